@@ -1,0 +1,60 @@
+# One place for the flags every library, program and test of the project gets.
+
+function(kest_apply_flags target)
+    target_compile_features(${target} PUBLIC cxx_std_20)
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        target_compile_options(${target} PRIVATE
+            -Wall -Wextra -Wshadow -Wformat=2 -Wmissing-declarations -Wno-unused-parameter)
+        if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+            target_compile_options(${target} PRIVATE -Wmissing-variable-declarations)
+        endif()
+        if(KEST_WERROR)
+            target_compile_options(${target} PRIVATE -Werror)
+        endif()
+    endif()
+    if(WIN32)
+        # C99 printf formats (%zu, %llx) from the mingw-w64 runtime.
+        target_compile_definitions(${target} PUBLIC __USE_MINGW_ANSI_STDIO=1 UNICODE _UNICODE)
+    endif()
+    if(KEST_SANITIZE)
+        target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-sanitize-recover=undefined
+                                                -fno-omit-frame-pointer)
+        target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+    endif()
+    if(KEST_FUZZ)
+        target_compile_options(${target} PUBLIC -fsanitize=fuzzer-no-link,address,undefined
+                                                -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+        target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+    endif()
+endfunction()
+
+# add_game_library(name SOURCES...) builds one static library of game or port code.
+function(add_game_library name)
+    add_library(${name} STATIC ${ARGN})
+    kest_apply_flags(${name})
+endfunction()
+
+# add_kest_program(name SOURCES...) builds a program from a thin main.
+function(add_kest_program name)
+    add_executable(${name} ${ARGN})
+    kest_apply_flags(${name})
+endfunction()
+
+# add_kest_test(name LIBS... SOURCES...): one test executable per library, cases found by gtest.
+function(add_kest_test name)
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    kest_apply_flags(${name})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} fixture_kit GTest::gtest GTest::gmock GTest::gtest_main)
+    set(env "KEST_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+    list(APPEND env ${T_ENVIRONMENT})
+    if(CMAKE_CROSSCOMPILING)
+        # Under Wine each process start is slow: one ctest case per test program.
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
+    else()
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                             PROPERTIES ENVIRONMENT "${env}")
+    endif()
+endfunction()

@@ -1,0 +1,42 @@
+// Runtime fault latch and diagnostic log.
+//
+// Code that meets something it cannot survive reports it once through port_task_fault. The first text of the
+// current runtime is latched and logged; while a guarded step runs, control leaves the step at once and the
+// guard answers -1. Outside a guard port_task_fault answers 0 and its caller returns its own failure value.
+#pragma once
+
+#include <cstdint>
+
+// The latch fields of one task runtime (flag, last examined opcode, latched text), kept in the runtime record.
+struct FaultLatch {
+    uint32_t flag;      // 1 once a fault is latched
+    int16_t opcode;     // opcode last examined by the task system, -1 for a missing program counter
+    const char* text;   // the latched message
+};
+
+// Makes `latch` the one that faults address (the current runtime's); nullptr means no runtime is current.
+void port_fault_set_current(FaultLatch* latch);
+// The latch of the current runtime, or nullptr.
+FaultLatch* port_fault_current();
+
+// Latches and logs the first fault of the current runtime; leaves a guarded step, else answers 0.
+int port_task_fault(const char* text);
+// Latches `text` like port_task_fault but with the given opcode recorded first.
+int port_task_fault_opcode(const char* text, int16_t opcode);
+
+// Runs fn(context) as a guarded step with `latch` current. Answers -1 when a fault left the step or the latch is
+// set afterwards, else 0. Guarded steps do not nest.
+int port_fault_guarded(FaultLatch* latch, void (*fn)(void*), void* context);
+// 1 while a guarded step runs.
+int port_fault_guard_active();
+
+// Opens the diagnostic log once (mode "w"); 0, or -1 when it cannot be created.
+int port_diagnostic_open(const char* path);
+// Writes one formatted line to the log and flushes it; nothing while the log is closed.
+void port_diagnostic(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+// Closes the log (at exit, and between tests).
+void port_diagnostic_close();

@@ -1,0 +1,39 @@
+// File system services of the port's OS layer. Paths are UTF-8 everywhere.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// True when path names an existing regular file.
+bool file_exists(const std::string& path);
+// True when path names an existing directory.
+bool dir_exists(const std::string& path);
+// Full path of the running executable, or "" when the system cannot tell.
+std::string executable_path();
+// The current working directory, or "" on failure.
+std::string current_dir();
+// Changes the current working directory; false on failure.
+bool set_current_dir(const std::string& path);
+// Creates one directory (the parent must exist); true when it exists afterwards.
+bool make_dir(const std::string& path);
+// Creates a directory and any missing parents; true when it exists afterwards.
+bool make_dirs(const std::string& path);
+// Removes a file; true on success.
+bool remove_file(const std::string& path);
+// Renames a file, replacing the target when it exists; true on success.
+bool rename_file(const std::string& from, const std::string& to);
+// Removes a directory tree; true when nothing is left.
+bool remove_tree(const std::string& path);
+// Names (not paths) of the entries of a directory, sorted; empty on failure.
+std::vector<std::string> list_dir(const std::string& path);
+// fopen with a UTF-8 path.
+std::FILE* open_file(const std::string& path, const char* mode);
+// The folder part of a path ("" when it has none), accepting '/' and the native separator.
+std::string parent_dir(const std::string& path);
+// The native path separator.
+char path_separator();
+
+} // namespace platform

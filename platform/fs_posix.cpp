@@ -1,0 +1,103 @@
+// POSIX implementation of the file system layer.
+#include "platform/fs.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+const char* const kSeparators = "/";
+
+bool remove_empty_dir(const std::string& path)
+{
+    return ::rmdir(path.c_str()) == 0;
+}
+} // namespace
+
+bool file_exists(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool dir_exists(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string executable_path()
+{
+    std::string buffer(PATH_MAX, '\0');
+    ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (length <= 0)
+        return "";
+    buffer.resize(static_cast<size_t>(length));
+    return buffer;
+}
+
+std::string current_dir()
+{
+    std::string buffer(PATH_MAX, '\0');
+    if (::getcwd(buffer.data(), buffer.size()) == nullptr)
+        return "";
+    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+    return buffer;
+}
+
+bool set_current_dir(const std::string& path)
+{
+    return ::chdir(path.c_str()) == 0;
+}
+
+bool make_dir(const std::string& path)
+{
+    if (::mkdir(path.c_str(), 0777) == 0)
+        return true;
+    return errno == EEXIST && dir_exists(path);
+}
+
+bool remove_file(const std::string& path)
+{
+    return ::unlink(path.c_str()) == 0;
+}
+
+bool rename_file(const std::string& from, const std::string& to)
+{
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::vector<std::string> list_dir(const std::string& path)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr)
+        return names;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::FILE* open_file(const std::string& path, const char* mode)
+{
+    return std::fopen(path.c_str(), mode);
+}
+
+char path_separator()
+{
+    return '/';
+}
+
+#include "platform/fs_common.inc"
+
+} // namespace platform

@@ -1,0 +1,126 @@
+// Win32 implementation of the file system layer: UTF-8 paths are converted to UTF-16 here only.
+#include "platform/fs.h"
+
+#include <algorithm>
+#include <windows.h>
+
+namespace platform {
+
+namespace {
+const char* const kSeparators = "/\\";
+
+std::wstring widen(const std::string& text)
+{
+    if (text.empty())
+        return std::wstring();
+    int count = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(count), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), count);
+    return wide;
+}
+
+std::string narrow(const std::wstring& wide)
+{
+    if (wide.empty())
+        return std::string();
+    int count = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                    nullptr);
+    std::string text(static_cast<size_t>(count), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), count, nullptr,
+                        nullptr);
+    return text;
+}
+
+bool remove_empty_dir(const std::string& path)
+{
+    return RemoveDirectoryW(widen(path).c_str()) != 0;
+}
+} // namespace
+
+bool file_exists(const std::string& path)
+{
+    DWORD attributes = GetFileAttributesW(widen(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool dir_exists(const std::string& path)
+{
+    DWORD attributes = GetFileAttributesW(widen(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string executable_path()
+{
+    std::wstring buffer(32768, L'\0');
+    DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0 || length >= buffer.size())
+        return "";
+    buffer.resize(length);
+    return narrow(buffer);
+}
+
+std::string current_dir()
+{
+    DWORD length = GetCurrentDirectoryW(0, nullptr);
+    if (length == 0)
+        return "";
+    std::wstring buffer(length, L'\0');
+    DWORD written = GetCurrentDirectoryW(length, buffer.data());
+    if (written == 0 || written >= length)
+        return "";
+    buffer.resize(written);
+    return narrow(buffer);
+}
+
+bool set_current_dir(const std::string& path)
+{
+    return SetCurrentDirectoryW(widen(path).c_str()) != 0;
+}
+
+bool make_dir(const std::string& path)
+{
+    if (CreateDirectoryW(widen(path).c_str(), nullptr) != 0)
+        return true;
+    return GetLastError() == ERROR_ALREADY_EXISTS && dir_exists(path);
+}
+
+bool remove_file(const std::string& path)
+{
+    return DeleteFileW(widen(path).c_str()) != 0;
+}
+
+bool rename_file(const std::string& from, const std::string& to)
+{
+    return MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+std::vector<std::string> list_dir(const std::string& path)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(widen(path + "\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        std::string name = narrow(data.cFileName);
+        if (name != "." && name != "..")
+            names.push_back(name);
+    } while (FindNextFileW(find, &data) != 0);
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::FILE* open_file(const std::string& path, const char* mode)
+{
+    return _wfopen(widen(path).c_str(), widen(mode).c_str());
+}
+
+char path_separator()
+{
+    return '\\';
+}
+
+#include "platform/fs_common.inc"
+
+} // namespace platform

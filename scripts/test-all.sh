@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds everything and runs every test:
+#   1. the Windows x86-64 cross-build, with its unit tests under Wine;
+#   2. the libFuzzer targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer), each for a bounded time;
+#   3. the native Linux build (Debug, AddressSanitizer + UndefinedBehaviorSanitizer) with every test.
+# The last lines printed are ctest's summary of the native run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache} CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
+export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
+echo "== Windows x86-64 build (mingw-w64) and its tests under Wine"
+export WINEPREFIX=$root/build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${launcher[@]}"
+cmake --build build/win64 -j "$jobs"
+wineboot -i </dev/null >/dev/null 2>&1 || true
+wineserver -w || true
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+ctest --test-dir build/win64 --output-on-failure -j "$jobs"
+
+echo "== Fuzz targets (clang, bounded runs)"
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEST_FUZZ=ON -DKEST_BENCH=OFF \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKEST_FUZZ_SECONDS="${KEST_FUZZ_SECONDS:-30}" \
+    "${launcher[@]}"
+cmake --build build/fuzz -j "$jobs"
+ctest --test-dir build/fuzz --output-on-failure -j "$jobs"
+
+echo "== Native build (Debug, sanitizers) and every test"
+cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKEST_SANITIZE=ON "${launcher[@]}"
+cmake --build build/linux -j "$jobs"
+ctest --test-dir build/linux --output-on-failure -j "$jobs"

@@ -1,0 +1,76 @@
+#include "platform/dynlib.h"
+#include "platform/env.h"
+#include "platform/fs.h"
+#include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PlatformFs, FileAndDirectoryTestsTellKindsApart)
+{
+    kit::TempDir dir;
+    ASSERT_TRUE(kit::write_file(dir / "a/b/file.bin", {1, 2, 3}));
+    EXPECT_TRUE(platform::dir_exists(dir / "a/b"));
+    EXPECT_TRUE(platform::file_exists(dir / "a/b/file.bin"));
+    EXPECT_FALSE(platform::file_exists(dir / "a/b"));
+    EXPECT_FALSE(platform::dir_exists(dir / "a/b/file.bin"));
+    EXPECT_FALSE(platform::file_exists(dir / "missing"));
+    EXPECT_EQ(platform::list_dir(dir / "a"), std::vector<std::string> {"b"});
+    EXPECT_EQ(kit::read_file(dir / "a/b/file.bin"), (kit::Bytes {1, 2, 3}));
+}
+
+TEST(PlatformFs, RenameReplacesAndRemoveTreeEmpties)
+{
+    kit::TempDir dir;
+    ASSERT_TRUE(kit::write_file(dir / "old", {1}));
+    ASSERT_TRUE(kit::write_file(dir / "new", {2, 2}));
+    ASSERT_TRUE(platform::rename_file(dir / "new", dir / "old"));
+    EXPECT_EQ(kit::read_file(dir / "old"), (kit::Bytes {2, 2}));
+    EXPECT_FALSE(platform::file_exists(dir / "new"));
+    ASSERT_TRUE(kit::write_file(dir / "tree/x/y/z.bin", {9}));
+    EXPECT_TRUE(platform::remove_tree(dir / "tree"));
+    EXPECT_FALSE(platform::dir_exists(dir / "tree"));
+}
+
+TEST(PlatformFs, ExecutableAndCurrentFolder)
+{
+    std::string exe = platform::executable_path();
+    ASSERT_FALSE(exe.empty());
+    EXPECT_TRUE(platform::file_exists(exe));
+    kit::TempDir dir;
+    {
+        kit::ScopedCwd cwd(dir.path());
+        ASSERT_TRUE(kit::write_file("here.txt", {7}));
+    }
+    EXPECT_TRUE(platform::file_exists(dir / "here.txt"));
+}
+
+TEST(PlatformFs, ParentDir)
+{
+    EXPECT_EQ(platform::parent_dir("a/b/c.bin"), "a/b");
+    EXPECT_EQ(platform::parent_dir("c.bin"), "");
+    EXPECT_EQ(platform::parent_dir("/c.bin"), "/");
+}
+
+TEST(PlatformEnv, SetEmptyAndUnsetAreDistinct)
+{
+    const char* name = "KEST_PLATFORM_TEST_VARIABLE";
+    ASSERT_TRUE(platform::env_set(name, "value"));
+    EXPECT_EQ(platform::env_get(name), std::optional<std::string>("value"));
+    ASSERT_TRUE(platform::env_set(name, ""));
+    ASSERT_TRUE(platform::env_get(name).has_value());
+    EXPECT_EQ(*platform::env_get(name), "");
+    ASSERT_TRUE(platform::env_set(name, nullptr));
+    EXPECT_FALSE(platform::env_get(name).has_value());
+}
+
+TEST(PlatformDynlib, MissingLibraryAndSymbolAreReported)
+{
+    EXPECT_EQ(platform::dynlib_open("kest-no-such-library-xyz"), nullptr);
+    EXPECT_FALSE(platform::dynlib_error().empty());
+    EXPECT_EQ(platform::dynlib_symbol(nullptr, "anything"), nullptr);
+}
+
+} // namespace
