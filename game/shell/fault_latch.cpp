@@ -58,6 +58,12 @@ int port_task_fault_opcode(const char* text, int16_t opcode)
     return port_task_fault(text);
 }
 
+int port_missing_reached(const char* handheld_name)
+{
+    port_task_fault(handheld_name);
+    return 0;
+}
+
 int port_fault_guarded(FaultLatch* latch, void (*fn)(void*), void* context)
 {
     current_latch = latch;

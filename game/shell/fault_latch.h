@@ -24,6 +24,10 @@ int port_task_fault(const char* text);
 // Latches `text` like port_task_fault but with the given opcode recorded first.
 int port_task_fault_opcode(const char* text, int16_t opcode);
 
+// The body of every "port_missing_" placeholder: a handheld function without a port was reached. Faults with the
+// handheld function's name as the text and answers 0.
+int port_missing_reached(const char* handheld_name);
+
 // Runs fn(context) as a guarded step with `latch` current. Answers -1 when a fault left the step or the latch is
 // set afterwards, else 0. Guarded steps do not nest.
 int port_fault_guarded(FaultLatch* latch, void (*fn)(void*), void* context);

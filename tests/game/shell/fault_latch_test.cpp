@@ -66,6 +66,12 @@ TEST_F(FaultLatchTest, GuardAnswersMinusOneWhenAlreadyLatched)
     EXPECT_EQ(port_fault_guarded(&clean, [](void*) {}, nullptr), 0);
 }
 
+TEST_F(FaultLatchTest, MissingPlaceholderFaultsWithTheHandheldName)
+{
+    EXPECT_EQ(port_missing_reached("MainMenu_DrawFrame"), 0);
+    EXPECT_STREQ(latch_.text, "MainMenu_DrawFrame");
+}
+
 TEST_F(FaultLatchTest, WithoutARuntimeNothingIsLatched)
 {
     port_fault_set_current(nullptr);
