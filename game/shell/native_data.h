@@ -1,0 +1,91 @@
+// Prepared data files: finding and opening them, their FNV-1a-64 digest, and the readers of the two file forms
+// the setup worker writes into kest-data-v15/build/native.
+//
+// Checksummed container: a 4-byte magic, a u32 payload length, the u64 FNV-1a-64 of the payload, the payload,
+// then end of file. Fixed-payload form: a 4-byte magic, a payload of a length fixed in the program, then end of
+// file; the digest of the payload is compared with the value pinned for the file in the settings table.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// The FNV-1a-64 offset basis: the digest of no bytes.
+inline constexpr uint64_t kNativeChecksumBasis = 0xcbf29ce484222325ULL;
+// The FNV-1a-64 prime.
+inline constexpr uint64_t kNativeChecksumPrime = 0x100000001b3ULL;
+// Size of the checksummed container's header (magic, length, digest).
+inline constexpr uint64_t kPreparedDataHeaderSize = 16;
+// Size of the magic that begins every prepared file.
+inline constexpr uint64_t kPreparedDataMagicSize = 4;
+
+// Opens a prepared file read-only ("rb"): only "$KEST_DATA/<name>" when KEST_DATA is set (even empty), else
+// "kest-data-v15/build/native/<name>" and then "build/native/<name>" relative to the working folder. When nothing
+// opens, writes one "Native data: could not open ..." line to standard error and answers nullptr.
+std::FILE* port_native_data_open(const char* name);
+
+// FNV-1a-64 of `length` bytes; no bytes give kNativeChecksumBasis.
+uint64_t port_native_checksum(const void* bytes, uint64_t length);
+// Folds `length` more bytes into a running FNV-1a-64 digest (start with kNativeChecksumBasis).
+uint64_t port_native_checksum_update(uint64_t digest, const void* bytes, uint64_t length);
+
+// Reads a checksummed container whose payload is exactly `length` bytes into `buffer`; 1 on success. A missing
+// file answers 0 after the opener's message; a damaged one writes "Native data: <name> has incorrect format, size
+// (expected <length> payload bytes) or checksum." and answers 0 (the buffer may then hold part of the payload).
+int port_battle_art_read(const char* name, const char* magic, void* buffer, uint64_t length);
+
+// Reads a checksummed container whose payload is 1..maximum bytes into a new heap buffer (free it with std::free)
+// and stores its length in *size; nullptr on failure. A damaged file (or a failed allocation) writes "Native data:
+// <name> has incorrect format, size or checksum.".
+void* port_battle_art_alloc(const char* name, const char* magic, uint64_t maximum, uint64_t* size);
+
+// The stored header of a checksummed container.
+struct PreparedDataHeader {
+    char magic[4];
+    uint32_t length; // payload bytes
+    uint64_t digest; // FNV-1a-64 of the payload
+};
+
+// The payload found by a parse: a view into the parsed bytes.
+struct NativePayload {
+    const uint8_t* bytes;
+    uint64_t length;
+};
+
+// Reads the 16-byte header from the front of `bytes`; false when fewer than 16 bytes are given.
+bool port_native_header_parse(const uint8_t* bytes, uint64_t size, PreparedDataHeader* header);
+
+// Checks a whole checksummed container held in memory: the magic equals `magic`, the stored length lies in
+// minimum..maximum, exactly that many payload bytes follow the header and nothing after them, and the stored
+// digest matches. On success fills *payload (a view into `bytes`) and answers true. Prints nothing.
+bool port_native_container_parse(const uint8_t* bytes, uint64_t size, const char* magic, uint64_t minimum,
+                                 uint64_t maximum, NativePayload* payload);
+
+// Checks the form of a whole fixed-payload file held in memory: answers 1 when the magic equals `magic` and
+// exactly `length` payload bytes follow it with nothing after them, else 0. *payload always receives the payload
+// bytes present after a matching magic (at most `length`; none when the magic is short or different). The
+// digest is not checked here. Prints nothing.
+int port_native_fixed_parse(const uint8_t* bytes, uint64_t size, const char* magic, uint64_t length,
+                            NativePayload* payload);
+
+// Outcome of reading a fixed-payload file.
+enum class FixedPayloadStatus {
+    Ok,        // form right and digest equal to the pinned one (or not pinned; the skip is logged)
+    Missing,   // the file did not open (the opener has reported)
+    BadFormat, // short or different magic, short or long payload, or a stream error
+    BadDigest, // form right, digest differs from the pinned one
+};
+
+// Details of a fixed-payload read for the loaders' own messages.
+struct FixedPayloadReport {
+    int format;      // 1 when magic, length and end of file were right and the stream had no error, else 0
+    uint64_t got;    // payload bytes read into the buffer (0..length)
+    uint64_t digest; // FNV-1a-64 of the whole buffer (`length` bytes) as it stands after the read
+};
+
+// Reads a fixed-payload file: opens it with port_native_data_open, checks the magic, reads exactly `length`
+// payload bytes into `buffer`, requires end of file and no stream error, then checks the payload's digest with
+// port_pin_check_digest(pin_key, ...). Prints nothing beyond the opener's message and the diagnostic-log line of
+// an unpinned digest; each loader writes its own message. On failure the buffer may hold part of the payload
+// (`report->got` bytes). `report` may be nullptr.
+FixedPayloadStatus port_native_fixed_read(const char* name, const char* magic, void* buffer, uint64_t length,
+                                          const char* pin_key, FixedPayloadReport* report = nullptr);
