@@ -1,0 +1,55 @@
+#include "tools/fixture_kit/container_writer.h"
+
+#include <cstdio>
+
+namespace kit {
+
+uint64_t fnv1a64(const Bytes& bytes)
+{
+    uint64_t digest = 0xcbf29ce484222325ULL;
+    for (uint8_t byte : bytes)
+        digest = (digest ^ byte) * 0x100000001b3ULL;
+    return digest;
+}
+
+Bytes container(const char magic[4], const Bytes& payload, const ContainerDamage& damage)
+{
+    ByteWriter w;
+    w.text(std::string(magic, 4));
+    // Unsigned arithmetic: a delta below zero wraps the stored length like the u32 field does.
+    w.u32(static_cast<uint32_t>(static_cast<uint64_t>(payload.size()) + static_cast<uint64_t>(damage.length_delta)));
+    w.u64(fnv1a64(payload) ^ damage.digest_xor);
+    w.bytes(payload);
+    w.fill(damage.trailing, 0x5A);
+    return w.take();
+}
+
+Bytes fixed_payload(const char magic[4], const Bytes& payload)
+{
+    ByteWriter w;
+    w.text(std::string(magic, 4));
+    w.bytes(payload);
+    return w.take();
+}
+
+Bytes pattern_bytes(size_t length, uint32_t seed)
+{
+    Bytes bytes(length);
+    uint32_t state = seed * 2654435761u + 0x9E3779B9u;
+    for (uint8_t& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<uint8_t>(state >> 24);
+    }
+    return bytes;
+}
+
+std::string digest_text(uint64_t digest)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(digest));
+    return text;
+}
+
+} // namespace kit
