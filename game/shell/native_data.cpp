@@ -1,1 +1,280 @@
-// Being written.
+#include "game/shell/native_data.h"
+
+#include "game/shell/pinned_values.h"
+#include "platform/env.h"
+#include "platform/fs.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Candidate paths this long or longer are skipped as if they had failed to open.
+constexpr size_t kNativePathLimit = 1024;
+// The candidates searched when KEST_DATA is unset, relative to the working folder.
+constexpr const char* kNativeFolders[] = {"kest-data-v15/build/native", "build/native"};
+// How the message names the candidates when KEST_DATA is unset.
+constexpr const char* kNativeFoldersText = "kest-data-v15/build/native and build/native";
+
+// Bounds-checked reader over bytes of outside data: every read checks the bytes left first.
+class ByteCursor {
+public:
+    ByteCursor(const uint8_t* bytes, uint64_t size) : bytes_(bytes), size_(bytes == nullptr ? 0 : size) { }
+
+    uint64_t remaining() const { return size_ - offset_; }
+
+    bool take(uint64_t count, const uint8_t** out)
+    {
+        if (count > remaining())
+            return false;
+        *out = bytes_ + offset_;
+        offset_ += count;
+        return true;
+    }
+
+    bool u32le(uint32_t* value)
+    {
+        const uint8_t* at;
+        if (!take(4, &at))
+            return false;
+        *value = static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+                 static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+        return true;
+    }
+
+    bool u64le(uint64_t* value)
+    {
+        uint32_t low;
+        uint32_t high;
+        if (!u32le(&low) || !u32le(&high))
+            return false;
+        *value = static_cast<uint64_t>(high) << 32 | low;
+        return true;
+    }
+
+private:
+    const uint8_t* bytes_;
+    uint64_t size_;
+    uint64_t offset_ = 0;
+};
+
+// a + b, held at UINT64_MAX instead of wrapping.
+uint64_t saturating_add(uint64_t a, uint64_t b)
+{
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
+// Appends at most `count` further bytes of `file` to `storage`, growing it only as far as the file reaches;
+// stops early at end of file or on a read error (the stream's error flag tells which).
+void read_up_to(std::FILE* file, uint64_t count, std::vector<uint8_t>& storage)
+{
+    constexpr uint64_t kChunk = 65536;
+    while (count > 0) {
+        size_t want = static_cast<size_t>(std::min(count, kChunk));
+        size_t old = storage.size();
+        storage.resize(old + want);
+        size_t got = std::fread(storage.data() + old, 1, want, file);
+        storage.resize(old + got);
+        count -= got;
+        if (got < want)
+            break;
+    }
+}
+
+// Reads a checksummed container from an open file, closes the file and checks it in memory. Only as many bytes
+// are read as a plausible header allows (its payload plus one to see that the file ends there).
+bool read_container(std::FILE* file, const char* magic, uint64_t minimum, uint64_t maximum,
+                    std::vector<uint8_t>& storage, NativePayload* payload)
+{
+    read_up_to(file, kPreparedDataHeaderSize, storage);
+    PreparedDataHeader header;
+    if (port_native_header_parse(storage.data(), storage.size(), &header) &&
+        std::memcmp(header.magic, magic, kPreparedDataMagicSize) == 0 && header.length >= minimum &&
+        header.length <= maximum)
+        read_up_to(file, static_cast<uint64_t>(header.length) + 1, storage);
+    bool streamError = std::ferror(file) != 0;
+    std::fclose(file);
+    if (streamError)
+        return false;
+    return port_native_container_parse(storage.data(), storage.size(), magic, minimum, maximum, payload);
+}
+
+} // namespace
+
+std::FILE* port_native_data_open(const char* name)
+{
+    if (name == nullptr)
+        name = "";
+    std::vector<std::string> candidates;
+    std::optional<std::string> dataDir = platform::env_get("KEST_DATA");
+    if (dataDir)
+        candidates.push_back(*dataDir + "/" + name);
+    else
+        for (const char* folder : kNativeFolders)
+            candidates.push_back(std::string(folder) + "/" + name);
+
+    int lastError = ENOENT;
+    for (const std::string& path : candidates) {
+        if (path.empty() || path.size() >= kNativePathLimit) {
+            lastError = ENAMETOOLONG;
+            continue;
+        }
+        // A folder of the file's name is not the file (fopen would accept it on some systems only).
+        if (platform::dir_exists(path)) {
+            lastError = EISDIR;
+            continue;
+        }
+        errno = 0;
+        std::FILE* file = platform::open_file(path, "rb");
+        if (file != nullptr)
+            return file;
+        lastError = errno != 0 ? errno : ENOENT;
+    }
+    const char* shown = dataDir ? dataDir->c_str() : "unset";
+    const char* tried = dataDir ? dataDir->c_str() : kNativeFoldersText;
+    std::fprintf(stderr, "Native data: could not open %s (KEST_DATA=%s; tried %s): %s\n", name, shown, tried,
+                 std::strerror(lastError));
+    return nullptr;
+}
+
+uint64_t port_native_checksum_update(uint64_t digest, const void* bytes, uint64_t length)
+{
+    const uint8_t* at = static_cast<const uint8_t*>(bytes);
+    for (uint64_t i = 0; i < length; ++i)
+        digest = (digest ^ at[i]) * kNativeChecksumPrime; // unsigned: wraps modulo 2^64
+    return digest;
+}
+
+uint64_t port_native_checksum(const void* bytes, uint64_t length)
+{
+    return port_native_checksum_update(kNativeChecksumBasis, bytes, length);
+}
+
+bool port_native_header_parse(const uint8_t* bytes, uint64_t size, PreparedDataHeader* header)
+{
+    ByteCursor cursor(bytes, size);
+    const uint8_t* magic;
+    if (!cursor.take(kPreparedDataMagicSize, &magic) || !cursor.u32le(&header->length) ||
+        !cursor.u64le(&header->digest))
+        return false;
+    std::memcpy(header->magic, magic, kPreparedDataMagicSize);
+    return true;
+}
+
+bool port_native_container_parse(const uint8_t* bytes, uint64_t size, const char* magic, uint64_t minimum,
+                                 uint64_t maximum, NativePayload* payload)
+{
+    ByteCursor cursor(bytes, size);
+    const uint8_t* headerBytes;
+    PreparedDataHeader header;
+    if (!cursor.take(kPreparedDataHeaderSize, &headerBytes) ||
+        !port_native_header_parse(headerBytes, kPreparedDataHeaderSize, &header))
+        return false;
+    if (std::memcmp(header.magic, magic, kPreparedDataMagicSize) != 0)
+        return false;
+    if (header.length < minimum || header.length > maximum)
+        return false;
+    if (cursor.remaining() != header.length) // short payload, or bytes after it
+        return false;
+    const uint8_t* body;
+    if (!cursor.take(header.length, &body))
+        return false;
+    if (port_native_checksum(body, header.length) != header.digest)
+        return false;
+    payload->bytes = body;
+    payload->length = header.length;
+    return true;
+}
+
+int port_native_fixed_parse(const uint8_t* bytes, uint64_t size, const char* magic, uint64_t length,
+                            NativePayload* payload)
+{
+    payload->bytes = nullptr;
+    payload->length = 0;
+    ByteCursor cursor(bytes, size);
+    const uint8_t* stored;
+    if (!cursor.take(kPreparedDataMagicSize, &stored) || std::memcmp(stored, magic, kPreparedDataMagicSize) != 0)
+        return 0;
+    uint64_t present = std::min(cursor.remaining(), length);
+    const uint8_t* body = nullptr;
+    if (present > 0 && !cursor.take(present, &body))
+        return 0;
+    payload->bytes = body;
+    payload->length = present;
+    return present == length && cursor.remaining() == 0 ? 1 : 0;
+}
+
+int port_battle_art_read(const char* name, const char* magic, void* buffer, uint64_t length)
+{
+    std::FILE* file = port_native_data_open(name);
+    if (file == nullptr)
+        return 0;
+    std::vector<uint8_t> storage;
+    NativePayload payload;
+    if (!read_container(file, magic, length, length, storage, &payload)) {
+        std::fprintf(stderr, "Native data: %s has incorrect format, size (expected %zu payload bytes) or checksum.\n",
+                     name, static_cast<size_t>(length));
+        return 0;
+    }
+    if (payload.length > 0)
+        std::memcpy(buffer, payload.bytes, static_cast<size_t>(payload.length));
+    return 1;
+}
+
+void* port_battle_art_alloc(const char* name, const char* magic, uint64_t maximum, uint64_t* size)
+{
+    if (size != nullptr)
+        *size = 0;
+    std::FILE* file = port_native_data_open(name);
+    if (file == nullptr)
+        return nullptr;
+    std::vector<uint8_t> storage;
+    NativePayload payload;
+    void* copy = nullptr;
+    if (read_container(file, magic, 1, maximum, storage, &payload))
+        copy = std::malloc(static_cast<size_t>(payload.length));
+    if (copy == nullptr) {
+        std::fprintf(stderr, "Native data: %s has incorrect format, size or checksum.\n", name);
+        return nullptr;
+    }
+    std::memcpy(copy, payload.bytes, static_cast<size_t>(payload.length));
+    if (size != nullptr)
+        *size = payload.length;
+    return copy;
+}
+
+FixedPayloadStatus port_native_fixed_read(const char* name, const char* magic, void* buffer, uint64_t length,
+                                          const char* pin_key, FixedPayloadReport* report)
+{
+    FixedPayloadReport local {0, 0, 0};
+    FixedPayloadReport& out = report != nullptr ? *report : local;
+    out = {0, 0, 0};
+    std::FILE* file = port_native_data_open(name);
+    if (file == nullptr) {
+        out.digest = port_native_checksum(buffer, length);
+        return FixedPayloadStatus::Missing;
+    }
+    // The magic, the payload and one byte more, to see that the file ends right after the payload.
+    std::vector<uint8_t> storage;
+    read_up_to(file, saturating_add(saturating_add(kPreparedDataMagicSize, length), 1), storage);
+    bool streamError = std::ferror(file) != 0;
+    std::fclose(file);
+
+    NativePayload payload;
+    int format = port_native_fixed_parse(storage.data(), storage.size(), magic, length, &payload);
+    if (payload.length > 0)
+        std::memcpy(buffer, payload.bytes, static_cast<size_t>(payload.length));
+    out.format = streamError ? 0 : format;
+    out.got = payload.length;
+    out.digest = port_native_checksum(buffer, length);
+    if (out.format == 0)
+        return FixedPayloadStatus::BadFormat;
+    if (port_pin_check_digest(pin_key, out.digest) == 0)
+        return FixedPayloadStatus::BadDigest;
+    return FixedPayloadStatus::Ok;
+}
