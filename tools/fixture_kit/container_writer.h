@@ -36,4 +36,7 @@ inline constexpr uint64_t kFuzzContainerMaximum = 4096;
 inline constexpr char kFuzzFixedMagic[5] = "KFZ2";
 inline constexpr uint64_t kFuzzFixedLength = 32;
 
+// kest_fixture fuzz-seed-container DIR: writes valid and damaged inputs of both forms as fuzz seeds.
+int run_fuzz_seed_container_command(int argc, char** argv);
+
 } // namespace kit

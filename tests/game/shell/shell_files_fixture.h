@@ -1,0 +1,79 @@
+// Shared set-up of the memory registry and ROM file layer tests: a fresh fault latch made current, empty
+// registries and the C heap before and after every test, and a heap that counts or refuses.
+#pragma once
+
+#include "game/shell/fault_latch.h"
+#include "game/shell/memory.h"
+#include "game/shell/rom_files.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace shell_files_test {
+
+// Names each case of a table after its `name` field.
+struct CaseName {
+    template <class Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& param_info) const
+    {
+        return param_info.param.name;
+    }
+};
+
+template <class Base = ::testing::Test>
+class Fixture : public Base {
+protected:
+    void SetUp() override { clean(); }
+    void TearDown() override
+    {
+        clean();
+        port_fault_set_current(nullptr);
+    }
+    // The latched fault text, "" when nothing is latched.
+    std::string fault() const { return latch_.flag != 0 && latch_.text != nullptr ? latch_.text : ""; }
+
+    FaultLatch latch_ {};
+
+private:
+    void clean()
+    {
+        latch_ = FaultLatch {};
+        port_fault_set_current(&latch_);
+        port_memory_set_heap(nullptr);
+        port_memory_reset();
+        port_file_clear_regions();
+    }
+};
+
+// A heap over the C heap that counts what it hands out and takes back, and refuses while `refuse` is set.
+struct HeapProbe {
+    static inline uint64_t allocations = 0;
+    static inline uint64_t releases = 0;
+    static inline bool refuse = false;
+
+    static void* allocate(size_t size)
+    {
+        if (refuse)
+            return nullptr;
+        ++allocations;
+        return std::malloc(size);
+    }
+    static void release(void* pointer)
+    {
+        ++releases;
+        std::free(pointer);
+    }
+    // Counters to zero, refusing off, and this heap under the registry (the fixture puts the C heap back).
+    static void install()
+    {
+        allocations = 0;
+        releases = 0;
+        refuse = false;
+        static const PortHeap heap = {allocate, release};
+        port_memory_set_heap(&heap);
+    }
+};
+
+} // namespace shell_files_test

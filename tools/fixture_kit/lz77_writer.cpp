@@ -1,0 +1,311 @@
+#include "tools/fixture_kit/lz77_writer.h"
+
+#include "platform/fs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+namespace kit {
+
+namespace {
+
+constexpr uint32_t kMaxDeclaredSize = 0xFFFFFF;
+constexpr uint32_t kMinRun = 3;
+constexpr uint32_t kMaxRun = 18;
+constexpr uint32_t kWindow = 4096;
+// How many earlier places with the same three bytes the compressor tries per position.
+constexpr uint32_t kChainDepth = 256;
+constexpr uint32_t kHashBits = 14;
+
+// splitmix64: a small generator whose sequence is the same on every platform.
+struct SampleRandom {
+    uint64_t state;
+    uint64_t next()
+    {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+    // 0..bound-1
+    uint32_t below(uint32_t bound) { return static_cast<uint32_t>(next() % bound); }
+};
+
+uint32_t hash3(const Bytes& data, size_t at)
+{
+    const uint32_t key = static_cast<uint32_t>(data[at]) << 16 | static_cast<uint32_t>(data[at + 1]) << 8 | data[at + 2];
+    return (key * 2654435761u) >> (32 - kHashBits);
+}
+
+Bytes text_sample(size_t size, SampleRandom& random)
+{
+    static const char* const kWords[] = {"tank ", "infantry ", "recon ", "artillery ", "the ", "moves ", "attacks ",
+                                         "to ", "city ", "base ", "forest ", "river ", "day ", "captures ", "\n"};
+    Bytes out;
+    while (out.size() < size) {
+        const char* word = kWords[random.below(sizeof kWords / sizeof kWords[0])];
+        for (const char* c = word; *c != '\0' && out.size() < size; ++c)
+            out.push_back(static_cast<uint8_t>(*c));
+    }
+    return out;
+}
+
+Bytes periodic_sample(size_t size, SampleRandom& random)
+{
+    Bytes out;
+    while (out.size() < size) {
+        const uint32_t period = 1 + random.below(15);
+        const uint32_t repeats = 2 + random.below(12);
+        Bytes pattern;
+        for (uint32_t i = 0; i < period; ++i)
+            pattern.push_back(static_cast<uint8_t>(random.next()));
+        for (uint32_t r = 0; r < repeats; ++r)
+            for (uint8_t byte : pattern)
+                if (out.size() < size)
+                    out.push_back(byte);
+    }
+    return out;
+}
+
+Bytes map_sample(size_t size, SampleRandom& random)
+{
+    Bytes out;
+    if (size < 2) {
+        out.resize(size, 1);
+        return out;
+    }
+    const size_t cells = (size - 2) / 2;
+    const uint32_t width = static_cast<uint32_t>(std::clamp<size_t>(cells, 1, 40));
+    const uint32_t height = static_cast<uint32_t>(std::min<size_t>(cells / width, 255));
+    std::vector<uint16_t> codes(cells, 1); // plain
+    // Patches of forest, mountain, sea and city codes, then a few roads across.
+    for (uint32_t patch = 0; patch < 4 + cells / 40; ++patch) {
+        const uint16_t code = static_cast<uint16_t>(2 + random.below(60));
+        const size_t at = random.below(static_cast<uint32_t>(cells));
+        const uint32_t w = 1 + random.below(5);
+        const uint32_t h = 1 + random.below(4);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x)
+                if (size_t cell = at + y * width + x; cell < cells)
+                    codes[cell] = code;
+    }
+    for (uint32_t road = 0; road < 1 + cells / 300; ++road) {
+        const size_t row = random.below(std::max<uint32_t>(height, 1));
+        for (uint32_t x = 0; x < width; ++x)
+            if (size_t cell = row * width + x; cell < cells)
+                codes[cell] = static_cast<uint16_t>(0x100 + random.below(4));
+    }
+    ByteWriter writer;
+    writer.u8(width).u8(height);
+    for (uint16_t code : codes)
+        writer.u16(code);
+    writer.fill(size - writer.size());
+    return writer.take();
+}
+
+} // namespace
+
+Lz77Writer::Lz77Writer(uint32_t declared_size, uint8_t type)
+{
+    if (declared_size > kMaxDeclaredSize)
+        throw std::length_error("Lz77Writer: declared size " + std::to_string(declared_size) + " above 0xFFFFFF");
+    data_ = {type, static_cast<uint8_t>(declared_size), static_cast<uint8_t>(declared_size >> 8),
+             static_cast<uint8_t>(declared_size >> 16)};
+}
+
+uint8_t Lz77Writer::next_token_bit()
+{
+    if (tokens_in_group_ == 8) {
+        flags_at_ = data_.size();
+        data_.push_back(0);
+        tokens_in_group_ = 0;
+    }
+    return static_cast<uint8_t>(0x80u >> tokens_in_group_++);
+}
+
+Lz77Writer& Lz77Writer::literal(uint8_t byte)
+{
+    next_token_bit();
+    data_.push_back(byte);
+    return *this;
+}
+
+Lz77Writer& Lz77Writer::literals(const std::string& ascii)
+{
+    for (char c : ascii)
+        literal(static_cast<uint8_t>(c));
+    return *this;
+}
+
+Lz77Writer& Lz77Writer::literals(const Bytes& bytes)
+{
+    for (uint8_t byte : bytes)
+        literal(byte);
+    return *this;
+}
+
+Lz77Writer& Lz77Writer::reference(uint32_t displacement, uint32_t length)
+{
+    if (displacement < 1 || displacement > kWindow || length < kMinRun || length > kMaxRun)
+        throw std::invalid_argument("Lz77Writer: reference " + std::to_string(displacement) + "/" +
+                                    std::to_string(length) + " cannot be encoded");
+    const uint8_t bit = next_token_bit();
+    data_[flags_at_] |= bit;
+    const uint32_t distance = displacement - 1;
+    data_.push_back(static_cast<uint8_t>((length - kMinRun) << 4 | distance >> 8));
+    data_.push_back(static_cast<uint8_t>(distance));
+    return *this;
+}
+
+Lz77Writer& Lz77Writer::set_unused_flags()
+{
+    if (tokens_in_group_ < 8)
+        data_[flags_at_] |= static_cast<uint8_t>(0xFFu >> tokens_in_group_);
+    return *this;
+}
+
+Lz77Writer& Lz77Writer::trailer(const Bytes& bytes)
+{
+    data_.insert(data_.end(), bytes.begin(), bytes.end());
+    return *this;
+}
+
+Bytes lz77_compress(const Bytes& data)
+{
+    if (data.size() > kMaxDeclaredSize)
+        throw std::length_error("lz77_compress: " + std::to_string(data.size()) + " bytes, at most 0xFFFFFF");
+    Lz77Writer out(static_cast<uint32_t>(data.size()));
+    const size_t size = data.size();
+    // Newest position of each three-byte hash, and per position (modulo the window) the one before it.
+    std::vector<int64_t> head(size_t {1} << kHashBits, -1);
+    std::vector<int64_t> previous(kWindow, -1);
+    auto insert = [&](size_t at) {
+        if (at + kMinRun > size)
+            return;
+        const uint32_t h = hash3(data, at);
+        previous[at % kWindow] = head[h];
+        head[h] = static_cast<int64_t>(at);
+    };
+
+    size_t at = 0;
+    while (at < size) {
+        size_t best_length = 0;
+        size_t best_distance = 0;
+        if (at + kMinRun <= size) {
+            const size_t limit = std::min<size_t>(kMaxRun, size - at);
+            int64_t candidate = head[hash3(data, at)];
+            for (uint32_t depth = 0; candidate >= 0 && depth < kChainDepth; ++depth) {
+                const auto from = static_cast<size_t>(candidate);
+                if (at - from > kWindow)
+                    break;
+                size_t length = 0;
+                // The source may overlap the bytes being matched: both are read from the input.
+                while (length < limit && data[from + length] == data[at + length])
+                    ++length;
+                if (length > best_length) {
+                    best_length = length;
+                    best_distance = at - from;
+                    if (length == limit)
+                        break;
+                }
+                const int64_t next = previous[from % kWindow];
+                if (next >= candidate)
+                    break;
+                candidate = next;
+            }
+        }
+        if (best_length >= kMinRun) {
+            out.reference(static_cast<uint32_t>(best_distance), static_cast<uint32_t>(best_length));
+            for (size_t i = 0; i < best_length; ++i)
+                insert(at + i);
+            at += best_length;
+        } else {
+            out.literal(data[at]);
+            insert(at);
+            ++at;
+        }
+    }
+    return out.take();
+}
+
+Bytes lz77_sample(Lz77Sample kind, size_t size, uint64_t seed)
+{
+    SampleRandom random {seed};
+    switch (kind) {
+    case Lz77Sample::Run: return Bytes(size, static_cast<uint8_t>(0x40 + seed % 64));
+    case Lz77Sample::Random: {
+        Bytes out(size);
+        for (uint8_t& byte : out)
+            byte = static_cast<uint8_t>(random.next() >> 56);
+        return out;
+    }
+    case Lz77Sample::Text: return text_sample(size, random);
+    case Lz77Sample::Periodic: return periodic_sample(size, random);
+    case Lz77Sample::MapTiles: return map_sample(size, random);
+    }
+    throw std::invalid_argument("lz77_sample: unknown kind");
+}
+
+int run_lz77_command(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: kest_fixture lz77 IN OUT\n");
+        return 2;
+    }
+    if (!platform::file_exists(argv[0])) {
+        std::fprintf(stderr, "lz77: cannot read %s\n", argv[0]);
+        return 1;
+    }
+    const Bytes raw = read_file(argv[0]);
+    if (raw.size() > kMaxDeclaredSize) {
+        std::fprintf(stderr, "lz77: %s holds %zu bytes; a stream holds at most 16777215\n", argv[0], raw.size());
+        return 1;
+    }
+    if (!write_file(argv[1], lz77_compress(raw))) {
+        std::fprintf(stderr, "lz77: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
+
+int run_fuzz_seed_lz77_command(int argc, char** argv)
+{
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: kest_fixture fuzz-seed-lz77 DIR\n");
+        return 2;
+    }
+    const std::string dir = argv[0];
+    if (!platform::make_dirs(dir)) {
+        std::fprintf(stderr, "fuzz-seed-lz77: cannot create %s\n", dir.c_str());
+        return 1;
+    }
+    std::vector<std::pair<std::string, Bytes>> seeds = {
+        {"empty", lz77_compress({})},
+        {"letters", Lz77Writer(5).literals("ABCDE").take()},
+        {"run", lz77_compress(lz77_sample(Lz77Sample::Run, 300, 1))},
+        {"text", lz77_compress(lz77_sample(Lz77Sample::Text, 1500, 2))},
+        {"periodic", lz77_compress(lz77_sample(Lz77Sample::Periodic, 800, 3))},
+        {"random", lz77_compress(lz77_sample(Lz77Sample::Random, 200, 4))},
+        {"map", lz77_compress(lz77_sample(Lz77Sample::MapTiles, 2 + 2 * 30 * 20, 5))},
+        {"ends-mid-group", Lz77Writer(6).literals("AB").reference(2, 4).set_unused_flags().take()},
+        {"wrong-type", Lz77Writer(5, 0x11).literals("ABCDE").take()},
+        {"reference-first", Lz77Writer(4).reference(1, 4).take()},
+        {"reference-too-far", Lz77Writer(8).literals("AB").reference(3, 6).take()},
+        {"run-past-size", Lz77Writer(5).literals("AB").reference(2, 4).take()},
+        {"declared-too-large", Lz77Writer(0xFFFFFF).literals("ABCDEFGHIJ").take()},
+    };
+    Bytes truncated = lz77_compress(lz77_sample(Lz77Sample::Text, 600, 6));
+    truncated.resize(truncated.size() / 2);
+    seeds.emplace_back("truncated", truncated);
+    for (const auto& [name, bytes] : seeds) {
+        if (!write_file(dir + "/" + name + ".lz", bytes)) {
+            std::fprintf(stderr, "fuzz-seed-lz77: cannot write %s/%s.lz\n", dir.c_str(), name.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace kit
