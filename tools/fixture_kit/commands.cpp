@@ -1,6 +1,7 @@
 #include "tools/fixture_kit/commands.h"
 
 #include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/lz77_writer.h"
 
 namespace kit {
 
@@ -9,6 +10,8 @@ const std::vector<Command>& commands()
     static const std::vector<Command> table = {
         {"fuzz-seed-container", "DIR: writes valid and damaged prepared-data containers as fuzz seeds",
          run_fuzz_seed_container_command},
+        {"lz77", "IN OUT: compresses a file into one LZ77 stream (type 0x10)", run_lz77_command},
+        {"fuzz-seed-lz77", "DIR: writes valid and damaged LZ77 streams as fuzz seeds", run_fuzz_seed_lz77_command},
     };
     return table;
 }
