@@ -97,7 +97,7 @@ class ChangeDirLengthTest : public Fixture<> {
 
 TEST_F(ChangeDirLengthTest, LeadingSlashesDoNotCountTowardsTheDirectoryLength)
 {
-    const std::string path = "//" + std::string(255, 'd');
+    const std::string path = std::string(2, '/').append(255, 'd');
     EXPECT_EQ(FS_ChangeDir(path.c_str()), 1);
     EXPECT_EQ(port_file_directory(), std::string(255, 'd'));
 }
@@ -159,10 +159,10 @@ TEST_F(RomFilesTest, FullPathMustStayBelowTenTwentyFourCharacters)
     // root + "/" + name: the name that makes the full path exactly 1023 characters, and one longer.
     const size_t name_length = 1023 - dir_.path().size() - 1;
     port_file_register(destination(), 4096);
-    EXPECT_EQ(File_UnpackTo(destination(), ("/" + std::string(name_length, 'n')).c_str()), 0u);
+    EXPECT_EQ(File_UnpackTo(destination(), std::string(1, '/').append(name_length, 'n').c_str()), 0u);
     EXPECT_EQ(fault(), kCannotOpen); // accepted as a path; no such file
     latch_ = FaultLatch {};
-    EXPECT_EQ(File_UnpackTo(destination(), ("/" + std::string(name_length + 1, 'n')).c_str()), 0u);
+    EXPECT_EQ(File_UnpackTo(destination(), std::string(1, '/').append(name_length + 1, 'n').c_str()), 0u);
     EXPECT_EQ(fault(), "asset path too long");
 }
 
