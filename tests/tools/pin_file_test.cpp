@@ -1,0 +1,151 @@
+#include "tools/pins/pin_file.h"
+
+#include "game/shell/fault_latch.h"
+#include "game/shell/native_data.h"
+#include "game/shell/pinned_values.h"
+#include "platform/fs.h"
+#include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/prepared_folder.h"
+#include "tools/fixture_kit/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+namespace {
+
+struct PinRun {
+    int result;
+    std::string out;
+    std::string err;
+};
+
+// Runs pin_file_write on `folder` with both streams written to files of `dir`.
+PinRun run_pins(const kit::TempDir& dir, const std::string& folder)
+{
+    std::FILE* out = platform::open_file(dir / "pins.txt", "w");
+    std::FILE* err = platform::open_file(dir / "err.txt", "w");
+    PinRun run {pin_file_write(folder, out, err), "", ""};
+    std::fclose(out);
+    std::fclose(err);
+    run.out = kit::read_text(dir / "pins.txt");
+    run.err = kit::read_text(dir / "err.txt");
+    return run;
+}
+
+// The "NAME VALUE" lines of a pin file, read the way the build reads them (comments and blank lines skipped).
+std::map<std::string, std::string> pin_lines(const std::string& text)
+{
+    std::map<std::string, std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        size_t space = line.find(' ');
+        EXPECT_NE(space, std::string::npos) << line;
+        if (space != std::string::npos)
+            lines[line.substr(0, space)] = line.substr(space + 1);
+    }
+    return lines;
+}
+
+// The fixed-payload files the test folder holds, with their payloads.
+struct FixedFile {
+    const char* name;
+    const char* magic;
+    size_t length;
+};
+
+const FixedFile kFiles[] = {
+    {"presentation.bin", "KTP1", 300},
+    {"survival.bin", "KTV1", 40},
+    {"startup.bin", "KTS1", 0},
+};
+
+class PinFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        port_pin_reset();
+        for (const PinnedEntry& entry : port_pin_entries())
+            port_pin_clear(entry.name);
+    }
+    void TearDown() override
+    {
+        port_pin_reset();
+        port_diagnostic_close();
+    }
+};
+
+TEST_F(PinFileTest, PrintedFileRoundTripsThroughTheSettingsTable)
+{
+    kit::TempDir dir("pins");
+    kit::PreparedFolder folder(dir / "root");
+    for (size_t i = 0; i < std::size(kFiles); ++i)
+        ASSERT_TRUE(folder.write_fixed(kFiles[i].name, kFiles[i].magic,
+                                       kit::pattern_bytes(kFiles[i].length, static_cast<uint32_t>(i + 40))));
+    ASSERT_TRUE(folder.write_native("ui_data.bin", kit::pattern_bytes(9)));
+
+    // The data folder and its build/native give the same file.
+    PinRun run = run_pins(dir, folder.data_dir());
+    EXPECT_EQ(run.result, 3);
+    EXPECT_EQ(run_pins(dir, folder.native_dir()).out, run.out);
+    EXPECT_NE(run.err.find("commander_rules.bin stays unpinned"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("survival.bin"), std::string::npos) << run.err;
+
+    std::map<std::string, std::string> lines = pin_lines(run.out);
+    ASSERT_EQ(lines.size(), 3u);
+    for (size_t i = 0; i < std::size(kFiles); ++i) {
+        SCOPED_TRACE(kFiles[i].name);
+        uint64_t want = kit::fnv1a64(kit::pattern_bytes(kFiles[i].length, static_cast<uint32_t>(i + 40)));
+        EXPECT_EQ(lines[kFiles[i].name], kit::digest_text(want));
+        ASSERT_TRUE(port_pin_set(kFiles[i].name, lines[kFiles[i].name]));
+        EXPECT_EQ(port_pin_digest(kFiles[i].name), std::optional<uint64_t>(want));
+    }
+    EXPECT_FALSE(port_pin_digest("commander_rules.bin").has_value());
+
+    // The pinned values accept the files as written and refuse a changed payload.
+    kit::ScopedEnv env("KEST_DATA", folder.native_dir().c_str());
+    kit::Bytes buffer(40);
+    EXPECT_EQ(port_native_fixed_read("survival.bin", "KTV1", buffer.data(), 40, "survival.bin"),
+              FixedPayloadStatus::Ok);
+    kit::Bytes changed = kit::pattern_bytes(40, 41);
+    changed[39] ^= 1;
+    ASSERT_TRUE(folder.write_fixed("survival.bin", "KTV1", changed));
+    EXPECT_EQ(port_native_fixed_read("survival.bin", "KTV1", buffer.data(), 40, "survival.bin"),
+              FixedPayloadStatus::BadDigest);
+}
+
+TEST_F(PinFileTest, AgreesWithTheKitsPinning)
+{
+    kit::TempDir dir("pins");
+    kit::PreparedFolder folder(dir / "root");
+    ASSERT_TRUE(folder.write_fixed("map_catalog.bin", "KTM1", kit::pattern_bytes(77, 5)));
+    ASSERT_TRUE(folder.pin_fixed("map_catalog.bin"));
+    std::optional<std::string> kitPin = port_pin_text("map_catalog.bin");
+    ASSERT_TRUE(kitPin.has_value());
+    PinRun run = run_pins(dir, folder.data_dir());
+    EXPECT_EQ(run.result, 1);
+    EXPECT_EQ(pin_lines(run.out)["map_catalog.bin"], *kitPin);
+}
+
+TEST_F(PinFileTest, FileShorterThanItsMagicFailsTheRun)
+{
+    kit::TempDir dir("pins");
+    kit::PreparedFolder folder(dir / "root");
+    ASSERT_TRUE(folder.write_native("campaign_events.bin", kit::Bytes {'K', 'E', 'C'}));
+    PinRun run = run_pins(dir, folder.data_dir());
+    EXPECT_EQ(run.result, -1);
+    EXPECT_EQ(pin_lines(run.out).size(), 0u);
+    EXPECT_NE(run.err.find(folder.native_path("campaign_events.bin") +
+                           " cannot be read or is shorter than its 4-byte magic"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(pin_payload_digest(folder.native_path("campaign_events.bin")).has_value());
+    EXPECT_FALSE(pin_payload_digest(folder.native_path("none.bin")).has_value());
+}
+
+} // namespace
