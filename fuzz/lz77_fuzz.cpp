@@ -22,6 +22,14 @@ void require(bool condition)
         __builtin_trap();
 }
 
+// The size a stream declares in its header, 0 when it has no header.
+uint64_t declared_size(const uint8_t* data, size_t size)
+{
+    if (size < kLz77HeaderSize)
+        return 0;
+    return static_cast<uint64_t>(data[1]) | static_cast<uint64_t>(data[2]) << 8 | static_cast<uint64_t>(data[3]) << 16;
+}
+
 // Decodes into a heap buffer of exactly `capacity` bytes (so that an overrun meets the address sanitizer) and
 // checks what the decoder promises about its outputs.
 int decode(const uint8_t* data, size_t size, uint64_t capacity, std::unique_ptr<uint8_t[]>& out, uint64_t& written)
@@ -31,9 +39,7 @@ int decode(const uint8_t* data, size_t size, uint64_t capacity, std::unique_ptr<
     written = ~uint64_t {0};
     const int result = port_lz77(data, size, out.get(), capacity, &written, &consumed);
     if (result == 0) {
-        const uint64_t declared = static_cast<uint64_t>(data[1]) | static_cast<uint64_t>(data[2]) << 8 |
-                                  static_cast<uint64_t>(data[3]) << 16;
-        require(written == declared && written <= capacity);
+        require(written == declared_size(data, size) && written <= capacity);
         require(consumed >= kLz77HeaderSize && consumed <= size);
     } else {
         require(result == -1 && written == 0 && consumed == 0);
@@ -50,13 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* source = size == 0 ? &none : data;
 
     // Directly, with as much room as the stream declares (within the bound).
-    const uint64_t declared = size >= kLz77HeaderSize ? (static_cast<uint64_t>(source[1]) |
-                                                         static_cast<uint64_t>(source[2]) << 8 |
-                                                         static_cast<uint64_t>(source[3]) << 16)
-                                                      : 0;
     std::unique_ptr<uint8_t[]> direct;
     uint64_t written = 0;
-    decode(source, size, std::min(declared, kMaxCapacity), direct, written);
+    decode(source, size, std::min(declared_size(source, size), kMaxCapacity), direct, written);
 
     // Through the registries: the input as the one blob, a map buffer as the destination.
     std::unique_ptr<uint8_t[]> reference;
