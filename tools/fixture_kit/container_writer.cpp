@@ -1,6 +1,6 @@
 #include "tools/fixture_kit/container_writer.h"
 
-#include "platform/fs.h"
+#include "tools/fixture_kit/fuzz_seeds.h"
 
 #include <cstdio>
 
@@ -56,42 +56,25 @@ std::string digest_text(uint64_t digest)
 
 int run_fuzz_seed_container_command(int argc, char** argv)
 {
-    if (argc != 1) {
-        std::fprintf(stderr, "usage: kest_fixture fuzz-seed-container DIR\n");
-        return 2;
-    }
-    const std::string dir = argv[0];
     Bytes small = pattern_bytes(16, 1);
     Bytes fixed = pattern_bytes(kFuzzFixedLength, 2);
     Bytes fixedShort(fixed.begin(), fixed.end() - 1);
     Bytes fixedLong = fixed;
     fixedLong.push_back(0);
-    const struct {
-        const char* name;
-        Bytes bytes;
-    } seeds[] = {
-        {"container-empty", container(kFuzzContainerMagic, {})},
-        {"container-small", container(kFuzzContainerMagic, small)},
-        {"container-maximum", container(kFuzzContainerMagic, pattern_bytes(kFuzzContainerMaximum, 3))},
-        {"container-extra-byte", container(kFuzzContainerMagic, small, {.trailing = 1})},
-        {"container-length-off", container(kFuzzContainerMagic, small, {.length_delta = -1})},
-        {"container-bad-digest", container(kFuzzContainerMagic, small, {.digest_xor = 1})},
-        {"fixed-exact", fixed_payload(kFuzzFixedMagic, fixed)},
-        {"fixed-short", fixed_payload(kFuzzFixedMagic, fixedShort)},
-        {"fixed-long", fixed_payload(kFuzzFixedMagic, fixedLong)},
-        {"fixed-other-magic", fixed_payload(kFuzzContainerMagic, fixed)},
-    };
-    if (!platform::make_dirs(dir)) {
-        std::fprintf(stderr, "kest_fixture: cannot create %s\n", dir.c_str());
-        return 1;
-    }
-    for (const auto& seed : seeds) {
-        if (!write_file(dir + "/" + seed.name, seed.bytes)) {
-            std::fprintf(stderr, "kest_fixture: cannot write %s/%s\n", dir.c_str(), seed.name);
-            return 1;
-        }
-    }
-    return 0;
+    return write_fuzz_seeds(
+        "fuzz-seed-container", argc, argv,
+        {
+            {"container-empty", container(kFuzzContainerMagic, {})},
+            {"container-small", container(kFuzzContainerMagic, small)},
+            {"container-maximum", container(kFuzzContainerMagic, pattern_bytes(kFuzzContainerMaximum, 3))},
+            {"container-extra-byte", container(kFuzzContainerMagic, small, {.trailing = 1})},
+            {"container-length-off", container(kFuzzContainerMagic, small, {.length_delta = -1})},
+            {"container-bad-digest", container(kFuzzContainerMagic, small, {.digest_xor = 1})},
+            {"fixed-exact", fixed_payload(kFuzzFixedMagic, fixed)},
+            {"fixed-short", fixed_payload(kFuzzFixedMagic, fixedShort)},
+            {"fixed-long", fixed_payload(kFuzzFixedMagic, fixedLong)},
+            {"fixed-other-magic", fixed_payload(kFuzzContainerMagic, fixed)},
+        });
 }
 
 } // namespace kit

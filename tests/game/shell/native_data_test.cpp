@@ -32,6 +32,17 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& param)
     return param.param.name;
 }
 
+// A prepared folder in a fresh temporary folder, named by KEST_DATA while the object lives.
+struct DataFolder {
+    explicit DataFolder(const char* label)
+        : dir(label), folder(dir.path()), env("KEST_DATA", folder.native_dir().c_str())
+    {
+    }
+    kit::TempDir dir;
+    kit::PreparedFolder folder;
+    kit::ScopedEnv env;
+};
+
 std::string missing_line(const std::string& name, const std::string& shown, const std::string& tried, int error)
 {
     return "Native data: could not open " + name + " (KEST_DATA=" + shown + "; tried " + tried +
@@ -134,10 +145,9 @@ INSTANTIATE_TEST_SUITE_P(SearchOrder, NativeOpenTest, ::testing::ValuesIn(kOpenC
 
 TEST(NativeOpen, AbsoluteDataFolderIsNamedTwiceWhenTheFileIsMissing)
 {
-    kit::TempDir dir("native-open");
-    kit::PreparedFolder folder(dir.path());
+    DataFolder data("native-open");
+    const kit::PreparedFolder& folder = data.folder;
     ASSERT_TRUE(folder.write_native("other.bin", kit::Bytes {1}));
-    kit::ScopedEnv env("KEST_DATA", folder.native_dir().c_str());
     testing::internal::CaptureStderr();
     EXPECT_EQ(port_native_data_open("art.bin"), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -233,6 +243,9 @@ TEST(ContainerParse, HeaderFieldsAreLittleEndian)
 // ---- port_battle_art_read --------------------------------------------------------------------------------------
 
 constexpr uint64_t kArtLength = 24;
+// The reader's line for a damaged art.bin of kArtLength payload bytes.
+constexpr const char* kArtDamaged =
+    "Native data: art.bin has incorrect format, size (expected 24 payload bytes) or checksum.\n";
 
 struct ArtReadCase {
     const char* name;
@@ -259,11 +272,10 @@ class ArtReadTest : public ::testing::TestWithParam<ArtReadCase> { };
 TEST_P(ArtReadTest, ReadsOnlyTheExactContainer)
 {
     const ArtReadCase& c = GetParam();
-    kit::TempDir dir("art-read");
-    kit::PreparedFolder folder(dir.path());
+    DataFolder data("art-read");
+    const kit::PreparedFolder& folder = data.folder;
     kit::Bytes payload = kit::pattern_bytes(c.payloadLength, 11);
     ASSERT_TRUE(folder.write_native("art.bin", kit::container(c.magic, payload, c.damage)));
-    kit::ScopedEnv env("KEST_DATA", folder.native_dir().c_str());
 
     kit::Bytes buffer(kArtLength, 0xEE);
     testing::internal::CaptureStderr();
@@ -275,7 +287,7 @@ TEST_P(ArtReadTest, ReadsOnlyTheExactContainer)
         EXPECT_EQ(err, "");
     } else {
         EXPECT_EQ(result, 0);
-        EXPECT_EQ(err, "Native data: art.bin has incorrect format, size (expected 24 payload bytes) or checksum.\n");
+        EXPECT_EQ(err, kArtDamaged);
     }
 }
 
@@ -284,19 +296,16 @@ INSTANTIATE_TEST_SUITE_P(Container, ArtReadTest, ::testing::ValuesIn(kArtReadCas
 
 TEST(ArtRead, EmptyAndHeaderOnlyFilesAreDamagedAndAMissingFileIsReportedOnce)
 {
-    kit::TempDir dir("art-read");
-    kit::PreparedFolder folder(dir.path());
-    kit::ScopedEnv env("KEST_DATA", folder.native_dir().c_str());
+    DataFolder data("art-read");
+    const kit::PreparedFolder& folder = data.folder;
     kit::Bytes buffer(kArtLength);
-    const std::string damaged =
-        "Native data: art.bin has incorrect format, size (expected 24 payload bytes) or checksum.\n";
 
     for (size_t size : {size_t {0}, size_t {10}, size_t {16}}) {
         kit::Bytes whole = kit::container("KTA1", kit::pattern_bytes(kArtLength, 2));
         ASSERT_TRUE(folder.write_native("art.bin", kit::Bytes(whole.begin(), whole.begin() + size)));
         testing::internal::CaptureStderr();
         EXPECT_EQ(port_battle_art_read("art.bin", "KTA1", buffer.data(), kArtLength), 0) << size;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), damaged) << size;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), kArtDamaged) << size;
     }
 
     testing::internal::CaptureStderr();
@@ -331,11 +340,10 @@ class ArtAllocTest : public ::testing::TestWithParam<ArtAllocCase> { };
 TEST_P(ArtAllocTest, AllocatesOnlyForAnExactContainerWithinTheMaximum)
 {
     const ArtAllocCase& c = GetParam();
-    kit::TempDir dir("art-alloc");
-    kit::PreparedFolder folder(dir.path());
+    DataFolder data("art-alloc");
+    const kit::PreparedFolder& folder = data.folder;
     kit::Bytes payload = kit::pattern_bytes(c.payloadLength, 13);
     ASSERT_TRUE(folder.write_native("art.bin", kit::container("KTB1", payload, c.damage)));
-    kit::ScopedEnv env("KEST_DATA", folder.native_dir().c_str());
 
     uint64_t size = 12345;
     testing::internal::CaptureStderr();
@@ -422,8 +430,8 @@ protected:
 TEST_P(FixedReadTest, ChecksFormThenPinnedDigest)
 {
     const FixedCase& c = GetParam();
-    kit::TempDir dir("fixed-read");
-    kit::PreparedFolder folder(dir.path());
+    DataFolder data("fixed-read");
+    const kit::PreparedFolder& folder = data.folder;
     kit::Bytes payload = kit::pattern_bytes(c.payloadLength, 19);
     ASSERT_TRUE(folder.write_fixed(kFixedName, c.magic, payload));
     switch (c.pin) {
@@ -433,8 +441,7 @@ TEST_P(FixedReadTest, ChecksFormThenPinnedDigest)
         ASSERT_TRUE(port_pin_set(kFixedName, kit::digest_text(kit::fnv1a64(payload) ^ 0x100)));
         break;
     }
-    kit::ScopedEnv env("KEST_DATA", folder.native_dir().c_str());
-    ASSERT_EQ(port_diagnostic_open((dir / "log").c_str()), 0);
+    ASSERT_EQ(port_diagnostic_open((data.dir / "log").c_str()), 0);
 
     kit::Bytes buffer(kFixedLength, 0xC3);
     FixedPayloadReport report {-1, 999, 0};
@@ -452,7 +459,7 @@ TEST_P(FixedReadTest, ChecksFormThenPinnedDigest)
     std::copy(payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(c.got), want.begin());
     EXPECT_EQ(buffer, want);
     EXPECT_EQ(report.digest, kit::fnv1a64(want));
-    std::string log = kit::read_text(dir / "log");
+    std::string log = kit::read_text(data.dir / "log");
     if (c.logsSkip)
         EXPECT_EQ(log, "Native data: survival.bin digest not pinned (found " + kit::digest_text(report.digest) +
                            "); digest check skipped\n");
@@ -465,9 +472,8 @@ INSTANTIATE_TEST_SUITE_P(FixedPayload, FixedReadTest, ::testing::ValuesIn(kFixed
 
 TEST(FixedRead, MissingFileIsReportedOnlyByTheOpenerAndPinFixedPinsWhatWasWritten)
 {
-    kit::TempDir dir("fixed-read");
-    kit::PreparedFolder folder(dir.path());
-    kit::ScopedEnv env("KEST_DATA", folder.native_dir().c_str());
+    DataFolder data("fixed-read");
+    const kit::PreparedFolder& folder = data.folder;
     kit::Bytes buffer(kFixedLength);
 
     testing::internal::CaptureStderr();
