@@ -2,6 +2,7 @@
 
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/lz77_writer.h"
+#include "tools/fixture_kit/tiles.h"
 
 namespace kit {
 
@@ -12,6 +13,8 @@ const std::vector<Command>& commands()
          run_fuzz_seed_container_command},
         {"lz77", "IN OUT: compresses a file into one LZ77 stream (type 0x10)", run_lz77_command},
         {"fuzz-seed-lz77", "DIR: writes valid and damaged LZ77 streams as fuzz seeds", run_fuzz_seed_lz77_command},
+        {"fuzz-seed-wallpaper", "DIR: writes valid and damaged wallpaper resources as fuzz seeds",
+         run_fuzz_seed_wallpaper_command},
     };
     return table;
 }
