@@ -1,0 +1,100 @@
+// Screen contexts and front switching.
+//
+// All battle state hangs off the current screen context `data_027c027c` and the current front `data_027c0284`:
+// the current battle state is slot 14 + front of the context, the current weather record slot 19 + front. The
+// main context is the first part of the task runtime record (task_runtime.h); `secondary_screen` has the two
+// fronts' slots crossed, so code written for front 0 reaches front 1 while it is current. Code that addresses the
+// other front saves data_027c027c and data_027c0280, calls Screen_SetCurrentBoth(data_027c0288[1]), does its work
+// and restores both.
+#pragma once
+
+#include <cstdint>
+
+struct TaskRecord;
+struct BattleState;
+struct WeatherState;
+
+// A table of 22 work pointers. Slots not listed stay null.
+struct ScreenContext {
+    void* unused_00[7];
+    TaskRecord* tasks;            // slot 7: the task array (main context only)
+    TaskRecord** free_stack;      // slot 8: the free stack of tasks
+    TaskRecord** free_cursor;     // slot 9: the next entry of the free stack
+    TaskRecord** list_heads;      // slot 10: the 8 task list heads
+    void* unused_0B[3];
+    BattleState* battle[2];       // slots 14, 15: the battle state seen as front 0 and 1
+    void* rule_hooks[2];          // slots 16, 17: per-front rule hooks; never installed
+    void* unused_12;
+    WeatherState* weather[2];     // slots 19, 20: the weather record seen as front 0 and 1
+    void* unused_15;
+};
+static_assert(sizeof(ScreenContext) == 22 * sizeof(void*));
+
+// A window rectangle of the handheld's display: left, right, top, bottom.
+struct WindowRect {
+    uint8_t left;
+    uint8_t right;
+    uint8_t top;
+    uint8_t bottom;
+};
+
+// The per-screen graphics state. The window and effect fields belong to the video hardware model.
+struct GraphicsContext {
+    uint8_t* background;          // 128 KiB background memory
+    uint8_t* palette;             // 1,024-byte background palette
+    WindowRect windows[2];        // window 0, window 1
+    uint8_t layer_windows[4];     // per background layer: bit 0 inside window 0, bit 1 inside window 1, bit 2 outside
+    uint8_t object_windows;       // the same bits for objects
+    uint8_t window_enable;        // the two window-enable bits of the display control
+    uint8_t effect;               // cleared when the screen effects are reset
+};
+
+// Sizes of the two memories of each graphics context.
+inline constexpr uint32_t kBackgroundMemorySize = 128u * 1024u;
+inline constexpr uint32_t kBackgroundPaletteSize = 1024;
+
+// The current context, the current graphics context, the current front (0 or 1).
+extern ScreenContext* data_027c027c;
+extern GraphicsContext* data_027c0280;
+extern uint32_t data_027c0284;
+// {main context, secondary_screen}, filled by port_event_prepare.
+extern ScreenContext* data_027c0288[2];
+// The second context: front 1's battle state and weather in slots 14 and 19, front 0's in 15 and 20.
+extern ScreenContext secondary_screen;
+// The battle states of front 0 and front 1, and the weather records of the two fronts.
+extern BattleState data_02183b08;
+extern BattleState data_02189cd8;
+extern WeatherState native_weather[2];
+// The graphics contexts of the main and the second screen, and their memories.
+extern GraphicsContext graphics;
+extern GraphicsContext secondary_graphics;
+extern uint8_t main_bg[kBackgroundMemorySize];
+extern uint8_t sub_bg[kBackgroundMemorySize];
+extern uint8_t palette[kBackgroundPaletteSize];
+extern uint8_t sub_palette[kBackgroundPaletteSize];
+
+// The current battle state (slot 14 + current front of the current context), or null without a context.
+BattleState* port_current_battle();
+// The current weather record (slot 19 + current front), or null without a context.
+WeatherState* port_current_weather();
+
+// Clears and wires both fronts before each battle: battle states zeroed with their internal pointers set and
+// their tile-code tables registered as ROM file destinations (every other destination is forgotten), weather
+// records cleared, both contexts' front slots set, both graphics contexts cleared and given their memories, and
+// the main graphics context made current. The current context and front do not change. Faults "screen contexts
+// prepared without a task runtime" when no context is current.
+void port_event_prepare();
+// data_027c027c = context.
+void Screen_SetCurrent(ScreenContext* context);
+// The graphics context of a screen: the main context or `graphics` give `graphics`, `secondary_screen` or
+// `secondary_graphics` give `secondary_graphics`; anything else faults "unregistered native screen" and gives
+// `graphics`.
+GraphicsContext* PortNative_GfxForScreen(const void* screen);
+// data_027c0280 = PortNative_GfxForScreen(screen); answers it.
+GraphicsContext* Screen_SetCurrentGfx(const void* screen);
+// Screen_SetCurrentGfx(context), then Screen_SetCurrent(context).
+void Screen_SetCurrentBoth(ScreenContext* context);
+// 1 when the address lies in main_bg, else 0.
+int PortNative_IsMainBg(const void* address);
+// Makes front 0 current.
+void func_0200a630();
