@@ -92,6 +92,11 @@ extern CoRecord gCoTable[kCoCount];
 extern uint8_t Ov000_gNoBoost[32];
 extern uint8_t data_0216e03c[32];
 
+// The program tables of the 135 data blocks, named after their handheld addresses.
+#define KEST_CO_BLOCK(table, address, bytes) extern uint8_t table[bytes];
+#include "game/shell/native_commander_blocks.inc"
+#undef KEST_CO_BLOCK
+
 // Loads commander_rules.bin once; 1 when the data is loaded (later calls answer 1 at once), else 0. A damaged
 // file writes "Native data: commander_rules.bin invalid (format=%d, checksum=%016llx, expected <digest>)." and
 // changes no table.

@@ -1,7 +1,9 @@
 #include "tools/fixture_kit/commands.h"
 
+#include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/lz77_writer.h"
+#include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/tiles.h"
 
 namespace kit {
@@ -15,6 +17,9 @@ const std::vector<Command>& commands()
         {"fuzz-seed-lz77", "DIR: writes valid and damaged LZ77 streams as fuzz seeds", run_fuzz_seed_lz77_command},
         {"fuzz-seed-wallpaper", "DIR: writes valid and damaged wallpaper resources as fuzz seeds",
          run_fuzz_seed_wallpaper_command},
+        {"fuzz-seed-ui", "DIR: writes valid and damaged ui_data.bin files as fuzz seeds", run_fuzz_seed_ui_command},
+        {"fuzz-seed-commanders", "DIR: writes valid and damaged commander_rules.bin files as fuzz seeds",
+         run_fuzz_seed_commanders_command},
     };
     return table;
 }

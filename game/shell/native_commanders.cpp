@@ -1,0 +1,169 @@
+#include "game/shell/native_commanders.h"
+
+#include "game/shell/byte_cursor.h"
+#include "game/shell/fault_latch.h"
+#include "game/shell/native_data.h"
+#include "game/shell/pinned_values.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+// Handheld CO record layout.
+static constexpr uint32_t kCoDataPointersOffset = 88;
+static constexpr uint32_t kCoTagEntriesOffset = 108;
+static constexpr uint32_t kCoTagEntrySize = 8;
+static constexpr uint32_t kCoTagFirepowerOffset = 132;
+static constexpr uint32_t kCoPowerBlocksOffset = 160;
+static constexpr uint32_t kCoPowerBlockSize = 128;
+// The id bits of a CO id byte.
+static constexpr uint32_t kCoIdMask = 0x7F;
+
+CoRecord gCoTable[kCoCount];
+uint8_t Ov000_gNoBoost[32];
+uint8_t data_0216e03c[32];
+
+// Set once commander_rules.bin has been loaded completely.
+static bool commandersLoaded = false;
+
+int32_t port_co_unavailable(uint32_t, UnitRecord*)
+{
+    return port_task_fault("CO power callback not integrated");
+}
+
+// Converts one 128-byte handheld power block.
+static void convert_power_block(const uint8_t* at, CoPowerBlock* block)
+{
+    block->nameText = load_u32le(at + 0);
+    block->power = native_commanders::callback(load_u32le(at + 4));
+    std::memcpy(block->skills, at + 8, sizeof(block->skills));
+    int16_t* values[] = {&block->vision,       &block->repairBonus,  &block->goodLuck,
+                         &block->badLuck,      &block->counterBonus, &block->costPercent,
+                         &block->captureBonus, &block->comTowerFirepower, &block->comTowerDefence};
+    for (uint32_t index = 0; index < sizeof(values) / sizeof(values[0]); ++index)
+        *values[index] = static_cast<int16_t>(load_u16le(at + 24 + 2 * index));
+    block->enemyTerrainStarCut = at[42];
+    block->unk_2B = at[43];
+    block->terrainFirepower = native_commanders::bind_data(load_u32le(at + 44));
+    block->presentation[0] = load_u16le(at + 48);
+    block->presentation[1] = load_u16le(at + 50);
+    for (uint32_t index = 0; index < 3; ++index)
+        block->callbacks[index] = native_commanders::callback(load_u32le(at + 52 + 4 * index));
+    block->unk_40 = load_u32le(at + 64);
+    for (uint32_t index = 0; index < 4; ++index)
+        block->tables[index] = native_commanders::bind_data(load_u32le(at + 68 + 4 * index));
+    for (uint32_t index = 0; index < 11; ++index)
+        block->classModifiers[index] = native_commanders::bind_data(load_u32le(at + 84 + 4 * index));
+}
+
+// Converts one 544-byte handheld CO record.
+static void convert_co_record(const uint8_t* at, CoRecord* row)
+{
+    row->nameText = load_u32le(at + 0);
+    row->biographyText[0] = load_u32le(at + 4);
+    row->biographyText[1] = load_u32le(at + 8);
+    row->powerText = load_u32le(at + 12);
+    row->superText = load_u32le(at + 16);
+    row->themeSong = load_u16le(at + 20);
+    std::memcpy(row->unk_16, at + 22, sizeof(row->unk_16));
+    row->powerCost = load_u32le(at + 28);
+    row->superCost = load_u32le(at + 32);
+    row->unk_24 = at[36];
+    row->colour = at[37];
+    row->army = at[38];
+    row->unk_27 = at[39];
+    for (uint32_t index = 0; index < 3; ++index)
+        row->winQuotes[index] = load_u32le(at + 40 + 4 * index);
+    std::memcpy(row->unk_34, at + 52, sizeof(row->unk_34));
+    for (uint32_t index = 0; index < 5; ++index)
+        row->data[index] = native_commanders::bind_data(load_u32le(at + kCoDataPointersOffset + 4 * index));
+    for (uint32_t index = 0; index < 3; ++index) {
+        const uint8_t* entry = at + kCoTagEntriesOffset + kCoTagEntrySize * index;
+        row->tags[index].partner = load_u16le(entry);
+        row->tags[index].stars = load_u16le(entry + 2);
+        row->tags[index].record = native_commanders::bind_data(load_u32le(entry + 4));
+    }
+    std::memcpy(row->tagFirepower, at + kCoTagFirepowerOffset, sizeof(row->tagFirepower));
+    for (uint32_t level = 0; level < 3; ++level)
+        convert_power_block(at + kCoPowerBlocksOffset + kCoPowerBlockSize * level, &row->levels[level]);
+}
+
+namespace native_commanders {
+
+const uint8_t* bind_data(uint32_t address)
+{
+    if (address == kCoNoBoostAddress)
+        return Ov000_gNoBoost;
+    if (address == kCo0216e03cAddress)
+        return data_0216e03c;
+    for (const CoBlockTarget& target : targets)
+        if (target.address == address)
+            return target.table;
+    return nullptr;
+}
+
+int bind_payload(const uint8_t* payload, uint64_t length, CoRecord* table)
+{
+    if (payload == nullptr || length != kCommanderRulesPayloadSize)
+        return 0;
+    ByteCursor blocks(payload + kCoBlocksOffset, length - kCoBlocksOffset);
+    for (const CoBlockTarget& target : targets)
+        if (!blocks.copy(target.table, target.length))
+            return 0;
+    if (!blocks.at_end())
+        return 0;
+    for (uint32_t co = 0; co < kCoCount; ++co)
+        convert_co_record(payload + kCoHandheldRecordSize * co, &table[co]);
+    return 1;
+}
+
+} // namespace native_commanders
+
+int port_native_commanders_load()
+{
+    if (commandersLoaded)
+        return 1;
+    std::vector<uint8_t> payload(kCommanderRulesPayloadSize);
+    FixedPayloadReport report{};
+    FixedPayloadStatus status = port_native_fixed_read("commander_rules.bin", kCommanderRulesMagic, payload.data(),
+                                                       payload.size(), "commander_rules.bin", &report);
+    if (status == FixedPayloadStatus::Missing)
+        return 0;
+    if (status != FixedPayloadStatus::Ok) {
+        char expected[24] = "not pinned";
+        if (std::optional<uint64_t> pinned = port_pin_digest("commander_rules.bin"))
+            std::snprintf(expected, sizeof(expected), "%016" PRIx64, *pinned);
+        std::fprintf(stderr, "Native data: commander_rules.bin invalid (format=%d, checksum=%016" PRIx64
+                             ", expected %s).\n",
+                     report.format, report.digest, expected);
+        return 0;
+    }
+    if (native_commanders::bind_payload(payload.data(), payload.size(), gCoTable) == 0)
+        return 0;
+    commandersLoaded = true;
+    return 1;
+}
+
+uint32_t Co_GetTagStars(uint32_t co, uint32_t partner)
+{
+    uint32_t row = co & kCoIdMask;
+    // Fixed: ids 28..127 have no row; they have no tag partner instead of reading past the table.
+    if (row >= kCoCount)
+        return 0;
+    for (const CoTagEntry& entry : gCoTable[row].tags)
+        if (entry.partner == partner)
+            return entry.stars;
+    return 0;
+}
+
+void port_native_commanders_reset()
+{
+    commandersLoaded = false;
+    for (CoRecord& row : gCoTable)
+        row = CoRecord{};
+    for (const native_commanders::CoBlockTarget& target : native_commanders::targets)
+        std::memset(target.table, 0, target.length);
+    std::memset(Ov000_gNoBoost, 0, sizeof(Ov000_gNoBoost));
+    std::memset(data_0216e03c, 0, sizeof(data_0216e03c));
+}

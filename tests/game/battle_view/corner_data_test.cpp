@@ -1,0 +1,197 @@
+#include "game/battle_view/corner_data.h"
+
+#include "game/shell/native_battle_art.h"
+#include "platform/fs.h"
+#include "tools/fixture_kit/battle_art_writer.h"
+#include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/prepared_folder.h"
+#include "tools/fixture_kit/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& param)
+{
+    return param.param.name;
+}
+
+uint16_t le16(const kit::Bytes& bytes, size_t at)
+{
+    return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+class CornerDataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        port_corner_art_reset();
+        std::memset(Ov000_gUrbanTerrain, 0, sizeof(Ov000_gUrbanTerrain));
+    }
+    void TearDown() override
+    {
+        port_corner_art_reset();
+        std::memset(Ov000_gUrbanTerrain, 0, sizeof(Ov000_gUrbanTerrain));
+    }
+
+    int load_capturing()
+    {
+        testing::internal::CaptureStderr();
+        int result = port_corner_art_load();
+        err = testing::internal::GetCapturedStderr();
+        return result;
+    }
+
+    kit::TempDir dir{"corner"};
+    kit::PreparedFolder folder{dir.path()};
+    kit::ScopedEnv env{"KEST_DATA", folder.native_dir().c_str()};
+    kit::CornerBuilder corner;
+    std::string err;
+};
+
+TEST_F(CornerDataTest, CopiesTheTablesAndDerivesTheShiftedOffsets)
+{
+    corner.column_offset(0, -7).column_offset(1, 12).column_offset(2, 40);
+    corner.column_offset(3, 150).column_offset(4, 171).column_offset(5, 203);
+    ASSERT_TRUE(corner.write(folder));
+    ASSERT_EQ(load_capturing(), 1) << err;
+    EXPECT_EQ(err, "");
+
+    const kit::Bytes& payload = corner.payload();
+    EXPECT_EQ(std::memcmp(corner_common, payload.data(), sizeof(corner_common)), 0);
+    EXPECT_EQ(std::memcmp(corner_terrain_labels, payload.data() + 9056, sizeof(corner_terrain_labels)), 0);
+    EXPECT_EQ(corner_label_palette[15], le16(payload, 17548 + 30));
+    EXPECT_EQ(corner_terrain_palettes[15][15], le16(payload, 25804 + 510));
+    EXPECT_EQ(std::memcmp(corner_army_tiles[9], payload.data() + 26316 + 9 * 256, 256), 0);
+    EXPECT_EQ(corner_unit_indices[27], le16(payload, 28940 + 54));
+    EXPECT_EQ(std::memcmp(corner_icons_file, payload.data() + 28996, 208), 0);
+    EXPECT_EQ(data_02166308[2], le16(payload, 29604));
+    EXPECT_EQ(gInfoPanelRestPos.sideThreshold, le16(payload, 29606));
+    EXPECT_EQ(gInfoPanelRestPos.y1, static_cast<int16_t>(le16(payload, 29612)));
+    EXPECT_EQ(gInfoPanelWindowLeft[1][2], static_cast<int16_t>(le16(payload, 29624)));
+    EXPECT_EQ(data_021663f4[13][1], payload[29653]);
+    EXPECT_EQ(data_02166368[7], le16(payload, 29700));
+    EXPECT_EQ(data_027c0048[3], le16(payload, 29756));
+    EXPECT_EQ(corner_language_size, 100u);
+    EXPECT_EQ(corner_damage_size, 2000u);
+    EXPECT_EQ(corner_damage_tiles[21887], payload.back());
+
+    const int16_t columns[6] = {-7, 12, 40, 150, 171, 203};
+    const int16_t shiftedOne[6] = {12, 40, 150, 171, 203, 0};
+    const int16_t shiftedTwo[6] = {40, 150, 171, 203, 0, 0};
+    for (uint32_t index = 0; index < 6; ++index) {
+        EXPECT_EQ(data_0216635c[index], columns[index]) << index;
+        EXPECT_EQ(data_0216635e[index], shiftedOne[index]) << index;
+        EXPECT_EQ(data_02166360[index], shiftedTwo[index]) << index;
+    }
+    EXPECT_EQ(data_021663c8[0], data_02166338);
+    EXPECT_EQ(data_021663c8[4], data_02166318);
+    EXPECT_EQ(data_021663b4[2], data_02166368);
+    EXPECT_EQ(data_021663b4[3], data_02166318);
+}
+
+TEST_F(CornerDataTest, LoadsOnce)
+{
+    ASSERT_TRUE(corner.write(folder));
+    ASSERT_EQ(load_capturing(), 1);
+    ASSERT_TRUE(platform::remove_file(folder.native_path("corner.bin")));
+    EXPECT_EQ(load_capturing(), 1);
+    EXPECT_EQ(err, "");
+}
+
+struct SizeCase {
+    const char* name;
+    uint32_t language;
+    uint32_t damage;
+    int result;
+};
+
+const SizeCase kSizeCases[] = {
+    {"SmallestSizes", 1, 1, 1},
+    {"LargestSizes", 2144, 21888, 1},
+    {"LanguageZero", 0, 2000, 0},
+    {"LanguageTooLarge", 2145, 2000, 0},
+    {"ForecastZero", 100, 0, 0},
+    {"ForecastTooLarge", 100, 21889, 0},
+};
+
+class CornerSizeTest : public CornerDataTest, public ::testing::WithParamInterface<SizeCase> { };
+
+TEST_P(CornerSizeTest, ChecksBothSizesWithoutAMessage)
+{
+    corner.language_size(GetParam().language).damage_size(GetParam().damage);
+    ASSERT_TRUE(corner.write(folder));
+    std::memset(corner_common, 0xE1, sizeof(corner_common));
+    corner_language_size = 77;
+
+    EXPECT_EQ(load_capturing(), GetParam().result);
+    EXPECT_EQ(err, "");
+    if (GetParam().result == 0) {
+        EXPECT_EQ(corner_common[0], 0xE1) << "a refused file changes no table";
+        EXPECT_EQ(corner_language_size, 77u);
+    } else {
+        EXPECT_EQ(corner_language_size, GetParam().language);
+        EXPECT_EQ(corner_damage_size, GetParam().damage);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corner, CornerSizeTest, ::testing::ValuesIn(kSizeCases), CaseName<SizeCase>);
+
+TEST_F(CornerDataTest, DamagedContainerIsReportedByTheReader)
+{
+    ASSERT_TRUE(folder.write_native("corner.bin", corner.bytes({.digest_xor = 0x8000000000000000ULL})));
+    EXPECT_EQ(load_capturing(), 0);
+    EXPECT_EQ(err, "Native data: corner.bin has incorrect format, size (expected 53798 payload bytes) or checksum.\n");
+}
+
+TEST_F(CornerDataTest, NamePlatesStayInsideTheirTables)
+{
+    corner.terrain_index(3, 24, 2).terrain_index(4, 25, 2).unit_index(5, 25).unit_index(6, 26);
+    ASSERT_TRUE(corner.write(folder));
+    ASSERT_EQ(load_capturing(), 1) << err;
+
+    EXPECT_EQ(NativeCorner_Terrain_GetIconTiles(3), corner_terrain_labels + 24 * 256);
+    EXPECT_EQ(NativeCorner_Terrain_GetIconTiles(4), nullptr) << "plate 25 would end past 6,444 bytes";
+    EXPECT_EQ(NativeCorner_Terrain_GetIconTiles(32), nullptr);
+    EXPECT_EQ(NativeCorner_UnitType_GetPictureTiles(5), corner_unit_labels + 25 * 256);
+    EXPECT_EQ(NativeCorner_UnitType_GetPictureTiles(6), nullptr);
+    EXPECT_EQ(NativeCorner_UnitType_GetPictureTiles(28), nullptr);
+}
+
+struct PaletteCase {
+    const char* name;
+    uint32_t kind;
+    uint32_t army;
+    int32_t palette; // -1: none
+};
+
+// Kind 6 is urban (palette index 6 % 7 = 6), kind 2 is not (palette index 2).
+const PaletteCase kPaletteCases[] = {
+    {"UrbanWithArmy", 6, 3, 9},
+    {"UrbanWithoutArmy", 6, 0, 6},
+    {"OtherKindWithArmy", 2, 3, 2},
+    {"ArmyPastThePalettes", 6, 10, -1},
+    {"KindPast31", 32, 1, -1},
+};
+
+class CornerPaletteTest : public CornerDataTest, public ::testing::WithParamInterface<PaletteCase> { };
+
+TEST_P(CornerPaletteTest, PicksTheArmyPaletteForUrbanKinds)
+{
+    ASSERT_TRUE(corner.write(folder));
+    ASSERT_EQ(load_capturing(), 1) << err;
+    Ov000_gUrbanTerrain[6] = 1;
+    const uint16_t* palette = NativeCorner_Terrain_GetPalette(GetParam().kind, GetParam().army);
+    if (GetParam().palette < 0)
+        EXPECT_EQ(palette, nullptr);
+    else
+        EXPECT_EQ(palette, corner_terrain_palettes[GetParam().palette]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corner, CornerPaletteTest, ::testing::ValuesIn(kPaletteCases), CaseName<PaletteCase>);
+
+} // namespace

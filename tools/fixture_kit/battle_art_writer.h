@@ -1,0 +1,154 @@
+// Writers of the battle art files, all checksummed containers: land.bin ("KEL1", 544 bytes), cutscene.bin ("KEB1",
+// 48,496 bytes), factory.bin ("KEF1", fixed sections then icon records), corner.bin ("KEC1", 53,798 bytes) and
+// field_v3.bin ("KEM3", 65,385 bytes of 132 records). Each builder starts from valid, invented contents.
+#pragma once
+
+#include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/prepared_folder.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+// land.bin: 16 names of 10 bytes ("/bmap/" and up to three characters), then 384 bytes of owner palettes.
+class LandBuilder {
+public:
+    static constexpr uint32_t kPayloadSize = 544;
+    LandBuilder();
+    // Name `index` (0..15): the characters, NUL-padded to 10 bytes (longer texts are cut at 10).
+    LandBuilder& name(uint32_t index, const std::string& text);
+    const Bytes& payload() const { return payload_; }
+    Bytes bytes(const ContainerDamage& damage = {}) const;
+    bool write(const PreparedFolder& folder) const;
+
+private:
+    Bytes payload_;
+};
+
+// cutscene.bin: the cutscene image (47,836 bytes), unit sounds (648) and the 12-byte cue record.
+class CutsceneBuilder {
+public:
+    static constexpr uint32_t kPayloadSize = 48496;
+    static constexpr uint32_t kSoundsOffset = 47836;
+    static constexpr uint32_t kCuesOffset = 48484;
+    CutsceneBuilder();
+    CutsceneBuilder& cues(const Bytes& twelve);
+    const Bytes& payload() const { return payload_; }
+    Bytes bytes(const ContainerDamage& damage = {}) const;
+    bool write(const PreparedFolder& folder) const;
+
+private:
+    Bytes payload_;
+};
+
+// factory.bin: fixed sections (36,130 bytes) followed by icon records.
+class FactoryBuilder {
+public:
+    static constexpr uint32_t kUnitTypes = 27;
+    static constexpr uint32_t kSectionsSize = 36130;
+    static constexpr uint32_t kMoveFilesOffset = 25920;
+    static constexpr uint32_t kMapStepsOffset = 31104;
+    static constexpr uint32_t kIconPalettesOffset = 34182;
+    static constexpr uint32_t kTargetsOffset = 34374;
+    static constexpr uint32_t kMoveIconsOffset = 36102;
+
+    struct Icon {
+        uint16_t index;
+        uint16_t width;  // tiles
+        uint16_t height; // tiles
+        uint16_t palette;
+        Bytes tiles;     // width x height x 32 bytes unless damaged
+    };
+
+    // Valid sections and three icons (0, 7 and 335).
+    FactoryBuilder();
+    // Picture record `picture` (0..4) of a unit type: its first or second 32-byte name, and its u16 at offset 64.
+    FactoryBuilder& picture_name(uint32_t type, uint32_t picture, uint32_t which, const Bytes& thirty_two);
+    FactoryBuilder& picture_value(uint32_t type, uint32_t picture, uint16_t value);
+    FactoryBuilder& move_file(uint32_t type, uint32_t file, const Bytes& thirty_two);
+    FactoryBuilder& target_row(uint32_t type, const Bytes& sixty_four);
+    // An icon record with tiles of its size filled with a pattern.
+    static Icon icon(uint16_t index, uint16_t width, uint16_t height, uint16_t palette);
+    FactoryBuilder& add_icon(const Icon& icon);
+    FactoryBuilder& clear_icons();
+    // Bytes appended after the icon records.
+    FactoryBuilder& tail(const Bytes& bytes);
+
+    const Bytes& sections() const { return sections_; }
+    const std::vector<Icon>& icons() const { return icons_; }
+    // The whole payload: sections, icon records, tail.
+    Bytes payload() const;
+    Bytes bytes(const ContainerDamage& damage = {}) const;
+    bool write(const PreparedFolder& folder) const;
+
+private:
+    Bytes sections_;
+    std::vector<Icon> icons_;
+    Bytes tail_;
+};
+
+// corner.bin: 53,798 bytes of fixed tables.
+class CornerBuilder {
+public:
+    static constexpr uint32_t kPayloadSize = 53798;
+    static constexpr uint32_t kTerrainIndicesOffset = 28876;
+    static constexpr uint32_t kUnitIndicesOffset = 28940;
+    static constexpr uint32_t kColumnOffsets = 29588; // six s16
+    static constexpr uint32_t kLanguageSizeOffset = 29758;
+    static constexpr uint32_t kDamageSizeOffset = 31906;
+    static constexpr uint32_t kTerrainPalettesOffset = 25804;
+    static constexpr uint32_t kTerrainLabelsOffset = 9056;
+    static constexpr uint32_t kUnitLabelsOffset = 2400;
+
+    // Pattern contents, plate and palette indices in range, language size 100, forecast size 2000.
+    CornerBuilder();
+    CornerBuilder& language_size(uint32_t size);
+    CornerBuilder& damage_size(uint32_t size);
+    CornerBuilder& terrain_index(uint32_t kind, uint8_t plate, uint8_t palette);
+    CornerBuilder& unit_index(uint32_t type, uint16_t plate);
+    CornerBuilder& column_offset(uint32_t index, int16_t value);
+    const Bytes& payload() const { return payload_; }
+    Bytes bytes(const ContainerDamage& damage = {}) const;
+    bool write(const PreparedFolder& folder) const;
+
+private:
+    Bytes payload_;
+};
+
+// field_v3.bin: 132 records without gaps, each filled with its own pattern.
+class FieldBuilder {
+public:
+    static constexpr uint32_t kPayloadSize = 65385;
+    static constexpr uint32_t kRecords = 132;
+    static constexpr uint32_t kCameraPresetsRecord = 104; // 0-based record of the camera presets
+    FieldBuilder();
+    static uint32_t record_offset(uint32_t record);
+    static uint32_t record_size(uint32_t record);
+    Bytes record(uint32_t record) const;
+    FieldBuilder& camera_preset(uint32_t index, int32_t x, int32_t y, int32_t z, uint16_t angle_x, uint16_t angle_y,
+                                uint16_t angle_z, uint8_t width, uint8_t height);
+    const Bytes& payload() const { return payload_; }
+    Bytes bytes(const ContainerDamage& damage = {}) const;
+    bool write(const PreparedFolder& folder) const;
+
+private:
+    Bytes payload_;
+};
+
+// The five files together.
+struct BattleArtFiles {
+    LandBuilder land;
+    CutsceneBuilder cutscene;
+    FactoryBuilder factory;
+    CornerBuilder corner;
+    FieldBuilder field;
+    bool write(const PreparedFolder& folder) const;
+};
+
+// Writes the default five battle art files into the folder.
+bool write_battle_art(const PreparedFolder& folder);
+
+} // namespace kit
