@@ -1,5 +1,6 @@
 #include "game/shell/native_data.h"
 
+#include "game/shell/byte_cursor.h"
 #include "game/shell/pinned_values.h"
 #include "platform/env.h"
 #include "platform/fs.h"
@@ -20,48 +21,6 @@ constexpr size_t kNativePathLimit = 1024;
 constexpr const char* kNativeFolders[] = {"kest-data-v15/build/native", "build/native"};
 // How the message names the candidates when KEST_DATA is unset.
 constexpr const char* kNativeFoldersText = "kest-data-v15/build/native and build/native";
-
-// Bounds-checked reader over bytes of outside data: every read checks the bytes left first.
-class ByteCursor {
-public:
-    ByteCursor(const uint8_t* bytes, uint64_t size) : bytes_(bytes), size_(bytes == nullptr ? 0 : size) { }
-
-    uint64_t remaining() const { return size_ - offset_; }
-
-    bool take(uint64_t count, const uint8_t** out)
-    {
-        if (count > remaining())
-            return false;
-        *out = bytes_ + offset_;
-        offset_ += count;
-        return true;
-    }
-
-    bool u32le(uint32_t* value)
-    {
-        const uint8_t* at;
-        if (!take(4, &at))
-            return false;
-        *value = static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
-                 static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
-        return true;
-    }
-
-    bool u64le(uint64_t* value)
-    {
-        uint32_t low;
-        uint32_t high;
-        if (!u32le(&low) || !u32le(&high))
-            return false;
-        *value = static_cast<uint64_t>(high) << 32 | low;
-        return true;
-    }
-
-private:
-    const uint8_t* bytes_;
-    uint64_t size_;
-    uint64_t offset_ = 0;
-};
 
 // a + b, held at UINT64_MAX instead of wrapping.
 uint64_t saturating_add(uint64_t a, uint64_t b)
@@ -158,11 +117,12 @@ uint64_t port_native_checksum(const void* bytes, uint64_t length)
 bool port_native_header_parse(const uint8_t* bytes, uint64_t size, PreparedDataHeader* header)
 {
     ByteCursor cursor(bytes, size);
-    const uint8_t* magic;
-    if (!cursor.take(kPreparedDataMagicSize, &magic) || !cursor.u32le(&header->length) ||
-        !cursor.u64le(&header->digest))
+    uint32_t digestLow;
+    uint32_t digestHigh;
+    if (!cursor.copy(header->magic, kPreparedDataMagicSize) || !cursor.u32le(&header->length) ||
+        !cursor.u32le(&digestLow) || !cursor.u32le(&digestHigh))
         return false;
-    std::memcpy(header->magic, magic, kPreparedDataMagicSize);
+    header->digest = static_cast<uint64_t>(digestHigh) << 32 | digestLow;
     return true;
 }
 
@@ -179,10 +139,8 @@ bool port_native_container_parse(const uint8_t* bytes, uint64_t size, const char
         return false;
     if (header.length < minimum || header.length > maximum)
         return false;
-    if (cursor.remaining() != header.length) // short payload, or bytes after it
-        return false;
     const uint8_t* body;
-    if (!cursor.take(header.length, &body))
+    if (!cursor.take(header.length, &body) || !cursor.at_end()) // short payload, or bytes after it
         return false;
     if (port_native_checksum(body, header.length) != header.digest)
         return false;
@@ -206,7 +164,7 @@ int port_native_fixed_parse(const uint8_t* bytes, uint64_t size, const char* mag
         return 0;
     payload->bytes = body;
     payload->length = present;
-    return present == length && cursor.remaining() == 0 ? 1 : 0;
+    return present == length && cursor.at_end() ? 1 : 0;
 }
 
 int port_battle_art_read(const char* name, const char* magic, void* buffer, uint64_t length)
