@@ -123,6 +123,31 @@ int jump_or_fault(TaskRecord* task, int32_t label)
     return 0;
 }
 
+// Opcodes 57 and 58: jumps to the label (argument) when the command has no function or the function answers
+// `wanted`; otherwise advances. Continues.
+int jump_on_answer(TaskRecord* task, int wanted)
+{
+    const TaskCommand* command = task->pc;
+    if (command->target.func == nullptr || command->target.func(task) == wanted)
+        return jump_or_fault(task, command->argument);
+    advance(task);
+    return 1;
+}
+
+// The first task other than `task`, in pool order, with the same script start; null for none.
+TaskRecord* first_other_with_script(TaskRecord* task)
+{
+    ScreenContext* context = pool_context();
+    if (context == nullptr)
+        return nullptr;
+    for (uint32_t i = 0; i < kTaskPoolSize; ++i) {
+        TaskRecord* other = &context->tasks[i];
+        if (other != task && runs_script(*other, task->script_start))
+            return other;
+    }
+    return nullptr;
+}
+
 // Reports a calling command whose function is missing.
 int missing_function()
 {
@@ -488,15 +513,9 @@ int TaskCmd_SetGroup(TaskRecord* task)
 
 int TaskCmd_ExitIfScriptRunning(TaskRecord* task)
 {
-    ScreenContext* context = pool_context();
-    if (context == nullptr)
+    if (first_other_with_script(task) != nullptr) {
+        Task_Destroy(task);
         return 0;
-    for (uint32_t i = 0; i < kTaskPoolSize; ++i) {
-        TaskRecord* other = &context->tasks[i];
-        if (other != task && runs_script(*other, task->script_start)) {
-            Task_Destroy(task);
-            return 0;
-        }
     }
     advance(task);
     return 1;
@@ -526,16 +545,7 @@ int TaskCmd_CallWithTask(TaskRecord* task)
 
 int TaskCmd_DestroyOtherWithScript(TaskRecord* task)
 {
-    ScreenContext* context = pool_context();
-    if (context == nullptr)
-        return 0;
-    for (uint32_t i = 0; i < kTaskPoolSize; ++i) {
-        TaskRecord* other = &context->tasks[i];
-        if (other != task && runs_script(*other, task->script_start)) {
-            Task_Destroy(other);
-            break;
-        }
-    }
+    Task_Destroy(first_other_with_script(task));
     advance(task);
     return 1;
 }
@@ -551,18 +561,10 @@ int TaskCmd_CallWithArg(TaskRecord* task)
 
 int TaskCmd_JumpToLabelIfCheck(TaskRecord* task)
 {
-    const TaskCommand* command = task->pc;
-    if (command->target.func == nullptr || command->target.func(task) == 1)
-        return jump_or_fault(task, command->argument);
-    advance(task);
-    return 1;
+    return jump_on_answer(task, 1);
 }
 
 int TaskCmd_JumpToLabelUnlessCheck(TaskRecord* task)
 {
-    const TaskCommand* command = task->pc;
-    if (command->target.func == nullptr || command->target.func(task) == 0)
-        return jump_or_fault(task, command->argument);
-    advance(task);
-    return 1;
+    return jump_on_answer(task, 0);
 }
