@@ -26,6 +26,7 @@ const std::vector<PinnedEntry> kEntries = {
     {"map_catalog.bin", "FNV-1a-64 of the map_catalog.bin payload"},
     {"startup.bin", "FNV-1a-64 of the startup.bin payload"},
     {"campaign_events.bin", "FNV-1a-64 of the campaign_events.bin payload"},
+    {"campaign_events.layout", "campaign event layout table: 808 entries ADDRESS:COUNT:KIND, ascending by address"},
 };
 
 // The pinned values now in force, by key.
@@ -121,6 +122,11 @@ void port_pin_reset()
 int port_pin_check_digest(const char* name, uint64_t digest)
 {
     std::optional<uint64_t> expected = port_pin_digest(name);
+    if (!expected && port_pin_text(name)) {
+        // A pinned value that is not a digest is a broken pin, never a reason to skip the check.
+        port_diagnostic("Native data: %s pinned digest is not a 64-bit hexadecimal number", name);
+        return 0;
+    }
     if (!expected) {
         port_diagnostic("Native data: %s digest not pinned (found 0x%016" PRIx64 "); digest check skipped", name,
                         digest);

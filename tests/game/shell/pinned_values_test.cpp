@@ -45,8 +45,10 @@ TEST_F(PinnedValuesTest, UnknownKeysAndMalformedDigestsAreRefused)
     EXPECT_FALSE(port_pin_set("no-such-file.bin", "1"));
     ASSERT_TRUE(port_pin_set("survival.bin", "0xnothex"));
     EXPECT_FALSE(port_pin_digest("survival.bin").has_value());
+    EXPECT_EQ(port_pin_check_digest("survival.bin", 0), 0);
     ASSERT_TRUE(port_pin_set("survival.bin", "0x10000000000000000"));
     EXPECT_FALSE(port_pin_digest("survival.bin").has_value());
+    EXPECT_EQ(port_pin_check_digest("survival.bin", 0), 0);
 }
 
 } // namespace
