@@ -4,6 +4,7 @@
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/lz77_writer.h"
 #include "tools/fixture_kit/native_ui_writer.h"
+#include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/tiles.h"
 
 namespace kit {
@@ -20,6 +21,10 @@ const std::vector<Command>& commands()
         {"fuzz-seed-ui", "DIR: writes valid and damaged ui_data.bin files as fuzz seeds", run_fuzz_seed_ui_command},
         {"fuzz-seed-commanders", "DIR: writes valid and damaged commander_rules.bin files as fuzz seeds",
          run_fuzz_seed_commanders_command},
+        {"prepared-folder",
+         "DIR: writes a complete synthetic kest-data-v15 folder below DIR and the digests to pin in "
+         "DIR/pinned-values.txt",
+         run_prepared_folder_command},
     };
     return table;
 }

@@ -1,0 +1,134 @@
+#include "game/ai/cpu_data.h"
+
+#include "game/shell/byte_cursor.h"
+#include "game/shell/native_data.h"
+
+#include <cstdio>
+
+uint8_t gUnitFitsLander[kAiUnitTypeSlots];
+uint8_t gUnitSupplyKind[kAiUnitTypeSlots];
+uint8_t gTerrainIsProperty[kAiTerrainKinds];
+uint8_t gTerrainFactoryKind[kAiTerrainKinds];
+uint8_t gTerrainSupplyKind[kAiTerrainKinds];
+DomainBits data_02161a64[kAiFactoryKinds];
+uint8_t gAiTargetGroupType[kAiTargetGroups];
+AiProfileSet data_02161b8c[kAiProfileSetCount];
+AiProfileMods gAiProfileMods[kAiProfileModsCount];
+AiProfileTemplate gAiProfileTemplates[kAiProfileTemplateCount];
+
+namespace {
+
+// Set once cpu.bin has loaded.
+bool loaded = false;
+// The payload as read.
+uint8_t payloadBuffer[kCpuPayloadSize];
+
+bool read_set(ByteCursor& reader, AiProfileSet* set)
+{
+    return reader.u8(&set->modifier) && reader.copy(set->templates, sizeof(set->templates));
+}
+
+bool read_mods(ByteCursor& reader, AiProfileMods* mods)
+{
+    if (!reader.copy(mods->profile, sizeof(mods->profile)))
+        return false;
+    for (AiBuildEntry& entry : mods->build)
+        if (!reader.u8(&entry.weight) || !reader.u8(&entry.chance))
+            return false;
+    return true;
+}
+
+bool read_template(ByteCursor& reader, AiProfileTemplate* entry)
+{
+    if (!reader.u32le(&entry->powerCheckRoutine) || !reader.u8(&entry->coPowerMargin) ||
+        !reader.u8(&entry->coPowerChance) || !reader.u8(&entry->tagCoPowerMargin) ||
+        !reader.u8(&entry->tagCoPowerChance) || !reader.u8(&entry->superPartnerLimit) ||
+        !reader.u8(&entry->superPowerChance))
+        return false;
+    for (AiTemplateUnit& unit : entry->units) {
+        if (!reader.u8(&unit.directBase) || !reader.u8(&unit.directSpread) || !reader.u8(&unit.indirectBase) ||
+            !reader.u8(&unit.indirectSpread) || !reader.u8(&unit.fuelPercent) || !reader.u8(&unit.hpLimit) ||
+            !reader.copy(unit.orderWeights, sizeof(unit.orderWeights)))
+            return false;
+    }
+    return true;
+}
+
+// Copies the ten tables in payload order; false when the payload runs short (it cannot at the fixed size).
+bool copy_tables(const uint8_t* payload)
+{
+    ByteCursor reader(payload, kCpuPayloadSize);
+    bool ok = reader.copy(gUnitFitsLander, sizeof(gUnitFitsLander)) &&
+              reader.copy(gUnitSupplyKind, sizeof(gUnitSupplyKind)) &&
+              reader.copy(gTerrainIsProperty, sizeof(gTerrainIsProperty)) &&
+              reader.copy(gTerrainFactoryKind, sizeof(gTerrainFactoryKind)) &&
+              reader.copy(gTerrainSupplyKind, sizeof(gTerrainSupplyKind)) &&
+              reader.copy(data_02161a64, sizeof(data_02161a64)) &&
+              reader.copy(gAiTargetGroupType, sizeof(gAiTargetGroupType));
+    for (AiProfileSet& set : data_02161b8c)
+        ok = ok && read_set(reader, &set);
+    for (AiProfileMods& mods : gAiProfileMods)
+        ok = ok && read_mods(reader, &mods);
+    for (AiProfileTemplate& entry : gAiProfileTemplates)
+        ok = ok && read_template(reader, &entry);
+    return ok && reader.remaining() == 0;
+}
+
+} // namespace
+
+int port_cpu_routine_known(uint32_t id)
+{
+    if (id == 0)
+        return 1;
+    for (uint32_t known : kAiPowerCheckRoutineIds)
+        if (known == id)
+            return 1;
+    return 0;
+}
+
+int port_cpu_take_payload(const uint8_t* payload)
+{
+    if (!copy_tables(payload))
+        return 0;
+    for (uint32_t index = 0; index < kAiProfileSetCount; ++index) {
+        const AiProfileSet& set = data_02161b8c[index];
+        if (set.modifier >= kAiProfileModsCount) {
+            std::fprintf(stderr, "Native data: CPU profile %u has invalid modifier %u.\n", index, set.modifier);
+            return 0;
+        }
+        for (uint32_t co = 0; co < kAiCoCount; ++co) {
+            if (set.templates[co] >= kAiProfileTemplateCount) {
+                std::fprintf(stderr, "Native data: CPU profile %u CO %u has invalid template %u.\n", index, co,
+                             set.templates[co]);
+                return 0;
+            }
+        }
+    }
+    for (uint32_t index = 0; index < kAiProfileTemplateCount; ++index) {
+        uint32_t id = gAiProfileTemplates[index].powerCheckRoutine;
+        if (!port_cpu_routine_known(id)) {
+            std::fprintf(stderr, "Native data: CPU template %u has unrecognized callback 0x%08x.\n", index, id);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int port_native_cpu_load()
+{
+    if (loaded)
+        return 1;
+    if (!port_battle_art_read("cpu.bin", kCpuMagic, payloadBuffer, sizeof(payloadBuffer)))
+        return 0;
+    if (!port_cpu_take_payload(payloadBuffer))
+        return 0;
+    loaded = true;
+    return 1;
+}
+
+void port_native_cpu_reset()
+{
+    loaded = false;
+    static const uint8_t kZero[kCpuPayloadSize] = {};
+    copy_tables(kZero);
+}

@@ -1,0 +1,265 @@
+#include "game/effects/effect_files.h"
+
+#include "game/shell/byte_cursor.h"
+#include "game/shell/native_battle_art.h"
+#include "game/shell/native_data.h"
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+int16_t PortCargo_Directions[kCargoDirections][2];
+PortCargoEntry PortCargo_Entries[kCargoUnitTypes];
+
+namespace {
+
+// Bytes of one script record.
+constexpr uint32_t kRecordSize = 8;
+// The x of the pair that ends a shake pattern.
+constexpr uint16_t kShakeEnd = 0x7FFF;
+
+// Loaded flags of the five files.
+bool tilefxLoaded = false;
+bool captureLoaded = false;
+bool objectfxLoaded = false;
+bool blastfxLoaded = false;
+bool cargoLoaded = false;
+// cargo.bin as read.
+uint8_t cargoBuffer[kCargoPayloadSize];
+
+// What the native command of an opcode points at.
+enum class TargetKind { None, Function, ArgFunction, Script };
+
+TargetKind target_kind(uint16_t opcode)
+{
+    switch (opcode) {
+    case kTaskOpCall:
+    case kTaskOpSetUpdate:
+    case kTaskOpSetDestroy:
+    case kTaskOpCallWhileBusy:
+    case kTaskOpCallWithTask:
+    case kEffectWaitCameraOpcode:
+    case kTaskOpJumpIf:
+    case kTaskOpJumpUnless: return TargetKind::Function;
+    case kTaskOpCallWithArg: return TargetKind::ArgFunction;
+    case kTaskOpStartChild:
+    case kTaskOpStartChildAndWait:
+    case kTaskOpStartInList:
+    case kTaskOpWaitForScriptEnd:
+    case kTaskOpDestroyByScript:
+    case kTaskOpResumeByScript:
+    case kTaskOpSetScript: return TargetKind::Script;
+    default: return TargetKind::None;
+    }
+}
+
+// Whether every record of a pattern ends within the block: a pair whose x is kShakeEnd lies inside it.
+bool shake_has_end(const uint8_t* bytes, uint32_t size)
+{
+    ByteCursor reader(bytes, size);
+    uint16_t x;
+    uint16_t y;
+    while (reader.u16le(&x) && reader.u16le(&y))
+        if (x == kShakeEnd)
+            return true;
+    return false;
+}
+
+// The binding of record `index` of a script block, or null.
+const EffectBinding* binding_of(const EffectBlock& block, uint32_t index)
+{
+    for (uint32_t i = 0; i < block.binding_count; ++i)
+        if (block.bindings[i].record == index)
+            return &block.bindings[i];
+    return nullptr;
+}
+
+// Decodes one script block; false after its message.
+bool decode_script(const EffectFile& file, const EffectBlock& block, const uint8_t* payload)
+{
+    ByteCursor reader(payload + block.offset, block.size);
+    uint32_t count = block.size / kRecordSize;
+    uint16_t opcode = 0;
+    for (uint32_t index = 0; index < count; ++index) {
+        uint16_t argument = 0;
+        uint32_t value = 0;
+        reader.u16le(&opcode);
+        reader.u16le(&argument);
+        reader.u32le(&value);
+        const EffectBinding* binding = binding_of(block, index);
+        if (!port_effect_decode(opcode, argument, value, binding, &block.script[index])) {
+            std::fprintf(stderr,
+                         "Native data: %s %s[%u]: opcode=%u arg=%u value=0x%08x expected relocation=0x%08x.\n",
+                         file.name, block.name, index, opcode, argument, value,
+                         binding != nullptr ? binding->expected : 0u);
+            return false;
+        }
+    }
+    if (opcode != kTaskOpEnd && opcode != 16 && opcode != kTaskOpEndAlso) {
+        std::fprintf(stderr, "Native data: %s %s: invalid final opcode %d (record %u).\n", file.name, block.name,
+                     static_cast<int>(opcode), count - 1);
+        return false;
+    }
+    return true;
+}
+
+// Reads and takes over one script-carrying file.
+int load_file(const EffectFile& file, bool* loaded)
+{
+    if (*loaded)
+        return 1;
+    if (!port_battle_art_read(file.name, file.magic, file.buffer, file.payload_size))
+        return 0;
+    if (!port_effect_take_payload(file, file.buffer))
+        return 0;
+    *loaded = true;
+    return 1;
+}
+
+void clear_file(const EffectFile& file)
+{
+    std::memset(file.buffer, 0, file.payload_size);
+    for (uint32_t i = 0; i < file.block_count; ++i) {
+        const EffectBlock& block = file.blocks[i];
+        if (block.table != nullptr)
+            std::memset(block.table, 0, block.size);
+        for (uint32_t command = 0; block.script != nullptr && command < block.size / kRecordSize; ++command)
+            block.script[command] = TaskCommand{};
+    }
+}
+
+} // namespace
+
+int port_effect_decode(uint16_t opcode, uint16_t argument, uint32_t value, const EffectBinding* binding,
+                       TaskCommand* out)
+{
+    uint32_t expected = binding != nullptr ? binding->expected : 0;
+    if (expected != 0 && value != expected)
+        return 0;
+    out->opcode = opcode;
+    out->argument = static_cast<int16_t>(argument);
+    out->target = TaskTarget(reinterpret_cast<const TaskCommand*>(static_cast<uintptr_t>(value)));
+    TargetKind kind = target_kind(opcode);
+    if (binding == nullptr) {
+        if (opcode == kTaskOpExitIfScriptRunning || opcode == kTaskOpDestroyOther)
+            return value == 0 ? 1 : 0;
+        return opcode <= kEffectMaxOpcode && kind == TargetKind::None ? 1 : 0;
+    }
+    if (expected == kEffectWaitCameraAddress) {
+        // The task system has no opcode 26: the wait becomes a per-frame callback that ends when the camera is
+        // still.
+        if (opcode != kEffectWaitCameraOpcode || binding->func == nullptr)
+            return 0;
+        out->opcode = kTaskOpSetUpdate;
+        out->argument = 0;
+        out->target = TaskTarget(binding->func);
+        return 1;
+    }
+    // A bound record must use its target the way the target can be called: a function through a function
+    // opcode, a script through a script opcode.
+    switch (kind) {
+    case TargetKind::Function:
+        if (binding->func == nullptr)
+            return 0;
+        out->target = TaskTarget(binding->func);
+        return 1;
+    case TargetKind::ArgFunction:
+        if (binding->arg_func == nullptr)
+            return 0;
+        out->target = TaskTarget(binding->arg_func);
+        return 1;
+    case TargetKind::Script:
+        if (binding->script == nullptr)
+            return 0;
+        out->target = TaskTarget(binding->script);
+        return 1;
+    case TargetKind::None: break;
+    }
+    return 0;
+}
+
+int port_effect_take_payload(const EffectFile& file, const uint8_t* payload)
+{
+    for (uint32_t i = 0; i < file.block_count; ++i) {
+        const EffectBlock& block = file.blocks[i];
+        if (block.table != nullptr)
+            std::memcpy(block.table, payload + block.offset, block.size);
+    }
+    for (uint32_t i = 0; i < file.block_count; ++i) {
+        const EffectBlock& block = file.blocks[i];
+        if (block.kind == EffectBlockKind::Name && std::memchr(payload + block.offset, 0, block.size) == nullptr) {
+            std::fprintf(stderr, "Native data: %s %s: missing string terminator at payload offset %u.\n", file.name,
+                         block.name, block.offset);
+            return 0;
+        }
+        // Fixed: a shake pattern must end inside its block, so that the shake never reads past its table.
+        if (block.kind == EffectBlockKind::Shake && !shake_has_end(payload + block.offset, block.size)) {
+            std::fprintf(stderr, "Native data: %s %s: missing shake pattern end at payload offset %u.\n", file.name,
+                         block.name, block.offset);
+            return 0;
+        }
+    }
+    // objectfx.bin checks record 0 of its first script before all others; that record is also the first in
+    // payload order, so the walk below checks it first as well.
+    for (uint32_t i = 0; i < file.block_count; ++i) {
+        const EffectBlock& block = file.blocks[i];
+        if (block.kind == EffectBlockKind::Script && !decode_script(file, block, payload))
+            return 0;
+    }
+    return 1;
+}
+
+int port_native_tilefx_load()
+{
+    return load_file(kTilefxFile, &tilefxLoaded);
+}
+
+int port_native_capture_load()
+{
+    return load_file(kCaptureFile, &captureLoaded);
+}
+
+int port_native_objectfx_load()
+{
+    return load_file(kObjectfxFile, &objectfxLoaded);
+}
+
+int port_native_blastfx_load()
+{
+    return load_file(kBlastfxFile, &blastfxLoaded);
+}
+
+int port_native_cargo_load()
+{
+    if (cargoLoaded)
+        return 1;
+    if (!port_battle_art_read("cargo.bin", kCargoMagic, cargoBuffer, sizeof(cargoBuffer)))
+        return 0;
+    ByteCursor reader(cargoBuffer, sizeof(cargoBuffer));
+    for (auto& direction : PortCargo_Directions) {
+        uint16_t dx = 0;
+        uint16_t dy = 0;
+        reader.u16le(&dx);
+        reader.u16le(&dy);
+        direction[0] = static_cast<int16_t>(dx);
+        direction[1] = static_cast<int16_t>(dy);
+    }
+    for (uint32_t type = 0; type < kCargoUnitTypes; ++type) {
+        PortCargo_Entries[type].mapStep = static_cast<int16_t>(port_unit_map_steps[type]);
+        PortCargo_Entries[type].stepSound = port_unit_map_sounds[type];
+        PortCargo_Entries[type].secondSound = port_unit_map_cargo_sounds[type];
+    }
+    cargoLoaded = true;
+    return 1;
+}
+
+void port_native_effects_reset()
+{
+    tilefxLoaded = captureLoaded = objectfxLoaded = blastfxLoaded = cargoLoaded = false;
+    for (const EffectFile* file : {&kTilefxFile, &kCaptureFile, &kObjectfxFile, &kBlastfxFile})
+        clear_file(*file);
+    std::memset(cargoBuffer, 0, sizeof(cargoBuffer));
+    std::memset(PortCargo_Directions, 0, sizeof(PortCargo_Directions));
+    for (PortCargoEntry& entry : PortCargo_Entries)
+        entry = PortCargoEntry{};
+}

@@ -1,0 +1,381 @@
+#include "game/shell/native_presentation.h"
+
+#include "game/ai/cpu_data.h"
+#include "game/effects/day_data.h"
+#include "game/effects/effect_files.h"
+#include "game/shell/byte_cursor.h"
+#include "game/shell/fault_latch.h"
+#include "game/shell/native_battle_art.h"
+#include "game/shell/native_commanders.h"
+#include "game/shell/native_data.h"
+#include "game/shell/pinned_values.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+uint8_t data_ov000_02350340[32];
+uint8_t data_ov000_02350360[32];
+uint8_t data_ov000_02350380[32];
+
+UnitTypeStats Ov000_gUnitStats[kUnitTypeCount];
+TerrainStats Ov000_gTerrainStats[kTerrainKindCount];
+
+uint32_t gSurvivalModeBudgets[kSurvivalModeCount];
+uint16_t gSurvivalMapsMode0[kSurvivalMapSlots];
+uint16_t gSurvivalMapsMode1[kSurvivalMapSlots];
+uint16_t gSurvivalMapsMode2[kSurvivalMapSlots];
+uint16_t gSurvivalMapsMode3[kSurvivalMapSlots];
+uint16_t gSurvivalMapsMode4[kSurvivalMapSlots];
+uint16_t gSurvivalMapsMode5[kSurvivalMapSlots];
+
+namespace {
+
+// Bytes of the two handheld areas.
+constexpr uint32_t kTerrainPictureBytes = sizeof(terrain_picture_bytes);
+constexpr uint32_t kUnitTerrainBytes = sizeof(unit_terrain_bytes);
+static_assert(kHandheldUnitRecordsOffset + kUnitTypeCount * kHandheldUnitRecordSize <= kUnitTerrainBytes);
+static_assert(kHandheldTerrainRecordsOffset + kTerrainKindCount * kHandheldTerrainRecordSize <=
+              kHandheldUnitRecordsOffset);
+
+// Terrain kinds whose picture depends on the owner, and the rows of their owner tables.
+constexpr uint32_t kTerrainCity = 6;
+constexpr uint32_t kTerrainHq = 8;
+constexpr uint32_t kOwnedRows = 6;
+constexpr uint32_t kOwnedRowSize = 24;
+static_assert(sizeof(terrain_owned_hq) == kOwnedRows * kOwnedRowSize);
+static_assert(sizeof(terrain_owned_city) == kOwnedRows * kOwnedRowSize);
+
+// A terrain picture of terrain_picture_bytes: its offset and its byte length.
+struct TerrainPicture {
+    uint32_t offset;
+    uint32_t size;
+};
+
+// The pictures the battle screens can show.
+constexpr TerrainPicture kTerrainPictures[] = {
+    {0, 1416},     {33268, 1448}, {34748, 976},  {35756, 1368}, {37156, 1448}, {38636, 1288},
+    {39956, 1076}, {41064, 1372}, {42468, 1252}, {43752, 1436}, {45220, 1296}, {46548, 1496},
+    {48076, 1148}, {49256, 1416}, {50704, 1560}, {52296, 1504}, {53832, 1568}, {55432, 1352},
+    {56816, 1476}, {58324, 1532}, {59888, 1652}, {61572, 1580},
+};
+
+// One step of the loader chain after presentation.bin and survival.bin.
+struct ChainStep {
+    int (*load)();
+    const char* label;
+};
+
+// The other prepared-data loaders, in the order they run.
+constexpr ChainStep kChain[] = {
+    {port_native_commanders_load, "commander_rules.bin"},
+    {port_native_battle_art_load, "land, cutscene, factory, corner or field art"},
+    {port_native_cpu_load, "cpu.bin"},
+    {port_native_day_load, "day.bin"},
+    {port_native_tilefx_load, "tilefx.bin"},
+    {port_native_capture_load, "capture.bin"},
+    {port_native_objectfx_load, "objectfx.bin"},
+    {port_native_blastfx_load, "blastfx.bin"},
+    {port_native_cargo_load, "cargo.bin"},
+};
+
+// Set once the whole chain has loaded.
+bool loaded = false;
+// presentation.bin's payload as read, before it is copied into the tables.
+uint8_t staging[kPresentationPayloadSize];
+
+// The offset of a handheld address inside an area of `size` bytes at `base` when `need` bytes from there lie
+// inside it; false otherwise.
+bool area_offset(uint32_t address, uint32_t base, uint32_t size, uint32_t need, uint32_t* offset)
+{
+    if (address < base || address - base >= size || size - (address - base) < need)
+        return false;
+    *offset = address - base;
+    return true;
+}
+
+// Binds one list pointer of a unit record: 0 is null, the three program tables by address, an address in the
+// unit and terrain area its place there. A list must lie whole inside its table, so that its readers stay in it
+// (`need` bytes). False for anything else.
+bool bind_unit_list(uint32_t address, uint32_t need, const uint8_t** out)
+{
+    struct FixedTable {
+        uint32_t address;
+        const uint8_t* table;
+    };
+    static const FixedTable kFixed[] = {
+        {kUnitListTable0, data_ov000_02350340},
+        {kUnitListTable1, data_ov000_02350360},
+        {kUnitListTable2, data_ov000_02350380},
+    };
+    if (address == 0) {
+        *out = nullptr;
+        return true;
+    }
+    for (const FixedTable& fixed : kFixed) {
+        if (address == fixed.address) {
+            *out = fixed.table;
+            return need <= sizeof(data_ov000_02350340);
+        }
+    }
+    uint32_t offset;
+    if (!area_offset(address, kUnitTerrainArea, kUnitTerrainBytes, need, &offset))
+        return false;
+    *out = unit_terrain_bytes + offset;
+    return true;
+}
+
+// Binds a picture or palette address of a terrain record: 0 is null, an address in the picture area its place
+// there; false for anything else.
+bool bind_picture(uint32_t address, const uint8_t** out)
+{
+    if (address == 0) {
+        *out = nullptr;
+        return true;
+    }
+    uint32_t offset;
+    if (!area_offset(address, kTerrainPictureArea, kTerrainPictureBytes, 1, &offset))
+        return false;
+    *out = terrain_picture_bytes + offset;
+    return true;
+}
+
+// Copies one handheld unit record into its row, binding its three pointers; false at the first pointer that
+// binds to nothing (the row is then partly filled).
+bool bind_unit(uint32_t type, UnitTypeStats* row)
+{
+    ByteCursor reader(unit_terrain_bytes + kHandheldUnitRecordsOffset + type * kHandheldUnitRecordSize,
+                      kHandheldUnitRecordSize);
+    uint32_t cargo = 0;
+    uint32_t repair = 0;
+    uint32_t second = 0;
+    bool read = reader.u32le(&row->nameTextId) && reader.u32le(&row->weaponTextIds[0]) &&
+                reader.u32le(&row->weaponTextIds[1]) && reader.u16le(&row->costDiv10) &&
+                reader.u16le(&row->rearmCostPerHp) && reader.u8(&row->movement) && reader.u8(&row->maxAmmo) &&
+                reader.u8(&row->vision) && reader.u8(&row->chargePerHp) && reader.u8(&row->attackKind) &&
+                reader.u8(&row->maxRange) && reader.u8(&row->maxFuel) && reader.u8(&row->directWithoutAmmo) &&
+                reader.u32le(&cargo) && reader.u8(&row->unitClass) && reader.u8(&row->destroyEffect) &&
+                reader.u8(&row->moveType) && reader.u8(&row->kindFlags) && reader.u8(&row->aiCategory) &&
+                reader.copy(row->unk_25, sizeof(row->unk_25)) && reader.copy(row->damage, sizeof(row->damage)) &&
+                reader.u8(&row->pad_67) && reader.u32le(&repair) && reader.u32le(&second);
+    if (!read)
+        return false;
+    struct Pointer {
+        const char* field;
+        uint32_t address;
+        uint32_t need;
+        const uint8_t** slot;
+    };
+    const Pointer pointers[] = {
+        {"cargo rule list", cargo, kCargoRuleListSize, &row->cargoRules},
+        {"repair list", repair, kRepairListSize, &row->repairList},
+        {"second list", second, 1, &row->secondList},
+    };
+    for (const Pointer& pointer : pointers) {
+        if (!bind_unit_list(pointer.address, pointer.need, pointer.slot)) {
+            port_diagnostic("Native data: presentation.bin unit type %u: %s address 0x%08x binds to nothing", type,
+                            pointer.field, pointer.address);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Copies one handheld terrain record into its row, binding picture and palette; false when one binds to nothing.
+bool bind_terrain(uint32_t kind, TerrainStats* row)
+{
+    ByteCursor reader(unit_terrain_bytes + kHandheldTerrainRecordsOffset + kind * kHandheldTerrainRecordSize,
+                      kHandheldTerrainRecordSize);
+    uint32_t picture = 0;
+    uint32_t palette = 0;
+    bool read = reader.u32le(&picture) && reader.u32le(&palette) && reader.u32le(&row->unk_10) &&
+                reader.u32le(&row->unk_14) && reader.u32le(&row->unk_18) && reader.u32le(&row->defenceStars);
+    if (!read)
+        return false;
+    if (!bind_picture(picture, &row->picture) || !bind_picture(palette, &row->palette)) {
+        port_diagnostic("Native data: presentation.bin terrain kind %u: picture 0x%08x or palette 0x%08x binds to "
+                        "nothing",
+                        kind, picture, palette);
+        return false;
+    }
+    return true;
+}
+
+// The map list of a Survival mode (0..5), or null.
+uint16_t* survival_list(uint32_t mode)
+{
+    static uint16_t* const kLists[kSurvivalModeCount] = {gSurvivalMapsMode0, gSurvivalMapsMode1, gSurvivalMapsMode2,
+                                                         gSurvivalMapsMode3, gSurvivalMapsMode4, gSurvivalMapsMode5};
+    return mode < kSurvivalModeCount ? kLists[mode] : nullptr;
+}
+
+// Copies survival.bin's payload into the budgets and the six map lists.
+void copy_survival(const uint8_t* payload)
+{
+    ByteCursor reader(payload, kSurvivalPayloadSize);
+    for (uint32_t& budget : gSurvivalModeBudgets)
+        reader.u32le(&budget);
+    for (uint32_t mode = 0; mode < kSurvivalModeCount; ++mode) {
+        uint16_t* list = survival_list(mode);
+        for (uint32_t slot = 0; slot < kSurvivalMapSlots; ++slot)
+            reader.u16le(&list[slot]);
+    }
+}
+
+// Reads survival.bin; false after its messages.
+bool load_survival()
+{
+    uint8_t payload[kSurvivalPayloadSize] = {};
+    FixedPayloadStatus status =
+        port_native_fixed_read("survival.bin", kSurvivalMagic, payload, sizeof(payload), "survival.bin");
+    if (status == FixedPayloadStatus::BadFormat || status == FixedPayloadStatus::BadDigest)
+        std::fprintf(stderr, "Native data: survival.bin invalid; prepare data from the verified ROM.\n");
+    if (status != FixedPayloadStatus::Ok)
+        return false;
+    copy_survival(payload);
+    return true;
+}
+
+// Reads presentation.bin into the staging buffer; false after its message (or the opener's).
+bool read_presentation()
+{
+    std::memset(staging, 0, sizeof(staging));
+    FixedPayloadReport report{};
+    FixedPayloadStatus status = port_native_fixed_read("presentation.bin", kPresentationMagic, staging,
+                                                       sizeof(staging), "presentation.bin", &report);
+    if (status == FixedPayloadStatus::Ok)
+        return true;
+    if (status == FixedPayloadStatus::Missing)
+        return false;
+    char expected[24] = "not pinned";
+    if (std::optional<uint64_t> pinned = port_pin_digest("presentation.bin"))
+        std::snprintf(expected, sizeof(expected), "%016" PRIx64, *pinned);
+    std::fprintf(stderr,
+                 "Native data: presentation.bin invalid (format=%d, payload=%zu, checksum=%016" PRIx64
+                 ", expected %s).\n",
+                 report.format, static_cast<size_t>(kPresentationPayloadSize), report.digest, expected);
+    return false;
+}
+
+void copy_presentation()
+{
+    uint32_t offset = 0;
+    const PresentationRecord* records = port_presentation_records();
+    for (uint32_t i = 0; i < kPresentationRecordCount; ++i) {
+        std::memcpy(records[i].table, staging + offset, records[i].size);
+        offset += records[i].size;
+    }
+}
+
+int fail(const char* label)
+{
+    std::fprintf(stderr, "Native data: failed %s.\n", label);
+    return 0;
+}
+
+} // namespace
+
+const uint16_t* port_survival_maps(uint32_t mode)
+{
+    return survival_list(mode);
+}
+
+uint32_t port_survival_map_count(uint32_t mode)
+{
+    const uint16_t* list = port_survival_maps(mode);
+    uint32_t count = 0;
+    while (list != nullptr && count < kSurvivalMapSlots && list[count] != 0)
+        ++count;
+    return count;
+}
+
+const PresentationRecord* port_presentation_record(const char* name)
+{
+    const PresentationRecord* records = port_presentation_records();
+    for (uint32_t i = 0; i < kPresentationRecordCount; ++i)
+        if (std::strcmp(records[i].name, name) == 0)
+            return &records[i];
+    return nullptr;
+}
+
+int port_native_bind_unit_terrain()
+{
+    for (uint32_t type = 0; type < kUnitTypeCount; ++type)
+        if (!bind_unit(type, &Ov000_gUnitStats[type]))
+            return 0;
+    for (uint32_t kind = 0; kind < kTerrainKindCount; ++kind)
+        if (!bind_terrain(kind, &Ov000_gTerrainStats[kind]))
+            return 0;
+    return 1;
+}
+
+int port_native_presentation_load()
+{
+    if (loaded)
+        return 1;
+    if (!read_presentation())
+        return 0;
+    copy_presentation();
+    if (!port_native_bind_unit_terrain())
+        return fail("unit and terrain pointer binding");
+    if (!load_survival())
+        return fail("survival.bin");
+    for (const ChainStep& step : kChain)
+        if (!step.load())
+            return fail(step.label);
+    loaded = true;
+    return 1;
+}
+
+const uint8_t* port_terrain_photo(uint32_t kind, uint32_t owner, uint32_t* size, const uint8_t** palette)
+{
+    *size = 0;
+    *palette = nullptr;
+    if (kind >= kTerrainKindCount)
+        return nullptr;
+    const uint8_t* picture = Ov000_gTerrainStats[kind].picture;
+    *palette = Ov000_gTerrainStats[kind].palette;
+    if ((kind == kTerrainHq || kind == kTerrainCity) && owner < kOwnedRows) {
+        const uint8_t* rows = kind == kTerrainHq ? terrain_owned_hq : terrain_owned_city;
+        uint32_t pictureAddress = load_u32le(rows + owner * kOwnedRowSize);
+        uint32_t paletteAddress = load_u32le(rows + owner * kOwnedRowSize + 4);
+        uint32_t offset;
+        if (area_offset(pictureAddress, kTerrainPictureArea, kTerrainPictureBytes, 1, &offset)) {
+            picture = terrain_picture_bytes + offset;
+            *palette = area_offset(paletteAddress, kTerrainPictureArea, kTerrainPictureBytes, 1, &offset)
+                           ? terrain_picture_bytes + offset
+                           : nullptr;
+        } else {
+            picture = terrain_picture_bytes;
+        }
+    }
+    if (picture == nullptr)
+        picture = terrain_picture_bytes;
+    uint32_t offset = static_cast<uint32_t>(picture - terrain_picture_bytes);
+    for (const TerrainPicture& known : kTerrainPictures) {
+        if (known.offset == offset) {
+            *size = known.size;
+            return picture;
+        }
+    }
+    return nullptr;
+}
+
+void port_native_presentation_reset()
+{
+    loaded = false;
+    const PresentationRecord* records = port_presentation_records();
+    for (uint32_t i = 0; i < kPresentationRecordCount; ++i)
+        std::memset(records[i].table, 0, records[i].size);
+    std::memset(data_ov000_02350340, 0, sizeof(data_ov000_02350340));
+    std::memset(data_ov000_02350360, 0, sizeof(data_ov000_02350360));
+    std::memset(data_ov000_02350380, 0, sizeof(data_ov000_02350380));
+    for (UnitTypeStats& row : Ov000_gUnitStats)
+        row = UnitTypeStats{};
+    for (TerrainStats& row : Ov000_gTerrainStats)
+        row = TerrainStats{};
+    std::memset(gSurvivalModeBudgets, 0, sizeof(gSurvivalModeBudgets));
+    for (uint32_t mode = 0; mode < kSurvivalModeCount; ++mode)
+        std::memset(survival_list(mode), 0, kSurvivalMapSlots * sizeof(uint16_t));
+}

@@ -1,0 +1,217 @@
+// The 195 tables of presentation.bin, in file order, each with its byte size. The payload of presentation.bin is
+// these records one after another without gaps; each is copied unchanged into the program table of its name.
+//
+// PORT_PRESENTATION_RECORDS(X) expands X(name, bytes) once per record, in file order. The tables are plain bytes:
+// their users read them as the handheld game laid them out (palettes, tile data, cell lists, LZ77 streams, lists
+// of ROM file names, mission tables).
+#pragma once
+
+#include <cstdint>
+
+// Number of records in presentation.bin.
+inline constexpr uint32_t kPresentationRecordCount = 195;
+// Payload bytes of presentation.bin: the sum of all record sizes.
+inline constexpr uint32_t kPresentationPayloadSize = 682597;
+
+// clang-format off
+#define PORT_PRESENTATION_RECORDS(X) \
+    X(campaign_rank_palette, 32) \
+    X(campaign_rank_blink, 32) \
+    X(campaign_panel_tiles, 4096) \
+    X(campaign_panel_map, 2048) \
+    X(campaign_panel_palette, 512) \
+    X(campaign_marker_tiles, 8320) \
+    X(campaign_marker_palette, 64) \
+    X(campaign_cloud_tiles, 16384) \
+    X(campaign_cloud_map, 4096) \
+    X(campaign_cloud_palette, 512) \
+    X(campaign_flag_cells, 8) \
+    X(campaign_tag_cells, 16) \
+    X(campaign_callout_cells, 16) \
+    X(campaign_digit_cells, 8) \
+    X(campaign_dialogue_cells, 76) \
+    X(campaign_small_cells, 16) \
+    X(campaign_cursor_tiles, 288) \
+    X(campaign_small_faces, 12672) \
+    X(campaign_face_palettes, 1056) \
+    X(campaign_clone_palettes, 1056) \
+    X(campaign_face_files, 3168) \
+    X(entry_wall1_tiles1, 24576) \
+    X(entry_wall1_tiles2, 16384) \
+    X(entry_wall1_map1, 4096) \
+    X(entry_wall1_map2, 4096) \
+    X(entry_wall1_palette, 512) \
+    X(entry_wall2_tiles1, 24576) \
+    X(entry_wall2_tiles2, 16384) \
+    X(entry_wall2_map1, 4096) \
+    X(entry_wall2_map2, 4096) \
+    X(entry_wall2_palette, 512) \
+    X(entry_obj, 4608) \
+    X(entry_sub_obj, 8192) \
+    X(entry_ring_tiles, 16384) \
+    X(entry_ring_map, 4096) \
+    X(entry_flash_tiles, 16384) \
+    X(entry_flash_map, 4096) \
+    X(entry_flash_palette, 512) \
+    X(entry_ring_palette, 32) \
+    X(entry_obj_palette, 32) \
+    X(entry_font_palette, 32) \
+    X(entry_letter_cells, 8) \
+    X(entry_zoom_cells, 8) \
+    X(entry_square_cells, 8) \
+    X(entry_label_cells, 20) \
+    X(entry_digit_cells, 8) \
+    X(campaign_dialogue_frame, 384) \
+    X(entry_glyphs, 33800) \
+    X(campaign_fx_obj, 32768) \
+    X(campaign_fx_palette, 96) \
+    X(campaign_fx_cross_file, 140) \
+    X(campaign_fx_clear_file, 352) \
+    X(campaign_fx_arrival_file, 196) \
+    X(gMapCellGroundTiles, 8192) \
+    X(gMapCellOverhangTiles, 8192) \
+    X(gMountainCellVariants, 32) \
+    X(data_02169eb8, 64) \
+    X(data_02169e78, 64) \
+    X(gCycleHookSteps, 16) \
+    X(data_02143f38, 4) \
+    X(data_02143f3c, 4) \
+    X(data_02143f40, 8192) \
+    X(data_02147f40, 96) \
+    X(data_021480c0, 32) \
+    X(gUnit3dTextureBlocks, 648) \
+    X(data_021406f8, 13056) \
+    X(data_021439f8, 960) \
+    X(gArmyPalettes, 320) \
+    X(gUnitIconTileBase, 12) \
+    X(gUnitIconHpDigit, 24) \
+    X(data_ov000_022f5d88, 324) \
+    X(campaign_missions, 348) \
+    X(campaign_front_missions, 560) \
+    X(campaign_briefing, 7040) \
+    X(campaign_terms, 560) \
+    X(campaign_header_cos, 224) \
+    X(campaign_picks, 3136) \
+    X(terrain_picture_bytes, 63184) \
+    X(unit_terrain_bytes, 5772) \
+    X(terrain_owned_hq, 144) \
+    X(terrain_owned_city, 144) \
+    X(power_tiles, 2400) \
+    X(power_palettes, 160) \
+    X(power_frame, 28) \
+    X(power_frame_right, 28) \
+    X(power_face_right_oam, 8) \
+    X(power_money_oam, 8) \
+    X(power_face_oam, 8) \
+    X(power_star_oam, 8) \
+    X(power_super_oam, 8) \
+    X(power_active_oam, 16) \
+    X(power_super_active_oam, 20) \
+    X(power_bounce, 32) \
+    X(power_ready_colours, 32) \
+    X(power_idle_colours, 32) \
+    X(power_portrait_oam, 76) \
+    X(power_font_offsets, 128) \
+    X(power_tag_font_offsets, 128) \
+    X(power_tag_oam, 16) \
+    X(power_change_resource, 11304) \
+    X(power_change_font, 1096) \
+    X(power_break_resource, 2432) \
+    X(power_break_font, 5700) \
+    X(power_tag_font, 9008) \
+    X(power_alphabet, 65) \
+    X(power_portrait_files, 1344) \
+    X(power_effect_files, 432) \
+    X(power_effect_palettes, 432) \
+    X(super_banner_resource, 764) \
+    X(super_change_resource, 11304) \
+    X(tag_frame_resource, 11392) \
+    X(tag_change_resource, 11568) \
+    X(tag_union_resource, 12884) \
+    X(tag_mix_resource, 12820) \
+    X(tag_black_resource, 10816) \
+    X(tag_thunder_resource, 10440) \
+    X(tag_head_resource, 540) \
+    X(tag_lower_oam, 52) \
+    X(tag_cap_oam, 16) \
+    X(tag_bar_oam, 8) \
+    X(tag_digit_oam, 8) \
+    X(tag_lower_files, 1344) \
+    X(transition_wallpaper_paths, 1344) \
+    X(transition_wallpaper_sizes, 112) \
+    X(transition_wallpaper_maps, 112) \
+    X(transition_wallpaper_palettes, 112) \
+    X(result_lion_tiles, 16384) \
+    X(result_lion_map, 2048) \
+    X(result_unicorn_map, 2048) \
+    X(result_lion_palette, 64) \
+    X(result_winlose_tiles, 8192) \
+    X(result_win_map, 2048) \
+    X(result_lose_map, 2048) \
+    X(result_winlose_palette, 32) \
+    X(result_stats_sub_map, 2048) \
+    X(result_stats_main_map, 2048) \
+    X(result_stats_digits, 640) \
+    X(result_caption_tiles, 5504) \
+    X(result_caption_palette, 32) \
+    X(result_point_digits, 1280) \
+    X(result_point_palette, 32) \
+    X(result_name_palette, 32) \
+    X(result_portrait_cells, 76) \
+    X(result_face_cells, 76) \
+    X(result_name_cells, 40) \
+    X(result_portrait_files, 1344) \
+    X(result_happy_files, 1344) \
+    X(result_sad_files, 1344) \
+    X(result_name_sizes, 112) \
+    X(result_names, 14336) \
+    X(army_row_tiles, 2048) \
+    X(army_row_palettes, 352) \
+    X(upper_hud_frames, 3072) \
+    X(upper_face_oam, 8) \
+    X(upper_single_oam, 8) \
+    X(upper_pair_oam, 8) \
+    X(upper_money_oam, 8) \
+    X(upper_star_oam, 8) \
+    X(upper_super_oam, 8) \
+    X(upper_power_oam, 16) \
+    X(upper_tag_oam, 16) \
+    X(upper_super_power_oam, 20) \
+    X(upper_digits, 1280) \
+    X(upper_digit_palette, 32) \
+    X(co_info_arrows, 2048) \
+    X(co_info_skill_palette, 32) \
+    X(co_info_skill_tiles, 12288) \
+    X(co_info_lower_tiles, 4096) \
+    X(co_info_lower_map, 1536) \
+    X(co_info_lower_palette, 32) \
+    X(co_info_upper_tiles, 2048) \
+    X(co_info_upper_map, 1024) \
+    X(co_info_upper_palette, 160) \
+    X(co_info_upper_frames, 140) \
+    X(co_info_lang, 4096) \
+    X(co_info_obj_palette, 32) \
+    X(co_info_body_oam, 76) \
+    X(co_info_name_oam, 40) \
+    X(co_info_face_oam, 16) \
+    X(co_info_name_palette, 32) \
+    X(co_info_unit_rows, 32) \
+    X(co_info_body_files, 2688) \
+    X(co_info_faces, 21504) \
+    X(force_rank_tiles, 1600) \
+    X(force_rank_map, 2048) \
+    X(force_rank_palette, 32) \
+    X(force_rank_skill_icons, 12416) \
+    X(force_rank_skill_palette, 32) \
+    X(port_co_palettes, 896) \
+    X(port_co_battle_names, 112) \
+    X(port_co_medium_names, 112) \
+    X(port_co_mood_names, 672) \
+    X(port_co_mood_palettes, 7168) \
+    X(co_info_names, 10752) \
+    X(port_co_faces, 6912)
+// clang-format on
+
+#define PORT_PRESENTATION_DECLARE(name, bytes) extern uint8_t name[bytes];
+PORT_PRESENTATION_RECORDS(PORT_PRESENTATION_DECLARE)
+#undef PORT_PRESENTATION_DECLARE

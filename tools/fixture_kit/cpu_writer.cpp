@@ -1,0 +1,64 @@
+#include "tools/fixture_kit/cpu_writer.h"
+
+namespace kit {
+
+CpuWriter::CpuWriter()
+{
+    for (uint32_t type = 0; type < 28; ++type) {
+        fits_lander[type] = static_cast<uint8_t>(type >= 1 && type <= 9);
+        unit_supply_kind[type] = static_cast<uint8_t>(type % 3);
+    }
+    for (uint32_t kind = 0; kind < 32; ++kind) {
+        terrain_is_property[kind] = static_cast<uint8_t>(kind >= 4 && kind <= 14);
+        terrain_factory_kind[kind] = static_cast<uint8_t>(kind >= 9 && kind <= 11 ? kind - 8 : 0);
+        terrain_supply_kind[kind] = static_cast<uint8_t>(kind % 3);
+    }
+    const uint8_t domains[4] = {0, 1, 2, 4};
+    for (uint32_t kind = 0; kind < 4; ++kind)
+        factory_domains[kind] = domains[kind];
+    for (uint32_t group = 0; group < 12; ++group)
+        target_group_type[group] = static_cast<uint8_t>(1 + 2 * group);
+    for (uint32_t set = 0; set < 42; ++set) {
+        sets[set][0] = static_cast<uint8_t>(set % 41);
+        for (uint32_t co = 0; co < 28; ++co)
+            sets[set][1 + co] = static_cast<uint8_t>((set + co) % 34);
+    }
+    for (uint32_t row = 0; row < 41; ++row)
+        for (uint32_t byte = 0; byte < 64; ++byte)
+            mods[row][byte] = static_cast<uint8_t>((row * 13 + byte * 7) % 101);
+    for (uint32_t entry = 0; entry < 34; ++entry) {
+        routine[entry] = entry % 12 == 0 ? 0 : kKitPowerCheckIds[(entry - 1) % 12 % 11];
+        for (uint32_t byte = 0; byte < 344; ++byte)
+            templates[entry][byte] = static_cast<uint8_t>((entry * 31 + byte * 11) % 251);
+    }
+}
+
+Bytes CpuWriter::payload() const
+{
+    ByteWriter writer;
+    auto raw = [&writer](const uint8_t* bytes, size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            writer.u8(bytes[i]);
+    };
+    raw(fits_lander, sizeof(fits_lander));
+    raw(unit_supply_kind, sizeof(unit_supply_kind));
+    raw(terrain_is_property, sizeof(terrain_is_property));
+    raw(terrain_factory_kind, sizeof(terrain_factory_kind));
+    raw(terrain_supply_kind, sizeof(terrain_supply_kind));
+    raw(factory_domains, sizeof(factory_domains));
+    raw(target_group_type, sizeof(target_group_type));
+    raw(&sets[0][0], sizeof(sets));
+    raw(&mods[0][0], sizeof(mods));
+    for (uint32_t entry = 0; entry < 34; ++entry) {
+        writer.u32(routine[entry]);
+        raw(templates[entry], sizeof(templates[entry]));
+    }
+    return writer.take();
+}
+
+bool CpuWriter::write(const PreparedFolder& folder) const
+{
+    return folder.write_container("cpu.bin", kCpuFileMagic, payload());
+}
+
+} // namespace kit

@@ -1,0 +1,95 @@
+// Writers of presentation.bin (195 records of fixed size) and survival.bin, both of the fixed-payload form.
+//
+// The default presentation payload fills every record with its own filler bytes, except the unit and terrain
+// area, which holds 27 unit records and 32 terrain records with distinct invented values whose lists and
+// pictures point inside their handheld areas, and the owned HQ and city rows, which name known pictures.
+#pragma once
+
+#include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/prepared_folder.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+// One record of presentation.bin: table name, payload offset and size, as documented.
+struct PresentationRecordLayout {
+    const char* name;
+    uint32_t offset;
+    uint32_t size;
+};
+
+// The 195 records in file order.
+const std::vector<PresentationRecordLayout>& presentation_layout();
+const PresentationRecordLayout& presentation_record_layout(const std::string& name);
+
+inline constexpr char kPresentationFileMagic[5] = "KEP2";
+inline constexpr uint32_t kPresentationFilePayload = 682597;
+inline constexpr char kSurvivalFileMagic[5] = "KEV1";
+inline constexpr uint32_t kSurvivalFilePayload = 168;
+
+// Handheld addresses of the two areas and the three small tables the unit records may name.
+inline constexpr uint32_t kKitPictureArea = 0x022CAF24;     // terrain_picture_bytes
+inline constexpr uint32_t kKitPictureAreaSize = 63184;
+inline constexpr uint32_t kKitUnitTerrainArea = 0x022F4538; // unit_terrain_bytes
+inline constexpr uint32_t kKitUnitTerrainAreaSize = 5772;
+inline constexpr uint32_t kKitListTables[3] = {0x02350340, 0x02350360, 0x02350380};
+// Inside unit_terrain_bytes: the terrain records (24 bytes) and the unit records (108 bytes).
+inline constexpr uint32_t kKitTerrainRecords = 1920;
+inline constexpr uint32_t kKitUnitRecords = 2688;
+
+// A known terrain picture of terrain_picture_bytes: offset and byte length.
+struct KitTerrainPicture {
+    uint32_t offset;
+    uint32_t size;
+};
+// The 22 known pictures.
+const std::vector<KitTerrainPicture>& kit_terrain_pictures();
+
+// Which pointer of a handheld unit record.
+enum class UnitPointer { Cargo = 24, Repair = 100, Second = 104 };
+
+class PresentationWriter {
+public:
+    PresentationWriter();
+
+    // The bytes of a record (keep the size).
+    Bytes& record(const std::string& name);
+    const Bytes& record(const std::string& name) const;
+
+    // Writes into handheld unit record `type` (0..26) at byte `offset` of the record.
+    PresentationWriter& unit_u8(uint32_t type, uint32_t offset, uint8_t value);
+    PresentationWriter& unit_u32(uint32_t type, uint32_t offset, uint32_t value);
+    PresentationWriter& unit_pointer(uint32_t type, UnitPointer pointer, uint32_t address);
+    // Writes into handheld terrain record `kind` (0..31): picture, palette or value 0..3.
+    PresentationWriter& terrain_picture(uint32_t kind, uint32_t address);
+    PresentationWriter& terrain_palette(uint32_t kind, uint32_t address);
+    PresentationWriter& terrain_value(uint32_t kind, uint32_t index, uint32_t value);
+    // Row `owner` (0..5) of terrain_owned_hq (hq) or terrain_owned_city.
+    PresentationWriter& owned_row(bool hq, uint32_t owner, uint32_t picture, uint32_t palette);
+
+    // Reads back a u32 of the unit and terrain area at a byte offset.
+    uint32_t unit_terrain_u32(uint32_t offset) const;
+
+    Bytes payload() const;
+    // Writes build/native/presentation.bin and pins its digest.
+    bool write(const PreparedFolder& folder) const;
+
+private:
+    PresentationWriter& area_u32(uint32_t offset, uint32_t value);
+    std::vector<Bytes> records_;
+};
+
+// survival.bin: six budgets and six map lists of 12 ids (a list ends at its first 0).
+struct SurvivalWriter {
+    SurvivalWriter();
+    uint32_t budgets[6];
+    uint16_t maps[6][12];
+    Bytes payload() const;
+    // Writes build/native/survival.bin and pins its digest.
+    bool write(const PreparedFolder& folder) const;
+};
+
+} // namespace kit
