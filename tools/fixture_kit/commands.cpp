@@ -2,6 +2,7 @@
 
 #include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/loader_seeds.h"
 #include "tools/fixture_kit/lz77_writer.h"
 #include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
@@ -25,6 +26,11 @@ const std::vector<Command>& commands()
          "DIR: writes a complete synthetic kest-data-v15 folder below DIR and the digests to pin in "
          "DIR/pinned-values.txt",
          run_prepared_folder_command},
+        {"fuzz-seed-unit-terrain", "DIR: writes unit and terrain areas of presentation.bin as fuzz seeds",
+         run_fuzz_seed_unit_terrain_command},
+        {"fuzz-seed-cpu", "DIR: writes valid and damaged cpu.bin files as fuzz seeds", run_fuzz_seed_cpu_command},
+        {"fuzz-seed-day", "DIR: writes valid and damaged day.bin files as fuzz seeds", run_fuzz_seed_day_command},
+        {"fuzz-seed-effects", "DIR: writes valid and damaged effect files as fuzz seeds", run_fuzz_seed_effects_command},
     };
     return table;
 }

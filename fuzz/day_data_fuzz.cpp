@@ -1,0 +1,30 @@
+// Fuzzes the day.bin size checks: an accepted payload's parts lie inside it and end exactly at its end.
+#include "game/effects/day_data.h"
+#include "game/shell/native_data.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+void require(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    NativePayload payload{nullptr, 0};
+    if (!port_native_container_parse(data, size, kDayMagic, 1, kDayMaximumPayload, &payload))
+        return 0;
+    DayBannerData day{};
+    if (!port_day_parse(payload.bytes, payload.length, &day))
+        return 0;
+    require(day.alliedTileBytes > 0 && day.army5TileBytes > 0 && day.objTileBytes > 0);
+    require(day.alliedTiles == payload.bytes + kDayTilesOffset);
+    require(day.objTiles + day.objTileBytes == payload.bytes + payload.length);
+    return 0;
+}
