@@ -2,6 +2,7 @@
 
 #include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/input_texts.h"
 #include "tools/fixture_kit/loader_seeds.h"
 #include "tools/fixture_kit/lz77_writer.h"
 #include "tools/fixture_kit/native_ui_writer.h"
@@ -31,6 +32,8 @@ const std::vector<Command>& commands()
         {"fuzz-seed-cpu", "DIR: writes valid and damaged cpu.bin files as fuzz seeds", run_fuzz_seed_cpu_command},
         {"fuzz-seed-day", "DIR: writes valid and damaged day.bin files as fuzz seeds", run_fuzz_seed_day_command},
         {"fuzz-seed-effects", "DIR: writes valid and damaged effect files as fuzz seeds", run_fuzz_seed_effects_command},
+        {"fuzz-seed-input-texts", "DIR: writes valid and invalid screen layout and input bindings texts as fuzz seeds",
+         run_fuzz_seed_input_texts_command},
     };
     return table;
 }

@@ -1,0 +1,56 @@
+// Helpers of the SDL layer's tests: a real SDL2 runtime is needed by some tests. On Linux it is always installed
+// (libsdl2-2.0-0); the Windows build under Wine has no SDL2.dll, and only there may such a test be skipped.
+#pragma once
+
+#include "game/shell/sdl_audio.h"
+#include "game/shell/sdl_window.h"
+#include "platform/dynlib.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace sdltest {
+
+// 1 when the SDL2 runtime the layer loads is present.
+inline bool sdl_runtime_present()
+{
+#if defined(_WIN32)
+    void* library = platform::dynlib_open("SDL2.dll");
+#else
+    void* library = platform::dynlib_open("libSDL2-2.0.so.0");
+#endif
+    platform::dynlib_close(library);
+    return library != nullptr;
+}
+
+// Returns every setting of the layer to its start: closed, two screens, SDL's own clock and library, the game's
+// sound driver.
+inline void reset_layer()
+{
+    port_sdl_close();
+    port_sdl_display_mode(1);
+    port_sdl_set_clock(nullptr);
+    port_sdl_library_override(nullptr);
+    port_sdl_set_sound_services(nullptr);
+}
+
+// The name of a table case: its `name` field.
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& param)
+{
+    return param.param.name;
+}
+
+} // namespace sdltest
+
+// Skips the test, with the reason, only in the Windows build when SDL2.dll is missing; on Linux a missing runtime
+// fails the test.
+#if defined(_WIN32)
+#define KEST_REQUIRE_SDL()                                                                                       \
+    do {                                                                                                         \
+        if (!sdltest::sdl_runtime_present())                                                                     \
+            GTEST_SKIP() << "SDL2.dll is not beside the test program (no Windows SDL2 runtime is packaged here)"; \
+    } while (0)
+#else
+#define KEST_REQUIRE_SDL() ASSERT_TRUE(sdltest::sdl_runtime_present()) << "libSDL2-2.0.so.0 cannot be loaded"
+#endif
