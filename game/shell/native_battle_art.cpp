@@ -185,18 +185,15 @@ bool parse_factory(const uint8_t* payload, uint64_t size, FactoryParsed* out, ui
     ByteCursor cursor(payload + kFactoryIconsOffset, size - kFactoryIconsOffset);
     while (!cursor.at_end()) {
         uint64_t recordOffset = kFactoryIconsOffset + cursor.offset();
-        uint16_t index;
-        uint16_t width;
-        uint16_t height;
-        uint16_t palette;
-        if (cursor.remaining() < kFactoryIconHeaderSize) {
+        const uint8_t* header;
+        if (!cursor.take(kFactoryIconHeaderSize, &header)) {
             *failOffset = recordOffset;
             return false;
         }
-        cursor.u16le(&index);
-        cursor.u16le(&width);
-        cursor.u16le(&height);
-        cursor.u16le(&palette);
+        uint16_t index = load_u16le(header);
+        uint16_t width = load_u16le(header + 2);
+        uint16_t height = load_u16le(header + 4);
+        uint16_t palette = load_u16le(header + 6);
         *failOffset = recordOffset + kFactoryIconHeaderSize;
         if (index >= kFactoryIconCount || width == 0 || width > kFactoryIconMaxTiles || height == 0 ||
             height > kFactoryIconMaxTiles || palette > kFactoryIconMaxPalette || out->icons[index].tiles != nullptr)

@@ -308,4 +308,32 @@ bool write_battle_art(const PreparedFolder& folder)
     return BattleArtFiles().write(folder);
 }
 
+int run_fuzz_seed_factory_command(int argc, char** argv)
+{
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: kest_fixture fuzz-seed-factory DIR\n");
+        return 2;
+    }
+    const std::string dir = argv[0];
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } seeds[] = {
+        {"factory-default", FactoryBuilder().payload()},
+        {"factory-many-icons",
+         FactoryBuilder().add_icon(FactoryBuilder::icon(100, 32, 1, 2)).add_icon(FactoryBuilder::icon(5, 1, 32, 4))
+             .payload()},
+        {"factory-repeated-icon", FactoryBuilder().add_icon(FactoryBuilder::icon(7, 1, 1, 0)).payload()},
+        {"factory-short-tail", FactoryBuilder().tail({1, 0, 1, 0}).payload()},
+        {"factory-sections-only", FactoryBuilder().clear_icons().payload()},
+    };
+    for (const auto& seed : seeds) {
+        if (!write_file(dir + "/" + seed.name, seed.bytes)) {
+            std::fprintf(stderr, "kest_fixture: cannot write %s/%s\n", dir.c_str(), seed.name);
+            return 1;
+        }
+    }
+    return 0;
+}
+
 } // namespace kit

@@ -151,4 +151,7 @@ struct BattleArtFiles {
 // Writes the default five battle art files into the folder.
 bool write_battle_art(const PreparedFolder& folder);
 
+// kest_fixture fuzz-seed-factory DIR: valid and damaged factory.bin payloads (without the container) as fuzz seeds.
+int run_fuzz_seed_factory_command(int argc, char** argv);
+
 } // namespace kit

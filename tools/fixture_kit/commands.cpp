@@ -1,5 +1,6 @@
 #include "tools/fixture_kit/commands.h"
 
+#include "tools/fixture_kit/battle_art_writer.h"
 #include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/input_texts.h"
@@ -23,6 +24,8 @@ const std::vector<Command>& commands()
         {"fuzz-seed-ui", "DIR: writes valid and damaged ui_data.bin files as fuzz seeds", run_fuzz_seed_ui_command},
         {"fuzz-seed-commanders", "DIR: writes valid and damaged commander_rules.bin files as fuzz seeds",
          run_fuzz_seed_commanders_command},
+        {"fuzz-seed-factory", "DIR: writes valid and damaged factory.bin payloads as fuzz seeds",
+         run_fuzz_seed_factory_command},
         {"prepared-folder",
          "DIR: writes a complete synthetic kest-data-v15 folder below DIR and the digests to pin in "
          "DIR/pinned-values.txt",

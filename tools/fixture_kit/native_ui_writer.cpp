@@ -116,6 +116,13 @@ UiDataBuilder& UiDataBuilder::trailing_bytes(size_t count)
     return *this;
 }
 
+std::string UiDataBuilder::unbanked_text(uint32_t index)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "x%u", static_cast<unsigned>(index));
+    return text;
+}
+
 uint32_t UiDataBuilder::first_index(uint32_t bank) const
 {
     uint32_t index = 0;
@@ -140,7 +147,7 @@ uint32_t UiDataBuilder::block_size() const
             if (text)
                 size += static_cast<uint32_t>(text->size() + 1);
     for (uint32_t extra = 0; extra < unbanked_; ++extra)
-        size += static_cast<uint32_t>(std::to_string(extra).size() + 2);
+        size += static_cast<uint32_t>(unbanked_text(extra).size() + 1);
     return size;
 }
 
@@ -165,7 +172,7 @@ Bytes UiDataBuilder::bytes() const
     }
     for (uint32_t extra = 0; extra < unbanked_; ++extra) {
         offsets.push_back(static_cast<uint32_t>(block.size()));
-        block.text("x" + std::to_string(extra)).u8(0);
+        block.text(unbanked_text(extra)).u8(0);
     }
     Bytes blockBytes = block.take();
     if (blockFirst_)

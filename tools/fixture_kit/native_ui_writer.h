@@ -45,6 +45,8 @@ public:
     UiDataBuilder& string_offset(uint32_t index, uint32_t offset);
     // Extra strings appended to the table that no bank names (they raise the string count).
     UiDataBuilder& unbanked_strings(uint32_t count);
+    // The text of extra string `index`.
+    static std::string unbanked_text(uint32_t index);
     UiDataBuilder& block_first_byte(uint8_t value);
     UiDataBuilder& block_last_byte(uint8_t value);
     UiDataBuilder& trailing_bytes(size_t count);

@@ -103,7 +103,9 @@ TEST_F(UiDataTest, AcceptsTheLargestStringCount)
     ASSERT_TRUE(builder.write(folder));
     ASSERT_EQ(load_capturing(), 1) << err;
     EXPECT_STREQ(Text_Get(builder.first_id(0) + 1), "Wait");
-    EXPECT_STREQ(native_ui::entries[kUiMaxStrings - 1], ("x" + std::to_string(kUiMaxStrings - 9)).c_str());
+    EXPECT_STREQ(native_ui::entries[kUiMaxStrings - 1],
+                 kit::UiDataBuilder::unbanked_text(kUiMaxStrings - 1 - builder.first_index(47) - builder.bank_size(47))
+                     .c_str());
 }
 
 TEST_F(UiDataTest, RetriesAfterAFailure)
