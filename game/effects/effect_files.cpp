@@ -3,6 +3,7 @@
 #include "game/shell/byte_cursor.h"
 #include "game/shell/native_battle_art.h"
 #include "game/shell/native_data.h"
+#include "game/shell/task_pointer_use.h"
 
 #include <cstdio>
 #include <cstring>
@@ -27,30 +28,11 @@ bool cargoLoaded = false;
 // cargo.bin as read.
 uint8_t cargoBuffer[kCargoPayloadSize];
 
-// What the native command of an opcode points at.
-enum class TargetKind { None, Function, ArgFunction, Script };
-
-TargetKind target_kind(uint16_t opcode)
+// How an effect record uses its value: as the task system's command would, except that the wait for the camera
+// (opcode 26, which the task system lacks) names a function.
+TaskPointerUse target_kind(uint16_t opcode)
 {
-    switch (opcode) {
-    case kTaskOpCall:
-    case kTaskOpSetUpdate:
-    case kTaskOpSetDestroy:
-    case kTaskOpCallWhileBusy:
-    case kTaskOpCallWithTask:
-    case kEffectWaitCameraOpcode:
-    case kTaskOpJumpIf:
-    case kTaskOpJumpUnless: return TargetKind::Function;
-    case kTaskOpCallWithArg: return TargetKind::ArgFunction;
-    case kTaskOpStartChild:
-    case kTaskOpStartChildAndWait:
-    case kTaskOpStartInList:
-    case kTaskOpWaitForScriptEnd:
-    case kTaskOpDestroyByScript:
-    case kTaskOpResumeByScript:
-    case kTaskOpSetScript: return TargetKind::Script;
-    default: return TargetKind::None;
-    }
+    return opcode == kEffectWaitCameraOpcode ? TaskPointerUse::Function : task_pointer_use(opcode);
 }
 
 // Whether every record of a pattern ends within the block: a pair whose x is kShakeEnd lies inside it.
@@ -139,11 +121,11 @@ int port_effect_decode(uint16_t opcode, uint16_t argument, uint32_t value, const
     out->opcode = opcode;
     out->argument = static_cast<int16_t>(argument);
     out->target = TaskTarget(reinterpret_cast<const TaskCommand*>(static_cast<uintptr_t>(value)));
-    TargetKind kind = target_kind(opcode);
+    TaskPointerUse kind = target_kind(opcode);
     if (binding == nullptr) {
         if (opcode == kTaskOpExitIfScriptRunning || opcode == kTaskOpDestroyOther)
             return value == 0 ? 1 : 0;
-        return opcode <= kEffectMaxOpcode && kind == TargetKind::None ? 1 : 0;
+        return opcode <= kEffectMaxOpcode && kind == TaskPointerUse::None ? 1 : 0;
     }
     if (expected == kEffectWaitCameraAddress) {
         // The task system has no opcode 26: the wait becomes a per-frame callback that ends when the camera is
@@ -158,22 +140,22 @@ int port_effect_decode(uint16_t opcode, uint16_t argument, uint32_t value, const
     // A bound record must use its target the way the target can be called: a function through a function
     // opcode, a script through a script opcode.
     switch (kind) {
-    case TargetKind::Function:
+    case TaskPointerUse::Function:
         if (binding->func == nullptr)
             return 0;
         out->target = TaskTarget(binding->func);
         return 1;
-    case TargetKind::ArgFunction:
+    case TaskPointerUse::ArgFunction:
         if (binding->arg_func == nullptr)
             return 0;
         out->target = TaskTarget(binding->arg_func);
         return 1;
-    case TargetKind::Script:
+    case TaskPointerUse::Script:
         if (binding->script == nullptr)
             return 0;
         out->target = TaskTarget(binding->script);
         return 1;
-    case TargetKind::None: break;
+    case TaskPointerUse::None: break;
     }
     return 0;
 }
