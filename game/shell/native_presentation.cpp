@@ -96,8 +96,9 @@ bool area_offset(uint32_t address, uint32_t base, uint32_t size, uint32_t need, 
 }
 
 // Binds one list pointer of a unit record: 0 is null, the three program tables by address, an address in the
-// unit and terrain area its place there. A list must lie whole inside its table, so that its readers stay in it
-// (`need` bytes). False for anything else.
+// unit and terrain area its place there. False for anything else.
+// Fixed: the `need` bytes its readers take (a whole cargo rule or repair list) must lie inside the area as well, so
+// that a list near the area's end cannot lead them past the table.
 bool bind_unit_list(uint32_t address, uint32_t need, const uint8_t** out)
 {
     struct FixedTable {
