@@ -110,17 +110,17 @@ bool wait_for_mixes(uint32_t count)
     return fake->mix_calls.load() > count;
 }
 
-class AudioTest : public ::testing::Test {
+class AudioTest : public sdltest::LayerTest {
 protected:
     void SetUp() override
     {
-        sdltest::reset_layer();
+        LayerTest::SetUp();
         fake = &driver_;
         port_sdl_set_sound_services(&kFakeServices);
     }
     void TearDown() override
     {
-        sdltest::reset_layer();
+        LayerTest::TearDown();
         fake = nullptr;
     }
 

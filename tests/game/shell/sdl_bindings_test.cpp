@@ -101,11 +101,7 @@ const RejectedCase kRejected[] = {
     {"SameControllerInputTwice", BindingsText().pad(Bound::Swap, 0).text()},
 };
 
-class BindingsRejected : public ::testing::TestWithParam<RejectedCase> {
-protected:
-    void SetUp() override { sdltest::reset_layer(); }
-    void TearDown() override { sdltest::reset_layer(); }
-};
+using BindingsRejected = sdltest::LayerCaseTest<RejectedCase>;
 
 TEST_P(BindingsRejected, IsIgnoredWholeAndTheDefaultsApply)
 {

@@ -21,10 +21,8 @@ std::vector<PointerEvent> take_all()
 }
 
 // The window's settings: two screens with a layout text (empty: defaults), or one screen.
-class PointerTest : public ::testing::Test {
+class PointerTest : public sdltest::LayerTest {
 protected:
-    void SetUp() override { sdltest::reset_layer(); }
-    void TearDown() override { sdltest::reset_layer(); }
     void configure(int dual, const std::string& layout = "")
     {
         ASSERT_EQ(port_sdl_display_mode(dual), 0);
@@ -65,11 +63,7 @@ const LayoutPointCase kLayoutPoints[] = {
     {"UnknownTypeIgnored", 1, kUp, kLow, 4, 0, 192, {}},
 };
 
-class PointerLayouts : public ::testing::TestWithParam<LayoutPointCase> {
-protected:
-    void SetUp() override { sdltest::reset_layer(); }
-    void TearDown() override { sdltest::reset_layer(); }
-};
+using PointerLayouts = sdltest::LayerCaseTest<LayoutPointCase>;
 
 TEST_P(PointerLayouts, WindowPointsBecomeLowerScreenPoints)
 {
@@ -202,11 +196,7 @@ const SwapCase kSwaps[] = {
     {"NotAllowed", 0, 0, 0, 0},
 };
 
-class ScreenSwap : public ::testing::TestWithParam<SwapCase> {
-protected:
-    void SetUp() override { sdltest::reset_layer(); }
-    void TearDown() override { sdltest::reset_layer(); }
-};
+using ScreenSwap = sdltest::LayerCaseTest<SwapCase>;
 
 TEST_P(ScreenSwap, IsRefusedWithTwoScreensInTheIntroOrWhenNotAllowed)
 {
@@ -278,11 +268,7 @@ const BottomCase kBottom[] = {
     {"SingleOutside", 0, false, 0, -1, 10, 0, -1, 10},
 };
 
-class BottomPoint : public ::testing::TestWithParam<BottomCase> {
-protected:
-    void SetUp() override { sdltest::reset_layer(); }
-    void TearDown() override { sdltest::reset_layer(); }
-};
+using BottomPoint = sdltest::LayerCaseTest<BottomCase>;
 
 TEST_P(BottomPoint, MapsOnlyWhereTheLowerScreenIsShown)
 {

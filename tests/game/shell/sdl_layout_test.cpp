@@ -53,11 +53,7 @@ const AcceptedCase kAccepted[] = {
      {256, 208, 256, 192}, 1024, 800},
 };
 
-class LayoutAccepted : public ::testing::TestWithParam<AcceptedCase> {
-protected:
-    void SetUp() override { sdltest::reset_layer(); }
-    void TearDown() override { sdltest::reset_layer(); }
-};
+using LayoutAccepted = sdltest::LayerCaseTest<AcceptedCase>;
 
 TEST_P(LayoutAccepted, ParsesAndPlacesBothScreens)
 {
@@ -120,11 +116,7 @@ const RejectedCase kRejected[] = {
     {"ZeroSize", with_lower({0, 0, 0, 0})},
 };
 
-class LayoutRejected : public ::testing::TestWithParam<RejectedCase> {
-protected:
-    void SetUp() override { sdltest::reset_layer(); }
-    void TearDown() override { sdltest::reset_layer(); }
-};
+using LayoutRejected = sdltest::LayerCaseTest<RejectedCase>;
 
 TEST_P(LayoutRejected, IsIgnoredWholeAndTheDefaultsApply)
 {
@@ -168,11 +160,7 @@ TEST(LayoutText, BlanksAroundTheNumbersAreAccepted)
     expect_rect(layout.lower, 256, 272, 256, 192);
 }
 
-class WindowGeometry : public ::testing::Test {
-protected:
-    void SetUp() override { sdltest::reset_layer(); }
-    void TearDown() override { sdltest::reset_layer(); }
-};
+using WindowGeometry = sdltest::LayerTest;
 
 TEST_F(WindowGeometry, SingleScreenNeverReadsTheLayoutText)
 {

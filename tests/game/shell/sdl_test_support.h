@@ -34,6 +34,18 @@ inline void reset_layer()
     port_sdl_set_sound_services(nullptr);
 }
 
+// A test that starts and ends with the layer reset.
+class LayerTest : public ::testing::Test {
+protected:
+    void SetUp() override { reset_layer(); }
+    void TearDown() override { reset_layer(); }
+};
+
+// The same for a table of cases.
+template <typename Case>
+class LayerCaseTest : public LayerTest, public ::testing::WithParamInterface<Case> {
+};
+
 // The name of a table case: its `name` field.
 template <typename Case>
 std::string CaseName(const ::testing::TestParamInfo<Case>& param)

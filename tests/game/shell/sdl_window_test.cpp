@@ -46,16 +46,15 @@ std::vector<uint32_t> picture(uint32_t salt)
     return pixels;
 }
 
-class SdlWindowTest : public ::testing::Test {
+class SdlWindowTest : public sdltest::LayerTest {
 protected:
     void SetUp() override
     {
-        sdltest::reset_layer();
+        LayerTest::SetUp();
         clock_now = 0;
         clock_slept_ms = 0;
         port_sdl_set_clock(&kTestClock);
     }
-    void TearDown() override { sdltest::reset_layer(); }
 
     // The environment of a test run without a display or sound card; no sound pack.
     kit::ScopedEnv video_ {"SDL_VIDEODRIVER", "dummy"};
@@ -243,11 +242,7 @@ TEST_F(SdlWindowTest, VideoFailureIsReportedAndEverythingClosed)
 }
 
 // Failures of loading and binding need no real SDL2: they run under Wine too.
-class SdlBindingTest : public ::testing::Test {
-protected:
-    void SetUp() override { sdltest::reset_layer(); }
-    void TearDown() override { sdltest::reset_layer(); }
-};
+using SdlBindingTest = sdltest::LayerTest;
 
 TEST_F(SdlBindingTest, MissingLibraryGivesTheRuntimeMessage)
 {
