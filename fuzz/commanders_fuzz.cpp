@@ -1,6 +1,7 @@
 // Fuzzes the commander-rules binder: the fixed-payload form check and, for a payload of the right length, the
 // placement of the blocks and the binding of every pointer and power-function address of the 28 CO records. Bound
 // data pointers must name whole block tables (or the two tables without a block).
+#include "fuzz/fuzz_require.h"
 #include "game/shell/native_commanders.h"
 #include "game/shell/native_data.h"
 
@@ -8,12 +9,6 @@
 #include <cstdint>
 
 namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 // True when `pointer` is null or the start of a table the binder may hand out.
 bool known_table(const uint8_t* pointer)
@@ -36,18 +31,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     NativePayload payload{nullptr, 0};
     if (port_native_fixed_parse(data, size, kCommanderRulesMagic, kCommanderRulesPayloadSize, &payload) == 0)
         return 0;
-    require(native_commanders::bind_payload(payload.bytes, payload.length, rows) == 1);
+    fuzz_require(native_commanders::bind_payload(payload.bytes, payload.length, rows) == 1);
     for (const CoRecord& row : rows) {
         for (const uint8_t* pointer : row.data)
-            require(known_table(pointer));
+            fuzz_require(known_table(pointer));
         for (const CoTagEntry& tag : row.tags)
-            require(known_table(tag.record));
+            fuzz_require(known_table(tag.record));
         for (const CoPowerBlock& block : row.levels) {
-            require(known_table(block.terrainFirepower));
+            fuzz_require(known_table(block.terrainFirepower));
             for (const uint8_t* pointer : block.tables)
-                require(known_table(pointer));
+                fuzz_require(known_table(pointer));
             for (const uint8_t* pointer : block.classModifiers)
-                require(known_table(pointer));
+                fuzz_require(known_table(pointer));
         }
     }
     return 0;

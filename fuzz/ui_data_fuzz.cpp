@@ -1,20 +1,11 @@
 // Fuzzes the ui_data.bin parser: any input is refused or accepted without a fault, and an accepted file keeps every
 // bank and string offset inside the tables it describes.
+#include "fuzz/fuzz_require.h"
 #include "game/shell/native_ui.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-
-namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -22,13 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!native_ui::parse_ui(data, size, parsed.get()))
         return 0;
     const uint64_t strings = parsed->offsets.size();
-    require(strings <= kUiMaxStrings);
-    require(!parsed->block.empty() && parsed->block.front() == 0 && parsed->block.back() == 0);
+    fuzz_require(strings <= kUiMaxStrings);
+    fuzz_require(!parsed->block.empty() && parsed->block.front() == 0 && parsed->block.back() == 0);
     for (const UiTextBank& bank : parsed->banks)
-        require(uint64_t{bank.firstIndex} + bank.count <= strings);
+        fuzz_require(uint64_t{bank.firstIndex} + bank.count <= strings);
     for (uint32_t offset : parsed->offsets)
-        require(offset == kUiNoString || offset < parsed->block.size());
+        fuzz_require(offset == kUiNoString || offset < parsed->block.size());
     for (uint8_t width : parsed->widths)
-        require(width <= kGlyphMaxWidth);
+        fuzz_require(width <= kGlyphMaxWidth);
     return 0;
 }

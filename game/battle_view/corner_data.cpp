@@ -5,6 +5,8 @@
 #include "game/shell/native_data.h"
 
 #include <cstring>
+#include <iterator>
+#include <numeric>
 #include <vector>
 
 uint8_t corner_common[2400];
@@ -103,15 +105,9 @@ static constexpr uint64_t kCornerDamageSizeOffset = 31906;
 // Set once corner.bin has been loaded.
 static bool cornerLoaded = false;
 
-static constexpr uint64_t total_corner_bytes()
-{
-    uint64_t total = 0;
-    for (const CornerTable& table : kCornerTables)
-        total += table.bytes;
-    return total;
-}
-
-static_assert(total_corner_bytes() == kCornerPayloadSize);
+static_assert(std::accumulate(std::begin(kCornerTables), std::end(kCornerTables), uint64_t{0},
+                              [](uint64_t total, const CornerTable& table) { return total + table.bytes; }) ==
+              kCornerPayloadSize);
 
 int port_corner_art_load()
 {

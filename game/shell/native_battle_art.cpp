@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <numeric>
 #include <type_traits>
 #include <vector>
 
@@ -68,16 +70,8 @@ static constexpr uint64_t kFieldBytes[] = {
 #undef KEST_FIELD_TABLE
 };
 
-static constexpr uint64_t total_field_bytes()
-{
-    uint64_t total = 0;
-    for (uint64_t bytes : kFieldBytes)
-        total += bytes;
-    return total;
-}
-
-static_assert(sizeof(kFieldBytes) / sizeof(kFieldBytes[0]) == kFieldTableCount);
-static_assert(total_field_bytes() == kFieldPayloadSize);
+static_assert(std::size(kFieldBytes) == kFieldTableCount);
+static_assert(std::accumulate(std::begin(kFieldBytes), std::end(kFieldBytes), uint64_t{0}) == kFieldPayloadSize);
 
 // A fixed section of the factory payload and its table.
 struct FactorySection {

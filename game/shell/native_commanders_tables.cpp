@@ -3,6 +3,9 @@
 #include "game/shell/fault_latch.h"
 #include "game/shell/native_commanders.h"
 
+#include <iterator>
+#include <numeric>
+
 #define KEST_CO_BLOCK(table, address, bytes) uint8_t table[bytes];
 #include "game/shell/native_commander_blocks.inc"
 #undef KEST_CO_BLOCK
@@ -24,16 +27,8 @@ static constexpr uint64_t kBlockBytes[] = {
 #undef KEST_CO_BLOCK
 };
 
-static constexpr uint64_t total_block_bytes()
-{
-    uint64_t total = 0;
-    for (uint64_t bytes : kBlockBytes)
-        total += bytes;
-    return total;
-}
-
-static_assert(sizeof(kBlockBytes) / sizeof(kBlockBytes[0]) == kCoBlockCount);
-static_assert(total_block_bytes() == kCoBlocksSize);
+static_assert(std::size(kBlockBytes) == kCoBlockCount);
+static_assert(std::accumulate(std::begin(kBlockBytes), std::end(kBlockBytes), uint64_t{0}) == kCoBlocksSize);
 
 #define KEST_MISSING_CO_CALLBACK(name)                                                                                \
     int32_t port_missing_##name(uint32_t, UnitRecord*)                                                                \

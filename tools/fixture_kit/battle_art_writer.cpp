@@ -1,23 +1,14 @@
 #include "tools/fixture_kit/battle_art_writer.h"
 
+#include "tools/fixture_kit/byte_patch.h"
+#include "tools/fixture_kit/fuzz_seeds.h"
+
 #include <algorithm>
 #include <cstdio>
 
 namespace kit {
 
 namespace {
-
-void put_u16(Bytes& bytes, size_t at, uint32_t value)
-{
-    bytes[at] = static_cast<uint8_t>(value);
-    bytes[at + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-void put_u32(Bytes& bytes, size_t at, uint32_t value)
-{
-    put_u16(bytes, at, value & 0xFFFF);
-    put_u16(bytes, at + 2, value >> 16);
-}
 
 // Writes `text` NUL-padded (or cut) to `size` bytes at `at`.
 void put_text(Bytes& bytes, size_t at, const std::string& text, size_t size)
@@ -114,7 +105,7 @@ FactoryBuilder::FactoryBuilder() : sections_(pattern_bytes(kSectionsSize, 13))
         Bytes row = pattern_bytes(64, 100 + type);
         row[type % 64] = 7;
         target_row(type, row);
-        put_u16(sections_, kMapStepsOffset + 2 * type, 3 + type % 4);
+        put_u16le(sections_, kMapStepsOffset + 2 * type, 3 + type % 4);
     }
     add_icon(icon(0, 2, 2, 1));
     add_icon(icon(7, 1, 3, 5));
@@ -129,7 +120,7 @@ FactoryBuilder& FactoryBuilder::picture_name(uint32_t type, uint32_t picture, ui
 
 FactoryBuilder& FactoryBuilder::picture_value(uint32_t type, uint32_t picture, uint16_t value)
 {
-    put_u16(sections_, (type * 5 + picture) * 192 + 64, value);
+    put_u16le(sections_, (type * 5 + picture) * 192 + 64, value);
     return *this;
 }
 
@@ -204,13 +195,13 @@ CornerBuilder::CornerBuilder() : payload_(pattern_bytes(kPayloadSize, 14))
 
 CornerBuilder& CornerBuilder::language_size(uint32_t size)
 {
-    put_u32(payload_, kLanguageSizeOffset, size);
+    put_u32le(payload_, kLanguageSizeOffset, size);
     return *this;
 }
 
 CornerBuilder& CornerBuilder::damage_size(uint32_t size)
 {
-    put_u32(payload_, kDamageSizeOffset, size);
+    put_u32le(payload_, kDamageSizeOffset, size);
     return *this;
 }
 
@@ -223,13 +214,13 @@ CornerBuilder& CornerBuilder::terrain_index(uint32_t kind, uint8_t plate, uint8_
 
 CornerBuilder& CornerBuilder::unit_index(uint32_t type, uint16_t plate)
 {
-    put_u16(payload_, kUnitIndicesOffset + 2 * type, plate);
+    put_u16le(payload_, kUnitIndicesOffset + 2 * type, plate);
     return *this;
 }
 
 CornerBuilder& CornerBuilder::column_offset(uint32_t index, int16_t value)
 {
-    put_u16(payload_, kColumnOffsets + 2 * index, static_cast<uint16_t>(value));
+    put_u16le(payload_, kColumnOffsets + 2 * index, static_cast<uint16_t>(value));
     return *this;
 }
 
@@ -276,12 +267,12 @@ FieldBuilder& FieldBuilder::camera_preset(uint32_t index, int32_t x, int32_t y, 
                                           uint16_t angle_y, uint16_t angle_z, uint8_t width, uint8_t height)
 {
     size_t at = record_offset(kCameraPresetsRecord) + index * 20;
-    put_u32(payload_, at, static_cast<uint32_t>(x));
-    put_u32(payload_, at + 4, static_cast<uint32_t>(y));
-    put_u32(payload_, at + 8, static_cast<uint32_t>(z));
-    put_u16(payload_, at + 12, angle_x);
-    put_u16(payload_, at + 14, angle_y);
-    put_u16(payload_, at + 16, angle_z);
+    put_u32le(payload_, at, static_cast<uint32_t>(x));
+    put_u32le(payload_, at + 4, static_cast<uint32_t>(y));
+    put_u32le(payload_, at + 8, static_cast<uint32_t>(z));
+    put_u16le(payload_, at + 12, angle_x);
+    put_u16le(payload_, at + 14, angle_y);
+    put_u16le(payload_, at + 16, angle_z);
     payload_[at + 18] = width;
     payload_[at + 19] = height;
     return *this;
@@ -310,30 +301,18 @@ bool write_battle_art(const PreparedFolder& folder)
 
 int run_fuzz_seed_factory_command(int argc, char** argv)
 {
-    if (argc != 1) {
-        std::fprintf(stderr, "usage: kest_fixture fuzz-seed-factory DIR\n");
-        return 2;
-    }
-    const std::string dir = argv[0];
-    const struct {
-        const char* name;
-        Bytes bytes;
-    } seeds[] = {
-        {"factory-default", FactoryBuilder().payload()},
-        {"factory-many-icons",
-         FactoryBuilder().add_icon(FactoryBuilder::icon(100, 32, 1, 2)).add_icon(FactoryBuilder::icon(5, 1, 32, 4))
-             .payload()},
-        {"factory-repeated-icon", FactoryBuilder().add_icon(FactoryBuilder::icon(7, 1, 1, 0)).payload()},
-        {"factory-short-tail", FactoryBuilder().tail({1, 0, 1, 0}).payload()},
-        {"factory-sections-only", FactoryBuilder().clear_icons().payload()},
-    };
-    for (const auto& seed : seeds) {
-        if (!write_file(dir + "/" + seed.name, seed.bytes)) {
-            std::fprintf(stderr, "kest_fixture: cannot write %s/%s\n", dir.c_str(), seed.name);
-            return 1;
-        }
-    }
-    return 0;
+    return write_fuzz_seeds(
+        "fuzz-seed-factory", argc, argv,
+        {
+            {"factory-default", FactoryBuilder().payload()},
+            {"factory-many-icons", FactoryBuilder()
+                                       .add_icon(FactoryBuilder::icon(100, 32, 1, 2))
+                                       .add_icon(FactoryBuilder::icon(5, 1, 32, 4))
+                                       .payload()},
+            {"factory-repeated-icon", FactoryBuilder().add_icon(FactoryBuilder::icon(7, 1, 1, 0)).payload()},
+            {"factory-short-tail", FactoryBuilder().tail({1, 0, 1, 0}).payload()},
+            {"factory-sections-only", FactoryBuilder().clear_icons().payload()},
+        });
 }
 
 } // namespace kit

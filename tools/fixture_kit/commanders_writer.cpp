@@ -1,6 +1,8 @@
 #include "tools/fixture_kit/commanders_writer.h"
 
+#include "tools/fixture_kit/byte_patch.h"
 #include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/fuzz_seeds.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -65,28 +67,6 @@ constexpr uint32_t kKnownFunctions[] = {
 constexpr uint32_t kCoNoPowerAddress = 0x020E2658;
 constexpr uint32_t kAllButZadideAddress = 0x020E2610;
 constexpr uint32_t kUnitNoBonusAddress = 0x020E244C;
-
-void put_u16(Bytes& bytes, size_t at, uint32_t value)
-{
-    bytes[at] = static_cast<uint8_t>(value);
-    bytes[at + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-void put_u32(Bytes& bytes, size_t at, uint32_t value)
-{
-    put_u16(bytes, at, value & 0xFFFF);
-    put_u16(bytes, at + 2, value >> 16);
-}
-
-uint16_t get_u16(const Bytes& bytes, size_t at)
-{
-    return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
-}
-
-uint32_t get_u32(const Bytes& bytes, size_t at)
-{
-    return get_u16(bytes, at) | static_cast<uint32_t>(get_u16(bytes, at + 2)) << 16;
-}
 
 } // namespace
 
@@ -179,13 +159,13 @@ CommandersBuilder& CommandersBuilder::co_u8(uint32_t co, uint32_t offset, uint8_
 
 CommandersBuilder& CommandersBuilder::co_u16(uint32_t co, uint32_t offset, uint16_t value)
 {
-    put_u16(payload_, co * kRecordSize + offset, value);
+    put_u16le(payload_, co * kRecordSize + offset, value);
     return *this;
 }
 
 CommandersBuilder& CommandersBuilder::co_u32(uint32_t co, uint32_t offset, uint32_t value)
 {
-    put_u32(payload_, co * kRecordSize + offset, value);
+    put_u32le(payload_, co * kRecordSize + offset, value);
     return *this;
 }
 
@@ -209,12 +189,12 @@ uint8_t CommandersBuilder::co_u8_at(uint32_t co, uint32_t offset) const
 
 uint16_t CommandersBuilder::co_u16_at(uint32_t co, uint32_t offset) const
 {
-    return get_u16(payload_, co * kRecordSize + offset);
+    return get_u16le(payload_, co * kRecordSize + offset);
 }
 
 uint32_t CommandersBuilder::co_u32_at(uint32_t co, uint32_t offset) const
 {
-    return get_u32(payload_, co * kRecordSize + offset);
+    return get_u32le(payload_, co * kRecordSize + offset);
 }
 
 uint32_t CommandersBuilder::power_u32_at(uint32_t co, uint32_t level, uint32_t offset) const
@@ -245,11 +225,6 @@ bool write_commander_rules(const PreparedFolder& folder)
 
 int run_fuzz_seed_commanders_command(int argc, char** argv)
 {
-    if (argc != 1) {
-        std::fprintf(stderr, "usage: kest_fixture fuzz-seed-commanders DIR\n");
-        return 2;
-    }
-    const std::string dir = argv[0];
     Bytes exact = CommandersBuilder().bytes();
     Bytes oddPointers = CommandersBuilder()
                             .co_u32(2, 88, CommandersBuilder::block_address(1) + 4)
@@ -258,22 +233,13 @@ int run_fuzz_seed_commanders_command(int argc, char** argv)
     Bytes shortFile(exact.begin(), exact.end() - 1);
     Bytes longFile = exact;
     longFile.push_back(0);
-    const struct {
-        const char* name;
-        const Bytes& bytes;
-    } seeds[] = {
-        {"commanders-default", exact},
-        {"commanders-odd-pointers", oddPointers},
-        {"commanders-short", shortFile},
-        {"commanders-long", longFile},
-    };
-    for (const auto& seed : seeds) {
-        if (!write_file(dir + "/" + seed.name, seed.bytes)) {
-            std::fprintf(stderr, "kest_fixture: cannot write %s/%s\n", dir.c_str(), seed.name);
-            return 1;
-        }
-    }
-    return 0;
+    return write_fuzz_seeds("fuzz-seed-commanders", argc, argv,
+                            {
+                                {"commanders-default", exact},
+                                {"commanders-odd-pointers", oddPointers},
+                                {"commanders-short", shortFile},
+                                {"commanders-long", longFile},
+                            });
 }
 
 } // namespace kit

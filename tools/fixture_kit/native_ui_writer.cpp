@@ -1,5 +1,7 @@
 #include "tools/fixture_kit/native_ui_writer.h"
 
+#include "tools/fixture_kit/fuzz_seeds.h"
+
 #include <cstdio>
 
 namespace kit {
@@ -215,29 +217,15 @@ bool write_ui_data(const PreparedFolder& folder)
 
 int run_fuzz_seed_ui_command(int argc, char** argv)
 {
-    if (argc != 1) {
-        std::fprintf(stderr, "usage: kest_fixture fuzz-seed-ui DIR\n");
-        return 2;
-    }
-    const std::string dir = argv[0];
-    const struct {
-        const char* name;
-        Bytes bytes;
-    } seeds[] = {
-        {"ui-default", UiDataBuilder().bytes()},
-        {"ui-many-strings", UiDataBuilder().unbanked_strings(300).bytes()},
-        {"ui-bad-offset", UiDataBuilder().string_offset(0, 4000).bytes()},
-        {"ui-bad-bank", UiDataBuilder().bank_record(3, 0xFFFFFFFF, 0, 1).bytes()},
-        {"ui-open-block", UiDataBuilder().block_last_byte('!').bytes()},
-        {"ui-trailing", UiDataBuilder().trailing_bytes(3).bytes()},
-    };
-    for (const auto& seed : seeds) {
-        if (!write_file(dir + "/" + seed.name, seed.bytes)) {
-            std::fprintf(stderr, "kest_fixture: cannot write %s/%s\n", dir.c_str(), seed.name);
-            return 1;
-        }
-    }
-    return 0;
+    return write_fuzz_seeds("fuzz-seed-ui", argc, argv,
+                            {
+                                {"ui-default", UiDataBuilder().bytes()},
+                                {"ui-many-strings", UiDataBuilder().unbanked_strings(300).bytes()},
+                                {"ui-bad-offset", UiDataBuilder().string_offset(0, 4000).bytes()},
+                                {"ui-bad-bank", UiDataBuilder().bank_record(3, 0xFFFFFFFF, 0, 1).bytes()},
+                                {"ui-open-block", UiDataBuilder().block_last_byte('!').bytes()},
+                                {"ui-trailing", UiDataBuilder().trailing_bytes(3).bytes()},
+                            });
 }
 
 } // namespace kit

@@ -3,6 +3,7 @@
 #include "game/shell/native_battle_art.h"
 #include "platform/fs.h"
 #include "tools/fixture_kit/battle_art_writer.h"
+#include "tools/fixture_kit/byte_patch.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -18,11 +19,6 @@ template <typename Case>
 std::string CaseName(const ::testing::TestParamInfo<Case>& param)
 {
     return param.param.name;
-}
-
-uint16_t le16(const kit::Bytes& bytes, size_t at)
-{
-    return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
 }
 
 class CornerDataTest : public ::testing::Test {
@@ -64,18 +60,18 @@ TEST_F(CornerDataTest, CopiesTheTablesAndDerivesTheShiftedOffsets)
     const kit::Bytes& payload = corner.payload();
     EXPECT_EQ(std::memcmp(corner_common, payload.data(), sizeof(corner_common)), 0);
     EXPECT_EQ(std::memcmp(corner_terrain_labels, payload.data() + 9056, sizeof(corner_terrain_labels)), 0);
-    EXPECT_EQ(corner_label_palette[15], le16(payload, 17548 + 30));
-    EXPECT_EQ(corner_terrain_palettes[15][15], le16(payload, 25804 + 510));
+    EXPECT_EQ(corner_label_palette[15], kit::get_u16le(payload, 17548 + 30));
+    EXPECT_EQ(corner_terrain_palettes[15][15], kit::get_u16le(payload, 25804 + 510));
     EXPECT_EQ(std::memcmp(corner_army_tiles[9], payload.data() + 26316 + 9 * 256, 256), 0);
-    EXPECT_EQ(corner_unit_indices[27], le16(payload, 28940 + 54));
+    EXPECT_EQ(corner_unit_indices[27], kit::get_u16le(payload, 28940 + 54));
     EXPECT_EQ(std::memcmp(corner_icons_file, payload.data() + 28996, 208), 0);
-    EXPECT_EQ(data_02166308[2], le16(payload, 29604));
-    EXPECT_EQ(gInfoPanelRestPos.sideThreshold, le16(payload, 29606));
-    EXPECT_EQ(gInfoPanelRestPos.y1, static_cast<int16_t>(le16(payload, 29612)));
-    EXPECT_EQ(gInfoPanelWindowLeft[1][2], static_cast<int16_t>(le16(payload, 29624)));
+    EXPECT_EQ(data_02166308[2], kit::get_u16le(payload, 29604));
+    EXPECT_EQ(gInfoPanelRestPos.sideThreshold, kit::get_u16le(payload, 29606));
+    EXPECT_EQ(gInfoPanelRestPos.y1, static_cast<int16_t>(kit::get_u16le(payload, 29612)));
+    EXPECT_EQ(gInfoPanelWindowLeft[1][2], static_cast<int16_t>(kit::get_u16le(payload, 29624)));
     EXPECT_EQ(data_021663f4[13][1], payload[29653]);
-    EXPECT_EQ(data_02166368[7], le16(payload, 29700));
-    EXPECT_EQ(data_027c0048[3], le16(payload, 29756));
+    EXPECT_EQ(data_02166368[7], kit::get_u16le(payload, 29700));
+    EXPECT_EQ(data_027c0048[3], kit::get_u16le(payload, 29756));
     EXPECT_EQ(corner_language_size, 100u);
     EXPECT_EQ(corner_damage_size, 2000u);
     EXPECT_EQ(corner_damage_tiles[21887], payload.back());
