@@ -1,20 +1,11 @@
 // Fuzzes the cpu.bin checks: a container of the right form is taken over only when every profile set names
 // modifier rows and templates that exist and every template a known power-check routine.
+#include "fuzz/fuzz_require.h"
 #include "game/ai/cpu_data.h"
 #include "game/shell/native_data.h"
 
 #include <cstddef>
 #include <cstdint>
-
-namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -24,11 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (port_cpu_take_payload(payload.bytes) == 0)
         return 0;
     for (const AiProfileSet& set : data_02161b8c) {
-        require(set.modifier < kAiProfileModsCount);
+        fuzz_require(set.modifier < kAiProfileModsCount);
         for (uint8_t entry : set.templates)
-            require(entry < kAiProfileTemplateCount);
+            fuzz_require(entry < kAiProfileTemplateCount);
     }
     for (const AiProfileTemplate& entry : gAiProfileTemplates)
-        require(port_cpu_routine_known(entry.powerCheckRoutine) == 1);
+        fuzz_require(port_cpu_routine_known(entry.powerCheckRoutine) == 1);
     return 0;
 }

@@ -1,19 +1,10 @@
 // Fuzzes the day.bin size checks: an accepted payload's parts lie inside it and end exactly at its end.
+#include "fuzz/fuzz_require.h"
 #include "game/effects/day_data.h"
 #include "game/shell/native_data.h"
 
 #include <cstddef>
 #include <cstdint>
-
-namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -23,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DayBannerData day{};
     if (!port_day_parse(payload.bytes, payload.length, &day))
         return 0;
-    require(day.alliedTileBytes > 0 && day.army5TileBytes > 0 && day.objTileBytes > 0);
-    require(day.alliedTiles == payload.bytes + kDayTilesOffset);
-    require(day.objTiles + day.objTileBytes == payload.bytes + payload.length);
+    fuzz_require(day.alliedTileBytes > 0 && day.army5TileBytes > 0 && day.objTileBytes > 0);
+    fuzz_require(day.alliedTiles == payload.bytes + kDayTilesOffset);
+    fuzz_require(day.objTiles + day.objTileBytes == payload.bytes + payload.length);
     return 0;
 }

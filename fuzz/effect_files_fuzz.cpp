@@ -1,21 +1,12 @@
 // Fuzzes the effect file decoder: a container whose magic names one of the four script-carrying effect files is
 // decoded as that file; an accepted script ends in opcode 0, 16 or 61 and holds no opcode beyond the table.
+#include "fuzz/fuzz_require.h"
 #include "game/effects/effect_files.h"
 #include "game/shell/native_data.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-
-namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -31,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 continue;
             uint32_t count = block.size / 8;
             for (uint32_t command = 0; command < count; ++command)
-                require(block.script[command].opcode <= kEffectMaxOpcode);
+                fuzz_require(block.script[command].opcode <= kEffectMaxOpcode);
             uint16_t last = block.script[count - 1].opcode;
-            require(last == 0 || last == 16 || last == 61);
+            fuzz_require(last == 0 || last == 16 || last == 61);
         }
         return 0;
     }

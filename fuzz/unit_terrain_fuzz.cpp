@@ -1,5 +1,6 @@
 // Fuzzes the binding of the unit and terrain records of presentation.bin: whatever the area holds, every bound
 // pointer lies in its table with the whole list its readers take, and a picture or palette in the picture area.
+#include "fuzz/fuzz_require.h"
 #include "game/shell/native_presentation.h"
 
 #include <cstddef>
@@ -7,12 +8,6 @@
 #include <cstring>
 
 namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 // True when `pointer` is null or `need` bytes from it lie inside one of the tables a unit list may name.
 bool list_inside(const uint8_t* pointer, size_t need)
@@ -50,19 +45,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (port_native_bind_unit_terrain() == 0)
         return 0;
     for (const UnitTypeStats& row : Ov000_gUnitStats) {
-        require(list_inside(row.cargoRules, kCargoRuleListSize));
-        require(list_inside(row.repairList, kRepairListSize));
-        require(list_inside(row.secondList, 1));
+        fuzz_require(list_inside(row.cargoRules, kCargoRuleListSize));
+        fuzz_require(list_inside(row.repairList, kRepairListSize));
+        fuzz_require(list_inside(row.secondList, 1));
     }
     for (uint32_t kind = 0; kind <= kTerrainKindCount; ++kind) {
-        require(in_pictures(Ov000_gTerrainStats[kind % kTerrainKindCount].picture));
-        require(in_pictures(Ov000_gTerrainStats[kind % kTerrainKindCount].palette));
+        fuzz_require(in_pictures(Ov000_gTerrainStats[kind % kTerrainKindCount].picture));
+        fuzz_require(in_pictures(Ov000_gTerrainStats[kind % kTerrainKindCount].palette));
         uint32_t pictureSize = 0;
         const uint8_t* palette = nullptr;
         const uint8_t* picture = port_terrain_photo(kind, kind % 7, &pictureSize, &palette);
-        require(in_pictures(palette));
+        fuzz_require(in_pictures(palette));
         if (picture != nullptr)
-            require(picture + pictureSize <= terrain_picture_bytes + sizeof(terrain_picture_bytes));
+            fuzz_require(picture + pictureSize <= terrain_picture_bytes + sizeof(terrain_picture_bytes));
     }
     return 0;
 }

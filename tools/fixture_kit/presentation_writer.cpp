@@ -1,5 +1,6 @@
 #include "tools/fixture_kit/presentation_writer.h"
 
+#include "tools/fixture_kit/byte_patch.h"
 #include "tools/fixture_kit/container_writer.h"
 
 #include <cstdio>
@@ -233,12 +234,6 @@ size_t record_index(const std::string& name)
     std::abort();
 }
 
-void put_u32(Bytes& bytes, uint32_t offset, uint32_t value)
-{
-    for (uint32_t i = 0; i < 4; ++i)
-        bytes.at(offset + i) = static_cast<uint8_t>(value >> (8 * i));
-}
-
 } // namespace
 
 const std::vector<PresentationRecordLayout>& presentation_layout()
@@ -312,12 +307,12 @@ PresentationWriter::PresentationWriter()
     for (uint32_t kind = 0; kind < kTerrainKinds; ++kind) {
         uint32_t at = kKitTerrainRecords + kind * kTerrainRecordSize;
         uint32_t picture = kind == 0 ? 0 : kKitPictureArea + pictures[1 + kind % 21].offset;
-        put_u32(area, at, picture);
-        put_u32(area, at + 4, kKitPictureArea + kPaletteBase + 32 * kind);
-        put_u32(area, at + 8, 0xC0000300 + kind);
-        put_u32(area, at + 12, 0xC0000400 + kind);
-        put_u32(area, at + 16, 3 * kind);
-        put_u32(area, at + 20, kind % 5);
+        put_u32le(area, at, picture);
+        put_u32le(area, at + 4, kKitPictureArea + kPaletteBase + 32 * kind);
+        put_u32le(area, at + 8, 0xC0000300 + kind);
+        put_u32le(area, at + 12, 0xC0000400 + kind);
+        put_u32le(area, at + 16, 3 * kind);
+        put_u32le(area, at + 20, kind % 5);
     }
     for (uint32_t owner = 0; owner < 6; ++owner) {
         owned_row(true, owner, kKitPictureArea + pictures[10 + owner].offset,
@@ -339,7 +334,7 @@ const Bytes& PresentationWriter::record(const std::string& name) const
 
 PresentationWriter& PresentationWriter::area_u32(uint32_t offset, uint32_t value)
 {
-    put_u32(record("unit_terrain_bytes"), offset, value);
+    put_u32le(record("unit_terrain_bytes"), offset, value);
     return *this;
 }
 
@@ -377,18 +372,14 @@ PresentationWriter& PresentationWriter::terrain_value(uint32_t kind, uint32_t in
 PresentationWriter& PresentationWriter::owned_row(bool hq, uint32_t owner, uint32_t picture, uint32_t palette)
 {
     Bytes& rows = record(hq ? "terrain_owned_hq" : "terrain_owned_city");
-    put_u32(rows, owner * 24, picture);
-    put_u32(rows, owner * 24 + 4, palette);
+    put_u32le(rows, owner * 24, picture);
+    put_u32le(rows, owner * 24 + 4, palette);
     return *this;
 }
 
 uint32_t PresentationWriter::unit_terrain_u32(uint32_t offset) const
 {
-    const Bytes& area = record("unit_terrain_bytes");
-    uint32_t value = 0;
-    for (uint32_t i = 0; i < 4; ++i)
-        value |= static_cast<uint32_t>(area.at(offset + i)) << (8 * i);
-    return value;
+    return get_u32le(record("unit_terrain_bytes"), offset);
 }
 
 Bytes PresentationWriter::payload() const
