@@ -2,7 +2,10 @@
 
 #include "game/rules/battle_state.h"
 #include "game/shell/fault_latch.h"
+#include "game/shell/game_records.h"
+#include "game/shell/native_startup.h"
 #include "game/shell/rom_files.h"
+#include "game/shell/video_hw.h"
 
 #include <cstring>
 
@@ -63,10 +66,15 @@ void port_event_prepare()
     secondary_graphics.background = sub_bg;
     secondary_graphics.palette = sub_palette;
 
+    port_retail_record_table_reset();
+
     graphics = GraphicsContext {};
     graphics.background = main_bg;
     graphics.palette = palette;
     data_027c0280 = &graphics;
+
+    MainMenu_Init();
+    Screens_InitEffectState();
 }
 
 void Screen_SetCurrent(ScreenContext* context)

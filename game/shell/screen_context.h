@@ -80,9 +80,10 @@ WeatherState* port_current_weather();
 
 // Clears and wires both fronts before each battle: battle states zeroed with their internal pointers set and
 // their tile-code tables registered as ROM file destinations (every other destination is forgotten), weather
-// records cleared, both contexts' front slots set, both graphics contexts cleared and given their memories, and
-// the main graphics context made current. The current context and front do not change. Faults "screen contexts
-// prepared without a task runtime" when no context is current.
+// records cleared, both contexts' front slots set, the retail save record table reset, both graphics contexts
+// cleared and given their memories, the main graphics context made current, then MainMenu_Init and
+// Screens_InitEffectState. The current context and front do not change. Faults "screen contexts prepared without
+// a task runtime" when no context is current.
 void port_event_prepare();
 // data_027c027c = context.
 void Screen_SetCurrent(ScreenContext* context);

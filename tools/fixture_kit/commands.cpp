@@ -6,6 +6,7 @@
 #include "tools/fixture_kit/input_texts.h"
 #include "tools/fixture_kit/loader_seeds.h"
 #include "tools/fixture_kit/lz77_writer.h"
+#include "tools/fixture_kit/map_catalog_writer.h"
 #include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/tiles.h"
@@ -19,6 +20,8 @@ const std::vector<Command>& commands()
          run_fuzz_seed_container_command},
         {"lz77", "IN OUT: compresses a file into one LZ77 stream (type 0x10)", run_lz77_command},
         {"fuzz-seed-lz77", "DIR: writes valid and damaged LZ77 streams as fuzz seeds", run_fuzz_seed_lz77_command},
+        {"fuzz-seed-maps", "DIR: writes valid and damaged catalog map streams and predeployed unit lists as fuzz seeds",
+         run_fuzz_seed_maps_command},
         {"fuzz-seed-wallpaper", "DIR: writes valid and damaged wallpaper resources as fuzz seeds",
          run_fuzz_seed_wallpaper_command},
         {"fuzz-seed-ui", "DIR: writes valid and damaged ui_data.bin files as fuzz seeds", run_fuzz_seed_ui_command},

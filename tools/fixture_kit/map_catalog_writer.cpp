@@ -1,0 +1,310 @@
+#include "tools/fixture_kit/map_catalog_writer.h"
+
+#include "platform/fs.h"
+#include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/lz77_writer.h"
+#include "tools/fixture_kit/prepared_folder.h"
+
+#include <cstdio>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace kit {
+
+Bytes catalog_map(uint32_t width, uint32_t height, uint32_t seed)
+{
+    if (width > 255 || height > 255)
+        throw std::invalid_argument("catalog_map: a side above 255");
+    ByteWriter w;
+    w.u8(width).u8(height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            // Patches of 4 x 3 cells share a code; the codes spread over 0..1023.
+            uint32_t patch = (x / 4) + (y / 3) * 11 + seed * 131;
+            w.u16((patch * 379u + seed * 17u) % 1024u);
+        }
+    return w.take();
+}
+
+uint16_t catalog_map_tile(const Bytes& decoded, uint32_t index)
+{
+    size_t at = 2 + 2 * static_cast<size_t>(index);
+    return static_cast<uint16_t>(decoded.at(at) | decoded.at(at + 1) << 8);
+}
+
+uint8_t catalog_tile_attribute(uint32_t code)
+{
+    // Terrain kind in bits 0-4, owner 0..4 in bits 5-7.
+    return static_cast<uint8_t>((code % 32) | ((code / 32) % 5) << 5);
+}
+
+PredeployedList& PredeployedList::player(uint32_t player)
+{
+    w_.u8(254).u8(player).fill(11);
+    return *this;
+}
+
+PredeployedList& PredeployedList::unit(uint32_t x, uint32_t y, uint32_t type, uint32_t cargo1, uint32_t cargo2)
+{
+    // x, y, type, flags, HP, ammunition (99 = the type's maximum), fuel, cargo, order, order flag, target.
+    w_.u8(x).u8(y).u8(type).u8(0).u8(100).u8(99).u8(99).u8(cargo1).u8(cargo2).u8(0).u8(1).u8(63).u8(63);
+    return *this;
+}
+
+Bytes PredeployedList::take(bool terminated)
+{
+    if (terminated)
+        w_.u8(255);
+    return w_.take();
+}
+
+namespace {
+
+    // The field values of the standard rows.
+    uint16_t standard_category(uint32_t id)
+    {
+        if (id >= 1 && id <= 187)
+            return static_cast<uint16_t>(2 + id % 7);
+        if ((id >= 188 && id <= 209) || (id >= 221 && id <= 223))
+            return 9;
+        if (id >= 210 && id <= 220)
+            return 1;
+        return 0; // campaign (and the unused row 0)
+    }
+
+    uint16_t standard_players(uint32_t id)
+    {
+        if (id == 232 || id == 252)
+            return 2;
+        if (id >= 1 && id <= 187)
+            return id % 5 == 3 ? 4 : id % 5 == 4 ? 3 : 2;
+        if (id >= 224)
+            return static_cast<uint16_t>(2 + id % 3);
+        return 2;
+    }
+
+} // namespace
+
+MapCatalog::MapCatalog(const CampaignEvents& events)
+    : rows_(kRowCount, Bytes(map_row::kSize, 0))
+    , small_table_(8)
+    , co_table_(136)
+    , attributes_(1024)
+    , events_(events)
+{
+    for (uint32_t code = 0; code < 1024; ++code)
+        attributes_[code] = catalog_tile_attribute(code);
+    for (uint32_t i = 0; i < small_table_.size(); ++i)
+        small_table_[i] = static_cast<uint8_t>(0x10 + i);
+    for (uint32_t i = 0; i < co_table_.size(); ++i)
+        co_table_[i] = static_cast<uint8_t>(i % 28);
+
+    const StandardMap standard[]
+        = { kVersusSmall, kVersusMedium, kVersusLarge, kSurvival, kWarRoom, kCampaign, kCampaignHard, kCampaignLarge };
+    for (const StandardMap& map : standard)
+        standard_addresses_.push_back(add_map(catalog_map(map.width, map.height, map.seed)));
+
+    const uint32_t normal_units = add_list(PredeployedList()
+                                               .player(1)
+                                               .unit(1, 1, 1)
+                                               .unit(2, 1, 5, 1)
+                                               .player(2)
+                                               .unit(20, 10, 2)
+                                               .unit(21, 10, 7)
+                                               .unit(22, 11, 11, 1, 2)
+                                               .take());
+    const uint32_t hard_units = add_list(PredeployedList().player(2).unit(3, 4, 3).player(3).unit(5, 6, 26).take());
+
+    for (uint32_t id = 1; id < kRowCount; ++id) {
+        const StandardMap* map = &kCampaign;
+        if (id <= 187)
+            map = id % 3 == 1 ? &kVersusSmall : id % 3 == 2 ? &kVersusMedium : &kVersusLarge;
+        else if (id <= 209 || (id >= 221 && id <= 223))
+            map = &kSurvival;
+        else if (id <= 220)
+            map = &kWarRoom;
+        else if (id == 240 || id == 250)
+            map = &kCampaignLarge;
+        set_u32(id, map_row::kMapData, standard_map_address(*map));
+        set_u16(id, map_row::kCategory, standard_category(id));
+        set_u16(id, map_row::kPlayerCount, standard_players(id));
+        set_u32(id, map_row::kNameText, 0x0C000000u + id);
+        set_u8(id, map_row::kLand, id % 4);
+        set_u8(id, map_row::kWeather, id % 4);
+        set_u8(id, map_row::kFog, id % 2);
+        set_u16(id, map_row::kDayLimit, 10 + id % 20);
+        set_u16(id, map_row::kDayLimit + 2, 8 + id % 20);
+        set_u16(id, map_row::kPropertyGoal, id % 30);
+        set_u16(id, map_row::kPropertyGoal + 2, 5 + id % 30);
+        for (uint32_t player = 0; player < 4; ++player) {
+            set_u8(id, map_row::kArmies + player, player + 1);
+            set_u8(id, map_row::kTeams + player, player);
+            set_u8(id, map_row::kHeadquarters + 2 * player, player < standard_players(id) ? player * 2 : 255);
+            set_u8(id, map_row::kHeadquarters + 2 * player + 1, player < standard_players(id) ? player : 255);
+        }
+        for (uint32_t player = 0; player <= 4; ++player)
+            for (uint32_t which = 0; which < 2; ++which)
+                set_u8(id, map_row::kCos + 2 * player + which, (id + 3 * player + which) % 28);
+        if (id % 4 == 0)
+            set_u32(id, map_row::kSmallTable, kSmallTableAddress + id % 8);
+        if (id % 5 == 0)
+            set_u32(id, map_row::kCoTable, kCoTableAddress + id % 136);
+        if (id >= CampaignEvents::kFirstScriptedMap && id < 252)
+            set_u32(id, map_row::kEventRecord, events_.map_event_address(id));
+        if (id >= 224 && id <= 251)
+            set_u32(id, map_row::kTermsScript, events_.command_address(id - 224));
+        if (id >= 188 && id <= 220)
+            set_u32(id, map_row::kHintScript, events_.command_address(28 + id - 188));
+        if (id >= 224 && id <= 229)
+            set_u32(id, map_row::kHardMapData, standard_map_address(kCampaignHard));
+        if (id >= 224 && id <= 240 && id != 230)
+            set_u32(id, map_row::kPredeployed, normal_units);
+        if (id >= 224 && id <= 226)
+            set_u32(id, map_row::kHardPredeployed, hard_units);
+    }
+    set_u16(232, map_row::kLinkedMap, 252);
+}
+
+uint32_t MapCatalog::add_map(const Bytes& decoded)
+{
+    return add_stream(lz77_compress(decoded));
+}
+
+uint32_t MapCatalog::add_stream(const Bytes& stream)
+{
+    while (area_.size() % 4 != 0)
+        area_.push_back(0);
+    if (area_.size() + stream.size() > kAreaSize)
+        throw std::length_error("MapCatalog: the compressed map area is full");
+    uint32_t address = kAreaAddress + static_cast<uint32_t>(area_.size());
+    area_.insert(area_.end(), stream.begin(), stream.end());
+    return address;
+}
+
+uint32_t MapCatalog::add_list(const Bytes& list)
+{
+    if (lists_.size() + list.size() > kListAreaSize)
+        throw std::length_error("MapCatalog: the list area is full");
+    uint32_t address = kListAreaAddress + static_cast<uint32_t>(lists_.size());
+    lists_.insert(lists_.end(), list.begin(), list.end());
+    return address;
+}
+
+uint32_t MapCatalog::standard_map_address(const StandardMap& map) const
+{
+    const StandardMap standard[]
+        = { kVersusSmall, kVersusMedium, kVersusLarge, kSurvival, kWarRoom, kCampaign, kCampaignHard, kCampaignLarge };
+    for (size_t i = 0; i < std::size(standard); ++i)
+        if (standard[i].seed == map.seed)
+            return standard_addresses_.at(i);
+    throw std::invalid_argument("MapCatalog: not a standard map");
+}
+
+void MapCatalog::set_u8(uint32_t id, uint32_t offset, uint32_t value)
+{
+    rows_.at(id).at(offset) = static_cast<uint8_t>(value);
+}
+
+void MapCatalog::set_u16(uint32_t id, uint32_t offset, uint32_t value)
+{
+    set_u8(id, offset, value & 0xFF);
+    set_u8(id, offset + 1, value >> 8 & 0xFF);
+}
+
+void MapCatalog::set_u32(uint32_t id, uint32_t offset, uint32_t value)
+{
+    set_u16(id, offset, value & 0xFFFF);
+    set_u16(id, offset + 2, value >> 16);
+}
+
+uint32_t MapCatalog::u8(uint32_t id, uint32_t offset) const
+{
+    return rows_.at(id).at(offset);
+}
+
+uint32_t MapCatalog::u16(uint32_t id, uint32_t offset) const
+{
+    return u8(id, offset) | u8(id, offset + 1) << 8;
+}
+
+uint32_t MapCatalog::u32(uint32_t id, uint32_t offset) const
+{
+    return u16(id, offset) | u16(id, offset + 2) << 16;
+}
+
+Bytes MapCatalog::payload() const
+{
+    if (small_table_.size() != 8 || co_table_.size() != 136 || attributes_.size() != 1024)
+        throw std::length_error("MapCatalog: a table has the wrong size");
+    ByteWriter w;
+    w.bytes(area_).fill(kAreaSize - area_.size());
+    w.bytes(lists_).fill(kListAreaSize - lists_.size());
+    for (const Bytes& row : rows_)
+        w.bytes(row);
+    w.bytes(small_table_).bytes(co_table_).bytes(attributes_);
+    return w.take();
+}
+
+Bytes MapCatalog::file() const
+{
+    return fixed_payload(kMagic, payload());
+}
+
+bool MapCatalog::write(const PreparedFolder& folder) const
+{
+    return folder.write_fixed("map_catalog.bin", kMagic, payload()) && folder.pin_fixed("map_catalog.bin")
+        && events_.pin_layout();
+}
+
+bool write_map_catalog(const PreparedFolder& folder)
+{
+    CampaignEvents events;
+    return events.write(folder) && MapCatalog(events).write(folder);
+}
+
+int run_fuzz_seed_maps_command(int argc, char** argv)
+{
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: kest_fixture fuzz-seed-maps DIR\n");
+        return 2;
+    }
+    const std::string dir = argv[0];
+    if (!platform::make_dirs(dir)) {
+        std::fprintf(stderr, "fuzz-seed-maps: cannot create %s\n", dir.c_str());
+        return 1;
+    }
+    Bytes longer = catalog_map(10, 8, 1);
+    longer.push_back(0);
+    Bytes bad_code = catalog_map(6, 5, 2);
+    bad_code[2 + 2 * 7] = 0x00;
+    bad_code[3 + 2 * 7] = 0x04; // tile code 1024
+    std::vector<std::pair<std::string, Bytes>> seeds = {
+        {             "small",       lz77_compress(catalog_map(10,                  8,            1))     },
+        { "medium",       lz77_compress(catalog_map(20,                 14,            3))                        },
+        { "largest",       lz77_compress(catalog_map(40,                 32,            8))                                       },
+        { "one-cell",        lz77_compress(catalog_map(1,                  1,            9))                       },
+        { "longer-than-size",              lz77_compress(longer)                  },
+        { "shorter-than-size", lz77_compress(Bytes(longer.begin(), longer.end() - 3))              },
+        { "too-wide",       lz77_compress(catalog_map(41,                  2,           10))     },
+        { "too-many-cells",       lz77_compress(catalog_map(40,                 33,           11))                  },
+        { "zero-height",        lz77_compress(catalog_map(5,                  0,           12)) },
+        { "tile-code-1024",            lz77_compress(bad_code)                  },
+        { "units", PredeployedList().player(1).unit(1,                  1,      1).unit(2,1, 5, 1).player(2).unit(3, 3, 2).take() },
+        { "units-unterminated", PredeployedList().player(1).unit(1,                  1, 1).take(false)                                                        },
+        { "units-bad-cargo", PredeployedList().player(1).unit(1,                  1,              1,                  2).take() },
+    };
+    Bytes truncated = lz77_compress(catalog_map(12, 12, 4));
+    truncated.resize(truncated.size() / 2);
+    seeds.emplace_back("truncated", truncated);
+    for (const auto& [name, bytes] : seeds) {
+        if (!write_file(dir + "/" + name + ".map", bytes)) {
+            std::fprintf(stderr, "fuzz-seed-maps: cannot write %s/%s.map\n", dir.c_str(), name.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace kit
