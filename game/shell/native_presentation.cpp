@@ -1,6 +1,7 @@
 #include "game/shell/native_presentation.h"
 
 #include "game/ai/cpu_data.h"
+#include "game/battle_view/corner_data.h"
 #include "game/effects/day_data.h"
 #include "game/effects/effect_files.h"
 #include "game/shell/byte_cursor.h"
@@ -379,4 +380,15 @@ void port_native_presentation_reset()
     std::memset(gSurvivalModeBudgets, 0, sizeof(gSurvivalModeBudgets));
     for (uint32_t mode = 0; mode < kSurvivalModeCount; ++mode)
         std::memset(survival_list(mode), 0, kSurvivalMapSlots * sizeof(uint16_t));
+}
+
+void port_native_chain_reset()
+{
+    port_native_presentation_reset();
+    port_native_commanders_reset();
+    port_native_battle_art_reset();
+    port_corner_art_reset();
+    port_native_cpu_reset();
+    port_native_day_reset();
+    port_native_effects_reset();
 }

@@ -1,11 +1,7 @@
 #include "game/shell/native_presentation.h"
 
-#include "game/ai/cpu_data.h"
-#include "game/battle_view/corner_data.h"
 #include "game/effects/day_data.h"
 #include "game/effects/effect_files.h"
-#include "game/shell/native_battle_art.h"
-#include "game/shell/native_commanders.h"
 #include "game/shell/native_ui.h"
 #include "game/shell/pinned_values.h"
 #include "platform/fs.h"
@@ -26,13 +22,7 @@ namespace {
 // Forgets every loader of the chain, and the pinned digests.
 void reset_chain()
 {
-    port_native_presentation_reset();
-    port_native_commanders_reset();
-    port_native_battle_art_reset();
-    port_corner_art_reset();
-    port_native_cpu_reset();
-    port_native_day_reset();
-    port_native_effects_reset();
+    port_native_chain_reset();
     port_native_ui_reset();
     port_pin_reset();
 }
