@@ -8,6 +8,7 @@
 #include "game/shell/native_data.h"
 #include "game/shell/pinned_values.h"
 #include "game/shell/screen_context.h"
+#include "game/shell/task_pointer_use.h"
 #include "game/shell/video_hw.h"
 
 #include <cinttypes>
@@ -44,43 +45,18 @@ constexpr EventTextState kEventTextReset = { 256, 0x01000000, 0 };
 // A background's character base: the base block (bits 2-5 of its control value) times 16 KiB.
 constexpr uint32_t kCharBaseBlockSize = 16u * 1024u;
 
-// How an opcode uses the pointer field of its command (the task system's opcode table).
-enum class PointerUse { None, Script, Function, ArgFunction };
-
-PointerUse pointer_use(uint16_t opcode)
-{
-    switch (opcode) {
-    case kTaskOpStartChild:
-    case kTaskOpStartChildAndWait:
-    case kTaskOpStartInList:
-    case kTaskOpWaitForScriptEnd:
-    case kTaskOpDestroyByScript:
-    case kTaskOpResumeByScript:
-    case kTaskOpSetScript: return PointerUse::Script;
-    case kTaskOpCall:
-    case kTaskOpSetUpdate:
-    case kTaskOpSetDestroy:
-    case kTaskOpCallWhileBusy:
-    case kTaskOpCallWithTask:
-    case kTaskOpJumpIf:
-    case kTaskOpJumpUnless: return PointerUse::Function;
-    case kTaskOpCallWithArg: return PointerUse::ArgFunction;
-    default: return PointerUse::None;
-    }
-}
-
 // Whether a loaded command can be run by the task system: an opcode that uses its pointer field must hold null
 // or something bound of the kind it uses (an integer there would be called or run as a script).
 bool command_usable(const TaskCommand& command)
 {
-    PointerUse use = pointer_use(command.opcode);
+    TaskPointerUse use = task_pointer_use(command.opcode);
     uint32_t value = port_startup_value(command);
-    if (use == PointerUse::None || value == 0)
+    if (use == TaskPointerUse::None || value == 0)
         return true;
     for (const StartupBinding& binding : kStartupBindings) {
-        if (use == PointerUse::Script && binding.script != nullptr && binding.script == command.target.script)
+        if (use == TaskPointerUse::Script && binding.script != nullptr && binding.script == command.target.script)
             return true;
-        if (use == PointerUse::Function && binding.function != nullptr && binding.function == command.target.func)
+        if (use == TaskPointerUse::Function && binding.function != nullptr && binding.function == command.target.func)
             return true;
     }
     return false; // no arg-function is bound

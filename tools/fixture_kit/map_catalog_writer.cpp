@@ -1,15 +1,15 @@
 #include "tools/fixture_kit/map_catalog_writer.h"
 
-#include "platform/fs.h"
 #include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/fuzz_seeds.h"
 #include "tools/fixture_kit/lz77_writer.h"
 #include "tools/fixture_kit/prepared_folder.h"
+#include "tools/fixture_kit/startup_writer.h"
 
 #include <cstdio>
 #include <iterator>
 #include <stdexcept>
 #include <string>
-#include <utility>
 
 namespace kit {
 
@@ -264,47 +264,49 @@ bool write_map_catalog(const PreparedFolder& folder)
     return events.write(folder) && MapCatalog(events).write(folder);
 }
 
+bool write_catalog_data(const PreparedFolder& folder)
+{
+    return write_map_catalog(folder) && write_startup(folder);
+}
+
+std::vector<std::string> catalog_data_pins(const PreparedFolder& folder)
+{
+    std::vector<std::string> lines;
+    for (const char* name : { "map_catalog.bin", "campaign_events.bin", "startup.bin" }) {
+        Bytes file = read_file(folder.native_path(name));
+        if (file.size() >= 4)
+            lines.push_back(std::string(name) + " " + digest_text(fnv1a64(Bytes(file.begin() + 4, file.end()))));
+    }
+    lines.push_back("campaign_events.layout " + CampaignEvents().layout_text());
+    return lines;
+}
+
 int run_fuzz_seed_maps_command(int argc, char** argv)
 {
-    if (argc != 1) {
-        std::fprintf(stderr, "usage: kest_fixture fuzz-seed-maps DIR\n");
-        return 2;
-    }
-    const std::string dir = argv[0];
-    if (!platform::make_dirs(dir)) {
-        std::fprintf(stderr, "fuzz-seed-maps: cannot create %s\n", dir.c_str());
-        return 1;
-    }
     Bytes longer = catalog_map(10, 8, 1);
     longer.push_back(0);
     Bytes bad_code = catalog_map(6, 5, 2);
     bad_code[2 + 2 * 7] = 0x00;
     bad_code[3 + 2 * 7] = 0x04; // tile code 1024
-    std::vector<std::pair<std::string, Bytes>> seeds = {
-        {             "small",       lz77_compress(catalog_map(10,                  8,            1))     },
-        { "medium",       lz77_compress(catalog_map(20,                 14,            3))                        },
-        { "largest",       lz77_compress(catalog_map(40,                 32,            8))                                       },
-        { "one-cell",        lz77_compress(catalog_map(1,                  1,            9))                       },
-        { "longer-than-size",              lz77_compress(longer)                  },
-        { "shorter-than-size", lz77_compress(Bytes(longer.begin(), longer.end() - 3))              },
-        { "too-wide",       lz77_compress(catalog_map(41,                  2,           10))     },
-        { "too-many-cells",       lz77_compress(catalog_map(40,                 33,           11))                  },
-        { "zero-height",        lz77_compress(catalog_map(5,                  0,           12)) },
-        { "tile-code-1024",            lz77_compress(bad_code)                  },
-        { "units", PredeployedList().player(1).unit(1,                  1,      1).unit(2,1, 5, 1).player(2).unit(3, 3, 2).take() },
-        { "units-unterminated", PredeployedList().player(1).unit(1,                  1, 1).take(false)                                                        },
-        { "units-bad-cargo", PredeployedList().player(1).unit(1,                  1,              1,                  2).take() },
-    };
     Bytes truncated = lz77_compress(catalog_map(12, 12, 4));
     truncated.resize(truncated.size() / 2);
-    seeds.emplace_back("truncated", truncated);
-    for (const auto& [name, bytes] : seeds) {
-        if (!write_file(dir + "/" + name + ".map", bytes)) {
-            std::fprintf(stderr, "fuzz-seed-maps: cannot write %s/%s.map\n", dir.c_str(), name.c_str());
-            return 1;
-        }
-    }
-    return 0;
+    return write_fuzz_seeds("fuzz-seed-maps", argc, argv,
+        {
+            {             "small.map",       lz77_compress(catalog_map(10,                  8,            1))         },
+            { "medium.map",       lz77_compress(catalog_map(20,                 14,            3))                                },
+            { "largest.map",       lz77_compress(catalog_map(40,                 32,            8))                                           },
+            { "one-cell.map",        lz77_compress(catalog_map(1,                  1,            9))                           },
+            { "longer-than-size.map",              lz77_compress(longer)                  },
+            { "shorter-than-size.map", lz77_compress(Bytes(longer.begin(), longer.end() - 3))              },
+            { "too-wide.map",       lz77_compress(catalog_map(41,                  2,           10))         },
+            { "too-many-cells.map",       lz77_compress(catalog_map(40,                 33,           11))                  },
+            { "zero-height.map",        lz77_compress(catalog_map(5,                  0,           12))     },
+            { "tile-code-1024.map",            lz77_compress(bad_code)                  },
+            { "truncated.map",                          truncated                  },
+            { "units.map", PredeployedList().player(1).unit(1,                  1,      1).unit(2,1, 5, 1).player(2).unit(3, 3, 2).take() },
+            { "units-unterminated.map", PredeployedList().player(1).unit(1,                  1, 1).take(false)         },
+            { "units-bad-cargo.map", PredeployedList().player(1).unit(1,                  1,              1,                                                                    2).take() },
+    });
 }
 
 } // namespace kit

@@ -12,6 +12,7 @@
 #include "tools/fixture_kit/campaign_events_writer.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kit {
@@ -138,6 +139,12 @@ private:
 // Writes the standard catalog and the standard campaign events into the folder and pins their digests and the
 // campaign layout.
 bool write_map_catalog(const PreparedFolder& folder);
+
+// Writes the standard map catalog, campaign events and startup scripts into the folder and pins their digests
+// and the campaign layout; false on failure.
+bool write_catalog_data(const PreparedFolder& folder);
+// The settings-table lines ("NAME VALUE") of what write_catalog_data pinned, for KEST_PINNED_VALUES.
+std::vector<std::string> catalog_data_pins(const PreparedFolder& folder);
 
 // kest_fixture "fuzz-seed-maps DIR": writes valid and damaged map streams and predeployed lists as fuzz seeds.
 int run_fuzz_seed_maps_command(int argc, char** argv);

@@ -7,6 +7,7 @@
 #include "tools/fixture_kit/cpu_writer.h"
 #include "tools/fixture_kit/day_writer.h"
 #include "tools/fixture_kit/effect_writer.h"
+#include "tools/fixture_kit/map_catalog_writer.h"
 #include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/presentation_writer.h"
 
@@ -52,12 +53,14 @@ int run_prepared_folder_command(int argc, char** argv)
         return 2;
     }
     PreparedFolder folder(argv[0]);
-    if (!write_prepared_data(folder)) {
+    if (!write_prepared_data(folder) || !write_catalog_data(folder)) {
         std::fprintf(stderr, "kest_fixture: could not write the prepared data below %s\n", argv[0]);
         return 1;
     }
     std::string text;
     for (const std::string& line : prepared_data_pins(folder))
+        text += line + "\n";
+    for (const std::string& line : catalog_data_pins(folder))
         text += line + "\n";
     std::string pins = folder.root() + "/pinned-values.txt";
     if (!write_file(pins, Bytes(text.begin(), text.end()))) {
