@@ -6,6 +6,7 @@
 #include "game/shell/lz77.h"
 #include "game/shell/memory.h"
 #include "game/shell/native_data.h"
+#include "game/shell/pinned_values.h"
 
 #include <cstring>
 #include <vector>
@@ -65,8 +66,9 @@ const uint8_t* bind_area(uint32_t address, uint32_t base, uint32_t size, const u
     return copy + (address - base);
 }
 
-// Converts handheld row `id` into Ov000_gMapHeaders[id]; false (with the reason logged) when it fails.
-bool convert_row(uint32_t id)
+// Converts handheld row `id` into Ov000_gMapHeaders[id]; false (with the reason logged) when it fails. Without
+// `bind_campaign` the three campaign references stay null.
+bool convert_row(uint32_t id, bool bind_campaign)
 {
     const uint8_t* raw = maps.rows[id];
     MapCatalogRow& row = Ov000_gMapHeaders[id];
@@ -127,7 +129,9 @@ bool convert_row(uint32_t id)
     };
     for (const Binding& binding : bindings) {
         uint32_t address = load_u32le(raw + binding.offset);
-        if (address == 0)
+        bool campaign = binding.offset == kRowEventRecord || binding.offset == kRowTermsScript
+            || binding.offset == kRowHintScript;
+        if (address == 0 || (campaign && !bind_campaign))
             continue;
         const void* bound = nullptr;
         switch (binding.offset) {
@@ -232,8 +236,14 @@ int port_native_maps_load()
         && cursor.copy(maps.tile_attributes, sizeof(maps.tile_attributes)) && cursor.at_end();
     if (!copied)
         return 0;
+    // The campaign records are found through the campaign event layout, a value of the settings table. While it
+    // is not pinned they cannot be bound: they stay null (campaign and Survival battles are then refused by the
+    // campaign event loader) and the rest of the catalog serves.
+    bool bind_campaign = port_pin_text(kCampaignEventsLayoutKey).has_value();
+    if (!bind_campaign)
+        port_diagnostic("Map catalog: campaign event layout not pinned; campaign records of the maps left unbound");
     for (uint32_t id = 1; id <= kMapLastCatalogId; ++id)
-        if (id_supported(id) && !convert_row(id))
+        if (id_supported(id) && !convert_row(id, bind_campaign))
             return 0;
     maps_loaded = true;
     return 1;

@@ -577,11 +577,27 @@ TEST_F(MapCatalogTest, AFailedRowKeepsTheRowsBeforeItAndTheNextCallLoadsAgain)
     EXPECT_NE(Ov000_gMapHeaders[101].map_data, nullptr);
 }
 
-TEST_F(MapCatalogTest, WithoutAPinnedCampaignLayoutNoCampaignRowBinds)
+TEST_F(MapCatalogTest, WithoutAPinnedCampaignLayoutTheCampaignRecordsStayUnboundAndTheRestLoads)
 {
     kit::MapCatalog catalog(events_);
     ASSERT_TRUE(catalog.write(folder_));
     ASSERT_TRUE(port_pin_clear(kCampaignEventsLayoutKey));
+    ASSERT_EQ(port_native_maps_load(), 1);
+    EXPECT_NE(log().find("campaign event layout not pinned"), std::string::npos) << log();
+    for (uint32_t id : { 188u, 200u, 240u }) {
+        EXPECT_EQ(Ov000_gMapHeaders[id].event_record, nullptr) << id;
+        EXPECT_NE(Ov000_gMapHeaders[id].map_data, nullptr) << id;
+    }
+    EXPECT_EQ(Ov000_gMapHeaders[240].terms_script, nullptr);
+    EXPECT_EQ(Ov000_gMapHeaders[200].hint_script, nullptr);
+    EXPECT_EQ(port_battle_map_size(240, 40, 32), 1);
+}
+
+TEST_F(MapCatalogTest, APinnedButInvalidCampaignLayoutBindsNothingAndFailsTheLoad)
+{
+    kit::MapCatalog catalog(events_);
+    ASSERT_TRUE(catalog.write(folder_));
+    ASSERT_TRUE(port_pin_set(kCampaignEventsLayoutKey, "0x02000000:1:0"));
     EXPECT_EQ(port_native_maps_load(), 0);
     EXPECT_NE(log().find("map 188: event record address"), std::string::npos) << log();
 }
