@@ -115,7 +115,9 @@ extern VersusCatalogEntry port_versus_catalog[kVersusCatalogSize];
 extern uint8_t preview_tiles[kVersusCatalogSize * kCatalogMapMaxCells];
 
 // Loads the catalog on first use: 1 when it is loaded, else 0 (nothing is printed beyond the opener's message;
-// the reason goes to the diagnostic log). A failed load is tried again by the next call.
+// the reason goes to the diagnostic log). A failed load is tried again by the next call. The rows' campaign
+// records are bound through the campaign event layout of the settings table (campaign_events.h); while it is not
+// pinned they stay null.
 int port_native_maps_load();
 // Forgets the loaded catalog and the built Versus catalog (tests), so that the next call loads again.
 void port_native_maps_reset();
