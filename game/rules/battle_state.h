@@ -8,6 +8,8 @@
 // records) have fixed little-endian byte positions and no hidden padding.
 #pragma once
 
+#include "game/shell/native_presentation.h" // kUnitTypeCount, kTerrainKindCount
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -23,9 +25,8 @@ inline constexpr uint32_t kPlayerCount = 4;
 inline constexpr uint32_t kUnitSlotCount = 256;
 inline constexpr uint32_t kUnitSlotsPerPlayer = 64;
 inline constexpr uint32_t kUnitSlotsUsedPerPlayer = 50;
-// Unit types and terrain kinds.
-inline constexpr uint32_t kUnitTypeCount = 27;
-inline constexpr uint32_t kTerrainKindCount = 32;
+// Unit types (27) and terrain kinds (32) are those of the unit and terrain tables.
+static_assert(kUnitTypeCount == 27 && kTerrainKindCount == 32);
 // Map limits: each side 1..40 cells, at most 1288 cells.
 inline constexpr uint32_t kMapMaxSide = 40;
 inline constexpr uint32_t kMapMaxCells = 1288;

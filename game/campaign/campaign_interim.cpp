@@ -1,0 +1,3 @@
+#include "game/campaign/campaign_interim.h"
+
+void port_campaign_reset() { }

@@ -1,0 +1,631 @@
+#include "game/rules/range_map.h"
+
+#include "game/rules/co_modifiers.h"
+#include "game/rules/rules_cells.h"
+#include "game/rules/rules_interim.h"
+#include "game/rules/transport.h"
+#include "game/rules/units.h"
+#include "game/rules/vision.h"
+#include "game/shell/hw_math.h"
+#include "game/shell/native_commanders.h"
+#include "game/shell/native_presentation.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace rules;
+
+MoveSearch search;
+MoveSearch* data_027c0758 = &search;
+
+namespace {
+
+// Came-from codes of a frontier entry.
+constexpr uint8_t kCameEnd = 0;
+constexpr uint8_t kCameStart = 1;
+constexpr uint8_t kCameUp = 2; // entered by a step y - 1
+constexpr uint8_t kCameDown = 3; // y + 1
+constexpr uint8_t kCameLeft = 4; // x - 1
+constexpr uint8_t kCameRight = 5; // x + 1
+// The unit type that ignores enemies, uses no fuel and is never stopped by a hidden enemy.
+constexpr uint8_t kTypeSpecial = 26;
+constexpr uint8_t kTypeCombatClass10 = 13;
+// Combat classes.
+constexpr int32_t kClassDirect = 7;
+constexpr int32_t kClassIndirect = 8;
+constexpr int32_t kClassNoAttack = 9;
+constexpr int32_t kClassNoAttackSpecial = 10;
+// The category that takes no CO modifiers.
+constexpr uint8_t kCategoryNoModifiers = 6;
+// Movement-cost tables: 9 rows (movement types) of 32 signed bytes.
+constexpr uint32_t kMoveTypeCount = 9;
+constexpr uint32_t kMoveCostTableSize = kMoveTypeCount * kTerrainKindCount;
+constexpr uint32_t kMoveCostModes = 4;
+constexpr uint32_t kPowerStates = 3;
+// The CO whose command keeps the fuel rate at 1 in snow.
+constexpr uint32_t kCoSnowFuel = 4;
+// Attack preview marks.
+constexpr uint8_t kAttackMark = 0x40;
+
+// A movement-cost table when it is long enough to hold all nine rows, else null.
+const int8_t* move_cost_table(const uint8_t* table)
+{
+    return Co_BoundTableLength(table) >= kMoveCostTableSize ? reinterpret_cast<const int8_t*>(table) : nullptr;
+}
+
+// The default table: CO record 0, power state 0, mode 0.
+const int8_t* default_move_costs()
+{
+    return move_cost_table(gCoTable[0].levels[0].tables[0]);
+}
+
+// The range-map byte of cell (x, y), or null outside the map or where no row is set.
+uint8_t* range_cell(const BattleState& state, int32_t x, int32_t y)
+{
+    const MapHeader& header = *state.map_header_ptr;
+    if (x < 0 || y < 0 || x >= header.width || y >= header.height || y >= static_cast<int32_t>(kMapMaxSide))
+        return nullptr;
+    uint8_t* row = state.range_rows[y];
+    return row == nullptr ? nullptr : row + x;
+}
+
+uint32_t team_of(const BattleState& state, uint32_t player)
+{
+    return is_player(player) ? state.players_ptr[player].team : 0;
+}
+
+// One flood-fill step from the entry's cell (RangeMap_QueueStep).
+struct FillPass {
+    BattleState* state;
+    const uint16_t* row_starts;
+    const uint8_t* terrain;
+    const uint8_t* visible;
+    SearchEntry* write;
+    uint32_t written;
+
+    void step(const SearchEntry& from, uint8_t code, int32_t dx, int32_t dy)
+    {
+        uint8_t nx = static_cast<uint8_t>(from.x + dx);
+        uint8_t ny = static_cast<uint8_t>(from.y + dy);
+        if (nx >= search.width || ny >= search.height)
+            return;
+        uint8_t* here = state->range_rows[from.y];
+        uint8_t* there_row = state->range_rows[ny];
+        if (here == nullptr || there_row == nullptr)
+            return;
+        uint32_t cell = row_starts[ny] + nx;
+        int32_t cost = static_cast<int8_t>(here[from.x]) + static_cast<uint8_t>(search.cost[terrain[cell] & 31u]);
+        uint8_t& there = there_row[nx];
+        if (cost >= there)
+            return;
+        if (search.enemy_blocks != 0) {
+            uint32_t slot = visible[cell];
+            if (slot != 0 && state->players_ptr[slot_owner(slot)].team != search.team)
+                return;
+        }
+        if (cost > search.movement_points)
+            return;
+        if (written >= kSearchPassLimit)
+            return;
+        write[written++] = SearchEntry { nx, ny, code, static_cast<uint8_t>(cost) };
+        there = static_cast<uint8_t>(cost);
+    }
+};
+
+} // namespace
+
+// --- Range maps --------------------------------------------------------------------------------------------------
+
+void RangeMap_SetBuffer(uint8_t* buffer)
+{
+    BattleState& state = battle();
+    const MapHeader& header = *state.map_header_ptr;
+    for (uint32_t y = 0; y < kMapMaxSide; ++y)
+        state.range_rows[y] = y < header.height ? buffer + state.map_grid_ptr->row_starts[y] : nullptr;
+    search.width = static_cast<uint8_t>(header.width);
+    search.height = static_cast<uint8_t>(header.height);
+}
+
+void RangeMap_Fill(uint32_t value)
+{
+    BattleState& state = battle();
+    const MapHeader& header = *state.map_header_ptr;
+    for (uint32_t y = 0; y < header.height && y < kMapMaxSide; ++y)
+        if (state.range_rows[y] != nullptr)
+            std::memset(state.range_rows[y], static_cast<uint8_t>(value), header.width);
+}
+
+uint8_t RangeMap_Get(int32_t x, int32_t y)
+{
+    const uint8_t* cell = range_cell(battle(), x, y);
+    return cell == nullptr ? kRangeUnreached : *cell;
+}
+
+void RangeMap_FillMoves(int32_t x, int32_t y, uint32_t type, int32_t points, uint32_t enemy_blocks)
+{
+    BattleState& state = battle();
+    search.movement_points = static_cast<int16_t>(std::clamp(points, int32_t { INT16_MIN }, int32_t { INT16_MAX }));
+    search.enemy_blocks = static_cast<uint16_t>(type == kTypeSpecial ? 0 : enemy_blocks);
+    search.team = static_cast<uint8_t>(team_of(state, state.viewing_player));
+    RangeMap_Fill(kRangeUnreached);
+    MoveSearch_LoadMoveCosts(type);
+
+    uint8_t* start = range_cell(state, x, y);
+    if (start == nullptr)
+        return;
+    search.queue_a[0] = SearchEntry { static_cast<uint8_t>(x), static_cast<uint8_t>(y), kCameStart, 0 };
+    search.queue_a[1].came_from = kCameEnd;
+    *start = kRangeStart;
+
+    FillPass pass { &state, state.map_grid_ptr->row_starts, state.map_grid_ptr->terrain,
+        state.map_grid_ptr->visible_units, nullptr, 0 };
+    bool read_a = true;
+    for (;;) {
+        SearchEntry* read = read_a ? search.queue_a : search.queue_b;
+        pass.write = read_a ? search.queue_b : search.queue_a;
+        pass.written = 0;
+        if (read[0].came_from == kCameEnd)
+            return;
+        for (uint32_t index = 0; index < kSearchQueueSize && read[index].came_from != kCameEnd; ++index) {
+            const SearchEntry entry = read[index];
+            uint8_t came = entry.came_from;
+            if (came == kCameStart || came == kCameUp || came == kCameLeft || came == kCameRight)
+                pass.step(entry, kCameUp, 0, -1);
+            if (came == kCameStart || came == kCameDown || came == kCameLeft || came == kCameRight)
+                pass.step(entry, kCameDown, 0, 1);
+            if (came == kCameStart || came == kCameUp || came == kCameDown || came == kCameLeft)
+                pass.step(entry, kCameLeft, -1, 0);
+            if (came == kCameStart || came == kCameUp || came == kCameDown || came == kCameRight)
+                pass.step(entry, kCameRight, 1, 0);
+            pass.write[pass.written].came_from = kCameEnd;
+        }
+        read_a = !read_a;
+    }
+}
+
+void RangeMap_FillUnitMoves(const UnitRecord* unit)
+{
+    RangeMap_FillMoves(unit->x, unit->y, unit->type, Unit_GetMovePoints(unit), 1);
+}
+
+void RangeMap_FillDiamond(int32_t x, int32_t y, int32_t r, uint32_t value)
+{
+    if (r < 0)
+        return;
+    BattleState& state = battle();
+    const MapHeader& header = *state.map_header_ptr;
+    int32_t first_row = std::max<int64_t>(0, int64_t { y } - r);
+    int32_t last_row = static_cast<int32_t>(std::min<int64_t>(int64_t { header.height } - 1, int64_t { y } + r));
+    for (int32_t row = first_row; row <= last_row; ++row) {
+        int64_t reach = int64_t { r } - (row > y ? row - y : y - row);
+        int32_t first = static_cast<int32_t>(std::max<int64_t>(0, x - reach));
+        int32_t last = static_cast<int32_t>(std::min<int64_t>(int64_t { header.width } - 1, x + reach));
+        for (int32_t column = first; column <= last; ++column)
+            if (uint8_t* cell = range_cell(state, column, row))
+                *cell = static_cast<uint8_t>(value);
+    }
+}
+
+void RangeMap_MarkAttackRange(int32_t x, int32_t y, const UnitRecord* unit)
+{
+    const BattleState& state = battle();
+    uint32_t owner = slot_owner(slot_of(state, unit));
+    int32_t range = GetUnitMaxRange(owner, unit->type);
+    RangeMap_FillDiamond(x, y, range, 1);
+    if (range != 1 && unit->type < kUnitTypeCount)
+        RangeMap_FillDiamond(x, y, Ov000_gUnitStats[unit->type].attackKind - 1, kRangeUnreached);
+}
+
+void RangeMap_MarkDirectAttackRange()
+{
+    BattleState& state = battle();
+    const MapHeader& header = *state.map_header_ptr;
+    const MapGrid& grid = *state.map_grid_ptr;
+    const int32_t dx[4] = { -1, 1, 0, 0 };
+    const int32_t dy[4] = { 0, 0, -1, 1 };
+    for (int32_t y = 0; y < header.height; ++y) {
+        for (int32_t x = 0; x < header.width; ++x) {
+            uint8_t* cell = range_cell(state, x, y);
+            if (cell == nullptr)
+                continue;
+            uint8_t value = *cell;
+            bool source = static_cast<int8_t>(value) >= 0 && value != kAttackMark
+                && (value == 0 || grid.visible_units[grid.row_starts[y] + x] == 0);
+            if (!source)
+                continue;
+            for (uint32_t side = 0; side < 4; ++side) {
+                uint8_t* next = range_cell(state, x + dx[side], y + dy[side]);
+                if (next != nullptr && *next != kAttackMark)
+                    *next = static_cast<uint8_t>((*next + 1) | kAttackMark);
+            }
+        }
+    }
+    for (int32_t y = 0; y < header.height; ++y)
+        for (int32_t x = 0; x < header.width; ++x)
+            if (uint8_t* cell = range_cell(state, x, y); cell != nullptr && !(*cell & kAttackMark))
+                *cell = kRangeUnreached;
+}
+
+void RangeMap_MarkAdjacentTiles(uint32_t mark)
+{
+    BattleState& state = battle();
+    const MapHeader& header = *state.map_header_ptr;
+    const uint8_t value_mark = static_cast<uint8_t>(mark);
+    const int32_t dx[4] = { -1, 1, 0, 0 };
+    const int32_t dy[4] = { 0, 0, -1, 1 };
+    for (int32_t y = 0; y < header.height; ++y) {
+        for (int32_t x = 0; x < header.width; ++x) {
+            const uint8_t* cell = range_cell(state, x, y);
+            if (cell == nullptr || static_cast<int8_t>(*cell) < 0 || *cell == value_mark)
+                continue;
+            for (uint32_t side = 0; side < 4; ++side) {
+                uint8_t* next = range_cell(state, x + dx[side], y + dy[side]);
+                if (next != nullptr && static_cast<int8_t>(*next) < 0)
+                    *next = value_mark;
+            }
+        }
+    }
+}
+
+int Unit_CanAttackDirect(const UnitRecord* unit)
+{
+    if (unit->type >= kUnitTypeCount)
+        return 0;
+    if (Ov000_gUnitStats[unit->type].directWithoutAmmo == 1)
+        return 1;
+    uint32_t owner = slot_owner(slot_of(battle(), unit));
+    return GetUnitMaxRange(owner, unit->type) <= 1 && unit_ammo(*unit) != 0 ? 1 : 0;
+}
+
+int Unit_CanAttackIndirect(const UnitRecord* unit)
+{
+    uint32_t owner = slot_owner(slot_of(battle(), unit));
+    return GetUnitMaxRange(owner, unit->type) != 1 && unit_ammo(*unit) != 0 ? 1 : 0;
+}
+
+// --- Movement points and costs -------------------------------------------------------------------------------------
+
+int32_t UnitType_GetMovement(uint32_t type)
+{
+    return type < kUnitTypeCount ? Ov000_gUnitStats[type].movement : 0;
+}
+
+int32_t GetCoMoveBonus(uint32_t player, uint32_t slot, uint32_t power_state, uint32_t type)
+{
+    const BattleState& state = battle();
+    if (state.rules.co_effects_on == 0 || type >= kUnitTypeCount || !is_player(player) || slot > 1)
+        return 0;
+    uint32_t category = Ov000_gUnitStats[type].unitClass;
+    if (category == kCategoryNoModifiers)
+        return 0;
+    uint32_t co = co_id(state.players_ptr[player].co_slot[slot]);
+    int32_t bonus = Co_GetClassModifier(co, power_state, category, kCoClassMovement);
+    if (category != 0)
+        bonus
+            += Co_GetClassModifier(co, power_state, static_cast<uint32_t>(GetUnitCombatClass(type)), kCoClassMovement);
+    return bonus + MovementBoost(player, slot, type);
+}
+
+int32_t GetUnitMoveBonus(uint32_t player, uint32_t type)
+{
+    if (!is_player(player))
+        return 0;
+    return GetCoMoveBonus(player, 0, power_state(battle().players_ptr[player]), type);
+}
+
+int32_t GetUnitMovement(uint32_t player, uint32_t type)
+{
+    return UnitType_GetMovement(type) + GetUnitMoveBonus(player, type);
+}
+
+int32_t Player_GetUnitMoveRange(uint32_t player, uint32_t type)
+{
+    return UnitType_GetMovement(type) + GetCoMoveBonus(player, 0, 0, type);
+}
+
+int32_t CurrentPlayer_GetUnitMoveRange(uint32_t type, uint32_t power_state)
+{
+    const BattleState& state = battle();
+    uint32_t player = state.current_player;
+    int32_t bonus = GetCoMoveBonus(player, 0, power_state, type);
+    if (is_player(player) && co_id(state.players_ptr[player].co_slot[1]) != 0)
+        bonus = (bonus + GetCoMoveBonus(player, 1, power_state, type)) >> 1;
+    return UnitType_GetMovement(type) + bonus;
+}
+
+int32_t CurrentPlayer_GetUnitMaxRange(uint32_t type, uint32_t power_state)
+{
+    const BattleState& state = battle();
+    uint32_t player = state.current_player;
+    int32_t bonus = GetCoRangeBonus(player, 0, power_state, type);
+    if (is_player(player) && co_id(state.players_ptr[player].co_slot[1]) != 0)
+        bonus = (bonus + GetCoRangeBonus(player, 1, power_state, type)) >> 1;
+    return (type < kUnitTypeCount ? Ov000_gUnitStats[type].maxRange : 0) + bonus;
+}
+
+int32_t GetUnitBaseMaxRange(uint32_t player, uint32_t type)
+{
+    return (type < kUnitTypeCount ? Ov000_gUnitStats[type].maxRange : 0) + GetCoRangeBonus(player, 0, 0, type);
+}
+
+int32_t GetUnitCombatClass(uint32_t type)
+{
+    uint8_t attack = type < kUnitTypeCount ? Ov000_gUnitStats[type].attackKind : 0;
+    if (attack > 1)
+        return kClassIndirect;
+    if (attack == 1)
+        return kClassDirect;
+    return type == kTypeCombatClass10 || type == kTypeSpecial ? kClassNoAttackSpecial : kClassNoAttack;
+}
+
+int32_t Player_GetFuelRate(uint32_t player)
+{
+    const BattleState& state = battle();
+    if (state.rules.co_effects_on != 0 && is_player(player)
+        && co_id(state.players_ptr[player].co_slot[0]) == kCoSnowFuel)
+        return 1;
+    return state.map_header_ptr->weather == kWeatherSnow ? 2 : 1;
+}
+
+int32_t Unit_GetMovePoints(const UnitRecord* unit)
+{
+    uint32_t owner = slot_owner(slot_of(battle(), unit));
+    int32_t by_fuel = HwDiv32(static_cast<int32_t>(unit_fuel(*unit)), Player_GetFuelRate(owner));
+    return std::min(GetUnitMovement(owner, unit->type), by_fuel);
+}
+
+int32_t Unit_GetUsableMovement(const UnitRecord* unit)
+{
+    uint32_t player = battle().current_player;
+    int32_t by_fuel = HwDiv32(static_cast<int32_t>(unit_fuel(*unit)), Player_GetFuelRate(player));
+    return std::min(GetUnitMovement(player, unit->type), by_fuel);
+}
+
+void MoveSearch_LoadMoveCosts(uint32_t type)
+{
+    const BattleState& state = battle();
+    const int8_t* table = nullptr;
+    uint32_t viewer = state.viewing_player;
+    if (is_player(viewer)) {
+        const PlayerRecord& record = state.players_ptr[viewer];
+        uint32_t co = state.rules.co_effects_on != 0 ? co_id(record.co_slot[0]) : 0;
+        uint32_t level = power_state(record);
+        uint32_t mode = record.move_cost_selector;
+        if (co < kCoCount && level < kPowerStates && mode < kMoveCostModes)
+            table = move_cost_table(gCoTable[co].levels[level].tables[mode]);
+    }
+    // Fixed: a missing table, or one too short for the nine rows, gives the default table's costs rather than
+    // bytes read past the table; a movement type past the ninth row cannot enter anything.
+    if (table == nullptr)
+        table = default_move_costs();
+    uint32_t move_type = type < kUnitTypeCount ? Ov000_gUnitStats[type].moveType : kMoveTypeCount;
+    if (table == nullptr || move_type >= kMoveTypeCount) {
+        std::memset(search.cost, 0xFF, sizeof(search.cost));
+        return;
+    }
+    std::memcpy(search.cost, table + move_type * kTerrainKindCount, sizeof(search.cost));
+}
+
+int UnitType_CanEnterTerrain(uint32_t type, uint32_t kind)
+{
+    const int8_t* table = default_move_costs();
+    if (table == nullptr || type >= kUnitTypeCount || Ov000_gUnitStats[type].moveType >= kMoveTypeCount)
+        return 0;
+    return table[Ov000_gUnitStats[type].moveType * kTerrainKindCount + (kind & 31u)] > 0 ? 1 : 0;
+}
+
+// --- Paths ---------------------------------------------------------------------------------------------------
+
+int32_t RangeMap_TracePath(int32_t x, int32_t y, uint8_t* path, uint32_t capacity)
+{
+    if (path == nullptr || capacity == 0)
+        return -1;
+    BattleState& state = battle();
+    path[0] = kStepEnd;
+    const uint8_t* destination = range_cell(state, x, y);
+    // Fixed: a cell the search did not reach has no way back; the trace stops instead of wandering for ever.
+    if (destination == nullptr || *destination == kRangeUnreached)
+        return -1;
+    uint32_t limit = std::min(kPathMaxSteps, capacity - 1);
+    uint32_t count = 0;
+    int32_t cx = x, cy = y;
+    uint8_t value = *destination;
+    while (value != kRangeStart) {
+        // Neighbours in the order E, W, N, S, and the step that leads from each back to the current cell.
+        const int32_t nx[4] = { cx + 1, cx - 1, cx, cx };
+        const int32_t ny[4] = { cy, cy, cy - 1, cy + 1 };
+        const uint8_t back[4] = { kStepWest, kStepEast, kStepSouth, kStepNorth };
+        uint8_t values[4];
+        uint8_t least = kRangeUnreached;
+        for (uint32_t side = 0; side < 4; ++side) {
+            const uint8_t* cell = range_cell(state, nx[side], ny[side]);
+            values[side] = cell == nullptr ? kRangeUnreached : *cell;
+            least = std::min(least, values[side]);
+        }
+        // Fixed: every step must lead to a cheaper cell; a map that offers none (not a movement map) and a route
+        // longer than the buffer end the trace with an empty path.
+        if (least >= value || count == limit) {
+            path[0] = kStepEnd;
+            return -1;
+        }
+        uint32_t candidates[4];
+        uint32_t found = 0;
+        for (uint32_t side = 0; side < 4; ++side)
+            if (values[side] == least)
+                candidates[found++] = side;
+        uint32_t pick = 0;
+        if (found == 2)
+            pick = (Rng_Next() >> 14) & 1u;
+        else if (found == 3)
+            pick = static_cast<uint32_t>(HwMod32(static_cast<int32_t>(Rng_Next()), 3));
+        else if (found == 4)
+            pick = Rng_Next() & 3u;
+        uint32_t side = candidates[pick];
+        path[count++] = back[side];
+        cx = nx[side];
+        cy = ny[side];
+        value = least;
+    }
+    UnitPath_ReverseSteps(path, count, capacity);
+    state.destination_cost = *destination;
+    return static_cast<int32_t>(count);
+}
+
+int32_t UnitPath_ReverseSteps(uint8_t* path, uint32_t end, uint32_t capacity)
+{
+    if (path == nullptr || end > kPathMaxSteps || end >= capacity)
+        return -1;
+    std::reverse(path, path + end);
+    path[end] = kStepEnd;
+    return 0;
+}
+
+int UnitPath_StopAtEnemy(int32_t x, int32_t y, uint32_t type, uint8_t* path, uint32_t end_code, uint32_t capacity)
+{
+    if (type == kTypeSpecial || path == nullptr || capacity == 0)
+        return 0;
+    BattleState& state = battle();
+    uint32_t team = team_of(state, state.current_player);
+    int32_t cx = x, cy = y;
+    for (uint32_t index = 0; index < capacity; ++index) {
+        uint8_t code = path[index];
+        int32_t nx = cx, ny = cy;
+        switch (code) {
+        case kStepWest: --nx; break;
+        case kStepEast: ++nx; break;
+        case kStepSouth: ++ny; break;
+        case kStepNorth: --ny; break;
+        default: return 0; // the end of the path (4 or 255), or a stop already written
+        }
+        uint32_t cell;
+        if (cell_index(state, nx, ny, &cell)) {
+            uint32_t slot = state.map_grid_ptr->all_units[cell];
+            if (slot != 0 && state.players_ptr[slot_owner(slot)].team != team) {
+                path[index] = kStepForcedStop;
+                if (index + 1 < capacity)
+                    path[index + 1] = static_cast<uint8_t>(end_code);
+                state.destination_x = static_cast<uint16_t>(cx);
+                state.destination_y = static_cast<uint16_t>(cy);
+                state.destination_cost = RangeMap_Get(cx, cy);
+                return 1;
+            }
+        }
+        cx = nx;
+        cy = ny;
+    }
+    return 0;
+}
+
+void PackNibblePairs(const uint8_t* steps, uint8_t* packed)
+{
+    for (uint32_t i = 0; i < kPackedBytes; ++i)
+        packed[i] = static_cast<uint8_t>(steps[2 * i] << 4 | (steps[2 * i + 1] & 15u));
+}
+
+void UnpackNibblePairs(const uint8_t* packed, uint8_t* steps)
+{
+    for (uint32_t i = 0; i < kPackedBytes; ++i) {
+        uint8_t high = static_cast<uint8_t>(packed[i] >> 4);
+        uint8_t low = static_cast<uint8_t>(packed[i] & 15u);
+        steps[2 * i] = high == 15 ? kStepEndAlt : high;
+        steps[2 * i + 1] = low == 15 ? kStepEndAlt : low;
+    }
+}
+
+// --- The acting unit's move ---------------------------------------------------------------------------------------
+
+int ActingUnit_CanMoveTo(int32_t x, int32_t y)
+{
+    const BattleState& state = battle();
+    if ((state.acting_slot & kSlotPlayerMask) != state.current_first_slot || RangeMap_Get(x, y) > kRangeMaxMove)
+        return 0;
+    uint32_t cell;
+    if (!cell_index(state, x, y, &cell))
+        return 0;
+    uint32_t slot = state.map_grid_ptr->visible_units[cell];
+    if (slot == 0 || Tile_HasTransportToBoard(x, y) || Unit_CanJoin(state.acting_unit, &state.units_ptr[slot]))
+        return 1;
+    const UnitRecord* acting = state.acting_unit;
+    if (acting != nullptr && acting->type == kTypeSpecial
+        && state.players_ptr[slot_owner(slot)].team != state.players_ptr[slot_owner(state.acting_slot)].team)
+        return 1;
+    return 0;
+}
+
+void ActingUnit_ResetCaptureIfMoved()
+{
+    BattleState& state = battle();
+    if (state.acting_unit == nullptr)
+        return;
+    if (state.destination_x != state.origin_x || state.destination_y != state.origin_y)
+        state.acting_unit->status = static_cast<uint16_t>(state.acting_unit->status & ~kStatusCaptureMask);
+}
+
+void ActingUnit_CommitMove()
+{
+    BattleState& state = battle();
+    if (state.acting_unit == nullptr)
+        return;
+    ActingUnit_ResetCaptureIfMoved();
+    state.acting_unit->x = static_cast<uint8_t>(state.destination_x);
+    state.acting_unit->y = static_cast<uint8_t>(state.destination_y);
+    func_020c8888();
+}
+
+void ActingUnit_StartAtDest()
+{
+    BattleState& state = battle();
+    state.origin_x = state.destination_x;
+    state.origin_y = state.destination_y;
+}
+
+void func_020c8888()
+{
+    Map_RebuildUnitTiles();
+    // The front's rule hooks (screen context slots 16 and 17) are never installed, so only the plain path runs.
+    func_020f79a4();
+}
+
+void func_020c4018()
+{
+    func_020c8888();
+}
+
+void func_020f79a4() { }
+
+int32_t Unit_GetFuelUsed(const UnitRecord* unit, int32_t cost)
+{
+    if (unit->type == kTypeSpecial || cost <= 0)
+        return 0;
+    uint32_t owner = slot_owner(slot_of(battle(), unit));
+    int64_t used = int64_t { cost } * Player_GetFuelRate(owner);
+    return static_cast<int32_t>(std::min<int64_t>(used, unit_fuel(*unit)));
+}
+
+void Unit_SubtractMoveFuel(UnitRecord* unit, int32_t cost)
+{
+    int32_t used = Unit_GetFuelUsed(unit, cost);
+    unit->fuel = static_cast<uint8_t>((unit->fuel & ~kFuelMask) | ((unit_fuel(*unit) - used) & kFuelMask));
+}
+
+void port_movement_prepare()
+{
+    std::memset(&search, 0, sizeof(search));
+}
+
+// --- Distances -----------------------------------------------------------------------------------------------
+
+int32_t Map_GetDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    int64_t dx = int64_t { x1 } - x2;
+    int64_t dy = int64_t { y1 } - y2;
+    return static_cast<int32_t>(std::min<int64_t>((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy), INT32_MAX));
+}
+
+int32_t Map_AxisDistanceGap(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    int64_t dx = int64_t { x1 } - x2;
+    int64_t dy = int64_t { y1 } - y2;
+    int64_t gap = (dx < 0 ? -dx : dx) - (dy < 0 ? -dy : dy);
+    return static_cast<int32_t>(std::min<int64_t>(gap < 0 ? -gap : gap, INT32_MAX));
+}

@@ -1,0 +1,51 @@
+// Stand-ins of operations of later battle-rule, battle-view and screen-context modules that preparation, units,
+// vision and movement call, until those modules are built (INTERIM.md). Where the later module's rule is a
+// few lines and fully known it is done here as that module will do it; otherwise the stand-in takes the neutral
+// form: no CO effect, no presentation, nothing to reset. The module that lands takes its functions out of here.
+#pragma once
+
+#include "game/rules/co_modifiers.h"
+#include "game/rules/funds.h"
+#include "game/rules/powers.h"
+#include "game/rules/victory.h"
+
+#include <cstdint>
+
+struct UnitRecord;
+
+// --- Funds (income of one property): built (funds.h) ---------------------------------------------------------------
+
+// --- Two-front battles (the match layer: built, victory.h) ---------------------------------------------------------
+
+// Resets the two-front control; not built yet, nothing to reset.
+void port_two_front_reset();
+
+// --- CO modifiers and skills: built (co_modifiers.h, powers.h) ------------------------------------------------------
+
+// --- Properties, deployment ------------------------------------------------------------------------------------
+
+// Rebuilds the site list and the site-index layer of the current front; for now both are left empty (the list
+// holds only its end entry, every cell is "not a site").
+void func_020c4448();
+// 0 unless the attribute's owner is the current player; a city (kind 6) gives 1 with skill 2, or in power state
+// 2 with skill 74; other kinds give Ov000_gGroundDeployTerrain of the kind.
+int DeployCity(uint32_t attribute);
+
+// --- Battle view ----------------------------------------------------------------------------------------------
+
+// The battle command layer's selection reset; the command layer is not built yet, nothing to clear.
+void port_battle_cancel();
+// Loads the player's greyed army palette row; the map view is not built yet, nothing to load.
+void Palette_LoadPlayerArmyBgRow(uint32_t player);
+// Resets the corner information panel; not built yet, nothing to reset.
+void port_corner_panel_reset();
+
+// --- Screen contexts ------------------------------------------------------------------------------------------
+
+// 1 when the current battle state is front 0's record, its game kind is campaign and its map id is 248.
+int Campaign_IsMap248FirstState();
+// Loads the current battle state's tile-code table from the ROM tree: FS_ChangeDir(gBmapDir), then File_UnpackTo
+// into the table from gTileCodeFileMap248First when Campaign_IsMap248FirstState(), else gTileCodeFileDefault.
+// Answers the File_UnpackTo result (0 after its fault). The two names and the folder are texts of the prepared
+// battle art; a text without its terminator inside its table faults "invalid tile-code file name" and answers 0.
+uint32_t TileCodeTable_Load();

@@ -1,0 +1,10 @@
+#include "game/saves/saves_interim.h"
+
+#include <cstring>
+
+uint8_t data_02290118[kCampaignProfileSize];
+
+void port_campaign_profile_reset()
+{
+    std::memset(data_02290118, 0, sizeof(data_02290118));
+}
