@@ -1,0 +1,660 @@
+#include "game/rules/range_map.h"
+#include "game/rules/units.h"
+#include "game/rules/vision.h"
+#include "rules_fixture.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using rules_test::CaseName;
+using rules_test::next_random;
+
+class RangeMapTest : public rules_test::Fixture<> {
+protected:
+    // Builds the battle, gives every player its vision masks and rebuilds the unit layers.
+    void build(const kit::BattleBuilder& battle)
+    {
+        battle.build();
+        CurrentPlayer_SyncState();
+        Map_RebuildUnitTiles();
+    }
+    // Fills the range-mark layer with the movement map of a unit, for its owner.
+    void fill_for(uint32_t slot)
+    {
+        state().viewing_player = static_cast<uint16_t>(slot / 64 + 1);
+        RangeMap_SetBuffer(state().map_grid_ptr->range_marks);
+        RangeMap_FillUnitMoves(&unit(slot));
+    }
+    // The range map as characters: 255 '.', 0..9 digits, other values '+'.
+    std::vector<std::string> ranges()
+    {
+        return picture(state().map_grid_ptr->range_marks, [](uint8_t value) {
+            return value == 255 ? '.' : value <= 9 ? static_cast<char>('0' + value) : '+';
+        });
+    }
+    void set_range(uint32_t x, uint32_t y, uint8_t value) { state().range_rows[y][x] = value; }
+};
+
+std::vector<std::string> plain_map(uint32_t width, uint32_t height)
+{
+    return std::vector<std::string>(height, std::string(width, '.'));
+}
+
+// A unit with 3 movement points on open plain of cost 1 reaches exactly the diamond of radius 3.
+TEST_F(RangeMapTest, OpenGroundGivesTheDiamondOfTheMovementPoints)
+{
+    kit::BattleBuilder battle(plain_map(9, 9));
+    battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).unit(1, kit::kFoot, 4, 4);
+    build(battle);
+    fill_for(battle.slot(0));
+
+    const int32_t points = kit::rules_unit_types()[kit::kFoot].movement;
+    for (int32_t y = 0; y < 9; ++y)
+        for (int32_t x = 0; x < 9; ++x) {
+            int32_t distance = std::abs(x - 4) + std::abs(y - 4);
+            uint8_t want = distance <= points ? static_cast<uint8_t>(distance) : 255;
+            EXPECT_EQ(RangeMap_Get(x, y), want) << "cell " << x << "," << y;
+        }
+    EXPECT_EQ(search.width, 9);
+    EXPECT_EQ(search.height, 9);
+    EXPECT_EQ(search.movement_points, points);
+}
+
+// Costs of one movement type along a corridor: each cell holds the sum of the entering costs up to it, until the
+// budget runs out or a cell cannot be entered.
+struct CorridorCase {
+    const char* name;
+    uint8_t type;
+    const char* corridor; // the unit stands on the first cell
+};
+
+class CorridorTest : public rules_test::Fixture<::testing::TestWithParam<CorridorCase>> { };
+
+TEST_P(CorridorTest, EachCellCostsTheSumOfItsEnteringCosts)
+{
+    const CorridorCase& c = GetParam();
+    kit::BattleBuilder battle({ c.corridor });
+    battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).unit(1, c.type, 0, 0);
+    battle.build();
+    CurrentPlayer_SyncState();
+    Map_RebuildUnitTiles();
+    state().viewing_player = 1;
+    RangeMap_SetBuffer(state().map_grid_ptr->range_marks);
+    RangeMap_FillUnitMoves(&state().units_ptr[battle.slot(0)]);
+
+    const kit::RulesUnitType& stats = kit::rules_unit_types()[c.type];
+    int32_t total = 0;
+    bool blocked = false;
+    for (uint32_t x = 0; x < battle.width(); ++x) {
+        int8_t cost = kit::rules_move_cost(stats.move_type, kit::picture_kind(c.corridor[x]));
+        if (x > 0) {
+            blocked = blocked || cost < 0 || total + cost > stats.movement;
+            total += cost;
+        }
+        uint8_t want = x == 0 ? 0 : blocked ? 255 : static_cast<uint8_t>(total);
+        EXPECT_EQ(RangeMap_Get(static_cast<int32_t>(x), 0), want) << c.name << " cell " << x;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MovementTypes, CorridorTest,
+    ::testing::Values(CorridorCase { "FootThroughForestAndMountain", kit::kFoot, ".FM...." },
+        CorridorCase { "FootStopsAtSea", kit::kFoot, "..~...." },
+        CorridorCase { "BootsClimbMountains", kit::kHeavyFoot, ".MM...." },
+        CorridorCase { "TreadsSlowInForest", kit::kTank, ".FF=..." },
+        CorridorCase { "TreadsStopAtMountain", kit::kTank, "...M..." },
+        CorridorCase { "TiresPayTwoOnPlain", kit::kScout, "...=...." },
+        CorridorCase { "AirCrossesSea", kit::kFighter, ".~~M~~~~~~" },
+        CorridorCase { "ShipsStayAtSea", kit::kCruiser, "~~R~~.~" },
+        CorridorCase { "ShipsEnterPorts", kit::kCruiser, "~P~~" }),
+    CaseName());
+
+// Cells of allied units are reachable and passable; cells of visible enemies are not, except for unit type 26.
+struct BlockCase {
+    const char* name;
+    uint8_t mover;
+    uint8_t other_team; // team of player 2, whose unit stands on cell 1
+    const char* want; // the corridor's range values
+};
+
+class BlockingTest : public rules_test::Fixture<::testing::TestWithParam<BlockCase>> { };
+
+TEST_P(BlockingTest, OnlyVisibleUnitsOfAnotherTeamBlock)
+{
+    const BlockCase& c = GetParam();
+    kit::BattleBuilder battle({ "......" });
+    battle.player(1, kit::kHuman, 0).player(2, kit::kHuman, c.other_team).unit(1, c.mover, 0, 0);
+    battle.unit(2, kit::kFoot, 1, 0);
+    battle.build();
+    CurrentPlayer_SyncState();
+    Map_RebuildUnitTiles();
+    state().viewing_player = 1;
+    RangeMap_SetBuffer(state().map_grid_ptr->range_marks);
+    RangeMap_FillUnitMoves(&state().units_ptr[battle.slot(0)]);
+
+    std::vector<std::string> got = picture(state().map_grid_ptr->range_marks,
+        [](uint8_t value) { return value == 255 ? '.' : static_cast<char>('0' + value); });
+    EXPECT_EQ(got, std::vector<std::string>({ c.want }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, BlockingTest,
+    ::testing::Values(BlockCase { "AllyIsPassed", kit::kFoot, 0, "0123.." },
+        BlockCase { "EnemyBlocks", kit::kFoot, 1, "0....." },
+        BlockCase { "SpecialTypePassesEnemies", kit::kSpecial, 1, "012345" }),
+    CaseName());
+
+// A hidden enemy on the route does not change the movement map; the walk is cut one cell before it and the
+// destination becomes that cell, with its range value as the cost.
+TEST_F(RangeMapTest, WalkStopsBeforeAHiddenEnemy)
+{
+    kit::BattleBuilder battle({ "......" });
+    battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).fog(true);
+    battle.unit(1, kit::kFoot, 0, 0).unit(2, kit::kSub, 3, 0).flags(1u << 5);
+    battle.build();
+    CurrentPlayer_SyncState();
+    Map_RebuildUnitTiles();
+    ASSERT_EQ(cell(state().map_grid_ptr->visible_units, 3, 0), 0) << "the enemy must be unseen";
+    ASSERT_EQ(cell(state().map_grid_ptr->all_units, 3, 0), battle.slot(1));
+    fill_for(battle.slot(0));
+    EXPECT_EQ(ranges(), std::vector<std::string>({ "0123.." }));
+
+    uint8_t path[kPathCapacity];
+    ASSERT_EQ(RangeMap_TracePath(3, 0, path, sizeof(path)), 3);
+    EXPECT_EQ(state().destination_cost, 3);
+    EXPECT_EQ(
+        std::vector<uint8_t>(path, path + 4), std::vector<uint8_t>({ kStepEast, kStepEast, kStepEast, kStepEnd }));
+
+    EXPECT_EQ(UnitPath_StopAtEnemy(0, 0, kit::kFoot, path, kStepEnd, sizeof(path)), 1);
+    EXPECT_EQ(std::vector<uint8_t>(path, path + 4),
+        std::vector<uint8_t>({ kStepEast, kStepEast, kStepForcedStop, kStepEnd }));
+    EXPECT_EQ(state().destination_x, 2);
+    EXPECT_EQ(state().destination_y, 0);
+    EXPECT_EQ(state().destination_cost, 2);
+}
+
+TEST_F(RangeMapTest, StopAtEnemyLeavesOtherPathsAlone)
+{
+    kit::BattleBuilder battle({ "......" });
+    battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).player(3, kit::kComputer, 0);
+    battle.unit(1, kit::kFoot, 0, 0).unit(3, kit::kFoot, 2, 0).unit(2, kit::kFoot, 4, 0);
+    build(battle);
+
+    uint8_t through_ally[] = { kStepEast, kStepEast, kStepEast, kStepEnd, 0 };
+    EXPECT_EQ(UnitPath_StopAtEnemy(0, 0, kit::kFoot, through_ally, kStepEnd, sizeof(through_ally)), 0);
+    EXPECT_EQ(through_ally[2], kStepEast);
+
+    uint8_t into_enemy[] = { kStepEast, kStepEast, kStepEast, kStepEast, kStepEndAlt };
+    EXPECT_EQ(UnitPath_StopAtEnemy(0, 0, kit::kSpecial, into_enemy, kStepEnd, sizeof(into_enemy)), 0)
+        << "unit type 26 is never stopped";
+    EXPECT_EQ(into_enemy[3], kStepEast);
+
+    uint8_t empty[] = { kStepEndAlt };
+    EXPECT_EQ(UnitPath_StopAtEnemy(0, 0, kit::kFoot, empty, kStepEnd, sizeof(empty)), 0);
+
+    // Without an end code inside the buffer the walk stops at the buffer's end.
+    uint8_t unended[] = { kStepEast, kStepWest, kStepEast };
+    EXPECT_EQ(UnitPath_StopAtEnemy(0, 0, kit::kFoot, unended, kStepEnd, sizeof(unended)), 0);
+}
+
+// Movement points: the type's points, but never more than fuel / fuel rate; the rate is 2 in snow unless CO 4
+// commands with CO effects on. A move burns its cost times the rate, at most the fuel left; type 26 burns none.
+struct FuelCase {
+    const char* name;
+    uint8_t type;
+    uint8_t fuel;
+    uint8_t weather;
+    uint32_t co;
+    bool co_effects;
+    int32_t want_points;
+    int32_t cost;
+    int32_t want_burn;
+};
+
+class FuelTest : public rules_test::Fixture<::testing::TestWithParam<FuelCase>> { };
+
+TEST_P(FuelTest, PointsAndBurnFollowFuelAndWeather)
+{
+    const FuelCase& c = GetParam();
+    kit::BattleBuilder battle(plain_map(8, 8));
+    battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).weather(c.weather).co_effects(c.co_effects);
+    battle.co(1, c.co).unit(1, c.type, 3, 3).fuel(c.fuel).flags(0);
+    battle.build();
+    UnitRecord& mover = unit(battle.slot(0));
+    mover.fuel = static_cast<uint8_t>(c.fuel | 0x80); // bit 7 belongs to the computer player and stays
+
+    EXPECT_EQ(Unit_GetMovePoints(&mover), c.want_points);
+    EXPECT_EQ(Unit_GetFuelUsed(&mover, c.cost), c.want_burn);
+    Unit_SubtractMoveFuel(&mover, c.cost);
+    EXPECT_EQ(mover.fuel, static_cast<uint8_t>(0x80 | (c.fuel - c.want_burn)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fuel, FuelTest,
+    ::testing::Values(FuelCase { "ClearFullTank", kit::kTank, 70, kWeatherClear, 1, true, 6, 4, 4 },
+        FuelCase { "ClearFuelBelowPoints", kit::kTank, 5, kWeatherClear, 1, true, 5, 4, 4 },
+        FuelCase { "SnowHalvesFuelPoints", kit::kTank, 9, kWeatherSnow, 1, true, 4, 4, 8 },
+        FuelCase { "SnowWithFiveFuel", kit::kTank, 5, kWeatherSnow, 1, true, 2, 2, 4 },
+        FuelCase { "SnowUnderCo4", kit::kTank, 9, kWeatherSnow, 4, true, 6, 4, 4 },
+        FuelCase { "SnowCo4WithoutCoEffects", kit::kTank, 9, kWeatherSnow, 4, false, 4, 4, 8 },
+        FuelCase { "BurnCappedByFuel", kit::kTank, 3, kWeatherSnow, 1, true, 1, 4, 3 },
+        FuelCase { "SpecialBurnsNothing", kit::kSpecial, 40, kWeatherSnow, 1, true, 6, 6, 0 }),
+    CaseName());
+
+TEST_F(RangeMapTest, FuelBoundsTheSearch)
+{
+    kit::BattleBuilder battle(plain_map(9, 9));
+    battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).unit(1, kit::kTank, 4, 4).fuel(2);
+    build(battle);
+    fill_for(battle.slot(0));
+    for (int32_t y = 0; y < 9; ++y)
+        for (int32_t x = 0; x < 9; ++x) {
+            int32_t distance = std::abs(x - 4) + std::abs(y - 4);
+            EXPECT_EQ(RangeMap_Get(x, y), distance <= 2 ? distance : 255) << x << "," << y;
+        }
+}
+
+// Entering costs come from the viewing player's table: its commanding CO (CO record 0 with CO effects off), its
+// power state and its move-cost selector; a missing or short table gives the default costs.
+struct CostTableCase {
+    const char* name;
+    bool co_effects;
+    uint32_t power_state;
+    uint8_t selector;
+    uint8_t type;
+    uint8_t kind;
+    int8_t want;
+};
+
+class CostTableTest : public rules_test::Fixture<::testing::TestWithParam<CostTableCase>> { };
+
+TEST_P(CostTableTest, TheViewingPlayersTableDecides)
+{
+    const CostTableCase& c = GetParam();
+    kit::BattleBuilder battle(plain_map(4, 4));
+    battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).co_effects(c.co_effects);
+    battle.co(2, 9, c.power_state).move_cost_selector(2, c.selector);
+    battle.build();
+    state().viewing_player = 2; // the owner of the unit moved would be player 1: the viewer decides
+    MoveSearch_LoadMoveCosts(c.type);
+    EXPECT_EQ(search.cost[c.kind], c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, CostTableTest,
+    ::testing::Values(CostTableCase { "Default", true, 0, 0, kit::kTank, kit::kForest,
+                          kit::rules_move_cost(kit::kMoveTread, kit::kForest) },
+        CostTableCase { "CoPower", true, 1, 0, kit::kTank, kit::kForest, kit::kPowerForestTreadCost },
+        CostTableCase { "SuperPower", true, 2, 0, kit::kFoot, kit::kMountain, kit::kSuperMountainFootCost },
+        CostTableCase {
+            "CoEffectsOffStillUsesThePowerState", false, 1, 0, kit::kTank, kit::kForest, kit::kPowerForestTreadCost },
+        CostTableCase { "SelectorOne", true, 0, 1, kit::kScout, kit::kPlain, kit::kModeOnePlainTiresCost },
+        CostTableCase { "SelectorTwoHasNoTable", true, 0, 2, kit::kScout, kit::kPlain,
+            kit::rules_move_cost(kit::kMoveTires, kit::kPlain) },
+        CostTableCase { "SelectorThreeTableTooShort", true, 0, 3, kit::kScout, kit::kPlain,
+            kit::rules_move_cost(kit::kMoveTires, kit::kPlain) },
+        CostTableCase { "Impassable", true, 0, 0, kit::kCruiser, kit::kPlain, -1 }),
+    CaseName());
+
+TEST_F(RangeMapTest, TerrainEntryUsesTheDefaultTable)
+{
+    kit::BattleBuilder battle(plain_map(2, 2));
+    battle.player(1, kit::kHuman, 0).co(1, 9, 1).build();
+    EXPECT_EQ(UnitType_CanEnterTerrain(kit::kFoot, kit::kPlain), 1);
+    EXPECT_EQ(UnitType_CanEnterTerrain(kit::kFoot, kit::kSea), 0);
+    EXPECT_EQ(UnitType_CanEnterTerrain(kit::kCruiser, kit::kSea | 0x60), 1) << "only the low five bits are the kind";
+    EXPECT_EQ(UnitType_CanEnterTerrain(kit::kTank, kit::kMountain), 0);
+}
+
+// The CO movement bonus: the class record of the type's category and, except for category 0, of its combat class;
+// nothing for category 6 or with CO effects off. With a tag partner the two bonuses are averaged.
+TEST_F(RangeMapTest, CoMovementBonusComesFromTheClassRecords)
+{
+    kit::BattleBuilder battle(plain_map(4, 4));
+    battle.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1).co(1, kit::kBonusCo, 0).co(2, kit::kBonusCo, 1);
+    battle.build();
+    const int32_t tank = kit::rules_unit_types()[kit::kTank].movement;
+    EXPECT_EQ(GetUnitMovement(1, kit::kTank), tank + kit::kBonusCoMove + kit::kBonusCoClassMove);
+    EXPECT_EQ(GetUnitMovement(2, kit::kTank), tank + kit::kBonusCoPowerMove + kit::kBonusCoClassMove);
+    EXPECT_EQ(Player_GetUnitMoveRange(2, kit::kTank), tank + kit::kBonusCoMove + kit::kBonusCoClassMove)
+        << "the move range ignores the power";
+    EXPECT_EQ(GetUnitMovement(1, kit::kFoot), kit::rules_unit_types()[kit::kFoot].movement) << "category 0";
+    EXPECT_EQ(GetUnitMovement(1, kit::kSpecial), kit::rules_unit_types()[kit::kSpecial].movement) << "category 6";
+
+    state().players_ptr[1].co_slot[1] = 1; // a partner without bonus
+    EXPECT_EQ(
+        CurrentPlayer_GetUnitMoveRange(kit::kTank, 0), tank + ((kit::kBonusCoMove + kit::kBonusCoClassMove) >> 1));
+
+    state().rules.co_effects_on = 0;
+    EXPECT_EQ(GetUnitMovement(1, kit::kTank), tank);
+}
+
+TEST_F(RangeMapTest, CombatClassesAndAttackAbility)
+{
+    kit::BattleBuilder battle(plain_map(4, 4));
+    battle.player(1, kit::kHuman, 0).unit(1, kit::kTank, 0, 0).unit(1, kit::kArtillery, 1, 0);
+    battle.unit(1, kit::kFoot, 2, 0).unit(1, kit::kTank, 3, 0).ammo(0).build();
+    EXPECT_EQ(GetUnitCombatClass(kit::kTank), 7);
+    EXPECT_EQ(GetUnitCombatClass(kit::kArtillery), 8);
+    EXPECT_EQ(GetUnitCombatClass(kit::kCopter), 10);
+    EXPECT_EQ(GetUnitCombatClass(5), 9);
+
+    EXPECT_EQ(Unit_CanAttackDirect(&unit(battle.slot(0))), 1);
+    EXPECT_EQ(Unit_CanAttackIndirect(&unit(battle.slot(0))), 0);
+    EXPECT_EQ(Unit_CanAttackDirect(&unit(battle.slot(1))), 0);
+    EXPECT_EQ(Unit_CanAttackIndirect(&unit(battle.slot(1))), 1);
+    EXPECT_EQ(Unit_CanAttackDirect(&unit(battle.slot(2))), 1) << "attacks without ammunition";
+    EXPECT_EQ(Unit_CanAttackDirect(&unit(battle.slot(3))), 0) << "no ammunition left";
+
+    // The CO-effects-off range rule: an indirect range above 2 loses 1 in sand.
+    EXPECT_EQ(CurrentPlayer_GetUnitMaxRange(kit::kRockets, 0), kit::rules_unit_types()[kit::kRockets].max_range);
+    state().map_header_ptr->weather = kWeatherSand;
+    EXPECT_EQ(CurrentPlayer_GetUnitMaxRange(kit::kRockets, 0), kit::rules_unit_types()[kit::kRockets].max_range - 1);
+    EXPECT_EQ(CurrentPlayer_GetUnitMaxRange(kit::kArtillery, 0), 2) << "range 3 drops to 2";
+}
+
+// Ties between equally cheap ways back are drawn with one random number each: two candidates by bit 14, three by
+// the remainder of 3, four by the low two bits; candidates in the order E, W, N, S.
+TEST_F(RangeMapTest, TwoWayTieDrawsOneRandomNumber)
+{
+    for (uint32_t seed : { 0u, 1u, 5u, 1000u, 0x12345u, 0xBEEFu }) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        kit::BattleBuilder battle(plain_map(5, 5));
+        battle.player(1, kit::kHuman, 0).unit(1, kit::kFoot, 0, 0);
+        build(battle);
+        fill_for(battle.slot(0));
+        Rng_SetState(seed);
+        uint8_t path[kPathCapacity];
+        ASSERT_EQ(RangeMap_TracePath(1, 1, path, sizeof(path)), 2);
+        uint32_t draw = next_random(seed);
+        EXPECT_EQ(gRngState, draw) << "exactly one draw";
+        // From (1, 1) the cheaper neighbours are W (0, 1) and N (1, 0).
+        bool north = ((draw >> 14) & 1u) != 0;
+        std::vector<uint8_t> want = north ? std::vector<uint8_t> { kStepEast, kStepSouth, kStepEnd }
+                                          : std::vector<uint8_t> { kStepSouth, kStepEast, kStepEnd };
+        EXPECT_EQ(std::vector<uint8_t>(path, path + 3), want);
+        EXPECT_EQ(state().destination_cost, 2);
+    }
+}
+
+TEST_F(RangeMapTest, ThreeAndFourWayTiesUseTheirOwnDraws)
+{
+    kit::BattleBuilder battle(plain_map(3, 3));
+    battle.player(1, kit::kHuman, 0).build();
+    RangeMap_SetBuffer(state().map_grid_ptr->range_marks);
+
+    // Three ways: the centre (1, 1) costs 2; E, W and N cost 1 and each has the start value 0 beside it on one
+    // side only; S is unreached.
+    //   0 1 .        (0,0)=0 (1,0)=1
+    //   1 2 1        (0,1)=1 (2,1)=1
+    //   0 . 0        (0,2)=0 (2,2)=0
+    for (uint32_t seed : { 2u, 3u, 4u, 77u, 4000u }) {
+        SCOPED_TRACE("three ways, seed " + std::to_string(seed));
+        RangeMap_Fill(255);
+        set_range(0, 0, 0);
+        set_range(1, 0, 1);
+        set_range(0, 1, 1);
+        set_range(1, 1, 2);
+        set_range(2, 1, 1);
+        set_range(0, 2, 0);
+        set_range(2, 2, 0);
+        Rng_SetState(seed);
+        uint8_t path[kPathCapacity];
+        uint32_t first = next_random(seed);
+        ASSERT_EQ(RangeMap_TracePath(1, 1, path, sizeof(path)), 2);
+        // Candidates E (2,1), W (0,1), N (1,0). W has two zeros beside it (N and S of it): a second draw.
+        uint32_t pick = first % 3;
+        if (pick == 0) {
+            EXPECT_EQ(gRngState, first);
+            EXPECT_EQ(std::vector<uint8_t>(path, path + 3), std::vector<uint8_t>({ kStepNorth, kStepWest, kStepEnd }));
+        } else if (pick == 2) {
+            EXPECT_EQ(gRngState, first);
+            EXPECT_EQ(std::vector<uint8_t>(path, path + 3), std::vector<uint8_t>({ kStepEast, kStepSouth, kStepEnd }));
+        } else {
+            uint32_t second = next_random(first);
+            EXPECT_EQ(gRngState, second);
+            uint8_t in = ((second >> 14) & 1u) ? kStepNorth : kStepSouth;
+            EXPECT_EQ(std::vector<uint8_t>(path, path + 3), std::vector<uint8_t>({ in, kStepEast, kStepEnd }));
+        }
+    }
+
+    // Four ways: the centre costs 2, its four neighbours 1, the corners 0.
+    for (uint32_t seed : { 6u, 7u, 8u, 9u, 31u, 999u }) {
+        SCOPED_TRACE("four ways, seed " + std::to_string(seed));
+        RangeMap_Fill(1);
+        for (uint32_t x : { 0u, 2u })
+            for (uint32_t y : { 0u, 2u })
+                set_range(x, y, 0);
+        set_range(1, 1, 2);
+        Rng_SetState(seed);
+        uint8_t path[kPathCapacity];
+        ASSERT_EQ(RangeMap_TracePath(1, 1, path, sizeof(path)), 2);
+        uint32_t first = next_random(seed);
+        uint32_t second = next_random(first);
+        EXPECT_EQ(gRngState, second) << "one draw per tie";
+        bool later = ((second >> 14) & 1u) != 0;
+        // The step into the centre from the chosen neighbour E, W, N or S, and the first step from its corner.
+        const uint8_t into_centre[4] = { kStepWest, kStepEast, kStepSouth, kStepNorth };
+        uint32_t side = first & 3u;
+        uint8_t from_corner = side < 2 ? (later ? kStepNorth : kStepSouth) : (later ? kStepEast : kStepWest);
+        EXPECT_EQ(
+            std::vector<uint8_t>(path, path + 3), std::vector<uint8_t>({ from_corner, into_centre[side], kStepEnd }));
+    }
+}
+
+// Tracing from a cell the search did not reach, or a route longer than the path buffer, ends cleanly with an
+// empty path, the destination cost unchanged.
+TEST_F(RangeMapTest, TraceRefusesUnreachedCellsAndOverlongRoutes)
+{
+    // A winding corridor of 44 steps from (0, 0) to (0, 8).
+    kit::BattleBuilder battle({ "..........", "~~~~~~~~~.", "..........", ".~~~~~~~~~", "..........", "~~~~~~~~~.",
+        "..........", ".~~~~~~~~~", ".........." });
+    battle.player(1, kit::kHuman, 0).unit(1, kit::kFoot, 0, 0);
+    build(battle);
+    state().viewing_player = 1;
+    RangeMap_SetBuffer(state().map_grid_ptr->range_marks);
+    RangeMap_FillMoves(0, 0, kit::kFoot, 60, 1);
+    ASSERT_EQ(RangeMap_Get(0, 8), 44);
+    ASSERT_EQ(RangeMap_Get(3, 6), 39);
+    ASSERT_EQ(RangeMap_Get(3, 1), 255);
+
+    state().destination_cost = 77;
+    uint8_t path[64];
+    uint32_t seed = gRngState;
+    EXPECT_EQ(RangeMap_TracePath(3, 1, path, sizeof(path)), -1) << "a sea cell the search never reached";
+    EXPECT_EQ(path[0], kStepEnd);
+    EXPECT_EQ(gRngState, seed);
+    EXPECT_EQ(RangeMap_TracePath(-1, 0, path, sizeof(path)), -1);
+    EXPECT_EQ(RangeMap_TracePath(0, 9, path, sizeof(path)), -1);
+    EXPECT_EQ(RangeMap_TracePath(0, 8, path, sizeof(path)), -1) << "44 steps exceed the 39 a path holds";
+    EXPECT_EQ(path[0], kStepEnd);
+    EXPECT_EQ(state().destination_cost, 77);
+
+    uint8_t short_buffer[10];
+    EXPECT_EQ(RangeMap_TracePath(9, 0, short_buffer, sizeof(short_buffer)), 9) << "9 steps and the end fit";
+    EXPECT_EQ(RangeMap_TracePath(9, 2, short_buffer, sizeof(short_buffer)), -1) << "11 steps do not fit 10 bytes";
+    EXPECT_EQ(short_buffer[0], kStepEnd);
+
+    ASSERT_EQ(RangeMap_TracePath(3, 6, path, sizeof(path)), 39);
+    EXPECT_EQ(path[39], kStepEnd);
+    EXPECT_EQ(state().destination_cost, 39);
+    int32_t x = 0, y = 0;
+    for (uint32_t step = 0; step < 39; ++step) {
+        x += path[step] == kStepEast ? 1 : path[step] == kStepWest ? -1 : 0;
+        y += path[step] == kStepSouth ? 1 : path[step] == kStepNorth ? -1 : 0;
+        ASSERT_NE(kit::picture_kind('~'), state().map_grid_ptr->terrain[state().map_grid_ptr->row_starts[y] + x])
+            << "step " << step << " leads into the sea";
+    }
+    EXPECT_EQ(x, 3);
+    EXPECT_EQ(y, 6);
+}
+
+TEST(PathCodes, ReverseAndPack)
+{
+    uint8_t path[kPathCapacity] = { kStepEast, kStepSouth, kStepWest };
+    EXPECT_EQ(UnitPath_ReverseSteps(path, 3, sizeof(path)), 0);
+    EXPECT_EQ(
+        std::vector<uint8_t>(path, path + 4), std::vector<uint8_t>({ kStepWest, kStepSouth, kStepEast, kStepEnd }));
+    EXPECT_EQ(UnitPath_ReverseSteps(path, 40, sizeof(path)), -1) << "more than 39 steps";
+    EXPECT_EQ(UnitPath_ReverseSteps(path, 4, 4), -1) << "no room for the end code";
+    EXPECT_EQ(path[3], kStepEnd);
+
+    const uint8_t steps[kPackedSteps] = { 0, 1, 2, 3, 4, 255, 10, 3, 2, 1, 0, 255 };
+    uint8_t packed[kPackedBytes];
+    PackNibblePairs(steps, packed);
+    EXPECT_EQ(std::vector<uint8_t>(packed, packed + kPackedBytes),
+        std::vector<uint8_t>({ 0x01, 0x23, 0x4F, 0xA3, 0x21, 0x0F }));
+    uint8_t unpacked[kPackedSteps];
+    UnpackNibblePairs(packed, unpacked);
+    EXPECT_EQ(
+        std::vector<uint8_t>(unpacked, unpacked + kPackedSteps), std::vector<uint8_t>(steps, steps + kPackedSteps));
+}
+
+// Attack previews.
+TEST_F(RangeMapTest, AttackRangeMarksTheRingBetweenTheRanges)
+{
+    kit::BattleBuilder battle(plain_map(9, 9));
+    battle.player(1, kit::kHuman, 0).unit(1, kit::kArtillery, 4, 4).unit(1, kit::kTank, 1, 1);
+    build(battle);
+    RangeMap_SetBuffer(state().map_grid_ptr->range_marks);
+
+    RangeMap_Fill(200);
+    RangeMap_MarkAttackRange(4, 4, &unit(battle.slot(0)));
+    for (int32_t y = 0; y < 9; ++y)
+        for (int32_t x = 0; x < 9; ++x) {
+            int32_t distance = std::abs(x - 4) + std::abs(y - 4);
+            uint8_t want = distance <= 1 ? 255 : distance <= 3 ? 1 : 200;
+            EXPECT_EQ(RangeMap_Get(x, y), want) << x << "," << y;
+        }
+
+    RangeMap_Fill(200);
+    RangeMap_MarkAttackRange(1, 1, &unit(battle.slot(1)));
+    for (int32_t y = 0; y < 9; ++y)
+        for (int32_t x = 0; x < 9; ++x)
+            EXPECT_EQ(RangeMap_Get(x, y), std::abs(x - 1) + std::abs(y - 1) <= 1 ? 1 : 200) << x << "," << y;
+
+    RangeMap_Fill(7);
+    RangeMap_FillDiamond(4, 4, -1, 9);
+    EXPECT_EQ(RangeMap_Get(4, 4), 7) << "a negative radius writes nothing";
+    RangeMap_FillDiamond(0, 0, 100, 9);
+    EXPECT_EQ(RangeMap_Get(8, 8), 9) << "a large radius is clipped to the map";
+}
+
+// The cells a direct attacker could strike: the neighbours of every reachable empty cell.
+TEST_F(RangeMapTest, DirectAttackPreviewStrikesFromReachableEmptyCells)
+{
+    kit::BattleBuilder battle(plain_map(7, 7));
+    battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
+    battle.unit(1, kit::kFoot, 3, 3).unit(2, kit::kFoot, 4, 3);
+    build(battle);
+    fill_for(battle.slot(0));
+    ASSERT_EQ(RangeMap_Get(4, 3), 255) << "the enemy's cell is not reachable";
+    std::vector<uint8_t> before(state().map_grid_ptr->range_marks, state().map_grid_ptr->range_marks + 49);
+    auto source = [&](int32_t x, int32_t y) {
+        return x >= 0 && y >= 0 && x < 7 && y < 7 && before[y * 7 + x] <= kRangeMaxMove && !(x == 3 && y == 3);
+    };
+    RangeMap_MarkDirectAttackRange();
+    for (int32_t y = 0; y < 7; ++y)
+        for (int32_t x = 0; x < 7; ++x) {
+            bool struck = source(x - 1, y) || source(x + 1, y) || source(x, y - 1) || source(x, y + 1);
+            uint8_t value = RangeMap_Get(x, y);
+            if (struck)
+                EXPECT_NE(value & 0x40, 0) << x << "," << y;
+            else
+                EXPECT_EQ(value, 255) << x << "," << y;
+        }
+    EXPECT_NE(RangeMap_Get(4, 3) & 0x40, 0) << "the enemy is in reach";
+}
+
+// Quirk kept: the marks are made in the same pass that looks for sources, so the unit's own cell, once marked by
+// the reachable cell above it, no longer counts as a source. With one movement point an enemy right of the unit
+// is then not in the preview.
+TEST_F(RangeMapTest, DirectAttackPreviewMarksInTheSamePass)
+{
+    kit::BattleBuilder battle(plain_map(7, 7));
+    battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
+    battle.unit(1, kit::kFoot, 3, 3).fuel(1).unit(2, kit::kFoot, 4, 3);
+    build(battle);
+    fill_for(battle.slot(0));
+    RangeMap_MarkDirectAttackRange();
+    std::vector<std::string> got = picture(state().map_grid_ptr->range_marks, [](uint8_t value) {
+        return value == 255 ? '.' : (value & 0x40) ? '*' : '?';
+    });
+    EXPECT_EQ(
+        got, std::vector<std::string>({ ".......", "...*...", "..*.*..", ".*.*...", "..*.*..", "...*...", "......." }));
+    EXPECT_EQ(RangeMap_Get(3, 1), 0x40) << "an unreached neighbour becomes exactly 0x40";
+    EXPECT_EQ(RangeMap_Get(3, 3), 0x43) << "the own cell, marked by three sources";
+}
+
+TEST_F(RangeMapTest, AdjacentMarksDoNotSpread)
+{
+    kit::BattleBuilder battle(plain_map(5, 1));
+    battle.player(1, kit::kHuman, 0).build();
+    RangeMap_SetBuffer(state().map_grid_ptr->range_marks);
+    RangeMap_Fill(255);
+    set_range(2, 0, 3);
+    RangeMap_MarkAdjacentTiles(9);
+    EXPECT_EQ(ranges(), std::vector<std::string>({ ".939." }));
+}
+
+// The acting unit's move.
+TEST_F(RangeMapTest, CommittingAMoveWritesTheCellClearsCaptureAndBurnsFuel)
+{
+    kit::BattleBuilder battle(plain_map(6, 3));
+    battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
+    battle.unit(1, kit::kTank, 0, 0).unit(1, kit::kFoot, 1, 1).unit(2, kit::kFoot, 3, 1).unit(1, kit::kSpecial, 5, 2);
+    build(battle);
+    uint32_t tank = battle.slot(0);
+    fill_for(tank);
+    state().acting_slot = static_cast<uint8_t>(tank);
+    state().acting_unit = &unit(tank);
+
+    EXPECT_EQ(ActingUnit_CanMoveTo(2, 0), 1) << "an empty reachable cell";
+    EXPECT_EQ(ActingUnit_CanMoveTo(1, 1), 0) << "an own unit that can neither carry nor join";
+    EXPECT_EQ(ActingUnit_CanMoveTo(3, 1), 0) << "an enemy";
+    state().current_player = 2;
+    state().current_first_slot = 64;
+    EXPECT_EQ(ActingUnit_CanMoveTo(2, 0), 0) << "not the current player's unit";
+    state().current_player = 1;
+    state().current_first_slot = 0;
+
+    uint32_t special = battle.slot(3);
+    fill_for(special);
+    state().acting_slot = static_cast<uint8_t>(special);
+    state().acting_unit = &unit(special);
+    EXPECT_EQ(ActingUnit_CanMoveTo(3, 1), 1) << "type 26 may end on an enemy";
+
+    fill_for(tank);
+    state().acting_slot = static_cast<uint8_t>(tank);
+    state().acting_unit = &unit(tank);
+    unit(tank).status = static_cast<uint16_t>(unit(tank).status | 7u << 11);
+    state().origin_x = 0;
+    state().origin_y = 0;
+    state().destination_x = 2;
+    state().destination_y = 2;
+    uint8_t cost = RangeMap_Get(2, 2);
+    ActingUnit_CommitMove();
+    Unit_SubtractMoveFuel(&unit(tank), cost);
+    EXPECT_EQ(unit(tank).x, 2);
+    EXPECT_EQ(unit(tank).y, 2);
+    EXPECT_EQ(unit(tank).status >> 11, 0) << "capture progress is lost";
+    EXPECT_EQ(unit(tank).fuel, kit::rules_unit_types()[kit::kTank].max_fuel - cost);
+    EXPECT_EQ(cell(state().map_grid_ptr->all_units, 2, 2), tank) << "the unit layers follow at once";
+    EXPECT_EQ(cell(state().map_grid_ptr->all_units, 0, 0), 0);
+
+    unit(tank).status = static_cast<uint16_t>(unit(tank).status | 5u << 11);
+    ActingUnit_StartAtDest();
+    ActingUnit_CommitMove();
+    EXPECT_EQ(unit(tank).status >> 11, 5) << "a unit that stays keeps its capture progress";
+}
+
+TEST(Distances, ManhattanAndAxisGap)
+{
+    EXPECT_EQ(Map_GetDistance(1, 2, 4, 0), 5);
+    EXPECT_EQ(Map_GetDistance(4, 0, 1, 2), 5);
+    EXPECT_EQ(Map_AxisDistanceGap(1, 2, 4, 0), 1);
+    EXPECT_EQ(Map_AxisDistanceGap(0, 0, 0, 7), 7);
+    EXPECT_EQ(Map_GetDistance(INT32_MIN, 0, INT32_MAX, 0), INT32_MAX) << "no overflow";
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+// Shared set-up of the battle rules tests: the kit's rules data loaded once, a fresh task runtime with both fronts
+// prepared before every test, every rules module reset, and helpers that show layers as pictures.
+#pragma once
+
+#include "game/effects/effects_interim.h"
+#include "game/rules/battle_state.h"
+#include "game/rules/map_load.h"
+#include "game/rules/range_map.h"
+#include "game/rules/units.h"
+#include "game/saves/saves_interim.h"
+#include "game/shell/fault_latch.h"
+#include "game/shell/game_records.h"
+#include "game/shell/hw_math.h"
+#include "game/shell/memory.h"
+#include "game/shell/rom_files.h"
+#include "game/shell/screen_context.h"
+#include "game/shell/task_runtime.h"
+#include "tools/fixture_kit/battle_builder.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rules_test {
+
+// Names each case of a table after its `name` field.
+struct CaseName {
+    template <class Case> std::string operator()(const ::testing::TestParamInfo<Case>& info) const
+    {
+        return info.param.name;
+    }
+};
+
+// The generator step of the game's random numbers, written out from its definition:
+// ((4s + 3) * (4s + 2) mod 2^32) >> 2.
+inline uint32_t next_random(uint32_t state)
+{
+    uint32_t four = state * 4u;
+    return static_cast<uint32_t>((four + 3u) * (four + 2u)) >> 2;
+}
+
+template <class Base = ::testing::Test> class Fixture : public Base {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(kit::BattleData::load()) << "the kit's rules data did not load";
+        runtime_ = std::make_unique<TaskRuntime>();
+        port_task_init(runtime_.get());
+        port_event_prepare();
+        port_memory_reset();
+        Units_Reset();
+        MapLoad_Reset();
+        port_movement_prepare();
+        port_game_records_reset();
+        port_campaign_profile_reset();
+        port_effects_interim_reset();
+        Rng_Reset();
+    }
+    void TearDown() override
+    {
+        port_memory_reset();
+        port_file_clear_regions();
+        port_fault_set_current(nullptr);
+        data_027c027c = nullptr;
+        data_027c0280 = nullptr;
+        data_027c0284 = 0;
+        data_027c0288[0] = data_027c0288[1] = nullptr;
+    }
+
+    BattleState& state() { return *port_current_battle(); }
+    UnitRecord& unit(uint32_t slot) { return state().units_ptr[slot]; }
+    // The latched fault text, "" when nothing is latched.
+    std::string fault() const
+    {
+        const FaultLatch& latch = runtime_->latch;
+        return latch.flag != 0 && latch.text != nullptr ? latch.text : "";
+    }
+    // A layer of the current map as rows of characters: `show` turns each byte into one character.
+    template <class Show> std::vector<std::string> picture(const uint8_t* layer, Show show)
+    {
+        std::vector<std::string> rows;
+        const MapHeader& header = *state().map_header_ptr;
+        for (uint32_t y = 0; y < header.height; ++y) {
+            std::string row;
+            for (uint32_t x = 0; x < header.width; ++x)
+                row += show(layer[state().map_grid_ptr->row_starts[y] + x]);
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    uint8_t cell(const uint8_t* layer, uint32_t x, uint32_t y)
+    {
+        return layer[state().map_grid_ptr->row_starts[y] + x];
+    }
+
+    std::unique_ptr<TaskRuntime> runtime_;
+};
+
+} // namespace rules_test
