@@ -1,11 +1,7 @@
-// kest_battle_live: the game program. Start-up, the command line and the main loop are still being built; see
-// INTERIM.md for what this program does so far.
-#include <cstdio>
+// kest_battle_live: the game program. Everything it does is in the shell_main library (startup.h).
+#include "game/shell/startup.h"
 
 int main(int argc, char** argv)
 {
-    (void)argc;
-    (void)argv;
-    std::fprintf(stderr, "kest_battle_live: the game program is not complete yet.\n");
-    return 1;
+    return kest_battle_live_main(argc, argv);
 }

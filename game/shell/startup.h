@@ -1,0 +1,52 @@
+// Start-up and shut-down of the game program: the working-folder search and the default data paths, the command
+// line, the one-shot modes (usage, data check, retail save check and import, intro preview), the normal start that
+// opens saves, front end, window and sound, and the shut-down after the main loop.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The program: answers the exit status (0 success, 1 failure, 2 bad command line or unusable combination).
+int kest_battle_live_main(int argc, char** argv);
+
+// --- Folder tests ------------------------------------------------------------------------------------------------
+// 1 when `folder` + separator + `relative` is a regular file (file test) or a directory (directory test), else 0.
+// `relative` is written with '/' and takes the system's separator. A joined path of 260 or more characters (UTF-16
+// code units) answers 0, as the handheld port's fixed path buffer does.
+int port_windows_has_file(const char* folder, const char* relative);
+int port_windows_has_directory(const char* folder, const char* relative);
+// 1 when every entry of the readiness list exists below `folder`, tested in order and stopping at the first
+// missing one: kest-data-v15/ready, the sound driver pack, the 22 prepared files (regular files each) and the
+// directory kest-data-v15/extract/files.
+int port_windows_has_prepared_assets(const char* folder);
+
+// The readiness list, relative paths with '/'; the last entry is a directory, every other a regular file.
+const std::vector<const char*>& port_readiness_list();
+
+// --- Working folder and default data paths -----------------------------------------------------------------------
+// The folders the upward walk tests, in order, starting with `folder` itself: each step cuts the path at its last
+// separator (any character of `separators`). A separator right after a drive ("C:\") or at the start ("/") stays,
+// so the walk ends with the root: a drive root of exactly three characters, or "/". Paths of two characters or
+// less that are no root end the walk.
+std::vector<std::string> port_upward_walk(const std::string& folder, const char* separators);
+// The folder of an executable path (cut at its last separator, a root keeping its separator); "" when the path is
+// outside 1..259 characters or has no separator.
+std::string port_executable_folder(const std::string& executable, const char* separators);
+// Step 1 of start-up: unless KEST_LAUNCHER_WORKDIR is set, makes the folder that holds the prepared data (or an
+// extracted ROM tree) the current folder: the executable's folder, else the current folder, else the nearest
+// folder on the upward walk from the executable's folder.
+void port_find_working_folder(const std::string& executable);
+// Step 2 of start-up: KEST_DATA, KEST_FILES and KEST_AUDIO_DRIVER_PACK default to the complete data folder below
+// the current folder, and KEST_FILES and KEST_AUDIO_DRIVER_PACK to the test-assets payload, each only when unset.
+void port_apply_data_defaults();
+
+// The usage text of "--help" and the self-check usage, each ending in a newline.
+extern const char* const kUsageText;
+extern const char* const kSelfCheckUsageText;
+// The self-check options of the developers' runs, recognised as the single extra argument.
+const std::vector<const char*>& port_self_check_options();
+
+// The program's reset between runs in one process (tests): the launch state, the diagnostic log and the screen
+// buffers. The loaders keep their own resets.
+void kest_battle_live_reset();
