@@ -115,6 +115,18 @@ int32_t prepared_i32(const uint8_t* bytes)
     return static_cast<int32_t>(load_u32le(bytes));
 }
 
+// The end of applying a Design Room map: no map objects, units or tile HP, the site lists rebuilt, and the
+// battle marked as a Design Room battle.
+void finish_design_map(BattleState& state)
+{
+    std::memset(state.map_objects, 0, sizeof(state.map_objects));
+    std::memset(state.units_ptr, 0, sizeof(UnitRecord) * kUnitSlotCount);
+    std::memset(state.tile_hp, 0, sizeof(state.tile_hp));
+    state.sites_ptr = state.sites;
+    func_020c4448();
+    design_battle = 1;
+}
+
 } // namespace
 
 // --- Preparation -------------------------------------------------------------------------------------------------
@@ -292,12 +304,7 @@ int port_battle_apply_design_cells(const uint16_t* codes, const uint8_t* attribu
         grid.tile_codes[cell] = codes[cell];
         grid.terrain[cell] = attributes[cell];
     }
-    std::memset(state.map_objects, 0, sizeof(state.map_objects));
-    std::memset(state.units_ptr, 0, sizeof(UnitRecord) * kUnitSlotCount);
-    std::memset(state.tile_hp, 0, sizeof(state.tile_hp));
-    state.sites_ptr = state.sites;
-    func_020c4448();
-    design_battle = 1;
+    finish_design_map(state);
     return 1;
 }
 
@@ -333,12 +340,7 @@ int port_battle_apply_design_terrain(
     }
     Map_BuildRowStarts();
     port_design_refit_map();
-    std::memset(state.map_objects, 0, sizeof(state.map_objects));
-    std::memset(state.units_ptr, 0, sizeof(UnitRecord) * kUnitSlotCount);
-    std::memset(state.tile_hp, 0, sizeof(state.tile_hp));
-    state.sites_ptr = state.sites;
-    func_020c4448();
-    design_battle = 1;
+    finish_design_map(state);
     return 1;
 }
 

@@ -74,6 +74,19 @@ uint32_t team_of(const BattleState& state, uint32_t player)
     return is_player(player) ? state.players_ptr[player].team : 0;
 }
 
+// A CO bonus of the current player for a unit type in a power state: its commanding CO's, averaged with its tag
+// partner's (halved by an arithmetic shift) when it has one.
+int32_t current_player_bonus(
+    int32_t (*bonus_of)(uint32_t, uint32_t, uint32_t, uint32_t), uint32_t type, uint32_t power_state)
+{
+    const BattleState& state = battle();
+    uint32_t player = state.current_player;
+    int32_t bonus = bonus_of(player, 0, power_state, type);
+    if (is_player(player) && co_id(state.players_ptr[player].co_slot[1]) != 0)
+        bonus = (bonus + bonus_of(player, 1, power_state, type)) >> 1;
+    return bonus;
+}
+
 // One flood-fill step from the entry's cell (RangeMap_QueueStep).
 struct FillPass {
     BattleState* state;
@@ -325,22 +338,13 @@ int32_t Player_GetUnitMoveRange(uint32_t player, uint32_t type)
 
 int32_t CurrentPlayer_GetUnitMoveRange(uint32_t type, uint32_t power_state)
 {
-    const BattleState& state = battle();
-    uint32_t player = state.current_player;
-    int32_t bonus = GetCoMoveBonus(player, 0, power_state, type);
-    if (is_player(player) && co_id(state.players_ptr[player].co_slot[1]) != 0)
-        bonus = (bonus + GetCoMoveBonus(player, 1, power_state, type)) >> 1;
-    return UnitType_GetMovement(type) + bonus;
+    return UnitType_GetMovement(type) + current_player_bonus(GetCoMoveBonus, type, power_state);
 }
 
 int32_t CurrentPlayer_GetUnitMaxRange(uint32_t type, uint32_t power_state)
 {
-    const BattleState& state = battle();
-    uint32_t player = state.current_player;
-    int32_t bonus = GetCoRangeBonus(player, 0, power_state, type);
-    if (is_player(player) && co_id(state.players_ptr[player].co_slot[1]) != 0)
-        bonus = (bonus + GetCoRangeBonus(player, 1, power_state, type)) >> 1;
-    return (type < kUnitTypeCount ? Ov000_gUnitStats[type].maxRange : 0) + bonus;
+    return (type < kUnitTypeCount ? Ov000_gUnitStats[type].maxRange : 0)
+        + current_player_bonus(GetCoRangeBonus, type, power_state);
 }
 
 int32_t GetUnitBaseMaxRange(uint32_t player, uint32_t type)

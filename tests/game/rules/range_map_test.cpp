@@ -15,20 +15,6 @@ using rules_test::next_random;
 
 class RangeMapTest : public rules_test::Fixture<> {
 protected:
-    // Builds the battle, gives every player its vision masks and rebuilds the unit layers.
-    void build(const kit::BattleBuilder& battle)
-    {
-        battle.build();
-        CurrentPlayer_SyncState();
-        Map_RebuildUnitTiles();
-    }
-    // Fills the range-mark layer with the movement map of a unit, for its owner.
-    void fill_for(uint32_t slot)
-    {
-        state().viewing_player = static_cast<uint16_t>(slot / 64 + 1);
-        RangeMap_SetBuffer(state().map_grid_ptr->range_marks);
-        RangeMap_FillUnitMoves(&unit(slot));
-    }
     // The range map as characters: 255 '.', 0..9 digits, other values '+'.
     std::vector<std::string> ranges()
     {
@@ -79,12 +65,8 @@ TEST_P(CorridorTest, EachCellCostsTheSumOfItsEnteringCosts)
     const CorridorCase& c = GetParam();
     kit::BattleBuilder battle({ c.corridor });
     battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).unit(1, c.type, 0, 0);
-    battle.build();
-    CurrentPlayer_SyncState();
-    Map_RebuildUnitTiles();
-    state().viewing_player = 1;
-    RangeMap_SetBuffer(state().map_grid_ptr->range_marks);
-    RangeMap_FillUnitMoves(&state().units_ptr[battle.slot(0)]);
+    build(battle);
+    fill_for(battle.slot(0));
 
     const kit::RulesUnitType& stats = kit::rules_unit_types()[c.type];
     int32_t total = 0;
@@ -128,12 +110,8 @@ TEST_P(BlockingTest, OnlyVisibleUnitsOfAnotherTeamBlock)
     kit::BattleBuilder battle({ "......" });
     battle.player(1, kit::kHuman, 0).player(2, kit::kHuman, c.other_team).unit(1, c.mover, 0, 0);
     battle.unit(2, kit::kFoot, 1, 0);
-    battle.build();
-    CurrentPlayer_SyncState();
-    Map_RebuildUnitTiles();
-    state().viewing_player = 1;
-    RangeMap_SetBuffer(state().map_grid_ptr->range_marks);
-    RangeMap_FillUnitMoves(&state().units_ptr[battle.slot(0)]);
+    build(battle);
+    fill_for(battle.slot(0));
 
     std::vector<std::string> got = picture(state().map_grid_ptr->range_marks,
         [](uint8_t value) { return value == 255 ? '.' : static_cast<char>('0' + value); });

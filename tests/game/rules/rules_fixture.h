@@ -7,6 +7,7 @@
 #include "game/rules/map_load.h"
 #include "game/rules/range_map.h"
 #include "game/rules/units.h"
+#include "game/rules/vision.h"
 #include "game/saves/saves_interim.h"
 #include "game/shell/fault_latch.h"
 #include "game/shell/game_records.h"
@@ -69,6 +70,20 @@ protected:
         data_027c0288[0] = data_027c0288[1] = nullptr;
     }
 
+    // Builds the battle, gives every player its vision masks and rebuilds the unit layers.
+    void build(const kit::BattleBuilder& battle)
+    {
+        battle.build();
+        CurrentPlayer_SyncState();
+        Map_RebuildUnitTiles();
+    }
+    // Fills the range-mark layer with the movement map of a unit, for its owner.
+    void fill_for(uint32_t slot)
+    {
+        state().viewing_player = static_cast<uint16_t>(slot / 64 + 1);
+        RangeMap_SetBuffer(state().map_grid_ptr->range_marks);
+        RangeMap_FillUnitMoves(&state().units_ptr[slot]);
+    }
     BattleState& state() { return *port_current_battle(); }
     UnitRecord& unit(uint32_t slot) { return state().units_ptr[slot]; }
     // The latched fault text, "" when nothing is latched.

@@ -19,12 +19,6 @@ constexpr uint8_t kYields = 1u << 2;
 
 class VisionTest : public rules_test::Fixture<> {
 protected:
-    void build(const kit::BattleBuilder& battle)
-    {
-        battle.build();
-        CurrentPlayer_SyncState();
-        Map_RebuildUnitTiles();
-    }
     const uint8_t* grid(uint32_t index) { return state().map_grid_ptr->vision[index]; }
     const uint8_t* visible() { return state().map_grid_ptr->visible_units; }
     const uint8_t* all() { return state().map_grid_ptr->all_units; }
@@ -109,9 +103,7 @@ TEST_P(VisionRangeTest, SeenCellsFormTheDiamondOfTheRange)
     if (c.skill != 0)
         battle.skill(1, c.skill);
     battle.unit(1, c.type, 7, 7);
-    battle.build();
-    CurrentPlayer_SyncState();
-    Map_RebuildUnitTiles();
+    build(battle);
 
     int32_t range = kit::rules_unit_types()[c.type].vision + c.bonus;
     EXPECT_EQ(Player_GetUnitVision(1, c.type),
@@ -160,9 +152,7 @@ TEST_P(HidingTerrainTest, FarForestsAndReefsStayUnseen)
         battle.unit(2, c.air_type, 2, 0).flags(c.air_flags);
     if (c.skill != 0)
         battle.skill(1, c.skill);
-    battle.build();
-    CurrentPlayer_SyncState();
-    Map_RebuildUnitTiles();
+    build(battle);
     EXPECT_EQ(picture(state().map_grid_ptr->vision[0], [](uint8_t count) { return count != 0 ? '#' : '.'; }),
         std::vector<std::string>({ c.want }));
 }
