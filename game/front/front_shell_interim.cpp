@@ -7,10 +7,14 @@ namespace {
 constexpr uint32_t kScreenPixels = 256 * 192;
 constexpr uint32_t kBlack = 0xFF000000u;
 
-void fill_black(uint32_t* pixels)
+// The stand-in's picture of either screen: opaque black; -1 for a missing buffer.
+int draw_black(uint32_t* pixels)
 {
+    if (pixels == nullptr)
+        return -1;
     for (uint32_t i = 0; i < kScreenPixels; ++i)
         pixels[i] = kBlack;
+    return 0;
 }
 
 } // namespace
@@ -62,18 +66,12 @@ int32_t port_front_pointer(PointerEvent event)
 
 int port_front_draw(uint32_t* pixels)
 {
-    if (pixels == nullptr)
-        return -1;
-    fill_black(pixels);
-    return 0;
+    return draw_black(pixels);
 }
 
 int port_front_draw_top(uint32_t* pixels)
 {
-    if (pixels == nullptr)
-        return -1;
-    fill_black(pixels);
-    return 0;
+    return draw_black(pixels);
 }
 
 int32_t port_front_music()

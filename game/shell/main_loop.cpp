@@ -188,9 +188,10 @@ void drop_pointer_events()
     while (svc().port_sdl_take_pointer(&event) != 0) { }
 }
 
-// The common end of the battle kinds that prepare a map view: view, service presentation, cutscene switch,
-// transitions, camera and input.
-int finish_with_map_view()
+// The end of the launches that prepare a map view: view, service presentation, the cutscene switch from the
+// battle's animation setting (`set_cutscene`; a continued battle keeps the one it was saved with), transitions,
+// camera and input.
+int finish_with_map_view(bool set_cutscene)
 {
     const ShellServices& s = svc();
     int result = s.port_map_view_init();
@@ -198,8 +199,10 @@ int finish_with_map_view()
         return result;
     if (s.PortRetailAi_ServiceViewInit() == 0)
         return -1;
-    BattleState* state = battle();
-    s.port_cutscene_enable(state != nullptr && state->rules.battle_animations != 0 ? 1 : 0);
+    if (set_cutscene) {
+        BattleState* state = battle();
+        s.port_cutscene_enable(state != nullptr && state->rules.battle_animations != 0 ? 1 : 0);
+    }
     s.port_cutscene_map_transitions(1);
     s.port_map_camera_follow(1);
     s.port_input_init();
@@ -225,16 +228,7 @@ int initialize_continue()
     const ShellServices& s = svc();
     if (s.port_battle_save_load() == 0)
         return -1;
-    int result = s.port_map_view_init();
-    if (result != 0)
-        return result;
-    if (s.PortRetailAi_ServiceViewInit() == 0)
-        return -1;
-    // The cutscene switch stays as the restored battle left it.
-    s.port_cutscene_map_transitions(1);
-    s.port_map_camera_follow(1);
-    s.port_input_init();
-    return 0;
+    return finish_with_map_view(false);
 }
 
 int initialize_design_room()
@@ -302,16 +296,16 @@ int initialize_by_flags()
     if (survival_game != 0) {
         s.port_campaign_reset();
         int result = s.port_survival_prepare();
-        return result != 0 ? result : finish_with_map_view();
+        return result != 0 ? result : finish_with_map_view(true);
     }
     if (war_game != 0) {
         s.port_campaign_reset();
         int result = s.port_war_prepare(selected_map, s.port_front_war_table());
-        return result != 0 ? result : finish_with_map_view();
+        return result != 0 ? result : finish_with_map_view(true);
     }
     if (campaign_game != 0) {
         int result = s.port_campaign_prepare(selected_map);
-        return result != 0 ? result : finish_with_map_view();
+        return result != 0 ? result : finish_with_map_view(true);
     }
     return initialize_versus();
 }

@@ -298,3 +298,47 @@ TEST_F(MainLoopTest, ResultsAreVisibleOnlyForFrontZeroOfADecidedMatch)
 }
 
 } // namespace
+
+namespace {
+
+struct CutsceneCase {
+    const char* name;
+    int32_t code;
+    uint8_t animations; // the prepared battle's animation setting
+    std::vector<int> enable_calls; // what port_cutscene_enable received
+};
+
+const CutsceneCase kCutscenes[] = {
+    {      "WarRoomWithAnimations", 6, 3, { 1 }},
+    {   "WarRoomWithoutAnimations", 6, 0, { 0 }},
+    {  "CampaignWithoutAnimations", 3, 0, { 0 }},
+    {"ContinueKeepsTheSavedSwitch", 2, 0,    {}},
+};
+
+std::vector<int> enable_calls;
+uint8_t animations = 0;
+
+class CutsceneSwitch : public shelltest::ScriptedLoopTest, public ::testing::WithParamInterface<CutsceneCase> { };
+
+TEST_P(CutsceneSwitch, FollowsTheBattleAnimationSettingExceptForAContinuedBattle)
+{
+    const CutsceneCase& c = GetParam();
+    enable_calls.clear();
+    animations = c.animations;
+    ShellServices services = shelltest::scripted_services();
+    services.port_cutscene_enable = [](int enabled) { enable_calls.push_back(enabled); };
+    services.port_map_view_init = [] {
+        port_current_battle()->rules.battle_animations = animations;
+        return 0;
+    };
+    shell_services_install(&services);
+    world.keys.assign(20, 0);
+    world.launch_poll = 1;
+    world.launch_code = c.code;
+    EXPECT_EQ(main_loop_run(0), LoopEnd::Quit);
+    EXPECT_THAT(enable_calls, ElementsAreArray(c.enable_calls));
+}
+
+INSTANTIATE_TEST_SUITE_P(Launch, CutsceneSwitch, ::testing::ValuesIn(kCutscenes), shelltest::CaseName<CutsceneCase>);
+
+} // namespace
