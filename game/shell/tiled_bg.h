@@ -68,7 +68,8 @@ struct PortComposeSprite {
 };
 
 // The working memory of port_compose: the background plane, the sprite colour plane and the sprite priority
-// plane, in this order.
+// plane, in this order. A layer goes through the background plane only when its visible window names a tile or
+// palette bank that is not wholly inside its data; other layers are drawn straight over the frame.
 struct PortComposeScratch {
     uint32_t background[kTiledBgPixels];
     uint32_t sprite_colour[kTiledBgPixels];

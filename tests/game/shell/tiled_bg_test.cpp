@@ -862,6 +862,10 @@ const SpriteFieldCase kSpriteFieldCases[] = {
     {"bank_15", [](PortComposeSprite& s) { s.bank = 15; }, 0},
     {"priority_3", [](PortComposeSprite& s) { s.priority = 3; }, 0},
     {"palette_exactly_16_entries", [](PortComposeSprite& s) { s.palette_size = 32; }, 0},
+    // Clipped rows of other lengths than whole groups of 8 pixels.
+    {"clipped_narrow_palette_missing", [](PortComposeSprite& s) { s.x = -4; s.width = 8; s.palette_size = 2; }, -1},
+    {"clipped_narrow", [](PortComposeSprite& s) { s.x = -4; s.width = 8; }, 0},
+    {"clipped_wide_palette_short", [](PortComposeSprite& s) { s.x = 243; s.palette_size = 2 * 15 + 1; }, -1},
 };
 
 class ComposeSpriteFieldTest : public ComposeTest, public ::testing::WithParamInterface<SpriteFieldCase> {};
@@ -918,21 +922,48 @@ TEST_F(ComposeTest, LayerRenderFailureFailsTheFrame)
     EXPECT_EQ(compose(), -1);
 }
 
-TEST_F(ComposeTest, ScratchPlanesHoldTheLastLayerAndTheSprites)
+TEST_F(ComposeTest, SpritePlanesHoldColourAndPriority)
 {
     const Background back = solid_layer(2);
-    const Background front = solid_layer(3, 0, 1);
     layers_[0] = back.layer(1);
-    layers_[1] = front.layer(0);
     std::vector<SpriteData> sprites = {SpriteData::solid(8, 0, 8, 8, 4)};
     sprites[0].sprite.priority = 2;
     ASSERT_EQ(compose(sprites), 0);
-    EXPECT_EQ(scratch_->background[0], entry_argb(3)) << "the layer drawn last";
-    EXPECT_EQ(scratch_->background[8], 0u);
     EXPECT_EQ(scratch_->sprite_colour[8], entry_argb(4));
     EXPECT_EQ(scratch_->sprite_priority[8], 2u);
     EXPECT_EQ(scratch_->sprite_colour[0], 0u);
+    EXPECT_EQ(scratch_->sprite_colour[7 * kTiledBgWidth + 15], entry_argb(4));
+    EXPECT_EQ(scratch_->sprite_colour[8 * kTiledBgWidth + 8], 0u);
     EXPECT_EQ(at(8, 0), entry_argb(2)) << "the priority-1 layer covers the priority-2 sprite";
+}
+
+TEST_F(ComposeTest, FailingLayerLeavesTheLayersBehindIt)
+{
+    // Layer 3 (priority 3) is drawn first; layer 1 (priority 1) fails in its last row, and nothing of it shows.
+    const Background back = solid_layer(2);
+    Background failing = solid_layer(5);
+    failing.map = kit::TileMap(32, 32, kit::map_entry(5)).set(31, 23, kit::map_entry(40)).bytes();
+    layers_[3] = back.layer(3);
+    layers_[1] = failing.layer(1);
+    EXPECT_EQ(compose(), -1);
+    EXPECT_EQ(screen_, std::vector<uint32_t>(kTiledBgPixels, entry_argb(2)));
+}
+
+TEST_F(ComposeTest, ShortPaletteLayerDrawsWhenItsColoursExist)
+{
+    // Bank 1 is cut after its index 5 (entry 21); the tiles use indices 0 and 5 of it, so the layer still draws.
+    Background bg;
+    bg.tiles = kit::ByteWriter().bytes(kit::solid_tile4(0)).bytes(kit::solid_tile4(5)).take();
+    bg.map = kit::TileMap(32, 32, kit::map_entry(1, false, false, 1)).fill(0, 0, 32, 1, kit::map_entry(0, false, false, 1)).bytes();
+    bg.palette = test_palette(22);
+    layers_[0] = bg.layer(0);
+    ASSERT_EQ(compose(), 0);
+    EXPECT_EQ(at(0, 0), kBackdropPixel);
+    EXPECT_EQ(at(0, 8), entry_argb(21));
+    EXPECT_EQ(at(255, 191), entry_argb(21));
+    bg.palette = test_palette(21);
+    layers_[0] = bg.layer(0);
+    EXPECT_EQ(compose(), -1);
 }
 
 // --- port_wallpaper_offsets ----------------------------------------------------------------------------------------
