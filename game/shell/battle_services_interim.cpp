@@ -7,19 +7,6 @@
 
 namespace interim {
 
-int port_co_select(uint32_t player, uint32_t co)
-{
-    (void)player;
-    (void)co;
-    port_task_fault("CO selection is not built yet");
-    return 0;
-}
-
-int32_t port_battle_music()
-{
-    return -1;
-}
-
 int port_two_front_begin()
 {
     return 0;

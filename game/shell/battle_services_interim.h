@@ -3,9 +3,9 @@
 // so that they never clash with the real services: the services table (shell_services.h) binds each of them, and
 // the module that lands replaces its table entries by its own functions and takes its stand-ins out of here.
 //
-// No battle can be shown yet: no menu, selection or two-front battle exists; choosing a CO and setting up or drawing
-// the map view and camera latch a runtime fault that names what is missing and answer failure, so a battle that gets
-// this far ends with status 1 and says why instead of showing an empty screen.
+// No battle can be shown yet: no menu, selection or two-front battle exists; setting up or drawing the map view and
+// camera latch a runtime fault that names what is missing and answer failure, so a battle that gets this far ends
+// with status 1 and says why instead of showing an empty screen.
 #pragma once
 
 #include "game/shell/sdl_input.h"
@@ -13,12 +13,6 @@
 #include <cstdint>
 
 namespace interim {
-
-// --- CO selection and battle music -----------------------------------------------------------------------------
-// Gives a player a single CO; 1 on success, 0 when refused.
-int port_co_select(uint32_t player, uint32_t co);
-// The music track for the current player, -1 when battle music is off.
-int32_t port_battle_music();
 
 // --- Two-front battles (the turn cycle: built, game/rules/turn.h) --------------------------------------------------
 // Starts a prepared two-front battle; 1, or 0 on failure.

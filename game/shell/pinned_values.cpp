@@ -27,6 +27,7 @@ const std::vector<PinnedEntry> kEntries = {
     {"startup.bin", "FNV-1a-64 of the startup.bin payload"},
     {"campaign_events.bin", "FNV-1a-64 of the campaign_events.bin payload"},
     {"campaign_events.layout", "campaign event layout table: 808 entries ADDRESS:COUNT:KIND, ascending by address"},
+    {"play_records.tag_swaps", "byte offset in the play records of the u32 count of tag swaps made by human players"},
 };
 
 // The pinned values now in force, by key.

@@ -19,6 +19,7 @@
 #include "game/front/front_shell_interim.h"
 #include "game/intro/intro_shell_interim.h"
 #include "game/modes/modes_shell_interim.h"
+#include "game/rules/co_select.h"
 #include "game/rules/map_load.h"
 #include "game/rules/rules_interim.h"
 #include "game/rules/turn.h"
@@ -186,8 +187,8 @@
 // Battle model and rules (game/rules), battle map view and input (game/battle_view).
 #define KEST_SHELL_BATTLE_SERVICES(X)                                                                                  \
     X(port_battle_prepare_direct, ::port_battle_prepare_direct)                                                        \
-    X(port_co_select, interim::port_co_select)                                                                         \
-    X(port_battle_music, interim::port_battle_music)                                                                   \
+    X(port_co_select, ::port_co_select)                                                                                \
+    X(port_battle_music, ::port_battle_music)                                                                          \
     X(port_turn_start_battle, ::port_turn_start_battle)                                                                \
     X(port_two_front_begin, interim::port_two_front_begin)                                                             \
     X(port_two_front_resolve, interim::port_two_front_resolve)                                                         \

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <stdexcept>
 
 namespace kit {
 
@@ -255,6 +257,28 @@ uint32_t FieldBuilder::record_offset(uint32_t record)
 uint32_t FieldBuilder::record_size(uint32_t record)
 {
     return kFieldSizes[record];
+}
+
+uint32_t FieldBuilder::record_index(const std::string& name)
+{
+#define KEST_FIELD_TABLE(table, type, dims, bytes) #table,
+    static const char* const kNames[] = {
+#include "game/shell/native_field_tables.inc"
+    };
+#undef KEST_FIELD_TABLE
+    static_assert(std::size(kNames) == kRecords);
+    for (uint32_t index = 0; index < kRecords; ++index)
+        if (name == kNames[index])
+            return index;
+    throw std::invalid_argument("field_v3.bin has no table " + name);
+}
+
+void FieldBuilder::put(Bytes& payload, const std::string& name, const Bytes& bytes)
+{
+    uint32_t index = record_index(name);
+    if (bytes.size() > record_size(index))
+        throw std::length_error("field_v3.bin table too small: " + name);
+    put_bytes(payload, record_offset(index), bytes);
 }
 
 Bytes FieldBuilder::record(uint32_t record) const

@@ -127,6 +127,11 @@ public:
     FieldBuilder();
     static uint32_t record_offset(uint32_t record);
     static uint32_t record_size(uint32_t record);
+    // The 0-based record of a table named in game/shell/native_field_tables.inc; throws std::invalid_argument for
+    // another name.
+    static uint32_t record_index(const std::string& name);
+    // Writes `bytes` at the start of the named record of a payload; throws std::length_error when they do not fit.
+    static void put(Bytes& payload, const std::string& name, const Bytes& bytes);
     Bytes record(uint32_t record) const;
     FieldBuilder& camera_preset(uint32_t index, int32_t x, int32_t y, int32_t z, uint16_t angle_x, uint16_t angle_y,
                                 uint16_t angle_z, uint8_t width, uint8_t height);

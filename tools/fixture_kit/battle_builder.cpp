@@ -49,34 +49,6 @@ namespace {
     // Property kinds with owned tile codes, in the order of gOwnerCellCodes.
     constexpr uint8_t kPropertyKinds[] = { kCity, kHq, kBase, kAirport, kPort, kTower, kSilo };
 
-    // A field_v3.bin record by name: its index in file order and its size.
-    struct FieldName {
-        const char* name;
-        uint32_t bytes;
-    };
-#define KEST_FIELD_TABLE(name, type, dims, bytes) { #name, bytes },
-    const FieldName kFieldNames[] = {
-#include "game/shell/native_field_tables.inc"
-    };
-#undef KEST_FIELD_TABLE
-
-    uint32_t field_index(const char* name)
-    {
-        for (uint32_t index = 0; index < std::size(kFieldNames); ++index)
-            if (std::strcmp(kFieldNames[index].name, name) == 0)
-                return index;
-        throw std::invalid_argument(std::string("field_v3.bin has no table ") + name);
-    }
-
-    // Writes `bytes` at the start of a field_v3.bin record.
-    void put_field(Bytes& payload, const char* name, const Bytes& bytes)
-    {
-        uint32_t index = field_index(name);
-        if (bytes.size() > kFieldNames[index].bytes)
-            throw std::length_error(std::string("field_v3.bin table too small: ") + name);
-        std::copy(bytes.begin(), bytes.end(), payload.begin() + FieldBuilder::record_offset(index));
-    }
-
     Bytes text_bytes(const char* text, size_t size)
     {
         Bytes bytes(size, 0);
@@ -320,21 +292,26 @@ Bytes RulesDataFiles::field_payload() const
     ByteWriter masks;
     for (int16_t mask : kVisionMaskByController)
         masks.i16(mask);
-    put_field(payload, "data_02139348", masks.take());
-    put_field(payload, "gBmapDir", text_bytes(kTileFolder, 6));
-    put_field(payload, "gTileCodeFileDefault", text_bytes(kTileFileDefault, 4));
-    put_field(payload, "gTileCodeFileMap248First", text_bytes(kTileFileMap248, 4));
-    put_field(payload, "Ov000_gIncomeTerrain", kind_table({ kCity, kHq, kAirport, kPort, kBase, kTower }));
-    put_field(payload, "Ov000_gUrbanTerrain", kind_table({ kCity, kHq, kAirport, kPort, kBase, kTower }));
-    put_field(payload, "Ov000_gGroundDeployTerrain", kind_table({ kBase }));
+    FieldBuilder::put(payload, "data_02139348", masks.take());
+    FieldBuilder::put(payload, "gBmapDir", text_bytes(kTileFolder, 6));
+    FieldBuilder::put(payload, "gTileCodeFileDefault", text_bytes(kTileFileDefault, 4));
+    FieldBuilder::put(payload, "gTileCodeFileMap248First", text_bytes(kTileFileMap248, 4));
+    FieldBuilder::put(payload, "Ov000_gIncomeTerrain", kind_table({ kCity, kHq, kAirport, kPort, kBase, kTower }));
+    FieldBuilder::put(payload, "Ov000_gUrbanTerrain", kind_table({ kCity, kHq, kAirport, kPort, kBase, kTower }));
+    FieldBuilder::put(payload, "Ov000_gGroundDeployTerrain", kind_table({ kBase }));
     ByteWriter codes;
     for (uint8_t kind : kPropertyKinds)
         for (uint32_t owner = 0; owner <= 4; ++owner)
             codes.u16(property_code(kind, owner));
     codes.u16(0xFFFF);
-    put_field(payload, "gOwnerCellCodes", codes.take());
-    put_field(payload, "port_direct_data_021576dc", i32_bytes(kStoredVectorA));
-    put_field(payload, "port_direct_data_021576d0", i32_bytes(kStoredVectorB));
+    FieldBuilder::put(payload, "gOwnerCellCodes", codes.take());
+    FieldBuilder::put(payload, "port_direct_data_021576dc", i32_bytes(kStoredVectorA));
+    FieldBuilder::put(payload, "port_direct_data_021576d0", i32_bytes(kStoredVectorB));
+    ByteWriter unload;
+    for (const int16_t(&offset)[2] : kUnloadOffsets)
+        unload.i16(offset[0]).i16(offset[1]);
+    FieldBuilder::put(payload, "data_021684e8", unload.take());
+    weather.put_fields(payload);
     return payload;
 }
 
@@ -345,6 +322,7 @@ bool RulesDataFiles::write(PreparedFolder& folder) const
     RomTree tree(folder.files_dir());
     tree.add_lz77(std::string(kTileFolder + 1) + "/" + kTileFileDefault, tile_table(catalog_tile_attribute))
         .add_lz77(std::string(kTileFolder + 1) + "/" + kTileFileMap248, tile_table(second_tile_attribute));
+    weather.write_rom(tree);
     return ui.write(folder) && presentation.write(folder) && commanders.write(folder) && cpu.write(folder)
         && folder.write_container("field_v3.bin", "KEM3", field_payload()) && events.write(folder)
         && catalog.write(folder);

@@ -24,6 +24,7 @@
 #include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/presentation_writer.h"
+#include "tools/fixture_kit/weather_writer.h"
 
 #include <cstdint>
 #include <string>
@@ -143,14 +144,16 @@ struct RulesDataFiles {
     UiDataBuilder ui;
     CampaignEvents events;
     MapCatalog catalog;
+    WeatherArt weather;     // the weather overlay's ROM files and field_v3.bin tables
     uint32_t map1_name = 0; // text ids of the two names
     uint32_t map2_name = 0;
 
     // field_v3.bin with the rules tables (vision masks, tile-code file names, property tables, owned-property
-    // codes, camera preset 0 and the camera's stored vectors).
+    // codes, camera preset 0 and the camera's stored vectors, the unload offsets) and the weather overlay's tables.
     Bytes field_payload() const;
     // Writes the whole prepared data folder (every file of the presentation chain, the map catalog and the
-    // campaign events, the two tile-code tables of the ROM tree) and pins the digests; false on failure.
+    // campaign events, the two tile-code tables and the weather overlay files of the ROM tree) and pins the digests;
+    // false on failure.
     bool write(PreparedFolder& folder) const;
 };
 
@@ -159,6 +162,9 @@ inline constexpr int32_t kPreset0Eye[3] = { 4096, -2048, 12288 };
 inline constexpr uint16_t kPreset0Angles[3] = { 0xE000, 0x0100, 0x0000 };
 inline constexpr int32_t kStoredVectorA[3] = { 11, -22, 33 };
 inline constexpr int32_t kStoredVectorB[3] = { -44, 55, -66 };
+// The unload offsets {dx, dy} of the four unload directions written into field_v3.bin (data_021684e8): up, down,
+// left, right.
+inline constexpr int16_t kUnloadOffsets[4][2] = { { 0, -1 }, { 0, 1 }, { -1, 0 }, { 1, 0 } };
 // The tile-code files of the ROM tree.
 inline constexpr char kTileFolder[] = "/bmap";
 inline constexpr char kTileFileDefault[] = "tc0";

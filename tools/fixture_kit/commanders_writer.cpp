@@ -104,7 +104,7 @@ CommandersBuilder::CommandersBuilder() : payload_(kPayloadSize, 0)
         co_u32(co, 32, 5 + co % 4);
         co_u8(co, 36, 0x11);
         co_u8(co, 37, static_cast<uint8_t>(co % 7));
-        co_u8(co, 38, static_cast<uint8_t>(co % 5));
+        co_u8(co, 38, static_cast<uint8_t>(1 + co % 5)); // armies 1..5: COs 4, 9, 14, 19 and 24 lead army 5
         co_u8(co, 39, 0x22);
         for (uint32_t quote = 0; quote < 3; ++quote)
             co_u32(co, 40 + 4 * quote, 0x80000500 + 3 * co + quote);

@@ -10,6 +10,7 @@
 #include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/tiles.h"
+#include "tools/fixture_kit/weather_writer.h"
 
 namespace kit {
 
@@ -38,6 +39,8 @@ const std::vector<Command>& commands()
         {"fuzz-seed-cpu", "DIR: writes valid and damaged cpu.bin files as fuzz seeds", run_fuzz_seed_cpu_command},
         {"fuzz-seed-day", "DIR: writes valid and damaged day.bin files as fuzz seeds", run_fuzz_seed_day_command},
         {"fuzz-seed-effects", "DIR: writes valid and damaged effect files as fuzz seeds", run_fuzz_seed_effects_command},
+        {"weather-art", "ROOT: writes the weather overlay's images and bird frames into the ROM tree below ROOT",
+         run_weather_art_command},
         {"fuzz-seed-input-texts", "DIR: writes valid and invalid screen layout and input bindings texts as fuzz seeds",
          run_fuzz_seed_input_texts_command},
     };

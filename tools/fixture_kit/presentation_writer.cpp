@@ -221,8 +221,7 @@ constexpr uint32_t kSecondLists = 864;    // 27 x 32 bytes
 constexpr uint32_t kCargoLists = 1728;    // 28 bytes per transport
 // Palettes of the default terrain records and owned rows, inside terrain_picture_bytes (between pictures).
 constexpr uint32_t kPaletteBase = 1416;
-// Unit types that carry others in the default data, and one whose cargo list is a program table.
-constexpr uint32_t kTransports[] = {7, 11, 18, 20, 23};
+// The unit type whose cargo list is a program table.
 constexpr uint32_t kTableCargoType = 22;
 
 size_t record_index(const std::string& name)
@@ -245,6 +244,15 @@ const std::vector<PresentationRecordLayout>& presentation_layout()
 const PresentationRecordLayout& presentation_record_layout(const std::string& name)
 {
     return kLayout[record_index(name)];
+}
+
+const std::vector<KitTransport>& kit_transports()
+{
+    // Five transports of capacity kinds 1 and 2, and one (type 13) of a further kind, which always has room.
+    static const std::vector<KitTransport> table = {
+        {7, 1, 2}, {11, 2, 3}, {18, 1, 4}, {20, 2, 5}, {23, 1, 6}, {13, 3, 2},
+    };
+    return table;
 }
 
 const std::vector<KitTerrainPicture>& kit_terrain_pictures()
@@ -271,11 +279,12 @@ PresentationWriter::PresentationWriter()
             area[kSecondLists + 32 * type + kind] = static_cast<uint8_t>((type * 5 + kind) % 7);
         }
     }
-    for (size_t i = 0; i < std::size(kTransports); ++i) {
+    const std::vector<KitTransport>& transports = kit_transports();
+    for (size_t i = 0; i < transports.size(); ++i) {
         uint32_t list = kCargoLists + static_cast<uint32_t>(i) * 28;
-        area[list] = static_cast<uint8_t>(1 + i % 2);
+        area[list] = transports[i].capacity_kind;
         for (uint32_t type = 0; type < kUnitTypes; ++type)
-            area[list + 1 + type] = static_cast<uint8_t>(type <= 2 + i);
+            area[list + 1 + type] = static_cast<uint8_t>(type <= transports[i].max_cargo_type);
     }
     for (uint32_t type = 0; type < kUnitTypes; ++type) {
         uint32_t at = kKitUnitRecords + type * kUnitRecordSize;
@@ -285,8 +294,8 @@ PresentationWriter::PresentationWriter()
         unit.u8(1 + type % 9).u8(type % 10).u8(1 + type % 5).u8(5 + type);
         unit.u8(type % 4).u8(1 + type % 6).u8(20 + 3 * type).u8(type % 2);
         uint32_t cargo = 0;
-        for (size_t i = 0; i < std::size(kTransports); ++i)
-            if (kTransports[i] == type)
+        for (size_t i = 0; i < transports.size(); ++i)
+            if (transports[i].type == type)
                 cargo = kKitUnitTerrainArea + kCargoLists + static_cast<uint32_t>(i) * 28;
         if (type == kTableCargoType)
             cargo = kKitListTables[1];

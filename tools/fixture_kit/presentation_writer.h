@@ -48,6 +48,17 @@ struct KitTerrainPicture {
 // The 22 known pictures.
 const std::vector<KitTerrainPicture>& kit_terrain_pictures();
 
+// A transport of the default unit records: its cargo rule list holds the capacity kind and allows the unit types
+// 0..max_cargo_type.
+struct KitTransport {
+    uint32_t type;
+    uint8_t capacity_kind;
+    uint32_t max_cargo_type;
+};
+// The transports of the default data. Type 22's cargo list is instead the program table data_ov000_02350360,
+// which stays all zero (capacity kind 0, no type allowed); other types have no list.
+const std::vector<KitTransport>& kit_transports();
+
 // Which pointer of a handheld unit record.
 enum class UnitPointer { Cargo = 24, Repair = 100, Second = 104 };
 
