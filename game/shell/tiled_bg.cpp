@@ -575,7 +575,7 @@ void overlay_sprite_run(const uint32_t* __restrict colours, const uint8_t* __res
     }
 #endif
     for (; x < count; ++x) {
-        const uint32_t mask = (colours[x] != 0) & (priorities[x] == priority) ? ~0u : 0u;
+        const uint32_t mask = ((colours[x] != 0) & (priorities[x] == priority)) ? ~0u : 0u;
         out[x] = (colours[x] & mask) | (out[x] & ~mask);
     }
 }
