@@ -1,12 +1,15 @@
 // Speed of the two rules that run after nearly every action on the battle map: one move search (the movement
 // flood fill) and a full rebuild of vision and the unit layers, both on the largest map shape (40 x 32 cells)
-// under fog with four armies of 20 units.
+// under fog with four armies of 20 units; and of a whole turn change on that map with 100 units.
 #include "game/rules/range_map.h"
+#include "game/rules/turn.h"
 #include "game/rules/units.h"
+#include "game/rules/victory.h"
 #include "game/rules/vision.h"
 #include "game/shell/screen_context.h"
 #include "game/shell/task_runtime.h"
 #include "tools/fixture_kit/battle_builder.h"
+#include "tools/fixture_kit/turn_data.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
@@ -100,5 +103,98 @@ void BM_VisionRebuild(benchmark::State& state)
     }
 }
 BENCHMARK(BM_VisionRebuild);
+
+// A whole turn change on the largest map under fog: four armies of 25 units (foot, tanks, artillery, fighters on
+// land, cruisers at sea), each with a headquarters, bases, airports, ports and cities, the next player's units
+// damaged on its properties. One iteration restores the battle as it was before the change (one copy of the
+// front's state) and ends player 1's turn: player 2's income, refreshed units, fuel burn, victory check, repair,
+// supply and the rebuilt unit layers and vision.
+struct TurnBattle {
+    std::unique_ptr<TaskRuntime> runtime = std::make_unique<TaskRuntime>();
+    BattleState before {};
+
+    TurnBattle()
+    {
+        if (!kit::BattleData::load() || !kit::TurnData().bind())
+            throw std::runtime_error("the kit's rules data did not load");
+        port_task_init(runtime.get());
+        port_event_prepare();
+        std::vector<std::string> rows = large_map();
+        for (std::string& row : rows)
+            for (char& cell : row)
+                cell = cell == 'C' ? '.' : cell;
+        // Each army's corner: an HQ, two bases, an airport, a port on a strip of sea, and cities.
+        const uint32_t corner_x[] = {0, 30, 0, 30};
+        const uint32_t corner_y[] = {0, 0, 24, 24};
+        for (uint32_t p = 0; p < 4; ++p) {
+            std::string& top = rows[corner_y[p]];
+            top.replace(corner_x[p], 10, "HBBAPCCCCC");
+            rows[corner_y[p] + 1].replace(corner_x[p], 10, "~~~~~~~~~~");
+        }
+        kit::BattleBuilder battle(rows);
+        for (uint32_t p = 1; p <= 4; ++p) {
+            battle.player(p, p == 1 ? kit::kHuman : kit::kComputer, static_cast<uint8_t>(p - 1));
+            for (uint32_t x = 0; x < 10; ++x)
+                battle.owner(corner_x[p - 1] + x, corner_y[p - 1], p);
+        }
+        battle.fog(true);
+        const uint8_t land[] = {kit::kFoot, kit::kTank, kit::kArtillery, kit::kFighter};
+        for (uint32_t p = 1; p <= 4; ++p) {
+            uint32_t x0 = corner_x[p - 1];
+            uint32_t y0 = corner_y[p - 1];
+            // Damaged units on the HQ, the bases and the cities; cruisers at sea; the rest on land.
+            for (uint32_t x = 0; x < 10; ++x)
+                if (x != 3 && x != 4)
+                    battle.unit(p, x == 0 || x > 4 ? kit::kFoot : kit::kTank, x0 + x, y0).hp(45).fuel(20);
+            for (uint32_t n = 0; n < 5; ++n)
+                battle.unit(p, kit::kCruiser, x0 + 2 * n, y0 + 1).fuel(30);
+            for (uint32_t n = 0; n < 12; ++n)
+                battle.unit(p, land[n % 4], x0 + n % 10, y0 + (y0 == 0 ? 3 + n / 10 : -3 - n / 10)).fuel(40);
+        }
+        battle.build();
+        CurrentPlayer_SyncState();
+        Map_CountPlayerProperties();
+        Map_RebuildUnitTiles();
+        BattleState& state = *port_current_battle();
+        state.day = 5;
+        state.map_header_ptr->map_id = 0;
+        state.map_header_ptr->victory_rules = 3;
+        for (uint32_t p = 1; p <= 4; ++p)
+            state.players_ptr[p].funds = 50000;
+        port_match_reset();
+        port_match_start();
+        before = state;
+    }
+};
+
+void BM_TurnChange(benchmark::State& state)
+{
+    static TurnBattle battle;
+    uint32_t units = 0;
+    for (const UnitRecord& unit : battle.before.units)
+        units += unit.type != 0 ? 1 : 0;
+    if (units != 100)
+        throw std::logic_error("the turn benchmark needs 100 units");
+    for (auto _ : state) {
+        *port_current_battle() = battle.before;
+        BattleState_WirePointers(port_current_battle());
+        if (turn_end_commit(0) != 1)
+            throw std::logic_error("the turn did not change");
+        benchmark::DoNotOptimize(port_current_battle()->players_ptr[2].funds);
+    }
+}
+BENCHMARK(BM_TurnChange);
+
+// The copy of the front's state alone, to tell it apart from the turn change above.
+void BM_TurnChangeRestoreOnly(benchmark::State& state)
+{
+    static TurnBattle battle;
+    for (auto _ : state) {
+        *port_current_battle() = battle.before;
+        BattleState_WirePointers(port_current_battle());
+        benchmark::DoNotOptimize(port_current_battle()->players_ptr[2].funds);
+    }
+}
+BENCHMARK(BM_TurnChangeRestoreOnly);
 
 } // namespace

@@ -27,6 +27,9 @@ const std::vector<PinnedEntry> kEntries = {
     {"startup.bin", "FNV-1a-64 of the startup.bin payload"},
     {"campaign_events.bin", "FNV-1a-64 of the campaign_events.bin payload"},
     {"campaign_events.layout", "campaign event layout table: 808 entries ADDRESS:COUNT:KIND, ascending by address"},
+    {"play_records.defeats", "byte offset in the play records of the u32 count of human players' defeats"},
+    {"play_records.enemies_routed", "byte offset in the play records of the u32 count of enemies routed on a human turn"},
+    {"play_records.hqs_taken", "byte offset in the play records of the u32 count of headquarters taken on a human turn"},
     {"play_records.tag_swaps", "byte offset in the play records of the u32 count of tag swaps made by human players"},
 };
 

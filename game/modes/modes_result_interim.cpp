@@ -1,0 +1,55 @@
+#include "game/modes/modes_result_interim.h"
+
+namespace {
+
+// Keys A, B and Start.
+constexpr uint16_t kEndKeys = 0x0B;
+// 1 after a frame with no key held since the screen started.
+int released = 0;
+
+} // namespace
+
+int port_survival_budget_spent()
+{
+    return 0;
+}
+
+void port_front_result_reset()
+{
+    released = 0;
+}
+
+int port_front_result_start(int32_t winner)
+{
+    (void)winner;
+    released = 0;
+    return 0;
+}
+
+int port_front_result_input(uint16_t keys)
+{
+    if (keys == 0)
+        released = 1;
+    return released != 0 && (keys & kEndKeys) != 0 ? 1 : 0;
+}
+
+int port_front_result_scorecard()
+{
+    return 0;
+}
+
+int port_front_result_score_ready()
+{
+    return 1;
+}
+
+void port_front_result_draw(uint32_t* screen, int upper)
+{
+    (void)screen;
+    (void)upper;
+}
+
+void port_front_result_draw_score(uint32_t* screen)
+{
+    (void)screen;
+}
