@@ -1,5 +1,7 @@
 #include "game/shell/hw_math.h"
 
+#include "tests/game/shell/case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,14 +9,7 @@
 
 namespace {
 
-// The test name of a table case: its `name` field.
-struct CaseName {
-    template <typename Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& param) const
-    {
-        return param.param.name;
-    }
-};
+using shell_math_test::CaseName;
 
 // --- Divider ---------------------------------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/lz77_writer.h"
 #include "tools/fixture_kit/tiles.h"
+#include "tests/game/shell/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,7 @@
 
 namespace {
 
-// The test name of a table case: its `name` field.
-struct CaseName {
-    template <typename Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& param) const
-    {
-        return param.param.name;
-    }
-};
+using shell_math_test::CaseName;
 
 // A value no renderer writes (alpha 0x12): marks pixels that must stay untouched.
 constexpr uint32_t kUntouched = 0x12345678u;
