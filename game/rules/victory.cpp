@@ -107,6 +107,15 @@ int32_t group_of_kind(uint32_t kind)
     return kNoGroup;
 }
 
+// The sum of a player's 27 per-type counters.
+uint32_t sum_of(const uint8_t (&counters)[kUnitTypeCount])
+{
+    uint32_t sum = 0;
+    for (uint8_t count : counters)
+        sum += count;
+    return sum;
+}
+
 // Every player's (0..4) property total over the map.
 void recount_property_totals()
 {
@@ -704,22 +713,12 @@ void port_match_draw_upper(uint32_t* screen)
 
 uint32_t Player_CountUnitsBuilt(uint32_t player)
 {
-    if (!is_player(player))
-        return 0;
-    uint32_t sum = 0;
-    for (uint8_t built : battle().players_ptr[player].units_built)
-        sum += built;
-    return sum;
+    return is_player(player) ? sum_of(battle().players_ptr[player].units_built) : 0;
 }
 
 uint32_t Player_CountUnitsLost(uint32_t player)
 {
-    if (!is_player(player))
-        return 0;
-    uint32_t sum = 0;
-    for (uint8_t lost : battle().players_ptr[player].units_lost)
-        sum += lost;
-    return sum;
+    return is_player(player) ? sum_of(battle().players_ptr[player].units_lost) : 0;
 }
 
 int32_t BattleScore_Power(uint32_t player)

@@ -96,6 +96,15 @@ protected:
         ActingUnit_CommitMove();
         Unit_SubtractMoveFuel(&mover, cost);
     }
+    // Builds the battle of players 1..count, each with one unit built, starts tracking and the first turn.
+    void begin(const kit::BattleBuilder& battle, uint32_t count)
+    {
+        build(script_data(), battle);
+        for (uint32_t p = 1; p <= count; ++p)
+            player(p).units_built[kit::kFoot] = 1;
+        ASSERT_EQ(port_match_start(), 1);
+        port_turn_start_battle();
+    }
     // "Wait": the unit has acted; unit layers, vision and the victory rules follow.
     void wait(uint32_t slot)
     {
@@ -320,11 +329,7 @@ TEST_F(Script, FourPlayersInTwoTeamsPlayUntilOneTeamIsLeft)
     b.unit(2, kit::kFoot, 5, 1);
     b.unit(3, kit::kFoot, 2, 2);
     b.unit(4, kit::kFoot, 5, 2);
-    build(script_data(), b);
-    for (uint32_t p = 1; p <= 4; ++p)
-        player(p).units_built[kit::kFoot] = 1;
-    ASSERT_EQ(port_match_start(), 1);
-    port_turn_start_battle();
+    begin(b, 4);
 
     // Player 1 destroys player 2's only unit: player 2 is routed, its properties turn neutral, play goes on.
     ASSERT_EQ(port_combat_attack(b.slot(0), b.slot(1)), 1);
@@ -358,11 +363,7 @@ TEST_F(Script, ThreePlayersTheCapturerTakesTheLosersLand)
     b.unit(1, kit::kTank, 2, 2);
     b.unit(2, kit::kFoot, 3, 2);
     b.unit(3, kit::kFoot, 4, 0);
-    build(script_data(), b);
-    for (uint32_t p = 1; p <= 3; ++p)
-        player(p).units_built[kit::kFoot] = 1;
-    ASSERT_EQ(port_match_start(), 1);
-    port_turn_start_battle();
+    begin(b, 3);
 
     walk(b.slot(0), 6, 1);
     capture(b.slot(0));
@@ -376,7 +377,7 @@ TEST_F(Script, ThreePlayersTheCapturerTakesTheLosersLand)
     EXPECT_EQ(attribute(6, 1), kit::kCity | 1 << 5);
     EXPECT_EQ(port_match_finished(), 0);
     end_turn(2, 2);
-    end_turn(1, 3) ;  // player 3 is out of the game
+    end_turn(1, 3); // player 3 is out of the game
     ASSERT_EQ(port_combat_attack(b.slot(1), b.slot(2)), 1);
     EXPECT_EQ(port_match_finished(), 1);
     EXPECT_EQ(port_match_winner(), 1);
