@@ -1,8 +1,8 @@
 #include "tools/fixture_kit/tiles.h"
 
+#include "tools/fixture_kit/fuzz_seeds.h"
 #include "tools/fixture_kit/lz77_writer.h"
 
-#include <cstdio>
 #include <stdexcept>
 #include <utility>
 
@@ -191,11 +191,6 @@ Bytes wallpaper(const Bytes& tiles, const Bytes& map, const Bytes& palette_bytes
 
 int run_fuzz_seed_wallpaper_command(int argc, char** argv)
 {
-    if (argc != 1) {
-        std::fprintf(stderr, "usage: kest_fixture fuzz-seed-wallpaper DIR\n");
-        return 2;
-    }
-    const std::string dir = argv[0];
     const Bytes tiles = tiles4({"01234567", "12345670", "23456701", "34567012", "45670123", "56701234", "67012345",
                                 "70123456", "........", "89abcdef", "........", "fedcba98", "11111111", "22222222",
                                 "33333333", "44444444"});
@@ -203,21 +198,15 @@ int run_fuzz_seed_wallpaper_command(int argc, char** argv)
     const Bytes colours(512, 0x5A);
     Bytes shortPalette = wallpaper(tiles, map, colours);
     shortPalette.resize(shortPalette.size() - 1);
-    const std::vector<std::pair<std::string, Bytes>> seeds = {
-        {"valid", wallpaper(tiles, map, colours)},
-        {"valid-padded", wallpaper(Bytes(4032, 7), map, colours, 0xEE)},
-        {"tiles-100-bytes", wallpaper(Bytes(100, 1), map, colours)},
-        {"map-short", wallpaper(tiles, Bytes(4094, 3), colours)},
-        {"palette-short", shortPalette},
-        {"tiles-only", lz77_compress(tiles)},
-    };
-    for (const auto& [name, bytes] : seeds) {
-        if (!write_file(dir + "/" + name + ".wall", bytes)) {
-            std::fprintf(stderr, "fuzz-seed-wallpaper: cannot write %s/%s.wall\n", dir.c_str(), name.c_str());
-            return 1;
-        }
-    }
-    return 0;
+    return write_fuzz_seeds("fuzz-seed-wallpaper", argc, argv,
+                            {
+                                {"valid.wall", wallpaper(tiles, map, colours)},
+                                {"valid-padded.wall", wallpaper(Bytes(4032, 7), map, colours, 0xEE)},
+                                {"tiles-100-bytes.wall", wallpaper(Bytes(100, 1), map, colours)},
+                                {"map-short.wall", wallpaper(tiles, Bytes(4094, 3), colours)},
+                                {"palette-short.wall", shortPalette},
+                                {"tiles-only.wall", lz77_compress(tiles)},
+                            });
 }
 
 } // namespace kit
