@@ -80,9 +80,9 @@ static_assert(sizeof(PortComposeScratch) == kTiledBgPixels * 9);
 // Composes a frame: the backdrop (0xRRGGBB, drawn opaque), then for priority 3 down to 0 the enabled layers of
 // that priority (layer 3 first, so a lower-numbered layer covers a higher one) and the sprites of that priority
 // over them; among sprites an earlier one wins. 0, or -1 for null layers, pixels or scratch, more than 128
-// sprites, null sprites with a count, a sprite outside its ranges or without tile data or palette (pixels
-// untouched), an enabled layer of priority above 3 (pixels hold the backdrop), or a layer or sprite that reads
-// beyond its tiles or palette (pixels hold what the layers and sprites before it made).
+// sprites, null sprites with a count, a sprite outside its ranges, without tile data or palette or reading beyond
+// them (pixels untouched), an enabled layer of priority above 3 (pixels hold the backdrop), or a layer that is
+// refused by port_text_bg or reads beyond its data (pixels hold what the layers and sprites before it made).
 int port_compose(const PortComposeLayer layers[kComposeLayers], const PortComposeSprite* sprites,
                  uint64_t sprite_count, uint32_t backdrop, uint32_t* pixels, PortComposeScratch* scratch);
 
