@@ -102,4 +102,20 @@ inline bool is_player(uint32_t player)
     return player >= 1 && player <= kPlayerCount;
 }
 
+// The battle state of the other front of the context pair, looked up with that front's context made current and
+// the previous contexts restored, as the handheld game addressed it; null when the contexts are not prepared.
+inline BattleState* other_front_state()
+{
+    ScreenContext* other = data_027c027c == data_027c0288[1] ? data_027c0288[0] : data_027c0288[1];
+    if (other == nullptr)
+        return nullptr;
+    ScreenContext* saved = data_027c027c;
+    GraphicsContext* saved_gfx = data_027c0280;
+    Screen_SetCurrentBoth(other);
+    BattleState* state = port_current_battle();
+    data_027c027c = saved;
+    data_027c0280 = saved_gfx;
+    return state;
+}
+
 } // namespace rules
