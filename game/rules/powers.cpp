@@ -200,7 +200,7 @@ void CountPowerUse(uint32_t player)
     if (word == nullptr)
         return;
     uint32_t uses = (*word & kCoSlotUsesMask) >> kCoSlotUsesShift;
-    if (uses <= kUsesPriceLimit)
+    if (uses < kUsesMax)
         *word = (*word & ~kCoSlotUsesMask) | (uses + 1) << kCoSlotUsesShift;
 }
 
