@@ -52,8 +52,9 @@ function(add_kest_test name)
     target_link_libraries(${name} PRIVATE ${T_LIBS} fixture_kit GTest::gtest GTest::gmock GTest::gtest_main)
     set(env "KEST_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
     list(APPEND env ${T_ENVIRONMENT})
-    if(CMAKE_CROSSCOMPILING)
-        # Under Wine each process start is slow: one ctest case per test program.
+    if(CMAKE_CROSSCOMPILING OR NOT KEST_TEST_EACH_CASE)
+        # One ctest case per test program: under Wine (each process start is slow) and in CI, where a process
+        # per case would spend most of the run starting sanitized processes.
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
     else()

@@ -32,6 +32,7 @@ cmake --build build/fuzz -j "$jobs"
 ctest --test-dir build/fuzz --output-on-failure -j "$jobs"
 
 echo "== Native build (Debug, sanitizers) and every test"
-cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKEST_SANITIZE=ON "${launcher[@]}"
+cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKEST_SANITIZE=ON -DKEST_TEST_EACH_CASE=OFF \
+    "${launcher[@]}"
 cmake --build build/linux -j "$jobs"
 ctest --test-dir build/linux --output-on-failure -j "$jobs"
