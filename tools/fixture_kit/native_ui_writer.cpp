@@ -3,6 +3,7 @@
 #include "tools/fixture_kit/fuzz_seeds.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace kit {
 
@@ -55,6 +56,32 @@ UiDataBuilder& UiDataBuilder::glyph_width(uint32_t glyph, uint8_t width)
 UiDataBuilder& UiDataBuilder::glyph_pixel_byte(uint32_t glyph, uint32_t index, uint8_t value)
 {
     glyphs_[glyph][index] = value;
+    return *this;
+}
+
+UiDataBuilder& UiDataBuilder::glyph_picture(uint32_t glyph, const std::vector<std::string>& rows)
+{
+    constexpr uint32_t kRows = 16;
+    constexpr uint32_t kRowBytes = kGlyphBytes / kRows;
+    if (rows.size() > kRows)
+        throw std::invalid_argument("glyph picture: more than 16 rows");
+    std::array<uint8_t, kGlyphBytes> bitmap{};
+    for (size_t row = 0; row < rows.size(); ++row) {
+        if (rows[row].size() > 2 * kRowBytes)
+            throw std::invalid_argument("glyph picture: row wider than 8 pixels: " + rows[row]);
+        for (size_t column = 0; column < rows[row].size(); ++column) {
+            char digit = rows[row][column];
+            uint32_t value = 0;
+            if (digit >= '0' && digit <= '9')
+                value = static_cast<uint32_t>(digit - '0');
+            else if (digit >= 'A' && digit <= 'F')
+                value = static_cast<uint32_t>(digit - 'A' + 10);
+            else if (digit != '.')
+                throw std::invalid_argument("glyph picture: not a pixel value: " + rows[row]);
+            bitmap[row * kRowBytes + column / 2] |= static_cast<uint8_t>(column % 2 == 0 ? value : value << 4);
+        }
+    }
+    glyphs_[glyph] = bitmap;
     return *this;
 }
 

@@ -33,6 +33,10 @@ public:
     UiDataBuilder& first_ids(const std::array<uint32_t, kBanks>& ids);
     UiDataBuilder& glyph_width(uint32_t glyph, uint8_t width);
     UiDataBuilder& glyph_pixel_byte(uint32_t glyph, uint32_t index, uint8_t value);
+    // The whole bitmap of a glyph drawn as rows of pixels, top row first: one character per pixel, a hexadecimal
+    // digit for its 4-bit value or '.' for 0; at most 16 rows of at most 8 pixels, the rest 0. A row is stored as
+    // 4 bytes, two pixels per byte, the left pixel in the low nibble. Throws std::invalid_argument otherwise.
+    UiDataBuilder& glyph_picture(uint32_t glyph, const std::vector<std::string>& rows);
 
     // Overrides of stored fields (damage).
     UiDataBuilder& magic(const std::string& four);
