@@ -1,6 +1,7 @@
 #include "game/rules/victory.h"
 
 #include "game/battle_view/battle_menu_interim.h"
+#include "game/battle_view/ui_text.h"
 #include "game/campaign/campaign_turn_interim.h"
 #include "game/cutscene/cutscene_rules_interim.h"
 #include "game/cutscene/cutscene_shell_interim.h"
