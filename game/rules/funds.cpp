@@ -1,5 +1,6 @@
 #include "game/rules/funds.h"
 
+#include "game/battle_view/menu_buttons.h"
 #include "game/campaign/campaign_turn_interim.h"
 #include "game/cutscene/cutscene_shell_interim.h"
 #include "game/rules/attack.h"
@@ -10,8 +11,12 @@
 #include "game/rules/rules_interim.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
+#include "game/shell/keypad.h"
 #include "game/shell/native_battle_art.h"
 #include "game/shell/native_presentation.h"
+#include "game/shell/sdl_bindings.h"
+
+#include <algorithm>
 
 using namespace rules;
 
@@ -36,6 +41,11 @@ constexpr uint32_t kKindBase = 14;
 constexpr uint32_t kTypeSpecial = 26;
 // The build order ends at this byte.
 constexpr uint8_t kBuildOrderEnd = 255;
+// The factory list's columns: entries 0..6 on the left, 7..13 on the right.
+constexpr int32_t kBuildColumnRows = 7;
+constexpr int32_t kBuildLeftBottom = kBuildColumnRows - 1;
+constexpr int32_t kBuildRightTop = kBuildColumnRows;
+constexpr int32_t kBuildRightBottom = 2 * kBuildColumnRows - 1;
 // A price is the value of ten displayed HP.
 constexpr int32_t kHpSteps = 10;
 // Caps of the play records' counters.
@@ -181,6 +191,55 @@ int BuildMenu_CanBuildUnitOutsideCampaign(const void* ignored, uint32_t type)
 {
     (void)ignored;
     return type != kTypeSpecial ? 1 : 0;
+}
+
+void BuildMenu_OnKeys(MenuButton* menu)
+{
+    if (gKeypad == nullptr)
+        return;
+    const uint16_t repeated = gKeypad->repeat;
+    const uint16_t pressed = gKeypad->pressed;
+    // A fresh press, not an auto-repeat: the pressed-or-repeated mask equals the newly pressed one as a whole.
+    const bool fresh = repeated == pressed;
+    const int32_t count = static_cast<int32_t>(std::min<uint32_t>(gBuildMenuCount, kBuildMenuCapacity));
+    const int32_t last = count - 1;
+    int32_t entry = gMenuCursor->selected_id;
+
+    // Fixed: an empty list has no entry to move to (the wraps would lead below entry 0).
+    if (count > 0) {
+        if ((repeated & kKeyUp) != 0) {
+            if (entry != 0 && entry != kBuildRightTop) {
+                --entry;
+            } else if (fresh) {
+                entry = std::min(entry + kBuildLeftBottom, last);
+            } else if ((repeated & kKeyDown) != 0 && entry != last) {
+                // Quirk: a held Up at the top of a column goes on to the Down rule.
+                ++entry;
+            }
+        } else if ((repeated & kKeyDown) != 0) {
+            if (entry == kBuildLeftBottom || entry == kBuildRightBottom || entry == last) {
+                // Quirk: from the last entry of a short right column the wrap lands six entries up, in the left
+                // column.
+                if (fresh)
+                    entry = std::max(entry - kBuildLeftBottom, 0);
+            } else {
+                ++entry;
+            }
+        }
+        if (count > kBuildColumnRows) {
+            if ((repeated & kKeyLeft) != 0 && entry > kBuildLeftBottom)
+                entry -= kBuildColumnRows;
+            if ((repeated & kKeyRight) != 0 && entry <= kBuildLeftBottom)
+                entry += kBuildColumnRows;
+            entry = std::min(entry, last);
+        }
+    }
+
+    MenuButton_Select(static_cast<uint8_t>(entry));
+    if ((pressed & kKeyA) != 0)
+        MenuButton_Confirm(menu);
+    else if ((pressed & kKeyB) != 0)
+        Menu_CancelSelected();
 }
 
 UnitRecord* CurrentPlayer_BuyUnit(int32_t x, int32_t y, uint32_t type)
