@@ -235,9 +235,12 @@ void BuildMenu_OnKeys(MenuButton* menu)
         }
     }
 
-    MenuButton_Select(static_cast<uint8_t>(entry));
+    MenuButton* shown = MenuButton_Select(static_cast<uint8_t>(entry));
+    // Fixed: a move and A in the same frame confirm the row now shown, not the row the frame began with (the
+    // player would otherwise buy a unit other than the highlighted one). Without a selection the button given
+    // is confirmed.
     if ((pressed & kKeyA) != 0)
-        MenuButton_Confirm(menu);
+        MenuButton_Confirm(shown != nullptr ? shown : menu);
     else if ((pressed & kKeyB) != 0)
         Menu_CancelSelected();
 }

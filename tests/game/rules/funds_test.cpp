@@ -434,8 +434,8 @@ const menu_test::KeyCase kBuildKeysCases[] = {
     {"HeldAConfirmsOnce", 5, 2, {{kKeyA, 30}}, 2, "confirm 2"},
     {"BCancelsTheSelection", 5, 2, {{kKeyB}}, 2, "cancel 2"},
     {"AIsTestedBeforeB", 5, 2, {{kKeyA | kKeyB}}, 2, "confirm 2"},
-    // The row moves first; A confirms the button the frame began with.
-    {"AMoveAndAInOneFrameConfirmsTheButtonGiven", 14, 3, {{kKeyRight | kKeyA}}, 10, "select 10, confirm 3"},
+    // The row moves first; A confirms the row now shown, not the one the frame began with.
+    {"AMoveAndAInOneFrameConfirmsTheRowShown", 14, 3, {{kKeyRight | kKeyA}}, 10, "select 10, confirm 10"},
 };
 
 // An empty build list, and fresh menu buttons and key state, around each test.
@@ -511,9 +511,11 @@ TEST_F(FactoryKeysTest, EmptyListMovesNothing)
         EXPECT_EQ(gMenuCursor->selected_id, 0);
         EXPECT_EQ(gMenuCursor->selected_button, &gMenuButtons[0]);
     }
+    // With no row button left and no button given, A has nothing to confirm.
+    MenuButton_ClearAll();
     menu_test::set_keys(kKeyA, kKeyA);
     BuildMenu_OnKeys(nullptr);
-    EXPECT_EQ(menu_test::log(), "") << "a null button confirms nothing";
+    EXPECT_EQ(menu_test::log(), "") << "nothing to confirm";
 }
 
 } // namespace
