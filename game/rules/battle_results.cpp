@@ -83,16 +83,18 @@ void fill_experience(BattleResultEntry& entry, uint32_t slot, int32_t base, int3
     const uint32_t kind = entry.bonus_kind[slot];
     const int64_t left = static_cast<int64_t>(experience) - ExpBonus_Scale(withdraw, kind);
     Co_SetExperience(co, left < 0 ? 0u : static_cast<uint32_t>(left));
+    // Ranks and remainder count from the experience left after the withdrawal: the gain is added to that.
+    const uint32_t kept = Co_GetExperience(co);
     const int32_t gained = ExpBonus_Scale(base, kind);
     // The sum stays inside 32 bits, so that a huge gain gives the highest rank.
-    const int64_t after = static_cast<int64_t>(experience) + gained;
+    const int64_t after = static_cast<int64_t>(kept) + gained;
     const int32_t after_clamped = after > std::numeric_limits<int32_t>::max()
         ? std::numeric_limits<int32_t>::max()
         : static_cast<int32_t>(after);
     entry.experience_gained[slot] = gained;
-    entry.rank_before[slot] = static_cast<uint16_t>(ExperienceToRank(static_cast<int32_t>(experience)));
+    entry.rank_before[slot] = static_cast<uint16_t>(ExperienceToRank(static_cast<int32_t>(kept)));
     entry.rank_after[slot] = static_cast<uint16_t>(ExperienceToRank(after_clamped));
-    entry.experience_remainder[slot] = static_cast<int32_t>(Co_GetExperience(co) % kExperiencePerRank);
+    entry.experience_remainder[slot] = static_cast<int32_t>(kept % kExperiencePerRank);
 }
 
 uint32_t counter_of(uint32_t kind)

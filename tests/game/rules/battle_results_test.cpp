@@ -245,12 +245,13 @@ struct ExperienceCase {
 };
 
 const ExperienceCase kExperienceCases[] = {
-    // The ranks count from the experience before the withdrawal, the remainder from the experience after it.
-    {"NoBonus", 3, 5100, 950, 250, 4850, 5, 6, 850, 950},
-    {"HalfAgain", 2, 5100, 601, 201, 4799, 5, 6, 799, 901},
-    {"Double", 1, 5100, 500, 100, 4900, 5, 6, 900, 1000},
-    {"DoubleAndHalf", 0, 5100, 401, 101, 4848, 5, 6, 848, 1002},
-    {"WithdrawalStopsAtZero", 1, 300, 400, 1000, 0, 0, 1, 0, 800},
+    // Ranks and remainder count from the experience left after the withdrawal; the gain is added to that.
+    {"NoBonus", 3, 5100, 950, 250, 4850, 4, 5, 850, 950},
+    {"HalfAgain", 2, 5100, 601, 201, 4799, 4, 5, 799, 901},
+    {"Double", 1, 5100, 500, 100, 4900, 4, 5, 900, 1000},
+    {"DoubleAndHalf", 0, 5100, 401, 101, 4848, 4, 5, 848, 1002},
+    {"WithdrawalStopsAtZero", 1, 300, 400, 1000, 0, 0, 0, 0, 800},
+    {"GainAfterWithdrawalCrossesARank", 1, 300, 600, 100, 100, 0, 1, 100, 1200},
     {"NothingWithdrawnOrWon", 3, 2500, 0, 0, 2500, 2, 2, 500, 0},
     {"JustBelowTheCap", 3, 99999, 800, 0, 99999, 99, 100, 999, 800},
     {"HugeGainGivesTheTopRank", 3, 99999, std::numeric_limits<int32_t>::max(), 0, 99999, 99, 100, 999,
@@ -303,7 +304,7 @@ TEST_F(BattleResultsTest, ExperienceOnlyForHumanPlayersCos)
 
     BattleResults_Fill();
     const std::array<int32_t, 4> zero = { 0, 0, 0, 0 };
-    EXPECT_EQ(experience_fields(1, 0), (std::array<int32_t, 4> { 5, 6, 800, 1200 }));
+    EXPECT_EQ(experience_fields(1, 0), (std::array<int32_t, 4> { 4, 6, 800, 1200 }));
     EXPECT_EQ(experience(5), 4800u);
     EXPECT_EQ(experience_fields(1, 1), zero) << "no partner";
     EXPECT_EQ(entry(1).co[1], 0u);
@@ -341,8 +342,8 @@ TEST_F(BattleResultsTest, LinkedCampaignMissionCountsTheOtherFrontsCo)
     EXPECT_EQ(entry(1).co[1], 11u);
     EXPECT_EQ(entry(1).bonus_kind[0], kBonusDouble);
     EXPECT_EQ(entry(1).bonus_kind[1], kBonusNone);
-    EXPECT_EQ(experience_fields(1, 0), (std::array<int32_t, 4> { 3, 4, 800, 1000 }));
-    EXPECT_EQ(experience_fields(1, 1), (std::array<int32_t, 4> { 7, 7, 900, 500 }));
+    EXPECT_EQ(experience_fields(1, 0), (std::array<int32_t, 4> { 2, 3, 800, 1000 }));
+    EXPECT_EQ(experience_fields(1, 1), (std::array<int32_t, 4> { 6, 7, 900, 500 }));
     EXPECT_EQ(experience(5), 2800u);
     EXPECT_EQ(experience(11), 6900u);
 }
