@@ -8,6 +8,7 @@
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_interim.h"
+#include "game/rules/tile_code_table.h"
 #include "game/rules/units.h"
 #include "game/rules/weather.h"
 #include "game/saves/saves_interim.h"

@@ -2,10 +2,8 @@
 
 #include "game/rules/battle_state.h"
 #include "game/rules/rules_cells.h"
-#include "game/shell/fault_latch.h"
 #include "game/shell/native_battle_art.h"
 #include "game/shell/native_presentation.h"
-#include "game/shell/rom_files.h"
 #include "game/shell/screen_context.h"
 
 #include <cstring>
@@ -17,14 +15,6 @@ constexpr uint32_t kSkillCityDeploy = 2;
 constexpr uint32_t kSkillSuperCityDeploy = 74;
 // Terrain kinds.
 constexpr uint32_t kKindCity = 6;
-// Map id of the map whose first front uses the second tile-code file in a campaign.
-constexpr uint16_t kMap248 = 248;
-
-// The text of a fixed-size name table when its terminator lies inside the table, else null.
-const char* table_text(const char* table, size_t size)
-{
-    return std::memchr(table, 0, size) != nullptr ? table : nullptr;
-}
 
 } // namespace
 
@@ -65,25 +55,3 @@ void port_corner_panel_reset()
 {
 }
 
-int Campaign_IsMap248FirstState()
-{
-    const BattleState* state = port_current_battle();
-    return state == &data_02183b08 && state->rules.game_kind == kGameKindCampaign &&
-                   state->map_header_ptr->map_id == kMap248
-               ? 1
-               : 0;
-}
-
-uint32_t TileCodeTable_Load()
-{
-    const char* folder = table_text(gBmapDir, sizeof(gBmapDir));
-    const char* name = Campaign_IsMap248FirstState() ? table_text(gTileCodeFileMap248First, sizeof(gTileCodeFileMap248First))
-                                                     : table_text(gTileCodeFileDefault, sizeof(gTileCodeFileDefault));
-    if (folder == nullptr || name == nullptr) {
-        port_task_fault("invalid tile-code file name");
-        return 0;
-    }
-    if (!FS_ChangeDir(folder))
-        return 0;
-    return File_UnpackTo(port_current_battle()->tile_codes_ptr, name);
-}

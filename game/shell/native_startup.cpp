@@ -2,6 +2,7 @@
 
 #include "game/campaign/event_script_state.h"
 #include "game/rules/battle_state.h"
+#include "game/rules/tile_code_table.h"
 #include "game/shell/byte_cursor.h"
 #include "game/shell/fault_latch.h"
 #include "game/shell/game_records.h"
@@ -180,11 +181,6 @@ void port_native_startup_reset()
     startup_loaded = false;
 }
 
-int port_missing_TileCodeTable_Load()
-{
-    return port_missing_reached("TileCodeTable_Load");
-}
-
 int port_missing_Save_FindNewestRecord()
 {
     return port_missing_reached("Save_FindNewestRecord");
@@ -338,8 +334,7 @@ int MainMenu_Prepare()
     data_027c0280 = gfx;
 
     MainMenu_SetUnk0f_4(gPlayRecords[kPlayRecordsMenuSetting]);
-    // The battle art's tile-code files are not ported yet: the placeholder faults with the handheld name.
-    port_missing_TileCodeTable_Load();
+    TileCodeTable_Load();
     std::memset(data_022a7fac, 0, sizeof(data_022a7fac));
 
     for (uint32_t profile = 0; profile < 3; ++profile) {

@@ -3,6 +3,7 @@
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
 #include "game/shell/native_map_catalog.h"
+#include "game/shell/native_startup.h"
 #include "rules_fixture.h"
 
 #include <cstring>
@@ -317,6 +318,20 @@ TEST_F(MapLoadTest, Map248IsACampaignWithItsOwnTileCodes)
     expect_map(state(), map.width, map.height, map.seed);
     EXPECT_EQ(Campaign_IsHardMode(), 1);
     EXPECT_EQ(CoExp_IsSpecialMission(), 0);
+}
+
+// The main-menu preparation of the startup scripts loads the default tile-code table into the current state,
+// after marking both fronts as out of battle (so map 248's second table is never taken there).
+TEST_F(MapLoadTest, MainMenuPreparationLoadsTheDefaultTileCodes)
+{
+    ASSERT_EQ(prepare_map(248, 0), 0) << fault();
+    std::memset(state().tile_codes_ptr, 0, kTileCodeCount);
+
+    MainMenu_Prepare();
+    EXPECT_EQ(fault(), "");
+    EXPECT_EQ(state().rules.game_kind, kGameKindNoBattle);
+    for (uint32_t code = 0; code < kTileCodeCount; ++code)
+        ASSERT_EQ(state().tile_codes_ptr[code], kit::catalog_tile_attribute(code)) << "code " << code;
 }
 
 // The hard campaign: the hard map and list where the row has them (the normal map otherwise, and no units

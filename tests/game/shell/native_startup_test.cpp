@@ -477,7 +477,8 @@ TEST_F(StartupFunctionTest, MainMenuPreparationMarksNoBattleAndFillsTheMayContin
     EXPECT_EQ(data_027c027c, context);
     EXPECT_EQ(data_027c0280, gfx);
     EXPECT_EQ(data_0229c720[15], 0xB7);
-    EXPECT_EQ(fault(), "TileCodeTable_Load");
+    // No ROM tree here: the tile-code table is really loaded and its file is missing.
+    EXPECT_EQ(fault(), "asset file could not be opened");
     const uint8_t want[kSaveRecordIds] = { 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0 };
     for (uint32_t record = 0; record < kSaveRecordIds; ++record)
         EXPECT_EQ(data_022a7fac[record], want[record]) << record;
