@@ -1,6 +1,7 @@
 #include "tools/fixture_kit/lz77_writer.h"
 
 #include "platform/fs.h"
+#include "tools/fixture_kit/sample_random.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,20 +20,6 @@ constexpr uint32_t kWindow = 4096;
 // How many earlier places with the same three bytes the compressor tries per position.
 constexpr uint32_t kChainDepth = 256;
 constexpr uint32_t kHashBits = 14;
-
-// splitmix64: a small generator whose sequence is the same on every platform.
-struct SampleRandom {
-    uint64_t state;
-    uint64_t next()
-    {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    // 0..bound-1
-    uint32_t below(uint32_t bound) { return static_cast<uint32_t>(next() % bound); }
-};
 
 uint32_t hash3(const Bytes& data, size_t at)
 {
