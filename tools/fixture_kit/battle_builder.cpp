@@ -6,6 +6,7 @@
 #include "game/shell/native_presentation.h"
 #include "game/shell/screen_context.h"
 #include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/draw_art.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -311,6 +312,7 @@ Bytes RulesDataFiles::field_payload() const
     for (const int16_t(&offset)[2] : kUnloadOffsets)
         unload.i16(offset[0]).i16(offset[1]);
     FieldBuilder::put(payload, "data_021684e8", unload.take());
+    FieldBuilder::put(payload, "gSineTable", sine_table_bytes());
     weather.put_fields(payload);
     return payload;
 }

@@ -149,7 +149,8 @@ struct RulesDataFiles {
     uint32_t map2_name = 0;
 
     // field_v3.bin with the rules tables (vision masks, tile-code file names, property tables, owned-property
-    // codes, camera preset 0 and the camera's stored vectors, the unload offsets) and the weather overlay's tables.
+    // codes, camera preset 0 and the camera's stored vectors, the unload offsets, the kit's sine table) and the
+    // weather overlay's tables.
     Bytes field_payload() const;
     // Writes the whole prepared data folder (every file of the presentation chain, the map catalog and the
     // campaign events, the two tile-code tables and the weather overlay files of the ROM tree) and pins the digests;

@@ -1,0 +1,100 @@
+#include "game/front/front_quad_interim.h"
+
+#include "game/shell/fault_latch.h"
+
+namespace {
+
+// Screen size and the centre that quad coordinates are relative to.
+constexpr int32_t kScreenWidth = 256;
+constexpr int32_t kScreenHeight = 192;
+constexpr int32_t kCentreColumn = 128;
+constexpr int32_t kCentreRow = 96;
+// Colours of a palette.
+constexpr uint32_t kPaletteColours = 16;
+
+// The render target of the running pass, or nullptr outside one.
+uint32_t* target_pixels = nullptr;
+// The label texture and its size.
+const uint8_t* target_labels = nullptr;
+uint64_t target_labels_size = 0;
+// The palettes and their size.
+const uint8_t* target_palettes = nullptr;
+uint64_t target_palettes_size = 0;
+// Set when a quad is refused during the pass.
+int quad_failed = 0;
+
+// A BGR555 colour as 0xAARRGGBB, each 5-bit channel c widened to c x 255 / 31, alpha 255.
+uint32_t widen(uint16_t colour)
+{
+    const uint32_t red = (colour & 31u) * 255u / 31u;
+    const uint32_t green = ((colour >> 5) & 31u) * 255u / 31u;
+    const uint32_t blue = ((colour >> 10) & 31u) * 255u / 31u;
+    return 0xFF000000u | (red << 16) | (green << 8) | blue;
+}
+
+int refuse()
+{
+    quad_failed = 1;
+    return -1;
+}
+
+} // namespace
+
+void port_front_quad_target(uint32_t* pixels, const uint8_t* labels, uint64_t labels_size, const uint8_t* palettes,
+                            uint64_t palettes_size)
+{
+    target_pixels = pixels;
+    target_labels = pixels != nullptr ? labels : nullptr;
+    target_labels_size = target_labels != nullptr ? labels_size : 0;
+    target_palettes = pixels != nullptr ? palettes : nullptr;
+    target_palettes_size = target_palettes != nullptr ? palettes_size : 0;
+    quad_failed = 0;
+}
+
+int port_front_quad_failed()
+{
+    return quad_failed;
+}
+
+int Gx_DrawTexturedQuadFormat(int32_t x, int32_t y, int32_t /*z*/, uint32_t width_code, uint32_t height_code,
+                              uint32_t format, uint32_t texture_offset, uint32_t palette_offset, uint32_t mirror_x,
+                              uint32_t mirror_y)
+{
+    if (target_pixels == nullptr) {
+        port_task_fault("menu quad outside native render pass");
+        return -1;
+    }
+    if (format != kMenuQuadFormat4Bit || width_code > kMenuQuadMaxSizeCode || height_code > kMenuQuadMaxSizeCode
+        || palette_offset > kMenuPaletteMaxOffset || palette_offset % kMenuPaletteBytes != 0)
+        return refuse();
+    const uint32_t width = 8u << width_code;
+    const uint32_t height = 8u << height_code;
+    const uint64_t texel_end = static_cast<uint64_t>(texture_offset) + width * height / 2;
+    if (texel_end > kMenuLabelBytes || texel_end > target_labels_size
+        || static_cast<uint64_t>(palette_offset) + kMenuPaletteBytes > target_palettes_size)
+        return refuse();
+
+    uint32_t colours[kPaletteColours];
+    for (uint32_t index = 0; index < kPaletteColours; ++index) {
+        const uint8_t* entry = target_palettes + palette_offset + index * 2;
+        colours[index] = widen(static_cast<uint16_t>(entry[0] | (entry[1] << 8)));
+    }
+    const uint8_t* texels = target_labels + texture_offset;
+    for (uint32_t row = 0; row < height; ++row) {
+        const int64_t screen_row = static_cast<int64_t>(y) + row + kCentreRow;
+        if (screen_row < 0 || screen_row >= kScreenHeight)
+            continue;
+        const uint32_t source_row = mirror_y != 0 ? height - 1 - row : row;
+        for (uint32_t column = 0; column < width; ++column) {
+            const int64_t screen_column = static_cast<int64_t>(x) + column + kCentreColumn;
+            if (screen_column < 0 || screen_column >= kScreenWidth)
+                continue;
+            const uint32_t source_column = mirror_x != 0 ? width - 1 - column : column;
+            const uint32_t texel = source_row * width + source_column;
+            const uint32_t index = (texels[texel / 2] >> (texel % 2 == 0 ? 0 : 4)) & 15u;
+            if (index != 0)
+                target_pixels[screen_row * kScreenWidth + screen_column] = colours[index];
+        }
+    }
+    return 0;
+}
