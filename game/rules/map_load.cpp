@@ -28,8 +28,6 @@
 using namespace rules;
 
 uint8_t* data_0229eadc = nullptr;
-MapCamera data_022a7d5c;
-int32_t gCameraPresetIndex = 0;
 
 namespace {
 

@@ -6,8 +6,8 @@
 // up to 1,023); data that breaks them faults (port_task_fault) and is not written.
 #pragma once
 
+#include "game/battle_view/map_camera.h"
 #include "game/rules/battle_state.h"
-#include "game/rules/map_camera.h"
 
 #include <cstdint>
 

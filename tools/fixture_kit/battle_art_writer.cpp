@@ -4,6 +4,7 @@
 #include "tools/fixture_kit/fuzz_seeds.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <stdexcept>
@@ -300,6 +301,28 @@ FieldBuilder& FieldBuilder::camera_preset(uint32_t index, int32_t x, int32_t y, 
     payload_[at + 18] = width;
     payload_[at + 19] = height;
     return *this;
+}
+
+FieldBuilder& FieldBuilder::camera_tables()
+{
+    put(payload_, "data_0214d4c4", sine_cosine_table());
+    for (uint32_t index = 0; index < 5; ++index) {
+        const CameraPresetValues& p = kCameraPresetValues[index];
+        camera_preset(index, p.x, p.y, p.z, p.angle_x, p.angle_y, p.angle_z, p.width, p.height);
+    }
+    return *this;
+}
+
+Bytes sine_cosine_table()
+{
+    const double kPi = std::acos(-1.0);
+    ByteWriter w;
+    for (int32_t index = 0; index < 4096; ++index) {
+        const double angle = 2.0 * kPi * index / 4096.0;
+        w.i16(static_cast<int32_t>(std::lround(4096.0 * std::sin(angle))));
+        w.i16(static_cast<int32_t>(std::lround(4096.0 * std::cos(angle))));
+    }
+    return w.take();
 }
 
 Bytes FieldBuilder::bytes(const ContainerDamage& damage) const

@@ -1,0 +1,121 @@
+// Shared set-up of the camera and projection tests: the kit's battle art with the camera tables (the sine/cosine
+// table and five invented presets) written into a temporary folder and loaded through the game's loader, and a fresh
+// task runtime with both fronts prepared, the camera and projection modules reset before every test.
+#pragma once
+
+#include "game/battle_view/map_camera.h"
+#include "game/battle_view/projection.h"
+#include "game/rules/battle_state.h"
+#include "game/shell/fault_latch.h"
+#include "game/shell/native_battle_art.h"
+#include "game/shell/screen_context.h"
+#include "game/shell/task_runtime.h"
+#include "game/sound/audio_sink.h"
+#include "game/sound/unit_audio_interim.h"
+#include "tools/fixture_kit/battle_art_writer.h"
+#include "tools/fixture_kit/prepared_folder.h"
+#include "tools/fixture_kit/temp_dir.h"
+
+#include <cmath>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace camera_test {
+
+// Names each case of a table after its `name` field.
+struct CaseName {
+    template <class Case> std::string operator()(const ::testing::TestParamInfo<Case>& info) const
+    {
+        return info.param.name;
+    }
+};
+
+// floor(value / 4096): the arithmetic shift of the fixed-point products, written as a division.
+inline int64_t floor4096(int64_t value)
+{
+    int64_t quotient = value / 4096;
+    if (value % 4096 != 0 && value < 0)
+        --quotient;
+    return quotient;
+}
+
+// The kit's sine and cosine of an angle (the pair angle >> 4 of its table).
+inline void kit_sin_cos(uint16_t angle, int32_t* sine, int32_t* cosine)
+{
+    static const kit::Bytes table = kit::sine_cosine_table();
+    const size_t at = 4u * (angle >> 4);
+    *sine = static_cast<int16_t>(table[at] | table[at + 1] << 8);
+    *cosine = static_cast<int16_t>(table[at + 2] | table[at + 3] << 8);
+}
+
+// The sounds played through the sound sink, in order.
+inline std::vector<int32_t>& sounds()
+{
+    static std::vector<int32_t> played;
+    return played;
+}
+inline void record_sound(int32_t value, int32_t kind)
+{
+    if (kind == kSoundRequestEffect)
+        sounds().push_back(value);
+}
+
+template <class Base = ::testing::Test> class Fixture : public Base {
+protected:
+    void SetUp() override
+    {
+        port_native_battle_art_reset();
+        kit::BattleArtFiles files;
+        files.field.camera_tables();
+        ASSERT_TRUE(files.write(folder_));
+        testing::internal::CaptureStderr();
+        const int loaded = port_native_battle_art_load();
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(loaded, 1) << err;
+        runtime_ = std::make_unique<TaskRuntime>();
+        port_task_init(runtime_.get());
+        port_event_prepare();
+        data_022a7d5c = MapCamera {};
+        Projection_Reset();
+        sounds().clear();
+        port_audio_set_sink(record_sound);
+    }
+    void TearDown() override
+    {
+        port_audio_set_sink(nullptr);
+        data_022a7d5c = MapCamera {};
+        Projection_Reset();
+        port_native_battle_art_reset();
+        port_fault_set_current(nullptr);
+        data_027c027c = nullptr;
+        data_027c0280 = nullptr;
+        data_027c0284 = 0;
+        data_027c0288[0] = data_027c0288[1] = nullptr;
+    }
+
+    BattleState& state() { return *port_current_battle(); }
+    MapHeader& map() { return *state().map_header_ptr; }
+    // A map of w x h cells with the scroll at (x, y) pixels and the cursor on cell (cx, cy).
+    void place(int32_t w, int32_t h, int32_t x, int32_t y, int32_t cx, int32_t cy)
+    {
+        map().width = static_cast<uint16_t>(w);
+        map().height = static_cast<uint16_t>(h);
+        map().scroll_x = static_cast<int16_t>(x);
+        map().scroll_y = static_cast<int16_t>(y);
+        map().scroll_direction = 0;
+        state().cursor_x = static_cast<int16_t>(cx);
+        state().cursor_y = static_cast<int16_t>(cy);
+        state().cursor_pixel_x = static_cast<int16_t>(cx * 16);
+        state().cursor_pixel_y = static_cast<int16_t>(cy * 16);
+    }
+
+    kit::TempDir dir_ { "camera" };
+    kit::PreparedFolder folder_ { dir_.path() };
+    kit::ScopedEnv env_ { "KEST_DATA", folder_.native_dir().c_str() };
+    std::unique_ptr<TaskRuntime> runtime_;
+};
+
+} // namespace camera_test
