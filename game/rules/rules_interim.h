@@ -6,6 +6,7 @@
 
 #include "game/rules/co_modifiers.h"
 #include "game/rules/funds.h"
+#include "game/rules/map_objects.h"
 #include "game/rules/powers.h"
 #include "game/rules/victory.h"
 
@@ -22,14 +23,7 @@ void port_two_front_reset();
 
 // --- CO modifiers and skills: built (co_modifiers.h, powers.h) ------------------------------------------------------
 
-// --- Properties, deployment ------------------------------------------------------------------------------------
-
-// Rebuilds the site list and the site-index layer of the current front; for now both are left empty (the list
-// holds only its end entry, every cell is "not a site").
-void func_020c4448();
-// 0 unless the attribute's owner is the current player; a city (kind 6) gives 1 with skill 2, or in power state
-// 2 with skill 74; other kinds give Ov000_gGroundDeployTerrain of the kind.
-int DeployCity(uint32_t attribute);
+// --- Properties, deployment: built (map_objects.h) ------------------------------------------------------------
 
 // --- Battle view ----------------------------------------------------------------------------------------------
 

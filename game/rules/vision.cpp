@@ -1,6 +1,7 @@
 #include "game/rules/vision.h"
 
 #include "game/rules/map_load.h"
+#include "game/rules/map_objects.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_interim.h"
 #include "game/rules/units.h"
@@ -40,11 +41,6 @@ constexpr uint32_t kSkillVisionPlus1 = 59;
 constexpr uint32_t kSkillVisionPlus2 = 60;
 // Entries of data_02139348 (i16 vision masks by controller kind).
 constexpr uint32_t kVisionMaskEntries = sizeof(data_02139348) / 2;
-// Map object shape fields.
-constexpr uint16_t kObjectWidthMask = 0x7;
-constexpr uint32_t kObjectHeightShift = 3;
-constexpr uint32_t kObjectKindShift = 6;
-constexpr uint16_t kObjectKindMask = 0xF;
 
 // The player (1..4) `step` places after `player`, wrapping after 4.
 uint32_t player_after(uint32_t player, uint32_t step)
@@ -282,10 +278,10 @@ void Map_RebuildVision()
     uint8_t* cells = grid_cells(state, state.vision_grid_a);
     for (uint32_t index = 0; index < kMapObjectSlots; ++index) {
         const MapObject& object = state.map_objects[index];
-        if (((object.shape >> kObjectKindShift) & kObjectKindMask) == 0)
+        if (MapObject_Kind(object) == kObjectNone)
             break;
-        uint32_t width = object.shape & kObjectWidthMask;
-        uint32_t height = (object.shape >> kObjectHeightShift) & kObjectWidthMask;
+        uint32_t width = MapObject_Width(object);
+        uint32_t height = MapObject_Height(object);
         for (uint32_t y = object.y; y < object.y + height && y < header.height; ++y)
             for (uint32_t x = object.x; x < object.x + width && x < header.width; ++x) {
                 uint8_t& count = cells[state.map_grid_ptr->row_starts[y] + x];

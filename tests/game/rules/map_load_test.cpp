@@ -603,7 +603,14 @@ TEST_F(MapLoadTest, DesignCellsWithinTheGridAreApplied)
     EXPECT_EQ(state().map_grid_ptr->tile_codes[41], 72);
     EXPECT_EQ(unit(1).type, 0) << "the unit table is cleared";
     EXPECT_EQ(state().sites_ptr, state().sites);
-    EXPECT_EQ(state().sites_ptr[0].kind, 0xFF);
+    // The site lists are rebuilt: 91 of the 1280 cities and the headquarters, row by row.
+    EXPECT_EQ(state().sites_ptr[0].kind, kit::kCity);
+    EXPECT_EQ(state().sites_ptr[41].kind, kit::kHq);
+    EXPECT_EQ(state().sites_ptr[41].x, 1);
+    EXPECT_EQ(state().sites_ptr[41].y, 1);
+    EXPECT_EQ(state().map_grid_ptr->site_index[41], 41);
+    EXPECT_EQ(state().sites_ptr[91].kind, 0xFF);
+    EXPECT_EQ(state().players_ptr[2].property_total, 1);
     EXPECT_EQ(port_battle_is_design(), 1);
     ASSERT_EQ(port_battle_prepare(1), 0);
     EXPECT_EQ(port_battle_is_design(), 0) << "every catalog preparation clears it";
