@@ -78,7 +78,7 @@ protected:
         runtime_ = std::make_unique<TaskRuntime>();
         port_task_init(runtime_.get());
         port_event_prepare();
-        data_022a7d5c = MapCamera {};
+        MapCamera_Reset();
         Projection_Reset();
         sounds().clear();
         port_audio_set_sink(record_sound);
@@ -86,7 +86,7 @@ protected:
     void TearDown() override
     {
         port_audio_set_sink(nullptr);
-        data_022a7d5c = MapCamera {};
+        MapCamera_Reset();
         Projection_Reset();
         port_native_battle_art_reset();
         port_fault_set_current(nullptr);
