@@ -335,6 +335,15 @@ TEST_F(MapCameraTest, DiagonalScrollsMoveTheMinorAxisProportionally)
     }
 }
 
+TEST_F(MapCameraTest, AZeroDistanceScrollEndsInOneFrame)
+{
+    place(40, 40, 48, 32, 0, 0);
+    const auto frames = run_scroll(map(), 48, 32, 48, 32);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames.back(), std::make_pair(48, 32));
+    EXPECT_EQ(port_camera_busy(), 0);
+}
+
 TEST_F(MapCameraTest, AScrollLongerThanTheTableStillLandsOnItsTarget)
 {
     place(200, 40, 0, 0, 0, 0);
