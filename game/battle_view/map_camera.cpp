@@ -81,19 +81,6 @@ constexpr int32_t kPanCellOffsetY = 3840;
 constexpr int32_t kRecapCentreX = 50;
 constexpr int32_t kRecapUnits = 100;
 
-int32_t wrap_add(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-int32_t wrap_sub(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-int32_t wrap_mul(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
-
 BattleState& state()
 {
     return *port_current_battle();
@@ -320,8 +307,8 @@ int32_t MapView_FindScroll(int32_t* x, int32_t* y, int32_t centre)
     BattleState& battle = state();
     battle.cursor_x = static_cast<int16_t>(*x);
     battle.cursor_y = static_cast<int16_t>(*y);
-    battle.cursor_pixel_x = static_cast<int16_t>(wrap_mul(*x, kCellPixels));
-    battle.cursor_pixel_y = static_cast<int16_t>(wrap_mul(*y, kCellPixels));
+    battle.cursor_pixel_x = static_cast<int16_t>(HwWrapMul(*x, kCellPixels));
+    battle.cursor_pixel_y = static_cast<int16_t>(HwWrapMul(*y, kCellPixels));
     const MapHeader& map = header();
     const int32_t w = map.width;
     const int32_t h = map.height;
@@ -446,7 +433,7 @@ void MapScroll_Step(ScrollMotion* motion)
         const int32_t t = major_delta < 0 ? -int32_t { motion->travelled } : int32_t { motion->travelled };
         const int32_t major = major_start + t;
         const int32_t slope = (minor_delta * 65536) / major_delta;
-        const int32_t minor = wrap_add(wrap_mul(minor_start, 65536), wrap_mul(t, slope)) / 65536;
+        const int32_t minor = HwWrapAdd(HwWrapMul(minor_start, 65536), HwWrapMul(t, slope)) / 65536;
         map.scroll_x = static_cast<int16_t>(major_x ? major : minor);
         map.scroll_y = static_cast<int16_t>(major_x ? minor : major);
     }
@@ -562,8 +549,8 @@ int32_t port_camera_pointer_blocked()
 void Camera_TileToWorld(int32_t out[3], int32_t x, int32_t y)
 {
     const CameraPreset& preset = active_preset();
-    out[0] = wrap_sub(wrap_add(wrap_mul(x, kWorldPerCell), preset.x), kPanCellOffsetX);
-    out[1] = wrap_add(wrap_sub(preset.y, wrap_mul(y, kWorldPerCell)), kPanCellOffsetY);
+    out[0] = HwWrapSub(HwWrapAdd(HwWrapMul(x, kWorldPerCell), preset.x), kPanCellOffsetX);
+    out[1] = HwWrapAdd(HwWrapSub(preset.y, HwWrapMul(y, kWorldPerCell)), kPanCellOffsetY);
     out[2] = 0;
 }
 
@@ -632,8 +619,8 @@ void Camera_SetFromMapScroll(MapCamera* camera)
 {
     const CameraPreset& preset = active_preset();
     const MapHeader& map = header();
-    Camera_Set(camera, wrap_sub(wrap_add(map.scroll_x * kWorldPerPixel, preset.x), kScrollEyeOffsetX),
-        wrap_sub(preset.y, map.scroll_y * kWorldPerPixel), preset.z, preset.angleX, preset.angleY, preset.angleZ);
+    Camera_Set(camera, HwWrapSub(HwWrapAdd(map.scroll_x * kWorldPerPixel, preset.x), kScrollEyeOffsetX),
+        HwWrapSub(preset.y, map.scroll_y * kWorldPerPixel), preset.z, preset.angleX, preset.angleY, preset.angleZ);
 }
 
 void port_camera_prepare(int32_t row)
@@ -655,9 +642,9 @@ void port_camera_prepare(int32_t row)
 void port_camera_prepare_recap(int32_t x, int32_t y, int32_t z)
 {
     const CameraPreset& preset = gCameraPresets[0];
-    Camera_Set(&data_022a7d5c, wrap_add(preset.x, wrap_mul(wrap_sub(x, kRecapCentreX), kWorldPerCell) / kRecapUnits),
-        wrap_add(preset.y, wrap_mul(y, kWorldPerCell) / kRecapUnits),
-        wrap_add(preset.z, wrap_mul(z, kWorldPerCell) / kRecapUnits), preset.angleX, preset.angleY, preset.angleZ);
+    Camera_Set(&data_022a7d5c, HwWrapAdd(preset.x, HwWrapMul(HwWrapSub(x, kRecapCentreX), kWorldPerCell) / kRecapUnits),
+        HwWrapAdd(preset.y, HwWrapMul(y, kWorldPerCell) / kRecapUnits),
+        HwWrapAdd(preset.z, HwWrapMul(z, kWorldPerCell) / kRecapUnits), preset.angleX, preset.angleY, preset.angleZ);
     rebuild_matrices();
 }
 

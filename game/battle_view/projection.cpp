@@ -1,6 +1,7 @@
 #include "game/battle_view/projection.h"
 
 #include "game/shell/byte_cursor.h"
+#include "game/shell/hw_math.h"
 #include "game/shell/native_battle_art.h"
 
 #include <cmath>
@@ -39,14 +40,6 @@ constexpr int32_t kWorldPerPixel = 32;
 int32_t low32(int64_t value)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
-}
-int32_t wrap_add(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-int32_t wrap_neg(int32_t a)
-{
-    return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
 }
 // A 64-bit sum of products, wrapping as the handheld's 64-bit accumulator does.
 int64_t dot(int32_t a0, int32_t b0, int32_t a1, int32_t b1, int32_t a2, int32_t b2, int32_t a3 = 0, int32_t b3 = 0)
@@ -218,7 +211,7 @@ void MTX_RotX43_(Mtx43& out, int32_t sine, int32_t cosine)
     MTX_Identity43(out);
     out[1][1] = cosine;
     out[1][2] = sine;
-    out[2][1] = wrap_neg(sine);
+    out[2][1] = HwWrapNeg(sine);
     out[2][2] = cosine;
 }
 
@@ -226,7 +219,7 @@ void MTX_RotY43_(Mtx43& out, int32_t sine, int32_t cosine)
 {
     MTX_Identity43(out);
     out[0][0] = cosine;
-    out[0][2] = wrap_neg(sine);
+    out[0][2] = HwWrapNeg(sine);
     out[2][0] = sine;
     out[2][2] = cosine;
 }
@@ -236,7 +229,7 @@ void Matrix_SetZTurn43FromSinCos(Mtx43& out, int32_t sine, int32_t cosine)
     MTX_Identity43(out);
     out[0][0] = cosine;
     out[0][1] = sine;
-    out[1][0] = wrap_neg(sine);
+    out[1][0] = HwWrapNeg(sine);
     out[1][1] = cosine;
 }
 
@@ -247,7 +240,7 @@ void MTX_Concat43(const Mtx43& a, const Mtx43& b, Mtx43& out)
         for (int column = 0; column < 3; ++column) {
             int32_t value
                 = low32(dot(a[row][0], b[0][column], a[row][1], b[1][column], a[row][2], b[2][column]) >> kFxShift);
-            result[row][column] = row == 3 ? wrap_add(value, b[3][column]) : value;
+            result[row][column] = row == 3 ? HwWrapAdd(value, b[3][column]) : value;
         }
     std::memcpy(out, result, sizeof(Mtx43));
 }
@@ -319,7 +312,7 @@ int32_t MTX_Inverse43(const Mtx43& in, Mtx43& out)
         return -1;
     std::memcpy(out, rotation, sizeof(Mtx33));
     for (int column = 0; column < 3; ++column)
-        out[3][column] = wrap_neg(
+        out[3][column] = HwWrapNeg(
             low32(dot(tx, rotation[0][column], ty, rotation[1][column], tz, rotation[2][column]) >> kFxShift));
     return 0;
 }
@@ -330,14 +323,14 @@ void Matrix_MoveAlongLocalAxes43(const Mtx43& in, Mtx43& out, int32_t x, int32_t
     std::memcpy(result, in, sizeof(Mtx43));
     for (int column = 0; column < 3; ++column)
         result[3][column]
-            = wrap_add(in[3][column], low32(dot(x, in[0][column], y, in[1][column], z, in[2][column]) >> kFxShift));
+            = HwWrapAdd(in[3][column], low32(dot(x, in[0][column], y, in[1][column], z, in[2][column]) >> kFxShift));
     std::memcpy(out, result, sizeof(Mtx43));
 }
 
 void VEC_MultAdd(int32_t scale, const Vec3& a, const Vec3& b, Vec3& out)
 {
     for (int axis = 0; axis < 3; ++axis)
-        out[axis] = wrap_add(fx_mul(scale, a[axis]), b[axis]);
+        out[axis] = HwWrapAdd(fx_mul(scale, a[axis]), b[axis]);
 }
 
 void MI_Copy36B(const void* source, void* destination)
@@ -359,13 +352,13 @@ void G3i_PerspectiveW_(int32_t sine, int32_t cosine, int32_t aspect, int32_t nea
     std::memset(out, 0, sizeof(Mtx44));
     out[0][0] = FX_Div(cotangent, aspect);
     out[1][1] = cotangent;
-    out[2][3] = wrap_neg(scale_w);
-    FX_InvAsync(wrap_add(near_plane, wrap_neg(far_plane)));
+    out[2][3] = HwWrapNeg(scale_w);
+    FX_InvAsync(HwWrapAdd(near_plane, HwWrapNeg(far_plane)));
     int64_t q = Divider_WaitRawQuotient64();
     if (scale_w != kOne)
         q = wrap_mul64(q, scale_w) >> kFxShift;
     constexpr uint64_t kHalf = uint64_t { 1 } << 31;
-    const int64_t sum = wrap_add(near_plane, far_plane);
+    const int64_t sum = HwWrapAdd(near_plane, far_plane);
     const int64_t twice_product = (wrap_mul64(2 * int64_t { near_plane }, far_plane) + kNearestFx) >> kFxShift;
     out[2][2] = low32(static_cast<int64_t>(static_cast<uint64_t>(wrap_mul64(sum, q)) + kHalf) >> 32);
     out[3][2] = low32(static_cast<int64_t>(static_cast<uint64_t>(wrap_mul64(twice_product, q)) + kHalf) >> 32);
@@ -396,7 +389,7 @@ void Camera_UpdateViewMatrix(MapCamera* camera)
     Matrix_SetZTurn43FromSinCos(turn, sine, cosine);
     MTX_Concat43(camera->view, turn, camera->view);
     Matrix_MoveAlongLocalAxes43(
-        camera->view, camera->view, wrap_neg(camera->eye_x), wrap_neg(camera->eye_y), wrap_neg(camera->eye_z));
+        camera->view, camera->view, HwWrapNeg(camera->eye_x), HwWrapNeg(camera->eye_y), HwWrapNeg(camera->eye_z));
     Mtx33 rotation;
     MI_Copy36B(camera->view, rotation);
     // A singular rotation keeps the previous inverse.
@@ -447,20 +440,20 @@ void port_map_camera_point(float x, float y, int32_t* screen_x, int32_t* screen_
 void port_camera_quad(double x, double y, double width, double height, int32_t raise, ProjectedPoint out[4])
 {
     const int32_t base[3] = { truncate_i32(x * kWorldPerPixel),
-        wrap_add(truncate_i32(-y * kWorldPerPixel), raise != 0 ? kWorldPerPixel : 0), 0 };
+        HwWrapAdd(truncate_i32(-y * kWorldPerPixel), raise != 0 ? kWorldPerPixel : 0), 0 };
     const int32_t half_width = truncate_i32(16.0 * width);
     const int32_t tall = truncate_i32(32.0 * height);
     const int32_t corners[4][2] = {
-        { wrap_add(half_width,   4),   -4 },
-        { wrap_add(half_width,   4), tall },
-        {wrap_neg(half_width), tall    },
-        {wrap_neg(half_width),   -4    },
+        { HwWrapAdd(half_width,   4),   -4 },
+        { HwWrapAdd(half_width,   4), tall },
+        {HwWrapNeg(half_width), tall    },
+        {HwWrapNeg(half_width),   -4    },
     };
     const int32_t(&axes)[3][3] = data_022a7d5c.view_rotation_inverse;
     for (int corner = 0; corner < 4; ++corner) {
         int32_t point[3];
         for (int axis = 0; axis < 3; ++axis)
-            point[axis] = wrap_add(base[axis],
+            point[axis] = HwWrapAdd(base[axis],
                 low32(dot(corners[corner][0], axes[0][axis], corners[corner][1], axes[1][axis], 0, 0) >> kFxShift));
         project_world(point[0], point[1], point[2], &out[corner]);
     }

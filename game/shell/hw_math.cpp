@@ -4,28 +4,12 @@
 
 namespace {
 
-// Wrapping 32-bit signed arithmetic, done on unsigned values so that overflow is defined.
-int32_t wrap_add(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
-int32_t wrap_sub(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
-int32_t wrap_mul(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
-
 // value raised to the given small power, wrapping at 32 bits.
 int32_t wrap_pow(int32_t value, int exponent)
 {
     int32_t result = 1;
     for (int i = 0; i < exponent; ++i) {
-        result = wrap_mul(result, value);
+        result = HwWrapMul(result, value);
     }
     return result;
 }
@@ -79,8 +63,8 @@ int32_t Rng_Range(int32_t lo, int32_t hi)
 {
     // The generator value is below 2^30 + 1, so it is a non-negative signed number.
     const int32_t value = static_cast<int32_t>(Rng_NextMixed());
-    const int32_t span = wrap_add(wrap_sub(hi, lo), 1);
-    return wrap_add(lo, HwMod32(value, span));
+    const int32_t span = HwWrapAdd(HwWrapSub(hi, lo), 1);
+    return HwWrapAdd(lo, HwMod32(value, span));
 }
 
 int32_t Rng_RollTier(uint32_t a, uint32_t b, uint32_t c)
@@ -140,7 +124,7 @@ int32_t Math_Ease(int32_t kind, int32_t from, int32_t to, int32_t t, int32_t dur
     if (duration == 0) {
         return to;
     }
-    const int32_t span = wrap_sub(to, from);
+    const int32_t span = HwWrapSub(to, from);
     switch (kind) {
     case 0:
     case 1:
@@ -148,15 +132,15 @@ int32_t Math_Ease(int32_t kind, int32_t from, int32_t to, int32_t t, int32_t dur
     case 3: {
         // Ease-in of power kind + 1: from + f * t^n / d^n.
         const int power = kind + 1;
-        const int32_t numerator = wrap_mul(span, wrap_pow(t, power));
-        return wrap_add(from, HwDiv32(numerator, wrap_pow(duration, power)));
+        const int32_t numerator = HwWrapMul(span, wrap_pow(t, power));
+        return HwWrapAdd(from, HwDiv32(numerator, wrap_pow(duration, power)));
     }
     case 4:
     case 5: {
         // Ease-out of power kind - 2: to - f * (d - t)^n / d^n.
         const int power = kind - 2;
-        const int32_t numerator = wrap_mul(span, wrap_pow(wrap_sub(duration, t), power));
-        return wrap_sub(to, HwDiv32(numerator, wrap_pow(duration, power)));
+        const int32_t numerator = HwWrapMul(span, wrap_pow(HwWrapSub(duration, t), power));
+        return HwWrapSub(to, HwDiv32(numerator, wrap_pow(duration, power)));
     }
     default: return 0;
     }

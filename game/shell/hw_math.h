@@ -7,6 +7,27 @@
 
 #include <cstdint>
 
+// --- Wrapping arithmetic --------------------------------------------------------------------------------------
+
+// 32-bit signed arithmetic that wraps as the handheld's registers do, done on unsigned values so that overflow is
+// defined.
+inline int32_t HwWrapAdd(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t HwWrapSub(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+inline int32_t HwWrapMul(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+inline int32_t HwWrapNeg(int32_t a)
+{
+    return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
+}
+
 // --- Divider ---------------------------------------------------------------------------------------------------
 
 // a / b truncated toward zero, as the handheld's divider answers it: b = 0 gives -1 for a >= 0 and +1 for a < 0;
