@@ -52,11 +52,6 @@ int port_map_view_draw_other(uint32_t* pixels, uint32_t frame)
     return -1;
 }
 
-void port_map_camera_follow(int enabled)
-{
-    (void)enabled;
-}
-
 int port_map_camera_draw_current(uint32_t* pixels)
 {
     (void)pixels;
@@ -68,11 +63,6 @@ int port_map_camera_init()
 {
     port_task_fault("the battle map camera is not built yet");
     return -1;
-}
-
-int port_camera_busy()
-{
-    return 0;
 }
 
 void port_input_init()

@@ -30,12 +30,9 @@ int port_map_view_init();
 int port_map_view_init_pair();
 // The other front's map at its own scroll; 0 or -1.
 int port_map_view_draw_other(uint32_t* pixels, uint32_t frame);
-// Camera following of the map cursor; the lower-screen map; the camera of the current front (0 or -1); 1 while a
-// pan or smooth scroll runs.
-void port_map_camera_follow(int enabled);
+// The lower-screen map; the camera of the current front (0 or -1).
 int port_map_camera_draw_current(uint32_t* pixels);
 int port_map_camera_init();
-int port_camera_busy();
 
 // --- Battle input and command layer ----------------------------------------------------------------------------
 // Clears the key state and its repeat timing (Keypad_Init).

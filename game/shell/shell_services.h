@@ -207,10 +207,10 @@
     X(port_map_view_init, interim::port_map_view_init)                                                                 \
     X(port_map_view_init_pair, interim::port_map_view_init_pair)                                                       \
     X(port_map_view_draw_other, interim::port_map_view_draw_other)                                                     \
-    X(port_map_camera_follow, interim::port_map_camera_follow)                                                         \
+    X(port_map_camera_follow, ::port_map_camera_follow)                                                                \
     X(port_map_camera_draw_current, interim::port_map_camera_draw_current)                                             \
     X(port_map_camera_init, interim::port_map_camera_init)                                                             \
-    X(port_camera_busy, interim::port_camera_busy)                                                                     \
+    X(port_camera_busy, ::port_camera_busy)                                                                            \
     X(port_input_init, interim::port_input_init)                                                                       \
     X(port_battle_input, interim::port_battle_input)                                                                   \
     X(port_battle_input_ai, interim::port_battle_input_ai)                                                             \
