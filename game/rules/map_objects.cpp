@@ -67,11 +67,6 @@ constexpr uint32_t kPatternCount = 4;
 constexpr int16_t kPatternEnd = 127;
 constexpr size_t kPatternMaxOffsets = 64;
 
-BattleState& state_now()
-{
-    return battle();
-}
-
 // The index of an entry of the current list, or kMapObjectSlots for a pointer outside it.
 uint32_t entry_index(const BattleState& state, const MapObject* entry)
 {
@@ -92,7 +87,7 @@ bool covers(const MapObject& object, int32_t x, int32_t y)
 // The first covering object of a kind (any kind when kind_filter is false).
 MapObject* find_covering(int32_t x, int32_t y, bool kind_filter, uint32_t kind)
 {
-    BattleState& state = state_now();
+    BattleState& state = battle();
     for (MapObject& object : state.map_objects) {
         uint32_t object_kind = MapObject_Kind(object);
         if (object_kind == kObjectNone)
@@ -216,7 +211,7 @@ int32_t shot_origin(uint32_t kind, uint32_t direction, uint32_t field)
 
 MapObject* MapObject_Append(int32_t x, int32_t y, uint32_t width, uint32_t height, uint32_t kind, uint32_t hp)
 {
-    BattleState& state = state_now();
+    BattleState& state = battle();
     for (uint32_t index = 0; index < kObjectCapacity; ++index) {
         MapObject& object = state.map_objects[index];
         if (MapObject_Kind(object) != kObjectNone)
@@ -271,7 +266,7 @@ int32_t Map_AddBlackObeliskObject(int32_t x, int32_t y)
 
 void MapObject_Remove(MapObject* entry)
 {
-    BattleState& state = state_now();
+    BattleState& state = battle();
     uint32_t index = entry_index(state, entry);
     for (; index + 1 < kMapObjectSlots; ++index) {
         state.map_objects[index] = state.map_objects[index + 1];
@@ -374,7 +369,7 @@ int MapObject_GetTargetTile(const MapObject* entry, int32_t* x, int32_t* y)
 
 void MapObjects_TickCountdowns()
 {
-    BattleState& state = state_now();
+    BattleState& state = battle();
     uint32_t player = state.current_player;
     bool invader_turn = player <= kPlayerCount && state.players_ptr[player].army == kArmyInvader;
     for (MapObject& object : state.map_objects) {
@@ -405,7 +400,7 @@ void MapObjects_TickCountdowns()
 
 void Map_InitTileHp()
 {
-    BattleState& state = state_now();
+    BattleState& state = battle();
     const MapHeader& header = *state.map_header_ptr;
     for (uint32_t y = 0; y < header.height && y < kMapMaxSide; ++y)
         for (uint32_t x = 0; x < header.width; ++x) {
@@ -417,7 +412,7 @@ void Map_InitTileHp()
 
 void func_020c4448()
 {
-    BattleState& state = state_now();
+    BattleState& state = battle();
     MapGrid& grid = *state.map_grid_ptr;
     const MapHeader& header = *state.map_header_ptr;
     std::memset(grid.site_index, kSiteListEnd, sizeof(grid.site_index));
@@ -471,7 +466,7 @@ void func_020c4448()
 
 void Map_MarkCrystalObeliskRange()
 {
-    BattleState& state = state_now();
+    BattleState& state = battle();
     const MapHeader& header = *state.map_header_ptr;
     // Fixed: without a range map the marks go to the default layer rather than nowhere.
     if (header.height > 0 && state.range_rows[0] == nullptr)
@@ -503,7 +498,7 @@ void Map_MarkCrystalObeliskRange()
 
 void MapSiteList_RefreshTiles()
 {
-    BattleState& state = state_now();
+    BattleState& state = battle();
     for (TerrainEntry& entry : state.terrain_list) {
         if (entry.attribute == kTerrainListEnd)
             return;
@@ -574,7 +569,7 @@ int MapObject_MarkFireRange(const MapObject* entry, uint32_t value)
 
 void Unit_DamageAtTile(int32_t x, int32_t y, int32_t damage)
 {
-    BattleState& state = state_now();
+    BattleState& state = battle();
     UnitRecord* unit = unit_on(state, x, y);
     if (unit == nullptr || !affected(*unit) || damage < 1)
         return;
@@ -617,7 +612,7 @@ void Units_DamageAroundTile(int32_t x, int32_t y, int32_t damage, uint32_t patte
 
 void Unit_ParalyseAtTile(int32_t x, int32_t y, uint32_t player)
 {
-    BattleState& state = state_now();
+    BattleState& state = battle();
     UnitRecord* unit = unit_on(state, x, y);
     if (unit == nullptr || !affected(*unit))
         return;
@@ -628,7 +623,7 @@ void Unit_ParalyseAtTile(int32_t x, int32_t y, uint32_t player)
 
 void ObjectHealTask_RepairUnits(ObjectHealTask* task)
 {
-    BattleState& state = state_now();
+    BattleState& state = battle();
     for (;;) {
         int32_t x = task->x;
         int32_t y = task->y;
@@ -662,7 +657,7 @@ int32_t DamageFromSilos(uint32_t player, uint32_t slot)
 
 int32_t UnitType_GetAttackKind(uint32_t type)
 {
-    int32_t range = GetUnitMaxRange(state_now().current_player, type);
+    int32_t range = GetUnitMaxRange(battle().current_player, type);
     if (range > 1)
         return kAttackIndirect;
     if (range == 1)
@@ -681,7 +676,7 @@ int Unit_IsHarmless(const UnitRecord* unit)
 
 int Player_TeamHasNoInvader()
 {
-    const BattleState& state = state_now();
+    const BattleState& state = battle();
     uint32_t current = state.current_player;
     if (current > kPlayerCount)
         return 1;
@@ -696,7 +691,7 @@ int Player_TeamHasNoInvader()
 
 int DeployCity(uint32_t attribute)
 {
-    const BattleState& state = state_now();
+    const BattleState& state = battle();
     if (attribute_owner(attribute) != state.current_player || state.current_player > kPlayerCount)
         return 0;
     uint32_t kind = attribute_kind(attribute);
@@ -712,7 +707,7 @@ int DeployCity(uint32_t attribute)
 
 const MapEventRecord* MapScript_Get()
 {
-    const BattleState& state = state_now();
+    const BattleState& state = battle();
     if (state.rules.game_kind == kGameKindOther)
         return nullptr;
     const MapCatalogRow* row = MapHeader_Get(state.map_header_ptr->map_id);

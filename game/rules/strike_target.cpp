@@ -20,6 +20,9 @@ constexpr uint32_t kTypeFoot = 1;
 constexpr uint32_t kTypeHeavyFoot = 2;
 // HP at or below which a unit scores only a small constant (one shown HP).
 constexpr int32_t kLowHp = 10;
+// The small constants of the funds and HP scorers.
+constexpr int32_t kSmallFunds = 2;
+constexpr int32_t kSmallHp = 1;
 // The least net funds damage worth a strike of kind 0.
 constexpr int32_t kNetFundsFloor = 9000;
 // Strike kinds and their hit.
@@ -76,6 +79,21 @@ bool capturing(const UnitRecord* unit)
 int32_t own_weighted(int32_t own, int32_t enemy, int32_t weight)
 {
     return enemy == 0 ? kStrikeNoScore : sub32(enemy, mul32(weight, own));
+}
+
+// The funds and HP scorers: 0 for type 26; `small` for a unit at 10 HP or less and for an unarmed enemy; else
+// weight x the HP removed, halved for an own unarmed unit.
+int32_t weighted_damage(const UnitRecord* unit, int32_t hit, uint32_t enemy, int32_t small, int32_t weight)
+{
+    if (unit->type == kTypeSpecial)
+        return 0;
+    if (static_cast<int32_t>(unit_hp(*unit)) <= kLowHp)
+        return small;
+    bool unarmed = UnitType_GetAttackKind(unit->type) == kAttackUnarmed;
+    if (enemy != 0 && unarmed)
+        return small;
+    int32_t score = mul32(weight, strike_loss(unit, hit));
+    return enemy == 0 && unarmed ? HwDiv32(score, 2) : score;
 }
 
 } // namespace
@@ -156,28 +174,12 @@ int32_t Strike_ScoreSite(uint32_t player, int32_t cx, int32_t cy, int32_t radius
 
 int32_t StrikeScore_FundsDamage(const UnitRecord* unit, int32_t hit, uint32_t enemy)
 {
-    if (unit->type == kTypeSpecial)
-        return 0;
-    if (static_cast<int32_t>(unit_hp(*unit)) <= kLowHp)
-        return 2;
-    bool unarmed = UnitType_GetAttackKind(unit->type) == kAttackUnarmed;
-    if (enemy != 0 && unarmed)
-        return 2;
-    int32_t score = mul32(UnitType_GetCostDiv10(unit->type), strike_loss(unit, hit));
-    return enemy == 0 && unarmed ? HwDiv32(score, 2) : score;
+    return weighted_damage(unit, hit, enemy, kSmallFunds, UnitType_GetCostDiv10(unit->type));
 }
 
 int32_t StrikeScore_HpDamage(const UnitRecord* unit, int32_t hit, uint32_t enemy)
 {
-    if (unit->type == kTypeSpecial)
-        return 0;
-    if (static_cast<int32_t>(unit_hp(*unit)) <= kLowHp)
-        return 1;
-    bool unarmed = UnitType_GetAttackKind(unit->type) == kAttackUnarmed;
-    if (enemy != 0 && unarmed)
-        return 1;
-    int32_t score = strike_loss(unit, hit);
-    return enemy == 0 && unarmed ? HwDiv32(score, 2) : score;
+    return weighted_damage(unit, hit, enemy, kSmallHp, 1);
 }
 
 int32_t StrikeScore_InfantryDamage(const UnitRecord* unit, int32_t hit, uint32_t enemy)
