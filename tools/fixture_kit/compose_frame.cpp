@@ -134,7 +134,11 @@ void random_layer(SampleRandom& random, ComposeFrame& frame, PortComposeLayer& l
     TileMap map(width, height);
     for (uint32_t row = 0; row < height; ++row) {
         for (uint32_t column = 0; column < width; ++column) {
-            map.set(column, row, map_entry(random.below(tileCount), random.one_in(2), random.one_in(2), random.below(16)));
+            // One draw a statement: the order of a call's arguments is not fixed.
+            const uint32_t tile = random.below(tileCount);
+            const bool hflip = random.one_in(2);
+            const bool vflip = random.one_in(2);
+            map.set(column, row, map_entry(tile, hflip, vflip, random.below(16)));
         }
     }
     const Bytes& mapBytes = frame.keep(map.bytes());
@@ -161,8 +165,8 @@ PortComposeSprite random_sprite(SampleRandom& random, ComposeFrame& frame, const
     const bool anywhere = random.one_in(8);
     sprite.x = anywhere ? random.between(-512, 511) : random.between(-72, 263);
     sprite.y = anywhere ? random.between(-256, 255) : random.between(-72, 199);
-    const Bytes& tiles = frame.keep(random_depth_tiles(random, sprite.bpp, random_picture(random, sprite.width, sprite.height),
-                                                       sprite.stride));
+    const Picture picture = random_picture(random, sprite.width, sprite.height);
+    const Bytes& tiles = frame.keep(random_depth_tiles(random, sprite.bpp, picture, sprite.stride));
     sprite.tiles = tiles.data();
     sprite.tiles_size = tiles.size();
     sprite.palette = palette_bytes.data();
