@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #if defined(__SSE2__)
@@ -41,18 +42,33 @@ constexpr uint32_t kSpriteMinSide = 8;
 constexpr uint32_t kSpriteMaxSide = 64;
 constexpr uint32_t kSpriteMaxStride = 32;
 constexpr uint32_t kMaxBank = 15;
+constexpr uint32_t kAllBanks = (1u << (kMaxBank + 1)) - 1;
 constexpr uint32_t kMaxPriority = 3;
 // Table values that are not colours (every drawn colour has alpha 0xFF, so they never collide with one).
 constexpr uint32_t kTransparent = 0;
 constexpr uint32_t kMissingColour = 1; // a colour index whose palette entry lies beyond the palette
 constexpr uint32_t kMissingTile = 2;   // a pixel of a tile that lies beyond the tile data
-// Tiles across one screen row at any fine scroll, and the pixels they cover.
+// Tiles across one screen row at any fine scroll.
 constexpr uint32_t kLineTiles = kTiledBgWidth / 8 + 1;
-constexpr uint32_t kLineLength = kLineTiles * 8;
 
 uint32_t read_u16le(const uint8_t* bytes)
 {
     return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8;
+}
+
+// Little-endian loads of 4 and 8 bytes (a single load on the little-endian machines the port runs on).
+uint32_t read_u32le(const uint8_t* bytes)
+{
+    uint32_t value;
+    std::memcpy(&value, bytes, sizeof(value));
+    return std::endian::native == std::endian::little ? value : __builtin_bswap32(value);
+}
+
+uint64_t read_u64le(const uint8_t* bytes)
+{
+    uint64_t value;
+    std::memcpy(&value, bytes, sizeof(value));
+    return std::endian::native == std::endian::little ? value : __builtin_bswap64(value);
 }
 
 // BGR555 to 0xAARRGGBB, each channel c widened to (c << 3) | (c >> 2).
@@ -107,59 +123,40 @@ uint32_t row_index(const uint8_t* row, uint32_t column)
     }
 }
 
-// The byte order reversed (a single instruction with GCC and Clang).
-uint32_t byte_swap(uint32_t value)
-{
-    return __builtin_bswap32(value);
-}
-
-// Decodes one 8-pixel tile row through a colour table into out[0..7], mirrored when hflip is set.
-template <uint32_t Bpp>
-void decode_tile_row(const uint8_t* row, bool hflip, const uint32_t* colours, uint32_t* out)
-{
-    if constexpr (Bpp == 8) {
-        if (hflip) {
-            for (uint32_t i = 0; i < 8; ++i) {
-                out[i] = colours[row[7 - i]];
-            }
-        } else {
-            for (uint32_t i = 0; i < 8; ++i) {
-                out[i] = colours[row[i]];
-            }
-        }
-    } else {
-        // Pixel i in nibble i; mirrored, the byte order reverses and the two nibbles of each byte swap.
-        uint32_t bits = static_cast<uint32_t>(row[0]) | static_cast<uint32_t>(row[1]) << 8
-                        | static_cast<uint32_t>(row[2]) << 16 | static_cast<uint32_t>(row[3]) << 24;
-        if (hflip) {
-            bits = byte_swap(bits);
-            bits = (bits >> 4 & 0x0F0F0F0Fu) | (bits & 0x0F0F0F0Fu) << 4;
-        }
-        for (uint32_t i = 0; i < 8; ++i) {
-            out[i] = colours[(bits >> (4 * i)) & 15];
-        }
-    }
-}
-
-// For 4-bit layers: the colours of both pixels of a tile byte through one bank, the left (low nibble) pixel in
-// the low half. Each bank is built when a tile first uses it.
+// For 4-bit tiles: the colours of both pixels of a tile byte through one bank, the left (low nibble) pixel in the
+// low half. Each bank is built when a tile first uses it.
 class PairTables {
 public:
     const uint64_t* bank(uint32_t bank, const ColourTables& tables)
     {
         if ((built_ >> bank & 1) == 0) {
-            const uint32_t* colours = tables.depth4 + bank * kBankColours;
-            for (uint32_t byte = 0; byte < 256; ++byte) {
-                pairs_[bank][byte] = colours[byte & 15] | static_cast<uint64_t>(colours[byte >> 4]) << 32;
-            }
-            built_ |= 1u << bank;
+            build(bank, tables);
         }
-        return pairs_[bank];
+        return pairs_.get() + bank * kBytePairs;
     }
 
 private:
-    uint32_t built_ = 0; // bit b: bank b is built
-    uint64_t pairs_[kMaxBank + 1][256];
+    static constexpr uint32_t kBytePairs = 256; // one pair per byte value
+
+    // Out of line: it runs once per bank and palette, the lookups around it for every tile.
+    __attribute__((noinline)) void build(uint32_t bank, const ColourTables& tables)
+    {
+        if (!pairs_) {
+            pairs_ = std::make_unique_for_overwrite<uint64_t[]>((kMaxBank + 1) * kBytePairs);
+        }
+        const uint32_t* colours = tables.depth4 + bank * kBankColours;
+        uint64_t* pairs = pairs_.get() + bank * kBytePairs;
+        for (uint32_t right = 0; right < kBankColours; ++right) {
+            const uint64_t high = static_cast<uint64_t>(colours[right]) << 32;
+            for (uint32_t left = 0; left < kBankColours; ++left) {
+                pairs[right * kBankColours + left] = colours[left] | high;
+            }
+        }
+        built_ |= 1u << bank;
+    }
+
+    uint32_t built_ = 0;                // bit b: bank b is built
+    std::unique_ptr<uint64_t[]> pairs_; // the banks one after the other, allocated with the first
 };
 
 // A palette converted once per call, shared by the sprites or layers that use it.
@@ -172,37 +169,100 @@ struct ConvertedPalette {
     const void* palette;
     uint64_t size;
     ColourTables colours;
-};
-
-// A layer palette also keeps the pair tables of its 4-bit layers, filled while decoding.
-struct LayerPalette : ConvertedPalette {
-    using ConvertedPalette::ConvertedPalette;
-    PairTables pairs;
+    PairTables pairs; // of its 4-bit banks, built as they are used
 };
 
 // The palettes converted in one call, found again by address and size. When all slots are taken the oldest one
-// is converted anew.
-template <typename Entry, uint32_t Slots>
+// that is not kept is converted anew; a palette asked for with `keep` stays for the rest of the call.
+template <uint32_t Slots>
 class PaletteCache {
 public:
-    Entry& get(const void* palette, uint64_t palette_size)
+    ConvertedPalette& get(const void* palette, uint64_t palette_size, bool keep = false)
     {
         for (uint32_t i = 0; i < used_; ++i) {
             if (slots_[i]->palette == palette && slots_[i]->size == palette_size) {
+                kept_ |= keep ? 1u << i : 0;
                 return *slots_[i];
             }
         }
-        std::optional<Entry>& slot = slots_[next_];
+        while (kept_ >> next_ & 1) {
+            next_ = (next_ + 1) % Slots;
+        }
+        const uint32_t slot = next_;
         next_ = (next_ + 1) % Slots;
         used_ = std::min(used_ + 1, Slots);
-        return slot.emplace(palette, palette_size);
+        kept_ |= keep ? 1u << slot : 0;
+        return slots_[slot].emplace(palette, palette_size);
     }
 
 private:
-    std::optional<Entry> slots_[Slots];
+    std::optional<ConvertedPalette> slots_[Slots];
     uint32_t used_ = 0; // slots filled
     uint32_t next_ = 0; // slot converted next
+    uint32_t kept_ = 0; // bit i: slot i is kept
 };
+
+// How the colours of one tile are looked up: the 8-bit colour table (uint32_t per index) of an 8-bit tile, or the
+// pair table (uint64_t per byte) of a 4-bit tile's bank. One pointer, so that it travels in a register.
+using TileColours = const void*;
+
+template <uint32_t Bpp>
+TileColours tile_colours(uint32_t bank, ConvertedPalette& palette)
+{
+    if constexpr (Bpp == 8) {
+        return palette.colours.depth8;
+    } else {
+        return palette.pairs.bank(bank, palette.colours);
+    }
+}
+
+// The colours of one tile row in screen order, two to a pair: pixel 2j in the low half of pairs[j], pixel 2j + 1
+// in its high half (the order of the pixels in memory).
+struct TileRowColours {
+    uint64_t pairs[4];
+};
+
+// Writes the colours of a tile row to out[0..7], a pair at a time: copied whole, the pairs would go through memory
+// and the wide load of them would wait for the narrow stores.
+void store_tile_row(const TileRowColours& row, uint32_t* out)
+{
+    for (uint32_t j = 0; j < 4; ++j) {
+        std::memcpy(out + 2 * j, &row.pairs[j], sizeof(row.pairs[j]));
+    }
+}
+
+// True when every pixel of a tile row is transparent (index 0).
+template <uint32_t Bpp>
+bool row_transparent(const uint8_t* row)
+{
+    return (Bpp == 8 ? read_u64le(row) : read_u32le(row)) == 0;
+}
+
+// Decodes one tile row, mirrored when hflip is 1. No branch depends on the flip, which varies from tile to tile.
+template <uint32_t Bpp>
+TileRowColours tile_row_colours(const uint8_t* row, uint32_t hflip, TileColours lookup)
+{
+    TileRowColours out;
+    if constexpr (Bpp == 8) {
+        const auto* colours = static_cast<const uint32_t*>(lookup);
+        uint64_t indices = read_u64le(row);
+        indices = hflip != 0 ? __builtin_bswap64(indices) : indices;
+        for (uint32_t j = 0; j < 4; ++j) {
+            out.pairs[j] = colours[(indices >> (16 * j)) & 0xFF]
+                           | static_cast<uint64_t>(colours[(indices >> (16 * j + 8)) & 0xFF]) << 32;
+        }
+    } else {
+        // Mirrored, the bytes come from the right and the two pixels of each pair change places.
+        const auto* pairs = static_cast<const uint64_t*>(lookup);
+        uint32_t bytes = read_u32le(row);
+        bytes = hflip != 0 ? __builtin_bswap32(bytes) : bytes;
+        const int turn = static_cast<int>(hflip * 32);
+        for (uint32_t j = 0; j < 4; ++j) {
+            out.pairs[j] = std::rotl(pairs[(bytes >> (8 * j)) & 0xFF], turn);
+        }
+    }
+    return out;
+}
 
 bool layer_shape_valid(const void* tiles, const void* map, uint64_t map_size, const void* palette, uint32_t bpp,
                        uint32_t width_tiles, uint32_t height_tiles)
@@ -219,67 +279,123 @@ bool layer_shape_valid(const void* tiles, const void* map, uint64_t map_size, co
     return map_size >= static_cast<uint64_t>(width_tiles) * height_tiles * 2;
 }
 
+// A screen row being composed front to back: screen pixel x at [kLinePad + x], 0 while nothing covers it. The
+// partly visible tiles at both ends spill into the padding, which holds kLineMargin so that it never counts as
+// empty.
+constexpr uint32_t kLinePad = 8;
+constexpr uint32_t kPaddedLine = kLinePad + kTiledBgWidth + kLinePad;
+constexpr uint32_t kLineMargin = kOpaque;
+
+// True when any of the 8 pixels at `pixels` is still empty.
+bool any_empty(const uint32_t* pixels)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i left = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels)), zero);
+    const __m128i right = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 4)), zero);
+    return _mm_movemask_epi8(_mm_or_si128(left, right)) != 0;
+#else
+    uint32_t empty = 0;
+    for (uint32_t i = 0; i < 8; ++i) {
+        empty |= pixels[i] == 0;
+    }
+    return empty != 0;
+#endif
+}
+
+// Writes the colours of a tile row into those of the 8 pixels at `pixels` that are still empty.
+void fill_empty(uint32_t* pixels, const TileRowColours& row)
+{
+#if defined(__SSE2__)
+    // The colours go straight into registers: stored and loaded again, they would wait for the stores.
+    const __m128i zero = _mm_setzero_si128();
+    for (uint32_t half = 0; half < 2; ++half) {
+        auto* at = reinterpret_cast<__m128i*>(pixels + 4 * half);
+        const __m128i old = _mm_loadu_si128(at);
+        const __m128i colour = _mm_set_epi64x(static_cast<long long>(row.pairs[2 * half + 1]),
+                                              static_cast<long long>(row.pairs[2 * half]));
+        _mm_storeu_si128(at, _mm_or_si128(old, _mm_and_si128(_mm_cmpeq_epi32(old, zero), colour)));
+    }
+#else
+    for (uint32_t i = 0; i < 8; ++i) {
+        const auto colour = static_cast<uint32_t>(row.pairs[i / 2] >> (32 * (i % 2)));
+        pixels[i] = pixels[i] != 0 ? pixels[i] : colour;
+    }
+#endif
+}
+
 // One layer of validated shape, ready to render: its data, its colours, which tiles and banks lie wholly inside
-// the data, and the last tile row it decoded.
+// the data, and the tiles of the last tile row it looked up.
 class LayerRenderer {
 public:
-    LayerRenderer(const void* tiles, uint64_t tiles_size, const void* map, LayerPalette& palette, uint32_t bpp,
+    LayerRenderer(const void* tiles, uint64_t tiles_size, const void* map, ConvertedPalette& palette, uint32_t bpp,
                   uint32_t width_tiles, uint32_t height_tiles, int32_t scroll_x, int32_t scroll_y)
         : tiles_(static_cast<const uint8_t*>(tiles)), tiles_size_(tiles_size), map_(static_cast<const uint8_t*>(map)),
           bpp_(bpp), width_tiles_(width_tiles), height_tiles_(height_tiles),
-          scroll_x_(static_cast<uint32_t>(scroll_x)), scroll_y_(static_cast<uint32_t>(scroll_y)),
-          colours_(palette.colours), pairs_(palette.pairs)
+          scroll_x_(static_cast<uint32_t>(scroll_x)), scroll_y_(static_cast<uint32_t>(scroll_y)), palette_(palette),
+          colours_(palette.colours)
     {
         tile_count_ = static_cast<uint32_t>(
             std::min<uint64_t>(tiles_size / (bpp == 8 ? tile_bytes<8>() : tile_bytes<4>()), kMaxTiles));
-        safe_banks_ = bpp == 8 ? (colours_.complete ? 0xFFFFu : 0) : colours_.complete_banks;
+        safe_banks_ = bpp == 8 ? (colours_.complete ? kAllBanks : 0) : colours_.complete_banks;
     }
 
     // Renders the window, transparent pixels as 0. -1 at the first pixel whose tile or colour lies outside its
     // data; the pixels before it stay written.
-    int render(uint32_t* pixels)
-    {
-        for (uint32_t y = 0; y < kTiledBgHeight; ++y) {
-            uint32_t* out = pixels + y * kTiledBgWidth;
-            if (const uint32_t* line = decoded_line(y)) {
-                std::memcpy(out, line, kTiledBgWidth * sizeof(uint32_t));
-            } else if ((bpp_ == 8 ? render_row_exact<8>(y, out) : render_row_exact<4>(y, out)) != 0) {
-                return -1;
-            }
-        }
-        return 0;
-    }
+    int render(uint32_t* pixels) { return bpp_ == 8 ? render<8>(pixels) : render<4>(pixels); }
 
     // True when every entry of the visible window is safe: the layer then renders without failing.
     bool window_safe() const
     {
+        if (tile_count_ == kMaxTiles && safe_banks_ == kAllBanks) {
+            return true;
+        }
+        bool safe = safe_banks_ != 0;
         // y steps to the first screen row of each tile row.
-        for (uint32_t y = 0; y < kTiledBgHeight; y += 8 - (map_y(y) & 7)) {
+        for (uint32_t y = 0; y < kTiledBgHeight && safe; y += 8 - (map_y(y) & 7)) {
             const uint8_t* entries = row_entries(map_y(y));
             uint32_t column = first_column();
             for (uint32_t k = 0; k < tiles_across(); ++k) {
-                if (!entry_safe(entry_at(entries, column))) {
-                    return false;
-                }
+                safe &= entry_safe(entry_at(entries, column));
                 column = (column + 1) & (width_tiles_ - 1);
             }
         }
-        return true;
+        return safe;
     }
 
-    // Copies the opaque pixels of screen rows first..end-1 over those rows of `pixels`; the window must be safe.
-    void overlay_rows(uint32_t first, uint32_t end, uint32_t* pixels)
+    // Renders screen row y into `row` (256 pixels), transparent pixels as 0; the window must be safe.
+    void render_row(uint32_t y, uint32_t* row)
     {
-        for (uint32_t y = first; y < end; ++y) {
-            const uint32_t* source = decoded_line(y);
-            uint32_t* out = pixels + y * kTiledBgWidth;
-            for (uint32_t x = 0; x < kTiledBgWidth; ++x) {
-                out[x] = source[x] != kTransparent ? source[x] : out[x];
-            }
+        if (bpp_ == 8) {
+            look_up_tile_row<8>(y);
+            store_held_row<8>(y, row);
+        } else {
+            look_up_tile_row<4>(y);
+            store_held_row<4>(y, row);
+        }
+    }
+
+    // Draws screen row y into the pixels of a composed line that are still empty; the window must be safe.
+    void fill_row(uint32_t y, uint32_t* line)
+    {
+        if (bpp_ == 8) {
+            look_up_tile_row<8>(y);
+            fill_held_row<8>(y, line);
+        } else {
+            look_up_tile_row<4>(y);
+            fill_held_row<4>(y, line);
         }
     }
 
 private:
+    // A tile of the looked-up tile row, in screen order.
+    struct TileRef {
+        const uint8_t* data; // its 32 or 64 bytes
+        TileColours lookup;
+        uint32_t row_flip; // 7 when flipped vertically: pixel row r is tile row r ^ 7
+        uint32_t hflip;    // 1 when flipped horizontally
+    };
+
     uint32_t fine_x() const { return scroll_x_ & 7; }
     uint32_t map_y(uint32_t y) const { return (scroll_y_ + y) & (height_tiles_ * 8 - 1); }
     uint32_t first_column() const { return (scroll_x_ >> 3) & (width_tiles_ - 1); }
@@ -303,60 +419,96 @@ private:
         return (entry & kEntryTileMask) < tile_count_ && (safe_banks_ >> (entry >> kEntryBankShift) & 1) != 0;
     }
 
-    // Screen row y decoded (screen pixel x at [x]), or nullptr when its tile row has an entry that is not safe.
-    // The 8 rows of a tile row are decoded together and kept while the following screen rows use them.
-    const uint32_t* decoded_line(uint32_t y)
+    // Looks up the tiles across the window in the tile row of screen row y, unless they are the ones held. True
+    // when all of them are safe (tiles_in_row_ holds them all then).
+    template <uint32_t Bpp>
+    bool look_up_tile_row(uint32_t y)
     {
         const uint32_t mapY = map_y(y);
-        const uint32_t tileRow = mapY >> 3;
-        if (tileRow != band_tile_row_) {
-            band_safe_ = bpp_ == 8 ? decode_band<8>(mapY) : decode_band<4>(mapY);
-            band_tile_row_ = tileRow;
+        if (mapY >> 3 == held_tile_row_) {
+            return held_safe_;
         }
-        return band_safe_ ? band_[mapY & 7] + fine_x() : nullptr;
-    }
-
-    // Decodes the 8 pixel rows of the tiles across the window in the tile row holding map row map_y into band_.
-    // False, with the band partly written, when an entry is not safe.
-    template <uint32_t Bpp>
-    bool decode_band(uint32_t map_y)
-    {
-        // Local copies: the stores into the band would otherwise make the compiler reload the members.
-        const uint8_t* const tiles = tiles_;
-        const uint32_t tileCount = tile_count_;
-        const uint32_t safeBanks = safe_banks_;
-        const uint32_t columnMask = width_tiles_ - 1;
-        const uint32_t tilesAcross = tiles_across();
-        const uint8_t* entries = row_entries(map_y);
+        held_tile_row_ = mapY >> 3;
+        held_safe_ = true;
+        const uint8_t* entries = row_entries(mapY);
         uint32_t column = first_column();
-        for (uint32_t k = 0; k < tilesAcross; ++k) {
+        for (uint32_t k = 0; k < tiles_across(); ++k) {
             const uint32_t entry = entry_at(entries, column);
-            column = (column + 1) & columnMask;
-            if ((entry & kEntryTileMask) >= tileCount || (safeBanks >> (entry >> kEntryBankShift) & 1) == 0) {
+            column = (column + 1) & (width_tiles_ - 1);
+            if (!entry_safe(entry)) {
+                held_safe_ = false;
                 return false;
             }
-            const uint8_t* tile = tiles + (entry & kEntryTileMask) * tile_bytes<Bpp>();
-            // Row r of the picture is tile row r, or 7 - r (= r ^ 7) when flipped vertically.
-            const uint32_t rowFlip = (entry & kEntryVflip) ? 7 : 0;
-            const bool hflip = (entry & kEntryHflip) != 0;
-            if constexpr (Bpp == 8) {
-                for (uint32_t r = 0; r < 8; ++r) {
-                    decode_tile_row<8>(tile + (r ^ rowFlip) * 8, hflip, colours_.depth8, band_[r] + 8 * k);
-                }
-            } else {
-                const uint64_t* pairs = pairs_.bank(entry >> kEntryBankShift, colours_);
-                for (uint32_t r = 0; r < 8; ++r) {
-                    const uint8_t* row = tile + (r ^ rowFlip) * 4;
-                    uint32_t* out = band_[r] + 8 * k;
-                    for (uint32_t i = 0; i < 4; ++i) {
-                        // Mirrored: bytes from the right, and the two pixels of each byte swapped.
-                        const uint64_t pair = hflip ? std::rotl(pairs[row[3 - i]], 32) : pairs[row[i]];
-                        std::memcpy(out + 2 * i, &pair, sizeof(pair));
-                    }
-                }
-            }
+            tiles_in_row_[k] = {tiles_ + (entry & kEntryTileMask) * tile_bytes<Bpp>(),
+                                tile_colours<Bpp>(entry >> kEntryBankShift, palette_), (entry & kEntryVflip) ? 7u : 0u,
+                                (entry & kEntryHflip) != 0 ? 1u : 0u};
         }
         return true;
+    }
+
+    // Renders the window: a row whose tiles are all safe tile by tile, any other pixel by pixel.
+    template <uint32_t Bpp>
+    int render(uint32_t* pixels)
+    {
+        for (uint32_t y = 0; y < kTiledBgHeight; ++y) {
+            uint32_t* out = pixels + y * kTiledBgWidth;
+            if (look_up_tile_row<Bpp>(y)) {
+                store_held_row<Bpp>(y, out);
+            } else if (render_row_exact<Bpp>(y, out) != 0) {
+                return -1;
+            }
+        }
+        return 0;
+    }
+
+    // The pixels of held tile k in screen row y.
+    template <uint32_t Bpp>
+    TileRowColours tile_row(uint32_t k, uint32_t y) const
+    {
+        const TileRef& tile = tiles_in_row_[k];
+        return tile_row_colours<Bpp>(tile.data + ((map_y(y) & 7) ^ tile.row_flip) * Bpp, tile.hflip, tile.lookup);
+    }
+
+    // Writes screen row y of the tiles held over `row` (256 pixels).
+    template <uint32_t Bpp>
+    void store_held_row(uint32_t y, uint32_t* row) const
+    {
+        // Tile k covers row[8k - fine .. 8k - fine + 7]: with a fine scroll the first and the last are cut.
+        const uint32_t fine = fine_x();
+        for (uint32_t k = fine == 0 ? 0 : 1; k < kLineTiles - 1; ++k) {
+            store_tile_row(tile_row<Bpp>(k, y), row + 8 * k - fine);
+        }
+        if (fine != 0) {
+            uint32_t cut[8];
+            store_tile_row(tile_row<Bpp>(0, y), cut);
+            for (uint32_t i = fine; i < 8; ++i) {
+                row[i - fine] = cut[i];
+            }
+            store_tile_row(tile_row<Bpp>(kLineTiles - 1, y), cut);
+            for (uint32_t i = 0; i < fine; ++i) {
+                row[kTiledBgWidth - fine + i] = cut[i];
+            }
+        }
+    }
+
+    // Writes screen row y of the tiles held into the empty pixels of a composed line (padded, see kLinePad).
+    template <uint32_t Bpp>
+    void fill_held_row(uint32_t y, uint32_t* line) const
+    {
+        const uint32_t row = map_y(y) & 7;
+        const uint32_t count = tiles_across();
+        uint32_t* out = line + kLinePad - fine_x();
+        for (uint32_t k = 0; k < count; ++k, out += 8) {
+            if (!any_empty(out)) {
+                continue;
+            }
+            const TileRef& tile = tiles_in_row_[k];
+            const uint8_t* data = tile.data + (row ^ tile.row_flip) * Bpp;
+            // A row of transparent pixels fills nothing.
+            if (!row_transparent<Bpp>(data)) {
+                fill_empty(out, tile_row_colours<Bpp>(data, tile.hflip, tile.lookup));
+            }
+        }
     }
 
     // Renders screen row y pixel by pixel into `out`; -1 at the first pixel whose tile or colour lies outside its
@@ -397,13 +549,13 @@ private:
     uint32_t height_tiles_;
     uint32_t scroll_x_; // taken modulo the map size, so the two's complement of a negative scroll serves
     uint32_t scroll_y_;
-    const ColourTables& colours_;
-    PairTables& pairs_;   // 4-bit layers only
+    ConvertedPalette& palette_;   // builds the pair tables of 4-bit banks as they are looked up
+    const ColourTables& colours_; // of palette_
     uint32_t tile_count_; // whole tiles inside the tile data
     uint32_t safe_banks_; // bit b: entries of bank b name only colours inside the palette
-    uint32_t band_tile_row_ = kNoTileRow; // the map tile row held in band_
-    bool band_safe_ = false;              // band_ holds that whole tile row
-    uint32_t band_[8][kLineLength];       // its 8 pixel rows, screen pixel x at fine_x() + x
+    uint32_t held_tile_row_ = kNoTileRow; // the map tile row whose tiles were looked up last
+    bool held_safe_ = false;              // all of them are safe, and tiles_in_row_ holds them
+    TileRef tiles_in_row_[kLineTiles];
 };
 
 // Copies the opaque (non-zero) pixels of `source` over `pixels`.
@@ -442,6 +594,17 @@ struct SpriteGroups {
     uint32_t mask[kMaxPriority + 1][kTiledBgHeight];
 };
 
+#if defined(__SSE2__)
+// Sets the priority of the 8 pixels whose 32-bit draw masks (pixels 0..3, 4..7) are set.
+void mark_priorities(__m128i draw_left, __m128i draw_right, uint8_t* priorities, uint8_t priority)
+{
+    const __m128i drawBytes = _mm_packs_epi16(_mm_packs_epi32(draw_left, draw_right), _mm_setzero_si128());
+    const __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(priorities));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(priorities),
+                     _mm_or_si128(old, _mm_and_si128(drawBytes, _mm_set1_epi8(static_cast<char>(priority)))));
+}
+#endif
+
 // Merges one decoded sprite row into the pixels of the sprite planes that are still empty; true when such a pixel
 // meets a missing tile or colour. Colours are opaque (alpha 0xFF), so negative as signed numbers, while the
 // markers are small positive ones; an empty pixel's priority is still 0.
@@ -454,7 +617,6 @@ bool merge_sprite_row(const uint32_t* __restrict line, uint32_t* __restrict colo
     // Eight pixels at a time (sprite rows are multiples of 8 unless clipped; wider steps would leave the short
     // rows to the scalar tail).
     const __m128i zero = _mm_setzero_si128();
-    const __m128i priorityBytes = _mm_set1_epi8(static_cast<char>(priority));
     __m128i faults = zero;
     for (; i + 8 <= count; i += 8) {
         __m128i draw[2];
@@ -467,11 +629,7 @@ bool merge_sprite_row(const uint32_t* __restrict line, uint32_t* __restrict colo
             _mm_storeu_si128(reinterpret_cast<__m128i*>(colours + i + 4 * half),
                              _mm_or_si128(old, _mm_and_si128(draw[half], value)));
         }
-        // The eight draw masks narrowed to bytes select the sprite's priority.
-        const __m128i drawBytes = _mm_packs_epi16(_mm_packs_epi32(draw[0], draw[1]), zero);
-        const __m128i oldPriorities = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(priorities + i));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(priorities + i),
-                         _mm_or_si128(oldPriorities, _mm_and_si128(drawBytes, priorityBytes)));
+        mark_priorities(draw[0], draw[1], priorities + i, priority);
     }
     fault = static_cast<uint32_t>(_mm_movemask_epi8(faults));
 #endif
@@ -487,43 +645,146 @@ bool merge_sprite_row(const uint32_t* __restrict line, uint32_t* __restrict colo
     return fault != 0;
 }
 
-// Draws a validated sprite into the pixels of the sprite planes that are still empty. -1 when such a pixel lies
-// in a tile beyond the tile data, or names a colour beyond the palette.
+// Merges the colours of one whole tile row into those of the 8 pixels of the sprite planes that are still empty.
+void merge_sprite_tile_row(const TileRowColours& row, uint32_t* __restrict colours, uint8_t* __restrict priorities,
+                           uint8_t priority)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i draw[2];
+    for (uint32_t half = 0; half < 2; ++half) {
+        auto* at = reinterpret_cast<__m128i*>(colours + 4 * half);
+        const __m128i old = _mm_loadu_si128(at);
+        const __m128i value = _mm_set_epi64x(static_cast<long long>(row.pairs[2 * half + 1]),
+                                             static_cast<long long>(row.pairs[2 * half]));
+        draw[half] = _mm_andnot_si128(_mm_cmpeq_epi32(value, zero), _mm_cmpeq_epi32(old, zero));
+        _mm_storeu_si128(at, _mm_or_si128(old, _mm_and_si128(draw[half], value)));
+    }
+    mark_priorities(draw[0], draw[1], priorities, priority);
+#else
+    for (uint32_t i = 0; i < 8; ++i) {
+        const auto value = static_cast<uint32_t>(row.pairs[i / 2] >> (32 * (i % 2)));
+        if (colours[i] == 0 && value != 0) {
+            colours[i] = value;
+            priorities[i] = priority;
+        }
+    }
+#endif
+}
+
+// The visible part of a validated sprite, in sprite pixels counted as drawn on screen (left to right, top to
+// bottom, whatever the flips), and the tiles it lies in.
+struct SpriteClip {
+    explicit SpriteClip(const PortComposeSprite& sprite)
+        : first_column(std::max(0, -sprite.x)),
+          end_column(std::min(static_cast<int32_t>(sprite.width), static_cast<int32_t>(kTiledBgWidth) - sprite.x)),
+          first_row(std::max(0, -sprite.y)),
+          end_row(std::min(static_cast<int32_t>(sprite.height), static_cast<int32_t>(kTiledBgHeight) - sprite.y))
+    {
+    }
+
+    bool visible() const { return first_column < end_column && first_row < end_row; }
+    uint32_t first_tile() const { return static_cast<uint32_t>(first_column) / 8; }
+    uint32_t end_tile() const { return (static_cast<uint32_t>(end_column) + 7) / 8; }
+    // The screen columns first_x..end_x-1 it covers, and the groups of 8 columns they touch.
+    uint32_t first_x(const PortComposeSprite& sprite) const { return static_cast<uint32_t>(sprite.x + first_column); }
+    uint32_t end_x(const PortComposeSprite& sprite) const { return static_cast<uint32_t>(sprite.x + end_column); }
+    uint32_t group_mask(const PortComposeSprite& sprite) const
+    {
+        const uint64_t endBit = uint64_t {2} << ((end_x(sprite) - 1) / 8);
+        return static_cast<uint32_t>(endBit - (uint64_t {1} << (first_x(sprite) / 8)));
+    }
+
+    int32_t first_column;
+    int32_t end_column;
+    int32_t first_row;
+    int32_t end_row;
+};
+
+// True when a sprite cannot fail: all of its tiles lie inside the tile data and every colour it can name inside
+// the palette.
 template <uint32_t Bpp>
-int draw_sprite(const PortComposeSprite& sprite, const ColourTables& tables, PortComposeScratch& scratch,
-                SpriteGroups& groups)
+bool sprite_safe(const PortComposeSprite& sprite, const ColourTables& tables)
+{
+    const uint64_t tileCount = static_cast<uint64_t>(sprite.stride) * (sprite.height / 8 - 1) + sprite.width / 8;
+    const bool coloursInside = Bpp == 8 ? tables.complete : (tables.complete_banks >> sprite.bank & 1) != 0;
+    return tileCount * tile_bytes<Bpp>() <= sprite.tiles_size && coloursInside;
+}
+
+// Draws a sprite that cannot fail into the empty pixels of the sprite planes, row by row and tile by tile; a tile
+// row that is transparent, or falls on pixels taken already, is not decoded.
+template <uint32_t Bpp>
+void draw_safe_sprite(const PortComposeSprite& sprite, TileColours lookup, const SpriteClip& clip,
+                      PortComposeScratch& scratch, SpriteGroups& groups)
+{
+    // Local copies: the stores into the planes would otherwise make the compiler reload the fields.
+    const auto* tiles = static_cast<const uint8_t*>(sprite.tiles);
+    const int32_t left = sprite.x;
+    const uint32_t hflip = sprite.hflip != 0 ? 1 : 0;
+    const uint32_t lastTile = sprite.width / 8 - 1;
+    const uint32_t lastRow = sprite.height - 1;
+    const bool vflip = sprite.vflip != 0;
+    const uint64_t tileRowBytes = static_cast<uint64_t>(sprite.stride) * tile_bytes<Bpp>();
+    const uint8_t priority = static_cast<uint8_t>(sprite.priority);
+    const uint32_t firstTile = clip.first_tile();
+    const uint32_t endTile = clip.end_tile();
+    const uint32_t groupMask = clip.group_mask(sprite);
+    for (int32_t row = clip.first_row; row < clip.end_row; ++row) {
+        const uint32_t sourceRow = vflip ? lastRow - static_cast<uint32_t>(row) : static_cast<uint32_t>(row);
+        const uint8_t* tileRow = tiles + tileRowBytes * (sourceRow / 8) + (sourceRow % 8) * Bpp;
+        const uint32_t screenY = static_cast<uint32_t>(sprite.y + row);
+        uint32_t* colours = scratch.sprite_colour + screenY * kTiledBgWidth;
+        uint8_t* priorities = scratch.sprite_priority + screenY * kTiledBgWidth;
+        for (uint32_t screenTile = firstTile; screenTile < endTile; ++screenTile) {
+            const uint32_t sourceTile = hflip != 0 ? lastTile - screenTile : screenTile;
+            const uint8_t* data = tileRow + sourceTile * tile_bytes<Bpp>();
+            if (row_transparent<Bpp>(data)) {
+                continue;
+            }
+            const int32_t x = left + static_cast<int32_t>(8 * screenTile);
+            if (x >= 0 && x <= static_cast<int32_t>(kTiledBgWidth - 8)) {
+                if (any_empty(colours + x)) {
+                    merge_sprite_tile_row(tile_row_colours<Bpp>(data, hflip, lookup), colours + x, priorities + x,
+                                          priority);
+                }
+                continue;
+            }
+            // A tile cut by the left or the right edge.
+            uint32_t cut[8];
+            store_tile_row(tile_row_colours<Bpp>(data, hflip, lookup), cut);
+            const int32_t first = std::max(0, -x);
+            const int32_t end = std::min(8, static_cast<int32_t>(kTiledBgWidth) - x);
+            merge_sprite_row(cut + first, colours + x + first, priorities + x + first,
+                             static_cast<uint32_t>(end - first), priority);
+        }
+        groups.mask[priority][screenY] |= groupMask;
+    }
+}
+
+// Draws a sprite that may fail into the empty pixels of the sprite planes, a tile row of the sprite at a time.
+// -1 when such a pixel lies in a tile beyond the tile data, or names a colour beyond the palette.
+template <uint32_t Bpp>
+int draw_checked_sprite(const PortComposeSprite& sprite, TileColours lookup, const SpriteClip& clip,
+                        PortComposeScratch& scratch, SpriteGroups& groups)
 {
     const auto* tiles = static_cast<const uint8_t*>(sprite.tiles);
-    const uint32_t* colours = Bpp == 4 ? tables.depth4 + sprite.bank * kBankColours : tables.depth8;
     const uint8_t priority = static_cast<uint8_t>(sprite.priority);
-    const int32_t height = static_cast<int32_t>(sprite.height);
     const uint32_t tilesAcross = sprite.width / 8;
-    const bool hflip = sprite.hflip != 0;
-    // Visible part of the sprite, in sprite coordinates (columns counted on screen, left to right).
-    const int32_t firstColumn = std::max(0, -sprite.x);
-    const int32_t endColumn = std::min(static_cast<int32_t>(sprite.width), static_cast<int32_t>(kTiledBgWidth) - sprite.x);
-    const int32_t firstRow = std::max(0, -sprite.y);
-    const int32_t endRow = std::min(height, static_cast<int32_t>(kTiledBgHeight) - sprite.y);
-    if (firstColumn >= endColumn || firstRow >= endRow) {
-        return 0;
-    }
-    const uint32_t firstTile = static_cast<uint32_t>(firstColumn) / 8;
-    const uint32_t endTile = (static_cast<uint32_t>(endColumn) + 7) / 8;
-    const uint32_t firstX = static_cast<uint32_t>(sprite.x + firstColumn);
-    const uint32_t endX = static_cast<uint32_t>(sprite.x + endColumn);
-    const uint32_t groupMask = static_cast<uint32_t>((uint64_t {2} << ((endX - 1) / 8)) - (uint64_t {1} << (firstX / 8)));
+    const uint32_t firstX = clip.first_x(sprite);
+    const uint32_t endX = clip.end_x(sprite);
+    const uint32_t groupMask = clip.group_mask(sprite);
     const uint32_t tilesDown = sprite.height / 8;
     // Row r of a tile row on screen is tile row r, or 7 - r (= r ^ 7) when flipped vertically.
     const uint32_t rowFlip = sprite.vflip ? 7 : 0;
     // The 8 rows of one tile row of the sprite as they appear on screen, decoded through the colour table.
     uint32_t band[8][kSpriteMaxSide];
 
-    for (uint32_t screenTileRow = static_cast<uint32_t>(firstRow) / 8;
-         screenTileRow < (static_cast<uint32_t>(endRow) + 7) / 8; ++screenTileRow) {
+    for (uint32_t screenTileRow = static_cast<uint32_t>(clip.first_row) / 8;
+         screenTileRow < (static_cast<uint32_t>(clip.end_row) + 7) / 8; ++screenTileRow) {
         const uint32_t sourceTileRow = sprite.vflip ? tilesDown - 1 - screenTileRow : screenTileRow;
         const uint64_t tileRowBase = static_cast<uint64_t>(sprite.stride) * sourceTileRow;
-        for (uint32_t screenTile = firstTile; screenTile < endTile; ++screenTile) {
-            const uint64_t tile = tileRowBase + (hflip ? tilesAcross - 1 - screenTile : screenTile);
+        for (uint32_t screenTile = clip.first_tile(); screenTile < clip.end_tile(); ++screenTile) {
+            const uint64_t tile = tileRowBase + (sprite.hflip ? tilesAcross - 1 - screenTile : screenTile);
             if ((tile + 1) * tile_bytes<Bpp>() > sprite.tiles_size) {
                 for (uint32_t r = 0; r < 8; ++r) {
                     std::fill(band[r] + 8 * screenTile, band[r] + 8 * screenTile + 8, kMissingTile);
@@ -532,15 +793,16 @@ int draw_sprite(const PortComposeSprite& sprite, const ColourTables& tables, Por
             }
             const uint8_t* data = tiles + tile * tile_bytes<Bpp>();
             for (uint32_t r = 0; r < 8; ++r) {
-                decode_tile_row<Bpp>(data + (r ^ rowFlip) * Bpp, hflip, colours, band[r] + 8 * screenTile);
+                store_tile_row(tile_row_colours<Bpp>(data + (r ^ rowFlip) * Bpp, sprite.hflip, lookup),
+                               band[r] + 8 * screenTile);
             }
         }
-        const int32_t bandFirst = std::max(firstRow, static_cast<int32_t>(screenTileRow * 8));
-        const int32_t bandEnd = std::min(endRow, static_cast<int32_t>(screenTileRow * 8 + 8));
+        const int32_t bandFirst = std::max(clip.first_row, static_cast<int32_t>(screenTileRow * 8));
+        const int32_t bandEnd = std::min(clip.end_row, static_cast<int32_t>(screenTileRow * 8 + 8));
         for (int32_t row = bandFirst; row < bandEnd; ++row) {
             const uint32_t screenY = static_cast<uint32_t>(sprite.y + row);
             const uint32_t offset = screenY * kTiledBgWidth + firstX;
-            if (merge_sprite_row(band[row & 7] + firstColumn, scratch.sprite_colour + offset,
+            if (merge_sprite_row(band[row & 7] + clip.first_column, scratch.sprite_colour + offset,
                                  scratch.sprite_priority + offset, endX - firstX, priority)) {
                 return -1;
             }
@@ -550,52 +812,142 @@ int draw_sprite(const PortComposeSprite& sprite, const ColourTables& tables, Por
     return 0;
 }
 
-// Copies the sprite pixels of one priority among `count` pixels over `out`.
-void overlay_sprite_run(const uint32_t* __restrict colours, const uint8_t* __restrict priorities,
-                        uint32_t* __restrict out, uint32_t count, uint8_t priority)
+// Draws a validated sprite into the pixels of the sprite planes that are still empty. -1 when such a pixel lies
+// in a tile beyond the tile data, or names a colour beyond the palette.
+template <uint32_t Bpp>
+int draw_sprite(const PortComposeSprite& sprite, ConvertedPalette& palette, PortComposeScratch& scratch,
+                SpriteGroups& groups)
 {
-    uint32_t x = 0;
+    const SpriteClip clip(sprite);
+    if (!clip.visible()) {
+        return 0;
+    }
+    const TileColours lookup = tile_colours<Bpp>(sprite.bank, palette);
+    if (sprite_safe<Bpp>(sprite, palette.colours)) {
+        draw_safe_sprite<Bpp>(sprite, lookup, clip, scratch, groups);
+        return 0;
+    }
+    return draw_checked_sprite<Bpp>(sprite, lookup, clip, scratch, groups);
+}
+
+// Draws the sprite pixels of priorities lowest..highest among `count` pixels (whole groups of 8): over `out`, or
+// (Fill) into its empty pixels only.
+template <bool Fill>
+void draw_sprite_run(const uint32_t* __restrict colours, const uint8_t* __restrict priorities,
+                     uint32_t* __restrict out, uint32_t count, uint8_t lowest, uint8_t highest)
+{
+    for (uint32_t x = 0; x < count; x += 8) {
+        if (Fill && !any_empty(out + x)) {
+            continue;
+        }
 #if defined(__SSE2__)
-    // Eight pixels at a time: the runs are whole groups of 8 columns.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i priorityBytes = _mm_set1_epi8(static_cast<char>(priority));
-    for (; x + 8 <= count; x += 8) {
-        // Byte masks of the matching priorities, widened to one 32-bit mask per pixel.
-        const __m128i match = _mm_cmpeq_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(priorities + x)),
-                                             priorityBytes);
+        // Byte masks of the priorities p in lowest..highest (p - lowest, which wraps to a large value below lowest,
+        // is at most highest - lowest), widened to one 32-bit mask per pixel.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i span = _mm_set1_epi8(static_cast<char>(highest - lowest));
+        const __m128i offset = _mm_sub_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(priorities + x)),
+                                            _mm_set1_epi8(static_cast<char>(lowest)));
+        const __m128i match = _mm_cmpeq_epi8(_mm_max_epu8(offset, span), span);
         const __m128i match16 = _mm_unpacklo_epi8(match, match);
         const __m128i matches[2] = {_mm_unpacklo_epi16(match16, match16), _mm_unpackhi_epi16(match16, match16)};
         for (uint32_t half = 0; half < 2; ++half) {
             const __m128i colour = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + x + 4 * half));
-            const __m128i mask = _mm_andnot_si128(_mm_cmpeq_epi32(colour, zero), matches[half]);
             const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x + 4 * half));
+            const __m128i mask = Fill ? _mm_and_si128(_mm_cmpeq_epi32(old, zero), matches[half])
+                                      : _mm_andnot_si128(_mm_cmpeq_epi32(colour, zero), matches[half]);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4 * half),
                              _mm_or_si128(_mm_and_si128(mask, colour), _mm_andnot_si128(mask, old)));
         }
-    }
+#else
+        for (uint32_t i = x; i < x + 8; ++i) {
+            const bool inRange = priorities[i] >= lowest && priorities[i] <= highest;
+            const bool draw = (Fill ? out[i] == 0 : colours[i] != 0) && inRange;
+            out[i] = draw ? colours[i] : out[i];
+        }
 #endif
-    for (; x < count; ++x) {
-        const uint32_t mask = ((colours[x] != 0) & (priorities[x] == priority)) ? ~0u : 0u;
-        out[x] = (colours[x] & mask) | (out[x] & ~mask);
     }
 }
 
-// Copies the sprite pixels of one priority in screen rows first..end-1 over `pixels`, run by run of marked
-// column groups.
-void overlay_sprites(const PortComposeScratch& scratch, const SpriteGroups& groups, uint8_t priority, uint32_t first,
-                     uint32_t end, uint32_t* pixels)
+// Draws the sprite pixels of priorities lowest..highest in screen row y over `row` (screen pixel x at row[x]), or
+// (Fill) into its empty pixels only, run by run of marked column groups.
+template <bool Fill>
+void draw_sprite_row(const PortComposeScratch& scratch, const SpriteGroups& groups, uint32_t lowest, uint32_t highest,
+                     uint32_t y, uint32_t* row)
 {
-    for (uint32_t y = first; y < end; ++y) {
-        uint32_t mask = groups.mask[priority][y];
-        while (mask != 0) {
-            const uint32_t firstGroup = static_cast<uint32_t>(std::countr_zero(mask));
-            const uint32_t groupCount = static_cast<uint32_t>(std::countr_one(mask >> firstGroup));
-            const uint32_t offset = y * kTiledBgWidth + 8 * firstGroup;
-            overlay_sprite_run(scratch.sprite_colour + offset, scratch.sprite_priority + offset, pixels + offset,
-                               8 * groupCount, priority);
-            const uint32_t endGroup = firstGroup + groupCount;
-            mask = endGroup >= 32 ? 0 : mask >> endGroup << endGroup;
+    uint32_t mask = 0;
+    for (uint32_t priority = lowest; priority <= highest; ++priority) {
+        mask |= groups.mask[priority][y];
+    }
+    while (mask != 0) {
+        const uint32_t firstGroup = static_cast<uint32_t>(std::countr_zero(mask));
+        const uint32_t groupCount = static_cast<uint32_t>(std::countr_one(mask >> firstGroup));
+        const uint32_t offset = y * kTiledBgWidth + 8 * firstGroup;
+        draw_sprite_run<Fill>(scratch.sprite_colour + offset, scratch.sprite_priority + offset, row + 8 * firstGroup,
+                              8 * groupCount, static_cast<uint8_t>(lowest), static_cast<uint8_t>(highest));
+        const uint32_t endGroup = firstGroup + groupCount;
+        mask = endGroup >= 32 ? 0 : mask >> endGroup << endGroup;
+    }
+}
+
+// Copies a composed line (screen pixel x at line[x]) to a screen row, its empty pixels as `backdrop`.
+void finish_line(const uint32_t* __restrict line, uint32_t backdrop, uint32_t* __restrict out)
+{
+    uint32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i backdrops = _mm_set1_epi32(static_cast<int>(backdrop));
+    for (; x < kTiledBgWidth; x += 4) {
+        const __m128i colour = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_or_si128(colour, _mm_and_si128(_mm_cmpeq_epi32(colour, zero), backdrops)));
+    }
+#endif
+    for (; x < kTiledBgWidth; ++x) {
+        out[x] = line[x] != 0 ? line[x] : backdrop;
+    }
+}
+
+// Composes a frame whose layers cannot fail row by row, front to back, each pixel taking the first colour that
+// reaches it; a tile row whose pixels are all covered already is not decoded. The front layer comes first, over
+// the whole row, and the sprites in front of it over that.
+void compose_rows(const PortComposeLayer layers[kComposeLayers],
+                  std::optional<LayerRenderer> (&renderers)[kComposeLayers], const PortComposeScratch& scratch,
+                  const SpriteGroups& groups, uint32_t backdrop, uint32_t* pixels)
+{
+    uint32_t order[kComposeLayers]; // the enabled layers front to back: by priority, then by number
+    uint32_t layerCount = 0;
+    for (uint32_t priority = 0; priority <= kMaxPriority; ++priority) {
+        for (uint32_t index = 0; index < kComposeLayers; ++index) {
+            if (renderers[index] && layers[index].priority == priority) {
+                order[layerCount++] = index;
+            }
         }
+    }
+    uint32_t line[kPaddedLine];
+    uint32_t* const row = line + kLinePad;
+    std::fill(line, line + kPaddedLine, kLineMargin);
+    for (uint32_t y = 0; y < kTiledBgHeight; ++y) {
+        uint32_t spritePriority = 0; // the sprites of lower priorities are in the line
+        if (layerCount > 0) {
+            const uint32_t front = layers[order[0]].priority;
+            renderers[order[0]]->render_row(y, row);
+            draw_sprite_row<false>(scratch, groups, 0, front, y, row);
+            spritePriority = front + 1;
+        } else {
+            std::fill(row, row + kTiledBgWidth, 0u);
+        }
+        for (uint32_t k = 1; k < layerCount; ++k) {
+            const uint32_t priority = layers[order[k]].priority;
+            if (spritePriority <= priority) {
+                draw_sprite_row<true>(scratch, groups, spritePriority, priority, y, row);
+                spritePriority = priority + 1;
+            }
+            renderers[order[k]]->fill_row(y, line);
+        }
+        if (spritePriority <= kMaxPriority) {
+            draw_sprite_row<true>(scratch, groups, spritePriority, kMaxPriority, y, row);
+        }
+        finish_line(row, backdrop, pixels + y * kTiledBgWidth);
     }
 }
 
@@ -613,7 +965,7 @@ int port_text_bg(const void* tiles, uint64_t tiles_size, const void* map, uint64
     if (pixels == nullptr || !layer_shape_valid(tiles, map, map_size, palette, bpp, width_tiles, height_tiles)) {
         return -1;
     }
-    LayerPalette converted(palette, palette_size);
+    ConvertedPalette converted(palette, palette_size);
     LayerRenderer renderer(tiles, tiles_size, map, converted, bpp, width_tiles, height_tiles, scroll_x, scroll_y);
     return renderer.render(pixels);
 }
@@ -621,9 +973,6 @@ int port_text_bg(const void* tiles, uint64_t tiles_size, const void* map, uint64
 int port_compose(const PortComposeLayer layers[kComposeLayers], const PortComposeSprite* sprites,
                  uint64_t sprite_count, uint32_t backdrop, uint32_t* pixels, PortComposeScratch* scratch)
 {
-    // Screen rows composed together when no layer can fail: few enough that they stay in the cache while every
-    // layer and sprite priority is drawn over them.
-    constexpr uint32_t kStripRows = 8;
     if (layers == nullptr || pixels == nullptr || scratch == nullptr) {
         return -1;
     }
@@ -633,16 +982,17 @@ int port_compose(const PortComposeLayer layers[kComposeLayers], const PortCompos
     std::memset(scratch->sprite_colour, 0, sizeof(scratch->sprite_colour));
     std::memset(scratch->sprite_priority, 0, sizeof(scratch->sprite_priority));
     SpriteGroups groups {};
-    // Sprites of one frame mostly share a few palettes.
-    PaletteCache<ConvertedPalette, 4> spritePalettes;
+    // The palettes of the sprites, then of the layers, which keep theirs (so there must be a slot more than
+    // layers). Sprites of one frame mostly share a few palettes, often with the layers.
+    PaletteCache<kComposeLayers + 2> palettes;
     for (uint64_t i = 0; i < sprite_count; ++i) {
         const PortComposeSprite& sprite = sprites[i];
         if (!sprite_valid(sprite)) {
             return -1;
         }
-        const ColourTables& tables = spritePalettes.get(sprite.palette, sprite.palette_size).colours;
-        const int drawn = sprite.bpp == 8 ? draw_sprite<8>(sprite, tables, *scratch, groups)
-                                          : draw_sprite<4>(sprite, tables, *scratch, groups);
+        ConvertedPalette& palette = palettes.get(sprite.palette, sprite.palette_size);
+        const int drawn = sprite.bpp == 8 ? draw_sprite<8>(sprite, palette, *scratch, groups)
+                                          : draw_sprite<4>(sprite, palette, *scratch, groups);
         if (drawn != 0) {
             return -1;
         }
@@ -655,11 +1005,8 @@ int port_compose(const PortComposeLayer layers[kComposeLayers], const PortCompos
             return -1;
         }
     }
-    // The palettes of the enabled layers (one slot per layer, so none is converted twice); the enabled layers of
-    // valid shape, and whether each renders without failing.
-    PaletteCache<LayerPalette, kComposeLayers> layerPalettes;
+    // The enabled layers of valid shape, and whether all enabled layers render without failing.
     std::optional<LayerRenderer> renderers[kComposeLayers];
-    bool safe[kComposeLayers] = {};
     bool allSafe = true;
     for (uint32_t index = 0; index < kComposeLayers; ++index) {
         const PortComposeLayer& layer = layers[index];
@@ -669,50 +1016,33 @@ int port_compose(const PortComposeLayer layers[kComposeLayers], const PortCompos
         if (layer_shape_valid(layer.tiles, layer.map, layer.map_size, layer.palette, layer.bpp, layer.width,
                               layer.height)) {
             renderers[index].emplace(layer.tiles, layer.tiles_size, layer.map,
-                                     layerPalettes.get(layer.palette, layer.palette_size), layer.bpp, layer.width,
-                                     layer.height, layer.scroll_x, layer.scroll_y);
-            safe[index] = renderers[index]->window_safe();
+                                     palettes.get(layer.palette, layer.palette_size, true), layer.bpp,
+                                     layer.width, layer.height, layer.scroll_x, layer.scroll_y);
         }
-        allSafe = allSafe && safe[index];
+        allSafe = allSafe && renderers[index] && renderers[index]->window_safe();
     }
 
     if (allSafe) {
-        // Nothing can fail: strip by strip.
-        for (uint32_t first = 0; first < kTiledBgHeight; first += kStripRows) {
-            const uint32_t end = first + kStripRows;
-            std::fill(pixels + first * kTiledBgWidth, pixels + end * kTiledBgWidth, backdropPixel);
-            for (uint32_t priority = kMaxPriority + 1; priority-- > 0;) {
-                for (uint32_t index = kComposeLayers; index-- > 0;) {
-                    if (renderers[index] && layers[index].priority == priority) {
-                        renderers[index]->overlay_rows(first, end, pixels);
-                    }
-                }
-                overlay_sprites(*scratch, groups, static_cast<uint8_t>(priority), first, end, pixels);
-            }
-        }
+        compose_rows(layers, renderers, *scratch, groups, backdropPixel, pixels);
         return 0;
     }
 
-    // Layer by layer: a layer that may fail is rendered into the background plane first, so that when it fails
-    // the frame holds what the layers and sprites before it made.
+    // Back to front, layer by layer through the background plane, so that when a layer fails the frame holds what
+    // the layers and sprites before it made.
     std::fill(pixels, pixels + kTiledBgPixels, backdropPixel);
     for (uint32_t priority = kMaxPriority + 1; priority-- > 0;) {
         for (uint32_t index = kComposeLayers; index-- > 0;) {
             if (layers[index].enabled == 0 || layers[index].priority != priority) {
                 continue;
             }
-            if (!renderers[index]) {
+            if (!renderers[index] || renderers[index]->render(scratch->background) != 0) {
                 return -1;
             }
-            if (safe[index]) {
-                renderers[index]->overlay_rows(0, kTiledBgHeight, pixels);
-            } else if (renderers[index]->render(scratch->background) == 0) {
-                overlay_opaque(scratch->background, pixels);
-            } else {
-                return -1;
-            }
+            overlay_opaque(scratch->background, pixels);
         }
-        overlay_sprites(*scratch, groups, static_cast<uint8_t>(priority), 0, kTiledBgHeight, pixels);
+        for (uint32_t y = 0; y < kTiledBgHeight; ++y) {
+            draw_sprite_row<false>(*scratch, groups, priority, priority, y, pixels + y * kTiledBgWidth);
+        }
     }
     return 0;
 }

@@ -68,8 +68,9 @@ struct PortComposeSprite {
 };
 
 // The working memory of port_compose: the background plane, the sprite colour plane and the sprite priority
-// plane, in this order. A layer goes through the background plane only when its visible window names a tile or
-// palette bank that is not wholly inside its data; other layers are drawn straight over the frame.
+// plane, in this order. The layers go through the background plane only when the visible window of one of them
+// names a tile or palette bank that is not wholly inside its data; otherwise the frame is composed row by row
+// without it.
 struct PortComposeScratch {
     uint32_t background[kTiledBgPixels];
     uint32_t sprite_colour[kTiledBgPixels];
