@@ -19,8 +19,17 @@ export WINEPREFIX=$root/build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscore
 cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${launcher[@]}"
 cmake --build build/win64 -j "$jobs"
-wineboot -i </dev/null >/dev/null 2>&1 || true
-wineserver -w || true
+# A prefix whose first start was cut short cannot load its own system libraries; make it anew once then.
+for attempt in 1 2; do
+    wineboot -i </dev/null >/dev/null 2>&1 || true
+    wineserver -w || true
+    if wine cmd /c exit </dev/null >/dev/null 2>&1; then
+        break
+    fi
+    echo "The Wine prefix $WINEPREFIX does not start (attempt $attempt); making it anew."
+    wineserver -k >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
+done
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 ctest --test-dir build/win64 --output-on-failure -j "$jobs"
 
