@@ -3,6 +3,8 @@
 // task runtime with both fronts prepared, the camera and projection modules reset before every test.
 #pragma once
 
+#include "tests/case_name.h"
+
 #include "game/battle_view/map_camera.h"
 #include "game/battle_view/projection.h"
 #include "game/rules/battle_state.h"
@@ -25,13 +27,7 @@
 
 namespace camera_test {
 
-// Names each case of a table after its `name` field.
-struct CaseName {
-    template <class Case> std::string operator()(const ::testing::TestParamInfo<Case>& info) const
-    {
-        return info.param.name;
-    }
-};
+using CaseName = kest_test::CaseName;
 
 // floor(value / 4096): the arithmetic shift of the fixed-point products, written as a division.
 inline int64_t floor4096(int64_t value)

@@ -2,6 +2,8 @@
 // prepared before every test, every rules module reset, and helpers that show layers as pictures.
 #pragma once
 
+#include "tests/case_name.h"
+
 #include "game/effects/effects_interim.h"
 #include "game/rules/battle_state.h"
 #include "game/rules/map_load.h"
@@ -26,13 +28,7 @@
 
 namespace rules_test {
 
-// Names each case of a table after its `name` field.
-struct CaseName {
-    template <class Case> std::string operator()(const ::testing::TestParamInfo<Case>& info) const
-    {
-        return info.param.name;
-    }
-};
+using CaseName = kest_test::CaseName;
 
 // The generator step of the game's random numbers, written out from its definition:
 // ((4s + 3) * (4s + 2) mod 2^32) >> 2.

@@ -1,18 +1,14 @@
 // Names each case of a parameterised test table after its `name` field.
 #pragma once
 
+#include "tests/case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace shell_math_test {
 
-struct CaseName {
-    template <typename Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& param) const
-    {
-        return param.param.name;
-    }
-};
+using CaseName = kest_test::CaseName;
 
 } // namespace shell_math_test

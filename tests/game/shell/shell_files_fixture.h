@@ -2,6 +2,8 @@
 // registries and the C heap before and after every test, and a heap that counts or refuses.
 #pragma once
 
+#include "tests/case_name.h"
+
 #include "game/shell/fault_latch.h"
 #include "game/shell/memory.h"
 #include "game/shell/rom_files.h"
@@ -13,14 +15,7 @@
 
 namespace shell_files_test {
 
-// Names each case of a table after its `name` field.
-struct CaseName {
-    template <class Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& param_info) const
-    {
-        return param_info.param.name;
-    }
-};
+using CaseName = kest_test::CaseName;
 
 template <class Base = ::testing::Test>
 class Fixture : public Base {
