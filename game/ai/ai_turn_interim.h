@@ -1,11 +1,9 @@
 // Stand-ins of the computer player's services and records that the turn cycle calls, until the computer player is
-// built (INTERIM.md): its turn record, the daily service queue (which drops every request, so no service
-// presentation is ever pending) and the capture points it reads, done as the computer player will do them.
+// built (INTERIM.md): its turn record and the daily service queue (which drops every request, so no service
+// presentation is ever pending).
 #pragma once
 
 #include <cstdint>
-
-struct UnitRecord;
 
 // The computer player's turn record; its u32 at byte 8 receives the random state at the computer's end-of-turn
 // pick.
@@ -15,6 +13,5 @@ extern uint8_t data_0229d8c8[kCpuTurnRecordSize];
 
 // Queues a repair or resupply presentation at cell (x, y); the queue is not built yet and drops the request.
 void PortRetailAi_DailyQueue(int32_t x, int32_t y, int32_t amount, int32_t flag);
-// Capture points of a unit this turn: shown HP x Player_GetCaptureRate(owner) / 100 + CaptureIncrease(owner, 0)
-// (the owner's current power state counts).
-int32_t Unit_CapturePoints(const UnitRecord* unit);
+// The computer player's turn record (data_0229d8c8).
+uint8_t* PortRetailAi_TurnRecord();

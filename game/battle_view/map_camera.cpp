@@ -2,11 +2,11 @@
 
 #include "game/battle_view/projection.h"
 #include "game/rules/battle_state.h"
-#include "game/rules/map_load.h"
 #include "game/shell/hw_math.h"
 #include "game/shell/native_battle_art.h"
 #include "game/shell/screen_context.h"
-#include "game/sound/unit_audio_interim.h"
+#include "game/battle_view/battle_view_hooks.h"
+#include "game/shell/byte_cursor.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -167,7 +167,7 @@ void start_pan(int16_t frames, bool toward)
     pan_active = true;
     pan.duration = frames;
     pan_reverse = toward;
-    port_unit_audio_effect(toward ? kSoundZoomIn : kSoundZoomOut);
+    battle_view_hooks().port_unit_audio_effect(toward ? kSoundZoomIn : kSoundZoomOut);
 }
 
 // One frame of the running pan.
@@ -680,4 +680,32 @@ void MapCamera_Reset()
     saved_battle_pan_reverse = false;
     saved_battle_scrolling = false;
     std::memset(projection, 0, sizeof(projection));
+}
+
+void Camera_ResetToPreset0(MapCamera* camera)
+{
+    gCameraPresetIndex = 0;
+    const CameraPreset& preset = gCameraPresets[0];
+    Camera_Set(camera, preset.x, preset.y, preset.z, preset.angleX, preset.angleY, preset.angleZ);
+}
+
+void Camera_Set(MapCamera* camera, int32_t eye_x, int32_t eye_y, int32_t eye_z, uint16_t angle_x, uint16_t angle_y,
+    uint16_t angle_z)
+{
+    camera->eye_x = eye_x;
+    camera->eye_y = eye_y;
+    camera->eye_z = eye_z;
+    camera->angle_x = angle_x;
+    camera->angle_y = angle_y;
+    camera->angle_z = angle_z;
+    for (uint32_t axis = 0; axis < 3; ++axis) {
+        camera->stored_vectors[0][axis] = static_cast<int32_t>(load_u32le(port_direct_data_021576dc + 4 * axis));
+        camera->stored_vectors[1][axis] = 0;
+        camera->stored_vectors[2][axis] = static_cast<int32_t>(load_u32le(port_direct_data_021576d0 + 4 * axis));
+    }
+}
+
+void port_map_camera_reset_preset()
+{
+    Camera_ResetToPreset0(&data_022a7d5c);
 }

@@ -5,7 +5,7 @@
 // hand-over of the view to the computer player, eye pans and the battle zoom,
 // and the per-frame rebuild of the eye position and matrices (the matrix
 // arithmetic is in projection.h). Battle preparation sets the record's start
-// values (Camera_ResetToPreset0, Camera_Set in game/rules/map_load.h).
+// values (Camera_ResetToPreset0, Camera_Set below).
 //
 // Everything acts on the current front's battle state through the current
 // screen context, which must be set. Angles are u16 fractions of a turn (65536
@@ -145,3 +145,11 @@ int32_t PortRetailAi_ScrollPending();
 // The module's reset: camera record and every state of the module cleared,
 // preset 0 (new battle, each test).
 void MapCamera_Reset();
+
+// The camera start values: preset 0 (gCameraPresetIndex 0).
+void Camera_ResetToPreset0(MapCamera* camera);
+// Stores the eye and the three angles, and the three stored vectors.
+void Camera_Set(MapCamera* camera, int32_t eye_x, int32_t eye_y, int32_t eye_z, uint16_t angle_x, uint16_t angle_y,
+    uint16_t angle_z);
+// The battle camera's start values (Camera_ResetToPreset0 of the battle camera), for map loading.
+void port_map_camera_reset_preset();

@@ -6,10 +6,10 @@
 // last record), address no CO: reading gives 0 and writing does nothing.
 #pragma once
 
+#include "game/rules/play_records.h"
+
 #include <cstdint>
 
-// Experience of a CO never goes above this.
-inline constexpr uint32_t kCoExperienceMax = 100000;
 // Byte offsets in gPlayRecords: the first CO play record, the size of one, the rank total.
 inline constexpr uint32_t kPlayCoRecords = 56;
 inline constexpr uint32_t kPlayCoRecordSize = 28;

@@ -1,9 +1,6 @@
 #include "game/rules/attack.h"
 
-#include "game/battle_view/battle_view_interim.h"
-#include "game/cutscene/cutscene_combat_interim.h"
-#include "game/cutscene/cutscene_shell_interim.h"
-#include "game/effects/effects_combat_interim.h"
+#include "game/rules/rules_hooks.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/combat.h"
 #include "game/rules/play_records.h"
@@ -18,7 +15,6 @@
 #include "game/shell/hw_math.h"
 #include "game/shell/native_presentation.h"
 #include "game/shell/task_runtime.h"
-#include "game/sound/unit_audio_interim.h"
 
 #include <cstring>
 
@@ -93,7 +89,7 @@ uint32_t team_of(const BattleState& state, uint32_t player)
 // The attack rules shared by the check, the forecast and the attack.
 bool attack_allowed(uint32_t a, uint32_t d, int32_t x, int32_t y)
 {
-    if (port_cutscene_active() || port_match_finished() || a < 1 || a > kSlotLast || d < 1 || d > kSlotLast)
+    if (rules_hooks().port_cutscene_active() || port_match_finished() || a < 1 || a > kSlotLast || d < 1 || d > kSlotLast)
         return false;
     BattleState& state = battle();
     const UnitRecord& attacker = state.units_ptr[a];
@@ -149,18 +145,18 @@ int finish_attack(UnitRecord* attacker, UnitRecord* defender, bool fogged)
     BattleState& state = battle();
     Combatant* attacker_record = &state.fighters[0];
     Combatant* defender_record = &state.fighters[1];
-    if (port_cutscene_begin(attacker, defender, attacker_record, defender_record) < 0)
+    if (rules_hooks().port_cutscene_begin(attacker, defender, attacker_record, defender_record) < 0)
         return 0;
-    if (!port_cutscene_active())
-        port_unit_audio_effect(port_unit_audio_sound(
+    if (!rules_hooks().port_cutscene_active())
+        rules_hooks().port_unit_audio_effect(rules_hooks().port_unit_audio_sound(
             attacker->type, attacker_record->weapon == kWeaponSecondary ? kCueSecondary : kCuePrimary));
-    port_power_charge_battle(attacker, defender, attacker_record, defender_record);
+    rules_hooks().port_power_charge_battle(attacker, defender, attacker_record, defender_record);
     Combat_ApplyResult();
     if (attacker->type != 0)
         attacker->flags |= kFlagActed;
     Map_RebuildUnitTiles();
     port_match_check();
-    if (port_cutscene_active() && fogged) {
+    if (rules_hooks().port_cutscene_active() && fogged) {
         visibility_held = 1;
         restore_fog_layers(battle());
     }
@@ -189,7 +185,7 @@ int attack_body(uint32_t a, uint32_t d, int32_t x, int32_t y)
         state.origin_y = attacker->y;
         state.destination_x = static_cast<uint16_t>(x);
         state.destination_y = static_cast<uint16_t>(y);
-        if (fogged && !port_battle_path_clear(x, y))
+        if (fogged && !rules_hooks().port_battle_path_clear(x, y))
             return 0;
         ActingUnit_CommitMove();
         Unit_SubtractMoveFuel(attacker, cost);
@@ -302,7 +298,7 @@ int port_combat_attack(uint32_t attacker_slot, uint32_t defender_slot)
 
 int port_combat_attack_recorded(uint32_t attacker_slot, uint32_t defender_slot, int32_t x, int32_t y)
 {
-    if (port_cutscene_active() || port_match_finished() || attacker_slot < 1 || attacker_slot > kSlotLast
+    if (rules_hooks().port_cutscene_active() || port_match_finished() || attacker_slot < 1 || attacker_slot > kSlotLast
         || defender_slot < 1 || defender_slot > kSlotLast)
         return 0;
     BattleState& state = battle();
@@ -409,7 +405,7 @@ void Unit_Remove(uint32_t slot, uint32_t counted)
 
 void PortNative_UnitDestroyed(UnitRecord* unit)
 {
-    PortTile_UnitDestroyedEffect(unit);
+    rules_hooks().PortTile_UnitDestroyedEffect(unit);
     Unit_Remove(slot_of(battle(), unit), 1);
 }
 

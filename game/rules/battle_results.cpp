@@ -1,8 +1,9 @@
 #include "game/rules/battle_results.h"
 
-#include "game/campaign/battle_score.h"
-#include "game/campaign/co_experience.h"
+#include "game/rules/battle_score.h"
 #include "game/rules/map_load.h"
+#include "game/rules/play_records.h"
+#include "game/rules/rules_hooks.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/units.h"
 #include "game/shell/hw_math.h"
@@ -77,14 +78,14 @@ void fill_bonus_kinds(const BattleState& state, uint32_t player, BattleResultEnt
 void fill_experience(BattleResultEntry& entry, uint32_t slot, int32_t base, int32_t withdraw)
 {
     const uint32_t co = entry.co[slot];
-    const uint32_t experience = Co_GetExperience(co);
+    const uint32_t experience = rules_hooks().Co_GetExperience(co);
     if (experience > kExperienceOpen)
         return;
     const uint32_t kind = entry.bonus_kind[slot];
     const int64_t left = static_cast<int64_t>(experience) - ExpBonus_Scale(withdraw, kind);
-    Co_SetExperience(co, left < 0 ? 0u : static_cast<uint32_t>(left));
+    rules_hooks().Co_SetExperience(co, left < 0 ? 0u : static_cast<uint32_t>(left));
     // Ranks and remainder count from the experience left after the withdrawal: the gain is added to that.
-    const uint32_t kept = Co_GetExperience(co);
+    const uint32_t kept = rules_hooks().Co_GetExperience(co);
     const int32_t gained = ExpBonus_Scale(base, kind);
     // The sum stays inside 32 bits, so that a huge gain gives the highest rank.
     const int64_t after = static_cast<int64_t>(kept) + gained;

@@ -1,5 +1,5 @@
 // The battle's part of the campaign debrief: the result entry of each army 1..4 in the match score record
-// (data_022a7a9c, game/campaign/battle_score.h): its COs, the experience bonus kinds of the game kind, the
+// (data_022a7a9c, game/rules/battle_score.h): its COs, the experience bonus kinds of the game kind, the
 // experience the human players' COs lose and gain with their ranks, and the properties and units each army holds.
 #pragma once
 

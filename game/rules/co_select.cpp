@@ -1,10 +1,6 @@
 #include "game/rules/co_select.h"
 
-#include "game/battle_view/battle_select_interim.h"
-#include "game/campaign/campaign_music_interim.h"
-#include "game/cutscene/cutscene_shell_interim.h"
-#include "game/effects/effects_co_interim.h"
-#include "game/effects/effects_shell_interim.h"
+#include "game/rules/rules_hooks.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/play_records.h"
 #include "game/rules/powers.h"
@@ -93,14 +89,14 @@ bool may_select(uint32_t player, uint32_t co)
         return false;
     if (co > kCoByteMax || co_id(co) > kCoLastId || co == kCoFlagAlone)
         return false;
-    return port_cutscene_active() == 0 && port_battle_selection_active() == 0;
+    return rules_hooks().port_cutscene_active() == 0 && rules_hooks().port_battle_selection_active() == 0;
 }
 
 // The guards of both tag swaps for the current player.
 bool may_swap()
 {
     const BattleState& state = battle();
-    if (port_match_finished() != 0 || port_power_present_active() != 0)
+    if (port_match_finished() != 0 || rules_hooks().port_power_present_active() != 0)
         return false;
     const uint32_t player = state.current_player;
     if (player == 0 || player > state.map_header_ptr->player_count || player > kPlayerCount)
@@ -112,7 +108,7 @@ bool may_swap()
         if (port_two_front_active() == 0 || port_two_front_other_open() != 0)
             return false;
     }
-    return port_cutscene_active() == 0 && port_battle_selection_active() == 0;
+    return rules_hooks().port_cutscene_active() == 0 && rules_hooks().port_battle_selection_active() == 0;
 }
 
 // The start of both swaps: the player's running power ends; answers the power-used field it had.
@@ -128,7 +124,7 @@ uint8_t end_power_for_swap(uint32_t player)
 int hand_over_power()
 {
     Player_RefreshUnits();
-    return port_power_activate(kActivateSuperPower);
+    return rules_hooks().port_power_activate(kActivateSuperPower);
 }
 
 // The game kind and the map id of the current front, read through the front's primary screen context.
@@ -204,7 +200,7 @@ int port_co_swap()
     if (is_human(battle().players_ptr[player]))
         PlayRecords_IncrementPinned(kPinPlayTagSwaps, kTagSwapsMax);
     port_player_ui_dirty = 1;
-    if (port_power_swap_start(tag_state != kTagFirstHalf ? 1 : 0, tag_state == kTagFirstHalf ? 1 : 0) != 0)
+    if (rules_hooks().port_power_swap_start(tag_state != kTagFirstHalf ? 1 : 0, tag_state == kTagFirstHalf ? 1 : 0) != 0)
         return 1;
     return tag_state == kTagFirstHalf ? hand_over_power() : port_turn_end();
 }
@@ -219,11 +215,11 @@ int port_co_swap_ai()
         battle().players_ptr[player].power_used = kTagSecondHalf;
         Player_SwapCos(player);
         port_player_ui_dirty = 1;
-        return port_power_swap_start(0, 1) == 0 ? hand_over_power() : 1;
+        return rules_hooks().port_power_swap_start(0, 1) == 0 ? hand_over_power() : 1;
     }
     Player_SwapCos(player);
     port_player_ui_dirty = 1;
-    port_power_swap_start(0, 0);
+    rules_hooks().port_power_swap_start(0, 0);
     return 1;
 }
 
@@ -247,7 +243,7 @@ int32_t port_battle_music()
             return allied ? kMusicTagPowerAllied : kMusicTagPower;
         return allied ? kMusicSuperPowerAllied : kMusicSuperPower;
     }
-    return port_campaign_music(Player_GetCoThemeSong(player));
+    return rules_hooks().port_campaign_music(Player_GetCoThemeSong(player));
 }
 
 uint32_t Player_GetCoThemeSong(uint32_t player)
@@ -297,7 +293,7 @@ int32_t Co_GetPairWinQuote(uint32_t co, uint32_t partner, uint32_t which, uint32
 {
     if (co_id(partner) == 0)
         return Co_PickWinQuote(co);
-    const uint8_t* record = Co_GetTagRecord(co, partner);
+    const uint8_t* record = rules_hooks().Co_GetTagRecord(co, partner);
     if (record == nullptr)
         return Co_PickWinQuote(which != 0 ? partner : co);
     const uint64_t entry = static_cast<uint64_t>(which) + 2u * (variant % 2u);

@@ -1,6 +1,6 @@
 #include "game/rules/combat.h"
 
-#include "game/front/front_interim.h"
+#include "game/rules/rules_hooks.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/powers.h"
 #include "game/rules/rules_cells.h"
@@ -438,8 +438,8 @@ int Mission_HasPendingEvent(uint32_t kind)
     if (state.rules.game_kind != kGameKindCampaign || &state != &data_02183b08)
         return 0;
     switch (state.map_header_ptr->map_id) {
-    case kMap242: return kind == kKindObelisk && !GameFlag_IsSet(kFlagMap242) ? 1 : 0;
-    case kMap238: return kind == kKindMinicannon && !GameFlag_IsSet(kFlagMap238) ? 1 : 0;
+    case kMap242: return kind == kKindObelisk && !rules_hooks().GameFlag_IsSet(kFlagMap242) ? 1 : 0;
+    case kMap238: return kind == kKindMinicannon && !rules_hooks().GameFlag_IsSet(kFlagMap238) ? 1 : 0;
     case kMap248:
         for (const CrystalCell& cell : kMap248Crystals)
             if (cell.kind == kind)

@@ -1,8 +1,6 @@
 #include "game/rules/funds.h"
 
-#include "game/battle_view/menu_buttons.h"
-#include "game/campaign/campaign_turn_interim.h"
-#include "game/cutscene/cutscene_shell_interim.h"
+#include "game/rules/rules_hooks.h"
 #include "game/rules/attack.h"
 #include "game/rules/play_records.h"
 #include "game/rules/powers.h"
@@ -11,10 +9,8 @@
 #include "game/rules/rules_interim.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
-#include "game/shell/keypad.h"
 #include "game/shell/native_battle_art.h"
 #include "game/shell/native_presentation.h"
-#include "game/shell/sdl_bindings.h"
 
 #include <algorithm>
 
@@ -41,11 +37,6 @@ constexpr uint32_t kKindBase = 14;
 constexpr uint32_t kTypeSpecial = 26;
 // The build order ends at this byte.
 constexpr uint8_t kBuildOrderEnd = 255;
-// The factory list's columns: entries 0..6 on the left, 7..13 on the right.
-constexpr int32_t kBuildColumnRows = 7;
-constexpr int32_t kBuildLeftBottom = kBuildColumnRows - 1;
-constexpr int32_t kBuildRightTop = kBuildColumnRows;
-constexpr int32_t kBuildRightBottom = 2 * kBuildColumnRows - 1;
 // A price is the value of ten displayed HP.
 constexpr int32_t kHpSteps = 10;
 // Caps of the play records' counters.
@@ -63,7 +54,7 @@ bool current_is_human()
 // True when the battle is busy with a cutscene or the match is decided.
 bool production_blocked()
 {
-    return port_cutscene_active() != 0 || port_match_finished() != 0;
+    return rules_hooks().port_cutscene_active() != 0 || port_match_finished() != 0;
 }
 
 } // namespace
@@ -184,65 +175,13 @@ int BuildMenu_CanBuildUnit(uint32_t player, uint32_t type)
 {
     if (battle().rules.game_kind != kGameKindCampaign)
         return BuildMenu_CanBuildUnitOutsideCampaign(nullptr, type);
-    return Campaign_CanPlayerBuildUnit(player, type);
+    return rules_hooks().Campaign_CanPlayerBuildUnit(player, type);
 }
 
 int BuildMenu_CanBuildUnitOutsideCampaign(const void* ignored, uint32_t type)
 {
     (void)ignored;
     return type != kTypeSpecial ? 1 : 0;
-}
-
-void BuildMenu_OnKeys(MenuButton* menu)
-{
-    if (gKeypad == nullptr)
-        return;
-    const uint16_t repeated = gKeypad->repeat;
-    const uint16_t pressed = gKeypad->pressed;
-    // A fresh press, not an auto-repeat: the pressed-or-repeated mask equals the newly pressed one as a whole.
-    const bool fresh = repeated == pressed;
-    const int32_t count = static_cast<int32_t>(std::min<uint32_t>(gBuildMenuCount, kBuildMenuCapacity));
-    const int32_t last = count - 1;
-    int32_t entry = gMenuCursor->selected_id;
-
-    // Fixed: an empty list has no entry to move to (the wraps would lead below entry 0).
-    if (count > 0) {
-        if ((repeated & kKeyUp) != 0) {
-            if (entry != 0 && entry != kBuildRightTop) {
-                --entry;
-            } else if (fresh) {
-                entry = std::min(entry + kBuildLeftBottom, last);
-            } else if ((repeated & kKeyDown) != 0 && entry != last) {
-                // Quirk: a held Up at the top of a column goes on to the Down rule.
-                ++entry;
-            }
-        } else if ((repeated & kKeyDown) != 0) {
-            if (entry == kBuildLeftBottom || entry == kBuildRightBottom || entry == last) {
-                // Quirk: from the last entry of a short right column the wrap lands six entries up, in the left
-                // column.
-                if (fresh)
-                    entry = std::max(entry - kBuildLeftBottom, 0);
-            } else {
-                ++entry;
-            }
-        }
-        if (count > kBuildColumnRows) {
-            if ((repeated & kKeyLeft) != 0 && entry > kBuildLeftBottom)
-                entry -= kBuildColumnRows;
-            if ((repeated & kKeyRight) != 0 && entry <= kBuildLeftBottom)
-                entry += kBuildColumnRows;
-            entry = std::min(entry, last);
-        }
-    }
-
-    MenuButton* shown = MenuButton_Select(static_cast<uint8_t>(entry));
-    // Fixed: a move and A in the same frame confirm the row now shown, not the row the frame began with (the
-    // player would otherwise buy a unit other than the highlighted one). Without a selection the button given
-    // is confirmed.
-    if ((pressed & kKeyA) != 0)
-        MenuButton_Confirm(shown != nullptr ? shown : menu);
-    else if ((pressed & kKeyB) != 0)
-        Menu_CancelSelected();
 }
 
 UnitRecord* CurrentPlayer_BuyUnit(int32_t x, int32_t y, uint32_t type)

@@ -74,12 +74,6 @@ void BuildMenu_FillList(uint32_t mask);
 int BuildMenu_CanBuildUnit(uint32_t player, uint32_t type);
 // 1 for every type but 26 (the first argument is not read).
 int BuildMenu_CanBuildUnitOutsideCampaign(const void* ignored, uint32_t type);
-// The keys of the factory list, once per frame with `menu` the selected button (the one A confirms). The list shows
-// two columns of 7 entries (0..6 and 7..13). Up and Down move within a column and wrap between its top and bottom
-// on a fresh press only; with more than 7 entries Left and Right move between the columns (never past the last
-// entry). The entry is then selected (its on-select callback runs when it changed); a newly pressed A confirms
-// `menu`, else a newly pressed B cancels the selection.
-void BuildMenu_OnKeys(MenuButton* menu);
 // Buys a unit of the current player on (x, y): null when the funds are below the price or no slot is free
 // (nothing spent); else the price is spent and, for a human player, its bought counter of the type grows.
 UnitRecord* CurrentPlayer_BuyUnit(int32_t x, int32_t y, uint32_t type);

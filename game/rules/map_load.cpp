@@ -1,17 +1,13 @@
+#include "game/campaign/campaign_events.h"
 #include "game/rules/map_load.h"
 
-#include "game/campaign/campaign_events.h"
-#include "game/campaign/campaign_interim.h"
-#include "game/design/design_interim.h"
-#include "game/effects/effects_interim.h"
-#include "game/front/front_interim.h"
+#include "game/rules/rules_hooks.h"
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_interim.h"
 #include "game/rules/tile_code_table.h"
 #include "game/rules/units.h"
 #include "game/rules/weather.h"
-#include "game/saves/saves_interim.h"
 #include "game/shell/byte_cursor.h"
 #include "game/shell/fault_latch.h"
 #include "game/shell/game_records.h"
@@ -30,6 +26,9 @@ using namespace rules;
 uint8_t* data_0229eadc = nullptr;
 
 namespace {
+
+// The hard-campaign byte of the active campaign profile (the saves' data_02290118).
+constexpr uint32_t kCampaignProfileHardByte = 2;
 
 // 1 when the current battle's map came from the Design Room.
 uint8_t design_battle = 0;
@@ -108,12 +107,6 @@ void clear_units_and_players(BattleState& state)
     std::memset(state.players_ptr, 0, sizeof(PlayerRecord) * (kPlayerCount + 1));
 }
 
-// A u32 of prepared data (little-endian), as a signed value.
-int32_t prepared_i32(const uint8_t* bytes)
-{
-    return static_cast<int32_t>(load_u32le(bytes));
-}
-
 // The end of applying a Design Room map: no map objects, units or tile HP, the site lists rebuilt, and the
 // battle marked as a Design Room battle.
 void finish_design_map(BattleState& state)
@@ -159,8 +152,8 @@ int prepare_map(uint32_t id, uint32_t hard)
     Screen_SetCurrentBoth(data_027c0288[0]);
 
     port_two_front_reset();
-    port_day_banner_reset();
-    port_corner_panel_reset();
+    rules_hooks().port_day_banner_reset();
+    rules_hooks().port_corner_panel_reset();
     port_match_reset();
     port_memory_reset();
     port_native_register_map_tiles();
@@ -175,7 +168,8 @@ int prepare_map(uint32_t id, uint32_t hard)
     state.map_header_ptr->map_id = static_cast<uint16_t>(id);
     if (id == kMapCampaignFinale || (hard & 1u) != 0)
         state.rules.game_kind = kGameKindCampaign;
-    data_02290118[kCampaignProfileHardByte] = static_cast<uint8_t>(hard);
+    if (uint8_t* profile = rules_hooks().port_campaign_profile(); profile != nullptr)
+        profile[kCampaignProfileHardByte] = static_cast<uint8_t>(hard);
 
     // Fixed: a tile-code table or a map that cannot be loaded fails the preparation instead of reporting success.
     bool loaded = TileCodeTable_Load() != 0 && Map_LoadIntoState(id) != 0;
@@ -338,7 +332,7 @@ int port_battle_apply_design_terrain(
         grid.terrain[cell] = terrains[design_map[cell]];
     }
     Map_BuildRowStarts();
-    port_design_refit_map();
+    rules_hooks().port_design_refit_map();
     finish_design_map(state);
     return 1;
 }
@@ -350,7 +344,7 @@ int port_battle_is_design()
 
 int port_battle_prepare_direct(uint32_t id)
 {
-    port_campaign_reset();
+    rules_hooks().port_campaign_reset();
     if (port_battle_prepare(id) != 0)
         return -1;
     BattleState& state = battle();
@@ -535,7 +529,7 @@ int Map_LoadIntoState(uint32_t id)
         func_020c3e5c();
         return 0;
     }
-    Camera_ResetToPreset0(&data_022a7d5c);
+    rules_hooks().port_map_camera_reset_preset();
     BattleState& state = battle();
     MapHeader& header = *state.map_header_ptr;
     const uint8_t* data = data_0229eadc;
@@ -704,32 +698,12 @@ void String_Copy(char* destination, const char* text, uint32_t capacity)
     destination[length] = 0;
 }
 
-void Camera_ResetToPreset0(MapCamera* camera)
-{
-    gCameraPresetIndex = 0;
-    const CameraPreset& preset = gCameraPresets[0];
-    Camera_Set(camera, preset.x, preset.y, preset.z, preset.angleX, preset.angleY, preset.angleZ);
-}
-
-void Camera_Set(MapCamera* camera, int32_t eye_x, int32_t eye_y, int32_t eye_z, uint16_t angle_x, uint16_t angle_y,
-    uint16_t angle_z)
-{
-    camera->eye_x = eye_x;
-    camera->eye_y = eye_y;
-    camera->eye_z = eye_z;
-    camera->angle_x = angle_x;
-    camera->angle_y = angle_y;
-    camera->angle_z = angle_z;
-    for (uint32_t axis = 0; axis < 3; ++axis) {
-        camera->stored_vectors[0][axis] = prepared_i32(port_direct_data_021576dc + 4 * axis);
-        camera->stored_vectors[1][axis] = 0;
-        camera->stored_vectors[2][axis] = prepared_i32(port_direct_data_021576d0 + 4 * axis);
-    }
-}
-
 int Campaign_IsHardMode()
 {
-    return battle().rules.game_kind == kGameKindCampaign && data_02290118[kCampaignProfileHardByte] != 0 ? 1 : 0;
+    if (battle().rules.game_kind != kGameKindCampaign)
+        return 0;
+    const uint8_t* profile = rules_hooks().port_campaign_profile();
+    return profile != nullptr && profile[kCampaignProfileHardByte] != 0 ? 1 : 0;
 }
 
 int CoExp_IsSpecialMission()
@@ -745,9 +719,9 @@ int CoExp_IsSpecialMission()
 
 int Shop_HardCampaign()
 {
-    if (GameFlag_IsSet(kFlagHardCampaignDone))
+    if (rules_hooks().GameFlag_IsSet(kFlagHardCampaignDone))
         return -1;
-    return GameFlag_IsSet(kFlagHardCampaignOpen) ? 1 : 0;
+    return rules_hooks().GameFlag_IsSet(kFlagHardCampaignOpen) ? 1 : 0;
 }
 
 int Map_LoadCustomIntoState(uint32_t id)
@@ -772,6 +746,4 @@ void MapLoad_Reset()
 {
     design_battle = 0;
     data_0229eadc = nullptr;
-    data_022a7d5c = MapCamera {};
-    gCameraPresetIndex = 0;
 }

@@ -6,7 +6,6 @@
 // up to 1,023); data that breaks them faults (port_task_fault) and is not written.
 #pragma once
 
-#include "game/battle_view/map_camera.h"
 #include "game/rules/battle_state.h"
 
 #include <cstdint>
@@ -106,11 +105,6 @@ const MapCatalogRow* MapHeader_Get(uint32_t id);
 // Copies a 0-terminated text into a destination of `capacity` bytes, cut to capacity - 1 characters; a null text
 // gives an empty one.
 void String_Copy(char* destination, const char* text, uint32_t capacity);
-// The camera start values: preset 0 (gCameraPresetIndex 0).
-void Camera_ResetToPreset0(MapCamera* camera);
-// Stores the eye and the three angles, and the three stored vectors.
-void Camera_Set(MapCamera* camera, int32_t eye_x, int32_t eye_y, int32_t eye_z, uint16_t angle_x, uint16_t angle_y,
-    uint16_t angle_z);
 // The hard-mode byte in a campaign game, else 0.
 int Campaign_IsHardMode();
 // 1 in a campaign game whose front-0 map id is 232, 242 or 248.

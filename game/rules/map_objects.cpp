@@ -1,9 +1,8 @@
+#include "game/campaign/campaign_events.h"
+#include "game/campaign/event_script_state.h"
 #include "game/rules/map_objects.h"
 
-#include "game/ai/ai_range_interim.h"
-#include "game/campaign/campaign_events.h"
-#include "game/campaign/campaign_triggers_interim.h"
-#include "game/campaign/event_script_state.h"
+#include "game/rules/rules_hooks.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/map_load.h"
 #include "game/rules/powers.h"
@@ -719,7 +718,7 @@ int MapScript_RunList0c(UnitRecord* unit)
     const MapEventRecord* record = MapScript_Get();
     if (record == nullptr || record->lists[kListAfterAction] == nullptr)
         return 0;
-    return EventTriggers_Run(record->lists[kListAfterAction], unit, 0, 1);
+    return rules_hooks().EventTriggers_Run(record->lists[kListAfterAction], unit, 0, 1);
 }
 
 int32_t EventScript_FindSlot(const EventCommand* script)

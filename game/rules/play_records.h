@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// Experience of a CO never goes above this.
+inline constexpr uint32_t kCoExperienceMax = 100000;
+
 // Byte offsets of the counters with a known place.
 inline constexpr uint32_t kPlayPointsA = 0;            // points counter, at most 99,999
 inline constexpr uint32_t kPlayPointsB = 4;            // points counter, at most 99,999

@@ -1,6 +1,6 @@
 #include "game/rules/powers.h"
 
-#include "game/front/front_interim.h"
+#include "game/rules/rules_hooks.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/rules_cells.h"
 #include "game/shell/hw_math.h"
@@ -370,7 +370,7 @@ int Skills_AreDisabled()
 {
     if (gLinkPlay != 0)
         return 0;
-    if (!GameFlag_IsSet(kFlagSkillsUnlocked))
+    if (!rules_hooks().GameFlag_IsSet(kFlagSkillsUnlocked))
         return 1;
     const BattleRules& rules = battle().rules;
     if (rules.game_kind == kGameKindWarRoom && (rules.war_room_option & ~kWarRoomSkillsOffBit) == 0)

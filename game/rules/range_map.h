@@ -168,3 +168,9 @@ void port_movement_prepare();
 int32_t Map_GetDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // | |x1 - x2| - |y1 - y2| |
 int32_t Map_AxisDistanceGap(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+// value into columns x, x + 1 and x + 2 of every row from first_row (taken as unsigned 16 bits) to the map's last
+// row of the current range map. Fixed: columns past the map's width are skipped.
+void RangeMap_FillColumnsBelow(int32_t x, int32_t first_row, uint32_t value);
+// value into every cell of row y and of column x of the current range map but the crossing cell (x, y).
+void RangeMap_FillRowAndColumn(int32_t x, int32_t y, uint32_t value);

@@ -3,16 +3,3 @@
 void port_two_front_reset()
 {
 }
-
-void port_battle_cancel()
-{
-}
-
-void Palette_LoadPlayerArmyBgRow(uint32_t player)
-{
-}
-
-void port_corner_panel_reset()
-{
-}
-

@@ -1,6 +1,6 @@
 #include "game/rules/transport.h"
 
-#include "game/ai/ai_join_interim.h"
+#include "game/rules/rules_hooks.h"
 #include "game/rules/attack.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/combat.h"
@@ -13,7 +13,6 @@
 #include "game/shell/native_commanders.h"
 #include "game/shell/native_presentation.h"
 #include "game/shell/native_startup.h"
-#include "game/sound/unit_audio_interim.h"
 
 using namespace rules;
 
@@ -219,7 +218,7 @@ void UnitAction_Board()
     acting->flags = static_cast<uint8_t>(acting->flags | kFlagCarried);
     transport->flags = static_cast<uint8_t>(transport->flags | kFlagHasCargo);
     if (is_foot(acting->type))
-        Sound_PlaySe(kSoundBoard);
+        rules_hooks().Sound_PlaySe(kSoundBoard);
 }
 
 void UnitAction_Join()
@@ -295,7 +294,7 @@ void ActingUnit_UnloadCargo(uint32_t i)
 void UnitType_PlayUnloadSound(uint32_t type)
 {
     if (is_foot(type))
-        Sound_PlaySe(kSoundUnload);
+        rules_hooks().Sound_PlaySe(kSoundUnload);
 }
 
 // --- Roster -------------------------------------------------------------------------------------------------------
@@ -339,4 +338,10 @@ int UnitList_GetCargoBranch(uint32_t row)
 void Transport_Reset()
 {
     data_022a6dd4 = 0;
+}
+
+void func_020c73b4(uint32_t player, uint32_t type)
+{
+    (void)type;
+    Player_DecUnitCount(player);
 }

@@ -69,3 +69,6 @@ int UnitList_GetCargoBranch(uint32_t row);
 
 // The module's reset: the unload direction 0 (new battle, each test).
 void Transport_Reset();
+
+// Lowers the unit count of `player` after one of its units joined another (the type is not used).
+void func_020c73b4(uint32_t player, uint32_t type);

@@ -1,13 +1,6 @@
 #include "game/rules/turn.h"
 
-#include "game/ai/ai_interim.h"
-#include "game/ai/ai_shell_interim.h"
-#include "game/ai/ai_turn_interim.h"
-#include "game/campaign/campaign_shell_interim.h"
-#include "game/campaign/campaign_turn_interim.h"
-#include "game/cutscene/cutscene_shell_interim.h"
-#include "game/effects/effects_shell_interim.h"
-#include "game/effects/effects_turn_interim.h"
+#include "game/rules/rules_hooks.h"
 #include "game/rules/attack.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/co_select.h"
@@ -36,6 +29,10 @@
 using namespace rules;
 
 namespace {
+
+// The byte of the computer player's turn record (data_0229d8c8) that receives the random state at its end-of-turn
+// pick.
+constexpr uint32_t kCpuTurnRecordRandom = 8;
 
 // The day never grows beyond this.
 constexpr uint32_t kDayMax = 999;
@@ -238,7 +235,7 @@ void sync_other_front()
     Screen_SetCurrentBoth(context);
     battle().current_player = player;
     CurrentPlayer_SyncState();
-    if (through_main || SceneMode_IsCurrent(4) != 0) {
+    if (through_main || rules_hooks().SceneMode_IsCurrent(4) != 0) {
         CurrentPlayer_LoadPalettes();
         func_020c4018();
     }
@@ -256,7 +253,7 @@ bool start_turn_services()
 {
     Map_CountPlayerProperties();
     CurrentPlayer_StartTurn();
-    port_power_refresh_units();
+    rules_hooks().port_power_refresh_units();
     port_turn_burn_fuel();
     port_match_check();
     if (port_match_finished() != 0)
@@ -264,8 +261,8 @@ bool start_turn_services()
     port_turn_repair();
     port_turn_supply();
     Map_RebuildUnitTiles();
-    port_day_banner_start();
-    port_campaign_turn();
+    rules_hooks().port_day_banner_start();
+    rules_hooks().port_campaign_turn();
     return true;
 }
 
@@ -273,8 +270,8 @@ bool start_turn_services()
 bool turn_end_busy()
 {
     const BattleState& state = battle();
-    return port_day_banner_active() != 0 || PortRetailAi_CaptureViewPending() != 0 || port_cutscene_active() != 0 ||
-           port_power_present_active() != 0 || port_match_finished() != 0 ||
+    return rules_hooks().port_day_banner_active() != 0 || rules_hooks().PortRetailAi_CaptureViewPending() != 0 || rules_hooks().port_cutscene_active() != 0 ||
+           rules_hooks().port_power_present_active() != 0 || port_match_finished() != 0 ||
            (is_player(state.current_player) &&
             state.players_ptr[state.current_player].power_used == kTagPowerRunning);
 }
@@ -306,20 +303,20 @@ int32_t fill_steps(uint32_t value, uint32_t maximum, int32_t step_cost, uint32_t
 
 int port_turn_end()
 {
-    if (port_campaign_menu(kTriggerEndTurn, nullptr) != 0 || PortRetailAi_DailyPending() != 0)
+    if (rules_hooks().port_campaign_menu(kTriggerEndTurn, nullptr) != 0 || rules_hooks().PortRetailAi_DailyPending() != 0)
         return 0;
     return turn_end_commit(0);
 }
 
 int port_turn_can_end_ai()
 {
-    if (PortRetailAi_DailyPending() != 0 || turn_end_busy())
+    if (rules_hooks().PortRetailAi_DailyPending() != 0 || turn_end_busy())
         return 0;
     const BattleState& state = battle();
     if (is_two_front(state)) {
         uint32_t kind = state.rules.game_kind;
-        bool kind_may = kind == kGameKindWarRoom || kind == kGameKindFreeBattle || port_campaign_linked() != 0;
-        if (!kind_may || port_two_front_can_act() == 0 || port_campaign_busy() != 0)
+        bool kind_may = kind == kGameKindWarRoom || kind == kGameKindFreeBattle || rules_hooks().port_campaign_linked() != 0;
+        if (!kind_may || port_two_front_can_act() == 0 || rules_hooks().port_campaign_busy() != 0)
             return 0;
     }
     return any_player_in_game() ? 1 : 0;
@@ -341,7 +338,7 @@ int turn_end_commit(uint32_t from_computer)
             port_task_fault("two-front turns require lifecycle initialization");
             return 0;
         }
-        if (port_two_front_can_act() == 0 || port_campaign_busy() != 0)
+        if (port_two_front_can_act() == 0 || rules_hooks().port_campaign_busy() != 0)
             return 0;
     }
     if (!any_player_in_game())
@@ -349,7 +346,7 @@ int turn_end_commit(uint32_t from_computer)
     if (port_match_end_day() != 0)
         return 1;
     if (from_computer == 0)
-        port_cpu_reset_profile();
+        rules_hooks().port_cpu_reset_profile();
 
     BattleState& state = battle();
     if (is_player(state.current_player)) {
@@ -357,7 +354,7 @@ int turn_end_commit(uint32_t from_computer)
         record.saved_cursor_x = static_cast<uint8_t>(state.cursor_x);
         record.saved_cursor_y = static_cast<uint8_t>(state.cursor_y);
     }
-    port_battle_cancel();
+    rules_hooks().port_battle_cancel();
     if (from_computer == 0) {
         for_each_current_unit([](UnitRecord& unit) {
             unit.flags = static_cast<uint8_t>(unit.flags & ~kFlagParalysed);
@@ -369,7 +366,7 @@ int turn_end_commit(uint32_t from_computer)
     port_two_front_after_advance();
     CurrentPlayer_SyncState();
     port_weather_apply_next();
-    port_power_start_turn();
+    rules_hooks().port_power_start_turn();
     if (battle().rules.co_effects_on != 0)
         port_co_refresh();
     start_turn_services();
@@ -390,7 +387,7 @@ void port_turn_start_battle()
     Map_CountPlayerProperties();
     CurrentPlayer_SyncState();
     CurrentPlayer_StartTurn();
-    port_power_refresh_units();
+    rules_hooks().port_power_refresh_units();
     port_turn_burn_fuel();
     port_match_check();
     if (port_match_finished() != 0)
@@ -401,7 +398,7 @@ void port_turn_start_battle()
         port_turn_supply();
     }
     Map_RebuildUnitTiles();
-    port_day_banner_start();
+    rules_hooks().port_day_banner_start();
 }
 
 void port_turn_resume_front()
@@ -512,8 +509,9 @@ void func_020ddb38()
     BattleState& state = battle();
     state.map_header_ptr->next_weather = static_cast<uint8_t>(Weather_PickNext());
     uint32_t random = gRngState;
-    for (uint32_t byte = 0; byte < 4; ++byte)
-        data_0229d8c8[kCpuTurnRecordRandom + byte] = static_cast<uint8_t>(random >> (8 * byte));
+    if (uint8_t* record = rules_hooks().PortRetailAi_TurnRecord(); record != nullptr)
+        for (uint32_t byte = 0; byte < 4; ++byte)
+            record[kCpuTurnRecordRandom + byte] = static_cast<uint8_t>(random >> (8 * byte));
     if (gLinkPlay == 0 && is_player(state.current_player)) {
         PlayerRecord& record = state.players_ptr[state.current_player];
         record.saved_cursor_x = static_cast<uint8_t>(state.cursor_x);
@@ -549,7 +547,7 @@ void port_turn_repair()
             return;
         int32_t supplied = Unit_Rearm(&unit, 0) + Unit_Refuel(&unit, 0);
         int32_t repaired = Unit_Repair(&unit, Player_GetDailyRepairHp(player), 1);
-        PortRetailAi_DailyQueue(unit.x, unit.y, repaired != 0 ? repaired : supplied, 1);
+        rules_hooks().PortRetailAi_DailyQueue(unit.x, unit.y, repaired != 0 ? repaired : supplied, 1);
     });
 }
 
@@ -564,7 +562,7 @@ void port_turn_supply()
             for (uint8_t cargo : unit.cargo)
                 if (cargo != 0)
                     sum += Supply_ResupplyUnit(&state.units_ptr[cargo]);
-            PortRetailAi_DailyQueue(unit.x, unit.y, sum, 1);
+            rules_hooks().PortRetailAi_DailyQueue(unit.x, unit.y, sum, 1);
         }
         if (!suppliable(unit.type))
             return;
@@ -573,7 +571,7 @@ void port_turn_supply()
             const UnitRecord& other = state.units_ptr[slot];
             if (!on_map(other) || !supplier(other.type) || Map_GetDistance(unit.x, unit.y, other.x, other.y) != 1)
                 continue;
-            PortRetailAi_DailyQueue(unit.x, unit.y, Supply_ResupplyUnit(&unit), 1);
+            rules_hooks().PortRetailAi_DailyQueue(unit.x, unit.y, Supply_ResupplyUnit(&unit), 1);
             break;
         }
     });
@@ -823,4 +821,12 @@ int Unit_CaptureCompletes(const UnitRecord* unit)
 uint32_t Unit_GetCaptureProgress(const UnitRecord* unit)
 {
     return (unit->status & kStatusCaptureMask) >> kStatusCaptureShift;
+}
+
+int32_t Unit_CapturePoints(const UnitRecord* unit)
+{
+    const BattleState& state = rules::battle();
+    uint32_t owner = rules::slot_owner(rules::slot_of(state, unit));
+    int32_t shown = Combat_DisplayHp(static_cast<int32_t>(rules::unit_hp(*unit)));
+    return HwDiv32(shown * Player_GetCaptureRate(owner), 100) + CaptureIncrease(owner, 0);
 }

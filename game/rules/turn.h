@@ -112,3 +112,7 @@ int Unit_CaptureCompletes(const UnitRecord* unit);
 // Capture progress of a unit (status bits 11-15); a property is taken at kCaptureComplete.
 uint32_t Unit_GetCaptureProgress(const UnitRecord* unit);
 inline constexpr uint32_t kCaptureComplete = 20;
+
+// The capture points `unit` adds in one capture step: its shown HP times its owner's capture rate / 100, plus the
+// owner's capture bonus.
+int32_t Unit_CapturePoints(const UnitRecord* unit);

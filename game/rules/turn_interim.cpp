@@ -18,9 +18,3 @@ int port_two_front_other_open()
 void port_two_front_after_advance()
 {
 }
-
-int SceneMode_IsCurrent(uint32_t mode)
-{
-    (void)mode;
-    return 0;
-}

@@ -14,5 +14,3 @@ int port_two_front_other_open();
 // Moves play to the other front after a turn change when this one is not to play; nothing without a two-front
 // battle.
 void port_two_front_after_advance();
-// 1 when the scene record's mode word equals mode; no scene record exists yet (0).
-int SceneMode_IsCurrent(uint32_t mode);

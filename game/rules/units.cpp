@@ -1,9 +1,7 @@
+#include "game/ai/cpu_data.h"
 #include "game/rules/units.h"
 
-#include "game/ai/ai_interim.h"
-#include "game/ai/cpu_data.h"
-#include "game/cutscene/cutscene_interim.h"
-#include "game/effects/effects_interim.h"
+#include "game/rules/rules_hooks.h"
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_interim.h"
@@ -168,7 +166,7 @@ void CurrentPlayer_SyncState()
 
 void CurrentPlayer_LoadPalettes()
 {
-    Palette_LoadPlayerArmyBgRow(battle().current_player);
+    rules_hooks().Palette_LoadPlayerArmyBgRow(battle().current_player);
     port_player_ui_dirty = 1;
 }
 
@@ -238,13 +236,13 @@ uint32_t Player_CountPropertiesPlusOne(uint32_t player)
 
 void port_battle_no_co_init()
 {
-    PortRetailAi_CaptureViewReset();
-    PortRetailAi_LiveMapReset();
-    port_cpu_reset_profile();
-    port_power_reset();
-    port_cutscene_reset();
+    rules_hooks().PortRetailAi_CaptureViewReset();
+    rules_hooks().PortRetailAi_LiveMapReset();
+    rules_hooks().port_cpu_reset_profile();
+    rules_hooks().port_power_reset();
+    rules_hooks().port_cutscene_reset();
     port_movement_prepare();
-    port_battle_cancel();
+    rules_hooks().port_battle_cancel();
 
     BattleState& state = battle();
     state.rules.co_effects_on = 0;
@@ -540,7 +538,7 @@ int32_t KeyIcon_GetTextureOffset(uint32_t mask)
         return -1;
     else
         tile = triple.b;
-    int32_t frame = static_cast<int32_t>((MainLoop_GetFrameCount() / 16) % 4);
+    int32_t frame = static_cast<int32_t>((rules_hooks().MainLoop_GetFrameCount() / 16) % 4);
     return (tile + 20 * frame) * 32;
 }
 

@@ -1,12 +1,6 @@
 #include "game/rules/victory.h"
 
-#include "game/battle_view/battle_menu_interim.h"
-#include "game/battle_view/ui_text.h"
-#include "game/campaign/campaign_turn_interim.h"
-#include "game/cutscene/cutscene_rules_interim.h"
-#include "game/cutscene/cutscene_shell_interim.h"
-#include "game/effects/effects_turn_interim.h"
-#include "game/modes/modes_result_interim.h"
+#include "game/rules/rules_hooks.h"
 #include "game/rules/attack.h"
 #include "game/rules/map_load.h"
 #include "game/rules/play_records.h"
@@ -51,11 +45,6 @@ constexpr int32_t kTechniqueBaseCampaign = 120;
 constexpr int32_t kTechniqueBase = 110;
 // The first campaign map id is mission 1.
 constexpr uint32_t kMissionBase = 223;
-// Rows of the panel background.
-constexpr int32_t kScreenWidth = 256;
-constexpr int32_t kScreenHeight = 192;
-constexpr int32_t kBandEnd = 5;
-constexpr int32_t kHeaderEnd = 51;
 
 MatchRecord& record()
 {
@@ -190,8 +179,8 @@ void neutralise_properties(uint32_t player)
 void close_battle(MatchRecord& match)
 {
     match.release_seen = 0;
-    port_menu_close();
-    port_battle_cancel();
+    rules_hooks().port_menu_close();
+    rules_hooks().port_battle_cancel();
 }
 
 // The winner of a match won by `candidate`: in the campaign a win of player 1's team is player 1's.
@@ -207,7 +196,7 @@ void start_result_screen(const MatchRecord& match)
 {
     if (result_started != 0)
         return;
-    if (port_front_result_start(match.winner) == 0)
+    if (rules_hooks().port_front_result_start(match.winner) == 0)
         result_started = 1;
     else
         port_task_fault("result screen initialization failed");
@@ -254,13 +243,13 @@ private:
 // The scorecard phase of the front end's result screen (only while it is enabled).
 bool scorecard_phase()
 {
-    return result_enabled != 0 && port_front_result_scorecard() != 0;
+    return result_enabled != 0 && rules_hooks().port_front_result_scorecard() != 0;
 }
 
 // "Z / X  Finish tally" while the front end's tally runs; true when it ended the panel.
 bool finish_tally(PanelWriter& out)
 {
-    if (!scorecard_phase() || port_front_result_score_ready() != 0)
+    if (!scorecard_phase() || rules_hooks().port_front_result_score_ready() != 0)
         return false;
     out.text(16, 171, kPanelLabel, "Z / X  Finish tally");
     return true;
@@ -274,8 +263,8 @@ bool score_lines(PanelWriter& out)
         out.call(MatchPanelItem::kFrontScore);
         return finish_tally(out);
     }
-    uint32_t player = Player_GetCurrentOrFirstInGame();
-    int32_t speed = BattleScore_Speed(player);
+    uint32_t player = rules_hooks().Player_GetCurrentOrFirstInGame();
+    int32_t speed = rules_hooks().BattleScore_Speed(player);
     int32_t power = BattleScore_Power(player);
     int32_t technique = BattleScore_Technique(player);
     int32_t total = speed + power + technique;
@@ -356,35 +345,8 @@ void build_upper(const MatchRecord& match, PanelWriter& out)
     else
         out.text(16, 82, kPanelValue, "No winner");
     out.text(16, 106, kPanelLabel, "Day %u", static_cast<uint32_t>(state.day));
-    if (state.rules.game_kind == kGameKindCampaign && (!scorecard_phase() || port_front_result_score_ready() != 0))
+    if (state.rules.game_kind == kGameKindCampaign && (!scorecard_phase() || rules_hooks().port_front_result_score_ready() != 0))
         out.call(MatchPanelItem::kExperience);
-}
-
-void fill_rows(uint32_t* screen, int32_t first, int32_t end, uint32_t colour)
-{
-    for (int32_t y = first; y < end; ++y)
-        for (int32_t x = 0; x < kScreenWidth; ++x)
-            screen[y * kScreenWidth + x] = colour;
-}
-
-void draw_panel(uint32_t* screen, uint32_t upper)
-{
-    if (screen == nullptr)
-        return;
-    MatchPanel panel;
-    if (!MatchPanel_Build(upper, &panel))
-        return;
-    fill_rows(screen, 0, kBandEnd, panel.band_colour);
-    fill_rows(screen, kBandEnd, kHeaderEnd, kPanelHeader);
-    fill_rows(screen, kHeaderEnd, kScreenHeight, kPanelBody);
-    for (uint32_t index = 0; index < panel.count; ++index) {
-        const MatchPanelItem& item = panel.items[index];
-        switch (item.kind) {
-        case MatchPanelItem::kText: port_ui_text(screen, item.x, item.y, item.text, item.colour); break;
-        case MatchPanelItem::kFrontScore: port_front_result_draw_score(screen); break;
-        case MatchPanelItem::kExperience: port_campaign_experience_draw(screen, static_cast<int>(upper)); break;
-        }
-    }
 }
 
 } // namespace
@@ -395,13 +357,13 @@ void port_match_reset()
 {
     std::memset(matches, 0, sizeof(matches));
     result_started = 0;
-    port_front_result_reset();
+    rules_hooks().port_front_result_reset();
 }
 
 int port_match_start()
 {
     result_started = 0;
-    port_front_result_reset();
+    rules_hooks().port_front_result_reset();
     MatchRecord& match = record();
     match = MatchRecord {};
     uint32_t count = battle().map_header_ptr->player_count;
@@ -441,11 +403,11 @@ int port_match_front_finished(uint32_t index)
 void port_match_check()
 {
     MatchRecord& match = record();
-    if (PortRetailAi_CaptureViewPending() != 0 || match.enabled == 0 || match.finished != 0 ||
-        port_cutscene_active() != 0)
+    if (rules_hooks().PortRetailAi_CaptureViewPending() != 0 || match.enabled == 0 || match.finished != 0 ||
+        rules_hooks().port_cutscene_active() != 0)
         return;
     BattleState& state = battle();
-    if (state.rules.game_kind == kGameKindSurvival && port_survival_budget_spent() != 0)
+    if (state.rules.game_kind == kGameKindSurvival && rules_hooks().port_survival_budget_spent() != 0)
         state.players_ptr[1].yield_flag = 1;
     recount_property_totals();
     uint32_t count = player_count();
@@ -554,13 +516,13 @@ int port_match_end_day()
 int port_match_yield()
 {
     MatchRecord& match = record();
-    if (match.enabled == 0 || match.finished != 0 || port_cutscene_active() != 0)
+    if (match.enabled == 0 || match.finished != 0 || rules_hooks().port_cutscene_active() != 0)
         return 0;
     BattleState& state = battle();
     if (!is_player(state.current_player))
         return 0;
     state.players_ptr[state.current_player].yield_flag = 1;
-    if (PortRetailAi_CaptureViewPending() == 0)
+    if (rules_hooks().PortRetailAi_CaptureViewPending() == 0)
         port_match_check();
     return 1;
 }
@@ -657,10 +619,10 @@ int port_match_input(uint16_t keys)
         return 0;
     if (result_enabled != 0) {
         if (result_started != 0)
-            return port_front_result_input(keys);
+            return rules_hooks().port_front_result_input(keys);
         start_result_screen(match);
         if (result_started != 0)
-            return port_front_result_input(keys);
+            return rules_hooks().port_front_result_input(keys);
     }
     if (keys == 0)
         match.release_seen = 1;
@@ -672,7 +634,7 @@ bool MatchPanel_Build(uint32_t upper, MatchPanel* panel)
     const MatchRecord& match = record();
     if (panel == nullptr || match.finished == 0)
         return false;
-    if (result_enabled != 0 && port_front_result_scorecard() == 0)
+    if (result_enabled != 0 && rules_hooks().port_front_result_scorecard() == 0)
         return false;
     panel->band_colour = battle().rules.game_kind == kGameKindCampaign ? kPanelBandCampaign : kPanelBandOther;
     PanelWriter out(panel);
@@ -683,31 +645,11 @@ bool MatchPanel_Build(uint32_t upper, MatchPanel* panel)
     return true;
 }
 
-void port_match_draw(uint32_t* screen)
+void port_match_show_result_screen()
 {
     const MatchRecord& match = record();
-    if (match.finished == 0)
-        return;
-    if (result_enabled != 0) {
+    if (match.finished != 0 && result_enabled != 0)
         start_result_screen(match);
-        if (port_front_result_scorecard() == 0) {
-            port_front_result_draw(screen, 0);
-            return;
-        }
-    }
-    draw_panel(screen, 0);
-}
-
-void port_match_draw_upper(uint32_t* screen)
-{
-    const MatchRecord& match = record();
-    if (match.finished == 0)
-        return;
-    if (result_enabled != 0 && port_front_result_scorecard() == 0) {
-        port_front_result_draw(screen, 1);
-        return;
-    }
-    draw_panel(screen, 1);
 }
 
 // --- Counts and scores -------------------------------------------------------------------------------------------
@@ -724,7 +666,7 @@ uint32_t Player_CountUnitsLost(uint32_t player)
 
 int32_t BattleScore_Power(uint32_t player)
 {
-    if (Player1Team_HasPlayerInGame() == 0 || Player_IsInGame(player) == 0)
+    if (rules_hooks().Player1Team_HasPlayerInGame() == 0 || Player_IsInGame(player) == 0)
         return 0;
     const BattleState& state = battle();
     uint32_t built = 0;
@@ -740,7 +682,7 @@ int32_t BattleScore_Power(uint32_t player)
 
 int32_t BattleScore_Technique(uint32_t player)
 {
-    if (Player1Team_HasPlayerInGame() == 0 || Player_IsInGame(player) == 0)
+    if (rules_hooks().Player1Team_HasPlayerInGame() == 0 || Player_IsInGame(player) == 0)
         return 0;
     int32_t built = 0;
     int32_t lost = 0;

@@ -94,9 +94,9 @@ void LinkPlayer_MarkDefeated(uint32_t player, uint32_t reason);
 // Input while a result is shown: 1 when the battle is to end (after a frame with no keys, A, B or Start), or the
 // front end's result screen's answer when it is enabled.
 int port_match_input(uint16_t keys);
-// The lower and the upper result panel of a decided match (or the front end's result screen).
-void port_match_draw(uint32_t* screen);
-void port_match_draw_upper(uint32_t* screen);
+// Starts the front end's result screen of a decided match once, when it is enabled (the result panels' drawing
+// calls it first); faults "result screen initialization failed" when it cannot start.
+void port_match_show_result_screen();
 
 // One step of a result panel: a text line, or a place where another module draws.
 struct MatchPanelItem {

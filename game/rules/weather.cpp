@@ -1,6 +1,6 @@
 #include "game/rules/weather.h"
 
-#include "game/effects/effects_interim.h"
+#include "game/rules/rules_hooks.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/units.h"
 #include "game/shell/fault_latch.h"
@@ -349,7 +349,7 @@ void port_weather_draw_birds(uint32_t* pixels, uint32_t scale, int32_t scroll_x,
     if (pixels == nullptr || scale == 0 || map.weather != kWeatherClear || (map.land & kBirdLandMask) != 0
         || state.rules.game_kind == kGameKindOther)
         return;
-    const uint32_t frame = MainLoop_GetFrameCount();
+    const uint32_t frame = rules_hooks().MainLoop_GetFrameCount();
     const uint32_t wrap_x = map.width <= kBirdSmallMapCells ? kBirdSmallWrap : kBirdLargeWrap;
     const uint32_t wrap_y = map.height <= kBirdSmallMapCells ? kBirdSmallWrap : kBirdLargeWrap;
     const uint32_t mask_x = (map.width < kBirdSmallMapCells ? kBirdSmallWrap : kBirdLargeWrap) - 1;
@@ -394,7 +394,7 @@ void port_weather_draw(uint32_t* pixels, uint32_t scale, int32_t scroll_x, int32
     port_weather_draw_birds(pixels, scale, scroll_x, scroll_y);
     if (pixels == nullptr || weather < kWeatherSnow || weather > kWeatherSand || scale == 0)
         return;
-    const uint32_t frame = MainLoop_GetFrameCount();
+    const uint32_t frame = rules_hooks().MainLoop_GetFrameCount();
     const uint8_t* image = images[weather - 1];
     const uint32_t first = frame % 2 == 0 ? 0 : kWeatherParticleKinds;
     uint32_t written = 0;

@@ -11,3 +11,5 @@ extern uint8_t data_02290118[kCampaignProfileSize];
 
 // Clears the record (start of each test).
 void port_campaign_profile_reset();
+// The active campaign profile record (data_02290118).
+uint8_t* port_campaign_profile();

@@ -145,3 +145,8 @@ int32_t Math_Ease(int32_t kind, int32_t from, int32_t to, int32_t t, int32_t dur
     default: return 0;
     }
 }
+
+int32_t _s32_div_f(int32_t a, int32_t b)
+{
+    return b == 0 ? a : HwDiv32(a, b);
+}

@@ -9,6 +9,8 @@
 #pragma once
 
 #include "game/ai/ai_shell_interim.h"
+#include "game/battle_view/map_camera.h"
+#include "game/battle_view/match_panel.h"
 #include "game/campaign/campaign_interim.h"
 #include "game/campaign/campaign_shell_interim.h"
 #include "game/cutscene/cutscene_interim.h"

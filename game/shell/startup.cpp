@@ -3,6 +3,7 @@
 #include "game/campaign/campaign_events.h"
 #include "game/saves/saves_interim.h"
 #include "game/shell/fault_latch.h"
+#include "game/shell/hook_bindings.h"
 #include "game/shell/main_loop.h"
 #include "game/shell/memory.h"
 #include "game/shell/native_presentation.h"
@@ -665,6 +666,7 @@ const std::vector<const char*>& port_self_check_options()
 
 int kest_battle_live_main(int argc, char** argv)
 {
+    port_bind_hooks();
     port_find_working_folder(platform::executable_path());
     port_apply_data_defaults();
 

@@ -6,6 +6,7 @@
 #include "tests/case_name.h"
 
 #include "game/battle_view/map_camera.h"
+#include "game/shell/hook_bindings.h"
 #include "game/battle_view/projection.h"
 #include "game/rules/battle_state.h"
 #include "game/shell/fault_latch.h"
@@ -63,6 +64,8 @@ template <class Base = ::testing::Test> class Fixture : public Base {
 protected:
     void SetUp() override
     {
+        // The camera's sounds reach the sound stand-in through the battle view's hooks, bound as in the game.
+        port_bind_hooks();
         port_native_battle_art_reset();
         kit::BattleArtFiles files;
         files.field.camera_tables();

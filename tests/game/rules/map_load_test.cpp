@@ -1,4 +1,7 @@
 #include "game/rules/map_load.h"
+
+#include "game/battle_view/map_camera.h"
+#include "game/saves/saves_interim.h"
 #include "game/rules/range_map.h"
 #include "game/rules/units.h"
 #include "game/rules/vision.h"

@@ -1,5 +1,4 @@
 #include "combat_fixture.h"
-#include "game/ai/ai_range_interim.h"
 #include "game/campaign/campaign_events.h"
 #include "game/campaign/event_script_state.h"
 #include "game/rules/map_load.h"

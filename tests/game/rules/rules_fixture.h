@@ -4,13 +4,15 @@
 
 #include "tests/case_name.h"
 
-#include "game/effects/effects_interim.h"
 #include "game/rules/battle_state.h"
 #include "game/rules/map_load.h"
 #include "game/rules/range_map.h"
+#include "game/rules/rules_hooks.h"
+#include "game/effects/effects_interim.h"
+#include "game/saves/saves_interim.h"
+#include "game/shell/hook_bindings.h"
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
-#include "game/saves/saves_interim.h"
 #include "game/shell/fault_latch.h"
 #include "game/shell/game_records.h"
 #include "game/shell/hw_math.h"
@@ -38,6 +40,12 @@ inline uint32_t next_random(uint32_t state)
     return static_cast<uint32_t>((four + 3u) * (four + 2u)) >> 2;
 }
 
+// The main loop's frame count as the effects' stand-in answers it (the low 31 bits of the frame number).
+inline void set_frame(uint32_t frame)
+{
+    port_map_animation_tick(frame);
+}
+
 template <class Base = ::testing::Test> class Fixture : public Base {
 protected:
     void SetUp() override
@@ -51,12 +59,15 @@ protected:
         MapLoad_Reset();
         port_movement_prepare();
         port_game_records_reset();
+        // The hooks of the rules bound as in the game, to the other subsystems' functions or stand-ins.
+        port_bind_hooks();
         port_campaign_profile_reset();
         port_effects_interim_reset();
         Rng_Reset();
     }
     void TearDown() override
     {
+        rules_install_hooks(nullptr);
         port_memory_reset();
         port_file_clear_regions();
         port_fault_set_current(nullptr);

@@ -400,7 +400,7 @@ TEST_P(BadgeTest, TileAndBlink)
 {
     const BadgeCase& c = GetParam();
     for (uint32_t frame : { 0u, 15u, 16u, 47u, 63u, 64u }) {
-        port_map_animation_tick(frame);
+        rules_test::set_frame(frame);
         int32_t want = c.tile < 0 ? -1 : (c.tile + 20 * static_cast<int32_t>((frame / 16) % 4)) * 32;
         EXPECT_EQ(KeyIcon_GetTextureOffset(c.mask), want) << "frame " << frame;
     }

@@ -544,26 +544,6 @@ TEST_F(VictoryTest, WarRoomAndCampaignPanels)
     EXPECT_EQ(panel_lines(panel), want);
 }
 
-TEST_F(VictoryTest, DrawnPanelBackground)
-{
-    build(kit::TurnData(), duel());
-    start();
-    std::vector<uint32_t> screen(256 * 192, 0x12345678);
-    port_match_draw(screen.data());
-    EXPECT_EQ(screen[0], 0x12345678u) << "nothing while undecided";
-    match().finished = 1;
-    port_match_draw(screen.data());
-    for (uint32_t y : {0u, 4u, 5u, 50u, 51u, 191u}) {
-        uint32_t want = y < 5 ? kPanelBandOther : y < 51 ? kPanelHeader : kPanelBody;
-        EXPECT_EQ(screen[y * 256], want) << "row " << y;
-        EXPECT_EQ(screen[y * 256 + 255], want) << "row " << y;
-    }
-    std::vector<uint32_t> upper(256 * 192, 0);
-    port_match_draw_upper(upper.data());
-    EXPECT_EQ(upper[2 * 256 + 7], kPanelBandOther);
-    EXPECT_EQ(upper[100 * 256 + 7], kPanelBody);
-}
-
 // --- Scores -------------------------------------------------------------------------------------------------------
 
 struct ScoreCase {

@@ -589,7 +589,7 @@ TEST_P(WeatherOverlayTest, DrawsTheOverlayOfItsDescription)
     if (c.weather == kWeatherClear && c.drawn)
         while (frame < 100000 && shown(frame) < 2)
             ++frame;
-    port_map_animation_tick(frame);
+    rules_test::set_frame(frame);
     OverlayModel model(c.scale, 0x01020304u);
     if (c.scale != 0) {
         if (c.weather == kWeatherClear && c.land == 0 && c.game_kind != kGameKindOther)

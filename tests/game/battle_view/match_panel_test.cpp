@@ -1,11 +1,13 @@
-// The result panel of a finished battle draws its texts in the game font over its background.
+// The result panel of a finished battle: its background rows, and its texts drawn in the game font.
+#include "game/battle_view/match_panel.h"
+
 #include "game/rules/victory.h"
 
 #include "game/shell/native_ui.h"
 #include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/temp_dir.h"
-#include "turn_fixture.h"
+#include "tests/game/rules/turn_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,29 @@ TEST_F(VictoryPanelTest, TitleIsDrawnInTheGameFont)
     EXPECT_EQ(drawn[15 * 256 + 17], kPanelHeader) << "above the title";
     EXPECT_EQ(drawn[32 * 256 + 17], kPanelHeader) << "below the title";
     EXPECT_EQ(drawn[16 * 256 + 24], kPanelHeader) << "the gap after the 'V'";
+}
+
+TEST_F(VictoryPanelTest, DrawnPanelBackground)
+{
+    kit::BattleBuilder b({"HC.CBH", "......"});
+    b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1);
+    b.owner(0, 0, 1).owner(1, 0, 1).owner(3, 0, 2).owner(4, 0, 2).owner(5, 0, 2);
+    build(kit::TurnData(), b);
+    start();
+    std::vector<uint32_t> screen(256 * 192, 0x12345678);
+    port_match_draw(screen.data());
+    EXPECT_EQ(screen[0], 0x12345678u) << "nothing while undecided";
+    match().finished = 1;
+    port_match_draw(screen.data());
+    for (uint32_t y : {0u, 4u, 5u, 50u, 51u, 191u}) {
+        uint32_t want = y < 5 ? kPanelBandOther : y < 51 ? kPanelHeader : kPanelBody;
+        EXPECT_EQ(screen[y * 256], want) << "row " << y;
+        EXPECT_EQ(screen[y * 256 + 255], want) << "row " << y;
+    }
+    std::vector<uint32_t> upper(256 * 192, 0);
+    port_match_draw_upper(upper.data());
+    EXPECT_EQ(upper[2 * 256 + 7], kPanelBandOther);
+    EXPECT_EQ(upper[100 * 256 + 7], kPanelBody);
 }
 
 } // namespace

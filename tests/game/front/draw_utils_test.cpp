@@ -1,12 +1,12 @@
 // Drawing and text utilities: the affine parameters from the kit's sine table (loaded through field_v3.bin), the
 // glyphs of the ending's font, and the title picture drawn through the menu quad stand-in from a kit-written
 // label texture.
-#include "game/rules/draw_utils.h"
+#include "game/front/draw_utils.h"
 
 #include "game/front/front_quad_interim.h"
 #include "game/shell/fault_latch.h"
 #include "game/shell/native_battle_art.h"
-#include "rules_fixture.h"
+#include "tests/game/rules/rules_fixture.h"
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/draw_art.h"
 #include "tools/fixture_kit/tiles.h"

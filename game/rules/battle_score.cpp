@@ -1,4 +1,4 @@
-#include "game/campaign/battle_score.h"
+#include "game/rules/battle_score.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "game/rules/draw_utils.h"
+#include "game/front/draw_utils.h"
 
 #include "game/front/front_quad_interim.h"
 #include "game/shell/hw_math.h"

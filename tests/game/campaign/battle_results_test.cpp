@@ -3,12 +3,12 @@
 // with their ranks, and the properties and units counted into the result entries and the neutral header counters.
 #include "game/rules/battle_results.h"
 
-#include "game/campaign/battle_score.h"
+#include "game/rules/battle_score.h"
 #include "game/campaign/co_experience.h"
 #include "game/saves/saves_interim.h"
 #include "game/shell/game_records.h"
 #include "game/shell/screen_context.h"
-#include "rules_fixture.h"
+#include "tests/game/rules/rules_fixture.h"
 #include "tools/fixture_kit/play_records.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,6 @@ protected:
     {
         BattleScore_Reset();
         port_game_records_reset();
-        port_campaign_profile_reset();
         rules_test::Fixture<Base>::TearDown();
     }
 
