@@ -3,6 +3,7 @@
 // and days passing), ending by rout, by headquarters capture, by the property goal or by the day limit; and three-
 // and four-player battles of teams in which defeated armies leave the play.
 #include "game/rules/attack.h"
+#include "game/rules/combat.h"
 #include "game/rules/funds.h"
 #include "game/rules/range_map.h"
 #include "game/rules/turn.h"
@@ -20,7 +21,6 @@
 namespace {
 
 using rules_test::CaseName;
-using turn_test::shown;
 
 // The map: one half generated into the left side of player 1, mirrored into the right side of player 2, with a
 // neutral middle column. Property cells of each half belong to its player.
@@ -120,7 +120,7 @@ protected:
         const uint8_t cell = attribute(capturer.x, capturer.y);
         const uint32_t kind = cell & 31;
         int32_t points = static_cast<int32_t>(progress(slot)) +
-                         Player_GetCaptureRate(current) * shown(capturer.status & 0x7F) / 100 +
+                         Player_GetCaptureRate(current) * Combat_DisplayHp(capturer.status & 0x7F) / 100 +
                          CaptureIncrease(current, 0);
         if (points < 20) {
             capturer.status = static_cast<uint16_t>((capturer.status & 0x07FF) | points << 11);
