@@ -1043,20 +1043,16 @@ INSTANTIATE_TEST_SUITE_P(Maps, BestSiteTest, ::testing::ValuesIn(kBestCases), Ca
 TEST_F(StrikeTest, AnEmptyMapChoosesNothing)
 {
     build(battle(5, 4));
-    uint32_t rng = 77;
-    Rng_SetState(rng);
+    Rng_SetState(77);
     for (uint32_t kind = 0; kind <= 6; ++kind) {
         int16_t site[2] = { 3, 2 };
         EXPECT_EQ(Strike_FindBestSite(site, 1, 0, kind), 0) << kind;
         EXPECT_EQ(site[0], 3) << kind;
         EXPECT_EQ(site[1], 2) << kind;
     }
-    // Only kinds 1 and 2 drew a number.
-    rng = rules_test::next_random(rng);
-    rng += (rng >> 1) & 1;
-    rng = rules_test::next_random(rng);
-    rng += (rng >> 1) & 1;
-    EXPECT_EQ(gRngState, rng);
+    // Only kinds 1 and 2 drew a number, each a step s -> ((4s + 3)(4s + 2) mod 2^32) / 4 plus bit 1 of the
+    // result: 77 -> 24102 + 1 = 24103 -> 176455304 + 0.
+    EXPECT_EQ(gRngState, 176455304u);
     int16_t site[2] = { 0, 0 };
     EXPECT_EQ(Strike_FindBestSite(site, 5, 0, 4), 0) << "no player 5";
     EXPECT_EQ(latched(), "");
@@ -1111,15 +1107,22 @@ TEST_F(StrikeTest, KindsOneAndTwoDrawTheirScorer)
     kit::BattleBuilder b = battle(9, 3);
     b.unit(2, kit::kFoot, 1, 1).unit(2, kit::kTank, 7, 1).hp(40);
     build(b);
-    for (uint32_t seed = 1; seed <= 6; ++seed) {
-        Rng_SetState(seed);
-        uint32_t drawn = rules_test::next_random(seed);
-        drawn += (drawn >> 1) & 1;
-        bool hp_damage = drawn % 2 == 1;
+    // The draw (a generator step plus bit 1 of its result) is odd for the HP scorer, even for the funds scorer.
+    struct Draw {
+        uint32_t seed, drawn;
+        int16_t site_x;
+    };
+    for (const Draw& d : { Draw { 1, 11, 1 }, // 10 + 1
+             Draw { 2, 28, 7 }, // 27 + 1
+             Draw { 3, 52, 7 }, // 52 + 0
+             Draw { 4, 85, 1 }, // 85 + 0
+             Draw { 5, 127, 1 }, // 126 + 1
+             Draw { 6, 176, 7 } }) { // 175 + 1
+        Rng_SetState(d.seed);
         int16_t site[2] = { 0, 0 };
-        ASSERT_EQ(Strike_FindBestSite(site, 1, 0, 2), 1) << seed;
-        EXPECT_EQ(site[0], hp_damage ? 1 : 7) << seed;
-        EXPECT_EQ(gRngState, drawn) << seed;
+        ASSERT_EQ(Strike_FindBestSite(site, 1, 0, 2), 1) << d.seed;
+        EXPECT_EQ(site[0], d.site_x) << d.seed;
+        EXPECT_EQ(gRngState, d.drawn) << d.seed;
     }
 }
 

@@ -11,7 +11,6 @@
 namespace {
 
 using rules_test::CaseName;
-using rules_test::next_random;
 
 class RangeMapTest : public rules_test::Fixture<> {
 protected:
@@ -333,24 +332,36 @@ TEST_F(RangeMapTest, CombatClassesAndAttackAbility)
 
 // Ties between equally cheap ways back are drawn with one random number each: two candidates by bit 14, three by
 // the remainder of 3, four by the low two bits; candidates in the order E, W, N, S.
+// A seed, the generator state after the trace and the path it gives.
+struct TieDraw {
+    uint32_t seed, state_after;
+    uint8_t first, second;
+};
+
+// The generator steps s -> ((4s + 3)(4s + 2) mod 2^32) / 4.
 TEST_F(RangeMapTest, TwoWayTieDrawsOneRandomNumber)
 {
-    for (uint32_t seed : { 0u, 1u, 5u, 1000u, 0x12345u, 0xBEEFu }) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
+    // From (1, 1) the cheaper neighbours are W (0, 1) and N (1, 0): bit 14 clear takes W (the path goes S, E),
+    // set takes N (E, S).
+    const TieDraw kDraws[] = {
+        {      0u,         1u, kStepSouth, kStepEast}, // 3 x 2 / 4 = 1
+        {      1u,        10u, kStepSouth, kStepEast},
+        {      5u,       126u, kStepSouth, kStepEast},
+        {   1000u,   4005001u, kStepSouth, kStepEast},
+        {0x12345u, 765293246u,  kStepEast, kStepSouth}, // 0x2D9D72BE: bit 14 set
+        { 0xBEEFu, 966936368u,  kStepEast, kStepSouth}, // 0x39A24730: bit 14 set
+    };
+    for (const TieDraw& d : kDraws) {
+        SCOPED_TRACE("seed " + std::to_string(d.seed));
         kit::BattleBuilder battle(plain_map(5, 5));
         battle.player(1, kit::kHuman, 0).unit(1, kit::kFoot, 0, 0);
         build(battle);
         fill_for(battle.slot(0));
-        Rng_SetState(seed);
+        Rng_SetState(d.seed);
         uint8_t path[kPathCapacity];
         ASSERT_EQ(RangeMap_TracePath(1, 1, path, sizeof(path)), 2);
-        uint32_t draw = next_random(seed);
-        EXPECT_EQ(gRngState, draw) << "exactly one draw";
-        // From (1, 1) the cheaper neighbours are W (0, 1) and N (1, 0).
-        bool north = ((draw >> 14) & 1u) != 0;
-        std::vector<uint8_t> want = north ? std::vector<uint8_t> { kStepEast, kStepSouth, kStepEnd }
-                                          : std::vector<uint8_t> { kStepSouth, kStepEast, kStepEnd };
-        EXPECT_EQ(std::vector<uint8_t>(path, path + 3), want);
+        EXPECT_EQ(gRngState, d.state_after) << "exactly one draw";
+        EXPECT_EQ(std::vector<uint8_t>(path, path + 3), std::vector<uint8_t>({ d.first, d.second, kStepEnd }));
         EXPECT_EQ(state().destination_cost, 2);
     }
 }
@@ -366,8 +377,18 @@ TEST_F(RangeMapTest, ThreeAndFourWayTiesUseTheirOwnDraws)
     //   0 1 .        (0,0)=0 (1,0)=1
     //   1 2 1        (0,1)=1 (2,1)=1
     //   0 . 0        (0,2)=0 (2,2)=0
-    for (uint32_t seed : { 2u, 3u, 4u, 77u, 4000u }) {
-        SCOPED_TRACE("three ways, seed " + std::to_string(seed));
+    // Candidates E (2,1), W (0,1), N (1,0), picked by the draw's remainder by 3. W has two zeros beside it (N and
+    // S of it): a second draw, by bit 14, picks N (path S, E) or S (path N, E).
+    const TieDraw kThreeWays[] = {
+        {      2u,         27u, kStepNorth,  kStepWest}, // 27 % 3 = 0: E
+        {      3u,      11077u, kStepSouth,  kStepEast}, // 52 % 3 = 1: W, then 11077 (bit 14 clear): N
+        {      4u,      29326u, kStepNorth,  kStepEast}, // 85 % 3 = 1: W, then 29326 (bit 14 set): S
+        {     77u,      24102u, kStepNorth,  kStepWest}, // 24102 % 3 = 0: E
+        {   4000u,   76109738u, kStepNorth,  kStepEast}, // 64020001 % 3 = 1: W, then bit 14 set: S
+        {0x12345u,  765293246u,  kStepEast, kStepSouth}, // 765293246 % 3 = 2: N
+    };
+    for (const TieDraw& d : kThreeWays) {
+        SCOPED_TRACE("three ways, seed " + std::to_string(d.seed));
         RangeMap_Fill(255);
         set_range(0, 0, 0);
         set_range(1, 0, 1);
@@ -376,47 +397,36 @@ TEST_F(RangeMapTest, ThreeAndFourWayTiesUseTheirOwnDraws)
         set_range(2, 1, 1);
         set_range(0, 2, 0);
         set_range(2, 2, 0);
-        Rng_SetState(seed);
+        Rng_SetState(d.seed);
         uint8_t path[kPathCapacity];
-        uint32_t first = next_random(seed);
         ASSERT_EQ(RangeMap_TracePath(1, 1, path, sizeof(path)), 2);
-        // Candidates E (2,1), W (0,1), N (1,0). W has two zeros beside it (N and S of it): a second draw.
-        uint32_t pick = first % 3;
-        if (pick == 0) {
-            EXPECT_EQ(gRngState, first);
-            EXPECT_EQ(std::vector<uint8_t>(path, path + 3), std::vector<uint8_t>({ kStepNorth, kStepWest, kStepEnd }));
-        } else if (pick == 2) {
-            EXPECT_EQ(gRngState, first);
-            EXPECT_EQ(std::vector<uint8_t>(path, path + 3), std::vector<uint8_t>({ kStepEast, kStepSouth, kStepEnd }));
-        } else {
-            uint32_t second = next_random(first);
-            EXPECT_EQ(gRngState, second);
-            uint8_t in = ((second >> 14) & 1u) ? kStepNorth : kStepSouth;
-            EXPECT_EQ(std::vector<uint8_t>(path, path + 3), std::vector<uint8_t>({ in, kStepEast, kStepEnd }));
-        }
+        EXPECT_EQ(gRngState, d.state_after);
+        EXPECT_EQ(std::vector<uint8_t>(path, path + 3), std::vector<uint8_t>({ d.first, d.second, kStepEnd }));
     }
 
-    // Four ways: the centre costs 2, its four neighbours 1, the corners 0.
-    for (uint32_t seed : { 6u, 7u, 8u, 9u, 31u, 999u }) {
-        SCOPED_TRACE("four ways, seed " + std::to_string(seed));
+    // Four ways: the centre costs 2, its four neighbours 1, the corners 0. The first draw's low two bits pick the
+    // neighbour E, W, N or S (the step into the centre W, E, S or N); the second draw's bit 14 picks its corner:
+    // N or S of an E or W neighbour (first step S or N), E or W of an N or S neighbour (first step W or E).
+    const TieDraw kFourWays[] = {
+        {  6u,    123376u,  kStepEast, kStepNorth}, // 175 & 3 = 3: S; 123376 bit 14 set: W corner
+        {  7u,    216457u, kStepNorth,  kStepWest}, // 232 & 3 = 0: E; bit 14 set: S corner
+        {  8u,    354322u, kStepNorth,  kStepEast}, // 297 & 3 = 1: W; bit 14 set: S corner
+        {  9u,    549451u,  kStepEast, kStepSouth}, // 370 & 3 = 2: N; bit 14 set: W corner
+        { 31u,  64020001u, kStepNorth,  kStepWest}, // 4000 & 3 = 0: E; bit 14 set: S corner
+        {999u, 311329641u, kStepSouth,  kStepWest}, // 3997000 & 3 = 0: E; bit 14 clear: N corner
+    };
+    for (const TieDraw& d : kFourWays) {
+        SCOPED_TRACE("four ways, seed " + std::to_string(d.seed));
         RangeMap_Fill(1);
         for (uint32_t x : { 0u, 2u })
             for (uint32_t y : { 0u, 2u })
                 set_range(x, y, 0);
         set_range(1, 1, 2);
-        Rng_SetState(seed);
+        Rng_SetState(d.seed);
         uint8_t path[kPathCapacity];
         ASSERT_EQ(RangeMap_TracePath(1, 1, path, sizeof(path)), 2);
-        uint32_t first = next_random(seed);
-        uint32_t second = next_random(first);
-        EXPECT_EQ(gRngState, second) << "one draw per tie";
-        bool later = ((second >> 14) & 1u) != 0;
-        // The step into the centre from the chosen neighbour E, W, N or S, and the first step from its corner.
-        const uint8_t into_centre[4] = { kStepWest, kStepEast, kStepSouth, kStepNorth };
-        uint32_t side = first & 3u;
-        uint8_t from_corner = side < 2 ? (later ? kStepNorth : kStepSouth) : (later ? kStepEast : kStepWest);
-        EXPECT_EQ(
-            std::vector<uint8_t>(path, path + 3), std::vector<uint8_t>({ from_corner, into_centre[side], kStepEnd }));
+        EXPECT_EQ(gRngState, d.state_after) << "one draw per tie";
+        EXPECT_EQ(std::vector<uint8_t>(path, path + 3), std::vector<uint8_t>({ d.first, d.second, kStepEnd }));
     }
 }
 
