@@ -475,7 +475,7 @@ TEST_F(AttackTest, ForecastIsLuckFreeAndChangesNothing)
     EXPECT_EQ(out.defender_slot, static_cast<int32_t>(b.slot(1)));
     EXPECT_EQ(out.x, 2);
     EXPECT_EQ(out.y, 0);
-    EXPECT_EQ(out.damage_value, 90 * kTankHitsHeavy / 100);
+    EXPECT_EQ(out.damage_value, 49) << "90 x 55 / 100";
     EXPECT_EQ(out.defender_hp, kDuelDefenderHp);
     EXPECT_EQ(gRngState, 99u);
     EXPECT_EQ(state().rules.no_luck, 0);

@@ -208,12 +208,12 @@ TEST_P(TwoPlayerBattle, PlayedFromTheFirstTurnToItsEnd)
     ASSERT_EQ(state().current_player, 1);
     EXPECT_EQ(unit(foot_hq).status & 0x7F, 70);
     EXPECT_EQ(fuel(foot_a), 99u);
-    EXPECT_EQ(player(1).funds, 5000u - 2 * kFootCost);
+    EXPECT_EQ(player(1).funds, 4800u) << "5000 less two repair steps of 100";
     EXPECT_EQ(state().cursor_x, 0) << "the first cursor on the HQ";
     EXPECT_EQ(state().cursor_y, 2);
     const uint32_t tank = buy(3, 1, kit::kTank);
     const uint32_t cruiser = buy(1, 0, kit::kCruiser);
-    EXPECT_EQ(player(1).funds, 5000u - 2 * kFootCost - 10u * kTankCost - 10u * kCruiserCost);
+    EXPECT_EQ(player(1).funds, 300u) << "4800 less 3000 for the tank and 1500 for the cruiser";
     EXPECT_EQ(port_production_open(3, 1), 0) << "the base is occupied now";
     if (c.ending == Ending::PropertyGoal || c.ending == Ending::DayLimit) {
         walk(foot_a, kHalf, 3);
@@ -242,7 +242,7 @@ TEST_P(TwoPlayerBattle, PlayedFromTheFirstTurnToItsEnd)
     EXPECT_EQ(fuel(cruiser), 99u);
     EXPECT_EQ(unit(tank).flags & 1, 0);
     EXPECT_EQ(unit(foot_hq).status & 0x7F, 90);
-    EXPECT_EQ(player(1).funds, 5000u - 2 * kFootCost - 10u * kTankCost - 10u * kCruiserCost + 5000u - 2 * kFootCost);
+    EXPECT_EQ(player(1).funds, 5100u) << "300 + 5000 income - 2 x 100 for the repair";
     walk(cruiser, 0, 0);
     wait(cruiser);
     EXPECT_EQ(fuel(cruiser), 98u);

@@ -290,20 +290,18 @@ TEST_F(RangeMapTest, CoMovementBonusComesFromTheClassRecords)
     kit::BattleBuilder battle(plain_map(4, 4));
     battle.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1).co(1, kit::kBonusCo, 0).co(2, kit::kBonusCo, 1);
     battle.build();
-    const int32_t tank = kit::rules_unit_types()[kit::kTank].movement;
-    EXPECT_EQ(GetUnitMovement(1, kit::kTank), tank + kit::kBonusCoMove + kit::kBonusCoClassMove);
-    EXPECT_EQ(GetUnitMovement(2, kit::kTank), tank + kit::kBonusCoPowerMove + kit::kBonusCoClassMove);
-    EXPECT_EQ(Player_GetUnitMoveRange(2, kit::kTank), tank + kit::kBonusCoMove + kit::kBonusCoClassMove)
-        << "the move range ignores the power";
-    EXPECT_EQ(GetUnitMovement(1, kit::kFoot), kit::rules_unit_types()[kit::kFoot].movement) << "category 0";
-    EXPECT_EQ(GetUnitMovement(1, kit::kSpecial), kit::rules_unit_types()[kit::kSpecial].movement) << "category 6";
+    // The kit's tank moves 6; the bonus CO adds 2 to category 1 (3 in its CO power) and 1 to combat class 7.
+    EXPECT_EQ(GetUnitMovement(1, kit::kTank), 9) << "6 + 2 + 1";
+    EXPECT_EQ(GetUnitMovement(2, kit::kTank), 10) << "6 + 3 + 1";
+    EXPECT_EQ(Player_GetUnitMoveRange(2, kit::kTank), 9) << "the move range ignores the power";
+    EXPECT_EQ(GetUnitMovement(1, kit::kFoot), 3) << "category 0: the type's own";
+    EXPECT_EQ(GetUnitMovement(1, kit::kSpecial), 6) << "category 6: the type's own";
 
     state().players_ptr[1].co_slot[1] = 1; // a partner without bonus
-    EXPECT_EQ(
-        CurrentPlayer_GetUnitMoveRange(kit::kTank, 0), tank + ((kit::kBonusCoMove + kit::kBonusCoClassMove) >> 1));
+    EXPECT_EQ(CurrentPlayer_GetUnitMoveRange(kit::kTank, 0), 7) << "6 + (2 + 1) / 2";
 
     state().rules.co_effects_on = 0;
-    EXPECT_EQ(GetUnitMovement(1, kit::kTank), tank);
+    EXPECT_EQ(GetUnitMovement(1, kit::kTank), 6);
 }
 
 TEST_F(RangeMapTest, CombatClassesAndAttackAbility)
@@ -324,9 +322,9 @@ TEST_F(RangeMapTest, CombatClassesAndAttackAbility)
     EXPECT_EQ(Unit_CanAttackDirect(&unit(battle.slot(3))), 0) << "no ammunition left";
 
     // The CO-effects-off range rule: an indirect range above 2 loses 1 in sand.
-    EXPECT_EQ(CurrentPlayer_GetUnitMaxRange(kit::kRockets, 0), kit::rules_unit_types()[kit::kRockets].max_range);
+    EXPECT_EQ(CurrentPlayer_GetUnitMaxRange(kit::kRockets, 0), 5) << "the kit's rockets reach 5";
     state().map_header_ptr->weather = kWeatherSand;
-    EXPECT_EQ(CurrentPlayer_GetUnitMaxRange(kit::kRockets, 0), kit::rules_unit_types()[kit::kRockets].max_range - 1);
+    EXPECT_EQ(CurrentPlayer_GetUnitMaxRange(kit::kRockets, 0), 4);
     EXPECT_EQ(CurrentPlayer_GetUnitMaxRange(kit::kArtillery, 0), 2) << "range 3 drops to 2";
 }
 
@@ -626,7 +624,8 @@ TEST_F(RangeMapTest, CommittingAMoveWritesTheCellClearsCaptureAndBurnsFuel)
     EXPECT_EQ(unit(tank).x, 2);
     EXPECT_EQ(unit(tank).y, 2);
     EXPECT_EQ(unit(tank).status >> 11, 0) << "capture progress is lost";
-    EXPECT_EQ(unit(tank).fuel, kit::rules_unit_types()[kit::kTank].max_fuel - cost);
+    EXPECT_EQ(cost, 4) << "four plain cells at 1";
+    EXPECT_EQ(unit(tank).fuel, 66) << "70 less 4";
     EXPECT_EQ(cell(state().map_grid_ptr->all_units, 2, 2), tank) << "the unit layers follow at once";
     EXPECT_EQ(cell(state().map_grid_ptr->all_units, 0, 0), 0);
 

@@ -642,17 +642,19 @@ struct CaptureCase {
     uint32_t progress;
     int32_t want_points;     // Unit_GetCapturePoints (power state 0)
     int32_t want_points_now; // Unit_CapturePoints (current power state)
+    int want_ends;           // Unit_CaptureEndsNextTurn: progress above 0 and progress + points >= 20
+    int want_completes;      // Unit_CaptureCompletes: progress + points now >= 20
 };
 
 const CaptureCase kCaptureCases[] = {
-    {"FullHpTakesTen", 100, 0, 0, 0, {}, 0, 10, 10},
-    {"ShownHpRoundsUp", 41, 0, 0, 0, {}, 0, 5, 5},
-    {"CoBonusFiftyPercent", 100, 50, 0, 0, {}, 0, 15, 15},
-    {"BonusTruncates", 30, 50, 0, 0, {}, 0, 4, 4},
-    {"PowerStateCountsOnlyNow", 100, 0, 100, 1, {}, 0, 10, 20},
-    {"Skills63And64AddThree", 100, 0, 0, 0, {63, 64}, 0, 13, 13},
-    {"ProgressCompletes", 100, 0, 0, 0, {}, 10, 10, 10},
-    {"ProgressShort", 50, 0, 0, 0, {}, 14, 5, 5},
+    {"FullHpTakesTen", 100, 0, 0, 0, {}, 0, 10, 10, 0, 0},
+    {"ShownHpRoundsUp", 41, 0, 0, 0, {}, 0, 5, 5, 0, 0},
+    {"CoBonusFiftyPercent", 100, 50, 0, 0, {}, 0, 15, 15, 0, 0},
+    {"BonusTruncates", 30, 50, 0, 0, {}, 0, 4, 4, 0, 0},
+    {"PowerStateCountsOnlyNow", 100, 0, 100, 1, {}, 0, 10, 20, 0, 1},   // 0 + 20
+    {"Skills63And64AddThree", 100, 0, 0, 0, {63, 64}, 0, 13, 13, 0, 0},
+    {"ProgressCompletes", 100, 0, 0, 0, {}, 10, 10, 10, 1, 1},           // 10 + 10
+    {"ProgressShort", 50, 0, 0, 0, {}, 14, 5, 5, 0, 0},                  // 14 + 5
 };
 
 class CapturePointsTest : public turn_test::Fixture<::testing::TestWithParam<CaptureCase>> {};
@@ -676,9 +678,8 @@ TEST_P(CapturePointsTest, PointsFromShownHpCoAndSkills)
 
     EXPECT_EQ(Unit_GetCapturePoints(&foot), c.want_points);
     EXPECT_EQ(Unit_CapturePoints(&foot), c.want_points_now);
-    const bool ends = c.progress > 0 && static_cast<int32_t>(c.progress) + c.want_points >= 20;
-    EXPECT_EQ(Unit_CaptureEndsNextTurn(&foot), ends ? 1 : 0);
-    EXPECT_EQ(Unit_CaptureCompletes(&foot), static_cast<int32_t>(c.progress) + c.want_points_now >= 20 ? 1 : 0);
+    EXPECT_EQ(Unit_CaptureEndsNextTurn(&foot), c.want_ends);
+    EXPECT_EQ(Unit_CaptureCompletes(&foot), c.want_completes);
     // Another player's unit without progress never completes.
     EXPECT_EQ(Unit_CaptureCompletes(&nth(b, 1)), 0);
     state().rules.co_effects_on = 0;
