@@ -3,7 +3,6 @@
 #include "game/rules/vision.h"
 #include "rules_fixture.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -37,16 +36,20 @@ TEST_F(RangeMapTest, OpenGroundGivesTheDiamondOfTheMovementPoints)
     build(battle);
     fill_for(battle.slot(0));
 
-    const int32_t points = kit::rules_unit_types()[kit::kFoot].movement;
-    for (int32_t y = 0; y < 9; ++y)
-        for (int32_t x = 0; x < 9; ++x) {
-            int32_t distance = std::abs(x - 4) + std::abs(y - 4);
-            uint8_t want = distance <= points ? static_cast<uint8_t>(distance) : 255;
-            EXPECT_EQ(RangeMap_Get(x, y), want) << "cell " << x << "," << y;
-        }
+    // The kit's foot has 3 movement points: each cell holds its cost, 255 ('.') out of reach.
+    EXPECT_EQ(ranges(),
+        std::vector<std::string>({ ".........",
+                                   "....3....",
+                                   "...323...",
+                                   "..32123..",
+                                   ".3210123.",
+                                   "..32123..",
+                                   "...323...",
+                                   "....3....",
+                                   "........." }));
     EXPECT_EQ(search.width, 9);
     EXPECT_EQ(search.height, 9);
-    EXPECT_EQ(search.movement_points, points);
+    EXPECT_EQ(search.movement_points, 3);
 }
 
 // Costs of one movement type along a corridor: each cell holds the sum of the entering costs up to it, until the
@@ -225,11 +228,17 @@ TEST_F(RangeMapTest, FuelBoundsTheSearch)
     battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).unit(1, kit::kTank, 4, 4).fuel(2);
     build(battle);
     fill_for(battle.slot(0));
-    for (int32_t y = 0; y < 9; ++y)
-        for (int32_t x = 0; x < 9; ++x) {
-            int32_t distance = std::abs(x - 4) + std::abs(y - 4);
-            EXPECT_EQ(RangeMap_Get(x, y), distance <= 2 ? distance : 255) << x << "," << y;
-        }
+    // Two fuel: the tank's 6 movement points stop at cost 2.
+    EXPECT_EQ(ranges(),
+        std::vector<std::string>({ ".........",
+                                   ".........",
+                                   "....2....",
+                                   "...212...",
+                                   "..21012..",
+                                   "...212...",
+                                   "....2....",
+                                   ".........",
+                                   "........." }));
 }
 
 // Entering costs come from the viewing player's table: its commanding CO (CO record 0 with CO effects off), its
@@ -506,18 +515,36 @@ TEST_F(RangeMapTest, AttackRangeMarksTheRingBetweenTheRanges)
 
     RangeMap_Fill(200);
     RangeMap_MarkAttackRange(4, 4, &unit(battle.slot(0)));
-    for (int32_t y = 0; y < 9; ++y)
-        for (int32_t x = 0; x < 9; ++x) {
-            int32_t distance = std::abs(x - 4) + std::abs(y - 4);
-            uint8_t want = distance <= 1 ? 255 : distance <= 3 ? 1 : 200;
-            EXPECT_EQ(RangeMap_Get(x, y), want) << x << "," << y;
-        }
+    // The artillery reaches 2 to 3 cells: 1 there, 255 ('.') within 1, the 200 ('+') of the fill beyond.
+    auto marks = [this] {
+        return picture(state().map_grid_ptr->range_marks, [](uint8_t value) {
+            return value == 255 ? '.' : value == 1 ? '1' : value == 200 ? '+' : '?';
+        });
+    };
+    EXPECT_EQ(marks(),
+        std::vector<std::string>({ "+++++++++",
+                                   "++++1++++",
+                                   "+++111+++",
+                                   "++11.11++",
+                                   "+11...11+",
+                                   "++11.11++",
+                                   "+++111+++",
+                                   "++++1++++",
+                                   "+++++++++" }));
 
     RangeMap_Fill(200);
     RangeMap_MarkAttackRange(1, 1, &unit(battle.slot(1)));
-    for (int32_t y = 0; y < 9; ++y)
-        for (int32_t x = 0; x < 9; ++x)
-            EXPECT_EQ(RangeMap_Get(x, y), std::abs(x - 1) + std::abs(y - 1) <= 1 ? 1 : 200) << x << "," << y;
+    // The tank: the four cells next to it and its own.
+    EXPECT_EQ(marks(),
+        std::vector<std::string>({ "+1+++++++",
+                                   "111++++++",
+                                   "+1+++++++",
+                                   "+++++++++",
+                                   "+++++++++",
+                                   "+++++++++",
+                                   "+++++++++",
+                                   "+++++++++",
+                                   "+++++++++" }));
 
     RangeMap_Fill(7);
     RangeMap_FillDiamond(4, 4, -1, 9);
