@@ -562,20 +562,18 @@ TEST_F(RangeMapTest, DirectAttackPreviewStrikesFromReachableEmptyCells)
     build(battle);
     fill_for(battle.slot(0));
     ASSERT_EQ(RangeMap_Get(4, 3), 255) << "the enemy's cell is not reachable";
-    std::vector<uint8_t> before(state().map_grid_ptr->range_marks, state().map_grid_ptr->range_marks + 49);
-    auto source = [&](int32_t x, int32_t y) {
-        return x >= 0 && y >= 0 && x < 7 && y < 7 && before[y * 7 + x] <= kRangeMaxMove && !(x == 3 && y == 3);
-    };
     RangeMap_MarkDirectAttackRange();
-    for (int32_t y = 0; y < 7; ++y)
-        for (int32_t x = 0; x < 7; ++x) {
-            bool struck = source(x - 1, y) || source(x + 1, y) || source(x, y - 1) || source(x, y + 1);
-            uint8_t value = RangeMap_Get(x, y);
-            if (struck)
-                EXPECT_NE(value & 0x40, 0) << x << "," << y;
-            else
-                EXPECT_EQ(value, 255) << x << "," << y;
-        }
+    // The foot reaches the diamond of radius 3 but the enemy's cell and the two behind it; 'X' marks the cells next
+    // to a reached cell other than the unit's own (bit 6 set), '.' the rest (255).
+    EXPECT_EQ(picture(state().map_grid_ptr->range_marks,
+                  [](uint8_t value) { return value == 255 ? '.' : (value & 0x40) != 0 ? 'X' : '?'; }),
+        std::vector<std::string>({ "..XXX..",
+                                   ".XXXXX.",
+                                   "XXXXXXX",
+                                   "XXXXXX.",
+                                   "XXXXXXX",
+                                   ".XXXXX.",
+                                   "..XXX.." }));
     EXPECT_NE(RangeMap_Get(4, 3) & 0x40, 0) << "the enemy is in reach";
 }
 
