@@ -15,7 +15,6 @@
 namespace {
 
 using combat_test::effect_requests;
-using combat_test::shown;
 using rules_test::CaseName;
 
 constexpr uint32_t kAttackerCo = 3;
@@ -37,10 +36,11 @@ constexpr uint8_t kHeavyHitsTank = 40;
 constexpr uint32_t kDamageCounterAt = 1996;
 constexpr uint32_t kDestroyedCountersAt = 2000;
 
-// The standard duel on plain, both at full HP, as the damage rule computes it: the tank deals 90 x 55 / 100 and
-// the heavy tank answers with its remaining displayed HP.
-constexpr int32_t kDuelDefenderHp = 100 - 90 * kTankHitsHeavy / 100;
-constexpr int32_t kDuelAttackerHp = 100 - 90 * ((kDuelDefenderHp + 9) / 10 * kHeavyHitsTank / 10) / 100;
+// The standard duel on plain (defence 110), both at full HP, neutral luck: the tank strikes 10 x 55 / 10 = 55 and
+// the heavy tank loses 90 x 55 / 100 = 49; with the 6 HP it shows it answers 6 x 40 / 10 = 24, and the tank loses
+// 90 x 24 / 100 = 21.
+constexpr int32_t kDuelDefenderHp = 51;
+constexpr int32_t kDuelAttackerHp = 79;
 
 class AttackTest : public combat_test::Fixture<> {
 protected:
@@ -97,13 +97,14 @@ TEST_F(AttackTest, AttackWritesHpAndAmmunitionAndMarksTheAttacker)
 
     EXPECT_EQ(hp(d), kDuelDefenderHp);
     EXPECT_EQ(hp(a), kDuelAttackerHp);
-    EXPECT_EQ(ammo(a), kit::rules_unit_types()[kTank].max_ammo - 1);
-    EXPECT_EQ(ammo(d), kit::rules_unit_types()[kHeavyTank].max_ammo - 1);
+    EXPECT_EQ(ammo(a), 8) << "9 less the round of the primary weapon";
+    EXPECT_EQ(ammo(d), 7) << "8 less one";
     EXPECT_NE(unit(a).flags & 1, 0) << "acted";
     EXPECT_EQ(unit(d).flags & 1, 0);
-    // Damage values: displayed HP lost x cost / 10 (no cost percent).
-    EXPECT_EQ(player(2).damage_taken, static_cast<uint32_t>((10 - shown(kDuelDefenderHp)) * kHeavyTankCost));
-    EXPECT_EQ(player(1).damage_taken, static_cast<uint32_t>((10 - shown(kDuelAttackerHp)) * kTankCost));
+    // Damage values: displayed HP lost x cost / 10 (no cost percent): 51 shows 6, (10 - 6) x 1600; 79 shows 8,
+    // (10 - 8) x 700.
+    EXPECT_EQ(player(2).damage_taken, 6400u);
+    EXPECT_EQ(player(1).damage_taken, 1400u);
     EXPECT_EQ(PlayRecords_Read(kDamageCounterAt), player(1).damage_taken) << "only the human player's loss";
     EXPECT_EQ(player(1).kills_this_turn, 0);
 }
@@ -149,7 +150,7 @@ TEST_F(AttackTest, DestroyedTransportIsRemovedWithItsCargo)
     EXPECT_EQ(player(2).unit_count, 0);
     EXPECT_EQ(player(2).units_lost[kCarrier], 1);
     EXPECT_EQ(player(2).units_lost[kFoot], 1);
-    EXPECT_EQ(player(2).damage_taken, static_cast<uint32_t>(shown(20) * kCarrierCost + shown(70) * kFootCost));
+    EXPECT_EQ(player(2).damage_taken, 1700u) << "HP 20 shows 2, 2 x 500; HP 70 shows 7, 7 x 100";
     EXPECT_EQ(player(1).kills_this_turn, 1);
     EXPECT_EQ(player(1).best_kills, 1);
     EXPECT_EQ(PlayRecords_Read(kDestroyedCountersAt + 4 * kCarrier), 1u);
@@ -232,6 +233,7 @@ struct FundsCase {
     uint8_t game_kind;
     uint8_t survival_rule;
     uint32_t funds_before;
+    uint32_t want_funds;
 };
 
 class DamageFundsTest : public AttackTest, public ::testing::WithParamInterface<FundsCase> { };
@@ -254,27 +256,23 @@ TEST_P(DamageFundsTest, PaidFromTheValueOfTheEnemysLoss)
 
     ASSERT_EQ(port_combat_attack(b.slot(0), b.slot(1)), 1);
 
-    const int32_t worth = (10 - shown(kDuelDefenderHp)) * kHeavyTankCost;
-    int32_t pay = (c.skill69 ? worth * 2 / 100 : 0) + (c.skill11 ? worth * 50 / 100 : 0);
-    const bool blocked = c.controller == kit::kHuman && c.game_kind == kGameKindSurvival
-        && (c.survival_rule == 1 || c.survival_rule == 4);
-    if (blocked)
-        pay = 0;
-    EXPECT_EQ(player(1).funds, std::min<uint32_t>(999999, c.funds_before + static_cast<uint32_t>(pay)));
+    EXPECT_EQ(player(1).funds, c.want_funds);
     EXPECT_EQ(player(2).funds, 0u);
 }
 
+// The heavy tank's loss is worth (10 - 6) x 1600 = 6400: skill 69 pays 6400 x 2 / 100 = 128, skill 11
+// 6400 x 50 / 100 = 3200, both 3328.
 INSTANTIATE_TEST_SUITE_P(Skills, DamageFundsTest,
-    ::testing::Values(FundsCase { "NoSkill", false, false, kit::kHuman, kGameKindFreeBattle, 0, 100 },
-        FundsCase { "TwoPercent", true, false, kit::kHuman, kGameKindFreeBattle, 0, 100 },
-        FundsCase { "FiftyPercent", false, true, kit::kHuman, kGameKindFreeBattle, 0, 100 },
-        FundsCase { "BothMakeFiftyTwo", true, true, kit::kHuman, kGameKindFreeBattle, 0, 100 },
-        FundsCase { "CappedAtTheMaximum", true, true, kit::kHuman, kGameKindFreeBattle, 0, 998000 },
-        FundsCase { "SurvivalRuleOneHuman", true, true, kit::kHuman, kGameKindSurvival, 1, 100 },
-        FundsCase { "SurvivalRuleFourHuman", true, true, kit::kHuman, kGameKindSurvival, 4, 100 },
-        FundsCase { "SurvivalRuleTwoHuman", true, true, kit::kHuman, kGameKindSurvival, 2, 100 },
-        FundsCase { "SurvivalRuleOneComputer", true, true, kit::kComputer, kGameKindSurvival, 1, 100 },
-        FundsCase { "RuleByteOutsideSurvival", true, true, kit::kHuman, kGameKindFreeBattle, 1, 100 }),
+    ::testing::Values(FundsCase { "NoSkill", false, false, kit::kHuman, kGameKindFreeBattle, 0, 100, 100 },
+        FundsCase { "TwoPercent", true, false, kit::kHuman, kGameKindFreeBattle, 0, 100, 228 },
+        FundsCase { "FiftyPercent", false, true, kit::kHuman, kGameKindFreeBattle, 0, 100, 3300 },
+        FundsCase { "BothMakeFiftyTwo", true, true, kit::kHuman, kGameKindFreeBattle, 0, 100, 3428 },
+        FundsCase { "CappedAtTheMaximum", true, true, kit::kHuman, kGameKindFreeBattle, 0, 998000, 999999 },
+        FundsCase { "SurvivalRuleOneHuman", true, true, kit::kHuman, kGameKindSurvival, 1, 100, 100 },
+        FundsCase { "SurvivalRuleFourHuman", true, true, kit::kHuman, kGameKindSurvival, 4, 100, 100 },
+        FundsCase { "SurvivalRuleTwoHuman", true, true, kit::kHuman, kGameKindSurvival, 2, 100, 3428 },
+        FundsCase { "SurvivalRuleOneComputer", true, true, kit::kComputer, kGameKindSurvival, 1, 100, 3428 },
+        FundsCase { "RuleByteOutsideSurvival", true, true, kit::kHuman, kGameKindFreeBattle, 1, 100, 3428 }),
     CaseName());
 
 TEST_F(AttackTest, ValueOfAnHpFollowsTheCostPercent)
@@ -284,7 +282,7 @@ TEST_F(AttackTest, ValueOfAnHpFollowsTheCostPercent)
     kit::BattleBuilder b = duel();
     b.skill(1, 67);
     build(d, b);
-    EXPECT_EQ(Unit_GetValuePerHp(1, kTank), kTankCost * (100 - 20 - 5) / 100);
+    EXPECT_EQ(Unit_GetValuePerHp(1, kTank), 525) << "700 x (100 - 20 - 5) / 100";
     EXPECT_EQ(Unit_GetValuePerHp(2, kTank), kTankCost);
     EXPECT_EQ(UnitType_GetCostDiv10(kHeavyTank), kHeavyTankCost);
 }
@@ -301,6 +299,7 @@ struct ChargeCase {
     uint32_t power_state;
     std::vector<int32_t> sounds;
     uint32_t notice_after;
+    uint32_t want_meter, want_partner_meter, want_defender_meter;
 };
 
 class BattleChargeTest : public AttackTest, public ::testing::WithParamInterface<ChargeCase> { };
@@ -323,34 +322,25 @@ TEST_P(BattleChargeTest, MetersGrowFromBothLosses)
 
     ASSERT_EQ(port_combat_attack(b.slot(0), b.slot(1)), 1);
 
-    const int32_t attacker_loss = (10 - shown(kDuelAttackerHp)) * 5;
-    const int32_t defender_loss = (10 - shown(kDuelDefenderHp)) * 8;
-    const bool charges = c.co_effects && c.meters_on != 0;
-    int32_t gain = attacker_loss + defender_loss / 2;
-    int32_t gain0 = c.skill72 ? gain * 110 / 100 : gain;
-    uint32_t meter0 = c.meter;
-    uint32_t meter1 = 0;
-    if (charges && c.power_state == 0) {
-        meter0 = std::min<uint32_t>(c.meter + static_cast<uint32_t>(gain0), 100);
-        meter1 = std::min<uint32_t>(static_cast<uint32_t>(gain / 2), 50);
-    }
-    EXPECT_EQ(Player_GetPowerCharge(1, 0), meter0);
-    EXPECT_EQ(Player_GetPowerCharge(1, 1), meter1);
-    EXPECT_EQ(Player_GetPowerCharge(2, 0), charges ? static_cast<uint32_t>(defender_loss + attacker_loss / 2) : 0u);
+    EXPECT_EQ(Player_GetPowerCharge(1, 0), c.want_meter);
+    EXPECT_EQ(Player_GetPowerCharge(1, 1), c.want_partner_meter);
+    EXPECT_EQ(Player_GetPowerCharge(2, 0), c.want_defender_meter);
     EXPECT_EQ(Player_GetPowerCharge(2, 1), 0u) << "no partner";
     EXPECT_EQ(effect_requests(), c.sounds);
     EXPECT_EQ(Player_GetPowerNotice(1, 0), c.notice_after);
 }
 
+// The tank shows 10 -> 8 HP: 2 x 5 = 10; the heavy tank 10 -> 6: 4 x 8 = 32. Player 1 gains 10 + 32 / 2 = 26 in
+// slot 0 (26 x 110 / 100 = 28 with skill 72) and 26 / 2 = 13 in the partner's slot; player 2 gains 32 + 10 / 2 = 37.
 INSTANTIATE_TEST_SUITE_P(Meters, BattleChargeTest,
-    ::testing::Values(ChargeCase { "FromEmpty", 0, 0, false, true, 1, 0, {}, 0 },
-        ChargeCase { "SkillSeventyTwo", 0, 0, true, true, 1, 0, {}, 0 },
-        ChargeCase { "CoPowerBecomesUsable", 30, 0, false, true, 1, 0, { 184 }, 1 },
-        ChargeCase { "AlreadyAnnounced", 30, 1, false, true, 1, 0, {}, 1 },
-        ChargeCase { "SuperPowerCapsAndAnnounces", 80, 1, false, true, 1, 0, { 185 }, 2 },
-        ChargeCase { "NothingWhileAPowerRuns", 30, 0, false, true, 1, 1, {}, 0 },
-        ChargeCase { "NothingWithCoEffectsOff", 30, 0, false, false, 1, 0, {}, 0 },
-        ChargeCase { "NothingWithMetersOff", 30, 0, false, true, 0, 0, {}, 0 }),
+    ::testing::Values(ChargeCase { "FromEmpty", 0, 0, false, true, 1, 0, {}, 0, 26, 13, 37 },
+        ChargeCase { "SkillSeventyTwo", 0, 0, true, true, 1, 0, {}, 0, 28, 13, 37 },
+        ChargeCase { "CoPowerBecomesUsable", 30, 0, false, true, 1, 0, { 184 }, 1, 56, 13, 37 }, // 56 >= 50
+        ChargeCase { "AlreadyAnnounced", 30, 1, false, true, 1, 0, {}, 1, 56, 13, 37 },
+        ChargeCase { "SuperPowerCapsAndAnnounces", 80, 1, false, true, 1, 0, { 185 }, 2, 100, 13, 37 }, // 106
+        ChargeCase { "NothingWhileAPowerRuns", 30, 0, false, true, 1, 1, {}, 0, 30, 0, 37 },
+        ChargeCase { "NothingWithCoEffectsOff", 30, 0, false, false, 1, 0, {}, 0, 30, 0, 0 },
+        ChargeCase { "NothingWithMetersOff", 30, 0, false, true, 0, 0, {}, 0, 30, 0, 0 }),
     CaseName());
 
 // --- Rules of an attack -----------------------------------------------------------------------------------------
@@ -434,15 +424,13 @@ TEST_F(AttackTest, MoveAndFireCommitsTheMoveAndItsFuel)
     const uint32_t a = b.slot(0);
     const uint32_t d = b.slot(1);
     act_with(a);
-    const uint8_t fuel = unit(a).fuel;
-    const int32_t cost = 2 * kit::rules_move_cost(kit::kMoveTread, kit::kPlain);
 
     ASSERT_EQ(port_combat_can_attack_from(a, d, 2, 0), 1);
     ASSERT_EQ(port_combat_attack_from(a, d, 2, 0), 1);
 
     EXPECT_EQ(unit(a).x, 2);
     EXPECT_EQ(unit(a).y, 0);
-    EXPECT_EQ(unit(a).fuel, fuel - cost);
+    EXPECT_EQ(unit(a).fuel, 68) << "70 less two plain cells at 1 each";
     EXPECT_EQ(state().origin_x, 0);
     EXPECT_EQ(state().destination_x, 2);
     EXPECT_EQ(all_units_at(2, 0), a);
@@ -487,7 +475,7 @@ TEST_F(AttackTest, ForecastIsLuckFreeAndChangesNothing)
     EXPECT_EQ(out.defender_slot, static_cast<int32_t>(b.slot(1)));
     EXPECT_EQ(out.x, 2);
     EXPECT_EQ(out.y, 0);
-    EXPECT_EQ(out.damage_value, 90 * kTankHitsHeavy / 100);
+    EXPECT_EQ(out.damage_value, 49) << "90 x 55 / 100";
     EXPECT_EQ(out.defender_hp, kDuelDefenderHp);
     EXPECT_EQ(gRngState, 99u);
     EXPECT_EQ(state().rules.no_luck, 0);

@@ -3,6 +3,7 @@
 // and days passing), ending by rout, by headquarters capture, by the property goal or by the day limit; and three-
 // and four-player battles of teams in which defeated armies leave the play.
 #include "game/rules/attack.h"
+#include "game/rules/combat.h"
 #include "game/rules/funds.h"
 #include "game/rules/range_map.h"
 #include "game/rules/turn.h"
@@ -20,7 +21,6 @@
 namespace {
 
 using rules_test::CaseName;
-using turn_test::shown;
 
 // The map: one half generated into the left side of player 1, mirrored into the right side of player 2, with a
 // neutral middle column. Property cells of each half belong to its player.
@@ -120,7 +120,7 @@ protected:
         const uint8_t cell = attribute(capturer.x, capturer.y);
         const uint32_t kind = cell & 31;
         int32_t points = static_cast<int32_t>(progress(slot)) +
-                         Player_GetCaptureRate(current) * shown(capturer.status & 0x7F) / 100 +
+                         Player_GetCaptureRate(current) * Combat_DisplayHp(capturer.status & 0x7F) / 100 +
                          CaptureIncrease(current, 0);
         if (points < 20) {
             capturer.status = static_cast<uint16_t>((capturer.status & 0x07FF) | points << 11);
@@ -208,12 +208,12 @@ TEST_P(TwoPlayerBattle, PlayedFromTheFirstTurnToItsEnd)
     ASSERT_EQ(state().current_player, 1);
     EXPECT_EQ(unit(foot_hq).status & 0x7F, 70);
     EXPECT_EQ(fuel(foot_a), 99u);
-    EXPECT_EQ(player(1).funds, 5000u - 2 * kFootCost);
+    EXPECT_EQ(player(1).funds, 4800u) << "5000 less two repair steps of 100";
     EXPECT_EQ(state().cursor_x, 0) << "the first cursor on the HQ";
     EXPECT_EQ(state().cursor_y, 2);
     const uint32_t tank = buy(3, 1, kit::kTank);
     const uint32_t cruiser = buy(1, 0, kit::kCruiser);
-    EXPECT_EQ(player(1).funds, 5000u - 2 * kFootCost - 10u * kTankCost - 10u * kCruiserCost);
+    EXPECT_EQ(player(1).funds, 300u) << "4800 less 3000 for the tank and 1500 for the cruiser";
     EXPECT_EQ(port_production_open(3, 1), 0) << "the base is occupied now";
     if (c.ending == Ending::PropertyGoal || c.ending == Ending::DayLimit) {
         walk(foot_a, kHalf, 3);
@@ -242,7 +242,7 @@ TEST_P(TwoPlayerBattle, PlayedFromTheFirstTurnToItsEnd)
     EXPECT_EQ(fuel(cruiser), 99u);
     EXPECT_EQ(unit(tank).flags & 1, 0);
     EXPECT_EQ(unit(foot_hq).status & 0x7F, 90);
-    EXPECT_EQ(player(1).funds, 5000u - 2 * kFootCost - 10u * kTankCost - 10u * kCruiserCost + 5000u - 2 * kFootCost);
+    EXPECT_EQ(player(1).funds, 5100u) << "300 + 5000 income - 2 x 100 for the repair";
     walk(cruiser, 0, 0);
     wait(cruiser);
     EXPECT_EQ(fuel(cruiser), 98u);

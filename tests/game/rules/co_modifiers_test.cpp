@@ -258,6 +258,7 @@ struct RangeCase {
     uint8_t weather;
     int16_t category_range;
     int32_t bonus;
+    int32_t want_max_range;
 };
 
 class RangeTest : public CoModifiersTest, public ::testing::WithParamInterface<RangeCase> { };
@@ -271,15 +272,15 @@ TEST_P(RangeTest, SandCostsOneButLeavesAtLeastTwo)
     b.weather(c.weather);
     build(data, b);
     EXPECT_EQ(GetCoRangeBonus(1, 0, 0, kArtillery), c.bonus);
-    EXPECT_EQ(GetUnitMaxRange(1, kArtillery), c.max_range + c.bonus);
+    EXPECT_EQ(GetUnitMaxRange(1, kArtillery), c.want_max_range);
 }
 
 INSTANTIATE_TEST_SUITE_P(Weather, RangeTest,
-                         ::testing::Values(RangeCase {"ClearKeepsTheRecord", 3, kWeatherClear, 1, 1},
-                                           RangeCase {"SandRangeThreeDropsToTwo", 3, kWeatherSand, 0, -1},
-                                           RangeCase {"SandRangeTwoKeepsTwo", 2, kWeatherSand, 0, 0},
-                                           RangeCase {"SandWithBonus", 3, kWeatherSand, 2, 1},
-                                           RangeCase {"NegativeRecordStopsAtTwo", 4, kWeatherClear, -5, -2}),
+                         ::testing::Values(RangeCase {"ClearKeepsTheRecord", 3, kWeatherClear, 1, 1, 4},
+                                           RangeCase {"SandRangeThreeDropsToTwo", 3, kWeatherSand, 0, -1, 2},
+                                           RangeCase {"SandRangeTwoKeepsTwo", 2, kWeatherSand, 0, 0, 2},
+                                           RangeCase {"SandWithBonus", 3, kWeatherSand, 2, 1, 4}, // 3 + 2 - 1
+                                           RangeCase {"NegativeRecordStopsAtTwo", 4, kWeatherClear, -5, -2, 2}),
                          CaseName());
 
 TEST_F(CoModifiersTest, DirectUnitsKeepTheirRecordRangeInSand)
@@ -300,10 +301,10 @@ TEST_F(CoModifiersTest, CoMaxRangeOfAUnitUsesPowerStateZero)
     kit::BattleBuilder b = battle(2);
     b.unit(1, kArtillery, 0, 0);
     build(data, b);
-    const int32_t range = kit::rules_unit_types()[kArtillery].max_range;
-    EXPECT_EQ(Unit_GetCoMaxRange(&unit(b.slot(0))), range + 1);
-    EXPECT_EQ(GetUnitMaxRange(1, kArtillery), range + 3);
-    EXPECT_EQ(GetCoUnitMaxRange(1, 0, 1, kArtillery), range) << "power state 1 has no record of its own";
+    // The kit's artillery reaches 3.
+    EXPECT_EQ(Unit_GetCoMaxRange(&unit(b.slot(0))), 4);
+    EXPECT_EQ(GetUnitMaxRange(1, kArtillery), 6) << "3 + 3 in the super power";
+    EXPECT_EQ(GetCoUnitMaxRange(1, 0, 1, kArtillery), 3) << "power state 1 has no record of its own";
 }
 
 // --- Movement boost and cost ---------------------------------------------------------------------------------------
@@ -363,7 +364,7 @@ TEST_F(CoModifiersTest, MovementCostDerivesSelectorAndTerrainStarChange)
     EXPECT_EQ(player(1).terrain_star_change, -20) << "player 2's CO power cuts two stars";
     EXPECT_EQ(player(3).terrain_star_change, -20);
     EXPECT_EQ(player(2).terrain_star_change, -50) << "players 1 and 3 cut one and four";
-    EXPECT_EQ(player(1).skills[0][1], (1u << (56 - 33)) | (1u << (57 - 33)));
+    EXPECT_EQ(player(1).skills[0][1], 0x01800000u) << "skills 56 and 57: bits 23 and 24 of the second word";
     EXPECT_EQ(player(3).skills[0][1], 0u);
 }
 

@@ -18,7 +18,6 @@
 namespace {
 
 using rules_test::CaseName;
-using rules_test::next_random;
 
 // COs of the kit's commander rules: CO 7 (kit::kBonusCo) moves units further and leads army 3; CO 4 leads army 5,
 // the hostile one; every CO c takes c % 3 stars from enemy terrain.
@@ -161,7 +160,7 @@ TEST_F(CoSelectTest, SettingCosStartsThePlayerAfresh)
     ASSERT_EQ(port_co_set_pair(1, 11, 6), 1);
     EXPECT_EQ(record.co_slot[0], 11u);
     EXPECT_EQ(record.co_slot[1], 6u);
-    EXPECT_EQ(record.colour_slot, kit_cos().co_u8_at(11, 37) + 1);
+    EXPECT_EQ(record.colour_slot, 5) << "the kit's colour byte of CO 11 (11 % 7 = 4), plus 1";
     EXPECT_EQ(record.power_used, 0);
     EXPECT_EQ(record.firepower_bonus, 0);
     EXPECT_EQ(record.defence_bonus, 0);
@@ -477,22 +476,29 @@ TEST_F(CoSelectTest, SavedVariantsComeFromTheLastByteOfEachCoRecord)
     EXPECT_EQ(Co_GetSavedPaletteVariant(28), 0u);
 }
 
-int32_t kit_quote(uint32_t co, uint32_t state)
+// Win quote `index` (0..2) of a CO in the kit's data: the u32 at record offset 40 + 4 x index.
+int32_t kit_quote(uint32_t co, uint32_t index)
 {
-    return static_cast<int32_t>(kit_cos().co_u32_at(co, 40 + 4 * (next_random(state) % 3)));
+    return static_cast<int32_t>(kit_cos().co_u32_at(co, 40 + 4 * index));
 }
 
+// The quote is the drawn number's remainder by 3; the generator steps s -> ((4s + 3)(4s + 2) mod 2^32) / 4.
 TEST_F(CoSelectTest, WinQuotesDrawOneRandomNumber)
 {
     build(two_players());
-    for (uint32_t seed : { 0u, 1u, 12345u, 0x3FFFFFFFu }) {
-        Rng_SetState(seed);
-        EXPECT_EQ(Co_PickWinQuote(9), kit_quote(9, seed)) << seed;
-        EXPECT_EQ(gRngState, next_random(seed));
+    struct Draw {
+        uint32_t seed, drawn, quote;
+    };
+    for (const Draw& d : { Draw { 0u, 1u, 1u }, // 3 x 2 / 4 = 1
+             Draw { 1u, 10u, 1u }, // 7 x 6 / 4 = 10
+             Draw { 12345u, 609657826u, 1u }, Draw { 0x3FFFFFFFu, 0u, 0u } }) { // (-1) x (-2) = 2, / 4 = 0
+        Rng_SetState(d.seed);
+        EXPECT_EQ(Co_PickWinQuote(9), kit_quote(9, d.quote)) << d.seed;
+        EXPECT_EQ(gRngState, d.drawn);
     }
     Rng_SetState(5);
     EXPECT_EQ(Co_PickWinQuote(40), 0) << "an id without a row";
-    EXPECT_EQ(gRngState, next_random(5)) << "the draw happens anyway";
+    EXPECT_EQ(gRngState, 126u) << "the draw happens anyway: 23 x 22 / 4";
 }
 
 // The i32 entry `entry` of CO co's tag record with a partner, found through the kit's tag entries (record offset
@@ -530,9 +536,10 @@ TEST_F(CoSelectTest, PairWinQuotes)
     EXPECT_EQ(Co_GetPairWinQuote(co, partner, 5, 1), 0) << "entry 7 lies past the 20-byte record";
 
     const uint32_t stranger = 20; // not among CO 3's tag partners
-    EXPECT_EQ(Co_GetPairWinQuote(co, stranger, 1, 0), kit_quote(stranger, 99));
-    EXPECT_EQ(Co_GetPairWinQuote(co, stranger, 0, 0), kit_quote(co, next_random(99)));
-    EXPECT_EQ(Co_GetPairWinQuote(co, 0, 1, 0), kit_quote(co, next_random(next_random(99))));
+    // From 99 the generator draws 39700, 935849381, 996890014: quotes 1, 2 and 1.
+    EXPECT_EQ(Co_GetPairWinQuote(co, stranger, 1, 0), kit_quote(stranger, 1));
+    EXPECT_EQ(Co_GetPairWinQuote(co, stranger, 0, 0), kit_quote(co, 2));
+    EXPECT_EQ(Co_GetPairWinQuote(co, 0, 1, 0), kit_quote(co, 1));
 }
 
 } // namespace

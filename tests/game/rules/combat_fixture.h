@@ -1,7 +1,6 @@
 // Shared set-up of the combat, CO modifier, power and attack tests: the rules fixture (rules_fixture.h) with the
 // kit's combat data (every chart empty, every CO neutral) bound before each test and the battle builder's data
-// bound again after it, the modules of this area reset, a sound sink that records the effect requests, and the
-// formulas the tests compute their expectations with.
+// bound again after it, the modules of this area reset, and a sound sink that records the effect requests.
 #pragma once
 
 #include "game/rules/attack.h"
@@ -36,12 +35,6 @@ inline void record_sound(int32_t value, int32_t kind)
 {
     if (kind == kSoundRequestEffect)
         effect_requests().push_back(value);
-}
-
-// Displayed HP as players see it: tenths rounded up.
-inline int32_t shown(int32_t hp)
-{
-    return hp <= 0 ? 0 : (hp + 9) / 10;
 }
 
 template <class Base = ::testing::Test> class Fixture : public rules_test::Fixture<Base> {

@@ -2,55 +2,17 @@
 #include "game/rules/combat.h"
 #include "game/shell/hw_math.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 
 namespace {
 
-using combat_test::shown;
 using rules_test::CaseName;
-using rules_test::next_random;
 
 constexpr uint32_t kAttackerCo = 3;
 constexpr uint32_t kDefenderCo = 4;
-
-// The base damage of a chart value at a firepower, as the damage rule writes it.
-int32_t base_damage(int32_t firepower, int32_t chart)
-{
-    return chart == 0 ? 0 : std::max(1, (100 + firepower) * chart / 100);
-}
-
-// Defence with the terrain part of a unit of a type on a cell; a type whose kind flags are exactly 16 gets none.
-int32_t defence_on(int32_t bonus, int32_t hp, uint8_t type, char terrain)
-{
-    int32_t stars = static_cast<int32_t>(kit::rules_defence_stars(kit::picture_kind(terrain)));
-    if (kit::rules_unit_types()[type].kind_flags == 16)
-        stars = 0;
-    return std::min(200, 100 + bonus + shown(hp) * stars * 10 / 10);
-}
-
-// One side of a fight as the expectations are computed from it.
-struct Side {
-    uint8_t type;
-    int32_t hp;
-    char terrain;
-    int32_t base; // chart damage of the expected weapon with firepower; 0 for no weapon
-    int32_t defence_bonus;
-};
-
-// HP after a fight without luck or counter bonus, attacker striking first: {attacker HP, defender HP}, neither
-// clamped yet.
-std::pair<int32_t, int32_t> expected_fight(const Side& attacker, const Side& defender)
-{
-    int32_t attacker_defence = defence_on(attacker.defence_bonus, attacker.hp, attacker.type, attacker.terrain);
-    int32_t defender_defence = defence_on(defender.defence_bonus, defender.hp, defender.type, defender.terrain);
-    int32_t strike = shown(attacker.hp) * attacker.base / 10;
-    int32_t defender_hp = defender.hp - (200 - defender_defence) * strike / 100;
-    int32_t counter = shown(defender_hp) * defender.base / 10;
-    int32_t attacker_hp = attacker.hp - (200 - attacker_defence) * counter / 100;
-    return { attacker_hp, defender_hp };
-}
+// The generator state the luck cases start from.
+constexpr uint32_t kLuckSeed = 0x1234567u;
 
 class CombatTest : public combat_test::Fixture<> {
 protected:
@@ -78,6 +40,15 @@ protected:
 
 // --- Damage of a table of situations --------------------------------------------------------------------------
 
+// What one side's record holds after the fight.
+struct SideResult {
+    uint16_t weapon;
+    int32_t base; // chart damage of the weapon with firepower
+    int32_t hp; // clamped at 0
+    int32_t hp_lost; // not clamped
+    int32_t ammunition; // the record's; the unit record keeps its own
+};
+
 struct DamageCase {
     const char* name;
     uint8_t attacker, defender;
@@ -87,7 +58,7 @@ struct DamageCase {
     char attacker_terrain, defender_terrain;
     int16_t firepower; // category record of the attacker's CO
     int16_t defence; // category record of the defender's CO
-    uint16_t attacker_weapon, defender_weapon;
+    SideResult want_attacker, want_defender;
 };
 
 class DamageTest : public CombatTest, public ::testing::WithParamInterface<DamageCase> { };
@@ -105,29 +76,21 @@ TEST_P(DamageTest, HpFollowTheDamageFormula)
         = duel(c.attacker, c.attacker_hp, c.attacker_terrain, c.defender, c.defender_hp, c.defender_terrain);
     build(data, battle);
     const int32_t attacker_ammo = ammo(battle.slot(0));
-    const int32_t defender_ammo = ammo(battle.slot(1));
 
     simulate(battle.slot(0), battle.slot(1));
 
-    auto chart_of = [](uint16_t weapon, uint8_t primary, uint8_t secondary) {
-        return weapon == kWeaponPrimary ? primary : weapon == kWeaponSecondary ? secondary : 0;
-    };
-    Side attacker { c.attacker, c.attacker_hp, c.attacker_terrain,
-        base_damage(c.firepower, chart_of(c.attacker_weapon, c.attack_primary, c.attack_secondary)), 0 };
-    Side defender { c.defender, c.defender_hp, c.defender_terrain,
-        base_damage(0, chart_of(c.defender_weapon, c.counter_primary, c.counter_secondary)), c.defence };
-    auto [attacker_hp, defender_hp] = expected_fight(attacker, defender);
-
-    EXPECT_EQ(attacker_record().weapon, c.attacker_weapon);
-    EXPECT_EQ(defender_record().weapon, c.defender_weapon);
-    EXPECT_EQ(attacker_record().base_damage, attacker.base);
-    EXPECT_EQ(defender_record().base_damage, defender.base);
-    EXPECT_EQ(defender_record().hp, std::max(0, defender_hp));
-    EXPECT_EQ(attacker_record().hp, std::max(0, attacker_hp));
-    EXPECT_EQ(defender_record().hp_lost, c.defender_hp - defender_hp) << "HP lost is not clamped";
-    EXPECT_EQ(attacker_record().hp_lost, c.attacker_hp - attacker_hp);
-    EXPECT_EQ(attacker_record().ammunition, attacker_ammo - (c.attacker_weapon == kWeaponPrimary ? 1 : 0));
-    EXPECT_EQ(defender_record().ammunition, defender_ammo - (c.defender_weapon == kWeaponPrimary ? 1 : 0));
+    const SideResult& a = c.want_attacker;
+    const SideResult& d = c.want_defender;
+    EXPECT_EQ(attacker_record().weapon, a.weapon);
+    EXPECT_EQ(defender_record().weapon, d.weapon);
+    EXPECT_EQ(attacker_record().base_damage, a.base);
+    EXPECT_EQ(defender_record().base_damage, d.base);
+    EXPECT_EQ(defender_record().hp, d.hp);
+    EXPECT_EQ(attacker_record().hp, a.hp);
+    EXPECT_EQ(defender_record().hp_lost, d.hp_lost) << "HP lost is not clamped";
+    EXPECT_EQ(attacker_record().hp_lost, a.hp_lost);
+    EXPECT_EQ(attacker_record().ammunition, a.ammunition);
+    EXPECT_EQ(defender_record().ammunition, d.ammunition);
     // The simulation changes no unit record.
     EXPECT_EQ(hp(battle.slot(0)), c.attacker_hp);
     EXPECT_EQ(hp(battle.slot(1)), c.defender_hp);
@@ -142,22 +105,58 @@ constexpr uint16_t P = kWeaponPrimary;
 constexpr uint16_t S = kWeaponSecondary;
 constexpr uint16_t N = kWeaponNone;
 
+// Kit data: defence stars plain 1, forest 2, city 3, mountain 4; full ammunition tank 9, heavy tank 8, heavy foot
+// 3, stealth 6; neutral COs (luck draws add nothing). A side's defence is 100 + its CO's bonus + shown HP x stars,
+// at most 200; the base is chart x (100 + firepower) / 100 (at least 1 for a chart above 0); a strike is
+// shown HP x base / 10 and takes (200 - defence) x strike / 100. Shown HP: tenths rounded up.
 const DamageCase kDamageCases[] = {
   // The worked example: base 55, full HP, defender on 3 stars (city), no bonuses: 70 x 55 / 100 = 38 lost.
-    {                         "WorkedExample",      kTank, kHeavyTank,  55,  0,  0,  0, 100, 100, '.', 'C',   0,   0, P, N},
-    {                         "CounterStrike",      kTank, kHeavyTank,  50,  0, 45,  0, 100, 100, '.', 'F',   0,   0, P, P},
-    {            "WeakAttackerDealsItsTenths",      kTank, kHeavyTank,  60,  0, 40,  0,  35, 100, '.', '.',   0,   0, P, P},
-    {            "AttackerAtHpOneDealsATenth",      kTank, kHeavyTank,  90,  0, 40,  0,   1, 100, 'M', '.',   0,   0, P, P},
-    {"HurtDefenderCountersWithItsRemainingHp",      kTank, kHeavyTank,  70,  0, 80,  0, 100,  46, '.', 'M',   0,   0, P, P},
-    {          "SecondaryStrongerThanPrimary", kHeavyFoot, kHeavyTank,  20, 45,  0, 30, 100, 100, '.', '.',   0,   0, S, S},
-    {          "PrimaryStrongerThanSecondary", kHeavyFoot, kHeavyTank,  60, 45, 50,  0, 100, 100, '.', '.',   0,   0, P, P},
-    {           "TieGoesToTheSecondaryWeapon", kHeavyFoot, kHeavyTank,  40, 40,  0,  0, 100, 100, '.', '.',   0,   0, S, N},
-    {                "FirepowerRaisesTheBase",      kTank, kHeavyTank,  55,  0,  0,  0, 100, 100, '.', '.',  30,   0, P, N},
-    {                  "DefenceLowersTheLoss",      kTank, kHeavyTank,  55,  0,  0,  0, 100, 100, '.', 'F',   0,  20, P, N},
-    {         "ChartOneAtMinusFiftyStillHits",      kTank, kHeavyTank,   1,  0,  0,  0, 100, 100, '.', '.', -50,   0, P, N},
-    {       "NoTerrainDefenceForFlagsSixteen",      kTank,   kStealth,  55,  0,  0,  0, 100, 100, '.', 'M',   0,   0, P, N},
-    {           "DefenceNeverAboveTwoHundred",      kTank, kHeavyTank,  99,  0,  0,  0, 100, 100, '.', 'M',   0, 150, P, N},
-    {    "DestroyedDefenderDoesNotStrikeBack",      kTank, kHeavyTank, 120,  0, 90,  0, 100,  10, '.', '.',   0,   0, P, P},
+    {"WorkedExample", kTank, kHeavyTank, 55, 0, 0, 0, 100, 100, '.', 'C', 0, 0, {P, 55, 100, 0, 8},
+     {N, 0, 62, 38, 8}},
+  // Strike 50 at defence 120 (forest): 80 x 50 / 100 = 40, 60 left; counter 6 x 45 / 10 = 27 at defence 110:
+  // 90 x 27 / 100 = 24.
+    {"CounterStrike", kTank, kHeavyTank, 50, 0, 45, 0, 100, 100, '.', 'F', 0, 0, {P, 50, 76, 24, 8},
+     {P, 45, 60, 40, 7}},
+  // HP 35 shows 4: strike 4 x 60 / 10 = 24, 90 x 24 / 100 = 21, 79 left; counter 8 x 40 / 10 = 32 at the
+  // attacker's defence 100 + 4 x 1 = 104: 96 x 32 / 100 = 30.
+    {"WeakAttackerDealsItsTenths", kTank, kHeavyTank, 60, 0, 40, 0, 35, 100, '.', '.', 0, 0, {P, 60, 5, 30, 8},
+     {P, 40, 79, 21, 7}},
+  // HP 1 shows 1: strike 9, 90 x 9 / 100 = 8, 92 left; counter 10 x 40 / 10 = 40 at defence 100 + 1 x 4 = 104:
+  // 96 x 40 / 100 = 38 lost, HP 1 - 38 clamped to 0.
+    {"AttackerAtHpOneDealsATenth", kTank, kHeavyTank, 90, 0, 40, 0, 1, 100, 'M', '.', 0, 0, {P, 90, 0, 38, 8},
+     {P, 40, 92, 8, 7}},
+  // HP 46 shows 5 on 4 stars: defence 120; strike 70: 80 x 70 / 100 = 56 lost, 46 - 56 = -10, so it shows 0 HP
+  // and its counter is 0 x 80 / 10 = 0.
+    {"HurtDefenderCountersWithItsRemainingHp", kTank, kHeavyTank, 70, 0, 80, 0, 100, 46, '.', 'M', 0, 0,
+     {P, 70, 100, 0, 8}, {P, 80, 0, 56, 7}},
+  // Secondary 45 beats primary 20 and spends no ammunition: 90 x 45 / 100 = 40, 60 left; counter with the
+  // secondary 30: 6 x 30 / 10 = 18, 90 x 18 / 100 = 16.
+    {"SecondaryStrongerThanPrimary", kHeavyFoot, kHeavyTank, 20, 45, 0, 30, 100, 100, '.', '.', 0, 0,
+     {S, 45, 84, 16, 3}, {S, 30, 60, 40, 8}},
+  // Primary 60: 90 x 60 / 100 = 54, 46 left; counter 5 x 50 / 10 = 25, 90 x 25 / 100 = 22.
+    {"PrimaryStrongerThanSecondary", kHeavyFoot, kHeavyTank, 60, 45, 50, 0, 100, 100, '.', '.', 0, 0,
+     {P, 60, 78, 22, 2}, {P, 50, 46, 54, 7}},
+  // 90 x 40 / 100 = 36.
+    {"TieGoesToTheSecondaryWeapon", kHeavyFoot, kHeavyTank, 40, 40, 0, 0, 100, 100, '.', '.', 0, 0,
+     {S, 40, 100, 0, 3}, {N, 0, 64, 36, 8}},
+  // Base 55 x 130 / 100 = 71: 90 x 71 / 100 = 63.
+    {"FirepowerRaisesTheBase", kTank, kHeavyTank, 55, 0, 0, 0, 100, 100, '.', '.', 30, 0, {P, 71, 100, 0, 8},
+     {N, 0, 37, 63, 8}},
+  // Defence 100 + 20 + 10 x 2 = 140: 60 x 55 / 100 = 33.
+    {"DefenceLowersTheLoss", kTank, kHeavyTank, 55, 0, 0, 0, 100, 100, '.', 'F', 0, 20, {P, 55, 100, 0, 8},
+     {N, 0, 67, 33, 8}},
+  // 1 x 50 / 100 = 0, raised to 1; strike 10 x 1 / 10 = 1: 90 x 1 / 100 = 0 lost.
+    {"ChartOneAtMinusFiftyStillHits", kTank, kHeavyTank, 1, 0, 0, 0, 100, 100, '.', '.', -50, 0, {P, 1, 100, 0, 8},
+     {N, 0, 100, 0, 8}},
+  // Kind flags 16 on a mountain: defence 100, so all of the strike 55 is lost.
+    {"NoTerrainDefenceForFlagsSixteen", kTank, kStealth, 55, 0, 0, 0, 100, 100, '.', 'M', 0, 0, {P, 55, 100, 0, 8},
+     {N, 0, 45, 55, 6}},
+  // 100 + 150 + 40 = 290 stops at 200: nothing is lost.
+    {"DefenceNeverAboveTwoHundred", kTank, kHeavyTank, 99, 0, 0, 0, 100, 100, '.', 'M', 0, 150, {P, 99, 100, 0, 8},
+     {N, 0, 100, 0, 8}},
+  // HP 10 shows 1: defence 101; 99 x 120 / 100 = 118 lost, 10 - 118 shows 0 HP, so the counter is 0.
+    {"DestroyedDefenderDoesNotStrikeBack", kTank, kHeavyTank, 120, 0, 90, 0, 100, 10, '.', '.', 0, 0,
+     {P, 120, 100, 0, 8}, {P, 90, 0, 118, 7}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Situations, DamageTest, ::testing::ValuesIn(kDamageCases), CaseName());
@@ -174,7 +173,8 @@ struct LuckCase {
     const char* name;
     int16_t good, bad; // both COs
     uint8_t counter_chart; // 0: the defender cannot strike back
-    uint32_t draws; // random numbers drawn in all
+    uint32_t rng_after; // the generator state after the fight's draws
+    int32_t attacker_hp, defender_hp, defender_lost;
 };
 
 class LuckTest : public CombatTest, public ::testing::WithParamInterface<LuckCase> { };
@@ -191,47 +191,31 @@ TEST_P(LuckTest, DrawsInOrderAndAddsGoodLessBad)
     kit::BattleBuilder battle = duel(kTank, 100, '.', kHeavyTank, 100, '.');
     build(data, battle);
 
-    const uint32_t seed = 0x1234567u;
-    uint32_t model = seed;
-    auto draw = [&model](int32_t modulus) {
-        model = next_random(model);
-        return modulus == 0 ? static_cast<int32_t>(model) : static_cast<int32_t>(model % modulus);
-    };
-    // Attacker: damage 40 plus its luck, in 16 bits, not below 0.
-    int32_t luck = draw(c.good);
-    if (c.bad != 0)
-        luck -= draw(c.bad);
-    int32_t attacker_damage = static_cast<int16_t>(static_cast<uint16_t>(40 + luck));
-    attacker_damage = std::max(0, attacker_damage);
-    int32_t defender_damage = 0;
-    if (c.counter_chart != 0) {
-        int32_t counter_luck = draw(c.good);
-        if (c.bad != 0)
-            counter_luck -= draw(c.bad);
-        defender_damage = std::max(
-            0, static_cast<int32_t>(static_cast<int16_t>(static_cast<uint16_t>(c.counter_chart + counter_luck))));
-    }
-    int32_t defender_hp = 100 - 90 * (10 * attacker_damage / 10) / 100;
-    int32_t attacker_hp = 100 - 90 * (shown(defender_hp) * defender_damage / 10) / 100;
-
-    Rng_SetState(seed);
+    Rng_SetState(kLuckSeed);
     simulate(battle.slot(0), battle.slot(1));
 
-    uint32_t expected_state = seed;
-    for (uint32_t i = 0; i < c.draws; ++i)
-        expected_state = next_random(expected_state);
-    EXPECT_EQ(gRngState, expected_state);
-    EXPECT_EQ(gRngState, model);
-    EXPECT_EQ(defender_record().hp, std::max(0, defender_hp));
-    EXPECT_EQ(attacker_record().hp, attacker_hp);
-    EXPECT_EQ(attacker_record().damage_value, std::min(999, 90 * 40 / 100)) << "the damage value is luck-free";
+    EXPECT_EQ(gRngState, c.rng_after);
+    EXPECT_EQ(defender_record().hp, c.defender_hp);
+    EXPECT_EQ(defender_record().hp_lost, c.defender_lost);
+    EXPECT_EQ(attacker_record().hp, c.attacker_hp);
+    EXPECT_EQ(attacker_record().damage_value, 36) << "the damage value is luck-free: 90 x 40 / 100";
 }
 
+// From the seed the generator gives 832248008, 174058729, 76632274, 880166187 (s -> ((4s + 3)(4s + 2) mod 2^32)
+// / 4). Both sides at full HP on plain (defence 110): a strike of d takes 90 x d / 100.
 INSTANTIATE_TEST_SUITE_P(Draws, LuckTest,
-    ::testing::Values(LuckCase { "GoodAndBadBothSides", 10, 5, 30, 4 },
-        LuckCase { "NoBadLuckOneDrawEach", 10, 0, 30, 2 }, LuckCase { "SideWithoutDamageDrawsNothing", 10, 5, 0, 2 },
-        LuckCase { "GoodLuckZeroTakesTheWholeDraw", 0, 0, 0, 1 },
-        LuckCase { "LargeBadLuckCannotGoBelowZero", 1, 60, 20, 4 }),
+    ::testing::Values(
+        // Attacker 40 + 832248008 % 10 - 174058729 % 5 = 40 + 8 - 4 = 44: 39 lost, 61 left; defender
+        // 30 + 76632274 % 10 - 880166187 % 5 = 30 + 4 - 2 = 32, 7 x 32 / 10 = 22: 90 x 22 / 100 = 19.
+        LuckCase { "GoodAndBadBothSides", 10, 5, 30, 880166187, 81, 61, 39 },
+        // Attacker 40 + 8 = 48: 43 lost, 57 left; defender 30 + 174058729 % 10 = 39, 6 x 39 / 10 = 23: 20.
+        LuckCase { "NoBadLuckOneDrawEach", 10, 0, 30, 174058729, 80, 57, 43 },
+        // Attacker 44 as above: 39 lost; the defender has no damage and draws nothing.
+        LuckCase { "SideWithoutDamageDrawsNothing", 10, 5, 0, 174058729, 100, 61, 39 },
+        // Attacker (40 + 832248008) in 16 bits = 6384: 90 x 6384 / 100 = 5745 lost.
+        LuckCase { "GoodLuckZeroTakesTheWholeDraw", 0, 0, 0, 832248008, 100, 0, 5745 },
+        // Attacker 40 + 0 - 174058729 % 60 = 40 - 49 < 0: 0; defender 20 + 0 - 880166187 % 60 = 20 - 27 < 0: 0.
+        LuckCase { "LargeBadLuckCannotGoBelowZero", 1, 60, 20, 880166187, 100, 100, 0 }),
     CaseName());
 
 // The no-luck flag stops the draws of object damage but not those of a real attack.
@@ -246,7 +230,8 @@ TEST_F(CombatTest, RealAttacksDrawLuckEvenWithTheNoLuckFlag)
 
     simulate(battle.slot(0), battle.slot(1));
 
-    EXPECT_EQ(gRngState, next_random(77));
+    // One draw: (311 x 310) / 4 = 24102.
+    EXPECT_EQ(gRngState, 24102u);
 }
 
 // --- Counter-first, range and the clamp -----------------------------------------------------------------------------
@@ -290,11 +275,10 @@ TEST_F(CombatTest, CounterFirstDefenderStrikesBeforeTheAttacker)
 
     simulate(battle.slot(0), battle.slot(1));
 
-    // The defender's strike: 10 x 50 / 10 against defence 110; then the attacker with what is left.
-    int32_t attacker_hp = 100 - 90 * 50 / 100;
-    int32_t defender_hp = 100 - 90 * (shown(attacker_hp) * 60 / 10) / 100;
-    EXPECT_EQ(attacker_record().hp, attacker_hp);
-    EXPECT_EQ(defender_record().hp, defender_hp);
+    // The defender's strike: 10 x 50 / 10 = 50 against defence 110, 90 x 50 / 100 = 45 lost; then the attacker
+    // with what is left: 55 shows 6, 6 x 60 / 10 = 36, 90 x 36 / 100 = 32 lost.
+    EXPECT_EQ(attacker_record().hp, 55);
+    EXPECT_EQ(defender_record().hp, 68);
 }
 
 TEST_F(CombatTest, AttackerDestroyedByACounterFirstStrikeDealsNothing)
@@ -327,7 +311,7 @@ TEST_F(CombatTest, NoCounterAtRange)
     EXPECT_EQ(attacker_record().weapon, kWeaponPrimary);
     EXPECT_EQ(defender_record().weapon, kWeaponNone);
     EXPECT_EQ(attacker_record().hp, 100);
-    EXPECT_EQ(defender_record().hp, 100 - 90 * 50 / 100);
+    EXPECT_EQ(defender_record().hp, 55) << "10 x 50 / 10 at defence 110: 90 x 50 / 100 = 45 lost";
 }
 
 struct ClampCase {
@@ -397,6 +381,8 @@ struct TerrainCase {
     char terrain;
     uint8_t enemy_cut;
     bool double_skill;
+    uint16_t want_kind;
+    int16_t want_defence;
 };
 
 class TerrainDefenceTest : public CombatTest, public ::testing::WithParamInterface<TerrainCase> { };
@@ -415,17 +401,17 @@ TEST_P(TerrainDefenceTest, StarsLessTheEnemyReductionDoubledBySkillFive)
     Combatant record {};
     Combatant_Init(&record, battle.slot(1));
 
-    int32_t value
-        = 10 * static_cast<int32_t>(kit::rules_defence_stars(kit::picture_kind(c.terrain))) - 10 * c.enemy_cut;
-    value = std::max(0, value) * (c.double_skill ? 2 : 1);
-    EXPECT_EQ(record.terrain_kind, kit::picture_kind(c.terrain));
-    EXPECT_EQ(record.terrain_defence, value);
+    EXPECT_EQ(record.terrain_kind, c.want_kind);
+    EXPECT_EQ(record.terrain_defence, c.want_defence);
 }
 
+// Kit stars: mountain 4, forest 2, city 3.
 INSTANTIATE_TEST_SUITE_P(Cells, TerrainDefenceTest,
-    ::testing::Values(TerrainCase { "Mountain", 'M', 0, false }, TerrainCase { "MountainLessOneStar", 'M', 1, false },
-        TerrainCase { "ForestNeverBelowZero", 'F', 3, false }, TerrainCase { "CityDoubled", 'C', 0, true },
-        TerrainCase { "MountainLessTwoDoubled", 'M', 2, true }),
+    ::testing::Values(TerrainCase { "Mountain", 'M', 0, false, kit::kMountain, 40 },
+        TerrainCase { "MountainLessOneStar", 'M', 1, false, kit::kMountain, 30 }, // 40 - 10
+        TerrainCase { "ForestNeverBelowZero", 'F', 3, false, kit::kForest, 0 }, // 20 - 30 < 0
+        TerrainCase { "CityDoubled", 'C', 0, true, kit::kCity, 60 }, // 30 x 2
+        TerrainCase { "MountainLessTwoDoubled", 'M', 2, true, kit::kMountain, 40 }), // (40 - 20) x 2
     CaseName());
 
 // --- Map objects ------------------------------------------------------------------------------------------------
@@ -442,10 +428,11 @@ TEST_F(CombatTest, ObjectDamageIsLuckFreeAndCappedByTheCampaignRule)
 
     Combat_CalcDamageToTarget(battle.slot(0), 10, nullptr);
 
-    EXPECT_EQ(gRngState, next_random(5)) << "the luck is drawn";
+    EXPECT_EQ(gRngState, 126u) << "the luck is drawn: (23 x 22) / 4";
     EXPECT_EQ(attacker_record().weapon, kWeaponPrimary);
-    EXPECT_EQ(attacker_record().damage, shown(64) * 45 / 10);
-    EXPECT_EQ(attacker_record().damage_value, shown(64) * 45 / 10);
+    // HP 64 shows 7: 7 x 45 / 10 = 31.
+    EXPECT_EQ(attacker_record().damage, 31);
+    EXPECT_EQ(attacker_record().damage_value, 31);
 
     state().rules.game_kind = kGameKindCampaign;
     state().map_header_ptr->map_id = 242;
@@ -455,7 +442,7 @@ TEST_F(CombatTest, ObjectDamageIsLuckFreeAndCappedByTheCampaignRule)
 
     gGameFlagsLow[0] |= 1u << 1;
     Combat_CalcDamageToTarget(battle.slot(0), 10, nullptr);
-    EXPECT_EQ(attacker_record().damage, shown(64) * 45 / 10);
+    EXPECT_EQ(attacker_record().damage, 31);
 }
 
 // Campaign map 248 caps kinds 11, 12 and 13 while a crystal (kind 9) covers (1, 1), (8, 1) or (14, 1) of the
@@ -493,7 +480,7 @@ TEST_F(CombatTest, ObjectDamageFromAPositionRestoresTheCell)
 
     Combat_CalcDamageToTarget(battle.slot(0), 1, position);
 
-    EXPECT_EQ(attacker_record().damage, 120 * 45 / 100);
+    EXPECT_EQ(attacker_record().damage, 54) << "forest firepower 20: 45 x 120 / 100, at full HP";
     EXPECT_EQ(unit(battle.slot(0)).x, 0);
     EXPECT_EQ(unit(battle.slot(0)).y, 0);
 }

@@ -17,7 +17,9 @@
 namespace {
 
 using rules_test::CaseName;
-using turn_test::price;
+
+// The price of a tank in the kit's data: cost / 10 of type 4 is 100 + 50 x 4 = 300, ten shown HP make 3000.
+constexpr uint32_t kTankPrice = 3000;
 
 // --- Income -------------------------------------------------------------------------------------------------------
 
@@ -163,13 +165,20 @@ INSTANTIATE_TEST_SUITE_P(Sites, ProductionMaskTest, ::testing::ValuesIn(kMaskCas
 struct ListCase {
     const char* name;
     int32_t x;       // the site in the strip of FundsTest
-    uint8_t flags;   // the kind flags the site's list must meet
+    std::vector<BuildMenuEntry> want;
 };
 
+constexpr uint8_t kCan = kBuildAffordable;
+constexpr uint8_t kCannot = kBuildTooExpensive;
+
+// The build order 26, 15, 4, 18, 1, 12, 21, 8, 13, 2 with 3000 funds; type 26 is left out outside the campaign.
+// Prices (100 + 50 x type) x 10: 15 -> 8500, 4 -> 3000, 18 -> 10000, 1 -> 1500, 12 -> 7000, 21 -> 11500,
+// 8 -> 5000, 13 -> 7500, 2 -> 2000. Kind flags: ground 1, 2, 4 (types 1, 2, 4, 8), air 16 (12, 13, 15), naval
+// 32 (18, 21).
 const ListCase kListCases[] = {
-    {"BaseListsGroundUnits", 0, kProduceGround},
-    {"AirportListsOnlyAirUnits", 1, kProduceAir},
-    {"PortListsOnlyNavalUnits", 2, kProduceNaval},
+    {"BaseListsGroundUnits", 0, {{4, kCan}, {1, kCan}, {8, kCannot}, {2, kCan}}},
+    {"AirportListsOnlyAirUnits", 1, {{15, kCannot}, {12, kCannot}, {13, kCannot}}},
+    {"PortListsOnlyNavalUnits", 2, {{18, kCannot}, {21, kCannot}}},
 };
 
 class BuildListTest : public turn_test::Fixture<::testing::TestWithParam<ListCase>> {};
@@ -185,18 +194,12 @@ TEST_P(BuildListTest, ListFollowsTheBuildOrderAndTheSite)
     std::vector<uint8_t> order = {26, 15, 4, 18, 1, 12, 21, 8, 13, 2};
     data.build_order(order);
     build(data, b);
-    player(1).funds = static_cast<uint32_t>(price(kit::kTank));
+    player(1).funds = kTankPrice;
 
     ASSERT_EQ(port_production_open(c.x, 0), 1);
     EXPECT_EQ(site_x, c.x);
     EXPECT_EQ(site_y, 0);
-    std::vector<BuildMenuEntry> want;
-    for (uint8_t type : order) {
-        if (type == 26 || (kit::TurnData::kind_flags(type) & c.flags) == 0)
-            continue;
-        bool affordable = player(1).funds >= static_cast<uint32_t>(price(type));
-        want.push_back({type, affordable ? kBuildAffordable : kBuildTooExpensive});
-    }
+    const std::vector<BuildMenuEntry>& want = c.want;
     ASSERT_EQ(gBuildMenuCount, want.size());
     for (size_t i = 0; i < want.size(); ++i) {
         EXPECT_EQ(gBuildMenuEntries[i].type, want[i].type) << "entry " << i;
@@ -239,16 +242,18 @@ TEST_F(FundsTest, BuildOrderWithoutAnEndStopsAtItsLastByte)
 
 struct BuyCase {
     const char* name;
-    int32_t funds_off;   // funds = price + funds_off
+    uint32_t funds;      // before the purchase
     uint8_t controller;  // of player 1
     bool bought;
+    uint32_t want_funds;
 };
 
+// The tank costs 3000.
 const BuyCase kBuyCases[] = {
-    {"ExactFundsBuy", 0, kit::kHuman, true},
-    {"MoreFundsBuy", 123, kit::kHuman, true},
-    {"OneShortIsRefused", -1, kit::kHuman, false},
-    {"ComputerBuysWithoutPlayCounters", 0, kit::kComputer, true},
+    {"ExactFundsBuy", 3000, kit::kHuman, true, 0},
+    {"MoreFundsBuy", 3123, kit::kHuman, true, 123},
+    {"OneShortIsRefused", 2999, kit::kHuman, false, 2999},
+    {"ComputerBuysWithoutPlayCounters", 3000, kit::kComputer, true, 0},
 };
 
 class BuyTest : public turn_test::Fixture<::testing::TestWithParam<BuyCase>> {};
@@ -261,9 +266,7 @@ TEST_P(BuyTest, PurchaseSpendsThePriceAndPlacesAWaitedUnit)
     kit::TurnData data;
     data.build_order({kit::kTank});
     build(data, b);
-    const uint32_t cost = static_cast<uint32_t>(price(kit::kTank));
-    const uint32_t funds = static_cast<uint32_t>(static_cast<int32_t>(cost) + c.funds_off);
-    player(1).funds = funds;
+    player(1).funds = c.funds;
 
     ASSERT_EQ(port_production_open(0, 0), 1);
     ASSERT_EQ(gBuildMenuCount, 1u);
@@ -279,19 +282,19 @@ TEST_P(BuyTest, PurchaseSpendsThePriceAndPlacesAWaitedUnit)
         EXPECT_EQ(unit(slot).y, 0);
         EXPECT_EQ(unit(slot).flags & 1, 1) << "a bought unit has acted";
         EXPECT_EQ(cell(state().map_grid_ptr->all_units, 0, 0), slot);
-        EXPECT_EQ(player(1).funds, funds - cost);
-        EXPECT_EQ(player(1).funds_spent, cost);
+        EXPECT_EQ(player(1).funds, c.want_funds);
+        EXPECT_EQ(player(1).funds_spent, kTankPrice);
         EXPECT_EQ(player(1).units_built[kit::kTank], 1);
         EXPECT_EQ(player(1).unit_count, 1);
         EXPECT_EQ(port_player_ui_dirty, 1);
         EXPECT_EQ(PlayRecords_Read(kPlayUnitsBought + 4 * kit::kTank), human ? 1u : 0u);
-        EXPECT_EQ(PlayRecords_Read(kPlayFundsSpent), human ? cost : 0u);
+        EXPECT_EQ(PlayRecords_Read(kPlayFundsSpent), human ? kTankPrice : 0u);
         // The site now holds the unit: no second purchase.
         EXPECT_EQ(port_production_buy(0), 0);
-        EXPECT_EQ(player(1).funds, funds - cost);
+        EXPECT_EQ(player(1).funds, c.want_funds);
     } else {
         EXPECT_EQ(unit(slot).type, 0);
-        EXPECT_EQ(player(1).funds, funds);
+        EXPECT_EQ(player(1).funds, c.want_funds);
         EXPECT_EQ(player(1).funds_spent, 0u);
         EXPECT_EQ(player(1).units_built[kit::kTank], 0);
         EXPECT_EQ(port_player_ui_dirty, 0);

@@ -147,13 +147,13 @@ TEST_F(MapLoadTest, PredeployedUnitsWithTheirCorrections)
     EXPECT_EQ(t.type, kit::kTank);
     EXPECT_EQ(t.flags, 0x40);
     EXPECT_EQ(t.status & 0x7F, 55);
-    EXPECT_EQ((t.status >> 7) & 15, kit::rules_unit_types()[kit::kTank].max_ammo) << "99: the type's maximum";
-    EXPECT_EQ(t.fuel, kit::rules_unit_types()[kit::kTank].max_fuel) << "99 lowered to the type's maximum";
+    EXPECT_EQ((t.status >> 7) & 15, 9) << "99: the type's maximum";
+    EXPECT_EQ(t.fuel, 70) << "99 lowered to the type's maximum";
     EXPECT_EQ(t.computer_order, 9 | 0x10);
     EXPECT_EQ(t.computer_target, 5 | 6 << 6);
 
     const UnitRecord& a = unit(2);
-    EXPECT_EQ((a.status >> 7) & 15, kit::rules_unit_types()[kit::kArtillery].max_ammo) << "12 lowered to 9";
+    EXPECT_EQ((a.status >> 7) & 15, 9) << "12 lowered to 9";
     EXPECT_EQ(a.fuel, 30);
     EXPECT_EQ(a.computer_order, 3) << "no order flag";
     EXPECT_EQ(a.computer_target, 0x0FFF) << "order 3 keeps no target";

@@ -12,7 +12,6 @@
 #include "game/shell/pinned_values.h"
 #include "tools/fixture_kit/object_data.h"
 
-#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -410,10 +409,17 @@ TEST_F(MapObjectsTest, CrystalAndObeliskRangesSetBitSeven)
     state().tile_hp[index(11, 8)] = 0x80 | 7; // a stale mark far away
     func_020c4448();
 
-    auto in_range = [](int32_t x, int32_t y) {
-        return std::abs(x - 2) + std::abs(y - 2) <= 2 || std::abs(x - 8) + std::abs(y - 4) <= 4;
-    };
-    EXPECT_EQ(shape([&](int32_t x, int32_t y) { return (state().tile_hp[index(x, y)] & 0x80) != 0; }), shape(in_range));
+    // The crystal's diamond of radius 2 around (2, 2) and the obelisk's of radius 4 around (8, 4).
+    const std::vector<std::string> in_range = {"..X.....X...",
+        ".XXX...XXX..",
+        "XXXXX.XXXXX.",
+        ".XXX.XXXXXXX",
+        "..X.XXXXXXXX",
+        ".....XXXXXXX",
+        "......XXXXX.",
+        ".......XXX..",
+        "........X..."};
+    EXPECT_EQ(shape([&](int32_t x, int32_t y) { return (state().tile_hp[index(x, y)] & 0x80) != 0; }), in_range);
     EXPECT_EQ(state().tile_hp[index(3, 2)], 0x80 | 40) << "the HP bits are kept";
     EXPECT_EQ(state().tile_hp[index(11, 8)], 7);
 }
@@ -424,16 +430,72 @@ struct ConeCase {
     const char* name;
     uint32_t direction;
     int32_t x, y, length;
+    std::vector<std::string> want; // 'X' for the cells of the cone
 };
+// Step i from the apex covers the 2i + 1 cells across; directions down, up, left, right.
 const ConeCase kConeCases[] = {
-    {            "Down", 0,  4, 2,  3},
-    {              "Up", 1,  4, 6,  4},
-    {            "Left", 2,  6, 4,  3},
-    {           "Right", 3,  1, 3,  5},
-    {     "DownClipped", 0,  0, 7,  4},
-    {"RightOffMapStart", 3, -2, 4,  4},
-    {      "LengthZero", 0,  4, 4,  0},
-    {  "LengthNegative", 2,  4, 4, -3},
+    {"Down", 0, 4, 2, 3,
+     {".........",
+      ".........",
+      "....X....",
+      "...XXX...",
+      "..XXXXX..",
+      ".........",
+      ".........",
+      ".........",
+      "........."}},
+    {"Up", 1, 4, 6, 4,
+     {".........",
+      ".........",
+      ".........",
+      ".XXXXXXX.",
+      "..XXXXX..",
+      "...XXX...",
+      "....X....",
+      ".........",
+      "........."}},
+    {"Left", 2, 6, 4, 3,
+     {".........",
+      ".........",
+      "....X....",
+      "....XX...",
+      "....XXX..",
+      "....XX...",
+      "....X....",
+      ".........",
+      "........."}},
+    {"Right", 3, 1, 3, 5,
+     {"....XX...",
+      "...XXX...",
+      "..XXXX...",
+      ".XXXXX...",
+      "..XXXX...",
+      "...XXX...",
+      "....XX...",
+      ".....X...",
+      "........."}},
+    {"DownClipped", 0, 0, 7, 4,
+     {".........",
+      ".........",
+      ".........",
+      ".........",
+      ".........",
+      ".........",
+      ".........",
+      "X........",
+      "XX......."}},
+    {"RightOffMapStart", 3, -2, 4, 4,
+     {".........",
+      ".X.......",
+      "XX.......",
+      "XX.......",
+      "XX.......",
+      "XX.......",
+      "XX.......",
+      ".X.......",
+      "........."}},
+    {"LengthZero", 0, 4, 4, 0, plain_map(9, 9)},
+    {"LengthNegative", 2, 4, 4, -3, plain_map(9, 9)},
 };
 
 class ConeTest : public ObjectFixture<::testing::TestWithParam<ConeCase>> { };
@@ -445,18 +507,8 @@ TEST_P(ConeTest, WidensByOneCellPerStep)
     RangeMap_SetBuffer(state().map_grid_ptr->range_marks);
     RangeMap_Fill(0);
     RangeMap_FillCone(c.x, c.y, c.direction, c.length, 7);
-    auto in_cone = [&](int32_t x, int32_t y) {
-        int32_t along = 0, across = 0;
-        switch (c.direction) {
-        case 0: along = y - c.y, across = x - c.x; break;
-        case 1: along = c.y - y, across = x - c.x; break;
-        case 2: along = c.x - x, across = y - c.y; break;
-        default: along = x - c.x, across = y - c.y; break;
-        }
-        return along >= 0 && along < c.length && std::abs(across) <= along;
-    };
-    EXPECT_EQ(marks(7), shape(in_cone));
-    EXPECT_EQ(marks(0), shape([&](int32_t x, int32_t y) { return !in_cone(x, y); }));
+    EXPECT_EQ(marks(7), c.want);
+    EXPECT_EQ(marks(0), shape([&](int32_t x, int32_t y) { return c.want[y][x] != 'X'; })) << "nothing else written";
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, ConeTest, ::testing::ValuesIn(kConeCases), CaseName());
@@ -476,37 +528,140 @@ struct FireCase {
     uint32_t direction;
     int32_t x, y; // top-left cell
     int result;
-    std::function<bool(int32_t, int32_t)> marked;
+    std::vector<std::string> marked; // 'X' for the marked cells
 };
 
-// The cone predicate for a cannon of the kit: origin = top-left + the kit's shot origin.
-std::function<bool(int32_t, int32_t)> cannon_cone(int32_t ox, int32_t oy, uint32_t direction, int32_t length)
-{
-    return [=](int32_t x, int32_t y) {
-        int32_t along = direction == 0 ? y - oy : direction == 1 ? oy - y : direction == 2 ? ox - x : x - ox;
-        int32_t across = direction <= 1 ? x - ox : y - oy;
-        return along >= 0 && along < length && std::abs(across) <= along;
-    };
-}
-
+// Shot origins of the kit: the black cannon (1, 3) below its top-left cell and (1, -1) above it, cones of 10
+// steps; the minicannon (0, 1), (0, -1), (-1, 0), (1, 0), cones of 4 steps.
 const FireCase kFireCases[] = {
-    {"LineGunRowAndColumn", 1, 0, 3, 4, 1,[](int32_t x,       int32_t y) { return (x == 3) != (y == 4); }                                                                       },
-    {    "BlackCannonDown", 3, 0, 2, 1, 1,
-     cannon_cone(2 + kit::kBlackCannonOrigins[0][0],                1 + kit::kBlackCannonOrigins[0][1],                                 0, 10) },
-    {      "BlackCannonUp", 3, 1, 3, 9, 1,
-     cannon_cone(3 + kit::kBlackCannonOrigins[1][0],                9 + kit::kBlackCannonOrigins[1][1],                                                                                      1, 10) },
-    {     "MinicannonDown", 4, 0, 4, 2, 1,
-     cannon_cone(4 + kit::kMinicannonOrigins[0][0],                 2 + kit::kMinicannonOrigins[0][1],0, 4) },
-    {       "MinicannonUp", 4, 1, 4, 8, 1,
-     cannon_cone(4 + kit::kMinicannonOrigins[1][0],                 8 + kit::kMinicannonOrigins[1][1],1, 4) },
-    {     "MinicannonLeft", 4, 2, 8, 5, 1,
-     cannon_cone(8 + kit::kMinicannonOrigins[2][0],                 5 + kit::kMinicannonOrigins[2][1],                         2, 4) },
-    {    "MinicannonRight", 4, 3, 1, 5, 1,
-     cannon_cone(1 + kit::kMinicannonOrigins[3][0],                 5 + kit::kMinicannonOrigins[3][1],       3, 4) },
-    {     "ColumnGunBelow", 5, 0, 6, 2, 1, [](int32_t x, int32_t y) { return x >= 6 && x <= 8 && y >= 5; }                                                                                     },
-    { "ColumnGunAtTheEdge", 5, 0, 9, 2, 1, [](int32_t x,           int32_t y) { return x >= 9 && y >= 5; }                                                                                 },
-    { "CrystalDoesNotFire", 9, 0, 4, 4, 0,   [](int32_t,                        int32_t) { return false; }},
-    { "VolcanoDoesNotFire", 2, 0, 4, 4, 0,   [](int32_t,                        int32_t) { return false; }},
+    // The row and the column of the gun, not its own cell.
+    {"LineGunRowAndColumn", 1, 0, 3, 4, 1,
+        {"...X......",
+         "...X......",
+         "...X......",
+         "...X......",
+         "XXX.XXXXXX",
+         "...X......",
+         "...X......",
+         "...X......",
+         "...X......",
+         "...X......",
+         "...X......",
+         "...X......"}},
+    // Apex (2 + 1, 1 + 3) = (3, 4).
+    {"BlackCannonDown", 3, 0, 2, 1, 1,
+        {"..........",
+         "..........",
+         "..........",
+         "..........",
+         "...X......",
+         "..XXX.....",
+         ".XXXXX....",
+         "XXXXXXX...",
+         "XXXXXXXX..",
+         "XXXXXXXXX.",
+         "XXXXXXXXXX",
+         "XXXXXXXXXX"}},
+    // Apex (3 + 1, 9 - 1) = (4, 8).
+    {"BlackCannonUp", 3, 1, 3, 9, 1,
+        {"XXXXXXXXXX",
+         "XXXXXXXXXX",
+         "XXXXXXXXXX",
+         "XXXXXXXXXX",
+         "XXXXXXXXX.",
+         ".XXXXXXX..",
+         "..XXXXX...",
+         "...XXX....",
+         "....X.....",
+         "..........",
+         "..........",
+         ".........."}},
+    // Apex (4, 2 + 1) = (4, 3).
+    {"MinicannonDown", 4, 0, 4, 2, 1,
+        {"..........",
+         "..........",
+         "..........",
+         "....X.....",
+         "...XXX....",
+         "..XXXXX...",
+         ".XXXXXXX..",
+         "..........",
+         "..........",
+         "..........",
+         "..........",
+         ".........."}},
+    // Apex (4, 8 - 1) = (4, 7).
+    {"MinicannonUp", 4, 1, 4, 8, 1,
+        {"..........",
+         "..........",
+         "..........",
+         "..........",
+         ".XXXXXXX..",
+         "..XXXXX...",
+         "...XXX....",
+         "....X.....",
+         "..........",
+         "..........",
+         "..........",
+         ".........."}},
+    // Apex (8 - 1, 5) = (7, 5).
+    {"MinicannonLeft", 4, 2, 8, 5, 1,
+        {"..........",
+         "..........",
+         "....X.....",
+         "....XX....",
+         "....XXX...",
+         "....XXXX..",
+         "....XXX...",
+         "....XX....",
+         "....X.....",
+         "..........",
+         "..........",
+         ".........."}},
+    // Apex (1 + 1, 5) = (2, 5).
+    {"MinicannonRight", 4, 3, 1, 5, 1,
+        {"..........",
+         "..........",
+         ".....X....",
+         "....XX....",
+         "...XXX....",
+         "..XXXX....",
+         "...XXX....",
+         "....XX....",
+         ".....X....",
+         "..........",
+         "..........",
+         ".........."}},
+    // Its three columns from three rows below it down.
+    {"ColumnGunBelow", 5, 0, 6, 2, 1,
+        {"..........",
+         "..........",
+         "..........",
+         "..........",
+         "..........",
+         "......XXX.",
+         "......XXX.",
+         "......XXX.",
+         "......XXX.",
+         "......XXX.",
+         "......XXX.",
+         "......XXX."}},
+    // Only the column left on the map.
+    {"ColumnGunAtTheEdge", 5, 0, 9, 2, 1,
+        {"..........",
+         "..........",
+         "..........",
+         "..........",
+         "..........",
+         ".........X",
+         ".........X",
+         ".........X",
+         ".........X",
+         ".........X",
+         ".........X",
+         ".........X"}},
+    {"CrystalDoesNotFire", 9, 0, 4, 4, 0, plain_map(10, 12)},
+    {"VolcanoDoesNotFire", 2, 0, 4, 4, 0, plain_map(10, 12)},
 };
 
 class FireRangeTest : public ObjectFixture<::testing::TestWithParam<FireCase>> { };
@@ -519,7 +674,7 @@ TEST_P(FireRangeTest, MarksTheComingFire)
     RangeMap_Fill(0);
     Map_AddObject(c.x, c.y, 1, 1, c.kind, 99, 1, 1, c.direction, 30);
     EXPECT_EQ(MapObject_MarkFireRange(&state().map_objects[0], 9), c.result);
-    EXPECT_EQ(marks(9), shape(c.marked));
+    EXPECT_EQ(marks(9), c.marked);
     EXPECT_EQ(latched(), "");
 
     // A destroyed object marks nothing.
@@ -1042,20 +1197,16 @@ INSTANTIATE_TEST_SUITE_P(Maps, BestSiteTest, ::testing::ValuesIn(kBestCases), Ca
 TEST_F(StrikeTest, AnEmptyMapChoosesNothing)
 {
     build(battle(5, 4));
-    uint32_t rng = 77;
-    Rng_SetState(rng);
+    Rng_SetState(77);
     for (uint32_t kind = 0; kind <= 6; ++kind) {
         int16_t site[2] = { 3, 2 };
         EXPECT_EQ(Strike_FindBestSite(site, 1, 0, kind), 0) << kind;
         EXPECT_EQ(site[0], 3) << kind;
         EXPECT_EQ(site[1], 2) << kind;
     }
-    // Only kinds 1 and 2 drew a number.
-    rng = rules_test::next_random(rng);
-    rng += (rng >> 1) & 1;
-    rng = rules_test::next_random(rng);
-    rng += (rng >> 1) & 1;
-    EXPECT_EQ(gRngState, rng);
+    // Only kinds 1 and 2 drew a number, each a step s -> ((4s + 3)(4s + 2) mod 2^32) / 4 plus bit 1 of the
+    // result: 77 -> 24102 + 1 = 24103 -> 176455304 + 0.
+    EXPECT_EQ(gRngState, 176455304u);
     int16_t site[2] = { 0, 0 };
     EXPECT_EQ(Strike_FindBestSite(site, 5, 0, 4), 0) << "no player 5";
     EXPECT_EQ(latched(), "");
@@ -1110,15 +1261,22 @@ TEST_F(StrikeTest, KindsOneAndTwoDrawTheirScorer)
     kit::BattleBuilder b = battle(9, 3);
     b.unit(2, kit::kFoot, 1, 1).unit(2, kit::kTank, 7, 1).hp(40);
     build(b);
-    for (uint32_t seed = 1; seed <= 6; ++seed) {
-        Rng_SetState(seed);
-        uint32_t drawn = rules_test::next_random(seed);
-        drawn += (drawn >> 1) & 1;
-        bool hp_damage = drawn % 2 == 1;
+    // The draw (a generator step plus bit 1 of its result) is odd for the HP scorer, even for the funds scorer.
+    struct Draw {
+        uint32_t seed, drawn;
+        int16_t site_x;
+    };
+    for (const Draw& d : { Draw { 1, 11, 1 }, // 10 + 1
+             Draw { 2, 28, 7 }, // 27 + 1
+             Draw { 3, 52, 7 }, // 52 + 0
+             Draw { 4, 85, 1 }, // 85 + 0
+             Draw { 5, 127, 1 }, // 126 + 1
+             Draw { 6, 176, 7 } }) { // 175 + 1
+        Rng_SetState(d.seed);
         int16_t site[2] = { 0, 0 };
-        ASSERT_EQ(Strike_FindBestSite(site, 1, 0, 2), 1) << seed;
-        EXPECT_EQ(site[0], hp_damage ? 1 : 7) << seed;
-        EXPECT_EQ(gRngState, drawn) << seed;
+        ASSERT_EQ(Strike_FindBestSite(site, 1, 0, 2), 1) << d.seed;
+        EXPECT_EQ(site[0], d.site_x) << d.seed;
+        EXPECT_EQ(gRngState, d.drawn) << d.seed;
     }
 }
 

@@ -20,12 +20,6 @@ uint32_t slot_word(uint32_t co, uint32_t uses, uint32_t meter, uint32_t power_st
     return co | power_state << 10 | uses << 14 | meter << 21;
 }
 
-// The meter points of one star after `uses` uses, as the price rule writes it.
-int32_t star_price(uint32_t uses)
-{
-    return uses <= 9 ? 10 * static_cast<int32_t>(uses) + 50 : 100;
-}
-
 class PowersTest : public combat_test::Fixture<> {
 protected:
     // The combat data with CO kCo at 3 CO power stars and 6 super power stars, the partner at 2 and 4.
@@ -52,20 +46,34 @@ protected:
 
 // --- Prices -------------------------------------------------------------------------------------------------------
 
-class PriceTest : public PowersTest, public ::testing::WithParamInterface<uint32_t> { };
+struct PriceCase {
+    const char* name;
+    uint32_t uses;
+    int32_t star, co_power, super_power;
+};
 
-// 3 and 6 stars cost 150 and 300 points at first, 180 and 360 after one use; from ten uses a star costs 100.
+class PriceTest : public PowersTest, public ::testing::WithParamInterface<PriceCase> { };
+
+// A star costs (1000 x uses + 5000) / 100 points up to nine uses and 10000 / 100 from ten on; CO kCo has 3 CO
+// power stars and 6 super power stars.
 TEST_P(PriceTest, StarsTimesTheStarPriceOfTheUseCount)
 {
-    const uint32_t uses = GetParam();
+    const PriceCase& c = GetParam();
     start();
-    player(1).co_slot[0] = slot_word(kCo, uses, 0);
-    EXPECT_EQ(PowerStarCharge(1, 0), star_price(uses));
-    EXPECT_EQ(CoPowerCost(1, 0), 3 * star_price(uses));
-    EXPECT_EQ(SuperPowerCost(1, 0), 6 * star_price(uses));
+    player(1).co_slot[0] = slot_word(kCo, c.uses, 0);
+    EXPECT_EQ(PowerStarCharge(1, 0), c.star);
+    EXPECT_EQ(CoPowerCost(1, 0), c.co_power);
+    EXPECT_EQ(SuperPowerCost(1, 0), c.super_power);
 }
 
-INSTANTIATE_TEST_SUITE_P(Uses, PriceTest, ::testing::Values(0u, 1u, 5u, 9u, 10u, 15u));
+INSTANTIATE_TEST_SUITE_P(Uses, PriceTest,
+    ::testing::Values(PriceCase { "None", 0, 50, 150, 300 }, // 5000 / 100
+        PriceCase { "One", 1, 60, 180, 360 }, // 6000 / 100
+        PriceCase { "Five", 5, 100, 300, 600 }, // 10000 / 100
+        PriceCase { "Nine", 9, 140, 420, 840 }, // 14000 / 100, the dearest
+        PriceCase { "Ten", 10, 100, 300, 600 }, // back to 10000 / 100
+        PriceCase { "Fifteen", 15, 100, 300, 600 }),
+    CaseName());
 
 TEST_F(PowersTest, WorkedPrices)
 {
@@ -117,7 +125,7 @@ TEST_F(PowersTest, SpendingTakesThePriceAtTheCurrentUseCountAndStopsAtZero)
     start();
     player(1).co_slot[0] = slot_word(kCo, 1, 500) | 2u << 8 | 1u << 12;
     SpendPowerCharge(1, 1);
-    EXPECT_EQ(player(1).co_slot[0], slot_word(kCo, 1, 500 - 180) | 2u << 8 | 1u << 12);
+    EXPECT_EQ(player(1).co_slot[0], slot_word(kCo, 1, 320) | 2u << 8 | 1u << 12) << "500 less 3 stars x 60";
     SpendPowerCharge(1, 2);
     EXPECT_EQ(Player_GetPowerCharge(1, 0), 0u) << "320 - 360 stops at 0";
     EXPECT_EQ(player(1).co_slot[0] & ~(2047u << 21), slot_word(kCo, 1, 0) | 2u << 8 | 1u << 12);
@@ -126,9 +134,9 @@ TEST_F(PowersTest, SpendingTakesThePriceAtTheCurrentUseCountAndStopsAtZero)
 TEST_F(PowersTest, UseCountStopsAtTen)
 {
     start();
-    for (uint32_t i = 1; i <= 12; ++i) {
+    for (uint32_t want : { 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 10u, 10u }) {
         CountPowerUse(1);
-        EXPECT_EQ(Player_GetPowerUses(1, 0), std::min(i, 10u));
+        EXPECT_EQ(Player_GetPowerUses(1, 0), want);
     }
     EXPECT_EQ(player(1).co_slot[0], slot_word(kCo, 10, 0));
 }
@@ -165,13 +173,13 @@ TEST_P(MeterChargeTest, AddsWithSkillSeventyTwoUpToTheSuperPrice)
 
 INSTANTIATE_TEST_SUITE_P(Meters, MeterChargeTest,
     ::testing::Values(ChargeCase { "Adds", 0, 40, 25, false, 0, 1, 65 },
-        ChargeCase { "SkillAddsTenPercent", 0, 40, 25, true, 0, 1, 40 + 27 },
+        ChargeCase { "SkillAddsTenPercent", 0, 40, 25, true, 0, 1, 67 }, // 40 + 25 x 110 / 100 = 40 + 27
         ChargeCase { "CappedAtTheSuperPrice", 0, 290, 25, false, 0, 1, 300 },
         ChargeCase { "AboveThePriceFallsToItWhenCharged", 0, 350, 5, false, 0, 1, 300 },
         ChargeCase { "NothingWhileAPowerRuns", 0, 40, 25, false, 1, 1, 40 },
         ChargeCase { "NothingWithMetersOff", 0, 40, 25, false, 0, 0, 40 },
         ChargeCase { "PartnerSlot", 1, 190, 25, false, 0, 1, 200 },
-        ChargeCase { "PartnerSkill", 1, 10, 50, true, 0, 1, 65 }),
+        ChargeCase { "PartnerSkill", 1, 10, 50, true, 0, 1, 65 }), // 10 + 50 x 110 / 100 = 10 + 55
     CaseName());
 
 TEST_F(PowersTest, EndPowerClearsTheStateAndTheBonuses)
@@ -203,12 +211,13 @@ TEST_F(PowersTest, SwapCarriesMetersUseCountsAndEquipment)
 
     EXPECT_EQ(player(1).co_slot[0], slot_word(kPartner, 1, 120));
     EXPECT_EQ(player(1).co_slot[1], slot_word(kCo, 4, 250));
-    EXPECT_EQ(data_022a72c8[1][(31 - 1) / 8], 1u << ((31 - 1) % 8));
-    EXPECT_EQ(data_022a72c8[1][16 + (30 - 1) / 8], 1u << ((30 - 1) % 8));
+    // Skill n is bit (n - 1) % 8 of byte (n - 1) / 8 of a slot's 16 bytes: 31 is bit 6 and 30 bit 5 of byte 3.
+    EXPECT_EQ(data_022a72c8[1][3], 0x40u);
+    EXPECT_EQ(data_022a72c8[1][16 + 3], 0x20u);
     EXPECT_TRUE(has(1, 0, 21) && has(1, 0, 31));
     EXPECT_FALSE(has(1, 0, 20) || has(1, 0, 30));
     EXPECT_TRUE(has(1, 1, 20) && has(1, 1, 30));
-    EXPECT_EQ(CoPowerCost(1, 0), 2 * star_price(1)) << "the partner's prices";
+    EXPECT_EQ(CoPowerCost(1, 0), 120) << "the partner's prices: 2 stars x 60 after one use";
 }
 
 // --- Skill sets -----------------------------------------------------------------------------------------------------

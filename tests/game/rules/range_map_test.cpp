@@ -3,7 +3,6 @@
 #include "game/rules/vision.h"
 #include "rules_fixture.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -11,7 +10,6 @@
 namespace {
 
 using rules_test::CaseName;
-using rules_test::next_random;
 
 class RangeMapTest : public rules_test::Fixture<> {
 protected:
@@ -38,16 +36,20 @@ TEST_F(RangeMapTest, OpenGroundGivesTheDiamondOfTheMovementPoints)
     build(battle);
     fill_for(battle.slot(0));
 
-    const int32_t points = kit::rules_unit_types()[kit::kFoot].movement;
-    for (int32_t y = 0; y < 9; ++y)
-        for (int32_t x = 0; x < 9; ++x) {
-            int32_t distance = std::abs(x - 4) + std::abs(y - 4);
-            uint8_t want = distance <= points ? static_cast<uint8_t>(distance) : 255;
-            EXPECT_EQ(RangeMap_Get(x, y), want) << "cell " << x << "," << y;
-        }
+    // The kit's foot has 3 movement points: each cell holds its cost, 255 ('.') out of reach.
+    EXPECT_EQ(ranges(),
+        std::vector<std::string>({ ".........",
+                                   "....3....",
+                                   "...323...",
+                                   "..32123..",
+                                   ".3210123.",
+                                   "..32123..",
+                                   "...323...",
+                                   "....3....",
+                                   "........." }));
     EXPECT_EQ(search.width, 9);
     EXPECT_EQ(search.height, 9);
-    EXPECT_EQ(search.movement_points, points);
+    EXPECT_EQ(search.movement_points, 3);
 }
 
 // Costs of one movement type along a corridor: each cell holds the sum of the entering costs up to it, until the
@@ -226,11 +228,17 @@ TEST_F(RangeMapTest, FuelBoundsTheSearch)
     battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).unit(1, kit::kTank, 4, 4).fuel(2);
     build(battle);
     fill_for(battle.slot(0));
-    for (int32_t y = 0; y < 9; ++y)
-        for (int32_t x = 0; x < 9; ++x) {
-            int32_t distance = std::abs(x - 4) + std::abs(y - 4);
-            EXPECT_EQ(RangeMap_Get(x, y), distance <= 2 ? distance : 255) << x << "," << y;
-        }
+    // Two fuel: the tank's 6 movement points stop at cost 2.
+    EXPECT_EQ(ranges(),
+        std::vector<std::string>({ ".........",
+                                   ".........",
+                                   "....2....",
+                                   "...212...",
+                                   "..21012..",
+                                   "...212...",
+                                   "....2....",
+                                   ".........",
+                                   "........." }));
 }
 
 // Entering costs come from the viewing player's table: its commanding CO (CO record 0 with CO effects off), its
@@ -291,20 +299,18 @@ TEST_F(RangeMapTest, CoMovementBonusComesFromTheClassRecords)
     kit::BattleBuilder battle(plain_map(4, 4));
     battle.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1).co(1, kit::kBonusCo, 0).co(2, kit::kBonusCo, 1);
     battle.build();
-    const int32_t tank = kit::rules_unit_types()[kit::kTank].movement;
-    EXPECT_EQ(GetUnitMovement(1, kit::kTank), tank + kit::kBonusCoMove + kit::kBonusCoClassMove);
-    EXPECT_EQ(GetUnitMovement(2, kit::kTank), tank + kit::kBonusCoPowerMove + kit::kBonusCoClassMove);
-    EXPECT_EQ(Player_GetUnitMoveRange(2, kit::kTank), tank + kit::kBonusCoMove + kit::kBonusCoClassMove)
-        << "the move range ignores the power";
-    EXPECT_EQ(GetUnitMovement(1, kit::kFoot), kit::rules_unit_types()[kit::kFoot].movement) << "category 0";
-    EXPECT_EQ(GetUnitMovement(1, kit::kSpecial), kit::rules_unit_types()[kit::kSpecial].movement) << "category 6";
+    // The kit's tank moves 6; the bonus CO adds 2 to category 1 (3 in its CO power) and 1 to combat class 7.
+    EXPECT_EQ(GetUnitMovement(1, kit::kTank), 9) << "6 + 2 + 1";
+    EXPECT_EQ(GetUnitMovement(2, kit::kTank), 10) << "6 + 3 + 1";
+    EXPECT_EQ(Player_GetUnitMoveRange(2, kit::kTank), 9) << "the move range ignores the power";
+    EXPECT_EQ(GetUnitMovement(1, kit::kFoot), 3) << "category 0: the type's own";
+    EXPECT_EQ(GetUnitMovement(1, kit::kSpecial), 6) << "category 6: the type's own";
 
     state().players_ptr[1].co_slot[1] = 1; // a partner without bonus
-    EXPECT_EQ(
-        CurrentPlayer_GetUnitMoveRange(kit::kTank, 0), tank + ((kit::kBonusCoMove + kit::kBonusCoClassMove) >> 1));
+    EXPECT_EQ(CurrentPlayer_GetUnitMoveRange(kit::kTank, 0), 7) << "6 + (2 + 1) / 2";
 
     state().rules.co_effects_on = 0;
-    EXPECT_EQ(GetUnitMovement(1, kit::kTank), tank);
+    EXPECT_EQ(GetUnitMovement(1, kit::kTank), 6);
 }
 
 TEST_F(RangeMapTest, CombatClassesAndAttackAbility)
@@ -325,32 +331,44 @@ TEST_F(RangeMapTest, CombatClassesAndAttackAbility)
     EXPECT_EQ(Unit_CanAttackDirect(&unit(battle.slot(3))), 0) << "no ammunition left";
 
     // The CO-effects-off range rule: an indirect range above 2 loses 1 in sand.
-    EXPECT_EQ(CurrentPlayer_GetUnitMaxRange(kit::kRockets, 0), kit::rules_unit_types()[kit::kRockets].max_range);
+    EXPECT_EQ(CurrentPlayer_GetUnitMaxRange(kit::kRockets, 0), 5) << "the kit's rockets reach 5";
     state().map_header_ptr->weather = kWeatherSand;
-    EXPECT_EQ(CurrentPlayer_GetUnitMaxRange(kit::kRockets, 0), kit::rules_unit_types()[kit::kRockets].max_range - 1);
+    EXPECT_EQ(CurrentPlayer_GetUnitMaxRange(kit::kRockets, 0), 4);
     EXPECT_EQ(CurrentPlayer_GetUnitMaxRange(kit::kArtillery, 0), 2) << "range 3 drops to 2";
 }
 
 // Ties between equally cheap ways back are drawn with one random number each: two candidates by bit 14, three by
 // the remainder of 3, four by the low two bits; candidates in the order E, W, N, S.
+// A seed, the generator state after the trace and the path it gives.
+struct TieDraw {
+    uint32_t seed, state_after;
+    uint8_t first, second;
+};
+
+// The generator steps s -> ((4s + 3)(4s + 2) mod 2^32) / 4.
 TEST_F(RangeMapTest, TwoWayTieDrawsOneRandomNumber)
 {
-    for (uint32_t seed : { 0u, 1u, 5u, 1000u, 0x12345u, 0xBEEFu }) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
+    // From (1, 1) the cheaper neighbours are W (0, 1) and N (1, 0): bit 14 clear takes W (the path goes S, E),
+    // set takes N (E, S).
+    const TieDraw kDraws[] = {
+        {      0u,         1u, kStepSouth, kStepEast}, // 3 x 2 / 4 = 1
+        {      1u,        10u, kStepSouth, kStepEast},
+        {      5u,       126u, kStepSouth, kStepEast},
+        {   1000u,   4005001u, kStepSouth, kStepEast},
+        {0x12345u, 765293246u,  kStepEast, kStepSouth}, // 0x2D9D72BE: bit 14 set
+        { 0xBEEFu, 966936368u,  kStepEast, kStepSouth}, // 0x39A24730: bit 14 set
+    };
+    for (const TieDraw& d : kDraws) {
+        SCOPED_TRACE("seed " + std::to_string(d.seed));
         kit::BattleBuilder battle(plain_map(5, 5));
         battle.player(1, kit::kHuman, 0).unit(1, kit::kFoot, 0, 0);
         build(battle);
         fill_for(battle.slot(0));
-        Rng_SetState(seed);
+        Rng_SetState(d.seed);
         uint8_t path[kPathCapacity];
         ASSERT_EQ(RangeMap_TracePath(1, 1, path, sizeof(path)), 2);
-        uint32_t draw = next_random(seed);
-        EXPECT_EQ(gRngState, draw) << "exactly one draw";
-        // From (1, 1) the cheaper neighbours are W (0, 1) and N (1, 0).
-        bool north = ((draw >> 14) & 1u) != 0;
-        std::vector<uint8_t> want = north ? std::vector<uint8_t> { kStepEast, kStepSouth, kStepEnd }
-                                          : std::vector<uint8_t> { kStepSouth, kStepEast, kStepEnd };
-        EXPECT_EQ(std::vector<uint8_t>(path, path + 3), want);
+        EXPECT_EQ(gRngState, d.state_after) << "exactly one draw";
+        EXPECT_EQ(std::vector<uint8_t>(path, path + 3), std::vector<uint8_t>({ d.first, d.second, kStepEnd }));
         EXPECT_EQ(state().destination_cost, 2);
     }
 }
@@ -366,8 +384,18 @@ TEST_F(RangeMapTest, ThreeAndFourWayTiesUseTheirOwnDraws)
     //   0 1 .        (0,0)=0 (1,0)=1
     //   1 2 1        (0,1)=1 (2,1)=1
     //   0 . 0        (0,2)=0 (2,2)=0
-    for (uint32_t seed : { 2u, 3u, 4u, 77u, 4000u }) {
-        SCOPED_TRACE("three ways, seed " + std::to_string(seed));
+    // Candidates E (2,1), W (0,1), N (1,0), picked by the draw's remainder by 3. W has two zeros beside it (N and
+    // S of it): a second draw, by bit 14, picks N (path S, E) or S (path N, E).
+    const TieDraw kThreeWays[] = {
+        {      2u,         27u, kStepNorth,  kStepWest}, // 27 % 3 = 0: E
+        {      3u,      11077u, kStepSouth,  kStepEast}, // 52 % 3 = 1: W, then 11077 (bit 14 clear): N
+        {      4u,      29326u, kStepNorth,  kStepEast}, // 85 % 3 = 1: W, then 29326 (bit 14 set): S
+        {     77u,      24102u, kStepNorth,  kStepWest}, // 24102 % 3 = 0: E
+        {   4000u,   76109738u, kStepNorth,  kStepEast}, // 64020001 % 3 = 1: W, then bit 14 set: S
+        {0x12345u,  765293246u,  kStepEast, kStepSouth}, // 765293246 % 3 = 2: N
+    };
+    for (const TieDraw& d : kThreeWays) {
+        SCOPED_TRACE("three ways, seed " + std::to_string(d.seed));
         RangeMap_Fill(255);
         set_range(0, 0, 0);
         set_range(1, 0, 1);
@@ -376,47 +404,36 @@ TEST_F(RangeMapTest, ThreeAndFourWayTiesUseTheirOwnDraws)
         set_range(2, 1, 1);
         set_range(0, 2, 0);
         set_range(2, 2, 0);
-        Rng_SetState(seed);
+        Rng_SetState(d.seed);
         uint8_t path[kPathCapacity];
-        uint32_t first = next_random(seed);
         ASSERT_EQ(RangeMap_TracePath(1, 1, path, sizeof(path)), 2);
-        // Candidates E (2,1), W (0,1), N (1,0). W has two zeros beside it (N and S of it): a second draw.
-        uint32_t pick = first % 3;
-        if (pick == 0) {
-            EXPECT_EQ(gRngState, first);
-            EXPECT_EQ(std::vector<uint8_t>(path, path + 3), std::vector<uint8_t>({ kStepNorth, kStepWest, kStepEnd }));
-        } else if (pick == 2) {
-            EXPECT_EQ(gRngState, first);
-            EXPECT_EQ(std::vector<uint8_t>(path, path + 3), std::vector<uint8_t>({ kStepEast, kStepSouth, kStepEnd }));
-        } else {
-            uint32_t second = next_random(first);
-            EXPECT_EQ(gRngState, second);
-            uint8_t in = ((second >> 14) & 1u) ? kStepNorth : kStepSouth;
-            EXPECT_EQ(std::vector<uint8_t>(path, path + 3), std::vector<uint8_t>({ in, kStepEast, kStepEnd }));
-        }
+        EXPECT_EQ(gRngState, d.state_after);
+        EXPECT_EQ(std::vector<uint8_t>(path, path + 3), std::vector<uint8_t>({ d.first, d.second, kStepEnd }));
     }
 
-    // Four ways: the centre costs 2, its four neighbours 1, the corners 0.
-    for (uint32_t seed : { 6u, 7u, 8u, 9u, 31u, 999u }) {
-        SCOPED_TRACE("four ways, seed " + std::to_string(seed));
+    // Four ways: the centre costs 2, its four neighbours 1, the corners 0. The first draw's low two bits pick the
+    // neighbour E, W, N or S (the step into the centre W, E, S or N); the second draw's bit 14 picks its corner:
+    // N or S of an E or W neighbour (first step S or N), E or W of an N or S neighbour (first step W or E).
+    const TieDraw kFourWays[] = {
+        {  6u,    123376u,  kStepEast, kStepNorth}, // 175 & 3 = 3: S; 123376 bit 14 set: W corner
+        {  7u,    216457u, kStepNorth,  kStepWest}, // 232 & 3 = 0: E; bit 14 set: S corner
+        {  8u,    354322u, kStepNorth,  kStepEast}, // 297 & 3 = 1: W; bit 14 set: S corner
+        {  9u,    549451u,  kStepEast, kStepSouth}, // 370 & 3 = 2: N; bit 14 set: W corner
+        { 31u,  64020001u, kStepNorth,  kStepWest}, // 4000 & 3 = 0: E; bit 14 set: S corner
+        {999u, 311329641u, kStepSouth,  kStepWest}, // 3997000 & 3 = 0: E; bit 14 clear: N corner
+    };
+    for (const TieDraw& d : kFourWays) {
+        SCOPED_TRACE("four ways, seed " + std::to_string(d.seed));
         RangeMap_Fill(1);
         for (uint32_t x : { 0u, 2u })
             for (uint32_t y : { 0u, 2u })
                 set_range(x, y, 0);
         set_range(1, 1, 2);
-        Rng_SetState(seed);
+        Rng_SetState(d.seed);
         uint8_t path[kPathCapacity];
         ASSERT_EQ(RangeMap_TracePath(1, 1, path, sizeof(path)), 2);
-        uint32_t first = next_random(seed);
-        uint32_t second = next_random(first);
-        EXPECT_EQ(gRngState, second) << "one draw per tie";
-        bool later = ((second >> 14) & 1u) != 0;
-        // The step into the centre from the chosen neighbour E, W, N or S, and the first step from its corner.
-        const uint8_t into_centre[4] = { kStepWest, kStepEast, kStepSouth, kStepNorth };
-        uint32_t side = first & 3u;
-        uint8_t from_corner = side < 2 ? (later ? kStepNorth : kStepSouth) : (later ? kStepEast : kStepWest);
-        EXPECT_EQ(
-            std::vector<uint8_t>(path, path + 3), std::vector<uint8_t>({ from_corner, into_centre[side], kStepEnd }));
+        EXPECT_EQ(gRngState, d.state_after) << "one draw per tie";
+        EXPECT_EQ(std::vector<uint8_t>(path, path + 3), std::vector<uint8_t>({ d.first, d.second, kStepEnd }));
     }
 }
 
@@ -498,18 +515,36 @@ TEST_F(RangeMapTest, AttackRangeMarksTheRingBetweenTheRanges)
 
     RangeMap_Fill(200);
     RangeMap_MarkAttackRange(4, 4, &unit(battle.slot(0)));
-    for (int32_t y = 0; y < 9; ++y)
-        for (int32_t x = 0; x < 9; ++x) {
-            int32_t distance = std::abs(x - 4) + std::abs(y - 4);
-            uint8_t want = distance <= 1 ? 255 : distance <= 3 ? 1 : 200;
-            EXPECT_EQ(RangeMap_Get(x, y), want) << x << "," << y;
-        }
+    // The artillery reaches 2 to 3 cells: 1 there, 255 ('.') within 1, the 200 ('+') of the fill beyond.
+    auto marks = [this] {
+        return picture(state().map_grid_ptr->range_marks, [](uint8_t value) {
+            return value == 255 ? '.' : value == 1 ? '1' : value == 200 ? '+' : '?';
+        });
+    };
+    EXPECT_EQ(marks(),
+        std::vector<std::string>({ "+++++++++",
+                                   "++++1++++",
+                                   "+++111+++",
+                                   "++11.11++",
+                                   "+11...11+",
+                                   "++11.11++",
+                                   "+++111+++",
+                                   "++++1++++",
+                                   "+++++++++" }));
 
     RangeMap_Fill(200);
     RangeMap_MarkAttackRange(1, 1, &unit(battle.slot(1)));
-    for (int32_t y = 0; y < 9; ++y)
-        for (int32_t x = 0; x < 9; ++x)
-            EXPECT_EQ(RangeMap_Get(x, y), std::abs(x - 1) + std::abs(y - 1) <= 1 ? 1 : 200) << x << "," << y;
+    // The tank: the four cells next to it and its own.
+    EXPECT_EQ(marks(),
+        std::vector<std::string>({ "+1+++++++",
+                                   "111++++++",
+                                   "+1+++++++",
+                                   "+++++++++",
+                                   "+++++++++",
+                                   "+++++++++",
+                                   "+++++++++",
+                                   "+++++++++",
+                                   "+++++++++" }));
 
     RangeMap_Fill(7);
     RangeMap_FillDiamond(4, 4, -1, 9);
@@ -527,20 +562,18 @@ TEST_F(RangeMapTest, DirectAttackPreviewStrikesFromReachableEmptyCells)
     build(battle);
     fill_for(battle.slot(0));
     ASSERT_EQ(RangeMap_Get(4, 3), 255) << "the enemy's cell is not reachable";
-    std::vector<uint8_t> before(state().map_grid_ptr->range_marks, state().map_grid_ptr->range_marks + 49);
-    auto source = [&](int32_t x, int32_t y) {
-        return x >= 0 && y >= 0 && x < 7 && y < 7 && before[y * 7 + x] <= kRangeMaxMove && !(x == 3 && y == 3);
-    };
     RangeMap_MarkDirectAttackRange();
-    for (int32_t y = 0; y < 7; ++y)
-        for (int32_t x = 0; x < 7; ++x) {
-            bool struck = source(x - 1, y) || source(x + 1, y) || source(x, y - 1) || source(x, y + 1);
-            uint8_t value = RangeMap_Get(x, y);
-            if (struck)
-                EXPECT_NE(value & 0x40, 0) << x << "," << y;
-            else
-                EXPECT_EQ(value, 255) << x << "," << y;
-        }
+    // The foot reaches the diamond of radius 3 but the enemy's cell and the two behind it; 'X' marks the cells next
+    // to a reached cell other than the unit's own (bit 6 set), '.' the rest (255).
+    EXPECT_EQ(picture(state().map_grid_ptr->range_marks,
+                  [](uint8_t value) { return value == 255 ? '.' : (value & 0x40) != 0 ? 'X' : '?'; }),
+        std::vector<std::string>({ "..XXX..",
+                                   ".XXXXX.",
+                                   "XXXXXXX",
+                                   "XXXXXX.",
+                                   "XXXXXXX",
+                                   ".XXXXX.",
+                                   "..XXX.." }));
     EXPECT_NE(RangeMap_Get(4, 3) & 0x40, 0) << "the enemy is in reach";
 }
 
@@ -616,7 +649,8 @@ TEST_F(RangeMapTest, CommittingAMoveWritesTheCellClearsCaptureAndBurnsFuel)
     EXPECT_EQ(unit(tank).x, 2);
     EXPECT_EQ(unit(tank).y, 2);
     EXPECT_EQ(unit(tank).status >> 11, 0) << "capture progress is lost";
-    EXPECT_EQ(unit(tank).fuel, kit::rules_unit_types()[kit::kTank].max_fuel - cost);
+    EXPECT_EQ(cost, 4) << "four plain cells at 1";
+    EXPECT_EQ(unit(tank).fuel, 66) << "70 less 4";
     EXPECT_EQ(cell(state().map_grid_ptr->all_units, 2, 2), tank) << "the unit layers follow at once";
     EXPECT_EQ(cell(state().map_grid_ptr->all_units, 0, 0), 0);
 

@@ -279,18 +279,20 @@ struct JoinCase {
     const char* name;
     uint8_t acting_hp, partner_hp;
     uint32_t want_hp;
-    uint32_t refund_tenths; // displayed HP beyond 10, paid back at the value of one displayed HP
+    uint32_t want_funds; // the refund
 };
 
+// Displayed HP beyond 10 are paid back at the value of one displayed HP: the kit's tank costs 300 / 10 (100 + 50 x
+// type 4), CO effects off.
 const JoinCase kJoinCases[] = {
-    {             "SumBelowTen",  30, 40,  70, 0},
-    {              "ExactlyTen",  45, 50, 100, 0},
-    {             "JustOverTen",  45, 52, 100, 1},
-    {       "TwoSixesRefundTwo",  60, 60, 100, 2},
-    {"RoundedUpTenthsRefundTwo",  55, 51, 100, 2},
-    {        "FullUnitIntoHalf", 100, 50, 100, 5},
-    {           "BothWithoutHp",   0,  0,   0, 0},
-    {            "OneWithoutHp",   0, 45,  50, 0},
+    {             "SumBelowTen",  30, 40,  70,    0},
+    {              "ExactlyTen",  45, 50, 100,    0},
+    {             "JustOverTen",  45, 52, 100,  300}, // 5 + 6 = 11 shown
+    {       "TwoSixesRefundTwo",  60, 60, 100,  600}, // 6 + 6 = 12
+    {"RoundedUpTenthsRefundTwo",  55, 51, 100,  600}, // 6 + 6 = 12
+    {        "FullUnitIntoHalf", 100, 50, 100, 1500}, // 10 + 5 = 15
+    {           "BothWithoutHp",   0,  0,   0,    0},
+    {            "OneWithoutHp",   0, 45,  50,    0},
 };
 
 class JoinTest : public TransportFixture<::testing::TestWithParam<JoinCase>> { };
@@ -314,10 +316,7 @@ TEST_P(JoinTest, JoinCapsHpAndRefundsTheRest)
     UnitAction_Join();
     const UnitRecord& joined = unit(acting);
     EXPECT_EQ(joined.status & 0x7F, c.want_hp);
-    // The value of one displayed HP: the type's cost / 10 (the kit's unit record at 0x0C) with no CO cost change.
-    kit::PresentationWriter kit_units;
-    const uint32_t cost_div10 = kit_units.unit_terrain_u32(kit::kKitUnitRecords + 108u * kit::kTank + 0x0C) & 0xFFFFu;
-    EXPECT_EQ(state().players_ptr[1].funds, c.refund_tenths * cost_div10);
+    EXPECT_EQ(state().players_ptr[1].funds, c.want_funds);
     EXPECT_EQ((joined.status >> 7) & 15, 9u) << "ammunition 6 + 5 stops at the type's 9";
     EXPECT_EQ(joined.status >> 11, 9u) << "capture progress of the partner";
     EXPECT_EQ(joined.fuel, 0x80 | 70) << "fuel 20 - 3 + 60 stops at the type's 70, bit 7 kept";

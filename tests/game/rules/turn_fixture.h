@@ -1,6 +1,6 @@
 // Shared set-up of the turn-cycle, funds and victory tests: the combat fixture (combat_fixture.h) with the kit's
 // turn data bound for each battle and the battle builder's data bound again after the test, the modules of this
-// area reset, and the formulas the tests compute their expectations with.
+// area reset, and helpers that read unit and cell fields.
 #pragma once
 
 #include "combat_fixture.h"
@@ -16,20 +16,6 @@
 #include <cstdint>
 
 namespace turn_test {
-
-using combat_test::shown;
-
-// The value of one shown HP of a type without CO cost changes: cost / 10 of the type.
-inline int32_t value_per_hp(uint8_t type)
-{
-    return Ov000_gUnitStats[type].costDiv10;
-}
-
-// The price of a type without CO cost changes: ten shown HP.
-inline int32_t price(uint8_t type)
-{
-    return value_per_hp(type) * 10;
-}
 
 template <class Base = ::testing::Test>
 class Fixture : public combat_test::Fixture<Base> {

@@ -21,7 +21,6 @@
 namespace {
 
 using rules_test::CaseName;
-using turn_test::shown;
 
 // Flags of a unit record.
 constexpr uint8_t kActed = 0x01;
@@ -50,22 +49,23 @@ struct RepairCase {
     uint32_t charge;
     uint32_t funds;
     uint8_t want_hp;
-    int32_t want_steps_paid; // steps whose value is counted
-    int32_t want_steps_spent; // steps paid from the funds
+    int32_t want_value; // the value of the steps repaired
+    uint32_t want_funds;
 };
 
 // A tank of value kTankValue per shown HP.
 constexpr uint16_t kTankValue = 70;
 
+// A step of 10 HP is worth 70; a charged step needs 70 funds.
 const RepairCase kRepairCases[] = {
-    {"TwoStepsFrom45EndAt70", 45, 2, 1, 1000, 70, 2, 2},
-    {"WholeUnitOnlyRoundsUp", 95, 2, 1, 1000, 100, 0, 0},
-    {"FundsForOneStep", 45, 2, 1, kTankValue + 69, 60, 1, 1},
-    {"NoFundsNoStepButRounding", 41, 2, 1, kTankValue - 1, 50, 0, 0},
-    {"UnchargedCostsNothing", 30, 3, 0, 0, 60, 3, 0},
-    {"StepsStopAtAHundred", 88, 3, 1, 1000, 100, 1, 1},
-    {"ZeroHpStaysZeroWithoutSteps", 0, 0, 1, 1000, 0, 0, 0},
-    {"NoStepsStillRoundsUp", 41, 0, 1, 1000, 50, 0, 0},
+    {"TwoStepsFrom45EndAt70", 45, 2, 1, 1000, 70, 140, 860},
+    {"WholeUnitOnlyRoundsUp", 95, 2, 1, 1000, 100, 0, 1000},
+    {"FundsForOneStep", 45, 2, 1, 139, 60, 70, 69},
+    {"NoFundsNoStepButRounding", 41, 2, 1, 69, 50, 0, 69},
+    {"UnchargedCostsNothing", 30, 3, 0, 0, 60, 210, 0},
+    {"StepsStopAtAHundred", 88, 3, 1, 1000, 100, 70, 930},
+    {"ZeroHpStaysZeroWithoutSteps", 0, 0, 1, 1000, 0, 0, 1000},
+    {"NoStepsStillRoundsUp", 41, 0, 1, 1000, 50, 0, 1000},
 };
 
 class RepairTest : public turn_test::Fixture<::testing::TestWithParam<RepairCase>> {};
@@ -81,9 +81,9 @@ TEST_P(RepairTest, StepsOfTenHpPaidFromTheFundsThenRounded)
     build(data, b);
     player(1).funds = c.funds;
 
-    EXPECT_EQ(Unit_Repair(&unit(b.slot(0)), c.steps, c.charge), c.want_steps_paid * kTankValue);
+    EXPECT_EQ(Unit_Repair(&unit(b.slot(0)), c.steps, c.charge), c.want_value);
     EXPECT_EQ(unit(b.slot(0)).status & 0x7F, c.want_hp);
-    EXPECT_EQ(player(1).funds, c.funds - static_cast<uint32_t>(c.want_steps_spent * kTankValue));
+    EXPECT_EQ(player(1).funds, c.want_funds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, RepairTest, ::testing::ValuesIn(kRepairCases), CaseName());
@@ -96,24 +96,22 @@ TEST_F(TurnTest, RearmAndRefuelFillOneStepAtATime)
     data.rearm_cost(kit::kTank, 3);
     build(data, b);
     UnitRecord& tank = unit(b.slot(0));
-    const uint32_t max_ammo = Ov000_gUnitStats[kit::kTank].maxAmmo & 15;
-    const uint32_t max_fuel = Ov000_gUnitStats[kit::kTank].maxFuel & 127;
-    ASSERT_EQ(max_ammo, 9u);
-    ASSERT_EQ(max_fuel, 70u);
+    ASSERT_EQ(Ov000_gUnitStats[kit::kTank].maxAmmo & 15, 9);
+    ASSERT_EQ(Ov000_gUnitStats[kit::kTank].maxFuel & 127, 70);
 
     // Charged rearm: a step costs shown HP x the rearm cost (5 x 3); 40 funds pay two steps.
     player(1).funds = 40;
-    EXPECT_EQ(Unit_Rearm(&tank, 1), 2 * 15);
+    EXPECT_EQ(Unit_Rearm(&tank, 1), 30);
     EXPECT_EQ((tank.status >> 7) & 15, 8);
     EXPECT_EQ(player(1).funds, 10u);
     // Charged refuel: a step costs shown HP (5); 10 funds pay two steps.
-    EXPECT_EQ(Unit_Refuel(&tank, 1), 2 * 5);
+    EXPECT_EQ(Unit_Refuel(&tank, 1), 10);
     EXPECT_EQ(tank.fuel & 127, 62);
     EXPECT_EQ(player(1).funds, 0u);
-    // Free resupply counts shown HP per step and fills both.
-    EXPECT_EQ(Supply_ResupplyUnit(&tank), 1 * 5 + 8 * 5);
-    EXPECT_EQ((tank.status >> 7) & 15, static_cast<int>(max_ammo));
-    EXPECT_EQ(tank.fuel & 127, static_cast<int>(max_fuel));
+    // Free resupply counts shown HP per step and fills both: 1 ammunition step and 8 fuel steps of 5.
+    EXPECT_EQ(Supply_ResupplyUnit(&tank), 45);
+    EXPECT_EQ((tank.status >> 7) & 15, 9);
+    EXPECT_EQ(tank.fuel & 127, 70);
     EXPECT_EQ(Supply_ResupplyUnit(&tank), 0);
     EXPECT_EQ(tank.status & 0x7F, 50) << "HP untouched";
 }
@@ -124,14 +122,15 @@ struct DailyRepairCase {
     std::vector<uint32_t> skills;
     uint8_t power_state;
     int32_t want_steps;
+    int32_t want_steps_co_off; // without the CO's bonus
 };
 
 const DailyRepairCase kDailyRepairCases[] = {
-    {"BaseTwoSteps", 0, {}, 0, 2},
-    {"CoBonusOfTheStateAdds", 1, {}, 0, 3},
-    {"Skill61AddsOne", 0, {61}, 0, 3},
-    {"Skills61And62AddThree", 0, {61, 62}, 0, 5},
-    {"PowerStateBlockCounts", 2, {}, 1, 4},
+    {"BaseTwoSteps", 0, {}, 0, 2, 2},
+    {"CoBonusOfTheStateAdds", 1, {}, 0, 3, 2},
+    {"Skill61AddsOne", 0, {61}, 0, 3, 3},
+    {"Skills61And62AddThree", 0, {61, 62}, 0, 5, 5},
+    {"PowerStateBlockCounts", 2, {}, 1, 4, 2},
 };
 
 class DailyRepairTest : public turn_test::Fixture<::testing::TestWithParam<DailyRepairCase>> {};
@@ -149,7 +148,7 @@ TEST_P(DailyRepairTest, StepsAreTwoPlusCoAndSkills)
     build(data, b);
     EXPECT_EQ(Player_GetDailyRepairHp(1), c.want_steps);
     state().rules.co_effects_on = 0;
-    EXPECT_EQ(Player_GetDailyRepairHp(1), c.want_steps - c.co_bonus) << "no CO bonus with CO effects off";
+    EXPECT_EQ(Player_GetDailyRepairHp(1), c.want_steps_co_off) << "no CO bonus with CO effects off";
 }
 
 INSTANTIATE_TEST_SUITE_P(Bonuses, DailyRepairTest, ::testing::ValuesIn(kDailyRepairCases), CaseName());
@@ -184,7 +183,7 @@ TEST_F(TurnTest, DailyRepairOnOwnMarkedPropertiesOnly)
     // The fighter on its airport: two steps (75 -> 85 -> 95, a shown 10, rounded up to 100), charged 200 each.
     EXPECT_EQ(nth(b, 4).status & 0x7F, 100);
     EXPECT_EQ(nth(b, 4).fuel & 127, 99);
-    EXPECT_EQ(player(1).funds, 1000u - 2 * 60 - 2 * 200);
+    EXPECT_EQ(player(1).funds, 480u) << "1000 - 2 x 60 - 2 x 200";
 }
 
 TEST_F(TurnTest, SupplyUnitsRefillNeighboursAndTransportsTheirCargo)
@@ -579,12 +578,17 @@ struct StartCase {
     uint8_t game_kind;
     bool player1_hq;
     bool repaired;  // player 1's damaged tank on its base is repaired on day 1
+    uint32_t want_funds;
+    int16_t want_cursor_x, want_cursor_y;
 };
 
+// Funds 5000, income 1000 per HQ or base; a repair of two steps costs 2 x 300 (cost / 10 of the tank, CO effects
+// off). Without an HQ the cursor goes to the middle of the screen at scroll (37, 20): 37 / 16 + 7 = 9,
+// 20 / 16 + 4 = 5.
 const StartCase kStartCases[] = {
-    {"FreeBattleRepairsOnDayOne", kGameKindFreeBattle, true, true},
-    {"CampaignSkipsPlayerOnesRepair", kGameKindCampaign, true, false},
-    {"WithoutHqTheCursorFollowsTheScroll", kGameKindFreeBattle, false, true},
+    {"FreeBattleRepairsOnDayOne", kGameKindFreeBattle, true, true, 6400, 10, 0},
+    {"CampaignSkipsPlayerOnesRepair", kGameKindCampaign, true, false, 7000, 10, 0},
+    {"WithoutHqTheCursorFollowsTheScroll", kGameKindFreeBattle, false, true, 5400, 9, 5},
 };
 
 class FirstTurnTest : public turn_test::Fixture<::testing::TestWithParam<StartCase>> {};
@@ -614,15 +618,11 @@ TEST_P(FirstTurnTest, FirstTurnOfABattle)
     EXPECT_EQ(player(2).controller, kit::kComputer);
     EXPECT_EQ(state().current_player, 1);
     // Income of the HQ and the base collected; the repair of two steps paid when it happened.
-    const uint32_t income = 1000u * (c.player1_hq ? 2 : 1);
-    const uint32_t repair = c.repaired ? 2u * static_cast<uint32_t>(turn_test::value_per_hp(kit::kTank)) : 0u;
-    EXPECT_EQ(player(1).funds, 5000u + income - repair);
-    const int16_t want_x = c.player1_hq ? 10 : 37 / 16 + 7;
-    const int16_t want_y = c.player1_hq ? 0 : 20 / 16 + 4;
-    EXPECT_EQ(state().cursor_x, want_x);
-    EXPECT_EQ(state().cursor_y, want_y);
-    EXPECT_EQ(player(1).saved_cursor_x, want_x);
-    EXPECT_EQ(player(1).saved_cursor_y, want_y);
+    EXPECT_EQ(player(1).funds, c.want_funds);
+    EXPECT_EQ(state().cursor_x, c.want_cursor_x);
+    EXPECT_EQ(state().cursor_y, c.want_cursor_y);
+    EXPECT_EQ(player(1).saved_cursor_x, c.want_cursor_x);
+    EXPECT_EQ(player(1).saved_cursor_y, c.want_cursor_y);
     EXPECT_EQ(nth(b, 0).status & 0x7F, c.repaired ? 70 : 50);
     EXPECT_EQ(fuel(b.slot(1)), 40u) << "no burn on day 1";
     EXPECT_EQ(cell(state().map_grid_ptr->all_units, 2, 2), b.slot(0));
@@ -642,17 +642,19 @@ struct CaptureCase {
     uint32_t progress;
     int32_t want_points;     // Unit_GetCapturePoints (power state 0)
     int32_t want_points_now; // Unit_CapturePoints (current power state)
+    int want_ends;           // Unit_CaptureEndsNextTurn: progress above 0 and progress + points >= 20
+    int want_completes;      // Unit_CaptureCompletes: progress + points now >= 20
 };
 
 const CaptureCase kCaptureCases[] = {
-    {"FullHpTakesTen", 100, 0, 0, 0, {}, 0, 10, 10},
-    {"ShownHpRoundsUp", 41, 0, 0, 0, {}, 0, 5, 5},
-    {"CoBonusFiftyPercent", 100, 50, 0, 0, {}, 0, 15, 15},
-    {"BonusTruncates", 30, 50, 0, 0, {}, 0, 4, 4},
-    {"PowerStateCountsOnlyNow", 100, 0, 100, 1, {}, 0, 10, 20},
-    {"Skills63And64AddThree", 100, 0, 0, 0, {63, 64}, 0, 13, 13},
-    {"ProgressCompletes", 100, 0, 0, 0, {}, 10, 10, 10},
-    {"ProgressShort", 50, 0, 0, 0, {}, 14, 5, 5},
+    {"FullHpTakesTen", 100, 0, 0, 0, {}, 0, 10, 10, 0, 0},
+    {"ShownHpRoundsUp", 41, 0, 0, 0, {}, 0, 5, 5, 0, 0},
+    {"CoBonusFiftyPercent", 100, 50, 0, 0, {}, 0, 15, 15, 0, 0},
+    {"BonusTruncates", 30, 50, 0, 0, {}, 0, 4, 4, 0, 0},
+    {"PowerStateCountsOnlyNow", 100, 0, 100, 1, {}, 0, 10, 20, 0, 1},   // 0 + 20
+    {"Skills63And64AddThree", 100, 0, 0, 0, {63, 64}, 0, 13, 13, 0, 0},
+    {"ProgressCompletes", 100, 0, 0, 0, {}, 10, 10, 10, 1, 1},           // 10 + 10
+    {"ProgressShort", 50, 0, 0, 0, {}, 14, 5, 5, 0, 0},                  // 14 + 5
 };
 
 class CapturePointsTest : public turn_test::Fixture<::testing::TestWithParam<CaptureCase>> {};
@@ -676,9 +678,8 @@ TEST_P(CapturePointsTest, PointsFromShownHpCoAndSkills)
 
     EXPECT_EQ(Unit_GetCapturePoints(&foot), c.want_points);
     EXPECT_EQ(Unit_CapturePoints(&foot), c.want_points_now);
-    const bool ends = c.progress > 0 && static_cast<int32_t>(c.progress) + c.want_points >= 20;
-    EXPECT_EQ(Unit_CaptureEndsNextTurn(&foot), ends ? 1 : 0);
-    EXPECT_EQ(Unit_CaptureCompletes(&foot), static_cast<int32_t>(c.progress) + c.want_points_now >= 20 ? 1 : 0);
+    EXPECT_EQ(Unit_CaptureEndsNextTurn(&foot), c.want_ends);
+    EXPECT_EQ(Unit_CaptureCompletes(&foot), c.want_completes);
     // Another player's unit without progress never completes.
     EXPECT_EQ(Unit_CaptureCompletes(&nth(b, 1)), 0);
     state().rules.co_effects_on = 0;

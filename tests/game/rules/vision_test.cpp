@@ -87,7 +87,8 @@ struct RangeCase {
     bool co_effects;
     uint32_t skill; // 0 none
     bool select_phase;
-    int32_t bonus; // expected change to the type's vision
+    int32_t want_vision; // Player_GetUnitVision
+    int32_t want_range; // the radius of the seen diamond
 };
 
 class VisionRangeTest : public rules_test::Fixture<::testing::TestWithParam<RangeCase>> { };
@@ -105,26 +106,28 @@ TEST_P(VisionRangeTest, SeenCellsFormTheDiamondOfTheRange)
     battle.unit(1, c.type, 7, 7);
     build(battle);
 
-    int32_t range = kit::rules_unit_types()[c.type].vision + c.bonus;
-    EXPECT_EQ(Player_GetUnitVision(1, c.type),
-        std::max(1, kit::rules_unit_types()[c.type].vision + c.bonus - (c.under == 'M' && c.type <= 2 ? 3 : 0)));
+    EXPECT_EQ(Player_GetUnitVision(1, c.type), c.want_vision);
     std::vector<std::string> got
         = picture(state().map_grid_ptr->vision[0], [](uint8_t count) { return count != 0 ? '#' : '.'; });
-    EXPECT_EQ(got, diamond(15, 15, 7, 7, std::max(1, range)));
+    EXPECT_EQ(got, diamond(15, 15, 7, 7, c.want_range));
 }
 
+// Kit vision: foot 2, artillery 1, tank 3; CO 9's vision bonus is its power state.
 INSTANTIATE_TEST_SUITE_P(Ranges, VisionRangeTest,
-    ::testing::Values(RangeCase { "Fog", kit::kFoot, '.', true, kWeatherClear, 0, true, 0, false, 0 },
-        RangeCase { "RainIsFogAndCostsOne", kit::kFoot, '.', false, kWeatherRain, 0, true, 0, false, -1 },
-        RangeCase { "RainNeverBelowOne", kit::kArtillery, '.', false, kWeatherRain, 0, true, 0, false, 0 },
-        RangeCase { "FootOnHighGround", kit::kFoot, 'M', true, kWeatherClear, 0, true, 0, false, 3 },
-        RangeCase { "TankOnHighGroundGetsNothing", kit::kTank, '.', true, kWeatherClear, 0, true, 0, false, 0 },
-        RangeCase { "CoPowerVision", kit::kTank, '.', true, kWeatherClear, 1, true, 0, false, 1 },
-        RangeCase { "SuperPowerVision", kit::kTank, '.', true, kWeatherClear, 2, true, 0, false, 2 },
-        RangeCase { "CoEffectsOff", kit::kTank, '.', true, kWeatherClear, 2, false, 0, false, 0 },
-        RangeCase { "Skill59", kit::kTank, '.', true, kWeatherClear, 0, true, 59, false, 1 },
-        RangeCase { "Skill60", kit::kTank, '.', true, kWeatherClear, 0, true, 60, false, 2 },
-        RangeCase { "SkillsWaitForTheCoChoice", kit::kTank, '.', true, kWeatherClear, 1, true, 60, true, 1 }),
+    ::testing::Values(RangeCase { "Fog", kit::kFoot, '.', true, kWeatherClear, 0, true, 0, false, 2, 2 },
+        RangeCase { "RainIsFogAndCostsOne", kit::kFoot, '.', false, kWeatherRain, 0, true, 0, false, 1, 1 },
+        RangeCase { "RainNeverBelowOne", kit::kArtillery, '.', false, kWeatherRain, 0, true, 0, false, 1, 1 },
+        // The unit's vision stays 2; the mountain adds 3 to what it sees.
+        RangeCase { "FootOnHighGround", kit::kFoot, 'M', true, kWeatherClear, 0, true, 0, false, 2, 5 },
+        RangeCase { "TankOnHighGroundGetsNothing", kit::kTank, '.', true, kWeatherClear, 0, true, 0, false, 3, 3 },
+        RangeCase { "TankOnAMountainGetsNothing", kit::kTank, 'M', true, kWeatherClear, 0, true, 0, false, 3, 3 },
+        RangeCase { "CoPowerVision", kit::kTank, '.', true, kWeatherClear, 1, true, 0, false, 4, 4 },
+        RangeCase { "SuperPowerVision", kit::kTank, '.', true, kWeatherClear, 2, true, 0, false, 5, 5 },
+        RangeCase { "CoEffectsOff", kit::kTank, '.', true, kWeatherClear, 2, false, 0, false, 3, 3 },
+        RangeCase { "Skill59", kit::kTank, '.', true, kWeatherClear, 0, true, 59, false, 4, 4 },
+        RangeCase { "Skill60", kit::kTank, '.', true, kWeatherClear, 0, true, 60, false, 5, 5 },
+        // Power state 1 gives +1; skill 60 does not count yet.
+        RangeCase { "SkillsWaitForTheCoChoice", kit::kTank, '.', true, kWeatherClear, 1, true, 60, true, 4, 4 }),
     CaseName());
 
 // Forest and reef cells two or more cells away are seen only with an air unit on them (a hidden stealth unit only

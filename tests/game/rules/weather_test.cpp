@@ -200,13 +200,12 @@ TEST_F(WeatherTest, RolledWeatherStaysUntilEveryPlayerHadItsDay)
     Rng_SetState(77);
     port_weather_prepare_next();
     EXPECT_EQ(header().next_weather, kWeatherRain);
-    EXPECT_EQ(gRngState, next_random(77));
+    EXPECT_EQ(gRngState, 24102u) << "one draw: 311 x 310 / 4";
     state().current_player = 2;
     port_weather_apply_next();
     EXPECT_EQ(header().weather, kWeatherRain);
     EXPECT_EQ(Map_IsFoggy(), 1) << "rain counts as fog";
 
-    const uint32_t drawn = gRngState;
     const uint32_t expect_after[] = { kWeatherRain, kWeatherClear }; // after player 2's, then player 1's turn end
     uint32_t current = 2;
     for (uint32_t want : expect_after) {
@@ -215,10 +214,10 @@ TEST_F(WeatherTest, RolledWeatherStaysUntilEveryPlayerHadItsDay)
         state().current_player = static_cast<uint16_t>(current);
         port_weather_apply_next();
         EXPECT_EQ(header().weather, want);
-        EXPECT_EQ(gRngState, drawn) << "no roll while the weather is not clear";
+        EXPECT_EQ(gRngState, 24102u) << "no roll while the weather is not clear";
     }
     port_weather_prepare_next();
-    EXPECT_EQ(gRngState, next_random(drawn)) << "clear again: the next turn end rolls";
+    EXPECT_EQ(gRngState, 176262479u) << "clear again: the next turn end rolls, 24102 -> 176262479";
 }
 
 struct PowerSnowCase {
