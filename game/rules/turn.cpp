@@ -19,6 +19,7 @@
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_interim.h"
 #include "game/rules/turn_interim.h"
+#include "game/rules/two_front_interim.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
 #include "game/rules/vision.h"

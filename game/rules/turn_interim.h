@@ -1,18 +1,7 @@
-// Stand-ins of the two-front operations that the turn cycle calls, until two-front battles are built
-// (INTERIM.md). No two-front control exists, so a battle state with a linked map or the two-front flag cannot
-// change turns (turn_end_commit faults "two-front turns require lifecycle initialization").
+// Stand-in of the scene record that the turn cycle reads, until the scene modes are built (INTERIM.md).
 #pragma once
 
 #include <cstdint>
 
-// 1 while a two-front battle runs; none runs yet (0).
-int port_two_front_active();
-// 1 when this front may act in a running two-front battle; none runs (0).
-int port_two_front_can_act();
-// 1 while a two-front battle runs and the other front is not decided; none runs (0).
-int port_two_front_other_open();
-// Moves play to the other front after a turn change when this one is not to play; nothing without a two-front
-// battle.
-void port_two_front_after_advance();
 // 1 when the scene record's mode word equals mode; no scene record exists yet (0).
 int SceneMode_IsCurrent(uint32_t mode);
