@@ -170,6 +170,35 @@ TEST_P(InterimListingTest, ListsTheStandinOnlyOnARowNamingItsOwnersFolder)
 
 INSTANTIATE_TEST_SUITE_P(Rows, InterimListingTest, ::testing::ValuesIn(kListingCases), kest_test::CaseName());
 
+// A table of every kind of slot the services have: results of several types, none, and pointer arguments.
+struct SampleHooks {
+    int (*answer)(int value);
+    void (*act)();
+    const char* (*text)();
+    uint32_t (*fill)(uint32_t* pixels, int upper);
+    int32_t (*event)(PointerEvent event);
+};
+
+TEST(NeutralTableTest, EverySlotIsTheNeutralFunctionOfItsType)
+{
+    static_assert(kest::slot_count<SampleHooks>() == 5);
+    static_assert(kest::slot_count<RulesServices>() * sizeof(void (*)()) == sizeof(RulesServices));
+    SampleHooks hooks = kest::neutral_table<SampleHooks>();
+    ASSERT_NE(hooks.answer, nullptr);
+    ASSERT_NE(hooks.act, nullptr);
+    ASSERT_NE(hooks.text, nullptr);
+    ASSERT_NE(hooks.fill, nullptr);
+    ASSERT_NE(hooks.event, nullptr);
+    EXPECT_EQ(hooks.answer(7), 0);
+    hooks.act();
+    EXPECT_EQ(hooks.text(), nullptr);
+    uint32_t pixel = 0xFF102030u;
+    EXPECT_EQ(hooks.fill(&pixel, 1), 0u);
+    EXPECT_EQ(pixel, 0xFF102030u);
+    EXPECT_EQ(hooks.event(PointerEvent { kPointerPress, 3, 4 }), 0);
+    EXPECT_EQ(hooks.answer, kest::neutral<int (*)(int)>());
+}
+
 TEST(ProgramBindingsTest, EverySlotOfTheGameServicesIsBound)
 {
     constexpr size_t kSlots = kest::slot_count<ProgramServices>();
