@@ -4,7 +4,3 @@ int port_front_prepare_design_battle()
 {
     return -1;
 }
-
-void port_front_design_launch_failed() { }
-
-void port_front_return_to_design() { }

@@ -15,21 +15,10 @@ int port_boot_sequence_begin()
     return -1;
 }
 
-int port_boot_sequence_active()
-{
-    return 0;
-}
-
 int port_boot_sequence_step()
 {
     failure = "the boot sequence is not built yet";
     return 1;
-}
-
-void port_boot_sequence_input(uint16_t pressed, int pointer_pressed)
-{
-    (void)pressed;
-    (void)pointer_pressed;
 }
 
 int32_t port_boot_sequence_music()
@@ -44,11 +33,6 @@ int port_boot_sequence_draw(uint32_t* pixels, int upper)
         return -1;
     for (uint32_t i = 0; i < kScreenPixels; ++i)
         pixels[i] = 0xFF000000u;
-    return 0;
-}
-
-uint32_t port_boot_sequence_scene()
-{
     return 0;
 }
 

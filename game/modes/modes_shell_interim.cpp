@@ -7,29 +7,9 @@ int32_t port_front_result_music()
     return -1;
 }
 
-void port_front_apply_setup() { }
-
 int port_front_prepare_two_maps()
 {
     port_task_fault("two-map Versus is not built yet");
-    return 0;
-}
-
-int port_front_war_picker_active()
-{
-    return 0;
-}
-
-int port_front_war_picker_input(uint16_t keys)
-{
-    (void)keys;
-    return 0;
-}
-
-int port_front_war_picker_click(int32_t x, int32_t y)
-{
-    (void)x;
-    (void)y;
     return 0;
 }
 
@@ -40,13 +20,6 @@ int port_front_war_picker_draw(uint32_t* pixels, int upper)
     return -1;
 }
 
-void port_front_war_return() { }
-
-uint32_t port_front_war_table()
-{
-    return 0;
-}
-
 int port_war_prepare(uint32_t map_id, uint32_t option)
 {
     (void)map_id;
@@ -54,27 +27,6 @@ int port_war_prepare(uint32_t map_id, uint32_t option)
     port_task_fault("the War Room is not built yet");
     return -1;
 }
-
-int port_war_record_result(int32_t winner)
-{
-    (void)winner;
-    return 0;
-}
-
-int port_war_setup_active()
-{
-    return 0;
-}
-
-void port_front_survival_exit() { }
-
-void port_front_survival_next() { }
-
-void port_front_survival_summary() { }
-
-void port_survival_abandon() { }
-
-void port_survival_tick() { }
 
 int port_survival_finish(int32_t winner)
 {

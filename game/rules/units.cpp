@@ -170,6 +170,14 @@ void CurrentPlayer_LoadPalettes()
     port_player_ui_dirty = 1;
 }
 
+int port_player_ui_take_dirty()
+{
+    if (port_player_ui_dirty == 0)
+        return 0;
+    port_player_ui_dirty = 0;
+    return 1;
+}
+
 void Players_RecordControllers()
 {
     const BattleState* front0 = front_state(0);

@@ -15,6 +15,8 @@
 extern uint8_t gSlotControllers[kPlayerCount + 1];
 // Set to 1 whenever the current player's palettes are loaded; the main program then refreshes the window title.
 extern uint8_t port_player_ui_dirty;
+// 1 when port_player_ui_dirty was set, which it clears; else 0.
+int port_player_ui_take_dirty();
 
 // Controller values.
 inline constexpr uint8_t kControllerAbsent = 0;

@@ -35,12 +35,6 @@ int port_retail_save_prepare()
     return 0;
 }
 
-void port_retail_progress_load(uint32_t profile)
-{
-    // No progress has been imported yet.
-    (void)profile;
-}
-
 int port_retail_save_read(const char* path, uint8_t* image, char* message, uint32_t capacity)
 {
     (void)path;
@@ -63,21 +57,6 @@ const char* port_retail_save_message()
     return retail_message;
 }
 
-void port_play_counters_load()
-{
-    // No play counters have been saved yet.
-}
-
-int port_play_counters_save()
-{
-    return 0;
-}
-
-void port_campaign_progress_open(uint32_t profile)
-{
-    (void)profile;
-}
-
 int port_battle_save_import_retail(const uint8_t* record)
 {
     (void)record;
@@ -88,11 +67,6 @@ int port_battle_save_import_retail(const uint8_t* record)
 int port_battle_save_load()
 {
     battle_message = kBattleNotBuilt;
-    return 0;
-}
-
-uint32_t port_battle_save_map()
-{
     return 0;
 }
 

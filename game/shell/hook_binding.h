@@ -8,7 +8,9 @@
 // of stand-ins in INTERIM.md can be checked against what the program really binds.
 #pragma once
 
+#include <cstddef>
 #include <type_traits>
+#include <utility>
 
 namespace kest {
 
@@ -29,6 +31,51 @@ template <typename F>
 constexpr F neutral()
 {
     return &Neutral<F>::call;
+}
+
+namespace detail {
+
+    // Converts to the neutral function of any function pointer type.
+    struct AnyNeutral {
+        template <typename F>
+            requires std::is_pointer_v<F> && std::is_function_v<std::remove_pointer_t<F>>
+        constexpr operator F() const
+        {
+            return neutral<F>();
+        }
+    };
+
+    // The number of slots of a table: the most initialisers its aggregate initialisation accepts.
+    template <typename Table, typename... Given>
+    constexpr size_t slot_count()
+    {
+        if constexpr (requires { Table { Given {}..., AnyNeutral {} }; })
+            return slot_count<Table, Given..., AnyNeutral>();
+        else
+            return sizeof...(Given);
+    }
+
+    template <typename Table, size_t... Slot>
+    constexpr Table neutral_table(std::index_sequence<Slot...>)
+    {
+        return Table { ((void)Slot, AnyNeutral {})... };
+    }
+
+} // namespace detail
+
+// The number of slots of a table of function pointers.
+template <typename Table>
+constexpr size_t slot_count()
+{
+    return detail::slot_count<Table>();
+}
+
+// A table of function pointers with every slot neutral: kest::neutral_table<Hooks>().
+template <typename Table>
+constexpr Table neutral_table()
+{
+    static_assert(sizeof(Table) == slot_count<Table>() * sizeof(void (*)()), "a table holds function pointers only");
+    return detail::neutral_table<Table>(std::make_index_sequence<slot_count<Table>()>());
 }
 
 } // namespace kest

@@ -1,7 +1,6 @@
 #include "game/shell/main_loop.h"
 
-#include "game/campaign/campaign_shell_interim.h"
-#include "game/front/front_shell_interim.h"
+#include "game/front/front_launch.h"
 #include "game/rules/battle_state.h"
 #include "game/shell/fault_latch.h"
 #include "game/shell/game_records.h"
@@ -10,7 +9,7 @@
 #include "game/shell/native_ui.h"
 #include "game/shell/screen_compose.h"
 #include "game/shell/screen_context.h"
-#include "game/shell/shell_services.h"
+#include "game/shell/program_services.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -82,9 +81,9 @@ enum class Frame {
     Failure, // end with status 1
 };
 
-const ShellServices& svc()
+const ProgramServices& svc()
 {
-    return shell_services();
+    return program_services();
 }
 
 BattleState* battle()
@@ -104,7 +103,7 @@ uint32_t current_controller()
 // A campaign or War Room CO setup is open.
 int co_setup_open()
 {
-    return svc().port_campaign_setup_active() != 0 || svc().port_war_setup_active() != 0 ? 1 : 0;
+    return svc().campaign.port_campaign_setup_active() != 0 || svc().modes.port_war_setup_active() != 0 ? 1 : 0;
 }
 
 // One frame of play time in the play records.
@@ -112,14 +111,14 @@ void count_play_time()
 {
     uint32_t counter;
     std::memcpy(&counter, gPlayRecords + kPlayTimeOffset, sizeof(counter));
-    Counter_IncrementCapped(&counter);
+    svc().campaign.Counter_IncrementCapped(&counter);
     std::memcpy(gPlayRecords + kPlayTimeOffset, &counter, sizeof(counter));
 }
 
 // Chooses and requests the music of this frame.
 void update_music()
 {
-    const ShellServices& s = svc();
+    const ProgramServices& s = svc();
     int results = 0;
     int on_sound_room = 0;
     int32_t wanted;
@@ -128,17 +127,17 @@ void update_music()
             wanted = kTrackCoSetup;
         } else if (match_results_visible() != 0) {
             results = 1;
-            wanted = s.port_front_result_music();
+            wanted = s.modes.port_front_result_music();
         } else {
-            wanted = s.port_battle_music();
+            wanted = s.rules.port_battle_music();
         }
     } else {
-        on_sound_room = s.port_front_screen() == kFrontScreenSoundRoom ? 1 : 0;
-        wanted = s.port_front_music();
+        on_sound_room = s.front.port_front_screen() == kFrontScreenSoundRoom ? 1 : 0;
+        wanted = s.front.port_front_music();
         if (on_sound_room != 0) {
             uint8_t levels[16];
-            uint32_t active = s.port_sdl_sound_channels(levels);
-            s.port_front_sound_channels(active, levels);
+            uint32_t active = s.port.port_sdl_sound_channels(levels);
+            s.front.port_front_sound_channels(active, levels);
         }
     }
     if (wanted == loop.last_track) {
@@ -146,17 +145,17 @@ void update_music()
         return;
     }
     if (results != 0)
-        s.port_audio_music_fade(127, 127, 0);
-    s.port_sdl_music(wanted);
+        s.sound.port_audio_music_fade(127, 127, 0);
+    s.port.port_sdl_music(wanted);
     if (on_sound_room != 0 || loop.sound_room != 0)
-        s.port_audio_music_fade(127, 127, 0);
+        s.sound.port_audio_music_fade(127, 127, 0);
     loop.sound_room = on_sound_room;
     loop.last_track = wanted;
 }
 
 void set_title_front_end()
 {
-    svc().port_sdl_title(design_game != 0 ? kTitleDesignRoom : kTitleMainMenu);
+    svc().port.port_sdl_title(design_game != 0 ? kTitleDesignRoom : kTitleMainMenu);
 }
 
 // The battle's window title: day, current player, the name of its commanding CO and its funds.
@@ -178,14 +177,14 @@ void refresh_battle_title()
     char title[kTitleLength + 1];
     std::snprintf(title, sizeof(title), "Korvath | Day %u P%u %s Funds %d", static_cast<unsigned>(state->day),
         static_cast<unsigned>(player), name != nullptr ? name : "", static_cast<int>(funds));
-    svc().port_sdl_title(title);
+    svc().port.port_sdl_title(title);
 }
 
 // Takes every queued pointer event and drops it.
 void drop_pointer_events()
 {
     PointerEvent event;
-    while (svc().port_sdl_take_pointer(&event) != 0) { }
+    while (svc().port.port_sdl_take_pointer(&event) != 0) { }
 }
 
 // The end of the launches that prepare a map view: view, service presentation, the cutscene switch from the
@@ -193,49 +192,50 @@ void drop_pointer_events()
 // camera and input.
 int finish_with_map_view(bool set_cutscene)
 {
-    const ShellServices& s = svc();
-    int result = s.port_map_view_init();
+    const ProgramServices& s = svc();
+    int result = s.battle_view.port_map_view_init();
     if (result != 0)
         return result;
-    if (s.PortRetailAi_ServiceViewInit() == 0)
+    if (s.ai.PortRetailAi_ServiceViewInit() == 0)
         return -1;
     if (set_cutscene) {
         BattleState* state = battle();
-        s.port_cutscene_enable(state != nullptr && state->rules.battle_animations != 0 ? 1 : 0);
+        s.cutscene.port_cutscene_enable(state != nullptr && state->rules.battle_animations != 0 ? 1 : 0);
     }
-    s.port_cutscene_map_transitions(1);
-    s.port_map_camera_follow(1);
-    s.port_input_init();
+    s.cutscene.port_cutscene_map_transitions(1);
+    s.battle_view.port_map_camera_follow(1);
+    s.battle_view.port_input_init();
     return 0;
 }
 
 int initialize_two_map_versus()
 {
-    const ShellServices& s = svc();
-    s.port_campaign_reset();
-    if (s.port_front_prepare_two_maps() == 0 || s.PortRetailAi_ServiceViewInit() == 0 || s.port_two_front_begin() == 0)
+    const ProgramServices& s = svc();
+    s.campaign.port_campaign_reset();
+    if (s.modes.port_front_prepare_two_maps() == 0 || s.ai.PortRetailAi_ServiceViewInit() == 0
+        || s.rules.port_two_front_begin() == 0)
         return -1;
     two_front_views = 1;
     rendered_front = 0;
-    s.port_cutscene_map_transitions(1);
-    s.port_map_camera_follow(1);
-    s.port_input_init();
+    s.cutscene.port_cutscene_map_transitions(1);
+    s.battle_view.port_map_camera_follow(1);
+    s.battle_view.port_input_init();
     return 0;
 }
 
 int initialize_continue()
 {
-    const ShellServices& s = svc();
-    if (s.port_battle_save_load() == 0)
+    const ProgramServices& s = svc();
+    if (s.saves.port_battle_save_load() == 0)
         return -1;
     return finish_with_map_view(false);
 }
 
 int initialize_design_room()
 {
-    const ShellServices& s = svc();
-    s.port_campaign_reset();
-    int result = s.port_front_prepare_design_battle();
+    const ProgramServices& s = svc();
+    s.campaign.port_campaign_reset();
+    int result = s.design.port_front_prepare_design_battle();
     if (result != 0) {
         port_diagnostic("Design Room: test battle map setup failed");
         return result;
@@ -244,49 +244,49 @@ int initialize_design_room()
     // Fixed: the player count comes from the prepared map; only players 1..4 have a CO to give.
     uint32_t players = state != nullptr ? std::min<uint32_t>(state->map_header.player_count, kPlayerCount) : 0;
     for (uint32_t player = 1; player <= players; ++player) {
-        if (s.port_co_select(player, kDesignCos[player - 1]) == 0) {
+        if (s.rules.port_co_select(player, kDesignCos[player - 1]) == 0) {
             port_diagnostic("Design Room: test battle CO setup failed for player %u", static_cast<unsigned>(player));
             return -1;
         }
     }
-    if (s.port_map_view_init() != 0 || s.PortRetailAi_ServiceViewInit() == 0) {
+    if (s.battle_view.port_map_view_init() != 0 || s.ai.PortRetailAi_ServiceViewInit() == 0) {
         port_diagnostic("Design Room: test battle graphics or service setup failed");
         return -1;
     }
-    s.port_turn_start_battle();
-    s.port_cutscene_map_transitions(1);
-    s.port_map_cursor_set(0, 0);
-    s.port_map_camera_follow(1);
-    s.port_input_init();
+    s.rules.port_turn_start_battle();
+    s.cutscene.port_cutscene_map_transitions(1);
+    s.battle_view.port_map_cursor_set(0, 0);
+    s.battle_view.port_map_camera_follow(1);
+    s.battle_view.port_input_init();
     return 0;
 }
 
 // A plain Versus battle and the direct battle of "--battle".
 int initialize_versus()
 {
-    const ShellServices& s = svc();
-    int result = s.port_battle_prepare_direct(selected_map);
+    const ProgramServices& s = svc();
+    int result = s.rules.port_battle_prepare_direct(selected_map);
     if (result != 0)
         return result;
-    s.port_turn_start_battle();
-    result = s.port_map_view_init();
+    s.rules.port_turn_start_battle();
+    result = s.battle_view.port_map_view_init();
     if (result != 0)
         return result;
-    if (s.PortRetailAi_ServiceViewInit() == 0)
+    if (s.ai.PortRetailAi_ServiceViewInit() == 0)
         return -1;
-    s.port_cutscene_map_transitions(1);
+    s.cutscene.port_cutscene_map_transitions(1);
     BattleState* state = battle();
     // Player 1's home cell; a player without headquarters (bit 7 of its x byte) leaves the cursor where it is.
     if (state != nullptr && (state->players[1].hq_x & 0x80u) == 0)
-        s.port_map_cursor_set(state->players[1].hq_x, state->players[1].hq_y);
-    s.port_map_camera_follow(1);
-    s.port_input_init();
+        s.battle_view.port_map_cursor_set(state->players[1].hq_x, state->players[1].hq_y);
+    s.battle_view.port_map_camera_follow(1);
+    s.battle_view.port_input_init();
     return 0;
 }
 
 int initialize_by_flags()
 {
-    const ShellServices& s = svc();
+    const ProgramServices& s = svc();
     if (linked_versus != 0)
         return initialize_two_map_versus();
     if (continue_game != 0)
@@ -294,17 +294,17 @@ int initialize_by_flags()
     if (design_game != 0)
         return initialize_design_room();
     if (survival_game != 0) {
-        s.port_campaign_reset();
-        int result = s.port_survival_prepare();
+        s.campaign.port_campaign_reset();
+        int result = s.modes.port_survival_prepare();
         return result != 0 ? result : finish_with_map_view(true);
     }
     if (war_game != 0) {
-        s.port_campaign_reset();
-        int result = s.port_war_prepare(selected_map, s.port_front_war_table());
+        s.campaign.port_campaign_reset();
+        int result = s.modes.port_war_prepare(selected_map, s.modes.port_front_war_table());
         return result != 0 ? result : finish_with_map_view(true);
     }
     if (campaign_game != 0) {
-        int result = s.port_campaign_prepare(selected_map);
+        int result = s.campaign.port_campaign_prepare(selected_map);
         return result != 0 ? result : finish_with_map_view(true);
     }
     return initialize_versus();
@@ -316,10 +316,10 @@ enum class Picker { None, Took, Failure };
 Picker run_picker(
     uint16_t keys, int (*input)(uint16_t), int (*click)(int32_t, int32_t), int (*draw)(uint32_t*, int), int war_room)
 {
-    const ShellServices& s = svc();
+    const ProgramServices& s = svc();
     int result = input(keys);
     PointerEvent event;
-    while (result == 0 && s.port_sdl_take_pointer(&event) != 0) {
+    while (result == 0 && s.port.port_sdl_take_pointer(&event) != 0) {
         if (event.type == kPointerRelease)
             result = click(event.x, event.y);
     }
@@ -328,11 +328,11 @@ Picker run_picker(
             return Picker::Failure;
         return Picker::Took;
     }
-    if (war_room == 0 && result > 0 && s.port_campaign_apply_setup() == 0)
+    if (war_room == 0 && result > 0 && s.campaign.port_campaign_apply_setup() == 0)
         return Picker::Failure;
-    s.port_menu_open_battle();
+    s.battle_view.port_menu_open_battle();
     if (war_room != 0) {
-        s.port_input_init();
+        s.battle_view.port_input_init();
         loop.input_latch = 1;
     }
     return Picker::Took;
@@ -342,17 +342,17 @@ Picker run_picker(
 // of the frame.
 Frame power_presentation_frame(uint16_t keys, int with_input)
 {
-    const ShellServices& s = svc();
-    s.port_map_animation_tick(loop.frame_counter);
+    const ProgramServices& s = svc();
+    s.effects.port_map_animation_tick(loop.frame_counter);
     if (with_input != 0)
-        s.port_power_present_input(keys);
-    if (s.port_power_present_active() != 0 && s.port_power_present_draw(pixels) < 0)
+        s.effects.port_power_present_input(keys);
+    if (s.effects.port_power_present_active() != 0 && s.effects.port_power_present_draw(pixels) < 0)
         return Frame::Failure;
     if (present_frame(0) != 0)
         return Frame::Failure;
     ++loop.frame_counter;
-    if (with_input != 0 && s.port_power_present_active() == 0) {
-        s.port_input_init();
+    if (with_input != 0 && s.effects.port_power_present_active() == 0) {
+        s.battle_view.port_input_init();
         loop.input_latch = 1;
     }
     return Frame::Next;
@@ -361,38 +361,38 @@ Frame power_presentation_frame(uint16_t keys, int with_input)
 // Back to the front end after a finished battle; Next also when the battle stays (the campaign's negative answer).
 Frame return_after_result()
 {
-    const ShellServices& s = svc();
-    int campaign = s.port_campaign_return();
+    const ProgramServices& s = svc();
+    int campaign = s.campaign.port_campaign_return();
     if (campaign < 0)
         return Frame::Next;
     BattleState* state = battle();
     int war_room = state != nullptr && state->rules.game_kind == kGameKindWarRoom ? 1 : 0;
     int finish = 0;
-    if (war_room != 0 && s.port_war_record_result(s.port_match_winner()) == 0) {
+    if (war_room != 0 && s.modes.port_war_record_result(s.rules.port_match_winner()) == 0) {
         port_diagnostic("War Room result could not be saved");
         return Frame::Failure;
     }
     if (survival_game != 0) {
-        finish = s.port_survival_finish(s.port_match_winner());
+        finish = s.modes.port_survival_finish(s.rules.port_match_winner());
         if (finish < 0) {
             port_diagnostic("Survival result could not be saved; previous checkpoint preserved");
             return Frame::Failure;
         }
     }
-    s.port_match_reset();
+    s.rules.port_match_reset();
     if (design_game != 0) {
-        s.port_front_return_to_design();
+        s.design.port_front_return_to_design();
     } else if (war_room != 0) {
-        s.port_front_war_return();
+        s.modes.port_front_war_return();
     } else if (survival_game != 0) {
         if (finish > 0) {
-            s.port_campaign_reset();
-            s.port_front_survival_next();
+            s.campaign.port_campaign_reset();
+            s.modes.port_front_survival_next();
         } else {
-            s.port_front_survival_summary();
+            s.modes.port_front_survival_summary();
         }
     } else if (campaign <= 0) {
-        s.port_front_resume();
+        s.front.port_front_resume();
     }
     set_title_front_end();
     loop.front_end = 1;
@@ -402,20 +402,20 @@ Frame return_after_result()
 // Back to the front end after a quit from the battle menu.
 void leave_battle()
 {
-    const ShellServices& s = svc();
+    const ProgramServices& s = svc();
     BattleState* state = battle();
     if (design_game != 0) {
-        s.port_match_reset();
-        s.port_front_return_to_design();
+        s.rules.port_match_reset();
+        s.design.port_front_return_to_design();
     } else if (state != nullptr && state->rules.game_kind == kGameKindWarRoom) {
-        s.port_match_reset();
-        s.port_front_war_return();
+        s.rules.port_match_reset();
+        s.modes.port_front_war_return();
     } else if (survival_game != 0) {
-        s.port_survival_abandon();
-        s.port_match_reset();
-        s.port_front_survival_exit();
+        s.modes.port_survival_abandon();
+        s.rules.port_match_reset();
+        s.modes.port_front_survival_exit();
     } else {
-        s.port_campaign_leave();
+        s.campaign.port_campaign_leave();
     }
     set_title_front_end();
     loop.front_end = 1;
@@ -424,40 +424,38 @@ void leave_battle()
 // The lower screen of a battle frame and the presentation.
 Frame draw_battle(int banner_or_daily)
 {
-    const ShellServices& s = svc();
-    if (s.player_ui_dirty != nullptr && *s.player_ui_dirty != 0) {
+    const ProgramServices& s = svc();
+    if (s.rules.port_player_ui_take_dirty() != 0)
         refresh_battle_title();
-        *s.player_ui_dirty = 0;
-    }
     if (runtime.latch.flag != 0 || prepare_two_front_views() != 0)
         return Frame::Failure;
-    if (s.port_cutscene_active() != 0) {
-        if (s.port_cutscene_draw(pixels) < 0 || present_frame(0) != 0)
+    if (s.cutscene.port_cutscene_active() != 0) {
+        if (s.cutscene.port_cutscene_draw(pixels) < 0 || present_frame(0) != 0)
             return Frame::Failure;
         return Frame::Next;
     }
-    s.port_map_camera_follow(0);
-    s.PortRetailAi_CargoTick();
-    s.port_map_animation_tick(loop.frame_counter);
-    if (s.port_map_camera_draw_current(pixels) != 0)
+    s.battle_view.port_map_camera_follow(0);
+    s.effects.PortRetailAi_CargoTick();
+    s.effects.port_map_animation_tick(loop.frame_counter);
+    if (s.battle_view.port_map_camera_draw_current(pixels) != 0)
         return Frame::Failure;
     ++loop.frame_counter;
-    s.port_feedback_cursor(pixels, loop.frame_counter);
-    if (s.PortRetailAi_ServiceViewDraw(pixels) < 0 || s.PortRetailAi_DiveViewDraw(pixels) < 0
-        || s.PortRetailAi_HeldDraw(pixels) < 0 || s.PortRetailAi_CaptureViewDraw(pixels) < 0)
+    s.battle_view.port_feedback_cursor(pixels, loop.frame_counter);
+    if (s.ai.PortRetailAi_ServiceViewDraw(pixels) < 0 || s.effects.PortRetailAi_DiveViewDraw(pixels) < 0
+        || s.ai.PortRetailAi_HeldDraw(pixels) < 0 || s.effects.PortRetailAi_CaptureViewDraw(pixels) < 0)
         return Frame::Failure;
-    if (s.port_survival_intro_active() == 0) {
-        s.port_battle_draw_field_hud(pixels, s.port_sdl_dual());
-        s.port_menu_draw(pixels);
+    if (s.campaign.port_survival_intro_active() == 0) {
+        s.battle_view.port_battle_draw_field_hud(pixels, s.port.port_sdl_dual());
+        s.battle_view.port_menu_draw(pixels);
     }
     if (match_results_visible() != 0)
-        s.port_match_draw(pixels);
-    if (s.port_day_banner_draw(pixels) < 0)
+        s.rules.port_match_draw(pixels);
+    if (s.effects.port_day_banner_draw(pixels) < 0)
         return Frame::Failure;
-    if (banner_or_daily == 0 && s.port_day_banner_active() == 0 && s.port_campaign_draw(pixels) < 0)
+    if (banner_or_daily == 0 && s.effects.port_day_banner_active() == 0 && s.campaign.port_campaign_draw(pixels) < 0)
         return Frame::Failure;
-    s.port_power_present_capture_map(pixels);
-    s.port_cutscene_capture_map(pixels);
+    s.effects.port_power_present_capture_map(pixels);
+    s.cutscene.port_cutscene_capture_map(pixels);
     if (present_frame(0) != 0)
         return Frame::Failure;
     return Frame::Next;
@@ -465,15 +463,15 @@ Frame draw_battle(int banner_or_daily)
 
 Frame battle_frame(uint16_t keys)
 {
-    const ShellServices& s = svc();
+    const ProgramServices& s = svc();
     // The opening wipe: the map alone, no input.
     if (battle_wipe_open < kWipeLength) {
-        if (s.port_map_camera_draw_current(pixels) != 0 || present_frame(0) != 0)
+        if (s.battle_view.port_map_camera_draw_current(pixels) != 0 || present_frame(0) != 0)
             return Frame::Failure;
         drop_pointer_events();
         return Frame::Next;
     }
-    if (s.port_power_present_active() != 0)
+    if (s.effects.port_power_present_active() != 0)
         return power_presentation_frame(keys, 1);
     const uint16_t held = keys;
     if (loop.input_latch != 0) {
@@ -481,69 +479,69 @@ Frame battle_frame(uint16_t keys)
         loop.input_latch = (held & (kKeyA | kKeyB | kKeyStart)) != 0 ? 1 : 0;
     }
     // Modal CO pickers.
-    if (s.port_front_hard_picker_active() != 0) {
-        Picker picker = run_picker(
-            keys, s.port_front_hard_picker_input, s.port_front_hard_picker_click, s.port_front_hard_picker_draw, 0);
+    if (s.campaign.port_front_hard_picker_active() != 0) {
+        Picker picker = run_picker(keys, s.campaign.port_front_hard_picker_input, s.campaign.port_front_hard_picker_click,
+            s.campaign.port_front_hard_picker_draw, 0);
         return picker == Picker::Failure ? Frame::Failure : Frame::Next;
     }
-    if (s.port_front_war_picker_active() != 0) {
-        Picker picker = run_picker(
-            keys, s.port_front_war_picker_input, s.port_front_war_picker_click, s.port_front_war_picker_draw, 1);
+    if (s.modes.port_front_war_picker_active() != 0) {
+        Picker picker = run_picker(keys, s.modes.port_front_war_picker_input, s.modes.port_front_war_picker_click,
+            s.modes.port_front_war_picker_draw, 1);
         return picker == Picker::Failure ? Frame::Failure : Frame::Next;
     }
     // The rules tick.
-    if (survival_game != 0 && s.port_day_banner_active() == 0 && s.port_cutscene_active() == 0)
-        s.port_survival_tick();
+    if (survival_game != 0 && s.effects.port_day_banner_active() == 0 && s.cutscene.port_cutscene_active() == 0)
+        s.modes.port_survival_tick();
     if (co_setup_open() == 0)
-        s.port_match_check();
-    if (s.port_two_front_active() != 0)
-        s.port_two_front_resolve();
+        s.rules.port_match_check();
+    if (s.rules.port_two_front_active() != 0)
+        s.rules.port_two_front_resolve();
     // Input routing, the first match wins.
     int banner_or_daily = 0;
     PointerEvent event;
-    if (s.port_day_banner_input(keys) != 0) {
-        s.port_battle_input_ai(0);
+    if (s.effects.port_day_banner_input(keys) != 0) {
+        s.battle_view.port_battle_input_ai(0);
         banner_or_daily = 1;
-    } else if (s.port_day_banner_active() == 0 && s.PortRetailAi_DailyPending() != 0) {
-        if (s.PortRetailAi_DailyTick() < 0)
+    } else if (s.effects.port_day_banner_active() == 0 && s.ai.PortRetailAi_DailyPending() != 0) {
+        if (s.ai.PortRetailAi_DailyTick() < 0)
             return Frame::Failure;
-        s.port_battle_input_ai(0);
+        s.battle_view.port_battle_input_ai(0);
         banner_or_daily = 1;
-    } else if (s.port_campaign_tick(keys) != 0) {
-        s.port_battle_input_ai(0);
-    } else if (s.port_match_finished() != 0) {
-        while (s.port_sdl_take_pointer(&event) != 0) {
+    } else if (s.campaign.port_campaign_tick(keys) != 0) {
+        s.battle_view.port_battle_input_ai(0);
+    } else if (s.rules.port_match_finished() != 0) {
+        while (s.port.port_sdl_take_pointer(&event) != 0) {
             if (event.type == kPointerRelease && event.x >= kResultCornerX && event.x <= 255
                 && event.y >= kResultCornerY && event.y <= 191)
                 keys |= kKeyA;
         }
-        if (match_results_visible() != 0 && s.port_match_input(keys) != 0) {
+        if (match_results_visible() != 0 && s.rules.port_match_input(keys) != 0) {
             Frame back = return_after_result();
             if (back != Frame::Next || loop.front_end != 0)
                 return back;
         }
-    } else if (s.port_camera_busy() != 0 || current_controller() != kComputerController || s.port_cutscene_active() != 0
-        || s.port_menu_active() != 0 || (keys & kKeyStart) != 0) {
-        if (s.port_camera_busy() != 0)
-            s.port_battle_input_ai(keys);
+    } else if (s.battle_view.port_camera_busy() != 0 || current_controller() != kComputerController
+        || s.cutscene.port_cutscene_active() != 0 || s.battle_view.port_menu_active() != 0 || (keys & kKeyStart) != 0) {
+        if (s.battle_view.port_camera_busy() != 0)
+            s.battle_view.port_battle_input_ai(keys);
         else
-            s.port_battle_input(keys);
+            s.battle_view.port_battle_input(keys);
         if (loop.input_latch == 0 && current_controller() == kHumanController) {
-            while (s.port_sdl_take_pointer(&event) != 0)
-                s.port_battle_pointer(event);
+            while (s.port.port_sdl_take_pointer(&event) != 0)
+                s.battle_view.port_battle_pointer(event);
         }
     } else {
-        s.port_battle_input_ai(keys);
-        s.port_cpu_step();
+        s.battle_view.port_battle_input_ai(keys);
+        s.ai.port_cpu_step();
     }
     // Events nobody took end the touch.
-    if (s.port_sdl_take_pointer(&event) != 0) {
+    if (s.port.port_sdl_take_pointer(&event) != 0) {
         drop_pointer_events();
-        s.port_battle_pointer(PointerEvent { kPointerCancel, 0, 0 });
+        s.battle_view.port_battle_pointer(PointerEvent { kPointerCancel, 0, 0 });
     }
-    if (s.port_power_present_active() != 0)
+    if (s.effects.port_power_present_active() != 0)
         return power_presentation_frame(keys, 0);
-    if (s.port_menu_take_return() != 0) {
+    if (s.battle_view.port_menu_take_return() != 0) {
         leave_battle();
         return Frame::Next;
     }
@@ -553,19 +551,19 @@ Frame battle_frame(uint16_t keys)
 // Launches the battle of a launch code from a front-end frame.
 Frame launch(int32_t code, uint16_t keys)
 {
-    const ShellServices& s = svc();
-    s.port_sdl_effect((keys & kKeyB) != 0 ? kEffectBack : kEffectAccept);
+    const ProgramServices& s = svc();
+    s.port.port_sdl_effect((keys & kKeyB) != 0 ? kEffectBack : kEffectAccept);
     continue_game = code == kFrontLaunchContinue ? 1 : 0;
     campaign_game = code == kFrontLaunchCampaign ? 1 : 0;
     linked_versus = code == kFrontLaunchTwoMapVersus ? 1 : 0;
     design_game = code == kFrontLaunchDesignRoom ? 1 : 0;
     war_game = code == kFrontLaunchWarRoom ? 1 : 0;
     survival_game = code == kFrontLaunchSurvival ? 1 : 0;
-    selected_map = code == kFrontLaunchContinue ? s.port_battle_save_map() : s.port_front_map_id();
+    selected_map = code == kFrontLaunchContinue ? s.saves.port_battle_save_map() : s.front.port_front_map_id();
     two_front_views = 0;
     if (loop.battle_launched != 0) {
-        s.PortRetailAi_ResetPlayback();
-        s.port_cutscene_reset();
+        s.ai.PortRetailAi_ResetPlayback();
+        s.cutscene.port_cutscene_reset();
         port_task_destroy_all(&runtime);
         port_memory_reset();
     }
@@ -580,8 +578,8 @@ Frame launch(int32_t code, uint16_t keys)
             = runtime.latch.flag != 0 && runtime.latch.text != nullptr ? runtime.latch.text : "map or service setup";
         std::fprintf(stderr, "Battle initialization failed: %s\n", reason);
         if (design_game != 0 && runtime.latch.flag == 0) {
-            s.port_front_design_launch_failed();
-            s.port_input_init();
+            s.design.port_front_design_launch_failed();
+            s.battle_view.port_input_init();
             return Frame::Next;
         }
         return Frame::Failure;
@@ -590,14 +588,14 @@ Frame launch(int32_t code, uint16_t keys)
         port_diagnostic("Design Room: test battle initialized");
     switch (code) {
     case kFrontLaunchVersus:
-        if (s.port_co_select(1, kVersusCoPlayer1) == 0 || s.port_co_select(2, kVersusCoPlayer2) == 0)
+        if (s.rules.port_co_select(1, kVersusCoPlayer1) == 0 || s.rules.port_co_select(2, kVersusCoPlayer2) == 0)
             return Frame::Failure;
-        s.port_front_apply_setup();
-        s.port_match_start();
+        s.modes.port_front_apply_setup();
+        s.rules.port_match_start();
         break;
-    case kFrontLaunchDesignRoom: s.port_match_start(); break;
+    case kFrontLaunchDesignRoom: s.rules.port_match_start(); break;
     case kFrontLaunchCampaign:
-        if (s.port_campaign_setup_active() == 0 && s.port_campaign_begin() == 0)
+        if (s.campaign.port_campaign_setup_active() == 0 && s.campaign.port_campaign_begin() == 0)
             return Frame::Failure;
         break;
     case kFrontLaunchContinue: {
@@ -608,10 +606,10 @@ Frame launch(int32_t code, uint16_t keys)
             war_game = 1;
         } else if (kind == kGameKindSurvival) {
             survival_game = 1;
-            if (s.port_survival_events_begin(0) == 0)
+            if (s.campaign.port_survival_events_begin(0) == 0)
                 return Frame::Failure;
         } else if (kind == kGameKindCampaign) {
-            if (s.port_campaign_resume() == 0)
+            if (s.campaign.port_campaign_resume() == 0)
                 return Frame::Failure;
         }
         break;
@@ -637,15 +635,15 @@ bool known_launch(int32_t code)
 
 Frame front_end_frame(uint16_t keys)
 {
-    const ShellServices& s = svc();
-    const int32_t screen = s.port_front_screen();
-    const int32_t selection = s.port_front_selection();
-    const uint32_t map_id = s.port_front_map_id();
+    const ProgramServices& s = svc();
+    const int32_t screen = s.front.port_front_screen();
+    const int32_t selection = s.front.port_front_selection();
+    const uint32_t map_id = s.front.port_front_map_id();
     int32_t code = kFrontLaunchNone;
     if (pending_versus_launch != 0) {
         if (battle_wipe_close < kWipeLength) {
             battle_wipe_close = std::min(battle_wipe_close + kWipeStep, kWipeLength);
-            if (s.port_front_draw(pixels) != 0 || present_frame(1) != 0)
+            if (s.front.port_front_draw(pixels) != 0 || present_frame(1) != 0)
                 return Frame::Failure;
             return Frame::Next;
         }
@@ -653,35 +651,35 @@ Frame front_end_frame(uint16_t keys)
         pending_versus_launch = 0;
         battle_wipe_close = 0;
         battle_wipe_open = 0;
-        s.port_audio_music_fade(127, 127, 0);
+        s.sound.port_audio_music_fade(127, 127, 0);
     } else {
-        code = s.port_front_input(keys);
+        code = s.front.port_front_input(keys);
         PointerEvent event;
-        while (code == kFrontLaunchNone && s.port_sdl_take_pointer(&event) != 0)
-            code = s.port_front_pointer(event);
+        while (code == kFrontLaunchNone && s.port.port_sdl_take_pointer(&event) != 0)
+            code = s.front.port_front_pointer(event);
         // Fixed: a code that names no launch is ignored rather than launching a battle of no kind.
         if (!known_launch(code))
             code = kFrontLaunchNone;
         if (deferred_launch(code)) {
             pending_versus_launch = code;
-            s.port_sdl_effect(kEffectAccept);
-            s.port_audio_music_fade(-1, 0, 12);
+            s.port.port_sdl_effect(kEffectAccept);
+            s.sound.port_audio_music_fade(-1, 0, 12);
             return Frame::Next;
         }
     }
     if (code != kFrontLaunchNone)
         return launch(code, keys);
-    const int32_t now = s.port_front_screen();
+    const int32_t now = s.front.port_front_screen();
     if (now == screen) {
-        if (s.port_front_selection() != selection || s.port_front_map_id() != map_id)
-            s.port_sdl_effect(kEffectCursor);
+        if (s.front.port_front_selection() != selection || s.front.port_front_map_id() != map_id)
+            s.port.port_sdl_effect(kEffectCursor);
     } else {
-        s.port_sdl_effect((keys & kKeyB) != 0 ? kEffectBack : kEffectAccept);
+        s.port.port_sdl_effect((keys & kKeyB) != 0 ? kEffectBack : kEffectAccept);
     }
-    int synchronised = (loop.last_track == kTrackTitle && s.port_front_music() == kTrackTitle)
-        || (now == 0 && s.port_front_intro_active() == 0);
-    s.port_front_intro_steps(s.port_sdl_intro_steps(synchronised));
-    if (s.port_front_draw(pixels) != 0) {
+    int synchronised = (loop.last_track == kTrackTitle && s.front.port_front_music() == kTrackTitle)
+        || (now == 0 && s.front.port_front_intro_active() == 0);
+    s.front.port_front_intro_steps(s.port.port_sdl_intro_steps(synchronised));
+    if (s.front.port_front_draw(pixels) != 0) {
         port_diagnostic("Front lower-screen draw failed (screen %d)", static_cast<int>(now));
         return Frame::Failure;
     }
@@ -696,9 +694,9 @@ Frame front_end_frame(uint16_t keys)
 
 Frame one_frame()
 {
-    const ShellServices& s = svc();
+    const ProgramServices& s = svc();
     uint16_t keys = 0;
-    if (s.port_sdl_poll(&keys) == 0)
+    if (s.port.port_sdl_poll(&keys) == 0)
         return Frame::Quit;
     keys = qv_battle_visible_input(loop.front_end, keys);
     count_play_time();
@@ -723,7 +721,7 @@ void initialize_step()
 
 int import_retail_battle()
 {
-    retail_battle_ok = svc().port_battle_save_import_retail(retail_battle);
+    retail_battle_ok = svc().saves.port_battle_save_import_retail(retail_battle);
     return retail_battle_ok;
 }
 
@@ -734,10 +732,10 @@ void import_retail_battle_step()
 
 uint16_t qv_battle_visible_input(int front_end, uint16_t keys)
 {
-    const ShellServices& s = svc();
-    if (front_end != 0 || s.port_sdl_dual() != 0 || single_qv_battle() == 0)
+    const ProgramServices& s = svc();
+    if (front_end != 0 || s.port.port_sdl_dual() != 0 || single_qv_battle() == 0)
         return keys;
-    if (s.port_sdl_showing_upper() != 0) {
+    if (s.port.port_sdl_showing_upper() != 0) {
         linked_display[1] = 1;
         return 0;
     }
@@ -751,29 +749,29 @@ uint16_t qv_battle_visible_input(int front_end, uint16_t keys)
 
 int match_results_visible()
 {
-    const ShellServices& s = svc();
-    return s.port_match_finished() != 0 && s.port_campaign_busy() == 0
-            && (s.port_two_front_active() == 0 || s.port_two_front_current() == 0)
+    const ProgramServices& s = svc();
+    return s.rules.port_match_finished() != 0 && s.campaign.port_campaign_busy() == 0
+            && (s.rules.port_two_front_active() == 0 || s.rules.port_two_front_current() == 0)
         ? 1
         : 0;
 }
 
 int prepare_two_front_views()
 {
-    const ShellServices& s = svc();
-    if (s.port_two_front_active() == 0) {
+    const ProgramServices& s = svc();
+    if (s.rules.port_two_front_active() == 0) {
         two_front_views = 0;
         return 0;
     }
     if (two_front_views == 0) {
-        if (s.port_map_view_init_pair() != 0)
+        if (s.battle_view.port_map_view_init_pair() != 0)
             return -1;
         two_front_views = 1;
-        rendered_front = s.port_two_front_current();
+        rendered_front = s.rules.port_two_front_current();
     }
-    uint32_t front = s.port_two_front_current();
+    uint32_t front = s.rules.port_two_front_current();
     if (front != rendered_front) {
-        if (s.port_map_camera_init() != 0)
+        if (s.battle_view.port_map_camera_init() != 0)
             return -1;
         rendered_front = front;
     }
@@ -782,8 +780,8 @@ int prepare_two_front_views()
 
 int single_qv_battle()
 {
-    const ShellServices& s = svc();
-    if (s.port_two_front_active() != 0)
+    const ProgramServices& s = svc();
+    if (s.rules.port_two_front_active() != 0)
         return 1;
     BattleState* state = battle();
     return state != nullptr && state->rules.linked_map_id != 0 && co_setup_open() != 0 ? 1 : 0;

@@ -3,7 +3,7 @@
 // front; `initialize`, which prepares each kind of battle; the ways back to the front end; and the small
 // functions that decide which keys reach the game while the single-screen window shows the other front.
 //
-// Every service of another module is called through the services table (shell_services.h).
+// Every service of another module is called through the services table (program_services.h).
 #pragma once
 
 #include "game/shell/sdl_bindings.h"

@@ -3,7 +3,7 @@
 // opens the battle after it, and the hand-over of both screens to the window. Also the frame dumps (PPM "P6"
 // images) of the self-check runs.
 //
-// Works on the screen buffers and wipe counters of main_loop.h; every outside service through shell_services.h.
+// Works on the screen buffers and wipe counters of main_loop.h; every outside service through program_services.h.
 #pragma once
 
 #include <cstdint>

@@ -3,24 +3,10 @@
 // handles the quit request, the single-screen swap key and the mute key.
 #pragma once
 
+#include "game/shell/pointer_event.h"
 #include "game/shell/sdl_bindings.h"
 
 #include <cstdint>
-
-// One touch event: type 0 press, 1 drag, 2 release, 3 cancel; x 0..255 and y 0..191 in lower-screen pixels for
-// types 0..2.
-struct PointerEvent {
-    int32_t type;
-    int32_t x;
-    int32_t y;
-};
-
-enum PointerType : int32_t {
-    kPointerPress = 0,
-    kPointerDrag = 1,
-    kPointerRelease = 2,
-    kPointerCancel = 3,
-};
 
 // Events the queue holds in one frame.
 constexpr int32_t kPointerQueueSize = 128;

@@ -1,6 +1,7 @@
 #include "game/shell/startup.h"
 
 #include "game/campaign/campaign_events.h"
+#include "game/saves/retail_image.h"
 #include "game/saves/saves_interim.h"
 #include "game/shell/fault_latch.h"
 #include "game/shell/hook_bindings.h"
@@ -11,7 +12,7 @@
 #include "game/shell/native_ui.h"
 #include "game/shell/screen_compose.h"
 #include "game/shell/screen_context.h"
-#include "game/shell/shell_services.h"
+#include "game/shell/program_services.h"
 #include "platform/env.h"
 #include "platform/fs.h"
 
@@ -71,9 +72,9 @@ constexpr int32_t kTrackIntro = 41;
 constexpr uint32_t kDirectCoPlayer1 = 20;
 constexpr uint32_t kDirectCoPlayer2 = 4;
 
-const ShellServices& svc()
+const ProgramServices& svc()
 {
-    return shell_services();
+    return program_services();
 }
 
 // Characters of a UTF-8 text counted as UTF-16 code units (the length the handheld port's wide paths have).
@@ -210,7 +211,7 @@ int parse_command_line(int argc, char** argv, CommandLine* line)
         } else if (std::strcmp(arg, "--campaign-preview") == 0 && next != nullptr) {
             uint32_t mission = 0;
             if (!parse_number(next, kPreviewMissions, &mission) || mission == 0
-                || svc().port_campaign_map(mission + kPreviewMapBase) == 0) {
+                || svc().campaign.port_campaign_map(mission + kPreviewMapBase) == 0) {
                 std::fprintf(stderr, "Campaign preview must be a staged story mission or lab mission 26-28.\n");
                 return 2;
             }
@@ -263,7 +264,7 @@ bool is_self_check_option(const std::string& arg)
 int check_data()
 {
     if (port_native_ui_load() == 0 || port_native_startup_load() == 0 || port_native_presentation_load() == 0
-        || port_native_campaign_load() == 0 || svc().port_sdl_check_sound_pack() == 0)
+        || port_native_campaign_load() == 0 || svc().port.port_sdl_check_sound_pack() == 0)
         return 1;
     std::printf("Native UI, startup, presentation, event and sound data loaded successfully.\n");
     return 0;
@@ -286,7 +287,7 @@ int check_retail_save(const CommandLine& line)
         return 1;
     }
     char message[kRetailMessageCapacity] = "";
-    if (svc().port_retail_save_read(line.save_path, image.get(), message, kRetailMessageCapacity) == 0) {
+    if (svc().saves.port_retail_save_read(line.save_path, image.get(), message, kRetailMessageCapacity) == 0) {
         std::fprintf(stderr, "%s\n", message);
         return 1;
     }
@@ -299,11 +300,11 @@ int install_retail_save(const CommandLine& line)
 {
     port_task_init(&runtime);
     port_event_prepare();
-    if (svc().port_retail_save_install(line.save_path, line.profile) == 0) {
-        std::fprintf(stderr, "%s\n", svc().port_retail_save_message());
+    if (svc().saves.port_retail_save_install(line.save_path, line.profile) == 0) {
+        std::fprintf(stderr, "%s\n", svc().saves.port_retail_save_message());
         return 1;
     }
-    std::printf("%s\n", svc().port_retail_save_message());
+    std::printf("%s\n", svc().saves.port_retail_save_message());
     return -1;
 }
 
@@ -323,7 +324,7 @@ int import_retail_save(const CommandLine& line)
         std::fprintf(stderr, "Prepare game data from the ROM before importing a suspended battle.\n");
         return 1;
     }
-    if (svc().port_retail_save_enabled() != 0) {
+    if (svc().saves.port_retail_save_enabled() != 0) {
         std::fprintf(stderr, "Use native save mode to import a battle suspend.\n");
         return 2;
     }
@@ -337,7 +338,7 @@ int import_retail_save(const CommandLine& line)
     const uint32_t record = line.record;
     const uint8_t* entry = image.get() + kFirstRecordOffset + kRecordSize * (record - 1);
     // Fixed: a save that cannot be read again counts as one without the record, not as a present record.
-    bool present = svc().port_retail_save_read(line.save_path, image.get(), message, kRetailMessageCapacity) != 0
+    bool present = svc().saves.port_retail_save_read(line.save_path, image.get(), message, kRetailMessageCapacity) != 0
         && (read_u32le(image.get() + kRecordMaskOffset) >> record & 1u) != 0;
     if (present && entry[kRecordRestorableByte] == 0 && data_02290118[kCampaignProfileHardByte] != 0) {
         std::fprintf(stderr, "Progress imported; hard campaign battle restore is not supported.\n");
@@ -355,83 +356,83 @@ int import_retail_save(const CommandLine& line)
         std::printf("Battle imported. Launch normally and choose Continue.\n");
         return 0;
     }
-    std::fprintf(stderr, "Progress imported; battle import failed: %s\n", svc().port_battle_save_message());
+    std::fprintf(stderr, "Progress imported; battle import failed: %s\n", svc().saves.port_battle_save_message());
     return 1;
 }
 
 int intro_preview_failure(uint32_t frames)
 {
-    const ShellServices& s = svc();
-    const char* error = s.port_boot_sequence_error();
+    const ProgramServices& s = svc();
+    const char* error = s.intro.port_boot_sequence_error();
     if (error == nullptr || *error == '\0')
         error = "the sequence did not end";
     std::fprintf(stderr, "Intro preview failed at scene %u frame %u: %s\n",
-        static_cast<unsigned>(s.port_boot_sequence_scene()), static_cast<unsigned>(frames), error);
-    s.port_boot_sequence_close();
-    s.port_sdl_close();
+        static_cast<unsigned>(s.intro.port_boot_sequence_scene()), static_cast<unsigned>(frames), error);
+    s.intro.port_boot_sequence_close();
+    s.port.port_sdl_close();
     return 1;
 }
 
 int intro_preview()
 {
-    const ShellServices& s = svc();
-    if (s.port_sdl_open("Korvath | Original intro preview") != 0)
+    const ProgramServices& s = svc();
+    if (s.port.port_sdl_open("Korvath | Original intro preview") != 0)
         return 1;
     uint32_t frames = 0;
-    if (s.port_boot_sequence_begin() != 0)
+    if (s.intro.port_boot_sequence_begin() != 0)
         return intro_preview_failure(frames);
-    s.port_sdl_intro_view(1);
+    s.port.port_sdl_intro_view(1);
     uint16_t previous = 0;
     int32_t last_track = -1;
-    while (s.port_boot_sequence_active() != 0) {
+    while (s.intro.port_boot_sequence_active() != 0) {
         uint16_t keys = 0;
-        if (s.port_sdl_poll(&keys) == 0)
+        if (s.port.port_sdl_poll(&keys) == 0)
             break;
         int pressed = 0;
         PointerEvent event;
-        while (s.port_sdl_take_pointer(&event) != 0)
+        while (s.port.port_sdl_take_pointer(&event) != 0)
             if (event.type == kPointerPress)
                 pressed = 1;
-        s.port_boot_sequence_input(static_cast<uint16_t>(keys & ~previous & (kKeyA | kKeyStart)), pressed);
+        s.intro.port_boot_sequence_input(static_cast<uint16_t>(keys & ~previous & (kKeyA | kKeyStart)), pressed);
         previous = keys;
-        int32_t track = s.port_boot_sequence_music();
+        int32_t track = s.intro.port_boot_sequence_music();
         if (track != last_track) {
-            s.port_sdl_music(track);
+            s.port.port_sdl_music(track);
             last_track = track;
         }
-        uint32_t steps = s.port_sdl_intro_steps(track == kTrackIntro ? 1 : 0);
-        for (uint32_t step = 0; step < steps && s.port_boot_sequence_active() != 0; ++step)
-            if (s.port_boot_sequence_step() != 0)
+        uint32_t steps = s.port.port_sdl_intro_steps(track == kTrackIntro ? 1 : 0);
+        for (uint32_t step = 0; step < steps && s.intro.port_boot_sequence_active() != 0; ++step)
+            if (s.intro.port_boot_sequence_step() != 0)
                 return intro_preview_failure(frames);
-        if (s.port_boot_sequence_draw(upper_pixels, 1) != 0 || s.port_boot_sequence_draw(pixels, 0) != 0)
+        if (s.intro.port_boot_sequence_draw(upper_pixels, 1) != 0 || s.intro.port_boot_sequence_draw(pixels, 0) != 0)
             return intro_preview_failure(frames);
-        s.port_sdl_upper(upper_pixels);
-        if (s.port_sdl_present(pixels) != 0)
+        s.port.port_sdl_upper(upper_pixels);
+        if (s.port.port_sdl_present(pixels) != 0)
             return intro_preview_failure(frames);
         ++frames;
-        if (frames >= kIntroFrameLimit && s.port_boot_sequence_active() != 0)
+        if (frames >= kIntroFrameLimit && s.intro.port_boot_sequence_active() != 0)
             return intro_preview_failure(frames);
     }
     std::printf("%s: ten-scene original startup sequence, %u frames\n", "Preview ended", static_cast<unsigned>(frames));
-    s.port_boot_sequence_close();
-    s.port_sdl_close();
+    s.intro.port_boot_sequence_close();
+    s.port.port_sdl_close();
     return 0;
 }
 
 // The shut-down after the loop (or after a failure of the start): `failed` for status 1.
 int shut_down(bool failed)
 {
-    const ShellServices& s = svc();
-    s.port_survival_abandon();
-    if (!failed && s.port_play_counters_save() == 0)
+    const ProgramServices& s = svc();
+    s.modes.port_survival_abandon();
+    if (!failed && s.saves.port_play_counters_save() == 0)
         port_diagnostic("Could not save play records");
     const int status = failed ? 1 : 0;
     port_diagnostic("Shutdown started (status %d)", status);
-    s.port_front_close();
-    s.port_cutscene_reset();
+    s.front.port_front_close();
+    s.cutscene.port_cutscene_reset();
     if (main_loop_battle_launched() != 0)
-        s.PortRetailAi_ResetPlayback();
-    s.port_sdl_close();
+        s.ai.PortRetailAi_ResetPlayback();
+    s.port.port_sdl_close();
     port_task_destroy_all(&runtime);
     port_memory_reset();
     port_diagnostic("Shutdown complete");
@@ -441,7 +442,7 @@ int shut_down(bool failed)
 // The normal start from step 4 on, the loop and the shut-down.
 int normal_start(const CommandLine& line)
 {
-    const ShellServices& s = svc();
+    const ProgramServices& s = svc();
     const bool direct_battle = single_extra(line, "--battle");
     if (!load_shared_data()) {
         std::fprintf(stderr,
@@ -451,18 +452,18 @@ int normal_start(const CommandLine& line)
     }
     port_task_init(&runtime);
     port_event_prepare();
-    if (s.port_retail_save_prepare() == 0) {
-        std::fprintf(stderr, "Could not open or create the retail save. %s\n", s.port_retail_save_message());
+    if (s.saves.port_retail_save_prepare() == 0) {
+        std::fprintf(stderr, "Could not open or create the retail save. %s\n", s.saves.port_retail_save_message());
         return 1;
     }
-    s.port_retail_progress_load(line.profile);
-    s.port_play_counters_load();
+    s.saves.port_retail_progress_load(line.profile);
+    s.saves.port_play_counters_load();
     if (line.extra.empty() && line.preview == 0)
-        s.port_campaign_progress_open(line.profile);
-    s.port_day_banner_enable(1);
-    s.PortRetailAi_DailyEnable(1);
-    s.port_input_init();
-    s.port_front_intro_enable(line.preview != 0 ? 0 : 1);
+        s.saves.port_campaign_progress_open(line.profile);
+    s.effects.port_day_banner_enable(1);
+    s.ai.PortRetailAi_DailyEnable(1);
+    s.battle_view.port_input_init();
+    s.front.port_front_intro_enable(line.preview != 0 ? 0 : 1);
     if (direct_battle) {
         selected_map = 1;
         continue_game = campaign_game = linked_versus = design_game = war_game = survival_game = 0;
@@ -476,35 +477,35 @@ int normal_start(const CommandLine& line)
             return shut_down(true);
         }
     } else {
-        if (s.port_front_init() != 0)
+        if (s.front.port_front_init() != 0)
             return shut_down(true);
-        if (line.preview != 0 && s.port_front_campaign_preview(line.preview) == 0)
+        if (line.preview != 0 && s.campaign.port_front_campaign_preview(line.preview) == 0)
             return shut_down(true);
     }
-    if (s.port_sdl_open("Korvath") != 0) {
-        std::fprintf(stderr, "%s\n", s.port_sdl_error());
+    if (s.port.port_sdl_open("Korvath") != 0) {
+        std::fprintf(stderr, "%s\n", s.port.port_sdl_error());
         return shut_down(true);
     }
     int swap_allowed;
     if (direct_battle) {
-        if (s.port_co_select(1, kDirectCoPlayer1) == 0 || s.port_co_select(2, kDirectCoPlayer2) == 0)
+        if (s.rules.port_co_select(1, kDirectCoPlayer1) == 0 || s.rules.port_co_select(2, kDirectCoPlayer2) == 0)
             return shut_down(true);
-        s.port_cutscene_enable(1);
-        s.port_match_start();
-        s.port_power_present_enable(1);
-        s.port_power_present_dual(line.two_screens);
-        s.port_match_result_enable(1);
-        s.port_sdl_intro_view(0);
+        s.cutscene.port_cutscene_enable(1);
+        s.rules.port_match_start();
+        s.effects.port_power_present_enable(1);
+        s.effects.port_power_present_dual(line.two_screens);
+        s.rules.port_match_result_enable(1);
+        s.port.port_sdl_intro_view(0);
         swap_allowed = 1;
     } else {
-        s.port_cutscene_enable(1);
-        s.port_power_present_enable(1);
-        s.port_power_present_dual(line.two_screens);
-        s.port_match_result_enable(1);
-        s.port_sdl_intro_view(s.port_front_intro_frame() != 0 ? 1 : 0);
-        swap_allowed = s.port_front_screen_swap_allowed() != 0 ? 1 : 0;
+        s.cutscene.port_cutscene_enable(1);
+        s.effects.port_power_present_enable(1);
+        s.effects.port_power_present_dual(line.two_screens);
+        s.rules.port_match_result_enable(1);
+        s.port.port_sdl_intro_view(s.front.port_front_intro_frame() != 0 ? 1 : 0);
+        swap_allowed = s.front.port_front_screen_swap_allowed() != 0 ? 1 : 0;
     }
-    s.port_sdl_set_swap_allowed(swap_allowed);
+    s.port.port_sdl_set_swap_allowed(swap_allowed);
     LoopEnd end = main_loop_run(direct_battle ? 1 : 0);
     return shut_down(end == LoopEnd::Failure);
 }
@@ -691,12 +692,12 @@ int kest_battle_live_main(int argc, char** argv)
         return 2;
     }
 
-    const ShellServices& s = svc();
-    if (s.port_sdl_display_mode(line.two_screens) != 0)
+    const ProgramServices& s = svc();
+    if (s.port.port_sdl_display_mode(line.two_screens) != 0)
         return 2;
-    s.port_front_dual(line.two_screens);
-    s.port_campaign_enable_linked(1);
-    s.port_front_campaign_unlock_all(line.unlock_campaign);
+    s.front.port_front_dual(line.two_screens);
+    s.campaign.port_campaign_enable_linked(1);
+    s.campaign.port_front_campaign_unlock_all(line.unlock_campaign);
 
     const bool known_extra = line.extra.empty()
         || (line.extra.size() == 1

@@ -1,7 +1,9 @@
 // Whole runs of the game program in this process with the real SDL2 runtime on its dummy video and audio drivers:
 // start-up, a fixed number of frames of the main loop, and the shut-down after a window close or Escape.
 #include "game/shell/fault_latch.h"
+#include "game/shell/sdl_input.h"
 #include "game/shell/sdl_pacer.h"
+#include "game/shell/sdl_window.h"
 #include "game/shell/startup.h"
 #include "platform/dynlib.h"
 #include "platform/fs.h"
@@ -104,8 +106,8 @@ protected:
         port_sdl_set_clock(&kClock);
         ending = Ending {};
         ASSERT_TRUE(shelltest::write_start_data(folder_));
-        ShellServices services = shell_game_services();
-        services.port_sdl_poll = [](uint16_t* keys) {
+        ProgramServices services = program_game_services();
+        services.port.port_sdl_poll = [](uint16_t* keys) {
             ++ending.polls;
             if (ending.polls == ending.at_poll)
                 ending.injected = ending.escape ? set_escape(true) : push_quit_event();
@@ -114,12 +116,12 @@ protected:
                 set_escape(false);
             return result;
         };
-        services.port_sdl_present = [](const uint32_t* lower) {
+        services.port.port_sdl_present = [](const uint32_t* lower) {
             int result = ::port_sdl_present(lower);
             ending.presents += result == 0 ? 1 : 0;
             return result;
         };
-        shell_services_install(&services);
+        program_services_install(&services);
     }
     void TearDown() override
     {

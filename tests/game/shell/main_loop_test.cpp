@@ -160,12 +160,12 @@ TEST_F(MainLoopTest, LatchedFaultEndsTheLoopAsAFailureAfterThatFrame)
 
 TEST_F(MainLoopTest, FailedInitializationEndsTheLoopWithTheFaultText)
 {
-    ShellServices services = shelltest::scripted_services();
-    services.port_battle_prepare_direct = [](uint32_t) {
+    ProgramServices services = shelltest::scripted_services();
+    services.rules.port_battle_prepare_direct = [](uint32_t) {
         port_task_fault("no such map");
         return -1;
     };
-    shell_services_install(&services);
+    program_services_install(&services);
     world.keys.assign(20, 0);
     world.launch_poll = 1;
     world.launch_code = 1;
@@ -180,10 +180,10 @@ TEST_F(MainLoopTest, FailedDesignRoomLaunchWithoutAFaultStaysInTheFrontEnd)
 {
     static int told = 0;
     told = 0;
-    ShellServices services = shelltest::scripted_services();
-    services.port_front_prepare_design_battle = [] { return -1; };
-    services.port_front_design_launch_failed = [] { ++told; };
-    shell_services_install(&services);
+    ProgramServices services = shelltest::scripted_services();
+    services.design.port_front_prepare_design_battle = [] { return -1; };
+    services.design.port_front_design_launch_failed = [] { ++told; };
+    program_services_install(&services);
     world.keys.assign(4, 0);
     world.launch_poll = 1;
     world.launch_code = 5;
@@ -202,11 +202,11 @@ TEST_F(MainLoopTest, QuitFromTheBattleMenuReturnsToTheFrontEnd)
     static int to_design = 0;
     left = 0;
     to_design = 0;
-    ShellServices services = shelltest::scripted_services();
-    services.port_menu_take_return = [] { return world.polls == 3 ? 1 : 0; };
-    services.port_campaign_leave = [] { ++left; };
-    services.port_front_return_to_design = [] { ++to_design; };
-    shell_services_install(&services);
+    ProgramServices services = shelltest::scripted_services();
+    services.battle_view.port_menu_take_return = [] { return world.polls == 3 ? 1 : 0; };
+    services.campaign.port_campaign_leave = [] { ++left; };
+    services.design.port_front_return_to_design = [] { ++to_design; };
+    program_services_install(&services);
     world.keys.assign(5, 0);
     world.launch_poll = 1;
     world.launch_code = 5; // design: immediate; the menu quit returns to the Design Room
@@ -245,12 +245,12 @@ TEST_P(MusicRequests, OnlyAChangedTrackIsRequested)
 {
     static std::vector<int32_t> tracks;
     tracks = GetParam().tracks;
-    ShellServices services = shelltest::scripted_services();
-    services.port_front_music = [] {
+    ProgramServices services = shelltest::scripted_services();
+    services.front.port_front_music = [] {
         uint32_t poll = world.polls;
         return poll >= 1 && poll <= tracks.size() ? tracks[poll - 1] : -1;
     };
-    shell_services_install(&services);
+    program_services_install(&services);
     world.keys.assign(tracks.size(), 0);
     EXPECT_EQ(main_loop_run(0), LoopEnd::Quit);
     EXPECT_THAT(world.music, ElementsAreArray(GetParam().requested));
@@ -283,9 +283,9 @@ TEST_F(MainLoopTest, UpperScreenOfATwoFrontBattleSwallowsKeysUntilReleased)
 TEST_F(MainLoopTest, ResultsAreVisibleOnlyForFrontZeroOfADecidedMatch)
 {
     static int finished = 0;
-    ShellServices services = shelltest::scripted_services();
-    services.port_match_finished = [] { return finished; };
-    shell_services_install(&services);
+    ProgramServices services = shelltest::scripted_services();
+    services.rules.port_match_finished = [] { return finished; };
+    program_services_install(&services);
     finished = 0;
     EXPECT_EQ(match_results_visible(), 0);
     finished = 1;
@@ -325,13 +325,13 @@ TEST_P(CutsceneSwitch, FollowsTheBattleAnimationSettingExceptForAContinuedBattle
     const CutsceneCase& c = GetParam();
     enable_calls.clear();
     animations = c.animations;
-    ShellServices services = shelltest::scripted_services();
-    services.port_cutscene_enable = [](int enabled) { enable_calls.push_back(enabled); };
-    services.port_map_view_init = [] {
+    ProgramServices services = shelltest::scripted_services();
+    services.cutscene.port_cutscene_enable = [](int enabled) { enable_calls.push_back(enabled); };
+    services.battle_view.port_map_view_init = [] {
         port_current_battle()->rules.battle_animations = animations;
         return 0;
     };
-    shell_services_install(&services);
+    program_services_install(&services);
     world.keys.assign(20, 0);
     world.launch_poll = 1;
     world.launch_code = c.code;

@@ -180,9 +180,9 @@ TEST_F(PresentFrameTest, WarRoomPickerDrawsNoWipe)
 
 TEST_F(PresentFrameTest, FailedUpperDrawingPresentsNothing)
 {
-    ShellServices services = shelltest::scripted_services();
-    services.port_front_draw_top = [](uint32_t*) { return -1; };
-    shell_services_install(&services);
+    ProgramServices services = shelltest::scripted_services();
+    services.front.port_front_draw_top = [](uint32_t*) { return -1; };
+    program_services_install(&services);
     EXPECT_EQ(present_frame(1), -1);
     EXPECT_TRUE(world.presents.empty());
 }

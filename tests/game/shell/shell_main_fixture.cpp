@@ -5,6 +5,7 @@
 #include "game/campaign/campaign_events.h"
 #include "game/effects/day_data.h"
 #include "game/effects/effect_files.h"
+#include "game/rules/battle_state.h"
 #include "game/saves/saves_shell_interim.h"
 #include "game/shell/fault_latch.h"
 #include "game/shell/game_records.h"
@@ -22,7 +23,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <type_traits>
 
 namespace shelltest {
 
@@ -43,18 +43,6 @@ namespace {
         std::fill(buffer, buffer + kScreenPixelCount, colour);
     }
 
-    // A function of any signature that does nothing and answers the zero value of its result.
-    template <typename Result, typename... Args> Result neutral(Args...)
-    {
-        if constexpr (!std::is_void_v<Result>)
-            return Result {};
-    }
-
-    template <typename Result, typename... Args> constexpr auto neutral_for(Result (*)(Args...))
-    {
-        return &neutral<Result, Args...>;
-    }
-
 } // namespace
 
 void reset_world()
@@ -62,26 +50,28 @@ void reset_world()
     world = World {};
 }
 
-ShellServices scripted_services()
+ProgramServices scripted_services()
 {
-    ShellServices s = shell_game_services();
+    ProgramServices s = program_game_services();
     // The battle's services and the presentations around it do nothing unless a test gives them a part.
-#define KEST_NEUTRAL(slot, function) s.slot = neutral_for(s.slot);
-    KEST_SHELL_BATTLE_SERVICES(KEST_NEUTRAL)
-    KEST_SHELL_PRESENTATION_SERVICES(KEST_NEUTRAL)
-#undef KEST_NEUTRAL
-    s.PortRetailAi_ServiceViewInit = [] { return 1; };
+    s.rules = kest::neutral_table<RulesServices>();
+    s.rules.port_player_ui_take_dirty = program_game_services().rules.port_player_ui_take_dirty;
+    s.battle_view = kest::neutral_table<BattleViewServices>();
+    s.ai = kest::neutral_table<AiServices>();
+    s.effects = kest::neutral_table<EffectsServices>();
+    s.cutscene = kest::neutral_table<CutsceneServices>();
+    s.ai.PortRetailAi_ServiceViewInit = [] { return 1; };
     // Window layer.
-    s.port_sdl_display_mode = [](int) { return 0; };
-    s.port_sdl_dual = [] { return world.dual; };
-    s.port_sdl_open = [](const char*) { return world.open_result; };
-    s.port_sdl_close = [] {};
-    s.port_sdl_title = [](const char*) {};
-    s.port_sdl_upper = [](const uint32_t* buffer) {
+    s.port.port_sdl_display_mode = [](int) { return 0; };
+    s.port.port_sdl_dual = [] { return world.dual; };
+    s.port.port_sdl_open = [](const char*) { return world.open_result; };
+    s.port.port_sdl_close = [] {};
+    s.port.port_sdl_title = [](const char*) {};
+    s.port.port_sdl_upper = [](const uint32_t* buffer) {
         corners(buffer, world.pending_upper);
         world.upper_this_frame = true;
     };
-    s.port_sdl_present = [](const uint32_t* lower) {
+    s.port.port_sdl_present = [](const uint32_t* lower) {
         Presented frame {};
         frame.poll = world.polls;
         frame.wipe_close = battle_wipe_close;
@@ -94,78 +84,78 @@ ShellServices scripted_services()
         world.presents.push_back(frame);
         return 0;
     };
-    s.port_sdl_intro_view = [](int) {};
-    s.port_sdl_set_swap_allowed = [](int) {};
-    s.port_sdl_show_bottom = [] { ++world.show_bottom_calls; };
-    s.port_sdl_showing_upper = [] { return world.showing_upper; };
-    s.port_sdl_visible_pixels = [](const uint32_t* lower) {
+    s.port.port_sdl_intro_view = [](int) {};
+    s.port.port_sdl_set_swap_allowed = [](int) {};
+    s.port.port_sdl_show_bottom = [] { ++world.show_bottom_calls; };
+    s.port.port_sdl_showing_upper = [] { return world.showing_upper; };
+    s.port.port_sdl_visible_pixels = [](const uint32_t* lower) {
         return world.dual == 0 && world.showing_upper != 0 ? static_cast<const uint32_t*>(upper_pixels) : lower;
     };
-    s.port_sdl_intro_steps = [](int) { return 1u; };
-    s.port_sdl_poll = [](uint16_t* keys) {
+    s.port.port_sdl_intro_steps = [](int) { return 1u; };
+    s.port.port_sdl_poll = [](uint16_t* keys) {
         ++world.polls;
         if (world.polls > world.keys.size())
             return 0;
         *keys = world.keys[world.polls - 1];
         return 1;
     };
-    s.port_sdl_take_pointer = [](PointerEvent*) { return 0; };
-    s.port_sdl_music = [](int32_t track) { world.music.push_back(track); };
-    s.port_sdl_effect = [](int32_t id) { world.effects.push_back(id); };
-    s.port_sdl_sound_channels = [](uint8_t*) { return 0u; };
+    s.port.port_sdl_take_pointer = [](PointerEvent*) { return 0; };
+    s.port.port_sdl_music = [](int32_t track) { world.music.push_back(track); };
+    s.port.port_sdl_effect = [](int32_t id) { world.effects.push_back(id); };
+    s.port.port_sdl_sound_channels = [](uint8_t*) { return 0u; };
     // Front end.
-    s.port_front_input = [](uint16_t) { return world.polls == world.launch_poll ? world.launch_code : 0; };
-    s.port_front_draw = [](uint32_t* buffer) {
+    s.front.port_front_input = [](uint16_t) { return world.polls == world.launch_poll ? world.launch_code : 0; };
+    s.front.port_front_draw = [](uint32_t* buffer) {
         if (world.fault_poll != 0 && world.polls == world.fault_poll)
             port_task_fault("a scripted fault");
         fill(buffer, kFrontLower);
         return 0;
     };
-    s.port_front_draw_top = [](uint32_t* buffer) {
+    s.front.port_front_draw_top = [](uint32_t* buffer) {
         ++world.front_draw_top_calls;
         fill(buffer, kFrontUpper);
         return 0;
     };
-    s.port_front_war_picker_active = [] { return world.war_picker_active; };
-    s.port_front_war_picker_draw = [](uint32_t* buffer, int) {
+    s.modes.port_front_war_picker_active = [] { return world.war_picker_active; };
+    s.modes.port_front_war_picker_draw = [](uint32_t* buffer, int) {
         fill(buffer, kFrontUpper);
         return 0;
     };
     // Every kind of battle can be prepared.
-    s.port_front_prepare_two_maps = [] { return 1; };
-    s.port_war_prepare = [](uint32_t, uint32_t) { return 0; };
-    s.port_survival_prepare = [] { return 0; };
-    s.port_campaign_prepare = [](uint32_t) { return 0; };
-    s.port_campaign_begin = [] { return 1; };
-    s.port_campaign_resume = [] { return 1; };
-    s.port_front_prepare_design_battle = [] { return 0; };
-    s.port_battle_save_load = [] {
+    s.modes.port_front_prepare_two_maps = [] { return 1; };
+    s.modes.port_war_prepare = [](uint32_t, uint32_t) { return 0; };
+    s.modes.port_survival_prepare = [] { return 0; };
+    s.campaign.port_campaign_prepare = [](uint32_t) { return 0; };
+    s.campaign.port_campaign_begin = [] { return 1; };
+    s.campaign.port_campaign_resume = [] { return 1; };
+    s.design.port_front_prepare_design_battle = [] { return 0; };
+    s.saves.port_battle_save_load = [] {
         // A restored free battle.
         port_current_battle()->rules.game_kind = kGameKindFreeBattle;
         return 1;
     };
-    s.port_co_select = [](uint32_t, uint32_t) { return 1; };
-    s.port_two_front_begin = [] { return 1; };
-    s.port_two_front_active = [] { return world.two_front_active; };
-    s.port_two_front_current = [] { return world.two_front_current; };
-    s.port_map_view_init = [] { return 0; };
-    s.port_map_view_init_pair = [] { return 0; };
-    s.port_map_view_draw_other = [](uint32_t* buffer, uint32_t) {
+    s.rules.port_co_select = [](uint32_t, uint32_t) { return 1; };
+    s.rules.port_two_front_begin = [] { return 1; };
+    s.rules.port_two_front_active = [] { return world.two_front_active; };
+    s.rules.port_two_front_current = [] { return world.two_front_current; };
+    s.battle_view.port_map_view_init = [] { return 0; };
+    s.battle_view.port_map_view_init_pair = [] { return 0; };
+    s.battle_view.port_map_view_draw_other = [](uint32_t* buffer, uint32_t) {
         fill(buffer, kBattleLower);
         return 0;
     };
-    s.port_map_camera_init = [] { return 0; };
-    s.port_map_camera_draw_current = [](uint32_t* buffer) {
+    s.battle_view.port_map_camera_init = [] { return 0; };
+    s.battle_view.port_map_camera_draw_current = [](uint32_t* buffer) {
         fill(buffer, kBattleLower);
         return 0;
     };
-    s.port_battle_input = [](uint16_t keys) { world.battle_inputs.emplace_back(world.polls, keys); };
+    s.battle_view.port_battle_input = [](uint16_t keys) { world.battle_inputs.emplace_back(world.polls, keys); };
     return s;
 }
 
 void reset_program()
 {
-    shell_services_install(nullptr);
+    program_services_install(nullptr);
     kest_battle_live_reset();
     port_native_ui_reset();
     port_native_startup_reset();
@@ -218,8 +208,8 @@ void ScriptedLoopTest::SetUp()
 {
     reset_program();
     reset_world();
-    ShellServices services = scripted_services();
-    shell_services_install(&services);
+    ProgramServices services = scripted_services();
+    program_services_install(&services);
     port_task_init(&runtime);
     port_event_prepare();
 }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "game/shell/main_loop.h"
-#include "game/shell/shell_services.h"
+#include "game/shell/program_services.h"
 #include "game/shell/startup.h"
 #include "platform/fs.h"
 #include "tools/fixture_kit/prepared_data.h"
@@ -63,7 +63,7 @@ inline constexpr uint32_t kBlack = 0xFF000000u;
 void reset_world();
 // The game's services with the window layer, the front end's input and drawing and the battle's preparation,
 // input and drawing replaced by the scripted world; everything else stays the game's.
-ShellServices scripted_services();
+ProgramServices scripted_services();
 
 // Every loader's and the program's state back to the start (between runs in one process).
 void reset_program();

@@ -555,22 +555,23 @@ struct Recorded {
 };
 Recorded recorded;
 
-ShellServices recording_services()
+ProgramServices recording_services()
 {
-    ShellServices s = shelltest::scripted_services();
-    s.port_sdl_display_mode = [](int two_screens) {
+    ProgramServices s = shelltest::scripted_services();
+    s.port.port_sdl_display_mode = [](int two_screens) {
         recorded.display_mode = two_screens;
         return 0;
     };
-    s.port_front_intro_enable = [](int enabled) { recorded.intro_enabled = enabled; };
-    s.port_campaign_progress_open = [](uint32_t profile) { recorded.progress_profile = static_cast<int>(profile); };
-    s.port_retail_progress_load
+    s.front.port_front_intro_enable = [](int enabled) { recorded.intro_enabled = enabled; };
+    s.saves.port_campaign_progress_open
+        = [](uint32_t profile) { recorded.progress_profile = static_cast<int>(profile); };
+    s.saves.port_retail_progress_load
         = [](uint32_t profile) { recorded.retail_progress_profile = static_cast<int>(profile); };
-    s.port_battle_prepare_direct = [](uint32_t map) {
+    s.rules.port_battle_prepare_direct = [](uint32_t map) {
         recorded.direct_map = map;
         return 0;
     };
-    s.port_sdl_error = [] { return "SDL2 runtime is unavailable"; };
+    s.port.port_sdl_error = [] { return "SDL2 runtime is unavailable"; };
     return s;
 }
 
@@ -580,8 +581,8 @@ protected:
     {
         DataRun::SetUp();
         recorded = Recorded {};
-        ShellServices services = recording_services();
-        shell_services_install(&services);
+        ProgramServices services = recording_services();
+        program_services_install(&services);
     }
 };
 
@@ -642,12 +643,12 @@ TEST_F(ScriptedRun, DirectBattlePreparesMapOneAndStartsInBattle)
 
 TEST_F(ScriptedRun, DirectBattleThatCannotBePreparedNamesTheFault)
 {
-    ShellServices services = recording_services();
-    services.port_battle_prepare_direct = [](uint32_t) {
+    ProgramServices services = recording_services();
+    services.rules.port_battle_prepare_direct = [](uint32_t) {
         port_task_fault("no such map");
         return -1;
     };
-    shell_services_install(&services);
+    program_services_install(&services);
     world.keys.assign(3, 0);
     Output output = run({ "--battle", "--log" });
     EXPECT_EQ(output.status, 1);
