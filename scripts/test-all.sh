@@ -31,7 +31,8 @@ for attempt in 1 2; do
     rm -rf "$WINEPREFIX"
 done
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-ctest --test-dir build/win64 --output-on-failure -j "$jobs"
+# A test program whose first start under a fresh Wine prefix fails is run once more.
+ctest --test-dir build/win64 --output-on-failure -j "$jobs" --repeat until-pass:2
 
 echo "== Fuzz targets (clang, bounded runs)"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEST_FUZZ=ON -DKEST_BENCH=OFF \
