@@ -4,6 +4,7 @@
 #include "game/rules/battle_state.h"
 #include "game/rules/map_load.h"
 #include "game/shell/hw_math.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/native_battle_art.h"
 #include "game/shell/screen_context.h"
 #include "game/sound/unit_audio_interim.h"
@@ -658,7 +659,7 @@ int32_t PortRetailAi_ScrollPending()
     return port_camera_busy();
 }
 
-void MapCamera_Reset()
+void port_map_camera_reset()
 {
     data_022a7d5c = MapCamera {};
     gCameraPresetIndex = 0;
@@ -681,3 +682,4 @@ void MapCamera_Reset()
     saved_battle_scrolling = false;
     std::memset(projection, 0, sizeof(projection));
 }
+KEST_MODULE_RESET(Subsystem, port_map_camera_reset)

@@ -144,4 +144,4 @@ int32_t PortRetailAi_ScrollPending();
 
 // The module's reset: camera record and every state of the module cleared,
 // preset 0 (new battle, each test).
-void MapCamera_Reset();
+void port_map_camera_reset();

@@ -68,4 +68,4 @@ void UnitType_PlayUnloadSound(uint32_t type);
 int UnitList_GetCargoBranch(uint32_t row);
 
 // The module's reset: the unload direction 0 (new battle, each test).
-void Transport_Reset();
+void port_transport_reset();

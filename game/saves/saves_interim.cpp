@@ -1,5 +1,7 @@
 #include "game/saves/saves_interim.h"
 
+#include "game/shell/module_resets.h"
+
 #include <cstring>
 
 uint8_t data_02290118[kCampaignProfileSize];
@@ -8,3 +10,4 @@ void port_campaign_profile_reset()
 {
     std::memset(data_02290118, 0, sizeof(data_02290118));
 }
+KEST_MODULE_RESET(Subsystem, port_campaign_profile_reset)

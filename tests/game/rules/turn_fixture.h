@@ -34,20 +34,8 @@ inline int32_t price(uint8_t type)
 template <class Base = ::testing::Test>
 class Fixture : public combat_test::Fixture<Base> {
 protected:
-    void SetUp() override
-    {
-        combat_test::Fixture<Base>::SetUp();
-        if (::testing::Test::HasFatalFailure())
-            return;
-        Funds_Reset();
-        port_match_reset();
-        port_match_result_enable(0);
-    }
     void TearDown() override
     {
-        port_match_reset();
-        port_match_result_enable(0);
-        Funds_Reset();
         EXPECT_TRUE(kit::TurnData::bind_default());
         combat_test::Fixture<Base>::TearDown();
     }
