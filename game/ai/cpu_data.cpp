@@ -1,6 +1,7 @@
 #include "game/ai/cpu_data.h"
 
 #include "game/shell/byte_cursor.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/native_data.h"
 
 #include <cstdio>
@@ -132,3 +133,4 @@ void port_native_cpu_reset()
     static const uint8_t kZero[kCpuPayloadSize] = {};
     copy_tables(kZero);
 }
+KEST_MODULE_RESET(Data, port_native_cpu_reset)

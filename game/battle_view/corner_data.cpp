@@ -1,6 +1,7 @@
 #include "game/battle_view/corner_data.h"
 
 #include "game/shell/byte_cursor.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/native_battle_art.h"
 #include "game/shell/native_data.h"
 
@@ -142,6 +143,7 @@ void port_corner_art_reset()
     std::memset(data_0216635e, 0, sizeof(data_0216635e));
     std::memset(data_02166360, 0, sizeof(data_02166360));
 }
+KEST_MODULE_RESET(Data, port_corner_art_reset)
 
 const uint8_t* NativeCorner_Terrain_GetIconTiles(uint32_t kind)
 {

@@ -3,6 +3,7 @@
 #include "game/battle_view/projection.h"
 #include "game/rules/battle_state.h"
 #include "game/shell/hw_math.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/native_battle_art.h"
 #include "game/shell/screen_context.h"
 #include "game/battle_view/battle_view_hooks.h"
@@ -658,7 +659,7 @@ int32_t PortRetailAi_ScrollPending()
     return port_camera_busy();
 }
 
-void MapCamera_Reset()
+void port_map_camera_reset()
 {
     data_022a7d5c = MapCamera {};
     gCameraPresetIndex = 0;
@@ -709,3 +710,5 @@ void port_map_camera_reset_preset()
 {
     Camera_ResetToPreset0(&data_022a7d5c);
 }
+
+KEST_MODULE_RESET(Subsystem, port_map_camera_reset)

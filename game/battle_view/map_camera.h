@@ -144,7 +144,7 @@ int32_t PortRetailAi_ScrollPending();
 
 // The module's reset: camera record and every state of the module cleared,
 // preset 0 (new battle, each test).
-void MapCamera_Reset();
+void port_map_camera_reset();
 
 // The camera start values: preset 0 (gCameraPresetIndex 0).
 void Camera_ResetToPreset0(MapCamera* camera);

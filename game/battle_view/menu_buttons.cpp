@@ -1,6 +1,7 @@
 #include "game/battle_view/menu_buttons.h"
 
 #include "game/shell/keypad.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/sdl_bindings.h"
 
 MenuButton gMenuButtons[kMenuButtonCount];
@@ -123,8 +124,9 @@ void MenuButton_ClearAll()
         button = MenuButton {};
 }
 
-void MenuButton_Reset()
+void port_menu_buttons_reset()
 {
     MenuButton_ClearAll();
     data_0229b38c = MenuCursor {};
 }
+KEST_MODULE_RESET(Subsystem, port_menu_buttons_reset)

@@ -77,4 +77,4 @@ void PopupMenu_HandleKeys(const PopupMenu* popup, MenuButton* button);
 // Clears the 80 buttons; the cursor keeps its id and its (now disabled) button, so the next selection is silent.
 void MenuButton_ClearAll();
 // The module's reset: every button cleared and the cursor empty (new battle, each test).
-void MenuButton_Reset();
+void port_menu_buttons_reset();

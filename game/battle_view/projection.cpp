@@ -2,6 +2,7 @@
 
 #include "game/shell/byte_cursor.h"
 #include "game/shell/hw_math.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/native_battle_art.h"
 
 #include <cmath>
@@ -634,7 +635,7 @@ int32_t port_camera_screen_tile(
     return 1;
 }
 
-void Projection_Reset()
+void port_projection_reset()
 {
     quotient = 0;
     std::memset(inverse, 0, sizeof(inverse));
@@ -642,3 +643,4 @@ void Projection_Reset()
     camera_scale = 1;
     sample_depth = 0.0;
 }
+KEST_MODULE_RESET(Subsystem, port_projection_reset)

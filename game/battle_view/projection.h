@@ -146,4 +146,4 @@ int32_t port_camera_screen_tile(
     int32_t screen_x, int32_t screen_y, int32_t map_width, int32_t map_height, int32_t* cell_x, int32_t* cell_y);
 
 // The module's reset: divider register 0, no ground inverse, scale 1, depth 0 (new battle, each test).
-void Projection_Reset();
+void port_projection_reset();

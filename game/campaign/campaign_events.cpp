@@ -2,6 +2,7 @@
 
 #include "game/shell/byte_cursor.h"
 #include "game/shell/fault_latch.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/native_data.h"
 #include "game/shell/pinned_values.h"
 
@@ -449,6 +450,7 @@ void port_native_campaign_reset()
 {
     loaded = false;
 }
+KEST_MODULE_RESET(Data, port_native_campaign_reset)
 
 const EventLayoutEntry* port_campaign_layout(uint32_t* count)
 {

@@ -1,6 +1,7 @@
 #include "game/effects/day_data.h"
 
 #include "game/shell/byte_cursor.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/native_data.h"
 
 #include <cstdlib>
@@ -72,3 +73,4 @@ void port_native_day_reset()
     dayPayload = nullptr;
     dayData = DayBannerData{};
 }
+KEST_MODULE_RESET(Data, port_native_day_reset)

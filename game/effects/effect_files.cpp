@@ -1,6 +1,7 @@
 #include "game/effects/effect_files.h"
 
 #include "game/shell/byte_cursor.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/native_battle_art.h"
 #include "game/shell/native_data.h"
 #include "game/shell/task_pointer_use.h"
@@ -245,3 +246,4 @@ void port_native_effects_reset()
     for (PortCargoEntry& entry : PortCargo_Entries)
         entry = PortCargoEntry{};
 }
+KEST_MODULE_RESET(Data, port_native_effects_reset)

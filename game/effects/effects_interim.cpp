@@ -1,6 +1,7 @@
 #include "game/effects/effects_interim.h"
 
 #include "game/rules/battle_state.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/screen_context.h"
 
 namespace {
@@ -38,3 +39,4 @@ void port_effects_interim_reset()
     frame_numbers[0] = 0;
     frame_numbers[1] = 0;
 }
+KEST_MODULE_RESET(Subsystem, port_effects_interim_reset)

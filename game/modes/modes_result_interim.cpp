@@ -1,5 +1,7 @@
 #include "game/modes/modes_result_interim.h"
 
+#include "game/shell/module_resets.h"
+
 namespace {
 
 // Keys A, B and Start.
@@ -18,6 +20,7 @@ void port_front_result_reset()
 {
     released = 0;
 }
+KEST_MODULE_RESET(Subsystem, port_front_result_reset)
 
 int port_front_result_start(int32_t winner)
 {

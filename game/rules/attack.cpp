@@ -13,6 +13,7 @@
 #include "game/shell/fault_latch.h"
 #include "game/shell/game_records.h"
 #include "game/shell/hw_math.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/native_presentation.h"
 #include "game/shell/task_runtime.h"
 
@@ -340,6 +341,7 @@ void port_combat_reset()
     std::memset(prior_observer, 0, sizeof(prior_observer));
     visibility_held = 0;
 }
+KEST_MODULE_RESET(Rules, port_combat_reset)
 
 // --- Result -------------------------------------------------------------------------------------------------------
 

@@ -79,4 +79,4 @@ static_assert(std::has_unique_object_representations_v<BattleScoreRecord>);
 extern BattleScoreRecord data_022a7a9c;
 
 // Clears the record (new run, each test).
-void BattleScore_Reset();
+void port_battle_score_reset();

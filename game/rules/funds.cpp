@@ -9,6 +9,7 @@
 #include "game/rules/rules_interim.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/native_battle_art.h"
 #include "game/shell/native_presentation.h"
 
@@ -221,7 +222,7 @@ void PlayRecords_AddCoins(uint32_t points)
     PlayRecords_AddCapped(kPlayPointsB, points, kPointsMax);
 }
 
-void Funds_Reset()
+void port_funds_reset()
 {
     for (BuildMenuEntry& entry : gBuildMenuEntries)
         entry = BuildMenuEntry {0, 0};
@@ -229,3 +230,4 @@ void Funds_Reset()
     site_x = 0;
     site_y = 0;
 }
+KEST_MODULE_RESET(Rules, port_funds_reset)

@@ -87,4 +87,4 @@ UnitRecord* Unit_SpawnWaited(int32_t x, int32_t y, uint32_t type);
 void PlayRecords_AddCoins(uint32_t points);
 
 // The module's reset: an empty build list, no site (new battle, each test).
-void Funds_Reset();
+void port_funds_reset();

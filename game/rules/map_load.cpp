@@ -12,6 +12,7 @@
 #include "game/shell/fault_latch.h"
 #include "game/shell/game_records.h"
 #include "game/shell/memory.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/native_battle_art.h"
 #include "game/shell/native_map_catalog.h"
 #include "game/shell/native_presentation.h"
@@ -742,8 +743,9 @@ uint32_t DesignMap_GetPlayerCount(uint32_t id)
     return 0;
 }
 
-void MapLoad_Reset()
+void port_map_load_reset()
 {
     design_battle = 0;
     data_0229eadc = nullptr;
 }
+KEST_MODULE_RESET(Rules, port_map_load_reset)

@@ -117,4 +117,4 @@ const char* DesignMap_GetName(uint32_t id);
 uint32_t DesignMap_GetPlayerCount(uint32_t id);
 
 // The module's reset: no design battle, no data buffer (new run, each test).
-void MapLoad_Reset();
+void port_map_load_reset();

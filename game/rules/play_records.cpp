@@ -2,6 +2,7 @@
 
 #include "game/shell/fault_latch.h"
 #include "game/shell/game_records.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/pinned_values.h"
 
 #include <cstdlib>
@@ -79,7 +80,8 @@ void PlayRecords_IncrementPinned(const char* key, uint32_t cap)
         PlayRecords_Increment(static_cast<uint32_t>(offset), cap);
 }
 
-void PlayRecords_ResetReports()
+void port_play_records_reset()
 {
     reported_keys.clear();
 }
+KEST_MODULE_RESET(Rules, port_play_records_reset)

@@ -31,4 +31,4 @@ int32_t PlayRecords_PinnedOffset(const char* key, uint32_t count);
 // PlayRecords_Increment of the first counter of a pinned block; nothing when the key gives no offset.
 void PlayRecords_IncrementPinned(const char* key, uint32_t cap);
 // Forgets which keys were reported (each test).
-void PlayRecords_ResetReports();
+void port_play_records_reset();

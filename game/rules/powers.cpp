@@ -4,6 +4,7 @@
 #include "game/rules/co_modifiers.h"
 #include "game/rules/rules_cells.h"
 #include "game/shell/hw_math.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/native_commanders.h"
 #include "game/shell/native_presentation.h"
 #include "game/shell/native_startup.h"
@@ -14,6 +15,12 @@
 using namespace rules;
 
 uint8_t data_022a72c8[5][2 * kSkillSetBytes];
+
+void port_powers_reset()
+{
+    std::memset(data_022a72c8, 0, sizeof(data_022a72c8));
+}
+KEST_MODULE_RESET(Rules, port_powers_reset)
 
 namespace {
 

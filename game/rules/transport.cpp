@@ -9,6 +9,7 @@
 #include "game/rules/rules_cells.h"
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/native_battle_art.h"
 #include "game/shell/native_commanders.h"
 #include "game/shell/native_presentation.h"
@@ -335,7 +336,7 @@ int UnitList_GetCargoBranch(uint32_t row)
     return 0;
 }
 
-void Transport_Reset()
+void port_transport_reset()
 {
     data_022a6dd4 = 0;
 }
@@ -345,3 +346,5 @@ void func_020c73b4(uint32_t player, uint32_t type)
     (void)type;
     Player_DecUnitCount(player);
 }
+
+KEST_MODULE_RESET(Rules, port_transport_reset)

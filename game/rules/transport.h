@@ -68,7 +68,7 @@ void UnitType_PlayUnloadSound(uint32_t type);
 int UnitList_GetCargoBranch(uint32_t row);
 
 // The module's reset: the unload direction 0 (new battle, each test).
-void Transport_Reset();
+void port_transport_reset();
 
 // Lowers the unit count of `player` after one of its units joined another (the type is not used).
 void func_020c73b4(uint32_t player, uint32_t type);

@@ -9,6 +9,7 @@
 #include "game/rules/weather.h"
 #include "game/shell/game_records.h"
 #include "game/shell/hw_math.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/native_battle_art.h"
 #include "game/shell/native_commanders.h"
 #include "game/shell/native_map_catalog.h"
@@ -557,8 +558,9 @@ int32_t Digit3d_GetTextureOffset(uint32_t digit, uint32_t mask)
     return static_cast<int32_t>((digit & 0xFFFFu) * 32);
 }
 
-void Units_Reset()
+void port_units_reset()
 {
     std::memset(gSlotControllers, 0, sizeof(gSlotControllers));
     port_player_ui_dirty = 0;
 }
+KEST_MODULE_RESET(Rules, port_units_reset)

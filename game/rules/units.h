@@ -125,4 +125,4 @@ int32_t KeyIcon_GetTextureOffset(uint32_t mask);
 int32_t Digit3d_GetTextureOffset(uint32_t digit, uint32_t mask);
 
 // The module's reset: gSlotControllers and port_player_ui_dirty cleared (new battle state, each test).
-void Units_Reset();
+void port_units_reset();

@@ -11,6 +11,7 @@
 #include "game/rules/vision.h"
 #include "game/shell/fault_latch.h"
 #include "game/shell/hw_math.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/native_battle_art.h"
 #include "game/shell/screen_context.h"
 
@@ -377,6 +378,13 @@ void port_match_result_enable(int on)
 {
     result_enabled = on != 0 ? 1 : 0;
 }
+
+void port_victory_reset()
+{
+    port_match_reset();
+    result_enabled = 0;
+}
+KEST_MODULE_RESET(Rules, port_victory_reset)
 
 int port_match_enabled()
 {

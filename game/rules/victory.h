@@ -61,6 +61,8 @@ void port_match_reset();
 int port_match_start();
 // result_enabled := on != 0.
 void port_match_result_enable(int on);
+// The module's reset: port_match_reset, and result_enabled := 0.
+void port_victory_reset();
 int port_match_enabled();
 int port_match_finished();
 int32_t port_match_winner();

@@ -5,6 +5,7 @@
 #include "game/rules/units.h"
 #include "game/shell/fault_latch.h"
 #include "game/shell/hw_math.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/native_battle_art.h"
 #include "game/shell/rom_files.h"
 #include "game/shell/screen_context.h"
@@ -442,10 +443,11 @@ uint32_t port_weather_bird_pixels()
     return bird_changed;
 }
 
-void Weather_Reset()
+void port_weather_overlay_reset()
 {
     std::memset(images, 0, sizeof(images));
     std::memset(bird_tiles, 0, sizeof(bird_tiles));
     changed = 0;
     bird_changed = 0;
 }
+KEST_MODULE_RESET(Rules, port_weather_overlay_reset)

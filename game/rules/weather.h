@@ -85,4 +85,4 @@ uint32_t port_weather_pixels();
 uint32_t port_weather_bird_pixels();
 
 // The overlay's state reset: images, bird frames and both pixel counts cleared (new run, each test).
-void Weather_Reset();
+void port_weather_overlay_reset();

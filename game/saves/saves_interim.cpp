@@ -1,5 +1,7 @@
 #include "game/saves/saves_interim.h"
 
+#include "game/shell/module_resets.h"
+
 #include <cstring>
 
 uint8_t data_02290118[kCampaignProfileSize];
@@ -13,3 +15,5 @@ uint8_t* port_campaign_profile()
 {
     return data_02290118;
 }
+
+KEST_MODULE_RESET(Subsystem, port_campaign_profile_reset)

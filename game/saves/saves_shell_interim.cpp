@@ -1,5 +1,6 @@
 #include "game/saves/saves_shell_interim.h"
 
+#include "game/shell/module_resets.h"
 #include "platform/env.h"
 
 #include <cstdio>
@@ -80,3 +81,4 @@ void port_saves_shell_reset()
     retail_message = "";
     battle_message = "";
 }
+KEST_MODULE_RESET(Subsystem, port_saves_shell_reset)

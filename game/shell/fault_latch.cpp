@@ -1,5 +1,6 @@
 #include "game/shell/fault_latch.h"
 
+#include "game/shell/module_resets.h"
 #include "platform/fs.h"
 
 #include <cstdarg>
@@ -102,6 +103,14 @@ int port_diagnostic_open(const char* path)
     }
     return 0;
 }
+
+void port_fault_latch_reset()
+{
+    current_latch = nullptr;
+    fault_guard = 0;
+    port_diagnostic_close();
+}
+KEST_MODULE_RESET(Base, port_fault_latch_reset)
 
 void port_diagnostic(const char* format, ...)
 {

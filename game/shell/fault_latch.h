@@ -44,3 +44,5 @@ void port_diagnostic(const char* format, ...)
     ;
 // Closes the log (at exit, and between tests).
 void port_diagnostic_close();
+// The module's reset: no current latch, no guarded step running, the log closed.
+void port_fault_latch_reset();

@@ -1,5 +1,7 @@
 #include "game/shell/game_records.h"
 
+#include "game/shell/module_resets.h"
+
 #include <cstring>
 
 uint8_t gPlayRecords[kPlayRecordsSize];
@@ -40,3 +42,4 @@ void port_game_records_reset()
     std::memset(data_0229c720, 0, sizeof(data_0229c720));
     data_021599d0 = data_0229c720;
 }
+KEST_MODULE_RESET(Runtime, port_game_records_reset)

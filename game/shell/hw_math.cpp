@@ -1,5 +1,7 @@
 #include "game/shell/hw_math.h"
 
+#include "game/shell/module_resets.h"
+
 #include <cstdint>
 
 namespace {
@@ -82,10 +84,11 @@ int32_t Rng_RollTier(uint32_t a, uint32_t b, uint32_t c)
     return 0;
 }
 
-void Rng_Reset()
+void port_rng_reset()
 {
     gRngState = 0;
 }
+KEST_MODULE_RESET(Base, port_rng_reset)
 
 int32_t Score_ToRank(int32_t score)
 {

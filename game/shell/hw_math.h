@@ -39,7 +39,7 @@ int32_t HwMod32(int32_t a, int32_t b);
 // --- Random numbers --------------------------------------------------------------------------------------------
 
 // The generator state, zero at program start. Written only by Rng_Next, Rng_SetState and Rng_NextMixed (and
-// Rng_Reset); battle suspends and the computer player's action records save and restore it.
+// port_rng_reset); battle suspends and the computer player's action records save and restore it.
 extern uint32_t gRngState;
 
 // Advances the state to ((4s + 3) * (4s + 2) mod 2^32) >> 2 and returns it (always below 2^30).
@@ -53,7 +53,7 @@ int32_t Rng_Range(int32_t lo, int32_t hi);
 // r = HwMod32(Rng_Next(), 100): r < a gives 1, else r < b gives 2, else r < c gives 3, else 0 (unsigned compares).
 int32_t Rng_RollTier(uint32_t a, uint32_t b, uint32_t c);
 // The module's reset: the state of program start (0).
-void Rng_Reset();
+void port_rng_reset();
 
 // --- Ranks -----------------------------------------------------------------------------------------------------
 

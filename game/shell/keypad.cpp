@@ -1,5 +1,6 @@
 #include "game/shell/keypad.h"
 
+#include "game/shell/module_resets.h"
 #include "game/shell/sdl_bindings.h"
 
 namespace {
@@ -28,6 +29,7 @@ void Keypad_Init()
         state = kFreshKeypad;
     gKeypad = &data_0216e4e4[kKeypadRecords - 1];
 }
+KEST_MODULE_RESET(Base, Keypad_Init)
 
 void Keypad_UpdateState(KeypadState* state, uint16_t mask)
 {

@@ -5,6 +5,7 @@
 #include "game/shell/fault_latch.h"
 #include "game/shell/game_records.h"
 #include "game/shell/memory.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/native_commanders.h"
 #include "game/shell/native_ui.h"
 #include "game/shell/screen_compose.h"
@@ -813,7 +814,7 @@ void main_loop_mark_launched()
     loop.battle_launched = 1;
 }
 
-void main_loop_reset()
+void port_main_loop_reset()
 {
     selected_map = 1;
     continue_game = 0;
@@ -836,3 +837,4 @@ void main_loop_reset()
     retail_battle_ok = 0;
     loop = LoopState {};
 }
+KEST_MODULE_RESET(Program, port_main_loop_reset)

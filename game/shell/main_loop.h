@@ -82,4 +82,4 @@ int main_loop_battle_launched();
 void main_loop_mark_launched();
 
 // The loop's and the launch state's reset: every global above to its start value (program start, tests).
-void main_loop_reset();
+void port_main_loop_reset();

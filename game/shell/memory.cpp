@@ -2,6 +2,7 @@
 
 #include "game/shell/fault_latch.h"
 #include "game/shell/lz77.h"
+#include "game/shell/module_resets.h"
 
 #include <cstdlib>
 
@@ -111,6 +112,7 @@ void port_memory_reset()
         blob = MemoryBlock {};
     blob_count = 0;
 }
+KEST_MODULE_RESET(Memory, port_memory_reset)
 
 int Unpack_Lz77ByHalfwords(const void* source, void* destination)
 {

@@ -1,6 +1,7 @@
 #include "game/shell/native_battle_art.h"
 
 #include "game/shell/byte_cursor.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/native_data.h"
 
 #include <cstdio>
@@ -309,3 +310,4 @@ void port_native_battle_art_reset()
     for (const native_battle_art::FieldRecord& record : native_battle_art::field_records)
         std::memset(record.table, 0, record.bytes);
 }
+KEST_MODULE_RESET(Data, port_native_battle_art_reset)

@@ -2,6 +2,7 @@
 
 #include "game/shell/byte_cursor.h"
 #include "game/shell/fault_latch.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/native_data.h"
 #include "game/shell/pinned_values.h"
 
@@ -167,3 +168,4 @@ void port_native_commanders_reset()
     std::memset(Ov000_gNoBoost, 0, sizeof(Ov000_gNoBoost));
     std::memset(data_0216e03c, 0, sizeof(data_0216e03c));
 }
+KEST_MODULE_RESET(Data, port_native_commanders_reset)

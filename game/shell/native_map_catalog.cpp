@@ -5,6 +5,7 @@
 #include "game/shell/fault_latch.h"
 #include "game/shell/lz77.h"
 #include "game/shell/memory.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/native_data.h"
 #include "game/shell/pinned_values.h"
 
@@ -254,6 +255,7 @@ void port_native_maps_reset()
     maps_loaded = false;
     versus_built = false;
 }
+KEST_MODULE_RESET(Data, port_native_maps_reset)
 
 uint64_t port_native_register_map_tiles()
 {

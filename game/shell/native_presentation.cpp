@@ -6,6 +6,7 @@
 #include "game/effects/effect_files.h"
 #include "game/shell/byte_cursor.h"
 #include "game/shell/fault_latch.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/native_battle_art.h"
 #include "game/shell/native_commanders.h"
 #include "game/shell/native_data.h"
@@ -381,14 +382,4 @@ void port_native_presentation_reset()
     for (uint32_t mode = 0; mode < kSurvivalModeCount; ++mode)
         std::memset(survival_list(mode), 0, kSurvivalMapSlots * sizeof(uint16_t));
 }
-
-void port_native_chain_reset()
-{
-    port_native_presentation_reset();
-    port_native_commanders_reset();
-    port_native_battle_art_reset();
-    port_corner_art_reset();
-    port_native_cpu_reset();
-    port_native_day_reset();
-    port_native_effects_reset();
-}
+KEST_MODULE_RESET(Data, port_native_presentation_reset)

@@ -130,6 +130,3 @@ const uint8_t* port_terrain_photo(uint32_t kind, uint32_t owner, uint32_t* size,
 
 // Clears the loaded flag and every table of this module (start of each test).
 void port_native_presentation_reset();
-// Resets this module and every loader the chain runs (commander rules, battle and corner art, cpu.bin, day.bin and
-// the effect files): the start of each test that loads the whole chain.
-void port_native_chain_reset();

@@ -6,6 +6,7 @@
 #include "game/shell/byte_cursor.h"
 #include "game/shell/fault_latch.h"
 #include "game/shell/game_records.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/native_data.h"
 #include "game/shell/pinned_values.h"
 #include "game/shell/screen_context.h"
@@ -180,6 +181,7 @@ void port_native_startup_reset()
 {
     startup_loaded = false;
 }
+KEST_MODULE_RESET(Data, port_native_startup_reset)
 
 int port_missing_Save_FindNewestRecord()
 {

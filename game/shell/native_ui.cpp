@@ -1,6 +1,7 @@
 #include "game/shell/native_ui.h"
 
 #include "game/shell/byte_cursor.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/native_data.h"
 
 #include <cstring>
@@ -148,3 +149,4 @@ void port_native_ui_reset()
     for (const uint8_t*& pixels : Ov000_gGlyphPixels)
         pixels = nullptr;
 }
+KEST_MODULE_RESET(Data, port_native_ui_reset)

@@ -1,6 +1,7 @@
 #include "game/shell/pinned_values.h"
 
 #include "game/shell/fault_latch.h"
+#include "game/shell/module_resets.h"
 
 #include <cinttypes>
 #include <cstring>
@@ -127,6 +128,7 @@ void port_pin_reset()
     loaded = false;
     ensure_loaded();
 }
+KEST_MODULE_RESET(Runtime, port_pin_reset)
 
 int port_pin_check_digest(const char* name, uint64_t digest)
 {

@@ -3,6 +3,7 @@
 #include "game/shell/fault_latch.h"
 #include "game/shell/lz77.h"
 #include "game/shell/memory.h"
+#include "game/shell/module_resets.h"
 #include "platform/env.h"
 #include "platform/fs.h"
 
@@ -67,6 +68,7 @@ void port_file_clear_regions()
         region = FileDestination {};
     region_count = 0;
 }
+KEST_MODULE_RESET(Runtime, port_file_clear_regions)
 
 void port_file_register(void* pointer, uint64_t capacity)
 {

@@ -3,6 +3,7 @@
 #include "game/rules/battle_state.h"
 #include "game/shell/fault_latch.h"
 #include "game/shell/game_records.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/native_startup.h"
 #include "game/shell/rom_files.h"
 #include "game/shell/video_hw.h"
@@ -76,6 +77,15 @@ void port_event_prepare()
     MainMenu_Init();
     Screens_InitEffectState();
 }
+
+void port_screen_context_reset()
+{
+    data_027c027c = nullptr;
+    data_027c0280 = nullptr;
+    data_027c0284 = 0;
+    data_027c0288[0] = data_027c0288[1] = nullptr;
+}
+KEST_MODULE_RESET(Runtime, port_screen_context_reset)
 
 void Screen_SetCurrent(ScreenContext* context)
 {

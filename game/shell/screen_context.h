@@ -85,6 +85,9 @@ WeatherState* port_current_weather();
 // Screens_InitEffectState. The current context and front do not change. Faults "screen contexts prepared without
 // a task runtime" when no context is current.
 void port_event_prepare();
+// The module's reset: no current context, graphics context or front, and no front contexts, as at start (a test's
+// task runtime, which holds the main context, is gone after it). port_event_prepare rebuilds the rest.
+void port_screen_context_reset();
 // data_027c027c = context.
 void Screen_SetCurrent(ScreenContext* context);
 // The graphics context of a screen: the main context or `graphics` give `graphics`, `secondary_screen` or

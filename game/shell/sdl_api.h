@@ -80,7 +80,7 @@ int sdl_window_intro_view();
 // Input: the bindings read at opening, the poll state cleared at opening and closing, and the pointer queue
 // replaced by one cancel event with the pointer released (single-screen swap, closing).
 void sdl_input_load_bindings();
-void sdl_input_reset();
+void port_sdl_input_reset();
 void sdl_pointer_cancel_all();
 void sdl_pointer_clear();
 // Audio: the sound pack and device at opening and closing; whether a device is open.

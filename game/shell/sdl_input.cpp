@@ -1,5 +1,6 @@
 #include "game/shell/sdl_input.h"
 
+#include "game/shell/module_resets.h"
 #include "game/shell/sdl_api.h"
 #include "game/shell/sdl_audio.h"
 #include "game/shell/sdl_controller.h"
@@ -78,12 +79,13 @@ void sdl_input_load_bindings()
         port_bindings_parse(text->c_str(), &bindings);
 }
 
-void sdl_input_reset()
+void port_sdl_input_reset()
 {
     m_key = 0;
     pad_focused = 0;
     pad_swap_held = 0;
 }
+KEST_MODULE_RESET(Subsystem, port_sdl_input_reset)
 
 void sdl_pointer_clear()
 {

@@ -158,7 +158,7 @@ int port_sdl_dual()
 void port_sdl_apply_settings()
 {
     reset_view_state();
-    sdl_input_reset();
+    port_sdl_input_reset();
     sdl_input_load_bindings();
     ScreenLayout layout = port_layout_defaults();
     if (dual_screen != 0) {
@@ -206,7 +206,7 @@ void port_sdl_close()
     sdl_audio_close();
     intro_clock = IntroClock {};
     reset_view_state();
-    sdl_input_reset();
+    port_sdl_input_reset();
     sdl_pointer_clear();
     if (texture != nullptr && sdl.DestroyTexture != nullptr)
         sdl.DestroyTexture(texture);

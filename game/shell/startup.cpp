@@ -715,9 +715,3 @@ int kest_battle_live_main(int argc, char** argv)
     }
     return normal_start(line);
 }
-
-void kest_battle_live_reset()
-{
-    main_loop_reset();
-    port_diagnostic_close();
-}

@@ -46,7 +46,3 @@ extern const char* const kUsageText;
 extern const char* const kSelfCheckUsageText;
 // The self-check options of the developers' runs, recognised as the single extra argument.
 const std::vector<const char*>& port_self_check_options();
-
-// The program's reset between runs in one process (tests): the launch state, the diagnostic log and the screen
-// buffers. The loaders keep their own resets.
-void kest_battle_live_reset();

@@ -1,5 +1,7 @@
 #include "game/shell/task_runtime.h"
 
+#include "game/shell/module_resets.h"
+
 #include <cstring>
 
 namespace {
@@ -148,6 +150,12 @@ TaskRuntime* port_task_current()
 {
     return current;
 }
+
+void port_task_runtime_reset()
+{
+    current = nullptr;
+}
+KEST_MODULE_RESET(Runtime, port_task_runtime_reset)
 
 int PortTask_IsHalted()
 {

@@ -41,6 +41,8 @@ int port_task_bind(int32_t opcode, TaskHandler fn);
 uint32_t port_task_active(const TaskRuntime* runtime);
 // The runtime that faults and checks address, or null.
 TaskRuntime* port_task_current();
+// The module's reset: no runtime is current (a test's runtime is gone after it).
+void port_task_runtime_reset();
 
 // 1 when the current runtime has latched a fault.
 int PortTask_IsHalted();

@@ -1,6 +1,7 @@
 #include "game/shell/video_hw.h"
 
 #include "game/shell/hw_math.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/screen_context.h"
 #include "game/shell/task_system.h"
 
@@ -408,3 +409,4 @@ void port_video_reset()
     data_0216e2b0 = ScreenEffectState {};
     data_0216e2a8 = 0;
 }
+KEST_MODULE_RESET(Runtime, port_video_reset)

@@ -1,5 +1,6 @@
 #include "game/ai/cpu_data.h"
 
+#include "game/shell/module_resets.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/cpu_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
@@ -16,8 +17,8 @@ namespace {
 
 class CpuDataTest : public testing::Test {
 protected:
-    void SetUp() override { port_native_cpu_reset(); }
-    void TearDown() override { port_native_cpu_reset(); }
+    void SetUp() override { port_reset_modules(); }
+    void TearDown() override { port_reset_modules(); }
 
     // Writes cpu.bin from the writer (optionally damaged) and loads it; answers the result, stderr in `errors`.
     int load(const kit::CpuWriter& writer, const kit::ContainerDamage& damage = {})

@@ -48,20 +48,9 @@ const menu_test::KeyCase kBuildKeysCases[] = {
     {"AMoveAndAInOneFrameConfirmsTheRowShown", 14, 3, {{kKeyRight | kKeyA}}, 10, "select 10, confirm 10"},
 };
 
-// An empty build list, and fresh menu buttons and key state, around each test.
-template <class Base = ::testing::Test> class MenuKeysFixture : public menu_test::Fixture<Base> {
-protected:
-    void SetUp() override
-    {
-        menu_test::Fixture<Base>::SetUp();
-        Funds_Reset();
-    }
-    void TearDown() override
-    {
-        Funds_Reset();
-        menu_test::Fixture<Base>::TearDown();
-    }
-};
+// An empty build list, and fresh menu buttons and key state, around each test (menu_test::reset resets every
+// module).
+template <class Base = ::testing::Test> class MenuKeysFixture : public menu_test::Fixture<Base> { };
 
 class BuildKeysTest : public MenuKeysFixture<::testing::TestWithParam<menu_test::KeyCase>> {};
 

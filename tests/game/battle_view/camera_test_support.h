@@ -3,6 +3,7 @@
 // task runtime with both fronts prepared, the camera and projection modules reset before every test.
 #pragma once
 
+#include "game/shell/module_resets.h"
 #include "tests/case_name.h"
 
 #include "game/battle_view/map_camera.h"
@@ -64,9 +65,9 @@ template <class Base = ::testing::Test> class Fixture : public Base {
 protected:
     void SetUp() override
     {
+        port_reset_modules();
         // The camera's sounds reach the sound stand-in through the battle view's hooks, bound as in the game.
         port_bind_hooks();
-        port_native_battle_art_reset();
         kit::BattleArtFiles files;
         files.field.camera_tables();
         ASSERT_TRUE(files.write(folder_));
@@ -77,22 +78,13 @@ protected:
         runtime_ = std::make_unique<TaskRuntime>();
         port_task_init(runtime_.get());
         port_event_prepare();
-        MapCamera_Reset();
-        Projection_Reset();
         sounds().clear();
         port_audio_set_sink(record_sound);
     }
     void TearDown() override
     {
         port_audio_set_sink(nullptr);
-        MapCamera_Reset();
-        Projection_Reset();
-        port_native_battle_art_reset();
-        port_fault_set_current(nullptr);
-        data_027c027c = nullptr;
-        data_027c0280 = nullptr;
-        data_027c0284 = 0;
-        data_027c0288[0] = data_027c0288[1] = nullptr;
+        port_reset_modules();
     }
 
     BattleState& state() { return *port_current_battle(); }

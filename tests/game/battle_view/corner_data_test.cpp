@@ -1,5 +1,6 @@
 #include "game/battle_view/corner_data.h"
 
+#include "game/shell/module_resets.h"
 #include "game/shell/native_battle_art.h"
 #include "platform/fs.h"
 #include "tools/fixture_kit/battle_art_writer.h"
@@ -25,12 +26,12 @@ class CornerDataTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        port_corner_art_reset();
+        port_reset_modules();
         std::memset(Ov000_gUrbanTerrain, 0, sizeof(Ov000_gUrbanTerrain));
     }
     void TearDown() override
     {
-        port_corner_art_reset();
+        port_reset_modules();
         std::memset(Ov000_gUrbanTerrain, 0, sizeof(Ov000_gUrbanTerrain));
     }
 

@@ -194,7 +194,7 @@ TEST_F(MenuButtonTest, ResetEmptiesTheTableAndTheCursor)
 {
     menu_test::fill_rows(5, 3);
     gMenuButtons[3].x = 40;
-    MenuButton_Reset();
+    port_menu_buttons_reset();
     EXPECT_EQ(gMenuCursor, &data_0229b38c);
     EXPECT_EQ(gMenuCursor->selected_button, nullptr);
     EXPECT_EQ(gMenuCursor->selected_id, 0);

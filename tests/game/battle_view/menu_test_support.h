@@ -5,6 +5,7 @@
 
 #include "game/battle_view/menu_buttons.h"
 #include "game/shell/keypad.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/sdl_bindings.h"
 
 #include <gtest/gtest.h>
@@ -46,11 +47,11 @@ inline std::string log()
     return text;
 }
 
-// Clears the buttons, the cursor, the key state and the record.
+// Resets every module but the loaded data (the buttons, the cursor and the key state among them; the rules tests
+// that use this keep their loaded rules data) and clears the record.
 inline void reset()
 {
-    MenuButton_Reset();
-    Keypad_Init();
+    port_reset_modules_keeping_data();
     events().clear();
     last_button() = nullptr;
 }

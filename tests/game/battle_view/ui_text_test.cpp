@@ -3,6 +3,7 @@
 // fonts written by the fixture kit and loaded through the ui data loader.
 #include "game/battle_view/ui_text.h"
 
+#include "game/shell/module_resets.h"
 #include "game/shell/native_ui.h"
 #include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/prepared_folder.h"
@@ -104,8 +105,8 @@ struct Screen {
 template <class Base = ::testing::Test>
 class FontFixture : public Base {
 protected:
-    void SetUp() override { port_native_ui_reset(); }
-    void TearDown() override { port_native_ui_reset(); }
+    void SetUp() override { port_reset_modules(); }
+    void TearDown() override { port_reset_modules(); }
 
     // Writes and loads a font; true when it loaded.
     bool load(const kit::UiDataBuilder& font)

@@ -33,14 +33,7 @@ protected:
         rules_test::Fixture<Base>::SetUp();
         if (::testing::Test::HasFatalFailure())
             return;
-        BattleScore_Reset();
         ASSERT_EQ(port_current_battle(), &data_02183b08) << "the tests build on the main front";
-    }
-    void TearDown() override
-    {
-        BattleScore_Reset();
-        port_game_records_reset();
-        rules_test::Fixture<Base>::TearDown();
     }
 
     static BattleResultEntry& entry(uint32_t player) { return data_022a7a9c.results[player - 1]; }

@@ -1,5 +1,6 @@
 #include "game/campaign/campaign_events.h"
 #include "game/shell/fault_latch.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/pinned_values.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/campaign_events_writer.h"
@@ -24,15 +25,12 @@ class CampaignEventsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        port_pin_reset();
-        port_native_campaign_reset();
+        port_reset_modules();
         ASSERT_EQ(port_diagnostic_open(log_path().c_str()), 0);
     }
     void TearDown() override
     {
-        port_diagnostic_close();
-        port_pin_reset();
-        port_native_campaign_reset();
+        port_reset_modules();
     }
 
     std::string log_path() const { return dir_ / "kest-debug.log"; }

@@ -3,6 +3,7 @@
 #include "game/campaign/co_experience.h"
 
 #include "game/shell/game_records.h"
+#include "game/shell/module_resets.h"
 #include "tools/fixture_kit/play_records.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +21,8 @@ template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Cas
 
 template <class Base = ::testing::Test> class CoExperienceFixture : public Base {
 protected:
-    void SetUp() override { port_game_records_reset(); }
-    void TearDown() override { port_game_records_reset(); }
+    void SetUp() override { port_reset_modules(); }
+    void TearDown() override { port_reset_modules(); }
 
     static void put_word(uint32_t co, uint32_t word) { kit::poke_u32le(gPlayRecords, kit::play_co_word_at(co), word); }
     static uint32_t word(uint32_t co) { return kit::peek_u32le(gPlayRecords, kit::play_co_word_at(co)); }

@@ -1,5 +1,6 @@
 #include "game/effects/day_data.h"
 
+#include "game/shell/module_resets.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/day_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
@@ -16,8 +17,8 @@ namespace {
 
 class DayDataTest : public testing::Test {
 protected:
-    void SetUp() override { port_native_day_reset(); }
-    void TearDown() override { port_native_day_reset(); }
+    void SetUp() override { port_reset_modules(); }
+    void TearDown() override { port_reset_modules(); }
 
     int load(const kit::Bytes& payload, const char* magic = kit::kDayFileMagic)
     {

@@ -1,6 +1,7 @@
 #include "game/effects/effect_files.h"
 
 #include "game/shell/fault_latch.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/native_battle_art.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/effect_writer.h"
@@ -32,13 +33,12 @@ class EffectFilesTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        port_native_effects_reset();
+        port_reset_modules();
         port_fault_set_current(&latch);
     }
     void TearDown() override
     {
-        port_fault_set_current(nullptr);
-        port_native_effects_reset();
+        port_reset_modules();
     }
 
     int load(const kit::EffectFileWriter& writer)

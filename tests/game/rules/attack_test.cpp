@@ -122,7 +122,7 @@ TEST_F(AttackTest, DamageTotalOfThePlayRecordsLeavesOutGameKindFourAndNeedsItsPl
     // Unpinned: the counter is not kept anywhere.
     build(data(), b);
     port_pin_reset();
-    PlayRecords_ResetReports();
+    port_play_records_reset();
     std::array<uint8_t, kPlayRecordsSize> before;
     std::copy(std::begin(gPlayRecords), std::end(gPlayRecords), before.begin());
     ASSERT_EQ(port_combat_attack(b.slot(0), b.slot(1)), 1);

@@ -29,19 +29,6 @@ constexpr uint32_t kTagSwapsAt = 2000;
 
 template <class Base = ::testing::Test> class CoFixture : public rules_test::Fixture<Base> {
 protected:
-    void SetUp() override
-    {
-        rules_test::Fixture<Base>::SetUp();
-        port_match_reset();
-        port_pin_reset();
-        PlayRecords_ResetReports();
-        std::memset(data_022a72c8, 0, sizeof(data_022a72c8));
-    }
-    void TearDown() override
-    {
-        port_pin_reset();
-        rules_test::Fixture<Base>::TearDown();
-    }
 
     // Two armies on a small map: player 1 (team 0) and player 2 (team 1), a tank each.
     kit::BattleBuilder two_players(uint8_t controller1 = kit::kHuman)

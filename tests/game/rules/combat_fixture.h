@@ -44,18 +44,14 @@ protected:
         rules_test::Fixture<Base>::SetUp();
         if (::testing::Test::HasFatalFailure())
             return;
-        port_combat_reset();
-        std::memset(data_022a72c8, 0, sizeof(data_022a72c8));
+        // The link flag lives beside the loaded startup data, which the rules tests keep.
         gLinkPlay = 0;
-        port_pin_reset();
-        PlayRecords_ResetReports();
         effect_requests().clear();
         port_audio_set_sink(record_sound);
     }
     void TearDown() override
     {
         port_audio_set_sink(nullptr);
-        port_pin_reset();
         EXPECT_TRUE(kit::CombatData::bind_default());
         rules_test::Fixture<Base>::TearDown();
     }

@@ -1,5 +1,5 @@
 // Shared set-up of the battle rules tests: the kit's rules data loaded once, a fresh task runtime with both fronts
-// prepared before every test, every rules module reset, and helpers that show layers as pictures.
+// prepared before every test, every module but the loaded data reset, and helpers that show layers as pictures.
 #pragma once
 
 #include "tests/case_name.h"
@@ -17,6 +17,7 @@
 #include "game/shell/game_records.h"
 #include "game/shell/hw_math.h"
 #include "game/shell/memory.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/rom_files.h"
 #include "game/shell/screen_context.h"
 #include "game/shell/task_runtime.h"
@@ -51,30 +52,18 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(kit::BattleData::load()) << "the kit's rules data did not load";
+        port_reset_modules_keeping_data();
         runtime_ = std::make_unique<TaskRuntime>();
         port_task_init(runtime_.get());
         port_event_prepare();
-        port_memory_reset();
-        Units_Reset();
-        MapLoad_Reset();
         port_movement_prepare();
-        port_game_records_reset();
         // The hooks of the rules bound as in the game, to the other subsystems' functions or stand-ins.
         port_bind_hooks();
-        port_campaign_profile_reset();
-        port_effects_interim_reset();
-        Rng_Reset();
     }
     void TearDown() override
     {
         rules_install_hooks(nullptr);
-        port_memory_reset();
-        port_file_clear_regions();
-        port_fault_set_current(nullptr);
-        data_027c027c = nullptr;
-        data_027c0280 = nullptr;
-        data_027c0284 = 0;
-        data_027c0288[0] = data_027c0288[1] = nullptr;
+        port_reset_modules_keeping_data();
     }
 
     // Builds the battle, gives every player its vision masks and rebuilds the unit layers.

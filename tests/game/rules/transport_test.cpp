@@ -43,7 +43,6 @@ protected:
     void SetUp() override
     {
         rules_test::Fixture<Base>::SetUp();
-        Transport_Reset();
         effects_played.clear();
         port_audio_set_sink(record_sound);
     }

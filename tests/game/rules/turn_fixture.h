@@ -20,20 +20,8 @@ namespace turn_test {
 template <class Base = ::testing::Test>
 class Fixture : public combat_test::Fixture<Base> {
 protected:
-    void SetUp() override
-    {
-        combat_test::Fixture<Base>::SetUp();
-        if (::testing::Test::HasFatalFailure())
-            return;
-        Funds_Reset();
-        port_match_reset();
-        port_match_result_enable(0);
-    }
     void TearDown() override
     {
-        port_match_reset();
-        port_match_result_enable(0);
-        Funds_Reset();
         EXPECT_TRUE(kit::TurnData::bind_default());
         combat_test::Fixture<Base>::TearDown();
     }

@@ -22,12 +22,6 @@ using rules_test::next_random;
 
 class WeatherTest : public rules_test::Fixture<> {
 protected:
-    void SetUp() override
-    {
-        rules_test::Fixture<>::SetUp();
-        Weather_Reset();
-    }
-
     MapHeader& header() { return *state().map_header_ptr; }
     WeatherState& weather() { return *port_current_weather(); }
 };
@@ -551,14 +545,7 @@ const OverlayCase kOverlayCases[] = {
     {       "NothingAtScale0",  kWeatherSnow, 10,  8, 0, kGameKindFreeBattle, 0, 1000,   0,  0, false},
 };
 
-class WeatherOverlayTest : public rules_test::Fixture<::testing::TestWithParam<OverlayCase>> {
-protected:
-    void SetUp() override
-    {
-        rules_test::Fixture<::testing::TestWithParam<OverlayCase>>::SetUp();
-        Weather_Reset();
-    }
-};
+class WeatherOverlayTest : public rules_test::Fixture<::testing::TestWithParam<OverlayCase>> { };
 
 // The overlay drawn from the kit's /bmap files and tables equals the one its description gives, pixel for pixel.
 TEST_P(WeatherOverlayTest, DrawsTheOverlayOfItsDescription)

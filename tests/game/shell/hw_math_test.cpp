@@ -1,5 +1,6 @@
 #include "game/shell/hw_math.h"
 
+#include "game/shell/module_resets.h"
 #include "tests/game/shell/case_name.h"
 
 #include <gtest/gtest.h>
@@ -53,8 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Hw, DividerTest, ::testing::ValuesIn(kDivCases),
 
 class RngTest : public ::testing::Test {
 protected:
-    void SetUp() override { Rng_Reset(); }
-    void TearDown() override { Rng_Reset(); }
+    void SetUp() override { port_reset_modules(); }
+    void TearDown() override { port_reset_modules(); }
 
     // A state whose next Rng_Next value leaves `roll` modulo 100, found by trying states in turn.
     static uint32_t state_for_roll(uint32_t roll)

@@ -1,3 +1,4 @@
+#include "game/shell/module_resets.h"
 #include "game/shell/native_battle_art.h"
 
 #include "game/battle_view/corner_data.h"
@@ -55,16 +56,8 @@ kit::Bytes slice(const kit::Bytes& bytes, size_t at, size_t count)
 
 class BattleArtTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        port_native_battle_art_reset();
-        port_corner_art_reset();
-    }
-    void TearDown() override
-    {
-        port_native_battle_art_reset();
-        port_corner_art_reset();
-    }
+    void SetUp() override { port_reset_modules(); }
+    void TearDown() override { port_reset_modules(); }
 
     int load_capturing()
     {

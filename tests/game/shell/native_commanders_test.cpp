@@ -1,3 +1,4 @@
+#include "game/shell/module_resets.h"
 #include "game/shell/native_commanders.h"
 
 #include "game/shell/fault_latch.h"
@@ -39,16 +40,13 @@ class CommandersTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        port_native_commanders_reset();
-        port_pin_reset();
+        port_reset_modules();
         latch = FaultLatch{0, 0, nullptr};
         port_fault_set_current(&latch);
     }
     void TearDown() override
     {
-        port_fault_set_current(nullptr);
-        port_native_commanders_reset();
-        port_pin_reset();
+        port_reset_modules();
     }
 
     int load_capturing()

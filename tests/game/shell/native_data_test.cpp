@@ -1,3 +1,4 @@
+#include "game/shell/module_resets.h"
 #include "game/shell/native_data.h"
 
 #include "game/shell/fault_latch.h"
@@ -419,12 +420,8 @@ const FixedCase kFixedCases[] = {
 
 class FixedReadTest : public ::testing::TestWithParam<FixedCase> {
 protected:
-    void SetUp() override { port_pin_reset(); }
-    void TearDown() override
-    {
-        port_pin_reset();
-        port_diagnostic_close();
-    }
+    void SetUp() override { port_reset_modules(); }
+    void TearDown() override { port_reset_modules(); }
 };
 
 TEST_P(FixedReadTest, ChecksFormThenPinnedDigest)

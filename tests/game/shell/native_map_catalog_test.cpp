@@ -1,6 +1,7 @@
 #include "game/campaign/campaign_events.h"
 #include "game/shell/fault_latch.h"
 #include "game/shell/memory.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/native_map_catalog.h"
 #include "game/shell/pinned_values.h"
 #include "tools/fixture_kit/bytes.h"
@@ -29,23 +30,14 @@ class MapCatalogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        reset();
+        port_reset_modules();
         std::memset(Ov000_gMapHeaders, 0, sizeof(Ov000_gMapHeaders));
         port_fault_set_current(&latch_);
         ASSERT_EQ(port_diagnostic_open((dir_ / "kest-debug.log").c_str()), 0);
     }
     void TearDown() override
     {
-        port_diagnostic_close();
-        port_fault_set_current(nullptr);
-        port_memory_reset();
-        reset();
-    }
-    static void reset()
-    {
-        port_pin_reset();
-        port_native_maps_reset();
-        port_native_campaign_reset();
+        port_reset_modules();
     }
 
     // Writes the catalog (and the campaign events its rows name) and loads it.

@@ -1,3 +1,4 @@
+#include "game/shell/module_resets.h"
 #include "game/shell/native_presentation.h"
 
 #include "game/effects/day_data.h"
@@ -22,9 +23,7 @@ namespace {
 // Forgets every loader of the chain, and the pinned digests.
 void reset_chain()
 {
-    port_native_chain_reset();
-    port_native_ui_reset();
-    port_pin_reset();
+    port_reset_modules();
 }
 
 std::string hex16(uint64_t value)

@@ -2,6 +2,7 @@
 #include "game/rules/battle_state.h"
 #include "game/shell/fault_latch.h"
 #include "game/shell/game_records.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/native_data.h"
 #include "game/shell/native_startup.h"
 #include "game/shell/pinned_values.h"
@@ -58,16 +59,8 @@ uint64_t digest_of(const kit::Bytes& payload, size_t records)
 
 class StartupLoadTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        port_pin_reset();
-        port_native_startup_reset();
-    }
-    void TearDown() override
-    {
-        port_pin_reset();
-        port_native_startup_reset();
-    }
+    void SetUp() override { port_reset_modules(); }
+    void TearDown() override { port_reset_modules(); }
 
     // Writes the scripts (pinning their digest) and loads them with standard error captured.
     int load(const kit::StartupScripts& scripts)
@@ -344,7 +337,7 @@ class StartupFunctionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        port_game_records_reset();
+        port_reset_modules();
         port_task_init(&runtime_);
         port_event_prepare();
         port_fault_set_current(&latch_);
@@ -353,8 +346,7 @@ protected:
     {
         port_fault_set_current(&runtime_.latch);
         port_task_destroy_all(&runtime_);
-        port_fault_set_current(nullptr);
-        port_game_records_reset();
+        port_reset_modules();
     }
     std::string fault() const { return latch_.flag != 0 && latch_.text != nullptr ? latch_.text : ""; }
 

@@ -1,3 +1,4 @@
+#include "game/shell/module_resets.h"
 #include "game/shell/native_ui.h"
 
 #include "platform/fs.h"
@@ -26,8 +27,8 @@ const char kInvalidLine[] = "Native data: ui_data.bin has invalid font/text reco
 // A prepared folder named by KEST_DATA, and the ui data forgotten before and after each test.
 class UiDataTest : public ::testing::Test {
 protected:
-    void SetUp() override { port_native_ui_reset(); }
-    void TearDown() override { port_native_ui_reset(); }
+    void SetUp() override { port_reset_modules(); }
+    void TearDown() override { port_reset_modules(); }
 
     // Loads with standard error captured; answers the load's result and stores the text.
     int load_capturing()

@@ -1,3 +1,4 @@
+#include "game/shell/module_resets.h"
 #include "game/shell/pinned_values.h"
 
 #include "game/shell/fault_latch.h"
@@ -10,12 +11,8 @@ namespace {
 
 class PinnedValuesTest : public ::testing::Test {
 protected:
-    void SetUp() override { port_pin_reset(); }
-    void TearDown() override
-    {
-        port_pin_reset();
-        port_diagnostic_close();
-    }
+    void SetUp() override { port_reset_modules(); }
+    void TearDown() override { port_reset_modules(); }
 };
 
 TEST_F(PinnedValuesTest, UnpinnedDigestSkipsTheComparisonAndSaysSo)

@@ -1,3 +1,4 @@
+#include "game/shell/module_resets.h"
 #include "game/shell/screen_context.h"
 
 #include "game/rules/battle_state.h"
@@ -19,17 +20,14 @@ class ScreenContextTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        port_reset_modules();
         runtime_ = std::make_unique<TaskRuntime>();
         port_task_init(runtime_.get());
         data_027c0284 = 0;
     }
     void TearDown() override
     {
-        port_file_clear_regions();
-        port_fault_set_current(nullptr);
-        data_027c027c = nullptr;
-        data_027c0280 = nullptr;
-        data_027c0284 = 0;
+        port_reset_modules();
     }
     // Leaves something in every record that port_event_prepare must clear.
     static void dirty_everything()

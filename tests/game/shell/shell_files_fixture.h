@@ -2,6 +2,7 @@
 // registries and the C heap before and after every test, and a heap that counts or refuses.
 #pragma once
 
+#include "game/shell/module_resets.h"
 #include "tests/case_name.h"
 
 #include "game/shell/fault_latch.h"
@@ -35,10 +36,9 @@ private:
     void clean()
     {
         latch_ = FaultLatch {};
-        port_fault_set_current(&latch_);
         port_memory_set_heap(nullptr);
-        port_memory_reset();
-        port_file_clear_regions();
+        port_reset_modules();
+        port_fault_set_current(&latch_);
     }
 };
 

@@ -1,20 +1,8 @@
 #include "shell_main_fixture.h"
 
-#include "game/ai/cpu_data.h"
-#include "game/battle_view/corner_data.h"
-#include "game/campaign/campaign_events.h"
-#include "game/effects/day_data.h"
-#include "game/effects/effect_files.h"
 #include "game/rules/battle_state.h"
-#include "game/saves/saves_shell_interim.h"
 #include "game/shell/fault_latch.h"
-#include "game/shell/game_records.h"
-#include "game/shell/native_battle_art.h"
-#include "game/shell/native_commanders.h"
-#include "game/shell/native_presentation.h"
-#include "game/shell/native_startup.h"
-#include "game/shell/native_ui.h"
-#include "game/shell/pinned_values.h"
+#include "game/shell/module_resets.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/campaign_events_writer.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
@@ -23,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <type_traits>
 
 namespace shelltest {
 
@@ -156,21 +145,7 @@ ProgramServices scripted_services()
 void reset_program()
 {
     program_services_install(nullptr);
-    kest_battle_live_reset();
-    port_native_ui_reset();
-    port_native_startup_reset();
-    port_native_presentation_reset();
-    port_native_commanders_reset();
-    port_native_battle_art_reset();
-    port_corner_art_reset();
-    port_native_cpu_reset();
-    port_native_day_reset();
-    port_native_effects_reset();
-    port_native_campaign_reset();
-    port_saves_shell_reset();
-    port_game_records_reset();
-    port_pin_reset();
-    port_fault_set_current(nullptr);
+    port_reset_modules();
 }
 
 int run_program(const std::vector<std::string>& args)

@@ -1,4 +1,5 @@
 #include "game/shell/hw_math.h"
+#include "game/shell/module_resets.h"
 #include "game/shell/screen_context.h"
 #include "game/shell/task_runtime.h"
 #include "game/shell/task_system.h"
@@ -69,8 +70,8 @@ const BankCase kBankCases[] = {
 
 class VramBankTest : public ::testing::TestWithParam<BankCase> {
 protected:
-    void SetUp() override { port_video_reset(); }
-    void TearDown() override { port_video_reset(); }
+    void SetUp() override { port_reset_modules(); }
+    void TearDown() override { port_reset_modules(); }
 };
 
 TEST_P(VramBankTest, WritesTheControlBytesAndFreeMask)
