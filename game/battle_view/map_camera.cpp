@@ -1,11 +1,11 @@
 #include "game/battle_view/map_camera.h"
 
 #include "game/battle_view/projection.h"
+#include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/rules/map_load.h"
 #include "game/shell/hw_math.h"
 #include "game/shell/native_battle_art.h"
-#include "game/shell/screen_context.h"
 #include "game/sound/unit_audio_interim.h"
 
 #include <cstdlib>

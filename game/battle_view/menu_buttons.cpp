@@ -1,7 +1,7 @@
 #include "game/battle_view/menu_buttons.h"
 
+#include "game/shell/handheld_keys.h"
 #include "game/shell/keypad.h"
-#include "game/shell/sdl_bindings.h"
 
 MenuButton gMenuButtons[kMenuButtonCount];
 MenuCursor data_0229b38c;

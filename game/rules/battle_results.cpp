@@ -2,11 +2,11 @@
 
 #include "game/campaign/battle_score.h"
 #include "game/campaign/co_experience.h"
+#include "game/rules/battle_fronts.h"
 #include "game/rules/map_load.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/units.h"
 #include "game/shell/hw_math.h"
-#include "game/shell/screen_context.h"
 
 #include <cstring>
 #include <limits>

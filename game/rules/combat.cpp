@@ -1,6 +1,7 @@
 #include "game/rules/combat.h"
 
 #include "game/front/front_interim.h"
+#include "game/rules/battle_fronts.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/powers.h"
 #include "game/rules/rules_cells.h"

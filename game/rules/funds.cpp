@@ -11,10 +11,10 @@
 #include "game/rules/rules_interim.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
+#include "game/shell/handheld_keys.h"
 #include "game/shell/keypad.h"
 #include "game/shell/native_battle_art.h"
 #include "game/shell/native_presentation.h"
-#include "game/shell/sdl_bindings.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
 #include "game/rules/powers.h"
 
 #include "game/front/front_interim.h"
+#include "game/rules/battle_fronts.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/rules_cells.h"
 #include "game/shell/hw_math.h"
 #include "game/shell/native_commanders.h"
 #include "game/shell/native_presentation.h"
 #include "game/shell/native_startup.h"
-#include "game/shell/screen_context.h"
 
 #include <cstring>
 

@@ -9,6 +9,7 @@
 #include "game/effects/effects_shell_interim.h"
 #include "game/effects/effects_turn_interim.h"
 #include "game/rules/attack.h"
+#include "game/rules/battle_fronts.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/co_select.h"
 #include "game/rules/combat.h"

@@ -4,6 +4,7 @@
 #include "game/ai/cpu_data.h"
 #include "game/cutscene/cutscene_interim.h"
 #include "game/effects/effects_interim.h"
+#include "game/rules/battle_fronts.h"
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_interim.h"

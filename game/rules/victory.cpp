@@ -3,11 +3,11 @@
 #include "game/battle_view/battle_menu_interim.h"
 #include "game/battle_view/ui_text.h"
 #include "game/campaign/campaign_turn_interim.h"
-#include "game/cutscene/cutscene_rules_interim.h"
 #include "game/cutscene/cutscene_shell_interim.h"
 #include "game/effects/effects_turn_interim.h"
 #include "game/modes/modes_result_interim.h"
 #include "game/rules/attack.h"
+#include "game/rules/battle_fronts.h"
 #include "game/rules/map_load.h"
 #include "game/rules/play_records.h"
 #include "game/rules/rules_cells.h"
@@ -18,7 +18,6 @@
 #include "game/shell/fault_latch.h"
 #include "game/shell/hw_math.h"
 #include "game/shell/native_battle_art.h"
-#include "game/shell/screen_context.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,6 +1,7 @@
 #include "game/rules/weather.h"
 
 #include "game/effects/effects_interim.h"
+#include "game/rules/battle_fronts.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/units.h"
 #include "game/shell/fault_latch.h"

@@ -1,5 +1,6 @@
 #include "game/shell/battle_services_interim.h"
 
+#include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/shell/fault_latch.h"
 #include "game/shell/keypad.h"

@@ -38,6 +38,11 @@ int32_t HwMod32(int32_t a, int32_t b)
     return a % b;
 }
 
+int32_t _s32_div_f(int32_t a, int32_t b)
+{
+    return b == 0 ? a : HwDiv32(a, b);
+}
+
 uint32_t gRngState = 0;
 
 uint32_t Rng_Next()

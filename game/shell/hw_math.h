@@ -35,6 +35,8 @@ inline int32_t HwWrapNeg(int32_t a)
 int32_t HwDiv32(int32_t a, int32_t b);
 // The remainder of HwDiv32 with the sign of a: b = 0 gives a; INT32_MIN % -1 gives 0.
 int32_t HwMod32(int32_t a, int32_t b);
+// The game's signed division helper: a / b truncated toward zero; b = 0 gives a (INT32_MIN / -1 gives INT32_MIN).
+int32_t _s32_div_f(int32_t a, int32_t b);
 
 // --- Random numbers --------------------------------------------------------------------------------------------
 

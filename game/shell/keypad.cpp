@@ -1,6 +1,6 @@
 #include "game/shell/keypad.h"
 
-#include "game/shell/sdl_bindings.h"
+#include "game/shell/handheld_keys.h"
 
 namespace {
 

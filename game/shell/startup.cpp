@@ -1,15 +1,16 @@
 #include "game/shell/startup.h"
 
 #include "game/campaign/campaign_events.h"
+#include "game/rules/battle_fronts.h"
+#include "game/rules/tile_code_table.h"
 #include "game/saves/saves_interim.h"
 #include "game/shell/fault_latch.h"
+#include "game/shell/load_chain.h"
 #include "game/shell/main_loop.h"
 #include "game/shell/memory.h"
-#include "game/shell/native_presentation.h"
 #include "game/shell/native_startup.h"
 #include "game/shell/native_ui.h"
 #include "game/shell/screen_compose.h"
-#include "game/shell/screen_context.h"
 #include "game/shell/shell_services.h"
 #include "platform/env.h"
 #include "platform/fs.h"
@@ -42,6 +43,10 @@ const char* const kSelfCheckUsageText
       "--battle]\n";
 
 namespace {
+
+// The rules' part of the main-menu preparation, bound by the program (the prepared-data layer cannot name the
+// rules).
+const StartupRuleHooks kProgramRuleHooks = {port_battle_mark_no_battle, TileCodeTable_Load};
 
 // The data folder and its parts.
 constexpr const char* kDataFolder = "kest-data-v15";
@@ -665,6 +670,7 @@ const std::vector<const char*>& port_self_check_options()
 
 int kest_battle_live_main(int argc, char** argv)
 {
+    port_startup_rule_hooks_install(&kProgramRuleHooks);
     port_find_working_folder(platform::executable_path());
     port_apply_data_defaults();
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "game/battle_view/menu_buttons.h"
+#include "game/shell/handheld_keys.h"
 #include "game/shell/keypad.h"
-#include "game/shell/sdl_bindings.h"
 
 #include <gtest/gtest.h>
 

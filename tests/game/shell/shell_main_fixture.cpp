@@ -1,16 +1,11 @@
 #include "shell_main_fixture.h"
 
-#include "game/ai/cpu_data.h"
-#include "game/battle_view/corner_data.h"
 #include "game/campaign/campaign_events.h"
-#include "game/effects/day_data.h"
-#include "game/effects/effect_files.h"
+#include "game/rules/battle_fronts.h"
 #include "game/saves/saves_shell_interim.h"
 #include "game/shell/fault_latch.h"
 #include "game/shell/game_records.h"
-#include "game/shell/native_battle_art.h"
-#include "game/shell/native_commanders.h"
-#include "game/shell/native_presentation.h"
+#include "game/shell/load_chain.h"
 #include "game/shell/native_startup.h"
 #include "game/shell/native_ui.h"
 #include "game/shell/pinned_values.h"
@@ -169,13 +164,7 @@ void reset_program()
     kest_battle_live_reset();
     port_native_ui_reset();
     port_native_startup_reset();
-    port_native_presentation_reset();
-    port_native_commanders_reset();
-    port_native_battle_art_reset();
-    port_corner_art_reset();
-    port_native_cpu_reset();
-    port_native_day_reset();
-    port_native_effects_reset();
+    port_native_chain_reset();
     port_native_campaign_reset();
     port_saves_shell_reset();
     port_game_records_reset();
