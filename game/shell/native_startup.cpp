@@ -181,6 +181,7 @@ int port_native_startup_load()
     return 1;
 }
 
+// The hooks in force: neutral until the program binds them.
 StartupRuleHooks gStartupRuleHooks = kNeutralRuleHooks;
 
 void port_startup_rule_hooks_install(const StartupRuleHooks* hooks)

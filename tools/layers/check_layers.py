@@ -134,8 +134,8 @@ def demangle(symbols):
 
 
 def build_graph(symbols):
-    """Edges lib -> {provider: [(symbol, object), ...]}. A symbol with strong definitions goes to them; one with
-    only weak definitions (inline functions, templates) goes to the lowest library that has one."""
+    """Edges lib -> {provider: [(symbol, object), ...]}. A symbol goes to the library of its strong definition, or
+    of its weak ones (inline functions, templates) when it has none; of several, to the lowest."""
     strong = defaultdict(list)
     weak = defaultdict(list)
     for name, (defined, _) in symbols.items():
@@ -144,15 +144,14 @@ def build_graph(symbols):
     edges = defaultdict(lambda: defaultdict(list))
     for name, (_, undefined) in symbols.items():
         for symbol, obj in sorted(undefined.items()):
-            providers = strong.get(symbol)
-            if not providers:
-                candidates = weak.get(symbol)
-                if not candidates:
-                    continue  # the C and C++ runtime, the system
-                providers = [min(candidates, key=lambda lib: (layer_of(lib), lib))]
-            for provider in providers:
-                if provider != name:
-                    edges[name][provider].append((symbol, obj))
+            candidates = strong.get(symbol) or weak.get(symbol)
+            if not candidates:
+                continue  # the C and C++ runtime, the system
+            # Several definitions are copies of one inline function or template (COFF objects show them as
+            # strong): the linker may take any, so the lowest library counts.
+            provider = min(candidates, key=lambda lib: (layer_of(lib), lib))
+            if provider != name:
+                edges[name][provider].append((symbol, obj))
     return edges
 
 
