@@ -1,12 +1,12 @@
 // Speed of the two rules that run after nearly every action on the battle map: one move search (the movement
 // flood fill) and a full rebuild of vision and the unit layers, both on the largest map shape (40 x 32 cells)
 // under fog with four armies of 20 units; and of a whole turn change on that map with 100 units.
+#include "game/rules/battle_fronts.h"
 #include "game/rules/range_map.h"
 #include "game/rules/turn.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
 #include "game/rules/vision.h"
-#include "game/shell/screen_context.h"
 #include "game/shell/task_runtime.h"
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/turn_data.h"

@@ -4,6 +4,7 @@
 #include "game/shell/fault_latch.h"
 #include "game/shell/keypad.h"
 #include "game/shell/screen_context.h"
+#include "game/rules/battle_fronts.h"
 
 int port_map_view_init()
 {

@@ -166,16 +166,3 @@ const uint8_t* NativeCorner_UnitType_GetPictureTiles(uint32_t type)
         return nullptr;
     return corner_unit_labels + start;
 }
-
-const uint16_t* NativeCorner_Terrain_GetPalette(uint32_t kind, uint32_t army)
-{
-    if (kind >= kCornerTerrainKinds)
-        return nullptr;
-    constexpr uint32_t kArmyPaletteBase = 6;
-    uint64_t number = army != 0 && Ov000_gUrbanTerrain[kind] != 0 ? uint64_t{army} + kArmyPaletteBase
-                                                                     : uint64_t{corner_terrain_indices[kind][1]};
-    // Fixed: a palette number past the 16 palettes gives no palette.
-    if (number >= 16)
-        return nullptr;
-    return corner_terrain_palettes[number];
-}

@@ -1,6 +1,6 @@
 // Art and layout tables of the corner info panel: the checksummed prepared file corner.bin ("KEC1", a payload of
 // exactly 53,798 bytes of fixed tables, read in one piece). The panel's drawing lives elsewhere; this module
-// loads the tables once and answers the three art look-ups shared with the Design Room.
+// loads the tables once and answers two of the three art look-ups shared with the Design Room.
 #pragma once
 
 #include <cstdint>
@@ -75,6 +75,5 @@ void port_corner_art_reset();
 const uint8_t* NativeCorner_Terrain_GetIconTiles(uint32_t kind);
 // The 256-byte unit name plate of a unit type; null for a type above 27 or a plate index past the table.
 const uint8_t* NativeCorner_UnitType_GetPictureTiles(uint32_t type);
-// The 16-colour palette of a terrain kind: number army + 6 for an urban kind with a non-zero army, else the
-// kind's own palette index; null for a kind above 31 or a palette number above 15.
-const uint16_t* NativeCorner_Terrain_GetPalette(uint32_t kind, uint32_t army);
+// The third, NativeCorner_Terrain_GetPalette, also reads the urban terrain flags of field_v3.bin and lives with the
+// battle art (game/shell/native_battle_art.h).

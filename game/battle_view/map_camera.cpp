@@ -1,13 +1,15 @@
 #include "game/battle_view/map_camera.h"
 
 #include "game/battle_view/projection.h"
+#include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/shell/hw_math.h"
 #include "game/shell/module_resets.h"
 #include "game/shell/native_battle_art.h"
-#include "game/shell/screen_context.h"
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/shell/byte_cursor.h"
+#include "game/shell/screen_context.h"
+#include "game/sound/unit_audio_interim.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,5 +1,6 @@
 #include "game/effects/effects_interim.h"
 
+#include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/shell/module_resets.h"
 #include "game/shell/screen_context.h"

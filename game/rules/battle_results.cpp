@@ -1,5 +1,6 @@
 #include "game/rules/battle_results.h"
 
+#include "game/rules/battle_fronts.h"
 #include "game/rules/battle_score.h"
 #include "game/rules/map_load.h"
 #include "game/rules/play_records.h"
@@ -7,7 +8,6 @@
 #include "game/rules/rules_cells.h"
 #include "game/rules/units.h"
 #include "game/shell/hw_math.h"
-#include "game/shell/screen_context.h"
 
 #include <cstring>
 #include <limits>

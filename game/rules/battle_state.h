@@ -3,7 +3,7 @@
 // player's site lists and the two fight participants.
 //
 // Game code reads the current front's record through the current screen context (port_current_battle,
-// game/shell/screen_context.h). The records are laid out as the handheld game laid them out, with native 8-byte
+// game/rules/battle_fronts.h). The records are laid out as the handheld game laid them out, with native 8-byte
 // pointers; the blocks that the save formats copy (rule block, first 64 bytes of the map header, unit and player
 // records) have fixed little-endian byte positions and no hidden padding.
 #pragma once

@@ -1,5 +1,6 @@
 #include "game/rules/combat.h"
 
+#include "game/rules/battle_fronts.h"
 #include "game/rules/rules_hooks.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/powers.h"

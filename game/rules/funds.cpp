@@ -9,6 +9,8 @@
 #include "game/rules/rules_interim.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
+#include "game/shell/handheld_keys.h"
+#include "game/shell/keypad.h"
 #include "game/shell/module_resets.h"
 #include "game/shell/native_battle_art.h"
 #include "game/shell/native_presentation.h"

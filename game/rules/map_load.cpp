@@ -1,6 +1,8 @@
 #include "game/campaign/campaign_events.h"
 #include "game/rules/map_load.h"
 
+#include "game/campaign/campaign_events.h"
+#include "game/rules/battle_fronts.h"
 #include "game/rules/rules_hooks.h"
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
@@ -11,6 +13,7 @@
 #include "game/shell/byte_cursor.h"
 #include "game/shell/fault_latch.h"
 #include "game/shell/game_records.h"
+#include "game/shell/lz77.h"
 #include "game/shell/memory.h"
 #include "game/shell/module_resets.h"
 #include "game/shell/native_battle_art.h"
@@ -136,7 +139,7 @@ int prepare_map(uint32_t id, uint32_t hard)
         port_task_fault("direct battle supports unsupported native Versus map ID");
         return -1;
     }
-    if (!port_native_maps_load() || !port_native_presentation_load()) {
+    if (!port_native_maps_load() || !rules_hooks().port_native_presentation_load()) {
         port_task_fault("original map or presentation data are missing or invalid");
         return -1;
     }

@@ -1,5 +1,6 @@
 #include "game/rules/powers.h"
 
+#include "game/rules/battle_fronts.h"
 #include "game/rules/rules_hooks.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/rules_cells.h"
@@ -8,7 +9,6 @@
 #include "game/shell/native_commanders.h"
 #include "game/shell/native_presentation.h"
 #include "game/shell/native_startup.h"
-#include "game/shell/screen_context.h"
 
 #include <cstring>
 

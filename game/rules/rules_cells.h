@@ -2,6 +2,7 @@
 // into unit records and terrain attribute bytes.
 #pragma once
 
+#include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/shell/screen_context.h"
 

@@ -80,6 +80,8 @@ struct UnitRecord;
     X(modes, int, port_front_result_score_ready, ())                                                                   \
     /* Saves (game/saves). */                                                                                      \
     X(saves, uint8_t*, port_campaign_profile, ())                                                                      \
+    /* The game program's load chain (game/shell): every shared prepared-data file. */                              \
+    X(shell, int, port_native_presentation_load, ())                                                                   \
     /* Sound (game/sound). */                                                                                      \
     X(sound, void, Sound_PlaySe, (uint32_t id))                                                                        \
     X(sound, void, port_unit_audio_effect, (uint32_t id))                                                              \

@@ -1,10 +1,10 @@
 #include "game/rules/tile_code_table.h"
 
+#include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/shell/fault_latch.h"
 #include "game/shell/native_battle_art.h"
 #include "game/shell/rom_files.h"
-#include "game/shell/screen_context.h"
 
 #include <cstddef>
 #include <cstring>

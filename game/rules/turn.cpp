@@ -2,6 +2,7 @@
 
 #include "game/rules/rules_hooks.h"
 #include "game/rules/attack.h"
+#include "game/rules/battle_fronts.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/co_select.h"
 #include "game/rules/combat.h"

@@ -1,6 +1,8 @@
 #include "game/ai/cpu_data.h"
 #include "game/rules/units.h"
 
+#include "game/ai/cpu_data.h"
+#include "game/rules/battle_fronts.h"
 #include "game/rules/rules_hooks.h"
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"

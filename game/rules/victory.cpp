@@ -2,6 +2,7 @@
 
 #include "game/rules/rules_hooks.h"
 #include "game/rules/attack.h"
+#include "game/rules/battle_fronts.h"
 #include "game/rules/map_load.h"
 #include "game/rules/play_records.h"
 #include "game/rules/rules_cells.h"
@@ -13,7 +14,6 @@
 #include "game/shell/hw_math.h"
 #include "game/shell/module_resets.h"
 #include "game/shell/native_battle_art.h"
-#include "game/shell/screen_context.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,5 +1,6 @@
 #include "game/rules/weather.h"
 
+#include "game/rules/battle_fronts.h"
 #include "game/rules/rules_hooks.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/units.h"

@@ -25,9 +25,13 @@
 #include "game/effects/effects_turn_interim.h"
 #include "game/front/front_interim.h"
 #include "game/modes/modes_result_interim.h"
+#include "game/rules/battle_fronts.h"
 #include "game/rules/rules_hooks.h"
+#include "game/rules/tile_code_table.h"
 #include "game/saves/saves_interim.h"
 #include "game/shell/hook_binding.h"
+#include "game/shell/load_chain.h"
+#include "game/shell/native_startup.h"
 #include "game/sound/unit_audio_interim.h"
 
 #include <vector>
@@ -108,6 +112,7 @@ void bind_rules()
     KEST_BIND_STANDIN(h, modes, port_front_result_scorecard);
     KEST_BIND_STANDIN(h, modes, port_front_result_score_ready);
     KEST_BIND_STANDIN(h, saves, port_campaign_profile);
+    KEST_BIND_REAL(h, port_native_presentation_load);
     KEST_BIND_STANDIN(h, sound, Sound_PlaySe);
     KEST_BIND_STANDIN(h, sound, port_unit_audio_effect);
     KEST_BIND_STANDIN(h, sound, port_unit_audio_sound);
@@ -132,6 +137,9 @@ void port_bind_hooks()
     standins.clear();
     bind_rules();
     bind_battle_view();
+    // The rules' part of the main-menu preparation (the prepared-data layer cannot name the rules).
+    const StartupRuleHooks startup = {port_battle_mark_no_battle, TileCodeTable_Load};
+    port_startup_rule_hooks_install(&startup);
 }
 
 const std::vector<StandinBinding>& port_bound_standins()

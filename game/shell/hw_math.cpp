@@ -40,6 +40,11 @@ int32_t HwMod32(int32_t a, int32_t b)
     return a % b;
 }
 
+int32_t _s32_div_f(int32_t a, int32_t b)
+{
+    return b == 0 ? a : HwDiv32(a, b);
+}
+
 uint32_t gRngState = 0;
 
 uint32_t Rng_Next()
@@ -147,9 +152,4 @@ int32_t Math_Ease(int32_t kind, int32_t from, int32_t to, int32_t t, int32_t dur
     }
     default: return 0;
     }
-}
-
-int32_t _s32_div_f(int32_t a, int32_t b)
-{
-    return b == 0 ? a : HwDiv32(a, b);
 }

@@ -35,6 +35,8 @@ inline int32_t HwWrapNeg(int32_t a)
 int32_t HwDiv32(int32_t a, int32_t b);
 // The remainder of HwDiv32 with the sign of a: b = 0 gives a; INT32_MIN % -1 gives 0.
 int32_t HwMod32(int32_t a, int32_t b);
+// The game's signed division helper: a / b truncated toward zero; b = 0 gives a (INT32_MIN / -1 gives INT32_MIN).
+int32_t _s32_div_f(int32_t a, int32_t b);
 
 // --- Random numbers --------------------------------------------------------------------------------------------
 
@@ -70,7 +72,3 @@ int32_t ExperienceToRank(int32_t points);
 // quartic ease-in, 4 and 5 quadratic and cubic ease-out; any other kind gives 0, a duration of 0 gives `to`.
 // Products wrap at 32 bits and the one division truncates (HwDiv32), as on the handheld.
 int32_t Math_Ease(int32_t kind, int32_t from, int32_t to, int32_t t, int32_t duration);
-
-// Signed 32-bit division truncating toward zero; a divisor of 0 gives the dividend (INT32_MIN / -1 gives
-// INT32_MIN).
-int32_t _s32_div_f(int32_t a, int32_t b);

@@ -1,5 +1,6 @@
 #include "game/shell/keypad.h"
 
+#include "game/shell/handheld_keys.h"
 #include "game/shell/module_resets.h"
 #include "game/shell/sdl_bindings.h"
 

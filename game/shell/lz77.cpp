@@ -1,11 +1,16 @@
 #include "game/shell/lz77.h"
 
+#include "game/shell/fault_latch.h"
+#include "game/shell/memory.h"
+
 #include <cstring>
 
 namespace {
 
 // The shortest run of a back-reference: its four length bits count from 3.
 constexpr uint64_t kMinRun = 3;
+// The fault of every refused map decompression.
+constexpr const char* kMapDecompressionFault = "unregistered or invalid native map decompression";
 
 } // namespace
 
@@ -63,4 +68,26 @@ int port_lz77(const uint8_t* source, uint64_t source_length, uint8_t* destinatio
     *bytes_written = written;
     *bytes_consumed = position;
     return 0;
+}
+
+int Unpack_Lz77ByHalfwords(const void* source, void* destination)
+{
+    const uint64_t available = port_memory_blob_length_from(source);
+    if (available == 0) {
+        port_task_fault(kMapDecompressionFault);
+        return 0;
+    }
+    const uint64_t capacity = port_memory_block_size_at(destination);
+    if (capacity == 0) {
+        port_task_fault(kMapDecompressionFault);
+        return 0;
+    }
+    uint64_t written = 0;
+    uint64_t consumed = 0;
+    if (port_lz77(static_cast<const uint8_t*>(source), available, static_cast<uint8_t*>(destination), capacity,
+                  &written, &consumed) != 0) {
+        port_task_fault(kMapDecompressionFault);
+        return 0;
+    }
+    return 1;
 }

@@ -1,4 +1,5 @@
-// The one decoder of the handheld's LZ77 format (type 0x10) used everywhere in the program.
+// The one decoder of the handheld's LZ77 format (type 0x10) used everywhere in the program, and the decoding of a
+// compressed map between the blocks of the memory registry (memory.h).
 //
 // A stream is the type byte 0x10, the decoded size as a 24-bit little-endian number, then groups of a flag byte
 // and up to eight tokens, the flag bits read from the most significant down: a clear bit is one literal byte, a
@@ -21,3 +22,8 @@ inline constexpr uint64_t kLz77HeaderSize = 4;
 // and the destination may hold a partial output.
 int port_lz77(const uint8_t* source, uint64_t source_length, uint8_t* destination, uint64_t destination_capacity,
               uint64_t* bytes_written, uint64_t* bytes_consumed);
+
+// Decodes one compressed map from inside a registered blob (bounded by what is left of the last blob holding the
+// source) into a block that Mem_Alloc returned (bounded by its size; the block's own start, not a pointer inside
+// it). 1 on success; 0 after the fault "unregistered or invalid native map decompression".
+int Unpack_Lz77ByHalfwords(const void* source, void* destination);

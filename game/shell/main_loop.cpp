@@ -1,6 +1,9 @@
 #include "game/shell/main_loop.h"
 
+#include "game/campaign/campaign_shell_interim.h"
 #include "game/front/front_launch.h"
+#include "game/front/front_shell_interim.h"
+#include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/shell/fault_latch.h"
 #include "game/shell/game_records.h"

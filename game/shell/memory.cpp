@@ -29,10 +29,9 @@ MemoryBlock blobs[kMemoryBlobCount] = {};
 // Blobs in use (0..16).
 uint64_t blob_count = 0;
 
-constexpr const char* kMapDecompressionFault = "unregistered or invalid native map decompression";
+} // namespace
 
-// The length of the registered data from `source` to the end of the last blob that holds it, or 0 when none does.
-uint64_t blob_length_from(const void* source)
+uint64_t port_memory_blob_length_from(const void* source)
 {
     const auto at = reinterpret_cast<uintptr_t>(source);
     for (uint64_t i = blob_count; i-- > 0;) {
@@ -44,16 +43,13 @@ uint64_t blob_length_from(const void* source)
     return 0;
 }
 
-// The recorded size of the block that starts exactly at `pointer`, or 0 when no block does.
-uint64_t block_size_at(const void* pointer)
+uint64_t port_memory_block_size_at(const void* pointer)
 {
     for (const MemoryBlock& block : blocks)
         if (block.pointer != nullptr && block.pointer == pointer)
             return block.size;
     return 0;
 }
-
-} // namespace
 
 void* Mem_Alloc(uint32_t size)
 {
@@ -113,28 +109,6 @@ void port_memory_reset()
     blob_count = 0;
 }
 KEST_MODULE_RESET(Memory, port_memory_reset)
-
-int Unpack_Lz77ByHalfwords(const void* source, void* destination)
-{
-    const uint64_t available = blob_length_from(source);
-    if (available == 0) {
-        port_task_fault(kMapDecompressionFault);
-        return 0;
-    }
-    const uint64_t capacity = block_size_at(destination);
-    if (capacity == 0) {
-        port_task_fault(kMapDecompressionFault);
-        return 0;
-    }
-    uint64_t written = 0;
-    uint64_t consumed = 0;
-    if (port_lz77(static_cast<const uint8_t*>(source), available, static_cast<uint8_t*>(destination), capacity,
-                  &written, &consumed) != 0) {
-        port_task_fault(kMapDecompressionFault);
-        return 0;
-    }
-    return 1;
-}
 
 const MemoryBlock* port_memory_blocks()
 {

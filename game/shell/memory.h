@@ -33,10 +33,11 @@ void Mem_Free(void* pointer);
 uint64_t port_memory_blob(const void* pointer, uint64_t length);
 // Frees every block, clears every entry and forgets the blobs. Every pointer Mem_Alloc returned is invalid after.
 void port_memory_reset();
-// Decodes one compressed map from inside a registered blob (bounded by what is left of the last blob holding the
-// source) into a block that Mem_Alloc returned (bounded by its size; the block's own start, not a pointer inside
-// it). 1 on success; 0 after the fault "unregistered or invalid native map decompression".
-int Unpack_Lz77ByHalfwords(const void* source, void* destination);
+// The length of the registered data from `source` to the end of the last blob that holds it, or 0 when none does.
+uint64_t port_memory_blob_length_from(const void* source);
+// The recorded size of the block that starts exactly at `pointer` (a block Mem_Alloc handed out), or 0 when no
+// block does.
+uint64_t port_memory_block_size_at(const void* pointer);
 
 // The 128 entries of owned blocks, for inspection.
 const MemoryBlock* port_memory_blocks();

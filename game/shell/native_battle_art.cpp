@@ -1,5 +1,6 @@
 #include "game/shell/native_battle_art.h"
 
+#include "game/battle_view/corner_data.h"
 #include "game/shell/byte_cursor.h"
 #include "game/shell/module_resets.h"
 #include "game/shell/native_data.h"
@@ -310,4 +311,18 @@ void port_native_battle_art_reset()
     for (const native_battle_art::FieldRecord& record : native_battle_art::field_records)
         std::memset(record.table, 0, record.bytes);
 }
+
+const uint16_t* NativeCorner_Terrain_GetPalette(uint32_t kind, uint32_t army)
+{
+    if (kind >= kCornerTerrainKinds)
+        return nullptr;
+    constexpr uint32_t kArmyPaletteBase = 6;
+    uint64_t number = army != 0 && Ov000_gUrbanTerrain[kind] != 0 ? uint64_t{army} + kArmyPaletteBase
+                                                                     : uint64_t{corner_terrain_indices[kind][1]};
+    // Fixed: a palette number past the 16 palettes gives no palette.
+    if (number >= 16)
+        return nullptr;
+    return corner_terrain_palettes[number];
+}
+
 KEST_MODULE_RESET(Data, port_native_battle_art_reset)

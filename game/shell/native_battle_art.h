@@ -1,5 +1,6 @@
 // Battle art data: the checksummed prepared files land.bin, cutscene.bin, factory.bin and field_v3.bin (and,
-// through the corner panel's own loader, corner.bin), with the program tables they fill.
+// through the corner panel's own loader of game/battle_view/corner_data.h, corner.bin), with the program tables
+// they fill.
 //
 //   land.bin     "KEL1", 544 bytes: four groups of four ROM file names of 10 bytes ("/bmap/" and at most three
 //                more characters, NUL-terminated), then 384 bytes of owner palettes.
@@ -115,11 +116,13 @@ extern FactoryIcon factory_icons[kFactoryIconCount];
 // is kept for the next attempt.
 int port_native_battle_art_load();
 
-// The corner panel's art loader (game/battle_view/corner_data.h, library game_battle_view), step 8 of the load.
-int port_corner_art_load();
-
 // Forgets the loaded data, frees the kept factory payload and clears every table (start of each test).
 void port_native_battle_art_reset();
+
+// The corner panel's palette of a terrain kind (corner.bin's palettes, field_v3.bin's urban flags): number
+// army + 6 for an urban kind with a non-zero army, else the kind's own palette index; null for a kind above 31 or a
+// palette number above 15.
+const uint16_t* NativeCorner_Terrain_GetPalette(uint32_t kind, uint32_t army);
 
 namespace native_battle_art {
 

@@ -1,9 +1,5 @@
 #include "game/shell/native_presentation.h"
 
-#include "game/ai/cpu_data.h"
-#include "game/battle_view/corner_data.h"
-#include "game/effects/day_data.h"
-#include "game/effects/effect_files.h"
 #include "game/shell/byte_cursor.h"
 #include "game/shell/fault_latch.h"
 #include "game/shell/module_resets.h"
@@ -63,27 +59,6 @@ constexpr TerrainPicture kTerrainPictures[] = {
     {56816, 1476}, {58324, 1532}, {59888, 1652}, {61572, 1580},
 };
 
-// One step of the loader chain after presentation.bin and survival.bin.
-struct ChainStep {
-    int (*load)();
-    const char* label;
-};
-
-// The other prepared-data loaders, in the order they run.
-constexpr ChainStep kChain[] = {
-    {port_native_commanders_load, "commander_rules.bin"},
-    {port_native_battle_art_load, "land, cutscene, factory, corner or field art"},
-    {port_native_cpu_load, "cpu.bin"},
-    {port_native_day_load, "day.bin"},
-    {port_native_tilefx_load, "tilefx.bin"},
-    {port_native_capture_load, "capture.bin"},
-    {port_native_objectfx_load, "objectfx.bin"},
-    {port_native_blastfx_load, "blastfx.bin"},
-    {port_native_cargo_load, "cargo.bin"},
-};
-
-// Set once the whole chain has loaded.
-bool loaded = false;
 // presentation.bin's payload as read, before it is copied into the tables.
 uint8_t staging[kPresentationPayloadSize];
 
@@ -313,10 +288,8 @@ int port_native_bind_unit_terrain()
     return 1;
 }
 
-int port_native_presentation_load()
+int port_native_presentation_data_load()
 {
-    if (loaded)
-        return 1;
     if (!read_presentation())
         return 0;
     copy_presentation();
@@ -324,10 +297,6 @@ int port_native_presentation_load()
         return fail("unit and terrain pointer binding");
     if (!load_survival())
         return fail("survival.bin");
-    for (const ChainStep& step : kChain)
-        if (!step.load())
-            return fail(step.label);
-    loaded = true;
     return 1;
 }
 
@@ -367,7 +336,6 @@ const uint8_t* port_terrain_photo(uint32_t kind, uint32_t owner, uint32_t* size,
 
 void port_native_presentation_reset()
 {
-    loaded = false;
     const PresentationRecord* records = port_presentation_records();
     for (uint32_t i = 0; i < kPresentationRecordCount; ++i)
         std::memset(records[i].table, 0, records[i].size);

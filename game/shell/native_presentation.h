@@ -1,10 +1,9 @@
-// Presentation data chain and the unit and terrain tables.
+// Presentation data and the unit and terrain tables.
 //
-// port_native_presentation_load is the one entry that makes all shared prepared data ready: it loads
-// presentation.bin (195 fixed-size tables of the handheld game, copied into the named tables of
-// native_presentation_tables.h), binds the handheld pointers inside the unit and terrain records, loads
-// survival.bin and then runs the other prepared-data loaders in a fixed order. After a complete success further
-// calls answer 1 at once.
+// port_native_presentation_data_load loads presentation.bin (195 fixed-size tables of the handheld game, copied
+// into the named tables of native_presentation_tables.h), binds the handheld pointers inside the unit and terrain
+// records and loads survival.bin. It is the first step of the load chain (load_chain.h), which then runs the other
+// prepared-data loaders.
 #pragma once
 
 #include "game/shell/native_presentation_tables.h"
@@ -113,10 +112,10 @@ const PresentationRecord* port_presentation_records();
 // The record of a table name, or null.
 const PresentationRecord* port_presentation_record(const char* name);
 
-// Loads the whole prepared-data chain; 1 on success (at once after an earlier success), else 0 after one or more
-// "Native data: " lines on standard error. A damaged presentation.bin touches no table; a later failure leaves
-// the tables filled but the loaded flag clear, and the next call starts again from the beginning.
-int port_native_presentation_load();
+// Loads presentation.bin, binds the unit and terrain records and loads survival.bin; 1 on success, else 0 after one
+// or more "Native data: " lines on standard error. A damaged presentation.bin touches no table; a later failure
+// leaves the tables filled. Every call reads the files again (the load chain keeps the loaded state).
+int port_native_presentation_data_load();
 
 // Binds the handheld pointers of the 27 unit and 32 terrain records held in unit_terrain_bytes into
 // Ov000_gUnitStats and Ov000_gTerrainStats; 1, or 0 at the first address that binds to nothing (earlier rows
@@ -128,5 +127,5 @@ int port_native_bind_unit_terrain();
 // known picture. `owner` selects the owned HQ and city pictures (rows 0..5).
 const uint8_t* port_terrain_photo(uint32_t kind, uint32_t owner, uint32_t* size, const uint8_t** palette);
 
-// Clears the loaded flag and every table of this module (start of each test).
+// Clears every table of this module (start of each test).
 void port_native_presentation_reset();

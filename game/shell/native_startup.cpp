@@ -1,11 +1,10 @@
 #include "game/shell/native_startup.h"
 
 #include "game/campaign/event_script_state.h"
-#include "game/rules/battle_state.h"
-#include "game/rules/tile_code_table.h"
 #include "game/shell/byte_cursor.h"
 #include "game/shell/fault_latch.h"
 #include "game/shell/game_records.h"
+#include "game/shell/hook_binding.h"
 #include "game/shell/module_resets.h"
 #include "game/shell/native_data.h"
 #include "game/shell/pinned_values.h"
@@ -21,6 +20,12 @@ uint32_t gLinkPlay;
 uint8_t data_022a7fac[kSaveRecordIds];
 
 namespace {
+
+// Every slot neutral: nothing is marked and no table is loaded.
+constexpr StartupRuleHooks kNeutralRuleHooks = {
+    kest::neutral<decltype(StartupRuleHooks::mark_no_battle)>(),
+    kest::neutral<decltype(StartupRuleHooks::load_tile_code_table)>(),
+};
 
 // Set once startup.bin has been loaded.
 bool startup_loaded = false;
@@ -177,6 +182,14 @@ int port_native_startup_load()
     return 1;
 }
 
+// The hooks in force: neutral until the program binds them.
+StartupRuleHooks gStartupRuleHooks = kNeutralRuleHooks;
+
+void port_startup_rule_hooks_install(const StartupRuleHooks* hooks)
+{
+    gStartupRuleHooks = hooks != nullptr ? *hooks : kNeutralRuleHooks;
+}
+
 void port_native_startup_reset()
 {
     startup_loaded = false;
@@ -329,14 +342,13 @@ int MainMenu_Prepare()
     GraphicsContext* gfx = data_027c0280;
     for (ScreenContext* front : data_027c0288) {
         Screen_SetCurrentBoth(front);
-        if (BattleState* state = port_current_battle())
-            state->rules.game_kind = kGameKindNoBattle;
+        gStartupRuleHooks.mark_no_battle();
     }
     data_027c027c = context;
     data_027c0280 = gfx;
 
     MainMenu_SetUnk0f_4(gPlayRecords[kPlayRecordsMenuSetting]);
-    TileCodeTable_Load();
+    gStartupRuleHooks.load_tile_code_table();
     std::memset(data_022a7fac, 0, sizeof(data_022a7fac));
 
     for (uint32_t profile = 0; profile < 3; ++profile) {

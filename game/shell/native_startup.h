@@ -135,11 +135,26 @@ void MainMenu_SetUnk0f_4(uint32_t value);
 // MainMenu_ClearCursors.
 void MainMenu_Init();
 
+// The rules' part of the main-menu preparation. The rules lie above the prepared data, so the program binds these
+// slots (port_startup_rule_hooks_install); until then each is neutral: nothing is marked and no table is loaded.
+struct StartupRuleHooks {
+    // Marks the battle state of the current front as holding no battle (kGameKindNoBattle); nothing without one.
+    void (*mark_no_battle)();
+    // Loads the tile-code table of the current battle state (TileCodeTable_Load); MainMenu_Prepare ignores the
+    // answer.
+    uint32_t (*load_tile_code_table)();
+};
+// The hooks in force.
+extern StartupRuleHooks gStartupRuleHooks;
+// Binds the hooks; nullptr puts every slot back to its neutral function.
+void port_startup_rule_hooks_install(const StartupRuleHooks* hooks);
+
 // One may-continue flag per save record id, filled by MainMenu_Prepare.
 inline constexpr uint32_t kSaveRecordIds = 12;
 extern uint8_t data_022a7fac[kSaveRecordIds];
-// The main-menu preparation: no battle on both fronts, the menu setting, the tile-code table, and the
-// may-continue flag of every save record; answers the last flag written (Survival's).
+// The main-menu preparation: no battle on both fronts (gStartupRuleHooks.mark_no_battle with each front's context
+// current), the menu setting, the tile-code table (gStartupRuleHooks.load_tile_code_table), and the may-continue
+// flag of every save record; answers the last flag written (Survival's).
 int MainMenu_Prepare();
 // The save record id of a battle save: type 0 gives 3 for kind 1, 4 for kind 2, else 2; type 1 gives 5; type 2
 // gives 6; type 3 gives 1; any other type 0.

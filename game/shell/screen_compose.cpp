@@ -1,10 +1,11 @@
 #include "game/shell/screen_compose.h"
 
+#include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/shell/hw_math.h"
 #include "game/shell/main_loop.h"
-#include "game/shell/screen_context.h"
 #include "game/shell/program_services.h"
+#include "game/shell/screen_context.h"
 #include "platform/fs.h"
 
 #include <algorithm>

@@ -1,13 +1,11 @@
 #include "game/shell/screen_context.h"
 
-#include "game/rules/battle_state.h"
 #include "game/shell/fault_latch.h"
 #include "game/shell/game_records.h"
 #include "game/shell/module_resets.h"
 #include "game/shell/native_startup.h"
 #include "game/shell/rom_files.h"
 #include "game/shell/video_hw.h"
-
 #include <cstring>
 
 ScreenContext* data_027c027c = nullptr;
@@ -15,9 +13,6 @@ GraphicsContext* data_027c0280 = nullptr;
 uint32_t data_027c0284 = 0;
 ScreenContext* data_027c0288[2] = {nullptr, nullptr};
 ScreenContext secondary_screen {};
-BattleState data_02183b08 {};
-BattleState data_02189cd8 {};
-WeatherState native_weather[2] {};
 GraphicsContext graphics {};
 GraphicsContext secondary_graphics {};
 uint8_t main_bg[kBackgroundMemorySize];
@@ -25,57 +20,38 @@ uint8_t sub_bg[kBackgroundMemorySize];
 uint8_t palette[kBackgroundPaletteSize];
 uint8_t sub_palette[kBackgroundPaletteSize];
 
-BattleState* port_current_battle()
-{
-    if (data_027c027c == nullptr)
-        return nullptr;
-    return data_027c027c->battle[data_027c0284 & 1u];
-}
-
-WeatherState* port_current_weather()
-{
-    if (data_027c027c == nullptr)
-        return nullptr;
-    return data_027c027c->weather[data_027c0284 & 1u];
-}
-
-void port_event_prepare()
+ScreenContext* port_screen_pair_prepare()
 {
     ScreenContext* primary = data_027c027c;
     if (primary == nullptr) {
         port_task_fault("screen contexts prepared without a task runtime");
-        return;
+        return nullptr;
     }
     data_027c0288[0] = primary;
     data_027c0288[1] = &secondary_screen;
-    port_file_clear_regions();
+    return primary;
+}
 
-    BattleState* states[2] = {&data_02183b08, &data_02189cd8};
-    for (uint32_t front = 0; front < 2; ++front) {
-        BattleState* state = states[front];
-        std::memset(state, 0, sizeof(BattleState));
-        BattleState_WirePointers(state);
-        port_file_register(state->tile_codes, sizeof(state->tile_codes));
-        native_weather[front] = WeatherState {};
-        primary->weather[front] = &native_weather[front];
-        primary->battle[front] = state;
-        secondary_screen.weather[1 - front] = &native_weather[front];
-        secondary_screen.battle[1 - front] = state;
-    }
+void port_screen_front_bind(uint32_t front, BattleState* battle, WeatherState* weather)
+{
+    const uint32_t slot = front & 1u;
+    ScreenContext* primary = data_027c0288[0];
+    primary->weather[slot] = weather;
+    primary->battle[slot] = battle;
+    secondary_screen.weather[1 - slot] = weather;
+    secondary_screen.battle[1 - slot] = battle;
+}
 
+void port_screen_graphics_prepare()
+{
     secondary_graphics = GraphicsContext {};
     secondary_graphics.background = sub_bg;
     secondary_graphics.palette = sub_palette;
-
-    port_retail_record_table_reset();
 
     graphics = GraphicsContext {};
     graphics.background = main_bg;
     graphics.palette = palette;
     data_027c0280 = &graphics;
-
-    MainMenu_Init();
-    Screens_InitEffectState();
 }
 
 void port_screen_context_reset()

@@ -1,11 +1,11 @@
 // Screen contexts and front switching.
 //
 // All battle state hangs off the current screen context `data_027c027c` and the current front `data_027c0284`:
-// the current battle state is slot 14 + front of the context, the current weather record slot 19 + front. The
-// main context is the first part of the task runtime record (task_runtime.h); `secondary_screen` has the two
-// fronts' slots crossed, so code written for front 0 reaches front 1 while it is current. Code that addresses the
-// other front saves data_027c027c and data_027c0280, calls Screen_SetCurrentBoth(data_027c0288[1]), does its work
-// and restores both.
+// the current battle state is slot 14 + front of the context, the current weather record slot 19 + front (the
+// records and port_current_battle belong to the rules: game/rules/battle_fronts.h). The main context is the first
+// part of the task runtime record (task_runtime.h); `secondary_screen` has the two fronts' slots crossed, so code
+// written for front 0 reaches front 1 while it is current. Code that addresses the other front saves
+// data_027c027c and data_027c0280, calls Screen_SetCurrentBoth(data_027c0288[1]), does its work and restores both.
 #pragma once
 
 #include <cstdint>
@@ -57,14 +57,10 @@ inline constexpr uint32_t kBackgroundPaletteSize = 1024;
 extern ScreenContext* data_027c027c;
 extern GraphicsContext* data_027c0280;
 extern uint32_t data_027c0284;
-// {main context, secondary_screen}, filled by port_event_prepare.
+// {main context, secondary_screen}, filled by port_screen_pair_prepare.
 extern ScreenContext* data_027c0288[2];
 // The second context: front 1's battle state and weather in slots 14 and 19, front 0's in 15 and 20.
 extern ScreenContext secondary_screen;
-// The battle states of front 0 and front 1, and the weather records of the two fronts.
-extern BattleState data_02183b08;
-extern BattleState data_02189cd8;
-extern WeatherState native_weather[2];
 // The graphics contexts of the main and the second screen, and their memories.
 extern GraphicsContext graphics;
 extern GraphicsContext secondary_graphics;
@@ -73,18 +69,16 @@ extern uint8_t sub_bg[kBackgroundMemorySize];
 extern uint8_t palette[kBackgroundPaletteSize];
 extern uint8_t sub_palette[kBackgroundPaletteSize];
 
-// The current battle state (slot 14 + current front of the current context), or null without a context.
-BattleState* port_current_battle();
-// The current weather record (slot 19 + current front), or null without a context.
-WeatherState* port_current_weather();
-
-// Clears and wires both fronts before each battle: battle states zeroed with their internal pointers set and
-// their tile-code tables registered as ROM file destinations (every other destination is forgotten), weather
-// records cleared, both contexts' front slots set, the retail save record table reset, both graphics contexts
-// cleared and given their memories, the main graphics context made current, then MainMenu_Init and
-// Screens_InitEffectState. The current context and front do not change. Faults "screen contexts prepared without
-// a task runtime" when no context is current.
-void port_event_prepare();
+// The first step of preparing both fronts (port_event_prepare): data_027c0288 becomes {current context,
+// secondary_screen}, and the current context is answered. Without a current context it faults "screen contexts
+// prepared without a task runtime", changes nothing and answers null.
+ScreenContext* port_screen_pair_prepare();
+// Puts one front's (0 or 1) battle state and weather record into both contexts of data_027c0288: slots 14 and 19
+// + front of the main context, and crossed (slots 14 and 19 + the other front) in secondary_screen.
+void port_screen_front_bind(uint32_t front, BattleState* battle, WeatherState* weather);
+// Clears both graphics contexts, gives them their memories (main_bg and palette, sub_bg and sub_palette) and makes
+// the main graphics context current.
+void port_screen_graphics_prepare();
 // The module's reset: no current context, graphics context or front, and no front contexts, as at start (a test's
 // task runtime, which holds the main context, is gone after it). port_event_prepare rebuilds the rest.
 void port_screen_context_reset();

@@ -4,23 +4,9 @@
 // Portable code without SDL types: the launcher edits and checks the same text and shares the controller word.
 #pragma once
 
-#include <cstdint>
+#include "game/shell/handheld_keys.h"
 
-// The handheld's 12-bit key mask (bits 12..15 are always 0).
-enum HandheldKeys : uint16_t {
-    kKeyA = 1,
-    kKeyB = 2,
-    kKeySelect = 4,
-    kKeyStart = 8,
-    kKeyRight = 16,
-    kKeyLeft = 32,
-    kKeyUp = 64,
-    kKeyDown = 128,
-    kKeyR = 256,
-    kKeyL = 512,
-    kKeyX = 1024,
-    kKeyY = 2048,
-};
+#include <cstdint>
 
 // The bound functions, in the order of the bindings: the twelve handheld keys (bit i of the mask is function i),
 // then the single-screen swap.

@@ -1,10 +1,11 @@
 #include "tools/fixture_kit/battle_builder.h"
 
 #include "game/campaign/campaign_events.h"
+#include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
+#include "game/shell/load_chain.h"
 #include "game/shell/native_map_catalog.h"
 #include "game/shell/native_presentation.h"
-#include "game/shell/screen_context.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/draw_art.h"
 #include "tools/fixture_kit/prepared_data.h"

@@ -3,6 +3,7 @@
 // task runtime with both fronts prepared, the camera and projection modules reset before every test.
 #pragma once
 
+#include "game/rules/battle_fronts.h"
 #include "game/shell/module_resets.h"
 #include "tests/case_name.h"
 

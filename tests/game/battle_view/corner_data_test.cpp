@@ -159,36 +159,4 @@ TEST_F(CornerDataTest, NamePlatesStayInsideTheirTables)
     EXPECT_EQ(NativeCorner_UnitType_GetPictureTiles(28), nullptr);
 }
 
-struct PaletteCase {
-    const char* name;
-    uint32_t kind;
-    uint32_t army;
-    int32_t palette; // -1: none
-};
-
-// Kind 6 is urban (palette index 6 % 7 = 6), kind 2 is not (palette index 2).
-const PaletteCase kPaletteCases[] = {
-    {"UrbanWithArmy", 6, 3, 9},
-    {"UrbanWithoutArmy", 6, 0, 6},
-    {"OtherKindWithArmy", 2, 3, 2},
-    {"ArmyPastThePalettes", 6, 10, -1},
-    {"KindPast31", 32, 1, -1},
-};
-
-class CornerPaletteTest : public CornerDataTest, public ::testing::WithParamInterface<PaletteCase> { };
-
-TEST_P(CornerPaletteTest, PicksTheArmyPaletteForUrbanKinds)
-{
-    ASSERT_TRUE(corner.write(folder));
-    ASSERT_EQ(load_capturing(), 1) << err;
-    Ov000_gUrbanTerrain[6] = 1;
-    const uint16_t* palette = NativeCorner_Terrain_GetPalette(GetParam().kind, GetParam().army);
-    if (GetParam().palette < 0)
-        EXPECT_EQ(palette, nullptr);
-    else
-        EXPECT_EQ(palette, corner_terrain_palettes[GetParam().palette]);
-}
-
-INSTANTIATE_TEST_SUITE_P(Corner, CornerPaletteTest, ::testing::ValuesIn(kPaletteCases), CaseName<PaletteCase>);
-
 } // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/battle_view/menu_buttons.h"
+#include "game/shell/handheld_keys.h"
 #include "game/shell/keypad.h"
 #include "game/shell/module_resets.h"
 #include "game/shell/sdl_bindings.h"

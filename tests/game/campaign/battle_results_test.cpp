@@ -1,6 +1,7 @@
 // The battle's part of the campaign debrief: the experience bonus scale, the CO bytes with the linked-map
 // fallback, the bonus kinds of each game kind, the experience withdrawn from and gained by the human players' COs
 // with their ranks, and the properties and units counted into the result entries and the neutral header counters.
+#include "game/rules/battle_fronts.h"
 #include "game/rules/battle_results.h"
 
 #include "game/rules/battle_score.h"

@@ -1,3 +1,4 @@
+#include "game/rules/battle_fronts.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/co_select.h"
 #include "game/rules/play_records.h"

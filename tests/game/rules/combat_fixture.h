@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/rules/attack.h"
+#include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/combat.h"

@@ -1,4 +1,5 @@
 #include "combat_fixture.h"
+#include "game/rules/battle_fronts.h"
 #include "game/rules/combat.h"
 #include "game/shell/hw_math.h"
 

@@ -1,8 +1,10 @@
+#include "game/rules/battle_fronts.h"
 #include "game/rules/map_load.h"
 
 #include "game/battle_view/map_camera.h"
 #include "game/saves/saves_interim.h"
 #include "game/rules/range_map.h"
+#include "game/rules/tile_code_table.h"
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
 #include "game/shell/native_map_catalog.h"
@@ -330,7 +332,11 @@ TEST_F(MapLoadTest, MainMenuPreparationLoadsTheDefaultTileCodes)
     ASSERT_EQ(prepare_map(248, 0), 0) << fault();
     std::memset(state().tile_codes_ptr, 0, kTileCodeCount);
 
+    // The rule hooks of the preparation, bound as the program binds them.
+    const StartupRuleHooks hooks = {port_battle_mark_no_battle, TileCodeTable_Load};
+    port_startup_rule_hooks_install(&hooks);
     MainMenu_Prepare();
+    port_startup_rule_hooks_install(nullptr);
     EXPECT_EQ(fault(), "");
     EXPECT_EQ(state().rules.game_kind, kGameKindNoBattle);
     for (uint32_t code = 0; code < kTileCodeCount; ++code)

@@ -1,6 +1,7 @@
 #include "combat_fixture.h"
 #include "game/campaign/campaign_events.h"
 #include "game/campaign/event_script_state.h"
+#include "game/rules/battle_fronts.h"
 #include "game/rules/map_load.h"
 #include "game/rules/map_objects.h"
 #include "game/rules/range_map.h"

@@ -1,4 +1,5 @@
 #include "combat_fixture.h"
+#include "game/rules/battle_fronts.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/powers.h"
 #include "game/shell/native_startup.h"

@@ -2,6 +2,7 @@
 // prepared before every test, every module but the loaded data reset, and helpers that show layers as pictures.
 #pragma once
 
+#include "game/rules/battle_fronts.h"
 #include "tests/case_name.h"
 
 #include "game/rules/battle_state.h"

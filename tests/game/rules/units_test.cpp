@@ -1,3 +1,4 @@
+#include "game/rules/battle_fronts.h"
 #include "game/rules/range_map.h"
 #include "game/rules/units.h"
 #include "game/rules/vision.h"

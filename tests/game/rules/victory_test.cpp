@@ -1,6 +1,7 @@
 // Victory, defeat and battle results: every defeat condition (rout, headquarters captured, yield, property goal,
 // day limit), the hand-over of a defeated army's properties, the winner of teams, the result input and panels, the
 // scores and the play counters of defeats.
+#include "game/rules/battle_fronts.h"
 #include "game/rules/victory.h"
 
 #include "game/rules/funds.h"

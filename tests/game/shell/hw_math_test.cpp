@@ -20,22 +20,23 @@ struct DivCase {
     int32_t b;
     int32_t quotient;
     int32_t remainder;
+    int32_t divided; // _s32_div_f: the quotient, but the dividend itself for a divisor of 0
 };
 
 const DivCase kDivCases[] = {
-    {"seven_by_zero", 7, 0, -1, 7},
-    {"minus_seven_by_zero", -7, 0, 1, -7},
-    {"zero_by_zero", 0, 0, -1, 0},
-    {"min_by_zero", INT32_MIN, 0, 1, INT32_MIN},
-    {"minus_seven_by_two", -7, 2, -3, -1},
-    {"seven_by_two", 7, 2, 3, 1},
-    {"seven_by_minus_two", 7, -2, -3, 1},
-    {"minus_seven_by_minus_two", -7, -2, 3, -1},
-    {"min_by_minus_one", INT32_MIN, -1, INT32_MIN, 0},
-    {"min_by_one", INT32_MIN, 1, INT32_MIN, 0},
-    {"max_by_minus_one", INT32_MAX, -1, -INT32_MAX, 0},
-    {"min_by_max", INT32_MIN, INT32_MAX, -1, -1},
-    {"small_by_large", 5, 1000, 0, 5},
+    {"seven_by_zero", 7, 0, -1, 7, 7},
+    {"minus_seven_by_zero", -7, 0, 1, -7, -7},
+    {"zero_by_zero", 0, 0, -1, 0, 0},
+    {"min_by_zero", INT32_MIN, 0, 1, INT32_MIN, INT32_MIN},
+    {"minus_seven_by_two", -7, 2, -3, -1, -3},
+    {"seven_by_two", 7, 2, 3, 1, 3},
+    {"seven_by_minus_two", 7, -2, -3, 1, -3},
+    {"minus_seven_by_minus_two", -7, -2, 3, -1, 3},
+    {"min_by_minus_one", INT32_MIN, -1, INT32_MIN, 0, INT32_MIN},
+    {"min_by_one", INT32_MIN, 1, INT32_MIN, 0, INT32_MIN},
+    {"max_by_minus_one", INT32_MAX, -1, -INT32_MAX, 0, -INT32_MAX},
+    {"min_by_max", INT32_MIN, INT32_MAX, -1, -1, -1},
+    {"small_by_large", 5, 1000, 0, 5, 0},
 };
 
 class DividerTest : public ::testing::TestWithParam<DivCase> {};
@@ -45,6 +46,7 @@ TEST_P(DividerTest, QuotientAndRemainder)
     const DivCase& c = GetParam();
     EXPECT_EQ(HwDiv32(c.a, c.b), c.quotient);
     EXPECT_EQ(HwMod32(c.a, c.b), c.remainder);
+    EXPECT_EQ(_s32_div_f(c.a, c.b), c.divided);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hw, DividerTest, ::testing::ValuesIn(kDivCases),

@@ -1,8 +1,7 @@
 #include "game/shell/keypad.h"
 
-#include "game/shell/sdl_bindings.h"
-
-#include "sdl_test_support.h"
+#include "game/shell/handheld_keys.h"
+#include "tests/case_name.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -62,7 +61,7 @@ TEST_P(KeypadCancel, OppositeDirectionsCancel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keypad, KeypadCancel, ::testing::ValuesIn(kCancels),
-                         sdltest::CaseName<CancelCase>);
+                         kest_test::CaseName());
 
 // Frames (counted from the press at frame 0) on which the pressed-or-repeated set is non-empty.
 std::vector<int> repeat_frames(KeypadState* state, uint16_t mask, int frames)

@@ -1,11 +1,14 @@
 #include "game/shell/lz77.h"
 
+#include "game/shell/memory.h"
 #include "tests/game/shell/shell_files_fixture.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/lz77_writer.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -231,6 +234,152 @@ TEST(Lz77Writer, RefusesWhatTheFormatCannotHold)
     EXPECT_THROW(Lz77Writer(8).reference(1, 2), std::invalid_argument);
     EXPECT_THROW(Lz77Writer(8).reference(1, 19), std::invalid_argument);
     EXPECT_THROW(kit::lz77_compress(Bytes(0x1000000)), std::length_error);
+}
+
+// ---- Unpack_Lz77ByHalfwords: decoding between the blocks of the memory registry
+
+using shell_files_test::Fixture;
+
+constexpr const char* kMapFault = "unregistered or invalid native map decompression";
+
+// A clean memory registry and a fault latch made current.
+class UnpackLz77Fixture : public Fixture<> {
+};
+
+// The bytes of one map-sized stream, placed in a larger area: `lead` bytes before it, `tail` after it.
+struct MapArea {
+    kit::Bytes raw;
+    kit::Bytes stream;
+    kit::Bytes area;
+    size_t lead;
+
+    MapArea(size_t lead_bytes, size_t tail_bytes) : lead(lead_bytes)
+    {
+        raw = kit::lz77_sample(kit::Lz77Sample::MapTiles, 2 + 2 * 30 * 20, 11);
+        stream = kit::lz77_compress(raw);
+        area = kit::ByteWriter().fill(lead, 0x5A).bytes(stream).fill(tail_bytes, 0x5A).take();
+    }
+    const uint8_t* source() const { return area.data() + lead; }
+    const uint8_t* end_of_stream() const { return source() + stream.size(); }
+};
+
+struct UnpackCase {
+    const char* name;
+    // Registers blobs and blocks for `map` and answers the source and destination to unpack with.
+    std::pair<const void*, void*> (*arrange)(const MapArea& map);
+    bool succeeds;
+};
+
+const void* start(const MapArea& map)
+{
+    return map.area.data();
+}
+
+const UnpackCase kUnpackCases[] = {
+    {"StreamIsTheWholeBlob",
+     [](const MapArea& map) -> std::pair<const void*, void*> {
+         port_memory_blob(map.source(), map.stream.size());
+         return {map.source(), Mem_Alloc(2580)};
+     },
+     true},
+    {"SourceInTheMiddleOfABlobGetsWhatIsLeftOfIt",
+     [](const MapArea& map) -> std::pair<const void*, void*> {
+         port_memory_blob(start(map), map.lead + map.stream.size());
+         return {map.source(), Mem_Alloc(2580)};
+     },
+     true},
+    {"BlobEndingOneByteShortOfTheStream",
+     [](const MapArea& map) -> std::pair<const void*, void*> {
+         port_memory_blob(start(map), map.lead + map.stream.size() - 1);
+         return {map.source(), Mem_Alloc(2580)};
+     },
+     false},
+    {"LastRegisteredBlobHoldingTheSourceCounts",
+     [](const MapArea& map) -> std::pair<const void*, void*> {
+         port_memory_blob(start(map), map.area.size());
+         port_memory_blob(start(map), map.lead + map.stream.size() - 1);
+         return {map.source(), Mem_Alloc(2580)};
+     },
+     false},
+    {"EarlierShortBlobDoesNotCount",
+     [](const MapArea& map) -> std::pair<const void*, void*> {
+         port_memory_blob(start(map), map.lead + map.stream.size() - 1);
+         port_memory_blob(start(map), map.area.size());
+         return {map.source(), Mem_Alloc(2580)};
+     },
+     true},
+    {"SourceRightAfterTheBlob",
+     [](const MapArea& map) -> std::pair<const void*, void*> {
+         port_memory_blob(start(map), map.lead);
+         return {map.source(), Mem_Alloc(2580)};
+     },
+     false},
+    {"NoBlobAtAll", [](const MapArea& map) -> std::pair<const void*, void*> { return {map.source(), Mem_Alloc(2580)}; },
+     false},
+    {"DestinationOneByteInsideABlock",
+     [](const MapArea& map) -> std::pair<const void*, void*> {
+         port_memory_blob(map.source(), map.stream.size());
+         return {map.source(), static_cast<uint8_t*>(Mem_Alloc(2580)) + 1};
+     },
+     false},
+    {"DestinationNotFromTheRegistry",
+     [](const MapArea& map) -> std::pair<const void*, void*> {
+         static uint8_t own[4096];
+         port_memory_blob(map.source(), map.stream.size());
+         return {map.source(), own};
+     },
+     false},
+    {"DestinationFreedBefore",
+     [](const MapArea& map) -> std::pair<const void*, void*> {
+         port_memory_blob(map.source(), map.stream.size());
+         void* block = Mem_Alloc(2580);
+         Mem_Free(block);
+         return {map.source(), block};
+     },
+     false},
+    {"BlockOneByteSmallerThanTheMap",
+     [](const MapArea& map) -> std::pair<const void*, void*> {
+         port_memory_blob(map.source(), map.stream.size());
+         return {map.source(), Mem_Alloc(static_cast<uint32_t>(map.raw.size() - 1))};
+     },
+     false},
+    {"BlockExactlyTheMapSize",
+     [](const MapArea& map) -> std::pair<const void*, void*> {
+         port_memory_blob(map.source(), map.stream.size());
+         return {map.source(), Mem_Alloc(static_cast<uint32_t>(map.raw.size()))};
+     },
+     true},
+};
+
+class UnpackLz77Test : public Fixture<::testing::TestWithParam<UnpackCase>> {
+};
+
+TEST_P(UnpackLz77Test, DecodesOnlyFromBlobsIntoBlocks)
+{
+    const UnpackCase& c = GetParam();
+    const MapArea map(37, 29);
+    const auto [source, destination] = c.arrange(map);
+    ASSERT_EQ(fault(), "") << "arranging the case faulted";
+    const int result = Unpack_Lz77ByHalfwords(source, destination);
+    if (!c.succeeds) {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(fault(), kMapFault);
+        return;
+    }
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(fault(), "");
+    EXPECT_EQ(std::memcmp(destination, map.raw.data(), map.raw.size()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lz77, UnpackLz77Test, ::testing::ValuesIn(kUnpackCases), shell_files_test::CaseName());
+
+TEST_F(UnpackLz77Fixture, UnpackOfADamagedStreamFaults)
+{
+    const kit::Bytes stream = kit::Lz77Writer(8).literals("AB").reference(3, 6).take();
+    port_memory_blob(stream.data(), stream.size());
+    void* block = Mem_Alloc(64);
+    EXPECT_EQ(Unpack_Lz77ByHalfwords(stream.data(), block), 0);
+    EXPECT_EQ(fault(), kMapFault);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
+#include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/shell/fault_latch.h"
 #include "game/shell/game_records.h"
 #include "game/shell/main_loop.h"
-#include "game/shell/screen_context.h"
 #include "shell_main_fixture.h"
 
 #include <cstring>

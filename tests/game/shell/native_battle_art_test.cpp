@@ -3,6 +3,7 @@
 
 #include "game/battle_view/corner_data.h"
 #include "platform/fs.h"
+#include "tests/case_name.h"
 #include "tools/fixture_kit/battle_art_writer.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/prepared_folder.h"
@@ -432,5 +433,47 @@ TEST_F(BattleArtTest, MissingFieldFileIsRejectedAfterTheOpenerMessage)
     EXPECT_EQ(err.rfind("Native data: could not open field_v3.bin", 0), 0u) << err;
     EXPECT_NE(err.find("\nNative data: field_v3.bin rejected.\n"), std::string::npos) << err;
 }
+
+// ---- The corner panel's terrain palettes
+
+struct PaletteCase {
+    const char* name;
+    uint32_t kind;
+    uint32_t army;
+    int32_t palette; // -1: none
+};
+
+// Kind 6 is urban (palette index 6 % 7 = 6), kind 2 is not (palette index 2).
+const PaletteCase kPaletteCases[] = {
+    {"UrbanWithArmy", 6, 3, 9},
+    {"UrbanWithoutArmy", 6, 0, 6},
+    {"OtherKindWithArmy", 2, 3, 2},
+    {"ArmyPastThePalettes", 6, 10, -1},
+    {"KindPast31", 32, 1, -1},
+};
+
+// corner.bin alone loaded (the battle art's field tables cleared), then kind 6 made urban.
+class CornerPaletteTest : public BattleArtTest, public ::testing::WithParamInterface<PaletteCase> {
+protected:
+    void SetUp() override
+    {
+        BattleArtTest::SetUp();
+        std::memset(Ov000_gUrbanTerrain, 0, sizeof(Ov000_gUrbanTerrain));
+    }
+};
+
+TEST_P(CornerPaletteTest, PicksTheArmyPaletteForUrbanKinds)
+{
+    ASSERT_TRUE(files.corner.write(folder));
+    ASSERT_EQ(port_corner_art_load(), 1);
+    Ov000_gUrbanTerrain[6] = 1;
+    const uint16_t* palette = NativeCorner_Terrain_GetPalette(GetParam().kind, GetParam().army);
+    if (GetParam().palette < 0)
+        EXPECT_EQ(palette, nullptr);
+    else
+        EXPECT_EQ(palette, corner_terrain_palettes[GetParam().palette]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corner, CornerPaletteTest, ::testing::ValuesIn(kPaletteCases), kest_test::CaseName());
 
 } // namespace

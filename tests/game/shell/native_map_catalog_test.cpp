@@ -1,5 +1,6 @@
 #include "game/campaign/campaign_events.h"
 #include "game/shell/fault_latch.h"
+#include "game/shell/lz77.h"
 #include "game/shell/memory.h"
 #include "game/shell/module_resets.h"
 #include "game/shell/native_map_catalog.h"

@@ -3,6 +3,7 @@
 
 #include "game/effects/day_data.h"
 #include "game/effects/effect_files.h"
+#include "game/shell/load_chain.h"
 #include "game/shell/native_ui.h"
 #include "game/shell/pinned_values.h"
 #include "platform/fs.h"

@@ -1,5 +1,4 @@
 #include "game/campaign/event_script_state.h"
-#include "game/rules/battle_state.h"
 #include "game/shell/fault_latch.h"
 #include "game/shell/game_records.h"
 #include "game/shell/module_resets.h"
@@ -22,6 +21,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -332,18 +332,21 @@ TEST(StartupBindings, EveryAddressIsBoundOnceAndNeighboursStayIntegers)
 
 // ---- The small handheld functions of the start-up scripts ------------------------------------------------------
 
-// A task runtime with both fronts prepared, a fault latch made current, and clean records.
+// A task runtime with both screens paired and their graphics prepared, a fault latch made current, and clean
+// records.
 class StartupFunctionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         port_reset_modules();
         port_task_init(&runtime_);
-        port_event_prepare();
+        port_screen_pair_prepare();
+        port_screen_graphics_prepare();
         port_fault_set_current(&latch_);
     }
     void TearDown() override
     {
+        port_startup_rule_hooks_install(nullptr);
         port_fault_set_current(&runtime_.latch);
         port_task_destroy_all(&runtime_);
         port_reset_modules();
@@ -451,27 +454,65 @@ TEST_F(StartupFunctionTest, ProfileAndSurvivalQueriesReadTheirRecords)
     EXPECT_EQ(Survival_IsPastFirstMap(), 1);
 }
 
+// What the rule hooks of the main-menu preparation saw, in call order: "mark" with the context current at the
+// call, "load" with the menu byte 15 at the call.
+struct RuleHookCall {
+    std::string what;
+    const void* context;
+    uint8_t menuByte15;
+    bool operator==(const RuleHookCall&) const = default;
+};
+std::vector<RuleHookCall> rule_hook_calls;
+
+// Hooks that record their calls.
+const StartupRuleHooks kRecordingRuleHooks = {
+    [] { rule_hook_calls.push_back({"mark", data_027c027c, 0}); },
+    []() -> uint32_t {
+        rule_hook_calls.push_back({"load", nullptr, data_0229c720[15]});
+        return 0;
+    },
+};
+
 TEST_F(StartupFunctionTest, MainMenuPreparationMarksNoBattleAndFillsTheMayContinueFlags)
 {
+    rule_hook_calls.clear();
+    port_startup_rule_hooks_install(&kRecordingRuleHooks);
     gPlayRecords[16] = 0x0B;
     gPlayRecords[843 + 16] = 1; // profile 1 in use
     data_022a7b80[6] = 1; // Survival past its first map
     data_0229c720[15] = 0x07;
     std::memset(data_022a7fac, 0xEE, sizeof(data_022a7fac));
-    data_02183b08.rules.game_kind = kGameKindFreeBattle;
-    data_02189cd8.rules.game_kind = kGameKindCampaign;
     ScreenContext* context = data_027c027c;
     GraphicsContext* gfx = data_027c0280;
 
     EXPECT_EQ(MainMenu_Prepare(), 1);
-    EXPECT_EQ(data_02183b08.rules.game_kind, kGameKindNoBattle);
-    EXPECT_EQ(data_02189cd8.rules.game_kind, kGameKindNoBattle);
+    // Each front marked with its own context current, then the tile codes loaded after the menu setting.
+    const std::vector<RuleHookCall> want_calls = {
+        {"mark", data_027c0288[0], 0},
+        {"mark", data_027c0288[1], 0},
+        {"load", nullptr, 0xB7},
+    };
+    EXPECT_EQ(rule_hook_calls, want_calls);
     EXPECT_EQ(data_027c027c, context);
     EXPECT_EQ(data_027c0280, gfx);
     EXPECT_EQ(data_0229c720[15], 0xB7);
-    // No ROM tree here: the tile-code table is really loaded and its file is missing.
-    EXPECT_EQ(fault(), "asset file could not be opened");
+    EXPECT_EQ(fault(), "");
     const uint8_t want[kSaveRecordIds] = { 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0 };
+    for (uint32_t record = 0; record < kSaveRecordIds; ++record)
+        EXPECT_EQ(data_022a7fac[record], want[record]) << record;
+}
+
+TEST_F(StartupFunctionTest, MainMenuPreparationWithNeutralRuleHooksStillFillsTheFlags)
+{
+    rule_hook_calls.clear();
+    port_startup_rule_hooks_install(&kRecordingRuleHooks);
+    port_startup_rule_hooks_install(nullptr);
+    gPlayRecords[843] = 1; // profile 0 in use
+    std::memset(data_022a7fac, 0xEE, sizeof(data_022a7fac));
+    EXPECT_EQ(MainMenu_Prepare(), 0);
+    EXPECT_TRUE(rule_hook_calls.empty());
+    EXPECT_EQ(fault(), "");
+    const uint8_t want[kSaveRecordIds] = { 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
     for (uint32_t record = 0; record < kSaveRecordIds; ++record)
         EXPECT_EQ(data_022a7fac[record], want[record]) << record;
 }

@@ -34,7 +34,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_powers_reset", "port_transport_reset", "port_units_reset", "port_victory_reset",
         "port_weather_overlay_reset",
         // Data
-        "port_corner_art_reset", "port_native_battle_art_reset", "port_native_campaign_reset",
+        "port_corner_art_reset", "port_load_chain_reset", "port_native_battle_art_reset", "port_native_campaign_reset",
         "port_native_commanders_reset", "port_native_cpu_reset", "port_native_day_reset",
         "port_native_effects_reset", "port_native_maps_reset", "port_native_presentation_reset",
         "port_native_startup_reset", "port_native_ui_reset",

@@ -140,14 +140,16 @@ TEST(VramBanks, TextureAndExtendedPaletteAssignmentsSetAndClearTheirControlBits)
 
 // ---- Screen effects and the corner wipe ------------------------------------------------------------------------
 
-// A task runtime with both fronts prepared, and one task that waits in its script.
+// A task runtime with both screens prepared as before a battle, and one task that waits in its script.
 class ScreenEffectTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         port_video_reset();
         port_task_init(&runtime_);
-        port_event_prepare();
+        port_screen_pair_prepare();
+        port_screen_graphics_prepare();
+        Screens_InitEffectState();
         task_ = Task_Create(kWaitScript, 0);
         ASSERT_NE(task_, nullptr);
     }
