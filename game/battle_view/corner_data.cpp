@@ -53,6 +53,8 @@ const uint16_t* const data_021663b4[5] = {data_02166368, data_02166318, data_021
 
 static_assert(sizeof(InfoPanelRestPos) == 8);
 
+namespace {
+
 // One table of the payload, in file order, with the bytes per element to decode.
 struct CornerTable {
     void* table;
@@ -61,7 +63,7 @@ struct CornerTable {
 };
 
 // The payload's tables in file order; they fill it exactly.
-static constexpr CornerTable kCornerTables[] = {
+constexpr CornerTable kCornerTables[] = {
     {corner_common, sizeof(corner_common), 1},
     {corner_unit_labels, sizeof(corner_unit_labels), 1},
     {corner_terrain_labels, sizeof(corner_terrain_labels), 1},
@@ -99,11 +101,13 @@ static constexpr CornerTable kCornerTables[] = {
 };
 
 // Offsets of the two size fields in the payload.
-static constexpr uint64_t kCornerLanguageSizeOffset = 29758;
-static constexpr uint64_t kCornerDamageSizeOffset = 31906;
+constexpr uint64_t kCornerLanguageSizeOffset = 29758;
+constexpr uint64_t kCornerDamageSizeOffset = 31906;
 
 // Set once corner.bin has been loaded.
-static bool cornerLoaded = false;
+bool cornerLoaded = false;
+
+} // namespace
 
 static_assert(std::accumulate(std::begin(kCornerTables), std::end(kCornerTables), uint64_t{0},
                               [](uint64_t total, const CornerTable& table) { return total + table.bytes; }) ==

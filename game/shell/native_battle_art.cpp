@@ -63,15 +63,21 @@ const FieldRecord field_records[kFieldTableCount] = {
 #include "game/shell/native_field_tables.inc"
 #undef KEST_FIELD_TABLE
 
+namespace {
+
 // The record lengths, for the size check below.
-static constexpr uint64_t kFieldBytes[] = {
+constexpr uint64_t kFieldBytes[] = {
 #define KEST_FIELD_TABLE(name, type, dims, bytes) bytes,
 #include "game/shell/native_field_tables.inc"
 #undef KEST_FIELD_TABLE
 };
 
+} // namespace
+
 static_assert(std::size(kFieldBytes) == kFieldTableCount);
 static_assert(std::accumulate(std::begin(kFieldBytes), std::end(kFieldBytes), uint64_t{0}) == kFieldPayloadSize);
+
+namespace {
 
 // A fixed section of the factory payload and its table.
 struct FactorySection {
@@ -82,7 +88,7 @@ struct FactorySection {
 };
 
 // The fixed sections of the factory payload, in order.
-static constexpr FactorySection kFactorySections[] = {
+constexpr FactorySection kFactorySections[] = {
     {kFactoryPicturesOffset, factory_pictures, sizeof(factory_pictures), 1},
     {kFactoryMoveFilesOffset, move_files, sizeof(move_files), 1},
     {kFactoryMapStepsOffset, port_unit_map_steps, sizeof(port_unit_map_steps), 2},
@@ -96,14 +102,14 @@ static constexpr FactorySection kFactorySections[] = {
 };
 
 // Set once all five files have been loaded.
-static bool artLoaded = false;
+bool artLoaded = false;
 // The factory payload once parsed (kept for a retry and, after success, for the whole run).
-static uint8_t* keptFactory = nullptr;
+uint8_t* keptFactory = nullptr;
 // The icon entries of the kept factory payload, published into factory_icons by a complete load.
-static FactoryIcon keptIcons[kFactoryIconCount];
+FactoryIcon keptIcons[kFactoryIconCount];
 
 // Decodes the five 20-byte camera presets.
-static void copy_camera_presets(CameraPreset* presets, const uint8_t* from, uint32_t bytes)
+void copy_camera_presets(CameraPreset* presets, const uint8_t* from, uint32_t bytes)
 {
     for (uint32_t index = 0; index < bytes / sizeof(CameraPreset); ++index) {
         const uint8_t* at = from + index * 20;
@@ -119,10 +125,12 @@ static void copy_camera_presets(CameraPreset* presets, const uint8_t* from, uint
 }
 
 // True when a fixed-size field holds a NUL.
-static bool holds_nul(const uint8_t* at, uint32_t bytes)
+bool holds_nul(const uint8_t* at, uint32_t bytes)
 {
     return std::memchr(at, 0, bytes) != nullptr;
 }
+
+} // namespace
 
 namespace native_battle_art {
 
@@ -137,8 +145,10 @@ int32_t bad_land_name(const uint8_t* payload)
     return -1;
 }
 
+namespace {
+
 // Checks the names, picture values and target rows of the 27 unit types.
-static bool unit_records_valid(const uint8_t* payload)
+bool unit_records_valid(const uint8_t* payload)
 {
     for (uint32_t type = 0; type < kFactoryUnitTypes; ++type) {
         for (uint32_t picture = 0; picture < kFactoryPicturesPerType; ++picture) {
@@ -161,6 +171,8 @@ static bool unit_records_valid(const uint8_t* payload)
     }
     return true;
 }
+
+} // namespace
 
 bool parse_factory(const uint8_t* payload, uint64_t size, FactoryParsed* out, uint64_t* failOffset)
 {
@@ -206,8 +218,10 @@ bool parse_factory(const uint8_t* payload, uint64_t size, FactoryParsed* out, ui
 
 } // namespace native_battle_art
 
+namespace {
+
 // Reads and parses factory.bin unless a parsed payload is kept already; false after the file's messages.
-static bool keep_factory()
+bool keep_factory()
 {
     if (keptFactory != nullptr)
         return true;
@@ -230,6 +244,8 @@ static bool keep_factory()
     std::memcpy(keptIcons, parsed->icons, sizeof(keptIcons));
     return true;
 }
+
+} // namespace
 
 int port_native_battle_art_load()
 {

@@ -10,30 +10,40 @@
 #include <cstring>
 #include <vector>
 
+namespace {
+
 // Handheld CO record layout.
-static constexpr uint32_t kCoDataPointersOffset = 88;
-static constexpr uint32_t kCoTagEntriesOffset = 108;
-static constexpr uint32_t kCoTagEntrySize = 8;
-static constexpr uint32_t kCoTagFirepowerOffset = 132;
-static constexpr uint32_t kCoPowerBlocksOffset = 160;
-static constexpr uint32_t kCoPowerBlockSize = 128;
+constexpr uint32_t kCoDataPointersOffset = 88;
+constexpr uint32_t kCoTagEntriesOffset = 108;
+constexpr uint32_t kCoTagEntrySize = 8;
+constexpr uint32_t kCoTagFirepowerOffset = 132;
+constexpr uint32_t kCoPowerBlocksOffset = 160;
+constexpr uint32_t kCoPowerBlockSize = 128;
 // The id bits of a CO id byte.
-static constexpr uint32_t kCoIdMask = 0x7F;
+constexpr uint32_t kCoIdMask = 0x7F;
+
+} // namespace
 
 CoRecord gCoTable[kCoCount];
 uint8_t Ov000_gNoBoost[32];
 uint8_t data_0216e03c[32];
 
+namespace {
+
 // Set once commander_rules.bin has been loaded completely.
-static bool commandersLoaded = false;
+bool commandersLoaded = false;
+
+} // namespace
 
 int32_t port_co_unavailable(uint32_t, UnitRecord*)
 {
     return port_task_fault("CO power callback not integrated");
 }
 
+namespace {
+
 // Converts one 128-byte handheld power block.
-static void convert_power_block(const uint8_t* at, CoPowerBlock* block)
+void convert_power_block(const uint8_t* at, CoPowerBlock* block)
 {
     block->nameText = load_u32le(at + 0);
     block->power = native_commanders::callback(load_u32le(at + 4));
@@ -58,7 +68,7 @@ static void convert_power_block(const uint8_t* at, CoPowerBlock* block)
 }
 
 // Converts one 544-byte handheld CO record.
-static void convert_co_record(const uint8_t* at, CoRecord* row)
+void convert_co_record(const uint8_t* at, CoRecord* row)
 {
     row->nameText = load_u32le(at + 0);
     row->biographyText[0] = load_u32le(at + 4);
@@ -88,6 +98,8 @@ static void convert_co_record(const uint8_t* at, CoRecord* row)
     for (uint32_t level = 0; level < 3; ++level)
         convert_power_block(at + kCoPowerBlocksOffset + kCoPowerBlockSize * level, &row->levels[level]);
 }
+
+} // namespace
 
 namespace native_commanders {
 

@@ -6,10 +6,14 @@
 #include <cstring>
 #include <memory>
 
+namespace {
+
 // Fixed part of ui_data.bin: magic, three counts, widths, bitmaps and banks.
-static constexpr uint64_t kUiFixedSize = 4 + 3 * 4 + kGlyphCount + kGlyphCount * kGlyphBytes + kUiBankCount * 12;
+constexpr uint64_t kUiFixedSize = 4 + 3 * 4 + kGlyphCount + kGlyphCount * kGlyphBytes + kUiBankCount * 12;
 // The largest valid ui_data.bin.
-static constexpr uint64_t kUiMaxFileSize = kUiFixedSize + uint64_t{kUiMaxStrings} * 4 + kUiMaxStringBlock;
+constexpr uint64_t kUiMaxFileSize = kUiFixedSize + uint64_t{kUiMaxStrings} * 4 + kUiMaxStringBlock;
+
+} // namespace
 
 uint8_t Ov000_gGlyphWidths[kGlyphCount];
 const uint8_t* Ov000_gGlyphPixels[kGlyphCount];
