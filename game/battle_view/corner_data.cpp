@@ -121,13 +121,13 @@ int port_corner_art_load()
     if (port_battle_art_read("corner.bin", kCornerMagic, payload.data(), payload.size()) == 0)
         return 0;
     // The sizes are checked before any table changes, so that a refused file leaves the tables as they were.
-    uint32_t languageSize = load_u32le(payload.data() + kCornerLanguageSizeOffset);
-    uint32_t damageSize = load_u32le(payload.data() + kCornerDamageSizeOffset);
+    uint32_t languageSize = byte_cursor::load_u32le(payload.data() + kCornerLanguageSizeOffset);
+    uint32_t damageSize = byte_cursor::load_u32le(payload.data() + kCornerDamageSizeOffset);
     if (languageSize < 1 || languageSize > kCornerLanguageMax || damageSize < 1 || damageSize > kCornerDamageMax)
         return 0;
     uint64_t offset = 0;
     for (const CornerTable& table : kCornerTables) {
-        copy_le_elements(table.table, payload.data() + offset, table.bytes, table.element);
+        byte_cursor::copy_le_elements(table.table, payload.data() + offset, table.bytes, table.element);
         offset += table.bytes;
     }
     for (uint32_t index = 0; index < 6; ++index) {

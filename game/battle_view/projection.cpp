@@ -369,8 +369,8 @@ void G3i_PerspectiveW_(int32_t sine, int32_t cosine, int32_t aspect, int32_t nea
 void Camera_SinCos(uint16_t angle, int32_t* sine, int32_t* cosine)
 {
     const uint8_t* pair = data_0214d4c4 + 4u * (angle >> 4);
-    *sine = static_cast<int16_t>(load_u16le(pair));
-    *cosine = static_cast<int16_t>(load_u16le(pair + 2));
+    *sine = static_cast<int16_t>(byte_cursor::load_u16le(pair));
+    *cosine = static_cast<int16_t>(byte_cursor::load_u16le(pair + 2));
 }
 
 void Camera_UpdateViewMatrix(MapCamera* camera)

@@ -111,7 +111,7 @@ void clear_units_and_players(BattleState& state)
 // A u32 of prepared data (little-endian), as a signed value.
 int32_t prepared_i32(const uint8_t* bytes)
 {
-    return static_cast<int32_t>(load_u32le(bytes));
+    return static_cast<int32_t>(byte_cursor::load_u32le(bytes));
 }
 
 // The end of applying a Design Room map: no map objects, units or tile HP, the site lists rebuilt, and the

@@ -574,7 +574,7 @@ Frame launch(int32_t code, uint16_t keys)
     loop.battle_launched = 1;
     if (design_game != 0)
         port_diagnostic("Design Room: launching test battle");
-    int result = port_task_start(&runtime, initialize_step);
+    int result = port_task_start(&runtime, main_loop_initialize_step);
     if (result == -1 || initialization_failed != 0) {
         const char* reason
             = runtime.latch.flag != 0 && runtime.latch.text != nullptr ? runtime.latch.text : "map or service setup";
@@ -716,7 +716,7 @@ int initialize()
     return result;
 }
 
-void initialize_step()
+void main_loop_initialize_step()
 {
     initialize();
 }
@@ -727,7 +727,7 @@ int import_retail_battle()
     return retail_battle_ok;
 }
 
-void import_retail_battle_step()
+void main_loop_import_retail_battle_step()
 {
     import_retail_battle();
 }

@@ -113,12 +113,12 @@ void copy_camera_presets(CameraPreset* presets, const uint8_t* from, uint32_t by
 {
     for (uint32_t index = 0; index < bytes / sizeof(CameraPreset); ++index) {
         const uint8_t* at = from + index * 20;
-        presets[index].x = static_cast<int32_t>(load_u32le(at));
-        presets[index].y = static_cast<int32_t>(load_u32le(at + 4));
-        presets[index].z = static_cast<int32_t>(load_u32le(at + 8));
-        presets[index].angleX = load_u16le(at + 12);
-        presets[index].angleY = load_u16le(at + 14);
-        presets[index].angleZ = load_u16le(at + 16);
+        presets[index].x = static_cast<int32_t>(byte_cursor::load_u32le(at));
+        presets[index].y = static_cast<int32_t>(byte_cursor::load_u32le(at + 4));
+        presets[index].z = static_cast<int32_t>(byte_cursor::load_u32le(at + 8));
+        presets[index].angleX = byte_cursor::load_u16le(at + 12);
+        presets[index].angleY = byte_cursor::load_u16le(at + 14);
+        presets[index].angleZ = byte_cursor::load_u16le(at + 16);
         presets[index].viewWidth = at[18];
         presets[index].viewHeight = at[19];
     }
@@ -156,7 +156,7 @@ bool unit_records_valid(const uint8_t* payload)
                 payload + kFactoryPicturesOffset + (type * kFactoryPicturesPerType + picture) * kFactoryPictureSize;
             if (!holds_nul(record, kFactoryPictureNameSize) ||
                 !holds_nul(record + kFactoryPictureNameSize, kFactoryPictureNameSize) ||
-                load_u16le(record + kFactoryPictureValueOffset) > kFactoryPictureValueMax)
+                byte_cursor::load_u16le(record + kFactoryPictureValueOffset) > kFactoryPictureValueMax)
                 return false;
         }
         for (uint32_t file = 0; file < kFactoryMoveFilesPerType; ++file) {
@@ -196,10 +196,10 @@ bool parse_factory(const uint8_t* payload, uint64_t size, FactoryParsed* out, ui
             *failOffset = recordOffset;
             return false;
         }
-        uint16_t index = load_u16le(header);
-        uint16_t width = load_u16le(header + 2);
-        uint16_t height = load_u16le(header + 4);
-        uint16_t palette = load_u16le(header + 6);
+        uint16_t index = byte_cursor::load_u16le(header);
+        uint16_t width = byte_cursor::load_u16le(header + 2);
+        uint16_t height = byte_cursor::load_u16le(header + 4);
+        uint16_t palette = byte_cursor::load_u16le(header + 6);
         *failOffset = recordOffset + kFactoryIconHeaderSize;
         if (index >= kFactoryIconCount || width == 0 || width > kFactoryIconMaxTiles || height == 0 ||
             height > kFactoryIconMaxTiles || palette > kFactoryIconMaxPalette || out->icons[index].tiles != nullptr)
@@ -280,23 +280,24 @@ int port_native_battle_art_load()
     }
 
     // Every file is valid: fill the tables.
-    copy_le_elements(land_tiles, land + 0, sizeof(land_tiles), 1);
-    copy_le_elements(land_flat, land + 40, sizeof(land_flat), 1);
-    copy_le_elements(land_pal, land + 80, sizeof(land_pal), 1);
-    copy_le_elements(land_bg_pal, land + 120, sizeof(land_bg_pal), 1);
-    copy_le_elements(land_owner_palettes, land + 160, sizeof(land_owner_palettes), 2);
-    copy_le_elements(port_battle_data, cutscene.data(), sizeof(port_battle_data), 1);
-    copy_le_elements(port_unit_sounds, cutscene.data() + kCutsceneSoundsOffset, sizeof(port_unit_sounds), 4);
-    copy_le_elements(port_unit_cue_lengths, cues, sizeof(port_unit_cue_lengths), 1);
+    byte_cursor::copy_le_elements(land_tiles, land + 0, sizeof(land_tiles), 1);
+    byte_cursor::copy_le_elements(land_flat, land + 40, sizeof(land_flat), 1);
+    byte_cursor::copy_le_elements(land_pal, land + 80, sizeof(land_pal), 1);
+    byte_cursor::copy_le_elements(land_bg_pal, land + 120, sizeof(land_bg_pal), 1);
+    byte_cursor::copy_le_elements(land_owner_palettes, land + 160, sizeof(land_owner_palettes), 2);
+    byte_cursor::copy_le_elements(port_battle_data, cutscene.data(), sizeof(port_battle_data), 1);
+    byte_cursor::copy_le_elements(port_unit_sounds, cutscene.data() + kCutsceneSoundsOffset, sizeof(port_unit_sounds),
+                                  4);
+    byte_cursor::copy_le_elements(port_unit_cue_lengths, cues, sizeof(port_unit_cue_lengths), 1);
     for (const FactorySection& section : kFactorySections)
-        copy_le_elements(section.table, keptFactory + section.offset, section.bytes, section.element);
+        byte_cursor::copy_le_elements(section.table, keptFactory + section.offset, section.bytes, section.element);
     std::memcpy(factory_icons, keptIcons, sizeof(factory_icons));
     uint64_t offset = 0;
     for (const native_battle_art::FieldRecord& record : native_battle_art::field_records) {
         if (record.element == 0)
             copy_camera_presets(static_cast<CameraPreset*>(record.table), field.data() + offset, record.bytes);
         else
-            copy_le_elements(record.table, field.data() + offset, record.bytes, record.element);
+            byte_cursor::copy_le_elements(record.table, field.data() + offset, record.bytes, record.element);
         offset += record.bytes;
     }
     artLoaded = true;

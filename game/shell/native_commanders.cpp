@@ -45,54 +45,55 @@ namespace {
 // Converts one 128-byte handheld power block.
 void convert_power_block(const uint8_t* at, CoPowerBlock* block)
 {
-    block->nameText = load_u32le(at + 0);
-    block->power = native_commanders::callback(load_u32le(at + 4));
+    block->nameText = byte_cursor::load_u32le(at + 0);
+    block->power = native_commanders::callback(byte_cursor::load_u32le(at + 4));
     std::memcpy(block->skills, at + 8, sizeof(block->skills));
     int16_t* values[] = {&block->vision,       &block->repairBonus,  &block->goodLuck,
                          &block->badLuck,      &block->counterBonus, &block->costPercent,
                          &block->captureBonus, &block->comTowerFirepower, &block->comTowerDefence};
     for (uint32_t index = 0; index < sizeof(values) / sizeof(values[0]); ++index)
-        *values[index] = static_cast<int16_t>(load_u16le(at + 24 + 2 * index));
+        *values[index] = static_cast<int16_t>(byte_cursor::load_u16le(at + 24 + 2 * index));
     block->enemyTerrainStarCut = at[42];
     block->unk_2B = at[43];
-    block->terrainFirepower = native_commanders::bind_data(load_u32le(at + 44));
-    block->presentation[0] = load_u16le(at + 48);
-    block->presentation[1] = load_u16le(at + 50);
+    block->terrainFirepower = native_commanders::bind_data(byte_cursor::load_u32le(at + 44));
+    block->presentation[0] = byte_cursor::load_u16le(at + 48);
+    block->presentation[1] = byte_cursor::load_u16le(at + 50);
     for (uint32_t index = 0; index < 3; ++index)
-        block->callbacks[index] = native_commanders::callback(load_u32le(at + 52 + 4 * index));
-    block->unk_40 = load_u32le(at + 64);
+        block->callbacks[index] = native_commanders::callback(byte_cursor::load_u32le(at + 52 + 4 * index));
+    block->unk_40 = byte_cursor::load_u32le(at + 64);
     for (uint32_t index = 0; index < 4; ++index)
-        block->tables[index] = native_commanders::bind_data(load_u32le(at + 68 + 4 * index));
+        block->tables[index] = native_commanders::bind_data(byte_cursor::load_u32le(at + 68 + 4 * index));
     for (uint32_t index = 0; index < 11; ++index)
-        block->classModifiers[index] = native_commanders::bind_data(load_u32le(at + 84 + 4 * index));
+        block->classModifiers[index] = native_commanders::bind_data(byte_cursor::load_u32le(at + 84 + 4 * index));
 }
 
 // Converts one 544-byte handheld CO record.
 void convert_co_record(const uint8_t* at, CoRecord* row)
 {
-    row->nameText = load_u32le(at + 0);
-    row->biographyText[0] = load_u32le(at + 4);
-    row->biographyText[1] = load_u32le(at + 8);
-    row->powerText = load_u32le(at + 12);
-    row->superText = load_u32le(at + 16);
-    row->themeSong = load_u16le(at + 20);
+    row->nameText = byte_cursor::load_u32le(at + 0);
+    row->biographyText[0] = byte_cursor::load_u32le(at + 4);
+    row->biographyText[1] = byte_cursor::load_u32le(at + 8);
+    row->powerText = byte_cursor::load_u32le(at + 12);
+    row->superText = byte_cursor::load_u32le(at + 16);
+    row->themeSong = byte_cursor::load_u16le(at + 20);
     std::memcpy(row->unk_16, at + 22, sizeof(row->unk_16));
-    row->powerCost = load_u32le(at + 28);
-    row->superCost = load_u32le(at + 32);
+    row->powerCost = byte_cursor::load_u32le(at + 28);
+    row->superCost = byte_cursor::load_u32le(at + 32);
     row->unk_24 = at[36];
     row->colour = at[37];
     row->army = at[38];
     row->unk_27 = at[39];
     for (uint32_t index = 0; index < 3; ++index)
-        row->winQuotes[index] = load_u32le(at + 40 + 4 * index);
+        row->winQuotes[index] = byte_cursor::load_u32le(at + 40 + 4 * index);
     std::memcpy(row->unk_34, at + 52, sizeof(row->unk_34));
     for (uint32_t index = 0; index < 5; ++index)
-        row->data[index] = native_commanders::bind_data(load_u32le(at + kCoDataPointersOffset + 4 * index));
+        row->data[index] =
+            native_commanders::bind_data(byte_cursor::load_u32le(at + kCoDataPointersOffset + 4 * index));
     for (uint32_t index = 0; index < 3; ++index) {
         const uint8_t* entry = at + kCoTagEntriesOffset + kCoTagEntrySize * index;
-        row->tags[index].partner = load_u16le(entry);
-        row->tags[index].stars = load_u16le(entry + 2);
-        row->tags[index].record = native_commanders::bind_data(load_u32le(entry + 4));
+        row->tags[index].partner = byte_cursor::load_u16le(entry);
+        row->tags[index].stars = byte_cursor::load_u16le(entry + 2);
+        row->tags[index].record = native_commanders::bind_data(byte_cursor::load_u32le(entry + 4));
     }
     std::memcpy(row->tagFirepower, at + kCoTagFirepowerOffset, sizeof(row->tagFirepower));
     for (uint32_t level = 0; level < 3; ++level)

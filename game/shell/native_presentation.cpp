@@ -340,8 +340,8 @@ const uint8_t* port_terrain_photo(uint32_t kind, uint32_t owner, uint32_t* size,
     *palette = Ov000_gTerrainStats[kind].palette;
     if ((kind == kTerrainHq || kind == kTerrainCity) && owner < kOwnedRows) {
         const uint8_t* rows = kind == kTerrainHq ? terrain_owned_hq : terrain_owned_city;
-        uint32_t pictureAddress = load_u32le(rows + owner * kOwnedRowSize);
-        uint32_t paletteAddress = load_u32le(rows + owner * kOwnedRowSize + 4);
+        uint32_t pictureAddress = byte_cursor::load_u32le(rows + owner * kOwnedRowSize);
+        uint32_t paletteAddress = byte_cursor::load_u32le(rows + owner * kOwnedRowSize + 4);
         uint32_t offset;
         if (area_offset(pictureAddress, kTerrainPictureArea, kTerrainPictureBytes, 1, &offset)) {
             picture = terrain_picture_bytes + offset;
