@@ -15,11 +15,11 @@ uint8_t corner_terrain_labels[6444];
 uint8_t corner_small_font[2048];
 uint16_t corner_label_palette[16];
 uint16_t corner_digit_palette[16];
-uint8_t corner_terrain_tiles[kCornerTerrainKinds][kCornerLabelBytes];
+uint8_t corner_terrain_tiles[kTerrainKindCount][kCornerLabelBytes];
 uint16_t corner_terrain_palettes[16][16];
 uint8_t corner_army_tiles[10][kCornerLabelBytes];
-uint8_t corner_terrain_indices[kCornerTerrainKinds][2];
-uint16_t corner_unit_indices[kCornerUnitTypes];
+uint8_t corner_terrain_indices[kTerrainKindCount][2];
+uint16_t corner_unit_indices[kUnitTypeSlots];
 uint8_t corner_icons_file[208];
 uint8_t gInfoPanelHiddenCargoMark[384];
 int16_t data_0216635c[6];
@@ -149,7 +149,7 @@ void port_corner_art_reset()
 
 const uint8_t* NativeCorner_Terrain_GetIconTiles(uint32_t kind)
 {
-    if (kind >= kCornerTerrainKinds)
+    if (kind >= kTerrainKindCount)
         return nullptr;
     uint64_t start = uint64_t{corner_terrain_indices[kind][0]} * kCornerLabelBytes;
     // Fixed: a plate index past the table gives no plate instead of reading beyond it.
@@ -160,7 +160,7 @@ const uint8_t* NativeCorner_Terrain_GetIconTiles(uint32_t kind)
 
 const uint8_t* NativeCorner_UnitType_GetPictureTiles(uint32_t type)
 {
-    if (type >= kCornerUnitTypes)
+    if (type >= kUnitTypeSlots)
         return nullptr;
     uint64_t start = uint64_t{corner_unit_indices[type]} * kCornerLabelBytes;
     // Fixed: a plate index past the table gives no plate instead of reading beyond it.
@@ -171,7 +171,7 @@ const uint8_t* NativeCorner_UnitType_GetPictureTiles(uint32_t type)
 
 const uint16_t* NativeCorner_Terrain_GetPalette(uint32_t kind, uint32_t army)
 {
-    if (kind >= kCornerTerrainKinds)
+    if (kind >= kTerrainKindCount)
         return nullptr;
     constexpr uint32_t kArmyPaletteBase = 6;
     uint64_t number = army != 0 && Ov000_gUrbanTerrain[kind] != 0 ? uint64_t{army} + kArmyPaletteBase

@@ -3,6 +3,7 @@
 #include "game/shell/byte_cursor.h"
 #include "game/shell/hw_math.h"
 #include "game/shell/native_battle_art.h"
+#include "game/shell/shared_ids.h"
 
 #include <cmath>
 #include <cstdio>
@@ -26,11 +27,9 @@ constexpr int32_t kFxShift = 12;
 constexpr int64_t kNearestFx = 2048;
 constexpr int64_t kDividerRound = int64_t { 1 } << 19;
 constexpr int32_t kDividerShift = 20;
-// Screen centre and half sizes of the lower screen.
+// Half sizes of the lower screen.
 constexpr double kHalfWidth = 128.0;
 constexpr double kHalfHeight = 96.0;
-constexpr int32_t kScreenWidth = 256;
-constexpr int32_t kScreenHeight = 192;
 // Bounds of the integer screen coordinates handed out.
 constexpr double kScreenLimit = 1000000.0;
 // World units per map pixel.

@@ -10,7 +10,7 @@
 #include <initializer_list>
 
 int16_t PortCargo_Directions[kCargoDirections][2];
-PortCargoEntry PortCargo_Entries[kCargoUnitTypes];
+PortCargoEntry PortCargo_Entries[kUnitTypeCount];
 
 namespace {
 
@@ -226,7 +226,7 @@ int port_native_cargo_load()
         direction[0] = static_cast<int16_t>(dx);
         direction[1] = static_cast<int16_t>(dy);
     }
-    for (uint32_t type = 0; type < kCargoUnitTypes; ++type) {
+    for (uint32_t type = 0; type < kUnitTypeCount; ++type) {
         PortCargo_Entries[type].mapStep = static_cast<int16_t>(port_unit_map_steps[type]);
         PortCargo_Entries[type].stepSound = port_unit_map_sounds[type];
         PortCargo_Entries[type].secondSound = port_unit_map_cargo_sounds[type];

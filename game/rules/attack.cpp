@@ -17,6 +17,7 @@
 #include "game/shell/game_records.h"
 #include "game/shell/hw_math.h"
 #include "game/shell/native_presentation.h"
+#include "game/shell/shared_ids.h"
 #include "game/shell/task_runtime.h"
 #include "game/sound/unit_audio_interim.h"
 
@@ -33,8 +34,6 @@ namespace {
 
 constexpr uint32_t kSlotLast = 255;
 constexpr int32_t kPercent = 100;
-// Unit type 26 counts as a special kill.
-constexpr uint8_t kTypeSpecial = 26;
 // Saturating per-type and count bytes.
 constexpr uint8_t kByteMax = 255;
 // Funds from damage: skill 69 pays 2 percent of the value, skill 11 pays 50 percent.

@@ -6,6 +6,7 @@
 #include "game/rules/rules_cells.h"
 #include "game/shell/hw_math.h"
 #include "game/shell/native_presentation.h"
+#include "game/shell/shared_ids.h"
 
 using namespace rules;
 
@@ -15,9 +16,8 @@ constexpr int32_t kPercent = 100;
 constexpr int32_t kTenths = 10;
 // The damage value shown by forecasts stops here.
 constexpr int32_t kDamageValueMax = 999;
-// Types whose hidden flag selects an extra chart column.
+// The type besides kTypeStealth whose hidden flag selects an extra chart column.
 constexpr uint32_t kTypeHiddenColumn24 = 24;
-constexpr uint32_t kTypeHiddenColumn12 = 12;
 constexpr uint32_t kChartColumns = 32;
 constexpr uint32_t kChartRows = 2;
 // Kind flags of a type that gets no terrain defence.
@@ -326,7 +326,7 @@ uint32_t DamageChart_GetColumn(uint32_t target_type, uint32_t hidden)
 {
     if (hidden != 0 && target_type == kTypeHiddenColumn24)
         return kChartColumnHidden24;
-    if (hidden != 0 && target_type == kTypeHiddenColumn12)
+    if (hidden != 0 && target_type == kTypeStealth)
         return kChartColumnHidden12;
     return target_type;
 }

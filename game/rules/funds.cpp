@@ -15,6 +15,7 @@
 #include "game/shell/native_battle_art.h"
 #include "game/shell/native_presentation.h"
 #include "game/shell/sdl_bindings.h"
+#include "game/shell/shared_ids.h"
 
 #include <algorithm>
 
@@ -31,14 +32,6 @@ namespace {
 constexpr uint32_t kSkillIncome15 = 15;
 constexpr uint32_t kSkillIncome70 = 70;
 constexpr int32_t kIncomeSkillBonus = 100;
-// Terrain kinds of the production sites.
-constexpr uint32_t kKindCity = 6;
-constexpr uint32_t kKindHq = 8;
-constexpr uint32_t kKindAirport = 10;
-constexpr uint32_t kKindPort = 11;
-constexpr uint32_t kKindBase = 14;
-// The unit type no build list offers outside the campaign.
-constexpr uint32_t kTypeSpecial = 26;
 // The build order ends at this byte.
 constexpr uint8_t kBuildOrderEnd = 255;
 // The factory list's columns: entries 0..6 on the left, 7..13 on the right.

@@ -9,6 +9,7 @@
 #include "game/shell/hw_math.h"
 #include "game/shell/native_commanders.h"
 #include "game/shell/native_presentation.h"
+#include "game/shell/shared_ids.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,9 +28,6 @@ constexpr uint8_t kCameUp = 2; // entered by a step y - 1
 constexpr uint8_t kCameDown = 3; // y + 1
 constexpr uint8_t kCameLeft = 4; // x - 1
 constexpr uint8_t kCameRight = 5; // x + 1
-// The unit type that ignores enemies, uses no fuel and is never stopped by a hidden enemy.
-constexpr uint8_t kTypeSpecial = 26;
-constexpr uint8_t kTypeCombatClass10 = 13;
 // Combat classes.
 constexpr int32_t kClassDirect = 7;
 constexpr int32_t kClassIndirect = 8;
@@ -359,7 +357,7 @@ int32_t GetUnitCombatClass(uint32_t type)
         return kClassIndirect;
     if (attack == 1)
         return kClassDirect;
-    return type == kTypeCombatClass10 || type == kTypeSpecial ? kClassNoAttackSpecial : kClassNoAttack;
+    return type == kTypeBlackBomb || type == kTypeSpecial ? kClassNoAttackSpecial : kClassNoAttack;
 }
 
 int32_t Player_GetFuelRate(uint32_t player)

@@ -13,6 +13,7 @@
 #include "game/shell/native_commanders.h"
 #include "game/shell/native_presentation.h"
 #include "game/shell/native_startup.h"
+#include "game/shell/shared_ids.h"
 #include "game/sound/unit_audio_interim.h"
 
 using namespace rules;
@@ -29,9 +30,6 @@ constexpr uint32_t kMoveTypeCount = 9;
 constexpr uint32_t kMoveCostTableSize = kMoveTypeCount * kTerrainKindCount;
 // The cost of impassable terrain.
 constexpr int32_t kImpassable = -1;
-// Foot unit types, whose boarding and unloading make a sound.
-constexpr uint8_t kTypeFoot = 1;
-constexpr uint8_t kTypeHeavyFoot = 2;
 // Displayed HP of a unit at full strength, and HP per displayed point.
 constexpr int32_t kFullDisplayHp = 10;
 constexpr int32_t kHpPerDisplay = 10;

@@ -30,6 +30,7 @@
 #include "game/shell/native_presentation.h"
 #include "game/shell/native_startup.h"
 #include "game/shell/screen_context.h"
+#include "game/shell/shared_ids.h"
 
 #include <functional>
 
@@ -59,8 +60,6 @@ constexpr uint32_t kHpStep = 10;
 constexpr uint32_t kHpMax = 100;
 constexpr int32_t kShownHpWhole = 10;
 // Unit types with their own rules here.
-constexpr uint32_t kTypeStealth = 12;
-constexpr uint32_t kTypeSpecial = 26;
 constexpr uint32_t kTypeCargoSupplierA = 22;
 constexpr uint32_t kTypeCargoSupplierB = 25;
 // A hidden unit burns this much a day (type 12 the first, every other type the second).

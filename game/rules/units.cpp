@@ -16,6 +16,7 @@
 #include "game/shell/native_map_catalog.h"
 #include "game/shell/native_presentation.h"
 #include "game/shell/screen_context.h"
+#include "game/shell/shared_ids.h"
 
 #include <cstring>
 
@@ -26,14 +27,6 @@ uint8_t port_player_ui_dirty;
 
 namespace {
 
-// Terrain kinds counted by the property rules.
-constexpr uint32_t kKindCity = 6;
-constexpr uint32_t kKindHq = 8;
-constexpr uint32_t kKindAirport = 10;
-constexpr uint32_t kKindPort = 11;
-constexpr uint32_t kKindBase = 14;
-constexpr uint32_t kKindSilo = 17;
-constexpr uint32_t kKindTower = 22;
 // Kinds 8, 10, 11, 14 and 22 as a bit mask.
 constexpr uint32_t kHqBaseAirportPortTowerMask = 0x404D00;
 // Bit 7 of the headquarters x byte: no headquarters.

@@ -19,6 +19,7 @@
 #include "game/shell/hw_math.h"
 #include "game/shell/native_battle_art.h"
 #include "game/shell/screen_context.h"
+#include "game/shell/shared_ids.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -32,9 +33,7 @@ uint32_t result_started;
 
 namespace {
 
-// Property kinds and the groups of five owned-property tile codes in port_direct_gOwnerCellCodes.
-constexpr uint32_t kKindCity = 6;
-constexpr uint32_t kKindHq = 8;
+// The property kinds of the groups of five owned-property tile codes in port_direct_gOwnerCellCodes.
 constexpr uint32_t kGroupKinds[] = {8, 14, 6, 10, 11, 20, 22};
 constexpr uint32_t kGroupSize = 5;
 constexpr uint32_t kOwnerCodeCount = 35;
@@ -52,8 +51,6 @@ constexpr int32_t kTechniqueBase = 110;
 // The first campaign map id is mission 1.
 constexpr uint32_t kMissionBase = 223;
 // Rows of the panel background.
-constexpr int32_t kScreenWidth = 256;
-constexpr int32_t kScreenHeight = 192;
 constexpr int32_t kBandEnd = 5;
 constexpr int32_t kHeaderEnd = 51;
 

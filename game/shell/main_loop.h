@@ -7,12 +7,10 @@
 #pragma once
 
 #include "game/shell/sdl_bindings.h"
+#include "game/shell/shared_ids.h"
 #include "game/shell/task_runtime.h"
 
 #include <cstdint>
-
-// Screen buffers: 256 x 192 pixels of 0xAARRGGBB, row after row.
-inline constexpr uint32_t kScreenPixelCount = 256 * 192;
 
 // The corner wipe's length: a counter of 352 means no wipe.
 inline constexpr int32_t kWipeLength = 352;

@@ -22,15 +22,15 @@ uint8_t port_battle_data[kCutsceneImageSize];
 uint32_t port_unit_sounds[27][6];
 uint8_t port_unit_cue_lengths[kCutsceneCueSize];
 
-uint8_t factory_pictures[kFactoryUnitTypes][kFactoryPicturesPerType][kFactoryPictureSize];
-char move_files[kFactoryUnitTypes][kFactoryMoveFilesPerType][kFactoryMoveFileSize];
-uint16_t port_unit_map_steps[kFactoryUnitTypes];
-uint16_t port_unit_map_sounds[kFactoryUnitTypes];
-uint16_t port_unit_map_cargo_sounds[kFactoryUnitTypes];
+uint8_t factory_pictures[kUnitTypeCount][kFactoryPicturesPerType][kFactoryPictureSize];
+char move_files[kUnitTypeCount][kFactoryMoveFilesPerType][kFactoryMoveFileSize];
+uint16_t port_unit_map_steps[kUnitTypeCount];
+uint16_t port_unit_map_sounds[kUnitTypeCount];
+uint16_t port_unit_map_cargo_sounds[kUnitTypeCount];
 uint8_t info_production_frame[868];
 uint8_t info_small_font[2048];
 uint32_t factory_icon_palettes[48];
-uint8_t factory_targets[kFactoryUnitTypes][kFactoryTargetRowSize];
+uint8_t factory_targets[kUnitTypeCount][kFactoryTargetRowSize];
 uint8_t factory_move_icons[28];
 FactoryIcon factory_icons[kFactoryIconCount];
 
@@ -150,7 +150,7 @@ namespace {
 // Checks the names, picture values and target rows of the 27 unit types.
 bool unit_records_valid(const uint8_t* payload)
 {
-    for (uint32_t type = 0; type < kFactoryUnitTypes; ++type) {
+    for (uint32_t type = 0; type < kUnitTypeCount; ++type) {
         for (uint32_t picture = 0; picture < kFactoryPicturesPerType; ++picture) {
             const uint8_t* record =
                 payload + kFactoryPicturesOffset + (type * kFactoryPicturesPerType + picture) * kFactoryPictureSize;

@@ -7,6 +7,7 @@
 #include "game/shell/memory.h"
 #include "game/shell/native_data.h"
 #include "game/shell/pinned_values.h"
+#include "game/shell/shared_ids.h"
 
 #include <cstring>
 #include <vector>
@@ -17,8 +18,6 @@ uint8_t preview_tiles[kVersusCatalogSize * kCatalogMapMaxCells];
 
 namespace {
 
-// Unit types of the unit table (rows of Ov000_gUnitStats).
-constexpr uint32_t kCatalogUnitTypeCount = 27;
 // Players of a battle.
 constexpr uint32_t kCatalogPlayerCount = 4;
 
@@ -483,7 +482,7 @@ int port_native_predeployed_check(
             why = "unit outside the map";
             return 0;
         }
-        if (record[2] >= kCatalogUnitTypeCount) {
+        if (record[2] >= kUnitTypeCount) {
             why = "unit type not below 27";
             return 0;
         }

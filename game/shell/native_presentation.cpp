@@ -10,6 +10,7 @@
 #include "game/shell/native_commanders.h"
 #include "game/shell/native_data.h"
 #include "game/shell/pinned_values.h"
+#include "game/shell/shared_ids.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -40,9 +41,7 @@ static_assert(kHandheldUnitRecordsOffset + kUnitTypeCount * kHandheldUnitRecordS
 static_assert(kHandheldTerrainRecordsOffset + kTerrainKindCount * kHandheldTerrainRecordSize <=
               kHandheldUnitRecordsOffset);
 
-// Terrain kinds whose picture depends on the owner, and the rows of their owner tables.
-constexpr uint32_t kTerrainCity = 6;
-constexpr uint32_t kTerrainHq = 8;
+// The rows of the owner tables of the terrain kinds whose picture depends on the owner (city and headquarters).
 constexpr uint32_t kOwnedRows = 6;
 constexpr uint32_t kOwnedRowSize = 24;
 static_assert(sizeof(terrain_owned_hq) == kOwnedRows * kOwnedRowSize);
@@ -338,8 +337,8 @@ const uint8_t* port_terrain_photo(uint32_t kind, uint32_t owner, uint32_t* size,
         return nullptr;
     const uint8_t* picture = Ov000_gTerrainStats[kind].picture;
     *palette = Ov000_gTerrainStats[kind].palette;
-    if ((kind == kTerrainHq || kind == kTerrainCity) && owner < kOwnedRows) {
-        const uint8_t* rows = kind == kTerrainHq ? terrain_owned_hq : terrain_owned_city;
+    if ((kind == kKindHq || kind == kKindCity) && owner < kOwnedRows) {
+        const uint8_t* rows = kind == kKindHq ? terrain_owned_hq : terrain_owned_city;
         uint32_t pictureAddress = byte_cursor::load_u32le(rows + owner * kOwnedRowSize);
         uint32_t paletteAddress = byte_cursor::load_u32le(rows + owner * kOwnedRowSize + 4);
         uint32_t offset;

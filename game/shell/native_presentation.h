@@ -8,6 +8,7 @@
 #pragma once
 
 #include "game/shell/native_presentation_tables.h"
+#include "game/shell/shared_ids.h"
 
 #include <cstdint>
 
@@ -16,9 +17,6 @@ inline constexpr char kPresentationMagic[5] = "KEP2";
 // survival.bin: fixed-payload form, magic "KEV1", 168 payload bytes.
 inline constexpr char kSurvivalMagic[5] = "KEV1";
 inline constexpr uint32_t kSurvivalPayloadSize = 168;
-
-inline constexpr uint32_t kUnitTypeCount = 27;
-inline constexpr uint32_t kTerrainKindCount = 32;
 
 // The handheld memory areas that two records of presentation.bin stand for. Pointers inside the unit and
 // terrain records are handheld addresses into them.

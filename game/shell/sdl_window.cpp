@@ -3,6 +3,7 @@
 #include "game/shell/sdl_api.h"
 #include "game/shell/sdl_controller.h"
 #include "game/shell/sdl_input.h"
+#include "game/shell/shared_ids.h"
 #include "platform/dynlib.h"
 #include "platform/env.h"
 
@@ -13,7 +14,6 @@ namespace {
 
 constexpr const char* kRuntimeUnavailable = "SDL2 runtime is unavailable";
 constexpr const char* kVideoFailed = "SDL2 video initialization or resource creation failed";
-constexpr int32_t kScreenPixels = kScreenWidth * kScreenHeight;
 // Bytes of one texture row.
 constexpr int kRowPitch = kScreenWidth * 4;
 
@@ -28,9 +28,9 @@ int swap_allowed = 1;
 // Layout, bounds and window size of the last opening.
 ScreenGeometry geometry = port_layout_geometry(port_layout_defaults(), 1);
 // The layer's copy of the upper screen.
-uint32_t upper_copy[kScreenPixels];
+uint32_t upper_copy[kScreenPixelCount];
 // Upper above lower, uploaded in two-screen mode.
-uint32_t staging[2 * kScreenPixels];
+uint32_t staging[2 * kScreenPixelCount];
 // The loaded SDL2 module and the objects made with it.
 void* library = nullptr;
 SDL_Window* window = nullptr;
@@ -250,7 +250,7 @@ int port_sdl_present(const uint32_t* lower)
     const uint32_t* source = lower;
     if (dual_screen != 0) {
         std::memcpy(staging, upper_copy, sizeof upper_copy);
-        std::memcpy(staging + kScreenPixels, lower, sizeof upper_copy);
+        std::memcpy(staging + kScreenPixelCount, lower, sizeof upper_copy);
         source = staging;
     } else if (intro_view != 0 || single_upper != 0) {
         source = upper_copy;
