@@ -15,7 +15,7 @@ inline constexpr uint32_t kCornerDamageMax = 21888;
 
 // The rest positions of the panel.
 struct InfoPanelRestPos {
-    uint16_t sideThreshold; // panel x above it (as s16) lays the panel out on side 1
+    uint16_t side_threshold; // panel x above it (as s16) lays the panel out on side 1
     int16_t y0;             // panel y on side 0
     uint16_t reserved;
     int16_t y1;             // panel y on side 1

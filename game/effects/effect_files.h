@@ -33,9 +33,9 @@ extern int16_t PortCargo_Directions[kCargoDirections][2];
 
 // The unit-show data of one unit type, from the battle art tables.
 struct PortCargoEntry {
-    int16_t mapStep;      // map step code (port_unit_map_steps)
-    uint16_t stepSound;   // step sound (port_unit_map_sounds)
-    uint16_t secondSound; // second sound (port_unit_map_cargo_sounds): 0x8000 restart, 0x4000 fade out
+    int16_t map_step;     // map step code (port_unit_map_steps)
+    uint16_t step_sound;  // step sound (port_unit_map_sounds)
+    uint16_t second_sound; // second sound (port_unit_map_cargo_sounds): 0x8000 restart, 0x4000 fade out
 };
 extern PortCargoEntry PortCargo_Entries[kUnitTypeCount];
 

@@ -81,7 +81,7 @@ void restore_fog_layers(BattleState& state)
 
 uint32_t min_range_of(uint32_t type)
 {
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].attackKind : 0;
+    return type < kUnitTypeCount ? Ov000_gUnitStats[type].attack_kind : 0;
 }
 
 uint32_t team_of(const BattleState& state, uint32_t player)
@@ -438,7 +438,7 @@ int32_t Unit_GetValuePerHp(uint32_t player, uint32_t type)
 
 int32_t UnitType_GetCostDiv10(uint32_t type)
 {
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].costDiv10 : 0;
+    return type < kUnitTypeCount ? Ov000_gUnitStats[type].cost_div10 : 0;
 }
 
 void Player_CountUnitLost(uint32_t player, uint32_t type)

@@ -652,11 +652,11 @@ void Map_PlacePredeployedUnits(const uint8_t* list)
                 unit->cargo[which] = run[index - 1];
         }
         const UnitTypeStats& stats = Ov000_gUnitStats[type];
-        if (unit_fuel(*unit) > (stats.maxFuel & kFuelMask))
-            unit->fuel = static_cast<uint8_t>(stats.maxFuel & kFuelMask);
-        if (unit_ammo(*unit) > (stats.maxAmmo & 0x0Fu))
+        if (unit_fuel(*unit) > (stats.max_fuel & kFuelMask))
+            unit->fuel = static_cast<uint8_t>(stats.max_fuel & kFuelMask);
+        if (unit_ammo(*unit) > (stats.max_ammo & 0x0Fu))
             unit->status = static_cast<uint16_t>(
-                (unit->status & ~kStatusAmmoMask) | (stats.maxAmmo & 0x0Fu) << kStatusAmmoShift);
+                (unit->status & ~kStatusAmmoMask) | (stats.max_ammo & 0x0Fu) << kStatusAmmoShift);
     }
     state.current_player = saved_player;
     func_020c8888();
@@ -708,7 +708,7 @@ void Camera_ResetToPreset0(MapCamera* camera)
 {
     gCameraPresetIndex = 0;
     const CameraPreset& preset = gCameraPresets[0];
-    Camera_Set(camera, preset.x, preset.y, preset.z, preset.angleX, preset.angleY, preset.angleZ);
+    Camera_Set(camera, preset.x, preset.y, preset.z, preset.angle_x, preset.angle_y, preset.angle_z);
 }
 
 void Camera_Set(MapCamera* camera, int32_t eye_x, int32_t eye_y, int32_t eye_z, uint16_t angle_x, uint16_t angle_y,

@@ -86,8 +86,8 @@ UnitRecord* Unit_Init(UnitRecord* unit, uint32_t type)
     uint32_t ammo = 0;
     uint32_t fuel = 0;
     if (type < kUnitTypeCount) {
-        ammo = Ov000_gUnitStats[type].maxAmmo & 0x0Fu;
-        fuel = Ov000_gUnitStats[type].maxFuel & kFuelMask;
+        ammo = Ov000_gUnitStats[type].max_ammo & 0x0Fu;
+        fuel = Ov000_gUnitStats[type].max_fuel & kFuelMask;
     }
     unit->type = static_cast<uint8_t>(type);
     unit->flags = 0;
@@ -364,10 +364,10 @@ int32_t Unit_GetTerrainStars(uint32_t player, uint32_t type, uint32_t kind)
 {
     if (type >= kUnitTypeCount || kind >= kTerrainKindCount)
         return 0;
-    if (type != 0 && Ov000_gUnitStats[type].kindFlags == kNoTerrainStarsFlags)
+    if (type != 0 && Ov000_gUnitStats[type].kind_flags == kNoTerrainStarsFlags)
         return 0;
     const BattleState& state = battle();
-    int64_t stars = static_cast<int64_t>(Ov000_gTerrainStats[kind].defenceStars) * 10;
+    int64_t stars = static_cast<int64_t>(Ov000_gTerrainStats[kind].defence_stars) * 10;
     if (is_player(player)) {
         for (uint32_t other = 1; other <= kPlayerCount; ++other) {
             const PlayerRecord& record = state.players_ptr[other];
@@ -375,7 +375,7 @@ int32_t Unit_GetTerrainStars(uint32_t player, uint32_t type, uint32_t kind)
                 continue;
             uint32_t co = co_id(record.co_slot[0]);
             if (co < kCoCount)
-                stars -= 10 * static_cast<int64_t>(gCoTable[co].levels[0].enemyTerrainStarCut);
+                stars -= 10 * static_cast<int64_t>(gCoTable[co].levels[0].enemy_terrain_star_cut);
         }
     }
     if (stars < 0)

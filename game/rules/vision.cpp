@@ -375,7 +375,7 @@ void VisionGrid_AddArea(int32_t x, int32_t y, int32_t radius, uint32_t grid, uin
                 if (slot == 0)
                     continue;
                 const UnitRecord& unit = state.units_ptr[slot];
-                uint8_t category = unit.type < kUnitTypeCount ? Ov000_gUnitStats[unit.type].unitClass : 0;
+                uint8_t category = unit.type < kUnitTypeCount ? Ov000_gUnitStats[unit.type].unit_class : 0;
                 if (category != kAirCategoryA && category != kAirCategoryB)
                     continue;
                 if (unit.type == kTypeStealth && (unit.flags & kFlagHidden)

@@ -172,7 +172,7 @@ void refresh_battle_title()
         const PlayerRecord& record = state->players[player];
         uint32_t co = record.co_slot[0] & 0x7Fu;
         if (co < kCoCount)
-            name = Text_Get(gCoTable[co].nameText);
+            name = Text_Get(gCoTable[co].name_text);
         funds = static_cast<int32_t>(record.funds);
     }
     char title[kTitleLength + 1];

@@ -116,11 +116,11 @@ void copy_camera_presets(CameraPreset* presets, const uint8_t* from, uint32_t by
         presets[index].x = static_cast<int32_t>(byte_cursor::load_u32le(at));
         presets[index].y = static_cast<int32_t>(byte_cursor::load_u32le(at + 4));
         presets[index].z = static_cast<int32_t>(byte_cursor::load_u32le(at + 8));
-        presets[index].angleX = byte_cursor::load_u16le(at + 12);
-        presets[index].angleY = byte_cursor::load_u16le(at + 14);
-        presets[index].angleZ = byte_cursor::load_u16le(at + 16);
-        presets[index].viewWidth = at[18];
-        presets[index].viewHeight = at[19];
+        presets[index].angle_x = byte_cursor::load_u16le(at + 12);
+        presets[index].angle_y = byte_cursor::load_u16le(at + 14);
+        presets[index].angle_z = byte_cursor::load_u16le(at + 16);
+        presets[index].view_width = at[18];
+        presets[index].view_height = at[19];
     }
 }
 

@@ -65,11 +65,11 @@ struct CameraPreset {
     int32_t x;           // eye position in world units
     int32_t y;
     int32_t z;
-    uint16_t angleX;     // angles, 65536 per turn
-    uint16_t angleY;
-    uint16_t angleZ;
-    uint8_t viewWidth;   // view width in cells
-    uint8_t viewHeight;  // view height in cells
+    uint16_t angle_x;    // angles, 65536 per turn
+    uint16_t angle_y;
+    uint16_t angle_z;
+    uint8_t view_width;  // view width in cells
+    uint8_t view_height; // view height in cells
 };
 static_assert(sizeof(CameraPreset) == 20);
 

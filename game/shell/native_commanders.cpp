@@ -45,17 +45,17 @@ namespace {
 // Converts one 128-byte handheld power block.
 void convert_power_block(const uint8_t* at, CoPowerBlock* block)
 {
-    block->nameText = byte_cursor::load_u32le(at + 0);
+    block->name_text = byte_cursor::load_u32le(at + 0);
     block->power = native_commanders::callback(byte_cursor::load_u32le(at + 4));
     std::memcpy(block->skills, at + 8, sizeof(block->skills));
-    int16_t* values[] = {&block->vision,       &block->repairBonus,  &block->goodLuck,
-                         &block->badLuck,      &block->counterBonus, &block->costPercent,
-                         &block->captureBonus, &block->comTowerFirepower, &block->comTowerDefence};
+    int16_t* values[] = {&block->vision,       &block->repair_bonus,  &block->good_luck,
+                         &block->bad_luck,      &block->counter_bonus, &block->cost_percent,
+                         &block->capture_bonus, &block->com_tower_firepower, &block->com_tower_defence};
     for (uint32_t index = 0; index < sizeof(values) / sizeof(values[0]); ++index)
         *values[index] = static_cast<int16_t>(byte_cursor::load_u16le(at + 24 + 2 * index));
-    block->enemyTerrainStarCut = at[42];
+    block->enemy_terrain_star_cut = at[42];
     block->unk_2B = at[43];
-    block->terrainFirepower = native_commanders::bind_data(byte_cursor::load_u32le(at + 44));
+    block->terrain_firepower = native_commanders::bind_data(byte_cursor::load_u32le(at + 44));
     block->presentation[0] = byte_cursor::load_u16le(at + 48);
     block->presentation[1] = byte_cursor::load_u16le(at + 50);
     for (uint32_t index = 0; index < 3; ++index)
@@ -64,27 +64,27 @@ void convert_power_block(const uint8_t* at, CoPowerBlock* block)
     for (uint32_t index = 0; index < 4; ++index)
         block->tables[index] = native_commanders::bind_data(byte_cursor::load_u32le(at + 68 + 4 * index));
     for (uint32_t index = 0; index < 11; ++index)
-        block->classModifiers[index] = native_commanders::bind_data(byte_cursor::load_u32le(at + 84 + 4 * index));
+        block->class_modifiers[index] = native_commanders::bind_data(byte_cursor::load_u32le(at + 84 + 4 * index));
 }
 
 // Converts one 544-byte handheld CO record.
 void convert_co_record(const uint8_t* at, CoRecord* row)
 {
-    row->nameText = byte_cursor::load_u32le(at + 0);
-    row->biographyText[0] = byte_cursor::load_u32le(at + 4);
-    row->biographyText[1] = byte_cursor::load_u32le(at + 8);
-    row->powerText = byte_cursor::load_u32le(at + 12);
-    row->superText = byte_cursor::load_u32le(at + 16);
-    row->themeSong = byte_cursor::load_u16le(at + 20);
+    row->name_text = byte_cursor::load_u32le(at + 0);
+    row->biography_text[0] = byte_cursor::load_u32le(at + 4);
+    row->biography_text[1] = byte_cursor::load_u32le(at + 8);
+    row->power_text = byte_cursor::load_u32le(at + 12);
+    row->super_text = byte_cursor::load_u32le(at + 16);
+    row->theme_song = byte_cursor::load_u16le(at + 20);
     std::memcpy(row->unk_16, at + 22, sizeof(row->unk_16));
-    row->powerCost = byte_cursor::load_u32le(at + 28);
-    row->superCost = byte_cursor::load_u32le(at + 32);
+    row->power_cost = byte_cursor::load_u32le(at + 28);
+    row->super_cost = byte_cursor::load_u32le(at + 32);
     row->unk_24 = at[36];
     row->colour = at[37];
     row->army = at[38];
     row->unk_27 = at[39];
     for (uint32_t index = 0; index < 3; ++index)
-        row->winQuotes[index] = byte_cursor::load_u32le(at + 40 + 4 * index);
+        row->win_quotes[index] = byte_cursor::load_u32le(at + 40 + 4 * index);
     std::memcpy(row->unk_34, at + 52, sizeof(row->unk_34));
     for (uint32_t index = 0; index < 5; ++index)
         row->data[index] =
@@ -95,7 +95,7 @@ void convert_co_record(const uint8_t* at, CoRecord* row)
         row->tags[index].stars = byte_cursor::load_u16le(entry + 2);
         row->tags[index].record = native_commanders::bind_data(byte_cursor::load_u32le(entry + 4));
     }
-    std::memcpy(row->tagFirepower, at + kCoTagFirepowerOffset, sizeof(row->tagFirepower));
+    std::memcpy(row->tag_firepower, at + kCoTagFirepowerOffset, sizeof(row->tag_firepower));
     for (uint32_t level = 0; level < 3; ++level)
         convert_power_block(at + kCoPowerBlocksOffset + kCoPowerBlockSize * level, &row->levels[level]);
 }

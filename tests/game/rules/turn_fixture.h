@@ -22,7 +22,7 @@ using combat_test::shown;
 // The value of one shown HP of a type without CO cost changes: cost / 10 of the type.
 inline int32_t value_per_hp(uint8_t type)
 {
-    return Ov000_gUnitStats[type].costDiv10;
+    return Ov000_gUnitStats[type].cost_div10;
 }
 
 // The price of a type without CO cost changes: ten shown HP.

@@ -96,8 +96,8 @@ TEST_F(TurnTest, RearmAndRefuelFillOneStepAtATime)
     data.rearm_cost(kit::kTank, 3);
     build(data, b);
     UnitRecord& tank = unit(b.slot(0));
-    const uint32_t max_ammo = Ov000_gUnitStats[kit::kTank].maxAmmo & 15;
-    const uint32_t max_fuel = Ov000_gUnitStats[kit::kTank].maxFuel & 127;
+    const uint32_t max_ammo = Ov000_gUnitStats[kit::kTank].max_ammo & 15;
+    const uint32_t max_fuel = Ov000_gUnitStats[kit::kTank].max_fuel & 127;
     ASSERT_EQ(max_ammo, 9u);
     ASSERT_EQ(max_fuel, 70u);
 
@@ -635,7 +635,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FirstTurnTest, ::testing::ValuesIn(kStartCases),
 struct CaptureCase {
     const char* name;
     uint8_t hp;
-    int16_t capture_bonus;   // of the CO in power state 0
+    int16_t capture_bonus;  // of the CO in power state 0
     int16_t power_bonus;     // in power state 1
     uint8_t power_state;
     std::vector<uint32_t> skills;
