@@ -14,7 +14,7 @@ namespace {
 void BM_ComposeFullFrame(benchmark::State& state)
 {
     const kit::ComposeFrame frame = kit::busy_compose_frame();
-    std::vector<uint32_t> pixels(kTiledBgPixels);
+    std::vector<uint32_t> pixels(kScreenPixelCount);
     auto scratch = std::make_unique<PortComposeScratch>();
     for (auto _ : state) {
         const int result = port_compose(frame.layers, frame.sprites.data(), frame.sprites.size(), frame.backdrop,
@@ -32,7 +32,7 @@ BENCHMARK(BM_ComposeFullFrame)->Unit(benchmark::kMicrosecond);
 void BM_TextBgLayer(benchmark::State& state)
 {
     const kit::ComposeFrame frame = kit::busy_compose_frame();
-    std::vector<uint32_t> pixels(kTiledBgPixels);
+    std::vector<uint32_t> pixels(kScreenPixelCount);
     const PortComposeLayer& layer = frame.layers[state.range(0)];
     for (auto _ : state) {
         const int result = port_text_bg(layer.tiles, layer.tiles_size, layer.map, layer.map_size, layer.palette,

@@ -38,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const CoTagEntry& tag : row.tags)
             fuzz_require(known_table(tag.record));
         for (const CoPowerBlock& block : row.levels) {
-            fuzz_require(known_table(block.terrainFirepower));
+            fuzz_require(known_table(block.terrain_firepower));
             for (const uint8_t* pointer : block.tables)
                 fuzz_require(known_table(pointer));
-            for (const uint8_t* pointer : block.classModifiers)
+            for (const uint8_t* pointer : block.class_modifiers)
                 fuzz_require(known_table(pointer));
         }
     }

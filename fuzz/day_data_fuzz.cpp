@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DayBannerData day{};
     if (!port_day_parse(payload.bytes, payload.length, &day))
         return 0;
-    fuzz_require(day.alliedTileBytes > 0 && day.army5TileBytes > 0 && day.objTileBytes > 0);
-    fuzz_require(day.alliedTiles == payload.bytes + kDayTilesOffset);
-    fuzz_require(day.objTiles + day.objTileBytes == payload.bytes + payload.length);
+    fuzz_require(day.allied_tile_bytes > 0 && day.army5_tile_bytes > 0 && day.obj_tile_bytes > 0);
+    fuzz_require(day.allied_tiles == payload.bytes + kDayTilesOffset);
+    fuzz_require(day.obj_tiles + day.obj_tile_bytes == payload.bytes + payload.length);
     return 0;
 }

@@ -45,9 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (port_native_bind_unit_terrain() == 0)
         return 0;
     for (const UnitTypeStats& row : Ov000_gUnitStats) {
-        fuzz_require(list_inside(row.cargoRules, kCargoRuleListSize));
-        fuzz_require(list_inside(row.repairList, kRepairListSize));
-        fuzz_require(list_inside(row.secondList, 1));
+        fuzz_require(list_inside(row.cargo_rules, kCargoRuleListSize));
+        fuzz_require(list_inside(row.repair_list, kRepairListSize));
+        fuzz_require(list_inside(row.second_list, 1));
     }
     for (uint32_t kind = 0; kind <= kTerrainKindCount; ++kind) {
         fuzz_require(in_pictures(Ov000_gTerrainStats[kind % kTerrainKindCount].picture));

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                  written == kMapBytes);
     const std::vector<uint8_t> map(scratch.get(), scratch.get() + kMapBytes);
     const std::vector<uint8_t> palette(resource + paletteOffset, resource + paletteOffset + kPaletteBytes);
-    auto pixels = std::make_unique<uint32_t[]>(kTiledBgPixels);
+    auto pixels = std::make_unique<uint32_t[]>(kScreenPixelCount);
     for (const uint32_t bpp : {4u, 8u}) {
         const int rendered = port_text_bg(tiles.data(), tiles.size(), map.data(), map.size(), palette.data(),
                                           palette.size(), bpp, 32, 64, static_cast<int32_t>(size), -3, pixels.get());

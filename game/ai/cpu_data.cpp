@@ -6,11 +6,11 @@
 
 #include <cstdio>
 
-uint8_t gUnitFitsLander[kAiUnitTypeSlots];
-uint8_t gUnitSupplyKind[kAiUnitTypeSlots];
-uint8_t gTerrainIsProperty[kAiTerrainKinds];
-uint8_t gTerrainFactoryKind[kAiTerrainKinds];
-uint8_t gTerrainSupplyKind[kAiTerrainKinds];
+uint8_t gUnitFitsLander[kUnitTypeSlots];
+uint8_t gUnitSupplyKind[kUnitTypeSlots];
+uint8_t gTerrainIsProperty[kTerrainKindCount];
+uint8_t gTerrainFactoryKind[kTerrainKindCount];
+uint8_t gTerrainSupplyKind[kTerrainKindCount];
 DomainBits data_02161a64[kAiFactoryKinds];
 uint8_t gAiTargetGroupType[kAiTargetGroups];
 AiProfileSet data_02161b8c[kAiProfileSetCount];

@@ -6,13 +6,13 @@
 // profile. The data is loaded once at start-up (by the prepared-data chain) and kept for the whole run.
 #pragma once
 
+#include "game/shell/shared_ids.h"
+
 #include <cstdint>
 
 inline constexpr char kCpuMagic[5] = "KEI1";
 inline constexpr uint32_t kCpuPayloadSize = 15842;
 
-inline constexpr uint32_t kAiUnitTypeSlots = 28;      // unit types 0..27
-inline constexpr uint32_t kAiTerrainKinds = 32;       // terrain kinds 0..31
 inline constexpr uint32_t kAiFactoryKinds = 4;        // factory kinds 0..3
 inline constexpr uint32_t kAiTargetGroups = 12;
 inline constexpr uint32_t kAiProfileSetCount = 42;
@@ -77,11 +77,11 @@ inline constexpr uint32_t kAiPowerCheckRoutineIds[] = {
     0x02099338, 0x0209937C, 0x020994B8, 0x02099520, 0x020995A4,
 };
 
-extern uint8_t gUnitFitsLander[kAiUnitTypeSlots];
-extern uint8_t gUnitSupplyKind[kAiUnitTypeSlots];
-extern uint8_t gTerrainIsProperty[kAiTerrainKinds];
-extern uint8_t gTerrainFactoryKind[kAiTerrainKinds];
-extern uint8_t gTerrainSupplyKind[kAiTerrainKinds];
+extern uint8_t gUnitFitsLander[kUnitTypeSlots];
+extern uint8_t gUnitSupplyKind[kUnitTypeSlots];
+extern uint8_t gTerrainIsProperty[kTerrainKindCount];
+extern uint8_t gTerrainFactoryKind[kTerrainKindCount];
+extern uint8_t gTerrainSupplyKind[kTerrainKindCount];
 extern DomainBits data_02161a64[kAiFactoryKinds];
 extern uint8_t gAiTargetGroupType[kAiTargetGroups];
 extern AiProfileSet data_02161b8c[kAiProfileSetCount];

@@ -16,11 +16,11 @@ uint8_t corner_terrain_labels[6444];
 uint8_t corner_small_font[2048];
 uint16_t corner_label_palette[16];
 uint16_t corner_digit_palette[16];
-uint8_t corner_terrain_tiles[kCornerTerrainKinds][kCornerLabelBytes];
+uint8_t corner_terrain_tiles[kTerrainKindCount][kCornerLabelBytes];
 uint16_t corner_terrain_palettes[16][16];
 uint8_t corner_army_tiles[10][kCornerLabelBytes];
-uint8_t corner_terrain_indices[kCornerTerrainKinds][2];
-uint16_t corner_unit_indices[kCornerUnitTypes];
+uint8_t corner_terrain_indices[kTerrainKindCount][2];
+uint16_t corner_unit_indices[kUnitTypeSlots];
 uint8_t corner_icons_file[208];
 uint8_t gInfoPanelHiddenCargoMark[384];
 int16_t data_0216635c[6];
@@ -54,6 +54,8 @@ const uint16_t* const data_021663b4[5] = {data_02166368, data_02166318, data_021
 
 static_assert(sizeof(InfoPanelRestPos) == 8);
 
+namespace {
+
 // One table of the payload, in file order, with the bytes per element to decode.
 struct CornerTable {
     void* table;
@@ -62,7 +64,7 @@ struct CornerTable {
 };
 
 // The payload's tables in file order; they fill it exactly.
-static constexpr CornerTable kCornerTables[] = {
+constexpr CornerTable kCornerTables[] = {
     {corner_common, sizeof(corner_common), 1},
     {corner_unit_labels, sizeof(corner_unit_labels), 1},
     {corner_terrain_labels, sizeof(corner_terrain_labels), 1},
@@ -100,11 +102,13 @@ static constexpr CornerTable kCornerTables[] = {
 };
 
 // Offsets of the two size fields in the payload.
-static constexpr uint64_t kCornerLanguageSizeOffset = 29758;
-static constexpr uint64_t kCornerDamageSizeOffset = 31906;
+constexpr uint64_t kCornerLanguageSizeOffset = 29758;
+constexpr uint64_t kCornerDamageSizeOffset = 31906;
 
 // Set once corner.bin has been loaded.
-static bool cornerLoaded = false;
+bool cornerLoaded = false;
+
+} // namespace
 
 static_assert(std::accumulate(std::begin(kCornerTables), std::end(kCornerTables), uint64_t{0},
                               [](uint64_t total, const CornerTable& table) { return total + table.bytes; }) ==
@@ -118,13 +122,13 @@ int port_corner_art_load()
     if (port_battle_art_read("corner.bin", kCornerMagic, payload.data(), payload.size()) == 0)
         return 0;
     // The sizes are checked before any table changes, so that a refused file leaves the tables as they were.
-    uint32_t languageSize = load_u32le(payload.data() + kCornerLanguageSizeOffset);
-    uint32_t damageSize = load_u32le(payload.data() + kCornerDamageSizeOffset);
+    uint32_t languageSize = byte_cursor::load_u32le(payload.data() + kCornerLanguageSizeOffset);
+    uint32_t damageSize = byte_cursor::load_u32le(payload.data() + kCornerDamageSizeOffset);
     if (languageSize < 1 || languageSize > kCornerLanguageMax || damageSize < 1 || damageSize > kCornerDamageMax)
         return 0;
     uint64_t offset = 0;
     for (const CornerTable& table : kCornerTables) {
-        copy_le_elements(table.table, payload.data() + offset, table.bytes, table.element);
+        byte_cursor::copy_le_elements(table.table, payload.data() + offset, table.bytes, table.element);
         offset += table.bytes;
     }
     for (uint32_t index = 0; index < 6; ++index) {
@@ -147,7 +151,7 @@ KEST_MODULE_RESET(Data, port_corner_art_reset)
 
 const uint8_t* NativeCorner_Terrain_GetIconTiles(uint32_t kind)
 {
-    if (kind >= kCornerTerrainKinds)
+    if (kind >= kTerrainKindCount)
         return nullptr;
     uint64_t start = uint64_t{corner_terrain_indices[kind][0]} * kCornerLabelBytes;
     // Fixed: a plate index past the table gives no plate instead of reading beyond it.
@@ -158,7 +162,7 @@ const uint8_t* NativeCorner_Terrain_GetIconTiles(uint32_t kind)
 
 const uint8_t* NativeCorner_UnitType_GetPictureTiles(uint32_t type)
 {
-    if (type >= kCornerUnitTypes)
+    if (type >= kUnitTypeSlots)
         return nullptr;
     uint64_t start = uint64_t{corner_unit_indices[type]} * kCornerLabelBytes;
     // Fixed: a plate index past the table gives no plate instead of reading beyond it.

@@ -3,6 +3,8 @@
 // loads the tables once and answers two of the three art look-ups shared with the Design Room.
 #pragma once
 
+#include "game/shell/shared_ids.h"
+
 #include <cstdint>
 
 inline constexpr char kCornerMagic[5] = "KEC1";
@@ -10,12 +12,10 @@ inline constexpr uint64_t kCornerPayloadSize = 53798;
 inline constexpr uint32_t kCornerLabelBytes = 256; // one name plate or picture: 8 tiles of 32 bytes
 inline constexpr uint32_t kCornerLanguageMax = 2144;
 inline constexpr uint32_t kCornerDamageMax = 21888;
-inline constexpr uint32_t kCornerTerrainKinds = 32;
-inline constexpr uint32_t kCornerUnitTypes = 28;
 
 // The rest positions of the panel.
 struct InfoPanelRestPos {
-    uint16_t sideThreshold; // panel x above it (as s16) lays the panel out on side 1
+    uint16_t side_threshold; // panel x above it (as s16) lays the panel out on side 1
     int16_t y0;             // panel y on side 0
     uint16_t reserved;
     int16_t y1;             // panel y on side 1
@@ -28,11 +28,11 @@ extern uint8_t corner_terrain_labels[6444];
 extern uint8_t corner_small_font[2048];
 extern uint16_t corner_label_palette[16];
 extern uint16_t corner_digit_palette[16];
-extern uint8_t corner_terrain_tiles[kCornerTerrainKinds][kCornerLabelBytes];
+extern uint8_t corner_terrain_tiles[kTerrainKindCount][kCornerLabelBytes];
 extern uint16_t corner_terrain_palettes[16][16];
 extern uint8_t corner_army_tiles[10][kCornerLabelBytes];
-extern uint8_t corner_terrain_indices[kCornerTerrainKinds][2]; // name-plate index, palette index
-extern uint16_t corner_unit_indices[kCornerUnitTypes];         // name-plate index
+extern uint8_t corner_terrain_indices[kTerrainKindCount][2]; // name-plate index, palette index
+extern uint16_t corner_unit_indices[kUnitTypeSlots];         // name-plate index
 extern uint8_t corner_icons_file[208];
 extern uint8_t gInfoPanelHiddenCargoMark[384];
 extern int16_t data_0216635c[6]; // column x-offsets: side 0 (terrain, unit, cargo), side 1 (...)

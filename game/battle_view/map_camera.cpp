@@ -98,11 +98,11 @@ const CameraPreset& active_preset()
 }
 int32_t view_width()
 {
-    return active_preset().viewWidth;
+    return active_preset().view_width;
 }
 int32_t view_height()
 {
-    return active_preset().viewHeight;
+    return active_preset().view_height;
 }
 
 // The largest scroll in map pixels along one axis: (map - view) cells when the
@@ -126,7 +126,7 @@ int32_t clamp(int32_t value, int32_t low, int32_t high)
 
 void set_from_preset(const CameraPreset& preset)
 {
-    Camera_Set(&data_022a7d5c, preset.x, preset.y, preset.z, preset.angleX, preset.angleY, preset.angleZ);
+    Camera_Set(&data_022a7d5c, preset.x, preset.y, preset.z, preset.angle_x, preset.angle_y, preset.angle_z);
 }
 
 void start_smooth_scroll(int32_t target_x, int32_t target_y)
@@ -623,7 +623,7 @@ void Camera_SetFromMapScroll(MapCamera* camera)
     const CameraPreset& preset = active_preset();
     const MapHeader& map = header();
     Camera_Set(camera, HwWrapSub(HwWrapAdd(map.scroll_x * kWorldPerPixel, preset.x), kScrollEyeOffsetX),
-        HwWrapSub(preset.y, map.scroll_y * kWorldPerPixel), preset.z, preset.angleX, preset.angleY, preset.angleZ);
+        HwWrapSub(preset.y, map.scroll_y * kWorldPerPixel), preset.z, preset.angle_x, preset.angle_y, preset.angle_z);
 }
 
 void port_camera_prepare(int32_t row)
@@ -647,7 +647,7 @@ void port_camera_prepare_recap(int32_t x, int32_t y, int32_t z)
     const CameraPreset& preset = gCameraPresets[0];
     Camera_Set(&data_022a7d5c, HwWrapAdd(preset.x, HwWrapMul(HwWrapSub(x, kRecapCentreX), kWorldPerCell) / kRecapUnits),
         HwWrapAdd(preset.y, HwWrapMul(y, kWorldPerCell) / kRecapUnits),
-        HwWrapAdd(preset.z, HwWrapMul(z, kWorldPerCell) / kRecapUnits), preset.angleX, preset.angleY, preset.angleZ);
+        HwWrapAdd(preset.z, HwWrapMul(z, kWorldPerCell) / kRecapUnits), preset.angle_x, preset.angle_y, preset.angle_z);
     rebuild_matrices();
 }
 
@@ -689,7 +689,7 @@ void Camera_ResetToPreset0(MapCamera* camera)
 {
     gCameraPresetIndex = 0;
     const CameraPreset& preset = gCameraPresets[0];
-    Camera_Set(camera, preset.x, preset.y, preset.z, preset.angleX, preset.angleY, preset.angleZ);
+    Camera_Set(camera, preset.x, preset.y, preset.z, preset.angle_x, preset.angle_y, preset.angle_z);
 }
 
 void Camera_Set(MapCamera* camera, int32_t eye_x, int32_t eye_y, int32_t eye_z, uint16_t angle_x, uint16_t angle_y,
@@ -702,9 +702,9 @@ void Camera_Set(MapCamera* camera, int32_t eye_x, int32_t eye_y, int32_t eye_z, 
     camera->angle_y = angle_y;
     camera->angle_z = angle_z;
     for (uint32_t axis = 0; axis < 3; ++axis) {
-        camera->stored_vectors[0][axis] = static_cast<int32_t>(load_u32le(port_direct_data_021576dc + 4 * axis));
+        camera->stored_vectors[0][axis] = static_cast<int32_t>(byte_cursor::load_u32le(port_direct_data_021576dc + 4 * axis));
         camera->stored_vectors[1][axis] = 0;
-        camera->stored_vectors[2][axis] = static_cast<int32_t>(load_u32le(port_direct_data_021576d0 + 4 * axis));
+        camera->stored_vectors[2][axis] = static_cast<int32_t>(byte_cursor::load_u32le(port_direct_data_021576d0 + 4 * axis));
     }
 }
 

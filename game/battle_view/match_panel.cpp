@@ -3,12 +3,11 @@
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/ui_text.h"
 #include "game/rules/victory.h"
+#include "game/shell/shared_ids.h"
 
 namespace {
 
-// The screen's size and the rows of the panel background.
-constexpr int32_t kScreenWidth = 256;
-constexpr int32_t kScreenHeight = 192;
+// The rows of the panel background.
 constexpr int32_t kBandEnd = 5;
 constexpr int32_t kHeaderEnd = 51;
 

@@ -4,6 +4,7 @@
 #include "game/shell/hw_math.h"
 #include "game/shell/module_resets.h"
 #include "game/shell/native_battle_art.h"
+#include "game/shell/shared_ids.h"
 
 #include <cmath>
 #include <cstdio>
@@ -27,11 +28,9 @@ constexpr int32_t kFxShift = 12;
 constexpr int64_t kNearestFx = 2048;
 constexpr int64_t kDividerRound = int64_t { 1 } << 19;
 constexpr int32_t kDividerShift = 20;
-// Screen centre and half sizes of the lower screen.
+// Half sizes of the lower screen.
 constexpr double kHalfWidth = 128.0;
 constexpr double kHalfHeight = 96.0;
-constexpr int32_t kScreenWidth = 256;
-constexpr int32_t kScreenHeight = 192;
 // Bounds of the integer screen coordinates handed out.
 constexpr double kScreenLimit = 1000000.0;
 // World units per map pixel.
@@ -370,8 +369,8 @@ void G3i_PerspectiveW_(int32_t sine, int32_t cosine, int32_t aspect, int32_t nea
 void Camera_SinCos(uint16_t angle, int32_t* sine, int32_t* cosine)
 {
     const uint8_t* pair = data_0214d4c4 + 4u * (angle >> 4);
-    *sine = static_cast<int16_t>(load_u16le(pair));
-    *cosine = static_cast<int16_t>(load_u16le(pair + 2));
+    *sine = static_cast<int16_t>(byte_cursor::load_u16le(pair));
+    *cosine = static_cast<int16_t>(byte_cursor::load_u16le(pair + 2));
 }
 
 void Camera_UpdateViewMatrix(MapCamera* camera)

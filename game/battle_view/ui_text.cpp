@@ -1,13 +1,12 @@
 #include "game/battle_view/ui_text.h"
 
 #include "game/shell/native_ui.h"
+#include "game/shell/shared_ids.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr uint32_t kScreenWidth = 256;
-constexpr uint32_t kScreenHeight = 192;
 // Bytes of one row in a glyph bitmap and in a cell: 8 pixels of 4 bits.
 constexpr uint32_t kRowBytes = 4;
 constexpr uint32_t kCellWidth = 8;

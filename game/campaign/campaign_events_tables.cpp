@@ -189,9 +189,9 @@ int port_missing_func_ov001_02350fb8()
     return port_missing_reached("func_ov001_02350fb8");
 }
 
-int port_missing_Ov001_HasNoPlayer3Megatank()
+int port_missing_Ov001_HasNoPlayer3HeavyTank()
 {
-    return port_missing_reached("Ov001_HasNoPlayer3Megatank");
+    return port_missing_reached("Ov001_HasNoPlayer3HeavyTank");
 }
 
 int port_missing_Ov001_IsTileOwnedByPlayer1_x23y14()
@@ -506,8 +506,8 @@ const EventBinding gEventBindings[kEventBindingCount + 1] = {
      "Ov001_IsMoveDestComTowerOfPlayer1Or2"                                                                                                                        },
     {0x02350FA8,      EventBindingKind::Action,                               port_missing_func_ov001_02350fa8,        nullptr,               "func_ov001_02350fa8"},
     {0x02350FB8,      EventBindingKind::Action,                               port_missing_func_ov001_02350fb8,        nullptr,               "func_ov001_02350fb8"},
-    {0x02350FF0,   EventBindingKind::Condition,                        port_missing_Ov001_HasNoPlayer3Megatank,        nullptr,
-     "Ov001_HasNoPlayer3Megatank"                                                                                                                                  },
+    {0x02350FF0,   EventBindingKind::Condition,                       port_missing_Ov001_HasNoPlayer3HeavyTank,        nullptr,
+     "Ov001_HasNoPlayer3HeavyTank"                                                                                                                                 },
     {0x0235106C,   EventBindingKind::Condition,                 port_missing_Ov001_IsTileOwnedByPlayer1_x23y14,        nullptr,
      "Ov001_IsTileOwnedByPlayer1_x23y14"                                                                                                                           },
     {0x023510C4,      EventBindingKind::Action,                               port_missing_func_ov001_023510c4,        nullptr,               "func_ov001_023510c4"},

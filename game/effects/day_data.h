@@ -23,16 +23,16 @@ inline constexpr uint32_t kDayTilesOffset = kDayCellRecordOffset + kDayCellRecor
 
 // Views into the kept payload of day.bin.
 struct DayBannerData {
-    const uint8_t* alliedMap;   // kDayMapBytes
-    const uint8_t* army5Map;    // kDayMapBytes
+    const uint8_t* allied_map;  // kDayMapBytes
+    const uint8_t* army5_map;   // kDayMapBytes
     const uint8_t* palettes;    // kDayPaletteBytes: army a's 32 bytes at (a - 1) * 32
-    const uint8_t* cellRecord;  // kDayCellRecordBytes
-    const uint8_t* alliedTiles; // alliedTileBytes
-    const uint8_t* army5Tiles;  // army5TileBytes
-    const uint8_t* objTiles;    // objTileBytes
-    uint32_t alliedTileBytes;   // A
-    uint32_t army5TileBytes;    // B
-    uint32_t objTileBytes;      // C
+    const uint8_t* cell_record; // kDayCellRecordBytes
+    const uint8_t* allied_tiles; // allied_tile_bytes
+    const uint8_t* army5_tiles; // army5_tile_bytes
+    const uint8_t* obj_tiles;   // obj_tile_bytes
+    uint32_t allied_tile_bytes; // A
+    uint32_t army5_tile_bytes;  // B
+    uint32_t obj_tile_bytes;    // C
 };
 
 // Checks the sizes of a day.bin payload and fills *out with views into it; false (and *out untouched) when the

@@ -11,7 +11,7 @@
 #include <initializer_list>
 
 int16_t PortCargo_Directions[kCargoDirections][2];
-PortCargoEntry PortCargo_Entries[kCargoUnitTypes];
+PortCargoEntry PortCargo_Entries[kUnitTypeCount];
 
 namespace {
 
@@ -227,10 +227,10 @@ int port_native_cargo_load()
         direction[0] = static_cast<int16_t>(dx);
         direction[1] = static_cast<int16_t>(dy);
     }
-    for (uint32_t type = 0; type < kCargoUnitTypes; ++type) {
-        PortCargo_Entries[type].mapStep = static_cast<int16_t>(port_unit_map_steps[type]);
-        PortCargo_Entries[type].stepSound = port_unit_map_sounds[type];
-        PortCargo_Entries[type].secondSound = port_unit_map_cargo_sounds[type];
+    for (uint32_t type = 0; type < kUnitTypeCount; ++type) {
+        PortCargo_Entries[type].map_step = static_cast<int16_t>(port_unit_map_steps[type]);
+        PortCargo_Entries[type].step_sound = port_unit_map_sounds[type];
+        PortCargo_Entries[type].second_sound = port_unit_map_cargo_sounds[type];
     }
     cargoLoaded = true;
     return 1;

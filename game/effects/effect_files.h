@@ -10,6 +10,7 @@
 #pragma once
 
 #include "game/effects/effect_files_tables.h"
+#include "game/shell/shared_ids.h"
 #include "game/shell/task_system.h"
 
 #include <cstdint>
@@ -28,16 +29,15 @@ void port_native_effects_reset();
 inline constexpr char kCargoMagic[5] = "KEG1";
 inline constexpr uint32_t kCargoPayloadSize = 16;
 inline constexpr uint32_t kCargoDirections = 4;
-inline constexpr uint32_t kCargoUnitTypes = 27;
 extern int16_t PortCargo_Directions[kCargoDirections][2];
 
 // The unit-show data of one unit type, from the battle art tables.
 struct PortCargoEntry {
-    int16_t mapStep;      // map step code (port_unit_map_steps)
-    uint16_t stepSound;   // step sound (port_unit_map_sounds)
-    uint16_t secondSound; // second sound (port_unit_map_cargo_sounds): 0x8000 restart, 0x4000 fade out
+    int16_t map_step;     // map step code (port_unit_map_steps)
+    uint16_t step_sound;  // step sound (port_unit_map_sounds)
+    uint16_t second_sound; // second sound (port_unit_map_cargo_sounds): 0x8000 restart, 0x4000 fade out
 };
-extern PortCargoEntry PortCargo_Entries[kCargoUnitTypes];
+extern PortCargoEntry PortCargo_Entries[kUnitTypeCount];
 
 // Highest opcode a script record may carry.
 inline constexpr uint16_t kEffectMaxOpcode = 61;

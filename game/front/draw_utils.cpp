@@ -10,9 +10,9 @@ namespace {
 struct PictureQuad {
     int16_t x;
     int16_t y;
-    uint8_t widthCode;
-    uint8_t heightCode;
-    uint32_t textureOffset;
+    uint8_t width_code;
+    uint8_t height_code;
+    uint32_t texture_offset;
 };
 
 constexpr PictureQuad kPictureQuads[] = {
@@ -53,8 +53,8 @@ int MainMenu_DrawPicture192x144()
 {
     int result = 0;
     for (const PictureQuad& quad : kPictureQuads)
-        result = Gx_DrawTexturedQuadFormat(quad.x, quad.y, 0, quad.widthCode, quad.heightCode, kMenuQuadFormat4Bit,
-                                           quad.textureOffset, kPicturePaletteOffset, 0, 0);
+        result = Gx_DrawTexturedQuadFormat(quad.x, quad.y, 0, quad.width_code, quad.height_code, kMenuQuadFormat4Bit,
+                                           quad.texture_offset, kPicturePaletteOffset, 0, 0);
     return result;
 }
 
@@ -63,13 +63,13 @@ void BgAffine_FromParams(const BgAffineParams* in, BgAffineMatrix* out)
     const int32_t cosine = gSineTable[in->angle + kQuarterTurn];
     const int32_t sine = gSineTable[in->angle];
     // Both products stay below 2^24 in size; the quotients too, so the negation cannot overflow.
-    out->pa = static_cast<int16_t>(HwDiv32(cosine * kFixedOne, in->scaleX) >> kSineToFixedShift);
-    out->pb = static_cast<int16_t>(HwDiv32(sine * kFixedOne, in->scaleX) >> kSineToFixedShift);
-    out->pc = static_cast<int16_t>((-HwDiv32(sine * kFixedOne, in->scaleY)) >> kSineToFixedShift);
-    out->pd = static_cast<int16_t>(HwDiv32(cosine * kFixedOne, in->scaleY) >> kSineToFixedShift);
+    out->pa = static_cast<int16_t>(HwDiv32(cosine * kFixedOne, in->scale_x) >> kSineToFixedShift);
+    out->pb = static_cast<int16_t>(HwDiv32(sine * kFixedOne, in->scale_x) >> kSineToFixedShift);
+    out->pc = static_cast<int16_t>((-HwDiv32(sine * kFixedOne, in->scale_y)) >> kSineToFixedShift);
+    out->pd = static_cast<int16_t>(HwDiv32(cosine * kFixedOne, in->scale_y) >> kSineToFixedShift);
     // The reference point from the 16-bit parameters just stored.
-    out->dx = reference_point(out->pa, in->originX, out->pb, in->originY, in->centreX);
-    out->dy = reference_point(out->pc, in->originX, out->pd, in->originY, in->centreY);
+    out->dx = reference_point(out->pa, in->origin_x, out->pb, in->origin_y, in->centre_x);
+    out->dy = reference_point(out->pc, in->origin_x, out->pd, in->origin_y, in->centre_y);
 }
 
 uint32_t Ov005_CharToGlyphIndex(uint32_t character)

@@ -9,12 +9,12 @@
 // A background's rotation and scale (the caller's record). Scales are 8.8 fixed point (256 = 1:1); the angle has
 // 256 steps per turn.
 struct BgAffineParams {
-    int32_t centreX;  // the source point placed at the origin, in pixels
-    int32_t centreY;
-    int16_t originX;  // the screen point it is placed at
-    int16_t originY;
-    int16_t scaleX;
-    int16_t scaleY;
+    int32_t centre_x; // the source point placed at the origin, in pixels
+    int32_t centre_y;
+    int16_t origin_x; // the screen point it is placed at
+    int16_t origin_y;
+    int16_t scale_x;
+    int16_t scale_y;
     uint8_t angle;
 };
 static_assert(sizeof(BgAffineParams) == 20);

@@ -1,12 +1,11 @@
 #include "game/front/front_quad_interim.h"
 
 #include "game/shell/fault_latch.h"
+#include "game/shell/shared_ids.h"
 
 namespace {
 
-// Screen size and the centre that quad coordinates are relative to.
-constexpr int32_t kScreenWidth = 256;
-constexpr int32_t kScreenHeight = 192;
+// The centre that quad coordinates are relative to.
 constexpr int32_t kCentreColumn = 128;
 constexpr int32_t kCentreRow = 96;
 // Colours of a palette.

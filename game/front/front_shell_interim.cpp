@@ -1,10 +1,11 @@
 #include "game/front/front_shell_interim.h"
 
+#include "game/shell/shared_ids.h"
+
 #include <cstdio>
 
 namespace {
 
-constexpr uint32_t kScreenPixels = 256 * 192;
 constexpr uint32_t kBlack = 0xFF000000u;
 
 // The stand-in's picture of either screen: opaque black; -1 for a missing buffer.
@@ -12,7 +13,7 @@ int draw_black(uint32_t* pixels)
 {
     if (pixels == nullptr)
         return -1;
-    for (uint32_t i = 0; i < kScreenPixels; ++i)
+    for (uint32_t i = 0; i < kScreenPixelCount; ++i)
         pixels[i] = kBlack;
     return 0;
 }

@@ -1,11 +1,11 @@
 #include "game/intro/intro_shell_interim.h"
 
+#include "game/shell/shared_ids.h"
+
 namespace {
 
 // The failure text of the last start.
 const char* failure = "";
-
-constexpr uint32_t kScreenPixels = 256 * 192;
 
 } // namespace
 
@@ -31,7 +31,7 @@ int port_boot_sequence_draw(uint32_t* pixels, int upper)
     (void)upper;
     if (pixels == nullptr)
         return -1;
-    for (uint32_t i = 0; i < kScreenPixels; ++i)
+    for (uint32_t i = 0; i < kScreenPixelCount; ++i)
         pixels[i] = 0xFF000000u;
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "game/shell/hw_math.h"
 #include "game/shell/module_resets.h"
 #include "game/shell/native_presentation.h"
+#include "game/shell/shared_ids.h"
 #include "game/shell/task_runtime.h"
 
 #include <cstring>
@@ -30,8 +31,6 @@ namespace {
 
 constexpr uint32_t kSlotLast = 255;
 constexpr int32_t kPercent = 100;
-// Unit type 26 counts as a special kill.
-constexpr uint8_t kTypeSpecial = 26;
 // Saturating per-type and count bytes.
 constexpr uint8_t kByteMax = 255;
 // Funds from damage: skill 69 pays 2 percent of the value, skill 11 pays 50 percent.
@@ -79,7 +78,7 @@ void restore_fog_layers(BattleState& state)
 
 uint32_t min_range_of(uint32_t type)
 {
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].attackKind : 0;
+    return type < kUnitTypeCount ? Ov000_gUnitStats[type].attack_kind : 0;
 }
 
 uint32_t team_of(const BattleState& state, uint32_t player)
@@ -437,7 +436,7 @@ int32_t Unit_GetValuePerHp(uint32_t player, uint32_t type)
 
 int32_t UnitType_GetCostDiv10(uint32_t type)
 {
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].costDiv10 : 0;
+    return type < kUnitTypeCount ? Ov000_gUnitStats[type].cost_div10 : 0;
 }
 
 void Player_CountUnitLost(uint32_t player, uint32_t type)

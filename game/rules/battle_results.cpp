@@ -8,6 +8,8 @@
 #include "game/rules/rules_cells.h"
 #include "game/rules/units.h"
 #include "game/shell/hw_math.h"
+#include "game/shell/screen_context.h"
+#include "game/shell/shared_ids.h"
 
 #include <cstring>
 #include <limits>
@@ -28,12 +30,7 @@ constexpr uint32_t kPlainMissionLast = 231;
 constexpr uint32_t kExperienceOpen = kCoExperienceMax - 1;
 // The remainder shown beside a rank.
 constexpr uint32_t kExperiencePerRank = 1000;
-// Terrain kinds of the counted properties, and their counters.
-constexpr uint32_t kKindCity = 6;
-constexpr uint32_t kKindAirport = 10;
-constexpr uint32_t kKindPort = 11;
-constexpr uint32_t kKindBase = 14;
-constexpr uint32_t kKindTower = 22;
+// The counter of a property kind that is not counted.
 constexpr uint32_t kNotCounted = kResultPropertyKinds;
 
 uint16_t war_room_kind(uint8_t option, uint16_t chained)

@@ -8,7 +8,7 @@
 // records) have fixed little-endian byte positions and no hidden padding.
 #pragma once
 
-#include "game/shell/native_presentation.h" // kUnitTypeCount, kTerrainKindCount
+#include "game/shell/shared_ids.h"
 
 #include <bit>
 #include <cstddef>

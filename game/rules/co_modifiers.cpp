@@ -103,7 +103,7 @@ uint32_t slot_co(const PlayerRecord& record, uint32_t slot)
 // The unit category (the type's class byte), or kCategoryNoModifiers for a type outside the table.
 uint32_t category_of(uint32_t type)
 {
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].unitClass : kCategoryNoModifiers;
+    return type < kUnitTypeCount ? Ov000_gUnitStats[type].unit_class : kCategoryNoModifiers;
 }
 
 bool skill(const PlayerRecord& record, uint32_t slot, uint32_t n)
@@ -159,7 +159,7 @@ int32_t Co_GetClassModifier(uint32_t co, uint32_t power_state, uint32_t record, 
     const CoPowerBlock* block = Co_GetPowerBlock(co, power_state);
     if (block == nullptr || record >= kClassRecordCount)
         return 0;
-    const uint8_t* bytes = block->classModifiers[record];
+    const uint8_t* bytes = block->class_modifiers[record];
     // Fixed: a record pointer that bound to nothing (or to a shorter table) counts as a record of zeros.
     if (Co_BoundTableLength(bytes) < kClassRecordSize)
         return 0;
@@ -220,7 +220,7 @@ int32_t Co_GetTagFirepower(uint32_t co, uint32_t partner)
     // Fixed: ids without a row of the table give the neutral percent instead of reading past it.
     if (row >= kCoCount || column >= kCoCount)
         return kTagFirepowerNeutral;
-    return gCoTable[row].tagFirepower[column];
+    return gCoTable[row].tag_firepower[column];
 }
 
 int32_t FirepowerIncrease(uint32_t player, uint32_t slot, uint32_t type)
@@ -271,7 +271,7 @@ int32_t Player_GetComTowerFirepower(uint32_t player, uint32_t slot, uint32_t pow
     if (record == nullptr || slot > 1)
         return 0;
     const CoPowerBlock* block = Co_GetPowerBlock(slot_co(*record, slot), power_state);
-    int32_t per_tower = (block != nullptr ? field16(block->comTowerFirepower) : 0) + TowerFirepower(player, slot);
+    int32_t per_tower = (block != nullptr ? field16(block->com_tower_firepower) : 0) + TowerFirepower(player, slot);
     return per_tower * record->comm_towers;
 }
 
@@ -315,13 +315,13 @@ int32_t Player_GetCoTerrainFirepower(uint32_t player, uint32_t kind)
     const uint8_t* table;
     uint32_t entry = kind & 31u;
     if (!co_effects_on()) {
-        table = gCoTable[kNeutralCoRow].levels[0].terrainFirepower;
+        table = gCoTable[kNeutralCoRow].levels[0].terrain_firepower;
         entry = kNeutralTerrainKind;
     } else {
         const PlayerRecord* record = player_of(player);
         const CoPowerBlock* block
             = record != nullptr ? Co_GetPowerBlock(slot_co(*record, 0), power_state(*record)) : nullptr;
-        table = block != nullptr ? block->terrainFirepower : nullptr;
+        table = block != nullptr ? block->terrain_firepower : nullptr;
     }
     // Fixed: a table that bound to nothing, or one too short for the kind, adds nothing.
     if (Co_BoundTableLength(table) <= entry)
@@ -395,7 +395,7 @@ int32_t Player_GetComTowerDefense(uint32_t player, uint32_t slot, uint32_t power
     if (record == nullptr || slot > 1)
         return 0;
     const CoPowerBlock* block = Co_GetPowerBlock(slot_co(*record, slot), power_state);
-    return (block != nullptr ? field16(block->comTowerDefence) : 0) * record->comm_towers;
+    return (block != nullptr ? field16(block->com_tower_defence) : 0) * record->comm_towers;
 }
 
 // --- Counter, luck and tag stars ----------------------------------------------------------------------------------
@@ -416,7 +416,7 @@ const CoPowerBlock* commanding_block(uint32_t player)
 int32_t Player_GetCounterBonus(uint32_t player)
 {
     const CoPowerBlock* block = commanding_block(player);
-    return block != nullptr ? field16(block->counterBonus) : 0;
+    return block != nullptr ? field16(block->counter_bonus) : 0;
 }
 
 int32_t Player_GetGoodLuck(uint32_t player)
@@ -425,7 +425,7 @@ int32_t Player_GetGoodLuck(uint32_t player)
         return kNeutralGoodLuck;
     const CoPowerBlock* block = commanding_block(player);
     return kLuckPerTagStar * Player_GetTagStars(player) + LuckDamage(player, 0)
-        + (block != nullptr ? field16(block->goodLuck) : 0);
+        + (block != nullptr ? field16(block->good_luck) : 0);
 }
 
 int32_t LuckDamage(uint32_t player, uint32_t slot)
@@ -439,7 +439,7 @@ int32_t Player_GetBadLuck(uint32_t player)
     const CoPowerBlock* block = commanding_block(player);
     if (block == nullptr)
         return 0;
-    return field16(block->badLuck) + BadLuckDamage(player, 0);
+    return field16(block->bad_luck) + BadLuckDamage(player, 0);
 }
 
 int32_t BadLuckDamage(uint32_t player, uint32_t slot)
@@ -459,7 +459,7 @@ int32_t Player_GetTagStars(uint32_t player)
 
 int32_t UnitType_GetMaxRange(uint32_t type)
 {
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].maxRange : 0;
+    return type < kUnitTypeCount ? Ov000_gUnitStats[type].max_range : 0;
 }
 
 int32_t GetCoRangeBonus(uint32_t player, uint32_t slot, uint32_t power_state, uint32_t type)
@@ -513,7 +513,7 @@ int32_t Player_GetCoCostPercent(uint32_t player, uint32_t slot, uint32_t power_s
     int32_t percent = 0;
     if (co_effects_on()) {
         const CoPowerBlock* block = Co_GetPowerBlock(slot_co(*record, slot), power_state);
-        percent = block != nullptr ? field16(block->costPercent) : 0;
+        percent = block != nullptr ? field16(block->cost_percent) : 0;
     }
     return percent + CostReduced(player, slot);
 }
@@ -567,7 +567,7 @@ void MovementCost()
             if (enemy.team == record.team)
                 continue;
             const CoPowerBlock* block = Co_GetPowerBlock(slot_co(enemy, 0), power_state(enemy));
-            uint32_t cut = block != nullptr ? block->enemyTerrainStarCut : 0;
+            uint32_t cut = block != nullptr ? block->enemy_terrain_star_cut : 0;
             change = static_cast<uint8_t>(change - kTenthsPerStar * cut);
         }
         record.terrain_star_change = static_cast<int8_t>(change);

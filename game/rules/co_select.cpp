@@ -251,7 +251,7 @@ uint32_t Player_GetCoThemeSong(uint32_t player)
     if (!is_player(player))
         return 0;
     uint32_t row = co_id(battle().players_ptr[player].co_slot[0]);
-    return row < kCoCount ? gCoTable[row].themeSong : 0;
+    return row < kCoCount ? gCoTable[row].theme_song : 0;
 }
 
 int Player_IsAlliedNations(uint32_t player)
@@ -286,7 +286,7 @@ int32_t Co_PickWinQuote(uint32_t co)
 {
     uint32_t quote = Rng_Next() % kWinQuotes;
     uint32_t row = co_id(co);
-    return row < kCoCount ? static_cast<int32_t>(gCoTable[row].winQuotes[quote]) : 0;
+    return row < kCoCount ? static_cast<int32_t>(gCoTable[row].win_quotes[quote]) : 0;
 }
 
 int32_t Co_GetPairWinQuote(uint32_t co, uint32_t partner, uint32_t which, uint32_t variant)

@@ -7,6 +7,7 @@
 #include "game/rules/rules_cells.h"
 #include "game/shell/hw_math.h"
 #include "game/shell/native_presentation.h"
+#include "game/shell/shared_ids.h"
 
 using namespace rules;
 
@@ -16,9 +17,8 @@ constexpr int32_t kPercent = 100;
 constexpr int32_t kTenths = 10;
 // The damage value shown by forecasts stops here.
 constexpr int32_t kDamageValueMax = 999;
-// Types whose hidden flag selects an extra chart column.
+// The type besides kTypeStealth whose hidden flag selects an extra chart column.
 constexpr uint32_t kTypeHiddenColumn24 = 24;
-constexpr uint32_t kTypeHiddenColumn12 = 12;
 constexpr uint32_t kChartColumns = 32;
 constexpr uint32_t kChartRows = 2;
 // Kind flags of a type that gets no terrain defence.
@@ -176,7 +176,7 @@ void Combatant_PickWeapon(Combatant* self, const Combatant* other, int32_t dista
     self->defence = static_cast<int16_t>(Unit_GetDefense(unit, opponent->type));
     const uint32_t hidden = (opponent->flags & kFlagHidden) != 0 ? 1 : 0;
     const uint32_t column = DamageChart_GetColumn(opponent->type, hidden);
-    const uint32_t min_range = unit->type < kUnitTypeCount ? Ov000_gUnitStats[unit->type].attackKind : 0;
+    const uint32_t min_range = unit->type < kUnitTypeCount ? Ov000_gUnitStats[unit->type].attack_kind : 0;
     const bool has_ammo = unit_ammo(*unit) != 0;
 
     if (distance == 1) {
@@ -327,7 +327,7 @@ uint32_t DamageChart_GetColumn(uint32_t target_type, uint32_t hidden)
 {
     if (hidden != 0 && target_type == kTypeHiddenColumn24)
         return kChartColumnHidden24;
-    if (hidden != 0 && target_type == kTypeHiddenColumn12)
+    if (hidden != 0 && target_type == kTypeStealth)
         return kChartColumnHidden12;
     return target_type;
 }
@@ -353,10 +353,10 @@ int32_t Unit_GetDefense(const UnitRecord* unit, uint32_t opponent_type)
 
 int32_t DoubleTerrainStars(uint32_t player, uint32_t type, uint32_t kind)
 {
-    if (type != 0 && type < kUnitTypeCount && Ov000_gUnitStats[type].kindFlags == kNoTerrainDefenceFlags)
+    if (type != 0 && type < kUnitTypeCount && Ov000_gUnitStats[type].kind_flags == kNoTerrainDefenceFlags)
         return 0;
     int32_t change = is_player(player) ? battle().players_ptr[player].terrain_star_change : 0;
-    int32_t value = mul32(static_cast<int32_t>(Ov000_gTerrainStats[kind & 31u].defenceStars), kTenths) + change;
+    int32_t value = mul32(static_cast<int32_t>(Ov000_gTerrainStats[kind & 31u].defence_stars), kTenths) + change;
     if (value < 0)
         value = 0;
     if (is_player(player) && CheckSkillsEquipped(battle().players_ptr[player].skills[0], kSkillDoubleTerrain))
@@ -404,7 +404,7 @@ int32_t Unit_BestDamageToTargetKind(const UnitRecord* unit, uint32_t kind)
 {
     const uint32_t column = TargetKind_GetChartColumn(kind);
     int32_t primary = 0;
-    bool no_ammo_type = unit->type >= kUnitTypeCount || (Ov000_gUnitStats[unit->type].maxAmmo & 0x0Fu) == 0;
+    bool no_ammo_type = unit->type >= kUnitTypeCount || (Ov000_gUnitStats[unit->type].max_ammo & 0x0Fu) == 0;
     if (no_ammo_type || unit_ammo(*unit) != 0)
         primary = Unit_GetChartDamage(unit, column, kChartRowPrimary, 0);
     int32_t secondary = Unit_GetChartDamage(unit, column, kChartRowSecondary, 0);

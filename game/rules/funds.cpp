@@ -14,6 +14,7 @@
 #include "game/shell/module_resets.h"
 #include "game/shell/native_battle_art.h"
 #include "game/shell/native_presentation.h"
+#include "game/shell/shared_ids.h"
 
 #include <algorithm>
 
@@ -30,14 +31,6 @@ namespace {
 constexpr uint32_t kSkillIncome15 = 15;
 constexpr uint32_t kSkillIncome70 = 70;
 constexpr int32_t kIncomeSkillBonus = 100;
-// Terrain kinds of the production sites.
-constexpr uint32_t kKindCity = 6;
-constexpr uint32_t kKindHq = 8;
-constexpr uint32_t kKindAirport = 10;
-constexpr uint32_t kKindPort = 11;
-constexpr uint32_t kKindBase = 14;
-// The unit type no build list offers outside the campaign.
-constexpr uint32_t kTypeSpecial = 26;
 // The build order ends at this byte.
 constexpr uint8_t kBuildOrderEnd = 255;
 // A price is the value of ten displayed HP.
@@ -163,7 +156,7 @@ void BuildMenu_FillList(uint32_t mask)
     for (uint8_t type : data_ov000_022b3834) {
         if (type == kBuildOrderEnd || count == kBuildMenuCapacity)
             break;
-        if (type >= kUnitTypeCount || (mask & Ov000_gUnitStats[type].kindFlags) == 0 ||
+        if (type >= kUnitTypeCount || (mask & Ov000_gUnitStats[type].kind_flags) == 0 ||
             BuildMenu_CanBuildUnit(player, type) == 0)
             continue;
         bool affordable = funds >= Player_GetUnitPrice(player, type);

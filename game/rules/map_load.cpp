@@ -650,11 +650,11 @@ void Map_PlacePredeployedUnits(const uint8_t* list)
                 unit->cargo[which] = run[index - 1];
         }
         const UnitTypeStats& stats = Ov000_gUnitStats[type];
-        if (unit_fuel(*unit) > (stats.maxFuel & kFuelMask))
-            unit->fuel = static_cast<uint8_t>(stats.maxFuel & kFuelMask);
-        if (unit_ammo(*unit) > (stats.maxAmmo & 0x0Fu))
+        if (unit_fuel(*unit) > (stats.max_fuel & kFuelMask))
+            unit->fuel = static_cast<uint8_t>(stats.max_fuel & kFuelMask);
+        if (unit_ammo(*unit) > (stats.max_ammo & 0x0Fu))
             unit->status = static_cast<uint16_t>(
-                (unit->status & ~kStatusAmmoMask) | (stats.maxAmmo & 0x0Fu) << kStatusAmmoShift);
+                (unit->status & ~kStatusAmmoMask) | (stats.max_ammo & 0x0Fu) << kStatusAmmoShift);
     }
     state.current_player = saved_player;
     func_020c8888();

@@ -12,7 +12,9 @@
 #include "game/shell/fault_latch.h"
 #include "game/shell/native_battle_art.h"
 #include "game/shell/native_map_catalog.h"
+#include "game/shell/native_presentation.h"
 #include "game/shell/pinned_values.h"
+#include "game/shell/shared_ids.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -35,11 +37,9 @@ constexpr uint8_t kAttributeCrystal = 23;
 constexpr uint8_t kAttributeObelisk = 29;
 constexpr int32_t kCrystalRadius = 2;
 constexpr int32_t kObeliskRadius = 4;
-// Terrain kinds: missile silos join the site list; seams join the terrain list in game kind 4; cities deploy with
-// skills.
+// Terrain kind of the seams, which join the terrain list in game kind 4 (missile silos join the site list;
+// cities deploy with skills).
 constexpr uint32_t kKindSeam = 16;
-constexpr uint32_t kKindSilo = 17;
-constexpr uint32_t kKindCity = 6;
 // Cone lengths of the cannons' fire ranges and the first row of kind 5's columns below its top-left cell.
 constexpr int32_t kBlackCannonConeLength = 10;
 constexpr int32_t kMinicannonConeLength = 4;
@@ -57,9 +57,6 @@ constexpr int32_t kCannonDamageReduction = 20;
 constexpr int32_t kSiloExtraDamage = 10;
 // The trigger list run after a map-object action.
 constexpr uint32_t kListAfterAction = 3;
-// Unit types with their own attack kinds when they have no range.
-constexpr uint32_t kTypeCopter = 13;
-constexpr uint32_t kTypeSpecial = 26;
 // Patterns of Map_AddTileOffset: 1..4, where 1 and 2 share one list; the end mark of a list and the cap of a
 // pinned list.
 constexpr uint32_t kPatternCount = 4;
@@ -109,7 +106,7 @@ UnitRecord* unit_on(BattleState& state, int32_t x, int32_t y)
 
 uint8_t unit_category(uint32_t type)
 {
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].unitClass : 0;
+    return type < kUnitTypeCount ? Ov000_gUnitStats[type].unit_class : 0;
 }
 
 // A unit that object effects reach: on the map (not carried) and not of the immune category.
@@ -661,7 +658,7 @@ int32_t UnitType_GetAttackKind(uint32_t type)
         return kAttackIndirect;
     if (range == 1)
         return kAttackDirect;
-    if (type == kTypeCopter)
+    if (type == kTypeBlackBomb)
         return kAttackCopter;
     if (type == kTypeSpecial)
         return kAttackSpecial;

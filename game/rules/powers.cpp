@@ -85,7 +85,7 @@ uint32_t power_stars(uint32_t player, uint32_t slot, bool super)
     // Fixed: ids 28..127 have no row and no powers.
     if (row >= kCoCount)
         return 0;
-    return super ? gCoTable[row].superCost : gCoTable[row].powerCost;
+    return super ? gCoTable[row].super_cost : gCoTable[row].power_cost;
 }
 
 // Reads a 16-byte skill set into four words (skill n is bit (n - 1) mod 8 of byte (n - 1) / 8).
@@ -243,7 +243,7 @@ int32_t Unit_GetChargeForHpLost(const UnitRecord* unit, int32_t hp_lost, uint32_
 
 int32_t UnitType_GetChargePerHp(uint32_t type)
 {
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].chargePerHp : 0;
+    return type < kUnitTypeCount ? Ov000_gUnitStats[type].charge_per_hp : 0;
 }
 
 int32_t Player_GetChargePerHp(uint32_t player, uint32_t type)

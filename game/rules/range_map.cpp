@@ -9,6 +9,7 @@
 #include "game/shell/hw_math.h"
 #include "game/shell/native_commanders.h"
 #include "game/shell/native_presentation.h"
+#include "game/shell/shared_ids.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,9 +28,6 @@ constexpr uint8_t kCameUp = 2; // entered by a step y - 1
 constexpr uint8_t kCameDown = 3; // y + 1
 constexpr uint8_t kCameLeft = 4; // x - 1
 constexpr uint8_t kCameRight = 5; // x + 1
-// The unit type that ignores enemies, uses no fuel and is never stopped by a hidden enemy.
-constexpr uint8_t kTypeSpecial = 26;
-constexpr uint8_t kTypeCombatClass10 = 13;
 // Combat classes.
 constexpr int32_t kClassDirect = 7;
 constexpr int32_t kClassIndirect = 8;
@@ -226,7 +224,7 @@ void RangeMap_MarkAttackRange(int32_t x, int32_t y, const UnitRecord* unit)
     int32_t range = GetUnitMaxRange(owner, unit->type);
     RangeMap_FillDiamond(x, y, range, 1);
     if (range != 1 && unit->type < kUnitTypeCount)
-        RangeMap_FillDiamond(x, y, Ov000_gUnitStats[unit->type].attackKind - 1, kRangeUnreached);
+        RangeMap_FillDiamond(x, y, Ov000_gUnitStats[unit->type].attack_kind - 1, kRangeUnreached);
 }
 
 void RangeMap_MarkDirectAttackRange()
@@ -284,7 +282,7 @@ int Unit_CanAttackDirect(const UnitRecord* unit)
 {
     if (unit->type >= kUnitTypeCount)
         return 0;
-    if (Ov000_gUnitStats[unit->type].directWithoutAmmo == 1)
+    if (Ov000_gUnitStats[unit->type].direct_without_ammo == 1)
         return 1;
     uint32_t owner = slot_owner(slot_of(battle(), unit));
     return GetUnitMaxRange(owner, unit->type) <= 1 && unit_ammo(*unit) != 0 ? 1 : 0;
@@ -308,7 +306,7 @@ int32_t GetCoMoveBonus(uint32_t player, uint32_t slot, uint32_t power_state, uin
     const BattleState& state = battle();
     if (state.rules.co_effects_on == 0 || type >= kUnitTypeCount || !is_player(player) || slot > 1)
         return 0;
-    uint32_t category = Ov000_gUnitStats[type].unitClass;
+    uint32_t category = Ov000_gUnitStats[type].unit_class;
     if (category == kCategoryNoModifiers)
         return 0;
     uint32_t co = co_id(state.players_ptr[player].co_slot[slot]);
@@ -343,23 +341,23 @@ int32_t CurrentPlayer_GetUnitMoveRange(uint32_t type, uint32_t power_state)
 
 int32_t CurrentPlayer_GetUnitMaxRange(uint32_t type, uint32_t power_state)
 {
-    return (type < kUnitTypeCount ? Ov000_gUnitStats[type].maxRange : 0)
+    return (type < kUnitTypeCount ? Ov000_gUnitStats[type].max_range : 0)
         + current_player_bonus(GetCoRangeBonus, type, power_state);
 }
 
 int32_t GetUnitBaseMaxRange(uint32_t player, uint32_t type)
 {
-    return (type < kUnitTypeCount ? Ov000_gUnitStats[type].maxRange : 0) + GetCoRangeBonus(player, 0, 0, type);
+    return (type < kUnitTypeCount ? Ov000_gUnitStats[type].max_range : 0) + GetCoRangeBonus(player, 0, 0, type);
 }
 
 int32_t GetUnitCombatClass(uint32_t type)
 {
-    uint8_t attack = type < kUnitTypeCount ? Ov000_gUnitStats[type].attackKind : 0;
+    uint8_t attack = type < kUnitTypeCount ? Ov000_gUnitStats[type].attack_kind : 0;
     if (attack > 1)
         return kClassIndirect;
     if (attack == 1)
         return kClassDirect;
-    return type == kTypeCombatClass10 || type == kTypeSpecial ? kClassNoAttackSpecial : kClassNoAttack;
+    return type == kTypeBlackBomb || type == kTypeSpecial ? kClassNoAttackSpecial : kClassNoAttack;
 }
 
 int32_t Player_GetFuelRate(uint32_t player)
@@ -402,7 +400,7 @@ void MoveSearch_LoadMoveCosts(uint32_t type)
     // bytes read past the table; a movement type past the ninth row cannot enter anything.
     if (table == nullptr)
         table = default_move_costs();
-    uint32_t move_type = type < kUnitTypeCount ? Ov000_gUnitStats[type].moveType : kMoveTypeCount;
+    uint32_t move_type = type < kUnitTypeCount ? Ov000_gUnitStats[type].move_type : kMoveTypeCount;
     if (table == nullptr || move_type >= kMoveTypeCount) {
         std::memset(search.cost, 0xFF, sizeof(search.cost));
         return;
@@ -413,9 +411,9 @@ void MoveSearch_LoadMoveCosts(uint32_t type)
 int UnitType_CanEnterTerrain(uint32_t type, uint32_t kind)
 {
     const int8_t* table = default_move_costs();
-    if (table == nullptr || type >= kUnitTypeCount || Ov000_gUnitStats[type].moveType >= kMoveTypeCount)
+    if (table == nullptr || type >= kUnitTypeCount || Ov000_gUnitStats[type].move_type >= kMoveTypeCount)
         return 0;
-    return table[Ov000_gUnitStats[type].moveType * kTerrainKindCount + (kind & 31u)] > 0 ? 1 : 0;
+    return table[Ov000_gUnitStats[type].move_type * kTerrainKindCount + (kind & 31u)] > 0 ? 1 : 0;
 }
 
 // --- Paths ---------------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "game/rules/vision.h"
 #include "game/shell/fault_latch.h"
 #include "game/shell/hw_math.h"
+#include "game/shell/shared_ids.h"
 
 using namespace rules;
 
@@ -14,10 +15,6 @@ StrikeSiteScorer gStrikeSiteScore = nullptr;
 
 namespace {
 
-// The unit type that strikes never score, and the foot types that infantry strikes prefer.
-constexpr uint32_t kTypeSpecial = 26;
-constexpr uint32_t kTypeFoot = 1;
-constexpr uint32_t kTypeHeavyFoot = 2;
 // HP at or below which a unit scores only a small constant (one shown HP).
 constexpr int32_t kLowHp = 10;
 // The small constants of the funds and HP scorers.

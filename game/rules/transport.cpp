@@ -14,6 +14,7 @@
 #include "game/shell/native_commanders.h"
 #include "game/shell/native_presentation.h"
 #include "game/shell/native_startup.h"
+#include "game/shell/shared_ids.h"
 
 using namespace rules;
 
@@ -29,9 +30,6 @@ constexpr uint32_t kMoveTypeCount = 9;
 constexpr uint32_t kMoveCostTableSize = kMoveTypeCount * kTerrainKindCount;
 // The cost of impassable terrain.
 constexpr int32_t kImpassable = -1;
-// Foot unit types, whose boarding and unloading make a sound.
-constexpr uint8_t kTypeFoot = 1;
-constexpr uint8_t kTypeHeavyFoot = 2;
 // Displayed HP of a unit at full strength, and HP per displayed point.
 constexpr int32_t kFullDisplayHp = 10;
 constexpr int32_t kHpPerDisplay = 10;
@@ -64,7 +62,7 @@ int32_t default_cost(uint32_t type, uint32_t kind)
     const uint8_t* table = gCoTable[0].levels[0].tables[0];
     if (type >= kUnitTypeCount || Co_BoundTableLength(table) < kMoveCostTableSize)
         return kImpassable;
-    uint32_t move_type = Ov000_gUnitStats[type].moveType;
+    uint32_t move_type = Ov000_gUnitStats[type].move_type;
     if (move_type >= kMoveTypeCount)
         return kImpassable;
     return static_cast<int8_t>(table[move_type * kTerrainKindCount + (kind & 31u)]);
@@ -92,12 +90,12 @@ UnitRecord* unit_at_destination(const BattleState& state, const uint8_t* layer)
 
 uint32_t max_ammo(uint32_t type)
 {
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].maxAmmo & 15u : 0;
+    return type < kUnitTypeCount ? Ov000_gUnitStats[type].max_ammo & 15u : 0;
 }
 
 uint32_t max_fuel(uint32_t type)
 {
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].maxFuel & kFuelMask : 0;
+    return type < kUnitTypeCount ? Ov000_gUnitStats[type].max_fuel & kFuelMask : 0;
 }
 
 } // namespace
@@ -109,7 +107,7 @@ int Transport_HasRoomFor(const UnitRecord* transport, uint32_t cargo_type)
     // Fixed: a transport or cargo type outside the unit table has no list to read.
     if (transport == nullptr || transport->type >= kUnitTypeCount || cargo_type >= kUnitTypeCount)
         return 0;
-    const uint8_t* list = Ov000_gUnitStats[transport->type].cargoRules;
+    const uint8_t* list = Ov000_gUnitStats[transport->type].cargo_rules;
     if (list == nullptr || list[1 + cargo_type] == 0)
         return 0;
     switch (list[0]) {

@@ -25,6 +25,7 @@
 #include "game/shell/native_presentation.h"
 #include "game/shell/native_startup.h"
 #include "game/shell/screen_context.h"
+#include "game/shell/shared_ids.h"
 
 #include <functional>
 
@@ -58,8 +59,6 @@ constexpr uint32_t kHpStep = 10;
 constexpr uint32_t kHpMax = 100;
 constexpr int32_t kShownHpWhole = 10;
 // Unit types with their own rules here.
-constexpr uint32_t kTypeStealth = 12;
-constexpr uint32_t kTypeSpecial = 26;
 constexpr uint32_t kTypeCargoSupplierA = 22;
 constexpr uint32_t kTypeCargoSupplierB = 25;
 // A hidden unit burns this much a day (type 12 the first, every other type the second).
@@ -121,12 +120,12 @@ void set_ammo(UnitRecord& unit, uint32_t ammo)
 
 uint32_t max_ammo(uint32_t type)
 {
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].maxAmmo & 0x0Fu : 0;
+    return type < kUnitTypeCount ? Ov000_gUnitStats[type].max_ammo & 0x0Fu : 0;
 }
 
 uint32_t max_fuel(uint32_t type)
 {
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].maxFuel & kFuelMask : 0;
+    return type < kUnitTypeCount ? Ov000_gUnitStats[type].max_fuel & kFuelMask : 0;
 }
 
 bool any_player_in_game()
@@ -163,7 +162,7 @@ int32_t daily_burn(uint32_t type, uint32_t kind)
 {
     if (type >= kUnitTypeCount)
         return 0;
-    const uint8_t* list = Ov000_gUnitStats[type].secondList;
+    const uint8_t* list = Ov000_gUnitStats[type].second_list;
     // Fixed: the list is bound with one byte at least; a kind past the end of its table burns nothing instead of
     // reading beyond it.
     if (list == nullptr || !list_holds(list, kind))
@@ -176,7 +175,7 @@ bool repairs_on(uint32_t type, uint32_t kind)
 {
     if (type >= kUnitTypeCount)
         return false;
-    const uint8_t* list = Ov000_gUnitStats[type].repairList;
+    const uint8_t* list = Ov000_gUnitStats[type].repair_list;
     return list != nullptr && list[kind & 31u] != 0;
 }
 
@@ -637,7 +636,7 @@ int32_t Player_GetCoRepairBonus(uint32_t player, uint32_t slot, uint32_t power_s
     if (state.rules.co_effects_on != 0) {
         const CoPowerBlock* block = Co_GetPowerBlock(co_id(state.players_ptr[player].co_slot[slot]), power_state);
         if (block != nullptr)
-            bonus = block->repairBonus;
+            bonus = block->repair_bonus;
     }
     return bonus + RepairIncrease(player);
 }
@@ -656,7 +655,7 @@ int32_t Unit_Rearm(UnitRecord* unit, uint32_t charge)
     uint32_t type = unit->type;
     int32_t step = shown_hp(*unit);
     if (charge != 0)
-        step *= type < kUnitTypeCount ? Ov000_gUnitStats[type].rearmCostPerHp : 0;
+        step *= type < kUnitTypeCount ? Ov000_gUnitStats[type].rearm_cost_per_hp : 0;
     return fill_steps(unit_ammo(*unit), max_ammo(type), step, charge, [unit](uint32_t ammo) { set_ammo(*unit, ammo); });
 }
 
@@ -691,7 +690,8 @@ int Unit_BurnDailyFuel(UnitRecord* unit)
     uint32_t fuel = unit_fuel(*unit);
     fuel = static_cast<uint32_t>(burn) >= fuel ? 0 : fuel - static_cast<uint32_t>(burn);
     unit->fuel = static_cast<uint8_t>((unit->fuel & ~kFuelMask) | fuel);
-    return fuel == 0 && unit->type < kUnitTypeCount && (Ov000_gUnitStats[unit->type].kindFlags & kCrashOrSinkFlags) != 0
+    return fuel == 0 && unit->type < kUnitTypeCount &&
+                   (Ov000_gUnitStats[unit->type].kind_flags & kCrashOrSinkFlags) != 0
                ? 1
                : 0;
 }
@@ -733,7 +733,7 @@ int32_t Player_GetAirFuelChange(uint32_t player, uint32_t type)
 {
     if (!is_player(player) || type >= kUnitTypeCount)
         return 0;
-    uint8_t category = Ov000_gUnitStats[type].unitClass;
+    uint8_t category = Ov000_gUnitStats[type].unit_class;
     bool air = category == kCategoryAirA || category == kCategoryAirB;
     return air && CheckSkillsEquipped(commanding_skills(player), kSkillAirFuel) != 0 ? -kAirFuelSaving : 0;
 }
@@ -785,7 +785,7 @@ int32_t Co_GetCapturePercent(uint32_t co, uint32_t power_state)
     if (battle().rules.co_effects_on == 0)
         return kPercent;
     const CoPowerBlock* block = Co_GetPowerBlock(co, power_state);
-    return kPercent + (block != nullptr ? block->captureBonus : 0);
+    return kPercent + (block != nullptr ? block->capture_bonus : 0);
 }
 
 int32_t CaptureIncrease(uint32_t player, uint32_t slot)

@@ -17,6 +17,7 @@
 #include "game/shell/native_map_catalog.h"
 #include "game/shell/native_presentation.h"
 #include "game/shell/screen_context.h"
+#include "game/shell/shared_ids.h"
 
 #include <cstring>
 
@@ -27,14 +28,6 @@ uint8_t port_player_ui_dirty;
 
 namespace {
 
-// Terrain kinds counted by the property rules.
-constexpr uint32_t kKindCity = 6;
-constexpr uint32_t kKindHq = 8;
-constexpr uint32_t kKindAirport = 10;
-constexpr uint32_t kKindPort = 11;
-constexpr uint32_t kKindBase = 14;
-constexpr uint32_t kKindSilo = 17;
-constexpr uint32_t kKindTower = 22;
 // Kinds 8, 10, 11, 14 and 22 as a bit mask.
 constexpr uint32_t kHqBaseAirportPortTowerMask = 0x404D00;
 // Bit 7 of the headquarters x byte: no headquarters.
@@ -94,8 +87,8 @@ UnitRecord* Unit_Init(UnitRecord* unit, uint32_t type)
     uint32_t ammo = 0;
     uint32_t fuel = 0;
     if (type < kUnitTypeCount) {
-        ammo = Ov000_gUnitStats[type].maxAmmo & 0x0Fu;
-        fuel = Ov000_gUnitStats[type].maxFuel & kFuelMask;
+        ammo = Ov000_gUnitStats[type].max_ammo & 0x0Fu;
+        fuel = Ov000_gUnitStats[type].max_fuel & kFuelMask;
     }
     unit->type = static_cast<uint8_t>(type);
     unit->flags = 0;
@@ -380,10 +373,10 @@ int32_t Unit_GetTerrainStars(uint32_t player, uint32_t type, uint32_t kind)
 {
     if (type >= kUnitTypeCount || kind >= kTerrainKindCount)
         return 0;
-    if (type != 0 && Ov000_gUnitStats[type].kindFlags == kNoTerrainStarsFlags)
+    if (type != 0 && Ov000_gUnitStats[type].kind_flags == kNoTerrainStarsFlags)
         return 0;
     const BattleState& state = battle();
-    int64_t stars = static_cast<int64_t>(Ov000_gTerrainStats[kind].defenceStars) * 10;
+    int64_t stars = static_cast<int64_t>(Ov000_gTerrainStats[kind].defence_stars) * 10;
     if (is_player(player)) {
         for (uint32_t other = 1; other <= kPlayerCount; ++other) {
             const PlayerRecord& record = state.players_ptr[other];
@@ -391,7 +384,7 @@ int32_t Unit_GetTerrainStars(uint32_t player, uint32_t type, uint32_t kind)
                 continue;
             uint32_t co = co_id(record.co_slot[0]);
             if (co < kCoCount)
-                stars -= 10 * static_cast<int64_t>(gCoTable[co].levels[0].enemyTerrainStarCut);
+                stars -= 10 * static_cast<int64_t>(gCoTable[co].levels[0].enemy_terrain_star_cut);
         }
     }
     if (stars < 0)

@@ -14,6 +14,8 @@
 #include "game/shell/hw_math.h"
 #include "game/shell/module_resets.h"
 #include "game/shell/native_battle_art.h"
+#include "game/shell/screen_context.h"
+#include "game/shell/shared_ids.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -27,9 +29,7 @@ uint32_t result_started;
 
 namespace {
 
-// Property kinds and the groups of five owned-property tile codes in port_direct_gOwnerCellCodes.
-constexpr uint32_t kKindCity = 6;
-constexpr uint32_t kKindHq = 8;
+// The property kinds of the groups of five owned-property tile codes in port_direct_gOwnerCellCodes.
 constexpr uint32_t kGroupKinds[] = {8, 14, 6, 10, 11, 20, 22};
 constexpr uint32_t kGroupSize = 5;
 constexpr uint32_t kOwnerCodeCount = 35;

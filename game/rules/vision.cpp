@@ -9,6 +9,7 @@
 #include "game/shell/native_battle_art.h"
 #include "game/shell/native_commanders.h"
 #include "game/shell/native_presentation.h"
+#include "game/shell/shared_ids.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,11 +29,7 @@ constexpr uint32_t kHidingKindMask = 0x80010;
 // Unit categories that see into hiding terrain when they stand on it (the air categories).
 constexpr uint8_t kAirCategoryA = 3;
 constexpr uint8_t kAirCategoryB = 4;
-// The hidden air unit type that must also be visible to the active players.
-constexpr uint8_t kTypeStealthAir = 12;
-// Foot types that see farther from terrain kind 3.
-constexpr uint8_t kFootTypeA = 1;
-constexpr uint8_t kFootTypeB = 2;
+// The terrain kind from which the foot types see farther.
 constexpr uint32_t kKindHighGround = 3;
 constexpr int32_t kHighGroundBonus = 3;
 // Skills read by vision.
@@ -334,7 +331,7 @@ void Unit_AddVision(const UnitRecord* unit, uint32_t amount)
         return;
     uint32_t owner = slot_owner(slot_of(state, unit));
     int32_t range = Player_GetUnitVision(owner, unit->type);
-    if ((unit->type == kFootTypeA || unit->type == kFootTypeB)
+    if ((unit->type == kTypeFoot || unit->type == kTypeHeavyFoot)
         && attribute_kind(state.map_grid_ptr->terrain[cell]) == kKindHighGround)
         range += kHighGroundBonus;
     Vision_AddArea(unit->x, unit->y, range, state.players_ptr[owner].vision_mask, amount, owner);
@@ -378,10 +375,10 @@ void VisionGrid_AddArea(int32_t x, int32_t y, int32_t radius, uint32_t grid, uin
                 if (slot == 0)
                     continue;
                 const UnitRecord& unit = state.units_ptr[slot];
-                uint8_t category = unit.type < kUnitTypeCount ? Ov000_gUnitStats[unit.type].unitClass : 0;
+                uint8_t category = unit.type < kUnitTypeCount ? Ov000_gUnitStats[unit.type].unit_class : 0;
                 if (category != kAirCategoryA && category != kAirCategoryB)
                     continue;
-                if (unit.type == kTypeStealthAir && (unit.flags & kFlagHidden)
+                if (unit.type == kTypeStealth && (unit.flags & kFlagHidden)
                     && !Unit_IsVisibleToActivePlayers(&unit, column, row))
                     continue;
             }

@@ -10,6 +10,7 @@
 #include "game/shell/native_battle_art.h"
 #include "game/shell/rom_files.h"
 #include "game/shell/screen_context.h"
+#include "game/shell/shared_ids.h"
 #include "game/shell/task_runtime.h"
 
 #include <cstring>
@@ -26,9 +27,7 @@ constexpr uint8_t kSpecialDays = 1;
 // The setting above which a Versus weather setting is invalid.
 constexpr uint32_t kLastSetting = kWeatherRandom;
 
-// The overlay's screen: 256 x 192 output blocks; particles and birds wrap at 256.
-constexpr int32_t kScreenWidth = 256;
-constexpr int32_t kScreenHeight = 192;
+// The overlay covers the screen (256 x 192 output blocks); particles and birds wrap at 256.
 constexpr uint32_t kWrap256 = 255;
 // Particle sprites: a 4-u16 sprite record holds the shape in bits 14-15 of its second word (3 = none), the size in
 // bits 14-15 of its third and the first tile in bits 0-9 of its fourth.

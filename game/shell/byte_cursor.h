@@ -68,6 +68,8 @@ private:
     uint64_t offset_ = 0;
 };
 
+namespace byte_cursor {
+
 // Little-endian values at a known-good position (callers have checked the bounds).
 inline uint16_t load_u16le(const uint8_t* at)
 {
@@ -99,3 +101,5 @@ inline void copy_le_elements(void* table, const uint8_t* from, uint64_t bytes, u
         std::memcpy(to, from, static_cast<size_t>(bytes));
     }
 }
+
+} // namespace byte_cursor

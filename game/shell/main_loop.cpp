@@ -175,7 +175,7 @@ void refresh_battle_title()
         const PlayerRecord& record = state->players[player];
         uint32_t co = record.co_slot[0] & 0x7Fu;
         if (co < kCoCount)
-            name = Text_Get(gCoTable[co].nameText);
+            name = Text_Get(gCoTable[co].name_text);
         funds = static_cast<int32_t>(record.funds);
     }
     char title[kTitleLength + 1];
@@ -576,7 +576,7 @@ Frame launch(int32_t code, uint16_t keys)
     loop.battle_launched = 1;
     if (design_game != 0)
         port_diagnostic("Design Room: launching test battle");
-    int result = port_task_start(&runtime, initialize_step);
+    int result = port_task_start(&runtime, main_loop_initialize_step);
     if (result == -1 || initialization_failed != 0) {
         const char* reason
             = runtime.latch.flag != 0 && runtime.latch.text != nullptr ? runtime.latch.text : "map or service setup";
@@ -718,7 +718,7 @@ int initialize()
     return result;
 }
 
-void initialize_step()
+void main_loop_initialize_step()
 {
     initialize();
 }
@@ -729,7 +729,7 @@ int import_retail_battle()
     return retail_battle_ok;
 }
 
-void import_retail_battle_step()
+void main_loop_import_retail_battle_step()
 {
     import_retail_battle();
 }

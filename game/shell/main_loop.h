@@ -7,12 +7,10 @@
 #pragma once
 
 #include "game/shell/sdl_bindings.h"
+#include "game/shell/shared_ids.h"
 #include "game/shell/task_runtime.h"
 
 #include <cstdint>
-
-// Screen buffers: 256 x 192 pixels of 0xAARRGGBB, row after row.
-inline constexpr uint32_t kScreenPixelCount = 256 * 192;
 
 // The corner wipe's length: a counter of 352 means no wipe.
 inline constexpr int32_t kWipeLength = 352;
@@ -51,12 +49,12 @@ extern const uint8_t* retail_battle;
 extern int32_t retail_battle_ok;
 
 // Prepares the battle of the launch flags; 0, or the failing step's result (initialization_failed is then set).
-// Run as a guarded step: port_task_start(&runtime, initialize_step).
+// Run as a guarded step: port_task_start(&runtime, main_loop_initialize_step).
 int initialize();
-void initialize_step();
+void main_loop_initialize_step();
 // Restores `retail_battle` through the saves and keeps the result in `retail_battle_ok`; run as a guarded step.
 int import_retail_battle();
-void import_retail_battle_step();
+void main_loop_import_retail_battle_step();
 
 // The key mask that may reach the game this frame (see the single-screen two-front rule).
 uint16_t qv_battle_visible_input(int front_end, uint16_t keys);

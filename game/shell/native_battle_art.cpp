@@ -24,15 +24,15 @@ uint8_t port_battle_data[kCutsceneImageSize];
 uint32_t port_unit_sounds[27][6];
 uint8_t port_unit_cue_lengths[kCutsceneCueSize];
 
-uint8_t factory_pictures[kFactoryUnitTypes][kFactoryPicturesPerType][kFactoryPictureSize];
-char move_files[kFactoryUnitTypes][kFactoryMoveFilesPerType][kFactoryMoveFileSize];
-uint16_t port_unit_map_steps[kFactoryUnitTypes];
-uint16_t port_unit_map_sounds[kFactoryUnitTypes];
-uint16_t port_unit_map_cargo_sounds[kFactoryUnitTypes];
+uint8_t factory_pictures[kUnitTypeCount][kFactoryPicturesPerType][kFactoryPictureSize];
+char move_files[kUnitTypeCount][kFactoryMoveFilesPerType][kFactoryMoveFileSize];
+uint16_t port_unit_map_steps[kUnitTypeCount];
+uint16_t port_unit_map_sounds[kUnitTypeCount];
+uint16_t port_unit_map_cargo_sounds[kUnitTypeCount];
 uint8_t info_production_frame[868];
 uint8_t info_small_font[2048];
 uint32_t factory_icon_palettes[48];
-uint8_t factory_targets[kFactoryUnitTypes][kFactoryTargetRowSize];
+uint8_t factory_targets[kUnitTypeCount][kFactoryTargetRowSize];
 uint8_t factory_move_icons[28];
 FactoryIcon factory_icons[kFactoryIconCount];
 
@@ -65,15 +65,21 @@ const FieldRecord field_records[kFieldTableCount] = {
 #include "game/shell/native_field_tables.inc"
 #undef KEST_FIELD_TABLE
 
+namespace {
+
 // The record lengths, for the size check below.
-static constexpr uint64_t kFieldBytes[] = {
+constexpr uint64_t kFieldBytes[] = {
 #define KEST_FIELD_TABLE(name, type, dims, bytes) bytes,
 #include "game/shell/native_field_tables.inc"
 #undef KEST_FIELD_TABLE
 };
 
+} // namespace
+
 static_assert(std::size(kFieldBytes) == kFieldTableCount);
 static_assert(std::accumulate(std::begin(kFieldBytes), std::end(kFieldBytes), uint64_t{0}) == kFieldPayloadSize);
+
+namespace {
 
 // A fixed section of the factory payload and its table.
 struct FactorySection {
@@ -84,7 +90,7 @@ struct FactorySection {
 };
 
 // The fixed sections of the factory payload, in order.
-static constexpr FactorySection kFactorySections[] = {
+constexpr FactorySection kFactorySections[] = {
     {kFactoryPicturesOffset, factory_pictures, sizeof(factory_pictures), 1},
     {kFactoryMoveFilesOffset, move_files, sizeof(move_files), 1},
     {kFactoryMapStepsOffset, port_unit_map_steps, sizeof(port_unit_map_steps), 2},
@@ -98,33 +104,35 @@ static constexpr FactorySection kFactorySections[] = {
 };
 
 // Set once all five files have been loaded.
-static bool artLoaded = false;
+bool artLoaded = false;
 // The factory payload once parsed (kept for a retry and, after success, for the whole run).
-static uint8_t* keptFactory = nullptr;
+uint8_t* keptFactory = nullptr;
 // The icon entries of the kept factory payload, published into factory_icons by a complete load.
-static FactoryIcon keptIcons[kFactoryIconCount];
+FactoryIcon keptIcons[kFactoryIconCount];
 
 // Decodes the five 20-byte camera presets.
-static void copy_camera_presets(CameraPreset* presets, const uint8_t* from, uint32_t bytes)
+void copy_camera_presets(CameraPreset* presets, const uint8_t* from, uint32_t bytes)
 {
     for (uint32_t index = 0; index < bytes / sizeof(CameraPreset); ++index) {
         const uint8_t* at = from + index * 20;
-        presets[index].x = static_cast<int32_t>(load_u32le(at));
-        presets[index].y = static_cast<int32_t>(load_u32le(at + 4));
-        presets[index].z = static_cast<int32_t>(load_u32le(at + 8));
-        presets[index].angleX = load_u16le(at + 12);
-        presets[index].angleY = load_u16le(at + 14);
-        presets[index].angleZ = load_u16le(at + 16);
-        presets[index].viewWidth = at[18];
-        presets[index].viewHeight = at[19];
+        presets[index].x = static_cast<int32_t>(byte_cursor::load_u32le(at));
+        presets[index].y = static_cast<int32_t>(byte_cursor::load_u32le(at + 4));
+        presets[index].z = static_cast<int32_t>(byte_cursor::load_u32le(at + 8));
+        presets[index].angle_x = byte_cursor::load_u16le(at + 12);
+        presets[index].angle_y = byte_cursor::load_u16le(at + 14);
+        presets[index].angle_z = byte_cursor::load_u16le(at + 16);
+        presets[index].view_width = at[18];
+        presets[index].view_height = at[19];
     }
 }
 
 // True when a fixed-size field holds a NUL.
-static bool holds_nul(const uint8_t* at, uint32_t bytes)
+bool holds_nul(const uint8_t* at, uint32_t bytes)
 {
     return std::memchr(at, 0, bytes) != nullptr;
 }
+
+} // namespace
 
 namespace native_battle_art {
 
@@ -139,16 +147,18 @@ int32_t bad_land_name(const uint8_t* payload)
     return -1;
 }
 
+namespace {
+
 // Checks the names, picture values and target rows of the 27 unit types.
-static bool unit_records_valid(const uint8_t* payload)
+bool unit_records_valid(const uint8_t* payload)
 {
-    for (uint32_t type = 0; type < kFactoryUnitTypes; ++type) {
+    for (uint32_t type = 0; type < kUnitTypeCount; ++type) {
         for (uint32_t picture = 0; picture < kFactoryPicturesPerType; ++picture) {
             const uint8_t* record =
                 payload + kFactoryPicturesOffset + (type * kFactoryPicturesPerType + picture) * kFactoryPictureSize;
             if (!holds_nul(record, kFactoryPictureNameSize) ||
                 !holds_nul(record + kFactoryPictureNameSize, kFactoryPictureNameSize) ||
-                load_u16le(record + kFactoryPictureValueOffset) > kFactoryPictureValueMax)
+                byte_cursor::load_u16le(record + kFactoryPictureValueOffset) > kFactoryPictureValueMax)
                 return false;
         }
         for (uint32_t file = 0; file < kFactoryMoveFilesPerType; ++file) {
@@ -163,6 +173,8 @@ static bool unit_records_valid(const uint8_t* payload)
     }
     return true;
 }
+
+} // namespace
 
 bool parse_factory(const uint8_t* payload, uint64_t size, FactoryParsed* out, uint64_t* failOffset)
 {
@@ -186,10 +198,10 @@ bool parse_factory(const uint8_t* payload, uint64_t size, FactoryParsed* out, ui
             *failOffset = recordOffset;
             return false;
         }
-        uint16_t index = load_u16le(header);
-        uint16_t width = load_u16le(header + 2);
-        uint16_t height = load_u16le(header + 4);
-        uint16_t palette = load_u16le(header + 6);
+        uint16_t index = byte_cursor::load_u16le(header);
+        uint16_t width = byte_cursor::load_u16le(header + 2);
+        uint16_t height = byte_cursor::load_u16le(header + 4);
+        uint16_t palette = byte_cursor::load_u16le(header + 6);
         *failOffset = recordOffset + kFactoryIconHeaderSize;
         if (index >= kFactoryIconCount || width == 0 || width > kFactoryIconMaxTiles || height == 0 ||
             height > kFactoryIconMaxTiles || palette > kFactoryIconMaxPalette || out->icons[index].tiles != nullptr)
@@ -208,8 +220,10 @@ bool parse_factory(const uint8_t* payload, uint64_t size, FactoryParsed* out, ui
 
 } // namespace native_battle_art
 
+namespace {
+
 // Reads and parses factory.bin unless a parsed payload is kept already; false after the file's messages.
-static bool keep_factory()
+bool keep_factory()
 {
     if (keptFactory != nullptr)
         return true;
@@ -232,6 +246,8 @@ static bool keep_factory()
     std::memcpy(keptIcons, parsed->icons, sizeof(keptIcons));
     return true;
 }
+
+} // namespace
 
 int port_native_battle_art_load()
 {
@@ -266,23 +282,24 @@ int port_native_battle_art_load()
     }
 
     // Every file is valid: fill the tables.
-    copy_le_elements(land_tiles, land + 0, sizeof(land_tiles), 1);
-    copy_le_elements(land_flat, land + 40, sizeof(land_flat), 1);
-    copy_le_elements(land_pal, land + 80, sizeof(land_pal), 1);
-    copy_le_elements(land_bg_pal, land + 120, sizeof(land_bg_pal), 1);
-    copy_le_elements(land_owner_palettes, land + 160, sizeof(land_owner_palettes), 2);
-    copy_le_elements(port_battle_data, cutscene.data(), sizeof(port_battle_data), 1);
-    copy_le_elements(port_unit_sounds, cutscene.data() + kCutsceneSoundsOffset, sizeof(port_unit_sounds), 4);
-    copy_le_elements(port_unit_cue_lengths, cues, sizeof(port_unit_cue_lengths), 1);
+    byte_cursor::copy_le_elements(land_tiles, land + 0, sizeof(land_tiles), 1);
+    byte_cursor::copy_le_elements(land_flat, land + 40, sizeof(land_flat), 1);
+    byte_cursor::copy_le_elements(land_pal, land + 80, sizeof(land_pal), 1);
+    byte_cursor::copy_le_elements(land_bg_pal, land + 120, sizeof(land_bg_pal), 1);
+    byte_cursor::copy_le_elements(land_owner_palettes, land + 160, sizeof(land_owner_palettes), 2);
+    byte_cursor::copy_le_elements(port_battle_data, cutscene.data(), sizeof(port_battle_data), 1);
+    byte_cursor::copy_le_elements(port_unit_sounds, cutscene.data() + kCutsceneSoundsOffset, sizeof(port_unit_sounds),
+                                  4);
+    byte_cursor::copy_le_elements(port_unit_cue_lengths, cues, sizeof(port_unit_cue_lengths), 1);
     for (const FactorySection& section : kFactorySections)
-        copy_le_elements(section.table, keptFactory + section.offset, section.bytes, section.element);
+        byte_cursor::copy_le_elements(section.table, keptFactory + section.offset, section.bytes, section.element);
     std::memcpy(factory_icons, keptIcons, sizeof(factory_icons));
     uint64_t offset = 0;
     for (const native_battle_art::FieldRecord& record : native_battle_art::field_records) {
         if (record.element == 0)
             copy_camera_presets(static_cast<CameraPreset*>(record.table), field.data() + offset, record.bytes);
         else
-            copy_le_elements(record.table, field.data() + offset, record.bytes, record.element);
+            byte_cursor::copy_le_elements(record.table, field.data() + offset, record.bytes, record.element);
         offset += record.bytes;
     }
     artLoaded = true;
@@ -314,7 +331,7 @@ void port_native_battle_art_reset()
 
 const uint16_t* NativeCorner_Terrain_GetPalette(uint32_t kind, uint32_t army)
 {
-    if (kind >= kCornerTerrainKinds)
+    if (kind >= kTerrainKindCount)
         return nullptr;
     constexpr uint32_t kArmyPaletteBase = 6;
     uint64_t number = army != 0 && Ov000_gUrbanTerrain[kind] != 0 ? uint64_t{army} + kArmyPaletteBase

@@ -11,6 +11,8 @@
 //   field_v3.bin "KEM3", 65,385 bytes: 132 fixed tables in the order of native_field_tables.inc.
 #pragma once
 
+#include "game/shell/shared_ids.h"
+
 #include <cstdint>
 
 // Sizes and offsets of the battle art files.
@@ -29,7 +31,6 @@ inline constexpr uint64_t kCutsceneCueSize = 12;
 
 inline constexpr char kFactoryMagic[5] = "KEF1";
 inline constexpr uint64_t kFactoryMaximum = 2u * 1024u * 1024u;
-inline constexpr uint32_t kFactoryUnitTypes = 27;
 inline constexpr uint32_t kFactoryPicturesPerType = 5;
 inline constexpr uint32_t kFactoryPictureSize = 192;
 inline constexpr uint32_t kFactoryPictureNameSize = 32;
@@ -65,11 +66,11 @@ struct CameraPreset {
     int32_t x;           // eye position in world units
     int32_t y;
     int32_t z;
-    uint16_t angleX;     // angles, 65536 per turn
-    uint16_t angleY;
-    uint16_t angleZ;
-    uint8_t viewWidth;   // view width in cells
-    uint8_t viewHeight;  // view height in cells
+    uint16_t angle_x;    // angles, 65536 per turn
+    uint16_t angle_y;
+    uint16_t angle_z;
+    uint8_t view_width;  // view width in cells
+    uint8_t view_height; // view height in cells
 };
 static_assert(sizeof(CameraPreset) == 20);
 
@@ -94,15 +95,15 @@ extern uint32_t port_unit_sounds[27][6];
 extern uint8_t port_unit_cue_lengths[kCutsceneCueSize];
 
 // factory.bin
-extern uint8_t factory_pictures[kFactoryUnitTypes][kFactoryPicturesPerType][kFactoryPictureSize];
-extern char move_files[kFactoryUnitTypes][kFactoryMoveFilesPerType][kFactoryMoveFileSize];
-extern uint16_t port_unit_map_steps[kFactoryUnitTypes];
-extern uint16_t port_unit_map_sounds[kFactoryUnitTypes];
-extern uint16_t port_unit_map_cargo_sounds[kFactoryUnitTypes];
+extern uint8_t factory_pictures[kUnitTypeCount][kFactoryPicturesPerType][kFactoryPictureSize];
+extern char move_files[kUnitTypeCount][kFactoryMoveFilesPerType][kFactoryMoveFileSize];
+extern uint16_t port_unit_map_steps[kUnitTypeCount];
+extern uint16_t port_unit_map_sounds[kUnitTypeCount];
+extern uint16_t port_unit_map_cargo_sounds[kUnitTypeCount];
 extern uint8_t info_production_frame[868];
 extern uint8_t info_small_font[2048];
 extern uint32_t factory_icon_palettes[48];
-extern uint8_t factory_targets[kFactoryUnitTypes][kFactoryTargetRowSize];
+extern uint8_t factory_targets[kUnitTypeCount][kFactoryTargetRowSize];
 extern uint8_t factory_move_icons[28];
 extern FactoryIcon factory_icons[kFactoryIconCount];
 

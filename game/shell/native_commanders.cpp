@@ -11,84 +11,97 @@
 #include <cstring>
 #include <vector>
 
+namespace {
+
 // Handheld CO record layout.
-static constexpr uint32_t kCoDataPointersOffset = 88;
-static constexpr uint32_t kCoTagEntriesOffset = 108;
-static constexpr uint32_t kCoTagEntrySize = 8;
-static constexpr uint32_t kCoTagFirepowerOffset = 132;
-static constexpr uint32_t kCoPowerBlocksOffset = 160;
-static constexpr uint32_t kCoPowerBlockSize = 128;
+constexpr uint32_t kCoDataPointersOffset = 88;
+constexpr uint32_t kCoTagEntriesOffset = 108;
+constexpr uint32_t kCoTagEntrySize = 8;
+constexpr uint32_t kCoTagFirepowerOffset = 132;
+constexpr uint32_t kCoPowerBlocksOffset = 160;
+constexpr uint32_t kCoPowerBlockSize = 128;
 // The id bits of a CO id byte.
-static constexpr uint32_t kCoIdMask = 0x7F;
+constexpr uint32_t kCoIdMask = 0x7F;
+
+} // namespace
 
 CoRecord gCoTable[kCoCount];
 uint8_t Ov000_gNoBoost[32];
 uint8_t data_0216e03c[32];
 
+namespace {
+
 // Set once commander_rules.bin has been loaded completely.
-static bool commandersLoaded = false;
+bool commandersLoaded = false;
+
+} // namespace
 
 int32_t port_co_unavailable(uint32_t, UnitRecord*)
 {
     return port_task_fault("CO power callback not integrated");
 }
 
+namespace {
+
 // Converts one 128-byte handheld power block.
-static void convert_power_block(const uint8_t* at, CoPowerBlock* block)
+void convert_power_block(const uint8_t* at, CoPowerBlock* block)
 {
-    block->nameText = load_u32le(at + 0);
-    block->power = native_commanders::callback(load_u32le(at + 4));
+    block->name_text = byte_cursor::load_u32le(at + 0);
+    block->power = native_commanders::callback(byte_cursor::load_u32le(at + 4));
     std::memcpy(block->skills, at + 8, sizeof(block->skills));
-    int16_t* values[] = {&block->vision,       &block->repairBonus,  &block->goodLuck,
-                         &block->badLuck,      &block->counterBonus, &block->costPercent,
-                         &block->captureBonus, &block->comTowerFirepower, &block->comTowerDefence};
+    int16_t* values[] = {&block->vision,       &block->repair_bonus,  &block->good_luck,
+                         &block->bad_luck,      &block->counter_bonus, &block->cost_percent,
+                         &block->capture_bonus, &block->com_tower_firepower, &block->com_tower_defence};
     for (uint32_t index = 0; index < sizeof(values) / sizeof(values[0]); ++index)
-        *values[index] = static_cast<int16_t>(load_u16le(at + 24 + 2 * index));
-    block->enemyTerrainStarCut = at[42];
+        *values[index] = static_cast<int16_t>(byte_cursor::load_u16le(at + 24 + 2 * index));
+    block->enemy_terrain_star_cut = at[42];
     block->unk_2B = at[43];
-    block->terrainFirepower = native_commanders::bind_data(load_u32le(at + 44));
-    block->presentation[0] = load_u16le(at + 48);
-    block->presentation[1] = load_u16le(at + 50);
+    block->terrain_firepower = native_commanders::bind_data(byte_cursor::load_u32le(at + 44));
+    block->presentation[0] = byte_cursor::load_u16le(at + 48);
+    block->presentation[1] = byte_cursor::load_u16le(at + 50);
     for (uint32_t index = 0; index < 3; ++index)
-        block->callbacks[index] = native_commanders::callback(load_u32le(at + 52 + 4 * index));
-    block->unk_40 = load_u32le(at + 64);
+        block->callbacks[index] = native_commanders::callback(byte_cursor::load_u32le(at + 52 + 4 * index));
+    block->unk_40 = byte_cursor::load_u32le(at + 64);
     for (uint32_t index = 0; index < 4; ++index)
-        block->tables[index] = native_commanders::bind_data(load_u32le(at + 68 + 4 * index));
+        block->tables[index] = native_commanders::bind_data(byte_cursor::load_u32le(at + 68 + 4 * index));
     for (uint32_t index = 0; index < 11; ++index)
-        block->classModifiers[index] = native_commanders::bind_data(load_u32le(at + 84 + 4 * index));
+        block->class_modifiers[index] = native_commanders::bind_data(byte_cursor::load_u32le(at + 84 + 4 * index));
 }
 
 // Converts one 544-byte handheld CO record.
-static void convert_co_record(const uint8_t* at, CoRecord* row)
+void convert_co_record(const uint8_t* at, CoRecord* row)
 {
-    row->nameText = load_u32le(at + 0);
-    row->biographyText[0] = load_u32le(at + 4);
-    row->biographyText[1] = load_u32le(at + 8);
-    row->powerText = load_u32le(at + 12);
-    row->superText = load_u32le(at + 16);
-    row->themeSong = load_u16le(at + 20);
+    row->name_text = byte_cursor::load_u32le(at + 0);
+    row->biography_text[0] = byte_cursor::load_u32le(at + 4);
+    row->biography_text[1] = byte_cursor::load_u32le(at + 8);
+    row->power_text = byte_cursor::load_u32le(at + 12);
+    row->super_text = byte_cursor::load_u32le(at + 16);
+    row->theme_song = byte_cursor::load_u16le(at + 20);
     std::memcpy(row->unk_16, at + 22, sizeof(row->unk_16));
-    row->powerCost = load_u32le(at + 28);
-    row->superCost = load_u32le(at + 32);
+    row->power_cost = byte_cursor::load_u32le(at + 28);
+    row->super_cost = byte_cursor::load_u32le(at + 32);
     row->unk_24 = at[36];
     row->colour = at[37];
     row->army = at[38];
     row->unk_27 = at[39];
     for (uint32_t index = 0; index < 3; ++index)
-        row->winQuotes[index] = load_u32le(at + 40 + 4 * index);
+        row->win_quotes[index] = byte_cursor::load_u32le(at + 40 + 4 * index);
     std::memcpy(row->unk_34, at + 52, sizeof(row->unk_34));
     for (uint32_t index = 0; index < 5; ++index)
-        row->data[index] = native_commanders::bind_data(load_u32le(at + kCoDataPointersOffset + 4 * index));
+        row->data[index] =
+            native_commanders::bind_data(byte_cursor::load_u32le(at + kCoDataPointersOffset + 4 * index));
     for (uint32_t index = 0; index < 3; ++index) {
         const uint8_t* entry = at + kCoTagEntriesOffset + kCoTagEntrySize * index;
-        row->tags[index].partner = load_u16le(entry);
-        row->tags[index].stars = load_u16le(entry + 2);
-        row->tags[index].record = native_commanders::bind_data(load_u32le(entry + 4));
+        row->tags[index].partner = byte_cursor::load_u16le(entry);
+        row->tags[index].stars = byte_cursor::load_u16le(entry + 2);
+        row->tags[index].record = native_commanders::bind_data(byte_cursor::load_u32le(entry + 4));
     }
-    std::memcpy(row->tagFirepower, at + kCoTagFirepowerOffset, sizeof(row->tagFirepower));
+    std::memcpy(row->tag_firepower, at + kCoTagFirepowerOffset, sizeof(row->tag_firepower));
     for (uint32_t level = 0; level < 3; ++level)
         convert_power_block(at + kCoPowerBlocksOffset + kCoPowerBlockSize * level, &row->levels[level]);
 }
+
+} // namespace
 
 namespace native_commanders {
 

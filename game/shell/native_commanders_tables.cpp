@@ -20,12 +20,16 @@ const CoBlockTarget targets[kCoBlockCount] = {
 
 } // namespace native_commanders
 
+namespace {
+
 // The blocks fill the rest of the payload exactly.
-static constexpr uint64_t kBlockBytes[] = {
+constexpr uint64_t kBlockBytes[] = {
 #define KEST_CO_BLOCK(table, address, bytes) bytes,
 #include "game/shell/native_commander_blocks.inc"
 #undef KEST_CO_BLOCK
 };
+
+} // namespace
 
 static_assert(std::size(kBlockBytes) == kCoBlockCount);
 static_assert(std::accumulate(std::begin(kBlockBytes), std::end(kBlockBytes), uint64_t{0}) == kCoBlocksSize);

@@ -8,6 +8,7 @@
 #include "game/shell/module_resets.h"
 #include "game/shell/native_data.h"
 #include "game/shell/pinned_values.h"
+#include "game/shell/shared_ids.h"
 
 #include <cstring>
 #include <vector>
@@ -18,8 +19,6 @@ uint8_t preview_tiles[kVersusCatalogSize * kCatalogMapMaxCells];
 
 namespace {
 
-// Unit types of the unit table (rows of Ov000_gUnitStats).
-constexpr uint32_t kCatalogUnitTypeCount = 27;
 // Players of a battle.
 constexpr uint32_t kCatalogPlayerCount = 4;
 
@@ -75,26 +74,26 @@ bool convert_row(uint32_t id, bool bind_campaign)
     MapCatalogRow& row = Ov000_gMapHeaders[id];
     row = MapCatalogRow {};
 
-    row.linked_map_id = load_u16le(raw + 16);
+    row.linked_map_id = byte_cursor::load_u16le(raw + 16);
     std::memcpy(row.unk_12, raw + 18, sizeof(row.unk_12));
-    row.name_text_id = load_u32le(raw + kRowNameText);
-    row.unk_18 = load_u16le(raw + 24);
+    row.name_text_id = byte_cursor::load_u32le(raw + kRowNameText);
+    row.unk_18 = byte_cursor::load_u16le(raw + 24);
     row.land = raw[26];
     row.weather = raw[27];
     row.fog = raw[28];
     std::memcpy(row.unk_1d, raw + 29, sizeof(row.unk_1d));
     row.unk_1f = raw[31];
-    row.player_count = load_u16le(raw + kRowPlayerCount);
-    row.category = load_u16le(raw + kRowCategory);
+    row.player_count = byte_cursor::load_u16le(raw + kRowPlayerCount);
+    row.category = byte_cursor::load_u16le(raw + kRowCategory);
     std::memcpy(row.unk_28, raw + 40, sizeof(row.unk_28));
-    row.day_limit[0] = load_u16le(raw + 48);
-    row.day_limit[1] = load_u16le(raw + 50);
-    row.property_goal[0] = load_u16le(raw + 52);
-    row.property_goal[1] = load_u16le(raw + 54);
+    row.day_limit[0] = byte_cursor::load_u16le(raw + 48);
+    row.day_limit[1] = byte_cursor::load_u16le(raw + 50);
+    row.property_goal[0] = byte_cursor::load_u16le(raw + 52);
+    row.property_goal[1] = byte_cursor::load_u16le(raw + 54);
     std::memcpy(row.unk_38, raw + 56, sizeof(row.unk_38));
-    row.unk_40 = load_u32le(raw + 64);
+    row.unk_40 = byte_cursor::load_u32le(raw + 64);
     std::memcpy(row.cos, raw + kRowCos, sizeof(row.cos));
-    row.unk_5e = load_u16le(raw + 94);
+    row.unk_5e = byte_cursor::load_u16le(raw + 94);
     row.unk_88 = raw[136];
     std::memcpy(row.army, raw + 137, sizeof(row.army));
     row.unk_8d = raw[141];
@@ -106,7 +105,7 @@ bool convert_row(uint32_t id, bool bind_campaign)
     row.unk_9f = raw[159];
 
     for (uint32_t slot = 0; slot < kRowPointerSlotCount; ++slot) {
-        if (load_u32le(raw + kRowPointerSlots + 4 * slot) != 0) {
+        if (byte_cursor::load_u32le(raw + kRowPointerSlots + 4 * slot) != 0) {
             port_diagnostic("Map catalog: map %u: reserved pointer word %u is not 0", id, slot);
             return false;
         }
@@ -129,7 +128,7 @@ bool convert_row(uint32_t id, bool bind_campaign)
         {kRowHardPredeployed, "hard predeployed units"},
     };
     for (const Binding& binding : bindings) {
-        uint32_t address = load_u32le(raw + binding.offset);
+        uint32_t address = byte_cursor::load_u32le(raw + binding.offset);
         bool campaign = binding.offset == kRowEventRecord || binding.offset == kRowTermsScript
             || binding.offset == kRowHintScript;
         if (address == 0 || (campaign && !bind_campaign))
@@ -213,7 +212,7 @@ bool decode_stream(const uint8_t* stream, uint8_t buffer[kMapDecodeBufferSize], 
 // The handheld row's normal stream for the raw-row queries, or null.
 const uint8_t* raw_map_stream(uint32_t id)
 {
-    return bind_area(load_u32le(maps.rows[id] + kRowMapData), kMapAreaAddress, kMapAreaSize, maps.area);
+    return bind_area(byte_cursor::load_u32le(maps.rows[id] + kRowMapData), kMapAreaAddress, kMapAreaSize, maps.area);
 }
 
 } // namespace
@@ -378,7 +377,7 @@ int port_survival_preview(uint32_t id, VersusCatalogEntry* record, uint8_t* buff
     if (record == nullptr || buffer == nullptr || id > kMapLastCatalogId || !port_native_maps_load())
         return 0;
     const uint8_t* raw = maps.rows[id];
-    if (load_u16le(raw + kRowCategory) != kMapCategorySurvival)
+    if (byte_cursor::load_u16le(raw + kRowCategory) != kMapCategorySurvival)
         return 0;
     uint8_t decoded[kMapDecodeBufferSize];
     uint32_t w, h;
@@ -392,7 +391,7 @@ int port_survival_preview(uint32_t id, VersusCatalogEntry* record, uint8_t* buff
             return 0;
         buffer[cell] = maps.tile_attributes[code];
     }
-    *record = VersusCatalogEntry { id, load_u32le(raw + kRowNameText), w, h, kMapCategorySurvival,
+    *record = VersusCatalogEntry { id, byte_cursor::load_u32le(raw + kRowNameText), w, h, kMapCategorySurvival,
         static_cast<uint32_t>(raw[kRowPlayerCount]), buffer };
     return 1;
 }
@@ -402,7 +401,7 @@ uint32_t port_survival_enemy_co(uint32_t id, uint32_t player, uint32_t which)
     if (id > kMapLastCatalogId || player > kCatalogPlayerCount || which > 1 || !port_native_maps_load())
         return 0;
     const uint8_t* raw = maps.rows[id];
-    if (load_u16le(raw + kRowCategory) != kMapCategorySurvival)
+    if (byte_cursor::load_u16le(raw + kRowCategory) != kMapCategorySurvival)
         return 0;
     return raw[kRowCos + 2 * player + which];
 }
@@ -430,7 +429,7 @@ int port_native_map_decode(
 
 uint16_t port_native_map_tile(const uint8_t* decoded, uint32_t index)
 {
-    return load_u16le(decoded + 2 + 2 * static_cast<uint64_t>(index));
+    return byte_cursor::load_u16le(decoded + 2 + 2 * static_cast<uint64_t>(index));
 }
 
 uint64_t port_native_map_declared_size(const uint8_t* stream)
@@ -485,7 +484,7 @@ int port_native_predeployed_check(
             why = "unit outside the map";
             return 0;
         }
-        if (record[2] >= kCatalogUnitTypeCount) {
+        if (record[2] >= kUnitTypeCount) {
             why = "unit type not below 27";
             return 0;
         }

@@ -7,6 +7,7 @@
 #include "game/shell/native_commanders.h"
 #include "game/shell/native_data.h"
 #include "game/shell/pinned_values.h"
+#include "game/shell/shared_ids.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -37,9 +38,7 @@ static_assert(kHandheldUnitRecordsOffset + kUnitTypeCount * kHandheldUnitRecordS
 static_assert(kHandheldTerrainRecordsOffset + kTerrainKindCount * kHandheldTerrainRecordSize <=
               kHandheldUnitRecordsOffset);
 
-// Terrain kinds whose picture depends on the owner, and the rows of their owner tables.
-constexpr uint32_t kTerrainCity = 6;
-constexpr uint32_t kTerrainHq = 8;
+// The rows of the owner tables of the terrain kinds whose picture depends on the owner (city and headquarters).
 constexpr uint32_t kOwnedRows = 6;
 constexpr uint32_t kOwnedRowSize = 24;
 static_assert(sizeof(terrain_owned_hq) == kOwnedRows * kOwnedRowSize);
@@ -128,13 +127,13 @@ bool bind_unit(uint32_t type, UnitTypeStats* row)
     uint32_t cargo = 0;
     uint32_t repair = 0;
     uint32_t second = 0;
-    bool read = reader.u32le(&row->nameTextId) && reader.u32le(&row->weaponTextIds[0]) &&
-                reader.u32le(&row->weaponTextIds[1]) && reader.u16le(&row->costDiv10) &&
-                reader.u16le(&row->rearmCostPerHp) && reader.u8(&row->movement) && reader.u8(&row->maxAmmo) &&
-                reader.u8(&row->vision) && reader.u8(&row->chargePerHp) && reader.u8(&row->attackKind) &&
-                reader.u8(&row->maxRange) && reader.u8(&row->maxFuel) && reader.u8(&row->directWithoutAmmo) &&
-                reader.u32le(&cargo) && reader.u8(&row->unitClass) && reader.u8(&row->destroyEffect) &&
-                reader.u8(&row->moveType) && reader.u8(&row->kindFlags) && reader.u8(&row->aiCategory) &&
+    bool read = reader.u32le(&row->name_text_id) && reader.u32le(&row->weapon_text_ids[0]) &&
+                reader.u32le(&row->weapon_text_ids[1]) && reader.u16le(&row->cost_div10) &&
+                reader.u16le(&row->rearm_cost_per_hp) && reader.u8(&row->movement) && reader.u8(&row->max_ammo) &&
+                reader.u8(&row->vision) && reader.u8(&row->charge_per_hp) && reader.u8(&row->attack_kind) &&
+                reader.u8(&row->max_range) && reader.u8(&row->max_fuel) && reader.u8(&row->direct_without_ammo) &&
+                reader.u32le(&cargo) && reader.u8(&row->unit_class) && reader.u8(&row->destroy_effect) &&
+                reader.u8(&row->move_type) && reader.u8(&row->kind_flags) && reader.u8(&row->ai_category) &&
                 reader.copy(row->unk_25, sizeof(row->unk_25)) && reader.copy(row->damage, sizeof(row->damage)) &&
                 reader.u8(&row->pad_67) && reader.u32le(&repair) && reader.u32le(&second);
     if (!read)
@@ -146,9 +145,9 @@ bool bind_unit(uint32_t type, UnitTypeStats* row)
         const uint8_t** slot;
     };
     const Pointer pointers[] = {
-        {"cargo rule list", cargo, kCargoRuleListSize, &row->cargoRules},
-        {"repair list", repair, kRepairListSize, &row->repairList},
-        {"second list", second, 1, &row->secondList},
+        {"cargo rule list", cargo, kCargoRuleListSize, &row->cargo_rules},
+        {"repair list", repair, kRepairListSize, &row->repair_list},
+        {"second list", second, 1, &row->second_list},
     };
     for (const Pointer& pointer : pointers) {
         if (!bind_unit_list(pointer.address, pointer.need, pointer.slot)) {
@@ -168,7 +167,7 @@ bool bind_terrain(uint32_t kind, TerrainStats* row)
     uint32_t picture = 0;
     uint32_t palette = 0;
     bool read = reader.u32le(&picture) && reader.u32le(&palette) && reader.u32le(&row->unk_10) &&
-                reader.u32le(&row->unk_14) && reader.u32le(&row->unk_18) && reader.u32le(&row->defenceStars);
+                reader.u32le(&row->unk_14) && reader.u32le(&row->unk_18) && reader.u32le(&row->defence_stars);
     if (!read)
         return false;
     if (!bind_picture(picture, &row->picture) || !bind_picture(palette, &row->palette)) {
@@ -308,10 +307,10 @@ const uint8_t* port_terrain_photo(uint32_t kind, uint32_t owner, uint32_t* size,
         return nullptr;
     const uint8_t* picture = Ov000_gTerrainStats[kind].picture;
     *palette = Ov000_gTerrainStats[kind].palette;
-    if ((kind == kTerrainHq || kind == kTerrainCity) && owner < kOwnedRows) {
-        const uint8_t* rows = kind == kTerrainHq ? terrain_owned_hq : terrain_owned_city;
-        uint32_t pictureAddress = load_u32le(rows + owner * kOwnedRowSize);
-        uint32_t paletteAddress = load_u32le(rows + owner * kOwnedRowSize + 4);
+    if ((kind == kKindHq || kind == kKindCity) && owner < kOwnedRows) {
+        const uint8_t* rows = kind == kKindHq ? terrain_owned_hq : terrain_owned_city;
+        uint32_t pictureAddress = byte_cursor::load_u32le(rows + owner * kOwnedRowSize);
+        uint32_t paletteAddress = byte_cursor::load_u32le(rows + owner * kOwnedRowSize + 4);
         uint32_t offset;
         if (area_offset(pictureAddress, kTerrainPictureArea, kTerrainPictureBytes, 1, &offset)) {
             picture = terrain_picture_bytes + offset;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "game/shell/native_presentation_tables.h"
+#include "game/shell/shared_ids.h"
 
 #include <cstdint>
 
@@ -15,9 +16,6 @@ inline constexpr char kPresentationMagic[5] = "KEP2";
 // survival.bin: fixed-payload form, magic "KEV1", 168 payload bytes.
 inline constexpr char kSurvivalMagic[5] = "KEV1";
 inline constexpr uint32_t kSurvivalPayloadSize = 168;
-
-inline constexpr uint32_t kUnitTypeCount = 27;
-inline constexpr uint32_t kTerrainKindCount = 32;
 
 // The handheld memory areas that two records of presentation.bin stand for. Pointers inside the unit and
 // terrain records are handheld addresses into them.
@@ -45,29 +43,29 @@ extern uint8_t data_ov000_02350380[32];
 // One unit type: the handheld unit record with its three 32-bit handheld pointers widened to native pointers, all
 // other bytes unchanged and in the same order.
 struct UnitTypeStats {
-    uint32_t nameTextId;           // 0x00: text id of the unit's name
-    uint32_t weaponTextIds[2];     // 0x04: text ids of the two weapons' names
-    uint16_t costDiv10;            // 0x0C: unit cost / 10
-    uint16_t rearmCostPerHp;       // 0x0E: cost per displayed HP of a paid rearm
+    uint32_t name_text_id;         // 0x00: text id of the unit's name
+    uint32_t weapon_text_ids[2];   // 0x04: text ids of the two weapons' names
+    uint16_t cost_div10;           // 0x0C: unit cost / 10
+    uint16_t rearm_cost_per_hp;    // 0x0E: cost per displayed HP of a paid rearm
     uint8_t movement;              // 0x10: movement points
-    uint8_t maxAmmo;               // 0x11: maximum ammunition (low 4 bits); 0 = no ammunition
+    uint8_t max_ammo;              // 0x11: maximum ammunition (low 4 bits); 0 = no ammunition
     uint8_t vision;                // 0x12
-    uint8_t chargePerHp;           // 0x13: power charge per displayed HP of damage
-    uint8_t attackKind;            // 0x14: 0 no attack, 1 direct, above 1 indirect (the minimum range)
-    uint8_t maxRange;              // 0x15
-    uint8_t maxFuel;               // 0x16: maximum fuel (7 bits)
-    uint8_t directWithoutAmmo;     // 0x17: 1 = may attack directly without ammunition
-    const uint8_t* cargoRules;     // 0x18: capacity kind (1 or 2), then one byte per unit type; null = carries nothing
-    uint8_t unitClass;             // 0x20: 0 = foot units
-    uint8_t destroyEffect;         // 0x21: tile effect kind shown when the unit is destroyed
-    uint8_t moveType;              // 0x22: row of the movement-cost tables
-    uint8_t kindFlags;             // 0x23: domain flags: bits 0-2 ground kinds, 0x10 air, 0x20 naval
-    uint8_t aiCategory;            // 0x24: category read by the computer player
+    uint8_t charge_per_hp;         // 0x13: power charge per displayed HP of damage
+    uint8_t attack_kind;           // 0x14: 0 no attack, 1 direct, above 1 indirect (the minimum range)
+    uint8_t max_range;             // 0x15
+    uint8_t max_fuel;              // 0x16: maximum fuel (7 bits)
+    uint8_t direct_without_ammo;   // 0x17: 1 = may attack directly without ammunition
+    const uint8_t* cargo_rules;    // 0x18: capacity kind (1 or 2), then one byte per unit type; null = carries nothing
+    uint8_t unit_class;            // 0x20: 0 = foot units
+    uint8_t destroy_effect;        // 0x21: tile effect kind shown when the unit is destroyed
+    uint8_t move_type;             // 0x22: row of the movement-cost tables
+    uint8_t kind_flags;            // 0x23: domain flags: bits 0-2 ground kinds, 0x10 air, 0x20 naval
+    uint8_t ai_category;           // 0x24: category read by the computer player
     uint8_t unk_25[2];             // 0x25
     uint8_t damage[2][32];         // 0x27: base damage against the 32 target kinds, weapon 1 then weapon 2
     uint8_t pad_67;                // 0x67
-    const uint8_t* repairList;     // 0x68: 32 bytes by terrain kind, non-zero = repaired on that property
-    const uint8_t* secondList;     // 0x70: a further list read by the battle rules
+    const uint8_t* repair_list;    // 0x68: 32 bytes by terrain kind, non-zero = repaired on that property
+    const uint8_t* second_list;    // 0x70: a further list read by the battle rules
 };
 static_assert(sizeof(UnitTypeStats) == 120);
 
@@ -78,7 +76,7 @@ struct TerrainStats {
     uint32_t unk_10;
     uint32_t unk_14;
     uint32_t unk_18;
-    uint32_t defenceStars; // read by the combat rules
+    uint32_t defence_stars; // read by the combat rules
 };
 static_assert(sizeof(TerrainStats) == 32);
 

@@ -132,9 +132,9 @@ int decode_script(std::FILE* file, TaskCommand* table, uint32_t count, uint64_t*
             return 0;
         *digest = port_native_checksum_update(*digest, raw, sizeof(raw));
         TaskCommand& command = table[i];
-        command.opcode = load_u16le(raw);
-        command.argument = static_cast<int16_t>(load_u16le(raw + 2));
-        uint32_t value = load_u32le(raw + 4);
+        command.opcode = byte_cursor::load_u16le(raw);
+        command.argument = static_cast<int16_t>(byte_cursor::load_u16le(raw + 2));
+        uint32_t value = byte_cursor::load_u32le(raw + 4);
         const StartupBinding* binding = port_startup_binding(value);
         if (binding == nullptr)
             command.target = TaskTarget(reinterpret_cast<const TaskCommand*>(static_cast<uintptr_t>(value)));
@@ -420,9 +420,9 @@ int VersusSave_CanContinue(int32_t type)
     if (type != 2)
         return 1;
     Save_LoadRecord(6, data_02291774);
-    if (design_map(load_u16le(data_02291774 + kSaveRecordMapA)) && func_0201fe28(10) != 0)
+    if (design_map(byte_cursor::load_u16le(data_02291774 + kSaveRecordMapA)) && func_0201fe28(10) != 0)
         return 0;
-    if (design_map(load_u16le(data_02291774 + kSaveRecordMapB)) && func_0201fe28(11) != 0)
+    if (design_map(byte_cursor::load_u16le(data_02291774 + kSaveRecordMapB)) && func_0201fe28(11) != 0)
         return 0;
     return 1;
 }

@@ -7,10 +7,14 @@
 #include <cstring>
 #include <memory>
 
+namespace {
+
 // Fixed part of ui_data.bin: magic, three counts, widths, bitmaps and banks.
-static constexpr uint64_t kUiFixedSize = 4 + 3 * 4 + kGlyphCount + kGlyphCount * kGlyphBytes + kUiBankCount * 12;
+constexpr uint64_t kUiFixedSize = 4 + 3 * 4 + kGlyphCount + kGlyphCount * kGlyphBytes + kUiBankCount * 12;
 // The largest valid ui_data.bin.
-static constexpr uint64_t kUiMaxFileSize = kUiFixedSize + uint64_t{kUiMaxStrings} * 4 + kUiMaxStringBlock;
+constexpr uint64_t kUiMaxFileSize = kUiFixedSize + uint64_t{kUiMaxStrings} * 4 + kUiMaxStringBlock;
+
+} // namespace
 
 uint8_t Ov000_gGlyphWidths[kGlyphCount];
 const uint8_t* Ov000_gGlyphPixels[kGlyphCount];
@@ -46,11 +50,11 @@ bool parse_ui(const uint8_t* bytes, uint64_t size, UiParsed* out)
         return false;
     for (uint32_t index = 0; index < kUiBankCount; ++index) {
         UiTextBank& bank = out->banks[index];
-        if (!cursor.u32le(&bank.firstId) || !cursor.u32le(&bank.firstIndex) || !cursor.u32le(&bank.count))
+        if (!cursor.u32le(&bank.first_id) || !cursor.u32le(&bank.first_index) || !cursor.u32le(&bank.count))
             return false;
-        if (bank.firstIndex > stringCount || bank.count > stringCount - bank.firstIndex)
+        if (bank.first_index > stringCount || bank.count > stringCount - bank.first_index)
             return false;
-        if (index > 0 && bank.firstId >= out->banks[index - 1].firstId)
+        if (index > 0 && bank.first_id >= out->banks[index - 1].first_id)
             return false;
     }
     out->offsets.resize(stringCount);
@@ -126,13 +130,13 @@ const char* Text_Get(uint32_t id)
     if (native_ui::strings == nullptr && port_native_ui_load() == 0)
         return nullptr;
     for (const UiTextBank& bank : native_ui::banks) {
-        if (bank.firstId > id)
+        if (bank.first_id > id)
             continue;
         uint32_t index = id & kTextIndexMask;
         // Quirk: an index past the first matching bank gives no text; later banks are not tried.
         if (index >= bank.count)
             return nullptr;
-        return native_ui::entries[bank.firstIndex + index];
+        return native_ui::entries[bank.first_index + index];
     }
     return nullptr;
 }

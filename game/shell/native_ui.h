@@ -27,8 +27,8 @@ inline constexpr uint32_t kTextIndexMask = 0xFFFFFFu;
 
 // One bank of text ids.
 struct UiTextBank {
-    uint32_t firstId;    // the lowest id of the bank; banks are ordered by falling first id
-    uint32_t firstIndex; // the bank's first entry in the string table
+    uint32_t first_id;   // the lowest id of the bank; banks are ordered by falling first id
+    uint32_t first_index; // the bank's first entry in the string table
     uint32_t count;      // strings in the bank
 };
 

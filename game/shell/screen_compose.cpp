@@ -6,6 +6,7 @@
 #include "game/shell/main_loop.h"
 #include "game/shell/program_services.h"
 #include "game/shell/screen_context.h"
+#include "game/shell/shared_ids.h"
 #include "platform/fs.h"
 
 #include <algorithm>
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr int32_t kWidth = 256;
-constexpr int32_t kHeight = 192;
 constexpr uint32_t kWipeBlack = 0xFF000000u;
 // The easing kinds of the two wipes: quadratic ease-out while closing, quadratic ease-in while opening.
 constexpr int32_t kClosingEase = 4;
@@ -23,12 +22,12 @@ constexpr int32_t kOpeningEase = 1;
 // Paints the black rectangle x0 <= x < x1, y0 <= y < y1 (clipped to the screen).
 void fill_black(uint32_t* buffer, int32_t x0, int32_t x1, int32_t y0, int32_t y1)
 {
-    x0 = std::clamp(x0, 0, kWidth);
-    x1 = std::clamp(x1, 0, kWidth);
-    y0 = std::clamp(y0, 0, kHeight);
-    y1 = std::clamp(y1, 0, kHeight);
+    x0 = std::clamp(x0, 0, kScreenWidth);
+    x1 = std::clamp(x1, 0, kScreenWidth);
+    y0 = std::clamp(y0, 0, kScreenHeight);
+    y1 = std::clamp(y1, 0, kScreenHeight);
     for (int32_t y = y0; y < y1; ++y)
-        std::fill(buffer + y * kWidth + x0, buffer + y * kWidth + std::max(x0, x1), kWipeBlack);
+        std::fill(buffer + y * kScreenWidth + x0, buffer + y * kScreenWidth + std::max(x0, x1), kWipeBlack);
 }
 
 // The linked-map flag of the current battle state.
@@ -120,15 +119,15 @@ void apply_battle_wipe(uint32_t* buffer, int closing, int32_t t)
     if (buffer == nullptr)
         return;
     if (closing != 0) {
-        int32_t w = Math_Ease(kClosingEase, 0, kWidth, t, kWipeLength);
-        int32_t h = Math_Ease(kClosingEase, 0, kHeight, t, kWipeLength);
+        int32_t w = Math_Ease(kClosingEase, 0, kScreenWidth, t, kWipeLength);
+        int32_t h = Math_Ease(kClosingEase, 0, kScreenHeight, t, kWipeLength);
         fill_black(buffer, 0, w, 0, h);
-        fill_black(buffer, kWidth - w, kWidth, kHeight - h, kHeight);
+        fill_black(buffer, kScreenWidth - w, kScreenWidth, kScreenHeight - h, kScreenHeight);
     } else {
-        int32_t w = Math_Ease(kOpeningEase, kWidth, 0, t, kWipeLength);
-        int32_t h = Math_Ease(kOpeningEase, kHeight, 0, t, kWipeLength);
-        fill_black(buffer, kWidth - w, kWidth, 0, h);
-        fill_black(buffer, 0, w, kHeight - h, kHeight);
+        int32_t w = Math_Ease(kOpeningEase, kScreenWidth, 0, t, kWipeLength);
+        int32_t h = Math_Ease(kOpeningEase, kScreenHeight, 0, t, kWipeLength);
+        fill_black(buffer, kScreenWidth - w, kScreenWidth, 0, h);
+        fill_black(buffer, 0, w, kScreenHeight - h, kScreenHeight);
     }
 }
 
@@ -213,12 +212,12 @@ void dump_frame(const char* path)
         screens[0] = shown != nullptr ? shown : pixels;
     }
     const int count = dual ? 2 : 1;
-    std::fprintf(file, "P6\n%u %u\n255\n", static_cast<unsigned>(kWidth), static_cast<unsigned>(kHeight * count));
-    uint8_t row[kWidth * 3];
+    std::fprintf(file, "P6\n%u %u\n255\n", static_cast<unsigned>(kScreenWidth), static_cast<unsigned>(kScreenHeight * count));
+    uint8_t row[kScreenWidth * 3];
     for (int screen = 0; screen < count; ++screen) {
-        for (int32_t y = 0; y < kHeight; ++y) {
-            const uint32_t* source = screens[screen] + y * kWidth;
-            for (int32_t x = 0; x < kWidth; ++x) {
+        for (int32_t y = 0; y < kScreenHeight; ++y) {
+            const uint32_t* source = screens[screen] + y * kScreenWidth;
+            for (int32_t x = 0; x < kScreenWidth; ++x) {
                 row[x * 3] = static_cast<uint8_t>(source[x] >> 16);
                 row[x * 3 + 1] = static_cast<uint8_t>(source[x] >> 8);
                 row[x * 3 + 2] = static_cast<uint8_t>(source[x]);

@@ -19,7 +19,7 @@ std::string library_override;
 
 } // namespace
 
-SdlApi sdl = {};
+SdlApi sdl_api = {};
 
 const char* sdl_library_name()
 {

@@ -59,7 +59,7 @@ struct SdlApi {
 };
 
 // The bound functions (window, input and audio of the game program).
-extern SdlApi sdl;
+extern SdlApi sdl_api;
 
 // The file name the layer loads SDL2 from.
 const char* sdl_library_name();

@@ -62,9 +62,9 @@ template <typename Fn>
 auto locked(Fn fn)
 {
     struct Unlock {
-        ~Unlock() { sdl.UnlockAudioDevice(audio_device); }
+        ~Unlock() { sdl_api.UnlockAudioDevice(audio_device); }
     };
-    sdl.LockAudioDevice(audio_device);
+    sdl_api.LockAudioDevice(audio_device);
     Unlock unlock;
     return fn();
 }
@@ -98,22 +98,22 @@ void sdl_audio_open()
     wanted.samples = kAudioBufferFrames;
     wanted.callback = driver_mix;
     wanted.userdata = nullptr;
-    if (sdl.InitSubSystem(SDL_INIT_AUDIO) == 0)
-        audio_device = sdl.OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (sdl_api.InitSubSystem(SDL_INIT_AUDIO) == 0)
+        audio_device = sdl_api.OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     if (audio_device == 0) {
-        std::fprintf(stderr, "Audio device unavailable: %s\n", sdl.GetError());
+        std::fprintf(stderr, "Audio device unavailable: %s\n", sdl_api.GetError());
         return;
     }
     port_audio_set_sink(audio_play);
-    sdl.PauseAudioDevice(audio_device, 0);
+    sdl_api.PauseAudioDevice(audio_device, 0);
 }
 
 void sdl_audio_close()
 {
     port_audio_set_sink(nullptr);
     if (audio_device != 0) {
-        if (sdl.CloseAudioDevice != nullptr)
-            sdl.CloseAudioDevice(audio_device);
+        if (sdl_api.CloseAudioDevice != nullptr)
+            sdl_api.CloseAudioDevice(audio_device);
         audio_device = 0;
     }
     if (use_driver != 0) {

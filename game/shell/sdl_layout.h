@@ -4,6 +4,8 @@
 // Portable code without SDL types: the launcher edits and checks the same text.
 #pragma once
 
+#include "game/shell/shared_ids.h"
+
 #include <cstdint>
 
 // One screen's rectangle.
@@ -24,9 +26,6 @@ struct ScreenLayout {
 // Size of the layout space.
 constexpr int32_t kLayoutSpaceWidth = 768;
 constexpr int32_t kLayoutSpaceHeight = 576;
-// Size of one handheld screen.
-constexpr int32_t kScreenWidth = 256;
-constexpr int32_t kScreenHeight = 192;
 
 // The default layout: upper {256, 80, 256, 192}, lower {256, 272, 256, 192}.
 ScreenLayout port_layout_defaults();

@@ -3,6 +3,7 @@
 #include "game/shell/sdl_api.h"
 #include "game/shell/sdl_controller.h"
 #include "game/shell/sdl_input.h"
+#include "game/shell/shared_ids.h"
 #include "platform/dynlib.h"
 #include "platform/env.h"
 
@@ -13,7 +14,6 @@ namespace {
 
 constexpr const char* kRuntimeUnavailable = "SDL2 runtime is unavailable";
 constexpr const char* kVideoFailed = "SDL2 video initialization or resource creation failed";
-constexpr int32_t kScreenPixels = kScreenWidth * kScreenHeight;
 // Bytes of one texture row.
 constexpr int kRowPitch = kScreenWidth * 4;
 
@@ -28,9 +28,9 @@ int swap_allowed = 1;
 // Layout, bounds and window size of the last opening.
 ScreenGeometry geometry = port_layout_geometry(port_layout_defaults(), 1);
 // The layer's copy of the upper screen.
-uint32_t upper_copy[kScreenPixels];
+uint32_t upper_copy[kScreenPixelCount];
 // Upper above lower, uploaded in two-screen mode.
-uint32_t staging[2 * kScreenPixels];
+uint32_t staging[2 * kScreenPixelCount];
 // The loaded SDL2 module and the objects made with it.
 void* library = nullptr;
 SDL_Window* window = nullptr;
@@ -46,18 +46,18 @@ const PacerClock* custom_clock = nullptr;
 
 uint64_t sdl_counter()
 {
-    return sdl.GetPerformanceCounter != nullptr ? sdl.GetPerformanceCounter() : 0;
+    return sdl_api.GetPerformanceCounter != nullptr ? sdl_api.GetPerformanceCounter() : 0;
 }
 
 uint64_t sdl_frequency()
 {
-    return sdl.GetPerformanceFrequency != nullptr ? sdl.GetPerformanceFrequency() : 0;
+    return sdl_api.GetPerformanceFrequency != nullptr ? sdl_api.GetPerformanceFrequency() : 0;
 }
 
 void sdl_delay(uint32_t ms)
 {
-    if (sdl.Delay != nullptr)
-        sdl.Delay(ms);
+    if (sdl_api.Delay != nullptr)
+        sdl_api.Delay(ms);
 }
 
 // SDL's performance counter and delay.
@@ -74,14 +74,14 @@ bool bind_functions()
     // The text must outlive this call: port_sdl_error hands it out.
     static char missing[96];
 #define KEST_SDL_BIND(name)                                                                          \
-    if (!sdl_bind(library, "SDL_" #name, sdl.name)) {                                                \
+    if (!sdl_bind(library, "SDL_" #name, sdl_api.name)) {                                                \
         std::snprintf(missing, sizeof missing, "SDL2 symbol missing: sdl_fn_%s", #name);             \
         failure = missing;                                                                           \
         return false;                                                                                \
     }
     KEST_SDL_FUNCTIONS(KEST_SDL_BIND)
 #undef KEST_SDL_BIND
-#define KEST_SDL_BIND_OPTIONAL(name) sdl_bind(library, "SDL_" #name, sdl.name);
+#define KEST_SDL_BIND_OPTIONAL(name) sdl_bind(library, "SDL_" #name, sdl_api.name);
     KEST_SDL_OPTIONAL_FUNCTIONS(KEST_SDL_BIND_OPTIONAL)
 #undef KEST_SDL_BIND_OPTIONAL
     return true;
@@ -101,27 +101,27 @@ SDL_Rect sdl_rect(const ScreenRect& rect)
 
 bool create_video(const char* title)
 {
-    if (sdl.Init(SDL_INIT_VIDEO) != 0)
+    if (sdl_api.Init(SDL_INIT_VIDEO) != 0)
         return false;
     if (port_sdl_bindings().controller_enabled != 0 && controller_open(0) == 0)
         std::fputs("SDL2 controller input unavailable; keyboard remains enabled.\n", stderr);
-    window = sdl.CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window = sdl_api.CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               geometry.window_w, geometry.window_h, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (window == nullptr)
         return false;
-    renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    renderer = sdl_api.CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer == nullptr)
         return false;
-    if (sdl.RenderSetLogicalSize(renderer, geometry.bounds.w, geometry.bounds.h) != 0)
+    if (sdl_api.RenderSetLogicalSize(renderer, geometry.bounds.w, geometry.bounds.h) != 0)
         return false;
-    sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    sdl_api.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     int texture_height = dual_screen != 0 ? 2 * kScreenHeight : kScreenHeight;
-    texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+    texture = sdl_api.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
                                 texture_height);
     if (texture == nullptr)
         return false;
-    if (sdl.SetTextureBlendMode != nullptr)
-        sdl.SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    if (sdl_api.SetTextureBlendMode != nullptr)
+        sdl_api.SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     return true;
 }
 
@@ -189,7 +189,7 @@ int port_sdl_open(const char* title)
         port_sdl_close();
         return -1;
     }
-    sdl.SetMainReady();
+    sdl_api.SetMainReady();
     if (!create_video(title)) {
         failure = kVideoFailed;
         port_sdl_close();
@@ -208,22 +208,22 @@ void port_sdl_close()
     reset_view_state();
     port_sdl_input_reset();
     sdl_pointer_clear();
-    if (texture != nullptr && sdl.DestroyTexture != nullptr)
-        sdl.DestroyTexture(texture);
+    if (texture != nullptr && sdl_api.DestroyTexture != nullptr)
+        sdl_api.DestroyTexture(texture);
     texture = nullptr;
-    if (renderer != nullptr && sdl.DestroyRenderer != nullptr)
-        sdl.DestroyRenderer(renderer);
+    if (renderer != nullptr && sdl_api.DestroyRenderer != nullptr)
+        sdl_api.DestroyRenderer(renderer);
     renderer = nullptr;
-    if (window != nullptr && sdl.DestroyWindow != nullptr)
-        sdl.DestroyWindow(window);
+    if (window != nullptr && sdl_api.DestroyWindow != nullptr)
+        sdl_api.DestroyWindow(window);
     window = nullptr;
     if (library != nullptr) {
-        if (sdl.Quit != nullptr)
-            sdl.Quit();
+        if (sdl_api.Quit != nullptr)
+            sdl_api.Quit();
         platform::dynlib_close(library);
         library = nullptr;
     }
-    sdl = SdlApi {};
+    sdl_api = SdlApi {};
 }
 
 const char* port_sdl_error()
@@ -234,7 +234,7 @@ const char* port_sdl_error()
 void port_sdl_title(const char* text)
 {
     if (window != nullptr && text != nullptr)
-        sdl.SetWindowTitle(window, text);
+        sdl_api.SetWindowTitle(window, text);
 }
 
 void port_sdl_upper(const uint32_t* buffer)
@@ -250,30 +250,30 @@ int port_sdl_present(const uint32_t* lower)
     const uint32_t* source = lower;
     if (dual_screen != 0) {
         std::memcpy(staging, upper_copy, sizeof upper_copy);
-        std::memcpy(staging + kScreenPixels, lower, sizeof upper_copy);
+        std::memcpy(staging + kScreenPixelCount, lower, sizeof upper_copy);
         source = staging;
     } else if (intro_view != 0 || single_upper != 0) {
         source = upper_copy;
     }
-    if (sdl.UpdateTexture(texture, nullptr, source, kRowPitch) != 0)
+    if (sdl_api.UpdateTexture(texture, nullptr, source, kRowPitch) != 0)
         return -1;
-    if (sdl.RenderClear(renderer) != 0)
+    if (sdl_api.RenderClear(renderer) != 0)
         return -1;
     if (dual_screen != 0) {
         SDL_Rect upper_rows = {0, 0, kScreenWidth, kScreenHeight};
         SDL_Rect lower_rows = {0, kScreenHeight, kScreenWidth, kScreenHeight};
         SDL_Rect upper_place = sdl_rect(geometry.layout.upper);
         SDL_Rect lower_place = sdl_rect(geometry.layout.lower);
-        if (sdl.RenderCopy(renderer, texture, &upper_rows, &upper_place) != 0)
+        if (sdl_api.RenderCopy(renderer, texture, &upper_rows, &upper_place) != 0)
             return -1;
-        if (sdl.RenderCopy(renderer, texture, &lower_rows, &lower_place) != 0)
+        if (sdl_api.RenderCopy(renderer, texture, &lower_rows, &lower_place) != 0)
             return -1;
     } else {
         SDL_Rect lower_place = sdl_rect(geometry.layout.lower);
-        if (sdl.RenderCopy(renderer, texture, nullptr, &lower_place) != 0)
+        if (sdl_api.RenderCopy(renderer, texture, nullptr, &lower_place) != 0)
             return -1;
     }
-    sdl.RenderPresent(renderer);
+    sdl_api.RenderPresent(renderer);
     port_pacer_frame(&frame_pacer, pacer_clock());
     return 0;
 }
@@ -337,16 +337,16 @@ void port_sdl_set_clock(const PacerClock* clock)
 
 int port_sdl_read_pixels(uint32_t* pixels, int32_t width, int32_t height)
 {
-    if (renderer == nullptr || pixels == nullptr || sdl.RenderReadPixels == nullptr ||
-        sdl.GetRendererOutputSize == nullptr)
+    if (renderer == nullptr || pixels == nullptr || sdl_api.RenderReadPixels == nullptr ||
+        sdl_api.GetRendererOutputSize == nullptr)
         return -1;
     int output_w = 0;
     int output_h = 0;
-    if (sdl.GetRendererOutputSize(renderer, &output_w, &output_h) != 0 || output_w != width || output_h != height)
+    if (sdl_api.GetRendererOutputSize(renderer, &output_w, &output_h) != 0 || output_w != width || output_h != height)
         return -1;
     // The logical size limits reading to the viewport; the whole output is wanted.
-    sdl.RenderSetLogicalSize(renderer, 0, 0);
-    int result = sdl.RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, width * 4);
-    sdl.RenderSetLogicalSize(renderer, geometry.bounds.w, geometry.bounds.h);
+    sdl_api.RenderSetLogicalSize(renderer, 0, 0);
+    int result = sdl_api.RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, width * 4);
+    sdl_api.RenderSetLogicalSize(renderer, geometry.bounds.w, geometry.bounds.h);
     return result == 0 ? 0 : -1;
 }

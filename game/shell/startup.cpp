@@ -353,7 +353,7 @@ int import_retail_save(const CommandLine& line)
     }
     retail_battle = entry;
     retail_battle_ok = 0;
-    port_task_start(&runtime, import_retail_battle_step);
+    port_task_start(&runtime, main_loop_import_retail_battle_step);
     if (retail_battle_ok != 0 && runtime.latch.flag == 0) {
         std::printf("Battle imported. Launch normally and choose Continue.\n");
         return 0;
@@ -471,7 +471,7 @@ int normal_start(const CommandLine& line)
         continue_game = campaign_game = linked_versus = design_game = war_game = survival_game = 0;
         initialization_failed = 0;
         main_loop_mark_launched();
-        int result = port_task_start(&runtime, initialize_step);
+        int result = port_task_start(&runtime, main_loop_initialize_step);
         if (result == -1 || initialization_failed != 0) {
             const char* reason
                 = runtime.latch.flag != 0 && runtime.latch.text != nullptr ? runtime.latch.text : "asset load";

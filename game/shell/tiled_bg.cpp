@@ -49,7 +49,7 @@ constexpr uint32_t kTransparent = 0;
 constexpr uint32_t kMissingColour = 1; // a colour index whose palette entry lies beyond the palette
 constexpr uint32_t kMissingTile = 2;   // a pixel of a tile that lies beyond the tile data
 // Tiles across one screen row at any fine scroll.
-constexpr uint32_t kLineTiles = kTiledBgWidth / 8 + 1;
+constexpr uint32_t kLineTiles = kScreenWidth / 8 + 1;
 
 uint32_t read_u16le(const uint8_t* bytes)
 {
@@ -283,7 +283,7 @@ bool layer_shape_valid(const void* tiles, const void* map, uint64_t map_size, co
 // partly visible tiles at both ends spill into the padding, which holds kLineMargin so that it never counts as
 // empty.
 constexpr uint32_t kLinePad = 8;
-constexpr uint32_t kPaddedLine = kLinePad + kTiledBgWidth + kLinePad;
+constexpr uint32_t kPaddedLine = kLinePad + kScreenWidth + kLinePad;
 constexpr uint32_t kLineMargin = kOpaque;
 
 // True when any of the 8 pixels at `pixels` is still empty.
@@ -352,7 +352,7 @@ public:
         }
         bool safe = safe_banks_ != 0;
         // y steps to the first screen row of each tile row.
-        for (uint32_t y = 0; y < kTiledBgHeight && safe; y += 8 - (map_y(y) & 7)) {
+        for (uint32_t y = 0; y < kScreenHeight && safe; y += 8 - (map_y(y) & 7)) {
             const uint8_t* entries = row_entries(map_y(y));
             uint32_t column = first_column();
             for (uint32_t k = 0; k < tiles_across(); ++k) {
@@ -450,8 +450,8 @@ private:
     template <uint32_t Bpp>
     int render(uint32_t* pixels)
     {
-        for (uint32_t y = 0; y < kTiledBgHeight; ++y) {
-            uint32_t* out = pixels + y * kTiledBgWidth;
+        for (uint32_t y = 0; y < kScreenHeight; ++y) {
+            uint32_t* out = pixels + y * kScreenWidth;
             if (look_up_tile_row<Bpp>(y)) {
                 store_held_row<Bpp>(y, out);
             } else if (render_row_exact<Bpp>(y, out) != 0) {
@@ -486,7 +486,7 @@ private:
             }
             store_tile_row(tile_row<Bpp>(kLineTiles - 1, y), cut);
             for (uint32_t i = 0; i < fine; ++i) {
-                row[kTiledBgWidth - fine + i] = cut[i];
+                row[kScreenWidth - fine + i] = cut[i];
             }
         }
     }
@@ -518,7 +518,7 @@ private:
     {
         const uint32_t mapY = map_y(y);
         const uint8_t* entries = row_entries(mapY);
-        for (uint32_t x = 0; x < kTiledBgWidth; ++x) {
+        for (uint32_t x = 0; x < kScreenWidth; ++x) {
             const uint32_t mapX = (scroll_x_ + x) & (width_tiles_ * 8 - 1);
             const uint32_t entry = entry_at(entries, mapX >> 3);
             const uint64_t tile = entry & kEntryTileMask;
@@ -561,7 +561,7 @@ private:
 // Copies the opaque (non-zero) pixels of `source` over `pixels`.
 void overlay_opaque(const uint32_t* source, uint32_t* pixels)
 {
-    for (uint32_t i = 0; i < kTiledBgPixels; ++i) {
+    for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
         pixels[i] = source[i] != kTransparent ? source[i] : pixels[i];
     }
 }
@@ -591,7 +591,7 @@ bool sprite_valid(const PortComposeSprite& sprite)
 // Per priority and screen row, the groups of 8 columns (bit g: columns 8g..8g+7) that may hold sprite pixels of
 // that priority.
 struct SpriteGroups {
-    uint32_t mask[kMaxPriority + 1][kTiledBgHeight];
+    uint32_t mask[kMaxPriority + 1][kScreenHeight];
 };
 
 #if defined(__SSE2__)
@@ -677,9 +677,9 @@ void merge_sprite_tile_row(const TileRowColours& row, uint32_t* __restrict colou
 struct SpriteClip {
     explicit SpriteClip(const PortComposeSprite& sprite)
         : first_column(std::max(0, -sprite.x)),
-          end_column(std::min(static_cast<int32_t>(sprite.width), static_cast<int32_t>(kTiledBgWidth) - sprite.x)),
+          end_column(std::min(static_cast<int32_t>(sprite.width), static_cast<int32_t>(kScreenWidth) - sprite.x)),
           first_row(std::max(0, -sprite.y)),
-          end_row(std::min(static_cast<int32_t>(sprite.height), static_cast<int32_t>(kTiledBgHeight) - sprite.y))
+          end_row(std::min(static_cast<int32_t>(sprite.height), static_cast<int32_t>(kScreenHeight) - sprite.y))
     {
     }
 
@@ -733,8 +733,8 @@ void draw_safe_sprite(const PortComposeSprite& sprite, TileColours lookup, const
         const uint32_t sourceRow = vflip ? lastRow - static_cast<uint32_t>(row) : static_cast<uint32_t>(row);
         const uint8_t* tileRow = tiles + tileRowBytes * (sourceRow / 8) + (sourceRow % 8) * Bpp;
         const uint32_t screenY = static_cast<uint32_t>(sprite.y + row);
-        uint32_t* colours = scratch.sprite_colour + screenY * kTiledBgWidth;
-        uint8_t* priorities = scratch.sprite_priority + screenY * kTiledBgWidth;
+        uint32_t* colours = scratch.sprite_colour + screenY * kScreenWidth;
+        uint8_t* priorities = scratch.sprite_priority + screenY * kScreenWidth;
         for (uint32_t screenTile = firstTile; screenTile < endTile; ++screenTile) {
             const uint32_t sourceTile = hflip != 0 ? lastTile - screenTile : screenTile;
             const uint8_t* data = tileRow + sourceTile * tile_bytes<Bpp>();
@@ -742,7 +742,7 @@ void draw_safe_sprite(const PortComposeSprite& sprite, TileColours lookup, const
                 continue;
             }
             const int32_t x = left + static_cast<int32_t>(8 * screenTile);
-            if (x >= 0 && x <= static_cast<int32_t>(kTiledBgWidth - 8)) {
+            if (x >= 0 && x <= static_cast<int32_t>(kScreenWidth - 8)) {
                 if (any_empty(colours + x)) {
                     merge_sprite_tile_row(tile_row_colours<Bpp>(data, hflip, lookup), colours + x, priorities + x,
                                           priority);
@@ -753,7 +753,7 @@ void draw_safe_sprite(const PortComposeSprite& sprite, TileColours lookup, const
             uint32_t cut[8];
             store_tile_row(tile_row_colours<Bpp>(data, hflip, lookup), cut);
             const int32_t first = std::max(0, -x);
-            const int32_t end = std::min(8, static_cast<int32_t>(kTiledBgWidth) - x);
+            const int32_t end = std::min(8, static_cast<int32_t>(kScreenWidth) - x);
             merge_sprite_row(cut + first, colours + x + first, priorities + x + first,
                              static_cast<uint32_t>(end - first), priority);
         }
@@ -801,7 +801,7 @@ int draw_checked_sprite(const PortComposeSprite& sprite, TileColours lookup, con
         const int32_t bandEnd = std::min(clip.end_row, static_cast<int32_t>(screenTileRow * 8 + 8));
         for (int32_t row = bandFirst; row < bandEnd; ++row) {
             const uint32_t screenY = static_cast<uint32_t>(sprite.y + row);
-            const uint32_t offset = screenY * kTiledBgWidth + firstX;
+            const uint32_t offset = screenY * kScreenWidth + firstX;
             if (merge_sprite_row(band[row & 7] + clip.first_column, scratch.sprite_colour + offset,
                                  scratch.sprite_priority + offset, endX - firstX, priority)) {
                 return -1;
@@ -881,7 +881,7 @@ void draw_sprite_row(const PortComposeScratch& scratch, const SpriteGroups& grou
     while (mask != 0) {
         const uint32_t firstGroup = static_cast<uint32_t>(std::countr_zero(mask));
         const uint32_t groupCount = static_cast<uint32_t>(std::countr_one(mask >> firstGroup));
-        const uint32_t offset = y * kTiledBgWidth + 8 * firstGroup;
+        const uint32_t offset = y * kScreenWidth + 8 * firstGroup;
         draw_sprite_run<Fill>(scratch.sprite_colour + offset, scratch.sprite_priority + offset, row + 8 * firstGroup,
                               8 * groupCount, static_cast<uint8_t>(lowest), static_cast<uint8_t>(highest));
         const uint32_t endGroup = firstGroup + groupCount;
@@ -896,13 +896,13 @@ void finish_line(const uint32_t* __restrict line, uint32_t backdrop, uint32_t* _
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i backdrops = _mm_set1_epi32(static_cast<int>(backdrop));
-    for (; x < kTiledBgWidth; x += 4) {
+    for (; x < kScreenWidth; x += 4) {
         const __m128i colour = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
                          _mm_or_si128(colour, _mm_and_si128(_mm_cmpeq_epi32(colour, zero), backdrops)));
     }
 #endif
-    for (; x < kTiledBgWidth; ++x) {
+    for (; x < kScreenWidth; ++x) {
         out[x] = line[x] != 0 ? line[x] : backdrop;
     }
 }
@@ -926,7 +926,7 @@ void compose_rows(const PortComposeLayer layers[kComposeLayers],
     uint32_t line[kPaddedLine];
     uint32_t* const row = line + kLinePad;
     std::fill(line, line + kPaddedLine, kLineMargin);
-    for (uint32_t y = 0; y < kTiledBgHeight; ++y) {
+    for (uint32_t y = 0; y < kScreenHeight; ++y) {
         uint32_t spritePriority = 0; // the sprites of lower priorities are in the line
         if (layerCount > 0) {
             const uint32_t front = layers[order[0]].priority;
@@ -934,7 +934,7 @@ void compose_rows(const PortComposeLayer layers[kComposeLayers],
             draw_sprite_row<false>(scratch, groups, 0, front, y, row);
             spritePriority = front + 1;
         } else {
-            std::fill(row, row + kTiledBgWidth, 0u);
+            std::fill(row, row + kScreenWidth, 0u);
         }
         for (uint32_t k = 1; k < layerCount; ++k) {
             const uint32_t priority = layers[order[k]].priority;
@@ -947,7 +947,7 @@ void compose_rows(const PortComposeLayer layers[kComposeLayers],
         if (spritePriority <= kMaxPriority) {
             draw_sprite_row<true>(scratch, groups, spritePriority, kMaxPriority, y, row);
         }
-        finish_line(row, backdrop, pixels + y * kTiledBgWidth);
+        finish_line(row, backdrop, pixels + y * kScreenWidth);
     }
 }
 
@@ -1001,7 +1001,7 @@ int port_compose(const PortComposeLayer layers[kComposeLayers], const PortCompos
     const uint32_t backdropPixel = kOpaque | (backdrop & 0xFFFFFFu);
     for (uint32_t index = 0; index < kComposeLayers; ++index) {
         if (layers[index].enabled != 0 && layers[index].priority > kMaxPriority) {
-            std::fill(pixels, pixels + kTiledBgPixels, backdropPixel);
+            std::fill(pixels, pixels + kScreenPixelCount, backdropPixel);
             return -1;
         }
     }
@@ -1029,7 +1029,7 @@ int port_compose(const PortComposeLayer layers[kComposeLayers], const PortCompos
 
     // Back to front, layer by layer through the background plane, so that when a layer fails the frame holds what
     // the layers and sprites before it made.
-    std::fill(pixels, pixels + kTiledBgPixels, backdropPixel);
+    std::fill(pixels, pixels + kScreenPixelCount, backdropPixel);
     for (uint32_t priority = kMaxPriority + 1; priority-- > 0;) {
         for (uint32_t index = kComposeLayers; index-- > 0;) {
             if (layers[index].enabled == 0 || layers[index].priority != priority) {
@@ -1040,8 +1040,8 @@ int port_compose(const PortComposeLayer layers[kComposeLayers], const PortCompos
             }
             overlay_opaque(scratch->background, pixels);
         }
-        for (uint32_t y = 0; y < kTiledBgHeight; ++y) {
-            draw_sprite_row<false>(*scratch, groups, priority, priority, y, pixels + y * kTiledBgWidth);
+        for (uint32_t y = 0; y < kScreenHeight; ++y) {
+            draw_sprite_row<false>(*scratch, groups, priority, priority, y, pixels + y * kScreenWidth);
         }
     }
     return 0;

@@ -12,12 +12,10 @@
 // they need no alignment.
 #pragma once
 
+#include "game/shell/shared_ids.h"
+
 #include <cstdint>
 
-// Size of the screens the layers are drawn into.
-inline constexpr uint32_t kTiledBgWidth = 256;
-inline constexpr uint32_t kTiledBgHeight = 192;
-inline constexpr uint32_t kTiledBgPixels = kTiledBgWidth * kTiledBgHeight;
 // Number of background layers (BG0..BG3) and the most sprites of one port_compose call.
 inline constexpr uint32_t kComposeLayers = 4;
 inline constexpr uint32_t kComposeMaxSprites = 128;
@@ -72,11 +70,11 @@ struct PortComposeSprite {
 // names a tile or palette bank that is not wholly inside its data; otherwise the frame is composed row by row
 // without it.
 struct PortComposeScratch {
-    uint32_t background[kTiledBgPixels];
-    uint32_t sprite_colour[kTiledBgPixels];
-    uint8_t sprite_priority[kTiledBgPixels];
+    uint32_t background[kScreenPixelCount];
+    uint32_t sprite_colour[kScreenPixelCount];
+    uint8_t sprite_priority[kScreenPixelCount];
 };
-static_assert(sizeof(PortComposeScratch) == kTiledBgPixels * 9);
+static_assert(sizeof(PortComposeScratch) == kScreenPixelCount * 9);
 
 // Composes a frame: the backdrop (0xRRGGBB, drawn opaque), then for priority 3 down to 0 the enabled layers of
 // that priority (layer 3 first, so a lower-numbered layer covers a higher one) and the sprites of that priority

@@ -67,7 +67,7 @@ TEST_F(CornerDataTest, CopiesTheTablesAndDerivesTheShiftedOffsets)
     EXPECT_EQ(corner_unit_indices[27], kit::get_u16le(payload, 28940 + 54));
     EXPECT_EQ(std::memcmp(corner_icons_file, payload.data() + 28996, 208), 0);
     EXPECT_EQ(data_02166308[2], kit::get_u16le(payload, 29604));
-    EXPECT_EQ(gInfoPanelRestPos.sideThreshold, kit::get_u16le(payload, 29606));
+    EXPECT_EQ(gInfoPanelRestPos.side_threshold, kit::get_u16le(payload, 29606));
     EXPECT_EQ(gInfoPanelRestPos.y1, static_cast<int16_t>(kit::get_u16le(payload, 29612)));
     EXPECT_EQ(gInfoPanelWindowLeft[1][2], static_cast<int16_t>(kit::get_u16le(payload, 29624)));
     EXPECT_EQ(data_021663f4[13][1], payload[29653]);

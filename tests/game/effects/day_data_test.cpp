@@ -46,16 +46,16 @@ TEST_F(DayDataTest, KeepsThePayloadAndFindsEveryPart)
     EXPECT_EQ(errors, "");
     const DayBannerData* day = port_day_data();
     ASSERT_NE(day, nullptr);
-    EXPECT_EQ(day->alliedTileBytes, writer.allied_tiles.size());
-    EXPECT_EQ(day->army5TileBytes, writer.army5_tiles.size());
-    EXPECT_EQ(day->objTileBytes, writer.obj_tiles.size());
-    EXPECT_TRUE(same(day->alliedMap, writer.allied_map));
-    EXPECT_TRUE(same(day->army5Map, writer.army5_map));
+    EXPECT_EQ(day->allied_tile_bytes, writer.allied_tiles.size());
+    EXPECT_EQ(day->army5_tile_bytes, writer.army5_tiles.size());
+    EXPECT_EQ(day->obj_tile_bytes, writer.obj_tiles.size());
+    EXPECT_TRUE(same(day->allied_map, writer.allied_map));
+    EXPECT_TRUE(same(day->army5_map, writer.army5_map));
     EXPECT_TRUE(same(day->palettes, writer.palettes));
-    EXPECT_TRUE(same(day->cellRecord, writer.cell_record));
-    EXPECT_TRUE(same(day->alliedTiles, writer.allied_tiles));
-    EXPECT_TRUE(same(day->army5Tiles, writer.army5_tiles));
-    EXPECT_TRUE(same(day->objTiles, writer.obj_tiles));
+    EXPECT_TRUE(same(day->cell_record, writer.cell_record));
+    EXPECT_TRUE(same(day->allied_tiles, writer.allied_tiles));
+    EXPECT_TRUE(same(day->army5_tiles, writer.army5_tiles));
+    EXPECT_TRUE(same(day->obj_tiles, writer.obj_tiles));
 
     ASSERT_EQ(std::remove(folder.native_path("day.bin").c_str()), 0);
     EXPECT_EQ(port_native_day_load(), 1);
@@ -80,7 +80,7 @@ TEST_P(DaySizeTest, RefusesAWrongSizeWithoutAMessageOfItsOwn)
 
     DayBannerData parsed{};
     EXPECT_FALSE(port_day_parse(payload.data(), payload.size(), &parsed));
-    EXPECT_EQ(parsed.objTiles, nullptr);
+    EXPECT_EQ(parsed.obj_tiles, nullptr);
 }
 
 const SizeCase kSizeCases[] = {
@@ -134,7 +134,7 @@ TEST_F(DayDataTest, AcceptsAPayloadOfExactlyOneMebibyteAndNoMore)
     uint64_t fixed = 8372 + writer.allied_tiles.size() + writer.army5_tiles.size();
     writer.obj_tiles.assign(kDayMaximumPayload - fixed, 0x5A);
     ASSERT_EQ(load(writer.payload()), 1) << errors;
-    EXPECT_EQ(port_day_data()->objTileBytes, kDayMaximumPayload - fixed);
+    EXPECT_EQ(port_day_data()->obj_tile_bytes, kDayMaximumPayload - fixed);
 
     port_native_day_reset();
     writer.obj_tiles.push_back(0x5A);

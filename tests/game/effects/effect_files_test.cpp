@@ -270,7 +270,7 @@ class CargoTest : public EffectFilesTest { };
 
 TEST_F(CargoTest, LoadsDirectionsAndTheUnitSoundsOfTheBattleArt)
 {
-    for (uint32_t type = 0; type < kCargoUnitTypes; ++type) {
+    for (uint32_t type = 0; type < kUnitTypeCount; ++type) {
         port_unit_map_steps[type] = static_cast<uint16_t>(type == 3 ? 0xFFFE : type + 1);
         port_unit_map_sounds[type] = static_cast<uint16_t>(0x100 + type);
         port_unit_map_cargo_sounds[type] = static_cast<uint16_t>(type % 2 ? 0x8000 : 0x4000);
@@ -283,11 +283,11 @@ TEST_F(CargoTest, LoadsDirectionsAndTheUnitSoundsOfTheBattleArt)
         EXPECT_EQ(PortCargo_Directions[direction][0], writer.directions[direction][0]);
         EXPECT_EQ(PortCargo_Directions[direction][1], writer.directions[direction][1]);
     }
-    EXPECT_EQ(PortCargo_Entries[3].mapStep, -2);
-    EXPECT_EQ(PortCargo_Entries[26].mapStep, 27);
-    EXPECT_EQ(PortCargo_Entries[26].stepSound, 0x11A);
-    EXPECT_EQ(PortCargo_Entries[1].secondSound, 0x8000);
-    EXPECT_EQ(PortCargo_Entries[2].secondSound, 0x4000);
+    EXPECT_EQ(PortCargo_Entries[3].map_step, -2);
+    EXPECT_EQ(PortCargo_Entries[26].map_step, 27);
+    EXPECT_EQ(PortCargo_Entries[26].step_sound, 0x11A);
+    EXPECT_EQ(PortCargo_Entries[1].second_sound, 0x8000);
+    EXPECT_EQ(PortCargo_Entries[2].second_sound, 0x4000);
 }
 
 TEST_F(CargoTest, RefusesAPayloadOfFifteenOrSeventeenBytes)

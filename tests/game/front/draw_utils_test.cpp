@@ -51,15 +51,15 @@ BgAffineMatrix reference(const BgAffineParams& in, const std::vector<int16_t>& s
     const int64_t cosine = sine[in.angle + 64u];
     const int64_t sineValue = sine[in.angle];
     BgAffineMatrix out {};
-    out.pa = static_cast<int16_t>(wrap(floor16(divide(cosine * 256, in.scaleX)), 16));
-    out.pb = static_cast<int16_t>(wrap(floor16(divide(sineValue * 256, in.scaleX)), 16));
-    out.pc = static_cast<int16_t>(wrap(floor16(-divide(sineValue * 256, in.scaleY)), 16));
-    out.pd = static_cast<int16_t>(wrap(floor16(divide(cosine * 256, in.scaleY)), 16));
-    out.dx = static_cast<int32_t>(wrap(out.pa * -int64_t { in.originX } + out.pb * -int64_t { in.originY }
-                                           + int64_t { in.centreX } * 256,
+    out.pa = static_cast<int16_t>(wrap(floor16(divide(cosine * 256, in.scale_x)), 16));
+    out.pb = static_cast<int16_t>(wrap(floor16(divide(sineValue * 256, in.scale_x)), 16));
+    out.pc = static_cast<int16_t>(wrap(floor16(-divide(sineValue * 256, in.scale_y)), 16));
+    out.pd = static_cast<int16_t>(wrap(floor16(divide(cosine * 256, in.scale_y)), 16));
+    out.dx = static_cast<int32_t>(wrap(out.pa * -int64_t { in.origin_x } + out.pb * -int64_t { in.origin_y }
+                                           + int64_t { in.centre_x } * 256,
                                        32));
-    out.dy = static_cast<int32_t>(wrap(out.pc * -int64_t { in.originX } + out.pd * -int64_t { in.originY }
-                                           + int64_t { in.centreY } * 256,
+    out.dy = static_cast<int32_t>(wrap(out.pc * -int64_t { in.origin_x } + out.pd * -int64_t { in.origin_y }
+                                           + int64_t { in.centre_y } * 256,
                                        32));
     return out;
 }
@@ -371,10 +371,10 @@ TEST_F(MenuQuadTest, ArtTooSmallForTheFirstBlockSetsTheFailureFlag)
 struct QuadCheckCase {
     const char* name;
     uint32_t format;
-    uint32_t widthCode;
-    uint32_t heightCode;
-    uint32_t textureOffset;
-    uint32_t paletteOffset;
+    uint32_t width_code;
+    uint32_t height_code;
+    uint32_t texture_offset;
+    uint32_t palette_offset;
     int want;
 };
 
@@ -401,11 +401,11 @@ TEST_P(QuadCheckTest, OnlyQuadsThatFitAreDrawn)
     art_.place(0, 2, std::vector<uint8_t>(kit::MenuArt::kLabelBytes * 2, 9));
     start();
     // At (-64, -64) even the largest quad (128 x 128) lies wholly on the screen.
-    EXPECT_EQ(Gx_DrawTexturedQuadFormat(-64, -64, 0, c.widthCode, c.heightCode, c.format, c.textureOffset,
-                                        c.paletteOffset, 0, 0),
+    EXPECT_EQ(Gx_DrawTexturedQuadFormat(-64, -64, 0, c.width_code, c.height_code, c.format, c.texture_offset,
+                                        c.palette_offset, 0, 0),
               c.want);
     EXPECT_EQ(port_front_quad_failed(), c.want == 0 ? 0 : 1);
-    const uint32_t area = (8u << c.widthCode) * (8u << c.heightCode);
+    const uint32_t area = (8u << c.width_code) * (8u << c.height_code);
     EXPECT_EQ(untouched(), c.want == 0 ? kWidth * kHeight - area : kWidth * kHeight);
 }
 

@@ -96,8 +96,8 @@ TEST_F(TurnTest, RearmAndRefuelFillOneStepAtATime)
     data.rearm_cost(kit::kTank, 3);
     build(data, b);
     UnitRecord& tank = unit(b.slot(0));
-    ASSERT_EQ(Ov000_gUnitStats[kit::kTank].maxAmmo & 15, 9);
-    ASSERT_EQ(Ov000_gUnitStats[kit::kTank].maxFuel & 127, 70);
+    ASSERT_EQ(Ov000_gUnitStats[kit::kTank].max_ammo & 15, 9u);
+    ASSERT_EQ(Ov000_gUnitStats[kit::kTank].max_fuel & 127, 70u);
 
     // Charged rearm: a step costs shown HP x the rearm cost (5 x 3); 40 funds pay two steps.
     player(1).funds = 40;
@@ -635,7 +635,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FirstTurnTest, ::testing::ValuesIn(kStartCases),
 struct CaptureCase {
     const char* name;
     uint8_t hp;
-    int16_t capture_bonus;   // of the CO in power state 0
+    int16_t capture_bonus;  // of the CO in power state 0
     int16_t power_bonus;     // in power state 1
     uint8_t power_state;
     std::vector<uint32_t> skills;

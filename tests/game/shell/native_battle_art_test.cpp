@@ -159,11 +159,11 @@ TEST_F(BattleArtTest, CopiesTheFieldRecordsInOrder)
     EXPECT_EQ(preset.x, -1000);
     EXPECT_EQ(preset.y, 2000);
     EXPECT_EQ(preset.z, 300000);
-    EXPECT_EQ(preset.angleX, 0x4000);
-    EXPECT_EQ(preset.angleY, 0x8000);
-    EXPECT_EQ(preset.angleZ, 0xC000);
-    EXPECT_EQ(preset.viewWidth, 15);
-    EXPECT_EQ(preset.viewHeight, 10);
+    EXPECT_EQ(preset.angle_x, 0x4000);
+    EXPECT_EQ(preset.angle_y, 0x8000);
+    EXPECT_EQ(preset.angle_z, 0xC000);
+    EXPECT_EQ(preset.view_width, 15);
+    EXPECT_EQ(preset.view_height, 10);
 
     kit::Bytes sine = files.field.record(58);
     EXPECT_EQ(gSineTable[1], static_cast<int16_t>(le_value(sine, 2, 2)));

@@ -74,16 +74,16 @@ TEST_F(CommandersTest, ConvertsAllTwentyEightCos)
     for (uint32_t co = 0; co < kCoCount; ++co) {
         SCOPED_TRACE("CO " + std::to_string(co));
         const CoRecord& row = gCoTable[co];
-        EXPECT_EQ(row.nameText, builder.co_u32_at(co, 0));
-        EXPECT_EQ(row.biographyText[1], builder.co_u32_at(co, 8));
-        EXPECT_EQ(row.superText, builder.co_u32_at(co, 16));
-        EXPECT_EQ(row.themeSong, builder.co_u16_at(co, 20));
+        EXPECT_EQ(row.name_text, builder.co_u32_at(co, 0));
+        EXPECT_EQ(row.biography_text[1], builder.co_u32_at(co, 8));
+        EXPECT_EQ(row.super_text, builder.co_u32_at(co, 16));
+        EXPECT_EQ(row.theme_song, builder.co_u16_at(co, 20));
         EXPECT_EQ(row.unk_16[5], builder.co_u8_at(co, 27));
-        EXPECT_EQ(row.powerCost, builder.co_u32_at(co, 28));
-        EXPECT_EQ(row.superCost, builder.co_u32_at(co, 32));
+        EXPECT_EQ(row.power_cost, builder.co_u32_at(co, 28));
+        EXPECT_EQ(row.super_cost, builder.co_u32_at(co, 32));
         EXPECT_EQ(row.colour, builder.co_u8_at(co, 37));
         EXPECT_EQ(row.army, builder.co_u8_at(co, 38));
-        EXPECT_EQ(row.winQuotes[2], builder.co_u32_at(co, 48));
+        EXPECT_EQ(row.win_quotes[2], builder.co_u32_at(co, 48));
         EXPECT_EQ(row.unk_34[35], builder.co_u8_at(co, 87));
         EXPECT_TRUE(holds_block(row.data[0], builder, co));
         EXPECT_TRUE(holds_block(row.data[2], builder, 73 + co));
@@ -94,21 +94,21 @@ TEST_F(CommandersTest, ConvertsAllTwentyEightCos)
             EXPECT_EQ(row.tags[entry].stars, builder.co_u16_at(co, 110 + 8 * entry));
             EXPECT_TRUE(holds_block(row.tags[entry].record, builder, 73 + (co + entry) % 48));
         }
-        EXPECT_EQ(row.tagFirepower[27], builder.co_u8_at(co, 159));
+        EXPECT_EQ(row.tag_firepower[27], builder.co_u8_at(co, 159));
         for (uint32_t level = 0; level < 3; ++level) {
             SCOPED_TRACE("level " + std::to_string(level));
             const CoPowerBlock& block = row.levels[level];
             const uint32_t base = 160 + 128 * level;
-            EXPECT_EQ(block.nameText, builder.power_u32_at(co, level, 0));
+            EXPECT_EQ(block.name_text, builder.power_u32_at(co, level, 0));
             EXPECT_EQ(block.power, native_commanders::callback(builder.power_u32_at(co, level, 4)));
             EXPECT_NE(block.power, nullptr);
             EXPECT_EQ(block.skills[15], builder.co_u8_at(co, base + 23));
             EXPECT_EQ(block.vision, static_cast<int16_t>(builder.co_u16_at(co, base + 24)));
-            EXPECT_EQ(block.badLuck, -static_cast<int16_t>(co % 5)) << "signed values";
-            EXPECT_EQ(block.comTowerDefence, static_cast<int16_t>(builder.co_u16_at(co, base + 40)));
-            EXPECT_EQ(block.enemyTerrainStarCut, builder.co_u8_at(co, base + 42));
+            EXPECT_EQ(block.bad_luck, -static_cast<int16_t>(co % 5)) << "signed values";
+            EXPECT_EQ(block.com_tower_defence, static_cast<int16_t>(builder.co_u16_at(co, base + 40)));
+            EXPECT_EQ(block.enemy_terrain_star_cut, builder.co_u8_at(co, base + 42));
             EXPECT_EQ(block.unk_2B, builder.co_u8_at(co, base + 43));
-            EXPECT_TRUE(holds_block(block.terrainFirepower, builder, 121 + (co + level) % 5));
+            EXPECT_TRUE(holds_block(block.terrain_firepower, builder, 121 + (co + level) % 5));
             EXPECT_EQ(block.presentation[0], builder.co_u16_at(co, base + 48));
             EXPECT_EQ(block.presentation[1], builder.co_u16_at(co, base + 50));
             EXPECT_EQ(block.callbacks[0], port_missing_UnitHighlightAllButZadide);
@@ -118,7 +118,7 @@ TEST_F(CommandersTest, ConvertsAllTwentyEightCos)
             EXPECT_TRUE(holds_block(block.tables[0], builder, 130 + level)) << "the movement-cost table";
             EXPECT_EQ(block.tables[2], nullptr);
             EXPECT_EQ(block.tables[3], data_0216e03c);
-            EXPECT_TRUE(holds_block(block.classModifiers[10], builder, 73 + (co + 10) % 48));
+            EXPECT_TRUE(holds_block(block.class_modifiers[10], builder, 73 + (co + 10) % 48));
         }
     }
     EXPECT_EQ(gCoTable[0].levels[0].power, port_missing_CoNoPower);
@@ -146,11 +146,11 @@ TEST_F(CommandersTest, LoadsOnce)
 {
     ASSERT_TRUE(kit::write_commander_rules(folder));
     ASSERT_EQ(load_capturing(), 1);
-    uint32_t name = gCoTable[4].nameText;
+    uint32_t name = gCoTable[4].name_text;
     ASSERT_TRUE(platform::remove_file(folder.native_path("commander_rules.bin")));
     EXPECT_EQ(load_capturing(), 1);
     EXPECT_EQ(err, "");
-    EXPECT_EQ(gCoTable[4].nameText, name);
+    EXPECT_EQ(gCoTable[4].name_text, name);
 }
 
 TEST_F(CommandersTest, UnpinnedDigestStillLoads)
@@ -341,14 +341,14 @@ TEST_P(CommandersDamageTest, ReportsFormatAndDigestAndChangesNoTable)
         ASSERT_TRUE(port_pin_set("commander_rules.bin", pin));
         expected = pin.substr(2);
     }
-    gCoTable[0].nameText = 0x5EED;
+    gCoTable[0].name_text = 0x5EED;
     std::memset(data_0x02133c58, 0x77, sizeof(data_0x02133c58));
 
     EXPECT_EQ(load_capturing(), 0);
     EXPECT_EQ(err, "Native data: commander_rules.bin invalid (format=" + std::to_string(c.format) + ", checksum=" +
                        kit::digest_text(kit::fnv1a64(c.buffer())).substr(2) + ", expected " + expected + ").\n");
-    EXPECT_EQ(gCoTable[0].nameText, 0x5EEDu);
-    EXPECT_EQ(gCoTable[1].nameText, 0u);
+    EXPECT_EQ(gCoTable[0].name_text, 0x5EEDu);
+    EXPECT_EQ(gCoTable[1].name_text, 0u);
     EXPECT_EQ(data_0x02133c58[0], 0x77);
     EXPECT_EQ(data_0x02133c58[sizeof(data_0x02133c58) - 1], 0x77);
 }
@@ -359,9 +359,9 @@ TEST_F(CommandersTest, BindPayloadRefusesAnotherLength)
 {
     kit::Bytes payload = default_payload();
     EXPECT_EQ(native_commanders::bind_payload(payload.data(), payload.size() - 1, gCoTable), 0);
-    EXPECT_EQ(gCoTable[0].nameText, 0u);
+    EXPECT_EQ(gCoTable[0].name_text, 0u);
     EXPECT_EQ(native_commanders::bind_payload(payload.data(), payload.size(), gCoTable), 1);
-    EXPECT_EQ(gCoTable[0].nameText, CommandersBuilder().co_u32_at(0, 0));
+    EXPECT_EQ(gCoTable[0].name_text, CommandersBuilder().co_u32_at(0, 0));
 }
 
 // ---- Tag stars ------------------------------------------------------------------------------------------------

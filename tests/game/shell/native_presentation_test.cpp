@@ -128,23 +128,23 @@ TEST_F(PresentationTest, BindsTheUnitRecords)
         SCOPED_TRACE(type);
         const UnitTypeStats& row = Ov000_gUnitStats[type];
         uint32_t at = kit::kKitUnitRecords + 108 * type;
-        EXPECT_EQ(row.nameTextId, writer.unit_terrain_u32(at));
-        EXPECT_EQ(row.weaponTextIds[1], writer.unit_terrain_u32(at + 8));
-        EXPECT_EQ(row.costDiv10, area[at + 12] | area[at + 13] << 8);
+        EXPECT_EQ(row.name_text_id, writer.unit_terrain_u32(at));
+        EXPECT_EQ(row.weapon_text_ids[1], writer.unit_terrain_u32(at + 8));
+        EXPECT_EQ(row.cost_div10, area[at + 12] | area[at + 13] << 8);
         EXPECT_EQ(row.movement, area[at + 16]);
-        EXPECT_EQ(row.directWithoutAmmo, area[at + 23]);
-        EXPECT_EQ(row.unitClass, area[at + 28]);
-        EXPECT_EQ(row.kindFlags, area[at + 31]);
+        EXPECT_EQ(row.direct_without_ammo, area[at + 23]);
+        EXPECT_EQ(row.unit_class, area[at + 28]);
+        EXPECT_EQ(row.kind_flags, area[at + 31]);
         EXPECT_EQ(row.unk_25[1], area[at + 34]);
         EXPECT_EQ(std::memcmp(row.damage, &area[at + 35], 64), 0);
-        EXPECT_EQ(row.cargoRules, bound(writer.unit_terrain_u32(at + 24)));
-        EXPECT_EQ(row.repairList, bound(writer.unit_terrain_u32(at + 100)));
-        EXPECT_EQ(row.secondList, bound(writer.unit_terrain_u32(at + 104)));
+        EXPECT_EQ(row.cargo_rules, bound(writer.unit_terrain_u32(at + 24)));
+        EXPECT_EQ(row.repair_list, bound(writer.unit_terrain_u32(at + 100)));
+        EXPECT_EQ(row.second_list, bound(writer.unit_terrain_u32(at + 104)));
     }
     // The defaults hold lists of every kind.
-    EXPECT_EQ(Ov000_gUnitStats[22].cargoRules, data_ov000_02350360);
-    EXPECT_EQ(Ov000_gUnitStats[0].cargoRules, nullptr);
-    EXPECT_NE(Ov000_gUnitStats[7].cargoRules, nullptr);
+    EXPECT_EQ(Ov000_gUnitStats[22].cargo_rules, data_ov000_02350360);
+    EXPECT_EQ(Ov000_gUnitStats[0].cargo_rules, nullptr);
+    EXPECT_NE(Ov000_gUnitStats[7].cargo_rules, nullptr);
 }
 
 TEST_F(PresentationTest, BindsTheTerrainRecords)
@@ -160,7 +160,7 @@ TEST_F(PresentationTest, BindsTheTerrainRecords)
         EXPECT_EQ(row.palette, terrain_picture_bytes + (writer.unit_terrain_u32(at + 4) - kit::kKitPictureArea));
         EXPECT_EQ(row.unk_10, writer.unit_terrain_u32(at + 8));
         EXPECT_EQ(row.unk_18, writer.unit_terrain_u32(at + 16));
-        EXPECT_EQ(row.defenceStars, writer.unit_terrain_u32(at + 20));
+        EXPECT_EQ(row.defence_stars, writer.unit_terrain_u32(at + 20));
     }
     EXPECT_EQ(Ov000_gTerrainStats[0].picture, nullptr);
 }
@@ -196,24 +196,24 @@ TEST_P(BindingTest, BindsAddressesInsideTheirAreasOnly)
 const BindCase kBindCases[] = {
     {"CargoInTheSecondTable",
      [](kit::PresentationWriter& w) { w.unit_pointer(3, kit::UnitPointer::Cargo, 0x02350360); }, true,
-     &Ov000_gUnitStats[3].cargoRules, data_ov000_02350360},
+     &Ov000_gUnitStats[3].cargo_rules, data_ov000_02350360},
     {"RepairInTheFirstTable",
      [](kit::PresentationWriter& w) { w.unit_pointer(4, kit::UnitPointer::Repair, 0x02350340); }, true,
-     &Ov000_gUnitStats[4].repairList, data_ov000_02350340},
+     &Ov000_gUnitStats[4].repair_list, data_ov000_02350340},
     {"SecondListInTheThirdTable",
      [](kit::PresentationWriter& w) { w.unit_pointer(26, kit::UnitPointer::Second, 0x02350380); }, true,
-     &Ov000_gUnitStats[26].secondList, data_ov000_02350380},
+     &Ov000_gUnitStats[26].second_list, data_ov000_02350380},
     {"NullRepairList", [](kit::PresentationWriter& w) { w.unit_pointer(5, kit::UnitPointer::Repair, 0); }, true,
-     &Ov000_gUnitStats[5].repairList, nullptr},
+     &Ov000_gUnitStats[5].repair_list, nullptr},
     {"CargoAtTheAreaStart",
      [](kit::PresentationWriter& w) { w.unit_pointer(1, kit::UnitPointer::Cargo, kit::kKitUnitTerrainArea); }, true,
-     &Ov000_gUnitStats[1].cargoRules, unit_terrain_bytes},
+     &Ov000_gUnitStats[1].cargo_rules, unit_terrain_bytes},
     {"CargoListEndingAtTheAreaEnd",
      [](kit::PresentationWriter& w) { w.unit_pointer(2, kit::UnitPointer::Cargo, kUnitAreaEnd - 28); }, true,
-     &Ov000_gUnitStats[2].cargoRules, unit_terrain_bytes + kit::kKitUnitTerrainAreaSize - 28},
+     &Ov000_gUnitStats[2].cargo_rules, unit_terrain_bytes + kit::kKitUnitTerrainAreaSize - 28},
     {"SecondListAtTheLastByte",
      [](kit::PresentationWriter& w) { w.unit_pointer(6, kit::UnitPointer::Second, kUnitAreaEnd - 1); }, true,
-     &Ov000_gUnitStats[6].secondList, unit_terrain_bytes + kit::kKitUnitTerrainAreaSize - 1},
+     &Ov000_gUnitStats[6].second_list, unit_terrain_bytes + kit::kKitUnitTerrainAreaSize - 1},
     {"CargoOnePastTheArea",
      [](kit::PresentationWriter& w) { w.unit_pointer(3, kit::UnitPointer::Cargo, kUnitAreaEnd); }, false, nullptr,
      nullptr},
@@ -251,9 +251,9 @@ TEST_F(PresentationTest, AFailedBindingKeepsTheRowsBoundBeforeIt)
     writer.unit_pointer(5, kit::UnitPointer::Second, 1);
     write_presentation(writer);
     EXPECT_EQ(load(), 0);
-    EXPECT_EQ(Ov000_gUnitStats[4].nameTextId, writer.unit_terrain_u32(kit::kKitUnitRecords + 108 * 4));
-    EXPECT_NE(Ov000_gUnitStats[4].repairList, nullptr);
-    EXPECT_EQ(Ov000_gUnitStats[6].nameTextId, 0u);
+    EXPECT_EQ(Ov000_gUnitStats[4].name_text_id, writer.unit_terrain_u32(kit::kKitUnitRecords + 108 * 4));
+    EXPECT_NE(Ov000_gUnitStats[4].repair_list, nullptr);
+    EXPECT_EQ(Ov000_gUnitStats[6].name_text_id, 0u);
 }
 
 // The settings-table digest of presentation.bin as pinned by the kit.
@@ -283,7 +283,7 @@ TEST_P(PresentationFileTest, RefusesADamagedFileAndTouchesNoTable)
                           hex16(pinned_presentation()) + ").\n");
     EXPECT_EQ(table_bytes(campaign_rank_palette, 32), kit::Bytes(32, 0));
     EXPECT_EQ(table_bytes(port_co_faces, sizeof(port_co_faces)), kit::Bytes(sizeof(port_co_faces), 0));
-    EXPECT_EQ(Ov000_gUnitStats[3].nameTextId, 0u);
+    EXPECT_EQ(Ov000_gUnitStats[3].name_text_id, 0u);
 }
 
 kit::Bytes with_magic(const char* magic, const kit::Bytes& payload)

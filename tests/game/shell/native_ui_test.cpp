@@ -201,8 +201,8 @@ TEST_P(UiDamageTest, IsRefusedWithTheOneMessageAndChangesNoTable)
 
     EXPECT_EQ(native_ui::strings, nullptr);
     for (const UiTextBank& bank : native_ui::banks) {
-        ASSERT_EQ(bank.firstId, 0xAAAAAAAAu);
-        ASSERT_EQ(bank.firstIndex, 0xBBBBBBBBu);
+        ASSERT_EQ(bank.first_id, 0xAAAAAAAAu);
+        ASSERT_EQ(bank.first_index, 0xBBBBBBBBu);
         ASSERT_EQ(bank.count, 0xCCCCCCCCu);
     }
     for (uint32_t glyph = 0; glyph < kGlyphCount; ++glyph) {

@@ -73,7 +73,7 @@ const kit::Picture kTilePicture = {
 
 uint32_t pixel(const std::vector<uint32_t>& screen, uint32_t x, uint32_t y)
 {
-    return screen[y * kTiledBgWidth + x];
+    return screen[y * kScreenWidth + x];
 }
 
 // The inputs of one port_text_bg call.
@@ -112,7 +112,7 @@ kit::Bytes solid_tiles4()
 
 std::vector<uint32_t> fresh_screen()
 {
-    return std::vector<uint32_t>(kTiledBgPixels, kUntouched);
+    return std::vector<uint32_t>(kScreenPixelCount, kUntouched);
 }
 
 // --- port_text_bg: tiles, flips, depths and banks -----------------------------------------------------------------
@@ -150,8 +150,8 @@ TEST_P(TextBgTileTest, EveryCellShowsTheTile)
     bg.map = kit::TileMap(32, 32, kit::map_entry(1, c.hflip, c.vflip, c.bank)).bytes();
     auto screen = fresh_screen();
     ASSERT_EQ(bg.render(screen), 0);
-    for (uint32_t y = 0; y < kTiledBgHeight; ++y) {
-        for (uint32_t x = 0; x < kTiledBgWidth; ++x) {
+    for (uint32_t y = 0; y < kScreenHeight; ++y) {
+        for (uint32_t x = 0; x < kScreenWidth; ++x) {
             const uint32_t column = c.hflip ? 7 - x % 8 : x % 8;
             const uint32_t row = c.vflip ? 7 - y % 8 : y % 8;
             const uint32_t index = digit(kTilePicture[row][column]);
@@ -247,8 +247,8 @@ TEST_P(TextBgLayoutTest, ScreenShowsTheScrolledWindow)
     ASSERT_EQ(bg.render(screen), 0);
     const int64_t mapWidth = c.width * 8;
     const int64_t mapHeight = c.height * 8;
-    for (uint32_t y = 0; y < kTiledBgHeight; ++y) {
-        for (uint32_t x = 0; x < kTiledBgWidth; ++x) {
+    for (uint32_t y = 0; y < kScreenHeight; ++y) {
+        for (uint32_t x = 0; x < kScreenWidth; ++x) {
             const int64_t mapX = ((c.scroll_x + static_cast<int64_t>(x)) % mapWidth + mapWidth) % mapWidth;
             const int64_t mapY = ((c.scroll_y + static_cast<int64_t>(y)) % mapHeight + mapHeight) % mapHeight;
             const uint32_t want = entry_argb(layout_tile(static_cast<uint32_t>(mapX / 8), static_cast<uint32_t>(mapY / 8)));
@@ -374,7 +374,7 @@ TEST(TextBgDataTest, TileBeyondTheDataStopsAtItsFirstPixel)
     auto screen = fresh_screen();
     EXPECT_EQ(bg.render(screen), -1);
     for (uint32_t y = 0; y < 48; ++y) {
-        for (uint32_t x = 0; x < kTiledBgWidth; ++x) {
+        for (uint32_t x = 0; x < kScreenWidth; ++x) {
             ASSERT_EQ(pixel(screen, x, y), entry_argb(1)) << "rows above stay written, at " << x << "," << y;
         }
     }
@@ -443,7 +443,7 @@ TEST(TextBgDataTest, TransparentPixelsOverwriteWithZero)
     Background bg;
     bg.tiles = solid_tiles4();
     bg.map = kit::TileMap(32, 32).fill(0, 0, 16, 24, kit::map_entry(3)).bytes();
-    std::vector<uint32_t> screen(kTiledBgPixels, 0xFFABCDEFu);
+    std::vector<uint32_t> screen(kScreenPixelCount, 0xFFABCDEFu);
     ASSERT_EQ(bg.render(screen), 0);
     EXPECT_EQ(pixel(screen, 127, 0), entry_argb(3));
     EXPECT_EQ(pixel(screen, 128, 0), 0u);
@@ -562,7 +562,7 @@ protected:
 TEST_F(ComposeTest, BackdropIsOpaqueAndKeepsOnlyItsColourBits)
 {
     ASSERT_EQ(compose(), 0);
-    EXPECT_EQ(screen_, std::vector<uint32_t>(kTiledBgPixels, kBackdropPixel));
+    EXPECT_EQ(screen_, std::vector<uint32_t>(kScreenPixelCount, kBackdropPixel));
     ASSERT_EQ(port_compose(layers_, nullptr, 0, 0xAB000001u, screen_.data(), scratch_.get()), 0);
     EXPECT_EQ(at(0, 0), 0xFF000001u);
 }
@@ -601,7 +601,7 @@ TEST_P(ComposeLayerOrderTest, TopLayerCoversTheScreen)
     }
     ASSERT_EQ(compose(), 0);
     const uint32_t want = c.want < 0 ? kBackdropPixel : entry_argb(static_cast<uint32_t>(c.want) + 1);
-    EXPECT_EQ(screen_, std::vector<uint32_t>(kTiledBgPixels, want));
+    EXPECT_EQ(screen_, std::vector<uint32_t>(kScreenPixelCount, want));
 }
 
 INSTANTIATE_TEST_SUITE_P(TiledBg, ComposeLayerOrderTest, ::testing::ValuesIn(kLayerOrderCases), CaseName());
@@ -729,8 +729,8 @@ TEST_P(ComposeSpriteDrawTest, SpriteShowsItsPicture)
     data.sprite.vflip = c.vflip;
     std::vector<SpriteData> sprites = {data};
     ASSERT_EQ(compose(sprites), 0);
-    for (uint32_t y = 0; y < kTiledBgHeight; ++y) {
-        for (uint32_t x = 0; x < kTiledBgWidth; ++x) {
+    for (uint32_t y = 0; y < kScreenHeight; ++y) {
+        for (uint32_t x = 0; x < kScreenWidth; ++x) {
             uint32_t want = kBackdropPixel;
             if (x >= 20 && x < 20 + kWidth && y >= 30 && y < 30 + kHeight) {
                 const uint32_t column = c.hflip ? kWidth - 1 - (x - 20) : x - 20;
@@ -777,8 +777,8 @@ TEST_P(ComposeClipTest, OnlyTheVisiblePartIsDrawn)
     const ClipCase& c = GetParam();
     std::vector<SpriteData> sprites = {SpriteData::picture4(c.x, c.y, c.width, c.height)};
     ASSERT_EQ(compose(sprites), 0);
-    for (uint32_t y = 0; y < kTiledBgHeight; ++y) {
-        for (uint32_t x = 0; x < kTiledBgWidth; ++x) {
+    for (uint32_t y = 0; y < kScreenHeight; ++y) {
+        for (uint32_t x = 0; x < kScreenWidth; ++x) {
             const int64_t column = static_cast<int64_t>(x) - c.x;
             const int64_t row = static_cast<int64_t>(y) - c.y;
             uint32_t want = kBackdropPixel;
@@ -903,7 +903,7 @@ TEST_F(ComposeTest, EnabledLayerOfPriorityFourLeavesTheBackdrop)
     layers_[0] = bg.layer(0);
     std::vector<SpriteData> sprites = {SpriteData::solid(0, 0, 8, 8, 1)};
     EXPECT_EQ(compose(sprites), -1);
-    EXPECT_EQ(screen_, std::vector<uint32_t>(kTiledBgPixels, kBackdropPixel));
+    EXPECT_EQ(screen_, std::vector<uint32_t>(kScreenPixelCount, kBackdropPixel));
 }
 
 TEST_F(ComposeTest, LayerRenderFailureFailsTheFrame)
@@ -928,8 +928,8 @@ TEST_F(ComposeTest, SpritePlanesHoldColourAndPriority)
     EXPECT_EQ(scratch_->sprite_colour[8], entry_argb(4));
     EXPECT_EQ(scratch_->sprite_priority[8], 2u);
     EXPECT_EQ(scratch_->sprite_colour[0], 0u);
-    EXPECT_EQ(scratch_->sprite_colour[7 * kTiledBgWidth + 15], entry_argb(4));
-    EXPECT_EQ(scratch_->sprite_colour[8 * kTiledBgWidth + 8], 0u);
+    EXPECT_EQ(scratch_->sprite_colour[7 * kScreenWidth + 15], entry_argb(4));
+    EXPECT_EQ(scratch_->sprite_colour[8 * kScreenWidth + 8], 0u);
     EXPECT_EQ(at(8, 0), entry_argb(2)) << "the priority-1 layer covers the priority-2 sprite";
 }
 
@@ -942,7 +942,7 @@ TEST_F(ComposeTest, FailingLayerLeavesTheLayersBehindIt)
     layers_[3] = back.layer(3);
     layers_[1] = failing.layer(1);
     EXPECT_EQ(compose(), -1);
-    EXPECT_EQ(screen_, std::vector<uint32_t>(kTiledBgPixels, entry_argb(2)));
+    EXPECT_EQ(screen_, std::vector<uint32_t>(kScreenPixelCount, entry_argb(2)));
 }
 
 TEST_F(ComposeTest, ShortPaletteLayerDrawsWhenItsColoursExist)
@@ -1013,8 +1013,8 @@ int text_bg(const PortComposeLayer& layer, uint32_t* out)
         || (layer.height != 32 && layer.height != 64) || layer.map_size < uint64_t {layer.width} * layer.height * 2) {
         return -1;
     }
-    for (uint32_t y = 0; y < kTiledBgHeight; ++y) {
-        for (uint32_t x = 0; x < kTiledBgWidth; ++x) {
+    for (uint32_t y = 0; y < kScreenHeight; ++y) {
+        for (uint32_t x = 0; x < kScreenWidth; ++x) {
             const uint32_t mapX = wrap(int64_t {layer.scroll_x} + x, layer.width * 8);
             const uint32_t mapY = wrap(int64_t {layer.scroll_y} + y, layer.height * 8);
             const uint32_t block = (mapY / 256) * (layer.width / 32) + mapX / 256;
@@ -1033,7 +1033,7 @@ int text_bg(const PortComposeLayer& layer, uint32_t* out)
             if (index != 0 && !palette_colour(layer.palette, layer.palette_size, index, colour)) {
                 return -1;
             }
-            out[y * kTiledBgWidth + x] = colour;
+            out[y * kScreenWidth + x] = colour;
         }
     }
     return 0;
@@ -1054,10 +1054,10 @@ int draw_sprite(const PortComposeSprite& s, std::vector<uint32_t>& colours, std:
         const int64_t screenY = int64_t {s.y} + row;
         for (uint32_t column = 0; column < s.width; ++column) {
             const int64_t screenX = int64_t {s.x} + column;
-            if (screenY < 0 || screenY >= kTiledBgHeight || screenX < 0 || screenX >= kTiledBgWidth) {
+            if (screenY < 0 || screenY >= kScreenHeight || screenX < 0 || screenX >= kScreenWidth) {
                 continue;
             }
-            const size_t at = static_cast<size_t>(screenY * kTiledBgWidth + screenX);
+            const size_t at = static_cast<size_t>(screenY * kScreenWidth + screenX);
             if (colours[at] != 0) {
                 continue;
             }
@@ -1090,20 +1090,20 @@ int compose(const kit::ComposeFrame& frame, uint32_t* pixels, std::vector<uint32
     if (frame.sprites.size() > kComposeMaxSprites) {
         return -1;
     }
-    sprite_colours.assign(kTiledBgPixels, 0);
-    sprite_priorities.assign(kTiledBgPixels, 0);
+    sprite_colours.assign(kScreenPixelCount, 0);
+    sprite_priorities.assign(kScreenPixelCount, 0);
     for (const PortComposeSprite& sprite : frame.sprites) {
         if (!sprite_in_range(sprite) || draw_sprite(sprite, sprite_colours, sprite_priorities) != 0) {
             return -1;
         }
     }
-    std::fill(pixels, pixels + kTiledBgPixels, 0xFF000000u | frame.backdrop);
+    std::fill(pixels, pixels + kScreenPixelCount, 0xFF000000u | frame.backdrop);
     for (const PortComposeLayer& layer : frame.layers) {
         if (layer.enabled != 0 && layer.priority > 3) {
             return -1;
         }
     }
-    std::vector<uint32_t> plane(kTiledBgPixels);
+    std::vector<uint32_t> plane(kScreenPixelCount);
     for (uint32_t priority = 4; priority-- > 0;) {
         for (uint32_t index = kComposeLayers; index-- > 0;) {
             const PortComposeLayer& layer = frame.layers[index];
@@ -1113,11 +1113,11 @@ int compose(const kit::ComposeFrame& frame, uint32_t* pixels, std::vector<uint32
             if (text_bg(layer, plane.data()) != 0) {
                 return -1;
             }
-            for (uint32_t i = 0; i < kTiledBgPixels; ++i) {
+            for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
                 pixels[i] = plane[i] != 0 ? plane[i] : pixels[i];
             }
         }
-        for (uint32_t i = 0; i < kTiledBgPixels; ++i) {
+        for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
             if (sprite_colours[i] != 0 && sprite_priorities[i] == priority) {
                 pixels[i] = sprite_colours[i];
             }
@@ -1132,9 +1132,9 @@ int compose(const kit::ComposeFrame& frame, uint32_t* pixels, std::vector<uint32
 template <typename Pixel>
 std::string first_difference(const Pixel* got, const Pixel* want)
 {
-    for (uint32_t i = 0; i < kTiledBgPixels; ++i) {
+    for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
         if (got[i] != want[i]) {
-            return "at " + std::to_string(i % kTiledBgWidth) + "," + std::to_string(i / kTiledBgWidth) + ": got "
+            return "at " + std::to_string(i % kScreenWidth) + "," + std::to_string(i / kScreenWidth) + ": got "
                    + std::to_string(got[i]) + ", want " + std::to_string(want[i]);
         }
     }
@@ -1166,8 +1166,8 @@ TEST_P(ComposeFrameTest, MatchesThePixelByPixelRendering)
 {
     const FrameCase& c = GetParam();
     auto scratch = std::make_unique<PortComposeScratch>();
-    std::vector<uint32_t> got(kTiledBgPixels);
-    std::vector<uint32_t> want(kTiledBgPixels);
+    std::vector<uint32_t> got(kScreenPixelCount);
+    std::vector<uint32_t> want(kScreenPixelCount);
     std::vector<uint32_t> wantColours;
     std::vector<uint8_t> wantPriorities;
     uint32_t failures = 0;
