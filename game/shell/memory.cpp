@@ -57,6 +57,7 @@ uint64_t block_size_at(const void* pointer)
 void* Mem_Alloc(uint32_t size)
 {
     if (size == 0 || size > kMemoryMaxAllocation) {
+        port_diagnostic("Mem_Alloc: size %u not in 1..%u", size, static_cast<unsigned>(kMemoryMaxAllocation));
         port_task_fault("invalid native allocation size");
         return nullptr;
     }
@@ -65,6 +66,7 @@ void* Mem_Alloc(uint32_t size)
             continue;
         void* pointer = heap.allocate(size);
         if (pointer == nullptr) {
+            port_diagnostic("Mem_Alloc: the heap refused %u bytes", size);
             port_task_fault("native allocation failed");
             return nullptr;
         }
@@ -93,6 +95,10 @@ void Mem_Free(void* pointer)
 uint64_t port_memory_blob(const void* pointer, uint64_t length)
 {
     if (pointer == nullptr || length == 0 || blob_count >= kMemoryBlobCount) {
+        if (blob_count >= kMemoryBlobCount)
+            port_diagnostic("port_memory_blob: all %u blobs are registered", static_cast<unsigned>(kMemoryBlobCount));
+        else
+            port_diagnostic("port_memory_blob: %s", pointer == nullptr ? "no pointer" : "zero length");
         port_task_fault("invalid native memory blob");
         return 0;
     }
@@ -116,19 +122,25 @@ int Unpack_Lz77ByHalfwords(const void* source, void* destination)
 {
     const uint64_t available = blob_length_from(source);
     if (available == 0) {
-        port_task_fault(kMapDecompressionFault);
+        port_diagnostic("Unpack_Lz77ByHalfwords: source %p lies in no registered blob", source);
+        port_task_fault("%s", kMapDecompressionFault);
         return 0;
     }
     const uint64_t capacity = block_size_at(destination);
     if (capacity == 0) {
-        port_task_fault(kMapDecompressionFault);
+        port_diagnostic("Unpack_Lz77ByHalfwords: destination %p is not a native allocation", destination);
+        port_task_fault("%s", kMapDecompressionFault);
         return 0;
     }
     uint64_t written = 0;
     uint64_t consumed = 0;
     if (port_lz77(static_cast<const uint8_t*>(source), available, static_cast<uint8_t*>(destination), capacity,
                   &written, &consumed) != 0) {
-        port_task_fault(kMapDecompressionFault);
+        port_diagnostic("Unpack_Lz77ByHalfwords: decoder refused the stream (%llu of %llu source bytes read, %llu of "
+                        "%llu destination bytes written)",
+                        static_cast<unsigned long long>(consumed), static_cast<unsigned long long>(available),
+                        static_cast<unsigned long long>(written), static_cast<unsigned long long>(capacity));
+        port_task_fault("%s", kMapDecompressionFault);
         return 0;
     }
     return 1;

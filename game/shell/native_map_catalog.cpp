@@ -443,15 +443,28 @@ int PortNative_ValidateMapData(const uint8_t* data, uint64_t decoded_length)
 {
     // Fixed: the width is held to the grid's 40 columns and the decoded length to the map's size, so that no
     // layer is written past its end and no cell is read from beyond the decoded bytes.
-    if (data == nullptr || decoded_length < 2)
+    if (data == nullptr || decoded_length < 2) {
+        port_diagnostic("Map data: %llu decoded bytes, too few for the width and height",
+                        static_cast<unsigned long long>(data == nullptr ? 0 : decoded_length));
         return port_task_fault("invalid native map dimensions");
+    }
     uint32_t w = data[0], h = data[1];
     if (w == 0 || h == 0 || w > kCatalogMapMaxSide || h > kCatalogMapMaxSide || w * h > kCatalogMapMaxCells
-        || decoded_length != 2 + 2 * static_cast<uint64_t>(w) * h)
+        || decoded_length != 2 + 2 * static_cast<uint64_t>(w) * h) {
+        port_diagnostic("Map data: width %u, height %u (each 1..%u, at most %u cells) with %llu decoded bytes "
+                        "(2 + 2 per cell wanted)",
+                        w, h, static_cast<unsigned>(kCatalogMapMaxSide), static_cast<unsigned>(kCatalogMapMaxCells),
+                        static_cast<unsigned long long>(decoded_length));
         return port_task_fault("invalid native map dimensions");
-    for (uint32_t cell = 0; cell < w * h; ++cell)
-        if (port_native_map_tile(data, cell) > kMapMaxTileCode)
+    }
+    for (uint32_t cell = 0; cell < w * h; ++cell) {
+        uint32_t code = port_native_map_tile(data, cell);
+        if (code > kMapMaxTileCode) {
+            port_diagnostic("Map data: cell %u (x %u, y %u): tile code %u above %u", cell, cell % w, cell / w, code,
+                            static_cast<unsigned>(kMapMaxTileCode));
             return port_task_fault("invalid native map tile code");
+        }
+    }
     return 1;
 }
 
@@ -498,7 +511,8 @@ int port_native_predeployed_check(
 int PortNative_ValidatePredeployedUnits(const uint8_t* list, uint32_t width, uint32_t height)
 {
     uint64_t available = bytes_left(list, maps.lists, kMapListAreaSize);
-    if (available == 0 || !port_native_predeployed_check(list, available, width, height, nullptr))
-        return port_task_fault("invalid native predeployed units");
+    const char* problem = "the list lies outside the map lists";
+    if (available == 0 || !port_native_predeployed_check(list, available, width, height, &problem))
+        return port_task_fault("invalid native predeployed units on a %ux%u map: %s", width, height, problem);
     return 1;
 }
