@@ -8,6 +8,8 @@
 #include "game/shell/native_data.h"
 #include "game/shell/pinned_values.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -35,6 +37,27 @@ MapCatalogStorage maps;
 // Set once the catalog is loaded, and once the Versus catalog is built.
 bool maps_loaded = false;
 bool versus_built = false;
+// Whether a refusal has been printed on standard error since the last reset: every query loads the catalog on
+// first use, so a refused catalog is refused again, with the same reason, on each of them.
+bool refusal_printed = false;
+
+// Writes why the catalog (or the Versus catalog built from it) is refused to the diagnostic log, and the first
+// such reason since the last reset to standard error.
+#if defined(__GNUC__)
+__attribute__((format(printf, 1, 2)))
+#endif
+void refuse(const char* format, ...)
+{
+    char line[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof(line), format, arguments);
+    va_end(arguments);
+    port_diagnostic("%s", line);
+    if (!refusal_printed)
+        std::fprintf(stderr, "%s\n", line);
+    refusal_printed = true;
+}
 
 // Handheld row offsets of the fields this module reads itself.
 constexpr uint32_t kRowEventRecord = 0;
@@ -106,7 +129,7 @@ bool convert_row(uint32_t id, bool bind_campaign)
 
     for (uint32_t slot = 0; slot < kRowPointerSlotCount; ++slot) {
         if (load_u32le(raw + kRowPointerSlots + 4 * slot) != 0) {
-            port_diagnostic("Map catalog: map %u: reserved pointer word %u is not 0", id, slot);
+            refuse("Map catalog: map %u: reserved pointer word %u is not 0", id, slot);
             return false;
         }
     }
@@ -162,12 +185,12 @@ bool convert_row(uint32_t id, bool bind_campaign)
             break;
         }
         if (bound == nullptr) {
-            port_diagnostic("Map catalog: map %u: %s address 0x%08x cannot be bound", id, binding.field, address);
+            refuse("Map catalog: map %u: %s address 0x%08x cannot be bound", id, binding.field, address);
             return false;
         }
     }
     if (row.map_data == nullptr) {
-        port_diagnostic("Map catalog: map %u has no map stream", id);
+        refuse("Map catalog: map %u has no map stream", id);
         return false;
     }
     // Predeployed units are placed on the battle's grid: their lists are checked against its limits here and
@@ -178,7 +201,7 @@ bool convert_row(uint32_t id, bool bind_campaign)
         if (list != nullptr
             && !port_native_predeployed_check(list, static_cast<uint64_t>(maps.lists + kMapListAreaSize - list),
                 kCatalogMapMaxSide, kCatalogMapMaxSide, &problem)) {
-            port_diagnostic("Map catalog: map %u: predeployed units: %s", id, problem);
+            refuse("Map catalog: map %u: predeployed units: %s", id, problem);
             return false;
         }
     }
@@ -222,11 +245,12 @@ int port_native_maps_load()
     if (maps_loaded)
         return 1;
     std::vector<uint8_t> staging(kMapCatalogPayloadSize);
-    FixedPayloadStatus status
-        = port_native_fixed_read(kMapCatalogFile, kMapCatalogMagic, staging.data(), staging.size(), kMapCatalogFile);
+    FixedPayloadReport report {0, 0, 0};
+    FixedPayloadStatus status = port_native_fixed_read(
+        kMapCatalogFile, kMapCatalogMagic, staging.data(), staging.size(), kMapCatalogFile, &report);
     if (status != FixedPayloadStatus::Ok) {
         if (status != FixedPayloadStatus::Missing)
-            port_diagnostic("Map catalog: map_catalog.bin has a wrong magic, size or digest");
+            refuse("Map catalog: map_catalog.bin refused: %s", report.why);
         return 0;
     }
     ByteCursor cursor(staging.data(), staging.size());
@@ -253,6 +277,7 @@ void port_native_maps_reset()
 {
     maps_loaded = false;
     versus_built = false;
+    refusal_printed = false;
 }
 
 uint64_t port_native_register_map_tiles()
@@ -335,13 +360,13 @@ int port_versus_catalog_load()
             if (category != group)
                 continue;
             if (count == kVersusCatalogSize) {
-                port_diagnostic("Map catalog: more than %u Versus maps", kVersusCatalogSize);
+                refuse("Map catalog: more than %u Versus maps", kVersusCatalogSize);
                 return 0;
             }
             uint8_t buffer[kMapDecodeBufferSize];
             uint32_t w, h;
             if (!decode_stream(row.map_data, buffer, &w, &h)) {
-                port_diagnostic("Map catalog: Versus map %u does not decode to a valid map", id);
+                refuse("Map catalog: Versus map %u does not decode to a valid map", id);
                 return 0;
             }
             VersusCatalogEntry& entry = port_versus_catalog[count];
@@ -349,7 +374,7 @@ int port_versus_catalog_load()
             for (uint32_t cell = 0; cell < w * h; ++cell) {
                 uint16_t code = port_native_map_tile(buffer, cell);
                 if (code > kMapMaxTileCode) {
-                    port_diagnostic("Map catalog: Versus map %u: tile code %u above %u", id, code, kMapMaxTileCode);
+                    refuse("Map catalog: Versus map %u: tile code %u above %u", id, code, kMapMaxTileCode);
                     return 0;
                 }
                 entry.cells[cell] = maps.tile_attributes[code];
@@ -364,7 +389,7 @@ int port_versus_catalog_load()
         }
     }
     if (count != kVersusCatalogSize) {
-        port_diagnostic("Map catalog: %u Versus maps, expected %u", count, kVersusCatalogSize);
+        refuse("Map catalog: %u Versus maps, expected %u", count, kVersusCatalogSize);
         return 0;
     }
     versus_built = true;

@@ -543,11 +543,16 @@ TEST_P(MapRowTest, FailsTheWholeLoadWithItsReason)
 {
     kit::MapCatalog catalog(events_);
     GetParam().damage(catalog, events_);
-    ASSERT_EQ(load(catalog), 0);
-    EXPECT_NE(log().find(GetParam().reason), std::string::npos) << log();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load(catalog), 0);
     EXPECT_EQ(port_battle_map_supported(1), 0);
     EXPECT_EQ(port_battle_map_size(1, 10, 8), 0);
     EXPECT_EQ(port_versus_catalog_load(), 0);
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log().find(GetParam().reason), std::string::npos) << log();
+    // Each query loads again and is refused again; the reason reaches the console once.
+    EXPECT_NE(errors.find(GetParam().reason), std::string::npos) << errors;
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MapRowTest, ::testing::ValuesIn(kRowCases), CaseName<RowCase>);
@@ -612,10 +617,18 @@ TEST_F(MapCatalogTest, AMissingOrDamagedFileFailsEveryQuery)
     kit::Bytes file = catalog.file();
     file.push_back(0);
     ASSERT_TRUE(folder_.write_native("map_catalog.bin", file));
+    testing::internal::CaptureStderr();
     EXPECT_EQ(port_native_maps_load(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "Map catalog: map_catalog.bin refused: payload of 188006 bytes, expected 188005\n");
+    port_native_maps_reset(); // prints the next reason again
     ASSERT_TRUE(catalog.write(folder_));
     ASSERT_TRUE(port_pin_set(kMapCatalogFile, kit::digest_text(kit::fnv1a64(catalog.payload()) ^ 0x10)));
+    testing::internal::CaptureStderr();
     EXPECT_EQ(port_native_maps_load(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "Map catalog: map_catalog.bin refused: digest " + kit::digest_text(kit::fnv1a64(catalog.payload()))
+            + ", pinned " + kit::digest_text(kit::fnv1a64(catalog.payload()) ^ 0x10) + "\n");
     EXPECT_EQ(port_battle_map_supported(1), 0);
     EXPECT_EQ(port_battle_map_players(1), 0u);
     EXPECT_EQ(port_survival_enemy_co(200, 0, 0), 0u);
