@@ -45,6 +45,7 @@ void latch_formatted(const char* format, va_list args)
         current_latch->text = storage;
     }
     current_latch->flag = 1;
+    current_latch->shown = 0;
     port_diagnostic("Runtime fault: %s (opcode %d)", current_latch->text != nullptr ? current_latch->text : "(null)",
                     static_cast<int>(current_latch->opcode));
 }
@@ -87,6 +88,15 @@ int port_task_fault_opcode(int16_t opcode, const char* format, ...)
     latch_formatted(format, args);
     va_end(args);
     return leave_step();
+}
+
+void port_fault_print(FaultLatch* latch)
+{
+    if (latch == nullptr || latch->flag == 0 || latch->shown != 0)
+        return;
+    std::fprintf(stderr, "Runtime fault: %s (opcode %d)\n", latch->text != nullptr ? latch->text : "(null)",
+                 static_cast<int>(latch->opcode));
+    latch->shown = 1;
 }
 
 int port_missing_reached(const char* handheld_name)

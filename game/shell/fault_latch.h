@@ -21,6 +21,7 @@ struct FaultLatch {
     int16_t opcode;     // opcode last examined by the task system, -1 for a missing program counter
     const char* text;   // the latched message: `storage` of this latch once a fault is latched, else null
     char storage[kFaultTextCapacity] = {}; // the formatted text (a copied latch's text still points at the original's)
+    uint32_t shown = 0; // 1 once the latched text has been printed on standard error
 };
 
 // Makes `latch` the one that faults address (the current runtime's); nullptr means no runtime is current.
@@ -41,6 +42,10 @@ int port_task_fault_opcode(int16_t opcode, const char* format, ...)
     __attribute__((format(printf, 2, 3)))
 #endif
     ;
+
+// Prints "Runtime fault: <text> (opcode <n>)" on standard error when `latch` holds a fault whose text has not been
+// printed yet, and marks it shown. A message that carries the latched text itself marks it shown instead.
+void port_fault_print(FaultLatch* latch);
 
 // The body of every "port_missing_" placeholder: a handheld function without a port was reached. Faults with the
 // handheld function's name as the text and answers 0.

@@ -13,6 +13,7 @@
 #include "game/shell/shell_services.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -85,6 +86,21 @@ enum class Frame {
 const ShellServices& svc()
 {
     return shell_services();
+}
+
+// A failure that ends the loop: the line goes to the diagnostic log and to standard error.
+#if defined(__GNUC__)
+__attribute__((format(printf, 1, 2)))
+#endif
+void failure_line(const char* format, ...)
+{
+    char line[160];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof(line), format, arguments);
+    va_end(arguments);
+    port_diagnostic("%s", line);
+    std::fprintf(stderr, "%s\n", line);
 }
 
 BattleState* battle()
@@ -369,13 +385,13 @@ Frame return_after_result()
     int war_room = state != nullptr && state->rules.game_kind == kGameKindWarRoom ? 1 : 0;
     int finish = 0;
     if (war_room != 0 && s.port_war_record_result(s.port_match_winner()) == 0) {
-        port_diagnostic("War Room result could not be saved");
+        failure_line("War Room result could not be saved");
         return Frame::Failure;
     }
     if (survival_game != 0) {
         finish = s.port_survival_finish(s.port_match_winner());
         if (finish < 0) {
-            port_diagnostic("Survival result could not be saved; previous checkpoint preserved");
+            failure_line("Survival result could not be saved; previous checkpoint preserved");
             return Frame::Failure;
         }
     }
@@ -579,6 +595,8 @@ Frame launch(int32_t code, uint16_t keys)
         const char* reason
             = runtime.latch.flag != 0 && runtime.latch.text != nullptr ? runtime.latch.text : "map or service setup";
         std::fprintf(stderr, "Battle initialization failed: %s\n", reason);
+        if (runtime.latch.flag != 0)
+            runtime.latch.shown = 1;
         if (design_game != 0 && runtime.latch.flag == 0) {
             s.port_front_design_launch_failed();
             s.port_input_init();
@@ -682,11 +700,11 @@ Frame front_end_frame(uint16_t keys)
         || (now == 0 && s.port_front_intro_active() == 0);
     s.port_front_intro_steps(s.port_sdl_intro_steps(synchronised));
     if (s.port_front_draw(pixels) != 0) {
-        port_diagnostic("Front lower-screen draw failed (screen %d)", static_cast<int>(now));
+        failure_line("Front lower-screen draw failed (screen %d)", static_cast<int>(now));
         return Frame::Failure;
     }
     if (present_frame(1) != 0) {
-        port_diagnostic("Front presentation failed (screen %d)", static_cast<int>(now));
+        failure_line("Front presentation failed (screen %d)", static_cast<int>(now));
         return Frame::Failure;
     }
     if (runtime.latch.flag != 0)

@@ -425,6 +425,9 @@ int shut_down(bool failed)
     if (!failed && s.port_play_counters_save() == 0)
         port_diagnostic("Could not save play records");
     const int status = failed ? 1 : 0;
+    // A latched fault ends the program: its text reaches the console, not only the log.
+    if (failed)
+        port_fault_print(&runtime.latch);
     port_diagnostic("Shutdown started (status %d)", status);
     s.port_front_close();
     s.port_cutscene_reset();
@@ -472,6 +475,8 @@ int normal_start(const CommandLine& line)
             const char* reason
                 = runtime.latch.flag != 0 && runtime.latch.text != nullptr ? runtime.latch.text : "asset load";
             std::fprintf(stderr, "Map initialization failed: %s\n", reason);
+            if (runtime.latch.flag != 0)
+                runtime.latch.shown = 1;
             return shut_down(true);
         }
     } else {

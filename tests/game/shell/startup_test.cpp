@@ -620,6 +620,10 @@ TEST_F(ScriptedRun, LatchedFaultShutsDownWithStatusOneWithoutSavingPlayRecords)
     world.fault_poll = 3;
     Output output = run({ "--log" });
     EXPECT_EQ(output.status, 1);
+    // The front end's stand-in says it is not built yet; the fault that ended the run follows.
+    EXPECT_EQ(output.err,
+        "Front end: the menu screens are not built yet; the window stays dark. Escape quits.\n"
+        "Runtime fault: a scripted fault (opcode 0)\n");
     EXPECT_EQ(world.polls, 3u);
     EXPECT_THAT(shelltest::log_lines(),
         ElementsAre("KEST native startup (dual screen)", "Runtime fault: a scripted fault (opcode 0)",
