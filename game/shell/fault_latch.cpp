@@ -28,6 +28,9 @@ void close_log_at_exit()
 }
 
 // Latches and logs the formatted text when the current runtime has no fault yet. A null format latches no text.
+#if defined(__GNUC__)
+__attribute__((format(printf, 1, 0)))
+#endif
 void latch_formatted(const char* format, va_list args)
 {
     if (current_latch == nullptr || current_latch->flag != 0)

@@ -608,8 +608,12 @@ Frame launch(int32_t code, uint16_t keys)
         port_diagnostic("Design Room: test battle initialized");
     switch (code) {
     case kFrontLaunchVersus:
-        if (s.port_co_select(1, kVersusCoPlayer1) == 0 || s.port_co_select(2, kVersusCoPlayer2) == 0)
+        if (s.port_co_select(1, kVersusCoPlayer1) == 0 || s.port_co_select(2, kVersusCoPlayer2) == 0) {
+            if (runtime.latch.flag == 0) // a fault is printed by the shut-down
+                failure_line("Versus: the COs %u and %u could not be given to players 1 and 2",
+                             static_cast<unsigned>(kVersusCoPlayer1), static_cast<unsigned>(kVersusCoPlayer2));
             return Frame::Failure;
+        }
         s.port_front_apply_setup();
         s.port_match_start();
         break;

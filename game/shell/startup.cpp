@@ -491,8 +491,15 @@ int normal_start(const CommandLine& line)
     }
     int swap_allowed;
     if (direct_battle) {
-        if (s.port_co_select(1, kDirectCoPlayer1) == 0 || s.port_co_select(2, kDirectCoPlayer2) == 0)
-            return shut_down(true);
+        const uint32_t cos[2] = {kDirectCoPlayer1, kDirectCoPlayer2};
+        for (uint32_t player = 1; player <= 2; ++player) {
+            if (s.port_co_select(player, cos[player - 1]) == 0) {
+                if (runtime.latch.flag == 0) // a fault is printed by the shut-down
+                    std::fprintf(stderr, "Direct battle: CO %u could not be given to player %u\n",
+                                 static_cast<unsigned>(cos[player - 1]), static_cast<unsigned>(player));
+                return shut_down(true);
+            }
+        }
         s.port_cutscene_enable(1);
         s.port_match_start();
         s.port_power_present_enable(1);

@@ -171,6 +171,21 @@ TEST_F(MainLoopTest, AFrontEndThatCannotDrawEndsTheLoopAndSaysWhyOnTheConsole)
     EXPECT_EQ(world.polls, 2u);
 }
 
+TEST_F(MainLoopTest, AVersusLaunchWhoseCosCannotBeSetSaysSo)
+{
+    ShellServices services = shelltest::scripted_services();
+    services.port_co_select = [](uint32_t, uint32_t) { return 0; };
+    shell_services_install(&services);
+    world.keys.assign(20, 0);
+    world.launch_poll = 1;
+    world.launch_code = 1; // Versus: launched at poll 14 after the closing wipe
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(main_loop_run(0), LoopEnd::Failure);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "Versus: the COs 20 and 4 could not be given to players 1 and 2\n");
+    EXPECT_EQ(world.polls, 14u);
+}
+
 TEST_F(MainLoopTest, FailedInitializationEndsTheLoopWithTheFaultText)
 {
     ShellServices services = shelltest::scripted_services();

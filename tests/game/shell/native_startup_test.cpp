@@ -242,7 +242,8 @@ const UnusableCase kUnusableCases[] = {
     {"CallOfATable", {22, 0, 0x0216D724}, "data_02159b44 record 3: opcode 22 cannot use the value 0x0216d724"},
     {"ScriptOfAFunction", {6, 0, 0x0202D6A8}, "data_02159b44 record 3: opcode 6 cannot use the value 0x0202d6a8"},
     {"ScriptOfANumber", {13, 0, 30}, "data_02159b44 record 3: opcode 13 cannot use the value 0x0000001e"},
-    {"ArgumentCallOfAFunction", {24, 5, 0x02005784}, "data_02159b44 record 3: opcode 24 cannot use the value 0x02005784"},
+    {"ArgumentCallOfAFunction", {24, 5, 0x02005784},
+     "data_02159b44 record 3: opcode 24 cannot use the value 0x02005784"},
 };
 
 class StartupUnusableTest : public StartupLoadTest, public ::testing::WithParamInterface<UnusableCase> { };

@@ -662,6 +662,18 @@ TEST_F(ScriptedRun, DirectBattleThatCannotBePreparedNamesTheFault)
             "Shutdown started (status 1)", "Shutdown complete"));
 }
 
+TEST_F(ScriptedRun, DirectBattleWhoseCosCannotBeSetSaysForWhichPlayer)
+{
+    ShellServices services = recording_services();
+    services.port_co_select = [](uint32_t player, uint32_t) { return player == 2 ? 0 : 1; };
+    shell_services_install(&services);
+    world.keys.assign(3, 0);
+    Output output = run({ "--battle" });
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.err, "Direct battle: CO 4 could not be given to player 2\n");
+    EXPECT_EQ(world.polls, 0u);
+}
+
 TEST_F(ScriptedRun, WindowThatCannotOpenEndsWithItsError)
 {
     world.open_result = -1;
