@@ -30,8 +30,38 @@ struct LayoutCache {
     bool valid = false;
     uint32_t count = 0;
     EventLayoutEntry entries[kEventLayoutEntryCount];
+    char problem[160] = {}; // why the table is not valid (the line written to the diagnostic log)
 };
 LayoutCache layout;
+
+// Writes the reason the campaign event data is refused to the diagnostic log and to standard error.
+#if defined(__GNUC__)
+__attribute__((format(printf, 1, 2)))
+#endif
+void refuse(const char* format, ...)
+{
+    char line[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof(line), format, arguments);
+    va_end(arguments);
+    port_diagnostic("%s", line);
+    std::fprintf(stderr, "%s\n", line);
+}
+
+// Keeps why the layout table is not valid and writes it to the diagnostic log; the loader prints it when it
+// needs the table.
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 3)))
+#endif
+void layout_problem(LayoutCache& cache, const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(cache.problem, sizeof(cache.problem), format, arguments);
+    va_end(arguments);
+    port_diagnostic("%s", cache.problem);
+}
 
 uint32_t file_record_size(uint32_t kind)
 {
@@ -96,7 +126,7 @@ void parse_layout(const std::string& text, LayoutCache& cache)
             break;
         uint32_t index = cache.count;
         if (index == kEventLayoutEntryCount) {
-            port_diagnostic("Campaign events: layout table has more than %u entries", kEventLayoutEntryCount);
+            layout_problem(cache, "Campaign events: layout table has more than %u entries", kEventLayoutEntryCount);
             return;
         }
         EventLayoutEntry& entry = cache.entries[index];
@@ -104,27 +134,27 @@ void parse_layout(const std::string& text, LayoutCache& cache)
             && parse_number(text, &at, 10, &entry.count) && at < text.size() && text[at++] == ':'
             && parse_number(text, &at, 10, &entry.kind) && (at == text.size() || is_separator(text[at]));
         if (!ok) {
-            port_diagnostic("Campaign events: layout entry %u is not ADDRESS:COUNT:KIND", index);
+            layout_problem(cache, "Campaign events: layout entry %u is not ADDRESS:COUNT:KIND", index);
             return;
         }
         if (entry.kind > kEventKindCommand) {
-            port_diagnostic("Campaign events: layout entry %u: kind %u not in 0..2", index, entry.kind);
+            layout_problem(cache, "Campaign events: layout entry %u: kind %u not in 0..2", index, entry.kind);
             return;
         }
         if (entry.kind == kEventKindMap && entry.count != 1) {
-            port_diagnostic(
+            layout_problem(cache,
                 "Campaign events: layout entry %u: a map event group holds %u records, not 1", index, entry.count);
             return;
         }
         if (index > 0 && entry.address < cache.entries[index - 1].address) {
-            port_diagnostic(
+            layout_problem(cache,
                 "Campaign events: layout entry %u: address 0x%08x below the entry before it", index, entry.address);
             return;
         }
         uint64_t end
             = static_cast<uint64_t>(entry.address) + static_cast<uint64_t>(entry.count) * file_record_size(entry.kind);
         if (end > 0x100000000ull) {
-            port_diagnostic("Campaign events: layout entry %u: records run past the address space", index);
+            layout_problem(cache, "Campaign events: layout entry %u: records run past the address space", index);
             return;
         }
         ++entries_of[entry.kind];
@@ -134,14 +164,14 @@ void parse_layout(const std::string& text, LayoutCache& cache)
     const uint32_t want_entries[3] = { kEventLayoutMapEntries, kEventLayoutTriggerEntries, kEventLayoutCommandEntries };
     const uint64_t want_records[3] = { kMapEventRecordCount, kEventTriggerCount, kEventCommandCount };
     if (cache.count != kEventLayoutEntryCount) {
-        port_diagnostic(
+        layout_problem(cache,
             "Campaign events: layout table has %u entries, expected %u", cache.count, kEventLayoutEntryCount);
         return;
     }
     for (uint32_t kind = 0; kind < 3; ++kind) {
         if (entries_of[kind] != want_entries[kind] || records_of[kind] != want_records[kind]) {
-            port_diagnostic("Campaign events: layout table has %u entries with %llu records of kind %u, expected %u "
-                            "with %llu",
+            layout_problem(cache,
+                "Campaign events: layout table has %u entries with %llu records of kind %u, expected %u with %llu",
                 entries_of[kind], static_cast<unsigned long long>(records_of[kind]), kind, want_entries[kind],
                 static_cast<unsigned long long>(want_records[kind]));
             return;
@@ -170,8 +200,9 @@ const LayoutCache* current_layout()
         layout.text = text;
         layout.valid = false;
         layout.count = 0;
+        layout.problem[0] = '\0';
         if (!text)
-            port_diagnostic("Campaign events: layout table not pinned; no campaign event address can be bound");
+            layout_problem(layout, "Campaign events: layout table not pinned; no campaign event address can be bound");
         else
             parse_layout(*text, layout);
     }
@@ -247,7 +278,7 @@ public:
                 note_command(static_cast<EventCommand*>(entry.destination));
         }
         if (!cursor_.at_end()) {
-            port_diagnostic("Campaign events: campaign_events.bin: %llu payload bytes left after the last record",
+            refuse("Campaign events: campaign_events.bin: %llu payload bytes left after the last record",
                 static_cast<unsigned long long>(cursor_.remaining()));
             return false;
         }
@@ -361,7 +392,7 @@ private:
             for (uint32_t i = last_trigger_; i < kEventTriggerCount && !ended; ++i)
                 ended = triggers[i].type == kEventTriggerEnd;
             if (!ended) {
-                port_diagnostic("Campaign events: campaign_events.bin: trigger %u starts a list that no type-26 "
+                refuse("Campaign events: campaign_events.bin: trigger %u starts a list that no type-26 "
                                 "record ends",
                     last_trigger_);
                 return false;
@@ -372,7 +403,7 @@ private:
             for (uint32_t i = last_command_; i < kEventCommandCount && !ended; ++i)
                 ended = commands[i].opcode == kEventOpEnd || commands[i].opcode == kEventOpJump;
             if (!ended) {
-                port_diagnostic("Campaign events: campaign_events.bin: command %u starts a script that no end or "
+                refuse("Campaign events: campaign_events.bin: command %u starts a script that no end or "
                                 "jump command ends",
                     last_command_);
                 return false;
@@ -398,7 +429,7 @@ private:
     bool fail_at(uint32_t entry, uint32_t record)
     {
         const EventLayoutEntry& group = table_.entries[entry];
-        port_diagnostic("Campaign events: campaign_events.bin: layout entry %u (0x%08x, kind %u) record %u: %s", entry,
+        refuse("Campaign events: campaign_events.bin: layout entry %u (0x%08x, kind %u) record %u: %s", entry,
             group.address, group.kind, record, reason_[0] != '\0' ? reason_ : "payload ends early");
         return false;
     }
@@ -418,16 +449,18 @@ int port_native_campaign_load()
 {
     if (loaded)
         return 1;
+    FixedPayloadReport report {0, 0, 0};
     FixedPayloadStatus status = port_native_fixed_read(
-        kCampaignEventsFile, kCampaignEventsMagic, payload, sizeof(payload), kCampaignEventsFile);
+        kCampaignEventsFile, kCampaignEventsMagic, payload, sizeof(payload), kCampaignEventsFile, &report);
     if (status == FixedPayloadStatus::Missing)
         return 0;
     if (status != FixedPayloadStatus::Ok) {
-        port_diagnostic("Campaign events: campaign_events.bin has a wrong magic, size or digest");
+        refuse("Campaign events: campaign_events.bin refused: %s", report.why);
         return 0;
     }
     const LayoutCache* table = current_layout();
     if (table == nullptr) {
+        std::fprintf(stderr, "%s\n", layout.problem); // already in the log, written when the table was parsed
         port_diagnostic("Campaign events: campaign_events.bin cannot be relocated without a valid layout table");
         return 0;
     }

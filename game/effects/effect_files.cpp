@@ -48,6 +48,28 @@ bool shake_has_end(const uint8_t* bytes, uint32_t size)
     return false;
 }
 
+// What an opcode does with its record's address, for the refusal of an opcode that does not fit its target.
+const char* use_text(TaskPointerUse use)
+{
+    switch (use) {
+    case TaskPointerUse::Function:
+    case TaskPointerUse::ArgFunction: return "calls a function";
+    case TaskPointerUse::Script: return "starts a script";
+    case TaskPointerUse::None: break;
+    }
+    return "takes no address";
+}
+
+// What a record's address is bound to, for the same refusal.
+const char* bound_text(const EffectBinding& binding)
+{
+    if (binding.expected == kEffectWaitCameraAddress)
+        return "the camera wait, which only opcode 26 can use";
+    if (binding.func != nullptr || binding.arg_func != nullptr)
+        return "a function";
+    return binding.script != nullptr ? "a script" : "nothing";
+}
+
 // The binding of record `index` of a script block, or null.
 const EffectBinding* binding_of(const EffectBlock& block, uint32_t index)
 {
@@ -75,6 +97,14 @@ bool decode_script(const EffectFile& file, const EffectBlock& block, const uint8
                          "Native data: %s %s[%u]: opcode=%u arg=%u value=0x%08x expected relocation=0x%08x.\n",
                          file.name, block.name, index, opcode, argument, value,
                          binding != nullptr ? binding->expected : 0u);
+            // The line above shows the address found and the one expected; when they agree, the address is right
+            // and the opcode is what does not fit.
+            if (binding != nullptr && value == binding->expected)
+                std::fprintf(stderr,
+                             "Native data: %s %s[%u]: opcode %u does not fit its target: the opcode %s, 0x%08x is "
+                             "bound to %s.\n",
+                             file.name, block.name, index, opcode, use_text(target_kind(opcode)), value,
+                             bound_text(*binding));
             return false;
         }
     }

@@ -136,6 +136,7 @@ int prepare_map(uint32_t id, uint32_t hard)
 {
     design_battle = 0;
     if (!port_battle_map_supported(id)) {
+        port_diagnostic("Battle preparation: map %u is not supported", id);
         port_task_fault("direct battle supports unsupported native Versus map ID");
         return -1;
     }

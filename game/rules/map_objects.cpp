@@ -195,7 +195,7 @@ int32_t shot_origin(uint32_t kind, uint32_t direction, uint32_t field)
     // instead of reading the bytes behind it.
     uint64_t offset = uint64_t { direction } * 8u + field * 4u;
     if (offset + 4u > size) {
-        port_task_fault("no cannon shot origin for this direction");
+        port_task_fault("no cannon shot origin for direction %u of object kind %u", direction, kind);
         return 0;
     }
     return load_i32(table + offset);
@@ -219,7 +219,8 @@ MapObject* MapObject_Append(int32_t x, int32_t y, uint32_t width, uint32_t heigh
         object.hp = static_cast<uint8_t>(hp);
         return &object;
     }
-    port_task_fault("too many map objects");
+    port_task_fault("too many map objects (all %u slots in use; kind %u at %d,%d not added)", kObjectCapacity, kind, x,
+                    y);
     return nullptr;
 }
 

@@ -34,10 +34,14 @@ int Campaign_IsMap248FirstState()
 uint32_t TileCodeTable_Load()
 {
     const char* folder = table_text(gBmapDir, sizeof(gBmapDir));
-    const char* name = Campaign_IsMap248FirstState() ? table_text(gTileCodeFileMap248First, sizeof(gTileCodeFileMap248First))
-                                                     : table_text(gTileCodeFileDefault, sizeof(gTileCodeFileDefault));
+    const bool map248 = Campaign_IsMap248FirstState() != 0;
+    const char* name = map248 ? table_text(gTileCodeFileMap248First, sizeof(gTileCodeFileMap248First))
+                              : table_text(gTileCodeFileDefault, sizeof(gTileCodeFileDefault));
     if (folder == nullptr || name == nullptr) {
-        port_task_fault("invalid tile-code file name");
+        const char* table = folder == nullptr ? "gBmapDir"
+            : map248                          ? "gTileCodeFileMap248First"
+                                              : "gTileCodeFileDefault";
+        port_task_fault("invalid tile-code file name: %s holds no zero-terminated name", table);
         return 0;
     }
     if (!FS_ChangeDir(folder))

@@ -202,6 +202,7 @@ void SetMapWeather(uint32_t weather)
 void port_weather_configure(uint32_t setting)
 {
     if (setting > kLastSetting) {
+        port_diagnostic("Weather: setting %u not in 0..%u", setting, static_cast<unsigned>(kLastSetting));
         port_task_fault("invalid native weather setting");
         return;
     }

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -27,6 +28,40 @@ void close_log_at_exit()
     port_diagnostic_close();
 }
 
+// Latches and logs the formatted text when the current runtime has no fault yet. A null format latches no text.
+#if defined(__GNUC__)
+__attribute__((format(printf, 1, 0)))
+#endif
+void latch_formatted(const char* format, va_list args)
+{
+    if (current_latch == nullptr || current_latch->flag != 0)
+        return;
+    current_latch->text = nullptr;
+    if (format != nullptr) {
+        char* storage = current_latch->storage;
+        int wanted = std::vsnprintf(storage, kFaultTextCapacity, format, args);
+        if (wanted < 0) {
+            storage[0] = '\0'; // an encoding error: nothing sensible to keep
+        } else if (static_cast<size_t>(wanted) >= kFaultTextCapacity) {
+            // Cut: the last three characters kept become "..." to show that the text goes on.
+            std::memcpy(storage + kFaultTextCapacity - 4, "...", 4);
+        }
+        current_latch->text = storage;
+    }
+    current_latch->flag = 1;
+    current_latch->shown = 0;
+    port_diagnostic("Runtime fault: %s (opcode %d)", current_latch->text != nullptr ? current_latch->text : "(null)",
+                    static_cast<int>(current_latch->opcode));
+}
+
+// Leaves a guarded step by unwinding to its guard; outside one answers 0.
+int leave_step()
+{
+    if (fault_guard != 0)
+        throw FaultUnwind {};
+    return 0;
+}
+
 } // namespace
 
 void port_fault_set_current(FaultLatch* latch)
@@ -39,29 +74,38 @@ FaultLatch* port_fault_current()
     return current_latch;
 }
 
-int port_task_fault(const char* text)
+int port_task_fault(const char* format, ...)
 {
-    if (current_latch != nullptr && current_latch->flag == 0) {
-        current_latch->text = text;
-        current_latch->flag = 1;
-        port_diagnostic("Runtime fault: %s (opcode %d)", text != nullptr ? text : "(null)",
-                        static_cast<int>(current_latch->opcode));
-    }
-    if (fault_guard != 0)
-        throw FaultUnwind {};
-    return 0;
+    va_list args;
+    va_start(args, format);
+    latch_formatted(format, args);
+    va_end(args);
+    return leave_step();
 }
 
-int port_task_fault_opcode(const char* text, int16_t opcode)
+int port_task_fault_opcode(int16_t opcode, const char* format, ...)
 {
     if (current_latch != nullptr && current_latch->flag == 0)
         current_latch->opcode = opcode;
-    return port_task_fault(text);
+    va_list args;
+    va_start(args, format);
+    latch_formatted(format, args);
+    va_end(args);
+    return leave_step();
+}
+
+void port_fault_print(FaultLatch* latch)
+{
+    if (latch == nullptr || latch->flag == 0 || latch->shown != 0)
+        return;
+    std::fprintf(stderr, "Runtime fault: %s (opcode %d)\n", latch->text != nullptr ? latch->text : "(null)",
+                 static_cast<int>(latch->opcode));
+    latch->shown = 1;
 }
 
 int port_missing_reached(const char* handheld_name)
 {
-    port_task_fault(handheld_name);
+    port_task_fault("%s", handheld_name);
     return 0;
 }
 

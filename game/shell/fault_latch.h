@@ -3,15 +3,25 @@
 // Code that meets something it cannot survive reports it once through port_task_fault. The first text of the
 // current runtime is latched and logged; while a guarded step runs, control leaves the step at once and the
 // guard answers -1. Outside a guard port_task_fault answers 0 and its caller returns its own failure value.
+//
+// The text is a printf format with its arguments, so that a fault can name the cell, value or record that caused
+// it. The formatted text is kept in the latch itself; a text longer than kFaultTextCapacity - 1 characters is cut
+// there and ends in "...". A text that is not a literal is passed through "%s".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+// Room for the latched text, its terminating zero included.
+constexpr size_t kFaultTextCapacity = 256;
 
 // The latch fields of one task runtime (flag, last examined opcode, latched text), kept in the runtime record.
 struct FaultLatch {
     uint32_t flag;      // 1 once a fault is latched
     int16_t opcode;     // opcode last examined by the task system, -1 for a missing program counter
-    const char* text;   // the latched message
+    const char* text;   // the latched message: `storage` of this latch once a fault is latched, else null
+    char storage[kFaultTextCapacity] = {}; // the formatted text (a copied latch's text still points at the original's)
+    uint32_t shown = 0; // 1 once the latched text has been printed on standard error
 };
 
 // Makes `latch` the one that faults address (the current runtime's); nullptr means no runtime is current.
@@ -19,10 +29,23 @@ void port_fault_set_current(FaultLatch* latch);
 // The latch of the current runtime, or nullptr.
 FaultLatch* port_fault_current();
 
-// Latches and logs the first fault of the current runtime; leaves a guarded step, else answers 0.
-int port_task_fault(const char* text);
-// Latches `text` like port_task_fault but with the given opcode recorded first.
-int port_task_fault_opcode(const char* text, int16_t opcode);
+// Latches the formatted text and logs the first fault of the current runtime; leaves a guarded step, else
+// answers 0.
+int port_task_fault(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+// Faults like port_task_fault but with the given opcode recorded first (when no fault is latched yet).
+int port_task_fault_opcode(int16_t opcode, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+
+// Prints "Runtime fault: <text> (opcode <n>)" on standard error when `latch` holds a fault whose text has not been
+// printed yet, and marks it shown. A message that carries the latched text itself marks it shown instead.
+void port_fault_print(FaultLatch* latch);
 
 // The body of every "port_missing_" placeholder: a handheld function without a port was reached. Faults with the
 // handheld function's name as the text and answers 0.

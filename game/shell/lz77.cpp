@@ -74,19 +74,25 @@ int Unpack_Lz77ByHalfwords(const void* source, void* destination)
 {
     const uint64_t available = port_memory_blob_length_from(source);
     if (available == 0) {
-        port_task_fault(kMapDecompressionFault);
+        port_diagnostic("Unpack_Lz77ByHalfwords: source %p lies in no registered blob", source);
+        port_task_fault("%s", kMapDecompressionFault);
         return 0;
     }
     const uint64_t capacity = port_memory_block_size_at(destination);
     if (capacity == 0) {
-        port_task_fault(kMapDecompressionFault);
+        port_diagnostic("Unpack_Lz77ByHalfwords: destination %p is not a native allocation", destination);
+        port_task_fault("%s", kMapDecompressionFault);
         return 0;
     }
     uint64_t written = 0;
     uint64_t consumed = 0;
     if (port_lz77(static_cast<const uint8_t*>(source), available, static_cast<uint8_t*>(destination), capacity,
                   &written, &consumed) != 0) {
-        port_task_fault(kMapDecompressionFault);
+        port_diagnostic("Unpack_Lz77ByHalfwords: decoder refused the stream (%llu of %llu source bytes read, %llu of "
+                        "%llu destination bytes written)",
+                        static_cast<unsigned long long>(consumed), static_cast<unsigned long long>(available),
+                        static_cast<unsigned long long>(written), static_cast<unsigned long long>(capacity));
+        port_task_fault("%s", kMapDecompressionFault);
         return 0;
     }
     return 1;

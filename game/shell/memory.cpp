@@ -54,6 +54,7 @@ uint64_t port_memory_block_size_at(const void* pointer)
 void* Mem_Alloc(uint32_t size)
 {
     if (size == 0 || size > kMemoryMaxAllocation) {
+        port_diagnostic("Mem_Alloc: size %u not in 1..%u", size, static_cast<unsigned>(kMemoryMaxAllocation));
         port_task_fault("invalid native allocation size");
         return nullptr;
     }
@@ -62,6 +63,7 @@ void* Mem_Alloc(uint32_t size)
             continue;
         void* pointer = heap.allocate(size);
         if (pointer == nullptr) {
+            port_diagnostic("Mem_Alloc: the heap refused %u bytes", size);
             port_task_fault("native allocation failed");
             return nullptr;
         }
@@ -90,6 +92,10 @@ void Mem_Free(void* pointer)
 uint64_t port_memory_blob(const void* pointer, uint64_t length)
 {
     if (pointer == nullptr || length == 0 || blob_count >= kMemoryBlobCount) {
+        if (blob_count >= kMemoryBlobCount)
+            port_diagnostic("port_memory_blob: all %u blobs are registered", static_cast<unsigned>(kMemoryBlobCount));
+        else
+            port_diagnostic("port_memory_blob: %s", pointer == nullptr ? "no pointer" : "zero length");
         port_task_fault("invalid native memory blob");
         return 0;
     }

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cinttypes>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -43,6 +45,48 @@ void read_up_to(std::FILE* file, uint64_t count, std::vector<uint8_t>& storage)
         if (got < want)
             break;
     }
+}
+
+// Counts the bytes left in `file` without keeping them; stops at end of file or on a read error.
+uint64_t count_rest(std::FILE* file)
+{
+    uint8_t scratch[4096];
+    uint64_t count = 0;
+    for (;;) {
+        size_t got = std::fread(scratch, 1, sizeof(scratch), file);
+        count += got;
+        if (got < sizeof(scratch))
+            return count;
+    }
+}
+
+// A magic as text: printable bytes as they are, others as \xNN.
+std::string magic_text(const uint8_t* bytes, size_t count)
+{
+    std::string text;
+    for (size_t i = 0; i < count; ++i) {
+        if (bytes[i] >= 0x20 && bytes[i] < 0x7F && bytes[i] != '"' && bytes[i] != '\\') {
+            text.push_back(static_cast<char>(bytes[i]));
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02X", static_cast<unsigned>(bytes[i]));
+            text += escaped;
+        }
+    }
+    return text;
+}
+
+// Records the first failed check of a fixed-payload read and its text.
+#if defined(__GNUC__)
+__attribute__((format(printf, 3, 4)))
+#endif
+void note_problem(FixedPayloadReport& report, FixedPayloadProblem problem, const char* format, ...)
+{
+    report.problem = problem;
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(report.why, sizeof(report.why), format, args);
+    va_end(args);
 }
 
 // Reads a checksummed container from an open file, closes the file and checks it in memory. Only as many bytes
@@ -211,7 +255,7 @@ FixedPayloadStatus port_native_fixed_read(const char* name, const char* magic, v
 {
     FixedPayloadReport local {0, 0, 0};
     FixedPayloadReport& out = report != nullptr ? *report : local;
-    out = {0, 0, 0};
+    out = FixedPayloadReport {0, 0, 0};
     std::FILE* file = port_native_data_open(name);
     if (file == nullptr) {
         out.digest = port_native_checksum(buffer, length);
@@ -220,6 +264,7 @@ FixedPayloadStatus port_native_fixed_read(const char* name, const char* magic, v
     // The magic, the payload and one byte more, to see that the file ends right after the payload.
     std::vector<uint8_t> storage;
     read_up_to(file, saturating_add(saturating_add(kPreparedDataMagicSize, length), 1), storage);
+    uint64_t rest = storage.size() > kPreparedDataMagicSize + length ? count_rest(file) : 0;
     bool streamError = std::ferror(file) != 0;
     std::fclose(file);
 
@@ -230,9 +275,35 @@ FixedPayloadStatus port_native_fixed_read(const char* name, const char* magic, v
     out.format = streamError ? 0 : format;
     out.got = payload.length;
     out.digest = port_native_checksum(buffer, length);
+    const uint64_t held = storage.size();
+    out.found = held > kPreparedDataMagicSize ? held - kPreparedDataMagicSize + rest : 0;
+    if (streamError) {
+        note_problem(out, FixedPayloadProblem::ReadError, "read error after %llu bytes",
+                     static_cast<unsigned long long>(held));
+    } else if (held < kPreparedDataMagicSize) {
+        note_problem(out, FixedPayloadProblem::ShortMagic, "the file holds %llu bytes, too few for the magic \"%s\"",
+                     static_cast<unsigned long long>(held),
+                     magic_text(reinterpret_cast<const uint8_t*>(magic), kPreparedDataMagicSize).c_str());
+    } else if (std::memcmp(storage.data(), magic, kPreparedDataMagicSize) != 0) {
+        note_problem(out, FixedPayloadProblem::OtherMagic, "magic \"%s\", expected \"%s\"",
+                     magic_text(storage.data(), kPreparedDataMagicSize).c_str(),
+                     magic_text(reinterpret_cast<const uint8_t*>(magic), kPreparedDataMagicSize).c_str());
+    } else if (out.found != length) {
+        note_problem(out, out.found < length ? FixedPayloadProblem::ShortPayload : FixedPayloadProblem::LongPayload,
+                     "payload of %llu bytes, expected %llu", static_cast<unsigned long long>(out.found),
+                     static_cast<unsigned long long>(length));
+    }
     if (out.format == 0)
         return FixedPayloadStatus::BadFormat;
-    if (port_pin_check_digest(pin_key, out.digest) == 0)
+    if (port_pin_check_digest(pin_key, out.digest) == 0) {
+        std::optional<uint64_t> pinned = port_pin_digest(pin_key);
+        if (pinned)
+            note_problem(out, FixedPayloadProblem::OtherDigest, "digest 0x%016" PRIx64 ", pinned 0x%016" PRIx64,
+                         out.digest, *pinned);
+        else
+            note_problem(out, FixedPayloadProblem::OtherDigest,
+                         "digest 0x%016" PRIx64 ", pinned value is not a 64-bit hexadecimal number", out.digest);
         return FixedPayloadStatus::BadDigest;
+    }
     return FixedPayloadStatus::Ok;
 }

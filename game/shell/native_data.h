@@ -6,6 +6,7 @@
 // file; the digest of the payload is compared with the value pinned for the file in the settings table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -75,17 +76,35 @@ enum class FixedPayloadStatus {
     BadDigest, // form right, digest differs from the pinned one
 };
 
+// Which check of a fixed-payload read failed first.
+enum class FixedPayloadProblem {
+    None,         // read and checked (or the file did not open)
+    ReadError,    // the stream reported an error
+    ShortMagic,   // the file ends inside the magic
+    OtherMagic,   // the magic differs
+    ShortPayload, // the file ends before `length` payload bytes
+    LongPayload,  // bytes follow the payload
+    OtherDigest,  // the digest differs from the pinned one, or the pin is not a digest
+};
+
+// Room for FixedPayloadReport::why, its terminating zero included.
+constexpr size_t kFixedPayloadWhySize = 128;
+
 // Details of a fixed-payload read for the loaders' own messages.
 struct FixedPayloadReport {
     int format;      // 1 when magic, length and end of file were right and the stream had no error, else 0
     uint64_t got;    // payload bytes read into the buffer (0..length)
     uint64_t digest; // FNV-1a-64 of the whole buffer (`length` bytes) as it stands after the read
+    FixedPayloadProblem problem = FixedPayloadProblem::None; // the first check that failed
+    uint64_t found = 0;  // payload bytes the file holds after its magic (counted to its end)
+    char why[kFixedPayloadWhySize] = {}; // that check with the values found and expected, "" for None
 };
 
 // Reads a fixed-payload file: opens it with port_native_data_open, checks the magic, reads exactly `length`
 // payload bytes into `buffer`, requires end of file and no stream error, then checks the payload's digest with
 // port_pin_check_digest(pin_key, ...). Prints nothing beyond the opener's message and the diagnostic-log line of
-// an unpinned digest; each loader writes its own message. On failure the buffer may hold part of the payload
-// (`report->got` bytes). `report` may be nullptr.
+// an unpinned digest; each loader writes its own message, and `report->why` says which check failed, e.g.
+// "magic \"KXX1\", expected \"KCE1\"" or "payload of 100 bytes, expected 4096". On failure the buffer may hold
+// part of the payload (`report->got` bytes). `report` may be nullptr.
 FixedPayloadStatus port_native_fixed_read(const char* name, const char* magic, void* buffer, uint64_t length,
                                           const char* pin_key, FixedPayloadReport* report = nullptr);

@@ -10,6 +10,8 @@
 #include "game/shell/pinned_values.h"
 #include "game/shell/shared_ids.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -35,6 +37,27 @@ MapCatalogStorage maps;
 // Set once the catalog is loaded, and once the Versus catalog is built.
 bool maps_loaded = false;
 bool versus_built = false;
+// Whether a refusal has been printed on standard error since the last reset: every query loads the catalog on
+// first use, so a refused catalog is refused again, with the same reason, on each of them.
+bool refusal_printed = false;
+
+// Writes why the catalog (or the Versus catalog built from it) is refused to the diagnostic log, and the first
+// such reason since the last reset to standard error.
+#if defined(__GNUC__)
+__attribute__((format(printf, 1, 2)))
+#endif
+void refuse(const char* format, ...)
+{
+    char line[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof(line), format, arguments);
+    va_end(arguments);
+    port_diagnostic("%s", line);
+    if (!refusal_printed)
+        std::fprintf(stderr, "%s\n", line);
+    refusal_printed = true;
+}
 
 // Handheld row offsets of the fields this module reads itself.
 constexpr uint32_t kRowEventRecord = 0;
@@ -106,7 +129,7 @@ bool convert_row(uint32_t id, bool bind_campaign)
 
     for (uint32_t slot = 0; slot < kRowPointerSlotCount; ++slot) {
         if (byte_cursor::load_u32le(raw + kRowPointerSlots + 4 * slot) != 0) {
-            port_diagnostic("Map catalog: map %u: reserved pointer word %u is not 0", id, slot);
+            refuse("Map catalog: map %u: reserved pointer word %u is not 0", id, slot);
             return false;
         }
     }
@@ -162,12 +185,12 @@ bool convert_row(uint32_t id, bool bind_campaign)
             break;
         }
         if (bound == nullptr) {
-            port_diagnostic("Map catalog: map %u: %s address 0x%08x cannot be bound", id, binding.field, address);
+            refuse("Map catalog: map %u: %s address 0x%08x cannot be bound", id, binding.field, address);
             return false;
         }
     }
     if (row.map_data == nullptr) {
-        port_diagnostic("Map catalog: map %u has no map stream", id);
+        refuse("Map catalog: map %u has no map stream", id);
         return false;
     }
     // Predeployed units are placed on the battle's grid: their lists are checked against its limits here and
@@ -178,7 +201,7 @@ bool convert_row(uint32_t id, bool bind_campaign)
         if (list != nullptr
             && !port_native_predeployed_check(list, static_cast<uint64_t>(maps.lists + kMapListAreaSize - list),
                 kCatalogMapMaxSide, kCatalogMapMaxSide, &problem)) {
-            port_diagnostic("Map catalog: map %u: predeployed units: %s", id, problem);
+            refuse("Map catalog: map %u: predeployed units: %s", id, problem);
             return false;
         }
     }
@@ -222,11 +245,12 @@ int port_native_maps_load()
     if (maps_loaded)
         return 1;
     std::vector<uint8_t> staging(kMapCatalogPayloadSize);
-    FixedPayloadStatus status
-        = port_native_fixed_read(kMapCatalogFile, kMapCatalogMagic, staging.data(), staging.size(), kMapCatalogFile);
+    FixedPayloadReport report {0, 0, 0};
+    FixedPayloadStatus status = port_native_fixed_read(
+        kMapCatalogFile, kMapCatalogMagic, staging.data(), staging.size(), kMapCatalogFile, &report);
     if (status != FixedPayloadStatus::Ok) {
         if (status != FixedPayloadStatus::Missing)
-            port_diagnostic("Map catalog: map_catalog.bin has a wrong magic, size or digest");
+            refuse("Map catalog: map_catalog.bin refused: %s", report.why);
         return 0;
     }
     ByteCursor cursor(staging.data(), staging.size());
@@ -253,6 +277,7 @@ void port_native_maps_reset()
 {
     maps_loaded = false;
     versus_built = false;
+    refusal_printed = false;
 }
 KEST_MODULE_RESET(Data, port_native_maps_reset)
 
@@ -336,13 +361,13 @@ int port_versus_catalog_load()
             if (category != group)
                 continue;
             if (count == kVersusCatalogSize) {
-                port_diagnostic("Map catalog: more than %u Versus maps", kVersusCatalogSize);
+                refuse("Map catalog: more than %u Versus maps", kVersusCatalogSize);
                 return 0;
             }
             uint8_t buffer[kMapDecodeBufferSize];
             uint32_t w, h;
             if (!decode_stream(row.map_data, buffer, &w, &h)) {
-                port_diagnostic("Map catalog: Versus map %u does not decode to a valid map", id);
+                refuse("Map catalog: Versus map %u does not decode to a valid map", id);
                 return 0;
             }
             VersusCatalogEntry& entry = port_versus_catalog[count];
@@ -350,7 +375,7 @@ int port_versus_catalog_load()
             for (uint32_t cell = 0; cell < w * h; ++cell) {
                 uint16_t code = port_native_map_tile(buffer, cell);
                 if (code > kMapMaxTileCode) {
-                    port_diagnostic("Map catalog: Versus map %u: tile code %u above %u", id, code, kMapMaxTileCode);
+                    refuse("Map catalog: Versus map %u: tile code %u above %u", id, code, kMapMaxTileCode);
                     return 0;
                 }
                 entry.cells[cell] = maps.tile_attributes[code];
@@ -365,7 +390,7 @@ int port_versus_catalog_load()
         }
     }
     if (count != kVersusCatalogSize) {
-        port_diagnostic("Map catalog: %u Versus maps, expected %u", count, kVersusCatalogSize);
+        refuse("Map catalog: %u Versus maps, expected %u", count, kVersusCatalogSize);
         return 0;
     }
     versus_built = true;
@@ -444,15 +469,28 @@ int PortNative_ValidateMapData(const uint8_t* data, uint64_t decoded_length)
 {
     // Fixed: the width is held to the grid's 40 columns and the decoded length to the map's size, so that no
     // layer is written past its end and no cell is read from beyond the decoded bytes.
-    if (data == nullptr || decoded_length < 2)
+    if (data == nullptr || decoded_length < 2) {
+        port_diagnostic("Map data: %llu decoded bytes, too few for the width and height",
+                        static_cast<unsigned long long>(data == nullptr ? 0 : decoded_length));
         return port_task_fault("invalid native map dimensions");
+    }
     uint32_t w = data[0], h = data[1];
     if (w == 0 || h == 0 || w > kCatalogMapMaxSide || h > kCatalogMapMaxSide || w * h > kCatalogMapMaxCells
-        || decoded_length != 2 + 2 * static_cast<uint64_t>(w) * h)
+        || decoded_length != 2 + 2 * static_cast<uint64_t>(w) * h) {
+        port_diagnostic("Map data: width %u, height %u (each 1..%u, at most %u cells) with %llu decoded bytes "
+                        "(2 + 2 per cell wanted)",
+                        w, h, static_cast<unsigned>(kCatalogMapMaxSide), static_cast<unsigned>(kCatalogMapMaxCells),
+                        static_cast<unsigned long long>(decoded_length));
         return port_task_fault("invalid native map dimensions");
-    for (uint32_t cell = 0; cell < w * h; ++cell)
-        if (port_native_map_tile(data, cell) > kMapMaxTileCode)
+    }
+    for (uint32_t cell = 0; cell < w * h; ++cell) {
+        uint32_t code = port_native_map_tile(data, cell);
+        if (code > kMapMaxTileCode) {
+            port_diagnostic("Map data: cell %u (x %u, y %u): tile code %u above %u", cell, cell % w, cell / w, code,
+                            static_cast<unsigned>(kMapMaxTileCode));
             return port_task_fault("invalid native map tile code");
+        }
+    }
     return 1;
 }
 
@@ -499,7 +537,8 @@ int port_native_predeployed_check(
 int PortNative_ValidatePredeployedUnits(const uint8_t* list, uint32_t width, uint32_t height)
 {
     uint64_t available = bytes_left(list, maps.lists, kMapListAreaSize);
-    if (available == 0 || !port_native_predeployed_check(list, available, width, height, nullptr))
-        return port_task_fault("invalid native predeployed units");
+    const char* problem = "the list lies outside the map lists";
+    if (available == 0 || !port_native_predeployed_check(list, available, width, height, &problem))
+        return port_task_fault("invalid native predeployed units on a %ux%u map: %s", width, height, problem);
     return 1;
 }

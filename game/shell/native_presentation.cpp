@@ -60,6 +60,8 @@ constexpr TerrainPicture kTerrainPictures[] = {
 
 // presentation.bin's payload as read, before it is copied into the tables.
 uint8_t staging[kPresentationPayloadSize];
+// Why the last unit and terrain binding failed (the record, field and address), "" when it did not.
+char binding_problem[160] = {};
 
 // The offset of a handheld address inside an area of `size` bytes at `base` when `need` bytes from there lie
 // inside it; false otherwise.
@@ -151,8 +153,10 @@ bool bind_unit(uint32_t type, UnitTypeStats* row)
     };
     for (const Pointer& pointer : pointers) {
         if (!bind_unit_list(pointer.address, pointer.need, pointer.slot)) {
-            port_diagnostic("Native data: presentation.bin unit type %u: %s address 0x%08x binds to nothing", type,
-                            pointer.field, pointer.address);
+            std::snprintf(binding_problem, sizeof(binding_problem),
+                          "Native data: presentation.bin unit type %u: %s address 0x%08x binds to nothing", type,
+                          pointer.field, pointer.address);
+            port_diagnostic("%s", binding_problem);
             return false;
         }
     }
@@ -170,10 +174,12 @@ bool bind_terrain(uint32_t kind, TerrainStats* row)
                 reader.u32le(&row->unk_14) && reader.u32le(&row->unk_18) && reader.u32le(&row->defence_stars);
     if (!read)
         return false;
-    if (!bind_picture(picture, &row->picture) || !bind_picture(palette, &row->palette)) {
-        port_diagnostic("Native data: presentation.bin terrain kind %u: picture 0x%08x or palette 0x%08x binds to "
-                        "nothing",
-                        kind, picture, palette);
+    const bool pictureBound = bind_picture(picture, &row->picture);
+    if (!pictureBound || !bind_picture(palette, &row->palette)) {
+        std::snprintf(binding_problem, sizeof(binding_problem),
+                      "Native data: presentation.bin terrain kind %u: %s address 0x%08x binds to nothing", kind,
+                      pictureBound ? "palette" : "picture", pictureBound ? palette : picture);
+        port_diagnostic("%s", binding_problem);
         return false;
     }
     return true;
@@ -278,6 +284,7 @@ const PresentationRecord* port_presentation_record(const char* name)
 
 int port_native_bind_unit_terrain()
 {
+    binding_problem[0] = '\0';
     for (uint32_t type = 0; type < kUnitTypeCount; ++type)
         if (!bind_unit(type, &Ov000_gUnitStats[type]))
             return 0;
@@ -292,8 +299,12 @@ int port_native_presentation_data_load()
     if (!read_presentation())
         return 0;
     copy_presentation();
-    if (!port_native_bind_unit_terrain())
-        return fail("unit and terrain pointer binding");
+    if (!port_native_bind_unit_terrain()) {
+        fail("unit and terrain pointer binding");
+        if (binding_problem[0] != '\0')
+            std::fprintf(stderr, "%s\n", binding_problem); // the record and address behind the fixed line
+        return 0;
+    }
     if (!load_survival())
         return fail("survival.bin");
     return 1;

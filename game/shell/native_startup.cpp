@@ -174,9 +174,14 @@ int port_native_startup_load()
     for (const StartupTable& table : kStartupTables)
         for (uint32_t i = 0; i < table.count; ++i)
             if (!command_usable(table.commands[i])) {
-                port_diagnostic("Startup scripts: %s record %u: opcode %u cannot use the value 0x%08x", table.name, i,
+                char reason[160];
+                std::snprintf(reason, sizeof(reason),
+                    "Native data: startup.bin %s record %u: opcode %u cannot use the value 0x%08x", table.name, i,
                     table.commands[i].opcode, port_startup_value(table.commands[i]));
-                return fail(2, digest);
+                port_diagnostic("%s", reason);
+                fail(2, digest);
+                std::fprintf(stderr, "%s\n", reason); // the record behind the fixed line
+                return 0;
             }
     startup_loaded = true;
     return 1;

@@ -106,11 +106,13 @@ uint32_t File_UnpackTo(void* destination, const char* path)
 {
     const std::string root = port_files_root();
     if (path == nullptr || escapes_tree(path)) {
+        port_diagnostic("File_UnpackTo: path \"%s\" leaves the ROM file tree", path != nullptr ? path : "(null)");
         port_task_fault("invalid asset path");
         return 0;
     }
     const uint64_t capacity = capacity_of(destination);
     if (capacity == 0) {
+        port_diagnostic("File_UnpackTo: %s: destination %p is not registered", path, destination);
         port_task_fault("unregistered native file destination");
         return 0;
     }
@@ -121,17 +123,23 @@ uint32_t File_UnpackTo(void* destination, const char* path)
     }
     FileHandle file(platform::open_file(full, "rb"));
     if (file == nullptr) {
+        port_diagnostic("File_UnpackTo: could not open %s", full.c_str());
         port_task_fault("asset file could not be opened");
         return 0;
     }
     const int64_t length = file_length(file.get());
     if (length < static_cast<int64_t>(kAssetMinLength) || length > static_cast<int64_t>(kAssetMaxLength)) {
+        port_diagnostic("File_UnpackTo: %s: length %lld not in %llu..%llu", full.c_str(),
+                        static_cast<long long>(length), static_cast<unsigned long long>(kAssetMinLength),
+                        static_cast<unsigned long long>(kAssetMaxLength));
         port_task_fault("invalid asset length");
         return 0;
     }
     const auto size = static_cast<size_t>(length);
     HeapBuffer buffer(static_cast<uint8_t*>(port_memory_heap().allocate(size)));
     if (buffer == nullptr || std::fread(buffer.get(), 1, size, file.get()) != size) {
+        port_diagnostic("File_UnpackTo: %s: could not read %llu bytes", full.c_str(),
+                        static_cast<unsigned long long>(size));
         port_task_fault("asset read failed");
         return 0;
     }
@@ -140,6 +148,9 @@ uint32_t File_UnpackTo(void* destination, const char* path)
     uint64_t consumed = 0;
     if (port_lz77(buffer.get(), static_cast<uint64_t>(length), static_cast<uint8_t*>(destination), capacity, &written,
                   &consumed) != 0) {
+        port_diagnostic("File_UnpackTo: %s: decoder refused the file (%llu of %lld bytes read, %llu of %llu written)",
+                        full.c_str(), static_cast<unsigned long long>(consumed), static_cast<long long>(length),
+                        static_cast<unsigned long long>(written), static_cast<unsigned long long>(capacity));
         port_task_fault("unsupported or invalid compressed asset");
         return 0;
     }

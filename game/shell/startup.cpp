@@ -429,6 +429,9 @@ int shut_down(bool failed)
     if (!failed && s.saves.port_play_counters_save() == 0)
         port_diagnostic("Could not save play records");
     const int status = failed ? 1 : 0;
+    // A latched fault ends the program: its text reaches the console, not only the log.
+    if (failed)
+        port_fault_print(&runtime.latch);
     port_diagnostic("Shutdown started (status %d)", status);
     s.front.port_front_close();
     s.cutscene.port_cutscene_reset();
@@ -476,6 +479,8 @@ int normal_start(const CommandLine& line)
             const char* reason
                 = runtime.latch.flag != 0 && runtime.latch.text != nullptr ? runtime.latch.text : "asset load";
             std::fprintf(stderr, "Map initialization failed: %s\n", reason);
+            if (runtime.latch.flag != 0)
+                runtime.latch.shown = 1;
             return shut_down(true);
         }
     } else {
@@ -490,8 +495,15 @@ int normal_start(const CommandLine& line)
     }
     int swap_allowed;
     if (direct_battle) {
-        if (s.rules.port_co_select(1, kDirectCoPlayer1) == 0 || s.rules.port_co_select(2, kDirectCoPlayer2) == 0)
-            return shut_down(true);
+        const uint32_t cos[2] = {kDirectCoPlayer1, kDirectCoPlayer2};
+        for (uint32_t player = 1; player <= 2; ++player) {
+            if (s.rules.port_co_select(player, cos[player - 1]) == 0) {
+                if (runtime.latch.flag == 0) // a fault is printed by the shut-down
+                    std::fprintf(stderr, "Direct battle: CO %u could not be given to player %u\n",
+                                 static_cast<unsigned>(cos[player - 1]), static_cast<unsigned>(player));
+                return shut_down(true);
+            }
+        }
         s.cutscene.port_cutscene_enable(1);
         s.rules.port_match_start();
         s.effects.port_power_present_enable(1);

@@ -129,7 +129,9 @@ void port_task_destroy_all(TaskRuntime* runtime)
 int port_task_bind(int32_t opcode, TaskHandler fn)
 {
     if (opcode < 0 || opcode >= kTaskOpcodeCount || fn == nullptr) {
-        port_task_fault(kInvalidBinding);
+        port_diagnostic("Task binding refused: opcode %d (0..%d)%s", static_cast<int>(opcode), kTaskOpcodeCount - 1,
+                        fn == nullptr ? " with no handler" : "");
+        port_task_fault("%s", kInvalidBinding);
         return 0;
     }
     gTaskCommands[opcode] = fn;
@@ -169,20 +171,20 @@ int PortTask_CanRun(TaskRecord* task)
     if (latch == nullptr || latch->flag != 0)
         return 0;
     if (task->pc == nullptr) {
-        port_task_fault_opcode(kInvalidProgram, -1);
+        port_task_fault_opcode(-1, "%s", kInvalidProgram);
         return 0;
     }
     uint16_t opcode = task->pc->opcode;
     latch->opcode = static_cast<int16_t>(opcode);
     if (opcode < kTaskOpcodeCount)
         return 1;
-    port_task_fault(kInvalidProgram);
+    port_task_fault("%s", kInvalidProgram);
     return 0;
 }
 
 int unsupported(TaskRecord* task)
 {
     int16_t opcode = task->pc != nullptr ? static_cast<int16_t>(task->pc->opcode) : int16_t {-1};
-    port_task_fault_opcode(kUnsupportedOpcode, opcode);
+    port_task_fault_opcode(opcode, "%s", kUnsupportedOpcode);
     return 0;
 }

@@ -119,7 +119,7 @@ int jump_or_fault(TaskRecord* task, int32_t label)
     if (Task_JumpToLabel(task, label) != 0)
         return 1;
     // Fixed: the jump would stay on its own command and repeat without end.
-    port_task_fault("task script jumps to a missing label");
+    port_task_fault("task script jumps to a missing label %d", static_cast<int>(label));
     return 0;
 }
 
@@ -149,9 +149,10 @@ TaskRecord* first_other_with_script(TaskRecord* task)
 }
 
 // Reports a calling command whose function is missing.
-int missing_function()
+int missing_function(const TaskRecord* task)
 {
-    port_task_fault("task command has no function");
+    port_task_fault("task command has no function (command %lld of its script, opcode %u)",
+                    static_cast<long long>(task->pc - task->script_start), static_cast<unsigned>(task->pc->opcode));
     return 0;
 }
 
@@ -171,7 +172,8 @@ TaskRecord* Task_Create(const TaskCommand* script, int32_t list)
 {
     if (list < 0 || static_cast<uint32_t>(list) >= kTaskListCount) {
         // Fixed: any other value would be taken for a parent task's address.
-        port_task_fault("task list number out of range");
+        port_task_fault("task list number %d out of range 0..%u", static_cast<int>(list),
+                        static_cast<unsigned>(kTaskListCount - 1));
         return nullptr;
     }
     return create_task(script, static_cast<uintptr_t>(list));
@@ -408,7 +410,7 @@ int TaskCmd_CallAndContinue(TaskRecord* task)
 {
     TaskFunc fn = task->pc->target.func;
     if (fn == nullptr)
-        return missing_function();
+        return missing_function(task);
     advance(task);
     fn(task);
     return 1;
@@ -525,7 +527,7 @@ int TaskCmd_CallWhileBusy(TaskRecord* task)
 {
     const TaskCommand* command = task->pc;
     if (command->target.func == nullptr)
-        return missing_function();
+        return missing_function(task);
     advance(task);
     if (command->target.func(task) == 1) {
         task->pc = command;
@@ -538,7 +540,7 @@ int TaskCmd_CallWithTask(TaskRecord* task)
 {
     TaskFunc fn = task->pc->target.func;
     if (fn == nullptr)
-        return missing_function();
+        return missing_function(task);
     advance(task);
     return fn(task);
 }
@@ -554,7 +556,7 @@ int TaskCmd_CallWithArg(TaskRecord* task)
 {
     const TaskCommand* command = task->pc;
     if (command->target.arg_func == nullptr)
-        return missing_function();
+        return missing_function(task);
     advance(task);
     return command->target.arg_func(command->argument, task);
 }

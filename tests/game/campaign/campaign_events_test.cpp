@@ -163,7 +163,11 @@ TEST_F(CampaignEventsTest, WithoutAPinnedLayoutNothingResolvesAndTheFileIsRefuse
     ASSERT_TRUE(events_.write(folder_));
     ASSERT_TRUE(port_pin_clear(kCampaignEventsLayoutKey));
     EXPECT_EQ(port_native_campaign_reference(events_.map_event_address(200), 1), nullptr);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(port_native_campaign_load(), 0);
+    // The reason reaches the console too, not only the log.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "Campaign events: layout table not pinned; no campaign event address can be bound\n");
     EXPECT_NE(log().find("layout table not pinned"), std::string::npos) << log();
 }
 
@@ -204,8 +208,12 @@ TEST_P(CampaignLayoutTest, IsRefusedWithItsReasonAndResolvesNothing)
     ASSERT_NE(text, events_.layout_text());
     ASSERT_TRUE(port_pin_set(kCampaignEventsLayoutKey, text));
     EXPECT_EQ(port_native_campaign_reference(events_.map_event_address(188), 1), nullptr);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(port_native_campaign_load(), 0);
+    std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(log().find(GetParam().reason), std::string::npos) << log();
+    EXPECT_NE(errors.find(GetParam().reason), std::string::npos) << errors;
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors; // one line
 }
 
 INSTANTIATE_TEST_SUITE_P(Layout, CampaignLayoutTest, ::testing::ValuesIn(kLayoutCases), CaseName<LayoutCase>);
@@ -215,6 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Layout, CampaignLayoutTest, ::testing::ValuesIn(kLayout
 struct FileCase {
     const char* name;
     std::function<kit::Bytes(const kit::CampaignEvents&)> bytes; // the whole file
+    const char* why; // the check that refuses it, with the values found and expected
 };
 
 const FileCase kFileCases[] = {
@@ -223,25 +232,25 @@ const FileCase kFileCases[] = {
      kit::Bytes file = e.file();
      file.push_back(0);
      return file;
-     }},
+     }, "payload of 164297 bytes, expected 164296"},
     { "OneByteLess",
      [](const kit::CampaignEvents& e) {
      kit::Bytes file = e.file();
      file.pop_back();
      return file;
-     }},
+     }, "payload of 164295 bytes, expected 164296"},
     {  "WrongMagic",
      [](const kit::CampaignEvents& e) {
      kit::Bytes file = e.file();
      file[3] = '2';
      return file;
-     }},
+     }, "magic \"KEC2\", expected \"KEC1\""},
     {"OnlyTheMagic",
      [](const kit::CampaignEvents& e) {
      kit::Bytes file = e.file();
      file.resize(4);
      return file;
-     }},
+     }, "payload of 0 bytes, expected 164296"},
 };
 
 class CampaignFileTest : public CampaignEventsTest, public ::testing::WithParamInterface<FileCase> { };
@@ -250,9 +259,12 @@ TEST_P(CampaignFileTest, IsRefusedAndLeftUnloaded)
 {
     ASSERT_TRUE(events_.pin_layout());
     ASSERT_TRUE(folder_.write_native("campaign_events.bin", GetParam().bytes(events_)));
+    testing::internal::CaptureStderr();
     EXPECT_EQ(port_native_campaign_load(), 0);
     EXPECT_EQ(port_native_campaign_loaded(), 0);
-    EXPECT_NE(log().find("wrong magic, size or digest"), std::string::npos) << log();
+    const std::string line = std::string("Campaign events: campaign_events.bin refused: ") + GetParam().why;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line + "\n");
+    EXPECT_NE(log().find(line), std::string::npos) << log();
 }
 
 INSTANTIATE_TEST_SUITE_P(File, CampaignFileTest, ::testing::ValuesIn(kFileCases), CaseName<FileCase>);
@@ -261,7 +273,11 @@ TEST_F(CampaignEventsTest, ADigestOtherThanThePinnedOneIsRefusedAndAnUnpinnedOne
 {
     ASSERT_TRUE(events_.write(folder_));
     ASSERT_TRUE(port_pin_set(kCampaignEventsFile, kit::digest_text(kit::fnv1a64(events_.payload()) ^ 1)));
+    testing::internal::CaptureStderr();
     EXPECT_EQ(port_native_campaign_load(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "Campaign events: campaign_events.bin refused: digest " + kit::digest_text(kit::fnv1a64(events_.payload()))
+            + ", pinned " + kit::digest_text(kit::fnv1a64(events_.payload()) ^ 1) + "\n");
     ASSERT_TRUE(port_pin_clear(kCampaignEventsFile));
     EXPECT_EQ(port_native_campaign_load(), 1);
     EXPECT_NE(log().find("campaign_events.bin digest not pinned"), std::string::npos) << log();
@@ -327,9 +343,12 @@ TEST_P(CampaignReferenceTest, IsRefusedWithItsReason)
 {
     GetParam().damage(events_);
     ASSERT_TRUE(events_.write(folder_));
+    testing::internal::CaptureStderr();
     EXPECT_EQ(port_native_campaign_load(), 0);
     EXPECT_EQ(port_native_campaign_loaded(), 0);
+    std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(log().find(GetParam().reason), std::string::npos) << log();
+    EXPECT_NE(errors.find(GetParam().reason), std::string::npos) << errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(

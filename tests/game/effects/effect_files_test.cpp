@@ -206,19 +206,27 @@ const RefusalCase kRefusals[] = {
     {"BoundRecordWithAPlainOpcode", "blastfx.bin",
      [](kit::EffectFileWriter& w) { w.record("data_02168e48", 1).opcode = 14; },
      "Native data: blastfx.bin data_02168e48[1]: opcode=14 arg=0 value=0x020ed33c expected "
-     "relocation=0x020ed33c.\n"},
+     "relocation=0x020ed33c.\n"
+     "Native data: blastfx.bin data_02168e48[1]: opcode 14 does not fit its target: the opcode takes no address, "
+     "0x020ed33c is bound to a function.\n"},
     {"WaitForCameraWithACallOpcode", "tilefx.bin",
      [](kit::EffectFileWriter& w) { w.record("gTileEffectTaskScript", 3).opcode = 2; },
      "Native data: tilefx.bin gTileEffectTaskScript[3]: opcode=2 arg=0 value=0x02169e38 expected "
-     "relocation=0x02169e38.\n"},
+     "relocation=0x02169e38.\n"
+     "Native data: tilefx.bin gTileEffectTaskScript[3]: opcode 2 does not fit its target: the opcode calls a "
+     "function, 0x02169e38 is bound to the camera wait, which only opcode 26 can use.\n"},
     {"FunctionStartedAsAScript", "capture.bin",
      [](kit::EffectFileWriter& w) { w.record("data_021690f8", 0).opcode = 5; },
      "Native data: capture.bin data_021690f8[0]: opcode=5 arg=0 value=0x020b9c68 expected "
-     "relocation=0x020b9c68.\n"},
+     "relocation=0x020b9c68.\n"
+     "Native data: capture.bin data_021690f8[0]: opcode 5 does not fit its target: the opcode starts a script, "
+     "0x020b9c68 is bound to a function.\n"},
     {"ScriptCalledAsAFunction", "objectfx.bin",
      [](kit::EffectFileWriter& w) { w.record("data_02168380", 11).opcode = 2; },
      "Native data: objectfx.bin data_02168380[11]: opcode=2 arg=0 value=0x02168f48 expected "
-     "relocation=0x02168f48.\n"},
+     "relocation=0x02168f48.\n"
+     "Native data: objectfx.bin data_02168380[11]: opcode 2 does not fit its target: the opcode calls a function, "
+     "0x02168f48 is bound to a script.\n"},
     {"ObjectfxFirstRecord", "objectfx.bin",
      [](kit::EffectFileWriter& w) {
          w.record("data_02168380", 0).value = 0;

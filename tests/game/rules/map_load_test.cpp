@@ -211,7 +211,7 @@ TEST_F(MapLoadTest, PredeployedUnitsOutsideTheMapAreRefused)
     files.catalog.set_u32(1, kit::map_row::kPredeployed, files.catalog.add_list(list));
     use_catalog(files);
     EXPECT_EQ(port_battle_prepare_direct(1), -1);
-    EXPECT_EQ(fault(), "invalid native predeployed units");
+    EXPECT_EQ(fault(), "invalid native predeployed units on a 10x8 map: unit outside the map");
     for (uint32_t slot = 0; slot < kUnitSlotCount; ++slot)
         EXPECT_EQ(unit(slot).type, 0) << "slot " << slot;
 }

@@ -211,7 +211,7 @@ TEST_F(MapObjectsTest, FifteenObjectsFillTheListAndASixteenthIsRefused)
         ASSERT_EQ(Map_AddMinicannonObject(n, 0, 1, 1, 0), 30) << n;
     EXPECT_EQ(latched(), "");
     EXPECT_EQ(Map_AddMinicannonObject(15, 0, 1, 1, 0), 0);
-    EXPECT_EQ(latched(), "too many map objects");
+    EXPECT_EQ(latched(), "too many map objects (all 15 slots in use; kind 4 at 15,0 not added)");
     EXPECT_EQ(MapObject_Kind(state().map_objects[15]), 0u) << "the end entry stays";
     EXPECT_EQ(Map_FindObjectCovering(15, 0), nullptr);
     EXPECT_EQ(Map_FindObjectCovering(14, 0), &state().map_objects[14]);
@@ -708,12 +708,12 @@ TEST_F(MapObjectsTest, ABlackCannonFacingSidewaysHasNoShotOrigin)
     RangeMap_SetBuffer(state().map_grid_ptr->range_marks);
     RangeMap_Fill(0);
     EXPECT_EQ(MapObject_GetShotOriginX(kObjectBlackCannon, kDirectionLeft), 0);
-    EXPECT_EQ(latched(), "no cannon shot origin for this direction");
+    EXPECT_EQ(latched(), "no cannon shot origin for direction 2 of object kind 3");
 
     FaultLatch second {};
     port_fault_set_current(&second);
     EXPECT_EQ(MapObject_GetShotOriginY(kObjectMinicannon, 4), 0);
-    EXPECT_STREQ(second.text, "no cannon shot origin for this direction");
+    EXPECT_STREQ(second.text, "no cannon shot origin for direction 4 of object kind 4");
     port_fault_set_current(&latch_);
 }
 

@@ -66,6 +66,55 @@ TEST_F(FaultLatchTest, GuardAnswersMinusOneWhenAlreadyLatched)
     EXPECT_EQ(port_fault_guarded(&clean, [](void*) {}, nullptr), 0);
 }
 
+TEST_F(FaultLatchTest, TheLatchedTextIsFormattedAndKeptInTheLatch)
+{
+    kit::TempDir dir;
+    std::string log = dir / "kest-debug.log";
+    ASSERT_EQ(port_diagnostic_open(log.c_str()), 0);
+    latch_.opcode = 3;
+    char cell[] = "cell 12,7";
+    EXPECT_EQ(port_task_fault("%s: tile code %u above %u", cell, 1024u, 1023u), 0);
+    cell[0] = 'X'; // the caller's buffer changes; the latched copy does not
+    EXPECT_STREQ(latch_.text, "cell 12,7: tile code 1024 above 1023");
+    EXPECT_EQ(latch_.text, latch_.storage);
+    port_diagnostic_close();
+    EXPECT_EQ(kit::read_text(log), "Runtime fault: cell 12,7: tile code 1024 above 1023 (opcode 3)\n");
+}
+
+TEST_F(FaultLatchTest, WithAnOpcodeTheOpcodeIsRecordedAndTheTextFormatted)
+{
+    kit::TempDir dir;
+    std::string log = dir / "kest-debug.log";
+    ASSERT_EQ(port_diagnostic_open(log.c_str()), 0);
+    EXPECT_EQ(port_task_fault_opcode(41, "opcode %d of script %s", 41, "intro"), 0);
+    EXPECT_EQ(port_task_fault_opcode(9, "later"), 0); // latched already: neither opcode nor text change
+    EXPECT_EQ(latch_.opcode, 41);
+    EXPECT_STREQ(latch_.text, "opcode 41 of script intro");
+    port_diagnostic_close();
+    EXPECT_EQ(kit::read_text(log), "Runtime fault: opcode 41 of script intro (opcode 41)\n");
+}
+
+TEST_F(FaultLatchTest, AnOverlongTextIsCutAndMarked)
+{
+    std::string longText(600, 'a');
+    longText[0] = 'B';
+    EXPECT_EQ(port_task_fault("%s tail", longText.c_str()), 0);
+    ASSERT_NE(latch_.text, nullptr);
+    std::string latched = latch_.text;
+    // 255 characters fit before the terminating zero; the last three become "...".
+    ASSERT_EQ(latched.size(), 255u);
+    EXPECT_EQ(latched.substr(0, 3), "Baa");
+    EXPECT_EQ(latched.substr(250), "aa...");
+    EXPECT_EQ(latch_.storage[255], '\0');
+}
+
+TEST_F(FaultLatchTest, ATextOfExactlyTheCapacityLessOneIsKeptWhole)
+{
+    std::string fits(255, 'f');
+    EXPECT_EQ(port_task_fault("%s", fits.c_str()), 0);
+    EXPECT_EQ(std::string(latch_.text), fits);
+}
+
 TEST_F(FaultLatchTest, MissingPlaceholderFaultsWithTheHandheldName)
 {
     EXPECT_EQ(port_missing_reached("MainMenu_DrawFrame"), 0);

@@ -158,6 +158,34 @@ TEST_F(MainLoopTest, LatchedFaultEndsTheLoopAsAFailureAfterThatFrame)
     EXPECT_EQ(runtime.latch.flag, 1u);
 }
 
+TEST_F(MainLoopTest, AFrontEndThatCannotDrawEndsTheLoopAndSaysWhyOnTheConsole)
+{
+    ProgramServices services = shelltest::scripted_services();
+    services.front.port_front_screen = [] { return int32_t {4}; };
+    services.front.port_front_draw = [](uint32_t*) { return world.polls == 2 ? -1 : 0; };
+    program_services_install(&services);
+    world.keys.assign(5, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(main_loop_run(0), LoopEnd::Failure);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Front lower-screen draw failed (screen 4)\n");
+    EXPECT_EQ(world.polls, 2u);
+}
+
+TEST_F(MainLoopTest, AVersusLaunchWhoseCosCannotBeSetSaysSo)
+{
+    ProgramServices services = shelltest::scripted_services();
+    services.rules.port_co_select = [](uint32_t, uint32_t) { return 0; };
+    program_services_install(&services);
+    world.keys.assign(20, 0);
+    world.launch_poll = 1;
+    world.launch_code = 1; // Versus: launched at poll 14 after the closing wipe
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(main_loop_run(0), LoopEnd::Failure);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "Versus: the COs 20 and 4 could not be given to players 1 and 2\n");
+    EXPECT_EQ(world.polls, 14u);
+}
+
 TEST_F(MainLoopTest, FailedInitializationEndsTheLoopWithTheFaultText)
 {
     ProgramServices services = shelltest::scripted_services();
@@ -172,6 +200,7 @@ TEST_F(MainLoopTest, FailedInitializationEndsTheLoopWithTheFaultText)
     testing::internal::CaptureStderr();
     EXPECT_EQ(main_loop_run(0), LoopEnd::Failure);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Battle initialization failed: no such map\n");
+    EXPECT_EQ(runtime.latch.shown, 1u); // the text is on the console already: the shut-down does not repeat it
     // The fault left `initialize` at once; the launch frame is the last one.
     EXPECT_EQ(world.polls, 14u);
 }

@@ -402,20 +402,28 @@ struct FixedCase {
     int format;
     uint64_t got;
     bool logsSkip; // the diagnostic log says the digest was not checked
+    FixedPayloadProblem problem;
+    const char* why; // "@digest": the digest found and the one pinned
 };
 
 const FixedCase kFixedCases[] = {
-    {"PinnedAndEqual", "KTF1", kFixedLength, PinMode::Matching, FixedPayloadStatus::Ok, 1, kFixedLength, false},
-    {"Unpinned", "KTF1", kFixedLength, PinMode::Unpinned, FixedPayloadStatus::Ok, 1, kFixedLength, true},
+    {"PinnedAndEqual", "KTF1", kFixedLength, PinMode::Matching, FixedPayloadStatus::Ok, 1, kFixedLength, false,
+     FixedPayloadProblem::None, ""},
+    {"Unpinned", "KTF1", kFixedLength, PinMode::Unpinned, FixedPayloadStatus::Ok, 1, kFixedLength, true,
+     FixedPayloadProblem::None, ""},
     {"PinnedAndDifferent", "KTF1", kFixedLength, PinMode::Mismatching, FixedPayloadStatus::BadDigest, 1,
-     kFixedLength, false},
+     kFixedLength, false, FixedPayloadProblem::OtherDigest, "@digest"},
     {"OneByteShort", "KTF1", kFixedLength - 1, PinMode::Matching, FixedPayloadStatus::BadFormat, 0,
-     kFixedLength - 1, false},
+     kFixedLength - 1, false, FixedPayloadProblem::ShortPayload, "payload of 31 bytes, expected 32"},
     {"OneByteLong", "KTF1", kFixedLength + 1, PinMode::Matching, FixedPayloadStatus::BadFormat, 0, kFixedLength,
-     false},
-    {"OtherMagic", "KTF9", kFixedLength, PinMode::Matching, FixedPayloadStatus::BadFormat, 0, 0, false},
+     false, FixedPayloadProblem::LongPayload, "payload of 33 bytes, expected 32"},
+    // The bytes after the payload are counted to the end of the file, past the first 4096 read at once.
+    {"FarTooLong", "KTF1", kFixedLength + 5000, PinMode::Matching, FixedPayloadStatus::BadFormat, 0, kFixedLength,
+     false, FixedPayloadProblem::LongPayload, "payload of 5032 bytes, expected 32"},
+    {"OtherMagic", "KTF9", kFixedLength, PinMode::Matching, FixedPayloadStatus::BadFormat, 0, 0, false,
+     FixedPayloadProblem::OtherMagic, "magic \"KTF9\", expected \"KTF1\""},
     {"UnpinnedOneByteShort", "KTF1", kFixedLength - 1, PinMode::Unpinned, FixedPayloadStatus::BadFormat, 0,
-     kFixedLength - 1, false},
+     kFixedLength - 1, false, FixedPayloadProblem::ShortPayload, "payload of 31 bytes, expected 32"},
 };
 
 class FixedReadTest : public ::testing::TestWithParam<FixedCase> {
@@ -456,6 +464,12 @@ TEST_P(FixedReadTest, ChecksFormThenPinnedDigest)
     std::copy(payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(c.got), want.begin());
     EXPECT_EQ(buffer, want);
     EXPECT_EQ(report.digest, kit::fnv1a64(want));
+    EXPECT_EQ(report.problem, c.problem);
+    std::string why = c.why;
+    if (why == "@digest")
+        why = "digest " + kit::digest_text(report.digest) + ", pinned " +
+              kit::digest_text(kit::fnv1a64(payload) ^ 0x100);
+    EXPECT_STREQ(report.why, why.c_str());
     std::string log = kit::read_text(data.dir / "log");
     if (c.logsSkip)
         EXPECT_EQ(log, "Native data: survival.bin digest not pinned (found " + kit::digest_text(report.digest) +
@@ -466,6 +480,30 @@ TEST_P(FixedReadTest, ChecksFormThenPinnedDigest)
 
 INSTANTIATE_TEST_SUITE_P(FixedPayload, FixedReadTest, ::testing::ValuesIn(kFixedCases),
                          CaseName<FixedCase>);
+
+// A file too short for its magic, and a magic of bytes that are not letters, are told apart from a payload of
+// the wrong size.
+TEST(FixedRead, AShortOrUnprintableMagicIsNamed)
+{
+    DataFolder data("fixed-read");
+    const kit::PreparedFolder& folder = data.folder;
+    kit::Bytes buffer(kFixedLength);
+    FixedPayloadReport report {0, 0, 0};
+    ASSERT_TRUE(folder.write_native(kFixedName, kit::Bytes {'K', 'T'}));
+    EXPECT_EQ(port_native_fixed_read(kFixedName, "KTF1", buffer.data(), kFixedLength, kFixedName, &report),
+              FixedPayloadStatus::BadFormat);
+    EXPECT_EQ(report.problem, FixedPayloadProblem::ShortMagic);
+    EXPECT_STREQ(report.why, "the file holds 2 bytes, too few for the magic \"KTF1\"");
+
+    kit::Bytes odd {0x00, 'T', 0xFF, '"'};
+    odd.resize(4 + kFixedLength, 0);
+    ASSERT_TRUE(folder.write_native(kFixedName, odd));
+    EXPECT_EQ(port_native_fixed_read(kFixedName, "KTF1", buffer.data(), kFixedLength, kFixedName, &report),
+              FixedPayloadStatus::BadFormat);
+    EXPECT_EQ(report.problem, FixedPayloadProblem::OtherMagic);
+    EXPECT_STREQ(report.why, "magic \"\\x00T\\xFF\\x22\", expected \"KTF1\"");
+    EXPECT_EQ(report.found, kFixedLength);
+}
 
 TEST(FixedRead, MissingFileIsReportedOnlyByTheOpenerAndPinFixedPinsWhatWasWritten)
 {

@@ -536,11 +536,16 @@ TEST_P(MapRowTest, FailsTheWholeLoadWithItsReason)
 {
     kit::MapCatalog catalog(events_);
     GetParam().damage(catalog, events_);
-    ASSERT_EQ(load(catalog), 0);
-    EXPECT_NE(log().find(GetParam().reason), std::string::npos) << log();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load(catalog), 0);
     EXPECT_EQ(port_battle_map_supported(1), 0);
     EXPECT_EQ(port_battle_map_size(1, 10, 8), 0);
     EXPECT_EQ(port_versus_catalog_load(), 0);
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log().find(GetParam().reason), std::string::npos) << log();
+    // Each query loads again and is refused again; the reason reaches the console once.
+    EXPECT_NE(errors.find(GetParam().reason), std::string::npos) << errors;
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MapRowTest, ::testing::ValuesIn(kRowCases), CaseName<RowCase>);
@@ -605,10 +610,18 @@ TEST_F(MapCatalogTest, AMissingOrDamagedFileFailsEveryQuery)
     kit::Bytes file = catalog.file();
     file.push_back(0);
     ASSERT_TRUE(folder_.write_native("map_catalog.bin", file));
+    testing::internal::CaptureStderr();
     EXPECT_EQ(port_native_maps_load(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "Map catalog: map_catalog.bin refused: payload of 188006 bytes, expected 188005\n");
+    port_native_maps_reset(); // prints the next reason again
     ASSERT_TRUE(catalog.write(folder_));
     ASSERT_TRUE(port_pin_set(kMapCatalogFile, kit::digest_text(kit::fnv1a64(catalog.payload()) ^ 0x10)));
+    testing::internal::CaptureStderr();
     EXPECT_EQ(port_native_maps_load(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "Map catalog: map_catalog.bin refused: digest " + kit::digest_text(kit::fnv1a64(catalog.payload()))
+            + ", pinned " + kit::digest_text(kit::fnv1a64(catalog.payload()) ^ 0x10) + "\n");
     EXPECT_EQ(port_battle_map_supported(1), 0);
     EXPECT_EQ(port_battle_map_players(1), 0u);
     EXPECT_EQ(port_survival_enemy_co(200, 0, 0), 0u);
@@ -643,32 +656,46 @@ struct ValidateCase {
     std::function<kit::Bytes()> data;
     int64_t length_delta; // added to the data's own length for the decoded length
     const char* fault; // "" = valid
+    const char* cause; // the diagnostic-log line written just before the fault
 };
 
 const ValidateCase kValidateCases[] = {
-    {                "Valid",[] { return kit::catalog_map(10, 8, 1); },  0,                              ""                             },
-    {         "LargestValid", [] { return kit::catalog_map(40, 32, 2); },  0,                              ""},
-    {              "OneCell",   [] { return kit::catalog_map(1, 1, 3); },  0,                              ""},
-    {            "ZeroWidth",   [] { return kit::catalog_map(0, 8, 4); },  0, "invalid native map dimensions"},
-    {           "ZeroHeight",   [] { return kit::catalog_map(8, 0, 4); },  0, "invalid native map dimensions"},
-    {             "Height41",  [] { return kit::catalog_map(1, 41, 5); },  0, "invalid native map dimensions"},
-    {              "Width41",  [] { return kit::catalog_map(41, 1, 6); },  0, "invalid native map dimensions"},
-    {            "Cells1320", [] { return kit::catalog_map(40, 33, 7); },  0, "invalid native map dimensions"},
-    { "DecodedOneByteLonger",  [] { return kit::catalog_map(10, 8, 1); },  1, "invalid native map dimensions"},
-    {"DecodedOneByteShorter",  [] { return kit::catalog_map(10, 8, 1); }, -1, "invalid native map dimensions"},
-    {         "OnlyTheWidth",            [] { return kit::Bytes { 1 }; },  0, "invalid native map dimensions"},
-    {         "TileCode1024",
+    {"Valid", [] { return kit::catalog_map(10, 8, 1); }, 0, "", ""},
+    {"LargestValid", [] { return kit::catalog_map(40, 32, 2); }, 0, "", ""},
+    {"OneCell", [] { return kit::catalog_map(1, 1, 3); }, 0, "", ""},
+    {"ZeroWidth", [] { return kit::catalog_map(0, 8, 4); }, 0, "invalid native map dimensions",
+     "Map data: width 0, height 8 (each 1..40, at most 1288 cells) with 2 decoded bytes (2 + 2 per cell wanted)"},
+    {"ZeroHeight", [] { return kit::catalog_map(8, 0, 4); }, 0, "invalid native map dimensions",
+     "Map data: width 8, height 0 (each 1..40, at most 1288 cells) with 2 decoded bytes (2 + 2 per cell wanted)"},
+    {"Height41", [] { return kit::catalog_map(1, 41, 5); }, 0, "invalid native map dimensions",
+     "Map data: width 1, height 41 (each 1..40, at most 1288 cells) with 84 decoded bytes (2 + 2 per cell wanted)"},
+    {"Width41", [] { return kit::catalog_map(41, 1, 6); }, 0, "invalid native map dimensions",
+     "Map data: width 41, height 1 (each 1..40, at most 1288 cells) with 84 decoded bytes (2 + 2 per cell wanted)"},
+    {"Cells1320", [] { return kit::catalog_map(40, 33, 7); }, 0, "invalid native map dimensions",
+     "Map data: width 40, height 33 (each 1..40, at most 1288 cells) with 2642 decoded bytes (2 + 2 per cell "
+     "wanted)"},
+    // 10 x 8 cells: 2 + 2 x 80 = 162 bytes; one more or one fewer is refused.
+    {"DecodedOneByteLonger", [] { return kit::catalog_map(10, 8, 1); }, 1, "invalid native map dimensions",
+     "Map data: width 10, height 8 (each 1..40, at most 1288 cells) with 163 decoded bytes (2 + 2 per cell wanted)"},
+    {"DecodedOneByteShorter", [] { return kit::catalog_map(10, 8, 1); }, -1, "invalid native map dimensions",
+     "Map data: width 10, height 8 (each 1..40, at most 1288 cells) with 161 decoded bytes (2 + 2 per cell wanted)"},
+    {"OnlyTheWidth", [] { return kit::Bytes {1}; }, 0, "invalid native map dimensions",
+     "Map data: 1 decoded bytes, too few for the width and height"},
+    // Cell 8 of a 3 x 3 map is its last one, (2, 2); 0x0400 = 1024.
+    {"TileCode1024",
      [] {
-     kit::Bytes map = kit::catalog_map(3, 3, 8);
-     map[2 + 2 * 8] = 0x00;
-     map[3 + 2 * 8] = 0x04;
-     return map;
-     },  0,  "invalid native map tile code"                                                                  },
+         kit::Bytes map = kit::catalog_map(3, 3, 8);
+         map[2 + 2 * 8] = 0x00;
+         map[3 + 2 * 8] = 0x04;
+         return map;
+     },
+     0, "invalid native map tile code", "Map data: cell 8 (x 2, y 2): tile code 1024 above 1023"},
 };
 
 class ValidateMapDataTest : public MapCatalogTest, public ::testing::WithParamInterface<ValidateCase> { };
 
-TEST_P(ValidateMapDataTest, FaultsWithItsText)
+// Fixed texts stay as they are; what caused them is the log line just before the fault's own line.
+TEST_P(ValidateMapDataTest, FaultsWithItsTextAndLogsTheCause)
 {
     kit::Bytes data = GetParam().data();
     data.resize(kMapDecodeBufferSize + 2, 0); // the buffer is larger than the data
@@ -676,6 +703,11 @@ TEST_P(ValidateMapDataTest, FaultsWithItsText)
     int want = GetParam().fault[0] == '\0' ? 1 : 0;
     EXPECT_EQ(PortNative_ValidateMapData(data.data(), length), want);
     EXPECT_EQ(fault(), GetParam().fault);
+    port_diagnostic_close();
+    std::string expected = want == 1 ? std::string()
+                                     : std::string(GetParam().cause) + "\nRuntime fault: " + GetParam().fault
+                                           + " (opcode 0)\n";
+    EXPECT_EQ(log(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, ValidateMapDataTest, ::testing::ValuesIn(kValidateCases), CaseName<ValidateCase>);
@@ -745,14 +777,14 @@ TEST_F(MapCatalogTest, PlacedListsAreCheckedAgainstTheMapNowLoaded)
     EXPECT_EQ(PortNative_ValidatePredeployedUnits(list, 30, 20), 1);
     EXPECT_EQ(fault(), "");
     EXPECT_EQ(PortNative_ValidatePredeployedUnits(list, 22, 20), 0);
-    EXPECT_EQ(fault(), "invalid native predeployed units");
+    EXPECT_EQ(fault(), "invalid native predeployed units on a 22x20 map: unit outside the map");
     latch_ = FaultLatch {};
     kit::Bytes outside = kit::PredeployedList().take();
     EXPECT_EQ(PortNative_ValidatePredeployedUnits(outside.data(), 30, 20), 0);
-    EXPECT_EQ(fault(), "invalid native predeployed units");
+    EXPECT_EQ(fault(), "invalid native predeployed units on a 30x20 map: the list lies outside the map lists");
     latch_ = FaultLatch {};
     EXPECT_EQ(PortNative_ValidatePredeployedUnits(nullptr, 30, 20), 0);
-    EXPECT_EQ(fault(), "invalid native predeployed units");
+    EXPECT_EQ(fault(), "invalid native predeployed units on a 30x20 map: the list lies outside the map lists");
 }
 
 } // namespace

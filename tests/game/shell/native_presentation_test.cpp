@@ -174,6 +174,7 @@ struct BindCase {
     bool binds;
     const uint8_t* const* field; // the pointer to check when it binds
     const uint8_t* want;
+    const char* reason = nullptr; // when it does not bind: the line after the fixed one
 };
 
 class BindingTest : public PresentationTest, public testing::WithParamInterface<BindCase> { };
@@ -189,10 +190,11 @@ TEST_P(BindingTest, BindsAddressesInsideTheirAreasOnly)
         EXPECT_EQ(*c.field, c.want);
     } else {
         EXPECT_EQ(load(), 0);
-        EXPECT_EQ(errors, "Native data: failed unit and terrain pointer binding.\n");
+        EXPECT_EQ(errors, std::string("Native data: failed unit and terrain pointer binding.\n") + c.reason + "\n");
     }
 }
 
+// The unit area ends at 0x022f4538 + 5772 = 0x022f5bc4, the picture area at 0x022caf24 + 63184 = 0x022da5f4.
 const BindCase kBindCases[] = {
     {"CargoInTheSecondTable",
      [](kit::PresentationWriter& w) { w.unit_pointer(3, kit::UnitPointer::Cargo, 0x02350360); }, true,
@@ -216,30 +218,38 @@ const BindCase kBindCases[] = {
      &Ov000_gUnitStats[6].second_list, unit_terrain_bytes + kit::kKitUnitTerrainAreaSize - 1},
     {"CargoOnePastTheArea",
      [](kit::PresentationWriter& w) { w.unit_pointer(3, kit::UnitPointer::Cargo, kUnitAreaEnd); }, false, nullptr,
-     nullptr},
+     nullptr,
+     "Native data: presentation.bin unit type 3: cargo rule list address 0x022f5bc4 binds to nothing"},
     {"CargoOneBeforeTheArea",
      [](kit::PresentationWriter& w) { w.unit_pointer(3, kit::UnitPointer::Cargo, kit::kKitUnitTerrainArea - 1); },
-     false, nullptr, nullptr},
+     false, nullptr, nullptr,
+     "Native data: presentation.bin unit type 3: cargo rule list address 0x022f4537 binds to nothing"},
     {"CargoListRunningPastTheArea",
      [](kit::PresentationWriter& w) { w.unit_pointer(2, kit::UnitPointer::Cargo, kUnitAreaEnd - 27); }, false,
-     nullptr, nullptr},
+     nullptr, nullptr,
+     "Native data: presentation.bin unit type 2: cargo rule list address 0x022f5ba9 binds to nothing"},
     {"RepairListRunningPastTheArea",
      [](kit::PresentationWriter& w) { w.unit_pointer(26, kit::UnitPointer::Repair, kUnitAreaEnd - 31); }, false,
-     nullptr, nullptr},
+     nullptr, nullptr,
+     "Native data: presentation.bin unit type 26: repair list address 0x022f5ba5 binds to nothing"},
     {"SecondListInsideATable",
      [](kit::PresentationWriter& w) { w.unit_pointer(0, kit::UnitPointer::Second, 0x02350341); }, false, nullptr,
-     nullptr},
+     nullptr,
+     "Native data: presentation.bin unit type 0: second list address 0x02350341 binds to nothing"},
     {"TerrainPictureAtTheLastByte",
      [](kit::PresentationWriter& w) { w.terrain_picture(31, kPictureAreaEnd - 1); }, true,
      &Ov000_gTerrainStats[31].picture, terrain_picture_bytes + kit::kKitPictureAreaSize - 1},
     {"TerrainPaletteNull", [](kit::PresentationWriter& w) { w.terrain_palette(9, 0); }, true,
      &Ov000_gTerrainStats[9].palette, nullptr},
     {"TerrainPictureOnePastTheArea", [](kit::PresentationWriter& w) { w.terrain_picture(31, kPictureAreaEnd); },
-     false, nullptr, nullptr},
+     false, nullptr, nullptr,
+     "Native data: presentation.bin terrain kind 31: picture address 0x022da5f4 binds to nothing"},
     {"TerrainPaletteBeforeTheArea",
-     [](kit::PresentationWriter& w) { w.terrain_palette(0, kit::kKitPictureArea - 1); }, false, nullptr, nullptr},
+     [](kit::PresentationWriter& w) { w.terrain_palette(0, kit::kKitPictureArea - 1); }, false, nullptr, nullptr,
+     "Native data: presentation.bin terrain kind 0: palette address 0x022caf23 binds to nothing"},
     {"TerrainPictureInTheUnitArea",
-     [](kit::PresentationWriter& w) { w.terrain_picture(12, kit::kKitUnitTerrainArea); }, false, nullptr, nullptr},
+     [](kit::PresentationWriter& w) { w.terrain_picture(12, kit::kKitUnitTerrainArea); }, false, nullptr, nullptr,
+     "Native data: presentation.bin terrain kind 12: picture address 0x022f4538 binds to nothing"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Presentation, BindingTest, testing::ValuesIn(kBindCases),

@@ -227,14 +227,16 @@ TEST_F(StartupLoadTest, AMissingFileFailsWithTheOpenersMessageOnly)
 struct UnusableCase {
     const char* name;
     kit::StartupRecord record;
+    const char* reason; // the second line, after "Native data: startup.bin "
 };
 
 const UnusableCase kUnusableCases[] = {
-    { "CallOfAnUnboundAddress",  { 2, 0, 0x0202D6A9 }},
-    {           "CallOfATable", { 22, 0, 0x0216D724 }},
-    {      "ScriptOfAFunction",  { 6, 0, 0x0202D6A8 }},
-    {        "ScriptOfANumber",         { 13, 0, 30 }},
-    {"ArgumentCallOfAFunction", { 24, 5, 0x02005784 }},
+    {"CallOfAnUnboundAddress", {2, 0, 0x0202D6A9}, "data_02159b44 record 3: opcode 2 cannot use the value 0x0202d6a9"},
+    {"CallOfATable", {22, 0, 0x0216D724}, "data_02159b44 record 3: opcode 22 cannot use the value 0x0216d724"},
+    {"ScriptOfAFunction", {6, 0, 0x0202D6A8}, "data_02159b44 record 3: opcode 6 cannot use the value 0x0202d6a8"},
+    {"ScriptOfANumber", {13, 0, 30}, "data_02159b44 record 3: opcode 13 cannot use the value 0x0000001e"},
+    {"ArgumentCallOfAFunction", {24, 5, 0x02005784},
+     "data_02159b44 record 3: opcode 24 cannot use the value 0x02005784"},
 };
 
 class StartupUnusableTest : public StartupLoadTest, public ::testing::WithParamInterface<UnusableCase> { };
@@ -244,6 +246,10 @@ TEST_P(StartupUnusableTest, FailsWithFormatTwo)
     scripts_.record(4, 3) = GetParam().record;
     EXPECT_EQ(load(scripts_), 0);
     EXPECT_EQ(stderr_.find("Native data: startup.bin invalid (format=2, "), 0u) << stderr_;
+    // A second line names the record the fixed line cannot.
+    const std::string reason = std::string("Native data: startup.bin ") + GetParam().reason + "\n";
+    ASSERT_GE(stderr_.size(), reason.size());
+    EXPECT_EQ(stderr_.substr(stderr_.size() - reason.size()), reason) << stderr_;
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, StartupUnusableTest, ::testing::ValuesIn(kUnusableCases), CaseName<UnusableCase>);

@@ -1,12 +1,17 @@
 // The built kest_battle_live run as a process: exact standard output, standard error and exit status.
+#include "game/campaign/campaign_events.h"
+#include "game/shell/pinned_values.h"
 #include "game/shell/startup.h"
 #include "platform/env.h"
 #include "platform/fs.h"
 #include "sdl_test_support.h"
 #include "shell_main_fixture.h"
 #include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/map_catalog_writer.h"
+#include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/temp_dir.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -113,6 +118,26 @@ TEST_F(ProgramProcess, LogOptionWritesTheStartLineInTheWorkingFolder)
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, kUsageText);
     EXPECT_EQ(kit::read_text("kest-debug.log"), "KEST native startup (dual screen)\n");
+}
+
+// A complete fixture folder whose campaign event layout this build does not pin: --check-data fails, and the
+// reason reaches standard error, not only kest-debug.log.
+TEST_F(ProgramProcess, CheckDataSaysWhyTheCampaignEventsAreRefused)
+{
+    if (port_pin_text(kCampaignEventsLayoutKey))
+        GTEST_SKIP() << "this build pins the campaign event layout";
+    kit::PreparedFolder folder(run_.dir / "fixture");
+    ASSERT_TRUE(kit::write_prepared_data(folder));
+    ASSERT_TRUE(kit::write_catalog_data(folder));
+    port_pin_reset(); // the writers pinned their files and the layout in this process only
+    kit::ScopedEnv data("KEST_DATA", folder.native_dir().c_str());
+    ProcessResult result = run_process({"--check-data", "--log"}, run_.dir);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    const std::string reason = "Campaign events: layout table not pinned; no campaign event address can be bound";
+    EXPECT_EQ(result.err, reason + "\n");
+    std::vector<std::string> lines = shelltest::log_lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), reason), lines.end());
 }
 
 // The intro preview opens the window before anything is loaded. Without an SDL2 runtime (the Windows build here)

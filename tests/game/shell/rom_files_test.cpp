@@ -166,6 +166,27 @@ TEST_F(RomFilesTest, FullPathMustStayBelowTenTwentyFourCharacters)
     EXPECT_EQ(fault(), "asset path too long");
 }
 
+// The fault texts are fixed; the file that caused one is named in the diagnostic-log line just before it.
+TEST_F(RomFilesTest, AFileThatCannotBeUsedIsNamedInTheLog)
+{
+    kit::TempDir logDir {"rom-files-log"};
+    ASSERT_EQ(port_diagnostic_open((logDir / "kest-debug.log").c_str()), 0);
+    tree_.add_raw("a/short.bin", Bytes(3, 0)); // 3 bytes: below the 4-byte minimum
+    port_file_register(destination(), 4096);
+    EXPECT_EQ(File_UnpackTo(destination(), "/a/missing.bin"), 0u);
+    EXPECT_EQ(fault(), kCannotOpen);
+    latch_ = FaultLatch {};
+    EXPECT_EQ(File_UnpackTo(destination(), "/a/short.bin"), 0u);
+    EXPECT_EQ(fault(), kBadLength);
+    port_diagnostic_close();
+    const std::string root = dir_.path();
+    EXPECT_EQ(kit::read_text(logDir / "kest-debug.log"),
+              "File_UnpackTo: could not open " + root + "/a/missing.bin\n"
+              "Runtime fault: asset file could not be opened (opcode 0)\n"
+              "File_UnpackTo: " + root + "/a/short.bin: length 3 not in 4..33554432\n"
+              "Runtime fault: invalid asset length (opcode 0)\n");
+}
+
 TEST_F(RomFilesTest, DefaultRootIsExtractFilesBelowTheWorkingFolder)
 {
     kit::ScopedEnv unset("KEST_FILES", nullptr);

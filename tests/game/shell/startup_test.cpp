@@ -621,6 +621,10 @@ TEST_F(ScriptedRun, LatchedFaultShutsDownWithStatusOneWithoutSavingPlayRecords)
     world.fault_poll = 3;
     Output output = run({ "--log" });
     EXPECT_EQ(output.status, 1);
+    // The front end's stand-in says it is not built yet; the fault that ended the run follows.
+    EXPECT_EQ(output.err,
+        "Front end: the menu screens are not built yet; the window stays dark. Escape quits.\n"
+        "Runtime fault: a scripted fault (opcode 0)\n");
     EXPECT_EQ(world.polls, 3u);
     EXPECT_THAT(shelltest::log_lines(),
         ElementsAre("KEST native startup (dual screen)", "Runtime fault: a scripted fault (opcode 0)",
@@ -657,6 +661,18 @@ TEST_F(ScriptedRun, DirectBattleThatCannotBePreparedNamesTheFault)
     EXPECT_THAT(shelltest::log_lines(),
         ElementsAre("KEST native startup (dual screen)", "Runtime fault: no such map (opcode 0)",
             "Shutdown started (status 1)", "Shutdown complete"));
+}
+
+TEST_F(ScriptedRun, DirectBattleWhoseCosCannotBeSetSaysForWhichPlayer)
+{
+    ProgramServices services = recording_services();
+    services.rules.port_co_select = [](uint32_t player, uint32_t) { return player == 2 ? 0 : 1; };
+    program_services_install(&services);
+    world.keys.assign(3, 0);
+    Output output = run({ "--battle" });
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.err, "Direct battle: CO 4 could not be given to player 2\n");
+    EXPECT_EQ(world.polls, 0u);
 }
 
 TEST_F(ScriptedRun, WindowThatCannotOpenEndsWithItsError)

@@ -378,25 +378,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenScriptCase {"JumpToMissingLabel",
                           {{kTaskOpLabel, 1, {}}, {kTaskOpJump, 2, {}}, {kTaskOpEnd, 0, {}}, {kTaskOpLabel, 2, {}}},
-                          "task script jumps to a missing label"},
+                          "task script jumps to a missing label 2"},
         BrokenScriptCase {"JumpIfToMissingLabel", {{kTaskOpJumpIf, 5, {}}, {kTaskOpEnd, 0, {}}},
-                          "task script jumps to a missing label"},
+                          "task script jumps to a missing label 5"},
         BrokenScriptCase {"JumpUnlessToMissingLabel", {{kTaskOpJumpUnless, 5, {}}, {kTaskOpEnd, 0, {}}},
-                          "task script jumps to a missing label"},
+                          "task script jumps to a missing label 5"},
         BrokenScriptCase {"ListEight", {{kTaskOpStartInList, 8, {}}, {kTaskOpEnd, 0, {}}},
-                          "task list number out of range"},
+                          "task list number 8 out of range 0..7"},
         BrokenScriptCase {"ListNegative", {{kTaskOpStartInList, -1, {}}, {kTaskOpEnd, 0, {}}},
-                          "task list number out of range"},
+                          "task list number -1 out of range 0..7"},
         BrokenScriptCase {"CallWithoutFunction", {{kTaskOpCall, 0, {}}, {kTaskOpEnd, 0, {}}},
-                          "task command has no function"},
-        BrokenScriptCase {"CallWithArgWithoutFunction", {{kTaskOpCallWithArg, 0, {}}, {kTaskOpEnd, 0, {}}},
-                          "task command has no function"}),
+                          "task command has no function (command 0 of its script, opcode 2)"},
+        BrokenScriptCase {"CallWithArgWithoutFunction",
+                          {{kTaskOpLabel, 1, {}}, {kTaskOpCallWithArg, 0, {}}, {kTaskOpEnd, 0, {}}},
+                          "task command has no function (command 1 of its script, opcode 24)"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(TaskSystemTest, CreateRejectsBadListsAndNullScripts)
 {
     EXPECT_EQ(Task_Create(looping(1), 8), nullptr);
-    EXPECT_STREQ(runtime_->latch.text, "task list number out of range");
+    EXPECT_STREQ(runtime_->latch.text, "task list number 8 out of range 0..7");
     port_task_init(runtime_.get());
     EXPECT_EQ(Task_Create(nullptr, 0), nullptr);
     EXPECT_STREQ(runtime_->latch.text, "task created without a script");
