@@ -36,10 +36,6 @@ endfunction()
 function(add_game_library name)
     add_library(${name} STATIC ${ARGN})
     kest_apply_flags(${name})
-    # The game's subsystems call each other both ways (the rules call the view's services and the view reads the
-    # rules), so their static libraries form cycles; the linker needs the cycle repeated a few times so that a
-    # symbol reached late in the walk is still found.
-    set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()
 
 # add_kest_program(name SOURCES...) builds a program from a thin main.

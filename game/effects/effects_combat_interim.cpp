@@ -1,10 +1,10 @@
 #include "game/effects/effects_combat_interim.h"
 
+#include "game/effects/effects_hooks.h"
 #include "game/rules/combat.h"
 #include "game/rules/powers.h"
 #include "game/rules/rules_cells.h"
 #include "game/shell/hw_math.h"
-#include "game/sound/unit_audio_interim.h"
 
 using namespace rules;
 
@@ -23,10 +23,10 @@ void charge_slot(uint32_t player, uint32_t slot, int32_t amount)
     uint32_t& word = state.players_ptr[player].co_slot[0];
     uint32_t notice = (word & kCoSlotNoticeMask) >> kCoSlotNoticeShift;
     if (notice < kNoticeSuperPower && CanUseSuperPower(player, 0)) {
-        Sound_PlaySe(kSoundSuperPowerReady);
+        effects_hooks().Sound_PlaySe(kSoundSuperPowerReady);
         notice = kNoticeSuperPower;
     } else if (notice < kNoticeCoPower && CanUseCoPowerStrict(player, 0)) {
-        Sound_PlaySe(kSoundCoPowerReady);
+        effects_hooks().Sound_PlaySe(kSoundCoPowerReady);
         notice = kNoticeCoPower;
     }
     word = (word & ~kCoSlotNoticeMask) | notice << kCoSlotNoticeShift;

@@ -19,6 +19,7 @@
 #include "game/cutscene/cutscene_shell_interim.h"
 #include "game/design/design_interim.h"
 #include "game/effects/effects_co_interim.h"
+#include "game/effects/effects_hooks.h"
 #include "game/effects/effects_combat_interim.h"
 #include "game/effects/effects_interim.h"
 #include "game/effects/effects_shell_interim.h"
@@ -32,6 +33,9 @@
 #include "game/shell/hook_binding.h"
 #include "game/shell/load_chain.h"
 #include "game/shell/native_startup.h"
+#include "game/shell/sdl_audio.h"
+#include "game/sound/audio_sink.h"
+#include "game/sound/sound_driver.h"
 #include "game/sound/unit_audio_interim.h"
 
 #include <vector>
@@ -130,6 +134,38 @@ void bind_battle_view()
     battle_view_install_hooks(&h);
 }
 
+void bind_effects()
+{
+    EffectsHooks h = effects_neutral_hooks();
+    KEST_BIND_STANDIN(h, sound, Sound_PlaySe);
+    effects_install_hooks(&h);
+}
+
+// Binds a slot of another name to the owner's stand-in function (INTERIM.md).
+#define KEST_BIND_STANDIN_AS(table, owner, slot, function)                                                            \
+    do {                                                                                                               \
+        (table).slot = &::function;                                                                                    \
+        standins.push_back(StandinBinding {#function, "game/" #owner});                                                \
+    } while (false)
+
+void bind_audio_device()
+{
+    SoundDriverServices driver {};
+    KEST_BIND_STANDIN_AS(driver, sound, open, kest_driver_open);
+    KEST_BIND_STANDIN_AS(driver, sound, close, kest_driver_close);
+    KEST_BIND_STANDIN_AS(driver, sound, memory, kest_driver_memory);
+    KEST_BIND_STANDIN_AS(driver, sound, channels, kest_driver_channels);
+    KEST_BIND_STANDIN_AS(driver, sound, runtime_open, kest_driver_runtime_open);
+    KEST_BIND_STANDIN_AS(driver, sound, runtime_close, kest_driver_runtime_close);
+    KEST_BIND_STANDIN_AS(driver, sound, runtime_effect_active, kest_driver_runtime_effect_active);
+    KEST_BIND_STANDIN_AS(driver, sound, runtime_missing, kest_driver_runtime_missing);
+    KEST_BIND_STANDIN_AS(driver, sound, runtime_mix, kest_driver_runtime_mix);
+    KEST_BIND_STANDIN_AS(driver, sound, runtime_request, kest_driver_runtime_request);
+    KEST_BIND_STANDIN_AS(driver, sound, runtime_requests, kest_driver_runtime_requests);
+    KEST_BIND_STANDIN_AS(driver, sound, set_sink, port_audio_set_sink);
+    port_sdl_bind_sound_services(&driver);
+}
+
 } // namespace
 
 void port_bind_hooks()
@@ -137,6 +173,8 @@ void port_bind_hooks()
     standins.clear();
     bind_rules();
     bind_battle_view();
+    bind_effects();
+    bind_audio_device();
     // The rules' part of the main-menu preparation (the prepared-data layer cannot name the rules).
     const StartupRuleHooks startup = {port_battle_mark_no_battle, TileCodeTable_Load};
     port_startup_rule_hooks_install(&startup);

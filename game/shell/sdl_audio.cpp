@@ -1,8 +1,8 @@
 #include "game/shell/sdl_audio.h"
 
 #include "game/shell/sdl_api.h"
-#include "game/sound/audio_sink.h"
-#include "game/sound/sound_driver.h"
+#include "game/shell/hook_binding.h"
+#include "game/shell/sound_request_kind.h"
 #include "platform/env.h"
 
 #include <atomic>
@@ -18,23 +18,30 @@ constexpr int kFrameBytes = 4;
 // Bytes the channel buffer holds.
 constexpr size_t kChannelBytes = 16;
 
-// The game's sound driver.
-constexpr SoundDriverServices kGameDriver = {
-    kest_driver_open,
-    kest_driver_close,
-    kest_driver_memory,
-    kest_driver_channels,
-    kest_driver_runtime_open,
-    kest_driver_runtime_close,
-    kest_driver_runtime_effect_active,
-    kest_driver_runtime_missing,
-    kest_driver_runtime_mix,
-    kest_driver_runtime_request,
-    kest_driver_runtime_requests,
-};
+// Services whose every slot is neutral.
+SoundDriverServices neutral_driver()
+{
+    SoundDriverServices neutral {};
+    neutral.open = kest::neutral<decltype(neutral.open)>();
+    neutral.close = kest::neutral<decltype(neutral.close)>();
+    neutral.memory = kest::neutral<decltype(neutral.memory)>();
+    neutral.channels = kest::neutral<decltype(neutral.channels)>();
+    neutral.runtime_open = kest::neutral<decltype(neutral.runtime_open)>();
+    neutral.runtime_close = kest::neutral<decltype(neutral.runtime_close)>();
+    neutral.runtime_effect_active = kest::neutral<decltype(neutral.runtime_effect_active)>();
+    neutral.runtime_missing = kest::neutral<decltype(neutral.runtime_missing)>();
+    neutral.runtime_mix = kest::neutral<decltype(neutral.runtime_mix)>();
+    neutral.runtime_request = kest::neutral<decltype(neutral.runtime_request)>();
+    neutral.runtime_requests = kest::neutral<decltype(neutral.runtime_requests)>();
+    neutral.set_sink = kest::neutral<decltype(neutral.set_sink)>();
+    return neutral;
+}
+
+// The services the program bound (neutral until then).
+SoundDriverServices bound_driver = neutral_driver();
 
 // The services in use.
-const SoundDriverServices* driver = &kGameDriver;
+const SoundDriverServices* driver = &bound_driver;
 // 1 while the sound driver pack is open.
 int use_driver = 0;
 // The SDL audio device, 0 when none is open.
@@ -71,9 +78,14 @@ auto locked(Fn fn)
 
 } // namespace
 
+void port_sdl_bind_sound_services(const SoundDriverServices* services)
+{
+    bound_driver = services != nullptr ? *services : neutral_driver();
+}
+
 void port_sdl_set_sound_services(const SoundDriverServices* services)
 {
-    driver = services != nullptr ? services : &kGameDriver;
+    driver = services != nullptr ? services : &bound_driver;
 }
 
 int sdl_audio_device_open()
@@ -104,13 +116,13 @@ void sdl_audio_open()
         std::fprintf(stderr, "Audio device unavailable: %s\n", sdl_api.GetError());
         return;
     }
-    port_audio_set_sink(audio_play);
+    driver->set_sink(audio_play);
     sdl_api.PauseAudioDevice(audio_device, 0);
 }
 
 void sdl_audio_close()
 {
-    port_audio_set_sink(nullptr);
+    driver->set_sink(nullptr);
     if (audio_device != 0) {
         if (sdl_api.CloseAudioDevice != nullptr)
             sdl_api.CloseAudioDevice(audio_device);

@@ -40,8 +40,9 @@ int port_sdl_muted();
 // and silences the buffer while muted (the driver keeps running).
 void driver_mix(void* userdata, uint8_t* stream, int length);
 
-// The sound driver services the audio layer calls. Normally those of game/sound; tests and self-checks may put
-// their own in place while the window is closed.
+// The sound driver services the audio layer calls (the sound subsystem's, bound by the game program; neutral until
+// then: no pack opens and the game runs silent). Tests and self-checks may put their own in place while the window
+// is closed.
 struct SoundDriverServices {
     int (*open)(const char* path);
     void (*close)();
@@ -54,6 +55,10 @@ struct SoundDriverServices {
     void (*runtime_mix)(int16_t* stereo, uint32_t frames);
     void (*runtime_request)(int32_t value, int32_t kind);
     uint32_t (*runtime_requests)();
+    // Installs the one sound sink of the game code (null: none).
+    void (*set_sink)(void (*sink)(int32_t value, int32_t kind));
 };
-// Replaces the services; nullptr restores the game's sound driver.
+// Binds the services the game uses (the program's binding); nullptr makes them neutral again.
+void port_sdl_bind_sound_services(const SoundDriverServices* services);
+// Replaces the services for a while (tests); nullptr restores the bound ones.
 void port_sdl_set_sound_services(const SoundDriverServices* services);

@@ -4,13 +4,10 @@
 // do not exist yet.
 #pragma once
 
+#include "game/shell/sound_request_kind.h"
+
 #include <cstdint>
 
-// The kind that goes with every sound request.
-enum SoundRequestKind : int32_t {
-    kSoundRequestEffect = 0,
-    kSoundRequestMusic = 1,
-};
 
 // A sound sink: takes (value, kind).
 using SoundSink = void (*)(int32_t value, int32_t kind);

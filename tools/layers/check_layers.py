@@ -7,6 +7,8 @@ library's defined and undefined symbols with `nm`, turns every undefined symbol 
 defines it, and fails (exit 1) on
 
   - an edge into a higher layer:     lib -> lib (symbol, object)
+  - an edge between two libraries of the subsystem layer (a subsystem reaches another only through a hook table
+    or a service struct, bound by the program)
   - a cycle in the library graph:    the edge that closes it, then the cycle
   - a library missing from the table (it must be given a layer).
 
@@ -156,6 +158,10 @@ def build_graph(symbols):
     return edges
 
 
+# The layer of the subsystems (battle view, computer player, sound, ..., the SDL port layer).
+SUBSYSTEM_LAYER = 6
+
+
 def find_cycle(nodes, edges):
     """The first back edge of a depth-first walk and the cycle it closes, or None."""
     state = {}
@@ -229,6 +235,13 @@ def main():
     reported = [edge for edge in upward if not checked(edge[0])]
     for source, target in errors:
         print("upward edge: " + show(source, target))
+        failed = True
+    # A subsystem reaches another only through that one's hook table or a service struct of its own: no direct
+    # edge between two libraries of the subsystem layer.
+    sideways = [(source, target) for source in sorted(edges) for target in sorted(edges[source])
+                if layer_of(source) == SUBSYSTEM_LAYER and layer_of(target) == SUBSYSTEM_LAYER and checked(source)]
+    for source, target in sideways:
+        print("edge between subsystems: " + show(source, target))
         failed = True
 
     # Cycles among the checked libraries fail; a cycle through any library above them is reported.

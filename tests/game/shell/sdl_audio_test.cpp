@@ -1,7 +1,7 @@
 #include "game/shell/sdl_audio.h"
 
 #include "game/shell/sdl_window.h"
-#include "game/sound/audio_sink.h"
+#include "game/shell/sound_request_kind.h"
 #include "sdl_test_support.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -97,9 +97,17 @@ uint32_t fake_requests()
     return static_cast<uint32_t>(fake->requests.load());
 }
 
+// The sink the audio layer installed through the services (null: none).
+void (*installed_sink)(int32_t, int32_t) = nullptr;
+void fake_set_sink(void (*sink)(int32_t, int32_t))
+{
+    installed_sink = sink;
+}
+
 constexpr SoundDriverServices kFakeServices = {
     fake_open,          fake_close,    fake_memory, fake_channels,  fake_runtime_open, fake_runtime_close,
     fake_effect_active, fake_missing,  fake_mix,    fake_request,   fake_requests,
+    fake_set_sink,
 };
 
 // Waits (a bounded time) until the audio thread has mixed more than `count` buffers.
@@ -116,6 +124,7 @@ protected:
     {
         LayerTest::SetUp();
         fake = &driver_;
+        installed_sink = nullptr;
         port_sdl_set_sound_services(&kFakeServices);
     }
     void TearDown() override
@@ -225,7 +234,7 @@ TEST_F(AudioTest, GameDriverReportsItselfMissing)
 TEST_F(AudioTest, WithoutAPackTheGameStartsSilent)
 {
     KEST_REQUIRE_SDL();
-    port_sdl_set_sound_services(nullptr); // the game's driver: no pack can be opened yet
+    port_sdl_set_sound_services(nullptr); // the bound driver, neutral here like the game's stand-in: no pack opens
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(port_sdl_open("Korvath test"), 0) << port_sdl_error();
     std::string printed = ::testing::internal::GetCapturedStderr();
@@ -234,7 +243,7 @@ TEST_F(AudioTest, WithoutAPackTheGameStartsSilent)
               std::string::npos)
         << printed;
     EXPECT_EQ(port_sdl_using_driver(), 0);
-    EXPECT_EQ(port_audio_sink(), nullptr);
+    EXPECT_EQ(installed_sink, nullptr);
     EXPECT_EQ(port_sdl_toggle_mute(), 0); // no device: M changes nothing
     port_sdl_effect(0x1000a);
     EXPECT_EQ(port_sdl_audio_output(), 0u);
@@ -250,7 +259,7 @@ TEST_F(AudioTest, WithAPackButNoDeviceRequestsAreDropped)
     EXPECT_NE(printed.find("SDAT audio enabled (4096 owned bytes)\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("Audio device unavailable: "), std::string::npos) << printed;
     EXPECT_EQ(port_sdl_using_driver(), 1);
-    EXPECT_EQ(port_audio_sink(), nullptr);
+    EXPECT_EQ(installed_sink, nullptr);
     port_sdl_effect(0x10002);
     EXPECT_EQ(driver_.requests.load(), 0);
     EXPECT_EQ(port_sdl_toggle_mute(), 0);
@@ -271,10 +280,10 @@ TEST_F(AudioTest, DeviceRunsTheMixerAndMuteKeepsItRunning)
     EXPECT_EQ(printed.find("Audio device unavailable"), std::string::npos) << printed;
     EXPECT_EQ(driver_.opened_path, pack_);
     EXPECT_EQ(port_sdl_using_driver(), 1);
-    EXPECT_EQ(port_audio_sink(), &audio_play);
+    EXPECT_EQ(installed_sink, &audio_play);
 
     // Requests pass through the sink to the driver with their kind.
-    port_audio_sink()(0x10009, kSoundRequestEffect);
+    installed_sink(0x10009, kSoundRequestEffect);
     EXPECT_EQ(driver_.last_value.load(), 0x10009);
     port_sdl_music(41);
     EXPECT_EQ(driver_.last_value.load(), 41);
@@ -302,7 +311,7 @@ TEST_F(AudioTest, DeviceRunsTheMixerAndMuteKeepsItRunning)
     ::testing::internal::CaptureStderr();
     port_sdl_close();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "SDAT audio: 3 requests, 1 unresolved\n");
-    EXPECT_EQ(port_audio_sink(), nullptr);
+    EXPECT_EQ(installed_sink, nullptr);
     EXPECT_EQ(port_sdl_using_driver(), 0);
     EXPECT_EQ(driver_.runtime_close_calls.load(), 1);
     EXPECT_EQ(port_sdl_audio_output(), 0u);

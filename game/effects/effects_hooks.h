@@ -1,0 +1,21 @@
+// The services of other subsystems that the map effects call: the sound. The game program binds them at start-up;
+// unbound slots are neutral (they do nothing and answer zero).
+#pragma once
+
+#include <cstdint>
+
+// X(owner folder, return type, slot, parameters): the slot is named after the service it is bound to.
+#define KEST_EFFECTS_HOOKS(X) X(sound, void, Sound_PlaySe, (uint32_t id))
+
+struct EffectsHooks {
+#define KEST_EFFECTS_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;
+    KEST_EFFECTS_HOOKS(KEST_EFFECTS_HOOK_SLOT)
+#undef KEST_EFFECTS_HOOK_SLOT
+};
+
+// The table the map effects call through.
+EffectsHooks& effects_hooks();
+// A table whose every slot is neutral.
+EffectsHooks effects_neutral_hooks();
+// Replaces the whole table (the program's binding, tests); nullptr makes every slot neutral again.
+void effects_install_hooks(const EffectsHooks* hooks);
