@@ -85,3 +85,39 @@ function(kest_copy_windows_runtime target)
     endif()
     add_dependencies(${target} ${copy_target})
 endfunction()
+
+# The release folder of the Windows build: `cmake --build <folder> --target windows_release` gathers the programs
+# a player gets (those of KEST_RELEASE_PROGRAMS that the build defines), SDL2.dll and the licence texts into
+# <folder>/release: SDL's licence and Debian's copyright file of the SDL2 source package, and Debian's copyright
+# file of mingw-w64, whose runtime is linked into every program.
+set(KEST_RELEASE_PROGRAMS kest_battle_live prepare_release_assets kest_launcher CACHE STRING
+    "Programs gathered into the Windows release folder when the build defines them")
+set(KEST_MINGW_COPYRIGHT /usr/share/doc/mingw-w64-common/copyright CACHE FILEPATH
+    "Copyright file of the mingw-w64 runtime linked into the Windows programs")
+
+function(kest_add_windows_release)
+    set(folder "${CMAKE_BINARY_DIR}/release")
+    set(commands COMMAND ${CMAKE_COMMAND} -E rm -rf "${folder}"
+                 COMMAND ${CMAKE_COMMAND} -E make_directory "${folder}/licenses/SDL2" "${folder}/licenses/mingw-w64")
+    set(programs "")
+    foreach(program IN LISTS KEST_RELEASE_PROGRAMS)
+        if(TARGET ${program})
+            list(APPEND programs ${program})
+            list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:${program}>" "${folder}/")
+        endif()
+    endforeach()
+    list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy "${KEST_SDL2_DLL}" "${folder}/")
+    foreach(licence IN LISTS KEST_SDL2_LICENSES)
+        list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy "${licence}" "${folder}/licenses/SDL2/")
+    endforeach()
+    if(EXISTS "${KEST_MINGW_COPYRIGHT}")
+        list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy "${KEST_MINGW_COPYRIGHT}" "${folder}/licenses/mingw-w64/")
+    endif()
+    add_custom_target(windows_release ${commands} DEPENDS ${programs} VERBATIM
+                      COMMENT "Gathering the Windows release folder ${folder}")
+endfunction()
+
+if(WIN32 AND KEST_SDL2_DLL)
+    # After every folder has defined its programs.
+    cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL kest_add_windows_release)
+endif()
