@@ -25,6 +25,9 @@ cd "$work"
 # A real video driver; the data comes from the folder the game starts in.
 unset SDL_VIDEODRIVER KEST_DATA KEST_FILES KEST_AUDIO_DRIVER_PACK
 export SDL_AUDIODRIVER=dummy
+# In a sanitized build, the system libraries on SDL's X11 path (D-Bus) keep allocations until the process ends; the
+# game's own allocations are checked for leaks by every other test, which runs with SDL's dummy video driver.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 run "$game" --log >stdout.txt 2>stderr.txt &
 pid=$!
 
@@ -49,23 +52,27 @@ for _ in $(seq 180); do
 done
 [ -n "$window" ] || fail "no window named Korvath appeared within 90 s"
 xdotool getwindowgeometry "$window"
-case $mode in
-    escape)
-        # Without a window manager the keyboard follows the pointer: the pointer goes into the window first.
-        xdotool mousemove --window "$window" 16 16
-        xdotool windowfocus --sync "$window"
-        xdotool key Escape
-        ;;
-    close)
-        python3 "$here/close_window.py" "$window"
-        ;;
-    *)
-        fail "unknown mode $mode"
-        ;;
-esac
-for _ in $(seq 300); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
+# The key or the close request is repeated each second until the game ends: a slow (sanitized) start may still be
+# setting up its window when the first one arrives. The first one the game sees ends it.
+for _ in $(seq 30); do
+    case $mode in
+        escape)
+            # Without a window manager the keyboard follows the pointer: the pointer goes into the window first.
+            xdotool mousemove --window "$window" 16 16 || true
+            timeout 5 xdotool windowfocus --sync "$window" || true
+            xdotool key Escape || true
+            ;;
+        close)
+            python3 "$here/close_window.py" "$window" || true
+            ;;
+        *)
+            fail "unknown mode $mode"
+            ;;
+    esac
+    for _ in $(seq 10); do
+        kill -0 "$pid" 2>/dev/null || break 2
+        sleep 0.1
+    done
 done
 kill -0 "$pid" 2>/dev/null && fail "the game still runs 30 s after the $mode"
 status=0
