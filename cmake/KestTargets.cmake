@@ -1,5 +1,7 @@
 # One place for the flags every library, program and test of the project gets.
 
+include(KestWindowsRuntime)
+
 function(kest_apply_flags target)
     target_compile_features(${target} PUBLIC cxx_std_20)
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
@@ -42,21 +44,38 @@ endfunction()
 function(add_kest_program name)
     add_executable(${name} ${ARGN})
     kest_apply_flags(${name})
+    kest_copy_windows_runtime(${name})
 endfunction()
 
-# add_kest_test(name LIBS... SOURCES...): one test executable per library, cases found by gtest.
+# add_kest_test(name LIBS... SOURCES... [SHARDS n]): one test executable per library, cases found by gtest. Where
+# the whole program is one ctest test, SHARDS n makes it n tests instead, each running every n-th case (GoogleTest's
+# own sharding), so that ctest runs them in parallel.
 function(add_kest_test name)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(T "" "SHARDS" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     kest_apply_flags(${name})
     target_link_libraries(${name} PRIVATE ${T_LIBS} fixture_kit GTest::gtest GTest::gmock GTest::gtest_main)
+    kest_copy_windows_runtime(${name})
+    if(WIN32 AND KEST_SDL2_DLL)
+        # SDL2.dll is beside the test program: a test that needs it fails without it instead of skipping.
+        target_compile_definitions(${name} PRIVATE KEST_SDL2_BESIDE=1)
+    endif()
     set(env "KEST_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
     list(APPEND env ${T_ENVIRONMENT})
     if(CMAKE_CROSSCOMPILING OR NOT KEST_TEST_EACH_CASE)
         # One ctest case per test program: under Wine (each process start is slow) and in CI, where a process
         # per case would spend most of the run starting sanitized processes.
-        add_test(NAME ${name} COMMAND ${name})
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
+        if(NOT T_SHARDS OR T_SHARDS LESS 2)
+            add_test(NAME ${name} COMMAND ${name})
+            set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
+        else()
+            math(EXPR last "${T_SHARDS} - 1")
+            foreach(shard RANGE ${last})
+                add_test(NAME ${name}_shard${shard} COMMAND ${name})
+                set_tests_properties(${name}_shard${shard} PROPERTIES
+                    ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}" TIMEOUT 900)
+            endforeach()
+        endif()
     else()
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                              PROPERTIES ENVIRONMENT "${env}")

@@ -1,7 +1,10 @@
 // Win32 implementation of the environment layer. The process environment (not the C runtime's copy)
-// is the one read and written, because only it can hold an empty value.
+// is the one read, because only it can hold an empty value. A write goes to both: a library built with
+// mingw-w64 (SDL2.dll among them) reads the C runtime's copy through getenv, which a write of the process
+// environment alone does not reach.
 #include "platform/env.h"
 
+#include <stdlib.h>
 #include <windows.h>
 
 namespace platform {
@@ -43,8 +46,15 @@ std::optional<std::string> env_get(const char* name)
 bool env_set(const char* name, const char* value)
 {
     std::wstring wideName = widen(name);
+    // The C runtime's copy first: "NAME=" removes it there (and from the process environment), so an empty
+    // value is set in the process environment afterwards.
+    std::wstring assignment = wideName + L"=";
+    if (value != nullptr)
+        assignment += widen(value);
+    if (_wputenv(assignment.c_str()) != 0)
+        return false;
     if (value == nullptr)
-        return SetEnvironmentVariableW(wideName.c_str(), nullptr) != 0;
+        return SetEnvironmentVariableW(wideName.c_str(), nullptr) != 0 || GetLastError() == ERROR_ENVVAR_NOT_FOUND;
     std::wstring wideValue = widen(value);
     return SetEnvironmentVariableW(wideName.c_str(), wideValue.c_str()) != 0;
 }

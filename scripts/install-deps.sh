@@ -1,21 +1,48 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Korvath need.
+# Installs the Debian packages that building, running and testing Korvath need, and fetches Debian's SDL2 source
+# package into build/sdl2-source (the Windows build makes SDL2.dll from it; see cmake/KestWindowsRuntime.cmake).
 set -euo pipefail
+cd "$(dirname "$0")/.."
 packages=(
-    cmake ninja-build g++ ccache pkg-config python3
+    cmake ninja-build g++ ccache pkg-config python3 dpkg-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    clang libclang-rt-14-dev
-    libsdl2-2.0-0 libsdl2-dev xvfb xauth
+    clang libclang-rt-14-dev clang-format
+    libsdl2-2.0-0 libsdl2-dev xvfb xauth xdotool
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
     wine64 wine
 )
+sudo_cmd=""
+[ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+updated=0
+
+# A source entry beside each binary one, so that apt-get source finds SDL2's source package.
+source_list=/etc/apt/sources.list.d/kest-debian-src.sources
+if ! grep -rqs "^Types:.*deb-src\|^deb-src " /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $sudo_cmd tee "$source_list" >/dev/null
+    else
+        grep -hs "^deb " /etc/apt/sources.list | sed 's/^deb /deb-src /' | $sudo_cmd tee "${source_list%.sources}.list" >/dev/null
+    fi
+    $sudo_cmd apt-get update
+    updated=1
+fi
+
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-    sudo_cmd=""
-    [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-    $sudo_cmd apt-get update
+    [ "$updated" -eq 1 ] || $sudo_cmd apt-get update
     DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y "${missing[@]}"
+fi
+
+# SDL2's source package, downloaded only (nothing is built or installed here); unpacked by the Windows configure.
+sdl_source=build/sdl2-source
+if ! ls "$sdl_source"/libsdl2_*.dsc >/dev/null 2>&1; then
+    mkdir -p "$sdl_source"
+    # apt downloads as its own unprivileged user where it can write the folder.
+    if [ "$(id -u)" -eq 0 ] && id _apt >/dev/null 2>&1; then
+        chown _apt "$sdl_source"
+    fi
+    (cd "$sdl_source" && apt-get source --download-only libsdl2)
 fi

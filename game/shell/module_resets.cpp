@@ -46,6 +46,13 @@ void port_reset_modules_keeping_data()
     run(true);
 }
 
+void port_reset_data_modules()
+{
+    for (const ModuleReset* entry = first; entry != nullptr; entry = entry->next)
+        if (entry->layer == ResetLayer::Data)
+            entry->reset();
+}
+
 const ModuleReset* port_module_resets()
 {
     return first;

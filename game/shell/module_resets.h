@@ -51,5 +51,7 @@ private:
 void port_reset_modules();
 // Runs every registered reset but those of the data layer, so that loaded prepared data stays loaded.
 void port_reset_modules_keeping_data();
+// Runs the registered resets of the data layer alone: every prepared-data table is loaded again on its next use.
+void port_reset_data_modules();
 // The first registered reset in run order (follow `next`), nullptr when none is registered.
 const ModuleReset* port_module_resets();

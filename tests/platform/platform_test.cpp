@@ -4,6 +4,7 @@
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/temp_dir.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,6 +64,21 @@ TEST(PlatformEnv, SetEmptyAndUnsetAreDistinct)
     ASSERT_TRUE(platform::env_get(name).has_value());
     EXPECT_EQ(*platform::env_get(name), "");
     ASSERT_TRUE(platform::env_set(name, nullptr));
+    EXPECT_FALSE(platform::env_get(name).has_value());
+}
+
+// Libraries that read the C runtime's getenv (SDL2.dll built with mingw-w64 does) see every write.
+TEST(PlatformEnv, WritesReachTheCRuntimeGetenv)
+{
+    const char* name = "KEST_PLATFORM_TEST_CRT_VARIABLE";
+    ASSERT_TRUE(platform::env_set(name, "disk"));
+    ASSERT_NE(std::getenv(name), nullptr);
+    EXPECT_STREQ(std::getenv(name), "disk");
+    ASSERT_TRUE(platform::env_set(name, "dummy"));
+    ASSERT_NE(std::getenv(name), nullptr);
+    EXPECT_STREQ(std::getenv(name), "dummy");
+    ASSERT_TRUE(platform::env_set(name, nullptr));
+    EXPECT_EQ(std::getenv(name), nullptr);
     EXPECT_FALSE(platform::env_get(name).has_value());
 }
 

@@ -6,12 +6,16 @@
 #include "game/shell/load_chain.h"
 #include "game/shell/native_map_catalog.h"
 #include "game/shell/native_presentation.h"
+#include "game/shell/pinned_values.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/draw_art.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/temp_dir.h"
 
+#include <vector>
+#include <utility>
+#include <optional>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -104,6 +108,9 @@ namespace {
         std::unique_ptr<PreparedFolder> folder;
         std::unique_ptr<ScopedEnv> data;
         std::unique_ptr<ScopedEnv> files;
+        // The settings table as the files were written (their digests and the campaign layout), applied again on
+        // every load: a test's reset may have returned the table to its build-time state.
+        std::vector<std::pair<std::string, std::optional<std::string>>> pins;
     };
     DataHome& home()
     {
@@ -343,6 +350,14 @@ bool BattleData::load()
             return false;
         data.data = std::make_unique<ScopedEnv>("KEST_DATA", data.folder->native_dir().c_str());
         data.files = std::make_unique<ScopedEnv>("KEST_FILES", data.folder->files_dir().c_str());
+        for (const PinnedEntry& entry : port_pin_entries())
+            data.pins.emplace_back(entry.name, port_pin_text(entry.name));
+    }
+    for (const auto& [name, text] : data.pins) {
+        if (text)
+            port_pin_set(name.c_str(), *text);
+        else
+            port_pin_clear(name.c_str());
     }
     return port_native_presentation_load() == 1 && port_native_maps_load() == 1 && port_native_campaign_load() == 1;
 }

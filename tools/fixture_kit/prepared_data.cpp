@@ -2,6 +2,7 @@
 
 #include "game/shell/pinned_values.h"
 #include "tools/fixture_kit/battle_art_writer.h"
+#include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/cpu_writer.h"
@@ -10,6 +11,7 @@
 #include "tools/fixture_kit/map_catalog_writer.h"
 #include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/presentation_writer.h"
+#include "tools/fixture_kit/startup_writer.h"
 
 #include <cstdio>
 
@@ -19,6 +21,10 @@ namespace {
 
 // The fixed-payload files of the chain, whose digests are pinned.
 const char* const kPinnedFiles[] = {"presentation.bin", "survival.bin", "commander_rules.bin"};
+
+// Prepared files that the game looks for before it takes a folder as its data but that no loader reads yet; the
+// kit has no writer for them, so a whole folder gets them empty.
+const char* const kUnreadFiles[] = {"campaign_credits.bin", "combat_arena.bin", "intro_data_v2.bin"};
 
 } // namespace
 
@@ -53,7 +59,13 @@ int run_prepared_folder_command(int argc, char** argv)
         return 2;
     }
     PreparedFolder folder(argv[0]);
-    if (!write_prepared_data(folder) || !write_catalog_data(folder)) {
+    // The rules tests' data (every prepared file, the map catalog and campaign events, and the ROM tree's tile-code
+    // tables and weather art), so that a battle prepares on the folder, startup.bin, and empty stand-ins for the
+    // files no loader reads yet and for the sound pack (the kit cannot write one: the game starts silent).
+    bool written = RulesDataFiles().write(folder) && write_startup(folder) && folder.write_audio_driver(Bytes {});
+    for (const char* name : kUnreadFiles)
+        written = written && folder.write_native(name, Bytes {});
+    if (!written) {
         std::fprintf(stderr, "kest_fixture: could not write the prepared data below %s\n", argv[0]);
         return 1;
     }

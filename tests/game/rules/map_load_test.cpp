@@ -2,14 +2,19 @@
 #include "game/rules/map_load.h"
 
 #include "game/battle_view/map_camera.h"
+#include "game/rules/rules_hooks.h"
 #include "game/saves/saves_interim.h"
+#include "game/shell/module_resets.h"
 #include "game/rules/range_map.h"
 #include "game/rules/tile_code_table.h"
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
+#include "game/campaign/campaign_events.h"
 #include "game/shell/native_map_catalog.h"
+#include "game/shell/native_presentation.h"
 #include "game/shell/native_startup.h"
 #include "rules_fixture.h"
+#include "tools/fixture_kit/prepared_data.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -128,6 +133,32 @@ TEST_F(MapLoadTest, DirectBattleOnMap1)
         EXPECT_EQ(port_memory_blocks()[entry].pointer, nullptr) << "the map data buffer is freed";
     EXPECT_EQ(port_battle_is_design(), 0);
     EXPECT_EQ(Map_GetCurrentName(), std::string(kit::kMap1Name));
+}
+
+// The folder `kest_fixture prepared-folder DIR` writes for a developer: the direct battle of "--battle" prepares on
+// it, with map 1 coded through the tile-code table of the folder's ROM tree.
+TEST_F(MapLoadTest, DirectBattleOnTheFixtureToolsFolder)
+{
+    kit::TempDir dir("fixture-tool-battle");
+    std::string root = dir.path();
+    char* argv[] = { root.data() };
+    ASSERT_EQ(kit::run_prepared_folder_command(1, argv), 0);
+    kit::PreparedFolder folder(root);
+    {
+        kit::ScopedEnv data("KEST_DATA", folder.native_dir().c_str());
+        kit::ScopedEnv files("KEST_FILES", folder.files_dir().c_str());
+        port_reset_data_modules();
+        ASSERT_EQ(rules_hooks().port_native_presentation_load(), 1) << fault();
+        ASSERT_EQ(port_native_maps_load(), 1) << fault();
+        ASSERT_EQ(port_native_campaign_load(), 1) << fault();
+        ASSERT_EQ(port_battle_prepare_direct(1), 0) << fault();
+        EXPECT_EQ(fault(), "");
+        const kit::MapCatalog::StandardMap map = kit::MapCatalog::kVersusSmall;
+        expect_map(state(), map.width, map.height, map.seed);
+        EXPECT_STREQ(state().map_header_ptr->name, kit::kMap1Name);
+    }
+    // The next test loads the program's own data folder again.
+    port_reset_data_modules();
 }
 
 // Predeployed units: HP, flags and order from the list; ammunition 99 is the type's maximum; fuel and ammunition

@@ -323,8 +323,10 @@ TEST_F(AudioTest, MutedOutputIsSilentWhileTheMixerRuns)
     // SDL's disk driver writes every buffer the callback produced to a file.
     std::string output = dir_ / "output.raw";
     kit::ScopedEnv audio("SDL_AUDIODRIVER", "disk");
+    // The delay between buffers stays at its default (one buffer's duration): SDL on Windows hands out the value of
+    // an environment variable in a buffer that its next lookup overwrites, so setting SDL_DISKAUDIODELAY there makes
+    // the driver write to a file named after the delay.
     kit::ScopedEnv file("SDL_DISKAUDIOFILE", output.c_str());
-    kit::ScopedEnv delay("SDL_DISKAUDIODELAY", "5");
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(port_sdl_open("Korvath test"), 0) << port_sdl_error();
     std::string printed = ::testing::internal::GetCapturedStderr();

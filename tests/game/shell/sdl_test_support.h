@@ -1,5 +1,5 @@
 // Helpers of the SDL layer's tests: a real SDL2 runtime is needed by some tests. On Linux it is always installed
-// (libsdl2-2.0-0); the Windows build under Wine has no SDL2.dll, and only there may such a test be skipped.
+// (libsdl2-2.0-0); the Windows build copies SDL2.dll beside its test programs when it could build one.
 #pragma once
 
 #include "game/shell/sdl_audio.h"
@@ -55,14 +55,17 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& param)
 
 } // namespace sdltest
 
-// Skips the test, with the reason, only in the Windows build when SDL2.dll is missing; on Linux a missing runtime
-// fails the test.
-#if defined(_WIN32)
+// Skips the test, with the reason, only in a Windows build configured without SDL2.dll (no SDL2 source package was
+// at hand); on Linux, and in a Windows build that copies SDL2.dll beside its test programs, a missing runtime fails
+// the test.
+#if defined(_WIN32) && !defined(KEST_SDL2_BESIDE)
 #define KEST_REQUIRE_SDL()                                                                                       \
     do {                                                                                                         \
         if (!sdltest::sdl_runtime_present())                                                                     \
-            GTEST_SKIP() << "SDL2.dll is not beside the test program (no Windows SDL2 runtime is packaged here)"; \
+            GTEST_SKIP() << "SDL2.dll is not beside the test program (the build was configured without it)";     \
     } while (0)
+#elif defined(_WIN32)
+#define KEST_REQUIRE_SDL() ASSERT_TRUE(sdltest::sdl_runtime_present()) << "SDL2.dll cannot be loaded"
 #else
 #define KEST_REQUIRE_SDL() ASSERT_TRUE(sdltest::sdl_runtime_present()) << "libSDL2-2.0.so.0 cannot be loaded"
 #endif

@@ -1,10 +1,19 @@
+#include "game/campaign/campaign_events.h"
 #include "game/shell/fault_latch.h"
+#include "game/shell/load_chain.h"
+#include "game/shell/module_resets.h"
+#include "game/shell/native_presentation.h"
+#include "game/shell/native_startup.h"
+#include "game/shell/native_ui.h"
+#include "game/shell/pinned_values.h"
+#include "game/shell/sdl_audio.h"
 #include "game/shell/startup.h"
 #include "platform/env.h"
 #include "platform/fs.h"
 #include "shell_main_fixture.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/startup_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -15,6 +24,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -82,6 +92,61 @@ TEST(PreparedAssets, EntriesOfTheWrongKindFail)
         make_dir(dir / list.back());
         EXPECT_EQ(port_windows_has_prepared_assets(dir.path().c_str()), 0);
     }
+}
+
+// --- The fixture tool's data folder ------------------------------------------------------------------------------
+
+// The folder `kest_fixture prepared-folder DIR` writes for a developer without a ROM image.
+class FixtureToolFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string root = dir_.path();
+        char* argv[] = { root.data() };
+        ASSERT_EQ(kit::run_prepared_folder_command(1, argv), 0);
+    }
+    void TearDown() override
+    {
+        port_pin_reset();
+        port_reset_data_modules();
+    }
+
+    kit::TempDir dir_ { "fixture-tool-folder" };
+};
+
+// The game started in the folder takes its data from it (every entry of the readiness list is there).
+TEST_F(FixtureToolFolder, IsTakenAsThePreparedDataFolder)
+{
+    EXPECT_EQ(port_windows_has_prepared_assets(dir_.path().c_str()), 1);
+}
+
+// With the folder's own pin file applied (as a build configured with it has them), every load of --check-data
+// succeeds but the sound pack's: the kit writes an empty stand-in, as it cannot write a pack.
+TEST_F(FixtureToolFolder, WithItsPinFileEveryCheckOfCheckDataButTheSoundPackPasses)
+{
+    std::istringstream pins(kit::read_text(dir_ / "pinned-values.txt"));
+    std::vector<std::string> names;
+    std::string name;
+    std::string value;
+    while (pins >> name >> value) {
+        EXPECT_TRUE(port_pin_set(name.c_str(), value)) << name;
+        names.push_back(name);
+    }
+    EXPECT_THAT(names,
+        ElementsAre("presentation.bin", "survival.bin", "commander_rules.bin", "map_catalog.bin",
+            "campaign_events.bin", "startup.bin", "campaign_events.layout"));
+    kit::PreparedFolder folder(dir_.path());
+    kit::ScopedEnv data("KEST_DATA", folder.native_dir().c_str());
+    kit::ScopedEnv files("KEST_FILES", folder.files_dir().c_str());
+    kit::ScopedEnv pack("KEST_AUDIO_DRIVER_PACK", folder.audio_driver_path().c_str());
+    EXPECT_EQ(port_native_ui_load(), 1);
+    EXPECT_EQ(port_native_startup_load(), 1);
+    EXPECT_EQ(port_native_presentation_load(), 1);
+    EXPECT_EQ(port_native_campaign_load(), 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(port_sdl_check_sound_pack(), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+        "SDAT sound pack unavailable or damaged: " + folder.audio_driver_path() + ". Prepare ROM assets again.\n");
 }
 
 TEST(FolderTests, TellFilesFoldersAndMissingPathsApart)

@@ -1,0 +1,123 @@
+# The SDL2 runtime of the Windows build. No Windows SDL2.dll is packaged in Debian, but SDL2's source package is:
+# scripts/install-deps.sh fetches it into build/sdl2-source, and the first Windows configure builds SDL2.dll from it
+# with SDL's own CMake build and the project's mingw-w64 toolchain, once per SDL version, into
+# build/sdl2-win64-<version>/ (SDL2.dll, SDL's LICENSE.txt and Debian's copyright file). Later configures, of any
+# build folder, reuse it. kest_copy_windows_runtime() puts SDL2.dll beside a program.
+#
+# Sets KEST_SDL2_DLL (empty when there is none: the Windows programs then report "SDL2 runtime is unavailable" and
+# the SDL tests skip) and KEST_SDL2_LICENSES (the licence texts that go with it).
+
+set(KEST_SDL2_SOURCE "${CMAKE_SOURCE_DIR}/build/sdl2-source" CACHE PATH
+    "Folder holding Debian's SDL2 source package (libsdl2_*.dsc and its tarballs), fetched by scripts/install-deps.sh")
+set(KEST_SDL2_CACHE "${CMAKE_SOURCE_DIR}/build" CACHE PATH
+    "Folder under which SDL2.dll is built once per SDL version (sdl2-win64-<version>/)")
+set(KEST_SDL2_DLL "" CACHE FILEPATH "SDL2.dll to ship with the Windows programs (empty: built from KEST_SDL2_SOURCE)")
+set(KEST_SDL2_LICENSES "")
+
+# Builds SDL2.dll from the source package `dsc` into `out` (SDL2.dll is written last, so a build cut short is
+# started again by the next configure).
+function(kest_build_sdl2_dll dsc out)
+    set(work "${out}/work")
+    file(REMOVE_RECURSE "${work}")
+    file(MAKE_DIRECTORY "${work}")
+    message(STATUS "Building SDL2.dll from ${dsc} (once per SDL version)")
+    execute_process(COMMAND dpkg-source --no-check -x "${dsc}" "${work}/source"
+                    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+    set(launcher "")
+    if(CMAKE_C_COMPILER_LAUNCHER)
+        set(launcher "-DCMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER}")
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -S "${work}/source" -B "${work}/build" -G "${CMAKE_GENERATOR}"
+                            -DCMAKE_BUILD_TYPE=Release
+                            "-DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake"
+                            -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF ${launcher}
+                    OUTPUT_FILE "${work}/configure.log" ERROR_FILE "${work}/configure.log"
+                    RESULT_VARIABLE result)
+    if(result EQUAL 0)
+        execute_process(COMMAND ${CMAKE_COMMAND} --build "${work}/build"
+                        OUTPUT_FILE "${work}/build.log" ERROR_FILE "${work}/build.log"
+                        RESULT_VARIABLE result)
+    endif()
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "Building SDL2.dll failed; see ${work}/configure.log and ${work}/build.log")
+    endif()
+    file(COPY_FILE "${work}/source/LICENSE.txt" "${out}/LICENSE.txt")
+    file(COPY_FILE "${work}/source/debian/copyright" "${out}/copyright")
+    file(COPY_FILE "${work}/build/SDL2.dll" "${out}/SDL2.dll.part")
+    file(RENAME "${out}/SDL2.dll.part" "${out}/SDL2.dll")
+    file(REMOVE_RECURSE "${work}")
+endfunction()
+
+if(WIN32 AND NOT KEST_SDL2_DLL)
+    file(GLOB kest_sdl2_dscs "${KEST_SDL2_SOURCE}/libsdl2_*.dsc")
+    if(kest_sdl2_dscs)
+        list(SORT kest_sdl2_dscs COMPARE NATURAL)
+        list(POP_BACK kest_sdl2_dscs kest_sdl2_dsc)
+        get_filename_component(kest_sdl2_version "${kest_sdl2_dsc}" NAME)
+        string(REGEX REPLACE "^libsdl2_(.*)\\.dsc$" "\\1" kest_sdl2_version "${kest_sdl2_version}")
+        set(kest_sdl2_out "${KEST_SDL2_CACHE}/sdl2-win64-${kest_sdl2_version}")
+        if(NOT EXISTS "${kest_sdl2_out}/SDL2.dll")
+            kest_build_sdl2_dll("${kest_sdl2_dsc}" "${kest_sdl2_out}")
+        endif()
+        set(KEST_SDL2_DLL "${kest_sdl2_out}/SDL2.dll")
+        set(KEST_SDL2_LICENSES "${kest_sdl2_out}/LICENSE.txt" "${kest_sdl2_out}/copyright")
+        message(STATUS "SDL2.dll for the Windows programs: ${KEST_SDL2_DLL}")
+    else()
+        message(WARNING "No SDL2 source package in ${KEST_SDL2_SOURCE} (scripts/install-deps.sh fetches it): the "
+                        "Windows programs are built without SDL2.dll and cannot open a window.")
+    endif()
+endif()
+
+# kest_copy_windows_runtime(target): SDL2.dll is copied beside the Windows program `target` (one copy per output
+# folder, shared by every program in it).
+function(kest_copy_windows_runtime target)
+    if(NOT WIN32 OR NOT KEST_SDL2_DLL)
+        return()
+    endif()
+    file(RELATIVE_PATH folder "${CMAKE_BINARY_DIR}" "${CMAKE_CURRENT_BINARY_DIR}")
+    string(MAKE_C_IDENTIFIER "kest_sdl2_dll_${folder}" copy_target)
+    if(NOT TARGET ${copy_target})
+        add_custom_command(OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/SDL2.dll"
+                           COMMAND ${CMAKE_COMMAND} -E copy_if_different "${KEST_SDL2_DLL}"
+                                   "${CMAKE_CURRENT_BINARY_DIR}/SDL2.dll"
+                           DEPENDS "${KEST_SDL2_DLL}" VERBATIM)
+        add_custom_target(${copy_target} DEPENDS "${CMAKE_CURRENT_BINARY_DIR}/SDL2.dll")
+    endif()
+    add_dependencies(${target} ${copy_target})
+endfunction()
+
+# The release folder of the Windows build: `cmake --build <folder> --target windows_release` gathers the programs
+# a player gets (those of KEST_RELEASE_PROGRAMS that the build defines), SDL2.dll and the licence texts into
+# <folder>/release: SDL's licence and Debian's copyright file of the SDL2 source package, and Debian's copyright
+# file of mingw-w64, whose runtime is linked into every program.
+set(KEST_RELEASE_PROGRAMS kest_battle_live prepare_release_assets kest_launcher CACHE STRING
+    "Programs gathered into the Windows release folder when the build defines them")
+set(KEST_MINGW_COPYRIGHT /usr/share/doc/mingw-w64-common/copyright CACHE FILEPATH
+    "Copyright file of the mingw-w64 runtime linked into the Windows programs")
+
+function(kest_add_windows_release)
+    set(folder "${CMAKE_BINARY_DIR}/release")
+    set(commands COMMAND ${CMAKE_COMMAND} -E rm -rf "${folder}"
+                 COMMAND ${CMAKE_COMMAND} -E make_directory "${folder}/licenses/SDL2" "${folder}/licenses/mingw-w64")
+    set(programs "")
+    foreach(program IN LISTS KEST_RELEASE_PROGRAMS)
+        if(TARGET ${program})
+            list(APPEND programs ${program})
+            list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:${program}>" "${folder}/")
+        endif()
+    endforeach()
+    list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy "${KEST_SDL2_DLL}" "${folder}/")
+    foreach(licence IN LISTS KEST_SDL2_LICENSES)
+        list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy "${licence}" "${folder}/licenses/SDL2/")
+    endforeach()
+    if(EXISTS "${KEST_MINGW_COPYRIGHT}")
+        list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy "${KEST_MINGW_COPYRIGHT}" "${folder}/licenses/mingw-w64/")
+    endif()
+    add_custom_target(windows_release ${commands} DEPENDS ${programs} VERBATIM
+                      COMMENT "Gathering the Windows release folder ${folder}")
+endfunction()
+
+if(WIN32 AND KEST_SDL2_DLL)
+    # After every folder has defined its programs.
+    cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL kest_add_windows_release)
+endif()
