@@ -2,11 +2,6 @@
 
 #include "game/shell/fault_latch.h"
 
-int PortRetailAi_DailyPending()
-{
-    return 0;
-}
-
 int PortRetailAi_ServiceViewInit()
 {
     return 1;

@@ -28,11 +28,6 @@ int port_campaign_prepare(uint32_t map_id)
     return -1;
 }
 
-int port_campaign_busy()
-{
-    return 0;
-}
-
 int port_front_hard_picker_draw(uint32_t* pixels, int upper)
 {
     (void)pixels;

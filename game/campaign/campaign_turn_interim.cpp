@@ -3,22 +3,6 @@
 #include "game/rules/rules_cells.h"
 #include "game/rules/units.h"
 
-int port_campaign_menu(uint32_t value, UnitRecord* unit)
-{
-    (void)value;
-    (void)unit;
-    return 0;
-}
-
-void port_campaign_turn()
-{
-}
-
-int port_campaign_linked()
-{
-    return 0;
-}
-
 int Campaign_CanPlayerBuildUnit(uint32_t player, uint32_t type)
 {
     (void)player;
@@ -44,16 +28,4 @@ uint32_t Player_GetCurrentOrFirstInGame()
         if (Player_IsInGame(player) != 0)
             return player;
     return 0;
-}
-
-int32_t BattleScore_Speed(uint32_t player)
-{
-    (void)player;
-    return 0;
-}
-
-void port_campaign_experience_draw(uint32_t* screen, int upper)
-{
-    (void)screen;
-    (void)upper;
 }

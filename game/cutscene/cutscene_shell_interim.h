@@ -1,7 +1,7 @@
-// Stand-in of the battle cutscene's service that the battle rules ask whether it runs, until the cutscene is built
-// (INTERIM.md): no cutscene ever runs. Its other services (switching, drawing, the map frame it fades from) are
-// bound neutral by the program (game/shell/program_bindings.cpp).
+// The battle cutscene (subsystem 7) is not built yet and has no library: every service of it that the battle rules
+// and the game program's main loop call is bound neutral (INTERIM.md) by the program, the rules' hooks in
+// game/shell/hook_bindings.cpp and the main loop's services in game/shell/program_bindings.cpp. The cutscene
+// behaves as switched off: it never runs (port_cutscene_active answers 0), starting one for an attack starts
+// nothing and answers 0, so the attack plays its own sound at once (port_cutscene_begin), resetting it
+// (port_cutscene_reset), switching it, drawing it and taking the map frame it fades from do nothing.
 #pragma once
-
-// 1 while the battle cutscene runs, else 0.
-int port_cutscene_active();

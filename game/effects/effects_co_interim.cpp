@@ -66,10 +66,3 @@ int port_power_activate(uint32_t kind)
     Map_RebuildUnitTiles();
     return 1;
 }
-
-int port_power_swap_start(uint32_t plain_swap, uint32_t tag_swap)
-{
-    (void)plain_swap;
-    (void)tag_swap;
-    return 0;
-}

@@ -1,7 +1,9 @@
 // Stand-ins of the CO power presentation's services that CO selection and the tag swap call, until the power
-// presentation is built (INTERIM.md). Nothing is presented: a swap starts no presentation, and a power activation
-// does the rule work it carries (use counted, charge spent, power state set, the power's bound function run, COs
-// and unit layers refreshed) without its cut-in. The tag record lookup is done as the presentation will do it.
+// presentation is built (INTERIM.md). Nothing is presented: a power activation does the rule work it carries (use
+// counted, charge spent, power state set, the power's bound function run, COs and unit layers refreshed) without
+// its cut-in. The tag record lookup is done as the presentation will do it. Starting the presentation of a tag
+// swap (port_power_swap_start) is bound neutral in game/shell/hook_bindings.cpp: none starts (0), and the caller
+// finishes the swap itself.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,3 @@ const uint8_t* Co_GetTagRecord(uint32_t co, uint32_t partner);
 // function bound for the commanding CO's level run (its placeholder faults until the effects are built), the COs
 // and unit layers refreshed, and 1 is answered.
 int port_power_activate(uint32_t kind);
-// Starts the presentation of a tag swap; presentations are not built, so none starts (0) and the caller finishes
-// the swap itself.
-int port_power_swap_start(uint32_t plain_swap, uint32_t tag_swap);

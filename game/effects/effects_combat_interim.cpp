@@ -56,5 +56,3 @@ void port_power_charge_battle(
     charge_slot(defender_owner, 0, defender_gain);
     charge_slot(defender_owner, 1, HwDiv32(defender_gain, 2));
 }
-
-void PortTile_UnitDestroyedEffect(UnitRecord* unit) { }

@@ -1,6 +1,7 @@
-// Stand-ins of the CO power presentation's and map effects' services that the attacks call, until those
-// presentations are built (INTERIM.md): the power charge after a fight (with its two readiness sounds) and the
-// destruction effect of a unit, which shows nothing yet.
+// Stand-in of the CO power presentation's service that the attacks call, until the presentation is built
+// (INTERIM.md): the power charge after a fight, with its two readiness sounds. The destruction effect of a unit
+// that is not carried (PortTile_UnitDestroyedEffect) is bound neutral in game/shell/hook_bindings.cpp: it shows
+// nothing yet.
 #pragma once
 
 #include <cstdint>
@@ -20,5 +21,3 @@ inline constexpr uint32_t kSoundSuperPowerReady = 185;
 // super power becomes usable and 184 the first time the CO power does, kept in the slot's notice bits.
 void port_power_charge_battle(
     UnitRecord* attacker, UnitRecord* defender, const Combatant* attacker_record, const Combatant* defender_record);
-// Starts the destruction effect of a unit that is not carried; no effect is shown yet.
-void PortTile_UnitDestroyedEffect(UnitRecord* unit);

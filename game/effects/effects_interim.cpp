@@ -12,8 +12,6 @@ uint32_t frame_numbers[2] = { 0, 0 };
 
 } // namespace
 
-void PortRetailAi_CaptureViewReset() { }
-
 void port_power_reset()
 {
     BattleState* state = port_current_battle();
@@ -22,8 +20,6 @@ void port_power_reset()
     state->power_panel_side = 0;
     state->power_panel_slide = 0;
 }
-
-void port_day_banner_reset() { }
 
 void port_map_animation_tick(uint32_t frame)
 {

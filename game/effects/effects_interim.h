@@ -1,17 +1,22 @@
 // Stand-ins of the map effects' and CO power presentation's services that the battle rules call, until those
 // presentations are built (INTERIM.md). Nothing is presented yet; the frame number is kept per front so that
 // the blinking badges have their timing base.
+//
+// The services that have nothing to do until then are bound neutral: the rules' hooks in
+// game/shell/hook_bindings.cpp, the main loop's services in game/shell/program_bindings.cpp.
+//   - port_day_banner_active and port_power_present_active (both bindings): 1 while the day banner shows, 1 while a
+//     CO power presentation runs or is queued; the banner never starts and no presentation is ever active (0).
+//   - PortRetailAi_CaptureViewReset (stops all tile effects and capture views) and port_day_banner_reset (stops and
+//     clears the day banner), called by battle preparation: none run.
+//   - The main loop's switching, input and drawing of the banner and the power presentation, and the playback's
+//     cargo, dive and capture views: change nothing, draw nothing and answer 0.
 #pragma once
 
 #include <cstdint>
 
-// Stops all tile effects and capture views; none run yet.
-void PortRetailAi_CaptureViewReset();
 // Clears the power presentation state (none yet) and the power panel's side and slide fields of the current
 // battle state.
 void port_power_reset();
-// Stops and clears the day banner; none is shown yet.
-void port_day_banner_reset();
 // Stores the frame number (low 31 bits) for the current front; the animations themselves are not built yet.
 void port_map_animation_tick(uint32_t frame);
 // The frame number last stored for the current front (0 before the first tick).

@@ -22,11 +22,6 @@ bool on_map(const UnitRecord& unit)
 
 } // namespace
 
-int PortRetailAi_CaptureViewPending()
-{
-    return 0;
-}
-
 void port_day_banner_start()
 {
     const BattleState& state = battle();

@@ -11,11 +11,6 @@ int released = 0;
 
 } // namespace
 
-int port_survival_budget_spent()
-{
-    return 0;
-}
-
 void port_front_result_reset()
 {
     released = 0;
@@ -36,23 +31,7 @@ int port_front_result_input(uint16_t keys)
     return released != 0 && (keys & kEndKeys) != 0 ? 1 : 0;
 }
 
-int port_front_result_scorecard()
-{
-    return 0;
-}
-
 int port_front_result_score_ready()
 {
     return 1;
-}
-
-void port_front_result_draw(uint32_t* screen, int upper)
-{
-    (void)screen;
-    (void)upper;
-}
-
-void port_front_result_draw_score(uint32_t* screen)
-{
-    (void)screen;
 }

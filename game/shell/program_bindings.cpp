@@ -7,13 +7,9 @@
 #include "game/battle_view/match_panel.h"
 #include "game/battle_view/battle_view_shell_interim.h"
 #include "game/battle_view/map_camera.h"
-#include "game/campaign/campaign_interim.h"
 #include "game/campaign/campaign_shell_interim.h"
-#include "game/cutscene/cutscene_interim.h"
-#include "game/cutscene/cutscene_shell_interim.h"
 #include "game/design/design_shell_interim.h"
 #include "game/effects/effects_interim.h"
-#include "game/effects/effects_shell_interim.h"
 #include "game/front/front_shell_interim.h"
 #include "game/intro/intro_shell_interim.h"
 #include "game/modes/modes_shell_interim.h"
@@ -92,7 +88,7 @@ Bindings bind_game()
     KEST_BIND(sound, port_audio_music_fade);
 
     KEST_BIND_NEUTRAL(ai, PortRetailAi_DailyEnable, kAi);
-    KEST_BIND_STANDIN(ai, PortRetailAi_DailyPending, kAi);
+    KEST_BIND_NEUTRAL(ai, PortRetailAi_DailyPending, kAi);
     KEST_BIND_NEUTRAL(ai, PortRetailAi_DailyTick, kAi);
     KEST_BIND_STANDIN(ai, PortRetailAi_ServiceViewInit, kAi);
     KEST_BIND_NEUTRAL(ai, PortRetailAi_ServiceViewDraw, kAi);
@@ -101,7 +97,7 @@ Bindings bind_game()
     KEST_BIND_STANDIN(ai, port_cpu_step, kAi);
 
     KEST_BIND_NEUTRAL(effects, port_day_banner_enable, kEffects);
-    KEST_BIND_STANDIN(effects, port_day_banner_active, kEffects);
+    KEST_BIND_NEUTRAL(effects, port_day_banner_active, kEffects);
     KEST_BIND_NEUTRAL(effects, port_day_banner_input, kEffects);
     KEST_BIND_NEUTRAL(effects, port_day_banner_draw, kEffects);
     KEST_BIND_NEUTRAL(effects, PortRetailAi_CargoTick, kEffects);
@@ -111,7 +107,7 @@ Bindings bind_game()
     KEST_BIND_STANDIN(effects, MainLoop_GetFrameCount, kEffects);
     KEST_BIND_NEUTRAL(effects, port_power_present_enable, kEffects);
     KEST_BIND_NEUTRAL(effects, port_power_present_dual, kEffects);
-    KEST_BIND_STANDIN(effects, port_power_present_active, kEffects);
+    KEST_BIND_NEUTRAL(effects, port_power_present_active, kEffects);
     KEST_BIND_NEUTRAL(effects, port_power_present_input, kEffects);
     KEST_BIND_NEUTRAL(effects, port_power_present_draw, kEffects);
     KEST_BIND_NEUTRAL(effects, port_power_present_draw_upper, kEffects);
@@ -120,10 +116,10 @@ Bindings bind_game()
 
     KEST_BIND_NEUTRAL(cutscene, port_cutscene_enable, kCutscene);
     KEST_BIND_NEUTRAL(cutscene, port_cutscene_map_transitions, kCutscene);
-    KEST_BIND_STANDIN(cutscene, port_cutscene_active, kCutscene);
+    KEST_BIND_NEUTRAL(cutscene, port_cutscene_active, kCutscene);
     KEST_BIND_NEUTRAL(cutscene, port_cutscene_draw, kCutscene);
     KEST_BIND_NEUTRAL(cutscene, port_cutscene_capture_map, kCutscene);
-    KEST_BIND_STANDIN(cutscene, port_cutscene_reset, kCutscene);
+    KEST_BIND_NEUTRAL(cutscene, port_cutscene_reset, kCutscene);
 
     KEST_BIND_NEUTRAL(front, port_front_dual, kFront);
     KEST_BIND_NEUTRAL(front, port_front_intro_enable, kFront);
@@ -197,13 +193,13 @@ Bindings bind_game()
     KEST_BIND_NEUTRAL(campaign, port_campaign_enable_linked, kCampaign);
     KEST_BIND_NEUTRAL(campaign, port_front_campaign_unlock_all, kCampaign);
     KEST_BIND_STANDIN(campaign, port_front_campaign_preview, kCampaign);
-    KEST_BIND_STANDIN(campaign, port_campaign_reset, kCampaign);
+    KEST_BIND_NEUTRAL(campaign, port_campaign_reset, kCampaign);
     KEST_BIND_STANDIN(campaign, port_campaign_prepare, kCampaign);
     KEST_BIND_NEUTRAL(campaign, port_campaign_begin, kCampaign);
     KEST_BIND_NEUTRAL(campaign, port_campaign_resume, kCampaign);
     KEST_BIND_NEUTRAL(campaign, port_campaign_apply_setup, kCampaign);
     KEST_BIND_NEUTRAL(campaign, port_campaign_setup_active, kCampaign);
-    KEST_BIND_STANDIN(campaign, port_campaign_busy, kCampaign);
+    KEST_BIND_NEUTRAL(campaign, port_campaign_busy, kCampaign);
     KEST_BIND_NEUTRAL(campaign, port_campaign_tick, kCampaign);
     KEST_BIND_NEUTRAL(campaign, port_campaign_draw, kCampaign);
     KEST_BIND_NEUTRAL(campaign, port_campaign_draw_field_scene, kCampaign);

@@ -1,3 +1,0 @@
-#include "game/campaign/campaign_interim.h"
-
-void port_campaign_reset() { }
