@@ -495,8 +495,13 @@ TEST(FixedRead, AShortOrUnprintableMagicIsNamed)
     EXPECT_EQ(report.problem, FixedPayloadProblem::ShortMagic);
     EXPECT_STREQ(report.why, "the file holds 2 bytes, too few for the magic \"KTF1\"");
 
-    kit::Bytes odd {0x00, 'T', 0xFF, '"'};
-    odd.resize(4 + kFixedLength, 0);
+    // The odd magic, then a payload of the right length (built whole: GCC 12 at -O3 warns falsely on growing a
+    // four-byte vector).
+    kit::Bytes odd(4 + kFixedLength, 0);
+    odd[0] = 0x00;
+    odd[1] = 'T';
+    odd[2] = 0xFF;
+    odd[3] = '"';
     ASSERT_TRUE(folder.write_native(kFixedName, odd));
     EXPECT_EQ(port_native_fixed_read(kFixedName, "KTF1", buffer.data(), kFixedLength, kFixedName, &report),
               FixedPayloadStatus::BadFormat);
