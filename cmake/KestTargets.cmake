@@ -44,7 +44,8 @@ function(add_kest_program name)
     kest_apply_flags(${name})
 endfunction()
 
-# add_kest_test(name LIBS... SOURCES...): one test executable per library, cases found by gtest.
+# add_kest_test(name LIBS... SOURCES...): one test executable per library, cases found by gtest. Every test links
+# the base fixture kit; a test that builds battles lists the rules kit (fixture_kit_rules) in LIBS.
 function(add_kest_test name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
     add_executable(${name} ${T_SOURCES})
