@@ -47,7 +47,8 @@ function(add_kest_program name)
     kest_copy_windows_runtime(${name})
 endfunction()
 
-# add_kest_test(name LIBS... SOURCES... [SHARDS n]): one test executable per library, cases found by gtest. Where
+# add_kest_test(name LIBS... SOURCES... [SHARDS n]): one test executable per library, cases found by gtest. Every
+# test links the base fixture kit; a test that builds battles lists the rules kit (fixture_kit_rules) in LIBS. Where
 # the whole program is one ctest test, SHARDS n makes it n tests instead, each running every n-th case (GoogleTest's
 # own sharding), so that ctest runs them in parallel.
 function(add_kest_test name)

@@ -7,8 +7,8 @@
 #include "game/shell/module_resets.h"
 #include "tests/case_name.h"
 
+#include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/map_camera.h"
-#include "game/shell/hook_bindings.h"
 #include "game/battle_view/projection.h"
 #include "game/rules/battle_state.h"
 #include "game/shell/fault_latch.h"
@@ -68,7 +68,9 @@ protected:
     {
         port_reset_modules();
         // The camera's sounds reach the sound stand-in through the battle view's hooks, bound as in the game.
-        port_bind_hooks();
+        BattleViewHooks hooks = battle_view_neutral_hooks();
+        hooks.port_unit_audio_effect = port_unit_audio_effect;
+        battle_view_install_hooks(&hooks);
         kit::BattleArtFiles files;
         files.field.camera_tables();
         ASSERT_TRUE(files.write(folder_));
@@ -85,6 +87,7 @@ protected:
     void TearDown() override
     {
         port_audio_set_sink(nullptr);
+        battle_view_install_hooks(nullptr);
         port_reset_modules();
     }
 

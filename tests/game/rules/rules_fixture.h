@@ -5,13 +5,27 @@
 #include "game/rules/battle_fronts.h"
 #include "tests/case_name.h"
 
+#include "game/ai/ai_shell_interim.h"
+#include "game/ai/ai_turn_interim.h"
+#include "game/battle_view/battle_view_interim.h"
+#include "game/battle_view/map_camera.h"
+#include "game/campaign/campaign_music_interim.h"
+#include "game/campaign/campaign_shell_interim.h"
+#include "game/campaign/campaign_turn_interim.h"
+#include "game/campaign/co_experience.h"
+#include "game/effects/effects_co_interim.h"
+#include "game/effects/effects_combat_interim.h"
+#include "game/effects/effects_hooks.h"
+#include "game/effects/effects_interim.h"
+#include "game/effects/effects_turn_interim.h"
+#include "game/modes/modes_result_interim.h"
 #include "game/rules/battle_state.h"
 #include "game/rules/map_load.h"
 #include "game/rules/range_map.h"
 #include "game/rules/rules_hooks.h"
-#include "game/effects/effects_interim.h"
 #include "game/saves/saves_interim.h"
-#include "game/shell/hook_bindings.h"
+#include "game/shell/load_chain.h"
+#include "game/sound/unit_audio_interim.h"
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
 #include "game/shell/fault_latch.h"
@@ -48,6 +62,57 @@ inline void set_frame(uint32_t frame)
     port_map_animation_tick(frame);
 }
 
+// The front end's progress flag as its stand-in answers it: flags 0..31 from gGameFlagsLow, 0 for the others. The
+// rules tests do not link the front end.
+inline int game_flag_is_set(uint32_t id)
+{
+    constexpr uint32_t kLowFlags = 32;
+    if (id >= kLowFlags)
+        return 0;
+    return (gGameFlagsLow[id / 8] >> (id % 8)) & 1;
+}
+
+// The rules' hooks the tests depend on, bound as the game binds them (game/shell/hook_bindings.cpp): every slot of
+// the computer player, the battle view, the campaign, the map effects, the modes, the saves and the sound to the
+// owner's function or stand-in, the presentation load to the load chain, and the front end's flag to the copy
+// above. The cutscene's and the Design Room's slots stay neutral (no rules test depends on them). The map effects'
+// own sound slot is bound too, as in the game, for the effects' stand-ins that play sounds.
+inline void bind_hooks()
+{
+    RulesHooks h = rules_neutral_hooks(); // the neutral services stay neutral, as in the game
+    h.PortRetailAi_TurnRecord = PortRetailAi_TurnRecord;
+    h.port_battle_path_clear = port_battle_path_clear;
+    h.port_map_camera_reset_preset = port_map_camera_reset_preset;
+    h.port_campaign_music = port_campaign_music;
+    h.Campaign_CanPlayerBuildUnit = Campaign_CanPlayerBuildUnit;
+    h.Player1Team_HasPlayerInGame = Player1Team_HasPlayerInGame;
+    h.Player_GetCurrentOrFirstInGame = Player_GetCurrentOrFirstInGame;
+    h.Co_GetExperience = Co_GetExperience;
+    h.Co_SetExperience = Co_SetExperience;
+    h.port_power_charge_battle = port_power_charge_battle;
+    h.port_power_activate = port_power_activate;
+    h.Co_GetTagRecord = Co_GetTagRecord;
+    h.port_day_banner_start = port_day_banner_start;
+    h.port_power_refresh_units = port_power_refresh_units;
+    h.port_power_start_turn = port_power_start_turn;
+    h.port_power_reset = port_power_reset;
+    h.MainLoop_GetFrameCount = MainLoop_GetFrameCount;
+    h.GameFlag_IsSet = game_flag_is_set;
+    h.port_front_result_reset = port_front_result_reset;
+    h.port_front_result_start = port_front_result_start;
+    h.port_front_result_input = port_front_result_input;
+    h.port_front_result_score_ready = port_front_result_score_ready;
+    h.port_campaign_profile = port_campaign_profile;
+    h.port_native_presentation_load = port_native_presentation_load;
+    h.Sound_PlaySe = Sound_PlaySe;
+    h.port_unit_audio_effect = port_unit_audio_effect;
+    h.port_unit_audio_sound = port_unit_audio_sound;
+    rules_install_hooks(&h);
+    EffectsHooks effects = effects_neutral_hooks();
+    effects.Sound_PlaySe = Sound_PlaySe;
+    effects_install_hooks(&effects);
+}
+
 template <class Base = ::testing::Test> class Fixture : public Base {
 protected:
     void SetUp() override
@@ -59,11 +124,12 @@ protected:
         port_event_prepare();
         port_movement_prepare();
         // The hooks of the rules bound as in the game, to the other subsystems' functions or stand-ins.
-        port_bind_hooks();
+        bind_hooks();
     }
     void TearDown() override
     {
         rules_install_hooks(nullptr);
+        effects_install_hooks(nullptr);
         port_reset_modules_keeping_data();
     }
 
