@@ -4,7 +4,7 @@
 #include "game/battle_view/map_camera.h"
 #include "game/battle_view/projection.h"
 #include "game/rules/map_load.h"
-#include "game/shell/native_battle_art.h"
+#include "game/shell/data/native_battle_art.h"
 #include "tools/fixture_kit/battle_art_writer.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 // One full frame of the 2-D composer: four enabled layers (4- and 8-bit tiles, 64-tile-wide maps, scrolled, with
 // flips, banks and transparent pixels) and 128 sprites of mixed sizes, depths and flips, some partly off screen.
-#include "game/shell/tiled_bg.h"
+#include "game/shell/runtime/tiled_bg.h"
 
 #include "tools/fixture_kit/compose_frame.h"
 

@@ -1,6 +1,6 @@
 // Decoding speed of port_lz77: one map-sized stream (what Unpack_Lz77ByHalfwords decodes per battle) and a large
 // mixed stream (tile graphics and text of a screen's worth of assets). Reported as decoded megabytes per second.
-#include "game/shell/lz77.h"
+#include "game/shell/runtime/lz77.h"
 
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/lz77_writer.h"

@@ -7,7 +7,7 @@
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
 #include "game/rules/vision.h"
-#include "game/shell/task_runtime.h"
+#include "game/shell/runtime/task_runtime.h"
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/turn_data.h"
 

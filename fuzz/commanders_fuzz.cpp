@@ -2,8 +2,8 @@
 // placement of the blocks and the binding of every pointer and power-function address of the 28 CO records. Bound
 // data pointers must name whole block tables (or the two tables without a block).
 #include "fuzz/fuzz_require.h"
-#include "game/shell/native_commanders.h"
-#include "game/shell/native_data.h"
+#include "game/shell/data/native_commanders.h"
+#include "game/shell/runtime/native_data.h"
 
 #include <cstddef>
 #include <cstdint>

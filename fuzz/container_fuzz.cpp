@@ -1,7 +1,7 @@
 // Fuzzes the parsers of the two prepared-data forms (checksummed container and fixed payload) and the pinned
 // digest check that follows a fixed-payload read.
-#include "game/shell/native_data.h"
-#include "game/shell/pinned_values.h"
+#include "game/shell/runtime/native_data.h"
+#include "game/shell/runtime/pinned_values.h"
 #include "tools/fixture_kit/container_writer.h"
 
 #include <algorithm>

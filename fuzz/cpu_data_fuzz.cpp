@@ -2,7 +2,7 @@
 // modifier rows and templates that exist and every template a known power-check routine.
 #include "fuzz/fuzz_require.h"
 #include "game/ai/cpu_data.h"
-#include "game/shell/native_data.h"
+#include "game/shell/runtime/native_data.h"
 
 #include <cstddef>
 #include <cstdint>

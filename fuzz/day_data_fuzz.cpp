@@ -1,7 +1,7 @@
 // Fuzzes the day.bin size checks: an accepted payload's parts lie inside it and end exactly at its end.
 #include "fuzz/fuzz_require.h"
 #include "game/effects/day_data.h"
-#include "game/shell/native_data.h"
+#include "game/shell/runtime/native_data.h"
 
 #include <cstddef>
 #include <cstdint>

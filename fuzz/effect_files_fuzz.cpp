@@ -2,7 +2,7 @@
 // decoded as that file; an accepted script ends in opcode 0, 16 or 61 and holds no opcode beyond the table.
 #include "fuzz/fuzz_require.h"
 #include "game/effects/effect_files.h"
-#include "game/shell/native_data.h"
+#include "game/shell/runtime/native_data.h"
 
 #include <cstddef>
 #include <cstdint>

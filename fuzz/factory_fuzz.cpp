@@ -1,7 +1,7 @@
 // Fuzzes the factory.bin payload parser: any payload is refused with an offset inside it or accepted, and every icon
 // of an accepted payload lies inside it with a size and palette in range.
 #include "fuzz/fuzz_require.h"
-#include "game/shell/native_battle_art.h"
+#include "game/shell/data/native_battle_art.h"
 
 #include <cstddef>
 #include <cstdint>

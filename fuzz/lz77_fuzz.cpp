@@ -1,7 +1,7 @@
 // Fuzzes the LZ77 decoder on its own and through the memory registry's map entry, which must agree with it.
-#include "game/shell/fault_latch.h"
-#include "game/shell/lz77.h"
-#include "game/shell/memory.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/runtime/lz77.h"
+#include "game/shell/base/memory.h"
 
 #include <algorithm>
 #include <cstddef>

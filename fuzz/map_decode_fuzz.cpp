@@ -1,8 +1,8 @@
 // Fuzzes the decoding and checking of catalog maps: the input as a map stream (decoded into the 2,578-byte buffer
 // and checked against the grid's limits, then validated as battle preparation does) and as a predeployed unit
 // list (checked against the decoded map's size, or the grid's limits when it is no map).
-#include "game/shell/fault_latch.h"
-#include "game/shell/native_map_catalog.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/data/native_map_catalog.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Fuzzes the ui_data.bin parser: any input is refused or accepted without a fault, and an accepted file keeps every
 // bank and string offset inside the tables it describes.
 #include "fuzz/fuzz_require.h"
-#include "game/shell/native_ui.h"
+#include "game/shell/data/native_ui.h"
 
 #include <cstddef>
 #include <cstdint>

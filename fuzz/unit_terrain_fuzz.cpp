@@ -1,7 +1,7 @@
 // Fuzzes the binding of the unit and terrain records of presentation.bin: whatever the area holds, every bound
 // pointer lies in its table with the whole list its readers take, and a picture or palette in the picture area.
 #include "fuzz/fuzz_require.h"
-#include "game/shell/native_presentation.h"
+#include "game/shell/data/native_presentation.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Fuzzes the wallpaper split and the rendering of what it finds: a resource is refused with both offsets 0, or its
 // map and palette lie inside it; the map then renders over the decoded tiles without reading beyond any of them.
 #include "fuzz/fuzz_require.h"
-#include "game/shell/lz77.h"
-#include "game/shell/tiled_bg.h"
+#include "game/shell/runtime/lz77.h"
+#include "game/shell/runtime/tiled_bg.h"
 
 #include <cstddef>
 #include <cstdint>

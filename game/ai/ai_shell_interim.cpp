@@ -1,6 +1,6 @@
 #include "game/ai/ai_shell_interim.h"
 
-#include "game/shell/fault_latch.h"
+#include "game/shell/base/fault_latch.h"
 
 int PortRetailAi_ServiceViewInit()
 {

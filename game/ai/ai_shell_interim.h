@@ -2,11 +2,11 @@
 // computer player is built (INTERIM.md). Preparing the service presentation succeeds with nothing to prepare; a
 // computer player's step latches a runtime fault, so a battle that reaches a computer player's turn ends with
 // status 1 instead of waiting forever. The other services of the daily queue and of the playback's presentations
-// are bound neutral by the program (game/shell/program_bindings.cpp): the daily queue never fills
+// are bound neutral by the program (game/shell/program/program_bindings.cpp): the daily queue never fills
 // (PortRetailAi_DailyPending answers 0, also to the turn cycle through the rules' hooks), nothing is drawn. The
 // services that battle preparation calls through the rules' hooks, PortRetailAi_LiveMapReset (the playback and
 // live-map state) and port_cpu_reset_profile (the per-turn profile), are bound neutral in
-// game/shell/hook_bindings.cpp: nothing is played back yet, so there is nothing to reset.
+// game/shell/program/hook_bindings.cpp: nothing is played back yet, so there is nothing to reset.
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // profile. The data is loaded once at start-up (by the prepared-data chain) and kept for the whole run.
 #pragma once
 
-#include "game/shell/shared_ids.h"
+#include "game/shell/base/shared_ids.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "game/battle_view/battle_view_hooks.h"
 
-#include "game/shell/hook_binding.h"
+#include "game/shell/base/hook_binding.h"
 
 namespace {
 

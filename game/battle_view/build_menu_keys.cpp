@@ -2,8 +2,8 @@
 
 #include "game/battle_view/menu_buttons.h"
 #include "game/rules/funds.h"
-#include "game/shell/keypad.h"
-#include "game/shell/sdl_bindings.h"
+#include "game/shell/base/keypad.h"
+#include "game/shell/port/sdl_bindings.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "game/battle_view/corner_data.h"
 
-#include "game/shell/byte_cursor.h"
-#include "game/shell/module_resets.h"
-#include "game/shell/native_battle_art.h"
-#include "game/shell/native_data.h"
+#include "game/shell/base/byte_cursor.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_battle_art.h"
+#include "game/shell/runtime/native_data.h"
 
 #include <cstring>
 #include <iterator>

@@ -3,7 +3,7 @@
 // loads the tables once and answers two of the three art look-ups shared with the Design Room.
 #pragma once
 
-#include "game/shell/shared_ids.h"
+#include "game/shell/base/shared_ids.h"
 
 #include <cstdint>
 
@@ -76,4 +76,4 @@ const uint8_t* NativeCorner_Terrain_GetIconTiles(uint32_t kind);
 // The 256-byte unit name plate of a unit type; null for a type above 27 or a plate index past the table.
 const uint8_t* NativeCorner_UnitType_GetPictureTiles(uint32_t type);
 // The third, NativeCorner_Terrain_GetPalette, also reads the urban terrain flags of field_v3.bin and lives with the
-// battle art (game/shell/native_battle_art.h).
+// battle art (game/shell/data/native_battle_art.h).

@@ -3,12 +3,12 @@
 #include "game/battle_view/projection.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
-#include "game/shell/hw_math.h"
-#include "game/shell/module_resets.h"
-#include "game/shell/native_battle_art.h"
+#include "game/shell/base/hw_math.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_battle_art.h"
 #include "game/battle_view/battle_view_hooks.h"
-#include "game/shell/byte_cursor.h"
-#include "game/shell/screen_context.h"
+#include "game/shell/base/byte_cursor.h"
+#include "game/shell/runtime/screen_context.h"
 #include "game/sound/unit_audio_interim.h"
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/ui_text.h"
 #include "game/rules/victory.h"
-#include "game/shell/shared_ids.h"
+#include "game/shell/base/shared_ids.h"
 
 namespace {
 

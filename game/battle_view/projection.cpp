@@ -1,10 +1,10 @@
 #include "game/battle_view/projection.h"
 
-#include "game/shell/byte_cursor.h"
-#include "game/shell/hw_math.h"
-#include "game/shell/module_resets.h"
-#include "game/shell/native_battle_art.h"
-#include "game/shell/shared_ids.h"
+#include "game/shell/base/byte_cursor.h"
+#include "game/shell/base/hw_math.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_battle_art.h"
+#include "game/shell/base/shared_ids.h"
 
 #include <cmath>
 #include <cstdio>

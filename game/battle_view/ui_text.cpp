@@ -1,7 +1,7 @@
 #include "game/battle_view/ui_text.h"
 
-#include "game/shell/native_ui.h"
-#include "game/shell/shared_ids.h"
+#include "game/shell/data/native_ui.h"
+#include "game/shell/base/shared_ids.h"
 
 #include <cstring>
 

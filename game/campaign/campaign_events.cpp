@@ -1,10 +1,10 @@
 #include "game/campaign/campaign_events.h"
 
-#include "game/shell/byte_cursor.h"
-#include "game/shell/fault_latch.h"
-#include "game/shell/module_resets.h"
-#include "game/shell/native_data.h"
-#include "game/shell/pinned_values.h"
+#include "game/shell/base/byte_cursor.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/runtime/native_data.h"
+#include "game/shell/runtime/pinned_values.h"
 
 #include <cstdarg>
 #include <cstdio>

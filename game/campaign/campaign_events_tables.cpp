@@ -2,7 +2,7 @@
 // native function (or placeholder object) it is bound to. Functions whose port has not landed yet are present as
 // "port_missing_" placeholders that fault with the handheld name when a script reaches them.
 #include "game/campaign/campaign_events.h"
-#include "game/shell/fault_latch.h"
+#include "game/shell/base/fault_latch.h"
 
 uint8_t data_02157480 = 0;
 uint8_t data_02168140 = 0;

@@ -1,6 +1,6 @@
 #include "game/campaign/campaign_shell_interim.h"
 
-#include "game/shell/fault_latch.h"
+#include "game/shell/base/fault_latch.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 #include "game/campaign/co_experience.h"
 
 #include "game/rules/play_records.h"
-#include "game/shell/hw_math.h"
-#include "game/shell/native_commanders.h"
+#include "game/shell/base/hw_math.h"
+#include "game/shell/data/native_commanders.h"
 
 namespace {
 

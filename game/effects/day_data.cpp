@@ -1,8 +1,8 @@
 #include "game/effects/day_data.h"
 
-#include "game/shell/byte_cursor.h"
-#include "game/shell/module_resets.h"
-#include "game/shell/native_data.h"
+#include "game/shell/base/byte_cursor.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/runtime/native_data.h"
 
 #include <cstdlib>
 

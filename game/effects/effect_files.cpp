@@ -1,10 +1,10 @@
 #include "game/effects/effect_files.h"
 
-#include "game/shell/byte_cursor.h"
-#include "game/shell/module_resets.h"
-#include "game/shell/native_battle_art.h"
-#include "game/shell/native_data.h"
-#include "game/shell/task_pointer_use.h"
+#include "game/shell/base/byte_cursor.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_battle_art.h"
+#include "game/shell/runtime/native_data.h"
+#include "game/shell/runtime/task_pointer_use.h"
 
 #include <cstdio>
 #include <cstring>

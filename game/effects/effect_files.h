@@ -10,8 +10,8 @@
 #pragma once
 
 #include "game/effects/effect_files_tables.h"
-#include "game/shell/shared_ids.h"
-#include "game/shell/task_system.h"
+#include "game/shell/base/shared_ids.h"
+#include "game/shell/runtime/task_system.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The native tables of the effect files, the placeholders, and the layout and bound records of each file.
 #include "game/effects/effect_files.h"
 
-#include "game/shell/fault_latch.h"
+#include "game/shell/base/fault_latch.h"
 
 #define PORT_EFFECT_DEFINE(prefix, name, kind, offset, bytes) PORT_EFFECT_TABLE_##kind(prefix##_##name, bytes);
 PORT_TILEFX_BLOCKS(PORT_EFFECT_DEFINE)

@@ -5,7 +5,7 @@
 // blocks become arrays of TaskCommand (bytes / 8 commands), every other block an array of bytes.
 #pragma once
 
-#include "game/shell/task_system.h"
+#include "game/shell/runtime/task_system.h"
 
 #include <cstdint>
 

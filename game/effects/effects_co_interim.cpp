@@ -5,7 +5,7 @@
 #include "game/rules/powers.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/vision.h"
-#include "game/shell/native_commanders.h"
+#include "game/shell/data/native_commanders.h"
 
 using namespace rules;
 

@@ -4,7 +4,7 @@
 #include "game/rules/combat.h"
 #include "game/rules/powers.h"
 #include "game/rules/rules_cells.h"
-#include "game/shell/hw_math.h"
+#include "game/shell/base/hw_math.h"
 
 using namespace rules;
 

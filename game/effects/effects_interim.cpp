@@ -2,8 +2,8 @@
 
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
-#include "game/shell/module_resets.h"
-#include "game/shell/screen_context.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/runtime/screen_context.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "game/rules/powers.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/turn.h"
-#include "game/shell/fault_latch.h"
+#include "game/shell/base/fault_latch.h"
 
 using namespace rules;
 

@@ -1,8 +1,8 @@
 #include "game/front/draw_utils.h"
 
 #include "game/front/front_quad_interim.h"
-#include "game/shell/hw_math.h"
-#include "game/shell/native_battle_art.h"
+#include "game/shell/base/hw_math.h"
+#include "game/shell/data/native_battle_art.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "game/front/front_interim.h"
 
-#include "game/shell/game_records.h"
+#include "game/shell/runtime/game_records.h"
 
 namespace {
 

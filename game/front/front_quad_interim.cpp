@@ -1,7 +1,7 @@
 #include "game/front/front_quad_interim.h"
 
-#include "game/shell/fault_latch.h"
-#include "game/shell/shared_ids.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/base/shared_ids.h"
 
 namespace {
 

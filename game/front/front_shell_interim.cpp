@@ -1,6 +1,6 @@
 #include "game/front/front_shell_interim.h"
 
-#include "game/shell/shared_ids.h"
+#include "game/shell/base/shared_ids.h"
 
 #include <cstdio>
 

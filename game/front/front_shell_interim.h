@@ -1,7 +1,7 @@
 // Stand-ins of the front end's services that the game program's start-up, main loop and screen composition call,
 // until the front end and its menu screens are built (INTERIM.md). The stand-in has no screens: it asks for no
 // music and draws both screens black. Its other services (screen, selection, input and pointer, intro, layouts,
-// Sound Room, resume) are bound neutral by the program (game/shell/program_bindings.cpp): it stays on screen 0
+// Sound Room, resume) are bound neutral by the program (game/shell/program/program_bindings.cpp): it stays on screen 0
 // and never requests a launch.
 #pragma once
 

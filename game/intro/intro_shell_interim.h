@@ -1,6 +1,6 @@
 // Stand-ins of the boot sequence's services that the game program's intro preview calls, until the boot and
 // intro presentation is built (INTERIM.md): the sequence cannot be started, and says so. Whether it runs, its
-// input and its scene are bound neutral by the program (game/shell/program_bindings.cpp).
+// input and its scene are bound neutral by the program (game/shell/program/program_bindings.cpp).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "game/modes/modes_shell_interim.h"
 
-#include "game/shell/fault_latch.h"
+#include "game/shell/base/fault_latch.h"
 
 int32_t port_front_result_music()
 {

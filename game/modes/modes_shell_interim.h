@@ -2,7 +2,7 @@
 // composition call, until those modes are built (INTERIM.md). No mode runs: preparing a two-map Versus, War Room or
 // Survival battle latches a runtime fault (the launch then fails with its text), there is no picker to draw, and a
 // finished Survival map cannot be recorded. The pickers' state and input, the setups, the ways back to the front
-// end and the War Room's result are bound neutral by the program (game/shell/program_bindings.cpp): the pickers
+// end and the War Room's result are bound neutral by the program (game/shell/program/program_bindings.cpp): the pickers
 // are never open, no setup is pending, and recording a War Room result reports that nothing could be saved.
 #pragma once
 

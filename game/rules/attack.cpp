@@ -10,13 +10,13 @@
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
 #include "game/rules/vision.h"
-#include "game/shell/fault_latch.h"
-#include "game/shell/game_records.h"
-#include "game/shell/hw_math.h"
-#include "game/shell/module_resets.h"
-#include "game/shell/native_presentation.h"
-#include "game/shell/shared_ids.h"
-#include "game/shell/task_runtime.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/runtime/game_records.h"
+#include "game/shell/base/hw_math.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_presentation.h"
+#include "game/shell/base/shared_ids.h"
+#include "game/shell/runtime/task_runtime.h"
 
 #include <cstring>
 

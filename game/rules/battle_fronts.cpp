@@ -1,10 +1,10 @@
 #include "game/rules/battle_fronts.h"
 
-#include "game/shell/game_records.h"
-#include "game/shell/native_startup.h"
-#include "game/shell/rom_files.h"
-#include "game/shell/screen_context.h"
-#include "game/shell/video_hw.h"
+#include "game/shell/runtime/game_records.h"
+#include "game/shell/data/native_startup.h"
+#include "game/shell/runtime/rom_files.h"
+#include "game/shell/runtime/screen_context.h"
+#include "game/shell/runtime/video_hw.h"
 
 #include <cstring>
 

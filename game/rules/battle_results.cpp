@@ -7,9 +7,9 @@
 #include "game/rules/rules_hooks.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/units.h"
-#include "game/shell/hw_math.h"
-#include "game/shell/screen_context.h"
-#include "game/shell/shared_ids.h"
+#include "game/shell/base/hw_math.h"
+#include "game/shell/runtime/screen_context.h"
+#include "game/shell/base/shared_ids.h"
 
 #include <cstring>
 #include <limits>

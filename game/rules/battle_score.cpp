@@ -1,6 +1,6 @@
 #include "game/rules/battle_score.h"
 
-#include "game/shell/module_resets.h"
+#include "game/shell/base/module_resets.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 // records) have fixed little-endian byte positions and no hidden padding.
 #pragma once
 
-#include "game/shell/shared_ids.h"
+#include "game/shell/base/shared_ids.h"
 
 #include <bit>
 #include <cstddef>

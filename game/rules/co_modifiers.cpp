@@ -5,8 +5,8 @@
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/units.h"
-#include "game/shell/native_commanders.h"
-#include "game/shell/native_presentation.h"
+#include "game/shell/data/native_commanders.h"
+#include "game/shell/data/native_presentation.h"
 
 using namespace rules;
 

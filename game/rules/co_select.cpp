@@ -9,11 +9,11 @@
 #include "game/rules/two_front_interim.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
-#include "game/shell/game_records.h"
-#include "game/shell/hw_math.h"
-#include "game/shell/native_commanders.h"
-#include "game/shell/screen_context.h"
-#include "game/shell/task_runtime.h"
+#include "game/shell/runtime/game_records.h"
+#include "game/shell/base/hw_math.h"
+#include "game/shell/data/native_commanders.h"
+#include "game/shell/runtime/screen_context.h"
+#include "game/shell/runtime/task_runtime.h"
 
 #include <cstring>
 

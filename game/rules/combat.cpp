@@ -5,9 +5,9 @@
 #include "game/rules/co_modifiers.h"
 #include "game/rules/powers.h"
 #include "game/rules/rules_cells.h"
-#include "game/shell/hw_math.h"
-#include "game/shell/native_presentation.h"
-#include "game/shell/shared_ids.h"
+#include "game/shell/base/hw_math.h"
+#include "game/shell/data/native_presentation.h"
+#include "game/shell/base/shared_ids.h"
 
 using namespace rules;
 

@@ -9,12 +9,12 @@
 #include "game/rules/rules_interim.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
-#include "game/shell/handheld_keys.h"
-#include "game/shell/keypad.h"
-#include "game/shell/module_resets.h"
-#include "game/shell/native_battle_art.h"
-#include "game/shell/native_presentation.h"
-#include "game/shell/shared_ids.h"
+#include "game/shell/base/handheld_keys.h"
+#include "game/shell/base/keypad.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_presentation.h"
+#include "game/shell/base/shared_ids.h"
 
 #include <algorithm>
 

@@ -9,12 +9,12 @@
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/turn.h"
-#include "game/shell/fault_latch.h"
-#include "game/shell/native_battle_art.h"
-#include "game/shell/native_map_catalog.h"
-#include "game/shell/native_presentation.h"
-#include "game/shell/pinned_values.h"
-#include "game/shell/shared_ids.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_map_catalog.h"
+#include "game/shell/data/native_presentation.h"
+#include "game/shell/runtime/pinned_values.h"
+#include "game/shell/base/shared_ids.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "game/rules/play_records.h"
 
-#include "game/shell/fault_latch.h"
-#include "game/shell/game_records.h"
-#include "game/shell/module_resets.h"
-#include "game/shell/pinned_values.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/runtime/game_records.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/runtime/pinned_values.h"
 
 #include <cstdlib>
 #include <optional>

@@ -4,11 +4,11 @@
 #include "game/rules/rules_hooks.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/rules_cells.h"
-#include "game/shell/hw_math.h"
-#include "game/shell/module_resets.h"
-#include "game/shell/native_commanders.h"
-#include "game/shell/native_presentation.h"
-#include "game/shell/native_startup.h"
+#include "game/shell/base/hw_math.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_commanders.h"
+#include "game/shell/data/native_presentation.h"
+#include "game/shell/data/native_startup.h"
 
 #include <cstring>
 

@@ -6,10 +6,10 @@
 #include "game/rules/transport.h"
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
-#include "game/shell/hw_math.h"
-#include "game/shell/native_commanders.h"
-#include "game/shell/native_presentation.h"
-#include "game/shell/shared_ids.h"
+#include "game/shell/base/hw_math.h"
+#include "game/shell/data/native_commanders.h"
+#include "game/shell/data/native_presentation.h"
+#include "game/shell/base/shared_ids.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
-#include "game/shell/screen_context.h"
+#include "game/shell/runtime/screen_context.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "game/rules/rules_hooks.h"
 
-#include "game/shell/hook_binding.h"
+#include "game/shell/base/hook_binding.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "game/rules/map_objects.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/vision.h"
-#include "game/shell/fault_latch.h"
-#include "game/shell/hw_math.h"
-#include "game/shell/shared_ids.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/base/hw_math.h"
+#include "game/shell/base/shared_ids.h"
 
 using namespace rules;
 

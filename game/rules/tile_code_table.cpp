@@ -2,9 +2,9 @@
 
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
-#include "game/shell/fault_latch.h"
-#include "game/shell/native_battle_art.h"
-#include "game/shell/rom_files.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/data/native_battle_art.h"
+#include "game/shell/runtime/rom_files.h"
 
 #include <cstddef>
 #include <cstring>

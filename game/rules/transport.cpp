@@ -9,12 +9,12 @@
 #include "game/rules/rules_cells.h"
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
-#include "game/shell/module_resets.h"
-#include "game/shell/native_battle_art.h"
-#include "game/shell/native_commanders.h"
-#include "game/shell/native_presentation.h"
-#include "game/shell/native_startup.h"
-#include "game/shell/shared_ids.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_commanders.h"
+#include "game/shell/data/native_presentation.h"
+#include "game/shell/data/native_startup.h"
+#include "game/shell/base/shared_ids.h"
 
 using namespace rules;
 

@@ -18,14 +18,14 @@
 #include "game/rules/victory.h"
 #include "game/rules/vision.h"
 #include "game/rules/weather.h"
-#include "game/shell/fault_latch.h"
-#include "game/shell/hw_math.h"
-#include "game/shell/native_battle_art.h"
-#include "game/shell/native_commanders.h"
-#include "game/shell/native_presentation.h"
-#include "game/shell/native_startup.h"
-#include "game/shell/screen_context.h"
-#include "game/shell/shared_ids.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/base/hw_math.h"
+#include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_commanders.h"
+#include "game/shell/data/native_presentation.h"
+#include "game/shell/data/native_startup.h"
+#include "game/shell/runtime/screen_context.h"
+#include "game/shell/base/shared_ids.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "game/rules/two_front_interim.h"
 
-#include "game/shell/screen_context.h"
+#include "game/shell/runtime/screen_context.h"
 
 int port_two_front_active()
 {

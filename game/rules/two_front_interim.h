@@ -2,7 +2,7 @@
 // battles are built (INTERIM.md). No two-front battle runs: the control is never active, no front may act through
 // it, and a battle state with a linked map or the two-front flag cannot change turns (turn_end_commit faults
 // "two-front turns require lifecycle initialization"). Starting and resolving a two-front battle are bound neutral
-// by the program (game/shell/program_bindings.cpp).
+// by the program (game/shell/program/program_bindings.cpp).
 #pragma once
 
 #include <cstdint>

@@ -10,12 +10,12 @@
 #include "game/rules/turn.h"
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
-#include "game/shell/fault_latch.h"
-#include "game/shell/hw_math.h"
-#include "game/shell/module_resets.h"
-#include "game/shell/native_battle_art.h"
-#include "game/shell/screen_context.h"
-#include "game/shell/shared_ids.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/base/hw_math.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_battle_art.h"
+#include "game/shell/runtime/screen_context.h"
+#include "game/shell/base/shared_ids.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -4,14 +4,14 @@
 #include "game/rules/rules_hooks.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/units.h"
-#include "game/shell/fault_latch.h"
-#include "game/shell/hw_math.h"
-#include "game/shell/module_resets.h"
-#include "game/shell/native_battle_art.h"
-#include "game/shell/rom_files.h"
-#include "game/shell/screen_context.h"
-#include "game/shell/shared_ids.h"
-#include "game/shell/task_runtime.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/base/hw_math.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_battle_art.h"
+#include "game/shell/runtime/rom_files.h"
+#include "game/shell/runtime/screen_context.h"
+#include "game/shell/base/shared_ids.h"
+#include "game/shell/runtime/task_runtime.h"
 
 #include <cstring>
 

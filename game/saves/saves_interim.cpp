@@ -1,6 +1,6 @@
 #include "game/saves/saves_interim.h"
 
-#include "game/shell/module_resets.h"
+#include "game/shell/base/module_resets.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // saves and the retail import are built (INTERIM.md). The save format switch is read as it will be; every
 // operation that would read or write a save reports plainly that it cannot. Loading the progress and the play
 // counters, opening a profile's campaign progress, writing the play counters and the suspended battle's map are
-// bound neutral by the program (game/shell/program_bindings.cpp): nothing is stored or read yet.
+// bound neutral by the program (game/shell/program/program_bindings.cpp): nothing is stored or read yet.
 #pragma once
 
 #include "game/saves/retail_image.h"

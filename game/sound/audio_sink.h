@@ -4,7 +4,7 @@
 // do not exist yet.
 #pragma once
 
-#include "game/shell/sound_request_kind.h"
+#include "game/shell/base/sound_request_kind.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "tools/fixture_kit/container_writer.h"
 
-#include "game/shell/native_data.h"
+#include "game/shell/runtime/native_data.h"
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/temp_dir.h"
 

@@ -1,8 +1,8 @@
 #include "tools/pins/pin_file.h"
 
-#include "game/shell/fault_latch.h"
-#include "game/shell/native_data.h"
-#include "game/shell/pinned_values.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/runtime/native_data.h"
+#include "game/shell/runtime/pinned_values.h"
 #include "platform/fs.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/container_writer.h"

@@ -264,7 +264,7 @@ uint32_t FieldBuilder::record_index(const std::string& name)
 {
 #define KEST_FIELD_TABLE(table, type, dims, bytes) #table,
     static const char* const kNames[] = {
-#include "game/shell/native_field_tables.inc"
+#include "game/shell/data/native_field_tables.inc"
     };
 #undef KEST_FIELD_TABLE
     static_assert(std::size(kNames) == kRecords);

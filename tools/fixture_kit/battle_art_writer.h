@@ -127,7 +127,7 @@ public:
     FieldBuilder();
     static uint32_t record_offset(uint32_t record);
     static uint32_t record_size(uint32_t record);
-    // The 0-based record of a table named in game/shell/native_field_tables.inc; throws std::invalid_argument for
+    // The 0-based record of a table named in game/shell/data/native_field_tables.inc; throws std::invalid_argument for
     // another name.
     static uint32_t record_index(const std::string& name);
     // Writes `bytes` at the start of the named record of a payload; throws std::length_error when they do not fit.

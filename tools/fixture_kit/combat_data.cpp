@@ -1,7 +1,7 @@
 #include "tools/fixture_kit/combat_data.h"
 
-#include "game/shell/native_commanders.h"
-#include "game/shell/native_presentation.h"
+#include "game/shell/data/native_commanders.h"
+#include "game/shell/data/native_presentation.h"
 
 #include <cstring>
 #include <stdexcept>

@@ -3,7 +3,7 @@
 // with one kind of damage) for comparing the composer against other renderings of the same frame.
 #pragma once
 
-#include "game/shell/tiled_bg.h"
+#include "game/shell/runtime/tiled_bg.h"
 #include "tools/fixture_kit/bytes.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "tools/fixture_kit/object_data.h"
 
 #include "game/rules/map_objects.h"
-#include "game/shell/native_battle_art.h"
-#include "game/shell/pinned_values.h"
+#include "game/shell/data/native_battle_art.h"
+#include "game/shell/runtime/pinned_values.h"
 #include "tools/fixture_kit/bytes.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "tools/fixture_kit/prepared_data.h"
 
-#include "game/shell/pinned_values.h"
+#include "game/shell/runtime/pinned_values.h"
 #include "tools/fixture_kit/battle_art_writer.h"
 #include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/container_writer.h"

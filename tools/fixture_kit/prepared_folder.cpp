@@ -1,6 +1,6 @@
 #include "tools/fixture_kit/prepared_folder.h"
 
-#include "game/shell/pinned_values.h"
+#include "game/shell/runtime/pinned_values.h"
 #include "platform/fs.h"
 #include "tools/fixture_kit/container_writer.h"
 

@@ -1,6 +1,6 @@
 #include "tools/fixture_kit/turn_data.h"
 
-#include "game/shell/native_battle_art.h"
+#include "game/shell/data/native_battle_art.h"
 #include "tools/fixture_kit/battle_art_writer.h"
 #include "tools/fixture_kit/presentation_writer.h"
 

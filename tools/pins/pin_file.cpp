@@ -1,7 +1,7 @@
 #include "tools/pins/pin_file.h"
 
-#include "game/shell/native_data.h"
-#include "game/shell/pinned_values.h"
+#include "game/shell/runtime/native_data.h"
+#include "game/shell/runtime/pinned_values.h"
 #include "platform/fs.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "game/ai/cpu_data.h"
 
-#include "game/shell/module_resets.h"
+#include "game/shell/base/module_resets.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/cpu_writer.h"
 #include "tools/fixture_kit/prepared_data.h"

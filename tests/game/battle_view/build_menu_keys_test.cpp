@@ -4,8 +4,8 @@
 
 #include "game/battle_view/menu_buttons.h"
 #include "game/rules/funds.h"
-#include "game/shell/keypad.h"
-#include "game/shell/sdl_bindings.h"
+#include "game/shell/base/keypad.h"
+#include "game/shell/port/sdl_bindings.h"
 #include "tests/case_name.h"
 #include "tests/game/battle_view/menu_test_support.h"
 

@@ -1,7 +1,7 @@
 #include "game/battle_view/corner_data.h"
 
-#include "game/shell/module_resets.h"
-#include "game/shell/native_battle_art.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_battle_art.h"
 #include "platform/fs.h"
 #include "tools/fixture_kit/battle_art_writer.h"
 #include "tools/fixture_kit/byte_patch.h"

@@ -3,7 +3,7 @@
 
 #include "game/rules/victory.h"
 
-#include "game/shell/native_ui.h"
+#include "game/shell/data/native_ui.h"
 #include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/temp_dir.h"

@@ -2,8 +2,8 @@
 // cancelling, and the up/down/A/B rule of popup menus driven through the real key state.
 #include "game/battle_view/menu_buttons.h"
 
-#include "game/shell/handheld_keys.h"
-#include "game/shell/keypad.h"
+#include "game/shell/base/handheld_keys.h"
+#include "game/shell/base/keypad.h"
 #include "tests/game/battle_view/menu_test_support.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // fonts written by the fixture kit and loaded through the ui data loader.
 #include "game/battle_view/ui_text.h"
 
-#include "game/shell/module_resets.h"
-#include "game/shell/native_ui.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_ui.h"
 #include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/temp_dir.h"

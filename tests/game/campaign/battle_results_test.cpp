@@ -7,8 +7,8 @@
 #include "game/rules/battle_score.h"
 #include "game/campaign/co_experience.h"
 #include "game/saves/saves_interim.h"
-#include "game/shell/game_records.h"
-#include "game/shell/screen_context.h"
+#include "game/shell/runtime/game_records.h"
+#include "game/shell/runtime/screen_context.h"
 #include "tests/game/rules/rules_fixture.h"
 #include "tools/fixture_kit/play_records.h"
 

@@ -2,8 +2,8 @@
 // around it, the CO bytes that address no CO, the rank and the rank total of CO 1..27.
 #include "game/campaign/co_experience.h"
 
-#include "game/shell/game_records.h"
-#include "game/shell/module_resets.h"
+#include "game/shell/runtime/game_records.h"
+#include "game/shell/base/module_resets.h"
 #include "tools/fixture_kit/play_records.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "game/effects/day_data.h"
 
-#include "game/shell/module_resets.h"
+#include "game/shell/base/module_resets.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/day_writer.h"
 #include "tools/fixture_kit/prepared_data.h"

@@ -1,8 +1,8 @@
 #include "game/effects/effect_files.h"
 
-#include "game/shell/fault_latch.h"
-#include "game/shell/module_resets.h"
-#include "game/shell/native_battle_art.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_battle_art.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/effect_writer.h"
 #include "tools/fixture_kit/prepared_data.h"

@@ -4,8 +4,8 @@
 #include "game/front/draw_utils.h"
 
 #include "game/front/front_quad_interim.h"
-#include "game/shell/fault_latch.h"
-#include "game/shell/native_battle_art.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/data/native_battle_art.h"
 #include "tests/game/rules/rules_fixture.h"
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/draw_art.h"

@@ -2,8 +2,8 @@
 #include "game/rules/attack.h"
 #include "game/rules/play_records.h"
 #include "game/rules/range_map.h"
-#include "game/shell/game_records.h"
-#include "game/shell/hw_math.h"
+#include "game/shell/runtime/game_records.h"
+#include "game/shell/base/hw_math.h"
 
 #include <algorithm>
 #include <array>

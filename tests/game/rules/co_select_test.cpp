@@ -6,8 +6,8 @@
 #include "game/rules/range_map.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
-#include "game/shell/game_records.h"
-#include "game/shell/pinned_values.h"
+#include "game/shell/runtime/game_records.h"
+#include "game/shell/runtime/pinned_values.h"
 #include "rules_fixture.h"
 #include "tools/fixture_kit/commanders_writer.h"
 

@@ -1,7 +1,7 @@
 #include "combat_fixture.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/combat.h"
-#include "game/shell/hw_math.h"
+#include "game/shell/base/hw_math.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -6,7 +6,7 @@
 #include "game/rules/play_records.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
-#include "game/shell/game_records.h"
+#include "game/shell/runtime/game_records.h"
 #include "turn_fixture.h"
 
 #include <gtest/gtest.h>

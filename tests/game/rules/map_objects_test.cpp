@@ -7,10 +7,10 @@
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/strike_target.h"
-#include "game/shell/fault_latch.h"
-#include "game/shell/hw_math.h"
-#include "game/shell/native_map_catalog.h"
-#include "game/shell/pinned_values.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/base/hw_math.h"
+#include "game/shell/data/native_map_catalog.h"
+#include "game/shell/runtime/pinned_values.h"
 #include "tools/fixture_kit/object_data.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 #include "game/rules/battle_fronts.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/powers.h"
-#include "game/shell/native_startup.h"
+#include "game/shell/data/native_startup.h"
 
 #include <array>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "game/rules/transport.h"
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
-#include "game/shell/native_startup.h"
+#include "game/shell/data/native_startup.h"
 #include "game/sound/audio_sink.h"
 #include "rules_fixture.h"
 #include "tools/fixture_kit/presentation_writer.h"

@@ -8,7 +8,7 @@
 #include "game/rules/play_records.h"
 #include "game/rules/turn.h"
 #include "game/rules/victory.h"
-#include "game/shell/native_presentation.h"
+#include "game/shell/data/native_presentation.h"
 #include "tools/fixture_kit/turn_data.h"
 
 #include <gtest/gtest.h>

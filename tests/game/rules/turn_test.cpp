@@ -9,8 +9,8 @@
 #include "game/rules/powers.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
-#include "game/shell/game_records.h"
-#include "game/shell/hw_math.h"
+#include "game/shell/runtime/game_records.h"
+#include "game/shell/base/hw_math.h"
 #include "turn_fixture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "game/rules/range_map.h"
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
-#include "game/shell/native_map_catalog.h"
+#include "game/shell/data/native_map_catalog.h"
 #include "rules_fixture.h"
 
 #include <gtest/gtest.h>

@@ -8,9 +8,9 @@
 #include "game/rules/play_records.h"
 #include "game/rules/turn.h"
 #include "game/rules/units.h"
-#include "game/shell/game_records.h"
-#include "game/shell/pinned_values.h"
-#include "game/shell/screen_context.h"
+#include "game/shell/runtime/game_records.h"
+#include "game/shell/runtime/pinned_values.h"
+#include "game/shell/runtime/screen_context.h"
 #include "turn_fixture.h"
 
 #include <gtest/gtest.h>

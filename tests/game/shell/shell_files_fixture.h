@@ -2,12 +2,12 @@
 // registries and the C heap before and after every test, and a heap that counts or refuses.
 #pragma once
 
-#include "game/shell/module_resets.h"
+#include "game/shell/base/module_resets.h"
 #include "tests/case_name.h"
 
-#include "game/shell/fault_latch.h"
-#include "game/shell/memory.h"
-#include "game/shell/rom_files.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/base/memory.h"
+#include "game/shell/runtime/rom_files.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,0 +1,177 @@
+#include "game/shell/base/fault_latch.h"
+
+#include "game/shell/base/module_resets.h"
+#include "platform/fs.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Thrown by a fault inside a guarded step and caught by its guard. It carries nothing: the latch holds the text.
+struct FaultUnwind {
+};
+
+// The latch of the current runtime.
+FaultLatch* current_latch = nullptr;
+// 1 while a guarded step runs.
+int fault_guard = 0;
+// The open diagnostic log, or nullptr.
+std::FILE* diagnostic_log = nullptr;
+// Whether the close-at-exit function has been registered.
+bool close_registered = false;
+
+void close_log_at_exit()
+{
+    port_diagnostic_close();
+}
+
+// Latches and logs the formatted text when the current runtime has no fault yet. A null format latches no text.
+#if defined(__GNUC__)
+__attribute__((format(printf, 1, 0)))
+#endif
+void latch_formatted(const char* format, va_list args)
+{
+    if (current_latch == nullptr || current_latch->flag != 0)
+        return;
+    current_latch->text = nullptr;
+    if (format != nullptr) {
+        char* storage = current_latch->storage;
+        int wanted = std::vsnprintf(storage, kFaultTextCapacity, format, args);
+        if (wanted < 0) {
+            storage[0] = '\0'; // an encoding error: nothing sensible to keep
+        } else if (static_cast<size_t>(wanted) >= kFaultTextCapacity) {
+            // Cut: the last three characters kept become "..." to show that the text goes on.
+            std::memcpy(storage + kFaultTextCapacity - 4, "...", 4);
+        }
+        current_latch->text = storage;
+    }
+    current_latch->flag = 1;
+    current_latch->shown = 0;
+    port_diagnostic("Runtime fault: %s (opcode %d)", current_latch->text != nullptr ? current_latch->text : "(null)",
+                    static_cast<int>(current_latch->opcode));
+}
+
+// Leaves a guarded step by unwinding to its guard; outside one answers 0.
+int leave_step()
+{
+    if (fault_guard != 0)
+        throw FaultUnwind {};
+    return 0;
+}
+
+} // namespace
+
+void port_fault_set_current(FaultLatch* latch)
+{
+    current_latch = latch;
+}
+
+FaultLatch* port_fault_current()
+{
+    return current_latch;
+}
+
+int port_task_fault(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    latch_formatted(format, args);
+    va_end(args);
+    return leave_step();
+}
+
+int port_task_fault_opcode(int16_t opcode, const char* format, ...)
+{
+    if (current_latch != nullptr && current_latch->flag == 0)
+        current_latch->opcode = opcode;
+    va_list args;
+    va_start(args, format);
+    latch_formatted(format, args);
+    va_end(args);
+    return leave_step();
+}
+
+void port_fault_print(FaultLatch* latch)
+{
+    if (latch == nullptr || latch->flag == 0 || latch->shown != 0)
+        return;
+    std::fprintf(stderr, "Runtime fault: %s (opcode %d)\n", latch->text != nullptr ? latch->text : "(null)",
+                 static_cast<int>(latch->opcode));
+    latch->shown = 1;
+}
+
+int port_missing_reached(const char* handheld_name)
+{
+    port_task_fault("%s", handheld_name);
+    return 0;
+}
+
+int port_fault_guarded(FaultLatch* latch, void (*fn)(void*), void* context)
+{
+    current_latch = latch;
+    try {
+        fault_guard = 1;
+        fn(context);
+        fault_guard = 0;
+    } catch (const FaultUnwind&) {
+        fault_guard = 0;
+        return -1;
+    } catch (...) {
+        fault_guard = 0;
+        throw;
+    }
+    return latch != nullptr && latch->flag != 0 ? -1 : 0;
+}
+
+int port_fault_guard_active()
+{
+    return fault_guard;
+}
+
+int port_diagnostic_open(const char* path)
+{
+    if (diagnostic_log != nullptr)
+        return 0;
+    diagnostic_log = platform::open_file(path, "w");
+    if (diagnostic_log == nullptr)
+        return -1;
+    if (!close_registered) {
+        if (std::atexit(close_log_at_exit) != 0) {
+            port_diagnostic_close();
+            return -1;
+        }
+        close_registered = true;
+    }
+    return 0;
+}
+
+void port_fault_latch_reset()
+{
+    current_latch = nullptr;
+    fault_guard = 0;
+    port_diagnostic_close();
+}
+KEST_MODULE_RESET(Base, port_fault_latch_reset)
+
+void port_diagnostic(const char* format, ...)
+{
+    if (diagnostic_log == nullptr)
+        return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(diagnostic_log, format, args);
+    va_end(args);
+    std::fputc('\n', diagnostic_log);
+    std::fflush(diagnostic_log);
+}
+
+void port_diagnostic_close()
+{
+    if (diagnostic_log != nullptr) {
+        std::fclose(diagnostic_log);
+        diagnostic_log = nullptr;
+    }
+}

@@ -1,0 +1,345 @@
+#include "game/shell/data/native_battle_art.h"
+
+#include "game/battle_view/corner_data.h"
+#include "game/shell/base/byte_cursor.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/runtime/native_data.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <numeric>
+#include <type_traits>
+#include <vector>
+
+char land_tiles[4][kLandNameSize];
+char land_flat[4][kLandNameSize];
+char land_pal[4][kLandNameSize];
+char land_bg_pal[4][kLandNameSize];
+uint16_t land_owner_palettes[192];
+
+uint8_t port_battle_data[kCutsceneImageSize];
+uint32_t port_unit_sounds[27][6];
+uint8_t port_unit_cue_lengths[kCutsceneCueSize];
+
+uint8_t factory_pictures[kUnitTypeCount][kFactoryPicturesPerType][kFactoryPictureSize];
+char move_files[kUnitTypeCount][kFactoryMoveFilesPerType][kFactoryMoveFileSize];
+uint16_t port_unit_map_steps[kUnitTypeCount];
+uint16_t port_unit_map_sounds[kUnitTypeCount];
+uint16_t port_unit_map_cargo_sounds[kUnitTypeCount];
+uint8_t info_production_frame[868];
+uint8_t info_small_font[2048];
+uint32_t factory_icon_palettes[48];
+uint8_t factory_targets[kUnitTypeCount][kFactoryTargetRowSize];
+uint8_t factory_move_icons[28];
+FactoryIcon factory_icons[kFactoryIconCount];
+
+#define KEST_FIELD_TABLE(name, type, dims, bytes) type name dims;
+#include "game/shell/data/native_field_tables.inc"
+#undef KEST_FIELD_TABLE
+
+// Bytes per element to decode for a table's element type; 0 for the camera presets, decoded field by field.
+template <typename Table>
+constexpr uint32_t element_width()
+{
+    using Element = std::remove_all_extents_t<Table>;
+    if constexpr (std::is_same_v<Element, CameraPreset>)
+        return 0;
+    else
+        return sizeof(Element);
+}
+
+namespace native_battle_art {
+
+const FieldRecord field_records[kFieldTableCount] = {
+#define KEST_FIELD_TABLE(name, type, dims, bytes) {#name, name, bytes, element_width<decltype(name)>()},
+#include "game/shell/data/native_field_tables.inc"
+#undef KEST_FIELD_TABLE
+};
+
+} // namespace native_battle_art
+
+#define KEST_FIELD_TABLE(name, type, dims, bytes) static_assert(sizeof(name) == (bytes));
+#include "game/shell/data/native_field_tables.inc"
+#undef KEST_FIELD_TABLE
+
+namespace {
+
+// The record lengths, for the size check below.
+constexpr uint64_t kFieldBytes[] = {
+#define KEST_FIELD_TABLE(name, type, dims, bytes) bytes,
+#include "game/shell/data/native_field_tables.inc"
+#undef KEST_FIELD_TABLE
+};
+
+} // namespace
+
+static_assert(std::size(kFieldBytes) == kFieldTableCount);
+static_assert(std::accumulate(std::begin(kFieldBytes), std::end(kFieldBytes), uint64_t{0}) == kFieldPayloadSize);
+
+namespace {
+
+// A fixed section of the factory payload and its table.
+struct FactorySection {
+    uint64_t offset;
+    void* table;
+    uint32_t bytes;
+    uint32_t element; // bytes per element to decode
+};
+
+// The fixed sections of the factory payload, in order.
+constexpr FactorySection kFactorySections[] = {
+    {kFactoryPicturesOffset, factory_pictures, sizeof(factory_pictures), 1},
+    {kFactoryMoveFilesOffset, move_files, sizeof(move_files), 1},
+    {kFactoryMapStepsOffset, port_unit_map_steps, sizeof(port_unit_map_steps), 2},
+    {kFactoryMapSoundsOffset, port_unit_map_sounds, sizeof(port_unit_map_sounds), 2},
+    {kFactoryCargoSoundsOffset, port_unit_map_cargo_sounds, sizeof(port_unit_map_cargo_sounds), 2},
+    {kFactoryProductionFrameOffset, info_production_frame, sizeof(info_production_frame), 1},
+    {kFactorySmallFontOffset, info_small_font, sizeof(info_small_font), 1},
+    {kFactoryIconPalettesOffset, factory_icon_palettes, sizeof(factory_icon_palettes), 4},
+    {kFactoryTargetsOffset, factory_targets, sizeof(factory_targets), 1},
+    {kFactoryMoveIconsOffset, factory_move_icons, sizeof(factory_move_icons), 1},
+};
+
+// Set once all five files have been loaded.
+bool artLoaded = false;
+// The factory payload once parsed (kept for a retry and, after success, for the whole run).
+uint8_t* keptFactory = nullptr;
+// The icon entries of the kept factory payload, published into factory_icons by a complete load.
+FactoryIcon keptIcons[kFactoryIconCount];
+
+// Decodes the five 20-byte camera presets.
+void copy_camera_presets(CameraPreset* presets, const uint8_t* from, uint32_t bytes)
+{
+    for (uint32_t index = 0; index < bytes / sizeof(CameraPreset); ++index) {
+        const uint8_t* at = from + index * 20;
+        presets[index].x = static_cast<int32_t>(byte_cursor::load_u32le(at));
+        presets[index].y = static_cast<int32_t>(byte_cursor::load_u32le(at + 4));
+        presets[index].z = static_cast<int32_t>(byte_cursor::load_u32le(at + 8));
+        presets[index].angle_x = byte_cursor::load_u16le(at + 12);
+        presets[index].angle_y = byte_cursor::load_u16le(at + 14);
+        presets[index].angle_z = byte_cursor::load_u16le(at + 16);
+        presets[index].view_width = at[18];
+        presets[index].view_height = at[19];
+    }
+}
+
+// True when a fixed-size field holds a NUL.
+bool holds_nul(const uint8_t* at, uint32_t bytes)
+{
+    return std::memchr(at, 0, bytes) != nullptr;
+}
+
+} // namespace
+
+namespace native_battle_art {
+
+int32_t bad_land_name(const uint8_t* payload)
+{
+    constexpr uint32_t kPrefix = sizeof(kLandNamePrefix) - 1;
+    for (uint32_t index = 0; index < kLandNameCount; ++index) {
+        const uint8_t* name = payload + index * kLandNameSize;
+        if (std::memcmp(name, kLandNamePrefix, kPrefix) != 0 || !holds_nul(name + kPrefix, kLandNameSize - kPrefix))
+            return static_cast<int32_t>(index);
+    }
+    return -1;
+}
+
+namespace {
+
+// Checks the names, picture values and target rows of the 27 unit types.
+bool unit_records_valid(const uint8_t* payload)
+{
+    for (uint32_t type = 0; type < kUnitTypeCount; ++type) {
+        for (uint32_t picture = 0; picture < kFactoryPicturesPerType; ++picture) {
+            const uint8_t* record =
+                payload + kFactoryPicturesOffset + (type * kFactoryPicturesPerType + picture) * kFactoryPictureSize;
+            if (!holds_nul(record, kFactoryPictureNameSize) ||
+                !holds_nul(record + kFactoryPictureNameSize, kFactoryPictureNameSize) ||
+                byte_cursor::load_u16le(record + kFactoryPictureValueOffset) > kFactoryPictureValueMax)
+                return false;
+        }
+        for (uint32_t file = 0; file < kFactoryMoveFilesPerType; ++file) {
+            const uint8_t* name =
+                payload + kFactoryMoveFilesOffset + (type * kFactoryMoveFilesPerType + file) * kFactoryMoveFileSize;
+            if (!holds_nul(name, kFactoryMoveFileSize))
+                return false;
+        }
+        const uint8_t* targets = payload + kFactoryTargetsOffset + type * kFactoryTargetRowSize;
+        if (std::memchr(targets, kFactoryTargetMark, kFactoryTargetRowSize) == nullptr)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool parse_factory(const uint8_t* payload, uint64_t size, FactoryParsed* out, uint64_t* failOffset)
+{
+    for (const FactorySection& section : kFactorySections) {
+        if (size < section.offset + section.bytes) {
+            *failOffset = section.offset;
+            return false;
+        }
+    }
+    if (!unit_records_valid(payload)) {
+        *failOffset = kFactoryIconsOffset;
+        return false;
+    }
+    for (FactoryIcon& icon : out->icons)
+        icon = FactoryIcon{};
+    ByteCursor cursor(payload + kFactoryIconsOffset, size - kFactoryIconsOffset);
+    while (!cursor.at_end()) {
+        uint64_t recordOffset = kFactoryIconsOffset + cursor.offset();
+        const uint8_t* header;
+        if (!cursor.take(kFactoryIconHeaderSize, &header)) {
+            *failOffset = recordOffset;
+            return false;
+        }
+        uint16_t index = byte_cursor::load_u16le(header);
+        uint16_t width = byte_cursor::load_u16le(header + 2);
+        uint16_t height = byte_cursor::load_u16le(header + 4);
+        uint16_t palette = byte_cursor::load_u16le(header + 6);
+        *failOffset = recordOffset + kFactoryIconHeaderSize;
+        if (index >= kFactoryIconCount || width == 0 || width > kFactoryIconMaxTiles || height == 0 ||
+            height > kFactoryIconMaxTiles || palette > kFactoryIconMaxPalette || out->icons[index].tiles != nullptr)
+            return false;
+        const uint8_t* tiles;
+        if (!cursor.take(uint64_t{width} * height * kTileBytes, &tiles))
+            return false;
+        out->icons[index] = FactoryIcon{uint32_t{width} * 8u, uint32_t{height} * 8u, palette, tiles};
+    }
+    if (out->icons[kFactoryIconCount - 1].tiles == nullptr) {
+        *failOffset = size;
+        return false;
+    }
+    return true;
+}
+
+} // namespace native_battle_art
+
+namespace {
+
+// Reads and parses factory.bin unless a parsed payload is kept already; false after the file's messages.
+bool keep_factory()
+{
+    if (keptFactory != nullptr)
+        return true;
+    uint64_t size = 0;
+    uint8_t* payload = static_cast<uint8_t*>(port_battle_art_alloc("factory.bin", kFactoryMagic, kFactoryMaximum, &size));
+    if (payload == nullptr) {
+        std::fprintf(stderr, "Native data: factory.bin rejected.\n");
+        return false;
+    }
+    auto parsed = std::make_unique<native_battle_art::FactoryParsed>();
+    uint64_t failOffset = 0;
+    if (!native_battle_art::parse_factory(payload, size, parsed.get(), &failOffset)) {
+        std::fprintf(stderr, "Native data: factory.bin invalid picture, target or icon record (offset %zu of %zu).\n",
+                     static_cast<size_t>(failOffset), static_cast<size_t>(size));
+        std::free(payload);
+        std::fprintf(stderr, "Native data: factory.bin rejected.\n");
+        return false;
+    }
+    keptFactory = payload;
+    std::memcpy(keptIcons, parsed->icons, sizeof(keptIcons));
+    return true;
+}
+
+} // namespace
+
+int port_native_battle_art_load()
+{
+    if (artLoaded)
+        return 1;
+    uint8_t land[kLandPayloadSize];
+    if (port_battle_art_read("land.bin", kLandMagic, land, sizeof(land)) == 0)
+        return 0;
+    std::vector<uint8_t> cutscene(kCutscenePayloadSize);
+    if (port_battle_art_read("cutscene.bin", kCutsceneMagic, cutscene.data(), cutscene.size()) == 0)
+        return 0;
+    int32_t badName = native_battle_art::bad_land_name(land);
+    if (badName >= 0) {
+        std::fprintf(stderr, "Native data: land.bin invalid resource name %u.\n", static_cast<unsigned>(badName));
+        return 0;
+    }
+    const uint8_t* cues = cutscene.data() + kCutsceneCuesOffset;
+    if (cues[0] == 0 || !holds_nul(cues, kCutsceneCueSize)) {
+        std::fprintf(stderr, "Native data: cutscene.bin invalid sound cues.\n");
+        return 0;
+    }
+    if (!keep_factory())
+        return 0;
+    if (port_corner_art_load() == 0) {
+        std::fprintf(stderr, "Native data: corner.bin rejected.\n");
+        return 0;
+    }
+    std::vector<uint8_t> field(kFieldPayloadSize);
+    if (port_battle_art_read("field_v3.bin", kFieldMagic, field.data(), field.size()) == 0) {
+        std::fprintf(stderr, "Native data: field_v3.bin rejected.\n");
+        return 0;
+    }
+
+    // Every file is valid: fill the tables.
+    byte_cursor::copy_le_elements(land_tiles, land + 0, sizeof(land_tiles), 1);
+    byte_cursor::copy_le_elements(land_flat, land + 40, sizeof(land_flat), 1);
+    byte_cursor::copy_le_elements(land_pal, land + 80, sizeof(land_pal), 1);
+    byte_cursor::copy_le_elements(land_bg_pal, land + 120, sizeof(land_bg_pal), 1);
+    byte_cursor::copy_le_elements(land_owner_palettes, land + 160, sizeof(land_owner_palettes), 2);
+    byte_cursor::copy_le_elements(port_battle_data, cutscene.data(), sizeof(port_battle_data), 1);
+    byte_cursor::copy_le_elements(port_unit_sounds, cutscene.data() + kCutsceneSoundsOffset, sizeof(port_unit_sounds),
+                                  4);
+    byte_cursor::copy_le_elements(port_unit_cue_lengths, cues, sizeof(port_unit_cue_lengths), 1);
+    for (const FactorySection& section : kFactorySections)
+        byte_cursor::copy_le_elements(section.table, keptFactory + section.offset, section.bytes, section.element);
+    std::memcpy(factory_icons, keptIcons, sizeof(factory_icons));
+    uint64_t offset = 0;
+    for (const native_battle_art::FieldRecord& record : native_battle_art::field_records) {
+        if (record.element == 0)
+            copy_camera_presets(static_cast<CameraPreset*>(record.table), field.data() + offset, record.bytes);
+        else
+            byte_cursor::copy_le_elements(record.table, field.data() + offset, record.bytes, record.element);
+        offset += record.bytes;
+    }
+    artLoaded = true;
+    return 1;
+}
+
+void port_native_battle_art_reset()
+{
+    artLoaded = false;
+    std::free(keptFactory);
+    keptFactory = nullptr;
+    for (FactoryIcon& icon : keptIcons)
+        icon = FactoryIcon{};
+    for (FactoryIcon& icon : factory_icons)
+        icon = FactoryIcon{};
+    std::memset(land_tiles, 0, sizeof(land_tiles));
+    std::memset(land_flat, 0, sizeof(land_flat));
+    std::memset(land_pal, 0, sizeof(land_pal));
+    std::memset(land_bg_pal, 0, sizeof(land_bg_pal));
+    std::memset(land_owner_palettes, 0, sizeof(land_owner_palettes));
+    std::memset(port_battle_data, 0, sizeof(port_battle_data));
+    std::memset(port_unit_sounds, 0, sizeof(port_unit_sounds));
+    std::memset(port_unit_cue_lengths, 0, sizeof(port_unit_cue_lengths));
+    for (const FactorySection& section : kFactorySections)
+        std::memset(section.table, 0, section.bytes);
+    for (const native_battle_art::FieldRecord& record : native_battle_art::field_records)
+        std::memset(record.table, 0, record.bytes);
+}
+
+const uint16_t* NativeCorner_Terrain_GetPalette(uint32_t kind, uint32_t army)
+{
+    if (kind >= kTerrainKindCount)
+        return nullptr;
+    constexpr uint32_t kArmyPaletteBase = 6;
+    uint64_t number = army != 0 && Ov000_gUrbanTerrain[kind] != 0 ? uint64_t{army} + kArmyPaletteBase
+                                                                     : uint64_t{corner_terrain_indices[kind][1]};
+    // Fixed: a palette number past the 16 palettes gives no palette.
+    if (number >= 16)
+        return nullptr;
+    return corner_terrain_palettes[number];
+}
+
+KEST_MODULE_RESET(Data, port_native_battle_art_reset)

@@ -1,0 +1,173 @@
+// Commander rules data: the prepared file commander_rules.bin.
+//
+// A fixed-payload file: "KRX1", then exactly 22,616 payload bytes (28 handheld CO records of 544 bytes, then the
+// 135 data blocks of `targets`, 7,384 bytes), then end of file; the payload's FNV-1a-64 digest is checked through
+// the settings table key "commander_rules.bin". Loading places the blocks into their program tables and converts
+// the CO records into `gCoTable`, binding each handheld data pointer to a table and each power-function address
+// to a program function through `callback`.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct UnitRecord;
+
+// A CO power callback: power functions take the CO id, unit filters and unit apply callbacks the unit record,
+// extra callbacks neither. The answer is the callback's result (a filter's non-zero selects the unit).
+using CoCallback = int32_t (*)(uint32_t co, UnitRecord* unit);
+
+// Sizes of commander_rules.bin.
+inline constexpr char kCommanderRulesMagic[5] = "KRX1";
+inline constexpr uint32_t kCoCount = 28;
+inline constexpr uint32_t kCoHandheldRecordSize = 544;
+inline constexpr uint32_t kCoBlockCount = 135;
+inline constexpr uint32_t kCoBlocksOffset = kCoCount * kCoHandheldRecordSize; // 15,232
+inline constexpr uint32_t kCoBlocksSize = 7384;
+inline constexpr uint32_t kCommanderRulesPayloadSize = kCoBlocksOffset + kCoBlocksSize; // 22,616
+// Handheld addresses bound without a block.
+inline constexpr uint32_t kCoNoBoostAddress = 0x02350320;
+inline constexpr uint32_t kCo0216e03cAddress = 0x0216E03C;
+
+// One power level of a CO (level 0 no power, 1 CO power, 2 super power).
+struct CoPowerBlock {
+    uint32_t name_text;           // text id of the level's power name
+    CoCallback power;             // the level's power function
+    uint8_t skills[16];           // skill set of the level
+    int16_t vision;               // vision change
+    int16_t repair_bonus;         // repair bonus
+    int16_t good_luck;            // good luck
+    int16_t bad_luck;             // bad luck
+    int16_t counter_bonus;        // counter-attack bonus
+    int16_t cost_percent;         // unit cost percent change
+    int16_t capture_bonus;        // capture percent = 100 + it
+    int16_t com_tower_firepower;  // firepower per com tower
+    int16_t com_tower_defence;    // defence per com tower
+    uint8_t enemy_terrain_star_cut; // tens of terrain stars taken from every other-team player
+    uint8_t unk_2B;               // handheld offset 43
+    const uint8_t* terrain_firepower;   // one signed byte per terrain kind
+    uint16_t presentation[2];           // two values read by the power presentation
+    CoCallback callbacks[3];            // unit filters and effects
+    uint32_t unk_40;                    // handheld offset 64
+    const uint8_t* tables[4];           // the first is the level's movement-cost table (rows of 32 bytes)
+    const uint8_t* class_modifiers[11]; // the class modifier records
+};
+static_assert(sizeof(CoPowerBlock) == 224);
+
+// One tag partner of a CO.
+struct CoTagEntry {
+    uint16_t partner;       // partner CO id
+    uint16_t stars;         // tag stars of the pair
+    const uint8_t* record;  // the pair's tag record
+};
+static_assert(sizeof(CoTagEntry) == 16);
+
+// A row of `gCoTable`: the handheld CO record with native pointers in place of handheld addresses.
+struct CoRecord {
+    uint32_t name_text;       // 0: the CO's name
+    uint32_t biography_text[2]; // 4, 8
+    uint32_t power_text;      // 12: text of the CO power
+    uint32_t super_text;      // 16: text of the super power
+    uint16_t theme_song;      // 20
+    uint8_t unk_16[6];        // 22
+    uint32_t power_cost;      // 28: stars of the CO power (0: no CO power)
+    uint32_t super_cost;      // 32: stars of the super power
+    uint8_t unk_24;           // 36
+    uint8_t colour;           // 37
+    uint8_t army;             // 38
+    uint8_t unk_27;           // 39
+    uint32_t win_quotes[3];   // 40, 44, 48
+    uint8_t unk_34[36];       // 52..87
+    const uint8_t* data[5];   // handheld offset 88: five data pointers
+    CoTagEntry tags[3];       // handheld offset 108
+    uint8_t tag_firepower[kCoCount]; // handheld offset 132: firepower with each partner id
+    CoPowerBlock levels[3];   // handheld offset 160
+};
+static_assert(sizeof(CoRecord) == 880);
+static_assert(offsetof(CoRecord, levels) == 208);
+
+// The 28 COs, ids 0..27.
+extern CoRecord gCoTable[kCoCount];
+
+// Program tables bound without a block.
+extern uint8_t Ov000_gNoBoost[32];
+extern uint8_t data_0216e03c[32];
+
+// The program tables of the 135 data blocks, named after their handheld addresses.
+#define KEST_CO_BLOCK(table, address, bytes) extern uint8_t table[bytes];
+#include "game/shell/data/native_commander_blocks.inc"
+#undef KEST_CO_BLOCK
+
+// Loads commander_rules.bin once; 1 when the data is loaded (later calls answer 1 at once), else 0. A damaged
+// file writes "Native data: commander_rules.bin invalid (format=%d, checksum=%016llx, expected <digest>)." and
+// changes no table.
+int port_native_commanders_load();
+
+// The tag stars of a CO pair: row = co's low 7 bits; the first of the three tag entries naming `partner`, else 0.
+uint32_t Co_GetTagStars(uint32_t co, uint32_t partner);
+
+// The target of every CO callback address without a program function: faults "CO power callback not integrated".
+int32_t port_co_unavailable(uint32_t co, UnitRecord* unit);
+
+// Placeholders of the CO power functions, unit filters, apply and extra callbacks, until the effects subsystem
+// provides them: each faults with its handheld name.
+int32_t port_missing_TobbeFlash(uint32_t co, UnitRecord* unit);
+int32_t port_missing_GoldRush(uint32_t co, UnitRecord* unit);
+int32_t port_missing_FerrelFlash(uint32_t co, UnitRecord* unit);
+int32_t port_missing_WarBonds(uint32_t co, UnitRecord* unit);
+int32_t port_missing_MarketCrash(uint32_t co, UnitRecord* unit);
+int32_t port_missing_UrbanMultiplier(uint32_t co, UnitRecord* unit);
+int32_t port_missing_MoneyMultiplier(uint32_t co, UnitRecord* unit);
+int32_t port_missing_PowerDefaultBonus(uint32_t co, UnitRecord* unit);
+int32_t port_missing_UnitNoBonus(uint32_t co, UnitRecord* unit);
+int32_t port_missing_UnitResupply(uint32_t co, UnitRecord* unit);
+int32_t port_missing_UnitNonInfantryMove(uint32_t co, UnitRecord* unit);
+int32_t port_missing_UnitRepair5HP(uint32_t co, UnitRecord* unit);
+int32_t port_missing_UnitRepair2HP(uint32_t co, UnitRecord* unit);
+int32_t port_missing_UnitHighlightNonFootUnits(uint32_t co, UnitRecord* unit);
+int32_t port_missing_UnitHighlightAirUnits(uint32_t co, UnitRecord* unit);
+int32_t port_missing_UnitHighlightFootUnits(uint32_t co, UnitRecord* unit);
+int32_t port_missing_UnitHighlightIndirectCombat(uint32_t co, UnitRecord* unit);
+int32_t port_missing_UnitHighlightDirectCombat(uint32_t co, UnitRecord* unit);
+int32_t port_missing_UnitHighlightAllButZadide2(uint32_t co, UnitRecord* unit);
+int32_t port_missing_UnitHighlightAllButZadide(uint32_t co, UnitRecord* unit);
+int32_t port_missing_Blizzard(uint32_t co, UnitRecord* unit);
+int32_t port_missing_CoNoPower(uint32_t co, UnitRecord* unit);
+int32_t port_missing_UrbanBlight(uint32_t co, UnitRecord* unit);
+int32_t port_missing_BlackStorm(uint32_t co, UnitRecord* unit);
+int32_t port_missing_BlackWave(uint32_t co, UnitRecord* unit);
+int32_t port_missing_Typhoon(uint32_t co, UnitRecord* unit);
+int32_t port_missing_Tsunami(uint32_t co, UnitRecord* unit);
+int32_t port_missing_WinterFury(uint32_t co, UnitRecord* unit);
+int32_t port_missing_AirborneAssault(uint32_t co, UnitRecord* unit);
+int32_t port_missing_CopterCommand(uint32_t co, UnitRecord* unit);
+int32_t port_missing_CoveringFire(uint32_t co, UnitRecord* unit);
+int32_t port_missing_ExMachina(uint32_t co, UnitRecord* unit);
+
+// Forgets the loaded data and clears `gCoTable` and every block table (start of each test).
+void port_native_commanders_reset();
+
+namespace native_commanders {
+
+// One data block of the file: its handheld address, its program table and its length.
+struct CoBlockTarget {
+    uint32_t address;
+    uint8_t* table;
+    uint64_t length;
+};
+
+// The 135 blocks, in file order.
+extern const CoBlockTarget targets[kCoBlockCount];
+
+// The program function of a handheld power-function address: 0 gives null, the 32 known addresses their
+// functions, any other address port_co_unavailable.
+CoCallback callback(uint32_t address);
+
+// The program table of a handheld data pointer: the two tables bound without a block, else the table of the
+// first target with exactly this address; null for anything else (0, or a pointer into a block's middle).
+const uint8_t* bind_data(uint32_t address);
+
+// Checks the payload of commander_rules.bin (without its digest) and converts it: places the blocks into their
+// tables and fills `table` (28 rows). Answers 1; 0 when `length` is not the payload size. Prints nothing.
+int bind_payload(const uint8_t* payload, uint64_t length, CoRecord* table);
+
+} // namespace native_commanders

@@ -1,0 +1,242 @@
+#include "game/shell/port/sdl_audio.h"
+
+#include "game/shell/port/sdl_api.h"
+#include "game/shell/base/hook_binding.h"
+#include "game/shell/base/sound_request_kind.h"
+#include "platform/env.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr const char* kDefaultPack = "build/native-audio-driver/kest.bin";
+// Bytes of one stereo frame.
+constexpr int kFrameBytes = 4;
+// Bytes the channel buffer holds.
+constexpr size_t kChannelBytes = 16;
+
+// Services whose every slot is neutral.
+SoundDriverServices neutral_driver()
+{
+    SoundDriverServices neutral {};
+    neutral.open = kest::neutral<decltype(neutral.open)>();
+    neutral.close = kest::neutral<decltype(neutral.close)>();
+    neutral.memory = kest::neutral<decltype(neutral.memory)>();
+    neutral.channels = kest::neutral<decltype(neutral.channels)>();
+    neutral.runtime_open = kest::neutral<decltype(neutral.runtime_open)>();
+    neutral.runtime_close = kest::neutral<decltype(neutral.runtime_close)>();
+    neutral.runtime_effect_active = kest::neutral<decltype(neutral.runtime_effect_active)>();
+    neutral.runtime_missing = kest::neutral<decltype(neutral.runtime_missing)>();
+    neutral.runtime_mix = kest::neutral<decltype(neutral.runtime_mix)>();
+    neutral.runtime_request = kest::neutral<decltype(neutral.runtime_request)>();
+    neutral.runtime_requests = kest::neutral<decltype(neutral.runtime_requests)>();
+    neutral.set_sink = kest::neutral<decltype(neutral.set_sink)>();
+    return neutral;
+}
+
+// The services the program bound (neutral until then).
+SoundDriverServices bound_driver = neutral_driver();
+
+// The services in use.
+const SoundDriverServices* driver = &bound_driver;
+// 1 while the sound driver pack is open.
+int use_driver = 0;
+// The SDL audio device, 0 when none is open.
+SDL_AudioDeviceID audio_device = 0;
+// Output is silenced. Shared with the audio thread: changed only under the audio-device lock.
+std::atomic<int> muted {0};
+// Stereo frames with sound since the window opened, in total and while an effect played (audio thread; read
+// under the lock). Counts wrap at 2^32.
+std::atomic<uint32_t> audio_output {0};
+std::atomic<uint32_t> effect_output {0};
+
+std::string pack_path()
+{
+    std::optional<std::string> path = platform::env_get("KEST_AUDIO_DRIVER_PACK");
+    return path.has_value() && !path->empty() ? *path : kDefaultPack;
+}
+
+bool driver_ready()
+{
+    return audio_device != 0 && use_driver != 0;
+}
+
+// Runs fn under the audio-device lock.
+template <typename Fn>
+auto locked(Fn fn)
+{
+    struct Unlock {
+        ~Unlock() { sdl_api.UnlockAudioDevice(audio_device); }
+    };
+    sdl_api.LockAudioDevice(audio_device);
+    Unlock unlock;
+    return fn();
+}
+
+} // namespace
+
+void port_sdl_bind_sound_services(const SoundDriverServices* services)
+{
+    bound_driver = services != nullptr ? *services : neutral_driver();
+}
+
+void port_sdl_set_sound_services(const SoundDriverServices* services)
+{
+    driver = services != nullptr ? services : &bound_driver;
+}
+
+int sdl_audio_device_open()
+{
+    return audio_device != 0 ? 1 : 0;
+}
+
+void sdl_audio_open()
+{
+    std::string path = pack_path();
+    if (driver->runtime_open(path.c_str()) == 0) {
+        std::fprintf(stderr, "SDAT sound pack unavailable or damaged: %s. Prepare ROM assets again. Audio disabled.\n",
+                     path.c_str());
+        return;
+    }
+    use_driver = 1;
+    std::fprintf(stderr, "SDAT audio enabled (%zu owned bytes)\n", driver->memory());
+    SDL_AudioSpec wanted {};
+    wanted.freq = kAudioFrequency;
+    wanted.format = AUDIO_S16LSB;
+    wanted.channels = kAudioChannels;
+    wanted.samples = kAudioBufferFrames;
+    wanted.callback = driver_mix;
+    wanted.userdata = nullptr;
+    if (sdl_api.InitSubSystem(SDL_INIT_AUDIO) == 0)
+        audio_device = sdl_api.OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (audio_device == 0) {
+        std::fprintf(stderr, "Audio device unavailable: %s\n", sdl_api.GetError());
+        return;
+    }
+    driver->set_sink(audio_play);
+    sdl_api.PauseAudioDevice(audio_device, 0);
+}
+
+void sdl_audio_close()
+{
+    driver->set_sink(nullptr);
+    if (audio_device != 0) {
+        if (sdl_api.CloseAudioDevice != nullptr)
+            sdl_api.CloseAudioDevice(audio_device);
+        audio_device = 0;
+    }
+    if (use_driver != 0) {
+        std::fprintf(stderr, "SDAT audio: %u requests, %u unresolved\n", driver->runtime_requests(),
+                     driver->runtime_missing());
+        driver->runtime_close();
+        use_driver = 0;
+    }
+    audio_output = 0;
+    effect_output = 0;
+    muted = 0;
+}
+
+void audio_play(int32_t value, int32_t kind)
+{
+    if (!driver_ready())
+        return;
+    locked([&] { driver->runtime_request(value, kind); });
+}
+
+void port_sdl_music(int32_t track)
+{
+    audio_play(track, kSoundRequestMusic);
+}
+
+void port_sdl_effect(int32_t id)
+{
+    audio_play(id, kSoundRequestEffect);
+}
+
+uint32_t port_sdl_sound_channels(uint8_t* buffer)
+{
+    if (buffer == nullptr)
+        return 0;
+    std::memset(buffer, 0, kChannelBytes);
+    if (!driver_ready())
+        return 0;
+    return locked([&] { return driver->channels(buffer); });
+}
+
+uint32_t port_sdl_driver_missing()
+{
+    if (!driver_ready())
+        return 0;
+    return locked([&] { return driver->runtime_missing(); });
+}
+
+int port_sdl_using_driver()
+{
+    return use_driver;
+}
+
+int port_sdl_check_sound_pack()
+{
+    std::string path = pack_path();
+    if (driver->open(path.c_str()) == 0) {
+        std::fprintf(stderr, "SDAT sound pack unavailable or damaged: %s. Prepare ROM assets again.\n", path.c_str());
+        return 0;
+    }
+    driver->close();
+    return 1;
+}
+
+uint32_t port_sdl_audio_output()
+{
+    if (audio_device == 0)
+        return 0;
+    return locked([&] { return audio_output.load(); });
+}
+
+uint32_t port_sdl_effect_output()
+{
+    if (audio_device == 0)
+        return 0;
+    return locked([&] { return effect_output.load(); });
+}
+
+int port_sdl_toggle_mute()
+{
+    if (audio_device == 0)
+        return muted.load();
+    return locked([&] {
+        muted = muted.load() != 0 ? 0 : 1;
+        return muted.load();
+    });
+}
+
+int port_sdl_muted()
+{
+    return muted.load();
+}
+
+void driver_mix(void* userdata, uint8_t* stream, int length)
+{
+    (void)userdata;
+    if (stream == nullptr || length <= 0)
+        return;
+    std::memset(stream, 0, static_cast<size_t>(length));
+    uint32_t frames = static_cast<uint32_t>(length / kFrameBytes);
+    // SDL hands out buffers aligned for its sample format.
+    driver->runtime_mix(reinterpret_cast<int16_t*>(stream), frames);
+    bool effect = driver->runtime_effect_active() != 0;
+    uint32_t sounding = 0;
+    for (uint32_t frame = 0; frame < frames; ++frame) {
+        const uint8_t* bytes = stream + static_cast<size_t>(frame) * kFrameBytes;
+        if ((bytes[0] | bytes[1] | bytes[2] | bytes[3]) != 0)
+            ++sounding;
+    }
+    audio_output.fetch_add(sounding, std::memory_order_relaxed);
+    if (effect)
+        effect_output.fetch_add(sounding, std::memory_order_relaxed);
+    if (muted.load() != 0)
+        std::memset(stream, 0, static_cast<size_t>(length));
+}

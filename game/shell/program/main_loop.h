@@ -1,0 +1,83 @@
+// The game program's 60 Hz main loop and the launch of a battle: one iteration per frame in one of two modes, the
+// front end (which takes the input, draws the lower screen and may ask for a battle) and the battle of the current
+// front; `initialize`, which prepares each kind of battle; the ways back to the front end; and the small
+// functions that decide which keys reach the game while the single-screen window shows the other front.
+//
+// Every service of another module is called through the services table (program_services.h).
+#pragma once
+
+#include "game/shell/port/sdl_bindings.h"
+#include "game/shell/base/shared_ids.h"
+#include "game/shell/runtime/task_runtime.h"
+
+#include <cstdint>
+
+// The corner wipe's length: a counter of 352 means no wipe.
+inline constexpr int32_t kWipeLength = 352;
+// The counter's step per frame.
+inline constexpr int32_t kWipeStep = 30;
+
+// The launch state shared by start-up, the loop and the screen composition.
+// Map id of the next battle (initially 1).
+extern uint32_t selected_map;
+// Launch flags, set from the launch code at each launch (a plain Versus launch sets none).
+extern int32_t continue_game;
+extern int32_t campaign_game;
+extern int32_t linked_versus;
+extern int32_t design_game;
+extern int32_t war_game;
+extern int32_t survival_game;
+// Set by `initialize` when a step failed.
+extern int32_t initialization_failed;
+// The corner-wipe counters of the front end (closing, initially 0) and of the battle (opening, initially 352).
+extern int32_t battle_wipe_open;
+extern int32_t battle_wipe_close;
+// A launch code waiting for the closing wipe to finish (0 = none).
+extern int32_t pending_versus_launch;
+// The map views of both fronts are prepared; the front whose map camera was last prepared.
+extern int32_t two_front_views;
+extern uint32_t rendered_front;
+// The front shown in the single-screen window during a two-front or linked-map battle, and the input hold.
+extern int32_t linked_display[2];
+// The upper and the lower screen.
+extern uint32_t upper_pixels[kScreenPixelCount];
+extern uint32_t pixels[kScreenPixelCount];
+// The task runtime of the main screen.
+extern TaskRuntime runtime;
+// The handheld battle record an import restores (inside the progress image), and its result.
+extern const uint8_t* retail_battle;
+extern int32_t retail_battle_ok;
+
+// Prepares the battle of the launch flags; 0, or the failing step's result (initialization_failed is then set).
+// Run as a guarded step: port_task_start(&runtime, main_loop_initialize_step).
+int initialize();
+void main_loop_initialize_step();
+// Restores `retail_battle` through the saves and keeps the result in `retail_battle_ok`; run as a guarded step.
+int import_retail_battle();
+void main_loop_import_retail_battle_step();
+
+// The key mask that may reach the game this frame (see the single-screen two-front rule).
+uint16_t qv_battle_visible_input(int front_end, uint16_t keys);
+// 1 when the match is decided, the campaign is not busy and the result belongs to front 0.
+int match_results_visible();
+// Prepares both fronts' map views and the camera of the current front as needed; 0 or -1.
+int prepare_two_front_views();
+// 1 while a two-front battle runs, or a linked-map battle has a campaign or War Room CO setup open.
+int single_qv_battle();
+
+// How a run of the loop ended.
+enum class LoopEnd {
+    Quit, // the window was closed or Escape pressed: status 0
+    Failure, // a drawing, presentation, initialisation or save failure, or a latched runtime fault: status 1
+};
+
+// Runs the loop from its first frame, in battle mode (a direct battle) or front-end mode, until it ends.
+LoopEnd main_loop_run(int battle_mode);
+// 1 once a battle has been launched in this run (its resources are then released before the next one and at
+// shut-down).
+int main_loop_battle_launched();
+// Marks the direct battle of start-up as launched.
+void main_loop_mark_launched();
+
+// The loop's and the launch state's reset: every global above to its start value (program start, tests).
+void port_main_loop_reset();

@@ -1,0 +1,145 @@
+#include "game/shell/base/fault_latch.h"
+
+#include "platform/fs.h"
+#include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+class FaultLatchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        latch_ = FaultLatch {};
+        port_fault_set_current(&latch_);
+    }
+    void TearDown() override
+    {
+        port_fault_set_current(nullptr);
+        port_diagnostic_close();
+    }
+    FaultLatch latch_ {};
+};
+
+// Counts how far a guarded step got.
+int reached = 0;
+
+void step_that_faults(void*)
+{
+    reached = 1;
+    port_task_fault("first");
+    reached = 2; // never runs: the fault leaves the step
+}
+
+TEST_F(FaultLatchTest, FaultInsideGuardLeavesTheStep)
+{
+    reached = 0;
+    EXPECT_EQ(port_fault_guarded(&latch_, step_that_faults, nullptr), -1);
+    EXPECT_EQ(reached, 1);
+    EXPECT_EQ(port_fault_guard_active(), 0);
+    EXPECT_EQ(latch_.flag, 1u);
+    EXPECT_STREQ(latch_.text, "first");
+}
+
+TEST_F(FaultLatchTest, OutsideGuardOnlyTheFirstFaultIsLatchedAndLogged)
+{
+    kit::TempDir dir;
+    std::string log = dir / "kest-debug.log";
+    ASSERT_EQ(port_diagnostic_open(log.c_str()), 0);
+    latch_.opcode = 7;
+    EXPECT_EQ(port_task_fault("first"), 0);
+    EXPECT_EQ(port_task_fault("second"), 0);
+    EXPECT_STREQ(latch_.text, "first");
+    port_diagnostic_close();
+    std::string bytes = kit::read_text(log);
+    EXPECT_EQ(bytes, "Runtime fault: first (opcode 7)\n");
+}
+
+TEST_F(FaultLatchTest, GuardAnswersMinusOneWhenAlreadyLatched)
+{
+    latch_.flag = 1;
+    EXPECT_EQ(port_fault_guarded(&latch_, [](void*) {}, nullptr), -1);
+    FaultLatch clean {};
+    EXPECT_EQ(port_fault_guarded(&clean, [](void*) {}, nullptr), 0);
+}
+
+TEST_F(FaultLatchTest, TheLatchedTextIsFormattedAndKeptInTheLatch)
+{
+    kit::TempDir dir;
+    std::string log = dir / "kest-debug.log";
+    ASSERT_EQ(port_diagnostic_open(log.c_str()), 0);
+    latch_.opcode = 3;
+    char cell[] = "cell 12,7";
+    EXPECT_EQ(port_task_fault("%s: tile code %u above %u", cell, 1024u, 1023u), 0);
+    cell[0] = 'X'; // the caller's buffer changes; the latched copy does not
+    EXPECT_STREQ(latch_.text, "cell 12,7: tile code 1024 above 1023");
+    EXPECT_EQ(latch_.text, latch_.storage);
+    port_diagnostic_close();
+    EXPECT_EQ(kit::read_text(log), "Runtime fault: cell 12,7: tile code 1024 above 1023 (opcode 3)\n");
+}
+
+TEST_F(FaultLatchTest, WithAnOpcodeTheOpcodeIsRecordedAndTheTextFormatted)
+{
+    kit::TempDir dir;
+    std::string log = dir / "kest-debug.log";
+    ASSERT_EQ(port_diagnostic_open(log.c_str()), 0);
+    EXPECT_EQ(port_task_fault_opcode(41, "opcode %d of script %s", 41, "intro"), 0);
+    EXPECT_EQ(port_task_fault_opcode(9, "later"), 0); // latched already: neither opcode nor text change
+    EXPECT_EQ(latch_.opcode, 41);
+    EXPECT_STREQ(latch_.text, "opcode 41 of script intro");
+    port_diagnostic_close();
+    EXPECT_EQ(kit::read_text(log), "Runtime fault: opcode 41 of script intro (opcode 41)\n");
+}
+
+TEST_F(FaultLatchTest, AnOverlongTextIsCutAndMarked)
+{
+    std::string longText(600, 'a');
+    longText[0] = 'B';
+    EXPECT_EQ(port_task_fault("%s tail", longText.c_str()), 0);
+    ASSERT_NE(latch_.text, nullptr);
+    std::string latched = latch_.text;
+    // 255 characters fit before the terminating zero; the last three become "...".
+    ASSERT_EQ(latched.size(), 255u);
+    EXPECT_EQ(latched.substr(0, 3), "Baa");
+    EXPECT_EQ(latched.substr(250), "aa...");
+    EXPECT_EQ(latch_.storage[255], '\0');
+}
+
+TEST_F(FaultLatchTest, ATextOfExactlyTheCapacityLessOneIsKeptWhole)
+{
+    std::string fits(255, 'f');
+    EXPECT_EQ(port_task_fault("%s", fits.c_str()), 0);
+    EXPECT_EQ(std::string(latch_.text), fits);
+}
+
+TEST_F(FaultLatchTest, MissingPlaceholderFaultsWithTheHandheldName)
+{
+    EXPECT_EQ(port_missing_reached("MainMenu_DrawFrame"), 0);
+    EXPECT_STREQ(latch_.text, "MainMenu_DrawFrame");
+}
+
+TEST_F(FaultLatchTest, WithoutARuntimeNothingIsLatched)
+{
+    port_fault_set_current(nullptr);
+    EXPECT_EQ(port_task_fault("nobody listens"), 0);
+    EXPECT_EQ(latch_.flag, 0u);
+}
+
+TEST_F(FaultLatchTest, DiagnosticLogOpensOnceAndWritesNothingWhenClosed)
+{
+    kit::TempDir dir;
+    port_diagnostic("not written anywhere");
+    ASSERT_EQ(port_diagnostic_open((dir / "a.log").c_str()), 0);
+    EXPECT_EQ(port_diagnostic_open((dir / "b.log").c_str()), 0);
+    port_diagnostic("line %d", 1);
+    port_diagnostic_close();
+    EXPECT_FALSE(platform::file_exists(dir / "b.log"));
+    std::string bytes = kit::read_text(dir / "a.log");
+    EXPECT_EQ(bytes, "line 1\n");
+    EXPECT_EQ(port_diagnostic_open((dir / "missing-folder/c.log").c_str()), -1);
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+// Whole runs of the game program in this process with the real SDL2 runtime on its dummy video and audio drivers:
+// start-up, a fixed number of frames of the main loop, and the shut-down after a window close or Escape.
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/port/sdl_input.h"
+#include "game/shell/port/sdl_pacer.h"
+#include "game/shell/port/sdl_window.h"
+#include "game/shell/program/startup.h"
+#include "platform/dynlib.h"
+#include "platform/fs.h"
+#include "tests/game/shell/port/sdl_test_support.h"
+#include "shell_main_fixture.h"
+#include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/prepared_folder.h"
+#include "tools/fixture_kit/temp_dir.h"
+
+#include <cstring>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ::testing::ElementsAre;
+
+// SDL's own values: the event type of a quit request (what closing the last window sends) and the scancode of
+// Escape. The tests reach SDL only through the functions it exports, never through its headers.
+constexpr uint32_t kSdlQuitEvent = 0x100;
+constexpr int kScancodeEscape = 41;
+// SDL_Event is a union of at most 56 bytes whose first field is the 32-bit type.
+constexpr size_t kSdlEventBytes = 64;
+
+const char* sdl_library_file()
+{
+#if defined(_WIN32)
+    return "SDL2.dll";
+#else
+    return "libSDL2-2.0.so.0";
+#endif
+}
+
+// A function of the SDL2 runtime the window layer has loaded (the same module, so the same event queue and
+// keyboard state); the module reference is dropped again at once.
+template <typename Function> Function sdl_function(const char* name)
+{
+    void* library = platform::dynlib_open(sdl_library_file());
+    Function function = reinterpret_cast<Function>(platform::dynlib_symbol(library, name));
+    platform::dynlib_close(library);
+    return function;
+}
+
+bool push_quit_event()
+{
+    auto push = sdl_function<int (*)(void*)>("SDL_PushEvent");
+    alignas(8) uint8_t event[kSdlEventBytes] = {};
+    std::memcpy(event, &kSdlQuitEvent, sizeof(kSdlQuitEvent));
+    return push != nullptr && push(event) == 1;
+}
+
+// Holds or releases Escape in SDL's keyboard state, which port_sdl_poll reads.
+bool set_escape(bool held)
+{
+    auto state_of = sdl_function<const uint8_t* (*)(int*)>("SDL_GetKeyboardState");
+    if (state_of == nullptr)
+        return false;
+    int keys = 0;
+    uint8_t* state = const_cast<uint8_t*>(state_of(&keys));
+    if (state == nullptr || keys <= kScancodeEscape)
+        return false;
+    state[kScancodeEscape] = held ? 1 : 0;
+    return true;
+}
+
+// A clock that never sleeps, so that the 60 Hz pacing costs no time.
+uint64_t clock_now = 0;
+uint64_t clock_counter()
+{
+    return clock_now += 1000;
+}
+uint64_t clock_frequency()
+{
+    return 60'000;
+}
+void clock_delay(uint32_t ms)
+{
+    clock_now += static_cast<uint64_t>(ms) * 60;
+}
+constexpr PacerClock kClock = { clock_counter, clock_frequency, clock_delay };
+
+// How the run is ended, and at which poll.
+struct Ending {
+    bool escape = false;
+    uint32_t at_poll = 0;
+    uint32_t polls = 0;
+    uint32_t presents = 0;
+    bool injected = false;
+};
+Ending ending;
+
+class HeadlessRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        shelltest::reset_program();
+        sdltest::reset_layer();
+        port_sdl_set_clock(&kClock);
+        ending = Ending {};
+        ASSERT_TRUE(shelltest::write_start_data(folder_));
+        ProgramServices services = program_game_services();
+        services.port.port_sdl_poll = [](uint16_t* keys) {
+            ++ending.polls;
+            if (ending.polls == ending.at_poll)
+                ending.injected = ending.escape ? set_escape(true) : push_quit_event();
+            int result = ::port_sdl_poll(keys);
+            if (ending.escape && ending.polls >= ending.at_poll)
+                set_escape(false);
+            return result;
+        };
+        services.port.port_sdl_present = [](const uint32_t* lower) {
+            int result = ::port_sdl_present(lower);
+            ending.presents += result == 0 ? 1 : 0;
+            return result;
+        };
+        program_services_install(&services);
+    }
+    void TearDown() override
+    {
+        shelltest::reset_program();
+        sdltest::reset_layer();
+    }
+
+    shelltest::RunFolder run_ { "headless-run" };
+    kit::PreparedFolder folder_ { run_.dir / "prepared" };
+    std::string native_ = folder_.native_dir();
+    kit::ScopedEnv data_ { "KEST_DATA", native_.c_str() };
+};
+
+struct EndingCase {
+    const char* name;
+    bool escape;
+    std::vector<std::string> args;
+    const char* screens;
+};
+
+const EndingCase kEndings[] = {
+    {"WindowClosedTwoScreens", false,        { "--log" },   "dual"},
+    { "WindowClosedOneScreen", false,  { "-s", "--log" }, "single"},
+    {      "EscapeTwoScreens",  true, { "--log", "-qv" },   "dual"},
+    {       "EscapeOneScreen",  true,  { "--log", "-s" }, "single"},
+};
+
+class HeadlessEnding : public HeadlessRun, public ::testing::WithParamInterface<EndingCase> { };
+
+TEST_P(HeadlessEnding, LoopsUntilTheEndingAndShutsDownInOrder)
+{
+    KEST_REQUIRE_SDL();
+    const EndingCase& c = GetParam();
+    ending.escape = c.escape;
+    ending.at_poll = 31;
+    testing::internal::CaptureStderr();
+    int status = shelltest::run_program(c.args);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ending.injected);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ending.polls, 31u);
+    EXPECT_EQ(ending.presents, 30u);
+    EXPECT_EQ(err,
+        "Front end: the menu screens are not built yet; the window stays dark. Escape quits.\n"
+        "SDAT sound pack unavailable or damaged: "
+            + run_.pack + ". Prepare ROM assets again. Audio disabled.\n");
+    EXPECT_THAT(shelltest::log_lines(),
+        ElementsAre(std::string("KEST native startup (") + c.screens + " screen)", "Could not save play records",
+            "Shutdown started (status 0)", "Shutdown complete"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, HeadlessEnding, ::testing::ValuesIn(kEndings), shelltest::CaseName<EndingCase>);
+
+// The direct battle on map 1 goes through the real preparation. Until every service a battle needs exists, the
+// first one missing latches a fault; the start reports exactly that text and shuts down in order.
+TEST_F(HeadlessRun, DirectBattleReportsTheFaultThatStoppedItsPreparation)
+{
+    KEST_REQUIRE_SDL();
+    ending.at_poll = 5;
+    testing::internal::CaptureStderr();
+    int status = shelltest::run_program({ "--battle", "--log" });
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(ending.polls, 0u);
+    const std::string prefix = "Map initialization failed: ";
+    ASSERT_THAT(err, ::testing::StartsWith(prefix));
+    ASSERT_THAT(err, ::testing::EndsWith("\n"));
+    std::string reason = err.substr(prefix.size(), err.size() - prefix.size() - 1);
+    EXPECT_THAT(shelltest::log_lines(),
+        ElementsAre("KEST native startup (dual screen)", "Runtime fault: " + reason + " (opcode 0)",
+            "Shutdown started (status 1)", "Shutdown complete"));
+}
+
+} // namespace

@@ -1,0 +1,253 @@
+// The program's service bindings: every slot bound, and INTERIM.md held to the stand-ins actually bound (each bound
+// stand-in listed by name in the first column, on a row whose "where" column names a path in its owner's folder).
+#include "game/shell/base/hook_binding.h"
+#include "game/shell/program/program_services.h"
+#include "platform/fs.h"
+#include "tests/case_name.h"
+
+#include <cstdio>
+#include <cstring>
+#include "game/shell/program/hook_bindings.h"
+
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
+
+#ifndef KEST_SOURCE_DIR
+#error "KEST_SOURCE_DIR must name the repository's root"
+#endif
+
+namespace {
+
+// One row of the table of INTERIM.md: the backticked words of its first ("service") and second ("where") column.
+struct InterimRow {
+    std::vector<std::string> services;
+    std::vector<std::string> places;
+};
+
+// The words between backticks in a cell.
+std::vector<std::string> backticked(const std::string& cell)
+{
+    std::vector<std::string> words;
+    size_t at = 0;
+    while (true) {
+        size_t open = cell.find('`', at);
+        if (open == std::string::npos)
+            break;
+        size_t close = cell.find('`', open + 1);
+        if (close == std::string::npos)
+            break;
+        words.push_back(cell.substr(open + 1, close - open - 1));
+        at = close + 1;
+    }
+    return words;
+}
+
+// The rows of every table in a markdown text (the separator rows give no words and are kept harmlessly).
+std::vector<InterimRow> interim_rows(const std::string& text)
+{
+    std::vector<InterimRow> rows;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.empty() || line[0] != '|')
+            continue;
+        std::vector<std::string> cells;
+        size_t from = 1;
+        size_t bar;
+        while ((bar = line.find('|', from)) != std::string::npos) {
+            cells.push_back(line.substr(from, bar - from));
+            from = bar + 1;
+        }
+        if (cells.size() < 2)
+            continue;
+        rows.push_back(InterimRow { backticked(cells[0]), backticked(cells[1]) });
+    }
+    return rows;
+}
+
+// True when `place` is a path inside the owner's folder.
+bool in_folder(const std::string& place, const std::string& owner)
+{
+    return place.size() > owner.size() + 1 && place.compare(0, owner.size(), owner) == 0 && place[owner.size()] == '/';
+}
+
+// The stand-ins that no row lists: "service (owner)" for each. `exists` tells whether a file of the repository
+// exists (a row naming a file that is not there does not count).
+template <typename Exists>
+std::vector<std::string> unlisted(const std::string& interim, const std::vector<StandinBinding>& standins,
+    Exists exists)
+{
+    std::vector<InterimRow> rows = interim_rows(interim);
+    std::vector<std::string> missing;
+    for (const StandinBinding& standin : standins) {
+        bool listed = false;
+        for (const InterimRow& row : rows) {
+            bool named = false;
+            for (const std::string& service : row.services)
+                named = named || service == standin.service;
+            bool placed = false;
+            for (const std::string& place : row.places)
+                placed = placed || (in_folder(place, standin.owner) && exists(place));
+            listed = listed || (named && placed);
+        }
+        if (!listed)
+            missing.push_back(std::string(standin.service) + " (" + standin.owner + ")");
+    }
+    return missing;
+}
+
+std::string read_text(const std::string& path)
+{
+    std::string text;
+    std::FILE* file = platform::open_file(path, "rb");
+    if (file == nullptr)
+        return text;
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+        text.append(buffer, got);
+    std::fclose(file);
+    return text;
+}
+
+bool repository_file_exists(const std::string& place)
+{
+    return platform::file_exists(std::string(KEST_SOURCE_DIR) + "/" + place);
+}
+
+std::vector<StandinBinding> bound_standins()
+{
+    size_t count = 0;
+    const StandinBinding* first = program_standins(&count);
+    std::vector<StandinBinding> all(first, first + count);
+    // The hook tables of the rules and the battle view, bound by the same program.
+    port_bind_hooks();
+    // A stand-in bound into more than one table is still one stand-in.
+    for (const StandinBinding& hook : port_bound_standins()) {
+        bool seen = false;
+        for (const StandinBinding& known : all)
+            seen = seen || (std::string(known.service) == hook.service && std::string(known.owner) == hook.owner);
+        if (!seen)
+            all.push_back(hook);
+    }
+    return all;
+}
+
+// The checker itself, on small texts: which rows list a stand-in and which do not.
+struct ListingCase {
+    const char* name;
+    const char* interim;
+    bool listed;
+};
+
+constexpr const char* kHeader = "| service | where | what it does for now |\n|---|---|---|\n";
+
+const ListingCase kListingCases[] = {
+    { "own_row", "| `port_x` | `game/front/a.cpp` | answers 0 |\n", true },
+    { "among_several_names", "| `port_w`, `port_x` (launch) | `game/front/a.cpp` | does nothing |\n", true },
+    { "neutral_binding_with_owner_header",
+        "| `port_x` | `game/front/a.h`, bound to `kest::neutral` in `game/shell/b.cpp` | does nothing |\n", true },
+    { "second_place_in_owner", "| `port_x` | `game/shell/b.cpp`, `game/front/a.cpp` | answers 0 |\n", true },
+    { "no_row", "| `port_y` | `game/front/a.cpp` | answers 0 |\n", false },
+    { "name_without_backticks", "| port_x | `game/front/a.cpp` | answers 0 |\n", false },
+    { "qualified_name", "| `interim::port_x` | `game/front/a.cpp` | answers 0 |\n", false },
+    { "name_only_in_third_column", "| `port_y` | `game/front/a.cpp` | like `port_x` |\n", false },
+    { "other_folder", "| `port_x` | `game/shell/b.cpp` | answers 0 |\n", false },
+    { "folder_with_longer_name", "| `port_x` | `game/frontier/a.cpp` | answers 0 |\n", false },
+    { "file_not_there", "| `port_x` | `game/front/gone.cpp` | answers 0 |\n", false },
+    { "owner_folder_only", "| `port_x` | `game/front` | answers 0 |\n", false },
+    { "outside_a_table", "`port_x` in `game/front/a.cpp`\n", false },
+};
+
+class InterimListingTest : public ::testing::TestWithParam<ListingCase> { };
+
+TEST_P(InterimListingTest, ListsTheStandinOnlyOnARowNamingItsOwnersFolder)
+{
+    const ListingCase& c = GetParam();
+    std::vector<StandinBinding> standins = { { "port_x", "game/front" } };
+    std::set<std::string> files
+        = { "game/front", "game/front/a.cpp", "game/front/a.h", "game/shell/b.cpp", "game/frontier/a.cpp" };
+    std::vector<std::string> missing = unlisted(std::string(kHeader) + c.interim, standins,
+        [&](const std::string& place) { return files.count(place) != 0; });
+    if (c.listed)
+        EXPECT_TRUE(missing.empty());
+    else
+        EXPECT_EQ(missing, std::vector<std::string> { "port_x (game/front)" });
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, InterimListingTest, ::testing::ValuesIn(kListingCases), kest_test::CaseName());
+
+// A table of every kind of slot the services have: results of several types, none, and pointer arguments.
+struct SampleHooks {
+    int (*answer)(int value);
+    void (*act)();
+    const char* (*text)();
+    uint32_t (*fill)(uint32_t* pixels, int upper);
+    int32_t (*event)(PointerEvent event);
+};
+
+TEST(NeutralTableTest, EverySlotIsTheNeutralFunctionOfItsType)
+{
+    static_assert(kest::slot_count<SampleHooks>() == 5);
+    static_assert(kest::slot_count<RulesServices>() * sizeof(void (*)()) == sizeof(RulesServices));
+    SampleHooks hooks = kest::neutral_table<SampleHooks>();
+    ASSERT_NE(hooks.answer, nullptr);
+    ASSERT_NE(hooks.act, nullptr);
+    ASSERT_NE(hooks.text, nullptr);
+    ASSERT_NE(hooks.fill, nullptr);
+    ASSERT_NE(hooks.event, nullptr);
+    EXPECT_EQ(hooks.answer(7), 0);
+    hooks.act();
+    EXPECT_EQ(hooks.text(), nullptr);
+    uint32_t pixel = 0xFF102030u;
+    EXPECT_EQ(hooks.fill(&pixel, 1), 0u);
+    EXPECT_EQ(pixel, 0xFF102030u);
+    EXPECT_EQ(hooks.event(PointerEvent { kPointerPress, 3, 4 }), 0);
+    EXPECT_EQ(hooks.answer, kest::neutral<int (*)(int)>());
+}
+
+TEST(ProgramBindingsTest, EverySlotOfTheGameServicesIsBound)
+{
+    constexpr size_t kSlots = kest::slot_count<ProgramServices>();
+    static_assert(sizeof(ProgramServices) == kSlots * sizeof(void (*)()), "the services hold function pointers only");
+    const ProgramServices& services = program_game_services();
+    std::vector<size_t> unbound;
+    for (size_t slot = 0; slot < kSlots; ++slot) {
+        void (*function)() = nullptr;
+        std::memcpy(&function, reinterpret_cast<const unsigned char*>(&services) + slot * sizeof(function),
+            sizeof(function));
+        if (function == nullptr)
+            unbound.push_back(slot);
+    }
+    EXPECT_EQ(unbound, std::vector<size_t> {});
+}
+
+TEST(ProgramBindingsTest, EachStandinIsBoundOnceToAServiceOfAnExistingOwnerFolder)
+{
+    std::vector<StandinBinding> standins = bound_standins();
+    ASSERT_FALSE(standins.empty());
+    std::set<std::string> seen;
+    for (const StandinBinding& standin : standins) {
+        EXPECT_TRUE(seen.insert(standin.service).second) << standin.service << " is bound twice";
+        std::string owner = standin.owner;
+        EXPECT_EQ(owner.compare(0, 5, "game/"), 0) << standin.service << ": " << owner;
+        EXPECT_TRUE(platform::dir_exists(std::string(KEST_SOURCE_DIR) + "/" + owner)) << owner;
+    }
+}
+
+TEST(ProgramBindingsTest, InterimListsEveryBoundStandin)
+{
+    std::string interim = read_text(std::string(KEST_SOURCE_DIR) + "/INTERIM.md");
+    ASSERT_FALSE(interim.empty()) << "cannot read INTERIM.md in " << KEST_SOURCE_DIR;
+    std::vector<std::string> missing = unlisted(interim, bound_standins(), repository_file_exists);
+    EXPECT_EQ(missing, std::vector<std::string> {})
+        << "bound stand-ins that INTERIM.md does not list on a row naming a file of their owner's folder";
+}
+
+} // namespace

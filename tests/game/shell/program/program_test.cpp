@@ -1,0 +1,164 @@
+// The built kest_battle_live run as a process: exact standard output, standard error and exit status.
+#include "game/campaign/campaign_events.h"
+#include "game/shell/runtime/pinned_values.h"
+#include "game/shell/program/startup.h"
+#include "platform/env.h"
+#include "platform/fs.h"
+#include "tests/game/shell/port/sdl_test_support.h"
+#include "shell_main_fixture.h"
+#include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/map_catalog_writer.h"
+#include "tools/fixture_kit/prepared_data.h"
+#include "tools/fixture_kit/temp_dir.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
+
+#ifndef KEST_BATTLE_LIVE
+#error "KEST_BATTLE_LIVE must name the built program"
+#endif
+
+namespace {
+
+struct ProcessResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// The program's path in the system's form: a cross build names it by its build-host path, which Wine reaches
+// through its drive Z:.
+std::string program_path()
+{
+    std::string path = KEST_BATTLE_LIVE;
+    if (platform::path_separator() == '\\' && !path.empty() && path[0] == '/') {
+        path = "Z:" + path;
+        for (char& c : path)
+            c = c == '/' ? '\\' : c;
+    }
+    return path;
+}
+
+std::string in_quotes(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+// Runs the program with `args` in the current folder, its two output streams sent to files.
+ProcessResult run_process(const std::vector<std::string>& args, const kit::TempDir& dir)
+{
+    std::string out = dir / "stdout.txt";
+    std::string err = dir / "stderr.txt";
+    std::string command = in_quotes(program_path());
+    for (const std::string& arg : args)
+        command += " " + in_quotes(arg);
+    command += " >" + in_quotes(out) + " 2>" + in_quotes(err);
+    if (platform::path_separator() == '\\')
+        command = in_quotes(command); // the command processor strips one pair of quotes around the whole line
+    int raw = std::system(command.c_str());
+    int status = raw;
+#if !defined(_WIN32)
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
+    return { status, kit::read_text(out), kit::read_text(err) };
+}
+
+class ProgramProcess : public ::testing::Test {
+protected:
+    shelltest::RunFolder run_ { "program-process" };
+};
+
+struct ProcessCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* out;
+    bool missing_ui_data; // the opener's message for ui_data.bin comes first on standard error
+    const char* err;
+};
+
+const ProcessCase kProcesses[] = {
+    {     "BothScreenModes",                       { "-qv", "-s" }, 2,         "", false,"Choose either -qv or -s, not both\n"                                                                                         },
+    {               "Usage",              { "-s", "-s", "--help" }, 0, kUsageText, false,                                          ""},
+    {     "UnknownArgument",                         { "--bogus" }, 1,         "", false,                         kSelfCheckUsageText},
+    {           "BadRecord",                   { "--record", "9" }, 2,         "", false, "Invalid retail profile or record number\n"},
+    { "RecordWithoutImport",                   { "--record", "4" }, 2,         "", false,         "--record requires --import-save\n"},
+    {              "NoData",                                    {}, 1,         "",  true,
+     "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM first.\n"                    },
+    {"CheckDataWithoutData",                    { "--check-data" }, 1,         "",  true,                                          ""},
+    {     "RetailSaveCheck", { "--check-retail-save", "save.sav" }, 1,         "", false,
+     "Checking retail saves is not available in this build yet; nothing was read.\n"                                                 },
+};
+
+class ProgramOutput : public ProgramProcess, public ::testing::WithParamInterface<ProcessCase> { };
+
+TEST_P(ProgramOutput, PrintsExactlyItsTextAndExitsWithItsStatus)
+{
+    const ProcessCase& c = GetParam();
+    ProcessResult result = run_process(c.args, run_.dir);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, c.out);
+    std::string err = c.missing_ui_data ? run_.missing("ui_data.bin") : "";
+    EXPECT_EQ(result.err, err + c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Process, ProgramOutput, ::testing::ValuesIn(kProcesses), shelltest::CaseName<ProcessCase>);
+
+TEST_F(ProgramProcess, LogOptionWritesTheStartLineInTheWorkingFolder)
+{
+    ProcessResult result = run_process({ "--log", "--help" }, run_.dir);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, kUsageText);
+    EXPECT_EQ(kit::read_text("kest-debug.log"), "KEST native startup (dual screen)\n");
+}
+
+// A complete fixture folder whose campaign event layout this build does not pin: --check-data fails, and the
+// reason reaches standard error, not only kest-debug.log.
+TEST_F(ProgramProcess, CheckDataSaysWhyTheCampaignEventsAreRefused)
+{
+    if (port_pin_text(kCampaignEventsLayoutKey))
+        GTEST_SKIP() << "this build pins the campaign event layout";
+    kit::PreparedFolder folder(run_.dir / "fixture");
+    ASSERT_TRUE(kit::write_prepared_data(folder));
+    ASSERT_TRUE(kit::write_catalog_data(folder));
+    port_pin_reset(); // the writers pinned their files and the layout in this process only
+    kit::ScopedEnv data("KEST_DATA", folder.native_dir().c_str());
+    ProcessResult result = run_process({"--check-data", "--log"}, run_.dir);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    const std::string reason = "Campaign events: layout table not pinned; no campaign event address can be bound";
+    EXPECT_EQ(result.err, reason + "\n");
+    std::vector<std::string> lines = shelltest::log_lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), reason), lines.end());
+}
+
+// The intro preview opens the window before anything is loaded. Without an SDL2 runtime (the Windows build here)
+// it ends silently with status 1.
+TEST_F(ProgramProcess, IntroPreviewReportsWhyItCannotPlay)
+{
+    ProcessResult result = run_process({ "--intro-preview" }, run_.dir);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    if (!sdltest::sdl_runtime_present()) {
+#if defined(_WIN32)
+        EXPECT_EQ(result.err, "");
+        return;
+#else
+        FAIL() << "libSDL2-2.0.so.0 cannot be loaded";
+#endif
+    }
+    EXPECT_EQ(result.err,
+        "SDAT sound pack unavailable or damaged: " + run_.pack
+            + ". Prepare ROM assets again. Audio disabled.\n"
+              "Intro preview failed at scene 0 frame 0: the boot sequence is not built yet\n");
+}
+
+} // namespace

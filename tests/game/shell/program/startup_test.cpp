@@ -1,0 +1,783 @@
+#include "game/campaign/campaign_events.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/program/load_chain.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_presentation.h"
+#include "game/shell/data/native_startup.h"
+#include "game/shell/data/native_ui.h"
+#include "game/shell/runtime/pinned_values.h"
+#include "game/shell/port/sdl_audio.h"
+#include "game/shell/program/startup.h"
+#include "platform/env.h"
+#include "platform/fs.h"
+#include "shell_main_fixture.h"
+#include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/prepared_data.h"
+#include "tools/fixture_kit/prepared_folder.h"
+#include "tools/fixture_kit/startup_writer.h"
+#include "tools/fixture_kit/temp_dir.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using shelltest::world;
+using ::testing::ElementsAre;
+
+// --- Folder tests ------------------------------------------------------------------------------------------------
+
+// Creates the first `count` entries of the readiness list below `root` (files, and the last one as a folder).
+void write_readiness(const std::string& root, size_t count)
+{
+    const std::vector<const char*>& list = port_readiness_list();
+    for (size_t i = 0; i < count && i < list.size(); ++i) {
+        std::string path = root + "/" + list[i];
+        if (i + 1 == list.size())
+            ASSERT_TRUE(platform::make_dirs(path));
+        else
+            ASSERT_TRUE(kit::write_file(path, kit::Bytes { 1 }));
+    }
+}
+
+void make_dir(const std::string& path)
+{
+    ASSERT_TRUE(platform::make_dirs(path)) << path;
+}
+
+TEST(ReadinessList, HasTheTwentyFiveEntriesEndingWithTheExtractedTree)
+{
+    const std::vector<const char*>& list = port_readiness_list();
+    ASSERT_EQ(list.size(), 25u);
+    EXPECT_STREQ(list.front(), "kest-data-v15/ready");
+    EXPECT_STREQ(list[1], "kest-data-v15/build/native-audio-driver/kest.bin");
+    EXPECT_STREQ(list[2], "kest-data-v15/build/native/ui_data.bin");
+    EXPECT_STREQ(list[23], "kest-data-v15/build/native/cargo.bin");
+    EXPECT_STREQ(list.back(), "kest-data-v15/extract/files");
+}
+
+TEST(PreparedAssets, CompleteFolderPassesAndEveryMissingEntryFails)
+{
+    const size_t entries = port_readiness_list().size();
+    for (size_t present = 0; present <= entries; ++present) {
+        kit::TempDir dir("readiness");
+        write_readiness(dir.path(), present);
+        EXPECT_EQ(port_windows_has_prepared_assets(dir.path().c_str()), present == entries ? 1 : 0)
+            << present << " entries present";
+    }
+}
+
+TEST(PreparedAssets, EntriesOfTheWrongKindFail)
+{
+    const std::vector<const char*>& list = port_readiness_list();
+    {
+        kit::TempDir dir("readiness");
+        write_readiness(dir.path(), list.size() - 1);
+        ASSERT_TRUE(kit::write_file(dir / list.back(), kit::Bytes { 1 })); // a file where the folder belongs
+        EXPECT_EQ(port_windows_has_prepared_assets(dir.path().c_str()), 0);
+    }
+    {
+        kit::TempDir dir("readiness");
+        make_dir(dir / list.front()); // `ready` as a folder
+        for (size_t i = 1; i + 1 < list.size(); ++i)
+            ASSERT_TRUE(kit::write_file(dir / list[i], kit::Bytes { 1 }));
+        make_dir(dir / list.back());
+        EXPECT_EQ(port_windows_has_prepared_assets(dir.path().c_str()), 0);
+    }
+}
+
+// --- The fixture tool's data folder ------------------------------------------------------------------------------
+
+// The folder `kest_fixture prepared-folder DIR` writes for a developer without a ROM image.
+class FixtureToolFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string root = dir_.path();
+        char* argv[] = { root.data() };
+        ASSERT_EQ(kit::run_prepared_folder_command(1, argv), 0);
+    }
+    void TearDown() override
+    {
+        port_pin_reset();
+        port_reset_data_modules();
+    }
+
+    kit::TempDir dir_ { "fixture-tool-folder" };
+};
+
+// The game started in the folder takes its data from it (every entry of the readiness list is there).
+TEST_F(FixtureToolFolder, IsTakenAsThePreparedDataFolder)
+{
+    EXPECT_EQ(port_windows_has_prepared_assets(dir_.path().c_str()), 1);
+}
+
+// With the folder's own pin file applied (as a build configured with it has them), every load of --check-data
+// succeeds but the sound pack's: the kit writes an empty stand-in, as it cannot write a pack.
+TEST_F(FixtureToolFolder, WithItsPinFileEveryCheckOfCheckDataButTheSoundPackPasses)
+{
+    std::istringstream pins(kit::read_text(dir_ / "pinned-values.txt"));
+    std::vector<std::string> names;
+    std::string name;
+    std::string value;
+    while (pins >> name >> value) {
+        EXPECT_TRUE(port_pin_set(name.c_str(), value)) << name;
+        names.push_back(name);
+    }
+    EXPECT_THAT(names,
+        ElementsAre("presentation.bin", "survival.bin", "commander_rules.bin", "map_catalog.bin",
+            "campaign_events.bin", "startup.bin", "campaign_events.layout"));
+    kit::PreparedFolder folder(dir_.path());
+    kit::ScopedEnv data("KEST_DATA", folder.native_dir().c_str());
+    kit::ScopedEnv files("KEST_FILES", folder.files_dir().c_str());
+    kit::ScopedEnv pack("KEST_AUDIO_DRIVER_PACK", folder.audio_driver_path().c_str());
+    EXPECT_EQ(port_native_ui_load(), 1);
+    EXPECT_EQ(port_native_startup_load(), 1);
+    EXPECT_EQ(port_native_presentation_load(), 1);
+    EXPECT_EQ(port_native_campaign_load(), 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(port_sdl_check_sound_pack(), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+        "SDAT sound pack unavailable or damaged: " + folder.audio_driver_path() + ". Prepare ROM assets again.\n");
+}
+
+TEST(FolderTests, TellFilesFoldersAndMissingPathsApart)
+{
+    kit::TempDir dir("folder-tests");
+    ASSERT_TRUE(kit::write_file(dir / "a/file.bin", kit::Bytes { 1 }));
+    make_dir(dir / "a/folder");
+    const char* root = dir.path().c_str();
+    EXPECT_EQ(port_windows_has_file(root, "a/file.bin"), 1);
+    EXPECT_EQ(port_windows_has_directory(root, "a/file.bin"), 0);
+    EXPECT_EQ(port_windows_has_file(root, "a/folder"), 0);
+    EXPECT_EQ(port_windows_has_directory(root, "a/folder"), 1);
+    EXPECT_EQ(port_windows_has_file(root, "a/none"), 0);
+    EXPECT_EQ(port_windows_has_directory(root, "a/none"), 0);
+    EXPECT_EQ(port_windows_has_file(nullptr, "a/file.bin"), 0);
+}
+
+// The joined path must fit the 260-character buffer: 259 characters answer, 260 do not.
+TEST(FolderTests, PathsOf260CharactersDoNotFit)
+{
+    kit::TempDir dir("long-path");
+    const size_t base = dir.path().size() + 1; // the folder and its separator
+    ASSERT_LT(base + 4, 259u);
+    std::string fits(259 - base, 'f');
+    std::string too_long(260 - base, 'g');
+    ASSERT_TRUE(kit::write_file(dir / fits, kit::Bytes { 1 }));
+    ASSERT_TRUE(kit::write_file(dir / too_long, kit::Bytes { 1 }));
+    EXPECT_EQ(port_windows_has_file(dir.path().c_str(), fits.c_str()), 1);
+    EXPECT_EQ(port_windows_has_file(dir.path().c_str(), too_long.c_str()), 0);
+}
+
+// --- The upward walk and the executable's folder ------------------------------------------------------------------
+
+struct WalkCase {
+    const char* name;
+    const char* folder;
+    const char* separators;
+    std::vector<std::string> walk;
+};
+
+const WalkCase kWalks[] = {
+    {        "DriveFolder",   "C:\\games",  "\\",                        { "C:\\games", "C:\\" }},
+    {    "DeepDriveFolder", "D:\\a\\b\\c",  "\\", { "D:\\a\\b\\c", "D:\\a\\b", "D:\\a", "D:\\" }},
+    {          "DriveRoot",        "C:\\",  "\\",                                     { "C:\\" }},
+    {        "SlashFolder",   "/opt/kest",   "/",                   { "/opt/kest", "/opt", "/" }},
+    {          "SlashRoot",           "/",   "/",                                        { "/" }},
+    {      "ShortRelative",          "ab",   "/",                                             {}},
+    {"RelativeWithoutRoot",     "abc/def",   "/",                           { "abc/def", "abc" }},
+    {    "MixedSeparators",     "C:\\x/y", "\\/",                 { "C:\\x/y", "C:\\x", "C:\\" }},
+};
+
+class UpwardWalk : public ::testing::TestWithParam<WalkCase> { };
+
+TEST_P(UpwardWalk, EndsWithTheRootAfterTestingIt)
+{
+    EXPECT_EQ(port_upward_walk(GetParam().folder, GetParam().separators), GetParam().walk);
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, UpwardWalk, ::testing::ValuesIn(kWalks), shelltest::CaseName<WalkCase>);
+
+TEST(ExecutableFolder, CutsAtTheLastSeparatorKeepingARoot)
+{
+    EXPECT_EQ(port_executable_folder("C:\\games\\kest.exe", "\\/"), "C:\\games");
+    EXPECT_EQ(port_executable_folder("C:\\kest.exe", "\\/"), "C:\\");
+    EXPECT_EQ(port_executable_folder("/usr/games/kest", "/"), "/usr/games");
+    EXPECT_EQ(port_executable_folder("/kest", "/"), "/");
+    EXPECT_EQ(port_executable_folder("kest", "/"), "");
+    EXPECT_EQ(port_executable_folder("", "/"), "");
+    EXPECT_EQ(port_executable_folder("/" + std::string(258, 'k'), "/"), "/");
+    EXPECT_EQ(port_executable_folder("/" + std::string(259, 'k'), "/"), "");
+}
+
+// --- Working folder ------------------------------------------------------------------------------------------------
+
+enum class Holds { Nothing, PreparedData, ExtractedTree, PayloadTree, IncompleteData };
+
+struct FolderCase {
+    const char* name;
+    const char* executable; // relative to the tree
+    const char* start; // the current folder at start, relative to the tree
+    std::vector<std::pair<const char*, Holds>> folders;
+    bool launcher_workdir;
+    const char* want; // the folder that must be current afterwards
+};
+
+const FolderCase kFolders[] = {
+    {                "DataBesideTheProgram",     "app/kest_battle_live", "elsewhere",{ { "app", Holds::PreparedData } },false,"app"                                                                                                                                   },
+    {              "DataInTheCurrentFolder",     "bin/kest_battle_live",      "here",   { { "here", Holds::PreparedData } }, false,      "here"},
+    {     "ExtractedTreeInTheCurrentFolder",     "bin/kest_battle_live",      "here",  { { "here", Holds::ExtractedTree } }, false,
+     "here"                                                                                                                                    },
+    {           "PayloadInTheCurrentFolder",     "bin/kest_battle_live",      "here",    { { "here", Holds::PayloadTree } }, false,      "here"},
+    { "ProgramFolderBeforeTheCurrentFolder",     "app/kest_battle_live",      "here",
+     { { "app", Holds::PreparedData }, { "here", Holds::PreparedData } }, false,       "app"                                                   },
+    {                       "DataInAParent", "top/a/b/kest_battle_live", "elsewhere",    { { "top", Holds::PreparedData } }, false,       "top"},
+    {              "ExtractedTreeInAParent", "top/a/b/kest_battle_live", "elsewhere", { { "top/a", Holds::ExtractedTree } }, false,
+     "top/a"                                                                                                                                   },
+    {                   "NearestParentWins", "top/a/b/kest_battle_live", "elsewhere",
+     { { "top", Holds::PreparedData }, { "top/a", Holds::PayloadTree } }, false,     "top/a"                                                   },
+    {            "IncompleteDataIsPassedBy", "top/a/b/kest_battle_live", "elsewhere",
+     { { "top/a", Holds::IncompleteData }, { "top", Holds::ExtractedTree } }, false,       "top"                                               },
+    {"LauncherWorkdirKeepsTheCurrentFolder",     "app/kest_battle_live", "elsewhere",    { { "app", Holds::PreparedData } },
+     true, "elsewhere"                                                                                                                         },
+};
+
+class WorkingFolder : public ::testing::TestWithParam<FolderCase> { };
+
+// Each folder of the tree holds a marker file named after it; the current folder is found by its marker.
+TEST_P(WorkingFolder, BecomesTheFolderThatHoldsTheGameFiles)
+{
+    const FolderCase& c = GetParam();
+    kit::TempDir dir("working-folder");
+    for (const char* folder : { "app", "bin", "here", "elsewhere", "top", "top/a", "top/a/b" }) {
+        std::string marker = std::string("marker-") + folder;
+        for (char& ch : marker)
+            ch = ch == '/' ? '-' : ch;
+        ASSERT_TRUE(kit::write_file(dir / (std::string(folder) + "/" + marker), kit::Bytes { 1 }));
+    }
+    for (const auto& [folder, holds] : c.folders) {
+        std::string root = dir / folder;
+        switch (holds) {
+        case Holds::PreparedData: write_readiness(root, port_readiness_list().size()); break;
+        case Holds::IncompleteData: write_readiness(root, port_readiness_list().size() - 1); break;
+        case Holds::ExtractedTree: make_dir(root + "/extract/files"); break;
+        case Holds::PayloadTree: make_dir(root + "/test-assets/payload/extract/files"); break;
+        case Holds::Nothing: break;
+        }
+    }
+    kit::ScopedCwd cwd(dir / c.start);
+    kit::ScopedEnv workdir("KEST_LAUNCHER_WORKDIR", c.launcher_workdir ? "" : nullptr);
+    port_find_working_folder(dir / c.executable);
+    std::string marker = std::string("marker-") + c.want;
+    for (char& ch : marker)
+        ch = ch == '/' ? '-' : ch;
+    EXPECT_TRUE(platform::file_exists(marker)) << "the current folder is not " << c.want;
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, WorkingFolder, ::testing::ValuesIn(kFolders), shelltest::CaseName<FolderCase>);
+
+// --- Default data paths -------------------------------------------------------------------------------------------
+
+struct DefaultsCase {
+    const char* name;
+    size_t readiness; // entries of the readiness list present
+    bool ready_is_folder; // `ready` is a folder
+    bool payload; // test-assets/payload/extract/files and .../build/native-audio-driver
+    bool own_trees; // extract/files and build/native-audio-driver
+    const char* preset; // KEST_DATA before (nullptr: unset)
+    const char* data; // wanted values (nullptr: unset)
+    const char* files;
+    const char* pack;
+};
+
+constexpr size_t kAll = 25;
+
+const DefaultsCase kDefaults[] = {
+    {      "CompleteDataFolder", kAll, false, false, false, nullptr, "kest-data-v15/build/native",
+     "kest-data-v15/extract/files","kest-data-v15/build/native-audio-driver/kest.bin"                                                                                                                                       },
+    {              "ReadyAlone",    1, false, false, false, nullptr,                      nullptr,                             nullptr,                                            nullptr},
+    {          "ReadyIsAFolder", kAll,  true, false, false, nullptr,                      nullptr,                             nullptr,                                            nullptr},
+    {        "SetVariablesStay", kAll, false, false, false,  "mine",                       "mine",       "kest-data-v15/extract/files",
+     "kest-data-v15/build/native-audio-driver/kest.bin"                                                                                                                                   },
+    {"EmptyVariableCountsAsSet", kAll, false, false, false,      "",                           "",       "kest-data-v15/extract/files",
+     "kest-data-v15/build/native-audio-driver/kest.bin"                                                                                                                                   },
+    {                 "Payload",    0, false,  true, false, nullptr,                      nullptr, "test-assets/payload/extract/files",
+     "test-assets/payload/build/native-audio-driver/kest.bin"                                                                                                                             },
+    {   "OwnTreesBeforePayload",    0, false,  true,  true, nullptr,                      nullptr,                             nullptr,                                            nullptr},
+    { "DataFolderBeforePayload", kAll, false,  true, false, nullptr, "kest-data-v15/build/native",
+     "kest-data-v15/extract/files", "kest-data-v15/build/native-audio-driver/kest.bin"                                                                                                    },
+};
+
+class DataDefaults : public ::testing::TestWithParam<DefaultsCase> { };
+
+TEST_P(DataDefaults, FillOnlyUnsetVariables)
+{
+    const DefaultsCase& c = GetParam();
+    kit::TempDir dir("data-defaults");
+    if (c.ready_is_folder) {
+        make_dir(dir / "kest-data-v15/ready");
+        const std::vector<const char*>& list = port_readiness_list();
+        for (size_t i = 1; i + 1 < list.size(); ++i)
+            ASSERT_TRUE(kit::write_file(dir / list[i], kit::Bytes { 1 }));
+        make_dir(dir / list.back());
+    } else {
+        write_readiness(dir.path(), c.readiness);
+    }
+    if (c.payload) {
+        make_dir(dir / "test-assets/payload/extract/files");
+        make_dir(dir / "test-assets/payload/build/native-audio-driver");
+    }
+    if (c.own_trees) {
+        make_dir(dir / "extract/files");
+        make_dir(dir / "build/native-audio-driver");
+    }
+    kit::ScopedCwd cwd(dir.path());
+    kit::ScopedEnv data("KEST_DATA", c.preset);
+    kit::ScopedEnv files("KEST_FILES", nullptr);
+    kit::ScopedEnv pack("KEST_AUDIO_DRIVER_PACK", nullptr);
+    port_apply_data_defaults();
+    auto value = [](const char* name) { return platform::env_get(name); };
+    auto want = [](const char* text) { return text ? std::optional<std::string>(text) : std::nullopt; };
+    EXPECT_EQ(value("KEST_DATA"), want(c.data));
+    EXPECT_EQ(value("KEST_FILES"), want(c.files));
+    EXPECT_EQ(value("KEST_AUDIO_DRIVER_PACK"), want(c.pack));
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, DataDefaults, ::testing::ValuesIn(kDefaults), shelltest::CaseName<DefaultsCase>);
+
+// --- The command line ----------------------------------------------------------------------------------------------
+
+// A run of the program in this process with an empty data folder, no sound pack and a fresh current folder.
+class ProgramRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        shelltest::reset_program();
+        shelltest::reset_world();
+    }
+    void TearDown() override { shelltest::reset_program(); }
+
+    struct Output {
+        int status;
+        std::string out;
+        std::string err;
+    };
+    Output run(const std::vector<std::string>& args)
+    {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        int status = shelltest::run_program(args);
+        std::fflush(stdout);
+        Output output { status, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr() };
+        return output;
+    }
+
+    shelltest::RunFolder run_ { "program-run" };
+};
+
+struct LineCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* out;
+    const char* missing; // a prepared file whose opener message comes first on standard error, or nullptr
+    const char* err;
+};
+
+const char* const kPreviewError = "Campaign preview must be a staged story mission or lab mission 26-28.\n";
+const char* const kValueError = "Invalid retail profile or record number\n";
+
+const LineCase kLines[] = {
+    {              "BothScreenModes",                                            { "-qv", "-s" }, 2,         "",       nullptr,"Choose either -qv or -s, not both\n"                                                                                                                               },
+    {      "BothScreenModesReversed",                                      { "-s", "-s", "-qv" }, 2,         "",       nullptr,              "Choose either -qv or -s, not both\n"},
+    {            "SingleScreenTwice",                                   { "-s", "-s", "--help" }, 0, kUsageText,       nullptr,                                                 ""},
+    {              "TwoScreensTwice",                                 { "-qv", "--help", "-qv" }, 0, kUsageText,       nullptr,                                                 ""},
+    {                         "Help",                                               { "--help" }, 0, kUsageText,       nullptr,                                                 ""},
+    {                    "ShortHelp",                                                   { "-h" }, 0, kUsageText,       nullptr,                                                 ""},
+    {      "HelpWithAnotherArgument",                                    { "--help", "--bogus" }, 1,         "",       nullptr,                                kSelfCheckUsageText},
+    {              "UnknownArgument",                                              { "--bogus" }, 1,         "",       nullptr,                                kSelfCheckUsageText},
+    {            "TwoExtraArguments",                          { "--battle", "--intro-preview" }, 1,         "",       nullptr,                                kSelfCheckUsageText},
+    {"CampaignPreviewAsLastArgument",                                   { "--campaign-preview" }, 1,         "",       nullptr,                                kSelfCheckUsageText},
+    {          "CampaignPreviewZero",                              { "--campaign-preview", "0" }, 2,         "",       nullptr,                                      kPreviewError},
+    {      "CampaignPreviewTooLarge",                             { "--campaign-preview", "29" }, 2,         "",       nullptr,                                      kPreviewError},
+    {    "CampaignPreviewNotANumber",                             { "--campaign-preview", "3x" }, 2,         "",       nullptr,                                      kPreviewError},
+    {        "CampaignPreviewSigned",                             { "--campaign-preview", "+3" }, 2,         "",       nullptr,                                      kPreviewError},
+    {         "CampaignPreviewEmpty",                               { "--campaign-preview", "" }, 2,         "",       nullptr,                                      kPreviewError},
+    {          "CampaignPreviewHuge",                     { "--campaign-preview", "4294967299" }, 2,         "",       nullptr,                                      kPreviewError},
+    {          "TwoRetailOperations",       { "--import-save", "a", "--check-retail-save", "b" }, 2,         "",       nullptr,
+     "Choose only one retail save operation.\n"                                                                                                                                   },
+    {     "SameRetailOperationTwice", { "--check-retail-save", "a", "--check-retail-save", "b" }, 2,         "",       nullptr,
+     "Choose only one retail save operation.\n"                                                                                                                                   },
+    {             "CheckWithoutPath",                                  { "--check-retail-save" }, 2,         "",       nullptr,                "A retail save path is required.\n"},
+    {            "ImportWithoutPath",                                        { "--import-save" }, 2,         "",       nullptr,                "A retail save path is required.\n"},
+    {                  "ProfileZero",                                       { "--profile", "0" }, 2,         "",       nullptr,                                        kValueError},
+    {                  "ProfileFour",                                       { "--profile", "4" }, 2,         "",       nullptr,                                        kValueError},
+    {                  "RecordSeven",                                        { "--record", "7" }, 2,         "",       nullptr,                                        kValueError},
+    {               "RecordNegative",                                       { "--record", "-1" }, 2,         "",       nullptr,                                        kValueError},
+    {                  "RecordEmpty",                                         { "--record", "" }, 2,         "",       nullptr,                                        kValueError},
+    {        "ProfileAsLastArgument",                                            { "--profile" }, 1,         "",       nullptr,                                kSelfCheckUsageText},
+    {              "RecordWithCheck",            { "--record", "2", "--check-retail-save", "a" }, 2,         "",       nullptr,
+     "--record requires --import-save.\n"                                                                                                                                         },
+    {          "RecordWithoutImport",                                        { "--record", "2" }, 2,         "",       nullptr,                "--record requires --import-save\n"},
+    {      "RecordZeroMeansNoRecord",                             { "--record", "0", "--bogus" }, 1,         "",       nullptr,                                kSelfCheckUsageText},
+    {          "RecordZeroWithCheck",            { "--record", "0", "--check-retail-save", "a" }, 1,         "",       nullptr,
+     "Checking retail saves is not available in this build yet; nothing was read.\n"                                                                                              },
+    {                   "ImportSave",                 { "--import-save", "a", "--profile", "3" }, 1,         "",       nullptr,
+     "Importing retail saves is not available in this build yet; nothing was imported.\n"                                                                                         },
+    {      "ImportBattleWithoutData",                  { "--import-save", "a", "--record", "2" }, 1,         "", "ui_data.bin",
+     "Prepare game data from the ROM before importing a suspended battle.\n"                                                                                                      },
+    {                 "SelfCheckRun",                                              { "--smoke" }, 1,         "",       nullptr, "--smoke: this self-check run is not built yet.\n"},
+    {         "CampaignSelfCheckRun",                             { "-s", "--campaign-smoke-7" }, 1,         "",       nullptr,
+     "--campaign-smoke-7: this self-check run is not built yet.\n"                                                                                                                },
+    {                       "NoData",                                                         {}, 1,         "", "ui_data.bin",
+     "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM first.\n"                                                                 },
+    {      "DirectBattleWithoutData",                                             { "--battle" }, 1,         "", "ui_data.bin",
+     "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM first.\n"                                                                 },
+    {         "CheckDataWithoutData",                                         { "--check-data" }, 1,         "", "ui_data.bin",                                                 ""},
+};
+
+class CommandLine : public ProgramRun, public ::testing::WithParamInterface<LineCase> { };
+
+TEST_P(CommandLine, PrintsExactlyItsTextAndExitsWithItsStatus)
+{
+    const LineCase& c = GetParam();
+    Output output = run(c.args);
+    EXPECT_EQ(output.status, c.status);
+    EXPECT_EQ(output.out, c.out);
+    std::string err = c.missing != nullptr ? run_.missing(c.missing) : "";
+    EXPECT_EQ(output.err, err + c.err);
+    // Without --log no log is written.
+    EXPECT_FALSE(platform::file_exists("kest-debug.log"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, CommandLine, ::testing::ValuesIn(kLines), shelltest::CaseName<LineCase>);
+
+TEST_F(ProgramRun, HelpWithLogPrintsTheUsageAndLogsTheStart)
+{
+    Output output = run({ "--help", "--log" });
+    EXPECT_EQ(output.status, 0);
+    EXPECT_EQ(output.out, kUsageText);
+    EXPECT_EQ(output.err, "");
+    port_diagnostic_close();
+    EXPECT_EQ(kit::read_text("kest-debug.log"), "KEST native startup (dual screen)\n");
+}
+
+TEST_F(ProgramRun, SecondLogOptionChangesNothing)
+{
+    Output output = run({ "-s", "--log", "--log", "-h" });
+    EXPECT_EQ(output.status, 0);
+    port_diagnostic_close();
+    EXPECT_EQ(kit::read_text("kest-debug.log"), "KEST native startup (single screen)\n");
+}
+
+TEST_F(ProgramRun, LogThatCannotBeOpenedExitsWithTwo)
+{
+    ASSERT_TRUE(platform::make_dir("kest-debug.log"));
+    errno = 0;
+    std::FILE* probe = std::fopen("kest-debug.log", "w");
+    ASSERT_EQ(probe, nullptr);
+    std::string reason = std::strerror(errno);
+    Output output = run({ "--log", "--help" });
+    EXPECT_EQ(output.status, 2);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, "kest-debug.log: " + reason + "\n");
+}
+
+// --- Runs with prepared data ----------------------------------------------------------------------------------
+
+class DataRun : public ProgramRun {
+protected:
+    void SetUp() override
+    {
+        ProgramRun::SetUp();
+        ASSERT_TRUE(shelltest::write_start_data(folder_));
+    }
+    kit::PreparedFolder folder_ { run_.dir / "prepared" };
+    std::string native_ = folder_.native_dir();
+    kit::ScopedEnv native_env_ { "KEST_DATA", native_.c_str() };
+    std::string sound_pack_error_
+        = "SDAT sound pack unavailable or damaged: " + run_.pack + ". Prepare ROM assets again.\n";
+};
+
+TEST_F(DataRun, CheckDataPassesTheLoadersAndStopsAtTheSoundPack)
+{
+    Output output = run({ "--check-data" });
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, sound_pack_error_);
+}
+
+struct DamageCase {
+    const char* name;
+    const char* file;
+    enum { Truncate, Remove, FlipLastByte } damage;
+};
+
+const DamageCase kDamages[] = {
+    {            "UiData",         "ui_data.bin",     DamageCase::Truncate},
+    {           "Startup",         "startup.bin", DamageCase::FlipLastByte},
+    {      "Presentation",    "presentation.bin",     DamageCase::Truncate},
+    {"ComputerPlayerData",             "cpu.bin",       DamageCase::Remove},
+    {    "CampaignEvents", "campaign_events.bin",       DamageCase::Remove},
+};
+
+class CheckDataDamage : public DataRun, public ::testing::WithParamInterface<DamageCase> {
+protected:
+    // The message of the loader that owns the damaged file.
+    std::string message(const DamageCase& c, const kit::Bytes& original) const
+    {
+        std::string name = c.file;
+        std::string missing = std::string("Native data: could not open ") + c.file + " (KEST_DATA=" + native_
+            + "; tried " + native_ + "): " + std::strerror(ENOENT) + "\n";
+        if (name == "ui_data.bin")
+            return "Native data: ui_data.bin has invalid font/text records.\n";
+        if (name == "startup.bin") {
+            kit::Bytes damaged(original.begin() + 4, original.end());
+            damaged.back() ^= 0xFF;
+            kit::Bytes payload(original.begin() + 4, original.end());
+            return "Native data: startup.bin invalid (format=1, checksum=" + hex(kit::fnv1a64(damaged)) + ", expected "
+                + hex(kit::fnv1a64(payload)) + ").\n";
+        }
+        if (name == "presentation.bin") {
+            // What was read (one byte short) padded with the cleared buffer's zero, and the pinned digest.
+            size_t payload = original.size() - 4;
+            kit::Bytes partial(original.begin() + 4, original.end() - 1);
+            partial.resize(payload, 0);
+            return "Native data: presentation.bin invalid (format=0, payload=" + std::to_string(payload)
+                + ", checksum=" + hex(kit::fnv1a64(partial)) + ", expected "
+                + hex(kit::fnv1a64(kit::Bytes(original.begin() + 4, original.end()))) + ").\n";
+        }
+        if (name == "cpu.bin")
+            return missing + "Native data: failed cpu.bin.\n";
+        return missing;
+    }
+    static std::string hex(uint64_t value)
+    {
+        char text[24];
+        std::snprintf(text, sizeof(text), "%016llx", static_cast<unsigned long long>(value));
+        return text;
+    }
+};
+
+TEST_P(CheckDataDamage, ReportsThatLoadersMessageAndNothingAfter)
+{
+    const DamageCase& c = GetParam();
+    std::string path = folder_.native_path(c.file);
+    kit::Bytes original = kit::read_file(path);
+    ASSERT_GT(original.size(), 4u);
+    kit::Bytes damaged = original;
+    switch (c.damage) {
+    case DamageCase::Truncate: damaged.pop_back(); break;
+    case DamageCase::FlipLastByte: damaged.back() ^= 0xFF; break;
+    case DamageCase::Remove: ASSERT_TRUE(platform::remove_file(path)); break;
+    }
+    if (c.damage != DamageCase::Remove) {
+        ASSERT_TRUE(kit::write_file(path, damaged));
+    }
+    Output output = run({ "--check-data" });
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, message(c, original));
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, CheckDataDamage, ::testing::ValuesIn(kDamages), shelltest::CaseName<DamageCase>);
+
+TEST_F(DataRun, BattleImportInRetailSaveModeExitsWithTwo)
+{
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", "retail");
+    Output output = run({ "--import-save", "a", "--record", "3" });
+    EXPECT_EQ(output.status, 2);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, "Use native save mode to import a battle suspend.\n");
+}
+
+TEST_F(DataRun, BattleImportInNativeSaveModeReportsTheImportFailure)
+{
+    Output output = run({ "--import-save", "a", "--record", "3" });
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, "Importing retail saves is not available in this build yet; nothing was imported.\n");
+}
+
+// --- Whole runs with a scripted window ---------------------------------------------------------------------------
+
+struct Recorded {
+    int display_mode = -1;
+    int intro_enabled = -1;
+    int progress_profile = -1;
+    int preview = 0;
+    uint32_t direct_map = 0;
+    int retail_progress_profile = -1;
+};
+Recorded recorded;
+
+ProgramServices recording_services()
+{
+    ProgramServices s = shelltest::scripted_services();
+    s.port.port_sdl_display_mode = [](int two_screens) {
+        recorded.display_mode = two_screens;
+        return 0;
+    };
+    s.front.port_front_intro_enable = [](int enabled) { recorded.intro_enabled = enabled; };
+    s.saves.port_campaign_progress_open
+        = [](uint32_t profile) { recorded.progress_profile = static_cast<int>(profile); };
+    s.saves.port_retail_progress_load
+        = [](uint32_t profile) { recorded.retail_progress_profile = static_cast<int>(profile); };
+    s.rules.port_battle_prepare_direct = [](uint32_t map) {
+        recorded.direct_map = map;
+        return 0;
+    };
+    s.port.port_sdl_error = [] { return "SDL2 runtime is unavailable"; };
+    return s;
+}
+
+class ScriptedRun : public DataRun {
+protected:
+    void SetUp() override
+    {
+        DataRun::SetUp();
+        recorded = Recorded {};
+        ProgramServices services = recording_services();
+        program_services_install(&services);
+    }
+};
+
+const char* const kFrontNote = "Front end: the menu screens are not built yet; the window stays dark. Escape quits.\n";
+
+TEST_F(ScriptedRun, NoArgumentsStartsTheFrontEndWithTwoScreensAndProfileZero)
+{
+    world.keys.assign(5, 0);
+    Output output = run({ "--log" });
+    EXPECT_EQ(output.status, 0);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, kFrontNote);
+    EXPECT_EQ(world.presents.size(), 5u);
+    EXPECT_EQ(recorded.display_mode, 1);
+    EXPECT_EQ(recorded.intro_enabled, 1);
+    EXPECT_EQ(recorded.progress_profile, 0);
+    EXPECT_EQ(recorded.retail_progress_profile, 0);
+    EXPECT_THAT(shelltest::log_lines(),
+        ElementsAre("KEST native startup (dual screen)", "Could not save play records", "Shutdown started (status 0)",
+            "Shutdown complete"));
+}
+
+TEST_F(ScriptedRun, ProfileOptionSelectsTheProfile)
+{
+    world.keys.assign(1, 0);
+    Output output = run({ "-s", "--profile", "3" });
+    EXPECT_EQ(output.status, 0);
+    EXPECT_EQ(recorded.display_mode, 0);
+    EXPECT_EQ(recorded.progress_profile, 2);
+    EXPECT_EQ(recorded.retail_progress_profile, 2);
+}
+
+TEST_F(ScriptedRun, LatchedFaultShutsDownWithStatusOneWithoutSavingPlayRecords)
+{
+    world.keys.assign(10, 0);
+    world.fault_poll = 3;
+    Output output = run({ "--log" });
+    EXPECT_EQ(output.status, 1);
+    // The front end's stand-in says it is not built yet; the fault that ended the run follows.
+    EXPECT_EQ(output.err,
+        "Front end: the menu screens are not built yet; the window stays dark. Escape quits.\n"
+        "Runtime fault: a scripted fault (opcode 0)\n");
+    EXPECT_EQ(world.polls, 3u);
+    EXPECT_THAT(shelltest::log_lines(),
+        ElementsAre("KEST native startup (dual screen)", "Runtime fault: a scripted fault (opcode 0)",
+            "Shutdown started (status 1)", "Shutdown complete"));
+}
+
+TEST_F(ScriptedRun, DirectBattlePreparesMapOneAndStartsInBattle)
+{
+    world.keys.assign(3, 0);
+    Output output = run({ "--battle" });
+    EXPECT_EQ(output.status, 0);
+    EXPECT_EQ(output.err, "");
+    EXPECT_EQ(recorded.direct_map, 1u);
+    EXPECT_EQ(recorded.progress_profile, -1); // an extra argument: no campaign progress
+    // Battle frames from the first poll, no wipe.
+    ASSERT_EQ(world.battle_inputs.size(), 3u);
+    EXPECT_EQ(world.battle_inputs[0].first, 1u);
+    EXPECT_EQ(world.presents.size(), 3u);
+}
+
+TEST_F(ScriptedRun, DirectBattleThatCannotBePreparedNamesTheFault)
+{
+    ProgramServices services = recording_services();
+    services.rules.port_battle_prepare_direct = [](uint32_t) {
+        port_task_fault("no such map");
+        return -1;
+    };
+    program_services_install(&services);
+    world.keys.assign(3, 0);
+    Output output = run({ "--battle", "--log" });
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.err, "Map initialization failed: no such map\n");
+    EXPECT_EQ(world.polls, 0u);
+    EXPECT_THAT(shelltest::log_lines(),
+        ElementsAre("KEST native startup (dual screen)", "Runtime fault: no such map (opcode 0)",
+            "Shutdown started (status 1)", "Shutdown complete"));
+}
+
+TEST_F(ScriptedRun, DirectBattleWhoseCosCannotBeSetSaysForWhichPlayer)
+{
+    ProgramServices services = recording_services();
+    services.rules.port_co_select = [](uint32_t player, uint32_t) { return player == 2 ? 0 : 1; };
+    program_services_install(&services);
+    world.keys.assign(3, 0);
+    Output output = run({ "--battle" });
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.err, "Direct battle: CO 4 could not be given to player 2\n");
+    EXPECT_EQ(world.polls, 0u);
+}
+
+TEST_F(ScriptedRun, WindowThatCannotOpenEndsWithItsError)
+{
+    world.open_result = -1;
+    Output output = run({ "--log" });
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.err, std::string(kFrontNote) + "SDL2 runtime is unavailable\n");
+    EXPECT_THAT(shelltest::log_lines(),
+        ElementsAre("KEST native startup (dual screen)", "Shutdown started (status 1)", "Shutdown complete"));
+}
+
+TEST_F(ScriptedRun, RetailSaveThatCannotBeCreatedEndsTheStart)
+{
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", "retail");
+    Output output = run({});
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.err,
+        "Could not open or create the retail save. Retail save mode is not available in this build "
+        "yet; use native save mode.\n");
+}
+
+TEST_F(ScriptedRun, CampaignPreviewDisablesTheIntroAndEndsWhenTheMissionCannotOpen)
+{
+    world.keys.assign(3, 0);
+    Output output = run({ "--campaign-preview", "28" });
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.err,
+        std::string(kFrontNote) + "Campaign preview of mission 28: the campaign screens are not built yet.\n");
+    EXPECT_EQ(recorded.intro_enabled, 0);
+    EXPECT_EQ(recorded.progress_profile, -1);
+    EXPECT_EQ(world.polls, 0u);
+}
+
+TEST_F(ScriptedRun, IntroPreviewReportsTheBootSequenceFailure)
+{
+    Output output = run({ "--intro-preview" });
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, "Intro preview failed at scene 0 frame 0: the boot sequence is not built yet\n");
+}
+
+} // namespace

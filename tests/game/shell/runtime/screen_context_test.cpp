@@ -1,0 +1,176 @@
+#include "game/shell/base/module_resets.h"
+#include "game/shell/runtime/screen_context.h"
+
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/runtime/task_runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// Stand-in records of the two fronts: the contexts only hold their addresses, so these are never read through.
+alignas(8) unsigned char front_tokens[4][8];
+BattleState* token_battle(uint32_t index)
+{
+    return reinterpret_cast<BattleState*>(front_tokens[index]);
+}
+WeatherState* token_weather(uint32_t index)
+{
+    return reinterpret_cast<WeatherState*>(front_tokens[2 + index]);
+}
+
+class ScreenContextTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        port_reset_modules();
+        runtime_ = std::make_unique<TaskRuntime>();
+        port_task_init(runtime_.get());
+        data_027c0284 = 0;
+    }
+    void TearDown() override
+    {
+        port_reset_modules();
+        secondary_screen = ScreenContext {};
+    }
+    // Both contexts paired, both fronts bound to the stand-in records, both graphics contexts prepared.
+    void prepare()
+    {
+        ASSERT_EQ(port_screen_pair_prepare(), &runtime_->context);
+        for (uint32_t front = 0; front < 2; ++front)
+            port_screen_front_bind(front, token_battle(front), token_weather(front));
+        port_screen_graphics_prepare();
+    }
+
+    std::unique_ptr<TaskRuntime> runtime_;
+};
+
+TEST_F(ScreenContextTest, PairPrepareTakesTheCurrentContextAndTheSecondScreen)
+{
+    data_027c0284 = 1;
+    EXPECT_EQ(port_screen_pair_prepare(), &runtime_->context);
+    EXPECT_EQ(data_027c0288[0], &runtime_->context);
+    EXPECT_EQ(data_027c0288[1], &secondary_screen);
+    EXPECT_EQ(data_027c027c, &runtime_->context); // the current context and front stay
+    EXPECT_EQ(data_027c0284, 1u);
+    EXPECT_EQ(runtime_->latch.flag, 0u);
+}
+
+TEST_F(ScreenContextTest, PairPrepareWithoutARuntimeFaultsAndChangesNothing)
+{
+    FaultLatch latch {};
+    data_027c027c = nullptr;
+    port_fault_set_current(&latch);
+    EXPECT_EQ(port_screen_pair_prepare(), nullptr);
+    EXPECT_STREQ(latch.text, "screen contexts prepared without a task runtime");
+    EXPECT_EQ(data_027c0288[0], nullptr);
+    EXPECT_EQ(data_027c0288[1], nullptr);
+}
+
+struct SlotCase {
+    const char* name;
+    bool secondary;
+    uint32_t slot;
+    uint32_t front; // the front whose records the slot must hold
+};
+
+class FrontBindTest : public ScreenContextTest, public ::testing::WithParamInterface<SlotCase> { };
+
+TEST_P(FrontBindTest, SecondaryScreenHoldsTheFrontsCrossed)
+{
+    prepare();
+    const SlotCase& c = GetParam();
+    const ScreenContext& context = c.secondary ? secondary_screen : runtime_->context;
+    EXPECT_EQ(context.battle[c.slot], token_battle(c.front));
+    EXPECT_EQ(context.weather[c.slot], token_weather(c.front));
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, FrontBindTest,
+                         ::testing::Values(SlotCase {"MainSlot0", false, 0, 0}, SlotCase {"MainSlot1", false, 1, 1},
+                                           SlotCase {"SecondarySlot0", true, 0, 1},
+                                           SlotCase {"SecondarySlot1", true, 1, 0}),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
+
+TEST_F(ScreenContextTest, GraphicsPrepareClearsBothContextsAndMakesTheMainOneCurrent)
+{
+    graphics.effect = 9;
+    graphics.background = nullptr;
+    secondary_graphics.windows[1].right = 200;
+    data_027c0280 = &secondary_graphics;
+    port_screen_graphics_prepare();
+    EXPECT_EQ(data_027c0280, &graphics);
+    EXPECT_EQ(graphics.background, main_bg);
+    EXPECT_EQ(graphics.palette, palette);
+    EXPECT_EQ(graphics.effect, 0);
+    EXPECT_EQ(secondary_graphics.background, sub_bg);
+    EXPECT_EQ(secondary_graphics.palette, sub_palette);
+    EXPECT_EQ(secondary_graphics.windows[1].right, 0);
+}
+
+struct GfxCase {
+    const char* name;
+    const void* (*screen)();
+    GraphicsContext* want;
+    bool faults;
+};
+
+class GfxForScreenTest : public ScreenContextTest, public ::testing::WithParamInterface<GfxCase> { };
+
+TEST_P(GfxForScreenTest, MapsContextsAndGraphicsRecords)
+{
+    prepare();
+    const GfxCase& c = GetParam();
+    data_027c0280 = nullptr;
+    EXPECT_EQ(Screen_SetCurrentGfx(c.screen()), c.want);
+    EXPECT_EQ(data_027c0280, c.want);
+    if (c.faults)
+        EXPECT_STREQ(runtime_->latch.text, "unregistered native screen");
+    else
+        EXPECT_EQ(runtime_->latch.flag, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, GfxForScreenTest,
+    ::testing::Values(
+        GfxCase {"MainContext", [] { return static_cast<const void*>(data_027c0288[0]); }, &graphics, false},
+        GfxCase {"Graphics", [] { return static_cast<const void*>(&graphics); }, &graphics, false},
+        GfxCase {"SecondaryContext", [] { return static_cast<const void*>(&secondary_screen); },
+                 &secondary_graphics, false},
+        GfxCase {"SecondaryGraphics", [] { return static_cast<const void*>(&secondary_graphics); },
+                 &secondary_graphics, false},
+        GfxCase {"Unknown", [] { return static_cast<const void*>(token_battle(0)); }, &graphics, true},
+        GfxCase {"Null", [] { return static_cast<const void*>(nullptr); }, &graphics, true}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
+
+TEST_F(ScreenContextTest, SwitchingToTheOtherFrontAndBack)
+{
+    prepare();
+    ScreenContext* saved_context = data_027c027c;
+    GraphicsContext* saved_gfx = data_027c0280;
+    Screen_SetCurrentBoth(data_027c0288[1]);
+    EXPECT_EQ(data_027c027c, &secondary_screen);
+    EXPECT_EQ(data_027c0280, &secondary_graphics);
+    // Front 0 of the second screen is front 1's record.
+    EXPECT_EQ(data_027c027c->battle[data_027c0284], token_battle(1));
+    Screen_SetCurrent(saved_context);
+    data_027c0280 = saved_gfx;
+    EXPECT_EQ(data_027c027c->battle[data_027c0284], token_battle(0));
+
+    data_027c0284 = 1;
+    func_0200a630();
+    EXPECT_EQ(data_027c0284, 0u);
+}
+
+TEST_F(ScreenContextTest, MainBackgroundBounds)
+{
+    EXPECT_EQ(PortNative_IsMainBg(main_bg), 1);
+    EXPECT_EQ(PortNative_IsMainBg(main_bg + kBackgroundMemorySize - 1), 1);
+    EXPECT_EQ(PortNative_IsMainBg(main_bg + kBackgroundMemorySize), 0);
+    EXPECT_EQ(PortNative_IsMainBg(sub_bg), 0);
+    EXPECT_EQ(PortNative_IsMainBg(nullptr), 0);
+}
+
+} // namespace

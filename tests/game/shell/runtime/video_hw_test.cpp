@@ -1,0 +1,345 @@
+#include "game/shell/base/hw_math.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/runtime/screen_context.h"
+#include "game/shell/runtime/task_runtime.h"
+#include "game/shell/runtime/task_system.h"
+#include "game/shell/runtime/video_hw.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& param)
+{
+    return param.param.name;
+}
+
+// ---- VRAM banks ------------------------------------------------------------------------------------------------
+
+using Assign = void (*)(uint32_t mask);
+
+struct Step {
+    Assign assign;
+    uint32_t mask;
+};
+
+// Control bytes A..G, (byte 7), H, I.
+using Controls = std::array<uint8_t, kVramControlCount>;
+
+struct BankCase {
+    const char* name;
+    std::vector<Step> steps;
+    Controls controls;
+    uint16_t free_mask;
+};
+
+constexpr uint32_t A = kVramBankA, B = kVramBankB, C = kVramBankC, D = kVramBankD, E = kVramBankE, F = kVramBankF,
+                   G = kVramBankG, H = kVramBankH, I = kVramBankI;
+
+const BankCase kBankCases[] = {
+    {                             "BgAB",                             { { GX_SetBankForBG, A | B } },{ 0x81, 0x89, 0, 0, 0, 0, 0, 0, 0, 0 },                            0                                                                                                     },
+    {                      "BgAllOfAToD",                     { { GX_SetBankForBG, A | B | C | D } }, { 0x81, 0x89, 0x91, 0x99, 0, 0, 0, 0, 0, 0 },                            0},
+    {        "BgBAndDNumberedByPosition",                             { { GX_SetBankForBG, B | D } },       { 0, 0x81, 0, 0x89, 0, 0, 0, 0, 0, 0 },                            0},
+    {                         "BgCAlone",                                 { { GX_SetBankForBG, C } },          { 0, 0, 0x81, 0, 0, 0, 0, 0, 0, 0 },                            0},
+    {                             "BgFG",                             { { GX_SetBankForBG, F | G } },       { 0, 0, 0, 0, 0, 0x81, 0x89, 0, 0, 0 },                            0},
+    {                            "BgEFG",                         { { GX_SetBankForBG, E | F | G } },    { 0, 0, 0, 0, 0x81, 0x91, 0x99, 0, 0, 0 },                            0},
+    {    "BgAAndEWritesNothingAndFreesB", { { GX_SetBankForBG, A | B }, { GX_SetBankForBG, A | E } },
+     { 0x81, 0x80, 0, 0, 0, 0, 0, 0, 0, 0 },     static_cast<uint16_t>(B)                                                                                                       },
+    {"BgReassignedPowersOnTheFreedBanks",     { { GX_SetBankForBG, A | B }, { GX_SetBankForBG, C } },
+     { 0x80, 0x80, 0x81, 0, 0, 0, 0, 0, 0, 0 }, static_cast<uint16_t>(A | B)                                                                                                    },
+    {                  "ObjTakesBFromBg",        { { GX_SetBankForBG, B }, { GX_SetBankForOBJ, B } },          { 0, 0x82, 0, 0, 0, 0, 0, 0, 0, 0 },                            0},
+    {                            "ObjAB",                            { { GX_SetBankForOBJ, A | B } },       { 0x82, 0x8A, 0, 0, 0, 0, 0, 0, 0, 0 },                            0},
+    {                            "ObjEG",                            { { GX_SetBankForOBJ, E | G } },       { 0, 0, 0, 0, 0x82, 0, 0x92, 0, 0, 0 },                            0},
+    {                "ObjCWritesNothing",                                { { GX_SetBankForOBJ, C } },             { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 },                            0},
+    {                            "TexAC",                            { { GX_SetBankForTex, A | C } },       { 0x83, 0, 0x8B, 0, 0, 0, 0, 0, 0, 0 },                            0},
+    {                        "TexPlttFG",                        { { GX_SetBankForTexPltt, F | G } },       { 0, 0, 0, 0, 0, 0x83, 0x8B, 0, 0, 0 },                            0},
+    {           "TexPlttEGWritesNothing",                        { { GX_SetBankForTexPltt, E | G } },             { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 },                            0},
+    {                          "SubBgHI",                          { { GX_SetBankForSubBG, H | I } },       { 0, 0, 0, 0, 0, 0, 0, 0, 0x81, 0x81 },                            0},
+    {                           "SubBgC",                              { { GX_SetBankForSubBG, C } },          { 0, 0, 0x84, 0, 0, 0, 0, 0, 0, 0 },                            0},
+    {                          "SubObjI",                                   { { func_0210aaf8, I } },          { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x82 },                            0},
+    {                      "BgExtPlttFG",                      { { GX_SetBankForBGExtPltt, F | G } },       { 0, 0, 0, 0, 0, 0x84, 0x8C, 0, 0, 0 },                            0},
+    {                    "SubBgExtPlttH",                       { { GX_SetBankForSubBGExtPltt, H } },          { 0, 0, 0, 0, 0, 0, 0, 0, 0x82, 0 },                            0},
+    {                   "StandardLayout",               { { [](uint32_t) { func_0202f94c(); }, 0 } },
+     { 0x83, 0x81, 0x84, 0x84, 0x82, 0x83, 0x8C, 0, 0x82, 0 },                            0                                                                                     },
+};
+
+class VramBankTest : public ::testing::TestWithParam<BankCase> {
+protected:
+    void SetUp() override { port_reset_modules(); }
+    void TearDown() override { port_reset_modules(); }
+};
+
+TEST_P(VramBankTest, WritesTheControlBytesAndFreeMask)
+{
+    for (const Step& step : GetParam().steps)
+        step.assign(step.mask);
+    Controls got;
+    std::memcpy(got.data(), port_vram_controls, got.size());
+    EXPECT_EQ(got, GetParam().controls);
+    EXPECT_EQ(gGxVramBankMasks[kVramMaskFree], GetParam().free_mask);
+}
+
+INSTANTIATE_TEST_SUITE_P(Banks, VramBankTest, ::testing::ValuesIn(kBankCases), CaseName<BankCase>);
+
+TEST(VramBanks, StandardLayoutRecordsEachPurposeAndItsControlBits)
+{
+    port_video_reset();
+    port_vram_controls[7] = 0x5A; // not a bank
+    port_3d_control = 0x3000;
+    func_0202f94c();
+    EXPECT_EQ(gGxVramBankMasks[kVramMaskTex], A);
+    EXPECT_EQ(gGxVramBankMasks[kVramMaskBg], B);
+    EXPECT_EQ(gGxVramBankMasks[kVramMaskSubBg], C);
+    EXPECT_EQ(gGxVramBankMasks[kVramMaskSubObj], D);
+    EXPECT_EQ(gGxVramBankMasks[kVramMaskObj], E);
+    EXPECT_EQ(gGxVramBankMasks[kVramMaskTexPltt], F);
+    EXPECT_EQ(gGxVramBankMasks[kVramMaskBgExtPltt], G);
+    EXPECT_EQ(gGxVramBankMasks[kVramMaskSubBgExtPltt], H);
+    EXPECT_EQ(port_3d_control, 0x0001);
+    EXPECT_EQ(port_display_control[0], kDisplayBgExtPltt);
+    EXPECT_EQ(port_display_control[1], kDisplayBgExtPltt);
+    EXPECT_EQ(port_vram_controls[7], 0x5A);
+
+    Vram_ClearAllBankControl();
+    for (uint32_t slot = 0; slot < kVramMaskCount; ++slot)
+        EXPECT_EQ(gGxVramBankMasks[slot], 0) << slot;
+    for (uint32_t index = 0; index < kVramControlCount; ++index)
+        EXPECT_EQ(port_vram_controls[index], index == 7 ? 0x5A : 0) << index;
+    port_video_reset();
+}
+
+TEST(VramBanks, TextureAndExtendedPaletteAssignmentsSetAndClearTheirControlBits)
+{
+    port_video_reset();
+    port_3d_control = 0xFFFE;
+    GX_SetBankForTex(E); // no control byte, but a non-zero mask
+    EXPECT_EQ(port_3d_control, 0xCFFF);
+    GX_SetBankForTex(0);
+    EXPECT_EQ(port_3d_control, 0xCFFE);
+
+    port_display_control[0] = 0x12;
+    GX_SetBankForBGExtPltt(E | G); // not a known combination: the bit stays
+    EXPECT_EQ(port_display_control[0], 0x12u);
+    GX_SetBankForBGExtPltt(E);
+    EXPECT_EQ(port_display_control[0], 0x12u | kDisplayBgExtPltt);
+    GX_SetBankForBGExtPltt(0);
+    EXPECT_EQ(port_display_control[0], 0x12u);
+    EXPECT_EQ(port_vram_controls[4], 0x80); // E freed again
+
+    GX_SetBankForSubBGExtPltt(H);
+    EXPECT_EQ(port_display_control[1], kDisplayBgExtPltt);
+    GX_SetBankForSubBGExtPltt(0);
+    EXPECT_EQ(port_display_control[1], 0u);
+    port_video_reset();
+}
+
+// ---- Screen effects and the corner wipe ------------------------------------------------------------------------
+
+// A task runtime with both screens prepared as before a battle, and one task that waits in its script.
+class ScreenEffectTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        port_video_reset();
+        port_task_init(&runtime_);
+        port_screen_pair_prepare();
+        port_screen_graphics_prepare();
+        Screens_InitEffectState();
+        task_ = Task_Create(kWaitScript, 0);
+        ASSERT_NE(task_, nullptr);
+    }
+    void TearDown() override
+    {
+        port_task_destroy_all(&runtime_);
+        port_fault_set_current(nullptr);
+        port_video_reset();
+    }
+
+    static inline TaskRuntime runtime_;
+    static constexpr TaskCommand kWaitScript[] = {
+        {kTaskOpWaitFrames, 100, nullptr},
+        {       kTaskOpEnd,   0, nullptr}
+    };
+    TaskRecord* task_ = nullptr;
+};
+
+TEST_F(ScreenEffectTest, InitHidesBothScreensSelectsTheCurrentOneAndClearsTheEffectByte)
+{
+    data_0216e2b0 = ScreenEffectState { 0x00, 0x23, 0x1234 };
+    graphics.effect = 7;
+    Screens_InitEffectState();
+    EXPECT_EQ(data_0216e2b0.hidden, 0x11);
+    EXPECT_EQ(func_02007748(), 1u);
+    EXPECT_EQ(func_02007730(), 1u);
+    EXPECT_EQ(ScreenEffect_GetScreens(), 0u);
+    EXPECT_EQ(data_0216e2b0.screens, 0x20); // the high nibble stays
+    EXPECT_EQ(graphics.effect, 0);
+}
+
+struct HideCase {
+    const char* name;
+    uint8_t hidden;
+    int result;
+    uint32_t screens;
+};
+
+const HideCase kHideCases[] = {
+    {"NeitherHidden", 0x00, 1, 1},
+    {   "MainHidden", 0x01, 1, 3},
+    {    "SubHidden", 0x10, 1, 2},
+};
+
+class BeginHideTest : public ScreenEffectTest, public ::testing::WithParamInterface<HideCase> { };
+
+TEST_P(BeginHideTest, SelectsTheScreensStillShownAndMarksBothHidden)
+{
+    data_0216e2b0.hidden = GetParam().hidden;
+    EXPECT_EQ(ScreenEffect_BeginHide(task_), GetParam().result);
+    EXPECT_EQ(ScreenEffect_GetScreens(), GetParam().screens);
+    EXPECT_EQ(data_0216e2b0.hidden, 0x11);
+    EXPECT_EQ(task_->flags & kTaskFlagDestroyed, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hide, BeginHideTest, ::testing::ValuesIn(kHideCases), CaseName<HideCase>);
+
+TEST_F(ScreenEffectTest, BeginHideWithBothScreensHiddenDestroysItsTask)
+{
+    data_0216e2b0.hidden = 0x11;
+    func_02007710(2);
+    EXPECT_EQ(ScreenEffect_BeginHide(task_), 0);
+    EXPECT_NE(task_->flags & kTaskFlagDestroyed, 0);
+    EXPECT_EQ(ScreenEffect_GetScreens(), 2u);
+    EXPECT_EQ(ScreenWipe_GrowCornersStart(Task_Create(kWaitScript, 0)), 0);
+}
+
+TEST_F(ScreenEffectTest, WindowHelpersWriteTheRectanglesOfTheCurrentGraphicsContext)
+{
+    Screen_EnableEmptyWindows();
+    for (uint8_t layer : graphics.layer_windows)
+        EXPECT_EQ(layer, 0x04);
+    EXPECT_EQ(graphics.object_windows, 0x04);
+    EXPECT_EQ(graphics.window_enable, 0x03);
+    EXPECT_EQ(graphics.windows[1].left, 255);
+    EXPECT_EQ(graphics.windows[1].right, 1);
+    EXPECT_EQ(graphics.windows[1].bottom, 0);
+    EXPECT_EQ(data_0216e2b0.window_state, 0);
+
+    Screen_ResetWindowRects();
+    EXPECT_EQ(graphics.windows[0].right, 255);
+    EXPECT_EQ(graphics.windows[0].bottom, 192);
+    EXPECT_EQ(graphics.windows[1].left, 255);
+    EXPECT_EQ(graphics.windows[1].bottom, 192);
+    EXPECT_EQ(data_0216e2b0.window_state, 0xC000);
+
+    ScreenWipe_SetTopLeftBottomRightWindows(40, 30);
+    EXPECT_EQ(graphics.windows[0].left, 0);
+    EXPECT_EQ(graphics.windows[0].right, 40);
+    EXPECT_EQ(graphics.windows[0].top, 0);
+    EXPECT_EQ(graphics.windows[0].bottom, 30);
+    EXPECT_EQ(graphics.windows[1].left, 216);
+    EXPECT_EQ(graphics.windows[1].right, 0);
+    EXPECT_EQ(graphics.windows[1].top, 162);
+    EXPECT_EQ(graphics.windows[1].bottom, 192);
+    ScreenWipe_SetTopLeftBottomRightWindows(0, 0); // 256 - 0 and 192 - 0 as bytes
+    EXPECT_EQ(graphics.windows[1].left, 0);
+    EXPECT_EQ(graphics.windows[1].top, 192);
+    EXPECT_EQ(secondary_graphics.window_enable, 0); // the other context is left alone
+}
+
+struct WipeCase {
+    const char* name;
+    uint16_t step;
+    uint32_t updates; // until the script may continue
+    int32_t mode; // easing of the corner sizes
+};
+
+const WipeCase kWipeCases[] = {
+    {   "StepOne",   1, 352, 0},
+    { "StepEight",   8,  44, 0},
+    {  "StepNine",   9,  40, 4},
+    {"StepLarger", 200,   2, 4},
+};
+
+class CornerWipeTest : public ScreenEffectTest, public ::testing::WithParamInterface<WipeCase> { };
+
+TEST_P(CornerWipeTest, GrowsTheCornersUntilTheWholeScreenIsCovered)
+{
+    const WipeCase& c = GetParam();
+    data_0216e2b0.hidden = 0x00; // both shown: the wipe works on both screens
+    ASSERT_EQ(ScreenWipe_GrowCornersStart(task_), 1);
+    uint16_t step = 0;
+    std::memcpy(&step, task_->user + kWipeStepUserOffset, sizeof(step));
+    EXPECT_EQ(step, 1);
+    EXPECT_EQ(data_0216e2a8, 0);
+    for (GraphicsContext* gfx : { &graphics, &secondary_graphics }) {
+        EXPECT_EQ(gfx->window_enable, 0x03);
+        EXPECT_EQ(gfx->windows[0].right, 0);
+        EXPECT_EQ(gfx->windows[1].left, 0);
+    }
+
+    std::memcpy(task_->user + kWipeStepUserOffset, &c.step, sizeof(c.step));
+    task_->update = ScreenWipe_GrowCornersUpdate;
+    uint32_t updates = 0;
+    uint32_t progress = 0;
+    while (task_->update != nullptr && updates < 1000) {
+        int done = ScreenWipe_GrowCornersUpdate(task_);
+        ++updates;
+        progress = std::min<uint32_t>(progress + c.step, kCornerWipeLength);
+        EXPECT_EQ(data_0216e2a8, progress);
+        EXPECT_EQ(done, progress == kCornerWipeLength ? 1 : 0);
+        if (progress < kCornerWipeLength) {
+            int32_t w = Math_Ease(c.mode, 0, 256, static_cast<int32_t>(progress), kCornerWipeLength);
+            int32_t h = Math_Ease(c.mode, 0, 192, static_cast<int32_t>(progress), kCornerWipeLength);
+            if (w == 256) // a full width does not fit the window byte (eased wipes reach it early)
+                w = 255;
+            for (GraphicsContext* gfx : { &graphics, &secondary_graphics }) {
+                ASSERT_EQ(gfx->windows[0].right, static_cast<uint8_t>(w)) << updates;
+                ASSERT_EQ(gfx->windows[0].bottom, static_cast<uint8_t>(h)) << updates;
+                ASSERT_EQ(gfx->windows[1].left, static_cast<uint8_t>(256 - w)) << updates;
+                ASSERT_EQ(gfx->windows[1].top, static_cast<uint8_t>(192 - h)) << updates;
+            }
+        }
+    }
+    EXPECT_EQ(updates, c.updates);
+    for (GraphicsContext* gfx : { &graphics, &secondary_graphics }) {
+        EXPECT_EQ(gfx->windows[0].right, 255);
+        EXPECT_EQ(gfx->windows[0].bottom, 192);
+        EXPECT_EQ(gfx->windows[1].left, 255);
+    }
+    EXPECT_EQ(data_0216e2b0.window_state, 0xC000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wipes, CornerWipeTest, ::testing::ValuesIn(kWipeCases), CaseName<WipeCase>);
+
+TEST_F(ScreenEffectTest, WipeWorksOnTheSelectedScreenOnlyAndRestoresTheCurrentContexts)
+{
+    data_0216e2b0.hidden = 0x01; // the main screen is hidden already: the wipe hides the sub screen
+    graphics.windows[0] = WindowRect { 1, 2, 3, 4 };
+    ScreenContext* context = data_027c027c;
+    GraphicsContext* gfx = data_027c0280;
+    ASSERT_EQ(ScreenWipe_GrowCornersStart(task_), 1);
+    EXPECT_EQ(ScreenEffect_GetScreens(), 3u);
+    EXPECT_EQ(secondary_graphics.window_enable, 0x03);
+    EXPECT_EQ(graphics.window_enable, 0);
+    EXPECT_EQ(graphics.windows[0].right, 2);
+    const uint16_t step = 30;
+    std::memcpy(task_->user + kWipeStepUserOffset, &step, sizeof(step));
+    ScreenWipe_GrowCornersUpdate(task_);
+    EXPECT_EQ(secondary_graphics.windows[0].right, Math_Ease(4, 0, 256, 30, 352));
+    EXPECT_EQ(graphics.windows[0].right, 2);
+    EXPECT_EQ(data_027c027c, context);
+    EXPECT_EQ(data_027c0280, gfx);
+
+    // Selection 0: the screen whose context is current (the main one here).
+    func_02007710(0);
+    ScreenWipe_GrowCornersUpdate(task_);
+    EXPECT_EQ(graphics.windows[0].right, Math_Ease(4, 0, 256, 60, 352));
+    EXPECT_EQ(secondary_graphics.windows[0].right, Math_Ease(4, 0, 256, 30, 352));
+}
+
+} // namespace
