@@ -1,7 +1,6 @@
 // Decoding speed of port_lz77: one map-sized stream (what Unpack_Lz77ByHalfwords decodes per battle) and a large
 // mixed stream (tile graphics and text of a screen's worth of assets). Reported as decoded megabytes per second.
 #include "game/shell/runtime/lz77.h"
-
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/lz77_writer.h"
 
@@ -27,8 +26,8 @@ Stream map_stream()
 Stream large_stream()
 {
     // 4 MiB: a mix of the sample kinds in 64 KiB pieces.
-    const kit::Lz77Sample kinds[] = {kit::Lz77Sample::MapTiles, kit::Lz77Sample::Text, kit::Lz77Sample::Periodic,
-                                     kit::Lz77Sample::Random, kit::Lz77Sample::Run};
+    const kit::Lz77Sample kinds[] = { kit::Lz77Sample::MapTiles, kit::Lz77Sample::Text, kit::Lz77Sample::Periodic,
+        kit::Lz77Sample::Random, kit::Lz77Sample::Run };
     Stream s;
     for (uint64_t piece = 0; piece < 64; ++piece) {
         const kit::Bytes part = kit::lz77_sample(kinds[piece % 5], 64 * 1024, piece);

@@ -2,7 +2,6 @@
 // rectangles and shown, under SDL's dummy (offscreen) video driver. The pacer runs on a simulated clock, so the
 // figure is the presentation alone, without the wait for the next 1/60 s.
 #include "game/shell/port/sdl_window.h"
-
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <benchmark/benchmark.h>
@@ -22,11 +21,9 @@ uint64_t ticks_per_second()
     return 1'000'000;
 }
 
-void no_delay(uint32_t)
-{
-}
+void no_delay(uint32_t) { }
 
-constexpr PacerClock kStillClock = {still_counter, ticks_per_second, no_delay};
+constexpr PacerClock kStillClock = { still_counter, ticks_per_second, no_delay };
 
 std::vector<uint32_t> screen(uint32_t salt)
 {

@@ -124,8 +124,8 @@ struct TurnBattle {
             for (char& cell : row)
                 cell = cell == 'C' ? '.' : cell;
         // Each army's corner: an HQ, two bases, an airport, a port on a strip of sea, and cities.
-        const uint32_t corner_x[] = {0, 30, 0, 30};
-        const uint32_t corner_y[] = {0, 0, 24, 24};
+        const uint32_t corner_x[] = { 0, 30, 0, 30 };
+        const uint32_t corner_y[] = { 0, 0, 24, 24 };
         for (uint32_t p = 0; p < 4; ++p) {
             std::string& top = rows[corner_y[p]];
             top.replace(corner_x[p], 10, "HBBAPCCCCC");
@@ -138,7 +138,7 @@ struct TurnBattle {
                 battle.owner(corner_x[p - 1] + x, corner_y[p - 1], p);
         }
         battle.fog(true);
-        const uint8_t land[] = {kit::kFoot, kit::kTank, kit::kArtillery, kit::kFighter};
+        const uint8_t land[] = { kit::kFoot, kit::kTank, kit::kArtillery, kit::kFighter };
         for (uint32_t p = 1; p <= 4; ++p) {
             uint32_t x0 = corner_x[p - 1];
             uint32_t y0 = corner_y[p - 1];

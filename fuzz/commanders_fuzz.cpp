@@ -28,7 +28,7 @@ CoRecord rows[kCoCount];
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    NativePayload payload{nullptr, 0};
+    NativePayload payload { nullptr, 0 };
     if (port_native_fixed_parse(data, size, kCommanderRulesMagic, kCommanderRulesPayloadSize, &payload) == 0)
         return 0;
     fuzz_require(native_commanders::bind_payload(payload.bytes, payload.length, rows) == 1);

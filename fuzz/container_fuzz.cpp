@@ -31,13 +31,13 @@ uint64_t load_le(const uint8_t* at, int count)
 // Parses `data` as a container and checks the verdict against the layout read field by field.
 void check_container(const uint8_t* data, size_t size, const char* magic, uint64_t minimum, uint64_t maximum)
 {
-    NativePayload payload {nullptr, 0};
+    NativePayload payload { nullptr, 0 };
     const bool ok = port_native_container_parse(data, size, magic, minimum, maximum, &payload);
     bool want = size >= kPreparedDataHeaderSize && std::memcmp(data, magic, 4) == 0;
     if (want) {
         const uint64_t length = load_le(data + 4, 4);
-        want = length >= minimum && length <= maximum && length == size - kPreparedDataHeaderSize &&
-               port_native_checksum(data + kPreparedDataHeaderSize, length) == load_le(data + 8, 8);
+        want = length >= minimum && length <= maximum && length == size - kPreparedDataHeaderSize
+            && port_native_checksum(data + kPreparedDataHeaderSize, length) == load_le(data + 8, 8);
     }
     require(ok == want);
     if (ok) {
@@ -50,7 +50,7 @@ void check_container(const uint8_t* data, size_t size, const char* magic, uint64
 // digest check both ways.
 void check_fixed(const uint8_t* data, size_t size, const char* magic, uint64_t length)
 {
-    NativePayload payload {nullptr, 0};
+    NativePayload payload { nullptr, 0 };
     const int format = port_native_fixed_parse(data, size, magic, length, &payload);
     const bool magicRight = size >= kPreparedDataMagicSize && std::memcmp(data, magic, 4) == 0;
     require(format == (magicRight && size - kPreparedDataMagicSize == length ? 1 : 0));
@@ -65,7 +65,7 @@ void check_fixed(const uint8_t* data, size_t size, const char* magic, uint64_t l
     const uint64_t digest = port_native_checksum(payload.bytes, payload.length);
     require(port_pin_set(kPinKey, kit::digest_text(digest)));
     require(port_pin_check_digest(kPinKey, digest) == 1);
-    require(port_pin_check_digest(kPinKey, digest ^ (uint64_t {1} << (size % 64))) == 0);
+    require(port_pin_check_digest(kPinKey, digest ^ (uint64_t { 1 } << (size % 64))) == 0);
     port_pin_clear(kPinKey);
 }
 

@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    NativePayload payload{nullptr, 0};
+    NativePayload payload { nullptr, 0 };
     if (!port_native_container_parse(data, size, kCpuMagic, kCpuPayloadSize, kCpuPayloadSize, &payload))
         return 0;
     if (port_cpu_take_payload(payload.bytes) == 0)

@@ -8,10 +8,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    NativePayload payload{nullptr, 0};
+    NativePayload payload { nullptr, 0 };
     if (!port_native_container_parse(data, size, kDayMagic, 1, kDayMaximumPayload, &payload))
         return 0;
-    DayBannerData day{};
+    DayBannerData day {};
     if (!port_day_parse(payload.bytes, payload.length, &day))
         return 0;
     fuzz_require(day.allied_tile_bytes > 0 && day.army5_tile_bytes > 0 && day.obj_tile_bytes > 0);

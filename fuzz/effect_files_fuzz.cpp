@@ -10,8 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    for (const EffectFile* file : {&kTilefxFile, &kCaptureFile, &kObjectfxFile, &kBlastfxFile}) {
-        NativePayload payload{nullptr, 0};
+    for (const EffectFile* file : { &kTilefxFile, &kCaptureFile, &kObjectfxFile, &kBlastfxFile }) {
+        NativePayload payload { nullptr, 0 };
         if (!port_native_container_parse(data, size, file->magic, file->payload_size, file->payload_size, &payload))
             continue;
         if (port_effect_take_payload(*file, payload.bytes) == 0)

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz_require(icon.width >= 8 && icon.width <= 8 * kFactoryIconMaxTiles);
         fuzz_require(icon.height >= 8 && icon.height <= 8 * kFactoryIconMaxTiles);
         fuzz_require(icon.palette <= kFactoryIconMaxPalette);
-        const uint64_t bytes = uint64_t{icon.width / 8} * (icon.height / 8) * kTileBytes;
+        const uint64_t bytes = uint64_t { icon.width / 8 } * (icon.height / 8) * kTileBytes;
         fuzz_require(icon.tiles >= data + kFactoryIconsOffset && icon.tiles + bytes <= data + size);
     }
     return 0;

@@ -18,13 +18,13 @@ void require(bool condition)
 
 bool rect_valid(const ScreenRect& rect)
 {
-    return rect.x >= 0 && rect.y >= 0 && rect.w >= 64 && rect.w <= kLayoutSpaceWidth && rect.w % 4 == 0 &&
-           rect.h == rect.w / 4 * 3 && rect.x + rect.w <= kLayoutSpaceWidth && rect.y + rect.h <= kLayoutSpaceHeight;
+    return rect.x >= 0 && rect.y >= 0 && rect.w >= 64 && rect.w <= kLayoutSpaceWidth && rect.w % 4 == 0
+        && rect.h == rect.w / 4 * 3 && rect.x + rect.w <= kLayoutSpaceWidth && rect.y + rect.h <= kLayoutSpaceHeight;
 }
 
 void check_layout(const char* text)
 {
-    const ScreenLayout marker {{-1, -1, -1, -1}, {-1, -1, -1, -1}};
+    const ScreenLayout marker { { -1, -1, -1, -1 }, { -1, -1, -1, -1 } };
     ScreenLayout layout = marker;
     if (port_layout_parse(text, &layout) == 1) {
         require(rect_valid(layout.upper) && rect_valid(layout.lower));
@@ -53,10 +53,11 @@ void check_bindings(const char* text)
             require(bindings.controller[i] >= 0 && bindings.controller[i] < kPadInputCount);
             require(bindings.controller[i] != kPadGuide);
             for (int j = 0; j < i; ++j)
-                require(bindings.keyboard[i] != bindings.keyboard[j] && bindings.controller[i] != bindings.controller[j]);
+                require(
+                    bindings.keyboard[i] != bindings.keyboard[j] && bindings.controller[i] != bindings.controller[j]);
         }
         uint8_t keyboard[512] = {};
-        port_input_key_mask(bindings, keyboard, 512, ~uint32_t {0});
+        port_input_key_mask(bindings, keyboard, 512, ~uint32_t { 0 });
     } else {
         require(bindings.controller_enabled == -1);
     }

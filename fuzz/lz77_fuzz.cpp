@@ -1,7 +1,7 @@
 // Fuzzes the LZ77 decoder on its own and through the memory registry's map entry, which must agree with it.
 #include "game/shell/base/fault_latch.h"
-#include "game/shell/runtime/lz77.h"
 #include "game/shell/base/memory.h"
+#include "game/shell/runtime/lz77.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -36,7 +36,7 @@ int decode(const uint8_t* data, size_t size, uint64_t capacity, std::unique_ptr<
 {
     out = std::make_unique<uint8_t[]>(std::max<uint64_t>(capacity, 1));
     uint64_t consumed = 0;
-    written = ~uint64_t {0};
+    written = ~uint64_t { 0 };
     const int result = port_lz77(data, size, out.get(), capacity, &written, &consumed);
     if (result == 0) {
         require(written == declared_size(data, size) && written <= capacity);
@@ -76,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (unpacked == 1)
             require(std::memcmp(block, reference.get(), reference_written) == 0);
         else
-            require(latch.flag == 1 &&
-                    std::strcmp(latch.text, "unregistered or invalid native map decompression") == 0);
+            require(
+                latch.flag == 1 && std::strcmp(latch.text, "unregistered or invalid native map decompression") == 0);
     }
     port_memory_reset();
     port_fault_set_current(nullptr);

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz_require(strings <= kUiMaxStrings);
     fuzz_require(!parsed->block.empty() && parsed->block.front() == 0 && parsed->block.back() == 0);
     for (const UiTextBank& bank : parsed->banks)
-        fuzz_require(uint64_t{bank.first_index} + bank.count <= strings);
+        fuzz_require(uint64_t { bank.first_index } + bank.count <= strings);
     for (uint32_t offset : parsed->offsets)
         fuzz_require(offset == kUiNoString || offset < parsed->block.size());
     for (uint8_t width : parsed->widths)

@@ -18,10 +18,10 @@ bool list_inside(const uint8_t* pointer, size_t need)
         const uint8_t* table;
         size_t size;
     } tables[] = {
-        {unit_terrain_bytes, sizeof(unit_terrain_bytes)},
-        {data_ov000_02350340, sizeof(data_ov000_02350340)},
-        {data_ov000_02350360, sizeof(data_ov000_02350360)},
-        {data_ov000_02350380, sizeof(data_ov000_02350380)},
+        { unit_terrain_bytes, sizeof(unit_terrain_bytes) },
+        { data_ov000_02350340, sizeof(data_ov000_02350340) },
+        { data_ov000_02350360, sizeof(data_ov000_02350360) },
+        { data_ov000_02350380, sizeof(data_ov000_02350380) },
     };
     for (const auto& t : tables)
         if (pointer >= t.table && pointer < t.table + t.size && static_cast<size_t>(t.table + t.size - pointer) >= need)
@@ -31,8 +31,8 @@ bool list_inside(const uint8_t* pointer, size_t need)
 
 bool in_pictures(const uint8_t* pointer)
 {
-    return pointer == nullptr ||
-           (pointer >= terrain_picture_bytes && pointer < terrain_picture_bytes + sizeof(terrain_picture_bytes));
+    return pointer == nullptr
+        || (pointer >= terrain_picture_bytes && pointer < terrain_picture_bytes + sizeof(terrain_picture_bytes));
 }
 
 } // namespace

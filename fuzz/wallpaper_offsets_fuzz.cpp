@@ -38,29 +38,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint64_t consumed = 0;
     fuzz_require(port_lz77(resource, size, scratch.get(), kScratchBytes, &written, &consumed) == 0);
     std::vector<uint8_t> tiles(scratch.get(), scratch.get() + written);
-    fuzz_require(port_lz77(resource + mapOffset, size - mapOffset, scratch.get(), kScratchBytes, &written,
-                           &consumed) == 0 &&
-                 written == kMapBytes);
+    fuzz_require(
+        port_lz77(resource + mapOffset, size - mapOffset, scratch.get(), kScratchBytes, &written, &consumed) == 0
+        && written == kMapBytes);
     const std::vector<uint8_t> map(scratch.get(), scratch.get() + kMapBytes);
     const std::vector<uint8_t> palette(resource + paletteOffset, resource + paletteOffset + kPaletteBytes);
     auto pixels = std::make_unique<uint32_t[]>(kScreenPixelCount);
-    for (const uint32_t bpp : {4u, 8u}) {
+    for (const uint32_t bpp : { 4u, 8u }) {
         const int rendered = port_text_bg(tiles.data(), tiles.size(), map.data(), map.size(), palette.data(),
-                                          palette.size(), bpp, 32, 64, static_cast<int32_t>(size), -3, pixels.get());
+            palette.size(), bpp, 32, 64, static_cast<int32_t>(size), -3, pixels.get());
         fuzz_require(rendered == 0 || rendered == -1);
     }
 
     // The same data as two layers and a sprite of the composer, shaped by the first bytes of the input.
     PortComposeLayer layers[kComposeLayers] = {};
     for (uint32_t index = 0; index < 2; ++index) {
-        layers[index] = {tiles.data(), map.data(), palette.data(), tiles.size(), map.size(), palette.size(),
-                         static_cast<int32_t>(resource[0]) * 3, static_cast<int32_t>(resource[1]), 1,
-                         (resource[2] >> (2 * index)) & 3u, index == 0 ? 4u : 8u, 32, 64};
+        layers[index] = { tiles.data(), map.data(), palette.data(), tiles.size(), map.size(), palette.size(),
+            static_cast<int32_t>(resource[0]) * 3, static_cast<int32_t>(resource[1]), 1,
+            (resource[2] >> (2 * index)) & 3u, index == 0 ? 4u : 8u, 32, 64 };
     }
-    PortComposeSprite sprite = {tiles.data(), palette.data(), tiles.size(), palette.size(),
-                                static_cast<int32_t>(resource[3]) - 64, static_cast<int32_t>(resource[4]) - 64,
-                                8u * (1 + resource[5] % 8), 8u * (1 + resource[6] % 8), 8, resource[7] & 4 ? 8u : 4u,
-                                resource[7] & 15u, resource[7] & 16u, resource[7] & 32u, resource[7] & 3u};
+    PortComposeSprite sprite
+        = { tiles.data(), palette.data(), tiles.size(), palette.size(), static_cast<int32_t>(resource[3]) - 64,
+              static_cast<int32_t>(resource[4]) - 64, 8u * (1 + resource[5] % 8), 8u * (1 + resource[6] % 8), 8,
+              resource[7] & 4 ? 8u : 4u, resource[7] & 15u, resource[7] & 16u, resource[7] & 32u, resource[7] & 3u };
     auto work = std::make_unique<PortComposeScratch>();
     const int composed = port_compose(layers, &sprite, 1, 0x123456, pixels.get(), work.get());
     fuzz_require(composed == 0 || composed == -1);

@@ -10,16 +10,16 @@
 namespace platform {
 
 namespace {
-std::wstring widen(const char* text)
-{
-    int count = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    if (count <= 0)
-        return std::wstring();
-    std::wstring wide(static_cast<size_t>(count), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), count);
-    wide.resize(static_cast<size_t>(count - 1));
-    return wide;
-}
+    std::wstring widen(const char* text)
+    {
+        int count = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+        if (count <= 0)
+            return std::wstring();
+        std::wstring wide(static_cast<size_t>(count), L'\0');
+        MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), count);
+        wide.resize(static_cast<size_t>(count - 1));
+        return wide;
+    }
 } // namespace
 
 std::optional<std::string> env_get(const char* name)
@@ -35,11 +35,10 @@ std::optional<std::string> env_get(const char* name)
     std::wstring value(length, L'\0');
     DWORD written = GetEnvironmentVariableW(wideName.c_str(), value.data(), length);
     value.resize(written);
-    int count = WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(value.size()), nullptr, 0, nullptr,
-                                    nullptr);
+    int count
+        = WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(value.size()), nullptr, 0, nullptr, nullptr);
     std::string text(static_cast<size_t>(count), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(value.size()), text.data(), count, nullptr,
-                        nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(value.size()), text.data(), count, nullptr, nullptr);
     return text;
 }
 

@@ -11,23 +11,23 @@
 namespace platform {
 
 namespace {
-const char* const kSeparators = "/";
+    const char* const kSeparators = "/";
 
-bool remove_empty_dir(const std::string& path)
-{
-    return ::rmdir(path.c_str()) == 0;
-}
+    bool remove_empty_dir(const std::string& path)
+    {
+        return ::rmdir(path.c_str()) == 0;
+    }
 } // namespace
 
 bool file_exists(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool dir_exists(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 

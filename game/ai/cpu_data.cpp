@@ -41,15 +41,15 @@ bool read_mods(ByteCursor& reader, AiProfileMods* mods)
 
 bool read_template(ByteCursor& reader, AiProfileTemplate* entry)
 {
-    if (!reader.u32le(&entry->powerCheckRoutine) || !reader.u8(&entry->coPowerMargin) ||
-        !reader.u8(&entry->coPowerChance) || !reader.u8(&entry->tagCoPowerMargin) ||
-        !reader.u8(&entry->tagCoPowerChance) || !reader.u8(&entry->superPartnerLimit) ||
-        !reader.u8(&entry->superPowerChance))
+    if (!reader.u32le(&entry->powerCheckRoutine) || !reader.u8(&entry->coPowerMargin)
+        || !reader.u8(&entry->coPowerChance) || !reader.u8(&entry->tagCoPowerMargin)
+        || !reader.u8(&entry->tagCoPowerChance) || !reader.u8(&entry->superPartnerLimit)
+        || !reader.u8(&entry->superPowerChance))
         return false;
     for (AiTemplateUnit& unit : entry->units) {
-        if (!reader.u8(&unit.directBase) || !reader.u8(&unit.directSpread) || !reader.u8(&unit.indirectBase) ||
-            !reader.u8(&unit.indirectSpread) || !reader.u8(&unit.fuelPercent) || !reader.u8(&unit.hpLimit) ||
-            !reader.copy(unit.orderWeights, sizeof(unit.orderWeights)))
+        if (!reader.u8(&unit.directBase) || !reader.u8(&unit.directSpread) || !reader.u8(&unit.indirectBase)
+            || !reader.u8(&unit.indirectSpread) || !reader.u8(&unit.fuelPercent) || !reader.u8(&unit.hpLimit)
+            || !reader.copy(unit.orderWeights, sizeof(unit.orderWeights)))
             return false;
     }
     return true;
@@ -59,13 +59,13 @@ bool read_template(ByteCursor& reader, AiProfileTemplate* entry)
 bool copy_tables(const uint8_t* payload)
 {
     ByteCursor reader(payload, kCpuPayloadSize);
-    bool ok = reader.copy(gUnitFitsLander, sizeof(gUnitFitsLander)) &&
-              reader.copy(gUnitSupplyKind, sizeof(gUnitSupplyKind)) &&
-              reader.copy(gTerrainIsProperty, sizeof(gTerrainIsProperty)) &&
-              reader.copy(gTerrainFactoryKind, sizeof(gTerrainFactoryKind)) &&
-              reader.copy(gTerrainSupplyKind, sizeof(gTerrainSupplyKind)) &&
-              reader.copy(data_02161a64, sizeof(data_02161a64)) &&
-              reader.copy(gAiTargetGroupType, sizeof(gAiTargetGroupType));
+    bool ok = reader.copy(gUnitFitsLander, sizeof(gUnitFitsLander))
+        && reader.copy(gUnitSupplyKind, sizeof(gUnitSupplyKind))
+        && reader.copy(gTerrainIsProperty, sizeof(gTerrainIsProperty))
+        && reader.copy(gTerrainFactoryKind, sizeof(gTerrainFactoryKind))
+        && reader.copy(gTerrainSupplyKind, sizeof(gTerrainSupplyKind))
+        && reader.copy(data_02161a64, sizeof(data_02161a64))
+        && reader.copy(gAiTargetGroupType, sizeof(gAiTargetGroupType));
     for (AiProfileSet& set : data_02161b8c)
         ok = ok && read_set(reader, &set);
     for (AiProfileMods& mods : gAiProfileMods)
@@ -100,7 +100,7 @@ int port_cpu_take_payload(const uint8_t* payload)
         for (uint32_t co = 0; co < kAiCoCount; ++co) {
             if (set.templates[co] >= kAiProfileTemplateCount) {
                 std::fprintf(stderr, "Native data: CPU profile %u CO %u has invalid template %u.\n", index, co,
-                             set.templates[co]);
+                    set.templates[co]);
                 return 0;
             }
         }

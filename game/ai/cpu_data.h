@@ -13,13 +13,13 @@
 inline constexpr char kCpuMagic[5] = "KEI1";
 inline constexpr uint32_t kCpuPayloadSize = 15842;
 
-inline constexpr uint32_t kAiFactoryKinds = 4;        // factory kinds 0..3
+inline constexpr uint32_t kAiFactoryKinds = 4; // factory kinds 0..3
 inline constexpr uint32_t kAiTargetGroups = 12;
 inline constexpr uint32_t kAiProfileSetCount = 42;
 inline constexpr uint32_t kAiProfileModsCount = 41;
 inline constexpr uint32_t kAiProfileTemplateCount = 34;
-inline constexpr uint32_t kAiCoCount = 28;            // template indices per profile set, one per CO 0..27
-inline constexpr uint32_t kAiProfileUnitTypes = 26;   // unit types 1..26 carry profile entries
+inline constexpr uint32_t kAiCoCount = 28; // template indices per profile set, one per CO 0..27
+inline constexpr uint32_t kAiProfileUnitTypes = 26; // unit types 1..26 carry profile entries
 inline constexpr uint32_t kAiModifierBytes = 12;
 inline constexpr uint32_t kAiOrderWeights = 7;
 
@@ -28,7 +28,7 @@ using DomainBits = uint8_t;
 
 // A CPU profile set, chosen by the map.
 struct AiProfileSet {
-    uint8_t modifier;              // modifier row 0..40
+    uint8_t modifier; // modifier row 0..40
     uint8_t templates[kAiCoCount]; // template 0..33 for CO 0..27
 };
 static_assert(sizeof(AiProfileSet) == 29);
@@ -41,40 +41,49 @@ struct AiBuildEntry {
 
 // A modifier row.
 struct AiProfileMods {
-    uint8_t profile[kAiModifierBytes];          // copied to the profile's modifier bytes
-    AiBuildEntry build[kAiProfileUnitTypes];   // entry t - 1 for unit type t
+    uint8_t profile[kAiModifierBytes]; // copied to the profile's modifier bytes
+    AiBuildEntry build[kAiProfileUnitTypes]; // entry t - 1 for unit type t
 };
 static_assert(sizeof(AiProfileMods) == 64);
 
 // The 13-byte entry of one unit type in a CO template.
 struct AiTemplateUnit {
-    uint8_t directBase;                    // first threat limit: base
-    uint8_t directSpread;                  // first threat limit: spread
-    uint8_t indirectBase;                  // second threat limit: base
-    uint8_t indirectSpread;                // second threat limit: spread
-    uint8_t fuelPercent;                   // fuel threshold in percent
-    uint8_t hpLimit;                       // HP threshold
+    uint8_t directBase; // first threat limit: base
+    uint8_t directSpread; // first threat limit: spread
+    uint8_t indirectBase; // second threat limit: base
+    uint8_t indirectSpread; // second threat limit: spread
+    uint8_t fuelPercent; // fuel threshold in percent
+    uint8_t hpLimit; // HP threshold
     uint8_t orderWeights[kAiOrderWeights]; // order weights
 };
 static_assert(sizeof(AiTemplateUnit) == 13);
 
 // A CO template.
 struct AiProfileTemplate {
-    uint32_t powerCheckRoutine;              // 0 (none) or one of kAiPowerCheckRoutineIds
-    uint8_t coPowerMargin;                   // CO power margin (percent), no tag partner
-    uint8_t coPowerChance;                   // CO power chance (percent), no tag partner
-    uint8_t tagCoPowerMargin;                // the same with a tag partner
+    uint32_t powerCheckRoutine; // 0 (none) or one of kAiPowerCheckRoutineIds
+    uint8_t coPowerMargin; // CO power margin (percent), no tag partner
+    uint8_t coPowerChance; // CO power chance (percent), no tag partner
+    uint8_t tagCoPowerMargin; // the same with a tag partner
     uint8_t tagCoPowerChance;
-    uint8_t superPartnerLimit;               // percent
-    uint8_t superPowerChance;                // percent
+    uint8_t superPartnerLimit; // percent
+    uint8_t superPowerChance; // percent
     AiTemplateUnit units[kAiProfileUnitTypes]; // entry t - 1 for unit type t
 };
 static_assert(sizeof(AiProfileTemplate) == 348);
 
 // The power-check routine ids a template may name besides 0.
 inline constexpr uint32_t kAiPowerCheckRoutineIds[] = {
-    0x02098E7C, 0x02098EF0, 0x020990C4, 0x020991B0, 0x020991F4, 0x020992C8,
-    0x02099338, 0x0209937C, 0x020994B8, 0x02099520, 0x020995A4,
+    0x02098E7C,
+    0x02098EF0,
+    0x020990C4,
+    0x020991B0,
+    0x020991F4,
+    0x020992C8,
+    0x02099338,
+    0x0209937C,
+    0x020994B8,
+    0x02099520,
+    0x020995A4,
 };
 
 extern uint8_t gUnitFitsLander[kUnitTypeSlots];

@@ -12,7 +12,8 @@ BattleViewHooks hooks = battle_view_neutral_hooks();
 BattleViewHooks battle_view_neutral_hooks()
 {
     BattleViewHooks neutral {};
-#define KEST_BATTLE_VIEW_HOOK_NEUTRAL(owner, result, slot, parameters) neutral.slot = kest::neutral<decltype(neutral.slot)>();
+#define KEST_BATTLE_VIEW_HOOK_NEUTRAL(owner, result, slot, parameters)                                                 \
+    neutral.slot = kest::neutral<decltype(neutral.slot)>();
     KEST_BATTLE_VIEW_HOOKS(KEST_BATTLE_VIEW_HOOK_NEUTRAL)
 #undef KEST_BATTLE_VIEW_HOOK_NEUTRAL
     return neutral;

@@ -28,12 +28,7 @@ int port_battle_path_clear(int32_t x, int32_t y)
         uint32_t slot = state.map_grid_ptr->all_units[index];
         if (slot != 0 && state.players_ptr[slot_owner(slot)].team != team)
             return 0;
-        static const int32_t kSteps[4][2] = {
-            {-1,  0},
-            { 0, -1},
-            { 1,  0},
-            { 0,  1}
-        };
+        static const int32_t kSteps[4][2] = { { -1, 0 }, { 0, -1 }, { 1, 0 }, { 0, 1 } };
         int32_t next_x = -1;
         int32_t next_y = -1;
         int32_t next_value = best;

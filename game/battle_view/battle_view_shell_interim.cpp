@@ -1,10 +1,10 @@
 #include "game/battle_view/battle_view_shell_interim.h"
 
+#include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/keypad.h"
 #include "game/shell/runtime/screen_context.h"
-#include "game/rules/battle_fronts.h"
 
 int port_map_view_init()
 {

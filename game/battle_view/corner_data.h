@@ -16,9 +16,9 @@ inline constexpr uint32_t kCornerDamageMax = 21888;
 // The rest positions of the panel.
 struct InfoPanelRestPos {
     uint16_t side_threshold; // panel x above it (as s16) lays the panel out on side 1
-    int16_t y0;             // panel y on side 0
+    int16_t y0; // panel y on side 0
     uint16_t reserved;
-    int16_t y1;             // panel y on side 1
+    int16_t y1; // panel y on side 1
 };
 
 // Tables of corner.bin, in file order. Sprite lists are a s16 count and three u16 attributes per cell.
@@ -32,7 +32,7 @@ extern uint8_t corner_terrain_tiles[kTerrainKindCount][kCornerLabelBytes];
 extern uint16_t corner_terrain_palettes[16][16];
 extern uint8_t corner_army_tiles[10][kCornerLabelBytes];
 extern uint8_t corner_terrain_indices[kTerrainKindCount][2]; // name-plate index, palette index
-extern uint16_t corner_unit_indices[kUnitTypeSlots];         // name-plate index
+extern uint16_t corner_unit_indices[kUnitTypeSlots]; // name-plate index
 extern uint8_t corner_icons_file[208];
 extern uint8_t gInfoPanelHiddenCargoMark[384];
 extern int16_t data_0216635c[6]; // column x-offsets: side 0 (terrain, unit, cargo), side 1 (...)

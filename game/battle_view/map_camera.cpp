@@ -1,13 +1,13 @@
 #include "game/battle_view/map_camera.h"
 
+#include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/projection.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
+#include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_battle_art.h"
-#include "game/battle_view/battle_view_hooks.h"
-#include "game/shell/base/byte_cursor.h"
 #include "game/shell/runtime/screen_context.h"
 #include "game/sound/unit_audio_interim.h"
 
@@ -702,9 +702,11 @@ void Camera_Set(MapCamera* camera, int32_t eye_x, int32_t eye_y, int32_t eye_z, 
     camera->angle_y = angle_y;
     camera->angle_z = angle_z;
     for (uint32_t axis = 0; axis < 3; ++axis) {
-        camera->stored_vectors[0][axis] = static_cast<int32_t>(byte_cursor::load_u32le(port_direct_data_021576dc + 4 * axis));
+        camera->stored_vectors[0][axis]
+            = static_cast<int32_t>(byte_cursor::load_u32le(port_direct_data_021576dc + 4 * axis));
         camera->stored_vectors[1][axis] = 0;
-        camera->stored_vectors[2][axis] = static_cast<int32_t>(byte_cursor::load_u32le(port_direct_data_021576d0 + 4 * axis));
+        camera->stored_vectors[2][axis]
+            = static_cast<int32_t>(byte_cursor::load_u32le(port_direct_data_021576d0 + 4 * axis));
     }
 }
 

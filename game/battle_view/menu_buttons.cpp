@@ -17,8 +17,8 @@ constexpr uint8_t kSecondUnselectableState = 4;
 
 // The outcome of one direction key of a popup menu.
 enum class PopupMove {
-    Done,    // a row was selected, or an auto-repeat met the end: the frame's handling ends
-    NoMove,  // a fresh press with nowhere to go: A and B are checked next
+    Done, // a row was selected, or an auto-repeat met the end: the frame's handling ends
+    NoMove, // a fresh press with nowhere to go: A and B are checked next
 };
 
 // Selects `target` after a direction key at row `row`: at once when `target` lies one row away inside the list,

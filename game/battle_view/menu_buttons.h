@@ -16,15 +16,15 @@ struct MenuButton;
 using MenuButtonCallback = void (*)(MenuButton* button);
 
 struct MenuButton {
-    uint8_t id;        // the battle menus use the row index, the main menu its button id
-    uint8_t enabled;   // 0: searches skip the button
-    uint8_t state;     // in state 3 or 4 the button cannot hold the selection; the menus here leave it 0
-    int16_t x;         // the pointer rectangle on the lower screen, in pixels
+    uint8_t id; // the battle menus use the row index, the main menu its button id
+    uint8_t enabled; // 0: searches skip the button
+    uint8_t state; // in state 3 or 4 the button cannot hold the selection; the menus here leave it 0
+    int16_t x; // the pointer rectangle on the lower screen, in pixels
     int16_t y;
     int16_t width;
     int16_t height;
-    MenuButtonCallback confirm;   // A or a confirming tap; may be null
-    MenuButtonCallback cancel;    // B; may be null
+    MenuButtonCallback confirm; // A or a confirming tap; may be null
+    MenuButtonCallback cancel; // B; may be null
     MenuButtonCallback on_select; // the cursor moved onto the button; may be null
 };
 
@@ -34,7 +34,7 @@ inline constexpr uint32_t kMenuButtonCount = 80;
 extern MenuButton gMenuButtons[kMenuButtonCount];
 
 struct MenuCursor {
-    uint8_t selected_id;         // the id last selected, kept even when no button has it
+    uint8_t selected_id; // the id last selected, kept even when no button has it
     MenuButton* selected_button; // the selected button, or null
 };
 

@@ -3,8 +3,8 @@
 #include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
-#include "game/shell/data/native_battle_art.h"
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/data/native_battle_art.h"
 
 #include <cmath>
 #include <cstdio>
@@ -288,12 +288,12 @@ int32_t Matrix_Invert3x3(const Mtx33& in, Mtx33& out)
     const int32_t reciprocal = FX_GetDivResult();
     // The adjugate: column 0 from the rounded cofactors, the other six truncated.
     const int32_t adjugate[3][3] = {
-        {c00, cofactor(m[0][2], m[2][1], m[0][1], m[2][2], false),
-         cofactor(m[0][1], m[1][2], m[0][2], m[1][1], false)},
-        {c01, cofactor(m[0][0], m[2][2], m[0][2], m[2][0], false),
-         cofactor(m[0][2], m[1][0], m[0][0], m[1][2], false)},
-        {c02, cofactor(m[0][1], m[2][0], m[0][0], m[2][1], false),
-         cofactor(m[0][0], m[1][1], m[0][1], m[1][0], false)},
+        { c00, cofactor(m[0][2], m[2][1], m[0][1], m[2][2], false),
+            cofactor(m[0][1], m[1][2], m[0][2], m[1][1], false) },
+        { c01, cofactor(m[0][0], m[2][2], m[0][2], m[2][0], false),
+            cofactor(m[0][2], m[1][0], m[0][0], m[1][2], false) },
+        { c02, cofactor(m[0][1], m[2][0], m[0][0], m[2][1], false),
+            cofactor(m[0][0], m[1][1], m[0][1], m[1][0], false) },
     };
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
@@ -444,10 +444,10 @@ void port_camera_quad(double x, double y, double width, double height, int32_t r
     const int32_t half_width = truncate_i32(16.0 * width);
     const int32_t tall = truncate_i32(32.0 * height);
     const int32_t corners[4][2] = {
-        { HwWrapAdd(half_width,   4),   -4 },
-        { HwWrapAdd(half_width,   4), tall },
-        {HwWrapNeg(half_width), tall    },
-        {HwWrapNeg(half_width),   -4    },
+        { HwWrapAdd(half_width, 4), -4 },
+        { HwWrapAdd(half_width, 4), tall },
+        { HwWrapNeg(half_width), tall },
+        { HwWrapNeg(half_width), -4 },
     };
     const int32_t(&axes)[3][3] = data_022a7d5c.view_rotation_inverse;
     for (int corner = 0; corner < 4; ++corner) {
@@ -462,10 +462,10 @@ void port_camera_quad(double x, double y, double width, double height, int32_t r
 int32_t port_camera_clip_quad(const ProjectedPoint in[4], ClippedQuad* out)
 {
     static constexpr double kCornerUv[4][2] = {
-        {1.0, 1.0},
-        {1.0, 0.0},
-        {0.0, 0.0},
-        {0.0, 1.0},
+        { 1.0, 1.0 },
+        { 1.0, 0.0 },
+        { 0.0, 0.0 },
+        { 0.0, 1.0 },
     };
     // Two buffers of one more vertex than a quad may keep, so that an overflowing stage is seen.
     ClippedVertex stages[2][kClippedQuadCapacity + 1];
@@ -592,9 +592,9 @@ void invert_ground()
     const int32_t(&m)[4][4] = data_022a7d5c.view_projection;
     // (clip x, clip y, w) = (X, Y, 1)·G for a ground point (X, Y) in map pixels.
     const double g[3][3] = {
-        {   m[0][0] / 128.0,    m[0][1] / 128.0,    m[0][3] / 128.0},
-        {-(m[1][0] / 128.0), -(m[1][1] / 128.0), -(m[1][3] / 128.0)},
-        {   double(m[3][0]),    double(m[3][1]),    double(m[3][3])},
+        { m[0][0] / 128.0, m[0][1] / 128.0, m[0][3] / 128.0 },
+        { -(m[1][0] / 128.0), -(m[1][1] / 128.0), -(m[1][3] / 128.0) },
+        { double(m[3][0]), double(m[3][1]), double(m[3][3]) },
     };
     const double c00 = g[1][1] * g[2][2] - g[1][2] * g[2][1];
     const double c01 = g[1][2] * g[2][0] - g[1][0] * g[2][2];

@@ -1,7 +1,7 @@
 #include "game/battle_view/ui_text.h"
 
-#include "game/shell/data/native_ui.h"
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/data/native_ui.h"
 
 #include <cstring>
 
@@ -16,8 +16,8 @@ static_assert(kGlyphCellBytes == kGlyphRows * kRowBytes, "a glyph cell is 16 row
 // One row of 8 pixels as a 32-bit value, pixel i in bits 4i..4i+3 (the bytes in order, low nibble first).
 uint32_t load_row(const uint8_t* row)
 {
-    return static_cast<uint32_t>(row[0]) | static_cast<uint32_t>(row[1]) << 8 | static_cast<uint32_t>(row[2]) << 16 |
-           static_cast<uint32_t>(row[3]) << 24;
+    return static_cast<uint32_t>(row[0]) | static_cast<uint32_t>(row[1]) << 8 | static_cast<uint32_t>(row[2]) << 16
+        | static_cast<uint32_t>(row[3]) << 24;
 }
 
 // ORs a row value into 4 bytes of a cell.

@@ -142,13 +142,13 @@ void parse_layout(const std::string& text, LayoutCache& cache)
             return;
         }
         if (entry.kind == kEventKindMap && entry.count != 1) {
-            layout_problem(cache,
-                "Campaign events: layout entry %u: a map event group holds %u records, not 1", index, entry.count);
+            layout_problem(cache, "Campaign events: layout entry %u: a map event group holds %u records, not 1", index,
+                entry.count);
             return;
         }
         if (index > 0 && entry.address < cache.entries[index - 1].address) {
-            layout_problem(cache,
-                "Campaign events: layout entry %u: address 0x%08x below the entry before it", index, entry.address);
+            layout_problem(cache, "Campaign events: layout entry %u: address 0x%08x below the entry before it", index,
+                entry.address);
             return;
         }
         uint64_t end
@@ -164,8 +164,8 @@ void parse_layout(const std::string& text, LayoutCache& cache)
     const uint32_t want_entries[3] = { kEventLayoutMapEntries, kEventLayoutTriggerEntries, kEventLayoutCommandEntries };
     const uint64_t want_records[3] = { kMapEventRecordCount, kEventTriggerCount, kEventCommandCount };
     if (cache.count != kEventLayoutEntryCount) {
-        layout_problem(cache,
-            "Campaign events: layout table has %u entries, expected %u", cache.count, kEventLayoutEntryCount);
+        layout_problem(
+            cache, "Campaign events: layout table has %u entries, expected %u", cache.count, kEventLayoutEntryCount);
         return;
     }
     for (uint32_t kind = 0; kind < 3; ++kind) {
@@ -393,7 +393,7 @@ private:
                 ended = triggers[i].type == kEventTriggerEnd;
             if (!ended) {
                 refuse("Campaign events: campaign_events.bin: trigger %u starts a list that no type-26 "
-                                "record ends",
+                       "record ends",
                     last_trigger_);
                 return false;
             }
@@ -404,7 +404,7 @@ private:
                 ended = commands[i].opcode == kEventOpEnd || commands[i].opcode == kEventOpJump;
             if (!ended) {
                 refuse("Campaign events: campaign_events.bin: command %u starts a script that no end or "
-                                "jump command ends",
+                       "jump command ends",
                     last_command_);
                 return false;
             }
@@ -449,7 +449,7 @@ int port_native_campaign_load()
 {
     if (loaded)
         return 1;
-    FixedPayloadReport report {0, 0, 0};
+    FixedPayloadReport report { 0, 0, 0 };
     FixedPayloadStatus status = port_native_fixed_read(
         kCampaignEventsFile, kCampaignEventsMagic, payload, sizeof(payload), kCampaignEventsFile, &report);
     if (status == FixedPayloadStatus::Missing)

@@ -4,10 +4,10 @@
 // to a row of the bindings table (a native function, or a placeholder object that is never called).
 //
 // Where each handheld record group lies, and how many records it holds, is the layout table: properties of the
-// supported data that the settings table carries under "campaign_events.layout" (game/shell/runtime/pinned_values.h), as
-// a list of entries ADDRESS:COUNT:KIND (address in hexadecimal, count in decimal, kind 0 map event record, 1
-// trigger record, 2 command), separated by commas or white space, ascending by address. While it is not pinned
-// nothing can be relocated: the loader refuses the file and no address resolves.
+// supported data that the settings table carries under "campaign_events.layout" (game/shell/runtime/pinned_values.h),
+// as a list of entries ADDRESS:COUNT:KIND (address in hexadecimal, count in decimal, kind 0 map event record, 1 trigger
+// record, 2 command), separated by commas or white space, ascending by address. While it is not pinned nothing can be
+// relocated: the loader refuses the file and no address resolves.
 #pragma once
 
 #include <cstdint>

@@ -11,7 +11,7 @@ namespace {
 // The kept payload of day.bin (from port_battle_art_alloc), null until loaded.
 uint8_t* dayPayload = nullptr;
 // Views into dayPayload, valid while it is set.
-DayBannerData dayData{};
+DayBannerData dayData {};
 
 } // namespace
 
@@ -29,7 +29,7 @@ bool port_day_parse(const uint8_t* payload, uint64_t size, DayBannerData* out)
     if (allied > rest || army5 > rest - allied || obj != rest - allied - army5)
         return false;
     const uint8_t* tiles = payload + kDayTilesOffset;
-    *out = DayBannerData{
+    *out = DayBannerData {
         payload + kDayAlliedMapOffset,
         payload + kDayArmy5MapOffset,
         payload + kDayPalettesOffset,
@@ -52,7 +52,7 @@ int port_native_day_load()
     auto* payload = static_cast<uint8_t*>(port_battle_art_alloc("day.bin", kDayMagic, kDayMaximumPayload, &size));
     if (payload == nullptr)
         return 0;
-    DayBannerData parsed{};
+    DayBannerData parsed {};
     if (!port_day_parse(payload, size, &parsed)) {
         std::free(payload);
         return 0;
@@ -71,6 +71,6 @@ void port_native_day_reset()
 {
     std::free(dayPayload);
     dayPayload = nullptr;
-    dayData = DayBannerData{};
+    dayData = DayBannerData {};
 }
 KEST_MODULE_RESET(Data, port_native_day_reset)

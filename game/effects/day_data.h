@@ -16,23 +16,23 @@ inline constexpr uint32_t kDayPaletteBytes = 160;
 inline constexpr uint32_t kDayCellRecordBytes = 8;
 // Payload offsets of the fixed part.
 inline constexpr uint32_t kDayAlliedMapOffset = 12;
-inline constexpr uint32_t kDayArmy5MapOffset = kDayAlliedMapOffset + kDayMapBytes;   // 4108
-inline constexpr uint32_t kDayPalettesOffset = kDayArmy5MapOffset + kDayMapBytes;    // 8204
+inline constexpr uint32_t kDayArmy5MapOffset = kDayAlliedMapOffset + kDayMapBytes; // 4108
+inline constexpr uint32_t kDayPalettesOffset = kDayArmy5MapOffset + kDayMapBytes; // 8204
 inline constexpr uint32_t kDayCellRecordOffset = kDayPalettesOffset + kDayPaletteBytes; // 8364
 inline constexpr uint32_t kDayTilesOffset = kDayCellRecordOffset + kDayCellRecordBytes; // 8372
 
 // Views into the kept payload of day.bin.
 struct DayBannerData {
-    const uint8_t* allied_map;  // kDayMapBytes
-    const uint8_t* army5_map;   // kDayMapBytes
-    const uint8_t* palettes;    // kDayPaletteBytes: army a's 32 bytes at (a - 1) * 32
+    const uint8_t* allied_map; // kDayMapBytes
+    const uint8_t* army5_map; // kDayMapBytes
+    const uint8_t* palettes; // kDayPaletteBytes: army a's 32 bytes at (a - 1) * 32
     const uint8_t* cell_record; // kDayCellRecordBytes
     const uint8_t* allied_tiles; // allied_tile_bytes
     const uint8_t* army5_tiles; // army5_tile_bytes
-    const uint8_t* obj_tiles;   // obj_tile_bytes
+    const uint8_t* obj_tiles; // obj_tile_bytes
     uint32_t allied_tile_bytes; // A
-    uint32_t army5_tile_bytes;  // B
-    uint32_t obj_tile_bytes;    // C
+    uint32_t army5_tile_bytes; // B
+    uint32_t obj_tile_bytes; // C
 };
 
 // Checks the sizes of a day.bin payload and fills *out with views into it; false (and *out untouched) when the

@@ -93,24 +93,21 @@ bool decode_script(const EffectFile& file, const EffectBlock& block, const uint8
         reader.u32le(&value);
         const EffectBinding* binding = binding_of(block, index);
         if (!port_effect_decode(opcode, argument, value, binding, &block.script[index])) {
-            std::fprintf(stderr,
-                         "Native data: %s %s[%u]: opcode=%u arg=%u value=0x%08x expected relocation=0x%08x.\n",
-                         file.name, block.name, index, opcode, argument, value,
-                         binding != nullptr ? binding->expected : 0u);
+            std::fprintf(stderr, "Native data: %s %s[%u]: opcode=%u arg=%u value=0x%08x expected relocation=0x%08x.\n",
+                file.name, block.name, index, opcode, argument, value, binding != nullptr ? binding->expected : 0u);
             // The line above shows the address found and the one expected; when they agree, the address is right
             // and the opcode is what does not fit.
             if (binding != nullptr && value == binding->expected)
                 std::fprintf(stderr,
-                             "Native data: %s %s[%u]: opcode %u does not fit its target: the opcode %s, 0x%08x is "
-                             "bound to %s.\n",
-                             file.name, block.name, index, opcode, use_text(target_kind(opcode)), value,
-                             bound_text(*binding));
+                    "Native data: %s %s[%u]: opcode %u does not fit its target: the opcode %s, 0x%08x is "
+                    "bound to %s.\n",
+                    file.name, block.name, index, opcode, use_text(target_kind(opcode)), value, bound_text(*binding));
             return false;
         }
     }
     if (opcode != kTaskOpEnd && opcode != 16 && opcode != kTaskOpEndAlso) {
         std::fprintf(stderr, "Native data: %s %s: invalid final opcode %d (record %u).\n", file.name, block.name,
-                     static_cast<int>(opcode), count - 1);
+            static_cast<int>(opcode), count - 1);
         return false;
     }
     return true;
@@ -137,14 +134,14 @@ void clear_file(const EffectFile& file)
         if (block.table != nullptr)
             std::memset(block.table, 0, block.size);
         for (uint32_t command = 0; block.script != nullptr && command < block.size / kRecordSize; ++command)
-            block.script[command] = TaskCommand{};
+            block.script[command] = TaskCommand {};
     }
 }
 
 } // namespace
 
-int port_effect_decode(uint16_t opcode, uint16_t argument, uint32_t value, const EffectBinding* binding,
-                       TaskCommand* out)
+int port_effect_decode(
+    uint16_t opcode, uint16_t argument, uint32_t value, const EffectBinding* binding, TaskCommand* out)
 {
     uint32_t expected = binding != nullptr ? binding->expected : 0;
     if (expected != 0 && value != expected)
@@ -202,13 +199,13 @@ int port_effect_take_payload(const EffectFile& file, const uint8_t* payload)
         const EffectBlock& block = file.blocks[i];
         if (block.kind == EffectBlockKind::Name && std::memchr(payload + block.offset, 0, block.size) == nullptr) {
             std::fprintf(stderr, "Native data: %s %s: missing string terminator at payload offset %u.\n", file.name,
-                         block.name, block.offset);
+                block.name, block.offset);
             return 0;
         }
         // Fixed: a shake pattern must end inside its block, so that the shake never reads past its table.
         if (block.kind == EffectBlockKind::Shake && !shake_has_end(payload + block.offset, block.size)) {
             std::fprintf(stderr, "Native data: %s %s: missing shake pattern end at payload offset %u.\n", file.name,
-                         block.name, block.offset);
+                block.name, block.offset);
             return 0;
         }
     }
@@ -269,11 +266,11 @@ int port_native_cargo_load()
 void port_native_effects_reset()
 {
     tilefxLoaded = captureLoaded = objectfxLoaded = blastfxLoaded = cargoLoaded = false;
-    for (const EffectFile* file : {&kTilefxFile, &kCaptureFile, &kObjectfxFile, &kBlastfxFile})
+    for (const EffectFile* file : { &kTilefxFile, &kCaptureFile, &kObjectfxFile, &kBlastfxFile })
         clear_file(*file);
     std::memset(cargoBuffer, 0, sizeof(cargoBuffer));
     std::memset(PortCargo_Directions, 0, sizeof(PortCargo_Directions));
     for (PortCargoEntry& entry : PortCargo_Entries)
-        entry = PortCargoEntry{};
+        entry = PortCargoEntry {};
 }
 KEST_MODULE_RESET(Data, port_native_effects_reset)

@@ -33,8 +33,8 @@ extern int16_t PortCargo_Directions[kCargoDirections][2];
 
 // The unit-show data of one unit type, from the battle art tables.
 struct PortCargoEntry {
-    int16_t map_step;     // map step code (port_unit_map_steps)
-    uint16_t step_sound;  // step sound (port_unit_map_sounds)
+    int16_t map_step; // map step code (port_unit_map_steps)
+    uint16_t step_sound; // step sound (port_unit_map_sounds)
     uint16_t second_sound; // second sound (port_unit_map_cargo_sounds): 0x8000 restart, 0x4000 fade out
 };
 extern PortCargoEntry PortCargo_Entries[kUnitTypeCount];
@@ -48,43 +48,43 @@ inline constexpr uint16_t kEffectWaitCameraOpcode = 26;
 // What a block of an effect file holds.
 enum class EffectBlockKind : uint8_t {
     Animation, // sprite animation data, copied unchanged
-    Cells,     // a cell list, copied unchanged
-    Name,      // a NUL-terminated ROM name; must hold a 0 byte
-    Shake,     // {i16 x, i16 y} pairs ended by x = 0x7FFF
-    Script,    // 8-byte script records
+    Cells, // a cell list, copied unchanged
+    Name, // a NUL-terminated ROM name; must hold a 0 byte
+    Shake, // {i16 x, i16 y} pairs ended by x = 0x7FFF
+    Script, // 8-byte script records
 };
 
 // A script record that names a handheld address, and the native target bound in its place. A function target
 // comes in both shapes the task system calls (opcodes 2-4, 20, 22, 26, 57, 58 and opcode 24); a script target
 // serves opcodes 5-10 and 13.
 struct EffectBinding {
-    uint32_t record;             // index of the record in its script
-    uint32_t expected;           // the handheld address the record must hold
-    TaskFunc func;               // function target, or null
-    TaskArgFunc arg_func;        // the same function for opcode 24, or null
-    const TaskCommand* script;   // script target, or null
+    uint32_t record; // index of the record in its script
+    uint32_t expected; // the handheld address the record must hold
+    TaskFunc func; // function target, or null
+    TaskArgFunc arg_func; // the same function for opcode 24, or null
+    const TaskCommand* script; // script target, or null
 };
 
 // One block of an effect file.
 struct EffectBlock {
-    const char* name;      // the handheld symbol the block was copied from
+    const char* name; // the handheld symbol the block was copied from
     EffectBlockKind kind;
-    uint32_t offset;       // payload offset
-    uint32_t size;         // bytes
-    uint8_t* table;        // destination of a data block
-    TaskCommand* script;   // destination of a script block (size / 8 commands)
+    uint32_t offset; // payload offset
+    uint32_t size; // bytes
+    uint8_t* table; // destination of a data block
+    TaskCommand* script; // destination of a script block (size / 8 commands)
     const EffectBinding* bindings;
     uint32_t binding_count;
 };
 
 // One script-carrying effect file.
 struct EffectFile {
-    const char* name;  // "capture.bin", ...
+    const char* name; // "capture.bin", ...
     const char* magic;
     uint32_t payload_size;
     const EffectBlock* blocks;
     uint32_t block_count;
-    uint8_t* buffer;   // payload_size bytes: the payload as read
+    uint8_t* buffer; // payload_size bytes: the payload as read
 };
 
 extern const EffectFile kCaptureFile;
@@ -99,5 +99,5 @@ int port_effect_take_payload(const EffectFile& file, const uint8_t* payload);
 
 // Converts one script record into `out` under the binding rules; 1 when accepted. `binding` is null for an
 // unbound record. Prints nothing.
-int port_effect_decode(uint16_t opcode, uint16_t argument, uint32_t value, const EffectBinding* binding,
-                       TaskCommand* out);
+int port_effect_decode(
+    uint16_t opcode, uint16_t argument, uint32_t value, const EffectBinding* binding, TaskCommand* out);

@@ -1,6 +1,5 @@
 // The native tables of the effect files, the placeholders, and the layout and bound records of each file.
 #include "game/effects/effect_files.h"
-
 #include "game/shell/base/fault_latch.h"
 
 #define PORT_EFFECT_DEFINE(prefix, name, kind, offset, bytes) PORT_EFFECT_TABLE_##kind(prefix##_##name, bytes);
@@ -10,17 +9,29 @@ PORT_OBJECTFX_BLOCKS(PORT_EFFECT_DEFINE)
 PORT_BLASTFX_BLOCKS(PORT_EFFECT_DEFINE)
 #undef PORT_EFFECT_DEFINE
 
-#define PORT_EFFECT_MISSING_DEFINE(name) \
-    int port_missing_##name(TaskRecord*) { return port_missing_reached(#name); } \
-    int port_missing_##name(int32_t, TaskRecord*) { return port_missing_reached(#name); }
+#define PORT_EFFECT_MISSING_DEFINE(name)                                                                               \
+    int port_missing_##name(TaskRecord*)                                                                               \
+    {                                                                                                                  \
+        return port_missing_reached(#name);                                                                            \
+    }                                                                                                                  \
+    int port_missing_##name(int32_t, TaskRecord*)                                                                      \
+    {                                                                                                                  \
+        return port_missing_reached(#name);                                                                            \
+    }
 PORT_EFFECT_MISSING_FUNCTIONS(PORT_EFFECT_MISSING_DEFINE)
 #undef PORT_EFFECT_MISSING_DEFINE
 
 namespace {
 
 // A record bound to a function, and to a script.
-#define BIND_FUNC(record, address, name) {record, address, port_missing_##name, port_missing_##name, nullptr}
-#define BIND_SCRIPT(record, address, script) {record, address, nullptr, nullptr, script}
+#define BIND_FUNC(record, address, name)                                                                               \
+    {                                                                                                                  \
+        record, address, port_missing_##name, port_missing_##name, nullptr                                             \
+    }
+#define BIND_SCRIPT(record, address, script)                                                                           \
+    {                                                                                                                  \
+        record, address, nullptr, nullptr, script                                                                      \
+    }
 
 // tilefx.bin gTileEffectTaskScript: 7 records, the last one final.
 const EffectBinding k_PortTile_gTileEffectTaskScript[] = {
@@ -177,23 +188,37 @@ const EffectBinding k_PortBlast_data_0216928c[] = {
 #undef BIND_FUNC
 #undef BIND_SCRIPT
 
-#define BLOCK_Animation(prefix, name, offset, bytes) {#name, EffectBlockKind::Animation, offset, bytes, prefix##_##name, nullptr, nullptr, 0}
-#define BLOCK_Cells(prefix, name, offset, bytes) {#name, EffectBlockKind::Cells, offset, bytes, prefix##_##name, nullptr, nullptr, 0}
-#define BLOCK_Name(prefix, name, offset, bytes) {#name, EffectBlockKind::Name, offset, bytes, prefix##_##name, nullptr, nullptr, 0}
-#define BLOCK_Shake(prefix, name, offset, bytes) {#name, EffectBlockKind::Shake, offset, bytes, prefix##_##name, nullptr, nullptr, 0}
-#define BLOCK_Script(prefix, name, offset, bytes) \
-    {#name, EffectBlockKind::Script, offset, bytes, nullptr, prefix##_##name, k_##prefix##_##name, \
-     sizeof(k_##prefix##_##name) / sizeof(EffectBinding)}
+#define BLOCK_Animation(prefix, name, offset, bytes)                                                                   \
+    {                                                                                                                  \
+#name, EffectBlockKind::Animation, offset, bytes, prefix##_##name, nullptr, nullptr, 0                         \
+    }
+#define BLOCK_Cells(prefix, name, offset, bytes)                                                                       \
+    {                                                                                                                  \
+#name, EffectBlockKind::Cells, offset, bytes, prefix##_##name, nullptr, nullptr, 0                             \
+    }
+#define BLOCK_Name(prefix, name, offset, bytes)                                                                        \
+    {                                                                                                                  \
+#name, EffectBlockKind::Name, offset, bytes, prefix##_##name, nullptr, nullptr, 0                              \
+    }
+#define BLOCK_Shake(prefix, name, offset, bytes)                                                                       \
+    {                                                                                                                  \
+#name, EffectBlockKind::Shake, offset, bytes, prefix##_##name, nullptr, nullptr, 0                             \
+    }
+#define BLOCK_Script(prefix, name, offset, bytes)                                                                      \
+    {                                                                                                                  \
+#name, EffectBlockKind::Script, offset, bytes, nullptr, prefix##_##name, k_##prefix##_##name,                  \
+            sizeof(k_##prefix##_##name) / sizeof(EffectBinding)                                                        \
+    }
 #define BLOCK(prefix, name, kind, offset, bytes) BLOCK_##kind(prefix, name, offset, bytes),
 
 // The blocks of tilefx.bin in payload order.
-const EffectBlock kTilefxBlocks[] = {PORT_TILEFX_BLOCKS(BLOCK)};
+const EffectBlock kTilefxBlocks[] = { PORT_TILEFX_BLOCKS(BLOCK) };
 // The blocks of capture.bin in payload order.
-const EffectBlock kCaptureBlocks[] = {PORT_CAPTURE_BLOCKS(BLOCK)};
+const EffectBlock kCaptureBlocks[] = { PORT_CAPTURE_BLOCKS(BLOCK) };
 // The blocks of objectfx.bin in payload order.
-const EffectBlock kObjectfxBlocks[] = {PORT_OBJECTFX_BLOCKS(BLOCK)};
+const EffectBlock kObjectfxBlocks[] = { PORT_OBJECTFX_BLOCKS(BLOCK) };
 // The blocks of blastfx.bin in payload order.
-const EffectBlock kBlastfxBlocks[] = {PORT_BLASTFX_BLOCKS(BLOCK)};
+const EffectBlock kBlastfxBlocks[] = { PORT_BLASTFX_BLOCKS(BLOCK) };
 #undef BLOCK
 
 // tilefx.bin as read.
@@ -207,7 +232,11 @@ uint8_t blastfxBuffer[2386];
 
 } // namespace
 
-const EffectFile kTilefxFile = {"tilefx.bin", "KET1", 6574, kTilefxBlocks, sizeof(kTilefxBlocks) / sizeof(EffectBlock), tilefxBuffer};
-const EffectFile kCaptureFile = {"capture.bin", "KEA1", 692, kCaptureBlocks, sizeof(kCaptureBlocks) / sizeof(EffectBlock), captureBuffer};
-const EffectFile kObjectfxFile = {"objectfx.bin", "KEO1", 208, kObjectfxBlocks, sizeof(kObjectfxBlocks) / sizeof(EffectBlock), objectfxBuffer};
-const EffectFile kBlastfxFile = {"blastfx.bin", "KEX1", 2386, kBlastfxBlocks, sizeof(kBlastfxBlocks) / sizeof(EffectBlock), blastfxBuffer};
+const EffectFile kTilefxFile
+    = { "tilefx.bin", "KET1", 6574, kTilefxBlocks, sizeof(kTilefxBlocks) / sizeof(EffectBlock), tilefxBuffer };
+const EffectFile kCaptureFile
+    = { "capture.bin", "KEA1", 692, kCaptureBlocks, sizeof(kCaptureBlocks) / sizeof(EffectBlock), captureBuffer };
+const EffectFile kObjectfxFile
+    = { "objectfx.bin", "KEO1", 208, kObjectfxBlocks, sizeof(kObjectfxBlocks) / sizeof(EffectBlock), objectfxBuffer };
+const EffectFile kBlastfxFile
+    = { "blastfx.bin", "KEX1", 2386, kBlastfxBlocks, sizeof(kBlastfxBlocks) / sizeof(EffectBlock), blastfxBuffer };

@@ -183,8 +183,8 @@ PORT_BLASTFX_BLOCKS(PORT_EFFECT_DECLARE)
 #undef PORT_EFFECT_DECLARE
 
 // Each faults with the handheld function's name when a script reaches it; the second form serves opcode 24.
-#define PORT_EFFECT_MISSING_DECLARE(name) \
-    int port_missing_##name(TaskRecord* task); \
+#define PORT_EFFECT_MISSING_DECLARE(name)                                                                              \
+    int port_missing_##name(TaskRecord* task);                                                                         \
     int port_missing_##name(int32_t argument, TaskRecord* task);
 PORT_EFFECT_MISSING_FUNCTIONS(PORT_EFFECT_MISSING_DECLARE)
 #undef PORT_EFFECT_MISSING_DECLARE

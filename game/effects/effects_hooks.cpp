@@ -12,7 +12,8 @@ EffectsHooks hooks = effects_neutral_hooks();
 EffectsHooks effects_neutral_hooks()
 {
     EffectsHooks neutral {};
-#define KEST_EFFECTS_HOOK_NEUTRAL(owner, result, slot, parameters) neutral.slot = kest::neutral<decltype(neutral.slot)>();
+#define KEST_EFFECTS_HOOK_NEUTRAL(owner, result, slot, parameters)                                                     \
+    neutral.slot = kest::neutral<decltype(neutral.slot)>();
     KEST_EFFECTS_HOOKS(KEST_EFFECTS_HOOK_NEUTRAL)
 #undef KEST_EFFECTS_HOOK_NEUTRAL
     return neutral;

@@ -16,10 +16,10 @@ struct PictureQuad {
 };
 
 constexpr PictureQuad kPictureQuads[] = {
-    {-96, -72, 4, 4, 92928},
-    {32, -72, 3, 4, 101120},
-    {-96, 56, 4, 1, 105216},
-    {32, 56, 3, 1, 106240},
+    { -96, -72, 4, 4, 92928 },
+    { 32, -72, 3, 4, 101120 },
+    { -96, 56, 4, 1, 105216 },
+    { 32, 56, 3, 1, 106240 },
 };
 
 // The picture's palette (18) as a byte offset.
@@ -27,7 +27,7 @@ constexpr uint32_t kPicturePaletteOffset = 576;
 // Entries from a sine to its cosine (a quarter turn of 256 steps).
 constexpr uint32_t kQuarterTurn = 64;
 static_assert(sizeof(gSineTable) / sizeof(gSineTable[0]) >= 255 + kQuarterTurn + 1,
-              "the cosine of step 255 is read past the first turn");
+    "the cosine of step 255 is read past the first turn");
 // 8.8 fixed point, and the shift from the table's 4.12 to it.
 constexpr int32_t kFixedOne = 256;
 constexpr int32_t kSineToFixedShift = 4;
@@ -54,7 +54,7 @@ int MainMenu_DrawPicture192x144()
     int result = 0;
     for (const PictureQuad& quad : kPictureQuads)
         result = Gx_DrawTexturedQuadFormat(quad.x, quad.y, 0, quad.width_code, quad.height_code, kMenuQuadFormat4Bit,
-                                           quad.texture_offset, kPicturePaletteOffset, 0, 0);
+            quad.texture_offset, kPicturePaletteOffset, 0, 0);
     return result;
 }
 

@@ -39,8 +39,8 @@ int refuse()
 
 } // namespace
 
-void port_front_quad_target(uint32_t* pixels, const uint8_t* labels, uint64_t labels_size, const uint8_t* palettes,
-                            uint64_t palettes_size)
+void port_front_quad_target(
+    uint32_t* pixels, const uint8_t* labels, uint64_t labels_size, const uint8_t* palettes, uint64_t palettes_size)
 {
     target_pixels = pixels;
     target_labels = pixels != nullptr ? labels : nullptr;
@@ -56,8 +56,7 @@ int port_front_quad_failed()
 }
 
 int Gx_DrawTexturedQuadFormat(int32_t x, int32_t y, int32_t /*z*/, uint32_t width_code, uint32_t height_code,
-                              uint32_t format, uint32_t texture_offset, uint32_t palette_offset, uint32_t mirror_x,
-                              uint32_t mirror_y)
+    uint32_t format, uint32_t texture_offset, uint32_t palette_offset, uint32_t mirror_x, uint32_t mirror_y)
 {
     if (target_pixels == nullptr) {
         port_task_fault("menu quad outside native render pass");

@@ -18,8 +18,8 @@ inline constexpr uint32_t kMenuPaletteBytes = 32;
 // Starts a menu render pass into `pixels` (256 x 192 0xAARRGGBB) with the label texture (4-bit texels, the even
 // texel in the low nibble) and the palettes (little-endian BGR555 entries), and clears the failure flag. A null
 // `pixels` ends the pass. The buffers must outlive the pass.
-void port_front_quad_target(uint32_t* pixels, const uint8_t* labels, uint64_t labels_size, const uint8_t* palettes,
-                            uint64_t palettes_size);
+void port_front_quad_target(
+    uint32_t* pixels, const uint8_t* labels, uint64_t labels_size, const uint8_t* palettes, uint64_t palettes_size);
 // 1 when a quad was refused since the pass started, else 0.
 int port_front_quad_failed();
 
@@ -30,5 +30,4 @@ int port_front_quad_failed();
 // a palette offset above 607 or not a multiple of 32, or texels or colours beyond the art handed over (the
 // failure flag is then set); outside a render pass it faults "menu quad outside native render pass".
 int Gx_DrawTexturedQuadFormat(int32_t x, int32_t y, int32_t z, uint32_t width_code, uint32_t height_code,
-                              uint32_t format, uint32_t texture_offset, uint32_t palette_offset, uint32_t mirror_x,
-                              uint32_t mirror_y);
+    uint32_t format, uint32_t texture_offset, uint32_t palette_offset, uint32_t mirror_x, uint32_t mirror_y);

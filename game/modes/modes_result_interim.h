@@ -2,8 +2,8 @@
 // result screen are built (INTERIM.md). The front end's result screen has no screens yet: it starts and ends the
 // battle as the result panels do (A, B or Start after a frame with no keys).
 //
-// The services with nothing to do yet are bound neutral in game/shell/program/hook_bindings.cpp (the rules' and the battle
-// view's hooks):
+// The services with nothing to do yet are bound neutral in game/shell/program/hook_bindings.cpp (the rules' and the
+// battle view's hooks):
 //   - port_survival_budget_spent: non-zero in a Survival battle whose budget is spent on player 1's turn; no
 //     Survival run exists yet (0).
 //   - port_front_result_scorecard: non-zero while the result screen is in its scorecard phase; never yet (0).

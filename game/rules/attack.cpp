@@ -1,21 +1,21 @@
 #include "game/rules/attack.h"
 
-#include "game/rules/rules_hooks.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/combat.h"
 #include "game/rules/play_records.h"
 #include "game/rules/powers.h"
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
+#include "game/rules/rules_hooks.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
 #include "game/rules/vision.h"
 #include "game/shell/base/fault_latch.h"
-#include "game/shell/runtime/game_records.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
-#include "game/shell/data/native_presentation.h"
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/data/native_presentation.h"
+#include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/task_runtime.h"
 
 #include <cstring>
@@ -89,7 +89,8 @@ uint32_t team_of(const BattleState& state, uint32_t player)
 // The attack rules shared by the check, the forecast and the attack.
 bool attack_allowed(uint32_t a, uint32_t d, int32_t x, int32_t y)
 {
-    if (rules_hooks().port_cutscene_active() || port_match_finished() || a < 1 || a > kSlotLast || d < 1 || d > kSlotLast)
+    if (rules_hooks().port_cutscene_active() || port_match_finished() || a < 1 || a > kSlotLast || d < 1
+        || d > kSlotLast)
         return false;
     BattleState& state = battle();
     const UnitRecord& attacker = state.units_ptr[a];

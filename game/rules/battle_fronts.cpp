@@ -1,7 +1,7 @@
 #include "game/rules/battle_fronts.h"
 
-#include "game/shell/runtime/game_records.h"
 #include "game/shell/data/native_startup.h"
+#include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/screen_context.h"
 #include "game/shell/runtime/video_hw.h"
@@ -32,7 +32,7 @@ void port_event_prepare()
         return;
     port_file_clear_regions();
 
-    BattleState* states[2] = {&data_02183b08, &data_02189cd8};
+    BattleState* states[2] = { &data_02183b08, &data_02189cd8 };
     for (uint32_t front = 0; front < 2; ++front) {
         BattleState* state = states[front];
         std::memset(state, 0, sizeof(BattleState));

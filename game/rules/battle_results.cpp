@@ -4,12 +4,12 @@
 #include "game/rules/battle_score.h"
 #include "game/rules/map_load.h"
 #include "game/rules/play_records.h"
-#include "game/rules/rules_hooks.h"
 #include "game/rules/rules_cells.h"
+#include "game/rules/rules_hooks.h"
 #include "game/rules/units.h"
 #include "game/shell/base/hw_math.h"
-#include "game/shell/runtime/screen_context.h"
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/runtime/screen_context.h"
 
 #include <cstring>
 #include <limits>
@@ -86,9 +86,8 @@ void fill_experience(BattleResultEntry& entry, uint32_t slot, int32_t base, int3
     const int32_t gained = ExpBonus_Scale(base, kind);
     // The sum stays inside 32 bits, so that a huge gain gives the highest rank.
     const int64_t after = static_cast<int64_t>(kept) + gained;
-    const int32_t after_clamped = after > std::numeric_limits<int32_t>::max()
-        ? std::numeric_limits<int32_t>::max()
-        : static_cast<int32_t>(after);
+    const int32_t after_clamped = after > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                                              : static_cast<int32_t>(after);
     entry.experience_gained[slot] = gained;
     entry.rank_before[slot] = static_cast<uint16_t>(ExperienceToRank(static_cast<int32_t>(kept)));
     entry.rank_after[slot] = static_cast<uint16_t>(ExperienceToRank(after_clamped));

@@ -7,9 +7,9 @@
 
 // Experience bonus kinds of a CO slot.
 inline constexpr uint32_t kBonusNone = 0;
-inline constexpr uint32_t kBonusHalf = 1;          // value + value / 2
-inline constexpr uint32_t kBonusDouble = 2;        // value x 2
-inline constexpr uint32_t kBonusDoubleHalf = 3;    // value x 2 + value / 2
+inline constexpr uint32_t kBonusHalf = 1; // value + value / 2
+inline constexpr uint32_t kBonusDouble = 2; // value x 2
+inline constexpr uint32_t kBonusDoubleHalf = 3; // value x 2 + value / 2
 
 // The value scaled by a bonus kind (any other kind leaves it); 32-bit arithmetic, wrapping.
 int32_t ExpBonus_Scale(int32_t value, uint32_t kind);

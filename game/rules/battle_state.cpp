@@ -5,16 +5,14 @@
 namespace {
 
 // Copies the first out.size() bytes of a record into a save block.
-template <typename Record, size_t N>
-void save_bytes(const Record& record, std::span<uint8_t, N> out)
+template <typename Record, size_t N> void save_bytes(const Record& record, std::span<uint8_t, N> out)
 {
     static_assert(N <= sizeof(Record));
     std::memcpy(out.data(), &record, N);
 }
 
 // Copies a save block over the first in.size() bytes of a record.
-template <typename Record, size_t N>
-void load_bytes(Record& record, std::span<const uint8_t, N> in)
+template <typename Record, size_t N> void load_bytes(Record& record, std::span<const uint8_t, N> in)
 {
     static_assert(N <= sizeof(Record));
     std::memcpy(&record, in.data(), N);

@@ -45,8 +45,8 @@ enum GameKind : uint8_t {
     kGameKindWarRoom = 1,
     kGameKindFreeBattle = 2, // Versus, two-map Versus, Design Room test battles; the default
     kGameKindSurvival = 3,
-    kGameKindOther = 4,      // set by no preparation; some rules still test it (only a restored battle has it)
-    kGameKindNoBattle = 5,   // both fronts, set by the main menu's preparation
+    kGameKindOther = 4, // set by no preparation; some rules still test it (only a restored battle has it)
+    kGameKindNoBattle = 5, // both fronts, set by the main menu's preparation
 };
 
 // Weather values of the map header.
@@ -55,93 +55,93 @@ enum Weather : uint8_t {
     kWeatherSnow = 1,
     kWeatherRain = 2, // counts as fog
     kWeatherSand = 3,
-    kWeatherRandom = 4,      // a setting: pick at random
+    kWeatherRandom = 4, // a setting: pick at random
     kWeatherPowerSnow = 254, // the snow of a CO power, two days
 };
 
 // The battle's rule block (100 bytes, copied by the saves). Arrays indexed by player use index 1..4; index 0 is a
 // reserved byte of the layout.
 struct BattleRules {
-    uint8_t game_kind;            // 0: GameKind
-    uint8_t war_room_option;      // 1
-    uint8_t unk_02;               // 2
-    uint8_t restored_status;      // 3: only a restored battle brings a value
-    uint8_t power_meters_on;      // 4
-    uint8_t co_effects_on;        // 5
-    uint8_t skills_for_humans;    // 6
-    uint8_t skills_for_computer;  // 7
-    uint8_t unk_08[4];            // 8-11
-    uint32_t unk_0C[5];           // 12-31: cleared by the defaults, read by nothing
-    uint32_t funds_per_property;  // 32
-    uint32_t time_limit;          // 36: 0 = none
-    uint8_t day_limit;            // 40: 0 = none
-    uint8_t property_goal;        // 41: 0 = none
-    uint8_t battle_animations;    // 42: 0..4, 0 = cutscene off
-    uint8_t battle_music;         // 43
-    uint8_t unk_2C;               // 44: set to 1 by the defaults, rewritten by a campaign command, read by nothing
-    uint8_t no_luck;              // 45
-    uint8_t transfer_rule;        // 46
-    uint8_t unk_2F;               // 47
-    uint16_t linked_map_id;       // 48: the other front's map id, 0 = single map
-    uint8_t two_front;            // 50
-    uint8_t unk_33;               // 51
-    uint8_t computer_level;       // 52: 0..3
-    uint8_t army[kPlayerCount + 1];          // 53 + p
-    uint8_t controller[kPlayerCount + 1];    // 58 + p: 0 absent, 1 human, 2 computer
-    uint8_t co_pair[kPlayerCount + 1][2];    // 63 + 2p, 64 + 2p
-    uint8_t team[kPlayerCount + 1];          // 73 + p
-    uint8_t unk_4E[4];            // 78-81
-    int16_t unk_52[8];            // 82-97: cleared by the defaults, read by nothing
-    uint8_t co_select_phase;      // 98
-    uint8_t unk_63;               // 99
+    uint8_t game_kind; // 0: GameKind
+    uint8_t war_room_option; // 1
+    uint8_t unk_02; // 2
+    uint8_t restored_status; // 3: only a restored battle brings a value
+    uint8_t power_meters_on; // 4
+    uint8_t co_effects_on; // 5
+    uint8_t skills_for_humans; // 6
+    uint8_t skills_for_computer; // 7
+    uint8_t unk_08[4]; // 8-11
+    uint32_t unk_0C[5]; // 12-31: cleared by the defaults, read by nothing
+    uint32_t funds_per_property; // 32
+    uint32_t time_limit; // 36: 0 = none
+    uint8_t day_limit; // 40: 0 = none
+    uint8_t property_goal; // 41: 0 = none
+    uint8_t battle_animations; // 42: 0..4, 0 = cutscene off
+    uint8_t battle_music; // 43
+    uint8_t unk_2C; // 44: set to 1 by the defaults, rewritten by a campaign command, read by nothing
+    uint8_t no_luck; // 45
+    uint8_t transfer_rule; // 46
+    uint8_t unk_2F; // 47
+    uint16_t linked_map_id; // 48: the other front's map id, 0 = single map
+    uint8_t two_front; // 50
+    uint8_t unk_33; // 51
+    uint8_t computer_level; // 52: 0..3
+    uint8_t army[kPlayerCount + 1]; // 53 + p
+    uint8_t controller[kPlayerCount + 1]; // 58 + p: 0 absent, 1 human, 2 computer
+    uint8_t co_pair[kPlayerCount + 1][2]; // 63 + 2p, 64 + 2p
+    uint8_t team[kPlayerCount + 1]; // 73 + p
+    uint8_t unk_4E[4]; // 78-81
+    int16_t unk_52[8]; // 82-97: cleared by the defaults, read by nothing
+    uint8_t co_select_phase; // 98
+    uint8_t unk_63; // 99
 };
 
 // The map header; its first 64 bytes are copied by the saves.
 struct MapHeader {
-    char name[26];                // 0: at most 25 characters and a terminating 0
-    uint16_t width;               // 26
-    uint16_t height;              // 28
-    int16_t scroll_x;             // 30: map pixels
-    int16_t scroll_y;             // 32
-    int16_t scroll_copy_x;        // 34
-    int16_t scroll_copy_y;        // 36
-    int16_t scroll_cell_x;        // 38
-    int16_t scroll_cell_y;        // 40
-    uint16_t scroll_direction;    // 42: edge scroll in progress
-    uint8_t player_count;         // 44: 2..4
-    uint8_t unk_2D[3];            // 45-47
-    uint32_t front_finished;      // 48
-    uint16_t map_id;              // 52
-    uint8_t unk_36;               // 54
-    uint8_t victory_rules;        // 55: bit 0 no units left, bit 1 headquarters captured
-    uint8_t fog;                  // 56
-    uint8_t land;                 // 57: 0..3
-    uint8_t weather;              // 58: Weather
-    uint8_t random_weather;       // 59
-    uint8_t next_weather;         // 60
-    uint8_t base_weather;         // 61
-    uint8_t unk_3E[122];          // 62-183: the handheld header's remaining bytes; not read by the port
+    char name[26]; // 0: at most 25 characters and a terminating 0
+    uint16_t width; // 26
+    uint16_t height; // 28
+    int16_t scroll_x; // 30: map pixels
+    int16_t scroll_y; // 32
+    int16_t scroll_copy_x; // 34
+    int16_t scroll_copy_y; // 36
+    int16_t scroll_cell_x; // 38
+    int16_t scroll_cell_y; // 40
+    uint16_t scroll_direction; // 42: edge scroll in progress
+    uint8_t player_count; // 44: 2..4
+    uint8_t unk_2D[3]; // 45-47
+    uint32_t front_finished; // 48
+    uint16_t map_id; // 52
+    uint8_t unk_36; // 54
+    uint8_t victory_rules; // 55: bit 0 no units left, bit 1 headquarters captured
+    uint8_t fog; // 56
+    uint8_t land; // 57: 0..3
+    uint8_t weather; // 58: Weather
+    uint8_t random_weather; // 59
+    uint8_t next_weather; // 60
+    uint8_t base_weather; // 61
+    uint8_t unk_3E[122]; // 62-183: the handheld header's remaining bytes; not read by the port
 };
 
 // The per-cell layers of a map; cell (x, y) is row_starts[y] + x.
 struct MapGrid {
-    uint8_t visible_units[kMapMaxCells];   // slot the viewing side sees, 0 = none
-    uint8_t all_units[kMapMaxCells];       // slot standing on the cell, 0 = none
-    uint16_t tile_codes[kMapMaxCells];     // 0..1023
-    uint8_t terrain[kMapMaxCells];         // bits 0-4 kind, bits 5-7 owner 0..4
-    uint8_t site_index[kMapMaxCells];      // 255 = not a site
-    uint8_t vision[2][kMapMaxCells];       // viewer counts, non-zero = seen
-    uint8_t range_marks[kMapMaxCells];     // the default range map
-    uint8_t ai_maps[4][kMapMaxCells];      // working maps of the computer player
+    uint8_t visible_units[kMapMaxCells]; // slot the viewing side sees, 0 = none
+    uint8_t all_units[kMapMaxCells]; // slot standing on the cell, 0 = none
+    uint16_t tile_codes[kMapMaxCells]; // 0..1023
+    uint8_t terrain[kMapMaxCells]; // bits 0-4 kind, bits 5-7 owner 0..4
+    uint8_t site_index[kMapMaxCells]; // 255 = not a site
+    uint8_t vision[2][kMapMaxCells]; // viewer counts, non-zero = seen
+    uint8_t range_marks[kMapMaxCells]; // the default range map
+    uint8_t ai_maps[4][kMapMaxCells]; // working maps of the computer player
     uint16_t row_starts[kMapMaxSide];
 };
 
 // A map object (8 bytes).
 struct MapObject {
-    uint8_t x;                    // top-left cell
+    uint8_t x; // top-left cell
     uint8_t y;
-    uint16_t shape;               // bits 0-2 width, 3-5 height, 6-9 kind, 10-13 firing period, 14-15 direction
-    uint8_t hp;                   // 0 = destroyed
+    uint16_t shape; // bits 0-2 width, 3-5 height, 6-9 kind, 10-13 firing period, 14-15 direction
+    uint8_t hp; // 0 = destroyed
     uint8_t first_countdown;
     uint8_t countdown;
     uint8_t shot_damage;
@@ -149,62 +149,62 @@ struct MapObject {
 
 // A unit slot (14 bytes); type 0 is a free slot.
 struct UnitRecord {
-    uint8_t type;                 // 0
-    uint8_t flags;                // 1
-    uint8_t x;                    // 2
-    uint8_t y;                    // 3
-    uint8_t cargo[2];             // 4, 5: carried slots, 0 = empty
-    uint16_t status;              // 6: bits 0-6 HP, 7-10 ammunition, 11-15 capture progress
-    uint8_t fuel;                 // 8: bits 0-6 fuel
-    uint8_t unk_09;               // 9
-    uint16_t computer_target;     // 10: bits 0-5 x, 6-11 y, 12-15 marks
-    uint8_t computer_order;       // 12: bits 0-3 order, bit 4 flag, 5-7 marks
-    uint8_t unk_0D;               // 13
+    uint8_t type; // 0
+    uint8_t flags; // 1
+    uint8_t x; // 2
+    uint8_t y; // 3
+    uint8_t cargo[2]; // 4, 5: carried slots, 0 = empty
+    uint16_t status; // 6: bits 0-6 HP, 7-10 ammunition, 11-15 capture progress
+    uint8_t fuel; // 8: bits 0-6 fuel
+    uint8_t unk_09; // 9
+    uint16_t computer_target; // 10: bits 0-5 x, 6-11 y, 12-15 marks
+    uint8_t computer_order; // 12: bits 0-3 order, bit 4 flag, 5-7 marks
+    uint8_t unk_0D; // 13
 };
 
 // An army's record (152 bytes); index 0 of the table is the neutral owner.
 struct PlayerRecord {
-    uint32_t funds;               // 0
-    uint32_t funds_spent;         // 4
-    int32_t income;               // 8
-    uint32_t damage_taken;        // 12
-    uint8_t bases;                // 16
-    uint8_t cities;               // 17
-    uint8_t airports;             // 18
-    uint8_t ports;                // 19
-    uint8_t comm_towers;          // 20
-    uint8_t property_total;       // 21
-    uint16_t defeat_day;          // 22: 0 = in play
-    uint8_t defeat_reason;        // 24
-    uint8_t army;                 // 25
-    uint8_t controller;           // 26: 0 absent, 1 human, 2 computer
-    uint8_t vision_mask;          // 27
-    uint16_t kills_this_turn;     // 28
-    uint16_t best_kills;          // 30
-    uint8_t unk_20[2];            // 32-33
-    uint8_t objects_hit;          // 34
-    uint8_t special_kills;        // 35
-    uint8_t unk_24;               // 36
-    uint8_t power_used;           // 37
-    int16_t firepower_bonus;      // 38
-    int16_t defence_bonus;        // 40
-    int8_t terrain_star_change;   // 42
-    uint8_t move_cost_selector;   // 43
-    uint8_t team;                 // 44
-    uint8_t colour_slot;          // 45
-    uint8_t computer_mode;        // 46
-    uint8_t hq_x;                 // 47: bit 7 set = no headquarters
-    uint8_t hq_y;                 // 48
-    uint8_t saved_cursor_x;       // 49
-    uint8_t saved_cursor_y;       // 50
-    uint8_t yield_flag;           // 51
-    uint8_t hq_lost;              // 52
-    uint8_t unit_count;           // 53
+    uint32_t funds; // 0
+    uint32_t funds_spent; // 4
+    int32_t income; // 8
+    uint32_t damage_taken; // 12
+    uint8_t bases; // 16
+    uint8_t cities; // 17
+    uint8_t airports; // 18
+    uint8_t ports; // 19
+    uint8_t comm_towers; // 20
+    uint8_t property_total; // 21
+    uint16_t defeat_day; // 22: 0 = in play
+    uint8_t defeat_reason; // 24
+    uint8_t army; // 25
+    uint8_t controller; // 26: 0 absent, 1 human, 2 computer
+    uint8_t vision_mask; // 27
+    uint16_t kills_this_turn; // 28
+    uint16_t best_kills; // 30
+    uint8_t unk_20[2]; // 32-33
+    uint8_t objects_hit; // 34
+    uint8_t special_kills; // 35
+    uint8_t unk_24; // 36
+    uint8_t power_used; // 37
+    int16_t firepower_bonus; // 38
+    int16_t defence_bonus; // 40
+    int8_t terrain_star_change; // 42
+    uint8_t move_cost_selector; // 43
+    uint8_t team; // 44
+    uint8_t colour_slot; // 45
+    uint8_t computer_mode; // 46
+    uint8_t hq_x; // 47: bit 7 set = no headquarters
+    uint8_t hq_y; // 48
+    uint8_t saved_cursor_x; // 49
+    uint8_t saved_cursor_y; // 50
+    uint8_t yield_flag; // 51
+    uint8_t hq_lost; // 52
+    uint8_t unit_count; // 53
     uint8_t units_built[kUnitTypeCount]; // 54 + t
-    uint8_t units_lost[kUnitTypeCount];  // 81 + t
-    uint32_t co_slot[2];          // 108, 112: CO id, notices, power state, uses, meter
-    uint32_t skills[2][4];        // 116, 132: equipped skill masks of CO slot 1 and 2
-    uint32_t time_used;           // 148
+    uint8_t units_lost[kUnitTypeCount]; // 81 + t
+    uint32_t co_slot[2]; // 108, 112: CO id, notices, power state, uses, meter
+    uint32_t skills[2][4]; // 116, 132: equipped skill masks of CO slot 1 and 2
+    uint32_t time_used; // 148
 };
 
 // A site list entry {terrain kind, x, y, 0, two bytes of the computer player}; kind 255 ends the list.
@@ -227,7 +227,7 @@ struct TerrainEntry {
 struct Combatant {
     UnitRecord* unit;
     uint16_t terrain_kind;
-    int16_t terrain_defence;      // tenths of a star
+    int16_t terrain_defence; // tenths of a star
     int16_t hp;
     uint16_t ammunition;
     int16_t damage;
@@ -235,17 +235,17 @@ struct Combatant {
     uint16_t base_damage;
     int16_t hp_lost;
     int16_t damage_value;
-    uint16_t weapon;              // 0 none, 1 primary, 5 secondary
+    uint16_t weapon; // 0 none, 1 primary, 5 secondary
 };
 
 // The weather record of a front (9 bytes).
 struct WeatherState {
-    uint8_t sand_chance;          // 0: percent
-    uint8_t rain_chance;          // 1
-    uint8_t snow_chance;          // 2
-    uint8_t unk_03;               // 3
+    uint8_t sand_chance; // 0: percent
+    uint8_t rain_chance; // 1
+    uint8_t snow_chance; // 2
+    uint8_t unk_03; // 3
     uint8_t special_days[kPlayerCount]; // 4..7: days left of a special weather, players 1..4
-    uint8_t unk_08;               // 8
+    uint8_t unk_08; // 8
 };
 
 // The terrain attribute byte of every tile code.
@@ -255,8 +255,8 @@ using TileCodeTable = uint8_t[kTileCodeCount];
 struct BattleState {
     uint16_t day;
     uint16_t current_player;
-    uint16_t current_owner_code;  // current player * 32
-    uint16_t current_first_slot;  // (current player - 1) * 64
+    uint16_t current_owner_code; // current player * 32
+    uint16_t current_first_slot; // (current player - 1) * 64
     uint8_t presentation_hold;
     uint16_t cargo_presentation;
     uint8_t object_presentation;
@@ -300,7 +300,7 @@ struct BattleState {
     SiteEntry sites[kSiteListSize];
     SiteEntry* sites_ptr;
     TerrainEntry terrain_list[kTerrainListSize];
-    Combatant fighters[2];        // attacker, defender
+    Combatant fighters[2]; // attacker, defender
 };
 
 // Sizes of the save blocks.

@@ -1,17 +1,17 @@
 #include "game/rules/co_select.h"
 
-#include "game/rules/rules_hooks.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/play_records.h"
 #include "game/rules/powers.h"
 #include "game/rules/rules_cells.h"
+#include "game/rules/rules_hooks.h"
 #include "game/rules/turn.h"
 #include "game/rules/two_front_interim.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
-#include "game/shell/runtime/game_records.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/data/native_commanders.h"
+#include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/screen_context.h"
 #include "game/shell/runtime/task_runtime.h"
 
@@ -200,7 +200,8 @@ int port_co_swap()
     if (is_human(battle().players_ptr[player]))
         PlayRecords_IncrementPinned(kPinPlayTagSwaps, kTagSwapsMax);
     port_player_ui_dirty = 1;
-    if (rules_hooks().port_power_swap_start(tag_state != kTagFirstHalf ? 1 : 0, tag_state == kTagFirstHalf ? 1 : 0) != 0)
+    if (rules_hooks().port_power_swap_start(tag_state != kTagFirstHalf ? 1 : 0, tag_state == kTagFirstHalf ? 1 : 0)
+        != 0)
         return 1;
     return tag_state == kTagFirstHalf ? hand_over_power() : port_turn_end();
 }

@@ -1,13 +1,13 @@
 #include "game/rules/combat.h"
 
 #include "game/rules/battle_fronts.h"
-#include "game/rules/rules_hooks.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/powers.h"
 #include "game/rules/rules_cells.h"
+#include "game/rules/rules_hooks.h"
 #include "game/shell/base/hw_math.h"
-#include "game/shell/data/native_presentation.h"
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/data/native_presentation.h"
 
 using namespace rules;
 
@@ -51,11 +51,7 @@ struct CrystalCell {
     int32_t x;
     int32_t y;
 };
-constexpr CrystalCell kMap248Crystals[] = {
-    {11,  1, 1},
-    {12,  8, 1},
-    {13, 14, 1}
-};
+constexpr CrystalCell kMap248Crystals[] = { { 11, 1, 1 }, { 12, 8, 1 }, { 13, 14, 1 } };
 
 // Products wrap at 32 bits, as on the handheld.
 int32_t mul32(int32_t a, int32_t b)

@@ -1,20 +1,20 @@
 #include "game/rules/funds.h"
 
-#include "game/rules/rules_hooks.h"
 #include "game/rules/attack.h"
 #include "game/rules/play_records.h"
 #include "game/rules/powers.h"
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
+#include "game/rules/rules_hooks.h"
 #include "game/rules/rules_interim.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/keypad.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation.h"
-#include "game/shell/base/shared_ids.h"
 
 #include <algorithm>
 
@@ -43,8 +43,7 @@ constexpr uint32_t kPointsMax = 99999;
 bool current_is_human()
 {
     const BattleState& state = battle();
-    return is_player(state.current_player) &&
-           state.players_ptr[state.current_player].controller == kControllerHuman;
+    return is_player(state.current_player) && state.players_ptr[state.current_player].controller == kControllerHuman;
 }
 
 // True when the battle is busy with a cutscene or the match is decided.
@@ -156,14 +155,14 @@ void BuildMenu_FillList(uint32_t mask)
     for (uint8_t type : data_ov000_022b3834) {
         if (type == kBuildOrderEnd || count == kBuildMenuCapacity)
             break;
-        if (type >= kUnitTypeCount || (mask & Ov000_gUnitStats[type].kind_flags) == 0 ||
-            BuildMenu_CanBuildUnit(player, type) == 0)
+        if (type >= kUnitTypeCount || (mask & Ov000_gUnitStats[type].kind_flags) == 0
+            || BuildMenu_CanBuildUnit(player, type) == 0)
             continue;
         bool affordable = funds >= Player_GetUnitPrice(player, type);
-        gBuildMenuEntries[count] = BuildMenuEntry {type, affordable ? kBuildAffordable : kBuildTooExpensive};
+        gBuildMenuEntries[count] = BuildMenuEntry { type, affordable ? kBuildAffordable : kBuildTooExpensive };
         ++count;
     }
-    gBuildMenuEntries[count] = BuildMenuEntry {0, kBuildAffordable};
+    gBuildMenuEntries[count] = BuildMenuEntry { 0, kBuildAffordable };
     gBuildMenuCount = count;
 }
 
@@ -220,7 +219,7 @@ void PlayRecords_AddCoins(uint32_t points)
 void port_funds_reset()
 {
     for (BuildMenuEntry& entry : gBuildMenuEntries)
-        entry = BuildMenuEntry {0, 0};
+        entry = BuildMenuEntry { 0, 0 };
     gBuildMenuCount = 0;
     site_x = 0;
     site_y = 0;

@@ -1,19 +1,16 @@
-#include "game/campaign/campaign_events.h"
 #include "game/rules/map_load.h"
 
 #include "game/campaign/campaign_events.h"
 #include "game/rules/battle_fronts.h"
-#include "game/rules/rules_hooks.h"
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
+#include "game/rules/rules_hooks.h"
 #include "game/rules/rules_interim.h"
 #include "game/rules/tile_code_table.h"
 #include "game/rules/units.h"
 #include "game/rules/weather.h"
 #include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/fault_latch.h"
-#include "game/shell/runtime/game_records.h"
-#include "game/shell/runtime/lz77.h"
 #include "game/shell/base/memory.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_battle_art.h"
@@ -21,6 +18,8 @@
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_startup.h"
 #include "game/shell/data/native_ui.h"
+#include "game/shell/runtime/game_records.h"
+#include "game/shell/runtime/lz77.h"
 #include "game/shell/runtime/screen_context.h"
 
 #include <cstring>
@@ -48,12 +47,7 @@ constexpr uint32_t kFlagHardCampaignOpen = 33;
 // Rule defaults.
 constexpr uint32_t kDefaultFundsPerProperty = 1000;
 constexpr uint8_t kDefaultComputerLevel = 2;
-constexpr uint8_t kDefaultCoPairs[kPlayerCount][2] = {
-    {20, 21},
-    {22, 17},
-    {23,  9},
-    {24, 19}
-};
+constexpr uint8_t kDefaultCoPairs[kPlayerCount][2] = { { 20, 21 }, { 22, 17 }, { 23, 9 }, { 24, 19 } };
 // Bytes of gPlayRecords with the battle settings.
 constexpr uint32_t kPlayRecordsBattleMusic = 14;
 constexpr uint32_t kPlayRecordsBattleAnimations = 18;

@@ -1,20 +1,20 @@
-#include "game/campaign/campaign_events.h"
-#include "game/campaign/event_script_state.h"
 #include "game/rules/map_objects.h"
 
-#include "game/rules/rules_hooks.h"
+#include "game/campaign/campaign_events.h"
+#include "game/campaign/event_script_state.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/map_load.h"
 #include "game/rules/powers.h"
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
+#include "game/rules/rules_hooks.h"
 #include "game/rules/turn.h"
 #include "game/shell/base/fault_latch.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/runtime/pinned_values.h"
-#include "game/shell/base/shared_ids.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -219,8 +219,8 @@ MapObject* MapObject_Append(int32_t x, int32_t y, uint32_t width, uint32_t heigh
         object.hp = static_cast<uint8_t>(hp);
         return &object;
     }
-    port_task_fault("too many map objects (all %u slots in use; kind %u at %d,%d not added)", kObjectCapacity, kind, x,
-                    y);
+    port_task_fault(
+        "too many map objects (all %u slots in use; kind %u at %d,%d not added)", kObjectCapacity, kind, x, y);
     return nullptr;
 }
 

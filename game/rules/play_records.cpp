@@ -1,8 +1,8 @@
 #include "game/rules/play_records.h"
 
 #include "game/shell/base/fault_latch.h"
-#include "game/shell/runtime/game_records.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/pinned_values.h"
 
 #include <cstdlib>
@@ -27,8 +27,8 @@ uint32_t PlayRecords_Read(uint32_t offset)
     if (!fits(offset, 4))
         return 0;
     const uint8_t* at = gPlayRecords + offset;
-    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
-           static_cast<uint32_t>(at[3]) << 24;
+    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16
+        | static_cast<uint32_t>(at[3]) << 24;
 }
 
 void PlayRecords_Write(uint32_t offset, uint32_t value)
@@ -61,8 +61,8 @@ int32_t PlayRecords_PinnedOffset(const char* key, uint32_t count)
     if (text) {
         char* end = nullptr;
         unsigned long offset = std::strtoul(text->c_str(), &end, 0);
-        if (end != text->c_str() && *end == '\0' && offset % 4 == 0 && offset <= kPlayRecordsSize &&
-            fits(static_cast<uint32_t>(offset), 4u * count))
+        if (end != text->c_str() && *end == '\0' && offset % 4 == 0 && offset <= kPlayRecordsSize
+            && fits(static_cast<uint32_t>(offset), 4u * count))
             return static_cast<int32_t>(offset);
     }
     for (const std::string& reported : reported_keys)

@@ -9,12 +9,12 @@
 inline constexpr uint32_t kCoExperienceMax = 100000;
 
 // Byte offsets of the counters with a known place.
-inline constexpr uint32_t kPlayPointsA = 0;            // points counter, at most 99,999
-inline constexpr uint32_t kPlayPointsB = 4;            // points counter, at most 99,999
-inline constexpr uint32_t kPlayDaysPlayed = 896;       // days played, at most 999,999
-inline constexpr uint32_t kPlayPointsTotal = 900;      // points total, at most 999,999
-inline constexpr uint32_t kPlayFundsSpent = 960;       // funds spent by human players, at most 999,999,999
-inline constexpr uint32_t kPlayUnitsBought = 1092;     // + 4 x unit type: units bought, at most 999,999 each
+inline constexpr uint32_t kPlayPointsA = 0; // points counter, at most 99,999
+inline constexpr uint32_t kPlayPointsB = 4; // points counter, at most 99,999
+inline constexpr uint32_t kPlayDaysPlayed = 896; // days played, at most 999,999
+inline constexpr uint32_t kPlayPointsTotal = 900; // points total, at most 999,999
+inline constexpr uint32_t kPlayFundsSpent = 960; // funds spent by human players, at most 999,999,999
+inline constexpr uint32_t kPlayUnitsBought = 1092; // + 4 x unit type: units bought, at most 999,999 each
 
 // The u32 counter at a byte offset (0 for an offset whose four bytes do not lie in the block).
 uint32_t PlayRecords_Read(uint32_t offset);

@@ -1,9 +1,9 @@
 #include "game/rules/powers.h"
 
 #include "game/rules/battle_fronts.h"
-#include "game/rules/rules_hooks.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/rules_cells.h"
+#include "game/rules/rules_hooks.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_commanders.h"
@@ -45,11 +45,7 @@ struct PartnerBoost {
     uint32_t partner_skill;
     uint32_t given_skill;
 };
-constexpr PartnerBoost kPartnerBoosts[] = {
-    {53,  8},
-    {54,  9},
-    {55, 10}
-};
+constexpr PartnerBoost kPartnerBoosts[] = { { 53, 8 }, { 54, 9 }, { 55, 10 } };
 // The progress flag that makes skills available, and the War Room option bit that leaves them off.
 constexpr uint32_t kFlagSkillsUnlocked = 39;
 constexpr uint8_t kWarRoomSkillsOffBit = 2;

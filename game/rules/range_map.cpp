@@ -7,9 +7,9 @@
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
 #include "game/shell/base/hw_math.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_presentation.h"
-#include "game/shell/base/shared_ids.h"
 
 #include <algorithm>
 #include <cstring>

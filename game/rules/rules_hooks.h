@@ -15,13 +15,13 @@ struct UnitRecord;
 
 // X(owner folder, return type, slot, parameters): the slot is named after the service it is bound to.
 #define KEST_RULES_HOOKS(X)                                                                                            \
-    /* Computer player (game/ai). */                                                                               \
+    /* Computer player (game/ai). */                                                                                   \
     X(ai, void, PortRetailAi_LiveMapReset, ())                                                                         \
     X(ai, void, port_cpu_reset_profile, ())                                                                            \
     X(ai, int, PortRetailAi_DailyPending, ())                                                                          \
     X(ai, void, PortRetailAi_DailyQueue, (int32_t x, int32_t y, int32_t amount, int32_t flag))                         \
     X(ai, uint8_t*, PortRetailAi_TurnRecord, ())                                                                       \
-    /* Battle map view and input (game/battle_view). */                                                            \
+    /* Battle map view and input (game/battle_view). */                                                                \
     X(battle_view, int, port_battle_path_clear, (int32_t x, int32_t y))                                                \
     X(battle_view, int, port_battle_selection_active, ())                                                              \
     X(battle_view, void, port_menu_close, ())                                                                          \
@@ -29,32 +29,32 @@ struct UnitRecord;
     X(battle_view, void, Palette_LoadPlayerArmyBgRow, (uint32_t player))                                               \
     X(battle_view, void, port_corner_panel_reset, ())                                                                  \
     X(battle_view, void, port_map_camera_reset_preset, ())                                                             \
-    /* Campaign (game/campaign). */                                                                                \
+    /* Campaign (game/campaign). */                                                                                    \
     X(campaign, int32_t, port_campaign_music, (uint32_t theme))                                                        \
     X(campaign, int, Campaign_CanPlayerBuildUnit, (uint32_t player, uint32_t type))                                    \
     X(campaign, void, port_campaign_reset, ())                                                                         \
     X(campaign, int, EventTriggers_Run, (const EventTrigger* list, UnitRecord* unit, uint32_t value, uint32_t flag))   \
     X(campaign, int, port_campaign_busy, ())                                                                           \
     X(campaign, int, port_campaign_linked, ())                                                                         \
-    X(campaign, int, port_campaign_menu, (uint32_t value, UnitRecord* unit))                                           \
+    X(campaign, int, port_campaign_menu, (uint32_t value, UnitRecord * unit))                                          \
     X(campaign, void, port_campaign_turn, ())                                                                          \
     X(campaign, int32_t, BattleScore_Speed, (uint32_t player))                                                         \
     X(campaign, int, Player1Team_HasPlayerInGame, ())                                                                  \
     X(campaign, uint32_t, Player_GetCurrentOrFirstInGame, ())                                                          \
     X(campaign, uint32_t, Co_GetExperience, (uint32_t co))                                                             \
     X(campaign, void, Co_SetExperience, (uint32_t co, uint32_t value))                                                 \
-    /* Battle cutscene (game/cutscene). */                                                                         \
+    /* Battle cutscene (game/cutscene). */                                                                             \
     X(cutscene, int, port_cutscene_active, ())                                                                         \
     X(cutscene, int32_t, port_cutscene_begin,                                                                          \
-      (UnitRecord * attacker, UnitRecord * defender, Combatant * attacker_record, Combatant * defender_record))        \
+        (UnitRecord * attacker, UnitRecord * defender, Combatant * attacker_record, Combatant * defender_record))      \
     X(cutscene, void, port_cutscene_reset, ())                                                                         \
-    /* Design Room (game/design). */                                                                               \
+    /* Design Room (game/design). */                                                                                   \
     X(design, void, port_design_refit_map, ())                                                                         \
-    /* Map effects and CO power presentation (game/effects). */                                                    \
+    /* Map effects and CO power presentation (game/effects). */                                                        \
     X(effects, void, PortTile_UnitDestroyedEffect, (UnitRecord * unit))                                                \
     X(effects, void, port_power_charge_battle,                                                                         \
-      (UnitRecord * attacker, UnitRecord * defender, const Combatant* attacker_record,                                 \
-       const Combatant* defender_record))                                                                              \
+        (UnitRecord * attacker, UnitRecord * defender, const Combatant* attacker_record,                               \
+            const Combatant* defender_record))                                                                         \
     X(effects, int, port_power_activate, (uint32_t kind))                                                              \
     X(effects, int, port_power_present_active, ())                                                                     \
     X(effects, int, port_power_swap_start, (uint32_t plain_swap, uint32_t tag_swap))                                   \
@@ -68,21 +68,21 @@ struct UnitRecord;
     X(effects, int, PortRetailAi_CaptureViewPending, ())                                                               \
     X(effects, void, PortRetailAi_CaptureViewReset, ())                                                                \
     X(effects, uint32_t, MainLoop_GetFrameCount, ())                                                                   \
-    /* Front end (game/front). */                                                                                  \
+    /* Front end (game/front). */                                                                                      \
     X(front, int, GameFlag_IsSet, (uint32_t id))                                                                       \
     X(front, int, SceneMode_IsCurrent, (uint32_t mode))                                                                \
-    /* Versus, War Room and Survival (game/modes). */                                                              \
+    /* Versus, War Room and Survival (game/modes). */                                                                  \
     X(modes, int, port_survival_budget_spent, ())                                                                      \
     X(modes, void, port_front_result_reset, ())                                                                        \
     X(modes, int, port_front_result_start, (int32_t winner))                                                           \
     X(modes, int, port_front_result_input, (uint16_t keys))                                                            \
     X(modes, int, port_front_result_scorecard, ())                                                                     \
     X(modes, int, port_front_result_score_ready, ())                                                                   \
-    /* Saves (game/saves). */                                                                                      \
+    /* Saves (game/saves). */                                                                                          \
     X(saves, uint8_t*, port_campaign_profile, ())                                                                      \
-    /* The game program's load chain (game/shell): every shared prepared-data file. */                              \
+    /* The game program's load chain (game/shell): every shared prepared-data file. */                                 \
     X(shell, int, port_native_presentation_load, ())                                                                   \
-    /* Sound (game/sound). */                                                                                      \
+    /* Sound (game/sound). */                                                                                          \
     X(sound, void, Sound_PlaySe, (uint32_t id))                                                                        \
     X(sound, void, port_unit_audio_effect, (uint32_t id))                                                              \
     X(sound, uint32_t, port_unit_audio_sound, (uint32_t type, uint32_t cue))

@@ -1,5 +1,3 @@
 #include "game/rules/rules_interim.h"
 
-void port_two_front_reset()
-{
-}
+void port_two_front_reset() { }

@@ -37,12 +37,12 @@ struct StrikeKind {
     bool fixed_cell; // the incoming site is the acting unit's cell
 };
 const StrikeKind kStrikeKinds[kStrikeKindCount] = {
-    {   StrikeScore_FundsDamage,  StrikeSiteScore_NetFunds, kHitNormal,              0,  true},
-    {                   nullptr, StrikeSiteScore_OwnTimes2, kHitNormal, kStrikeNoScore, false},
-    {                   nullptr, StrikeSiteScore_OwnTimes2,  kHitHeavy, kStrikeNoScore, false},
-    {   StrikeScore_FundsDamage, StrikeSiteScore_OwnTimes4, kHitNormal, kStrikeNoScore, false},
-    {      StrikeScore_HpDamage, StrikeSiteScore_OwnTimes4, kHitNormal, kStrikeNoScore, false},
-    {StrikeScore_InfantryDamage, StrikeSiteScore_OwnTimes4, kHitNormal, kStrikeNoScore, false},
+    { StrikeScore_FundsDamage, StrikeSiteScore_NetFunds, kHitNormal, 0, true },
+    { nullptr, StrikeSiteScore_OwnTimes2, kHitNormal, kStrikeNoScore, false },
+    { nullptr, StrikeSiteScore_OwnTimes2, kHitHeavy, kStrikeNoScore, false },
+    { StrikeScore_FundsDamage, StrikeSiteScore_OwnTimes4, kHitNormal, kStrikeNoScore, false },
+    { StrikeScore_HpDamage, StrikeSiteScore_OwnTimes4, kHitNormal, kStrikeNoScore, false },
+    { StrikeScore_InfantryDamage, StrikeSiteScore_OwnTimes4, kHitNormal, kStrikeNoScore, false },
 };
 
 int32_t add32(int32_t a, int32_t b)

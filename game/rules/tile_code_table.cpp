@@ -25,10 +25,10 @@ const char* table_text(const char* table, size_t size)
 int Campaign_IsMap248FirstState()
 {
     const BattleState* state = port_current_battle();
-    return state == &data_02183b08 && state->rules.game_kind == kGameKindCampaign &&
-                   state->map_header_ptr->map_id == kMap248
-               ? 1
-               : 0;
+    return state == &data_02183b08 && state->rules.game_kind == kGameKindCampaign
+            && state->map_header_ptr->map_id == kMap248
+        ? 1
+        : 0;
 }
 
 uint32_t TileCodeTable_Load()

@@ -1,20 +1,20 @@
 #include "game/rules/transport.h"
 
-#include "game/rules/rules_hooks.h"
 #include "game/rules/attack.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/combat.h"
 #include "game/rules/play_records.h"
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
+#include "game/rules/rules_hooks.h"
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_startup.h"
-#include "game/shell/base/shared_ids.h"
 
 using namespace rules;
 
@@ -173,10 +173,10 @@ uint32_t Unit_GetDropDirections(int32_t x, int32_t y, uint32_t cargo_slot)
         uint32_t bit;
     };
     static constexpr Neighbour kNeighbours[] = {
-        {-1,  0,  kDropLeft},
-        { 1,  0, kDropRight},
-        { 0, -1,    kDropUp},
-        { 0,  1,  kDropDown},
+        { -1, 0, kDropLeft },
+        { 1, 0, kDropRight },
+        { 0, -1, kDropUp },
+        { 0, 1, kDropDown },
     };
     uint32_t bits = 0;
     for (const Neighbour& n : kNeighbours)

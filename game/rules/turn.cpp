@@ -1,6 +1,5 @@
 #include "game/rules/turn.h"
 
-#include "game/rules/rules_hooks.h"
 #include "game/rules/attack.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/co_modifiers.h"
@@ -11,8 +10,8 @@
 #include "game/rules/powers.h"
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
+#include "game/rules/rules_hooks.h"
 #include "game/rules/rules_interim.h"
-#include "game/rules/two_front_interim.h"
 #include "game/rules/two_front_interim.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
@@ -20,12 +19,12 @@
 #include "game/rules/weather.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/hw_math.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_startup.h"
 #include "game/shell/runtime/screen_context.h"
-#include "game/shell/base/shared_ids.h"
 
 #include <functional>
 
@@ -115,7 +114,8 @@ void set_hp(UnitRecord& unit, uint32_t hp)
 
 void set_ammo(UnitRecord& unit, uint32_t ammo)
 {
-    unit.status = static_cast<uint16_t>((unit.status & ~kStatusAmmoMask) | ((ammo << kStatusAmmoShift) & kStatusAmmoMask));
+    unit.status
+        = static_cast<uint16_t>((unit.status & ~kStatusAmmoMask) | ((ammo << kStatusAmmoShift) & kStatusAmmoMask));
 }
 
 uint32_t max_ammo(uint32_t type)
@@ -144,10 +144,10 @@ bool list_holds(const uint8_t* list, uint32_t index)
         size_t size;
     };
     const Table tables[] = {
-        {unit_terrain_bytes, sizeof(unit_terrain_bytes)},
-        {data_ov000_02350340, sizeof(data_ov000_02350340)},
-        {data_ov000_02350360, sizeof(data_ov000_02350360)},
-        {data_ov000_02350380, sizeof(data_ov000_02350380)},
+        { unit_terrain_bytes, sizeof(unit_terrain_bytes) },
+        { data_ov000_02350340, sizeof(data_ov000_02350340) },
+        { data_ov000_02350360, sizeof(data_ov000_02350360) },
+        { data_ov000_02350380, sizeof(data_ov000_02350380) },
     };
     std::less_equal<const uint8_t*> at_or_before;
     std::less<const uint8_t*> before;
@@ -271,23 +271,23 @@ bool start_turn_services()
 bool turn_end_busy()
 {
     const BattleState& state = battle();
-    return rules_hooks().port_day_banner_active() != 0 || rules_hooks().PortRetailAi_CaptureViewPending() != 0 || rules_hooks().port_cutscene_active() != 0 ||
-           rules_hooks().port_power_present_active() != 0 || port_match_finished() != 0 ||
-           (is_player(state.current_player) &&
-            state.players_ptr[state.current_player].power_used == kTagPowerRunning);
+    return rules_hooks().port_day_banner_active() != 0 || rules_hooks().PortRetailAi_CaptureViewPending() != 0
+        || rules_hooks().port_cutscene_active() != 0 || rules_hooks().port_power_present_active() != 0
+        || port_match_finished() != 0
+        || (is_player(state.current_player) && state.players_ptr[state.current_player].power_used == kTagPowerRunning);
 }
 
 // Adds one step after another until the field reaches the maximum; with charge each step is paid by the current
 // player and stops when the funds do not cover it.
-int32_t fill_steps(uint32_t value, uint32_t maximum, int32_t step_cost, uint32_t charge,
-                   const std::function<void(uint32_t)>& store)
+int32_t fill_steps(
+    uint32_t value, uint32_t maximum, int32_t step_cost, uint32_t charge, const std::function<void(uint32_t)>& store)
 {
     int32_t amount = 0;
     while (value < maximum) {
         if (charge != 0) {
             const BattleState& state = battle();
-            if (!is_player(state.current_player) ||
-                static_cast<int64_t>(state.players_ptr[state.current_player].funds) < step_cost)
+            if (!is_player(state.current_player)
+                || static_cast<int64_t>(state.players_ptr[state.current_player].funds) < step_cost)
                 break;
             Player_SpendFunds(state.current_player, static_cast<uint32_t>(step_cost));
         }
@@ -304,7 +304,8 @@ int32_t fill_steps(uint32_t value, uint32_t maximum, int32_t step_cost, uint32_t
 
 int port_turn_end()
 {
-    if (rules_hooks().port_campaign_menu(kTriggerEndTurn, nullptr) != 0 || rules_hooks().PortRetailAi_DailyPending() != 0)
+    if (rules_hooks().port_campaign_menu(kTriggerEndTurn, nullptr) != 0
+        || rules_hooks().PortRetailAi_DailyPending() != 0)
         return 0;
     return turn_end_commit(0);
 }
@@ -316,7 +317,8 @@ int port_turn_can_end_ai()
     const BattleState& state = battle();
     if (is_two_front(state)) {
         uint32_t kind = state.rules.game_kind;
-        bool kind_may = kind == kGameKindWarRoom || kind == kGameKindFreeBattle || rules_hooks().port_campaign_linked() != 0;
+        bool kind_may
+            = kind == kGameKindWarRoom || kind == kGameKindFreeBattle || rules_hooks().port_campaign_linked() != 0;
         if (!kind_may || port_two_front_can_act() == 0 || rules_hooks().port_campaign_busy() != 0)
             return 0;
     }
@@ -357,9 +359,8 @@ int turn_end_commit(uint32_t from_computer)
     }
     rules_hooks().port_battle_cancel();
     if (from_computer == 0) {
-        for_each_current_unit([](UnitRecord& unit) {
-            unit.flags = static_cast<uint8_t>(unit.flags & ~kFlagParalysed);
-        });
+        for_each_current_unit(
+            [](UnitRecord& unit) { unit.flags = static_cast<uint8_t>(unit.flags & ~kFlagParalysed); });
         port_weather_prepare_next();
     }
 
@@ -482,7 +483,7 @@ void CurrentPlayer_StartTurn()
         record.saved_cursor_y = static_cast<uint8_t>(y);
     }
     MapCursor_SetTile(record.saved_cursor_x, record.saved_cursor_y, &state.cursor_x, &state.cursor_y,
-                      &state.cursor_pixel_x, &state.cursor_pixel_y);
+        &state.cursor_pixel_x, &state.cursor_pixel_y);
     CurrentPlayer_LoadPalettes();
 }
 
@@ -646,8 +647,8 @@ int32_t RepairIncrease(uint32_t player)
     if (!is_player(player))
         return 0;
     const uint32_t* skills = commanding_skills(player);
-    return (CheckSkillsEquipped(skills, kSkillRepair61) != 0 ? 1 : 0) +
-           (CheckSkillsEquipped(skills, kSkillRepair62) != 0 ? 2 : 0);
+    return (CheckSkillsEquipped(skills, kSkillRepair61) != 0 ? 1 : 0)
+        + (CheckSkillsEquipped(skills, kSkillRepair62) != 0 ? 2 : 0);
 }
 
 int32_t Unit_Rearm(UnitRecord* unit, uint32_t charge)
@@ -661,9 +662,8 @@ int32_t Unit_Rearm(UnitRecord* unit, uint32_t charge)
 
 int32_t Unit_Refuel(UnitRecord* unit, uint32_t charge)
 {
-    return fill_steps(unit_fuel(*unit), max_fuel(unit->type), shown_hp(*unit), charge, [unit](uint32_t fuel) {
-        unit->fuel = static_cast<uint8_t>((unit->fuel & ~kFuelMask) | (fuel & kFuelMask));
-    });
+    return fill_steps(unit_fuel(*unit), max_fuel(unit->type), shown_hp(*unit), charge,
+        [unit](uint32_t fuel) { unit->fuel = static_cast<uint8_t>((unit->fuel & ~kFuelMask) | (fuel & kFuelMask)); });
 }
 
 int32_t Supply_ResupplyUnit(UnitRecord* unit)
@@ -690,10 +690,10 @@ int Unit_BurnDailyFuel(UnitRecord* unit)
     uint32_t fuel = unit_fuel(*unit);
     fuel = static_cast<uint32_t>(burn) >= fuel ? 0 : fuel - static_cast<uint32_t>(burn);
     unit->fuel = static_cast<uint8_t>((unit->fuel & ~kFuelMask) | fuel);
-    return fuel == 0 && unit->type < kUnitTypeCount &&
-                   (Ov000_gUnitStats[unit->type].kind_flags & kCrashOrSinkFlags) != 0
-               ? 1
-               : 0;
+    return fuel == 0 && unit->type < kUnitTypeCount
+            && (Ov000_gUnitStats[unit->type].kind_flags & kCrashOrSinkFlags) != 0
+        ? 1
+        : 0;
 }
 
 int Unit_UsesDailyFuel(const UnitRecord* unit)
@@ -705,8 +705,8 @@ int Unit_UsesDailyFuel(const UnitRecord* unit)
     if (!cell_index(state, unit->x, unit->y, &cell))
         return 1;
     uint32_t attribute = state.map_grid_ptr->terrain[cell];
-    if (attribute_owner(attribute) == state.current_player && unit->type < kUnitTypeCount &&
-        attribute_kind(attribute) == Ov000_gFuelFreeTerrain[unit->type])
+    if (attribute_owner(attribute) == state.current_player && unit->type < kUnitTypeCount
+        && attribute_kind(attribute) == Ov000_gFuelFreeTerrain[unit->type])
         return 0;
     uint32_t owner = slot_owner(slot_of(state, unit));
     if (state.players_ptr[owner].army == kArmyInvader)
@@ -743,10 +743,10 @@ int Tile_HasUnitToRepair(int32_t x, int32_t y)
     const UnitRecord* unit = unit_on(x, y);
     if (unit == nullptr || !current_players_other(*unit) || unit->type == kTypeSpecial)
         return 0;
-    return shown_hp(*unit) < kShownHpWhole || unit_ammo(*unit) < max_ammo(unit->type) ||
-                   unit_fuel(*unit) < max_fuel(unit->type)
-               ? 1
-               : 0;
+    return shown_hp(*unit) < kShownHpWhole || unit_ammo(*unit) < max_ammo(unit->type)
+            || unit_fuel(*unit) < max_fuel(unit->type)
+        ? 1
+        : 0;
 }
 
 int Tile_HasUnitToSupply(int32_t x, int32_t y)
@@ -764,10 +764,10 @@ int Unit_CanRepairAt(const UnitRecord* unit, int32_t x, int32_t y)
     if (!cell_index(state, x, y, &cell))
         return 0;
     uint32_t attribute = state.map_grid_ptr->terrain[cell];
-    return Terrain_IsProperty(attribute) != 0 && UnitSlot_OwnsTile(slot_of(state, unit), x, y) != 0 &&
-                   repairs_on(unit->type, attribute_kind(attribute))
-               ? 1
-               : 0;
+    return Terrain_IsProperty(attribute) != 0 && UnitSlot_OwnsTile(slot_of(state, unit), x, y) != 0
+            && repairs_on(unit->type, attribute_kind(attribute))
+        ? 1
+        : 0;
 }
 
 // --- Capture points ----------------------------------------------------------------------------------------------
@@ -793,8 +793,8 @@ int32_t CaptureIncrease(uint32_t player, uint32_t slot)
     if (!is_player(player) || slot > 1)
         return 0;
     const uint32_t* skills = battle().players_ptr[player].skills[slot];
-    return (CheckSkillsEquipped(skills, kSkillCapture63) != 0 ? 1 : 0) +
-           (CheckSkillsEquipped(skills, kSkillCapture64) != 0 ? 2 : 0);
+    return (CheckSkillsEquipped(skills, kSkillCapture63) != 0 ? 1 : 0)
+        + (CheckSkillsEquipped(skills, kSkillCapture64) != 0 ? 2 : 0);
 }
 
 int32_t Unit_GetCapturePoints(const UnitRecord* unit)

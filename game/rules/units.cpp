@@ -1,23 +1,22 @@
-#include "game/ai/cpu_data.h"
 #include "game/rules/units.h"
 
 #include "game/ai/cpu_data.h"
 #include "game/rules/battle_fronts.h"
-#include "game/rules/rules_hooks.h"
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
+#include "game/rules/rules_hooks.h"
 #include "game/rules/rules_interim.h"
 #include "game/rules/vision.h"
 #include "game/rules/weather.h"
-#include "game/shell/runtime/game_records.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_presentation.h"
+#include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/screen_context.h"
-#include "game/shell/base/shared_ids.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
 #include "game/rules/victory.h"
 
-#include "game/rules/rules_hooks.h"
 #include "game/rules/attack.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/map_load.h"
 #include "game/rules/play_records.h"
 #include "game/rules/rules_cells.h"
+#include "game/rules/rules_hooks.h"
 #include "game/rules/rules_interim.h"
 #include "game/rules/turn.h"
 #include "game/rules/units.h"
@@ -13,9 +13,9 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/runtime/screen_context.h"
-#include "game/shell/base/shared_ids.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -30,7 +30,7 @@ uint32_t result_started;
 namespace {
 
 // The property kinds of the groups of five owned-property tile codes in port_direct_gOwnerCellCodes.
-constexpr uint32_t kGroupKinds[] = {8, 14, 6, 10, 11, 20, 22};
+constexpr uint32_t kGroupKinds[] = { 8, 14, 6, 10, 11, 20, 22 };
 constexpr uint32_t kGroupSize = 5;
 constexpr uint32_t kOwnerCodeCount = 35;
 constexpr int32_t kNoGroup = -1;
@@ -76,8 +76,8 @@ bool is_property_kind(uint32_t kind)
 
 uint16_t owner_code(uint32_t index)
 {
-    return static_cast<uint16_t>(port_direct_gOwnerCellCodes[2 * index] |
-                                 port_direct_gOwnerCellCodes[2 * index + 1] << 8);
+    return static_cast<uint16_t>(
+        port_direct_gOwnerCellCodes[2 * index] | port_direct_gOwnerCellCodes[2 * index + 1] << 8);
 }
 
 // The index of a tile code among the 35 owned-property codes, or -1.
@@ -207,7 +207,11 @@ void start_result_screen(const MatchRecord& match)
 
 class PanelWriter {
 public:
-    explicit PanelWriter(MatchPanel* panel) : panel_(panel) { panel_->count = 0; }
+    explicit PanelWriter(MatchPanel* panel)
+        : panel_(panel)
+    {
+        panel_->count = 0;
+    }
 
     void text(int32_t x, int32_t y, uint32_t colour, const char* format, ...)
 #if defined(__GNUC__)
@@ -225,7 +229,10 @@ public:
         std::vsnprintf(item->text, sizeof(item->text), format, args);
         va_end(args);
     }
-    void call(MatchPanelItem::Kind kind) { next(kind); }
+    void call(MatchPanelItem::Kind kind)
+    {
+        next(kind);
+    }
 
 private:
     MatchPanelItem* next(MatchPanelItem::Kind kind)
@@ -269,7 +276,7 @@ bool score_lines(PanelWriter& out)
     int32_t power = BattleScore_Power(player);
     int32_t technique = BattleScore_Technique(player);
     int32_t total = speed + power + technique;
-    static const char* const kRanks[] = {"C", "B", "A", "S"};
+    static const char* const kRanks[] = { "C", "B", "A", "S" };
     int32_t rank = Score_ToRank(total) - 2;
     out.text(16, 60, kPanelLabel, "Speed");
     out.text(168, 60, kPanelValue, "%d pts", speed);
@@ -289,8 +296,8 @@ void build_lower(const MatchRecord& match, PanelWriter& out)
     const BattleState& state = battle();
     uint32_t kind = state.rules.game_kind;
     const char* title = kind == kGameKindCampaign ? "CAMPAIGN DEBRIEF"
-                        : kind == kGameKindWarRoom ? "WAR ROOM RESULTS"
-                                                   : "VERSUS RESULTS";
+        : kind == kGameKindWarRoom                ? "WAR ROOM RESULTS"
+                                                  : "VERSUS RESULTS";
     out.text(16, 16, kPanelValue, "%s", title);
     const char* outcome;
     if (kind == kGameKindCampaign || kind == kGameKindWarRoom)
@@ -308,9 +315,9 @@ void build_lower(const MatchRecord& match, PanelWriter& out)
                 continue;
             int32_t y = 78 + 20 * static_cast<int32_t>(player - 1);
             const char* standing = match.winner != 0 && record.team == team_of(static_cast<uint32_t>(match.winner))
-                                       ? "Winner"
-                                   : record.defeat_day != 0 ? "Defeated"
-                                                            : "Standing";
+                ? "Winner"
+                : record.defeat_day != 0 ? "Defeated"
+                                         : "Standing";
             out.text(16, y, kPanelLabel, "P%u  %s", player, standing);
             out.text(168, y, kPanelValue, "%u / %u", Player_CountUnitsBuilt(player), Player_CountUnitsLost(player));
         }
@@ -333,7 +340,8 @@ void build_lower(const MatchRecord& match, PanelWriter& out)
             out.call(MatchPanelItem::kExperience);
     }
     if (!ended)
-        out.text(16, 171, kPanelLabel, "%s", port_battle_is_design() != 0 ? "Z / X  Return to editor" : "Z / X  Continue");
+        out.text(
+            16, 171, kPanelLabel, "%s", port_battle_is_design() != 0 ? "Z / X  Return to editor" : "Z / X  Continue");
 }
 
 void build_upper(const MatchRecord& match, PanelWriter& out)
@@ -346,7 +354,8 @@ void build_upper(const MatchRecord& match, PanelWriter& out)
     else
         out.text(16, 82, kPanelValue, "No winner");
     out.text(16, 106, kPanelLabel, "Day %u", static_cast<uint32_t>(state.day));
-    if (state.rules.game_kind == kGameKindCampaign && (!scorecard_phase() || rules_hooks().port_front_result_score_ready() != 0))
+    if (state.rules.game_kind == kGameKindCampaign
+        && (!scorecard_phase() || rules_hooks().port_front_result_score_ready() != 0))
         out.call(MatchPanelItem::kExperience);
 }
 
@@ -411,8 +420,8 @@ int port_match_front_finished(uint32_t index)
 void port_match_check()
 {
     MatchRecord& match = record();
-    if (rules_hooks().PortRetailAi_CaptureViewPending() != 0 || match.enabled == 0 || match.finished != 0 ||
-        rules_hooks().port_cutscene_active() != 0)
+    if (rules_hooks().PortRetailAi_CaptureViewPending() != 0 || match.enabled == 0 || match.finished != 0
+        || rules_hooks().port_cutscene_active() != 0)
         return;
     BattleState& state = battle();
     if (state.rules.game_kind == kGameKindSurvival && rules_hooks().port_survival_budget_spent() != 0)
@@ -440,8 +449,8 @@ void port_match_check()
         } else if ((rules_bits & kVictoryRuleRout) != 0 && Player_CountUnitsBuilt(player) > 0 && !has_units(player)) {
             defeat(player, kReasonRouted, 0);
             any_defeated = true;
-        } else if ((rules_bits & kVictoryRuleHq) != 0 && state.players_ptr[player].hq_lost != 0 &&
-                   match.capturer[player] != 0) {
+        } else if ((rules_bits & kVictoryRuleHq) != 0 && state.players_ptr[player].hq_lost != 0
+            && match.capturer[player] != 0) {
             defeat(player, kReasonHqCaptured, static_cast<uint32_t>(match.capturer[player]));
             any_defeated = true;
         }
@@ -489,8 +498,8 @@ int port_match_end_day()
 {
     MatchRecord& match = record();
     BattleState& state = battle();
-    if (match.enabled == 0 || match.finished != 0 || state.rules.day_limit == 0 ||
-        state.day != state.rules.day_limit || Turn_NextPlayerWrapsAround() == 0)
+    if (match.enabled == 0 || match.finished != 0 || state.rules.day_limit == 0 || state.day != state.rules.day_limit
+        || Turn_NextPlayerWrapsAround() == 0)
         return 0;
     port_match_check();
     if (match.finished != 0)
@@ -583,13 +592,13 @@ void defeat(uint32_t player, uint32_t reason, uint32_t new_owner)
             uint32_t attribute = state.map_grid_ptr->terrain[cell];
             uint32_t kind = attribute_kind(attribute);
             bool handed = attribute_owner(attribute) == player && is_property_kind(kind);
-            if (reason == kReasonHqCaptured && static_cast<int32_t>(x) == match.capture_x[player] &&
-                static_cast<int32_t>(y) == match.capture_y[player])
+            if (reason == kReasonHqCaptured && static_cast<int32_t>(x) == match.capture_x[player]
+                && static_cast<int32_t>(y) == match.capture_y[player])
                 handed = true;
             if (!handed)
                 continue;
-            port_match_set_property(static_cast<int32_t>(x), static_cast<int32_t>(y),
-                                    kind == kKindHq ? kKindCity : kind, new_owner);
+            port_match_set_property(
+                static_cast<int32_t>(x), static_cast<int32_t>(y), kind == kKindHq ? kKindCity : kind, new_owner);
             uint32_t slot = state.map_grid_ptr->all_units[cell];
             if (slot != 0 && is_player(new_owner) && team_of(slot_owner(slot)) == team_of(new_owner)) {
                 UnitRecord& unit = state.units_ptr[slot];
@@ -683,8 +692,8 @@ int32_t BattleScore_Power(uint32_t player)
             built += Player_CountUnitsBuilt(other);
     if (built == 0)
         return 0;
-    int32_t score = HwDiv32(static_cast<int32_t>(state.players_ptr[player].best_kills) * kPowerScale,
-                            static_cast<int32_t>(built));
+    int32_t score = HwDiv32(
+        static_cast<int32_t>(state.players_ptr[player].best_kills) * kPowerScale, static_cast<int32_t>(built));
     return score > kScoreMax ? kScoreMax : score;
 }
 

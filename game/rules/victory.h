@@ -13,13 +13,13 @@
 
 // The victory record of a front (80 bytes).
 struct MatchRecord {
-    int32_t enabled;                      // 1 while victory tracking runs on the front
-    int32_t finished;                     // 1 once the match is decided
-    int32_t release_seen;                 // 1 after a frame with no key held while the result is shown
-    int32_t winner;                       // the winning player 1..4; 0 = no winner (a draw, or no players)
-    int32_t last_reason;                  // MatchReason of the last defeat or ending
-    int32_t capturer[kPlayerCount + 1];   // per player: who captured its headquarters, 0 = nobody
-    int32_t capture_x[kPlayerCount + 1];  // per player: the captured headquarters cell
+    int32_t enabled; // 1 while victory tracking runs on the front
+    int32_t finished; // 1 once the match is decided
+    int32_t release_seen; // 1 after a frame with no key held while the result is shown
+    int32_t winner; // the winning player 1..4; 0 = no winner (a draw, or no players)
+    int32_t last_reason; // MatchReason of the last defeat or ending
+    int32_t capturer[kPlayerCount + 1]; // per player: who captured its headquarters, 0 = nobody
+    int32_t capture_x[kPlayerCount + 1]; // per player: the captured headquarters cell
     int32_t capture_y[kPlayerCount + 1];
 };
 static_assert(sizeof(MatchRecord) == 80);
@@ -103,9 +103,9 @@ void port_match_show_result_screen();
 // One step of a result panel: a text line, or a place where another module draws.
 struct MatchPanelItem {
     enum Kind : uint8_t {
-        kText,            // text at (x, y) in colour
-        kFrontScore,      // port_front_result_draw_score(screen)
-        kExperience,      // port_campaign_experience_draw(screen, upper)
+        kText, // text at (x, y) in colour
+        kFrontScore, // port_front_result_draw_score(screen)
+        kExperience, // port_campaign_experience_draw(screen, upper)
     };
     Kind kind;
     int32_t x;

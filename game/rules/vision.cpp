@@ -6,10 +6,10 @@
 #include "game/rules/rules_interim.h"
 #include "game/rules/units.h"
 #include "game/shell/base/hw_math.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_presentation.h"
-#include "game/shell/base/shared_ids.h"
 
 #include <algorithm>
 #include <cstring>

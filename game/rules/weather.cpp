@@ -1,16 +1,16 @@
 #include "game/rules/weather.h"
 
 #include "game/rules/battle_fronts.h"
-#include "game/rules/rules_hooks.h"
 #include "game/rules/rules_cells.h"
+#include "game/rules/rules_hooks.h"
 #include "game/rules/units.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/screen_context.h"
-#include "game/shell/base/shared_ids.h"
 #include "game/shell/runtime/task_runtime.h"
 
 #include <cstring>
@@ -45,12 +45,7 @@ constexpr uint32_t kBirdHashFront = 65536;
 constexpr uint32_t kBirdHashSeed = 0xB17D0000u;
 constexpr uint32_t kBirdFrameSeed = 0x91A2B3C4u;
 // Bird velocities in 1/256 map pixel per frame.
-constexpr int32_t kBirdVelocity[kWeatherBirds][2] = {
-    { 48,  -80},
-    { 96,  -32},
-    { 64, -112},
-    {128,  -32}
-};
+constexpr int32_t kBirdVelocity[kWeatherBirds][2] = { { 48, -80 }, { 96, -32 }, { 64, -112 }, { 128, -32 } };
 // The flight area: maps of at most 32 cells wrap at 512 map pixels, larger ones at 1,024; maps below 32 cells mask
 // the hash to 0..511, others to 0..1023.
 constexpr uint32_t kBirdSmallMapCells = 32;
@@ -72,9 +67,9 @@ constexpr uint32_t kTileRowBytes4 = 4;
 
 // The handheld's sprite sizes in pixels by shape (square, wide, tall) and size.
 constexpr uint8_t kSpriteSizes[3][4][2] = {
-    { { 8, 8 }, { 16, 16 }, { 32, 32 }, { 64, 64 }},
-    {{ 16, 8 },  { 32, 8 }, { 32, 16 }, { 64, 32 }},
-    {{ 8, 16 },  { 8, 32 }, { 16, 32 }, { 32, 64 }},
+    { { 8, 8 }, { 16, 16 }, { 32, 32 }, { 64, 64 } },
+    { { 16, 8 }, { 32, 8 }, { 32, 16 }, { 64, 32 } },
+    { { 8, 16 }, { 8, 32 }, { 16, 32 }, { 32, 64 } },
 };
 
 // The three tile images (snow, rain, sand), unpacked by port_weather_init.

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 
-
 // A sound sink: takes (value, kind).
 using SoundSink = void (*)(int32_t value, int32_t kind);
 

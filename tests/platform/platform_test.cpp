@@ -12,25 +12,25 @@ namespace {
 TEST(PlatformFs, FileAndDirectoryTestsTellKindsApart)
 {
     kit::TempDir dir;
-    ASSERT_TRUE(kit::write_file(dir / "a/b/file.bin", {1, 2, 3}));
+    ASSERT_TRUE(kit::write_file(dir / "a/b/file.bin", { 1, 2, 3 }));
     EXPECT_TRUE(platform::dir_exists(dir / "a/b"));
     EXPECT_TRUE(platform::file_exists(dir / "a/b/file.bin"));
     EXPECT_FALSE(platform::file_exists(dir / "a/b"));
     EXPECT_FALSE(platform::dir_exists(dir / "a/b/file.bin"));
     EXPECT_FALSE(platform::file_exists(dir / "missing"));
-    EXPECT_EQ(platform::list_dir(dir / "a"), std::vector<std::string> {"b"});
-    EXPECT_EQ(kit::read_file(dir / "a/b/file.bin"), (kit::Bytes {1, 2, 3}));
+    EXPECT_EQ(platform::list_dir(dir / "a"), std::vector<std::string> { "b" });
+    EXPECT_EQ(kit::read_file(dir / "a/b/file.bin"), (kit::Bytes { 1, 2, 3 }));
 }
 
 TEST(PlatformFs, RenameReplacesAndRemoveTreeEmpties)
 {
     kit::TempDir dir;
-    ASSERT_TRUE(kit::write_file(dir / "old", {1}));
-    ASSERT_TRUE(kit::write_file(dir / "new", {2, 2}));
+    ASSERT_TRUE(kit::write_file(dir / "old", { 1 }));
+    ASSERT_TRUE(kit::write_file(dir / "new", { 2, 2 }));
     ASSERT_TRUE(platform::rename_file(dir / "new", dir / "old"));
-    EXPECT_EQ(kit::read_file(dir / "old"), (kit::Bytes {2, 2}));
+    EXPECT_EQ(kit::read_file(dir / "old"), (kit::Bytes { 2, 2 }));
     EXPECT_FALSE(platform::file_exists(dir / "new"));
-    ASSERT_TRUE(kit::write_file(dir / "tree/x/y/z.bin", {9}));
+    ASSERT_TRUE(kit::write_file(dir / "tree/x/y/z.bin", { 9 }));
     EXPECT_TRUE(platform::remove_tree(dir / "tree"));
     EXPECT_FALSE(platform::dir_exists(dir / "tree"));
 }
@@ -43,7 +43,7 @@ TEST(PlatformFs, ExecutableAndCurrentFolder)
     kit::TempDir dir;
     {
         kit::ScopedCwd cwd(dir.path());
-        ASSERT_TRUE(kit::write_file("here.txt", {7}));
+        ASSERT_TRUE(kit::write_file("here.txt", { 7 }));
     }
     EXPECT_TRUE(platform::file_exists(dir / "here.txt"));
 }

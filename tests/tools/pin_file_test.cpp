@@ -1,5 +1,3 @@
-#include "tools/pins/pin_file.h"
-
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/runtime/native_data.h"
 #include "game/shell/runtime/pinned_values.h"
@@ -8,9 +6,9 @@
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/temp_dir.h"
+#include "tools/pins/pin_file.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 #include <sstream>
 
@@ -27,7 +25,7 @@ PinRun run_pins(const kit::TempDir& dir, const std::string& folder)
 {
     std::FILE* out = platform::open_file(dir / "pins.txt", "w");
     std::FILE* err = platform::open_file(dir / "err.txt", "w");
-    PinRun run {pin_file_write(folder, out, err), "", ""};
+    PinRun run { pin_file_write(folder, out, err), "", "" };
     std::fclose(out);
     std::fclose(err);
     run.out = kit::read_text(dir / "pins.txt");
@@ -60,9 +58,9 @@ struct FixedFile {
 };
 
 const FixedFile kFiles[] = {
-    {"presentation.bin", "KTP1", 300},
-    {"survival.bin", "KTV1", 40},
-    {"startup.bin", "KTS1", 0},
+    { "presentation.bin", "KTP1", 300 },
+    { "survival.bin", "KTV1", 40 },
+    { "startup.bin", "KTS1", 0 },
 };
 
 class PinFileTest : public ::testing::Test {
@@ -85,8 +83,8 @@ TEST_F(PinFileTest, PrintedFileRoundTripsThroughTheSettingsTable)
     kit::TempDir dir("pins");
     kit::PreparedFolder folder(dir / "root");
     for (size_t i = 0; i < std::size(kFiles); ++i)
-        ASSERT_TRUE(folder.write_fixed(kFiles[i].name, kFiles[i].magic,
-                                       kit::pattern_bytes(kFiles[i].length, static_cast<uint32_t>(i + 40))));
+        ASSERT_TRUE(folder.write_fixed(
+            kFiles[i].name, kFiles[i].magic, kit::pattern_bytes(kFiles[i].length, static_cast<uint32_t>(i + 40))));
     ASSERT_TRUE(folder.write_native("ui_data.bin", kit::pattern_bytes(9)));
 
     // The data folder and its build/native give the same file.
@@ -110,13 +108,13 @@ TEST_F(PinFileTest, PrintedFileRoundTripsThroughTheSettingsTable)
     // The pinned values accept the files as written and refuse a changed payload.
     kit::ScopedEnv env("KEST_DATA", folder.native_dir().c_str());
     kit::Bytes buffer(40);
-    EXPECT_EQ(port_native_fixed_read("survival.bin", "KTV1", buffer.data(), 40, "survival.bin"),
-              FixedPayloadStatus::Ok);
+    EXPECT_EQ(
+        port_native_fixed_read("survival.bin", "KTV1", buffer.data(), 40, "survival.bin"), FixedPayloadStatus::Ok);
     kit::Bytes changed = kit::pattern_bytes(40, 41);
     changed[39] ^= 1;
     ASSERT_TRUE(folder.write_fixed("survival.bin", "KTV1", changed));
     EXPECT_EQ(port_native_fixed_read("survival.bin", "KTV1", buffer.data(), 40, "survival.bin"),
-              FixedPayloadStatus::BadDigest);
+        FixedPayloadStatus::BadDigest);
 }
 
 TEST_F(PinFileTest, AgreesWithTheKitsPinning)
@@ -136,13 +134,13 @@ TEST_F(PinFileTest, FileShorterThanItsMagicFailsTheRun)
 {
     kit::TempDir dir("pins");
     kit::PreparedFolder folder(dir / "root");
-    ASSERT_TRUE(folder.write_native("campaign_events.bin", kit::Bytes {'K', 'E', 'C'}));
+    ASSERT_TRUE(folder.write_native("campaign_events.bin", kit::Bytes { 'K', 'E', 'C' }));
     PinRun run = run_pins(dir, folder.data_dir());
     EXPECT_EQ(run.result, -1);
     EXPECT_EQ(pin_lines(run.out).size(), 0u);
-    EXPECT_NE(run.err.find(folder.native_path("campaign_events.bin") +
-                           " cannot be read or is shorter than its 4-byte magic"),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find(folder.native_path("campaign_events.bin") + " cannot be read or is shorter than its 4-byte magic"),
+        std::string::npos)
         << run.err;
     EXPECT_FALSE(pin_payload_digest(folder.native_path("campaign_events.bin")).has_value());
     EXPECT_FALSE(pin_payload_digest(folder.native_path("none.bin")).has_value());

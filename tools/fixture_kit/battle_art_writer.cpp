@@ -13,36 +13,162 @@ namespace kit {
 
 namespace {
 
-// Writes `text` NUL-padded (or cut) to `size` bytes at `at`.
-void put_text(Bytes& bytes, size_t at, const std::string& text, size_t size)
-{
-    for (size_t index = 0; index < size; ++index)
-        bytes[at + index] = index < text.size() ? static_cast<uint8_t>(text[index]) : 0;
-}
+    // Writes `text` NUL-padded (or cut) to `size` bytes at `at`.
+    void put_text(Bytes& bytes, size_t at, const std::string& text, size_t size)
+    {
+        for (size_t index = 0; index < size; ++index)
+            bytes[at + index] = index < text.size() ? static_cast<uint8_t>(text[index]) : 0;
+    }
 
-void put_bytes(Bytes& bytes, size_t at, const Bytes& part)
-{
-    std::copy(part.begin(), part.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
-}
+    void put_bytes(Bytes& bytes, size_t at, const Bytes& part)
+    {
+        std::copy(part.begin(), part.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    }
 
-// Record sizes of field_v3.bin in file order.
-constexpr uint32_t kFieldSizes[FieldBuilder::kRecords] = {
-    24,   64,   160,  72,  672, 960, 960,  64,   4108, 50,   64,   512,  1084, 32,  36,  4,   4,   4,   4,
-    4,    2048, 2560, 576, 8,   676, 32,   64,   64,   512,  64,   8192, 512,  64,  672, 32,  28,  9,   9,
-    100,  36,   64,   64,  96,  24,  24,   8,    32,   27,   4,    4,    4,    4,   132, 28,  28,  28,  32,
-    27,   640,  76,   160, 16384, 552, 3652, 68,  1200, 16,   1536, 6,    4,    4,   72,  32,  10,  32,  32,
-    28,   32,   2048, 8,   8,   220, 1644, 4,    52,   52,   16,   32,   32,   27,  24,  16,  16,  72,  28,
-    28,   256,  16,   32,  28,  28,  28,   12,   12,   100,  64,   10,   12,   12,  12,  19,  24,  24,  112,
-    4,    4,    512,  1024, 1024, 1024, 1024, 196, 1576, 2020, 404, 8,    516,  260,  56,  104, 168, 27,
-};
+    // Record sizes of field_v3.bin in file order.
+    constexpr uint32_t kFieldSizes[FieldBuilder::kRecords] = {
+        24,
+        64,
+        160,
+        72,
+        672,
+        960,
+        960,
+        64,
+        4108,
+        50,
+        64,
+        512,
+        1084,
+        32,
+        36,
+        4,
+        4,
+        4,
+        4,
+        4,
+        2048,
+        2560,
+        576,
+        8,
+        676,
+        32,
+        64,
+        64,
+        512,
+        64,
+        8192,
+        512,
+        64,
+        672,
+        32,
+        28,
+        9,
+        9,
+        100,
+        36,
+        64,
+        64,
+        96,
+        24,
+        24,
+        8,
+        32,
+        27,
+        4,
+        4,
+        4,
+        4,
+        132,
+        28,
+        28,
+        28,
+        32,
+        27,
+        640,
+        76,
+        160,
+        16384,
+        552,
+        3652,
+        68,
+        1200,
+        16,
+        1536,
+        6,
+        4,
+        4,
+        72,
+        32,
+        10,
+        32,
+        32,
+        28,
+        32,
+        2048,
+        8,
+        8,
+        220,
+        1644,
+        4,
+        52,
+        52,
+        16,
+        32,
+        32,
+        27,
+        24,
+        16,
+        16,
+        72,
+        28,
+        28,
+        256,
+        16,
+        32,
+        28,
+        28,
+        28,
+        12,
+        12,
+        100,
+        64,
+        10,
+        12,
+        12,
+        12,
+        19,
+        24,
+        24,
+        112,
+        4,
+        4,
+        512,
+        1024,
+        1024,
+        1024,
+        1024,
+        196,
+        1576,
+        2020,
+        404,
+        8,
+        516,
+        260,
+        56,
+        104,
+        168,
+        27,
+    };
 
 } // namespace
 
 // land.bin
 
-LandBuilder::LandBuilder() : payload_(pattern_bytes(kPayloadSize, 11))
+LandBuilder::LandBuilder()
+    : payload_(pattern_bytes(kPayloadSize, 11))
 {
-    const char kinds[] = {'t', 'f', 'p', 'b'};
+    const char kinds[] = { 't', 'f', 'p', 'b' };
     for (uint32_t index = 0; index < 16; ++index)
         name(index, "/bmap/" + std::string(1, kinds[index / 4]) + std::to_string(index % 4));
 }
@@ -65,9 +191,10 @@ bool LandBuilder::write(const PreparedFolder& folder) const
 
 // cutscene.bin
 
-CutsceneBuilder::CutsceneBuilder() : payload_(pattern_bytes(kPayloadSize, 12))
+CutsceneBuilder::CutsceneBuilder()
+    : payload_(pattern_bytes(kPayloadSize, 12))
 {
-    cues({4, 9, 2, 7, 0, 0, 0, 0, 0, 0, 0, 0});
+    cues({ 4, 9, 2, 7, 0, 0, 0, 0, 0, 0, 0, 0 });
 }
 
 CutsceneBuilder& CutsceneBuilder::cues(const Bytes& twelve)
@@ -88,7 +215,8 @@ bool CutsceneBuilder::write(const PreparedFolder& folder) const
 
 // factory.bin
 
-FactoryBuilder::FactoryBuilder() : sections_(pattern_bytes(kSectionsSize, 13))
+FactoryBuilder::FactoryBuilder()
+    : sections_(pattern_bytes(kSectionsSize, 13))
 {
     for (uint32_t type = 0; type < kUnitTypes; ++type) {
         for (uint32_t picture = 0; picture < 5; ++picture) {
@@ -141,7 +269,7 @@ FactoryBuilder& FactoryBuilder::target_row(uint32_t type, const Bytes& sixty_fou
 
 FactoryBuilder::Icon FactoryBuilder::icon(uint16_t index, uint16_t width, uint16_t height, uint16_t palette)
 {
-    return Icon{index, width, height, palette, pattern_bytes(size_t{width} * height * 32, 500u + index)};
+    return Icon { index, width, height, palette, pattern_bytes(size_t { width } * height * 32, 500u + index) };
 }
 
 FactoryBuilder& FactoryBuilder::add_icon(const Icon& icon)
@@ -184,7 +312,8 @@ bool FactoryBuilder::write(const PreparedFolder& folder) const
 
 // corner.bin
 
-CornerBuilder::CornerBuilder() : payload_(pattern_bytes(kPayloadSize, 14))
+CornerBuilder::CornerBuilder()
+    : payload_(pattern_bytes(kPayloadSize, 14))
 {
     for (uint32_t kind = 0; kind < 32; ++kind)
         terrain_index(kind, static_cast<uint8_t>(kind % 25), static_cast<uint8_t>(kind % 7));
@@ -289,7 +418,7 @@ Bytes FieldBuilder::record(uint32_t record) const
 }
 
 FieldBuilder& FieldBuilder::camera_preset(uint32_t index, int32_t x, int32_t y, int32_t z, uint16_t angle_x,
-                                          uint16_t angle_y, uint16_t angle_z, uint8_t width, uint8_t height)
+    uint16_t angle_y, uint16_t angle_z, uint8_t width, uint8_t height)
 {
     size_t at = record_offset(kCameraPresetsRecord) + index * 20;
     put_u32le(payload_, at, static_cast<uint32_t>(x));
@@ -337,8 +466,8 @@ bool FieldBuilder::write(const PreparedFolder& folder) const
 
 bool BattleArtFiles::write(const PreparedFolder& folder) const
 {
-    return land.write(folder) && cutscene.write(folder) && factory.write(folder) && corner.write(folder) &&
-           field.write(folder);
+    return land.write(folder) && cutscene.write(folder) && factory.write(folder) && corner.write(folder)
+        && field.write(folder);
 }
 
 bool write_battle_art(const PreparedFolder& folder)
@@ -348,17 +477,17 @@ bool write_battle_art(const PreparedFolder& folder)
 
 int run_fuzz_seed_factory_command(int argc, char** argv)
 {
-    return write_fuzz_seeds(
-        "fuzz-seed-factory", argc, argv,
+    return write_fuzz_seeds("fuzz-seed-factory", argc, argv,
         {
-            {"factory-default", FactoryBuilder().payload()},
-            {"factory-many-icons", FactoryBuilder()
-                                       .add_icon(FactoryBuilder::icon(100, 32, 1, 2))
-                                       .add_icon(FactoryBuilder::icon(5, 1, 32, 4))
-                                       .payload()},
-            {"factory-repeated-icon", FactoryBuilder().add_icon(FactoryBuilder::icon(7, 1, 1, 0)).payload()},
-            {"factory-short-tail", FactoryBuilder().tail({1, 0, 1, 0}).payload()},
-            {"factory-sections-only", FactoryBuilder().clear_icons().payload()},
+            { "factory-default", FactoryBuilder().payload() },
+            { "factory-many-icons",
+                FactoryBuilder()
+                    .add_icon(FactoryBuilder::icon(100, 32, 1, 2))
+                    .add_icon(FactoryBuilder::icon(5, 1, 32, 4))
+                    .payload() },
+            { "factory-repeated-icon", FactoryBuilder().add_icon(FactoryBuilder::icon(7, 1, 1, 0)).payload() },
+            { "factory-short-tail", FactoryBuilder().tail({ 1, 0, 1, 0 }).payload() },
+            { "factory-sections-only", FactoryBuilder().clear_icons().payload() },
         });
 }
 

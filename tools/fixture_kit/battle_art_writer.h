@@ -57,10 +57,10 @@ public:
 
     struct Icon {
         uint16_t index;
-        uint16_t width;  // tiles
+        uint16_t width; // tiles
         uint16_t height; // tiles
         uint16_t palette;
-        Bytes tiles;     // width x height x 32 bytes unless damaged
+        Bytes tiles; // width x height x 32 bytes unless damaged
     };
 
     // Valid sections and three icons (0, 7 and 335).
@@ -134,7 +134,7 @@ public:
     static void put(Bytes& payload, const std::string& name, const Bytes& bytes);
     Bytes record(uint32_t record) const;
     FieldBuilder& camera_preset(uint32_t index, int32_t x, int32_t y, int32_t z, uint16_t angle_x, uint16_t angle_y,
-                                uint16_t angle_z, uint8_t width, uint8_t height);
+        uint16_t angle_z, uint8_t width, uint8_t height);
     // The tables of the battle map camera: the sine/cosine table data_0214d4c4 (sine_cosine_table) and the five
     // presets of kCameraPresetValues.
     FieldBuilder& camera_tables();
@@ -155,11 +155,11 @@ struct CameraPresetValues {
 // Invented presets: 0 looks straight down, 1 is tilted about X, 2 turned about all three axes, 3 has the smallest
 // view (3 x 3 cells), 4 a wide one.
 inline constexpr CameraPresetValues kCameraPresetValues[5] = {
-    {4352, -2816, 5321,      0,      0,      0, 16, 12},
-    {4096, -9216, 6144, 0xE800,      0,      0, 14, 10},
-    {3840, -6144, 7168, 0xF000, 0x0200, 0x0400, 12,  9},
-    {1024, -1024, 2048,      0,      0,      0,  3,  3},
-    {5376, -4096, 7000, 0xF400,      0,      0, 20, 15},
+    { 4352, -2816, 5321, 0, 0, 0, 16, 12 },
+    { 4096, -9216, 6144, 0xE800, 0, 0, 14, 10 },
+    { 3840, -6144, 7168, 0xF000, 0x0200, 0x0400, 12, 9 },
+    { 1024, -1024, 2048, 0, 0, 0, 3, 3 },
+    { 5376, -4096, 7000, 0xF400, 0, 0, 20, 15 },
 };
 // The camera's sine/cosine table: 4096 pairs {sine, cosine} of the angles i x 360 / 4096 degrees as s16 with 4096 =
 // 1.0, each rounded to nearest from the double-precision value.

@@ -3,9 +3,9 @@
 #include "game/campaign/campaign_events.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
-#include "game/shell/program/load_chain.h"
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_presentation.h"
+#include "game/shell/program/load_chain.h"
 #include "game/shell/runtime/pinned_values.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/draw_art.h"
@@ -13,12 +13,12 @@
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/temp_dir.h"
 
-#include <vector>
-#include <utility>
-#include <optional>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace kit {
 
@@ -147,33 +147,33 @@ const std::vector<RulesUnitType>& rules_unit_types()
 {
     // move, ammo, vision, attack kind, range, fuel, direct without ammo, category, movement type, kind flags
     static const std::vector<RulesUnitType> types = {
-        {0, 0, 0, 0, 0,  0, 0, 0,   kMoveNone,  0}, //  0 no unit
-        {3, 0, 2, 1, 1, 99, 1, 0,   kMoveFoot,  1}, //  1 foot
-        {2, 3, 2, 1, 1, 70, 1, 0,   kMoveBoot,  1}, //  2 heavy foot
-        {8, 0, 5, 1, 1, 80, 1, 1,  kMoveTires,  2}, //  3 scout
-        {6, 9, 3, 1, 1, 70, 0, 1,  kMoveTread,  2}, //  4 tank
-        {6, 0, 1, 0, 0, 70, 0, 2,  kMoveTread,  2}, //  5 ground carrier
-        {5, 9, 1, 2, 3, 50, 0, 1,  kMoveTread,  2}, //  6 artillery
-        {5, 6, 1, 3, 5, 50, 0, 1,  kMoveTires,  2}, //  7 rockets
-        {5, 8, 1, 1, 1, 50, 0, 1,  kMoveTread,  4}, //  8 heavy tank
-        {6, 9, 2, 1, 1, 60, 0, 1,  kMoveTread,  2}, //  9 anti-air
-        {4, 6, 5, 3, 5, 50, 0, 1,  kMoveTires,  2}, // 10 missiles
-        {9, 9, 4, 2, 5, 99, 0, 1,   kMovePipe,  2}, // 11 pipe runner
-        {6, 6, 4, 1, 1, 60, 0, 3,    kMoveAir, 16}, // 12 stealth
-        {6, 0, 2, 0, 0, 99, 0, 4,    kMoveAir, 16}, // 13 transport copter
-        {6, 6, 3, 1, 1, 99, 0, 4,    kMoveAir, 16}, // 14 battle copter
-        {9, 9, 2, 1, 1, 99, 0, 3,    kMoveAir, 16}, // 15 fighter
-        {7, 9, 2, 1, 1, 99, 0, 3,    kMoveAir, 16}, // 16 bomber
-        {6, 0, 1, 0, 0, 99, 0, 5, kMoveLander, 32}, // 17 lander
-        {6, 9, 3, 1, 1, 99, 0, 5,    kMoveSea, 32}, // 18 cruiser
-        {5, 9, 2, 2, 6, 99, 0, 5,    kMoveSea, 32}, // 19 battleship
-        {5, 9, 4, 3, 8, 99, 0, 5,    kMoveSea, 32}, // 20 carrier ship
-        {5, 6, 5, 1, 1, 60, 0, 5,    kMoveSea, 32}, // 21 sub
-        {7, 0, 1, 0, 0, 60, 0, 5, kMoveLander, 32}, // 22 black boat
-        {6, 0, 3, 0, 0, 99, 0, 4,    kMoveAir, 16}, // 23 scout copter
-        {5, 6, 5, 1, 1, 60, 0, 5,    kMoveSea, 32}, // 24 dived sub
-        {4, 3, 1, 1, 1, 50, 0, 1,  kMoveTread,  2}, // 25 mega tank
-        {6, 9, 2, 1, 1, 99, 1, 6,  kMoveTread,  4}, // 26 special
+        { 0, 0, 0, 0, 0, 0, 0, 0, kMoveNone, 0 }, //  0 no unit
+        { 3, 0, 2, 1, 1, 99, 1, 0, kMoveFoot, 1 }, //  1 foot
+        { 2, 3, 2, 1, 1, 70, 1, 0, kMoveBoot, 1 }, //  2 heavy foot
+        { 8, 0, 5, 1, 1, 80, 1, 1, kMoveTires, 2 }, //  3 scout
+        { 6, 9, 3, 1, 1, 70, 0, 1, kMoveTread, 2 }, //  4 tank
+        { 6, 0, 1, 0, 0, 70, 0, 2, kMoveTread, 2 }, //  5 ground carrier
+        { 5, 9, 1, 2, 3, 50, 0, 1, kMoveTread, 2 }, //  6 artillery
+        { 5, 6, 1, 3, 5, 50, 0, 1, kMoveTires, 2 }, //  7 rockets
+        { 5, 8, 1, 1, 1, 50, 0, 1, kMoveTread, 4 }, //  8 heavy tank
+        { 6, 9, 2, 1, 1, 60, 0, 1, kMoveTread, 2 }, //  9 anti-air
+        { 4, 6, 5, 3, 5, 50, 0, 1, kMoveTires, 2 }, // 10 missiles
+        { 9, 9, 4, 2, 5, 99, 0, 1, kMovePipe, 2 }, // 11 pipe runner
+        { 6, 6, 4, 1, 1, 60, 0, 3, kMoveAir, 16 }, // 12 stealth
+        { 6, 0, 2, 0, 0, 99, 0, 4, kMoveAir, 16 }, // 13 transport copter
+        { 6, 6, 3, 1, 1, 99, 0, 4, kMoveAir, 16 }, // 14 battle copter
+        { 9, 9, 2, 1, 1, 99, 0, 3, kMoveAir, 16 }, // 15 fighter
+        { 7, 9, 2, 1, 1, 99, 0, 3, kMoveAir, 16 }, // 16 bomber
+        { 6, 0, 1, 0, 0, 99, 0, 5, kMoveLander, 32 }, // 17 lander
+        { 6, 9, 3, 1, 1, 99, 0, 5, kMoveSea, 32 }, // 18 cruiser
+        { 5, 9, 2, 2, 6, 99, 0, 5, kMoveSea, 32 }, // 19 battleship
+        { 5, 9, 4, 3, 8, 99, 0, 5, kMoveSea, 32 }, // 20 carrier ship
+        { 5, 6, 5, 1, 1, 60, 0, 5, kMoveSea, 32 }, // 21 sub
+        { 7, 0, 1, 0, 0, 60, 0, 5, kMoveLander, 32 }, // 22 black boat
+        { 6, 0, 3, 0, 0, 99, 0, 4, kMoveAir, 16 }, // 23 scout copter
+        { 5, 6, 5, 1, 1, 60, 0, 5, kMoveSea, 32 }, // 24 dived sub
+        { 4, 3, 1, 1, 1, 50, 0, 1, kMoveTread, 2 }, // 25 mega tank
+        { 6, 9, 2, 1, 1, 99, 1, 6, kMoveTread, 4 }, // 26 special
     };
     return types;
 }
@@ -185,15 +185,15 @@ int8_t rules_move_cost(uint8_t move_type, uint8_t kind)
     static const uint8_t kKinds[] = { kPlain, kSea, kMountain, kForest, kRoad, kCity, kHq, kAirport, kPort, kShoal,
         kBase, kPipe, kSeam, kSilo, kReef, kTower };
     static const int8_t kCosts[9][16] = {
-        { 1, -1,  2,  1,  1,  1,  1,  1,  1,  1,  1, -1, -1,  1, -1,  1}, // foot
-        { 1, -1,  1,  1,  1,  1,  1,  1,  1,  1,  1, -1, -1,  1, -1,  1}, // boot
-        { 1, -1, -1,  2,  1,  1,  1,  1,  1,  1,  1, -1, -1,  1, -1,  1}, // tread
-        { 2, -1, -1,  3,  1,  1,  1,  1,  1,  1,  1, -1, -1,  1, -1,  1}, // tires
-        { 1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1, -1,  1,  1,  1}, // air
-        {-1,  1, -1, -1, -1, -1, -1, -1,  1, -1, -1, -1, -1, -1,  2, -1}, // sea
-        {-1,  1, -1, -1, -1, -1, -1, -1,  1,  1, -1, -1, -1, -1,  2, -1}, // lander
-        {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  1,  1, -1, -1, -1, -1}, // pipe
-        {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}, // none
+        { 1, -1, 2, 1, 1, 1, 1, 1, 1, 1, 1, -1, -1, 1, -1, 1 }, // foot
+        { 1, -1, 1, 1, 1, 1, 1, 1, 1, 1, 1, -1, -1, 1, -1, 1 }, // boot
+        { 1, -1, -1, 2, 1, 1, 1, 1, 1, 1, 1, -1, -1, 1, -1, 1 }, // tread
+        { 2, -1, -1, 3, 1, 1, 1, 1, 1, 1, 1, -1, -1, 1, -1, 1 }, // tires
+        { 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, -1, 1, 1, 1 }, // air
+        { -1, 1, -1, -1, -1, -1, -1, -1, 1, -1, -1, -1, -1, -1, 2, -1 }, // sea
+        { -1, 1, -1, -1, -1, -1, -1, -1, 1, 1, -1, -1, -1, -1, 2, -1 }, // lander
+        { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 1, -1, -1, -1, -1 }, // pipe
+        { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 }, // none
     };
     if (move_type >= 9)
         return -1;

@@ -144,7 +144,7 @@ struct RulesDataFiles {
     UiDataBuilder ui;
     CampaignEvents events;
     MapCatalog catalog;
-    WeatherArt weather;     // the weather overlay's ROM files and field_v3.bin tables
+    WeatherArt weather; // the weather overlay's ROM files and field_v3.bin tables
     uint32_t map1_name = 0; // text ids of the two names
     uint32_t map2_name = 0;
 

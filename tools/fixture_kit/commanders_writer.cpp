@@ -12,61 +12,89 @@ namespace kit {
 
 namespace {
 
-struct BlockPlace {
-    uint32_t address;
-    uint32_t length;
-    uint32_t offset;
-};
+    struct BlockPlace {
+        uint32_t address;
+        uint32_t length;
+        uint32_t offset;
+    };
 
-// The 135 blocks, built from the groups of the file layout.
-const std::vector<BlockPlace>& block_places()
-{
-    static const std::vector<BlockPlace> places = [] {
-        std::vector<BlockPlace> list;
-        uint32_t offset = CommandersBuilder::kBlocksOffset;
-        auto add = [&](uint32_t address, uint32_t length) {
-            list.push_back({address, length, offset});
-            offset += length;
-        };
-        const uint32_t coBlocks[] = {124, 140, 140, 132, 140, 136, 188, 164, 160, 184, 176, 184, 128, 152,
-                                     164, 152, 136, 140, 176, 156, 184, 180, 152, 184, 164, 144, 172, 84};
-        uint32_t address = 0x02133C58;
-        for (uint32_t length : coBlocks) {
-            add(address, length);
-            address += length;
-        }
-        for (uint32_t k = 0; k < 45; ++k)
-            add(0x02152610 + 8 * k, 8);
-        for (uint32_t k = 0; k < 48; ++k)
-            add(0x02152778 + 20 * k, 20);
-        for (uint32_t k = 0; k < 5; ++k)
-            add(0x022F4498 + 32 * k, 32);
-        add(0x022F4558, 32);
-        for (uint32_t single : {0x022F46B8u, 0x022F46D8u, 0x022F46F8u})
-            add(single, 32);
-        for (uint32_t k = 0; k < 5; ++k)
-            add(0x022F4718 + 288 * k, 288);
-        return list;
-    }();
-    return places;
-}
+    // The 135 blocks, built from the groups of the file layout.
+    const std::vector<BlockPlace>& block_places()
+    {
+        static const std::vector<BlockPlace> places = [] {
+            std::vector<BlockPlace> list;
+            uint32_t offset = CommandersBuilder::kBlocksOffset;
+            auto add = [&](uint32_t address, uint32_t length) {
+                list.push_back({ address, length, offset });
+                offset += length;
+            };
+            const uint32_t coBlocks[] = { 124, 140, 140, 132, 140, 136, 188, 164, 160, 184, 176, 184, 128, 152, 164,
+                152, 136, 140, 176, 156, 184, 180, 152, 184, 164, 144, 172, 84 };
+            uint32_t address = 0x02133C58;
+            for (uint32_t length : coBlocks) {
+                add(address, length);
+                address += length;
+            }
+            for (uint32_t k = 0; k < 45; ++k)
+                add(0x02152610 + 8 * k, 8);
+            for (uint32_t k = 0; k < 48; ++k)
+                add(0x02152778 + 20 * k, 20);
+            for (uint32_t k = 0; k < 5; ++k)
+                add(0x022F4498 + 32 * k, 32);
+            add(0x022F4558, 32);
+            for (uint32_t single : { 0x022F46B8u, 0x022F46D8u, 0x022F46F8u })
+                add(single, 32);
+            for (uint32_t k = 0; k < 5; ++k)
+                add(0x022F4718 + 288 * k, 288);
+            return list;
+        }();
+        return places;
+    }
 
-// First block of each kind of the layout.
-constexpr uint32_t kEightByteBlocks = 28;
-constexpr uint32_t kTwentyByteBlocks = 73;
-constexpr uint32_t kThirtyTwoByteBlocks = 121;
-constexpr uint32_t kMoveCostBlocks = 130;
+    // First block of each kind of the layout.
+    constexpr uint32_t kEightByteBlocks = 28;
+    constexpr uint32_t kTwentyByteBlocks = 73;
+    constexpr uint32_t kThirtyTwoByteBlocks = 121;
+    constexpr uint32_t kMoveCostBlocks = 130;
 
-// Power-function addresses the program knows, in the order the default COs use them.
-constexpr uint32_t kKnownFunctions[] = {
-    0x020E1C6C, 0x020E1C8C, 0x020E1CEC, 0x020E1D0C, 0x020E1D2C, 0x020E2264, 0x020E2364, 0x020E23D8,
-    0x020E244C, 0x020E2450, 0x020E2474, 0x020E2484, 0x020E2498, 0x020E24AC, 0x020E24F0, 0x020E2530,
-    0x020E2568, 0x020E25A8, 0x020E25E8, 0x020E2610, 0x020E2638, 0x020E2658, 0x020E3EB0, 0x020E3F9C,
-    0x020E4014, 0x020E408C, 0x020E4108, 0x020E4184, 0x020E444C, 0x020E4478, 0x020E4614, 0x020E4F38,
-};
-constexpr uint32_t kCoNoPowerAddress = 0x020E2658;
-constexpr uint32_t kAllButZadideAddress = 0x020E2610;
-constexpr uint32_t kUnitNoBonusAddress = 0x020E244C;
+    // Power-function addresses the program knows, in the order the default COs use them.
+    constexpr uint32_t kKnownFunctions[] = {
+        0x020E1C6C,
+        0x020E1C8C,
+        0x020E1CEC,
+        0x020E1D0C,
+        0x020E1D2C,
+        0x020E2264,
+        0x020E2364,
+        0x020E23D8,
+        0x020E244C,
+        0x020E2450,
+        0x020E2474,
+        0x020E2484,
+        0x020E2498,
+        0x020E24AC,
+        0x020E24F0,
+        0x020E2530,
+        0x020E2568,
+        0x020E25A8,
+        0x020E25E8,
+        0x020E2610,
+        0x020E2638,
+        0x020E2658,
+        0x020E3EB0,
+        0x020E3F9C,
+        0x020E4014,
+        0x020E408C,
+        0x020E4108,
+        0x020E4184,
+        0x020E444C,
+        0x020E4478,
+        0x020E4614,
+        0x020E4F38,
+    };
+    constexpr uint32_t kCoNoPowerAddress = 0x020E2658;
+    constexpr uint32_t kAllButZadideAddress = 0x020E2610;
+    constexpr uint32_t kUnitNoBonusAddress = 0x020E244C;
 
 } // namespace
 
@@ -85,7 +113,8 @@ uint32_t CommandersBuilder::block_offset(uint32_t block)
     return block_places()[block].offset;
 }
 
-CommandersBuilder::CommandersBuilder() : payload_(kPayloadSize, 0)
+CommandersBuilder::CommandersBuilder()
+    : payload_(kPayloadSize, 0)
 {
     for (uint32_t block = 0; block < kBlocks; ++block) {
         Bytes fill = pattern_bytes(block_length(block), 1000 + block);
@@ -126,10 +155,9 @@ CommandersBuilder::CommandersBuilder() : payload_(kPayloadSize, 0)
             power_u32(co, level, 4, level == 0 ? kCoNoPowerAddress : kKnownFunctions[(co * 2 + level) % 32]);
             for (uint32_t at = 8; at < 24; ++at)
                 co_u8(co, base + at, static_cast<uint8_t>(co + level * 16 + at));
-            const int32_t values[] = {static_cast<int32_t>(level), static_cast<int32_t>(co % 3),
-                                      static_cast<int32_t>(10 + co), -static_cast<int32_t>(co % 5),
-                                      static_cast<int32_t>(level * 5), -static_cast<int32_t>(co % 3) * 10,
-                                      static_cast<int32_t>(co % 2) * 50, 10, 5};
+            const int32_t values[] = { static_cast<int32_t>(level), static_cast<int32_t>(co % 3),
+                static_cast<int32_t>(10 + co), -static_cast<int32_t>(co % 5), static_cast<int32_t>(level * 5),
+                -static_cast<int32_t>(co % 3) * 10, static_cast<int32_t>(co % 2) * 50, 10, 5 };
             for (uint32_t index = 0; index < 9; ++index)
                 co_u16(co, base + 24 + 2 * index, static_cast<uint16_t>(values[index]));
             co_u8(co, base + 42, static_cast<uint8_t>(co % 3));
@@ -174,8 +202,8 @@ CommandersBuilder& CommandersBuilder::power_u32(uint32_t co, uint32_t level, uin
     return co_u32(co, kPowerBlockOffset + kPowerBlockSize * level + offset, value);
 }
 
-CommandersBuilder& CommandersBuilder::tag(uint32_t co, uint32_t entry, uint16_t partner, uint16_t stars,
-                                          uint32_t address)
+CommandersBuilder& CommandersBuilder::tag(
+    uint32_t co, uint32_t entry, uint16_t partner, uint16_t stars, uint32_t address)
 {
     co_u16(co, 108 + 8 * entry, partner);
     co_u16(co, 110 + 8 * entry, stars);
@@ -234,12 +262,12 @@ int run_fuzz_seed_commanders_command(int argc, char** argv)
     Bytes longFile = exact;
     longFile.push_back(0);
     return write_fuzz_seeds("fuzz-seed-commanders", argc, argv,
-                            {
-                                {"commanders-default", exact},
-                                {"commanders-odd-pointers", oddPointers},
-                                {"commanders-short", shortFile},
-                                {"commanders-long", longFile},
-                            });
+        {
+            { "commanders-default", exact },
+            { "commanders-odd-pointers", oddPointers },
+            { "commanders-short", shortFile },
+            { "commanders-long", longFile },
+        });
 }
 
 } // namespace kit

@@ -37,11 +37,11 @@ ComposeFrame busy_compose_frame();
 // The one fault a random frame may carry.
 enum class ComposeDamage {
     none,
-    layer_tiles_short,    // an enabled layer's tile data ends before tiles its map names
-    layer_palette_short,  // an enabled layer's palette has fewer than 256 entries
-    layer_shape,          // an enabled layer has a width, height, depth or map size port_text_bg refuses
-    layer_priority,       // an enabled layer has a priority above 3
-    sprite_tiles_short,   // a sprite's tile data ends before its last tile
+    layer_tiles_short, // an enabled layer's tile data ends before tiles its map names
+    layer_palette_short, // an enabled layer's palette has fewer than 256 entries
+    layer_shape, // an enabled layer has a width, height, depth or map size port_text_bg refuses
+    layer_priority, // an enabled layer has a priority above 3
+    sprite_tiles_short, // a sprite's tile data ends before its last tile
     sprite_palette_short, // a sprite's palette has fewer than 256 entries
 };
 

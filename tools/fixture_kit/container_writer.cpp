@@ -61,19 +61,18 @@ int run_fuzz_seed_container_command(int argc, char** argv)
     Bytes fixedShort(fixed.begin(), fixed.end() - 1);
     Bytes fixedLong = fixed;
     fixedLong.push_back(0);
-    return write_fuzz_seeds(
-        "fuzz-seed-container", argc, argv,
+    return write_fuzz_seeds("fuzz-seed-container", argc, argv,
         {
-            {"container-empty", container(kFuzzContainerMagic, {})},
-            {"container-small", container(kFuzzContainerMagic, small)},
-            {"container-maximum", container(kFuzzContainerMagic, pattern_bytes(kFuzzContainerMaximum, 3))},
-            {"container-extra-byte", container(kFuzzContainerMagic, small, {.trailing = 1})},
-            {"container-length-off", container(kFuzzContainerMagic, small, {.length_delta = -1})},
-            {"container-bad-digest", container(kFuzzContainerMagic, small, {.digest_xor = 1})},
-            {"fixed-exact", fixed_payload(kFuzzFixedMagic, fixed)},
-            {"fixed-short", fixed_payload(kFuzzFixedMagic, fixedShort)},
-            {"fixed-long", fixed_payload(kFuzzFixedMagic, fixedLong)},
-            {"fixed-other-magic", fixed_payload(kFuzzContainerMagic, fixed)},
+            { "container-empty", container(kFuzzContainerMagic, {}) },
+            { "container-small", container(kFuzzContainerMagic, small) },
+            { "container-maximum", container(kFuzzContainerMagic, pattern_bytes(kFuzzContainerMaximum, 3)) },
+            { "container-extra-byte", container(kFuzzContainerMagic, small, { .trailing = 1 }) },
+            { "container-length-off", container(kFuzzContainerMagic, small, { .length_delta = -1 }) },
+            { "container-bad-digest", container(kFuzzContainerMagic, small, { .digest_xor = 1 }) },
+            { "fixed-exact", fixed_payload(kFuzzFixedMagic, fixed) },
+            { "fixed-short", fixed_payload(kFuzzFixedMagic, fixedShort) },
+            { "fixed-long", fixed_payload(kFuzzFixedMagic, fixedLong) },
+            { "fixed-other-magic", fixed_payload(kFuzzContainerMagic, fixed) },
         });
 }
 

@@ -14,8 +14,8 @@ uint64_t fnv1a64(const Bytes& bytes);
 // Deliberate damage to a written container.
 struct ContainerDamage {
     int64_t length_delta = 0; // added to the stored payload length
-    uint64_t digest_xor = 0;  // bits flipped in the stored digest
-    size_t trailing = 0;      // bytes appended after the payload
+    uint64_t digest_xor = 0; // bits flipped in the stored digest
+    size_t trailing = 0; // bytes appended after the payload
 };
 
 // A checksummed container: the 4-byte magic, u32 payload length, u64 FNV-1a-64 of the payload, the payload.

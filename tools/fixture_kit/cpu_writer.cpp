@@ -13,7 +13,7 @@ CpuWriter::CpuWriter()
         terrain_factory_kind[kind] = static_cast<uint8_t>(kind >= 9 && kind <= 11 ? kind - 8 : 0);
         terrain_supply_kind[kind] = static_cast<uint8_t>(kind % 3);
     }
-    const uint8_t domains[4] = {0, 1, 2, 4};
+    const uint8_t domains[4] = { 0, 1, 2, 4 };
     for (uint32_t kind = 0; kind < 4; ++kind)
         factory_domains[kind] = domains[kind];
     for (uint32_t group = 0; group < 12; ++group)

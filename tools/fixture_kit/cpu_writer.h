@@ -12,9 +12,8 @@ namespace kit {
 inline constexpr char kCpuFileMagic[5] = "KEI1";
 inline constexpr uint32_t kCpuFilePayload = 15842;
 // The power-check routine ids a template may name besides 0.
-inline constexpr uint32_t kKitPowerCheckIds[11] = {0x02098E7C, 0x02098EF0, 0x020990C4, 0x020991B0,
-                                                   0x020991F4, 0x020992C8, 0x02099338, 0x0209937C,
-                                                   0x020994B8, 0x02099520, 0x020995A4};
+inline constexpr uint32_t kKitPowerCheckIds[11] = { 0x02098E7C, 0x02098EF0, 0x020990C4, 0x020991B0, 0x020991F4,
+    0x020992C8, 0x02099338, 0x0209937C, 0x020994B8, 0x02099520, 0x020995A4 };
 
 struct CpuWriter {
     CpuWriter();
@@ -26,9 +25,9 @@ struct CpuWriter {
     uint8_t terrain_supply_kind[32];
     uint8_t factory_domains[4];
     uint8_t target_group_type[12];
-    uint8_t sets[42][29];       // byte 0 modifier row, byte 1 + c template of CO c
+    uint8_t sets[42][29]; // byte 0 modifier row, byte 1 + c template of CO c
     uint8_t mods[41][64];
-    uint32_t routine[34];       // template bytes 0..3
+    uint32_t routine[34]; // template bytes 0..3
     uint8_t templates[34][344]; // template bytes 4..347
 
     Bytes payload() const;

@@ -15,13 +15,13 @@ inline constexpr char kDayFileMagic[5] = "KRX1";
 struct DayWriter {
     DayWriter();
 
-    Bytes allied_map;   // 4096 bytes
-    Bytes army5_map;    // 4096 bytes
-    Bytes palettes;     // 160 bytes
-    Bytes cell_record;  // 8 bytes: count 1 and one OBJ entry
+    Bytes allied_map; // 4096 bytes
+    Bytes army5_map; // 4096 bytes
+    Bytes palettes; // 160 bytes
+    Bytes cell_record; // 8 bytes: count 1 and one OBJ entry
     Bytes allied_tiles; // A bytes
-    Bytes army5_tiles;  // B bytes
-    Bytes obj_tiles;    // C bytes
+    Bytes army5_tiles; // B bytes
+    Bytes obj_tiles; // C bytes
     // Counts written instead of the tile blocks' real sizes (to damage the header).
     std::optional<uint32_t> count_a, count_b, count_c;
 

@@ -63,13 +63,13 @@ public:
 
 private:
     std::string name_;
-    std::vector<Bytes> data_;                                  // per block (data blocks)
+    std::vector<Bytes> data_; // per block (data blocks)
     std::vector<std::vector<EffectScriptRecordData>> scripts_; // per block (script blocks)
 };
 
 // cargo.bin: four {dx, dy} pairs of i16.
 struct CargoWriter {
-    int16_t directions[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+    int16_t directions[4][2] = { { 0, -1 }, { 1, 0 }, { 0, 1 }, { -1, 0 } };
     Bytes payload() const;
     // Writes build/native/cargo.bin as a checksummed container.
     bool write(const PreparedFolder& folder) const;
@@ -77,7 +77,7 @@ struct CargoWriter {
 
 inline constexpr char kCargoFileMagic[5] = "KEG1";
 // The four script-carrying effect files, in the order the loader chain reads them.
-inline constexpr const char* kEffectFileNames[4] = {"tilefx.bin", "capture.bin", "objectfx.bin", "blastfx.bin"};
+inline constexpr const char* kEffectFileNames[4] = { "tilefx.bin", "capture.bin", "objectfx.bin", "blastfx.bin" };
 
 // Writes the default tilefx.bin, capture.bin, objectfx.bin, blastfx.bin and cargo.bin.
 bool write_effect_files(const PreparedFolder& folder);

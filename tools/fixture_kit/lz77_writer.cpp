@@ -13,85 +13,86 @@ namespace kit {
 
 namespace {
 
-constexpr uint32_t kMaxDeclaredSize = 0xFFFFFF;
-constexpr uint32_t kMinRun = 3;
-constexpr uint32_t kMaxRun = 18;
-constexpr uint32_t kWindow = 4096;
-// How many earlier places with the same three bytes the compressor tries per position.
-constexpr uint32_t kChainDepth = 256;
-constexpr uint32_t kHashBits = 14;
+    constexpr uint32_t kMaxDeclaredSize = 0xFFFFFF;
+    constexpr uint32_t kMinRun = 3;
+    constexpr uint32_t kMaxRun = 18;
+    constexpr uint32_t kWindow = 4096;
+    // How many earlier places with the same three bytes the compressor tries per position.
+    constexpr uint32_t kChainDepth = 256;
+    constexpr uint32_t kHashBits = 14;
 
-uint32_t hash3(const Bytes& data, size_t at)
-{
-    const uint32_t key = static_cast<uint32_t>(data[at]) << 16 | static_cast<uint32_t>(data[at + 1]) << 8 | data[at + 2];
-    return (key * 2654435761u) >> (32 - kHashBits);
-}
-
-Bytes text_sample(size_t size, SampleRandom& random)
-{
-    static const char* const kWords[] = {"tank ", "infantry ", "recon ", "artillery ", "the ", "moves ", "attacks ",
-                                         "to ", "city ", "base ", "forest ", "river ", "day ", "captures ", "\n"};
-    Bytes out;
-    while (out.size() < size) {
-        const char* word = kWords[random.below(sizeof kWords / sizeof kWords[0])];
-        for (const char* c = word; *c != '\0' && out.size() < size; ++c)
-            out.push_back(static_cast<uint8_t>(*c));
+    uint32_t hash3(const Bytes& data, size_t at)
+    {
+        const uint32_t key
+            = static_cast<uint32_t>(data[at]) << 16 | static_cast<uint32_t>(data[at + 1]) << 8 | data[at + 2];
+        return (key * 2654435761u) >> (32 - kHashBits);
     }
-    return out;
-}
 
-Bytes periodic_sample(size_t size, SampleRandom& random)
-{
-    Bytes out;
-    while (out.size() < size) {
-        const uint32_t period = 1 + random.below(15);
-        const uint32_t repeats = 2 + random.below(12);
-        Bytes pattern;
-        for (uint32_t i = 0; i < period; ++i)
-            pattern.push_back(static_cast<uint8_t>(random.next()));
-        for (uint32_t r = 0; r < repeats; ++r)
-            for (uint8_t byte : pattern)
-                if (out.size() < size)
-                    out.push_back(byte);
-    }
-    return out;
-}
-
-Bytes map_sample(size_t size, SampleRandom& random)
-{
-    Bytes out;
-    if (size < 2) {
-        out.resize(size, 1);
+    Bytes text_sample(size_t size, SampleRandom& random)
+    {
+        static const char* const kWords[] = { "tank ", "infantry ", "recon ", "artillery ", "the ", "moves ",
+            "attacks ", "to ", "city ", "base ", "forest ", "river ", "day ", "captures ", "\n" };
+        Bytes out;
+        while (out.size() < size) {
+            const char* word = kWords[random.below(sizeof kWords / sizeof kWords[0])];
+            for (const char* c = word; *c != '\0' && out.size() < size; ++c)
+                out.push_back(static_cast<uint8_t>(*c));
+        }
         return out;
     }
-    const size_t cells = (size - 2) / 2;
-    const uint32_t width = static_cast<uint32_t>(std::clamp<size_t>(cells, 1, 40));
-    const uint32_t height = static_cast<uint32_t>(std::min<size_t>(cells / width, 255));
-    std::vector<uint16_t> codes(cells, 1); // plain
-    // Patches of forest, mountain, sea and city codes, then a few roads across.
-    for (uint32_t patch = 0; patch < 4 + cells / 40; ++patch) {
-        const uint16_t code = static_cast<uint16_t>(2 + random.below(60));
-        const size_t at = random.below(static_cast<uint32_t>(cells));
-        const uint32_t w = 1 + random.below(5);
-        const uint32_t h = 1 + random.below(4);
-        for (uint32_t y = 0; y < h; ++y)
-            for (uint32_t x = 0; x < w; ++x)
-                if (size_t cell = at + y * width + x; cell < cells)
-                    codes[cell] = code;
+
+    Bytes periodic_sample(size_t size, SampleRandom& random)
+    {
+        Bytes out;
+        while (out.size() < size) {
+            const uint32_t period = 1 + random.below(15);
+            const uint32_t repeats = 2 + random.below(12);
+            Bytes pattern;
+            for (uint32_t i = 0; i < period; ++i)
+                pattern.push_back(static_cast<uint8_t>(random.next()));
+            for (uint32_t r = 0; r < repeats; ++r)
+                for (uint8_t byte : pattern)
+                    if (out.size() < size)
+                        out.push_back(byte);
+        }
+        return out;
     }
-    for (uint32_t road = 0; road < 1 + cells / 300; ++road) {
-        const size_t row = random.below(std::max<uint32_t>(height, 1));
-        for (uint32_t x = 0; x < width; ++x)
-            if (size_t cell = row * width + x; cell < cells)
-                codes[cell] = static_cast<uint16_t>(0x100 + random.below(4));
+
+    Bytes map_sample(size_t size, SampleRandom& random)
+    {
+        Bytes out;
+        if (size < 2) {
+            out.resize(size, 1);
+            return out;
+        }
+        const size_t cells = (size - 2) / 2;
+        const uint32_t width = static_cast<uint32_t>(std::clamp<size_t>(cells, 1, 40));
+        const uint32_t height = static_cast<uint32_t>(std::min<size_t>(cells / width, 255));
+        std::vector<uint16_t> codes(cells, 1); // plain
+        // Patches of forest, mountain, sea and city codes, then a few roads across.
+        for (uint32_t patch = 0; patch < 4 + cells / 40; ++patch) {
+            const uint16_t code = static_cast<uint16_t>(2 + random.below(60));
+            const size_t at = random.below(static_cast<uint32_t>(cells));
+            const uint32_t w = 1 + random.below(5);
+            const uint32_t h = 1 + random.below(4);
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x)
+                    if (size_t cell = at + y * width + x; cell < cells)
+                        codes[cell] = code;
+        }
+        for (uint32_t road = 0; road < 1 + cells / 300; ++road) {
+            const size_t row = random.below(std::max<uint32_t>(height, 1));
+            for (uint32_t x = 0; x < width; ++x)
+                if (size_t cell = row * width + x; cell < cells)
+                    codes[cell] = static_cast<uint16_t>(0x100 + random.below(4));
+        }
+        ByteWriter writer;
+        writer.u8(width).u8(height);
+        for (uint16_t code : codes)
+            writer.u16(code);
+        writer.fill(size - writer.size());
+        return writer.take();
     }
-    ByteWriter writer;
-    writer.u8(width).u8(height);
-    for (uint16_t code : codes)
-        writer.u16(code);
-    writer.fill(size - writer.size());
-    return writer.take();
-}
 
 } // namespace
 
@@ -99,8 +100,8 @@ Lz77Writer::Lz77Writer(uint32_t declared_size, uint8_t type)
 {
     if (declared_size > kMaxDeclaredSize)
         throw std::length_error("Lz77Writer: declared size " + std::to_string(declared_size) + " above 0xFFFFFF");
-    data_ = {type, static_cast<uint8_t>(declared_size), static_cast<uint8_t>(declared_size >> 8),
-             static_cast<uint8_t>(declared_size >> 16)};
+    data_ = { type, static_cast<uint8_t>(declared_size), static_cast<uint8_t>(declared_size >> 8),
+        static_cast<uint8_t>(declared_size >> 16) };
 }
 
 uint8_t Lz77Writer::next_token_bit()
@@ -137,8 +138,8 @@ Lz77Writer& Lz77Writer::literals(const Bytes& bytes)
 Lz77Writer& Lz77Writer::reference(uint32_t displacement, uint32_t length)
 {
     if (displacement < 1 || displacement > kWindow || length < kMinRun || length > kMaxRun)
-        throw std::invalid_argument("Lz77Writer: reference " + std::to_string(displacement) + "/" +
-                                    std::to_string(length) + " cannot be encoded");
+        throw std::invalid_argument("Lz77Writer: reference " + std::to_string(displacement) + "/"
+            + std::to_string(length) + " cannot be encoded");
     const uint8_t bit = next_token_bit();
     data_[flags_at_] |= bit;
     const uint32_t distance = displacement - 1;
@@ -167,7 +168,7 @@ Bytes lz77_compress(const Bytes& data)
     Lz77Writer out(static_cast<uint32_t>(data.size()));
     const size_t size = data.size();
     // Newest position of each three-byte hash, and per position (modulo the window) the one before it.
-    std::vector<int64_t> head(size_t {1} << kHashBits, -1);
+    std::vector<int64_t> head(size_t { 1 } << kHashBits, -1);
     std::vector<int64_t> previous(kWindow, -1);
     auto insert = [&](size_t at) {
         if (at + kMinRun > size)
@@ -220,7 +221,7 @@ Bytes lz77_compress(const Bytes& data)
 
 Bytes lz77_sample(Lz77Sample kind, size_t size, uint64_t seed)
 {
-    SampleRandom random {seed};
+    SampleRandom random { seed };
     switch (kind) {
     case Lz77Sample::Run: return Bytes(size, static_cast<uint8_t>(0x40 + seed % 64));
     case Lz77Sample::Random: {
@@ -270,19 +271,19 @@ int run_fuzz_seed_lz77_command(int argc, char** argv)
         return 1;
     }
     std::vector<std::pair<std::string, Bytes>> seeds = {
-        {"empty", lz77_compress({})},
-        {"letters", Lz77Writer(5).literals("ABCDE").take()},
-        {"run", lz77_compress(lz77_sample(Lz77Sample::Run, 300, 1))},
-        {"text", lz77_compress(lz77_sample(Lz77Sample::Text, 1500, 2))},
-        {"periodic", lz77_compress(lz77_sample(Lz77Sample::Periodic, 800, 3))},
-        {"random", lz77_compress(lz77_sample(Lz77Sample::Random, 200, 4))},
-        {"map", lz77_compress(lz77_sample(Lz77Sample::MapTiles, 2 + 2 * 30 * 20, 5))},
-        {"ends-mid-group", Lz77Writer(6).literals("AB").reference(2, 4).set_unused_flags().take()},
-        {"wrong-type", Lz77Writer(5, 0x11).literals("ABCDE").take()},
-        {"reference-first", Lz77Writer(4).reference(1, 4).take()},
-        {"reference-too-far", Lz77Writer(8).literals("AB").reference(3, 6).take()},
-        {"run-past-size", Lz77Writer(5).literals("AB").reference(2, 4).take()},
-        {"declared-too-large", Lz77Writer(0xFFFFFF).literals("ABCDEFGHIJ").take()},
+        { "empty", lz77_compress({}) },
+        { "letters", Lz77Writer(5).literals("ABCDE").take() },
+        { "run", lz77_compress(lz77_sample(Lz77Sample::Run, 300, 1)) },
+        { "text", lz77_compress(lz77_sample(Lz77Sample::Text, 1500, 2)) },
+        { "periodic", lz77_compress(lz77_sample(Lz77Sample::Periodic, 800, 3)) },
+        { "random", lz77_compress(lz77_sample(Lz77Sample::Random, 200, 4)) },
+        { "map", lz77_compress(lz77_sample(Lz77Sample::MapTiles, 2 + 2 * 30 * 20, 5)) },
+        { "ends-mid-group", Lz77Writer(6).literals("AB").reference(2, 4).set_unused_flags().take() },
+        { "wrong-type", Lz77Writer(5, 0x11).literals("ABCDE").take() },
+        { "reference-first", Lz77Writer(4).reference(1, 4).take() },
+        { "reference-too-far", Lz77Writer(8).literals("AB").reference(3, 6).take() },
+        { "run-past-size", Lz77Writer(5).literals("AB").reference(2, 4).take() },
+        { "declared-too-large", Lz77Writer(0xFFFFFF).literals("ABCDEFGHIJ").take() },
     };
     Bytes truncated = lz77_compress(lz77_sample(Lz77Sample::Text, 600, 6));
     truncated.resize(truncated.size() / 2);

@@ -37,17 +37,17 @@ private:
     uint8_t next_token_bit();
 
     Bytes data_;
-    size_t flags_at_ = 0;       // offset of the open group's flag byte
+    size_t flags_at_ = 0; // offset of the open group's flag byte
     uint32_t tokens_in_group_ = 8; // tokens in the open group; 8 = no group open
 };
 
 // The kinds of sample input that tests, benchmarks and fuzz seeds compress.
 enum class Lz77Sample {
-    Run,       // one byte value repeated
-    Random,    // incompressible bytes
-    Text,      // words of a small vocabulary: many matches of varied lengths and distances
-    Periodic,  // short repeating patterns of period 1..15: overlapping back-references
-    MapTiles,  // a map: width, height, then u16 tile codes in terrain patches
+    Run, // one byte value repeated
+    Random, // incompressible bytes
+    Text, // words of a small vocabulary: many matches of varied lengths and distances
+    Periodic, // short repeating patterns of period 1..15: overlapping back-references
+    MapTiles, // a map: width, height, then u16 tile codes in terrain patches
 };
 // `size` bytes of the given kind, the same for the same seed on every platform.
 Bytes lz77_sample(Lz77Sample kind, size_t size, uint64_t seed);

@@ -292,21 +292,21 @@ int run_fuzz_seed_maps_command(int argc, char** argv)
     truncated.resize(truncated.size() / 2);
     return write_fuzz_seeds("fuzz-seed-maps", argc, argv,
         {
-            {             "small.map",       lz77_compress(catalog_map(10,                  8,            1))         },
-            { "medium.map",       lz77_compress(catalog_map(20,                 14,            3))                                },
-            { "largest.map",       lz77_compress(catalog_map(40,                 32,            8))                                           },
-            { "one-cell.map",        lz77_compress(catalog_map(1,                  1,            9))                           },
-            { "longer-than-size.map",              lz77_compress(longer)                  },
-            { "shorter-than-size.map", lz77_compress(Bytes(longer.begin(), longer.end() - 3))              },
-            { "too-wide.map",       lz77_compress(catalog_map(41,                  2,           10))         },
-            { "too-many-cells.map",       lz77_compress(catalog_map(40,                 33,           11))                  },
-            { "zero-height.map",        lz77_compress(catalog_map(5,                  0,           12))     },
-            { "tile-code-1024.map",            lz77_compress(bad_code)                  },
-            { "truncated.map",                          truncated                  },
-            { "units.map", PredeployedList().player(1).unit(1,                  1,      1).unit(2,1, 5, 1).player(2).unit(3, 3, 2).take() },
-            { "units-unterminated.map", PredeployedList().player(1).unit(1,                  1, 1).take(false)         },
-            { "units-bad-cargo.map", PredeployedList().player(1).unit(1,                  1,              1,                                                                    2).take() },
-    });
+            { "small.map", lz77_compress(catalog_map(10, 8, 1)) },
+            { "medium.map", lz77_compress(catalog_map(20, 14, 3)) },
+            { "largest.map", lz77_compress(catalog_map(40, 32, 8)) },
+            { "one-cell.map", lz77_compress(catalog_map(1, 1, 9)) },
+            { "longer-than-size.map", lz77_compress(longer) },
+            { "shorter-than-size.map", lz77_compress(Bytes(longer.begin(), longer.end() - 3)) },
+            { "too-wide.map", lz77_compress(catalog_map(41, 2, 10)) },
+            { "too-many-cells.map", lz77_compress(catalog_map(40, 33, 11)) },
+            { "zero-height.map", lz77_compress(catalog_map(5, 0, 12)) },
+            { "tile-code-1024.map", lz77_compress(bad_code) },
+            { "truncated.map", truncated },
+            { "units.map", PredeployedList().player(1).unit(1, 1, 1).unit(2, 1, 5, 1).player(2).unit(3, 3, 2).take() },
+            { "units-unterminated.map", PredeployedList().player(1).unit(1, 1, 1).take(false) },
+            { "units-bad-cargo.map", PredeployedList().player(1).unit(1, 1, 1, 2).take() },
+        });
 }
 
 } // namespace kit

@@ -9,10 +9,10 @@ namespace kit {
 
 namespace {
 
-// Step between the default banks' first ids; the last bank starts at 0.
-constexpr uint32_t kFirstIdStep = 0x05000000;
-// Stored offset of an entry without a string.
-constexpr uint32_t kNoString = 0xFFFFFFFF;
+    // Step between the default banks' first ids; the last bank starts at 0.
+    constexpr uint32_t kFirstIdStep = 0x05000000;
+    // Stored offset of an entry without a string.
+    constexpr uint32_t kNoString = 0xFFFFFFFF;
 
 } // namespace
 
@@ -65,7 +65,7 @@ UiDataBuilder& UiDataBuilder::glyph_picture(uint32_t glyph, const std::vector<st
     constexpr uint32_t kRowBytes = kGlyphBytes / kRows;
     if (rows.size() > kRows)
         throw std::invalid_argument("glyph picture: more than 16 rows");
-    std::array<uint8_t, kGlyphBytes> bitmap{};
+    std::array<uint8_t, kGlyphBytes> bitmap {};
     for (size_t row = 0; row < rows.size(); ++row) {
         if (rows[row].size() > 2 * kRowBytes)
             throw std::invalid_argument("glyph picture: row wider than 8 pixels: " + rows[row]);
@@ -111,13 +111,13 @@ UiDataBuilder& UiDataBuilder::stored_block_size(uint32_t size)
 
 UiDataBuilder& UiDataBuilder::bank_record(uint32_t bank, uint32_t first_id, uint32_t first_index, uint32_t count)
 {
-    bankOverrides_.push_back({bank, {first_id, first_index, count}});
+    bankOverrides_.push_back({ bank, { first_id, first_index, count } });
     return *this;
 }
 
 UiDataBuilder& UiDataBuilder::string_offset(uint32_t index, uint32_t offset)
 {
-    offsetOverrides_.push_back({index, offset});
+    offsetOverrides_.push_back({ index, offset });
     return *this;
 }
 
@@ -188,8 +188,8 @@ Bytes UiDataBuilder::bytes() const
     std::vector<uint32_t> offsets;
     std::vector<std::array<uint32_t, 3>> banks;
     for (uint32_t bank = 0; bank < kBanks; ++bank) {
-        banks.push_back({firstIds_[bank], static_cast<uint32_t>(offsets.size()),
-                         static_cast<uint32_t>(texts_[bank].size())});
+        banks.push_back(
+            { firstIds_[bank], static_cast<uint32_t>(offsets.size()), static_cast<uint32_t>(texts_[bank].size()) });
         for (const auto& text : texts_[bank]) {
             if (!text) {
                 offsets.push_back(kNoString);
@@ -245,14 +245,14 @@ bool write_ui_data(const PreparedFolder& folder)
 int run_fuzz_seed_ui_command(int argc, char** argv)
 {
     return write_fuzz_seeds("fuzz-seed-ui", argc, argv,
-                            {
-                                {"ui-default", UiDataBuilder().bytes()},
-                                {"ui-many-strings", UiDataBuilder().unbanked_strings(300).bytes()},
-                                {"ui-bad-offset", UiDataBuilder().string_offset(0, 4000).bytes()},
-                                {"ui-bad-bank", UiDataBuilder().bank_record(3, 0xFFFFFFFF, 0, 1).bytes()},
-                                {"ui-open-block", UiDataBuilder().block_last_byte('!').bytes()},
-                                {"ui-trailing", UiDataBuilder().trailing_bytes(3).bytes()},
-                            });
+        {
+            { "ui-default", UiDataBuilder().bytes() },
+            { "ui-many-strings", UiDataBuilder().unbanked_strings(300).bytes() },
+            { "ui-bad-offset", UiDataBuilder().string_offset(0, 4000).bytes() },
+            { "ui-bad-bank", UiDataBuilder().bank_record(3, 0xFFFFFFFF, 0, 1).bytes() },
+            { "ui-open-block", UiDataBuilder().block_last_byte('!').bytes() },
+            { "ui-trailing", UiDataBuilder().trailing_bytes(3).bytes() },
+        });
 }
 
 } // namespace kit

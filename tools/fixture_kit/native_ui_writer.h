@@ -73,10 +73,10 @@ public:
 
 private:
     std::string magic_ = "KEU1";
-    std::array<uint32_t, kBanks> firstIds_{};
+    std::array<uint32_t, kBanks> firstIds_ {};
     std::array<std::vector<std::optional<std::string>>, kBanks> texts_;
-    std::array<uint8_t, kGlyphs> widths_{};
-    std::array<std::array<uint8_t, kGlyphBytes>, kGlyphs> glyphs_{};
+    std::array<uint8_t, kGlyphs> widths_ {};
+    std::array<std::array<uint8_t, kGlyphBytes>, kGlyphs> glyphs_ {};
     uint32_t unbanked_ = 0;
     std::optional<uint32_t> bankCount_;
     std::optional<uint32_t> stringCount_;

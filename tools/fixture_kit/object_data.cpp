@@ -26,25 +26,9 @@ namespace {
 const std::vector<TileOffset>& tile_pattern(uint32_t pattern)
 {
     static const std::vector<TileOffset> kNone;
-    static const std::vector<TileOffset> kCross = {
-        { 0,  0},
-        { 0, -1},
-        {-1,  0},
-        { 1,  0},
-        { 0,  1}
-    };
-    static const std::vector<TileOffset> kDiagonal = {
-        { 0,  0},
-        { 1,  1},
-        {-1, -1}
-    };
-    static const std::vector<TileOffset> kFar = {
-        { 0,  0},
-        { 2,  0},
-        { 0,  2},
-        {-2,  0},
-        { 0, -2}
-    };
+    static const std::vector<TileOffset> kCross = { { 0, 0 }, { 0, -1 }, { -1, 0 }, { 1, 0 }, { 0, 1 } };
+    static const std::vector<TileOffset> kDiagonal = { { 0, 0 }, { 1, 1 }, { -1, -1 } };
+    static const std::vector<TileOffset> kFar = { { 0, 0 }, { 2, 0 }, { 0, 2 }, { -2, 0 }, { 0, -2 } };
     switch (pattern) {
     case 1:
     case 2: return kCross;

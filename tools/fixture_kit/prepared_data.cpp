@@ -18,21 +18,23 @@ namespace kit {
 
 namespace {
 
-// The fixed-payload files of the chain, whose digests are pinned.
-const char* const kPinnedFiles[] = {"presentation.bin", "survival.bin", "commander_rules.bin"};
+    // The fixed-payload files of the chain, whose digests are pinned.
+    const char* const kPinnedFiles[] = { "presentation.bin", "survival.bin", "commander_rules.bin" };
 
 } // namespace
 
 NativeDataFolder::NativeDataFolder(const std::string& label)
-    : dir_(label), folder_(dir_.path()), env_("KEST_DATA", folder_.native_dir().c_str())
+    : dir_(label)
+    , folder_(dir_.path())
+    , env_("KEST_DATA", folder_.native_dir().c_str())
 {
 }
 
 bool write_prepared_data(PreparedFolder& folder)
 {
-    return write_ui_data(folder) && PresentationWriter().write(folder) && SurvivalWriter().write(folder) &&
-           write_commander_rules(folder) && write_battle_art(folder) && CpuWriter().write(folder) &&
-           DayWriter().write(folder) && write_effect_files(folder) && folder.write_ready();
+    return write_ui_data(folder) && PresentationWriter().write(folder) && SurvivalWriter().write(folder)
+        && write_commander_rules(folder) && write_battle_art(folder) && CpuWriter().write(folder)
+        && DayWriter().write(folder) && write_effect_files(folder) && folder.write_ready();
 }
 
 std::vector<std::string> prepared_data_pins(const PreparedFolder& folder)

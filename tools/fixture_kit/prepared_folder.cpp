@@ -6,7 +6,8 @@
 
 namespace kit {
 
-PreparedFolder::PreparedFolder(const std::string& root) : root_(root)
+PreparedFolder::PreparedFolder(const std::string& root)
+    : root_(root)
 {
     platform::make_dirs(native_dir());
     platform::make_dirs(files_dir());

@@ -18,11 +18,11 @@ public:
     explicit PreparedFolder(const std::string& root);
 
     const std::string& root() const { return root_; }
-    std::string data_dir() const;          // <root>/kest-data-v15
-    std::string native_dir() const;        // <root>/kest-data-v15/build/native
-    std::string files_dir() const;         // <root>/kest-data-v15/extract/files
+    std::string data_dir() const; // <root>/kest-data-v15
+    std::string native_dir() const; // <root>/kest-data-v15/build/native
+    std::string files_dir() const; // <root>/kest-data-v15/extract/files
     std::string audio_driver_path() const; // <root>/kest-data-v15/build/native-audio-driver/kest.bin
-    std::string ready_path() const;        // <root>/kest-data-v15/ready
+    std::string ready_path() const; // <root>/kest-data-v15/ready
     std::string native_path(const std::string& name) const; // native_dir() + "/" + name
 
     // Writes build/native/<name>; false on failure.

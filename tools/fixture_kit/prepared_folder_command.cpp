@@ -1,10 +1,9 @@
 // The "prepared-folder" command of kest_fixture: a whole data folder the game runs on, written from the rules
 // tests' data (it builds on the rules kit).
-#include "tools/fixture_kit/prepared_data.h"
-
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
+#include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/startup_writer.h"
 
@@ -15,9 +14,9 @@ namespace kit {
 
 namespace {
 
-// Prepared files that the game looks for before it takes a folder as its data but that no loader reads yet; the
-// kit has no writer for them, so a whole folder gets them empty.
-const char* const kUnreadFiles[] = {"campaign_credits.bin", "combat_arena.bin", "intro_data_v2.bin"};
+    // Prepared files that the game looks for before it takes a folder as its data but that no loader reads yet; the
+    // kit has no writer for them, so a whole folder gets them empty.
+    const char* const kUnreadFiles[] = { "campaign_credits.bin", "combat_arena.bin", "intro_data_v2.bin" };
 
 } // namespace
 

@@ -10,8 +10,8 @@ namespace kit {
 
 namespace {
 
-// The records of presentation.bin as documented: name, payload offset, bytes.
-// clang-format off
+    // The records of presentation.bin as documented: name, payload offset, bytes.
+    // clang-format off
 const PresentationRecordLayout kLayout[] = {
     {"campaign_rank_palette", 0, 32},
     {"campaign_rank_blink", 32, 32},
@@ -209,29 +209,29 @@ const PresentationRecordLayout kLayout[] = {
     {"co_info_names", 664933, 10752},
     {"port_co_faces", 675685, 6912},
 };
-// clang-format on
+    // clang-format on
 
-constexpr uint32_t kUnitTypes = 27;
-constexpr uint32_t kTerrainKinds = 32;
-constexpr uint32_t kUnitRecordSize = 108;
-constexpr uint32_t kTerrainRecordSize = 24;
-// Where the default unit lists live inside unit_terrain_bytes.
-constexpr uint32_t kRepairLists = 0;      // 27 x 32 bytes
-constexpr uint32_t kSecondLists = 864;    // 27 x 32 bytes
-constexpr uint32_t kCargoLists = 1728;    // 28 bytes per transport
-// Palettes of the default terrain records and owned rows, inside terrain_picture_bytes (between pictures).
-constexpr uint32_t kPaletteBase = 1416;
-// The unit type whose cargo list is a program table.
-constexpr uint32_t kTableCargoType = 22;
+    constexpr uint32_t kUnitTypes = 27;
+    constexpr uint32_t kTerrainKinds = 32;
+    constexpr uint32_t kUnitRecordSize = 108;
+    constexpr uint32_t kTerrainRecordSize = 24;
+    // Where the default unit lists live inside unit_terrain_bytes.
+    constexpr uint32_t kRepairLists = 0; // 27 x 32 bytes
+    constexpr uint32_t kSecondLists = 864; // 27 x 32 bytes
+    constexpr uint32_t kCargoLists = 1728; // 28 bytes per transport
+    // Palettes of the default terrain records and owned rows, inside terrain_picture_bytes (between pictures).
+    constexpr uint32_t kPaletteBase = 1416;
+    // The unit type whose cargo list is a program table.
+    constexpr uint32_t kTableCargoType = 22;
 
-size_t record_index(const std::string& name)
-{
-    for (size_t i = 0; i < std::size(kLayout); ++i)
-        if (name == kLayout[i].name)
-            return i;
-    std::fprintf(stderr, "fixture kit: no presentation record %s\n", name.c_str());
-    std::abort();
-}
+    size_t record_index(const std::string& name)
+    {
+        for (size_t i = 0; i < std::size(kLayout); ++i)
+            if (name == kLayout[i].name)
+                return i;
+        std::fprintf(stderr, "fixture kit: no presentation record %s\n", name.c_str());
+        std::abort();
+    }
 
 } // namespace
 
@@ -250,7 +250,12 @@ const std::vector<KitTransport>& kit_transports()
 {
     // Five transports of capacity kinds 1 and 2, and one (type 13) of a further kind, which always has room.
     static const std::vector<KitTransport> table = {
-        {7, 1, 2}, {11, 2, 3}, {18, 1, 4}, {20, 2, 5}, {23, 1, 6}, {13, 3, 2},
+        { 7, 1, 2 },
+        { 11, 2, 3 },
+        { 18, 1, 4 },
+        { 20, 2, 5 },
+        { 23, 1, 6 },
+        { 13, 3, 2 },
     };
     return table;
 }
@@ -258,10 +263,28 @@ const std::vector<KitTransport>& kit_transports()
 const std::vector<KitTerrainPicture>& kit_terrain_pictures()
 {
     static const std::vector<KitTerrainPicture> table = {
-        {0, 1416},     {33268, 1448}, {34748, 976},  {35756, 1368}, {37156, 1448}, {38636, 1288},
-        {39956, 1076}, {41064, 1372}, {42468, 1252}, {43752, 1436}, {45220, 1296}, {46548, 1496},
-        {48076, 1148}, {49256, 1416}, {50704, 1560}, {52296, 1504}, {53832, 1568}, {55432, 1352},
-        {56816, 1476}, {58324, 1532}, {59888, 1652}, {61572, 1580},
+        { 0, 1416 },
+        { 33268, 1448 },
+        { 34748, 976 },
+        { 35756, 1368 },
+        { 37156, 1448 },
+        { 38636, 1288 },
+        { 39956, 1076 },
+        { 41064, 1372 },
+        { 42468, 1252 },
+        { 43752, 1436 },
+        { 45220, 1296 },
+        { 46548, 1496 },
+        { 48076, 1148 },
+        { 49256, 1416 },
+        { 50704, 1560 },
+        { 52296, 1504 },
+        { 53832, 1568 },
+        { 55432, 1352 },
+        { 56816, 1476 },
+        { 58324, 1532 },
+        { 59888, 1652 },
+        { 61572, 1580 },
     };
     return table;
 }
@@ -325,9 +348,9 @@ PresentationWriter::PresentationWriter()
     }
     for (uint32_t owner = 0; owner < 6; ++owner) {
         owned_row(true, owner, kKitPictureArea + pictures[10 + owner].offset,
-                  kKitPictureArea + kPaletteBase + 1024 + 32 * owner);
+            kKitPictureArea + kPaletteBase + 1024 + 32 * owner);
         owned_row(false, owner, kKitPictureArea + pictures[16 + owner].offset,
-                  kKitPictureArea + kPaletteBase + 1024 + 32 * (owner + 6));
+            kKitPictureArea + kPaletteBase + 1024 + 32 * (owner + 6));
     }
 }
 
@@ -401,11 +424,13 @@ Bytes PresentationWriter::payload() const
 
 bool PresentationWriter::write(const PreparedFolder& folder) const
 {
-    return folder.write_fixed("presentation.bin", kPresentationFileMagic, payload()) &&
-           folder.pin_fixed("presentation.bin");
+    return folder.write_fixed("presentation.bin", kPresentationFileMagic, payload())
+        && folder.pin_fixed("presentation.bin");
 }
 
-SurvivalWriter::SurvivalWriter() : budgets{}, maps{}
+SurvivalWriter::SurvivalWriter()
+    : budgets {}
+    , maps {}
 {
     for (uint32_t mode = 0; mode < 6; ++mode) {
         budgets[mode] = 10000 * (mode + 1) + mode;

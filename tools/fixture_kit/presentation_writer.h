@@ -31,11 +31,11 @@ inline constexpr char kSurvivalFileMagic[5] = "KEV1";
 inline constexpr uint32_t kSurvivalFilePayload = 168;
 
 // Handheld addresses of the two areas and the three small tables the unit records may name.
-inline constexpr uint32_t kKitPictureArea = 0x022CAF24;     // terrain_picture_bytes
+inline constexpr uint32_t kKitPictureArea = 0x022CAF24; // terrain_picture_bytes
 inline constexpr uint32_t kKitPictureAreaSize = 63184;
 inline constexpr uint32_t kKitUnitTerrainArea = 0x022F4538; // unit_terrain_bytes
 inline constexpr uint32_t kKitUnitTerrainAreaSize = 5772;
-inline constexpr uint32_t kKitListTables[3] = {0x02350340, 0x02350360, 0x02350380};
+inline constexpr uint32_t kKitListTables[3] = { 0x02350340, 0x02350360, 0x02350380 };
 // Inside unit_terrain_bytes: the terrain records (24 bytes) and the unit records (108 bytes).
 inline constexpr uint32_t kKitTerrainRecords = 1920;
 inline constexpr uint32_t kKitUnitRecords = 2688;

@@ -8,7 +8,8 @@
 
 namespace kit {
 
-RomTree::RomTree(std::string root) : root_(std::move(root))
+RomTree::RomTree(std::string root)
+    : root_(std::move(root))
 {
     if (!platform::make_dirs(root_))
         throw std::runtime_error("RomTree: cannot create " + root_);

@@ -11,18 +11,18 @@
 namespace kit {
 
 namespace {
-// Counts folders made by this process, so that names stay unique within it.
-std::atomic<unsigned> counter {0};
+    // Counts folders made by this process, so that names stay unique within it.
+    std::atomic<unsigned> counter { 0 };
 
-std::string temp_root()
-{
-    if (auto root = platform::env_get("KEST_TEST_TMP"); root && !root->empty())
-        return *root;
-    for (const char* name : {"TMPDIR", "TEMP", "TMP"})
-        if (auto root = platform::env_get(name); root && !root->empty())
+    std::string temp_root()
+    {
+        if (auto root = platform::env_get("KEST_TEST_TMP"); root && !root->empty())
             return *root;
-    return "/tmp";
-}
+        for (const char* name : { "TMPDIR", "TEMP", "TMP" })
+            if (auto root = platform::env_get(name); root && !root->empty())
+                return *root;
+        return "/tmp";
+    }
 } // namespace
 
 TempDir::TempDir(const std::string& label)
@@ -31,8 +31,8 @@ TempDir::TempDir(const std::string& label)
     platform::make_dirs(root);
     auto stamp = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string candidate = root + "/" + label + "-" + std::to_string(stamp % 1000000007ULL) + "-" +
-                                std::to_string(counter++);
+        std::string candidate
+            = root + "/" + label + "-" + std::to_string(stamp % 1000000007ULL) + "-" + std::to_string(counter++);
         if (!platform::dir_exists(candidate) && platform::make_dir(candidate)) {
             path_ = candidate;
             return;
@@ -47,7 +47,8 @@ TempDir::~TempDir()
         platform::remove_tree(path_);
 }
 
-ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name)
+ScopedEnv::ScopedEnv(const char* name, const char* value)
+    : name_(name)
 {
     auto old = platform::env_get(name);
     had_ = old.has_value();
@@ -61,7 +62,8 @@ ScopedEnv::~ScopedEnv()
     platform::env_set(name_.c_str(), had_ ? old_.c_str() : nullptr);
 }
 
-ScopedCwd::ScopedCwd(const std::string& path) : old_(platform::current_dir())
+ScopedCwd::ScopedCwd(const std::string& path)
+    : old_(platform::current_dir())
 {
     if (!platform::set_current_dir(path))
         throw std::runtime_error("could not change to " + path);

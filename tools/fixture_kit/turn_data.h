@@ -28,7 +28,7 @@ inline constexpr int8_t kAirDailyBurn = 5;
 inline constexpr int8_t kNavalDailyBurn = 1;
 inline constexpr uint8_t kSupplyType = 5; // the ground carrier
 // The property kinds and their code groups of the victory rules, in table order.
-inline constexpr uint8_t kOwnerCodeKinds[7] = {8, 14, 6, 10, 11, 20, 22};
+inline constexpr uint8_t kOwnerCodeKinds[7] = { 8, 14, 6, 10, 11, 20, 22 };
 
 class TurnData {
 public:

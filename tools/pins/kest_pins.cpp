@@ -2,9 +2,8 @@
 //
 //     kest_pins kest-data-v15 > pins.txt
 //     cmake -S . -B build -DKEST_PINNED_VALUES=$PWD/pins.txt
-#include "tools/pins/pin_file.h"
-
 #include "platform/fs.h"
+#include "tools/pins/pin_file.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,8 +12,8 @@ int main(int argc, char** argv)
 {
     if (argc != 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         std::fprintf(argc == 2 ? stdout : stderr,
-                     "usage: kest_pins FOLDER\n\nFOLDER is a verified prepared data folder (kest-data-v15) or its "
-                     "build/native.\nPrints one line \"NAME VALUE\" per fixed-payload file found there.\n");
+            "usage: kest_pins FOLDER\n\nFOLDER is a verified prepared data folder (kest-data-v15) or its "
+            "build/native.\nPrints one line \"NAME VALUE\" per fixed-payload file found there.\n");
         return argc == 2 ? 0 : 2;
     }
     if (!platform::dir_exists(argv[1])) {

@@ -17,6 +17,7 @@ std::string pin_native_dir(const std::string& folder);
 std::optional<uint64_t> pin_payload_digest(const std::string& path);
 
 // Writes the pin file of `folder` to `out`: "# ..." header lines, then "NAME 0x%016llx" for every key whose file
-// exists (keys that are not named after a prepared ".bin" file are left out). Missing files are named on `err`. Answers the number of pinned lines, or -1 when a present
-// file could not be read or is shorter than its magic (named on `err`).
+// exists (keys that are not named after a prepared ".bin" file are left out). Missing files are named on `err`. Answers
+// the number of pinned lines, or -1 when a present file could not be read or is shorter than its magic (named on
+// `err`).
 int pin_file_write(const std::string& folder, std::FILE* out, std::FILE* err);

@@ -7,7 +7,11 @@
 
 class ByteCursor {
 public:
-    ByteCursor(const uint8_t* bytes, uint64_t size) : bytes_(bytes), size_(bytes == nullptr ? 0 : size) { }
+    ByteCursor(const uint8_t* bytes, uint64_t size)
+        : bytes_(bytes)
+        , size_(bytes == nullptr ? 0 : size)
+    {
+    }
 
     uint64_t offset() const { return offset_; }
     uint64_t remaining() const { return size_ - offset_; }
@@ -57,8 +61,8 @@ public:
         const uint8_t* at;
         if (!take(4, &at))
             return false;
-        *value = static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
-                 static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+        *value = static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16
+            | static_cast<uint32_t>(at[3]) << 24;
         return true;
     }
 
@@ -78,8 +82,8 @@ inline uint16_t load_u16le(const uint8_t* at)
 
 inline uint32_t load_u32le(const uint8_t* at)
 {
-    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
-           static_cast<uint32_t>(at[3]) << 24;
+    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16
+        | static_cast<uint32_t>(at[3]) << 24;
 }
 
 // Copies `bytes` little-endian bytes into a table of elements of `element` bytes (1, 2 or 4), each element in

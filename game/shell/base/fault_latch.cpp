@@ -11,8 +11,7 @@
 namespace {
 
 // Thrown by a fault inside a guarded step and caught by its guard. It carries nothing: the latch holds the text.
-struct FaultUnwind {
-};
+struct FaultUnwind { };
 
 // The latch of the current runtime.
 FaultLatch* current_latch = nullptr;
@@ -51,7 +50,7 @@ void latch_formatted(const char* format, va_list args)
     current_latch->flag = 1;
     current_latch->shown = 0;
     port_diagnostic("Runtime fault: %s (opcode %d)", current_latch->text != nullptr ? current_latch->text : "(null)",
-                    static_cast<int>(current_latch->opcode));
+        static_cast<int>(current_latch->opcode));
 }
 
 // Leaves a guarded step by unwinding to its guard; outside one answers 0.
@@ -99,7 +98,7 @@ void port_fault_print(FaultLatch* latch)
     if (latch == nullptr || latch->flag == 0 || latch->shown != 0)
         return;
     std::fprintf(stderr, "Runtime fault: %s (opcode %d)\n", latch->text != nullptr ? latch->text : "(null)",
-                 static_cast<int>(latch->opcode));
+        static_cast<int>(latch->opcode));
     latch->shown = 1;
 }
 

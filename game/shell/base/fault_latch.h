@@ -17,9 +17,9 @@ constexpr size_t kFaultTextCapacity = 256;
 
 // The latch fields of one task runtime (flag, last examined opcode, latched text), kept in the runtime record.
 struct FaultLatch {
-    uint32_t flag;      // 1 once a fault is latched
-    int16_t opcode;     // opcode last examined by the task system, -1 for a missing program counter
-    const char* text;   // the latched message: `storage` of this latch once a fault is latched, else null
+    uint32_t flag; // 1 once a fault is latched
+    int16_t opcode; // opcode last examined by the task system, -1 for a missing program counter
+    const char* text; // the latched message: `storage` of this latch once a fault is latched, else null
     char storage[kFaultTextCapacity] = {}; // the formatted text (a copied latch's text still points at the original's)
     uint32_t shown = 0; // 1 once the latched text has been printed on standard error
 };

@@ -14,11 +14,9 @@
 
 namespace kest {
 
-template <typename F>
-struct Neutral;
+template <typename F> struct Neutral;
 
-template <typename R, typename... Args>
-struct Neutral<R (*)(Args...)> {
+template <typename R, typename... Args> struct Neutral<R (*)(Args...)> {
     static R call(Args...)
     {
         if constexpr (!std::is_void_v<R>)
@@ -27,8 +25,7 @@ struct Neutral<R (*)(Args...)> {
 };
 
 // The neutral function of a slot's type: kest::neutral<decltype(hooks.slot)>().
-template <typename F>
-constexpr F neutral()
+template <typename F> constexpr F neutral()
 {
     return &Neutral<F>::call;
 }
@@ -38,16 +35,12 @@ namespace detail {
     // Converts to the neutral function of any function pointer type.
     struct AnyNeutral {
         template <typename F>
-            requires std::is_pointer_v<F> && std::is_function_v<std::remove_pointer_t<F>>
-        constexpr operator F() const
-        {
-            return neutral<F>();
-        }
+        requires std::is_pointer_v<F> && std::is_function_v<std::remove_pointer_t<F>>
+        constexpr operator F() const { return neutral<F>(); }
     };
 
     // The number of slots of a table: the most initialisers its aggregate initialisation accepts.
-    template <typename Table, typename... Given>
-    constexpr size_t slot_count()
+    template <typename Table, typename... Given> constexpr size_t slot_count()
     {
         if constexpr (requires { Table { Given {}..., AnyNeutral {} }; })
             return slot_count<Table, Given..., AnyNeutral>();
@@ -55,8 +48,7 @@ namespace detail {
             return sizeof...(Given);
     }
 
-    template <typename Table, size_t... Slot>
-    constexpr Table neutral_table(std::index_sequence<Slot...>)
+    template <typename Table, size_t... Slot> constexpr Table neutral_table(std::index_sequence<Slot...>)
     {
         return Table { ((void)Slot, AnyNeutral {})... };
     }
@@ -64,15 +56,13 @@ namespace detail {
 } // namespace detail
 
 // The number of slots of a table of function pointers.
-template <typename Table>
-constexpr size_t slot_count()
+template <typename Table> constexpr size_t slot_count()
 {
     return detail::slot_count<Table>();
 }
 
 // A table of function pointers with every slot neutral: kest::neutral_table<Hooks>().
-template <typename Table>
-constexpr Table neutral_table()
+template <typename Table> constexpr Table neutral_table()
 {
     static_assert(sizeof(Table) == slot_count<Table>() * sizeof(void (*)()), "a table holds function pointers only");
     return detail::neutral_table<Table>(std::make_index_sequence<slot_count<Table>()>());

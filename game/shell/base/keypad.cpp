@@ -15,13 +15,13 @@ constexpr uint16_t kRepeatInterval = 4;
 namespace {
 
 // A record as Keypad_Init leaves it.
-constexpr KeypadState kFreshKeypad {0, 0, 0, 0, 0, 0, 0, 0, 0, kFirstRepeatDelay, kRepeatInterval};
+constexpr KeypadState kFreshKeypad { 0, 0, 0, 0, 0, 0, 0, 0, 0, kFirstRepeatDelay, kRepeatInterval };
 
 } // namespace
 
 // Fresh from the start, so that readers before the first Keypad_Init see sane repeat timing.
-KeypadState data_0216e4e4[kKeypadRecords] = {kFreshKeypad, kFreshKeypad, kFreshKeypad, kFreshKeypad, kFreshKeypad,
-                                             kFreshKeypad, kFreshKeypad, kFreshKeypad, kFreshKeypad};
+KeypadState data_0216e4e4[kKeypadRecords] = { kFreshKeypad, kFreshKeypad, kFreshKeypad, kFreshKeypad, kFreshKeypad,
+    kFreshKeypad, kFreshKeypad, kFreshKeypad, kFreshKeypad };
 KeypadState* gKeypad = &data_0216e4e4[kKeypadRecords - 1];
 
 void Keypad_Init()

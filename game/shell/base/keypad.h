@@ -5,17 +5,17 @@
 
 // Eleven u16 fields; key bits are HandheldKeys masks.
 struct KeypadState {
-    uint16_t held;          // keys held this frame
-    uint16_t repeat;        // newly pressed keys, or all held keys on a repeat frame
-    uint16_t pressed;       // keys newly pressed this frame
-    uint16_t previous;      // keys held at the frame before
-    uint16_t group_held;    // the group the update rewrites together; its held field is the next "previous"
-    uint16_t group_repeat;  // newly pressed, or all held keys on a repeat frame
+    uint16_t held; // keys held this frame
+    uint16_t repeat; // newly pressed keys, or all held keys on a repeat frame
+    uint16_t pressed; // keys newly pressed this frame
+    uint16_t previous; // keys held at the frame before
+    uint16_t group_held; // the group the update rewrites together; its held field is the next "previous"
+    uint16_t group_repeat; // newly pressed, or all held keys on a repeat frame
     uint16_t group_pressed;
     uint16_t group_previous;
-    uint16_t countdown;     // frames left until the next repeat
-    uint16_t first_delay;   // frames from a press to the first repeat
-    uint16_t interval;      // frames between later repeats
+    uint16_t countdown; // frames left until the next repeat
+    uint16_t first_delay; // frames from a press to the first repeat
+    uint16_t interval; // frames between later repeats
 };
 static_assert(sizeof(KeypadState) == 22);
 

@@ -1,8 +1,8 @@
 #include "game/shell/base/memory.h"
 
 #include "game/shell/base/fault_latch.h"
-#include "game/shell/runtime/lz77.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/runtime/lz77.h"
 
 #include <cstdlib>
 
@@ -19,7 +19,7 @@ void c_release(void* pointer)
 }
 
 // The C heap, the default beneath the registry.
-const PortHeap kCHeap = {c_allocate, c_release};
+const PortHeap kCHeap = { c_allocate, c_release };
 // The heap in use.
 PortHeap heap = kCHeap;
 // Owned heap blocks; taken in index order, free when the pointer is null.
@@ -99,7 +99,7 @@ uint64_t port_memory_blob(const void* pointer, uint64_t length)
         port_task_fault("invalid native memory blob");
         return 0;
     }
-    blobs[blob_count] = MemoryBlock {const_cast<void*>(pointer), length};
+    blobs[blob_count] = MemoryBlock { const_cast<void*>(pointer), length };
     return ++blob_count;
 }
 

@@ -26,7 +26,7 @@ void run(bool keep_data)
 } // namespace
 
 ModuleResetRegistration::ModuleResetRegistration(const char* name, ResetLayer layer, void (*reset)())
-    : entry_ {name, layer, reset, nullptr}
+    : entry_ { name, layer, reset, nullptr }
 {
     // Sorted insertion: the order of static initialisation between object files is not fixed, the run order is.
     ModuleReset** link = &first;

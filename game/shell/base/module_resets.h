@@ -12,20 +12,20 @@
 // The layer of a module, the ordering key of its reset. Resets run from the program down to the base layer, so that
 // a module is reset before the services it uses (the memory registry last).
 enum class ResetLayer : uint8_t {
-    Program,   // start-up, main loop, the binding of services
+    Program, // start-up, main loop, the binding of services
     Subsystem, // battle view, computer player, effects, front end, modes, saves, campaign, SDL layer
-    Rules,     // the battle model
-    Data,      // loaders of prepared data and the tables they fill
-    Runtime,   // files, settings, tasks, screen contexts, video hardware model
-    Base,      // fault latch and diagnostic log, arithmetic, input state
-    Memory,    // the memory registry, reset last: every other module is done with its blocks by then
+    Rules, // the battle model
+    Data, // loaders of prepared data and the tables they fill
+    Runtime, // files, settings, tasks, screen contexts, video hardware model
+    Base, // fault latch and diagnostic log, arithmetic, input state
+    Memory, // the memory registry, reset last: every other module is done with its blocks by then
 };
 
 // One registered reset; kept in run order (layer, then name).
 struct ModuleReset {
-    const char* name;  // the reset function's name
-    ResetLayer layer;  // ordering key
-    void (*reset)();   // the reset itself
+    const char* name; // the reset function's name
+    ResetLayer layer; // ordering key
+    void (*reset)(); // the reset itself
     ModuleReset* next; // the next in run order, nullptr after the last
 };
 
@@ -44,7 +44,7 @@ private:
 // .cpp that holds the module's state, at namespace scope.
 #define KEST_MODULE_RESET(layer, function)                                                                             \
     namespace {                                                                                                        \
-        ModuleResetRegistration kModuleReset_##function { #function, ResetLayer::layer, &function };                  \
+        ModuleResetRegistration kModuleReset_##function { #function, ResetLayer::layer, &function };                   \
     }
 
 // Runs every registered reset in run order.

@@ -41,8 +41,7 @@ FactoryIcon factory_icons[kFactoryIconCount];
 #undef KEST_FIELD_TABLE
 
 // Bytes per element to decode for a table's element type; 0 for the camera presets, decoded field by field.
-template <typename Table>
-constexpr uint32_t element_width()
+template <typename Table> constexpr uint32_t element_width()
 {
     using Element = std::remove_all_extents_t<Table>;
     if constexpr (std::is_same_v<Element, CameraPreset>)
@@ -54,7 +53,7 @@ constexpr uint32_t element_width()
 namespace native_battle_art {
 
 const FieldRecord field_records[kFieldTableCount] = {
-#define KEST_FIELD_TABLE(name, type, dims, bytes) {#name, name, bytes, element_width<decltype(name)>()},
+#define KEST_FIELD_TABLE(name, type, dims, bytes) { #name, name, bytes, element_width<decltype(name)>() },
 #include "game/shell/data/native_field_tables.inc"
 #undef KEST_FIELD_TABLE
 };
@@ -77,7 +76,7 @@ constexpr uint64_t kFieldBytes[] = {
 } // namespace
 
 static_assert(std::size(kFieldBytes) == kFieldTableCount);
-static_assert(std::accumulate(std::begin(kFieldBytes), std::end(kFieldBytes), uint64_t{0}) == kFieldPayloadSize);
+static_assert(std::accumulate(std::begin(kFieldBytes), std::end(kFieldBytes), uint64_t { 0 }) == kFieldPayloadSize);
 
 namespace {
 
@@ -91,16 +90,16 @@ struct FactorySection {
 
 // The fixed sections of the factory payload, in order.
 constexpr FactorySection kFactorySections[] = {
-    {kFactoryPicturesOffset, factory_pictures, sizeof(factory_pictures), 1},
-    {kFactoryMoveFilesOffset, move_files, sizeof(move_files), 1},
-    {kFactoryMapStepsOffset, port_unit_map_steps, sizeof(port_unit_map_steps), 2},
-    {kFactoryMapSoundsOffset, port_unit_map_sounds, sizeof(port_unit_map_sounds), 2},
-    {kFactoryCargoSoundsOffset, port_unit_map_cargo_sounds, sizeof(port_unit_map_cargo_sounds), 2},
-    {kFactoryProductionFrameOffset, info_production_frame, sizeof(info_production_frame), 1},
-    {kFactorySmallFontOffset, info_small_font, sizeof(info_small_font), 1},
-    {kFactoryIconPalettesOffset, factory_icon_palettes, sizeof(factory_icon_palettes), 4},
-    {kFactoryTargetsOffset, factory_targets, sizeof(factory_targets), 1},
-    {kFactoryMoveIconsOffset, factory_move_icons, sizeof(factory_move_icons), 1},
+    { kFactoryPicturesOffset, factory_pictures, sizeof(factory_pictures), 1 },
+    { kFactoryMoveFilesOffset, move_files, sizeof(move_files), 1 },
+    { kFactoryMapStepsOffset, port_unit_map_steps, sizeof(port_unit_map_steps), 2 },
+    { kFactoryMapSoundsOffset, port_unit_map_sounds, sizeof(port_unit_map_sounds), 2 },
+    { kFactoryCargoSoundsOffset, port_unit_map_cargo_sounds, sizeof(port_unit_map_cargo_sounds), 2 },
+    { kFactoryProductionFrameOffset, info_production_frame, sizeof(info_production_frame), 1 },
+    { kFactorySmallFontOffset, info_small_font, sizeof(info_small_font), 1 },
+    { kFactoryIconPalettesOffset, factory_icon_palettes, sizeof(factory_icon_palettes), 4 },
+    { kFactoryTargetsOffset, factory_targets, sizeof(factory_targets), 1 },
+    { kFactoryMoveIconsOffset, factory_move_icons, sizeof(factory_move_icons), 1 },
 };
 
 // Set once all five files have been loaded.
@@ -149,30 +148,30 @@ int32_t bad_land_name(const uint8_t* payload)
 
 namespace {
 
-// Checks the names, picture values and target rows of the 27 unit types.
-bool unit_records_valid(const uint8_t* payload)
-{
-    for (uint32_t type = 0; type < kUnitTypeCount; ++type) {
-        for (uint32_t picture = 0; picture < kFactoryPicturesPerType; ++picture) {
-            const uint8_t* record =
-                payload + kFactoryPicturesOffset + (type * kFactoryPicturesPerType + picture) * kFactoryPictureSize;
-            if (!holds_nul(record, kFactoryPictureNameSize) ||
-                !holds_nul(record + kFactoryPictureNameSize, kFactoryPictureNameSize) ||
-                byte_cursor::load_u16le(record + kFactoryPictureValueOffset) > kFactoryPictureValueMax)
+    // Checks the names, picture values and target rows of the 27 unit types.
+    bool unit_records_valid(const uint8_t* payload)
+    {
+        for (uint32_t type = 0; type < kUnitTypeCount; ++type) {
+            for (uint32_t picture = 0; picture < kFactoryPicturesPerType; ++picture) {
+                const uint8_t* record = payload + kFactoryPicturesOffset
+                    + (type * kFactoryPicturesPerType + picture) * kFactoryPictureSize;
+                if (!holds_nul(record, kFactoryPictureNameSize)
+                    || !holds_nul(record + kFactoryPictureNameSize, kFactoryPictureNameSize)
+                    || byte_cursor::load_u16le(record + kFactoryPictureValueOffset) > kFactoryPictureValueMax)
+                    return false;
+            }
+            for (uint32_t file = 0; file < kFactoryMoveFilesPerType; ++file) {
+                const uint8_t* name = payload + kFactoryMoveFilesOffset
+                    + (type * kFactoryMoveFilesPerType + file) * kFactoryMoveFileSize;
+                if (!holds_nul(name, kFactoryMoveFileSize))
+                    return false;
+            }
+            const uint8_t* targets = payload + kFactoryTargetsOffset + type * kFactoryTargetRowSize;
+            if (std::memchr(targets, kFactoryTargetMark, kFactoryTargetRowSize) == nullptr)
                 return false;
         }
-        for (uint32_t file = 0; file < kFactoryMoveFilesPerType; ++file) {
-            const uint8_t* name =
-                payload + kFactoryMoveFilesOffset + (type * kFactoryMoveFilesPerType + file) * kFactoryMoveFileSize;
-            if (!holds_nul(name, kFactoryMoveFileSize))
-                return false;
-        }
-        const uint8_t* targets = payload + kFactoryTargetsOffset + type * kFactoryTargetRowSize;
-        if (std::memchr(targets, kFactoryTargetMark, kFactoryTargetRowSize) == nullptr)
-            return false;
+        return true;
     }
-    return true;
-}
 
 } // namespace
 
@@ -189,7 +188,7 @@ bool parse_factory(const uint8_t* payload, uint64_t size, FactoryParsed* out, ui
         return false;
     }
     for (FactoryIcon& icon : out->icons)
-        icon = FactoryIcon{};
+        icon = FactoryIcon {};
     ByteCursor cursor(payload + kFactoryIconsOffset, size - kFactoryIconsOffset);
     while (!cursor.at_end()) {
         uint64_t recordOffset = kFactoryIconsOffset + cursor.offset();
@@ -203,13 +202,13 @@ bool parse_factory(const uint8_t* payload, uint64_t size, FactoryParsed* out, ui
         uint16_t height = byte_cursor::load_u16le(header + 4);
         uint16_t palette = byte_cursor::load_u16le(header + 6);
         *failOffset = recordOffset + kFactoryIconHeaderSize;
-        if (index >= kFactoryIconCount || width == 0 || width > kFactoryIconMaxTiles || height == 0 ||
-            height > kFactoryIconMaxTiles || palette > kFactoryIconMaxPalette || out->icons[index].tiles != nullptr)
+        if (index >= kFactoryIconCount || width == 0 || width > kFactoryIconMaxTiles || height == 0
+            || height > kFactoryIconMaxTiles || palette > kFactoryIconMaxPalette || out->icons[index].tiles != nullptr)
             return false;
         const uint8_t* tiles;
-        if (!cursor.take(uint64_t{width} * height * kTileBytes, &tiles))
+        if (!cursor.take(uint64_t { width } * height * kTileBytes, &tiles))
             return false;
-        out->icons[index] = FactoryIcon{uint32_t{width} * 8u, uint32_t{height} * 8u, palette, tiles};
+        out->icons[index] = FactoryIcon { uint32_t { width } * 8u, uint32_t { height } * 8u, palette, tiles };
     }
     if (out->icons[kFactoryIconCount - 1].tiles == nullptr) {
         *failOffset = size;
@@ -228,7 +227,8 @@ bool keep_factory()
     if (keptFactory != nullptr)
         return true;
     uint64_t size = 0;
-    uint8_t* payload = static_cast<uint8_t*>(port_battle_art_alloc("factory.bin", kFactoryMagic, kFactoryMaximum, &size));
+    uint8_t* payload
+        = static_cast<uint8_t*>(port_battle_art_alloc("factory.bin", kFactoryMagic, kFactoryMaximum, &size));
     if (payload == nullptr) {
         std::fprintf(stderr, "Native data: factory.bin rejected.\n");
         return false;
@@ -237,7 +237,7 @@ bool keep_factory()
     uint64_t failOffset = 0;
     if (!native_battle_art::parse_factory(payload, size, parsed.get(), &failOffset)) {
         std::fprintf(stderr, "Native data: factory.bin invalid picture, target or icon record (offset %zu of %zu).\n",
-                     static_cast<size_t>(failOffset), static_cast<size_t>(size));
+            static_cast<size_t>(failOffset), static_cast<size_t>(size));
         std::free(payload);
         std::fprintf(stderr, "Native data: factory.bin rejected.\n");
         return false;
@@ -288,8 +288,8 @@ int port_native_battle_art_load()
     byte_cursor::copy_le_elements(land_bg_pal, land + 120, sizeof(land_bg_pal), 1);
     byte_cursor::copy_le_elements(land_owner_palettes, land + 160, sizeof(land_owner_palettes), 2);
     byte_cursor::copy_le_elements(port_battle_data, cutscene.data(), sizeof(port_battle_data), 1);
-    byte_cursor::copy_le_elements(port_unit_sounds, cutscene.data() + kCutsceneSoundsOffset, sizeof(port_unit_sounds),
-                                  4);
+    byte_cursor::copy_le_elements(
+        port_unit_sounds, cutscene.data() + kCutsceneSoundsOffset, sizeof(port_unit_sounds), 4);
     byte_cursor::copy_le_elements(port_unit_cue_lengths, cues, sizeof(port_unit_cue_lengths), 1);
     for (const FactorySection& section : kFactorySections)
         byte_cursor::copy_le_elements(section.table, keptFactory + section.offset, section.bytes, section.element);
@@ -312,9 +312,9 @@ void port_native_battle_art_reset()
     std::free(keptFactory);
     keptFactory = nullptr;
     for (FactoryIcon& icon : keptIcons)
-        icon = FactoryIcon{};
+        icon = FactoryIcon {};
     for (FactoryIcon& icon : factory_icons)
-        icon = FactoryIcon{};
+        icon = FactoryIcon {};
     std::memset(land_tiles, 0, sizeof(land_tiles));
     std::memset(land_flat, 0, sizeof(land_flat));
     std::memset(land_pal, 0, sizeof(land_pal));
@@ -334,8 +334,8 @@ const uint16_t* NativeCorner_Terrain_GetPalette(uint32_t kind, uint32_t army)
     if (kind >= kTerrainKindCount)
         return nullptr;
     constexpr uint32_t kArmyPaletteBase = 6;
-    uint64_t number = army != 0 && Ov000_gUrbanTerrain[kind] != 0 ? uint64_t{army} + kArmyPaletteBase
-                                                                     : uint64_t{corner_terrain_indices[kind][1]};
+    uint64_t number = army != 0 && Ov000_gUrbanTerrain[kind] != 0 ? uint64_t { army } + kArmyPaletteBase
+                                                                  : uint64_t { corner_terrain_indices[kind][1] };
     // Fixed: a palette number past the 16 palettes gives no palette.
     if (number >= 16)
         return nullptr;

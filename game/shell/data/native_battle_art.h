@@ -63,23 +63,23 @@ inline constexpr uint32_t kFieldTableCount = 132;
 
 // A camera preset of the battle map (five in gCameraPresets; 20 bytes each in field_v3.bin).
 struct CameraPreset {
-    int32_t x;           // eye position in world units
+    int32_t x; // eye position in world units
     int32_t y;
     int32_t z;
-    uint16_t angle_x;    // angles, 65536 per turn
+    uint16_t angle_x; // angles, 65536 per turn
     uint16_t angle_y;
     uint16_t angle_z;
-    uint8_t view_width;  // view width in cells
+    uint8_t view_width; // view width in cells
     uint8_t view_height; // view height in cells
 };
 static_assert(sizeof(CameraPreset) == 20);
 
 // One unit icon of the factory data; `tiles` is null when the icon has no record.
 struct FactoryIcon {
-    uint32_t width;        // pixels (tiles x 8)
-    uint32_t height;       // pixels
-    uint32_t palette;      // 0..5
-    const uint8_t* tiles;  // width / 8 x height / 8 tiles of 32 bytes, inside the kept factory payload
+    uint32_t width; // pixels (tiles x 8)
+    uint32_t height; // pixels
+    uint32_t palette; // 0..5
+    const uint8_t* tiles; // width / 8 x height / 8 tiles of 32 bytes, inside the kept factory payload
 };
 
 // land.bin

@@ -49,9 +49,9 @@ void convert_power_block(const uint8_t* at, CoPowerBlock* block)
     block->name_text = byte_cursor::load_u32le(at + 0);
     block->power = native_commanders::callback(byte_cursor::load_u32le(at + 4));
     std::memcpy(block->skills, at + 8, sizeof(block->skills));
-    int16_t* values[] = {&block->vision,       &block->repair_bonus,  &block->good_luck,
-                         &block->bad_luck,      &block->counter_bonus, &block->cost_percent,
-                         &block->capture_bonus, &block->com_tower_firepower, &block->com_tower_defence};
+    int16_t* values[]
+        = { &block->vision, &block->repair_bonus, &block->good_luck, &block->bad_luck, &block->counter_bonus,
+              &block->cost_percent, &block->capture_bonus, &block->com_tower_firepower, &block->com_tower_defence };
     for (uint32_t index = 0; index < sizeof(values) / sizeof(values[0]); ++index)
         *values[index] = static_cast<int16_t>(byte_cursor::load_u16le(at + 24 + 2 * index));
     block->enemy_terrain_star_cut = at[42];
@@ -88,8 +88,8 @@ void convert_co_record(const uint8_t* at, CoRecord* row)
         row->win_quotes[index] = byte_cursor::load_u32le(at + 40 + 4 * index);
     std::memcpy(row->unk_34, at + 52, sizeof(row->unk_34));
     for (uint32_t index = 0; index < 5; ++index)
-        row->data[index] =
-            native_commanders::bind_data(byte_cursor::load_u32le(at + kCoDataPointersOffset + 4 * index));
+        row->data[index]
+            = native_commanders::bind_data(byte_cursor::load_u32le(at + kCoDataPointersOffset + 4 * index));
     for (uint32_t index = 0; index < 3; ++index) {
         const uint8_t* entry = at + kCoTagEntriesOffset + kCoTagEntrySize * index;
         row->tags[index].partner = byte_cursor::load_u16le(entry);
@@ -139,18 +139,18 @@ int port_native_commanders_load()
     if (commandersLoaded)
         return 1;
     std::vector<uint8_t> payload(kCommanderRulesPayloadSize);
-    FixedPayloadReport report{};
-    FixedPayloadStatus status = port_native_fixed_read("commander_rules.bin", kCommanderRulesMagic, payload.data(),
-                                                       payload.size(), "commander_rules.bin", &report);
+    FixedPayloadReport report {};
+    FixedPayloadStatus status = port_native_fixed_read(
+        "commander_rules.bin", kCommanderRulesMagic, payload.data(), payload.size(), "commander_rules.bin", &report);
     if (status == FixedPayloadStatus::Missing)
         return 0;
     if (status != FixedPayloadStatus::Ok) {
         char expected[24] = "not pinned";
         if (std::optional<uint64_t> pinned = port_pin_digest("commander_rules.bin"))
             std::snprintf(expected, sizeof(expected), "%016" PRIx64, *pinned);
-        std::fprintf(stderr, "Native data: commander_rules.bin invalid (format=%d, checksum=%016" PRIx64
-                             ", expected %s).\n",
-                     report.format, report.digest, expected);
+        std::fprintf(stderr,
+            "Native data: commander_rules.bin invalid (format=%d, checksum=%016" PRIx64 ", expected %s).\n",
+            report.format, report.digest, expected);
         return 0;
     }
     if (native_commanders::bind_payload(payload.data(), payload.size(), gCoTable) == 0)
@@ -175,7 +175,7 @@ void port_native_commanders_reset()
 {
     commandersLoaded = false;
     for (CoRecord& row : gCoTable)
-        row = CoRecord{};
+        row = CoRecord {};
     for (const native_commanders::CoBlockTarget& target : native_commanders::targets)
         std::memset(target.table, 0, target.length);
     std::memset(Ov000_gNoBoost, 0, sizeof(Ov000_gNoBoost));

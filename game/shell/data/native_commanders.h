@@ -30,57 +30,57 @@ inline constexpr uint32_t kCo0216e03cAddress = 0x0216E03C;
 
 // One power level of a CO (level 0 no power, 1 CO power, 2 super power).
 struct CoPowerBlock {
-    uint32_t name_text;           // text id of the level's power name
-    CoCallback power;             // the level's power function
-    uint8_t skills[16];           // skill set of the level
-    int16_t vision;               // vision change
-    int16_t repair_bonus;         // repair bonus
-    int16_t good_luck;            // good luck
-    int16_t bad_luck;             // bad luck
-    int16_t counter_bonus;        // counter-attack bonus
-    int16_t cost_percent;         // unit cost percent change
-    int16_t capture_bonus;        // capture percent = 100 + it
-    int16_t com_tower_firepower;  // firepower per com tower
-    int16_t com_tower_defence;    // defence per com tower
+    uint32_t name_text; // text id of the level's power name
+    CoCallback power; // the level's power function
+    uint8_t skills[16]; // skill set of the level
+    int16_t vision; // vision change
+    int16_t repair_bonus; // repair bonus
+    int16_t good_luck; // good luck
+    int16_t bad_luck; // bad luck
+    int16_t counter_bonus; // counter-attack bonus
+    int16_t cost_percent; // unit cost percent change
+    int16_t capture_bonus; // capture percent = 100 + it
+    int16_t com_tower_firepower; // firepower per com tower
+    int16_t com_tower_defence; // defence per com tower
     uint8_t enemy_terrain_star_cut; // tens of terrain stars taken from every other-team player
-    uint8_t unk_2B;               // handheld offset 43
-    const uint8_t* terrain_firepower;   // one signed byte per terrain kind
-    uint16_t presentation[2];           // two values read by the power presentation
-    CoCallback callbacks[3];            // unit filters and effects
-    uint32_t unk_40;                    // handheld offset 64
-    const uint8_t* tables[4];           // the first is the level's movement-cost table (rows of 32 bytes)
+    uint8_t unk_2B; // handheld offset 43
+    const uint8_t* terrain_firepower; // one signed byte per terrain kind
+    uint16_t presentation[2]; // two values read by the power presentation
+    CoCallback callbacks[3]; // unit filters and effects
+    uint32_t unk_40; // handheld offset 64
+    const uint8_t* tables[4]; // the first is the level's movement-cost table (rows of 32 bytes)
     const uint8_t* class_modifiers[11]; // the class modifier records
 };
 static_assert(sizeof(CoPowerBlock) == 224);
 
 // One tag partner of a CO.
 struct CoTagEntry {
-    uint16_t partner;       // partner CO id
-    uint16_t stars;         // tag stars of the pair
-    const uint8_t* record;  // the pair's tag record
+    uint16_t partner; // partner CO id
+    uint16_t stars; // tag stars of the pair
+    const uint8_t* record; // the pair's tag record
 };
 static_assert(sizeof(CoTagEntry) == 16);
 
 // A row of `gCoTable`: the handheld CO record with native pointers in place of handheld addresses.
 struct CoRecord {
-    uint32_t name_text;       // 0: the CO's name
+    uint32_t name_text; // 0: the CO's name
     uint32_t biography_text[2]; // 4, 8
-    uint32_t power_text;      // 12: text of the CO power
-    uint32_t super_text;      // 16: text of the super power
-    uint16_t theme_song;      // 20
-    uint8_t unk_16[6];        // 22
-    uint32_t power_cost;      // 28: stars of the CO power (0: no CO power)
-    uint32_t super_cost;      // 32: stars of the super power
-    uint8_t unk_24;           // 36
-    uint8_t colour;           // 37
-    uint8_t army;             // 38
-    uint8_t unk_27;           // 39
-    uint32_t win_quotes[3];   // 40, 44, 48
-    uint8_t unk_34[36];       // 52..87
-    const uint8_t* data[5];   // handheld offset 88: five data pointers
-    CoTagEntry tags[3];       // handheld offset 108
+    uint32_t power_text; // 12: text of the CO power
+    uint32_t super_text; // 16: text of the super power
+    uint16_t theme_song; // 20
+    uint8_t unk_16[6]; // 22
+    uint32_t power_cost; // 28: stars of the CO power (0: no CO power)
+    uint32_t super_cost; // 32: stars of the super power
+    uint8_t unk_24; // 36
+    uint8_t colour; // 37
+    uint8_t army; // 38
+    uint8_t unk_27; // 39
+    uint32_t win_quotes[3]; // 40, 44, 48
+    uint8_t unk_34[36]; // 52..87
+    const uint8_t* data[5]; // handheld offset 88: five data pointers
+    CoTagEntry tags[3]; // handheld offset 108
     uint8_t tag_firepower[kCoCount]; // handheld offset 132: firepower with each partner id
-    CoPowerBlock levels[3];   // handheld offset 160
+    CoPowerBlock levels[3]; // handheld offset 160
 };
 static_assert(sizeof(CoRecord) == 880);
 static_assert(offsetof(CoRecord, levels) == 208);

@@ -13,7 +13,7 @@
 namespace native_commanders {
 
 const CoBlockTarget targets[kCoBlockCount] = {
-#define KEST_CO_BLOCK(table, address, bytes) {address, table, bytes},
+#define KEST_CO_BLOCK(table, address, bytes) { address, table, bytes },
 #include "game/shell/data/native_commander_blocks.inc"
 #undef KEST_CO_BLOCK
 };
@@ -32,12 +32,12 @@ constexpr uint64_t kBlockBytes[] = {
 } // namespace
 
 static_assert(std::size(kBlockBytes) == kCoBlockCount);
-static_assert(std::accumulate(std::begin(kBlockBytes), std::end(kBlockBytes), uint64_t{0}) == kCoBlocksSize);
+static_assert(std::accumulate(std::begin(kBlockBytes), std::end(kBlockBytes), uint64_t { 0 }) == kCoBlocksSize);
 
-#define KEST_MISSING_CO_CALLBACK(name)                                                                                \
-    int32_t port_missing_##name(uint32_t, UnitRecord*)                                                                \
-    {                                                                                                                 \
-        return port_missing_reached(#name);                                                                           \
+#define KEST_MISSING_CO_CALLBACK(name)                                                                                 \
+    int32_t port_missing_##name(uint32_t, UnitRecord*)                                                                 \
+    {                                                                                                                  \
+        return port_missing_reached(#name);                                                                            \
     }
 
 KEST_MISSING_CO_CALLBACK(TobbeFlash)
@@ -85,38 +85,38 @@ struct CoCallbackAddress {
 
 // The 32 power-function addresses that name a function.
 constexpr CoCallbackAddress kCoCallbacks[] = {
-    {0x020E1C6C, port_missing_TobbeFlash},
-    {0x020E1C8C, port_missing_GoldRush},
-    {0x020E1CEC, port_missing_FerrelFlash},
-    {0x020E1D0C, port_missing_WarBonds},
-    {0x020E1D2C, port_missing_MarketCrash},
-    {0x020E2264, port_missing_UrbanMultiplier},
-    {0x020E2364, port_missing_MoneyMultiplier},
-    {0x020E23D8, port_missing_PowerDefaultBonus},
-    {0x020E244C, port_missing_UnitNoBonus},
-    {0x020E2450, port_missing_UnitResupply},
-    {0x020E2474, port_missing_UnitNonInfantryMove},
-    {0x020E2484, port_missing_UnitRepair5HP},
-    {0x020E2498, port_missing_UnitRepair2HP},
-    {0x020E24AC, port_missing_UnitHighlightNonFootUnits},
-    {0x020E24F0, port_missing_UnitHighlightAirUnits},
-    {0x020E2530, port_missing_UnitHighlightFootUnits},
-    {0x020E2568, port_missing_UnitHighlightIndirectCombat},
-    {0x020E25A8, port_missing_UnitHighlightDirectCombat},
-    {0x020E25E8, port_missing_UnitHighlightAllButZadide2},
-    {0x020E2610, port_missing_UnitHighlightAllButZadide},
-    {0x020E2638, port_missing_Blizzard},
-    {0x020E2658, port_missing_CoNoPower},
-    {0x020E3EB0, port_missing_UrbanBlight},
-    {0x020E3F9C, port_missing_BlackStorm},
-    {0x020E4014, port_missing_BlackWave},
-    {0x020E408C, port_missing_Typhoon},
-    {0x020E4108, port_missing_Tsunami},
-    {0x020E4184, port_missing_WinterFury},
-    {0x020E444C, port_missing_AirborneAssault},
-    {0x020E4478, port_missing_CopterCommand},
-    {0x020E4614, port_missing_CoveringFire},
-    {0x020E4F38, port_missing_ExMachina},
+    { 0x020E1C6C, port_missing_TobbeFlash },
+    { 0x020E1C8C, port_missing_GoldRush },
+    { 0x020E1CEC, port_missing_FerrelFlash },
+    { 0x020E1D0C, port_missing_WarBonds },
+    { 0x020E1D2C, port_missing_MarketCrash },
+    { 0x020E2264, port_missing_UrbanMultiplier },
+    { 0x020E2364, port_missing_MoneyMultiplier },
+    { 0x020E23D8, port_missing_PowerDefaultBonus },
+    { 0x020E244C, port_missing_UnitNoBonus },
+    { 0x020E2450, port_missing_UnitResupply },
+    { 0x020E2474, port_missing_UnitNonInfantryMove },
+    { 0x020E2484, port_missing_UnitRepair5HP },
+    { 0x020E2498, port_missing_UnitRepair2HP },
+    { 0x020E24AC, port_missing_UnitHighlightNonFootUnits },
+    { 0x020E24F0, port_missing_UnitHighlightAirUnits },
+    { 0x020E2530, port_missing_UnitHighlightFootUnits },
+    { 0x020E2568, port_missing_UnitHighlightIndirectCombat },
+    { 0x020E25A8, port_missing_UnitHighlightDirectCombat },
+    { 0x020E25E8, port_missing_UnitHighlightAllButZadide2 },
+    { 0x020E2610, port_missing_UnitHighlightAllButZadide },
+    { 0x020E2638, port_missing_Blizzard },
+    { 0x020E2658, port_missing_CoNoPower },
+    { 0x020E3EB0, port_missing_UrbanBlight },
+    { 0x020E3F9C, port_missing_BlackStorm },
+    { 0x020E4014, port_missing_BlackWave },
+    { 0x020E408C, port_missing_Typhoon },
+    { 0x020E4108, port_missing_Tsunami },
+    { 0x020E4184, port_missing_WinterFury },
+    { 0x020E444C, port_missing_AirborneAssault },
+    { 0x020E4478, port_missing_CopterCommand },
+    { 0x020E4614, port_missing_CoveringFire },
+    { 0x020E4F38, port_missing_ExMachina },
 };
 
 static_assert(sizeof(kCoCallbacks) / sizeof(kCoCallbacks[0]) == 32);

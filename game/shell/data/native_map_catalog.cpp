@@ -3,12 +3,12 @@
 #include "game/campaign/campaign_events.h"
 #include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/fault_latch.h"
-#include "game/shell/runtime/lz77.h"
 #include "game/shell/base/memory.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
+#include "game/shell/runtime/lz77.h"
 #include "game/shell/runtime/native_data.h"
 #include "game/shell/runtime/pinned_values.h"
-#include "game/shell/base/shared_ids.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -140,15 +140,15 @@ bool convert_row(uint32_t id, bool bind_campaign)
         const char* field;
     };
     const Binding bindings[] = {
-        {    kRowEventRecord,           "event record"},
-        {    kRowTermsScript,       "campaign command"},
-        {     kRowHintScript,       "campaign command"},
-        {     kRowSmallTable,            "small table"},
-        {        kRowCoTable,               "CO table"},
-        {        kRowMapData,             "map stream"},
-        {    kRowHardMapData,        "hard map stream"},
-        {    kRowPredeployed,      "predeployed units"},
-        {kRowHardPredeployed, "hard predeployed units"},
+        { kRowEventRecord, "event record" },
+        { kRowTermsScript, "campaign command" },
+        { kRowHintScript, "campaign command" },
+        { kRowSmallTable, "small table" },
+        { kRowCoTable, "CO table" },
+        { kRowMapData, "map stream" },
+        { kRowHardMapData, "hard map stream" },
+        { kRowPredeployed, "predeployed units" },
+        { kRowHardPredeployed, "hard predeployed units" },
     };
     for (const Binding& binding : bindings) {
         uint32_t address = byte_cursor::load_u32le(raw + binding.offset);
@@ -245,7 +245,7 @@ int port_native_maps_load()
     if (maps_loaded)
         return 1;
     std::vector<uint8_t> staging(kMapCatalogPayloadSize);
-    FixedPayloadReport report {0, 0, 0};
+    FixedPayloadReport report { 0, 0, 0 };
     FixedPayloadStatus status = port_native_fixed_read(
         kMapCatalogFile, kMapCatalogMagic, staging.data(), staging.size(), kMapCatalogFile, &report);
     if (status != FixedPayloadStatus::Ok) {
@@ -471,7 +471,7 @@ int PortNative_ValidateMapData(const uint8_t* data, uint64_t decoded_length)
     // layer is written past its end and no cell is read from beyond the decoded bytes.
     if (data == nullptr || decoded_length < 2) {
         port_diagnostic("Map data: %llu decoded bytes, too few for the width and height",
-                        static_cast<unsigned long long>(data == nullptr ? 0 : decoded_length));
+            static_cast<unsigned long long>(data == nullptr ? 0 : decoded_length));
         return port_task_fault("invalid native map dimensions");
     }
     uint32_t w = data[0], h = data[1];
@@ -479,15 +479,15 @@ int PortNative_ValidateMapData(const uint8_t* data, uint64_t decoded_length)
         || decoded_length != 2 + 2 * static_cast<uint64_t>(w) * h) {
         port_diagnostic("Map data: width %u, height %u (each 1..%u, at most %u cells) with %llu decoded bytes "
                         "(2 + 2 per cell wanted)",
-                        w, h, static_cast<unsigned>(kCatalogMapMaxSide), static_cast<unsigned>(kCatalogMapMaxCells),
-                        static_cast<unsigned long long>(decoded_length));
+            w, h, static_cast<unsigned>(kCatalogMapMaxSide), static_cast<unsigned>(kCatalogMapMaxCells),
+            static_cast<unsigned long long>(decoded_length));
         return port_task_fault("invalid native map dimensions");
     }
     for (uint32_t cell = 0; cell < w * h; ++cell) {
         uint32_t code = port_native_map_tile(data, cell);
         if (code > kMapMaxTileCode) {
             port_diagnostic("Map data: cell %u (x %u, y %u): tile code %u above %u", cell, cell % w, cell / w, code,
-                            static_cast<unsigned>(kMapMaxTileCode));
+                static_cast<unsigned>(kMapMaxTileCode));
             return port_task_fault("invalid native map tile code");
         }
     }

@@ -3,11 +3,11 @@
 #include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/runtime/native_data.h"
 #include "game/shell/runtime/pinned_values.h"
-#include "game/shell/base/shared_ids.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -35,8 +35,8 @@ namespace {
 constexpr uint32_t kTerrainPictureBytes = sizeof(terrain_picture_bytes);
 constexpr uint32_t kUnitTerrainBytes = sizeof(unit_terrain_bytes);
 static_assert(kHandheldUnitRecordsOffset + kUnitTypeCount * kHandheldUnitRecordSize <= kUnitTerrainBytes);
-static_assert(kHandheldTerrainRecordsOffset + kTerrainKindCount * kHandheldTerrainRecordSize <=
-              kHandheldUnitRecordsOffset);
+static_assert(
+    kHandheldTerrainRecordsOffset + kTerrainKindCount * kHandheldTerrainRecordSize <= kHandheldUnitRecordsOffset);
 
 // The rows of the owner tables of the terrain kinds whose picture depends on the owner (city and headquarters).
 constexpr uint32_t kOwnedRows = 6;
@@ -52,10 +52,28 @@ struct TerrainPicture {
 
 // The pictures the battle screens can show.
 constexpr TerrainPicture kTerrainPictures[] = {
-    {0, 1416},     {33268, 1448}, {34748, 976},  {35756, 1368}, {37156, 1448}, {38636, 1288},
-    {39956, 1076}, {41064, 1372}, {42468, 1252}, {43752, 1436}, {45220, 1296}, {46548, 1496},
-    {48076, 1148}, {49256, 1416}, {50704, 1560}, {52296, 1504}, {53832, 1568}, {55432, 1352},
-    {56816, 1476}, {58324, 1532}, {59888, 1652}, {61572, 1580},
+    { 0, 1416 },
+    { 33268, 1448 },
+    { 34748, 976 },
+    { 35756, 1368 },
+    { 37156, 1448 },
+    { 38636, 1288 },
+    { 39956, 1076 },
+    { 41064, 1372 },
+    { 42468, 1252 },
+    { 43752, 1436 },
+    { 45220, 1296 },
+    { 46548, 1496 },
+    { 48076, 1148 },
+    { 49256, 1416 },
+    { 50704, 1560 },
+    { 52296, 1504 },
+    { 53832, 1568 },
+    { 55432, 1352 },
+    { 56816, 1476 },
+    { 58324, 1532 },
+    { 59888, 1652 },
+    { 61572, 1580 },
 };
 
 // presentation.bin's payload as read, before it is copied into the tables.
@@ -84,9 +102,9 @@ bool bind_unit_list(uint32_t address, uint32_t need, const uint8_t** out)
         const uint8_t* table;
     };
     static const FixedTable kFixed[] = {
-        {kUnitListTable0, data_ov000_02350340},
-        {kUnitListTable1, data_ov000_02350360},
-        {kUnitListTable2, data_ov000_02350380},
+        { kUnitListTable0, data_ov000_02350340 },
+        { kUnitListTable1, data_ov000_02350360 },
+        { kUnitListTable2, data_ov000_02350380 },
     };
     if (address == 0) {
         *out = nullptr;
@@ -124,20 +142,20 @@ bool bind_picture(uint32_t address, const uint8_t** out)
 // binds to nothing (the row is then partly filled).
 bool bind_unit(uint32_t type, UnitTypeStats* row)
 {
-    ByteCursor reader(unit_terrain_bytes + kHandheldUnitRecordsOffset + type * kHandheldUnitRecordSize,
-                      kHandheldUnitRecordSize);
+    ByteCursor reader(
+        unit_terrain_bytes + kHandheldUnitRecordsOffset + type * kHandheldUnitRecordSize, kHandheldUnitRecordSize);
     uint32_t cargo = 0;
     uint32_t repair = 0;
     uint32_t second = 0;
-    bool read = reader.u32le(&row->name_text_id) && reader.u32le(&row->weapon_text_ids[0]) &&
-                reader.u32le(&row->weapon_text_ids[1]) && reader.u16le(&row->cost_div10) &&
-                reader.u16le(&row->rearm_cost_per_hp) && reader.u8(&row->movement) && reader.u8(&row->max_ammo) &&
-                reader.u8(&row->vision) && reader.u8(&row->charge_per_hp) && reader.u8(&row->attack_kind) &&
-                reader.u8(&row->max_range) && reader.u8(&row->max_fuel) && reader.u8(&row->direct_without_ammo) &&
-                reader.u32le(&cargo) && reader.u8(&row->unit_class) && reader.u8(&row->destroy_effect) &&
-                reader.u8(&row->move_type) && reader.u8(&row->kind_flags) && reader.u8(&row->ai_category) &&
-                reader.copy(row->unk_25, sizeof(row->unk_25)) && reader.copy(row->damage, sizeof(row->damage)) &&
-                reader.u8(&row->pad_67) && reader.u32le(&repair) && reader.u32le(&second);
+    bool read = reader.u32le(&row->name_text_id) && reader.u32le(&row->weapon_text_ids[0])
+        && reader.u32le(&row->weapon_text_ids[1]) && reader.u16le(&row->cost_div10)
+        && reader.u16le(&row->rearm_cost_per_hp) && reader.u8(&row->movement) && reader.u8(&row->max_ammo)
+        && reader.u8(&row->vision) && reader.u8(&row->charge_per_hp) && reader.u8(&row->attack_kind)
+        && reader.u8(&row->max_range) && reader.u8(&row->max_fuel) && reader.u8(&row->direct_without_ammo)
+        && reader.u32le(&cargo) && reader.u8(&row->unit_class) && reader.u8(&row->destroy_effect)
+        && reader.u8(&row->move_type) && reader.u8(&row->kind_flags) && reader.u8(&row->ai_category)
+        && reader.copy(row->unk_25, sizeof(row->unk_25)) && reader.copy(row->damage, sizeof(row->damage))
+        && reader.u8(&row->pad_67) && reader.u32le(&repair) && reader.u32le(&second);
     if (!read)
         return false;
     struct Pointer {
@@ -147,15 +165,15 @@ bool bind_unit(uint32_t type, UnitTypeStats* row)
         const uint8_t** slot;
     };
     const Pointer pointers[] = {
-        {"cargo rule list", cargo, kCargoRuleListSize, &row->cargo_rules},
-        {"repair list", repair, kRepairListSize, &row->repair_list},
-        {"second list", second, 1, &row->second_list},
+        { "cargo rule list", cargo, kCargoRuleListSize, &row->cargo_rules },
+        { "repair list", repair, kRepairListSize, &row->repair_list },
+        { "second list", second, 1, &row->second_list },
     };
     for (const Pointer& pointer : pointers) {
         if (!bind_unit_list(pointer.address, pointer.need, pointer.slot)) {
             std::snprintf(binding_problem, sizeof(binding_problem),
-                          "Native data: presentation.bin unit type %u: %s address 0x%08x binds to nothing", type,
-                          pointer.field, pointer.address);
+                "Native data: presentation.bin unit type %u: %s address 0x%08x binds to nothing", type, pointer.field,
+                pointer.address);
             port_diagnostic("%s", binding_problem);
             return false;
         }
@@ -167,18 +185,18 @@ bool bind_unit(uint32_t type, UnitTypeStats* row)
 bool bind_terrain(uint32_t kind, TerrainStats* row)
 {
     ByteCursor reader(unit_terrain_bytes + kHandheldTerrainRecordsOffset + kind * kHandheldTerrainRecordSize,
-                      kHandheldTerrainRecordSize);
+        kHandheldTerrainRecordSize);
     uint32_t picture = 0;
     uint32_t palette = 0;
-    bool read = reader.u32le(&picture) && reader.u32le(&palette) && reader.u32le(&row->unk_10) &&
-                reader.u32le(&row->unk_14) && reader.u32le(&row->unk_18) && reader.u32le(&row->defence_stars);
+    bool read = reader.u32le(&picture) && reader.u32le(&palette) && reader.u32le(&row->unk_10)
+        && reader.u32le(&row->unk_14) && reader.u32le(&row->unk_18) && reader.u32le(&row->defence_stars);
     if (!read)
         return false;
     const bool pictureBound = bind_picture(picture, &row->picture);
     if (!pictureBound || !bind_picture(palette, &row->palette)) {
         std::snprintf(binding_problem, sizeof(binding_problem),
-                      "Native data: presentation.bin terrain kind %u: %s address 0x%08x binds to nothing", kind,
-                      pictureBound ? "palette" : "picture", pictureBound ? palette : picture);
+            "Native data: presentation.bin terrain kind %u: %s address 0x%08x binds to nothing", kind,
+            pictureBound ? "palette" : "picture", pictureBound ? palette : picture);
         port_diagnostic("%s", binding_problem);
         return false;
     }
@@ -188,8 +206,8 @@ bool bind_terrain(uint32_t kind, TerrainStats* row)
 // The map list of a Survival mode (0..5), or null.
 uint16_t* survival_list(uint32_t mode)
 {
-    static uint16_t* const kLists[kSurvivalModeCount] = {gSurvivalMapsMode0, gSurvivalMapsMode1, gSurvivalMapsMode2,
-                                                         gSurvivalMapsMode3, gSurvivalMapsMode4, gSurvivalMapsMode5};
+    static uint16_t* const kLists[kSurvivalModeCount] = { gSurvivalMapsMode0, gSurvivalMapsMode1, gSurvivalMapsMode2,
+        gSurvivalMapsMode3, gSurvivalMapsMode4, gSurvivalMapsMode5 };
     return mode < kSurvivalModeCount ? kLists[mode] : nullptr;
 }
 
@@ -210,8 +228,8 @@ void copy_survival(const uint8_t* payload)
 bool load_survival()
 {
     uint8_t payload[kSurvivalPayloadSize] = {};
-    FixedPayloadStatus status =
-        port_native_fixed_read("survival.bin", kSurvivalMagic, payload, sizeof(payload), "survival.bin");
+    FixedPayloadStatus status
+        = port_native_fixed_read("survival.bin", kSurvivalMagic, payload, sizeof(payload), "survival.bin");
     if (status == FixedPayloadStatus::BadFormat || status == FixedPayloadStatus::BadDigest)
         std::fprintf(stderr, "Native data: survival.bin invalid; prepare data from the verified ROM.\n");
     if (status != FixedPayloadStatus::Ok)
@@ -224,9 +242,9 @@ bool load_survival()
 bool read_presentation()
 {
     std::memset(staging, 0, sizeof(staging));
-    FixedPayloadReport report{};
-    FixedPayloadStatus status = port_native_fixed_read("presentation.bin", kPresentationMagic, staging,
-                                                       sizeof(staging), "presentation.bin", &report);
+    FixedPayloadReport report {};
+    FixedPayloadStatus status = port_native_fixed_read(
+        "presentation.bin", kPresentationMagic, staging, sizeof(staging), "presentation.bin", &report);
     if (status == FixedPayloadStatus::Ok)
         return true;
     if (status == FixedPayloadStatus::Missing)
@@ -235,9 +253,8 @@ bool read_presentation()
     if (std::optional<uint64_t> pinned = port_pin_digest("presentation.bin"))
         std::snprintf(expected, sizeof(expected), "%016" PRIx64, *pinned);
     std::fprintf(stderr,
-                 "Native data: presentation.bin invalid (format=%d, payload=%zu, checksum=%016" PRIx64
-                 ", expected %s).\n",
-                 report.format, static_cast<size_t>(kPresentationPayloadSize), report.digest, expected);
+        "Native data: presentation.bin invalid (format=%d, payload=%zu, checksum=%016" PRIx64 ", expected %s).\n",
+        report.format, static_cast<size_t>(kPresentationPayloadSize), report.digest, expected);
     return false;
 }
 
@@ -326,8 +343,8 @@ const uint8_t* port_terrain_photo(uint32_t kind, uint32_t owner, uint32_t* size,
         if (area_offset(pictureAddress, kTerrainPictureArea, kTerrainPictureBytes, 1, &offset)) {
             picture = terrain_picture_bytes + offset;
             *palette = area_offset(paletteAddress, kTerrainPictureArea, kTerrainPictureBytes, 1, &offset)
-                           ? terrain_picture_bytes + offset
-                           : nullptr;
+                ? terrain_picture_bytes + offset
+                : nullptr;
         } else {
             picture = terrain_picture_bytes;
         }
@@ -353,9 +370,9 @@ void port_native_presentation_reset()
     std::memset(data_ov000_02350360, 0, sizeof(data_ov000_02350360));
     std::memset(data_ov000_02350380, 0, sizeof(data_ov000_02350380));
     for (UnitTypeStats& row : Ov000_gUnitStats)
-        row = UnitTypeStats{};
+        row = UnitTypeStats {};
     for (TerrainStats& row : Ov000_gTerrainStats)
-        row = TerrainStats{};
+        row = TerrainStats {};
     std::memset(gSurvivalModeBudgets, 0, sizeof(gSurvivalModeBudgets));
     for (uint32_t mode = 0; mode < kSurvivalModeCount; ++mode)
         std::memset(survival_list(mode), 0, kSurvivalMapSlots * sizeof(uint16_t));

@@ -6,8 +6,8 @@
 // prepared-data loaders.
 #pragma once
 
-#include "game/shell/data/native_presentation_tables.h"
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/data/native_presentation_tables.h"
 
 #include <cstdint>
 
@@ -20,7 +20,7 @@ inline constexpr uint32_t kSurvivalPayloadSize = 168;
 // The handheld memory areas that two records of presentation.bin stand for. Pointers inside the unit and
 // terrain records are handheld addresses into them.
 inline constexpr uint32_t kTerrainPictureArea = 0x022CAF24; // terrain_picture_bytes, 63,184 bytes
-inline constexpr uint32_t kUnitTerrainArea = 0x022F4538;    // unit_terrain_bytes, 5,772 bytes
+inline constexpr uint32_t kUnitTerrainArea = 0x022F4538; // unit_terrain_bytes, 5,772 bytes
 // Offsets inside unit_terrain_bytes of the handheld terrain records (24 bytes each) and unit records (108 bytes).
 inline constexpr uint32_t kHandheldTerrainRecordsOffset = 1920;
 inline constexpr uint32_t kHandheldTerrainRecordSize = 24;
@@ -43,29 +43,29 @@ extern uint8_t data_ov000_02350380[32];
 // One unit type: the handheld unit record with its three 32-bit handheld pointers widened to native pointers, all
 // other bytes unchanged and in the same order.
 struct UnitTypeStats {
-    uint32_t name_text_id;         // 0x00: text id of the unit's name
-    uint32_t weapon_text_ids[2];   // 0x04: text ids of the two weapons' names
-    uint16_t cost_div10;           // 0x0C: unit cost / 10
-    uint16_t rearm_cost_per_hp;    // 0x0E: cost per displayed HP of a paid rearm
-    uint8_t movement;              // 0x10: movement points
-    uint8_t max_ammo;              // 0x11: maximum ammunition (low 4 bits); 0 = no ammunition
-    uint8_t vision;                // 0x12
-    uint8_t charge_per_hp;         // 0x13: power charge per displayed HP of damage
-    uint8_t attack_kind;           // 0x14: 0 no attack, 1 direct, above 1 indirect (the minimum range)
-    uint8_t max_range;             // 0x15
-    uint8_t max_fuel;              // 0x16: maximum fuel (7 bits)
-    uint8_t direct_without_ammo;   // 0x17: 1 = may attack directly without ammunition
-    const uint8_t* cargo_rules;    // 0x18: capacity kind (1 or 2), then one byte per unit type; null = carries nothing
-    uint8_t unit_class;            // 0x20: 0 = foot units
-    uint8_t destroy_effect;        // 0x21: tile effect kind shown when the unit is destroyed
-    uint8_t move_type;             // 0x22: row of the movement-cost tables
-    uint8_t kind_flags;            // 0x23: domain flags: bits 0-2 ground kinds, 0x10 air, 0x20 naval
-    uint8_t ai_category;           // 0x24: category read by the computer player
-    uint8_t unk_25[2];             // 0x25
-    uint8_t damage[2][32];         // 0x27: base damage against the 32 target kinds, weapon 1 then weapon 2
-    uint8_t pad_67;                // 0x67
-    const uint8_t* repair_list;    // 0x68: 32 bytes by terrain kind, non-zero = repaired on that property
-    const uint8_t* second_list;    // 0x70: a further list read by the battle rules
+    uint32_t name_text_id; // 0x00: text id of the unit's name
+    uint32_t weapon_text_ids[2]; // 0x04: text ids of the two weapons' names
+    uint16_t cost_div10; // 0x0C: unit cost / 10
+    uint16_t rearm_cost_per_hp; // 0x0E: cost per displayed HP of a paid rearm
+    uint8_t movement; // 0x10: movement points
+    uint8_t max_ammo; // 0x11: maximum ammunition (low 4 bits); 0 = no ammunition
+    uint8_t vision; // 0x12
+    uint8_t charge_per_hp; // 0x13: power charge per displayed HP of damage
+    uint8_t attack_kind; // 0x14: 0 no attack, 1 direct, above 1 indirect (the minimum range)
+    uint8_t max_range; // 0x15
+    uint8_t max_fuel; // 0x16: maximum fuel (7 bits)
+    uint8_t direct_without_ammo; // 0x17: 1 = may attack directly without ammunition
+    const uint8_t* cargo_rules; // 0x18: capacity kind (1 or 2), then one byte per unit type; null = carries nothing
+    uint8_t unit_class; // 0x20: 0 = foot units
+    uint8_t destroy_effect; // 0x21: tile effect kind shown when the unit is destroyed
+    uint8_t move_type; // 0x22: row of the movement-cost tables
+    uint8_t kind_flags; // 0x23: domain flags: bits 0-2 ground kinds, 0x10 air, 0x20 naval
+    uint8_t ai_category; // 0x24: category read by the computer player
+    uint8_t unk_25[2]; // 0x25
+    uint8_t damage[2][32]; // 0x27: base damage against the 32 target kinds, weapon 1 then weapon 2
+    uint8_t pad_67; // 0x67
+    const uint8_t* repair_list; // 0x68: 32 bytes by terrain kind, non-zero = repaired on that property
+    const uint8_t* second_list; // 0x70: a further list read by the battle rules
 };
 static_assert(sizeof(UnitTypeStats) == 120);
 

@@ -7,9 +7,9 @@ PORT_PRESENTATION_RECORDS(PORT_PRESENTATION_DEFINE)
 
 namespace {
 
-#define PORT_PRESENTATION_ENTRY(name, bytes) {#name, name, bytes},
+#define PORT_PRESENTATION_ENTRY(name, bytes) { #name, name, bytes },
 // Every record in file order.
-const PresentationRecord kRecords[] = {PORT_PRESENTATION_RECORDS(PORT_PRESENTATION_ENTRY)};
+const PresentationRecord kRecords[] = { PORT_PRESENTATION_RECORDS(PORT_PRESENTATION_ENTRY) };
 #undef PORT_PRESENTATION_ENTRY
 
 constexpr uint32_t payload_size()

@@ -12,7 +12,7 @@ namespace {
 // Fixed part of ui_data.bin: magic, three counts, widths, bitmaps and banks.
 constexpr uint64_t kUiFixedSize = 4 + 3 * 4 + kGlyphCount + kGlyphCount * kGlyphBytes + kUiBankCount * 12;
 // The largest valid ui_data.bin.
-constexpr uint64_t kUiMaxFileSize = kUiFixedSize + uint64_t{kUiMaxStrings} * 4 + kUiMaxStringBlock;
+constexpr uint64_t kUiMaxFileSize = kUiFixedSize + uint64_t { kUiMaxStrings } * 4 + kUiMaxStringBlock;
 
 } // namespace
 

@@ -27,9 +27,9 @@ inline constexpr uint32_t kTextIndexMask = 0xFFFFFFu;
 
 // One bank of text ids.
 struct UiTextBank {
-    uint32_t first_id;   // the lowest id of the bank; banks are ordered by falling first id
+    uint32_t first_id; // the lowest id of the bank; banks are ordered by falling first id
     uint32_t first_index; // the bank's first entry in the string table
-    uint32_t count;      // strings in the bank
+    uint32_t count; // strings in the bank
 };
 
 // Glyph widths in pixels, one per character code.
@@ -63,7 +63,7 @@ struct UiParsed {
     uint8_t widths[kGlyphCount];
     uint8_t glyphs[kGlyphCount][kGlyphBytes];
     std::vector<uint32_t> offsets; // n string offsets
-    std::vector<char> block;       // the string block
+    std::vector<char> block; // the string block
 };
 
 // Checks a whole ui_data.bin held in memory; true and *out filled when every structure rule holds. Prints

@@ -5,49 +5,48 @@
 #ifndef SDL_MAIN_HANDLED
 #define SDL_MAIN_HANDLED 1
 #endif
-#include <SDL.h>
-
 #include "game/shell/port/sdl_layout.h"
 
+#include <SDL.h>
 #include <cstdint>
 
 // The functions the window, input and audio layer binds by name, in binding order.
-#define KEST_SDL_FUNCTIONS(X) \
-    X(SetHint)                \
-    X(RenderSetLogicalSize)   \
-    X(RenderClear)            \
-    X(Init)                   \
-    X(Quit)                   \
-    X(SetMainReady)           \
-    X(SetWindowTitle)         \
-    X(GetError)               \
-    X(CreateWindow)           \
-    X(CreateRenderer)         \
-    X(CreateTexture)          \
-    X(DestroyWindow)          \
-    X(DestroyRenderer)        \
-    X(DestroyTexture)         \
-    X(PollEvent)              \
-    X(GetKeyboardFocus)       \
-    X(GetKeyboardState)       \
-    X(UpdateTexture)          \
-    X(RenderCopy)             \
-    X(RenderPresent)          \
-    X(Delay)                  \
-    X(GetPerformanceCounter)  \
-    X(GetPerformanceFrequency) \
-    X(InitSubSystem)          \
-    X(OpenAudioDevice)        \
-    X(CloseAudioDevice)       \
-    X(PauseAudioDevice)       \
-    X(LockAudioDevice)        \
+#define KEST_SDL_FUNCTIONS(X)                                                                                          \
+    X(SetHint)                                                                                                         \
+    X(RenderSetLogicalSize)                                                                                            \
+    X(RenderClear)                                                                                                     \
+    X(Init)                                                                                                            \
+    X(Quit)                                                                                                            \
+    X(SetMainReady)                                                                                                    \
+    X(SetWindowTitle)                                                                                                  \
+    X(GetError)                                                                                                        \
+    X(CreateWindow)                                                                                                    \
+    X(CreateRenderer)                                                                                                  \
+    X(CreateTexture)                                                                                                   \
+    X(DestroyWindow)                                                                                                   \
+    X(DestroyRenderer)                                                                                                 \
+    X(DestroyTexture)                                                                                                  \
+    X(PollEvent)                                                                                                       \
+    X(GetKeyboardFocus)                                                                                                \
+    X(GetKeyboardState)                                                                                                \
+    X(UpdateTexture)                                                                                                   \
+    X(RenderCopy)                                                                                                      \
+    X(RenderPresent)                                                                                                   \
+    X(Delay)                                                                                                           \
+    X(GetPerformanceCounter)                                                                                           \
+    X(GetPerformanceFrequency)                                                                                         \
+    X(InitSubSystem)                                                                                                   \
+    X(OpenAudioDevice)                                                                                                 \
+    X(CloseAudioDevice)                                                                                                \
+    X(PauseAudioDevice)                                                                                                \
+    X(LockAudioDevice)                                                                                                 \
     X(UnlockAudioDevice)
 
 // Bound only when present: reading back the presented picture, and switching off the texture's alpha blending
 // (the screens are opaque; blending them costs about a third of each presentation).
-#define KEST_SDL_OPTIONAL_FUNCTIONS(X) \
-    X(RenderReadPixels)                \
-    X(GetRendererOutputSize)           \
+#define KEST_SDL_OPTIONAL_FUNCTIONS(X)                                                                                 \
+    X(RenderReadPixels)                                                                                                \
+    X(GetRendererOutputSize)                                                                                           \
     X(SetTextureBlendMode)
 
 // The bound functions of the open layer; every pointer is nullptr while closed.
@@ -65,8 +64,7 @@ extern SdlApi sdl_api;
 const char* sdl_library_name();
 
 // Looks up one function of a loaded library and converts it to the slot's type; false when it is missing.
-template <typename Function>
-bool sdl_bind(void* library, const char* name, Function& slot);
+template <typename Function> bool sdl_bind(void* library, const char* name, Function& slot);
 
 // A function of a loaded library by name, or nullptr.
 void* sdl_symbol(void* library, const char* name);
@@ -88,8 +86,7 @@ void sdl_audio_open();
 void sdl_audio_close();
 int sdl_audio_device_open();
 
-template <typename Function>
-bool sdl_bind(void* library, const char* name, Function& slot)
+template <typename Function> bool sdl_bind(void* library, const char* name, Function& slot)
 {
     void* symbol = sdl_symbol(library, name);
     slot = reinterpret_cast<Function>(symbol);

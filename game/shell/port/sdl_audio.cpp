@@ -1,8 +1,8 @@
 #include "game/shell/port/sdl_audio.h"
 
-#include "game/shell/port/sdl_api.h"
 #include "game/shell/base/hook_binding.h"
 #include "game/shell/base/sound_request_kind.h"
+#include "game/shell/port/sdl_api.h"
 #include "platform/env.h"
 
 #include <atomic>
@@ -47,11 +47,11 @@ int use_driver = 0;
 // The SDL audio device, 0 when none is open.
 SDL_AudioDeviceID audio_device = 0;
 // Output is silenced. Shared with the audio thread: changed only under the audio-device lock.
-std::atomic<int> muted {0};
+std::atomic<int> muted { 0 };
 // Stereo frames with sound since the window opened, in total and while an effect played (audio thread; read
 // under the lock). Counts wrap at 2^32.
-std::atomic<uint32_t> audio_output {0};
-std::atomic<uint32_t> effect_output {0};
+std::atomic<uint32_t> audio_output { 0 };
+std::atomic<uint32_t> effect_output { 0 };
 
 std::string pack_path()
 {
@@ -65,8 +65,7 @@ bool driver_ready()
 }
 
 // Runs fn under the audio-device lock.
-template <typename Fn>
-auto locked(Fn fn)
+template <typename Fn> auto locked(Fn fn)
 {
     struct Unlock {
         ~Unlock() { sdl_api.UnlockAudioDevice(audio_device); }
@@ -98,7 +97,7 @@ void sdl_audio_open()
     std::string path = pack_path();
     if (driver->runtime_open(path.c_str()) == 0) {
         std::fprintf(stderr, "SDAT sound pack unavailable or damaged: %s. Prepare ROM assets again. Audio disabled.\n",
-                     path.c_str());
+            path.c_str());
         return;
     }
     use_driver = 1;
@@ -129,8 +128,8 @@ void sdl_audio_close()
         audio_device = 0;
     }
     if (use_driver != 0) {
-        std::fprintf(stderr, "SDAT audio: %u requests, %u unresolved\n", driver->runtime_requests(),
-                     driver->runtime_missing());
+        std::fprintf(
+            stderr, "SDAT audio: %u requests, %u unresolved\n", driver->runtime_requests(), driver->runtime_missing());
         driver->runtime_close();
         use_driver = 0;
     }

@@ -24,10 +24,10 @@ struct StickAlternative {
     int32_t stick_input;
 };
 constexpr StickAlternative kStickAlternatives[] = {
-    {kBindRight, 14, kPadLeftStickRight},
-    {kBindLeft, 13, kPadLeftStickLeft},
-    {kBindUp, 11, kPadLeftStickUp},
-    {kBindDown, 12, kPadLeftStickDown},
+    { kBindRight, 14, kPadLeftStickRight },
+    { kBindLeft, 13, kPadLeftStickLeft },
+    { kBindUp, 11, kPadLeftStickUp },
+    { kBindDown, 12, kPadLeftStickDown },
 };
 
 // A default keyboard binding and the extra key that works beside it until either is rebound.
@@ -37,9 +37,9 @@ struct KeyAlternative {
     int32_t extra_key;
 };
 constexpr KeyAlternative kKeyAlternatives[] = {
-    {kBindA, kScancodeZ, kScancodeSpace},
-    {kBindX, kScancodeC, kScancodePageDown},
-    {kBindY, kScancodeY, kScancodePageUp},
+    { kBindA, kScancodeZ, kScancodeSpace },
+    { kBindX, kScancodeC, kScancodePageDown },
+    { kBindY, kScancodeY, kScancodePageUp },
 };
 
 bool all_different(const int32_t* values)
@@ -88,8 +88,8 @@ uint32_t axis_bits(int32_t value, uint32_t previous, int32_t negative_bit, int32
 InputBindings port_bindings_defaults()
 {
     return {
-        {29, 27, 19, 40, 79, 80, 82, 81, 8, 20, 6, 28, 43},
-        {0, 1, 4, 6, 14, 13, 11, 12, 10, 9, 2, 3, 8},
+        { 29, 27, 19, 40, 79, 80, 82, 81, 8, 20, 6, 28, 43 },
+        { 0, 1, 4, 6, 14, 13, 11, 12, 10, 9, 2, 3, 8 },
         1,
     };
 }
@@ -153,15 +153,16 @@ uint16_t port_input_key_mask(const InputBindings& bindings, const uint8_t* keybo
             mask = static_cast<uint16_t>(mask | (1u << function));
     }
     for (const KeyAlternative& alternative : kKeyAlternatives) {
-        if (bindings.keyboard[alternative.function] == alternative.default_key &&
-            !bound_anywhere(bindings.keyboard, alternative.extra_key) &&
-            key_held(keyboard, n, alternative.extra_key))
+        if (bindings.keyboard[alternative.function] == alternative.default_key
+            && !bound_anywhere(bindings.keyboard, alternative.extra_key)
+            && key_held(keyboard, n, alternative.extra_key))
             mask = static_cast<uint16_t>(mask | (1u << alternative.function));
     }
     if (pad_on) {
         for (const StickAlternative& alternative : kStickAlternatives) {
-            if (bindings.controller[alternative.function] == alternative.pad_button &&
-                !bound_anywhere(bindings.controller, alternative.stick_input) && pad_bit(pad, alternative.stick_input))
+            if (bindings.controller[alternative.function] == alternative.pad_button
+                && !bound_anywhere(bindings.controller, alternative.stick_input)
+                && pad_bit(pad, alternative.stick_input))
                 mask = static_cast<uint16_t>(mask | (1u << alternative.function));
         }
     }

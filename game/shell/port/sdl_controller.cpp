@@ -7,22 +7,22 @@
 namespace {
 
 // The functions the controller binds by name, in binding order.
-#define KEST_PAD_FUNCTIONS(X)   \
-    X(InitSubSystem)            \
-    X(QuitSubSystem)            \
-    X(SetMainReady)             \
-    X(SetHint)                  \
-    X(NumJoysticks)             \
-    X(IsGameController)         \
-    X(GameControllerOpen)       \
-    X(GameControllerClose)      \
-    X(GameControllerGetAttached) \
-    X(GameControllerName)       \
-    X(GameControllerGetButton)  \
-    X(GameControllerGetAxis)    \
-    X(GameControllerUpdate)     \
-    X(GameControllerEventState) \
-    X(JoystickEventState)       \
+#define KEST_PAD_FUNCTIONS(X)                                                                                          \
+    X(InitSubSystem)                                                                                                   \
+    X(QuitSubSystem)                                                                                                   \
+    X(SetMainReady)                                                                                                    \
+    X(SetHint)                                                                                                         \
+    X(NumJoysticks)                                                                                                    \
+    X(IsGameController)                                                                                                \
+    X(GameControllerOpen)                                                                                              \
+    X(GameControllerClose)                                                                                             \
+    X(GameControllerGetAttached)                                                                                       \
+    X(GameControllerName)                                                                                              \
+    X(GameControllerGetButton)                                                                                         \
+    X(GameControllerGetAxis)                                                                                           \
+    X(GameControllerUpdate)                                                                                            \
+    X(GameControllerEventState)                                                                                        \
+    X(JoystickEventState)                                                                                              \
     X(PumpEvents)
 
 struct PadApi {
@@ -47,8 +47,8 @@ int background_events = 0;
 
 bool bind_pad()
 {
-#define KEST_PAD_BIND(name)                                  \
-    if (!sdl_bind(pad_library, "SDL_" #name, pad.name))      \
+#define KEST_PAD_BIND(name)                                                                                            \
+    if (!sdl_bind(pad_library, "SDL_" #name, pad.name))                                                                \
         return false;
     KEST_PAD_FUNCTIONS(KEST_PAD_BIND)
 #undef KEST_PAD_BIND
@@ -126,8 +126,8 @@ uint32_t controller_poll()
     }
     ControllerReading reading {};
     for (int button = 0; button < kPadButtonCount; ++button)
-        reading.buttons[button] =
-            pad.GameControllerGetButton(controller, static_cast<SDL_GameControllerButton>(button));
+        reading.buttons[button]
+            = pad.GameControllerGetButton(controller, static_cast<SDL_GameControllerButton>(button));
     for (int axis = 0; axis < kPadAxisCount; ++axis)
         reading.axes[axis] = pad.GameControllerGetAxis(controller, static_cast<SDL_GameControllerAxis>(axis));
     return port_controller_report(&gate, reading);

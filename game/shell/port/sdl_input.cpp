@@ -28,9 +28,9 @@ int pad_swap_held = 0;
 void push_event(int32_t type, int32_t x, int32_t y)
 {
     if (pointer_count < kPointerQueueSize) {
-        pointer_events[pointer_count++] = {type, x, y};
+        pointer_events[pointer_count++] = { type, x, y };
     } else if (type != kPointerDrag) {
-        pointer_events[kPointerQueueSize - 1] = {type, x, y};
+        pointer_events[kPointerQueueSize - 1] = { type, x, y };
     }
 }
 
@@ -45,17 +45,15 @@ void handle_event(const SDL_Event& event, bool* keyboard_swapped)
 {
     switch (event.type) {
     case SDL_KEYDOWN:
-        if (event.key.repeat == 0 && static_cast<int32_t>(event.key.keysym.scancode) == bindings.keyboard[kBindSwap] &&
-            port_sdl_request_screen_swap() != 0)
+        if (event.key.repeat == 0 && static_cast<int32_t>(event.key.keysym.scancode) == bindings.keyboard[kBindSwap]
+            && port_sdl_request_screen_swap() != 0)
             *keyboard_swapped = true;
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT)
             port_sdl_mouse(kMouseLeftDown, event.button.x, event.button.y);
         break;
-    case SDL_MOUSEMOTION:
-        port_sdl_mouse(kMouseMotion, event.motion.x, event.motion.y);
-        break;
+    case SDL_MOUSEMOTION: port_sdl_mouse(kMouseMotion, event.motion.x, event.motion.y); break;
     case SDL_MOUSEBUTTONUP:
         if (event.button.button == SDL_BUTTON_LEFT)
             port_sdl_mouse(kMouseLeftUp, event.button.x, event.button.y);
@@ -64,8 +62,7 @@ void handle_event(const SDL_Event& event, bool* keyboard_swapped)
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
             port_sdl_mouse(kMouseFocusLost, 0, 0);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -130,9 +127,7 @@ void queue_pointer(int32_t type, int32_t x, int32_t y)
 void port_sdl_mouse(int32_t action, int32_t x, int32_t y)
 {
     switch (action) {
-    case kMouseLeftDown:
-        queue_pointer(kPointerPress, x, y);
-        break;
+    case kMouseLeftDown: queue_pointer(kPointerPress, x, y); break;
     case kMouseMotion:
         if (pointer_held != 0)
             queue_pointer(kPointerDrag, x, y);
@@ -149,8 +144,7 @@ void port_sdl_mouse(int32_t action, int32_t x, int32_t y)
             push_event(kPointerCancel, 0, 0);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -25,14 +25,14 @@ bool rect_fits(const ScreenRect& rect)
 
 ScreenRect relative_to(const ScreenRect& rect, const ScreenRect& bounds)
 {
-    return {rect.x - bounds.x, rect.y - bounds.y, rect.w, rect.h};
+    return { rect.x - bounds.x, rect.y - bounds.y, rect.w, rect.h };
 }
 
 } // namespace
 
 ScreenLayout port_layout_defaults()
 {
-    return {{256, 80, kScreenWidth, kScreenHeight}, {256, 272, kScreenWidth, kScreenHeight}};
+    return { { 256, 80, kScreenWidth, kScreenHeight }, { 256, 272, kScreenWidth, kScreenHeight } };
 }
 
 int port_layout_parse(const char* text, ScreenLayout* out)
@@ -42,11 +42,12 @@ int port_layout_parse(const char* text, ScreenLayout* out)
     int values[8] = {};
     char extra = 0;
     // A field width of 4 keeps every number within -999..9999, so the conversion cannot overflow.
-    int count = std::sscanf(text, "%4d %4d %4d %4d %4d %4d %4d %4d %c", &values[0], &values[1], &values[2],
-                            &values[3], &values[4], &values[5], &values[6], &values[7], &extra);
+    int count = std::sscanf(text, "%4d %4d %4d %4d %4d %4d %4d %4d %c", &values[0], &values[1], &values[2], &values[3],
+        &values[4], &values[5], &values[6], &values[7], &extra);
     if (count != 8)
         return 0;
-    ScreenLayout layout {{values[0], values[1], values[2], values[3]}, {values[4], values[5], values[6], values[7]}};
+    ScreenLayout layout { { values[0], values[1], values[2], values[3] },
+        { values[4], values[5], values[6], values[7] } };
     if (!rect_fits(layout.upper) || !rect_fits(layout.lower))
         return 0;
     *out = layout;
@@ -62,11 +63,11 @@ ScreenGeometry port_layout_geometry(const ScreenLayout& layout, int dual)
         int32_t top = std::min(used.upper.y, used.lower.y);
         int32_t right = std::max(used.upper.x + used.upper.w, used.lower.x + used.lower.w);
         int32_t bottom = std::max(used.upper.y + used.upper.h, used.lower.y + used.lower.h);
-        geometry.bounds = {left, top, right - left, bottom - top};
+        geometry.bounds = { left, top, right - left, bottom - top };
     } else {
         geometry.bounds = used.lower;
     }
-    geometry.layout = {relative_to(used.upper, geometry.bounds), relative_to(used.lower, geometry.bounds)};
+    geometry.layout = { relative_to(used.upper, geometry.bounds), relative_to(used.lower, geometry.bounds) };
     int32_t scale = dual != 0 ? 2 : 3;
     if (geometry.bounds.w > kEnlargeMaxWidth || geometry.bounds.h > kEnlargeMaxHeight)
         scale = 1;

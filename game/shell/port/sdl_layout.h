@@ -39,8 +39,8 @@ int port_layout_parse(const char* text, ScreenLayout* out);
 // What the window makes of a layout.
 struct ScreenGeometry {
     ScreenLayout layout; // relative to the bounds
-    ScreenRect bounds;   // encloses both screens (layout space); its size is the renderer's logical size
-    int32_t window_w;    // the window's initial size
+    ScreenRect bounds; // encloses both screens (layout space); its size is the renderer's logical size
+    int32_t window_w; // the window's initial size
     int32_t window_h;
 };
 

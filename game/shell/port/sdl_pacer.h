@@ -6,9 +6,9 @@
 
 // The clock the pacer reads and sleeps on.
 struct PacerClock {
-    uint64_t (*counter)();        // the performance counter
-    uint64_t (*frequency)();      // counter ticks per second
-    void (*delay)(uint32_t ms);   // sleeps about that many milliseconds
+    uint64_t (*counter)(); // the performance counter
+    uint64_t (*frequency)(); // counter ticks per second
+    void (*delay)(uint32_t ms); // sleeps about that many milliseconds
 };
 
 // The deadline of the next frame in counter ticks, and the 1/60 s remainder carried between frames.

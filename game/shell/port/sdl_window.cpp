@@ -1,9 +1,9 @@
 #include "game/shell/port/sdl_window.h"
 
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/port/sdl_api.h"
 #include "game/shell/port/sdl_controller.h"
 #include "game/shell/port/sdl_input.h"
-#include "game/shell/base/shared_ids.h"
 #include "platform/dynlib.h"
 #include "platform/env.h"
 
@@ -61,7 +61,7 @@ void sdl_delay(uint32_t ms)
 }
 
 // SDL's performance counter and delay.
-constexpr PacerClock kSdlClock = {sdl_counter, sdl_frequency, sdl_delay};
+constexpr PacerClock kSdlClock = { sdl_counter, sdl_frequency, sdl_delay };
 
 const PacerClock& pacer_clock()
 {
@@ -73,11 +73,11 @@ bool bind_functions()
 {
     // The text must outlive this call: port_sdl_error hands it out.
     static char missing[96];
-#define KEST_SDL_BIND(name)                                                                          \
-    if (!sdl_bind(library, "SDL_" #name, sdl_api.name)) {                                                \
-        std::snprintf(missing, sizeof missing, "SDL2 symbol missing: sdl_fn_%s", #name);             \
-        failure = missing;                                                                           \
-        return false;                                                                                \
+#define KEST_SDL_BIND(name)                                                                                            \
+    if (!sdl_bind(library, "SDL_" #name, sdl_api.name)) {                                                              \
+        std::snprintf(missing, sizeof missing, "SDL2 symbol missing: sdl_fn_%s", #name);                               \
+        failure = missing;                                                                                             \
+        return false;                                                                                                  \
     }
     KEST_SDL_FUNCTIONS(KEST_SDL_BIND)
 #undef KEST_SDL_BIND
@@ -96,7 +96,7 @@ void reset_view_state()
 
 SDL_Rect sdl_rect(const ScreenRect& rect)
 {
-    return {rect.x, rect.y, rect.w, rect.h};
+    return { rect.x, rect.y, rect.w, rect.h };
 }
 
 bool create_video(const char* title)
@@ -106,7 +106,7 @@ bool create_video(const char* title)
     if (port_sdl_bindings().controller_enabled != 0 && controller_open(0) == 0)
         std::fputs("SDL2 controller input unavailable; keyboard remains enabled.\n", stderr);
     window = sdl_api.CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              geometry.window_w, geometry.window_h, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+        geometry.window_w, geometry.window_h, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (window == nullptr)
         return false;
     renderer = sdl_api.CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -116,8 +116,8 @@ bool create_video(const char* title)
         return false;
     sdl_api.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     int texture_height = dual_screen != 0 ? 2 * kScreenHeight : kScreenHeight;
-    texture = sdl_api.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
-                                texture_height);
+    texture = sdl_api.CreateTexture(
+        renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, texture_height);
     if (texture == nullptr)
         return false;
     if (sdl_api.SetTextureBlendMode != nullptr)
@@ -260,8 +260,8 @@ int port_sdl_present(const uint32_t* lower)
     if (sdl_api.RenderClear(renderer) != 0)
         return -1;
     if (dual_screen != 0) {
-        SDL_Rect upper_rows = {0, 0, kScreenWidth, kScreenHeight};
-        SDL_Rect lower_rows = {0, kScreenHeight, kScreenWidth, kScreenHeight};
+        SDL_Rect upper_rows = { 0, 0, kScreenWidth, kScreenHeight };
+        SDL_Rect lower_rows = { 0, kScreenHeight, kScreenWidth, kScreenHeight };
         SDL_Rect upper_place = sdl_rect(geometry.layout.upper);
         SDL_Rect lower_place = sdl_rect(geometry.layout.lower);
         if (sdl_api.RenderCopy(renderer, texture, &upper_rows, &upper_place) != 0)
@@ -337,8 +337,8 @@ void port_sdl_set_clock(const PacerClock* clock)
 
 int port_sdl_read_pixels(uint32_t* pixels, int32_t width, int32_t height)
 {
-    if (renderer == nullptr || pixels == nullptr || sdl_api.RenderReadPixels == nullptr ||
-        sdl_api.GetRendererOutputSize == nullptr)
+    if (renderer == nullptr || pixels == nullptr || sdl_api.RenderReadPixels == nullptr
+        || sdl_api.GetRendererOutputSize == nullptr)
         return -1;
     int output_w = 0;
     int output_h = 0;

@@ -8,8 +8,8 @@
 #include "game/campaign/campaign_turn_interim.h"
 #include "game/campaign/co_experience.h"
 #include "game/effects/effects_co_interim.h"
-#include "game/effects/effects_hooks.h"
 #include "game/effects/effects_combat_interim.h"
+#include "game/effects/effects_hooks.h"
 #include "game/effects/effects_interim.h"
 #include "game/effects/effects_turn_interim.h"
 #include "game/front/front_interim.h"
@@ -19,9 +19,9 @@
 #include "game/rules/tile_code_table.h"
 #include "game/saves/saves_interim.h"
 #include "game/shell/base/hook_binding.h"
-#include "game/shell/program/load_chain.h"
 #include "game/shell/data/native_startup.h"
 #include "game/shell/port/sdl_audio.h"
+#include "game/shell/program/load_chain.h"
 #include "game/sound/audio_sink.h"
 #include "game/sound/sound_driver.h"
 #include "game/sound/unit_audio_interim.h"
@@ -37,13 +37,13 @@ std::vector<StandinBinding> standins;
 #define KEST_BIND_STANDIN(table, owner, slot)                                                                          \
     do {                                                                                                               \
         (table).slot = &::slot;                                                                                        \
-        standins.push_back(StandinBinding {#slot, "game/" #owner});                                                    \
+        standins.push_back(StandinBinding { #slot, "game/" #owner });                                                  \
     } while (false)
 // Leaves a slot neutral: the service has no stand-in of its own, it does nothing and answers zero (INTERIM.md).
 #define KEST_BIND_NEUTRAL(table, owner, slot)                                                                          \
     do {                                                                                                               \
         (table).slot = kest::neutral<decltype((table).slot)>();                                                        \
-        standins.push_back(StandinBinding {#slot, "game/" #owner});                                                    \
+        standins.push_back(StandinBinding { #slot, "game/" #owner });                                                  \
     } while (false)
 // Binds a slot to the owner's built function of the same name.
 #define KEST_BIND_REAL(table, slot) (table).slot = &::slot
@@ -130,16 +130,16 @@ void bind_effects()
 }
 
 // Binds a slot of another name to the owner's stand-in function (INTERIM.md).
-#define KEST_BIND_STANDIN_AS(table, owner, slot, function)                                                            \
+#define KEST_BIND_STANDIN_AS(table, owner, slot, function)                                                             \
     do {                                                                                                               \
         (table).slot = &::function;                                                                                    \
-        standins.push_back(StandinBinding {#function, "game/" #owner});                                                \
+        standins.push_back(StandinBinding { #function, "game/" #owner });                                              \
     } while (false)
 // Leaves a slot of another name neutral, recorded under the name of the owner's service (INTERIM.md).
-#define KEST_BIND_NEUTRAL_AS(table, owner, slot, service)                                                             \
+#define KEST_BIND_NEUTRAL_AS(table, owner, slot, service)                                                              \
     do {                                                                                                               \
         (table).slot = kest::neutral<decltype((table).slot)>();                                                        \
-        standins.push_back(StandinBinding {#service, "game/" #owner});                                                 \
+        standins.push_back(StandinBinding { #service, "game/" #owner });                                               \
     } while (false)
 
 void bind_audio_device()
@@ -170,7 +170,7 @@ void port_bind_hooks()
     bind_effects();
     bind_audio_device();
     // The rules' part of the main-menu preparation (the prepared-data layer cannot name the rules).
-    const StartupRuleHooks startup = {port_battle_mark_no_battle, TileCodeTable_Load};
+    const StartupRuleHooks startup = { port_battle_mark_no_battle, TileCodeTable_Load };
     port_startup_rule_hooks_install(&startup);
 }
 

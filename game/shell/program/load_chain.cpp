@@ -4,11 +4,10 @@
 #include "game/battle_view/corner_data.h"
 #include "game/effects/day_data.h"
 #include "game/effects/effect_files.h"
+#include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_presentation.h"
-
-#include "game/shell/base/module_resets.h"
 
 #include <cstdio>
 
@@ -22,15 +21,15 @@ struct ChainStep {
 
 // The other prepared-data loaders, in the order they run.
 constexpr ChainStep kChain[] = {
-    {port_native_commanders_load, "commander_rules.bin"},
-    {port_native_battle_art_load, "land, cutscene, factory, corner or field art"},
-    {port_native_cpu_load, "cpu.bin"},
-    {port_native_day_load, "day.bin"},
-    {port_native_tilefx_load, "tilefx.bin"},
-    {port_native_capture_load, "capture.bin"},
-    {port_native_objectfx_load, "objectfx.bin"},
-    {port_native_blastfx_load, "blastfx.bin"},
-    {port_native_cargo_load, "cargo.bin"},
+    { port_native_commanders_load, "commander_rules.bin" },
+    { port_native_battle_art_load, "land, cutscene, factory, corner or field art" },
+    { port_native_cpu_load, "cpu.bin" },
+    { port_native_day_load, "day.bin" },
+    { port_native_tilefx_load, "tilefx.bin" },
+    { port_native_capture_load, "capture.bin" },
+    { port_native_objectfx_load, "objectfx.bin" },
+    { port_native_blastfx_load, "blastfx.bin" },
+    { port_native_cargo_load, "cargo.bin" },
 };
 
 // Set once the whole chain has loaded.

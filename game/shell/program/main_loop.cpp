@@ -6,14 +6,14 @@
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/shell/base/fault_latch.h"
-#include "game/shell/runtime/game_records.h"
 #include "game/shell/base/memory.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_ui.h"
-#include "game/shell/program/screen_compose.h"
-#include "game/shell/runtime/screen_context.h"
 #include "game/shell/program/program_services.h"
+#include "game/shell/program/screen_compose.h"
+#include "game/shell/runtime/game_records.h"
+#include "game/shell/runtime/screen_context.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -500,8 +500,8 @@ Frame battle_frame(uint16_t keys)
     }
     // Modal CO pickers.
     if (s.campaign.port_front_hard_picker_active() != 0) {
-        Picker picker = run_picker(keys, s.campaign.port_front_hard_picker_input, s.campaign.port_front_hard_picker_click,
-            s.campaign.port_front_hard_picker_draw, 0);
+        Picker picker = run_picker(keys, s.campaign.port_front_hard_picker_input,
+            s.campaign.port_front_hard_picker_click, s.campaign.port_front_hard_picker_draw, 0);
         return picker == Picker::Failure ? Frame::Failure : Frame::Next;
     }
     if (s.modes.port_front_war_picker_active() != 0) {
@@ -613,7 +613,7 @@ Frame launch(int32_t code, uint16_t keys)
         if (s.rules.port_co_select(1, kVersusCoPlayer1) == 0 || s.rules.port_co_select(2, kVersusCoPlayer2) == 0) {
             if (runtime.latch.flag == 0) // a fault is printed by the shut-down
                 failure_line("Versus: the COs %u and %u could not be given to players 1 and 2",
-                             static_cast<unsigned>(kVersusCoPlayer1), static_cast<unsigned>(kVersusCoPlayer2));
+                    static_cast<unsigned>(kVersusCoPlayer1), static_cast<unsigned>(kVersusCoPlayer2));
             return Frame::Failure;
         }
         s.modes.port_front_apply_setup();

@@ -6,8 +6,8 @@
 // Every service of another module is called through the services table (program_services.h).
 #pragma once
 
-#include "game/shell/port/sdl_bindings.h"
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/port/sdl_bindings.h"
 #include "game/shell/runtime/task_runtime.h"
 
 #include <cstdint>

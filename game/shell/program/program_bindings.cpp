@@ -1,12 +1,10 @@
 // The one place that binds the game program's services (program_services.h): each slot gets its owner's function,
 // or for a service not built yet a stand-in of the owner's folder or the neutral function of kest::neutral. Every
 // stand-in binding is recorded with its owner's folder, so that a test can hold INTERIM.md to what is bound.
-#include "game/shell/program/program_services.h"
-
 #include "game/ai/ai_shell_interim.h"
-#include "game/battle_view/match_panel.h"
 #include "game/battle_view/battle_view_shell_interim.h"
 #include "game/battle_view/map_camera.h"
+#include "game/battle_view/match_panel.h"
 #include "game/campaign/campaign_shell_interim.h"
 #include "game/design/design_shell_interim.h"
 #include "game/effects/effects_interim.h"
@@ -23,6 +21,7 @@
 #include "game/shell/port/sdl_audio.h"
 #include "game/shell/port/sdl_input.h"
 #include "game/shell/port/sdl_window.h"
+#include "game/shell/program/program_services.h"
 #include "game/sound/sound_requests.h"
 
 #include <optional>
@@ -52,11 +51,11 @@ constexpr const char* kBattleView = "game/battle_view";
 // A slot bound to its owner's built function of the same name.
 #define KEST_BIND(group, slot) b.services.group.slot = &::slot
 // A slot bound to a stand-in of the same name in its owner's folder.
-#define KEST_BIND_STANDIN(group, slot, owner)                                                                         \
+#define KEST_BIND_STANDIN(group, slot, owner)                                                                          \
     b.services.group.slot = &::slot;                                                                                   \
     b.standins.push_back(StandinBinding { #slot, owner })
 // A slot bound to the neutral function: does nothing and answers 0.
-#define KEST_BIND_NEUTRAL(group, slot, owner)                                                                         \
+#define KEST_BIND_NEUTRAL(group, slot, owner)                                                                          \
     b.services.group.slot = kest::neutral<decltype(b.services.group.slot)>();                                          \
     b.standins.push_back(StandinBinding { #slot, owner })
 

@@ -3,10 +3,10 @@
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/shell/base/hw_math.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/program/main_loop.h"
 #include "game/shell/program/program_services.h"
 #include "game/shell/runtime/screen_context.h"
-#include "game/shell/base/shared_ids.h"
 #include "platform/fs.h"
 
 #include <algorithm>
@@ -212,7 +212,8 @@ void dump_frame(const char* path)
         screens[0] = shown != nullptr ? shown : pixels;
     }
     const int count = dual ? 2 : 1;
-    std::fprintf(file, "P6\n%u %u\n255\n", static_cast<unsigned>(kScreenWidth), static_cast<unsigned>(kScreenHeight * count));
+    std::fprintf(
+        file, "P6\n%u %u\n255\n", static_cast<unsigned>(kScreenWidth), static_cast<unsigned>(kScreenHeight * count));
     uint8_t row[kScreenWidth * 3];
     for (int screen = 0; screen < count; ++screen) {
         for (int32_t y = 0; y < kScreenHeight; ++y) {

@@ -6,14 +6,14 @@
 #include "game/saves/retail_image.h"
 #include "game/saves/saves_interim.h"
 #include "game/shell/base/fault_latch.h"
-#include "game/shell/program/hook_bindings.h"
-#include "game/shell/program/load_chain.h"
-#include "game/shell/program/main_loop.h"
 #include "game/shell/base/memory.h"
 #include "game/shell/data/native_startup.h"
 #include "game/shell/data/native_ui.h"
-#include "game/shell/program/screen_compose.h"
+#include "game/shell/program/hook_bindings.h"
+#include "game/shell/program/load_chain.h"
+#include "game/shell/program/main_loop.h"
 #include "game/shell/program/program_services.h"
+#include "game/shell/program/screen_compose.h"
 #include "game/shell/runtime/screen_context.h"
 #include "platform/env.h"
 #include "platform/fs.h"
@@ -495,12 +495,12 @@ int normal_start(const CommandLine& line)
     }
     int swap_allowed;
     if (direct_battle) {
-        const uint32_t cos[2] = {kDirectCoPlayer1, kDirectCoPlayer2};
+        const uint32_t cos[2] = { kDirectCoPlayer1, kDirectCoPlayer2 };
         for (uint32_t player = 1; player <= 2; ++player) {
             if (s.rules.port_co_select(player, cos[player - 1]) == 0) {
                 if (runtime.latch.flag == 0) // a fault is printed by the shut-down
                     std::fprintf(stderr, "Direct battle: CO %u could not be given to player %u\n",
-                                 static_cast<unsigned>(cos[player - 1]), static_cast<unsigned>(player));
+                        static_cast<unsigned>(cos[player - 1]), static_cast<unsigned>(player));
                 return shut_down(true);
             }
         }

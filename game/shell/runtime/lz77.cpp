@@ -15,7 +15,7 @@ constexpr const char* kMapDecompressionFault = "unregistered or invalid native m
 } // namespace
 
 int port_lz77(const uint8_t* source, uint64_t source_length, uint8_t* destination, uint64_t destination_capacity,
-              uint64_t* bytes_written, uint64_t* bytes_consumed)
+    uint64_t* bytes_written, uint64_t* bytes_consumed)
 {
     if (source == nullptr || destination == nullptr || bytes_written == nullptr || bytes_consumed == nullptr)
         return -1;
@@ -23,8 +23,8 @@ int port_lz77(const uint8_t* source, uint64_t source_length, uint8_t* destinatio
     *bytes_consumed = 0;
     if (source_length < kLz77HeaderSize || source[0] != kLz77Type)
         return -1;
-    const uint64_t declared = static_cast<uint64_t>(source[1]) | static_cast<uint64_t>(source[2]) << 8 |
-                              static_cast<uint64_t>(source[3]) << 16;
+    const uint64_t declared = static_cast<uint64_t>(source[1]) | static_cast<uint64_t>(source[2]) << 8
+        | static_cast<uint64_t>(source[3]) << 16;
     if (declared > destination_capacity)
         return -1;
 
@@ -87,11 +87,12 @@ int Unpack_Lz77ByHalfwords(const void* source, void* destination)
     uint64_t written = 0;
     uint64_t consumed = 0;
     if (port_lz77(static_cast<const uint8_t*>(source), available, static_cast<uint8_t*>(destination), capacity,
-                  &written, &consumed) != 0) {
+            &written, &consumed)
+        != 0) {
         port_diagnostic("Unpack_Lz77ByHalfwords: decoder refused the stream (%llu of %llu source bytes read, %llu of "
                         "%llu destination bytes written)",
-                        static_cast<unsigned long long>(consumed), static_cast<unsigned long long>(available),
-                        static_cast<unsigned long long>(written), static_cast<unsigned long long>(capacity));
+            static_cast<unsigned long long>(consumed), static_cast<unsigned long long>(available),
+            static_cast<unsigned long long>(written), static_cast<unsigned long long>(capacity));
         port_task_fault("%s", kMapDecompressionFault);
         return 0;
     }

@@ -21,7 +21,7 @@ inline constexpr uint64_t kLz77HeaderSize = 4;
 // start of the output or one longer than what is left of the declared size. After a rejection both outputs are 0
 // and the destination may hold a partial output.
 int port_lz77(const uint8_t* source, uint64_t source_length, uint8_t* destination, uint64_t destination_capacity,
-              uint64_t* bytes_written, uint64_t* bytes_consumed);
+    uint64_t* bytes_written, uint64_t* bytes_consumed);
 
 // Decodes one compressed map from inside a registered blob (bounded by what is left of the last blob holding the
 // source) into a block that Mem_Alloc returned (bounded by its size; the block's own start, not a pointer inside

@@ -20,7 +20,7 @@ namespace {
 // Candidate paths this long or longer are skipped as if they had failed to open.
 constexpr size_t kNativePathLimit = 1024;
 // The candidates searched when KEST_DATA is unset, relative to the working folder.
-constexpr const char* kNativeFolders[] = {"kest-data-v15/build/native", "build/native"};
+constexpr const char* kNativeFolders[] = { "kest-data-v15/build/native", "build/native" };
 // How the message names the candidates when KEST_DATA is unset.
 constexpr const char* kNativeFoldersText = "kest-data-v15/build/native and build/native";
 
@@ -92,13 +92,13 @@ void note_problem(FixedPayloadReport& report, FixedPayloadProblem problem, const
 // Reads a checksummed container from an open file, closes the file and checks it in memory. Only as many bytes
 // are read as a plausible header allows (its payload plus one to see that the file ends there).
 bool read_container(std::FILE* file, const char* magic, uint64_t minimum, uint64_t maximum,
-                    std::vector<uint8_t>& storage, NativePayload* payload)
+    std::vector<uint8_t>& storage, NativePayload* payload)
 {
     read_up_to(file, kPreparedDataHeaderSize, storage);
     PreparedDataHeader header;
-    if (port_native_header_parse(storage.data(), storage.size(), &header) &&
-        std::memcmp(header.magic, magic, kPreparedDataMagicSize) == 0 && header.length >= minimum &&
-        header.length <= maximum)
+    if (port_native_header_parse(storage.data(), storage.size(), &header)
+        && std::memcmp(header.magic, magic, kPreparedDataMagicSize) == 0 && header.length >= minimum
+        && header.length <= maximum)
         read_up_to(file, static_cast<uint64_t>(header.length) + 1, storage);
     bool streamError = std::ferror(file) != 0;
     std::fclose(file);
@@ -141,7 +141,7 @@ std::FILE* port_native_data_open(const char* name)
     const char* shown = dataDir ? dataDir->c_str() : "unset";
     const char* tried = dataDir ? dataDir->c_str() : kNativeFoldersText;
     std::fprintf(stderr, "Native data: could not open %s (KEST_DATA=%s; tried %s): %s\n", name, shown, tried,
-                 std::strerror(lastError));
+        std::strerror(lastError));
     return nullptr;
 }
 
@@ -163,21 +163,21 @@ bool port_native_header_parse(const uint8_t* bytes, uint64_t size, PreparedDataH
     ByteCursor cursor(bytes, size);
     uint32_t digestLow;
     uint32_t digestHigh;
-    if (!cursor.copy(header->magic, kPreparedDataMagicSize) || !cursor.u32le(&header->length) ||
-        !cursor.u32le(&digestLow) || !cursor.u32le(&digestHigh))
+    if (!cursor.copy(header->magic, kPreparedDataMagicSize) || !cursor.u32le(&header->length)
+        || !cursor.u32le(&digestLow) || !cursor.u32le(&digestHigh))
         return false;
     header->digest = static_cast<uint64_t>(digestHigh) << 32 | digestLow;
     return true;
 }
 
-bool port_native_container_parse(const uint8_t* bytes, uint64_t size, const char* magic, uint64_t minimum,
-                                 uint64_t maximum, NativePayload* payload)
+bool port_native_container_parse(
+    const uint8_t* bytes, uint64_t size, const char* magic, uint64_t minimum, uint64_t maximum, NativePayload* payload)
 {
     ByteCursor cursor(bytes, size);
     const uint8_t* headerBytes;
     PreparedDataHeader header;
-    if (!cursor.take(kPreparedDataHeaderSize, &headerBytes) ||
-        !port_native_header_parse(headerBytes, kPreparedDataHeaderSize, &header))
+    if (!cursor.take(kPreparedDataHeaderSize, &headerBytes)
+        || !port_native_header_parse(headerBytes, kPreparedDataHeaderSize, &header))
         return false;
     if (std::memcmp(header.magic, magic, kPreparedDataMagicSize) != 0)
         return false;
@@ -193,8 +193,8 @@ bool port_native_container_parse(const uint8_t* bytes, uint64_t size, const char
     return true;
 }
 
-int port_native_fixed_parse(const uint8_t* bytes, uint64_t size, const char* magic, uint64_t length,
-                            NativePayload* payload)
+int port_native_fixed_parse(
+    const uint8_t* bytes, uint64_t size, const char* magic, uint64_t length, NativePayload* payload)
 {
     payload->bytes = nullptr;
     payload->length = 0;
@@ -220,7 +220,7 @@ int port_battle_art_read(const char* name, const char* magic, void* buffer, uint
     NativePayload payload;
     if (!read_container(file, magic, length, length, storage, &payload)) {
         std::fprintf(stderr, "Native data: %s has incorrect format, size (expected %zu payload bytes) or checksum.\n",
-                     name, static_cast<size_t>(length));
+            name, static_cast<size_t>(length));
         return 0;
     }
     if (payload.length > 0)
@@ -250,12 +250,12 @@ void* port_battle_art_alloc(const char* name, const char* magic, uint64_t maximu
     return copy;
 }
 
-FixedPayloadStatus port_native_fixed_read(const char* name, const char* magic, void* buffer, uint64_t length,
-                                          const char* pin_key, FixedPayloadReport* report)
+FixedPayloadStatus port_native_fixed_read(
+    const char* name, const char* magic, void* buffer, uint64_t length, const char* pin_key, FixedPayloadReport* report)
 {
-    FixedPayloadReport local {0, 0, 0};
+    FixedPayloadReport local { 0, 0, 0 };
     FixedPayloadReport& out = report != nullptr ? *report : local;
-    out = FixedPayloadReport {0, 0, 0};
+    out = FixedPayloadReport { 0, 0, 0 };
     std::FILE* file = port_native_data_open(name);
     if (file == nullptr) {
         out.digest = port_native_checksum(buffer, length);
@@ -278,20 +278,20 @@ FixedPayloadStatus port_native_fixed_read(const char* name, const char* magic, v
     const uint64_t held = storage.size();
     out.found = held > kPreparedDataMagicSize ? held - kPreparedDataMagicSize + rest : 0;
     if (streamError) {
-        note_problem(out, FixedPayloadProblem::ReadError, "read error after %llu bytes",
-                     static_cast<unsigned long long>(held));
+        note_problem(
+            out, FixedPayloadProblem::ReadError, "read error after %llu bytes", static_cast<unsigned long long>(held));
     } else if (held < kPreparedDataMagicSize) {
         note_problem(out, FixedPayloadProblem::ShortMagic, "the file holds %llu bytes, too few for the magic \"%s\"",
-                     static_cast<unsigned long long>(held),
-                     magic_text(reinterpret_cast<const uint8_t*>(magic), kPreparedDataMagicSize).c_str());
+            static_cast<unsigned long long>(held),
+            magic_text(reinterpret_cast<const uint8_t*>(magic), kPreparedDataMagicSize).c_str());
     } else if (std::memcmp(storage.data(), magic, kPreparedDataMagicSize) != 0) {
         note_problem(out, FixedPayloadProblem::OtherMagic, "magic \"%s\", expected \"%s\"",
-                     magic_text(storage.data(), kPreparedDataMagicSize).c_str(),
-                     magic_text(reinterpret_cast<const uint8_t*>(magic), kPreparedDataMagicSize).c_str());
+            magic_text(storage.data(), kPreparedDataMagicSize).c_str(),
+            magic_text(reinterpret_cast<const uint8_t*>(magic), kPreparedDataMagicSize).c_str());
     } else if (out.found != length) {
         note_problem(out, out.found < length ? FixedPayloadProblem::ShortPayload : FixedPayloadProblem::LongPayload,
-                     "payload of %llu bytes, expected %llu", static_cast<unsigned long long>(out.found),
-                     static_cast<unsigned long long>(length));
+            "payload of %llu bytes, expected %llu", static_cast<unsigned long long>(out.found),
+            static_cast<unsigned long long>(length));
     }
     if (out.format == 0)
         return FixedPayloadStatus::BadFormat;
@@ -299,10 +299,10 @@ FixedPayloadStatus port_native_fixed_read(const char* name, const char* magic, v
         std::optional<uint64_t> pinned = port_pin_digest(pin_key);
         if (pinned)
             note_problem(out, FixedPayloadProblem::OtherDigest, "digest 0x%016" PRIx64 ", pinned 0x%016" PRIx64,
-                         out.digest, *pinned);
+                out.digest, *pinned);
         else
             note_problem(out, FixedPayloadProblem::OtherDigest,
-                         "digest 0x%016" PRIx64 ", pinned value is not a 64-bit hexadecimal number", out.digest);
+                "digest 0x%016" PRIx64 ", pinned value is not a 64-bit hexadecimal number", out.digest);
         return FixedPayloadStatus::BadDigest;
     }
     return FixedPayloadStatus::Ok;

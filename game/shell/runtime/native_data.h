@@ -58,33 +58,33 @@ bool port_native_header_parse(const uint8_t* bytes, uint64_t size, PreparedDataH
 // Checks a whole checksummed container held in memory: the magic equals `magic`, the stored length lies in
 // minimum..maximum, exactly that many payload bytes follow the header and nothing after them, and the stored
 // digest matches. On success fills *payload (a view into `bytes`) and answers true. Prints nothing.
-bool port_native_container_parse(const uint8_t* bytes, uint64_t size, const char* magic, uint64_t minimum,
-                                 uint64_t maximum, NativePayload* payload);
+bool port_native_container_parse(
+    const uint8_t* bytes, uint64_t size, const char* magic, uint64_t minimum, uint64_t maximum, NativePayload* payload);
 
 // Checks the form of a whole fixed-payload file held in memory: answers 1 when the magic equals `magic` and
 // exactly `length` payload bytes follow it with nothing after them, else 0. *payload always receives the payload
 // bytes present after a matching magic (at most `length`; none when the magic is short or different). The
 // digest is not checked here. Prints nothing.
-int port_native_fixed_parse(const uint8_t* bytes, uint64_t size, const char* magic, uint64_t length,
-                            NativePayload* payload);
+int port_native_fixed_parse(
+    const uint8_t* bytes, uint64_t size, const char* magic, uint64_t length, NativePayload* payload);
 
 // Outcome of reading a fixed-payload file.
 enum class FixedPayloadStatus {
-    Ok,        // form right and digest equal to the pinned one (or not pinned; the skip is logged)
-    Missing,   // the file did not open (the opener has reported)
+    Ok, // form right and digest equal to the pinned one (or not pinned; the skip is logged)
+    Missing, // the file did not open (the opener has reported)
     BadFormat, // short or different magic, short or long payload, or a stream error
     BadDigest, // form right, digest differs from the pinned one
 };
 
 // Which check of a fixed-payload read failed first.
 enum class FixedPayloadProblem {
-    None,         // read and checked (or the file did not open)
-    ReadError,    // the stream reported an error
-    ShortMagic,   // the file ends inside the magic
-    OtherMagic,   // the magic differs
+    None, // read and checked (or the file did not open)
+    ReadError, // the stream reported an error
+    ShortMagic, // the file ends inside the magic
+    OtherMagic, // the magic differs
     ShortPayload, // the file ends before `length` payload bytes
-    LongPayload,  // bytes follow the payload
-    OtherDigest,  // the digest differs from the pinned one, or the pin is not a digest
+    LongPayload, // bytes follow the payload
+    OtherDigest, // the digest differs from the pinned one, or the pin is not a digest
 };
 
 // Room for FixedPayloadReport::why, its terminating zero included.
@@ -92,11 +92,11 @@ constexpr size_t kFixedPayloadWhySize = 128;
 
 // Details of a fixed-payload read for the loaders' own messages.
 struct FixedPayloadReport {
-    int format;      // 1 when magic, length and end of file were right and the stream had no error, else 0
-    uint64_t got;    // payload bytes read into the buffer (0..length)
+    int format; // 1 when magic, length and end of file were right and the stream had no error, else 0
+    uint64_t got; // payload bytes read into the buffer (0..length)
     uint64_t digest; // FNV-1a-64 of the whole buffer (`length` bytes) as it stands after the read
     FixedPayloadProblem problem = FixedPayloadProblem::None; // the first check that failed
-    uint64_t found = 0;  // payload bytes the file holds after its magic (counted to its end)
+    uint64_t found = 0; // payload bytes the file holds after its magic (counted to its end)
     char why[kFixedPayloadWhySize] = {}; // that check with the values found and expected, "" for None
 };
 
@@ -107,4 +107,4 @@ struct FixedPayloadReport {
 // "magic \"KXX1\", expected \"KCE1\"" or "payload of 100 bytes, expected 4096". On failure the buffer may hold
 // part of the payload (`report->got` bytes). `report` may be nullptr.
 FixedPayloadStatus port_native_fixed_read(const char* name, const char* magic, void* buffer, uint64_t length,
-                                          const char* pin_key, FixedPayloadReport* report = nullptr);
+    const char* pin_key, FixedPayloadReport* report = nullptr);

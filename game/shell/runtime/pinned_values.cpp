@@ -17,26 +17,29 @@ struct BuildValue {
 // Values pinned when the program was built (generated from KEST_PINNED_VALUES; empty when none).
 const BuildValue kBuildValues[] = {
 #include "pinned_build_values.inc"
-    {nullptr, nullptr},
+    { nullptr, nullptr },
 };
 
 const std::vector<PinnedEntry> kEntries = {
-    {"presentation.bin", "FNV-1a-64 of the presentation.bin payload"},
-    {"survival.bin", "FNV-1a-64 of the survival.bin payload"},
-    {"commander_rules.bin", "FNV-1a-64 of the commander_rules.bin payload"},
-    {"map_catalog.bin", "FNV-1a-64 of the map_catalog.bin payload"},
-    {"startup.bin", "FNV-1a-64 of the startup.bin payload"},
-    {"campaign_events.bin", "FNV-1a-64 of the campaign_events.bin payload"},
-    {"campaign_events.layout", "campaign event layout table: 808 entries ADDRESS:COUNT:KIND, ascending by address"},
-    {"play_records.damage_taken", "byte offset in gPlayRecords of the u32 total damage value taken by human players"},
-    {"play_records.units_destroyed",
-     "byte offset in gPlayRecords of the 27 u32 counts of units destroyed by human players, by unit type"},
-    {"play_records.defeats", "byte offset in the play records of the u32 count of human players' defeats"},
-    {"play_records.enemies_routed", "byte offset in the play records of the u32 count of enemies routed on a human turn"},
-    {"play_records.hqs_taken", "byte offset in the play records of the u32 count of headquarters taken on a human turn"},
-    {"play_records.tag_swaps", "byte offset in the play records of the u32 count of tag swaps made by human players"},
-    {"map_objects.tile_patterns",
-     "tile-offset patterns of data_0216638c: three lists 'DX,DY DX,DY ...' separated by '|' (patterns 1 and 2, 3, 4)"},
+    { "presentation.bin", "FNV-1a-64 of the presentation.bin payload" },
+    { "survival.bin", "FNV-1a-64 of the survival.bin payload" },
+    { "commander_rules.bin", "FNV-1a-64 of the commander_rules.bin payload" },
+    { "map_catalog.bin", "FNV-1a-64 of the map_catalog.bin payload" },
+    { "startup.bin", "FNV-1a-64 of the startup.bin payload" },
+    { "campaign_events.bin", "FNV-1a-64 of the campaign_events.bin payload" },
+    { "campaign_events.layout", "campaign event layout table: 808 entries ADDRESS:COUNT:KIND, ascending by address" },
+    { "play_records.damage_taken", "byte offset in gPlayRecords of the u32 total damage value taken by human players" },
+    { "play_records.units_destroyed",
+        "byte offset in gPlayRecords of the 27 u32 counts of units destroyed by human players, by unit type" },
+    { "play_records.defeats", "byte offset in the play records of the u32 count of human players' defeats" },
+    { "play_records.enemies_routed",
+        "byte offset in the play records of the u32 count of enemies routed on a human turn" },
+    { "play_records.hqs_taken",
+        "byte offset in the play records of the u32 count of headquarters taken on a human turn" },
+    { "play_records.tag_swaps", "byte offset in the play records of the u32 count of tag swaps made by human players" },
+    { "map_objects.tile_patterns",
+        "tile-offset patterns of data_0216638c: three lists 'DX,DY DX,DY ...' separated by '|' (patterns 1 and 2, 3, "
+        "4)" },
 };
 
 // The pinned values now in force, by key.
@@ -139,8 +142,8 @@ int port_pin_check_digest(const char* name, uint64_t digest)
         return 0;
     }
     if (!expected) {
-        port_diagnostic("Native data: %s digest not pinned (found 0x%016" PRIx64 "); digest check skipped", name,
-                        digest);
+        port_diagnostic(
+            "Native data: %s digest not pinned (found 0x%016" PRIx64 "); digest check skipped", name, digest);
         return 1;
     }
     return *expected == digest ? 1 : 0;

@@ -10,7 +10,7 @@
 #include <vector>
 
 struct PinnedEntry {
-    const char* name;        // the key, e.g. "presentation.bin"
+    const char* name; // the key, e.g. "presentation.bin"
     const char* description; // what the value is
 };
 

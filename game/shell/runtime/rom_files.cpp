@@ -1,9 +1,9 @@
 #include "game/shell/runtime/rom_files.h"
 
 #include "game/shell/base/fault_latch.h"
-#include "game/shell/runtime/lz77.h"
 #include "game/shell/base/memory.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/runtime/lz77.h"
 #include "platform/env.h"
 #include "platform/fs.h"
 
@@ -35,8 +35,8 @@ using HeapBuffer = std::unique_ptr<uint8_t, HeapRelease>;
 // True for a path that may leave the tree or name a drive or a Windows separator.
 bool escapes_tree(const char* path)
 {
-    return std::strstr(path, "..") != nullptr || std::strchr(path, ':') != nullptr ||
-           std::strchr(path, '\\') != nullptr;
+    return std::strstr(path, "..") != nullptr || std::strchr(path, ':') != nullptr
+        || std::strchr(path, '\\') != nullptr;
 }
 
 // The registered capacity of `destination`, 0 when it is not registered.
@@ -82,7 +82,7 @@ void port_file_register(void* pointer, uint64_t capacity)
         port_task_fault("native file destination registry full");
         return;
     }
-    regions[region_count++] = FileDestination {pointer, capacity};
+    regions[region_count++] = FileDestination { pointer, capacity };
 }
 
 int FS_ChangeDir(const char* path)
@@ -130,16 +130,16 @@ uint32_t File_UnpackTo(void* destination, const char* path)
     const int64_t length = file_length(file.get());
     if (length < static_cast<int64_t>(kAssetMinLength) || length > static_cast<int64_t>(kAssetMaxLength)) {
         port_diagnostic("File_UnpackTo: %s: length %lld not in %llu..%llu", full.c_str(),
-                        static_cast<long long>(length), static_cast<unsigned long long>(kAssetMinLength),
-                        static_cast<unsigned long long>(kAssetMaxLength));
+            static_cast<long long>(length), static_cast<unsigned long long>(kAssetMinLength),
+            static_cast<unsigned long long>(kAssetMaxLength));
         port_task_fault("invalid asset length");
         return 0;
     }
     const auto size = static_cast<size_t>(length);
     HeapBuffer buffer(static_cast<uint8_t*>(port_memory_heap().allocate(size)));
     if (buffer == nullptr || std::fread(buffer.get(), 1, size, file.get()) != size) {
-        port_diagnostic("File_UnpackTo: %s: could not read %llu bytes", full.c_str(),
-                        static_cast<unsigned long long>(size));
+        port_diagnostic(
+            "File_UnpackTo: %s: could not read %llu bytes", full.c_str(), static_cast<unsigned long long>(size));
         port_task_fault("asset read failed");
         return 0;
     }
@@ -147,15 +147,16 @@ uint32_t File_UnpackTo(void* destination, const char* path)
     uint64_t written = 0;
     uint64_t consumed = 0;
     if (port_lz77(buffer.get(), static_cast<uint64_t>(length), static_cast<uint8_t*>(destination), capacity, &written,
-                  &consumed) != 0) {
+            &consumed)
+        != 0) {
         port_diagnostic("File_UnpackTo: %s: decoder refused the file (%llu of %lld bytes read, %llu of %llu written)",
-                        full.c_str(), static_cast<unsigned long long>(consumed), static_cast<long long>(length),
-                        static_cast<unsigned long long>(written), static_cast<unsigned long long>(capacity));
+            full.c_str(), static_cast<unsigned long long>(consumed), static_cast<long long>(length),
+            static_cast<unsigned long long>(written), static_cast<unsigned long long>(capacity));
         port_task_fault("unsupported or invalid compressed asset");
         return 0;
     }
     // The decoded size is at most 24 bits wide, so rounding up cannot wrap.
-    return static_cast<uint32_t>((written + 15) & ~uint64_t {15});
+    return static_cast<uint32_t>((written + 15) & ~uint64_t { 15 });
 }
 
 std::string port_files_root()

@@ -1,17 +1,18 @@
 #include "game/shell/runtime/screen_context.h"
 
 #include "game/shell/base/fault_latch.h"
-#include "game/shell/runtime/game_records.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_startup.h"
+#include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/video_hw.h"
+
 #include <cstring>
 
 ScreenContext* data_027c027c = nullptr;
 GraphicsContext* data_027c0280 = nullptr;
 uint32_t data_027c0284 = 0;
-ScreenContext* data_027c0288[2] = {nullptr, nullptr};
+ScreenContext* data_027c0288[2] = { nullptr, nullptr };
 ScreenContext secondary_screen {};
 GraphicsContext graphics {};
 GraphicsContext secondary_graphics {};

@@ -17,15 +17,15 @@ struct WeatherState;
 // A table of 22 work pointers. Slots not listed stay null.
 struct ScreenContext {
     void* unused_00[7];
-    TaskRecord* tasks;            // slot 7: the task array (main context only)
-    TaskRecord** free_stack;      // slot 8: the free stack of tasks
-    TaskRecord** free_cursor;     // slot 9: the next entry of the free stack
-    TaskRecord** list_heads;      // slot 10: the 8 task list heads
+    TaskRecord* tasks; // slot 7: the task array (main context only)
+    TaskRecord** free_stack; // slot 8: the free stack of tasks
+    TaskRecord** free_cursor; // slot 9: the next entry of the free stack
+    TaskRecord** list_heads; // slot 10: the 8 task list heads
     void* unused_0B[3];
-    BattleState* battle[2];       // slots 14, 15: the battle state seen as front 0 and 1
-    void* rule_hooks[2];          // slots 16, 17: per-front rule hooks; never installed
+    BattleState* battle[2]; // slots 14, 15: the battle state seen as front 0 and 1
+    void* rule_hooks[2]; // slots 16, 17: per-front rule hooks; never installed
     void* unused_12;
-    WeatherState* weather[2];     // slots 19, 20: the weather record seen as front 0 and 1
+    WeatherState* weather[2]; // slots 19, 20: the weather record seen as front 0 and 1
     void* unused_15;
 };
 static_assert(sizeof(ScreenContext) == 22 * sizeof(void*));
@@ -40,13 +40,13 @@ struct WindowRect {
 
 // The per-screen graphics state. The window and effect fields belong to the video hardware model.
 struct GraphicsContext {
-    uint8_t* background;          // 128 KiB background memory
-    uint8_t* palette;             // 1,024-byte background palette
-    WindowRect windows[2];        // window 0, window 1
-    uint8_t layer_windows[4];     // per background layer: bit 0 inside window 0, bit 1 inside window 1, bit 2 outside
-    uint8_t object_windows;       // the same bits for objects
-    uint8_t window_enable;        // the two window-enable bits of the display control
-    uint8_t effect;               // cleared when the screen effects are reset
+    uint8_t* background; // 128 KiB background memory
+    uint8_t* palette; // 1,024-byte background palette
+    WindowRect windows[2]; // window 0, window 1
+    uint8_t layer_windows[4]; // per background layer: bit 0 inside window 0, bit 1 inside window 1, bit 2 outside
+    uint8_t object_windows; // the same bits for objects
+    uint8_t window_enable; // the two window-enable bits of the display control
+    uint8_t effect; // cleared when the screen effects are reset
 };
 
 // Sizes of the two memories of each graphics context.

@@ -15,7 +15,7 @@ constexpr const char* kUnsupportedOpcode = "unsupported task opcode";
 constexpr const char* kInvalidBinding = "invalid native task binding";
 
 // The order in which a frame runs the lists; lists 6 and 7 are not run.
-constexpr uint32_t kFrameListOrder[] = {1, 2, 3, 5, 4, 0};
+constexpr uint32_t kFrameListOrder[] = { 1, 2, 3, 5, 4, 0 };
 
 // The opcodes with a handler, and their handlers.
 struct Assignment {
@@ -23,31 +23,31 @@ struct Assignment {
     TaskHandler handler;
 };
 constexpr Assignment kAssignments[] = {
-    {kTaskOpEnd, end_task},
-    {kTaskOpSkip, Task_SkipCommand},
-    {kTaskOpCall, TaskCmd_CallAndContinue},
-    {kTaskOpSetUpdate, TaskCmd_SetUpdate},
-    {kTaskOpSetDestroy, func_020234b0},
-    {kTaskOpStartChild, TaskCmd_StartTaskUnderThis},
-    {kTaskOpStartChildAndWait, TaskCmd_StartChildAndWait},
-    {kTaskOpStartInList, TaskCmd_StartTaskInList},
-    {kTaskOpWaitForScriptEnd, TaskCmd_WaitForScriptEnd},
-    {kTaskOpDestroyByScript, func_020233c0},
-    {kTaskOpResumeByScript, func_02023394},
-    {kTaskOpLabel, func_02023380},
-    {kTaskOpJump, jump_label},
-    {kTaskOpSetScript, set_script},
-    {kTaskOpWaitFrames, TaskCmd_WaitFrames},
-    {kTaskOpSetGroup, TaskCmd_SetGroup},
-    {kTaskOpExitIfScriptRunning, TaskCmd_ExitIfScriptRunning},
-    {kTaskOpCallWhileBusy, TaskCmd_CallWhileBusy},
-    {kTaskOpCallWithTask, TaskCmd_CallWithTask},
-    {kTaskOpDestroyOther, TaskCmd_DestroyOtherWithScript},
-    {kTaskOpCallWithArg, TaskCmd_CallWithArg},
-    {kTaskOpJumpIf, TaskCmd_JumpToLabelIfCheck},
-    {kTaskOpJumpUnless, TaskCmd_JumpToLabelUnlessCheck},
-    {kTaskOpNop, func_02023380},
-    {kTaskOpEndAlso, end_task},
+    { kTaskOpEnd, end_task },
+    { kTaskOpSkip, Task_SkipCommand },
+    { kTaskOpCall, TaskCmd_CallAndContinue },
+    { kTaskOpSetUpdate, TaskCmd_SetUpdate },
+    { kTaskOpSetDestroy, func_020234b0 },
+    { kTaskOpStartChild, TaskCmd_StartTaskUnderThis },
+    { kTaskOpStartChildAndWait, TaskCmd_StartChildAndWait },
+    { kTaskOpStartInList, TaskCmd_StartTaskInList },
+    { kTaskOpWaitForScriptEnd, TaskCmd_WaitForScriptEnd },
+    { kTaskOpDestroyByScript, func_020233c0 },
+    { kTaskOpResumeByScript, func_02023394 },
+    { kTaskOpLabel, func_02023380 },
+    { kTaskOpJump, jump_label },
+    { kTaskOpSetScript, set_script },
+    { kTaskOpWaitFrames, TaskCmd_WaitFrames },
+    { kTaskOpSetGroup, TaskCmd_SetGroup },
+    { kTaskOpExitIfScriptRunning, TaskCmd_ExitIfScriptRunning },
+    { kTaskOpCallWhileBusy, TaskCmd_CallWhileBusy },
+    { kTaskOpCallWithTask, TaskCmd_CallWithTask },
+    { kTaskOpDestroyOther, TaskCmd_DestroyOtherWithScript },
+    { kTaskOpCallWithArg, TaskCmd_CallWithArg },
+    { kTaskOpJumpIf, TaskCmd_JumpToLabelIfCheck },
+    { kTaskOpJumpUnless, TaskCmd_JumpToLabelUnlessCheck },
+    { kTaskOpNop, func_02023380 },
+    { kTaskOpEndAlso, end_task },
 };
 static_assert(sizeof(kAssignments) / sizeof(kAssignments[0]) == 25);
 
@@ -101,7 +101,7 @@ void port_task_init(TaskRuntime* runtime)
 int port_task_start(TaskRuntime* runtime, void (*fn)())
 {
     make_current(runtime);
-    StepCall call {fn};
+    StepCall call { fn };
     return port_fault_guarded(&runtime->latch, run_step, &call);
 }
 
@@ -130,7 +130,7 @@ int port_task_bind(int32_t opcode, TaskHandler fn)
 {
     if (opcode < 0 || opcode >= kTaskOpcodeCount || fn == nullptr) {
         port_diagnostic("Task binding refused: opcode %d (0..%d)%s", static_cast<int>(opcode), kTaskOpcodeCount - 1,
-                        fn == nullptr ? " with no handler" : "");
+            fn == nullptr ? " with no handler" : "");
         port_task_fault("%s", kInvalidBinding);
         return 0;
     }
@@ -184,7 +184,7 @@ int PortTask_CanRun(TaskRecord* task)
 
 int unsupported(TaskRecord* task)
 {
-    int16_t opcode = task->pc != nullptr ? static_cast<int16_t>(task->pc->opcode) : int16_t {-1};
+    int16_t opcode = task->pc != nullptr ? static_cast<int16_t>(task->pc->opcode) : int16_t { -1 };
     port_task_fault_opcode(opcode, "%s", kUnsupportedOpcode);
     return 0;
 }

@@ -15,12 +15,12 @@
 
 // One task context. The main screen's runtime is the main program's.
 struct TaskRuntime {
-    ScreenContext context;                  // the screen-context slots; data_027c027c points here while current
+    ScreenContext context; // the screen-context slots; data_027c027c points here while current
     TaskRecord tasks[kTaskPoolSize];
     TaskRecord* free_stack[kTaskPoolSize + 1]; // 80 slots and a null end marker
     TaskRecord* lists[kTaskListCount];
-    uint32_t frame_count;                   // advanced by port_task_frame
-    FaultLatch latch;                       // fault flag, fault opcode, fault text
+    uint32_t frame_count; // advanced by port_task_frame
+    FaultLatch latch; // fault flag, fault opcode, fault text
 };
 static_assert(offsetof(TaskRuntime, context) == 0);
 

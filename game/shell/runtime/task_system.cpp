@@ -57,8 +57,8 @@ TaskRecord* create_task(const TaskCommand* script, uintptr_t parent)
     task->older_sibling = nullptr;
     task->parent = parent;
 
-    TaskRecord** head = parent < kTaskListCount ? &context->list_heads[parent]
-                                                : &reinterpret_cast<TaskRecord*>(parent)->first_child;
+    TaskRecord** head
+        = parent < kTaskListCount ? &context->list_heads[parent] : &reinterpret_cast<TaskRecord*>(parent)->first_child;
     if (*head != nullptr)
         (*head)->newer_sibling = task;
     task->older_sibling = *head;
@@ -152,7 +152,7 @@ TaskRecord* first_other_with_script(TaskRecord* task)
 int missing_function(const TaskRecord* task)
 {
     port_task_fault("task command has no function (command %lld of its script, opcode %u)",
-                    static_cast<long long>(task->pc - task->script_start), static_cast<unsigned>(task->pc->opcode));
+        static_cast<long long>(task->pc - task->script_start), static_cast<unsigned>(task->pc->opcode));
     return 0;
 }
 
@@ -173,7 +173,7 @@ TaskRecord* Task_Create(const TaskCommand* script, int32_t list)
     if (list < 0 || static_cast<uint32_t>(list) >= kTaskListCount) {
         // Fixed: any other value would be taken for a parent task's address.
         port_task_fault("task list number %d out of range 0..%u", static_cast<int>(list),
-                        static_cast<unsigned>(kTaskListCount - 1));
+            static_cast<unsigned>(kTaskListCount - 1));
         return nullptr;
     }
     return create_task(script, static_cast<uintptr_t>(list));

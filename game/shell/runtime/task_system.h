@@ -32,11 +32,26 @@ union TaskTarget {
     TaskFunc func;
     TaskArgFunc arg_func;
 
-    constexpr TaskTarget() : script(nullptr) { }
-    constexpr TaskTarget(std::nullptr_t) : script(nullptr) { }
-    constexpr TaskTarget(const TaskCommand* target) : script(target) { }
-    constexpr TaskTarget(TaskFunc target) : func(target) { }
-    constexpr TaskTarget(TaskArgFunc target) : arg_func(target) { }
+    constexpr TaskTarget()
+        : script(nullptr)
+    {
+    }
+    constexpr TaskTarget(std::nullptr_t)
+        : script(nullptr)
+    {
+    }
+    constexpr TaskTarget(const TaskCommand* target)
+        : script(target)
+    {
+    }
+    constexpr TaskTarget(TaskFunc target)
+        : func(target)
+    {
+    }
+    constexpr TaskTarget(TaskArgFunc target)
+        : arg_func(target)
+    {
+    }
 };
 
 // One script command. A script is an array of commands ended by opcode 0.
@@ -49,31 +64,31 @@ static_assert(sizeof(TaskCommand) == 16);
 
 // Opcodes with a handler; every other opcode below kTaskOpcodeCount faults "unsupported task opcode".
 enum TaskOpcode : uint16_t {
-    kTaskOpEnd = 0,                  // destroys the task and its descendants
-    kTaskOpSkip = 1,                 // nothing
-    kTaskOpCall = 2,                 // func(task), continue
-    kTaskOpSetUpdate = 3,            // func becomes the per-frame callback; ends the turn
-    kTaskOpSetDestroy = 4,           // func becomes the destroy callback
-    kTaskOpStartChild = 5,           // script runs in a child task (not waited for)
-    kTaskOpStartChildAndWait = 6,    // script runs in a waited-for child; ends the turn
-    kTaskOpStartInList = 7,          // script runs in a new head of list (argument)
-    kTaskOpWaitForScriptEnd = 8,     // waits while any task runs script
-    kTaskOpDestroyByScript = 9,      // destroys every task running script
-    kTaskOpResumeByScript = 10,      // resumes every task running script
-    kTaskOpLabel = 11,               // label number (argument)
-    kTaskOpJump = 12,                // jumps to label (argument)
-    kTaskOpSetScript = 13,           // continues with script
-    kTaskOpWaitFrames = 14,          // waits (argument) frames; ends the turn
-    kTaskOpSetGroup = 15,            // group = low byte of argument
+    kTaskOpEnd = 0, // destroys the task and its descendants
+    kTaskOpSkip = 1, // nothing
+    kTaskOpCall = 2, // func(task), continue
+    kTaskOpSetUpdate = 3, // func becomes the per-frame callback; ends the turn
+    kTaskOpSetDestroy = 4, // func becomes the destroy callback
+    kTaskOpStartChild = 5, // script runs in a child task (not waited for)
+    kTaskOpStartChildAndWait = 6, // script runs in a waited-for child; ends the turn
+    kTaskOpStartInList = 7, // script runs in a new head of list (argument)
+    kTaskOpWaitForScriptEnd = 8, // waits while any task runs script
+    kTaskOpDestroyByScript = 9, // destroys every task running script
+    kTaskOpResumeByScript = 10, // resumes every task running script
+    kTaskOpLabel = 11, // label number (argument)
+    kTaskOpJump = 12, // jumps to label (argument)
+    kTaskOpSetScript = 13, // continues with script
+    kTaskOpWaitFrames = 14, // waits (argument) frames; ends the turn
+    kTaskOpSetGroup = 15, // group = low byte of argument
     kTaskOpExitIfScriptRunning = 17, // ends this task when another one has the same script start
-    kTaskOpCallWhileBusy = 20,       // func(task); 1 repeats the command next frame
-    kTaskOpCallWithTask = 22,        // func(task) answers for the handler
-    kTaskOpDestroyOther = 23,        // destroys the first other task with the same script start
-    kTaskOpCallWithArg = 24,         // arg_func(argument, task) answers for the handler
-    kTaskOpJumpIf = 57,              // jumps to label (argument) when func is null or answers 1
-    kTaskOpJumpUnless = 58,          // jumps to label (argument) when func is null or answers 0
-    kTaskOpNop = 60,                 // nothing
-    kTaskOpEndAlso = 61,             // as opcode 0
+    kTaskOpCallWhileBusy = 20, // func(task); 1 repeats the command next frame
+    kTaskOpCallWithTask = 22, // func(task) answers for the handler
+    kTaskOpDestroyOther = 23, // destroys the first other task with the same script start
+    kTaskOpCallWithArg = 24, // arg_func(argument, task) answers for the handler
+    kTaskOpJumpIf = 57, // jumps to label (argument) when func is null or answers 1
+    kTaskOpJumpUnless = 58, // jumps to label (argument) when func is null or answers 0
+    kTaskOpNop = 60, // nothing
+    kTaskOpEndAlso = 61, // as opcode 0
 };
 
 // The size of the handler table; opcodes from here on are invalid.
@@ -88,23 +103,23 @@ inline constexpr uint32_t kTaskUserDataSize = 88;
 // TaskRecord flag bits.
 inline constexpr uint8_t kTaskFlagDestroyed = 0x01; // freed; the record keeps its links until reused
 inline constexpr uint8_t kTaskFlagWaitedFor = 0x02; // counted in the parent's pending children
-inline constexpr uint8_t kTaskFlagNew = 0x08;       // being created; skipped by the tree run
+inline constexpr uint8_t kTaskFlagNew = 0x08; // being created; skipped by the tree run
 
 // One task.
 struct TaskRecord {
     const TaskCommand* script_start; // the script the task was created with; null marks a free slot
-    const TaskCommand* script_base;  // labels are searched from here
-    const TaskCommand* pc;           // the next command
-    TaskFunc destroy_callback;       // called when the task is freed
-    TaskFunc update;                 // per-frame callback; while set it runs instead of the script
-    uintptr_t parent;                // address of the parent task, or the list number 0..7
-    TaskRecord* first_child;         // the newest child
+    const TaskCommand* script_base; // labels are searched from here
+    const TaskCommand* pc; // the next command
+    TaskFunc destroy_callback; // called when the task is freed
+    TaskFunc update; // per-frame callback; while set it runs instead of the script
+    uintptr_t parent; // address of the parent task, or the list number 0..7
+    TaskRecord* first_child; // the newest child
     TaskRecord* newer_sibling;
     TaskRecord* older_sibling;
-    uint16_t wait_counter;           // frames left of a frame wait
-    uint8_t group;                   // set by opcode 15; not read by the task system
-    uint8_t flags;                   // kTaskFlag*
-    uint8_t pending_children;        // waited-for children still alive
+    uint16_t wait_counter; // frames left of a frame wait
+    uint8_t group; // set by opcode 15; not read by the task system
+    uint8_t flags; // kTaskFlag*
+    uint8_t pending_children; // waited-for children still alive
     alignas(8) uint8_t user[kTaskUserDataSize]; // the owner's data
 };
 static_assert(sizeof(TaskRecord) == 168);

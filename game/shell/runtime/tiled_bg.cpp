@@ -47,7 +47,7 @@ constexpr uint32_t kMaxPriority = 3;
 // Table values that are not colours (every drawn colour has alpha 0xFF, so they never collide with one).
 constexpr uint32_t kTransparent = 0;
 constexpr uint32_t kMissingColour = 1; // a colour index whose palette entry lies beyond the palette
-constexpr uint32_t kMissingTile = 2;   // a pixel of a tile that lies beyond the tile data
+constexpr uint32_t kMissingTile = 2; // a pixel of a tile that lies beyond the tile data
 // Tiles across one screen row at any fine scroll.
 constexpr uint32_t kLineTiles = kScreenWidth / 8 + 1;
 
@@ -85,8 +85,8 @@ uint32_t widen_bgr555(uint32_t colour)
 struct ColourTables {
     uint32_t depth8[kMaxColours]; // colour index -> colour; index 0 transparent
     uint32_t depth4[kMaxColours]; // 16 x bank + index -> colour; index 0 of every bank transparent
-    uint32_t complete_banks;      // bit b: every colour of 4-bit bank b lies inside the palette
-    bool complete;                // every 8-bit colour lies inside the palette
+    uint32_t complete_banks; // bit b: every colour of 4-bit bank b lies inside the palette
+    bool complete; // every 8-bit colour lies inside the palette
 };
 
 void build_colour_tables(const uint8_t* palette, uint64_t palette_size, ColourTables& tables)
@@ -106,15 +106,13 @@ void build_colour_tables(const uint8_t* palette, uint64_t palette_size, ColourTa
     tables.complete = count >= kMaxColours;
 }
 
-template <uint32_t Bpp>
-constexpr uint64_t tile_bytes()
+template <uint32_t Bpp> constexpr uint64_t tile_bytes()
 {
     return Bpp == 8 ? kTile8Bytes : kTile4Bytes;
 }
 
 // The colour index of tile-row pixel `column` (0..7) of a row of 4 or 8 bytes.
-template <uint32_t Bpp>
-uint32_t row_index(const uint8_t* row, uint32_t column)
+template <uint32_t Bpp> uint32_t row_index(const uint8_t* row, uint32_t column)
 {
     if constexpr (Bpp == 8) {
         return row[column];
@@ -155,13 +153,15 @@ private:
         built_ |= 1u << bank;
     }
 
-    uint32_t built_ = 0;                // bit b: bank b is built
+    uint32_t built_ = 0; // bit b: bank b is built
     std::unique_ptr<uint64_t[]> pairs_; // the banks one after the other, allocated with the first
 };
 
 // A palette converted once per call, shared by the sprites or layers that use it.
 struct ConvertedPalette {
-    ConvertedPalette(const void* palette_data, uint64_t palette_size) : palette(palette_data), size(palette_size)
+    ConvertedPalette(const void* palette_data, uint64_t palette_size)
+        : palette(palette_data)
+        , size(palette_size)
     {
         build_colour_tables(static_cast<const uint8_t*>(palette_data), palette_size, colours);
     }
@@ -174,8 +174,7 @@ struct ConvertedPalette {
 
 // The palettes converted in one call, found again by address and size. When all slots are taken the oldest one
 // that is not kept is converted anew; a palette asked for with `keep` stays for the rest of the call.
-template <uint32_t Slots>
-class PaletteCache {
+template <uint32_t Slots> class PaletteCache {
 public:
     ConvertedPalette& get(const void* palette, uint64_t palette_size, bool keep = false)
     {
@@ -206,8 +205,7 @@ private:
 // pair table (uint64_t per byte) of a 4-bit tile's bank. One pointer, so that it travels in a register.
 using TileColours = const void*;
 
-template <uint32_t Bpp>
-TileColours tile_colours(uint32_t bank, ConvertedPalette& palette)
+template <uint32_t Bpp> TileColours tile_colours(uint32_t bank, ConvertedPalette& palette)
 {
     if constexpr (Bpp == 8) {
         return palette.colours.depth8;
@@ -232,15 +230,13 @@ void store_tile_row(const TileRowColours& row, uint32_t* out)
 }
 
 // True when every pixel of a tile row is transparent (index 0).
-template <uint32_t Bpp>
-bool row_transparent(const uint8_t* row)
+template <uint32_t Bpp> bool row_transparent(const uint8_t* row)
 {
     return (Bpp == 8 ? read_u64le(row) : read_u32le(row)) == 0;
 }
 
 // Decodes one tile row, mirrored when hflip is 1. No branch depends on the flip, which varies from tile to tile.
-template <uint32_t Bpp>
-TileRowColours tile_row_colours(const uint8_t* row, uint32_t hflip, TileColours lookup)
+template <uint32_t Bpp> TileRowColours tile_row_colours(const uint8_t* row, uint32_t hflip, TileColours lookup)
 {
     TileRowColours out;
     if constexpr (Bpp == 8) {
@@ -249,7 +245,7 @@ TileRowColours tile_row_colours(const uint8_t* row, uint32_t hflip, TileColours 
         indices = hflip != 0 ? __builtin_bswap64(indices) : indices;
         for (uint32_t j = 0; j < 4; ++j) {
             out.pairs[j] = colours[(indices >> (16 * j)) & 0xFF]
-                           | static_cast<uint64_t>(colours[(indices >> (16 * j + 8)) & 0xFF]) << 32;
+                | static_cast<uint64_t>(colours[(indices >> (16 * j + 8)) & 0xFF]) << 32;
         }
     } else {
         // Mirrored, the bytes come from the right and the two pixels of each pair change places.
@@ -265,7 +261,7 @@ TileRowColours tile_row_colours(const uint8_t* row, uint32_t hflip, TileColours 
 }
 
 bool layer_shape_valid(const void* tiles, const void* map, uint64_t map_size, const void* palette, uint32_t bpp,
-                       uint32_t width_tiles, uint32_t height_tiles)
+    uint32_t width_tiles, uint32_t height_tiles)
 {
     if (tiles == nullptr || map == nullptr || palette == nullptr) {
         return false;
@@ -312,8 +308,8 @@ void fill_empty(uint32_t* pixels, const TileRowColours& row)
     for (uint32_t half = 0; half < 2; ++half) {
         auto* at = reinterpret_cast<__m128i*>(pixels + 4 * half);
         const __m128i old = _mm_loadu_si128(at);
-        const __m128i colour = _mm_set_epi64x(static_cast<long long>(row.pairs[2 * half + 1]),
-                                              static_cast<long long>(row.pairs[2 * half]));
+        const __m128i colour = _mm_set_epi64x(
+            static_cast<long long>(row.pairs[2 * half + 1]), static_cast<long long>(row.pairs[2 * half]));
         _mm_storeu_si128(at, _mm_or_si128(old, _mm_and_si128(_mm_cmpeq_epi32(old, zero), colour)));
     }
 #else
@@ -329,11 +325,17 @@ void fill_empty(uint32_t* pixels, const TileRowColours& row)
 class LayerRenderer {
 public:
     LayerRenderer(const void* tiles, uint64_t tiles_size, const void* map, ConvertedPalette& palette, uint32_t bpp,
-                  uint32_t width_tiles, uint32_t height_tiles, int32_t scroll_x, int32_t scroll_y)
-        : tiles_(static_cast<const uint8_t*>(tiles)), tiles_size_(tiles_size), map_(static_cast<const uint8_t*>(map)),
-          bpp_(bpp), width_tiles_(width_tiles), height_tiles_(height_tiles),
-          scroll_x_(static_cast<uint32_t>(scroll_x)), scroll_y_(static_cast<uint32_t>(scroll_y)), palette_(palette),
-          colours_(palette.colours)
+        uint32_t width_tiles, uint32_t height_tiles, int32_t scroll_x, int32_t scroll_y)
+        : tiles_(static_cast<const uint8_t*>(tiles))
+        , tiles_size_(tiles_size)
+        , map_(static_cast<const uint8_t*>(map))
+        , bpp_(bpp)
+        , width_tiles_(width_tiles)
+        , height_tiles_(height_tiles)
+        , scroll_x_(static_cast<uint32_t>(scroll_x))
+        , scroll_y_(static_cast<uint32_t>(scroll_y))
+        , palette_(palette)
+        , colours_(palette.colours)
     {
         tile_count_ = static_cast<uint32_t>(
             std::min<uint64_t>(tiles_size / (bpp == 8 ? tile_bytes<8>() : tile_bytes<4>()), kMaxTiles));
@@ -393,7 +395,7 @@ private:
         const uint8_t* data; // its 32 or 64 bytes
         TileColours lookup;
         uint32_t row_flip; // 7 when flipped vertically: pixel row r is tile row r ^ 7
-        uint32_t hflip;    // 1 when flipped horizontally
+        uint32_t hflip; // 1 when flipped horizontally
     };
 
     uint32_t fine_x() const { return scroll_x_ & 7; }
@@ -421,8 +423,7 @@ private:
 
     // Looks up the tiles across the window in the tile row of screen row y, unless they are the ones held. True
     // when all of them are safe (tiles_in_row_ holds them all then).
-    template <uint32_t Bpp>
-    bool look_up_tile_row(uint32_t y)
+    template <uint32_t Bpp> bool look_up_tile_row(uint32_t y)
     {
         const uint32_t mapY = map_y(y);
         if (mapY >> 3 == held_tile_row_) {
@@ -439,16 +440,15 @@ private:
                 held_safe_ = false;
                 return false;
             }
-            tiles_in_row_[k] = {tiles_ + (entry & kEntryTileMask) * tile_bytes<Bpp>(),
-                                tile_colours<Bpp>(entry >> kEntryBankShift, palette_), (entry & kEntryVflip) ? 7u : 0u,
-                                (entry & kEntryHflip) != 0 ? 1u : 0u};
+            tiles_in_row_[k] = { tiles_ + (entry & kEntryTileMask) * tile_bytes<Bpp>(),
+                tile_colours<Bpp>(entry >> kEntryBankShift, palette_), (entry & kEntryVflip) ? 7u : 0u,
+                (entry & kEntryHflip) != 0 ? 1u : 0u };
         }
         return true;
     }
 
     // Renders the window: a row whose tiles are all safe tile by tile, any other pixel by pixel.
-    template <uint32_t Bpp>
-    int render(uint32_t* pixels)
+    template <uint32_t Bpp> int render(uint32_t* pixels)
     {
         for (uint32_t y = 0; y < kScreenHeight; ++y) {
             uint32_t* out = pixels + y * kScreenWidth;
@@ -462,16 +462,14 @@ private:
     }
 
     // The pixels of held tile k in screen row y.
-    template <uint32_t Bpp>
-    TileRowColours tile_row(uint32_t k, uint32_t y) const
+    template <uint32_t Bpp> TileRowColours tile_row(uint32_t k, uint32_t y) const
     {
         const TileRef& tile = tiles_in_row_[k];
         return tile_row_colours<Bpp>(tile.data + ((map_y(y) & 7) ^ tile.row_flip) * Bpp, tile.hflip, tile.lookup);
     }
 
     // Writes screen row y of the tiles held over `row` (256 pixels).
-    template <uint32_t Bpp>
-    void store_held_row(uint32_t y, uint32_t* row) const
+    template <uint32_t Bpp> void store_held_row(uint32_t y, uint32_t* row) const
     {
         // Tile k covers row[8k - fine .. 8k - fine + 7]: with a fine scroll the first and the last are cut.
         const uint32_t fine = fine_x();
@@ -492,8 +490,7 @@ private:
     }
 
     // Writes screen row y of the tiles held into the empty pixels of a composed line (padded, see kLinePad).
-    template <uint32_t Bpp>
-    void fill_held_row(uint32_t y, uint32_t* line) const
+    template <uint32_t Bpp> void fill_held_row(uint32_t y, uint32_t* line) const
     {
         const uint32_t row = map_y(y) & 7;
         const uint32_t count = tiles_across();
@@ -513,8 +510,7 @@ private:
 
     // Renders screen row y pixel by pixel into `out`; -1 at the first pixel whose tile or colour lies outside its
     // data, the pixels before it written.
-    template <uint32_t Bpp>
-    int render_row_exact(uint32_t y, uint32_t* out) const
+    template <uint32_t Bpp> int render_row_exact(uint32_t y, uint32_t* out) const
     {
         const uint32_t mapY = map_y(y);
         const uint8_t* entries = row_entries(mapY);
@@ -549,12 +545,12 @@ private:
     uint32_t height_tiles_;
     uint32_t scroll_x_; // taken modulo the map size, so the two's complement of a negative scroll serves
     uint32_t scroll_y_;
-    ConvertedPalette& palette_;   // builds the pair tables of 4-bit banks as they are looked up
+    ConvertedPalette& palette_; // builds the pair tables of 4-bit banks as they are looked up
     const ColourTables& colours_; // of palette_
     uint32_t tile_count_; // whole tiles inside the tile data
     uint32_t safe_banks_; // bit b: entries of bank b name only colours inside the palette
     uint32_t held_tile_row_ = kNoTileRow; // the map tile row whose tiles were looked up last
-    bool held_safe_ = false;              // all of them are safe, and tiles_in_row_ holds them
+    bool held_safe_ = false; // all of them are safe, and tiles_in_row_ holds them
     TileRef tiles_in_row_[kLineTiles];
 };
 
@@ -574,7 +570,7 @@ bool sprite_valid(const PortComposeSprite& sprite)
     if (sprite.x < kSpriteMinX || sprite.x > kSpriteMaxX || sprite.y < kSpriteMinY || sprite.y > kSpriteMaxY) {
         return false;
     }
-    for (const uint32_t side : {sprite.width, sprite.height}) {
+    for (const uint32_t side : { sprite.width, sprite.height }) {
         if (side < kSpriteMinSide || side > kSpriteMaxSide || side % 8 != 0) {
             return false;
         }
@@ -601,7 +597,7 @@ void mark_priorities(__m128i draw_left, __m128i draw_right, uint8_t* priorities,
     const __m128i drawBytes = _mm_packs_epi16(_mm_packs_epi32(draw_left, draw_right), _mm_setzero_si128());
     const __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(priorities));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(priorities),
-                     _mm_or_si128(old, _mm_and_si128(drawBytes, _mm_set1_epi8(static_cast<char>(priority)))));
+        _mm_or_si128(old, _mm_and_si128(drawBytes, _mm_set1_epi8(static_cast<char>(priority)))));
 }
 #endif
 
@@ -609,7 +605,7 @@ void mark_priorities(__m128i draw_left, __m128i draw_right, uint8_t* priorities,
 // meets a missing tile or colour. Colours are opaque (alpha 0xFF), so negative as signed numbers, while the
 // markers are small positive ones; an empty pixel's priority is still 0.
 bool merge_sprite_row(const uint32_t* __restrict line, uint32_t* __restrict colours, uint8_t* __restrict priorities,
-                      uint32_t count, uint8_t priority)
+    uint32_t count, uint8_t priority)
 {
     uint32_t i = 0;
     uint32_t fault = 0;
@@ -627,7 +623,7 @@ bool merge_sprite_row(const uint32_t* __restrict line, uint32_t* __restrict colo
             draw[half] = _mm_and_si128(empty, _mm_cmplt_epi32(value, zero));
             faults = _mm_or_si128(faults, _mm_and_si128(empty, _mm_cmpgt_epi32(value, zero)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(colours + i + 4 * half),
-                             _mm_or_si128(old, _mm_and_si128(draw[half], value)));
+                _mm_or_si128(old, _mm_and_si128(draw[half], value)));
         }
         mark_priorities(draw[0], draw[1], priorities + i, priority);
     }
@@ -646,8 +642,8 @@ bool merge_sprite_row(const uint32_t* __restrict line, uint32_t* __restrict colo
 }
 
 // Merges the colours of one whole tile row into those of the 8 pixels of the sprite planes that are still empty.
-void merge_sprite_tile_row(const TileRowColours& row, uint32_t* __restrict colours, uint8_t* __restrict priorities,
-                           uint8_t priority)
+void merge_sprite_tile_row(
+    const TileRowColours& row, uint32_t* __restrict colours, uint8_t* __restrict priorities, uint8_t priority)
 {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -655,8 +651,8 @@ void merge_sprite_tile_row(const TileRowColours& row, uint32_t* __restrict colou
     for (uint32_t half = 0; half < 2; ++half) {
         auto* at = reinterpret_cast<__m128i*>(colours + 4 * half);
         const __m128i old = _mm_loadu_si128(at);
-        const __m128i value = _mm_set_epi64x(static_cast<long long>(row.pairs[2 * half + 1]),
-                                             static_cast<long long>(row.pairs[2 * half]));
+        const __m128i value = _mm_set_epi64x(
+            static_cast<long long>(row.pairs[2 * half + 1]), static_cast<long long>(row.pairs[2 * half]));
         draw[half] = _mm_andnot_si128(_mm_cmpeq_epi32(value, zero), _mm_cmpeq_epi32(old, zero));
         _mm_storeu_si128(at, _mm_or_si128(old, _mm_and_si128(draw[half], value)));
     }
@@ -676,10 +672,10 @@ void merge_sprite_tile_row(const TileRowColours& row, uint32_t* __restrict colou
 // bottom, whatever the flips), and the tiles it lies in.
 struct SpriteClip {
     explicit SpriteClip(const PortComposeSprite& sprite)
-        : first_column(std::max(0, -sprite.x)),
-          end_column(std::min(static_cast<int32_t>(sprite.width), static_cast<int32_t>(kScreenWidth) - sprite.x)),
-          first_row(std::max(0, -sprite.y)),
-          end_row(std::min(static_cast<int32_t>(sprite.height), static_cast<int32_t>(kScreenHeight) - sprite.y))
+        : first_column(std::max(0, -sprite.x))
+        , end_column(std::min(static_cast<int32_t>(sprite.width), static_cast<int32_t>(kScreenWidth) - sprite.x))
+        , first_row(std::max(0, -sprite.y))
+        , end_row(std::min(static_cast<int32_t>(sprite.height), static_cast<int32_t>(kScreenHeight) - sprite.y))
     {
     }
 
@@ -691,8 +687,8 @@ struct SpriteClip {
     uint32_t end_x(const PortComposeSprite& sprite) const { return static_cast<uint32_t>(sprite.x + end_column); }
     uint32_t group_mask(const PortComposeSprite& sprite) const
     {
-        const uint64_t endBit = uint64_t {2} << ((end_x(sprite) - 1) / 8);
-        return static_cast<uint32_t>(endBit - (uint64_t {1} << (first_x(sprite) / 8)));
+        const uint64_t endBit = uint64_t { 2 } << ((end_x(sprite) - 1) / 8);
+        return static_cast<uint32_t>(endBit - (uint64_t { 1 } << (first_x(sprite) / 8)));
     }
 
     int32_t first_column;
@@ -703,8 +699,7 @@ struct SpriteClip {
 
 // True when a sprite cannot fail: all of its tiles lie inside the tile data and every colour it can name inside
 // the palette.
-template <uint32_t Bpp>
-bool sprite_safe(const PortComposeSprite& sprite, const ColourTables& tables)
+template <uint32_t Bpp> bool sprite_safe(const PortComposeSprite& sprite, const ColourTables& tables)
 {
     const uint64_t tileCount = static_cast<uint64_t>(sprite.stride) * (sprite.height / 8 - 1) + sprite.width / 8;
     const bool coloursInside = Bpp == 8 ? tables.complete : (tables.complete_banks >> sprite.bank & 1) != 0;
@@ -715,7 +710,7 @@ bool sprite_safe(const PortComposeSprite& sprite, const ColourTables& tables)
 // row that is transparent, or falls on pixels taken already, is not decoded.
 template <uint32_t Bpp>
 void draw_safe_sprite(const PortComposeSprite& sprite, TileColours lookup, const SpriteClip& clip,
-                      PortComposeScratch& scratch, SpriteGroups& groups)
+    PortComposeScratch& scratch, SpriteGroups& groups)
 {
     // Local copies: the stores into the planes would otherwise make the compiler reload the fields.
     const auto* tiles = static_cast<const uint8_t*>(sprite.tiles);
@@ -744,8 +739,8 @@ void draw_safe_sprite(const PortComposeSprite& sprite, TileColours lookup, const
             const int32_t x = left + static_cast<int32_t>(8 * screenTile);
             if (x >= 0 && x <= static_cast<int32_t>(kScreenWidth - 8)) {
                 if (any_empty(colours + x)) {
-                    merge_sprite_tile_row(tile_row_colours<Bpp>(data, hflip, lookup), colours + x, priorities + x,
-                                          priority);
+                    merge_sprite_tile_row(
+                        tile_row_colours<Bpp>(data, hflip, lookup), colours + x, priorities + x, priority);
                 }
                 continue;
             }
@@ -754,8 +749,8 @@ void draw_safe_sprite(const PortComposeSprite& sprite, TileColours lookup, const
             store_tile_row(tile_row_colours<Bpp>(data, hflip, lookup), cut);
             const int32_t first = std::max(0, -x);
             const int32_t end = std::min(8, static_cast<int32_t>(kScreenWidth) - x);
-            merge_sprite_row(cut + first, colours + x + first, priorities + x + first,
-                             static_cast<uint32_t>(end - first), priority);
+            merge_sprite_row(
+                cut + first, colours + x + first, priorities + x + first, static_cast<uint32_t>(end - first), priority);
         }
         groups.mask[priority][screenY] |= groupMask;
     }
@@ -765,7 +760,7 @@ void draw_safe_sprite(const PortComposeSprite& sprite, TileColours lookup, const
 // -1 when such a pixel lies in a tile beyond the tile data, or names a colour beyond the palette.
 template <uint32_t Bpp>
 int draw_checked_sprite(const PortComposeSprite& sprite, TileColours lookup, const SpriteClip& clip,
-                        PortComposeScratch& scratch, SpriteGroups& groups)
+    PortComposeScratch& scratch, SpriteGroups& groups)
 {
     const auto* tiles = static_cast<const uint8_t*>(sprite.tiles);
     const uint8_t priority = static_cast<uint8_t>(sprite.priority);
@@ -793,8 +788,8 @@ int draw_checked_sprite(const PortComposeSprite& sprite, TileColours lookup, con
             }
             const uint8_t* data = tiles + tile * tile_bytes<Bpp>();
             for (uint32_t r = 0; r < 8; ++r) {
-                store_tile_row(tile_row_colours<Bpp>(data + (r ^ rowFlip) * Bpp, sprite.hflip, lookup),
-                               band[r] + 8 * screenTile);
+                store_tile_row(
+                    tile_row_colours<Bpp>(data + (r ^ rowFlip) * Bpp, sprite.hflip, lookup), band[r] + 8 * screenTile);
             }
         }
         const int32_t bandFirst = std::max(clip.first_row, static_cast<int32_t>(screenTileRow * 8));
@@ -803,7 +798,7 @@ int draw_checked_sprite(const PortComposeSprite& sprite, TileColours lookup, con
             const uint32_t screenY = static_cast<uint32_t>(sprite.y + row);
             const uint32_t offset = screenY * kScreenWidth + firstX;
             if (merge_sprite_row(band[row & 7] + clip.first_column, scratch.sprite_colour + offset,
-                                 scratch.sprite_priority + offset, endX - firstX, priority)) {
+                    scratch.sprite_priority + offset, endX - firstX, priority)) {
                 return -1;
             }
             groups.mask[priority][screenY] |= groupMask;
@@ -815,8 +810,8 @@ int draw_checked_sprite(const PortComposeSprite& sprite, TileColours lookup, con
 // Draws a validated sprite into the pixels of the sprite planes that are still empty. -1 when such a pixel lies
 // in a tile beyond the tile data, or names a colour beyond the palette.
 template <uint32_t Bpp>
-int draw_sprite(const PortComposeSprite& sprite, ConvertedPalette& palette, PortComposeScratch& scratch,
-                SpriteGroups& groups)
+int draw_sprite(
+    const PortComposeSprite& sprite, ConvertedPalette& palette, PortComposeScratch& scratch, SpriteGroups& groups)
 {
     const SpriteClip clip(sprite);
     if (!clip.visible()) {
@@ -833,8 +828,8 @@ int draw_sprite(const PortComposeSprite& sprite, ConvertedPalette& palette, Port
 // Draws the sprite pixels of priorities lowest..highest among `count` pixels (whole groups of 8): over `out`, or
 // (Fill) into its empty pixels only.
 template <bool Fill>
-void draw_sprite_run(const uint32_t* __restrict colours, const uint8_t* __restrict priorities,
-                     uint32_t* __restrict out, uint32_t count, uint8_t lowest, uint8_t highest)
+void draw_sprite_run(const uint32_t* __restrict colours, const uint8_t* __restrict priorities, uint32_t* __restrict out,
+    uint32_t count, uint8_t lowest, uint8_t highest)
 {
     for (uint32_t x = 0; x < count; x += 8) {
         if (Fill && !any_empty(out + x)) {
@@ -846,17 +841,17 @@ void draw_sprite_run(const uint32_t* __restrict colours, const uint8_t* __restri
         const __m128i zero = _mm_setzero_si128();
         const __m128i span = _mm_set1_epi8(static_cast<char>(highest - lowest));
         const __m128i offset = _mm_sub_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(priorities + x)),
-                                            _mm_set1_epi8(static_cast<char>(lowest)));
+            _mm_set1_epi8(static_cast<char>(lowest)));
         const __m128i match = _mm_cmpeq_epi8(_mm_max_epu8(offset, span), span);
         const __m128i match16 = _mm_unpacklo_epi8(match, match);
-        const __m128i matches[2] = {_mm_unpacklo_epi16(match16, match16), _mm_unpackhi_epi16(match16, match16)};
+        const __m128i matches[2] = { _mm_unpacklo_epi16(match16, match16), _mm_unpackhi_epi16(match16, match16) };
         for (uint32_t half = 0; half < 2; ++half) {
             const __m128i colour = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + x + 4 * half));
             const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x + 4 * half));
             const __m128i mask = Fill ? _mm_and_si128(_mm_cmpeq_epi32(old, zero), matches[half])
                                       : _mm_andnot_si128(_mm_cmpeq_epi32(colour, zero), matches[half]);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4 * half),
-                             _mm_or_si128(_mm_and_si128(mask, colour), _mm_andnot_si128(mask, old)));
+                _mm_or_si128(_mm_and_si128(mask, colour), _mm_andnot_si128(mask, old)));
         }
 #else
         for (uint32_t i = x; i < x + 8; ++i) {
@@ -872,7 +867,7 @@ void draw_sprite_run(const uint32_t* __restrict colours, const uint8_t* __restri
 // (Fill) into its empty pixels only, run by run of marked column groups.
 template <bool Fill>
 void draw_sprite_row(const PortComposeScratch& scratch, const SpriteGroups& groups, uint32_t lowest, uint32_t highest,
-                     uint32_t y, uint32_t* row)
+    uint32_t y, uint32_t* row)
 {
     uint32_t mask = 0;
     for (uint32_t priority = lowest; priority <= highest; ++priority) {
@@ -883,7 +878,7 @@ void draw_sprite_row(const PortComposeScratch& scratch, const SpriteGroups& grou
         const uint32_t groupCount = static_cast<uint32_t>(std::countr_one(mask >> firstGroup));
         const uint32_t offset = y * kScreenWidth + 8 * firstGroup;
         draw_sprite_run<Fill>(scratch.sprite_colour + offset, scratch.sprite_priority + offset, row + 8 * firstGroup,
-                              8 * groupCount, static_cast<uint8_t>(lowest), static_cast<uint8_t>(highest));
+            8 * groupCount, static_cast<uint8_t>(lowest), static_cast<uint8_t>(highest));
         const uint32_t endGroup = firstGroup + groupCount;
         mask = endGroup >= 32 ? 0 : mask >> endGroup << endGroup;
     }
@@ -899,7 +894,7 @@ void finish_line(const uint32_t* __restrict line, uint32_t backdrop, uint32_t* _
     for (; x < kScreenWidth; x += 4) {
         const __m128i colour = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                         _mm_or_si128(colour, _mm_and_si128(_mm_cmpeq_epi32(colour, zero), backdrops)));
+            _mm_or_si128(colour, _mm_and_si128(_mm_cmpeq_epi32(colour, zero), backdrops)));
     }
 #endif
     for (; x < kScreenWidth; ++x) {
@@ -911,8 +906,8 @@ void finish_line(const uint32_t* __restrict line, uint32_t backdrop, uint32_t* _
 // reaches it; a tile row whose pixels are all covered already is not decoded. The front layer comes first, over
 // the whole row, and the sprites in front of it over that.
 void compose_rows(const PortComposeLayer layers[kComposeLayers],
-                  std::optional<LayerRenderer> (&renderers)[kComposeLayers], const PortComposeScratch& scratch,
-                  const SpriteGroups& groups, uint32_t backdrop, uint32_t* pixels)
+    std::optional<LayerRenderer> (&renderers)[kComposeLayers], const PortComposeScratch& scratch,
+    const SpriteGroups& groups, uint32_t backdrop, uint32_t* pixels)
 {
     uint32_t order[kComposeLayers]; // the enabled layers front to back: by priority, then by number
     uint32_t layerCount = 0;
@@ -959,8 +954,8 @@ uint64_t round_up4(uint64_t value)
 } // namespace
 
 int port_text_bg(const void* tiles, uint64_t tiles_size, const void* map, uint64_t map_size, const void* palette,
-                 uint64_t palette_size, uint32_t bpp, uint32_t width_tiles, uint32_t height_tiles, int32_t scroll_x,
-                 int32_t scroll_y, uint32_t* pixels)
+    uint64_t palette_size, uint32_t bpp, uint32_t width_tiles, uint32_t height_tiles, int32_t scroll_x,
+    int32_t scroll_y, uint32_t* pixels)
 {
     if (pixels == nullptr || !layer_shape_valid(tiles, map, map_size, palette, bpp, width_tiles, height_tiles)) {
         return -1;
@@ -970,8 +965,8 @@ int port_text_bg(const void* tiles, uint64_t tiles_size, const void* map, uint64
     return renderer.render(pixels);
 }
 
-int port_compose(const PortComposeLayer layers[kComposeLayers], const PortComposeSprite* sprites,
-                 uint64_t sprite_count, uint32_t backdrop, uint32_t* pixels, PortComposeScratch* scratch)
+int port_compose(const PortComposeLayer layers[kComposeLayers], const PortComposeSprite* sprites, uint64_t sprite_count,
+    uint32_t backdrop, uint32_t* pixels, PortComposeScratch* scratch)
 {
     if (layers == nullptr || pixels == nullptr || scratch == nullptr) {
         return -1;
@@ -1013,11 +1008,11 @@ int port_compose(const PortComposeLayer layers[kComposeLayers], const PortCompos
         if (layer.enabled == 0) {
             continue;
         }
-        if (layer_shape_valid(layer.tiles, layer.map, layer.map_size, layer.palette, layer.bpp, layer.width,
-                              layer.height)) {
+        if (layer_shape_valid(
+                layer.tiles, layer.map, layer.map_size, layer.palette, layer.bpp, layer.width, layer.height)) {
             renderers[index].emplace(layer.tiles, layer.tiles_size, layer.map,
-                                     palettes.get(layer.palette, layer.palette_size, true), layer.bpp,
-                                     layer.width, layer.height, layer.scroll_x, layer.scroll_y);
+                palettes.get(layer.palette, layer.palette_size, true), layer.bpp, layer.width, layer.height,
+                layer.scroll_x, layer.scroll_y);
         }
         allSafe = allSafe && renderers[index] && renderers[index]->window_safe();
     }
@@ -1048,7 +1043,7 @@ int port_compose(const PortComposeLayer layers[kComposeLayers], const PortCompos
 }
 
 int port_wallpaper_offsets(const uint8_t* resource, uint64_t resource_size, uint8_t* scratch, uint64_t scratch_size,
-                           uint64_t* map_offset, uint64_t* palette_offset)
+    uint64_t* map_offset, uint64_t* palette_offset)
 {
     // The decoded map and the palette of a wallpaper.
     constexpr uint64_t kMapBytes = 4096;

@@ -26,8 +26,8 @@ inline constexpr uint32_t kComposeMaxSprites = 128;
 // beyond tiles_size or a colour whose palette entry ends beyond palette_size (rendering stops there; the pixels
 // before it stay written).
 int port_text_bg(const void* tiles, uint64_t tiles_size, const void* map, uint64_t map_size, const void* palette,
-                 uint64_t palette_size, uint32_t bpp, uint32_t width_tiles, uint32_t height_tiles, int32_t scroll_x,
-                 int32_t scroll_y, uint32_t* pixels);
+    uint64_t palette_size, uint32_t bpp, uint32_t width_tiles, uint32_t height_tiles, int32_t scroll_x,
+    int32_t scroll_y, uint32_t* pixels);
 
 // One background layer of port_compose.
 struct PortComposeLayer {
@@ -39,11 +39,11 @@ struct PortComposeLayer {
     uint64_t palette_size;
     int32_t scroll_x;
     int32_t scroll_y;
-    uint32_t enabled;  // non-zero: drawn
+    uint32_t enabled; // non-zero: drawn
     uint32_t priority; // 0 (front) .. 3 (back)
-    uint32_t bpp;      // 4 or 8
-    uint32_t width;    // map width in tiles, 32 or 64
-    uint32_t height;   // map height in tiles, 32 or 64
+    uint32_t bpp; // 4 or 8
+    uint32_t width; // map width in tiles, 32 or 64
+    uint32_t height; // map height in tiles, 32 or 64
 };
 
 // One sprite of port_compose. Its tiles are laid out one-dimensionally: the tile of sprite column cx and row cy
@@ -53,15 +53,15 @@ struct PortComposeSprite {
     const void* palette; // BGR555 entries
     uint64_t tiles_size; // byte sizes
     uint64_t palette_size;
-    int32_t x;         // top-left corner, -512..511
-    int32_t y;         // -256..255
-    uint32_t width;    // pixels, 8..64, a multiple of 8
-    uint32_t height;   // pixels, 8..64, a multiple of 8
-    uint32_t stride;   // tiles per row of the tile data, width / 8 .. 32
-    uint32_t bpp;      // 4 or 8
-    uint32_t bank;     // palette bank of 4-bit sprites, 0..15
-    uint32_t hflip;    // non-zero: mirrored left to right
-    uint32_t vflip;    // non-zero: mirrored top to bottom
+    int32_t x; // top-left corner, -512..511
+    int32_t y; // -256..255
+    uint32_t width; // pixels, 8..64, a multiple of 8
+    uint32_t height; // pixels, 8..64, a multiple of 8
+    uint32_t stride; // tiles per row of the tile data, width / 8 .. 32
+    uint32_t bpp; // 4 or 8
+    uint32_t bank; // palette bank of 4-bit sprites, 0..15
+    uint32_t hflip; // non-zero: mirrored left to right
+    uint32_t vflip; // non-zero: mirrored top to bottom
     uint32_t priority; // 0 (front) .. 3 (back)
 };
 
@@ -82,12 +82,12 @@ static_assert(sizeof(PortComposeScratch) == kScreenPixelCount * 9);
 // sprites, null sprites with a count, a sprite outside its ranges, without tile data or palette or reading beyond
 // them (pixels untouched), an enabled layer of priority above 3 (pixels hold the backdrop), or a layer that is
 // refused by port_text_bg or reads beyond its data (pixels hold what the layers and sprites before it made).
-int port_compose(const PortComposeLayer layers[kComposeLayers], const PortComposeSprite* sprites,
-                 uint64_t sprite_count, uint32_t backdrop, uint32_t* pixels, PortComposeScratch* scratch);
+int port_compose(const PortComposeLayer layers[kComposeLayers], const PortComposeSprite* sprites, uint64_t sprite_count,
+    uint32_t backdrop, uint32_t* pixels, PortComposeScratch* scratch);
 
 // Locates the parts of a wallpaper resource: an LZ77 stream of tiles (a non-zero multiple of 64 bytes), padded
 // to a multiple of 4 bytes, an LZ77 stream of the 4,096-byte map, padded likewise, then a 512-byte palette. Both
 // streams are decoded into `scratch` as a check. 0 with the offsets of the map stream and of the palette, or -1
 // with both set to 0 (left alone when one of them is null).
 int port_wallpaper_offsets(const uint8_t* resource, uint64_t resource_size, uint8_t* scratch, uint64_t scratch_size,
-                           uint64_t* map_offset, uint64_t* palette_offset);
+    uint64_t* map_offset, uint64_t* palette_offset);

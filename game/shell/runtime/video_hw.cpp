@@ -43,51 +43,51 @@ constexpr uint8_t control(uint8_t purpose, uint32_t slot)
 constexpr uint16_t E = kVramBankE, F = kVramBankF, G = kVramBankG, H = kVramBankH, I = kVramBankI;
 
 const BankCombo kBgCombos[] = {
-    {        E,                           { { E, 0x81 } }},
-    {        F,                           { { F, 0x81 } }},
-    {        G,                           { { G, 0x81 } }},
-    {    E | F,              { { E, 0x81 }, { F, 0x91 } }},
-    {    E | G,              { { E, 0x81 }, { G, 0x91 } }},
-    {    F | G,              { { F, 0x81 }, { G, 0x89 } }},
-    {E | F | G, { { E, 0x81 }, { F, 0x91 }, { G, 0x99 } }},
+    { E, { { E, 0x81 } } },
+    { F, { { F, 0x81 } } },
+    { G, { { G, 0x81 } } },
+    { E | F, { { E, 0x81 }, { F, 0x91 } } },
+    { E | G, { { E, 0x81 }, { G, 0x91 } } },
+    { F | G, { { F, 0x81 }, { G, 0x89 } } },
+    { E | F | G, { { E, 0x81 }, { F, 0x91 }, { G, 0x99 } } },
 };
 const BankCombo kObjCombos[] = {
-    {             kVramBankA,                       { { kVramBankA, 0x82 } }},
-    {             kVramBankB,                       { { kVramBankB, 0x82 } }},
-    {kVramBankA | kVramBankB, { { kVramBankA, 0x82 }, { kVramBankB, 0x8A } }},
-    {                      E,                                { { E, 0x82 } }},
-    {                      F,                                { { F, 0x82 } }},
-    {                      G,                                { { G, 0x82 } }},
-    {                  E | F,                   { { E, 0x82 }, { F, 0x92 } }},
-    {                  E | G,                   { { E, 0x82 }, { G, 0x92 } }},
-    {                  F | G,                   { { F, 0x82 }, { G, 0x8A } }},
-    {              E | F | G,      { { E, 0x82 }, { F, 0x92 }, { G, 0x9A } }},
+    { kVramBankA, { { kVramBankA, 0x82 } } },
+    { kVramBankB, { { kVramBankB, 0x82 } } },
+    { kVramBankA | kVramBankB, { { kVramBankA, 0x82 }, { kVramBankB, 0x8A } } },
+    { E, { { E, 0x82 } } },
+    { F, { { F, 0x82 } } },
+    { G, { { G, 0x82 } } },
+    { E | F, { { E, 0x82 }, { F, 0x92 } } },
+    { E | G, { { E, 0x82 }, { G, 0x92 } } },
+    { F | G, { { F, 0x82 }, { G, 0x8A } } },
+    { E | F | G, { { E, 0x82 }, { F, 0x92 }, { G, 0x9A } } },
 };
 const BankCombo kTexPlttCombos[] = {
-    {        E,                           { { E, 0x83 } }},
-    {        F,                           { { F, 0x83 } }},
-    {        G,                           { { G, 0x83 } }},
-    {    E | F,              { { E, 0x83 }, { F, 0x93 } }},
-    {    F | G,              { { F, 0x83 }, { G, 0x8B } }},
-    {E | F | G, { { E, 0x83 }, { F, 0x93 }, { G, 0x9B } }},
+    { E, { { E, 0x83 } } },
+    { F, { { F, 0x83 } } },
+    { G, { { G, 0x83 } } },
+    { E | F, { { E, 0x83 }, { F, 0x93 } } },
+    { F | G, { { F, 0x83 }, { G, 0x8B } } },
+    { E | F | G, { { E, 0x83 }, { F, 0x93 }, { G, 0x9B } } },
 };
 const BankCombo kSubBgCombos[] = {
-    {kVramBankC,     { { kVramBankC, 0x84 } }},
-    {         H,              { { H, 0x81 } }},
-    {     H | I, { { H, 0x81 }, { I, 0x81 } }},
+    { kVramBankC, { { kVramBankC, 0x84 } } },
+    { H, { { H, 0x81 } } },
+    { H | I, { { H, 0x81 }, { I, 0x81 } } },
 };
 const BankCombo kSubObjCombos[] = {
-    {kVramBankD, { { kVramBankD, 0x84 } }},
-    {         I,          { { I, 0x82 } }},
+    { kVramBankD, { { kVramBankD, 0x84 } } },
+    { I, { { I, 0x82 } } },
 };
 const BankCombo kBgExtPlttCombos[] = {
-    {    E,              { { E, 0x84 } }},
-    {    F,              { { F, 0x84 } }},
-    {    G,              { { G, 0x8C } }},
-    {F | G, { { F, 0x84 }, { G, 0x8C } }},
+    { E, { { E, 0x84 } } },
+    { F, { { F, 0x84 } } },
+    { G, { { G, 0x8C } } },
+    { F | G, { { F, 0x84 }, { G, 0x8C } } },
 };
 const BankCombo kSubBgExtPlttCombos[] = {
-    {H, { { H, 0x82 } }},
+    { H, { { H, 0x82 } } },
 };
 
 void write_control(uint16_t bank, uint8_t value)

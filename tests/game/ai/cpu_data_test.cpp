@@ -1,16 +1,14 @@
 #include "game/ai/cpu_data.h"
-
 #include "game/shell/base/module_resets.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/cpu_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/prepared_folder.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {
@@ -30,7 +28,7 @@ protected:
         return result;
     }
 
-    kit::NativeDataFolder native{"cpu"};
+    kit::NativeDataFolder native { "cpu" };
     kit::PreparedFolder& folder = native.folder();
     std::string errors;
 };
@@ -47,10 +45,10 @@ TEST_F(CpuDataTest, LoadsEveryTableOnceAndKeepsIt)
     writer.mods[40][12 + 2 * 25] = 77;
     writer.mods[40][13 + 2 * 25] = 55;
     writer.routine[33] = 0x020995A4;
-    writer.templates[33][0] = 12;    // CO power margin
-    writer.templates[33][3] = 14;    // CO power chance with a tag partner
-    writer.templates[33][6] = 201;   // unit type 1: first threat base
-    writer.templates[33][343] = 99;  // unit type 26: last order weight
+    writer.templates[33][0] = 12; // CO power margin
+    writer.templates[33][3] = 14; // CO power chance with a tag partner
+    writer.templates[33][6] = 201; // unit type 1: first threat base
+    writer.templates[33][343] = 99; // unit type 26: last order weight
     ASSERT_EQ(load(writer), 1) << errors;
     EXPECT_EQ(errors, "");
 
@@ -118,38 +116,38 @@ TEST_P(CpuRowTest, NamesTheFirstBadRow)
 }
 
 const RowCase kRowCases[] = {
-    {"ModifierAboveRange", [](kit::CpuWriter& w) { w.sets[0][0] = 41; },
-     "Native data: CPU profile 0 has invalid modifier 41.\n"},
-    {"ModifierFarAboveRange", [](kit::CpuWriter& w) { w.sets[41][0] = 255; },
-     "Native data: CPU profile 41 has invalid modifier 255.\n"},
-    {"TemplateOfLastCo", [](kit::CpuWriter& w) { w.sets[3][1 + 27] = 34; },
-     "Native data: CPU profile 3 CO 27 has invalid template 34.\n"},
-    {"ModifierBeforeTemplatesOfTheSameSet",
-     [](kit::CpuWriter& w) {
-         w.sets[5][1] = 200;
-         w.sets[5][0] = 99;
-     },
-     "Native data: CPU profile 5 has invalid modifier 99.\n"},
-    {"EarlierSetFirst",
-     [](kit::CpuWriter& w) {
-         w.sets[2][0] = 41;
-         w.sets[1][1 + 4] = 40;
-     },
-     "Native data: CPU profile 1 CO 4 has invalid template 40.\n"},
-    {"SetsBeforeTemplates",
-     [](kit::CpuWriter& w) {
-         w.routine[0] = 1;
-         w.sets[40][1 + 10] = 34;
-     },
-     "Native data: CPU profile 40 CO 10 has invalid template 34.\n"},
-    {"RoutineOneAboveAKnownId", [](kit::CpuWriter& w) { w.routine[5] = 0x02098E7D; },
-     "Native data: CPU template 5 has unrecognized callback 0x02098e7d.\n"},
-    {"RoutineOfAnotherKind", [](kit::CpuWriter& w) { w.routine[33] = 0xFFFFFFFF; },
-     "Native data: CPU template 33 has unrecognized callback 0xffffffff.\n"},
+    { "ModifierAboveRange", [](kit::CpuWriter& w) { w.sets[0][0] = 41; },
+        "Native data: CPU profile 0 has invalid modifier 41.\n" },
+    { "ModifierFarAboveRange", [](kit::CpuWriter& w) { w.sets[41][0] = 255; },
+        "Native data: CPU profile 41 has invalid modifier 255.\n" },
+    { "TemplateOfLastCo", [](kit::CpuWriter& w) { w.sets[3][1 + 27] = 34; },
+        "Native data: CPU profile 3 CO 27 has invalid template 34.\n" },
+    { "ModifierBeforeTemplatesOfTheSameSet",
+        [](kit::CpuWriter& w) {
+            w.sets[5][1] = 200;
+            w.sets[5][0] = 99;
+        },
+        "Native data: CPU profile 5 has invalid modifier 99.\n" },
+    { "EarlierSetFirst",
+        [](kit::CpuWriter& w) {
+            w.sets[2][0] = 41;
+            w.sets[1][1 + 4] = 40;
+        },
+        "Native data: CPU profile 1 CO 4 has invalid template 40.\n" },
+    { "SetsBeforeTemplates",
+        [](kit::CpuWriter& w) {
+            w.routine[0] = 1;
+            w.sets[40][1 + 10] = 34;
+        },
+        "Native data: CPU profile 40 CO 10 has invalid template 34.\n" },
+    { "RoutineOneAboveAKnownId", [](kit::CpuWriter& w) { w.routine[5] = 0x02098E7D; },
+        "Native data: CPU template 5 has unrecognized callback 0x02098e7d.\n" },
+    { "RoutineOfAnotherKind", [](kit::CpuWriter& w) { w.routine[33] = 0xFFFFFFFF; },
+        "Native data: CPU template 33 has unrecognized callback 0xffffffff.\n" },
 };
 
-INSTANTIATE_TEST_SUITE_P(Cpu, CpuRowTest, testing::ValuesIn(kRowCases),
-                         [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cpu, CpuRowTest, testing::ValuesIn(kRowCases), [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(CpuDataTest, AcceptsTheHighestIndicesAndEveryKnownRoutine)
 {
@@ -184,21 +182,19 @@ TEST_P(CpuContainerTest, RefusesADamagedContainer)
     testing::internal::CaptureStderr();
     EXPECT_EQ(port_native_cpu_load(), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Native data: cpu.bin has incorrect format, size (expected 15842 payload bytes) or checksum.\n");
+        "Native data: cpu.bin has incorrect format, size (expected 15842 payload bytes) or checksum.\n");
 }
 
 const ContainerCase kContainerCases[] = {
-    {"OneByteShort", -1, {}, "KEI1"},
-    {"OneByteLong", 1, {}, "KEI1"},
-    {"ChecksumBit", 0, {0, 1, 0}, "KEI1"},
-    {"TrailingByte", 0, {0, 0, 1}, "KEI1"},
-    {"OtherMagic", 0, {}, "KEI2"},
+    { "OneByteShort", -1, {}, "KEI1" },
+    { "OneByteLong", 1, {}, "KEI1" },
+    { "ChecksumBit", 0, { 0, 1, 0 }, "KEI1" },
+    { "TrailingByte", 0, { 0, 0, 1 }, "KEI1" },
+    { "OtherMagic", 0, {}, "KEI2" },
 };
 
-INSTANTIATE_TEST_SUITE_P(Cpu, CpuContainerTest, testing::ValuesIn(kContainerCases),
-                         [](const auto& c) {
-                             return std::string(c.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cpu, CpuContainerTest, testing::ValuesIn(kContainerCases), [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(CpuDataTest, AMissingFileIsReportedByTheOpener)
 {

@@ -3,20 +3,19 @@
 // task runtime with both fronts prepared, the camera and projection modules reset before every test.
 #pragma once
 
-#include "game/rules/battle_fronts.h"
-#include "game/shell/base/module_resets.h"
-#include "tests/case_name.h"
-
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/map_camera.h"
 #include "game/battle_view/projection.h"
+#include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/shell/base/fault_latch.h"
+#include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/runtime/screen_context.h"
 #include "game/shell/runtime/task_runtime.h"
 #include "game/sound/audio_sink.h"
 #include "game/sound/unit_audio_interim.h"
+#include "tests/case_name.h"
 #include "tools/fixture_kit/battle_art_writer.h"
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/temp_dir.h"

@@ -1,5 +1,4 @@
 #include "game/battle_view/corner_data.h"
-
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_battle_art.h"
 #include "platform/fs.h"
@@ -9,15 +8,13 @@
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/temp_dir.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {
 
-template <typename Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& param)
+template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& param)
 {
     return param.param.name;
 }
@@ -43,9 +40,9 @@ protected:
         return result;
     }
 
-    kit::TempDir dir{"corner"};
-    kit::PreparedFolder folder{dir.path()};
-    kit::ScopedEnv env{"KEST_DATA", folder.native_dir().c_str()};
+    kit::TempDir dir { "corner" };
+    kit::PreparedFolder folder { dir.path() };
+    kit::ScopedEnv env { "KEST_DATA", folder.native_dir().c_str() };
     kit::CornerBuilder corner;
     std::string err;
 };
@@ -77,9 +74,9 @@ TEST_F(CornerDataTest, CopiesTheTablesAndDerivesTheShiftedOffsets)
     EXPECT_EQ(corner_damage_size, 2000u);
     EXPECT_EQ(corner_damage_tiles[21887], payload.back());
 
-    const int16_t columns[6] = {-7, 12, 40, 150, 171, 203};
-    const int16_t shiftedOne[6] = {12, 40, 150, 171, 203, 0};
-    const int16_t shiftedTwo[6] = {40, 150, 171, 203, 0, 0};
+    const int16_t columns[6] = { -7, 12, 40, 150, 171, 203 };
+    const int16_t shiftedOne[6] = { 12, 40, 150, 171, 203, 0 };
+    const int16_t shiftedTwo[6] = { 40, 150, 171, 203, 0, 0 };
     for (uint32_t index = 0; index < 6; ++index) {
         EXPECT_EQ(data_0216635c[index], columns[index]) << index;
         EXPECT_EQ(data_0216635e[index], shiftedOne[index]) << index;
@@ -108,12 +105,12 @@ struct SizeCase {
 };
 
 const SizeCase kSizeCases[] = {
-    {"SmallestSizes", 1, 1, 1},
-    {"LargestSizes", 2144, 21888, 1},
-    {"LanguageZero", 0, 2000, 0},
-    {"LanguageTooLarge", 2145, 2000, 0},
-    {"ForecastZero", 100, 0, 0},
-    {"ForecastTooLarge", 100, 21889, 0},
+    { "SmallestSizes", 1, 1, 1 },
+    { "LargestSizes", 2144, 21888, 1 },
+    { "LanguageZero", 0, 2000, 0 },
+    { "LanguageTooLarge", 2145, 2000, 0 },
+    { "ForecastZero", 100, 0, 0 },
+    { "ForecastTooLarge", 100, 21889, 0 },
 };
 
 class CornerSizeTest : public CornerDataTest, public ::testing::WithParamInterface<SizeCase> { };
@@ -140,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Corner, CornerSizeTest, ::testing::ValuesIn(kSizeCases)
 
 TEST_F(CornerDataTest, DamagedContainerIsReportedByTheReader)
 {
-    ASSERT_TRUE(folder.write_native("corner.bin", corner.bytes({.digest_xor = 0x8000000000000000ULL})));
+    ASSERT_TRUE(folder.write_native("corner.bin", corner.bytes({ .digest_xor = 0x8000000000000000ULL })));
     EXPECT_EQ(load_capturing(), 0);
     EXPECT_EQ(err, "Native data: corner.bin has incorrect format, size (expected 53798 payload bytes) or checksum.\n");
 }

@@ -115,13 +115,13 @@ struct ClampCase {
 };
 
 const ClampCase kClampCases[] = {
-  // Preset 0 shows 16 x 12 cells: a 30 x 20 map scrolls to (14 x 16, 8 x 16).
-    {    "inside_keeps_bits", 30, 20, 100,  50, 0xF, 100,  50, 0xF},
-    {   "past_the_far_edges", 30, 20, 300, 200, 0xF, 224, 128, 0x0},
-    {      "negative_x_only", 30, 20,  -5,  50, 0xF,   0,  50, 0xC},
-    {      "negative_y_only", 30, 20,  40, -16, 0xF,  40,   0, 0x3},
-    {  "map_as_wide_as_view", 16, 12,  32,  32, 0x0,   0,   0, 0x0},
-    {"map_smaller_than_view", 10,  8,  16,   0, 0x3,   0,   0, 0x0},
+    // Preset 0 shows 16 x 12 cells: a 30 x 20 map scrolls to (14 x 16, 8 x 16).
+    { "inside_keeps_bits", 30, 20, 100, 50, 0xF, 100, 50, 0xF },
+    { "past_the_far_edges", 30, 20, 300, 200, 0xF, 224, 128, 0x0 },
+    { "negative_x_only", 30, 20, -5, 50, 0xF, 0, 50, 0xC },
+    { "negative_y_only", 30, 20, 40, -16, 0xF, 40, 0, 0x3 },
+    { "map_as_wide_as_view", 16, 12, 32, 32, 0x0, 0, 0, 0x0 },
+    { "map_smaller_than_view", 10, 8, 16, 0, 0x3, 0, 0, 0x0 },
 };
 
 class ClampViewTest : public camera_test::Fixture<::testing::TestWithParam<ClampCase>> { };
@@ -150,19 +150,19 @@ struct FindCase {
 };
 
 const FindCase kFindCases[] = {
-  // Centre mode: half the view (8, 6) before the cell, kept inside the map.
-    {                    "centre", 0, 30, 20,   0,  0, 20, 10, 1, 12,  4, 1},
-    {  "centre_at_the_far_corner", 0, 30, 20,   0,  0, 29, 19, 1, 14,  8, 1},
-    {      "centre_at_the_origin", 0, 30, 20,   0,  0,  2,  1, 1,  0,  0, 0},
-    {     "centre_on_a_small_map", 0, 10,  8,   0,  0,  5,  4, 1, -6, -4, 1}, // map - view: negative
-  // Edge mode from scroll (4, 2) cells: a cell within two of the near edges moves the view two cells back.
-    {    "edge_near_left_and_top", 0, 30, 20,  64, 32,  5,  3, 0,  3,  1, 1},
-    {           "edge_near_right", 0, 30, 20,  64, 32, 18,  7, 0,  5,  2, 1},
-    {          "edge_near_bottom", 0, 30, 20,  64, 32, 10, 12, 0,  4,  3, 1},
-    {        "edge_in_the_middle", 0, 30, 20,  64, 32, 10,  6, 0,  4,  2, 0},
-    {      "edge_at_the_map_edge", 0, 30, 20, 224,  0, 28,  5, 0, 14,  0, 0},
- // A 3 x 3 view: both edges apply; the far edge wins, and near the bottom the row stays.
-    {"edge_both_sides_small_view", 3, 10, 10,  32, 32,  3,  3, 0,  3,  2, 1},
+    // Centre mode: half the view (8, 6) before the cell, kept inside the map.
+    { "centre", 0, 30, 20, 0, 0, 20, 10, 1, 12, 4, 1 },
+    { "centre_at_the_far_corner", 0, 30, 20, 0, 0, 29, 19, 1, 14, 8, 1 },
+    { "centre_at_the_origin", 0, 30, 20, 0, 0, 2, 1, 1, 0, 0, 0 },
+    { "centre_on_a_small_map", 0, 10, 8, 0, 0, 5, 4, 1, -6, -4, 1 }, // map - view: negative
+    // Edge mode from scroll (4, 2) cells: a cell within two of the near edges moves the view two cells back.
+    { "edge_near_left_and_top", 0, 30, 20, 64, 32, 5, 3, 0, 3, 1, 1 },
+    { "edge_near_right", 0, 30, 20, 64, 32, 18, 7, 0, 5, 2, 1 },
+    { "edge_near_bottom", 0, 30, 20, 64, 32, 10, 12, 0, 4, 3, 1 },
+    { "edge_in_the_middle", 0, 30, 20, 64, 32, 10, 6, 0, 4, 2, 0 },
+    { "edge_at_the_map_edge", 0, 30, 20, 224, 0, 28, 5, 0, 14, 0, 0 },
+    // A 3 x 3 view: both edges apply; the far edge wins, and near the bottom the row stays.
+    { "edge_both_sides_small_view", 3, 10, 10, 32, 32, 3, 3, 0, 3, 2, 1 },
 };
 
 class FindScrollTest : public camera_test::Fixture<::testing::TestWithParam<FindCase>> { };
@@ -238,14 +238,14 @@ std::vector<uint8_t> accelerate_then(std::vector<uint8_t> tail)
 }
 
 const SpeedCase kSpeedCases[] = {
-    {              "none",    0,                                          { 0 }},
-    {              "five",    5,                                    { 1, 2, 2 }},
-    {               "one",    1,                                       { 1, 0 }},
-    {"accelerate_exactly",   36,                         accelerate_then({ 0 })},
-    {   "remainder_seven",   43,                         accelerate_then({ 7 })},
-    {        "one_cruise",   44,                      accelerate_then({ 8, 0 })},
-    {           "hundred",  100, accelerate_then({ 8, 8, 8, 8, 8, 8, 8, 8, 0 })},
-    {  "negative_hundred", -100, accelerate_then({ 8, 8, 8, 8, 8, 8, 8, 8, 0 })},
+    { "none", 0, { 0 } },
+    { "five", 5, { 1, 2, 2 } },
+    { "one", 1, { 1, 0 } },
+    { "accelerate_exactly", 36, accelerate_then({ 0 }) },
+    { "remainder_seven", 43, accelerate_then({ 7 }) },
+    { "one_cruise", 44, accelerate_then({ 8, 0 }) },
+    { "hundred", 100, accelerate_then({ 8, 8, 8, 8, 8, 8, 8, 8, 0 }) },
+    { "negative_hundred", -100, accelerate_then({ 8, 8, 8, 8, 8, 8, 8, 8, 0 }) },
 };
 
 class SpeedTableTest : public camera_test::Fixture<::testing::TestWithParam<SpeedCase>> { };
@@ -307,11 +307,7 @@ TEST_F(MapCameraTest, DiagonalScrollsMoveTheMinorAxisProportionally)
     struct Diagonal {
         int32_t sx, sy, tx, ty;
     };
-    const Diagonal diagonals[] = {
-        {  0,   0, 100, 30},
-        {100,  30,   0,  0},
-        { 16, 200,  64,  8}
-    };
+    const Diagonal diagonals[] = { { 0, 0, 100, 30 }, { 100, 30, 0, 0 }, { 16, 200, 64, 8 } };
     for (const Diagonal& d : diagonals) {
         const auto frames = run_scroll(map(), d.sx, d.sy, d.tx, d.ty);
         const int32_t dx = d.tx - d.sx;

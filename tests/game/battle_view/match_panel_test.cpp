@@ -1,16 +1,13 @@
 // The result panel of a finished battle: its background rows, and its texts drawn in the game font.
 #include "game/battle_view/match_panel.h"
-
 #include "game/rules/victory.h"
-
 #include "game/shell/data/native_ui.h"
+#include "tests/game/rules/turn_fixture.h"
 #include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/temp_dir.h"
-#include "tests/game/rules/turn_fixture.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -29,9 +26,9 @@ protected:
     // outline columns (or blank too).
     std::vector<uint32_t> draw_with_font(bool withV)
     {
-        kit::TempDir dir{"panel-font"};
-        kit::PreparedFolder folder{dir.path()};
-        kit::ScopedEnv env{"KEST_DATA", folder.native_dir().c_str()};
+        kit::TempDir dir { "panel-font" };
+        kit::PreparedFolder folder { dir.path() };
+        kit::ScopedEnv env { "KEST_DATA", folder.native_dir().c_str() };
         kit::UiDataBuilder font;
         for (uint32_t glyph = 0; glyph < kit::UiDataBuilder::kGlyphs; ++glyph)
             font.glyph_picture(glyph, {});
@@ -48,7 +45,7 @@ protected:
 
 TEST_F(VictoryPanelTest, TitleIsDrawnInTheGameFont)
 {
-    kit::BattleBuilder b({"HC..CH"});
+    kit::BattleBuilder b({ "HC..CH" });
     b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1).owner(0, 0, 1).owner(1, 0, 1).owner(4, 0, 2).owner(5, 0, 2);
     b.unit(1, kit::kTank, 2, 0);
     build(kit::TurnData(), b);
@@ -73,7 +70,7 @@ TEST_F(VictoryPanelTest, TitleIsDrawnInTheGameFont)
 
 TEST_F(VictoryPanelTest, DrawnPanelBackground)
 {
-    kit::BattleBuilder b({"HC.CBH", "......"});
+    kit::BattleBuilder b({ "HC.CBH", "......" });
     b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1);
     b.owner(0, 0, 1).owner(1, 0, 1).owner(3, 0, 2).owner(4, 0, 2).owner(5, 0, 2);
     build(kit::TurnData(), b);
@@ -83,7 +80,7 @@ TEST_F(VictoryPanelTest, DrawnPanelBackground)
     EXPECT_EQ(screen[0], 0x12345678u) << "nothing while undecided";
     match().finished = 1;
     port_match_draw(screen.data());
-    for (uint32_t y : {0u, 4u, 5u, 50u, 51u, 191u}) {
+    for (uint32_t y : { 0u, 4u, 5u, 50u, 51u, 191u }) {
         uint32_t want = y < 5 ? kPanelBandOther : y < 51 ? kPanelHeader : kPanelBody;
         EXPECT_EQ(screen[y * 256], want) << "row " << y;
         EXPECT_EQ(screen[y * 256 + 255], want) << "row " << y;

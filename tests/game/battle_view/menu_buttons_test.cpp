@@ -1,21 +1,18 @@
 // Menu buttons and the menu cursor: finding buttons by id, when the on-select callback runs, confirming and
 // cancelling, and the up/down/A/B rule of popup menus driven through the real key state.
 #include "game/battle_view/menu_buttons.h"
-
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/keypad.h"
 #include "tests/game/battle_view/menu_test_support.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {
 
 using menu_test::log;
 
-template <typename Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& param)
+template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& param)
 {
     return param.param.name;
 }
@@ -26,11 +23,11 @@ using MenuButtonTest = menu_test::Fixture<>;
 
 TEST_F(MenuButtonTest, FindAnswersTheFirstEnabledButtonWithTheId)
 {
-    gMenuButtons[2] = MenuButton {5, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr};
-    gMenuButtons[4] = MenuButton {5, 1, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr};
-    gMenuButtons[9] = MenuButton {5, 1, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr};
-    gMenuButtons[79] = MenuButton {7, 1, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr};
-    gMenuButtons[12] = MenuButton {6, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr};
+    gMenuButtons[2] = MenuButton { 5, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr };
+    gMenuButtons[4] = MenuButton { 5, 1, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr };
+    gMenuButtons[9] = MenuButton { 5, 1, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr };
+    gMenuButtons[79] = MenuButton { 7, 1, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr };
+    gMenuButtons[12] = MenuButton { 6, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr };
 
     EXPECT_EQ(MenuButton_Find(5), &gMenuButtons[4]);
     EXPECT_EQ(MenuButton_Find(7), &gMenuButtons[79]);
@@ -43,27 +40,27 @@ TEST_F(MenuButtonTest, FindAnswersTheFirstEnabledButtonWithTheId)
 // The cursor on button `prior` (or empty), that button's flags, then MenuButton_Select(target) on rows 0..2.
 struct SelectCase {
     const char* name;
-    int prior;             // -1: no selected button
+    int prior; // -1: no selected button
     uint8_t prior_enabled;
     uint8_t prior_state;
     uint8_t target;
-    const char* want_log;  // the on-select calls
-    bool want_selected;    // the cursor ends on the target's button
+    const char* want_log; // the on-select calls
+    bool want_selected; // the cursor ends on the target's button
 };
 
 const SelectCase kSelectCases[] = {
-    {"FirstSelectionIsSilent", -1, 1, 0, 2, "", true},
-    {"MovingToAnotherButtonNotifiesIt", 0, 1, 0, 2, "select 2", true},
-    {"SelectingTheSameButtonIsSilent", 1, 1, 0, 1, "", true},
-    {"UnknownIdLeavesNoSelectionSilently", 1, 1, 0, 9, "", false},
-    {"FromAButtonInState2Notifies", 1, 1, 2, 2, "select 2", true},
-    {"FromAButtonInState3IsSilent", 1, 1, 3, 2, "", true},
-    {"FromAButtonInState4IsSilent", 1, 1, 4, 2, "", true},
-    {"FromAButtonInState5Notifies", 1, 1, 5, 0, "select 0", true},
-    {"FromADisabledButtonIsSilent", 1, 0, 0, 2, "", true},
+    { "FirstSelectionIsSilent", -1, 1, 0, 2, "", true },
+    { "MovingToAnotherButtonNotifiesIt", 0, 1, 0, 2, "select 2", true },
+    { "SelectingTheSameButtonIsSilent", 1, 1, 0, 1, "", true },
+    { "UnknownIdLeavesNoSelectionSilently", 1, 1, 0, 9, "", false },
+    { "FromAButtonInState2Notifies", 1, 1, 2, 2, "select 2", true },
+    { "FromAButtonInState3IsSilent", 1, 1, 3, 2, "", true },
+    { "FromAButtonInState4IsSilent", 1, 1, 4, 2, "", true },
+    { "FromAButtonInState5Notifies", 1, 1, 5, 0, "select 0", true },
+    { "FromADisabledButtonIsSilent", 1, 0, 0, 2, "", true },
 };
 
-class MenuSelectTest : public menu_test::Fixture<::testing::TestWithParam<SelectCase>> {};
+class MenuSelectTest : public menu_test::Fixture<::testing::TestWithParam<SelectCase>> { };
 
 TEST_P(MenuSelectTest, OnSelectRunsOnlyWhenAValidSelectionMoves)
 {
@@ -73,7 +70,7 @@ TEST_P(MenuSelectTest, OnSelectRunsOnlyWhenAValidSelectionMoves)
         data_0229b38c = MenuCursor {};
     } else {
         MenuButton& prior = gMenuButtons[c.prior];
-        data_0229b38c = MenuCursor {prior.id, &prior};
+        data_0229b38c = MenuCursor { prior.id, &prior };
         prior.enabled = c.prior_enabled;
         prior.state = c.prior_state;
     }
@@ -94,11 +91,11 @@ INSTANTIATE_TEST_SUITE_P(Cursor, MenuSelectTest, ::testing::ValuesIn(kSelectCase
 TEST_F(MenuButtonTest, ButtonsInState3Or4CannotHoldTheSelection)
 {
     menu_test::fill_rows(3, 1);
-    for (uint8_t state : {0, 1, 2, 5, 255}) {
+    for (uint8_t state : { 0, 1, 2, 5, 255 }) {
         gMenuButtons[1].state = state;
         EXPECT_EQ(MenuCursor_HasSelection(), 1) << "state " << int(state);
     }
-    for (uint8_t state : {3, 4}) {
+    for (uint8_t state : { 3, 4 }) {
         gMenuButtons[1].state = state;
         EXPECT_EQ(MenuCursor_HasSelection(), 0) << "state " << int(state);
         Menu_CancelSelected();
@@ -139,8 +136,8 @@ TEST_F(MenuButtonTest, FirstSelectionAfterTheTableIsClearedIsSilent)
     EXPECT_EQ(MenuCursor_HasSelection(), 0);
     menu_test::events().clear();
     for (uint32_t row = 0; row < 2; ++row) {
-        gMenuButtons[row] = MenuButton {static_cast<uint8_t>(row), 1, 0, 0, 0, 0, 0, menu_test::on_confirm,
-                                        menu_test::on_cancel, menu_test::on_select};
+        gMenuButtons[row] = MenuButton { static_cast<uint8_t>(row), 1, 0, 0, 0, 0, 0, menu_test::on_confirm,
+            menu_test::on_cancel, menu_test::on_select };
     }
     EXPECT_EQ(MenuButton_Select(1), &gMenuButtons[1]);
     EXPECT_EQ(log(), "") << "no valid selection before";
@@ -170,8 +167,8 @@ TEST_F(MenuButtonTest, NullButtonsAndEmptyCallbacksAreSafe)
     EXPECT_EQ(gMenuCursor->selected_id, 4);
 
     // A button without callbacks can be selected, moved onto, confirmed and cancelled.
-    gMenuButtons[0] = MenuButton {0, 1, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr};
-    gMenuButtons[1] = MenuButton {1, 1, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr};
+    gMenuButtons[0] = MenuButton { 0, 1, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr };
+    gMenuButtons[1] = MenuButton { 1, 1, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr };
     MenuButton_Select(0);
     EXPECT_EQ(MenuButton_Select(1), &gMenuButtons[1]);
     MenuButton_Confirm(&gMenuButtons[1]);
@@ -209,30 +206,30 @@ TEST_F(MenuButtonTest, ResetEmptiesTheTableAndTheCursor)
 // --- Popup keys -------------------------------------------------------------------------------------------------
 
 const menu_test::KeyCase kPopupCases[] = {
-    {"DownMovesToTheNextRow", 3, 0, {{kKeyDown}}, 1, "select 1"},
-    {"UpMovesToThePreviousRow", 3, 2, {{kKeyUp}}, 1, "select 1"},
-    {"UpOnTheFirstRowWrapsToTheLast", 4, 0, {{kKeyUp}}, 3, "select 3"},
-    {"DownOnTheLastRowWrapsToTheFirst", 4, 3, {{kKeyDown}}, 0, "select 0"},
-    {"NoRepeatBeforeTheThirteenthFrame", 5, 0, {{kKeyDown, 12}}, 1, "select 1"},
-    {"HeldDownRepeatsAndStopsOnTheLastRow", 4, 0, {{kKeyDown, 30}}, 3, "select 1, select 2, select 3"},
-    {"ReleasingAndPressingDownAgainWraps", 4, 0, {{kKeyDown, 30}, {0}, {kKeyDown}}, 0,
-     "select 1, select 2, select 3, select 0"},
-    {"HeldUpStopsOnTheFirstRow", 4, 3, {{kKeyUp, 30}}, 0, "select 2, select 1, select 0"},
-    {"RepeatsComeEveryFourFrames", 9, 0, {{kKeyDown, 21}}, 4, "select 1, select 2, select 3, select 4"},
-    {"OneRowUpWithAConfirms", 1, 0, {{kKeyUp | kKeyA}}, 0, "confirm 0"},
-    {"OneRowDownWithAConfirms", 1, 0, {{kKeyDown | kKeyA}}, 0, "confirm 0"},
-    {"OneRowDownWithBCancels", 1, 0, {{kKeyDown | kKeyB}}, 0, "cancel 0"},
-    {"OneRowHeldUpAndAConfirmOnce", 1, 0, {{kKeyUp | kKeyA, 30}}, 0, "confirm 0"},
-    {"AMoveInTheSameFrameIsNotConfirmed", 3, 0, {{kKeyDown | kKeyA}}, 1, "select 1"},
-    {"AWrapInTheSameFrameIsNotConfirmed", 3, 0, {{kKeyUp | kKeyA}}, 2, "select 2"},
-    {"AConfirmsTheSelectedRow", 3, 1, {{kKeyA}}, 1, "confirm 1"},
-    {"HeldAConfirmsOnce", 3, 1, {{kKeyA, 30}}, 1, "confirm 1"},
-    {"BCancelsTheSelectedRow", 3, 2, {{kKeyB}}, 2, "cancel 2"},
-    {"AIsTestedBeforeB", 3, 1, {{kKeyA | kKeyB}}, 1, "confirm 1"},
-    {"LeftAndRightDoNothing", 3, 1, {{kKeyLeft}, {0}, {kKeyRight}}, 1, ""},
+    { "DownMovesToTheNextRow", 3, 0, { { kKeyDown } }, 1, "select 1" },
+    { "UpMovesToThePreviousRow", 3, 2, { { kKeyUp } }, 1, "select 1" },
+    { "UpOnTheFirstRowWrapsToTheLast", 4, 0, { { kKeyUp } }, 3, "select 3" },
+    { "DownOnTheLastRowWrapsToTheFirst", 4, 3, { { kKeyDown } }, 0, "select 0" },
+    { "NoRepeatBeforeTheThirteenthFrame", 5, 0, { { kKeyDown, 12 } }, 1, "select 1" },
+    { "HeldDownRepeatsAndStopsOnTheLastRow", 4, 0, { { kKeyDown, 30 } }, 3, "select 1, select 2, select 3" },
+    { "ReleasingAndPressingDownAgainWraps", 4, 0, { { kKeyDown, 30 }, { 0 }, { kKeyDown } }, 0,
+        "select 1, select 2, select 3, select 0" },
+    { "HeldUpStopsOnTheFirstRow", 4, 3, { { kKeyUp, 30 } }, 0, "select 2, select 1, select 0" },
+    { "RepeatsComeEveryFourFrames", 9, 0, { { kKeyDown, 21 } }, 4, "select 1, select 2, select 3, select 4" },
+    { "OneRowUpWithAConfirms", 1, 0, { { kKeyUp | kKeyA } }, 0, "confirm 0" },
+    { "OneRowDownWithAConfirms", 1, 0, { { kKeyDown | kKeyA } }, 0, "confirm 0" },
+    { "OneRowDownWithBCancels", 1, 0, { { kKeyDown | kKeyB } }, 0, "cancel 0" },
+    { "OneRowHeldUpAndAConfirmOnce", 1, 0, { { kKeyUp | kKeyA, 30 } }, 0, "confirm 0" },
+    { "AMoveInTheSameFrameIsNotConfirmed", 3, 0, { { kKeyDown | kKeyA } }, 1, "select 1" },
+    { "AWrapInTheSameFrameIsNotConfirmed", 3, 0, { { kKeyUp | kKeyA } }, 2, "select 2" },
+    { "AConfirmsTheSelectedRow", 3, 1, { { kKeyA } }, 1, "confirm 1" },
+    { "HeldAConfirmsOnce", 3, 1, { { kKeyA, 30 } }, 1, "confirm 1" },
+    { "BCancelsTheSelectedRow", 3, 2, { { kKeyB } }, 2, "cancel 2" },
+    { "AIsTestedBeforeB", 3, 1, { { kKeyA | kKeyB } }, 1, "confirm 1" },
+    { "LeftAndRightDoNothing", 3, 1, { { kKeyLeft }, { 0 }, { kKeyRight } }, 1, "" },
 };
 
-class PopupKeysTest : public menu_test::Fixture<::testing::TestWithParam<menu_test::KeyCase>> {};
+class PopupKeysTest : public menu_test::Fixture<::testing::TestWithParam<menu_test::KeyCase>> { };
 
 TEST_P(PopupKeysTest, KeysMoveConfirmAndCancel)
 {
@@ -262,7 +259,7 @@ TEST_F(MenuButtonTest, PopupWithoutRowsNeverMovesBelowRowZero)
 {
     PopupMenu popup {};
     menu_test::fill_rows(1, 0);
-    for (uint16_t key : {kKeyUp, kKeyDown}) {
+    for (uint16_t key : { kKeyUp, kKeyDown }) {
         menu_test::set_keys(key, key);
         PopupMenu_HandleKeys(&popup, gMenuCursor->selected_button);
         EXPECT_EQ(gMenuCursor->selected_button, &gMenuButtons[0]);

@@ -9,9 +9,8 @@
 #include "game/shell/base/module_resets.h"
 #include "game/shell/port/sdl_bindings.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -35,9 +34,18 @@ inline void record(const char* what, MenuButton* button)
     last_button() = button;
     events().push_back(std::string(what) + " " + std::to_string(button->id));
 }
-inline void on_select(MenuButton* button) { record("select", button); }
-inline void on_confirm(MenuButton* button) { record("confirm", button); }
-inline void on_cancel(MenuButton* button) { record("cancel", button); }
+inline void on_select(MenuButton* button)
+{
+    record("select", button);
+}
+inline void on_confirm(MenuButton* button)
+{
+    record("confirm", button);
+}
+inline void on_cancel(MenuButton* button)
+{
+    record("cancel", button);
+}
 
 // The events joined by ", " ("" when none ran).
 inline std::string log()

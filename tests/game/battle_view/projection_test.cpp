@@ -43,20 +43,20 @@ struct DivCase {
 };
 
 const DivCase kDivCases[] = {
-  // 3547 x 2^21 exactly; 7094 is 2 x 3547.
-    {   "cotangent_of_thirty_degrees",      3547, 2048,   7438598144LL,   7094},
- // 2048 x 2^32 / 3547 = 2479868345.9 truncated; 2365.02 to nearest.
-    {     "tangent_of_thirty_degrees",      2048, 3547,   2479868345LL,   2365},
-    {          "by_zero_non_negative",      4096,    0,             -1,      0},
-    {                  "by_zero_zero",         0,    0,             -1,      0},
-    {              "by_zero_negative",     -4096,    0,              1,      0},
-    {    "most_negative_by_minus_one", INT32_MIN,   -1,      INT64_MIN,      0},
- // -7 x 2^31: -3.5 exactly, -14336 in fx32.
-    {                 "negative_half",        -7,    2, -15032385536LL, -14336},
- // -2^32 / 3 = -1431655765.3 truncated toward zero; -1365.33 rounds to -1365.
-    {"negative_truncates_toward_zero",        -1,    3,  -1431655765LL,  -1365},
- // 7094 x 2^32 / 5461 = 5579289140.9; 5320.8 to nearest.
-    {         "cotangent_over_aspect",      7094, 5461,   5579289140LL,   5321},
+    // 3547 x 2^21 exactly; 7094 is 2 x 3547.
+    { "cotangent_of_thirty_degrees", 3547, 2048, 7438598144LL, 7094 },
+    // 2048 x 2^32 / 3547 = 2479868345.9 truncated; 2365.02 to nearest.
+    { "tangent_of_thirty_degrees", 2048, 3547, 2479868345LL, 2365 },
+    { "by_zero_non_negative", 4096, 0, -1, 0 },
+    { "by_zero_zero", 0, 0, -1, 0 },
+    { "by_zero_negative", -4096, 0, 1, 0 },
+    { "most_negative_by_minus_one", INT32_MIN, -1, INT64_MIN, 0 },
+    // -7 x 2^31: -3.5 exactly, -14336 in fx32.
+    { "negative_half", -7, 2, -15032385536LL, -14336 },
+    // -2^32 / 3 = -1431655765.3 truncated toward zero; -1365.33 rounds to -1365.
+    { "negative_truncates_toward_zero", -1, 3, -1431655765LL, -1365 },
+    // 7094 x 2^32 / 5461 = 5579289140.9; 5320.8 to nearest.
+    { "cotangent_over_aspect", 7094, 5461, 5579289140LL, 5321 },
 };
 
 class DividerModelTest : public camera_test::Fixture<::testing::TestWithParam<DivCase>> { };
@@ -105,61 +105,22 @@ TEST_F(ProjectionTest, ElementaryRotationsHoldSineAndCosineInTheirRows)
 {
     Mtx43 m;
     MTX_Identity43(m);
-    EXPECT_TRUE(same43(m,
-        {
-            {4096,    0,    0},
-            {   0, 4096,    0},
-            {   0,    0, 4096},
-            {   0,    0,    0}
-    }));
+    EXPECT_TRUE(same43(m, { { 4096, 0, 0 }, { 0, 4096, 0 }, { 0, 0, 4096 }, { 0, 0, 0 } }));
     MTX_RotX43_(m, 100, 200);
-    EXPECT_TRUE(same43(m,
-        {
-            {4096,    0,   0},
-            {   0,  200, 100},
-            {   0, -100, 200},
-            {   0,    0,   0}
-    }));
+    EXPECT_TRUE(same43(m, { { 4096, 0, 0 }, { 0, 200, 100 }, { 0, -100, 200 }, { 0, 0, 0 } }));
     MTX_RotY43_(m, 100, 200);
-    EXPECT_TRUE(same43(m,
-        {
-            {200,    0, -100},
-            {  0, 4096,    0},
-            {100,    0,  200},
-            {  0,    0,    0}
-    }));
+    EXPECT_TRUE(same43(m, { { 200, 0, -100 }, { 0, 4096, 0 }, { 100, 0, 200 }, { 0, 0, 0 } }));
     Matrix_SetZTurn43FromSinCos(m, 100, 200);
-    EXPECT_TRUE(same43(m,
-        {
-            { 200, 100,    0},
-            {-100, 200,    0},
-            {   0,   0, 4096},
-            {   0,   0,    0}
-    }));
+    EXPECT_TRUE(same43(m, { { 200, 100, 0 }, { -100, 200, 0 }, { 0, 0, 4096 }, { 0, 0, 0 } }));
 }
 
 TEST_F(ProjectionTest, Concat43MultipliesRotationsAndCarriesTheTranslation)
 {
     // a: a quarter turn about Z moved by (4096, 8192, -4096); b: a quarter turn about X moved by (10, 20, 30).
-    Mtx43 a = {
-        {    0, 4096,     0},
-        {-4096,    0,     0},
-        {    0,    0,  4096},
-        { 4096, 8192, -4096}
-    };
-    Mtx43 b = {
-        {4096,     0,    0},
-        {   0,     0, 4096},
-        {   0, -4096,    0},
-        {  10,    20,   30}
-    };
+    Mtx43 a = { { 0, 4096, 0 }, { -4096, 0, 0 }, { 0, 0, 4096 }, { 4096, 8192, -4096 } };
+    Mtx43 b = { { 4096, 0, 0 }, { 0, 0, 4096 }, { 0, -4096, 0 }, { 10, 20, 30 } };
     // By hand: rows of a times b; translation (4096, 8192, -4096)·b.R + b.t = (4096, 4096, 8192) + (10, 20, 30).
-    const int32_t want[4][3] = {
-        {    0,     0, 4096},
-        {-4096,     0,    0},
-        {    0, -4096,    0},
-        { 4106,  4116, 8222}
-    };
+    const int32_t want[4][3] = { { 0, 0, 4096 }, { -4096, 0, 0 }, { 0, -4096, 0 }, { 4106, 4116, 8222 } };
     Mtx43 out;
     MTX_Concat43(a, b, out);
     EXPECT_TRUE(same43(out, want));
@@ -174,41 +135,15 @@ TEST_F(ProjectionTest, Concat43MultipliesRotationsAndCarriesTheTranslation)
 TEST_F(ProjectionTest, ConcatProductsShiftTowardMinusInfinity)
 {
     // Entries whose exact products are fractions: 3 x -2048 / 4096 = -1.5 gives -2; 3 x 2048 / 4096 gives 1.
-    Mtx43 a = {
-        {3, 0,    0},
-        {0, 3,    0},
-        {0, 0, 4096},
-        {1, 1,    1}
-    };
-    Mtx43 b = {
-        {-2048,    0,    0},
-        {    0, 2048,    0},
-        {    0,    0, 4096},
-        {    0,    0,    0}
-    };
+    Mtx43 a = { { 3, 0, 0 }, { 0, 3, 0 }, { 0, 0, 4096 }, { 1, 1, 1 } };
+    Mtx43 b = { { -2048, 0, 0 }, { 0, 2048, 0 }, { 0, 0, 4096 }, { 0, 0, 0 } };
     Mtx43 out;
     MTX_Concat43(a, b, out);
     // The translation row: (1 x -2048) >> 12 = -1, (1 x 2048) >> 12 = 0, (1 x 4096) >> 12 = 1.
-    EXPECT_TRUE(same43(out,
-        {
-            {-2, 0,    0},
-            { 0, 1,    0},
-            { 0, 0, 4096},
-            {-1, 0,    1}
-    }));
+    EXPECT_TRUE(same43(out, { { -2, 0, 0 }, { 0, 1, 0 }, { 0, 0, 4096 }, { -1, 0, 1 } }));
 
-    Mtx44 p = {
-        {3,  0,    0,    0},
-        {0, -5,    0,    0},
-        {0,  0, 4096,    0},
-        {7,  0,    0, 4096}
-    };
-    Mtx44 q = {
-        {-2048,    1,    0,    0},
-        {    0, 2048,    0,    0},
-        {    0,    0, 4096,    0},
-        {    0,    0,    0, 4096}
-    };
+    Mtx44 p = { { 3, 0, 0, 0 }, { 0, -5, 0, 0 }, { 0, 0, 4096, 0 }, { 7, 0, 0, 4096 } };
+    Mtx44 q = { { -2048, 1, 0, 0 }, { 0, 2048, 0, 0 }, { 0, 0, 4096, 0 }, { 0, 0, 0, 4096 } };
     MTX_Concat44(p, q, q);
     EXPECT_EQ(q[0][0], floor4096(3 * -2048));
     EXPECT_EQ(q[0][1], floor4096(3 * 1));
@@ -220,47 +155,22 @@ TEST_F(ProjectionTest, ConcatProductsShiftTowardMinusInfinity)
 
 TEST_F(ProjectionTest, ExpandTakeMoveAndMultAdd)
 {
-    const Mtx43 m = {
-        { 1,  2,  3},
-        { 4,  5,  6},
-        { 7,  8,  9},
-        {10, 11, 12}
-    };
+    const Mtx43 m = { { 1, 2, 3 }, { 4, 5, 6 }, { 7, 8, 9 }, { 10, 11, 12 } };
     Mtx44 wide;
     Matrix_Expand43Into44(m, wide);
-    const int32_t want_wide[4][4] = {
-        { 1,  2,  3,    0},
-        { 4,  5,  6,    0},
-        { 7,  8,  9,    0},
-        {10, 11, 12, 4096}
-    };
+    const int32_t want_wide[4][4] = { { 1, 2, 3, 0 }, { 4, 5, 6, 0 }, { 7, 8, 9, 0 }, { 10, 11, 12, 4096 } };
     EXPECT_EQ(std::memcmp(wide, want_wide, sizeof(wide)), 0);
     Mtx33 upper;
     Matrix_Take33From44(wide, upper);
-    const int32_t want_upper[3][3] = {
-        {1, 2, 3},
-        {4, 5, 6},
-        {7, 8, 9}
-    };
+    const int32_t want_upper[3][3] = { { 1, 2, 3 }, { 4, 5, 6 }, { 7, 8, 9 } };
     EXPECT_EQ(std::memcmp(upper, want_upper, sizeof(upper)), 0);
 
     // Moving along the local axes of a quarter turn about Z: (x, y, z)·R >> 12 is added to the translation.
-    const Mtx43 turn = {
-        {    0, 4096,    0},
-        {-4096,    0,    0},
-        {    0,    0, 2048},
-        {  100,  200,  300}
-    };
+    const Mtx43 turn = { { 0, 4096, 0 }, { -4096, 0, 0 }, { 0, 0, 2048 }, { 100, 200, 300 } };
     Mtx43 moved;
     Matrix_MoveAlongLocalAxes43(turn, moved, 10, 20, -3);
     // (10, 20, -3)·R = (-20 x 4096, 10 x 4096, -3 x 2048) / 4096 = (-20, 10, -1.5 -> -2).
-    EXPECT_TRUE(same43(moved,
-        {
-            {    0, 4096,    0},
-            {-4096,    0,    0},
-            {    0,    0, 2048},
-            {   80,  210,  298}
-    }));
+    EXPECT_TRUE(same43(moved, { { 0, 4096, 0 }, { -4096, 0, 0 }, { 0, 0, 2048 }, { 80, 210, 298 } }));
 
     const Vec3 a = { 4096, -3, 6 };
     const Vec3 b = { 1, 2, 3 };
@@ -274,61 +184,32 @@ TEST_F(ProjectionTest, ExpandTakeMoveAndMultAdd)
 
 TEST_F(ProjectionTest, InvertsADiagonalAndAQuarterTurnExactly)
 {
-    Mtx33 diagonal = {
-        {8192,    0,    0},
-        {   0, 2048,    0},
-        {   0,    0, 4096}
-    };
+    Mtx33 diagonal = { { 8192, 0, 0 }, { 0, 2048, 0 }, { 0, 0, 4096 } };
     Mtx33 out;
     ASSERT_EQ(Matrix_Invert3x3(diagonal, out), 0);
-    const int32_t want[3][3] = {
-        {2048,    0,    0},
-        {   0, 8192,    0},
-        {   0,    0, 4096}
-    };
+    const int32_t want[3][3] = { { 2048, 0, 0 }, { 0, 8192, 0 }, { 0, 0, 4096 } };
     EXPECT_EQ(std::memcmp(out, want, sizeof(out)), 0);
 
-    Mtx33 turn = {
-        {    0, 4096,    0},
-        {-4096,    0,    0},
-        {    0,    0, 4096}
-    };
+    Mtx33 turn = { { 0, 4096, 0 }, { -4096, 0, 0 }, { 0, 0, 4096 } };
     ASSERT_EQ(Matrix_Invert3x3(turn, turn), 0); // in place
-    const int32_t transposed[3][3] = {
-        {   0, -4096,    0},
-        {4096,     0,    0},
-        {   0,     0, 4096}
-    };
+    const int32_t transposed[3][3] = { { 0, -4096, 0 }, { 4096, 0, 0 }, { 0, 0, 4096 } };
     EXPECT_EQ(std::memcmp(turn, transposed, sizeof(turn)), 0);
 }
 
 TEST_F(ProjectionTest, InvertRoundsTheFirstRowCofactorsAndTruncatesTheOthers)
 {
-    const Mtx33 m = {
-        {4000,  300, -200},
-        {-150, 4100,   50},
-        { 100,  -80, 3900}
-    };
+    const Mtx33 m = { { 4000, 300, -200 }, { -150, 4100, 50 }, { 100, -80, 3900 } };
     Mtx33 out;
     ASSERT_EQ(Matrix_Invert3x3(m, out), 0);
     // From the rule by hand: cofactors of the first row to nearest 3905, 144, -97; determinant 3829; reciprocal
     // (2^44 / 3829 + 2^19) >> 20 = 4382; every entry (cofactor x 4382) >> 12, the other six cofactors truncated.
-    const int32_t want[3][3] = {
-        {4177, -302,  217},
-        { 154, 4079,  -45},
-        {-104,   90, 4294}
-    };
+    const int32_t want[3][3] = { { 4177, -302, 217 }, { 154, 4079, -45 }, { -104, 90, 4294 } };
     EXPECT_EQ(std::memcmp(out, want, sizeof(out)), 0);
     // The reciprocal went through the divider.
     EXPECT_EQ(Divider_WaitRawQuotient64(), (int64_t { 1 } << 44) / 3829);
 
     // The 4x3 inverse adds the translation -(t·R^-1) = -((1000, -2000, 3000)·out >> 12).
-    const Mtx43 moved = {
-        {4000,   300, -200},
-        {-150,  4100,   50},
-        { 100,   -80, 3900},
-        {1000, -2000, 3000}
-    };
+    const Mtx43 moved = { { 4000, 300, -200 }, { -150, 4100, 50 }, { 100, -80, 3900 }, { 1000, -2000, 3000 } };
     Mtx43 inverse43;
     ASSERT_EQ(MTX_Inverse43(moved, inverse43), 0);
     for (int column = 0; column < 3; ++column) {
@@ -342,38 +223,15 @@ TEST_F(ProjectionTest, InvertRoundsTheFirstRowCofactorsAndTruncatesTheOthers)
 
 TEST_F(ProjectionTest, SingularMatrixLeavesTheOutputAndReportsMinusOne)
 {
-    const Mtx33 singular = {
-        {4096, 8192,    0},
-        {2048, 4096,    0},
-        {   0,    0, 4096}
-    };
-    Mtx33 out = {
-        {1, 2, 3},
-        {4, 5, 6},
-        {7, 8, 9}
-    };
+    const Mtx33 singular = { { 4096, 8192, 0 }, { 2048, 4096, 0 }, { 0, 0, 4096 } };
+    Mtx33 out = { { 1, 2, 3 }, { 4, 5, 6 }, { 7, 8, 9 } };
     EXPECT_EQ(Matrix_Invert3x3(singular, out), -1);
-    const int32_t untouched[3][3] = {
-        {1, 2, 3},
-        {4, 5, 6},
-        {7, 8, 9}
-    };
+    const int32_t untouched[3][3] = { { 1, 2, 3 }, { 4, 5, 6 }, { 7, 8, 9 } };
     EXPECT_EQ(std::memcmp(out, untouched, sizeof(out)), 0);
     Mtx43 out43 = {};
-    const Mtx43 singular43 = {
-        {0,    0,    0},
-        {0, 4096,    0},
-        {0,    0, 4096},
-        {5,    5,    5}
-    };
+    const Mtx43 singular43 = { { 0, 0, 0 }, { 0, 4096, 0 }, { 0, 0, 4096 }, { 5, 5, 5 } };
     EXPECT_EQ(MTX_Inverse43(singular43, out43), -1);
-    EXPECT_TRUE(same43(out43,
-        {
-            {0, 0, 0},
-            {0, 0, 0},
-            {0, 0, 0},
-            {0, 0, 0}
-    }));
+    EXPECT_TRUE(same43(out43, { { 0, 0, 0 }, { 0, 0, 0 }, { 0, 0, 0 }, { 0, 0, 0 } }));
 }
 
 TEST_F(ProjectionTest, WordCopiesHandleOverlap)
@@ -407,12 +265,7 @@ TEST_F(ProjectionTest, CameraPerspectiveMatrix)
     camera_perspective(p);
     // cot 30 degrees = 7094; 7094 / 5461 to nearest = 5321; 4096 / (1 - 8192) as q = 2^44 / -8191 truncated:
     // m22 = (8193 q + 2^31) >> 32 = -4097, m32 = (4 q + 2^31) >> 32 = -2.
-    const int32_t want[4][4] = {
-        {5321,    0,     0,     0},
-        {   0, 7094,     0,     0},
-        {   0,    0, -4097, -4096},
-        {   0,    0,    -2,     0}
-    };
+    const int32_t want[4][4] = { { 5321, 0, 0, 0 }, { 0, 7094, 0, 0 }, { 0, 0, -4097, -4096 }, { 0, 0, -2, 0 } };
     EXPECT_EQ(std::memcmp(p, want, sizeof(p)), 0);
 }
 
@@ -436,14 +289,8 @@ TEST_F(ProjectionTest, SineAndCosineComeFromTheTable)
         int32_t sine, cosine;
     };
     // A quarter turn is exact; 45 degrees is round(4096 / sqrt 2) = 2896; the low 4 bits do not select a pair.
-    const Angle angles[] = {
-        {     0,     0,  4096},
-        {0x4000,  4096,     0},
-        {0x4008,  4096,     0},
-        {0x8000,     0, -4096},
-        {0xC000, -4096,     0},
-        {0x2000,  2896,  2896}
-    };
+    const Angle angles[] = { { 0, 0, 4096 }, { 0x4000, 4096, 0 }, { 0x4008, 4096, 0 }, { 0x8000, 0, -4096 },
+        { 0xC000, -4096, 0 }, { 0x2000, 2896, 2896 } };
     for (const Angle& a : angles) {
         int32_t sine = 0;
         int32_t cosine = 0;
@@ -456,27 +303,13 @@ TEST_F(ProjectionTest, SineAndCosineComeFromTheTable)
 TEST_F(ProjectionTest, ViewMatrixOfAStraightDownCamera)
 {
     aim(4096, -4096, 4096);
-    EXPECT_TRUE(same43(data_022a7d5c.view,
-        {
-            { 4096,    0,     0},
-            {    0, 4096,     0},
-            {    0,    0,  4096},
-            {-4096, 4096, -4096}
-    }));
-    const int32_t identity[3][3] = {
-        {4096,    0,    0},
-        {   0, 4096,    0},
-        {   0,    0, 4096}
-    };
+    EXPECT_TRUE(same43(data_022a7d5c.view, { { 4096, 0, 0 }, { 0, 4096, 0 }, { 0, 0, 4096 }, { -4096, 4096, -4096 } }));
+    const int32_t identity[3][3] = { { 4096, 0, 0 }, { 0, 4096, 0 }, { 0, 0, 4096 } };
     EXPECT_EQ(std::memcmp(data_022a7d5c.view_rotation_inverse, identity, sizeof(identity)), 0);
     // expand(view)·P: the rows of P, and the translation row (-4096 x 5321, 4096 x 7094, -4096 x -4097 + 4096 x -2,
     // -4096 x -4096) / 4096.
-    const int32_t want[4][4] = {
-        { 5321,    0,     0,     0},
-        {    0, 7094,     0,     0},
-        {    0,    0, -4097, -4096},
-        {-5321, 7094,  4095,  4096}
-    };
+    const int32_t want[4][4]
+        = { { 5321, 0, 0, 0 }, { 0, 7094, 0, 0 }, { 0, 0, -4097, -4096 }, { -5321, 7094, 4095, 4096 } };
     EXPECT_EQ(std::memcmp(data_022a7d5c.view_projection, want, sizeof(want)), 0);
 }
 
@@ -491,11 +324,11 @@ TEST_F(ProjectionTest, ViewMatrixOfATiltedCamera)
     const int64_t ey = -preset.y;
     const int64_t ez = -preset.z;
     const int32_t want[4][3] = {
-        {                                      4096,                                                0,0                                                                                                      },
-        {                                         0,                                                c, s},
-        {                                         0,                                               -s, c},
-        {static_cast<int32_t>(floor4096(ex * 4096)), static_cast<int32_t>(floor4096(ey * c - ez * s)),
-         static_cast<int32_t>(floor4096(ey * s + ez * c))                                               },
+        { 4096, 0, 0 },
+        { 0, c, s },
+        { 0, -s, c },
+        { static_cast<int32_t>(floor4096(ex * 4096)), static_cast<int32_t>(floor4096(ey * c - ez * s)),
+            static_cast<int32_t>(floor4096(ey * s + ez * c)) },
     };
     EXPECT_TRUE(same43(data_022a7d5c.view, want));
     // The rotation inverse is the transpose, within the rounding of the fixed-point adjugate.
@@ -586,12 +419,7 @@ TEST_F(ProjectionTest, UprightQuadCornersUseTheEyeAxes)
     port_camera_quad(128.0, 128.0, 16.0, 32.0, 0, corners);
     // With the identity axes the corners lie at base (4096, -4096) + (p, q): (260, -4), (260, 1024), (-256, 1024),
     // (-256, -4) world units.
-    const int32_t offsets[4][2] = {
-        { 260,   -4},
-        { 260, 1024},
-        {-256, 1024},
-        {-256,   -4}
-    };
+    const int32_t offsets[4][2] = { { 260, -4 }, { 260, 1024 }, { -256, 1024 }, { -256, -4 } };
     for (int corner = 0; corner < 4; ++corner) {
         EXPECT_DOUBLE_EQ(corners[corner].clip_x, double(floor4096(int64_t { offsets[corner][0] } * 5321))) << corner;
         EXPECT_DOUBLE_EQ(corners[corner].clip_y, double(floor4096(int64_t { offsets[corner][1] } * 7094))) << corner;
@@ -626,25 +454,25 @@ struct ClipCase {
 };
 
 const ClipCase kClipCases[] = {
-    {       "inside_keeps_order",{ { 0.5, -0.5, 0, 1 }, { 0.5, 0.5, 0, 1 }, { -0.5, 0.5, 0, 1 }, { -0.5, -0.5, 0, 1 } },  4,
-     { { 0.5, -0.5, 1, 1, 1 }, { 0.5, 0.5, 1, 1, 0 }, { -0.5, 0.5, 1, 0, 0 }, { -0.5, -0.5, 1, 0, 1 } }                                   },
- // The left half crosses w + x = 0 at x = -1: the new vertices sit half-way along the top and bottom edges.
-    {"left_plane_cuts_two_edges",
-     { { -0.5, -0.5, 0, 1 }, { -0.5, 0.5, 0, 1 }, { -1.5, 0.5, 0, 1 }, { -1.5, -0.5, 0, 1 } },  4,
-     { { -1, -0.5, 1, 0.5, 1 }, { -0.5, -0.5, 1, 1, 1 }, { -0.5, 0.5, 1, 1, 0 }, { -1, 0.5, 1, 0.5, 0 } }                                 },
- // Corner 1 sticks out past w - x = 0: it is replaced by two vertices, at t = 0.5 and t = 0.25 of its edges.
-    {"right_plane_cuts_a_corner",
-     { { 0.5, -0.5, 0, 1 }, { 1.5, 0.5, 0, 1 }, { -0.5, 0.5, 0, 1 }, { -0.5, -0.5, 0, 1 } },  5,
-     { { 0.5, -0.5, 1, 1, 1 }, { 1, 0, 1, 1, 0.5 }, { 1, 0.5, 1, 0.75, 0 }, { -0.5, 0.5, 1, 0, 0 },
-     { -0.5, -0.5, 1, 0, 1 } }                                                                                                            },
- // A diamond past all four side planes becomes an octagon.
-    {          "all_side_planes",           { { 1.6, 0, 0, 1 }, { 0, 1.6, 0, 1 }, { -1.6, 0, 0, 1 }, { 0, -1.6, 0, 1 } },  8,           {}},
-    {                  "outside",                 { { 2, 0, 0, 1 }, { 3, 0, 0, 1 }, { 3, 0.5, 0, 1 }, { 2, 0.5, 0, 1 } },  0,           {}},
-    {           "behind_the_eye",     { { 0, 0, -3, -1 }, { 0.1, 0, -3, -1 }, { 0.1, 0.1, -3, -1 }, { 0, 0.1, -3, -1 } },  0,           {}},
- // Two corners in front, two behind the eye with the depth of the camera's perspective (z = w - 2 in front,
-  // -w - 2 behind): the near plane keeps only the part in front.
-    {   "crossing_the_eye_plane",
-     { { 0.5, -0.5, 0, 2 }, { 0.5, 0.5, 0, 2 }, { -0.5, 0.5, -4, -2 }, { -0.5, -0.5, -4, -2 } }, -1,           {}                         },
+    { "inside_keeps_order", { { 0.5, -0.5, 0, 1 }, { 0.5, 0.5, 0, 1 }, { -0.5, 0.5, 0, 1 }, { -0.5, -0.5, 0, 1 } }, 4,
+        { { 0.5, -0.5, 1, 1, 1 }, { 0.5, 0.5, 1, 1, 0 }, { -0.5, 0.5, 1, 0, 0 }, { -0.5, -0.5, 1, 0, 1 } } },
+    // The left half crosses w + x = 0 at x = -1: the new vertices sit half-way along the top and bottom edges.
+    { "left_plane_cuts_two_edges",
+        { { -0.5, -0.5, 0, 1 }, { -0.5, 0.5, 0, 1 }, { -1.5, 0.5, 0, 1 }, { -1.5, -0.5, 0, 1 } }, 4,
+        { { -1, -0.5, 1, 0.5, 1 }, { -0.5, -0.5, 1, 1, 1 }, { -0.5, 0.5, 1, 1, 0 }, { -1, 0.5, 1, 0.5, 0 } } },
+    // Corner 1 sticks out past w - x = 0: it is replaced by two vertices, at t = 0.5 and t = 0.25 of its edges.
+    { "right_plane_cuts_a_corner",
+        { { 0.5, -0.5, 0, 1 }, { 1.5, 0.5, 0, 1 }, { -0.5, 0.5, 0, 1 }, { -0.5, -0.5, 0, 1 } }, 5,
+        { { 0.5, -0.5, 1, 1, 1 }, { 1, 0, 1, 1, 0.5 }, { 1, 0.5, 1, 0.75, 0 }, { -0.5, 0.5, 1, 0, 0 },
+            { -0.5, -0.5, 1, 0, 1 } } },
+    // A diamond past all four side planes becomes an octagon.
+    { "all_side_planes", { { 1.6, 0, 0, 1 }, { 0, 1.6, 0, 1 }, { -1.6, 0, 0, 1 }, { 0, -1.6, 0, 1 } }, 8, {} },
+    { "outside", { { 2, 0, 0, 1 }, { 3, 0, 0, 1 }, { 3, 0.5, 0, 1 }, { 2, 0.5, 0, 1 } }, 0, {} },
+    { "behind_the_eye", { { 0, 0, -3, -1 }, { 0.1, 0, -3, -1 }, { 0.1, 0.1, -3, -1 }, { 0, 0.1, -3, -1 } }, 0, {} },
+    // Two corners in front, two behind the eye with the depth of the camera's perspective (z = w - 2 in front,
+    // -w - 2 behind): the near plane keeps only the part in front.
+    { "crossing_the_eye_plane",
+        { { 0.5, -0.5, 0, 2 }, { 0.5, 0.5, 0, 2 }, { -0.5, 0.5, -4, -2 }, { -0.5, -0.5, -4, -2 } }, -1, {} },
 };
 
 class QuadClipTest : public camera_test::Fixture<::testing::TestWithParam<ClipCase>> { };
@@ -748,14 +576,14 @@ struct UvCase {
 };
 
 const UvCase kUvCases[] = {
-    {               "centre", 1, 128,  96, 1, 1, 1,     0.5,     0.5,       1},
-    {      "top_left_corner", 1,  64,  48, 1, 1, 1,       0,       0,       1},
- // On the diagonal shared by the two fan triangles.
-    {          "shared_edge", 1, 160, 120, 1, 1, 1,    0.75,    0.75,       1},
-    {  "right_edge_is_u_one", 1, 192,  72, 1, 1, 0,       1,    0.25,       1},
-    {  "supersampled_centre", 3, 384, 288, 1, 1, 1,     0.5,     0.5,       1},
- // Screen-space half-way between a near (w 1) and a far (w 2) side: 1/3 of the texture, depth 4/3.
-    {"perspective_corrected", 1, 128,  96, 2, 1, 1, 1.0 / 3, 1.0 / 3, 4.0 / 3},
+    { "centre", 1, 128, 96, 1, 1, 1, 0.5, 0.5, 1 },
+    { "top_left_corner", 1, 64, 48, 1, 1, 1, 0, 0, 1 },
+    // On the diagonal shared by the two fan triangles.
+    { "shared_edge", 1, 160, 120, 1, 1, 1, 0.75, 0.75, 1 },
+    { "right_edge_is_u_one", 1, 192, 72, 1, 1, 0, 1, 0.25, 1 },
+    { "supersampled_centre", 3, 384, 288, 1, 1, 1, 0.5, 0.5, 1 },
+    // Screen-space half-way between a near (w 1) and a far (w 2) side: 1/3 of the texture, depth 4/3.
+    { "perspective_corrected", 1, 128, 96, 2, 1, 1, 1.0 / 3, 1.0 / 3, 4.0 / 3 },
 };
 
 class QuadUvTest : public camera_test::Fixture<::testing::TestWithParam<UvCase>> { };

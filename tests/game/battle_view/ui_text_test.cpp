@@ -2,24 +2,21 @@
 // colour variant), one line of text (colours, advance, the 80-character limit, clipping) and the text width, all on
 // fonts written by the fixture kit and loaded through the ui data loader.
 #include "game/battle_view/ui_text.h"
-
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_ui.h"
 #include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/temp_dir.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace {
 
-template <typename Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& param)
+template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& param)
 {
     return param.param.name;
 }
@@ -30,21 +27,49 @@ constexpr uint32_t kBackground = 0xFF123456;
 constexpr uint32_t kColour = 0xFFC6D3DF;
 
 // The glyphs of the test font (every other glyph keeps the kit's invented contents).
-constexpr uint8_t kRowGlyph = 200;  // every row "1A2BA3C4": body in a high and a low nibble; width set per test
+constexpr uint8_t kRowGlyph = 200; // every row "1A2BA3C4": body in a high and a low nibble; width set per test
 constexpr char kRowText[] = "\xC8"; // the same glyph as text (a code above 127)
-constexpr uint8_t kShape = 'H';     // width 5, outline, body and shading, junk right of its width
-constexpr uint8_t kBar = '|';       // width 1, body in every row
-constexpr uint8_t kEmpty = 'z';     // width 0, though its bitmap is full of body pixels
-constexpr uint8_t kBlock = 'B';     // width 4, 4 x 16 body pixels
+constexpr uint8_t kShape = 'H'; // width 5, outline, body and shading, junk right of its width
+constexpr uint8_t kBar = '|'; // width 1, body in every row
+constexpr uint8_t kEmpty = 'z'; // width 0, though its bitmap is full of body pixels
+constexpr uint8_t kBlock = 'B'; // width 4, 4 x 16 body pixels
 
 const std::vector<std::string> kShapePicture = {
-    "3...3F.2", "1A.A1F.2", "1A.A1F.2", "1A.A1F.2", "1A.A1F.2", "1A.A1F.2", "1A.A1F.2", "1AAA1F.2",
-    "1A.A1F.2", "1A.A1F.2", "1A.A1F.2", "1A.A1F.2", "1A.A1F.2", "1A.A1F.2", "1A.A1F.2", "11.11F.2",
+    "3...3F.2",
+    "1A.A1F.2",
+    "1A.A1F.2",
+    "1A.A1F.2",
+    "1A.A1F.2",
+    "1A.A1F.2",
+    "1A.A1F.2",
+    "1AAA1F.2",
+    "1A.A1F.2",
+    "1A.A1F.2",
+    "1A.A1F.2",
+    "1A.A1F.2",
+    "1A.A1F.2",
+    "1A.A1F.2",
+    "1A.A1F.2",
+    "11.11F.2",
 };
 // The shape as port_ui_text draws it, one column more than its width: '#' colour, 'o' black, '.' untouched.
 const std::vector<std::string> kShapeDrawn = {
-    "o...o.", "o#.#o.", "o#.#o.", "o#.#o.", "o#.#o.", "o#.#o.", "o#.#o.", "o###o.",
-    "o#.#o.", "o#.#o.", "o#.#o.", "o#.#o.", "o#.#o.", "o#.#o.", "o#.#o.", "oo.oo.",
+    "o...o.",
+    "o#.#o.",
+    "o#.#o.",
+    "o#.#o.",
+    "o#.#o.",
+    "o#.#o.",
+    "o#.#o.",
+    "o###o.",
+    "o#.#o.",
+    "o#.#o.",
+    "o#.#o.",
+    "o#.#o.",
+    "o#.#o.",
+    "o#.#o.",
+    "o#.#o.",
+    "oo.oo.",
 };
 
 kit::UiDataBuilder test_font(uint8_t rowGlyphWidth = 8)
@@ -102,8 +127,7 @@ struct Screen {
 };
 
 // A prepared folder named by KEST_DATA and the ui data forgotten before and after each test.
-template <class Base = ::testing::Test>
-class FontFixture : public Base {
+template <class Base = ::testing::Test> class FontFixture : public Base {
 protected:
     void SetUp() override { port_reset_modules(); }
     void TearDown() override { port_reset_modules(); }
@@ -115,9 +139,9 @@ protected:
         return font.write(folder) && port_native_ui_load() == 1;
     }
 
-    kit::TempDir dir{"ui-text"};
-    kit::PreparedFolder folder{dir.path()};
-    kit::ScopedEnv env{"KEST_DATA", folder.native_dir().c_str()};
+    kit::TempDir dir { "ui-text" };
+    kit::PreparedFolder folder { dir.path() };
+    kit::ScopedEnv env { "KEST_DATA", folder.native_dir().c_str() };
 };
 
 using UiTextTest = FontFixture<>;
@@ -126,34 +150,34 @@ using UiTextTest = FontFixture<>;
 
 struct GlyphCase {
     const char* name;
-    uint8_t width;     // of the glyph whose every row is "1A2BA3C4"
-    uint32_t offset;   // x offset as given
-    uint32_t variant;  // colour variant
-    uint8_t prefill;   // every byte of both cells before the call
-    const char* want;  // every row of the two cells afterwards
+    uint8_t width; // of the glyph whose every row is "1A2BA3C4"
+    uint32_t offset; // x offset as given
+    uint32_t variant; // colour variant
+    uint8_t prefill; // every byte of both cells before the call
+    const char* want; // every row of the two cells afterwards
     uint8_t result;
 };
 
 const GlyphCase kGlyphCases[] = {
     // Offsets 0 and 1 clear the first cell; the second is kept while the glyph fits the first.
-    {"OffsetZeroClearsTheFirstCell", 3, 0, 0, 0x11, "1A2B000011111111", 3},
-    {"FullWidthFillsTheFirstCell", 8, 0, 0, 0x11, "1A2BA3C411111111", 8},
-    {"OffsetOneAlsoClearsTheFirstCell", 4, 1, 0, 0x11, "01A2B00011111111", 4},
+    { "OffsetZeroClearsTheFirstCell", 3, 0, 0, 0x11, "1A2B000011111111", 3 },
+    { "FullWidthFillsTheFirstCell", 8, 0, 0, 0x11, "1A2BA3C411111111", 8 },
+    { "OffsetOneAlsoClearsTheFirstCell", 4, 1, 0, 0x11, "01A2B00011111111", 4 },
     // From offset 2 on the glyph is ORed into the first cell; spilling past it clears the second cell.
-    {"OffsetTwoOrsIntoTheFirstCell", 3, 2, 0, 0x11, "111B3B1111111111", 3},
-    {"SpillClearsAndFillsTheSecondCell", 5, 4, 0, 0x11, "11111B3BA3000000", 5},
-    {"OffsetSevenSpillsAllButOnePixel", 8, 7, 0, 0x11, "11111111A2BA3C40", 8},
-    {"OddWidthBringsThePixelAfterIt", 7, 3, 0, 0x00, "0001A2BA3C400000", 7},
-    {"OffsetIsTakenModuloEight", 3, 10, 0, 0x11, "111B3B1111111111", 3},
+    { "OffsetTwoOrsIntoTheFirstCell", 3, 2, 0, 0x11, "111B3B1111111111", 3 },
+    { "SpillClearsAndFillsTheSecondCell", 5, 4, 0, 0x11, "11111B3BA3000000", 5 },
+    { "OffsetSevenSpillsAllButOnePixel", 8, 7, 0, 0x11, "11111111A2BA3C40", 8 },
+    { "OddWidthBringsThePixelAfterIt", 7, 3, 0, 0x00, "0001A2BA3C400000", 7 },
+    { "OffsetIsTakenModuloEight", 3, 10, 0, 0x11, "111B3B1111111111", 3 },
     // An empty glyph answers 0 after the first cell's clearing rule and draws nothing.
-    {"EmptyGlyphAtOffsetZero", 0, 0, 0, 0x11, "0000000011111111", 0},
-    {"EmptyGlyphAtOffsetTwo", 0, 2, 0, 0x11, "1111111111111111", 0},
+    { "EmptyGlyphAtOffsetZero", 0, 0, 0, 0x11, "0000000011111111", 0 },
+    { "EmptyGlyphAtOffsetTwo", 0, 2, 0, 0x11, "1111111111111111", 0 },
     // The colour variant moves body pixels (10) in both nibbles of a byte to 10 + v.
-    {"DisabledVariantMovesTheBody", 8, 0, 2, 0x00, "1C2BC3C400000000", 8},
-    {"VariantFiveWithSpill", 5, 6, 5, 0x00, "0000001F2BF30000", 5},
+    { "DisabledVariantMovesTheBody", 8, 0, 2, 0x00, "1C2BC3C400000000", 8 },
+    { "VariantFiveWithSpill", 5, 6, 5, 0x00, "0000001F2BF30000", 5 },
 };
 
-class GlyphTest : public FontFixture<::testing::TestWithParam<GlyphCase>> {};
+class GlyphTest : public FontFixture<::testing::TestWithParam<GlyphCase>> { };
 
 TEST_P(GlyphTest, RendersIntoTwoCells)
 {
@@ -190,8 +214,8 @@ TEST_F(UiTextTest, DrawsTheBodyInTheColourAndOtherPixelsBlack)
     Screen screen;
     port_ui_text(screen.data(), 10, 20, "H", kColour);
     EXPECT_EQ(screen.region(10, 20, 6, 16), kShapeDrawn);
-    EXPECT_EQ(screen.region(9, 19, 8, 1), std::vector<std::string>{"........"});
-    EXPECT_EQ(screen.region(9, 36, 8, 1), std::vector<std::string>{"........"});
+    EXPECT_EQ(screen.region(9, 19, 8, 1), std::vector<std::string> { "........" });
+    EXPECT_EQ(screen.region(9, 36, 8, 1), std::vector<std::string> { "........" });
     uint32_t drawn = 0;
     for (const std::string& row : kShapeDrawn)
         for (char pixel : row)
@@ -205,14 +229,14 @@ TEST_F(UiTextTest, AdvancesByTheWidthPlusOneAlsoForEmptyGlyphs)
     Screen screen;
     port_ui_text(screen.data(), 3, 0, "||z|H|", kColour);
     // Bars at 3 and 5, the empty glyph takes one pixel (7), a bar at 8, the shape at 10..14, a bar at 16.
-    EXPECT_EQ(screen.region(0, 1, 20, 1), std::vector<std::string>{"...#.#..#.o#.#o.#..."});
-    EXPECT_EQ(screen.region(0, 15, 20, 1), std::vector<std::string>{"...#.#..#.oo.oo.#..."});
+    EXPECT_EQ(screen.region(0, 1, 20, 1), std::vector<std::string> { "...#.#..#.o#.#o.#..." });
+    EXPECT_EQ(screen.region(0, 15, 20, 1), std::vector<std::string> { "...#.#..#.oo.oo.#..." });
 }
 
 TEST_F(UiTextTest, DrawsAtMostEightyCharacters)
 {
     ASSERT_TRUE(load(test_font()));
-    for (uint32_t length : {80u, 81u, 120u}) {
+    for (uint32_t length : { 80u, 81u, 120u }) {
         Screen screen;
         port_ui_text(screen.data(), 0, 0, std::string(length, '|').c_str(), kColour);
         EXPECT_EQ(screen.at(158, 0), kColour) << length << " characters: the 80th bar";
@@ -226,7 +250,7 @@ TEST_F(UiTextTest, CharacterCodesAbove127UseTheirOwnGlyphs)
     ASSERT_TRUE(load(test_font()));
     Screen screen;
     port_ui_text(screen.data(), 0, 0, kRowText, kColour);
-    EXPECT_EQ(screen.region(0, 0, 9, 1), std::vector<std::string>{"o#oo#ooo."});
+    EXPECT_EQ(screen.region(0, 0, 9, 1), std::vector<std::string> { "o#oo#ooo." });
     EXPECT_EQ(Text_GetPrintWidth(kRowText), 8);
 }
 
@@ -238,20 +262,20 @@ struct ClipCase {
 };
 
 const ClipCase kClipCases[] = {
-    {"Inside", "B", 100, 50, 100, 50, 104, 66},
-    {"RightEdgeDoesNotWrap", "B", 253, 10, 253, 10, 256, 26},
-    {"PastTheRightEdge", "B", 256, 10, 0, 0, 0, 0},
-    {"BottomEdge", "B", 10, 180, 10, 180, 14, 192},
-    {"BelowTheBottom", "B", 10, 192, 0, 0, 0, 0},
-    {"BottomRightCorner", "B", 254, 190, 254, 190, 256, 192},
-    {"NegativeXKeepsTheVisibleColumns", "B", -2, 10, 0, 10, 2, 26},
-    {"NegativeYKeepsTheVisibleRows", "B", 10, -5, 10, 0, 14, 11},
-    {"PenCrossesZero", "BB", -6, 10, 0, 10, 3, 26},
-    {"FarNegative", "BB", INT32_MIN, INT32_MIN, 0, 0, 0, 0},
-    {"FarPositive", "BB", INT32_MAX, INT32_MAX, 0, 0, 0, 0},
+    { "Inside", "B", 100, 50, 100, 50, 104, 66 },
+    { "RightEdgeDoesNotWrap", "B", 253, 10, 253, 10, 256, 26 },
+    { "PastTheRightEdge", "B", 256, 10, 0, 0, 0, 0 },
+    { "BottomEdge", "B", 10, 180, 10, 180, 14, 192 },
+    { "BelowTheBottom", "B", 10, 192, 0, 0, 0, 0 },
+    { "BottomRightCorner", "B", 254, 190, 254, 190, 256, 192 },
+    { "NegativeXKeepsTheVisibleColumns", "B", -2, 10, 0, 10, 2, 26 },
+    { "NegativeYKeepsTheVisibleRows", "B", 10, -5, 10, 0, 14, 11 },
+    { "PenCrossesZero", "BB", -6, 10, 0, 10, 3, 26 },
+    { "FarNegative", "BB", INT32_MIN, INT32_MIN, 0, 0, 0, 0 },
+    { "FarPositive", "BB", INT32_MAX, INT32_MAX, 0, 0, 0, 0 },
 };
 
-class ClipTest : public FontFixture<::testing::TestWithParam<ClipCase>> {};
+class ClipTest : public FontFixture<::testing::TestWithParam<ClipCase>> { };
 
 TEST_P(ClipTest, DrawsOnlyInsideTheScreen)
 {
@@ -279,17 +303,17 @@ struct WidthCase {
 };
 
 const WidthCase kWidthCases[] = {
-    {"Empty", "", 1, 0},
-    {"OneGlyph", "H", 1, 5},
-    {"SeveralGlyphs", "HH|", 1, 5 + 1 + 5 + 1 + 1},
-    {"LeadingEmptyGlyphAddsNoGap", "z|", 1, 1},
-    {"EmptyGlyphBetweenKeepsItsGap", "|z|", 1, 1 + 1 + 0 + 1 + 1},
-    {"OnlyEmptyGlyphs", "zz", 1, 0},
-    {"NoCharacterLimit", "|", 100, 199},
-    {"WrapsAtSixteenBits", "H", 12000, static_cast<uint16_t>(12000 * 6 - 1 - 65536)},
+    { "Empty", "", 1, 0 },
+    { "OneGlyph", "H", 1, 5 },
+    { "SeveralGlyphs", "HH|", 1, 5 + 1 + 5 + 1 + 1 },
+    { "LeadingEmptyGlyphAddsNoGap", "z|", 1, 1 },
+    { "EmptyGlyphBetweenKeepsItsGap", "|z|", 1, 1 + 1 + 0 + 1 + 1 },
+    { "OnlyEmptyGlyphs", "zz", 1, 0 },
+    { "NoCharacterLimit", "|", 100, 199 },
+    { "WrapsAtSixteenBits", "H", 12000, static_cast<uint16_t>(12000 * 6 - 1 - 65536) },
 };
 
-class WidthTest : public FontFixture<::testing::TestWithParam<WidthCase>> {};
+class WidthTest : public FontFixture<::testing::TestWithParam<WidthCase>> { };
 
 TEST_P(WidthTest, SumsWidthsAndGaps)
 {
@@ -308,13 +332,13 @@ INSTANTIATE_TEST_SUITE_P(UiText, WidthTest, ::testing::ValuesIn(kWidthCases), Ca
 TEST_F(UiTextTest, WithoutAFontNothingIsDrawnOrMeasured)
 {
     // Never loaded, then a refused file (a glyph wider than 8): the tables stay empty either way.
-    for (bool damagedFile : {false, true}) {
+    for (bool damagedFile : { false, true }) {
         if (damagedFile) {
             ASSERT_TRUE(test_font().glyph_width(kShape, 9).write(folder));
             testing::internal::CaptureStderr();
             EXPECT_EQ(port_native_ui_load(), 0);
-            EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                      "Native data: ui_data.bin has invalid font/text records.\n");
+            EXPECT_EQ(
+                testing::internal::GetCapturedStderr(), "Native data: ui_data.bin has invalid font/text records.\n");
         }
         uint8_t cells[kGlyphCellsBytes];
         std::memset(cells, 0x5A, sizeof(cells));

@@ -1,21 +1,19 @@
 // The battle's part of the campaign debrief: the experience bonus scale, the CO bytes with the linked-map
 // fallback, the bonus kinds of each game kind, the experience withdrawn from and gained by the human players' COs
 // with their ranks, and the properties and units counted into the result entries and the neutral header counters.
+#include "game/campaign/co_experience.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_results.h"
-
 #include "game/rules/battle_score.h"
-#include "game/campaign/co_experience.h"
 #include "game/saves/saves_interim.h"
 #include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/screen_context.h"
 #include "tests/game/rules/rules_fixture.h"
 #include "tools/fixture_kit/play_records.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace {
@@ -83,19 +81,19 @@ struct ScaleCase {
 };
 
 const ScaleCase kScaleCases[] = {
-    {"NoBonus", 401, kBonusNone, 401},
-    {"HalfAgainDropsTheOddHalf", 401, kBonusHalf, 601},
-    {"Double", 401, kBonusDouble, 802},
-    {"DoubleAndHalf", 401, kBonusDoubleHalf, 1002},
-    {"UnknownKindKeepsTheValue", 401, 4, 401},
-    {"LargeKindKeepsTheValue", 401, 0xFFFF, 401},
-    {"NegativeHalfTowardsZero", -401, kBonusHalf, -601},
-    {"ZeroStaysZero", 0, kBonusDoubleHalf, 0},
-    {"DoubleWrapsAround", std::numeric_limits<int32_t>::max(), kBonusDouble, -2},
-    {"HalfAgainWrapsAround", std::numeric_limits<int32_t>::max(), kBonusHalf, -1073741826},
+    { "NoBonus", 401, kBonusNone, 401 },
+    { "HalfAgainDropsTheOddHalf", 401, kBonusHalf, 601 },
+    { "Double", 401, kBonusDouble, 802 },
+    { "DoubleAndHalf", 401, kBonusDoubleHalf, 1002 },
+    { "UnknownKindKeepsTheValue", 401, 4, 401 },
+    { "LargeKindKeepsTheValue", 401, 0xFFFF, 401 },
+    { "NegativeHalfTowardsZero", -401, kBonusHalf, -601 },
+    { "ZeroStaysZero", 0, kBonusDoubleHalf, 0 },
+    { "DoubleWrapsAround", std::numeric_limits<int32_t>::max(), kBonusDouble, -2 },
+    { "HalfAgainWrapsAround", std::numeric_limits<int32_t>::max(), kBonusHalf, -1073741826 },
 };
 
-class ExpBonusScaleTest : public ::testing::TestWithParam<ScaleCase> {};
+class ExpBonusScaleTest : public ::testing::TestWithParam<ScaleCase> { };
 
 TEST_P(ExpBonusScaleTest, ScalesByTheKind)
 {
@@ -109,25 +107,25 @@ INSTANTIATE_TEST_SUITE_P(BattleResults, ExpBonusScaleTest, ::testing::ValuesIn(k
 
 struct FallbackCase {
     const char* name;
-    bool linked;        // the main front has a linked map
-    uint32_t first;     // player 2's CO bytes on the main front
+    bool linked; // the main front has a linked map
+    uint32_t first; // player 2's CO bytes on the main front
     uint32_t second;
-    uint32_t other;     // player 2's first CO byte on the other front
+    uint32_t other; // player 2's first CO byte on the other front
     uint32_t slot;
     uint32_t want;
 };
 
 const FallbackCase kFallbackCases[] = {
-    {"FirstSlot", false, 0x85, 9, 12, 0, 0x85},
-    {"FirstSlotOnALinkedMap", true, 0x85, 0, 12, 0, 0x85},
-    {"SecondSlot", false, 5, 0x89, 12, 1, 0x89},
-    {"SecondSlotEmptyOnOneMap", false, 5, 0, 12, 1, 0},
-    {"SecondSlotEmptyOnALinkedMapTakesTheOtherFront", true, 5, 0, 0x8C, 1, 0x8C},
-    {"SecondSlotFilledOnALinkedMap", true, 5, 9, 0x8C, 1, 9},
-    {"BothEmptyOnALinkedMap", true, 5, 0, 0, 1, 0},
+    { "FirstSlot", false, 0x85, 9, 12, 0, 0x85 },
+    { "FirstSlotOnALinkedMap", true, 0x85, 0, 12, 0, 0x85 },
+    { "SecondSlot", false, 5, 0x89, 12, 1, 0x89 },
+    { "SecondSlotEmptyOnOneMap", false, 5, 0, 12, 1, 0 },
+    { "SecondSlotEmptyOnALinkedMapTakesTheOtherFront", true, 5, 0, 0x8C, 1, 0x8C },
+    { "SecondSlotFilledOnALinkedMap", true, 5, 9, 0x8C, 1, 9 },
+    { "BothEmptyOnALinkedMap", true, 5, 0, 0, 1, 0 },
 };
 
-class CoByteFallbackTest : public ResultsFixture<::testing::TestWithParam<FallbackCase>> {};
+class CoByteFallbackTest : public ResultsFixture<::testing::TestWithParam<FallbackCase>> { };
 
 // The CO byte (bits 0..7 of the slot word) comes from the main front even while the other front is current;
 // func_02001730 is the same without bit 7.
@@ -169,7 +167,7 @@ TEST_F(BattleResultsTest, CoByteOfNoPlayerOrNoSlotIsZero)
 struct KindCase {
     const char* name;
     uint8_t game_kind;
-    uint8_t option;     // the War Room option byte
+    uint8_t option; // the War Room option byte
     uint16_t map;
     bool hard;
     uint16_t want[4][2];
@@ -177,25 +175,28 @@ struct KindCase {
 
 constexpr uint16_t kAlone = kBonusDouble;
 const KindCase kKindCases[] = {
-    {"WarRoomOption0", kGameKindWarRoom, 0, 1, false, {{3, 3}, {3, 3}, {3, 3}, {3, 3}}},
-    {"WarRoomOption1", kGameKindWarRoom, 1, 1, false, {{2, 2}, {2, 2}, {2, 2}, {2, 2}}},
-    {"WarRoomOption2", kGameKindWarRoom, 2, 1, false, {{1, 1}, {1, 1}, {1, 1}, {1, 1}}},
-    {"WarRoomOption3", kGameKindWarRoom, 3, 1, false, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
-    {"WarRoomOption4TakesTheChain", kGameKindWarRoom, 4, 1, false, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
-    {"WarRoomOption255TakesTheChain", kGameKindWarRoom, 255, 1, false, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
-    {"SurvivalHasNoBonus", kGameKindSurvival, 0, 1, false, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
-    {"FreeBattleTakesTheChain", kGameKindFreeBattle, 0, 1, false, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
-    {"KindFourTakesTheChain", kGameKindOther, 0, 1, false, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
-    {"NoBattleHasNoBonus", kGameKindNoBattle, 0, 1, false, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
-    {"CampaignMap224", kGameKindCampaign, 0, 224, false, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
-    {"CampaignMap231", kGameKindCampaign, 0, 231, false, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
-    {"CampaignMap232DoublesForCosAlone", kGameKindCampaign, 0, 232, false, {{0, 0}, {kAlone, 0}, {0, 0}, {kAlone, 0}}},
-    {"CampaignMap223DoublesForCosAlone", kGameKindCampaign, 0, 223, false, {{0, 0}, {kAlone, 0}, {0, 0}, {kAlone, 0}}},
-    {"HardCampaignMap224DoublesForCosAlone", kGameKindCampaign, 0, 224, true, {{0, 0}, {kAlone, 0}, {0, 0}, {kAlone, 0}}},
-    {"HardCampaignMap251", kGameKindCampaign, 3, 251, true, {{0, 0}, {kAlone, 0}, {0, 0}, {kAlone, 0}}},
+    { "WarRoomOption0", kGameKindWarRoom, 0, 1, false, { { 3, 3 }, { 3, 3 }, { 3, 3 }, { 3, 3 } } },
+    { "WarRoomOption1", kGameKindWarRoom, 1, 1, false, { { 2, 2 }, { 2, 2 }, { 2, 2 }, { 2, 2 } } },
+    { "WarRoomOption2", kGameKindWarRoom, 2, 1, false, { { 1, 1 }, { 1, 1 }, { 1, 1 }, { 1, 1 } } },
+    { "WarRoomOption3", kGameKindWarRoom, 3, 1, false, { { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 } } },
+    { "WarRoomOption4TakesTheChain", kGameKindWarRoom, 4, 1, false, { { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 } } },
+    { "WarRoomOption255TakesTheChain", kGameKindWarRoom, 255, 1, false, { { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 } } },
+    { "SurvivalHasNoBonus", kGameKindSurvival, 0, 1, false, { { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 } } },
+    { "FreeBattleTakesTheChain", kGameKindFreeBattle, 0, 1, false, { { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 } } },
+    { "KindFourTakesTheChain", kGameKindOther, 0, 1, false, { { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 } } },
+    { "NoBattleHasNoBonus", kGameKindNoBattle, 0, 1, false, { { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 } } },
+    { "CampaignMap224", kGameKindCampaign, 0, 224, false, { { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 } } },
+    { "CampaignMap231", kGameKindCampaign, 0, 231, false, { { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 } } },
+    { "CampaignMap232DoublesForCosAlone", kGameKindCampaign, 0, 232, false,
+        { { 0, 0 }, { kAlone, 0 }, { 0, 0 }, { kAlone, 0 } } },
+    { "CampaignMap223DoublesForCosAlone", kGameKindCampaign, 0, 223, false,
+        { { 0, 0 }, { kAlone, 0 }, { 0, 0 }, { kAlone, 0 } } },
+    { "HardCampaignMap224DoublesForCosAlone", kGameKindCampaign, 0, 224, true,
+        { { 0, 0 }, { kAlone, 0 }, { 0, 0 }, { kAlone, 0 } } },
+    { "HardCampaignMap251", kGameKindCampaign, 3, 251, true, { { 0, 0 }, { kAlone, 0 }, { 0, 0 }, { kAlone, 0 } } },
 };
 
-class BonusKindTest : public ResultsFixture<::testing::TestWithParam<KindCase>> {};
+class BonusKindTest : public ResultsFixture<::testing::TestWithParam<KindCase>> { };
 
 // Players 1 and 3 have a tag partner, 2 and 4 do not; 1 and 2 are human, 3 and 4 computer. The record holds stale
 // kinds from an earlier battle.
@@ -226,11 +227,11 @@ INSTANTIATE_TEST_SUITE_P(BattleResults, BonusKindTest, ::testing::ValuesIn(kKind
 
 struct ExperienceCase {
     const char* name;
-    uint8_t option;         // War Room option: 3 no bonus, 2 half again, 1 double, 0 double and half
-    uint32_t start;         // both COs' experience before the battle
-    int32_t won;            // the record's points won and best recorded
+    uint8_t option; // War Room option: 3 no bonus, 2 half again, 1 double, 0 double and half
+    uint32_t start; // both COs' experience before the battle
+    int32_t won; // the record's points won and best recorded
     int32_t best;
-    uint32_t stored;        // both COs' experience afterwards
+    uint32_t stored; // both COs' experience afterwards
     uint16_t rank_before;
     uint16_t rank_after;
     int32_t remainder;
@@ -239,21 +240,21 @@ struct ExperienceCase {
 
 const ExperienceCase kExperienceCases[] = {
     // Ranks and remainder count from the experience left after the withdrawal; the gain is added to that.
-    {"NoBonus", 3, 5100, 950, 250, 4850, 4, 5, 850, 950},
-    {"HalfAgain", 2, 5100, 601, 201, 4799, 4, 5, 799, 901},
-    {"Double", 1, 5100, 500, 100, 4900, 4, 5, 900, 1000},
-    {"DoubleAndHalf", 0, 5100, 401, 101, 4848, 4, 5, 848, 1002},
-    {"WithdrawalStopsAtZero", 1, 300, 400, 1000, 0, 0, 0, 0, 800},
-    {"GainAfterWithdrawalCrossesARank", 1, 300, 600, 100, 100, 0, 1, 100, 1200},
-    {"NothingWithdrawnOrWon", 3, 2500, 0, 0, 2500, 2, 2, 500, 0},
-    {"JustBelowTheCap", 3, 99999, 800, 0, 99999, 99, 100, 999, 800},
-    {"HugeGainGivesTheTopRank", 3, 99999, std::numeric_limits<int32_t>::max(), 0, 99999, 99, 100, 999,
-        std::numeric_limits<int32_t>::max()},
-    {"AtTheCapLeftAlone", 1, 100000, 800, 300, 100000, 0, 0, 0, 0},
-    {"StoredAboveTheCapLeftAlone", 1, 0x7FFFF, 800, 300, 0x7FFFF, 0, 0, 0, 0},
+    { "NoBonus", 3, 5100, 950, 250, 4850, 4, 5, 850, 950 },
+    { "HalfAgain", 2, 5100, 601, 201, 4799, 4, 5, 799, 901 },
+    { "Double", 1, 5100, 500, 100, 4900, 4, 5, 900, 1000 },
+    { "DoubleAndHalf", 0, 5100, 401, 101, 4848, 4, 5, 848, 1002 },
+    { "WithdrawalStopsAtZero", 1, 300, 400, 1000, 0, 0, 0, 0, 800 },
+    { "GainAfterWithdrawalCrossesARank", 1, 300, 600, 100, 100, 0, 1, 100, 1200 },
+    { "NothingWithdrawnOrWon", 3, 2500, 0, 0, 2500, 2, 2, 500, 0 },
+    { "JustBelowTheCap", 3, 99999, 800, 0, 99999, 99, 100, 999, 800 },
+    { "HugeGainGivesTheTopRank", 3, 99999, std::numeric_limits<int32_t>::max(), 0, 99999, 99, 100, 999,
+        std::numeric_limits<int32_t>::max() },
+    { "AtTheCapLeftAlone", 1, 100000, 800, 300, 100000, 0, 0, 0, 0 },
+    { "StoredAboveTheCapLeftAlone", 1, 0x7FFFF, 800, 300, 0x7FFFF, 0, 0, 0, 0 },
 };
 
-class ExperienceTest : public ResultsFixture<::testing::TestWithParam<ExperienceCase>> {};
+class ExperienceTest : public ResultsFixture<::testing::TestWithParam<ExperienceCase>> { };
 
 // Human player 3 with CO 5 (slot word with power state and meter bits) and tag partner CO 9 in the War Room.
 TEST_P(ExperienceTest, WithdrawsThenCountsTheGain)
@@ -357,11 +358,11 @@ TEST_F(BattleResultsTest, CountsPropertiesAndUnitsWithCargo)
     b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).player(3, kit::kComputer, 2).player(4, kit::kComputer, 3);
     b.owner(0, 0, 1).owner(1, 0, 1).owner(2, 0, 2).owner(3, 0, 1).owner(5, 0, 3);
     b.owner(0, 1, 1).owner(3, 1, 4).owner(4, 1, 2).owner(5, 1, 1).owner(0, 2, 4);
-    b.unit(1, kit::kFoot, 0, 3).unit(1, kit::kTank, 1, 3);                          // slots 1, 2
+    b.unit(1, kit::kFoot, 0, 3).unit(1, kit::kTank, 1, 3); // slots 1, 2
     b.unit(1, kit::kFoot, 1, 3).flags(kCarried).unit(1, kit::kFoot, 1, 3).flags(kCarried); // slots 3, 4 in the tank
-    b.unit(2, kit::kTank, 2, 3).unit(2, kit::kCruiser, 3, 3);                       // slots 65, 66
-    b.unit(2, kit::kFoot, 3, 3).flags(kCarried);                                   // slot 67 in the cruiser's second slot
-    b.unit(3, kit::kTank, 4, 3).unit(3, kit::kFoot, 4, 3).flags(kCarried);          // slots 129, 130
+    b.unit(2, kit::kTank, 2, 3).unit(2, kit::kCruiser, 3, 3); // slots 65, 66
+    b.unit(2, kit::kFoot, 3, 3).flags(kCarried); // slot 67 in the cruiser's second slot
+    b.unit(3, kit::kTank, 4, 3).unit(3, kit::kFoot, 4, 3).flags(kCarried); // slots 129, 130
     build(b);
     unit(2).cargo[0] = 3;
     unit(2).cargo[1] = 4;

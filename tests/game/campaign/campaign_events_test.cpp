@@ -28,10 +28,7 @@ protected:
         port_reset_modules();
         ASSERT_EQ(port_diagnostic_open(log_path().c_str()), 0);
     }
-    void TearDown() override
-    {
-        port_reset_modules();
-    }
+    void TearDown() override { port_reset_modules(); }
 
     std::string log_path() const { return dir_ / "kest-debug.log"; }
     // The diagnostic log so far.
@@ -186,16 +183,16 @@ std::string replace_first(std::string text, const std::string& from, const std::
 }
 
 const LayoutCase kLayoutCases[] = {
-    {     "OneEntryMissing",                     [](std::string& t) { t = t.substr(0, t.rfind(',')); },
-     "layout table has 807 entries, expected 808"                                                                                  },
-    {        "OneEntryMore",                            [](std::string& t) { t += ",0x7ffff000:1:2"; },     "more than 808 entries"},
-    {      "KindOutOfRange",              [](std::string& t) { t = replace_first(t, ":1:0", ":1:3"); },        "kind 3 not in 0..2"},
-    {"MapGroupOfTwoRecords",              [](std::string& t) { t = replace_first(t, ":1:0", ":2:0"); },    "holds 2 records, not 1"},
-    {          "NotANumber",                 [](std::string& t) { t = replace_first(t, "0x", "0xZ"); }, "is not ADDRESS:COUNT:KIND"},
-    {    "AddressesDescend", [](std::string& t) { t = "0x7ffff000:1:0," + t.substr(t.find(',') + 1); },
-     "below the entry before it"                                                                                                   },
-    {     "TriggerTotalOff",              [](std::string& t) { t = replace_first(t, ":6:1", ":7:1"); },
-     "with 1144 records of kind 1, expected 207 with 1143"                                                                         },
+    { "OneEntryMissing", [](std::string& t) { t = t.substr(0, t.rfind(',')); },
+        "layout table has 807 entries, expected 808" },
+    { "OneEntryMore", [](std::string& t) { t += ",0x7ffff000:1:2"; }, "more than 808 entries" },
+    { "KindOutOfRange", [](std::string& t) { t = replace_first(t, ":1:0", ":1:3"); }, "kind 3 not in 0..2" },
+    { "MapGroupOfTwoRecords", [](std::string& t) { t = replace_first(t, ":1:0", ":2:0"); }, "holds 2 records, not 1" },
+    { "NotANumber", [](std::string& t) { t = replace_first(t, "0x", "0xZ"); }, "is not ADDRESS:COUNT:KIND" },
+    { "AddressesDescend", [](std::string& t) { t = "0x7ffff000:1:0," + t.substr(t.find(',') + 1); },
+        "below the entry before it" },
+    { "TriggerTotalOff", [](std::string& t) { t = replace_first(t, ":6:1", ":7:1"); },
+        "with 1144 records of kind 1, expected 207 with 1143" },
 };
 
 class CampaignLayoutTest : public CampaignEventsTest, public ::testing::WithParamInterface<LayoutCase> { };
@@ -228,29 +225,33 @@ struct FileCase {
 
 const FileCase kFileCases[] = {
     { "OneByteMore",
-     [](const kit::CampaignEvents& e) {
-     kit::Bytes file = e.file();
-     file.push_back(0);
-     return file;
-     }, "payload of 164297 bytes, expected 164296"},
+        [](const kit::CampaignEvents& e) {
+            kit::Bytes file = e.file();
+            file.push_back(0);
+            return file;
+        },
+        "payload of 164297 bytes, expected 164296" },
     { "OneByteLess",
-     [](const kit::CampaignEvents& e) {
-     kit::Bytes file = e.file();
-     file.pop_back();
-     return file;
-     }, "payload of 164295 bytes, expected 164296"},
-    {  "WrongMagic",
-     [](const kit::CampaignEvents& e) {
-     kit::Bytes file = e.file();
-     file[3] = '2';
-     return file;
-     }, "magic \"KEC2\", expected \"KEC1\""},
-    {"OnlyTheMagic",
-     [](const kit::CampaignEvents& e) {
-     kit::Bytes file = e.file();
-     file.resize(4);
-     return file;
-     }, "payload of 0 bytes, expected 164296"},
+        [](const kit::CampaignEvents& e) {
+            kit::Bytes file = e.file();
+            file.pop_back();
+            return file;
+        },
+        "payload of 164295 bytes, expected 164296" },
+    { "WrongMagic",
+        [](const kit::CampaignEvents& e) {
+            kit::Bytes file = e.file();
+            file[3] = '2';
+            return file;
+        },
+        "magic \"KEC2\", expected \"KEC1\"" },
+    { "OnlyTheMagic",
+        [](const kit::CampaignEvents& e) {
+            kit::Bytes file = e.file();
+            file.resize(4);
+            return file;
+        },
+        "payload of 0 bytes, expected 164296" },
 };
 
 class CampaignFileTest : public CampaignEventsTest, public ::testing::WithParamInterface<FileCase> { };
@@ -298,43 +299,45 @@ struct ReferenceCase {
 };
 
 const ReferenceCase kReferenceCases[] = {
-    {    "ConditionTriggerWithoutAddress",[](kit::CampaignEvents& e) { e.trigger(10, 1).address = 0; },
-     "type 19 names 0x00000000, which is no bound function"                                                                                                                            },
-    {    "ConditionTriggerOnAPlaceholder",
-     [](kit::CampaignEvents& e) { e.trigger(10, 1).address = kit::kEventPlaceholderAddress; },
-     "type 19 names 0x02157480, which is no bound function"                                                                                                                            },
-    {"ConditionTriggerOnAnUnknownAddress",                    [](kit::CampaignEvents& e) { e.trigger(10, 1).address = 0x02350564; },
-     "type 19 names 0x02350564, which is no bound function"                                                                                                                            },
-    {      "StartIntoTheMiddleOfACommand",
-     [](kit::CampaignEvents& e) { e.trigger(10, 2).address = e.command_address(3, 1) + 8; },
-     "which begins no command"                                                                                                                                                         },
-    {                   "StartOnATrigger",         [](kit::CampaignEvents& e) { e.trigger(10, 2).address = e.trigger_address(11); },
-     "which begins no command"                                                                                                                                                         },
-    {                 "MapListOnACommand",                [](kit::CampaignEvents& e) { e.map_list(200, 2) = e.command_address(4); },                                     "list 2 names"},
-    {               "MapListIntoATrigger",            [](kit::CampaignEvents& e) { e.map_list(200, 0) = e.trigger_address(4) + 4; },
-     "which begins no trigger record"                                                                                                                                                  },
-    {       "JumpIntoTheMiddleOfACommand",
-     [](kit::CampaignEvents& e) { e.command(30, 4).address = e.command_address(31) + 4; },                                "opcode 0x3F names"                                          },
-    {  "ConditionCommandWithoutCondition",                             [](kit::CampaignEvents& e) { e.command(30, 2).value_c = 0; },
-     "opcode 0x1E names condition 0x00000000"                                                                                                                                          },
-    {        "ConditionCommandOnAnAction",                    [](kit::CampaignEvents& e) { e.command(30, 2).value_c = 0x02003F8D; },
-     "opcode 0x1E names condition 0x02003f8d"                                                                                                                                          },
-    {           "CallOfAnUnknownFunction",                    [](kit::CampaignEvents& e) { e.command(30, 1).address = 0x02000000; },
-     "opcode 0x00 names 0x02000000, which has no binding"                                                                                                                              },
-    {                "CallOfAPlaceholder", [](kit::CampaignEvents& e) { e.command(30, 1).address = kit::kEventPlaceholderAddress; },
-     "opcode 0x00 names 0x02157480, which has no binding"                                                                                                                              },
-    {      "EffectWaitOnAnUnknownAddress",                    [](kit::CampaignEvents& e) { e.command(30, 3).address = 0x02157481; },
-     "opcode 0x55 names 0x02157481, which has no binding"                                                                                                                              },
-    {                "LastListWithoutEnd",
-     [](kit::CampaignEvents& e) {
-     uint32_t last = kit::CampaignEvents::kTriggerGroups - 1;
-     e.trigger(last, e.trigger_count(last) - 1).type = 2;
-     },        "starts a list that no type-26 record ends"                                                                                                                             },
-    {              "LastScriptWithoutEnd",
-     [](kit::CampaignEvents& e) {
-     uint32_t last = kit::CampaignEvents::kCommandGroups - 1;
-     e.command(last, e.command_count(last) - 1).opcode = 0x23;
-     }, "starts a script that no end or jump command ends"                                                                                                                             },
+    { "ConditionTriggerWithoutAddress", [](kit::CampaignEvents& e) { e.trigger(10, 1).address = 0; },
+        "type 19 names 0x00000000, which is no bound function" },
+    { "ConditionTriggerOnAPlaceholder",
+        [](kit::CampaignEvents& e) { e.trigger(10, 1).address = kit::kEventPlaceholderAddress; },
+        "type 19 names 0x02157480, which is no bound function" },
+    { "ConditionTriggerOnAnUnknownAddress", [](kit::CampaignEvents& e) { e.trigger(10, 1).address = 0x02350564; },
+        "type 19 names 0x02350564, which is no bound function" },
+    { "StartIntoTheMiddleOfACommand",
+        [](kit::CampaignEvents& e) { e.trigger(10, 2).address = e.command_address(3, 1) + 8; },
+        "which begins no command" },
+    { "StartOnATrigger", [](kit::CampaignEvents& e) { e.trigger(10, 2).address = e.trigger_address(11); },
+        "which begins no command" },
+    { "MapListOnACommand", [](kit::CampaignEvents& e) { e.map_list(200, 2) = e.command_address(4); }, "list 2 names" },
+    { "MapListIntoATrigger", [](kit::CampaignEvents& e) { e.map_list(200, 0) = e.trigger_address(4) + 4; },
+        "which begins no trigger record" },
+    { "JumpIntoTheMiddleOfACommand",
+        [](kit::CampaignEvents& e) { e.command(30, 4).address = e.command_address(31) + 4; }, "opcode 0x3F names" },
+    { "ConditionCommandWithoutCondition", [](kit::CampaignEvents& e) { e.command(30, 2).value_c = 0; },
+        "opcode 0x1E names condition 0x00000000" },
+    { "ConditionCommandOnAnAction", [](kit::CampaignEvents& e) { e.command(30, 2).value_c = 0x02003F8D; },
+        "opcode 0x1E names condition 0x02003f8d" },
+    { "CallOfAnUnknownFunction", [](kit::CampaignEvents& e) { e.command(30, 1).address = 0x02000000; },
+        "opcode 0x00 names 0x02000000, which has no binding" },
+    { "CallOfAPlaceholder", [](kit::CampaignEvents& e) { e.command(30, 1).address = kit::kEventPlaceholderAddress; },
+        "opcode 0x00 names 0x02157480, which has no binding" },
+    { "EffectWaitOnAnUnknownAddress", [](kit::CampaignEvents& e) { e.command(30, 3).address = 0x02157481; },
+        "opcode 0x55 names 0x02157481, which has no binding" },
+    { "LastListWithoutEnd",
+        [](kit::CampaignEvents& e) {
+            uint32_t last = kit::CampaignEvents::kTriggerGroups - 1;
+            e.trigger(last, e.trigger_count(last) - 1).type = 2;
+        },
+        "starts a list that no type-26 record ends" },
+    { "LastScriptWithoutEnd",
+        [](kit::CampaignEvents& e) {
+            uint32_t last = kit::CampaignEvents::kCommandGroups - 1;
+            e.command(last, e.command_count(last) - 1).opcode = 0x23;
+        },
+        "starts a script that no end or jump command ends" },
 };
 
 class CampaignReferenceTest : public CampaignEventsTest, public ::testing::WithParamInterface<ReferenceCase> { };

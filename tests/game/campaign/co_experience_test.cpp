@@ -1,14 +1,12 @@
 // CO experience in the play records: the experience bits of each CO's first word, the cap, the settings bits kept
 // around it, the CO bytes that address no CO, the rank and the rank total of CO 1..27.
 #include "game/campaign/co_experience.h"
-
-#include "game/shell/runtime/game_records.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/runtime/game_records.h"
 #include "tools/fixture_kit/play_records.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -57,15 +55,15 @@ struct StoreCase {
 };
 
 const StoreCase kStoreCases[] = {
-    {"Zero", 0, 0},
-    {"BelowTheCap", 99999, 99999},
-    {"AtTheCap", 100000, 100000},
-    {"JustAboveTheCap", 100001, 100000},
-    {"AboveTheExperienceBits", 0x80000, 100000},
-    {"LargestValue", 0xFFFFFFFFu, 100000},
+    { "Zero", 0, 0 },
+    { "BelowTheCap", 99999, 99999 },
+    { "AtTheCap", 100000, 100000 },
+    { "JustAboveTheCap", 100001, 100000 },
+    { "AboveTheExperienceBits", 0x80000, 100000 },
+    { "LargestValue", 0xFFFFFFFFu, 100000 },
 };
 
-class CoExperienceStoreTest : public CoExperienceFixture<::testing::TestWithParam<StoreCase>> {};
+class CoExperienceStoreTest : public CoExperienceFixture<::testing::TestWithParam<StoreCase>> { };
 
 // Storing caps the value at 100,000 and keeps the settings bits 19..31 and every other byte of the records.
 TEST_P(CoExperienceStoreTest, CapsTheValueAndKeepsTheOtherBits)
@@ -82,8 +80,7 @@ TEST_P(CoExperienceStoreTest, CapsTheValueAndKeepsTheOtherBits)
     EXPECT_EQ(records(), want) << "only CO 12's experience bits change";
 }
 
-INSTANTIATE_TEST_SUITE_P(CoExperience, CoExperienceStoreTest, ::testing::ValuesIn(kStoreCases),
-                         CaseName<StoreCase>);
+INSTANTIATE_TEST_SUITE_P(CoExperience, CoExperienceStoreTest, ::testing::ValuesIn(kStoreCases), CaseName<StoreCase>);
 
 // --- CO bytes that address no CO -------------------------------------------------------------------------------------
 
@@ -93,17 +90,17 @@ struct NoCoCase {
 };
 
 const NoCoCase kNoCoCases[] = {
-    {"FlagWithCo5", 0x85},
-    {"FlagAlone", 0x80},
-    {"FlagWithCo27", 0x9B},
-    {"LargestByte", 0xFF},
-    {"FirstIdPastTheRecords", 28},
-    {"IdOverThePlayCounters", 30},
-    {"LargestIdWithoutFlag", 127},
-    {"AboveAByte", 0x105},
+    { "FlagWithCo5", 0x85 },
+    { "FlagAlone", 0x80 },
+    { "FlagWithCo27", 0x9B },
+    { "LargestByte", 0xFF },
+    { "FirstIdPastTheRecords", 28 },
+    { "IdOverThePlayCounters", 30 },
+    { "LargestIdWithoutFlag", 127 },
+    { "AboveAByte", 0x105 },
 };
 
-class CoExperienceNoCoTest : public CoExperienceFixture<::testing::TestWithParam<NoCoCase>> {};
+class CoExperienceNoCoTest : public CoExperienceFixture<::testing::TestWithParam<NoCoCase>> { };
 
 // A byte with bit 7 set, and an id 28..127 past the last CO record, read 0 and store nothing, whatever the bytes
 // they would address hold.
@@ -134,16 +131,16 @@ struct RankCase {
 };
 
 const RankCase kRankCases[] = {
-    {"None", 0, 0},
-    {"JustBelowRank1", 999, 0},
-    {"Rank1", 1000, 1},
-    {"Rank42", 42999, 42},
-    {"JustBelowTheTop", 99999, 99},
-    {"Top", 100000, 100},
-    {"StoredAboveTheCap", 0x7FFFF, 100},
+    { "None", 0, 0 },
+    { "JustBelowRank1", 999, 0 },
+    { "Rank1", 1000, 1 },
+    { "Rank42", 42999, 42 },
+    { "JustBelowTheTop", 99999, 99 },
+    { "Top", 100000, 100 },
+    { "StoredAboveTheCap", 0x7FFFF, 100 },
 };
 
-class CoRankTest : public CoExperienceFixture<::testing::TestWithParam<RankCase>> {};
+class CoRankTest : public CoExperienceFixture<::testing::TestWithParam<RankCase>> { };
 
 TEST_P(CoRankTest, IsTheExperienceInThousandsUpTo100)
 {

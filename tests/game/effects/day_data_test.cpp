@@ -1,16 +1,14 @@
 #include "game/effects/day_data.h"
-
 #include "game/shell/base/module_resets.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/day_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/prepared_folder.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {
@@ -34,7 +32,7 @@ protected:
         return std::memcmp(view, bytes.data(), bytes.size()) == 0;
     }
 
-    kit::NativeDataFolder native{"day"};
+    kit::NativeDataFolder native { "day" };
     kit::PreparedFolder& folder = native.folder();
     std::string errors;
 };
@@ -78,48 +76,52 @@ TEST_P(DaySizeTest, RefusesAWrongSizeWithoutAMessageOfItsOwn)
     EXPECT_EQ(errors, "");
     EXPECT_EQ(port_day_data(), nullptr);
 
-    DayBannerData parsed{};
+    DayBannerData parsed {};
     EXPECT_FALSE(port_day_parse(payload.data(), payload.size(), &parsed));
     EXPECT_EQ(parsed.obj_tiles, nullptr);
 }
 
 const SizeCase kSizeCases[] = {
-    {"ObjCountOneShort", [](kit::DayWriter& w) { w.count_c = static_cast<uint32_t>(w.obj_tiles.size() - 1); }},
-    {"ObjCountOneLong", [](kit::DayWriter& w) { w.count_c = static_cast<uint32_t>(w.obj_tiles.size() + 1); }},
-    {"ExtraByteAfterObjTiles", [](kit::DayWriter& w) { w.obj_tiles.push_back(0); w.count_c = 2048; }},
-    {"AlliedCountZero",
-     [](kit::DayWriter& w) {
-         w.count_a = 0;
-         w.count_c = static_cast<uint32_t>(w.obj_tiles.size() + w.allied_tiles.size());
-     }},
-    {"Army5CountZero",
-     [](kit::DayWriter& w) {
-         w.count_b = 0;
-         w.count_c = static_cast<uint32_t>(w.obj_tiles.size() + w.army5_tiles.size());
-     }},
-    {"ObjCountZero",
-     [](kit::DayWriter& w) {
-         w.obj_tiles.clear();
-         w.count_c = 0;
-     }},
-    {"AlliedCountBeyondThePayload", [](kit::DayWriter& w) { w.count_a = 0xFFFFFFFF; }},
-    {"CountsThatWrapAround",
-     [](kit::DayWriter& w) {
-         // A + B wraps past 2^32 to the true sum: the sizes must still be refused.
-         w.count_a = static_cast<uint32_t>(w.allied_tiles.size()) + 0x80000000u;
-         w.count_b = static_cast<uint32_t>(w.army5_tiles.size()) + 0x80000000u;
-     }},
-    {"ShorterThanTheFixedPart",
-     [](kit::DayWriter& w) {
-         w.allied_tiles.clear();
-         w.army5_tiles.clear();
-         w.obj_tiles.clear();
-         w.cell_record.pop_back();
-     }},
+    { "ObjCountOneShort", [](kit::DayWriter& w) { w.count_c = static_cast<uint32_t>(w.obj_tiles.size() - 1); } },
+    { "ObjCountOneLong", [](kit::DayWriter& w) { w.count_c = static_cast<uint32_t>(w.obj_tiles.size() + 1); } },
+    { "ExtraByteAfterObjTiles",
+        [](kit::DayWriter& w) {
+            w.obj_tiles.push_back(0);
+            w.count_c = 2048;
+        } },
+    { "AlliedCountZero",
+        [](kit::DayWriter& w) {
+            w.count_a = 0;
+            w.count_c = static_cast<uint32_t>(w.obj_tiles.size() + w.allied_tiles.size());
+        } },
+    { "Army5CountZero",
+        [](kit::DayWriter& w) {
+            w.count_b = 0;
+            w.count_c = static_cast<uint32_t>(w.obj_tiles.size() + w.army5_tiles.size());
+        } },
+    { "ObjCountZero",
+        [](kit::DayWriter& w) {
+            w.obj_tiles.clear();
+            w.count_c = 0;
+        } },
+    { "AlliedCountBeyondThePayload", [](kit::DayWriter& w) { w.count_a = 0xFFFFFFFF; } },
+    { "CountsThatWrapAround",
+        [](kit::DayWriter& w) {
+            // A + B wraps past 2^32 to the true sum: the sizes must still be refused.
+            w.count_a = static_cast<uint32_t>(w.allied_tiles.size()) + 0x80000000u;
+            w.count_b = static_cast<uint32_t>(w.army5_tiles.size()) + 0x80000000u;
+        } },
+    { "ShorterThanTheFixedPart",
+        [](kit::DayWriter& w) {
+            w.allied_tiles.clear();
+            w.army5_tiles.clear();
+            w.obj_tiles.clear();
+            w.cell_record.pop_back();
+        } },
 };
 
-INSTANTIATE_TEST_SUITE_P(Day, DaySizeTest, testing::ValuesIn(kSizeCases),
-                         [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Day, DaySizeTest, testing::ValuesIn(kSizeCases), [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(DayDataTest, TheContainerReaderReportsADamagedFile)
 {

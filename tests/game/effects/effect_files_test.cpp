@@ -1,5 +1,4 @@
 #include "game/effects/effect_files.h"
-
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_battle_art.h"
@@ -8,11 +7,10 @@
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/prepared_folder.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {
@@ -36,10 +34,7 @@ protected:
         port_reset_modules();
         port_fault_set_current(&latch);
     }
-    void TearDown() override
-    {
-        port_reset_modules();
-    }
+    void TearDown() override { port_reset_modules(); }
 
     int load(const kit::EffectFileWriter& writer)
     {
@@ -50,9 +45,9 @@ protected:
         return result;
     }
 
-    kit::NativeDataFolder native{"effects"};
+    kit::NativeDataFolder native { "effects" };
     kit::PreparedFolder& folder = native.folder();
-    FaultLatch latch{};
+    FaultLatch latch {};
     std::string errors;
 };
 
@@ -82,14 +77,14 @@ TEST_F(EffectFilesTest, CopiesDataBlocksUnchanged)
         size_t size;
     };
     const Table tables[] = {
-        {&capture, "data_0214a568", PortCapture_data_0214a568, sizeof(PortCapture_data_0214a568)},
-        {&capture, "data_02166310", PortCapture_data_02166310, sizeof(PortCapture_data_02166310)},
-        {&capture, "data_021691b0", PortCapture_data_021691b0, sizeof(PortCapture_data_021691b0)},
-        {&tilefx, "data_0213d9c0", PortTile_data_0213d9c0, sizeof(PortTile_data_0213d9c0)},
-        {&tilefx, "data_021574c0", PortTile_data_021574c0, sizeof(PortTile_data_021574c0)},
-        {&tilefx, "data_02169238", PortTile_data_02169238, sizeof(PortTile_data_02169238)},
-        {&blastfx, "data_0213dd38", PortBlast_data_0213dd38, sizeof(PortBlast_data_0213dd38)},
-        {&blastfx, "data_02169180", PortBlast_data_02169180, sizeof(PortBlast_data_02169180)},
+        { &capture, "data_0214a568", PortCapture_data_0214a568, sizeof(PortCapture_data_0214a568) },
+        { &capture, "data_02166310", PortCapture_data_02166310, sizeof(PortCapture_data_02166310) },
+        { &capture, "data_021691b0", PortCapture_data_021691b0, sizeof(PortCapture_data_021691b0) },
+        { &tilefx, "data_0213d9c0", PortTile_data_0213d9c0, sizeof(PortTile_data_0213d9c0) },
+        { &tilefx, "data_021574c0", PortTile_data_021574c0, sizeof(PortTile_data_021574c0) },
+        { &tilefx, "data_02169238", PortTile_data_02169238, sizeof(PortTile_data_02169238) },
+        { &blastfx, "data_0213dd38", PortBlast_data_0213dd38, sizeof(PortBlast_data_0213dd38) },
+        { &blastfx, "data_02169180", PortBlast_data_02169180, sizeof(PortBlast_data_02169180) },
     };
     for (const Table& table : tables) {
         const kit::Bytes& bytes = table.writer->block(table.block);
@@ -103,8 +98,8 @@ TEST_F(EffectFilesTest, BindsHandheldAddressesToTheirTargets)
     kit::EffectFileWriter tilefx("tilefx.bin");
     kit::EffectFileWriter objectfx("objectfx.bin");
     kit::EffectFileWriter capture("capture.bin");
-    capture.record("data_021690f8", 2) = {1, 7, 0x12345678}; // unbound skip: its value is kept as it was
-    capture.record("data_021690f8", 4) = {17, 0, 0};
+    capture.record("data_021690f8", 2) = { 1, 7, 0x12345678 }; // unbound skip: its value is kept as it was
+    capture.record("data_021690f8", 4) = { 17, 0, 0 };
     ASSERT_EQ(load(tilefx), 1) << errors;
     ASSERT_EQ(load(objectfx), 1) << errors;
     ASSERT_EQ(load(capture), 1) << errors;
@@ -152,7 +147,7 @@ TEST_F(EffectFilesTest, AFunctionWithoutAPortFaultsWithItsHandheldName)
     EXPECT_EQ(latch.flag, 1u);
     EXPECT_STREQ(latch.text, "func_020b9c68");
 
-    latch = FaultLatch{};
+    latch = FaultLatch {};
     EXPECT_EQ(port_missing_Combat_WriteBackAttacker(3, nullptr), 0);
     EXPECT_STREQ(latch.text, "Combat_WriteBackAttacker");
 }
@@ -179,95 +174,114 @@ TEST_P(EffectRefusalTest, RefusesWithItsMessage)
 }
 
 const RefusalCase kRefusals[] = {
-    {"BoundValueOneHigher", "capture.bin",
-     [](kit::EffectFileWriter& w) { w.record("data_021690f8", 5) = {2, 0, 0x020EC1D9}; },
-     "Native data: capture.bin data_021690f8[5]: opcode=2 arg=0 value=0x020ec1d9 expected "
-     "relocation=0x020ec1d8.\n"},
-    {"UnboundRecordWithAnAddressOpcode", "capture.bin",
-     [](kit::EffectFileWriter& w) { w.record("data_02168df0", 1) = {3, 4, 0x020EC5CC}; },
-     "Native data: capture.bin data_02168df0[1]: opcode=3 arg=4 value=0x020ec5cc expected "
-     "relocation=0x00000000.\n"},
-    {"ExitIfRunningWithAValue", "tilefx.bin",
-     [](kit::EffectFileWriter& w) { w.record("gScreenShakeScript", 2) = {17, 0, 1}; },
-     "Native data: tilefx.bin gScreenShakeScript[2]: opcode=17 arg=0 value=0x00000001 expected "
-     "relocation=0x00000000.\n"},
-    {"DestroyOtherWithAValue", "blastfx.bin",
-     [](kit::EffectFileWriter& w) { w.record("data_02168e48", 4) = {23, 0, 5}; },
-     "Native data: blastfx.bin data_02168e48[4]: opcode=23 arg=0 value=0x00000005 expected "
-     "relocation=0x00000000.\n"},
-    {"BoundRecordWithAnotherAddress", "blastfx.bin",
-     [](kit::EffectFileWriter& w) { w.record("data_02158838", 1) = {3, 0, 0x020ECF30}; },
-     "Native data: blastfx.bin data_02158838[1]: opcode=3 arg=0 value=0x020ecf30 expected "
-     "relocation=0x02021bbc.\n"},
-    {"OpcodeAboveTheTable", "objectfx.bin",
-     [](kit::EffectFileWriter& w) { w.record("data_02168d68", 0) = {62, 0, 0}; },
-     "Native data: objectfx.bin data_02168d68[0]: opcode=62 arg=0 value=0x00000000 expected "
-     "relocation=0x00000000.\n"},
-    {"BoundRecordWithAPlainOpcode", "blastfx.bin",
-     [](kit::EffectFileWriter& w) { w.record("data_02168e48", 1).opcode = 14; },
-     "Native data: blastfx.bin data_02168e48[1]: opcode=14 arg=0 value=0x020ed33c expected "
-     "relocation=0x020ed33c.\n"
-     "Native data: blastfx.bin data_02168e48[1]: opcode 14 does not fit its target: the opcode takes no address, "
-     "0x020ed33c is bound to a function.\n"},
-    {"WaitForCameraWithACallOpcode", "tilefx.bin",
-     [](kit::EffectFileWriter& w) { w.record("gTileEffectTaskScript", 3).opcode = 2; },
-     "Native data: tilefx.bin gTileEffectTaskScript[3]: opcode=2 arg=0 value=0x02169e38 expected "
-     "relocation=0x02169e38.\n"
-     "Native data: tilefx.bin gTileEffectTaskScript[3]: opcode 2 does not fit its target: the opcode calls a "
-     "function, 0x02169e38 is bound to the camera wait, which only opcode 26 can use.\n"},
-    {"FunctionStartedAsAScript", "capture.bin",
-     [](kit::EffectFileWriter& w) { w.record("data_021690f8", 0).opcode = 5; },
-     "Native data: capture.bin data_021690f8[0]: opcode=5 arg=0 value=0x020b9c68 expected "
-     "relocation=0x020b9c68.\n"
-     "Native data: capture.bin data_021690f8[0]: opcode 5 does not fit its target: the opcode starts a script, "
-     "0x020b9c68 is bound to a function.\n"},
-    {"ScriptCalledAsAFunction", "objectfx.bin",
-     [](kit::EffectFileWriter& w) { w.record("data_02168380", 11).opcode = 2; },
-     "Native data: objectfx.bin data_02168380[11]: opcode=2 arg=0 value=0x02168f48 expected "
-     "relocation=0x02168f48.\n"
-     "Native data: objectfx.bin data_02168380[11]: opcode 2 does not fit its target: the opcode calls a function, "
-     "0x02168f48 is bound to a script.\n"},
-    {"ObjectfxFirstRecord", "objectfx.bin",
-     [](kit::EffectFileWriter& w) {
-         w.record("data_02168380", 0).value = 0;
-         w.record("data_02168e18", 1).value = 0;
-     },
-     "Native data: objectfx.bin data_02168380[0]: opcode=2 arg=0 value=0x00000000 expected "
-     "relocation=0x020b9c9c.\n"},
-    {"FinalLabel", "capture.bin", [](kit::EffectFileWriter& w) { w.record("data_021690f8", 16) = {11, 0, 0}; },
-     "Native data: capture.bin data_021690f8: invalid final opcode 11 (record 16).\n"},
-    {"FinalOfTheShakeScript", "tilefx.bin",
-     [](kit::EffectFileWriter& w) { w.record("gScreenShakeScript", 5) = {1, 0, 0}; },
-     "Native data: tilefx.bin gScreenShakeScript: invalid final opcode 1 (record 5).\n"},
-    {"NameWithoutTerminator", "capture.bin",
-     [](kit::EffectFileWriter& w) { w.block("data_02168d1c") = {'a', 'b', 'c', 'd'}; },
-     "Native data: capture.bin data_02168d1c: missing string terminator at payload offset 316.\n"},
-    {"LastTextureNameWithoutTerminator", "tilefx.bin",
-     [](kit::EffectFileWriter& w) { w.block("data_02169230") = {'t', 'x', '0', '9'}; },
-     "Native data: tilefx.bin data_02169230: missing string terminator at payload offset 6322.\n"},
-    {"NamesBeforeScripts", "blastfx.bin",
-     [](kit::EffectFileWriter& w) {
-         w.record("data_02168e48", 5) = {11, 0, 0};
-         w.block("data_021691c4") = {'p', 'a', 'l', '1'};
-     },
-     "Native data: blastfx.bin data_021691c4: missing string terminator at payload offset 1926.\n"},
-    {"ShakePatternWithoutEnd", "tilefx.bin",
-     [](kit::EffectFileWriter& w) { w.block("data_021571fc").assign(20, 1); },
-     "Native data: tilefx.bin data_021571fc: missing shake pattern end at payload offset 5864.\n"},
+    { "BoundValueOneHigher", "capture.bin",
+        [](kit::EffectFileWriter& w) {
+            w.record("data_021690f8", 5) = { 2, 0, 0x020EC1D9 };
+        },
+        "Native data: capture.bin data_021690f8[5]: opcode=2 arg=0 value=0x020ec1d9 expected "
+        "relocation=0x020ec1d8.\n" },
+    { "UnboundRecordWithAnAddressOpcode", "capture.bin",
+        [](kit::EffectFileWriter& w) {
+            w.record("data_02168df0", 1) = { 3, 4, 0x020EC5CC };
+        },
+        "Native data: capture.bin data_02168df0[1]: opcode=3 arg=4 value=0x020ec5cc expected "
+        "relocation=0x00000000.\n" },
+    { "ExitIfRunningWithAValue", "tilefx.bin",
+        [](kit::EffectFileWriter& w) {
+            w.record("gScreenShakeScript", 2) = { 17, 0, 1 };
+        },
+        "Native data: tilefx.bin gScreenShakeScript[2]: opcode=17 arg=0 value=0x00000001 expected "
+        "relocation=0x00000000.\n" },
+    { "DestroyOtherWithAValue", "blastfx.bin",
+        [](kit::EffectFileWriter& w) {
+            w.record("data_02168e48", 4) = { 23, 0, 5 };
+        },
+        "Native data: blastfx.bin data_02168e48[4]: opcode=23 arg=0 value=0x00000005 expected "
+        "relocation=0x00000000.\n" },
+    { "BoundRecordWithAnotherAddress", "blastfx.bin",
+        [](kit::EffectFileWriter& w) {
+            w.record("data_02158838", 1) = { 3, 0, 0x020ECF30 };
+        },
+        "Native data: blastfx.bin data_02158838[1]: opcode=3 arg=0 value=0x020ecf30 expected "
+        "relocation=0x02021bbc.\n" },
+    { "OpcodeAboveTheTable", "objectfx.bin",
+        [](kit::EffectFileWriter& w) {
+            w.record("data_02168d68", 0) = { 62, 0, 0 };
+        },
+        "Native data: objectfx.bin data_02168d68[0]: opcode=62 arg=0 value=0x00000000 expected "
+        "relocation=0x00000000.\n" },
+    { "BoundRecordWithAPlainOpcode", "blastfx.bin",
+        [](kit::EffectFileWriter& w) { w.record("data_02168e48", 1).opcode = 14; },
+        "Native data: blastfx.bin data_02168e48[1]: opcode=14 arg=0 value=0x020ed33c expected "
+        "relocation=0x020ed33c.\n"
+        "Native data: blastfx.bin data_02168e48[1]: opcode 14 does not fit its target: the opcode takes no address, "
+        "0x020ed33c is bound to a function.\n" },
+    { "WaitForCameraWithACallOpcode", "tilefx.bin",
+        [](kit::EffectFileWriter& w) { w.record("gTileEffectTaskScript", 3).opcode = 2; },
+        "Native data: tilefx.bin gTileEffectTaskScript[3]: opcode=2 arg=0 value=0x02169e38 expected "
+        "relocation=0x02169e38.\n"
+        "Native data: tilefx.bin gTileEffectTaskScript[3]: opcode 2 does not fit its target: the opcode calls a "
+        "function, 0x02169e38 is bound to the camera wait, which only opcode 26 can use.\n" },
+    { "FunctionStartedAsAScript", "capture.bin",
+        [](kit::EffectFileWriter& w) { w.record("data_021690f8", 0).opcode = 5; },
+        "Native data: capture.bin data_021690f8[0]: opcode=5 arg=0 value=0x020b9c68 expected "
+        "relocation=0x020b9c68.\n"
+        "Native data: capture.bin data_021690f8[0]: opcode 5 does not fit its target: the opcode starts a script, "
+        "0x020b9c68 is bound to a function.\n" },
+    { "ScriptCalledAsAFunction", "objectfx.bin",
+        [](kit::EffectFileWriter& w) { w.record("data_02168380", 11).opcode = 2; },
+        "Native data: objectfx.bin data_02168380[11]: opcode=2 arg=0 value=0x02168f48 expected "
+        "relocation=0x02168f48.\n"
+        "Native data: objectfx.bin data_02168380[11]: opcode 2 does not fit its target: the opcode calls a function, "
+        "0x02168f48 is bound to a script.\n" },
+    { "ObjectfxFirstRecord", "objectfx.bin",
+        [](kit::EffectFileWriter& w) {
+            w.record("data_02168380", 0).value = 0;
+            w.record("data_02168e18", 1).value = 0;
+        },
+        "Native data: objectfx.bin data_02168380[0]: opcode=2 arg=0 value=0x00000000 expected "
+        "relocation=0x020b9c9c.\n" },
+    { "FinalLabel", "capture.bin",
+        [](kit::EffectFileWriter& w) {
+            w.record("data_021690f8", 16) = { 11, 0, 0 };
+        },
+        "Native data: capture.bin data_021690f8: invalid final opcode 11 (record 16).\n" },
+    { "FinalOfTheShakeScript", "tilefx.bin",
+        [](kit::EffectFileWriter& w) {
+            w.record("gScreenShakeScript", 5) = { 1, 0, 0 };
+        },
+        "Native data: tilefx.bin gScreenShakeScript: invalid final opcode 1 (record 5).\n" },
+    { "NameWithoutTerminator", "capture.bin",
+        [](kit::EffectFileWriter& w) {
+            w.block("data_02168d1c") = { 'a', 'b', 'c', 'd' };
+        },
+        "Native data: capture.bin data_02168d1c: missing string terminator at payload offset 316.\n" },
+    { "LastTextureNameWithoutTerminator", "tilefx.bin",
+        [](kit::EffectFileWriter& w) {
+            w.block("data_02169230") = { 't', 'x', '0', '9' };
+        },
+        "Native data: tilefx.bin data_02169230: missing string terminator at payload offset 6322.\n" },
+    { "NamesBeforeScripts", "blastfx.bin",
+        [](kit::EffectFileWriter& w) {
+            w.record("data_02168e48", 5) = { 11, 0, 0 };
+            w.block("data_021691c4") = { 'p', 'a', 'l', '1' };
+        },
+        "Native data: blastfx.bin data_021691c4: missing string terminator at payload offset 1926.\n" },
+    { "ShakePatternWithoutEnd", "tilefx.bin", [](kit::EffectFileWriter& w) { w.block("data_021571fc").assign(20, 1); },
+        "Native data: tilefx.bin data_021571fc: missing shake pattern end at payload offset 5864.\n" },
 };
 
-INSTANTIATE_TEST_SUITE_P(Effects, EffectRefusalTest, testing::ValuesIn(kRefusals),
-                         [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Effects, EffectRefusalTest, testing::ValuesIn(kRefusals), [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(EffectFilesTest, TheContainerMustMatchInMagicSizeAndDigest)
 {
     for (const char* name : kit::kEffectFileNames) {
         SCOPED_TRACE(name);
         kit::EffectFileWriter writer(name);
-        const std::string message = std::string("Native data: ") + name +
-                                    " has incorrect format, size (expected " +
-                                    std::to_string(writer.payload_size()) + " payload bytes) or checksum.\n";
-        folder.write_native(name, kit::container(writer.magic(), writer.payload(), {0, 0x10, 0}));
+        const std::string message = std::string("Native data: ") + name + " has incorrect format, size (expected "
+            + std::to_string(writer.payload_size()) + " payload bytes) or checksum.\n";
+        folder.write_native(name, kit::container(writer.magic(), writer.payload(), { 0, 0x10, 0 }));
         testing::internal::CaptureStderr();
         EXPECT_EQ(load_named(name), 0);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), message);
@@ -300,14 +314,14 @@ TEST_F(CargoTest, LoadsDirectionsAndTheUnitSoundsOfTheBattleArt)
 
 TEST_F(CargoTest, RefusesAPayloadOfFifteenOrSeventeenBytes)
 {
-    for (size_t size : {15u, 17u}) {
+    for (size_t size : { 15u, 17u }) {
         kit::Bytes payload = kit::CargoWriter().payload();
         payload.resize(size, 0);
         folder.write_native("cargo.bin", kit::container(kit::kCargoFileMagic, payload));
         testing::internal::CaptureStderr();
         EXPECT_EQ(port_native_cargo_load(), 0) << size;
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "Native data: cargo.bin has incorrect format, size (expected 16 payload bytes) or checksum.\n");
+            "Native data: cargo.bin has incorrect format, size (expected 16 payload bytes) or checksum.\n");
     }
 }
 

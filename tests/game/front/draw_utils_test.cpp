@@ -2,7 +2,6 @@
 // glyphs of the ending's font, and the title picture drawn through the menu quad stand-in from a kit-written
 // label texture.
 #include "game/front/draw_utils.h"
-
 #include "game/front/front_quad_interim.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/data/native_battle_art.h"
@@ -11,9 +10,8 @@
 #include "tools/fixture_kit/draw_art.h"
 #include "tools/fixture_kit/tiles.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -55,12 +53,10 @@ BgAffineMatrix reference(const BgAffineParams& in, const std::vector<int16_t>& s
     out.pb = static_cast<int16_t>(wrap(floor16(divide(sineValue * 256, in.scale_x)), 16));
     out.pc = static_cast<int16_t>(wrap(floor16(-divide(sineValue * 256, in.scale_y)), 16));
     out.pd = static_cast<int16_t>(wrap(floor16(divide(cosine * 256, in.scale_y)), 16));
-    out.dx = static_cast<int32_t>(wrap(out.pa * -int64_t { in.origin_x } + out.pb * -int64_t { in.origin_y }
-                                           + int64_t { in.centre_x } * 256,
-                                       32));
-    out.dy = static_cast<int32_t>(wrap(out.pc * -int64_t { in.origin_x } + out.pd * -int64_t { in.origin_y }
-                                           + int64_t { in.centre_y } * 256,
-                                       32));
+    out.dx = static_cast<int32_t>(wrap(
+        out.pa * -int64_t { in.origin_x } + out.pb * -int64_t { in.origin_y } + int64_t { in.centre_x } * 256, 32));
+    out.dy = static_cast<int32_t>(wrap(
+        out.pc * -int64_t { in.origin_x } + out.pd * -int64_t { in.origin_y } + int64_t { in.centre_y } * 256, 32));
     return out;
 }
 
@@ -97,33 +93,33 @@ struct AffineCase {
 
 const AffineCase kAffineCases[] = {
     // cos 4096 / 256 = 16 -> 256; dx = 100 x 256 - 10 x 256.
-    {"Angle0IsTheIdentity", {100, 50, 10, 20, 256, 256, 0}, {256, 0, 0, 256, 23040, 7680}},
+    { "Angle0IsTheIdentity", { 100, 50, 10, 20, 256, 256, 0 }, { 256, 0, 0, 256, 23040, 7680 } },
     // sin 4096: pb = 4096 x 256 / 512 >> 4 = 128, pc = -(4096 x 256 / 128) >> 4 = -512.
     // dx = 128 x 4 + 3 x 256; dy = -512 x -8 + 7 x 256.
-    {"Angle64QuarterTurn", {3, 7, 8, -4, 512, 128, 64}, {0, 128, -512, 0, 1280, 5888}},
-    {"Angle128HalfTurn", {0, 0, 1, 2, 256, 256, 128}, {-256, 0, 0, -256, 256, 512}},
+    { "Angle64QuarterTurn", { 3, 7, 8, -4, 512, 128, 64 }, { 0, 128, -512, 0, 1280, 5888 } },
+    { "Angle128HalfTurn", { 0, 0, 1, 2, 256, 256, 128 }, { -256, 0, 0, -256, 256, 512 } },
     // sin -4096: pb = -1024 >> 4 = -64; pc = -(-1048576 / 300 = -3495) = 3495 >> 4 = 218.
     // dx = -64 x -50 - 2 x 256 = 2688; dy = 218 x -100 + 5 x 256 = -20520.
-    {"Angle192ThreeQuarters", {-2, 5, 100, 50, 1024, 300, 192}, {0, -64, 218, 0, 2688, -20520}},
+    { "Angle192ThreeQuarters", { -2, 5, 100, 50, 1024, 300, 192 }, { 0, -64, 218, 0, 2688, -20520 } },
     // -1048576 / 300 = -3495 (truncated), >> 4 = -219 (rounded down); -1048576 / 700 = -1497, >> 4 = -94.
-    {"NegativeQuotientsShiftDown", {0, 0, 0, 0, 300, 700, 128}, {-219, 0, 0, -94, 0, 0}},
+    { "NegativeQuotientsShiftDown", { 0, 0, 0, 0, 300, 700, 128 }, { -219, 0, 0, -94, 0, 0 } },
     // cos = sin = 2891: 2891 >> 4 = 180 and -2891 >> 4 = -181; dx = -180 x 4 - 180 x 8 + 256 = -1904;
     // dy = 181 x 4 - 180 x 8 + 512 = -204.
-    {"OddAngle32", {1, 2, 4, 8, 256, 256, 32}, {180, 180, -181, 180, -1904, -204}},
+    { "OddAngle32", { 1, 2, 4, 8, 256, 256, 32 }, { 180, 180, -181, 180, -1904, -204 } },
     // cos = entry 319 = 4094 -> 255, sin = -102 -> pb = -7, pc = 102 >> 4 = 6; dx = -255 x 2 + 7 x 3 = -489;
     // dy = -6 x 2 - 255 x 3 = -777.
-    {"Angle255ReadsEntry319", {0, 0, 2, 3, 256, 256, 255}, {255, -7, 6, 255, -489, -777}},
+    { "Angle255ReadsEntry319", { 0, 0, 2, 3, 256, 256, 255 }, { 255, -7, 6, 255, -489, -777 } },
     // Division by zero: 1048576 / 0 = -1 and 0 / 0 = -1, each >> 4 = -1; pc = -(-1) >> 4 = 0.
     // dx = -1 x -3 - 1 x -4 + 256 = 263; dy = -1 x -4 + 256 = 260.
-    {"ScaleZeroTakesTheDividerResult", {1, 1, 3, 4, 0, 0, 0}, {-1, -1, 0, -1, 263, 260}},
+    { "ScaleZeroTakesTheDividerResult", { 1, 1, 3, 4, 0, 0, 0 }, { -1, -1, 0, -1, 263, 260 } },
     // A negative dividend over 0 gives +1: pa = 1 >> 4 = 0.
-    {"ScaleZeroWithNegativeCosine", {0, 0, 3, 4, 0, 0, 128}, {0, -1, 0, 0, 4, 0}},
+    { "ScaleZeroWithNegativeCosine", { 0, 0, 3, 4, 0, 0, 128 }, { 0, -1, 0, 0, 4, 0 } },
     // 1048576 / 2 >> 4 = 32768 keeps its low 16 bits (-32768); 1048576 >> 4 = 65536 keeps 0; dx = 32768.
-    {"SmallScalesKeepLow16Bits", {0, 0, 1, 1, 2, 1, 0}, {-32768, 0, 0, 0, 32768, 0}},
-    {"NegativeScaleMirrors", {0, 0, 5, 0, -256, 256, 0}, {-256, 0, 0, 256, 1280, 0}},
+    { "SmallScalesKeepLow16Bits", { 0, 0, 1, 1, 2, 1, 0 }, { -32768, 0, 0, 0, 32768, 0 } },
+    { "NegativeScaleMirrors", { 0, 0, 5, 0, -256, 256, 0 }, { -256, 0, 0, 256, 1280, 0 } },
     // 0x7FFF0000 x 256 wraps to 0xFF000000 (-16777216), plus 256 x 32768; 2^23 x 256 wraps to -2^31.
-    {"ReferencePointWrapsAt32Bits", {0x7FFF0000, 8388608, -32768, 0, 256, 256, 0}, {256, 0, 0, 256, -8388608,
-                                                                                      INT32_MIN}},
+    { "ReferencePointWrapsAt32Bits", { 0x7FFF0000, 8388608, -32768, 0, 256, 256, 0 },
+        { 256, 0, 0, 256, -8388608, INT32_MIN } },
 };
 
 class AffineByHandTest : public AffineBase, public ::testing::TestWithParam<AffineCase> {
@@ -161,24 +157,24 @@ TEST_F(AffineTest, TheHandCasesSeeTheKitTable)
 
 TEST_F(AffineTest, EveryAngleAndScaleFollowsTheDefinition)
 {
-    const int16_t scales[] = {256, 1, 2, 3, 7, 100, 255, 511, 4096, 32767, -1, -256, -300, INT16_MIN, 0};
-    const int16_t origins[][2] = {{0, 0}, {128, 96}, {-32768, 32767}, {17, -5}};
-    const int32_t centres[][2] = {{0, 0}, {128, 96}, {INT32_MAX, INT32_MIN}, {-70000, 8388607}};
+    const int16_t scales[] = { 256, 1, 2, 3, 7, 100, 255, 511, 4096, 32767, -1, -256, -300, INT16_MIN, 0 };
+    const int16_t origins[][2] = { { 0, 0 }, { 128, 96 }, { -32768, 32767 }, { 17, -5 } };
+    const int32_t centres[][2] = { { 0, 0 }, { 128, 96 }, { INT32_MAX, INT32_MIN }, { -70000, 8388607 } };
     uint32_t checked = 0;
     for (uint32_t angle = 0; angle < 256; ++angle) {
         for (const int16_t scaleX : scales) {
             for (size_t place = 0; place < 4; ++place) {
                 const int16_t scaleY = scales[(angle + place) % (sizeof(scales) / sizeof(scales[0]))];
-                const BgAffineParams in {centres[place][0], centres[place][1], origins[place][0], origins[place][1],
-                                         scaleX, scaleY, static_cast<uint8_t>(angle)};
+                const BgAffineParams in { centres[place][0], centres[place][1], origins[place][0], origins[place][1],
+                    scaleX, scaleY, static_cast<uint8_t>(angle) };
                 BgAffineMatrix out {};
                 BgAffine_FromParams(&in, &out);
                 const BgAffineMatrix want = reference(in, sine_);
                 if (out.pa != want.pa || out.pb != want.pb || out.pc != want.pc || out.pd != want.pd
                     || out.dx != want.dx || out.dy != want.dy) {
                     expect_matrix(out, want,
-                                  "angle " + std::to_string(angle) + " scales " + std::to_string(scaleX) + ", "
-                                      + std::to_string(scaleY) + " place " + std::to_string(place));
+                        "angle " + std::to_string(angle) + " scales " + std::to_string(scaleX) + ", "
+                            + std::to_string(scaleY) + " place " + std::to_string(place));
                     return;
                 }
                 ++checked;
@@ -195,7 +191,7 @@ TEST_F(AffineTest, TheCosineIsReadAtAnglePlus64)
     const int16_t saved = gSineTable[300];
     ASSERT_NE(sine_[236 + 64], 1234);
     gSineTable[300] = 1234;
-    const BgAffineParams in {0, 0, 0, 0, 256, 256, 236};
+    const BgAffineParams in { 0, 0, 0, 0, 256, 256, 236 };
     BgAffineMatrix out {};
     BgAffine_FromParams(&in, &out);
     gSineTable[300] = saved;
@@ -213,30 +209,30 @@ struct GlyphCase {
 };
 
 const GlyphCase kGlyphCases[] = {
-    {"A", 'A', 0},
-    {"M", 'M', 12},
-    {"Z", 'Z', 25},
-    {"Comma", ',', 26},
-    {"Period", '.', 27},
-    {"Hyphen", '-', 28},
-    {"Apostrophe", '\'', 29},
-    {"AtSignBeforeA", '@', 31},
-    {"BracketAfterZ", '[', 31},
-    {"LowerCaseA", 'a', 31},
-    {"LowerCaseZ", 'z', 31},
-    {"Digit0", '0', 31},
-    {"Digit9", '9', 31},
-    {"Space", ' ', 31},
-    {"Plus", '+', 31},
-    {"Slash", '/', 31},
-    {"QuotationMark", '"', 31},
-    {"Nul", 0, 31},
-    {"Byte255", 255, 31},
-    {"AAbove255", 0x141, 31},
-    {"AllBits", 0xFFFFFFFFu, 31},
+    { "A", 'A', 0 },
+    { "M", 'M', 12 },
+    { "Z", 'Z', 25 },
+    { "Comma", ',', 26 },
+    { "Period", '.', 27 },
+    { "Hyphen", '-', 28 },
+    { "Apostrophe", '\'', 29 },
+    { "AtSignBeforeA", '@', 31 },
+    { "BracketAfterZ", '[', 31 },
+    { "LowerCaseA", 'a', 31 },
+    { "LowerCaseZ", 'z', 31 },
+    { "Digit0", '0', 31 },
+    { "Digit9", '9', 31 },
+    { "Space", ' ', 31 },
+    { "Plus", '+', 31 },
+    { "Slash", '/', 31 },
+    { "QuotationMark", '"', 31 },
+    { "Nul", 0, 31 },
+    { "Byte255", 255, 31 },
+    { "AAbove255", 0x141, 31 },
+    { "AllBits", 0xFFFFFFFFu, 31 },
 };
 
-class GlyphTest : public ::testing::TestWithParam<GlyphCase> {};
+class GlyphTest : public ::testing::TestWithParam<GlyphCase> { };
 
 TEST_P(GlyphTest, CharacterMapsToItsGlyph)
 {
@@ -271,9 +267,18 @@ uint32_t drawn(uint32_t red, uint32_t green, uint32_t blue)
 }
 
 // Channels of colour i of the test palettes (palette p shifts them so that palettes differ).
-uint32_t red_of(uint32_t p, uint32_t i) { return (i * 2 + 1 + p) % 32; }
-uint32_t green_of(uint32_t p, uint32_t i) { return (31 - i * 2 + p) % 32; }
-uint32_t blue_of(uint32_t p, uint32_t i) { return (i * 5 + p) % 32; }
+uint32_t red_of(uint32_t p, uint32_t i)
+{
+    return (i * 2 + 1 + p) % 32;
+}
+uint32_t green_of(uint32_t p, uint32_t i)
+{
+    return (31 - i * 2 + p) % 32;
+}
+uint32_t blue_of(uint32_t p, uint32_t i)
+{
+    return (i * 5 + p) % 32;
+}
 
 class MenuQuadTest : public ::testing::Test {
 protected:
@@ -291,8 +296,8 @@ protected:
     }
     void start()
     {
-        port_front_quad_target(pixels_.data(), art_.labels().data(), art_.labels().size(), art_.palettes().data(),
-                               art_.palettes().size());
+        port_front_quad_target(
+            pixels_.data(), art_.labels().data(), art_.labels().size(), art_.palettes().data(), art_.palettes().size());
     }
     uint32_t untouched() const
     {
@@ -346,7 +351,7 @@ TEST_F(MenuQuadTest, ThePictureLiesCentredWithItsColours)
 
 TEST_F(MenuQuadTest, OutsideARenderPassThePictureFaults)
 {
-    FaultLatch latch {0, -1, nullptr};
+    FaultLatch latch { 0, -1, nullptr };
     port_fault_set_current(&latch);
     EXPECT_EQ(MainMenu_DrawPicture192x144(), -1);
     EXPECT_EQ(latch.flag, 1u);
@@ -358,8 +363,8 @@ TEST_F(MenuQuadTest, ArtTooSmallForTheFirstBlockSetsTheFailureFlag)
 {
     art_.picture(std::vector<uint8_t>(kit::MenuArt::kPictureWidth * kit::MenuArt::kPictureHeight, 1));
     // Texture only up to the end of the first block: the three others do not fit.
-    port_front_quad_target(pixels_.data(), art_.labels().data(), 92928 + 8192, art_.palettes().data(),
-                           art_.palettes().size());
+    port_front_quad_target(
+        pixels_.data(), art_.labels().data(), 92928 + 8192, art_.palettes().data(), art_.palettes().size());
     EXPECT_EQ(MainMenu_DrawPicture192x144(), -1);
     EXPECT_EQ(port_front_quad_failed(), 1);
     // Only the 128 x 128 block at column 32, row 24 was drawn.
@@ -379,21 +384,21 @@ struct QuadCheckCase {
 };
 
 const QuadCheckCase kQuadCheckCases[] = {
-    {"Drawn", 3, 1, 1, 0, 0, 0},
-    {"Format2Refused", 2, 1, 1, 0, 0, -1},
-    {"WidthCode5Refused", 3, 5, 0, 0, 0, -1},
-    {"HeightCode5Refused", 3, 0, 5, 0, 0, -1},
-    {"LargestCodesDrawn", 3, 4, 4, 0, 0, 0},
-    {"LastPaletteDrawn", 3, 0, 0, 0, 576, 0},
-    {"PaletteOffset608Refused", 3, 0, 0, 0, 608, -1},
-    {"PaletteOffsetNotAMultipleOf32Refused", 3, 0, 0, 0, 600, -1},
+    { "Drawn", 3, 1, 1, 0, 0, 0 },
+    { "Format2Refused", 2, 1, 1, 0, 0, -1 },
+    { "WidthCode5Refused", 3, 5, 0, 0, 0, -1 },
+    { "HeightCode5Refused", 3, 0, 5, 0, 0, -1 },
+    { "LargestCodesDrawn", 3, 4, 4, 0, 0, 0 },
+    { "LastPaletteDrawn", 3, 0, 0, 0, 576, 0 },
+    { "PaletteOffset608Refused", 3, 0, 0, 0, 608, -1 },
+    { "PaletteOffsetNotAMultipleOf32Refused", 3, 0, 0, 0, 600, -1 },
     // A 16 x 16 quad holds 128 bytes of texels: ending exactly at 107,264 is drawn, one byte later is not.
-    {"TexelsEndingAtTheTextureEndDrawn", 3, 1, 1, 107136, 0, 0},
-    {"TexelsPastTheTextureEndRefused", 3, 1, 1, 107137, 0, -1},
-    {"OffsetFarPastTheTextureRefused", 3, 0, 0, 0xFFFFFFF0u, 0, -1},
+    { "TexelsEndingAtTheTextureEndDrawn", 3, 1, 1, 107136, 0, 0 },
+    { "TexelsPastTheTextureEndRefused", 3, 1, 1, 107137, 0, -1 },
+    { "OffsetFarPastTheTextureRefused", 3, 0, 0, 0xFFFFFFF0u, 0, -1 },
 };
 
-class QuadCheckTest : public MenuQuadTest, public ::testing::WithParamInterface<QuadCheckCase> {};
+class QuadCheckTest : public MenuQuadTest, public ::testing::WithParamInterface<QuadCheckCase> { };
 
 TEST_P(QuadCheckTest, OnlyQuadsThatFitAreDrawn)
 {
@@ -401,9 +406,9 @@ TEST_P(QuadCheckTest, OnlyQuadsThatFitAreDrawn)
     art_.place(0, 2, std::vector<uint8_t>(kit::MenuArt::kLabelBytes * 2, 9));
     start();
     // At (-64, -64) even the largest quad (128 x 128) lies wholly on the screen.
-    EXPECT_EQ(Gx_DrawTexturedQuadFormat(-64, -64, 0, c.width_code, c.height_code, c.format, c.texture_offset,
-                                        c.palette_offset, 0, 0),
-              c.want);
+    EXPECT_EQ(Gx_DrawTexturedQuadFormat(
+                  -64, -64, 0, c.width_code, c.height_code, c.format, c.texture_offset, c.palette_offset, 0, 0),
+        c.want);
     EXPECT_EQ(port_front_quad_failed(), c.want == 0 ? 0 : 1);
     const uint32_t area = (8u << c.width_code) * (8u << c.height_code);
     EXPECT_EQ(untouched(), c.want == 0 ? kWidth * kHeight - area : kWidth * kHeight);
@@ -420,16 +425,16 @@ struct QuadPlaceCase {
 };
 
 const QuadPlaceCase kQuadPlaceCases[] = {
-    {"Centre", 0, 0, 0, 0},
-    {"MirroredColumns", 10, -20, 1, 0},
-    {"MirroredRows", -30, 5, 0, 1},
-    {"MirroredBoth", 40, 40, 1, 1},
-    {"ClippedAtTheLowerLeft", -132, 92, 0, 0},
-    {"ClippedAtTheUpperRight", 124, -100, 1, 0},
-    {"WhollyOutside", 200, 0, 0, 0},
+    { "Centre", 0, 0, 0, 0 },
+    { "MirroredColumns", 10, -20, 1, 0 },
+    { "MirroredRows", -30, 5, 0, 1 },
+    { "MirroredBoth", 40, 40, 1, 1 },
+    { "ClippedAtTheLowerLeft", -132, 92, 0, 0 },
+    { "ClippedAtTheUpperRight", 124, -100, 1, 0 },
+    { "WhollyOutside", 200, 0, 0, 0 },
 };
 
-class QuadPlaceTest : public MenuQuadTest, public ::testing::WithParamInterface<QuadPlaceCase> {};
+class QuadPlaceTest : public MenuQuadTest, public ::testing::WithParamInterface<QuadPlaceCase> { };
 
 TEST_P(QuadPlaceTest, TexelsLandRelativeToTheScreenCentre)
 {

@@ -2,8 +2,8 @@
 #include "game/rules/attack.h"
 #include "game/rules/play_records.h"
 #include "game/rules/range_map.h"
-#include "game/shell/runtime/game_records.h"
 #include "game/shell/base/hw_math.h"
+#include "game/shell/runtime/game_records.h"
 
 #include <algorithm>
 #include <array>
@@ -377,28 +377,30 @@ constexpr uint8_t kActed = 1;
 constexpr uint8_t kCarriedFlag = 8;
 
 const RuleCase kRuleCases[] = {
-    {                        "Allowed",nullptr,          0,                                                 0, 1                                       },
-    {                  "AttackerActed", [](BattleState& s, uint32_t a,         uint32_t) { s.units[a].flags |= kActed; }, 0,0, 0 },
-    {                "AttackerCarried", [](BattleState& s, uint32_t a,   uint32_t) { s.units[a].flags |= kCarriedFlag; }, 0,                                                0, 0 },
-    {                "DefenderCarried", [](BattleState& s,   uint32_t, uint32_t d) { s.units[d].flags |= kCarriedFlag; }, 0,                          0, 0 },
-    {                 "DefenderHpZero", [](BattleState& s,   uint32_t,      uint32_t d) { s.units[d].status &= 0xFF80; }, 0,                      0, 0 },
-    {            "NotTheCurrentPlayer", [](BattleState& s,   uint32_t,               uint32_t) { s.current_player = 2; }, 0,0, 0 },
-    {               "DefenderIsAnAlly", [](BattleState& s,   uint32_t,              uint32_t) { s.players[2].team = 0; }, 0,                                                0, 0 },
-    {                   "NoChartValue", [](BattleState& s, uint32_t a,       uint32_t) { s.units[a].type = kHeavyTank; }, 0,                                                                          0, 0 },
-    {        "NoAmmunitionNoSecondary", [](BattleState& s, uint32_t a,        uint32_t) { s.units[a].status &= 0xF87F; }, 0,0, 0 },
-    {     "SecondaryWithoutAmmunition",
-     [](BattleState& s, uint32_t a,                                          uint32_t) {
-                                          s.units[a].type = kFoot;
-                                          s.units[a].status &= 0xF87F;
-                                          }, 0,0, 1 },
-    {           "DirectUnitAtRangeTwo", [](BattleState& s,   uint32_t,                 uint32_t d) { s.units[d].x = 2; }, 0,                                                0, 0 },
-    {          "SecondaryOnlyNextToIt",
-     [](BattleState& s, uint32_t a,                                          uint32_t d) {
-                                          s.units[a].type = kFoot;
-                                          s.units[d].x = 2;
-                                          }, 0,                                                                          0, 0 },
-    {            "FiringCellOffTheMap",           nullptr,          4,                                                 0, 0                                                       },
-    {"MovingWithoutBeingTheActingUnit",           nullptr,          1,                                                 1, 0},
+    { "Allowed", nullptr, 0, 0, 1 },
+    { "AttackerActed", [](BattleState& s, uint32_t a, uint32_t) { s.units[a].flags |= kActed; }, 0, 0, 0 },
+    { "AttackerCarried", [](BattleState& s, uint32_t a, uint32_t) { s.units[a].flags |= kCarriedFlag; }, 0, 0, 0 },
+    { "DefenderCarried", [](BattleState& s, uint32_t, uint32_t d) { s.units[d].flags |= kCarriedFlag; }, 0, 0, 0 },
+    { "DefenderHpZero", [](BattleState& s, uint32_t, uint32_t d) { s.units[d].status &= 0xFF80; }, 0, 0, 0 },
+    { "NotTheCurrentPlayer", [](BattleState& s, uint32_t, uint32_t) { s.current_player = 2; }, 0, 0, 0 },
+    { "DefenderIsAnAlly", [](BattleState& s, uint32_t, uint32_t) { s.players[2].team = 0; }, 0, 0, 0 },
+    { "NoChartValue", [](BattleState& s, uint32_t a, uint32_t) { s.units[a].type = kHeavyTank; }, 0, 0, 0 },
+    { "NoAmmunitionNoSecondary", [](BattleState& s, uint32_t a, uint32_t) { s.units[a].status &= 0xF87F; }, 0, 0, 0 },
+    { "SecondaryWithoutAmmunition",
+        [](BattleState& s, uint32_t a, uint32_t) {
+            s.units[a].type = kFoot;
+            s.units[a].status &= 0xF87F;
+        },
+        0, 0, 1 },
+    { "DirectUnitAtRangeTwo", [](BattleState& s, uint32_t, uint32_t d) { s.units[d].x = 2; }, 0, 0, 0 },
+    { "SecondaryOnlyNextToIt",
+        [](BattleState& s, uint32_t a, uint32_t d) {
+            s.units[a].type = kFoot;
+            s.units[d].x = 2;
+        },
+        0, 0, 0 },
+    { "FiringCellOffTheMap", nullptr, 4, 0, 0 },
+    { "MovingWithoutBeingTheActingUnit", nullptr, 1, 1, 0 },
 };
 
 INSTANTIATE_TEST_SUITE_P(Checks, AttackRuleTest, ::testing::ValuesIn(kRuleCases), CaseName());

@@ -1,10 +1,9 @@
 #include "game/rules/battle_fronts.h"
-
 #include "game/rules/battle_state.h"
 #include "game/rules/tile_code_table.h"
 #include "game/shell/base/fault_latch.h"
-#include "game/shell/runtime/game_records.h"
 #include "game/shell/data/native_startup.h"
+#include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/screen_context.h"
 #include "game/shell/runtime/task_runtime.h"
@@ -12,9 +11,8 @@
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/temp_dir.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
@@ -40,7 +38,7 @@ protected:
     // Leaves something in every record that port_event_prepare must clear.
     static void dirty_everything()
     {
-        for (BattleState* state : {&data_02183b08, &data_02189cd8}) {
+        for (BattleState* state : { &data_02183b08, &data_02189cd8 }) {
             state->day = 7;
             state->rules.game_kind = kGameKindSurvival;
             state->units[65].type = 3;
@@ -78,12 +76,11 @@ TEST_P(FrontSwitchTest, CurrentStateFollowsContextAndFront)
     EXPECT_EQ(data_027c0280, c.secondary ? &secondary_graphics : &graphics);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fronts, FrontSwitchTest,
-    ::testing::Values(FrontCase {"MainFront0", false, 0, &data_02183b08, &native_weather[0]},
-                      FrontCase {"MainFront1", false, 1, &data_02189cd8, &native_weather[1]},
-                      FrontCase {"SecondaryFront0", true, 0, &data_02189cd8, &native_weather[1]},
-                      FrontCase {"SecondaryFront1", true, 1, &data_02183b08, &native_weather[0]}),
+INSTANTIATE_TEST_SUITE_P(Fronts, FrontSwitchTest,
+    ::testing::Values(FrontCase { "MainFront0", false, 0, &data_02183b08, &native_weather[0] },
+        FrontCase { "MainFront1", false, 1, &data_02189cd8, &native_weather[1] },
+        FrontCase { "SecondaryFront0", true, 0, &data_02189cd8, &native_weather[1] },
+        FrontCase { "SecondaryFront1", true, 1, &data_02183b08, &native_weather[0] }),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(BattleFrontsTest, PrepareClearsAndWiresBothFronts)
@@ -96,7 +93,7 @@ TEST_F(BattleFrontsTest, PrepareClearsAndWiresBothFronts)
     EXPECT_EQ(data_027c0288[1], &secondary_screen);
     EXPECT_EQ(data_027c027c, &runtime_->context); // the current context and front stay
     EXPECT_EQ(data_027c0284, 1u);
-    for (BattleState* state : {&data_02183b08, &data_02189cd8}) {
+    for (BattleState* state : { &data_02183b08, &data_02189cd8 }) {
         EXPECT_EQ(state->day, 0);
         EXPECT_EQ(state->rules.game_kind, kGameKindCampaign);
         EXPECT_EQ(state->units[65].type, 0);
@@ -199,7 +196,7 @@ TEST_F(BattleFrontsTest, MainMenuPreparationWithTheRuleHooksMarksBothFrontsAndLo
     port_event_prepare();
     FaultLatch latch {};
     port_fault_set_current(&latch);
-    const StartupRuleHooks hooks = {port_battle_mark_no_battle, TileCodeTable_Load};
+    const StartupRuleHooks hooks = { port_battle_mark_no_battle, TileCodeTable_Load };
     port_startup_rule_hooks_install(&hooks);
     data_02183b08.rules.game_kind = kGameKindFreeBattle;
     data_02189cd8.rules.game_kind = kGameKindCampaign;

@@ -12,9 +12,8 @@
 #include "game/rules/vision.h"
 #include "turn_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -32,7 +31,7 @@ const char* const kHalfRows[] = {
     "......",
     ".C....",
 };
-const char kMiddle[] = {'.', 'C', '.', 'C', '.'};
+const char kMiddle[] = { '.', 'C', '.', 'C', '.' };
 
 std::vector<std::string> generated_rows()
 {
@@ -68,7 +67,7 @@ protected:
     kit::TurnData script_data()
     {
         kit::TurnData data;
-        data.build_order({kit::kFoot, kit::kTank, kit::kFighter, kit::kCruiser});
+        data.build_order({ kit::kFoot, kit::kTank, kit::kFighter, kit::kCruiser });
         data.max_fuel(kit::kFighter, kFighterFuel);
         data.combat()
             .cost(kit::kFoot, kFootCost)
@@ -119,9 +118,9 @@ protected:
         const uint32_t current = state().current_player;
         const uint8_t cell = attribute(capturer.x, capturer.y);
         const uint32_t kind = cell & 31;
-        int32_t points = static_cast<int32_t>(progress(slot)) +
-                         Player_GetCaptureRate(current) * Combat_DisplayHp(capturer.status & 0x7F) / 100 +
-                         CaptureIncrease(current, 0);
+        int32_t points = static_cast<int32_t>(progress(slot))
+            + Player_GetCaptureRate(current) * Combat_DisplayHp(capturer.status & 0x7F) / 100
+            + CaptureIncrease(current, 0);
         if (points < 20) {
             capturer.status = static_cast<uint16_t>((capturer.status & 0x07FF) | points << 11);
         } else {
@@ -165,18 +164,18 @@ struct EndingCase {
     uint8_t day_limit;
     int32_t winner;
     int32_t reason;
-    uint16_t day;        // the day the match is decided
-    uint16_t current;    // the player whose turn it is then
+    uint16_t day; // the day the match is decided
+    uint16_t current; // the player whose turn it is then
 };
 
 const EndingCase kEndingCases[] = {
-    {"Rout", Ending::Rout, 0, 0, 1, kReasonRouted, 4, 2},
-    {"HqCapture", Ending::HqCapture, 0, 0, 1, kReasonHqCaptured, 2, 1},
-    {"PropertyGoal", Ending::PropertyGoal, 6, 0, 1, kReasonPropertyGoal, 2, 1},
-    {"DayLimit", Ending::DayLimit, 0, 2, 1, kReasonDayLimit, 2, 2},
+    { "Rout", Ending::Rout, 0, 0, 1, kReasonRouted, 4, 2 },
+    { "HqCapture", Ending::HqCapture, 0, 0, 1, kReasonHqCaptured, 2, 1 },
+    { "PropertyGoal", Ending::PropertyGoal, 6, 0, 1, kReasonPropertyGoal, 2, 1 },
+    { "DayLimit", Ending::DayLimit, 0, 2, 1, kReasonDayLimit, 2, 2 },
 };
 
-class TwoPlayerBattle : public Script, public ::testing::WithParamInterface<EndingCase> {};
+class TwoPlayerBattle : public Script, public ::testing::WithParamInterface<EndingCase> { };
 
 TEST_P(TwoPlayerBattle, PlayedFromTheFirstTurnToItsEnd)
 {
@@ -188,11 +187,11 @@ TEST_P(TwoPlayerBattle, PlayedFromTheFirstTurnToItsEnd)
         for (uint32_t x = 0; x < rows[y].size(); ++x)
             if (is_property(rows[y][x]) && x != kHalf)
                 b.owner(x, y, x < kHalf ? 1 : 2);
-    b.unit(1, kit::kFoot, 0, 2).hp(45);          // 0: wounded on its HQ
-    b.unit(1, kit::kFoot, 5, 2).fuel(50);        // 1: next to the supply unit
-    b.unit(1, kit::kSupplyType, 4, 2);           // 2
-    b.unit(1, kit::kFoot, mirror(1), 3);         // 3: behind the enemy lines
-    b.unit(2, kit::kFoot, mirror(2), 2);         // 4
+    b.unit(1, kit::kFoot, 0, 2).hp(45); // 0: wounded on its HQ
+    b.unit(1, kit::kFoot, 5, 2).fuel(50); // 1: next to the supply unit
+    b.unit(1, kit::kSupplyType, 4, 2); // 2
+    b.unit(1, kit::kFoot, mirror(1), 3); // 3: behind the enemy lines
+    b.unit(2, kit::kFoot, mirror(2), 2); // 4
     build(script_data(), b);
     state().rules.property_goal = c.property_goal;
     state().rules.day_limit = c.day_limit;
@@ -321,10 +320,10 @@ INSTANTIATE_TEST_SUITE_P(Endings, TwoPlayerBattle, ::testing::ValuesIn(kEndingCa
 TEST_F(Script, FourPlayersInTwoTeamsPlayUntilOneTeamIsLeft)
 {
     // Four corners: HQ and base of each player; teams 1 + 3 against 2 + 4.
-    kit::BattleBuilder b({"HB....BH", "........", "........", "HB....BH"});
+    kit::BattleBuilder b({ "HB....BH", "........", "........", "HB....BH" });
     b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1).player(3, kit::kHuman, 0).player(4, kit::kHuman, 1);
-    b.owner(0, 0, 1).owner(1, 0, 1).owner(6, 0, 2).owner(7, 0, 2).owner(0, 3, 3).owner(1, 3, 3).owner(6, 3, 4)
-        .owner(7, 3, 4);
+    b.owner(0, 0, 1).owner(1, 0, 1).owner(6, 0, 2).owner(7, 0, 2).owner(0, 3, 3).owner(1, 3, 3).owner(6, 3, 4).owner(
+        7, 3, 4);
     b.unit(1, kit::kTank, 4, 1);
     b.unit(2, kit::kFoot, 5, 1);
     b.unit(3, kit::kFoot, 2, 2);
@@ -340,7 +339,7 @@ TEST_F(Script, FourPlayersInTwoTeamsPlayUntilOneTeamIsLeft)
     EXPECT_EQ(player(1).property_total, 2);
     EXPECT_EQ(player(0).property_total, 2);
 
-    end_turn(3, 1);   // player 2 is skipped
+    end_turn(3, 1); // player 2 is skipped
     end_turn(4, 1);
     // Player 4 yields: its units go, its properties turn neutral, and team 1 + 3 wins for player 1.
     ASSERT_EQ(port_match_yield(), 1);
@@ -356,7 +355,7 @@ TEST_F(Script, FourPlayersInTwoTeamsPlayUntilOneTeamIsLeft)
 TEST_F(Script, ThreePlayersTheCapturerTakesTheLosersLand)
 {
     // Player 1 (team 0) captures player 3's HQ; player 2 (team 1) fights on until it is routed.
-    kit::BattleBuilder b({"HB.....", "....B.H", "HB....."});
+    kit::BattleBuilder b({ "HB.....", "....B.H", "HB....." });
     b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).player(3, kit::kHuman, 2);
     b.owner(0, 0, 1).owner(1, 0, 1).owner(4, 1, 3).owner(6, 1, 3).owner(0, 2, 2).owner(1, 2, 2);
     b.unit(1, kit::kFoot, 5, 1);

@@ -1,10 +1,8 @@
 #include "game/rules/battle_state.h"
-
 #include "tools/fixture_kit/bytes.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
@@ -13,7 +11,7 @@ namespace {
 // Loads a block into a fresh record and saves it again.
 template <typename Record, size_t N>
 kit::Bytes reload(const kit::Bytes& block, void (*load)(Record&, std::span<const uint8_t, N>),
-                  void (*save)(const Record&, std::span<uint8_t, N>))
+    void (*save)(const Record&, std::span<uint8_t, N>))
 {
     auto record = std::make_unique<Record>();
     load(*record, std::span<const uint8_t, N>(block.data(), N));
@@ -33,7 +31,7 @@ class SaveBlockTest : public ::testing::TestWithParam<BlockCase> { };
 // Every byte, reserved ones included, comes back unchanged.
 TEST_P(SaveBlockTest, RoundTripsByteForByte)
 {
-    for (uint32_t seed : {0u, 1u, 0xA5u}) {
+    for (uint32_t seed : { 0u, 1u, 0xA5u }) {
         kit::ByteWriter writer;
         for (size_t i = 0; i < GetParam().size; ++i)
             writer.u8(static_cast<uint32_t>(i * 37 + seed * 11 + 5));
@@ -42,36 +40,34 @@ TEST_P(SaveBlockTest, RoundTripsByteForByte)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Blocks, SaveBlockTest,
-    ::testing::Values(
-        BlockCase {"Rules", kRuleBlockSize,
-                   [](const kit::Bytes& b) { return reload(b, BattleRules_LoadBlock, BattleRules_SaveBlock); }},
-        BlockCase {"MapHeader", kMapHeaderSaveSize,
-                   [](const kit::Bytes& b) { return reload(b, MapHeader_LoadBlock, MapHeader_SaveBlock); }},
-        BlockCase {"Unit", kUnitRecordSize,
-                   [](const kit::Bytes& b) { return reload(b, UnitRecord_LoadBlock, UnitRecord_SaveBlock); }},
-        BlockCase {"Player", kPlayerRecordSize,
-                   [](const kit::Bytes& b) { return reload(b, PlayerRecord_LoadBlock, PlayerRecord_SaveBlock); }}),
+INSTANTIATE_TEST_SUITE_P(Blocks, SaveBlockTest,
+    ::testing::Values(BlockCase { "Rules", kRuleBlockSize,
+                          [](const kit::Bytes& b) { return reload(b, BattleRules_LoadBlock, BattleRules_SaveBlock); } },
+        BlockCase { "MapHeader", kMapHeaderSaveSize,
+            [](const kit::Bytes& b) { return reload(b, MapHeader_LoadBlock, MapHeader_SaveBlock); } },
+        BlockCase { "Unit", kUnitRecordSize,
+            [](const kit::Bytes& b) { return reload(b, UnitRecord_LoadBlock, UnitRecord_SaveBlock); } },
+        BlockCase { "Player", kPlayerRecordSize,
+            [](const kit::Bytes& b) { return reload(b, PlayerRecord_LoadBlock, PlayerRecord_SaveBlock); } }),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(BattleStateBlocks, RuleBlockFieldsSitAtTheirPositions)
 {
     kit::ByteWriter w;
-    w.u8(kGameKindSurvival).u8(2).u8(0xA2).u8(1);    // 0-3
-    w.u8(1).u8(0).u8(1).u8(0).fill(4, 0xA8);         // 4-11
-    for (uint32_t i = 0; i < 5; ++i)                   // 12-31
+    w.u8(kGameKindSurvival).u8(2).u8(0xA2).u8(1); // 0-3
+    w.u8(1).u8(0).u8(1).u8(0).fill(4, 0xA8); // 4-11
+    for (uint32_t i = 0; i < 5; ++i) // 12-31
         w.u32(0x01010101u * (i + 1));
-    w.u32(2500).u32(36000);                           // 32 funds per property, 36 time limit
+    w.u32(2500).u32(36000); // 32 funds per property, 36 time limit
     w.u8(20).u8(15).u8(4).u8(1).u8(1).u8(1).u8(1).u8(0xAF); // 40-47
-    w.u16(213).u8(1).u8(0xB3).u8(3);                  // 48 linked map, 50 two-front, 52 computer level
-    w.u8(0xB5).u8(5).u8(2).u8(3).u8(4);               // 53 + p army
-    w.u8(0xBA).u8(1).u8(2).u8(0).u8(2);               // 58 + p controller
+    w.u16(213).u8(1).u8(0xB3).u8(3); // 48 linked map, 50 two-front, 52 computer level
+    w.u8(0xB5).u8(5).u8(2).u8(3).u8(4); // 53 + p army
+    w.u8(0xBA).u8(1).u8(2).u8(0).u8(2); // 58 + p controller
     w.u8(0xBF).u8(0xC0).u8(20).u8(21).u8(22).u8(17).u8(23).u8(9).u8(24).u8(19); // 63 + 2p CO pairs
     w.u8(0xC9).u8(0).u8(0).u8(1).u8(1).fill(4, 0xCE); // 73 + p team, 78-81
-    for (int32_t i = 0; i < 8; ++i)                    // 82-97
+    for (int32_t i = 0; i < 8; ++i) // 82-97
         w.i16(-1 - i);
-    w.u8(1).u8(0xE3);                                 // 98 CO select phase, 99
+    w.u8(1).u8(0xE3); // 98 CO select phase, 99
     kit::Bytes block = w.take();
     ASSERT_EQ(block.size(), kRuleBlockSize);
 
@@ -95,10 +91,10 @@ TEST(BattleStateBlocks, RuleBlockFieldsSitAtTheirPositions)
     EXPECT_EQ(rules.linked_map_id, 213);
     EXPECT_EQ(rules.two_front, 1);
     EXPECT_EQ(rules.computer_level, 3);
-    const uint8_t armies[] = {5, 2, 3, 4};
-    const uint8_t controllers[] = {1, 2, 0, 2};
-    const uint8_t pairs[][2] = {{20, 21}, {22, 17}, {23, 9}, {24, 19}};
-    const uint8_t teams[] = {0, 0, 1, 1};
+    const uint8_t armies[] = { 5, 2, 3, 4 };
+    const uint8_t controllers[] = { 1, 2, 0, 2 };
+    const uint8_t pairs[][2] = { { 20, 21 }, { 22, 17 }, { 23, 9 }, { 24, 19 } };
+    const uint8_t teams[] = { 0, 0, 1, 1 };
     for (uint32_t p = 1; p <= kPlayerCount; ++p) {
         SCOPED_TRACE(p);
         EXPECT_EQ(rules.army[p], armies[p - 1]);
@@ -114,9 +110,9 @@ TEST(BattleStateBlocks, RuleBlockFieldsSitAtTheirPositions)
 TEST(BattleStateBlocks, MapHeaderBlockLeavesTheRestOfTheHeader)
 {
     kit::ByteWriter w;
-    w.text("Twin Rivers").fill(26 - 11);              // 0 name
+    w.text("Twin Rivers").fill(26 - 11); // 0 name
     w.u16(40).u16(32).i16(-16).i16(48).i16(-32).i16(64).i16(-1).i16(3).u16(5); // 26-43
-    w.u8(4).fill(3, 0xAD).u32(1).u16(248).u8(0xB6);  // 44 player count, 48 front finished, 52 map id
+    w.u8(4).fill(3, 0xAD).u32(1).u16(248).u8(0xB6); // 44 player count, 48 front finished, 52 map id
     w.u8(3).u8(1).u8(2).u8(kWeatherRain).u8(1).u8(kWeatherSand).u8(kWeatherClear).fill(2, 0xBE); // 55-63
     kit::Bytes block = w.take();
     ASSERT_EQ(block.size(), kMapHeaderSaveSize);
@@ -179,20 +175,20 @@ TEST(BattleStateBlocks, UnitRecordFieldsSitAtTheirPositions)
 TEST(BattleStateBlocks, PlayerRecordFieldsSitAtTheirPositions)
 {
     kit::ByteWriter w;
-    w.u32(999999).u32(123456).i32(-4000).u32(77000);     // 0-15
-    w.u8(1).u8(2).u8(3).u8(4).u8(5).u8(21);               // 16-21 property counts and total
-    w.u16(12).u8(0x03).u8(2).u8(2).u8(0x02);              // 22 defeat day, 24 reason, 25 army, 26, 27
+    w.u32(999999).u32(123456).i32(-4000).u32(77000); // 0-15
+    w.u8(1).u8(2).u8(3).u8(4).u8(5).u8(21); // 16-21 property counts and total
+    w.u16(12).u8(0x03).u8(2).u8(2).u8(0x02); // 22 defeat day, 24 reason, 25 army, 26, 27
     w.u16(6).u16(9).fill(2, 0xA0).u8(3).u8(99).u8(0xA4).u8(1); // 28-37
     w.i16(-20).i16(30).u8(static_cast<uint8_t>(-10)).u8(3).u8(1).u8(4).u8(2); // 38-46
-    w.u8(0x80).u8(0).u8(11).u8(13).u8(1).u8(1).u8(49);    // 47-53
+    w.u8(0x80).u8(0).u8(11).u8(13).u8(1).u8(1).u8(49); // 47-53
     for (uint32_t t = 0; t < kUnitTypeCount; ++t)
-        w.u8(t + 1);                                       // 54 + t built
+        w.u8(t + 1); // 54 + t built
     for (uint32_t t = 0; t < kUnitTypeCount; ++t)
-        w.u8(200 + t);                                     // 81 + t lost
-    w.u32(0x12345678).u32(0x0000041C);                    // 108, 112 CO slots
+        w.u8(200 + t); // 81 + t lost
+    w.u32(0x12345678).u32(0x0000041C); // 108, 112 CO slots
     for (uint32_t i = 0; i < 8; ++i)
-        w.u32(1u << (i * 3));                              // 116, 132 skills
-    w.u32(86400);                                         // 148 time used
+        w.u32(1u << (i * 3)); // 116, 132 skills
+    w.u32(86400); // 148 time used
     kit::Bytes block = w.take();
     ASSERT_EQ(block.size(), kPlayerRecordSize);
 

@@ -1,10 +1,8 @@
+#include "combat_fixture.h"
 #include "game/rules/co_modifiers.h"
 
-#include "combat_fixture.h"
-
-#include <gtest/gtest.h>
-
 #include <array>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -16,24 +14,23 @@ using Skills = std::array<uint32_t, 6>;
 constexpr uint32_t kCo = 3;
 constexpr uint32_t kPartner = 9;
 constexpr uint32_t kEnemyCo = 4;
-constexpr uint8_t kCarrier = 5;     // attack kind 0: combat class 9
+constexpr uint8_t kCarrier = 5; // attack kind 0: combat class 9
 constexpr uint8_t kArtillery = kit::kArtillery; // combat class 8
-constexpr uint8_t kTank = kit::kTank;           // category 1, combat class 7
-constexpr uint8_t kFoot = kit::kFoot;           // category 0
-constexpr uint8_t kSpecial = kit::kSpecial;     // category 6
+constexpr uint8_t kTank = kit::kTank; // category 1, combat class 7
+constexpr uint8_t kFoot = kit::kFoot; // category 0
+constexpr uint8_t kSpecial = kit::kSpecial; // category 6
 
 class CoModifiersTest : public combat_test::Fixture<> {
 protected:
     // Player 1 (CO kCo in a power state, team 0) against player 2 (CO kEnemyCo, team 1) on a 3 x 1 map of forests.
     kit::BattleBuilder battle(uint32_t power_state = 0)
     {
-        kit::BattleBuilder b({"FFF"});
+        kit::BattleBuilder b({ "FFF" });
         b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).co(1, kCo, power_state).co(2, kEnemyCo);
         return b;
     }
     // Gives player 1's commanding CO the skills of the list (0 entries are empty).
-    template <class List>
-    void skills(kit::BattleBuilder& b, const List& list)
+    template <class List> void skills(kit::BattleBuilder& b, const List& list)
     {
         for (uint32_t n : list)
             if (n != 0)
@@ -63,9 +60,9 @@ TEST_P(FirepowerTest, BonusOfTheCommandingCo)
 {
     const FirepowerCase& c = GetParam();
     const uint32_t category = kit::rules_unit_types()[c.type].category;
-    const uint32_t combat_class = kit::rules_unit_types()[c.type].attack_kind > 1    ? 8
-                                  : kit::rules_unit_types()[c.type].attack_kind == 1 ? 7
-                                                                                     : 9;
+    const uint32_t combat_class = kit::rules_unit_types()[c.type].attack_kind > 1 ? 8
+        : kit::rules_unit_types()[c.type].attack_kind == 1                        ? 7
+                                                                                  : 9;
     kit::CombatData data;
     data.class_record(kCo, c.power_state, category, c.category_fp, 0, 0)
         .class_record(kCo, c.power_state, combat_class, c.class_fp, 0, 0)
@@ -81,19 +78,19 @@ TEST_P(FirepowerTest, BonusOfTheCommandingCo)
 }
 
 const FirepowerCase kFirepowerCases[] = {
-    {"CategoryAndCombatClass", kTank, 0, true, 10, 5, 0, 0, {}, 0, 0, 15},
-    {"FootTakesNoCombatClassRecord", kFoot, 0, true, 10, 5, 0, 0, {}, 0, 0, 10},
-    {"CategorySixTakesNothing", kSpecial, 0, true, 10, 5, 0, 0, {8}, 0, 25, 0},
-    {"TowersMultiply", kTank, 0, true, 0, 0, 10, 3, {}, 0, 0, 30},
-    {"TowerSkillAddsFivePerTower", kTank, 0, true, 0, 0, 10, 3, {58}, 0, 0, 45},
-    {"DirectSkillsStack", kTank, 0, true, 0, 0, 0, 0, {8, 9, 32, 33, 34}, 0, 0, 26},
-    {"IndirectSkills", kArtillery, 0, true, 0, 0, 0, 0, {32, 33, 34, 35}, 0, 0, 13},
-    {"SnowSkills", kTank, 0, true, 0, 0, 0, 0, {6, 51, 50}, kWeatherSnow, 0, 40},
-    {"RainSkill", kTank, 0, true, 0, 0, 0, 0, {6, 50, 52}, kWeatherRain, 0, 20},
-    {"SandSkill", kTank, 0, true, 0, 0, 0, 0, {51, 52}, kWeatherSand, 0, 20},
-    {"PowerBonusComesLast", kTank, 0, true, 10, 0, 0, 0, {}, 0, 25, 35},
-    {"SuperPowerBlock", kTank, 2, true, 30, 10, 0, 0, {}, 0, 0, 40},
-    {"OffWithCoEffectsOff", kTank, 0, false, 10, 5, 10, 3, {8, 9, 58}, 0, 25, 0},
+    { "CategoryAndCombatClass", kTank, 0, true, 10, 5, 0, 0, {}, 0, 0, 15 },
+    { "FootTakesNoCombatClassRecord", kFoot, 0, true, 10, 5, 0, 0, {}, 0, 0, 10 },
+    { "CategorySixTakesNothing", kSpecial, 0, true, 10, 5, 0, 0, { 8 }, 0, 25, 0 },
+    { "TowersMultiply", kTank, 0, true, 0, 0, 10, 3, {}, 0, 0, 30 },
+    { "TowerSkillAddsFivePerTower", kTank, 0, true, 0, 0, 10, 3, { 58 }, 0, 0, 45 },
+    { "DirectSkillsStack", kTank, 0, true, 0, 0, 0, 0, { 8, 9, 32, 33, 34 }, 0, 0, 26 },
+    { "IndirectSkills", kArtillery, 0, true, 0, 0, 0, 0, { 32, 33, 34, 35 }, 0, 0, 13 },
+    { "SnowSkills", kTank, 0, true, 0, 0, 0, 0, { 6, 51, 50 }, kWeatherSnow, 0, 40 },
+    { "RainSkill", kTank, 0, true, 0, 0, 0, 0, { 6, 50, 52 }, kWeatherRain, 0, 20 },
+    { "SandSkill", kTank, 0, true, 0, 0, 0, 0, { 51, 52 }, kWeatherSand, 0, 20 },
+    { "PowerBonusComesLast", kTank, 0, true, 10, 0, 0, 0, {}, 0, 25, 35 },
+    { "SuperPowerBlock", kTank, 2, true, 30, 10, 0, 0, {}, 0, 0, 40 },
+    { "OffWithCoEffectsOff", kTank, 0, false, 10, 5, 10, 3, { 8, 9, 58 }, 0, 25, 0 },
 };
 
 INSTANTIATE_TEST_SUITE_P(Situations, FirepowerTest, ::testing::ValuesIn(kFirepowerCases), CaseName());
@@ -108,7 +105,7 @@ TEST_F(CoModifiersTest, TagFirepowerCountsOnlyDuringATagPower)
     build(data, b);
 
     EXPECT_EQ(Player_GetFirepowerBonus(1, 0, 0, kTank), 0);
-    for (uint8_t used : {1, 2}) {
+    for (uint8_t used : { 1, 2 }) {
         player(1).power_used = used;
         EXPECT_EQ(Player_GetFirepowerBonus(1, 0, 0, kTank), 30) << "power used " << int(used);
     }
@@ -142,9 +139,9 @@ TEST_P(DefenceTest, BonusOfTheCommandingCo)
 {
     const DefenceCase& c = GetParam();
     const uint32_t category = kit::rules_unit_types()[c.type].category;
-    const uint32_t combat_class = kit::rules_unit_types()[c.type].attack_kind > 1    ? 8
-                                  : kit::rules_unit_types()[c.type].attack_kind == 1 ? 7
-                                                                                     : 9;
+    const uint32_t combat_class = kit::rules_unit_types()[c.type].attack_kind > 1 ? 8
+        : kit::rules_unit_types()[c.type].attack_kind == 1                        ? 7
+                                                                                  : 9;
     kit::CombatData data;
     data.class_record(kCo, 0, category, 0, c.category_def, 0)
         .class_record(kCo, 0, combat_class, 0, c.class_def, 0)
@@ -160,18 +157,18 @@ TEST_P(DefenceTest, BonusOfTheCommandingCo)
 }
 
 const DefenceCase kDefenceCases[] = {
-    {"CategoryAndCombatClass", kTank, kTank, true, 10, 5, 0, 0, {}, 0, 15},
-    {"FootTakesNoCombatClassRecord", kFoot, kTank, true, 10, 5, 0, 0, {}, 0, 10},
-    {"CategorySixTakesNothing", kSpecial, kTank, true, 10, 5, 0, 0, {10}, 20, 0},
-    {"TowersMultiply", kTank, kTank, true, 0, 0, 4, 2, {}, 0, 8},
-    {"AgainstDirectAttackers", kTank, kTank, true, 0, 0, 0, 0, {37, 38, 39, 12}, 0, 20},
-    {"AgainstIndirectAttackers", kTank, kArtillery, true, 0, 0, 0, 0, {37, 39, 40, 12, 13, 14}, 0, 160},
-    {"AgainstNonAttackers", kTank, kCarrier, true, 0, 0, 0, 0, {37, 38, 39, 40, 12}, 0, 0},
-    {"SkillTenForEveryType", kTank, kTank, true, 0, 0, 0, 0, {10, 41}, 0, 10},
-    {"SkillFortyOneForCombatClassNine", kCarrier, kTank, true, 0, 0, 0, 0, {10, 41}, 0, 20},
-    {"SkillFortyOneNotForCombatClassTen", kit::kCopter, kTank, true, 0, 0, 0, 0, {41}, 0, 0},
-    {"PowerBonusAdded", kTank, kTank, true, 10, 0, 0, 0, {}, 15, 25},
-    {"OffWithCoEffectsOff", kTank, kArtillery, false, 10, 5, 4, 2, {10, 39, 14}, 15, 0},
+    { "CategoryAndCombatClass", kTank, kTank, true, 10, 5, 0, 0, {}, 0, 15 },
+    { "FootTakesNoCombatClassRecord", kFoot, kTank, true, 10, 5, 0, 0, {}, 0, 10 },
+    { "CategorySixTakesNothing", kSpecial, kTank, true, 10, 5, 0, 0, { 10 }, 20, 0 },
+    { "TowersMultiply", kTank, kTank, true, 0, 0, 4, 2, {}, 0, 8 },
+    { "AgainstDirectAttackers", kTank, kTank, true, 0, 0, 0, 0, { 37, 38, 39, 12 }, 0, 20 },
+    { "AgainstIndirectAttackers", kTank, kArtillery, true, 0, 0, 0, 0, { 37, 39, 40, 12, 13, 14 }, 0, 160 },
+    { "AgainstNonAttackers", kTank, kCarrier, true, 0, 0, 0, 0, { 37, 38, 39, 40, 12 }, 0, 0 },
+    { "SkillTenForEveryType", kTank, kTank, true, 0, 0, 0, 0, { 10, 41 }, 0, 10 },
+    { "SkillFortyOneForCombatClassNine", kCarrier, kTank, true, 0, 0, 0, 0, { 10, 41 }, 0, 20 },
+    { "SkillFortyOneNotForCombatClassTen", kit::kCopter, kTank, true, 0, 0, 0, 0, { 41 }, 0, 0 },
+    { "PowerBonusAdded", kTank, kTank, true, 10, 0, 0, 0, {}, 15, 25 },
+    { "OffWithCoEffectsOff", kTank, kArtillery, false, 10, 5, 4, 2, { 10, 39, 14 }, 15, 0 },
 };
 
 INSTANTIATE_TEST_SUITE_P(Situations, DefenceTest, ::testing::ValuesIn(kDefenceCases), CaseName());
@@ -205,7 +202,7 @@ TEST_P(ValueTest, NeutralValuesWithCoEffectsOff)
         .terrain_firepower(2, 0, kit::kForest, 99);
     kit::BattleBuilder b = battle();
     b.partner(1, kPartner).co_effects(c.co_effects);
-    skills(b, Skills {71, 67, 68, 16, 45});
+    skills(b, Skills { 71, 67, 68, 16, 45 });
     build(data, b);
 
     EXPECT_EQ(Player_GetGoodLuck(1), c.good_luck);
@@ -219,15 +216,15 @@ TEST_P(ValueTest, NeutralValuesWithCoEffectsOff)
 
 // Forest: 2 stars doubled to 20 tenths, half of that with skill 16, and 10 with the forest skill 45.
 INSTANTIATE_TEST_SUITE_P(Switch, ValueTest,
-                         ::testing::Values(ValueCase {"On", true, 5 * 2 + 10 + 12, 7, 20, -20 - 13, 3 + 2, 15 + 10 + 10},
-                                           ValueCase {"Off", false, 10, 0, 0, -13, 3, 7 + 10 + 10}),
-                         CaseName());
+    ::testing::Values(ValueCase { "On", true, 5 * 2 + 10 + 12, 7, 20, -20 - 13, 3 + 2, 15 + 10 + 10 },
+        ValueCase { "Off", false, 10, 0, 0, -13, 3, 7 + 10 + 10 }),
+    CaseName());
 
 TEST_F(CoModifiersTest, TerrainSkillsByKind)
 {
-    kit::BattleBuilder b({".MFCC"});
+    kit::BattleBuilder b({ ".MFCC" });
     b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).co(1, kCo);
-    skills(b, Skills {47, 45, 44, 46, 48});
+    skills(b, Skills { 47, 45, 44, 46, 48 });
     build(kit::CombatData(), b);
     // Kind 1 (plain) has no skill; 3 mountain (47), 4 forest (45), 6 city (46).
     EXPECT_EQ(TerrainFirepower(1, kTank, 0, 0), 0);
@@ -276,12 +273,12 @@ TEST_P(RangeTest, SandCostsOneButLeavesAtLeastTwo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Weather, RangeTest,
-                         ::testing::Values(RangeCase {"ClearKeepsTheRecord", 3, kWeatherClear, 1, 1, 4},
-                                           RangeCase {"SandRangeThreeDropsToTwo", 3, kWeatherSand, 0, -1, 2},
-                                           RangeCase {"SandRangeTwoKeepsTwo", 2, kWeatherSand, 0, 0, 2},
-                                           RangeCase {"SandWithBonus", 3, kWeatherSand, 2, 1, 4}, // 3 + 2 - 1
-                                           RangeCase {"NegativeRecordStopsAtTwo", 4, kWeatherClear, -5, -2, 2}),
-                         CaseName());
+    ::testing::Values(RangeCase { "ClearKeepsTheRecord", 3, kWeatherClear, 1, 1, 4 },
+        RangeCase { "SandRangeThreeDropsToTwo", 3, kWeatherSand, 0, -1, 2 },
+        RangeCase { "SandRangeTwoKeepsTwo", 2, kWeatherSand, 0, 0, 2 },
+        RangeCase { "SandWithBonus", 3, kWeatherSand, 2, 1, 4 }, // 3 + 2 - 1
+        RangeCase { "NegativeRecordStopsAtTwo", 4, kWeatherClear, -5, -2, 2 }),
+    CaseName());
 
 TEST_F(CoModifiersTest, DirectUnitsKeepTheirRecordRangeInSand)
 {
@@ -312,7 +309,7 @@ TEST_F(CoModifiersTest, CoMaxRangeOfAUnitUsesPowerStateZero)
 TEST_F(CoModifiersTest, MovementBoostForCombatClassNineWithSkillThirtySix)
 {
     kit::BattleBuilder b = battle();
-    skills(b, Skills {36});
+    skills(b, Skills { 36 });
     build(kit::CombatData(), b);
     EXPECT_EQ(MovementBoost(1, 0, kCarrier), 1);
     EXPECT_EQ(MovementBoost(1, 0, kTank), 0);
@@ -337,9 +334,9 @@ TEST_P(CostTest, SkillsSixtySevenAndSixtyEightLowerCosts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Skills, CostTest,
-                         ::testing::Values(CostCase {"None", {}, 0}, CostCase {"SixtySeven", {67}, -5},
-                                           CostCase {"SixtyEight", {68}, -8}, CostCase {"Both", {67, 68}, -13}),
-                         CaseName());
+    ::testing::Values(CostCase { "None", {}, 0 }, CostCase { "SixtySeven", { 67 }, -5 },
+        CostCase { "SixtyEight", { 68 }, -8 }, CostCase { "Both", { 67, 68 }, -13 }),
+    CaseName());
 
 // --- Derived values ------------------------------------------------------------------------------------------------
 
@@ -350,7 +347,7 @@ TEST_F(CoModifiersTest, MovementCostDerivesSelectorAndTerrainStarChange)
     kit::CombatData data;
     data.co_skill(kCo, 0, 56).co_skill(kCo, 0, 57).co_skill(kEnemyCo, 1, 57);
     data.co_star_cut(kCo, 0, 1).co_star_cut(kEnemyCo, 1, 2).co_star_cut(kEnemyCo, 0, 7).co_star_cut(11, 0, 4);
-    kit::BattleBuilder b({"..."});
+    kit::BattleBuilder b({ "..." });
     b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).player(3, kit::kComputer, 0);
     b.co(1, kCo).co(2, kEnemyCo, 1).co(3, 11);
     b.skill(3, 56); // not built in: gone after the rebuild

@@ -30,7 +30,6 @@ constexpr uint32_t kTagSwapsAt = 2000;
 
 template <class Base = ::testing::Test> class CoFixture : public rules_test::Fixture<Base> {
 protected:
-
     // Two armies on a small map: player 1 (team 0) and player 2 (team 1), a tank each.
     kit::BattleBuilder two_players(uint8_t controller1 = kit::kHuman)
     {
@@ -61,17 +60,17 @@ struct SelectCase {
 };
 
 const SelectCase kSelectCases[] = {
-    {                  "NoCo", 1,         0, 1},
-    {               "FirstCo", 2,         1, 1},
-    {                "LastCo", 1,        27, 1},
-    {          "FlagWithAnId", 1,  0x80 | 5, 1},
-    {            "PlayerZero", 0,         5, 0},
-    {    "PlayerPastTheCount", 3,         5, 0},
-    {        "PlayerPastFour", 5,         5, 0},
-    {        "IdPastTheTable", 1,        28, 0},
-    {             "FlagAlone", 1,      0x80, 0},
-    {"FlagWithIdPastTheTable", 1, 0x80 | 28, 0},
-    {        "ValuePastAByte", 1,     0x105, 0},
+    { "NoCo", 1, 0, 1 },
+    { "FirstCo", 2, 1, 1 },
+    { "LastCo", 1, 27, 1 },
+    { "FlagWithAnId", 1, 0x80 | 5, 1 },
+    { "PlayerZero", 0, 5, 0 },
+    { "PlayerPastTheCount", 3, 5, 0 },
+    { "PlayerPastFour", 5, 5, 0 },
+    { "IdPastTheTable", 1, 28, 0 },
+    { "FlagAlone", 1, 0x80, 0 },
+    { "FlagWithIdPastTheTable", 1, 0x80 | 28, 0 },
+    { "ValuePastAByte", 1, 0x105, 0 },
 };
 
 class CoSelectCaseTest : public CoFixture<::testing::TestWithParam<SelectCase>> { };
@@ -101,15 +100,15 @@ struct PairCase {
 };
 
 const PairCase kPairCases[] = {
-    {               "Pair",        7,        5, 1},
-    {      "PairWithFlags", 0x80 | 7, 0x80 | 5, 1},
-    {          "NoPartner",        7,        0, 0},
-    {   "PartnerFlagAlone",        7,     0x80, 0},
-    {     "PartnerIsTheCo",        7,        7, 0},
-    {   "PartnerWithoutCo",        0,        5, 0},
-    {"PartnerPastTheTable",        7,       28, 0},
-    {   "PartnerPastAByte",        7,    0x105, 0},
-    {        "CoFlagAlone",     0x80,        5, 0},
+    { "Pair", 7, 5, 1 },
+    { "PairWithFlags", 0x80 | 7, 0x80 | 5, 1 },
+    { "NoPartner", 7, 0, 0 },
+    { "PartnerFlagAlone", 7, 0x80, 0 },
+    { "PartnerIsTheCo", 7, 7, 0 },
+    { "PartnerWithoutCo", 0, 5, 0 },
+    { "PartnerPastTheTable", 7, 28, 0 },
+    { "PartnerPastAByte", 7, 0x105, 0 },
+    { "CoFlagAlone", 0x80, 5, 0 },
 };
 
 class CoPairTest : public CoFixture<::testing::TestWithParam<PairCase>> { };
@@ -322,14 +321,14 @@ struct CanSwapCase {
 };
 
 const CanSwapCase kCanSwapCases[] = {
-    {                            "Allowed",        SwapSetup::Allowed, 1},
-    {                     "DuringTagPower", SwapSetup::DuringTagPower, 1},
-    {                          "NoPartner",      SwapSetup::NoPartner, 0},
-    {                      "AfterHandOver",  SwapSetup::AfterHandOver, 0},
-    {                       "MatchDecided",   SwapSetup::MatchDecided, 0},
-    {"TwoFrontBattleWithTheOtherFrontOpen",       SwapSetup::TwoFront, 0},
-    {     "LinkedMapWithTheOtherFrontOpen",      SwapSetup::LinkedMap, 0},
-    {          "CurrentPlayerPastTheCount",      SwapSetup::PastCount, 0},
+    { "Allowed", SwapSetup::Allowed, 1 },
+    { "DuringTagPower", SwapSetup::DuringTagPower, 1 },
+    { "NoPartner", SwapSetup::NoPartner, 0 },
+    { "AfterHandOver", SwapSetup::AfterHandOver, 0 },
+    { "MatchDecided", SwapSetup::MatchDecided, 0 },
+    { "TwoFrontBattleWithTheOtherFrontOpen", SwapSetup::TwoFront, 0 },
+    { "LinkedMapWithTheOtherFrontOpen", SwapSetup::LinkedMap, 0 },
+    { "CurrentPlayerPastTheCount", SwapSetup::PastCount, 0 },
 };
 
 class CanSwapTest : public CoFixture<::testing::TestWithParam<CanSwapCase>> { };
@@ -375,20 +374,20 @@ struct MusicCase {
 };
 
 const MusicCase kMusicCases[] = {
-    {                 "MusicOff", 0,  kAlliedCo, 1,          0, 0, kGameKindFreeBattle,   1,    kit::kHuman, -1},
-    {                    "Theme", 1,  kAlliedCo, 0,          0, 0, kGameKindFreeBattle,   1,    kit::kHuman,  0},
-    {    "ThemeOfTheHostileArmy", 1, kHostileCo, 0,          0, 0, kGameKindFreeBattle,   1,    kit::kHuman,  0},
-    {            "CoPowerAllied", 1,  kAlliedCo, 1,          0, 0, kGameKindFreeBattle,   1,    kit::kHuman, 29},
-    {           "CoPowerHostile", 1, kHostileCo, 1,          0, 0, kGameKindFreeBattle,   1,    kit::kHuman, 28},
-    {         "SuperPowerAllied", 1,  kAlliedCo, 2,          0, 0, kGameKindFreeBattle,   1,    kit::kHuman, 31},
-    {        "SuperPowerHostile", 1, kHostileCo, 2,          0, 0, kGameKindFreeBattle,   1, kit::kComputer, 32},
-    {   "SuperPowerWithAPartner", 1,  kAlliedCo, 2, kPartnerCo, 0, kGameKindFreeBattle,   1,    kit::kHuman, 31},
-    {           "TagPowerAllied", 1,  kAlliedCo, 2, kPartnerCo, 1, kGameKindFreeBattle,   1,    kit::kHuman, 46},
-    {"TagPowerSecondHalfHostile", 1, kHostileCo, 2, kPartnerCo, 2, kGameKindFreeBattle,   1,    kit::kHuman, 47},
-    {   "TagStateWithoutPartner", 1,  kAlliedCo, 2,          0, 1, kGameKindFreeBattle,   1,    kit::kHuman, 31},
-    {        "CampaignAlliedMap", 1, kHostileCo, 1,          0, 0,   kGameKindCampaign, 234, kit::kComputer, 29},
-    {        "CampaignHumanArmy", 1, kHostileCo, 1,          0, 0,   kGameKindCampaign, 230,    kit::kHuman, 29},
-    {     "CampaignComputerArmy", 1,  kAlliedCo, 1,          0, 0,   kGameKindCampaign, 230, kit::kComputer, 28},
+    { "MusicOff", 0, kAlliedCo, 1, 0, 0, kGameKindFreeBattle, 1, kit::kHuman, -1 },
+    { "Theme", 1, kAlliedCo, 0, 0, 0, kGameKindFreeBattle, 1, kit::kHuman, 0 },
+    { "ThemeOfTheHostileArmy", 1, kHostileCo, 0, 0, 0, kGameKindFreeBattle, 1, kit::kHuman, 0 },
+    { "CoPowerAllied", 1, kAlliedCo, 1, 0, 0, kGameKindFreeBattle, 1, kit::kHuman, 29 },
+    { "CoPowerHostile", 1, kHostileCo, 1, 0, 0, kGameKindFreeBattle, 1, kit::kHuman, 28 },
+    { "SuperPowerAllied", 1, kAlliedCo, 2, 0, 0, kGameKindFreeBattle, 1, kit::kHuman, 31 },
+    { "SuperPowerHostile", 1, kHostileCo, 2, 0, 0, kGameKindFreeBattle, 1, kit::kComputer, 32 },
+    { "SuperPowerWithAPartner", 1, kAlliedCo, 2, kPartnerCo, 0, kGameKindFreeBattle, 1, kit::kHuman, 31 },
+    { "TagPowerAllied", 1, kAlliedCo, 2, kPartnerCo, 1, kGameKindFreeBattle, 1, kit::kHuman, 46 },
+    { "TagPowerSecondHalfHostile", 1, kHostileCo, 2, kPartnerCo, 2, kGameKindFreeBattle, 1, kit::kHuman, 47 },
+    { "TagStateWithoutPartner", 1, kAlliedCo, 2, 0, 1, kGameKindFreeBattle, 1, kit::kHuman, 31 },
+    { "CampaignAlliedMap", 1, kHostileCo, 1, 0, 0, kGameKindCampaign, 234, kit::kComputer, 29 },
+    { "CampaignHumanArmy", 1, kHostileCo, 1, 0, 0, kGameKindCampaign, 230, kit::kHuman, 29 },
+    { "CampaignComputerArmy", 1, kAlliedCo, 1, 0, 0, kGameKindCampaign, 230, kit::kComputer, 28 },
 };
 
 class BattleMusicTest : public CoFixture<::testing::TestWithParam<MusicCase>> { };
@@ -450,12 +449,8 @@ TEST_F(CoSelectTest, SavedVariantsComeFromTheLastByteOfEachCoRecord)
         uint8_t last_byte;
         uint32_t picture, palette;
     };
-    for (Saved s : {
-             Saved { 0, 0x40, 1, 0},
-              Saved { 1, 0x38, 0, 7},
-              Saved {13, 0x7F, 1, 7},
-              Saved {27, 0xA8, 0, 5}
-    }) {
+    for (Saved s :
+        { Saved { 0, 0x40, 1, 0 }, Saved { 1, 0x38, 0, 7 }, Saved { 13, 0x7F, 1, 7 }, Saved { 27, 0xA8, 0, 5 } }) {
         gPlayRecords[32 + 28 * s.co + 27] = s.last_byte;
         EXPECT_EQ(Co_GetSavedPictureVariant(s.co), s.picture) << "CO " << s.co;
         EXPECT_EQ(Co_GetSavedPaletteVariant(s.co), s.palette) << "CO " << s.co;

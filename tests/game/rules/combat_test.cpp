@@ -21,9 +21,7 @@ protected:
     kit::BattleBuilder duel(uint8_t attacker, int32_t attacker_hp, char attacker_terrain, uint8_t defender,
         int32_t defender_hp, char defender_terrain)
     {
-        kit::BattleBuilder battle({
-            std::string {attacker_terrain, defender_terrain}
-        });
+        kit::BattleBuilder battle({ std::string { attacker_terrain, defender_terrain } });
         battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).co(1, kAttackerCo).co(2, kDefenderCo);
         battle.unit(1, attacker, 0, 0).hp(static_cast<uint8_t>(attacker_hp));
         battle.unit(2, defender, 1, 0).hp(static_cast<uint8_t>(defender_hp));
@@ -111,53 +109,53 @@ constexpr uint16_t N = kWeaponNone;
 // at most 200; the base is chart x (100 + firepower) / 100 (at least 1 for a chart above 0); a strike is
 // shown HP x base / 10 and takes (200 - defence) x strike / 100. Shown HP: tenths rounded up.
 const DamageCase kDamageCases[] = {
-  // The worked example: base 55, full HP, defender on 3 stars (city), no bonuses: 70 x 55 / 100 = 38 lost.
-    {"WorkedExample", kTank, kHeavyTank, 55, 0, 0, 0, 100, 100, '.', 'C', 0, 0, {P, 55, 100, 0, 8},
-     {N, 0, 62, 38, 8}},
-  // Strike 50 at defence 120 (forest): 80 x 50 / 100 = 40, 60 left; counter 6 x 45 / 10 = 27 at defence 110:
-  // 90 x 27 / 100 = 24.
-    {"CounterStrike", kTank, kHeavyTank, 50, 0, 45, 0, 100, 100, '.', 'F', 0, 0, {P, 50, 76, 24, 8},
-     {P, 45, 60, 40, 7}},
-  // HP 35 shows 4: strike 4 x 60 / 10 = 24, 90 x 24 / 100 = 21, 79 left; counter 8 x 40 / 10 = 32 at the
-  // attacker's defence 100 + 4 x 1 = 104: 96 x 32 / 100 = 30.
-    {"WeakAttackerDealsItsTenths", kTank, kHeavyTank, 60, 0, 40, 0, 35, 100, '.', '.', 0, 0, {P, 60, 5, 30, 8},
-     {P, 40, 79, 21, 7}},
-  // HP 1 shows 1: strike 9, 90 x 9 / 100 = 8, 92 left; counter 10 x 40 / 10 = 40 at defence 100 + 1 x 4 = 104:
-  // 96 x 40 / 100 = 38 lost, HP 1 - 38 clamped to 0.
-    {"AttackerAtHpOneDealsATenth", kTank, kHeavyTank, 90, 0, 40, 0, 1, 100, 'M', '.', 0, 0, {P, 90, 0, 38, 8},
-     {P, 40, 92, 8, 7}},
-  // HP 46 shows 5 on 4 stars: defence 120; strike 70: 80 x 70 / 100 = 56 lost, 46 - 56 = -10, so it shows 0 HP
-  // and its counter is 0 x 80 / 10 = 0.
-    {"HurtDefenderCountersWithItsRemainingHp", kTank, kHeavyTank, 70, 0, 80, 0, 100, 46, '.', 'M', 0, 0,
-     {P, 70, 100, 0, 8}, {P, 80, 0, 56, 7}},
-  // Secondary 45 beats primary 20 and spends no ammunition: 90 x 45 / 100 = 40, 60 left; counter with the
-  // secondary 30: 6 x 30 / 10 = 18, 90 x 18 / 100 = 16.
-    {"SecondaryStrongerThanPrimary", kHeavyFoot, kHeavyTank, 20, 45, 0, 30, 100, 100, '.', '.', 0, 0,
-     {S, 45, 84, 16, 3}, {S, 30, 60, 40, 8}},
-  // Primary 60: 90 x 60 / 100 = 54, 46 left; counter 5 x 50 / 10 = 25, 90 x 25 / 100 = 22.
-    {"PrimaryStrongerThanSecondary", kHeavyFoot, kHeavyTank, 60, 45, 50, 0, 100, 100, '.', '.', 0, 0,
-     {P, 60, 78, 22, 2}, {P, 50, 46, 54, 7}},
-  // 90 x 40 / 100 = 36.
-    {"TieGoesToTheSecondaryWeapon", kHeavyFoot, kHeavyTank, 40, 40, 0, 0, 100, 100, '.', '.', 0, 0,
-     {S, 40, 100, 0, 3}, {N, 0, 64, 36, 8}},
-  // Base 55 x 130 / 100 = 71: 90 x 71 / 100 = 63.
-    {"FirepowerRaisesTheBase", kTank, kHeavyTank, 55, 0, 0, 0, 100, 100, '.', '.', 30, 0, {P, 71, 100, 0, 8},
-     {N, 0, 37, 63, 8}},
-  // Defence 100 + 20 + 10 x 2 = 140: 60 x 55 / 100 = 33.
-    {"DefenceLowersTheLoss", kTank, kHeavyTank, 55, 0, 0, 0, 100, 100, '.', 'F', 0, 20, {P, 55, 100, 0, 8},
-     {N, 0, 67, 33, 8}},
-  // 1 x 50 / 100 = 0, raised to 1; strike 10 x 1 / 10 = 1: 90 x 1 / 100 = 0 lost.
-    {"ChartOneAtMinusFiftyStillHits", kTank, kHeavyTank, 1, 0, 0, 0, 100, 100, '.', '.', -50, 0, {P, 1, 100, 0, 8},
-     {N, 0, 100, 0, 8}},
-  // Kind flags 16 on a mountain: defence 100, so all of the strike 55 is lost.
-    {"NoTerrainDefenceForFlagsSixteen", kTank, kStealth, 55, 0, 0, 0, 100, 100, '.', 'M', 0, 0, {P, 55, 100, 0, 8},
-     {N, 0, 45, 55, 6}},
-  // 100 + 150 + 40 = 290 stops at 200: nothing is lost.
-    {"DefenceNeverAboveTwoHundred", kTank, kHeavyTank, 99, 0, 0, 0, 100, 100, '.', 'M', 0, 150, {P, 99, 100, 0, 8},
-     {N, 0, 100, 0, 8}},
-  // HP 10 shows 1: defence 101; 99 x 120 / 100 = 118 lost, 10 - 118 shows 0 HP, so the counter is 0.
-    {"DestroyedDefenderDoesNotStrikeBack", kTank, kHeavyTank, 120, 0, 90, 0, 100, 10, '.', '.', 0, 0,
-     {P, 120, 100, 0, 8}, {P, 90, 0, 118, 7}},
+    // The worked example: base 55, full HP, defender on 3 stars (city), no bonuses: 70 x 55 / 100 = 38 lost.
+    { "WorkedExample", kTank, kHeavyTank, 55, 0, 0, 0, 100, 100, '.', 'C', 0, 0, { P, 55, 100, 0, 8 },
+        { N, 0, 62, 38, 8 } },
+    // Strike 50 at defence 120 (forest): 80 x 50 / 100 = 40, 60 left; counter 6 x 45 / 10 = 27 at defence 110:
+    // 90 x 27 / 100 = 24.
+    { "CounterStrike", kTank, kHeavyTank, 50, 0, 45, 0, 100, 100, '.', 'F', 0, 0, { P, 50, 76, 24, 8 },
+        { P, 45, 60, 40, 7 } },
+    // HP 35 shows 4: strike 4 x 60 / 10 = 24, 90 x 24 / 100 = 21, 79 left; counter 8 x 40 / 10 = 32 at the
+    // attacker's defence 100 + 4 x 1 = 104: 96 x 32 / 100 = 30.
+    { "WeakAttackerDealsItsTenths", kTank, kHeavyTank, 60, 0, 40, 0, 35, 100, '.', '.', 0, 0, { P, 60, 5, 30, 8 },
+        { P, 40, 79, 21, 7 } },
+    // HP 1 shows 1: strike 9, 90 x 9 / 100 = 8, 92 left; counter 10 x 40 / 10 = 40 at defence 100 + 1 x 4 = 104:
+    // 96 x 40 / 100 = 38 lost, HP 1 - 38 clamped to 0.
+    { "AttackerAtHpOneDealsATenth", kTank, kHeavyTank, 90, 0, 40, 0, 1, 100, 'M', '.', 0, 0, { P, 90, 0, 38, 8 },
+        { P, 40, 92, 8, 7 } },
+    // HP 46 shows 5 on 4 stars: defence 120; strike 70: 80 x 70 / 100 = 56 lost, 46 - 56 = -10, so it shows 0 HP
+    // and its counter is 0 x 80 / 10 = 0.
+    { "HurtDefenderCountersWithItsRemainingHp", kTank, kHeavyTank, 70, 0, 80, 0, 100, 46, '.', 'M', 0, 0,
+        { P, 70, 100, 0, 8 }, { P, 80, 0, 56, 7 } },
+    // Secondary 45 beats primary 20 and spends no ammunition: 90 x 45 / 100 = 40, 60 left; counter with the
+    // secondary 30: 6 x 30 / 10 = 18, 90 x 18 / 100 = 16.
+    { "SecondaryStrongerThanPrimary", kHeavyFoot, kHeavyTank, 20, 45, 0, 30, 100, 100, '.', '.', 0, 0,
+        { S, 45, 84, 16, 3 }, { S, 30, 60, 40, 8 } },
+    // Primary 60: 90 x 60 / 100 = 54, 46 left; counter 5 x 50 / 10 = 25, 90 x 25 / 100 = 22.
+    { "PrimaryStrongerThanSecondary", kHeavyFoot, kHeavyTank, 60, 45, 50, 0, 100, 100, '.', '.', 0, 0,
+        { P, 60, 78, 22, 2 }, { P, 50, 46, 54, 7 } },
+    // 90 x 40 / 100 = 36.
+    { "TieGoesToTheSecondaryWeapon", kHeavyFoot, kHeavyTank, 40, 40, 0, 0, 100, 100, '.', '.', 0, 0,
+        { S, 40, 100, 0, 3 }, { N, 0, 64, 36, 8 } },
+    // Base 55 x 130 / 100 = 71: 90 x 71 / 100 = 63.
+    { "FirepowerRaisesTheBase", kTank, kHeavyTank, 55, 0, 0, 0, 100, 100, '.', '.', 30, 0, { P, 71, 100, 0, 8 },
+        { N, 0, 37, 63, 8 } },
+    // Defence 100 + 20 + 10 x 2 = 140: 60 x 55 / 100 = 33.
+    { "DefenceLowersTheLoss", kTank, kHeavyTank, 55, 0, 0, 0, 100, 100, '.', 'F', 0, 20, { P, 55, 100, 0, 8 },
+        { N, 0, 67, 33, 8 } },
+    // 1 x 50 / 100 = 0, raised to 1; strike 10 x 1 / 10 = 1: 90 x 1 / 100 = 0 lost.
+    { "ChartOneAtMinusFiftyStillHits", kTank, kHeavyTank, 1, 0, 0, 0, 100, 100, '.', '.', -50, 0, { P, 1, 100, 0, 8 },
+        { N, 0, 100, 0, 8 } },
+    // Kind flags 16 on a mountain: defence 100, so all of the strike 55 is lost.
+    { "NoTerrainDefenceForFlagsSixteen", kTank, kStealth, 55, 0, 0, 0, 100, 100, '.', 'M', 0, 0, { P, 55, 100, 0, 8 },
+        { N, 0, 45, 55, 6 } },
+    // 100 + 150 + 40 = 290 stops at 200: nothing is lost.
+    { "DefenceNeverAboveTwoHundred", kTank, kHeavyTank, 99, 0, 0, 0, 100, 100, '.', 'M', 0, 150, { P, 99, 100, 0, 8 },
+        { N, 0, 100, 0, 8 } },
+    // HP 10 shows 1: defence 101; 99 x 120 / 100 = 118 lost, 10 - 118 shows 0 HP, so the counter is 0.
+    { "DestroyedDefenderDoesNotStrikeBack", kTank, kHeavyTank, 120, 0, 90, 0, 100, 10, '.', '.', 0, 0,
+        { P, 120, 100, 0, 8 }, { P, 90, 0, 118, 7 } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Situations, DamageTest, ::testing::ValuesIn(kDamageCases), CaseName());

@@ -2,7 +2,6 @@
 // and spending, the production mask of a site, the build lists of bases, airports and ports, buying, and the
 // points counters of the play records, and the keys of the factory list.
 #include "game/rules/funds.h"
-
 #include "game/rules/play_records.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
@@ -10,7 +9,6 @@
 #include "turn_fixture.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -25,29 +23,29 @@ constexpr uint32_t kTankPrice = 3000;
 
 struct IncomeCase {
     const char* name;
-    const char* row;        // one map row
-    const char* owners;     // the owner of each cell of the row
+    const char* row; // one map row
+    const char* owners; // the owner of each cell of the row
     uint32_t funds_per_property;
     std::vector<uint32_t> skills; // of player 1's commanding CO
-    int32_t want;           // player 1's income, from the rule: income kinds owned x (funds + 100 per skill)
+    int32_t want; // player 1's income, from the rule: income kinds owned x (funds + 100 per skill)
 };
 
 const IncomeCase kIncomeCases[] = {
-    {"OneCity", "C.", "10", 1000, {}, 1000},
-    {"EveryIncomeKindButNotTheSilo", "CHAPBTX.", "11111110", 1000, {}, 6000},
-    {"FundsPerPropertyOf500", "CCC", "111", 500, {}, 1500},
-    {"NeutralAndEnemyPropertiesYieldNothing", "CCBA", "0220", 1000, {}, 0},
-    {"Skill70AddsAHundredPerProperty", "CB", "11", 1000, {70}, 2200},
-    {"Skills70And15AddTwoHundred", "C", "1", 1000, {70, 15}, 1200},
-    {"Skill15AloneAddsAHundred", "AP", "11", 700, {15}, 1600},
+    { "OneCity", "C.", "10", 1000, {}, 1000 },
+    { "EveryIncomeKindButNotTheSilo", "CHAPBTX.", "11111110", 1000, {}, 6000 },
+    { "FundsPerPropertyOf500", "CCC", "111", 500, {}, 1500 },
+    { "NeutralAndEnemyPropertiesYieldNothing", "CCBA", "0220", 1000, {}, 0 },
+    { "Skill70AddsAHundredPerProperty", "CB", "11", 1000, { 70 }, 2200 },
+    { "Skills70And15AddTwoHundred", "C", "1", 1000, { 70, 15 }, 1200 },
+    { "Skill15AloneAddsAHundred", "AP", "11", 700, { 15 }, 1600 },
 };
 
-class IncomeTest : public turn_test::Fixture<::testing::TestWithParam<IncomeCase>> {};
+class IncomeTest : public turn_test::Fixture<::testing::TestWithParam<IncomeCase>> { };
 
 TEST_P(IncomeTest, PropertiesYieldTheFundsPerPropertyAndSkillBonuses)
 {
     const IncomeCase& c = GetParam();
-    kit::BattleBuilder b({c.row});
+    kit::BattleBuilder b({ c.row });
     b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1);
     for (uint32_t x = 0; c.owners[x] != '\0'; ++x)
         b.owner(x, 0, static_cast<uint32_t>(c.owners[x] - '0'));
@@ -71,7 +69,7 @@ protected:
     // A human player 1 and a computer player 2 on a strip with a base, an airport, a port and a city of player 1.
     kit::BattleBuilder strip()
     {
-        kit::BattleBuilder b({"BAPC~.B"});
+        kit::BattleBuilder b({ "BAPC~.B" });
         b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
         b.owner(0, 0, 1).owner(1, 0, 1).owner(2, 0, 1).owner(3, 0, 1).owner(6, 0, 2);
         return b;
@@ -121,32 +119,32 @@ TEST_F(FundsTest, SpendingCountsInThePlayRecordsOnlyOnAHumanTurn)
 struct MaskCase {
     const char* name;
     int32_t x;
-    uint32_t skill;   // of player 1, 0 for none
-    bool occupied;    // a unit of player 1 stands on the cell
+    uint32_t skill; // of player 1, 0 for none
+    bool occupied; // a unit of player 1 stands on the cell
     uint32_t want;
 };
 
 // The strip: B(own base) A(own airport) P(own port) C(own city) H(own HQ) B(enemy base) .(plain)
 const MaskCase kMaskCases[] = {
-    {"OwnBaseMakesGroundUnits", 0, 0, false, kProduceGround},
-    {"OwnAirportMakesAirUnits", 1, 0, false, kProduceAir},
-    {"OwnPortMakesNavalUnits", 2, 0, false, kProduceNaval},
-    {"CityWithoutDeploymentMakesNothing", 3, 0, false, 0},
-    {"CityWithSkill2MakesGroundUnits", 3, 2, false, kProduceGround},
-    {"HeadquartersOutsideTheDeployKindsMakesNothing", 4, 2, false, 0},
-    {"EnemyBaseMakesNothing", 5, 0, false, 0},
-    {"PlainMakesNothing", 6, 0, false, 0},
-    {"OccupiedBaseMakesNothing", 0, 0, true, 0},
-    {"CellLeftOfTheMap", -1, 0, false, 0},
-    {"CellRightOfTheMap", 7, 0, false, 0},
+    { "OwnBaseMakesGroundUnits", 0, 0, false, kProduceGround },
+    { "OwnAirportMakesAirUnits", 1, 0, false, kProduceAir },
+    { "OwnPortMakesNavalUnits", 2, 0, false, kProduceNaval },
+    { "CityWithoutDeploymentMakesNothing", 3, 0, false, 0 },
+    { "CityWithSkill2MakesGroundUnits", 3, 2, false, kProduceGround },
+    { "HeadquartersOutsideTheDeployKindsMakesNothing", 4, 2, false, 0 },
+    { "EnemyBaseMakesNothing", 5, 0, false, 0 },
+    { "PlainMakesNothing", 6, 0, false, 0 },
+    { "OccupiedBaseMakesNothing", 0, 0, true, 0 },
+    { "CellLeftOfTheMap", -1, 0, false, 0 },
+    { "CellRightOfTheMap", 7, 0, false, 0 },
 };
 
-class ProductionMaskTest : public turn_test::Fixture<::testing::TestWithParam<MaskCase>> {};
+class ProductionMaskTest : public turn_test::Fixture<::testing::TestWithParam<MaskCase>> { };
 
 TEST_P(ProductionMaskTest, SiteKindOwnerAndUnitDecideTheMask)
 {
     const MaskCase& c = GetParam();
-    kit::BattleBuilder b({"BAPCHB."});
+    kit::BattleBuilder b({ "BAPCHB." });
     b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
     b.owner(0, 0, 1).owner(1, 0, 1).owner(2, 0, 1).owner(3, 0, 1).owner(4, 0, 1).owner(5, 0, 2);
     if (c.skill != 0)
@@ -164,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Sites, ProductionMaskTest, ::testing::ValuesIn(kMaskCas
 
 struct ListCase {
     const char* name;
-    int32_t x;       // the site in the strip of FundsTest
+    int32_t x; // the site in the strip of FundsTest
     std::vector<BuildMenuEntry> want;
 };
 
@@ -176,22 +174,22 @@ constexpr uint8_t kCannot = kBuildTooExpensive;
 // 8 -> 5000, 13 -> 7500, 2 -> 2000. Kind flags: ground 1, 2, 4 (types 1, 2, 4, 8), air 16 (12, 13, 15), naval
 // 32 (18, 21).
 const ListCase kListCases[] = {
-    {"BaseListsGroundUnits", 0, {{4, kCan}, {1, kCan}, {8, kCannot}, {2, kCan}}},
-    {"AirportListsOnlyAirUnits", 1, {{15, kCannot}, {12, kCannot}, {13, kCannot}}},
-    {"PortListsOnlyNavalUnits", 2, {{18, kCannot}, {21, kCannot}}},
+    { "BaseListsGroundUnits", 0, { { 4, kCan }, { 1, kCan }, { 8, kCannot }, { 2, kCan } } },
+    { "AirportListsOnlyAirUnits", 1, { { 15, kCannot }, { 12, kCannot }, { 13, kCannot } } },
+    { "PortListsOnlyNavalUnits", 2, { { 18, kCannot }, { 21, kCannot } } },
 };
 
-class BuildListTest : public turn_test::Fixture<::testing::TestWithParam<ListCase>> {};
+class BuildListTest : public turn_test::Fixture<::testing::TestWithParam<ListCase>> { };
 
 TEST_P(BuildListTest, ListFollowsTheBuildOrderAndTheSite)
 {
     const ListCase& c = GetParam();
-    kit::BattleBuilder b({"BAPC~.B"});
+    kit::BattleBuilder b({ "BAPC~.B" });
     b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
     b.owner(0, 0, 1).owner(1, 0, 1).owner(2, 0, 1).owner(3, 0, 1).owner(6, 0, 2);
     kit::TurnData data;
     // A build order that is not the type order: the list keeps its order.
-    std::vector<uint8_t> order = {26, 15, 4, 18, 1, 12, 21, 8, 13, 2};
+    std::vector<uint8_t> order = { 26, 15, 4, 18, 1, 12, 21, 8, 13, 2 };
     data.build_order(order);
     build(data, b);
     player(1).funds = kTankPrice;
@@ -213,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(Sites, BuildListTest, ::testing::ValuesIn(kListCases), 
 TEST_F(FundsTest, Type26IsListedOnlyInTheCampaign)
 {
     kit::TurnData data;
-    data.build_order({26, 1});
+    data.build_order({ 26, 1 });
     build(data, strip());
     player(1).funds = 999999;
     ASSERT_EQ(port_production_open(0, 0), 1);
@@ -242,29 +240,29 @@ TEST_F(FundsTest, BuildOrderWithoutAnEndStopsAtItsLastByte)
 
 struct BuyCase {
     const char* name;
-    uint32_t funds;      // before the purchase
-    uint8_t controller;  // of player 1
+    uint32_t funds; // before the purchase
+    uint8_t controller; // of player 1
     bool bought;
     uint32_t want_funds;
 };
 
 // The tank costs 3000.
 const BuyCase kBuyCases[] = {
-    {"ExactFundsBuy", 3000, kit::kHuman, true, 0},
-    {"MoreFundsBuy", 3123, kit::kHuman, true, 123},
-    {"OneShortIsRefused", 2999, kit::kHuman, false, 2999},
-    {"ComputerBuysWithoutPlayCounters", 3000, kit::kComputer, true, 0},
+    { "ExactFundsBuy", 3000, kit::kHuman, true, 0 },
+    { "MoreFundsBuy", 3123, kit::kHuman, true, 123 },
+    { "OneShortIsRefused", 2999, kit::kHuman, false, 2999 },
+    { "ComputerBuysWithoutPlayCounters", 3000, kit::kComputer, true, 0 },
 };
 
-class BuyTest : public turn_test::Fixture<::testing::TestWithParam<BuyCase>> {};
+class BuyTest : public turn_test::Fixture<::testing::TestWithParam<BuyCase>> { };
 
 TEST_P(BuyTest, PurchaseSpendsThePriceAndPlacesAWaitedUnit)
 {
     const BuyCase& c = GetParam();
-    kit::BattleBuilder b({"B.C"});
+    kit::BattleBuilder b({ "B.C" });
     b.player(1, c.controller, 0).player(2, kit::kHuman, 1).owner(0, 0, 1);
     kit::TurnData data;
-    data.build_order({kit::kTank});
+    data.build_order({ kit::kTank });
     build(data, b);
     player(1).funds = c.funds;
 
@@ -308,7 +306,7 @@ TEST_F(FundsTest, UnitThatMovedOntoTheSiteBlocksThePurchase)
     kit::BattleBuilder b = strip();
     b.unit(1, kit::kFoot, 5, 0);
     kit::TurnData data;
-    data.build_order({kit::kFoot});
+    data.build_order({ kit::kFoot });
     build(data, b);
     player(1).funds = 99999;
     ASSERT_EQ(port_production_open(0, 0), 1);
@@ -334,7 +332,7 @@ TEST_F(FundsTest, OccupiedSiteOpensNoList)
 TEST_F(FundsTest, IndexPastTheListIsRefused)
 {
     kit::TurnData data;
-    data.build_order({kit::kFoot, kit::kTank});
+    data.build_order({ kit::kFoot, kit::kTank });
     build(data, strip());
     player(1).funds = 99999;
     ASSERT_EQ(port_production_open(0, 0), 1);
@@ -347,12 +345,12 @@ TEST_F(FundsTest, IndexPastTheListIsRefused)
 
 TEST_F(FundsTest, FullBlockBuysNothingAndSpendsNothing)
 {
-    kit::BattleBuilder b({"B........."});
+    kit::BattleBuilder b({ "B........." });
     b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1).owner(0, 0, 1);
     for (uint32_t n = 0; n < kUnitSlotsUsedPerPlayer; ++n)
         b.unit(1, kit::kFoot, 1 + n % 9, 0);
     kit::TurnData data;
-    data.build_order({kit::kFoot});
+    data.build_order({ kit::kFoot });
     build(data, b);
     player(1).funds = 99999;
     ASSERT_EQ(port_production_open(0, 0), 1);
@@ -365,7 +363,7 @@ TEST_F(FundsTest, FullBlockBuysNothingAndSpendsNothing)
 TEST_F(FundsTest, DecidedMatchOpensAndBuysNothing)
 {
     kit::TurnData data;
-    data.build_order({kit::kFoot});
+    data.build_order({ kit::kFoot });
     build(data, strip());
     player(1).funds = 99999;
     ASSERT_EQ(port_production_open(0, 0), 1);
@@ -385,13 +383,13 @@ struct CoinCase {
 };
 
 const CoinCase kCoinCases[] = {
-    {"AddsToAllThree", 10, 20, 30, 5, 15, 25, 35},
-    {"TotalStopsAt999999", 999990, 0, 0, 50, 999999, 50, 50},
-    {"CountersStopAt99999", 0, 99990, 99999, 10, 10, 99999, 99999},
-    {"ExactCapsStay", 999989, 99989, 0, 10, 999999, 99999, 10},
+    { "AddsToAllThree", 10, 20, 30, 5, 15, 25, 35 },
+    { "TotalStopsAt999999", 999990, 0, 0, 50, 999999, 50, 50 },
+    { "CountersStopAt99999", 0, 99990, 99999, 10, 10, 99999, 99999 },
+    { "ExactCapsStay", 999989, 99989, 0, 10, 999999, 99999, 10 },
 };
 
-class PlayPointsTest : public turn_test::Fixture<::testing::TestWithParam<CoinCase>> {};
+class PlayPointsTest : public turn_test::Fixture<::testing::TestWithParam<CoinCase>> { };
 
 TEST_P(PlayPointsTest, PointsStopAtTheirCaps)
 {

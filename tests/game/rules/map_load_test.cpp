@@ -1,15 +1,14 @@
+#include "game/battle_view/map_camera.h"
+#include "game/campaign/campaign_events.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/map_load.h"
-
-#include "game/battle_view/map_camera.h"
-#include "game/rules/rules_hooks.h"
-#include "game/saves/saves_interim.h"
-#include "game/shell/base/module_resets.h"
 #include "game/rules/range_map.h"
+#include "game/rules/rules_hooks.h"
 #include "game/rules/tile_code_table.h"
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
-#include "game/campaign/campaign_events.h"
+#include "game/saves/saves_interim.h"
+#include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_startup.h"
@@ -95,13 +94,7 @@ TEST_F(MapLoadTest, DirectBattleOnMap1)
     EXPECT_EQ(rules.power_meters_on, 1);
     EXPECT_EQ(rules.two_front, 0);
     EXPECT_EQ(rules.linked_map_id, 0);
-    const uint8_t pairs[5][2] = {
-        { 0,  0},
-        {20, 21},
-        {22, 17},
-        {23,  9},
-        {24, 19}
-    };
+    const uint8_t pairs[5][2] = { { 0, 0 }, { 20, 21 }, { 22, 17 }, { 23, 9 }, { 24, 19 } };
     for (uint32_t p = 1; p <= 4; ++p) {
         SCOPED_TRACE("player " + std::to_string(p));
         EXPECT_EQ(rules.co_pair[p][0], pairs[p][0]);
@@ -364,7 +357,7 @@ TEST_F(MapLoadTest, MainMenuPreparationLoadsTheDefaultTileCodes)
     std::memset(state().tile_codes_ptr, 0, kTileCodeCount);
 
     // The rule hooks of the preparation, bound as the program binds them.
-    const StartupRuleHooks hooks = {port_battle_mark_no_battle, TileCodeTable_Load};
+    const StartupRuleHooks hooks = { port_battle_mark_no_battle, TileCodeTable_Load };
     port_startup_rule_hooks_install(&hooks);
     MainMenu_Prepare();
     port_startup_rule_hooks_install(nullptr);
@@ -581,11 +574,7 @@ TEST_P(SetupRulesTest, TheCatalogsRulesForTheKind)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SetupRulesTest,
-    ::testing::Values(
-        KindCase {
-            "CampaignThreePlayers", 226, kGameKindCampaign, 0, {1, 1, 2, 1},
-                1
-},
+    ::testing::Values(KindCase { "CampaignThreePlayers", 226, kGameKindCampaign, 0, { 1, 1, 2, 1 }, 1 },
         KindCase { "SurvivalFoggy", 189, kGameKindSurvival, 0, { 1, 2, 2, 2 }, 1 },
         KindCase { "SurvivalClear", 190, kGameKindSurvival, 0, { 1, 2, 2, 2 }, 1 },
         KindCase { "WarRoomOption0", 210, kGameKindWarRoom, 0, { 1, 2, 2, 2 }, 0 },

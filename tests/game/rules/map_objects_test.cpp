@@ -95,20 +95,20 @@ struct KindCase {
     int32_t target_dx, target_dy; // from the top-left cell
 };
 const KindCase kKindCases[] = {
-    {    "LineGun",  1,  true, 0, 0,  true, 0, 0},
-    {    "Volcano",  2, false, 1, 2, false, 0, 0},
-    {"BlackCannon",  3,  true, 1, 1,  true, 1, 2},
-    { "Minicannon",  4,  true, 0, 0,  true, 0, 0},
-    {  "ColumnGun",  5,  true, 1, 1,  true, 1, 2},
-    {   "PipeSeam",  6, false, 0, 0, false, 0, 0},
-    {      "Seven",  7, false, 0, 0, false, 0, 0},
-    {    "Blocked",  8, false, 1, 2, false, 0, 0},
-    {    "Crystal",  9,  true, 0, 0,  true, 0, 0},
-    {    "Obelisk", 10,  true, 1, 1,  true, 1, 2},
-    { "WeakPoint0", 11,  true, 0, 0,  true, 0, 0},
-    { "WeakPoint1", 12,  true, 0, 0,  true, 0, 0},
-    { "WeakPoint2", 13,  true, 0, 0,  true, 0, 0},
-    {   "Fourteen", 14, false, 0, 0, false, 0, 0},
+    { "LineGun", 1, true, 0, 0, true, 0, 0 },
+    { "Volcano", 2, false, 1, 2, false, 0, 0 },
+    { "BlackCannon", 3, true, 1, 1, true, 1, 2 },
+    { "Minicannon", 4, true, 0, 0, true, 0, 0 },
+    { "ColumnGun", 5, true, 1, 1, true, 1, 2 },
+    { "PipeSeam", 6, false, 0, 0, false, 0, 0 },
+    { "Seven", 7, false, 0, 0, false, 0, 0 },
+    { "Blocked", 8, false, 1, 2, false, 0, 0 },
+    { "Crystal", 9, true, 0, 0, true, 0, 0 },
+    { "Obelisk", 10, true, 1, 1, true, 1, 2 },
+    { "WeakPoint0", 11, true, 0, 0, true, 0, 0 },
+    { "WeakPoint1", 12, true, 0, 0, true, 0, 0 },
+    { "WeakPoint2", 13, true, 0, 0, true, 0, 0 },
+    { "Fourteen", 14, false, 0, 0, false, 0, 0 },
 };
 
 class ObjectKindTest : public ObjectFixture<::testing::TestWithParam<KindCase>> { };
@@ -270,17 +270,17 @@ struct CountdownCase {
     uint8_t want;
 };
 const CountdownCase kCountdownCases[] = {
-    {   "VolcanoCountsDownOnPlayerOne", 2, 1, 3, 3, 4,   2},
-    {"VolcanoReloadsWithPeriodLessOne", 2, 1, 3, 0, 4,   3},
-    {          "VolcanoWaitsOnDayZero", 2, 1, 0, 0, 4,   0},
-    {       "VolcanoRestsOnOtherTurns", 2, 2, 3, 3, 4,   3},
-    {         "VolcanoPeriodZeroWraps", 2, 1, 3, 0, 0, 255},
-    {        "MinicannonOnInvaderTurn", 4, 2, 3, 2, 4,   1},
-    {           "CannonWrapsBelowZero", 3, 2, 3, 0, 4, 255},
-    {           "LineGunOnInvaderTurn", 1, 2, 3, 5, 4,   4},
-    {         "ColumnGunOnInvaderTurn", 5, 2, 3, 1, 4,   0},
-    {       "CannonRestsOnOtherArmies", 3, 1, 3, 2, 4,   2},
-    {               "CrystalUntouched", 9, 2, 3, 2, 4,   2},
+    { "VolcanoCountsDownOnPlayerOne", 2, 1, 3, 3, 4, 2 },
+    { "VolcanoReloadsWithPeriodLessOne", 2, 1, 3, 0, 4, 3 },
+    { "VolcanoWaitsOnDayZero", 2, 1, 0, 0, 4, 0 },
+    { "VolcanoRestsOnOtherTurns", 2, 2, 3, 3, 4, 3 },
+    { "VolcanoPeriodZeroWraps", 2, 1, 3, 0, 0, 255 },
+    { "MinicannonOnInvaderTurn", 4, 2, 3, 2, 4, 1 },
+    { "CannonWrapsBelowZero", 3, 2, 3, 0, 4, 255 },
+    { "LineGunOnInvaderTurn", 1, 2, 3, 5, 4, 4 },
+    { "ColumnGunOnInvaderTurn", 5, 2, 3, 1, 4, 0 },
+    { "CannonRestsOnOtherArmies", 3, 1, 3, 2, 4, 2 },
+    { "CrystalUntouched", 9, 2, 3, 2, 4, 2 },
 };
 
 class CountdownTest : public ObjectFixture<::testing::TestWithParam<CountdownCase>> { };
@@ -328,14 +328,8 @@ TEST_F(MapObjectsTest, SiteListsFollowTheMapRowByRow)
     struct Site {
         uint8_t kind, x, y;
     };
-    const Site want[] = {
-        { kit::kCity, 0, 0},
-        { kit::kSilo, 2, 0},
-        {   kit::kHq, 0, 1},
-        {kit::kTower, 1, 1},
-        { kit::kBase, 3, 1},
-        { kit::kCity, 2, 2}
-    };
+    const Site want[] = { { kit::kCity, 0, 0 }, { kit::kSilo, 2, 0 }, { kit::kHq, 0, 1 }, { kit::kTower, 1, 1 },
+        { kit::kBase, 3, 1 }, { kit::kCity, 2, 2 } };
     for (uint32_t n = 0; n < 6; ++n) {
         const SiteEntry& entry = state().sites_ptr[n];
         EXPECT_EQ(entry.kind, want[n].kind) << n;
@@ -411,15 +405,8 @@ TEST_F(MapObjectsTest, CrystalAndObeliskRangesSetBitSeven)
     func_020c4448();
 
     // The crystal's diamond of radius 2 around (2, 2) and the obelisk's of radius 4 around (8, 4).
-    const std::vector<std::string> in_range = {"..X.....X...",
-        ".XXX...XXX..",
-        "XXXXX.XXXXX.",
-        ".XXX.XXXXXXX",
-        "..X.XXXXXXXX",
-        ".....XXXXXXX",
-        "......XXXXX.",
-        ".......XXX..",
-        "........X..."};
+    const std::vector<std::string> in_range = { "..X.....X...", ".XXX...XXX..", "XXXXX.XXXXX.", ".XXX.XXXXXXX",
+        "..X.XXXXXXXX", ".....XXXXXXX", "......XXXXX.", ".......XXX..", "........X..." };
     EXPECT_EQ(shape([&](int32_t x, int32_t y) { return (state().tile_hp[index(x, y)] & 0x80) != 0; }), in_range);
     EXPECT_EQ(state().tile_hp[index(3, 2)], 0x80 | 40) << "the HP bits are kept";
     EXPECT_EQ(state().tile_hp[index(11, 8)], 7);
@@ -435,68 +422,26 @@ struct ConeCase {
 };
 // Step i from the apex covers the 2i + 1 cells across; directions down, up, left, right.
 const ConeCase kConeCases[] = {
-    {"Down", 0, 4, 2, 3,
-     {".........",
-      ".........",
-      "....X....",
-      "...XXX...",
-      "..XXXXX..",
-      ".........",
-      ".........",
-      ".........",
-      "........."}},
-    {"Up", 1, 4, 6, 4,
-     {".........",
-      ".........",
-      ".........",
-      ".XXXXXXX.",
-      "..XXXXX..",
-      "...XXX...",
-      "....X....",
-      ".........",
-      "........."}},
-    {"Left", 2, 6, 4, 3,
-     {".........",
-      ".........",
-      "....X....",
-      "....XX...",
-      "....XXX..",
-      "....XX...",
-      "....X....",
-      ".........",
-      "........."}},
-    {"Right", 3, 1, 3, 5,
-     {"....XX...",
-      "...XXX...",
-      "..XXXX...",
-      ".XXXXX...",
-      "..XXXX...",
-      "...XXX...",
-      "....XX...",
-      ".....X...",
-      "........."}},
-    {"DownClipped", 0, 0, 7, 4,
-     {".........",
-      ".........",
-      ".........",
-      ".........",
-      ".........",
-      ".........",
-      ".........",
-      "X........",
-      "XX......."}},
-    {"RightOffMapStart", 3, -2, 4, 4,
-     {".........",
-      ".X.......",
-      "XX.......",
-      "XX.......",
-      "XX.......",
-      "XX.......",
-      "XX.......",
-      ".X.......",
-      "........."}},
-    {"LengthZero", 0, 4, 4, 0, plain_map(9, 9)},
-    {"LengthNegative", 2, 4, 4, -3, plain_map(9, 9)},
+    { "Down", 0, 4, 2, 3,
+        { ".........", ".........", "....X....", "...XXX...", "..XXXXX..", ".........", ".........", ".........",
+            "........." } },
+    { "Up", 1, 4, 6, 4,
+        { ".........", ".........", ".........", ".XXXXXXX.", "..XXXXX..", "...XXX...", "....X....", ".........",
+            "........." } },
+    { "Left", 2, 6, 4, 3,
+        { ".........", ".........", "....X....", "....XX...", "....XXX..", "....XX...", "....X....", ".........",
+            "........." } },
+    { "Right", 3, 1, 3, 5,
+        { "....XX...", "...XXX...", "..XXXX...", ".XXXXX...", "..XXXX...", "...XXX...", "....XX...", ".....X...",
+            "........." } },
+    { "DownClipped", 0, 0, 7, 4,
+        { ".........", ".........", ".........", ".........", ".........", ".........", ".........", "X........",
+            "XX......." } },
+    { "RightOffMapStart", 3, -2, 4, 4,
+        { ".........", ".X.......", "XX.......", "XX.......", "XX.......", "XX.......", "XX.......", ".X.......",
+            "........." } },
+    { "LengthZero", 0, 4, 4, 0, plain_map(9, 9) },
+    { "LengthNegative", 2, 4, 4, -3, plain_map(9, 9) },
 };
 
 class ConeTest : public ObjectFixture<::testing::TestWithParam<ConeCase>> { };
@@ -536,133 +481,43 @@ struct FireCase {
 // steps; the minicannon (0, 1), (0, -1), (-1, 0), (1, 0), cones of 4 steps.
 const FireCase kFireCases[] = {
     // The row and the column of the gun, not its own cell.
-    {"LineGunRowAndColumn", 1, 0, 3, 4, 1,
-        {"...X......",
-         "...X......",
-         "...X......",
-         "...X......",
-         "XXX.XXXXXX",
-         "...X......",
-         "...X......",
-         "...X......",
-         "...X......",
-         "...X......",
-         "...X......",
-         "...X......"}},
+    { "LineGunRowAndColumn", 1, 0, 3, 4, 1,
+        { "...X......", "...X......", "...X......", "...X......", "XXX.XXXXXX", "...X......", "...X......",
+            "...X......", "...X......", "...X......", "...X......", "...X......" } },
     // Apex (2 + 1, 1 + 3) = (3, 4).
-    {"BlackCannonDown", 3, 0, 2, 1, 1,
-        {"..........",
-         "..........",
-         "..........",
-         "..........",
-         "...X......",
-         "..XXX.....",
-         ".XXXXX....",
-         "XXXXXXX...",
-         "XXXXXXXX..",
-         "XXXXXXXXX.",
-         "XXXXXXXXXX",
-         "XXXXXXXXXX"}},
+    { "BlackCannonDown", 3, 0, 2, 1, 1,
+        { "..........", "..........", "..........", "..........", "...X......", "..XXX.....", ".XXXXX....",
+            "XXXXXXX...", "XXXXXXXX..", "XXXXXXXXX.", "XXXXXXXXXX", "XXXXXXXXXX" } },
     // Apex (3 + 1, 9 - 1) = (4, 8).
-    {"BlackCannonUp", 3, 1, 3, 9, 1,
-        {"XXXXXXXXXX",
-         "XXXXXXXXXX",
-         "XXXXXXXXXX",
-         "XXXXXXXXXX",
-         "XXXXXXXXX.",
-         ".XXXXXXX..",
-         "..XXXXX...",
-         "...XXX....",
-         "....X.....",
-         "..........",
-         "..........",
-         ".........."}},
+    { "BlackCannonUp", 3, 1, 3, 9, 1,
+        { "XXXXXXXXXX", "XXXXXXXXXX", "XXXXXXXXXX", "XXXXXXXXXX", "XXXXXXXXX.", ".XXXXXXX..", "..XXXXX...",
+            "...XXX....", "....X.....", "..........", "..........", ".........." } },
     // Apex (4, 2 + 1) = (4, 3).
-    {"MinicannonDown", 4, 0, 4, 2, 1,
-        {"..........",
-         "..........",
-         "..........",
-         "....X.....",
-         "...XXX....",
-         "..XXXXX...",
-         ".XXXXXXX..",
-         "..........",
-         "..........",
-         "..........",
-         "..........",
-         ".........."}},
+    { "MinicannonDown", 4, 0, 4, 2, 1,
+        { "..........", "..........", "..........", "....X.....", "...XXX....", "..XXXXX...", ".XXXXXXX..",
+            "..........", "..........", "..........", "..........", ".........." } },
     // Apex (4, 8 - 1) = (4, 7).
-    {"MinicannonUp", 4, 1, 4, 8, 1,
-        {"..........",
-         "..........",
-         "..........",
-         "..........",
-         ".XXXXXXX..",
-         "..XXXXX...",
-         "...XXX....",
-         "....X.....",
-         "..........",
-         "..........",
-         "..........",
-         ".........."}},
+    { "MinicannonUp", 4, 1, 4, 8, 1,
+        { "..........", "..........", "..........", "..........", ".XXXXXXX..", "..XXXXX...", "...XXX....",
+            "....X.....", "..........", "..........", "..........", ".........." } },
     // Apex (8 - 1, 5) = (7, 5).
-    {"MinicannonLeft", 4, 2, 8, 5, 1,
-        {"..........",
-         "..........",
-         "....X.....",
-         "....XX....",
-         "....XXX...",
-         "....XXXX..",
-         "....XXX...",
-         "....XX....",
-         "....X.....",
-         "..........",
-         "..........",
-         ".........."}},
+    { "MinicannonLeft", 4, 2, 8, 5, 1,
+        { "..........", "..........", "....X.....", "....XX....", "....XXX...", "....XXXX..", "....XXX...",
+            "....XX....", "....X.....", "..........", "..........", ".........." } },
     // Apex (1 + 1, 5) = (2, 5).
-    {"MinicannonRight", 4, 3, 1, 5, 1,
-        {"..........",
-         "..........",
-         ".....X....",
-         "....XX....",
-         "...XXX....",
-         "..XXXX....",
-         "...XXX....",
-         "....XX....",
-         ".....X....",
-         "..........",
-         "..........",
-         ".........."}},
+    { "MinicannonRight", 4, 3, 1, 5, 1,
+        { "..........", "..........", ".....X....", "....XX....", "...XXX....", "..XXXX....", "...XXX....",
+            "....XX....", ".....X....", "..........", "..........", ".........." } },
     // Its three columns from three rows below it down.
-    {"ColumnGunBelow", 5, 0, 6, 2, 1,
-        {"..........",
-         "..........",
-         "..........",
-         "..........",
-         "..........",
-         "......XXX.",
-         "......XXX.",
-         "......XXX.",
-         "......XXX.",
-         "......XXX.",
-         "......XXX.",
-         "......XXX."}},
+    { "ColumnGunBelow", 5, 0, 6, 2, 1,
+        { "..........", "..........", "..........", "..........", "..........", "......XXX.", "......XXX.",
+            "......XXX.", "......XXX.", "......XXX.", "......XXX.", "......XXX." } },
     // Only the column left on the map.
-    {"ColumnGunAtTheEdge", 5, 0, 9, 2, 1,
-        {"..........",
-         "..........",
-         "..........",
-         "..........",
-         "..........",
-         ".........X",
-         ".........X",
-         ".........X",
-         ".........X",
-         ".........X",
-         ".........X",
-         ".........X"}},
-    {"CrystalDoesNotFire", 9, 0, 4, 4, 0, plain_map(10, 12)},
-    {"VolcanoDoesNotFire", 2, 0, 4, 4, 0, plain_map(10, 12)},
+    { "ColumnGunAtTheEdge", 5, 0, 9, 2, 1,
+        { "..........", "..........", "..........", "..........", "..........", ".........X", ".........X",
+            ".........X", ".........X", ".........X", ".........X", ".........X" } },
+    { "CrystalDoesNotFire", 9, 0, 4, 4, 0, plain_map(10, 12) },
+    { "VolcanoDoesNotFire", 2, 0, 4, 4, 0, plain_map(10, 12) },
 };
 
 class FireRangeTest : public ObjectFixture<::testing::TestWithParam<FireCase>> { };
@@ -729,14 +584,14 @@ struct DamageCase {
     uint8_t want;
 };
 const DamageCase kDamageCases[] = {
-    {               "LeavesOneHp",    kit::kTank,  40,                   0,  50,  1},
-    {      "EqualDamageLeavesOne",    kit::kTank,  30,                   0,  30,  1},
-    {         "OneMoreThanDamage",    kit::kTank,  31,                   0,  30,  1},
-    {                 "Subtracts",    kit::kTank, 100,                   0,  30, 70},
-    {           "CarriedIsSpared",    kit::kTank,  40, rules::kFlagCarried,  50, 40},
-    {           "SpecialIsSpared", kit::kSpecial,  40,                   0,  50, 40},
-    {                  "NoDamage",    kit::kTank,  40,                   0,   0, 40},
-    {"NegativeDamageHealsNothing",    kit::kTank,  40,                   0, -20, 40},
+    { "LeavesOneHp", kit::kTank, 40, 0, 50, 1 },
+    { "EqualDamageLeavesOne", kit::kTank, 30, 0, 30, 1 },
+    { "OneMoreThanDamage", kit::kTank, 31, 0, 30, 1 },
+    { "Subtracts", kit::kTank, 100, 0, 30, 70 },
+    { "CarriedIsSpared", kit::kTank, 40, rules::kFlagCarried, 50, 40 },
+    { "SpecialIsSpared", kit::kSpecial, 40, 0, 50, 40 },
+    { "NoDamage", kit::kTank, 40, 0, 0, 40 },
+    { "NegativeDamageHealsNothing", kit::kTank, 40, 0, -20, 40 },
 };
 
 class AreaDamageTest : public ObjectFixture<::testing::TestWithParam<DamageCase>> { };
@@ -793,12 +648,12 @@ struct PinCase {
     const char* text; // nullptr: not pinned
 };
 const PinCase kPinCases[] = {
-    {      "NotPinned",           nullptr},
-    {       "TwoLists",         "0,0|1,1"},
-    {      "FourLists", "0,0|1,1|2,2|3,3"},
-    {     "NotANumber",     "0,0|x,1|2,2"},
-    {"EndMarkAsOffset",   "0,0|127,0|2,2"},
-    {   "MissingComma",     "0,0|1 1|2,2"},
+    { "NotPinned", nullptr },
+    { "TwoLists", "0,0|1,1" },
+    { "FourLists", "0,0|1,1|2,2|3,3" },
+    { "NotANumber", "0,0|x,1|2,2" },
+    { "EndMarkAsOffset", "0,0|127,0|2,2" },
+    { "MissingComma", "0,0|1 1|2,2" },
 };
 
 class PatternPinTest : public ObjectFixture<::testing::TestWithParam<PinCase>> { };
@@ -916,12 +771,12 @@ struct AttackKindCase {
     int32_t want;
 };
 const AttackKindCase kAttackKindCases[] = {
-    {             "Direct",      kit::kTank, 1, 1,   kAttackDirect},
-    {           "Indirect", kit::kArtillery, 2, 3, kAttackIndirect},
-    {            "Unarmed",               5, 0, 0,  kAttackUnarmed},
-    { "CopterWithoutRange",    kit::kCopter, 0, 0,   kAttackCopter},
-    {"SpecialWithoutRange",   kit::kSpecial, 0, 0,  kAttackSpecial},
-    {   "SpecialWithRange",   kit::kSpecial, 1, 1,   kAttackDirect},
+    { "Direct", kit::kTank, 1, 1, kAttackDirect },
+    { "Indirect", kit::kArtillery, 2, 3, kAttackIndirect },
+    { "Unarmed", 5, 0, 0, kAttackUnarmed },
+    { "CopterWithoutRange", kit::kCopter, 0, 0, kAttackCopter },
+    { "SpecialWithoutRange", kit::kSpecial, 0, 0, kAttackSpecial },
+    { "SpecialWithRange", kit::kSpecial, 1, 1, kAttackDirect },
 };
 
 class AttackKindTest : public ObjectFixture<::testing::TestWithParam<AttackKindCase>> { };
@@ -950,11 +805,11 @@ struct InvaderCase {
     int want;
 };
 const InvaderCase kInvaderCases[] = {
-    {              "NoInvader", { 0, 1, 2, 3, 4 }, { 0, 0, 1, 0, 1 }, 1, 1},
-    {       "CurrentIsInvader", { 0, 5, 2, 3, 4 }, { 0, 0, 1, 0, 1 }, 1, 0},
-    {      "TeammateIsInvader", { 0, 1, 2, 5, 4 }, { 0, 0, 1, 0, 1 }, 1, 0},
-    {         "EnemyIsInvader", { 0, 1, 5, 3, 4 }, { 0, 0, 1, 0, 1 }, 1, 1},
-    {"NeutralRecordNotCounted", { 5, 1, 2, 3, 4 }, { 0, 0, 1, 0, 1 }, 1, 1},
+    { "NoInvader", { 0, 1, 2, 3, 4 }, { 0, 0, 1, 0, 1 }, 1, 1 },
+    { "CurrentIsInvader", { 0, 5, 2, 3, 4 }, { 0, 0, 1, 0, 1 }, 1, 0 },
+    { "TeammateIsInvader", { 0, 1, 2, 5, 4 }, { 0, 0, 1, 0, 1 }, 1, 0 },
+    { "EnemyIsInvader", { 0, 1, 5, 3, 4 }, { 0, 0, 1, 0, 1 }, 1, 1 },
+    { "NeutralRecordNotCounted", { 5, 1, 2, 3, 4 }, { 0, 0, 1, 0, 1 }, 1, 1 },
 };
 
 class InvaderTest : public ObjectFixture<::testing::TestWithParam<InvaderCase>> { };
@@ -982,15 +837,15 @@ struct DeployCase {
     int want;
 };
 const DeployCase kDeployCases[] = {
-    {                    "OwnBase",    kit::kBase, 1,  0, 0, 1},
-    {                  "EnemyBase",    kit::kBase, 2,  0, 0, 0},
-    {                "NeutralBase",    kit::kBase, 0,  0, 0, 0},
-    {                 "OwnAirport", kit::kAirport, 1,  0, 0, 0},
-    {                    "OwnCity",    kit::kCity, 1,  0, 0, 0},
-    {           "CityWithSkillTwo",    kit::kCity, 1,  2, 0, 1},
-    {            "CityWithSkill74",    kit::kCity, 1, 74, 0, 0},
-    {"CityWithSkill74InSuperPower",    kit::kCity, 1, 74, 2, 1},
-    {      "EnemyCityWithSkillTwo",    kit::kCity, 2,  2, 0, 0},
+    { "OwnBase", kit::kBase, 1, 0, 0, 1 },
+    { "EnemyBase", kit::kBase, 2, 0, 0, 0 },
+    { "NeutralBase", kit::kBase, 0, 0, 0, 0 },
+    { "OwnAirport", kit::kAirport, 1, 0, 0, 0 },
+    { "OwnCity", kit::kCity, 1, 0, 0, 0 },
+    { "CityWithSkillTwo", kit::kCity, 1, 2, 0, 1 },
+    { "CityWithSkill74", kit::kCity, 1, 74, 0, 0 },
+    { "CityWithSkill74InSuperPower", kit::kCity, 1, 74, 2, 1 },
+    { "EnemyCityWithSkillTwo", kit::kCity, 2, 2, 0, 0 },
 };
 
 class DeployTest : public ObjectFixture<::testing::TestWithParam<DeployCase>> { };
@@ -1087,29 +942,29 @@ struct UnitScoreCase {
     int32_t want;
 };
 const UnitScoreCase kUnitScoreCases[] = {
-    {                 "FundsTank",    StrikeScore_FundsDamage,      kit::kTank, 100, false, 1, 30,        kTankCost * 30},
-    {    "FundsHp25RemovesOnly24",    StrikeScore_FundsDamage,      kit::kTank,  25, false, 1, 30,        kTankCost * 24},
-    {              "FundsOwnTank",    StrikeScore_FundsDamage,      kit::kTank, 100, false, 0, 80,        kTankCost * 80},
-    {                "FundsLowHp",    StrikeScore_FundsDamage,      kit::kTank,  10, false, 1, 30,                     2},
-    {              "FundsSpecial",    StrikeScore_FundsDamage,   kit::kSpecial, 100, false, 1, 30,                     0},
-    {         "FundsEnemyUnarmed",    StrikeScore_FundsDamage,        kCarrier, 100, false, 1, 30,                     2},
-    {     "FundsOwnUnarmedHalved",    StrikeScore_FundsDamage,        kCarrier, 100, false, 0, 30, kCarrierCost * 30 / 2},
-    {                    "HpTank",       StrikeScore_HpDamage,      kit::kTank, 100, false, 1, 30,                    30},
-    {                    "HpHp25",       StrikeScore_HpDamage,      kit::kTank,  25, false, 1, 30,                    24},
-    {                   "HpLowHp",       StrikeScore_HpDamage,      kit::kTank,   7, false, 0, 30,                     1},
-    {                 "HpSpecial",       StrikeScore_HpDamage,   kit::kSpecial, 100, false, 0, 30,                     0},
-    {            "HpEnemyUnarmed",       StrikeScore_HpDamage,        kCarrier, 100, false, 1, 30,                     1},
-    {        "HpOwnUnarmedHalved",       StrikeScore_HpDamage,        kCarrier, 100, false, 0, 35,                    17},
-    {         "InfantryEnemyFoot", StrikeScore_InfantryDamage,      kit::kFoot, 100, false, 1, 30,                   120},
-    {     "InfantryCapturingFoot", StrikeScore_InfantryDamage,      kit::kFoot, 100,  true, 1, 30,                   240},
-    {"InfantryCapturingHeavyFoot", StrikeScore_InfantryDamage, kit::kHeavyFoot,  20,  true, 1, 30,                   152},
-    {         "InfantryEnemyTank", StrikeScore_InfantryDamage,      kit::kTank, 100, false, 1, 30,                    30},
-    {     "InfantryCapturingTank", StrikeScore_InfantryDamage,      kit::kTank, 100,  true, 1, 30,                    60},
-    {           "InfantryOwnFoot", StrikeScore_InfantryDamage,      kit::kFoot, 100,  true, 0, 30,                    30},
-    {      "InfantryEnemyUnarmed", StrikeScore_InfantryDamage,        kCarrier, 100, false, 1, 30,                     1},
-    {        "InfantryOwnUnarmed", StrikeScore_InfantryDamage,        kCarrier, 100, false, 0, 30,                    15},
-    {             "InfantryLowHp", StrikeScore_InfantryDamage,      kit::kFoot,  10,  true, 1, 30,                     1},
-    {           "InfantrySpecial", StrikeScore_InfantryDamage,   kit::kSpecial, 100, false, 1, 30,                     0},
+    { "FundsTank", StrikeScore_FundsDamage, kit::kTank, 100, false, 1, 30, kTankCost * 30 },
+    { "FundsHp25RemovesOnly24", StrikeScore_FundsDamage, kit::kTank, 25, false, 1, 30, kTankCost * 24 },
+    { "FundsOwnTank", StrikeScore_FundsDamage, kit::kTank, 100, false, 0, 80, kTankCost * 80 },
+    { "FundsLowHp", StrikeScore_FundsDamage, kit::kTank, 10, false, 1, 30, 2 },
+    { "FundsSpecial", StrikeScore_FundsDamage, kit::kSpecial, 100, false, 1, 30, 0 },
+    { "FundsEnemyUnarmed", StrikeScore_FundsDamage, kCarrier, 100, false, 1, 30, 2 },
+    { "FundsOwnUnarmedHalved", StrikeScore_FundsDamage, kCarrier, 100, false, 0, 30, kCarrierCost * 30 / 2 },
+    { "HpTank", StrikeScore_HpDamage, kit::kTank, 100, false, 1, 30, 30 },
+    { "HpHp25", StrikeScore_HpDamage, kit::kTank, 25, false, 1, 30, 24 },
+    { "HpLowHp", StrikeScore_HpDamage, kit::kTank, 7, false, 0, 30, 1 },
+    { "HpSpecial", StrikeScore_HpDamage, kit::kSpecial, 100, false, 0, 30, 0 },
+    { "HpEnemyUnarmed", StrikeScore_HpDamage, kCarrier, 100, false, 1, 30, 1 },
+    { "HpOwnUnarmedHalved", StrikeScore_HpDamage, kCarrier, 100, false, 0, 35, 17 },
+    { "InfantryEnemyFoot", StrikeScore_InfantryDamage, kit::kFoot, 100, false, 1, 30, 120 },
+    { "InfantryCapturingFoot", StrikeScore_InfantryDamage, kit::kFoot, 100, true, 1, 30, 240 },
+    { "InfantryCapturingHeavyFoot", StrikeScore_InfantryDamage, kit::kHeavyFoot, 20, true, 1, 30, 152 },
+    { "InfantryEnemyTank", StrikeScore_InfantryDamage, kit::kTank, 100, false, 1, 30, 30 },
+    { "InfantryCapturingTank", StrikeScore_InfantryDamage, kit::kTank, 100, true, 1, 30, 60 },
+    { "InfantryOwnFoot", StrikeScore_InfantryDamage, kit::kFoot, 100, true, 0, 30, 30 },
+    { "InfantryEnemyUnarmed", StrikeScore_InfantryDamage, kCarrier, 100, false, 1, 30, 1 },
+    { "InfantryOwnUnarmed", StrikeScore_InfantryDamage, kCarrier, 100, false, 0, 30, 15 },
+    { "InfantryLowHp", StrikeScore_InfantryDamage, kit::kFoot, 10, true, 1, 30, 1 },
+    { "InfantrySpecial", StrikeScore_InfantryDamage, kit::kSpecial, 100, false, 1, 30, 0 },
 };
 
 class UnitScoreTest : public ObjectFixture<::testing::TestWithParam<UnitScoreCase>> { };
@@ -1135,14 +990,14 @@ struct SiteScoreCase {
     int32_t own, enemy, want;
 };
 const SiteScoreCase kSiteScoreCases[] = {
-    {    "NetFundsWorthIt",  StrikeSiteScore_NetFunds, 1000, 10000,        9000},
-    { "NetFundsBelowFloor",  StrikeSiteScore_NetFunds, 1001, 10000,           0},
-    {   "NetFundsNegative",  StrikeSiteScore_NetFunds, 5000,   100,           0},
-    {        "OwnTimesTwo", StrikeSiteScore_OwnTimes2,   10,   100,          80},
-    {"OwnTimesTwoNegative", StrikeSiteScore_OwnTimes2,   60,   100,         -20},
-    { "OwnTimesTwoNoEnemy", StrikeSiteScore_OwnTimes2,    0,     0, -2147483647},
-    {       "OwnTimesFour", StrikeSiteScore_OwnTimes4,   10,   100,          60},
-    {"OwnTimesFourNoEnemy", StrikeSiteScore_OwnTimes4,   10,     0, -2147483647},
+    { "NetFundsWorthIt", StrikeSiteScore_NetFunds, 1000, 10000, 9000 },
+    { "NetFundsBelowFloor", StrikeSiteScore_NetFunds, 1001, 10000, 0 },
+    { "NetFundsNegative", StrikeSiteScore_NetFunds, 5000, 100, 0 },
+    { "OwnTimesTwo", StrikeSiteScore_OwnTimes2, 10, 100, 80 },
+    { "OwnTimesTwoNegative", StrikeSiteScore_OwnTimes2, 60, 100, -20 },
+    { "OwnTimesTwoNoEnemy", StrikeSiteScore_OwnTimes2, 0, 0, -2147483647 },
+    { "OwnTimesFour", StrikeSiteScore_OwnTimes4, 10, 100, 60 },
+    { "OwnTimesFourNoEnemy", StrikeSiteScore_OwnTimes4, 10, 0, -2147483647 },
 };
 
 class SiteScoreTest : public ::testing::TestWithParam<SiteScoreCase> { };
@@ -1162,15 +1017,15 @@ struct BestCase {
     int16_t want_x, want_y;
 };
 const BestCase kBestCases[] = {
-  // Enemies at (1, 1) and (5, 1): only (3, 1) reaches both (30 + 30 = 60); their own cells score 31.
-    {     "SharedCentre",                       { ".......", ".e...e.", "......." }, 3, 1},
- // Enemies at (2, 2) and (4, 2): (2, 2) and (4, 2) both score 61 (the centre's +1); the smaller x wins.
-    {        "TieInARow", { ".......", ".......", "..e.e..", ".......", "......." }, 2, 2},
- // Enemies at (2, 1) and (2, 3): (2, 1) and (2, 3) tie at 61; the earlier row wins.
-    {    "TieAcrossRows",           { ".....", "..e..", ".....", "..e..", "....." }, 2, 1},
- // An own tank at (2, 1) next to the enemy at (1, 1): of the cells within 2 of the enemy only (0, 0) and (0, 2)
-  // lie 3 from the own tank and score 30; every other one loses 4 x 30 (the enemy's own cell 31 - 120).
-    {"OwnUnitsWeighFour",                          { "......", ".eo...", "......" }, 0, 0},
+    // Enemies at (1, 1) and (5, 1): only (3, 1) reaches both (30 + 30 = 60); their own cells score 31.
+    { "SharedCentre", { ".......", ".e...e.", "......." }, 3, 1 },
+    // Enemies at (2, 2) and (4, 2): (2, 2) and (4, 2) both score 61 (the centre's +1); the smaller x wins.
+    { "TieInARow", { ".......", ".......", "..e.e..", ".......", "......." }, 2, 2 },
+    // Enemies at (2, 1) and (2, 3): (2, 1) and (2, 3) tie at 61; the earlier row wins.
+    { "TieAcrossRows", { ".....", "..e..", ".....", "..e..", "....." }, 2, 1 },
+    // An own tank at (2, 1) next to the enemy at (1, 1): of the cells within 2 of the enemy only (0, 0) and (0, 2)
+    // lie 3 from the own tank and score 30; every other one loses 4 x 30 (the enemy's own cell 31 - 120).
+    { "OwnUnitsWeighFour", { "......", ".eo...", "......" }, 0, 0 },
 };
 
 class BestSiteTest : public ObjectFixture<::testing::TestWithParam<BestCase>> { };

@@ -38,15 +38,8 @@ TEST_F(RangeMapTest, OpenGroundGivesTheDiamondOfTheMovementPoints)
 
     // The kit's foot has 3 movement points: each cell holds its cost, 255 ('.') out of reach.
     EXPECT_EQ(ranges(),
-        std::vector<std::string>({ ".........",
-                                   "....3....",
-                                   "...323...",
-                                   "..32123..",
-                                   ".3210123.",
-                                   "..32123..",
-                                   "...323...",
-                                   "....3....",
-                                   "........." }));
+        std::vector<std::string>({ ".........", "....3....", "...323...", "..32123..", ".3210123.", "..32123..",
+            "...323...", "....3....", "........." }));
     EXPECT_EQ(search.width, 9);
     EXPECT_EQ(search.height, 9);
     EXPECT_EQ(search.movement_points, 3);
@@ -230,15 +223,8 @@ TEST_F(RangeMapTest, FuelBoundsTheSearch)
     fill_for(battle.slot(0));
     // Two fuel: the tank's 6 movement points stop at cost 2.
     EXPECT_EQ(ranges(),
-        std::vector<std::string>({ ".........",
-                                   ".........",
-                                   "....2....",
-                                   "...212...",
-                                   "..21012..",
-                                   "...212...",
-                                   "....2....",
-                                   ".........",
-                                   "........." }));
+        std::vector<std::string>({ ".........", ".........", "....2....", "...212...", "..21012..", "...212...",
+            "....2....", ".........", "........." }));
 }
 
 // Entering costs come from the viewing player's table: its commanding CO (CO record 0 with CO effects off), its
@@ -351,12 +337,11 @@ TEST_F(RangeMapTest, TwoWayTieDrawsOneRandomNumber)
     // From (1, 1) the cheaper neighbours are W (0, 1) and N (1, 0): bit 14 clear takes W (the path goes S, E),
     // set takes N (E, S).
     const TieDraw kDraws[] = {
-        {      0u,         1u, kStepSouth, kStepEast}, // 3 x 2 / 4 = 1
-        {      1u,        10u, kStepSouth, kStepEast},
-        {      5u,       126u, kStepSouth, kStepEast},
-        {   1000u,   4005001u, kStepSouth, kStepEast},
-        {0x12345u, 765293246u,  kStepEast, kStepSouth}, // 0x2D9D72BE: bit 14 set
-        { 0xBEEFu, 966936368u,  kStepEast, kStepSouth}, // 0x39A24730: bit 14 set
+        { 0u, 1u, kStepSouth, kStepEast }, // 3 x 2 / 4 = 1
+        { 1u, 10u, kStepSouth, kStepEast }, { 5u, 126u, kStepSouth, kStepEast },
+        { 1000u, 4005001u, kStepSouth, kStepEast },
+        { 0x12345u, 765293246u, kStepEast, kStepSouth }, // 0x2D9D72BE: bit 14 set
+        { 0xBEEFu, 966936368u, kStepEast, kStepSouth }, // 0x39A24730: bit 14 set
     };
     for (const TieDraw& d : kDraws) {
         SCOPED_TRACE("seed " + std::to_string(d.seed));
@@ -387,12 +372,12 @@ TEST_F(RangeMapTest, ThreeAndFourWayTiesUseTheirOwnDraws)
     // Candidates E (2,1), W (0,1), N (1,0), picked by the draw's remainder by 3. W has two zeros beside it (N and
     // S of it): a second draw, by bit 14, picks N (path S, E) or S (path N, E).
     const TieDraw kThreeWays[] = {
-        {      2u,         27u, kStepNorth,  kStepWest}, // 27 % 3 = 0: E
-        {      3u,      11077u, kStepSouth,  kStepEast}, // 52 % 3 = 1: W, then 11077 (bit 14 clear): N
-        {      4u,      29326u, kStepNorth,  kStepEast}, // 85 % 3 = 1: W, then 29326 (bit 14 set): S
-        {     77u,      24102u, kStepNorth,  kStepWest}, // 24102 % 3 = 0: E
-        {   4000u,   76109738u, kStepNorth,  kStepEast}, // 64020001 % 3 = 1: W, then bit 14 set: S
-        {0x12345u,  765293246u,  kStepEast, kStepSouth}, // 765293246 % 3 = 2: N
+        { 2u, 27u, kStepNorth, kStepWest }, // 27 % 3 = 0: E
+        { 3u, 11077u, kStepSouth, kStepEast }, // 52 % 3 = 1: W, then 11077 (bit 14 clear): N
+        { 4u, 29326u, kStepNorth, kStepEast }, // 85 % 3 = 1: W, then 29326 (bit 14 set): S
+        { 77u, 24102u, kStepNorth, kStepWest }, // 24102 % 3 = 0: E
+        { 4000u, 76109738u, kStepNorth, kStepEast }, // 64020001 % 3 = 1: W, then bit 14 set: S
+        { 0x12345u, 765293246u, kStepEast, kStepSouth }, // 765293246 % 3 = 2: N
     };
     for (const TieDraw& d : kThreeWays) {
         SCOPED_TRACE("three ways, seed " + std::to_string(d.seed));
@@ -415,12 +400,12 @@ TEST_F(RangeMapTest, ThreeAndFourWayTiesUseTheirOwnDraws)
     // neighbour E, W, N or S (the step into the centre W, E, S or N); the second draw's bit 14 picks its corner:
     // N or S of an E or W neighbour (first step S or N), E or W of an N or S neighbour (first step W or E).
     const TieDraw kFourWays[] = {
-        {  6u,    123376u,  kStepEast, kStepNorth}, // 175 & 3 = 3: S; 123376 bit 14 set: W corner
-        {  7u,    216457u, kStepNorth,  kStepWest}, // 232 & 3 = 0: E; bit 14 set: S corner
-        {  8u,    354322u, kStepNorth,  kStepEast}, // 297 & 3 = 1: W; bit 14 set: S corner
-        {  9u,    549451u,  kStepEast, kStepSouth}, // 370 & 3 = 2: N; bit 14 set: W corner
-        { 31u,  64020001u, kStepNorth,  kStepWest}, // 4000 & 3 = 0: E; bit 14 set: S corner
-        {999u, 311329641u, kStepSouth,  kStepWest}, // 3997000 & 3 = 0: E; bit 14 clear: N corner
+        { 6u, 123376u, kStepEast, kStepNorth }, // 175 & 3 = 3: S; 123376 bit 14 set: W corner
+        { 7u, 216457u, kStepNorth, kStepWest }, // 232 & 3 = 0: E; bit 14 set: S corner
+        { 8u, 354322u, kStepNorth, kStepEast }, // 297 & 3 = 1: W; bit 14 set: S corner
+        { 9u, 549451u, kStepEast, kStepSouth }, // 370 & 3 = 2: N; bit 14 set: W corner
+        { 31u, 64020001u, kStepNorth, kStepWest }, // 4000 & 3 = 0: E; bit 14 set: S corner
+        { 999u, 311329641u, kStepSouth, kStepWest }, // 3997000 & 3 = 0: E; bit 14 clear: N corner
     };
     for (const TieDraw& d : kFourWays) {
         SCOPED_TRACE("four ways, seed " + std::to_string(d.seed));
@@ -522,29 +507,15 @@ TEST_F(RangeMapTest, AttackRangeMarksTheRingBetweenTheRanges)
         });
     };
     EXPECT_EQ(marks(),
-        std::vector<std::string>({ "+++++++++",
-                                   "++++1++++",
-                                   "+++111+++",
-                                   "++11.11++",
-                                   "+11...11+",
-                                   "++11.11++",
-                                   "+++111+++",
-                                   "++++1++++",
-                                   "+++++++++" }));
+        std::vector<std::string>({ "+++++++++", "++++1++++", "+++111+++", "++11.11++", "+11...11+", "++11.11++",
+            "+++111+++", "++++1++++", "+++++++++" }));
 
     RangeMap_Fill(200);
     RangeMap_MarkAttackRange(1, 1, &unit(battle.slot(1)));
     // The tank: the four cells next to it and its own.
     EXPECT_EQ(marks(),
-        std::vector<std::string>({ "+1+++++++",
-                                   "111++++++",
-                                   "+1+++++++",
-                                   "+++++++++",
-                                   "+++++++++",
-                                   "+++++++++",
-                                   "+++++++++",
-                                   "+++++++++",
-                                   "+++++++++" }));
+        std::vector<std::string>({ "+1+++++++", "111++++++", "+1+++++++", "+++++++++", "+++++++++", "+++++++++",
+            "+++++++++", "+++++++++", "+++++++++" }));
 
     RangeMap_Fill(7);
     RangeMap_FillDiamond(4, 4, -1, 9);
@@ -566,14 +537,10 @@ TEST_F(RangeMapTest, DirectAttackPreviewStrikesFromReachableEmptyCells)
     // The foot reaches the diamond of radius 3 but the enemy's cell and the two behind it; 'X' marks the cells next
     // to a reached cell other than the unit's own (bit 6 set), '.' the rest (255).
     EXPECT_EQ(picture(state().map_grid_ptr->range_marks,
-                  [](uint8_t value) { return value == 255 ? '.' : (value & 0x40) != 0 ? 'X' : '?'; }),
-        std::vector<std::string>({ "..XXX..",
-                                   ".XXXXX.",
-                                   "XXXXXXX",
-                                   "XXXXXX.",
-                                   "XXXXXXX",
-                                   ".XXXXX.",
-                                   "..XXX.." }));
+                  [](uint8_t value) { return value == 255       ? '.'
+                                          : (value & 0x40) != 0 ? 'X'
+                                                                : '?'; }),
+        std::vector<std::string>({ "..XXX..", ".XXXXX.", "XXXXXXX", "XXXXXX.", "XXXXXXX", ".XXXXX.", "..XXX.." }));
     EXPECT_NE(RangeMap_Get(4, 3) & 0x40, 0) << "the enemy is in reach";
 }
 

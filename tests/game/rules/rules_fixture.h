@@ -2,9 +2,6 @@
 // prepared before every test, every module but the loaded data reset, and helpers that show layers as pictures.
 #pragma once
 
-#include "game/rules/battle_fronts.h"
-#include "tests/case_name.h"
-
 #include "game/ai/ai_shell_interim.h"
 #include "game/ai/ai_turn_interim.h"
 #include "game/battle_view/battle_view_interim.h"
@@ -19,23 +16,25 @@
 #include "game/effects/effects_interim.h"
 #include "game/effects/effects_turn_interim.h"
 #include "game/modes/modes_result_interim.h"
+#include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/rules/map_load.h"
 #include "game/rules/range_map.h"
 #include "game/rules/rules_hooks.h"
-#include "game/saves/saves_interim.h"
-#include "game/shell/program/load_chain.h"
-#include "game/sound/unit_audio_interim.h"
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
+#include "game/saves/saves_interim.h"
 #include "game/shell/base/fault_latch.h"
-#include "game/shell/runtime/game_records.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/memory.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/program/load_chain.h"
+#include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/screen_context.h"
 #include "game/shell/runtime/task_runtime.h"
+#include "game/sound/unit_audio_interim.h"
+#include "tests/case_name.h"
 #include "tools/fixture_kit/battle_builder.h"
 
 #include <cstdint>
@@ -72,8 +71,8 @@ inline int game_flag_is_set(uint32_t id)
     return (gGameFlagsLow[id / 8] >> (id % 8)) & 1;
 }
 
-// The rules' hooks the tests depend on, bound as the game binds them (game/shell/program/hook_bindings.cpp): every slot of
-// the computer player, the battle view, the campaign, the map effects, the modes, the saves and the sound to the
+// The rules' hooks the tests depend on, bound as the game binds them (game/shell/program/hook_bindings.cpp): every slot
+// of the computer player, the battle view, the campaign, the map effects, the modes, the saves and the sound to the
 // owner's function or stand-in, the presentation load to the load chain, and the front end's flag to the copy
 // above. The cutscene's and the Design Room's slots stay neutral (no rules test depends on them). The map effects'
 // own sound slot is bound too, as in the game, for the effects' stand-ins that play sounds.

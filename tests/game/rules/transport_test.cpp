@@ -112,11 +112,11 @@ struct RoomCase {
 };
 
 const RoomCase kRoomCases[] = {
-    {                  "OneSlotEmpty", kCopter, false, false, 1},
-    {             "OneSlotHoldingOne", kCopter,  true, false, 0},
-    {            "TwoSlotsHoldingOne",   kShip,  true, false, 1},
-    {            "TwoSlotsHoldingTwo",   kShip,  true,  true, 0},
-    {"OtherCapacityKindAlwaysHasRoom",      13,  true,  true, 1},
+    { "OneSlotEmpty", kCopter, false, false, 1 },
+    { "OneSlotHoldingOne", kCopter, true, false, 0 },
+    { "TwoSlotsHoldingOne", kShip, true, false, 1 },
+    { "TwoSlotsHoldingTwo", kShip, true, true, 0 },
+    { "OtherCapacityKindAlwaysHasRoom", 13, true, true, 1 },
 };
 
 class TransportRoomTest : public TransportFixture<::testing::TestWithParam<RoomCase>> { };
@@ -147,14 +147,14 @@ struct BoardCase {
 // copter on plain (1, 0), a copter over sea (2, 0), a cruiser in the port (1, 1), an enemy copter (4, 0), a full
 // copter (0, 2), the pipe runner (types up to 3) at (1, 2).
 const BoardCase kBoardCases[] = {
-    {                    "CopterOnPlain", kit::kFoot, 1, 0, 1},
-    {"CopterOverSeaWhereFootCannotStand", kit::kFoot, 2, 0, 0},
-    {                    "CruiserInPort", kit::kFoot, 1, 1, 1},
-    {                   "EnemyTransport", kit::kFoot, 4, 0, 0},
-    {                    "FullTransport", kit::kFoot, 0, 2, 0},
-    {                   "TypeNotCarried", kit::kTank, 1, 2, 0},
-    {                      "NoUnitThere", kit::kFoot, 3, 2, 0},
-    {                    "OutsideTheMap", kit::kFoot, 5, 0, 0},
+    { "CopterOnPlain", kit::kFoot, 1, 0, 1 },
+    { "CopterOverSeaWhereFootCannotStand", kit::kFoot, 2, 0, 0 },
+    { "CruiserInPort", kit::kFoot, 1, 1, 1 },
+    { "EnemyTransport", kit::kFoot, 4, 0, 0 },
+    { "FullTransport", kit::kFoot, 0, 2, 0 },
+    { "TypeNotCarried", kit::kTank, 1, 2, 0 },
+    { "NoUnitThere", kit::kFoot, 3, 2, 0 },
+    { "OutsideTheMap", kit::kFoot, 5, 0, 0 },
 };
 
 class BoardTileTest : public TransportFixture<::testing::TestWithParam<BoardCase>> { };
@@ -244,15 +244,15 @@ struct CanJoinCase {
 };
 
 const CanJoinCase kCanJoinCases[] = {
-    {         "DamagedPartner", 100,  90,      kit::kTank, 1, false, false, 1},
-    {"FullUnitJoinsDamagedOne", 100,  50,      kit::kTank, 1, false, false, 1},
-    {      "PartnerShowingTen",  40,  91,      kit::kTank, 1, false, false, 0},
-    {        "PartnerAtFullHp",  40, 100,      kit::kTank, 1, false, false, 0},
-    {       "PartnerWithoutHp",  40,   0,      kit::kTank, 1, false, false, 1},
-    {              "OtherType",  40,  50, kit::kArtillery, 1, false, false, 0},
-    {            "OtherPlayer",  40,  50,      kit::kTank, 2, false, false, 0},
-    {         "UnitHoldsCargo",  40,  50,      kit::kTank, 1,  true, false, 0},
-    {      "PartnerHoldsCargo",  40,  50,      kit::kTank, 1, false,  true, 0},
+    { "DamagedPartner", 100, 90, kit::kTank, 1, false, false, 1 },
+    { "FullUnitJoinsDamagedOne", 100, 50, kit::kTank, 1, false, false, 1 },
+    { "PartnerShowingTen", 40, 91, kit::kTank, 1, false, false, 0 },
+    { "PartnerAtFullHp", 40, 100, kit::kTank, 1, false, false, 0 },
+    { "PartnerWithoutHp", 40, 0, kit::kTank, 1, false, false, 1 },
+    { "OtherType", 40, 50, kit::kArtillery, 1, false, false, 0 },
+    { "OtherPlayer", 40, 50, kit::kTank, 2, false, false, 0 },
+    { "UnitHoldsCargo", 40, 50, kit::kTank, 1, true, false, 0 },
+    { "PartnerHoldsCargo", 40, 50, kit::kTank, 1, false, true, 0 },
 };
 
 class CanJoinTest : public TransportFixture<::testing::TestWithParam<CanJoinCase>> { };
@@ -284,14 +284,14 @@ struct JoinCase {
 // Displayed HP beyond 10 are paid back at the value of one displayed HP: the kit's tank costs 300 / 10 (100 + 50 x
 // type 4), CO effects off.
 const JoinCase kJoinCases[] = {
-    {             "SumBelowTen",  30, 40,  70,    0},
-    {              "ExactlyTen",  45, 50, 100,    0},
-    {             "JustOverTen",  45, 52, 100,  300}, // 5 + 6 = 11 shown
-    {       "TwoSixesRefundTwo",  60, 60, 100,  600}, // 6 + 6 = 12
-    {"RoundedUpTenthsRefundTwo",  55, 51, 100,  600}, // 6 + 6 = 12
-    {        "FullUnitIntoHalf", 100, 50, 100, 1500}, // 10 + 5 = 15
-    {           "BothWithoutHp",   0,  0,   0,    0},
-    {            "OneWithoutHp",   0, 45,  50,    0},
+    { "SumBelowTen", 30, 40, 70, 0 },
+    { "ExactlyTen", 45, 50, 100, 0 },
+    { "JustOverTen", 45, 52, 100, 300 }, // 5 + 6 = 11 shown
+    { "TwoSixesRefundTwo", 60, 60, 100, 600 }, // 6 + 6 = 12
+    { "RoundedUpTenthsRefundTwo", 55, 51, 100, 600 }, // 6 + 6 = 12
+    { "FullUnitIntoHalf", 100, 50, 100, 1500 }, // 10 + 5 = 15
+    { "BothWithoutHp", 0, 0, 0, 0 },
+    { "OneWithoutHp", 0, 45, 50, 0 },
 };
 
 class JoinTest : public TransportFixture<::testing::TestWithParam<JoinCase>> { };
@@ -379,16 +379,9 @@ TEST_F(TransportTest, DropDirectionsAreTheFreeNeighboursOnTheVisibleLayer)
         uint8_t type;
         int want;
     };
-    for (FreeCase f : {
-             FreeCase {     -1,  0, kit::kFoot, 0},
-              FreeCase {      0, -1, kit::kFoot, 0},
-              FreeCase {      5,  0, kit::kFoot, 0},
-             FreeCase {      0,  5, kit::kFoot, 0},
-              FreeCase {      1,  2, kit::kFoot, 0},
-              FreeCase {      1,  2,      kShip, 1},
-             FreeCase {      3,  0, kit::kFoot, 1},
-              FreeCase {0x10003,  0, kit::kFoot, 1}
-    })
+    for (FreeCase f : { FreeCase { -1, 0, kit::kFoot, 0 }, FreeCase { 0, -1, kit::kFoot, 0 },
+             FreeCase { 5, 0, kit::kFoot, 0 }, FreeCase { 0, 5, kit::kFoot, 0 }, FreeCase { 1, 2, kit::kFoot, 0 },
+             FreeCase { 1, 2, kShip, 1 }, FreeCase { 3, 0, kit::kFoot, 1 }, FreeCase { 0x10003, 0, kit::kFoot, 1 } })
         EXPECT_EQ(Tile_IsFreeForUnitType(f.x, f.y, f.type, 1), f.want) << f.x << "," << f.y << " type " << int(f.type);
 }
 
@@ -461,12 +454,12 @@ struct UnloadHereCase {
 
 // Map: sea all around an island ". ." with a shoal; row 1 "~ . : ~ ~", rows 0 and 2 sea except (1, 0) plain.
 const UnloadHereCase kUnloadHereCases[] = {
-    {"OnPlainWithFreeNeighbours", 1, 1, 0, 1},
-    {        "OnShoalNextToLand", 2, 1, 0, 1},
-    {        "OverSeaNextToLand", 0, 1, 0, 0},
-    {       "OverSeaFarFromLand", 4, 2, 0, 0},
-    {          "EmptySecondSlot", 1, 1, 1, 0},
-    {              "NoThirdSlot", 1, 1, 2, 0},
+    { "OnPlainWithFreeNeighbours", 1, 1, 0, 1 },
+    { "OnShoalNextToLand", 2, 1, 0, 1 },
+    { "OverSeaNextToLand", 0, 1, 0, 0 },
+    { "OverSeaFarFromLand", 4, 2, 0, 0 },
+    { "EmptySecondSlot", 1, 1, 1, 0 },
+    { "NoThirdSlot", 1, 1, 2, 0 },
 };
 
 class UnloadHereTest : public TransportFixture<::testing::TestWithParam<UnloadHereCase>> { };
@@ -536,21 +529,21 @@ struct BranchCase {
 // Player 1: 1 ship (on the map), 2 transport T (in the ship), 3 and 4 foot A and B (in T), 5 transport M (on the
 // map), 6 and 7 foot C and D (in M), 8 foot E (on the map), 9 foot F (marked carried, held by nobody), 10 foot X.
 const BranchCase kBranchCases[] = {
-    {                    "ShipOnTheMap", 0,  1, 0},
-    {        "OnlyCargoOfAShipOnTheMap", 0,  2, 2},
-    { "FirstOfTwoInTheOnlyCargoOfAShip", 0,  3, 5},
-    {"SecondOfTwoInTheOnlyCargoOfAShip", 0,  4, 6},
-    {              "FirstOfTwoOnTheMap", 0,  6, 1},
-    {             "SecondOfTwoOnTheMap", 0,  7, 2},
-    {                    "UnitOnTheMap", 0,  8, 0},
-    {                 "CarriedByNobody", 0,  9, 0},
-    {             "TransportFirstOfTwo", 1,  2, 1},
-    {       "FirstOfTwoInTheFirstOfTwo", 1,  3, 3},
-    {      "SecondOfTwoInTheFirstOfTwo", 1,  4, 4},
-    {              "SecondCargoOfAShip", 1, 10, 2},
-    {        "FirstOfTwoInTheLastOfTwo", 2,  3, 5},
-    {       "SecondOfTwoInTheLastOfTwo", 2,  4, 6},
-    {                 "RowPastTheBlock", 0, 64, 0},
+    { "ShipOnTheMap", 0, 1, 0 },
+    { "OnlyCargoOfAShipOnTheMap", 0, 2, 2 },
+    { "FirstOfTwoInTheOnlyCargoOfAShip", 0, 3, 5 },
+    { "SecondOfTwoInTheOnlyCargoOfAShip", 0, 4, 6 },
+    { "FirstOfTwoOnTheMap", 0, 6, 1 },
+    { "SecondOfTwoOnTheMap", 0, 7, 2 },
+    { "UnitOnTheMap", 0, 8, 0 },
+    { "CarriedByNobody", 0, 9, 0 },
+    { "TransportFirstOfTwo", 1, 2, 1 },
+    { "FirstOfTwoInTheFirstOfTwo", 1, 3, 3 },
+    { "SecondOfTwoInTheFirstOfTwo", 1, 4, 4 },
+    { "SecondCargoOfAShip", 1, 10, 2 },
+    { "FirstOfTwoInTheLastOfTwo", 2, 3, 5 },
+    { "SecondOfTwoInTheLastOfTwo", 2, 4, 6 },
+    { "RowPastTheBlock", 0, 64, 0 },
 };
 
 class CargoBranchTest : public TransportFixture<::testing::TestWithParam<BranchCase>> { };

@@ -11,14 +11,12 @@
 #include "game/shell/data/native_presentation.h"
 #include "tools/fixture_kit/turn_data.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 
 namespace turn_test {
 
-template <class Base = ::testing::Test>
-class Fixture : public combat_test::Fixture<Base> {
+template <class Base = ::testing::Test> class Fixture : public combat_test::Fixture<Base> {
 protected:
     void TearDown() override
     {

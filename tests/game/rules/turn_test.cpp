@@ -1,20 +1,18 @@
 // The turn cycle: repair, rearm and refuel, the daily fuel burn with crashes and sinkings, resupply, the order of
 // players and days, paralysed units, the refusals of a turn end, the first turn of a battle, the computer's
 // end-of-turn pick and the capture points.
-#include "game/rules/turn.h"
-
 #include "game/ai/ai_turn_interim.h"
 #include "game/rules/funds.h"
 #include "game/rules/play_records.h"
 #include "game/rules/powers.h"
+#include "game/rules/turn.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
-#include "game/shell/runtime/game_records.h"
 #include "game/shell/base/hw_math.h"
+#include "game/shell/runtime/game_records.h"
 #include "turn_fixture.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -33,7 +31,7 @@ protected:
     // Two players on a small map: player 1 (human) with an HQ and a base, player 2 (human) with an HQ.
     kit::BattleBuilder duel()
     {
-        kit::BattleBuilder b({"HB....", "......", "....BH"});
+        kit::BattleBuilder b({ "HB....", "......", "....BH" });
         b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1);
         b.owner(0, 0, 1).owner(1, 0, 1).owner(4, 2, 2).owner(5, 2, 2);
         return b;
@@ -58,22 +56,22 @@ constexpr uint16_t kTankValue = 70;
 
 // A step of 10 HP is worth 70; a charged step needs 70 funds.
 const RepairCase kRepairCases[] = {
-    {"TwoStepsFrom45EndAt70", 45, 2, 1, 1000, 70, 140, 860},
-    {"WholeUnitOnlyRoundsUp", 95, 2, 1, 1000, 100, 0, 1000},
-    {"FundsForOneStep", 45, 2, 1, 139, 60, 70, 69},
-    {"NoFundsNoStepButRounding", 41, 2, 1, 69, 50, 0, 69},
-    {"UnchargedCostsNothing", 30, 3, 0, 0, 60, 210, 0},
-    {"StepsStopAtAHundred", 88, 3, 1, 1000, 100, 70, 930},
-    {"ZeroHpStaysZeroWithoutSteps", 0, 0, 1, 1000, 0, 0, 1000},
-    {"NoStepsStillRoundsUp", 41, 0, 1, 1000, 50, 0, 1000},
+    { "TwoStepsFrom45EndAt70", 45, 2, 1, 1000, 70, 140, 860 },
+    { "WholeUnitOnlyRoundsUp", 95, 2, 1, 1000, 100, 0, 1000 },
+    { "FundsForOneStep", 45, 2, 1, 139, 60, 70, 69 },
+    { "NoFundsNoStepButRounding", 41, 2, 1, 69, 50, 0, 69 },
+    { "UnchargedCostsNothing", 30, 3, 0, 0, 60, 210, 0 },
+    { "StepsStopAtAHundred", 88, 3, 1, 1000, 100, 70, 930 },
+    { "ZeroHpStaysZeroWithoutSteps", 0, 0, 1, 1000, 0, 0, 1000 },
+    { "NoStepsStillRoundsUp", 41, 0, 1, 1000, 50, 0, 1000 },
 };
 
-class RepairTest : public turn_test::Fixture<::testing::TestWithParam<RepairCase>> {};
+class RepairTest : public turn_test::Fixture<::testing::TestWithParam<RepairCase>> { };
 
 TEST_P(RepairTest, StepsOfTenHpPaidFromTheFundsThenRounded)
 {
     const RepairCase& c = GetParam();
-    kit::BattleBuilder b({"B.."});
+    kit::BattleBuilder b({ "B.." });
     b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1).owner(0, 0, 1);
     b.unit(1, kit::kTank, 0, 0).hp(c.hp);
     kit::TurnData data;
@@ -126,20 +124,20 @@ struct DailyRepairCase {
 };
 
 const DailyRepairCase kDailyRepairCases[] = {
-    {"BaseTwoSteps", 0, {}, 0, 2, 2},
-    {"CoBonusOfTheStateAdds", 1, {}, 0, 3, 2},
-    {"Skill61AddsOne", 0, {61}, 0, 3, 3},
-    {"Skills61And62AddThree", 0, {61, 62}, 0, 5, 5},
-    {"PowerStateBlockCounts", 2, {}, 1, 4, 2},
+    { "BaseTwoSteps", 0, {}, 0, 2, 2 },
+    { "CoBonusOfTheStateAdds", 1, {}, 0, 3, 2 },
+    { "Skill61AddsOne", 0, { 61 }, 0, 3, 3 },
+    { "Skills61And62AddThree", 0, { 61, 62 }, 0, 5, 5 },
+    { "PowerStateBlockCounts", 2, {}, 1, 4, 2 },
 };
 
-class DailyRepairTest : public turn_test::Fixture<::testing::TestWithParam<DailyRepairCase>> {};
+class DailyRepairTest : public turn_test::Fixture<::testing::TestWithParam<DailyRepairCase>> { };
 
 TEST_P(DailyRepairTest, StepsAreTwoPlusCoAndSkills)
 {
     const DailyRepairCase& c = GetParam();
     constexpr uint32_t kCo = 3;
-    kit::BattleBuilder b({"B."});
+    kit::BattleBuilder b({ "B." });
     b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1).co(1, kCo, c.power_state);
     for (uint32_t skill : c.skills)
         b.skill(1, skill);
@@ -157,7 +155,7 @@ TEST_F(TurnTest, DailyRepairOnOwnMarkedPropertiesOnly)
 {
     // Tanks: on own base (repaired), on own city whose kind the tank's list does not mark, on the enemy base, on
     // plain; a fighter on an own airport.
-    kit::BattleBuilder b({"BCBA."});
+    kit::BattleBuilder b({ "BCBA." });
     b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1);
     b.owner(0, 0, 1).owner(1, 0, 1).owner(2, 0, 2).owner(3, 0, 1);
     b.unit(1, kit::kTank, 0, 0).hp(35).ammo(2).fuel(10);
@@ -166,7 +164,7 @@ TEST_F(TurnTest, DailyRepairOnOwnMarkedPropertiesOnly)
     b.unit(1, kit::kTank, 4, 0).hp(35).ammo(2).fuel(10);
     b.unit(1, kit::kFighter, 3, 0).hp(75).fuel(5);
     kit::TurnData data;
-    data.repairs_on(kit::kTank, {kit::kBase}).combat().cost(kit::kTank, 60).cost(kit::kFighter, 200);
+    data.repairs_on(kit::kTank, { kit::kBase }).combat().cost(kit::kTank, 60).cost(kit::kFighter, 200);
     build(data, b);
     player(1).funds = 1000;
     port_turn_repair();
@@ -176,7 +174,7 @@ TEST_F(TurnTest, DailyRepairOnOwnMarkedPropertiesOnly)
     EXPECT_EQ(nth(b, 0).status & 0x7F, 60);
     EXPECT_EQ((nth(b, 0).status >> 7) & 15, 9);
     EXPECT_EQ(nth(b, 0).fuel & 127, 70);
-    for (uint32_t n : {1u, 2u, 3u}) {
+    for (uint32_t n : { 1u, 2u, 3u }) {
         EXPECT_EQ(nth(b, n).status & 0x7F, 35) << "unit " << n;
         EXPECT_EQ(nth(b, n).fuel & 127, 10) << "unit " << n;
     }
@@ -188,15 +186,15 @@ TEST_F(TurnTest, DailyRepairOnOwnMarkedPropertiesOnly)
 
 TEST_F(TurnTest, SupplyUnitsRefillNeighboursAndTransportsTheirCargo)
 {
-    kit::BattleBuilder b({".......", ".......", "......."});
+    kit::BattleBuilder b({ ".......", ".......", "......." });
     b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1);
     b.unit(1, kit::kSupplyType, 1, 1);
-    b.unit(1, kit::kTank, 2, 1).ammo(1).fuel(5);    // next to the supplier
-    b.unit(1, kit::kTank, 3, 1).ammo(1).fuel(5);    // two cells away
+    b.unit(1, kit::kTank, 2, 1).ammo(1).fuel(5); // next to the supplier
+    b.unit(1, kit::kTank, 3, 1).ammo(1).fuel(5); // two cells away
     b.unit(1, kit::kTank, 1, 0).ammo(1).fuel(5).flags(kCarried); // carried: not on the map
-    b.unit(1, 22, 5, 2);                              // a cargo supplier carrying the next unit
+    b.unit(1, 22, 5, 2); // a cargo supplier carrying the next unit
     b.unit(1, kit::kFoot, 5, 2).fuel(3).flags(kCarried);
-    b.unit(2, kit::kTank, 0, 1).ammo(1).fuel(5);    // an enemy next to the supplier
+    b.unit(2, kit::kTank, 0, 1).ammo(1).fuel(5); // an enemy next to the supplier
     kit::TurnData data;
     build(data, b);
     nth(b, 4).cargo[0] = static_cast<uint8_t>(b.slot(5));
@@ -214,13 +212,13 @@ TEST_F(TurnTest, SupplyUnitsRefillNeighboursAndTransportsTheirCargo)
 
 TEST_F(TurnTest, RepairAndSupplyQueriesOfACell)
 {
-    kit::BattleBuilder b({"BC.", "..."});
+    kit::BattleBuilder b({ "BC.", "..." });
     b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1).owner(0, 0, 1).owner(1, 0, 2);
-    b.unit(1, kit::kTank, 0, 0).hp(91);                // shows 10 HP, full: nothing to repair
-    b.unit(1, kit::kTank, 2, 0).hp(90).fuel(69);        // lacks fuel
-    b.unit(1, kit::kSpecial, 0, 1).hp(10);              // type 26 is never repaired
-    b.unit(1, kit::kTank, 1, 1).hp(80);                 // lacks HP
-    b.unit(2, kit::kTank, 2, 1).hp(10);                 // not the current player's
+    b.unit(1, kit::kTank, 0, 0).hp(91); // shows 10 HP, full: nothing to repair
+    b.unit(1, kit::kTank, 2, 0).hp(90).fuel(69); // lacks fuel
+    b.unit(1, kit::kSpecial, 0, 1).hp(10); // type 26 is never repaired
+    b.unit(1, kit::kTank, 1, 1).hp(80); // lacks HP
+    b.unit(2, kit::kTank, 2, 1).hp(10); // not the current player's
     kit::TurnData data;
     data.suppliable(kit::kTank, true).suppliable(kit::kSpecial, true);
     build(data, b);
@@ -250,45 +248,45 @@ struct FuelCase {
     uint8_t type;
     uint8_t fuel;
     uint8_t flags;
-    char terrain;          // the unit's cell: B base, A airport, . plain, ~ sea
+    char terrain; // the unit's cell: B base, A airport, . plain, ~ sea
     uint8_t cell_owner;
     std::vector<uint32_t> skills;
-    uint8_t army;          // of player 1
-    bool range_flag;       // bit 7 of the cell's tile HP
-    int8_t burn;           // the type's daily burn on every kind (the kit's default when 99)
-    uint8_t fuel_free;     // the type's fuel-free kind, 0 for none
-    int32_t want_fuel;     // -1: destroyed
+    uint8_t army; // of player 1
+    bool range_flag; // bit 7 of the cell's tile HP
+    int8_t burn; // the type's daily burn on every kind (the kit's default when 99)
+    uint8_t fuel_free; // the type's fuel-free kind, 0 for none
+    int32_t want_fuel; // -1: destroyed
 };
 
 constexpr int8_t kDefaultBurn = 99;
 
 const FuelCase kFuelCases[] = {
-    {"AirCrashesAtZero", kit::kFighter, 3, 0, '.', 0, {}, 1, false, kDefaultBurn, 0, -1},
-    {"AirBurnsItsDailyFuel", kit::kFighter, 20, 0, '.', 0, {}, 1, false, kDefaultBurn, 0, 20 - kit::kAirDailyBurn},
-    {"NavalSinksAtZero", kit::kCruiser, 1, 0, '~', 0, {}, 1, false, kDefaultBurn, 0, -1},
-    {"GroundStaysAtZero", kit::kTank, 1, 0, '.', 0, {}, 1, false, 2, 0, 0},
-    {"HiddenStealthBurnsEight", kit::kStealth, 20, kHidden, '.', 0, {}, 1, false, kDefaultBurn, 0, 12},
-    {"HiddenSubBurnsFive", kit::kSub, 20, kHidden, '~', 0, {}, 1, false, kDefaultBurn, 0, 15},
-    {"Skill7SavesTwoForAir", kit::kFighter, 20, 0, '.', 0, {7}, 1, false, kDefaultBurn, 0, 17},
-    {"Skill7IsNotForNaval", kit::kCruiser, 20, 0, '~', 0, {7}, 1, false, kDefaultBurn, 0, 19},
-    {"HiddenSkills65And66SaveThree", kit::kStealth, 20, kHidden, '.', 0, {65, 66}, 1, false, kDefaultBurn, 0, 15},
-    {"SavingNeverAddsFuel", kit::kFighter, 20, 0, '.', 0, {7}, 1, false, 1, 0, 20},
-    {"NegativeBurnIsNone", kit::kFighter, 20, 0, '.', 0, {}, 1, false, -3, 0, 20},
-    {"OwnFuelFreeCell", kit::kFighter, 20, 0, 'A', 1, {}, 1, false, kDefaultBurn, kit::kAirport, 20},
-    {"EnemyFuelFreeCellBurns", kit::kFighter, 20, 0, 'A', 2, {}, 1, false, kDefaultBurn, kit::kAirport, 15},
-    {"OwnCellOfAnotherKindBurns", kit::kFighter, 20, 0, 'B', 1, {}, 1, false, kDefaultBurn, kit::kAirport, 15},
-    {"ArmyFiveInARangeBurnsNothing", kit::kFighter, 20, 0, '.', 0, {}, 5, true, kDefaultBurn, 0, 20},
-    {"ArmyFiveOutsideARangeBurns", kit::kFighter, 20, 0, '.', 0, {}, 5, false, kDefaultBurn, 0, 15},
-    {"OtherArmiesIgnoreTheRangeFlag", kit::kFighter, 20, 0, '.', 0, {}, 1, true, kDefaultBurn, 0, 15},
-    {"CarriedBurnsNothing", kit::kFighter, 1, kCarried, '.', 0, {}, 1, false, kDefaultBurn, 0, 1},
+    { "AirCrashesAtZero", kit::kFighter, 3, 0, '.', 0, {}, 1, false, kDefaultBurn, 0, -1 },
+    { "AirBurnsItsDailyFuel", kit::kFighter, 20, 0, '.', 0, {}, 1, false, kDefaultBurn, 0, 20 - kit::kAirDailyBurn },
+    { "NavalSinksAtZero", kit::kCruiser, 1, 0, '~', 0, {}, 1, false, kDefaultBurn, 0, -1 },
+    { "GroundStaysAtZero", kit::kTank, 1, 0, '.', 0, {}, 1, false, 2, 0, 0 },
+    { "HiddenStealthBurnsEight", kit::kStealth, 20, kHidden, '.', 0, {}, 1, false, kDefaultBurn, 0, 12 },
+    { "HiddenSubBurnsFive", kit::kSub, 20, kHidden, '~', 0, {}, 1, false, kDefaultBurn, 0, 15 },
+    { "Skill7SavesTwoForAir", kit::kFighter, 20, 0, '.', 0, { 7 }, 1, false, kDefaultBurn, 0, 17 },
+    { "Skill7IsNotForNaval", kit::kCruiser, 20, 0, '~', 0, { 7 }, 1, false, kDefaultBurn, 0, 19 },
+    { "HiddenSkills65And66SaveThree", kit::kStealth, 20, kHidden, '.', 0, { 65, 66 }, 1, false, kDefaultBurn, 0, 15 },
+    { "SavingNeverAddsFuel", kit::kFighter, 20, 0, '.', 0, { 7 }, 1, false, 1, 0, 20 },
+    { "NegativeBurnIsNone", kit::kFighter, 20, 0, '.', 0, {}, 1, false, -3, 0, 20 },
+    { "OwnFuelFreeCell", kit::kFighter, 20, 0, 'A', 1, {}, 1, false, kDefaultBurn, kit::kAirport, 20 },
+    { "EnemyFuelFreeCellBurns", kit::kFighter, 20, 0, 'A', 2, {}, 1, false, kDefaultBurn, kit::kAirport, 15 },
+    { "OwnCellOfAnotherKindBurns", kit::kFighter, 20, 0, 'B', 1, {}, 1, false, kDefaultBurn, kit::kAirport, 15 },
+    { "ArmyFiveInARangeBurnsNothing", kit::kFighter, 20, 0, '.', 0, {}, 5, true, kDefaultBurn, 0, 20 },
+    { "ArmyFiveOutsideARangeBurns", kit::kFighter, 20, 0, '.', 0, {}, 5, false, kDefaultBurn, 0, 15 },
+    { "OtherArmiesIgnoreTheRangeFlag", kit::kFighter, 20, 0, '.', 0, {}, 1, true, kDefaultBurn, 0, 15 },
+    { "CarriedBurnsNothing", kit::kFighter, 1, kCarried, '.', 0, {}, 1, false, kDefaultBurn, 0, 1 },
 };
 
-class DailyFuelTest : public turn_test::Fixture<::testing::TestWithParam<FuelCase>> {};
+class DailyFuelTest : public turn_test::Fixture<::testing::TestWithParam<FuelCase>> { };
 
 TEST_P(DailyFuelTest, DailyBurnCrashOrSink)
 {
     const FuelCase& c = GetParam();
-    kit::BattleBuilder b({std::string(1, c.terrain) + "..H"});
+    kit::BattleBuilder b({ std::string(1, c.terrain) + "..H" });
     b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1);
     if (c.cell_owner != 0)
         b.owner(0, 0, c.cell_owner);
@@ -343,29 +341,29 @@ TEST_F(TurnTest, FuelBitSevenSurvivesTheBurn)
 
 struct OrderCase {
     const char* name;
-    const char* players;   // per player 1..4: 'h' human, 'c' computer, '-' absent, 'd' defeated human
+    const char* players; // per player 1..4: 'h' human, 'c' computer, '-' absent, 'd' defeated human
     uint16_t current;
     uint16_t want_next;
     bool day_grows;
-    int wraps;             // Turn_NextPlayerWrapsAround before the advance
+    int wraps; // Turn_NextPlayerWrapsAround before the advance
 };
 
 const OrderCase kOrderCases[] = {
-    {"OneToTwo", "hhhh", 1, 2, false, 0},
-    {"FourWrapsToOne", "hhhh", 4, 1, true, 1},
-    {"SkipsAbsentAndDefeated", "h-dh", 1, 4, false, 0},
-    {"FourEndsTheDayWithOneAndThree", "h-hh", 4, 1, true, 1},
-    {"ThreeWrapsWhenFourIsOut", "h-h-", 3, 1, true, 1},
-    {"TwoPlayersSecondWraps", "hc--", 2, 1, true, 1},
-    {"FirstPlayerDefeatedStartsTheDayAtTwo", "dhh-", 3, 2, true, 1},
+    { "OneToTwo", "hhhh", 1, 2, false, 0 },
+    { "FourWrapsToOne", "hhhh", 4, 1, true, 1 },
+    { "SkipsAbsentAndDefeated", "h-dh", 1, 4, false, 0 },
+    { "FourEndsTheDayWithOneAndThree", "h-hh", 4, 1, true, 1 },
+    { "ThreeWrapsWhenFourIsOut", "h-h-", 3, 1, true, 1 },
+    { "TwoPlayersSecondWraps", "hc--", 2, 1, true, 1 },
+    { "FirstPlayerDefeatedStartsTheDayAtTwo", "dhh-", 3, 2, true, 1 },
 };
 
-class PlayerOrderTest : public turn_test::Fixture<::testing::TestWithParam<OrderCase>> {};
+class PlayerOrderTest : public turn_test::Fixture<::testing::TestWithParam<OrderCase>> { };
 
 TEST_P(PlayerOrderTest, NextPlayerInPlayAndTheDay)
 {
     const OrderCase& c = GetParam();
-    kit::BattleBuilder b({"...."});
+    kit::BattleBuilder b({ "...." });
     for (uint32_t p = 1; p <= 4; ++p) {
         char kind = c.players[p - 1];
         if (kind != '-')
@@ -388,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(Players, PlayerOrderTest, ::testing::ValuesIn(kOrderCas
 
 TEST_F(TurnTest, DaysStopAt999AndDaysPlayedNeedAHuman)
 {
-    kit::BattleBuilder b({"...."});
+    kit::BattleBuilder b({ "...." });
     b.player(1, kit::kComputer, 0).player(2, kit::kComputer, 1);
     build(kit::TurnData(), b);
     state().current_player = 2;
@@ -505,20 +503,20 @@ struct RefusalCase {
 };
 
 const RefusalCase kRefusalCases[] = {
-    {"TagPowerRunning", [](BattleState& s) { s.players_ptr[1].power_used = 1; }, ""},
-    {"MatchDecided", [](BattleState& s) { matches[0].finished = 1; }, ""},
-    {"LinkedMapWithoutTwoFrontControl", [](BattleState& s) { s.rules.linked_map_id = 7; },
-     "two-front turns require lifecycle initialization"},
-    {"TwoFrontFlagWithoutTwoFrontControl", [](BattleState& s) { s.rules.two_front = 1; },
-     "two-front turns require lifecycle initialization"},
+    { "TagPowerRunning", [](BattleState& s) { s.players_ptr[1].power_used = 1; }, "" },
+    { "MatchDecided", [](BattleState& s) { matches[0].finished = 1; }, "" },
+    { "LinkedMapWithoutTwoFrontControl", [](BattleState& s) { s.rules.linked_map_id = 7; },
+        "two-front turns require lifecycle initialization" },
+    { "TwoFrontFlagWithoutTwoFrontControl", [](BattleState& s) { s.rules.two_front = 1; },
+        "two-front turns require lifecycle initialization" },
 };
 
-class TurnEndRefusalTest : public turn_test::Fixture<::testing::TestWithParam<RefusalCase>> {};
+class TurnEndRefusalTest : public turn_test::Fixture<::testing::TestWithParam<RefusalCase>> { };
 
 TEST_P(TurnEndRefusalTest, TurnStaysWithThePlayer)
 {
     const RefusalCase& c = GetParam();
-    kit::BattleBuilder b({"HB..BH"});
+    kit::BattleBuilder b({ "HB..BH" });
     b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).owner(0, 0, 1).owner(5, 0, 2);
     b.unit(1, kit::kTank, 2, 0).flags(kActed);
     build(kit::TurnData(), b);
@@ -551,8 +549,8 @@ TEST_F(TurnTest, ComputerEndsItsTurnThroughItsPick)
     EXPECT_EQ(player(1).saved_cursor_x, 3);
     EXPECT_EQ(player(1).saved_cursor_y, 2);
     EXPECT_EQ(nth(b, 0).flags & (kActed | kParalysed), 0);
-    const uint32_t kept = data_0229d8c8[8] | data_0229d8c8[9] << 8 | data_0229d8c8[10] << 16 |
-                          static_cast<uint32_t>(data_0229d8c8[11]) << 24;
+    const uint32_t kept = data_0229d8c8[8] | data_0229d8c8[9] << 8 | data_0229d8c8[10] << 16
+        | static_cast<uint32_t>(data_0229d8c8[11]) << 24;
     EXPECT_EQ(kept, 0x12345678u);
 
     ASSERT_EQ(port_turn_can_end_ai(), 1);
@@ -577,7 +575,7 @@ struct StartCase {
     const char* name;
     uint8_t game_kind;
     bool player1_hq;
-    bool repaired;  // player 1's damaged tank on its base is repaired on day 1
+    bool repaired; // player 1's damaged tank on its base is repaired on day 1
     uint32_t want_funds;
     int16_t want_cursor_x, want_cursor_y;
 };
@@ -586,17 +584,17 @@ struct StartCase {
 // off). Without an HQ the cursor goes to the middle of the screen at scroll (37, 20): 37 / 16 + 7 = 9,
 // 20 / 16 + 4 = 5.
 const StartCase kStartCases[] = {
-    {"FreeBattleRepairsOnDayOne", kGameKindFreeBattle, true, true, 6400, 10, 0},
-    {"CampaignSkipsPlayerOnesRepair", kGameKindCampaign, true, false, 7000, 10, 0},
-    {"WithoutHqTheCursorFollowsTheScroll", kGameKindFreeBattle, false, true, 5400, 9, 5},
+    { "FreeBattleRepairsOnDayOne", kGameKindFreeBattle, true, true, 6400, 10, 0 },
+    { "CampaignSkipsPlayerOnesRepair", kGameKindCampaign, true, false, 7000, 10, 0 },
+    { "WithoutHqTheCursorFollowsTheScroll", kGameKindFreeBattle, false, true, 5400, 9, 5 },
 };
 
-class FirstTurnTest : public turn_test::Fixture<::testing::TestWithParam<StartCase>> {};
+class FirstTurnTest : public turn_test::Fixture<::testing::TestWithParam<StartCase>> { };
 
 TEST_P(FirstTurnTest, FirstTurnOfABattle)
 {
     const StartCase& c = GetParam();
-    kit::BattleBuilder b({c.player1_hq ? "..........H." : "............", "............", "..B......BH."});
+    kit::BattleBuilder b({ c.player1_hq ? "..........H." : "............", "............", "..B......BH." });
     b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).player(3, kit::kHuman, 2);
     if (c.player1_hq)
         b.owner(10, 0, 1);
@@ -635,35 +633,34 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FirstTurnTest, ::testing::ValuesIn(kStartCases),
 struct CaptureCase {
     const char* name;
     uint8_t hp;
-    int16_t capture_bonus;  // of the CO in power state 0
-    int16_t power_bonus;     // in power state 1
+    int16_t capture_bonus; // of the CO in power state 0
+    int16_t power_bonus; // in power state 1
     uint8_t power_state;
     std::vector<uint32_t> skills;
     uint32_t progress;
-    int32_t want_points;     // Unit_GetCapturePoints (power state 0)
+    int32_t want_points; // Unit_GetCapturePoints (power state 0)
     int32_t want_points_now; // Unit_CapturePoints (current power state)
-    int want_ends;           // Unit_CaptureEndsNextTurn: progress above 0 and progress + points >= 20
-    int want_completes;      // Unit_CaptureCompletes: progress + points now >= 20
+    int want_ends; // Unit_CaptureEndsNextTurn: progress above 0 and progress + points >= 20
+    int want_completes; // Unit_CaptureCompletes: progress + points now >= 20
 };
 
 const CaptureCase kCaptureCases[] = {
-    {"FullHpTakesTen", 100, 0, 0, 0, {}, 0, 10, 10, 0, 0},
-    {"ShownHpRoundsUp", 41, 0, 0, 0, {}, 0, 5, 5, 0, 0},
-    {"CoBonusFiftyPercent", 100, 50, 0, 0, {}, 0, 15, 15, 0, 0},
-    {"BonusTruncates", 30, 50, 0, 0, {}, 0, 4, 4, 0, 0},
-    {"PowerStateCountsOnlyNow", 100, 0, 100, 1, {}, 0, 10, 20, 0, 1},   // 0 + 20
-    {"Skills63And64AddThree", 100, 0, 0, 0, {63, 64}, 0, 13, 13, 0, 0},
-    {"ProgressCompletes", 100, 0, 0, 0, {}, 10, 10, 10, 1, 1},           // 10 + 10
-    {"ProgressShort", 50, 0, 0, 0, {}, 14, 5, 5, 0, 0},                  // 14 + 5
+    { "FullHpTakesTen", 100, 0, 0, 0, {}, 0, 10, 10, 0, 0 }, { "ShownHpRoundsUp", 41, 0, 0, 0, {}, 0, 5, 5, 0, 0 },
+    { "CoBonusFiftyPercent", 100, 50, 0, 0, {}, 0, 15, 15, 0, 0 },
+    { "BonusTruncates", 30, 50, 0, 0, {}, 0, 4, 4, 0, 0 },
+    { "PowerStateCountsOnlyNow", 100, 0, 100, 1, {}, 0, 10, 20, 0, 1 }, // 0 + 20
+    { "Skills63And64AddThree", 100, 0, 0, 0, { 63, 64 }, 0, 13, 13, 0, 0 },
+    { "ProgressCompletes", 100, 0, 0, 0, {}, 10, 10, 10, 1, 1 }, // 10 + 10
+    { "ProgressShort", 50, 0, 0, 0, {}, 14, 5, 5, 0, 0 }, // 14 + 5
 };
 
-class CapturePointsTest : public turn_test::Fixture<::testing::TestWithParam<CaptureCase>> {};
+class CapturePointsTest : public turn_test::Fixture<::testing::TestWithParam<CaptureCase>> { };
 
 TEST_P(CapturePointsTest, PointsFromShownHpCoAndSkills)
 {
     const CaptureCase& c = GetParam();
     constexpr uint32_t kCo = 4;
-    kit::BattleBuilder b({"C.."});
+    kit::BattleBuilder b({ "C.." });
     b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1).co(1, kCo, c.power_state);
     for (uint32_t skill : c.skills)
         b.skill(1, skill);

@@ -2,19 +2,17 @@
 // day limit), the hand-over of a defeated army's properties, the winner of teams, the result input and panels, the
 // scores and the play counters of defeats.
 #include "game/rules/battle_fronts.h"
-#include "game/rules/victory.h"
-
 #include "game/rules/funds.h"
 #include "game/rules/play_records.h"
 #include "game/rules/turn.h"
 #include "game/rules/units.h"
+#include "game/rules/victory.h"
 #include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/pinned_values.h"
 #include "game/shell/runtime/screen_context.h"
 #include "turn_fixture.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -28,7 +26,7 @@ protected:
     //   x: 0 H1  1 C1  2 .  3 C2  4 B2  5 H2
     kit::BattleBuilder duel()
     {
-        kit::BattleBuilder b({"HC.CBH", "......"});
+        kit::BattleBuilder b({ "HC.CBH", "......" });
         b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1);
         b.owner(0, 0, 1).owner(1, 0, 1).owner(3, 0, 2).owner(4, 0, 2).owner(5, 0, 2);
         return b;
@@ -39,25 +37,25 @@ protected:
 
 struct RoutCase {
     const char* name;
-    uint8_t built;      // player 2's units built
-    bool has_unit;      // player 2 still has a unit
-    uint8_t rules;      // victory rule bits
+    uint8_t built; // player 2's units built
+    bool has_unit; // player 2 still has a unit
+    uint8_t rules; // victory rule bits
     bool routed;
 };
 
 const RoutCase kRoutCases[] = {
-    {"BuiltAndNoneLeftIsRouted", 1, false, kVictoryRuleRout | kVictoryRuleHq, true},
-    {"NeverBuiltIsNotRouted", 0, false, kVictoryRuleRout | kVictoryRuleHq, false},
-    {"UnitLeftIsNotRouted", 3, true, kVictoryRuleRout, false},
-    {"WithoutTheRoutRule", 1, false, kVictoryRuleHq, false},
+    { "BuiltAndNoneLeftIsRouted", 1, false, kVictoryRuleRout | kVictoryRuleHq, true },
+    { "NeverBuiltIsNotRouted", 0, false, kVictoryRuleRout | kVictoryRuleHq, false },
+    { "UnitLeftIsNotRouted", 3, true, kVictoryRuleRout, false },
+    { "WithoutTheRoutRule", 1, false, kVictoryRuleHq, false },
 };
 
-class RoutTest : public turn_test::Fixture<::testing::TestWithParam<RoutCase>> {};
+class RoutTest : public turn_test::Fixture<::testing::TestWithParam<RoutCase>> { };
 
 TEST_P(RoutTest, PlayerWithUnitsBuiltAndNoneLeft)
 {
     const RoutCase& c = GetParam();
-    kit::BattleBuilder b({"HC..CH"});
+    kit::BattleBuilder b({ "HC..CH" });
     b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1).owner(0, 0, 1).owner(1, 0, 1).owner(4, 0, 2).owner(5, 0, 2);
     b.unit(1, kit::kTank, 2, 0);
     if (c.has_unit)
@@ -93,10 +91,10 @@ INSTANTIATE_TEST_SUITE_P(Rules, RoutTest, ::testing::ValuesIn(kRoutCases), CaseN
 TEST_F(VictoryTest, CapturedHqHandsTheArmysPropertiesToTheCapturer)
 {
     kit::BattleBuilder b = duel();
-    b.unit(1, kit::kFoot, 5, 0);  // the capturer on player 2's HQ
+    b.unit(1, kit::kFoot, 5, 0); // the capturer on player 2's HQ
     b.unit(2, kit::kTank, 2, 1);
     b.unit(2, kit::kFighter, 3, 1).hp(40);
-    b.unit(1, kit::kFoot, 4, 0);  // player 1 capturing player 2's base
+    b.unit(1, kit::kFoot, 4, 0); // player 1 capturing player 2's base
     build(kit::TurnData(), b);
     nth(b, 3).status = static_cast<uint16_t>(nth(b, 3).status | 12 << 11);
     start(9);
@@ -188,28 +186,28 @@ struct GoalCase {
     const char* name;
     uint8_t game_kind;
     uint8_t teams[3];
-    uint8_t properties[3];  // cities owned by players 1..3
+    uint8_t properties[3]; // cities owned by players 1..3
     uint8_t goal;
-    int32_t winner;         // 0: no result yet
+    int32_t winner; // 0: no result yet
     bool defeated[3];
 };
 
 const GoalCase kGoalCases[] = {
-    {"FirstInPlayerOrderWins", kGameKindFreeBattle, {0, 1, 2}, {3, 3, 1}, 3, 1, {false, true, true}},
-    {"SecondPlayerReachesTheGoal", kGameKindFreeBattle, {0, 1, 2}, {2, 4, 1}, 3, 2, {true, false, true}},
-    {"AllyOfTheLeaderStays", kGameKindFreeBattle, {0, 1, 0}, {1, 3, 0}, 3, 2, {true, false, true}},
-    {"LeadersTeammateStandsBesideIt", kGameKindFreeBattle, {1, 0, 1}, {3, 1, 0}, 3, 1, {false, true, false}},
-    {"NobodyAtTheGoal", kGameKindFreeBattle, {0, 1, 2}, {2, 2, 2}, 3, 0, {false, false, false}},
-    {"NoGoalNoResult", kGameKindFreeBattle, {0, 1, 2}, {5, 0, 0}, 0, 0, {false, false, false}},
-    {"CampaignAllyWinIsPlayerOnes", kGameKindCampaign, {0, 0, 1}, {1, 3, 1}, 3, 1, {false, false, true}},
+    { "FirstInPlayerOrderWins", kGameKindFreeBattle, { 0, 1, 2 }, { 3, 3, 1 }, 3, 1, { false, true, true } },
+    { "SecondPlayerReachesTheGoal", kGameKindFreeBattle, { 0, 1, 2 }, { 2, 4, 1 }, 3, 2, { true, false, true } },
+    { "AllyOfTheLeaderStays", kGameKindFreeBattle, { 0, 1, 0 }, { 1, 3, 0 }, 3, 2, { true, false, true } },
+    { "LeadersTeammateStandsBesideIt", kGameKindFreeBattle, { 1, 0, 1 }, { 3, 1, 0 }, 3, 1, { false, true, false } },
+    { "NobodyAtTheGoal", kGameKindFreeBattle, { 0, 1, 2 }, { 2, 2, 2 }, 3, 0, { false, false, false } },
+    { "NoGoalNoResult", kGameKindFreeBattle, { 0, 1, 2 }, { 5, 0, 0 }, 0, 0, { false, false, false } },
+    { "CampaignAllyWinIsPlayerOnes", kGameKindCampaign, { 0, 0, 1 }, { 1, 3, 1 }, 3, 1, { false, false, true } },
 };
 
-class GoalTest : public turn_test::Fixture<::testing::TestWithParam<GoalCase>> {};
+class GoalTest : public turn_test::Fixture<::testing::TestWithParam<GoalCase>> { };
 
 TEST_P(GoalTest, FirstPlayerInOrderAtTheGoalWinsForItsTeam)
 {
     const GoalCase& c = GetParam();
-    kit::BattleBuilder b({"CCCCCCCCCC", ".........."});
+    kit::BattleBuilder b({ "CCCCCCCCCC", ".........." });
     uint32_t x = 0;
     for (uint32_t p = 1; p <= 3; ++p) {
         b.player(p, p == 1 ? kit::kHuman : kit::kComputer, c.teams[p - 1]);
@@ -253,20 +251,20 @@ struct DayLimitCase {
 };
 
 const DayLimitCase kDayLimitCases[] = {
-    {"HighestTotalWins", {0, 1, 2}, {3, 1, 2}, 10, 3, 1, 1, {false, true, true}},
-    {"TieBetweenTeamsIsADraw", {0, 1, 2}, {2, 2, 1}, 10, 3, 1, 0, {false, false, true}},
-    {"TieWithinATeamWins", {0, 1, 0}, {2, 1, 2}, 10, 3, 1, 1, {false, true, false}},
-    {"AllEqualIsADraw", {0, 1, 2}, {1, 1, 1}, 10, 3, 1, 0, {false, false, false}},
-    {"NotYetTheLastPlayer", {0, 1, 2}, {3, 1, 2}, 10, 2, 0, 0, {false, false, false}},
-    {"DayBeforeTheLimit", {0, 1, 2}, {3, 1, 2}, 9, 3, 0, 0, {false, false, false}},
+    { "HighestTotalWins", { 0, 1, 2 }, { 3, 1, 2 }, 10, 3, 1, 1, { false, true, true } },
+    { "TieBetweenTeamsIsADraw", { 0, 1, 2 }, { 2, 2, 1 }, 10, 3, 1, 0, { false, false, true } },
+    { "TieWithinATeamWins", { 0, 1, 0 }, { 2, 1, 2 }, 10, 3, 1, 1, { false, true, false } },
+    { "AllEqualIsADraw", { 0, 1, 2 }, { 1, 1, 1 }, 10, 3, 1, 0, { false, false, false } },
+    { "NotYetTheLastPlayer", { 0, 1, 2 }, { 3, 1, 2 }, 10, 2, 0, 0, { false, false, false } },
+    { "DayBeforeTheLimit", { 0, 1, 2 }, { 3, 1, 2 }, 9, 3, 0, 0, { false, false, false } },
 };
 
-class DayLimitTest : public turn_test::Fixture<::testing::TestWithParam<DayLimitCase>> {};
+class DayLimitTest : public turn_test::Fixture<::testing::TestWithParam<DayLimitCase>> { };
 
 TEST_P(DayLimitTest, LimitDayEndsWithTheHighestPropertyTotal)
 {
     const DayLimitCase& c = GetParam();
-    kit::BattleBuilder b({"CCCCCCCCCC", ".........."});
+    kit::BattleBuilder b({ "CCCCCCCCCC", ".........." });
     uint32_t x = 0;
     for (uint32_t p = 1; p <= 3; ++p) {
         b.player(p, kit::kHuman, c.teams[p - 1]);
@@ -325,26 +323,26 @@ struct PropertyCase {
 };
 
 const PropertyCase kPropertyCases[] = {
-    {"SameKindKeepsItsGroup", 6 | 2 << 5, kit::property_code(6, 2), 6, 1, kit::property_code(6, 1), 6 | 1 << 5},
-    {"HqTurnedCityKeepsTheHqPicture", 8 | 2 << 5, kit::property_code(8, 2), 6, 1, kit::property_code(8, 1),
-     6 | 1 << 5},
-    {"PictureOfAnotherKindTakesTheNewGroup", 6 | 2 << 5, kit::property_code(14, 2), 10, 3, kit::property_code(10, 3),
-     10 | 3 << 5},
-    {"UnlistedCodeTakesTheNewGroup", 1, 1, 14, 2, kit::property_code(14, 2), 14 | 2 << 5},
-    {"KindWithoutGroupKeepsTheFoundGroup", 6, kit::property_code(14, 0), 17, 4, kit::property_code(14, 4),
-     17 | 4 << 5},
-    {"KindWithoutGroupAndUnlistedCode", 1, 1, 17, 2, 1, 17 | 2 << 5},
-    {"OwnerAboveFourChangesOnlyTheAttribute", 6 | 1 << 5, kit::property_code(6, 1), 6, 5, kit::property_code(6, 1),
-     6 | 5 << 5},
-    {"NeutralOwner", 11 | 3 << 5, kit::property_code(11, 3), 11, 0, kit::property_code(11, 0), 11},
+    { "SameKindKeepsItsGroup", 6 | 2 << 5, kit::property_code(6, 2), 6, 1, kit::property_code(6, 1), 6 | 1 << 5 },
+    { "HqTurnedCityKeepsTheHqPicture", 8 | 2 << 5, kit::property_code(8, 2), 6, 1, kit::property_code(8, 1),
+        6 | 1 << 5 },
+    { "PictureOfAnotherKindTakesTheNewGroup", 6 | 2 << 5, kit::property_code(14, 2), 10, 3, kit::property_code(10, 3),
+        10 | 3 << 5 },
+    { "UnlistedCodeTakesTheNewGroup", 1, 1, 14, 2, kit::property_code(14, 2), 14 | 2 << 5 },
+    { "KindWithoutGroupKeepsTheFoundGroup", 6, kit::property_code(14, 0), 17, 4, kit::property_code(14, 4),
+        17 | 4 << 5 },
+    { "KindWithoutGroupAndUnlistedCode", 1, 1, 17, 2, 1, 17 | 2 << 5 },
+    { "OwnerAboveFourChangesOnlyTheAttribute", 6 | 1 << 5, kit::property_code(6, 1), 6, 5, kit::property_code(6, 1),
+        6 | 5 << 5 },
+    { "NeutralOwner", 11 | 3 << 5, kit::property_code(11, 3), 11, 0, kit::property_code(11, 0), 11 },
 };
 
-class PropertyTest : public turn_test::Fixture<::testing::TestWithParam<PropertyCase>> {};
+class PropertyTest : public turn_test::Fixture<::testing::TestWithParam<PropertyCase>> { };
 
 TEST_P(PropertyTest, CellTakesKindOwnerAndPicture)
 {
     const PropertyCase& c = GetParam();
-    kit::BattleBuilder b({"..", ".."});
+    kit::BattleBuilder b({ "..", ".." });
     b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1);
     build(kit::TurnData(), b);
     MapGrid& grid = *state().map_grid_ptr;
@@ -365,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(Cells, PropertyTest, ::testing::ValuesIn(kPropertyCases
 TEST_F(VictoryTest, TrackingNeedsTwoToFourPlayersAndEachFrontHasItsRecord)
 {
     build(kit::TurnData(), duel());
-    for (uint8_t count : {0, 1, 5}) {
+    for (uint8_t count : { 0, 1, 5 }) {
         state().map_header_ptr->player_count = count;
         EXPECT_EQ(port_match_start(), 0) << int(count);
         EXPECT_EQ(port_match_enabled(), 0);
@@ -448,7 +446,7 @@ std::vector<std::string> panel_lines(const MatchPanel& panel)
 
 TEST_F(VictoryTest, VersusPanelsListEveryArmy)
 {
-    kit::BattleBuilder b({"HC.CBH", "......"});
+    kit::BattleBuilder b({ "HC.CBH", "......" });
     b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).player(3, kit::kHuman, 0).player(4, kit::kComputer, 2);
     build(kit::TurnData(), b);
     start(12);
@@ -480,7 +478,7 @@ TEST_F(VictoryTest, VersusPanelsListEveryArmy)
 
     MatchPanel upper;
     ASSERT_TRUE(MatchPanel_Build(1, &upper));
-    EXPECT_EQ(panel_lines(upper), (std::vector<std::string> {"16,82 V Player 1 won", "16,106 L Day 12"}));
+    EXPECT_EQ(panel_lines(upper), (std::vector<std::string> { "16,82 V Player 1 won", "16,106 L Day 12" }));
 
     match().winner = 0;
     ASSERT_TRUE(MatchPanel_Build(0, &lower));
@@ -501,20 +499,19 @@ TEST_F(VictoryTest, WarRoomAndCampaignPanels)
     state().rules.game_kind = kGameKindWarRoom;
     MatchPanel panel;
     ASSERT_TRUE(MatchPanel_Build(0, &panel));
-    EXPECT_EQ(panel_lines(panel), (std::vector<std::string> {"16,16 V WAR ROOM RESULTS", "16,34 V Defeat",
-                                                             "16,72 L Battle lost", "168,72 V ",
-                                                             "16,171 L Z / X  Continue"}));
+    EXPECT_EQ(panel_lines(panel),
+        (std::vector<std::string> { "16,16 V WAR ROOM RESULTS", "16,34 V Defeat", "16,72 L Battle lost", "168,72 V ",
+            "16,171 L Z / X  Continue" }));
 
     state().rules.game_kind = kGameKindCampaign;
     state().map_header_ptr->map_id = 230;
     ASSERT_TRUE(MatchPanel_Build(0, &panel));
     EXPECT_EQ(panel.band_colour, kPanelBandCampaign);
-    EXPECT_EQ(panel_lines(panel), (std::vector<std::string> {"16,16 V CAMPAIGN DEBRIEF", "16,34 V Defeat",
-                                                             "16,72 L Mission incomplete", "[experience]",
-                                                             "16,171 L Z / X  Continue"}));
-    ASSERT_TRUE(MatchPanel_Build(1, &panel));
     EXPECT_EQ(panel_lines(panel),
-              (std::vector<std::string> {"16,82 V Mission 7", "16,106 L Day 6", "[experience]"}));
+        (std::vector<std::string> { "16,16 V CAMPAIGN DEBRIEF", "16,34 V Defeat", "16,72 L Mission incomplete",
+            "[experience]", "16,171 L Z / X  Continue" }));
+    ASSERT_TRUE(MatchPanel_Build(1, &panel));
+    EXPECT_EQ(panel_lines(panel), (std::vector<std::string> { "16,82 V Mission 7", "16,106 L Day 6", "[experience]" }));
 
     // A won campaign: speed (0 until the campaign scores it), power and technique for player 1.
     match().winner = 1;
@@ -550,29 +547,29 @@ TEST_F(VictoryTest, WarRoomAndCampaignPanels)
 struct ScoreCase {
     const char* name;
     uint8_t game_kind;
-    uint8_t built1, lost1, built3, lost3;  // player 1 and its ally player 3
-    uint8_t built2;                         // the enemy player 2
+    uint8_t built1, lost1, built3, lost3; // player 1 and its ally player 3
+    uint8_t built2; // the enemy player 2
     uint16_t kills1;
     int32_t power, technique;
 };
 
 const ScoreCase kScoreCases[] = {
-    {"PowerFromKillsPerEnemyUnit", kGameKindFreeBattle, 4, 1, 0, 0, 40, 3, 3000 / 40, 110 - 100 / 4},
-    {"PowerStopsAtAHundred", kGameKindFreeBattle, 4, 0, 0, 0, 5, 9, 100, 100},
-    {"NoEnemyUnitsNoPower", kGameKindFreeBattle, 4, 1, 0, 0, 0, 3, 0, 110 - 100 / 4},
-    {"TeamSumsForTechnique", kGameKindFreeBattle, 3, 2, 5, 3, 70, 2, 2000 / 70, 110 - 500 / 8},
-    {"MoreLostThanBuiltIsZero", kGameKindFreeBattle, 2, 3, 0, 0, 8, 0, 0, 0},
-    {"NothingBuiltIsZero", kGameKindFreeBattle, 0, 0, 0, 0, 8, 0, 0, 0},
-    {"CampaignBaseIs120", kGameKindCampaign, 5, 1, 0, 0, 30, 1, 1000 / 30, 120 - 100 / 5},
-    {"TechniqueNeverBelowZero", kGameKindFreeBattle, 10, 10, 0, 0, 8, 0, 0, 10},
+    { "PowerFromKillsPerEnemyUnit", kGameKindFreeBattle, 4, 1, 0, 0, 40, 3, 3000 / 40, 110 - 100 / 4 },
+    { "PowerStopsAtAHundred", kGameKindFreeBattle, 4, 0, 0, 0, 5, 9, 100, 100 },
+    { "NoEnemyUnitsNoPower", kGameKindFreeBattle, 4, 1, 0, 0, 0, 3, 0, 110 - 100 / 4 },
+    { "TeamSumsForTechnique", kGameKindFreeBattle, 3, 2, 5, 3, 70, 2, 2000 / 70, 110 - 500 / 8 },
+    { "MoreLostThanBuiltIsZero", kGameKindFreeBattle, 2, 3, 0, 0, 8, 0, 0, 0 },
+    { "NothingBuiltIsZero", kGameKindFreeBattle, 0, 0, 0, 0, 8, 0, 0, 0 },
+    { "CampaignBaseIs120", kGameKindCampaign, 5, 1, 0, 0, 30, 1, 1000 / 30, 120 - 100 / 5 },
+    { "TechniqueNeverBelowZero", kGameKindFreeBattle, 10, 10, 0, 0, 8, 0, 0, 10 },
 };
 
-class ScoreTest : public turn_test::Fixture<::testing::TestWithParam<ScoreCase>> {};
+class ScoreTest : public turn_test::Fixture<::testing::TestWithParam<ScoreCase>> { };
 
 TEST_P(ScoreTest, PowerAndTechnique)
 {
     const ScoreCase& c = GetParam();
-    kit::BattleBuilder b({"...."});
+    kit::BattleBuilder b({ "...." });
     b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).player(3, kit::kComputer, 0);
     build(kit::TurnData(), b);
     state().rules.game_kind = c.game_kind;
@@ -594,7 +591,7 @@ INSTANTIATE_TEST_SUITE_P(Scores, ScoreTest, ::testing::ValuesIn(kScoreCases), Ca
 
 TEST_F(VictoryTest, ScoresNeedPlayerOnesTeamInTheGame)
 {
-    kit::BattleBuilder b({"...."});
+    kit::BattleBuilder b({ "...." });
     b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
     build(kit::TurnData(), b);
     player(2).units_built[kit::kFoot] = 4;
@@ -607,33 +604,34 @@ TEST_F(VictoryTest, ScoresNeedPlayerOnesTeamInTheGame)
     EXPECT_EQ(BattleScore_Technique(2), 0);
 }
 
-// --- Play counters of defeats ------------------------------------------------------------------------------------------
+// --- Play counters of defeats
+// ------------------------------------------------------------------------------------------
 
 struct DefeatCountCase {
     const char* name;
     uint8_t game_kind;
-    uint8_t defeated_controller;  // player 2's
-    uint8_t current_controller;   // player 1's (the current player)
+    uint8_t defeated_controller; // player 2's
+    uint8_t current_controller; // player 1's (the current player)
     uint32_t reason;
     uint32_t want_defeats, want_routed, want_hqs;
 };
 
 const DefeatCountCase kDefeatCountCases[] = {
-    {"HumanRoutedOnAHumanTurn", kGameKindFreeBattle, kit::kHuman, kit::kHuman, 1, 1, 1, 0},
-    {"ComputerHqTakenOnAHumanTurn", kGameKindFreeBattle, kit::kComputer, kit::kHuman, 2, 0, 0, 1},
-    {"ReasonSixteenCountsAsRouted", kGameKindFreeBattle, kit::kComputer, kit::kHuman, 16, 0, 1, 0},
-    {"ReasonThreeCountsBoth", kGameKindFreeBattle, kit::kComputer, kit::kHuman, 3, 0, 1, 1},
-    {"ComputerTurnCountsNoEnemy", kGameKindFreeBattle, kit::kHuman, kit::kComputer, 1, 1, 0, 0},
-    {"SurvivalDefeatIsNotCounted", kGameKindSurvival, kit::kHuman, kit::kHuman, 8, 0, 0, 0},
-    {"PropertyGoalCountsNoEnemy", kGameKindFreeBattle, kit::kComputer, kit::kHuman, 32, 0, 0, 0},
+    { "HumanRoutedOnAHumanTurn", kGameKindFreeBattle, kit::kHuman, kit::kHuman, 1, 1, 1, 0 },
+    { "ComputerHqTakenOnAHumanTurn", kGameKindFreeBattle, kit::kComputer, kit::kHuman, 2, 0, 0, 1 },
+    { "ReasonSixteenCountsAsRouted", kGameKindFreeBattle, kit::kComputer, kit::kHuman, 16, 0, 1, 0 },
+    { "ReasonThreeCountsBoth", kGameKindFreeBattle, kit::kComputer, kit::kHuman, 3, 0, 1, 1 },
+    { "ComputerTurnCountsNoEnemy", kGameKindFreeBattle, kit::kHuman, kit::kComputer, 1, 1, 0, 0 },
+    { "SurvivalDefeatIsNotCounted", kGameKindSurvival, kit::kHuman, kit::kHuman, 8, 0, 0, 0 },
+    { "PropertyGoalCountsNoEnemy", kGameKindFreeBattle, kit::kComputer, kit::kHuman, 32, 0, 0, 0 },
 };
 
-class DefeatCountTest : public turn_test::Fixture<::testing::TestWithParam<DefeatCountCase>> {};
+class DefeatCountTest : public turn_test::Fixture<::testing::TestWithParam<DefeatCountCase>> { };
 
 TEST_P(DefeatCountTest, CountersOfThePlayRecords)
 {
     const DefeatCountCase& c = GetParam();
-    kit::BattleBuilder b({"...."});
+    kit::BattleBuilder b({ "...." });
     b.player(1, c.current_controller, 0).player(2, c.defeated_controller, 1);
     build(kit::TurnData(), b);
     state().rules.game_kind = c.game_kind;

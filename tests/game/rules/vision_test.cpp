@@ -250,12 +250,7 @@ TEST_P(VisionMaskTest, MasksFollowTheSides)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, VisionMaskTest,
-    ::testing::Values(
-        MaskCase {
-            "HumanAgainstComputer", {0, 1, 2, 0, 0},
-             {0, 0, 1, 2, 3},
-             1, {0, 3, 0, 0, 0}
-},
+    ::testing::Values(MaskCase { "HumanAgainstComputer", { 0, 1, 2, 0, 0 }, { 0, 0, 1, 2, 3 }, 1, { 0, 3, 0, 0, 0 } },
         MaskCase { "ComputerAgainstHuman", { 0, 1, 2, 0, 0 }, { 0, 0, 1, 2, 3 }, 2, { 0, 2, 1, 0, 0 } },
         MaskCase { "ComputerWithHumanAlly", { 0, 1, 2, 1, 0 }, { 0, 0, 1, 1, 3 }, 2, { 0, 0, 3, 3, 0 } },
         MaskCase { "OnlyComputers", { 0, 2, 2, 0, 0 }, { 0, 0, 1, 2, 3 }, 1, { 0, 3, 0, 0, 0 } },

@@ -41,9 +41,9 @@ struct ChanceCase {
 };
 
 const ChanceCase kChanceCases[] = {
-    {  "TwoPlayers",  { kit::kHuman, kit::kComputer, kit::kAbsent, kit::kAbsent }, 4},
-    {"ThreePlayers",   { kit::kHuman, kit::kAbsent, kit::kComputer, kit::kHuman }, 3},
-    { "FourPlayers", { kit::kHuman, kit::kComputer, kit::kComputer, kit::kHuman }, 2},
+    { "TwoPlayers", { kit::kHuman, kit::kComputer, kit::kAbsent, kit::kAbsent }, 4 },
+    { "ThreePlayers", { kit::kHuman, kit::kAbsent, kit::kComputer, kit::kHuman }, 3 },
+    { "FourPlayers", { kit::kHuman, kit::kComputer, kit::kComputer, kit::kHuman }, 2 },
 };
 
 class WeatherChanceTest : public rules_test::Fixture<::testing::TestWithParam<ChanceCase>> { };
@@ -223,9 +223,9 @@ struct PowerSnowCase {
 };
 
 const PowerSnowCase kPowerSnowCases[] = {
-    {                "TwoPlayers",   kit::kAbsent, 0, 3},
-    {              "ThreePlayers", kit::kComputer, 0, 5},
-    {"DefeatedPlayerDoesNotCount", kit::kComputer, 4, 3},
+    { "TwoPlayers", kit::kAbsent, 0, 3 },
+    { "ThreePlayers", kit::kComputer, 0, 5 },
+    { "DefeatedPlayerDoesNotCount", kit::kComputer, 4, 3 },
 };
 
 class PowerSnowTest : public rules_test::Fixture<::testing::TestWithParam<PowerSnowCase>> { };
@@ -296,11 +296,8 @@ TEST_F(WeatherTest, VersusSandUnderFixedClearIsDiscarded)
     struct Keep {
         uint8_t random, kind, base;
     };
-    for (Keep keep : {
-             Keep {1, kGameKindFreeBattle, 0},
-              Keep {0,   kGameKindCampaign, 0},
-             Keep {0, kGameKindFreeBattle, 2}
-    }) {
+    for (Keep keep :
+        { Keep { 1, kGameKindFreeBattle, 0 }, Keep { 0, kGameKindCampaign, 0 }, Keep { 0, kGameKindFreeBattle, 2 } }) {
         header().random_weather = keep.random;
         state().rules.game_kind = keep.kind;
         header().base_weather = keep.base;
@@ -346,11 +343,11 @@ struct EffectCase {
 };
 
 const EffectCase kEffectCases[] = {
-    {       "Clear", kWeatherClear, 0, 6, 4, 2, 0, 3, 5},
-    {        "Snow",  kWeatherSnow, 0, 4, 8, 2, 0, 3, 5},
-    {"SnowUnderCo4",  kWeatherSnow, 4, 6, 4, 2, 0, 3, 5},
-    {        "Rain",  kWeatherRain, 0, 6, 4, 1, 1, 3, 5},
-    {        "Sand",  kWeatherSand, 0, 6, 4, 2, 0, 2, 4},
+    { "Clear", kWeatherClear, 0, 6, 4, 2, 0, 3, 5 },
+    { "Snow", kWeatherSnow, 0, 4, 8, 2, 0, 3, 5 },
+    { "SnowUnderCo4", kWeatherSnow, 4, 6, 4, 2, 0, 3, 5 },
+    { "Rain", kWeatherRain, 0, 6, 4, 1, 1, 3, 5 },
+    { "Sand", kWeatherSand, 0, 6, 4, 2, 0, 2, 4 },
 };
 
 class WeatherEffectTest : public rules_test::Fixture<::testing::TestWithParam<EffectCase>> { };
@@ -415,9 +412,9 @@ public:
     void particles(uint32_t weather, uint32_t map_id, uint32_t frame, int32_t scroll_x, int32_t scroll_y)
     {
         static const uint32_t kSizes[3][4][2] = {
-            { { 8, 8 }, { 16, 16 }, { 32, 32 }, { 64, 64 }},
-            {{ 16, 8 },  { 32, 8 }, { 32, 16 }, { 64, 32 }},
-            {{ 8, 16 },  { 8, 32 }, { 16, 32 }, { 32, 64 }},
+            { { 8, 8 }, { 16, 16 }, { 32, 32 }, { 64, 64 } },
+            { { 16, 8 }, { 32, 8 }, { 32, 16 }, { 64, 32 } },
+            { { 8, 16 }, { 8, 32 }, { 16, 32 }, { 32, 64 } },
         };
         const Bytes& image = art_.images[weather - 1];
         for (uint32_t i = frame % 2 * 16; i < frame % 2 * 16 + 16; ++i) {
@@ -467,12 +464,7 @@ public:
     static bool bird_at(uint32_t i, uint32_t map_id, uint32_t front, uint32_t width, uint32_t height, uint32_t frame,
         int32_t scroll_x, int32_t scroll_y, int32_t* x, int32_t* y)
     {
-        static const int32_t kVelocity[4][2] = {
-            { 48,  -80},
-            { 96,  -32},
-            { 64, -112},
-            {128,  -32}
-        };
+        static const int32_t kVelocity[4][2] = { { 48, -80 }, { 96, -32 }, { 64, -112 }, { 128, -32 } };
         const uint32_t wrap_x = width <= 32 ? 512 : 1024;
         const uint32_t wrap_y = height <= 32 ? 512 : 1024;
         const uint32_t mask_x = width < 32 ? 511 : 1023;
@@ -533,17 +525,17 @@ struct OverlayCase {
 };
 
 const OverlayCase kOverlayCases[] = {
-    {         "SnowEvenFrame",  kWeatherSnow, 10,  8, 0, kGameKindFreeBattle, 1, 1000,   0,  0,  true},
-    {    "SnowOddFrameScaled",  kWeatherSnow, 10,  8, 0, kGameKindFreeBattle, 2, 1001,  40, 12,  true},
-    {     "RainScaledByThree",  kWeatherRain, 10,  8, 0, kGameKindFreeBattle, 3, 2468, -30,  7,  true},
-    {          "RainOddFrame",  kWeatherRain, 10,  8, 0, kGameKindFreeBattle, 1,   77,   0,  0,  true},
-    {         "SandEvenFrame",  kWeatherSand, 10,  8, 0, kGameKindFreeBattle, 1,  512,   5,  5,  true},
-    {    "SandOddFrameScaled",  kWeatherSand, 10,  8, 0, kGameKindFreeBattle, 2,   99,   0,  0,  true},
-    {      "BirdsOnASmallMap", kWeatherClear, 10,  8, 0, kGameKindFreeBattle, 1,    0,   0,  0,  true},
-    {"BirdsOnALargeMapScaled", kWeatherClear, 40, 32, 0, kGameKindFreeBattle, 2,    0,   0,  0,  true},
-    {        "NoBirdsOnLand1", kWeatherClear, 10,  8, 1, kGameKindFreeBattle, 1,    0,   0,  0, false},
-    {    "NoBirdsInGameKind4", kWeatherClear, 10,  8, 0,      kGameKindOther, 1,    0,   0,  0, false},
-    {       "NothingAtScale0",  kWeatherSnow, 10,  8, 0, kGameKindFreeBattle, 0, 1000,   0,  0, false},
+    { "SnowEvenFrame", kWeatherSnow, 10, 8, 0, kGameKindFreeBattle, 1, 1000, 0, 0, true },
+    { "SnowOddFrameScaled", kWeatherSnow, 10, 8, 0, kGameKindFreeBattle, 2, 1001, 40, 12, true },
+    { "RainScaledByThree", kWeatherRain, 10, 8, 0, kGameKindFreeBattle, 3, 2468, -30, 7, true },
+    { "RainOddFrame", kWeatherRain, 10, 8, 0, kGameKindFreeBattle, 1, 77, 0, 0, true },
+    { "SandEvenFrame", kWeatherSand, 10, 8, 0, kGameKindFreeBattle, 1, 512, 5, 5, true },
+    { "SandOddFrameScaled", kWeatherSand, 10, 8, 0, kGameKindFreeBattle, 2, 99, 0, 0, true },
+    { "BirdsOnASmallMap", kWeatherClear, 10, 8, 0, kGameKindFreeBattle, 1, 0, 0, 0, true },
+    { "BirdsOnALargeMapScaled", kWeatherClear, 40, 32, 0, kGameKindFreeBattle, 2, 0, 0, 0, true },
+    { "NoBirdsOnLand1", kWeatherClear, 10, 8, 1, kGameKindFreeBattle, 1, 0, 0, 0, false },
+    { "NoBirdsInGameKind4", kWeatherClear, 10, 8, 0, kGameKindOther, 1, 0, 0, 0, false },
+    { "NothingAtScale0", kWeatherSnow, 10, 8, 0, kGameKindFreeBattle, 0, 1000, 0, 0, false },
 };
 
 class WeatherOverlayTest : public rules_test::Fixture<::testing::TestWithParam<OverlayCase>> { };
@@ -607,12 +599,12 @@ struct InitCase {
 };
 
 const InitCase kInitCases[] = {
-    {    "Complete", 256, 1024,  0},
-    {"BirdsMissing",   0, 1024, -1},
-    {  "BirdsShort", 200, 1024, -1},
-    {   "BirdsLong", 300, 1024, -1},
-    {"ImageMissing", 256,    0, -1},
-    {  "ImageShort", 256,  512, -1},
+    { "Complete", 256, 1024, 0 },
+    { "BirdsMissing", 0, 1024, -1 },
+    { "BirdsShort", 200, 1024, -1 },
+    { "BirdsLong", 300, 1024, -1 },
+    { "ImageMissing", 256, 0, -1 },
+    { "ImageShort", 256, 512, -1 },
 };
 
 class WeatherInitTest : public rules_test::Fixture<::testing::TestWithParam<InitCase>> { };

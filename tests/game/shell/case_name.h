@@ -4,7 +4,6 @@
 #include "tests/case_name.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace shell_math_test {

@@ -2,12 +2,11 @@
 // registries and the C heap before and after every test, and a heap that counts or refuses.
 #pragma once
 
-#include "game/shell/base/module_resets.h"
-#include "tests/case_name.h"
-
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/memory.h"
+#include "game/shell/base/module_resets.h"
 #include "game/shell/runtime/rom_files.h"
+#include "tests/case_name.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,8 +17,7 @@ namespace shell_files_test {
 
 using CaseName = kest_test::CaseName;
 
-template <class Base = ::testing::Test>
-class Fixture : public Base {
+template <class Base = ::testing::Test> class Fixture : public Base {
 protected:
     void SetUp() override { clean(); }
     void TearDown() override
@@ -66,7 +64,7 @@ struct HeapProbe {
         allocations = 0;
         releases = 0;
         refuse = false;
-        static const PortHeap heap = {allocate, release};
+        static const PortHeap heap = { allocate, release };
         port_memory_set_heap(&heap);
     }
 };

@@ -1,5 +1,4 @@
 #include "game/shell/base/fault_latch.h"
-
 #include "platform/fs.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -61,9 +60,13 @@ TEST_F(FaultLatchTest, OutsideGuardOnlyTheFirstFaultIsLatchedAndLogged)
 TEST_F(FaultLatchTest, GuardAnswersMinusOneWhenAlreadyLatched)
 {
     latch_.flag = 1;
-    EXPECT_EQ(port_fault_guarded(&latch_, [](void*) {}, nullptr), -1);
+    EXPECT_EQ(port_fault_guarded(
+                  &latch_, [](void*) {}, nullptr),
+        -1);
     FaultLatch clean {};
-    EXPECT_EQ(port_fault_guarded(&clean, [](void*) {}, nullptr), 0);
+    EXPECT_EQ(port_fault_guarded(
+                  &clean, [](void*) {}, nullptr),
+        0);
 }
 
 TEST_F(FaultLatchTest, TheLatchedTextIsFormattedAndKeptInTheLatch)

@@ -1,11 +1,9 @@
 #include "game/shell/base/hw_math.h"
-
 #include "game/shell/base/module_resets.h"
 #include "tests/game/shell/case_name.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {
@@ -24,22 +22,22 @@ struct DivCase {
 };
 
 const DivCase kDivCases[] = {
-    {"seven_by_zero", 7, 0, -1, 7, 7},
-    {"minus_seven_by_zero", -7, 0, 1, -7, -7},
-    {"zero_by_zero", 0, 0, -1, 0, 0},
-    {"min_by_zero", INT32_MIN, 0, 1, INT32_MIN, INT32_MIN},
-    {"minus_seven_by_two", -7, 2, -3, -1, -3},
-    {"seven_by_two", 7, 2, 3, 1, 3},
-    {"seven_by_minus_two", 7, -2, -3, 1, -3},
-    {"minus_seven_by_minus_two", -7, -2, 3, -1, 3},
-    {"min_by_minus_one", INT32_MIN, -1, INT32_MIN, 0, INT32_MIN},
-    {"min_by_one", INT32_MIN, 1, INT32_MIN, 0, INT32_MIN},
-    {"max_by_minus_one", INT32_MAX, -1, -INT32_MAX, 0, -INT32_MAX},
-    {"min_by_max", INT32_MIN, INT32_MAX, -1, -1, -1},
-    {"small_by_large", 5, 1000, 0, 5, 0},
+    { "seven_by_zero", 7, 0, -1, 7, 7 },
+    { "minus_seven_by_zero", -7, 0, 1, -7, -7 },
+    { "zero_by_zero", 0, 0, -1, 0, 0 },
+    { "min_by_zero", INT32_MIN, 0, 1, INT32_MIN, INT32_MIN },
+    { "minus_seven_by_two", -7, 2, -3, -1, -3 },
+    { "seven_by_two", 7, 2, 3, 1, 3 },
+    { "seven_by_minus_two", 7, -2, -3, 1, -3 },
+    { "minus_seven_by_minus_two", -7, -2, 3, -1, 3 },
+    { "min_by_minus_one", INT32_MIN, -1, INT32_MIN, 0, INT32_MIN },
+    { "min_by_one", INT32_MIN, 1, INT32_MIN, 0, INT32_MIN },
+    { "max_by_minus_one", INT32_MAX, -1, -INT32_MAX, 0, -INT32_MAX },
+    { "min_by_max", INT32_MIN, INT32_MAX, -1, -1, -1 },
+    { "small_by_large", 5, 1000, 0, 5, 0 },
 };
 
-class DividerTest : public ::testing::TestWithParam<DivCase> {};
+class DividerTest : public ::testing::TestWithParam<DivCase> { };
 
 TEST_P(DividerTest, QuotientAndRemainder)
 {
@@ -49,8 +47,7 @@ TEST_P(DividerTest, QuotientAndRemainder)
     EXPECT_EQ(_s32_div_f(c.a, c.b), c.divided);
 }
 
-INSTANTIATE_TEST_SUITE_P(Hw, DividerTest, ::testing::ValuesIn(kDivCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Hw, DividerTest, ::testing::ValuesIn(kDivCases), CaseName());
 
 // --- Random numbers --------------------------------------------------------------------------------------------
 
@@ -74,7 +71,7 @@ protected:
 TEST_F(RngTest, SequenceFromZero)
 {
     EXPECT_EQ(gRngState, 0u);
-    const uint32_t expected[] = {1, 10, 451, 815860, 708256005};
+    const uint32_t expected[] = { 1, 10, 451, 815860, 708256005 };
     for (const uint32_t value : expected) {
         ASSERT_EQ(Rng_Next(), value);
         ASSERT_EQ(gRngState, value);
@@ -125,17 +122,17 @@ struct RangeCase {
 };
 
 const RangeCase kRangeCases[] = {
-    {"four_values", 5, 8, 5 + 11 % 4},
-    {"around_zero", -3, 3, -3 + 11 % 7},
-    {"single_value", 42, 42, 42},
-    {"wide_range", 0, 99, 11},
+    { "four_values", 5, 8, 5 + 11 % 4 },
+    { "around_zero", -3, 3, -3 + 11 % 7 },
+    { "single_value", 42, 42, 42 },
+    { "wide_range", 0, 99, 11 },
     // hi = lo - 1 makes the span 0, and the remainder by 0 is the value itself.
-    {"empty_span", 10, 9, 21},
+    { "empty_span", 10, 9, 21 },
     // The whole 32-bit range wraps the span to 0 as well; the sum wraps without overflow.
-    {"whole_range", INT32_MIN, INT32_MAX, INT32_MIN + 11},
+    { "whole_range", INT32_MIN, INT32_MAX, INT32_MIN + 11 },
 };
 
-class RngRangeTest : public RngTest, public ::testing::WithParamInterface<RangeCase> {};
+class RngRangeTest : public RngTest, public ::testing::WithParamInterface<RangeCase> { };
 
 TEST_P(RngRangeTest, DrawFromStateOne)
 {
@@ -145,8 +142,7 @@ TEST_P(RngRangeTest, DrawFromStateOne)
     EXPECT_EQ(gRngState, 11u) << "Rng_Range advances through Rng_NextMixed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Rng, RngRangeTest, ::testing::ValuesIn(kRangeCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Rng, RngRangeTest, ::testing::ValuesIn(kRangeCases), CaseName());
 
 TEST_F(RngTest, RangeStaysInsideItsBounds)
 {
@@ -178,20 +174,20 @@ struct TierCase {
 };
 
 const TierCase kTierCases[] = {
-    {"first_band_edge", 30, 60, 90, 29, 1},
-    {"second_band_start", 30, 60, 90, 30, 2},
-    {"third_band_end", 30, 60, 90, 89, 3},
-    {"above_all", 30, 60, 90, 90, 0},
-    {"last_roll_with_c_100", 0, 0, 100, 99, 3},
+    { "first_band_edge", 30, 60, 90, 29, 1 },
+    { "second_band_start", 30, 60, 90, 30, 2 },
+    { "third_band_end", 30, 60, 90, 89, 3 },
+    { "above_all", 30, 60, 90, 90, 0 },
+    { "last_roll_with_c_100", 0, 0, 100, 99, 3 },
     // The compares are unsigned: a threshold of 0xFFFFFFFF (-1 as a signed value) takes every roll.
-    {"unsigned_first", 0xFFFFFFFFu, 0, 0, 99, 1},
-    {"unsigned_second", 0, 0xFFFFFFFFu, 0, 0, 2},
+    { "unsigned_first", 0xFFFFFFFFu, 0, 0, 99, 1 },
+    { "unsigned_second", 0, 0xFFFFFFFFu, 0, 0, 2 },
     // Thresholds out of order are compared one by one.
-    {"descending_thresholds", 50, 10, 90, 70, 3},
-    {"zero_thresholds", 0, 0, 0, 0, 0},
+    { "descending_thresholds", 50, 10, 90, 70, 3 },
+    { "zero_thresholds", 0, 0, 0, 0, 0 },
 };
 
-class RollTierTest : public RngTest, public ::testing::WithParamInterface<TierCase> {};
+class RollTierTest : public RngTest, public ::testing::WithParamInterface<TierCase> { };
 
 TEST_P(RollTierTest, Band)
 {
@@ -200,8 +196,7 @@ TEST_P(RollTierTest, Band)
     EXPECT_EQ(Rng_RollTier(c.a, c.b, c.c), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rng, RollTierTest, ::testing::ValuesIn(kTierCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Rng, RollTierTest, ::testing::ValuesIn(kTierCases), CaseName());
 
 TEST_F(RngTest, RollTierDrawsWithNextNotNextMixed)
 {
@@ -219,7 +214,16 @@ struct RankCase {
 };
 
 const RankCase kScoreRanks[] = {
-    {INT32_MIN, 2}, {-1, 2}, {0, 2}, {199, 2}, {200, 3}, {249, 3}, {250, 4}, {279, 4}, {280, 5}, {INT32_MAX, 5},
+    { INT32_MIN, 2 },
+    { -1, 2 },
+    { 0, 2 },
+    { 199, 2 },
+    { 200, 3 },
+    { 249, 3 },
+    { 250, 4 },
+    { 279, 4 },
+    { 280, 5 },
+    { INT32_MAX, 5 },
 };
 
 TEST(RankTest, ScoreToRankUnderBothNames)
@@ -231,8 +235,16 @@ TEST(RankTest, ScoreToRankUnderBothNames)
 }
 
 const RankCase kExperienceRanks[] = {
-    {INT32_MIN, 0}, {-1, 0}, {0, 0}, {999, 0}, {1000, 1}, {99999, 99}, {100000, 100}, {100999, 100},
-    {150000, 100}, {INT32_MAX, 100},
+    { INT32_MIN, 0 },
+    { -1, 0 },
+    { 0, 0 },
+    { 999, 0 },
+    { 1000, 1 },
+    { 99999, 99 },
+    { 100000, 100 },
+    { 100999, 100 },
+    { 150000, 100 },
+    { INT32_MAX, 100 },
 };
 
 TEST(RankTest, ExperienceToRank)
@@ -257,44 +269,44 @@ struct EaseCase {
 // Each expectation is worked out from the curve's formula with 32-bit products and one truncating division.
 const EaseCase kEaseCases[] = {
     // 0 + 256 * 88 / 352 = 64
-    {"linear_quarter", 0, 0, 256, 88, 352, 64},
+    { "linear_quarter", 0, 0, 256, 88, 352, 64 },
     // 256 + (-256 * 88) / 352 = 256 - 64
-    {"linear_descending", 0, 256, 0, 88, 352, 192},
+    { "linear_descending", 0, 256, 0, 88, 352, 192 },
     // 0 + (-10 * 1) / 3 = -3 (toward zero, not -4)
-    {"linear_truncates_toward_zero", 0, 0, -10, 1, 3, -3},
-    {"linear_start", 0, 7, 99, 0, 10, 7},
+    { "linear_truncates_toward_zero", 0, 0, -10, 1, 3, -3 },
+    { "linear_start", 0, 7, 99, 0, 10, 7 },
     // 256 * 176^2 / 352^2 = 7929856 / 123904 = 64
-    {"quadratic_in_half", 1, 0, 256, 176, 352, 64},
+    { "quadratic_in_half", 1, 0, 256, 176, 352, 64 },
     // 256 + (-256 * 100^2) / 352^2 = 256 + (-2560000 / 123904) = 256 - 20
-    {"quadratic_in_opening", 1, 256, 0, 100, 352, 236},
+    { "quadratic_in_opening", 1, 256, 0, 100, 352, 236 },
     // 1000 * 5^3 / 10^3 = 125
-    {"cubic_in", 2, 0, 1000, 5, 10, 125},
+    { "cubic_in", 2, 0, 1000, 5, 10, 125 },
     // 1000 * 5^4 / 10^4 = 62.5 -> 62
-    {"quartic_in", 3, 0, 1000, 5, 10, 62},
+    { "quartic_in", 3, 0, 1000, 5, 10, 62 },
     // 256 - 256 * 264^2 / 352^2 = 256 - 17842176 / 123904 = 256 - 144
-    {"quadratic_out", 4, 0, 256, 88, 352, 112},
+    { "quadratic_out", 4, 0, 256, 88, 352, 112 },
     // 256 - 256 * 0 / 352^2: the closing wipe ends fully covered
-    {"quadratic_out_end", 4, 0, 256, 352, 352, 256},
+    { "quadratic_out_end", 4, 0, 256, 352, 352, 256 },
     // 100 - 100 * 2^3 / 4^3 = 100 - 12.5 -> 100 - 12
-    {"cubic_out", 5, 0, 100, 2, 4, 88},
+    { "cubic_out", 5, 0, 100, 2, 4, 88 },
     // 50 - 40 * 8^3 / 8^3 = 10
-    {"cubic_out_start", 5, 10, 50, 0, 8, 10},
+    { "cubic_out_start", 5, 10, 50, 0, 8, 10 },
     // 100000 * 50000 = 5e9 wraps to 705032704; / 100000 = 7050 (not 50000)
-    {"linear_product_wraps", 0, 0, 100000, 50000, 100000, 7050},
+    { "linear_product_wraps", 0, 0, 100000, 50000, 100000, 7050 },
     // 256 * 176^4 wraps to 822083584, 352^4 to -1827667968: the quotient is 0 (not 16)
-    {"quartic_product_wraps", 3, 0, 256, 176, 352, 0},
+    { "quartic_product_wraps", 3, 0, 256, 176, 352, 0 },
     // to - from wraps to -1; INT32_MIN + (-1 * 1 / 1) wraps to INT32_MAX
-    {"span_wraps", 0, INT32_MIN, INT32_MAX, 1, 1, INT32_MAX},
+    { "span_wraps", 0, INT32_MIN, INT32_MAX, 1, 1, INT32_MAX },
     // 65536^2 wraps to 0 and the divider answers -1 for 10 * 25 / 0: 10 - 1
-    {"divisor_wraps_to_zero", 1, 10, 20, 5, 65536, 9},
-    {"duration_zero_linear", 0, 5, 99, 7, 0, 99},
-    {"duration_zero_quartic", 3, 5, 99, 7, 0, 99},
-    {"duration_zero_unknown_kind", 6, 5, 99, 7, 0, 99},
-    {"kind_six", 6, 5, 99, 7, 10, 0},
-    {"kind_negative", -1, 5, 99, 7, 10, 0},
+    { "divisor_wraps_to_zero", 1, 10, 20, 5, 65536, 9 },
+    { "duration_zero_linear", 0, 5, 99, 7, 0, 99 },
+    { "duration_zero_quartic", 3, 5, 99, 7, 0, 99 },
+    { "duration_zero_unknown_kind", 6, 5, 99, 7, 0, 99 },
+    { "kind_six", 6, 5, 99, 7, 10, 0 },
+    { "kind_negative", -1, 5, 99, 7, 10, 0 },
 };
 
-class EaseTest : public ::testing::TestWithParam<EaseCase> {};
+class EaseTest : public ::testing::TestWithParam<EaseCase> { };
 
 TEST_P(EaseTest, Value)
 {
@@ -302,7 +314,6 @@ TEST_P(EaseTest, Value)
     EXPECT_EQ(Math_Ease(c.kind, c.from, c.to, c.t, c.duration), c.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Math, EaseTest, ::testing::ValuesIn(kEaseCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Math, EaseTest, ::testing::ValuesIn(kEaseCases), CaseName());
 
 } // namespace

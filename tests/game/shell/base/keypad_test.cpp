@@ -1,6 +1,5 @@
-#include "game/shell/base/keypad.h"
-
 #include "game/shell/base/handheld_keys.h"
+#include "game/shell/base/keypad.h"
 #include "tests/case_name.h"
 
 #include <gtest/gtest.h>
@@ -37,12 +36,12 @@ struct CancelCase {
 };
 
 const CancelCase kCancels[] = {
-    {"LeftRight", kKeyLeft | kKeyRight, 0},
-    {"UpDown", kKeyUp | kKeyDown, 0},
-    {"LeftRightWithA", kKeyLeft | kKeyRight | kKeyA, kKeyA},
-    {"AllFourWithB", kKeyLeft | kKeyRight | kKeyUp | kKeyDown | kKeyB, kKeyB},
-    {"UpDownKeepsLeft", kKeyUp | kKeyDown | kKeyLeft, kKeyLeft},
-    {"DiagonalStays", kKeyUp | kKeyRight, kKeyUp | kKeyRight},
+    { "LeftRight", kKeyLeft | kKeyRight, 0 },
+    { "UpDown", kKeyUp | kKeyDown, 0 },
+    { "LeftRightWithA", kKeyLeft | kKeyRight | kKeyA, kKeyA },
+    { "AllFourWithB", kKeyLeft | kKeyRight | kKeyUp | kKeyDown | kKeyB, kKeyB },
+    { "UpDownKeepsLeft", kKeyUp | kKeyDown | kKeyLeft, kKeyLeft },
+    { "DiagonalStays", kKeyUp | kKeyRight, kKeyUp | kKeyRight },
 };
 
 class KeypadCancel : public ::testing::TestWithParam<CancelCase> {
@@ -60,8 +59,7 @@ TEST_P(KeypadCancel, OppositeDirectionsCancel)
     EXPECT_EQ(gKeypad->group_held, c.want_held);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keypad, KeypadCancel, ::testing::ValuesIn(kCancels),
-                         kest_test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Keypad, KeypadCancel, ::testing::ValuesIn(kCancels), kest_test::CaseName());
 
 // Frames (counted from the press at frame 0) on which the pressed-or-repeated set is non-empty.
 std::vector<int> repeat_frames(KeypadState* state, uint16_t mask, int frames)
@@ -82,7 +80,7 @@ std::vector<int> repeat_frames(KeypadState* state, uint16_t mask, int frames)
 
 TEST_F(KeypadTest, SteadyHoldRepeatsAfter12FramesThenEvery4)
 {
-    EXPECT_EQ(repeat_frames(gKeypad, kKeyA, 30), (std::vector<int> {0, 12, 16, 20, 24, 28}));
+    EXPECT_EQ(repeat_frames(gKeypad, kKeyA, 30), (std::vector<int> { 0, 12, 16, 20, 24, 28 }));
     EXPECT_EQ(gKeypad->held, kKeyA);
     EXPECT_EQ(gKeypad->pressed, 0);
     EXPECT_EQ(gKeypad->previous, kKeyA);
@@ -110,7 +108,7 @@ TEST_F(KeypadTest, ChangingTheHeldSetRestartsTheDelay)
     Keypad_UpdateState(gKeypad, kKeyRight | kKeyA);
     EXPECT_EQ(gKeypad->pressed, kKeyA);
     EXPECT_EQ(gKeypad->repeat, kKeyA);
-    EXPECT_EQ(repeat_frames(gKeypad, kKeyRight | kKeyA, 16), (std::vector<int> {11, 15}));
+    EXPECT_EQ(repeat_frames(gKeypad, kKeyRight | kKeyA, 16), (std::vector<int> { 11, 15 }));
 }
 
 TEST_F(KeypadTest, ReleaseAndPressAgainRestartsTheDelay)
@@ -119,7 +117,7 @@ TEST_F(KeypadTest, ReleaseAndPressAgainRestartsTheDelay)
     Keypad_UpdateState(gKeypad, 0);
     EXPECT_EQ(gKeypad->held, 0);
     EXPECT_EQ(gKeypad->repeat, 0);
-    EXPECT_EQ(repeat_frames(gKeypad, kKeyDown, 13), (std::vector<int> {0, 12}));
+    EXPECT_EQ(repeat_frames(gKeypad, kKeyDown, 13), (std::vector<int> { 0, 12 }));
 }
 
 TEST_F(KeypadTest, RepeatFrameRewritesTheGroup)

@@ -1,6 +1,5 @@
-#include "game/shell/base/memory.h"
-
 #include "game/shell/base/fault_latch.h"
+#include "game/shell/base/memory.h"
 #include "tests/game/shell/shell_files_fixture.h"
 
 #include <cstring>
@@ -27,15 +26,14 @@ struct SizeCase {
 };
 
 const SizeCase kSizes[] = {
-    {"Zero", 0, kSizeFault},
-    {"One", 1, nullptr},
-    {"Largest", 32u * 1024u * 1024u, nullptr},
-    {"OneAboveLargest", 32u * 1024u * 1024u + 1u, kSizeFault},
-    {"Huge", 0xFFFFFFFFu, kSizeFault},
+    { "Zero", 0, kSizeFault },
+    { "One", 1, nullptr },
+    { "Largest", 32u * 1024u * 1024u, nullptr },
+    { "OneAboveLargest", 32u * 1024u * 1024u + 1u, kSizeFault },
+    { "Huge", 0xFFFFFFFFu, kSizeFault },
 };
 
-class MemAllocSizeTest : public Fixture<::testing::TestWithParam<SizeCase>> {
-};
+class MemAllocSizeTest : public Fixture<::testing::TestWithParam<SizeCase>> { };
 
 TEST_P(MemAllocSizeTest, AcceptsOneByteToThirtyTwoMebibytes)
 {
@@ -59,8 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Memory, MemAllocSizeTest, ::testing::ValuesIn(kSizes), 
 
 // ---- the registry of blocks
 
-class MemoryRegistryTest : public Fixture<> {
-};
+class MemoryRegistryTest : public Fixture<> { };
 
 TEST_F(MemoryRegistryTest, TheHundredTwentyNinthLiveBlockIsRefusedAndAFreedEntryIsReusedFirst)
 {
@@ -101,17 +98,16 @@ struct UnownedCase {
 uint8_t foreign_block[16];
 
 const UnownedCase kUnowned[] = {
-    {"AlreadyFreed",
-     [](void* owned) {
-         Mem_Free(owned);
-         return owned;
-     }},
-    {"InsideABlock", [](void* owned) -> void* { return static_cast<uint8_t*>(owned) + 1; }},
-    {"NotFromTheRegistry", [](void*) -> void* { return foreign_block; }},
+    { "AlreadyFreed",
+        [](void* owned) {
+            Mem_Free(owned);
+            return owned;
+        } },
+    { "InsideABlock", [](void* owned) -> void* { return static_cast<uint8_t*>(owned) + 1; } },
+    { "NotFromTheRegistry", [](void*) -> void* { return foreign_block; } },
 };
 
-class MemFreeUnownedTest : public Fixture<::testing::TestWithParam<UnownedCase>> {
-};
+class MemFreeUnownedTest : public Fixture<::testing::TestWithParam<UnownedCase>> { };
 
 TEST_P(MemFreeUnownedTest, FaultsAndFreesNothing)
 {

@@ -1,7 +1,6 @@
+#include "game/battle_view/corner_data.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_battle_art.h"
-
-#include "game/battle_view/corner_data.h"
 #include "platform/fs.h"
 #include "tests/case_name.h"
 #include "tools/fixture_kit/battle_art_writer.h"
@@ -9,16 +8,14 @@
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/temp_dir.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {
 
-template <typename Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& param)
+template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& param)
 {
     return param.param.name;
 }
@@ -44,15 +41,16 @@ uint32_t le_value(const kit::Bytes& bytes, size_t at, uint32_t width)
         else if (width == 1)
             value &= 0xFF;
         if (value != expected)
-            return ::testing::AssertionFailure() << "element at byte " << at << " is " << value << ", want " << expected;
+            return ::testing::AssertionFailure()
+                << "element at byte " << at << " is " << value << ", want " << expected;
     }
     return ::testing::AssertionSuccess();
 }
 
 kit::Bytes slice(const kit::Bytes& bytes, size_t at, size_t count)
 {
-    return kit::Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                      bytes.begin() + static_cast<std::ptrdiff_t>(at + count));
+    return kit::Bytes(
+        bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + count));
 }
 
 class BattleArtTest : public ::testing::Test {
@@ -68,9 +66,9 @@ protected:
         return result;
     }
 
-    kit::TempDir dir{"battle-art"};
-    kit::PreparedFolder folder{dir.path()};
-    kit::ScopedEnv env{"KEST_DATA", folder.native_dir().c_str()};
+    kit::TempDir dir { "battle-art" };
+    kit::PreparedFolder folder { dir.path() };
+    kit::ScopedEnv env { "KEST_DATA", folder.native_dir().c_str() };
     kit::BattleArtFiles files;
     std::string err;
 };
@@ -175,7 +173,7 @@ TEST_F(BattleArtTest, LoadsOnceAndNeedsNoFileAfterwards)
 {
     ASSERT_TRUE(files.write(folder));
     ASSERT_EQ(load_capturing(), 1) << err;
-    for (const char* name : {"land.bin", "cutscene.bin", "factory.bin", "corner.bin", "field_v3.bin"})
+    for (const char* name : { "land.bin", "cutscene.bin", "factory.bin", "corner.bin", "field_v3.bin" })
         ASSERT_TRUE(platform::remove_file(folder.native_path(name)));
     EXPECT_EQ(load_capturing(), 1);
     EXPECT_EQ(err, "");
@@ -216,7 +214,8 @@ struct FailureCase {
 };
 
 // Writes all files, then gives `name` other bytes.
-void write_with(kit::BattleArtFiles& files, const kit::PreparedFolder& folder, const char* name, const kit::Bytes& bytes)
+void write_with(
+    kit::BattleArtFiles& files, const kit::PreparedFolder& folder, const char* name, const kit::Bytes& bytes)
 {
     ASSERT_TRUE(files.write(folder));
     ASSERT_TRUE(folder.write_native(name, bytes));
@@ -224,8 +223,8 @@ void write_with(kit::BattleArtFiles& files, const kit::PreparedFolder& folder, c
 
 std::string factory_offset_line(uint64_t offset, uint64_t size)
 {
-    return "Native data: factory.bin invalid picture, target or icon record (offset " + std::to_string(offset) +
-           " of " + std::to_string(size) + ").\nNative data: factory.bin rejected.\n";
+    return "Native data: factory.bin invalid picture, target or icon record (offset " + std::to_string(offset) + " of "
+        + std::to_string(size) + ").\nNative data: factory.bin rejected.\n";
 }
 
 // Offset of the icon records' end in the default factory payload.
@@ -235,160 +234,160 @@ size_t icons_end(const kit::FactoryBuilder& factory)
 }
 
 const FailureCase kFailureCases[] = {
-    {"LandDigest",
-     [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
-         write_with(f, folder, "land.bin", f.land.bytes({.digest_xor = 1}));
-         return std::string("Native data: land.bin has incorrect format, size (expected 544 payload bytes) or "
-                            "checksum.\n");
-     }},
-    {"LandNameWithoutNul",
-     [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
-         f.land.name(5, "/bmap/abcd");
-         write_with(f, folder, "land.bin", f.land.bytes());
-         return std::string("Native data: land.bin invalid resource name 5.\n");
-     }},
-    {"LandNameOtherFolder",
-     [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
-         f.land.name(15, "/bmaq/a");
-         f.land.name(14, "/bmap/");
-         write_with(f, folder, "land.bin", f.land.bytes());
-         return std::string("Native data: land.bin invalid resource name 15.\n");
-     }},
-    {"CutsceneOneByteLonger",
-     [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
-         write_with(f, folder, "cutscene.bin", f.cutscene.bytes({.trailing = 1}));
-         return std::string("Native data: cutscene.bin has incorrect format, size (expected 48496 payload bytes) "
-                            "or checksum.\n");
-     }},
-    {"CuesWithoutZero",
-     [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
-         f.cutscene.cues(kit::Bytes(12, 3));
-         write_with(f, folder, "cutscene.bin", f.cutscene.bytes());
-         return std::string("Native data: cutscene.bin invalid sound cues.\n");
-     }},
-    {"CuesStartingWithZero",
-     [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
-         f.cutscene.cues({0, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 0});
-         write_with(f, folder, "cutscene.bin", f.cutscene.bytes());
-         return std::string("Native data: cutscene.bin invalid sound cues.\n");
-     }},
-    {"FactoryContainer",
-     [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
-         write_with(f, folder, "factory.bin", f.factory.bytes({.length_delta = 1}));
-         return std::string("Native data: factory.bin has incorrect format, size or checksum.\n"
-                            "Native data: factory.bin rejected.\n");
-     }},
-    {"FactoryCutInTheMoveIcons",
-     [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
-         kit::Bytes payload(f.factory.sections().begin(), f.factory.sections().end() - 1);
-         write_with(f, folder, "factory.bin", kit::container("KEF1", payload));
-         return factory_offset_line(36102, 36129);
-     }},
-    {"FactoryWithoutIcons",
-     [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
-         f.factory.clear_icons();
-         write_with(f, folder, "factory.bin", f.factory.bytes());
-         return factory_offset_line(36130, 36130);
-     }},
-    {"FactoryWithoutIcon335",
-     [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
-         f.factory.clear_icons().add_icon(kit::FactoryBuilder::icon(334, 1, 1, 0));
-         write_with(f, folder, "factory.bin", f.factory.bytes());
-         return factory_offset_line(36130 + 8 + 32, 36130 + 8 + 32);
-     }},
-    {"FactoryRepeatedIcon",
-     [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
-         size_t end = icons_end(f.factory);
-         f.factory.add_icon(kit::FactoryBuilder::icon(7, 1, 1, 0));
-         write_with(f, folder, "factory.bin", f.factory.bytes());
-         return factory_offset_line(end + 8, end + 8 + 32);
-     }},
-    {"FactoryIconWidth33",
-     [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
-         size_t end = icons_end(f.factory);
-         f.factory.add_icon(kit::FactoryBuilder::icon(9, 33, 1, 0));
-         write_with(f, folder, "factory.bin", f.factory.bytes());
-         return factory_offset_line(end + 8, end + 8 + 33 * 32);
-     }},
-    {"FactoryIconHeight0",
-     [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
-         size_t end = icons_end(f.factory);
-         f.factory.add_icon(kit::FactoryBuilder::Icon{9, 1, 0, 0, {}});
-         write_with(f, folder, "factory.bin", f.factory.bytes());
-         return factory_offset_line(end + 8, end + 8);
-     }},
-    {"FactoryIconPalette6",
-     [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
-         size_t end = icons_end(f.factory);
-         f.factory.add_icon(kit::FactoryBuilder::icon(9, 1, 1, 6));
-         write_with(f, folder, "factory.bin", f.factory.bytes());
-         return factory_offset_line(end + 8, end + 8 + 32);
-     }},
-    {"FactoryIconIndex336",
-     [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
-         size_t end = icons_end(f.factory);
-         f.factory.add_icon(kit::FactoryBuilder::icon(336, 1, 1, 0));
-         write_with(f, folder, "factory.bin", f.factory.bytes());
-         return factory_offset_line(end + 8, end + 8 + 32);
-     }},
-    {"FactoryIconTilesCut",
-     [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
-         size_t end = icons_end(f.factory);
-         kit::FactoryBuilder::Icon icon = kit::FactoryBuilder::icon(9, 2, 2, 0);
-         icon.tiles.resize(127);
-         f.factory.add_icon(icon);
-         write_with(f, folder, "factory.bin", f.factory.bytes());
-         return factory_offset_line(end + 8, end + 8 + 127);
-     }},
-    {"FactoryShortIconHeader",
-     [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
-         size_t end = icons_end(f.factory);
-         f.factory.tail({9, 0, 1, 0, 1, 0, 0});
-         write_with(f, folder, "factory.bin", f.factory.bytes());
-         return factory_offset_line(end, end + 7);
-     }},
-    {"FactoryPictureNameWithoutNul",
-     [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
-         f.factory.picture_name(26, 4, 1, kit::Bytes(32, 'n'));
-         write_with(f, folder, "factory.bin", f.factory.bytes());
-         return factory_offset_line(36130, icons_end(f.factory));
-     }},
-    {"FactoryPictureValue22",
-     [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
-         f.factory.picture_value(3, 2, 22);
-         write_with(f, folder, "factory.bin", f.factory.bytes());
-         return factory_offset_line(36130, icons_end(f.factory));
-     }},
-    {"FactoryMoveFileWithoutNul",
-     [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
-         f.factory.move_file(0, 0, kit::Bytes(32, 'm'));
-         write_with(f, folder, "factory.bin", f.factory.bytes());
-         return factory_offset_line(36130, icons_end(f.factory));
-     }},
-    {"FactoryTargetRowWithoutSeven",
-     [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
-         f.factory.target_row(13, kit::Bytes(64, 6));
-         write_with(f, folder, "factory.bin", f.factory.bytes());
-         return factory_offset_line(36130, icons_end(f.factory));
-     }},
-    {"CornerContainer",
-     [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
-         write_with(f, folder, "corner.bin", kit::container("KEC2", f.corner.payload()));
-         return std::string("Native data: corner.bin has incorrect format, size (expected 53798 payload bytes) or "
-                            "checksum.\nNative data: corner.bin rejected.\n");
-     }},
-    {"CornerForecastSize",
-     [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
-         f.corner.damage_size(21889);
-         write_with(f, folder, "corner.bin", f.corner.bytes());
-         return std::string("Native data: corner.bin rejected.\n");
-     }},
-    {"FieldContainer",
-     [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
-         write_with(f, folder, "field_v3.bin", f.field.bytes({.length_delta = -1}));
-         return std::string("Native data: field_v3.bin has incorrect format, size (expected 65385 payload bytes) "
-                            "or checksum.\nNative data: field_v3.bin rejected.\n");
-     }},
+    { "LandDigest",
+        [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
+            write_with(f, folder, "land.bin", f.land.bytes({ .digest_xor = 1 }));
+            return std::string("Native data: land.bin has incorrect format, size (expected 544 payload bytes) or "
+                               "checksum.\n");
+        } },
+    { "LandNameWithoutNul",
+        [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
+            f.land.name(5, "/bmap/abcd");
+            write_with(f, folder, "land.bin", f.land.bytes());
+            return std::string("Native data: land.bin invalid resource name 5.\n");
+        } },
+    { "LandNameOtherFolder",
+        [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
+            f.land.name(15, "/bmaq/a");
+            f.land.name(14, "/bmap/");
+            write_with(f, folder, "land.bin", f.land.bytes());
+            return std::string("Native data: land.bin invalid resource name 15.\n");
+        } },
+    { "CutsceneOneByteLonger",
+        [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
+            write_with(f, folder, "cutscene.bin", f.cutscene.bytes({ .trailing = 1 }));
+            return std::string("Native data: cutscene.bin has incorrect format, size (expected 48496 payload bytes) "
+                               "or checksum.\n");
+        } },
+    { "CuesWithoutZero",
+        [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
+            f.cutscene.cues(kit::Bytes(12, 3));
+            write_with(f, folder, "cutscene.bin", f.cutscene.bytes());
+            return std::string("Native data: cutscene.bin invalid sound cues.\n");
+        } },
+    { "CuesStartingWithZero",
+        [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
+            f.cutscene.cues({ 0, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 0 });
+            write_with(f, folder, "cutscene.bin", f.cutscene.bytes());
+            return std::string("Native data: cutscene.bin invalid sound cues.\n");
+        } },
+    { "FactoryContainer",
+        [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
+            write_with(f, folder, "factory.bin", f.factory.bytes({ .length_delta = 1 }));
+            return std::string("Native data: factory.bin has incorrect format, size or checksum.\n"
+                               "Native data: factory.bin rejected.\n");
+        } },
+    { "FactoryCutInTheMoveIcons",
+        [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
+            kit::Bytes payload(f.factory.sections().begin(), f.factory.sections().end() - 1);
+            write_with(f, folder, "factory.bin", kit::container("KEF1", payload));
+            return factory_offset_line(36102, 36129);
+        } },
+    { "FactoryWithoutIcons",
+        [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
+            f.factory.clear_icons();
+            write_with(f, folder, "factory.bin", f.factory.bytes());
+            return factory_offset_line(36130, 36130);
+        } },
+    { "FactoryWithoutIcon335",
+        [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
+            f.factory.clear_icons().add_icon(kit::FactoryBuilder::icon(334, 1, 1, 0));
+            write_with(f, folder, "factory.bin", f.factory.bytes());
+            return factory_offset_line(36130 + 8 + 32, 36130 + 8 + 32);
+        } },
+    { "FactoryRepeatedIcon",
+        [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
+            size_t end = icons_end(f.factory);
+            f.factory.add_icon(kit::FactoryBuilder::icon(7, 1, 1, 0));
+            write_with(f, folder, "factory.bin", f.factory.bytes());
+            return factory_offset_line(end + 8, end + 8 + 32);
+        } },
+    { "FactoryIconWidth33",
+        [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
+            size_t end = icons_end(f.factory);
+            f.factory.add_icon(kit::FactoryBuilder::icon(9, 33, 1, 0));
+            write_with(f, folder, "factory.bin", f.factory.bytes());
+            return factory_offset_line(end + 8, end + 8 + 33 * 32);
+        } },
+    { "FactoryIconHeight0",
+        [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
+            size_t end = icons_end(f.factory);
+            f.factory.add_icon(kit::FactoryBuilder::Icon { 9, 1, 0, 0, {} });
+            write_with(f, folder, "factory.bin", f.factory.bytes());
+            return factory_offset_line(end + 8, end + 8);
+        } },
+    { "FactoryIconPalette6",
+        [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
+            size_t end = icons_end(f.factory);
+            f.factory.add_icon(kit::FactoryBuilder::icon(9, 1, 1, 6));
+            write_with(f, folder, "factory.bin", f.factory.bytes());
+            return factory_offset_line(end + 8, end + 8 + 32);
+        } },
+    { "FactoryIconIndex336",
+        [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
+            size_t end = icons_end(f.factory);
+            f.factory.add_icon(kit::FactoryBuilder::icon(336, 1, 1, 0));
+            write_with(f, folder, "factory.bin", f.factory.bytes());
+            return factory_offset_line(end + 8, end + 8 + 32);
+        } },
+    { "FactoryIconTilesCut",
+        [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
+            size_t end = icons_end(f.factory);
+            kit::FactoryBuilder::Icon icon = kit::FactoryBuilder::icon(9, 2, 2, 0);
+            icon.tiles.resize(127);
+            f.factory.add_icon(icon);
+            write_with(f, folder, "factory.bin", f.factory.bytes());
+            return factory_offset_line(end + 8, end + 8 + 127);
+        } },
+    { "FactoryShortIconHeader",
+        [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
+            size_t end = icons_end(f.factory);
+            f.factory.tail({ 9, 0, 1, 0, 1, 0, 0 });
+            write_with(f, folder, "factory.bin", f.factory.bytes());
+            return factory_offset_line(end, end + 7);
+        } },
+    { "FactoryPictureNameWithoutNul",
+        [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
+            f.factory.picture_name(26, 4, 1, kit::Bytes(32, 'n'));
+            write_with(f, folder, "factory.bin", f.factory.bytes());
+            return factory_offset_line(36130, icons_end(f.factory));
+        } },
+    { "FactoryPictureValue22",
+        [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
+            f.factory.picture_value(3, 2, 22);
+            write_with(f, folder, "factory.bin", f.factory.bytes());
+            return factory_offset_line(36130, icons_end(f.factory));
+        } },
+    { "FactoryMoveFileWithoutNul",
+        [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
+            f.factory.move_file(0, 0, kit::Bytes(32, 'm'));
+            write_with(f, folder, "factory.bin", f.factory.bytes());
+            return factory_offset_line(36130, icons_end(f.factory));
+        } },
+    { "FactoryTargetRowWithoutSeven",
+        [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
+            f.factory.target_row(13, kit::Bytes(64, 6));
+            write_with(f, folder, "factory.bin", f.factory.bytes());
+            return factory_offset_line(36130, icons_end(f.factory));
+        } },
+    { "CornerContainer",
+        [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
+            write_with(f, folder, "corner.bin", kit::container("KEC2", f.corner.payload()));
+            return std::string("Native data: corner.bin has incorrect format, size (expected 53798 payload bytes) or "
+                               "checksum.\nNative data: corner.bin rejected.\n");
+        } },
+    { "CornerForecastSize",
+        [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
+            f.corner.damage_size(21889);
+            write_with(f, folder, "corner.bin", f.corner.bytes());
+            return std::string("Native data: corner.bin rejected.\n");
+        } },
+    { "FieldContainer",
+        [](kit::BattleArtFiles& f, const kit::PreparedFolder& folder) {
+            write_with(f, folder, "field_v3.bin", f.field.bytes({ .length_delta = -1 }));
+            return std::string("Native data: field_v3.bin has incorrect format, size (expected 65385 payload bytes) "
+                               "or checksum.\nNative data: field_v3.bin rejected.\n");
+        } },
 };
 
 class BattleArtFailureTest : public BattleArtTest, public ::testing::WithParamInterface<FailureCase> { };
@@ -413,8 +412,7 @@ TEST_P(BattleArtFailureTest, ReportsTheFileAndChangesNoTable)
         ASSERT_EQ(icon.tiles, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(BattleArt, BattleArtFailureTest, ::testing::ValuesIn(kFailureCases),
-                         CaseName<FailureCase>);
+INSTANTIATE_TEST_SUITE_P(BattleArt, BattleArtFailureTest, ::testing::ValuesIn(kFailureCases), CaseName<FailureCase>);
 
 TEST_F(BattleArtTest, MissingFileGivesTheOpenerMessageOnly)
 {
@@ -445,11 +443,11 @@ struct PaletteCase {
 
 // Kind 6 is urban (palette index 6 % 7 = 6), kind 2 is not (palette index 2).
 const PaletteCase kPaletteCases[] = {
-    {"UrbanWithArmy", 6, 3, 9},
-    {"UrbanWithoutArmy", 6, 0, 6},
-    {"OtherKindWithArmy", 2, 3, 2},
-    {"ArmyPastThePalettes", 6, 10, -1},
-    {"KindPast31", 32, 1, -1},
+    { "UrbanWithArmy", 6, 3, 9 },
+    { "UrbanWithoutArmy", 6, 0, 6 },
+    { "OtherKindWithArmy", 2, 3, 2 },
+    { "ArmyPastThePalettes", 6, 10, -1 },
+    { "KindPast31", 32, 1, -1 },
 };
 
 // corner.bin alone loaded (the battle art's field tables cleared), then kind 6 made urban.

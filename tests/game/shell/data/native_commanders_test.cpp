@@ -1,7 +1,6 @@
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_commanders.h"
-
-#include "game/shell/base/fault_latch.h"
 #include "game/shell/runtime/pinned_values.h"
 #include "platform/fs.h"
 #include "tools/fixture_kit/bytes.h"
@@ -10,15 +9,13 @@
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/temp_dir.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {
 
-template <typename Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& param)
+template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& param)
 {
     return param.param.name;
 }
@@ -41,13 +38,10 @@ protected:
     void SetUp() override
     {
         port_reset_modules();
-        latch = FaultLatch{0, 0, nullptr};
+        latch = FaultLatch { 0, 0, nullptr };
         port_fault_set_current(&latch);
     }
-    void TearDown() override
-    {
-        port_reset_modules();
-    }
+    void TearDown() override { port_reset_modules(); }
 
     int load_capturing()
     {
@@ -57,10 +51,10 @@ protected:
         return result;
     }
 
-    FaultLatch latch{};
-    kit::TempDir dir{"commanders"};
-    kit::PreparedFolder folder{dir.path()};
-    kit::ScopedEnv env{"KEST_DATA", folder.native_dir().c_str()};
+    FaultLatch latch {};
+    kit::TempDir dir { "commanders" };
+    kit::PreparedFolder folder { dir.path() };
+    kit::ScopedEnv env { "KEST_DATA", folder.native_dir().c_str() };
     std::string err;
 };
 
@@ -170,9 +164,10 @@ TEST_F(CommandersTest, MissingFileGivesTheOpenerMessageOnly)
 TEST_F(CommandersTest, PointersBindOnlyToWholeBlocks)
 {
     CommandersBuilder builder;
-    builder.co_u32(2, 88, CommandersBuilder::block_address(1) + 4)   // into the middle of block 1
-        .co_u32(2, 92, CommandersBuilder::block_address(1))           // block 1 itself
-        .co_u32(2, 96, 0x02133C50)                                   // just before the first block
+    builder
+        .co_u32(2, 88, CommandersBuilder::block_address(1) + 4) // into the middle of block 1
+        .co_u32(2, 92, CommandersBuilder::block_address(1)) // block 1 itself
+        .co_u32(2, 96, 0x02133C50) // just before the first block
         .tag(2, 1, 9, 3, CommandersBuilder::kTable0216e03cAddress)
         .power_u32(3, 1, 4, CommandersBuilder::kUnknownFunctionAddress)
         .power_u32(3, 2, 4, 0)
@@ -197,18 +192,18 @@ struct BindCase {
 };
 
 const BindCase kBindCases[] = {
-    {"Zero", 0, nullptr},
-    {"NoBoost", 0x02350320, Ov000_gNoBoost},
-    {"Table0216e03c", 0x0216E03C, data_0216e03c},
-    {"FirstBlock", 0x02133C58, data_0x02133c58},
-    {"SecondBlockPlusFour", 0x02133CD4 + 4, nullptr},
-    {"LastCoBlock", 0x02134CF4, data_0x02134cf4},
-    {"EightByteBlock", 0x02152610 + 8 * 44, data_0x02152770},
-    {"TwentyByteBlock", 0x02152778 + 20 * 47, data_0x02152b24},
-    {"SingleBlock", 0x022F46D8, data_0x022f46d8},
-    {"MoveCostBlock", 0x022F4718 + 288 * 4, data_0x022f4b98},
-    {"PastTheLastBlock", 0x022F4B98 + 288, nullptr},
-    {"NoBoostPlusOne", 0x02350321, nullptr},
+    { "Zero", 0, nullptr },
+    { "NoBoost", 0x02350320, Ov000_gNoBoost },
+    { "Table0216e03c", 0x0216E03C, data_0216e03c },
+    { "FirstBlock", 0x02133C58, data_0x02133c58 },
+    { "SecondBlockPlusFour", 0x02133CD4 + 4, nullptr },
+    { "LastCoBlock", 0x02134CF4, data_0x02134cf4 },
+    { "EightByteBlock", 0x02152610 + 8 * 44, data_0x02152770 },
+    { "TwentyByteBlock", 0x02152778 + 20 * 47, data_0x02152b24 },
+    { "SingleBlock", 0x022F46D8, data_0x022f46d8 },
+    { "MoveCostBlock", 0x022F4718 + 288 * 4, data_0x022f4b98 },
+    { "PastTheLastBlock", 0x022F4B98 + 288, nullptr },
+    { "NoBoostPlusOne", 0x02350321, nullptr },
 };
 
 class BindDataTest : public ::testing::TestWithParam<BindCase> { };
@@ -226,38 +221,38 @@ struct CallbackCase {
 };
 
 const CallbackCase kCallbackCases[] = {
-    {"TobbeFlash", 0x020E1C6C},
-    {"GoldRush", 0x020E1C8C},
-    {"FerrelFlash", 0x020E1CEC},
-    {"WarBonds", 0x020E1D0C},
-    {"MarketCrash", 0x020E1D2C},
-    {"UrbanMultiplier", 0x020E2264},
-    {"MoneyMultiplier", 0x020E2364},
-    {"PowerDefaultBonus", 0x020E23D8},
-    {"UnitNoBonus", 0x020E244C},
-    {"UnitResupply", 0x020E2450},
-    {"UnitNonInfantryMove", 0x020E2474},
-    {"UnitRepair5HP", 0x020E2484},
-    {"UnitRepair2HP", 0x020E2498},
-    {"UnitHighlightNonFootUnits", 0x020E24AC},
-    {"UnitHighlightAirUnits", 0x020E24F0},
-    {"UnitHighlightFootUnits", 0x020E2530},
-    {"UnitHighlightIndirectCombat", 0x020E2568},
-    {"UnitHighlightDirectCombat", 0x020E25A8},
-    {"UnitHighlightAllButZadide2", 0x020E25E8},
-    {"UnitHighlightAllButZadide", 0x020E2610},
-    {"Blizzard", 0x020E2638},
-    {"CoNoPower", 0x020E2658},
-    {"UrbanBlight", 0x020E3EB0},
-    {"BlackStorm", 0x020E3F9C},
-    {"BlackWave", 0x020E4014},
-    {"Typhoon", 0x020E408C},
-    {"Tsunami", 0x020E4108},
-    {"WinterFury", 0x020E4184},
-    {"AirborneAssault", 0x020E444C},
-    {"CopterCommand", 0x020E4478},
-    {"CoveringFire", 0x020E4614},
-    {"ExMachina", 0x020E4F38},
+    { "TobbeFlash", 0x020E1C6C },
+    { "GoldRush", 0x020E1C8C },
+    { "FerrelFlash", 0x020E1CEC },
+    { "WarBonds", 0x020E1D0C },
+    { "MarketCrash", 0x020E1D2C },
+    { "UrbanMultiplier", 0x020E2264 },
+    { "MoneyMultiplier", 0x020E2364 },
+    { "PowerDefaultBonus", 0x020E23D8 },
+    { "UnitNoBonus", 0x020E244C },
+    { "UnitResupply", 0x020E2450 },
+    { "UnitNonInfantryMove", 0x020E2474 },
+    { "UnitRepair5HP", 0x020E2484 },
+    { "UnitRepair2HP", 0x020E2498 },
+    { "UnitHighlightNonFootUnits", 0x020E24AC },
+    { "UnitHighlightAirUnits", 0x020E24F0 },
+    { "UnitHighlightFootUnits", 0x020E2530 },
+    { "UnitHighlightIndirectCombat", 0x020E2568 },
+    { "UnitHighlightDirectCombat", 0x020E25A8 },
+    { "UnitHighlightAllButZadide2", 0x020E25E8 },
+    { "UnitHighlightAllButZadide", 0x020E2610 },
+    { "Blizzard", 0x020E2638 },
+    { "CoNoPower", 0x020E2658 },
+    { "UrbanBlight", 0x020E3EB0 },
+    { "BlackStorm", 0x020E3F9C },
+    { "BlackWave", 0x020E4014 },
+    { "Typhoon", 0x020E408C },
+    { "Tsunami", 0x020E4108 },
+    { "WinterFury", 0x020E4184 },
+    { "AirborneAssault", 0x020E444C },
+    { "CopterCommand", 0x020E4478 },
+    { "CoveringFire", 0x020E4614 },
+    { "ExMachina", 0x020E4F38 },
 };
 
 class CallbackTest : public CommandersTest, public ::testing::WithParamInterface<CallbackCase> { };
@@ -277,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Commanders, CallbackTest, ::testing::ValuesIn(kCallback
 TEST_F(CommandersTest, OtherAddressesBindTheUnavailableCallback)
 {
     EXPECT_EQ(native_commanders::callback(0), nullptr);
-    for (uint32_t address : {0x020E1C6Du, 0x020E1C70u, 0x02133C58u, 0xFFFFFFFFu})
+    for (uint32_t address : { 0x020E1C6Du, 0x020E1C70u, 0x02133C58u, 0xFFFFFFFFu })
         EXPECT_EQ(native_commanders::callback(address), port_co_unavailable) << std::hex << address;
     EXPECT_EQ(port_co_unavailable(1, nullptr), 0);
     EXPECT_EQ(latch.flag, 1u);
@@ -288,9 +283,9 @@ TEST_F(CommandersTest, OtherAddressesBindTheUnavailableCallback)
 
 struct DamageCase {
     const char* name;
-    kit::Bytes (*file)();              // the file as written
-    kit::Bytes (*buffer)();            // the payload buffer the digest is reported over
-    const char* pin;                   // the digest pinned ("" for the file's own)
+    kit::Bytes (*file)(); // the file as written
+    kit::Bytes (*buffer)(); // the payload buffer the digest is reported over
+    const char* pin; // the digest pinned ("" for the file's own)
     int format;
 };
 
@@ -321,12 +316,12 @@ kit::Bytes long_file()
 }
 
 const DamageCase kDamageCases[] = {
-    {"OneByteShort", short_file, short_buffer, "", 0},
-    {"OneByteLong", long_file, default_payload, "", 0},
-    {"OtherMagic", [] { return kit::fixed_payload("KRX2", default_payload()); },
-     [] { return kit::Bytes(kCommanderRulesPayloadSize, 0); }, "", 0},
-    {"DigestDiffers", [] { return CommandersBuilder().bytes(); }, default_payload, "0x0123456789abcdef", 1},
-    {"ShortAndNotPinned", short_file, short_buffer, nullptr, 0},
+    { "OneByteShort", short_file, short_buffer, "", 0 },
+    { "OneByteLong", long_file, default_payload, "", 0 },
+    { "OtherMagic", [] { return kit::fixed_payload("KRX2", default_payload()); },
+        [] { return kit::Bytes(kCommanderRulesPayloadSize, 0); }, "", 0 },
+    { "DigestDiffers", [] { return CommandersBuilder().bytes(); }, default_payload, "0x0123456789abcdef", 1 },
+    { "ShortAndNotPinned", short_file, short_buffer, nullptr, 0 },
 };
 
 class CommandersDamageTest : public CommandersTest, public ::testing::WithParamInterface<DamageCase> { };
@@ -345,8 +340,9 @@ TEST_P(CommandersDamageTest, ReportsFormatAndDigestAndChangesNoTable)
     std::memset(data_0x02133c58, 0x77, sizeof(data_0x02133c58));
 
     EXPECT_EQ(load_capturing(), 0);
-    EXPECT_EQ(err, "Native data: commander_rules.bin invalid (format=" + std::to_string(c.format) + ", checksum=" +
-                       kit::digest_text(kit::fnv1a64(c.buffer())).substr(2) + ", expected " + expected + ").\n");
+    EXPECT_EQ(err,
+        "Native data: commander_rules.bin invalid (format=" + std::to_string(c.format)
+            + ", checksum=" + kit::digest_text(kit::fnv1a64(c.buffer())).substr(2) + ", expected " + expected + ").\n");
     EXPECT_EQ(gCoTable[0].name_text, 0x5EEDu);
     EXPECT_EQ(gCoTable[1].name_text, 0u);
     EXPECT_EQ(data_0x02133c58[0], 0x77);
@@ -374,13 +370,13 @@ struct TagCase {
 };
 
 const TagCase kTagCases[] = {
-    {"SecondEntry", 5, 9, 4},
-    {"FirstMatchWins", 5, 7, 2},
-    {"NotListed", 5, 11, 0},
-    {"IdBitSevenIgnored", 128 + 5, 9, 4},
-    {"PartnerAbove16Bits", 5, 0x10009, 0},
-    {"IdWithoutRow", 100, 9, 0},
-    {"IdWithoutRowAfterMask", 128 + 28, 9, 0},
+    { "SecondEntry", 5, 9, 4 },
+    { "FirstMatchWins", 5, 7, 2 },
+    { "NotListed", 5, 11, 0 },
+    { "IdBitSevenIgnored", 128 + 5, 9, 4 },
+    { "PartnerAbove16Bits", 5, 0x10009, 0 },
+    { "IdWithoutRow", 100, 9, 0 },
+    { "IdWithoutRowAfterMask", 128 + 28, 9, 0 },
 };
 
 class TagStarsTest : public CommandersTest, public ::testing::WithParamInterface<TagCase> { };

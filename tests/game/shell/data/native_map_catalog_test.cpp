@@ -1,9 +1,9 @@
 #include "game/campaign/campaign_events.h"
 #include "game/shell/base/fault_latch.h"
-#include "game/shell/runtime/lz77.h"
 #include "game/shell/base/memory.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_map_catalog.h"
+#include "game/shell/runtime/lz77.h"
 #include "game/shell/runtime/pinned_values.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/campaign_events_writer.h"
@@ -36,10 +36,7 @@ protected:
         port_fault_set_current(&latch_);
         ASSERT_EQ(port_diagnostic_open((dir_ / "kest-debug.log").c_str()), 0);
     }
-    void TearDown() override
-    {
-        port_reset_modules();
-    }
+    void TearDown() override { port_reset_modules(); }
 
     // Writes the catalog (and the campaign events its rows name) and loads it.
     int load(const kit::MapCatalog& catalog)
@@ -130,20 +127,20 @@ struct SupportedCase {
 };
 
 const SupportedCase kSupportedCases[] = {
-    {         "Zero",           0, 0, 0},
-    {        "First",           1, 1, 2},
-    {          "Ten",          10, 1, 2},
-    {  "FourPlayers",           3, 1, 4},
-    { "ThreePlayers",           4, 1, 3},
-    {"LastBefore221",         220, 1, 2},
-    {        "Id221",         221, 0, 0},
-    {        "Id222",         222, 0, 0},
-    {        "Id223",         223, 0, 0},
-    {"FirstCampaign",         224, 1, 4},
-    {  "LastCatalog",         256, 1, 3},
-    {   "DesignRoom",         257, 0, 0},
-    {      "LastRow",         268, 0, 0},
-    {         "Huge", 0xFFFFFFFFu, 0, 0},
+    { "Zero", 0, 0, 0 },
+    { "First", 1, 1, 2 },
+    { "Ten", 10, 1, 2 },
+    { "FourPlayers", 3, 1, 4 },
+    { "ThreePlayers", 4, 1, 3 },
+    { "LastBefore221", 220, 1, 2 },
+    { "Id221", 221, 0, 0 },
+    { "Id222", 222, 0, 0 },
+    { "Id223", 223, 0, 0 },
+    { "FirstCampaign", 224, 1, 4 },
+    { "LastCatalog", 256, 1, 3 },
+    { "DesignRoom", 257, 0, 0 },
+    { "LastRow", 268, 0, 0 },
+    { "Huge", 0xFFFFFFFFu, 0, 0 },
 };
 
 class MapSupportedTest : public MapCatalogTest, public ::testing::WithParamInterface<SupportedCase> { };
@@ -176,15 +173,15 @@ struct SizeCase {
 };
 
 const SizeCase kSizeCases[] = {
-    {                               "VersusSmall",   1, 10,  8, 1, 0},
-    {                        "VersusSidesSwapped",   1,  8, 10, 0, 0},
-    {                              "VersusMedium",   2, 15, 10, 1, 0},
-    {        "SurvivalBelow224EvenWhenSizesMatch", 200, 12, 12, 1, 0},
-    {"CampaignWithoutHardStreamTestsTheNormalOne", 230, 30, 20, 1, 1},
-    {                    "CampaignHardStreamSize", 224, 28, 21, 0, 1},
-    {         "CampaignNormalSizeIsNotTheHardOne", 224, 30, 20, 1, 0},
-    {                                "LargestMap", 240, 40, 32, 1, 1},
-    {                               "Unsupported", 222, 12, 12, 0, 0},
+    { "VersusSmall", 1, 10, 8, 1, 0 },
+    { "VersusSidesSwapped", 1, 8, 10, 0, 0 },
+    { "VersusMedium", 2, 15, 10, 1, 0 },
+    { "SurvivalBelow224EvenWhenSizesMatch", 200, 12, 12, 1, 0 },
+    { "CampaignWithoutHardStreamTestsTheNormalOne", 230, 30, 20, 1, 1 },
+    { "CampaignHardStreamSize", 224, 28, 21, 0, 1 },
+    { "CampaignNormalSizeIsNotTheHardOne", 224, 30, 20, 1, 0 },
+    { "LargestMap", 240, 40, 32, 1, 1 },
+    { "Unsupported", 222, 12, 12, 0, 0 },
 };
 
 class MapSizeTest : public MapCatalogTest, public ::testing::WithParamInterface<SizeCase> { };
@@ -211,10 +208,10 @@ TEST_F(MapCatalogTest, RecapTilesCopyTheChosenStreamOfCampaignMapsOnly)
         kit::MapCatalog::StandardMap map;
     };
     const Want wants[] = {
-        {224, 1,  kit::MapCatalog::kCampaignHard},
-        {224, 0,      kit::MapCatalog::kCampaign},
-        {230, 1,      kit::MapCatalog::kCampaign}, // no hard stream: the normal one
-        {250, 0, kit::MapCatalog::kCampaignLarge},
+        { 224, 1, kit::MapCatalog::kCampaignHard },
+        { 224, 0, kit::MapCatalog::kCampaign },
+        { 230, 1, kit::MapCatalog::kCampaign }, // no hard stream: the normal one
+        { 250, 0, kit::MapCatalog::kCampaignLarge },
     };
     for (const Want& want : wants) {
         SCOPED_TRACE(want.id);
@@ -354,13 +351,13 @@ struct EnemyCoCase {
 };
 
 const EnemyCoCase kEnemyCoCases[] = {
-    {"PlayerZeroFirst", 200, 0, 0,           200 % 28},
-    {"PlayerTwoSecond", 200, 2, 1, (200 + 6 + 1) % 28},
-    {     "PlayerFour", 222, 4, 0,    (222 + 12) % 28},
-    {     "PlayerFive", 200, 5, 0,                  0},
-    {        "SlotTwo", 200, 1, 2,                  0},
-    {    "NotSurvival",  10, 1, 0,                  0},
-    { "PastTheCatalog", 257, 1, 0,                  0},
+    { "PlayerZeroFirst", 200, 0, 0, 200 % 28 },
+    { "PlayerTwoSecond", 200, 2, 1, (200 + 6 + 1) % 28 },
+    { "PlayerFour", 222, 4, 0, (222 + 12) % 28 },
+    { "PlayerFive", 200, 5, 0, 0 },
+    { "SlotTwo", 200, 1, 2, 0 },
+    { "NotSurvival", 10, 1, 0, 0 },
+    { "PastTheCatalog", 257, 1, 0, 0 },
 };
 
 class SurvivalEnemyCoTest : public MapCatalogTest, public ::testing::WithParamInterface<EnemyCoCase> { };
@@ -389,35 +386,39 @@ kit::Bytes compressed(const kit::Bytes& decoded)
 
 const StreamCase kStreamCases[] = {
     { "OneByteLonger",
-     [] {
-     kit::Bytes map = kit::catalog_map(12, 12, 30);
-     map.push_back(0);
-     return compressed(map);
-     }, false                                                                        },
-    {"OneByteShorter",
-     [] {
-     kit::Bytes map = kit::catalog_map(12, 12, 30);
-     map.pop_back();
-     return compressed(map);
-     }, false                                                                        },
-    {         "Wider",  [] { return compressed(kit::catalog_map(41, 2, 31)); }, false},
-    {        "Taller",  [] { return compressed(kit::catalog_map(2, 41, 32)); }, false},
-    {     "MoreCells", [] { return compressed(kit::catalog_map(40, 33, 33)); }, false},
-    {     "ZeroWidth",   [] { return compressed(kit::catalog_map(0, 5, 34)); }, false},
-    {   "OnlyOneByte",             [] { return compressed(kit::Bytes { 3 }); }, false},
-    {     "Truncated",
-     [] {
-     kit::Bytes stream = compressed(kit::catalog_map(12, 12, 35));
-     stream.resize(stream.size() / 2 / 4 * 4);
-     return stream;
-     }, false                                                                        },
-    {  "TileCode1024",
-     [] {
-     kit::Bytes map = kit::catalog_map(12, 12, 36);
-     map[2 + 2 * 50] = 0x00;
-     map[3 + 2 * 50] = 0x04;
-     return compressed(map);
-     },  true                                                                        },
+        [] {
+            kit::Bytes map = kit::catalog_map(12, 12, 30);
+            map.push_back(0);
+            return compressed(map);
+        },
+        false },
+    { "OneByteShorter",
+        [] {
+            kit::Bytes map = kit::catalog_map(12, 12, 30);
+            map.pop_back();
+            return compressed(map);
+        },
+        false },
+    { "Wider", [] { return compressed(kit::catalog_map(41, 2, 31)); }, false },
+    { "Taller", [] { return compressed(kit::catalog_map(2, 41, 32)); }, false },
+    { "MoreCells", [] { return compressed(kit::catalog_map(40, 33, 33)); }, false },
+    { "ZeroWidth", [] { return compressed(kit::catalog_map(0, 5, 34)); }, false },
+    { "OnlyOneByte", [] { return compressed(kit::Bytes { 3 }); }, false },
+    { "Truncated",
+        [] {
+            kit::Bytes stream = compressed(kit::catalog_map(12, 12, 35));
+            stream.resize(stream.size() / 2 / 4 * 4);
+            return stream;
+        },
+        false },
+    { "TileCode1024",
+        [] {
+            kit::Bytes map = kit::catalog_map(12, 12, 36);
+            map[2 + 2 * 50] = 0x00;
+            map[3 + 2 * 50] = 0x04;
+            return compressed(map);
+        },
+        true },
 };
 
 class MapStreamTest : public MapCatalogTest, public ::testing::WithParamInterface<StreamCase> { };
@@ -463,71 +464,82 @@ struct RowCase {
 };
 
 const RowCase kRowCases[] = {
-    {             "FirstReservedWord",[](kit::MapCatalog& c,                               auto&) { c.set_u32(7, kit::map_row::kPointerSlots, 1); },
-     "map 7: reserved pointer word 0 is not 0"                                                                                                                                  },
-    {              "LastReservedWord",
-     [](kit::MapCatalog& c,              auto&) { c.set_u32(256, kit::map_row::kPointerSlots + 36, 0x80000000u); },
-     "map 256: reserved pointer word 9 is not 0"                                                                                                                                },
-    {                   "NoMapStream", [](kit::MapCatalog& c,                                  auto&) { c.set_u32(220, kit::map_row::kMapData, 0); },
-     "map 220 has no map stream"                                                                                                                                                },
-    {           "StreamBeforeTheArea",
-     [](kit::MapCatalog& c,    auto&) { c.set_u32(1, kit::map_row::kMapData, kit::MapCatalog::kAreaAddress - 1); },
-     "map 1: map stream address 0x022b386b cannot be bound"                                                                                                                     },
-    {         "HardStreamPastTheArea",
-     [](kit::MapCatalog& c,                                                                               auto&) {
-                                                                               c.set_u32(224, kit::map_row::kHardMapData, kit::MapCatalog::kAreaAddress + kit::MapCatalog::kAreaSize);
-                                                                               },       "map 224: hard map stream address 0x022c9254 cannot be bound"},
-    {         "EventRecordOnACommand",
-     [](kit::MapCatalog& c,                                                                               const kit::CampaignEvents& e) {
-                                                                               c.set_u32(240, kit::map_row::kEventRecord, e.command_address(3));
-                                                                               },                                     "map 240: event record address"},
-    {       "TermsScriptIntoACommand",
-     [](kit::MapCatalog& c,                                                                               const kit::CampaignEvents& e) {
-                                                                               c.set_u32(240, kit::map_row::kTermsScript, e.command_address(3) + 4);
-                                                                               },                                 "map 240: campaign command address"},
-    {        "HintScriptOnAMapRecord",
-     [](kit::MapCatalog& c,                                                                               const kit::CampaignEvents& e) {
-                                                                               c.set_u32(199, kit::map_row::kHintScript, e.map_event_address(199));
-                                                                               },                                 "map 199: campaign command address"},
-    {          "SmallTablePastItsEnd",
-     [](kit::MapCatalog& c,                                                                               auto&) {
-                                                                               c.set_u32(8, kit::map_row::kSmallTable, kit::MapCatalog::kSmallTableAddress + 8);
-                                                                               },             "map 8: small table address 0x022dbd28 cannot be bound"},
-    {         "CoTableBeforeItsStart",
-     [](kit::MapCatalog& c, auto&) { c.set_u32(9, kit::map_row::kCoTable, kit::MapCatalog::kCoTableAddress - 1); },
-     "map 9: CO table address 0x02167ccf cannot be bound"                                                                                                                       },
+    { "FirstReservedWord", [](kit::MapCatalog& c, auto&) { c.set_u32(7, kit::map_row::kPointerSlots, 1); },
+        "map 7: reserved pointer word 0 is not 0" },
+    { "LastReservedWord",
+        [](kit::MapCatalog& c, auto&) { c.set_u32(256, kit::map_row::kPointerSlots + 36, 0x80000000u); },
+        "map 256: reserved pointer word 9 is not 0" },
+    { "NoMapStream", [](kit::MapCatalog& c, auto&) { c.set_u32(220, kit::map_row::kMapData, 0); },
+        "map 220 has no map stream" },
+    { "StreamBeforeTheArea",
+        [](kit::MapCatalog& c, auto&) { c.set_u32(1, kit::map_row::kMapData, kit::MapCatalog::kAreaAddress - 1); },
+        "map 1: map stream address 0x022b386b cannot be bound" },
+    { "HardStreamPastTheArea",
+        [](kit::MapCatalog& c, auto&) {
+            c.set_u32(224, kit::map_row::kHardMapData, kit::MapCatalog::kAreaAddress + kit::MapCatalog::kAreaSize);
+        },
+        "map 224: hard map stream address 0x022c9254 cannot be bound" },
+    { "EventRecordOnACommand",
+        [](kit::MapCatalog& c, const kit::CampaignEvents& e) {
+            c.set_u32(240, kit::map_row::kEventRecord, e.command_address(3));
+        },
+        "map 240: event record address" },
+    { "TermsScriptIntoACommand",
+        [](kit::MapCatalog& c, const kit::CampaignEvents& e) {
+            c.set_u32(240, kit::map_row::kTermsScript, e.command_address(3) + 4);
+        },
+        "map 240: campaign command address" },
+    { "HintScriptOnAMapRecord",
+        [](kit::MapCatalog& c, const kit::CampaignEvents& e) {
+            c.set_u32(199, kit::map_row::kHintScript, e.map_event_address(199));
+        },
+        "map 199: campaign command address" },
+    { "SmallTablePastItsEnd",
+        [](kit::MapCatalog& c, auto&) {
+            c.set_u32(8, kit::map_row::kSmallTable, kit::MapCatalog::kSmallTableAddress + 8);
+        },
+        "map 8: small table address 0x022dbd28 cannot be bound" },
+    { "CoTableBeforeItsStart",
+        [](kit::MapCatalog& c, auto&) { c.set_u32(9, kit::map_row::kCoTable, kit::MapCatalog::kCoTableAddress - 1); },
+        "map 9: CO table address 0x02167ccf cannot be bound" },
     { "PredeployedOutsideTheListArea",
-     [](kit::MapCatalog& c,  auto&) { c.set_u32(250, kit::map_row::kPredeployed, kit::MapCatalog::kAreaAddress); },
-     "map 250: predeployed units address"                                                                                                                                       },
-    {         "PredeployedPlayerFive",
-     [](kit::MapCatalog& c,                                                                               auto&) {
-                                                                               c.set_u32(
-                                                                               250, kit::map_row::kPredeployed, c.add_list(kit::PredeployedList().player(5).unit(1, 1, 1).take()));
-                                                                               },                    "map 250: predeployed units: player not in 1..4"},
-    {         "PredeployedPlayerZero",
-     [](kit::MapCatalog& c,                                                                               auto&) {
-                                                                               c.set_u32(250, kit::map_row::kHardPredeployed, c.add_list(kit::PredeployedList().player(0).take()));
-                                                                               },                    "map 250: predeployed units: player not in 1..4"},
-    {  "PredeployedCargoOfALaterUnit",
-     [](kit::MapCatalog& c,                                                                               auto&) {
-                                                                               c.set_u32(250, kit::map_row::kPredeployed,
-                                                                               c.add_list(kit::PredeployedList().player(1).unit(1, 1, 1, 0, 2).unit(2, 2, 1).take()));
-                                                                               }, "map 250: predeployed units: cargo names no unit created before it"},
-    {"PredeployedCargoOfTheRunBefore",
-     [](kit::MapCatalog& c,                                                                               auto&) {
-                                                                               c.set_u32(250, kit::map_row::kPredeployed,
-                                                                               c.add_list(kit::PredeployedList().player(1).unit(1, 1, 1).player(2).unit(2, 2, 1, 1).take()));
-                                                                               }, "map 250: predeployed units: cargo names no unit created before it"},
-    {         "PredeployedOffTheGrid",
-     [](kit::MapCatalog& c,                                                                               auto&) {
-                                                                               c.set_u32(
-                                                                               250, kit::map_row::kPredeployed, c.add_list(kit::PredeployedList().player(1).unit(40, 0, 1).take()));
-                                                                               },                  "map 250: predeployed units: unit outside the map"},
-    {         "PredeployedUnitType27",
-     [](kit::MapCatalog& c,                                                                               auto&) {
-                                                                               c.set_u32(
-                                                                               250, kit::map_row::kPredeployed, c.add_list(kit::PredeployedList().player(1).unit(1, 1, 27).take()));
-                                                                               },                "map 250: predeployed units: unit type not below 27"},
+        [](kit::MapCatalog& c, auto&) { c.set_u32(250, kit::map_row::kPredeployed, kit::MapCatalog::kAreaAddress); },
+        "map 250: predeployed units address" },
+    { "PredeployedPlayerFive",
+        [](kit::MapCatalog& c, auto&) {
+            c.set_u32(
+                250, kit::map_row::kPredeployed, c.add_list(kit::PredeployedList().player(5).unit(1, 1, 1).take()));
+        },
+        "map 250: predeployed units: player not in 1..4" },
+    { "PredeployedPlayerZero",
+        [](kit::MapCatalog& c, auto&) {
+            c.set_u32(250, kit::map_row::kHardPredeployed, c.add_list(kit::PredeployedList().player(0).take()));
+        },
+        "map 250: predeployed units: player not in 1..4" },
+    { "PredeployedCargoOfALaterUnit",
+        [](kit::MapCatalog& c, auto&) {
+            c.set_u32(250, kit::map_row::kPredeployed,
+                c.add_list(kit::PredeployedList().player(1).unit(1, 1, 1, 0, 2).unit(2, 2, 1).take()));
+        },
+        "map 250: predeployed units: cargo names no unit created before it" },
+    { "PredeployedCargoOfTheRunBefore",
+        [](kit::MapCatalog& c, auto&) {
+            c.set_u32(250, kit::map_row::kPredeployed,
+                c.add_list(kit::PredeployedList().player(1).unit(1, 1, 1).player(2).unit(2, 2, 1, 1).take()));
+        },
+        "map 250: predeployed units: cargo names no unit created before it" },
+    { "PredeployedOffTheGrid",
+        [](kit::MapCatalog& c, auto&) {
+            c.set_u32(
+                250, kit::map_row::kPredeployed, c.add_list(kit::PredeployedList().player(1).unit(40, 0, 1).take()));
+        },
+        "map 250: predeployed units: unit outside the map" },
+    { "PredeployedUnitType27",
+        [](kit::MapCatalog& c, auto&) {
+            c.set_u32(
+                250, kit::map_row::kPredeployed, c.add_list(kit::PredeployedList().player(1).unit(1, 1, 27).take()));
+        },
+        "map 250: predeployed units: unit type not below 27" },
 };
 
 class MapRowTest : public MapCatalogTest, public ::testing::WithParamInterface<RowCase> { };
@@ -660,36 +672,38 @@ struct ValidateCase {
 };
 
 const ValidateCase kValidateCases[] = {
-    {"Valid", [] { return kit::catalog_map(10, 8, 1); }, 0, "", ""},
-    {"LargestValid", [] { return kit::catalog_map(40, 32, 2); }, 0, "", ""},
-    {"OneCell", [] { return kit::catalog_map(1, 1, 3); }, 0, "", ""},
-    {"ZeroWidth", [] { return kit::catalog_map(0, 8, 4); }, 0, "invalid native map dimensions",
-     "Map data: width 0, height 8 (each 1..40, at most 1288 cells) with 2 decoded bytes (2 + 2 per cell wanted)"},
-    {"ZeroHeight", [] { return kit::catalog_map(8, 0, 4); }, 0, "invalid native map dimensions",
-     "Map data: width 8, height 0 (each 1..40, at most 1288 cells) with 2 decoded bytes (2 + 2 per cell wanted)"},
-    {"Height41", [] { return kit::catalog_map(1, 41, 5); }, 0, "invalid native map dimensions",
-     "Map data: width 1, height 41 (each 1..40, at most 1288 cells) with 84 decoded bytes (2 + 2 per cell wanted)"},
-    {"Width41", [] { return kit::catalog_map(41, 1, 6); }, 0, "invalid native map dimensions",
-     "Map data: width 41, height 1 (each 1..40, at most 1288 cells) with 84 decoded bytes (2 + 2 per cell wanted)"},
-    {"Cells1320", [] { return kit::catalog_map(40, 33, 7); }, 0, "invalid native map dimensions",
-     "Map data: width 40, height 33 (each 1..40, at most 1288 cells) with 2642 decoded bytes (2 + 2 per cell "
-     "wanted)"},
+    { "Valid", [] { return kit::catalog_map(10, 8, 1); }, 0, "", "" },
+    { "LargestValid", [] { return kit::catalog_map(40, 32, 2); }, 0, "", "" },
+    { "OneCell", [] { return kit::catalog_map(1, 1, 3); }, 0, "", "" },
+    { "ZeroWidth", [] { return kit::catalog_map(0, 8, 4); }, 0, "invalid native map dimensions",
+        "Map data: width 0, height 8 (each 1..40, at most 1288 cells) with 2 decoded bytes (2 + 2 per cell wanted)" },
+    { "ZeroHeight", [] { return kit::catalog_map(8, 0, 4); }, 0, "invalid native map dimensions",
+        "Map data: width 8, height 0 (each 1..40, at most 1288 cells) with 2 decoded bytes (2 + 2 per cell wanted)" },
+    { "Height41", [] { return kit::catalog_map(1, 41, 5); }, 0, "invalid native map dimensions",
+        "Map data: width 1, height 41 (each 1..40, at most 1288 cells) with 84 decoded bytes (2 + 2 per cell wanted)" },
+    { "Width41", [] { return kit::catalog_map(41, 1, 6); }, 0, "invalid native map dimensions",
+        "Map data: width 41, height 1 (each 1..40, at most 1288 cells) with 84 decoded bytes (2 + 2 per cell wanted)" },
+    { "Cells1320", [] { return kit::catalog_map(40, 33, 7); }, 0, "invalid native map dimensions",
+        "Map data: width 40, height 33 (each 1..40, at most 1288 cells) with 2642 decoded bytes (2 + 2 per cell "
+        "wanted)" },
     // 10 x 8 cells: 2 + 2 x 80 = 162 bytes; one more or one fewer is refused.
-    {"DecodedOneByteLonger", [] { return kit::catalog_map(10, 8, 1); }, 1, "invalid native map dimensions",
-     "Map data: width 10, height 8 (each 1..40, at most 1288 cells) with 163 decoded bytes (2 + 2 per cell wanted)"},
-    {"DecodedOneByteShorter", [] { return kit::catalog_map(10, 8, 1); }, -1, "invalid native map dimensions",
-     "Map data: width 10, height 8 (each 1..40, at most 1288 cells) with 161 decoded bytes (2 + 2 per cell wanted)"},
-    {"OnlyTheWidth", [] { return kit::Bytes {1}; }, 0, "invalid native map dimensions",
-     "Map data: 1 decoded bytes, too few for the width and height"},
+    { "DecodedOneByteLonger", [] { return kit::catalog_map(10, 8, 1); }, 1, "invalid native map dimensions",
+        "Map data: width 10, height 8 (each 1..40, at most 1288 cells) with 163 decoded bytes (2 + 2 per cell "
+        "wanted)" },
+    { "DecodedOneByteShorter", [] { return kit::catalog_map(10, 8, 1); }, -1, "invalid native map dimensions",
+        "Map data: width 10, height 8 (each 1..40, at most 1288 cells) with 161 decoded bytes (2 + 2 per cell "
+        "wanted)" },
+    { "OnlyTheWidth", [] { return kit::Bytes { 1 }; }, 0, "invalid native map dimensions",
+        "Map data: 1 decoded bytes, too few for the width and height" },
     // Cell 8 of a 3 x 3 map is its last one, (2, 2); 0x0400 = 1024.
-    {"TileCode1024",
-     [] {
-         kit::Bytes map = kit::catalog_map(3, 3, 8);
-         map[2 + 2 * 8] = 0x00;
-         map[3 + 2 * 8] = 0x04;
-         return map;
-     },
-     0, "invalid native map tile code", "Map data: cell 8 (x 2, y 2): tile code 1024 above 1023"},
+    { "TileCode1024",
+        [] {
+            kit::Bytes map = kit::catalog_map(3, 3, 8);
+            map[2 + 2 * 8] = 0x00;
+            map[3 + 2 * 8] = 0x04;
+            return map;
+        },
+        0, "invalid native map tile code", "Map data: cell 8 (x 2, y 2): tile code 1024 above 1023" },
 };
 
 class ValidateMapDataTest : public MapCatalogTest, public ::testing::WithParamInterface<ValidateCase> { };
@@ -704,9 +718,9 @@ TEST_P(ValidateMapDataTest, FaultsWithItsTextAndLogsTheCause)
     EXPECT_EQ(PortNative_ValidateMapData(data.data(), length), want);
     EXPECT_EQ(fault(), GetParam().fault);
     port_diagnostic_close();
-    std::string expected = want == 1 ? std::string()
-                                     : std::string(GetParam().cause) + "\nRuntime fault: " + GetParam().fault
-                                           + " (opcode 0)\n";
+    std::string expected = want == 1
+        ? std::string()
+        : std::string(GetParam().cause) + "\nRuntime fault: " + GetParam().fault + " (opcode 0)\n";
     EXPECT_EQ(log(), expected);
 }
 
@@ -728,28 +742,29 @@ struct PredeployedCase {
 };
 
 const PredeployedCase kPredeployedCases[] = {
-    {                     "Empty",         [] { return kit::PredeployedList().take(); }, 10, 8,nullptr               },
-    {           "CornersOfTheMap", [] { return kit::PredeployedList().player(4).unit(0, 0, 1).unit(9, 7, 26, 1).take(); }, 10, 8,
-     nullptr                                },
-    {"UnitsBeforeAnyPlayerRecord",            [] { return kit::PredeployedList().unit(1, 1, 1).unit(2, 1, 2, 1).take(); }, 10, 8,
-     nullptr                                },
-    {            "BothCargoSlots",
-     [] { return kit::PredeployedList().player(2).unit(1, 1, 1).unit(2, 2, 2).unit(3, 3, 3, 1, 2).take(); }, 10, 8,
-     nullptr                                },
-    {               "XAtTheWidth",                  [] { return kit::PredeployedList().player(1).unit(10, 0, 1).take(); }, 10, 8,
-     "unit outside the map"                 },
-    {              "YAtTheHeight",                   [] { return kit::PredeployedList().player(1).unit(0, 8, 1).take(); }, 10, 8,
-     "unit outside the map"                 },
-    {             "CargoOfItself",                [] { return kit::PredeployedList().player(1).unit(1, 1, 1, 1).take(); }, 10, 8,
-     "cargo names no unit created before it"},
-    {               "NoEndRecord",              [] { return kit::PredeployedList().player(1).unit(1, 1, 1).take(false); }, 10, 8,
-     "the list has no end record"           },
-    {                 "CutRecord",
-     [] {
-     kit::Bytes list = kit::PredeployedList().player(1).unit(1, 1, 1).take(false);
-     list.pop_back();
-     return list;
-     }, 10, 8, "the list has no end record" },
+    { "Empty", [] { return kit::PredeployedList().take(); }, 10, 8, nullptr },
+    { "CornersOfTheMap", [] { return kit::PredeployedList().player(4).unit(0, 0, 1).unit(9, 7, 26, 1).take(); }, 10, 8,
+        nullptr },
+    { "UnitsBeforeAnyPlayerRecord", [] { return kit::PredeployedList().unit(1, 1, 1).unit(2, 1, 2, 1).take(); }, 10, 8,
+        nullptr },
+    { "BothCargoSlots",
+        [] { return kit::PredeployedList().player(2).unit(1, 1, 1).unit(2, 2, 2).unit(3, 3, 3, 1, 2).take(); }, 10, 8,
+        nullptr },
+    { "XAtTheWidth", [] { return kit::PredeployedList().player(1).unit(10, 0, 1).take(); }, 10, 8,
+        "unit outside the map" },
+    { "YAtTheHeight", [] { return kit::PredeployedList().player(1).unit(0, 8, 1).take(); }, 10, 8,
+        "unit outside the map" },
+    { "CargoOfItself", [] { return kit::PredeployedList().player(1).unit(1, 1, 1, 1).take(); }, 10, 8,
+        "cargo names no unit created before it" },
+    { "NoEndRecord", [] { return kit::PredeployedList().player(1).unit(1, 1, 1).take(false); }, 10, 8,
+        "the list has no end record" },
+    { "CutRecord",
+        [] {
+            kit::Bytes list = kit::PredeployedList().player(1).unit(1, 1, 1).take(false);
+            list.pop_back();
+            return list;
+        },
+        10, 8, "the list has no end record" },
 };
 
 class PredeployedTest : public MapCatalogTest, public ::testing::WithParamInterface<PredeployedCase> { };

@@ -1,22 +1,20 @@
-#include "game/shell/base/module_resets.h"
-#include "game/shell/data/native_presentation.h"
-
 #include "game/effects/day_data.h"
 #include "game/effects/effect_files.h"
-#include "game/shell/program/load_chain.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_ui.h"
+#include "game/shell/program/load_chain.h"
 #include "game/shell/runtime/pinned_values.h"
 #include "platform/fs.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/presentation_writer.h"
 
-#include <gtest/gtest.h>
-
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {
@@ -60,7 +58,7 @@ protected:
     // Rewrites presentation.bin from a writer and pins its digest.
     void write_presentation(const kit::PresentationWriter& writer) { ASSERT_TRUE(writer.write(folder)); }
 
-    kit::NativeDataFolder native{"presentation"};
+    kit::NativeDataFolder native { "presentation" };
     kit::PreparedFolder& folder = native.folder();
     std::string errors;
 };
@@ -101,8 +99,8 @@ TEST_F(PresentationTest, CopiesEachRecordIntoItsTableAtTheDocumentedOffset)
     EXPECT_EQ(port_presentation_record("no_such_table"), nullptr);
 
     // The named tables are the ones filled.
-    EXPECT_EQ(table_bytes(campaign_rank_palette, sizeof(campaign_rank_palette)),
-              writer.record("campaign_rank_palette"));
+    EXPECT_EQ(
+        table_bytes(campaign_rank_palette, sizeof(campaign_rank_palette)), writer.record("campaign_rank_palette"));
     EXPECT_EQ(table_bytes(gArmyPalettes, sizeof(gArmyPalettes)), writer.record("gArmyPalettes"));
     EXPECT_EQ(table_bytes(power_alphabet, sizeof(power_alphabet)), writer.record("power_alphabet"));
     EXPECT_EQ(table_bytes(port_co_faces, sizeof(port_co_faces)), writer.record("port_co_faces"));
@@ -196,64 +194,61 @@ TEST_P(BindingTest, BindsAddressesInsideTheirAreasOnly)
 
 // The unit area ends at 0x022f4538 + 5772 = 0x022f5bc4, the picture area at 0x022caf24 + 63184 = 0x022da5f4.
 const BindCase kBindCases[] = {
-    {"CargoInTheSecondTable",
-     [](kit::PresentationWriter& w) { w.unit_pointer(3, kit::UnitPointer::Cargo, 0x02350360); }, true,
-     &Ov000_gUnitStats[3].cargo_rules, data_ov000_02350360},
-    {"RepairInTheFirstTable",
-     [](kit::PresentationWriter& w) { w.unit_pointer(4, kit::UnitPointer::Repair, 0x02350340); }, true,
-     &Ov000_gUnitStats[4].repair_list, data_ov000_02350340},
-    {"SecondListInTheThirdTable",
-     [](kit::PresentationWriter& w) { w.unit_pointer(26, kit::UnitPointer::Second, 0x02350380); }, true,
-     &Ov000_gUnitStats[26].second_list, data_ov000_02350380},
-    {"NullRepairList", [](kit::PresentationWriter& w) { w.unit_pointer(5, kit::UnitPointer::Repair, 0); }, true,
-     &Ov000_gUnitStats[5].repair_list, nullptr},
-    {"CargoAtTheAreaStart",
-     [](kit::PresentationWriter& w) { w.unit_pointer(1, kit::UnitPointer::Cargo, kit::kKitUnitTerrainArea); }, true,
-     &Ov000_gUnitStats[1].cargo_rules, unit_terrain_bytes},
-    {"CargoListEndingAtTheAreaEnd",
-     [](kit::PresentationWriter& w) { w.unit_pointer(2, kit::UnitPointer::Cargo, kUnitAreaEnd - 28); }, true,
-     &Ov000_gUnitStats[2].cargo_rules, unit_terrain_bytes + kit::kKitUnitTerrainAreaSize - 28},
-    {"SecondListAtTheLastByte",
-     [](kit::PresentationWriter& w) { w.unit_pointer(6, kit::UnitPointer::Second, kUnitAreaEnd - 1); }, true,
-     &Ov000_gUnitStats[6].second_list, unit_terrain_bytes + kit::kKitUnitTerrainAreaSize - 1},
-    {"CargoOnePastTheArea",
-     [](kit::PresentationWriter& w) { w.unit_pointer(3, kit::UnitPointer::Cargo, kUnitAreaEnd); }, false, nullptr,
-     nullptr,
-     "Native data: presentation.bin unit type 3: cargo rule list address 0x022f5bc4 binds to nothing"},
-    {"CargoOneBeforeTheArea",
-     [](kit::PresentationWriter& w) { w.unit_pointer(3, kit::UnitPointer::Cargo, kit::kKitUnitTerrainArea - 1); },
-     false, nullptr, nullptr,
-     "Native data: presentation.bin unit type 3: cargo rule list address 0x022f4537 binds to nothing"},
-    {"CargoListRunningPastTheArea",
-     [](kit::PresentationWriter& w) { w.unit_pointer(2, kit::UnitPointer::Cargo, kUnitAreaEnd - 27); }, false,
-     nullptr, nullptr,
-     "Native data: presentation.bin unit type 2: cargo rule list address 0x022f5ba9 binds to nothing"},
-    {"RepairListRunningPastTheArea",
-     [](kit::PresentationWriter& w) { w.unit_pointer(26, kit::UnitPointer::Repair, kUnitAreaEnd - 31); }, false,
-     nullptr, nullptr,
-     "Native data: presentation.bin unit type 26: repair list address 0x022f5ba5 binds to nothing"},
-    {"SecondListInsideATable",
-     [](kit::PresentationWriter& w) { w.unit_pointer(0, kit::UnitPointer::Second, 0x02350341); }, false, nullptr,
-     nullptr,
-     "Native data: presentation.bin unit type 0: second list address 0x02350341 binds to nothing"},
-    {"TerrainPictureAtTheLastByte",
-     [](kit::PresentationWriter& w) { w.terrain_picture(31, kPictureAreaEnd - 1); }, true,
-     &Ov000_gTerrainStats[31].picture, terrain_picture_bytes + kit::kKitPictureAreaSize - 1},
-    {"TerrainPaletteNull", [](kit::PresentationWriter& w) { w.terrain_palette(9, 0); }, true,
-     &Ov000_gTerrainStats[9].palette, nullptr},
-    {"TerrainPictureOnePastTheArea", [](kit::PresentationWriter& w) { w.terrain_picture(31, kPictureAreaEnd); },
-     false, nullptr, nullptr,
-     "Native data: presentation.bin terrain kind 31: picture address 0x022da5f4 binds to nothing"},
-    {"TerrainPaletteBeforeTheArea",
-     [](kit::PresentationWriter& w) { w.terrain_palette(0, kit::kKitPictureArea - 1); }, false, nullptr, nullptr,
-     "Native data: presentation.bin terrain kind 0: palette address 0x022caf23 binds to nothing"},
-    {"TerrainPictureInTheUnitArea",
-     [](kit::PresentationWriter& w) { w.terrain_picture(12, kit::kKitUnitTerrainArea); }, false, nullptr, nullptr,
-     "Native data: presentation.bin terrain kind 12: picture address 0x022f4538 binds to nothing"},
+    { "CargoInTheSecondTable",
+        [](kit::PresentationWriter& w) { w.unit_pointer(3, kit::UnitPointer::Cargo, 0x02350360); }, true,
+        &Ov000_gUnitStats[3].cargo_rules, data_ov000_02350360 },
+    { "RepairInTheFirstTable",
+        [](kit::PresentationWriter& w) { w.unit_pointer(4, kit::UnitPointer::Repair, 0x02350340); }, true,
+        &Ov000_gUnitStats[4].repair_list, data_ov000_02350340 },
+    { "SecondListInTheThirdTable",
+        [](kit::PresentationWriter& w) { w.unit_pointer(26, kit::UnitPointer::Second, 0x02350380); }, true,
+        &Ov000_gUnitStats[26].second_list, data_ov000_02350380 },
+    { "NullRepairList", [](kit::PresentationWriter& w) { w.unit_pointer(5, kit::UnitPointer::Repair, 0); }, true,
+        &Ov000_gUnitStats[5].repair_list, nullptr },
+    { "CargoAtTheAreaStart",
+        [](kit::PresentationWriter& w) { w.unit_pointer(1, kit::UnitPointer::Cargo, kit::kKitUnitTerrainArea); }, true,
+        &Ov000_gUnitStats[1].cargo_rules, unit_terrain_bytes },
+    { "CargoListEndingAtTheAreaEnd",
+        [](kit::PresentationWriter& w) { w.unit_pointer(2, kit::UnitPointer::Cargo, kUnitAreaEnd - 28); }, true,
+        &Ov000_gUnitStats[2].cargo_rules, unit_terrain_bytes + kit::kKitUnitTerrainAreaSize - 28 },
+    { "SecondListAtTheLastByte",
+        [](kit::PresentationWriter& w) { w.unit_pointer(6, kit::UnitPointer::Second, kUnitAreaEnd - 1); }, true,
+        &Ov000_gUnitStats[6].second_list, unit_terrain_bytes + kit::kKitUnitTerrainAreaSize - 1 },
+    { "CargoOnePastTheArea",
+        [](kit::PresentationWriter& w) { w.unit_pointer(3, kit::UnitPointer::Cargo, kUnitAreaEnd); }, false, nullptr,
+        nullptr, "Native data: presentation.bin unit type 3: cargo rule list address 0x022f5bc4 binds to nothing" },
+    { "CargoOneBeforeTheArea",
+        [](kit::PresentationWriter& w) { w.unit_pointer(3, kit::UnitPointer::Cargo, kit::kKitUnitTerrainArea - 1); },
+        false, nullptr, nullptr,
+        "Native data: presentation.bin unit type 3: cargo rule list address 0x022f4537 binds to nothing" },
+    { "CargoListRunningPastTheArea",
+        [](kit::PresentationWriter& w) { w.unit_pointer(2, kit::UnitPointer::Cargo, kUnitAreaEnd - 27); }, false,
+        nullptr, nullptr,
+        "Native data: presentation.bin unit type 2: cargo rule list address 0x022f5ba9 binds to nothing" },
+    { "RepairListRunningPastTheArea",
+        [](kit::PresentationWriter& w) { w.unit_pointer(26, kit::UnitPointer::Repair, kUnitAreaEnd - 31); }, false,
+        nullptr, nullptr,
+        "Native data: presentation.bin unit type 26: repair list address 0x022f5ba5 binds to nothing" },
+    { "SecondListInsideATable",
+        [](kit::PresentationWriter& w) { w.unit_pointer(0, kit::UnitPointer::Second, 0x02350341); }, false, nullptr,
+        nullptr, "Native data: presentation.bin unit type 0: second list address 0x02350341 binds to nothing" },
+    { "TerrainPictureAtTheLastByte", [](kit::PresentationWriter& w) { w.terrain_picture(31, kPictureAreaEnd - 1); },
+        true, &Ov000_gTerrainStats[31].picture, terrain_picture_bytes + kit::kKitPictureAreaSize - 1 },
+    { "TerrainPaletteNull", [](kit::PresentationWriter& w) { w.terrain_palette(9, 0); }, true,
+        &Ov000_gTerrainStats[9].palette, nullptr },
+    { "TerrainPictureOnePastTheArea", [](kit::PresentationWriter& w) { w.terrain_picture(31, kPictureAreaEnd); }, false,
+        nullptr, nullptr,
+        "Native data: presentation.bin terrain kind 31: picture address 0x022da5f4 binds to nothing" },
+    { "TerrainPaletteBeforeTheArea", [](kit::PresentationWriter& w) { w.terrain_palette(0, kit::kKitPictureArea - 1); },
+        false, nullptr, nullptr,
+        "Native data: presentation.bin terrain kind 0: palette address 0x022caf23 binds to nothing" },
+    { "TerrainPictureInTheUnitArea",
+        [](kit::PresentationWriter& w) { w.terrain_picture(12, kit::kKitUnitTerrainArea); }, false, nullptr, nullptr,
+        "Native data: presentation.bin terrain kind 12: picture address 0x022f4538 binds to nothing" },
 };
 
-INSTANTIATE_TEST_SUITE_P(Presentation, BindingTest, testing::ValuesIn(kBindCases),
-                         [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Presentation, BindingTest, testing::ValuesIn(kBindCases), [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(PresentationTest, AFailedBindingKeepsTheRowsBoundBeforeIt)
 {
@@ -288,9 +283,9 @@ TEST_P(PresentationFileTest, RefusesADamagedFileAndTouchesNoTable)
     kit::Bytes payload = kit::PresentationWriter().payload();
     ASSERT_TRUE(folder.write_native("presentation.bin", c.file(payload)));
     EXPECT_EQ(load(), 0);
-    EXPECT_EQ(errors, "Native data: presentation.bin invalid (format=" + std::to_string(c.format) +
-                          ", payload=682597, checksum=" + hex16(kit::fnv1a64(c.staged(payload))) + ", expected " +
-                          hex16(pinned_presentation()) + ").\n");
+    EXPECT_EQ(errors,
+        "Native data: presentation.bin invalid (format=" + std::to_string(c.format) + ", payload=682597, checksum="
+            + hex16(kit::fnv1a64(c.staged(payload))) + ", expected " + hex16(pinned_presentation()) + ").\n");
     EXPECT_EQ(table_bytes(campaign_rank_palette, 32), kit::Bytes(32, 0));
     EXPECT_EQ(table_bytes(port_co_faces, sizeof(port_co_faces)), kit::Bytes(sizeof(port_co_faces), 0));
     EXPECT_EQ(Ov000_gUnitStats[3].name_text_id, 0u);
@@ -302,47 +297,46 @@ kit::Bytes with_magic(const char* magic, const kit::Bytes& payload)
 }
 
 const FileCase kFileCases[] = {
-    {"OneByteShort",
-     [](const kit::Bytes& p) { return with_magic("KEP2", kit::Bytes(p.begin(), p.end() - 1)); }, 0,
-     [](const kit::Bytes& p) {
-         kit::Bytes staged = p;
-         staged.back() = 0;
-         return staged;
-     }},
-    {"OneByteLong",
-     [](const kit::Bytes& p) {
-         kit::Bytes longer = p;
-         longer.push_back(7);
-         return with_magic("KEP2", longer);
-     },
-     0, [](const kit::Bytes& p) { return p; }},
-    {"OtherMagic", [](const kit::Bytes& p) { return with_magic("KEP1", p); }, 0,
-     [](const kit::Bytes& p) { return kit::Bytes(p.size(), 0); }},
-    {"DigestDiffers",
-     [](const kit::Bytes& p) {
-         kit::Bytes changed = p;
-         changed[400000] ^= 0x20;
-         return with_magic("KEP2", changed);
-     },
-     1,
-     [](const kit::Bytes& p) {
-         kit::Bytes changed = p;
-         changed[400000] ^= 0x20;
-         return changed;
-     }},
+    { "OneByteShort", [](const kit::Bytes& p) { return with_magic("KEP2", kit::Bytes(p.begin(), p.end() - 1)); }, 0,
+        [](const kit::Bytes& p) {
+            kit::Bytes staged = p;
+            staged.back() = 0;
+            return staged;
+        } },
+    { "OneByteLong",
+        [](const kit::Bytes& p) {
+            kit::Bytes longer = p;
+            longer.push_back(7);
+            return with_magic("KEP2", longer);
+        },
+        0, [](const kit::Bytes& p) { return p; } },
+    { "OtherMagic", [](const kit::Bytes& p) { return with_magic("KEP1", p); }, 0,
+        [](const kit::Bytes& p) { return kit::Bytes(p.size(), 0); } },
+    { "DigestDiffers",
+        [](const kit::Bytes& p) {
+            kit::Bytes changed = p;
+            changed[400000] ^= 0x20;
+            return with_magic("KEP2", changed);
+        },
+        1,
+        [](const kit::Bytes& p) {
+            kit::Bytes changed = p;
+            changed[400000] ^= 0x20;
+            return changed;
+        } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Presentation, PresentationFileTest, testing::ValuesIn(kFileCases),
-                         [](const auto& c) { return std::string(c.param.name); });
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(PresentationTest, WithoutAPinnedDigestTheMessageSaysSo)
 {
     port_pin_clear("presentation.bin");
     ASSERT_TRUE(folder.write_native("presentation.bin", with_magic("KEP3", kit::PresentationWriter().payload())));
     EXPECT_EQ(load(), 0);
-    EXPECT_EQ(errors, "Native data: presentation.bin invalid (format=0, payload=682597, checksum=" +
-                          hex16(kit::fnv1a64(kit::Bytes(kPresentationPayloadSize, 0))) +
-                          ", expected not pinned).\n");
+    EXPECT_EQ(errors,
+        "Native data: presentation.bin invalid (format=0, payload=682597, checksum="
+            + hex16(kit::fnv1a64(kit::Bytes(kPresentationPayloadSize, 0))) + ", expected not pinned).\n");
 }
 
 TEST_F(PresentationTest, LoadsTheSurvivalBudgetsAndMapLists)
@@ -379,8 +373,8 @@ struct ChainCase {
 std::string reader_line(const kit::PreparedFolder& folder, const char* file)
 {
     uint64_t payload = kit::read_file(folder.native_path(file)).size() - 16;
-    return std::string("Native data: ") + file + " has incorrect format, size (expected " + std::to_string(payload) +
-           " payload bytes) or checksum.\n";
+    return std::string("Native data: ") + file + " has incorrect format, size (expected " + std::to_string(payload)
+        + " payload bytes) or checksum.\n";
 }
 
 std::string alloc_line(const char* file)
@@ -396,8 +390,8 @@ std::string fixed_line(const kit::PreparedFolder& folder, const char* file)
     std::string expected = hex16(kit::fnv1a64(payload));
     payload.back() ^= 0xFF;
     std::string format = std::string(file) == "presentation.bin" ? "format=1, payload=682597" : "format=1";
-    return std::string("Native data: ") + file + " invalid (" + format + ", checksum=" +
-           hex16(kit::fnv1a64(payload)) + ", expected " + expected + ").\n";
+    return std::string("Native data: ") + file + " invalid (" + format + ", checksum=" + hex16(kit::fnv1a64(payload))
+        + ", expected " + expected + ").\n";
 }
 
 class ChainTest : public PresentationTest, public testing::WithParamInterface<ChainCase> {
@@ -416,8 +410,8 @@ TEST_P(ChainTest, AMissingFileStopsTheChainWithItsLabel)
 {
     const char* file = GetParam().file;
     ASSERT_TRUE(platform::remove_file(folder.native_path(file)));
-    expect_failure(std::string("Native data: could not open ") + file + " (KEST_DATA=" + folder.native_dir() +
-                   "; tried " + folder.native_dir() + "): ");
+    expect_failure(std::string("Native data: could not open ") + file + " (KEST_DATA=" + folder.native_dir()
+        + "; tried " + folder.native_dir() + "): ");
 
     // Nothing was marked loaded: with the file back the chain completes.
     ASSERT_TRUE(kit::write_prepared_data(folder));
@@ -438,35 +432,37 @@ TEST_P(ChainTest, ADamagedFileStopsTheChainWithItsMessage)
 const char kArtLabel[] = "Native data: failed land, cutscene, factory, corner or field art.\n";
 
 const ChainCase kChainCases[] = {
-    {"presentation.bin", "",
-     [](const kit::PreparedFolder& f) { return fixed_line(f, "presentation.bin"); }},
-    {"survival.bin", "Native data: failed survival.bin.\n",
-     [](const kit::PreparedFolder&) {
-         return std::string("Native data: survival.bin invalid; prepare data from the verified ROM.\n");
-     }},
-    {"commander_rules.bin", "Native data: failed commander_rules.bin.\n",
-     [](const kit::PreparedFolder& f) { return fixed_line(f, "commander_rules.bin"); }},
-    {"land.bin", kArtLabel, [](const kit::PreparedFolder& f) { return reader_line(f, "land.bin"); }},
-    {"cutscene.bin", kArtLabel, [](const kit::PreparedFolder& f) { return reader_line(f, "cutscene.bin"); }},
-    {"factory.bin", "Native data: factory.bin rejected.\nNative data: failed land, cutscene, factory, corner or field art.\n",
-     [](const kit::PreparedFolder&) { return alloc_line("factory.bin"); }},
-    {"corner.bin", "Native data: corner.bin rejected.\nNative data: failed land, cutscene, factory, corner or field art.\n",
-     [](const kit::PreparedFolder& f) { return reader_line(f, "corner.bin"); }},
-    {"field_v3.bin",
-     "Native data: field_v3.bin rejected.\nNative data: failed land, cutscene, factory, corner or field art.\n",
-     [](const kit::PreparedFolder& f) { return reader_line(f, "field_v3.bin"); }},
-    {"cpu.bin", "Native data: failed cpu.bin.\n", [](const kit::PreparedFolder& f) { return reader_line(f, "cpu.bin"); }},
-    {"day.bin", "Native data: failed day.bin.\n", [](const kit::PreparedFolder&) { return alloc_line("day.bin"); }},
-    {"tilefx.bin", "Native data: failed tilefx.bin.\n",
-     [](const kit::PreparedFolder& f) { return reader_line(f, "tilefx.bin"); }},
-    {"capture.bin", "Native data: failed capture.bin.\n",
-     [](const kit::PreparedFolder& f) { return reader_line(f, "capture.bin"); }},
-    {"objectfx.bin", "Native data: failed objectfx.bin.\n",
-     [](const kit::PreparedFolder& f) { return reader_line(f, "objectfx.bin"); }},
-    {"blastfx.bin", "Native data: failed blastfx.bin.\n",
-     [](const kit::PreparedFolder& f) { return reader_line(f, "blastfx.bin"); }},
-    {"cargo.bin", "Native data: failed cargo.bin.\n",
-     [](const kit::PreparedFolder& f) { return reader_line(f, "cargo.bin"); }},
+    { "presentation.bin", "", [](const kit::PreparedFolder& f) { return fixed_line(f, "presentation.bin"); } },
+    { "survival.bin", "Native data: failed survival.bin.\n",
+        [](const kit::PreparedFolder&) {
+            return std::string("Native data: survival.bin invalid; prepare data from the verified ROM.\n");
+        } },
+    { "commander_rules.bin", "Native data: failed commander_rules.bin.\n",
+        [](const kit::PreparedFolder& f) { return fixed_line(f, "commander_rules.bin"); } },
+    { "land.bin", kArtLabel, [](const kit::PreparedFolder& f) { return reader_line(f, "land.bin"); } },
+    { "cutscene.bin", kArtLabel, [](const kit::PreparedFolder& f) { return reader_line(f, "cutscene.bin"); } },
+    { "factory.bin",
+        "Native data: factory.bin rejected.\nNative data: failed land, cutscene, factory, corner or field art.\n",
+        [](const kit::PreparedFolder&) { return alloc_line("factory.bin"); } },
+    { "corner.bin",
+        "Native data: corner.bin rejected.\nNative data: failed land, cutscene, factory, corner or field art.\n",
+        [](const kit::PreparedFolder& f) { return reader_line(f, "corner.bin"); } },
+    { "field_v3.bin",
+        "Native data: field_v3.bin rejected.\nNative data: failed land, cutscene, factory, corner or field art.\n",
+        [](const kit::PreparedFolder& f) { return reader_line(f, "field_v3.bin"); } },
+    { "cpu.bin", "Native data: failed cpu.bin.\n",
+        [](const kit::PreparedFolder& f) { return reader_line(f, "cpu.bin"); } },
+    { "day.bin", "Native data: failed day.bin.\n", [](const kit::PreparedFolder&) { return alloc_line("day.bin"); } },
+    { "tilefx.bin", "Native data: failed tilefx.bin.\n",
+        [](const kit::PreparedFolder& f) { return reader_line(f, "tilefx.bin"); } },
+    { "capture.bin", "Native data: failed capture.bin.\n",
+        [](const kit::PreparedFolder& f) { return reader_line(f, "capture.bin"); } },
+    { "objectfx.bin", "Native data: failed objectfx.bin.\n",
+        [](const kit::PreparedFolder& f) { return reader_line(f, "objectfx.bin"); } },
+    { "blastfx.bin", "Native data: failed blastfx.bin.\n",
+        [](const kit::PreparedFolder& f) { return reader_line(f, "blastfx.bin"); } },
+    { "cargo.bin", "Native data: failed cargo.bin.\n",
+        [](const kit::PreparedFolder& f) { return reader_line(f, "cargo.bin"); } },
 };
 
 std::string chain_case_name(const testing::TestParamInfo<ChainCase>& param)
@@ -520,30 +516,29 @@ uint32_t picture_size(uint32_t index)
 }
 
 const PhotoCase kPhotoCases[] = {
-    {"OwnedCityRow3", 6, 3, nullptr, picture_at(19), picture_size(19), 2440 + 32 * 9},
-    {"CityOwnerBeyondTheRows", 6, 6, nullptr, picture_at(7), picture_size(7), 1416 + 32 * 6},
-    {"OwnedHqRow0", 8, 0, nullptr, picture_at(10), picture_size(10), 2440},
-    {"OwnedHqRow5", 8, 5, nullptr, picture_at(15), picture_size(15), 2440 + 32 * 5},
-    {"PlainKind", 21, 2, nullptr, picture_at(1), picture_size(1), 1416 + 32 * 21},
-    {"KindBeyondTheTable", 32, 0, nullptr, -1, 0, -1},
-    {"NullPictureShowsTheFirst", 0, 0, nullptr, 0, 1416, 1416},
-    {"RowPictureOutsideTheArea", 8, 2,
-     [](kit::PresentationWriter& w) { w.owned_row(true, 2, 0x1234, kit::kKitPictureArea + 3000); }, 0, 1416,
-     1416 + 32 * 8},
-    {"RowPictureOutsideWithoutPalette", 6, 2,
-     [](kit::PresentationWriter& w) {
-         w.owned_row(false, 2, 0, kit::kKitPictureArea + 3000);
-         w.terrain_palette(6, 0);
-     },
-     0, 1416, -1},
-    {"RowPaletteOutsideTheArea", 6, 1,
-     [](kit::PresentationWriter& w) { w.owned_row(false, 1, kit::kKitPictureArea + 58324, 5); }, 58324, 1532,
-     -1},
-    {"UnknownPictureKeepsThePalette", 12, 0,
-     [](kit::PresentationWriter& w) { w.terrain_picture(12, kit::kKitPictureArea + 100); }, -1, 0, 1416 + 32 * 12},
+    { "OwnedCityRow3", 6, 3, nullptr, picture_at(19), picture_size(19), 2440 + 32 * 9 },
+    { "CityOwnerBeyondTheRows", 6, 6, nullptr, picture_at(7), picture_size(7), 1416 + 32 * 6 },
+    { "OwnedHqRow0", 8, 0, nullptr, picture_at(10), picture_size(10), 2440 },
+    { "OwnedHqRow5", 8, 5, nullptr, picture_at(15), picture_size(15), 2440 + 32 * 5 },
+    { "PlainKind", 21, 2, nullptr, picture_at(1), picture_size(1), 1416 + 32 * 21 },
+    { "KindBeyondTheTable", 32, 0, nullptr, -1, 0, -1 },
+    { "NullPictureShowsTheFirst", 0, 0, nullptr, 0, 1416, 1416 },
+    { "RowPictureOutsideTheArea", 8, 2,
+        [](kit::PresentationWriter& w) { w.owned_row(true, 2, 0x1234, kit::kKitPictureArea + 3000); }, 0, 1416,
+        1416 + 32 * 8 },
+    { "RowPictureOutsideWithoutPalette", 6, 2,
+        [](kit::PresentationWriter& w) {
+            w.owned_row(false, 2, 0, kit::kKitPictureArea + 3000);
+            w.terrain_palette(6, 0);
+        },
+        0, 1416, -1 },
+    { "RowPaletteOutsideTheArea", 6, 1,
+        [](kit::PresentationWriter& w) { w.owned_row(false, 1, kit::kKitPictureArea + 58324, 5); }, 58324, 1532, -1 },
+    { "UnknownPictureKeepsThePalette", 12, 0,
+        [](kit::PresentationWriter& w) { w.terrain_picture(12, kit::kKitPictureArea + 100); }, -1, 0, 1416 + 32 * 12 },
 };
 
-INSTANTIATE_TEST_SUITE_P(Presentation, PhotoTest, testing::ValuesIn(kPhotoCases),
-                         [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Presentation, PhotoTest, testing::ValuesIn(kPhotoCases), [](const auto& c) { return std::string(c.param.name); });
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "game/campaign/event_script_state.h"
 #include "game/shell/base/fault_latch.h"
-#include "game/shell/runtime/game_records.h"
 #include "game/shell/base/module_resets.h"
-#include "game/shell/runtime/native_data.h"
 #include "game/shell/data/native_startup.h"
+#include "game/shell/runtime/game_records.h"
+#include "game/shell/runtime/native_data.h"
 #include "game/shell/runtime/pinned_values.h"
 #include "game/shell/runtime/screen_context.h"
 #include "game/shell/runtime/task_runtime.h"
@@ -141,40 +141,46 @@ struct StartupFileCase {
 };
 
 const StartupFileCase kStartupFileCases[] = {
-    {   "SeventyRecords",
-     [](const kit::StartupScripts& s) {
-     kit::StartupScripts shorter = s;
-     shorter.records().pop_back();
-     return shorter.file();
-     }, 0, 70},
-    {"SeventyTwoRecords",
-     [](const kit::StartupScripts& s) {
-     kit::StartupScripts longer = s;
-     longer.records().push_back({ 14, 1, 30 });
-     return longer.file();
-     }, 0, 71},
-    {      "OneByteMore",
-     [](const kit::StartupScripts& s) {
-     kit::Bytes file = s.file();
-     file.push_back(0);
-     return file;
-     }, 0, 71},
+    { "SeventyRecords",
+        [](const kit::StartupScripts& s) {
+            kit::StartupScripts shorter = s;
+            shorter.records().pop_back();
+            return shorter.file();
+        },
+        0, 70 },
+    { "SeventyTwoRecords",
+        [](const kit::StartupScripts& s) {
+            kit::StartupScripts longer = s;
+            longer.records().push_back({ 14, 1, 30 });
+            return longer.file();
+        },
+        0, 71 },
+    { "OneByteMore",
+        [](const kit::StartupScripts& s) {
+            kit::Bytes file = s.file();
+            file.push_back(0);
+            return file;
+        },
+        0, 71 },
     { "HalfARecordShort",
-     [](const kit::StartupScripts& s) {
-     kit::Bytes file = s.file();
-     file.resize(file.size() - 4);
-     return file;
-     }, 0, 70},
-    {       "WrongMagic",
-     [](const kit::StartupScripts& s) {
-     kit::Bytes file = s.file();
-     file[0] = 'X';
-     return file;
-     }, 0,  0},
-    {       "ShortMagic",
-     [](const kit::StartupScripts&) {
-     return kit::Bytes { 'K', 'E' };
-     }, 0,  0},
+        [](const kit::StartupScripts& s) {
+            kit::Bytes file = s.file();
+            file.resize(file.size() - 4);
+            return file;
+        },
+        0, 70 },
+    { "WrongMagic",
+        [](const kit::StartupScripts& s) {
+            kit::Bytes file = s.file();
+            file[0] = 'X';
+            return file;
+        },
+        0, 0 },
+    { "ShortMagic",
+        [](const kit::StartupScripts&) {
+            return kit::Bytes { 'K', 'E' };
+        },
+        0, 0 },
 };
 
 class StartupFileTest : public StartupLoadTest, public ::testing::WithParamInterface<StartupFileCase> { };
@@ -231,12 +237,13 @@ struct UnusableCase {
 };
 
 const UnusableCase kUnusableCases[] = {
-    {"CallOfAnUnboundAddress", {2, 0, 0x0202D6A9}, "data_02159b44 record 3: opcode 2 cannot use the value 0x0202d6a9"},
-    {"CallOfATable", {22, 0, 0x0216D724}, "data_02159b44 record 3: opcode 22 cannot use the value 0x0216d724"},
-    {"ScriptOfAFunction", {6, 0, 0x0202D6A8}, "data_02159b44 record 3: opcode 6 cannot use the value 0x0202d6a8"},
-    {"ScriptOfANumber", {13, 0, 30}, "data_02159b44 record 3: opcode 13 cannot use the value 0x0000001e"},
-    {"ArgumentCallOfAFunction", {24, 5, 0x02005784},
-     "data_02159b44 record 3: opcode 24 cannot use the value 0x02005784"},
+    { "CallOfAnUnboundAddress", { 2, 0, 0x0202D6A9 },
+        "data_02159b44 record 3: opcode 2 cannot use the value 0x0202d6a9" },
+    { "CallOfATable", { 22, 0, 0x0216D724 }, "data_02159b44 record 3: opcode 22 cannot use the value 0x0216d724" },
+    { "ScriptOfAFunction", { 6, 0, 0x0202D6A8 }, "data_02159b44 record 3: opcode 6 cannot use the value 0x0202d6a8" },
+    { "ScriptOfANumber", { 13, 0, 30 }, "data_02159b44 record 3: opcode 13 cannot use the value 0x0000001e" },
+    { "ArgumentCallOfAFunction", { 24, 5, 0x02005784 },
+        "data_02159b44 record 3: opcode 24 cannot use the value 0x02005784" },
 };
 
 class StartupUnusableTest : public StartupLoadTest, public ::testing::WithParamInterface<UnusableCase> { };
@@ -272,24 +279,24 @@ struct PlaceholderCase {
 };
 
 const PlaceholderCase kPlaceholderCases[] = {
-    {"Overlay_SwapSlot4ForSlots0And1", 0x02001618},
-    {"Overlay_SwapSlots0And1ForSlot4", 0x02001644},
-    {                 "func_02005a0c", 0x02005A0C},
-    {       "ScreenWipe_EaseUpUpdate", 0x02005D70},
-    {          "WindowWipe_StartHide", 0x02006824},
-    {              "SongFadeOut_Step", 0x02026664},
-    {               "SongFadeOut_End", 0x0202669C},
-    {         "MedalCountTask_Update", 0x0202EA18},
-    {         "CursorBandTask_Update", 0x0202EB68},
-    {                 "func_0202eccc", 0x0202ECCC},
-    {            "MainMenu_DrawFrame", 0x0202ECE0},
-    {                 "func_0202ef24", 0x0202EF24},
-    {       "MainMenu_PageFlipUpdate", 0x0202EF40},
-    {           "MainMenu_OpenUpdate", 0x0202F014},
-    {                "MainMenu_Setup", 0x0202F0D8},
-    {                 "func_020b983c", 0x020B983C},
-    {            "GameMode_StartNext", 0x02102690},
-    {           "func_ov004_022ade10", 0x022ADE10},
+    { "Overlay_SwapSlot4ForSlots0And1", 0x02001618 },
+    { "Overlay_SwapSlots0And1ForSlot4", 0x02001644 },
+    { "func_02005a0c", 0x02005A0C },
+    { "ScreenWipe_EaseUpUpdate", 0x02005D70 },
+    { "WindowWipe_StartHide", 0x02006824 },
+    { "SongFadeOut_Step", 0x02026664 },
+    { "SongFadeOut_End", 0x0202669C },
+    { "MedalCountTask_Update", 0x0202EA18 },
+    { "CursorBandTask_Update", 0x0202EB68 },
+    { "func_0202eccc", 0x0202ECCC },
+    { "MainMenu_DrawFrame", 0x0202ECE0 },
+    { "func_0202ef24", 0x0202EF24 },
+    { "MainMenu_PageFlipUpdate", 0x0202EF40 },
+    { "MainMenu_OpenUpdate", 0x0202F014 },
+    { "MainMenu_Setup", 0x0202F0D8 },
+    { "func_020b983c", 0x020B983C },
+    { "GameMode_StartNext", 0x02102690 },
+    { "func_ov004_022ade10", 0x022ADE10 },
 };
 
 class PlaceholderTest : public ::testing::TestWithParam<PlaceholderCase> {
@@ -369,15 +376,15 @@ struct RecordIdCase {
 };
 
 const RecordIdCase kRecordIdCases[] = {
-    { "CampaignKindZero",  0, 0, 2},
-    {  "CampaignKindOne",  0, 1, 3},
-    {  "CampaignKindTwo",  0, 2, 4},
-    {"CampaignKindSeven",  0, 7, 2},
-    {           "Versus",  1, 3, 5},
-    {          "WarRoom",  2, 0, 6},
-    {         "Survival",  3, 9, 1},
-    {         "TypeFour",  4, 0, 0},
-    {     "TypeMinusOne", -1, 0, 0},
+    { "CampaignKindZero", 0, 0, 2 },
+    { "CampaignKindOne", 0, 1, 3 },
+    { "CampaignKindTwo", 0, 2, 4 },
+    { "CampaignKindSeven", 0, 7, 2 },
+    { "Versus", 1, 3, 5 },
+    { "WarRoom", 2, 0, 6 },
+    { "Survival", 3, 9, 1 },
+    { "TypeFour", 4, 0, 0 },
+    { "TypeMinusOne", -1, 0, 0 },
 };
 
 class RecordIdTest : public ::testing::TestWithParam<RecordIdCase> { };
@@ -426,11 +433,11 @@ struct ContinueCase {
 };
 
 const ContinueCase kContinueCases[] = {
-    {                    "Versus", 1,   0,   0, 1,                                        ""},
-    {                  "Survival", 3, 260, 260, 1,                                        ""},
-    {      "WarRoomOnCatalogMaps", 2,  10, 256, 1, "Save_LoadRecord backend not implemented"},
-    {       "WarRoomOnADesignMap", 2, 257,   0, 0, "Save_LoadRecord backend not implemented"},
-    {"WarRoomOnTheOtherDesignMap", 2,   0, 268, 0, "Save_LoadRecord backend not implemented"},
+    { "Versus", 1, 0, 0, 1, "" },
+    { "Survival", 3, 260, 260, 1, "" },
+    { "WarRoomOnCatalogMaps", 2, 10, 256, 1, "Save_LoadRecord backend not implemented" },
+    { "WarRoomOnADesignMap", 2, 257, 0, 0, "Save_LoadRecord backend not implemented" },
+    { "WarRoomOnTheOtherDesignMap", 2, 0, 268, 0, "Save_LoadRecord backend not implemented" },
 };
 
 class VersusContinueTest : public StartupFunctionTest, public ::testing::WithParamInterface<ContinueCase> { };
@@ -472,9 +479,11 @@ std::vector<RuleHookCall> rule_hook_calls;
 
 // Hooks that record their calls.
 const StartupRuleHooks kRecordingRuleHooks = {
-    [] { rule_hook_calls.push_back({"mark", data_027c027c, 0}); },
+    [] {
+        rule_hook_calls.push_back({ "mark", data_027c027c, 0 });
+    },
     []() -> uint32_t {
-        rule_hook_calls.push_back({"load", nullptr, data_0229c720[15]});
+        rule_hook_calls.push_back({ "load", nullptr, data_0229c720[15] });
         return 0;
     },
 };
@@ -494,9 +503,9 @@ TEST_F(StartupFunctionTest, MainMenuPreparationMarksNoBattleAndFillsTheMayContin
     EXPECT_EQ(MainMenu_Prepare(), 1);
     // Each front marked with its own context current, then the tile codes loaded after the menu setting.
     const std::vector<RuleHookCall> want_calls = {
-        {"mark", data_027c0288[0], 0},
-        {"mark", data_027c0288[1], 0},
-        {"load", nullptr, 0xB7},
+        { "mark", data_027c0288[0], 0 },
+        { "mark", data_027c0288[1], 0 },
+        { "load", nullptr, 0xB7 },
     };
     EXPECT_EQ(rule_hook_calls, want_calls);
     EXPECT_EQ(data_027c027c, context);
@@ -559,10 +568,7 @@ TEST_F(StartupFunctionTest, MainMenuResetsTouchOnlyTheirBytes)
 
 TEST_F(StartupFunctionTest, ChildScriptStartsMakeTheParentWait)
 {
-    static const TaskCommand kParent[] = {
-        {kTaskOpWaitFrames, 0, nullptr},
-        {       kTaskOpEnd, 0, nullptr}
-    };
+    static const TaskCommand kParent[] = { { kTaskOpWaitFrames, 0, nullptr }, { kTaskOpEnd, 0, nullptr } };
     port_fault_set_current(&runtime_.latch);
     data_02159b44[0] = { kTaskOpWaitFrames, 10, nullptr };
     data_02159b44[1] = { kTaskOpEnd, 0, nullptr };

@@ -1,23 +1,20 @@
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_ui.h"
-
 #include "platform/fs.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/temp_dir.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
 namespace {
 
-template <typename Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& param)
+template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& param)
 {
     return param.param.name;
 }
@@ -39,9 +36,9 @@ protected:
         return result;
     }
 
-    kit::TempDir dir{"ui"};
-    kit::PreparedFolder folder{dir.path()};
-    kit::ScopedEnv env{"KEST_DATA", folder.native_dir().c_str()};
+    kit::TempDir dir { "ui" };
+    kit::PreparedFolder folder { dir.path() };
+    kit::ScopedEnv env { "KEST_DATA", folder.native_dir().c_str() };
     std::string err;
 };
 
@@ -105,8 +102,7 @@ TEST_F(UiDataTest, AcceptsTheLargestStringCount)
     ASSERT_EQ(load_capturing(), 1) << err;
     EXPECT_STREQ(Text_Get(builder.first_id(0) + 1), "Wait");
     EXPECT_STREQ(native_ui::entries[kUiMaxStrings - 1],
-                 kit::UiDataBuilder::unbanked_text(kUiMaxStrings - 1 - builder.first_index(47) - builder.bank_size(47))
-                     .c_str());
+        kit::UiDataBuilder::unbanked_text(kUiMaxStrings - 1 - builder.first_index(47) - builder.bank_size(47)).c_str());
 }
 
 TEST_F(UiDataTest, RetriesAfterAFailure)
@@ -163,23 +159,23 @@ kit::Bytes offset_equal_to_block_size()
 }
 
 const DamageCase kDamageCases[] = {
-    {"OtherMagic", [] { return kit::UiDataBuilder().magic("KEU2").bytes(); }},
-    {"FortySevenBanks", [] { return kit::UiDataBuilder().stored_bank_count(47).bytes(); }},
-    {"FortyNineBanks", [] { return kit::UiDataBuilder().stored_bank_count(49).bytes(); }},
-    {"TooManyStrings", [] { return kit::UiDataBuilder().stored_string_count(16385).bytes(); }},
-    {"EmptyStringBlock", [] { return kit::UiDataBuilder().stored_block_size(0).bytes(); }},
-    {"StringBlockTooLarge", [] { return kit::UiDataBuilder().stored_block_size(2097153).bytes(); }},
-    {"GlyphWiderThanEight", [] { return kit::UiDataBuilder().glyph_width(65, 9).bytes(); }},
-    {"EqualFirstIds", equal_first_ids},
-    {"RisingFirstIds", rising_first_ids},
-    {"FirstIndexPastStrings", first_index_past_count},
-    {"BankRunsPastStrings", bank_count_past_count},
-    {"OffsetEqualToBlockSize", offset_equal_to_block_size},
-    {"BlockFirstByteNotZero", [] { return kit::UiDataBuilder().block_first_byte('a').bytes(); }},
-    {"BlockLastByteNotZero", [] { return kit::UiDataBuilder().block_last_byte('a').bytes(); }},
-    {"ByteAfterTheBlock", [] { return kit::UiDataBuilder().trailing_bytes(1).bytes(); }},
-    {"LastByteMissing", truncated},
-    {"Empty", [] { return kit::Bytes{}; }},
+    { "OtherMagic", [] { return kit::UiDataBuilder().magic("KEU2").bytes(); } },
+    { "FortySevenBanks", [] { return kit::UiDataBuilder().stored_bank_count(47).bytes(); } },
+    { "FortyNineBanks", [] { return kit::UiDataBuilder().stored_bank_count(49).bytes(); } },
+    { "TooManyStrings", [] { return kit::UiDataBuilder().stored_string_count(16385).bytes(); } },
+    { "EmptyStringBlock", [] { return kit::UiDataBuilder().stored_block_size(0).bytes(); } },
+    { "StringBlockTooLarge", [] { return kit::UiDataBuilder().stored_block_size(2097153).bytes(); } },
+    { "GlyphWiderThanEight", [] { return kit::UiDataBuilder().glyph_width(65, 9).bytes(); } },
+    { "EqualFirstIds", equal_first_ids },
+    { "RisingFirstIds", rising_first_ids },
+    { "FirstIndexPastStrings", first_index_past_count },
+    { "BankRunsPastStrings", bank_count_past_count },
+    { "OffsetEqualToBlockSize", offset_equal_to_block_size },
+    { "BlockFirstByteNotZero", [] { return kit::UiDataBuilder().block_first_byte('a').bytes(); } },
+    { "BlockLastByteNotZero", [] { return kit::UiDataBuilder().block_last_byte('a').bytes(); } },
+    { "ByteAfterTheBlock", [] { return kit::UiDataBuilder().trailing_bytes(1).bytes(); } },
+    { "LastByteMissing", truncated },
+    { "Empty", [] { return kit::Bytes {}; } },
 };
 
 class UiDamageTest : public UiDataTest, public ::testing::WithParamInterface<DamageCase> { };
@@ -188,7 +184,7 @@ TEST_P(UiDamageTest, IsRefusedWithTheOneMessageAndChangesNoTable)
 {
     // Tables filled with markers, as if an earlier state were in place.
     for (UiTextBank& bank : native_ui::banks)
-        bank = {0xAAAAAAAA, 0xBBBBBBBB, 0xCCCCCCCC};
+        bank = { 0xAAAAAAAA, 0xBBBBBBBB, 0xCCCCCCCC };
     std::memset(native_ui::glyph_pixels, 0x5C, sizeof(native_ui::glyph_pixels));
     std::memset(Ov000_gGlyphWidths, 0x7E, sizeof(Ov000_gGlyphWidths));
     static const char kMarker[] = "marker";
@@ -244,7 +240,7 @@ struct LookupCase {
 // Banks 0..44 high up, then 0x02000000, 0x01000003 and 0x10 (below them nothing).
 std::array<uint32_t, 48> lookup_first_ids()
 {
-    std::array<uint32_t, 48> ids{};
+    std::array<uint32_t, 48> ids {};
     for (uint32_t bank = 0; bank < 45; ++bank)
         ids[bank] = 0xF0000000u - bank * 0x01000000u;
     ids[45] = 0x02000000;
@@ -254,15 +250,15 @@ std::array<uint32_t, 48> lookup_first_ids()
 }
 
 const LookupCase kLookupCases[] = {
-    {"IndexIsTheLowBitsNotTheDistance", 0x01000005, "second-5"},
-    {"FirstEntryOfTheMiddleBank", 0x01000003, "second-3"},
-    {"IndexPastTheBankTriesNoOtherBank", 0x01000007, nullptr}, // the last bank has an entry 7
-    {"HighestIndexOfTheMiddleBank", 0x01FFFFFF, nullptr},
-    {"TopBank", 0x02000001, "first-1"},
-    {"LastBankIndexIsTheLowBits", 0x00000011, "low-15"},
-    {"PastTheLastBank", 0x00000014, nullptr},
-    {"BelowEveryBank", 0x0000000F, nullptr},
-    {"HighBank", 0xF0000001, "Wait"},
+    { "IndexIsTheLowBitsNotTheDistance", 0x01000005, "second-5" },
+    { "FirstEntryOfTheMiddleBank", 0x01000003, "second-3" },
+    { "IndexPastTheBankTriesNoOtherBank", 0x01000007, nullptr }, // the last bank has an entry 7
+    { "HighestIndexOfTheMiddleBank", 0x01FFFFFF, nullptr },
+    { "TopBank", 0x02000001, "first-1" },
+    { "LastBankIndexIsTheLowBits", 0x00000011, "low-15" },
+    { "PastTheLastBank", 0x00000014, nullptr },
+    { "BelowEveryBank", 0x0000000F, nullptr },
+    { "HighBank", 0xF0000001, "Wait" },
 };
 
 class UiLookupTest : public UiDataTest, public ::testing::WithParamInterface<LookupCase> { };

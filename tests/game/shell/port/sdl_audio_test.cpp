@@ -1,7 +1,6 @@
-#include "game/shell/port/sdl_audio.h"
-
-#include "game/shell/port/sdl_window.h"
 #include "game/shell/base/sound_request_kind.h"
+#include "game/shell/port/sdl_audio.h"
+#include "game/shell/port/sdl_window.h"
 #include "sdl_test_support.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -18,19 +17,19 @@ namespace {
 
 // A stand-in sound driver: accepts any pack, mixes a constant tone and records what reaches it.
 struct FakeDriver {
-    std::atomic<int> open_calls {0};
-    std::atomic<int> close_calls {0};
-    std::atomic<int> runtime_open_calls {0};
-    std::atomic<int> runtime_close_calls {0};
-    std::atomic<uint32_t> mix_calls {0};
-    std::atomic<uint32_t> mixed_frames {0};
-    std::atomic<uint32_t> last_frames {0};
-    std::atomic<int> requests {0};
-    std::atomic<int32_t> last_value {0};
-    std::atomic<int32_t> last_kind {-1};
-    std::atomic<int> accept {1};
-    std::atomic<int> effect_active {1};
-    std::atomic<uint32_t> tone_frames {UINT32_MAX}; // frames of each buffer that get the tone
+    std::atomic<int> open_calls { 0 };
+    std::atomic<int> close_calls { 0 };
+    std::atomic<int> runtime_open_calls { 0 };
+    std::atomic<int> runtime_close_calls { 0 };
+    std::atomic<uint32_t> mix_calls { 0 };
+    std::atomic<uint32_t> mixed_frames { 0 };
+    std::atomic<uint32_t> last_frames { 0 };
+    std::atomic<int> requests { 0 };
+    std::atomic<int32_t> last_value { 0 };
+    std::atomic<int32_t> last_kind { -1 };
+    std::atomic<int> accept { 1 };
+    std::atomic<int> effect_active { 1 };
+    std::atomic<uint32_t> tone_frames { UINT32_MAX }; // frames of each buffer that get the tone
     std::string opened_path;
 };
 
@@ -105,8 +104,17 @@ void fake_set_sink(void (*sink)(int32_t, int32_t))
 }
 
 constexpr SoundDriverServices kFakeServices = {
-    fake_open,          fake_close,    fake_memory, fake_channels,  fake_runtime_open, fake_runtime_close,
-    fake_effect_active, fake_missing,  fake_mix,    fake_request,   fake_requests,
+    fake_open,
+    fake_close,
+    fake_memory,
+    fake_channels,
+    fake_runtime_open,
+    fake_runtime_close,
+    fake_effect_active,
+    fake_missing,
+    fake_mix,
+    fake_request,
+    fake_requests,
     fake_set_sink,
 };
 
@@ -134,11 +142,11 @@ protected:
     }
 
     FakeDriver driver_;
-    kit::ScopedEnv video_ {"SDL_VIDEODRIVER", "dummy"};
-    kit::ScopedEnv audio_ {"SDL_AUDIODRIVER", "dummy"};
-    kit::TempDir dir_ {"sdl-audio"};
+    kit::ScopedEnv video_ { "SDL_VIDEODRIVER", "dummy" };
+    kit::ScopedEnv audio_ { "SDL_AUDIODRIVER", "dummy" };
+    kit::TempDir dir_ { "sdl-audio" };
     std::string pack_ = dir_ / "kest.bin";
-    kit::ScopedEnv pack_env_ {"KEST_AUDIO_DRIVER_PACK", pack_.c_str()};
+    kit::ScopedEnv pack_env_ { "KEST_AUDIO_DRIVER_PACK", pack_.c_str() };
 };
 
 TEST_F(AudioTest, CallbackMixesIntoAClearedBuffer)
@@ -194,13 +202,12 @@ struct PackCase {
 };
 
 const PackCase kPacks[] = {
-    {"Unset", nullptr, "build/native-audio-driver/kest.bin"},
-    {"Empty", "", "build/native-audio-driver/kest.bin"},
-    {"Set", "elsewhere/sound.bin", "elsewhere/sound.bin"},
+    { "Unset", nullptr, "build/native-audio-driver/kest.bin" },
+    { "Empty", "", "build/native-audio-driver/kest.bin" },
+    { "Set", "elsewhere/sound.bin", "elsewhere/sound.bin" },
 };
 
-class PackCheck : public AudioTest, public ::testing::WithParamInterface<PackCase> {
-};
+class PackCheck : public AudioTest, public ::testing::WithParamInterface<PackCase> { };
 
 TEST_P(PackCheck, OpensAndClosesThePackOnce)
 {
@@ -214,13 +221,11 @@ TEST_P(PackCheck, OpensAndClosesThePackOnce)
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(port_sdl_check_sound_pack(), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              std::string("SDAT sound pack unavailable or damaged: ") + GetParam().want +
-                  ". Prepare ROM assets again.\n");
+        std::string("SDAT sound pack unavailable or damaged: ") + GetParam().want + ". Prepare ROM assets again.\n");
     EXPECT_EQ(driver_.close_calls.load(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Audio, PackCheck, ::testing::ValuesIn(kPacks),
-                         sdltest::CaseName<PackCase>);
+INSTANTIATE_TEST_SUITE_P(Audio, PackCheck, ::testing::ValuesIn(kPacks), sdltest::CaseName<PackCase>);
 
 TEST_F(AudioTest, GameDriverReportsItselfMissing)
 {
@@ -228,7 +233,7 @@ TEST_F(AudioTest, GameDriverReportsItselfMissing)
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(port_sdl_check_sound_pack(), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "SDAT sound pack unavailable or damaged: " + pack_ + ". Prepare ROM assets again.\n");
+        "SDAT sound pack unavailable or damaged: " + pack_ + ". Prepare ROM assets again.\n");
 }
 
 TEST_F(AudioTest, WithoutAPackTheGameStartsSilent)
@@ -238,9 +243,9 @@ TEST_F(AudioTest, WithoutAPackTheGameStartsSilent)
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(port_sdl_open("Korvath test"), 0) << port_sdl_error();
     std::string printed = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(printed.find("SDAT sound pack unavailable or damaged: " + pack_ +
-                           ". Prepare ROM assets again. Audio disabled.\n"),
-              std::string::npos)
+    EXPECT_NE(printed.find(
+                  "SDAT sound pack unavailable or damaged: " + pack_ + ". Prepare ROM assets again. Audio disabled.\n"),
+        std::string::npos)
         << printed;
     EXPECT_EQ(port_sdl_using_driver(), 0);
     EXPECT_EQ(installed_sink, nullptr);

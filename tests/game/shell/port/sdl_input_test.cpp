@@ -1,5 +1,4 @@
 #include "game/shell/port/sdl_input.h"
-
 #include "game/shell/port/sdl_window.h"
 #include "sdl_test_support.h"
 #include "tools/fixture_kit/input_texts.h"
@@ -46,21 +45,23 @@ const kit::LayoutRect kUp = kit::default_upper_rect();
 const kit::LayoutRect kLow = kit::default_lower_rect();
 
 const LayoutPointCase kLayoutPoints[] = {
-    {"DefaultPressTopLeft", 1, kUp, kLow, kPointerPress, 0, 192, {{kPointerPress, 0, 0}}},
-    {"DefaultPressBottomRight", 1, kUp, kLow, kPointerPress, 255, 383, {{kPointerPress, 255, 191}}},
-    {"DefaultPressOnUpperIgnored", 1, kUp, kLow, kPointerPress, 100, 191, {}},
-    {"DefaultReleaseOnUpperCancels", 1, kUp, kLow, kPointerRelease, 100, 50, {{kPointerCancel, 100, 50}}},
-    {"DefaultDragOutsideCancels", 1, kUp, kLow, kPointerDrag, 256, 200, {{kPointerCancel, 256, 200}}},
-    {"SideBySide", 1, {0, 0, 256, 192}, {256, 0, 256, 192}, kPointerPress, 300, 10, {{kPointerPress, 44, 10}}},
-    {"SmallLowerScaledUp", 1, {0, 0, 640, 480}, {512, 480, 128, 96}, kPointerDrag, 575, 527,
-     {{kPointerDrag, 126, 94}}},
-    {"LargeLowerScaledDown", 1, {0, 0, 256, 192}, {0, 192, 512, 384}, kPointerRelease, 511, 575,
-     {{kPointerRelease, 255, 191}}},
-    {"LowerAboveUpper", 1, {128, 300, 256, 192}, {0, 0, 256, 192}, kPointerPress, 10, 20, {{kPointerPress, 10, 20}}},
-    {"SingleScreen", 0, kUp, kLow, kPointerPress, 200, 150, {{kPointerPress, 200, 150}}},
-    {"SingleScreenOutside", 0, kUp, kLow, kPointerDrag, 200, 192, {{kPointerCancel, 200, 192}}},
-    {"CancelIsUnchanged", 1, kUp, kLow, kPointerCancel, 7, 9, {{kPointerCancel, 7, 9}}},
-    {"UnknownTypeIgnored", 1, kUp, kLow, 4, 0, 192, {}},
+    { "DefaultPressTopLeft", 1, kUp, kLow, kPointerPress, 0, 192, { { kPointerPress, 0, 0 } } },
+    { "DefaultPressBottomRight", 1, kUp, kLow, kPointerPress, 255, 383, { { kPointerPress, 255, 191 } } },
+    { "DefaultPressOnUpperIgnored", 1, kUp, kLow, kPointerPress, 100, 191, {} },
+    { "DefaultReleaseOnUpperCancels", 1, kUp, kLow, kPointerRelease, 100, 50, { { kPointerCancel, 100, 50 } } },
+    { "DefaultDragOutsideCancels", 1, kUp, kLow, kPointerDrag, 256, 200, { { kPointerCancel, 256, 200 } } },
+    { "SideBySide", 1, { 0, 0, 256, 192 }, { 256, 0, 256, 192 }, kPointerPress, 300, 10,
+        { { kPointerPress, 44, 10 } } },
+    { "SmallLowerScaledUp", 1, { 0, 0, 640, 480 }, { 512, 480, 128, 96 }, kPointerDrag, 575, 527,
+        { { kPointerDrag, 126, 94 } } },
+    { "LargeLowerScaledDown", 1, { 0, 0, 256, 192 }, { 0, 192, 512, 384 }, kPointerRelease, 511, 575,
+        { { kPointerRelease, 255, 191 } } },
+    { "LowerAboveUpper", 1, { 128, 300, 256, 192 }, { 0, 0, 256, 192 }, kPointerPress, 10, 20,
+        { { kPointerPress, 10, 20 } } },
+    { "SingleScreen", 0, kUp, kLow, kPointerPress, 200, 150, { { kPointerPress, 200, 150 } } },
+    { "SingleScreenOutside", 0, kUp, kLow, kPointerDrag, 200, 192, { { kPointerCancel, 200, 192 } } },
+    { "CancelIsUnchanged", 1, kUp, kLow, kPointerCancel, 7, 9, { { kPointerCancel, 7, 9 } } },
+    { "UnknownTypeIgnored", 1, kUp, kLow, 4, 0, 192, {} },
 };
 
 using PointerLayouts = sdltest::LayerCaseTest<LayoutPointCase>;
@@ -83,8 +84,8 @@ TEST_P(PointerLayouts, WindowPointsBecomeLowerScreenPoints)
     EXPECT_EQ(port_sdl_pointer_held(), c.want.size() == 1 && c.want[0].type == kPointerPress ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pointer, PointerLayouts, ::testing::ValuesIn(kLayoutPoints),
-                         sdltest::CaseName<LayoutPointCase>);
+INSTANTIATE_TEST_SUITE_P(
+    Pointer, PointerLayouts, ::testing::ValuesIn(kLayoutPoints), sdltest::CaseName<LayoutPointCase>);
 
 TEST_F(PointerTest, FloodOfDragsNeverLosesTheRelease)
 {
@@ -190,10 +191,10 @@ struct SwapCase {
 };
 
 const SwapCase kSwaps[] = {
-    {"SingleScreen", 0, 0, 1, 1},
-    {"TwoScreens", 1, 0, 1, 0},
-    {"IntroView", 0, 1, 1, 0},
-    {"NotAllowed", 0, 0, 0, 0},
+    { "SingleScreen", 0, 0, 1, 1 },
+    { "TwoScreens", 1, 0, 1, 0 },
+    { "IntroView", 0, 1, 1, 0 },
+    { "NotAllowed", 0, 0, 0, 0 },
 };
 
 using ScreenSwap = sdltest::LayerCaseTest<SwapCase>;
@@ -213,13 +214,12 @@ TEST_P(ScreenSwap, IsRefusedWithTwoScreensInTheIntroOrWhenNotAllowed)
     EXPECT_EQ(events[0].type, c.want != 0 ? kPointerCancel : kPointerPress);
 }
 
-INSTANTIATE_TEST_SUITE_P(Window, ScreenSwap, ::testing::ValuesIn(kSwaps),
-                         sdltest::CaseName<SwapCase>);
+INSTANTIATE_TEST_SUITE_P(Window, ScreenSwap, ::testing::ValuesIn(kSwaps), sdltest::CaseName<SwapCase>);
 
 TEST_F(PointerTest, ViewStateDecidesTheShownScreen)
 {
     configure(0);
-    uint32_t lower[1] = {0};
+    uint32_t lower[1] = { 0 };
     port_sdl_request_screen_swap();
     ASSERT_EQ(port_sdl_showing_upper(), 1);
     EXPECT_NE(port_sdl_visible_pixels(lower), lower);
@@ -242,7 +242,7 @@ TEST_F(PointerTest, ViewStateDecidesTheShownScreen)
 TEST_F(PointerTest, TwoScreensAlwaysShowBoth)
 {
     configure(1);
-    uint32_t lower[1] = {0};
+    uint32_t lower[1] = { 0 };
     port_sdl_intro_view(1);
     EXPECT_EQ(port_sdl_showing_upper(), 0);
     EXPECT_EQ(port_sdl_visible_pixels(lower), lower);
@@ -260,12 +260,12 @@ struct BottomCase {
 };
 
 const BottomCase kBottom[] = {
-    {"TwoScreensLower", 1, false, 0, 128, 288, 1, 128, 96},
-    {"TwoScreensUpper", 1, false, 0, 128, 96, 0, 128, 96},
-    {"SingleLower", 0, false, 0, 255, 191, 1, 255, 191},
-    {"SingleShowingUpper", 0, true, 0, 10, 10, 0, 10, 10},
-    {"SingleIntroView", 0, false, 1, 10, 10, 1, 10, 10},
-    {"SingleOutside", 0, false, 0, -1, 10, 0, -1, 10},
+    { "TwoScreensLower", 1, false, 0, 128, 288, 1, 128, 96 },
+    { "TwoScreensUpper", 1, false, 0, 128, 96, 0, 128, 96 },
+    { "SingleLower", 0, false, 0, 255, 191, 1, 255, 191 },
+    { "SingleShowingUpper", 0, true, 0, 10, 10, 0, 10, 10 },
+    { "SingleIntroView", 0, false, 1, 10, 10, 1, 10, 10 },
+    { "SingleOutside", 0, false, 0, -1, 10, 0, -1, 10 },
 };
 
 using BottomPoint = sdltest::LayerCaseTest<BottomCase>;
@@ -287,8 +287,7 @@ TEST_P(BottomPoint, MapsOnlyWhereTheLowerScreenIsShown)
     EXPECT_EQ(y, c.want_y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Window, BottomPoint, ::testing::ValuesIn(kBottom),
-                         sdltest::CaseName<BottomCase>);
+INSTANTIATE_TEST_SUITE_P(Window, BottomPoint, ::testing::ValuesIn(kBottom), sdltest::CaseName<BottomCase>);
 
 TEST_F(PointerTest, ClosedLayerPollsAsQuit)
 {

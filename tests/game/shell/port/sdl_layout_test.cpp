@@ -1,5 +1,4 @@
 #include "game/shell/port/sdl_layout.h"
-
 #include "game/shell/port/sdl_window.h"
 #include "sdl_test_support.h"
 #include "tools/fixture_kit/input_texts.h"
@@ -33,24 +32,24 @@ struct AcceptedCase {
 };
 
 const AcceptedCase kAccepted[] = {
-    {"Defaults", {256, 80, 256, 192}, {256, 272, 256, 192}, {256, 80, 256, 384}, {0, 0, 256, 192},
-     {0, 192, 256, 192}, 512, 768},
-    {"SideBySide", {0, 0, 256, 192}, {256, 0, 256, 192}, {0, 0, 512, 192}, {0, 0, 256, 192}, {256, 0, 256, 192},
-     1024, 384},
+    { "Defaults", { 256, 80, 256, 192 }, { 256, 272, 256, 192 }, { 256, 80, 256, 384 }, { 0, 0, 256, 192 },
+        { 0, 192, 256, 192 }, 512, 768 },
+    { "SideBySide", { 0, 0, 256, 192 }, { 256, 0, 256, 192 }, { 0, 0, 512, 192 }, { 0, 0, 256, 192 },
+        { 256, 0, 256, 192 }, 1024, 384 },
     // Bounds wider than 512: the window takes the bounds' own size.
-    {"Wide640", {0, 0, 640, 480}, {512, 480, 128, 96}, {0, 0, 640, 576}, {0, 0, 640, 480}, {512, 480, 128, 96},
-     640, 576},
+    { "Wide640", { 0, 0, 640, 480 }, { 512, 480, 128, 96 }, { 0, 0, 640, 576 }, { 0, 0, 640, 480 },
+        { 512, 480, 128, 96 }, 640, 576 },
     // Higher than 400: also the bounds' own size.
-    {"Tall", {100, 0, 256, 192}, {100, 210, 256, 192}, {100, 0, 256, 402}, {0, 0, 256, 192}, {0, 210, 256, 192},
-     256, 402},
-    {"Smallest", {0, 0, 64, 48}, {704, 528, 64, 48}, {0, 0, 768, 576}, {0, 0, 64, 48}, {704, 528, 64, 48}, 768,
-     576},
+    { "Tall", { 100, 0, 256, 192 }, { 100, 210, 256, 192 }, { 100, 0, 256, 402 }, { 0, 0, 256, 192 },
+        { 0, 210, 256, 192 }, 256, 402 },
+    { "Smallest", { 0, 0, 64, 48 }, { 704, 528, 64, 48 }, { 0, 0, 768, 576 }, { 0, 0, 64, 48 }, { 704, 528, 64, 48 },
+        768, 576 },
     // The whole space for both: overlapping screens are allowed.
-    {"WholeSpace", {0, 0, 768, 576}, {0, 0, 768, 576}, {0, 0, 768, 576}, {0, 0, 768, 576}, {0, 0, 768, 576}, 768,
-     576},
+    { "WholeSpace", { 0, 0, 768, 576 }, { 0, 0, 768, 576 }, { 0, 0, 768, 576 }, { 0, 0, 768, 576 }, { 0, 0, 768, 576 },
+        768, 576 },
     // Exactly 512 x 400 still doubles.
-    {"LargestDoubled", {0, 0, 256, 192}, {256, 208, 256, 192}, {0, 0, 512, 400}, {0, 0, 256, 192},
-     {256, 208, 256, 192}, 1024, 800},
+    { "LargestDoubled", { 0, 0, 256, 192 }, { 256, 208, 256, 192 }, { 0, 0, 512, 400 }, { 0, 0, 256, 192 },
+        { 256, 208, 256, 192 }, 1024, 800 },
 };
 
 using LayoutAccepted = sdltest::LayerCaseTest<AcceptedCase>;
@@ -69,16 +68,13 @@ TEST_P(LayoutAccepted, ParsesAndPlacesBothScreens)
     port_sdl_apply_settings();
     const ScreenGeometry& geometry = port_sdl_geometry();
     expect_rect(geometry.bounds, c.bounds.x, c.bounds.y, c.bounds.w, c.bounds.h);
-    expect_rect(geometry.layout.upper, c.upper_relative.x, c.upper_relative.y, c.upper_relative.w,
-                c.upper_relative.h);
-    expect_rect(geometry.layout.lower, c.lower_relative.x, c.lower_relative.y, c.lower_relative.w,
-                c.lower_relative.h);
+    expect_rect(geometry.layout.upper, c.upper_relative.x, c.upper_relative.y, c.upper_relative.w, c.upper_relative.h);
+    expect_rect(geometry.layout.lower, c.lower_relative.x, c.lower_relative.y, c.lower_relative.w, c.lower_relative.h);
     EXPECT_EQ(geometry.window_w, c.window_w);
     EXPECT_EQ(geometry.window_h, c.window_h);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layout, LayoutAccepted, ::testing::ValuesIn(kAccepted),
-                         sdltest::CaseName<AcceptedCase>);
+INSTANTIATE_TEST_SUITE_P(Layout, LayoutAccepted, ::testing::ValuesIn(kAccepted), sdltest::CaseName<AcceptedCase>);
 
 // Layout texts that are ignored as a whole.
 struct RejectedCase {
@@ -99,21 +95,21 @@ std::string with_upper(const LayoutRect& upper)
 const std::string kDefaultText = kit::layout_text(kit::default_upper_rect(), kit::default_lower_rect());
 
 const RejectedCase kRejected[] = {
-    {"Empty", ""},
-    {"SevenNumbers", kDefaultText.substr(0, kDefaultText.rfind(' '))},
-    {"NinthValue", kDefaultText + " 7"},
-    {"NinthCharacter", kDefaultText + "x"},
-    {"Commas", "256,80,256,192,256,272,256,192"},
-    {"LowerHeightNotThreeQuarters", with_lower({256, 272, 256, 193})},
-    {"UpperHeightNotThreeQuarters", with_upper({256, 80, 256, 191})},
-    {"WidthNotMultipleOf4", with_lower({0, 0, 258, 192})},
-    {"WidthTooSmall", with_lower({0, 0, 60, 45})},
-    {"WidthTooLarge", with_upper({0, 0, 772, 579})},
-    {"NegativeX", with_lower({-4, 272, 256, 192})},
-    {"NegativeY", with_upper({256, -1, 256, 192})},
-    {"RightEdgeOutside", with_lower({516, 272, 256, 192})},
-    {"BottomEdgeOutside", with_lower({256, 385, 256, 192})},
-    {"ZeroSize", with_lower({0, 0, 0, 0})},
+    { "Empty", "" },
+    { "SevenNumbers", kDefaultText.substr(0, kDefaultText.rfind(' ')) },
+    { "NinthValue", kDefaultText + " 7" },
+    { "NinthCharacter", kDefaultText + "x" },
+    { "Commas", "256,80,256,192,256,272,256,192" },
+    { "LowerHeightNotThreeQuarters", with_lower({ 256, 272, 256, 193 }) },
+    { "UpperHeightNotThreeQuarters", with_upper({ 256, 80, 256, 191 }) },
+    { "WidthNotMultipleOf4", with_lower({ 0, 0, 258, 192 }) },
+    { "WidthTooSmall", with_lower({ 0, 0, 60, 45 }) },
+    { "WidthTooLarge", with_upper({ 0, 0, 772, 579 }) },
+    { "NegativeX", with_lower({ -4, 272, 256, 192 }) },
+    { "NegativeY", with_upper({ 256, -1, 256, 192 }) },
+    { "RightEdgeOutside", with_lower({ 516, 272, 256, 192 }) },
+    { "BottomEdgeOutside", with_lower({ 256, 385, 256, 192 }) },
+    { "ZeroSize", with_lower({ 0, 0, 0, 0 }) },
 };
 
 using LayoutRejected = sdltest::LayerCaseTest<RejectedCase>;
@@ -121,14 +117,14 @@ using LayoutRejected = sdltest::LayerCaseTest<RejectedCase>;
 TEST_P(LayoutRejected, IsIgnoredWholeAndTheDefaultsApply)
 {
     const RejectedCase& c = GetParam();
-    ScreenLayout layout {{1, 2, 3, 4}, {5, 6, 7, 8}};
+    ScreenLayout layout { { 1, 2, 3, 4 }, { 5, 6, 7, 8 } };
     EXPECT_EQ(port_layout_parse(c.text.c_str(), &layout), 0) << c.text;
     expect_rect(layout.upper, 1, 2, 3, 4); // untouched
     expect_rect(layout.lower, 5, 6, 7, 8);
 
     // A valid layout taken before must not survive either: the next opening starts from the defaults.
     {
-        std::string wide = kit::layout_text({0, 0, 640, 480}, {512, 480, 128, 96});
+        std::string wide = kit::layout_text({ 0, 0, 640, 480 }, { 512, 480, 128, 96 });
         kit::ScopedEnv env("KEST_SCREEN_LAYOUT", wide.c_str());
         port_sdl_apply_settings();
         ASSERT_EQ(port_sdl_geometry().window_w, 640);
@@ -143,8 +139,7 @@ TEST_P(LayoutRejected, IsIgnoredWholeAndTheDefaultsApply)
     EXPECT_EQ(geometry.window_h, 768);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layout, LayoutRejected, ::testing::ValuesIn(kRejected),
-                         sdltest::CaseName<RejectedCase>);
+INSTANTIATE_TEST_SUITE_P(Layout, LayoutRejected, ::testing::ValuesIn(kRejected), sdltest::CaseName<RejectedCase>);
 
 TEST(LayoutText, NullTextOrTargetIsRejected)
 {
@@ -164,7 +159,7 @@ using WindowGeometry = sdltest::LayerTest;
 
 TEST_F(WindowGeometry, SingleScreenNeverReadsTheLayoutText)
 {
-    std::string wide = kit::layout_text({0, 0, 640, 480}, {512, 480, 128, 96});
+    std::string wide = kit::layout_text({ 0, 0, 640, 480 }, { 512, 480, 128, 96 });
     kit::ScopedEnv env("KEST_SCREEN_LAYOUT", wide.c_str());
     ASSERT_EQ(port_sdl_display_mode(0), 0);
     port_sdl_apply_settings();
@@ -194,19 +189,18 @@ struct PointCase {
 };
 
 const PointCase kPoints[] = {
-    {"TopLeft", {0, 192, 256, 192}, 0, 192, 1, 0, 0},
-    {"BottomRight", {0, 192, 256, 192}, 255, 383, 1, 255, 191},
-    {"JustAbove", {0, 192, 256, 192}, 10, 191, 0, 10, 191},
-    {"JustRight", {0, 192, 256, 192}, 256, 200, 0, 256, 200},
-    {"ScaledDown", {512, 480, 128, 96}, 575, 527, 1, 126, 94},
-    {"ScaledDownLastPixel", {512, 480, 128, 96}, 639, 575, 1, 254, 190},
-    {"ScaledUp", {0, 192, 512, 384}, 511, 575, 1, 255, 191},
-    {"ScaledUpOdd", {0, 192, 512, 384}, 3, 195, 1, 1, 1},
-    {"FarOutside", {0, 0, 256, 192}, INT32_MIN, INT32_MAX, 0, INT32_MIN, INT32_MAX},
+    { "TopLeft", { 0, 192, 256, 192 }, 0, 192, 1, 0, 0 },
+    { "BottomRight", { 0, 192, 256, 192 }, 255, 383, 1, 255, 191 },
+    { "JustAbove", { 0, 192, 256, 192 }, 10, 191, 0, 10, 191 },
+    { "JustRight", { 0, 192, 256, 192 }, 256, 200, 0, 256, 200 },
+    { "ScaledDown", { 512, 480, 128, 96 }, 575, 527, 1, 126, 94 },
+    { "ScaledDownLastPixel", { 512, 480, 128, 96 }, 639, 575, 1, 254, 190 },
+    { "ScaledUp", { 0, 192, 512, 384 }, 511, 575, 1, 255, 191 },
+    { "ScaledUpOdd", { 0, 192, 512, 384 }, 3, 195, 1, 1, 1 },
+    { "FarOutside", { 0, 0, 256, 192 }, INT32_MIN, INT32_MAX, 0, INT32_MIN, INT32_MAX },
 };
 
-class LowerPoint : public ::testing::TestWithParam<PointCase> {
-};
+class LowerPoint : public ::testing::TestWithParam<PointCase> { };
 
 TEST_P(LowerPoint, MapsIntoTheLowerScreen)
 {
@@ -218,7 +212,6 @@ TEST_P(LowerPoint, MapsIntoTheLowerScreen)
     EXPECT_EQ(y, c.want_y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layout, LowerPoint, ::testing::ValuesIn(kPoints),
-                         sdltest::CaseName<PointCase>);
+INSTANTIATE_TEST_SUITE_P(Layout, LowerPoint, ::testing::ValuesIn(kPoints), sdltest::CaseName<PointCase>);
 
 } // namespace

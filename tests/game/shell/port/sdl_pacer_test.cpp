@@ -1,5 +1,4 @@
 #include "game/shell/port/sdl_pacer.h"
-
 #include "sdl_test_support.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +27,7 @@ void fake_delay(uint32_t ms)
     fake_now += static_cast<uint64_t>(ms) * fake_frequency / 1000;
 }
 
-constexpr PacerClock kFakeClock = {fake_counter, fake_ticks_per_second, fake_delay};
+constexpr PacerClock kFakeClock = { fake_counter, fake_ticks_per_second, fake_delay };
 
 void start_clock(uint64_t frequency, uint64_t start)
 {
@@ -50,15 +49,14 @@ struct FrequencyCase {
 };
 
 const FrequencyCase kFrequencies[] = {
-    {"Nanoseconds", 1'000'000'000},
-    {"Microseconds", 1'000'000},
-    {"Windows10MHz", 10'000'000},
-    {"AcpiTimer", 3'579'545},
-    {"Odd", 1'000'003},
+    { "Nanoseconds", 1'000'000'000 },
+    { "Microseconds", 1'000'000 },
+    { "Windows10MHz", 10'000'000 },
+    { "AcpiTimer", 3'579'545 },
+    { "Odd", 1'000'003 },
 };
 
-class PacerFrequency : public ::testing::TestWithParam<FrequencyCase> {
-};
+class PacerFrequency : public ::testing::TestWithParam<FrequencyCase> { };
 
 TEST_P(PacerFrequency, SixHundredFramesLastExactlyTenSeconds)
 {
@@ -83,8 +81,7 @@ TEST_P(PacerFrequency, SixHundredFramesLastExactlyTenSeconds)
     EXPECT_LE(fake_slept_ms, 600u * 14);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pacer, PacerFrequency, ::testing::ValuesIn(kFrequencies),
-                         sdltest::CaseName<FrequencyCase>);
+INSTANTIATE_TEST_SUITE_P(Pacer, PacerFrequency, ::testing::ValuesIn(kFrequencies), sdltest::CaseName<FrequencyCase>);
 
 class PacerStall : public ::testing::Test {
 protected:
@@ -143,13 +140,12 @@ struct LagCase {
 };
 
 const LagCase kLags[] = {
-    {"ExactlyAQuarter", 250'000, false},
-    {"OneTickOver", 250'001, true},
-    {"Small", 20'000, false},
+    { "ExactlyAQuarter", 250'000, false },
+    { "OneTickOver", 250'001, true },
+    { "Small", 20'000, false },
 };
 
-class PacerLag : public ::testing::TestWithParam<LagCase> {
-};
+class PacerLag : public ::testing::TestWithParam<LagCase> { };
 
 TEST_P(PacerLag, DropsOnlyMoreThanAQuarterSecond)
 {
@@ -165,8 +161,7 @@ TEST_P(PacerLag, DropsOnlyMoreThanAQuarterSecond)
         EXPECT_EQ(pacer.deadline, 16'666u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pacer, PacerLag, ::testing::ValuesIn(kLags),
-                         sdltest::CaseName<LagCase>);
+INSTANTIATE_TEST_SUITE_P(Pacer, PacerLag, ::testing::ValuesIn(kLags), sdltest::CaseName<LagCase>);
 
 TEST(PacerEdges, WaitUnderOneMillisecondIsNotSlept)
 {
@@ -205,22 +200,21 @@ TEST(PacerEdges, CounterGoingBackwardsDoesNotStall)
 struct IntroCase {
     const char* name;
     uint64_t frequency;
-    uint64_t after;       // ticks after the start of the clock
-    uint32_t want;        // steps answered
+    uint64_t after; // ticks after the start of the clock
+    uint32_t want; // steps answered
     uint64_t want_issued; // steps issued afterwards
 };
 
 const IntroCase kIntro[] = {
-    {"TwoSecondsLater", 1'000'000, 2'000'000, 8, 9},
-    {"OneFrameLater", 1'000'000, 16'667, 1, 2},
-    {"JustBeforeOneFrame", 1'000'000, 16'666, 0, 1},
-    {"ThreeFramesLater", 60, 3, 3, 4},
-    {"SameMoment", 1'000'000'000, 0, 0, 1},
-    {"HugeFrequency", UINT64_MAX / 2, UINT64_MAX / 2, 8, 9},
+    { "TwoSecondsLater", 1'000'000, 2'000'000, 8, 9 },
+    { "OneFrameLater", 1'000'000, 16'667, 1, 2 },
+    { "JustBeforeOneFrame", 1'000'000, 16'666, 0, 1 },
+    { "ThreeFramesLater", 60, 3, 3, 4 },
+    { "SameMoment", 1'000'000'000, 0, 0, 1 },
+    { "HugeFrequency", UINT64_MAX / 2, UINT64_MAX / 2, 8, 9 },
 };
 
-class IntroSteps : public ::testing::TestWithParam<IntroCase> {
-};
+class IntroSteps : public ::testing::TestWithParam<IntroCase> { };
 
 TEST_P(IntroSteps, CountsStepsDueSinceTheStart)
 {
@@ -233,8 +227,7 @@ TEST_P(IntroSteps, CountsStepsDueSinceTheStart)
     EXPECT_EQ(clock.issued, c.want_issued);
 }
 
-INSTANTIATE_TEST_SUITE_P(Intro, IntroSteps, ::testing::ValuesIn(kIntro),
-                         sdltest::CaseName<IntroCase>);
+INSTANTIATE_TEST_SUITE_P(Intro, IntroSteps, ::testing::ValuesIn(kIntro), sdltest::CaseName<IntroCase>);
 
 TEST(IntroClockState, UnsynchronisedOrZeroFrequencyStopsTheClock)
 {

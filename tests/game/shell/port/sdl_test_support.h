@@ -42,13 +42,11 @@ protected:
 };
 
 // The same for a table of cases.
-template <typename Case>
-class LayerCaseTest : public LayerTest, public ::testing::WithParamInterface<Case> {
+template <typename Case> class LayerCaseTest : public LayerTest, public ::testing::WithParamInterface<Case> {
 };
 
 // The name of a table case: its `name` field.
-template <typename Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& param)
+template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& param)
 {
     return param.param.name;
 }
@@ -59,10 +57,10 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& param)
 // at hand); on Linux, and in a Windows build that copies SDL2.dll beside its test programs, a missing runtime fails
 // the test.
 #if defined(_WIN32) && !defined(KEST_SDL2_BESIDE)
-#define KEST_REQUIRE_SDL()                                                                                       \
-    do {                                                                                                         \
-        if (!sdltest::sdl_runtime_present())                                                                     \
-            GTEST_SKIP() << "SDL2.dll is not beside the test program (the build was configured without it)";     \
+#define KEST_REQUIRE_SDL()                                                                                             \
+    do {                                                                                                               \
+        if (!sdltest::sdl_runtime_present())                                                                           \
+            GTEST_SKIP() << "SDL2.dll is not beside the test program (the build was configured without it)";           \
     } while (0)
 #elif defined(_WIN32)
 #define KEST_REQUIRE_SDL() ASSERT_TRUE(sdltest::sdl_runtime_present()) << "SDL2.dll cannot be loaded"

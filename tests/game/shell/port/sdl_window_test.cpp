@@ -1,7 +1,6 @@
-#include "game/shell/port/sdl_window.h"
-
 #include "game/shell/port/sdl_controller.h"
 #include "game/shell/port/sdl_input.h"
+#include "game/shell/port/sdl_window.h"
 #include "sdl_test_support.h"
 #include "tools/fixture_kit/input_texts.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -34,7 +33,7 @@ void test_delay(uint32_t ms)
     clock_now += static_cast<uint64_t>(ms) * 1'000;
 }
 
-constexpr PacerClock kTestClock = {test_counter, test_frequency, test_delay};
+constexpr PacerClock kTestClock = { test_counter, test_frequency, test_delay };
 
 // Distinct pictures for the two screens: every pixel differs from its neighbours and from the other screen.
 std::vector<uint32_t> picture(uint32_t salt)
@@ -57,17 +56,17 @@ protected:
     }
 
     // The environment of a test run without a display or sound card; no sound pack.
-    kit::ScopedEnv video_ {"SDL_VIDEODRIVER", "dummy"};
-    kit::ScopedEnv audio_ {"SDL_AUDIODRIVER", "dummy"};
-    kit::ScopedEnv bindings_ {"KEST_INPUT_BINDINGS", nullptr};
-    kit::TempDir dir_ {"sdl-window"};
+    kit::ScopedEnv video_ { "SDL_VIDEODRIVER", "dummy" };
+    kit::ScopedEnv audio_ { "SDL_AUDIODRIVER", "dummy" };
+    kit::ScopedEnv bindings_ { "KEST_INPUT_BINDINGS", nullptr };
+    kit::TempDir dir_ { "sdl-window" };
     std::string pack_ = dir_ / "no-pack.bin";
-    kit::ScopedEnv pack_env_ {"KEST_AUDIO_DRIVER_PACK", pack_.c_str()};
+    kit::ScopedEnv pack_env_ { "KEST_AUDIO_DRIVER_PACK", pack_.c_str() };
 };
 
 // Checks that `screen` appears at `place` (logical coordinates) of the read-back picture, enlarged by `scale`.
 void expect_screen(const std::vector<uint32_t>& output, int32_t output_w, const ScreenRect& place, int32_t scale,
-                   const std::vector<uint32_t>& screen, const char* which)
+    const std::vector<uint32_t>& screen, const char* which)
 {
     int mismatches = 0;
     for (int32_t y = 0; y < place.h * scale && mismatches < 5; ++y) {
@@ -96,13 +95,12 @@ struct ShowCase {
 };
 
 const ShowCase kShows[] = {
-    {"DefaultsStacked", 1, kit::default_upper_rect(), kit::default_lower_rect(), 512, 768, 2},
-    {"SideBySide", 1, {0, 0, 256, 192}, {256, 0, 256, 192}, 1024, 384, 2},
-    {"SingleScreen", 0, kit::default_upper_rect(), kit::default_lower_rect(), 768, 576, 3},
+    { "DefaultsStacked", 1, kit::default_upper_rect(), kit::default_lower_rect(), 512, 768, 2 },
+    { "SideBySide", 1, { 0, 0, 256, 192 }, { 256, 0, 256, 192 }, 1024, 384, 2 },
+    { "SingleScreen", 0, kit::default_upper_rect(), kit::default_lower_rect(), 768, 576, 3 },
 };
 
-class SdlWindowShow : public SdlWindowTest, public ::testing::WithParamInterface<ShowCase> {
-};
+class SdlWindowShow : public SdlWindowTest, public ::testing::WithParamInterface<ShowCase> { };
 
 TEST_P(SdlWindowShow, PresentsBothScreensWhereTheLayoutPutsThem)
 {
@@ -130,8 +128,7 @@ TEST_P(SdlWindowShow, PresentsBothScreensWhereTheLayoutPutsThem)
     EXPECT_EQ(port_sdl_read_pixels(output.data(), c.window_w - 1, c.window_h), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Window, SdlWindowShow, ::testing::ValuesIn(kShows),
-                         sdltest::CaseName<ShowCase>);
+INSTANTIATE_TEST_SUITE_P(Window, SdlWindowShow, ::testing::ValuesIn(kShows), sdltest::CaseName<ShowCase>);
 
 TEST_F(SdlWindowTest, SingleScreenShowsTheSwappedScreen)
 {

@@ -7,8 +7,8 @@
 #include "game/shell/program/startup.h"
 #include "platform/dynlib.h"
 #include "platform/fs.h"
-#include "tests/game/shell/port/sdl_test_support.h"
 #include "shell_main_fixture.h"
+#include "tests/game/shell/port/sdl_test_support.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -143,10 +143,10 @@ struct EndingCase {
 };
 
 const EndingCase kEndings[] = {
-    {"WindowClosedTwoScreens", false,        { "--log" },   "dual"},
-    { "WindowClosedOneScreen", false,  { "-s", "--log" }, "single"},
-    {      "EscapeTwoScreens",  true, { "--log", "-qv" },   "dual"},
-    {       "EscapeOneScreen",  true,  { "--log", "-s" }, "single"},
+    { "WindowClosedTwoScreens", false, { "--log" }, "dual" },
+    { "WindowClosedOneScreen", false, { "-s", "--log" }, "single" },
+    { "EscapeTwoScreens", true, { "--log", "-qv" }, "dual" },
+    { "EscapeOneScreen", true, { "--log", "-s" }, "single" },
 };
 
 class HeadlessEnding : public HeadlessRun, public ::testing::WithParamInterface<EndingCase> { };

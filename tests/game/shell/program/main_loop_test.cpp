@@ -1,8 +1,8 @@
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/shell/base/fault_latch.h"
-#include "game/shell/runtime/game_records.h"
 #include "game/shell/program/main_loop.h"
+#include "game/shell/runtime/game_records.h"
 #include "shell_main_fixture.h"
 
 #include <cstring>
@@ -46,13 +46,13 @@ struct LaunchCase {
 };
 
 const LaunchCase kLaunches[] = {
-    {      "Versus", 1,  true},
-    {    "Continue", 2, false},
-    {    "Campaign", 3, false},
-    {"TwoMapVersus", 4,  true},
-    {  "DesignRoom", 5, false},
-    {     "WarRoom", 6,  true},
-    {    "Survival", 7,  true},
+    { "Versus", 1, true },
+    { "Continue", 2, false },
+    { "Campaign", 3, false },
+    { "TwoMapVersus", 4, true },
+    { "DesignRoom", 5, false },
+    { "WarRoom", 6, true },
+    { "Survival", 7, true },
 };
 
 class LaunchWipe : public MainLoopTest, public ::testing::WithParamInterface<LaunchCase> { };
@@ -107,10 +107,10 @@ struct LatchCase {
 };
 
 const LatchCase kLatches[] = {
-    {"HeldAIgnoredUntilReleased",                              { kKeyA, kKeyA, kKeyA, 0, 0, kKeyB },  { 0, 0, 0, 0, kKeyB }},
-    {       "StartKeepsTheLatch", { kKeyA, kKeyStart, kKeyStart | kKeyRight, kKeyRight, kKeyRight }, { 0, 0, 0, kKeyRight }},
-    {          "BWithADirection",                { kKeyB | kKeyUp, kKeyB | kKeyUp, kKeyUp, kKeyUp },       { 0, 0, kKeyUp }},
-    {              "NothingHeld",                                               { kKeyA, 0, kKeyA },           { 0, kKeyA }},
+    { "HeldAIgnoredUntilReleased", { kKeyA, kKeyA, kKeyA, 0, 0, kKeyB }, { 0, 0, 0, 0, kKeyB } },
+    { "StartKeepsTheLatch", { kKeyA, kKeyStart, kKeyStart | kKeyRight, kKeyRight, kKeyRight }, { 0, 0, 0, kKeyRight } },
+    { "BWithADirection", { kKeyB | kKeyUp, kKeyB | kKeyUp, kKeyUp, kKeyUp }, { 0, 0, kKeyUp } },
+    { "NothingHeld", { kKeyA, 0, kKeyA }, { 0, kKeyA } },
 };
 
 class InputLatch : public MainLoopTest, public ::testing::WithParamInterface<LatchCase> { };
@@ -161,7 +161,7 @@ TEST_F(MainLoopTest, LatchedFaultEndsTheLoopAsAFailureAfterThatFrame)
 TEST_F(MainLoopTest, AFrontEndThatCannotDrawEndsTheLoopAndSaysWhyOnTheConsole)
 {
     ProgramServices services = shelltest::scripted_services();
-    services.front.port_front_screen = [] { return int32_t {4}; };
+    services.front.port_front_screen = [] { return int32_t { 4 }; };
     services.front.port_front_draw = [](uint32_t*) { return world.polls == 2 ? -1 : 0; };
     program_services_install(&services);
     world.keys.assign(5, 0);
@@ -181,8 +181,8 @@ TEST_F(MainLoopTest, AVersusLaunchWhoseCosCannotBeSetSaysSo)
     world.launch_code = 1; // Versus: launched at poll 14 after the closing wipe
     testing::internal::CaptureStderr();
     EXPECT_EQ(main_loop_run(0), LoopEnd::Failure);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-        "Versus: the COs 20 and 4 could not be given to players 1 and 2\n");
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(), "Versus: the COs 20 and 4 could not be given to players 1 and 2\n");
     EXPECT_EQ(world.polls, 14u);
 }
 
@@ -263,9 +263,9 @@ struct MusicCase {
 };
 
 const MusicCase kMusic[] = {
-    {"SameTrackRequestedOnce",     { 5, 5, 5 },        { 5 }},
-    {"NoTrackRequestsNothing",      { -1, -1 },           {}},
-    {   "ChangesAreRequested", { 5, 5, 7, -1 }, { 5, 7, -1 }},
+    { "SameTrackRequestedOnce", { 5, 5, 5 }, { 5 } },
+    { "NoTrackRequestsNothing", { -1, -1 }, {} },
+    { "ChangesAreRequested", { 5, 5, 7, -1 }, { 5, 7, -1 } },
 };
 
 class MusicRequests : public MainLoopTest, public ::testing::WithParamInterface<MusicCase> { };
@@ -338,10 +338,10 @@ struct CutsceneCase {
 };
 
 const CutsceneCase kCutscenes[] = {
-    {      "WarRoomWithAnimations", 6, 3, { 1 }},
-    {   "WarRoomWithoutAnimations", 6, 0, { 0 }},
-    {  "CampaignWithoutAnimations", 3, 0, { 0 }},
-    {"ContinueKeepsTheSavedSwitch", 2, 0,    {}},
+    { "WarRoomWithAnimations", 6, 3, { 1 } },
+    { "WarRoomWithoutAnimations", 6, 0, { 0 } },
+    { "CampaignWithoutAnimations", 3, 0, { 0 } },
+    { "ContinueKeepsTheSavedSwitch", 2, 0, {} },
 };
 
 std::vector<int> enable_calls;

@@ -1,14 +1,13 @@
 // The program's service bindings: every slot bound, and INTERIM.md held to the stand-ins actually bound (each bound
 // stand-in listed by name in the first column, on a row whose "where" column names a path in its owner's folder).
 #include "game/shell/base/hook_binding.h"
+#include "game/shell/program/hook_bindings.h"
 #include "game/shell/program/program_services.h"
 #include "platform/fs.h"
 #include "tests/case_name.h"
 
 #include <cstdio>
 #include <cstring>
-#include "game/shell/program/hook_bindings.h"
-
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -80,8 +79,8 @@ bool in_folder(const std::string& place, const std::string& owner)
 // The stand-ins that no row lists: "service (owner)" for each. `exists` tells whether a file of the repository
 // exists (a row naming a file that is not there does not count).
 template <typename Exists>
-std::vector<std::string> unlisted(const std::string& interim, const std::vector<StandinBinding>& standins,
-    Exists exists)
+std::vector<std::string> unlisted(
+    const std::string& interim, const std::vector<StandinBinding>& standins, Exists exists)
 {
     std::vector<InterimRow> rows = interim_rows(interim);
     std::vector<std::string> missing;
@@ -173,8 +172,8 @@ TEST_P(InterimListingTest, ListsTheStandinOnlyOnARowNamingItsOwnersFolder)
     std::vector<StandinBinding> standins = { { "port_x", "game/front" } };
     std::set<std::string> files
         = { "game/front", "game/front/a.cpp", "game/front/a.h", "game/shell/b.cpp", "game/frontier/a.cpp" };
-    std::vector<std::string> missing = unlisted(std::string(kHeader) + c.interim, standins,
-        [&](const std::string& place) { return files.count(place) != 0; });
+    std::vector<std::string> missing = unlisted(
+        std::string(kHeader) + c.interim, standins, [&](const std::string& place) { return files.count(place) != 0; });
     if (c.listed)
         EXPECT_TRUE(missing.empty());
     else
@@ -220,8 +219,8 @@ TEST(ProgramBindingsTest, EverySlotOfTheGameServicesIsBound)
     std::vector<size_t> unbound;
     for (size_t slot = 0; slot < kSlots; ++slot) {
         void (*function)() = nullptr;
-        std::memcpy(&function, reinterpret_cast<const unsigned char*>(&services) + slot * sizeof(function),
-            sizeof(function));
+        std::memcpy(
+            &function, reinterpret_cast<const unsigned char*>(&services) + slot * sizeof(function), sizeof(function));
         if (function == nullptr)
             unbound.push_back(slot);
     }

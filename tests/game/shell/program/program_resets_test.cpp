@@ -1,10 +1,9 @@
 #include "game/rules/powers.h"
 #include "game/shell/base/hw_math.h"
-#include "game/shell/program/main_loop.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/program/main_loop.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -26,23 +25,47 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         // Program
         "port_main_loop_reset",
         // Subsystems
-        "port_campaign_profile_reset", "port_effects_interim_reset", "port_front_result_reset",
-        "port_map_camera_reset", "port_projection_reset", "port_saves_shell_reset",
+        "port_campaign_profile_reset",
+        "port_effects_interim_reset",
+        "port_front_result_reset",
+        "port_map_camera_reset",
+        "port_projection_reset",
+        "port_saves_shell_reset",
         "port_sdl_input_reset",
         // Rules
-        "port_combat_reset", "port_funds_reset", "port_map_load_reset", "port_play_records_reset",
-        "port_powers_reset", "port_transport_reset", "port_units_reset", "port_victory_reset",
+        "port_combat_reset",
+        "port_funds_reset",
+        "port_map_load_reset",
+        "port_play_records_reset",
+        "port_powers_reset",
+        "port_transport_reset",
+        "port_units_reset",
+        "port_victory_reset",
         "port_weather_overlay_reset",
         // Data
-        "port_corner_art_reset", "port_load_chain_reset", "port_native_battle_art_reset", "port_native_campaign_reset",
-        "port_native_commanders_reset", "port_native_cpu_reset", "port_native_day_reset",
-        "port_native_effects_reset", "port_native_maps_reset", "port_native_presentation_reset",
-        "port_native_startup_reset", "port_native_ui_reset",
+        "port_corner_art_reset",
+        "port_load_chain_reset",
+        "port_native_battle_art_reset",
+        "port_native_campaign_reset",
+        "port_native_commanders_reset",
+        "port_native_cpu_reset",
+        "port_native_day_reset",
+        "port_native_effects_reset",
+        "port_native_maps_reset",
+        "port_native_presentation_reset",
+        "port_native_startup_reset",
+        "port_native_ui_reset",
         // Runtime
-        "port_file_clear_regions", "port_game_records_reset", "port_pin_reset", "port_screen_context_reset",
-        "port_task_runtime_reset", "port_video_reset",
+        "port_file_clear_regions",
+        "port_game_records_reset",
+        "port_pin_reset",
+        "port_screen_context_reset",
+        "port_task_runtime_reset",
+        "port_video_reset",
         // Base
-        "Keypad_Init", "port_fault_latch_reset", "port_rng_reset",
+        "Keypad_Init",
+        "port_fault_latch_reset",
+        "port_rng_reset",
         // Memory
         "port_memory_reset",
     };

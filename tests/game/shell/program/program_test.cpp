@@ -1,11 +1,11 @@
 // The built kest_battle_live run as a process: exact standard output, standard error and exit status.
 #include "game/campaign/campaign_events.h"
-#include "game/shell/runtime/pinned_values.h"
 #include "game/shell/program/startup.h"
+#include "game/shell/runtime/pinned_values.h"
 #include "platform/env.h"
 #include "platform/fs.h"
-#include "tests/game/shell/port/sdl_test_support.h"
 #include "shell_main_fixture.h"
+#include "tests/game/shell/port/sdl_test_support.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
@@ -86,16 +86,16 @@ struct ProcessCase {
 };
 
 const ProcessCase kProcesses[] = {
-    {     "BothScreenModes",                       { "-qv", "-s" }, 2,         "", false,"Choose either -qv or -s, not both\n"                                                                                         },
-    {               "Usage",              { "-s", "-s", "--help" }, 0, kUsageText, false,                                          ""},
-    {     "UnknownArgument",                         { "--bogus" }, 1,         "", false,                         kSelfCheckUsageText},
-    {           "BadRecord",                   { "--record", "9" }, 2,         "", false, "Invalid retail profile or record number\n"},
-    { "RecordWithoutImport",                   { "--record", "4" }, 2,         "", false,         "--record requires --import-save\n"},
-    {              "NoData",                                    {}, 1,         "",  true,
-     "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM first.\n"                    },
-    {"CheckDataWithoutData",                    { "--check-data" }, 1,         "",  true,                                          ""},
-    {     "RetailSaveCheck", { "--check-retail-save", "save.sav" }, 1,         "", false,
-     "Checking retail saves is not available in this build yet; nothing was read.\n"                                                 },
+    { "BothScreenModes", { "-qv", "-s" }, 2, "", false, "Choose either -qv or -s, not both\n" },
+    { "Usage", { "-s", "-s", "--help" }, 0, kUsageText, false, "" },
+    { "UnknownArgument", { "--bogus" }, 1, "", false, kSelfCheckUsageText },
+    { "BadRecord", { "--record", "9" }, 2, "", false, "Invalid retail profile or record number\n" },
+    { "RecordWithoutImport", { "--record", "4" }, 2, "", false, "--record requires --import-save\n" },
+    { "NoData", {}, 1, "", true,
+        "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM first.\n" },
+    { "CheckDataWithoutData", { "--check-data" }, 1, "", true, "" },
+    { "RetailSaveCheck", { "--check-retail-save", "save.sav" }, 1, "", false,
+        "Checking retail saves is not available in this build yet; nothing was read.\n" },
 };
 
 class ProgramOutput : public ProgramProcess, public ::testing::WithParamInterface<ProcessCase> { };
@@ -131,7 +131,7 @@ TEST_F(ProgramProcess, CheckDataSaysWhyTheCampaignEventsAreRefused)
     ASSERT_TRUE(kit::write_catalog_data(folder));
     port_pin_reset(); // the writers pinned their files and the layout in this process only
     kit::ScopedEnv data("KEST_DATA", folder.native_dir().c_str());
-    ProcessResult result = run_process({"--check-data", "--log"}, run_.dir);
+    ProcessResult result = run_process({ "--check-data", "--log" }, run_.dir);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     const std::string reason = "Campaign events: layout table not pinned; no campaign event address can be bound";

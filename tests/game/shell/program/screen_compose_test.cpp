@@ -42,14 +42,14 @@ struct WipeCase {
 };
 
 const WipeCase kWipes[] = {
-    {    "ClosingStart", 1,   0,         0},
-    {"ClosingFirstStep", 1,  30,      2688},
-    {     "ClosingHalf", 1, 176,     43008},
-    {      "ClosingEnd", 1, 352, 256 * 192},
-    {    "OpeningStart", 0,   0, 256 * 192},
-    {     "OpeningHalf", 0, 176,     43008},
-    { "OpeningLastStep", 0, 330,      1488},
-    {      "OpeningEnd", 0, 352,         0},
+    { "ClosingStart", 1, 0, 0 },
+    { "ClosingFirstStep", 1, 30, 2688 },
+    { "ClosingHalf", 1, 176, 43008 },
+    { "ClosingEnd", 1, 352, 256 * 192 },
+    { "OpeningStart", 0, 0, 256 * 192 },
+    { "OpeningHalf", 0, 176, 43008 },
+    { "OpeningLastStep", 0, 330, 1488 },
+    { "OpeningEnd", 0, 352, 0 },
 };
 
 class BattleWipe : public ::testing::TestWithParam<WipeCase> { };
@@ -245,9 +245,9 @@ struct DumpCase {
 };
 
 const DumpCase kDumps[] = {
-    {              "TwoScreens", 1, 0},
-    {       "SingleScreenLower", 0, 0},
-    {"SingleScreenShowingUpper", 0, 1},
+    { "TwoScreens", 1, 0 },
+    { "SingleScreenLower", 0, 0 },
+    { "SingleScreenShowingUpper", 0, 1 },
 };
 
 class DumpFrame : public PresentFrameTest, public ::testing::WithParamInterface<DumpCase> { };

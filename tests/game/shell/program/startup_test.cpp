@@ -1,13 +1,13 @@
 #include "game/campaign/campaign_events.h"
 #include "game/shell/base/fault_latch.h"
-#include "game/shell/program/load_chain.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_startup.h"
 #include "game/shell/data/native_ui.h"
-#include "game/shell/runtime/pinned_values.h"
 #include "game/shell/port/sdl_audio.h"
+#include "game/shell/program/load_chain.h"
 #include "game/shell/program/startup.h"
+#include "game/shell/runtime/pinned_values.h"
 #include "platform/env.h"
 #include "platform/fs.h"
 #include "shell_main_fixture.h"
@@ -133,8 +133,8 @@ TEST_F(FixtureToolFolder, WithItsPinFileEveryCheckOfCheckDataButTheSoundPackPass
         names.push_back(name);
     }
     EXPECT_THAT(names,
-        ElementsAre("presentation.bin", "survival.bin", "commander_rules.bin", "map_catalog.bin",
-            "campaign_events.bin", "startup.bin", "campaign_events.layout"));
+        ElementsAre("presentation.bin", "survival.bin", "commander_rules.bin", "map_catalog.bin", "campaign_events.bin",
+            "startup.bin", "campaign_events.layout"));
     kit::PreparedFolder folder(dir_.path());
     kit::ScopedEnv data("KEST_DATA", folder.native_dir().c_str());
     kit::ScopedEnv files("KEST_FILES", folder.files_dir().c_str());
@@ -188,14 +188,14 @@ struct WalkCase {
 };
 
 const WalkCase kWalks[] = {
-    {        "DriveFolder",   "C:\\games",  "\\",                        { "C:\\games", "C:\\" }},
-    {    "DeepDriveFolder", "D:\\a\\b\\c",  "\\", { "D:\\a\\b\\c", "D:\\a\\b", "D:\\a", "D:\\" }},
-    {          "DriveRoot",        "C:\\",  "\\",                                     { "C:\\" }},
-    {        "SlashFolder",   "/opt/kest",   "/",                   { "/opt/kest", "/opt", "/" }},
-    {          "SlashRoot",           "/",   "/",                                        { "/" }},
-    {      "ShortRelative",          "ab",   "/",                                             {}},
-    {"RelativeWithoutRoot",     "abc/def",   "/",                           { "abc/def", "abc" }},
-    {    "MixedSeparators",     "C:\\x/y", "\\/",                 { "C:\\x/y", "C:\\x", "C:\\" }},
+    { "DriveFolder", "C:\\games", "\\", { "C:\\games", "C:\\" } },
+    { "DeepDriveFolder", "D:\\a\\b\\c", "\\", { "D:\\a\\b\\c", "D:\\a\\b", "D:\\a", "D:\\" } },
+    { "DriveRoot", "C:\\", "\\", { "C:\\" } },
+    { "SlashFolder", "/opt/kest", "/", { "/opt/kest", "/opt", "/" } },
+    { "SlashRoot", "/", "/", { "/" } },
+    { "ShortRelative", "ab", "/", {} },
+    { "RelativeWithoutRoot", "abc/def", "/", { "abc/def", "abc" } },
+    { "MixedSeparators", "C:\\x/y", "\\/", { "C:\\x/y", "C:\\x", "C:\\" } },
 };
 
 class UpwardWalk : public ::testing::TestWithParam<WalkCase> { };
@@ -233,22 +233,22 @@ struct FolderCase {
 };
 
 const FolderCase kFolders[] = {
-    {                "DataBesideTheProgram",     "app/kest_battle_live", "elsewhere",{ { "app", Holds::PreparedData } },false,"app"                                                                                                                                   },
-    {              "DataInTheCurrentFolder",     "bin/kest_battle_live",      "here",   { { "here", Holds::PreparedData } }, false,      "here"},
-    {     "ExtractedTreeInTheCurrentFolder",     "bin/kest_battle_live",      "here",  { { "here", Holds::ExtractedTree } }, false,
-     "here"                                                                                                                                    },
-    {           "PayloadInTheCurrentFolder",     "bin/kest_battle_live",      "here",    { { "here", Holds::PayloadTree } }, false,      "here"},
-    { "ProgramFolderBeforeTheCurrentFolder",     "app/kest_battle_live",      "here",
-     { { "app", Holds::PreparedData }, { "here", Holds::PreparedData } }, false,       "app"                                                   },
-    {                       "DataInAParent", "top/a/b/kest_battle_live", "elsewhere",    { { "top", Holds::PreparedData } }, false,       "top"},
-    {              "ExtractedTreeInAParent", "top/a/b/kest_battle_live", "elsewhere", { { "top/a", Holds::ExtractedTree } }, false,
-     "top/a"                                                                                                                                   },
-    {                   "NearestParentWins", "top/a/b/kest_battle_live", "elsewhere",
-     { { "top", Holds::PreparedData }, { "top/a", Holds::PayloadTree } }, false,     "top/a"                                                   },
-    {            "IncompleteDataIsPassedBy", "top/a/b/kest_battle_live", "elsewhere",
-     { { "top/a", Holds::IncompleteData }, { "top", Holds::ExtractedTree } }, false,       "top"                                               },
-    {"LauncherWorkdirKeepsTheCurrentFolder",     "app/kest_battle_live", "elsewhere",    { { "app", Holds::PreparedData } },
-     true, "elsewhere"                                                                                                                         },
+    { "DataBesideTheProgram", "app/kest_battle_live", "elsewhere", { { "app", Holds::PreparedData } }, false, "app" },
+    { "DataInTheCurrentFolder", "bin/kest_battle_live", "here", { { "here", Holds::PreparedData } }, false, "here" },
+    { "ExtractedTreeInTheCurrentFolder", "bin/kest_battle_live", "here", { { "here", Holds::ExtractedTree } }, false,
+        "here" },
+    { "PayloadInTheCurrentFolder", "bin/kest_battle_live", "here", { { "here", Holds::PayloadTree } }, false, "here" },
+    { "ProgramFolderBeforeTheCurrentFolder", "app/kest_battle_live", "here",
+        { { "app", Holds::PreparedData }, { "here", Holds::PreparedData } }, false, "app" },
+    { "DataInAParent", "top/a/b/kest_battle_live", "elsewhere", { { "top", Holds::PreparedData } }, false, "top" },
+    { "ExtractedTreeInAParent", "top/a/b/kest_battle_live", "elsewhere", { { "top/a", Holds::ExtractedTree } }, false,
+        "top/a" },
+    { "NearestParentWins", "top/a/b/kest_battle_live", "elsewhere",
+        { { "top", Holds::PreparedData }, { "top/a", Holds::PayloadTree } }, false, "top/a" },
+    { "IncompleteDataIsPassedBy", "top/a/b/kest_battle_live", "elsewhere",
+        { { "top/a", Holds::IncompleteData }, { "top", Holds::ExtractedTree } }, false, "top" },
+    { "LauncherWorkdirKeepsTheCurrentFolder", "app/kest_battle_live", "elsewhere", { { "app", Holds::PreparedData } },
+        true, "elsewhere" },
 };
 
 class WorkingFolder : public ::testing::TestWithParam<FolderCase> { };
@@ -302,19 +302,19 @@ struct DefaultsCase {
 constexpr size_t kAll = 25;
 
 const DefaultsCase kDefaults[] = {
-    {      "CompleteDataFolder", kAll, false, false, false, nullptr, "kest-data-v15/build/native",
-     "kest-data-v15/extract/files","kest-data-v15/build/native-audio-driver/kest.bin"                                                                                                                                       },
-    {              "ReadyAlone",    1, false, false, false, nullptr,                      nullptr,                             nullptr,                                            nullptr},
-    {          "ReadyIsAFolder", kAll,  true, false, false, nullptr,                      nullptr,                             nullptr,                                            nullptr},
-    {        "SetVariablesStay", kAll, false, false, false,  "mine",                       "mine",       "kest-data-v15/extract/files",
-     "kest-data-v15/build/native-audio-driver/kest.bin"                                                                                                                                   },
-    {"EmptyVariableCountsAsSet", kAll, false, false, false,      "",                           "",       "kest-data-v15/extract/files",
-     "kest-data-v15/build/native-audio-driver/kest.bin"                                                                                                                                   },
-    {                 "Payload",    0, false,  true, false, nullptr,                      nullptr, "test-assets/payload/extract/files",
-     "test-assets/payload/build/native-audio-driver/kest.bin"                                                                                                                             },
-    {   "OwnTreesBeforePayload",    0, false,  true,  true, nullptr,                      nullptr,                             nullptr,                                            nullptr},
-    { "DataFolderBeforePayload", kAll, false,  true, false, nullptr, "kest-data-v15/build/native",
-     "kest-data-v15/extract/files", "kest-data-v15/build/native-audio-driver/kest.bin"                                                                                                    },
+    { "CompleteDataFolder", kAll, false, false, false, nullptr, "kest-data-v15/build/native",
+        "kest-data-v15/extract/files", "kest-data-v15/build/native-audio-driver/kest.bin" },
+    { "ReadyAlone", 1, false, false, false, nullptr, nullptr, nullptr, nullptr },
+    { "ReadyIsAFolder", kAll, true, false, false, nullptr, nullptr, nullptr, nullptr },
+    { "SetVariablesStay", kAll, false, false, false, "mine", "mine", "kest-data-v15/extract/files",
+        "kest-data-v15/build/native-audio-driver/kest.bin" },
+    { "EmptyVariableCountsAsSet", kAll, false, false, false, "", "", "kest-data-v15/extract/files",
+        "kest-data-v15/build/native-audio-driver/kest.bin" },
+    { "Payload", 0, false, true, false, nullptr, nullptr, "test-assets/payload/extract/files",
+        "test-assets/payload/build/native-audio-driver/kest.bin" },
+    { "OwnTreesBeforePayload", 0, false, true, true, nullptr, nullptr, nullptr, nullptr },
+    { "DataFolderBeforePayload", kAll, false, true, false, nullptr, "kest-data-v15/build/native",
+        "kest-data-v15/extract/files", "kest-data-v15/build/native-audio-driver/kest.bin" },
 };
 
 class DataDefaults : public ::testing::TestWithParam<DefaultsCase> { };
@@ -397,52 +397,52 @@ const char* const kPreviewError = "Campaign preview must be a staged story missi
 const char* const kValueError = "Invalid retail profile or record number\n";
 
 const LineCase kLines[] = {
-    {              "BothScreenModes",                                            { "-qv", "-s" }, 2,         "",       nullptr,"Choose either -qv or -s, not both\n"                                                                                                                               },
-    {      "BothScreenModesReversed",                                      { "-s", "-s", "-qv" }, 2,         "",       nullptr,              "Choose either -qv or -s, not both\n"},
-    {            "SingleScreenTwice",                                   { "-s", "-s", "--help" }, 0, kUsageText,       nullptr,                                                 ""},
-    {              "TwoScreensTwice",                                 { "-qv", "--help", "-qv" }, 0, kUsageText,       nullptr,                                                 ""},
-    {                         "Help",                                               { "--help" }, 0, kUsageText,       nullptr,                                                 ""},
-    {                    "ShortHelp",                                                   { "-h" }, 0, kUsageText,       nullptr,                                                 ""},
-    {      "HelpWithAnotherArgument",                                    { "--help", "--bogus" }, 1,         "",       nullptr,                                kSelfCheckUsageText},
-    {              "UnknownArgument",                                              { "--bogus" }, 1,         "",       nullptr,                                kSelfCheckUsageText},
-    {            "TwoExtraArguments",                          { "--battle", "--intro-preview" }, 1,         "",       nullptr,                                kSelfCheckUsageText},
-    {"CampaignPreviewAsLastArgument",                                   { "--campaign-preview" }, 1,         "",       nullptr,                                kSelfCheckUsageText},
-    {          "CampaignPreviewZero",                              { "--campaign-preview", "0" }, 2,         "",       nullptr,                                      kPreviewError},
-    {      "CampaignPreviewTooLarge",                             { "--campaign-preview", "29" }, 2,         "",       nullptr,                                      kPreviewError},
-    {    "CampaignPreviewNotANumber",                             { "--campaign-preview", "3x" }, 2,         "",       nullptr,                                      kPreviewError},
-    {        "CampaignPreviewSigned",                             { "--campaign-preview", "+3" }, 2,         "",       nullptr,                                      kPreviewError},
-    {         "CampaignPreviewEmpty",                               { "--campaign-preview", "" }, 2,         "",       nullptr,                                      kPreviewError},
-    {          "CampaignPreviewHuge",                     { "--campaign-preview", "4294967299" }, 2,         "",       nullptr,                                      kPreviewError},
-    {          "TwoRetailOperations",       { "--import-save", "a", "--check-retail-save", "b" }, 2,         "",       nullptr,
-     "Choose only one retail save operation.\n"                                                                                                                                   },
-    {     "SameRetailOperationTwice", { "--check-retail-save", "a", "--check-retail-save", "b" }, 2,         "",       nullptr,
-     "Choose only one retail save operation.\n"                                                                                                                                   },
-    {             "CheckWithoutPath",                                  { "--check-retail-save" }, 2,         "",       nullptr,                "A retail save path is required.\n"},
-    {            "ImportWithoutPath",                                        { "--import-save" }, 2,         "",       nullptr,                "A retail save path is required.\n"},
-    {                  "ProfileZero",                                       { "--profile", "0" }, 2,         "",       nullptr,                                        kValueError},
-    {                  "ProfileFour",                                       { "--profile", "4" }, 2,         "",       nullptr,                                        kValueError},
-    {                  "RecordSeven",                                        { "--record", "7" }, 2,         "",       nullptr,                                        kValueError},
-    {               "RecordNegative",                                       { "--record", "-1" }, 2,         "",       nullptr,                                        kValueError},
-    {                  "RecordEmpty",                                         { "--record", "" }, 2,         "",       nullptr,                                        kValueError},
-    {        "ProfileAsLastArgument",                                            { "--profile" }, 1,         "",       nullptr,                                kSelfCheckUsageText},
-    {              "RecordWithCheck",            { "--record", "2", "--check-retail-save", "a" }, 2,         "",       nullptr,
-     "--record requires --import-save.\n"                                                                                                                                         },
-    {          "RecordWithoutImport",                                        { "--record", "2" }, 2,         "",       nullptr,                "--record requires --import-save\n"},
-    {      "RecordZeroMeansNoRecord",                             { "--record", "0", "--bogus" }, 1,         "",       nullptr,                                kSelfCheckUsageText},
-    {          "RecordZeroWithCheck",            { "--record", "0", "--check-retail-save", "a" }, 1,         "",       nullptr,
-     "Checking retail saves is not available in this build yet; nothing was read.\n"                                                                                              },
-    {                   "ImportSave",                 { "--import-save", "a", "--profile", "3" }, 1,         "",       nullptr,
-     "Importing retail saves is not available in this build yet; nothing was imported.\n"                                                                                         },
-    {      "ImportBattleWithoutData",                  { "--import-save", "a", "--record", "2" }, 1,         "", "ui_data.bin",
-     "Prepare game data from the ROM before importing a suspended battle.\n"                                                                                                      },
-    {                 "SelfCheckRun",                                              { "--smoke" }, 1,         "",       nullptr, "--smoke: this self-check run is not built yet.\n"},
-    {         "CampaignSelfCheckRun",                             { "-s", "--campaign-smoke-7" }, 1,         "",       nullptr,
-     "--campaign-smoke-7: this self-check run is not built yet.\n"                                                                                                                },
-    {                       "NoData",                                                         {}, 1,         "", "ui_data.bin",
-     "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM first.\n"                                                                 },
-    {      "DirectBattleWithoutData",                                             { "--battle" }, 1,         "", "ui_data.bin",
-     "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM first.\n"                                                                 },
-    {         "CheckDataWithoutData",                                         { "--check-data" }, 1,         "", "ui_data.bin",                                                 ""},
+    { "BothScreenModes", { "-qv", "-s" }, 2, "", nullptr, "Choose either -qv or -s, not both\n" },
+    { "BothScreenModesReversed", { "-s", "-s", "-qv" }, 2, "", nullptr, "Choose either -qv or -s, not both\n" },
+    { "SingleScreenTwice", { "-s", "-s", "--help" }, 0, kUsageText, nullptr, "" },
+    { "TwoScreensTwice", { "-qv", "--help", "-qv" }, 0, kUsageText, nullptr, "" },
+    { "Help", { "--help" }, 0, kUsageText, nullptr, "" },
+    { "ShortHelp", { "-h" }, 0, kUsageText, nullptr, "" },
+    { "HelpWithAnotherArgument", { "--help", "--bogus" }, 1, "", nullptr, kSelfCheckUsageText },
+    { "UnknownArgument", { "--bogus" }, 1, "", nullptr, kSelfCheckUsageText },
+    { "TwoExtraArguments", { "--battle", "--intro-preview" }, 1, "", nullptr, kSelfCheckUsageText },
+    { "CampaignPreviewAsLastArgument", { "--campaign-preview" }, 1, "", nullptr, kSelfCheckUsageText },
+    { "CampaignPreviewZero", { "--campaign-preview", "0" }, 2, "", nullptr, kPreviewError },
+    { "CampaignPreviewTooLarge", { "--campaign-preview", "29" }, 2, "", nullptr, kPreviewError },
+    { "CampaignPreviewNotANumber", { "--campaign-preview", "3x" }, 2, "", nullptr, kPreviewError },
+    { "CampaignPreviewSigned", { "--campaign-preview", "+3" }, 2, "", nullptr, kPreviewError },
+    { "CampaignPreviewEmpty", { "--campaign-preview", "" }, 2, "", nullptr, kPreviewError },
+    { "CampaignPreviewHuge", { "--campaign-preview", "4294967299" }, 2, "", nullptr, kPreviewError },
+    { "TwoRetailOperations", { "--import-save", "a", "--check-retail-save", "b" }, 2, "", nullptr,
+        "Choose only one retail save operation.\n" },
+    { "SameRetailOperationTwice", { "--check-retail-save", "a", "--check-retail-save", "b" }, 2, "", nullptr,
+        "Choose only one retail save operation.\n" },
+    { "CheckWithoutPath", { "--check-retail-save" }, 2, "", nullptr, "A retail save path is required.\n" },
+    { "ImportWithoutPath", { "--import-save" }, 2, "", nullptr, "A retail save path is required.\n" },
+    { "ProfileZero", { "--profile", "0" }, 2, "", nullptr, kValueError },
+    { "ProfileFour", { "--profile", "4" }, 2, "", nullptr, kValueError },
+    { "RecordSeven", { "--record", "7" }, 2, "", nullptr, kValueError },
+    { "RecordNegative", { "--record", "-1" }, 2, "", nullptr, kValueError },
+    { "RecordEmpty", { "--record", "" }, 2, "", nullptr, kValueError },
+    { "ProfileAsLastArgument", { "--profile" }, 1, "", nullptr, kSelfCheckUsageText },
+    { "RecordWithCheck", { "--record", "2", "--check-retail-save", "a" }, 2, "", nullptr,
+        "--record requires --import-save.\n" },
+    { "RecordWithoutImport", { "--record", "2" }, 2, "", nullptr, "--record requires --import-save\n" },
+    { "RecordZeroMeansNoRecord", { "--record", "0", "--bogus" }, 1, "", nullptr, kSelfCheckUsageText },
+    { "RecordZeroWithCheck", { "--record", "0", "--check-retail-save", "a" }, 1, "", nullptr,
+        "Checking retail saves is not available in this build yet; nothing was read.\n" },
+    { "ImportSave", { "--import-save", "a", "--profile", "3" }, 1, "", nullptr,
+        "Importing retail saves is not available in this build yet; nothing was imported.\n" },
+    { "ImportBattleWithoutData", { "--import-save", "a", "--record", "2" }, 1, "", "ui_data.bin",
+        "Prepare game data from the ROM before importing a suspended battle.\n" },
+    { "SelfCheckRun", { "--smoke" }, 1, "", nullptr, "--smoke: this self-check run is not built yet.\n" },
+    { "CampaignSelfCheckRun", { "-s", "--campaign-smoke-7" }, 1, "", nullptr,
+        "--campaign-smoke-7: this self-check run is not built yet.\n" },
+    { "NoData", {}, 1, "", "ui_data.bin",
+        "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM first.\n" },
+    { "DirectBattleWithoutData", { "--battle" }, 1, "", "ui_data.bin",
+        "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM first.\n" },
+    { "CheckDataWithoutData", { "--check-data" }, 1, "", "ui_data.bin", "" },
 };
 
 class CommandLine : public ProgramRun, public ::testing::WithParamInterface<LineCase> { };
@@ -523,11 +523,11 @@ struct DamageCase {
 };
 
 const DamageCase kDamages[] = {
-    {            "UiData",         "ui_data.bin",     DamageCase::Truncate},
-    {           "Startup",         "startup.bin", DamageCase::FlipLastByte},
-    {      "Presentation",    "presentation.bin",     DamageCase::Truncate},
-    {"ComputerPlayerData",             "cpu.bin",       DamageCase::Remove},
-    {    "CampaignEvents", "campaign_events.bin",       DamageCase::Remove},
+    { "UiData", "ui_data.bin", DamageCase::Truncate },
+    { "Startup", "startup.bin", DamageCase::FlipLastByte },
+    { "Presentation", "presentation.bin", DamageCase::Truncate },
+    { "ComputerPlayerData", "cpu.bin", DamageCase::Remove },
+    { "CampaignEvents", "campaign_events.bin", DamageCase::Remove },
 };
 
 class CheckDataDamage : public DataRun, public ::testing::WithParamInterface<DamageCase> {

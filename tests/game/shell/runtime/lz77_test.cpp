@@ -1,6 +1,5 @@
-#include "game/shell/runtime/lz77.h"
-
 #include "game/shell/base/memory.h"
+#include "game/shell/runtime/lz77.h"
 #include "tests/game/shell/shell_files_fixture.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/lz77_writer.h"
@@ -29,7 +28,7 @@ struct Decoded {
 
 Decoded decode(const Bytes& stream, uint64_t capacity)
 {
-    Decoded out {0, kStale, kStale, Bytes(capacity, kUntouched)};
+    Decoded out { 0, kStale, kStale, Bytes(capacity, kUntouched) };
     // A destination of at least one byte keeps the pointer non-null for a capacity of 0.
     Bytes room(capacity + 1, kUntouched);
     out.result = port_lz77(stream.data(), stream.size(), room.data(), capacity, &out.written, &out.consumed);
@@ -47,38 +46,43 @@ Bytes text(const std::string& ascii)
 struct Accepted {
     const char* name;
     Bytes (*make)();
-    std::string want;      // the decoded bytes
-    uint64_t extra_room;   // capacity beyond the declared size, which must stay untouched
-    uint64_t trailer;      // bytes after the last token, which are not consumed
+    std::string want; // the decoded bytes
+    uint64_t extra_room; // capacity beyond the declared size, which must stay untouched
+    uint64_t trailer; // bytes after the last token, which are not consumed
 };
 
 const Accepted kAccepted[] = {
-    {"EmptyStream", [] { return Lz77Writer(0).take(); }, "", 0, 0},
-    {"EmptyStreamIgnoresWhatFollows", [] { return Lz77Writer(0).trailer(text("xyz")).take(); }, "", 8, 3},
-    {"FiveLiterals", [] { return Lz77Writer(5).literals("ABCDE").take(); }, "ABCDE", 0, 0},
-    {"SecondFlagGroup", [] { return Lz77Writer(10).literals("ABCDEFGHIJ").take(); }, "ABCDEFGHIJ", 0, 0},
-    {"ReferenceRightAfterItsSource", [] { return Lz77Writer(8).literals("ABCD").reference(4, 4).take(); },
-     "ABCDABCD", 0, 0},
-    {"OverlapByOneRepeatsTheLastByte", [] { return Lz77Writer(7).literal('A').reference(1, 6).take(); }, "AAAAAAA",
-     0, 0},
-    {"OverlapRepeatsThePattern", [] { return Lz77Writer(12).literals("ABC").reference(3, 9).take(); },
-     "ABCABCABCABC", 0, 0},
-    {"OverlapShorterThanTheRun", [] { return Lz77Writer(9).literals("ABCD").reference(3, 5).take(); }, "ABCDBCDBC",
-     0, 0},
-    {"LongestRunFromFarthestBack",
-     [] { return Lz77Writer(4096 + 18).literals(Bytes(4096 - 18, '.')).literals("0123456789abcdefgh").reference(4096, 18).take(); },
-     std::string(4096 - 18, '.') + "0123456789abcdefgh" + std::string(18, '.'), 0, 0},
-    {"SizeReachedMidGroupIgnoresSetBits",
-     [] { return Lz77Writer(6).literals("AB").reference(2, 4).set_unused_flags().take(); }, "ABABAB", 0, 0},
-    {"SizeReachedAtGroupEndNeedsNoFlagByte", [] { return Lz77Writer(8).literals("ABCDEFGH").take(); }, "ABCDEFGH", 0,
-     0},
-    {"TrailingBytesAreNotExamined",
-     [] { return Lz77Writer(3).literals("XYZ").set_unused_flags().trailer(text("\x01\x02")).take(); }, "XYZ", 0, 2},
-    {"CapacityAboveTheDeclaredSize", [] { return Lz77Writer(4).literals("ABCD").take(); }, "ABCD", 5, 0},
+    { "EmptyStream", [] { return Lz77Writer(0).take(); }, "", 0, 0 },
+    { "EmptyStreamIgnoresWhatFollows", [] { return Lz77Writer(0).trailer(text("xyz")).take(); }, "", 8, 3 },
+    { "FiveLiterals", [] { return Lz77Writer(5).literals("ABCDE").take(); }, "ABCDE", 0, 0 },
+    { "SecondFlagGroup", [] { return Lz77Writer(10).literals("ABCDEFGHIJ").take(); }, "ABCDEFGHIJ", 0, 0 },
+    { "ReferenceRightAfterItsSource", [] { return Lz77Writer(8).literals("ABCD").reference(4, 4).take(); }, "ABCDABCD",
+        0, 0 },
+    { "OverlapByOneRepeatsTheLastByte", [] { return Lz77Writer(7).literal('A').reference(1, 6).take(); }, "AAAAAAA", 0,
+        0 },
+    { "OverlapRepeatsThePattern", [] { return Lz77Writer(12).literals("ABC").reference(3, 9).take(); }, "ABCABCABCABC",
+        0, 0 },
+    { "OverlapShorterThanTheRun", [] { return Lz77Writer(9).literals("ABCD").reference(3, 5).take(); }, "ABCDBCDBC", 0,
+        0 },
+    { "LongestRunFromFarthestBack",
+        [] {
+            return Lz77Writer(4096 + 18)
+                .literals(Bytes(4096 - 18, '.'))
+                .literals("0123456789abcdefgh")
+                .reference(4096, 18)
+                .take();
+        },
+        std::string(4096 - 18, '.') + "0123456789abcdefgh" + std::string(18, '.'), 0, 0 },
+    { "SizeReachedMidGroupIgnoresSetBits",
+        [] { return Lz77Writer(6).literals("AB").reference(2, 4).set_unused_flags().take(); }, "ABABAB", 0, 0 },
+    { "SizeReachedAtGroupEndNeedsNoFlagByte", [] { return Lz77Writer(8).literals("ABCDEFGH").take(); }, "ABCDEFGH", 0,
+        0 },
+    { "TrailingBytesAreNotExamined",
+        [] { return Lz77Writer(3).literals("XYZ").set_unused_flags().trailer(text("\x01\x02")).take(); }, "XYZ", 0, 2 },
+    { "CapacityAboveTheDeclaredSize", [] { return Lz77Writer(4).literals("ABCD").take(); }, "ABCD", 5, 0 },
 };
 
-class Lz77AcceptedTest : public ::testing::TestWithParam<Accepted> {
-};
+class Lz77AcceptedTest : public ::testing::TestWithParam<Accepted> { };
 
 TEST_P(Lz77AcceptedTest, DecodesTheDeclaredBytesExactly)
 {
@@ -131,27 +135,26 @@ Bytes cut(Bytes bytes, size_t count)
 }
 
 const Rejected kRejected[] = {
-    {"NoBytes", [] { return cut(Lz77Writer(0).take(), 4); }, 16, 0}, // keeps its storage: a non-null source
-    {"ShorterThanTheHeader", [] { return cut(Lz77Writer(0).take(), 1); }, 16, 0},
-    {"OtherType", [] { return Lz77Writer(5, 0x11).literals("ABCDE").take(); }, 16, 0},
-    {"TypeZero", [] { return Lz77Writer(0, 0x00).take(); }, 16, 0},
-    {"DeclaredSizeAboveCapacity", [] { return Lz77Writer(100).literals(Bytes(100, 'a')).take(); }, 99, 0},
-    {"ReferenceBeforeAnyOutput", [] { return Lz77Writer(4).reference(1, 4).take(); }, 16, 4},
-    {"ReferenceReachesBeforeTheStart", [] { return Lz77Writer(8).literals("AB").reference(3, 6).take(); }, 16, 8},
-    {"RunLongerThanWhatIsLeft", [] { return Lz77Writer(5).literals("AB").reference(2, 4).take(); }, 16, 5},
-    {"FlagByteMissing", [] { return Lz77Writer(9).literals("ABCDEFGH").take(); }, 16, 9},
-    {"LiteralMissing", [] { return Lz77Writer(3).literals("AB").take(); }, 16, 3},
-    {"ReferenceCutAfterOneByte", [] { return cut(Lz77Writer(6).literals("AB").reference(2, 4).take(), 1); }, 16, 6},
-    {"StreamCutInHalf",
-     [] {
-         Bytes stream = kit::lz77_compress(kit::lz77_sample(kit::Lz77Sample::Text, 400, 7));
-         return cut(stream, stream.size() / 2);
-     },
-     400, 400},
+    { "NoBytes", [] { return cut(Lz77Writer(0).take(), 4); }, 16, 0 }, // keeps its storage: a non-null source
+    { "ShorterThanTheHeader", [] { return cut(Lz77Writer(0).take(), 1); }, 16, 0 },
+    { "OtherType", [] { return Lz77Writer(5, 0x11).literals("ABCDE").take(); }, 16, 0 },
+    { "TypeZero", [] { return Lz77Writer(0, 0x00).take(); }, 16, 0 },
+    { "DeclaredSizeAboveCapacity", [] { return Lz77Writer(100).literals(Bytes(100, 'a')).take(); }, 99, 0 },
+    { "ReferenceBeforeAnyOutput", [] { return Lz77Writer(4).reference(1, 4).take(); }, 16, 4 },
+    { "ReferenceReachesBeforeTheStart", [] { return Lz77Writer(8).literals("AB").reference(3, 6).take(); }, 16, 8 },
+    { "RunLongerThanWhatIsLeft", [] { return Lz77Writer(5).literals("AB").reference(2, 4).take(); }, 16, 5 },
+    { "FlagByteMissing", [] { return Lz77Writer(9).literals("ABCDEFGH").take(); }, 16, 9 },
+    { "LiteralMissing", [] { return Lz77Writer(3).literals("AB").take(); }, 16, 3 },
+    { "ReferenceCutAfterOneByte", [] { return cut(Lz77Writer(6).literals("AB").reference(2, 4).take(), 1); }, 16, 6 },
+    { "StreamCutInHalf",
+        [] {
+            Bytes stream = kit::lz77_compress(kit::lz77_sample(kit::Lz77Sample::Text, 400, 7));
+            return cut(stream, stream.size() / 2);
+        },
+        400, 400 },
 };
 
-class Lz77RejectedTest : public ::testing::TestWithParam<Rejected> {
-};
+class Lz77RejectedTest : public ::testing::TestWithParam<Rejected> { };
 
 TEST_P(Lz77RejectedTest, AnswersMinusOneAndWritesNothingBeyondTheDeclaredSize)
 {
@@ -173,9 +176,9 @@ TEST(Lz77, NullArgumentsAreRejectedWithoutTouchingTheOutputs)
     for (int missing = 0; missing < 4; ++missing) {
         uint64_t written = kStale;
         uint64_t consumed = kStale;
-        const int result = port_lz77(missing == 0 ? nullptr : stream.data(), stream.size(),
-                                     missing == 1 ? nullptr : out, sizeof out, missing == 2 ? nullptr : &written,
-                                     missing == 3 ? nullptr : &consumed);
+        const int result
+            = port_lz77(missing == 0 ? nullptr : stream.data(), stream.size(), missing == 1 ? nullptr : out, sizeof out,
+                missing == 2 ? nullptr : &written, missing == 3 ? nullptr : &consumed);
         EXPECT_EQ(result, -1) << "argument " << missing;
         EXPECT_EQ(written, kStale) << "argument " << missing;
         EXPECT_EQ(consumed, kStale) << "argument " << missing;
@@ -193,20 +196,19 @@ struct RoundTrip {
 };
 
 const RoundTrip kRoundTrips[] = {
-    {"OneByte", kit::Lz77Sample::Random, 1, 1, 6},
-    {"ThreeBytes", kit::Lz77Sample::Run, 3, 2, 8},
-    {"LongRun", kit::Lz77Sample::Run, 10000, 3, 10000 / 8},
-    {"Text", kit::Lz77Sample::Text, 20000, 4, 20000 / 3},
-    {"Periodic", kit::Lz77Sample::Periodic, 20000, 5, 20000 * 2 / 3},
-    {"MapSized", kit::Lz77Sample::MapTiles, 2 + 2 * 30 * 20, 6, (2 + 2 * 30 * 20) / 3},
-    {"LargestMap", kit::Lz77Sample::MapTiles, 2 + 2 * 1288, 7, (2 + 2 * 1288) / 3},
-    {"Random", kit::Lz77Sample::Random, 5000, 8, 4 + 5000 + (5000 + 7) / 8},
-    {"RandomBeyondTheWindow", kit::Lz77Sample::Random, 70000, 9, 4 + 70000 + (70000 + 7) / 8},
-    {"TextBeyondTheWindow", kit::Lz77Sample::Text, 300000, 10, 300000 / 3},
+    { "OneByte", kit::Lz77Sample::Random, 1, 1, 6 },
+    { "ThreeBytes", kit::Lz77Sample::Run, 3, 2, 8 },
+    { "LongRun", kit::Lz77Sample::Run, 10000, 3, 10000 / 8 },
+    { "Text", kit::Lz77Sample::Text, 20000, 4, 20000 / 3 },
+    { "Periodic", kit::Lz77Sample::Periodic, 20000, 5, 20000 * 2 / 3 },
+    { "MapSized", kit::Lz77Sample::MapTiles, 2 + 2 * 30 * 20, 6, (2 + 2 * 30 * 20) / 3 },
+    { "LargestMap", kit::Lz77Sample::MapTiles, 2 + 2 * 1288, 7, (2 + 2 * 1288) / 3 },
+    { "Random", kit::Lz77Sample::Random, 5000, 8, 4 + 5000 + (5000 + 7) / 8 },
+    { "RandomBeyondTheWindow", kit::Lz77Sample::Random, 70000, 9, 4 + 70000 + (70000 + 7) / 8 },
+    { "TextBeyondTheWindow", kit::Lz77Sample::Text, 300000, 10, 300000 / 3 },
 };
 
-class Lz77RoundTripTest : public ::testing::TestWithParam<RoundTrip> {
-};
+class Lz77RoundTripTest : public ::testing::TestWithParam<RoundTrip> { };
 
 TEST_P(Lz77RoundTripTest, CompressedStreamDecodesToTheInput)
 {
@@ -243,8 +245,7 @@ using shell_files_test::Fixture;
 constexpr const char* kMapFault = "unregistered or invalid native map decompression";
 
 // A clean memory registry and a fault latch made current.
-class UnpackLz77Fixture : public Fixture<> {
-};
+class UnpackLz77Fixture : public Fixture<> { };
 
 // The bytes of one map-sized stream, placed in a larger area: `lead` bytes before it, `tail` after it.
 struct MapArea {
@@ -253,7 +254,8 @@ struct MapArea {
     kit::Bytes area;
     size_t lead;
 
-    MapArea(size_t lead_bytes, size_t tail_bytes) : lead(lead_bytes)
+    MapArea(size_t lead_bytes, size_t tail_bytes)
+        : lead(lead_bytes)
     {
         raw = kit::lz77_sample(kit::Lz77Sample::MapTiles, 2 + 2 * 30 * 20, 11);
         stream = kit::lz77_compress(raw);
@@ -276,83 +278,85 @@ const void* start(const MapArea& map)
 }
 
 const UnpackCase kUnpackCases[] = {
-    {"StreamIsTheWholeBlob",
-     [](const MapArea& map) -> std::pair<const void*, void*> {
-         port_memory_blob(map.source(), map.stream.size());
-         return {map.source(), Mem_Alloc(2580)};
-     },
-     true},
-    {"SourceInTheMiddleOfABlobGetsWhatIsLeftOfIt",
-     [](const MapArea& map) -> std::pair<const void*, void*> {
-         port_memory_blob(start(map), map.lead + map.stream.size());
-         return {map.source(), Mem_Alloc(2580)};
-     },
-     true},
-    {"BlobEndingOneByteShortOfTheStream",
-     [](const MapArea& map) -> std::pair<const void*, void*> {
-         port_memory_blob(start(map), map.lead + map.stream.size() - 1);
-         return {map.source(), Mem_Alloc(2580)};
-     },
-     false},
-    {"LastRegisteredBlobHoldingTheSourceCounts",
-     [](const MapArea& map) -> std::pair<const void*, void*> {
-         port_memory_blob(start(map), map.area.size());
-         port_memory_blob(start(map), map.lead + map.stream.size() - 1);
-         return {map.source(), Mem_Alloc(2580)};
-     },
-     false},
-    {"EarlierShortBlobDoesNotCount",
-     [](const MapArea& map) -> std::pair<const void*, void*> {
-         port_memory_blob(start(map), map.lead + map.stream.size() - 1);
-         port_memory_blob(start(map), map.area.size());
-         return {map.source(), Mem_Alloc(2580)};
-     },
-     true},
-    {"SourceRightAfterTheBlob",
-     [](const MapArea& map) -> std::pair<const void*, void*> {
-         port_memory_blob(start(map), map.lead);
-         return {map.source(), Mem_Alloc(2580)};
-     },
-     false},
-    {"NoBlobAtAll", [](const MapArea& map) -> std::pair<const void*, void*> { return {map.source(), Mem_Alloc(2580)}; },
-     false},
-    {"DestinationOneByteInsideABlock",
-     [](const MapArea& map) -> std::pair<const void*, void*> {
-         port_memory_blob(map.source(), map.stream.size());
-         return {map.source(), static_cast<uint8_t*>(Mem_Alloc(2580)) + 1};
-     },
-     false},
-    {"DestinationNotFromTheRegistry",
-     [](const MapArea& map) -> std::pair<const void*, void*> {
-         static uint8_t own[4096];
-         port_memory_blob(map.source(), map.stream.size());
-         return {map.source(), own};
-     },
-     false},
-    {"DestinationFreedBefore",
-     [](const MapArea& map) -> std::pair<const void*, void*> {
-         port_memory_blob(map.source(), map.stream.size());
-         void* block = Mem_Alloc(2580);
-         Mem_Free(block);
-         return {map.source(), block};
-     },
-     false},
-    {"BlockOneByteSmallerThanTheMap",
-     [](const MapArea& map) -> std::pair<const void*, void*> {
-         port_memory_blob(map.source(), map.stream.size());
-         return {map.source(), Mem_Alloc(static_cast<uint32_t>(map.raw.size() - 1))};
-     },
-     false},
-    {"BlockExactlyTheMapSize",
-     [](const MapArea& map) -> std::pair<const void*, void*> {
-         port_memory_blob(map.source(), map.stream.size());
-         return {map.source(), Mem_Alloc(static_cast<uint32_t>(map.raw.size()))};
-     },
-     true},
+    { "StreamIsTheWholeBlob",
+        [](const MapArea& map) -> std::pair<const void*, void*> {
+            port_memory_blob(map.source(), map.stream.size());
+            return { map.source(), Mem_Alloc(2580) };
+        },
+        true },
+    { "SourceInTheMiddleOfABlobGetsWhatIsLeftOfIt",
+        [](const MapArea& map) -> std::pair<const void*, void*> {
+            port_memory_blob(start(map), map.lead + map.stream.size());
+            return { map.source(), Mem_Alloc(2580) };
+        },
+        true },
+    { "BlobEndingOneByteShortOfTheStream",
+        [](const MapArea& map) -> std::pair<const void*, void*> {
+            port_memory_blob(start(map), map.lead + map.stream.size() - 1);
+            return { map.source(), Mem_Alloc(2580) };
+        },
+        false },
+    { "LastRegisteredBlobHoldingTheSourceCounts",
+        [](const MapArea& map) -> std::pair<const void*, void*> {
+            port_memory_blob(start(map), map.area.size());
+            port_memory_blob(start(map), map.lead + map.stream.size() - 1);
+            return { map.source(), Mem_Alloc(2580) };
+        },
+        false },
+    { "EarlierShortBlobDoesNotCount",
+        [](const MapArea& map) -> std::pair<const void*, void*> {
+            port_memory_blob(start(map), map.lead + map.stream.size() - 1);
+            port_memory_blob(start(map), map.area.size());
+            return { map.source(), Mem_Alloc(2580) };
+        },
+        true },
+    { "SourceRightAfterTheBlob",
+        [](const MapArea& map) -> std::pair<const void*, void*> {
+            port_memory_blob(start(map), map.lead);
+            return { map.source(), Mem_Alloc(2580) };
+        },
+        false },
+    { "NoBlobAtAll",
+        [](const MapArea& map) -> std::pair<const void*, void*> {
+            return { map.source(), Mem_Alloc(2580) };
+        },
+        false },
+    { "DestinationOneByteInsideABlock",
+        [](const MapArea& map) -> std::pair<const void*, void*> {
+            port_memory_blob(map.source(), map.stream.size());
+            return { map.source(), static_cast<uint8_t*>(Mem_Alloc(2580)) + 1 };
+        },
+        false },
+    { "DestinationNotFromTheRegistry",
+        [](const MapArea& map) -> std::pair<const void*, void*> {
+            static uint8_t own[4096];
+            port_memory_blob(map.source(), map.stream.size());
+            return { map.source(), own };
+        },
+        false },
+    { "DestinationFreedBefore",
+        [](const MapArea& map) -> std::pair<const void*, void*> {
+            port_memory_blob(map.source(), map.stream.size());
+            void* block = Mem_Alloc(2580);
+            Mem_Free(block);
+            return { map.source(), block };
+        },
+        false },
+    { "BlockOneByteSmallerThanTheMap",
+        [](const MapArea& map) -> std::pair<const void*, void*> {
+            port_memory_blob(map.source(), map.stream.size());
+            return { map.source(), Mem_Alloc(static_cast<uint32_t>(map.raw.size() - 1)) };
+        },
+        false },
+    { "BlockExactlyTheMapSize",
+        [](const MapArea& map) -> std::pair<const void*, void*> {
+            port_memory_blob(map.source(), map.stream.size());
+            return { map.source(), Mem_Alloc(static_cast<uint32_t>(map.raw.size())) };
+        },
+        true },
 };
 
-class UnpackLz77Test : public Fixture<::testing::TestWithParam<UnpackCase>> {
-};
+class UnpackLz77Test : public Fixture<::testing::TestWithParam<UnpackCase>> { };
 
 TEST_P(UnpackLz77Test, DecodesOnlyFromBlobsIntoBlocks)
 {

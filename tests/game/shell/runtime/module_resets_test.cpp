@@ -3,7 +3,6 @@
 #include "game/shell/runtime/pinned_values.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 #include <set>
 #include <string>
@@ -62,14 +61,14 @@ TEST(ModuleResets, RunFromTheProgramDownToTheMemoryRegistryAndByNameWithinALayer
 {
     ran().clear();
     port_reset_modules();
-    EXPECT_EQ(ran(), (std::vector<std::string> {"program", "alpha rules", "zeta rules", "data", "memory"}));
+    EXPECT_EQ(ran(), (std::vector<std::string> { "program", "alpha rules", "zeta rules", "data", "memory" }));
 }
 
 TEST(ModuleResets, KeepingDataSkipsTheDataLayerAlone)
 {
     ran().clear();
     port_reset_modules_keeping_data();
-    EXPECT_EQ(ran(), (std::vector<std::string> {"program", "alpha rules", "zeta rules", "memory"}));
+    EXPECT_EQ(ran(), (std::vector<std::string> { "program", "alpha rules", "zeta rules", "memory" }));
 }
 
 TEST(ModuleResets, ListsEachResetOnceInRunOrder)
@@ -80,10 +79,10 @@ TEST(ModuleResets, ListsEachResetOnceInRunOrder)
     for (const ModuleReset* entry : entries)
         names.push_back(entry->name);
     EXPECT_EQ(names,
-        (std::vector<std::string> {"test_program_reset", "test_alpha_rules_reset", "test_zeta_rules_reset",
+        (std::vector<std::string> { "test_program_reset", "test_alpha_rules_reset", "test_zeta_rules_reset",
             "test_data_reset", "port_file_clear_regions", "port_pin_reset", "port_screen_context_reset",
             "port_task_runtime_reset", "port_video_reset", "port_fault_latch_reset", "port_rng_reset",
-            "port_memory_reset", "test_memory_reset"}));
+            "port_memory_reset", "test_memory_reset" }));
     std::set<void (*)()> functions;
     for (size_t i = 0; i < entries.size(); ++i) {
         EXPECT_TRUE(functions.insert(entries[i]->reset).second) << entries[i]->name << " is registered twice";

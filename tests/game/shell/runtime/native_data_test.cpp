@@ -1,18 +1,16 @@
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/runtime/native_data.h"
-
-#include "game/shell/base/fault_latch.h"
 #include "game/shell/runtime/pinned_values.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/temp_dir.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {
@@ -27,8 +25,7 @@ std::string read_open_file(std::FILE* file)
 }
 
 // Names a parameterised case after its `name` field.
-template <typename Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& param)
+template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& param)
 {
     return param.param.name;
 }
@@ -36,7 +33,9 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& param)
 // A prepared folder in a fresh temporary folder, named by KEST_DATA while the object lives.
 struct DataFolder {
     explicit DataFolder(const char* label)
-        : dir(label), folder(dir.path()), env("KEST_DATA", folder.native_dir().c_str())
+        : dir(label)
+        , folder(dir.path())
+        , env("KEST_DATA", folder.native_dir().c_str())
     {
     }
     kit::TempDir dir;
@@ -46,8 +45,8 @@ struct DataFolder {
 
 std::string missing_line(const std::string& name, const std::string& shown, const std::string& tried, int error)
 {
-    return "Native data: could not open " + name + " (KEST_DATA=" + shown + "; tried " + tried +
-           "): " + std::strerror(error) + "\n";
+    return "Native data: could not open " + name + " (KEST_DATA=" + shown + "; tried " + tried
+        + "): " + std::strerror(error) + "\n";
 }
 
 // ---- FNV-1a-64 -------------------------------------------------------------------------------------------------
@@ -60,9 +59,9 @@ struct ChecksumCase {
 
 // Published FNV-1a-64 test vectors.
 const ChecksumCase kChecksumCases[] = {
-    {"NoBytes", "", 0xcbf29ce484222325ULL},
-    {"OneLetter", "a", 0xaf63dc4c8601ec8cULL},
-    {"Word", "foobar", 0x85944171f73967e8ULL},
+    { "NoBytes", "", 0xcbf29ce484222325ULL },
+    { "OneLetter", "a", 0xaf63dc4c8601ec8cULL },
+    { "Word", "foobar", 0x85944171f73967e8ULL },
 };
 
 class ChecksumTest : public ::testing::TestWithParam<ChecksumCase> { };
@@ -73,8 +72,7 @@ TEST_P(ChecksumTest, MatchesPublishedVectors)
     EXPECT_EQ(port_native_checksum(c.text, std::strlen(c.text)), c.digest);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fnv1a64, ChecksumTest, ::testing::ValuesIn(kChecksumCases),
-                         CaseName<ChecksumCase>);
+INSTANTIATE_TEST_SUITE_P(Fnv1a64, ChecksumTest, ::testing::ValuesIn(kChecksumCases), CaseName<ChecksumCase>);
 
 TEST(Checksum, NoBytesGiveTheOffsetBasisAndRunningDigestsAgreeWithWholeOnes)
 {
@@ -94,20 +92,20 @@ enum Place : unsigned { kInVersioned = 1, kInPlain = 2, kInDataDir = 4 };
 
 struct OpenCase {
     const char* name;
-    unsigned places;        // where the file is written (its content names the place)
-    const char* dataDir;    // KEST_DATA: nullptr unset, else relative to the working folder ("" stays empty)
-    const char* found;      // the content expected, or nullptr when nothing may open
-    const char* shown;      // KEST_DATA text of the message
-    const char* tried;      // the candidates named by the message
+    unsigned places; // where the file is written (its content names the place)
+    const char* dataDir; // KEST_DATA: nullptr unset, else relative to the working folder ("" stays empty)
+    const char* found; // the content expected, or nullptr when nothing may open
+    const char* shown; // KEST_DATA text of the message
+    const char* tried; // the candidates named by the message
 };
 
 const OpenCase kOpenCases[] = {
-    {"UnsetPrefersTheVersionedFolder", kInVersioned | kInPlain, nullptr, "versioned", "", ""},
-    {"UnsetFallsBackToBuildNative", kInPlain, nullptr, "plain", "", ""},
-    {"UnsetAndNowhere", 0, nullptr, nullptr, "unset", "kest-data-v15/build/native and build/native"},
-    {"SetIsTheOnlyPlaceSearched", kInVersioned | kInPlain | kInDataDir, "mine", "mine", "", ""},
-    {"SetWithoutTheFileTriesNothingElse", kInVersioned | kInPlain, "mine", nullptr, "mine", "mine"},
-    {"EmptyCountsAsSet", kInVersioned | kInPlain, "", nullptr, "", ""},
+    { "UnsetPrefersTheVersionedFolder", kInVersioned | kInPlain, nullptr, "versioned", "", "" },
+    { "UnsetFallsBackToBuildNative", kInPlain, nullptr, "plain", "", "" },
+    { "UnsetAndNowhere", 0, nullptr, nullptr, "unset", "kest-data-v15/build/native and build/native" },
+    { "SetIsTheOnlyPlaceSearched", kInVersioned | kInPlain | kInDataDir, "mine", "mine", "", "" },
+    { "SetWithoutTheFileTriesNothingElse", kInVersioned | kInPlain, "mine", nullptr, "mine", "mine" },
+    { "EmptyCountsAsSet", kInVersioned | kInPlain, "", nullptr, "", "" },
 };
 
 class NativeOpenTest : public ::testing::TestWithParam<OpenCase> { };
@@ -141,18 +139,17 @@ TEST_P(NativeOpenTest, SearchesTheFoldersInOrder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SearchOrder, NativeOpenTest, ::testing::ValuesIn(kOpenCases),
-                         CaseName<OpenCase>);
+INSTANTIATE_TEST_SUITE_P(SearchOrder, NativeOpenTest, ::testing::ValuesIn(kOpenCases), CaseName<OpenCase>);
 
 TEST(NativeOpen, AbsoluteDataFolderIsNamedTwiceWhenTheFileIsMissing)
 {
     DataFolder data("native-open");
     const kit::PreparedFolder& folder = data.folder;
-    ASSERT_TRUE(folder.write_native("other.bin", kit::Bytes {1}));
+    ASSERT_TRUE(folder.write_native("other.bin", kit::Bytes { 1 }));
     testing::internal::CaptureStderr();
     EXPECT_EQ(port_native_data_open("art.bin"), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              missing_line("art.bin", folder.native_dir(), folder.native_dir(), ENOENT));
+        missing_line("art.bin", folder.native_dir(), folder.native_dir(), ENOENT));
     std::FILE* file = port_native_data_open("other.bin");
     ASSERT_NE(file, nullptr);
     std::fclose(file);
@@ -172,7 +169,7 @@ TEST(NativeOpen, PathsOf1024CharactersOrMoreAreSkipped)
 {
     kit::TempDir dir("native-open");
     kit::ScopedCwd cwd(dir.path());
-    for (size_t length : {size_t {1018}, size_t {1500}}) {
+    for (size_t length : { size_t { 1018 }, size_t { 1500 } }) {
         // "<1018 characters>/a.bin" is 1024 characters long.
         std::string longDir = nested_dir(length);
         kit::ScopedEnv env("KEST_DATA", longDir.c_str());
@@ -200,7 +197,7 @@ TEST(NativeOpen, AFolderOfTheFilesNameIsPassedOver)
 {
     kit::TempDir dir("native-open");
     kit::ScopedCwd cwd(dir.path());
-    ASSERT_TRUE(kit::write_file("kest-data-v15/build/native/art.bin/inside", kit::Bytes {1}));
+    ASSERT_TRUE(kit::write_file("kest-data-v15/build/native/art.bin/inside", kit::Bytes { 1 }));
     ASSERT_TRUE(kit::write_file("build/native/art.bin", kit::ByteWriter().text("plain").take()));
     kit::ScopedEnv env("KEST_DATA", nullptr);
     std::FILE* file = port_native_data_open("art.bin");
@@ -218,7 +215,7 @@ TEST(ContainerParse, AcceptsTheExactFormAndRefusesEveryDigestBit)
     ASSERT_TRUE(port_native_container_parse(good.data(), good.size(), "KTS1", 40, 40, &found));
     EXPECT_EQ(kit::Bytes(found.bytes, found.bytes + found.length), payload);
     for (int bit = 0; bit < 64; ++bit) {
-        kit::Bytes bad = kit::container("KTS1", payload, {.digest_xor = uint64_t {1} << bit});
+        kit::Bytes bad = kit::container("KTS1", payload, { .digest_xor = uint64_t { 1 } << bit });
         EXPECT_FALSE(port_native_container_parse(bad.data(), bad.size(), "KTS1", 0, 4096, &found)) << "bit " << bit;
     }
     for (size_t at = 16; at < good.size(); at += 13) {
@@ -245,27 +242,27 @@ TEST(ContainerParse, HeaderFieldsAreLittleEndian)
 
 constexpr uint64_t kArtLength = 24;
 // The reader's line for a damaged art.bin of kArtLength payload bytes.
-constexpr const char* kArtDamaged =
-    "Native data: art.bin has incorrect format, size (expected 24 payload bytes) or checksum.\n";
+constexpr const char* kArtDamaged
+    = "Native data: art.bin has incorrect format, size (expected 24 payload bytes) or checksum.\n";
 
 struct ArtReadCase {
     const char* name;
-    const char* magic;         // written magic
-    uint64_t payloadLength;    // payload bytes written
+    const char* magic; // written magic
+    uint64_t payloadLength; // payload bytes written
     kit::ContainerDamage damage;
     bool ok;
 };
 
 const ArtReadCase kArtReadCases[] = {
-    {"Exact", "KTA1", kArtLength, {}, true},
-    {"OneExtraByte", "KTA1", kArtLength, {.trailing = 1}, false},
-    {"StoredLengthOneMore", "KTA1", kArtLength, {.length_delta = 1}, false},
-    {"StoredLengthOneLess", "KTA1", kArtLength, {.length_delta = -1}, false},
-    {"PayloadOneShorter", "KTA1", kArtLength - 1, {}, false},
-    {"PayloadOneLonger", "KTA1", kArtLength + 1, {}, false},
-    {"DigestLowBit", "KTA1", kArtLength, {.digest_xor = 1}, false},
-    {"DigestHighBit", "KTA1", kArtLength, {.digest_xor = uint64_t {1} << 63}, false},
-    {"OtherMagic", "KTA2", kArtLength, {}, false},
+    { "Exact", "KTA1", kArtLength, {}, true },
+    { "OneExtraByte", "KTA1", kArtLength, { .trailing = 1 }, false },
+    { "StoredLengthOneMore", "KTA1", kArtLength, { .length_delta = 1 }, false },
+    { "StoredLengthOneLess", "KTA1", kArtLength, { .length_delta = -1 }, false },
+    { "PayloadOneShorter", "KTA1", kArtLength - 1, {}, false },
+    { "PayloadOneLonger", "KTA1", kArtLength + 1, {}, false },
+    { "DigestLowBit", "KTA1", kArtLength, { .digest_xor = 1 }, false },
+    { "DigestHighBit", "KTA1", kArtLength, { .digest_xor = uint64_t { 1 } << 63 }, false },
+    { "OtherMagic", "KTA2", kArtLength, {}, false },
 };
 
 class ArtReadTest : public ::testing::TestWithParam<ArtReadCase> { };
@@ -292,8 +289,7 @@ TEST_P(ArtReadTest, ReadsOnlyTheExactContainer)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Container, ArtReadTest, ::testing::ValuesIn(kArtReadCases),
-                         CaseName<ArtReadCase>);
+INSTANTIATE_TEST_SUITE_P(Container, ArtReadTest, ::testing::ValuesIn(kArtReadCases), CaseName<ArtReadCase>);
 
 TEST(ArtRead, EmptyAndHeaderOnlyFilesAreDamagedAndAMissingFileIsReportedOnce)
 {
@@ -301,7 +297,7 @@ TEST(ArtRead, EmptyAndHeaderOnlyFilesAreDamagedAndAMissingFileIsReportedOnce)
     const kit::PreparedFolder& folder = data.folder;
     kit::Bytes buffer(kArtLength);
 
-    for (size_t size : {size_t {0}, size_t {10}, size_t {16}}) {
+    for (size_t size : { size_t { 0 }, size_t { 10 }, size_t { 16 } }) {
         kit::Bytes whole = kit::container("KTA1", kit::pattern_bytes(kArtLength, 2));
         ASSERT_TRUE(folder.write_native("art.bin", kit::Bytes(whole.begin(), whole.begin() + size)));
         testing::internal::CaptureStderr();
@@ -312,7 +308,7 @@ TEST(ArtRead, EmptyAndHeaderOnlyFilesAreDamagedAndAMissingFileIsReportedOnce)
     testing::internal::CaptureStderr();
     EXPECT_EQ(port_battle_art_read("none.bin", "KTA1", buffer.data(), kArtLength), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              missing_line("none.bin", folder.native_dir(), folder.native_dir(), ENOENT));
+        missing_line("none.bin", folder.native_dir(), folder.native_dir(), ENOENT));
 }
 
 // ---- port_battle_art_alloc -------------------------------------------------------------------------------------
@@ -327,13 +323,13 @@ struct ArtAllocCase {
 };
 
 const ArtAllocCase kArtAllocCases[] = {
-    {"Zero", 0, {}, false},
-    {"One", 1, {}, true},
-    {"Maximum", kAllocMaximum, {}, true},
-    {"MaximumPlusOne", kAllocMaximum + 1, {}, false},
-    {"OneExtraByte", 20, {.trailing = 1}, false},
-    {"StoredLengthOneMore", 20, {.length_delta = 1}, false},
-    {"DigestBit", 20, {.digest_xor = uint64_t {1} << 31}, false},
+    { "Zero", 0, {}, false },
+    { "One", 1, {}, true },
+    { "Maximum", kAllocMaximum, {}, true },
+    { "MaximumPlusOne", kAllocMaximum + 1, {}, false },
+    { "OneExtraByte", 20, { .trailing = 1 }, false },
+    { "StoredLengthOneMore", 20, { .length_delta = 1 }, false },
+    { "DigestBit", 20, { .digest_xor = uint64_t { 1 } << 31 }, false },
 };
 
 class ArtAllocTest : public ::testing::TestWithParam<ArtAllocCase> { };
@@ -364,8 +360,7 @@ TEST_P(ArtAllocTest, AllocatesOnlyForAnExactContainerWithinTheMaximum)
     std::free(result);
 }
 
-INSTANTIATE_TEST_SUITE_P(Container, ArtAllocTest, ::testing::ValuesIn(kArtAllocCases),
-                         CaseName<ArtAllocCase>);
+INSTANTIATE_TEST_SUITE_P(Container, ArtAllocTest, ::testing::ValuesIn(kArtAllocCases), CaseName<ArtAllocCase>);
 
 // ---- Fixed-payload files ---------------------------------------------------------------------------------------
 
@@ -407,23 +402,23 @@ struct FixedCase {
 };
 
 const FixedCase kFixedCases[] = {
-    {"PinnedAndEqual", "KTF1", kFixedLength, PinMode::Matching, FixedPayloadStatus::Ok, 1, kFixedLength, false,
-     FixedPayloadProblem::None, ""},
-    {"Unpinned", "KTF1", kFixedLength, PinMode::Unpinned, FixedPayloadStatus::Ok, 1, kFixedLength, true,
-     FixedPayloadProblem::None, ""},
-    {"PinnedAndDifferent", "KTF1", kFixedLength, PinMode::Mismatching, FixedPayloadStatus::BadDigest, 1,
-     kFixedLength, false, FixedPayloadProblem::OtherDigest, "@digest"},
-    {"OneByteShort", "KTF1", kFixedLength - 1, PinMode::Matching, FixedPayloadStatus::BadFormat, 0,
-     kFixedLength - 1, false, FixedPayloadProblem::ShortPayload, "payload of 31 bytes, expected 32"},
-    {"OneByteLong", "KTF1", kFixedLength + 1, PinMode::Matching, FixedPayloadStatus::BadFormat, 0, kFixedLength,
-     false, FixedPayloadProblem::LongPayload, "payload of 33 bytes, expected 32"},
+    { "PinnedAndEqual", "KTF1", kFixedLength, PinMode::Matching, FixedPayloadStatus::Ok, 1, kFixedLength, false,
+        FixedPayloadProblem::None, "" },
+    { "Unpinned", "KTF1", kFixedLength, PinMode::Unpinned, FixedPayloadStatus::Ok, 1, kFixedLength, true,
+        FixedPayloadProblem::None, "" },
+    { "PinnedAndDifferent", "KTF1", kFixedLength, PinMode::Mismatching, FixedPayloadStatus::BadDigest, 1, kFixedLength,
+        false, FixedPayloadProblem::OtherDigest, "@digest" },
+    { "OneByteShort", "KTF1", kFixedLength - 1, PinMode::Matching, FixedPayloadStatus::BadFormat, 0, kFixedLength - 1,
+        false, FixedPayloadProblem::ShortPayload, "payload of 31 bytes, expected 32" },
+    { "OneByteLong", "KTF1", kFixedLength + 1, PinMode::Matching, FixedPayloadStatus::BadFormat, 0, kFixedLength, false,
+        FixedPayloadProblem::LongPayload, "payload of 33 bytes, expected 32" },
     // The bytes after the payload are counted to the end of the file, past the first 4096 read at once.
-    {"FarTooLong", "KTF1", kFixedLength + 5000, PinMode::Matching, FixedPayloadStatus::BadFormat, 0, kFixedLength,
-     false, FixedPayloadProblem::LongPayload, "payload of 5032 bytes, expected 32"},
-    {"OtherMagic", "KTF9", kFixedLength, PinMode::Matching, FixedPayloadStatus::BadFormat, 0, 0, false,
-     FixedPayloadProblem::OtherMagic, "magic \"KTF9\", expected \"KTF1\""},
-    {"UnpinnedOneByteShort", "KTF1", kFixedLength - 1, PinMode::Unpinned, FixedPayloadStatus::BadFormat, 0,
-     kFixedLength - 1, false, FixedPayloadProblem::ShortPayload, "payload of 31 bytes, expected 32"},
+    { "FarTooLong", "KTF1", kFixedLength + 5000, PinMode::Matching, FixedPayloadStatus::BadFormat, 0, kFixedLength,
+        false, FixedPayloadProblem::LongPayload, "payload of 5032 bytes, expected 32" },
+    { "OtherMagic", "KTF9", kFixedLength, PinMode::Matching, FixedPayloadStatus::BadFormat, 0, 0, false,
+        FixedPayloadProblem::OtherMagic, "magic \"KTF9\", expected \"KTF1\"" },
+    { "UnpinnedOneByteShort", "KTF1", kFixedLength - 1, PinMode::Unpinned, FixedPayloadStatus::BadFormat, 0,
+        kFixedLength - 1, false, FixedPayloadProblem::ShortPayload, "payload of 31 bytes, expected 32" },
 };
 
 class FixedReadTest : public ::testing::TestWithParam<FixedCase> {
@@ -449,10 +444,10 @@ TEST_P(FixedReadTest, ChecksFormThenPinnedDigest)
     ASSERT_EQ(port_diagnostic_open((data.dir / "log").c_str()), 0);
 
     kit::Bytes buffer(kFixedLength, 0xC3);
-    FixedPayloadReport report {-1, 999, 0};
+    FixedPayloadReport report { -1, 999, 0 };
     testing::internal::CaptureStderr();
-    FixedPayloadStatus status =
-        port_native_fixed_read(kFixedName, "KTF1", buffer.data(), kFixedLength, kFixedName, &report);
+    FixedPayloadStatus status
+        = port_native_fixed_read(kFixedName, "KTF1", buffer.data(), kFixedLength, kFixedName, &report);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     port_diagnostic_close();
 
@@ -467,19 +462,19 @@ TEST_P(FixedReadTest, ChecksFormThenPinnedDigest)
     EXPECT_EQ(report.problem, c.problem);
     std::string why = c.why;
     if (why == "@digest")
-        why = "digest " + kit::digest_text(report.digest) + ", pinned " +
-              kit::digest_text(kit::fnv1a64(payload) ^ 0x100);
+        why = "digest " + kit::digest_text(report.digest) + ", pinned "
+            + kit::digest_text(kit::fnv1a64(payload) ^ 0x100);
     EXPECT_STREQ(report.why, why.c_str());
     std::string log = kit::read_text(data.dir / "log");
     if (c.logsSkip)
-        EXPECT_EQ(log, "Native data: survival.bin digest not pinned (found " + kit::digest_text(report.digest) +
-                           "); digest check skipped\n");
+        EXPECT_EQ(log,
+            "Native data: survival.bin digest not pinned (found " + kit::digest_text(report.digest)
+                + "); digest check skipped\n");
     else
         EXPECT_EQ(log, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(FixedPayload, FixedReadTest, ::testing::ValuesIn(kFixedCases),
-                         CaseName<FixedCase>);
+INSTANTIATE_TEST_SUITE_P(FixedPayload, FixedReadTest, ::testing::ValuesIn(kFixedCases), CaseName<FixedCase>);
 
 // A file too short for its magic, and a magic of bytes that are not letters, are told apart from a payload of
 // the wrong size.
@@ -488,10 +483,10 @@ TEST(FixedRead, AShortOrUnprintableMagicIsNamed)
     DataFolder data("fixed-read");
     const kit::PreparedFolder& folder = data.folder;
     kit::Bytes buffer(kFixedLength);
-    FixedPayloadReport report {0, 0, 0};
-    ASSERT_TRUE(folder.write_native(kFixedName, kit::Bytes {'K', 'T'}));
+    FixedPayloadReport report { 0, 0, 0 };
+    ASSERT_TRUE(folder.write_native(kFixedName, kit::Bytes { 'K', 'T' }));
     EXPECT_EQ(port_native_fixed_read(kFixedName, "KTF1", buffer.data(), kFixedLength, kFixedName, &report),
-              FixedPayloadStatus::BadFormat);
+        FixedPayloadStatus::BadFormat);
     EXPECT_EQ(report.problem, FixedPayloadProblem::ShortMagic);
     EXPECT_STREQ(report.why, "the file holds 2 bytes, too few for the magic \"KTF1\"");
 
@@ -504,7 +499,7 @@ TEST(FixedRead, AShortOrUnprintableMagicIsNamed)
     odd[3] = '"';
     ASSERT_TRUE(folder.write_native(kFixedName, odd));
     EXPECT_EQ(port_native_fixed_read(kFixedName, "KTF1", buffer.data(), kFixedLength, kFixedName, &report),
-              FixedPayloadStatus::BadFormat);
+        FixedPayloadStatus::BadFormat);
     EXPECT_EQ(report.problem, FixedPayloadProblem::OtherMagic);
     EXPECT_STREQ(report.why, "magic \"\\x00T\\xFF\\x22\", expected \"KTF1\"");
     EXPECT_EQ(report.found, kFixedLength);
@@ -518,17 +513,17 @@ TEST(FixedRead, MissingFileIsReportedOnlyByTheOpenerAndPinFixedPinsWhatWasWritte
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(port_native_fixed_read(kFixedName, "KTF1", buffer.data(), kFixedLength, kFixedName),
-              FixedPayloadStatus::Missing);
+        FixedPayloadStatus::Missing);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              missing_line(kFixedName, folder.native_dir(), folder.native_dir(), ENOENT));
+        missing_line(kFixedName, folder.native_dir(), folder.native_dir(), ENOENT));
     EXPECT_FALSE(folder.pin_fixed(kFixedName));
 
     kit::Bytes payload = kit::pattern_bytes(kFixedLength, 23);
     ASSERT_TRUE(folder.write_fixed(kFixedName, "KTF1", payload));
     ASSERT_TRUE(folder.pin_fixed(kFixedName));
     EXPECT_EQ(port_pin_digest(kFixedName), std::optional<uint64_t>(kit::fnv1a64(payload)));
-    EXPECT_EQ(port_native_fixed_read(kFixedName, "KTF1", buffer.data(), kFixedLength, kFixedName),
-              FixedPayloadStatus::Ok);
+    EXPECT_EQ(
+        port_native_fixed_read(kFixedName, "KTF1", buffer.data(), kFixedLength, kFixedName), FixedPayloadStatus::Ok);
     EXPECT_EQ(buffer, payload);
     port_pin_reset();
 }

@@ -1,7 +1,6 @@
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/runtime/pinned_values.h"
-
-#include "game/shell/base/fault_latch.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/temp_dir.h"
 
@@ -23,8 +22,7 @@ TEST_F(PinnedValuesTest, UnpinnedDigestSkipsTheComparisonAndSaysSo)
     EXPECT_EQ(port_pin_check_digest("startup.bin", 0x1234), 1);
     port_diagnostic_close();
     std::string log = kit::read_text(dir / "log");
-    EXPECT_EQ(log,
-              "Native data: startup.bin digest not pinned (found 0x0000000000001234); digest check skipped\n");
+    EXPECT_EQ(log, "Native data: startup.bin digest not pinned (found 0x0000000000001234); digest check skipped\n");
 }
 
 TEST_F(PinnedValuesTest, PinnedDigestIsComparedExactly)

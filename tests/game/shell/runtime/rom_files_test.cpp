@@ -1,7 +1,6 @@
-#include "game/shell/runtime/rom_files.h"
-
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/memory.h"
+#include "game/shell/runtime/rom_files.h"
 #include "tests/game/shell/shell_files_fixture.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/lz77_writer.h"
@@ -30,16 +29,19 @@ constexpr const char* kBadStream = "unsupported or invalid compressed asset";
 constexpr uint8_t kUntouched = 0xEE;
 
 // A ROM tree in a fresh folder with KEST_FILES pointing at it, and one 4 KiB destination.
-template <class Base = ::testing::Test>
-class RomFixture : public Fixture<Base> {
+template <class Base = ::testing::Test> class RomFixture : public Fixture<Base> {
 protected:
-    RomFixture() : files_("KEST_FILES", dir_.path().c_str()), destination_(4096, kUntouched) {}
+    RomFixture()
+        : files_("KEST_FILES", dir_.path().c_str())
+        , destination_(4096, kUntouched)
+    {
+    }
 
     uint8_t* destination() { return destination_.data(); }
     Bytes decoded(size_t count) const { return Bytes(destination_.begin(), destination_.begin() + count); }
 
-    kit::TempDir dir_ {"rom-files"};
-    kit::RomTree tree_ {dir_.path()};
+    kit::TempDir dir_ { "rom-files" };
+    kit::RomTree tree_ { dir_.path() };
     kit::ScopedEnv files_;
     Bytes destination_;
 };
@@ -53,30 +55,29 @@ Bytes sample(size_t size, uint64_t seed = 1)
 
 struct DirCase {
     const char* name;
-    const char* path;    // nullptr: a null path; "@LONG" + n: n characters
-    size_t long_length;  // for "@LONG": the length of the path
-    const char* fault;   // nullptr: accepted
-    const char* want;    // the directory afterwards ("" when refused: it stays as it was, "keep")
+    const char* path; // nullptr: a null path; "@LONG" + n: n characters
+    size_t long_length; // for "@LONG": the length of the path
+    const char* fault; // nullptr: accepted
+    const char* want; // the directory afterwards ("" when refused: it stays as it was, "keep")
 };
 
 const DirCase kDirCases[] = {
-    {"Plain", "bmap", 0, nullptr, "bmap"},
-    {"Nested", "a/b/c", 0, nullptr, "a/b/c"},
-    {"LeadingSlashesSkipped", "//a", 0, nullptr, "a"},
-    {"OnlySlashes", "///", 0, nullptr, ""},
-    {"Empty", "", 0, nullptr, ""},
-    {"TrailingSlashKept", "a/", 0, nullptr, "a/"},
-    {"Null", nullptr, 0, kBadDirectory, "keep"},
-    {"ParentFolder", "a/../b", 0, kBadDirectory, "keep"},
-    {"TwoDotsInAName", "a..b", 0, kBadDirectory, "keep"},
-    {"Colon", "c:a", 0, kBadDirectory, "keep"},
-    {"Backslash", "a\\b", 0, kBadDirectory, "keep"},
-    {"LongestDirectory", "@LONG", 255, nullptr, "@LONG"},
-    {"OneCharacterTooLong", "@LONG", 256, "asset directory too long", "keep"},
+    { "Plain", "bmap", 0, nullptr, "bmap" },
+    { "Nested", "a/b/c", 0, nullptr, "a/b/c" },
+    { "LeadingSlashesSkipped", "//a", 0, nullptr, "a" },
+    { "OnlySlashes", "///", 0, nullptr, "" },
+    { "Empty", "", 0, nullptr, "" },
+    { "TrailingSlashKept", "a/", 0, nullptr, "a/" },
+    { "Null", nullptr, 0, kBadDirectory, "keep" },
+    { "ParentFolder", "a/../b", 0, kBadDirectory, "keep" },
+    { "TwoDotsInAName", "a..b", 0, kBadDirectory, "keep" },
+    { "Colon", "c:a", 0, kBadDirectory, "keep" },
+    { "Backslash", "a\\b", 0, kBadDirectory, "keep" },
+    { "LongestDirectory", "@LONG", 255, nullptr, "@LONG" },
+    { "OneCharacterTooLong", "@LONG", 256, "asset directory too long", "keep" },
 };
 
-class ChangeDirTest : public Fixture<::testing::TestWithParam<DirCase>> {
-};
+class ChangeDirTest : public Fixture<::testing::TestWithParam<DirCase>> { };
 
 TEST_P(ChangeDirTest, SetsTheDirectoryOrFaultsLeavingItAsItWas)
 {
@@ -92,8 +93,7 @@ TEST_P(ChangeDirTest, SetsTheDirectoryOrFaultsLeavingItAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(RomFiles, ChangeDirTest, ::testing::ValuesIn(kDirCases), shell_files_test::CaseName());
 
-class ChangeDirLengthTest : public Fixture<> {
-};
+class ChangeDirLengthTest : public Fixture<> { };
 
 TEST_F(ChangeDirLengthTest, LeadingSlashesDoNotCountTowardsTheDirectoryLength)
 {
@@ -108,26 +108,25 @@ struct PathCase {
     const char* name;
     const char* directory; // FS_ChangeDir before the read, nullptr for none
     const char* path;
-    const char* fault;     // nullptr: the file a/b.bin (or x.bin at the root) is read
+    const char* fault; // nullptr: the file a/b.bin (or x.bin at the root) is read
 };
 
 const PathCase kPathCases[] = {
-    {"FromTheRoot", nullptr, "/a/b.bin", nullptr},
-    {"FromTheRootIgnoringTheDirectory", "elsewhere", "/a/b.bin", nullptr},
-    {"FromTheDirectory", "//a", "b.bin", nullptr},
-    {"FromAnEmptyDirectory", nullptr, "x.bin", nullptr},
-    {"FromANestedDirectory", "a", "c/d.bin", nullptr},
-    {"MissingFile", nullptr, "/a/missing.bin", kCannotOpen},
-    {"RelativeStartsAtTheDirectoryOnly", "a/c", "b.bin", kCannotOpen},
-    {"Null", nullptr, nullptr, kBadPath},
-    {"ParentFolder", "a", "../x.bin", kBadPath},
-    {"TwoDotsInAName", nullptr, "/a/b..bin", kBadPath},
-    {"Colon", nullptr, "/a:b.bin", kBadPath},
-    {"Backslash", nullptr, "/a\\b.bin", kBadPath},
+    { "FromTheRoot", nullptr, "/a/b.bin", nullptr },
+    { "FromTheRootIgnoringTheDirectory", "elsewhere", "/a/b.bin", nullptr },
+    { "FromTheDirectory", "//a", "b.bin", nullptr },
+    { "FromAnEmptyDirectory", nullptr, "x.bin", nullptr },
+    { "FromANestedDirectory", "a", "c/d.bin", nullptr },
+    { "MissingFile", nullptr, "/a/missing.bin", kCannotOpen },
+    { "RelativeStartsAtTheDirectoryOnly", "a/c", "b.bin", kCannotOpen },
+    { "Null", nullptr, nullptr, kBadPath },
+    { "ParentFolder", "a", "../x.bin", kBadPath },
+    { "TwoDotsInAName", nullptr, "/a/b..bin", kBadPath },
+    { "Colon", nullptr, "/a:b.bin", kBadPath },
+    { "Backslash", nullptr, "/a\\b.bin", kBadPath },
 };
 
-class UnpackPathTest : public RomFixture<::testing::TestWithParam<PathCase>> {
-};
+class UnpackPathTest : public RomFixture<::testing::TestWithParam<PathCase>> { };
 
 TEST_P(UnpackPathTest, ReadsTheNamedFileOfTheTree)
 {
@@ -151,8 +150,7 @@ TEST_P(UnpackPathTest, ReadsTheNamedFileOfTheTree)
 
 INSTANTIATE_TEST_SUITE_P(RomFiles, UnpackPathTest, ::testing::ValuesIn(kPathCases), shell_files_test::CaseName());
 
-class RomFilesTest : public RomFixture<> {
-};
+class RomFilesTest : public RomFixture<> { };
 
 TEST_F(RomFilesTest, FullPathMustStayBelowTenTwentyFourCharacters)
 {
@@ -169,7 +167,7 @@ TEST_F(RomFilesTest, FullPathMustStayBelowTenTwentyFourCharacters)
 // The fault texts are fixed; the file that caused one is named in the diagnostic-log line just before it.
 TEST_F(RomFilesTest, AFileThatCannotBeUsedIsNamedInTheLog)
 {
-    kit::TempDir logDir {"rom-files-log"};
+    kit::TempDir logDir { "rom-files-log" };
     ASSERT_EQ(port_diagnostic_open((logDir / "kest-debug.log").c_str()), 0);
     tree_.add_raw("a/short.bin", Bytes(3, 0)); // 3 bytes: below the 4-byte minimum
     port_file_register(destination(), 4096);
@@ -181,9 +179,12 @@ TEST_F(RomFilesTest, AFileThatCannotBeUsedIsNamedInTheLog)
     port_diagnostic_close();
     const std::string root = dir_.path();
     EXPECT_EQ(kit::read_text(logDir / "kest-debug.log"),
-              "File_UnpackTo: could not open " + root + "/a/missing.bin\n"
+        "File_UnpackTo: could not open " + root
+            + "/a/missing.bin\n"
               "Runtime fault: asset file could not be opened (opcode 0)\n"
-              "File_UnpackTo: " + root + "/a/short.bin: length 3 not in 4..33554432\n"
+              "File_UnpackTo: "
+            + root
+            + "/a/short.bin: length 3 not in 4..33554432\n"
               "Runtime fault: invalid asset length (opcode 0)\n");
 }
 
@@ -282,36 +283,35 @@ TEST_F(RomFilesTest, DecodingStaysWithinTheRegisteredCapacity)
 struct ContentCase {
     const char* name;
     Bytes (*make)();
-    uint32_t want;        // the result (0 with a fault, or 0 for an empty stream)
-    const char* fault;    // nullptr: no fault
+    uint32_t want; // the result (0 with a fault, or 0 for an empty stream)
+    const char* fault; // nullptr: no fault
 };
 
 constexpr size_t kMaxLength = 32u * 1024u * 1024u;
 
 const ContentCase kContents[] = {
-    {"ThreeBytes", [] { return Bytes(3, 0x10); }, 0, kBadLength},
-    {"EmptyFile", [] { return Bytes {}; }, 0, kBadLength},
-    {"HeaderOnly", [] { return kit::Lz77Writer(0).take(); }, 0, nullptr},
-    {"OneByte", [] { return kit::lz77_compress(sample(1)); }, 16, nullptr},
-    {"SixteenBytes", [] { return kit::lz77_compress(sample(16)); }, 16, nullptr},
-    {"SeventeenBytes", [] { return kit::lz77_compress(sample(17)); }, 32, nullptr},
-    {"LongestFile", [] { return kit::Lz77Writer(5).literals("ABCDE").trailer(Bytes(kMaxLength - 10, 0)).take(); }, 16,
-     nullptr},
-    {"OneByteLongerThanTheLongest",
-     [] { return kit::Lz77Writer(5).literals("ABCDE").trailer(Bytes(kMaxLength - 9, 0)).take(); }, 0, kBadLength},
-    {"NotCompressed", [] { return sample(64); }, 0, kBadStream},
-    {"DamagedStream", [] { return kit::Lz77Writer(8).literals("AB").reference(3, 6).take(); }, 0, kBadStream},
-    {"TruncatedStream",
-     [] {
-         Bytes stream = kit::lz77_compress(sample(500));
-         stream.resize(stream.size() - 3);
-         return stream;
-     },
-     0, kBadStream},
+    { "ThreeBytes", [] { return Bytes(3, 0x10); }, 0, kBadLength },
+    { "EmptyFile", [] { return Bytes {}; }, 0, kBadLength },
+    { "HeaderOnly", [] { return kit::Lz77Writer(0).take(); }, 0, nullptr },
+    { "OneByte", [] { return kit::lz77_compress(sample(1)); }, 16, nullptr },
+    { "SixteenBytes", [] { return kit::lz77_compress(sample(16)); }, 16, nullptr },
+    { "SeventeenBytes", [] { return kit::lz77_compress(sample(17)); }, 32, nullptr },
+    { "LongestFile", [] { return kit::Lz77Writer(5).literals("ABCDE").trailer(Bytes(kMaxLength - 10, 0)).take(); }, 16,
+        nullptr },
+    { "OneByteLongerThanTheLongest",
+        [] { return kit::Lz77Writer(5).literals("ABCDE").trailer(Bytes(kMaxLength - 9, 0)).take(); }, 0, kBadLength },
+    { "NotCompressed", [] { return sample(64); }, 0, kBadStream },
+    { "DamagedStream", [] { return kit::Lz77Writer(8).literals("AB").reference(3, 6).take(); }, 0, kBadStream },
+    { "TruncatedStream",
+        [] {
+            Bytes stream = kit::lz77_compress(sample(500));
+            stream.resize(stream.size() - 3);
+            return stream;
+        },
+        0, kBadStream },
 };
 
-class UnpackContentTest : public RomFixture<::testing::TestWithParam<ContentCase>> {
-};
+class UnpackContentTest : public RomFixture<::testing::TestWithParam<ContentCase>> { };
 
 TEST_P(UnpackContentTest, AnswersTheDecodedSizeRoundedUpToSixteen)
 {

@@ -1,11 +1,9 @@
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/runtime/screen_context.h"
-
-#include "game/shell/base/fault_latch.h"
 #include "game/shell/runtime/task_runtime.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 
@@ -89,10 +87,9 @@ TEST_P(FrontBindTest, SecondaryScreenHoldsTheFrontsCrossed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, FrontBindTest,
-                         ::testing::Values(SlotCase {"MainSlot0", false, 0, 0}, SlotCase {"MainSlot1", false, 1, 1},
-                                           SlotCase {"SecondarySlot0", true, 0, 1},
-                                           SlotCase {"SecondarySlot1", true, 1, 0}),
-                         [](const auto& test_case) { return std::string(test_case.param.name); });
+    ::testing::Values(SlotCase { "MainSlot0", false, 0, 0 }, SlotCase { "MainSlot1", false, 1, 1 },
+        SlotCase { "SecondarySlot0", true, 0, 1 }, SlotCase { "SecondarySlot1", true, 1, 0 }),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(ScreenContextTest, GraphicsPrepareClearsBothContextsAndMakesTheMainOneCurrent)
 {
@@ -132,17 +129,16 @@ TEST_P(GfxForScreenTest, MapsContextsAndGraphicsRecords)
         EXPECT_EQ(runtime_->latch.flag, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, GfxForScreenTest,
+INSTANTIATE_TEST_SUITE_P(Screens, GfxForScreenTest,
     ::testing::Values(
-        GfxCase {"MainContext", [] { return static_cast<const void*>(data_027c0288[0]); }, &graphics, false},
-        GfxCase {"Graphics", [] { return static_cast<const void*>(&graphics); }, &graphics, false},
-        GfxCase {"SecondaryContext", [] { return static_cast<const void*>(&secondary_screen); },
-                 &secondary_graphics, false},
-        GfxCase {"SecondaryGraphics", [] { return static_cast<const void*>(&secondary_graphics); },
-                 &secondary_graphics, false},
-        GfxCase {"Unknown", [] { return static_cast<const void*>(token_battle(0)); }, &graphics, true},
-        GfxCase {"Null", [] { return static_cast<const void*>(nullptr); }, &graphics, true}),
+        GfxCase { "MainContext", [] { return static_cast<const void*>(data_027c0288[0]); }, &graphics, false },
+        GfxCase { "Graphics", [] { return static_cast<const void*>(&graphics); }, &graphics, false },
+        GfxCase { "SecondaryContext", [] { return static_cast<const void*>(&secondary_screen); }, &secondary_graphics,
+            false },
+        GfxCase { "SecondaryGraphics", [] { return static_cast<const void*>(&secondary_graphics); },
+            &secondary_graphics, false },
+        GfxCase { "Unknown", [] { return static_cast<const void*>(token_battle(0)); }, &graphics, true },
+        GfxCase { "Null", [] { return static_cast<const void*>(nullptr); }, &graphics, true }),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(ScreenContextTest, SwitchingToTheOtherFrontAndBack)

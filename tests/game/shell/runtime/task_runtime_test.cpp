@@ -1,11 +1,9 @@
 #include "game/shell/runtime/task_runtime.h"
-
 #include "platform/fs.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,8 +43,8 @@ int record_destroyed(TaskRecord* task)
 const TaskCommand* loop_script(int16_t id)
 {
     static std::vector<std::vector<TaskCommand>> kept;
-    kept.push_back({{kTaskOpWaitFrames, 0, {}}, {kTaskOpLabel, 1, {}}, {kTaskOpCallWithArg, id, record_end},
-                    {kTaskOpJump, 1, {}}, {kTaskOpEnd, 0, {}}});
+    kept.push_back({ { kTaskOpWaitFrames, 0, {} }, { kTaskOpLabel, 1, {} }, { kTaskOpCallWithArg, id, record_end },
+        { kTaskOpJump, 1, {} }, { kTaskOpEnd, 0, {} } });
     return kept.back().data();
 }
 
@@ -71,7 +69,7 @@ protected:
 TEST_F(TaskRuntimeTest, InitClearsTheRecordWiresTheTaskSlotsAndMakesItCurrent)
 {
     runtime_->frame_count = 9;
-    runtime_->latch = FaultLatch {1, 5, "old"};
+    runtime_->latch = FaultLatch { 1, 5, "old" };
     Task_Create(loop_script(1), 2);
     port_task_init(runtime_.get());
 
@@ -108,7 +106,7 @@ void step_with_fault()
 
 void step_with_script_fault()
 {
-    static const TaskCommand script[] = {{kTaskOpCall, 0, fault_in_script}, {kTaskOpEnd, 0, {}}};
+    static const TaskCommand script[] = { { kTaskOpCall, 0, fault_in_script }, { kTaskOpEnd, 0, {} } };
     trace.push_back(1);
     Task_Create(script, 0);
     trace.push_back(2);
@@ -150,12 +148,11 @@ TEST_P(GuardedStepTest, AFaultLeavesTheStepAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, GuardedStepTest,
-                         ::testing::Values(StepCase {"Clean", step_without_fault, 0, {1, 2}, nullptr},
-                                           StepCase {"Fault", step_with_fault, -1, {1}, "launch failed"},
-                                           StepCase {"ScriptFault", step_with_script_fault, -1, {1}, "script fault"},
-                                           StepCase {"PoolExhausted", step_exhausting_the_pool, -1, {},
-                                                     "task pool exhausted"}),
-                         [](const auto& test_case) { return std::string(test_case.param.name); });
+    ::testing::Values(StepCase { "Clean", step_without_fault, 0, { 1, 2 }, nullptr },
+        StepCase { "Fault", step_with_fault, -1, { 1 }, "launch failed" },
+        StepCase { "ScriptFault", step_with_script_fault, -1, { 1 }, "script fault" },
+        StepCase { "PoolExhausted", step_exhausting_the_pool, -1, {}, "task pool exhausted" }),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 int fault_on_destroy(TaskRecord* task)
 {
@@ -182,7 +179,7 @@ TEST_F(TaskRuntimeTest, AFaultWhileDestroyingLosesNoSlot)
         trace.push_back(99);
     };
     EXPECT_EQ(port_task_start(runtime_.get(), step), -1);
-    EXPECT_EQ(trace, std::vector<int> {2});
+    EXPECT_EQ(trace, std::vector<int> { 2 });
     EXPECT_STREQ(runtime_->latch.text, "destroy failed");
     EXPECT_EQ(port_task_active(runtime_.get()), 0u);
     EXPECT_EQ(runtime_->lists[2], nullptr);
@@ -193,7 +190,7 @@ TEST_F(TaskRuntimeTest, AStepAfterALatchedFaultAnswersMinusOne)
 {
     port_task_fault("earlier");
     EXPECT_EQ(port_task_start(runtime_.get(), step_without_fault), -1);
-    EXPECT_EQ(trace, (std::vector<int> {1, 2}));
+    EXPECT_EQ(trace, (std::vector<int> { 1, 2 }));
     EXPECT_STREQ(runtime_->latch.text, "earlier");
 }
 
@@ -202,9 +199,9 @@ TEST_F(TaskRuntimeTest, OutsideAGuardTheFirstFaultIsLatchedAndLoggedOnce)
     kit::TempDir dir;
     std::string log = dir / "kest-debug.log";
     ASSERT_EQ(port_diagnostic_open(log.c_str()), 0);
-    static const TaskCommand script[] = {{kTaskOpCall, 0, fault_in_script}, {kTaskOpEnd, 0, {}}};
+    static const TaskCommand script[] = { { kTaskOpCall, 0, fault_in_script }, { kTaskOpEnd, 0, {} } };
     Task_Create(script, 0);
-    EXPECT_EQ(trace, std::vector<int> {-1}); // the reporter goes on with its own failure value
+    EXPECT_EQ(trace, std::vector<int> { -1 }); // the reporter goes on with its own failure value
     EXPECT_EQ(port_task_fault("second"), 0);
     EXPECT_EQ(PortTask_IsHalted(), 1);
     port_diagnostic_close();
@@ -227,7 +224,7 @@ TEST_F(TaskRuntimeTest, FrameRunsTheListsInItsOrderAndCountsTheFrame)
     for (int16_t list = 0; list < static_cast<int16_t>(kTaskListCount); ++list)
         Task_Create(loop_script(list), list);
     EXPECT_EQ(port_task_frame(runtime_.get()), 0);
-    EXPECT_EQ(trace, (std::vector<int> {1, 2, 3, 5, 4, 0}));
+    EXPECT_EQ(trace, (std::vector<int> { 1, 2, 3, 5, 4, 0 }));
     EXPECT_EQ(runtime_->frame_count, 1u);
     EXPECT_EQ(port_task_frame(runtime_.get()), 0);
     EXPECT_EQ(runtime_->frame_count, 2u);
@@ -235,17 +232,17 @@ TEST_F(TaskRuntimeTest, FrameRunsTheListsInItsOrderAndCountsTheFrame)
 
 TEST_F(TaskRuntimeTest, AFaultStopsTheFrameAndEveryLaterFrame)
 {
-    static const TaskCommand faulting[] = {{kTaskOpWaitFrames, 0, {}}, {kTaskOpCall, 0, fault_in_script},
-                                           {kTaskOpEnd, 0, {}}};
+    static const TaskCommand faulting[]
+        = { { kTaskOpWaitFrames, 0, {} }, { kTaskOpCall, 0, fault_in_script }, { kTaskOpEnd, 0, {} } };
     Task_Create(loop_script(1), 1);
     Task_Create(faulting, 3);
     Task_Create(loop_script(5), 5);
     EXPECT_EQ(port_task_frame(runtime_.get()), -1);
-    EXPECT_EQ(trace, std::vector<int> {1});
+    EXPECT_EQ(trace, std::vector<int> { 1 });
     EXPECT_EQ(runtime_->frame_count, 0u);
     EXPECT_EQ(port_fault_guard_active(), 0);
     EXPECT_EQ(port_task_frame(runtime_.get()), -1);
-    EXPECT_EQ(trace, std::vector<int> {1});
+    EXPECT_EQ(trace, std::vector<int> { 1 });
 }
 
 TEST_F(TaskRuntimeTest, DestroyAllEmptiesEveryListAndRunsTheCallbacks)
@@ -265,16 +262,16 @@ TEST_F(TaskRuntimeTest, DestroyAllEmptiesEveryListAndRunsTheCallbacks)
     EXPECT_EQ(port_task_active(runtime_.get()), 0u);
     for (TaskRecord* head : runtime_->lists)
         EXPECT_EQ(head, nullptr);
-    EXPECT_EQ(trace, (std::vector<int> {20, 10, 21, 11, 22, 12, 23, 13, 24, 14, 25, 15, 26, 16, 27, 17}));
+    EXPECT_EQ(trace, (std::vector<int> { 20, 10, 21, 11, 22, 12, 23, 13, 24, 14, 25, 15, 26, 16, 27, 17 }));
     EXPECT_EQ(runtime_->context.free_cursor, runtime_->free_stack);
 }
 
 TEST_F(TaskRuntimeTest, BindReplacesAHandler)
 {
-    static const TaskCommand script[] = {{16, 0, {}}, {kTaskOpEnd, 0, {}}};
+    static const TaskCommand script[] = { { 16, 0, {} }, { kTaskOpEnd, 0, {} } };
     EXPECT_EQ(port_task_bind(16, replacement_handler), 1);
     Task_Create(script, 0);
-    EXPECT_EQ(trace, std::vector<int> {1000});
+    EXPECT_EQ(trace, std::vector<int> { 1000 });
     EXPECT_EQ(runtime_->latch.flag, 0u);
     EXPECT_EQ(port_task_active(runtime_.get()), 0u);
     port_task_init(runtime_.get());
@@ -298,8 +295,7 @@ TEST_P(BadBindingTest, FaultsInvalidNativeTaskBinding)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bindings, BadBindingTest,
-                         ::testing::Values(BindCase {62, true}, BindCase {-1, true}, BindCase {1000, true},
-                                           BindCase {5, false}));
+    ::testing::Values(BindCase { 62, true }, BindCase { -1, true }, BindCase { 1000, true }, BindCase { 5, false }));
 
 TEST_F(TaskRuntimeTest, BadBindingInsideAGuardLeavesTheStep)
 {
@@ -313,10 +309,10 @@ TEST_F(TaskRuntimeTest, BadBindingInsideAGuardLeavesTheStep)
 
 TEST_F(TaskRuntimeTest, CanRunAnswersZeroOnceHaltedWithoutANewFault)
 {
-    static const TaskCommand script[] = {{70, 0, {}}};
+    static const TaskCommand script[] = { { 70, 0, {} } };
     TaskRecord task {};
     task.pc = script;
-    runtime_->latch = FaultLatch {1, 3, "first"};
+    runtime_->latch = FaultLatch { 1, 3, "first" };
     EXPECT_EQ(PortTask_CanRun(&task), 0);
     EXPECT_EQ(runtime_->latch.opcode, 3);
     EXPECT_STREQ(runtime_->latch.text, "first");

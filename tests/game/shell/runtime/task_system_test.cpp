@@ -1,13 +1,11 @@
-#include "game/shell/runtime/task_system.h"
-
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/runtime/task_runtime.h"
+#include "game/shell/runtime/task_system.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/temp_dir.h"
 
-#include <gtest/gtest.h>
-
 #include <deque>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,14 +98,14 @@ protected:
     // A script kept alive for the test: records `id` once per run (also in the run inside Task_Create).
     const TaskCommand* looping(int16_t id)
     {
-        return keep({{kTaskOpLabel, 1, {}}, {kTaskOpCallWithArg, id, record_end}, {kTaskOpJump, 1, {}},
-                     {kTaskOpEnd, 0, {}}});
+        return keep({ { kTaskOpLabel, 1, {} }, { kTaskOpCallWithArg, id, record_end }, { kTaskOpJump, 1, {} },
+            { kTaskOpEnd, 0, {} } });
     }
     // As looping(), but the run inside Task_Create records nothing.
     const TaskCommand* looping_later(int16_t id)
     {
-        return keep({{kTaskOpWaitFrames, 0, {}}, {kTaskOpLabel, 1, {}}, {kTaskOpCallWithArg, id, record_end},
-                     {kTaskOpJump, 1, {}}, {kTaskOpEnd, 0, {}}});
+        return keep({ { kTaskOpWaitFrames, 0, {} }, { kTaskOpLabel, 1, {} }, { kTaskOpCallWithArg, id, record_end },
+            { kTaskOpJump, 1, {} }, { kTaskOpEnd, 0, {} } });
     }
     const TaskCommand* keep(std::vector<TaskCommand> script)
     {
@@ -135,7 +133,7 @@ TEST_F(TaskSystemTest, TreesRunOldestSiblingFirstAndParentsBeforeChildren)
     trace.clear();
 
     run_list(1);
-    EXPECT_EQ(trace, (std::vector<int> {1, 11, 12, 2, 21}));
+    EXPECT_EQ(trace, (std::vector<int> { 1, 11, 12, 2, 21 }));
     EXPECT_EQ(runtime_->lists[1], b);
     EXPECT_EQ(Task_GetList(a), 1);
     EXPECT_EQ(Task_GetParent(a->first_child), a);
@@ -144,39 +142,38 @@ TEST_F(TaskSystemTest, TreesRunOldestSiblingFirstAndParentsBeforeChildren)
 // Spawns a new head of list 1 (not run before the list runs again) and a child (run in the same frame).
 TEST_F(TaskSystemTest, NewHeadsWaitForTheNextRunWhileNewChildrenRunAtOnce)
 {
-    const TaskCommand* spawner = keep({{kTaskOpWaitFrames, 0, {}}, {kTaskOpCallWithArg, 1, record_continue},
-                                       {kTaskOpStartInList, 1, looping_later(2)},
-                                       {kTaskOpStartChild, 0, looping_later(3)}, {kTaskOpWaitFrames, 0, {}},
-                                       {kTaskOpLabel, 1, {}}, {kTaskOpCallWithArg, 4, record_end},
-                                       {kTaskOpJump, 1, {}}, {kTaskOpEnd, 0, {}}});
+    const TaskCommand* spawner = keep({ { kTaskOpWaitFrames, 0, {} }, { kTaskOpCallWithArg, 1, record_continue },
+        { kTaskOpStartInList, 1, looping_later(2) }, { kTaskOpStartChild, 0, looping_later(3) },
+        { kTaskOpWaitFrames, 0, {} }, { kTaskOpLabel, 1, {} }, { kTaskOpCallWithArg, 4, record_end },
+        { kTaskOpJump, 1, {} }, { kTaskOpEnd, 0, {} } });
     Task_Create(spawner, 1);
     EXPECT_TRUE(trace.empty());
 
     run_list(1);
-    EXPECT_EQ(trace, (std::vector<int> {1, 3}));
+    EXPECT_EQ(trace, (std::vector<int> { 1, 3 }));
     trace.clear();
     run_list(1);
-    EXPECT_EQ(trace, (std::vector<int> {4, 3, 2}));
+    EXPECT_EQ(trace, (std::vector<int> { 4, 3, 2 }));
 }
 
 TEST_F(TaskSystemTest, ChildWaitResumesTheParentOnTheNextFrame)
 {
-    const TaskCommand* child = keep({{kTaskOpCallWithArg, 7, record_end}, {kTaskOpEnd, 0, {}}});
-    const TaskCommand* parent = keep({{kTaskOpStartChildAndWait, 0, child}, {kTaskOpCallWithArg, 1, record_end},
-                                      {kTaskOpEnd, 0, {}}});
+    const TaskCommand* child = keep({ { kTaskOpCallWithArg, 7, record_end }, { kTaskOpEnd, 0, {} } });
+    const TaskCommand* parent = keep(
+        { { kTaskOpStartChildAndWait, 0, child }, { kTaskOpCallWithArg, 1, record_end }, { kTaskOpEnd, 0, {} } });
     TaskRecord* task = Task_Create(parent, 0);
-    EXPECT_EQ(trace, std::vector<int> {7});
+    EXPECT_EQ(trace, std::vector<int> { 7 });
     EXPECT_EQ(task->pending_children, 1);
     ASSERT_NE(task->first_child, nullptr);
     EXPECT_NE(task->first_child->flags & kTaskFlagWaitedFor, 0);
 
     run_list(0); // the parent waits; the child ends itself
-    EXPECT_EQ(trace, std::vector<int> {7});
+    EXPECT_EQ(trace, std::vector<int> { 7 });
     EXPECT_EQ(task->pending_children, 0);
     EXPECT_EQ(task->first_child, nullptr);
 
     run_list(0);
-    EXPECT_EQ(trace, (std::vector<int> {7, 1}));
+    EXPECT_EQ(trace, (std::vector<int> { 7, 1 }));
     EXPECT_EQ(port_task_active(runtime_.get()), 1u);
     run_list(0);
     EXPECT_EQ(port_task_active(runtime_.get()), 0u);
@@ -185,7 +182,7 @@ TEST_F(TaskSystemTest, ChildWaitResumesTheParentOnTheNextFrame)
 TEST_F(TaskSystemTest, AChildThatEndsInItsFirstRunIsNotWaitedFor)
 {
     TaskRecord* parent = Task_Create(looping_later(1), 0);
-    const TaskCommand* quick = keep({{kTaskOpEnd, 0, {}}});
+    const TaskCommand* quick = keep({ { kTaskOpEnd, 0, {} } });
     TaskRecord* created = Task_Create(quick, 0);
     ASSERT_NE(created, nullptr);
     EXPECT_NE(created->flags & kTaskFlagDestroyed, 0);
@@ -204,9 +201,9 @@ class FrameWaitTest : public TaskSystemTest, public ::testing::WithParamInterfac
 
 TEST_P(FrameWaitTest, ScriptContinuesExactlyAfterTheCount)
 {
-    const TaskCommand* script = keep({{kTaskOpWaitFrames, 0, {}}, {kTaskOpCall, 0, stamp_before},
-                                      {kTaskOpWaitFrames, GetParam().frames, {}}, {kTaskOpCall, 0, stamp_after},
-                                      {kTaskOpWaitFrames, 0, {}}, {kTaskOpEnd, 0, {}}});
+    const TaskCommand* script = keep(
+        { { kTaskOpWaitFrames, 0, {} }, { kTaskOpCall, 0, stamp_before }, { kTaskOpWaitFrames, GetParam().frames, {} },
+            { kTaskOpCall, 0, stamp_after }, { kTaskOpWaitFrames, 0, {} }, { kTaskOpEnd, 0, {} } });
     Task_Create(script, 2);
     for (int i = 0; i < 12 && stamped_after < 0; ++i)
         run_list(2);
@@ -215,9 +212,8 @@ TEST_P(FrameWaitTest, ScriptContinuesExactlyAfterTheCount)
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, FrameWaitTest,
-                         ::testing::Values(WaitCase {0, 1}, WaitCase {1, 1}, WaitCase {2, 2}, WaitCase {3, 3},
-                                           WaitCase {7, 7}),
-                         [](const auto& test_case) { return "Wait" + std::to_string(test_case.param.frames); });
+    ::testing::Values(WaitCase { 0, 1 }, WaitCase { 1, 1 }, WaitCase { 2, 2 }, WaitCase { 3, 3 }, WaitCase { 7, 7 }),
+    [](const auto& test_case) { return "Wait" + std::to_string(test_case.param.frames); });
 
 TEST_F(TaskSystemTest, DestructionRunsCallbacksChildrenFirstOldestFirst)
 {
@@ -228,8 +224,8 @@ TEST_F(TaskSystemTest, DestructionRunsCallbacksChildrenFirstOldestFirst)
     TaskRecord* newer = Task_CreateChild(idle, parent);
     TaskRecord* newer_child = Task_Create(idle, newer);
     TaskRecord* other = Task_Create(idle, 3);
-    const std::pair<TaskRecord*, int> ids[] = {{parent, 1},     {older, 2}, {grandchild, 3},
-                                               {newer, 4},      {other, 5}, {newer_child, 6}};
+    const std::pair<TaskRecord*, int> ids[]
+        = { { parent, 1 }, { older, 2 }, { grandchild, 3 }, { newer, 4 }, { other, 5 }, { newer_child, 6 } };
     for (const auto& [task, id] : ids) {
         task->user[0] = static_cast<uint8_t>(id);
         Task_SetDestroyCallback(task, record_destroyed);
@@ -238,12 +234,12 @@ TEST_F(TaskSystemTest, DestructionRunsCallbacksChildrenFirstOldestFirst)
 
     Task_Destroy(parent);
     // Older siblings' trees before a task's own children, children before their parent.
-    EXPECT_EQ(trace, (std::vector<int> {3, 2, 6, 4, 1}));
+    EXPECT_EQ(trace, (std::vector<int> { 3, 2, 6, 4, 1 }));
     EXPECT_EQ(runtime_->lists[3], other);
     EXPECT_EQ(other->newer_sibling, nullptr);
     EXPECT_EQ(other->older_sibling, nullptr);
     EXPECT_EQ(port_task_active(runtime_.get()), 1u);
-    for (TaskRecord* task : {parent, older, grandchild, newer, newer_child}) {
+    for (TaskRecord* task : { parent, older, grandchild, newer, newer_child }) {
         EXPECT_NE(task->flags & kTaskFlagDestroyed, 0);
         EXPECT_EQ(task->script_start, nullptr);
     }
@@ -264,11 +260,11 @@ TEST_F(TaskSystemTest, DestroyingAWaitedForChildReleasesItsParent)
     EXPECT_EQ(parent->pending_children, 1);
     EXPECT_EQ(parent->first_child, first);
     run_list(0);
-    EXPECT_EQ(trace, std::vector<int> {2});
+    EXPECT_EQ(trace, std::vector<int> { 2 });
     Task_Destroy(first);
     EXPECT_EQ(parent->pending_children, 0);
     run_list(0);
-    EXPECT_EQ(trace, (std::vector<int> {2, 1}));
+    EXPECT_EQ(trace, (std::vector<int> { 2, 1 }));
 }
 
 TEST_F(TaskSystemTest, TheEightyFirstTaskFaultsPoolExhausted)
@@ -298,8 +294,8 @@ TEST_F(TaskSystemTest, FreedSlotsAreReused)
 
 TEST_F(TaskSystemTest, OnlyTheAssignedOpcodesHaveHandlers)
 {
-    const std::vector<uint16_t> assigned = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 20, 22, 23, 24,
-                                            57, 58, 60, 61};
+    const std::vector<uint16_t> assigned
+        = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 20, 22, 23, 24, 57, 58, 60, 61 };
     for (uint16_t opcode = 0; opcode < kTaskOpcodeCount; ++opcode) {
         SCOPED_TRACE(opcode);
         bool is_assigned = std::find(assigned.begin(), assigned.end(), opcode) != assigned.end();
@@ -311,31 +307,31 @@ class UnsupportedOpcodeTest : public TaskSystemTest, public ::testing::WithParam
 
 TEST_P(UnsupportedOpcodeTest, FaultsUnsupportedTaskOpcode)
 {
-    const TaskCommand* script = keep({{kTaskOpCallWithArg, 1, record_continue}, {GetParam(), 0, {}},
-                                      {kTaskOpCallWithArg, 2, record_continue}, {kTaskOpEnd, 0, {}}});
+    const TaskCommand* script = keep({ { kTaskOpCallWithArg, 1, record_continue }, { GetParam(), 0, {} },
+        { kTaskOpCallWithArg, 2, record_continue }, { kTaskOpEnd, 0, {} } });
     TaskRecord* task = Task_Create(script, 0);
-    EXPECT_EQ(trace, std::vector<int> {1});
+    EXPECT_EQ(trace, std::vector<int> { 1 });
     EXPECT_EQ(runtime_->latch.flag, 1u);
     EXPECT_STREQ(runtime_->latch.text, "unsupported task opcode");
     EXPECT_EQ(runtime_->latch.opcode, static_cast<int16_t>(GetParam()));
     EXPECT_EQ(PortTask_IsHalted(), 1);
     run_list(0); // a halted runtime runs nothing
-    EXPECT_EQ(trace, std::vector<int> {1});
+    EXPECT_EQ(trace, std::vector<int> { 1 });
     EXPECT_EQ(task->pc, script + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Unassigned, UnsupportedOpcodeTest,
-                         ::testing::Values(16, 18, 19, 21, 25, 30, 42, 56, 59),
-                         [](const auto& test_case) { return "Opcode" + std::to_string(test_case.param); });
+INSTANTIATE_TEST_SUITE_P(Unassigned, UnsupportedOpcodeTest, ::testing::Values(16, 18, 19, 21, 25, 30, 42, 56, 59),
+    [](const auto& test_case) { return "Opcode" + std::to_string(test_case.param); });
 
 TEST_F(TaskSystemTest, OpcodeSixtyTwoLatchesAnInvalidProgramAndLogsItsOpcode)
 {
     kit::TempDir dir;
     std::string log = dir / "kest-debug.log";
     ASSERT_EQ(port_diagnostic_open(log.c_str()), 0);
-    const TaskCommand* script = keep({{62, 0, {}}, {kTaskOpCallWithArg, 1, record_continue}, {kTaskOpEnd, 0, {}}});
+    const TaskCommand* script
+        = keep({ { 62, 0, {} }, { kTaskOpCallWithArg, 1, record_continue }, { kTaskOpEnd, 0, {} } });
     Task_Create(script, 0);
-    Task_Create(keep({{63, 0, {}}}), 0); // a second fault logs nothing
+    Task_Create(keep({ { 63, 0, {} } }), 0); // a second fault logs nothing
     port_diagnostic_close();
     EXPECT_TRUE(trace.empty());
     EXPECT_STREQ(runtime_->latch.text, "invalid task program counter or opcode");
@@ -345,7 +341,7 @@ TEST_F(TaskSystemTest, OpcodeSixtyTwoLatchesAnInvalidProgramAndLogsItsOpcode)
 
 TEST_F(TaskSystemTest, SettingANullScriptLatchesAMissingProgramCounter)
 {
-    const TaskCommand* script = keep({{kTaskOpSetScript, 0, nullptr}, {kTaskOpEnd, 0, {}}});
+    const TaskCommand* script = keep({ { kTaskOpSetScript, 0, nullptr }, { kTaskOpEnd, 0, {} } });
     Task_Create(script, 0);
     EXPECT_STREQ(runtime_->latch.text, "invalid task program counter or opcode");
     EXPECT_EQ(runtime_->latch.opcode, -1);
@@ -373,25 +369,24 @@ TEST_P(BrokenScriptTest, FaultsInsteadOfHangingOrWritingOutOfBounds)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scripts, BrokenScriptTest,
+INSTANTIATE_TEST_SUITE_P(Scripts, BrokenScriptTest,
     ::testing::Values(
-        BrokenScriptCase {"JumpToMissingLabel",
-                          {{kTaskOpLabel, 1, {}}, {kTaskOpJump, 2, {}}, {kTaskOpEnd, 0, {}}, {kTaskOpLabel, 2, {}}},
-                          "task script jumps to a missing label 2"},
-        BrokenScriptCase {"JumpIfToMissingLabel", {{kTaskOpJumpIf, 5, {}}, {kTaskOpEnd, 0, {}}},
-                          "task script jumps to a missing label 5"},
-        BrokenScriptCase {"JumpUnlessToMissingLabel", {{kTaskOpJumpUnless, 5, {}}, {kTaskOpEnd, 0, {}}},
-                          "task script jumps to a missing label 5"},
-        BrokenScriptCase {"ListEight", {{kTaskOpStartInList, 8, {}}, {kTaskOpEnd, 0, {}}},
-                          "task list number 8 out of range 0..7"},
-        BrokenScriptCase {"ListNegative", {{kTaskOpStartInList, -1, {}}, {kTaskOpEnd, 0, {}}},
-                          "task list number -1 out of range 0..7"},
-        BrokenScriptCase {"CallWithoutFunction", {{kTaskOpCall, 0, {}}, {kTaskOpEnd, 0, {}}},
-                          "task command has no function (command 0 of its script, opcode 2)"},
-        BrokenScriptCase {"CallWithArgWithoutFunction",
-                          {{kTaskOpLabel, 1, {}}, {kTaskOpCallWithArg, 0, {}}, {kTaskOpEnd, 0, {}}},
-                          "task command has no function (command 1 of its script, opcode 24)"}),
+        BrokenScriptCase { "JumpToMissingLabel",
+            { { kTaskOpLabel, 1, {} }, { kTaskOpJump, 2, {} }, { kTaskOpEnd, 0, {} }, { kTaskOpLabel, 2, {} } },
+            "task script jumps to a missing label 2" },
+        BrokenScriptCase { "JumpIfToMissingLabel", { { kTaskOpJumpIf, 5, {} }, { kTaskOpEnd, 0, {} } },
+            "task script jumps to a missing label 5" },
+        BrokenScriptCase { "JumpUnlessToMissingLabel", { { kTaskOpJumpUnless, 5, {} }, { kTaskOpEnd, 0, {} } },
+            "task script jumps to a missing label 5" },
+        BrokenScriptCase { "ListEight", { { kTaskOpStartInList, 8, {} }, { kTaskOpEnd, 0, {} } },
+            "task list number 8 out of range 0..7" },
+        BrokenScriptCase { "ListNegative", { { kTaskOpStartInList, -1, {} }, { kTaskOpEnd, 0, {} } },
+            "task list number -1 out of range 0..7" },
+        BrokenScriptCase { "CallWithoutFunction", { { kTaskOpCall, 0, {} }, { kTaskOpEnd, 0, {} } },
+            "task command has no function (command 0 of its script, opcode 2)" },
+        BrokenScriptCase { "CallWithArgWithoutFunction",
+            { { kTaskOpLabel, 1, {} }, { kTaskOpCallWithArg, 0, {} }, { kTaskOpEnd, 0, {} } },
+            "task command has no function (command 1 of its script, opcode 24)" }),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(TaskSystemTest, CreateRejectsBadListsAndNullScripts)
@@ -415,9 +410,8 @@ TEST_F(TaskSystemTest, WithoutARuntimeTaskOperationsFault)
 
 TEST_F(TaskSystemTest, ExitIfScriptRunningLeavesOnlyTheFirst)
 {
-    const TaskCommand* script = keep({{kTaskOpExitIfScriptRunning, 0, {}}, {kTaskOpLabel, 1, {}},
-                                      {kTaskOpCallWithArg, 1, record_end}, {kTaskOpJump, 1, {}},
-                                      {kTaskOpEnd, 0, {}}});
+    const TaskCommand* script = keep({ { kTaskOpExitIfScriptRunning, 0, {} }, { kTaskOpLabel, 1, {} },
+        { kTaskOpCallWithArg, 1, record_end }, { kTaskOpJump, 1, {} }, { kTaskOpEnd, 0, {} } });
     TaskRecord* first = Task_Create(script, 0);
     TaskRecord* second = Task_Create(script, 0);
     EXPECT_EQ(first->flags & kTaskFlagDestroyed, 0);
@@ -440,7 +434,7 @@ TEST_F(TaskSystemTest, ScriptLookupsWorkInPoolOrder)
     static std::vector<TaskRecord*> visited;
     visited.clear();
     Task_ForEachByScript(shared, [](TaskRecord* task) { visited.push_back(task); });
-    EXPECT_EQ(visited, (std::vector<TaskRecord*> {a, c}));
+    EXPECT_EQ(visited, (std::vector<TaskRecord*> { a, c }));
 
     Task_DestroyByScript(shared);
     EXPECT_EQ(Task_FindByScript(shared), nullptr);
@@ -453,39 +447,35 @@ TEST_F(TaskSystemTest, ScriptCommandsControlOtherTasks)
     const TaskCommand* waiter_target = looping_later(5);
     TaskRecord* target = Task_Create(waiter_target, 6);
     // Waits while the target runs, then destroys every task of another script and resumes a third.
-    const TaskCommand* paused = keep({{kTaskOpSetUpdate, 0, set_update_from_script}, {kTaskOpLabel, 1, {}},
-                                      {kTaskOpCallWithArg, 3, record_end}, {kTaskOpJump, 1, {}},
-                                      {kTaskOpEnd, 0, {}}});
+    const TaskCommand* paused = keep({ { kTaskOpSetUpdate, 0, set_update_from_script }, { kTaskOpLabel, 1, {} },
+        { kTaskOpCallWithArg, 3, record_end }, { kTaskOpJump, 1, {} }, { kTaskOpEnd, 0, {} } });
     TaskRecord* sleeper = Task_Create(paused, 6);
     const TaskCommand* doomed = looping_later(4);
     Task_Create(doomed, 6);
-    const TaskCommand* controller = keep({{kTaskOpWaitForScriptEnd, 0, waiter_target},
-                                          {kTaskOpCallWithArg, 1, record_continue},
-                                          {kTaskOpDestroyByScript, 0, doomed},
-                                          {kTaskOpResumeByScript, 0, paused},
-                                          {kTaskOpSetGroup, 0x1234, {}},
-                                          {kTaskOpCallWithArg, 2, record_end},
-                                          {kTaskOpEnd, 0, {}}});
+    const TaskCommand* controller
+        = keep({ { kTaskOpWaitForScriptEnd, 0, waiter_target }, { kTaskOpCallWithArg, 1, record_continue },
+            { kTaskOpDestroyByScript, 0, doomed }, { kTaskOpResumeByScript, 0, paused },
+            { kTaskOpSetGroup, 0x1234, {} }, { kTaskOpCallWithArg, 2, record_end }, { kTaskOpEnd, 0, {} } });
     TaskRecord* control = Task_Create(controller, 7);
     EXPECT_EQ(control->pc, controller); // still waiting
     EXPECT_NE(sleeper->update, nullptr);
 
     Task_Destroy(target);
     Task_RunList(runtime_->lists[7]);
-    EXPECT_EQ(trace, (std::vector<int> {1, 2}));
+    EXPECT_EQ(trace, (std::vector<int> { 1, 2 }));
     EXPECT_EQ(control->group, 0x34);
     EXPECT_EQ(Task_FindByScript(doomed), nullptr);
     EXPECT_EQ(sleeper->update, nullptr);
 
     trace.clear();
     run_list(6);
-    EXPECT_EQ(trace, std::vector<int> {3});
+    EXPECT_EQ(trace, std::vector<int> { 3 });
 }
 
 TEST_F(TaskSystemTest, DestroyOtherRemovesTheFirstOtherTaskInPoolOrder)
 {
-    const TaskCommand* script = keep({{kTaskOpWaitFrames, 0, {}}, {kTaskOpDestroyOther, 0, {}},
-                                      {kTaskOpWaitFrames, 0, {}}, {kTaskOpEnd, 0, {}}});
+    const TaskCommand* script = keep({ { kTaskOpWaitFrames, 0, {} }, { kTaskOpDestroyOther, 0, {} },
+        { kTaskOpWaitFrames, 0, {} }, { kTaskOpEnd, 0, {} } });
     TaskRecord* a = Task_Create(script, 0);
     TaskRecord* b = Task_Create(script, 0);
     TaskRecord* c = Task_Create(script, 0);
@@ -512,29 +502,27 @@ TEST_P(ConditionalJumpTest, JumpsByTheCheck)
     const CheckCase& c = GetParam();
     check_answer = c.answer;
     TaskTarget check = c.with_function ? TaskTarget(answer_check) : TaskTarget();
-    const TaskCommand* script = keep({{c.opcode, 3, check}, {kTaskOpCallWithArg, 1, record_end},
-                                      {kTaskOpLabel, 3, {}}, {kTaskOpCallWithArg, 2, record_end},
-                                      {kTaskOpEnd, 0, {}}});
+    const TaskCommand* script = keep({ { c.opcode, 3, check }, { kTaskOpCallWithArg, 1, record_end },
+        { kTaskOpLabel, 3, {} }, { kTaskOpCallWithArg, 2, record_end }, { kTaskOpEnd, 0, {} } });
     Task_Create(script, 0);
-    EXPECT_EQ(trace, std::vector<int> {c.jumps ? 2 : 1});
+    EXPECT_EQ(trace, std::vector<int> { c.jumps ? 2 : 1 });
     EXPECT_EQ(runtime_->latch.flag, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Checks, ConditionalJumpTest,
-                         ::testing::Values(CheckCase {"IfWithoutFunction", kTaskOpJumpIf, false, 0, true},
-                                           CheckCase {"IfOne", kTaskOpJumpIf, true, 1, true},
-                                           CheckCase {"IfZero", kTaskOpJumpIf, true, 0, false},
-                                           CheckCase {"IfTwo", kTaskOpJumpIf, true, 2, false},
-                                           CheckCase {"UnlessWithoutFunction", kTaskOpJumpUnless, false, 1, true},
-                                           CheckCase {"UnlessZero", kTaskOpJumpUnless, true, 0, true},
-                                           CheckCase {"UnlessOne", kTaskOpJumpUnless, true, 1, false}),
-                         [](const auto& test_case) { return std::string(test_case.param.name); });
+    ::testing::Values(CheckCase { "IfWithoutFunction", kTaskOpJumpIf, false, 0, true },
+        CheckCase { "IfOne", kTaskOpJumpIf, true, 1, true }, CheckCase { "IfZero", kTaskOpJumpIf, true, 0, false },
+        CheckCase { "IfTwo", kTaskOpJumpIf, true, 2, false },
+        CheckCase { "UnlessWithoutFunction", kTaskOpJumpUnless, false, 1, true },
+        CheckCase { "UnlessZero", kTaskOpJumpUnless, true, 0, true },
+        CheckCase { "UnlessOne", kTaskOpJumpUnless, true, 1, false }),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(TaskSystemTest, CallWhileBusyRepeatsTheCallEachFrame)
 {
     busy_answers_left = 2;
-    const TaskCommand* script = keep({{kTaskOpCallWhileBusy, 0, busy}, {kTaskOpCallWithArg, 1, record_end},
-                                      {kTaskOpEnd, 0, {}}});
+    const TaskCommand* script
+        = keep({ { kTaskOpCallWhileBusy, 0, busy }, { kTaskOpCallWithArg, 1, record_end }, { kTaskOpEnd, 0, {} } });
     Task_Create(script, 0);
     EXPECT_EQ(busy_calls, 1);
     run_list(0);
@@ -542,55 +530,55 @@ TEST_F(TaskSystemTest, CallWhileBusyRepeatsTheCallEachFrame)
     EXPECT_TRUE(trace.empty());
     run_list(0);
     EXPECT_EQ(busy_calls, 3);
-    EXPECT_EQ(trace, std::vector<int> {1});
+    EXPECT_EQ(trace, std::vector<int> { 1 });
 }
 
 TEST_F(TaskSystemTest, UpdateCallbacksRunInsteadOfTheScriptUntilResumed)
 {
-    const TaskCommand* script = keep({{kTaskOpWaitFrames, 0, {}}, {kTaskOpSetUpdate, 0, set_update_from_script},
-                                      {kTaskOpCallWithArg, 1, record_end}, {kTaskOpEnd, 0, {}}});
+    const TaskCommand* script = keep({ { kTaskOpWaitFrames, 0, {} }, { kTaskOpSetUpdate, 0, set_update_from_script },
+        { kTaskOpCallWithArg, 1, record_end }, { kTaskOpEnd, 0, {} } });
     TaskRecord* task = Task_Create(script, 0);
     run_list(0); // the script sets the callback, which runs in the same frame
     run_list(0);
-    EXPECT_EQ(trace, (std::vector<int> {901, 902}));
+    EXPECT_EQ(trace, (std::vector<int> { 901, 902 }));
     Task_ResumeScript(task);
     run_list(0);
-    EXPECT_EQ(trace, (std::vector<int> {901, 902, 1}));
+    EXPECT_EQ(trace, (std::vector<int> { 901, 902, 1 }));
 }
 
 TEST_F(TaskSystemTest, SetScriptRunsTheNewScriptAtOnceAndLabelsSearchFromIt)
 {
-    const TaskCommand* second = keep({{kTaskOpCallWithArg, 2, record_continue}, {kTaskOpJump, 9, {}},
-                                      {kTaskOpCallWithArg, 3, record_continue}, {kTaskOpLabel, 9, {}},
-                                      {kTaskOpCallWithArg, 4, record_end}, {kTaskOpEnd, 0, {}}});
-    const TaskCommand* first = keep({{kTaskOpCallWithArg, 1, record_continue}, {kTaskOpSetScript, 0, second},
-                                     {kTaskOpEnd, 0, {}}});
+    const TaskCommand* second = keep({ { kTaskOpCallWithArg, 2, record_continue }, { kTaskOpJump, 9, {} },
+        { kTaskOpCallWithArg, 3, record_continue }, { kTaskOpLabel, 9, {} }, { kTaskOpCallWithArg, 4, record_end },
+        { kTaskOpEnd, 0, {} } });
+    const TaskCommand* first
+        = keep({ { kTaskOpCallWithArg, 1, record_continue }, { kTaskOpSetScript, 0, second }, { kTaskOpEnd, 0, {} } });
     TaskRecord* task = Task_Create(first, 0);
-    EXPECT_EQ(trace, (std::vector<int> {1, 2, 4}));
+    EXPECT_EQ(trace, (std::vector<int> { 1, 2, 4 }));
     EXPECT_EQ(task->script_start, first);
     EXPECT_EQ(task->script_base, second);
 }
 
 TEST_F(TaskSystemTest, CallAnswersDecideWhetherTheTurnContinues)
 {
-    const TaskCommand* script = keep({{kTaskOpCallWithTask, 0, answer_check}, {kTaskOpCallWithArg, 1, record_end},
-                                      {kTaskOpEnd, 0, {}}});
+    const TaskCommand* script = keep(
+        { { kTaskOpCallWithTask, 0, answer_check }, { kTaskOpCallWithArg, 1, record_end }, { kTaskOpEnd, 0, {} } });
     check_answer = 0;
     Task_Create(script, 0);
     EXPECT_TRUE(trace.empty());
     check_answer = 1;
     Task_Create(script, 1);
-    EXPECT_EQ(trace, std::vector<int> {1});
+    EXPECT_EQ(trace, std::vector<int> { 1 });
 }
 
 TEST_F(TaskSystemTest, DestroyCallbackCommandAndEndOpcodes)
 {
-    const TaskCommand* script = keep({{kTaskOpSetDestroy, 0, record_destroyed}, {kTaskOpWaitFrames, 0, {}},
-                                      {kTaskOpEndAlso, 0, {}}});
+    const TaskCommand* script
+        = keep({ { kTaskOpSetDestroy, 0, record_destroyed }, { kTaskOpWaitFrames, 0, {} }, { kTaskOpEndAlso, 0, {} } });
     TaskRecord* task = Task_Create(script, 0);
     task->user[0] = 42;
     run_list(0);
-    EXPECT_EQ(trace, std::vector<int> {42});
+    EXPECT_EQ(trace, std::vector<int> { 42 });
     EXPECT_NE(task->flags & kTaskFlagDestroyed, 0);
     EXPECT_EQ(runtime_->lists[0], nullptr);
 }
@@ -603,7 +591,7 @@ TEST_F(TaskSystemTest, ListZeroDoesNotRunBeforeTheSystemIsReady)
     EXPECT_TRUE(trace.empty());
     gTaskSystemReady = 1;
     run_list(0);
-    EXPECT_EQ(trace, std::vector<int> {1});
+    EXPECT_EQ(trace, std::vector<int> { 1 });
 }
 
 } // namespace

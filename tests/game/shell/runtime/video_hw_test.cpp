@@ -42,30 +42,30 @@ constexpr uint32_t A = kVramBankA, B = kVramBankB, C = kVramBankC, D = kVramBank
                    G = kVramBankG, H = kVramBankH, I = kVramBankI;
 
 const BankCase kBankCases[] = {
-    {                             "BgAB",                             { { GX_SetBankForBG, A | B } },{ 0x81, 0x89, 0, 0, 0, 0, 0, 0, 0, 0 },                            0                                                                                                     },
-    {                      "BgAllOfAToD",                     { { GX_SetBankForBG, A | B | C | D } }, { 0x81, 0x89, 0x91, 0x99, 0, 0, 0, 0, 0, 0 },                            0},
-    {        "BgBAndDNumberedByPosition",                             { { GX_SetBankForBG, B | D } },       { 0, 0x81, 0, 0x89, 0, 0, 0, 0, 0, 0 },                            0},
-    {                         "BgCAlone",                                 { { GX_SetBankForBG, C } },          { 0, 0, 0x81, 0, 0, 0, 0, 0, 0, 0 },                            0},
-    {                             "BgFG",                             { { GX_SetBankForBG, F | G } },       { 0, 0, 0, 0, 0, 0x81, 0x89, 0, 0, 0 },                            0},
-    {                            "BgEFG",                         { { GX_SetBankForBG, E | F | G } },    { 0, 0, 0, 0, 0x81, 0x91, 0x99, 0, 0, 0 },                            0},
-    {    "BgAAndEWritesNothingAndFreesB", { { GX_SetBankForBG, A | B }, { GX_SetBankForBG, A | E } },
-     { 0x81, 0x80, 0, 0, 0, 0, 0, 0, 0, 0 },     static_cast<uint16_t>(B)                                                                                                       },
-    {"BgReassignedPowersOnTheFreedBanks",     { { GX_SetBankForBG, A | B }, { GX_SetBankForBG, C } },
-     { 0x80, 0x80, 0x81, 0, 0, 0, 0, 0, 0, 0 }, static_cast<uint16_t>(A | B)                                                                                                    },
-    {                  "ObjTakesBFromBg",        { { GX_SetBankForBG, B }, { GX_SetBankForOBJ, B } },          { 0, 0x82, 0, 0, 0, 0, 0, 0, 0, 0 },                            0},
-    {                            "ObjAB",                            { { GX_SetBankForOBJ, A | B } },       { 0x82, 0x8A, 0, 0, 0, 0, 0, 0, 0, 0 },                            0},
-    {                            "ObjEG",                            { { GX_SetBankForOBJ, E | G } },       { 0, 0, 0, 0, 0x82, 0, 0x92, 0, 0, 0 },                            0},
-    {                "ObjCWritesNothing",                                { { GX_SetBankForOBJ, C } },             { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 },                            0},
-    {                            "TexAC",                            { { GX_SetBankForTex, A | C } },       { 0x83, 0, 0x8B, 0, 0, 0, 0, 0, 0, 0 },                            0},
-    {                        "TexPlttFG",                        { { GX_SetBankForTexPltt, F | G } },       { 0, 0, 0, 0, 0, 0x83, 0x8B, 0, 0, 0 },                            0},
-    {           "TexPlttEGWritesNothing",                        { { GX_SetBankForTexPltt, E | G } },             { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 },                            0},
-    {                          "SubBgHI",                          { { GX_SetBankForSubBG, H | I } },       { 0, 0, 0, 0, 0, 0, 0, 0, 0x81, 0x81 },                            0},
-    {                           "SubBgC",                              { { GX_SetBankForSubBG, C } },          { 0, 0, 0x84, 0, 0, 0, 0, 0, 0, 0 },                            0},
-    {                          "SubObjI",                                   { { func_0210aaf8, I } },          { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x82 },                            0},
-    {                      "BgExtPlttFG",                      { { GX_SetBankForBGExtPltt, F | G } },       { 0, 0, 0, 0, 0, 0x84, 0x8C, 0, 0, 0 },                            0},
-    {                    "SubBgExtPlttH",                       { { GX_SetBankForSubBGExtPltt, H } },          { 0, 0, 0, 0, 0, 0, 0, 0, 0x82, 0 },                            0},
-    {                   "StandardLayout",               { { [](uint32_t) { func_0202f94c(); }, 0 } },
-     { 0x83, 0x81, 0x84, 0x84, 0x82, 0x83, 0x8C, 0, 0x82, 0 },                            0                                                                                     },
+    { "BgAB", { { GX_SetBankForBG, A | B } }, { 0x81, 0x89, 0, 0, 0, 0, 0, 0, 0, 0 }, 0 },
+    { "BgAllOfAToD", { { GX_SetBankForBG, A | B | C | D } }, { 0x81, 0x89, 0x91, 0x99, 0, 0, 0, 0, 0, 0 }, 0 },
+    { "BgBAndDNumberedByPosition", { { GX_SetBankForBG, B | D } }, { 0, 0x81, 0, 0x89, 0, 0, 0, 0, 0, 0 }, 0 },
+    { "BgCAlone", { { GX_SetBankForBG, C } }, { 0, 0, 0x81, 0, 0, 0, 0, 0, 0, 0 }, 0 },
+    { "BgFG", { { GX_SetBankForBG, F | G } }, { 0, 0, 0, 0, 0, 0x81, 0x89, 0, 0, 0 }, 0 },
+    { "BgEFG", { { GX_SetBankForBG, E | F | G } }, { 0, 0, 0, 0, 0x81, 0x91, 0x99, 0, 0, 0 }, 0 },
+    { "BgAAndEWritesNothingAndFreesB", { { GX_SetBankForBG, A | B }, { GX_SetBankForBG, A | E } },
+        { 0x81, 0x80, 0, 0, 0, 0, 0, 0, 0, 0 }, static_cast<uint16_t>(B) },
+    { "BgReassignedPowersOnTheFreedBanks", { { GX_SetBankForBG, A | B }, { GX_SetBankForBG, C } },
+        { 0x80, 0x80, 0x81, 0, 0, 0, 0, 0, 0, 0 }, static_cast<uint16_t>(A | B) },
+    { "ObjTakesBFromBg", { { GX_SetBankForBG, B }, { GX_SetBankForOBJ, B } }, { 0, 0x82, 0, 0, 0, 0, 0, 0, 0, 0 }, 0 },
+    { "ObjAB", { { GX_SetBankForOBJ, A | B } }, { 0x82, 0x8A, 0, 0, 0, 0, 0, 0, 0, 0 }, 0 },
+    { "ObjEG", { { GX_SetBankForOBJ, E | G } }, { 0, 0, 0, 0, 0x82, 0, 0x92, 0, 0, 0 }, 0 },
+    { "ObjCWritesNothing", { { GX_SetBankForOBJ, C } }, { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }, 0 },
+    { "TexAC", { { GX_SetBankForTex, A | C } }, { 0x83, 0, 0x8B, 0, 0, 0, 0, 0, 0, 0 }, 0 },
+    { "TexPlttFG", { { GX_SetBankForTexPltt, F | G } }, { 0, 0, 0, 0, 0, 0x83, 0x8B, 0, 0, 0 }, 0 },
+    { "TexPlttEGWritesNothing", { { GX_SetBankForTexPltt, E | G } }, { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }, 0 },
+    { "SubBgHI", { { GX_SetBankForSubBG, H | I } }, { 0, 0, 0, 0, 0, 0, 0, 0, 0x81, 0x81 }, 0 },
+    { "SubBgC", { { GX_SetBankForSubBG, C } }, { 0, 0, 0x84, 0, 0, 0, 0, 0, 0, 0 }, 0 },
+    { "SubObjI", { { func_0210aaf8, I } }, { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x82 }, 0 },
+    { "BgExtPlttFG", { { GX_SetBankForBGExtPltt, F | G } }, { 0, 0, 0, 0, 0, 0x84, 0x8C, 0, 0, 0 }, 0 },
+    { "SubBgExtPlttH", { { GX_SetBankForSubBGExtPltt, H } }, { 0, 0, 0, 0, 0, 0, 0, 0, 0x82, 0 }, 0 },
+    { "StandardLayout", { { [](uint32_t) { func_0202f94c(); }, 0 } },
+        { 0x83, 0x81, 0x84, 0x84, 0x82, 0x83, 0x8C, 0, 0x82, 0 }, 0 },
 };
 
 class VramBankTest : public ::testing::TestWithParam<BankCase> {
@@ -161,10 +161,7 @@ protected:
     }
 
     static inline TaskRuntime runtime_;
-    static constexpr TaskCommand kWaitScript[] = {
-        {kTaskOpWaitFrames, 100, nullptr},
-        {       kTaskOpEnd,   0, nullptr}
-    };
+    static constexpr TaskCommand kWaitScript[] = { { kTaskOpWaitFrames, 100, nullptr }, { kTaskOpEnd, 0, nullptr } };
     TaskRecord* task_ = nullptr;
 };
 
@@ -189,9 +186,9 @@ struct HideCase {
 };
 
 const HideCase kHideCases[] = {
-    {"NeitherHidden", 0x00, 1, 1},
-    {   "MainHidden", 0x01, 1, 3},
-    {    "SubHidden", 0x10, 1, 2},
+    { "NeitherHidden", 0x00, 1, 1 },
+    { "MainHidden", 0x01, 1, 3 },
+    { "SubHidden", 0x10, 1, 2 },
 };
 
 class BeginHideTest : public ScreenEffectTest, public ::testing::WithParamInterface<HideCase> { };
@@ -259,10 +256,10 @@ struct WipeCase {
 };
 
 const WipeCase kWipeCases[] = {
-    {   "StepOne",   1, 352, 0},
-    { "StepEight",   8,  44, 0},
-    {  "StepNine",   9,  40, 4},
-    {"StepLarger", 200,   2, 4},
+    { "StepOne", 1, 352, 0 },
+    { "StepEight", 8, 44, 0 },
+    { "StepNine", 9, 40, 4 },
+    { "StepLarger", 200, 2, 4 },
 };
 
 class CornerWipeTest : public ScreenEffectTest, public ::testing::WithParamInterface<WipeCase> { };
