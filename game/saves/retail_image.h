@@ -5,3 +5,5 @@
 
 // Size of a handheld save's progress image.
 inline constexpr uint32_t kRetailProgressImageSize = 67476;
+// The byte of the active campaign profile record (data_02290118) that marks the hard campaign.
+inline constexpr uint32_t kCampaignProfileHardByte = 2;

@@ -1,8 +1,6 @@
 #include "game/shell/program/main_loop.h"
 
-#include "game/campaign/campaign_shell_interim.h"
 #include "game/front/front_launch.h"
-#include "game/front/front_shell_interim.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/shell/base/fault_latch.h"

@@ -17,6 +17,7 @@
 #include "game/rules/two_front_interim.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
+#include "game/saves/saves_interim.h"
 #include "game/saves/saves_shell_interim.h"
 #include "game/shell/port/sdl_audio.h"
 #include "game/shell/port/sdl_input.h"
@@ -186,6 +187,7 @@ Bindings bind_game()
     KEST_BIND_STANDIN(saves, port_battle_save_load, kSaves);
     KEST_BIND_NEUTRAL(saves, port_battle_save_map, kSaves);
     KEST_BIND_STANDIN(saves, port_battle_save_message, kSaves);
+    KEST_BIND_STANDIN(saves, port_campaign_profile, kSaves);
 
     KEST_BIND_STANDIN(campaign, Counter_IncrementCapped, kCampaign);
     KEST_BIND_STANDIN(campaign, port_campaign_map, kCampaign);

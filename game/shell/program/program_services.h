@@ -219,6 +219,8 @@ struct SavesServices {
     int (*port_battle_save_load)();
     uint32_t (*port_battle_save_map)();
     const char* (*port_battle_save_message)();
+    // The active campaign profile record (data_02290118), whose byte 2 marks the hard campaign.
+    uint8_t* (*port_campaign_profile)();
 };
 
 // The campaign (game/campaign).

@@ -4,7 +4,6 @@
 #include "game/rules/battle_fronts.h"
 #include "game/rules/tile_code_table.h"
 #include "game/saves/retail_image.h"
-#include "game/saves/saves_interim.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/memory.h"
 #include "game/shell/data/native_startup.h"
@@ -342,7 +341,8 @@ int import_retail_save(const CommandLine& line)
     // Fixed: a save that cannot be read again counts as one without the record, not as a present record.
     bool present = svc().saves.port_retail_save_read(line.save_path, image.get(), message, kRetailMessageCapacity) != 0
         && (read_u32le(image.get() + kRecordMaskOffset) >> record & 1u) != 0;
-    if (present && entry[kRecordRestorableByte] == 0 && data_02290118[kCampaignProfileHardByte] != 0) {
+    const uint8_t* profile = svc().saves.port_campaign_profile();
+    if (present && entry[kRecordRestorableByte] == 0 && profile != nullptr && profile[kCampaignProfileHardByte] != 0) {
         std::fprintf(stderr, "Progress imported; hard campaign battle restore is not supported.\n");
         return 1;
     }
