@@ -2,29 +2,17 @@
 
 #include "game/shell/base/hook_binding.h"
 
-namespace {
-
-// The table in force; neutral until the program binds it.
-BattleViewHooks hooks = battle_view_neutral_hooks();
-
-} // namespace
-
 BattleViewHooks battle_view_neutral_hooks()
 {
-    BattleViewHooks neutral {};
-#define KEST_BATTLE_VIEW_HOOK_NEUTRAL(owner, result, slot, parameters)                                                 \
-    neutral.slot = kest::neutral<decltype(neutral.slot)>();
-    KEST_BATTLE_VIEW_HOOKS(KEST_BATTLE_VIEW_HOOK_NEUTRAL)
-#undef KEST_BATTLE_VIEW_HOOK_NEUTRAL
-    return neutral;
+    return kest::neutral_table<BattleViewHooks>();
 }
 
 BattleViewHooks& battle_view_hooks()
 {
-    return hooks;
+    return kest::HookTable<BattleViewHooks>::current();
 }
 
-void battle_view_install_hooks(const BattleViewHooks* replacement)
+void battle_view_install_hooks(const BattleViewHooks* hooks)
 {
-    hooks = replacement != nullptr ? *replacement : battle_view_neutral_hooks();
+    kest::HookTable<BattleViewHooks>::install(hooks);
 }

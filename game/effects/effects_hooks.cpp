@@ -2,29 +2,17 @@
 
 #include "game/shell/base/hook_binding.h"
 
-namespace {
-
-// The table in force; neutral until the program binds it.
-EffectsHooks hooks = effects_neutral_hooks();
-
-} // namespace
-
 EffectsHooks effects_neutral_hooks()
 {
-    EffectsHooks neutral {};
-#define KEST_EFFECTS_HOOK_NEUTRAL(owner, result, slot, parameters)                                                     \
-    neutral.slot = kest::neutral<decltype(neutral.slot)>();
-    KEST_EFFECTS_HOOKS(KEST_EFFECTS_HOOK_NEUTRAL)
-#undef KEST_EFFECTS_HOOK_NEUTRAL
-    return neutral;
+    return kest::neutral_table<EffectsHooks>();
 }
 
 EffectsHooks& effects_hooks()
 {
-    return hooks;
+    return kest::HookTable<EffectsHooks>::current();
 }
 
-void effects_install_hooks(const EffectsHooks* replacement)
+void effects_install_hooks(const EffectsHooks* hooks)
 {
-    hooks = replacement != nullptr ? *replacement : effects_neutral_hooks();
+    kest::HookTable<EffectsHooks>::install(hooks);
 }

@@ -2,28 +2,17 @@
 
 #include "game/shell/base/hook_binding.h"
 
-namespace {
-
-// The table in force; neutral until the program binds it.
-RulesHooks hooks = rules_neutral_hooks();
-
-} // namespace
-
 RulesHooks rules_neutral_hooks()
 {
-    RulesHooks neutral {};
-#define KEST_RULES_HOOK_NEUTRAL(owner, result, slot, parameters) neutral.slot = kest::neutral<decltype(neutral.slot)>();
-    KEST_RULES_HOOKS(KEST_RULES_HOOK_NEUTRAL)
-#undef KEST_RULES_HOOK_NEUTRAL
-    return neutral;
+    return kest::neutral_table<RulesHooks>();
 }
 
 RulesHooks& rules_hooks()
 {
-    return hooks;
+    return kest::HookTable<RulesHooks>::current();
 }
 
-void rules_install_hooks(const RulesHooks* replacement)
+void rules_install_hooks(const RulesHooks* hooks)
 {
-    hooks = replacement != nullptr ? *replacement : rules_neutral_hooks();
+    kest::HookTable<RulesHooks>::install(hooks);
 }

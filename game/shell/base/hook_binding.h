@@ -68,6 +68,20 @@ template <typename Table> constexpr Table neutral_table()
     return detail::neutral_table<Table>(std::make_index_sequence<slot_count<Table>()>());
 }
 
+// The one table of type Table that a lower layer calls through: neutral until the program installs its binding.
+template <typename Table> struct HookTable {
+    static Table& current()
+    {
+        static Table table = neutral_table<Table>();
+        return table;
+    }
+    // Replaces the whole table; nullptr makes every slot neutral again.
+    static void install(const Table* replacement)
+    {
+        current() = replacement != nullptr ? *replacement : neutral_table<Table>();
+    }
+};
+
 } // namespace kest
 
 // One service bound to a stand-in: the service's name and the folder of the subsystem that owns it.

@@ -18,27 +18,8 @@ constexpr int kFrameBytes = 4;
 // Bytes the channel buffer holds.
 constexpr size_t kChannelBytes = 16;
 
-// Services whose every slot is neutral.
-SoundDriverServices neutral_driver()
-{
-    SoundDriverServices neutral {};
-    neutral.open = kest::neutral<decltype(neutral.open)>();
-    neutral.close = kest::neutral<decltype(neutral.close)>();
-    neutral.memory = kest::neutral<decltype(neutral.memory)>();
-    neutral.channels = kest::neutral<decltype(neutral.channels)>();
-    neutral.runtime_open = kest::neutral<decltype(neutral.runtime_open)>();
-    neutral.runtime_close = kest::neutral<decltype(neutral.runtime_close)>();
-    neutral.runtime_effect_active = kest::neutral<decltype(neutral.runtime_effect_active)>();
-    neutral.runtime_missing = kest::neutral<decltype(neutral.runtime_missing)>();
-    neutral.runtime_mix = kest::neutral<decltype(neutral.runtime_mix)>();
-    neutral.runtime_request = kest::neutral<decltype(neutral.runtime_request)>();
-    neutral.runtime_requests = kest::neutral<decltype(neutral.runtime_requests)>();
-    neutral.set_sink = kest::neutral<decltype(neutral.set_sink)>();
-    return neutral;
-}
-
 // The services the program bound (neutral until then).
-SoundDriverServices bound_driver = neutral_driver();
+SoundDriverServices bound_driver = kest::neutral_table<SoundDriverServices>();
 
 // The services in use.
 const SoundDriverServices* driver = &bound_driver;
@@ -79,7 +60,7 @@ template <typename Fn> auto locked(Fn fn)
 
 void port_sdl_bind_sound_services(const SoundDriverServices* services)
 {
-    bound_driver = services != nullptr ? *services : neutral_driver();
+    bound_driver = services != nullptr ? *services : kest::neutral_table<SoundDriverServices>();
 }
 
 void port_sdl_set_sound_services(const SoundDriverServices* services)
