@@ -34,21 +34,6 @@ struct LayoutCache {
 };
 LayoutCache layout;
 
-// Writes the reason the campaign event data is refused to the diagnostic log and to standard error.
-#if defined(__GNUC__)
-__attribute__((format(printf, 1, 2)))
-#endif
-void refuse(const char* format, ...)
-{
-    char line[256];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(line, sizeof(line), format, arguments);
-    va_end(arguments);
-    port_diagnostic("%s", line);
-    std::fprintf(stderr, "%s\n", line);
-}
-
 // Keeps why the layout table is not valid and writes it to the diagnostic log; the loader prints it when it
 // needs the table.
 #if defined(__GNUC__)
@@ -278,7 +263,7 @@ public:
                 note_command(static_cast<EventCommand*>(entry.destination));
         }
         if (!cursor_.at_end()) {
-            refuse("Campaign events: campaign_events.bin: %llu payload bytes left after the last record",
+            port_report_line(1, "Campaign events: campaign_events.bin: %llu payload bytes left after the last record",
                 static_cast<unsigned long long>(cursor_.remaining()));
             return false;
         }
@@ -392,8 +377,9 @@ private:
             for (uint32_t i = last_trigger_; i < kEventTriggerCount && !ended; ++i)
                 ended = triggers[i].type == kEventTriggerEnd;
             if (!ended) {
-                refuse("Campaign events: campaign_events.bin: trigger %u starts a list that no type-26 "
-                       "record ends",
+                port_report_line(1,
+                    "Campaign events: campaign_events.bin: trigger %u starts a list that no type-26 "
+                    "record ends",
                     last_trigger_);
                 return false;
             }
@@ -403,8 +389,9 @@ private:
             for (uint32_t i = last_command_; i < kEventCommandCount && !ended; ++i)
                 ended = commands[i].opcode == kEventOpEnd || commands[i].opcode == kEventOpJump;
             if (!ended) {
-                refuse("Campaign events: campaign_events.bin: command %u starts a script that no end or "
-                       "jump command ends",
+                port_report_line(1,
+                    "Campaign events: campaign_events.bin: command %u starts a script that no end or "
+                    "jump command ends",
                     last_command_);
                 return false;
             }
@@ -429,8 +416,8 @@ private:
     bool fail_at(uint32_t entry, uint32_t record)
     {
         const EventLayoutEntry& group = table_.entries[entry];
-        refuse("Campaign events: campaign_events.bin: layout entry %u (0x%08x, kind %u) record %u: %s", entry,
-            group.address, group.kind, record, reason_[0] != '\0' ? reason_ : "payload ends early");
+        port_report_line(1, "Campaign events: campaign_events.bin: layout entry %u (0x%08x, kind %u) record %u: %s",
+            entry, group.address, group.kind, record, reason_[0] != '\0' ? reason_ : "payload ends early");
         return false;
     }
 
@@ -455,7 +442,7 @@ int port_native_campaign_load()
     if (status == FixedPayloadStatus::Missing)
         return 0;
     if (status != FixedPayloadStatus::Ok) {
-        refuse("Campaign events: campaign_events.bin refused: %s", report.why);
+        port_report_line(1, "Campaign events: campaign_events.bin refused: %s", report.why);
         return 0;
     }
     const LayoutCache* table = current_layout();

@@ -167,6 +167,18 @@ void port_diagnostic(const char* format, ...)
     std::fflush(diagnostic_log);
 }
 
+void port_report_line(int console, const char* format, ...)
+{
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    port_diagnostic("%s", line);
+    if (console != 0)
+        std::fprintf(stderr, "%s\n", line);
+}
+
 void port_diagnostic_close()
 {
     if (diagnostic_log != nullptr) {

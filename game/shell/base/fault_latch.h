@@ -65,6 +65,13 @@ void port_diagnostic(const char* format, ...)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
+// Writes one formatted line (at most 255 characters) to the log and, when `console` is non-zero, to standard error:
+// the reason of a failure that the user must see.
+void port_report_line(int console, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
 // Closes the log (at exit, and between tests).
 void port_diagnostic_close();
 // The module's reset: no current latch, no guarded step running, the log closed.

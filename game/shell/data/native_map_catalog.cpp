@@ -43,21 +43,11 @@ bool refusal_printed = false;
 
 // Writes why the catalog (or the Versus catalog built from it) is refused to the diagnostic log, and the first
 // such reason since the last reset to standard error.
-#if defined(__GNUC__)
-__attribute__((format(printf, 1, 2)))
-#endif
-void refuse(const char* format, ...)
-{
-    char line[256];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(line, sizeof(line), format, arguments);
-    va_end(arguments);
-    port_diagnostic("%s", line);
-    if (!refusal_printed)
-        std::fprintf(stderr, "%s\n", line);
-    refusal_printed = true;
-}
+#define KEST_CATALOG_REFUSE(...)                                                                                       \
+    do {                                                                                                               \
+        port_report_line(!refusal_printed, __VA_ARGS__);                                                               \
+        refusal_printed = true;                                                                                        \
+    } while (false)
 
 // Handheld row offsets of the fields this module reads itself.
 constexpr uint32_t kRowEventRecord = 0;
@@ -129,7 +119,7 @@ bool convert_row(uint32_t id, bool bind_campaign)
 
     for (uint32_t slot = 0; slot < kRowPointerSlotCount; ++slot) {
         if (byte_cursor::load_u32le(raw + kRowPointerSlots + 4 * slot) != 0) {
-            refuse("Map catalog: map %u: reserved pointer word %u is not 0", id, slot);
+            KEST_CATALOG_REFUSE("Map catalog: map %u: reserved pointer word %u is not 0", id, slot);
             return false;
         }
     }
@@ -185,12 +175,12 @@ bool convert_row(uint32_t id, bool bind_campaign)
             break;
         }
         if (bound == nullptr) {
-            refuse("Map catalog: map %u: %s address 0x%08x cannot be bound", id, binding.field, address);
+            KEST_CATALOG_REFUSE("Map catalog: map %u: %s address 0x%08x cannot be bound", id, binding.field, address);
             return false;
         }
     }
     if (row.map_data == nullptr) {
-        refuse("Map catalog: map %u has no map stream", id);
+        KEST_CATALOG_REFUSE("Map catalog: map %u has no map stream", id);
         return false;
     }
     // Predeployed units are placed on the battle's grid: their lists are checked against its limits here and
@@ -201,7 +191,7 @@ bool convert_row(uint32_t id, bool bind_campaign)
         if (list != nullptr
             && !port_native_predeployed_check(list, static_cast<uint64_t>(maps.lists + kMapListAreaSize - list),
                 kCatalogMapMaxSide, kCatalogMapMaxSide, &problem)) {
-            refuse("Map catalog: map %u: predeployed units: %s", id, problem);
+            KEST_CATALOG_REFUSE("Map catalog: map %u: predeployed units: %s", id, problem);
             return false;
         }
     }
@@ -250,7 +240,7 @@ int port_native_maps_load()
         kMapCatalogFile, kMapCatalogMagic, staging.data(), staging.size(), kMapCatalogFile, &report);
     if (status != FixedPayloadStatus::Ok) {
         if (status != FixedPayloadStatus::Missing)
-            refuse("Map catalog: map_catalog.bin refused: %s", report.why);
+            KEST_CATALOG_REFUSE("Map catalog: map_catalog.bin refused: %s", report.why);
         return 0;
     }
     ByteCursor cursor(staging.data(), staging.size());
@@ -361,13 +351,13 @@ int port_versus_catalog_load()
             if (category != group)
                 continue;
             if (count == kVersusCatalogSize) {
-                refuse("Map catalog: more than %u Versus maps", kVersusCatalogSize);
+                KEST_CATALOG_REFUSE("Map catalog: more than %u Versus maps", kVersusCatalogSize);
                 return 0;
             }
             uint8_t buffer[kMapDecodeBufferSize];
             uint32_t w, h;
             if (!decode_stream(row.map_data, buffer, &w, &h)) {
-                refuse("Map catalog: Versus map %u does not decode to a valid map", id);
+                KEST_CATALOG_REFUSE("Map catalog: Versus map %u does not decode to a valid map", id);
                 return 0;
             }
             VersusCatalogEntry& entry = port_versus_catalog[count];
@@ -375,7 +365,7 @@ int port_versus_catalog_load()
             for (uint32_t cell = 0; cell < w * h; ++cell) {
                 uint16_t code = port_native_map_tile(buffer, cell);
                 if (code > kMapMaxTileCode) {
-                    refuse("Map catalog: Versus map %u: tile code %u above %u", id, code, kMapMaxTileCode);
+                    KEST_CATALOG_REFUSE("Map catalog: Versus map %u: tile code %u above %u", id, code, kMapMaxTileCode);
                     return 0;
                 }
                 entry.cells[cell] = maps.tile_attributes[code];
@@ -390,7 +380,7 @@ int port_versus_catalog_load()
         }
     }
     if (count != kVersusCatalogSize) {
-        refuse("Map catalog: %u Versus maps, expected %u", count, kVersusCatalogSize);
+        KEST_CATALOG_REFUSE("Map catalog: %u Versus maps, expected %u", count, kVersusCatalogSize);
         return 0;
     }
     versus_built = true;

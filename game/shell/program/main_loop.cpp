@@ -89,21 +89,6 @@ const ProgramServices& svc()
     return program_services();
 }
 
-// A failure that ends the loop: the line goes to the diagnostic log and to standard error.
-#if defined(__GNUC__)
-__attribute__((format(printf, 1, 2)))
-#endif
-void failure_line(const char* format, ...)
-{
-    char line[160];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(line, sizeof(line), format, arguments);
-    va_end(arguments);
-    port_diagnostic("%s", line);
-    std::fprintf(stderr, "%s\n", line);
-}
-
 BattleState* battle()
 {
     return port_current_battle();
@@ -387,13 +372,13 @@ Frame return_after_result()
     int war_room = state != nullptr && state->rules.game_kind == kGameKindWarRoom ? 1 : 0;
     int finish = 0;
     if (war_room != 0 && s.modes.port_war_record_result(s.rules.port_match_winner()) == 0) {
-        failure_line("War Room result could not be saved");
+        port_report_line(1, "War Room result could not be saved");
         return Frame::Failure;
     }
     if (survival_game != 0) {
         finish = s.modes.port_survival_finish(s.rules.port_match_winner());
         if (finish < 0) {
-            failure_line("Survival result could not be saved; previous checkpoint preserved");
+            port_report_line(1, "Survival result could not be saved; previous checkpoint preserved");
             return Frame::Failure;
         }
     }
@@ -610,7 +595,7 @@ Frame launch(int32_t code, uint16_t keys)
     case kFrontLaunchVersus:
         if (s.rules.port_co_select(1, kVersusCoPlayer1) == 0 || s.rules.port_co_select(2, kVersusCoPlayer2) == 0) {
             if (runtime.latch.flag == 0) // a fault is printed by the shut-down
-                failure_line("Versus: the COs %u and %u could not be given to players 1 and 2",
+                port_report_line(1, "Versus: the COs %u and %u could not be given to players 1 and 2",
                     static_cast<unsigned>(kVersusCoPlayer1), static_cast<unsigned>(kVersusCoPlayer2));
             return Frame::Failure;
         }
@@ -704,11 +689,11 @@ Frame front_end_frame(uint16_t keys)
         || (now == 0 && s.front.port_front_intro_active() == 0);
     s.front.port_front_intro_steps(s.port.port_sdl_intro_steps(synchronised));
     if (s.front.port_front_draw(pixels) != 0) {
-        failure_line("Front lower-screen draw failed (screen %d)", static_cast<int>(now));
+        port_report_line(1, "Front lower-screen draw failed (screen %d)", static_cast<int>(now));
         return Frame::Failure;
     }
     if (present_frame(1) != 0) {
-        failure_line("Front presentation failed (screen %d)", static_cast<int>(now));
+        port_report_line(1, "Front presentation failed (screen %d)", static_cast<int>(now));
         return Frame::Failure;
     }
     if (runtime.latch.flag != 0)
