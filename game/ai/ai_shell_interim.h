@@ -6,7 +6,7 @@
 // (PortRetailAi_DailyPending answers 0, also to the turn cycle through the rules' hooks), nothing is drawn. The
 // services that battle preparation calls through the rules' hooks, PortRetailAi_LiveMapReset (the playback and
 // live-map state) and port_cpu_reset_profile (the per-turn profile), are bound neutral in
-// game/shell/program/hook_bindings.cpp: nothing is played back yet, so there is nothing to reset.
+// game/shell/program/program_bindings.cpp: nothing is played back yet, so there is nothing to reset.
 #pragma once
 
 #include <cstdint>

@@ -4,9 +4,9 @@
 // this far ends with status 1 and says why instead of showing an empty screen. The battle input, the cursor
 // feedback, the HUD and the menus are bound neutral by the program (game/shell/program/program_bindings.cpp): no menu
 // or selection exists yet. For the same reason the two services that the rules ask through their hooks are bound
-// neutral in game/shell/program/hook_bindings.cpp: port_battle_selection_active (1 while a unit is selected for moving,
-// read by CO selection and the tag swap) answers 0, and port_menu_close (the victory rules close the battle menus)
-// has no menu to close.
+// neutral in game/shell/program/program_bindings.cpp: port_battle_selection_active (1 while a unit is selected for
+// moving, read by CO selection and the tag swap) answers 0, and port_menu_close (the victory rules close the battle
+// menus) has no menu to close.
 #pragma once
 
 #include <cstdint>

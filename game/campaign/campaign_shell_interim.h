@@ -5,8 +5,8 @@
 // the campaign will do them. The controller's other services (start, resume, setup, per-frame step, overlays,
 // leave and return, Survival triggers, the hard-campaign picker's state and input) are bound neutral by the program
 // (game/shell/program/program_bindings.cpp): starting or resuming fails, nothing is open. Two of them the battle rules
-// also call through their hooks, bound neutral in game/shell/program/hook_bindings.cpp as well: port_campaign_busy (1
-// while scripts or scripted views hold up play; none run, 0) and port_campaign_reset (resets the controller before a
+// also call through their hooks, bound neutral in game/shell/program/program_bindings.cpp as well: port_campaign_busy
+// (1 while scripts or scripted views hold up play; none run, 0) and port_campaign_reset (resets the controller before a
 // non-campaign battle; no controller runs, nothing to reset).
 #pragma once
 

@@ -3,7 +3,7 @@
 // queries are done as the campaign will do them.
 //
 // No mission script runs yet, so the services of the scripts and scores that the rules and the battle view call
-// through their hooks are bound neutral in game/shell/program/hook_bindings.cpp:
+// through their hooks are bound neutral in game/shell/program/program_bindings.cpp:
 //   - EventTriggers_Run: runs a trigger list of the campaign's event data for a unit (the map scripts of the rules);
 //     1 when a script started. Nothing runs (0).
 //   - port_campaign_menu: runs the mission's menu trigger list with a value and a unit; 1 when a script started (0).

@@ -2,7 +2,7 @@
 // presentation is built (INTERIM.md). Nothing is presented: a power activation does the rule work it carries (use
 // counted, charge spent, power state set, the power's bound function run, COs and unit layers refreshed) without
 // its cut-in. The tag record lookup is done as the presentation will do it. Starting the presentation of a tag
-// swap (port_power_swap_start) is bound neutral in game/shell/program/hook_bindings.cpp: none starts (0), and the
+// swap (port_power_swap_start) is bound neutral in game/shell/program/program_bindings.cpp: none starts (0), and the
 // caller finishes the swap itself.
 #pragma once
 

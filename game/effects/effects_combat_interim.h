@@ -1,7 +1,7 @@
 // Stand-in of the CO power presentation's service that the attacks call, until the presentation is built
 // (INTERIM.md): the power charge after a fight, with its two readiness sounds. The destruction effect of a unit
-// that is not carried (PortTile_UnitDestroyedEffect) is bound neutral in game/shell/program/hook_bindings.cpp: it shows
-// nothing yet.
+// that is not carried (PortTile_UnitDestroyedEffect) is bound neutral in game/shell/program/program_bindings.cpp: it
+// shows nothing yet.
 #pragma once
 
 #include <cstdint>

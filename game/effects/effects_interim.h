@@ -3,7 +3,7 @@
 // the blinking badges have their timing base.
 //
 // The services that have nothing to do until then are bound neutral: the rules' hooks in
-// game/shell/program/hook_bindings.cpp, the main loop's services in game/shell/program/program_bindings.cpp.
+// game/shell/program/program_bindings.cpp, which binds the main loop's services too.
 //   - port_day_banner_active and port_power_present_active (both bindings): 1 while the day banner shows, 1 while a
 //     CO power presentation runs or is queued; the banner never starts and no presentation is ever active (0).
 //   - PortRetailAi_CaptureViewReset (stops all tile effects and capture views) and port_day_banner_reset (stops and

@@ -2,7 +2,8 @@
 // call, until those presentations are built (INTERIM.md). Nothing is presented: the day banner shows nothing. The
 // two power services do the rule work they carry: the new player's power ends, and units paralysed before the
 // refresh stay unable to act through this turn. PortRetailAi_CaptureViewPending (1 while a map-effect presentation
-// is pending or running) is bound neutral in game/shell/program/hook_bindings.cpp: no map effect is ever pending (0).
+// is pending or running) is bound neutral in game/shell/program/program_bindings.cpp: no map effect is ever pending
+// (0).
 #pragma once
 
 // Starts the day banner for the current player; no banner is shown yet. An army byte outside 1..5 faults "day

@@ -2,7 +2,7 @@
 // result screen are built (INTERIM.md). The front end's result screen has no screens yet: it starts and ends the
 // battle as the result panels do (A, B or Start after a frame with no keys).
 //
-// The services with nothing to do yet are bound neutral in game/shell/program/hook_bindings.cpp (the rules' and the
+// The services with nothing to do yet are bound neutral in game/shell/program/program_bindings.cpp (the rules' and the
 // battle view's hooks):
 //   - port_survival_budget_spent: non-zero in a Survival battle whose budget is spent on player 1's turn; no
 //     Survival run exists yet (0).

@@ -2,8 +2,8 @@
 //
 // Interim form (see INTERIM.md): no driver exists yet. The mixer renders silence and no channel is active. The
 // driver's other services, which the audio device calls through its SoundDriverServices (game/shell/port/sdl_audio.h),
-// are bound neutral in game/shell/program/hook_bindings.cpp, so every open reports the pack unusable and the game runs
-// silent:
+// are bound neutral in game/shell/program/program_bindings.cpp, so every open reports the pack unusable and the game
+// runs silent:
 //   - kest_driver_open(path): loads and checks the pack (the data check); non-zero on success. Answers 0.
 //   - kest_driver_close(): stops the driver and releases the pack. Does nothing.
 //   - kest_driver_memory(): bytes owned by the open driver. Answers 0.

@@ -45,7 +45,6 @@ LAYERS = {
     "game_sound": 6,
     "shell_sdl": 6,
     "kest_load_chain": 7,
-    "kest_hook_bindings": 7,
     "shell_main": 7,
     "kest_program": 7,
     "pin_file": 7,

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // Window, presentation, input and audio device of the SDL port layer (game/shell/sdl_*.h).
 struct PortServices {
@@ -347,3 +348,8 @@ void program_services_install(const ProgramServices* replacement);
 
 // The services the game binds to stand-ins, in binding order: `count` entries.
 const StandinBinding* program_standins(size_t* count);
+
+// Binds every hook table of the game; start-up calls it first.
+void port_bind_hooks();
+// The services bound to stand-ins by the last port_bind_hooks (service name, owner folder), in binding order.
+const std::vector<StandinBinding>& port_bound_standins();

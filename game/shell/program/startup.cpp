@@ -8,7 +8,6 @@
 #include "game/shell/base/memory.h"
 #include "game/shell/data/native_startup.h"
 #include "game/shell/data/native_ui.h"
-#include "game/shell/program/hook_bindings.h"
 #include "game/shell/program/load_chain.h"
 #include "game/shell/program/main_loop.h"
 #include "game/shell/program/program_services.h"

@@ -71,9 +71,9 @@ inline int game_flag_is_set(uint32_t id)
     return (gGameFlagsLow[id / 8] >> (id % 8)) & 1;
 }
 
-// The rules' hooks the tests depend on, bound as the game binds them (game/shell/program/hook_bindings.cpp): every slot
-// of the computer player, the battle view, the campaign, the map effects, the modes, the saves and the sound to the
-// owner's function or stand-in, the presentation load to the load chain, and the front end's flag to the copy
+// The rules' hooks the tests depend on, bound as the game binds them (game/shell/program/program_bindings.cpp): every
+// slot of the computer player, the battle view, the campaign, the map effects, the modes, the saves and the sound to
+// the owner's function or stand-in, the presentation load to the load chain, and the front end's flag to the copy
 // above. The cutscene's and the Design Room's slots stay neutral (no rules test depends on them). The map effects'
 // own sound slot is bound too, as in the game, for the effects' stand-ins that play sounds.
 inline void bind_hooks()

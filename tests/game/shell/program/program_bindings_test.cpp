@@ -1,7 +1,6 @@
 // The program's service bindings: every slot bound, and INTERIM.md held to the stand-ins actually bound (each bound
 // stand-in listed by name in the first column, on a row whose "where" column names a path in its owner's folder).
 #include "game/shell/base/hook_binding.h"
-#include "game/shell/program/hook_bindings.h"
 #include "game/shell/program/program_services.h"
 #include "platform/fs.h"
 #include "tests/case_name.h"
