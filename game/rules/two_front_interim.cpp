@@ -23,3 +23,5 @@ uint32_t port_two_front_current()
 {
     return data_027c0284;
 }
+
+void port_two_front_reset() { }

@@ -18,3 +18,5 @@ int port_two_front_other_open();
 void port_two_front_after_advance();
 // The current front (`data_027c0284` of the screen context).
 uint32_t port_two_front_current();
+// Resets the two-front control; not built yet, nothing to reset.
+void port_two_front_reset();
