@@ -12,10 +12,7 @@ defines it, and fails (exit 1) on
   - a cycle in the library graph:    the edge that closes it, then the cycle
   - a library missing from the table (it must be given a layer).
 
-With --layers-up-to N only libraries of layers <= N must pass; the offending edges of higher layers are printed
-as a report and do not fail the check.
-
-Usage: check_layers.py BUILD_DIR [--layers-up-to N] [--all-symbols] [--graph] [--nm NM]
+Usage: check_layers.py BUILD_DIR [--all-symbols] [--graph] [--nm NM]
 """
 
 import argparse
@@ -190,8 +187,6 @@ def find_cycle(nodes, edges):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build_dir")
-    parser.add_argument("--layers-up-to", type=int, default=7, metavar="N",
-                        help="fail only on libraries of layers <= N; report the others (default 7: all)")
     parser.add_argument("--all-symbols", action="store_true", help="list every symbol of an offending edge")
     parser.add_argument("--graph", action="store_true", help="print each library, its layer and its dependencies")
     parser.add_argument("--nm", default=os.environ.get("NM", "nm"))
@@ -211,9 +206,6 @@ def main():
     edges = build_graph(symbols)
     names = demangle(sorted({s for targets in edges.values() for uses in targets.values() for s, _ in uses}))
 
-    def checked(name):
-        return layer_of(name) <= args.layers_up_to
-
     def show(source, target):
         uses = edges[source][target]
         listed = uses if args.all_symbols else uses[:1]
@@ -229,42 +221,25 @@ def main():
 
     upward = [(source, target) for source in sorted(edges) for target in sorted(edges[source])
               if layer_of(target) > layer_of(source)]
-    errors = [edge for edge in upward if checked(edge[0])]
-    reported = [edge for edge in upward if not checked(edge[0])]
-    for source, target in errors:
+    for source, target in upward:
         print("upward edge: " + show(source, target))
         failed = True
     # A subsystem reaches another only through that one's hook table or a service struct of its own: no direct
     # edge between two libraries of the subsystem layer.
     sideways = [(source, target) for source in sorted(edges) for target in sorted(edges[source])
-                if layer_of(source) == SUBSYSTEM_LAYER and layer_of(target) == SUBSYSTEM_LAYER and checked(source)]
+                if layer_of(source) == SUBSYSTEM_LAYER and layer_of(target) == SUBSYSTEM_LAYER]
     for source, target in sideways:
         print("edge between subsystems: " + show(source, target))
         failed = True
 
-    # Cycles among the checked libraries fail; a cycle through any library above them is reported.
-    checked_nodes = [name for name in libraries if checked(name)]
-    checked_edges = {source: {t: u for t, u in targets.items() if checked(t)}
-                     for source, targets in edges.items() if checked(source)}
-    cycle = find_cycle(checked_nodes, checked_edges)
+    cycle = find_cycle(list(libraries), edges)
     if cycle:
         (source, target), path = cycle
         print("cycle: " + show(source, target))
         print("  through " + " -> ".join(path))
         failed = True
 
-    if args.layers_up_to < 7:
-        for source, target in reported:
-            print("reported (layer above the check): upward edge: " + show(source, target))
-        whole = find_cycle(list(libraries), edges)
-        if whole and not cycle:
-            (source, target), path = whole
-            print("reported (layer above the check): cycle: " + show(source, target))
-            print("  through " + " -> ".join(path))
-
-    checked_count = len(checked_nodes)
-    print(f"check_layers: {checked_count} libraries of layers <= {args.layers_up_to} checked "
-          f"({len(libraries)} in the build): {'FAILED' if failed else 'ok'}")
+    print(f"check_layers: {len(libraries)} libraries checked: {'FAILED' if failed else 'ok'}")
     return 1 if failed else 0
 
 

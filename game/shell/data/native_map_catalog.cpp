@@ -10,7 +10,6 @@
 #include "game/shell/runtime/native_data.h"
 #include "game/shell/runtime/pinned_values.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <vector>

@@ -14,7 +14,6 @@
 #include "game/shell/runtime/screen_context.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
