@@ -33,7 +33,10 @@ void program(SoundHwModel* hw, uint32_t channel, uint32_t address, uint32_t word
     tamsel_sound_hw_write(hw, base + kSoundRegCnt, 4, cnt | kSoundCntStart);
 }
 
-void BM_MixOneVideoFrame(benchmark::State& state)
+// What one benchmark runs for each output frame.
+enum Work : int64_t { kStep = 1, kMix = 2, kBoth = 3 };
+
+void one_video_frame(benchmark::State& state, Work work)
 {
     kit::SampleMemory memory;
     uint32_t pcm = memory.pcm8(kit::pcm8_ramp(4096, -128, 3));
@@ -58,11 +61,15 @@ void BM_MixOneVideoFrame(benchmark::State& state)
     tamsel_sound_hw_write(&hw, kSoundRegSoundCnt, 2, 0x8000 | 127);
     tamsel_sound_hw_write(&hw, kSoundRegSoundBias, 2, 0x200);
 
+    for (int frame = 0; frame < 64; frame++) // every channel past its first samples
+        tamsel_sound_hw_step(&hw, kCyclesPerFrame);
     int16_t out[kFramesPer60Hz * 2];
     for (auto _ : state) {
         for (int frame = 0; frame < kFramesPer60Hz; frame++) {
-            tamsel_sound_hw_step(&hw, kCyclesPerFrame);
-            tamsel_sound_mix_qv(&hw, nullptr, 1.0f, out + 2 * frame);
+            if (work & kStep)
+                tamsel_sound_hw_step(&hw, kCyclesPerFrame);
+            if (work & kMix)
+                tamsel_sound_mix_qv(&hw, nullptr, 1.0f, out + 2 * frame);
         }
         benchmark::DoNotOptimize(out);
     }
@@ -72,6 +79,24 @@ void BM_MixOneVideoFrame(benchmark::State& state)
     state.counters["active_channels"] = active;
     benchMemory = nullptr;
 }
-BENCHMARK(BM_MixOneVideoFrame)->Unit(benchmark::kMicrosecond);
+// The goal's figure: step and mix.
+void BM_StepAndMixOneVideoFrame(benchmark::State& state)
+{
+    one_video_frame(state, kBoth);
+}
+BENCHMARK(BM_StepAndMixOneVideoFrame)->Unit(benchmark::kMicrosecond);
+
+// The two halves apart.
+void BM_StepOneVideoFrame(benchmark::State& state)
+{
+    one_video_frame(state, kStep);
+}
+BENCHMARK(BM_StepOneVideoFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_MixOnlyOneVideoFrame(benchmark::State& state)
+{
+    one_video_frame(state, kMix);
+}
+BENCHMARK(BM_MixOnlyOneVideoFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace

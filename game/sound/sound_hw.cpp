@@ -57,12 +57,12 @@ uint32_t le16(const uint8_t* bytes)
 
 uint32_t channel_cnt(const SoundHwChannel& channel)
 {
-    return le32(channel.reg + kSoundRegCnt);
+    return channel.reg[sound_reg_word(kSoundRegCnt)];
 }
 
 uint32_t channel_tmr(const SoundHwChannel& channel)
 {
-    return le16(channel.reg + kSoundRegTmr);
+    return channel.reg[sound_reg_word(kSoundRegTmr)] & 0xFFFF;
 }
 
 uint32_t register_limit(const SoundHwModel* hw)
@@ -95,13 +95,25 @@ int64_t channel_at(uint32_t offset)
     return kSoundHwChannels + (offset - kSoundRegExtraBase) / kSoundRegBlock;
 }
 
-// The register byte at an offset inside the register file.
-uint8_t* register_byte(SoundHwModel* hw, uint32_t offset)
+// The register word holding the byte at an offset inside the register file.
+uint32_t* register_word(SoundHwModel* hw, uint32_t offset)
 {
     int64_t number = channel_at(offset);
     if (number < 0)
-        return &hw->global[offset - kSoundRegSoundCnt];
-    return &channel_of(hw, static_cast<uint32_t>(number))->reg[offset % kSoundRegBlock];
+        return &hw->global[(offset - kSoundRegSoundCnt) / 4];
+    return &channel_of(hw, static_cast<uint32_t>(number))->reg[sound_reg_word(offset)];
+}
+
+uint8_t read_byte(const SoundHwModel* hw, uint32_t offset)
+{
+    return static_cast<uint8_t>(*register_word(const_cast<SoundHwModel*>(hw), offset) >> sound_reg_shift(offset));
+}
+
+void write_byte(SoundHwModel* hw, uint32_t offset, uint8_t value)
+{
+    uint32_t* word = register_word(hw, offset);
+    uint32_t shift = sound_reg_shift(offset);
+    *word = (*word & ~(0xFFu << shift)) | (static_cast<uint32_t>(value) << shift);
 }
 
 int32_t clamp_index(int32_t index)
@@ -153,9 +165,9 @@ const uint8_t* read_memory_span(const SoundHwModel* hw, uint32_t address, uint32
 void start_channel(SoundHwModel* hw, SoundHwChannel& channel, uint32_t number)
 {
     uint32_t cnt = channel_cnt(channel);
-    channel.start_address = le32(channel.reg + kSoundRegSad) & ~3u;
-    channel.loop_start = le16(channel.reg + kSoundRegPnt);
-    channel.length = le32(channel.reg + kSoundRegLen) & kLengthMask;
+    channel.start_address = channel.reg[sound_reg_word(kSoundRegSad)] & ~3u;
+    channel.loop_start = channel.reg[sound_reg_word(kSoundRegPnt)] >> 16;
+    channel.length = channel.reg[sound_reg_word(kSoundRegLen)] & kLengthMask;
     channel.timer = channel_tmr(channel);
     channel.started = 1;
     channel.active = 1;
@@ -256,15 +268,16 @@ void next_sample(const SoundHwModel* hw, SoundHwChannel& channel, uint32_t numbe
 
     if (channel.position < 0 || channel.loop_start + channel.length <= kShortestWords)
         return;
-    static constexpr int32_t kSamplesPerWord[3] = { 4, 2, 8 };
-    int32_t perWord = kSamplesPerWord[format];
-    int32_t end = static_cast<int32_t>(channel.loop_start + channel.length) * perWord;
+    // Samples per word: 4, 2 and 8, as shifts.
+    static constexpr int kSamplesPerWordShift[3] = { 2, 1, 3 };
+    int perWordShift = kSamplesPerWordShift[format];
+    int32_t end = static_cast<int32_t>((channel.loop_start + channel.length) << perWordShift);
     bool loops = ((cnt >> 27) & 3) == kSoundRepeatLoop;
     if (channel.position < end) {
         if (!loops && channel.position == end - 1) {
             // The driver sees the channel free while its last sample plays.
             channel.started = 0;
-            channel.reg[kSoundRegCnt + 3] &= 0x7F;
+            channel.reg[sound_reg_word(kSoundRegCnt)] &= ~kSoundCntStart;
         }
     } else if (!loops) {
         channel.ended = 1;
@@ -273,7 +286,7 @@ void next_sample(const SoundHwModel* hw, SoundHwChannel& channel, uint32_t numbe
             channel.output = 0;
         return;
     } else {
-        channel.position = static_cast<int32_t>(channel.loop_start) * perWord;
+        channel.position = static_cast<int32_t>(channel.loop_start << perWordShift);
         if (format == kSoundFormatAdpcm) {
             if (!channel.loop_saved)
                 tamsel_sound_warn("an ADPCM loop start the sound never reached", static_cast<int32_t>(number));
@@ -286,10 +299,9 @@ void next_sample(const SoundHwModel* hw, SoundHwChannel& channel, uint32_t numbe
     fetch_sample(hw, channel, number, format);
 }
 
+// Advances one channel by `ticks` timer ticks, producing the samples due.
 void step_channel(const SoundHwModel* hw, SoundHwChannel& channel, uint32_t number, uint32_t ticks)
 {
-    if (!channel.active)
-        return;
     uint32_t reload = channel_tmr(channel);
     channel.timer += ticks;
     while (channel.timer > 0xFFFF && channel.active) {
@@ -354,7 +366,8 @@ void tamsel_sound_hw_reset(SoundHwModel* hw, SoundMemoryReader reader)
     hw->extra.shrink_to_fit();
     for (SoundHwChannel& channel : hw->channel)
         clear_channel(channel);
-    std::memset(hw->global, 0, sizeof hw->global);
+    for (uint32_t& word : hw->global)
+        word = 0;
     hw->carry = 0;
     hw->reader = reader;
 }
@@ -375,9 +388,8 @@ uint32_t tamsel_sound_hw_read(const SoundHwModel* hw, uint32_t offset, uint32_t 
     if (width == 0 || width > 4 || static_cast<uint64_t>(offset) + width > register_limit(hw))
         return 0;
     uint32_t value = 0;
-    SoundHwModel* model = const_cast<SoundHwModel*>(hw);
     for (uint32_t i = 0; i < width; i++)
-        value |= static_cast<uint32_t>(*register_byte(model, offset + i)) << (8 * i);
+        value |= static_cast<uint32_t>(read_byte(hw, offset + i)) << (8 * i);
     return value;
 }
 
@@ -386,13 +398,13 @@ void tamsel_sound_hw_write(SoundHwModel* hw, uint32_t offset, uint32_t width, ui
     if (width == 0 || width > 4 || static_cast<uint64_t>(offset) + width > register_limit(hw))
         return;
     for (uint32_t i = 0; i < width; i++)
-        *register_byte(hw, offset + i) = static_cast<uint8_t>(value >> (8 * i));
+        write_byte(hw, offset + i, static_cast<uint8_t>(value >> (8 * i)));
 
     int64_t number = channel_at(offset);
     if (number < 0) {
         bool touchesCapture = offset <= kSoundRegCapture1 && offset + width > kSoundRegCapture0;
-        uint8_t capture0 = hw->global[kSoundRegCapture0 - kSoundRegSoundCnt];
-        uint8_t capture1 = hw->global[kSoundRegCapture1 - kSoundRegSoundCnt];
+        uint8_t capture0 = read_byte(hw, kSoundRegCapture0);
+        uint8_t capture1 = read_byte(hw, kSoundRegCapture1);
         if (touchesCapture && ((capture0 | capture1) & 0x80))
             tamsel_sound_warn("a sound capture started (not modelled)", -1);
         return;
@@ -406,10 +418,18 @@ void tamsel_sound_hw_step(SoundHwModel* hw, uint32_t cycles)
     uint64_t total = static_cast<uint64_t>(cycles) + hw->carry;
     hw->carry = static_cast<uint32_t>(total & 1);
     uint32_t ticks = static_cast<uint32_t>(total / 2);
-    for (uint32_t number = 0; number < kSoundHwChannels; number++)
-        step_channel(hw, hw->channel[number], number, ticks);
-    for (size_t i = 0; i < hw->extra.size(); i++)
-        step_channel(hw, hw->extra[i], static_cast<uint32_t>(kSoundHwChannels + i), ticks);
+    for (uint32_t number = 0; number < kSoundHwChannels; number++) {
+        SoundHwChannel& channel = hw->channel[number];
+        // Most steps produce no sample: only the counter moves.
+        if (channel.active && channel.timer + ticks <= 0xFFFF)
+            channel.timer += ticks;
+        else if (channel.active)
+            step_channel(hw, channel, number, ticks);
+    }
+    for (size_t i = 0; i < hw->extra.size(); i++) {
+        if (hw->extra[i].active)
+            step_channel(hw, hw->extra[i], static_cast<uint32_t>(kSoundHwChannels + i), ticks);
+    }
 }
 
 uint32_t tamsel_sound_decode(const uint8_t* source, uint32_t words, uint32_t format, int16_t* out)

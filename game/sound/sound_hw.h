@@ -34,6 +34,16 @@ inline constexpr uint32_t kSoundRegExtraBase = 0x120;
 // Bytes of the global register area (0x100..0x11F).
 inline constexpr uint32_t kSoundRegGlobalBytes = 0x20;
 
+// The register word that holds a byte offset of a block, and the byte's shift in it.
+constexpr uint32_t sound_reg_word(uint32_t offset)
+{
+    return (offset % kSoundRegBlock) / 4;
+}
+constexpr uint32_t sound_reg_shift(uint32_t offset)
+{
+    return 8 * (offset % 4);
+}
+
 // Channel control fields.
 inline constexpr uint32_t kSoundCntHold = 1u << 15;
 inline constexpr uint32_t kSoundCntStart = 1u << 31;
@@ -48,7 +58,7 @@ inline constexpr uint32_t kSoundCntMasterEnable = 1u << 15;
 
 // The state of one channel (or extra voice), with its 16-byte register block.
 struct SoundHwChannel {
-    uint8_t reg[kSoundRegBlock]; // CNT, SAD, TMR, PNT, LEN as last written
+    uint32_t reg[kSoundRegBlock / 4]; // the block as four little-endian words: CNT, SAD, TMR | PNT << 16, LEN
     uint32_t start_address; // SAD with the low two bits clear, taken at start
     uint32_t loop_start; // PNT in words, taken at start
     uint32_t length; // LEN AND 0x3FFFFF in words, taken at start
@@ -72,7 +82,7 @@ struct SoundHwChannel {
 // reader and the timer's half-cycle carry.
 struct SoundHwModel {
     SoundHwChannel channel[kSoundHwChannels];
-    uint8_t global[kSoundRegGlobalBytes]; // registers 0x100..0x11F
+    uint32_t global[kSoundRegGlobalBytes / 4]; // registers 0x100..0x11F as little-endian words
     std::vector<SoundHwChannel> extra; // extra voice i is channel 16 + i
     SoundMemoryReader reader; // sample memory, nullptr reads nothing
     uint32_t carry; // 0 or 1: the odd cycle left over by the last step

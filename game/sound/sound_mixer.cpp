@@ -13,16 +13,6 @@ constexpr int64_t kOutputMax = 1023;
 // Bits of the bias register that are used.
 constexpr uint32_t kBiasMask = 0x3FF;
 
-uint32_t le16(const uint8_t* bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8);
-}
-
-uint32_t le32(const uint8_t* bytes)
-{
-    return le16(bytes) | (le16(bytes + 2) << 16);
-}
-
 // A 7-bit volume field where 127 counts as 128.
 int64_t full_scale(uint32_t volume)
 {
@@ -54,15 +44,17 @@ int64_t select_source(uint32_t source, int64_t mixed, int64_t channel1, int64_t 
 
 void tamsel_sound_mix_qv(const SoundHwModel* hw, const float* channel_gains, float gain, int16_t* out)
 {
-    uint32_t soundCnt = le16(hw->global + (kSoundRegSoundCnt - kSoundRegSoundCnt));
-    uint32_t bias = le16(hw->global + (kSoundRegSoundBias - kSoundRegSoundCnt)) & kBiasMask;
+    uint32_t soundCnt = hw->global[(kSoundRegSoundCnt - kSoundRegSoundCnt) / 4] & 0xFFFF;
+    uint32_t bias = hw->global[(kSoundRegSoundBias - kSoundRegSoundCnt) / 4] & kBiasMask;
     int64_t mixLeft = 0;
     int64_t mixRight = 0;
     int64_t left1 = 0, right1 = 0, left3 = 0, right3 = 0;
     for (int number = 0; number < kSoundHwChannels; number++) {
         const SoundHwChannel& channel = hw->channel[number];
-        uint32_t cnt = le32(channel.reg + kSoundRegCnt);
+        uint32_t cnt = channel.reg[sound_reg_word(kSoundRegCnt)];
         int32_t sample = channel.output;
+        if (sample == 0)
+            continue; // adds nothing to any sum (channels 1 and 3 keep their 0)
         if (channel_gains != nullptr && channel_gains[number] != 1.0f)
             sample = scaled(sample, channel_gains[number]);
         // 32-bit arithmetic, wrapping as the hardware's would.
