@@ -10,6 +10,10 @@ namespace {
     // Offsets of the driver's tables in the ARM7 segment.
     constexpr uint32_t kMasterPanOffset = 0xF7B8;
     constexpr uint32_t kSineOffset = 0xF15C;
+    constexpr uint32_t kDecibelSquareOffset = 0xF180;
+    constexpr uint32_t kDividerShiftOffset = 0xF280;
+    constexpr uint32_t kSearchOrderOffset = 0xF284;
+    constexpr uint32_t kAttackTableOffset = 0xF294;
     // Zero bytes after every placed sound.
     constexpr size_t kPadding = 16;
 
@@ -72,6 +76,9 @@ Arm7SegmentWriter::Arm7SegmentWriter()
 {
     for (size_t i = 0; i < sine.size(); i++)
         sine[i] = static_cast<uint8_t>(std::lround(127.0 * std::sin(static_cast<double>(i) * std::numbers::pi / 64.0)));
+    decibel_square[0] = -723;
+    for (size_t i = 1; i < decibel_square.size(); i++)
+        decibel_square[i] = static_cast<int16_t>(std::lround(400.0 * std::log10(static_cast<double>(i) / 127.0)));
 }
 
 Bytes Arm7SegmentWriter::bytes() const
@@ -82,6 +89,16 @@ Bytes Arm7SegmentWriter::bytes() const
         segment[kMasterPanOffset + i] = static_cast<uint8_t>(pan >> (8 * i));
     for (size_t i = 0; i < sine.size(); i++)
         segment[kSineOffset + i] = sine[i];
+    for (size_t i = 0; i < decibel_square.size(); i++) {
+        segment[kDecibelSquareOffset + 2 * i] = static_cast<uint8_t>(decibel_square[i] & 0xFF);
+        segment[kDecibelSquareOffset + 2 * i + 1] = static_cast<uint8_t>((decibel_square[i] >> 8) & 0xFF);
+    }
+    for (size_t i = 0; i < divider_shift.size(); i++)
+        segment[kDividerShiftOffset + i] = divider_shift[i];
+    for (size_t i = 0; i < search_order.size(); i++)
+        segment[kSearchOrderOffset + i] = search_order[i];
+    for (size_t i = 0; i < attack_table.size(); i++)
+        segment[kAttackTableOffset + i] = attack_table[i];
     return segment;
 }
 
