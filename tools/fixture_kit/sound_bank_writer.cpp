@@ -4,9 +4,8 @@ namespace kit {
 
 namespace {
 
-    // Offsets in a bank: the archive links, the instrument count and the first instrument entry.
+    // Offsets in a bank: the archive links (the instrument count follows them) and the first instrument entry.
     constexpr size_t kBankLinks = 24;
-    constexpr size_t kBankCount = 56;
     constexpr size_t kBankEntries = 60;
     // Offsets in a wave archive: the wave count and the first wave offset.
     constexpr size_t kArchiveCount = 56;
