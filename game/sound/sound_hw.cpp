@@ -251,17 +251,12 @@ void next_sample(const SoundHwModel* hw, SoundHwChannel& channel, uint32_t numbe
     if (format == kSoundFormatPsg) {
         if (number >= kFirstPulseChannel && number <= kLastPulseChannel) {
             uint32_t duty = (cnt >> 24) & 7;
-            bool low = duty == 7 || (static_cast<uint32_t>(channel.position) & 7) < 7 - duty;
-            channel.output = low ? kSampleLow : kSampleHigh;
+            uint32_t low = (duty == 7) | ((static_cast<uint32_t>(channel.position) & 7) < 7 - duty);
+            channel.output = kSampleHigh - static_cast<int32_t>(low) * (kSampleHigh - kSampleLow);
         } else if (number >= kFirstNoiseChannel && number <= kLastNoiseChannel) {
             uint32_t out = channel.noise & 1;
-            channel.noise >>= 1;
-            if (out) {
-                channel.noise ^= kNoiseTaps;
-                channel.output = kSampleLow;
-            } else {
-                channel.output = kSampleHigh;
-            }
+            channel.noise = (channel.noise >> 1) ^ (kNoiseTaps & (0u - out));
+            channel.output = kSampleHigh - static_cast<int32_t>(out) * (kSampleHigh - kSampleLow);
         }
         return;
     }
