@@ -360,6 +360,21 @@ TEST_F(SoundHwTest, OddCyclesCarryToTheNextStep)
     EXPECT_EQ(hw.carry, 0u);
 }
 
+TEST_F(SoundHwTest, SmoothSampleInterpolatesBetweenTheLastTwoSamples)
+{
+    uint32_t address = memory.pcm16({ 1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000 });
+    play(3, address, 0, 4, kLoop | (kSoundFormatPcm16 << 29) | 127);
+    tamsel_sound_hw_step(&hw, 6 * kCyclesPerSample + kCyclesPerSample / 2); // position 3, half way to 4
+    ASSERT_EQ(hw.channel[3].output, 4000);
+    EXPECT_FLOAT_EQ(tamsel_sound_hw_between(&hw, 3), 0.5f); // 512 of 1024 ticks
+    // On a straight line the curve through 1000, 2000, 3000, 4000 is the line: half way from 2000 to 3000.
+    EXPECT_FLOAT_EQ(tamsel_sound_hw_smooth_sample(&hw, 3), 2500.0f);
+
+    play_psg(9, 0);
+    tamsel_sound_hw_step(&hw, kCyclesPerSample + kCyclesPerSample / 2);
+    EXPECT_FLOAT_EQ(tamsel_sound_hw_smooth_sample(&hw, 9), -32767.0f); // pulse waves are not smoothed
+}
+
 TEST_F(SoundHwTest, RegistersOutsideTheFileReadZeroAndIgnoreWrites)
 {
     tamsel_sound_hw_write(&hw, kSoundRegSoundBias, 2, 0x200);
