@@ -8,6 +8,7 @@
 #include "game/battle_view/battle_view_shell_interim.h"
 #include "game/battle_view/map_camera.h"
 #include "game/battle_view/match_panel.h"
+#include "game/battle_view/unit_icons.h"
 #include "game/campaign/campaign_music_interim.h"
 #include "game/campaign/campaign_shell_interim.h"
 #include "game/campaign/campaign_turn_interim.h"
@@ -314,7 +315,7 @@ void bind_rules()
     KEST_BIND_NEUTRAL(standins, h, port_battle_selection_active, kOwnerBattleView);
     KEST_BIND_NEUTRAL(standins, h, port_menu_close, kOwnerBattleView);
     KEST_BIND_NEUTRAL(standins, h, port_battle_cancel, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(standins, h, Palette_LoadPlayerArmyBgRow, kOwnerBattleView);
+    KEST_BIND_REAL(h, Palette_LoadPlayerArmyBgRow);
     KEST_BIND_NEUTRAL(standins, h, port_corner_panel_reset, kOwnerBattleView);
     KEST_BIND_REAL(h, port_map_camera_reset_preset);
     KEST_BIND_STANDIN(standins, h, port_campaign_music, kOwnerCampaign);
