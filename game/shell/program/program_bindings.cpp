@@ -6,6 +6,8 @@
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/battle_view_interim.h"
 #include "game/battle_view/battle_view_shell_interim.h"
+#include "game/battle_view/corner_panel.h"
+#include "game/battle_view/field_hud_interim.h"
 #include "game/battle_view/map_camera.h"
 #include "game/battle_view/match_panel.h"
 #include "game/battle_view/unit_icons.h"
@@ -247,7 +249,7 @@ Bindings bind_game()
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_selected_unit_slot, kOwnerBattleView);
     KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_map_cursor_set, kOwnerBattleView);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_feedback_cursor, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_draw_field_hud, kOwnerBattleView);
+    KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_battle_draw_field_hud, kOwnerBattleView);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_draw_top, kOwnerBattleView);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_menu_draw, kOwnerBattleView);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_menu_draw_upper, kOwnerBattleView);
@@ -316,7 +318,7 @@ void bind_rules()
     KEST_BIND_NEUTRAL(standins, h, port_menu_close, kOwnerBattleView);
     KEST_BIND_NEUTRAL(standins, h, port_battle_cancel, kOwnerBattleView);
     KEST_BIND_REAL(h, Palette_LoadPlayerArmyBgRow);
-    KEST_BIND_NEUTRAL(standins, h, port_corner_panel_reset, kOwnerBattleView);
+    KEST_BIND_REAL(h, port_corner_panel_reset);
     KEST_BIND_REAL(h, port_map_camera_reset_preset);
     KEST_BIND_STANDIN(standins, h, port_campaign_music, kOwnerCampaign);
     KEST_BIND_STANDIN(standins, h, Campaign_CanPlayerBuildUnit, kOwnerCampaign);
