@@ -376,6 +376,9 @@ void bind_battle_view()
     KEST_BIND_NEUTRAL(standins, h, port_front_result_draw_score, kOwnerModes);
     KEST_BIND_NEUTRAL(standins, h, port_campaign_experience_draw, kOwnerCampaign);
     KEST_BIND_STANDIN(standins, h, port_unit_audio_effect, kOwnerSound);
+    KEST_BIND_NEUTRAL(standins, h, port_map_animation_units, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, Unit3d_GetTextureOffset, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, port_power_draw_upper_number, kOwnerEffects);
     battle_view_install_hooks(&h);
 }
 
