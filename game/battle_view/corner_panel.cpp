@@ -124,13 +124,15 @@ constexpr uint8_t kSpriteSizes[3][4][2] = {
 uint8_t corner_vram[kCornerVramSize];
 // Sprite palette: 16 banks of 16 BGR555 colours.
 uint16_t corner_palette[kCornerPaletteSize];
-// Queued sprite entries, three attributes each, and their number.
+// Queued sprite entries, three attributes each.
 uint16_t corner_queue[kCornerQueueSize][3];
+// The number of queued entries.
 uint32_t corner_count;
 // The darkened rectangle {x1, x2, y1, y2}.
 uint8_t corner_window[4];
-// The forecast of this frame and whether it is valid.
+// The forecast of this frame.
 CombatForecast corner_forecast;
+// 1 when corner_forecast holds this frame's forecast.
 int corner_forecast_valid;
 // Set once the tile memory and palettes are prepared; cleared by port_corner_panel_reset.
 int corner_ready;

@@ -2,7 +2,9 @@
 // Replaced when the battle menu drawing lands.
 #include "game/battle_view/menu_draw_pending.h"
 
+// The popup frame cells: blank.
 uint8_t popup_frame[1728];
+// The popup palette: black.
 uint16_t popup_palette[16];
 
 int popup_load()

@@ -57,10 +57,11 @@ constexpr uint8_t kSpriteSizes[3][4][2] = {
     { { 8, 16 }, { 8, 32 }, { 16, 32 }, { 32, 64 } },
 };
 
-// The factory picture's tiles, its two 16-colour palettes and the key of what they hold (army + 100 x type + 10 x
-// colour slot; 0 = nothing).
+// The factory picture's tiles.
 uint8_t factory_picture_tiles[kPictureTileBytes];
+// Its two sets of 16 BGR555 colours.
 uint16_t factory_picture_palette[32];
+// What the two hold: army + 100 x unit type + 10 x colour slot; 0 = nothing.
 uint32_t picture_key;
 
 uint32_t widen(uint16_t colour)

@@ -362,3 +362,33 @@ TEST_F(CornerPanelTest, IconFrameListPastItsLimitFaults)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CornerPanelTest, CapturePointsBlinkWhileLow)
+{
+    kit::BattleBuilder battle = map();
+    battle.owner(12, 8, 2).unit(1, kit::kFoot, 12, 8);
+    build(battle);
+    cursor(12, 8);
+    // The points item (36, 46) of the terrain column: x 3 + 36 = 39, y 180, tens at 32.
+    auto points = [&]() {
+        std::vector<Sprite> found;
+        for (const Sprite& sprite : sprites(0xF360, 0xF3A0))
+            if (std::get<1>(sprite) == 180 && std::get<0>(sprite) < 60)
+                found.push_back(sprite);
+        return found;
+    };
+    // No capture: 20 points, shown in every frame (frame 0 lies in the hidden part of the blink).
+    slide(1);
+    EXPECT_EQ(points(), std::vector<Sprite>({ { 39, 180, 0xF370 }, { 32, 180, 0xF372 } }));
+    // Capture progress 8: 12 points, hidden in frames 0..9 of every 30, shown in frame 10.
+    unit(battle.slot(0)).status |= 8 << 11;
+    slide(1);
+    EXPECT_EQ(points(), std::vector<Sprite>({}));
+    rules_test::set_frame(10);
+    slide(1);
+    EXPECT_EQ(points(), std::vector<Sprite>({ { 39, 180, 0xF372 }, { 32, 180, 0xF371 } }));
+}
+
+} // namespace

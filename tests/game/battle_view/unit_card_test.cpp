@@ -214,3 +214,53 @@ TEST_F(UnitCardTest, ArmyOutsideOneToFiveGivesNoPicture)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UnitCardTest, FactoryPictureRefusesShapeThreeAndTilesPastItsBuffer)
+{
+    kit::TempDir dir { "unit-card-bad" };
+    kit::RomTree tree(dir.path());
+    tree.add_lz77("xinfo/pic_a", kit::factory_picture_tiles()).add_raw("battle/pal_b", kit::factory_picture_palette());
+    kit::ScopedEnv files { "KEST_FILES", tree.root().c_str() };
+    struct Case {
+        std::vector<kit::PictureCell> cells;
+        int want;
+    };
+    // A 64 x 64 cell (shape 0, size 3) from tile 127 reaches tile 127 + 7 x 8 + 7 = 190, past the 128 tiles; from
+    // tile 64 it ends at tile 127. Shape 3 stops the drawing.
+    for (const Case& c : { Case { { { 0x0000, 0xC000, 127 } }, -1 }, Case { { { 0x0000, 0xC000, 64 } }, 0 },
+             Case { { { 0xC000, 0x0000, 0 } }, -1 }, Case { {}, 0 } }) {
+        const kit::Bytes entry = kit::factory_picture_entry("pic_a", "pal_b", c.cells);
+        std::memcpy(factory_pictures[kit::kTank][1], entry.data(), entry.size());
+        std::vector<uint32_t> pixels = screen();
+        EXPECT_EQ(factory_picture(pixels.data(), kit::kTank, 2), c.want) << c.cells.size();
+    }
+}
+
+TEST_F(UnitCardTest, RepairIconTileOrder)
+{
+    // A 24 x 16 icon whose tile n has colour n mod 15 + 1, with palette 1 colour i = red i.
+    const kit::Bytes tiles = kit::factory_picture_tiles();
+    const FactoryIcon saved = factory_icons[300];
+    uint32_t savedPalette[8];
+    std::memcpy(savedPalette, factory_icon_palettes + 8, sizeof(savedPalette));
+    factory_icons[300] = FactoryIcon { 24, 16, 1, tiles.data() };
+    for (uint32_t index = 0; index < 8; ++index)
+        factory_icon_palettes[8 + index] = (2 * index) | (2 * index + 1) << 16;
+    std::vector<uint32_t> pixels = screen();
+    port_front_terrain_repair_icon(pixels.data(), 300, 100, 50);
+    factory_icons[300] = saved;
+    std::memcpy(factory_icon_palettes + 8, savedPalette, sizeof(savedPalette));
+    // Top row tiles 0, 1, 4 (colours 1, 2, 5), bottom row 2, 3, 5 (colours 3, 4, 6); red c x 255 / 31.
+    EXPECT_EQ(pixels[50 * 256 + 100], 0xFF080000u);
+    EXPECT_EQ(pixels[50 * 256 + 108], 0xFF100000u);
+    EXPECT_EQ(pixels[50 * 256 + 116], 0xFF290000u);
+    EXPECT_EQ(pixels[58 * 256 + 100], 0xFF180000u);
+    EXPECT_EQ(pixels[58 * 256 + 108], 0xFF200000u);
+    EXPECT_EQ(pixels[65 * 256 + 123], 0xFF310000u);
+    EXPECT_EQ(pixels[66 * 256 + 100], kBackground);
+    EXPECT_EQ(pixels[50 * 256 + 124], kBackground);
+}
+
+} // namespace
