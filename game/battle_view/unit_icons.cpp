@@ -66,6 +66,7 @@ uint16_t* unit_cell_entries(const BattleState& state, int32_t x, int32_t y)
 uint32_t shown_code(const BattleState& state, int32_t j, int32_t x, int32_t r, int32_t firstX, bool* seen)
 {
     const uint32_t cell = state.map_grid_ptr->row_starts[r] + static_cast<uint32_t>(x);
+    // Fixed: codes are kept to the 1,024 of the cell tile tables.
     uint32_t code = state.map_grid_ptr->tile_codes[cell] & kTileCodeMask;
     const uint32_t kind = rules::attribute_kind(state.map_grid_ptr->terrain[cell]);
     if (kind == kMountainKind) {
