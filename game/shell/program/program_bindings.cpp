@@ -6,8 +6,11 @@
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/battle_view_interim.h"
 #include "game/battle_view/battle_view_shell_interim.h"
+#include "game/battle_view/corner_panel.h"
+#include "game/battle_view/field_hud_interim.h"
 #include "game/battle_view/map_camera.h"
 #include "game/battle_view/match_panel.h"
+#include "game/battle_view/unit_icons.h"
 #include "game/campaign/campaign_music_interim.h"
 #include "game/campaign/campaign_shell_interim.h"
 #include "game/campaign/campaign_turn_interim.h"
@@ -246,7 +249,7 @@ Bindings bind_game()
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_selected_unit_slot, kOwnerBattleView);
     KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_map_cursor_set, kOwnerBattleView);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_feedback_cursor, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_draw_field_hud, kOwnerBattleView);
+    KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_battle_draw_field_hud, kOwnerBattleView);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_draw_top, kOwnerBattleView);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_menu_draw, kOwnerBattleView);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_menu_draw_upper, kOwnerBattleView);
@@ -314,8 +317,8 @@ void bind_rules()
     KEST_BIND_NEUTRAL(standins, h, port_battle_selection_active, kOwnerBattleView);
     KEST_BIND_NEUTRAL(standins, h, port_menu_close, kOwnerBattleView);
     KEST_BIND_NEUTRAL(standins, h, port_battle_cancel, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(standins, h, Palette_LoadPlayerArmyBgRow, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(standins, h, port_corner_panel_reset, kOwnerBattleView);
+    KEST_BIND_REAL(h, Palette_LoadPlayerArmyBgRow);
+    KEST_BIND_REAL(h, port_corner_panel_reset);
     KEST_BIND_REAL(h, port_map_camera_reset_preset);
     KEST_BIND_STANDIN(standins, h, port_campaign_music, kOwnerCampaign);
     KEST_BIND_STANDIN(standins, h, Campaign_CanPlayerBuildUnit, kOwnerCampaign);
@@ -373,6 +376,9 @@ void bind_battle_view()
     KEST_BIND_NEUTRAL(standins, h, port_front_result_draw_score, kOwnerModes);
     KEST_BIND_NEUTRAL(standins, h, port_campaign_experience_draw, kOwnerCampaign);
     KEST_BIND_STANDIN(standins, h, port_unit_audio_effect, kOwnerSound);
+    KEST_BIND_NEUTRAL(standins, h, port_map_animation_units, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, Unit3d_GetTextureOffset, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, port_power_draw_upper_number, kOwnerEffects);
     battle_view_install_hooks(&h);
 }
 
