@@ -23,3 +23,5 @@ void port_map_animation_tick(uint32_t frame);
 uint32_t MainLoop_GetFrameCount();
 // Forgets the stored frame numbers (start of each test).
 void port_effects_interim_reset();
+// The power HUD's pieces that the battle panels call (army icons, the upper-screen CO panels, the lower-screen power
+// meters) are bound neutral in game/shell/program/program_bindings.cpp: they draw nothing until the power HUD lands.

@@ -45,3 +45,10 @@ int port_front_screen_swap_allowed()
 {
     return 1;
 }
+
+int port_front_battle_background(uint32_t* pixels, uint32_t phase)
+{
+    (void)pixels;
+    (void)phase;
+    return -1;
+}

@@ -5,9 +5,9 @@
 #include "game/ai/ai_turn_interim.h"
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/battle_view_interim.h"
+#include "game/battle_view/battle_panel.h"
 #include "game/battle_view/battle_view_shell_interim.h"
 #include "game/battle_view/corner_panel.h"
-#include "game/battle_view/field_hud_interim.h"
 #include "game/battle_view/map_camera.h"
 #include "game/battle_view/match_panel.h"
 #include "game/battle_view/unit_icons.h"
@@ -249,10 +249,10 @@ Bindings bind_game()
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_selected_unit_slot, kOwnerBattleView);
     KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_map_cursor_set, kOwnerBattleView);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_feedback_cursor, kOwnerBattleView);
-    KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_battle_draw_field_hud, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_draw_top, kOwnerBattleView);
+    KEST_BIND_REAL(b.services.battle_view, port_battle_draw_field_hud);
+    KEST_BIND_REAL(b.services.battle_view, port_battle_draw_top);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_menu_draw, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_menu_draw_upper, kOwnerBattleView);
+    KEST_BIND_REAL(b.services.battle_view, port_menu_draw_upper);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_menu_active, kOwnerBattleView);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_menu_take_return, kOwnerBattleView);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_menu_open_battle, kOwnerBattleView);
@@ -379,6 +379,14 @@ void bind_battle_view()
     KEST_BIND_NEUTRAL(standins, h, port_map_animation_units, kOwnerEffects);
     KEST_BIND_NEUTRAL(standins, h, Unit3d_GetTextureOffset, kOwnerEffects);
     KEST_BIND_NEUTRAL(standins, h, port_power_draw_upper_number, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, port_power_draw_army_icon, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, port_power_draw_upper_hud, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, port_power_draw_hud, kOwnerEffects);
+    KEST_BIND_STANDIN(standins, h, port_front_battle_background, kOwnerFront);
+    KEST_BIND_NEUTRAL(standins, h, port_front_battle_rules, kOwnerFront);
+    KEST_BIND_NEUTRAL(standins, h, port_survival_active, kOwnerModes);
+    KEST_BIND_NEUTRAL(standins, h, port_survival_course_mode, kOwnerModes);
+    KEST_BIND_NEUTRAL(standins, h, port_survival_remaining, kOwnerModes);
     battle_view_install_hooks(&h);
 }
 
