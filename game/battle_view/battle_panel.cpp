@@ -603,11 +603,8 @@ int port_menu_draw_upper(uint32_t* pixels)
         if (battle_view_hooks().port_front_battle_rules(pixels, 1, menu.rules_row) != 0)
             port_task_fault("battle rules assets unavailable");
         return 1;
-    case MENU_CO_INFO:
-        co_info_upper(pixels);
-        return 1;
-    default:
-        return 0;
+    case MENU_CO_INFO: co_info_upper(pixels); return 1;
+    default: return 0;
     }
 }
 

@@ -17,9 +17,11 @@
     X(effects, uint32_t, Unit3d_GetTextureOffset, (uint32_t player, uint32_t type))                                    \
     X(effects, void, port_power_draw_upper_number, (uint32_t * pixels, uint32_t value, int32_t x, int32_t y))          \
     /* The upper-screen battle panel's services of other subsystems. */                                                \
-    X(effects, void, port_power_draw_army_icon, (uint32_t * pixels, uint32_t player, uint32_t kind, int32_t x, int32_t y)) \
-    X(effects, void, port_power_draw_upper_hud, (uint32_t * pixels, uint32_t player, int32_t x, int32_t y, uint32_t hide)) \
-    X(effects, void, port_power_draw_hud, (uint32_t * pixels))                                                          \
+    X(effects, void, port_power_draw_army_icon,                                                                        \
+        (uint32_t * pixels, uint32_t player, uint32_t kind, int32_t x, int32_t y))                                     \
+    X(effects, void, port_power_draw_upper_hud,                                                                        \
+        (uint32_t * pixels, uint32_t player, int32_t x, int32_t y, uint32_t hide))                                     \
+    X(effects, void, port_power_draw_hud, (uint32_t * pixels))                                                         \
     X(front, int, port_front_battle_background, (uint32_t * pixels, uint32_t phase))                                   \
     X(front, int, port_front_battle_rules, (uint32_t * pixels, int mode, int row))                                     \
     X(modes, int, port_survival_active, ())                                                                            \

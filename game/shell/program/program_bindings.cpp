@@ -3,9 +3,9 @@
 // stand-in binding is recorded with its owner's folder, so that a test can hold INTERIM.md to what is bound.
 #include "game/ai/ai_shell_interim.h"
 #include "game/ai/ai_turn_interim.h"
+#include "game/battle_view/battle_panel.h"
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/battle_view_interim.h"
-#include "game/battle_view/battle_panel.h"
 #include "game/battle_view/battle_view_shell_interim.h"
 #include "game/battle_view/corner_panel.h"
 #include "game/battle_view/map_camera.h"

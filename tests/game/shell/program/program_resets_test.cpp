@@ -25,14 +25,18 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         // Program
         "port_main_loop_reset",
         // Subsystems
+        "port_battle_panel_pending_reset",
+        "port_battle_panel_reset",
         "port_campaign_profile_reset",
         "port_corner_panel_clear",
         "port_effects_interim_reset",
         "port_front_result_reset",
         "port_map_camera_reset",
+        "port_menu_buttons_reset",
         "port_projection_reset",
         "port_saves_shell_reset",
         "port_sdl_input_reset",
+        "port_unit_card_reset",
         // Rules
         "port_combat_reset",
         "port_funds_reset",
