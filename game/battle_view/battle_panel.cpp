@@ -309,8 +309,8 @@ bool load_day_glyphs()
 {
     if (day_glyphs_ready != 0)
         return true;
-    // Quirk of the file layer kept apart: a missing glyph file leaves the counter out (and is tried again next time)
-    // instead of latching the file layer's fault.
+    // A missing glyph file leaves the counter out and is tried again on the next draw; the file layer would latch a
+    // fault for it, so the file's presence is looked at first.
     std::FILE* probe = std::fopen((port_files_root() + kDayGlyphFile).c_str(), "rb");
     if (probe == nullptr)
         return false;

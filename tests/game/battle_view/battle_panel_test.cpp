@@ -222,12 +222,28 @@ protected:
     void picture(uint32_t kind, size_t bytes)
     {
         const TerrainStats& stats = Ov000_gTerrainStats[kind];
+        picture_at(static_cast<uint32_t>(stats.picture - terrain_picture_bytes),
+            static_cast<uint32_t>(stats.palette - terrain_picture_bytes), bytes);
+    }
+    // The same as the owned-city picture of row `row` (its picture and palette addresses in terrain_owned_city).
+    void city_picture(uint32_t row, size_t bytes)
+    {
+        const uint8_t* entry = terrain_owned_city + 24 * row;
+        const auto address = [](const uint8_t* at) {
+            return static_cast<uint32_t>(at[0] | at[1] << 8 | at[2] << 16 | at[3] << 24) - kTerrainPictureArea;
+        };
+        picture_at(address(entry), address(entry + 4), bytes);
+    }
+    void picture_at(uint32_t pictureOffset, uint32_t paletteOffset, size_t bytes)
+    {
         kit::Bytes raw = kit::panel_terrain_picture();
         raw.resize(bytes);
         const kit::Bytes packed = kit::lz77_compress(raw);
         const kit::Bytes palette = kit::panel_terrain_palette();
-        std::memcpy(terrain_picture_bytes + (stats.picture - terrain_picture_bytes), packed.data(), packed.size());
-        std::memcpy(terrain_picture_bytes + (stats.palette - terrain_picture_bytes), palette.data(), palette.size());
+        ASSERT_LE(pictureOffset + packed.size(), sizeof(terrain_picture_bytes));
+        ASSERT_LE(paletteOffset + palette.size(), sizeof(terrain_picture_bytes));
+        std::memcpy(terrain_picture_bytes + pictureOffset, packed.data(), packed.size());
+        std::memcpy(terrain_picture_bytes + paletteOffset, palette.data(), palette.size());
     }
     // Plain terrain without a name text ("Unknown") and with the kit's text "Wait" (bank 0, first id 0xEB000000) as
     // its description.
@@ -468,6 +484,22 @@ TEST_F(BattlePanelTest, TerrainPictureLayout)
     picture(kit::kPlain, 1535);
     port_battle_draw_top(pixels.data());
     EXPECT_EQ(pixels[16 * 256 + 14], 0xFFFFEEDEu);
+}
+
+TEST_F(BattlePanelTest, FoggedCityShowsTheUnownedPicture)
+{
+    // Row 0 (no owner) holds the kit's picture; row 2 (player 2's colour slot) one too short to be drawn.
+    city_picture(0, 1536);
+    city_picture(2, 1535);
+    cursor(4, 3);
+    std::vector<uint32_t> pixels = screen();
+    port_battle_draw_top(pixels.data());
+    EXPECT_EQ(pixels[8 * 256 + 6], 0xFF006200u) << "fogged: the unowned picture, tile 0 colour 0";
+
+    build(map(false));
+    cursor(4, 3);
+    port_battle_draw_top(pixels.data());
+    EXPECT_EQ(pixels[8 * 256 + 6], 0xFF4141BDu) << "seen: player 2's picture is left out, the frame shows";
 }
 
 struct StarCase {
