@@ -7,6 +7,8 @@
 
 // --- Battle command layer ----------------------------------------------------------------------------------------
 
+// Selects the current player's unit on (x, y) of the visible-unit layer; 1 when selected.
+int port_battle_select(int32_t x, int32_t y);
 // The acting slot while a unit (type 1..26) is selected, else 0.
 int port_battle_selected_unit_slot();
 // 1 while the selected unit aims at a target (fire mode, no walk).

@@ -8,6 +8,7 @@
 #include "game/battle_view/menu_draw_pending.h"
 #include "game/battle_view/panel_text.h"
 #include "game/battle_view/ui_text.h"
+#include "game/battle_view/unit_card.h"
 #include "game/rules/funds.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_commanders.h"
@@ -19,6 +20,7 @@
 #include "tools/fixture_kit/lz77_writer.h"
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/temp_dir.h"
+#include "tools/fixture_kit/unit_card_art.h"
 #include "unit_icon_fixture.h"
 
 #include <array>
@@ -721,50 +723,87 @@ TEST_F(BattlePanelTest, FactoryPanelTakesTheBackgroundOnTheRight)
 
 struct HudCase {
     const char* name;
+    bool selected;
+    int forecast;
     int32_t active;
     int32_t kind;
     int meters;
 };
 
 const HudCase kHudCases[] = {
-    { "NoMenu", 0, 0, 1 },
-    { "FieldMenu", 1, MENU_FIELD, 0 },
-    { "CommandMenu", 1, 2, 1 },
-    { "FactoryMenu", 1, MENU_FACTORY, 1 },
-    { "AttackConfirmation", 1, MENU_ATTACK, 1 },
-    { "CoInformation", 1, MENU_CO_INFO, 0 },
-    { "EndTurn", 1, 11, 0 },
+    { "NoMenu", false, 1, 0, 0, 1 },
+    { "FieldMenu", false, 1, 1, MENU_FIELD, 0 },
+    { "CommandMenu", false, 1, 1, 2, 1 },
+    { "FactoryMenu", false, 1, 1, MENU_FACTORY, 1 },
+    { "AttackConfirmation", false, 1, 1, MENU_ATTACK, 1 },
+    { "CoInformation", false, 1, 1, MENU_CO_INFO, 0 },
+    { "EndTurn", false, 1, 1, 11, 0 },
+    // A selected unit without a forecast: nothing at all, unless the attack confirmation is open.
+    { "SelectedWithoutForecast", true, 1, 0, 0, 0 },
+    { "SelectedAttackConfirmation", true, 1, 1, MENU_ATTACK, 1 },
+    { "SelectedWithoutForecastFlag", true, 0, 0, 0, 1 },
 };
 
 class FieldHudTest : public PanelFixture<::testing::TestWithParam<HudCase>> { };
 
-TEST_P(FieldHudTest, PowerMetersByMenu)
+TEST_P(FieldHudTest, PowerMetersByMenuAndSelection)
 {
-    port_battle_menu().active = GetParam().active;
-    port_battle_menu().battle = GetParam().kind;
+    const HudCase& c = GetParam();
+    if (c.selected) {
+        ASSERT_EQ(port_battle_select(0, 0), 1);
+    }
+    port_battle_menu().active = c.active;
+    port_battle_menu().battle = c.kind;
     std::vector<uint32_t> pixels = screen();
-    for (int forecast : { 0, 1 })
-        port_battle_draw_field_hud(pixels.data(), forecast);
-    EXPECT_EQ(rec.meters, 2 * GetParam().meters);
+    port_battle_draw_field_hud(pixels.data(), c.forecast);
+    EXPECT_EQ(rec.meters, c.meters);
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, FieldHudTest, ::testing::ValuesIn(kHudCases), rules_test::CaseName());
 
+TEST_F(BattlePanelTest, SelectedUnitShowsItsCardAndHitPoints)
+{
+    rec.background = 0;
+    kit::BattleBuilder battle = map(false);
+    battle.unit(1, kit::kTank, 5, 4).hp(45);
+    build(battle);
+    cursor(1, 1);
+    ASSERT_EQ(port_battle_select(5, 4), 1);
+    std::vector<uint32_t> pixels = screen();
+    port_battle_draw_top(pixels.data());
+    // HP 45 shows as (45 + 9) / 10 = 5; the terrain section is left out, the background shows where it would be.
+    std::vector<uint32_t> want = screen();
+    record_background(want.data(), 0);
+    port_ui_text(want.data(), 8, 8, "HP 5/10", 0xFF141B16);
+    for (int32_t y = 0; y < 192; ++y)
+        for (int32_t x = 0; x < 112; ++x)
+            ASSERT_EQ(pixels[y * 256 + x], want[y * 256 + x]) << x << ", " << y;
+    // The tank's card: its movement and vision at (232, 40) and (232, 56).
+    EXPECT_EQ(numbers_at(232, 40).size(), 1u);
+    EXPECT_EQ(numbers_at(232, 56).size(), 1u);
+    EXPECT_EQ(rec.huds.size(), 0u) << "no army panels";
+}
+
 // --- Golden frames ---------------------------------------------------------------------------------------------
 
-TEST_F(BattlePanelTest, GoldenUpperScreenWithAUnit)
+TEST_F(BattlePanelTest, GoldenUpperScreenWithAUnitSelected)
 {
     rec.background = 0;
     rec.paint = true;
     day_glyphs();
-    picture(kit::kPlain, 1536);
-    build(map(false));
-    named_plain();
+    // The tank's factory picture: one 32 x 32 cell from tile 0 at (-16, -16) of the picture's place (168, 87).
+    SavedTable pictures(factory_pictures, sizeof(factory_pictures));
+    tree_.add_lz77("xinfo/pic_a", kit::factory_picture_tiles()).add_raw("battle/pal_b", kit::factory_picture_palette());
+    const kit::Bytes entry = kit::factory_picture_entry("pic_a", "pal_b", { { 0x00F0, 0x81F0, 0x0000 } });
+    std::memcpy(factory_pictures[kit::kTank][0], entry.data(), entry.size());
+    kit::BattleBuilder battle = map(false);
+    battle.unit(1, kit::kTank, 5, 4).hp(45);
+    build(battle);
     state().day = 12;
-    cursor(0, 0);
+    ASSERT_EQ(port_battle_select(5, 4), 1);
     std::vector<uint32_t> pixels = screen(0);
     port_battle_draw_top(pixels.data());
-    EXPECT_EQ(kit::golden_check("battle_view", "panel_unit", pixels.data(), 256, 192), "");
+    EXPECT_EQ(kit::golden_check("battle_view", "panel_selected", pixels.data(), 256, 192), "");
 }
 
 TEST_F(BattlePanelTest, GoldenUpperScreenWithTheArmyPanels)
