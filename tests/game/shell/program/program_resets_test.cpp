@@ -39,6 +39,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_play_records_reset",
         "port_powers_reset",
         "port_transport_reset",
+        "port_two_front_reset",
         "port_units_reset",
         "port_victory_reset",
         "port_weather_overlay_reset",
