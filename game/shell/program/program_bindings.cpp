@@ -223,6 +223,7 @@ Bindings bind_game()
     KEST_BIND_REAL(b.services.rules, port_two_front_active);
     KEST_BIND_REAL(b.services.rules, port_two_front_current);
     KEST_BIND_REAL(b.services.rules, port_two_front_other_open);
+    KEST_BIND_REAL(b.services.rules, port_battle_prepare_two_maps);
     KEST_BIND_REAL(b.services.rules, port_match_start);
     KEST_BIND_REAL(b.services.rules, port_match_result_enable);
     KEST_BIND_REAL(b.services.rules, port_match_check);
