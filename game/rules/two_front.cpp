@@ -419,8 +419,8 @@ int port_cross_front_can_transfer(uint32_t slot, int32_t x, int32_t y)
     UnitRecord* saved_acting = state.acting_unit;
     state.acting_unit = unit;
     uint32_t own_cell;
-    uint8_t* own_entry = cell_index(state, unit->x, unit->y, &own_cell) ? &state.map_grid_ptr->visible_units[own_cell]
-                                                                         : nullptr;
+    uint8_t* own_entry
+        = cell_index(state, unit->x, unit->y, &own_cell) ? &state.map_grid_ptr->visible_units[own_cell] : nullptr;
     uint8_t saved_entry = own_entry != nullptr ? *own_entry : 0;
     if (own_entry != nullptr && *own_entry == slot)
         *own_entry = 0;
