@@ -279,6 +279,75 @@ TEST_F(TwoFrontTest, DecidedFrontZeroIsMarkedFinished)
     EXPECT_EQ(front(1).map_header_ptr->front_finished, 0u);
 }
 
+// A restored battle resumes with the given front shown; a front 1 already decided counts as merged, so the rules
+// tick merges nothing again.
+TEST_F(TwoFrontTest, RestoreResumesWithTheGivenFront)
+{
+    link(kit::TurnData(), battle_front(), battle_front());
+    front(0).day = 4;
+    front(1).day = 3;
+    ASSERT_EQ(port_two_front_restore(1), 1);
+    EXPECT_EQ(port_two_front_active(), 1);
+    EXPECT_EQ(data_027c0284, 1u);
+    EXPECT_EQ(port_two_front_can_act(), 1) << "front 1 plays day 3";
+    EXPECT_EQ(front(0).day, 4) << "days are kept";
+
+    port_two_front_reset();
+    front(1).map_header_ptr->front_finished = 1;
+    ASSERT_EQ(port_two_front_restore(0), 1);
+    matches[1].finished = 1;
+    uint32_t partner = front(0).players_ptr[1].co_slot[1];
+    EXPECT_EQ(port_two_front_resolve(), 0) << "already merged";
+    EXPECT_EQ(front(0).players_ptr[1].co_slot[1], partner);
+    EXPECT_EQ(port_two_front_other_open(), 0);
+}
+
+struct AutoCoCase {
+    const char* name;
+    uint16_t map_id;
+    int linked;
+    uint16_t player;
+    uint8_t controller;
+    int answer; // port_two_front_auto_co
+    uint8_t toggled; // front 1's player 1 after the toggle (0: refused)
+};
+
+const AutoCoCase kAutoCoCases[] = {
+    { "Map234Human", 234, 1, 1, kit::kHuman, 0, kit::kComputer },
+    { "Map245Computer", 245, 1, 1, kit::kComputer, 1, kit::kHuman },
+    { "OtherMap", 233, 1, 1, kit::kHuman, -1, 0 },
+    { "NotALinkedMission", 234, 0, 1, kit::kHuman, -1, 0 },
+    { "PlayerTwoCurrent", 234, 1, 2, kit::kHuman, -1, 0 },
+};
+
+class AutoCoTest : public TwoFrontFixture<::testing::TestWithParam<AutoCoCase>> { };
+
+// On the linked missions 234 and 245 front 1's player 1 may be handed to the computer and back; handing it over
+// clears the computer player's marks of its units there.
+TEST_P(AutoCoTest, AnswersAndToggles)
+{
+    const AutoCoCase& c = GetParam();
+    link(kit::TurnData(), battle_front(), battle_front());
+    ASSERT_EQ(port_two_front_begin(), 1) << fault();
+    static int linked;
+    linked = c.linked;
+    rules_hooks().port_campaign_linked = [] { return linked; };
+    front(0).map_header_ptr->map_id = c.map_id;
+    front(0).current_player = c.player;
+    front(1).players_ptr[1].controller = c.controller;
+    front(1).rules.controller[1] = c.controller;
+    front(1).units_ptr[1].computer_target = 0x1234;
+
+    EXPECT_EQ(port_two_front_auto_co(), c.answer);
+    EXPECT_EQ(port_two_front_toggle_auto_co(), c.toggled != 0 ? 1 : 0);
+    uint8_t now = c.toggled != 0 ? c.toggled : c.controller;
+    EXPECT_EQ(front(1).players_ptr[1].controller, now);
+    EXPECT_EQ(front(1).rules.controller[1], now);
+    EXPECT_EQ(front(1).units_ptr[1].computer_target, c.toggled == kit::kComputer ? 0x0FFF : 0x1234);
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoFront, AutoCoTest, ::testing::ValuesIn(kAutoCoCases), CaseName());
+
 // --- Transfers -----------------------------------------------------------------------------------------------------
 
 // Front 0: player 1's carrier on its base at (1, 0) with two foot units aboard. Front 1: player 1's headquarters at
