@@ -9,8 +9,8 @@
 
 #include <cstring>
 
-AiPlayerProfile data_0229d7a0;
-AiPlayerProfile* gAiProfile = &data_0229d7a0;
+AiPlayerProfile ai_profile_record;
+AiPlayerProfile* gAiProfile = &ai_profile_record;
 AiUnitProfile* gAiActiveUnitProfile = nullptr;
 
 namespace {
@@ -185,8 +185,8 @@ void AiProfile_RerollThreatLimits(
 
 void port_cpu_profile_reset()
 {
-    data_0229d7a0 = AiPlayerProfile {};
-    gAiProfile = &data_0229d7a0;
+    ai_profile_record = AiPlayerProfile {};
+    gAiProfile = &ai_profile_record;
     gAiActiveUnitProfile = nullptr;
 }
 KEST_MODULE_RESET(Subsystem, port_cpu_profile_reset)

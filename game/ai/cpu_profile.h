@@ -43,7 +43,7 @@ struct AiPlayerProfile {
 };
 
 // The profile record, the pointer every decision reads it through, and the entry of the deciding unit's type.
-extern AiPlayerProfile data_0229d7a0;
+extern AiPlayerProfile ai_profile_record;
 extern AiPlayerProfile* gAiProfile;
 extern AiUnitProfile* gAiActiveUnitProfile;
 
