@@ -174,9 +174,8 @@ void AiQueue_SortSeaTransports()
     sort_by(
         [](const UnitRecord& unit) {
             uint32_t cell;
-            uint32_t kind = cell_index(state(), unit.x, unit.y, &cell)
-                ? attribute_kind(state().map_grid_ptr->terrain[cell])
-                : 0;
+            uint32_t kind
+                = cell_index(state(), unit.x, unit.y, &cell) ? attribute_kind(state().map_grid_ptr->terrain[cell]) : 0;
             uint32_t base = kind == kKindPort || kind == kKindShoal ? 3u : 0u;
             uint32_t load = unit.cargo[0] == 0 ? 2u : unit.cargo[1] != 0 ? 1u : 0u;
             return base + load;
@@ -196,7 +195,10 @@ void AiQueue_SortAscending(uint32_t count)
 
 void AiQueue_SortByHp()
 {
-    sort_by([](const UnitRecord& unit) { return 2 * unit_hp(unit) + ((unit.computer_target & 0x3Fu) != kAiTargetNoX ? 1u : 0u); },
+    sort_by(
+        [](const UnitRecord& unit) {
+            return 2 * unit_hp(unit) + ((unit.computer_target & 0x3Fu) != kAiTargetNoX ? 1u : 0u);
+        },
         true);
 }
 

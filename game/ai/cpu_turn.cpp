@@ -213,7 +213,8 @@ void AiTurn_RunQueue()
         }
         s.origin_x = unit.x;
         s.origin_y = unit.y;
-        gAiTurnState[kAiTurnFlags] = static_cast<uint8_t>(gAiTurnState[kAiTurnFlags] & ~(kAiTurnThreatBuilt | kAiTurnServiceErrand));
+        gAiTurnState[kAiTurnFlags]
+            = static_cast<uint8_t>(gAiTurnState[kAiTurnFlags] & ~(kAiTurnThreatBuilt | kAiTurnServiceErrand));
         gAiTurnState[kAiUnitFlags] = 0;
         gUnitAction.kind = 0;
         gUnitAction.argument1 = 0;
@@ -345,7 +346,8 @@ void AiTurn_Restart()
         return;
     }
     const BattleState& s = state();
-    bool computer_next = is_player(s.current_player) && s.players_ptr[s.current_player].controller == kControllerComputer;
+    bool computer_next
+        = is_player(s.current_player) && s.players_ptr[s.current_player].controller == kControllerComputer;
     if (!computer_next && gAiReleaseCamera != nullptr)
         gAiReleaseCamera();
     gAiTurnState[kAiState] = kAiStateSetup;

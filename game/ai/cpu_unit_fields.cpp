@@ -163,7 +163,8 @@ void AiTurn_FindUnitDomains()
     for (int32_t y = 0; y < header.height; ++y) {
         for (int32_t x = 0; x < header.width; ++x) {
             uint32_t attribute = s.map_grid_ptr->terrain[s.map_grid_ptr->row_starts[y] + x];
-            uint32_t mask = data_02161a64[gTerrainFactoryKind[attribute_kind(attribute)] % kAiFactoryKinds] & kDomainMask;
+            uint32_t mask
+                = data_02161a64[gTerrainFactoryKind[attribute_kind(attribute)] % kAiFactoryKinds] & kDomainMask;
             if (Map_IsTileOwnedByTeamOf(player, x, y) == 0)
                 word |= mask << 6;
             if (attribute_owner(attribute) == player)
@@ -259,10 +260,11 @@ void AiTurn_ClaimCaptureTargets()
         if (best_x < 0)
             return;
         ++s.sites_ptr[s.map_grid_ptr->site_index[s.map_grid_ptr->row_starts[best_y] + best_x]].claims;
-        unit.computer_target = static_cast<uint16_t>(
-            (unit.computer_target & ~kAiTargetCellBits) | static_cast<uint32_t>(best_x) | static_cast<uint32_t>(best_y) << 6);
+        unit.computer_target = static_cast<uint16_t>((unit.computer_target & ~kAiTargetCellBits)
+            | static_cast<uint32_t>(best_x) | static_cast<uint32_t>(best_y) << 6);
         if (Unit_GetUsableMovement(&unit) < static_cast<int32_t>(best_value))
-            unit.computer_target = static_cast<uint16_t>((unit.computer_target | kAiFarTarget) & ~kAiSeekingSeaTransport);
+            unit.computer_target
+                = static_cast<uint16_t>((unit.computer_target | kAiFarTarget) & ~kAiSeekingSeaTransport);
         else
             unit.computer_order = static_cast<uint8_t>(unit.computer_order & ~kAiClaimRequest);
     });
