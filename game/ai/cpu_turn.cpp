@@ -353,6 +353,15 @@ void AiTurn_Restart()
     gAiTurnState[kAiState] = kAiStateSetup;
 }
 
+void port_cpu_reset_profile()
+{
+    gAiTurnState[kAiState] = kAiStateSetup;
+    gAiTurnState[kAiPlaybackPhase] = 0;
+    gUnitAction.valid = 0;
+    if (gAiReleaseCamera != nullptr)
+        gAiReleaseCamera();
+}
+
 void port_cpu_turn_reset()
 {
     for (uint8_t& byte : ai_turn_state)

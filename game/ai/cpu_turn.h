@@ -122,5 +122,9 @@ void AiTurn_Restart();
 // Records a player-level decision and leaves by AiDecisionExit. Never returns.
 [[noreturn]] void AiPlayer_PerformAction(uint8_t kind);
 
+// The per-turn reset at every turn change and battle start: state 0, playback phase 0, the decision record not
+// valid, the view handed back.
+void port_cpu_reset_profile();
+
 // The module's reset (the planner reset's part of the turn state and the decision record).
 void port_cpu_turn_reset();

@@ -3,6 +3,7 @@
 // stand-in binding is recorded with its owner's folder, so that a test can hold INTERIM.md to what is bound.
 #include "game/ai/ai_shell_interim.h"
 #include "game/ai/ai_turn_interim.h"
+#include "game/ai/cpu_turn.h"
 #include "game/ai/cpu_unit_fields.h"
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/battle_view_interim.h"
@@ -308,7 +309,7 @@ void bind_rules()
 {
     RulesHooks h = rules_neutral_hooks();
     KEST_BIND_NEUTRAL(standins, h, PortRetailAi_LiveMapReset, kOwnerAi);
-    KEST_BIND_NEUTRAL(standins, h, port_cpu_reset_profile, kOwnerAi);
+    KEST_BIND_REAL(h, port_cpu_reset_profile);
     KEST_BIND_NEUTRAL(standins, h, PortRetailAi_DailyPending, kOwnerAi);
     KEST_BIND_NEUTRAL(standins, h, PortRetailAi_DailyQueue, kOwnerAi);
     KEST_BIND_STANDIN(standins, h, PortRetailAi_TurnRecord, kOwnerAi);

@@ -257,6 +257,20 @@ TEST_F(TurnDriverTest, ActedUnitsTakeAFrameEach)
     EXPECT_EQ(AiTurn_GetState(), kAiStatePhase);
 }
 
+// The turn change's reset: the next computer turn starts with its setup, nothing left to play, the view handed back.
+TEST_F(TurnDriverTest, TurnChangeResetStartsTheNextTurnAtItsSetup)
+{
+    build_ai(kit::TurnData(), army());
+    AiTurn_SetState(kAiStateProduction);
+    gAiTurnState[kAiPlaybackPhase] = 3;
+    gUnitAction.valid = 1;
+    port_cpu_reset_profile();
+    EXPECT_EQ(AiTurn_GetState(), kAiStateSetup);
+    EXPECT_EQ(gAiTurnState[kAiPlaybackPhase], 0);
+    EXPECT_EQ(gUnitAction.valid, 0u);
+    EXPECT_EQ(playback.released, 1);
+}
+
 // Binding needs all four operations.
 TEST(TurnDriverBinding, RefusesAMissingOperation)
 {

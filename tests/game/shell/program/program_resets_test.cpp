@@ -27,6 +27,9 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         // Subsystems
         "port_campaign_profile_reset",
         "port_cpu_profile_reset",
+        "port_cpu_queue_reset",
+        "port_cpu_turn_interim_reset",
+        "port_cpu_turn_reset",
         "port_effects_interim_reset",
         "port_front_result_reset",
         "port_map_camera_reset",
