@@ -6,7 +6,8 @@
 // or selection exists yet. For the same reason the two services that the rules ask through their hooks are bound
 // neutral in game/shell/program/program_bindings.cpp: port_battle_selection_active (1 while a unit is selected for
 // moving, read by CO selection and the tag swap) answers 0, and port_menu_close (the victory rules close the battle
-// menus) has no menu to close.
+// menus) has no menu to close. The two-front control's busy check asks two more the same way: port_battle_motion_active
+// (1 while a unit walk is shown) and port_menu_active (1 while a battle menu is open) answer 0.
 #pragma once
 
 #include <cstdint>

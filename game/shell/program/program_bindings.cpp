@@ -3,6 +3,8 @@
 // stand-in binding is recorded with its owner's folder, so that a test can hold INTERIM.md to what is bound.
 #include "game/ai/ai_shell_interim.h"
 #include "game/ai/ai_turn_interim.h"
+#include "game/ai/cpu_turn.h"
+#include "game/ai/cpu_unit_fields.h"
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/battle_view_interim.h"
 #include "game/battle_view/battle_view_shell_interim.h"
@@ -32,7 +34,7 @@
 #include "game/rules/rules_hooks.h"
 #include "game/rules/tile_code_table.h"
 #include "game/rules/turn.h"
-#include "game/rules/two_front_interim.h"
+#include "game/rules/two_front.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
 #include "game/saves/saves_interim.h"
@@ -220,11 +222,12 @@ Bindings bind_game()
     KEST_BIND_REAL(b.services.rules, port_battle_music);
     KEST_BIND_REAL(b.services.rules, port_turn_start_battle);
     KEST_BIND_REAL(b.services.rules, port_player_ui_take_dirty);
-    KEST_BIND_NEUTRAL(b.standins, b.services.rules, port_two_front_begin, kOwnerRules);
-    KEST_BIND_NEUTRAL(b.standins, b.services.rules, port_two_front_resolve, kOwnerRules);
-    KEST_BIND_STANDIN(b.standins, b.services.rules, port_two_front_active, kOwnerRules);
-    KEST_BIND_STANDIN(b.standins, b.services.rules, port_two_front_current, kOwnerRules);
-    KEST_BIND_STANDIN(b.standins, b.services.rules, port_two_front_other_open, kOwnerRules);
+    KEST_BIND_REAL(b.services.rules, port_two_front_begin);
+    KEST_BIND_REAL(b.services.rules, port_two_front_resolve);
+    KEST_BIND_REAL(b.services.rules, port_two_front_active);
+    KEST_BIND_REAL(b.services.rules, port_two_front_current);
+    KEST_BIND_REAL(b.services.rules, port_two_front_other_open);
+    KEST_BIND_REAL(b.services.rules, port_battle_prepare_two_maps);
     KEST_BIND_REAL(b.services.rules, port_match_start);
     KEST_BIND_REAL(b.services.rules, port_match_result_enable);
     KEST_BIND_REAL(b.services.rules, port_match_check);
@@ -309,10 +312,13 @@ void bind_rules()
 {
     RulesHooks h = rules_neutral_hooks();
     KEST_BIND_NEUTRAL(standins, h, PortRetailAi_LiveMapReset, kOwnerAi);
-    KEST_BIND_NEUTRAL(standins, h, port_cpu_reset_profile, kOwnerAi);
+    KEST_BIND_REAL(h, port_cpu_reset_profile);
     KEST_BIND_NEUTRAL(standins, h, PortRetailAi_DailyPending, kOwnerAi);
     KEST_BIND_NEUTRAL(standins, h, PortRetailAi_DailyQueue, kOwnerAi);
     KEST_BIND_STANDIN(standins, h, PortRetailAi_TurnRecord, kOwnerAi);
+    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_Reset, kOwnerAi);
+    KEST_BIND_REAL(h, MapUnit_ResetAiState);
+    KEST_BIND_REAL(h, Player_ResetUnitsAiState);
     KEST_BIND_STANDIN(standins, h, port_battle_path_clear, kOwnerBattleView);
     KEST_BIND_NEUTRAL(standins, h, port_battle_selection_active, kOwnerBattleView);
     KEST_BIND_NEUTRAL(standins, h, port_menu_close, kOwnerBattleView);
@@ -320,6 +326,9 @@ void bind_rules()
     KEST_BIND_REAL(h, Palette_LoadPlayerArmyBgRow);
     KEST_BIND_REAL(h, port_corner_panel_reset);
     KEST_BIND_REAL(h, port_map_camera_reset_preset);
+    KEST_BIND_NEUTRAL(standins, h, port_battle_motion_active, kOwnerBattleView);
+    KEST_BIND_NEUTRAL(standins, h, port_menu_active, kOwnerBattleView);
+    KEST_BIND_REAL(h, port_camera_busy);
     KEST_BIND_STANDIN(standins, h, port_campaign_music, kOwnerCampaign);
     KEST_BIND_STANDIN(standins, h, Campaign_CanPlayerBuildUnit, kOwnerCampaign);
     KEST_BIND_NEUTRAL(standins, h, port_campaign_reset, kOwnerCampaign);
@@ -353,7 +362,6 @@ void bind_rules()
     KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CaptureViewReset, kOwnerEffects);
     KEST_BIND_STANDIN(standins, h, MainLoop_GetFrameCount, kOwnerEffects);
     KEST_BIND_STANDIN(standins, h, GameFlag_IsSet, kOwnerFront);
-    KEST_BIND_NEUTRAL(standins, h, SceneMode_IsCurrent, kOwnerFront);
     KEST_BIND_NEUTRAL(standins, h, port_survival_budget_spent, kOwnerModes);
     KEST_BIND_STANDIN(standins, h, port_front_result_reset, kOwnerModes);
     KEST_BIND_STANDIN(standins, h, port_front_result_start, kOwnerModes);

@@ -27,6 +27,10 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         // Subsystems
         "port_campaign_profile_reset",
         "port_corner_panel_clear",
+        "port_cpu_profile_reset",
+        "port_cpu_queue_reset",
+        "port_cpu_turn_interim_reset",
+        "port_cpu_turn_reset",
         "port_effects_interim_reset",
         "port_front_result_reset",
         "port_map_camera_reset",
@@ -40,6 +44,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_play_records_reset",
         "port_powers_reset",
         "port_transport_reset",
+        "port_two_front_reset",
         "port_units_reset",
         "port_victory_reset",
         "port_weather_overlay_reset",
