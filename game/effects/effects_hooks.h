@@ -1,11 +1,16 @@
-// The services of other subsystems that the map effects call: the sound. The game program binds them at start-up;
+// The services of other subsystems that the map effects call: the sound, and the battle cutscene and unit selection
+// that a CO power waits for. The game program binds them at start-up;
 // unbound slots are neutral (they do nothing and answer zero).
 #pragma once
 
 #include <cstdint>
 
 // X(owner folder, return type, slot, parameters): the slot is named after the service it is bound to.
-#define KEST_EFFECTS_HOOKS(X) X(sound, void, Sound_PlaySe, (uint32_t id))
+#define KEST_EFFECTS_HOOKS(X)                                                                                          \
+    X(sound, void, Sound_PlaySe, (uint32_t id))                                                                        \
+    X(sound, void, port_unit_audio_effect, (uint32_t id))                                                              \
+    X(cutscene, int, port_cutscene_active, ())                                                                         \
+    X(battle_view, int, port_battle_selection_active, ())
 
 struct EffectsHooks {
 #define KEST_EFFECTS_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;

@@ -14,9 +14,6 @@
 
 #include <cstdint>
 
-// Clears the power presentation state (none yet) and the power panel's side and slide fields of the current
-// battle state.
-void port_power_reset();
 // Stores the frame number (low 31 bits) for the current front; the animations themselves are not built yet.
 void port_map_animation_tick(uint32_t frame);
 // The frame number last stored for the current front (0 before the first tick).

@@ -29,6 +29,8 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_effects_interim_reset",
         "port_front_result_reset",
         "port_map_camera_reset",
+        "port_power_field_reset",
+        "port_power_present_interim_reset",
         "port_projection_reset",
         "port_saves_shell_reset",
         "port_sdl_input_reset",
