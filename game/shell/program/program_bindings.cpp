@@ -15,10 +15,10 @@
 #include "game/design/design_shell_interim.h"
 #include "game/effects/co_power.h"
 #include "game/effects/co_power_functions.h"
+#include "game/effects/day_banner.h"
 #include "game/effects/effects_combat_interim.h"
 #include "game/effects/effects_hooks.h"
 #include "game/effects/effects_interim.h"
-#include "game/effects/effects_turn_interim.h"
 #include "game/effects/power_present_interim.h"
 #include "game/front/front_interim.h"
 #include "game/front/front_shell_interim.h"
@@ -97,10 +97,10 @@ Bindings bind_game()
     KEST_BIND_NEUTRAL(b.standins, b.services.ai, PortRetailAi_ResetPlayback, kOwnerAi);
     KEST_BIND_STANDIN(b.standins, b.services.ai, port_cpu_step, kOwnerAi);
 
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_day_banner_enable, kOwnerEffects);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_day_banner_active, kOwnerEffects);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_day_banner_input, kOwnerEffects);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_day_banner_draw, kOwnerEffects);
+    KEST_BIND_REAL(b.services.effects, port_day_banner_enable);
+    KEST_BIND_REAL(b.services.effects, port_day_banner_active);
+    KEST_BIND_REAL(b.services.effects, port_day_banner_input);
+    KEST_BIND_REAL(b.services.effects, port_day_banner_draw);
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, PortRetailAi_CargoTick, kOwnerEffects);
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, PortRetailAi_DiveViewDraw, kOwnerEffects);
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, PortRetailAi_CaptureViewDraw, kOwnerEffects);
@@ -343,9 +343,9 @@ void bind_rules()
     KEST_BIND_NEUTRAL(standins, h, port_power_present_active, kOwnerEffects);
     KEST_BIND_NEUTRAL(standins, h, port_power_swap_start, kOwnerEffects);
     KEST_BIND_REAL(h, Co_GetTagRecord);
-    KEST_BIND_NEUTRAL(standins, h, port_day_banner_reset, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, port_day_banner_active, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, port_day_banner_start, kOwnerEffects);
+    KEST_BIND_REAL(h, port_day_banner_reset);
+    KEST_BIND_REAL(h, port_day_banner_active);
+    KEST_BIND_REAL(h, port_day_banner_start);
     KEST_BIND_REAL(h, port_power_refresh_units);
     KEST_BIND_REAL(h, port_power_start_turn);
     KEST_BIND_REAL(h, port_power_reset);

@@ -26,6 +26,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_main_loop_reset",
         // Subsystems
         "port_campaign_profile_reset",
+        "port_day_banner_module_reset",
         "port_effects_interim_reset",
         "port_front_result_reset",
         "port_map_camera_reset",
