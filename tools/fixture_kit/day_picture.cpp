@@ -55,14 +55,19 @@ namespace {
 
     bool letter_pixel(uint32_t glyph, int x, int y)
     {
-        const int column = (x - kLeft) / kScale;
-        const int row = (y - kTop) / kScale;
-        if (x < kLeft || y < kTop || column >= 5 || row >= 7)
+        if (x < kLeft || y < kTop)
             return false;
-        return kLetters[glyph][static_cast<size_t>(row)][column] == '1';
+        return day_letter_pixel(glyph, (x - kLeft) / kScale, (y - kTop) / kScale);
     }
 
 } // namespace
+
+bool day_letter_pixel(uint32_t glyph, int column, int row)
+{
+    if (glyph >= kGlyphs || column < 0 || row < 0 || column >= 5 || row >= 7)
+        return false;
+    return kLetters[glyph][static_cast<size_t>(row)][static_cast<size_t>(column)] == '1';
+}
 
 Bytes day_band_map(bool invader)
 {

@@ -29,5 +29,7 @@ Bytes day_band_tiles();
 Bytes day_palettes();
 // The 208 glyph tiles (6656 bytes).
 Bytes day_glyph_tiles();
+// Whether pixel (column 0..4, row 0..6) of 5 x 7 letter `glyph` is set: 0 "D", 1 "A", 2 "Y", 3 + d digit d.
+bool day_letter_pixel(uint32_t glyph, int column, int row);
 
 } // namespace kit

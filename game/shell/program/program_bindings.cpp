@@ -8,6 +8,7 @@
 #include "game/battle_view/battle_view_shell_interim.h"
 #include "game/battle_view/map_camera.h"
 #include "game/battle_view/match_panel.h"
+#include "game/battle_view/ui_text.h"
 #include "game/campaign/campaign_music_interim.h"
 #include "game/campaign/campaign_shell_interim.h"
 #include "game/campaign/campaign_turn_interim.h"
@@ -386,6 +387,7 @@ void bind_effects()
     KEST_BIND_STANDIN(standins, h, port_unit_audio_effect, kOwnerSound);
     KEST_BIND_NEUTRAL(standins, h, port_cutscene_active, kOwnerCutscene);
     KEST_BIND_NEUTRAL(standins, h, port_battle_selection_active, kOwnerBattleView);
+    KEST_BIND_REAL(h, port_ui_text);
     effects_install_hooks(&h);
 }
 
