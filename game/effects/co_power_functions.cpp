@@ -439,6 +439,8 @@ int32_t UrbanMultiplier(uint32_t co, UnitRecord* unit)
     return 0;
 }
 
+// Fixed: the filters and apply callbacks answer 0 for a null unit: data that names one of them as a level's power
+// or extra callback (called without a unit) changes nothing instead of reading through a null record.
 int32_t UnitHighlightAllButZadide(uint32_t, UnitRecord* unit)
 {
     return unit != nullptr && unit_class(unit->type) != kClassZadide ? 1 : 0;

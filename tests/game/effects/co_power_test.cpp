@@ -349,6 +349,17 @@ TEST_F(PowerTest, DropStopsWhenThePlayerHasNoFreeSlotAndSkipsTakenCities)
     EXPECT_EQ(unit(6).x, 2);
 }
 
+TEST_F(PowerTest, UnitCallbacksCalledWithoutAUnitChangeNothing)
+{
+    build_standard(13);
+    const BattleState before = state();
+    for (CoCallback callback : { UnitHighlightAllButZadide, UnitHighlightAllButZadide2, UnitHighlightAirUnits,
+             UnitHighlightFootUnits, UnitHighlightDirectCombat, UnitHighlightIndirectCombat, UnitHighlightNonFootUnits,
+             UnitNoBonus, UnitNonInfantryMove, UnitRepair2HP, UnitRepair5HP, UnitResupply })
+        EXPECT_EQ(callback(13, nullptr), 0);
+    EXPECT_EQ(std::memcmp(&before, &state(), sizeof(BattleState)), 0);
+}
+
 TEST_F(PowerTest, ActivationSoundsAndHumanCounters)
 {
     struct Case {
@@ -611,6 +622,13 @@ TEST_F(ChargeTest, JumpPastBothCostsSoundsTheSuperPowerAlone)
     sounds().clear();
     fight(80, 20); // 2 x 20 + 60 / 2 = 70: 210
     EXPECT_EQ(sounds(), std::vector<uint32_t> { 184 });
+}
+
+TEST_F(ChargeTest, RecordAboveTheUnitsHpGivesNoCharge)
+{
+    // The defender's record shows more tenths than its unit (50 HP): no negative loss wraps into a full meter.
+    fight(95, 90);
+    EXPECT_EQ(meters(), (std::array<uint32_t, 4> { 0, 0, 0, 0 }));
 }
 
 // --- Turn start and tag records ------------------------------------------------------------------------------

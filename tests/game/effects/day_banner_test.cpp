@@ -152,6 +152,15 @@ TEST_F(DayBannerTest, ArmyOutsideOneToFiveFaults)
     }
 }
 
+TEST_F(DayBannerTest, NoBannerWithoutDayData)
+{
+    port_native_day_reset();
+    start(3);
+    EXPECT_EQ(port_day_banner_active(), 0);
+    EXPECT_EQ(fault(), "");
+    EXPECT_EQ(port_native_day_load(), 1) << "the kit's day.bin again";
+}
+
 TEST_F(DayBannerTest, HoldFrameBlendsTheBandAndDrawsPlainGlyphs)
 {
     start(12);

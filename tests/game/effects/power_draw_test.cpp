@@ -180,6 +180,13 @@ TEST_F(PowerDrawTest, BackgroundLoadChecksOffsetsAndTheMapSize)
         << "map offset at the end";
     EXPECT_EQ(transition_bg_load(&layer, source.data(), length, 0, mapAt, paletteAt, 33, 2, 2, 4), -1)
         << "palette past the end";
+    kit::ByteWriter longPalette;
+    longPalette.bytes(source).fill(600, 3);
+    const kit::Bytes bigger = longPalette.take();
+    EXPECT_EQ(transition_bg_load(
+                  &layer, bigger.data(), static_cast<uint32_t>(bigger.size()), 0, mapAt, paletteAt, 600, 2, 2, 4),
+        -1)
+        << "a palette longer than the layer's 512 bytes";
 }
 
 TEST_F(PowerDrawTest, ReadTakesExactlySizedFilesOfTheTree)
