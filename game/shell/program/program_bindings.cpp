@@ -13,16 +13,19 @@
 #include "game/battle_view/map_camera.h"
 #include "game/battle_view/match_panel.h"
 #include "game/battle_view/unit_icons.h"
+#include "game/battle_view/ui_text.h"
 #include "game/campaign/campaign_music_interim.h"
 #include "game/campaign/campaign_shell_interim.h"
 #include "game/campaign/campaign_turn_interim.h"
 #include "game/campaign/co_experience.h"
 #include "game/design/design_shell_interim.h"
-#include "game/effects/effects_co_interim.h"
+#include "game/effects/co_power.h"
+#include "game/effects/co_power_functions.h"
+#include "game/effects/day_banner.h"
 #include "game/effects/effects_combat_interim.h"
 #include "game/effects/effects_hooks.h"
 #include "game/effects/effects_interim.h"
-#include "game/effects/effects_turn_interim.h"
+#include "game/effects/power_present_interim.h"
 #include "game/front/front_interim.h"
 #include "game/front/front_shell_interim.h"
 #include "game/intro/intro_shell_interim.h"
@@ -40,6 +43,7 @@
 #include "game/saves/saves_interim.h"
 #include "game/saves/saves_shell_interim.h"
 #include "game/shell/base/hook_binding.h"
+#include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_startup.h"
 #include "game/shell/port/sdl_audio.h"
 #include "game/shell/port/sdl_input.h"
@@ -99,16 +103,16 @@ Bindings bind_game()
     KEST_BIND_NEUTRAL(b.standins, b.services.ai, PortRetailAi_ResetPlayback, kOwnerAi);
     KEST_BIND_STANDIN(b.standins, b.services.ai, port_cpu_step, kOwnerAi);
 
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_day_banner_enable, kOwnerEffects);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_day_banner_active, kOwnerEffects);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_day_banner_input, kOwnerEffects);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_day_banner_draw, kOwnerEffects);
+    KEST_BIND_REAL(b.services.effects, port_day_banner_enable);
+    KEST_BIND_REAL(b.services.effects, port_day_banner_active);
+    KEST_BIND_REAL(b.services.effects, port_day_banner_input);
+    KEST_BIND_REAL(b.services.effects, port_day_banner_draw);
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, PortRetailAi_CargoTick, kOwnerEffects);
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, PortRetailAi_DiveViewDraw, kOwnerEffects);
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, PortRetailAi_CaptureViewDraw, kOwnerEffects);
     KEST_BIND_STANDIN(b.standins, b.services.effects, port_map_animation_tick, kOwnerEffects);
     KEST_BIND_STANDIN(b.standins, b.services.effects, MainLoop_GetFrameCount, kOwnerEffects);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_power_present_enable, kOwnerEffects);
+    KEST_BIND_STANDIN(b.standins, b.services.effects, port_power_present_enable, kOwnerEffects);
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_power_present_dual, kOwnerEffects);
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_power_present_active, kOwnerEffects);
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_power_present_input, kOwnerEffects);
@@ -347,17 +351,17 @@ void bind_rules()
     KEST_BIND_NEUTRAL(standins, h, port_cutscene_reset, kOwnerCutscene);
     KEST_BIND_NEUTRAL(standins, h, port_design_refit_map, kOwnerDesign);
     KEST_BIND_NEUTRAL(standins, h, PortTile_UnitDestroyedEffect, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, port_power_charge_battle, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, port_power_activate, kOwnerEffects);
+    KEST_BIND_REAL(h, port_power_charge_battle);
+    KEST_BIND_REAL(h, port_power_activate);
     KEST_BIND_NEUTRAL(standins, h, port_power_present_active, kOwnerEffects);
     KEST_BIND_NEUTRAL(standins, h, port_power_swap_start, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, Co_GetTagRecord, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, port_day_banner_reset, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, port_day_banner_active, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, port_day_banner_start, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, port_power_refresh_units, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, port_power_start_turn, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, port_power_reset, kOwnerEffects);
+    KEST_BIND_REAL(h, Co_GetTagRecord);
+    KEST_BIND_REAL(h, port_day_banner_reset);
+    KEST_BIND_REAL(h, port_day_banner_active);
+    KEST_BIND_REAL(h, port_day_banner_start);
+    KEST_BIND_REAL(h, port_power_refresh_units);
+    KEST_BIND_REAL(h, port_power_start_turn);
+    KEST_BIND_REAL(h, port_power_reset);
     KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CaptureViewPending, kOwnerEffects);
     KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CaptureViewReset, kOwnerEffects);
     KEST_BIND_STANDIN(standins, h, MainLoop_GetFrameCount, kOwnerEffects);
@@ -394,7 +398,21 @@ void bind_effects()
 {
     EffectsHooks h = effects_neutral_hooks();
     KEST_BIND_STANDIN(standins, h, Sound_PlaySe, kOwnerSound);
+    KEST_BIND_STANDIN(standins, h, port_unit_audio_effect, kOwnerSound);
+    KEST_BIND_NEUTRAL(standins, h, port_cutscene_active, kOwnerCutscene);
+    KEST_BIND_NEUTRAL(standins, h, port_battle_selection_active, kOwnerBattleView);
+    KEST_BIND_REAL(h, port_ui_text);
     effects_install_hooks(&h);
+}
+
+// The CO power functions of the map effects, handed to the commander rules before they are loaded.
+void bind_co_power_functions()
+{
+    CoPowerFunctions functions {};
+#define KEST_BIND_CO_POWER_FUNCTION(name, address) functions.name = &::name;
+    KEST_CO_POWER_FUNCTIONS(KEST_BIND_CO_POWER_FUNCTION)
+#undef KEST_BIND_CO_POWER_FUNCTION
+    port_co_power_functions_install(&functions);
 }
 
 void bind_audio_device()
@@ -423,6 +441,7 @@ void port_bind_hooks()
     bind_rules();
     bind_battle_view();
     bind_effects();
+    bind_co_power_functions();
     bind_audio_device();
     // The rules' part of the main-menu preparation (the prepared-data layer cannot name the rules).
     const StartupRuleHooks startup = { port_battle_mark_no_battle, TileCodeTable_Load };
