@@ -3,8 +3,9 @@
 // stand-in binding is recorded with its owner's folder, so that a test can hold INTERIM.md to what is bound.
 #include "game/ai/ai_shell_interim.h"
 #include "game/ai/ai_turn_interim.h"
+#include "game/battle_view/battle_command.h"
+#include "game/battle_view/battle_command_pending.h"
 #include "game/battle_view/battle_view_hooks.h"
-#include "game/battle_view/battle_view_interim.h"
 #include "game/battle_view/battle_view_shell_interim.h"
 #include "game/battle_view/map_camera.h"
 #include "game/battle_view/match_panel.h"
@@ -13,6 +14,7 @@
 #include "game/campaign/campaign_turn_interim.h"
 #include "game/campaign/co_experience.h"
 #include "game/design/design_shell_interim.h"
+#include "game/effects/capture_view_interim.h"
 #include "game/effects/effects_co_interim.h"
 #include "game/effects/effects_combat_interim.h"
 #include "game/effects/effects_hooks.h"
@@ -46,6 +48,7 @@
 #include "game/sound/sound_driver.h"
 #include "game/sound/sound_requests.h"
 #include "game/sound/unit_audio_interim.h"
+#include "game/sound/unit_step_interim.h"
 
 #include <optional>
 #include <vector>
@@ -239,11 +242,11 @@ Bindings bind_game()
     KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_map_camera_draw_current, kOwnerBattleView);
     KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_map_camera_init, kOwnerBattleView);
     KEST_BIND_REAL(b.services.battle_view, port_camera_busy);
-    KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_input_init, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_input, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_input_ai, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_pointer, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_selected_unit_slot, kOwnerBattleView);
+    KEST_BIND_REAL(b.services.battle_view, port_input_init);
+    KEST_BIND_REAL(b.services.battle_view, port_battle_input);
+    KEST_BIND_REAL(b.services.battle_view, port_battle_input_ai);
+    KEST_BIND_REAL(b.services.battle_view, port_battle_pointer);
+    KEST_BIND_REAL(b.services.battle_view, port_battle_selected_unit_slot);
     KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_map_cursor_set, kOwnerBattleView);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_feedback_cursor, kOwnerBattleView);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_draw_field_hud, kOwnerBattleView);
@@ -310,10 +313,10 @@ void bind_rules()
     KEST_BIND_NEUTRAL(standins, h, PortRetailAi_DailyPending, kOwnerAi);
     KEST_BIND_NEUTRAL(standins, h, PortRetailAi_DailyQueue, kOwnerAi);
     KEST_BIND_STANDIN(standins, h, PortRetailAi_TurnRecord, kOwnerAi);
-    KEST_BIND_STANDIN(standins, h, port_battle_path_clear, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(standins, h, port_battle_selection_active, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(standins, h, port_menu_close, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(standins, h, port_battle_cancel, kOwnerBattleView);
+    KEST_BIND_REAL(h, port_battle_path_clear);
+    KEST_BIND_REAL(h, port_battle_selection_active);
+    KEST_BIND_REAL(h, port_menu_close);
+    KEST_BIND_REAL(h, port_battle_cancel);
     KEST_BIND_NEUTRAL(standins, h, Palette_LoadPlayerArmyBgRow, kOwnerBattleView);
     KEST_BIND_NEUTRAL(standins, h, port_corner_panel_reset, kOwnerBattleView);
     KEST_BIND_REAL(h, port_map_camera_reset_preset);
@@ -373,6 +376,27 @@ void bind_battle_view()
     KEST_BIND_NEUTRAL(standins, h, port_front_result_draw_score, kOwnerModes);
     KEST_BIND_NEUTRAL(standins, h, port_campaign_experience_draw, kOwnerCampaign);
     KEST_BIND_STANDIN(standins, h, port_unit_audio_effect, kOwnerSound);
+    KEST_BIND_NEUTRAL(standins, h, port_unit_audio_map_step, kOwnerSound);
+    KEST_BIND_NEUTRAL(standins, h, port_unit_audio_move, kOwnerSound);
+    KEST_BIND_NEUTRAL(standins, h, port_unit_audio_stop, kOwnerSound);
+    KEST_BIND_STANDIN(standins, h, port_unit_show_step, kOwnerSound);
+    KEST_BIND_NEUTRAL(standins, h, port_cutscene_input, kOwnerCutscene);
+    KEST_BIND_STANDIN(standins, h, PortRetailAi_CaptureViewInit, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, PortCapture_StartDisplay, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, PortCapture_CompleteSound, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_selected, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_setup_active, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_active, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_check_pointer, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_object_target, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_find_pipe_target, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_object_attack, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_satellite_can_launch, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_satellite_launch, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, MapScript_RunList10, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_event_script_owns_input, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_war_setup_active, kOwnerModes);
+    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CursorPosition, kOwnerAi);
     battle_view_install_hooks(&h);
 }
 

@@ -25,6 +25,8 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         // Program
         "port_main_loop_reset",
         // Subsystems
+        "port_battle_command_reset",
+        "port_battle_menu_pending_reset",
         "port_campaign_profile_reset",
         "port_effects_interim_reset",
         "port_front_result_reset",
