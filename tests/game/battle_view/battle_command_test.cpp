@@ -89,7 +89,7 @@ TEST_F(CommandTest, AOnTheUnitsOwnCellOpensTheMenuWithoutAWalk)
     EXPECT_EQ(hook_log().unit_sounds, std::vector<std::string> {}) << "no walk sound";
 
     // The menu's Wait: the unit is marked acted where it stands.
-    EXPECT_EQ(port_battle_queue_action(0), 1);
+    EXPECT_EQ(confirm(0), 1);
     EXPECT_EQ(unit(slot).flags & 1, 1);
     EXPECT_EQ(unit(slot).x, 1);
     EXPECT_EQ(port_battle_selection_active(), 0);
@@ -235,7 +235,7 @@ TEST_F(CommandTest, WaitAfterTheWalkWritesTheMove)
     ASSERT_EQ(port_battle_preview_active(), 1);
     EXPECT_EQ(any(0, 0), tank) << "not written yet";
 
-    EXPECT_EQ(port_battle_queue_action(0), 1);
+    EXPECT_EQ(confirm(0), 1);
     EXPECT_EQ(unit(tank).x, 3);
     EXPECT_EQ(unit(tank).y, 1);
     EXPECT_EQ(unit(tank).fuel & 0x7F, 46) << "four cells of plain";

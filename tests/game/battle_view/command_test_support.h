@@ -91,6 +91,19 @@ protected:
         this->state().rules.battle_animations = 1;
     }
 
+    // A row of the command menu chosen: the menu closes and hands the command over.
+    int choose(int32_t command)
+    {
+        port_menu_close();
+        return port_battle_support_action(command);
+    }
+    // The menu's Wait (0) or Fire confirmation (1).
+    int confirm(int32_t attack)
+    {
+        port_menu_close();
+        return port_battle_queue_action(attack);
+    }
+
     // One battle frame with these keys held.
     void frame(uint16_t keys = 0) { port_battle_input(keys); }
     // A key pressed for one frame and released in the next (two frames).
