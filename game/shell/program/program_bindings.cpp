@@ -8,6 +8,7 @@
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/battle_view_shell_interim.h"
 #include "game/battle_view/map_camera.h"
+#include "game/battle_view/map_feedback.h"
 #include "game/battle_view/match_panel.h"
 #include "game/campaign/campaign_music_interim.h"
 #include "game/campaign/campaign_shell_interim.h"
@@ -248,7 +249,7 @@ Bindings bind_game()
     KEST_BIND_REAL(b.services.battle_view, port_battle_pointer);
     KEST_BIND_REAL(b.services.battle_view, port_battle_selected_unit_slot);
     KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_map_cursor_set, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_feedback_cursor, kOwnerBattleView);
+    KEST_BIND_REAL(b.services.battle_view, port_feedback_cursor);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_draw_field_hud, kOwnerBattleView);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_draw_top, kOwnerBattleView);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_menu_draw, kOwnerBattleView);

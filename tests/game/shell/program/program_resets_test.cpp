@@ -31,6 +31,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_effects_interim_reset",
         "port_front_result_reset",
         "port_map_camera_reset",
+        "port_map_feedback_reset",
         "port_projection_reset",
         "port_saves_shell_reset",
         "port_sdl_input_reset",
