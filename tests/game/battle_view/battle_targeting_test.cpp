@@ -4,6 +4,7 @@
 #include "game/rules/play_records.h"
 #include "game/rules/rules_cells.h"
 #include "tests/game/battle_view/command_test_support.h"
+#include "tools/fixture_kit/temp_dir.h"
 
 #include <string>
 #include <vector>
@@ -73,6 +74,64 @@ TEST_F(TargetingTest, DropGoesOnlyOntoAFreeCellAndAHiddenEnemyBlocksSilently)
     EXPECT_EQ(any(1, 2), cargo);
     EXPECT_EQ(any(1, 3), 0u);
 }
+
+struct FreeDropCase {
+    const char* name;
+    const char* free_transport; // KEST_FREE_TRANSPORT, or null when unset
+    uint8_t transport_acted; // flag bit 0 before the selection
+    int selectable;
+    int acted_after; // the transport's flag bit 0 after the drop
+};
+
+// A copter with a foot unit aboard on (1, 1); the drop goes down onto the road. Only the exact text "1" turns the
+// free-transport rule on.
+const FreeDropCase kFreeDropCases[] = {
+    { "RuleOffMarksTheTransport", nullptr, 0, 1, 1 },
+    { "RuleOnDropFromItsOwnCellIsFree", "1", 0, 1, 0 },
+    { "RuleOnTransportThatWaitedDropsItsCargo", "1", 1, 1, 1 },
+    { "OtherTextKeepsTheRuleOff", "yes", 1, 0, 1 },
+};
+
+class FreeDropTest : public command_test::Fixture<::testing::TestWithParam<FreeDropCase>> { };
+
+TEST_P(FreeDropTest, DropWithoutAMove)
+{
+    const FreeDropCase& c = GetParam();
+    kit::ScopedEnv env { "KEST_FREE_TRANSPORT", c.free_transport };
+    kit::BattleBuilder b = battle({ "~~~", "~.~", "~=~" });
+    b.unit(1, kCopter, 1, 1).flags(c.transport_acted).unit(1, kFoot, 1, 1);
+    build(kit::CombatData(), b);
+    const uint32_t copter = b.slot(0);
+    const uint32_t cargo = b.slot(1);
+    unit(copter).cargo[0] = static_cast<uint8_t>(cargo);
+    unit(copter).flags |= 1u << 4;
+    unit(cargo).flags |= 1u << 3;
+    Map_RebuildUnitTiles();
+
+    a_on(1, 1);
+    frame(0);
+    ASSERT_EQ(port_battle_selection_active(), c.selectable);
+    if (c.selectable == 0)
+        return;
+    if (c.transport_acted != 0) {
+        EXPECT_EQ(port_menu_active(), 1) << "the command menu opens at once";
+        EXPECT_EQ(port_battle_drop_only(), 1);
+        EXPECT_EQ(port_battle_queue_action(0), 0) << "no Wait";
+        EXPECT_EQ(port_battle_destination_can_fire(), 0);
+    } else {
+        a_on(1, 1);
+        frame(0);
+        EXPECT_EQ(port_battle_drop_only(), 0);
+    }
+    ASSERT_EQ(choose(kCommandDrop1), 1);
+    press(kKeyDown);
+    press(kKeyA);
+    EXPECT_EQ(unit(cargo).y, 2);
+    EXPECT_EQ(unit(copter).flags & 1, c.acted_after);
+    EXPECT_EQ(port_battle_selection_active(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targeting, FreeDropTest, ::testing::ValuesIn(kFreeDropCases), rules_test::CaseName());
 
 // --- Join ----------------------------------------------------------------------------------------------------------
 
