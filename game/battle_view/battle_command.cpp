@@ -5,6 +5,7 @@
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/map_camera.h"
 #include "game/battle_view/projection.h"
+#include "game/campaign/event_script_state.h"
 #include "game/rules/funds.h"
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
@@ -26,6 +27,7 @@
 
 using namespace rules;
 
+// The command state of the current battle.
 BattleCommand gBattleCommand;
 
 namespace {
@@ -247,7 +249,7 @@ void walk_frame(int observe)
         finish_walk();
 }
 
-// Fire mode: the direction keys cycle through the valid targets in reading order; true when it handled the keys.
+// Fire mode: the pressed-or-repeated direction keys cycle the cursor through the valid targets in reading order.
 void cycle_targets()
 {
     const uint16_t repeat = gKeypad->repeat;
@@ -564,8 +566,8 @@ void port_battle_pointer(PointerEvent event)
         tracking = 0;
         return;
     }
-    if (battle_view_hooks().port_event_script_owns_input() != 0 || c.motion != 0 || port_camera_pointer_blocked() != 0
-        || cutscene_active() || effect_pending() || front_may_not_act()) {
+    if (gEventScriptOwnsInput != 0 || c.motion != 0 || port_camera_pointer_blocked() != 0 || cutscene_active()
+        || effect_pending() || front_may_not_act()) {
         tracking = 0;
         return;
     }

@@ -1,5 +1,5 @@
 // The services of other subsystems that the battle map view calls: the result screen of the modes, the campaign's
-// experience panel, targets and event scripts, the sound, the cutscene's keys, the capture presentation, the War Room
+// experience panel and targets, the sound, the cutscene's keys, the capture presentation, the War Room
 // setup and the computer player's cursor. The game program binds them at start-up; unbound slots are neutral (they do
 // nothing and answer zero).
 #pragma once
@@ -35,7 +35,6 @@ struct UnitRecord;
     X(campaign, int, port_campaign_satellite_can_launch, (int32_t x, int32_t y))                                       \
     X(campaign, void, port_campaign_satellite_launch, (int32_t x, int32_t y))                                          \
     X(campaign, int, MapScript_RunList10, (uint32_t value, UnitRecord * unit))                                         \
-    X(campaign, int, port_event_script_owns_input, ())                                                                 \
     X(modes, int, port_war_setup_active, ())                                                                           \
     X(ai, int, PortRetailAi_CursorPosition, (int32_t * x, int32_t * y, int32_t * attack))
 

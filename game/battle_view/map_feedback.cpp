@@ -62,15 +62,17 @@ constexpr int32_t kSpriteSizes[3][4][2] = {
 uint8_t cursor_tiles[kCursorTileBytes];
 // The route and drop arrow images ("/bmap/029").
 uint8_t arrow_tiles[kArrowTileBytes];
-// The palettes of the cursor ("028") and the arrows ("02a").
+// The palette of the cursor ("028").
 uint16_t cursor_palette[kFeedbackPaletteColours];
+// The palette of the arrows ("02a").
 uint16_t arrow_palette[kFeedbackPaletteColours];
 // The frame the feedback was prepared for.
 uint32_t feedback_frame = 0;
 // The route copy of this frame.
 int32_t route_count = 0;
-// Its cells.
+// Its cells' x.
 int32_t route_x[kWalkMaxCells];
+// Its cells' y.
 int32_t route_y[kWalkMaxCells];
 // The drop pick of this frame: open, the transport's cell and the free directions.
 int drop_active = 0;

@@ -395,7 +395,6 @@ void bind_battle_view()
     KEST_BIND_NEUTRAL(standins, h, port_campaign_satellite_can_launch, kOwnerCampaign);
     KEST_BIND_NEUTRAL(standins, h, port_campaign_satellite_launch, kOwnerCampaign);
     KEST_BIND_NEUTRAL(standins, h, MapScript_RunList10, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(standins, h, port_event_script_owns_input, kOwnerCampaign);
     KEST_BIND_NEUTRAL(standins, h, port_war_setup_active, kOwnerModes);
     KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CursorPosition, kOwnerAi);
     battle_view_install_hooks(&h);
