@@ -8,6 +8,7 @@
 #include "tests/game/battle_view/command_test_support.h"
 #include "tools/fixture_kit/battle_art_writer.h"
 #include "tools/fixture_kit/command_art_writer.h"
+#include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/temp_dir.h"
 
@@ -37,6 +38,16 @@ protected:
     {
         const kit::CameraPresetValues& preset = kit::kCameraPresetValues[1];
         Camera_Set(&data_022a7d5c, preset.x, preset.y, preset.z, preset.angle_x, preset.angle_y, preset.angle_z);
+        Mtx44 projection;
+        G3i_PerspectiveW_(2048, 3547, 5461, 1, 8192, 4096, 0, projection);
+        Camera_UpdateViewMatrix(&data_022a7d5c);
+        Camera_BuildMatrices(&data_022a7d5c, projection);
+        invert_ground();
+    }
+    // The camera's eye (world units, 512 a cell) tilted about X, matrices and ground inverse built.
+    void aim_at(int32_t x, int32_t y, int32_t z, uint16_t angle_x)
+    {
+        Camera_Set(&data_022a7d5c, x, y, z, angle_x, 0, 0);
         Mtx44 projection;
         G3i_PerspectiveW_(2048, 3547, 5461, 1, 8192, 4096, 0, projection);
         Camera_UpdateViewMatrix(&data_022a7d5c);
@@ -180,6 +191,38 @@ TEST_F(FeedbackTest, DuringADropPickOnlyTheFreeCellShimmers)
     EXPECT_EQ(ground(1, 2), kLitCorner) << "below: the road";
     for (auto [x, y] : std::vector<std::pair<int32_t, int32_t>> { { 1, 1 }, { 1, 0 }, { 0, 1 }, { 2, 1 }, { 0, 0 } })
         EXPECT_EQ(ground(x, y), kDimmed) << x << "," << y;
+}
+
+// The lower screen of a selected tank with its route to the cursor: the ground of every screen pixel (a checker of
+// two greens, sea in blue) through the camera's ground inverse and the feedback, then the cursor.
+TEST_F(FeedbackTest, GroundAndCursorThroughTheCamera)
+{
+    kit::BattleBuilder b = battle({ "......", "......", "...~..", "......" });
+    b.unit(1, kTank, 1, 1);
+    build(kit::CombatData(), b);
+    aim_at(1536, -3900, 3000, 0xE800);
+    a_on(1, 1);
+    frame(0);
+    cursor_to(4, 2);
+    rules_test::set_frame(6);
+    port_feedback_prepare();
+
+    std::vector<uint32_t> screen(256 * 192, 0xFF000000);
+    for (int32_t sy = 0; sy < 192; ++sy)
+        for (int32_t sx = 0; sx < 256; ++sx) {
+            double mx = 0;
+            double my = 0;
+            port_camera_ground(sx + 0.5, sy + 0.5, &mx, &my);
+            if (mx < 0 || my < 0 || mx >= 96 || my >= 64)
+                continue;
+            const int32_t x = static_cast<int32_t>(mx);
+            const int32_t y = static_cast<int32_t>(my);
+            const uint32_t base
+                = x / 16 == 3 && y / 16 == 2 ? 0xFF3050C0u : ((x / 16 + y / 16) % 2 != 0 ? 0xFF58983Cu : 0xFF60A040u);
+            screen[sy * 256 + sx] = port_feedback_ground(x, y, base);
+        }
+    port_feedback_cursor(screen.data(), 6);
+    EXPECT_EQ(kit::golden_check("battle_view", "feedback_route_cursor", screen.data(), 256, 192, { 2, 0.001 }), "");
 }
 
 // --- Cursor --------------------------------------------------------------------------------------------------------
