@@ -25,6 +25,7 @@ struct RouteCase {
     const char* name;
     int32_t unit_x, unit_y, to_x, to_y;
     std::vector<std::string> cells; // the walk's cells, start first, shown every 4 frames (step 4: 4 frames a cell)
+    std::vector<std::string> steps; // direction (0 west, 1 east, 2 south, 3 north) / facing at the same frames
 };
 
 // On an open 3 x 3 plain every cell costs 1. From (0, 0) to (2, 2) the route is traced back from (2, 2): left (1, 2)
@@ -32,8 +33,8 @@ struct RouteCase {
 // and (0, 0). From (2, 2) to (0, 0): at (0, 0) right (1, 0) and down (0, 1) tie at 3, right wins; at (1, 0) right
 // (2, 0) and down (1, 1) tie at 2, right wins; then down.
 const RouteCase kRouteCases[] = {
-    { "LeftBeforeUp", 0, 0, 2, 2, { "0.0,0.0", "0.0,1.0", "0.0,2.0", "1.0,2.0" } },
-    { "RightBeforeDown", 2, 2, 0, 0, { "2.0,2.0", "2.0,1.0", "2.0,0.0", "1.0,0.0" } },
+    { "LeftBeforeUp", 0, 0, 2, 2, { "0.0,0.0", "0.0,1.0", "0.0,2.0", "1.0,2.0" }, { "2/0", "2/0", "1/1", "1/1" } },
+    { "RightBeforeDown", 2, 2, 0, 0, { "2.0,2.0", "2.0,1.0", "2.0,0.0", "1.0,0.0" }, { "3/0", "3/0", "0/-1", "0/-1" } },
 };
 
 class RouteTest : public command_test::Fixture<::testing::TestWithParam<RouteCase>> { };
@@ -51,13 +52,22 @@ TEST_P(RouteTest, TiesResolvedLeftUpRightDown)
     a_on(c.to_x, c.to_y);
     ASSERT_EQ(port_battle_motion_active(), 1);
 
+    auto step = [&]() {
+        return std::to_string(port_battle_motion_direction(slot)) + "/"
+            + std::to_string(port_battle_motion_facing(slot));
+    };
     std::vector<std::string> cells { drawn(slot) };
+    std::vector<std::string> steps { step() };
     while (port_battle_motion_active() != 0) {
         frame(0);
-        if (port_battle_motion_active() != 0 && port_battle_motion_clock() % 4 == 0)
+        if (port_battle_motion_active() != 0 && port_battle_motion_clock() % 4 == 0) {
             cells.push_back(drawn(slot));
+            steps.push_back(step());
+        }
     }
     EXPECT_EQ(cells, c.cells);
+    EXPECT_EQ(steps, c.steps);
+    EXPECT_EQ(step(), "-1/0") << "no walk";
     EXPECT_EQ(unit(slot).x, c.unit_x) << "the record stays on the start cell while the menu is open";
     EXPECT_EQ(port_battle_preview_active(), 1);
     EXPECT_EQ(drawn(slot), std::to_string(c.to_x) + ".0," + std::to_string(c.to_y) + ".0");

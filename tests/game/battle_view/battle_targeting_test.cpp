@@ -164,6 +164,33 @@ TEST_F(TargetingTest, JoinOfSevenAndSixTenthsRefundsThreeTenthsOfThePrice)
     EXPECT_EQ(any(0, 0), 0u);
 }
 
+// --- Load ----------------------------------------------------------------------------------------------------------
+
+TEST_F(TargetingTest, LoadBoardsTheTransportOnTheCell)
+{
+    kit::BattleBuilder b = battle({ "...", "..." });
+    b.unit(1, kFoot, 0, 0).fuel(20).unit(1, kCopter, 2, 0);
+    build(kit::CombatData(), b);
+    const uint32_t foot = b.slot(0);
+    const uint32_t copter = b.slot(1);
+    a_on(0, 0);
+    frame(0);
+    a_on(2, 0);
+    walk_out();
+    ASSERT_EQ(port_menu_active(), 1) << "A on an own transport walks there and opens the menu";
+    ASSERT_EQ(port_battle_support_available(kCommandLoad), 1);
+    ASSERT_EQ(choose(kCommandLoad), 1);
+
+    EXPECT_EQ(unit(copter).cargo[0], foot);
+    EXPECT_EQ(unit(copter).flags & 0x10, 0x10);
+    EXPECT_EQ(unit(foot).flags & 0x09, 0x09) << "acted and carried";
+    EXPECT_EQ(unit(foot).x, 2);
+    EXPECT_EQ(unit(foot).fuel & 0x7F, 18) << "two cells";
+    EXPECT_EQ(any(2, 0), copter);
+    EXPECT_EQ(any(0, 0), 0u);
+    EXPECT_EQ(port_battle_selection_active(), 0);
+}
+
 // --- Capture -------------------------------------------------------------------------------------------------------
 
 TEST_F(TargetingTest, ACaptureAtTenHpTakesTwoTurns)
@@ -196,6 +223,55 @@ TEST_F(TargetingTest, ACaptureAtTenHpTakesTwoTurns)
     EXPECT_EQ(PlayRecords_Read(kCapturesBegun), 1u);
     EXPECT_EQ(PlayRecords_Read(kCapturesDone), 1u);
 }
+
+struct CaptureCase {
+    const char* name;
+    uint8_t hp;
+    uint32_t progress; // capture points before
+    uint32_t city_owner;
+    uint8_t animations;
+    int available;
+    uint32_t want_progress;
+    uint32_t want_owner;
+    std::vector<std::string> want_log;
+};
+
+// A foot unit of player 1 standing on a city. Points = progress + 100 x displayed HP / 100; 20 take the city.
+const CaptureCase kCaptureCases[] = {
+    { "FourHpOnEighteenCompletes", 40, 18, 0, 1, 1, 0, 1, { "show 0,0 18->20" } },
+    { "NineHpFromFiveStaysBelow", 85, 5, 0, 1, 1, 14, 0, { "show 0,0 5->14" } },
+    { "EnemyCityTaken", 100, 10, 2, 1, 1, 0, 1, { "show 0,0 10->20" } },
+    { "UnshownCaptureOnlySoundsItsEnd", 100, 10, 0, 0, 1, 0, 1, { "complete" } },
+    { "OwnCityIsNotCapturable", 100, 0, 1, 1, 0, 0, 1, {} },
+};
+
+class CaptureTest : public command_test::Fixture<::testing::TestWithParam<CaptureCase>> { };
+
+TEST_P(CaptureTest, CaptureStep)
+{
+    const CaptureCase& c = GetParam();
+    kit::BattleBuilder b = battle({ "C..", "..." });
+    b.unit(1, kFoot, 0, 0).hp(c.hp);
+    if (c.city_owner != 0)
+        b.owner(0, 0, c.city_owner);
+    build(kit::CombatData(), b);
+    state().rules.battle_animations = c.animations;
+    const uint32_t foot = b.slot(0);
+    unit(foot).status = static_cast<uint16_t>(unit(foot).status | c.progress << 11);
+    a_on(0, 0);
+    frame(0);
+    a_on(0, 0);
+    ASSERT_EQ(port_battle_support_available(kCommandCapture), c.available);
+    if (c.available == 0)
+        return;
+    ASSERT_EQ(choose(kCommandCapture), 1);
+    EXPECT_EQ(unit(foot).status >> 11, c.want_progress);
+    EXPECT_EQ(rules::attribute_owner(cell(state().map_grid_ptr->terrain, 0, 0)), c.want_owner);
+    EXPECT_EQ(hook_log().captures, c.want_log);
+    EXPECT_EQ(unit(foot).flags & 1, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targeting, CaptureTest, ::testing::ValuesIn(kCaptureCases), rules_test::CaseName());
 
 TEST_F(TargetingTest, AFailedCapturePresentationKeepsTheWrittenMove)
 {
