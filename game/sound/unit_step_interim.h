@@ -1,5 +1,7 @@
 // Stand-in of the walking speed that the battle command layer asks the sound services for, until the unit sound
-// tables are built (INTERIM.md): every unit type walks at one speed.
+// tables are built (INTERIM.md): every unit type walks at one speed. The walk's own sounds (port_unit_audio_map_step,
+// port_unit_audio_move, port_unit_audio_stop) are bound neutral by the program
+// (game/shell/program/program_bindings.cpp): a walk is silent.
 #pragma once
 
 #include <cstdint>
