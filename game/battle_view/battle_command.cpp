@@ -182,7 +182,7 @@ int32_t cells_before_cut(const uint8_t* steps, int32_t count)
     return count;
 }
 
-// The end of a walk (Algorithms of the battle input, the walk's last frame).
+// The end of a walk, in its last frame.
 void finish_walk()
 {
     BattleCommand& c = gBattleCommand;

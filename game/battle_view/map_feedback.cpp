@@ -223,7 +223,7 @@ bool read_palette(const char* name, uint16_t* palette)
     return true;
 }
 
-// The arrow image number of route entry i (Algorithms of the route arrows).
+// The arrow image number of route entry i: row by where the route goes next, column by where it came from.
 uint32_t arrow_image(int32_t i)
 {
     auto direction = [](int32_t from_x, int32_t from_y, int32_t to_x, int32_t to_y) -> uint32_t {
