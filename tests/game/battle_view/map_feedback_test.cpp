@@ -266,6 +266,55 @@ TEST_F(FeedbackTest, ASecondRetargetWithinSixFramesStartsFromThePointReached)
     EXPECT_TRUE(drawn_at(113, 24, 8)) << "a gap of frames: drawn at the cursor cell";
 }
 
+TEST_F(FeedbackTest, AnIdleComputerTurnShowsTheCursorOnlyOnSeenCells)
+{
+    // Player 2 (a computer) is current under fog; the human player 1's tank on (0, 0) sees the cells near it.
+    kit::BattleBuilder b({ "........", "........" });
+    b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).current(2).fog(true).unit(1, kTank, 0, 0);
+    build(kit::CombatData(), b);
+    BattleViewHooks hooks = battle_view_hooks();
+    hooks.PortRetailAi_CursorPosition = [](int32_t*, int32_t*, int32_t*) { return -1; };
+    battle_view_install_hooks(&hooks);
+    aim_at(2048, -3900, 3000, 0xE800);
+    const std::vector<uint32_t> empty(256 * 192, 0);
+    for (auto [x, seen] : std::vector<std::pair<int32_t, bool>> { { 1, true }, { 7, false } }) {
+        ASSERT_EQ(cell(state().map_grid_ptr->vision[1], x, 0) != 0, seen) << x;
+        state().cursor_x = static_cast<int16_t>(x);
+        std::vector<uint32_t> screen(256 * 192, 0);
+        port_feedback_cursor(screen.data(), 0);
+        EXPECT_EQ(screen != empty, seen) << "cursor on " << x << ",0";
+    }
+    // The unseen cell lies on screen: seen, it shows the cursor.
+    state().map_grid_ptr->vision[1][state().map_grid_ptr->row_starts[0] + 7] = 1;
+    std::vector<uint32_t> screen(256 * 192, 0);
+    port_feedback_cursor(screen.data(), 0);
+    EXPECT_NE(screen, empty);
+}
+
+struct CornerCase {
+    const char* name;
+    int32_t x, y;
+    uint32_t want;
+};
+
+const CornerCase kCornerCases[] = {
+    { "Middle", 223, 159, 0 },
+    { "RightEdge", 224, 159, 1 },
+    { "LowerRightCorner", 224, 160, 2 },
+    { "BottomEdge", 223, 160, 3 },
+    { "FarCorner", 255, 191, 2 },
+};
+
+class CornerTest : public ::testing::TestWithParam<CornerCase> { };
+
+TEST_P(CornerTest, CornerZoneOfAScreenPoint)
+{
+    const CornerCase& c = GetParam();
+    EXPECT_EQ(Screen_AddCornerIndex(c.x, c.y), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Feedback, CornerTest, ::testing::ValuesIn(kCornerCases), rules_test::CaseName());
+
 TEST_F(FeedbackTest, NoCursorWhileAUnitWalks)
 {
     kit::BattleBuilder b = battle({ "....", "...." });
