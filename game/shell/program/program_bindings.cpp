@@ -5,12 +5,14 @@
 #include "game/ai/ai_turn_interim.h"
 #include "game/ai/cpu_turn.h"
 #include "game/ai/cpu_unit_fields.h"
+#include "game/battle_view/battle_command.h"
+#include "game/battle_view/battle_command_pending.h"
 #include "game/battle_view/battle_view_hooks.h"
-#include "game/battle_view/battle_view_interim.h"
 #include "game/battle_view/battle_view_shell_interim.h"
 #include "game/battle_view/corner_panel.h"
 #include "game/battle_view/field_hud_interim.h"
 #include "game/battle_view/map_camera.h"
+#include "game/battle_view/map_feedback.h"
 #include "game/battle_view/match_panel.h"
 #include "game/battle_view/unit_icons.h"
 #include "game/battle_view/ui_text.h"
@@ -22,7 +24,7 @@
 #include "game/effects/co_power.h"
 #include "game/effects/co_power_functions.h"
 #include "game/effects/day_banner.h"
-#include "game/effects/effects_combat_interim.h"
+#include "game/effects/capture_view_interim.h"
 #include "game/effects/effects_hooks.h"
 #include "game/effects/effects_interim.h"
 #include "game/effects/power_present_interim.h"
@@ -55,6 +57,7 @@
 #include "game/sound/sound_driver.h"
 #include "game/sound/sound_requests.h"
 #include "game/sound/unit_audio_interim.h"
+#include "game/sound/unit_step_interim.h"
 
 #include <optional>
 #include <vector>
@@ -249,14 +252,14 @@ Bindings bind_game()
     KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_map_camera_draw_current, kOwnerBattleView);
     KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_map_camera_init, kOwnerBattleView);
     KEST_BIND_REAL(b.services.battle_view, port_camera_busy);
-    KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_input_init, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_input, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_input_ai, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_pointer, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_selected_unit_slot, kOwnerBattleView);
+    KEST_BIND_REAL(b.services.battle_view, port_input_init);
+    KEST_BIND_REAL(b.services.battle_view, port_battle_input);
+    KEST_BIND_REAL(b.services.battle_view, port_battle_input_ai);
+    KEST_BIND_REAL(b.services.battle_view, port_battle_pointer);
+    KEST_BIND_REAL(b.services.battle_view, port_battle_selected_unit_slot);
     KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_map_cursor_set, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_feedback_cursor, kOwnerBattleView);
-    KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_battle_draw_field_hud, kOwnerBattleView);
+    KEST_BIND_REAL(b.services.battle_view, port_feedback_cursor);
+    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_draw_field_hud, kOwnerBattleView);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_draw_top, kOwnerBattleView);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_menu_draw, kOwnerBattleView);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_menu_draw_upper, kOwnerBattleView);
@@ -323,14 +326,14 @@ void bind_rules()
     KEST_BIND_NEUTRAL(standins, h, PortRetailAi_Reset, kOwnerAi);
     KEST_BIND_REAL(h, MapUnit_ResetAiState);
     KEST_BIND_REAL(h, Player_ResetUnitsAiState);
-    KEST_BIND_STANDIN(standins, h, port_battle_path_clear, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(standins, h, port_battle_selection_active, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(standins, h, port_menu_close, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(standins, h, port_battle_cancel, kOwnerBattleView);
+    KEST_BIND_REAL(h, port_battle_path_clear);
+    KEST_BIND_REAL(h, port_battle_selection_active);
+    KEST_BIND_REAL(h, port_menu_close);
+    KEST_BIND_REAL(h, port_battle_cancel);
     KEST_BIND_REAL(h, Palette_LoadPlayerArmyBgRow);
     KEST_BIND_REAL(h, port_corner_panel_reset);
     KEST_BIND_REAL(h, port_map_camera_reset_preset);
-    KEST_BIND_NEUTRAL(standins, h, port_battle_motion_active, kOwnerBattleView);
+    KEST_BIND_REAL(h, port_battle_motion_active);
     KEST_BIND_NEUTRAL(standins, h, port_menu_active, kOwnerBattleView);
     KEST_BIND_REAL(h, port_camera_busy);
     KEST_BIND_STANDIN(standins, h, port_campaign_music, kOwnerCampaign);
@@ -391,6 +394,26 @@ void bind_battle_view()
     KEST_BIND_NEUTRAL(standins, h, port_map_animation_units, kOwnerEffects);
     KEST_BIND_NEUTRAL(standins, h, Unit3d_GetTextureOffset, kOwnerEffects);
     KEST_BIND_NEUTRAL(standins, h, port_power_draw_upper_number, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, port_unit_audio_map_step, kOwnerSound);
+    KEST_BIND_NEUTRAL(standins, h, port_unit_audio_move, kOwnerSound);
+    KEST_BIND_NEUTRAL(standins, h, port_unit_audio_stop, kOwnerSound);
+    KEST_BIND_STANDIN(standins, h, port_unit_show_step, kOwnerSound);
+    KEST_BIND_NEUTRAL(standins, h, port_cutscene_input, kOwnerCutscene);
+    KEST_BIND_STANDIN(standins, h, PortRetailAi_CaptureViewInit, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, PortCapture_StartDisplay, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, PortCapture_CompleteSound, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_selected, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_setup_active, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_active, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_check_pointer, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_object_target, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_find_pipe_target, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_object_attack, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_satellite_can_launch, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_satellite_launch, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, MapScript_RunList10, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_war_setup_active, kOwnerModes);
+    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CursorPosition, kOwnerAi);
     battle_view_install_hooks(&h);
 }
 
@@ -400,7 +423,7 @@ void bind_effects()
     KEST_BIND_STANDIN(standins, h, Sound_PlaySe, kOwnerSound);
     KEST_BIND_STANDIN(standins, h, port_unit_audio_effect, kOwnerSound);
     KEST_BIND_NEUTRAL(standins, h, port_cutscene_active, kOwnerCutscene);
-    KEST_BIND_NEUTRAL(standins, h, port_battle_selection_active, kOwnerBattleView);
+    KEST_BIND_REAL(h, port_battle_selection_active);
     KEST_BIND_REAL(h, port_ui_text);
     effects_install_hooks(&h);
 }

@@ -4,7 +4,7 @@
 
 #include "game/ai/ai_shell_interim.h"
 #include "game/ai/ai_turn_interim.h"
-#include "game/battle_view/battle_view_interim.h"
+#include "game/battle_view/battle_command.h"
 #include "game/battle_view/map_camera.h"
 #include "game/campaign/campaign_music_interim.h"
 #include "game/campaign/campaign_shell_interim.h"

@@ -25,6 +25,8 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         // Program
         "port_main_loop_reset",
         // Subsystems
+        "port_battle_command_reset",
+        "port_battle_menu_pending_reset",
         "port_campaign_profile_reset",
         "port_corner_panel_clear",
         "port_cpu_profile_reset",
@@ -35,6 +37,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_effects_interim_reset",
         "port_front_result_reset",
         "port_map_camera_reset",
+        "port_map_feedback_reset",
         "port_power_field_reset",
         "port_power_present_interim_reset",
         "port_projection_reset",
