@@ -2,11 +2,10 @@
 // the map renderer and the battle command layer are built (INTERIM.md). Setting up or drawing the map view and the
 // camera of a front latch a runtime fault that names what is missing and answer failure, so a battle that gets
 // this far ends with status 1 and says why instead of showing an empty screen. The battle input, the cursor
-// feedback, the HUD and the menus are bound neutral by the program (game/shell/program/program_bindings.cpp): no menu
-// or selection exists yet. For the same reason the two services that the rules ask through their hooks are bound
-// neutral in game/shell/program/program_bindings.cpp: port_battle_selection_active (1 while a unit is selected for
-// moving, read by CO selection and the tag swap) answers 0, and port_menu_close (the victory rules close the battle
-// menus) has no menu to close.
+// feedback, the HUD and the menus' upper panel are bound neutral by the program
+// (game/shell/program/program_bindings.cpp): no selection exists yet. For the same reason the selection query that
+// the rules ask through their hooks is bound neutral there: port_battle_selection_active (1 while a unit is selected
+// for moving, read by CO selection and the tag swap) answers 0.
 #pragma once
 
 #include <cstdint>

@@ -3,11 +3,13 @@
 // stand-in binding is recorded with its owner's folder, so that a test can hold INTERIM.md to what is bound.
 #include "game/ai/ai_shell_interim.h"
 #include "game/ai/ai_turn_interim.h"
+#include "game/battle_view/battle_menu.h"
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/battle_view_interim.h"
 #include "game/battle_view/battle_view_shell_interim.h"
 #include "game/battle_view/map_camera.h"
 #include "game/battle_view/match_panel.h"
+#include "game/battle_view/menu_draw.h"
 #include "game/campaign/campaign_music_interim.h"
 #include "game/campaign/campaign_shell_interim.h"
 #include "game/campaign/campaign_turn_interim.h"
@@ -248,11 +250,11 @@ Bindings bind_game()
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_feedback_cursor, kOwnerBattleView);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_draw_field_hud, kOwnerBattleView);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_draw_top, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_menu_draw, kOwnerBattleView);
+    KEST_BIND_REAL(b.services.battle_view, port_menu_draw);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_menu_draw_upper, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_menu_active, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_menu_take_return, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_menu_open_battle, kOwnerBattleView);
+    KEST_BIND_REAL(b.services.battle_view, port_menu_active);
+    KEST_BIND_REAL(b.services.battle_view, port_menu_take_return);
+    KEST_BIND_REAL(b.services.battle_view, port_menu_open_battle);
 
     return b;
 }
@@ -312,7 +314,7 @@ void bind_rules()
     KEST_BIND_STANDIN(standins, h, PortRetailAi_TurnRecord, kOwnerAi);
     KEST_BIND_STANDIN(standins, h, port_battle_path_clear, kOwnerBattleView);
     KEST_BIND_NEUTRAL(standins, h, port_battle_selection_active, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(standins, h, port_menu_close, kOwnerBattleView);
+    KEST_BIND_REAL(h, port_menu_close);
     KEST_BIND_NEUTRAL(standins, h, port_battle_cancel, kOwnerBattleView);
     KEST_BIND_NEUTRAL(standins, h, Palette_LoadPlayerArmyBgRow, kOwnerBattleView);
     KEST_BIND_NEUTRAL(standins, h, port_corner_panel_reset, kOwnerBattleView);
@@ -373,6 +375,15 @@ void bind_battle_view()
     KEST_BIND_NEUTRAL(standins, h, port_front_result_draw_score, kOwnerModes);
     KEST_BIND_NEUTRAL(standins, h, port_campaign_experience_draw, kOwnerCampaign);
     KEST_BIND_STANDIN(standins, h, port_unit_audio_effect, kOwnerSound);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_setup_active, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_menu, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_war_setup_active, kOwnerModes);
+    KEST_BIND_STANDIN(standins, h, port_battle_save_message, kOwnerSaves);
+    KEST_BIND_STANDIN(standins, h, port_campaign_profile, kOwnerSaves);
+    KEST_BIND_STANDIN(standins, h, port_power_activate, kOwnerEffects);
+    KEST_BIND_STANDIN(standins, h, MainLoop_GetFrameCount, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CaptureViewPending, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, port_cutscene_enable, kOwnerCutscene);
     battle_view_install_hooks(&h);
 }
 
