@@ -117,6 +117,13 @@ uint16_t read_u16(const uint8_t* bytes, uint32_t index)
     return static_cast<uint16_t>(bytes[2 * index] | bytes[2 * index + 1] << 8);
 }
 
+// 1 when the ROM tree holds the file: a missing piece of menu art is this module's failure, reported with its own
+// text, not a fault of the file layer.
+bool rom_file_present(const char* path)
+{
+    return platform::file_exists(port_files_root() + path);
+}
+
 void put_pixel(uint32_t* pixels, int32_t x, int32_t y, uint32_t colour)
 {
     const uint32_t px = static_cast<uint32_t>(x);
@@ -276,6 +283,8 @@ int menu_background_load(uint8_t* map, int* loaded, const char* path)
 {
     if (*loaded != 0)
         return 1;
+    if (!rom_file_present(path))
+        return 0;
     port_file_register(map, kBackgroundBytes);
     if (File_UnpackTo(map, path) != kBackgroundBytes)
         return 0;
@@ -527,6 +536,8 @@ int popup_load()
 {
     if (popup_assets == 1)
         return 1;
+    if (!rom_file_present(kFrameFile))
+        return 0;
     port_file_register(popup_frame, kPopupFrameBytes);
     if (File_UnpackTo(popup_frame, kFrameFile) != kPopupFrameBytes)
         return 0;
@@ -749,6 +760,8 @@ void port_menu_draw(uint32_t* pixels)
     const BattleMenu& menu = port_battle_menu();
     if (pixels == nullptr || menu.active == 0 || menu.delete_pick != 0)
         return;
+    // The font comes with the ui texts; labels are measured before any text is asked for.
+    port_native_ui_load();
     switch (menu.battle) {
     case MENU_CO_INFO: break; // the CO pages are not drawn yet
     case MENU_OPTIONS:

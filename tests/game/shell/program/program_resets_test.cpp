@@ -25,13 +25,17 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         // Program
         "port_main_loop_reset",
         // Subsystems
+        "port_battle_menu_reset",
         "port_campaign_profile_reset",
         "port_effects_interim_reset",
         "port_front_result_reset",
         "port_map_camera_reset",
+        "port_menu_buttons_reset",
+        "port_menu_draw_reset",
         "port_projection_reset",
         "port_saves_shell_reset",
         "port_sdl_input_reset",
+        "port_unit_roster_reset",
         // Rules
         "port_combat_reset",
         "port_funds_reset",
