@@ -231,8 +231,6 @@ Bindings bind_game()
     KEST_BIND_REAL(b.services.rules, port_match_winner);
     KEST_BIND_REAL(b.services.rules, port_match_input);
     KEST_BIND_REAL(b.services.rules, port_match_reset);
-    KEST_BIND_REAL(b.services.rules, port_match_draw);
-    KEST_BIND_REAL(b.services.rules, port_match_draw_upper);
 
     KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_map_view_init, kOwnerBattleView);
     KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_map_view_init_pair, kOwnerBattleView);
@@ -255,6 +253,8 @@ Bindings bind_game()
     KEST_BIND_REAL(b.services.battle_view, port_menu_active);
     KEST_BIND_REAL(b.services.battle_view, port_menu_take_return);
     KEST_BIND_REAL(b.services.battle_view, port_menu_open_battle);
+    KEST_BIND_REAL(b.services.battle_view, port_match_draw);
+    KEST_BIND_REAL(b.services.battle_view, port_match_draw_upper);
 
     return b;
 }

@@ -187,6 +187,34 @@ TEST_F(BattleMenuTest, FactoryListFillsFlagsAndButtonsButNoLabels)
     EXPECT_EQ(sounds(), (Sounds { kAccept }));
 }
 
+TEST_F(BattleMenuTest, FactoryKeysBuyTheEntryShownOrRefuse)
+{
+    kit::BattleBuilder b({ "HB....", "......", ".....H" });
+    b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1).owner(0, 0, 1).owner(1, 0, 1).owner(5, 2, 2);
+    b.unit(2, kit::kTank, 5, 1);
+    build(kit::TurnData(), b);
+    state().players_ptr[1].funds = 100000;
+    ASSERT_EQ(port_production_open(1, 0), 1);
+    port_menu_open_factory();
+    ASSERT_GE(menu().popup.count, 2);
+    const uint8_t second = gBuildMenuEntries[1].type;
+    frame(kKeyDown); // the factory's own keys move the cursor
+    EXPECT_EQ(row(), 1);
+    frame(0);
+    frame(kKeyA);
+    EXPECT_EQ(menu().active, 0);
+    EXPECT_EQ(state().units_ptr[1].type, second) << "the entry shown was bought";
+    EXPECT_EQ(sounds(), (Sounds { kAccept, kCursor, kAccept }));
+
+    // The site now holds a unit: the purchase is refused and the list stays open.
+    port_menu_open_factory();
+    sounds().clear();
+    frame(0);
+    frame(kKeyA);
+    EXPECT_EQ(menu().active, 1);
+    EXPECT_EQ(sounds(), (Sounds { kRefuse }));
+}
+
 // --- Cursor and sounds ----------------------------------------------------------------------------------------
 
 TEST_F(BattleMenuTest, OpeningIsSilentAndAMoveSoundsOnce)
