@@ -517,6 +517,51 @@ TEST_F(BattleMenuTest, SituationBackButtonLandsOnItsIntelligenceRow)
     EXPECT_EQ(row(), 0);
 }
 
+// --- CO information ------------------------------------------------------------------------------------------
+
+TEST_F(BattleMenuTest, ChangingTheCoSlidesThePageOutWaitsAndSlidesTheNewOneIn)
+{
+    two_players();
+    state().players_ptr[1].co_slot[0] = 3; // slot 0; slot 1 (no partner) is stepped over
+    state().players_ptr[2].co_slot[0] = 8; // slot 2
+    menu_fixture::script().frame_count = 777;
+    port_menu_open_battle();
+    tap(kKeyA); // CO
+    ASSERT_EQ(menu().battle, MENU_CO_INFO);
+    EXPECT_EQ(menu().co_info_epoch, 777u);
+    sounds().clear();
+    std::vector<int32_t> offsets;
+    frame(kKeyRight);
+    offsets.push_back(menu().co_slide.offset);
+    EXPECT_EQ(menu().info_co_slot, 2);
+    for (int n = 0; n < 21; ++n) {
+        frame(0);
+        offsets.push_back(menu().co_slide.offset);
+    }
+    // Out: 144 t^2 / 64 for t = 0..8; held; in: 144 (8 - t)^2 / 64, each truncated.
+    EXPECT_EQ(offsets, (std::vector<int32_t> { 0, 2, 9, 20, 36, 56, 81, 110, 144, 144, 144, 144, 144, 144, 110, 81,
+                           56, 36, 20, 9, 2, 0 }));
+    EXPECT_EQ(menu().co_slide.shown, 2);
+    EXPECT_EQ(sounds(), (Sounds { kCursor }));
+}
+
+TEST_F(BattleMenuTest, CoPagesStepBetweenZeroAndThree)
+{
+    two_players();
+    state().players_ptr[1].co_slot[0] = 3;
+    battle_menu_open(MENU_CO_INFO);
+    for (int press = 0; press < 5; ++press)
+        tap(kKeyDown);
+    EXPECT_EQ(menu().info_page, 3);
+    tap(kKeyUp);
+    EXPECT_EQ(menu().info_page, 2);
+    EXPECT_EQ(sounds(), (Sounds { kCursor, kCursor, kCursor, kCursor }));
+    tap(kKeyA);
+    EXPECT_EQ(menu().battle, MENU_CO_INFO) << "A does nothing on the CO pages";
+    tap(kKeyB);
+    EXPECT_EQ(menu().battle, MENU_FIELD);
+}
+
 // --- Delete pick ----------------------------------------------------------------------------------------------
 
 TEST_F(BattleMenuTest, DeletePickRemovesOwnUnitsUntilAnUnusableCell)
