@@ -2,6 +2,7 @@
 
 #include "game/battle_view/battle_menu.h"
 #include "game/battle_view/battle_view_hooks.h"
+#include "game/battle_view/co_info.h"
 #include "game/battle_view/co_text.h"
 #include "game/battle_view/menus_pending.h"
 #include "game/battle_view/ui_text.h"
@@ -763,7 +764,7 @@ void port_menu_draw(uint32_t* pixels)
     // The font comes with the ui texts; labels are measured before any text is asked for.
     port_native_ui_load();
     switch (menu.battle) {
-    case MENU_CO_INFO: break; // the CO pages are not drawn yet
+    case MENU_CO_INFO: co_info_lower(pixels); break;
     case MENU_OPTIONS:
     case MENU_FIELD:
         popup_draw(pixels);

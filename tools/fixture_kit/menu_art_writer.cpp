@@ -287,6 +287,26 @@ void BattleMenuArt::put_texts(UiDataBuilder& ui, PresentationWriter& presentatio
     Bytes& icons = presentation.record("data_ov000_022f5d88");
     for (uint32_t index = 0; index < icons.size(); ++index)
         icons[index] = static_cast<uint8_t>((index % 27) % 34);
+    // The CO pages' layer maps: every entry a tile of their tile sets (128 lower, 64 upper), palette 0.
+    Bytes& lower = presentation.record("co_info_lower_map");
+    for (uint32_t entry = 0; entry < lower.size() / 2; ++entry) {
+        lower[2 * entry] = static_cast<uint8_t>(entry % 128);
+        lower[2 * entry + 1] = 0;
+    }
+    Bytes& upper = presentation.record("co_info_upper_map");
+    for (uint32_t entry = 0; entry < upper.size() / 2; ++entry) {
+        upper[2 * entry] = static_cast<uint8_t>(entry % 64);
+        upper[2 * entry + 1] = 0;
+    }
+    Bytes& frames = presentation.record("co_info_upper_frames");
+    for (uint32_t army = 0; army < 5; ++army) {
+        frames[28 * army] = 3; // columns 0..3, rows 0..2: 12 entries
+        frames[28 * army + 1] = 2;
+        for (uint32_t entry = 0; entry < 13; ++entry) {
+            frames[28 * army + 2 + 2 * entry] = static_cast<uint8_t>(entry + army);
+            frames[28 * army + 3 + 2 * entry] = 0;
+        }
+    }
     Bytes& palettes = presentation.record("gArmyPalettes");
     const uint16_t armies[5] = { bgr(31, 6, 4), bgr(4, 10, 31), bgr(30, 26, 2), bgr(4, 24, 6), bgr(16, 8, 24) };
     for (uint32_t row = 0; row < 10; ++row) {

@@ -384,6 +384,8 @@ void bind_battle_view()
     KEST_BIND_STANDIN(standins, h, MainLoop_GetFrameCount, kOwnerEffects);
     KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CaptureViewPending, kOwnerEffects);
     KEST_BIND_NEUTRAL(standins, h, port_cutscene_enable, kOwnerCutscene);
+    KEST_BIND_STANDIN(standins, h, GameFlag_IsSet, kOwnerFront);
+    KEST_BIND_REAL(h, Co_GetExperience);
     battle_view_install_hooks(&h);
 }
 

@@ -539,8 +539,9 @@ TEST_F(BattleMenuTest, ChangingTheCoSlidesThePageOutWaitsAndSlidesTheNewOneIn)
         offsets.push_back(menu().co_slide.offset);
     }
     // Out: 144 t^2 / 64 for t = 0..8; held; in: 144 (8 - t)^2 / 64, each truncated.
-    EXPECT_EQ(offsets, (std::vector<int32_t> { 0, 2, 9, 20, 36, 56, 81, 110, 144, 144, 144, 144, 144, 144, 110, 81,
-                           56, 36, 20, 9, 2, 0 }));
+    EXPECT_EQ(offsets,
+        (std::vector<int32_t> {
+            0, 2, 9, 20, 36, 56, 81, 110, 144, 144, 144, 144, 144, 144, 110, 81, 56, 36, 20, 9, 2, 0 }));
     EXPECT_EQ(menu().co_slide.shown, 2);
     EXPECT_EQ(sounds(), (Sounds { kCursor }));
 }

@@ -27,6 +27,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         // Subsystems
         "port_battle_menu_reset",
         "port_campaign_profile_reset",
+        "port_co_info_reset",
         "port_effects_interim_reset",
         "port_front_result_reset",
         "port_map_camera_reset",
