@@ -949,7 +949,7 @@ void port_menu_choose_row(int32_t row, int32_t confirm_row)
     if (state.active == 0 || row < 0)
         return;
     if (state.battle == MENU_INTEL && row == state.popup.count) {
-        if (confirm_row != 0 && MenuCursor_HasSelection() != 0)
+        if (confirm_row != 0)
             cancel(gMenuCursor->selected_button);
         return;
     }
