@@ -316,10 +316,11 @@ void build_intel()
     if (hooks().port_campaign_has_intel_script(1) != 0)
         add_row(kIntelHint, kTextHint, nullptr);
     add_row(kIntelRoster, kTextRoster, nullptr, !player_has_units());
+    // The rules row, or on the linked campaign maps the switch of the other front's automatic CO.
     const int auto_co = commands.two_front_auto_co();
     const uint32_t text = auto_co < 0 ? kTextRules : auto_co == 0 ? kTextAutoCoOff : kTextAutoCoOn;
     if (front().rules.game_kind == kGameKindFreeBattle || auto_co >= 0)
-        add_row(kIntelRules, auto_co < 0 ? kTextRules : text, nullptr);
+        add_row(kIntelRules, text, nullptr);
 }
 
 bool delete_allowed()
