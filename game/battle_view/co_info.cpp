@@ -103,9 +103,11 @@ struct Preview {
     uint8_t skills[4];
 };
 Preview preview;
-// The body picture cache: its pixels, key (CO x 2 + picture variant + 1, 0 = none) and size.
+// The body picture cache: the unpacked body of the last CO shown.
 uint8_t co_body[kBodyBytes];
+// What the cache holds: CO x 2 + picture variant + 1, 0 = nothing.
 uint32_t co_body_key = 0;
+// Bytes of the cached body (0: the file could not be unpacked).
 uint32_t co_body_size = 0;
 
 BattleViewHooks& hooks()
@@ -386,6 +388,7 @@ void draw_upper_frame(uint32_t* pixels, uint32_t army)
         }
     for (uint32_t index = 0; index < kMapEntries; ++index)
         map[2 * index + 1] = static_cast<uint8_t>((map[2 * index + 1] & 0x0F) | (army - 1) << 4);
+    // The rendered layer (scratch space kept between frames: a whole screen is too large for the stack).
     static uint32_t layer[kScreenPixelCount];
     render_layer(co_info_upper_tiles, sizeof(co_info_upper_tiles), map, co_info_upper_palette,
         sizeof(co_info_upper_palette), layer);
@@ -585,6 +588,7 @@ int co_info_lower(uint32_t* pixels)
     std::memcpy(map, co_info_lower_map, kLowerMapBytes);
     for (uint32_t index = 0; index < kMapEntries; ++index)
         map[2 * index + 1] &= 0x0F;
+    // The rendered layer (scratch space kept between frames: a whole screen is too large for the stack).
     static uint32_t layer[kScreenPixelCount];
     if (render_layer(co_info_lower_tiles, sizeof(co_info_lower_tiles), map, co_info_lower_palette,
             sizeof(co_info_lower_palette), layer)

@@ -102,13 +102,17 @@ constexpr uint32_t kTextNeutral = 0xc00000a9;
 constexpr int32_t kArmyIconBase = 74;
 constexpr int32_t kMapIcon = 2;
 
-// The menu art and whether all of it is loaded.
+// The popup frame cells.
 uint8_t popup_frame[kPopupFrameBytes];
+// The popup palette, 16 BGR555 colours.
 uint8_t popup_palette[kPopupPaletteBytes];
+// The control cells (cursor corners, back button, intelligence tab).
 uint8_t popup_controls[kPopupControlBytes];
+// 1 once all the menu art is loaded.
 int popup_assets = 0;
-// The situation page's background map, and 1 once it is loaded.
+// The situation page's background map.
 uint8_t situation_map[kBackgroundBytes];
+// 1 once the situation background is loaded.
 int situation_loaded = 0;
 // The popup box last drawn.
 PopupBox last_box {};
@@ -640,6 +644,7 @@ void port_front_icon(uint32_t* pixels, int32_t n, int32_t x, int32_t y)
 
 const uint8_t* port_front_co_frame_tiles(const uint16_t** colourOut)
 {
+    // The CO frame's colours, handed out through the out argument.
     static uint16_t colours[16];
     const FactoryIcon& icon = factory_icons[kFactoryIconCount - 1];
     for (uint32_t index = 0; index < 16; ++index) {

@@ -59,8 +59,9 @@ constexpr int32_t kRowHeight = 16;
 
 // The roster's state.
 UnitRoster roster;
-// The page's background map and whether it is loaded.
+// The page's background map.
 uint8_t roster_background[kRosterBackgroundBytes];
+// 1 once the background map is loaded.
 int roster_background_loaded = 0;
 
 BattleState& front()
