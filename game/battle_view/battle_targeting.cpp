@@ -2,6 +2,8 @@
 
 #include "game/battle_view/battle_command.h"
 #include "game/battle_view/battle_command_pending.h"
+#include "game/battle_view/battle_menu.h"
+#include "game/rules/two_front.h"
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/rules/attack.h"
 #include "game/rules/map_objects.h"
