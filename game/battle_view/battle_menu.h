@@ -178,8 +178,8 @@ void battle_menu_back_to_intel(int32_t action);
 // --- Command services --------------------------------------------------------------------------------------------
 
 // The command layer's and two-front control's services that decide the command and intelligence rows and carry
-// their actions out. The menus call the built functions (the command layer, the unit icons and the two-front control); a test may install
-// others. Every slot must be set.
+// their actions out. The menus call the built functions (the command layer, the unit icons and the two-front control);
+// a test may install others. Every slot must be set.
 struct MenuCommandServices {
     int (*selection_active)();
     int (*forced_wait)();

@@ -18,7 +18,7 @@ struct UnitRecord;
     X(sound, void, port_unit_audio_effect, (uint32_t id))                                                              \
     X(effects, const uint8_t*, port_map_animation_units, ())                                                           \
     X(effects, uint32_t, Unit3d_GetTextureOffset, (uint32_t player, uint32_t type))                                    \
-    X(effects, void, port_power_draw_upper_number, (uint32_t * pixels, uint32_t value, int32_t x, int32_t y)) \
+    X(effects, void, port_power_draw_upper_number, (uint32_t * pixels, uint32_t value, int32_t x, int32_t y))          \
     /* The battle command layer's services of other subsystems. */                                                     \
     X(sound, void, port_unit_audio_map_step, (const UnitRecord* unit, int32_t x, int32_t y))                           \
     X(sound, void, port_unit_audio_move, (const UnitRecord* unit))                                                     \
@@ -40,7 +40,7 @@ struct UnitRecord;
     X(campaign, void, port_campaign_satellite_launch, (int32_t x, int32_t y))                                          \
     X(campaign, int, MapScript_RunList10, (uint32_t value, UnitRecord * unit))                                         \
     X(modes, int, port_war_setup_active, ())                                                                           \
-    X(ai, int, PortRetailAi_CursorPosition, (int32_t * x, int32_t * y, int32_t * attack)) \
+    X(ai, int, PortRetailAi_CursorPosition, (int32_t * x, int32_t * y, int32_t * attack))                              \
     /* The battle menus' services of other subsystems. */                                                              \
     X(campaign, int, port_campaign_menu, (uint32_t value, UnitRecord * unit))                                          \
     X(campaign, int, port_campaign_has_intel_script, (uint32_t which))                                                 \

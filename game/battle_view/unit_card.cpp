@@ -148,8 +148,9 @@ void draw_frame(uint32_t* pixels)
             const uint32_t tile = cell & 0x3FFu;
             if (tile >= kFrameCells)
                 continue;
-            draw_tile(pixels, popup_frame_cells() + tile * 32, framePalette, kCardLeft + 8 * static_cast<int32_t>(column),
-                8 * static_cast<int32_t>(lastRow - stored), (cell & 0x400) != 0, (cell & 0x800) != 0);
+            draw_tile(pixels, popup_frame_cells() + tile * 32, framePalette,
+                kCardLeft + 8 * static_cast<int32_t>(column), 8 * static_cast<int32_t>(lastRow - stored),
+                (cell & 0x400) != 0, (cell & 0x800) != 0);
         }
 }
 

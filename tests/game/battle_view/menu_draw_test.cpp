@@ -2,12 +2,12 @@
 // at the bottom and right edges, the 30-cell limit, the dialogues' place), the faults of missing art, and golden
 // frames of a command menu, the factory list, a confirmation dialogue and the situation page in fog.
 #include "battle_menu_fixture.h"
-#include "unit_icon_fixture.h"
 #include "game/battle_view/menu_draw.h"
 #include "game/rules/funds.h"
 #include "game/shell/base/fault_latch.h"
 #include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/temp_dir.h"
+#include "unit_icon_fixture.h"
 
 #include <cstdio>
 #include <string>
