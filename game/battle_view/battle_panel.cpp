@@ -1,12 +1,14 @@
 #include "game/battle_view/battle_panel.h"
 
-#include "game/battle_view/battle_command_pending.h"
-#include "game/battle_view/battle_panel_pending.h"
+#include "game/battle_view/battle_command.h"
+#include "game/battle_view/battle_menu.h"
+#include "game/battle_view/battle_targeting.h"
 #include "game/battle_view/battle_view_hooks.h"
+#include "game/battle_view/co_info.h"
+#include "game/battle_view/co_text.h"
 #include "game/battle_view/corner_panel.h"
 #include "game/battle_view/menu_buttons.h"
-#include "game/battle_view/menu_draw_pending.h"
-#include "game/battle_view/panel_text.h"
+#include "game/battle_view/menu_draw.h"
 #include "game/battle_view/ui_text.h"
 #include "game/battle_view/unit_card.h"
 #include "game/rules/co_modifiers.h"
@@ -224,9 +226,9 @@ void draw_terrain(uint32_t* pixels, const BattlePanelCell& cell)
     port_ui_text(pixels, 56, 24, text_or_empty(kDefenceText), kText);
     const uint32_t stars = battle_panel_stars(cell.kind);
     for (uint32_t star = 0; star < stars; ++star)
-        port_front_icon(pixels, kStarIcon, 72 + 8 * static_cast<int32_t>(star), 24);
+        port_front_icon(pixels, static_cast<int32_t>(kStarIcon), 72 + 8 * static_cast<int32_t>(star), 24);
 
-    port_front_icon(pixels, kIncomeIcon, 56, 40);
+    port_front_icon(pixels, static_cast<int32_t>(kIncomeIcon), 56, 40);
     const int32_t income = IncreaseFunds(cell.owner, cell.kind);
     if (income > 0)
         hooks.port_power_draw_upper_number(pixels, static_cast<uint32_t>(income), 96, 40);
@@ -236,13 +238,13 @@ void draw_terrain(uint32_t* pixels, const BattlePanelCell& cell)
     const uint32_t repair = battle_panel_repair_icon(cell.kind);
     if (repair != 0) {
         port_front_terrain_repair_icon(pixels, kRepairLabelIcon, 56, 56);
-        port_front_icon(pixels, repair, 80, 56);
+        port_front_icon(pixels, static_cast<int32_t>(repair), 80, 56);
     }
 
     BattlePanelMove moves[kBattlePanelMoveSlots];
     const uint32_t count = battle_panel_moves(cell.kind, moves);
     for (uint32_t index = 0; index < count; ++index) {
-        port_front_icon(pixels, moves[index].icon, moves[index].icon_x, moves[index].icon_y);
+        port_front_icon(pixels, static_cast<int32_t>(moves[index].icon), moves[index].icon_x, moves[index].icon_y);
         hooks.port_power_draw_upper_number(
             pixels, static_cast<uint32_t>(moves[index].cost), moves[index].cost_x, moves[index].cost_y);
     }
@@ -511,21 +513,9 @@ void port_battle_draw_terrain_frame(uint32_t* pixels)
             if (index >= held)
                 return;
             const uint16_t cell = read_u16(art_data_ov000_022da5f4_u8 + 2 + 2 * index);
-            const uint32_t tile = cell & 0x3FFu;
-            if (tile >= kFrameTiles)
-                continue;
-            const bool flipX = (cell & 0x400) != 0;
-            const bool flipY = (cell & 0x800) != 0;
-            const int32_t x0 = 8 * static_cast<int32_t>(column);
-            const int32_t y0 = 8 * static_cast<int32_t>(lastRow - stored);
-            for (uint32_t row = 0; row < 8; ++row)
-                for (uint32_t px = 0; px < 8; ++px) {
-                    const uint8_t value
-                        = tile_pixel(popup_frame + tile * kTileBytes, flipX ? 7 - px : px, flipY ? 7 - row : row);
-                    if (value != 0)
-                        put_pixel(pixels, x0 + static_cast<int32_t>(px), y0 + static_cast<int32_t>(row),
-                            widen(popup_palette[value]));
-                }
+            if ((cell & 0x3FFu) < kFrameTiles)
+                popup_sprite_cell_map(
+                    pixels, cell, 8 * static_cast<int32_t>(column), 8 * static_cast<int32_t>(lastRow - stored));
         }
 }
 
@@ -574,10 +564,7 @@ void port_battle_draw_top(uint32_t* pixels)
 
 int port_menu_draw_upper(uint32_t* pixels)
 {
-    if (co_info_preview_pending() != 0) {
-        co_info_upper(pixels);
-        return 1;
-    }
+    // A CO preview draws its upper page at once inside port_menu_co_preview_draw, so none is ever left waiting here.
     const BattleMenu& menu = port_battle_menu();
     if (menu.active == 0)
         return 0;
@@ -601,7 +588,7 @@ int port_menu_draw_upper(uint32_t* pixels)
     }
     case MENU_RULES:
         if (battle_view_hooks().port_front_battle_rules(pixels, 1, menu.rules_row) != 0)
-            port_task_fault("battle rules assets unavailable");
+            port_task_fault(kFaultRules);
         return 1;
     case MENU_CO_INFO: co_info_upper(pixels); return 1;
     default: return 0;

@@ -25,7 +25,8 @@ std::array<std::array<int32_t, 2>, 8> panel_icon_slots();
 std::array<int32_t, 16> panel_cost_slots();
 // The terrain frame's cell map: two bytes (last column 13, last row 23), then the cells, 676 bytes in all.
 Bytes panel_frame_cells();
-// 54 tiles of 32 bytes; 16 BGR555 colours (32 bytes).
+// The popup frame cells (54 tiles of 32 bytes, stored LZ77 as "bmap/09f") and palette (16 BGR555 colours, stored
+// raw as "bmap/0a0").
 Bytes panel_popup_tiles();
 Bytes panel_popup_palette();
 // The day glyph tiles (raw; the ROM tree stores them compressed) and their palette (32 bytes).

@@ -1,12 +1,13 @@
 // The upper-screen battle panel and the field HUD on generated battles (player 1 human, player 2 computer), with the
 // kit's panel art (tools/fixture_kit/battle_panel_art.h) placed in the program tables for each test and the other
 // subsystems' drawing services replaced by recorders.
+#include "game/battle_view/battle_command.h"
+#include "game/battle_view/battle_menu.h"
 #include "game/battle_view/battle_panel.h"
-#include "game/battle_view/battle_panel_pending.h"
 #include "game/battle_view/battle_view_hooks.h"
+#include "game/battle_view/co_text.h"
 #include "game/battle_view/menu_buttons.h"
-#include "game/battle_view/menu_draw_pending.h"
-#include "game/battle_view/panel_text.h"
+#include "game/battle_view/menu_draw.h"
 #include "game/battle_view/ui_text.h"
 #include "game/battle_view/unit_card.h"
 #include "game/rules/funds.h"
@@ -149,8 +150,8 @@ protected:
                  { art_Ov000_gTerrainPanelIconPos_int_2, sizeof(art_Ov000_gTerrainPanelIconPos_int_2) },
                  { art_Ov000_gTerrainPanelCostPos_int, sizeof(art_Ov000_gTerrainPanelCostPos_int) },
                  { art_data_ov000_022da5f4_u8, sizeof(art_data_ov000_022da5f4_u8) },
-                 { art_data_02138c68_u8, sizeof(art_data_02138c68_u8) }, { popup_frame, sizeof(popup_frame) },
-                 { popup_palette, sizeof(popup_palette) }, { Ov000_gTerrainStats, sizeof(Ov000_gTerrainStats) },
+                 { art_data_02138c68_u8, sizeof(art_data_02138c68_u8) },
+                 { Ov000_gTerrainStats, sizeof(Ov000_gTerrainStats) },
                  { terrain_picture_bytes, sizeof(terrain_picture_bytes) } })
             saved_.push_back(std::make_unique<SavedTable>(table, bytes));
         std::memcpy(art_data_ov000_0234eb84_s32_5, kit::panel_player_rows().data(), 100);
@@ -159,8 +160,9 @@ protected:
         std::memcpy(art_Ov000_gTerrainPanelCostPos_int, kit::panel_cost_slots().data(), 64);
         copy(art_data_ov000_022da5f4_u8, kit::panel_frame_cells());
         copy(art_data_02138c68_u8, kit::panel_day_palette());
-        copy(popup_frame, kit::panel_popup_tiles());
-        copy(popup_palette, kit::panel_popup_palette());
+        // The ROM tree of the test: the panel's popup art now, the day glyphs when a test adds them.
+        tree_.add_lz77("bmap/09f", kit::panel_popup_tiles()).add_raw("bmap/0a0", kit::panel_popup_palette());
+        files_.emplace("KEST_FILES", tree_.root().c_str());
 
         rec = Recorder {};
         BattleViewHooks hooks = battle_view_neutral_hooks();
@@ -255,16 +257,11 @@ protected:
         Ov000_gTerrainStats[kit::kPlain].unk_14 = 0xEB000001;
     }
     // The day glyph file in an extracted ROM tree.
-    void day_glyphs()
-    {
-        tree_.add_lz77("national/000", kit::panel_day_glyphs());
-        if (!files_)
-            files_.emplace("KEST_FILES", tree_.root().c_str());
-    }
+    void day_glyphs() { tree_.add_lz77("national/000", kit::panel_day_glyphs()); }
 
     kit::TempDir dir_ { "battle-panel" };
     kit::RomTree tree_ { dir_.path() };
-    std::optional<kit::ScopedEnv> files_; // KEST_FILES at the tree once it holds a file
+    std::optional<kit::ScopedEnv> files_; // KEST_FILES at the tree, set after the kit's rules data is loaded
 
 private:
     std::vector<std::unique_ptr<SavedTable>> saved_;
@@ -282,24 +279,24 @@ struct BlockCase {
     std::vector<std::string> lines; // drawn at y 40, 56, ...
 };
 
-// Advances (glyph width + 1) of the kit's font: A 3, G 9, space 6.
+// Advances (glyph width + 1) of the kit's readable font: letters 8, space 4.
 const BlockCase kBlockCases[] = {
-    // GGG (27) + space (33) fits 40; the next G (42) breaks at the space.
-    { "BreaksAtTheLastSpace", "GGG GGG", 40, 192, { "GGG", "GGG" } },
-    // Four G (36) pass 30: without a space the whole line is drawn.
-    { "BreaksWholeLineWithoutSpace", "GGGGGG", 30, 192, { "GGG", "GGG" } },
-    // A space at position 0 is no break point.
-    { "SpaceAtStartIsNoBreak", " GGGG", 30, 192, { " GG", "GG" } },
+    // GGG (24) + space (28) fits 32; the next G (36) breaks at the space.
+    { "BreaksAtTheLastSpace", "GGG GGG", 32, 192, { "GGG", "GGG" } },
+    // Four G (32) pass 24: without a space the whole line is drawn.
+    { "BreaksWholeLineWithoutSpace", "GGGGGG", 24, 192, { "GGG", "GGG" } },
+    // A space at position 0 is no break point: space and two G (20), the third G (28) breaks the whole line.
+    { "SpaceAtStartIsNoBreak", " GGGG", 24, 192, { " GG", "GG" } },
     { "CarriageReturnEndsTheLine", "AG\rGA", 240, 192, { "AG", "GA" } },
     { "ShiftBytesEndTheLine", "A\x0eG\x0fGA", 240, 192, { "A", "G", "GA" } },
     { "TabSkipsItselfAndTheNextByte", "AG\tXGA", 240, 192, { "AGGA" } },
     { "LineFeedBeforeTheEndEndsTheText", "AG\n", 240, 192, { "AG" } },
     { "OtherControlBytesAreSkipped", "A\x01G\x1fG", 240, 192, { "AGG" } },
     // The break moves y to the limit: the second line and the character that broke are dropped.
-    { "BreakAtTheLimitDropsTheRest", "GGG GGG", 40, 56, { "GGG" } },
+    { "BreakAtTheLimitDropsTheRest", "GGG GGG", 32, 56, { "GGG" } },
     { "LimitTestedBeforeEachCharacter", "A\rG\rA", 240, 72, { "A", "G" } },
-    // 130 A (390 pixels) in a line 1,000 wide: the 127th character breaks the line.
-    { "LineHoldsAtMost126Characters", std::string(130, 'A'), 1000, 192, { std::string(126, 'A'), "AAAA" } },
+    // 130 A (1,040 pixels) in a line 2,000 wide: the 127th character breaks the line.
+    { "LineHoldsAtMost126Characters", std::string(130, 'A'), 2000, 192, { std::string(126, 'A'), "AAAA" } },
     // 4,094 skipped bytes and two letters are 4,096 input characters; one skipped byte more leaves out the G.
     { "ReadsAtMost4096Characters", std::string(4094, '\x01') + "AG", 240, 192, { "AG" } },
     { "StopsAfter4096Characters", std::string(4095, '\x01') + "AG", 240, 192, { "A" } },
@@ -368,7 +365,6 @@ INSTANTIATE_TEST_SUITE_P(Days, DayGlyphTest, ::testing::ValuesIn(kDayCases), rul
 TEST_F(BattlePanelTest, DayCounterLoadsItsGlyphsAndRetriesWhileMissing)
 {
     state().day = 10;
-    files_.emplace("KEST_FILES", tree_.root().c_str());
     std::vector<uint32_t> pixels = screen();
     port_battle_draw_day_counter(pixels.data());
     EXPECT_TRUE(pixels == screen()) << "no glyph file: nothing drawn";
