@@ -25,13 +25,18 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         // Program
         "port_main_loop_reset",
         // Subsystems
+        "port_audio_sink_reset",
         "port_campaign_profile_reset",
+        "port_driver_engine_reset",
+        "port_driver_pack_reset",
         "port_effects_interim_reset",
         "port_front_result_reset",
         "port_map_camera_reset",
         "port_projection_reset",
         "port_saves_shell_reset",
         "port_sdl_input_reset",
+        "port_stream_player_reset",
+        "port_unit_audio_reset",
         // Rules
         "port_combat_reset",
         "port_funds_reset",
