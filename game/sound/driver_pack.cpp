@@ -248,13 +248,14 @@ int load(PackSource& source)
     segment = new (std::nothrow) uint8_t[kPackSegmentBytes];
     uint8_t* raw_records = new (std::nothrow) uint8_t[static_cast<size_t>(header_records) * kPackRecordBytes];
     records = new (std::nothrow) SoundRecord[header_records];
-    data = new (std::nothrow) uint8_t[static_cast<size_t>(header_data) + kImageGuardBytes]();
+    data = new (std::nothrow) uint8_t[static_cast<size_t>(header_data) + kImageGuardBytes];
     struct RawRecords {
         uint8_t* bytes;
         ~RawRecords() { delete[] bytes; }
     } raw_owner { raw_records };
     if (segment == nullptr || raw_records == nullptr || records == nullptr || data == nullptr)
         return refuse("out of memory for %u records and %u data bytes", header_records, header_data);
+    std::memset(data + header_data, 0, kImageGuardBytes);
     segment_bytes = kPackSegmentBytes;
     record_count = header_records;
     data_bytes = header_data;
