@@ -235,7 +235,11 @@ TEST_F(DriverPackDeathTest, ProbeStaysInsideTheImage)
     EXPECT_EQ(tail, kest_probe_qv_address(0x02000000, 1) + pack.image.size() - 4);
     EXPECT_EQ(sample_memory(0x01FFFFFF), nullptr);
     EXPECT_EQ(sample_memory(image_end(pack)), nullptr);
-    EXPECT_NE(sample_memory(image_end(pack) - 1), nullptr);
+    // A 16-bit sample read that starts on the image's last byte reads a zero guard byte after it, inside the
+    // allocation.
+    const uint8_t* last_byte = sample_memory(image_end(pack) - 1);
+    ASSERT_NE(last_byte, nullptr);
+    EXPECT_EQ(last_byte[1], 0);
     EXPECT_EXIT(kest_probe_qv_address(last, 5), ::testing::ExitedWithCode(15),
         "tamsel-native: native sound driver: KEST driver memory read outside prepared input: 022565e8 \\+ 5");
     EXPECT_EXIT(kest_probe_qv_address(0x01FFFFFF, 1), ::testing::ExitedWithCode(15),
