@@ -88,7 +88,6 @@ constexpr int32_t kAreaRight = 175;
 constexpr int32_t kSeparatorLeft = 116;
 constexpr int32_t kSeparatorRight = 171;
 constexpr uint32_t kPropertyKinds[7] = { 6, 8, 10, 11, 14, 20, 22 };
-constexpr uint32_t kPanelRowsPlayers = 5;
 // The Survival budget box and its text buffer.
 constexpr uint32_t kBudgetText = 40;
 constexpr uint32_t kSurvivalTime = 0;
@@ -110,15 +109,6 @@ uint32_t factory_background[kScreenWidth * kScreenHeight];
 uint16_t read_u16(const uint8_t* bytes)
 {
     return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
-// A BGR555 colour widened as c x 255 / 31, opaque.
-uint32_t widen(uint16_t colour)
-{
-    const uint32_t red = (colour & 31u) * 255 / 31;
-    const uint32_t green = ((colour >> 5) & 31u) * 255 / 31;
-    const uint32_t blue = ((colour >> 10) & 31u) * 255 / 31;
-    return 0xFF000000u | red << 16 | green << 8 | blue;
 }
 
 void put_pixel(uint32_t* pixels, int32_t x, int32_t y, uint32_t colour)
@@ -200,7 +190,7 @@ void draw_terrain_picture(uint32_t* pixels, uint32_t kind, uint32_t owner)
         return;
     uint32_t colours[16];
     for (uint32_t index = 0; index < 16; ++index)
-        colours[index] = widen(read_u16(palette + 2 * index));
+        colours[index] = menu_colour(read_u16(palette + 2 * index));
     for (uint32_t row = 0; row < kPictureHeight; ++row)
         for (uint32_t column = 0; column < kPictureWidth; ++column) {
             // Columns 0-31: a block of 4 x 8 tiles (0-31); columns 32-47: a block of 2 x 8 tiles (32-47).
@@ -295,7 +285,7 @@ void draw_day_glyph(uint32_t* pixels, uint32_t glyph, int32_t x)
         return;
     uint32_t colours[16];
     for (uint32_t index = 0; index < 16; ++index)
-        colours[index] = widen(read_u16(art_data_02138c68_u8 + 2 * index));
+        colours[index] = menu_colour(read_u16(art_data_02138c68_u8 + 2 * index));
     const uint8_t* tiles = day_glyph_tiles + glyph * kDayGlyphSize;
     for (uint32_t row = 0; row < 32; ++row)
         for (uint32_t column = 0; column < 16; ++column) {
