@@ -29,7 +29,7 @@ void port_battle_unit_intel(uint32_t* pixels, const UnitRecord* unit, uint32_t o
 // The lower-screen HUD: the CO power meters and the corner panel, or nothing while a selected unit has no forecast.
 void port_battle_draw_field_hud(uint32_t* pixels, int forecast);
 
-// --- What the panel is made of ------------------------------------------------------------------------------
+// --- What the panel is made of ---------------------------------------------------------------------------------------
 
 // What the terrain section shows for the cursor cell: its terrain kind, the owner shown (0 = unowned) and the unit
 // slot shown (0 = none, the army panels then fill the right half).
