@@ -1,8 +1,9 @@
 // The services of other subsystems that the battle map view calls: the result screen of the modes, the campaign's
 // experience panel and targets, the sound, the cutscene, the capture presentation, the War Room setup, the computer
 // player's cursor, the map effects' unit textures and panel digits, and what the battle menus ask of the campaign,
-// the modes, the saves, the map effects and the front end. The game program binds them at start-up; unbound slots
-// are neutral (they do nothing and answer zero).
+// the modes, the saves, the map effects and the front end, and what the upper-screen panel asks of the power HUD
+// and the Survival run. The game program binds them at start-up; unbound slots are neutral (they do nothing and
+// answer zero).
 #pragma once
 
 #include <cstdint>
@@ -71,7 +72,16 @@ struct UnitRecord;
     X(front, int, port_front_battle_background, (uint32_t * pixels, uint32_t phase))                                   \
     X(front, int, GameFlag_IsSet, (uint32_t id))                                                                       \
     X(campaign, uint32_t, Co_GetExperience, (uint32_t co))                                                             \
-    X(campaign, void, port_skill_read_for, (uint32_t co, uint32_t kind, uint8_t * out))
+    X(campaign, void, port_skill_read_for, (uint32_t co, uint32_t kind, uint8_t * out))                                \
+    /* The upper-screen battle panel's services of other subsystems. */                                                \
+    X(effects, void, port_power_draw_army_icon,                                                                        \
+        (uint32_t * pixels, uint32_t player, uint32_t kind, int32_t x, int32_t y))                                     \
+    X(effects, void, port_power_draw_upper_hud,                                                                        \
+        (uint32_t * pixels, uint32_t player, int32_t x, int32_t y, uint32_t hide))                                     \
+    X(effects, void, port_power_draw_hud, (uint32_t * pixels))                                                         \
+    X(modes, int, port_survival_active, ())                                                                            \
+    X(modes, uint32_t, port_survival_course_mode, ())                                                                  \
+    X(modes, uint32_t, port_survival_remaining, ())
 
 struct BattleViewHooks {
 #define KEST_BATTLE_VIEW_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;

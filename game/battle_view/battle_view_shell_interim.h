@@ -1,8 +1,7 @@
 // Stand-ins of the battle map view's and camera's services that the game program's main loop calls, until the map
 // renderer is built (INTERIM.md). Setting up or drawing the map view and the camera of a front latch a runtime fault
 // that names what is missing and answer failure, so a battle that gets this far ends with status 1 and says why
-// instead of showing an empty screen. The upper-screen panel and the menus' upper pages are bound neutral by the
-// program (game/shell/program/program_bindings.cpp) until the upper-screen panel is built.
+// instead of showing an empty screen.
 #pragma once
 
 #include <cstdint>

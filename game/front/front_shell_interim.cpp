@@ -7,6 +7,8 @@
 namespace {
 
 constexpr uint32_t kBlack = 0xFF000000u;
+// The flat colour standing in for the moving battle background.
+constexpr uint32_t kFlatBackground = 0xFFF8F4DAu;
 
 // The stand-in's picture of either screen: opaque black; -1 for a missing buffer.
 int draw_black(uint32_t* pixels)
@@ -44,4 +46,14 @@ int32_t port_front_music()
 int port_front_screen_swap_allowed()
 {
     return 1;
+}
+
+int port_front_battle_background(uint32_t* pixels, uint32_t phase)
+{
+    (void)phase;
+    if (pixels == nullptr)
+        return -1;
+    for (uint32_t i = 0; i < kScreenPixelCount; ++i)
+        pixels[i] = kFlatBackground;
+    return 0;
 }

@@ -16,3 +16,6 @@ int port_front_draw_top(uint32_t* pixels);
 int32_t port_front_music();
 // Non-zero unless the single-screen map list is shown.
 int port_front_screen_swap_allowed();
+// The moving battle background of the battle panels and the CO pages: no map-skin art yet, so the whole buffer gets
+// one flat colour (0xFFF8F4DA); 0, or -1 for a missing buffer.
+int port_front_battle_background(uint32_t* pixels, uint32_t phase);

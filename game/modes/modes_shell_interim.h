@@ -25,3 +25,5 @@ int port_war_prepare(uint32_t map_id, uint32_t option);
 int port_survival_finish(int32_t winner);
 // Prepares the Survival run's next map as the battle; 0, or -1 on failure.
 int port_survival_prepare();
+// The Survival run's queries of the battle panel's budget box (port_survival_active, port_survival_course_mode,
+// port_survival_remaining) are bound neutral in game/shell/program/program_bindings.cpp: no run is active.

@@ -8,10 +8,10 @@
 #include "game/battle_view/battle_command.h"
 #include "game/battle_view/battle_command_pending.h"
 #include "game/battle_view/battle_menu.h"
+#include "game/battle_view/battle_panel.h"
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/battle_view_shell_interim.h"
 #include "game/battle_view/corner_panel.h"
-#include "game/battle_view/field_hud_interim.h"
 #include "game/battle_view/map_camera.h"
 #include "game/battle_view/map_feedback.h"
 #include "game/battle_view/match_panel.h"
@@ -259,10 +259,10 @@ Bindings bind_game()
     KEST_BIND_REAL(b.services.battle_view, port_battle_selected_unit_slot);
     KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_map_cursor_set, kOwnerBattleView);
     KEST_BIND_REAL(b.services.battle_view, port_feedback_cursor);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_draw_field_hud, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_draw_top, kOwnerBattleView);
+    KEST_BIND_REAL(b.services.battle_view, port_battle_draw_field_hud);
+    KEST_BIND_REAL(b.services.battle_view, port_battle_draw_top);
     KEST_BIND_REAL(b.services.battle_view, port_menu_draw);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_menu_draw_upper, kOwnerBattleView);
+    KEST_BIND_REAL(b.services.battle_view, port_menu_draw_upper);
     KEST_BIND_REAL(b.services.battle_view, port_menu_active);
     KEST_BIND_REAL(b.services.battle_view, port_menu_take_return);
     KEST_BIND_REAL(b.services.battle_view, port_menu_open_battle);
@@ -427,6 +427,13 @@ void bind_battle_view()
     KEST_BIND_NEUTRAL(standins, h, port_cutscene_enable, kOwnerCutscene);
     KEST_BIND_STANDIN(standins, h, GameFlag_IsSet, kOwnerFront);
     KEST_BIND_REAL(h, Co_GetExperience);
+    KEST_BIND_REAL(h, port_power_draw_army_icon);
+    KEST_BIND_REAL(h, port_power_draw_upper_hud);
+    KEST_BIND_REAL(h, port_power_draw_hud);
+    KEST_BIND_STANDIN(standins, h, port_front_battle_background, kOwnerFront);
+    KEST_BIND_NEUTRAL(standins, h, port_survival_active, kOwnerModes);
+    KEST_BIND_NEUTRAL(standins, h, port_survival_course_mode, kOwnerModes);
+    KEST_BIND_NEUTRAL(standins, h, port_survival_remaining, kOwnerModes);
     battle_view_install_hooks(&h);
 }
 

@@ -28,6 +28,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_audio_sink_reset",
         "port_battle_command_reset",
         "port_battle_menu_reset",
+        "port_battle_panel_reset",
         "port_campaign_profile_reset",
         "port_co_info_reset",
         "port_corner_panel_clear",
@@ -53,6 +54,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_snd7_hw_clear",
         "port_stream_player_reset",
         "port_unit_audio_reset",
+        "port_unit_card_reset",
         "port_unit_roster_reset",
         "tamsel_sound_warning_reset",
         // Rules
