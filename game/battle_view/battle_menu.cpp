@@ -226,7 +226,7 @@ int32_t* actions_of(int32_t kind, uint32_t* length)
 void add_row(int32_t action, uint32_t textId, const char* label, bool disabled = false)
 {
     int32_t row = state.popup.count;
-    if (row >= static_cast<int32_t>(kMenuLabelCount))
+    if (row < 0 || row >= static_cast<int32_t>(kMenuLabelCount))
         return;
     uint32_t length = 0;
     int32_t* actions = actions_of(state.battle, &length);

@@ -289,17 +289,19 @@ int run_fuzz_seed_sound_pack_command(int argc, char** argv)
 {
     SoundPack pack;
     Bytes whole = pack.bytes();
+    // A seed is a mode byte followed by its input (sized once: growing a one-byte vector trips a false
+    // out-of-bounds warning of the cross-compiler).
     auto raw = [](const Bytes& bytes) {
-        Bytes seed { 0 };
-        seed.insert(seed.end(), bytes.begin(), bytes.end());
+        Bytes seed(bytes.size() + 1, 0);
+        std::copy(bytes.begin(), bytes.end(), seed.begin() + 1);
         return seed;
     };
     auto spliced = [&](const SoundPack& p) {
         Bytes all = p.bytes();
-        Bytes seed { 1 };
-        seed.insert(seed.end(), all.begin(), all.begin() + 16);
         Bytes records = p.record_bytes();
-        seed.insert(seed.end(), records.begin(), records.end());
+        Bytes seed(1 + 16 + records.size(), 1);
+        std::copy(all.begin(), all.begin() + 16, seed.begin() + 1);
+        std::copy(records.begin(), records.end(), seed.begin() + 17);
         return seed;
     };
     SoundPack duplicate;

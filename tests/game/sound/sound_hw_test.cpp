@@ -210,8 +210,10 @@ TEST_F(SoundHwTest, PsgOnALowChannelIsSilentAndWarns)
 TEST_F(SoundHwTest, AdpcmPlaysItsNibblesAndRestoresTheLoopState)
 {
     // Header: sample 0, index 0. Words 1..3 loop: nibbles 7, F, 0, 8, then 20 zeros.
-    std::vector<uint8_t> nibbles { 7, 0xF, 0, 8 };
-    nibbles.resize(24, 0);
+    std::vector<uint8_t> nibbles(24, 0);
+    nibbles[0] = 7;
+    nibbles[1] = 0xF;
+    nibbles[3] = 8;
     uint32_t address = memory.adpcm(0, 0, nibbles);
     play(6, address, 1, 3, kLoop | kAdpcm | 127);
     tamsel_sound_hw_step(&hw, 2 * kCyclesPerSample);
