@@ -29,6 +29,8 @@ constexpr int32_t kKindMusicFade = 4;
 // The stop value of a request, and the bit of an engine-loop request.
 constexpr uint32_t kStopValue = 0xFFFFFFFF;
 constexpr uint32_t kEngineBit = 0x80000000;
+// The bit of a music fade that starts from the current gain.
+constexpr uint32_t kFadeFromCurrent = 0x80000000;
 // Gains.
 constexpr uint32_t kFullGain = 127;
 // Frames of one mixer chunk, and the 60 Hz frames of a fade length.
@@ -216,7 +218,7 @@ void kest_driver_runtime_request(int32_t value, int32_t kind)
     requests++;
     uint32_t bits = static_cast<uint32_t>(value);
     if (kind == kKindMusicFade) {
-        if (bits & kEngineBit)
+        if (bits & kFadeFromCurrent)
             fade_from = gain;
         else
             gain = fade_from = bits >> 24;
