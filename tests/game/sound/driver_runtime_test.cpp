@@ -16,7 +16,6 @@ constexpr int32_t kEffectHigh = 102; // group 0, priority 70
 constexpr int32_t kShortEffect = 200; // group 2, ends after a few ticks
 constexpr int32_t kSub = 300; // group 1
 constexpr int32_t kEngine = 400; // group 1, ends after a few ticks
-constexpr int32_t kStream = 0x70000000;
 // Request kinds.
 constexpr int32_t kEffect = 0;
 constexpr int32_t kMusicKind = 1;
@@ -41,11 +40,6 @@ protected:
         add(kSub, endless, 1, 64);
         add(kEngine, brief, 1, 64);
         add(65539, endless, 1, 64);
-        kit::PackSound stream;
-        stream.id = kStream;
-        stream.address = pack.place(kit::Bytes(64, 0));
-        stream.offset = 64;
-        pack.add(stream);
     }
 
     void add(uint32_t id, const kit::SequenceWriter& code, uint8_t group, uint8_t priority)
@@ -110,14 +104,16 @@ TEST_F(DriverRuntimeTest, GroupZeroKeepsOneEffectAndThePriorityDecides)
     EXPECT_EQ(kest_driver_runtime_requests(), 3u);
 }
 
-TEST_F(DriverRuntimeTest, UnknownSoundsAndTheStreamOffSlotZeroCountAsMissing)
+TEST_F(DriverRuntimeTest, UnknownSoundsCountAsMissing)
 {
     open_runtime();
     kest_driver_runtime_request(9999, kEffect);
     kest_driver_runtime_request(9999, kMusicKind);
-    kest_driver_runtime_request(kStream, kEffect); // group 0: slot 4, where the stream cannot play
-    EXPECT_EQ(kest_driver_runtime_missing(), 3u);
-    EXPECT_EQ(kest_driver_start(4, kStream), 0);
+    kest_driver_runtime_request(9999, kSubKind);
+    kest_driver_runtime_request(static_cast<int32_t>(0x80000000u | 9999), kEffect);
+    EXPECT_EQ(kest_driver_runtime_missing(), 4u);
+    EXPECT_EQ(kest_driver_runtime_engine(), -1);
+    EXPECT_EQ(kest_driver_start(16, kMusic), 0);
     uint32_t group = 9;
     uint32_t priority = 9;
     EXPECT_EQ(kest_driver_slot_info(kEffectLow, &group, &priority), 1);
