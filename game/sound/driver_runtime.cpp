@@ -401,6 +401,7 @@ int kest_driver_slot_info(uint32_t id, uint32_t* group, uint32_t* soundPriority)
 {
     if (!kest_driver_opened())
         return 0;
+    // Quirk: searched in record order, although starting a sound finds its record by binary search.
     for (uint32_t i = 0; i < kest_driver_count(); i++) {
         const SoundRecord* record = kest_driver_record(i);
         if (record->id != id)

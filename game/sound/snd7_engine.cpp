@@ -542,6 +542,7 @@ void snd7_alarm_init()
 
 void snd7_alarm_setup(uint32_t index, uint64_t delay, uint64_t period, uint32_t serial)
 {
+    // Fixed: an alarm number above 7 (from a command list) is ignored instead of writing past the eight records.
     if (index >= kSnd7SoundAlarms)
         return;
     SoundAlarm& alarm = soundAlarms[index];

@@ -896,6 +896,7 @@ void snd7_seq_track_param(int32_t player, uint32_t track_mask, uint32_t offset, 
 
 void snd7_seq_set_local_variable(int32_t player, uint32_t index, int16_t value)
 {
+    check_player(player);
     if (snd7_shared_work_address() == 0)
         return;
     uint32_t offset = kSnd7SharedPlayerBase + kSnd7SharedPlayerBytes * static_cast<uint32_t>(player) + 2 * index;
@@ -931,6 +932,7 @@ void snd7_seq_main(int32_t update)
                         break;
                     done++;
                 }
+                // Quirk: the tick on which the player ended is not counted.
                 add_ticks(player, done);
                 p.tempo_counter = static_cast<uint16_t>(p.tempo_counter + ((p.tempo * p.tempo_ratio) >> 8));
             }
@@ -940,6 +942,7 @@ void snd7_seq_main(int32_t update)
                     update_channels(track, p, true);
             }
         }
+        // Quirk: a prepared player that was never started counts as playing.
         if (p.flags & kSeqPlayerActive)
             playing |= 1u << player;
     }

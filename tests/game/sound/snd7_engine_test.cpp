@@ -233,4 +233,17 @@ TEST_F(DriverCommandTest, SoundAlarmsReplyWithTheirSerial)
     EXPECT_LT(snd7_os_next_event(), before);
 }
 
+TEST_F(DriverCommandTest, AnAlarmNumberAboveSevenIsIgnored)
+{
+    uint32_t list = place_list({
+        { 18, 9, 10, 0, 5 },
+        { 12, 0, 0, 0x3FF, 0 }, // alarms 0..9: the eight are not set up and run after their delay of 0
+    });
+    open();
+    send(list);
+    // The eight alarms were armed one-shot for the current tick and fired on the way; only the thread's is left.
+    tamsel_snd7_native.advance(snd7_os_now() + 128);
+    EXPECT_EQ(snd7_os_next_event(), snd7_interval_alarm()->fire * 64);
+}
+
 } // namespace

@@ -347,6 +347,7 @@ const FatalCase kFatalCases[] = {
         "a parameter of 2 bytes at +0x5, not a field of the record" },
     { "TrackField", [] { snd7_seq_track_param(0, 1, 60, 1, 1); },
         "a parameter of 1 bytes at +0x3c, not a field of the record" },
+    { "LocalVariableOfPlayer16", [] { snd7_seq_set_local_variable(16, 0, 1); }, "player 16 is not one of the 16" },
     { "GlobalVariable", [] { snd7_seq_set_global_variable(16, 1); },
         "a sequence's variable at +0x280 is past the shared work" },
 };
