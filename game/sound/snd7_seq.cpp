@@ -29,6 +29,8 @@ constexpr uint8_t kKeepInstrument = 255;
 // The allowed channels of instrument types 2 (PSG) and 3 (noise).
 constexpr uint32_t kPsgChannels = 0x3F00;
 constexpr uint32_t kNoiseChannels = 0xC000;
+// Commands one track may run in one tick.
+constexpr uint32_t kMaxCommandsPerTick = 65536;
 // Channel callback reason: the sound finished.
 constexpr int32_t kReasonFinished = 1;
 
@@ -629,7 +631,12 @@ int32_t step_track(SequenceTrack* track, int32_t player, bool play)
             return 0;
     }
     load_cache(track->current);
+    uint32_t commands = 0;
     while (track->wait == 0 && !(track->flags & kSeqTrackWaitChannels)) {
+        // Fixed: a track that runs this many commands in one tick without waiting (a jump or loop without a rest)
+        // ends, instead of holding the audio thread for ever.
+        if (++commands > kMaxCommandsPerTick)
+            return 1;
         if (execute(track, player, play))
             return 1;
     }

@@ -241,6 +241,15 @@ TEST_F(SequencePlayerTest, LoopCountsOneRunsOnceAndZeroForever)
     EXPECT_EQ(snd7_seq_player(0)->flags & kSeqPlayerActive, kSeqPlayerActive);
 }
 
+TEST_F(SequencePlayerTest, ATrackThatNeverWaitsEndsInsteadOfHanging)
+{
+    play(kit::SequenceWriter().label("spin").var(0xB1, 0, 1).jump("spin"));
+    updates(1);
+    // 65536 commands ran (32768 additions to -1, stored as 16 bits), then the track and the player ended.
+    EXPECT_EQ(shared16(kLocal0), 32767);
+    EXPECT_EQ(snd7_seq_player(0)->flags & kSeqPlayerActive, 0);
+}
+
 TEST_F(SequencePlayerTest, APlayerWhoseTracksEndStopsOnThatTick)
 {
     play(kit::SequenceWriter().tempo(240).note(60, 100, 3).end());
