@@ -146,14 +146,20 @@ int32_t read_variable(int32_t player, uint32_t index)
     return static_cast<int16_t>(snd7_shared_read16(offset));
 }
 
+// (span x r) >> 16 with r the next random number; the product wraps at 32 bits as the driver's multiply does.
+int32_t scaled_random(int32_t span)
+{
+    uint32_t product = static_cast<uint32_t>(span) * snd7_random();
+    return static_cast<int32_t>(product) >> 16;
+}
+
 // Reads an argument in the form a prefix put in place of the command's own (random or variable).
 int32_t read_prefixed(SequenceTrack* track, int32_t player, ArgForm form)
 {
     if (form == ArgForm::Random) {
         int32_t minimum = static_cast<int16_t>(fetch16(track));
         int32_t maximum = static_cast<int16_t>(fetch16(track));
-        int32_t r = snd7_random();
-        return minimum + (((maximum - minimum + 1) * r) >> 16);
+        return minimum + scaled_random(maximum - minimum + 1);
     }
     return read_variable(player, fetch(track));
 }
@@ -416,8 +422,7 @@ void variable_command(SequenceTrack* track, int32_t player, uint8_t command, uin
             v = ((-value) & 0xE0) ? (v < 0 ? -1 : 0) : (v >> ((-value) & 31));
         break;
     case 0xB6: {
-        int32_t r = snd7_random();
-        v = value >= 0 ? ((value + 1) * r) >> 16 : -(((-value + 1) * r) >> 16);
+        v = value >= 0 ? scaled_random(value + 1) : -scaled_random(-value + 1);
         break;
     }
     case 0xB8:

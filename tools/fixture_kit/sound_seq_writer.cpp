@@ -1,9 +1,12 @@
 #include "tools/fixture_kit/sound_seq_writer.h"
 
+#include "platform/fs.h"
 #include "tools/fixture_kit/sound_bank_writer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 namespace kit {
 
@@ -263,6 +266,82 @@ Bytes SoundPackBuilder::bytes() const
     static_assert(kRecordBytes == 24);
     out.bytes(image);
     return out.take();
+}
+
+int run_fuzz_seed_sequences_command(int argc, char** argv)
+{
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: kest_fixture fuzz-seed-sequences DIR\n");
+        return 2;
+    }
+    const std::string dir = argv[0];
+    if (!platform::make_dirs(dir)) {
+        std::fprintf(stderr, "fuzz-seed-sequences: cannot create %s\n", dir.c_str());
+        return 1;
+    }
+    const std::vector<std::pair<std::string, SequenceWriter>> seeds = {
+        { "notes",
+            SequenceWriter().tempo(240).note(60, 100, 4).note(64, 90, 2).rest(3).program(1).note(72, 80, 8).end() },
+        { "chord", SequenceWriter().set(0xC7, 0).note(48, 100, 30).note(52, 100, 30).note(55, 100, 30).rest(40).end() },
+        { "tracks",
+            SequenceWriter()
+                .tracks(0x0006)
+                .open_track(1, "b")
+                .open_track(2, "c")
+                .rest(20)
+                .end()
+                .label("b")
+                .note(60, 100, 10)
+                .end()
+                .label("c")
+                .set(0xC8, 1)
+                .note(67, 100, 5)
+                .note(69, 100, 5)
+                .end() },
+        { "loops",
+            SequenceWriter()
+                .loop_start(3)
+                .note(60, 100, 2)
+                .call("f")
+                .loop_end()
+                .end()
+                .label("f")
+                .var(0xB1, 0, 1)
+                .ret() },
+        { "variables",
+            SequenceWriter()
+                .var(0xB0, 16, 5)
+                .var(0xB5, 16, -40)
+                .var(0xB9, 16, 0)
+                .if_set()
+                .rest(5)
+                .random(1, 9)
+                .rest(0)
+                .from_variable(16)
+                .rest(0)
+                .end() },
+        { "settings",
+            SequenceWriter()
+                .set(0xC0, 20)
+                .set(0xC5, 12)
+                .set(0xC4, 100)
+                .set(0xC9, 50)
+                .set(0xCF, 10)
+                .set16(0xE3, 0xFF00)
+                .set(0xCA, 40)
+                .set16(0xE0, 3)
+                .set(0xD7, 2)
+                .note(60, 100, 6)
+                .end() },
+        { "endless", SequenceWriter().label("a").note(60, 100, 1).jump("a") },
+    };
+    for (const auto& [name, code] : seeds) {
+        if (!write_file(dir + "/" + name + ".bin", code.bytes())) {
+            std::fprintf(stderr, "fuzz-seed-sequences: cannot write %s/%s.bin\n", dir.c_str(), name.c_str());
+            return 1;
+        }
+    }
+    return 0;
 }
 
 } // namespace kit

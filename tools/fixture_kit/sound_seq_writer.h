@@ -103,4 +103,7 @@ private:
     uint32_t silence_ = 0;
 };
 
+// kest_fixture fuzz-seed-sequences DIR: sequences of notes, loops, calls, tracks, variables and prefixes.
+int run_fuzz_seed_sequences_command(int argc, char** argv);
+
 } // namespace kit
