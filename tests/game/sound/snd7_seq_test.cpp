@@ -324,6 +324,51 @@ TEST_F(SequencePlayerTest, TrackSettingsReachTheChannels)
     EXPECT_EQ(channel->user_volume, 0);
 }
 
+TEST_F(SequencePlayerTest, TiedNotesShareTheirChannel)
+{
+    play(kit::SequenceWriter().set(0xC7, 0).set(0xC8, 1).note(60, 100, 10).note(64, 90, 10).rest(1000).end());
+    updates(1);
+    EXPECT_EQ(playing_keys(), std::vector<int>({ 64 }));
+    EXPECT_EQ(snd7_channel_at(4)->velocity, 90);
+    EXPECT_EQ(snd7_channel_at(4)->length, -1); // a tied note has no end of its own
+    EXPECT_EQ(slot(0)->channels, snd7_channel_at(4));
+}
+
+TEST_F(SequencePlayerTest, PortamentoAndSweepSetTheChannelsSweep)
+{
+    play(kit::SequenceWriter()
+             .set(0xC7, 0)
+             .set(0xC9, 55) // portamento from key 55
+             .set(0xCF, 16)
+             .note(60, 100, 30)
+             .note(62, 100, 30)
+             .set(0xCE, 0)
+             .set(0xCF, 0)
+             .set16(0xE3, 100)
+             .note(67, 100, 30)
+             .set(0xD7, 1) // muted: the next note plays nothing
+             .note(70, 100, 30)
+             .rest(1000)
+             .end());
+    updates(1);
+    const SoundDriverChannel* first = snd7_channel_at(4);
+    EXPECT_EQ(first->sweep_pitch, -320); // (55 - 60) x 64
+    EXPECT_EQ(first->sweep_length, 40); // (16 x 16 x 320) >> 11
+    EXPECT_EQ(first->auto_sweep, 1);
+    const SoundDriverChannel* second = snd7_channel_at(5);
+    EXPECT_EQ(second->sweep_pitch, -128); // from the last key, 60
+    EXPECT_EQ(second->sweep_length, 16);
+    const SoundDriverChannel* third = snd7_channel_at(6);
+    EXPECT_EQ(third->sweep_pitch, 100);
+    EXPECT_EQ(third->sweep_length, 30); // the note's length, stepped by the sequencer
+    EXPECT_EQ(third->auto_sweep, 0);
+    EXPECT_EQ(playing_keys(), std::vector<int>({ 60, 62, 67 }));
+    EXPECT_EQ(slot(0)->portamento_key, 70);
+    // The sequencer's ticks advance the third channel's sweep.
+    updates(2);
+    EXPECT_EQ(third->sweep_counter, 1);
+}
+
 TEST_F(SequencePlayerTest, ParameterWritesAddressTheRecordsByteOffsets)
 {
     play(kit::SequenceWriter().rest(1000).end());
