@@ -1,7 +1,7 @@
 // Fuzzes the sequence player with arbitrary byte code: the input is placed as a sequence in a pack built by the
 // fixture kit and played on a player for 64 sound-thread updates through the channels and the hardware. A fatal
 // driver stop is an allowed outcome (its hook throws); a crash, a sanitizer report or a hang is not.
-#include "game/sound/driver_runtime_pending.h"
+#include "game/sound/driver_pack.h"
 #include "game/sound/snd7_channel.h"
 #include "game/sound/snd7_engine.h"
 #include "game/sound/snd7_seq.h"

@@ -1,14 +1,15 @@
-// The least of the command layer that the corner panel needs: no walk runs and no unit is selected, so there is
-// never a forecast. Replaced when the battle command layer and its targeting land.
+// The least body of the service declared in battle_command_pending.h: replaced when the perspective renderer lands.
 #include "game/battle_view/battle_command_pending.h"
 
-int port_battle_motion_active()
+void port_map_camera_effect_cell(uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags,
+    const uint8_t* image, const uint16_t* palette)
 {
-    return 0;
-}
-
-int port_battle_forecast(CombatForecast* out)
-{
-    (void)out;
-    return 0;
+    (void)pixels;
+    (void)x;
+    (void)y;
+    (void)width;
+    (void)height;
+    (void)flags;
+    (void)image;
+    (void)palette;
 }

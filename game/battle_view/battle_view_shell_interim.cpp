@@ -3,7 +3,6 @@
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/shell/base/fault_latch.h"
-#include "game/shell/base/keypad.h"
 #include "game/shell/runtime/screen_context.h"
 
 int port_map_view_init()
@@ -37,11 +36,6 @@ int port_map_camera_init()
 {
     port_task_fault("the battle map camera is not built yet");
     return -1;
-}
-
-void port_input_init()
-{
-    Keypad_Init();
 }
 
 void port_map_cursor_set(int32_t x, int32_t y)

@@ -12,15 +12,6 @@ uint32_t frame_numbers[2] = { 0, 0 };
 
 } // namespace
 
-void port_power_reset()
-{
-    BattleState* state = port_current_battle();
-    if (state == nullptr)
-        return;
-    state->power_panel_side = 0;
-    state->power_panel_slide = 0;
-}
-
 void port_map_animation_tick(uint32_t frame)
 {
     frame_numbers[data_027c0284 & 1u] = frame & 0x7FFFFFFFu;

@@ -1,12 +1,12 @@
 #include "game/sound/driver_runtime.h"
 
 #include "game/shell/base/module_resets.h"
-#include "game/sound/driver_runtime_pending.h"
-#include "game/sound/snd7_channel_pending.h"
+#include "game/sound/driver_pack.h"
 #include "game/sound/snd7_engine.h"
 #include "game/sound/snd7_hw.h"
 #include "game/sound/snd7_seq.h"
 #include "game/sound/sound_mixer.h"
+#include "game/sound/stream_player.h"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
+#include "game/sound/driver_pack.h"
 #include "game/sound/snd7_channel.h"
-#include "game/sound/snd7_channel_pending.h"
 #include "game/sound/snd7_hw.h"
 #include "game/sound/snd7_seq.h"
 

@@ -7,6 +7,7 @@
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/program/load_chain.h"
 #include "game/shell/runtime/pinned_values.h"
+#include "tools/fixture_kit/command_art_writer.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/draw_art.h"
 #include "tools/fixture_kit/prepared_data.h"
@@ -290,11 +291,13 @@ RulesDataFiles::RulesDataFiles()
     map2_name = ui.add_text(UiDataBuilder::kBanks - 1, kMap2Name);
     catalog.set_u32(1, map_row::kNameText, map1_name);
     catalog.set_u32(2, map_row::kNameText, map2_name);
+    menu.put_texts(ui, presentation);
 }
 
 Bytes RulesDataFiles::field_payload() const
 {
     Bytes payload = FieldBuilder()
+                        .camera_tables()
                         .camera_preset(0, kPreset0Eye[0], kPreset0Eye[1], kPreset0Eye[2], kPreset0Angles[0],
                             kPreset0Angles[1], kPreset0Angles[2], 17, 13)
                         .payload();
@@ -322,6 +325,8 @@ Bytes RulesDataFiles::field_payload() const
     FieldBuilder::put(payload, "data_021684e8", unload.take());
     FieldBuilder::put(payload, "gSineTable", sine_table_bytes());
     weather.put_fields(payload);
+    CommandArt().put_fields(payload);
+    menu.put_fields(payload);
     return payload;
 }
 
@@ -333,6 +338,8 @@ bool RulesDataFiles::write(PreparedFolder& folder) const
     tree.add_lz77(std::string(kTileFolder + 1) + "/" + kTileFileDefault, tile_table(catalog_tile_attribute))
         .add_lz77(std::string(kTileFolder + 1) + "/" + kTileFileMap248, tile_table(second_tile_attribute));
     weather.write_rom(tree);
+    CommandArt().write_rom(tree);
+    menu.write_rom(tree);
     return ui.write(folder) && presentation.write(folder) && commanders.write(folder) && cpu.write(folder)
         && folder.write_container("field_v3.bin", "KEM3", field_payload()) && events.write(folder)
         && catalog.write(folder);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "game/shell/base/module_resets.h"
-#include "game/sound/driver_runtime_pending.h"
+#include "game/sound/driver_pack.h"
 #include "game/sound/snd7_engine.h"
 #include "tools/fixture_kit/sound_seq_writer.h"
 
