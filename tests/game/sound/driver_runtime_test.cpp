@@ -1,6 +1,8 @@
 #include "game/sound/driver_runtime.h"
 #include "game/sound/snd7_seq.h"
+#include "game/sound/stream_player.h"
 #include "tests/game/sound/sound_driver_fixture.h"
+#include "tools/fixture_kit/sound_pack_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <algorithm>
@@ -220,6 +222,79 @@ TEST_F(DriverRuntimeTest, AStartedSequenceIsHeardAndMetered)
     EXPECT_EQ(kest_driver_active(0), 0);
     mix(16);
     EXPECT_EQ(out, std::vector<int16_t>(32, 0));
+}
+
+// The kit's complete pack: 363 records of sequences, archive entries and the stream.
+class KitPackRuntimeTest : public SoundDriverTest {
+protected:
+    void open_runtime()
+    {
+        kit::write_file(dir / "kest.bin", kit::SoundPack().bytes());
+        ASSERT_EQ(kest_driver_runtime_open((dir / "kest.bin").c_str()), 1);
+    }
+    // Mixes `frames` frames; answers the frames with a non-zero sample.
+    static uint32_t mix_audible(uint32_t frames)
+    {
+        std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
+        kest_driver_runtime_mix(out.data(), frames);
+        uint32_t audible = 0;
+        for (uint32_t i = 0; i < frames; i++)
+            audible += (out[2 * i] != 0 || out[2 * i + 1] != 0) ? 1 : 0;
+        return audible;
+    }
+
+    kit::TempDir dir { "sound-kit" };
+};
+
+TEST_F(KitPackRuntimeTest, TheGamesTracksAndEffectsAllResolveAndAreHeard)
+{
+    open_runtime();
+    const int32_t tracks[] = { 20, 21, 28, 29, 31, 32, 33, 46, 47, 63, 64, 65, 66 };
+    uint32_t audible = 0;
+    uint32_t requested = 0;
+    for (int32_t track : tracks) {
+        kest_driver_runtime_request(track, kMusicKind);
+        requested++;
+        audible += mix_audible(1024);
+    }
+    uint32_t effectsAudible = 0;
+    for (int32_t effect = 88; effect <= 146; effect++) {
+        kest_driver_runtime_request(effect, kEffect);
+        requested++;
+        effectsAudible += mix_audible(512);
+    }
+    for (int32_t effect = 184; effect <= 187; effect++) {
+        kest_driver_runtime_request(effect, kEffect);
+        requested++;
+        effectsAudible += mix_audible(512);
+    }
+    EXPECT_EQ(kest_driver_runtime_requests(), requested);
+    EXPECT_EQ(kest_driver_runtime_missing(), 0u);
+    EXPECT_GT(audible, 0u);
+    EXPECT_GT(effectsAudible, 0u);
+}
+
+TEST_F(KitPackRuntimeTest, TheStreamPlaysOnlyOnTheMusicSlot)
+{
+    open_runtime();
+    // As an effect it goes to slot 4, where it cannot play.
+    kest_driver_runtime_request(static_cast<int32_t>(kit::SoundPack::kStreamId), kEffect);
+    EXPECT_EQ(kest_driver_runtime_missing(), 1u);
+    EXPECT_EQ(kest_driver_active(4), 0);
+
+    kest_driver_runtime_request(static_cast<int32_t>(kit::SoundPack::kStreamId), kMusicKind);
+    EXPECT_EQ(kest_driver_runtime_missing(), 1u);
+    EXPECT_EQ(kest_driver_active(0), 1);
+    EXPECT_EQ(kest_stream_active(), 1);
+    // The stream of the kit is silence; one second of it takes exactly 22767 input samples.
+    EXPECT_EQ(mix_audible(kRuntimeFrameRate), 0u);
+    EXPECT_EQ(kest_stream_block() * kStreamBlockSamples + kest_stream_position(), 22767u);
+    // A sequence on the music slot stops the stream.
+    kest_driver_runtime_request(20, kMusicKind);
+    EXPECT_EQ(kest_stream_active(), 0);
+    EXPECT_EQ(kest_driver_active(0), 1);
+    kest_driver_runtime_request(-1, kMusicKind);
+    EXPECT_EQ(kest_driver_active(0), 0);
 }
 
 } // namespace
