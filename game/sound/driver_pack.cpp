@@ -2,7 +2,7 @@
 
 #include "game/shell/base/module_resets.h"
 #include "game/shell/runtime/pinned_values.h"
-#include "game/sound/driver_engine_interim.h"
+#include "game/sound/snd7_engine.h"
 #include "game/sound/stream_player.h"
 
 #include <cinttypes>

@@ -2,8 +2,8 @@
 
 #include "game/shell/base/module_resets.h"
 #include "game/sound/driver_pack.h"
+#include "game/sound/snd7_engine.h"
 #include "game/sound/snd7_hw.h"
-#include "game/sound/snd7_hw_pending.h"
 #include "game/sound/sound_hw.h"
 
 namespace {

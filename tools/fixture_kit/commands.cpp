@@ -10,6 +10,7 @@
 #include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/sound_pack_writer.h"
+#include "tools/fixture_kit/sound_seq_writer.h"
 #include "tools/fixture_kit/tiles.h"
 #include "tools/fixture_kit/weather_writer.h"
 
@@ -48,6 +49,8 @@ const std::vector<Command>& commands()
             run_fuzz_seed_input_texts_command },
         { "fuzz-seed-sound-pack", "DIR: writes sound driver pack headers and record tables as fuzz seeds",
             run_fuzz_seed_sound_pack_command },
+        { "fuzz-seed-sequences", "DIR: writes sequences of the sound driver's byte code as fuzz seeds",
+            run_fuzz_seed_sequences_command },
     };
     return table;
 }

@@ -146,8 +146,8 @@ namespace {
         std::memcpy(&segment[SoundPack::kDividerShiftOffset], shifts, 4);
         for (uint32_t i = 0; i < 16; ++i)
             segment[SoundPack::kSearchOrderOffset + i] = static_cast<uint8_t>(15 - i);
-        const uint8_t attack[19]
-            = { 255, 254, 252, 248, 240, 232, 224, 216, 208, 200, 190, 180, 168, 154, 138, 118, 92, 60, 0 };
+        // Attack multipliers for the settings 127 down to 109: 0 is an instant attack, larger ones are slower.
+        const uint8_t attack[19] = { 0, 1, 5, 14, 26, 38, 51, 63, 73, 84, 92, 100, 109, 116, 123, 127, 132, 137, 143 };
         std::memcpy(&segment[SoundPack::kAttackTableOffset], attack, sizeof(attack));
         // No master pan (-1) and a seed of the driver's random generator.
         const uint32_t words[2] = { 0xFFFFFFFFu, 0x2468ACE1u };

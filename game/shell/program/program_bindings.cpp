@@ -58,7 +58,7 @@
 #include "game/shell/program/program_services.h"
 #include "game/sound/audio_sink.h"
 #include "game/sound/driver_pack.h"
-#include "game/sound/sound_driver.h"
+#include "game/sound/driver_runtime.h"
 #include "game/sound/sound_requests.h"
 
 #include <optional>
@@ -464,14 +464,14 @@ void bind_audio_device()
     driver.open = &kest_driver_open;
     driver.close = &kest_driver_close;
     driver.memory = &kest_driver_memory;
-    KEST_BIND_STANDIN_AS(standins, driver, channels, kest_driver_channels, kOwnerSound);
-    KEST_BIND_STANDIN_AS(standins, driver, runtime_open, kest_driver_runtime_open, kOwnerSound);
-    KEST_BIND_STANDIN_AS(standins, driver, runtime_close, kest_driver_runtime_close, kOwnerSound);
-    KEST_BIND_NEUTRAL_AS(standins, driver, runtime_effect_active, kest_driver_runtime_effect_active, kOwnerSound);
-    KEST_BIND_NEUTRAL_AS(standins, driver, runtime_missing, kest_driver_runtime_missing, kOwnerSound);
-    KEST_BIND_STANDIN_AS(standins, driver, runtime_mix, kest_driver_runtime_mix, kOwnerSound);
-    KEST_BIND_NEUTRAL_AS(standins, driver, runtime_request, kest_driver_runtime_request, kOwnerSound);
-    KEST_BIND_NEUTRAL_AS(standins, driver, runtime_requests, kest_driver_runtime_requests, kOwnerSound);
+    driver.channels = &kest_driver_channels;
+    driver.runtime_open = &kest_driver_runtime_open;
+    driver.runtime_close = &kest_driver_runtime_close;
+    driver.runtime_effect_active = &kest_driver_runtime_effect_active;
+    driver.runtime_missing = &kest_driver_runtime_missing;
+    driver.runtime_mix = &kest_driver_runtime_mix;
+    driver.runtime_request = &kest_driver_runtime_request;
+    driver.runtime_requests = &kest_driver_runtime_requests;
     driver.set_sink = &port_audio_set_sink;
     port_sdl_bind_sound_services(&driver);
 }

@@ -1,6 +1,6 @@
 #include "game/shell/base/module_resets.h"
+#include "game/sound/snd7_engine.h"
 #include "game/sound/snd7_hw.h"
-#include "game/sound/snd7_hw_pending.h"
 #include "game/sound/sound_hw.h"
 #include "tests/case_name.h"
 #include "tools/fixture_kit/sound_hw_writer.h"

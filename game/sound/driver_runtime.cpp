@@ -1,0 +1,461 @@
+#include "game/sound/driver_runtime.h"
+
+#include "game/shell/base/module_resets.h"
+#include "game/sound/driver_pack.h"
+#include "game/sound/snd7_engine.h"
+#include "game/sound/snd7_hw.h"
+#include "game/sound/snd7_seq.h"
+#include "game/sound/sound_mixer.h"
+#include "game/sound/stream_player.h"
+
+#include <cstring>
+
+namespace {
+
+// Slots of the runtime.
+constexpr uint32_t kMusicSlot = 0;
+constexpr uint32_t kEngineSlot = 1;
+constexpr uint32_t kSubSlot = 2;
+constexpr uint32_t kFixedSlot = 3;
+constexpr uint32_t kEffectSlotsLow = 4; // groups 0 and 1: slots 4, 5
+constexpr uint32_t kEffectSlotsHigh = 6; // group 2: slots 6, 7
+// The group that has its own effect slots.
+constexpr uint32_t kHighGroup = 2;
+// Request kinds.
+constexpr int32_t kKindMusic = 1;
+constexpr int32_t kKindSub = 2;
+constexpr int32_t kKindSubFade = 3;
+constexpr int32_t kKindMusicFade = 4;
+// The stop value of a request, and the bit of an engine-loop request.
+constexpr uint32_t kStopValue = 0xFFFFFFFF;
+constexpr uint32_t kEngineBit = 0x80000000;
+// The bit of a music fade that starts from the current gain.
+constexpr uint32_t kFadeFromCurrent = 0x80000000;
+// Gains.
+constexpr uint32_t kFullGain = 127;
+// Frames of one mixer chunk, and the 60 Hz frames of a fade length.
+constexpr uint32_t kChunkFrames = 128;
+constexpr uint32_t kFramesPerSecond = 60;
+// Cycles of one output frame.
+constexpr uint64_t kCyclesPerFrame = 1024;
+// Byte offsets and sizes of the player fields the front writes.
+constexpr uint32_t kPlayerFader = 6;
+constexpr uint32_t kPlayerPriority = 4;
+// The quietest fader.
+constexpr int32_t kSilentFader = -723;
+// The level shift of each volume divider.
+constexpr uint8_t shift[4] = { 0, 1, 2, 4 };
+
+// 1 while open.
+uint32_t running = 0;
+// The music gain 0..127.
+uint32_t gain = kFullGain;
+// The music fade: from and to gains, frames left and in total.
+uint32_t fade_from = 0;
+uint32_t fade_to = 0;
+uint32_t fade_left = 0;
+uint32_t fade_total = 0;
+// The sub-sound fade: frames left and in total.
+uint32_t sub_left = 0;
+uint32_t sub_total = 0;
+// Group, priority and start order of the sound last started on each slot.
+uint32_t group_for_slot[kRuntimeSlots] = {};
+uint32_t priority[kRuntimeSlots] = {};
+uint32_t stamp[kRuntimeSlots] = {};
+// The last stamp given.
+uint32_t serial = 0;
+// The engine loop's sound id, -1 when none.
+int32_t engine_id = -1;
+// Requests since open, and those that did not start for want of a record or a failed start.
+uint32_t requests = 0;
+uint32_t missing = 0;
+
+void reset_state()
+{
+    running = 0;
+    gain = kFullGain;
+    fade_from = 0;
+    fade_to = 0;
+    fade_left = 0;
+    fade_total = 0;
+    sub_left = 0;
+    sub_total = 0;
+    std::memset(group_for_slot, 0, sizeof(group_for_slot));
+    std::memset(priority, 0, sizeof(priority));
+    std::memset(stamp, 0, sizeof(stamp));
+    serial = 0;
+    engine_id = -1;
+    requests = 0;
+    missing = 0;
+}
+
+void port_driver_runtime_reset()
+{
+    reset_state();
+}
+
+bool playing(uint32_t slot)
+{
+    return kest_driver_active(slot) != 0;
+}
+
+// Finds a record by id (the records are sorted).
+const SoundRecord* find_record(uint32_t id)
+{
+    uint32_t low = 0;
+    uint32_t high = kest_driver_count();
+    while (low < high) {
+        uint32_t middle = low + (high - low) / 2;
+        const SoundRecord* record = kest_driver_record(middle);
+        if (record->id == id)
+            return record;
+        if (record->id < id)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return nullptr;
+}
+
+// Stops a slot taken by a sound of its group; the engine loop and the sub fade end with their slots.
+void stop_taken(uint32_t slot)
+{
+    kest_driver_stop(slot);
+    if (slot == kEngineSlot)
+        engine_id = -1;
+    if (slot == kSubSlot) {
+        sub_left = 0;
+        sub_total = 0;
+    }
+}
+
+int start(uint32_t slot, uint32_t id, uint32_t startGain)
+{
+    uint32_t group = 0;
+    uint32_t soundPriority = 0;
+    if (!kest_driver_slot_info(id, &group, &soundPriority)) {
+        missing++;
+        return 0;
+    }
+    uint32_t limit = group == 0 ? 1 : 2;
+    uint32_t count = 0;
+    int32_t weakest = -1;
+    for (uint32_t other = 0; other < kRuntimeSlots; other++) {
+        if (other == slot || !playing(other) || group_for_slot[other] != group)
+            continue;
+        count++;
+        if (weakest < 0 || priority[other] < priority[weakest]
+            || (priority[other] == priority[weakest] && stamp[other] < stamp[weakest]))
+            weakest = static_cast<int32_t>(other);
+    }
+    if (count >= limit) {
+        if (soundPriority < priority[weakest])
+            return 0;
+        stop_taken(static_cast<uint32_t>(weakest));
+    }
+    if (!kest_driver_start(slot, id)) {
+        missing++;
+        return 0;
+    }
+    group_for_slot[slot] = group;
+    priority[slot] = soundPriority;
+    stamp[slot] = ++serial;
+    kest_driver_gain(slot, startGain);
+    return 1;
+}
+
+void start_effect(uint32_t id)
+{
+    uint32_t group = 0;
+    uint32_t soundPriority = 0;
+    if (!kest_driver_slot_info(id, &group, &soundPriority)) {
+        missing++;
+        return;
+    }
+    uint32_t first = group == kHighGroup ? kEffectSlotsHigh : kEffectSlotsLow;
+    for (uint32_t slot = first; slot < first + 2; slot++) {
+        if (!playing(slot)) {
+            start(slot, id, kFullGain);
+            return;
+        }
+    }
+    uint32_t candidate = first;
+    uint32_t other = first + 1;
+    if (priority[other] < priority[candidate]
+        || (priority[other] == priority[candidate] && stamp[other] < stamp[candidate]))
+        candidate = other;
+    if (soundPriority < priority[candidate])
+        return;
+    start(candidate, id, kFullGain);
+}
+
+} // namespace
+
+KEST_MODULE_RESET(Subsystem, port_driver_runtime_reset)
+
+int kest_driver_runtime_open(const char* path)
+{
+    kest_driver_close();
+    reset_state();
+    if (!kest_driver_open(path))
+        return 0;
+    running = 1;
+    gain = kFullGain;
+    engine_id = -1;
+    return 1;
+}
+
+void kest_driver_runtime_close()
+{
+    kest_driver_close();
+    reset_state();
+}
+
+void kest_driver_runtime_request(int32_t value, int32_t kind)
+{
+    if (!running)
+        return;
+    requests++;
+    uint32_t bits = static_cast<uint32_t>(value);
+    if (kind == kKindMusicFade) {
+        if (bits & kFadeFromCurrent)
+            fade_from = gain;
+        else
+            gain = fade_from = bits >> 24;
+        fade_to = (bits >> 16) & 0xFF;
+        if (fade_to > kFullGain)
+            fade_to = kFullGain;
+        fade_total = fade_left = (bits & 0xFFFF) * kRuntimeFrameRate / kFramesPerSecond;
+        if (fade_total == 0)
+            gain = fade_to;
+        kest_driver_gain(kMusicSlot, gain);
+        return;
+    }
+    if (kind == kKindSubFade) {
+        sub_left = sub_total = static_cast<uint32_t>(uint64_t { bits } * kRuntimeFrameRate / kFramesPerSecond);
+        if (sub_total == 0)
+            kest_driver_stop(kSubSlot);
+        return;
+    }
+    if (bits == kStopValue) {
+        if (kind == kKindMusic) {
+            kest_driver_stop(kMusicSlot);
+        } else if (kind == kKindSub) {
+            kest_driver_stop(kSubSlot);
+            sub_left = 0;
+            sub_total = 0;
+        } else {
+            engine_id = -1;
+            kest_driver_stop(kEngineSlot);
+        }
+        return;
+    }
+    if (kind == kKindMusic) {
+        kest_driver_stop(kMusicSlot);
+        start(kMusicSlot, bits, gain);
+        return;
+    }
+    if (kind == kKindSub) {
+        sub_left = 0;
+        sub_total = 0;
+        start(kSubSlot, bits, kFullGain);
+        return;
+    }
+    if (bits & kEngineBit) {
+        engine_id = static_cast<int32_t>(bits & ~kEngineBit);
+        if (!start(kEngineSlot, static_cast<uint32_t>(engine_id), kFullGain))
+            engine_id = -1;
+        return;
+    }
+    if (bits == kRuntimeFixedSound) {
+        start(kFixedSlot, kRuntimeFixedSound, kRuntimeFixedGain);
+        return;
+    }
+    start_effect(bits);
+}
+
+void kest_driver_runtime_mix(int16_t* stereo, uint32_t frames)
+{
+    if (stereo == nullptr)
+        return;
+    if (!running) {
+        std::memset(stereo, 0, static_cast<size_t>(frames) * 2 * sizeof(int16_t));
+        return;
+    }
+    while (frames > 0) {
+        uint32_t chunk = frames < kChunkFrames ? frames : kChunkFrames;
+        if (engine_id >= 0 && !playing(kEngineSlot)) {
+            if (!start(kEngineSlot, static_cast<uint32_t>(engine_id), kFullGain))
+                engine_id = -1;
+        }
+        if (fade_left > 0) {
+            fade_left = fade_left > chunk ? fade_left - chunk : 0;
+            int64_t span = static_cast<int64_t>(fade_from) - static_cast<int64_t>(fade_to);
+            gain = static_cast<uint32_t>(static_cast<int64_t>(fade_to) + span * fade_left / fade_total);
+            kest_driver_gain(kMusicSlot, gain);
+        }
+        if (sub_left > 0) {
+            sub_left = sub_left > chunk ? sub_left - chunk : 0;
+            kest_driver_gain(kSubSlot, static_cast<uint32_t>(uint64_t { sub_left } * kFullGain / sub_total));
+            if (sub_left == 0)
+                kest_driver_stop(kSubSlot);
+        }
+        kest_driver_mix(stereo, chunk);
+        stereo += 2 * chunk;
+        frames -= chunk;
+    }
+}
+
+uint32_t kest_driver_runtime_requests()
+{
+    return requests;
+}
+
+uint32_t kest_driver_runtime_missing()
+{
+    return missing;
+}
+
+int kest_driver_runtime_effect_active()
+{
+    for (uint32_t slot = 1; slot < kRuntimeSlots; slot++)
+        if (playing(slot))
+            return 1;
+    return 0;
+}
+
+uint32_t kest_driver_runtime_group_active(uint32_t group)
+{
+    uint32_t count = 0;
+    for (uint32_t slot = 0; slot < kRuntimeSlots; slot++)
+        if (playing(slot) && group_for_slot[slot] == group)
+            count++;
+    return count;
+}
+
+uint32_t kest_driver_runtime_gain()
+{
+    return gain;
+}
+
+int32_t kest_driver_runtime_engine()
+{
+    return engine_id;
+}
+
+int kest_driver_start(uint32_t player, uint32_t id)
+{
+    if (!kest_driver_opened() || player >= kDriverPlayers)
+        return 0;
+    const SoundRecord* record = find_record(id);
+    if (record == nullptr)
+        return 0;
+    int32_t number = static_cast<int32_t>(player);
+    if (id == kPackStreamId) {
+        if (player != 0)
+            return 0;
+        snd7_seq_stop(number);
+        return kest_stream_start(
+            kest_probe_qv_address(record->address, record->offset), record->offset, record->volume);
+    }
+    if (player == 0)
+        kest_stream_stop();
+    snd7_seq_prepare(number, record->address, record->offset, record->bank);
+    kest_driver_set_sequence_volume(player, record->volume);
+    int32_t fader = kest_driver_player_volume_db(record->volume) + kest_driver_player_volume_db(kFullGain);
+    if (fader < kSilentFader)
+        fader = kSilentFader;
+    snd7_seq_player_param(number, kPlayerFader, static_cast<uint32_t>(fader), 2);
+    snd7_seq_player_param(number, kPlayerPriority, record->channel_priority, 1);
+    if (record->channel_mask != 0)
+        snd7_seq_allocatable_channels(number, 0xFFFF, record->channel_mask);
+    snd7_seq_start_prepared(number);
+    return (snd7_seq_player(number)->flags & kSeqPlayerActive) ? 1 : 0;
+}
+
+void kest_driver_stop(uint32_t player)
+{
+    if (!kest_driver_opened() || player >= kDriverPlayers)
+        return;
+    if (player == 0)
+        kest_stream_stop();
+    snd7_seq_stop(static_cast<int32_t>(player));
+}
+
+void kest_driver_gain(uint32_t player, uint32_t playerGain)
+{
+    if (!kest_driver_opened() || player >= kDriverPlayers)
+        return;
+    if (player == 0 && kest_stream_active())
+        kest_stream_gain(playerGain);
+    if (playerGain > kFullGain)
+        return;
+    int32_t fader
+        = kest_driver_player_volume_db(kest_driver_sequence_volume(player)) + kest_driver_player_volume_db(playerGain);
+    if (fader < kSilentFader)
+        fader = kSilentFader;
+    snd7_seq_player_param(static_cast<int32_t>(player), kPlayerFader, static_cast<uint32_t>(fader), 2);
+}
+
+int kest_driver_slot_info(uint32_t id, uint32_t* group, uint32_t* soundPriority)
+{
+    if (!kest_driver_opened())
+        return 0;
+    // Quirk: searched in record order, although starting a sound finds its record by binary search.
+    for (uint32_t i = 0; i < kest_driver_count(); i++) {
+        const SoundRecord* record = kest_driver_record(i);
+        if (record->id != id)
+            continue;
+        *group = record->player;
+        *soundPriority = record->player_priority;
+        return 1;
+    }
+    return 0;
+}
+
+int kest_driver_active(uint32_t player)
+{
+    if (!kest_driver_opened() || player >= kDriverPlayers)
+        return 0;
+    if (player == 0 && kest_stream_active())
+        return 1;
+    return tamsel_snd7_native_player_record(static_cast<int32_t>(player))[0] & kSeqPlayerActive;
+}
+
+void kest_driver_mix(int16_t* stereo, uint32_t frames)
+{
+    for (uint32_t frame = 0; frame < frames; frame++) {
+        int16_t* out = stereo + 2 * frame;
+        if (!kest_driver_opened()) {
+            std::memset(out, 0, static_cast<size_t>(frames - frame) * 2 * sizeof(int16_t));
+            return;
+        }
+        tamsel_snd7_native.advance(kest_driver_cycle() + kCyclesPerFrame);
+        tamsel_sound_mix_qv(kest_driver_hardware(), nullptr, 1.0f, out);
+        if (kest_stream_active()) {
+            int16_t stream[2];
+            kest_stream_sample(stream);
+            for (int side = 0; side < 2; side++) {
+                int32_t sum = out[side] + stream[side];
+                out[side] = static_cast<int16_t>(sum < -32768 ? -32768 : (sum > 32767 ? 32767 : sum));
+            }
+        }
+    }
+}
+
+uint32_t kest_driver_channels(uint8_t volumes[kSoundChannels])
+{
+    if (volumes != nullptr)
+        std::memset(volumes, 0, kSoundChannels);
+    if (!kest_driver_opened() || volumes == nullptr)
+        return 0;
+    uint32_t mask = 0;
+    for (int32_t channel = 0; channel < kSoundChannels; channel++) {
+        if (!snd7_hw_is_active(channel))
+            continue;
+        uint32_t control = snd7_hw_control(channel);
+        volumes[channel] = static_cast<uint8_t>((control & 0x7F) >> shift[(control >> 8) & 3]);
+        mask |= 1u << channel;
+    }
+    return mask;
+}
