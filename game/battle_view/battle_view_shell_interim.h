@@ -1,7 +1,5 @@
-// Stand-ins of the battle map view's, camera's and input's services that the game program's main loop calls, until
-// the map renderer and the battle command layer are built (INTERIM.md). Setting up or drawing the map view and the
-// camera of a front latch a runtime fault that names what is missing and answer failure, so a battle that gets
-// this far ends with status 1 and says why instead of showing an empty screen. The battle input, the cursor
+// Stand-ins of the battle input's services that the game program's main loop calls, until the battle command layer
+// is built (INTERIM.md). The battle input, the cursor
 // feedback, the HUD and the menus are bound neutral by the program (game/shell/program/program_bindings.cpp): no menu
 // or selection exists yet. For the same reason the two services that the rules ask through their hooks are bound
 // neutral in game/shell/program/program_bindings.cpp: port_battle_selection_active (1 while a unit is selected for
@@ -11,14 +9,6 @@
 
 #include <cstdint>
 
-// Sets up the current front's map graphics; both fronts'; 0, or -1.
-int port_map_view_init();
-int port_map_view_init_pair();
-// The other front's map at its own scroll; 0 or -1.
-int port_map_view_draw_other(uint32_t* pixels, uint32_t frame);
-// The lower-screen map; the camera of the current front (0 or -1).
-int port_map_camera_draw_current(uint32_t* pixels);
-int port_map_camera_init();
 // Clears the key state and its repeat timing (Keypad_Init).
 void port_input_init();
 // Places the map cursor on a cell of the current front.

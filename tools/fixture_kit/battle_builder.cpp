@@ -322,6 +322,7 @@ Bytes RulesDataFiles::field_payload() const
     FieldBuilder::put(payload, "data_021684e8", unload.take());
     FieldBuilder::put(payload, "gSineTable", sine_table_bytes());
     weather.put_fields(payload);
+    map_art.put_fields(payload);
     return payload;
 }
 
@@ -333,7 +334,10 @@ bool RulesDataFiles::write(PreparedFolder& folder) const
     tree.add_lz77(std::string(kTileFolder + 1) + "/" + kTileFileDefault, tile_table(catalog_tile_attribute))
         .add_lz77(std::string(kTileFolder + 1) + "/" + kTileFileMap248, tile_table(second_tile_attribute));
     weather.write_rom(tree);
-    return ui.write(folder) && presentation.write(folder) && commanders.write(folder) && cpu.write(folder)
+    map_art.write_rom(tree);
+    PresentationWriter with_map_art = presentation;
+    map_art.put_presentation(with_map_art);
+    return ui.write(folder) && with_map_art.write(folder) && commanders.write(folder) && cpu.write(folder)
         && folder.write_container("field_v3.bin", "KEM3", field_payload()) && events.write(folder)
         && catalog.write(folder);
 }

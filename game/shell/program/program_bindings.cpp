@@ -7,6 +7,8 @@
 #include "game/battle_view/battle_view_interim.h"
 #include "game/battle_view/battle_view_shell_interim.h"
 #include "game/battle_view/map_camera.h"
+#include "game/battle_view/map_renderer.h"
+#include "game/battle_view/map_view.h"
 #include "game/battle_view/match_panel.h"
 #include "game/campaign/campaign_music_interim.h"
 #include "game/campaign/campaign_shell_interim.h"
@@ -18,6 +20,7 @@
 #include "game/effects/effects_hooks.h"
 #include "game/effects/effects_interim.h"
 #include "game/effects/effects_turn_interim.h"
+#include "game/effects/map_animation_interim.h"
 #include "game/front/front_interim.h"
 #include "game/front/front_shell_interim.h"
 #include "game/intro/intro_shell_interim.h"
@@ -232,12 +235,12 @@ Bindings bind_game()
     KEST_BIND_REAL(b.services.rules, port_match_draw);
     KEST_BIND_REAL(b.services.rules, port_match_draw_upper);
 
-    KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_map_view_init, kOwnerBattleView);
-    KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_map_view_init_pair, kOwnerBattleView);
-    KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_map_view_draw_other, kOwnerBattleView);
+    KEST_BIND_REAL(b.services.battle_view, port_map_view_init);
+    KEST_BIND_REAL(b.services.battle_view, port_map_view_init_pair);
+    KEST_BIND_REAL(b.services.battle_view, port_map_view_draw_other);
     KEST_BIND_REAL(b.services.battle_view, port_map_camera_follow);
-    KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_map_camera_draw_current, kOwnerBattleView);
-    KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_map_camera_init, kOwnerBattleView);
+    KEST_BIND_REAL(b.services.battle_view, port_map_camera_draw_current);
+    KEST_BIND_REAL(b.services.battle_view, port_map_camera_init);
     KEST_BIND_REAL(b.services.battle_view, port_camera_busy);
     KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_input_init, kOwnerBattleView);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_input, kOwnerBattleView);
@@ -373,6 +376,24 @@ void bind_battle_view()
     KEST_BIND_NEUTRAL(standins, h, port_front_result_draw_score, kOwnerModes);
     KEST_BIND_NEUTRAL(standins, h, port_campaign_experience_draw, kOwnerCampaign);
     KEST_BIND_STANDIN(standins, h, port_unit_audio_effect, kOwnerSound);
+    KEST_BIND_STANDIN(standins, h, port_map_animation_bind, kOwnerEffects);
+    KEST_BIND_STANDIN(standins, h, port_map_animation_init, kOwnerEffects);
+    KEST_BIND_STANDIN(standins, h, port_map_animation_tick, kOwnerEffects);
+    KEST_BIND_STANDIN(standins, h, MainLoop_GetFrameCount, kOwnerEffects);
+    KEST_BIND_STANDIN(standins, h, port_map_animation_terrain, kOwnerEffects);
+    KEST_BIND_STANDIN(standins, h, port_map_animation_units, kOwnerEffects);
+    KEST_BIND_STANDIN(standins, h, port_map_animation_tall, kOwnerEffects);
+    KEST_BIND_STANDIN(standins, h, port_map_animation_marks, kOwnerEffects);
+    KEST_BIND_STANDIN(standins, h, port_map_animation_palette, kOwnerEffects);
+    KEST_BIND_STANDIN(standins, h, port_map_animation_hq_tiles, kOwnerEffects);
+    KEST_BIND_STANDIN(standins, h, port_map_animation_ground_tiles, kOwnerEffects);
+    KEST_BIND_STANDIN(standins, h, port_map_ground_model, kOwnerEffects);
+    KEST_BIND_STANDIN(standins, h, Unit3d_GetTextureOffset, kOwnerEffects);
+    KEST_BIND_STANDIN(standins, h, port_map_moving_draw, kOwnerEffects);
+    KEST_BIND_STANDIN(standins, h, port_map_moving_draw_retail, kOwnerEffects);
+    KEST_BIND_STANDIN(standins, h, port_unit_animation_sprites, kOwnerEffects);
+    KEST_BIND_STANDIN(standins, h, PortVolcano_DrawOther, kOwnerEffects);
+    KEST_BIND_STANDIN(standins, h, PortRetailAi_CargoPose, kOwnerEffects);
     battle_view_install_hooks(&h);
 }
 
