@@ -145,5 +145,12 @@ void port_camera_ground(double screen_x, double screen_y, double* map_x, double*
 int32_t port_camera_screen_tile(
     int32_t screen_x, int32_t screen_y, int32_t map_width, int32_t map_height, int32_t* cell_x, int32_t* cell_y);
 
+// The handheld game's own screen-to-map mapping: the ray from the eye through the screen point (focal length
+// 96 / tan 30 degrees) meets the ground; the point in world units (512 per cell, y growing down the map), clamped to
+// the current map. 1, or 0 when the ray does not meet the ground in front of the eye (outputs unchanged).
+int32_t Map3d_ScreenToTilePos(int32_t screen_x, int32_t screen_y, int32_t* world_x, int32_t* world_y);
+// The cell of that point; 1, or 0 as above.
+int32_t port_camera_tile_at(int32_t screen_x, int32_t screen_y, int32_t* cell_x, int32_t* cell_y);
+
 // The module's reset: divider register 0, no ground inverse, scale 1, depth 0 (new battle, each test).
 void port_projection_reset();

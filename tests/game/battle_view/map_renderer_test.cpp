@@ -314,4 +314,38 @@ TEST_F(MapRendererTest, EffectCellLiesOnTheGround)
     EXPECT_EQ(again, before);
 }
 
+// --- The handheld's own screen-to-cell mapping -------------------------------------------------------------------
+
+// The ray from the eye meets the ground in the cell the ground inverse gives, away from cell edges; a point above
+// the horizon is not on the ground, and points beyond the map are clamped to its last cells.
+struct TileAtCase {
+    const char* name;
+    int32_t x, y;
+    int32_t result;
+    int32_t cell_x, cell_y;
+};
+
+class TileAtTest : public map_view_test::Fixture<::testing::TestWithParam<TileAtCase>> { };
+
+TEST_P(TileAtTest, FindsTheCell)
+{
+    const TileAtCase& c = GetParam();
+    ASSERT_EQ(prepare(generated_battle()), 0);
+    std::vector<uint32_t> pixels;
+    ASSERT_EQ(draw(pixels), 0); // prepares the camera
+    int32_t x = -1;
+    int32_t y = -1;
+    EXPECT_EQ(port_camera_tile_at(c.x, c.y, &x, &y), c.result);
+    EXPECT_EQ(x, c.cell_x);
+    EXPECT_EQ(y, c.cell_y);
+}
+
+const TileAtCase kTileAtCases[] = {
+    { "NearTheScreenCentre", 140, 96, 1, 8, 8 }, // ground (140.6, 134.6): the screen tile is (8, 8)
+    { "CellOfTheFoot", 85, 52, 1, 4, 4 }, // near the foot soldier on (4, 4)
+    { "AboveTheMapClamped", 140, 0, 1, 9, 0 }, // ground (145.5, -13): y is clamped to row 0
+    { "LeftOfTheMapClamped", 2, 100, 1, 0, 8 }, // ground x -17 is clamped to column 0
+};
+INSTANTIATE_TEST_SUITE_P(Renderer, TileAtTest, ::testing::ValuesIn(kTileAtCases), kest_test::CaseName());
+
 } // namespace
