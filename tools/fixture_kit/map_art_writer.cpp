@@ -155,31 +155,31 @@ namespace {
         });
     }
 
-    // An 8 x 8 tile of the land's tile set.
+    // An 8 x 8 tile of the land's tile set; tile 0 is empty (the entries the flat view clears show nothing).
     Bytes land_tile(uint32_t n)
     {
         return image4(8, 8, [n](uint32_t x, uint32_t y) -> uint32_t {
             switch (n) {
-            case 0: // a wall
+            case 1: // a wall
                 return x == 0 || y == 7 ? 1 : 3;
-            case 1: // a wall with windows in the owner colours 5, 7, 9, 11
-            case 2: // the same in the owner colours 6, 8, 10, 12
+            case 2: // a wall with windows in the owner colours 5, 7, 9, 11
+            case 3: // the same in the owner colours 6, 8, 10, 12
                 if (x == 0 || y == 7)
                     return 1;
                 if (y % 3 == 1 && x % 3 != 0)
-                    return (n == 1 ? 5 : 6) + 2 * ((x + y) % 4);
+                    return (n == 2 ? 5 : 6) + 2 * ((x + y) % 4);
                 return 3;
-            case 3: // a roof, left half
+            case 4: // a roof, left half
                 return y + x >= 7 ? (y == 7 || x + y == 7 ? 1 : 10) : 0;
-            case 4: // a peak, top left
+            case 5: // a peak, top left
                 return y + x >= 14 ? (x + y == 14 ? 1 : 12) : 0;
-            case 5: // a peak, bottom left
+            case 6: // a peak, bottom left
                 return y + x >= 6 ? (x + y == 6 ? 1 : 8 + (y / 3)) : 0;
-            case 6: // a tree top, left half
+            case 7: // a tree top, left half
                 return (7 - x) * (7 - x) + (7 - y) * (7 - y) <= 49 ? 6 + (x + y) % 3 : 0;
-            case 7: // a trunk with foliage, left half
+            case 8: // a trunk with foliage, left half
                 return x >= 6 ? 2 : (y < 3 ? 7 : 0);
-            case 8: // solid rock
+            case 9: // solid rock
                 return (x + 2 * y) % 5 == 0 ? 7 : 9;
             default: return 0;
             }
@@ -199,15 +199,15 @@ namespace {
         uint32_t top_row = 0;
         uint32_t bottom_row = 0;
         if (code >= MapArt::kMountainVariantCode && code < MapArt::kMountainVariantCode + 16u) {
-            const uint16_t peak[4] = { 4, 4 | kEntryFlipX, 5, 5 | kEntryFlipX };
+            const uint16_t peak[4] = { 5, 5 | kEntryFlipX, 6, 6 | kEntryFlipX };
             const uint16_t base[4] = { kSolid, kSolid, kSolid, kSolid };
             std::copy(peak, peak + 4, top);
             std::copy(base, base + 4, bottom);
             top_row = 1;
             bottom_row = 1 + (code % 2);
         } else if (kind == kKindForest && code < 160) {
-            const uint16_t crown[4] = { kClear, kClear, 6, 6 | kEntryFlipX };
-            const uint16_t trunk[4] = { 7, 7 | kEntryFlipX, 7, 7 | kEntryFlipX };
+            const uint16_t crown[4] = { kClear, kClear, 7, 7 | kEntryFlipX };
+            const uint16_t trunk[4] = { 8, 8 | kEntryFlipX, 8, 8 | kEntryFlipX };
             std::copy(crown, crown + 4, top);
             std::copy(trunk, trunk + 4, bottom);
             top_row = 2;
@@ -215,9 +215,9 @@ namespace {
         } else if (code < 160) {
             for (uint32_t property : kPropertyKinds)
                 if (kind == property) {
-                    const uint16_t wall = owner >= 3 ? 2 : 1;
-                    const uint16_t roof[4] = { kClear, kClear, 3, 3 | kEntryFlipX };
-                    const uint16_t walls[4] = { wall, static_cast<uint16_t>(wall | kEntryFlipX), 0, 0 | kEntryFlipX };
+                    const uint16_t wall = owner >= 3 ? 3 : 2;
+                    const uint16_t roof[4] = { kClear, kClear, 4, 4 | kEntryFlipX };
+                    const uint16_t walls[4] = { wall, static_cast<uint16_t>(wall | kEntryFlipX), 1, 1 | kEntryFlipX };
                     std::copy(roof, roof + 4, top);
                     std::copy(walls, walls + 4, bottom);
                     top_row = 3;
