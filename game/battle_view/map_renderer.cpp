@@ -88,6 +88,11 @@ constexpr int32_t kPoseLeft = 104;
 constexpr int32_t kPoseTop = 80;
 constexpr int32_t kPoseSize = 48;
 constexpr uint32_t kControllerComputer = 2;
+// Half the screen in pixels (at S = 1), and the texels of a 16-texel cell per map pixel: 16 / 16.125 keeps a point
+// at the very right or bottom edge of a cell on texel 15.
+constexpr double kHalfScreenWidth = 128.0;
+constexpr double kHalfScreenHeight = 96.0;
+constexpr double kTexelsPerPixel = 16.0 / 16.125;
 
 // One depth per output pixel (capacity for S = 3): the clip-space w of what the pixel shows; smaller is nearer.
 double camera_depth[kMaxPixels];
@@ -131,6 +136,11 @@ Frame frame;
 // Per map cell of the frame: shown code, ground model.
 uint16_t cell_code[kMapMaxCells];
 uint16_t cell_model[kMapMaxCells];
+// Per map cell of the frame: the ground texture (16 x 16 texels) and its 16 colours.
+const uint8_t* cell_texture[kMapMaxCells];
+const uint32_t* cell_colours[kMapMaxCells];
+// The 6-bit value of every 8-bit channel value, for the cloud blend.
+uint8_t channel6_of[256];
 
 uint16_t read_u16(const uint8_t* bytes, uint32_t index)
 {
@@ -162,10 +172,19 @@ void split(double value, int32_t* whole, double* part)
         *whole = 1000000;
         *part = 0.0;
     } else {
-        const double floored = std::floor(value);
-        *whole = static_cast<int32_t>(floored);
+        int32_t floored = static_cast<int32_t>(value);
+        if (floored > value)
+            --floored;
+        *whole = floored;
         *part = value - floored;
     }
+}
+
+// floor(value) for |value| below 2^31.
+int32_t floor_int(double value)
+{
+    const int32_t truncated = static_cast<int32_t>(value);
+    return truncated > value ? truncated - 1 : truncated;
 }
 
 // The palette row of a terrain kind (0..15).
@@ -309,7 +328,17 @@ bool setup_frame(int32_t row, int32_t scale, int32_t own)
         for (int32_t x = 0; x < header.width; ++x) {
             const uint32_t cell = frame.grid->row_starts[y] + static_cast<uint32_t>(x);
             cell_code[cell] = static_cast<uint16_t>(camera_cell(x, y));
-            cell_model[cell] = static_cast<uint16_t>(hooks.port_map_ground_model(cell_code[cell]));
+            const uint32_t model = hooks.port_map_ground_model(cell_code[cell]);
+            cell_model[cell] = static_cast<uint16_t>(model);
+            const uint32_t number = model & kModelMask;
+            cell_colours[cell] = frame.frame_colours + 16 * kind_row(frame.grid->terrain[cell]);
+            cell_texture[cell] = camera_flat;
+            if (number <= kLastTallModel)
+                cell_colours[cell] = frame.frame_colours + 16 * kind_row(kKindPlain);
+            else if (number <= kLastFlatModel)
+                cell_texture[cell] = camera_flat + (number - kFirstFlatModel) * 128;
+            else if (number <= kLastAnimatedModel)
+                cell_texture[cell] = frame.terrain + (number - kFirstAnimatedModel) * 128;
         }
     return true;
 }
@@ -323,14 +352,29 @@ void ground_pass(uint32_t* pixels)
     const int32_t map_bottom = 16 * frame.header->height;
     const uint8_t* border = frame.alt_border ? camera_flat : frame.terrain;
     const uint32_t* border_colours = frame.frame_colours + 16 * (frame.alt_border ? kAltBorderRow : kBorderRow);
-    const uint32_t* tall_colours = frame.frame_colours + 16 * kind_row(kKindPlain);
-    const double scale = frame.scale;
+    const double depth_x = m[0][3] / 128.0;
+    const double depth_y = m[1][3] / 128.0;
+    const double depth_w = m[3][3];
+    // The ground point of each pixel from the ground inverse: along a row, X k, Y k and k grow linearly.
+    double inverse[3][3] = {};
+    const bool valid = port_camera_ground_inverse(inverse);
+    const double step_a = 1.0 / (kHalfScreenWidth * frame.scale);
     size_t at = 0;
-    for (int32_t y = 0; y < frame.height; ++y)
+    for (int32_t y = 0; y < frame.height; ++y) {
+        const double b = 1.0 - y / (kHalfScreenHeight * frame.scale);
+        const double row_x = -inverse[0][0] + b * inverse[1][0] + inverse[2][0];
+        const double row_y = -inverse[0][1] + b * inverse[1][1] + inverse[2][1];
+        const double row_k = -inverse[0][2] + b * inverse[1][2] + inverse[2][2];
         for (int32_t x = 0; x < frame.width; ++x, ++at) {
-            double gx = 0.0;
-            double gy = 0.0;
-            port_camera_ground(x / scale, y / scale, &gx, &gy);
+            double gx = kBehindEye;
+            double gy = kBehindEye;
+            const double a = x * step_a;
+            const double k = row_k + a * inverse[0][2];
+            if (valid && k != 0.0) {
+                const double reciprocal = 1.0 / k;
+                gx = (row_x + a * inverse[0][0]) * reciprocal;
+                gy = (row_y + a * inverse[0][1]) * reciprocal;
+            }
             int32_t fx = 0;
             int32_t fy = 0;
             double sub_x = 0.0;
@@ -339,34 +383,25 @@ void ground_pass(uint32_t* pixels)
             split(gy, &fy, &sub_y);
             ground_x[at] = fx;
             ground_y[at] = fy;
-            camera_depth[at]
-                = m[0][3] * static_cast<double>(fx) / 128.0 - m[1][3] * static_cast<double>(fy) / 128.0 + m[3][3];
+            camera_depth[at] = depth_x * fx - depth_y * fy + depth_w;
             if (fx < 0 || fy < 0 || fx >= map_right || fy >= map_bottom) {
                 pixels[at]
                     = border_colours[nibble(border, 8, static_cast<uint32_t>(fx & 15), static_cast<uint32_t>(fy & 15))];
                 continue;
             }
-            const int32_t cx = fx / 16;
-            const int32_t cy = fy / 16;
+            const int32_t cx = fx >> 4;
+            const int32_t cy = fy >> 4;
             const uint32_t cell = frame.grid->row_starts[cy] + static_cast<uint32_t>(cx);
             const uint32_t model = cell_model[cell];
-            uint32_t tx = static_cast<uint32_t>(((fx - 16 * cx) + sub_x) * 16.0 / 16.125);
-            uint32_t ty = static_cast<uint32_t>(((fy - 16 * cy) + sub_y) * 16.0 / 16.125);
+            uint32_t tx = static_cast<uint32_t>(((fx & 15) + sub_x) * kTexelsPerPixel);
+            uint32_t ty = static_cast<uint32_t>(((fy & 15) + sub_y) * kTexelsPerPixel);
             if ((model & kModelMirrorX) != 0)
                 tx = 15 - tx;
             if ((model & kModelMirrorY) != 0)
                 ty = 15 - ty;
-            const uint32_t number = model & kModelMask;
-            const uint32_t* colours = frame.frame_colours + 16 * kind_row(frame.grid->terrain[cell]);
-            const uint8_t* texture = camera_flat;
-            if (number <= kLastTallModel)
-                colours = tall_colours;
-            else if (number <= kLastFlatModel)
-                texture = camera_flat + (number - kFirstFlatModel) * 128;
-            else if (number <= kLastAnimatedModel)
-                texture = frame.terrain + (number - kFirstAnimatedModel) * 128;
-            pixels[at] = colours[nibble(texture, 8, tx, ty)];
+            pixels[at] = cell_colours[cell][nibble(cell_texture[cell], 8, tx, ty)];
         }
+    }
 }
 
 void tall_pass(uint32_t* pixels)
@@ -484,10 +519,26 @@ void overlay_pass(uint32_t* pixels)
         shift_x = 64.0 + (ox + t) / 16.0;
         shift_y = 64.0 + (oy - t) / 16.0;
     }
+    // The clouds' 6-bit channels (red, green, blue) of their 8 colours.
+    uint32_t cloud_channels[8][3];
+    for (uint32_t i = 0; i < 8; ++i) {
+        const uint16_t colour = read_u16(cloud_palette, i);
+        for (uint32_t channel = 0; channel < 3; ++channel) {
+            const uint32_t c5 = (colour >> (5 * channel)) & 31u;
+            cloud_channels[i][channel] = c5 * 2 + (c5 != 0 ? 1 : 0);
+        }
+    }
+    if (channel6_of[255] == 0)
+        for (uint32_t value = 0; value < 256; ++value)
+            channel6_of[value] = static_cast<uint8_t>(channel6(value));
     cloud_pixels = 0;
-    const double scale = frame.scale;
+    const double step_a = 1.0 / (kHalfScreenWidth * frame.scale);
     size_t at = 0;
-    for (int32_t y = 0; y < frame.height; ++y)
+    for (int32_t y = 0; y < frame.height; ++y) {
+        const double b = 1.0 - y / (kHalfScreenHeight * frame.scale);
+        const double row_x = -inverse[0][0] + b * inverse[1][0] + inverse[2][0];
+        const double row_y = -inverse[0][1] + b * inverse[1][1] + inverse[2][1];
+        const double row_k = -inverse[0][2] + b * inverse[1][2] + inverse[2][2];
         for (int32_t x = 0; x < frame.width; ++x, ++at) {
             const int32_t fx = ground_x[at];
             const int32_t fy = ground_y[at];
@@ -498,25 +549,23 @@ void overlay_pass(uint32_t* pixels)
                 && frame.grid->vision[1][frame.grid->row_starts[fy / 16] + static_cast<uint32_t>(fx / 16)] == 0)
                 pixel = ((pixel >> 1) & 0x7F7F7Fu) | 0xFF000000u;
             if (cloud_valid) {
-                const double a = x / scale / 128.0 - 1.0;
-                const double b = 1.0 - y / scale / 96.0;
-                const double k = a * inverse[0][2] + b * inverse[1][2] + inverse[2][2];
+                const double a = x * step_a;
+                const double k = row_k + a * inverse[0][2];
                 if (k > 0.0) {
-                    const double dx = (a * inverse[0][0] + b * inverse[1][0] + inverse[2][0]) / k - eye_map_x;
-                    const double dy = (a * inverse[0][1] + b * inverse[1][1] + inverse[2][1]) / k - eye_map_y;
+                    const double reciprocal = 1.0 / k;
+                    const double dx = (row_x + a * inverse[0][0]) * reciprocal - eye_map_x;
+                    const double dy = (row_y + a * inverse[0][1]) * reciprocal - eye_map_y;
                     if (dx >= -128.0 && dx <= 128.125 && dy >= -128.0 && dy <= 128.125) {
-                        const int32_t column = static_cast<int32_t>(std::floor(dx / 2.0 + shift_x)) & 63;
-                        const int32_t row = static_cast<int32_t>(std::floor(dy / 2.0 + shift_y)) & 63;
+                        const int32_t column = floor_int(dx / 2.0 + shift_x) & 63;
+                        const int32_t row = floor_int(dy / 2.0 + shift_y) & 63;
                         const uint8_t texel = cloud_image[row * 64 + column];
                         if (texel >= kCloudMinValue && (texel & 7u) != 0) {
                             const uint32_t alpha = ((texel >> 3) * 9u + 8u) >> 5;
-                            const uint16_t colour = read_u16(cloud_palette, texel & 7u);
+                            const uint32_t* cloud6 = cloud_channels[texel & 7u];
                             uint32_t blended = 0xFF000000u;
                             for (uint32_t channel = 0; channel < 3; ++channel) {
-                                const uint32_t old6 = channel6((pixel >> (16 - 8 * channel)) & 0xFFu);
-                                const uint32_t c5 = (colour >> (5 * channel)) & 31u;
-                                const uint32_t cloud6 = c5 * 2 + (c5 != 0 ? 1 : 0);
-                                const uint32_t r6 = (old6 * (31 - alpha) + cloud6 * (alpha + 1)) >> 5;
+                                const uint32_t old6 = channel6_of[(pixel >> (16 - 8 * channel)) & 0xFFu];
+                                const uint32_t r6 = (old6 * (31 - alpha) + cloud6[channel] * (alpha + 1)) >> 5;
                                 blended |= ((r6 << 2) | (r6 >> 4)) << (16 - 8 * channel);
                             }
                             if (blended != pixel)
@@ -528,6 +577,7 @@ void overlay_pass(uint32_t* pixels)
             }
             pixels[at] = pixel;
         }
+    }
 }
 
 // The 16 colours of a unit: its army's row (the greyed row when it has acted), colour 15 glowing while its CO's

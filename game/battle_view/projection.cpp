@@ -619,6 +619,14 @@ void invert_ground()
     inverse[2][2] = (g[0][0] * g[1][1] - g[0][1] * g[1][0]) / determinant;
 }
 
+bool port_camera_ground_inverse(double out[3][3])
+{
+    if (!ground_valid)
+        return false;
+    std::memcpy(out, inverse, sizeof(inverse));
+    return true;
+}
+
 void port_camera_ground(double screen_x, double screen_y, double* map_x, double* map_y)
 {
     if (!ground_point(screen_x, screen_y, map_x, map_y))

@@ -139,6 +139,9 @@ int32_t quad_uv(const ClippedQuad& quad, int32_t px, int32_t py, double* u, doub
 
 // Rebuilds the inverse of the ground plane's projection from the camera's view-projection.
 void invert_ground();
+// The ground inverse for callers that walk the pixels of a frame themselves: with a = sx / 128 - 1 and
+// b = 1 - sy / 96, (X k, Y k, k) = (a, b, 1)·inverse. false (out unchanged) without a valid inverse.
+bool port_camera_ground_inverse(double out[3][3]);
 // The ground point (map pixels) under a screen point; (-100000, -100000) without a valid inverse.
 void port_camera_ground(double screen_x, double screen_y, double* map_x, double* map_y);
 // The map cell under a screen point; 1 when it lies on a map of the given size in cells.
