@@ -31,7 +31,6 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_map_animation_interim_reset",
         "port_map_camera_reset",
         "port_map_renderer_reset",
-        "port_map_scene_reset",
         "port_map_view_reset",
         "port_projection_reset",
         "port_saves_shell_reset",
