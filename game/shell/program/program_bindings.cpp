@@ -20,7 +20,9 @@
 #include "game/effects/effects_hooks.h"
 #include "game/effects/effects_interim.h"
 #include "game/effects/effects_turn_interim.h"
+#include "game/effects/map_animation.h"
 #include "game/effects/map_animation_interim.h"
+#include "game/effects/unit_moves.h"
 #include "game/front/front_interim.h"
 #include "game/front/front_shell_interim.h"
 #include "game/intro/intro_shell_interim.h"
@@ -104,8 +106,8 @@ Bindings bind_game()
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, PortRetailAi_CargoTick, kOwnerEffects);
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, PortRetailAi_DiveViewDraw, kOwnerEffects);
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, PortRetailAi_CaptureViewDraw, kOwnerEffects);
-    KEST_BIND_STANDIN(b.standins, b.services.effects, port_map_animation_tick, kOwnerEffects);
-    KEST_BIND_STANDIN(b.standins, b.services.effects, MainLoop_GetFrameCount, kOwnerEffects);
+    KEST_BIND_REAL(b.services.effects, port_map_animation_tick);
+    KEST_BIND_REAL(b.services.effects, MainLoop_GetFrameCount);
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_power_present_enable, kOwnerEffects);
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_power_present_dual, kOwnerEffects);
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_power_present_active, kOwnerEffects);
@@ -351,7 +353,7 @@ void bind_rules()
     KEST_BIND_STANDIN(standins, h, port_power_reset, kOwnerEffects);
     KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CaptureViewPending, kOwnerEffects);
     KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CaptureViewReset, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, MainLoop_GetFrameCount, kOwnerEffects);
+    KEST_BIND_REAL(h, MainLoop_GetFrameCount);
     KEST_BIND_STANDIN(standins, h, GameFlag_IsSet, kOwnerFront);
     KEST_BIND_NEUTRAL(standins, h, SceneMode_IsCurrent, kOwnerFront);
     KEST_BIND_NEUTRAL(standins, h, port_survival_budget_spent, kOwnerModes);
@@ -376,22 +378,22 @@ void bind_battle_view()
     KEST_BIND_NEUTRAL(standins, h, port_front_result_draw_score, kOwnerModes);
     KEST_BIND_NEUTRAL(standins, h, port_campaign_experience_draw, kOwnerCampaign);
     KEST_BIND_STANDIN(standins, h, port_unit_audio_effect, kOwnerSound);
-    KEST_BIND_STANDIN(standins, h, port_map_animation_bind, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, port_map_animation_init, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, port_map_animation_tick, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, MainLoop_GetFrameCount, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, port_map_animation_terrain, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, port_map_animation_units, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, port_map_animation_tall, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, port_map_animation_marks, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, port_map_animation_palette, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, port_map_animation_hq_tiles, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, port_map_animation_ground_tiles, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, port_map_ground_model, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, Unit3d_GetTextureOffset, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, port_map_moving_draw, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, port_map_moving_draw_retail, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, port_unit_animation_sprites, kOwnerEffects);
+    KEST_BIND_REAL(h, port_map_animation_bind);
+    KEST_BIND_REAL(h, port_map_animation_init);
+    KEST_BIND_REAL(h, port_map_animation_tick);
+    KEST_BIND_REAL(h, MainLoop_GetFrameCount);
+    KEST_BIND_REAL(h, port_map_animation_terrain);
+    KEST_BIND_REAL(h, port_map_animation_units);
+    KEST_BIND_REAL(h, port_map_animation_tall);
+    KEST_BIND_REAL(h, port_map_animation_marks);
+    KEST_BIND_REAL(h, port_map_animation_palette);
+    KEST_BIND_REAL(h, port_map_animation_hq_tiles);
+    KEST_BIND_REAL(h, port_map_animation_ground_tiles);
+    KEST_BIND_REAL(h, port_map_ground_model);
+    KEST_BIND_REAL(h, Unit3d_GetTextureOffset);
+    KEST_BIND_REAL(h, port_map_moving_draw);
+    KEST_BIND_REAL(h, port_map_moving_draw_retail);
+    KEST_BIND_REAL(h, port_unit_animation_sprites);
     KEST_BIND_STANDIN(standins, h, PortVolcano_DrawOther, kOwnerEffects);
     KEST_BIND_STANDIN(standins, h, PortRetailAi_CargoPose, kOwnerEffects);
     battle_view_install_hooks(&h);

@@ -26,15 +26,15 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_main_loop_reset",
         // Subsystems
         "port_campaign_profile_reset",
-        "port_effects_interim_reset",
         "port_front_result_reset",
-        "port_map_animation_interim_reset",
+        "port_map_animation_reset",
         "port_map_camera_reset",
         "port_map_renderer_reset",
         "port_map_view_reset",
         "port_projection_reset",
         "port_saves_shell_reset",
         "port_sdl_input_reset",
+        "port_unit_moves_reset",
         // Rules
         "port_combat_reset",
         "port_funds_reset",
