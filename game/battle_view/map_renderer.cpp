@@ -93,6 +93,8 @@ constexpr uint32_t kControllerComputer = 2;
 constexpr double kHalfScreenWidth = 128.0;
 constexpr double kHalfScreenHeight = 96.0;
 constexpr double kTexelsPerPixel = 16.0 / 16.125;
+// Added before truncating a cloud texel coordinate (magnitude far below 2^21) to floor it: 2^21, a multiple of 64.
+constexpr double kFloorLift = 2097152.0;
 
 // One depth per output pixel (capacity for S = 3): the clip-space w of what the pixel shows; smaller is nearer.
 double camera_depth[kMaxPixels];
@@ -178,13 +180,6 @@ void split(double value, int32_t* whole, double* part)
         *whole = floored;
         *part = value - floored;
     }
-}
-
-// floor(value) for |value| below 2^31.
-int32_t floor_int(double value)
-{
-    const int32_t truncated = static_cast<int32_t>(value);
-    return truncated > value ? truncated - 1 : truncated;
 }
 
 // The palette row of a terrain kind (0..15).
@@ -345,6 +340,92 @@ bool setup_frame(int32_t row, int32_t scale, int32_t own)
 
 // --- Passes ----------------------------------------------------------------------------------------------------
 
+// The cloud layer of a frame: a plane 24 map pixels up, seen around the point under the eye.
+struct CloudLayer {
+    bool enabled;
+    bool via_ground; // the eye is above the plane: a pixel's hit lies on the way from the eye to its ground point
+    double scale; // (eye height - 24) / eye height
+    double inverse[3][3]; // else the plane's own inverse: (clip x, clip y, w) = (X, Y, 1)·G at height 24
+    bool inverse_valid;
+    double eye_x; // the point of the plane under the eye, map pixels
+    double eye_y;
+    double shift_x; // the texel shift of the drifting layer
+    double shift_y;
+};
+
+// The cloud layer of this frame.
+CloudLayer cloud_layer;
+// The cloud texel over each output pixel of the frame, 0 where none is drawn.
+uint8_t cloud_texel[kMaxPixels];
+
+void setup_clouds()
+{
+    CloudLayer& c = cloud_layer;
+    c = {};
+    const MapHeader& header = *frame.header;
+    c.enabled = !camera_editor_scene && header.weather == kWeatherClear && (header.land & 0x7Fu) == 0;
+    if (!c.enabled)
+        return;
+    const double eye_height = data_022a7d5c.eye_z / 32.0;
+    c.via_ground = eye_height > kCloudHeight;
+    c.scale = c.via_ground ? (eye_height - kCloudHeight) / eye_height : 0.0;
+    const int32_t(&m)[4][4] = data_022a7d5c.view_projection;
+    const double g[3][3] = {
+        { m[0][0] / 128.0, m[0][1] / 128.0, m[0][3] / 128.0 },
+        { -m[1][0] / 128.0, -m[1][1] / 128.0, -m[1][3] / 128.0 },
+        { m[3][0] + kCloudHeight * m[2][0] / 128.0, m[3][1] + kCloudHeight * m[2][1] / 128.0,
+            m[3][3] + kCloudHeight * m[2][3] / 128.0 },
+    };
+    const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[2][1])
+        - g[0][1] * (g[1][0] * g[2][2] - g[1][2] * g[2][0]) + g[0][2] * (g[1][0] * g[2][1] - g[1][1] * g[2][0]);
+    if (det != 0.0) {
+        c.inverse_valid = true;
+        c.inverse[0][0] = (g[1][1] * g[2][2] - g[1][2] * g[2][1]) / det;
+        c.inverse[0][1] = (g[0][2] * g[2][1] - g[0][1] * g[2][2]) / det;
+        c.inverse[0][2] = (g[0][1] * g[1][2] - g[0][2] * g[1][1]) / det;
+        c.inverse[1][0] = (g[1][2] * g[2][0] - g[1][0] * g[2][2]) / det;
+        c.inverse[1][1] = (g[0][0] * g[2][2] - g[0][2] * g[2][0]) / det;
+        c.inverse[1][2] = (g[0][2] * g[1][0] - g[0][0] * g[1][2]) / det;
+        c.inverse[2][0] = (g[1][0] * g[2][1] - g[1][1] * g[2][0]) / det;
+        c.inverse[2][1] = (g[0][1] * g[2][0] - g[0][0] * g[2][1]) / det;
+        c.inverse[2][2] = (g[0][0] * g[1][1] - g[0][1] * g[1][0]) / det;
+    }
+    const CameraPreset& preset = gCameraPresets[gCameraPresetIndex];
+    c.eye_x = data_022a7d5c.eye_x / 32.0;
+    c.eye_y = -data_022a7d5c.eye_y / 32.0;
+    const int32_t t = static_cast<int32_t>((frame.frame_number / 2) % 1024);
+    const double ox = std::clamp(std::floor((data_022a7d5c.eye_x - preset.x - 512.0) / 4.0), -1000000.0, 1000000.0);
+    const double oy = std::clamp(std::floor((preset.y - data_022a7d5c.eye_y) / 4.0), -1000000.0, 1000000.0);
+    c.shift_x = 64.0 + (ox + t) / 16.0;
+    c.shift_y = 64.0 + (oy - t) / 16.0;
+}
+
+// The cloud texel at (dx, dy) from the point under the eye, 0 outside the layer or below the drawing threshold.
+uint8_t cloud_at(double dx, double dy)
+{
+    if (!(dx >= -128.0 && dx <= 128.125 && dy >= -128.0 && dy <= 128.125))
+        return 0;
+    // floor(value) mod 64 through the lift (a multiple of 64): |dx / 2 + shift| stays far below it.
+    const int32_t column = static_cast<int32_t>(dx / 2.0 + cloud_layer.shift_x + kFloorLift) & 63;
+    const int32_t row = static_cast<int32_t>(dy / 2.0 + cloud_layer.shift_y + kFloorLift) & 63;
+    const uint8_t texel = cloud_image[row * 64 + column];
+    return texel >= kCloudMinValue && (texel & 7u) != 0 ? texel : 0;
+}
+
+// The cloud texel of a pixel through the plane's own inverse (an eye at or below the plane).
+uint8_t cloud_by_plane(double a, double b)
+{
+    const CloudLayer& c = cloud_layer;
+    if (!c.inverse_valid)
+        return 0;
+    const double k = a * c.inverse[0][2] + b * c.inverse[1][2] + c.inverse[2][2];
+    if (!(k > 0.0))
+        return 0;
+    const double reciprocal = 1.0 / k;
+    return cloud_at((a * c.inverse[0][0] + b * c.inverse[1][0] + c.inverse[2][0]) * reciprocal - c.eye_x,
+        (a * c.inverse[0][1] + b * c.inverse[1][1] + c.inverse[2][1]) * reciprocal - c.eye_y);
+}
+
 void ground_pass(uint32_t* pixels)
 {
     const int32_t(&m)[4][4] = data_022a7d5c.view_projection;
@@ -374,6 +455,14 @@ void ground_pass(uint32_t* pixels)
                 const double reciprocal = 1.0 / k;
                 gx = (row_x + a * inverse[0][0]) * reciprocal;
                 gy = (row_y + a * inverse[0][1]) * reciprocal;
+            }
+            cloud_texel[at] = 0;
+            if (cloud_layer.enabled) {
+                if (!cloud_layer.via_ground)
+                    cloud_texel[at] = cloud_by_plane(a - 1.0, b);
+                else if (valid && k > 0.0)
+                    cloud_texel[at] = cloud_at(
+                        (gx - cloud_layer.eye_x) * cloud_layer.scale, (gy - cloud_layer.eye_y) * cloud_layer.scale);
             }
             int32_t fx = 0;
             int32_t fy = 0;
@@ -480,45 +569,6 @@ void overlay_pass(uint32_t* pixels)
     const MapHeader& header = *frame.header;
     const int32_t map_right = 16 * header.width;
     const int32_t map_bottom = 16 * header.height;
-    const bool clouds = !camera_editor_scene && header.weather == kWeatherClear && (header.land & 0x7Fu) == 0;
-    // The cloud plane's inverse: (clip x, clip y, w) = (X, Y, 1)·G at height 24.
-    double inverse[3][3] = {};
-    bool cloud_valid = false;
-    double eye_map_x = 0.0;
-    double eye_map_y = 0.0;
-    double shift_x = 0.0;
-    double shift_y = 0.0;
-    if (clouds) {
-        const int32_t(&m)[4][4] = data_022a7d5c.view_projection;
-        const double g[3][3] = {
-            { m[0][0] / 128.0, m[0][1] / 128.0, m[0][3] / 128.0 },
-            { -m[1][0] / 128.0, -m[1][1] / 128.0, -m[1][3] / 128.0 },
-            { m[3][0] + kCloudHeight * m[2][0] / 128.0, m[3][1] + kCloudHeight * m[2][1] / 128.0,
-                m[3][3] + kCloudHeight * m[2][3] / 128.0 },
-        };
-        const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[2][1])
-            - g[0][1] * (g[1][0] * g[2][2] - g[1][2] * g[2][0]) + g[0][2] * (g[1][0] * g[2][1] - g[1][1] * g[2][0]);
-        if (det != 0.0) {
-            cloud_valid = true;
-            inverse[0][0] = (g[1][1] * g[2][2] - g[1][2] * g[2][1]) / det;
-            inverse[0][1] = (g[0][2] * g[2][1] - g[0][1] * g[2][2]) / det;
-            inverse[0][2] = (g[0][1] * g[1][2] - g[0][2] * g[1][1]) / det;
-            inverse[1][0] = (g[1][2] * g[2][0] - g[1][0] * g[2][2]) / det;
-            inverse[1][1] = (g[0][0] * g[2][2] - g[0][2] * g[2][0]) / det;
-            inverse[1][2] = (g[0][2] * g[1][0] - g[0][0] * g[1][2]) / det;
-            inverse[2][0] = (g[1][0] * g[2][1] - g[1][1] * g[2][0]) / det;
-            inverse[2][1] = (g[0][1] * g[2][0] - g[0][0] * g[2][1]) / det;
-            inverse[2][2] = (g[0][0] * g[1][1] - g[0][1] * g[1][0]) / det;
-        }
-        const CameraPreset& preset = gCameraPresets[gCameraPresetIndex];
-        eye_map_x = data_022a7d5c.eye_x / 32.0;
-        eye_map_y = -data_022a7d5c.eye_y / 32.0;
-        const int32_t t = static_cast<int32_t>((frame.frame_number / 2) % 1024);
-        const double ox = std::clamp(std::floor((data_022a7d5c.eye_x - preset.x - 512.0) / 4.0), -1000000.0, 1000000.0);
-        const double oy = std::clamp(std::floor((preset.y - data_022a7d5c.eye_y) / 4.0), -1000000.0, 1000000.0);
-        shift_x = 64.0 + (ox + t) / 16.0;
-        shift_y = 64.0 + (oy - t) / 16.0;
-    }
     // The clouds' 6-bit channels (red, green, blue) of their 8 colours.
     uint32_t cloud_channels[8][3];
     for (uint32_t i = 0; i < 8; ++i) {
@@ -532,13 +582,8 @@ void overlay_pass(uint32_t* pixels)
         for (uint32_t value = 0; value < 256; ++value)
             channel6_of[value] = static_cast<uint8_t>(channel6(value));
     cloud_pixels = 0;
-    const double step_a = 1.0 / (kHalfScreenWidth * frame.scale);
     size_t at = 0;
     for (int32_t y = 0; y < frame.height; ++y) {
-        const double b = 1.0 - y / (kHalfScreenHeight * frame.scale);
-        const double row_x = -inverse[0][0] + b * inverse[1][0] + inverse[2][0];
-        const double row_y = -inverse[0][1] + b * inverse[1][1] + inverse[2][1];
-        const double row_k = -inverse[0][2] + b * inverse[1][2] + inverse[2][2];
         for (int32_t x = 0; x < frame.width; ++x, ++at) {
             const int32_t fx = ground_x[at];
             const int32_t fy = ground_y[at];
@@ -548,32 +593,19 @@ void overlay_pass(uint32_t* pixels)
             if (frame.fogged && fx >= 0 && fy >= 0 && fx < map_right && fy < map_bottom
                 && frame.grid->vision[1][frame.grid->row_starts[fy / 16] + static_cast<uint32_t>(fx / 16)] == 0)
                 pixel = ((pixel >> 1) & 0x7F7F7Fu) | 0xFF000000u;
-            if (cloud_valid) {
-                const double a = x * step_a;
-                const double k = row_k + a * inverse[0][2];
-                if (k > 0.0) {
-                    const double reciprocal = 1.0 / k;
-                    const double dx = (row_x + a * inverse[0][0]) * reciprocal - eye_map_x;
-                    const double dy = (row_y + a * inverse[0][1]) * reciprocal - eye_map_y;
-                    if (dx >= -128.0 && dx <= 128.125 && dy >= -128.0 && dy <= 128.125) {
-                        const int32_t column = floor_int(dx / 2.0 + shift_x) & 63;
-                        const int32_t row = floor_int(dy / 2.0 + shift_y) & 63;
-                        const uint8_t texel = cloud_image[row * 64 + column];
-                        if (texel >= kCloudMinValue && (texel & 7u) != 0) {
-                            const uint32_t alpha = ((texel >> 3) * 9u + 8u) >> 5;
-                            const uint32_t* cloud6 = cloud_channels[texel & 7u];
-                            uint32_t blended = 0xFF000000u;
-                            for (uint32_t channel = 0; channel < 3; ++channel) {
-                                const uint32_t old6 = channel6_of[(pixel >> (16 - 8 * channel)) & 0xFFu];
-                                const uint32_t r6 = (old6 * (31 - alpha) + cloud6[channel] * (alpha + 1)) >> 5;
-                                blended |= ((r6 << 2) | (r6 >> 4)) << (16 - 8 * channel);
-                            }
-                            if (blended != pixel)
-                                ++cloud_pixels;
-                            pixel = blended;
-                        }
-                    }
+            const uint8_t texel = cloud_texel[at];
+            if (texel != 0) {
+                const uint32_t alpha = ((texel >> 3) * 9u + 8u) >> 5;
+                const uint32_t* cloud6 = cloud_channels[texel & 7u];
+                uint32_t blended = 0xFF000000u;
+                for (uint32_t channel = 0; channel < 3; ++channel) {
+                    const uint32_t old6 = channel6_of[(pixel >> (16 - 8 * channel)) & 0xFFu];
+                    const uint32_t r6 = (old6 * (31 - alpha) + cloud6[channel] * (alpha + 1)) >> 5;
+                    blended |= ((r6 << 2) | (r6 >> 4)) << (16 - 8 * channel);
                 }
+                if (blended != pixel)
+                    ++cloud_pixels;
+                pixel = blended;
             }
             pixels[at] = pixel;
         }
@@ -765,6 +797,7 @@ int camera_draw(int32_t row, uint32_t* pixels, int32_t scale, int32_t own)
         return -1;
     if (!setup_frame(row, scale, own))
         return -1;
+    setup_clouds();
     ground_pass(pixels);
     if (frame.header->height > 0)
         tall_pass(pixels);

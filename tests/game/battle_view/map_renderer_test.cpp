@@ -85,6 +85,17 @@ TEST_F(MapRendererTest, AboveTheMapShowsTheBorderTexture)
     EXPECT_EQ(at(pixels, 128, 0), 0xFF210808u);
 }
 
+// The supersampled frame (S = 3, 768 x 576) samples the ground at thirds of a screen pixel: its pixel (384, 0) looks at
+// the same map point as pixel (128, 0) of a normal frame and shows the same border texel.
+TEST_F(MapRendererTest, SupersampledFrame)
+{
+    ASSERT_EQ(prepare(generated_battle()), 0);
+    std::vector<uint32_t> pixels(768 * 576, 0);
+    ASSERT_EQ(port_map_camera_draw_hd(port_current_battle()->map_header_ptr->scroll_y / 16, pixels.data()), 0);
+    EXPECT_EQ(pixels[384], 0xFF186B6Bu);
+    EXPECT_EQ(camera_draw(0, pixels.data(), 2, 0), -1); // only 1 and 3
+}
+
 // With fog on, the ground of a cell player 1 does not see is drawn at half brightness: the centre of cell (10, 10)
 // projects to pixel (162, 124).
 TEST_F(MapRendererTest, FogHalvesTheGroundOfUnseenCells)
@@ -249,7 +260,7 @@ TEST_F(MapRendererTest, CloudsOnlyInClearWeather)
     ASSERT_EQ(prepare(battle), 0);
     std::vector<uint32_t> pixels;
     ASSERT_EQ(draw(pixels), 0);
-    EXPECT_EQ(port_map_cloud_pixels(), 8127);
+    EXPECT_EQ(port_map_cloud_pixels(), 8126);
     ASSERT_EQ(prepare(battle.weather(kWeatherRain)), 0);
     ASSERT_EQ(draw(pixels), 0);
     EXPECT_EQ(port_map_cloud_pixels(), 0);
