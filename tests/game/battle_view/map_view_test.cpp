@@ -1,5 +1,10 @@
 #include "tests/game/battle_view/map_view_test_support.h"
+#include "tools/fixture_kit/map_art_writer.h"
+#include "tools/fixture_kit/rom_tree.h"
+#include "tools/fixture_kit/temp_dir.h"
+#include "tools/fixture_kit/weather_writer.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -169,6 +174,26 @@ TEST_F(MapViewTest, UnitGraphicsCopiesOfTheOtherFrontAreRefused)
     Mem_CopyAuto(source.data(), view_backing[1] + kViewUnitAreaOffset, 16);
     EXPECT_EQ(fault(), "unregistered unit graphics destination");
     EXPECT_EQ(view_backing[1][kViewUnitAreaOffset], 0);
+}
+
+// A terrain-kind-21 sprite file that cannot be read fails the frame; it is tried again at the next frame.
+TEST_F(MapViewTest, AMissingSpriteFileFailsTheFrameUntilItIsThere)
+{
+    kit::TempDir dir("map-view");
+    kit::RomTree tree(dir.path());
+    kit::MapArt().write_rom(tree);
+    kit::WeatherArt().write_rom(tree);
+    const kit::Bytes sprites = kit::read_file(tree.path("bmap/0a1"));
+    std::remove(tree.path("bmap/0a1").c_str());
+    kit::ScopedEnv files("KEST_FILES", tree.root().c_str());
+    kit::BattleBuilder battle({ "....", "...." });
+    battle.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1);
+    ASSERT_EQ(prepare(battle), 0) << fault();
+    state().map_grid_ptr->terrain[1] = 21;
+    std::vector<uint32_t> pixels(256 * 192, 0);
+    EXPECT_EQ(port_map_view_draw(0, 0, pixels.data()), -1);
+    tree.add_raw("bmap/0a1", sprites);
+    EXPECT_EQ(port_map_view_draw(0, 0, pixels.data()), 0);
 }
 
 } // namespace

@@ -10,7 +10,11 @@
 #include "game/shell/runtime/task_runtime.h"
 #include "tests/case_name.h"
 #include "tools/fixture_kit/battle_builder.h"
+#include "tools/fixture_kit/map_art_writer.h"
+#include "tools/fixture_kit/rom_tree.h"
+#include "tools/fixture_kit/temp_dir.h"
 
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -298,6 +302,25 @@ TEST_F(MapAnimationTest, UnitSpritesClearTheirIconEntries)
     EXPECT_EQ(sprites[1].y, 32);
     EXPECT_EQ(sprites[1].hflip, 0u);
     EXPECT_EQ(sprites[1].bank, 1u);
+}
+
+// A missing file fails the set-up with the file layer's fault; a mark bank of another size fails it without one.
+TEST_F(MapAnimationTest, MissingOrShortFilesFailTheSetUp)
+{
+    kit::BattleBuilder battle({ "...." });
+    battle.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1);
+    battle.build();
+    kit::TempDir dir("map-animation");
+    kit::RomTree tree(dir.path());
+    kit::MapArt().write_rom(tree);
+    kit::ScopedEnv files("KEST_FILES", tree.root().c_str());
+    tree.add_lz77("bmap/01c", kit::Bytes(2800, 1)); // 112 bytes short
+    EXPECT_EQ(port_map_animation_init(), -1);
+    EXPECT_EQ(fault(), "");
+    EXPECT_EQ(port_map_animation_terrain(), nullptr);
+    std::remove(tree.path("bmap/021").c_str());
+    EXPECT_EQ(port_map_animation_init(), -1);
+    EXPECT_EQ(fault(), "asset file could not be opened");
 }
 
 } // namespace
