@@ -58,6 +58,8 @@ constexpr uint8_t kKindSurvivalObject = 31;
 constexpr uint16_t kObjectKindMask = 0x3C0;
 constexpr uint16_t kObjectKindVolcano = 0x80;
 constexpr uint16_t kObjectKindSurvival = 0x200;
+// The cell codes of the cell tile tables (four entries each).
+constexpr uint32_t kCellTileCodes = 1024;
 // The property cell codes: 7 groups of 5, the neutral code first.
 constexpr uint32_t kOwnerCellCodes = 35;
 constexpr uint32_t kOwnerGroupSize = 5;
@@ -520,6 +522,10 @@ void tall_pass(uint32_t* pixels)
                     continue;
                 }
                 const uint32_t code = cell_code[cell];
+                // Fixed: a shown code beyond the 1024 codes of the cell tile tables (a mountain variant of the
+                // prepared data is not checked) draws nothing instead of reading past the tables.
+                if (code >= kCellTileCodes)
+                    continue;
                 for_quad(corners, [&](int32_t px, int32_t py, double u, double v) {
                     const uint32_t c = static_cast<uint32_t>(u * 16);
                     const uint32_t r = static_cast<uint32_t>(v * 32);

@@ -150,6 +150,24 @@ const CellCase kCellCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Renderer, CameraCellTest, ::testing::ValuesIn(kCellCases), kest_test::CaseName());
 
+// A mountain variant code beyond the cell tile tables draws the cell without its tall picture.
+TEST_F(MapRendererTest, AVariantBeyondTheCellTablesDrawsNoTallPicture)
+{
+    ASSERT_EQ(prepare(generated_battle()), 0);
+    std::vector<uint32_t> normal;
+    ASSERT_EQ(draw(normal), 0);
+    uint8_t* variant = gMountainCellVariants + 2 * 6; // the variant of the mountain on (5, 0)
+    const uint8_t kept[2] = { variant[0], variant[1] };
+    variant[0] = 0xD0; // code 2000
+    variant[1] = 0x07;
+    std::vector<uint32_t> pixels;
+    const int result = draw(pixels);
+    variant[0] = kept[0];
+    variant[1] = kept[1];
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(pixels, normal);
+}
+
 // --- Units ---------------------------------------------------------------------------------------------------------
 
 // Pixels of `frame` that differ from `base`.
