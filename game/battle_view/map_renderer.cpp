@@ -3,7 +3,7 @@
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/map_camera.h"
 #include "game/battle_view/map_view.h"
-#include "game/battle_view/map_view_pending.h"
+#include "game/battle_view/map_renderer_pending.h"
 #include "game/battle_view/projection.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"

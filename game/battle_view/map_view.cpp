@@ -2,7 +2,7 @@
 
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/map_renderer.h"
-#include "game/battle_view/map_view_pending.h"
+#include "game/battle_view/map_renderer_pending.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/shell/base/fault_latch.h"

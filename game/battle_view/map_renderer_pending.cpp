@@ -1,6 +1,6 @@
 // The least bodies of the unit icon, feedback and command services that the map views call; each is replaced when
 // its owner lands.
-#include "game/battle_view/map_view_pending.h"
+#include "game/battle_view/map_renderer_pending.h"
 
 // Replaced when the unit icons land: nothing to load yet.
 int UnitIcons_LoadMapGraphics()

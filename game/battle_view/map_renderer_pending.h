@@ -1,6 +1,6 @@
 // Services of the unit icons, the cursor and range feedback and the battle command layer that the map renderer and
 // the flat map view call, while those modules are being written. Each keeps the name and signature its owner will
-// have; the bodies in map_view_pending.cpp do the least the map views need and are replaced when the owners land.
+// have; the bodies in map_renderer_pending.cpp do the least the map views need and are replaced when the owners land.
 #pragma once
 
 #include <cstdint>
