@@ -4,9 +4,11 @@
 // status 1 instead of waiting forever. The other services of the daily queue and of the playback's presentations
 // are bound neutral by the program (game/shell/program/program_bindings.cpp): the daily queue never fills
 // (PortRetailAi_DailyPending answers 0, also to the turn cycle through the rules' hooks), nothing is drawn. The
-// services that battle preparation calls through the rules' hooks, PortRetailAi_LiveMapReset (the playback and
-// live-map state) and port_cpu_reset_profile (the per-turn profile), are bound neutral in
-// game/shell/program/program_bindings.cpp: nothing is played back yet, so there is nothing to reset.
+// service that battle preparation calls through the rules' hooks, PortRetailAi_LiveMapReset (the playback and
+// live-map state), is bound neutral in game/shell/program/program_bindings.cpp: nothing is played back yet, so
+// there is nothing to reset. For the same
+// reason PortRetailAi_Reset (the playback and planner reset when the second front of a two-front battle is merged)
+// is bound neutral there.
 #pragma once
 
 #include <cstdint>

@@ -1,11 +1,13 @@
 // The services of other subsystems that the battle map view calls: the result screen of the modes, the campaign's
-// experience panel, the sound and the map animation of the effects. The game program binds them at start-up; unbound
-// slots are neutral (they do nothing and answer zero).
+// experience panel and targets, the sound, the cutscene's keys, the capture presentation, the War Room
+// setup, the computer player's cursor, and the map effects' unit textures, panel digits and map animation. The game
+// program binds them at start-up; unbound slots are neutral (they do nothing and answer zero).
 #pragma once
 
 #include <cstdint>
 
 struct PortComposeSprite;
+struct UnitRecord;
 
 // X(owner folder, return type, slot, parameters): the slot is named after the service it is bound to.
 #define KEST_BATTLE_VIEW_HOOKS(X)                                                                                      \
@@ -14,12 +16,36 @@ struct PortComposeSprite;
     X(modes, void, port_front_result_draw_score, (uint32_t * screen))                                                  \
     X(campaign, void, port_campaign_experience_draw, (uint32_t * screen, int upper))                                   \
     X(sound, void, port_unit_audio_effect, (uint32_t id))                                                              \
+    X(effects, const uint8_t*, port_map_animation_units, ())                                                           \
+    X(effects, uint32_t, Unit3d_GetTextureOffset, (uint32_t player, uint32_t type))                                    \
+    X(effects, void, port_power_draw_upper_number, (uint32_t * pixels, uint32_t value, int32_t x, int32_t y))          \
+    /* The battle command layer's services of other subsystems. */                                                     \
+    X(sound, void, port_unit_audio_map_step, (const UnitRecord* unit, int32_t x, int32_t y))                           \
+    X(sound, void, port_unit_audio_move, (const UnitRecord* unit))                                                     \
+    X(sound, void, port_unit_audio_stop, ())                                                                           \
+    X(sound, int32_t, port_unit_show_step, (uint32_t type, uint32_t animations))                                       \
+    X(cutscene, void, port_cutscene_input, (uint16_t keys))                                                            \
+    X(effects, int, PortRetailAi_CaptureViewInit, ())                                                                  \
+    X(effects, void, PortCapture_StartDisplay,                                                                         \
+        (int32_t x, int32_t y, uint32_t before, uint32_t after, uint32_t player))                                      \
+    X(effects, int, PortCapture_CompleteSound, (uint32_t player, uint32_t attribute))                                  \
+    X(campaign, void, port_campaign_selected, (UnitRecord * unit))                                                     \
+    X(campaign, int, port_campaign_setup_active, ())                                                                   \
+    X(campaign, int, port_campaign_active, ())                                                                         \
+    X(campaign, int, port_campaign_check_pointer, ())                                                                  \
+    X(campaign, int, port_campaign_object_target, (int32_t from_x, int32_t from_y, int32_t x, int32_t y))              \
+    X(campaign, int, port_campaign_find_pipe_target, (int32_t from_x, int32_t from_y, int32_t * x, int32_t * y))       \
+    X(campaign, int, port_campaign_object_attack, (int32_t x, int32_t y))                                              \
+    X(campaign, int, port_campaign_satellite_can_launch, (int32_t x, int32_t y))                                       \
+    X(campaign, void, port_campaign_satellite_launch, (int32_t x, int32_t y))                                          \
+    X(campaign, int, MapScript_RunList10, (uint32_t value, UnitRecord * unit))                                         \
+    X(modes, int, port_war_setup_active, ())                                                                           \
+    X(ai, int, PortRetailAi_CursorPosition, (int32_t * x, int32_t * y, int32_t * attack))                              \
     X(effects, void*, port_map_animation_bind, ())                                                                     \
     X(effects, int, port_map_animation_init, ())                                                                       \
     X(effects, void, port_map_animation_tick, (uint32_t frame))                                                        \
     X(effects, uint32_t, MainLoop_GetFrameCount, ())                                                                   \
     X(effects, const uint8_t*, port_map_animation_terrain, ())                                                         \
-    X(effects, const uint8_t*, port_map_animation_units, ())                                                           \
     X(effects, const uint8_t*, port_map_animation_tall, ())                                                            \
     X(effects, const uint8_t*, port_map_animation_marks, ())                                                           \
     X(effects, int, port_map_animation_palette, (uint8_t * palette, uint32_t length))                                  \
@@ -27,7 +53,6 @@ struct PortComposeSprite;
     X(effects, int, port_map_animation_ground_tiles,                                                                   \
         (uint8_t * tiles, uint32_t length, uint16_t * map, int32_t x0, int32_t y0))                                    \
     X(effects, uint32_t, port_map_ground_model, (uint32_t code))                                                       \
-    X(effects, int32_t, Unit3d_GetTextureOffset, (uint32_t player, uint32_t type))                                     \
     X(effects, int, port_map_moving_draw,                                                                              \
         (uint32_t * pixels, uint32_t type, uint32_t colour_slot, uint32_t direction, int32_t x, int32_t y,             \
             uint32_t frame))                                                                                           \

@@ -2,13 +2,7 @@
 
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
-#include "game/shell/base/keypad.h"
 #include "game/shell/runtime/screen_context.h"
-
-void port_input_init()
-{
-    Keypad_Init();
-}
 
 void port_map_cursor_set(int32_t x, int32_t y)
 {

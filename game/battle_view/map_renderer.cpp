@@ -1,10 +1,12 @@
 #include "game/battle_view/map_renderer.h"
 
+#include "game/battle_view/battle_command.h"
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/map_camera.h"
+#include "game/battle_view/map_feedback.h"
 #include "game/battle_view/map_view.h"
-#include "game/battle_view/map_renderer_pending.h"
 #include "game/battle_view/projection.h"
+#include "game/battle_view/unit_icons.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/rules/map_objects.h"
@@ -71,7 +73,7 @@ constexpr uint32_t kBorderRow = 15;
 constexpr uint32_t kAltBorderRow = 14;
 constexpr uint16_t kLastBorderMapId = 268;
 // Units: pictures of 32 x 32 at 4 bits per pixel; the highest offset of a picture in the unit bank.
-constexpr int32_t kLastUnitOffset = 0x4200;
+constexpr uint32_t kLastUnitOffset = 0x4200;
 constexpr uint32_t kLastMarkOffset = 2880;
 // The tall-terrain bank: 79 pictures of 256 bytes.
 constexpr uint32_t kTallBankSize = 0x4F00;
@@ -755,8 +757,8 @@ bool unit_pass(uint32_t* pixels)
             const uint32_t army = frame.state->players_ptr[player].army;
             if (army < 1 || army > 5)
                 continue;
-            const int32_t offset = hooks.Unit3d_GetTextureOffset(player, unit.type);
-            if (offset < 0 || offset > kLastUnitOffset)
+            const uint32_t offset = hooks.Unit3d_GetTextureOffset(player, unit.type);
+            if (offset > kLastUnitOffset)
                 return false;
             double x = 16.0 * cx + 8;
             double y = 16.0 * (cy + 1);

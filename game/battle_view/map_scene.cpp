@@ -2,9 +2,9 @@
 
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/map_camera.h"
+#include "game/battle_view/map_feedback.h"
 #include "game/battle_view/map_renderer.h"
 #include "game/battle_view/map_view.h"
-#include "game/battle_view/map_renderer_pending.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/shell/base/fault_latch.h"

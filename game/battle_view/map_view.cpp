@@ -1,8 +1,9 @@
 #include "game/battle_view/map_view.h"
 
 #include "game/battle_view/battle_view_hooks.h"
+#include "game/battle_view/map_feedback.h"
 #include "game/battle_view/map_renderer.h"
-#include "game/battle_view/map_renderer_pending.h"
+#include "game/battle_view/unit_icons.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/shell/base/fault_latch.h"
@@ -18,8 +19,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-
-uint8_t view_backing[2][kViewBackingSize];
 
 namespace {
 
@@ -146,11 +145,23 @@ int port_map_read_raw(const char* name, uint8_t* out, uint32_t size)
     return got == size ? 0 : -1;
 }
 
+uint8_t* port_map_view_store(uint32_t front)
+{
+    return (front & 1u) != 0 ? sub_bg : main_bg;
+}
+
+uint8_t* port_map_view_palette(uint32_t front)
+{
+    return (front & 1u) != 0 ? sub_palette : palette;
+}
+
 const MapViewBinding& port_map_view_bind()
 {
-    uint8_t* store = view_backing[data_027c0284 & 1u];
+    const uint32_t front = data_027c0284 & 1u;
+    data_027c0280 = front != 0 ? &secondary_graphics : &graphics;
+    uint8_t* store = port_map_view_store(front);
     binding.tiles = store + kViewTilesOffset;
-    binding.palette = store + kViewPaletteOffset;
+    binding.palette = port_map_view_palette(front);
     binding.unit_area = store + kViewUnitAreaOffset;
     binding.map_a = reinterpret_cast<uint16_t*>(store + kViewMapAOffset);
     binding.map_b = reinterpret_cast<uint16_t*>(store + kViewMapBOffset);
@@ -171,10 +182,10 @@ int port_map_view_init()
         return -1;
     const MapHeader& header = *state->map_header_ptr;
     const uint32_t land = header.land & 3u;
-    uint8_t* store = view_backing[data_027c0284 & 1u];
+    uint8_t* store = port_map_view_store(data_027c0284);
     port_file_register(store + kViewTilesOffset, kViewTilesSize);
     (void)File_UnpackTo(store + kViewTilesOffset, land_tiles[land]);
-    uint8_t* bg_palette = store + kViewPaletteOffset;
+    uint8_t* bg_palette = port_map_view_palette(data_027c0284);
     std::memset(bg_palette, 0, kViewPaletteSize);
     const bool special = (data_027c0284 & 1u) == 0 && header.map_id == kSpecialMapId;
     if (port_map_read_raw(
@@ -187,8 +198,7 @@ int port_map_view_init()
         if (player.army < 1 || player.army > 5 || player.colour_slot < 1 || player.colour_slot > 6)
             return -1;
     }
-    if (UnitIcons_LoadMapGraphics() == 0)
-        return -1;
+    UnitIcons_LoadMapGraphics();
     if (battle_view_hooks().port_map_animation_init() != 0)
         return -1;
     if (port_map_camera_init() != 0)
@@ -377,7 +387,7 @@ int port_map_view_draw_other(uint32_t* pixels, uint32_t frame)
 
 void Mem_CopyAuto(const void* source, void* destination, uint32_t length)
 {
-    const uint8_t* area = view_backing[data_027c0284 & 1u] + kViewUnitAreaOffset;
+    const uint8_t* area = port_map_view_store(data_027c0284) + kViewUnitAreaOffset;
     const uint8_t* to = static_cast<const uint8_t*>(destination);
     if (to < area || to >= area + kViewUnitAreaSize || length > static_cast<uint32_t>(area + kViewUnitAreaSize - to)) {
         port_task_fault("unregistered unit graphics destination");
@@ -393,12 +403,11 @@ void Palette_Load(const void* source, uint32_t offset, uint32_t length)
         return;
     }
     if (length != 0)
-        std::memmove(view_backing[data_027c0284 & 1u] + kViewPaletteOffset + offset, source, length);
+        std::memmove(port_map_view_palette(data_027c0284) + offset, source, length);
 }
 
 void port_map_view_reset()
 {
-    std::memset(view_backing, 0, sizeof(view_backing));
     volcano_obj_loaded = false;
     minicannon_obj_loaded = false;
     for (bool& loaded : minicannon_palette_loaded)

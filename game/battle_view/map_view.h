@@ -3,18 +3,20 @@
 // Each front keeps a store that plays the part of the handheld's video memory for its map: 1024 background tiles of
 // 8 x 8 pixels at 4 bits per pixel (the army emblems in tiles 608..639, the animated ground from tile 736 on), the
 // 16-row background palette, the unit graphics area and three 64 x 32 background maps: A (the ground), B (the part
-// of the cell below that reaches up) and C (unit icons). The flat view composes them with the unit sprites, the map
-// object sprites and the sprites of terrain kind 21 through the shared 2-D composer; the perspective renderer reads
-// the tiles and the palette of the same store. Every operation that switches front rebinds the current front's
-// store and its animation banks.
+// of the cell below that reaches up) and C (unit icons). The stores are the background memories and palettes of the
+// two graphics contexts (front 0 the main one, front 1 the secondary one): binding a front makes its graphics
+// context current, so that the unit icons, which write through the current graphics context, reach the same store. The
+// flat view composes them with the unit sprites, the map object sprites and the sprites of terrain kind 21 through the
+// shared 2-D composer; the perspective renderer reads the tiles and the palette of the same store. Every operation that
+// switches front rebinds the current front's store and its animation banks.
 #pragma once
 
 #include <cstdint>
 
-// Layout of one front's store.
+// Layout of one front's store in its graphics context's background memory; the background palette is the first
+// 512 bytes of the context's palette.
 inline constexpr uint32_t kViewTilesOffset = 0;
 inline constexpr uint32_t kViewTilesSize = 32768;
-inline constexpr uint32_t kViewPaletteOffset = 32768;
 inline constexpr uint32_t kViewPaletteSize = 512;
 inline constexpr uint32_t kViewUnitAreaOffset = 33280;
 inline constexpr uint32_t kViewUnitAreaSize = 32768;
@@ -22,10 +24,10 @@ inline constexpr uint32_t kViewMapAOffset = 66048;
 inline constexpr uint32_t kViewMapBOffset = 70144;
 inline constexpr uint32_t kViewMapCOffset = 74240;
 inline constexpr uint32_t kViewMapSize = 4096; // 64 x 32 entries of 16 bits
-inline constexpr uint32_t kViewBackingSize = 78336;
 
-// The two fronts' stores (store front & 1).
-extern uint8_t view_backing[2][kViewBackingSize];
+// A front's store (front & 1) and its background palette.
+uint8_t* port_map_view_store(uint32_t front);
+uint8_t* port_map_view_palette(uint32_t front);
 
 // The current front's store as the view operations address it (rebound whenever the front changes).
 struct MapViewBinding {
@@ -61,5 +63,5 @@ void Palette_Load(const void* source, uint32_t offset, uint32_t length);
 // characters); 0, or -1 when the path is too long or the file is missing or shorter.
 int port_map_read_raw(const char* name, uint8_t* out, uint32_t size);
 
-// The module's reset: clears both stores and the lazily loaded sprite graphics (new run, each test).
+// The module's reset: forgets the lazily loaded sprite graphics and the binding (new run, each test).
 void port_map_view_reset();

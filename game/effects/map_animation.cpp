@@ -92,7 +92,7 @@ constexpr uint32_t kHqBottomTile = 734;
 // Unit pictures and sprites.
 constexpr uint32_t kUnitPictureBytes = 512;
 constexpr uint32_t kUnitPictures = kAnimUnitBankSize / kUnitPictureBytes;
-constexpr int32_t kLastUnitOffset = 16896;
+constexpr uint32_t kLastUnitOffset = 16896;
 constexpr uint32_t kUnitSpriteTileBytes = 128;
 constexpr uint32_t kMaxSprites = 128;
 constexpr uint32_t kArmyStyles = 6;
@@ -484,8 +484,8 @@ int port_unit_animation_sprites(int32_t x0, int32_t y0, uint16_t* map, PortCompo
             if ((unit.flags & 4u) != 0)
                 continue;
             const uint32_t owner = slot / kUnitSlotsPerPlayer + 1;
-            const int32_t offset = Unit3d_GetTextureOffset(owner, unit.type);
-            if (offset < 0 || offset > kLastUnitOffset || offset % static_cast<int32_t>(kUnitPictureBytes) != 0)
+            const uint32_t offset = Unit3d_GetTextureOffset(owner, unit.type);
+            if (offset > kLastUnitOffset || offset % kUnitPictureBytes != 0)
                 return -1;
             const PlayerRecord& player = state->players_ptr[owner];
             // Fixed: an army byte outside 1..5 has no palette row; the unit gets no sprite.
@@ -523,7 +523,7 @@ int port_unit_animation_sprites(int32_t x0, int32_t y0, uint16_t* map, PortCompo
     return count;
 }
 
-int32_t Unit3d_GetTextureOffset(uint32_t player, uint32_t type)
+uint32_t Unit3d_GetTextureOffset(uint32_t player, uint32_t type)
 {
     const BattleState* state = port_current_battle();
     if (state == nullptr || player > kPlayerCount || type >= kUnitTypeCount)
@@ -532,7 +532,7 @@ int32_t Unit3d_GetTextureOffset(uint32_t player, uint32_t type)
     uint32_t style = state->players_ptr[player].colour_slot;
     if (style >= kArmyStyles)
         style = 0;
-    return static_cast<int32_t>(read_u32(gUnit3dTextureBlocks, style * kUnitTypeCount + type) * kUnitPictureBytes);
+    return read_u32(gUnit3dTextureBlocks, style * kUnitTypeCount + type) * kUnitPictureBytes;
 }
 
 uint32_t MapTile3d_GetTextureOffset(uint32_t model)

@@ -75,7 +75,7 @@ void func_020f84b0(uint32_t flag, uint32_t row);
 // texture offset. The units' static icon entries in the map are cleared.
 int port_unit_animation_sprites(int32_t x0, int32_t y0, uint16_t* map, PortComposeSprite* sprites);
 // Byte offset of a unit type's picture in the unit bank for the player's army style.
-int32_t Unit3d_GetTextureOffset(uint32_t player, uint32_t type);
+uint32_t Unit3d_GetTextureOffset(uint32_t player, uint32_t type);
 // Byte offset of a ground model's picture: model x 256 below 79, else (model - 79) x 128 + 20224; its scale, 2
 // below 79, else 1.
 uint32_t MapTile3d_GetTextureOffset(uint32_t model);

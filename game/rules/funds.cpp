@@ -8,7 +8,7 @@
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_hooks.h"
-#include "game/rules/two_front_interim.h"
+#include "game/rules/two_front.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
 #include "game/shell/base/handheld_keys.h"

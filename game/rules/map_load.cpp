@@ -10,7 +10,7 @@
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_hooks.h"
 #include "game/rules/tile_code_table.h"
-#include "game/rules/two_front_interim.h"
+#include "game/rules/two_front.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
 #include "game/rules/weather.h"

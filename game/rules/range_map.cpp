@@ -6,7 +6,7 @@
 #include "game/rules/powers.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/transport.h"
-#include "game/rules/two_front_interim.h"
+#include "game/rules/two_front.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
 #include "game/rules/vision.h"

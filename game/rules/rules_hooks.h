@@ -21,6 +21,9 @@ struct UnitRecord;
     X(ai, int, PortRetailAi_DailyPending, ())                                                                          \
     X(ai, void, PortRetailAi_DailyQueue, (int32_t x, int32_t y, int32_t amount, int32_t flag))                         \
     X(ai, uint8_t*, PortRetailAi_TurnRecord, ())                                                                       \
+    X(ai, void, PortRetailAi_Reset, ())                                                                                \
+    X(ai, void, MapUnit_ResetAiState, (UnitRecord * unit))                                                             \
+    X(ai, void, Player_ResetUnitsAiState, (uint32_t player))                                                           \
     /* Battle map view and input (game/battle_view). */                                                                \
     X(battle_view, int, port_battle_path_clear, (int32_t x, int32_t y))                                                \
     X(battle_view, int, port_battle_selection_active, ())                                                              \
@@ -29,6 +32,9 @@ struct UnitRecord;
     X(battle_view, void, Palette_LoadPlayerArmyBgRow, (uint32_t player))                                               \
     X(battle_view, void, port_corner_panel_reset, ())                                                                  \
     X(battle_view, void, port_map_camera_reset_preset, ())                                                             \
+    X(battle_view, int, port_battle_motion_active, ())                                                                 \
+    X(battle_view, int, port_menu_active, ())                                                                          \
+    X(battle_view, int32_t, port_camera_busy, ())                                                                      \
     /* Campaign (game/campaign). */                                                                                    \
     X(campaign, int32_t, port_campaign_music, (uint32_t theme))                                                        \
     X(campaign, int, Campaign_CanPlayerBuildUnit, (uint32_t player, uint32_t type))                                    \
@@ -70,7 +76,6 @@ struct UnitRecord;
     X(effects, uint32_t, MainLoop_GetFrameCount, ())                                                                   \
     /* Front end (game/front). */                                                                                      \
     X(front, int, GameFlag_IsSet, (uint32_t id))                                                                       \
-    X(front, int, SceneMode_IsCurrent, (uint32_t mode))                                                                \
     /* Versus, War Room and Survival (game/modes). */                                                                  \
     X(modes, int, port_survival_budget_spent, ())                                                                      \
     X(modes, void, port_front_result_reset, ())                                                                        \

@@ -12,7 +12,7 @@
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_hooks.h"
-#include "game/rules/two_front_interim.h"
+#include "game/rules/two_front.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
 #include "game/rules/vision.h"
@@ -236,7 +236,7 @@ void sync_other_front()
     Screen_SetCurrentBoth(context);
     battle().current_player = player;
     CurrentPlayer_SyncState();
-    if (through_main || rules_hooks().SceneMode_IsCurrent(4) != 0) {
+    if (through_main || SceneMode_IsCurrent(kSceneModeBattle) != 0) {
         CurrentPlayer_LoadPalettes();
         func_020c4018();
     }

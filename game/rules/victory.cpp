@@ -11,7 +11,7 @@
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_hooks.h"
 #include "game/rules/turn.h"
-#include "game/rules/two_front_interim.h"
+#include "game/rules/two_front.h"
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
 #include "game/shell/base/fault_latch.h"

@@ -6,7 +6,7 @@
 #include "game/rules/map_objects.h"
 #include "game/rules/powers.h"
 #include "game/rules/rules_cells.h"
-#include "game/rules/two_front_interim.h"
+#include "game/rules/two_front.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
 #include "game/shell/base/hw_math.h"

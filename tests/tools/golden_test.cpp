@@ -1,9 +1,8 @@
 #include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/temp_dir.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace {
@@ -62,8 +61,8 @@ TEST(Golden, MismatchWritesActualAndDiffAndToleranceAccepts)
         EXPECT_EQ(kit::golden_check(area, "frame", changed.data(), 4, 2, { 2, 0.0 }), "");
         EXPECT_EQ(kit::golden_check(area, "frame", changed.data(), 4, 2, { 0, 0.125 }), "");
         EXPECT_NE(kit::golden_check(area, "frame", changed.data(), 4, 2, { 1, 0.1 }), "");
-        EXPECT_NE(kit::golden_check(area, "frame", frame.data(), 2, 4).find("is 4 x 2, the frame 2 x 4"),
-                  std::string::npos);
+        EXPECT_NE(
+            kit::golden_check(area, "frame", frame.data(), 2, 4).find("is 4 x 2, the frame 2 x 4"), std::string::npos);
         EXPECT_NE(kit::golden_check(area, "absent", frame.data(), 4, 2).find("update-goldens.sh"), std::string::npos);
     }
     std::error_code ignored;

@@ -356,6 +356,14 @@ CornerBuilder& CornerBuilder::column_offset(uint32_t index, int16_t value)
     return *this;
 }
 
+CornerBuilder& CornerBuilder::patch(uint32_t offset, const Bytes& bytes)
+{
+    if (offset > payload_.size() || bytes.size() > payload_.size() - offset)
+        throw std::length_error("CornerBuilder::patch past the payload");
+    std::copy(bytes.begin(), bytes.end(), payload_.begin() + offset);
+    return *this;
+}
+
 Bytes CornerBuilder::bytes(const ContainerDamage& damage) const
 {
     return container("KEC1", payload_, damage);

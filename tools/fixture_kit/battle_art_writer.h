@@ -110,6 +110,8 @@ public:
     CornerBuilder& terrain_index(uint32_t kind, uint8_t plate, uint8_t palette);
     CornerBuilder& unit_index(uint32_t type, uint16_t plate);
     CornerBuilder& column_offset(uint32_t index, int16_t value);
+    // Overwrites payload bytes from an offset; throws std::length_error when they do not fit.
+    CornerBuilder& patch(uint32_t offset, const Bytes& bytes);
     const Bytes& payload() const { return payload_; }
     Bytes bytes(const ContainerDamage& damage = {}) const;
     bool write(const PreparedFolder& folder) const;

@@ -7,6 +7,7 @@
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/program/load_chain.h"
 #include "game/shell/runtime/pinned_values.h"
+#include "tools/fixture_kit/command_art_writer.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/draw_art.h"
 #include "tools/fixture_kit/prepared_data.h"
@@ -295,6 +296,7 @@ RulesDataFiles::RulesDataFiles()
 Bytes RulesDataFiles::field_payload() const
 {
     Bytes payload = FieldBuilder()
+                        .camera_tables()
                         .camera_preset(0, kPreset0Eye[0], kPreset0Eye[1], kPreset0Eye[2], kPreset0Angles[0],
                             kPreset0Angles[1], kPreset0Angles[2], 17, 13)
                         .payload();
@@ -322,6 +324,7 @@ Bytes RulesDataFiles::field_payload() const
     FieldBuilder::put(payload, "data_021684e8", unload.take());
     FieldBuilder::put(payload, "gSineTable", sine_table_bytes());
     weather.put_fields(payload);
+    CommandArt().put_fields(payload);
     map_art.put_fields(payload);
     return payload;
 }
@@ -334,6 +337,7 @@ bool RulesDataFiles::write(PreparedFolder& folder) const
     tree.add_lz77(std::string(kTileFolder + 1) + "/" + kTileFileDefault, tile_table(catalog_tile_attribute))
         .add_lz77(std::string(kTileFolder + 1) + "/" + kTileFileMap248, tile_table(second_tile_attribute));
     weather.write_rom(tree);
+    CommandArt().write_rom(tree);
     map_art.write_rom(tree);
     PresentationWriter with_map_art = presentation;
     map_art.put_presentation(with_map_art);

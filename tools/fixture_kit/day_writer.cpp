@@ -1,16 +1,17 @@
 #include "tools/fixture_kit/day_writer.h"
 
 #include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/day_picture.h"
 
 namespace kit {
 
 DayWriter::DayWriter()
-    : allied_map(pattern_bytes(4096, 71))
-    , army5_map(pattern_bytes(4096, 72))
-    , palettes(pattern_bytes(160, 73))
-    , allied_tiles(pattern_bytes(32 * 12, 74))
-    , army5_tiles(pattern_bytes(32 * 10, 75))
-    , obj_tiles(pattern_bytes(32 * 64, 76))
+    : allied_map(day_band_map(false))
+    , army5_map(day_band_map(true))
+    , palettes(day_palettes())
+    , allied_tiles(day_band_tiles())
+    , army5_tiles(day_band_tiles())
+    , obj_tiles(day_glyph_tiles())
 {
     // One 32 x 32 square OBJ cell at the origin, tile 0.
     cell_record = ByteWriter().u16(1).u16(0x0000).u16(0x8000).u16(0).take();

@@ -1,5 +1,6 @@
 // Writer of day.bin's payload (container magic "KRX1"): three tile byte counts, the allied and army-5 background
-// maps, five army palettes, one sprite cell record and the three tile blocks, with invented contents.
+// maps, five army palettes, one sprite cell record and the three tile blocks. By default the kit's drawable banner
+// art (day_picture.h), so that a banner can run on it.
 #pragma once
 
 #include "tools/fixture_kit/bytes.h"

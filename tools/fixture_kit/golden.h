@@ -14,7 +14,7 @@
 namespace kit {
 
 struct GoldenTolerance {
-    int channel = 0;          // largest per-channel difference that still counts as equal
+    int channel = 0; // largest per-channel difference that still counts as equal
     double pixel_share = 0.0; // share of pixels (0..1) that may differ by more than that
 };
 
@@ -22,13 +22,13 @@ struct GoldenTolerance {
 // rewritten), else what differs and where the actual and diff images were written. A missing golden is a failure
 // that says how to create it.
 std::string golden_check(const std::string& area, const std::string& name, const uint32_t* pixels, int width,
-                         int height, GoldenTolerance tolerance = {});
+    int height, GoldenTolerance tolerance = {});
 
 // Writes a frame as a binary PPM; false when the file cannot be written.
 bool golden_write_ppm(const std::string& path, const uint32_t* pixels, int width, int height);
 
 // Reads a binary PPM written by golden_write_ppm into 0xFFRRGGBB pixels; false when missing or malformed.
-bool golden_read_ppm(const std::string& path, std::string& error, std::vector<uint32_t>& pixels, int& width,
-                     int& height);
+bool golden_read_ppm(
+    const std::string& path, std::string& error, std::vector<uint32_t>& pixels, int& width, int& height);
 
 } // namespace kit

@@ -108,40 +108,53 @@ uint32_t Co_GetTagStars(uint32_t co, uint32_t partner);
 // The target of every CO callback address without a program function: faults "CO power callback not integrated".
 int32_t port_co_unavailable(uint32_t co, UnitRecord* unit);
 
-// Placeholders of the CO power functions, unit filters, apply and extra callbacks, until the effects subsystem
-// provides them: each faults with its handheld name.
-int32_t port_missing_TobbeFlash(uint32_t co, UnitRecord* unit);
-int32_t port_missing_GoldRush(uint32_t co, UnitRecord* unit);
-int32_t port_missing_FerrelFlash(uint32_t co, UnitRecord* unit);
-int32_t port_missing_WarBonds(uint32_t co, UnitRecord* unit);
-int32_t port_missing_MarketCrash(uint32_t co, UnitRecord* unit);
-int32_t port_missing_UrbanMultiplier(uint32_t co, UnitRecord* unit);
-int32_t port_missing_MoneyMultiplier(uint32_t co, UnitRecord* unit);
-int32_t port_missing_PowerDefaultBonus(uint32_t co, UnitRecord* unit);
-int32_t port_missing_UnitNoBonus(uint32_t co, UnitRecord* unit);
-int32_t port_missing_UnitResupply(uint32_t co, UnitRecord* unit);
-int32_t port_missing_UnitNonInfantryMove(uint32_t co, UnitRecord* unit);
-int32_t port_missing_UnitRepair5HP(uint32_t co, UnitRecord* unit);
-int32_t port_missing_UnitRepair2HP(uint32_t co, UnitRecord* unit);
-int32_t port_missing_UnitHighlightNonFootUnits(uint32_t co, UnitRecord* unit);
-int32_t port_missing_UnitHighlightAirUnits(uint32_t co, UnitRecord* unit);
-int32_t port_missing_UnitHighlightFootUnits(uint32_t co, UnitRecord* unit);
-int32_t port_missing_UnitHighlightIndirectCombat(uint32_t co, UnitRecord* unit);
-int32_t port_missing_UnitHighlightDirectCombat(uint32_t co, UnitRecord* unit);
-int32_t port_missing_UnitHighlightAllButZadide2(uint32_t co, UnitRecord* unit);
-int32_t port_missing_UnitHighlightAllButZadide(uint32_t co, UnitRecord* unit);
-int32_t port_missing_Blizzard(uint32_t co, UnitRecord* unit);
-int32_t port_missing_CoNoPower(uint32_t co, UnitRecord* unit);
-int32_t port_missing_UrbanBlight(uint32_t co, UnitRecord* unit);
-int32_t port_missing_BlackStorm(uint32_t co, UnitRecord* unit);
-int32_t port_missing_BlackWave(uint32_t co, UnitRecord* unit);
-int32_t port_missing_Typhoon(uint32_t co, UnitRecord* unit);
-int32_t port_missing_Tsunami(uint32_t co, UnitRecord* unit);
-int32_t port_missing_WinterFury(uint32_t co, UnitRecord* unit);
-int32_t port_missing_AirborneAssault(uint32_t co, UnitRecord* unit);
-int32_t port_missing_CopterCommand(uint32_t co, UnitRecord* unit);
-int32_t port_missing_CoveringFire(uint32_t co, UnitRecord* unit);
-int32_t port_missing_ExMachina(uint32_t co, UnitRecord* unit);
+// The 32 handheld power-function addresses that name a program function: X(name, address). The functions live in
+// the map effects, above this layer, so the program hands them over at start-up (port_co_power_functions_install),
+// before commander_rules.bin is loaded.
+#define KEST_CO_POWER_FUNCTIONS(X)                                                                                     \
+    X(TobbeFlash, 0x020E1C6C)                                                                                          \
+    X(GoldRush, 0x020E1C8C)                                                                                            \
+    X(FerrelFlash, 0x020E1CEC)                                                                                         \
+    X(WarBonds, 0x020E1D0C)                                                                                            \
+    X(MarketCrash, 0x020E1D2C)                                                                                         \
+    X(UrbanMultiplier, 0x020E2264)                                                                                     \
+    X(MoneyMultiplier, 0x020E2364)                                                                                     \
+    X(PowerDefaultBonus, 0x020E23D8)                                                                                   \
+    X(UnitNoBonus, 0x020E244C)                                                                                         \
+    X(UnitResupply, 0x020E2450)                                                                                        \
+    X(UnitNonInfantryMove, 0x020E2474)                                                                                 \
+    X(UnitRepair5HP, 0x020E2484)                                                                                       \
+    X(UnitRepair2HP, 0x020E2498)                                                                                       \
+    X(UnitHighlightNonFootUnits, 0x020E24AC)                                                                           \
+    X(UnitHighlightAirUnits, 0x020E24F0)                                                                               \
+    X(UnitHighlightFootUnits, 0x020E2530)                                                                              \
+    X(UnitHighlightIndirectCombat, 0x020E2568)                                                                         \
+    X(UnitHighlightDirectCombat, 0x020E25A8)                                                                           \
+    X(UnitHighlightAllButZadide2, 0x020E25E8)                                                                          \
+    X(UnitHighlightAllButZadide, 0x020E2610)                                                                           \
+    X(Blizzard, 0x020E2638)                                                                                            \
+    X(CoNoPower, 0x020E2658)                                                                                           \
+    X(UrbanBlight, 0x020E3EB0)                                                                                         \
+    X(BlackStorm, 0x020E3F9C)                                                                                          \
+    X(BlackWave, 0x020E4014)                                                                                           \
+    X(Typhoon, 0x020E408C)                                                                                             \
+    X(Tsunami, 0x020E4108)                                                                                             \
+    X(WinterFury, 0x020E4184)                                                                                          \
+    X(AirborneAssault, 0x020E444C)                                                                                     \
+    X(CopterCommand, 0x020E4478)                                                                                       \
+    X(CoveringFire, 0x020E4614)                                                                                        \
+    X(ExMachina, 0x020E4F38)
+
+// The program functions of the 32 addresses, one slot per function; a null slot binds its address to
+// port_co_unavailable.
+struct CoPowerFunctions {
+#define KEST_CO_POWER_FUNCTION_SLOT(name, address) CoCallback name;
+    KEST_CO_POWER_FUNCTIONS(KEST_CO_POWER_FUNCTION_SLOT)
+#undef KEST_CO_POWER_FUNCTION_SLOT
+};
+// Hands the functions over (the program at start-up, tests); nullptr makes every slot null again. Only loads after
+// the call bind to them.
+void port_co_power_functions_install(const CoPowerFunctions* functions);
 
 // Forgets the loaded data and clears `gCoTable` and every block table (start of each test).
 void port_native_commanders_reset();
@@ -158,8 +171,8 @@ struct CoBlockTarget {
 // The 135 blocks, in file order.
 extern const CoBlockTarget targets[kCoBlockCount];
 
-// The program function of a handheld power-function address: 0 gives null, the 32 known addresses their
-// functions, any other address port_co_unavailable.
+// The program function of a handheld power-function address: 0 gives null, the 32 known addresses the functions
+// installed for them (port_co_unavailable while a slot is not installed), any other address port_co_unavailable.
 CoCallback callback(uint32_t address);
 
 // The program table of a handheld data pointer: the two tables bound without a block, else the table of the

@@ -29,6 +29,7 @@ int32_t battle_wipe_open = kWipeLength;
 int32_t battle_wipe_close = 0;
 int32_t pending_versus_launch = 0;
 int32_t two_front_views = 0;
+int32_t two_front_smoke = 0;
 uint32_t rendered_front = 0;
 int32_t linked_display[2] = { -1, -1 };
 uint32_t upper_pixels[kScreenPixelCount];
@@ -55,6 +56,8 @@ constexpr int32_t kResultCornerY = 160;
 constexpr uint32_t kVersusCoPlayer1 = 20;
 constexpr uint32_t kVersusCoPlayer2 = 4;
 constexpr uint32_t kDesignCos[kPlayerCount] = { 2, 4, 9, 7 };
+// The linked maps of the developers' two-front run.
+constexpr uint32_t kTwoFrontSmokeMaps[2] = { 232, 252 };
 // Controllers of a player record.
 constexpr uint32_t kHumanController = 1;
 constexpr uint32_t kComputerController = 2;
@@ -263,10 +266,37 @@ int initialize_design_room()
     return 0;
 }
 
+// The direct battle of the developers' two-front run: maps 232 and 252 prepared as the two fronts, both players human
+// on both, and the two-front battle started as a two-map Versus battle starts.
+int initialize_two_front_smoke()
+{
+    const ProgramServices& s = svc();
+    s.campaign.port_campaign_reset();
+    if (s.rules.port_battle_prepare_two_maps(kTwoFrontSmokeMaps[0], kTwoFrontSmokeMaps[1]) != 0
+        || data_027c0288[0] == nullptr)
+        return -1;
+    for (BattleState* state : data_027c0288[0]->battle) {
+        for (uint32_t player = 1; player <= 2; ++player) {
+            state->rules.controller[player] = kHumanController;
+            state->players_ptr[player].controller = kHumanController;
+        }
+    }
+    if (s.ai.PortRetailAi_ServiceViewInit() == 0 || s.rules.port_two_front_begin() == 0)
+        return -1;
+    two_front_views = 1;
+    rendered_front = 0;
+    s.cutscene.port_cutscene_map_transitions(1);
+    s.battle_view.port_map_camera_follow(1);
+    s.battle_view.port_input_init();
+    return 0;
+}
+
 // A plain Versus battle and the direct battle of "--battle".
 int initialize_versus()
 {
     const ProgramServices& s = svc();
+    if (two_front_smoke != 0)
+        return initialize_two_front_smoke();
     int result = s.rules.port_battle_prepare_direct(selected_map);
     if (result != 0)
         return result;
@@ -835,6 +865,7 @@ void port_main_loop_reset()
     battle_wipe_close = 0;
     pending_versus_launch = 0;
     two_front_views = 0;
+    two_front_smoke = 0;
     rendered_front = 0;
     linked_display[0] = -1;
     linked_display[1] = -1;

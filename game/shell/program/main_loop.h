@@ -37,6 +37,9 @@ extern int32_t pending_versus_launch;
 // The map views of both fronts are prepared; the front whose map camera was last prepared.
 extern int32_t two_front_views;
 extern uint32_t rendered_front;
+// The developers' two-front run: the direct battle prepares maps 232 and 252 as the two fronts of a two-front
+// battle with both players human.
+extern int32_t two_front_smoke;
 // The front shown in the single-screen window during a two-front or linked-map battle, and the input hold.
 extern int32_t linked_display[2];
 // The upper and the lower screen.

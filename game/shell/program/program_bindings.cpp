@@ -3,25 +3,36 @@
 // stand-in binding is recorded with its owner's folder, so that a test can hold INTERIM.md to what is bound.
 #include "game/ai/ai_shell_interim.h"
 #include "game/ai/ai_turn_interim.h"
+#include "game/ai/cpu_turn.h"
+#include "game/ai/cpu_unit_fields.h"
+#include "game/battle_view/battle_command.h"
+#include "game/battle_view/battle_command_pending.h"
 #include "game/battle_view/battle_view_hooks.h"
-#include "game/battle_view/battle_view_interim.h"
 #include "game/battle_view/battle_view_shell_interim.h"
+#include "game/battle_view/corner_panel.h"
+#include "game/battle_view/field_hud_interim.h"
 #include "game/battle_view/map_camera.h"
+#include "game/battle_view/map_feedback.h"
 #include "game/battle_view/map_renderer.h"
 #include "game/battle_view/map_view.h"
 #include "game/battle_view/match_panel.h"
+#include "game/battle_view/ui_text.h"
+#include "game/battle_view/unit_icons.h"
 #include "game/campaign/campaign_music_interim.h"
 #include "game/campaign/campaign_shell_interim.h"
 #include "game/campaign/campaign_turn_interim.h"
 #include "game/campaign/co_experience.h"
 #include "game/design/design_shell_interim.h"
-#include "game/effects/effects_co_interim.h"
-#include "game/effects/effects_combat_interim.h"
+#include "game/effects/capture_view_interim.h"
+#include "game/effects/co_power.h"
+#include "game/effects/co_power_functions.h"
+#include "game/effects/day_banner.h"
 #include "game/effects/effects_hooks.h"
 #include "game/effects/effects_interim.h"
 #include "game/effects/effects_turn_interim.h"
 #include "game/effects/map_animation.h"
 #include "game/effects/map_animation_interim.h"
+#include "game/effects/power_present_interim.h"
 #include "game/effects/unit_moves.h"
 #include "game/front/front_interim.h"
 #include "game/front/front_shell_interim.h"
@@ -34,12 +45,13 @@
 #include "game/rules/rules_hooks.h"
 #include "game/rules/tile_code_table.h"
 #include "game/rules/turn.h"
-#include "game/rules/two_front_interim.h"
+#include "game/rules/two_front.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
 #include "game/saves/saves_interim.h"
 #include "game/saves/saves_shell_interim.h"
 #include "game/shell/base/hook_binding.h"
+#include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_startup.h"
 #include "game/shell/port/sdl_audio.h"
 #include "game/shell/port/sdl_input.h"
@@ -51,6 +63,7 @@
 #include "game/sound/sound_driver.h"
 #include "game/sound/sound_requests.h"
 #include "game/sound/unit_audio_interim.h"
+#include "game/sound/unit_step_interim.h"
 
 #include <optional>
 #include <vector>
@@ -99,16 +112,16 @@ Bindings bind_game()
     KEST_BIND_NEUTRAL(b.standins, b.services.ai, PortRetailAi_ResetPlayback, kOwnerAi);
     KEST_BIND_STANDIN(b.standins, b.services.ai, port_cpu_step, kOwnerAi);
 
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_day_banner_enable, kOwnerEffects);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_day_banner_active, kOwnerEffects);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_day_banner_input, kOwnerEffects);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_day_banner_draw, kOwnerEffects);
+    KEST_BIND_REAL(b.services.effects, port_day_banner_enable);
+    KEST_BIND_REAL(b.services.effects, port_day_banner_active);
+    KEST_BIND_REAL(b.services.effects, port_day_banner_input);
+    KEST_BIND_REAL(b.services.effects, port_day_banner_draw);
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, PortRetailAi_CargoTick, kOwnerEffects);
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, PortRetailAi_DiveViewDraw, kOwnerEffects);
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, PortRetailAi_CaptureViewDraw, kOwnerEffects);
     KEST_BIND_REAL(b.services.effects, port_map_animation_tick);
     KEST_BIND_REAL(b.services.effects, MainLoop_GetFrameCount);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_power_present_enable, kOwnerEffects);
+    KEST_BIND_STANDIN(b.standins, b.services.effects, port_power_present_enable, kOwnerEffects);
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_power_present_dual, kOwnerEffects);
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_power_present_active, kOwnerEffects);
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_power_present_input, kOwnerEffects);
@@ -222,11 +235,12 @@ Bindings bind_game()
     KEST_BIND_REAL(b.services.rules, port_battle_music);
     KEST_BIND_REAL(b.services.rules, port_turn_start_battle);
     KEST_BIND_REAL(b.services.rules, port_player_ui_take_dirty);
-    KEST_BIND_NEUTRAL(b.standins, b.services.rules, port_two_front_begin, kOwnerRules);
-    KEST_BIND_NEUTRAL(b.standins, b.services.rules, port_two_front_resolve, kOwnerRules);
-    KEST_BIND_STANDIN(b.standins, b.services.rules, port_two_front_active, kOwnerRules);
-    KEST_BIND_STANDIN(b.standins, b.services.rules, port_two_front_current, kOwnerRules);
-    KEST_BIND_STANDIN(b.standins, b.services.rules, port_two_front_other_open, kOwnerRules);
+    KEST_BIND_REAL(b.services.rules, port_two_front_begin);
+    KEST_BIND_REAL(b.services.rules, port_two_front_resolve);
+    KEST_BIND_REAL(b.services.rules, port_two_front_active);
+    KEST_BIND_REAL(b.services.rules, port_two_front_current);
+    KEST_BIND_REAL(b.services.rules, port_two_front_other_open);
+    KEST_BIND_REAL(b.services.rules, port_battle_prepare_two_maps);
     KEST_BIND_REAL(b.services.rules, port_match_start);
     KEST_BIND_REAL(b.services.rules, port_match_result_enable);
     KEST_BIND_REAL(b.services.rules, port_match_check);
@@ -244,13 +258,13 @@ Bindings bind_game()
     KEST_BIND_REAL(b.services.battle_view, port_map_camera_draw_current);
     KEST_BIND_REAL(b.services.battle_view, port_map_camera_init);
     KEST_BIND_REAL(b.services.battle_view, port_camera_busy);
-    KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_input_init, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_input, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_input_ai, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_pointer, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_selected_unit_slot, kOwnerBattleView);
+    KEST_BIND_REAL(b.services.battle_view, port_input_init);
+    KEST_BIND_REAL(b.services.battle_view, port_battle_input);
+    KEST_BIND_REAL(b.services.battle_view, port_battle_input_ai);
+    KEST_BIND_REAL(b.services.battle_view, port_battle_pointer);
+    KEST_BIND_REAL(b.services.battle_view, port_battle_selected_unit_slot);
     KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_map_cursor_set, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_feedback_cursor, kOwnerBattleView);
+    KEST_BIND_REAL(b.services.battle_view, port_feedback_cursor);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_draw_field_hud, kOwnerBattleView);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_draw_top, kOwnerBattleView);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_menu_draw, kOwnerBattleView);
@@ -311,17 +325,23 @@ void bind_rules()
 {
     RulesHooks h = rules_neutral_hooks();
     KEST_BIND_NEUTRAL(standins, h, PortRetailAi_LiveMapReset, kOwnerAi);
-    KEST_BIND_NEUTRAL(standins, h, port_cpu_reset_profile, kOwnerAi);
+    KEST_BIND_REAL(h, port_cpu_reset_profile);
     KEST_BIND_NEUTRAL(standins, h, PortRetailAi_DailyPending, kOwnerAi);
     KEST_BIND_NEUTRAL(standins, h, PortRetailAi_DailyQueue, kOwnerAi);
     KEST_BIND_STANDIN(standins, h, PortRetailAi_TurnRecord, kOwnerAi);
-    KEST_BIND_STANDIN(standins, h, port_battle_path_clear, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(standins, h, port_battle_selection_active, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(standins, h, port_menu_close, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(standins, h, port_battle_cancel, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(standins, h, Palette_LoadPlayerArmyBgRow, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(standins, h, port_corner_panel_reset, kOwnerBattleView);
+    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_Reset, kOwnerAi);
+    KEST_BIND_REAL(h, MapUnit_ResetAiState);
+    KEST_BIND_REAL(h, Player_ResetUnitsAiState);
+    KEST_BIND_REAL(h, port_battle_path_clear);
+    KEST_BIND_REAL(h, port_battle_selection_active);
+    KEST_BIND_REAL(h, port_menu_close);
+    KEST_BIND_REAL(h, port_battle_cancel);
+    KEST_BIND_REAL(h, Palette_LoadPlayerArmyBgRow);
+    KEST_BIND_REAL(h, port_corner_panel_reset);
     KEST_BIND_REAL(h, port_map_camera_reset_preset);
+    KEST_BIND_REAL(h, port_battle_motion_active);
+    KEST_BIND_NEUTRAL(standins, h, port_menu_active, kOwnerBattleView);
+    KEST_BIND_REAL(h, port_camera_busy);
     KEST_BIND_STANDIN(standins, h, port_campaign_music, kOwnerCampaign);
     KEST_BIND_STANDIN(standins, h, Campaign_CanPlayerBuildUnit, kOwnerCampaign);
     KEST_BIND_NEUTRAL(standins, h, port_campaign_reset, kOwnerCampaign);
@@ -340,22 +360,21 @@ void bind_rules()
     KEST_BIND_NEUTRAL(standins, h, port_cutscene_reset, kOwnerCutscene);
     KEST_BIND_NEUTRAL(standins, h, port_design_refit_map, kOwnerDesign);
     KEST_BIND_NEUTRAL(standins, h, PortTile_UnitDestroyedEffect, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, port_power_charge_battle, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, port_power_activate, kOwnerEffects);
+    KEST_BIND_REAL(h, port_power_charge_battle);
+    KEST_BIND_REAL(h, port_power_activate);
     KEST_BIND_NEUTRAL(standins, h, port_power_present_active, kOwnerEffects);
     KEST_BIND_NEUTRAL(standins, h, port_power_swap_start, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, Co_GetTagRecord, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, port_day_banner_reset, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, port_day_banner_active, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, port_day_banner_start, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, port_power_refresh_units, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, port_power_start_turn, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, port_power_reset, kOwnerEffects);
+    KEST_BIND_REAL(h, Co_GetTagRecord);
+    KEST_BIND_REAL(h, port_day_banner_reset);
+    KEST_BIND_REAL(h, port_day_banner_active);
+    KEST_BIND_REAL(h, port_day_banner_start);
+    KEST_BIND_REAL(h, port_power_refresh_units);
+    KEST_BIND_REAL(h, port_power_start_turn);
+    KEST_BIND_REAL(h, port_power_reset);
     KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CaptureViewPending, kOwnerEffects);
     KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CaptureViewReset, kOwnerEffects);
     KEST_BIND_REAL(h, MainLoop_GetFrameCount);
     KEST_BIND_STANDIN(standins, h, GameFlag_IsSet, kOwnerFront);
-    KEST_BIND_NEUTRAL(standins, h, SceneMode_IsCurrent, kOwnerFront);
     KEST_BIND_NEUTRAL(standins, h, port_survival_budget_spent, kOwnerModes);
     KEST_BIND_STANDIN(standins, h, port_front_result_reset, kOwnerModes);
     KEST_BIND_STANDIN(standins, h, port_front_result_start, kOwnerModes);
@@ -378,6 +397,27 @@ void bind_battle_view()
     KEST_BIND_NEUTRAL(standins, h, port_front_result_draw_score, kOwnerModes);
     KEST_BIND_NEUTRAL(standins, h, port_campaign_experience_draw, kOwnerCampaign);
     KEST_BIND_STANDIN(standins, h, port_unit_audio_effect, kOwnerSound);
+    KEST_BIND_NEUTRAL(standins, h, port_power_draw_upper_number, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, port_unit_audio_map_step, kOwnerSound);
+    KEST_BIND_NEUTRAL(standins, h, port_unit_audio_move, kOwnerSound);
+    KEST_BIND_NEUTRAL(standins, h, port_unit_audio_stop, kOwnerSound);
+    KEST_BIND_STANDIN(standins, h, port_unit_show_step, kOwnerSound);
+    KEST_BIND_NEUTRAL(standins, h, port_cutscene_input, kOwnerCutscene);
+    KEST_BIND_STANDIN(standins, h, PortRetailAi_CaptureViewInit, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, PortCapture_StartDisplay, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, PortCapture_CompleteSound, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_selected, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_setup_active, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_active, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_check_pointer, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_object_target, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_find_pipe_target, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_object_attack, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_satellite_can_launch, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_satellite_launch, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, MapScript_RunList10, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, port_war_setup_active, kOwnerModes);
+    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CursorPosition, kOwnerAi);
     KEST_BIND_REAL(h, port_map_animation_bind);
     KEST_BIND_REAL(h, port_map_animation_init);
     KEST_BIND_REAL(h, port_map_animation_tick);
@@ -403,7 +443,21 @@ void bind_effects()
 {
     EffectsHooks h = effects_neutral_hooks();
     KEST_BIND_STANDIN(standins, h, Sound_PlaySe, kOwnerSound);
+    KEST_BIND_STANDIN(standins, h, port_unit_audio_effect, kOwnerSound);
+    KEST_BIND_NEUTRAL(standins, h, port_cutscene_active, kOwnerCutscene);
+    KEST_BIND_REAL(h, port_battle_selection_active);
+    KEST_BIND_REAL(h, port_ui_text);
     effects_install_hooks(&h);
+}
+
+// The CO power functions of the map effects, handed to the commander rules before they are loaded.
+void bind_co_power_functions()
+{
+    CoPowerFunctions functions {};
+#define KEST_BIND_CO_POWER_FUNCTION(name, address) functions.name = &::name;
+    KEST_CO_POWER_FUNCTIONS(KEST_BIND_CO_POWER_FUNCTION)
+#undef KEST_BIND_CO_POWER_FUNCTION
+    port_co_power_functions_install(&functions);
 }
 
 void bind_audio_device()
@@ -432,6 +486,7 @@ void port_bind_hooks()
     bind_rules();
     bind_battle_view();
     bind_effects();
+    bind_co_power_functions();
     bind_audio_device();
     // The rules' part of the main-menu preparation (the prepared-data layer cannot name the rules).
     const StartupRuleHooks startup = { port_battle_mark_no_battle, TileCodeTable_Load };

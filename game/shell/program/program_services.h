@@ -278,6 +278,8 @@ struct RulesServices {
     int (*port_two_front_active)();
     uint32_t (*port_two_front_current)();
     int (*port_two_front_other_open)();
+    // Two linked two-player maps prepared as front 0 and front 1 (0, or -1).
+    int (*port_battle_prepare_two_maps)(uint32_t first, uint32_t second);
     // The match: tracking started (1 with 2..4 players), the result screen switched, the victory check, decided,
     // the winner, the result's input (1 when the battle is to end), reset, the result panels.
     int (*port_match_start)();

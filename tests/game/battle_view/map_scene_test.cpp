@@ -1,6 +1,7 @@
 #include "game/battle_view/map_camera.h"
 #include "game/battle_view/map_scene.h"
 #include "tests/game/battle_view/map_view_test_support.h"
+#include "tools/fixture_kit/command_art_writer.h"
 #include "tools/fixture_kit/map_art_writer.h"
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -216,6 +217,7 @@ TEST_F(MapSceneTest, ClosingRestoresTheRealFrontsGraphics)
     kit::RomTree tree(dir.path());
     kit::MapArt().write_rom(tree);
     kit::WeatherArt().write_rom(tree);
+    kit::CommandArt().write_rom(tree);
     kit::Bytes other_palette;
     for (uint32_t i = 0; i < 256; ++i) {
         const uint16_t colour = kit::MapArt::map_colour((i / 16 + 7) % 16, i % 16);

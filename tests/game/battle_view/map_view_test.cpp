@@ -1,4 +1,5 @@
 #include "tests/game/battle_view/map_view_test_support.h"
+#include "tools/fixture_kit/command_art_writer.h"
 #include "tools/fixture_kit/map_art_writer.h"
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -134,15 +135,16 @@ TEST_P(PaletteLoadTest, ChecksTheRange)
 {
     const PaletteCase& c = GetParam();
     port_map_view_bind();
-    uint8_t* palette = view_backing[0] + kViewPaletteOffset;
+    uint8_t* bg_palette = port_map_view_palette(0);
+    std::memset(bg_palette, 0, 1024);
     std::vector<uint8_t> source(600, 0xAB);
     Palette_Load(source.data(), c.offset, c.length);
     EXPECT_EQ(fault(), c.faults ? "invalid map BG view_palette range" : "");
     uint32_t copied = 0;
     for (uint32_t i = 0; i < kViewPaletteSize; ++i)
-        copied += palette[i] == 0xAB ? 1u : 0u;
+        copied += bg_palette[i] == 0xAB ? 1u : 0u;
     EXPECT_EQ(copied, c.faults ? 0u : c.length);
-    EXPECT_EQ(view_backing[0][kViewPaletteOffset + kViewPaletteSize], 0); // the unit area after it is untouched
+    EXPECT_EQ(bg_palette[kViewPaletteSize], 0); // the sprite palette after it is untouched
 }
 
 const PaletteCase kPaletteCases[] = {
@@ -159,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(MapView, PaletteLoadTest, ::testing::ValuesIn(kPaletteC
 TEST_F(MapViewTest, UnitGraphicsCopiesStayInTheArea)
 {
     const std::vector<uint8_t> source(64, 0x5A);
-    uint8_t* area = view_backing[0] + kViewUnitAreaOffset;
+    uint8_t* area = port_map_view_store(0) + kViewUnitAreaOffset;
     Mem_CopyAuto(source.data(), area + kViewUnitAreaSize - 64, 64);
     EXPECT_EQ(fault(), "");
     EXPECT_EQ(area[kViewUnitAreaSize - 1], 0x5A);
@@ -171,9 +173,9 @@ TEST_F(MapViewTest, UnitGraphicsCopiesStayInTheArea)
 TEST_F(MapViewTest, UnitGraphicsCopiesOfTheOtherFrontAreRefused)
 {
     const std::vector<uint8_t> source(16, 0x5A);
-    Mem_CopyAuto(source.data(), view_backing[1] + kViewUnitAreaOffset, 16);
+    Mem_CopyAuto(source.data(), port_map_view_store(1) + kViewUnitAreaOffset, 16);
     EXPECT_EQ(fault(), "unregistered unit graphics destination");
-    EXPECT_EQ(view_backing[1][kViewUnitAreaOffset], 0);
+    EXPECT_EQ(port_map_view_store(1)[kViewUnitAreaOffset], 0);
 }
 
 // A terrain-kind-21 sprite file that cannot be read fails the frame; it is tried again at the next frame.
@@ -183,6 +185,7 @@ TEST_F(MapViewTest, AMissingSpriteFileFailsTheFrameUntilItIsThere)
     kit::RomTree tree(dir.path());
     kit::MapArt().write_rom(tree);
     kit::WeatherArt().write_rom(tree);
+    kit::CommandArt().write_rom(tree);
     const kit::Bytes sprites = kit::read_file(tree.path("bmap/0a1"));
     std::remove(tree.path("bmap/0a1").c_str());
     kit::ScopedEnv files("KEST_FILES", tree.root().c_str());

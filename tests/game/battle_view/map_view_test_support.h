@@ -6,7 +6,6 @@
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/map_renderer.h"
 #include "game/battle_view/map_view.h"
-#include "game/effects/effects_interim.h"
 #include "game/effects/map_animation.h"
 #include "game/effects/map_animation_interim.h"
 #include "game/effects/unit_moves.h"

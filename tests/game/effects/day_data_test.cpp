@@ -87,7 +87,7 @@ const SizeCase kSizeCases[] = {
     { "ExtraByteAfterObjTiles",
         [](kit::DayWriter& w) {
             w.obj_tiles.push_back(0);
-            w.count_c = 2048;
+            w.count_c = 6656; // the 208 tiles written before the extra byte
         } },
     { "AlliedCountZero",
         [](kit::DayWriter& w) {

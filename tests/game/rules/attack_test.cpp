@@ -74,6 +74,8 @@ protected:
         state().viewing_player = static_cast<uint16_t>(slot / 64 + 1);
         RangeMap_SetBuffer(state().map_grid_ptr->range_marks);
         RangeMap_FillUnitMoves(&unit(slot));
+        // The battle view's selection of that unit: the route check of an attack on a fogged front traces from it.
+        gBattleCommand.selected = 1;
     }
     void pin_counters()
     {

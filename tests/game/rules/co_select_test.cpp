@@ -258,6 +258,7 @@ TEST_F(CoSelectTest, SwapCounterStopsAt999999)
 TEST_F(CoSelectTest, SwapDuringATagPowerStartsThePartnersSuperPower)
 {
     build(two_players().co(1, kAlliedCo, 2).partner(1, kPartnerCo).co(2, 3));
+    state().rules.power_meters_on = 1;
     PlayerRecord& record = player(1);
     record.power_used = 1;
     record.firepower_bonus = 20;
@@ -274,7 +275,7 @@ TEST_F(CoSelectTest, SwapDuringATagPowerStartsThePartnersSuperPower)
     EXPECT_LT(meter(record.co_slot[0]), 2047u) << "the super power was paid for";
     EXPECT_EQ(tank.flags, 0) << "units may act again";
     EXPECT_EQ(state().current_player, 1) << "the turn goes on";
-    EXPECT_NE(fault(), "") << "the super power's effect function is a placeholder until the effects are built";
+    EXPECT_EQ(fault(), "") << "the partner's super power ran through its bound function";
 
     const BattleState before = state();
     EXPECT_EQ(port_co_can_swap(), 0);
@@ -286,6 +287,7 @@ TEST_F(CoSelectTest, SwapDuringATagPowerStartsThePartnersSuperPower)
 TEST_F(CoSelectTest, ComputerSwapsDoNotEndTheTurnOrCount)
 {
     build(two_players(kit::kComputer).co(1, kAlliedCo).partner(1, kPartnerCo));
+    state().rules.power_meters_on = 1;
     ASSERT_TRUE(port_pin_set("play_records.tag_swaps", std::to_string(kTagSwapsAt)));
     EXPECT_EQ(port_co_swap_ai(), 1);
     EXPECT_EQ(co_of(player(1).co_slot[0]), kPartnerCo);

@@ -4,17 +4,17 @@
 
 #include "game/ai/ai_shell_interim.h"
 #include "game/ai/ai_turn_interim.h"
-#include "game/battle_view/battle_view_interim.h"
+#include "game/battle_view/battle_command.h"
 #include "game/battle_view/map_camera.h"
 #include "game/campaign/campaign_music_interim.h"
 #include "game/campaign/campaign_shell_interim.h"
 #include "game/campaign/campaign_turn_interim.h"
 #include "game/campaign/co_experience.h"
-#include "game/effects/effects_co_interim.h"
-#include "game/effects/effects_combat_interim.h"
+#include "game/effects/co_power.h"
+#include "game/effects/co_power_functions.h"
+#include "game/effects/day_banner.h"
 #include "game/effects/effects_hooks.h"
 #include "game/effects/effects_interim.h"
-#include "game/effects/effects_turn_interim.h"
 #include "game/effects/map_animation.h"
 #include "game/modes/modes_result_interim.h"
 #include "game/rules/battle_fronts.h"
@@ -29,6 +29,7 @@
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/memory.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_commanders.h"
 #include "game/shell/program/load_chain.h"
 #include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/rom_files.h"
@@ -110,13 +111,26 @@ inline void bind_hooks()
     rules_install_hooks(&h);
     EffectsHooks effects = effects_neutral_hooks();
     effects.Sound_PlaySe = Sound_PlaySe;
+    effects.port_unit_audio_effect = port_unit_audio_effect;
     effects_install_hooks(&effects);
+}
+
+// The CO power functions of the map effects, handed to the commander rules before the kit's data is loaded, as the
+// game hands them over at start-up.
+inline void install_co_power_functions()
+{
+    CoPowerFunctions functions {};
+#define KEST_RULES_TEST_CO_POWER_FUNCTION(name, address) functions.name = &::name;
+    KEST_CO_POWER_FUNCTIONS(KEST_RULES_TEST_CO_POWER_FUNCTION)
+#undef KEST_RULES_TEST_CO_POWER_FUNCTION
+    port_co_power_functions_install(&functions);
 }
 
 template <class Base = ::testing::Test> class Fixture : public Base {
 protected:
     void SetUp() override
     {
+        install_co_power_functions();
         ASSERT_TRUE(kit::BattleData::load()) << "the kit's rules data did not load";
         port_reset_modules_keeping_data();
         runtime_ = std::make_unique<TaskRuntime>();

@@ -22,6 +22,26 @@ template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Cas
 
 using kit::CommandersBuilder;
 
+// Stand-ins of the 32 power functions (the real ones live in a higher layer): each faults with its name, so a
+// test can tell which one an address bound to.
+#define KEST_TEST_POWER_FUNCTION(name, address)                                                                        \
+    int32_t named_##name(uint32_t, UnitRecord*)                                                                        \
+    {                                                                                                                  \
+        return port_missing_reached(#name);                                                                            \
+    }
+KEST_CO_POWER_FUNCTIONS(KEST_TEST_POWER_FUNCTION)
+#undef KEST_TEST_POWER_FUNCTION
+
+// The table of the stand-ins above, as the program installs the real functions.
+CoPowerFunctions named_functions()
+{
+    CoPowerFunctions functions {};
+#define KEST_TEST_POWER_SLOT(name, address) functions.name = named_##name;
+    KEST_CO_POWER_FUNCTIONS(KEST_TEST_POWER_SLOT)
+#undef KEST_TEST_POWER_SLOT
+    return functions;
+}
+
 // True when `table` holds exactly the bytes of block `block` of the builder.
 ::testing::AssertionResult holds_block(const uint8_t* table, const CommandersBuilder& builder, uint32_t block)
 {
@@ -40,8 +60,14 @@ protected:
         port_reset_modules();
         latch = FaultLatch { 0, 0, nullptr };
         port_fault_set_current(&latch);
+        const CoPowerFunctions functions = named_functions();
+        port_co_power_functions_install(&functions);
     }
-    void TearDown() override { port_reset_modules(); }
+    void TearDown() override
+    {
+        port_co_power_functions_install(nullptr);
+        port_reset_modules();
+    }
 
     int load_capturing()
     {
@@ -105,8 +131,8 @@ TEST_F(CommandersTest, ConvertsAllTwentyEightCos)
             EXPECT_TRUE(holds_block(block.terrain_firepower, builder, 121 + (co + level) % 5));
             EXPECT_EQ(block.presentation[0], builder.co_u16_at(co, base + 48));
             EXPECT_EQ(block.presentation[1], builder.co_u16_at(co, base + 50));
-            EXPECT_EQ(block.callbacks[0], port_missing_UnitHighlightAllButZadide);
-            EXPECT_EQ(block.callbacks[1], port_missing_UnitNoBonus);
+            EXPECT_EQ(block.callbacks[0], named_UnitHighlightAllButZadide);
+            EXPECT_EQ(block.callbacks[1], named_UnitNoBonus);
             EXPECT_EQ(block.callbacks[2], nullptr);
             EXPECT_EQ(block.unk_40, builder.power_u32_at(co, level, 64));
             EXPECT_TRUE(holds_block(block.tables[0], builder, 130 + level)) << "the movement-cost table";
@@ -115,7 +141,7 @@ TEST_F(CommandersTest, ConvertsAllTwentyEightCos)
             EXPECT_TRUE(holds_block(block.class_modifiers[10], builder, 73 + (co + 10) % 48));
         }
     }
-    EXPECT_EQ(gCoTable[0].levels[0].power, port_missing_CoNoPower);
+    EXPECT_EQ(gCoTable[0].levels[0].power, named_CoNoPower);
 }
 
 TEST_F(CommandersTest, PlacesEveryBlockInItsNamedTable)
@@ -180,7 +206,7 @@ TEST_F(CommandersTest, PointersBindOnlyToWholeBlocks)
     EXPECT_EQ(gCoTable[2].tags[1].record, data_0216e03c);
     EXPECT_EQ(gCoTable[3].levels[1].power, port_co_unavailable);
     EXPECT_EQ(gCoTable[3].levels[2].power, nullptr);
-    EXPECT_EQ(gCoTable[3].levels[2].callbacks[2], port_missing_TobbeFlash);
+    EXPECT_EQ(gCoTable[3].levels[2].callbacks[2], named_TobbeFlash);
 }
 
 // ---- Binding tables -------------------------------------------------------------------------------------------
@@ -277,6 +303,18 @@ TEST_F(CommandersTest, OtherAddressesBindTheUnavailableCallback)
     EXPECT_EQ(port_co_unavailable(1, nullptr), 0);
     EXPECT_EQ(latch.flag, 1u);
     EXPECT_STREQ(latch.text, "CO power callback not integrated");
+}
+
+TEST_F(CommandersTest, KnownAddressesBindTheUnavailableCallbackUntilFunctionsAreInstalled)
+{
+    CoPowerFunctions partial {};
+    partial.GoldRush = named_GoldRush;
+    port_co_power_functions_install(&partial);
+    EXPECT_EQ(native_commanders::callback(0x020E1C8C), named_GoldRush);
+    EXPECT_EQ(native_commanders::callback(0x020E1C6C), port_co_unavailable) << "TobbeFlash is not installed";
+    port_co_power_functions_install(nullptr);
+    for (const uint32_t address : { 0x020E1C8Cu, 0x020E4F38u })
+        EXPECT_EQ(native_commanders::callback(address), port_co_unavailable) << std::hex << address;
 }
 
 // ---- Damaged files --------------------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // The program's service bindings: every slot bound, and INTERIM.md held to the stand-ins actually bound (each bound
 // stand-in listed by name in the first column, on a row whose "where" column names a path in its owner's folder).
+#include "game/effects/co_power_functions.h"
 #include "game/shell/base/hook_binding.h"
+#include "game/shell/data/native_commanders.h"
 #include "game/shell/program/program_services.h"
 #include "platform/fs.h"
 #include "tests/case_name.h"
@@ -246,6 +248,29 @@ TEST(ProgramBindingsTest, InterimListsEveryBoundStandin)
     std::vector<std::string> missing = unlisted(interim, bound_standins(), repository_file_exists);
     EXPECT_EQ(missing, std::vector<std::string> {})
         << "bound stand-ins that INTERIM.md does not list on a row naming a file of their owner's folder";
+}
+
+// Every CO power function, unit filter, apply and extra callback that commander_rules.bin names by address is
+// bound to the map effects' function of the same name once the program's hooks are bound: none is left to the
+// unbound-callback stub.
+TEST(ProgramBindingsTest, EveryCoPowerAddressBindsTheEffectsFunction)
+{
+    port_bind_hooks();
+    struct Bound {
+        const char* name;
+        uint32_t address;
+        CoCallback function;
+    };
+    const Bound bound[] = {
+#define KEST_TEST_CO_POWER_FUNCTION(name, address) { #name, address, &::name },
+        KEST_CO_POWER_FUNCTIONS(KEST_TEST_CO_POWER_FUNCTION)
+#undef KEST_TEST_CO_POWER_FUNCTION
+    };
+    EXPECT_EQ(sizeof(bound) / sizeof(bound[0]), 32u);
+    for (const Bound& entry : bound) {
+        EXPECT_EQ(native_commanders::callback(entry.address), entry.function) << entry.name;
+        EXPECT_NE(native_commanders::callback(entry.address), port_co_unavailable) << entry.name;
+    }
 }
 
 } // namespace

@@ -1,4 +1,7 @@
 #include "game/campaign/campaign_events.h"
+#include "game/rules/battle_fronts.h"
+#include "game/rules/two_front.h"
+#include "game/rules/victory.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_presentation.h"
@@ -11,6 +14,7 @@
 #include "platform/env.h"
 #include "platform/fs.h"
 #include "shell_main_fixture.h"
+#include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
@@ -708,6 +712,85 @@ TEST_F(ScriptedRun, DirectBattlePreparesMapOneAndStartsInBattle)
     ASSERT_EQ(world.battle_inputs.size(), 3u);
     EXPECT_EQ(world.battle_inputs[0].first, 1u);
     EXPECT_EQ(world.presents.size(), 3u);
+}
+
+// What the two-front run had prepared when its battle started: per front the map id, the link, the two-front flag,
+// day, current player, both players' controllers and the match tracking.
+struct FrontSeen {
+    uint16_t map_id, linked;
+    uint8_t two_front;
+    uint16_t day, player;
+    uint8_t controller1, controller2;
+    int32_t tracking;
+};
+struct TwoFrontSeen {
+    int begun = -1;
+    int active = 0;
+    uint32_t shown = 9;
+    FrontSeen fronts[2] {};
+};
+TwoFrontSeen two_front_seen;
+
+int begin_and_record()
+{
+    TwoFrontSeen& seen = two_front_seen;
+    seen.begun = port_two_front_begin();
+    seen.active = port_two_front_active();
+    seen.shown = port_two_front_current();
+    for (uint32_t f = 0; f < 2; ++f) {
+        const BattleState& state = *data_027c0288[0]->battle[f];
+        seen.fronts[f] = FrontSeen { state.map_header_ptr->map_id, state.rules.linked_map_id, state.rules.two_front,
+            state.day, state.current_player, state.players_ptr[1].controller, state.players_ptr[2].controller,
+            matches[f].enabled };
+    }
+    return seen.begun;
+}
+
+// The developers' two-front run: "--battle" prepares maps 232 and 252 of the catalog through the rules as the two
+// fronts of a running two-front battle, both players human on both, and plays on in battle mode on front 0.
+TEST_F(ScriptedRun, TwoFrontDirectBattlePreparesBothFronts)
+{
+    // The kit's rules data (tile-code tables, field tables) in place of the start data's, with the ROM tree.
+    ASSERT_TRUE(kit::RulesDataFiles().write(folder_));
+    ASSERT_TRUE(kit::write_startup(folder_));
+    std::string files = folder_.files_dir();
+    kit::ScopedEnv files_env("KEST_FILES", files.c_str());
+    two_front_seen = TwoFrontSeen {};
+    ProgramServices services = recording_services();
+    const RulesServices& game = program_game_services().rules;
+    services.rules.port_battle_prepare_two_maps = game.port_battle_prepare_two_maps;
+    services.rules.port_two_front_begin = begin_and_record;
+    services.rules.port_two_front_active = game.port_two_front_active;
+    services.rules.port_two_front_current = game.port_two_front_current;
+    services.rules.port_two_front_other_open = game.port_two_front_other_open;
+    services.rules.port_two_front_resolve = game.port_two_front_resolve;
+    program_services_install(&services);
+    two_front_smoke = 1;
+    world.keys.assign(3, 0);
+
+    Output output = run({ "--battle" });
+
+    EXPECT_EQ(output.status, 0);
+    EXPECT_EQ(output.err, "");
+    EXPECT_EQ(recorded.direct_map, 0u) << "no single map prepared";
+    EXPECT_EQ(two_front_seen.begun, 1);
+    EXPECT_EQ(two_front_seen.active, 1);
+    EXPECT_EQ(two_front_seen.shown, 0u);
+    const uint16_t maps[2] = { 232, 252 };
+    for (uint32_t f = 0; f < 2; ++f) {
+        SCOPED_TRACE("front " + std::to_string(f));
+        const FrontSeen& seen = two_front_seen.fronts[f];
+        EXPECT_EQ(seen.map_id, maps[f]);
+        EXPECT_EQ(seen.linked, maps[1 - f]);
+        EXPECT_EQ(seen.two_front, 1);
+        EXPECT_EQ(seen.day, 1);
+        EXPECT_EQ(seen.player, 1);
+        EXPECT_EQ(seen.controller1, 1);
+        EXPECT_EQ(seen.controller2, 1);
+        EXPECT_EQ(seen.tracking, 1);
+    }
+    ASSERT_EQ(world.battle_inputs.size(), 3u) << "battle frames from the first poll";
+    EXPECT_EQ(world.battle_inputs[0].first, 1u);
 }
 
 TEST_F(ScriptedRun, DirectBattleThatCannotBePreparedNamesTheFault)

@@ -1,0 +1,375 @@
+#include "game/ai/cpu_turn.h"
+
+#include "game/ai/cpu_profile.h"
+#include "game/ai/cpu_queue.h"
+#include "game/ai/cpu_turn_interim.h"
+#include "game/ai/cpu_unit_fields.h"
+#include "game/rules/battle_fronts.h"
+#include "game/rules/map_objects.h"
+#include "game/rules/range_map.h"
+#include "game/rules/rules_cells.h"
+#include "game/rules/rules_hooks.h"
+#include "game/shell/base/hw_math.h"
+#include "game/shell/base/module_resets.h"
+
+using namespace rules;
+
+uint8_t ai_turn_state[kAiTurnStateSize];
+uint8_t* gAiTurnState = ai_turn_state;
+UnitAction gUnitAction;
+void (*gAiReleaseCamera)() = nullptr;
+
+namespace {
+
+// The bound operations of the per-frame driver.
+AiPlaybackOps ops {};
+// 1 after a playback or end-turn failure.
+uint32_t failed = 0;
+
+// The faults of the playback and of the end of a turn.
+constexpr char kFaultInvalidState[] = "retail AI playback returned invalid state";
+constexpr char kFaultPlayback[] = "retail AI action playback failed";
+constexpr char kFaultEndTurn[] = "retail AI end-turn service failed";
+// The unit flag set while the unit decides or acts.
+constexpr uint8_t kFlagLifted = 1u << 2;
+// The end-action record counts this many units and production ends.
+constexpr uint8_t kProductionUnitLimit = 50;
+// The last production step.
+constexpr uint8_t kLastProductionStep = 9;
+// The tag states of the CO swap step.
+constexpr uint8_t kTagFired = 1;
+constexpr uint8_t kTagNone = 0;
+// A computer player's controller.
+constexpr uint8_t kControllerComputer = 2;
+// Steps of a packed path.
+constexpr uint32_t kPathSteps = 12;
+
+BattleState& state()
+{
+    return *port_current_battle();
+}
+
+void fail(const char* text)
+{
+    failed = 1;
+    if (gAiReleaseCamera != nullptr)
+        gAiReleaseCamera();
+    if (ops.task_fault != nullptr)
+        ops.task_fault(text);
+}
+
+// The empty hooks at the ends of production.
+void func_020b81b8() { }
+void func_020b81a4() { }
+
+// One production step; 1 when it started something.
+int run_production_step(uint8_t step)
+{
+    switch (step) {
+    case 1: return func_02091eb0();
+    case 2: return AiTurn_TrySiteAction();
+    case 3: return AiTurn_TryBuildFighter();
+    case 4: return func_02091c54();
+    case 5: return AiTurn_TryBuildCruiser();
+    case 6: return AiTurn_TryBuildFootUnit();
+    case 7: return func_02092134();
+    case 8: return func_02090154();
+    case 9: return func_02091904();
+    default: return 0;
+    }
+}
+
+bool production_step_skipped(uint8_t step)
+{
+    bool first_day = state().day == 1;
+    bool no_units = gAiEndActions.unit_count == 0;
+    if (step == 2)
+        return first_day && no_units;
+    if (step >= 3 && step <= 5)
+        return first_day || no_units;
+    return false;
+}
+
+} // namespace
+
+int AiTurn_BindOperations(const AiPlaybackOps* bound)
+{
+    if (bound == nullptr || bound->busy == nullptr || bound->play_action == nullptr || bound->end_turn == nullptr
+        || bound->task_fault == nullptr)
+        return 0;
+    ops = *bound;
+    return 1;
+}
+
+int AiTurn_Failed()
+{
+    return failed != 0 ? 1 : 0;
+}
+
+void AiTurn_Update()
+{
+    if (EventScript_IsRunning() != 0)
+        return;
+    switch (gAiTurnState[kAiState]) {
+    case kAiStateSetup: AiTurn_Start(); break;
+    case kAiStatePhase: AiTurn_RunPhase(); break;
+    case kAiStateQueue: AiTurn_RunQueue(); break;
+    case kAiStateShow: AiTurn_ShowAction(); break;
+    case kAiStateProduction: AiTurn_RunEndActions(); break;
+    case kAiStatePowerStep: AiTurn_RunPowerStep(); break;
+    case kAiStateEnd: AiTurn_Restart(); break;
+    default: break;
+    }
+}
+
+void AiTurn_UpdateResumable()
+{
+    try {
+        AiTurn_Update();
+    } catch (const AiDecisionExit&) {
+        gAiTurnState[kAiPlaybackPhase] = 0;
+        gAiTurnState[kAiState] = kAiStateShow;
+    }
+}
+
+uint8_t AiTurn_GetState()
+{
+    return gAiTurnState[kAiState];
+}
+
+void AiTurn_SetState(uint8_t value)
+{
+    gAiTurnState[kAiState] = value;
+}
+
+void AiTurn_Start()
+{
+    BattleState& s = state();
+    uint32_t base = s.current_first_slot;
+    s.acting_slot = static_cast<uint8_t>(base);
+    s.acting_unit = &s.units_ptr[base];
+    Rng_SetState(Rng_Next() + rules_hooks().MainLoop_GetFrameCount());
+    AiProfile_BuildForPlayer(s.current_player);
+    AiTurn_FindUnitDomains();
+    for (uint32_t i = 0; i < kSiteListSize; ++i) {
+        s.sites_ptr[i].claims = 0;
+        s.sites_ptr[i].ai[0] = 0;
+        s.sites_ptr[i].ai[1] = 0;
+    }
+    AiTurn_MarkReachableTiles();
+    AiTurn_ClearUnitMarks();
+    Ai_ClearTransportsSentToUnit();
+    AiTurn_CountCaptureTargets();
+    gAiEndActions.step = 0;
+    gAiEndActions.purchase_step = 0;
+    AiTurn_UpdateUnitModes();
+    uint8_t flags = gAiTurnState[kAiTurnFlags] & static_cast<uint8_t>(~(kAiTurnTerrainTargets | kAiTurnObjectTargets));
+    if (func_0209dec0() == 1)
+        flags |= kAiTurnTerrainTargets;
+    if (Player_TeamHasNoInvader() != 0)
+        flags |= kAiTurnObjectTargets;
+    gAiTurnState[kAiTurnFlags] = flags;
+    gAiTurnState[kAiPhaseIndex] = 0;
+    gAiTurnState[kAiPlaybackPhase] = 0;
+    gAiTurnState[kAiState] = kAiStatePhase;
+}
+
+void AiTurn_RunPhase()
+{
+    const MapHeader& header = *state().map_header_ptr;
+    bool fog = header.fog != 0 || header.weather == kWeatherRain;
+    const AiPhaseBuilder* table = fog ? gAiUnitPhasesFog : gAiUnitPhases;
+    uint32_t count = fog ? kAiUnitPhaseFogCount : kAiUnitPhaseCount;
+    uint32_t index = gAiTurnState[kAiPhaseIndex];
+    // Fixed: a phase index past the table in use (rain ended by a power in the fog table's last power check leaves
+    // index 32 for the 32-entry clear table) ends the unit phases instead of reading past the table.
+    if (index >= count)
+        AiAction_EndUnitActions();
+    else
+        table[index]();
+    gAiTurnState[kAiPhaseIndex] = static_cast<uint8_t>(index + 1);
+}
+
+void AiTurn_RunQueue()
+{
+    BattleState& s = state();
+    uint8_t entry = *gAiQueueCursor;
+    if (entry == 0) {
+        gAiTurnState[kAiState] = kAiStatePhase;
+        return;
+    }
+    bool unit_entry = entry != kAiQueuePlayerEntry;
+    if (!unit_entry) {
+        gUnitAction.valid = 0;
+    } else {
+        UnitRecord& unit = s.units_ptr[entry];
+        s.acting_slot = entry;
+        s.acting_unit = &unit;
+        gAiActiveUnitProfile
+            = unit.type >= 1 && unit.type <= kAiProfileUnitTypes ? &gAiProfile->units[unit.type - 1] : nullptr;
+        if (unit.type == 0 || (unit.flags & kFlagActed) != 0) {
+            ++gAiQueueCursor;
+            return;
+        }
+        s.origin_x = unit.x;
+        s.origin_y = unit.y;
+        gAiTurnState[kAiTurnFlags]
+            = static_cast<uint8_t>(gAiTurnState[kAiTurnFlags] & ~(kAiTurnThreatBuilt | kAiTurnServiceErrand));
+        gAiTurnState[kAiUnitFlags] = 0;
+        gUnitAction.kind = 0;
+        gUnitAction.argument1 = 0;
+        gUnitAction.argument2 = 0;
+        gUnitAction.valid = 0;
+        uint32_t cell;
+        if (cell_index(s, unit.x, unit.y, &cell))
+            s.map_grid_ptr->visible_units[cell] = 0;
+        unit.flags = static_cast<uint8_t>(unit.flags | kFlagLifted);
+        gAiTurnState[kAiUnitRandom] = static_cast<uint8_t>(HwMod32(static_cast<int32_t>(Rng_Next()), 100));
+        gAiTurnState[kAiUsableMovement] = static_cast<uint8_t>(Unit_GetUsableMovement(&unit));
+    }
+    try {
+        if (gAiQueueRoutine != nullptr)
+            gAiQueueRoutine();
+    } catch (const AiDecisionExit&) {
+    }
+    if (gUnitAction.valid != 0) {
+        ++gAiQueueCursor;
+        gAiTurnState[kAiState] = kAiStateShow;
+        return;
+    }
+    UnitRecord* acting = s.acting_unit;
+    uint32_t cell;
+    if (unit_entry && acting != nullptr && cell_index(s, acting->x, acting->y, &cell))
+        s.map_grid_ptr->visible_units[cell] = entry;
+    if (acting != nullptr)
+        acting->flags = static_cast<uint8_t>(acting->flags & ~kFlagLifted);
+    ++gAiQueueCursor;
+}
+
+void AiUnit_PerformAction(int16_t x, int16_t y, uint8_t kind, uint8_t argument1, uint8_t argument2)
+{
+    AiUnit_AdjustAction(&kind, &argument1, &argument2);
+    AiUnit_MarkFinishingCapture(kind);
+    BattleState& s = state();
+    UnitRecord* unit = s.acting_unit;
+    if (x == unit->x && y == unit->y && kind == kAiActionWait) {
+        unit->fuel = static_cast<uint8_t>(unit->fuel | kAiWaitedMark);
+        throw AiDecisionExit {};
+    }
+    RangeMap_SetBuffer(s.map_grid_ptr->range_marks);
+    RangeMap_FillUnitMoves(unit);
+    RangeMap_TracePath(x, y, s.route, kRouteBufferSize);
+    uint8_t steps[kPathSteps];
+    for (uint32_t i = 0; i < kPathSteps; ++i)
+        steps[i] = s.route[i];
+    PackNibblePairs(steps, gUnitAction.packed_path);
+    gUnitAction.destination_x = static_cast<uint8_t>(x);
+    gUnitAction.destination_y = static_cast<uint8_t>(y);
+    gUnitAction.unit = s.acting_slot;
+    gUnitAction.rng_state = gRngState;
+    gUnitAction.start_x = static_cast<uint8_t>(s.origin_x);
+    gUnitAction.start_y = static_cast<uint8_t>(s.origin_y);
+    gUnitAction.kind = kind;
+    gUnitAction.argument1 = argument1;
+    gUnitAction.argument2 = argument2;
+    gUnitAction.fuel_left = static_cast<uint8_t>(unit_fuel(*unit) - Unit_GetFuelUsed(unit, s.destination_cost));
+    gUnitAction.valid = 1;
+    throw AiDecisionExit {};
+}
+
+void AiPlayer_PerformAction(uint8_t kind)
+{
+    gUnitAction.valid = 1;
+    gUnitAction.rng_state = gRngState;
+    gUnitAction.kind = kind;
+    throw AiDecisionExit {};
+}
+
+void AiTurn_ShowAction()
+{
+    uint32_t next = kAiStateQueue;
+    int result = ops.play_action != nullptr ? ops.play_action(&gUnitAction, &next) : -1;
+    if (result == 0)
+        return;
+    if (result == 1 && next <= kAiStateEnd) {
+        gUnitAction.valid = 0;
+        gAiTurnState[kAiPlaybackPhase] = 0;
+        gAiTurnState[kAiState] = static_cast<uint8_t>(next);
+        return;
+    }
+    fail(result == 1 ? kFaultInvalidState : kFaultPlayback);
+}
+
+void AiTurn_RunEndActions()
+{
+    if (AiBuild_BuyAtSite() == 1)
+        return;
+    while (gAiEndActions.step == 0) {
+        AiEndActions_Start();
+        gAiEndActions.step = 1;
+        AiEndActions_BuildThreatMaps();
+    }
+    if (gAiEndActions.unit_count >= kProductionUnitLimit) {
+        gAiTurnState[kAiState] = kAiStatePowerStep;
+        func_020b81b8();
+        return;
+    }
+    while (gAiEndActions.step <= kLastProductionStep) {
+        uint8_t step = gAiEndActions.step;
+        if (!production_step_skipped(step)) {
+            if (run_production_step(step) != 0)
+                return;
+            if (step != 7)
+                func_02093720();
+        }
+        gAiEndActions.step = static_cast<uint8_t>(step + 1);
+    }
+    func_020b81a4();
+    gAiTurnState[kAiState] = kAiStatePowerStep;
+}
+
+void AiTurn_RunPowerStep()
+{
+    const BattleState& s = state();
+    uint8_t tag = is_player(s.current_player) ? s.players_ptr[s.current_player].power_used : 0;
+    if (tag == kTagFired)
+        AiPlayer_PerformAction(kAiActionCoSwap);
+    if (tag == kTagNone && AiCo_FrontCloserToSuper() == 1)
+        AiPlayer_PerformAction(kAiActionCoSwap);
+    gAiTurnState[kAiState] = kAiStateEnd;
+}
+
+void AiTurn_Restart()
+{
+    if (ops.end_turn == nullptr || ops.end_turn() == 0) {
+        fail(kFaultEndTurn);
+        return;
+    }
+    const BattleState& s = state();
+    bool computer_next
+        = is_player(s.current_player) && s.players_ptr[s.current_player].controller == kControllerComputer;
+    if (!computer_next && gAiReleaseCamera != nullptr)
+        gAiReleaseCamera();
+    gAiTurnState[kAiState] = kAiStateSetup;
+}
+
+void port_cpu_reset_profile()
+{
+    gAiTurnState[kAiState] = kAiStateSetup;
+    gAiTurnState[kAiPlaybackPhase] = 0;
+    gUnitAction.valid = 0;
+    if (gAiReleaseCamera != nullptr)
+        gAiReleaseCamera();
+}
+
+void port_cpu_turn_reset()
+{
+    for (uint8_t& byte : ai_turn_state)
+        byte = 0;
+    gAiTurnState = ai_turn_state;
+    gUnitAction = UnitAction {};
+    ops = AiPlaybackOps {};
+    failed = 0;
+    gAiReleaseCamera = nullptr;
+}
+KEST_MODULE_RESET(Subsystem, port_cpu_turn_reset)

@@ -1,0 +1,93 @@
+// Stand-ins of the computer player's later stages that the turn driver, the phase builders and the unit fields
+// call, until those stages are built (INTERIM.md). They do the least the driver needs: every unit decision routine
+// lets its unit wait where it stands (no action is played, the unit stays ready), no CO power is fired, nothing is
+// bought, and the turn-setup marks and service routines leave the units as they are.
+#pragma once
+
+#include "game/rules/battle_state.h"
+
+#include <cstdint>
+
+// --- Unit decision routines (one per phase builder) -----------------------------------------------------------
+
+void AiZadide_Act();
+void AiFoot_ContinueCapture();
+void AiBlackBomb_Explode();
+void AiClass3_Act();
+void AiBlackBoat_Act();
+void AiUnit_ActByOrderGroup();
+void AiFoot_MoveAndCapture();
+void AiFoot_MoveAndAttack();
+void AiUnit_ActByOrderFog();
+void AiUnit_ActByOrder();
+void AiIndirect_MoveByOrder();
+void AiEmptyTransport_Act();
+void AiTransport_Unload();
+void AiLoadedTransport_Act();
+void AiSeaTransport_Act();
+void AiBlackBomb_Act();
+
+// --- Player-level routines ----------------------------------------------------------------------------------------
+
+// The CO power decision: fires nothing.
+void AiPlayer_TryUsePower();
+// 1 when the front is closer to the super power than to the CO power: 0 (no swap).
+int AiCo_FrontCloserToSuper();
+
+// --- Turn-setup marks and counts ---------------------------------------------------------------------------------
+
+void AiTurn_MarkReachableTiles();
+void AiTurn_ClearUnitMarks();
+void Ai_ClearTransportsSentToUnit();
+void AiTurn_CountCaptureTargets();
+// 1 when breakable terrain cells are attack targets this turn: in a free battle (the catalog's map-type flag is not
+// read yet).
+int func_0209dec0();
+// 1 while a campaign event script runs: none runs (0).
+int EventScript_IsRunning();
+
+// --- Service modes -------------------------------------------------------------------------------------------------
+
+// Mode 1 (supply wanted) is cleared.
+void AiUnit_ClearSupplyWanted();
+// Mode 2 (repair wanted) is cleared when the unit's HP is above 60.
+void func_0208d3fc();
+// Mode 2 below the profile's HP limit; else mode 1 without ammunition or below the profile's fuel percentage.
+void AiUnit_ChooseServiceWanted();
+
+// --- Searches and adjustment -------------------------------------------------------------------------------------
+
+// The movement the capture claims search with: the unit's usable movement.
+int32_t AiUnit_GetSearchMovement(const UnitRecord* unit);
+// The decision is recorded as it was made.
+void AiUnit_AdjustAction(uint8_t* kind, uint8_t* argument1, uint8_t* argument2);
+
+// --- End-of-turn production ----------------------------------------------------------------------------------------
+
+// The end-action record: the production step, the purchase step and the count of own units.
+struct AiEndActions {
+    uint8_t step;
+    uint8_t purchase_step;
+    uint8_t unit_count;
+};
+extern AiEndActions gAiEndActions;
+// 1 while a purchase is in progress: none is (0).
+int AiBuild_BuyAtSite();
+// Counts the own units into the record.
+void AiEndActions_Start();
+void AiEndActions_BuildThreatMaps();
+// The production steps 1..9: nothing is bought (0).
+int func_02091eb0();
+int AiTurn_TrySiteAction();
+int AiTurn_TryBuildFighter();
+int func_02091c54();
+int AiTurn_TryBuildCruiser();
+int AiTurn_TryBuildFootUnit();
+int func_02092134();
+int func_02090154();
+int func_02091904();
+// Resets the site and group marks: there are none.
+void func_02093720();
+
+// The stand-ins' reset.
+void port_cpu_turn_interim_reset();

@@ -1,0 +1,819 @@
+#include "game/battle_view/corner_panel.h"
+
+#include "game/battle_view/battle_command.h"
+#include "game/battle_view/battle_targeting.h"
+#include "game/battle_view/battle_menu_pending.h"
+#include "game/battle_view/corner_data.h"
+#include "game/battle_view/unit_icons.h"
+#include "game/rules/combat.h"
+#include "game/rules/map_objects.h"
+#include "game/rules/powers.h"
+#include "game/rules/rules_cells.h"
+#include "game/rules/rules_hooks.h"
+#include "game/rules/vision.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
+#include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_presentation.h"
+#include "game/shell/runtime/task_runtime.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Tile memory places of the panel's art (byte offsets).
+constexpr uint32_t kCommonAt = 0;
+constexpr uint32_t kCommonBytes = 2304;
+constexpr uint32_t kLanguageAt = 0x63A0;
+constexpr uint32_t kSmallFontAt = 0x6C00;
+constexpr uint32_t kDamageAt = 0xE00;
+constexpr uint32_t kTerrainPlateAt = 0x6700;
+constexpr uint32_t kUnitPlateAt = 0x6800;
+constexpr uint32_t kTerrainPictureAt = 0x6A80;
+constexpr uint32_t kFirstMarkAt = 0x6980;
+constexpr uint32_t kSecondMarkAt = 0x6A00;
+constexpr uint32_t kMarkBytes = 128;
+constexpr uint32_t kCornerTileBytes = 32;
+// Tiles of the unit icons (four per slot) and of their badges.
+constexpr uint32_t kUnitIconTile = 0x348;
+constexpr uint32_t kUnitBadgeTile = 0x34A;
+// Palette banks: labels (with the pulse colour 4), terrain picture, unit army, digits.
+constexpr uint32_t kLabelBank = 1;
+constexpr uint32_t kPulseColour = 4;
+constexpr uint32_t kTerrainBank = 6;
+constexpr uint32_t kArmyBank = 12;
+constexpr uint32_t kDigitBank = 15;
+// Attribute 2 bases of the panel's parts.
+constexpr uint16_t kTerrainPlateBase = 0x1338;
+constexpr uint16_t kTerrainPictureBase = 0x6354;
+constexpr uint16_t kUnitPlateBase = 0x1000;
+constexpr uint16_t kStatIconBase = 0x131D;
+constexpr uint16_t kUnitIconBase = 0xC000;
+constexpr uint16_t kFirstMarkBase = 0xC004;
+constexpr uint16_t kSecondMarkBase = 0xC008;
+constexpr uint16_t kLargeDigitBase = 0x1070;
+constexpr uint16_t kPercentBase = 0x1084;
+constexpr uint16_t kEdgeTopBase = 0x331;
+constexpr uint16_t kEdgeMiddleBase = 0x335;
+constexpr uint16_t kEdgeBottomBase = 0x337;
+// Small digit tiles: digit d is tile 16 + d; tile 28 stands for hidden HP.
+constexpr uint16_t kDigitTile = 16;
+constexpr uint16_t kDigitOneTile = 17;
+constexpr uint16_t kHiddenHpTile = 28;
+constexpr int32_t kDigitStep = 7;
+constexpr int32_t kLargeDigitStep = 8;
+// Attribute bits.
+constexpr int32_t kModeSemiTransparent = 0x400;
+constexpr int32_t kModeWindow = 0x800;
+constexpr int32_t kFlipX = 0x1000;
+constexpr int32_t kFlipY = 0x2000;
+// Placement items (data_021663f4).
+enum Item : uint32_t {
+    kItemUnitIcon = 0,
+    kItemUnitPlate = 1,
+    kItemStatIcon = 2,
+    kItemHp = 3,
+    kItemFuel = 4,
+    kItemAmmo = 5,
+    kItemCargoSingle = 6,
+    kItemCargoFirst = 7,
+    kItemCargoSecond = 8,
+    kItemTerrainPicture = 9,
+    kItemTerrainPlate = 10,
+    kItemPointsIcon = 11,
+    kItemStars = 12,
+    kItemPoints = 13,
+};
+// Stat icon animations of corner_icons_file.
+constexpr uint32_t kAnimTerrain = 0;
+constexpr uint32_t kAnimCapture = 1;
+constexpr uint32_t kAnimStructure = 2;
+constexpr uint32_t kAnimUnitAmmo = 3;
+constexpr uint32_t kAnimUnitNoAmmo = 4;
+// The icon file's frame lists must end before this byte.
+constexpr uint32_t kIconFrameLimit = 204;
+// Rest positions and slide targets.
+constexpr int32_t kLeftRest = 3;
+constexpr int32_t kRightRest = 164;
+constexpr int32_t kLeftReentry = -90;
+constexpr int32_t kRightReentry = 258;
+constexpr int32_t kPanelHeight = 56;
+constexpr uint32_t kHqKind = 8;
+constexpr int32_t kUrbanCapturePoints = 20;
+constexpr int32_t kMaxForecast = 999;
+// Badge numbers of the panel's unit icons; badge b is tile b - 136 of the unit badge art.
+constexpr uint32_t kBadgeSecretCargo = 161;
+constexpr uint32_t kBadgeCargo = 149;
+constexpr uint32_t kBadgeCapture = 153;
+constexpr uint32_t kBadgeHidden = 157;
+constexpr uint32_t kBadgeArtFirst = 136;
+// Unit type with its own fuel sprite.
+constexpr uint32_t kSpecialFuelType = 26;
+// Tiles of the unit icon art (data_021406f8 holds 13,056 bytes).
+constexpr uint32_t kIconArtTiles = 13056 / kCornerTileBytes;
+
+// Width x height of a sprite by shape (square, wide, tall) and size.
+constexpr uint8_t kSpriteSizes[3][4][2] = {
+    { { 8, 8 }, { 16, 16 }, { 32, 32 }, { 64, 64 } },
+    { { 16, 8 }, { 32, 8 }, { 32, 16 }, { 64, 32 } },
+    { { 8, 16 }, { 8, 32 }, { 16, 32 }, { 32, 64 } },
+};
+
+// Tile memory of the panel's sprites.
+uint8_t corner_vram[kCornerVramSize];
+// Sprite palette: 16 banks of 16 BGR555 colours.
+uint16_t corner_palette[kCornerPaletteSize];
+// Queued sprite entries, three attributes each.
+uint16_t corner_queue[kCornerQueueSize][3];
+// The number of queued entries.
+uint32_t corner_count;
+// The darkened rectangle {x1, x2, y1, y2}.
+uint8_t corner_window[4];
+// The forecast of this frame.
+CombatForecast corner_forecast;
+// 1 when corner_forecast holds this frame's forecast.
+int corner_forecast_valid;
+// Set once the tile memory and palettes are prepared; cleared by port_corner_panel_reset.
+int corner_ready;
+
+} // namespace
+
+void port_corner_panel_clear()
+{
+    std::memset(corner_vram, 0, sizeof(corner_vram));
+    std::memset(corner_palette, 0, sizeof(corner_palette));
+    std::memset(corner_queue, 0, sizeof(corner_queue));
+    corner_count = 0;
+    std::memset(corner_window, 0, sizeof(corner_window));
+    corner_forecast = {};
+    corner_forecast_valid = 0;
+    corner_ready = 0;
+}
+
+namespace {
+
+BattleState* battle_or_null()
+{
+    return data_027c027c != nullptr ? port_current_battle() : nullptr;
+}
+
+uint32_t frame_count()
+{
+    return rules_hooks().MainLoop_GetFrameCount();
+}
+
+bool cell_at(const BattleState& state, int32_t x, int32_t y, uint32_t* index)
+{
+    return rules::cell_index(state, x, y, index);
+}
+
+bool seen(const BattleState& state, int32_t x, int32_t y)
+{
+    uint32_t cell = 0;
+    return cell_at(state, x, y, &cell) && state.map_grid_ptr->vision[1][cell] != 0;
+}
+
+void load_bank(uint32_t bank, const uint16_t* colours)
+{
+    std::memcpy(corner_palette + bank * 16, colours, 16 * sizeof(uint16_t));
+}
+
+void load_bank_bytes(uint32_t bank, const uint8_t* bytes)
+{
+    for (uint32_t index = 0; index < 16; ++index)
+        corner_palette[bank * 16 + index] = static_cast<uint16_t>(bytes[2 * index] | bytes[2 * index + 1] << 8);
+}
+
+// Queues a sprite list at a screen position with extra attribute bits. Fixed: the position is cut to its 9-bit
+// (x) and 8-bit (y) field first, so that a panel left of the screen edge does not spill its sign bits into the flip,
+// size, mode and shape bits.
+void put(
+    int32_t x, int32_t y, const uint16_t* list, uint32_t words, uint16_t base, int32_t xBits = 0, int32_t yBits = 0)
+{
+    NativeCorner_Oam_PutSprite((x & 0x1FF) | xBits, (y & 0xFF) | yBits, list, words, base);
+}
+
+void put_one(int32_t x, int32_t y, const uint16_t* list, uint16_t base, int32_t xBits = 0, int32_t yBits = 0)
+{
+    put(x, y, list, 4, base, xBits, yBits);
+}
+
+// A number 0..99 as small digits: the units digit at x, a non-zero tens digit 7 pixels to the left.
+void put_small_number(int32_t x, int32_t y, uint32_t value)
+{
+    put_one(x, y, data_02166310, static_cast<uint16_t>(kDigitTile + value % 10));
+    const uint32_t tens = (value / 10) % 10;
+    if (tens != 0)
+        put_one(x - kDigitStep, y, data_02166310, static_cast<uint16_t>(kDigitTile + tens));
+}
+
+// The unit boxes of the described cell: 0 without a unit on the visible layer; 2 when its cargo is hidden or it
+// carries anything; else 1.
+uint32_t unit_boxes(const BattleState& state, int32_t x, int32_t y)
+{
+    uint32_t cell = 0;
+    if (!cell_at(state, x, y, &cell))
+        return 0;
+    const uint32_t slot = state.map_grid_ptr->visible_units[cell];
+    if (slot == 0)
+        return 0;
+    const UnitRecord& unit = state.units_ptr[slot];
+    if (UnitType_HidesCargo(unit.type, state.current_player, rules::slot_owner(slot)) != 0 || unit.cargo[0] != 0
+        || unit.cargo[1] != 0)
+        return 2;
+    return 1;
+}
+
+// The terrain cell that a map object covering (x, y) shows, else (x, y).
+void anchor_cell(int32_t x, int32_t y, int32_t* anchorX, int32_t* anchorY)
+{
+    *anchorX = x;
+    *anchorY = y;
+    const MapObject* object = Map_FindObjectCovering(x, y);
+    if (object == nullptr)
+        return;
+    int32_t dx = 0;
+    int32_t dy = 0;
+    switch (MapObject_Kind(*object)) {
+    case 3:
+    case 5:
+    case 10:
+        dx = 1;
+        dy = 1;
+        break;
+    case 2:
+    case 8:
+        dx = 1;
+        dy = 2;
+        break;
+    default: break;
+    }
+    *anchorX = object->x + dx;
+    *anchorY = object->y + dy;
+}
+
+void prepare(BattleState& state)
+{
+    std::memset(corner_vram, 0, sizeof(corner_vram));
+    NativeCorner_Vram_Write(kCommonAt, corner_common, kCommonBytes);
+    NativeCorner_Vram_Write(kLanguageAt, corner_language, std::min(corner_language_size, kCornerLanguageMax));
+    NativeCorner_Vram_Write(kSmallFontAt, corner_small_font, sizeof(corner_small_font));
+    NativeCorner_Vram_Write(kDamageAt, corner_damage_tiles, std::min(corner_damage_size, kCornerDamageMax));
+    load_bank(kLabelBank, corner_label_palette);
+    load_bank(kDigitBank, corner_digit_palette);
+    state.corner_panel_x = kLeftRest;
+    state.corner_panel_side = 0;
+    state.corner_cell_x = static_cast<uint8_t>(state.cursor_x);
+    state.corner_cell_y = static_cast<uint8_t>(state.cursor_y);
+    corner_ready = 1;
+}
+
+uint32_t widen(uint32_t channel)
+{
+    return channel * 255 / 31;
+}
+
+uint32_t darken(uint32_t pixel)
+{
+    const uint32_t red = ((pixel >> 16) & 0xFF) * 11 / 16;
+    const uint32_t green = ((pixel >> 8) & 0xFF) * 11 / 16;
+    const uint32_t blue = (pixel & 0xFF) * 11 / 16;
+    return (pixel & 0xFF000000u) | red << 16 | green << 8 | blue;
+}
+
+void darken_window(uint32_t* pixels)
+{
+    const uint32_t x1 = corner_window[0];
+    const uint32_t x2 = corner_window[1] == 0 && x1 != 0 ? kScreenWidth : corner_window[1];
+    const uint32_t y2 = std::min<uint32_t>(corner_window[3], kScreenHeight);
+    for (uint32_t y = corner_window[2]; y < y2; ++y)
+        for (uint32_t x = x1; x < x2; ++x)
+            pixels[y * kScreenWidth + x] = darken(pixels[y * kScreenWidth + x]);
+}
+
+// Draws the queue from its last entry to its first: the window-mode entries or all the others.
+void raster(uint32_t* pixels, bool windowPass)
+{
+    for (uint32_t index = corner_count; index-- > 0;) {
+        const uint16_t a0 = corner_queue[index][0];
+        const uint16_t a1 = corner_queue[index][1];
+        const uint16_t a2 = corner_queue[index][2];
+        const uint32_t shape = a0 >> 14;
+        const uint32_t mode = (a0 >> 10) & 3u;
+        if (shape == 3 || (mode == 2) != windowPass)
+            continue;
+        const uint32_t width = kSpriteSizes[shape][a1 >> 14][0];
+        const uint32_t height = kSpriteSizes[shape][a1 >> 14][1];
+        int32_t top = a0 & 0xFF;
+        if (top > 191)
+            top -= 256;
+        int32_t left = a1 & 0x1FF;
+        if ((left & 0x100) != 0)
+            left -= 512;
+        const uint32_t tile = a2 & 0x3FFu;
+        const uint32_t bank = a2 >> 12;
+        for (uint32_t row = 0; row < height; ++row) {
+            const uint32_t sourceRow = (a1 & kFlipY) != 0 ? height - 1 - row : row;
+            for (uint32_t column = 0; column < width; ++column) {
+                const uint32_t sourceColumn = (a1 & kFlipX) != 0 ? width - 1 - column : column;
+                const uint32_t address = (tile + (sourceRow / 8) * (width / 8) + sourceColumn / 8) * kCornerTileBytes
+                    + (sourceRow % 8) * 4 + (sourceColumn % 8) / 2;
+                if (address >= kCornerVramSize) {
+                    port_task_fault("corner OBJ raster out of bounds");
+                    return;
+                }
+                const int32_t x = left + static_cast<int32_t>(column);
+                const int32_t y = top + static_cast<int32_t>(row);
+                if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight)
+                    continue;
+                const uint32_t value = (corner_vram[address] >> ((sourceColumn & 1) * 4)) & 15u;
+                if (value == 0)
+                    continue;
+                uint32_t& pixel = pixels[y * kScreenWidth + x];
+                if (windowPass) {
+                    pixel = darken(pixel);
+                } else {
+                    const uint16_t colour = corner_palette[bank * 16 + value];
+                    pixel = 0xFF000000u | widen(colour & 31u) << 16 | widen((colour >> 5) & 31u) << 8
+                        | widen((colour >> 10) & 31u);
+                }
+            }
+        }
+    }
+}
+
+// A placement item at a column of the panel.
+struct Place {
+    int32_t x;
+    int32_t y;
+};
+
+} // namespace
+
+KEST_MODULE_RESET(Subsystem, port_corner_panel_clear)
+
+void port_corner_panel_reset()
+{
+    corner_ready = 0;
+}
+
+void NativeCorner_Vram_Write(uint32_t offset, const uint8_t* bytes, uint32_t length)
+{
+    if (offset > kCornerVramSize || length > kCornerVramSize - offset) {
+        port_task_fault("corner OBJ transfer out of bounds");
+        return;
+    }
+    if (length != 0)
+        std::memcpy(corner_vram + offset, bytes, length);
+}
+
+void NativeCorner_Oam_PutSprite(int32_t x, int32_t y, const uint16_t* list, uint32_t words, uint16_t base)
+{
+    if (list == nullptr || words == 0)
+        return;
+    const int32_t count = static_cast<int16_t>(list[0]);
+    // Fixed: a count beyond the list's own cells stops at its last cell.
+    const int32_t cells = std::min<int32_t>(count, static_cast<int32_t>((words - 1) / 3));
+    for (int32_t cell = 0; cell < cells; ++cell) {
+        if (corner_count >= kCornerQueueSize) {
+            port_task_fault("corner OAM queue exhausted");
+            return;
+        }
+        const uint16_t* attributes = list + 1 + 3 * cell;
+        const uint32_t a0 = attributes[0];
+        const uint32_t a1 = attributes[1];
+        const uint32_t ux = static_cast<uint32_t>(x);
+        const uint32_t uy = static_cast<uint32_t>(y);
+        corner_queue[corner_count][0] = static_cast<uint16_t>(((uy + a0) & 0xFFu) | ((uy | a0) & 0xFF00u));
+        corner_queue[corner_count][1] = static_cast<uint16_t>(((ux + a1) & 0x1FFu) | ((ux | a1) & 0xFE00u));
+        corner_queue[corner_count][2] = static_cast<uint16_t>(base + attributes[2]);
+        ++corner_count;
+    }
+}
+
+void NativeCorner_SpriteFile_Queue(int32_t x, int32_t y, uint32_t animation, uint16_t base)
+{
+    const uint8_t* file = corner_icons_file;
+    constexpr uint32_t size = sizeof(corner_icons_file);
+    auto u16 = [&](uint32_t at) { return static_cast<uint32_t>(file[at] | file[at + 1] << 8); };
+    const uint32_t cellTable = u16(0);
+    const uint32_t animTable = u16(2);
+    const uint32_t animEntry = animTable + 2 * animation;
+    if (animEntry + 2 > size) {
+        port_task_fault("corner icon frame out of bounds");
+        return;
+    }
+    const uint32_t frames = animTable + u16(animEntry);
+    uint32_t sum = 0;
+    for (uint32_t at = frames;; at += 4) {
+        if (at >= kIconFrameLimit) {
+            port_task_fault("corner icon frame out of bounds");
+            return;
+        }
+        const uint32_t duration = u16(at);
+        if (duration == 0)
+            break;
+        sum += duration;
+    }
+    if (sum == 0)
+        return;
+    uint32_t remainder = 1 % sum;
+    uint32_t frame = 0;
+    for (uint32_t at = frames;; at += 4) {
+        const uint32_t duration = u16(at);
+        if (duration >= remainder) {
+            frame = u16(at + 2);
+            break;
+        }
+        remainder -= duration;
+    }
+    // Fixed: the frame's entry and its sprite list must lie inside the file.
+    const uint32_t frameEntry = cellTable + 2 * frame;
+    if (frameEntry + 2 > size || cellTable + u16(frameEntry) + 2 > size) {
+        port_task_fault("corner icon frame out of bounds");
+        return;
+    }
+    const uint32_t listAt = cellTable + u16(frameEntry);
+    uint16_t list[size / 2] = {};
+    const uint32_t words = (size - listAt) / 2;
+    for (uint32_t word = 0; word < words; ++word)
+        list[word] = static_cast<uint16_t>(u16(listAt + 2 * word));
+    NativeCorner_Oam_PutSprite(x, y, list, words, base);
+}
+
+void NativeCorner_InfoPanel_DrawUnit(int32_t x, int32_t y, uint32_t type, uint32_t owner, uint32_t carries,
+    uint32_t capture, uint32_t flags, uint32_t slot)
+{
+    // Fixed: an owner outside 1..5 or a slot above 2 would index past the sprite-list tables and the icon tiles.
+    if (owner < 1 || owner > 5 || slot > 2)
+        return;
+    const BattleState* state = battle_or_null();
+    const uint32_t viewer = state != nullptr ? state->current_player : 0;
+    uint32_t badge = 0;
+    if (UnitType_HidesCargo(type, viewer, owner) != 0)
+        badge = kBadgeSecretCargo;
+    else if (carries != 0)
+        badge = kBadgeCargo;
+    else if (capture != 0)
+        badge = kBadgeCapture;
+    else if ((flags & rules::kFlagHidden) != 0)
+        badge = kBadgeHidden;
+
+    const uint32_t iconTile = Player_GetUnitIconTile(owner, type);
+    if (iconTile + 4 <= kIconArtTiles)
+        NativeCorner_Vram_Write((kUnitIconTile + 4 * slot) * kCornerTileBytes,
+            UnitIcons_GetTiles() + iconTile * kCornerTileBytes, 4 * kCornerTileBytes);
+    // Fixed: the badge is written after the icon, whose four tiles would otherwise cover it.
+    if (badge != 0)
+        NativeCorner_Vram_Write((kUnitBadgeTile + 4 * slot + (owner & 1)) * kCornerTileBytes,
+            UnitBadges_GetTiles() + (badge - kBadgeArtFirst) * kCornerTileBytes, kCornerTileBytes);
+    const uint16_t* list = badge != 0 ? data_021663b4[owner - 1] : data_021663c8[owner - 1];
+    const uint32_t words = list == data_02166368 ? 8 : 4;
+    put(x, y, list, words, static_cast<uint16_t>(4 * slot + kUnitIconBase), 0, kModeSemiTransparent);
+}
+
+void NativeCorner_InfoPanel_Slide()
+{
+    BattleState* state = battle_or_null();
+    if (state == nullptr)
+        return;
+    const MapHeader& header = *state->map_header_ptr;
+    const uint32_t boxes = unit_boxes(*state, state->corner_cell_x, state->corner_cell_y);
+    const int32_t cursorX = static_cast<int16_t>(16 * state->cursor_x - header.scroll_x);
+    const int32_t cursorY = static_cast<int16_t>(16 * state->cursor_y - header.scroll_y);
+    bool headRight = state->corner_panel_side != 0;
+    if (cursorY > 32)
+        headRight = cursorX <= 127;
+    int32_t panel = state->corner_panel_x;
+    bool describeCursor = false;
+    if (!headRight) {
+        if (panel > kRightRest - 1) {
+            state->corner_panel_side = 0;
+            const int32_t target = data_02166308[boxes] + 176;
+            panel = panel < target - 1 ? panel - (panel - target) / 2 : kLeftReentry;
+        }
+        if (panel <= kLeftRest - 1) {
+            panel = panel == kLeftRest - 1 ? kLeftRest : panel - (panel - kLeftRest) / 2;
+            describeCursor = true;
+        }
+        if (panel == kLeftRest)
+            describeCursor = true;
+    } else {
+        if (panel <= kLeftRest) {
+            state->corner_panel_side = 1;
+            const int32_t target = -8 - static_cast<int32_t>(data_02166308[boxes]);
+            panel = panel > target + 1 ? panel - (panel - target) / 2 : kRightReentry;
+        }
+        if (panel > kRightRest) {
+            panel = panel == kRightRest + 1 ? kRightRest : panel - panel / 2 + 82;
+            describeCursor = true;
+        }
+        if (panel == kRightRest)
+            describeCursor = true;
+    }
+    state->corner_panel_x = panel;
+    if (describeCursor) {
+        state->corner_cell_x = static_cast<uint8_t>(state->cursor_x);
+        state->corner_cell_y = static_cast<uint8_t>(state->cursor_y);
+    }
+}
+
+void NativeCorner_InfoPanel_Draw(const CombatForecast* forecast)
+{
+    BattleState* state = battle_or_null();
+    if (state == nullptr)
+        return;
+    const int32_t panel = state->corner_panel_x;
+    const uint32_t side = static_cast<int16_t>(panel) > static_cast<int32_t>(gInfoPanelRestPos.side_threshold) ? 1 : 0;
+    const int32_t panelY = side != 0 ? gInfoPanelRestPos.y1 : gInfoPanelRestPos.y0;
+    const int32_t cellX = state->corner_cell_x;
+    const int32_t cellY = state->corner_cell_y;
+    const uint32_t boxes = unit_boxes(*state, cellX, cellY);
+    const int32_t terrainColumn = data_0216635c[side * 3];
+    const int32_t unitColumn = data_0216635e[side * 3];
+    const int32_t cargoColumn = data_02166360[side * 3];
+    auto place = [&](uint32_t item, int32_t column) {
+        return Place { panel + column + data_021663f4[item][0], panelY + data_021663f4[item][1] };
+    };
+    const uint32_t frame = frame_count();
+    const uint32_t viewer = state->current_player;
+
+    // Terrain of the anchor cell. Fixed: an anchor off the map (a damaged object list) falls back to the cell.
+    int32_t anchorX = 0;
+    int32_t anchorY = 0;
+    anchor_cell(cellX, cellY, &anchorX, &anchorY);
+    uint32_t anchor = 0;
+    if (!cell_at(*state, anchorX, anchorY, &anchor) && !cell_at(*state, cellX, cellY, &anchor))
+        return;
+    const uint32_t attribute = state->map_grid_ptr->terrain[anchor];
+    const uint32_t kind = rules::attribute_kind(attribute);
+    // Fixed: owner bits 5..7 above 4 name no player record; they count as no owner.
+    uint32_t owner = rules::attribute_owner(attribute);
+    if (owner > kPlayerCount)
+        owner = 0;
+
+    const uint8_t* plate = NativeCorner_Terrain_GetIconTiles(kind);
+    if (plate != nullptr)
+        NativeCorner_Vram_Write(kTerrainPlateAt, plate, kCornerLabelBytes);
+    Place at = place(kItemTerrainPlate, terrainColumn);
+    put_one(at.x, at.y, data_02166348, kTerrainPlateBase);
+
+    const bool ownerShown = seen(*state, cellX, cellY) || kind == kHqKind;
+    const uint8_t* picture = corner_terrain_tiles[kind];
+    if (kind == kHqKind) {
+        uint32_t colourSlot = state->players_ptr[owner].colour_slot;
+        if (colourSlot < 1 || colourSlot > 5)
+            colourSlot = 1;
+        picture = corner_army_tiles[2 * (colourSlot - 1) + ((owner - 1) & 1u)];
+    }
+    NativeCorner_Vram_Write(kTerrainPictureAt, picture, kCornerLabelBytes);
+    const uint16_t* terrainPalette
+        = NativeCorner_Terrain_GetPalette(kind, ownerShown ? state->players_ptr[owner].army : 0u);
+    if (terrainPalette != nullptr)
+        load_bank(kTerrainBank, terrainPalette);
+    at = place(kItemTerrainPicture, terrainColumn);
+    put_one(at.x, at.y, data_02166330, kTerrainPictureBase);
+
+    const int32_t stars = std::max(DoubleTerrainStars(viewer, 0, kind) / 10, 0);
+    at = place(kItemStars, terrainColumn);
+    put_small_number(at.x, at.y, static_cast<uint32_t>(stars));
+
+    // The unit and its cargo.
+    uint32_t cell = 0;
+    cell_at(*state, cellX, cellY, &cell);
+    const uint32_t slot = state->map_grid_ptr->visible_units[cell];
+    const UnitRecord* unit = slot != 0 ? &state->units_ptr[slot] : nullptr;
+    if (boxes > 0 && unit != nullptr && unit->type < kUnitTypeCount) {
+        const uint32_t unitOwner = rules::slot_owner(slot);
+        const PlayerRecord& ownerRecord = state->players_ptr[unitOwner];
+        const uint8_t* unitPlate = NativeCorner_UnitType_GetPictureTiles(unit->type);
+        if (unitPlate != nullptr)
+            NativeCorner_Vram_Write(kUnitPlateAt, unitPlate, kCornerLabelBytes);
+        at = place(kItemUnitPlate, unitColumn);
+        put_one(at.x, at.y, gInfoPanelUnitPictureShape, kUnitPlateBase);
+        // Fixed: an army outside 1..5 has no palette row; the bank keeps its colours.
+        if (ownerRecord.army >= 1 && ownerRecord.army <= 5)
+            load_bank_bytes(kArmyBank, gArmyPalettes + (ownerRecord.army - 1) * 32u);
+        at = place(kItemUnitIcon, unitColumn);
+        NativeCorner_InfoPanel_DrawUnit(at.x, at.y, unit->type, unitOwner, (unit->cargo[0] | unit->cargo[1]) != 0,
+            (unit->status & rules::kStatusCaptureMask) >> rules::kStatusCaptureShift, unit->flags, 0);
+
+        const bool hasAmmo = Ov000_gUnitStats[unit->type].max_ammo != 0;
+        at = place(kItemStatIcon, unitColumn);
+        NativeCorner_SpriteFile_Queue(at.x, at.y, hasAmmo ? kAnimUnitAmmo : kAnimUnitNoAmmo, kStatIconBase);
+
+        at = place(kItemHp, unitColumn);
+        const bool hideHp = ownerRecord.team != state->players_ptr[viewer <= kPlayerCount ? viewer : 0].team
+            && CheckSkillsEquipped(ownerRecord.skills[0], 1) != 0;
+        const uint32_t hp = rules::unit_hp(*unit);
+        if (hideHp) {
+            put_one(at.x, at.y, data_02166310, kHiddenHpTile);
+        } else if (hp == 0) {
+            put_one(at.x, at.y, data_02166310, kDigitTile);
+        } else {
+            const uint32_t shown = (hp - 1) / 10 + 1;
+            put_one(at.x, at.y, data_02166310, static_cast<uint16_t>(kDigitTile + shown % 10));
+            if (shown == 10)
+                put_one(at.x - kDigitStep, at.y, data_02166310, kDigitOneTile);
+        }
+
+        at = place(kItemFuel, unitColumn);
+        if (unit->type == kSpecialFuelType) {
+            put_one(at.x, at.y, data_02166320, 0);
+        } else {
+            const uint32_t fuel = rules::unit_fuel(*unit);
+            put_one(at.x, at.y, data_02166310, static_cast<uint16_t>(kDigitTile + fuel % 10));
+            // Quirk: fuel of 100 or more shows tile 16 + fuel / 10 (past the digits) as its tens digit.
+            if (fuel / 10 != 0)
+                put_one(at.x - kDigitStep, at.y, data_02166310, static_cast<uint16_t>((fuel / 10 + kDigitTile) & 63u));
+        }
+
+        if (hasAmmo) {
+            at = place(kItemAmmo, unitColumn);
+            const uint32_t ammo = rules::unit_ammo(*unit);
+            put_one(at.x, at.y, data_02166310, static_cast<uint16_t>(kDigitTile + ammo % 10));
+            // Quirk: any count of 10 or more shows a leading 1.
+            if (ammo >= 10)
+                put_one(at.x - kDigitStep, at.y, data_02166310, kDigitOneTile);
+        }
+
+        if (UnitType_HidesCargo(unit->type, viewer, unitOwner) != 0) {
+            const uint8_t* rulesList = Ov000_gUnitStats[unit->type].cargo_rules;
+            if (rulesList != nullptr && rulesList[0] == 1) {
+                NativeCorner_Vram_Write(kFirstMarkAt, gInfoPanelHiddenCargoMark, kMarkBytes);
+                at = place(kItemCargoSingle, cargoColumn);
+                put_one(at.x, at.y, data_02166318, kFirstMarkBase, 0, kModeSemiTransparent);
+            } else {
+                NativeCorner_Vram_Write(kSecondMarkAt, gInfoPanelHiddenCargoMark, kMarkBytes);
+                at = place(kItemCargoFirst, cargoColumn);
+                put_one(at.x, at.y, data_02166318, kSecondMarkBase, 0, kModeSemiTransparent);
+                NativeCorner_Vram_Write(kFirstMarkAt, gInfoPanelHiddenCargoMark, kMarkBytes);
+                at = place(kItemCargoSecond, cargoColumn);
+                put_one(at.x, at.y, data_02166318, kFirstMarkBase, 0, kModeSemiTransparent);
+            }
+        } else {
+            auto drawCargo = [&](uint32_t cargoSlot, uint32_t item, uint32_t iconSlot) {
+                const UnitRecord& cargo = state->units_ptr[cargoSlot];
+                const Place cargoAt = place(item, cargoColumn);
+                NativeCorner_InfoPanel_DrawUnit(cargoAt.x, cargoAt.y, cargo.type, rules::slot_owner(cargoSlot),
+                    (cargo.cargo[0] | cargo.cargo[1]) != 0,
+                    (cargo.status & rules::kStatusCaptureMask) >> rules::kStatusCaptureShift, cargo.flags, iconSlot);
+            };
+            if (unit->cargo[0] != 0 && unit->cargo[1] != 0) {
+                drawCargo(unit->cargo[0], kItemCargoFirst, 1);
+                drawCargo(unit->cargo[1], kItemCargoSecond, 2);
+            } else if (unit->cargo[0] != 0 || unit->cargo[1] != 0) {
+                drawCargo(unit->cargo[0] != 0 ? unit->cargo[0] : unit->cargo[1], kItemCargoSingle, 1);
+            }
+        }
+    }
+
+    // Capture points left. Fixed: progress above the points of the kind gives 0, not a negative figure.
+    int32_t points = Ov000_gUrbanTerrain[kind] != 0 ? kUrbanCapturePoints : 0;
+    if (unit != nullptr)
+        points -= (unit->status & rules::kStatusCaptureMask) >> rules::kStatusCaptureShift;
+    points = std::max(points, 0);
+
+    // The forecast damage, pulsing up and down.
+    if (forecast != nullptr) {
+        const uint32_t phase = frame % 32;
+        const int32_t pulse = phase <= 11 ? 0 : phase >= 16 && phase <= 27 ? 2 : 1;
+        int32_t damage = std::clamp(forecast->damage_value, 0, kMaxForecast);
+        int32_t digitX = panel + unitColumn + 19;
+        const int32_t digitY = panelY - 20 - pulse;
+        do {
+            put_one(digitX, digitY, data_027c0038, static_cast<uint16_t>(kLargeDigitBase + 2 * (damage % 10)));
+            digitX -= kLargeDigitStep;
+            damage /= 10;
+        } while (damage != 0);
+        put_one(panel + unitColumn + 3, digitY - 8, data_027c0048, kPercentBase);
+    }
+
+    // The darkened window and its inner edge.
+    corner_window[0] = 0;
+    const int32_t left = panel + gInfoPanelWindowLeft[side][boxes];
+    const int32_t width = data_02166308[boxes];
+    if (static_cast<uint16_t>(left) <= 254)
+        corner_window[0] = static_cast<uint8_t>(left + 1);
+    if (static_cast<uint16_t>(left + width) <= 254)
+        corner_window[1] = static_cast<uint8_t>(left + width + 1);
+    if (side != 0)
+        corner_window[1] = 0;
+    else
+        corner_window[0] = 0;
+    corner_window[2] = static_cast<uint8_t>(panelY);
+    corner_window[3] = static_cast<uint8_t>(panelY + kPanelHeight);
+    const int32_t edgeX = side == 0 ? left + width + 1 : left - 7;
+    const int32_t edgeFlip = side == 0 ? 0 : kFlipX;
+    put_one(edgeX, panelY, data_027c0010, kEdgeTopBase, edgeFlip, kModeWindow);
+    put_one(edgeX, panelY + 32, data_027c0038, kEdgeMiddleBase, edgeFlip, kModeWindow);
+    put_one(edgeX, panelY + 48, data_027c0028, kEdgeBottomBase, edgeFlip, kModeWindow);
+
+    // Structure hit points, or capture points, blinking while low.
+    const bool blinkOff = frame % 30 < 10;
+    uint32_t structure = state->tile_hp[cell] & kTileHpMask;
+    if (structure == 0) {
+        const MapObject* object = Map_GetObjectAt(cellX, cellY);
+        if (object != nullptr)
+            structure = object->hp;
+    }
+    const Place icon = place(kItemPointsIcon, terrainColumn);
+    const Place number = place(kItemPoints, terrainColumn);
+    if (structure != 0) {
+        NativeCorner_SpriteFile_Queue(icon.x, icon.y, kAnimStructure, kStatIconBase);
+        if (!blinkOff)
+            put_small_number(number.x, number.y, structure);
+    } else if (points == 0) {
+        NativeCorner_SpriteFile_Queue(icon.x, icon.y, kAnimTerrain, kStatIconBase);
+    } else {
+        NativeCorner_SpriteFile_Queue(icon.x, icon.y, kAnimCapture, kStatIconBase);
+        if (!(points < kUrbanCapturePoints && blinkOff))
+            put_small_number(number.x, number.y, static_cast<uint32_t>(points));
+    }
+}
+
+int port_corner_panel_draw(uint32_t* lower)
+{
+    BattleState* state = battle_or_null();
+    if (lower == nullptr || state == nullptr)
+        return 0;
+    if (port_battle_motion_active() != 0)
+        return 0;
+    if (port_menu_active() != 0 && port_menu_attack_confirmation_active() == 0)
+        return 0;
+    const MapHeader& header = *state->map_header_ptr;
+    if (static_cast<uint16_t>(state->cursor_x) >= header.width
+        || static_cast<uint16_t>(state->cursor_y) >= header.height)
+        return 0;
+    if (corner_ready == 0)
+        prepare(*state);
+
+    port_corner_queue_clear();
+    corner_forecast_valid = 0;
+    if (seen(*state, state->cursor_x, state->cursor_y))
+        corner_forecast_valid = port_battle_forecast(&corner_forecast) != 0 ? 1 : 0;
+    corner_palette[kLabelBank * 16 + kPulseColour] = art_data_02139308_u16[(frame_count() / 4) % 16];
+    if (state->corner_cell_x >= header.width || state->corner_cell_y >= header.height) {
+        state->corner_cell_x = static_cast<uint8_t>(state->cursor_x);
+        state->corner_cell_y = static_cast<uint8_t>(state->cursor_y);
+    }
+
+    // Units the viewer must not see leave the visible layer for the draw.
+    uint8_t* layer = state->map_grid_ptr->visible_units;
+    uint32_t cells[2] = {};
+    uint8_t saved[2] = {};
+    uint32_t blanked = 0;
+    const int32_t xs[2] = { state->cursor_x, state->corner_cell_x };
+    const int32_t ys[2] = { state->cursor_y, state->corner_cell_y };
+    for (uint32_t which = 0; which < 2; ++which) {
+        uint32_t cell = 0;
+        if (!cell_at(*state, xs[which], ys[which], &cell) || (blanked == 1 && cells[0] == cell))
+            continue;
+        cells[blanked] = cell;
+        saved[blanked] = layer[cell];
+        ++blanked;
+        if (layer[cell] != 0 && (UnitSlot_IsVisible(layer[cell]) == 0 || state->map_grid_ptr->vision[1][cell] == 0))
+            layer[cell] = 0;
+    }
+    NativeCorner_InfoPanel_Slide();
+    NativeCorner_InfoPanel_Draw(corner_forecast_valid != 0 ? &corner_forecast : nullptr);
+    for (uint32_t which = blanked; which-- > 0;)
+        layer[cells[which]] = saved[which];
+
+    darken_window(lower);
+    raster(lower, true);
+    raster(lower, false);
+    return PortTask_IsHalted() != 0 ? -1 : 0;
+}
+
+void port_corner_queue_clear()
+{
+    corner_count = 0;
+}
+
+uint32_t port_corner_queue_count()
+{
+    return corner_count;
+}
+
+const uint16_t* port_corner_queue_entry(uint32_t index)
+{
+    return index < corner_count ? corner_queue[index] : nullptr;
+}
+
+const uint8_t* port_corner_window()
+{
+    return corner_window;
+}
+
+const uint8_t* port_corner_vram()
+{
+    return corner_vram;
+}
+
+const uint16_t* port_corner_palette()
+{
+    return corner_palette;
+}

@@ -1,0 +1,485 @@
+#include "game/sound/sound_hw.h"
+
+#include "game/shell/base/module_resets.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Messages the warning registry remembers; later new messages print every time.
+constexpr int kWarningSlots = 32;
+// Highest IMA-ADPCM step index.
+constexpr int32_t kAdpcmMaxIndex = 88;
+// Sample limits of the generated waveforms and the ADPCM decoder.
+constexpr int32_t kSampleHigh = 32767;
+constexpr int32_t kSampleLow = -32767;
+// Channels that can play pulse waves, and the two noise channels.
+constexpr uint32_t kFirstPulseChannel = 8;
+constexpr uint32_t kLastPulseChannel = 13;
+constexpr uint32_t kFirstNoiseChannel = 14;
+constexpr uint32_t kLastNoiseChannel = 15;
+// Start value of the noise shift register, and the taps applied when a 1 is shifted out.
+constexpr uint32_t kNoiseSeed = 0x7FFF;
+constexpr uint32_t kNoiseTaps = 0x6000;
+// The timer wraps after 0x10000 ticks.
+constexpr uint32_t kTimerWrap = 0x10000;
+// LEN uses 22 bits.
+constexpr uint32_t kLengthMask = 0x3FFFFF;
+// Sounds of this many words or fewer never play (the channel hangs, silent).
+constexpr uint32_t kShortestWords = 3;
+
+// The standard IMA-ADPCM step sizes.
+constexpr int32_t kAdpcmSteps[kAdpcmMaxIndex + 1] = { 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 19, 21, 23, 25, 28, 31, 34,
+    37, 41, 45, 50, 55, 60, 66, 73, 80, 88, 97, 107, 118, 130, 143, 157, 173, 190, 209, 230, 253, 279, 307, 337, 371,
+    408, 449, 494, 544, 598, 658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552, 1707, 1878, 2066, 2272, 2499, 2749,
+    3024, 3327, 3660, 4026, 4428, 4871, 5358, 5894, 6484, 7132, 7845, 8630, 9493, 10442, 11487, 12635, 13899, 15289,
+    16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767 };
+// Step index change by the low three bits of a nibble.
+constexpr int32_t kAdpcmIndexChange[8] = { -1, -1, -1, -1, 2, 4, 6, 8 };
+
+// Messages already printed (string literals), the first kWarningSlots of them.
+const char* warningsSeen[kWarningSlots] = {};
+// Number of entries used in warningsSeen.
+int warningCount = 0;
+
+uint32_t le32(const uint8_t* bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8)
+        | (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+uint32_t le16(const uint8_t* bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8);
+}
+
+uint32_t channel_cnt(const SoundHwChannel& channel)
+{
+    return channel.reg[sound_reg_word(kSoundRegCnt)];
+}
+
+uint32_t channel_tmr(const SoundHwChannel& channel)
+{
+    return channel.reg[sound_reg_word(kSoundRegTmr)] & 0xFFFF;
+}
+
+uint32_t register_limit(const SoundHwModel* hw)
+{
+    return static_cast<uint32_t>((hw->extra.size() + 18) * kSoundRegBlock);
+}
+
+// The channel or extra voice of a channel number, nullptr for none.
+SoundHwChannel* channel_of(SoundHwModel* hw, uint32_t number)
+{
+    if (number < kSoundHwChannels)
+        return &hw->channel[number];
+    if (number - kSoundHwChannels < hw->extra.size())
+        return &hw->extra[number - kSoundHwChannels];
+    return nullptr;
+}
+
+const SoundHwChannel* channel_of(const SoundHwModel* hw, uint32_t number)
+{
+    return channel_of(const_cast<SoundHwModel*>(hw), number);
+}
+
+// The channel number owning a register offset (below 0x100 or from 0x120); -1 for the global registers.
+int64_t channel_at(uint32_t offset)
+{
+    if (offset < kSoundRegBlock * kSoundHwChannels)
+        return offset / kSoundRegBlock;
+    if (offset < kSoundRegExtraBase)
+        return -1;
+    return kSoundHwChannels + (offset - kSoundRegExtraBase) / kSoundRegBlock;
+}
+
+// The register word holding the byte at an offset inside the register file.
+uint32_t* register_word(SoundHwModel* hw, uint32_t offset)
+{
+    int64_t number = channel_at(offset);
+    if (number < 0)
+        return &hw->global[(offset - kSoundRegSoundCnt) / 4];
+    return &channel_of(hw, static_cast<uint32_t>(number))->reg[sound_reg_word(offset)];
+}
+
+uint8_t read_byte(const SoundHwModel* hw, uint32_t offset)
+{
+    return static_cast<uint8_t>(*register_word(const_cast<SoundHwModel*>(hw), offset) >> sound_reg_shift(offset));
+}
+
+void write_byte(SoundHwModel* hw, uint32_t offset, uint8_t value)
+{
+    uint32_t* word = register_word(hw, offset);
+    uint32_t shift = sound_reg_shift(offset);
+    *word = (*word & ~(0xFFu << shift)) | (static_cast<uint32_t>(value) << shift);
+}
+
+int32_t clamp_index(int32_t index)
+{
+    return index < 0 ? 0 : (index > kAdpcmMaxIndex ? kAdpcmMaxIndex : index);
+}
+
+// Decodes one IMA-ADPCM nibble into the decoder state.
+void adpcm_decode(int32_t& sample, int32_t& index, uint32_t nibble)
+{
+    int32_t step = kAdpcmSteps[index];
+    int32_t difference = step >> 3;
+    if (nibble & 1)
+        difference += step >> 2;
+    if (nibble & 2)
+        difference += step >> 1;
+    if (nibble & 4)
+        difference += step;
+    if (nibble & 8) {
+        sample -= difference;
+        if (sample < kSampleLow)
+            sample = kSampleLow;
+    } else {
+        sample += difference;
+        if (sample > kSampleHigh)
+            sample = kSampleHigh;
+    }
+    index = clamp_index(index + kAdpcmIndexChange[nibble & 7]);
+}
+
+const uint8_t* read_memory(const SoundHwModel* hw, uint32_t address, uint32_t number)
+{
+    if (hw->reader == nullptr)
+        return nullptr;
+    return hw->reader(address, static_cast<int32_t>(number));
+}
+
+// Reads `bytes` bytes at an address: the pointer when the first and the last byte are both in memory.
+// Fixed: the reader checks only the address it is given, so a read of two or four bytes at the end of memory would
+// reach past it; the last byte is checked too, and a read that does not fit gives nothing.
+const uint8_t* read_memory_span(const SoundHwModel* hw, uint32_t address, uint32_t bytes, uint32_t number)
+{
+    const uint8_t* first = read_memory(hw, address, number);
+    if (first == nullptr || read_memory(hw, address + bytes - 1, number) == nullptr)
+        return nullptr;
+    return first;
+}
+
+void start_channel(SoundHwModel* hw, SoundHwChannel& channel, uint32_t number)
+{
+    uint32_t cnt = channel_cnt(channel);
+    channel.start_address = channel.reg[sound_reg_word(kSoundRegSad)] & ~3u;
+    channel.loop_start = channel.reg[sound_reg_word(kSoundRegPnt)] >> 16;
+    channel.length = channel.reg[sound_reg_word(kSoundRegLen)] & kLengthMask;
+    channel.timer = channel_tmr(channel);
+    channel.started = 1;
+    channel.active = 1;
+    channel.ended = 0;
+    channel.loop_saved = 0;
+    channel.output = 0;
+    channel.history[0] = channel.history[1] = channel.history[2] = 0;
+    channel.start_count++;
+    int32_t signedNumber = static_cast<int32_t>(number);
+
+    uint32_t format = (cnt >> 29) & 3;
+    if (format == kSoundFormatPsg) {
+        channel.position = -1;
+        channel.noise = kNoiseSeed;
+        if (number < kFirstPulseChannel)
+            tamsel_sound_warn("PSG format on a channel without PSG or noise, silent", signedNumber);
+        return;
+    }
+    channel.position = -3;
+    if (channel.loop_start + channel.length <= kShortestWords)
+        tamsel_sound_warn("a sound shorter than 4 words (hangs, as on the QV)", signedNumber);
+    if (format == kSoundFormatAdpcm) {
+        const uint8_t* header = read_memory_span(hw, channel.start_address, 4, number);
+        if (header == nullptr) {
+            channel.adpcm_sample = 0;
+            channel.adpcm_index = 0;
+        } else {
+            uint32_t word = le32(header);
+            channel.adpcm_sample = static_cast<int16_t>(word & 0xFFFF);
+            channel.adpcm_index = static_cast<int32_t>((word >> 16) & 0x7F);
+            if (channel.adpcm_index > kAdpcmMaxIndex) {
+                tamsel_sound_warn("an ADPCM header with a table index over 88, taken as 88", signedNumber);
+                channel.adpcm_index = kAdpcmMaxIndex;
+            }
+        }
+    }
+    uint32_t repeat = (cnt >> 27) & 3;
+    if (repeat == 0 || repeat == 3)
+        tamsel_sound_warn("repeat mode 0 or 3, which TORVEK leaves undefined; played as one-shot", signedNumber);
+}
+
+// Reads the sample at the channel's position (PCM8, PCM16 or IMA-ADPCM).
+void fetch_sample(const SoundHwModel* hw, SoundHwChannel& channel, uint32_t number, uint32_t format)
+{
+    uint32_t position = static_cast<uint32_t>(channel.position);
+    if (format == kSoundFormatPcm8) {
+        const uint8_t* byte = read_memory(hw, channel.start_address + position, number);
+        channel.output = byte == nullptr ? 0 : static_cast<int8_t>(byte[0]) * 256;
+        return;
+    }
+    if (format == kSoundFormatPcm16) {
+        const uint8_t* pair = read_memory_span(hw, channel.start_address + 2 * position, 2, number);
+        channel.output = pair == nullptr ? 0 : static_cast<int16_t>(le16(pair));
+        return;
+    }
+    if (position < 8) { // the header word
+        channel.output = 0;
+        return;
+    }
+    if (position == channel.loop_start * 8 && !channel.loop_saved) {
+        channel.loop_sample = channel.adpcm_sample;
+        channel.loop_index = channel.adpcm_index;
+        channel.loop_saved = 1;
+    }
+    const uint8_t* byte = read_memory(hw, channel.start_address + position / 2, number);
+    if (byte != nullptr)
+        adpcm_decode(channel.adpcm_sample, channel.adpcm_index, (byte[0] >> (4 * (position & 1))) & 0xF);
+    channel.output = channel.adpcm_sample;
+}
+
+// Produces the channel's next sample.
+void next_sample(const SoundHwModel* hw, SoundHwChannel& channel, uint32_t number)
+{
+    channel.history[2] = channel.history[1];
+    channel.history[1] = channel.history[0];
+    channel.history[0] = channel.output;
+    channel.position++;
+    uint32_t cnt = channel_cnt(channel);
+    uint32_t format = (cnt >> 29) & 3;
+
+    if (format == kSoundFormatPsg) {
+        if (number >= kFirstPulseChannel && number <= kLastPulseChannel) {
+            uint32_t duty = (cnt >> 24) & 7;
+            uint32_t low = (duty == 7) | ((static_cast<uint32_t>(channel.position) & 7) < 7 - duty);
+            channel.output = kSampleHigh - static_cast<int32_t>(low) * (kSampleHigh - kSampleLow);
+        } else if (number >= kFirstNoiseChannel && number <= kLastNoiseChannel) {
+            uint32_t out = channel.noise & 1;
+            channel.noise = (channel.noise >> 1) ^ (kNoiseTaps & (0u - out));
+            channel.output = kSampleHigh - static_cast<int32_t>(out) * (kSampleHigh - kSampleLow);
+        }
+        return;
+    }
+
+    if (channel.position < 0 || channel.loop_start + channel.length <= kShortestWords)
+        return;
+    // Samples per word: 4, 2 and 8, as shifts.
+    static constexpr int kSamplesPerWordShift[3] = { 2, 1, 3 };
+    int perWordShift = kSamplesPerWordShift[format];
+    int32_t end = static_cast<int32_t>((channel.loop_start + channel.length) << perWordShift);
+    bool loops = ((cnt >> 27) & 3) == kSoundRepeatLoop;
+    if (channel.position < end) {
+        if (!loops && channel.position == end - 1) {
+            // The driver sees the channel free while its last sample plays.
+            channel.started = 0;
+            channel.reg[sound_reg_word(kSoundRegCnt)] &= ~kSoundCntStart;
+        }
+    } else if (!loops) {
+        channel.ended = 1;
+        channel.active = 0;
+        if (!(cnt & kSoundCntHold))
+            channel.output = 0;
+        return;
+    } else {
+        channel.position = static_cast<int32_t>(channel.loop_start << perWordShift);
+        if (format == kSoundFormatAdpcm) {
+            if (!channel.loop_saved)
+                tamsel_sound_warn("an ADPCM loop start the sound never reached", static_cast<int32_t>(number));
+            // Quirk: a start does not clear the saved loop state, so an unreached loop start restores what was last
+            // saved on this channel (zero after a reset).
+            channel.adpcm_sample = channel.loop_sample;
+            channel.adpcm_index = channel.loop_index;
+        }
+    }
+    fetch_sample(hw, channel, number, format);
+}
+
+// Advances one channel by `ticks` timer ticks, producing the samples due.
+void step_channel(const SoundHwModel* hw, SoundHwChannel& channel, uint32_t number, uint32_t ticks)
+{
+    uint32_t reload = channel_tmr(channel);
+    channel.timer += ticks;
+    while (channel.timer > 0xFFFF && channel.active) {
+        channel.timer -= kTimerWrap - reload;
+        next_sample(hw, channel, number);
+    }
+}
+
+// Side effects of a write that starts at `blockOffset` of a channel's register block.
+void after_channel_write(SoundHwModel* hw, SoundHwChannel& channel, uint32_t number, uint32_t blockOffset)
+{
+    if (blockOffset >= 4) {
+        if (blockOffset != kSoundRegTmr && channel.active)
+            tamsel_sound_warn(
+                "SAD, PNT or LEN written while playing (taken at the next start)", static_cast<int32_t>(number));
+        return;
+    }
+    uint32_t cnt = channel_cnt(channel);
+    if ((cnt & kSoundCntStart) && !channel.started) {
+        start_channel(hw, channel, number);
+        return;
+    }
+    if (!(cnt & kSoundCntStart) && channel.started) {
+        channel.started = 0;
+        channel.active = 0;
+    }
+    if (!channel.active && !(cnt & kSoundCntHold))
+        channel.output = 0;
+}
+
+void clear_channel(SoundHwChannel& channel)
+{
+    std::memset(&channel, 0, sizeof channel);
+}
+
+} // namespace
+
+void tamsel_sound_warn(const char* message, int32_t channel)
+{
+    for (int i = 0; i < warningCount; i++) {
+        if (std::strcmp(warningsSeen[i], message) == 0)
+            return;
+    }
+    if (warningCount < kWarningSlots)
+        warningsSeen[warningCount++] = message;
+    std::fprintf(stderr, "sound: %s (channel %d)\n", message, static_cast<int>(channel));
+    std::fflush(stderr);
+}
+
+void tamsel_sound_warning_reset()
+{
+    warningCount = 0;
+    for (const char*& seen : warningsSeen)
+        seen = nullptr;
+}
+
+KEST_MODULE_RESET(Subsystem, tamsel_sound_warning_reset)
+
+void tamsel_sound_hw_reset(SoundHwModel* hw, SoundMemoryReader reader)
+{
+    hw->extra.clear();
+    hw->extra.shrink_to_fit();
+    for (SoundHwChannel& channel : hw->channel)
+        clear_channel(channel);
+    for (uint32_t& word : hw->global)
+        word = 0;
+    hw->carry = 0;
+    hw->reader = reader;
+}
+
+uint32_t tamsel_sound_hw_add_voice(SoundHwModel* hw)
+{
+    try {
+        SoundHwChannel voice {};
+        hw->extra.push_back(voice);
+    } catch (const std::bad_alloc&) {
+        return 0xFFFFFFFF;
+    }
+    return static_cast<uint32_t>(kSoundHwChannels + hw->extra.size() - 1);
+}
+
+uint32_t tamsel_sound_hw_read(const SoundHwModel* hw, uint32_t offset, uint32_t width)
+{
+    if (width == 0 || width > 4 || static_cast<uint64_t>(offset) + width > register_limit(hw))
+        return 0;
+    uint32_t value = 0;
+    for (uint32_t i = 0; i < width; i++)
+        value |= static_cast<uint32_t>(read_byte(hw, offset + i)) << (8 * i);
+    return value;
+}
+
+void tamsel_sound_hw_write(SoundHwModel* hw, uint32_t offset, uint32_t width, uint32_t value)
+{
+    if (width == 0 || width > 4 || static_cast<uint64_t>(offset) + width > register_limit(hw))
+        return;
+    for (uint32_t i = 0; i < width; i++)
+        write_byte(hw, offset + i, static_cast<uint8_t>(value >> (8 * i)));
+
+    int64_t number = channel_at(offset);
+    if (number < 0) {
+        bool touchesCapture = offset <= kSoundRegCapture1 && offset + width > kSoundRegCapture0;
+        uint8_t capture0 = read_byte(hw, kSoundRegCapture0);
+        uint8_t capture1 = read_byte(hw, kSoundRegCapture1);
+        if (touchesCapture && ((capture0 | capture1) & 0x80))
+            tamsel_sound_warn("a sound capture started (not modelled)", -1);
+        return;
+    }
+    uint32_t channelNumber = static_cast<uint32_t>(number);
+    after_channel_write(hw, *channel_of(hw, channelNumber), channelNumber, offset % kSoundRegBlock);
+}
+
+void tamsel_sound_hw_step(SoundHwModel* hw, uint32_t cycles)
+{
+    uint64_t total = static_cast<uint64_t>(cycles) + hw->carry;
+    hw->carry = static_cast<uint32_t>(total & 1);
+    uint32_t ticks = static_cast<uint32_t>(total / 2);
+    for (uint32_t number = 0; number < kSoundHwChannels; number++) {
+        SoundHwChannel& channel = hw->channel[number];
+        // Most steps produce no sample: only the counter moves.
+        if (channel.active && channel.timer + ticks <= 0xFFFF)
+            channel.timer += ticks;
+        else if (channel.active)
+            step_channel(hw, channel, number, ticks);
+    }
+    for (size_t i = 0; i < hw->extra.size(); i++) {
+        if (hw->extra[i].active)
+            step_channel(hw, hw->extra[i], static_cast<uint32_t>(kSoundHwChannels + i), ticks);
+    }
+}
+
+uint32_t tamsel_sound_decode(const uint8_t* source, uint32_t words, uint32_t format, int16_t* out)
+{
+    if (format == kSoundFormatPcm8) {
+        for (uint32_t i = 0; i < words * 4; i++)
+            out[i] = static_cast<int16_t>(static_cast<int8_t>(source[i]) * 256);
+        return words * 4;
+    }
+    if (format == kSoundFormatPcm16) {
+        for (uint32_t i = 0; i < words * 2; i++)
+            out[i] = static_cast<int16_t>(le16(source + 2 * i));
+        return words * 2;
+    }
+    if (format != kSoundFormatAdpcm || words == 0)
+        return 0;
+    uint32_t header = le32(source);
+    int32_t sample = static_cast<int16_t>(header & 0xFFFF);
+    int32_t index = static_cast<int32_t>((header >> 16) & 0x7F);
+    if (index > kAdpcmMaxIndex)
+        index = kAdpcmMaxIndex;
+    uint32_t count = 0;
+    for (uint32_t i = 4; i < words * 4; i++) {
+        adpcm_decode(sample, index, source[i] & 0xF);
+        out[count++] = static_cast<int16_t>(sample);
+        adpcm_decode(sample, index, source[i] >> 4);
+        out[count++] = static_cast<int16_t>(sample);
+    }
+    return count;
+}
+
+float tamsel_sound_hw_between(const SoundHwModel* hw, uint32_t channel)
+{
+    const SoundHwChannel* state = channel_of(hw, channel);
+    if (state == nullptr)
+        return 0.0f;
+    float reload = static_cast<float>(channel_tmr(*state));
+    float phase = (static_cast<float>(state->timer) - reload) / (65536.0f - reload);
+    return phase < 0.0f ? 0.0f : (phase > 1.0f ? 1.0f : phase);
+}
+
+float tamsel_sound_hw_smooth_sample(const SoundHwModel* hw, uint32_t channel)
+{
+    const SoundHwChannel* state = channel_of(hw, channel);
+    if (state == nullptr)
+        return 0.0f;
+    uint32_t format = (channel_cnt(*state) >> 29) & 3;
+    if (!state->active || format == kSoundFormatPsg)
+        return static_cast<float>(state->output);
+    float t = tamsel_sound_hw_between(hw, channel);
+    float p0 = static_cast<float>(state->history[2]);
+    float p1 = static_cast<float>(state->history[1]);
+    float p2 = static_cast<float>(state->history[0]);
+    float p3 = static_cast<float>(state->output);
+    return 0.5f
+        * (2.0f * p1 + (p2 - p0) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t * t
+            + (3.0f * p1 - p0 - 3.0f * p2 + p3) * t * t * t);
+}

@@ -1,0 +1,13 @@
+// The sound mixer: one stereo output frame from the current samples of the 16 hardware channels, through each
+// channel's divider, volume and pan, the channel 1 and 3 routing, the output selectors, the master volume, the bias
+// and the 10-bit output clamp. Called once per output frame (32728 frames a second) after the model is stepped by
+// 1024 cycles.
+#pragma once
+
+#include "game/sound/sound_hw.h"
+
+#include <cstdint>
+
+// Mixes one frame into out[0] (left) and out[1] (right). `channel_gains` is nullptr or 16 factors, one per channel;
+// `gain` scales the final samples. The driver passes nullptr and 1.0, which keeps the mix in integers.
+void tamsel_sound_mix_qv(const SoundHwModel* hw, const float* channel_gains, float gain, int16_t* out);

@@ -1,0 +1,189 @@
+#include "game/effects/effects_hooks.h"
+#include "game/effects/power_draw.h"
+#include "game/effects/power_hud.h"
+#include "game/rules/powers.h"
+#include "tests/game/rules/rules_fixture.h"
+#include "tools/fixture_kit/combat_data.h"
+#include "tools/fixture_kit/golden.h"
+#include "tools/fixture_kit/power_art.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The texts drawn through the battle view's text line.
+std::vector<std::string>& texts()
+{
+    static std::vector<std::string> drawn;
+    return drawn;
+}
+
+void record_text(uint32_t*, int32_t x, int32_t y, const char* text, uint32_t)
+{
+    texts().push_back(std::to_string(x) + "," + std::to_string(y) + " " + text);
+}
+
+// Two greens in 16-pixel cells, standing for the map under the HUD.
+uint32_t map_colour(int x, int y)
+{
+    return ((x / 16 + y / 16) % 2) != 0 ? 0xFF3C7A3Cu : 0xFF4C8C44u;
+}
+
+class PowerHudTest : public rules_test::Fixture<> {
+protected:
+    void SetUp() override
+    {
+        rules_test::Fixture<>::SetUp();
+        kit::PowerArt::bind();
+        EffectsHooks effects = effects_neutral_hooks();
+        effects.port_ui_text = record_text;
+        effects_install_hooks(&effects);
+        texts().clear();
+        screen.resize(kPowerScreenPixels);
+        clear_screen();
+    }
+    void clear_screen()
+    {
+        for (int y = 0; y < 192; ++y)
+            for (int x = 0; x < 256; ++x)
+                screen[static_cast<size_t>(y) * 256 + static_cast<size_t>(x)] = map_colour(x, y);
+    }
+    // Player 1 (army 1) with CO 1 and partner CO 5, 12345 funds, meters on; player 2 for the map.
+    void build_panel()
+    {
+        kit::BattleBuilder b({ "................", "................", "................", "................",
+            "................", "................", "................", "................", "................",
+            "................", "................", "................" });
+        b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).co(1, 1).partner(1, 5).co(2, 2);
+        build(b);
+        state().rules.power_meters_on = 1;
+        state().players_ptr[1].funds = 12345;
+        state().players_ptr[1].vision_mask = 3;
+    }
+    void set_charge(uint32_t slot, uint32_t charge)
+    {
+        uint32_t& word = state().players_ptr[1].co_slot[slot];
+        word = (word & 0x001FFFFFu) | charge << 21;
+    }
+    uint32_t at(int x, int y) const { return screen[static_cast<size_t>(y) * 256 + static_cast<size_t>(x)]; }
+    // How many pixels of a rectangle are not the map.
+    int drawn_in(int x0, int y0, int x1, int y1) const
+    {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                count += at(x, y) != map_colour(x, y) ? 1 : 0;
+        return count;
+    }
+
+    std::vector<uint32_t> screen;
+};
+
+TEST_F(PowerHudTest, PanelLeavesASideJumpsToTheFarSideAndEasesIn)
+{
+    build_panel();
+    std::vector<int32_t> right;
+    for (int step = 0; step < 13; ++step) {
+        SidePanel_SlideRight();
+        right.push_back(static_cast<int32_t>(state().power_panel_slide));
+    }
+    // Out to the left by halving the way to -87, then 266 and in from the right by halving towards 192.
+    EXPECT_EQ(right, (std::vector<int32_t> { -43, -65, -76, -81, -84, -85, 229, 211, 202, 197, 195, 194, 192 }));
+    EXPECT_EQ(state().power_panel_side, 1);
+    std::vector<int32_t> left;
+    for (int step = 0; step < 13; ++step) {
+        SidePanel_SlideLeft();
+        left.push_back(static_cast<int32_t>(state().power_panel_slide));
+    }
+    EXPECT_EQ(left, (std::vector<int32_t> { 229, 247, 256, 261, 263, 264, -44, -22, -11, -6, -3, -2, 0 }));
+    EXPECT_EQ(state().power_panel_side, 0);
+    state().power_panel_slide = 100;
+    SidePanel_SlideLeft();
+    SidePanel_SlideRight();
+    EXPECT_EQ(state().power_panel_slide, 100u) << "positions between the sides stay";
+}
+
+TEST_F(PowerHudTest, HudMovesAwayFromTheCursor)
+{
+    build_panel();
+    // The cursor in the upper left (screen 32, 32): the panel leaves the left side.
+    state().cursor_x = 2;
+    state().cursor_y = 2;
+    port_power_draw_hud(screen.data());
+    EXPECT_EQ(static_cast<int32_t>(state().power_panel_slide), -43);
+    // Below row 80 the panel keeps moving to its side (now the right one), wherever the cursor is.
+    state().cursor_x = 14;
+    state().cursor_y = 6;
+    port_power_draw_hud(screen.data());
+    EXPECT_EQ(static_cast<int32_t>(state().power_panel_slide), -65);
+    // Upper right: it slides left again (from a negative x it eases back to 0).
+    state().cursor_y = 2;
+    port_power_draw_hud(screen.data());
+    EXPECT_EQ(static_cast<int32_t>(state().power_panel_slide), -33) << "-65 - (-65 / 2)";
+    EXPECT_EQ(state().power_panel_side, 1) << "only a slide from the right side sets side 0";
+}
+
+TEST_F(PowerHudTest, FieldHudGolden)
+{
+    build_panel();
+    // CO 1: 3 small stars (CO power) of 6 (super power), 50 per star: 130 shows two full stars and a half one.
+    set_charge(0, 130);
+    // Partner CO 5: 4 small of 6: full at 300 (its super power), every star lifted by the bounce at frame 4.
+    set_charge(1, 300);
+    port_map_animation_tick(4);
+    state().cursor_x = 4;
+    state().cursor_y = 8; // below row 80: the panel keeps its side (left, x 0)
+    port_power_draw_hud(screen.data());
+    EXPECT_EQ(state().power_panel_slide, 0u);
+    // Funds 12345: the ones digit at x 52, each higher digit 7 further left; digit tiles are white (31 -> 255).
+    EXPECT_EQ(drawn_in(52, 14, 60, 22) > 0, true);
+    EXPECT_EQ(texts(), std::vector<std::string> {});
+    EXPECT_EQ(kit::golden_check("effects", "power_hud_field", screen.data(), 256, 192), "");
+}
+
+TEST_F(PowerHudTest, HiddenFundsHandedOverPartnerAndNoSuperStars)
+{
+    build_panel();
+    state().map_header_ptr->fog = 1;
+    state().players_ptr[1].vision_mask = 1; // no bit 1: the funds are hidden
+    state().players_ptr[1].power_used = 2; // the tag power was handed to the partner
+    draw_power_panel(screen.data(), 1, 0, 0, 1, 0);
+    EXPECT_EQ(texts(), std::vector<std::string> { "48,10 ?" });
+    // The partner's row (y 20..39) right of its face: no star meter.
+    EXPECT_EQ(drawn_in(64, 22, 120, 36), 0);
+
+    clear_screen();
+    texts().clear();
+    state().players_ptr[1].vision_mask = 3;
+    draw_power_panel(screen.data(), 1, 0, 0, 1, 0);
+    EXPECT_EQ(texts(), std::vector<std::string> {}) << "bit 1 of the vision byte shows the funds";
+
+    // CO 1 without super power stars shows no stars.
+    kit::CombatData data;
+    data.co_stars(1, 0, 0);
+    ASSERT_TRUE(data.bind());
+    kit::PowerArt::bind();
+    clear_screen();
+    draw_power_panel(screen.data(), 1, 0, 0, 0, 0);
+    EXPECT_EQ(drawn_in(64, 2, 120, 16), 0);
+    kit::CombatData::bind_default();
+}
+
+TEST_F(PowerHudTest, UpperNumberDrawsAtLeastOneDigitRightAligned)
+{
+    build_panel();
+    port_power_draw_upper_number(screen.data(), 0, 100, 50);
+    EXPECT_GT(drawn_in(100, 50, 108, 66), 0) << "a single 0";
+    EXPECT_EQ(drawn_in(92, 50, 100, 66), 0);
+    clear_screen();
+    port_power_draw_upper_number(screen.data(), 1204, 100, 50);
+    EXPECT_GT(drawn_in(76, 50, 84, 66), 0) << "the thousands digit 24 pixels left";
+    EXPECT_EQ(drawn_in(68, 50, 76, 66), 0);
+    clear_screen();
+    port_power_draw_upper_number(screen.data(), 4294967295u, 252, 180);
+    EXPECT_GT(drawn_in(180, 180, 256, 192), 0) << "ten digits, clipped at the bottom";
+}
+
+} // namespace

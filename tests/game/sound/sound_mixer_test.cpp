@@ -1,0 +1,121 @@
+#include "game/sound/sound_hw.h"
+#include "game/sound/sound_mixer.h"
+#include "tests/case_name.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One channel's sample and control register (start bit clear).
+struct Voice {
+    uint32_t channel;
+    int32_t output;
+    uint32_t volume;
+    uint32_t pan;
+    uint32_t divider;
+};
+
+struct MixCase {
+    const char* name;
+    std::vector<Voice> voices;
+    uint32_t soundCnt;
+    uint32_t bias;
+    int16_t left;
+    int16_t right;
+};
+
+// Master enable with master volume 127.
+constexpr uint32_t kOn = 0x8000 | 127;
+constexpr uint32_t kBias = 0x200;
+
+void load(SoundHwModel* hw, const MixCase& mix)
+{
+    tamsel_sound_hw_reset(hw, nullptr);
+    for (const Voice& voice : mix.voices) {
+        uint32_t cnt = voice.volume | (voice.divider << 8) | (voice.pan << 16);
+        tamsel_sound_hw_write(hw, voice.channel * kSoundRegBlock + kSoundRegCnt, 4, cnt);
+        hw->channel[voice.channel].output = voice.output;
+    }
+    tamsel_sound_hw_write(hw, kSoundRegSoundCnt, 2, mix.soundCnt);
+    tamsel_sound_hw_write(hw, kSoundRegSoundBias, 2, mix.bias);
+}
+
+// Full scale at the centre: v = 32767 x 16 x 128, each side (v x 64) >> 10 = 4194176; with master 127 (as 128)
+// (4194176 x 128) >> 21 = 255; (255 + 512 - 512) x 64 = 16320.
+const MixCase kMixCases[] = {
+    { "MasterOff", { { 0, 32767, 127, 64, 0 } }, 127, kBias, 0, 0 },
+    { "AllSilent", {}, kOn, kBias, 0, 0 },
+    { "CentreFullScale", { { 0, 32767, 127, 64, 0 } }, kOn, kBias, 16320, 16320 },
+    // Divider 1: 4194176 / 2 -> 127 -> 8128; divider 2 -> 63 -> 4032; divider 3 (shift 4) -> 15 -> 960.
+    { "Divider1", { { 0, 32767, 127, 64, 1 } }, kOn, kBias, 8128, 8128 },
+    { "Divider2", { { 0, 32767, 127, 64, 2 } }, kOn, kBias, 4032, 4032 },
+    { "Divider3", { { 0, 32767, 127, 64, 3 } }, kOn, kBias, 960, 960 },
+    // Volume 64 halves v: 127 -> 8128. Volume 126 is not taken as 128: (32767 x 16 x 126 x 64) >> 10 = 4128642,
+    // (x 128) >> 21 = 251 -> 16064.
+    { "Volume64", { { 5, 32767, 64, 64, 0 } }, kOn, kBias, 8128, 8128 },
+    { "Volume126", { { 5, 32767, 126, 64, 0 } }, kOn, kBias, 16064, 16064 },
+    // Pan 127: right = (v x 128) >> 10 = 8388352 -> 511 -> 32704. Pan 0: the same on the left.
+    { "PanRight", { { 2, 32767, 127, 127, 0 } }, kOn, kBias, 0, 32704 },
+    { "PanLeft", { { 2, 32767, 127, 0, 0 } }, kOn, kBias, 32704, 0 },
+    // Four full channels: 1023 + 512 clamps to 1023 -> 32704; four at -32768: -1024 + 512 clamps to 0 -> -32768.
+    { "ClipHigh",
+        { { 0, 32767, 127, 64, 0 }, { 4, 32767, 127, 64, 0 }, { 8, 32767, 127, 64, 0 }, { 15, 32767, 127, 64, 0 } },
+        kOn, kBias, 32704, 32704 },
+    { "ClipLow",
+        { { 0, -32768, 127, 64, 0 }, { 4, -32768, 127, 64, 0 }, { 8, -32768, 127, 64, 0 }, { 15, -32768, 127, 64, 0 } },
+        kOn, kBias, -32768, -32768 },
+    // Master volume 64: (4194176 x 64) >> 21 = 127 -> 8128.
+    { "Master64", { { 0, 32767, 127, 64, 0 } }, 0x8000 | 64, kBias, 8128, 8128 },
+    // Without bias a negative sum clamps to 0.
+    { "NoBiasCutsNegative", { { 0, -32767, 127, 64, 0 } }, kOn, 0, 0, 0 },
+    // Channel 3 left out of the mixer (bit 13) but taken as the right source (2): only the right side hears it.
+    { "Channel3RightOnly", { { 3, 32767, 127, 64, 0 } }, kOn | (1u << 13) | (2u << 10), kBias, 0, 16320 },
+    // Both sides from channel 1 (source 1): channel 0 is not heard.
+    { "Channel1Source", { { 0, -32767, 127, 64, 0 }, { 1, 32767, 127, 64, 0 } },
+        kOn | (1u << 12) | (1u << 8) | (1u << 10), kBias, 16320, 16320 },
+    // Source 3, channels 1 and 3 at volume 64: 2097088 each, summed -> 255 -> 16320.
+    { "Channels1And3Summed", { { 1, 32767, 64, 64, 0 }, { 3, 32767, 64, 64, 0 } }, kOn | (3u << 8) | (3u << 10), kBias,
+        16320, 16320 },
+};
+
+class SoundMixerTest : public testing::TestWithParam<MixCase> {
+protected:
+    SoundHwModel hw {};
+};
+
+TEST_P(SoundMixerTest, MixesOneFrame)
+{
+    load(&hw, GetParam());
+    int16_t out[2] = { 1, 1 };
+    tamsel_sound_mix_qv(&hw, nullptr, 1.0f, out);
+    EXPECT_EQ(out[0], GetParam().left);
+    EXPECT_EQ(out[1], GetParam().right);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mixer, SoundMixerTest, testing::ValuesIn(kMixCases), kest_test::CaseName());
+
+TEST(SoundMixerGainTest, ChannelAndOutputGainsScaleTowardZero)
+{
+    SoundHwModel hw {};
+    load(&hw, MixCase { "", { { 0, 32767, 127, 64, 0 } }, kOn, kBias, 0, 0 });
+    float gains[kSoundHwChannels];
+    for (float& gain : gains)
+        gain = 1.0f;
+    int16_t out[2] = {};
+
+    tamsel_sound_mix_qv(&hw, gains, 1.0f, out); // gains of exactly 1.0 change nothing
+    EXPECT_EQ(out[0], 16320);
+
+    gains[0] = 0.5f; // 16383 -> (16383 x 16 x 128 x 64) >> 10 = 2097024 -> 127 -> 8128
+    tamsel_sound_mix_qv(&hw, gains, 1.0f, out);
+    EXPECT_EQ(out[0], 8128);
+    EXPECT_EQ(out[1], 8128);
+
+    tamsel_sound_mix_qv(&hw, nullptr, -0.3f, out); // 16320 x -0.3 = -4896
+    EXPECT_EQ(out[0], -4896);
+    EXPECT_EQ(out[1], -4896);
+}
+
+} // namespace
