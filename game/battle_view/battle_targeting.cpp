@@ -1,7 +1,7 @@
 #include "game/battle_view/battle_targeting.h"
 
 #include "game/battle_view/battle_command.h"
-#include "game/battle_view/battle_command_pending.h"
+#include "game/battle_view/battle_menu.h"
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/rules/attack.h"
 #include "game/rules/map_objects.h"
@@ -11,6 +11,7 @@
 #include "game/rules/rules_hooks.h"
 #include "game/rules/transport.h"
 #include "game/rules/turn.h"
+#include "game/rules/two_front.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
 #include "game/rules/vision.h"

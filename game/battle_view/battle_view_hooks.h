@@ -1,7 +1,8 @@
 // The services of other subsystems that the battle map view calls: the result screen of the modes, the campaign's
-// experience panel and targets, the sound, the cutscene's keys, the capture presentation, the War Room
-// setup, the computer player's cursor, and the map effects' unit textures, panel digits and map animation. The game
-// program binds them at start-up; unbound slots are neutral (they do nothing and answer zero).
+// experience panel and targets, the sound, the cutscene, the capture presentation, the War Room setup, the computer
+// player's cursor, the map effects' unit textures and panel digits, and what the battle menus ask of the campaign,
+// the modes, the saves, the map effects and the front end. The game program binds them at start-up; unbound slots
+// are neutral (they do nothing and answer zero).
 #pragma once
 
 #include <cstdint>
@@ -41,10 +42,40 @@ struct UnitRecord;
     X(campaign, int, MapScript_RunList10, (uint32_t value, UnitRecord * unit))                                         \
     X(modes, int, port_war_setup_active, ())                                                                           \
     X(ai, int, PortRetailAi_CursorPosition, (int32_t * x, int32_t * y, int32_t * attack))                              \
+    /* The battle menus' services of other subsystems. */                                                              \
+    X(campaign, int, port_campaign_menu, (uint32_t value, UnitRecord * unit))                                          \
+    X(campaign, int, port_campaign_has_intel_script, (uint32_t which))                                                 \
+    X(campaign, void, port_campaign_terms, ())                                                                         \
+    X(campaign, void, port_campaign_hint, ())                                                                          \
+    X(campaign, int, port_front_hard_picker_open, ())                                                                  \
+    X(campaign, int, port_campaign_deploy, ())                                                                         \
+    X(modes, int, port_survival_map_index, ())                                                                         \
+    X(modes, int, port_front_war_picker_open, ())                                                                      \
+    X(modes, int, port_survival_can_resume, ())                                                                        \
+    X(modes, int, port_war_deploy, ())                                                                                 \
+    X(modes, void, port_front_war_save_choice, (uint32_t * pixels, int first_row))                                     \
+    X(saves, int, port_battle_save_write, ())                                                                          \
+    X(saves, const char*, port_battle_save_message, ())                                                                \
+    X(saves, int, port_battle_save_map_for, (uint32_t kind))                                                           \
+    X(saves, uint8_t*, port_campaign_profile, ())                                                                      \
+    X(effects, int, port_power_can_activate, (uint32_t kind))                                                          \
+    X(effects, int, port_power_can_tag, ())                                                                            \
+    X(effects, int, port_power_activate, (uint32_t kind))                                                              \
+    X(effects, uint32_t, MainLoop_GetFrameCount, ())                                                                   \
+    X(effects, int, PortRetailAi_CaptureViewPending, ())                                                               \
+    X(effects, int, PortTile_DeleteStart, (uint32_t slot))                                                             \
+    X(cutscene, void, port_cutscene_enable, (int flag))                                                                \
+    X(front, void, port_front_draw_dialogue_frame, (uint32_t * pixels, int32_t y))                                     \
+    X(front, int, port_front_draw_dialogue_portrait, (uint32_t * pixels, uint32_t code, int32_t y, int32_t flags))     \
+    X(front, int, port_front_battle_rules, (uint32_t * pixels, int mode, int row))                                     \
+    X(front, void, port_front_roster_arrow, (uint32_t * pixels, int32_t x, int32_t y, int which))                      \
+    X(front, int, port_front_battle_background, (uint32_t * pixels, uint32_t phase))                                   \
+    X(front, int, GameFlag_IsSet, (uint32_t id))                                                                       \
+    X(campaign, uint32_t, Co_GetExperience, (uint32_t co))                                                             \
+    X(campaign, void, port_skill_read_for, (uint32_t co, uint32_t kind, uint8_t * out))                                \
     X(effects, void*, port_map_animation_bind, ())                                                                     \
     X(effects, int, port_map_animation_init, ())                                                                       \
     X(effects, void, port_map_animation_tick, (uint32_t frame))                                                        \
-    X(effects, uint32_t, MainLoop_GetFrameCount, ())                                                                   \
     X(effects, const uint8_t*, port_map_animation_terrain, ())                                                         \
     X(effects, const uint8_t*, port_map_animation_tall, ())                                                            \
     X(effects, const uint8_t*, port_map_animation_marks, ())                                                           \

@@ -1,7 +1,6 @@
 // Stand-ins of the battle view's services that the game program's main loop calls, until their owners are built
-// (INTERIM.md). The HUD and the menus are bound neutral by the program (game/shell/program/program_bindings.cpp)
-// until they are built; so is port_menu_active, which the rules ask through their hooks (1 while a battle menu is
-// open), until the battle menus are built.
+// (INTERIM.md). The upper-screen panel and the menus' upper pages are bound neutral by the program
+// (game/shell/program/program_bindings.cpp) until the upper-screen panel is built.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "game/battle_view/corner_panel.h"
 
 #include "game/battle_view/battle_command.h"
+#include "game/battle_view/battle_menu.h"
 #include "game/battle_view/battle_targeting.h"
-#include "game/battle_view/battle_menu_pending.h"
 #include "game/battle_view/corner_data.h"
 #include "game/battle_view/unit_icons.h"
 #include "game/rules/combat.h"

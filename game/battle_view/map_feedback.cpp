@@ -1,7 +1,7 @@
 #include "game/battle_view/map_feedback.h"
 
 #include "game/battle_view/battle_command.h"
-#include "game/battle_view/battle_command_pending.h"
+#include "game/battle_view/battle_menu.h"
 #include "game/battle_view/battle_targeting.h"
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/map_renderer.h"

@@ -1,8 +1,8 @@
 #include "game/battle_view/unit_card.h"
 
 #include "game/battle_view/battle_view_hooks.h"
-#include "game/battle_view/menu_draw_pending.h"
-#include "game/battle_view/panel_text.h"
+#include "game/battle_view/co_text.h"
+#include "game/battle_view/menu_draw.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
@@ -136,6 +136,9 @@ void draw_frame(uint32_t* pixels)
     const uint32_t rows = lastRow + 1;
     // Fixed: a frame whose cells would run past the table draws only the rows it holds.
     const uint32_t held = (sizeof(info_production_frame) - 2) / 2;
+    uint16_t framePalette[16];
+    for (uint32_t index = 0; index < 16; ++index)
+        framePalette[index] = read_u16(popup_palette_bytes() + 2 * index);
     for (uint32_t stored = 0; stored < rows; ++stored)
         for (uint32_t column = 0; column < columns; ++column) {
             const uint32_t index = stored * columns + column;
@@ -145,8 +148,9 @@ void draw_frame(uint32_t* pixels)
             const uint32_t tile = cell & 0x3FFu;
             if (tile >= kFrameCells)
                 continue;
-            draw_tile(pixels, popup_frame + tile * 32, popup_palette, kCardLeft + 8 * static_cast<int32_t>(column),
-                8 * static_cast<int32_t>(lastRow - stored), (cell & 0x400) != 0, (cell & 0x800) != 0);
+            draw_tile(pixels, popup_frame_cells() + tile * 32, framePalette,
+                kCardLeft + 8 * static_cast<int32_t>(column), 8 * static_cast<int32_t>(lastRow - stored),
+                (cell & 0x400) != 0, (cell & 0x800) != 0);
         }
 }
 

@@ -291,6 +291,7 @@ RulesDataFiles::RulesDataFiles()
     map2_name = ui.add_text(UiDataBuilder::kBanks - 1, kMap2Name);
     catalog.set_u32(1, map_row::kNameText, map1_name);
     catalog.set_u32(2, map_row::kNameText, map2_name);
+    menu.put_texts(ui, presentation);
 }
 
 Bytes RulesDataFiles::field_payload() const
@@ -325,6 +326,7 @@ Bytes RulesDataFiles::field_payload() const
     FieldBuilder::put(payload, "gSineTable", sine_table_bytes());
     weather.put_fields(payload);
     CommandArt().put_fields(payload);
+    menu.put_fields(payload);
     map_art.put_fields(payload);
     return payload;
 }
@@ -338,6 +340,7 @@ bool RulesDataFiles::write(PreparedFolder& folder) const
         .add_lz77(std::string(kTileFolder + 1) + "/" + kTileFileMap248, tile_table(second_tile_attribute));
     weather.write_rom(tree);
     CommandArt().write_rom(tree);
+    menu.write_rom(tree);
     map_art.write_rom(tree);
     PresentationWriter with_map_art = presentation;
     map_art.put_presentation(with_map_art);

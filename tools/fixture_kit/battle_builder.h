@@ -22,6 +22,7 @@
 #include "tools/fixture_kit/cpu_writer.h"
 #include "tools/fixture_kit/map_art_writer.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
+#include "tools/fixture_kit/menu_art_writer.h"
 #include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/presentation_writer.h"
@@ -147,6 +148,7 @@ struct RulesDataFiles {
     MapCatalog catalog;
     WeatherArt weather; // the weather overlay's ROM files and field_v3.bin tables
     MapArt map_art; // the map views' tables and ROM files
+    BattleMenuArt menu; // the battle menus' ROM files, field_v3.bin tables and ui texts
     uint32_t map1_name = 0; // text ids of the two names
     uint32_t map2_name = 0;
 

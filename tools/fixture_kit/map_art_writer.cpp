@@ -33,8 +33,6 @@ namespace {
     constexpr uint8_t kRowBase[16][3] = { { 4, 4, 4 }, { 10, 24, 8 }, { 6, 12, 28 }, { 20, 14, 8 }, { 4, 16, 6 },
         { 18, 18, 18 }, { 26, 22, 12 }, { 20, 8, 24 }, { 28, 10, 10 }, { 10, 28, 28 }, { 24, 24, 6 }, { 14, 14, 26 },
         { 26, 14, 20 }, { 16, 26, 16 }, { 18, 4, 6 }, { 4, 18, 18 } };
-    // Army colours of the army palettes: red, blue, green, yellow, black.
-    constexpr uint8_t kArmyBase[5][3] = { { 30, 6, 4 }, { 6, 10, 30 }, { 6, 26, 6 }, { 30, 26, 4 }, { 8, 8, 8 } };
 
     uint16_t bgr(uint32_t r, uint32_t g, uint32_t b)
     {
@@ -268,20 +266,6 @@ uint16_t MapArt::map_colour(uint32_t row, uint32_t index)
     return shade(kRowBase[row & 15u], index);
 }
 
-uint16_t MapArt::army_colour(uint32_t row, uint32_t index)
-{
-    if (index == 15)
-        return bgr(31, 31, 31);
-    if (index == 14)
-        return bgr(0, 0, 0);
-    if (row < 5)
-        return shade(kArmyBase[row], index);
-    const uint8_t* base = kArmyBase[(row - 5) % 5];
-    const uint8_t grey[3] = { static_cast<uint8_t>((base[0] + 24) / 3), static_cast<uint8_t>((base[1] + 24) / 3),
-        static_cast<uint8_t>((base[2] + 24) / 3) };
-    return shade(grey, index);
-}
-
 void MapArt::put_fields(Bytes& payload) const
 {
     FieldBuilder::put(payload, "data_0214d4c4", sine_cosine_table());
@@ -352,7 +336,6 @@ void MapArt::put_presentation(PresentationWriter& presentation) const
     for (uint32_t i = 0; i < 16; ++i)
         variants.push_back(static_cast<uint16_t>(kMountainVariantCode + i));
     presentation.record("gMountainCellVariants") = u16_bytes(variants);
-    presentation.record("gArmyPalettes") = palette_bytes(10, army_colour);
     ByteWriter blocks;
     for (uint32_t style = 0; style < 6; ++style)
         for (uint32_t type = 0; type < 27; ++type)

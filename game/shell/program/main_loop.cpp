@@ -481,7 +481,7 @@ Frame draw_battle(int banner_or_daily)
         s.battle_view.port_menu_draw(pixels);
     }
     if (match_results_visible() != 0)
-        s.rules.port_match_draw(pixels);
+        s.battle_view.port_match_draw(pixels);
     if (s.effects.port_day_banner_draw(pixels) < 0)
         return Frame::Failure;
     if (banner_or_daily == 0 && s.effects.port_day_banner_active() == 0 && s.campaign.port_campaign_draw(pixels) < 0)

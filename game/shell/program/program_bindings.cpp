@@ -6,7 +6,7 @@
 #include "game/ai/cpu_turn.h"
 #include "game/ai/cpu_unit_fields.h"
 #include "game/battle_view/battle_command.h"
-#include "game/battle_view/battle_command_pending.h"
+#include "game/battle_view/battle_menu.h"
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/battle_view_shell_interim.h"
 #include "game/battle_view/corner_panel.h"
@@ -16,6 +16,7 @@
 #include "game/battle_view/map_renderer.h"
 #include "game/battle_view/map_view.h"
 #include "game/battle_view/match_panel.h"
+#include "game/battle_view/menu_draw.h"
 #include "game/battle_view/ui_text.h"
 #include "game/battle_view/unit_icons.h"
 #include "game/campaign/campaign_music_interim.h"
@@ -32,6 +33,7 @@
 #include "game/effects/effects_turn_interim.h"
 #include "game/effects/map_animation.h"
 #include "game/effects/map_animation_interim.h"
+#include "game/effects/power_hud.h"
 #include "game/effects/power_present_interim.h"
 #include "game/effects/unit_moves.h"
 #include "game/front/front_interim.h"
@@ -248,8 +250,6 @@ Bindings bind_game()
     KEST_BIND_REAL(b.services.rules, port_match_winner);
     KEST_BIND_REAL(b.services.rules, port_match_input);
     KEST_BIND_REAL(b.services.rules, port_match_reset);
-    KEST_BIND_REAL(b.services.rules, port_match_draw);
-    KEST_BIND_REAL(b.services.rules, port_match_draw_upper);
 
     KEST_BIND_REAL(b.services.battle_view, port_map_view_init);
     KEST_BIND_REAL(b.services.battle_view, port_map_view_init_pair);
@@ -267,11 +267,13 @@ Bindings bind_game()
     KEST_BIND_REAL(b.services.battle_view, port_feedback_cursor);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_draw_field_hud, kOwnerBattleView);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_battle_draw_top, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_menu_draw, kOwnerBattleView);
+    KEST_BIND_REAL(b.services.battle_view, port_menu_draw);
     KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_menu_draw_upper, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_menu_active, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_menu_take_return, kOwnerBattleView);
-    KEST_BIND_NEUTRAL(b.standins, b.services.battle_view, port_menu_open_battle, kOwnerBattleView);
+    KEST_BIND_REAL(b.services.battle_view, port_menu_active);
+    KEST_BIND_REAL(b.services.battle_view, port_menu_take_return);
+    KEST_BIND_REAL(b.services.battle_view, port_menu_open_battle);
+    KEST_BIND_REAL(b.services.battle_view, port_match_draw);
+    KEST_BIND_REAL(b.services.battle_view, port_match_draw_upper);
 
     return b;
 }
@@ -340,7 +342,7 @@ void bind_rules()
     KEST_BIND_REAL(h, port_corner_panel_reset);
     KEST_BIND_REAL(h, port_map_camera_reset_preset);
     KEST_BIND_REAL(h, port_battle_motion_active);
-    KEST_BIND_NEUTRAL(standins, h, port_menu_active, kOwnerBattleView);
+    KEST_BIND_REAL(h, port_menu_active);
     KEST_BIND_REAL(h, port_camera_busy);
     KEST_BIND_STANDIN(standins, h, port_campaign_music, kOwnerCampaign);
     KEST_BIND_STANDIN(standins, h, Campaign_CanPlayerBuildUnit, kOwnerCampaign);
@@ -397,7 +399,9 @@ void bind_battle_view()
     KEST_BIND_NEUTRAL(standins, h, port_front_result_draw_score, kOwnerModes);
     KEST_BIND_NEUTRAL(standins, h, port_campaign_experience_draw, kOwnerCampaign);
     KEST_BIND_STANDIN(standins, h, port_unit_audio_effect, kOwnerSound);
-    KEST_BIND_NEUTRAL(standins, h, port_power_draw_upper_number, kOwnerEffects);
+    KEST_BIND_REAL(h, port_power_draw_upper_number);
+    KEST_BIND_REAL(h, port_power_can_activate);
+    KEST_BIND_REAL(h, port_power_can_tag);
     KEST_BIND_NEUTRAL(standins, h, port_unit_audio_map_step, kOwnerSound);
     KEST_BIND_NEUTRAL(standins, h, port_unit_audio_move, kOwnerSound);
     KEST_BIND_NEUTRAL(standins, h, port_unit_audio_stop, kOwnerSound);
@@ -418,6 +422,14 @@ void bind_battle_view()
     KEST_BIND_NEUTRAL(standins, h, MapScript_RunList10, kOwnerCampaign);
     KEST_BIND_NEUTRAL(standins, h, port_war_setup_active, kOwnerModes);
     KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CursorPosition, kOwnerAi);
+    KEST_BIND_NEUTRAL(standins, h, port_campaign_menu, kOwnerCampaign);
+    KEST_BIND_STANDIN(standins, h, port_battle_save_message, kOwnerSaves);
+    KEST_BIND_STANDIN(standins, h, port_campaign_profile, kOwnerSaves);
+    KEST_BIND_REAL(h, port_power_activate);
+    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CaptureViewPending, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, port_cutscene_enable, kOwnerCutscene);
+    KEST_BIND_STANDIN(standins, h, GameFlag_IsSet, kOwnerFront);
+    KEST_BIND_REAL(h, Co_GetExperience);
     KEST_BIND_REAL(h, port_map_animation_bind);
     KEST_BIND_REAL(h, port_map_animation_init);
     KEST_BIND_REAL(h, port_map_animation_tick);

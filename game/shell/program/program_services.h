@@ -281,7 +281,7 @@ struct RulesServices {
     // Two linked two-player maps prepared as front 0 and front 1 (0, or -1).
     int (*port_battle_prepare_two_maps)(uint32_t first, uint32_t second);
     // The match: tracking started (1 with 2..4 players), the result screen switched, the victory check, decided,
-    // the winner, the result's input (1 when the battle is to end), reset, the result panels.
+    // the winner, the result's input (1 when the battle is to end), reset.
     int (*port_match_start)();
     void (*port_match_result_enable)(int on);
     void (*port_match_check)();
@@ -289,8 +289,6 @@ struct RulesServices {
     int32_t (*port_match_winner)();
     int (*port_match_input)(uint16_t keys);
     void (*port_match_reset)();
-    void (*port_match_draw)(uint32_t* screen);
-    void (*port_match_draw_upper)(uint32_t* screen);
 };
 
 // The battle map view, camera, input and menus (game/battle_view).
@@ -322,6 +320,9 @@ struct BattleViewServices {
     int (*port_menu_active)();
     int (*port_menu_take_return)();
     void (*port_menu_open_battle)();
+    // The result panels of a decided match, lower and upper screen.
+    void (*port_match_draw)(uint32_t* screen);
+    void (*port_match_draw_upper)(uint32_t* screen);
 };
 
 // Every service the program calls, by owner.

@@ -70,7 +70,7 @@ int draw_battle_upper()
     uint32_t frame = s.effects.MainLoop_GetFrameCount();
     if (match_results_visible() != 0 && s.cutscene.port_cutscene_active() == 0
         && s.effects.port_power_present_active() == 0) {
-        s.rules.port_match_draw_upper(upper_pixels);
+        s.battle_view.port_match_draw_upper(upper_pixels);
     } else if (s.battle_view.port_menu_draw_upper(upper_pixels) != 0) {
         // A battle menu owns the upper screen.
     } else if (s.effects.port_power_present_draw_upper(upper_pixels) != 0) {

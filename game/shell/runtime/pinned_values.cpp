@@ -37,6 +37,8 @@ const std::vector<PinnedEntry> kEntries = {
     { "play_records.hqs_taken",
         "byte offset in the play records of the u32 count of headquarters taken on a human turn" },
     { "play_records.tag_swaps", "byte offset in the play records of the u32 count of tag swaps made by human players" },
+    { "play_records.units_deleted",
+        "byte offset in the play records of the u32 count of units deleted by human players" },
     { "map_objects.tile_patterns",
         "tile-offset patterns of data_0216638c: three lists 'DX,DY DX,DY ...' separated by '|' (patterns 1 and 2, 3, "
         "4)" },

@@ -18,11 +18,12 @@
 
 namespace icon_test {
 
-template <class Base = ::testing::Test> class Fixture : public rules_test::Fixture<Base> {
-protected:
-    void SetUp() override
+// The kit's unit icon art (tiles, badges, army palettes, icon tile bases) written over the loaded presentation
+// records, and the records' previous bytes put back afterwards.
+class IconArt {
+public:
+    void apply()
     {
-        rules_test::Fixture<Base>::SetUp();
         for (const auto& [name, bytes] : kit::unit_icon_art_records()) {
             const PresentationRecord* record = port_presentation_record(name.c_str());
             ASSERT_NE(record, nullptr) << name;
@@ -31,11 +32,27 @@ protected:
             std::memcpy(record->table, bytes.data(), bytes.size());
         }
     }
-    void TearDown() override
+    void restore()
     {
         for (const auto& [record, bytes] : saved_)
             std::memcpy(record->table, bytes.data(), bytes.size());
         saved_.clear();
+    }
+
+private:
+    std::vector<std::pair<const PresentationRecord*, std::vector<uint8_t>>> saved_;
+};
+
+template <class Base = ::testing::Test> class Fixture : public rules_test::Fixture<Base> {
+protected:
+    void SetUp() override
+    {
+        rules_test::Fixture<Base>::SetUp();
+        art_.apply();
+    }
+    void TearDown() override
+    {
+        art_.restore();
         rules_test::Fixture<Base>::TearDown();
     }
 
@@ -63,7 +80,7 @@ protected:
     }
 
 private:
-    std::vector<std::pair<const PresentationRecord*, std::vector<uint8_t>>> saved_;
+    IconArt art_;
 };
 
 } // namespace icon_test

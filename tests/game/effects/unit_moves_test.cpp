@@ -17,11 +17,10 @@
 
 namespace {
 
-// Army 1's colours 2, 3, 5 and 6 in the kit's army palettes: the base (30, 6, 4) scaled by (10 + index) / 20.
-constexpr uint32_t kColour2 = 0xFF941810u; // (18, 3, 2)
-constexpr uint32_t kColour3 = 0xFF9C1810u; // (19, 3, 2)
-constexpr uint32_t kColour5 = 0xFFB52118u; // (22, 4, 3)
-constexpr uint32_t kColour6 = 0xFFC62118u; // (24, 4, 3)
+// Colours 2 and 3 of army 1 in the kit's army palettes (the battle menus' art): its main colour (31, 6, 4), widened
+// 0xFF, 0x31, 0x21, and white.
+constexpr uint32_t kColour2 = 0xFFFF3121u;
+constexpr uint32_t kColour3 = 0xFFFFFFFFu;
 
 class UnitMovesTest : public ::testing::Test {
 protected:
@@ -102,13 +101,13 @@ TEST_F(UnitMovesTest, MirroredSpritesSampleFromTheRight)
     const uint32_t mirrored = cells.cell({ sprite });
     cells.steps(0, { { 1, static_cast<uint8_t>(plain), 0 } }).steps(1, { { 1, static_cast<uint8_t>(mirrored), 0 } });
     kit::Bytes tiles = kit::move_tiles(1, 0);
-    kit::move_tile_pixel(tiles, 0, 8, 0, 0, 5);
-    kit::move_tile_pixel(tiles, 0, 8, 7, 0, 6);
+    kit::move_tile_pixel(tiles, 0, 8, 0, 0, 2);
+    kit::move_tile_pixel(tiles, 0, 8, 7, 0, 3);
     files(kit::kFoot, cells, tiles);
     ASSERT_EQ(draw(kit::kFoot, 0, false, 0), 0);
-    EXPECT_EQ(at(100, 80), kColour5);
+    EXPECT_EQ(at(100, 80), kColour2);
     ASSERT_EQ(draw(kit::kFoot, 0, false, 1), 0);
-    EXPECT_EQ(at(100, 80), kColour6);
+    EXPECT_EQ(at(100, 80), kColour3);
 }
 
 // Type 4's single-sprite frames are centred: opaque pixels in source row 14, columns 4..10 (sampled 4, 6, 8, 10)
@@ -120,16 +119,16 @@ TEST_F(UnitMovesTest, TypeFourIsCentredOnItsFoot)
     cells.steps(0, { { 1, static_cast<uint8_t>(cell), 0 } });
     kit::Bytes tiles = kit::move_tiles(4, 0);
     for (uint32_t column = 4; column <= 10; ++column)
-        kit::move_tile_pixel(tiles, 0, 16, column, 14, 5);
+        kit::move_tile_pixel(tiles, 0, 16, column, 14, 2);
     files(kit::kTank, cells, tiles);
     files(5, cells, tiles);
     ASSERT_EQ(draw(kit::kTank, 0, false), 0);
-    EXPECT_EQ(at(98, 87), kColour5);
+    EXPECT_EQ(at(98, 87), kColour2);
     EXPECT_EQ(at(97, 87), 0u);
-    EXPECT_EQ(at(101, 87), kColour5);
+    EXPECT_EQ(at(101, 87), kColour2);
     EXPECT_EQ(at(102, 87), 0u);
     ASSERT_EQ(draw(5, 0, false), 0);
-    EXPECT_EQ(at(102, 87), kColour5); // no correction for another type
+    EXPECT_EQ(at(102, 87), kColour2); // no correction for another type
 }
 
 // A cell list without sprites draws nothing and succeeds.

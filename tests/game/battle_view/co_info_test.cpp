@@ -1,0 +1,194 @@
+// The CO information screens: stepping through the CO slots, the rank and experience icons, the skills listed,
+// the modifier page's icons, the preview's argument checks, and the lower page drawn through the menu.
+#include "battle_menu_fixture.h"
+#include "game/battle_view/co_info.h"
+#include "game/battle_view/menu_draw.h"
+#include "game/shell/data/native_presentation_tables.h"
+#include "tests/case_name.h"
+
+#include <vector>
+
+namespace {
+
+class CoInfoTest : public menu_fixture::Fixture<> {
+protected:
+    // Two players; player 1 has its first CO only, player 2 both.
+    void two_players_with_cos()
+    {
+        two_players();
+        state().players_ptr[1].co_slot[0] = 3;
+        state().players_ptr[2].co_slot[0] = 8;
+        state().players_ptr[2].co_slot[1] = 9;
+    }
+};
+
+struct SelectCase {
+    const char* name;
+    int32_t from;
+    int32_t direction;
+    int32_t want;
+};
+
+class CoInfoSelectTest : public menu_fixture::Fixture<::testing::TestWithParam<SelectCase>> { };
+
+const SelectCase kSelectCases[] = {
+    { "forward_wraps_from_3_to_0", 3, 1, 0 },
+    { "forward_skips_the_empty_partner", 0, 1, 2 },
+    { "backward_wraps_from_0_to_3", 0, -1, 3 },
+    { "backward_skips_the_empty_partner", 2, -1, 0 },
+    { "any_other_direction_is_backward", 3, 5, 2 },
+};
+
+TEST_P(CoInfoSelectTest, StepsOverEmptySlots)
+{
+    two_players();
+    state().players_ptr[1].co_slot[0] = 3;
+    state().players_ptr[2].co_slot[0] = 8;
+    state().players_ptr[2].co_slot[1] = 9;
+    port_battle_menu().info_co_slot = GetParam().from;
+    co_info_select(GetParam().direction);
+    EXPECT_EQ(port_battle_menu().info_co_slot, GetParam().want);
+    EXPECT_EQ(sounds(), (std::vector<uint32_t> { 0x10002 }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, CoInfoSelectTest, ::testing::ValuesIn(kSelectCases), kest_test::CaseName());
+
+TEST_F(CoInfoTest, NoCoAnywhereLeavesTheSlotSilently)
+{
+    two_players();
+    port_battle_menu().info_co_slot = 1;
+    co_info_select(1);
+    EXPECT_EQ(port_battle_menu().info_co_slot, 1);
+    EXPECT_EQ(sounds(), std::vector<uint32_t> {});
+}
+
+TEST_F(CoInfoTest, OnlyCoShownStepsBackToItselfWithTheSound)
+{
+    two_players();
+    state().players_ptr[1].co_slot[0] = 3;
+    co_info_select(1);
+    EXPECT_EQ(port_battle_menu().info_co_slot, 0);
+    EXPECT_EQ(sounds(), (std::vector<uint32_t> { 0x10002 }));
+}
+
+std::vector<std::vector<int32_t>> flat(const std::vector<CoInfoIcon>& icons)
+{
+    std::vector<std::vector<int32_t>> out;
+    for (const CoInfoIcon& item : icons)
+        out.push_back({ item.icon, item.x, item.y });
+    return out;
+}
+
+TEST(CoInfoIconsTest, RankAndExperience)
+{
+    // 12,345 points: rank 12 (digits '1', '2' as icons 92 + 49, 92 + 50 from x 88) and 345 (icons 102 + 51..53 from
+    // x 72).
+    EXPECT_EQ(flat(co_info_rank_icons(12345)),
+        (std::vector<std::vector<int32_t>> { { 139, 56, 16 }, { 141, 88, 16 }, { 142, 96, 16 }, { 160, 64, 32 },
+            { 153, 72, 32 }, { 154, 80, 32 }, { 155, 88, 32 }, { 161, 96, 32 } }));
+    // Rank 100 is one icon; 100,000 points keep 0 in the rank (one digit from x 88).
+    EXPECT_EQ(flat(co_info_rank_icons(100000)),
+        (std::vector<std::vector<int32_t>> {
+            { 139, 56, 16 }, { 213, 88, 16 }, { 160, 64, 32 }, { 150, 88, 32 }, { 161, 96, 32 } }));
+    // Rank 7: one digit at x 96; 7,040 points show 40 from x 80.
+    EXPECT_EQ(flat(co_info_rank_icons(7040)),
+        (std::vector<std::vector<int32_t>> {
+            { 139, 56, 16 }, { 147, 96, 16 }, { 160, 64, 32 }, { 154, 80, 32 }, { 150, 88, 32 }, { 161, 96, 32 } }));
+}
+
+TEST(CoInfoIconsTest, FirepowerSteps)
+{
+    struct Case {
+        int32_t firepower;
+        int32_t icon;
+    };
+    // Step (F + 4) / 5 for F >= 0, -((4 - F) / 5) below; 245 + step, the step limited to -20..20.
+    const Case cases[]
+        = { { 0, 245 }, { 1, 246 }, { 12, 248 }, { -3, 244 }, { -5, 244 }, { -6, 243 }, { 130, 265 }, { -130, 225 } };
+    for (const Case& c : cases)
+        EXPECT_EQ(co_info_firepower_icon(c.firepower), c.icon) << c.firepower;
+}
+
+TEST(CoInfoIconsTest, RangeHidesMovementAndLargeValuesHaveNoNumber)
+{
+    EXPECT_EQ(flat(co_info_bonus_icons(0, 4, 48, 24)), (std::vector<std::vector<int32_t>> { { 174, 72, 72 } }));
+    EXPECT_EQ(flat(co_info_bonus_icons(2, 1, 0, 0)),
+        (std::vector<std::vector<int32_t>> { { 175, 24, 48 }, { 179, 32, 48 } }));
+    EXPECT_EQ(flat(co_info_bonus_icons(-1, 0, 0, 0)),
+        (std::vector<std::vector<int32_t>> { { 175, 24, 48 }, { 175, 32, 48 } }));
+    EXPECT_EQ(flat(co_info_bonus_icons(0, -2, 0, 0)),
+        (std::vector<std::vector<int32_t>> { { 174, 24, 48 }, { 174, 32, 48 } }));
+    EXPECT_EQ(flat(co_info_bonus_icons(0, 0, 0, 0)), std::vector<std::vector<int32_t>> {});
+}
+
+TEST_F(CoInfoTest, AtMostFourSkillsAreListed)
+{
+    two_players_with_cos();
+    for (uint32_t skill : { 3u, 5u, 7u, 9u, 11u })
+        state().players_ptr[2].skills[0][(skill - 1) / 32] |= 1u << ((skill - 1) % 32);
+    EXPECT_EQ(co_info_listed_skills(2), (std::vector<uint32_t> { 3, 5, 7, 9 }));
+    EXPECT_EQ(co_info_listed_skills(3), std::vector<uint32_t> {}) << "the partner's own set is empty";
+}
+
+TEST_F(CoInfoTest, PlayerOneListsNoSkillsWhileSkillsAreDisabled)
+{
+    two_players_with_cos();
+    state().players_ptr[1].skills[0][0] = 0xFF; // skills stay locked: no progress flag is set
+    EXPECT_EQ(co_info_listed_skills(0), std::vector<uint32_t> {});
+}
+
+TEST_F(CoInfoTest, PreviewRefusesASlotBeyondItsPlayers)
+{
+    two_players_with_cos();
+    std::vector<uint32_t> screen(256 * 192, 0);
+    const uint8_t pairs[4] = { 3, 0, 8, 9 };
+    const uint8_t armies[2] = { 1, 2 };
+    EXPECT_EQ(port_menu_co_preview_draw(screen.data(), 0, 3, 0, 4, 2, pairs, armies), -1);
+    EXPECT_EQ(port_menu_co_preview_draw(screen.data(), 0, 28, 0, 0, 2, pairs, armies), -1);
+    EXPECT_EQ(port_menu_co_preview_draw(screen.data(), 0, 3, 0, 0, 5, pairs, armies), -1);
+    port_battle_menu().info_page = 1;
+    port_battle_menu().info_co_slot = 2;
+    EXPECT_EQ(port_menu_co_preview_draw(screen.data(), 0, 3, 7, 3, 2, pairs, armies), 0);
+    EXPECT_EQ(port_battle_menu().info_page, 1) << "the menu's page comes back";
+    EXPECT_EQ(port_battle_menu().info_co_slot, 2);
+}
+
+TEST_F(CoInfoTest, PreviewStepsThroughEverySlot)
+{
+    two_players();
+    std::vector<uint32_t> screen(256 * 192, 0);
+    const uint8_t pairs[4] = { 3, 0, 8, 0 };
+    const uint8_t armies[2] = { 1, 2 };
+    EXPECT_EQ(port_menu_co_preview_draw(screen.data(), 1, 3, 0, 1, 2, pairs, armies), 0);
+}
+
+TEST_F(CoInfoTest, LowerPageIsDrawnThroughTheMenu)
+{
+    two_players_with_cos();
+    port_menu_open_battle();
+    tap(kKeyA); // CO
+    ASSERT_EQ(menu().battle, MENU_CO_INFO);
+    std::vector<uint32_t> screen(256 * 192, 0xFF000000);
+    EXPECT_EQ(co_info_lower(screen.data()), 0);
+    EXPECT_NE(screen, std::vector<uint32_t>(256 * 192, 0xFF000000));
+    std::vector<uint32_t> upper(256 * 192, 0xFF000000);
+    EXPECT_EQ(co_info_upper(upper.data()), 1);
+    EXPECT_NE(upper, std::vector<uint32_t>(256 * 192, 0xFF000000));
+}
+
+TEST_F(CoInfoTest, DamagedLowerLayerLeavesThePageUndrawn)
+{
+    two_players_with_cos();
+    battle_menu_open(MENU_CO_INFO);
+    const uint8_t kept[2] = { co_info_lower_map[0], co_info_lower_map[1] };
+    co_info_lower_map[0] = 0xFF; // tile 1023 of a 128-tile set
+    co_info_lower_map[1] = 0x03;
+    std::vector<uint32_t> screen(256 * 192, 0xFF000000);
+    const int result = co_info_lower(screen.data());
+    co_info_lower_map[0] = kept[0]; // the loaded data stays for the other tests
+    co_info_lower_map[1] = kept[1];
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(screen, std::vector<uint32_t>(256 * 192, 0xFF000000));
+}
+
+} // namespace

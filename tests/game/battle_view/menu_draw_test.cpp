@@ -1,0 +1,233 @@
+// Drawing of the battle menus on the kit's menu art: the popup's geometry (placement near the cursor, the pulls
+// at the bottom and right edges, the 30-cell limit, the dialogues' place), the faults of missing art, and golden
+// frames of a command menu, the factory list, a confirmation dialogue and the situation page in fog.
+#include "battle_menu_fixture.h"
+#include "game/battle_view/menu_draw.h"
+#include "game/rules/funds.h"
+#include "game/shell/base/fault_latch.h"
+#include "tools/fixture_kit/golden.h"
+#include "tools/fixture_kit/temp_dir.h"
+#include "unit_icon_fixture.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kGround = 0xFF304050;
+
+class MenuDrawTest : public menu_fixture::Fixture<> {
+protected:
+    // Unit icons drawn from the kit's icon art (tile bases 481.., army palettes).
+    icon_test::IconArt iconArt;
+    void SetUp() override
+    {
+        menu_fixture::Fixture<>::SetUp();
+        iconArt.apply();
+    }
+    void TearDown() override
+    {
+        iconArt.restore();
+        menu_fixture::Fixture<>::TearDown();
+    }
+    std::vector<uint32_t> screen = std::vector<uint32_t>(256 * 192, kGround);
+
+    void draw() { port_menu_draw(screen.data()); }
+    uint32_t at(int x, int y) const { return screen[y * 256 + x]; }
+    std::string latched() const
+    {
+        const FaultLatch* latch = port_fault_current();
+        return latch != nullptr && latch->flag != 0 && latch->text != nullptr ? latch->text : "";
+    }
+    std::string golden(const char* name) { return kit::golden_check("battle_view", name, screen.data(), 256, 192); }
+
+    // A 16 x 12 map with player 1's tank on (x, y) selected.
+    void selected_at(uint32_t x, uint32_t y)
+    {
+        kit::BattleBuilder b({ "H...............", "................", "................", "................",
+            "................", "................", "................", "................", "................",
+            "................", "................", "...............H" });
+        b.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1).owner(0, 0, 1).owner(15, 11, 2);
+        b.unit(1, kit::kTank, x, y).unit(1, kit::kFoot, 0, 5).unit(2, kit::kTank, 15, 10);
+        build(kit::TurnData(), b);
+        state().acting_unit = &state().units_ptr[1];
+        state().cursor_x = static_cast<int16_t>(x);
+        state().cursor_y = static_cast<int16_t>(y);
+    }
+};
+
+// --- Geometry ---------------------------------------------------------------------------------------------------
+
+TEST_F(MenuDrawTest, CommandMenuSitsBesideTheCursorCell)
+{
+    selected_at(2, 1);
+    battle_menu_open(MENU_DESTINATION); // Wait alone: 4 cells wide ("Wait" measures 30 pixels in the kit font)
+    draw();
+    const PopupBox box = popup_last_box();
+    EXPECT_EQ(box.left, 4); // 2 x (2 - 0)
+    EXPECT_EQ(box.top, 2); // a0 = 2 stays 2
+    EXPECT_EQ(box.width, 4);
+    EXPECT_EQ(gMenuButtons[0].x, 40);
+    EXPECT_EQ(gMenuButtons[0].y, 24);
+    EXPECT_EQ(gMenuButtons[0].width, 32);
+    EXPECT_EQ(gMenuButtons[0].height, 16);
+}
+
+TEST_F(MenuDrawTest, OneRowMenuOnTheBottomRowEndsAtTheScreenBottom)
+{
+    selected_at(3, 11);
+    battle_menu_open(MENU_DESTINATION);
+    draw();
+    const PopupBox box = popup_last_box();
+    // a0 = 22 gives T = 20; T + 2 x 1 + 2 = 24 reaches the bottom: T = 22 - 2 = 20, the frame ends at 8 x 24 = 192.
+    EXPECT_EQ(box.top, 20);
+    EXPECT_NE(at(60, 191), kGround) << "the frame's bottom row is the screen's last row";
+    EXPECT_EQ(at(60, 159), kGround) << "nothing above the frame";
+}
+
+TEST_F(MenuDrawTest, MenuAtTheRightEdgeMovesLeft)
+{
+    selected_at(15, 3);
+    battle_menu_open(MENU_DESTINATION);
+    draw();
+    const PopupBox box = popup_last_box();
+    // L = 30; L + b = 34 > 29: L = 30 - 4 = 26; the right frame cell covers x 248..255.
+    EXPECT_EQ(box.left, 26);
+    EXPECT_NE(at(255, 8 * box.top + 12), kGround);
+}
+
+TEST_F(MenuDrawTest, LabelWiderThanThirtyCellsIsClipped)
+{
+    selected_at(2, 1);
+    battle_menu_open(MENU_DESTINATION);
+    static const std::string wide(60, 'W'); // 60 x 6 + 59 = 419 pixels, 53 cells
+    menu().row_refs[0] = 0;
+    menu().labels[0] = wide.c_str();
+    draw();
+    const PopupBox box = popup_last_box();
+    EXPECT_EQ(box.width, 30);
+    EXPECT_EQ(box.left, 0); // 4 + 30 > 29: 30 - 30
+    EXPECT_EQ(gMenuButtons[0].width, 240);
+}
+
+TEST_F(MenuDrawTest, ConfirmationEndsAboveTheDialogueWindowAtTheRightEdge)
+{
+    selected_at(2, 1);
+    battle_menu_open(MENU_END_TURN);
+    draw();
+    const PopupBox box = popup_last_box();
+    EXPECT_EQ(box.top, 12); // 16 - 2 x 2: the frame ends at 8 x 18 = 144
+    EXPECT_EQ(box.left + box.width, 30);
+}
+
+TEST_F(MenuDrawTest, RowWithoutItsTextDrawsEmpty)
+{
+    selected_at(2, 1);
+    battle_menu_open(MENU_INTEL);
+    menu().row_refs[0] = 0xc0000999; // no such text
+    EXPECT_STREQ(battle_menu_row_label(0), "");
+    draw();
+    EXPECT_EQ(latched(), "");
+    EXPECT_EQ(gMenuButtons[0].width, 8 * popup_last_box().width);
+}
+
+// --- Faults ---------------------------------------------------------------------------------------------------
+
+TEST_F(MenuDrawTest, MissingPopupArtFaultsAndDrawsNothing)
+{
+    selected_at(2, 1);
+    kit::TempDir empty { "menu-no-art" };
+    kit::ScopedEnv files { "KEST_FILES", empty.path().c_str() };
+    battle_menu_open(MENU_FIELD);
+    draw();
+    EXPECT_EQ(latched(), "popup frame asset missing or invalid");
+    EXPECT_EQ(screen, std::vector<uint32_t>(256 * 192, kGround));
+}
+
+TEST_F(MenuDrawTest, UnavailablePortraitFaultsAndTheDialogueGoesOn)
+{
+    selected_at(2, 1);
+    menu_fixture::script().portrait_fail = 1;
+    battle_menu_open(MENU_LEAVE);
+    draw();
+    EXPECT_EQ(latched(), "battle dialogue portrait unavailable");
+    EXPECT_EQ(popup_last_box().rows, 2) << "the popup is still drawn";
+}
+
+TEST_F(MenuDrawTest, UnavailableRulesArtFaults)
+{
+    selected_at(2, 1);
+    menu_fixture::script().rules_fail = 1;
+    battle_menu_open(MENU_RULES);
+    draw();
+    EXPECT_EQ(latched(), "battle rules assets unavailable");
+}
+
+TEST_F(MenuDrawTest, NothingWhileTheDeletePickRuns)
+{
+    selected_at(2, 1);
+    battle_menu_open(MENU_FIELD);
+    menu().delete_pick = 1;
+    draw();
+    EXPECT_EQ(screen, std::vector<uint32_t>(256 * 192, kGround));
+}
+
+// --- Golden frames ----------------------------------------------------------------------------------------------
+
+TEST_F(MenuDrawTest, GoldenCommandMenu)
+{
+    selected_at(2, 1);
+    state().units_ptr[1].cargo[0] = 2; // the foot unit rides in the tank: the Drop row shows its icon
+    menu_fixture::Script& s = menu_fixture::script();
+    s.fire_blocked = 1;
+    s.support[kCommandCapture] = 1;
+    s.support[kCommandDrop1] = 1;
+    battle_menu_open(MENU_DESTINATION);
+    MenuButton_Select(2);
+    draw();
+    EXPECT_EQ(golden("command_menu"), "");
+}
+
+TEST_F(MenuDrawTest, GoldenFactoryListWithAnUnaffordableEntry)
+{
+    selected_at(2, 1);
+    gBuildMenuCount = 9;
+    for (uint8_t entry = 0; entry < 9; ++entry)
+        gBuildMenuEntries[entry]
+            = BuildMenuEntry { static_cast<uint8_t>(entry + 1), entry == 3 ? kBuildTooExpensive : kBuildAffordable };
+    port_menu_open_factory();
+    MenuButton_Select(3);
+    draw();
+    EXPECT_EQ(gMenuButtons[3].x, 8);
+    EXPECT_EQ(gMenuButtons[3].y, 104);
+    EXPECT_EQ(gMenuButtons[8].x, 136);
+    EXPECT_EQ(gMenuButtons[8].y, 72);
+    EXPECT_EQ(golden("factory_list"), "");
+}
+
+TEST_F(MenuDrawTest, GoldenEndTurnDialogue)
+{
+    selected_at(2, 1);
+    battle_menu_open(MENU_END_TURN);
+    MenuButton_Select(1);
+    draw();
+    EXPECT_EQ(golden("end_turn_dialogue"), "");
+}
+
+TEST_F(MenuDrawTest, GoldenSituationPageInFog)
+{
+    selected_at(2, 1);
+    state().map_header_ptr->fog = 1;
+    std::snprintf(state().map_header_ptr->name, sizeof(state().map_header_ptr->name), "%s", "Twin Rivers");
+    state().day = 12;
+    state().players_ptr[1].funds = 12000;
+    state().players_ptr[2].funds = 3400;
+    state().players_ptr[1].units_built[kit::kTank] = 3;
+    state().players_ptr[2].units_lost[kit::kFoot] = 2;
+    battle_menu_open(MENU_SITUATION);
+    draw();
+    EXPECT_EQ(golden("situation_fog"), "");
+}
+
+} // namespace

@@ -1,0 +1,13 @@
+// A readable game font for drawing tests: digits, letters (lower case drawn as upper case) and a little
+// punctuation as 5 x 7 bodies (pixel value 10) with a one-pixel outline (value 1) around them, seven pixels wide;
+// the space is three pixels wide. Other characters keep what the builder holds.
+#pragma once
+
+namespace kit {
+
+class UiDataBuilder;
+
+// Puts the readable glyphs and their widths into a ui data builder.
+void readable_font(UiDataBuilder& ui);
+
+} // namespace kit

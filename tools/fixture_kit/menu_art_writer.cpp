@@ -1,0 +1,327 @@
+#include "tools/fixture_kit/menu_art_writer.h"
+
+#include "tools/fixture_kit/battle_art_writer.h"
+#include "tools/fixture_kit/kit_font.h"
+#include "tools/fixture_kit/lz77_writer.h"
+#include "tools/fixture_kit/native_ui_writer.h"
+#include "tools/fixture_kit/presentation_writer.h"
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+
+namespace kit {
+
+namespace {
+
+    constexpr uint32_t kCell = 32;
+    // Popup palette indexes of the invented cells.
+    constexpr uint8_t kOutline = 1;
+    constexpr uint8_t kFillOdd = 2;
+    constexpr uint8_t kFillEven = 3;
+    constexpr uint8_t kControlInk = 1;
+    constexpr uint8_t kControlFill = 2;
+    constexpr uint8_t kControlTab = 3;
+
+    void set_pixel(Bytes& cells, uint32_t cell, uint32_t x, uint32_t y, uint8_t value)
+    {
+        uint8_t& byte = cells[cell * kCell + y * 4 + x / 2];
+        byte = (x & 1) != 0 ? static_cast<uint8_t>((byte & 0x0F) | value << 4)
+                            : static_cast<uint8_t>((byte & 0xF0) | value);
+    }
+
+    // A frame cell: the fill, and an outline two pixels wide on the named sides.
+    void frame_cell(Bytes& cells, uint32_t cell, uint8_t fill, bool top, bool bottom, bool left, bool right)
+    {
+        for (uint32_t y = 0; y < 8; ++y)
+            for (uint32_t x = 0; x < 8; ++x) {
+                bool edge = (top && y < 2) || (bottom && y > 5) || (left && x < 2) || (right && x > 5);
+                set_pixel(cells, cell, x, y, edge ? kOutline : fill);
+            }
+    }
+
+    // A cursor bracket: an L of ink in one corner of the cell.
+    void bracket(Bytes& cells, uint32_t cell, bool rightSide, bool lowSide)
+    {
+        for (uint32_t i = 0; i < 6; ++i) {
+            uint32_t along = rightSide ? 7 - i : i;
+            uint32_t edgeY = lowSide ? 7 : 0;
+            uint32_t edgeX = rightSide ? 7 : 0;
+            set_pixel(cells, cell, along, edgeY, kControlInk);
+            set_pixel(cells, cell, edgeX, lowSide ? 7 - i : i, kControlInk);
+        }
+    }
+
+    // A background of 32 x 24 frame cells: a frame around the whole screen with alternating fill rows, and a band of
+    // edge cells across row `band`.
+    Bytes background(uint32_t band)
+    {
+        ByteWriter w;
+        for (uint32_t row = 0; row < 24; ++row)
+            for (uint32_t column = 0; column < 32; ++column) {
+                uint32_t cell = (row & 1) != 0 ? 5 : 10;
+                if (row == 0 || row == band)
+                    cell = column == 0 ? 1 : column == 31 ? 3 : 2;
+                else if (row == 23)
+                    cell = column == 0 ? 7 : column == 31 ? 9 : 8;
+                else if (column == 0)
+                    cell = 4;
+                else if (column == 31)
+                    cell = 6;
+                uint32_t flips = (row == band && column == 31) ? 0x400 : 0; // the band's right end mirrored
+                w.u16(cell | flips);
+            }
+        return w.take();
+    }
+
+    Bytes palette_bytes(const uint16_t (&colours)[16])
+    {
+        ByteWriter w;
+        for (uint16_t colour : colours)
+            w.u16(colour);
+        return w.take();
+    }
+
+    uint16_t bgr(uint32_t r, uint32_t g, uint32_t b)
+    {
+        return static_cast<uint16_t>(r | g << 5 | b << 10);
+    }
+
+} // namespace
+
+BattleMenuArt::BattleMenuArt()
+    : frame(kFrameBytes, 0)
+    , controls(kControlBytes, 0)
+{
+    frame_cell(frame, 1, kFillOdd, true, false, true, false);
+    frame_cell(frame, 2, kFillOdd, true, false, false, false);
+    frame_cell(frame, 3, kFillOdd, true, false, false, true);
+    frame_cell(frame, 4, kFillOdd, false, false, true, false);
+    frame_cell(frame, 5, kFillOdd, false, false, false, false);
+    frame_cell(frame, 6, kFillOdd, false, false, false, true);
+    frame_cell(frame, 7, kFillEven, false, true, true, false);
+    frame_cell(frame, 8, kFillEven, false, true, false, false);
+    frame_cell(frame, 9, kFillEven, false, true, false, true);
+    frame_cell(frame, 10, kFillEven, false, false, false, false);
+
+    const uint16_t colours[16] = { 0, bgr(3, 4, 10), bgr(29, 29, 24), bgr(26, 27, 22), bgr(20, 4, 4), bgr(4, 20, 4),
+        bgr(4, 4, 20), bgr(20, 20, 4), bgr(20, 4, 20), bgr(4, 20, 20), bgr(2, 3, 6), bgr(12, 12, 12), bgr(18, 18, 18),
+        bgr(31, 0, 0), bgr(0, 31, 0), bgr(0, 0, 31) };
+    for (uint32_t i = 0; i < 16; ++i)
+        palette[i] = colours[i];
+
+    bracket(controls, 8, false, false);
+    bracket(controls, 10, true, false);
+    bracket(controls, 12, false, true);
+    bracket(controls, 14, true, true);
+    for (uint32_t k = 0; k < 16; ++k)
+        for (uint32_t y = 0; y < 8; ++y)
+            for (uint32_t x = 0; x < 8; ++x) {
+                bool edge
+                    = (k < 4 && y == 0) || (k >= 12 && y == 7) || (k % 4 == 0 && x == 0) || (k % 4 == 3 && x == 7);
+                set_pixel(controls, 16 + k, x, y, edge ? kControlInk : kControlFill);
+            }
+    for (uint32_t k = 0; k < 8; ++k)
+        for (uint32_t y = 0; y < 8; ++y)
+            for (uint32_t x = 0; x < 8; ++x)
+                set_pixel(controls, 56 + k, x, y, (k < 4 && y == 0) || (k >= 4 && y == 7) ? kControlInk : kControlTab);
+    const uint16_t control_colours[16]
+        = { 0, bgr(31, 31, 31), bgr(8, 16, 28), bgr(28, 16, 8), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+    for (uint32_t i = 0; i < 16; ++i)
+        control_palette[i] = control_colours[i];
+
+    roster_map = background(7);
+    situation_map = background(9);
+
+    type_order[0] = 0;
+    for (int8_t i = 1; i <= 26; ++i)
+        type_order[i] = i;
+
+    texts = {
+        // Field menu.
+        { 0xc0000057, "Deploy" },
+        { 0xc000003a, "CO" },
+        { 0xc0000033, "Intel" },
+        { 0xc0000034, "Power" },
+        { 0xc0000055, "Super" },
+        { 0xc000005e, "Tag" },
+        { 0xc0000036, "Options" },
+        { 0xc0000035, "Save" },
+        { 0xc000005f, "Change" },
+        { 0xc0000060, "Swap" },
+        { 0xc0000056, "Start" },
+        { 0xc0000037, "End" },
+        // Command menu.
+        { 0xc0000051, "Wait" },
+        { 0xc0000048, "Fire" },
+        { 0xc0000049, "Fire" },
+        { 0xc000004c, "Load" },
+        { 0xc0000050, "Supply" },
+        { 0xc0000052, "Dive" },
+        { 0xc0000053, "Surface" },
+        { 0xc000004d, "Drop\n\x11" },
+        { 0xc000004e, "Drop\n\x12" },
+        { 0xc000004a, "Capture" },
+        { 0xc000004f, "Join" },
+        { 0xc0000061, "Repair" },
+        { 0xc0000059, "Send" },
+        { 0xc0000054, "Launch" },
+        { 0xc000005b, "Hide" },
+        { 0xc000005c, "Appear" },
+        // Intelligence and options.
+        { 0xc0000039, "Status" },
+        { 0xc0000038, "Terms" },
+        { 0xc0000058, "Hint" },
+        { 0xc0000032, "Units" },
+        { 0xc000003b, "Rules" },
+        { 0xc0000067, "Auto off" },
+        { 0xc0000066, "Auto on" },
+        { 0xc0000043, "Delete" },
+        { 0xc0000044, "Yield" },
+        { 0xc000003c, "Music on" },
+        { 0xc000003d, "Music off" },
+        { 0xc0000042, "Anim 0" },
+        { 0xc000003e, "Anim 1" },
+        { 0xc000003f, "Anim 2" },
+        { 0xc0000040, "Anim 3" },
+        { 0xc0000041, "Anim 4" },
+        { 0xc0000045, "Leave" },
+        // Help texts (two of them long enough to wrap) and questions.
+        { 0xc00002ee, "Look at the COs of this battle." },
+        { 0xc00002e7, "Intelligence." },
+        { 0xc00002ea, "Change the battle settings." },
+        { 0xc00002e9, "Save." },
+        { 0xc00002eb, "End your turn." },
+        { 0xc00002af, "Save this battle?" },
+        { 0xc00002b0, "Overwrite the saved battle?" },
+        { 0xc00002b8, "Leave this battle?" },
+        { 0xc00002b6, "Yield?" },
+        { 0xc00002b7, "Give up the run?" },
+        { 0xc00002b2, "Saved." },
+        // Situation page and roster.
+        { 0xc00000ad, "Day" },
+        { 0xc00000a3, "Built" },
+        { 0xc00000a4, "Lost" },
+        { 0xc00000a9, "Neutral" },
+        { 0xc00000ae, "Income" },
+        { 0xc00000b3, "Bases" },
+        { 0xc00000b4, "Funds" },
+        { 0xc00000b5, "Unit" },
+        { 0xc00000b6, "HP" },
+        { 0xc00000b7, "Fuel" },
+        { 0xc00000b8, "Ammo" },
+        { 0xc00000a8, "None" },
+        { 0xc00000ac, "-" },
+        { 0xc000002c, "Army" },
+        { 0xc000002d, "Red" },
+        { 0xc000002e, "Blue" },
+    };
+}
+
+void BattleMenuArt::write_rom(RomTree& tree) const
+{
+    tree.add_lz77(kFrameFile, frame)
+        .add_raw(kPaletteFile, palette_bytes(palette))
+        .add_lz77(kRosterFile, roster_map)
+        .add_lz77(kSituationFile, situation_map);
+}
+
+void BattleMenuArt::put_fields(Bytes& field_payload) const
+{
+    Bytes packed = lz77_compress(controls);
+    if (packed.size() > 1084)
+        throw std::length_error("menu control cells do not fit their 1,084-byte block");
+    FieldBuilder::put(field_payload, "art_data_ov000_022cf9b0_u8", packed);
+    FieldBuilder::put(field_payload, "art_data_02138c68_u8", palette_bytes(control_palette));
+    Bytes icons(36, 7); // every row icon code shows factory icon 7
+    FieldBuilder::put(field_payload, "art_data_0215875c_u8", icons);
+    Bytes order;
+    for (int8_t type : type_order)
+        order.push_back(static_cast<uint8_t>(type));
+    FieldBuilder::put(field_payload, "art_data_ov000_022b3850_s8", order);
+    FieldBuilder::put(field_payload, "art_data_02167c74_u8", Bytes { '+', '-', 0, 0 });
+    FieldBuilder::put(field_payload, "art_data_02167c78_u8", Bytes { '`', '-', 0, 0 });
+    FieldBuilder::put(field_payload, "art_data_02167c84_u8", Bytes { '|', 0, 0, 0 });
+    FieldBuilder::put(field_payload, "art_data_02167c7c_u8", Bytes { '|', '+', 0, 0 });
+}
+
+void put_ui_text(UiDataBuilder& ui, uint32_t id, const std::string& text)
+{
+    uint32_t bank = 0;
+    while (bank + 1 < UiDataBuilder::kBanks && ui.first_id(bank) > id)
+        ++bank;
+    const uint32_t index = id & 0xFFFFFFu;
+    if (ui.bank_size(bank) > index)
+        throw std::logic_error("ui text id already taken: " + std::to_string(id));
+    while (ui.bank_size(bank) < index)
+        ui.add_text(bank, std::nullopt);
+    ui.add_text(bank, text);
+}
+
+void BattleMenuArt::put_texts(UiDataBuilder& ui, PresentationWriter& presentation) const
+{
+    std::vector<std::pair<uint32_t, std::string>> sorted = texts;
+    std::sort(sorted.begin(), sorted.end());
+    for (const auto& [id, text] : sorted)
+        put_ui_text(ui, id, text);
+    readable_font(ui);
+    for (uint32_t type = 1; type <= 26; ++type) {
+        uint32_t id = ui.add_text(kNameBank, "Unit " + std::to_string(type));
+        presentation.unit_u32(type, 0, id);
+    }
+    // Unit icons: icon k (tiles 4k..4k+3 of the 136 unit icon tiles) is a round badge with k + 1 notches; every
+    // colour slot and type points at icon type % 34; army palette rows 0..4 bright, rows 5..9 their grey forms.
+    Bytes& tiles = presentation.record("data_021406f8");
+    for (uint32_t icon = 0; icon < 34; ++icon)
+        for (uint32_t y = 0; y < 16; ++y)
+            for (uint32_t x = 0; x < 16; ++x) {
+                int32_t dx = static_cast<int32_t>(2 * x) - 15;
+                int32_t dy = static_cast<int32_t>(2 * y) - 15;
+                int32_t d = dx * dx + dy * dy;
+                uint8_t value = d > 225 ? 0 : d > 144 ? 1 : (y == 7 && x < 2 + icon % 12) ? 3 : 2;
+                uint32_t tile = 4 * icon + (y / 8) * 2 + x / 8;
+                uint8_t& byte = tiles[tile * kCell + (y % 8) * 4 + (x % 8) / 2];
+                byte = (x & 1) != 0 ? static_cast<uint8_t>((byte & 0x0F) | value << 4)
+                                    : static_cast<uint8_t>((byte & 0xF0) | value);
+            }
+    Bytes& icons = presentation.record("data_ov000_022f5d88");
+    for (uint32_t index = 0; index < icons.size(); ++index)
+        icons[index] = static_cast<uint8_t>((index % 27) % 34);
+    // The CO pages' layer maps: every entry a tile of their tile sets (128 lower, 64 upper), palette 0.
+    Bytes& lower = presentation.record("co_info_lower_map");
+    for (uint32_t entry = 0; entry < lower.size() / 2; ++entry) {
+        lower[2 * entry] = static_cast<uint8_t>(entry % 128);
+        lower[2 * entry + 1] = 0;
+    }
+    Bytes& upper = presentation.record("co_info_upper_map");
+    for (uint32_t entry = 0; entry < upper.size() / 2; ++entry) {
+        upper[2 * entry] = static_cast<uint8_t>(entry % 64);
+        upper[2 * entry + 1] = 0;
+    }
+    Bytes& frames = presentation.record("co_info_upper_frames");
+    for (uint32_t army = 0; army < 5; ++army) {
+        frames[28 * army] = 3; // columns 0..3, rows 0..2: 12 entries
+        frames[28 * army + 1] = 2;
+        for (uint32_t entry = 0; entry < 13; ++entry) {
+            frames[28 * army + 2 + 2 * entry] = static_cast<uint8_t>(entry + army);
+            frames[28 * army + 3 + 2 * entry] = 0;
+        }
+    }
+    Bytes& palettes = presentation.record("gArmyPalettes");
+    const uint16_t armies[5] = { bgr(31, 6, 4), bgr(4, 10, 31), bgr(30, 26, 2), bgr(4, 24, 6), bgr(16, 8, 24) };
+    for (uint32_t row = 0; row < 10; ++row) {
+        uint16_t main = armies[row % 5];
+        if (row >= 5) {
+            uint32_t grey = ((main & 31) + ((main >> 5) & 31) + ((main >> 10) & 31)) / 3;
+            main = bgr(grey, grey, grey);
+        }
+        const uint16_t colours[4] = { 0, bgr(2, 2, 2), main, bgr(31, 31, 31) };
+        for (uint32_t index = 0; index < 16; ++index) {
+            uint16_t colour = index < 4 ? colours[index] : main;
+            palettes[row * 32 + index * 2] = static_cast<uint8_t>(colour & 0xFF);
+            palettes[row * 32 + index * 2 + 1] = static_cast<uint8_t>(colour >> 8);
+        }
+    }
+}
+
+} // namespace kit
