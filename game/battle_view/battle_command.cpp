@@ -130,7 +130,7 @@ bool setup_open()
 // The walk's step for the unit type under the battle animations setting.
 int32_t show_step(uint32_t type)
 {
-    return battle_view_hooks().port_unit_show_step(type, state().rules.battle_animations);
+    return static_cast<int32_t>(battle_view_hooks().port_unit_show_step(type, state().rules.battle_animations));
 }
 
 // Back to the selected unit with its movement map: the walk, the pending destination, fire mode and the preview

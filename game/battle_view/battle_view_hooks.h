@@ -24,7 +24,7 @@ struct UnitRecord;
     X(sound, void, port_unit_audio_map_step, (const UnitRecord* unit, int32_t x, int32_t y))                           \
     X(sound, void, port_unit_audio_move, (const UnitRecord* unit))                                                     \
     X(sound, void, port_unit_audio_stop, ())                                                                           \
-    X(sound, int32_t, port_unit_show_step, (uint32_t type, uint32_t animations))                                       \
+    X(sound, uint32_t, port_unit_show_step, (uint32_t type, uint32_t animations))                                      \
     X(cutscene, void, port_cutscene_input, (uint16_t keys))                                                            \
     X(effects, int, PortRetailAi_CaptureViewInit, ())                                                                  \
     X(effects, void, PortCapture_StartDisplay,                                                                         \

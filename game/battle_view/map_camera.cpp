@@ -9,7 +9,6 @@
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/runtime/screen_context.h"
-#include "game/sound/unit_audio_interim.h"
 
 #include <cstdlib>
 #include <cstring>

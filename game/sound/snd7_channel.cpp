@@ -1,7 +1,7 @@
 #include "game/sound/snd7_channel.h"
 
 #include "game/shell/base/module_resets.h"
-#include "game/sound/snd7_channel_pending.h"
+#include "game/sound/driver_pack.h"
 #include "game/sound/snd7_hw.h"
 #include "game/sound/snd7_hw_pending.h"
 #include "game/sound/sound_hw.h"

@@ -1,15 +1,11 @@
-// The sound driver: the model of the handheld's sound driver and mixer that plays the prepared sound pack.
+// The sound driver's front as the audio device sees it: the player slots that take the game's sound requests, and
+// the mixer that renders the output frames.
 //
-// Interim form (see INTERIM.md): no driver exists yet. The mixer renders silence and no channel is active. The
-// driver's other services, which the audio device calls through its SoundDriverServices (game/shell/port/sdl_audio.h),
-// are bound neutral in game/shell/program/program_bindings.cpp, so every open reports the pack unusable and the game
-// runs silent:
-//   - kest_driver_open(path): loads and checks the pack (the data check); non-zero on success. Answers 0.
-//   - kest_driver_close(): stops the driver and releases the pack. Does nothing.
-//   - kest_driver_memory(): bytes owned by the open driver. Answers 0.
-//   - kest_driver_runtime_open(path): resets the player slots and opens the pack; 1 on success, 0 when it is
-//     missing or damaged. Answers 0.
-//   - kest_driver_runtime_close(): closes the driver and resets the player slots. Does nothing.
+// Interim form (see INTERIM.md): no player slots or mixer exist yet. Opening opens the sound driver pack
+// (driver_pack.h) and closing closes it, so a damaged pack is refused at start-up (the game runs silent with the
+// audio layer's "Audio disabled" line) and a good one opens the audio device; the mixer renders silence and no
+// channel is active. The other services, which the audio device calls through its SoundDriverServices
+// (game/shell/port/sdl_audio.h), are bound neutral in game/shell/program/program_bindings.cpp:
 //   - kest_driver_runtime_effect_active(): 1 while an effect slot (not the music slot) plays. Answers 0.
 //   - kest_driver_runtime_missing(): requests whose sound the pack does not hold. Answers 0.
 //   - kest_driver_runtime_request(value, kind): places one sound request (a SoundRequestKind) on the player slots;
@@ -26,3 +22,7 @@ constexpr int kSoundChannels = 16;
 uint32_t kest_driver_channels(uint8_t volumes[kSoundChannels]);
 // Renders `frames` stereo frames of signed 16-bit samples (silence while closed). Runs on the audio thread.
 void kest_driver_runtime_mix(int16_t* stereo, uint32_t frames);
+// Opens the sound driver pack at `path`; 1 on success, 0 when it is missing or damaged.
+int kest_driver_runtime_open(const char* path);
+// Closes the sound driver pack.
+void kest_driver_runtime_close();

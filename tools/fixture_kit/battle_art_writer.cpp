@@ -195,6 +195,15 @@ CutsceneBuilder::CutsceneBuilder()
     : payload_(pattern_bytes(kPayloadSize, 12))
 {
     cues({ 4, 9, 2, 7, 0, 0, 0, 0, 0, 0, 0, 0 });
+    for (uint32_t type = 0; type < 27; ++type)
+        for (uint32_t cue = 0; cue < 6; ++cue)
+            unit_sound(type, cue, 0xFFFF);
+}
+
+CutsceneBuilder& CutsceneBuilder::unit_sound(uint32_t type, uint32_t cue, uint32_t id)
+{
+    put_u32le(payload_, kSoundsOffset + 4 * (6 * type + cue), id);
+    return *this;
 }
 
 CutsceneBuilder& CutsceneBuilder::cues(const Bytes& twelve)

@@ -34,8 +34,11 @@ public:
     static constexpr uint32_t kPayloadSize = 48496;
     static constexpr uint32_t kSoundsOffset = 47836;
     static constexpr uint32_t kCuesOffset = 48484;
+    // Every unit sound is 0xFFFF (none) until set.
     CutsceneBuilder();
     CutsceneBuilder& cues(const Bytes& twelve);
+    // The sound id of unit type 0..26 for cue kind 0..5.
+    CutsceneBuilder& unit_sound(uint32_t type, uint32_t cue, uint32_t id);
     const Bytes& payload() const { return payload_; }
     Bytes bytes(const ContainerDamage& damage = {}) const;
     bool write(const PreparedFolder& folder) const;

@@ -9,6 +9,7 @@
 #include "tools/fixture_kit/map_catalog_writer.h"
 #include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
+#include "tools/fixture_kit/sound_pack_writer.h"
 #include "tools/fixture_kit/tiles.h"
 #include "tools/fixture_kit/weather_writer.h"
 
@@ -45,6 +46,8 @@ const std::vector<Command>& commands()
             run_weather_art_command },
         { "fuzz-seed-input-texts", "DIR: writes valid and invalid screen layout and input bindings texts as fuzz seeds",
             run_fuzz_seed_input_texts_command },
+        { "fuzz-seed-sound-pack", "DIR: writes sound driver pack headers and record tables as fuzz seeds",
+            run_fuzz_seed_sound_pack_command },
     };
     return table;
 }

@@ -33,9 +33,10 @@ bool write_prepared_data(PreparedFolder& folder);
 std::vector<std::string> prepared_data_pins(const PreparedFolder& folder);
 
 // kest_fixture prepared-folder DIR: writes a complete synthetic kest-data-v15 folder below DIR (the rules tests'
-// data, on which the direct battle of map 1 prepares, with the tile-code tables in its ROM tree; empty files where
-// the kit has no writer, the sound pack among them) and, beside it, DIR/pinned-values.txt with the digests and the
-// campaign event layout to pin at build time. The game started in DIR takes its data from there.
+// data, on which the direct battle of map 1 prepares, with the tile-code tables in its ROM tree; the kit's sound
+// driver pack; empty files where the kit has no writer) and, beside it, DIR/pinned-values.txt with the digests
+// (the sound pack's among them) and the campaign event layout to pin at build time. The game started in DIR takes its
+// data from there.
 int run_prepared_folder_command(int argc, char** argv);
 
 } // namespace kit

@@ -2,9 +2,11 @@
 // tests' data (it builds on the rules kit).
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/prepared_folder.h"
+#include "tools/fixture_kit/sound_pack_writer.h"
 #include "tools/fixture_kit/startup_writer.h"
 
 #include <cstdio>
@@ -28,9 +30,10 @@ int run_prepared_folder_command(int argc, char** argv)
     }
     PreparedFolder folder(argv[0]);
     // The rules tests' data (every prepared file, the map catalog and campaign events, and the ROM tree's tile-code
-    // tables and weather art), so that a battle prepares on the folder, startup.bin, and empty stand-ins for the
-    // files no loader reads yet and for the sound pack (the kit cannot write one: the game starts silent).
-    bool written = RulesDataFiles().write(folder) && write_startup(folder) && folder.write_audio_driver(Bytes {});
+    // tables and weather art), so that a battle prepares on the folder, startup.bin, the kit's sound driver pack and
+    // empty stand-ins for the files no loader reads yet.
+    SoundPack pack;
+    bool written = RulesDataFiles().write(folder) && write_startup(folder) && folder.write_audio_driver(pack.bytes());
     for (const char* name : kUnreadFiles)
         written = written && folder.write_native(name, Bytes {});
     if (!written) {
@@ -42,6 +45,7 @@ int run_prepared_folder_command(int argc, char** argv)
         text += line + "\n";
     for (const std::string& line : catalog_data_pins(folder))
         text += line + "\n";
+    text += std::string("kest.bin ") + digest_text(pack.digest()) + "\n";
     std::string pins = folder.root() + "/pinned-values.txt";
     if (!write_file(pins, Bytes(text.begin(), text.end()))) {
         std::fprintf(stderr, "kest_fixture: could not write %s\n", pins.c_str());

@@ -8,4 +8,7 @@
 enum SoundRequestKind : int32_t {
     kSoundRequestEffect = 0,
     kSoundRequestMusic = 1,
+    kSoundRequestSub = 2, // a second, fadeable track; 0xffffffff stops it
+    kSoundRequestSubFade = 3, // the sub sound fades out over the value's 60 Hz frames (0: stops at once)
+    kSoundRequestMusicFade = 4, // packed music gain fade (port_audio_music_fade)
 };

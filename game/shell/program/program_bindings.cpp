@@ -62,10 +62,9 @@
 #include "game/shell/program/load_chain.h"
 #include "game/shell/program/program_services.h"
 #include "game/sound/audio_sink.h"
+#include "game/sound/driver_pack.h"
 #include "game/sound/sound_driver.h"
 #include "game/sound/sound_requests.h"
-#include "game/sound/unit_audio_interim.h"
-#include "game/sound/unit_step_interim.h"
 
 #include <optional>
 #include <vector>
@@ -385,9 +384,9 @@ void bind_rules()
     KEST_BIND_STANDIN(standins, h, port_front_result_score_ready, kOwnerModes);
     KEST_BIND_STANDIN(standins, h, port_campaign_profile, kOwnerSaves);
     KEST_BIND_REAL(h, port_native_presentation_load);
-    KEST_BIND_STANDIN(standins, h, Sound_PlaySe, kOwnerSound);
-    KEST_BIND_STANDIN(standins, h, port_unit_audio_effect, kOwnerSound);
-    KEST_BIND_STANDIN(standins, h, port_unit_audio_sound, kOwnerSound);
+    KEST_BIND_REAL(h, Sound_PlaySe);
+    KEST_BIND_REAL(h, port_unit_audio_effect);
+    KEST_BIND_REAL(h, port_unit_audio_sound);
     rules_install_hooks(&h);
 }
 
@@ -398,14 +397,14 @@ void bind_battle_view()
     KEST_BIND_NEUTRAL(standins, h, port_front_result_draw, kOwnerModes);
     KEST_BIND_NEUTRAL(standins, h, port_front_result_draw_score, kOwnerModes);
     KEST_BIND_NEUTRAL(standins, h, port_campaign_experience_draw, kOwnerCampaign);
-    KEST_BIND_STANDIN(standins, h, port_unit_audio_effect, kOwnerSound);
+    KEST_BIND_REAL(h, port_unit_audio_effect);
     KEST_BIND_REAL(h, port_power_draw_upper_number);
     KEST_BIND_REAL(h, port_power_can_activate);
     KEST_BIND_REAL(h, port_power_can_tag);
-    KEST_BIND_NEUTRAL(standins, h, port_unit_audio_map_step, kOwnerSound);
-    KEST_BIND_NEUTRAL(standins, h, port_unit_audio_move, kOwnerSound);
-    KEST_BIND_NEUTRAL(standins, h, port_unit_audio_stop, kOwnerSound);
-    KEST_BIND_STANDIN(standins, h, port_unit_show_step, kOwnerSound);
+    KEST_BIND_REAL(h, port_unit_audio_map_step);
+    KEST_BIND_REAL(h, port_unit_audio_move);
+    KEST_BIND_REAL(h, port_unit_audio_stop);
+    KEST_BIND_REAL(h, port_unit_show_step);
     KEST_BIND_NEUTRAL(standins, h, port_cutscene_input, kOwnerCutscene);
     KEST_BIND_STANDIN(standins, h, PortRetailAi_CaptureViewInit, kOwnerEffects);
     KEST_BIND_NEUTRAL(standins, h, PortCapture_StartDisplay, kOwnerEffects);
@@ -454,8 +453,8 @@ void bind_battle_view()
 void bind_effects()
 {
     EffectsHooks h = effects_neutral_hooks();
-    KEST_BIND_STANDIN(standins, h, Sound_PlaySe, kOwnerSound);
-    KEST_BIND_STANDIN(standins, h, port_unit_audio_effect, kOwnerSound);
+    KEST_BIND_REAL(h, Sound_PlaySe);
+    KEST_BIND_REAL(h, port_unit_audio_effect);
     KEST_BIND_NEUTRAL(standins, h, port_cutscene_active, kOwnerCutscene);
     KEST_BIND_REAL(h, port_battle_selection_active);
     KEST_BIND_REAL(h, port_ui_text);
@@ -475,18 +474,18 @@ void bind_co_power_functions()
 void bind_audio_device()
 {
     SoundDriverServices driver {};
-    KEST_BIND_NEUTRAL_AS(standins, driver, open, kest_driver_open, kOwnerSound);
-    KEST_BIND_NEUTRAL_AS(standins, driver, close, kest_driver_close, kOwnerSound);
-    KEST_BIND_NEUTRAL_AS(standins, driver, memory, kest_driver_memory, kOwnerSound);
+    driver.open = &kest_driver_open;
+    driver.close = &kest_driver_close;
+    driver.memory = &kest_driver_memory;
     KEST_BIND_STANDIN_AS(standins, driver, channels, kest_driver_channels, kOwnerSound);
-    KEST_BIND_NEUTRAL_AS(standins, driver, runtime_open, kest_driver_runtime_open, kOwnerSound);
-    KEST_BIND_NEUTRAL_AS(standins, driver, runtime_close, kest_driver_runtime_close, kOwnerSound);
+    KEST_BIND_STANDIN_AS(standins, driver, runtime_open, kest_driver_runtime_open, kOwnerSound);
+    KEST_BIND_STANDIN_AS(standins, driver, runtime_close, kest_driver_runtime_close, kOwnerSound);
     KEST_BIND_NEUTRAL_AS(standins, driver, runtime_effect_active, kest_driver_runtime_effect_active, kOwnerSound);
     KEST_BIND_NEUTRAL_AS(standins, driver, runtime_missing, kest_driver_runtime_missing, kOwnerSound);
     KEST_BIND_STANDIN_AS(standins, driver, runtime_mix, kest_driver_runtime_mix, kOwnerSound);
     KEST_BIND_NEUTRAL_AS(standins, driver, runtime_request, kest_driver_runtime_request, kOwnerSound);
     KEST_BIND_NEUTRAL_AS(standins, driver, runtime_requests, kest_driver_runtime_requests, kOwnerSound);
-    KEST_BIND_STANDIN_AS(standins, driver, set_sink, port_audio_set_sink, kOwnerSound);
+    driver.set_sink = &port_audio_set_sink;
     port_sdl_bind_sound_services(&driver);
 }
 

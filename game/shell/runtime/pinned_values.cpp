@@ -42,6 +42,9 @@ const std::vector<PinnedEntry> kEntries = {
     { "map_objects.tile_patterns",
         "tile-offset patterns of data_0216638c: three lists 'DX,DY DX,DY ...' separated by '|' (patterns 1 and 2, 3, "
         "4)" },
+    { "kest.bin",
+        "FNV-1a-64 of the sound driver pack build/native-audio-driver/kest.bin after its 16-byte header (segment, "
+        "volume table, records and data image)" },
 };
 
 // The pinned values now in force, by key.

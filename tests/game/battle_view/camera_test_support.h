@@ -14,7 +14,7 @@
 #include "game/shell/runtime/screen_context.h"
 #include "game/shell/runtime/task_runtime.h"
 #include "game/sound/audio_sink.h"
-#include "game/sound/unit_audio_interim.h"
+#include "game/sound/sound_requests.h"
 #include "tests/case_name.h"
 #include "tools/fixture_kit/battle_art_writer.h"
 #include "tools/fixture_kit/prepared_folder.h"

@@ -44,8 +44,8 @@ inline void bind_view_hooks()
     h.port_unit_audio_move = [](const UnitRecord*) { hook_log().unit_sounds.push_back("move"); };
     h.port_unit_audio_stop = []() { hook_log().unit_sounds.push_back("stop"); };
     // A table speed, doubled unless the battle animations setting is 1 (the sound services' rule).
-    h.port_unit_show_step = [](uint32_t, uint32_t animations) -> int32_t {
-        return animations == 1 ? hook_log().step_table : 2 * hook_log().step_table;
+    h.port_unit_show_step = [](uint32_t, uint32_t animations) -> uint32_t {
+        return static_cast<uint32_t>(animations == 1 ? hook_log().step_table : 2 * hook_log().step_table);
     };
     h.PortRetailAi_CaptureViewInit = []() { return hook_log().capture_view_ready; };
     h.PortCapture_StartDisplay = [](int32_t x, int32_t y, uint32_t before, uint32_t after, uint32_t) {

@@ -35,7 +35,7 @@
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/screen_context.h"
 #include "game/shell/runtime/task_runtime.h"
-#include "game/sound/unit_audio_interim.h"
+#include "game/sound/sound_requests.h"
 #include "tests/case_name.h"
 #include "tools/fixture_kit/battle_builder.h"
 

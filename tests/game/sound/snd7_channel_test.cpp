@@ -1,6 +1,6 @@
 #include "game/shell/base/module_resets.h"
+#include "game/sound/driver_pack.h"
 #include "game/sound/snd7_channel.h"
-#include "game/sound/snd7_channel_pending.h"
 #include "game/sound/snd7_hw.h"
 #include "game/sound/snd7_hw_pending.h"
 #include "game/sound/sound_hw.h"
@@ -58,10 +58,7 @@ protected:
         snd7_hw_reset();
     }
 
-    void bind_memory()
-    {
-        port_sound_pending_bind_image(memory.image().data(), static_cast<uint32_t>(memory.image().size()));
-    }
+    void bind_memory() { kest_driver_lend_image(memory.image().data(), static_cast<uint32_t>(memory.image().size())); }
 
     uint32_t reg(int channel, uint32_t blockOffset, uint32_t width)
     {

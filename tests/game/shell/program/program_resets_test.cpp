@@ -25,6 +25,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         // Program
         "port_main_loop_reset",
         // Subsystems
+        "port_audio_sink_reset",
         "port_battle_command_reset",
         "port_battle_menu_reset",
         "port_campaign_profile_reset",
@@ -35,6 +36,8 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_cpu_turn_interim_reset",
         "port_cpu_turn_reset",
         "port_day_banner_module_reset",
+        "port_driver_engine_reset",
+        "port_driver_pack_reset",
         "port_front_result_reset",
         "port_map_animation_reset",
         "port_map_camera_reset",
@@ -49,8 +52,12 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_projection_reset",
         "port_saves_shell_reset",
         "port_sdl_input_reset",
+        "port_snd7_hw_clear",
+        "port_stream_player_reset",
+        "port_unit_audio_reset",
         "port_unit_moves_reset",
         "port_unit_roster_reset",
+        "tamsel_sound_warning_reset",
         // Rules
         "port_combat_reset",
         "port_funds_reset",

@@ -125,8 +125,8 @@ TEST_F(FixtureToolFolder, IsTakenAsThePreparedDataFolder)
 }
 
 // With the folder's own pin file applied (as a build configured with it has them), every load of --check-data
-// succeeds but the sound pack's: the kit writes an empty stand-in, as it cannot write a pack.
-TEST_F(FixtureToolFolder, WithItsPinFileEveryCheckOfCheckDataButTheSoundPackPasses)
+// succeeds, the sound pack's included; the same pack cut short by one byte is refused with the data check's text.
+TEST_F(FixtureToolFolder, WithItsPinFileEveryCheckOfCheckDataPasses)
 {
     std::istringstream pins(kit::read_text(dir_ / "pinned-values.txt"));
     std::vector<std::string> names;
@@ -138,7 +138,7 @@ TEST_F(FixtureToolFolder, WithItsPinFileEveryCheckOfCheckDataButTheSoundPackPass
     }
     EXPECT_THAT(names,
         ElementsAre("presentation.bin", "survival.bin", "commander_rules.bin", "map_catalog.bin", "campaign_events.bin",
-            "startup.bin", "campaign_events.layout"));
+            "startup.bin", "campaign_events.layout", "kest.bin"));
     kit::PreparedFolder folder(dir_.path());
     kit::ScopedEnv data("KEST_DATA", folder.native_dir().c_str());
     kit::ScopedEnv files("KEST_FILES", folder.files_dir().c_str());
@@ -147,6 +147,13 @@ TEST_F(FixtureToolFolder, WithItsPinFileEveryCheckOfCheckDataButTheSoundPackPass
     EXPECT_EQ(port_native_startup_load(), 1);
     EXPECT_EQ(port_native_presentation_load(), 1);
     EXPECT_EQ(port_native_campaign_load(), 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(port_sdl_check_sound_pack(), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+    kit::Bytes bytes = kit::read_file(folder.audio_driver_path());
+    bytes.pop_back();
+    ASSERT_TRUE(kit::write_file(folder.audio_driver_path(), bytes));
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(port_sdl_check_sound_pack(), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),

@@ -1,0 +1,459 @@
+#include "game/sound/driver_pack.h"
+
+#include "game/shell/base/module_resets.h"
+#include "game/shell/runtime/pinned_values.h"
+#include "game/sound/driver_engine_interim.h"
+#include "game/sound/stream_player.h"
+
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Bytes the driver owns beside the pack's parts (volume table, volume curve, sequence volumes and the hardware
+// model), counted by kest_driver_memory.
+constexpr size_t kOwnedExtraBytes = 2620;
+// Bytes that must follow a sequence's first command, and a bank's start.
+constexpr uint32_t kSequenceTailBytes = 16;
+constexpr uint32_t kBankBytes = 60;
+// Offset and bytes of the 16 global sequence variables in the shared work area; they start at -1.
+constexpr uint32_t kGlobalVariablesOffset = 608;
+constexpr uint32_t kGlobalVariablesBytes = 32;
+// The hardware model's sound bias register and its value.
+constexpr uint32_t kSoundBiasRegister = 0x104;
+constexpr uint32_t kSoundBias = 0x200;
+// The longest single step of the hardware model.
+constexpr uint64_t kMaxStepCycles = 65536;
+// Driver players with a sequence volume.
+constexpr uint32_t kDriverPlayers = 16;
+// Volume and priority limits of a record.
+constexpr uint8_t kRecordMaxVolume = 127;
+constexpr uint8_t kRecordMaxPlayer = 2;
+// Fixed: zero bytes kept after the data image, so that a sample read that starts on the image's last byte (a 16-bit
+// sample, or a 4-byte header) never leaves the allocation.
+constexpr size_t kImageGuardBytes = 4;
+// The silence of the player volume curve.
+constexpr int16_t kSilenceDb = -723;
+
+// The player volume curve: 200 x log10(j / 127) tenths of a decibel rounded half away from zero, entry 0 silence;
+// kept as constants so that every build has the same numbers.
+constexpr int16_t kPlayerVolumeDb[128] = {
+    -723, -421, -361, -325, -300, -281, -265, -252, -240, -230, -221, -212, -205, -198, -192, -186, //
+    -180, -175, -170, -165, -161, -156, -152, -148, -145, -141, -138, -134, -131, -128, -125, -122, //
+    -120, -117, -114, -112, -110, -107, -105, -103, -100, -98, -96, -94, -92, -90, -88, -86, //
+    -85, -83, -81, -79, -78, -76, -74, -73, -71, -70, -68, -67, -65, -64, -62, -61, //
+    -60, -58, -57, -56, -54, -53, -52, -51, -49, -48, -47, -46, -45, -43, -42, -41, //
+    -40, -39, -38, -37, -36, -35, -34, -33, -32, -31, -30, -29, -28, -27, -26, -25, //
+    -24, -23, -23, -22, -21, -20, -19, -18, -17, -17, -16, -15, -14, -13, -12, -12, //
+    -11, -10, -9, -9, -8, -7, -6, -6, -5, -4, -3, -3, -2, -1, -1, 0, //
+};
+
+// 1 while a pack is open.
+uint32_t opened = 0;
+// The ARM7 segment and its size.
+uint8_t* segment = nullptr;
+uint32_t segment_bytes = 0;
+// The pack's volume table.
+uint8_t volume_table[kPackVolumeTableBytes];
+// The sound records and their count.
+SoundRecord* records = nullptr;
+uint32_t record_count = 0;
+// The data image (with kImageGuardBytes zero bytes after it) and its size.
+uint8_t* data = nullptr;
+// 1 while data is an image lent by kest_driver_lend_image (not freed on release).
+int data_lent = 0;
+uint32_t data_bytes = 0;
+// The player volume curve in tenths of a decibel, built at open.
+int16_t player_volume_db[128];
+// The record volume of the sound last started on each driver player.
+uint32_t sequence_volume[kDriverPlayers];
+// The hardware model the driver plays on, and the cycle up to which it has been stepped.
+SoundHwModel hw;
+uint64_t cycle = 0;
+// What the last failed open refused.
+char failure[160] = "";
+
+// The host's clock service: steps the hardware model up to the target, at most 65536 cycles at a time.
+void run(void* context, uint64_t target)
+{
+    (void)context;
+    while (cycle < target) {
+        uint64_t step = target - cycle < kMaxStepCycles ? target - cycle : kMaxStepCycles;
+        tamsel_sound_hw_step(&hw, static_cast<uint32_t>(step));
+        cycle += step;
+    }
+}
+
+// The host's reply service for messages of the driver to the main processor: nothing listens.
+void reply(void* context, uint32_t tag, uint32_t value, uint32_t extra)
+{
+    (void)context;
+    (void)tag;
+    (void)value;
+    (void)extra;
+}
+
+// The host interface handed to the driver engine.
+const SoundDriverHost host = { nullptr, run, reply };
+
+// Where the pack's bytes come from: a file or a byte range.
+struct PackSource {
+    std::FILE* file;
+    const uint8_t* bytes;
+    size_t size;
+    size_t at;
+
+    // Reads exactly `count` bytes; false when fewer are left.
+    bool read(uint8_t* destination, size_t count)
+    {
+        if (file != nullptr)
+            return std::fread(destination, 1, count, file) == count;
+        if (size - at < count)
+            return false;
+        std::memcpy(destination, bytes + at, count);
+        at += count;
+        return true;
+    }
+
+    // True when the next read reports the end.
+    bool at_end()
+    {
+        if (file != nullptr)
+            return std::fgetc(file) == EOF;
+        return at == size;
+    }
+};
+
+uint32_t u32_at(const uint8_t* bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8
+        | static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+uint64_t fnv1a(uint64_t hash, const uint8_t* bytes, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        hash ^= bytes[i];
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+int refuse(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+int refuse(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(failure, sizeof(failure), format, args);
+    va_end(args);
+    return 0;
+}
+
+SoundRecord parse_record(const uint8_t* raw)
+{
+    SoundRecord record {};
+    record.id = u32_at(raw);
+    record.address = u32_at(raw + 4);
+    record.offset = u32_at(raw + 8);
+    record.bank = u32_at(raw + 12);
+    record.channel_mask = u32_at(raw + 16);
+    record.volume = raw[20];
+    record.channel_priority = raw[21];
+    record.player_priority = raw[22];
+    record.player = raw[23];
+    return record;
+}
+
+// Step 4: the checks of one record; 1, or 0 after naming what is wrong.
+int check_record(uint32_t index, const SoundRecord& record)
+{
+    if (record.volume > kRecordMaxVolume || record.channel_priority > kRecordMaxVolume
+        || record.player > kRecordMaxPlayer)
+        return refuse("record %u: volume %u, channel priority %u or player %u out of range", index, record.volume,
+            record.channel_priority, record.player);
+    if (index > 0 && record.id <= records[index - 1].id)
+        return refuse("record %u: id 0x%08x not above the previous id 0x%08x", index, record.id, records[index - 1].id);
+    if (record.id == kPackStreamId) {
+        if (record.bank != 0)
+            return refuse("record %u: the stream's bank is 0x%08x, not 0", index, record.bank);
+        if (record.address < kPackImageBase || record.address - kPackImageBase > data_bytes)
+            return refuse("record %u: the stream at 0x%08x lies outside the image", index, record.address);
+        uint32_t start = record.address - kPackImageBase;
+        if (data_bytes - start < record.offset)
+            return refuse("record %u: the stream's %u bytes run past the image", index, record.offset);
+        if (kest_stream_validate(data + start, record.offset) == 0)
+            return refuse("record %u: the stream is not of the accepted layout", index);
+        return 1;
+    }
+    if (record.address < kPackImageBase || record.address - kPackImageBase >= data_bytes)
+        return refuse("record %u: sequence address 0x%08x outside the image", index, record.address);
+    if (record.offset > data_bytes || record.address > UINT32_MAX - record.offset
+        || record.address + record.offset - kPackImageBase >= data_bytes)
+        return refuse("record %u: sequence offset %u leaves the image", index, record.offset);
+    if (data_bytes - (record.address + record.offset - kPackImageBase) < kSequenceTailBytes)
+        return refuse("record %u: fewer than 16 bytes follow the sequence's first command", index);
+    if (record.bank < kPackImageBase || record.bank - kPackImageBase > data_bytes
+        || data_bytes - (record.bank - kPackImageBase) < kBankBytes)
+        return refuse("record %u: bank 0x%08x has fewer than 60 bytes in the image", index, record.bank);
+    if (std::memcmp(data + (record.bank - kPackImageBase), "SBNK", 4) != 0)
+        return refuse("record %u: no SBNK at bank 0x%08x", index, record.bank);
+    return 1;
+}
+
+// The hardware model's memory reader: sample memory, whatever channel reads it.
+const uint8_t* sample_reader(uint32_t address, int32_t channel)
+{
+    (void)channel;
+    return sample_memory(address);
+}
+
+void release()
+{
+    opened = 0;
+    std::memset(sequence_volume, 0, sizeof(sequence_volume));
+    kest_stream_stop();
+    delete[] segment;
+    delete[] records;
+    if (data_lent == 0)
+        delete[] data;
+    data_lent = 0;
+    segment = nullptr;
+    records = nullptr;
+    data = nullptr;
+    segment_bytes = 0;
+    record_count = 0;
+    data_bytes = 0;
+    tamsel_snd7_native_set_qv_base(nullptr);
+    tamsel_snd7_native_set_segment(nullptr);
+    snd7_set_volume_table(nullptr);
+}
+
+// Steps 1 to 4 and 6 to 12 of the open (the caller closes the file, step 5's first half).
+int load(PackSource& source)
+{
+    // Step 1: the header.
+    uint8_t header[kPackHeaderBytes];
+    if (!source.read(header, sizeof(header)))
+        return refuse("header: shorter than 16 bytes");
+    uint32_t header_segment = u32_at(header + 4);
+    uint32_t header_records = u32_at(header + 8);
+    uint32_t header_data = u32_at(header + 12);
+    if (std::memcmp(header, "KRX4", 4) != 0)
+        return refuse("header: magic is not KRX4");
+    if (header_records < 1 || header_records > kPackMaxRecords)
+        return refuse("header: record count %u not in 1..4096", header_records);
+    if (header_data < kPackMinDataBytes || header_data > kPackMaxDataBytes)
+        return refuse("header: data bytes %u not in 1024..67108864", header_data);
+    if (header_segment != kPackSegmentBytes)
+        return refuse("header: segment bytes %u, not 63624", header_segment);
+
+    // Step 2: the parts, each in full, and nothing after them.
+    segment = new (std::nothrow) uint8_t[kPackSegmentBytes];
+    uint8_t* raw_records = new (std::nothrow) uint8_t[static_cast<size_t>(header_records) * kPackRecordBytes];
+    records = new (std::nothrow) SoundRecord[header_records];
+    data = new (std::nothrow) uint8_t[static_cast<size_t>(header_data) + kImageGuardBytes];
+    struct RawRecords {
+        uint8_t* bytes;
+        ~RawRecords() { delete[] bytes; }
+    } raw_owner { raw_records };
+    if (segment == nullptr || raw_records == nullptr || records == nullptr || data == nullptr)
+        return refuse("out of memory for %u records and %u data bytes", header_records, header_data);
+    std::memset(data + header_data, 0, kImageGuardBytes);
+    segment_bytes = kPackSegmentBytes;
+    record_count = header_records;
+    data_bytes = header_data;
+    size_t raw_bytes = static_cast<size_t>(record_count) * kPackRecordBytes;
+    if (!source.read(segment, segment_bytes) || !source.read(volume_table, kPackVolumeTableBytes)
+        || !source.read(raw_records, raw_bytes) || !source.read(data, data_bytes))
+        return refuse("the pack ends before its %u records and %u data bytes", record_count, data_bytes);
+    if (!source.at_end())
+        return refuse("bytes follow the data image");
+
+    // Step 3: the digest of the supported archive.
+    uint64_t digest = 0xcbf29ce484222325ull;
+    digest = fnv1a(digest, segment, segment_bytes);
+    digest = fnv1a(digest, volume_table, kPackVolumeTableBytes);
+    digest = fnv1a(digest, raw_records, raw_bytes);
+    digest = fnv1a(digest, data, data_bytes);
+    if (record_count != kPackRecordCount)
+        return refuse("record count %u, not 363", record_count);
+    if (port_pin_check_digest(kPackPinKey, digest) == 0)
+        return refuse("digest 0x%016" PRIx64 " is not the pinned one", digest);
+
+    // Step 4: every record, in file order.
+    for (uint32_t i = 0; i < record_count; ++i) {
+        records[i] = parse_record(raw_records + static_cast<size_t>(i) * kPackRecordBytes);
+        if (check_record(i, records[i]) == 0)
+            return 0;
+    }
+    return 1;
+}
+
+// Steps 5 (binding) to 12.
+int start_driver()
+{
+    // Step 5: handheld address A is byte A - 0x02000000 of the image.
+    tamsel_snd7_native_set_qv_base(
+        reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(data) - static_cast<uintptr_t>(kPackImageBase)));
+    tamsel_snd7_native_set_segment(segment);
+    snd7_set_volume_table(volume_table);
+    // Step 6.
+    std::memcpy(player_volume_db, kPlayerVolumeDb, sizeof(player_volume_db));
+    // Step 7.
+    tamsel_sound_hw_reset(&hw, sample_reader);
+    cycle = 0;
+    // Step 8.
+    if (tamsel_snd7_native.start(&hw, &host, 0) == 0)
+        return refuse("the driver engine refused to start");
+    // Step 9: the shared work area at the image's start; the global sequence variables read -1.
+    snd7_set_shared_work(kPackImageBase);
+    std::memset(data, 0, kPackSharedWorkBytes);
+    std::memset(data + kGlobalVariablesOffset, 0xFF, kGlobalVariablesBytes);
+    // Step 10.
+    tamsel_sound_hw_write(&hw, kSoundBiasRegister, 2, kSoundBias);
+    // Step 11: the driver runs once before the first output frame.
+    tamsel_snd7_native.advance(tamsel_snd7_native.next_event());
+    // Step 12.
+    opened = 1;
+    failure[0] = '\0';
+    return 1;
+}
+
+int open_source(PackSource& source)
+{
+    int loaded = load(source);
+    if (source.file != nullptr)
+        std::fclose(source.file);
+    if (loaded == 0 || start_driver() == 0) {
+        release();
+        return 0;
+    }
+    return 1;
+}
+
+void port_driver_pack_reset()
+{
+    release();
+    std::memset(volume_table, 0, sizeof(volume_table));
+    std::memset(player_volume_db, 0, sizeof(player_volume_db));
+    tamsel_sound_hw_reset(&hw, nullptr);
+    cycle = 0;
+    failure[0] = '\0';
+}
+
+} // namespace
+KEST_MODULE_RESET(Subsystem, port_driver_pack_reset)
+
+int kest_driver_open(const char* path)
+{
+    release();
+    std::FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
+    if (file == nullptr)
+        return refuse("cannot open %s", path != nullptr ? path : "(no path)");
+    PackSource source { file, nullptr, 0, 0 };
+    return open_source(source);
+}
+
+int kest_driver_open_bytes(const uint8_t* bytes, size_t size)
+{
+    release();
+    if (bytes == nullptr)
+        return refuse("header: shorter than 16 bytes");
+    PackSource source { nullptr, bytes, size, 0 };
+    return open_source(source);
+}
+
+void kest_driver_close()
+{
+    release();
+}
+
+size_t kest_driver_memory()
+{
+    if (opened == 0)
+        return 0;
+    return static_cast<size_t>(record_count) * kPackRecordBytes + segment_bytes + data_bytes + kOwnedExtraBytes;
+}
+
+uint32_t kest_driver_count()
+{
+    return record_count;
+}
+
+uint32_t kest_driver_id(uint32_t index)
+{
+    return index < record_count ? records[index].id : 0xFFFFFFFFu;
+}
+
+const SoundRecord* kest_driver_record(uint32_t index)
+{
+    return index < record_count ? &records[index] : nullptr;
+}
+
+const char* kest_driver_failure()
+{
+    return failure;
+}
+
+uint8_t* kest_probe_qv_address(uint32_t address, uint32_t length)
+{
+    if (address < kPackImageBase || static_cast<uint64_t>(address - kPackImageBase) + length > data_bytes)
+        snd7_stop("KEST driver memory read outside prepared input: %08x + %u", address, length);
+    return data + (address - kPackImageBase);
+}
+
+void kest_driver_lend_image(uint8_t* image, uint32_t bytes)
+{
+    // An open pack is closed first; the rest of the driver's state (volume table, hardware) stays as it is.
+    if (data != nullptr && data_lent == 0)
+        release();
+    data = image;
+    data_bytes = image == nullptr ? 0 : bytes;
+    data_lent = image == nullptr ? 0 : 1;
+}
+
+const uint8_t* sample_memory(uint32_t address)
+{
+    if (address < kPackImageBase || address - kPackImageBase >= data_bytes)
+        return nullptr;
+    return data + (address - kPackImageBase);
+}
+
+int16_t kest_driver_player_volume_db(uint32_t volume)
+{
+    return volume < 128 ? player_volume_db[volume] : kSilenceDb;
+}
+
+uint32_t kest_driver_sequence_volume(uint32_t player)
+{
+    return player < kDriverPlayers ? sequence_volume[player] : 0;
+}
+
+void kest_driver_set_sequence_volume(uint32_t player, uint32_t volume)
+{
+    if (player < kDriverPlayers)
+        sequence_volume[player] = volume;
+}
+
+SoundHwModel* kest_driver_hardware()
+{
+    return &hw;
+}
+
+uint64_t kest_driver_cycle()
+{
+    return cycle;
+}
+
+int kest_driver_opened()
+{
+    return static_cast<int>(opened);
+}

@@ -1,0 +1,166 @@
+#include "game/sound/stream_player.h"
+
+#include "game/shell/base/module_resets.h"
+#include "game/sound/snd7_hw.h"
+#include "game/sound/sound_hw.h"
+
+#include <cstring>
+
+namespace {
+
+// Header fields of the accepted layout.
+constexpr uint32_t kWaveTypeOffset = 24;
+constexpr uint32_t kWaveTypeAdpcm = 2;
+constexpr uint32_t kLoopFlagOffset = 25;
+constexpr uint32_t kChannelsOffset = 26;
+constexpr uint32_t kChannels = 2;
+constexpr uint32_t kRateOffset = 28;
+constexpr uint32_t kLoopStartOffset = 32;
+constexpr uint32_t kTotalSamplesOffset = 36;
+constexpr uint32_t kDataOffsetOffset = 40;
+constexpr uint32_t kBlocksOffset = 44;
+constexpr uint32_t kBlockBytesOffset = 48;
+constexpr uint32_t kBlockSamplesOffset = 52;
+constexpr uint32_t kLastBlockBytesOffset = 56;
+constexpr uint32_t kLastBlockSamplesOffset = 60;
+// IMA-ADPCM, the sample decoder's format number.
+constexpr uint32_t kDecodeAdpcm = 2;
+// Full gain; the output scale is volume x gain / (127 x 127).
+constexpr uint32_t kFullGain = 127;
+constexpr int32_t kGainScale = 16129;
+
+// The STRM file in the data image, null while stopped.
+const uint8_t* stream = nullptr;
+// The record's volume, 0..127.
+uint32_t stream_volume = 0;
+// The gain, 0..127.
+uint32_t stream_gain = kFullGain;
+// The decoded samples of the current block, by channel.
+int16_t samples[kChannels][kStreamBlockSamples];
+// The current block, the sample index in it and the resampling accumulator.
+uint32_t block = 0;
+uint32_t position = 0;
+uint32_t phase = 0;
+
+uint32_t u32_at(const uint8_t* file, uint32_t offset)
+{
+    return static_cast<uint32_t>(file[offset]) | static_cast<uint32_t>(file[offset + 1]) << 8
+        | static_cast<uint32_t>(file[offset + 2]) << 16 | static_cast<uint32_t>(file[offset + 3]) << 24;
+}
+
+uint32_t u16_at(const uint8_t* file, uint32_t offset)
+{
+    return static_cast<uint32_t>(file[offset]) | static_cast<uint32_t>(file[offset + 1]) << 8;
+}
+
+uint32_t block_samples(uint32_t number)
+{
+    return number == kStreamBlocks - 1 ? kStreamLastBlockSamples : kStreamBlockSamples;
+}
+
+void decode_block(uint32_t number)
+{
+    uint32_t bytes = number == kStreamBlocks - 1 ? kStreamLastBlockBytes : kStreamBlockBytes;
+    for (uint32_t channel = 0; channel < kChannels; ++channel) {
+        uint8_t buffer[kStreamBlockBytes] = {};
+        std::memcpy(
+            buffer, stream + kStreamDataOffset + kChannels * kStreamBlockBytes * number + channel * bytes, bytes);
+        // 128 words give 1016 samples; the last block's 49 words give 384, of which 380 are played.
+        uint32_t words = (bytes + 3) / 4;
+        int16_t decoded[kStreamBlockBytes * 2] = {};
+        tamsel_sound_decode(buffer, words, kDecodeAdpcm, decoded);
+        std::memcpy(samples[channel], decoded, sizeof(samples[channel]));
+    }
+    block = number;
+}
+
+void port_stream_player_reset()
+{
+    stream = nullptr;
+    stream_volume = 0;
+    stream_gain = kFullGain;
+    std::memset(samples, 0, sizeof(samples));
+    block = 0;
+    position = 0;
+    phase = 0;
+}
+
+} // namespace
+KEST_MODULE_RESET(Subsystem, port_stream_player_reset)
+
+int kest_stream_validate(const uint8_t* file, uint32_t length)
+{
+    if (file == nullptr || length != kStreamFileBytes)
+        return 0;
+    return std::memcmp(file, "STRM", 4) == 0 && file[kWaveTypeOffset] == kWaveTypeAdpcm && file[kLoopFlagOffset] == 1
+            && file[kChannelsOffset] == kChannels && u16_at(file, kRateOffset) == kStreamRate
+            && u32_at(file, kLoopStartOffset) == 0 && u32_at(file, kTotalSamplesOffset) == kStreamTotalSamples
+            && u32_at(file, kDataOffsetOffset) == kStreamDataOffset && u32_at(file, kBlocksOffset) == kStreamBlocks
+            && u32_at(file, kBlockBytesOffset) == kStreamBlockBytes
+            && u32_at(file, kBlockSamplesOffset) == kStreamBlockSamples
+            && u32_at(file, kLastBlockBytesOffset) == kStreamLastBlockBytes
+            && u32_at(file, kLastBlockSamplesOffset) == kStreamLastBlockSamples
+        ? 1
+        : 0;
+}
+
+int kest_stream_start(const uint8_t* file, uint32_t length, uint32_t volume)
+{
+    if (kest_stream_validate(file, length) == 0)
+        return 0;
+    stream = file;
+    stream_volume = volume;
+    phase = 0;
+    position = 0;
+    stream_gain = kFullGain;
+    decode_block(0);
+    return 1;
+}
+
+void kest_stream_stop()
+{
+    stream = nullptr;
+}
+
+void kest_stream_gain(uint32_t gain)
+{
+    if (gain <= kFullGain)
+        stream_gain = gain;
+}
+
+int kest_stream_active()
+{
+    return stream != nullptr ? 1 : 0;
+}
+
+void kest_stream_sample(int16_t out[2])
+{
+    if (stream == nullptr) {
+        out[0] = 0;
+        out[1] = 0;
+        return;
+    }
+    int32_t scale = static_cast<int32_t>(stream_volume * stream_gain);
+    for (uint32_t channel = 0; channel < kChannels; ++channel)
+        out[channel] = static_cast<int16_t>(samples[channel][position] * scale / kGainScale);
+    if (phase + kStreamRate >= kStreamOutputRate) {
+        phase = phase + kStreamRate - kStreamOutputRate;
+        ++position;
+    } else {
+        phase += kStreamRate;
+    }
+    if (position >= block_samples(block)) {
+        position = 0;
+        decode_block((block + 1) % kStreamBlocks);
+    }
+}
+
+uint32_t kest_stream_block()
+{
+    return block;
+}
+
+uint32_t kest_stream_position()
+{
+    return position;
+}
