@@ -132,7 +132,8 @@ namespace {
         });
     }
 
-    // The digits 0..9 of the mark bank in a 3 x 5 font (bit 2 the left column), then boxed pattern badges.
+    // The digits 0..9 of the mark bank in a 3 x 5 font (bit 2 the left column) in colour 3 (white in the army
+    // palettes) on a dark square, then boxed pattern badges.
     constexpr uint8_t kDigitFont[10][5]
         = { { 7, 5, 5, 5, 7 }, { 2, 6, 2, 2, 7 }, { 7, 1, 7, 4, 7 }, { 7, 1, 3, 1, 7 }, { 5, 5, 7, 1, 1 },
               { 7, 4, 7, 1, 7 }, { 7, 4, 7, 5, 7 }, { 7, 1, 1, 2, 2 }, { 7, 5, 7, 5, 7 }, { 7, 5, 7, 1, 7 } };
@@ -144,12 +145,12 @@ namespace {
                 if (x == 0 || y == 0 || x == 7 || y == 7)
                     return 1;
                 if (x >= 2 && x < 5 && y >= 1 && y < 6 && ((kDigitFont[k][y - 1] >> (4 - x)) & 1u) != 0)
-                    return 15;
-                return 0;
+                    return 3;
+                return 1;
             }
             if (x == 0 || y == 0 || x == 7 || y == 7)
                 return 1;
-            return ((x + y + k) % 3 == 0) ? 14 : 0;
+            return ((x + y + k) % 3 == 0) ? 3 : 0;
         });
     }
 

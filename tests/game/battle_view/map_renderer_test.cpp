@@ -233,7 +233,7 @@ TEST_F(MapRendererTest, TheHpDigitShowsBelowTenOnly)
     int32_t y = 0;
     port_map_camera_point(2 * 16 + 8 + 4, 2 * 16, &x, &y);
     const std::vector<size_t> differ = changed(full, damaged);
-    EXPECT_EQ(differ.size(), 32u); // of the box's 28 outline and 11 digit pixels, 32 change the frame
+    EXPECT_EQ(differ.size(), 61u); // 61 of the digit square's 64 pixels change the frame
     for (size_t i : differ) {
         const int32_t px = static_cast<int32_t>(i % 256);
         const int32_t py = static_cast<int32_t>(i / 256);
