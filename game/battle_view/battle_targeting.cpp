@@ -1,7 +1,6 @@
 #include "game/battle_view/battle_targeting.h"
 
 #include "game/battle_view/battle_command.h"
-#include "game/battle_view/battle_command_pending.h"
 #include "game/battle_view/battle_menu.h"
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/rules/attack.h"

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+struct PortComposeSprite;
 struct UnitRecord;
 
 // X(owner folder, return type, slot, parameters): the slot is named after the service it is bound to.
@@ -81,7 +82,30 @@ struct UnitRecord;
     X(effects, void, port_power_draw_hud, (uint32_t * pixels))                                                         \
     X(modes, int, port_survival_active, ())                                                                            \
     X(modes, uint32_t, port_survival_course_mode, ())                                                                  \
-    X(modes, uint32_t, port_survival_remaining, ())
+    X(modes, uint32_t, port_survival_remaining, ())                                                                    \
+    X(effects, void*, port_map_animation_bind, ())                                                                     \
+    X(effects, int, port_map_animation_init, ())                                                                       \
+    X(effects, void, port_map_animation_tick, (uint32_t frame))                                                        \
+    X(effects, const uint8_t*, port_map_animation_terrain, ())                                                         \
+    X(effects, const uint8_t*, port_map_animation_tall, ())                                                            \
+    X(effects, const uint8_t*, port_map_animation_marks, ())                                                           \
+    X(effects, int, port_map_animation_palette, (uint8_t * palette, uint32_t length))                                  \
+    X(effects, int, port_map_animation_hq_tiles, (uint8_t * tiles, uint32_t length))                                   \
+    X(effects, int, port_map_animation_ground_tiles,                                                                   \
+        (uint8_t * tiles, uint32_t length, uint16_t * map, int32_t x0, int32_t y0))                                    \
+    X(effects, uint32_t, port_map_ground_model, (uint32_t code))                                                       \
+    X(effects, int, port_map_moving_draw,                                                                              \
+        (uint32_t * pixels, uint32_t type, uint32_t colour_slot, uint32_t direction, int32_t x, int32_t y,             \
+            uint32_t frame))                                                                                           \
+    X(effects, int, port_map_moving_draw_retail,                                                                       \
+        (uint32_t * pixels, uint32_t type, uint32_t colour_slot, uint32_t direction, int32_t x, int32_t y,             \
+            uint32_t frame))                                                                                           \
+    X(effects, int, port_unit_animation_sprites,                                                                       \
+        (int32_t x0, int32_t y0, uint16_t * map, PortComposeSprite * sprites))                                         \
+    X(effects, int, PortVolcano_DrawOther, (uint32_t * pixels, int32_t scroll_x, int32_t scroll_y))                    \
+    X(effects, int, PortRetailAi_CargoPose,                                                                            \
+        (int32_t slot, int32_t * type, int32_t * player, int32_t * x, int32_t * y, int32_t * direction,                \
+            int32_t * frame))
 
 struct BattleViewHooks {
 #define KEST_BATTLE_VIEW_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;

@@ -1,10 +1,10 @@
 #include "game/battle_view/map_feedback.h"
 
 #include "game/battle_view/battle_command.h"
-#include "game/battle_view/battle_command_pending.h"
 #include "game/battle_view/battle_menu.h"
 #include "game/battle_view/battle_targeting.h"
 #include "game/battle_view/battle_view_hooks.h"
+#include "game/battle_view/map_renderer.h"
 #include "game/battle_view/projection.h"
 #include "game/rules/funds.h"
 #include "game/rules/range_map.h"
@@ -478,7 +478,7 @@ void port_feedback_editor_cursor(uint32_t* screen, uint32_t frame, int32_t x, in
         const uint32_t start = entry.tile * kTileBytes;
         if (start + static_cast<uint32_t>(entry.width * entry.height / 2) > kCursorTileBytes)
             return;
-        const uint32_t flags = (entry.flip_x ? 1u : 0u) | (entry.flip_y ? 2u : 0u);
+        const uint32_t flags = (entry.flip_x ? 0x1000u : 0u) | (entry.flip_y ? 0x2000u : 0u);
         port_map_camera_effect_cell(screen, x + kCell / 2 + entry.x, y + kCell / 2 + entry.y, entry.width, entry.height,
             flags, cursor_tiles + start, colours);
     });

@@ -1,11 +1,14 @@
 #include "game/battle_view/projection.h"
 
+#include "game/rules/battle_fronts.h"
+#include "game/rules/battle_state.h"
 #include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +38,8 @@ constexpr double kHalfHeight = 96.0;
 constexpr double kScreenLimit = 1000000.0;
 // World units per map pixel.
 constexpr int32_t kWorldPerPixel = 32;
+// The focal length of the handheld's own screen-to-map ray, 96 / tan 30 degrees = 166.277 pixels, in fx32.
+constexpr int32_t kScreenFocalLength = 681070;
 
 // 32-bit results of 64-bit arithmetic keep their low 32 bits, as the handheld's registers do.
 int32_t low32(int64_t value)
@@ -614,6 +619,14 @@ void invert_ground()
     inverse[2][2] = (g[0][0] * g[1][1] - g[0][1] * g[1][0]) / determinant;
 }
 
+bool port_camera_ground_inverse(double out[3][3])
+{
+    if (!ground_valid)
+        return false;
+    std::memcpy(out, inverse, sizeof(inverse));
+    return true;
+}
+
 void port_camera_ground(double screen_x, double screen_y, double* map_x, double* map_y)
 {
     if (!ground_point(screen_x, screen_y, map_x, map_y))
@@ -631,6 +644,41 @@ int32_t port_camera_screen_tile(
         return 0;
     *cell_x = static_cast<int32_t>(x / 16.0);
     *cell_y = static_cast<int32_t>(y / 16.0);
+    return 1;
+}
+
+int32_t Map3d_ScreenToTilePos(int32_t screen_x, int32_t screen_y, int32_t* world_x, int32_t* world_y)
+{
+    Mtx43 to_world;
+    if (MTX_Inverse43(data_022a7d5c.view, to_world) != 0)
+        return 0;
+    // The ray from the eye through the screen point, in eye space (the eye looks along -z).
+    const int32_t eye_ray[3] = { (screen_x - 128) * 4096, (96 - screen_y) * 4096, -kScreenFocalLength };
+    Vec3 ray;
+    for (int axis = 0; axis < 3; ++axis)
+        ray[axis] = low32(
+            dot(eye_ray[0], to_world[0][axis], eye_ray[1], to_world[1][axis], eye_ray[2], to_world[2][axis]) >> 12);
+    const Vec3 eye = { to_world[3][0], to_world[3][1], to_world[3][2] };
+    if (ray[2] >= 0 || eye[2] <= 0)
+        return 0;
+    Vec3 ground;
+    VEC_MultAdd(FX_Div(-eye[2], ray[2]), ray, eye, ground);
+    const BattleState* state = port_current_battle();
+    const int32_t width = state != nullptr ? state->map_header_ptr->width : 1;
+    const int32_t height = state != nullptr ? state->map_header_ptr->height : 1;
+    *world_x = std::clamp(ground[0], 0, std::max(0, width * 512 - 1));
+    *world_y = std::clamp(-ground[1], 0, std::max(0, height * 512 - 1));
+    return 1;
+}
+
+int32_t port_camera_tile_at(int32_t screen_x, int32_t screen_y, int32_t* cell_x, int32_t* cell_y)
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    if (Map3d_ScreenToTilePos(screen_x, screen_y, &x, &y) == 0)
+        return 0;
+    *cell_x = x / 512;
+    *cell_y = y / 512;
     return 1;
 }
 

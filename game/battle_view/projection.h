@@ -139,11 +139,21 @@ int32_t quad_uv(const ClippedQuad& quad, int32_t px, int32_t py, double* u, doub
 
 // Rebuilds the inverse of the ground plane's projection from the camera's view-projection.
 void invert_ground();
+// The ground inverse for callers that walk the pixels of a frame themselves: with a = sx / 128 - 1 and
+// b = 1 - sy / 96, (X k, Y k, k) = (a, b, 1)·inverse. false (out unchanged) without a valid inverse.
+bool port_camera_ground_inverse(double out[3][3]);
 // The ground point (map pixels) under a screen point; (-100000, -100000) without a valid inverse.
 void port_camera_ground(double screen_x, double screen_y, double* map_x, double* map_y);
 // The map cell under a screen point; 1 when it lies on a map of the given size in cells.
 int32_t port_camera_screen_tile(
     int32_t screen_x, int32_t screen_y, int32_t map_width, int32_t map_height, int32_t* cell_x, int32_t* cell_y);
+
+// The handheld game's own screen-to-map mapping: the ray from the eye through the screen point (focal length
+// 96 / tan 30 degrees) meets the ground; the point in world units (512 per cell, y growing down the map), clamped to
+// the current map. 1, or 0 when the ray does not meet the ground in front of the eye (outputs unchanged).
+int32_t Map3d_ScreenToTilePos(int32_t screen_x, int32_t screen_y, int32_t* world_x, int32_t* world_y);
+// The cell of that point; 1, or 0 as above.
+int32_t port_camera_tile_at(int32_t screen_x, int32_t screen_y, int32_t* cell_x, int32_t* cell_y);
 
 // The module's reset: divider register 0, no ground inverse, scale 1, depth 0 (new battle, each test).
 void port_projection_reset();

@@ -1,6 +1,6 @@
 #include "game/battle_view/unit_icons.h"
 
-#include "game/battle_view/map_view_pending.h"
+#include "game/battle_view/map_view.h"
 #include "game/rules/powers.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/vision.h"

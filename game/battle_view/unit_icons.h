@@ -12,15 +12,14 @@
 // laid out as the front's view store (offsets below); the background palette is the context's palette.
 #pragma once
 
+#include "game/battle_view/map_view.h"
+
 #include <cstdint>
 
-// Byte offsets of the front's view store inside the graphics context's background memory.
-inline constexpr uint32_t kViewTilesOffset = 0; // 1024 background tiles of 32 bytes
+// Byte offsets of the front's view store inside the graphics context's background memory (the tiles and maps A to
+// C in map_view.h).
 inline constexpr uint32_t kViewUnitGraphicsOffset = 33280; // unit graphics area
 inline constexpr uint32_t kViewUnitGraphicsSize = 32768;
-inline constexpr uint32_t kViewMapAOffset = 66048; // ground
-inline constexpr uint32_t kViewMapBOffset = 70144; // the parts reaching into the row above
-inline constexpr uint32_t kViewMapCOffset = 74240; // unit icons
 inline constexpr uint32_t kViewMapDOffset = 78336; // the fourth background's map
 inline constexpr uint32_t kViewMapEntries = 64 * 32;
 inline constexpr uint32_t kViewMapBlockEntries = 32 * 32;

@@ -1,7 +1,7 @@
 #include "game/effects/power_hud.h"
 
 #include "game/effects/effects_hooks.h"
-#include "game/effects/effects_interim.h"
+#include "game/effects/map_animation.h"
 #include "game/effects/power_draw.h"
 #include "game/rules/powers.h"
 #include "game/rules/rules_cells.h"

@@ -327,6 +327,7 @@ Bytes RulesDataFiles::field_payload() const
     weather.put_fields(payload);
     CommandArt().put_fields(payload);
     menu.put_fields(payload);
+    map_art.put_fields(payload);
     return payload;
 }
 
@@ -340,7 +341,10 @@ bool RulesDataFiles::write(PreparedFolder& folder) const
     weather.write_rom(tree);
     CommandArt().write_rom(tree);
     menu.write_rom(tree);
-    return ui.write(folder) && presentation.write(folder) && commanders.write(folder) && cpu.write(folder)
+    map_art.write_rom(tree);
+    PresentationWriter with_map_art = presentation;
+    map_art.put_presentation(with_map_art);
+    return ui.write(folder) && with_map_art.write(folder) && commanders.write(folder) && cpu.write(folder)
         && folder.write_container("field_v3.bin", "KEM3", field_payload()) && events.write(folder)
         && catalog.write(folder);
 }

@@ -20,6 +20,7 @@
 #include "tools/fixture_kit/campaign_events_writer.h"
 #include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/cpu_writer.h"
+#include "tools/fixture_kit/map_art_writer.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
 #include "tools/fixture_kit/menu_art_writer.h"
 #include "tools/fixture_kit/native_ui_writer.h"
@@ -146,6 +147,7 @@ struct RulesDataFiles {
     CampaignEvents events;
     MapCatalog catalog;
     WeatherArt weather; // the weather overlay's ROM files and field_v3.bin tables
+    MapArt map_art; // the map views' tables and ROM files
     BattleMenuArt menu; // the battle menus' ROM files, field_v3.bin tables and ui texts
     uint32_t map1_name = 0; // text ids of the two names
     uint32_t map2_name = 0;
@@ -161,8 +163,8 @@ struct RulesDataFiles {
 };
 
 // Camera preset 0 and the stored vectors written into field_v3.bin.
-inline constexpr int32_t kPreset0Eye[3] = { 4096, -2048, 12288 };
-inline constexpr uint16_t kPreset0Angles[3] = { 0xE000, 0x0100, 0x0000 };
+inline constexpr int32_t kPreset0Eye[3] = { 4352, -6144, 6144 };
+inline constexpr uint16_t kPreset0Angles[3] = { 0xF400, 0x0000, 0x0000 };
 inline constexpr int32_t kStoredVectorA[3] = { 11, -22, 33 };
 inline constexpr int32_t kStoredVectorB[3] = { -44, 55, -66 };
 // The unload offsets {dx, dy} of the four unload directions written into field_v3.bin (data_021684e8): up, down,

@@ -6,7 +6,6 @@
 #include "game/ai/cpu_turn.h"
 #include "game/ai/cpu_unit_fields.h"
 #include "game/battle_view/battle_command.h"
-#include "game/battle_view/battle_command_pending.h"
 #include "game/battle_view/battle_menu.h"
 #include "game/battle_view/battle_panel.h"
 #include "game/battle_view/battle_view_hooks.h"
@@ -14,6 +13,8 @@
 #include "game/battle_view/corner_panel.h"
 #include "game/battle_view/map_camera.h"
 #include "game/battle_view/map_feedback.h"
+#include "game/battle_view/map_renderer.h"
+#include "game/battle_view/map_view.h"
 #include "game/battle_view/match_panel.h"
 #include "game/battle_view/menu_draw.h"
 #include "game/battle_view/ui_text.h"
@@ -29,8 +30,12 @@
 #include "game/effects/day_banner.h"
 #include "game/effects/effects_hooks.h"
 #include "game/effects/effects_interim.h"
+#include "game/effects/effects_turn_interim.h"
+#include "game/effects/map_animation.h"
+#include "game/effects/map_animation_interim.h"
 #include "game/effects/power_hud.h"
 #include "game/effects/power_present_interim.h"
+#include "game/effects/unit_moves.h"
 #include "game/front/front_interim.h"
 #include "game/front/front_shell_interim.h"
 #include "game/intro/intro_shell_interim.h"
@@ -115,8 +120,8 @@ Bindings bind_game()
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, PortRetailAi_CargoTick, kOwnerEffects);
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, PortRetailAi_DiveViewDraw, kOwnerEffects);
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, PortRetailAi_CaptureViewDraw, kOwnerEffects);
-    KEST_BIND_STANDIN(b.standins, b.services.effects, port_map_animation_tick, kOwnerEffects);
-    KEST_BIND_STANDIN(b.standins, b.services.effects, MainLoop_GetFrameCount, kOwnerEffects);
+    KEST_BIND_REAL(b.services.effects, port_map_animation_tick);
+    KEST_BIND_REAL(b.services.effects, MainLoop_GetFrameCount);
     KEST_BIND_STANDIN(b.standins, b.services.effects, port_power_present_enable, kOwnerEffects);
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_power_present_dual, kOwnerEffects);
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_power_present_active, kOwnerEffects);
@@ -245,12 +250,12 @@ Bindings bind_game()
     KEST_BIND_REAL(b.services.rules, port_match_input);
     KEST_BIND_REAL(b.services.rules, port_match_reset);
 
-    KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_map_view_init, kOwnerBattleView);
-    KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_map_view_init_pair, kOwnerBattleView);
-    KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_map_view_draw_other, kOwnerBattleView);
+    KEST_BIND_REAL(b.services.battle_view, port_map_view_init);
+    KEST_BIND_REAL(b.services.battle_view, port_map_view_init_pair);
+    KEST_BIND_REAL(b.services.battle_view, port_map_view_draw_other);
     KEST_BIND_REAL(b.services.battle_view, port_map_camera_follow);
-    KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_map_camera_draw_current, kOwnerBattleView);
-    KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_map_camera_init, kOwnerBattleView);
+    KEST_BIND_REAL(b.services.battle_view, port_map_camera_draw_current);
+    KEST_BIND_REAL(b.services.battle_view, port_map_camera_init);
     KEST_BIND_REAL(b.services.battle_view, port_camera_busy);
     KEST_BIND_REAL(b.services.battle_view, port_input_init);
     KEST_BIND_REAL(b.services.battle_view, port_battle_input);
@@ -369,7 +374,7 @@ void bind_rules()
     KEST_BIND_REAL(h, port_power_reset);
     KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CaptureViewPending, kOwnerEffects);
     KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CaptureViewReset, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, MainLoop_GetFrameCount, kOwnerEffects);
+    KEST_BIND_REAL(h, MainLoop_GetFrameCount);
     KEST_BIND_STANDIN(standins, h, GameFlag_IsSet, kOwnerFront);
     KEST_BIND_NEUTRAL(standins, h, port_survival_budget_spent, kOwnerModes);
     KEST_BIND_STANDIN(standins, h, port_front_result_reset, kOwnerModes);
@@ -393,8 +398,6 @@ void bind_battle_view()
     KEST_BIND_NEUTRAL(standins, h, port_front_result_draw_score, kOwnerModes);
     KEST_BIND_NEUTRAL(standins, h, port_campaign_experience_draw, kOwnerCampaign);
     KEST_BIND_REAL(h, port_unit_audio_effect);
-    KEST_BIND_NEUTRAL(standins, h, port_map_animation_units, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, Unit3d_GetTextureOffset, kOwnerEffects);
     KEST_BIND_REAL(h, port_power_draw_upper_number);
     KEST_BIND_REAL(h, port_power_can_activate);
     KEST_BIND_REAL(h, port_power_can_tag);
@@ -422,7 +425,6 @@ void bind_battle_view()
     KEST_BIND_STANDIN(standins, h, port_battle_save_message, kOwnerSaves);
     KEST_BIND_STANDIN(standins, h, port_campaign_profile, kOwnerSaves);
     KEST_BIND_REAL(h, port_power_activate);
-    KEST_BIND_STANDIN(standins, h, MainLoop_GetFrameCount, kOwnerEffects);
     KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CaptureViewPending, kOwnerEffects);
     KEST_BIND_NEUTRAL(standins, h, port_cutscene_enable, kOwnerCutscene);
     KEST_BIND_STANDIN(standins, h, GameFlag_IsSet, kOwnerFront);
@@ -434,6 +436,24 @@ void bind_battle_view()
     KEST_BIND_NEUTRAL(standins, h, port_survival_active, kOwnerModes);
     KEST_BIND_NEUTRAL(standins, h, port_survival_course_mode, kOwnerModes);
     KEST_BIND_NEUTRAL(standins, h, port_survival_remaining, kOwnerModes);
+    KEST_BIND_REAL(h, port_map_animation_bind);
+    KEST_BIND_REAL(h, port_map_animation_init);
+    KEST_BIND_REAL(h, port_map_animation_tick);
+    KEST_BIND_REAL(h, MainLoop_GetFrameCount);
+    KEST_BIND_REAL(h, port_map_animation_terrain);
+    KEST_BIND_REAL(h, port_map_animation_units);
+    KEST_BIND_REAL(h, port_map_animation_tall);
+    KEST_BIND_REAL(h, port_map_animation_marks);
+    KEST_BIND_REAL(h, port_map_animation_palette);
+    KEST_BIND_REAL(h, port_map_animation_hq_tiles);
+    KEST_BIND_REAL(h, port_map_animation_ground_tiles);
+    KEST_BIND_REAL(h, port_map_ground_model);
+    KEST_BIND_REAL(h, Unit3d_GetTextureOffset);
+    KEST_BIND_REAL(h, port_map_moving_draw);
+    KEST_BIND_REAL(h, port_map_moving_draw_retail);
+    KEST_BIND_REAL(h, port_unit_animation_sprites);
+    KEST_BIND_STANDIN(standins, h, PortVolcano_DrawOther, kOwnerEffects);
+    KEST_BIND_STANDIN(standins, h, PortRetailAi_CargoPose, kOwnerEffects);
     battle_view_install_hooks(&h);
 }
 

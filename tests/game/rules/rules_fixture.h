@@ -15,6 +15,7 @@
 #include "game/effects/day_banner.h"
 #include "game/effects/effects_hooks.h"
 #include "game/effects/effects_interim.h"
+#include "game/effects/map_animation.h"
 #include "game/modes/modes_result_interim.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"

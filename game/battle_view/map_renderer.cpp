@@ -1,0 +1,954 @@
+#include "game/battle_view/map_renderer.h"
+
+#include "game/battle_view/battle_command.h"
+#include "game/battle_view/battle_view_hooks.h"
+#include "game/battle_view/map_camera.h"
+#include "game/battle_view/map_feedback.h"
+#include "game/battle_view/map_view.h"
+#include "game/battle_view/projection.h"
+#include "game/battle_view/unit_icons.h"
+#include "game/rules/battle_fronts.h"
+#include "game/rules/battle_state.h"
+#include "game/rules/map_objects.h"
+#include "game/rules/powers.h"
+#include "game/rules/units.h"
+#include "game/rules/vision.h"
+#include "game/rules/weather.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_map_catalog.h"
+#include "game/shell/data/native_presentation.h"
+#include "game/shell/data/native_presentation_tables.h"
+#include "game/shell/runtime/rom_files.h"
+#include "game/shell/runtime/screen_context.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+int32_t camera_scroll = 0;
+int32_t camera_scroll_x = 0;
+bool camera_editor_scene = false;
+bool recap_camera = false;
+int32_t recap_camera_x = 0;
+int32_t recap_camera_y = 0;
+int32_t recap_camera_z = 0;
+
+namespace {
+
+constexpr uint32_t kMaxPixels = kCameraMaxWidth * kCameraMaxHeight;
+// Ground models: tall 0..78, flat 79..119, animated 120..218.
+constexpr uint32_t kModelMask = 0x3FFF;
+constexpr uint32_t kModelMirrorX = 0x4000;
+constexpr uint32_t kModelMirrorY = 0x8000;
+constexpr uint32_t kLastTallModel = 78;
+constexpr uint32_t kFirstFlatModel = 79;
+constexpr uint32_t kLastFlatModel = 119;
+constexpr uint32_t kFirstAnimatedModel = 120;
+constexpr uint32_t kLastAnimatedModel = 218;
+// Draw kinds of the tall models (first byte of art_data_02157b24_u8_2).
+constexpr uint8_t kDrawTall = 0;
+constexpr uint8_t kDrawTallRaised = 1;
+constexpr uint8_t kDrawObjectOverlay = 2;
+// Terrain kinds the renderer treats specially.
+constexpr uint8_t kKindPlain = 1;
+constexpr uint8_t kKindMountain = 3;
+constexpr uint8_t kKindHeadquarters = 8;
+constexpr uint8_t kKindMinicannon = 21;
+constexpr uint8_t kKindVolcano = 28;
+constexpr uint8_t kKindSurvivalObject = 31;
+constexpr uint16_t kObjectKindMask = 0x3C0;
+constexpr uint16_t kObjectKindVolcano = 0x80;
+constexpr uint16_t kObjectKindSurvival = 0x200;
+// The cell codes of the cell tile tables (four entries each).
+constexpr uint32_t kCellTileCodes = 1024;
+// The property cell codes: 7 groups of 5, the neutral code first.
+constexpr uint32_t kOwnerCellCodes = 35;
+constexpr uint32_t kOwnerGroupSize = 5;
+// The map palette starts at entry 32 of the animated-palette frame; entries 224..255 stay as loaded.
+constexpr uint32_t kAnimatedPaletteEntries = 224;
+constexpr uint32_t kAnimatedPaletteStart = 32;
+// Border: animated tile 0 in row 15, or with the alternative border flat tile 0 in row 14.
+constexpr uint32_t kBorderRow = 15;
+constexpr uint32_t kAltBorderRow = 14;
+constexpr uint16_t kLastBorderMapId = 268;
+// Units: pictures of 32 x 32 at 4 bits per pixel; the highest offset of a picture in the unit bank.
+constexpr uint32_t kLastUnitOffset = 0x4200;
+constexpr uint32_t kLastMarkOffset = 2880;
+// The tall-terrain bank: 79 pictures of 256 bytes.
+constexpr uint32_t kTallBankSize = 0x4F00;
+// Clouds: a plane 24 map pixels up, 128 map pixels around the point under the eye.
+constexpr double kCloudHeight = 24.0;
+constexpr int32_t kCloudMinValue = 24;
+// The map id of the camera palette with its own file and the renderer's fixed ROM files.
+constexpr uint16_t kSpecialMapId = 248;
+constexpr const char* kSpecialPalette = "/bmap/014";
+constexpr const char* kCloudImageFile = "/bmap/02b";
+constexpr const char* kCloudPaletteFile = "/bmap/02c";
+// The animated pose: the move animation is drawn with its foot at (128, 128) and a 48 x 48 window from (104, 80)
+// is used.
+constexpr int32_t kPoseFoot = 128;
+constexpr int32_t kPoseLeft = 104;
+constexpr int32_t kPoseTop = 80;
+constexpr int32_t kPoseSize = 48;
+constexpr uint32_t kControllerComputer = 2;
+// Half the screen in pixels (at S = 1), and the texels of a 16-texel cell per map pixel: 16 / 16.125 keeps a point
+// at the very right or bottom edge of a cell on texel 15.
+constexpr double kHalfScreenWidth = 128.0;
+constexpr double kHalfScreenHeight = 96.0;
+constexpr double kTexelsPerPixel = 16.0 / 16.125;
+// Added before truncating a cloud texel coordinate (magnitude far below 2^21) to floor it: 2^21, a multiple of 64.
+constexpr double kFloorLift = 2097152.0;
+
+// One depth per output pixel (capacity for S = 3): the clip-space w of what the pixel shows; smaller is nearer.
+double camera_depth[kMaxPixels];
+// The floored ground point under each output pixel of the last frame (map pixels).
+int32_t ground_x[kMaxPixels];
+int32_t ground_y[kMaxPixels];
+// The land's map palette: 16 rows of 16 BGR555 colours.
+uint8_t camera_palette[kCameraPaletteSize];
+// The 41 flat ground tiles of the land.
+uint8_t camera_flat[kCameraFlatSize];
+// The cloud texels and their 16 colours.
+uint8_t cloud_image[kCloudImageSize];
+uint8_t cloud_palette[kCloudPaletteSize];
+// How many pixels the clouds changed in the last frame.
+int32_t cloud_pixels = 0;
+// Scratch image of one animated unit pose.
+uint32_t temporary[kScreenPixelCount];
+
+// The values one frame works from.
+struct Frame {
+    int32_t scale;
+    int32_t width; // output pixels
+    int32_t height;
+    BattleState* state;
+    const MapHeader* header;
+    const MapGrid* grid;
+    const uint8_t* terrain; // banks of the map animation
+    const uint8_t* tall;
+    const uint8_t* units;
+    const uint8_t* marks;
+    const uint8_t* store_tiles; // the flat view's store
+    uint32_t frame_colours[256]; // the frame palette, widened
+    uint32_t store_colours[256]; // the store's background palette, widened
+    bool alt_border;
+    bool fogged; // fog or rain
+    uint32_t frame_number;
+};
+
+// The frame being drawn.
+Frame frame;
+// Per map cell of the frame: shown code, ground model.
+uint16_t cell_code[kMapMaxCells];
+uint16_t cell_model[kMapMaxCells];
+// Per map cell of the frame: the ground texture (16 x 16 texels) and its 16 colours.
+const uint8_t* cell_texture[kMapMaxCells];
+const uint32_t* cell_colours[kMapMaxCells];
+// The 6-bit value of every 8-bit channel value, for the cloud blend.
+uint8_t channel6_of[256];
+
+uint16_t read_u16(const uint8_t* bytes, uint32_t index)
+{
+    return static_cast<uint16_t>(bytes[2 * index] | bytes[2 * index + 1] << 8);
+}
+
+uint32_t widen(uint16_t colour)
+{
+    const uint32_t r = colour & 31u;
+    const uint32_t g = (colour >> 5) & 31u;
+    const uint32_t b = (colour >> 10) & 31u;
+    return 0xFF000000u | ((r << 3) | (r >> 2)) << 16 | ((g << 3) | (g >> 2)) << 8 | ((b << 3) | (b >> 2));
+}
+
+// The 4-bit texel (column, row) of an image with `stride` bytes per row.
+uint32_t nibble(const uint8_t* image, uint32_t stride, uint32_t column, uint32_t row)
+{
+    const uint8_t pair = image[row * stride + column / 2];
+    return (column & 1u) != 0 ? pair >> 4 : pair & 15u;
+}
+
+// Splits a ground coordinate into its floor (limited to +-1000000) and the sub-pixel part (0 when limited).
+void split(double value, int32_t* whole, double* part)
+{
+    if (!(value >= -1000000.0)) {
+        *whole = -1000000;
+        *part = 0.0;
+    } else if (value > 1000000.0) {
+        *whole = 1000000;
+        *part = 0.0;
+    } else {
+        int32_t floored = static_cast<int32_t>(value);
+        if (floored > value)
+            --floored;
+        *whole = floored;
+        *part = value - floored;
+    }
+}
+
+// The palette row of a terrain kind (0..15).
+uint32_t kind_row(uint32_t kind)
+{
+    return art_data_02157ae4_u16[kind & 31u] & 15u;
+}
+
+// The catalog row of the current map, or null.
+const MapCatalogRow* catalog_row(uint16_t map_id)
+{
+    return map_id < kMapHeaderRowCount ? &Ov000_gMapHeaders[map_id] : nullptr;
+}
+
+// The property group (0..6) of a cell code, or -1.
+int32_t owner_group(uint32_t code)
+{
+    for (uint32_t i = 0; i < kOwnerCellCodes; ++i)
+        if (art_gOwnerCellCodes_u16[i] == code)
+            return static_cast<int32_t>(i / kOwnerGroupSize);
+    return -1;
+}
+
+// Writes one depth-tested sample.
+void depth_write(uint32_t* pixels, int32_t px, int32_t py, uint32_t colour)
+{
+    const size_t at = static_cast<size_t>(py) * static_cast<size_t>(frame.width) + static_cast<size_t>(px);
+    if (sample_depth > 0.0 && sample_depth <= camera_depth[at]) {
+        pixels[at] = colour;
+        camera_depth[at] = sample_depth;
+    }
+}
+
+// The pixels of a quad's box that lie inside it, with their texture coordinates.
+template <class Sample> void for_quad(const ProjectedPoint corners[4], Sample sample)
+{
+    ClippedQuad quad;
+    int32_t x0 = 0;
+    int32_t y0 = 0;
+    int32_t x1 = 0;
+    int32_t y1 = 0;
+    if (quad_bounds(corners, &quad, &x0, &y0, &x1, &y1) == 0)
+        return;
+    for (int32_t py = y0; py < y1; ++py)
+        for (int32_t px = x0; px < x1; ++px) {
+            double u = 0.0;
+            double v = 0.0;
+            if (quad_uv(quad, px, py, &u, &v) != 0)
+                sample(px, py, u, v);
+        }
+}
+
+// A flat image lying at height z over map pixels left .. right, top .. bottom, no depth test.
+void flat_image(uint32_t* pixels, double left, double top, double right, double bottom, double z, uint32_t width,
+    uint32_t height, uint32_t stride, uint32_t flags, const uint8_t* image, const uint32_t* colours)
+{
+    ProjectedPoint corners[4];
+    port_camera_project(right, bottom, z, &corners[0]);
+    port_camera_project(right, top, z, &corners[1]);
+    port_camera_project(left, top, z, &corners[2]);
+    port_camera_project(left, bottom, z, &corners[3]);
+    const int32_t row_pixels = 256 * camera_scale;
+    for_quad(corners, [&](int32_t px, int32_t py, double u, double v) {
+        uint32_t column = static_cast<uint32_t>(u * width);
+        uint32_t row = static_cast<uint32_t>(v * height);
+        if ((flags & 0x1000u) != 0)
+            column = width - 1 - column;
+        if ((flags & 0x2000u) != 0)
+            row = height - 1 - row;
+        const uint32_t index = nibble(image, stride, column, row);
+        if (index != 0)
+            pixels[static_cast<size_t>(py) * static_cast<size_t>(row_pixels) + static_cast<size_t>(px)]
+                = colours[index];
+    });
+}
+
+// The effect images of the map effects, with their own 16-colour palette.
+void world_cell(uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags,
+    const uint8_t* image, const uint16_t* colours16, double z, double lift)
+{
+    if (pixels == nullptr || image == nullptr || colours16 == nullptr || width <= 0 || height <= 0)
+        return;
+    uint32_t colours[16];
+    for (uint32_t i = 0; i < 16; ++i)
+        colours[i] = widen(colours16[i]);
+    flat_image(pixels, x, y - lift, x + width + 0.125, y - lift + height, z, static_cast<uint32_t>(width),
+        static_cast<uint32_t>(height), static_cast<uint32_t>(width) / 2, flags, image, colours);
+}
+
+// --- Frame set-up ----------------------------------------------------------------------------------------------
+
+bool setup_frame(int32_t row, int32_t scale, int32_t own)
+{
+    frame.state = port_current_battle();
+    if (frame.state == nullptr)
+        return false;
+    frame.header = frame.state->map_header_ptr;
+    frame.grid = frame.state->map_grid_ptr;
+    const MapHeader& header = *frame.header;
+    const int32_t view_height = port_camera_view_height();
+    camera_scroll = view_height < header.height ? std::min(row, header.height - view_height) : 0;
+    camera_scale = scale;
+    frame.scale = scale;
+    frame.width = 256 * scale;
+    frame.height = 192 * scale;
+    camera_scroll_x = header.scroll_x > 0 ? header.scroll_x / 16 : 0;
+    if (recap_camera)
+        port_camera_prepare_recap(recap_camera_x, recap_camera_y, recap_camera_z);
+    else
+        port_camera_prepare(own != 0 ? -1 : camera_scroll * 16);
+    if (map_palette_prepare() != 0)
+        return false;
+    const BattleViewHooks& hooks = battle_view_hooks();
+    frame.terrain = hooks.port_map_animation_terrain();
+    frame.tall = hooks.port_map_animation_tall();
+    frame.units = hooks.port_map_animation_units();
+    frame.marks = hooks.port_map_animation_marks();
+    if (frame.terrain == nullptr || frame.tall == nullptr || frame.units == nullptr || frame.marks == nullptr)
+        return false;
+    frame.store_tiles = port_map_view_binding().tiles;
+    frame.frame_number = hooks.MainLoop_GetFrameCount();
+    if (!camera_editor_scene)
+        port_feedback_prepare();
+
+    // The frame palette: the map palette with this frame's animated colours over its first 224 entries.
+    uint8_t animated[kCameraPaletteSize] = {};
+    std::memcpy(animated + 2 * kAnimatedPaletteStart, camera_palette, 2 * kAnimatedPaletteEntries);
+    hooks.port_map_animation_palette(animated, kCameraPaletteSize);
+    for (uint32_t i = 0; i < 256; ++i) {
+        const uint16_t colour
+            = i < kAnimatedPaletteEntries ? read_u16(animated, kAnimatedPaletteStart + i) : read_u16(camera_palette, i);
+        frame.frame_colours[i] = widen(colour);
+        frame.store_colours[i] = widen(read_u16(port_map_view_binding().palette, i));
+    }
+    const MapCatalogRow* catalog = header.map_id <= kLastBorderMapId ? catalog_row(header.map_id) : nullptr;
+    // The border flag is byte 41 of the handheld's catalog row, the second byte of the row's unk_28 field.
+    frame.alt_border = catalog != nullptr && catalog->unk_28[1] == 1;
+    frame.fogged = header.fog != 0 || header.weather == kWeatherRain;
+
+    for (int32_t y = 0; y < header.height; ++y)
+        for (int32_t x = 0; x < header.width; ++x) {
+            const uint32_t cell = frame.grid->row_starts[y] + static_cast<uint32_t>(x);
+            cell_code[cell] = static_cast<uint16_t>(camera_cell(x, y));
+            const uint32_t model = hooks.port_map_ground_model(cell_code[cell]);
+            cell_model[cell] = static_cast<uint16_t>(model);
+            const uint32_t number = model & kModelMask;
+            cell_colours[cell] = frame.frame_colours + 16 * kind_row(frame.grid->terrain[cell]);
+            cell_texture[cell] = camera_flat;
+            if (number <= kLastTallModel)
+                cell_colours[cell] = frame.frame_colours + 16 * kind_row(kKindPlain);
+            else if (number <= kLastFlatModel)
+                cell_texture[cell] = camera_flat + (number - kFirstFlatModel) * 128;
+            else if (number <= kLastAnimatedModel)
+                cell_texture[cell] = frame.terrain + (number - kFirstAnimatedModel) * 128;
+        }
+    return true;
+}
+
+// --- Passes ----------------------------------------------------------------------------------------------------
+
+// The cloud layer of a frame: a plane 24 map pixels up, seen around the point under the eye.
+struct CloudLayer {
+    bool enabled;
+    bool via_ground; // the eye is above the plane: a pixel's hit lies on the way from the eye to its ground point
+    double scale; // (eye height - 24) / eye height
+    double inverse[3][3]; // else the plane's own inverse: (clip x, clip y, w) = (X, Y, 1)·G at height 24
+    bool inverse_valid;
+    double eye_x; // the point of the plane under the eye, map pixels
+    double eye_y;
+    double shift_x; // the texel shift of the drifting layer
+    double shift_y;
+};
+
+// The cloud layer of this frame.
+CloudLayer cloud_layer;
+// The cloud texel over each output pixel of the frame, 0 where none is drawn.
+uint8_t cloud_texel[kMaxPixels];
+
+void setup_clouds()
+{
+    CloudLayer& c = cloud_layer;
+    c = {};
+    const MapHeader& header = *frame.header;
+    c.enabled = !camera_editor_scene && header.weather == kWeatherClear && (header.land & 0x7Fu) == 0;
+    if (!c.enabled)
+        return;
+    const double eye_height = data_022a7d5c.eye_z / 32.0;
+    c.via_ground = eye_height > kCloudHeight;
+    c.scale = c.via_ground ? (eye_height - kCloudHeight) / eye_height : 0.0;
+    const int32_t(&m)[4][4] = data_022a7d5c.view_projection;
+    const double g[3][3] = {
+        { m[0][0] / 128.0, m[0][1] / 128.0, m[0][3] / 128.0 },
+        { -m[1][0] / 128.0, -m[1][1] / 128.0, -m[1][3] / 128.0 },
+        { m[3][0] + kCloudHeight * m[2][0] / 128.0, m[3][1] + kCloudHeight * m[2][1] / 128.0,
+            m[3][3] + kCloudHeight * m[2][3] / 128.0 },
+    };
+    const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[2][1])
+        - g[0][1] * (g[1][0] * g[2][2] - g[1][2] * g[2][0]) + g[0][2] * (g[1][0] * g[2][1] - g[1][1] * g[2][0]);
+    if (det != 0.0) {
+        c.inverse_valid = true;
+        c.inverse[0][0] = (g[1][1] * g[2][2] - g[1][2] * g[2][1]) / det;
+        c.inverse[0][1] = (g[0][2] * g[2][1] - g[0][1] * g[2][2]) / det;
+        c.inverse[0][2] = (g[0][1] * g[1][2] - g[0][2] * g[1][1]) / det;
+        c.inverse[1][0] = (g[1][2] * g[2][0] - g[1][0] * g[2][2]) / det;
+        c.inverse[1][1] = (g[0][0] * g[2][2] - g[0][2] * g[2][0]) / det;
+        c.inverse[1][2] = (g[0][2] * g[1][0] - g[0][0] * g[1][2]) / det;
+        c.inverse[2][0] = (g[1][0] * g[2][1] - g[1][1] * g[2][0]) / det;
+        c.inverse[2][1] = (g[0][1] * g[2][0] - g[0][0] * g[2][1]) / det;
+        c.inverse[2][2] = (g[0][0] * g[1][1] - g[0][1] * g[1][0]) / det;
+    }
+    const CameraPreset& preset = gCameraPresets[gCameraPresetIndex];
+    c.eye_x = data_022a7d5c.eye_x / 32.0;
+    c.eye_y = -data_022a7d5c.eye_y / 32.0;
+    const int32_t t = static_cast<int32_t>((frame.frame_number / 2) % 1024);
+    const double ox = std::clamp(std::floor((data_022a7d5c.eye_x - preset.x - 512.0) / 4.0), -1000000.0, 1000000.0);
+    const double oy = std::clamp(std::floor((preset.y - data_022a7d5c.eye_y) / 4.0), -1000000.0, 1000000.0);
+    c.shift_x = 64.0 + (ox + t) / 16.0;
+    c.shift_y = 64.0 + (oy - t) / 16.0;
+}
+
+// The cloud texel at (dx, dy) from the point under the eye, 0 outside the layer or below the drawing threshold.
+uint8_t cloud_at(double dx, double dy)
+{
+    if (!(dx >= -128.0 && dx <= 128.125 && dy >= -128.0 && dy <= 128.125))
+        return 0;
+    // floor(value) mod 64 through the lift (a multiple of 64): |dx / 2 + shift| stays far below it.
+    const int32_t column = static_cast<int32_t>(dx / 2.0 + cloud_layer.shift_x + kFloorLift) & 63;
+    const int32_t row = static_cast<int32_t>(dy / 2.0 + cloud_layer.shift_y + kFloorLift) & 63;
+    const uint8_t texel = cloud_image[row * 64 + column];
+    return texel >= kCloudMinValue && (texel & 7u) != 0 ? texel : 0;
+}
+
+// The cloud texel of a pixel through the plane's own inverse (an eye at or below the plane).
+uint8_t cloud_by_plane(double a, double b)
+{
+    const CloudLayer& c = cloud_layer;
+    if (!c.inverse_valid)
+        return 0;
+    const double k = a * c.inverse[0][2] + b * c.inverse[1][2] + c.inverse[2][2];
+    if (!(k > 0.0))
+        return 0;
+    const double reciprocal = 1.0 / k;
+    return cloud_at((a * c.inverse[0][0] + b * c.inverse[1][0] + c.inverse[2][0]) * reciprocal - c.eye_x,
+        (a * c.inverse[0][1] + b * c.inverse[1][1] + c.inverse[2][1]) * reciprocal - c.eye_y);
+}
+
+void ground_pass(uint32_t* pixels)
+{
+    const int32_t(&m)[4][4] = data_022a7d5c.view_projection;
+    const int32_t map_right = 16 * frame.header->width;
+    const int32_t map_bottom = 16 * frame.header->height;
+    const uint8_t* border = frame.alt_border ? camera_flat : frame.terrain;
+    const uint32_t* border_colours = frame.frame_colours + 16 * (frame.alt_border ? kAltBorderRow : kBorderRow);
+    const double depth_x = m[0][3] / 128.0;
+    const double depth_y = m[1][3] / 128.0;
+    const double depth_w = m[3][3];
+    // The ground point of each pixel from the ground inverse: along a row, X k, Y k and k grow linearly.
+    double inverse[3][3] = {};
+    const bool valid = port_camera_ground_inverse(inverse);
+    const double step_a = 1.0 / (kHalfScreenWidth * frame.scale);
+    size_t at = 0;
+    for (int32_t y = 0; y < frame.height; ++y) {
+        const double b = 1.0 - y / (kHalfScreenHeight * frame.scale);
+        const double row_x = -inverse[0][0] + b * inverse[1][0] + inverse[2][0];
+        const double row_y = -inverse[0][1] + b * inverse[1][1] + inverse[2][1];
+        const double row_k = -inverse[0][2] + b * inverse[1][2] + inverse[2][2];
+        for (int32_t x = 0; x < frame.width; ++x, ++at) {
+            double gx = kBehindEye;
+            double gy = kBehindEye;
+            const double a = x * step_a;
+            const double k = row_k + a * inverse[0][2];
+            if (valid && k != 0.0) {
+                const double reciprocal = 1.0 / k;
+                gx = (row_x + a * inverse[0][0]) * reciprocal;
+                gy = (row_y + a * inverse[0][1]) * reciprocal;
+            }
+            cloud_texel[at] = 0;
+            if (cloud_layer.enabled) {
+                if (!cloud_layer.via_ground)
+                    cloud_texel[at] = cloud_by_plane(a - 1.0, b);
+                else if (valid && k > 0.0)
+                    cloud_texel[at] = cloud_at(
+                        (gx - cloud_layer.eye_x) * cloud_layer.scale, (gy - cloud_layer.eye_y) * cloud_layer.scale);
+            }
+            int32_t fx = 0;
+            int32_t fy = 0;
+            double sub_x = 0.0;
+            double sub_y = 0.0;
+            split(gx, &fx, &sub_x);
+            split(gy, &fy, &sub_y);
+            ground_x[at] = fx;
+            ground_y[at] = fy;
+            camera_depth[at] = depth_x * fx - depth_y * fy + depth_w;
+            if (fx < 0 || fy < 0 || fx >= map_right || fy >= map_bottom) {
+                pixels[at]
+                    = border_colours[nibble(border, 8, static_cast<uint32_t>(fx & 15), static_cast<uint32_t>(fy & 15))];
+                continue;
+            }
+            const int32_t cx = fx >> 4;
+            const int32_t cy = fy >> 4;
+            const uint32_t cell = frame.grid->row_starts[cy] + static_cast<uint32_t>(cx);
+            const uint32_t model = cell_model[cell];
+            uint32_t tx = static_cast<uint32_t>(((fx & 15) + sub_x) * kTexelsPerPixel);
+            uint32_t ty = static_cast<uint32_t>(((fy & 15) + sub_y) * kTexelsPerPixel);
+            if ((model & kModelMirrorX) != 0)
+                tx = 15 - tx;
+            if ((model & kModelMirrorY) != 0)
+                ty = 15 - ty;
+            pixels[at] = cell_colours[cell][nibble(cell_texture[cell], 8, tx, ty)];
+        }
+    }
+}
+
+void tall_pass(uint32_t* pixels)
+{
+    const MapHeader& header = *frame.header;
+    const bool survival = frame.state->rules.game_kind == kGameKindSurvival;
+    for (int32_t cy = 0; cy < header.height; ++cy)
+        for (int32_t cx = 0; cx < header.width; ++cx) {
+            const uint32_t cell = frame.grid->row_starts[cy] + static_cast<uint32_t>(cx);
+            const uint32_t number = cell_model[cell] & kModelMask;
+            if (number > kLastTallModel)
+                continue;
+            const uint8_t draw = art_data_02157b24_u8_2[number][0];
+            const uint8_t kind = frame.grid->terrain[cell] & 31u;
+            if (draw == kDrawTall || draw == kDrawTallRaised) {
+                ProjectedPoint corners[4];
+                port_camera_quad(16.0 * cx + 8, 16.0 * cy + 16, 16, 32, draw == kDrawTallRaised ? 1 : 0, corners);
+                if (kind == kKindMinicannon) {
+                    const uint8_t* image = frame.tall + number * 256;
+                    const uint32_t* colours = frame.frame_colours + 16 * kind_row(kKindMinicannon);
+                    for_quad(corners, [&](int32_t px, int32_t py, double u, double v) {
+                        const uint32_t index
+                            = nibble(image, 8, static_cast<uint32_t>(u * 16), static_cast<uint32_t>(v * 32));
+                        if (index != 0)
+                            depth_write(pixels, px, py, colours[index]);
+                    });
+                    continue;
+                }
+                const uint32_t code = cell_code[cell];
+                // Fixed: a shown code beyond the 1024 codes of the cell tile tables (a mountain variant of the
+                // prepared data is not checked) draws nothing instead of reading past the tables.
+                if (code >= kCellTileCodes)
+                    continue;
+                for_quad(corners, [&](int32_t px, int32_t py, double u, double v) {
+                    const uint32_t c = static_cast<uint32_t>(u * 16);
+                    const uint32_t r = static_cast<uint32_t>(v * 32);
+                    const uint8_t* table = r <= 15 ? gMapCellOverhangTiles : gMapCellGroundTiles;
+                    const uint16_t entry = read_u16(table, code * 4 + c / 8 + ((r % 16) >= 8 ? 2 : 0));
+                    const uint32_t row = (entry >> 12) + 2u;
+                    if (row > 15)
+                        return;
+                    uint32_t tx = c % 8;
+                    uint32_t ty = r % 8;
+                    if ((entry & 0x400u) != 0)
+                        tx = 7 - tx;
+                    if ((entry & 0x800u) != 0)
+                        ty = 7 - ty;
+                    const uint32_t index = nibble(frame.store_tiles + (entry & 0x3FFu) * kTileBytes, 4, tx, ty);
+                    if (index != 0)
+                        depth_write(pixels, px, py, frame.store_colours[16 * row + index]);
+                });
+            } else if (draw == kDrawObjectOverlay) {
+                const MapObject* object = Map_FindObjectCovering(cx, cy);
+                const uint16_t object_kind = object != nullptr ? object->shape & kObjectKindMask : 0;
+                uint32_t overlay_kind = 0;
+                if (kind == kKindSurvivalObject && survival && object_kind == kObjectKindSurvival)
+                    overlay_kind = kKindSurvivalObject;
+                else if (kind == kKindVolcano && object_kind == kObjectKindVolcano)
+                    overlay_kind = kKindVolcano;
+                // Fixed: a 64 x 64 overlay whose image would run past the tall bank is left out.
+                if (overlay_kind == 0 || number * 256 + 2048 > kTallBankSize)
+                    continue;
+                flat_image(pixels, 16.0 * cx - 16, 16.0 * cy - 32, 16.0 * cx + 48.125, 16.0 * cy + 32.125, 0.25, 64, 64,
+                    32, 0, frame.tall + number * 256, frame.frame_colours + 16 * kind_row(overlay_kind));
+            }
+        }
+}
+
+// The 6-bit value of an 8-bit channel: exact for a widened 5-bit value, else rounded.
+uint32_t channel6(uint32_t value)
+{
+    const uint32_t c = value >> 3;
+    if (((c << 3) | (c >> 2)) == value)
+        return c * 2 + (c != 0 ? 1 : 0);
+    return (value * 63 + 127) / 255;
+}
+
+void overlay_pass(uint32_t* pixels)
+{
+    const MapHeader& header = *frame.header;
+    const int32_t map_right = 16 * header.width;
+    const int32_t map_bottom = 16 * header.height;
+    // The clouds' 6-bit channels (red, green, blue) of their 8 colours.
+    uint32_t cloud_channels[8][3];
+    for (uint32_t i = 0; i < 8; ++i) {
+        const uint16_t colour = read_u16(cloud_palette, i);
+        for (uint32_t channel = 0; channel < 3; ++channel) {
+            const uint32_t c5 = (colour >> (5 * channel)) & 31u;
+            cloud_channels[i][channel] = c5 * 2 + (c5 != 0 ? 1 : 0);
+        }
+    }
+    if (channel6_of[255] == 0)
+        for (uint32_t value = 0; value < 256; ++value)
+            channel6_of[value] = static_cast<uint8_t>(channel6(value));
+    cloud_pixels = 0;
+    size_t at = 0;
+    for (int32_t y = 0; y < frame.height; ++y) {
+        for (int32_t x = 0; x < frame.width; ++x, ++at) {
+            const int32_t fx = ground_x[at];
+            const int32_t fy = ground_y[at];
+            uint32_t pixel = pixels[at];
+            if (!camera_editor_scene)
+                pixel = port_feedback_ground(fx, fy, pixel);
+            if (frame.fogged && fx >= 0 && fy >= 0 && fx < map_right && fy < map_bottom
+                && frame.grid->vision[1][frame.grid->row_starts[fy / 16] + static_cast<uint32_t>(fx / 16)] == 0)
+                pixel = ((pixel >> 1) & 0x7F7F7Fu) | 0xFF000000u;
+            const uint8_t texel = cloud_texel[at];
+            if (texel != 0) {
+                const uint32_t alpha = ((texel >> 3) * 9u + 8u) >> 5;
+                const uint32_t* cloud6 = cloud_channels[texel & 7u];
+                uint32_t blended = 0xFF000000u;
+                for (uint32_t channel = 0; channel < 3; ++channel) {
+                    const uint32_t old6 = channel6_of[(pixel >> (16 - 8 * channel)) & 0xFFu];
+                    const uint32_t r6 = (old6 * (31 - alpha) + cloud6[channel] * (alpha + 1)) >> 5;
+                    blended |= ((r6 << 2) | (r6 >> 4)) << (16 - 8 * channel);
+                }
+                if (blended != pixel)
+                    ++cloud_pixels;
+                pixel = blended;
+            }
+            pixels[at] = pixel;
+        }
+    }
+}
+
+// The 16 colours of a unit: its army's row (the greyed row when it has acted), colour 15 glowing while its CO's
+// power runs.
+void unit_colours(uint32_t player, const UnitRecord& unit, uint32_t out[16])
+{
+    const uint32_t army = frame.state->players_ptr[player].army;
+    const uint32_t row = (unit.flags & 1u) != 0 ? army + 4 : army - 1;
+    for (uint32_t i = 0; i < 16; ++i)
+        out[i] = widen(read_u16(gArmyPalettes, row * 16 + i));
+    if (!camera_editor_scene && Player_GetPowerState(player) != 0)
+        out[15] = widen(art_data_02139450_u16[(frame.frame_number / 4) % 16]);
+}
+
+// One 8 x 8 badge of the mark bank, scaled by S, its top left at (sx S - 4 S, sy S - 8 S).
+void unit_badge(uint32_t* pixels, int32_t offset, int32_t sx, int32_t sy, const uint32_t colours[16])
+{
+    if (offset < 0 || static_cast<uint32_t>(offset) > kLastMarkOffset)
+        return;
+    const int32_t s = frame.scale;
+    const uint8_t* icon = frame.marks + offset;
+    for (uint32_t row = 0; row < 8; ++row)
+        for (uint32_t column = 0; column < 8; ++column) {
+            const uint32_t index = nibble(icon, 4, column, row);
+            if (index == 0)
+                continue;
+            for (int32_t dy = 0; dy < s; ++dy)
+                for (int32_t dx = 0; dx < s; ++dx) {
+                    const int32_t px = sx * s - 4 * s + static_cast<int32_t>(column) * s + dx;
+                    const int32_t py = sy * s - 8 * s + static_cast<int32_t>(row) * s + dy;
+                    if (px >= 0 && py >= 0 && px < frame.width && py < frame.height)
+                        pixels[static_cast<size_t>(py) * static_cast<size_t>(frame.width) + static_cast<size_t>(px)]
+                            = colours[index];
+                }
+        }
+}
+
+void camera_unit_marks(uint32_t* pixels, const UnitRecord& unit, uint32_t player, double x, double y)
+{
+    const UnitTypeStats& stats = Ov000_gUnitStats[unit.type < kUnitTypeCount ? unit.type : 0];
+    const PlayerRecord& record = frame.state->players_ptr[player];
+    const uint32_t hp = unit.status & 127u;
+    const uint32_t ammo = (unit.status >> 7) & 15u;
+    const uint32_t max_fuel = stats.max_fuel & 127u;
+    const uint32_t max_ammo = stats.max_ammo & 15u;
+    uint32_t mask = 0;
+    if (max_fuel != 0 && (unit.fuel & 127u) <= max_fuel / 2)
+        mask |= 1u << 1;
+    if (max_ammo != 0 && ammo <= max_ammo / 2)
+        mask |= 1u << 2;
+    if ((unit.flags & 0x40u) != 0)
+        mask |= 1u << 3;
+    if ((unit.flags & 0x20u) != 0)
+        mask |= 1u << 4;
+    if ((unit.status >> 11) != 0)
+        mask |= 1u << 5;
+    if ((unit.cargo[0] | unit.cargo[1]) != 0)
+        mask |= 1u << 6;
+    if (UnitType_HidesCargo(unit.type, frame.state->current_player, player) != 0)
+        mask |= 1u << 7;
+    if ((record.vision_mask & 2u) == 0 && CheckSkillsEquipped(record.skills[0], 1) != 0)
+        mask |= 1u;
+    uint32_t colours[16];
+    unit_colours(player, unit, colours);
+    int32_t sx = 0;
+    int32_t sy = 0;
+    port_map_camera_point(static_cast<float>(x - 4), static_cast<float>(y), &sx, &sy);
+    unit_badge(pixels, KeyIcon_GetTextureOffset(mask), sx, sy, colours);
+    const uint32_t shown = (hp + 9) / 10;
+    if ((shown >= 1 && shown <= 9) || (mask & 1u) != 0) {
+        port_map_camera_point(static_cast<float>(x + 4), static_cast<float>(y), &sx, &sy);
+        unit_badge(pixels, Digit3d_GetTextureOffset(shown, mask), sx, sy, colours);
+    }
+}
+
+// Draws the move animation of a unit type at one frame as an upright 48 x 48 quad; false when it cannot be drawn.
+bool camera_moving_pose(uint32_t* pixels, uint32_t type, uint32_t player, uint32_t direction, uint32_t frame_count,
+    bool uncapped, double x, double y)
+{
+    std::memset(temporary, 0, sizeof(temporary));
+    const BattleViewHooks& hooks = battle_view_hooks();
+    const uint32_t slot = player <= kPlayerCount ? frame.state->players_ptr[player].colour_slot : 0;
+    const int drawn = uncapped
+        ? hooks.port_map_moving_draw_retail(temporary, type, slot, direction, kPoseFoot, kPoseFoot, frame_count)
+        : hooks.port_map_moving_draw(temporary, type, slot, direction, kPoseFoot, kPoseFoot, frame_count);
+    if (drawn < 0)
+        return false;
+    ProjectedPoint corners[4];
+    port_camera_quad(x, y, kPoseSize, kPoseSize, 0, corners);
+    for_quad(corners, [&](int32_t px, int32_t py, double u, double v) {
+        const int32_t column = static_cast<int32_t>(u * kPoseSize);
+        const int32_t row = static_cast<int32_t>(v * kPoseSize);
+        const uint32_t texel = temporary[(kPoseTop + row) * 256 + kPoseLeft + column];
+        if (texel != 0)
+            depth_write(pixels, px, py, texel);
+    });
+    return true;
+}
+
+// Draws a standing unit's quad.
+void standing_unit(
+    uint32_t* pixels, const UnitRecord& unit, uint32_t player, int32_t offset, bool mirrored, double x, double y)
+{
+    uint32_t colours[16];
+    unit_colours(player, unit, colours);
+    const uint8_t* image = frame.units + offset;
+    ProjectedPoint corners[4];
+    port_camera_quad(x, y, 16, 16, 0, corners);
+    for_quad(corners, [&](int32_t px, int32_t py, double u, double v) {
+        uint32_t column = static_cast<uint32_t>(u * 32);
+        if (mirrored)
+            column = 31 - column;
+        const uint32_t index = nibble(image, 16, column, static_cast<uint32_t>(v * 32));
+        if (index != 0)
+            depth_write(pixels, px, py, colours[index]);
+    });
+}
+
+bool unit_pass(uint32_t* pixels)
+{
+    const MapHeader& header = *frame.header;
+    const BattleViewHooks& hooks = battle_view_hooks();
+    const uint32_t current = frame.state->current_player;
+    const bool computer_turn
+        = current <= kPlayerCount && frame.state->players_ptr[current].controller == kControllerComputer;
+    for (int32_t cy = 0; cy < header.height; ++cy)
+        for (int32_t cx = 0; cx < header.width; ++cx) {
+            const uint32_t cell = frame.grid->row_starts[cy] + static_cast<uint32_t>(cx);
+            const uint32_t slot = frame.grid->all_units[cell];
+            if (slot == 0 || UnitSlot_IsVisible(slot) == 0 || frame.grid->vision[1][cell] == 0)
+                continue;
+            const UnitRecord& unit = frame.state->units_ptr[slot];
+            if ((unit.flags & 4u) != 0)
+                continue;
+            const uint32_t player = slot / kUnitSlotsPerPlayer + 1;
+            // Fixed: a player without an army 1..5 has no palette row; its units are left out.
+            const uint32_t army = frame.state->players_ptr[player].army;
+            if (army < 1 || army > 5)
+                continue;
+            const uint32_t offset = hooks.Unit3d_GetTextureOffset(player, unit.type);
+            if (offset > kLastUnitOffset)
+                return false;
+            double x = 16.0 * cx + 8;
+            double y = 16.0 * (cy + 1);
+            bool mirrored = player == 1 || player == 3;
+            if (!camera_editor_scene) {
+                float fx = 0.0F;
+                float fy = 0.0F;
+                if (port_battle_motion_position(slot, &fx, &fy) != 0) {
+                    x = 16.0 * fx + 8;
+                    y = 16.0 * fy + 16;
+                    const int facing = port_battle_motion_facing(slot);
+                    if (facing != 0)
+                        mirrored = facing > 0;
+                }
+                if (port_battle_motion_active() != 0) {
+                    const int direction = port_battle_motion_direction(slot);
+                    if (!camera_moving_pose(pixels, unit.type, player, static_cast<uint32_t>(direction),
+                            port_battle_motion_clock(), computer_turn, x, y))
+                        return false;
+                    continue;
+                }
+                int32_t facing = 0;
+                uint32_t frames = 0;
+                if (port_battle_selected_pose(slot, &facing, &frames) != 0) {
+                    if (!camera_moving_pose(
+                            pixels, unit.type, player, static_cast<uint32_t>(facing), frames, true, x, y))
+                        return false;
+                    camera_unit_marks(pixels, unit, player, x, y);
+                    continue;
+                }
+            }
+            standing_unit(pixels, unit, player, offset, mirrored, x, y);
+            if (!camera_editor_scene)
+                camera_unit_marks(pixels, unit, player, x, y);
+        }
+    return true;
+}
+
+} // namespace
+
+int camera_draw(int32_t row, uint32_t* pixels, int32_t scale, int32_t own)
+{
+    if (pixels == nullptr || (scale != 1 && scale != 3))
+        return -1;
+    if (!setup_frame(row, scale, own))
+        return -1;
+    setup_clouds();
+    ground_pass(pixels);
+    if (frame.header->height > 0)
+        tall_pass(pixels);
+    overlay_pass(pixels);
+    if (frame.header->height > 0 && !unit_pass(pixels))
+        return -1;
+    if (camera_editor_scene)
+        return 0;
+    const BattleViewHooks& hooks = battle_view_hooks();
+    for (int32_t slot = 0; slot < 2; ++slot) {
+        int32_t type = 0;
+        int32_t player = 0;
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t direction = 0;
+        int32_t pose_frame = 0;
+        if (hooks.PortRetailAi_CargoPose(slot, &type, &player, &x, &y, &direction, &pose_frame) == 0)
+            continue;
+        if (!camera_moving_pose(pixels, static_cast<uint32_t>(type), static_cast<uint32_t>(player),
+                static_cast<uint32_t>(direction), static_cast<uint32_t>(pose_frame), true, x + 8.0, y + 16.0))
+            return -1;
+    }
+    port_weather_draw(pixels, static_cast<uint32_t>(scale), frame.header->scroll_x,
+        own != 0 ? frame.header->scroll_y : camera_scroll * 16);
+    return 0;
+}
+
+int port_map_camera_draw_current(uint32_t* pixels)
+{
+    const BattleState* state = port_current_battle();
+    if (state == nullptr)
+        return -1;
+    return camera_draw(state->map_header_ptr->scroll_y / 16, pixels, 1, 1);
+}
+
+int port_map_camera_draw(int32_t row, uint32_t* pixels)
+{
+    return camera_draw(row, pixels, 1, 0);
+}
+
+int port_map_camera_draw_hd(int32_t row, uint32_t* pixels)
+{
+    return camera_draw(row, pixels, 3, 0);
+}
+
+int port_map_camera_init()
+{
+    port_camera_reset();
+    const BattleState* state = port_current_battle();
+    if (state == nullptr)
+        return -1;
+    const MapHeader& header = *state->map_header_ptr;
+    const uint32_t land = header.land & 3u;
+    port_file_register(camera_flat, kCameraFlatSize);
+    (void)File_UnpackTo(camera_flat, land_flat[land]);
+    const bool special = (data_027c0284 & 1u) == 0 && header.map_id == kSpecialMapId;
+    if (port_map_read_raw(special ? kSpecialPalette : land_pal[land], camera_palette, kCameraPaletteSize) != 0)
+        return -1;
+    port_file_register(cloud_image, kCloudImageSize);
+    if (File_UnpackTo(cloud_image, kCloudImageFile) != kCloudImageSize)
+        return -1;
+    if (port_map_read_raw(kCloudPaletteFile, cloud_palette, kCloudPaletteSize) != 0)
+        return -1;
+    return port_weather_init();
+}
+
+uint32_t camera_cell(int32_t x, int32_t y)
+{
+    const BattleState* state = port_current_battle();
+    if (state == nullptr)
+        return 0;
+    const MapHeader& header = *state->map_header_ptr;
+    const MapGrid& grid = *state->map_grid_ptr;
+    if (x < 0 || y < 0 || x >= header.width || y >= header.height)
+        return 0;
+    const uint32_t cell = grid.row_starts[y] + static_cast<uint32_t>(x);
+    uint32_t code = grid.tile_codes[cell];
+    const uint8_t kind = grid.terrain[cell] & 31u;
+    if ((header.fog != 0 || header.weather == kWeatherRain) && grid.vision[1][cell] == 0 && kind != kKindHeadquarters) {
+        const int32_t group = owner_group(code);
+        if (group >= 0)
+            code = art_gOwnerCellCodes_u16[static_cast<uint32_t>(group) * kOwnerGroupSize];
+    }
+    if (kind == kKindMountain) {
+        const uint32_t ux = static_cast<uint32_t>(x);
+        const uint32_t uy = static_cast<uint32_t>(y);
+        code = read_u16(gMountainCellVariants, (ux + ux / 4 + 2 * uy + uy / 8) % 16);
+    }
+    return code;
+}
+
+void port_map_camera_effect_cell(uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags,
+    const uint8_t* image, const uint16_t* colours16)
+{
+    world_cell(pixels, x, y, width, height, flags, image, colours16, 0.25, 0.0);
+}
+
+void port_map_camera_airborne_cell(uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height,
+    uint32_t flags, const uint8_t* image, const uint16_t* colours16, int32_t altitude)
+{
+    world_cell(pixels, x, y, width, height, flags, image, colours16, altitude, altitude);
+}
+
+int port_map_border_kind()
+{
+    const BattleState* state = port_current_battle();
+    if (state == nullptr)
+        return 0;
+    const uint16_t id = state->map_header_ptr->map_id;
+    const MapCatalogRow* catalog = id <= kLastBorderMapId ? catalog_row(id) : nullptr;
+    return catalog != nullptr && catalog->unk_28[1] == 1 ? 1 : 0;
+}
+
+int32_t port_map_cloud_pixels()
+{
+    return cloud_pixels;
+}
+
+int32_t port_map_camera_scroll_x()
+{
+    return camera_scroll_x;
+}
+
+int32_t port_map_camera_scroll_y()
+{
+    return camera_scroll;
+}
+
+void port_map_renderer_reset()
+{
+    std::memset(camera_palette, 0, sizeof(camera_palette));
+    std::memset(camera_flat, 0, sizeof(camera_flat));
+    std::memset(cloud_image, 0, sizeof(cloud_image));
+    std::memset(cloud_palette, 0, sizeof(cloud_palette));
+    cloud_pixels = 0;
+    camera_scroll = 0;
+    camera_scroll_x = 0;
+    camera_editor_scene = false;
+    recap_camera = false;
+    recap_camera_x = 0;
+    recap_camera_y = 0;
+    recap_camera_z = 0;
+    frame = {};
+}
+
+KEST_MODULE_RESET(Subsystem, port_map_renderer_reset)

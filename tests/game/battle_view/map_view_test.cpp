@@ -1,0 +1,202 @@
+#include "tests/game/battle_view/map_view_test_support.h"
+#include "tools/fixture_kit/command_art_writer.h"
+#include "tools/fixture_kit/map_art_writer.h"
+#include "tools/fixture_kit/rom_tree.h"
+#include "tools/fixture_kit/temp_dir.h"
+#include "tools/fixture_kit/weather_writer.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+using MapViewTest = map_view_test::Fixture<>;
+
+constexpr uint32_t kBlack = 0xFF000000u;
+
+// A second front: map with sea (animated ground), units of players 1 and 2 and a cell of terrain kind 21 (a sprite).
+kit::BattleBuilder other_front_battle()
+{
+    kit::BattleBuilder battle(
+        { "..~~~~..............", "..~~~~~.............", "...~~~..............", "....................",
+            "......~~~...........", ".....~~~~~..........", "....................", "...................." });
+    battle.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1);
+    battle.unit(1, kit::kTank, 1, 1).unit(1, kit::kFoot, 8, 2).flags(1).unit(2, kit::kTank, 12, 3);
+    battle.unit(2, kit::kCruiser, 3, 1);
+    return battle;
+}
+
+// The other front of a two-front battle, drawn flat at its own scroll: animated sea tiles, unit sprites of players 1
+// (mirrored) and 2, the acted foot soldier greyed, the sprite of a terrain-kind-21 cell, the black backdrop.
+TEST_F(MapViewTest, TheOtherFrontIsDrawnFlatThroughTheComposer)
+{
+    data_027c0284 = 1;
+    kit::BattleBuilder second = other_front_battle();
+    ASSERT_EQ(prepare(second), 0) << fault();
+    // Terrain kind 21 (owner bits 0: first tile 24) on cell (14, 5).
+    state().map_grid_ptr->terrain[state().map_grid_ptr->row_starts[5] + 14] = 21;
+    data_027c0284 = 0;
+    kit::BattleBuilder first({ "....", "...." });
+    first.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1);
+    ASSERT_EQ(prepare(first), 0) << fault();
+    std::vector<uint32_t> pixels(256 * 192, 0);
+    ASSERT_EQ(port_map_view_draw_other(pixels.data(), 7), 0) << fault();
+    EXPECT_EQ(data_027c0284, 0u); // the current front is restored
+    EXPECT_EQ(MainLoop_GetFrameCount(), 0u);
+    EXPECT_EQ(kit::golden_check("battle_view", "flat_other_front", pixels.data(), 256, 192), "");
+    // Plain cells have no terrain of their own yet: the backdrop shows.
+    EXPECT_EQ(at(pixels, 8 * 16 + 8, 6 * 16 + 8), kBlack);
+}
+
+// A map narrower than the view leaves its columns past the edge empty in all three maps: the backdrop shows there,
+// while the sea of its last column is drawn.
+TEST_F(MapViewTest, AMapNarrowerThanTheViewLeavesTheBackdrop)
+{
+    kit::BattleBuilder battle({ "~~~~~~~~~~", "~~~~~~~~~~", "~~~~~~~~~~" });
+    battle.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1);
+    ASSERT_EQ(prepare(battle), 0);
+    std::vector<uint32_t> pixels(256 * 192, 0);
+    ASSERT_EQ(port_map_view_draw(0, 0, pixels.data()), 0);
+    EXPECT_NE(at(pixels, 9 * 16 + 8, 8), kBlack);
+    for (int32_t x : { 10 * 16, 12 * 16 + 5, 255 })
+        for (int32_t y : { 0, 20, 40 })
+            EXPECT_EQ(at(pixels, x, y), kBlack) << x << ", " << y;
+    EXPECT_EQ(at(pixels, 8, 3 * 16 + 8), kBlack); // below the last row
+}
+
+// At most 128 sprites: 128 visible units draw, a 129th unit fails the frame.
+TEST_F(MapViewTest, TheHundredAndTwentyNinthSpriteIsRefused)
+{
+    const auto frame_with = [&](uint32_t units) {
+        std::vector<std::string> rows(13, std::string(17, '.'));
+        kit::BattleBuilder battle(rows);
+        battle.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1).player(3, kit::kHuman, 2);
+        for (uint32_t n = 0; n < units; ++n)
+            battle.unit(1 + n / 43, kit::kFoot, n % 17, n / 17);
+        EXPECT_EQ(prepare(battle), 0);
+        std::vector<uint32_t> pixels(256 * 192, 0);
+        return port_map_view_draw(0, 0, pixels.data());
+    };
+    EXPECT_EQ(frame_with(128), 0);
+    EXPECT_EQ(frame_with(129), -1);
+}
+
+// A first cell beyond the map is refused; the other front's scroll outside its map draws it from cell 0.
+TEST_F(MapViewTest, ScrollOutsideTheMapDrawsFromCellZero)
+{
+    data_027c0284 = 1;
+    ASSERT_EQ(prepare(other_front_battle()), 0) << fault();
+    std::vector<uint32_t> from_zero(256 * 192, 0);
+    ASSERT_EQ(port_map_view_draw(0, 0, from_zero.data()), 0);
+    std::vector<uint32_t> pixels(256 * 192, 0);
+    EXPECT_EQ(port_map_view_draw(20, 0, pixels.data()), -1);
+    EXPECT_EQ(port_map_view_draw(0, 8, pixels.data()), -1);
+    data_027c0284 = 0;
+    kit::BattleBuilder first({ "....", "...." });
+    first.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1);
+    ASSERT_EQ(prepare(first), 0);
+    for (auto [x, y] : { std::pair<int16_t, int16_t> { -32, 0 }, { 0, -16 }, { 20 * 16, 0 }, { 0, 8 * 16 } }) {
+        data_027c0284 = 1;
+        state().map_header_ptr->scroll_x = x;
+        state().map_header_ptr->scroll_y = y;
+        data_027c0284 = 0;
+        ASSERT_EQ(port_map_view_draw_other(pixels.data(), 0), 0);
+        EXPECT_EQ(pixels, from_zero) << x << ", " << y;
+    }
+}
+
+// The set-up refuses a player without an army 1..5 or a colour slot 1..6.
+TEST_F(MapViewTest, SetUpNeedsEveryArmyPlayersArmyAndColour)
+{
+    kit::BattleBuilder battle({ "....", "...." });
+    battle.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1);
+    this->build(battle);
+    state().players_ptr[3].army = 0;
+    EXPECT_EQ(port_map_view_init(), -1);
+    state().players_ptr[3].army = 3;
+    state().players_ptr[4].colour_slot = 7;
+    EXPECT_EQ(port_map_view_init(), -1);
+    state().players_ptr[4].colour_slot = 6;
+    EXPECT_EQ(port_map_view_init(), 0);
+}
+
+// Palette_Load copies into the background palette when offset <= 512 and offset + length <= 512, and faults
+// otherwise without copying.
+struct PaletteCase {
+    const char* name;
+    uint32_t offset;
+    uint32_t length;
+    bool faults;
+};
+
+class PaletteLoadTest : public map_view_test::Fixture<::testing::TestWithParam<PaletteCase>> { };
+
+TEST_P(PaletteLoadTest, ChecksTheRange)
+{
+    const PaletteCase& c = GetParam();
+    port_map_view_bind();
+    uint8_t* bg_palette = port_map_view_palette(0);
+    std::memset(bg_palette, 0, 1024);
+    std::vector<uint8_t> source(600, 0xAB);
+    Palette_Load(source.data(), c.offset, c.length);
+    EXPECT_EQ(fault(), c.faults ? "invalid map BG view_palette range" : "");
+    uint32_t copied = 0;
+    for (uint32_t i = 0; i < kViewPaletteSize; ++i)
+        copied += bg_palette[i] == 0xAB ? 1u : 0u;
+    EXPECT_EQ(copied, c.faults ? 0u : c.length);
+    EXPECT_EQ(bg_palette[kViewPaletteSize], 0); // the sprite palette after it is untouched
+}
+
+const PaletteCase kPaletteCases[] = {
+    { "Row11", 352, 32, false },
+    { "WholePalette", 0, 512, false },
+    { "EmptyAtTheEnd", 512, 0, false },
+    { "PastTheEnd", 500, 16, true },
+    { "OffsetBeyond", 514, 0, true },
+    { "HugeLengthWraps", 32, 0xFFFFFFF0u, true },
+};
+INSTANTIATE_TEST_SUITE_P(MapView, PaletteLoadTest, ::testing::ValuesIn(kPaletteCases), kest_test::CaseName());
+
+// Mem_CopyAuto copies only into the current front's unit graphics area.
+TEST_F(MapViewTest, UnitGraphicsCopiesStayInTheArea)
+{
+    const std::vector<uint8_t> source(64, 0x5A);
+    uint8_t* area = port_map_view_store(0) + kViewUnitAreaOffset;
+    Mem_CopyAuto(source.data(), area + kViewUnitAreaSize - 64, 64);
+    EXPECT_EQ(fault(), "");
+    EXPECT_EQ(area[kViewUnitAreaSize - 1], 0x5A);
+    Mem_CopyAuto(source.data(), area + kViewUnitAreaSize - 32, 64);
+    EXPECT_EQ(fault(), "unregistered unit graphics destination");
+    EXPECT_EQ(area[kViewUnitAreaSize], 0); // map A after the area is untouched
+}
+
+TEST_F(MapViewTest, UnitGraphicsCopiesOfTheOtherFrontAreRefused)
+{
+    const std::vector<uint8_t> source(16, 0x5A);
+    Mem_CopyAuto(source.data(), port_map_view_store(1) + kViewUnitAreaOffset, 16);
+    EXPECT_EQ(fault(), "unregistered unit graphics destination");
+    EXPECT_EQ(port_map_view_store(1)[kViewUnitAreaOffset], 0);
+}
+
+// A terrain-kind-21 sprite file that cannot be read fails the frame; it is tried again at the next frame.
+TEST_F(MapViewTest, AMissingSpriteFileFailsTheFrameUntilItIsThere)
+{
+    kit::TempDir dir("map-view");
+    kit::RomTree tree(dir.path());
+    kit::MapArt().write_rom(tree);
+    kit::WeatherArt().write_rom(tree);
+    kit::CommandArt().write_rom(tree);
+    const kit::Bytes sprites = kit::read_file(tree.path("bmap/0a1"));
+    std::remove(tree.path("bmap/0a1").c_str());
+    kit::ScopedEnv files("KEST_FILES", tree.root().c_str());
+    kit::BattleBuilder battle({ "....", "...." });
+    battle.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1);
+    ASSERT_EQ(prepare(battle), 0) << fault();
+    state().map_grid_ptr->terrain[1] = 21;
+    std::vector<uint32_t> pixels(256 * 192, 0);
+    EXPECT_EQ(port_map_view_draw(0, 0, pixels.data()), -1);
+    tree.add_raw("bmap/0a1", sprites);
+    EXPECT_EQ(port_map_view_draw(0, 0, pixels.data()), 0);
+}
+
+} // namespace
