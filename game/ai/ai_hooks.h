@@ -20,8 +20,7 @@ using AiRecordedMoveDone = void (*)(int cut, int32_t x, int32_t y, void* context
     X(battle_view, int32_t, port_camera_ai_control, (int32_t flag))                                                    \
     X(battle_view, int32_t, port_camera_scroll_tile, (int32_t x, int32_t y, int32_t centre))                           \
     X(battle_view, int, port_battle_play_recorded,                                                                     \
-        (uint32_t slot, const int32_t* xs, const int32_t* ys, uint32_t count, AiRecordedMoveDone done,                 \
-            void* context))                                                                                            \
+        (uint32_t slot, const int32_t* xs, const int32_t* ys, uint32_t count, AiRecordedMoveDone done, void* context)) \
     X(battle_view, int, port_battle_forced_wait, ())                                                                   \
     X(battle_view, int, port_battle_motion_position, (uint32_t slot, float* x, float* y))                              \
     /* Map effects (game/effects). */                                                                                  \

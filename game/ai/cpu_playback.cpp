@@ -268,7 +268,6 @@ int result_step(int result)
     return 1;
 }
 
-
 int commit_player()
 {
     int result = 0;
@@ -279,7 +278,7 @@ int commit_player()
             return -1;
         const BattleState& s = battle_state();
         resume = is_player(s.current_player) && s.players_ptr[s.current_player].power_used == 2 ? kAiStateSetup
-                                                                                                 : kAiStateEnd;
+                                                                                                : kAiStateEnd;
         state = kPlaybackFinishing;
         return 1;
     }
@@ -440,12 +439,11 @@ int commit()
                     gAiTurnState[kAiPlaybackPhase] = kPhaseAttackFocus;
                     state = kPlaybackFocus;
                 } else if (visible) {
-                    gAiTurnState[kAiPlaybackPhase] = kind == kAiActionAttackObject ? kPhaseObjectFocus
-                                                                                   : kPhaseSiloFocus;
+                    gAiTurnState[kAiPlaybackPhase]
+                        = kind == kAiActionAttackObject ? kPhaseObjectFocus : kPhaseSiloFocus;
                     state = kPlaybackFocus;
                 } else {
-                    gAiTurnState[kAiPlaybackPhase] = kind == kAiActionAttackObject ? kPhaseObjectDone
-                                                                                   : kPhaseOtherDone;
+                    gAiTurnState[kAiPlaybackPhase] = kind == kAiActionAttackObject ? kPhaseObjectDone : kPhaseOtherDone;
                     state = kPlaybackFocusOver;
                 }
                 return 0;

@@ -324,9 +324,8 @@ int AiCo_FrontCloserToSuper()
     int32_t d0 = SuperPowerCost(p, 0) - main_charge;
     int32_t d1 = SuperPowerCost(p, 1) - partner_charge;
     if (d0 == d1 || (main_charge == 0 && partner_charge == 0))
-        return AiCo_TagRank(co_id(s.players_ptr[p].co_slot[0])) < AiCo_TagRank(co_id(s.players_ptr[p].co_slot[1]))
-            ? 1
-            : 0;
+        return AiCo_TagRank(co_id(s.players_ptr[p].co_slot[0])) < AiCo_TagRank(co_id(s.players_ptr[p].co_slot[1])) ? 1
+                                                                                                                   : 0;
     return d0 < d1 ? 1 : 0;
 }
 
