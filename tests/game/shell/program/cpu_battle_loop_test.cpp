@@ -112,7 +112,7 @@ TEST_F(CpuBattleLoop, TwoComputerPlayersPlayWholeTurns)
     const FaultLatch* latch = port_fault_current();
     EXPECT_EQ(latch != nullptr && latch->flag != 0 ? std::string(latch->text) : std::string(), "");
     const BattleState& s = *port_current_battle();
-    // 600 polls: six whole turns, the seventh (player 2 on day 4) under way.
+    // 600 polls: six whole turns, the seventh (player 1 on day 4) under way.
     using Turn = std::pair<uint32_t, uint32_t>;
     EXPECT_EQ(turn_ends, (std::vector<Turn> { { 1, 2 }, { 2, 1 }, { 2, 2 }, { 3, 1 }, { 3, 2 }, { 4, 1 } }));
     EXPECT_EQ(s.day, 4);
