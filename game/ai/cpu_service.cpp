@@ -9,6 +9,7 @@
 #include "game/rules/units.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/runtime/task_runtime.h"
 
 using namespace rules;
@@ -580,6 +581,107 @@ int PortRetailAi_HeldDraw(uint32_t*)
             break;
         }
         default: break;
+        }
+    }
+    return 0;
+}
+
+// --- Popup sprites ------------------------------------------------------------------------------------------------
+
+namespace {
+
+// Width and height of an OBJ cell by shape (square, wide, tall) and size.
+constexpr uint8_t kObjSizes[3][4][2] = {
+    { { 8, 8 }, { 16, 16 }, { 32, 32 }, { 64, 64 } },
+    { { 16, 8 }, { 32, 8 }, { 32, 16 }, { 64, 32 } },
+    { { 8, 16 }, { 8, 32 }, { 16, 32 }, { 32, 64 } },
+};
+// Bytes of one cell entry, and of a 4-bit tile.
+constexpr uint32_t kCellBytes = 6;
+constexpr uint32_t kTileBytes = 32;
+constexpr uint32_t kLastTile = 1023;
+
+uint16_t read_u16(const uint8_t* data)
+{
+    return static_cast<uint16_t>(data[0] | data[1] << 8);
+}
+
+uint32_t widen(uint32_t channel)
+{
+    return channel * 255u / 31u;
+}
+
+} // namespace
+
+int PortRetailAiSprite_TextureIndex(
+    const uint8_t* tiles, uint32_t length, uint32_t tile, uint32_t width, uint32_t height, int32_t x, int32_t y)
+{
+    if (tiles == nullptr || width == 0 || (width & 1u) != 0 || x < 0 || y < 0 || static_cast<uint32_t>(x) >= width
+        || static_cast<uint32_t>(y) >= height || tile > kLastTile)
+        return -1;
+    uint32_t offset = tile * kTileBytes + static_cast<uint32_t>(y) * width / 2 + static_cast<uint32_t>(x) / 2;
+    if (offset >= length)
+        return -1;
+    uint8_t byte = tiles[offset];
+    return (x & 1) == 0 ? byte & 15 : byte >> 4;
+}
+
+int PortRetailAiSprite_DrawFrame(uint32_t* screen, const uint8_t* data, uint32_t length, uint32_t frame,
+    const uint8_t* tiles, uint32_t tiles_length, const uint8_t* colours, int32_t x, int32_t y, int32_t scale)
+{
+    if (screen == nullptr || data == nullptr || tiles == nullptr || colours == nullptr || scale <= 0
+        || frame + 2 > length)
+        return -1;
+    uint32_t count = read_u16(data + frame);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t at = frame + 2 + i * kCellBytes;
+        if (at + kCellBytes > length)
+            return -1;
+        uint16_t attribute0 = read_u16(data + at);
+        uint16_t attribute1 = read_u16(data + at + 2);
+        uint16_t attribute2 = read_u16(data + at + 4);
+        uint32_t shape = attribute0 >> 14;
+        if (shape == 3)
+            return -1;
+        uint32_t size = attribute1 >> 14;
+        int32_t width = kObjSizes[shape][size][0];
+        int32_t height = kObjSizes[shape][size][1];
+        int32_t offset_y = static_cast<int8_t>(attribute0 & 0xFF);
+        int32_t offset_x = (attribute1 & 0x100) != 0 ? static_cast<int32_t>(attribute1 & 0x1FF) - 512
+                                                     : static_cast<int32_t>(attribute1 & 0x1FF);
+        bool flip_x = (attribute1 & 0x1000) != 0;
+        bool flip_y = (attribute1 & 0x2000) != 0;
+        uint32_t tile = attribute2 & 0x3FF;
+        uint32_t bank = attribute2 >> 12;
+        int32_t scaled_height = scale * height / 256;
+        int32_t scaled_width = scale * width / 256;
+        if (scaled_height == 0)
+            continue;
+        if (bank != 0 && scaled_width != 0)
+            return -1;
+        int32_t top = y + scale * offset_y / 256;
+        int32_t left = x + scale * offset_x / 256;
+        for (int32_t row = 0; row < scaled_height; ++row) {
+            int32_t source_y = row * 256 / scale;
+            if (flip_y)
+                source_y = height - 1 - source_y;
+            for (int32_t column = 0; column < scaled_width; ++column) {
+                int32_t source_x = column * 256 / scale;
+                if (flip_x)
+                    source_x = width - 1 - source_x;
+                int colour = PortRetailAiSprite_TextureIndex(tiles, tiles_length, tile, static_cast<uint32_t>(width),
+                    static_cast<uint32_t>(height), source_x, source_y);
+                if (colour < 0)
+                    return -1;
+                int32_t screen_x = left + column;
+                int32_t screen_y = top + row;
+                if (colour == 0 || screen_x < 0 || screen_y < 0 || screen_x >= kScreenWidth
+                    || screen_y >= kScreenHeight)
+                    continue;
+                uint32_t bgr = read_u16(colours + static_cast<uint32_t>(colour) * 2);
+                screen[screen_y * kScreenWidth + screen_x]
+                    = 0xFF000000u | widen(bgr & 31u) << 16 | widen((bgr >> 5) & 31u) << 8 | widen((bgr >> 10) & 31u);
+            }
         }
     }
     return 0;

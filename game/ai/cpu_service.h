@@ -105,6 +105,21 @@ int PortRetailAi_HeldPending();
 void PortRetailAi_HeldReset();
 int PortRetailAi_HeldDraw(uint32_t* screen);
 
+// --- Popup sprites -------------------------------------------------------------------------------------------------
+
+// Draws one frame of a handheld cell list (the frame starting at byte `frame` of the animation data: a u16 count,
+// then three u16 OBJ attributes per cell) at screen point (x, y) with the scale in 1/256 on the 256 x 192 screen;
+// the cells' 4-bit pixels are bitmaps of their width from byte tile x 32 of the tiles, coloured from the 16 BGR555
+// colours of the palette (colour 0 transparent). 0, or -1 for missing buffers, scale 0, a frame or cell past the
+// data, a prohibited shape, a coloured palette bank or a pixel outside the tiles.
+int PortRetailAiSprite_DrawFrame(uint32_t* screen, const uint8_t* data, uint32_t length, uint32_t frame,
+    const uint8_t* tiles, uint32_t tiles_length, const uint8_t* colours, int32_t x, int32_t y, int32_t scale);
+// The 4-bit colour index of pixel (x, y) of a cell of the given width and height starting at `tile` (byte
+// tile x 32 + y x width / 2 + x / 2, low nibble for even x); -1 without tiles, for a width of 0 or an odd width,
+// a pixel outside the cell, a tile above 1023 or a byte beyond the tiles.
+int PortRetailAiSprite_TextureIndex(
+    const uint8_t* tiles, uint32_t length, uint32_t tile, uint32_t width, uint32_t height, int32_t x, int32_t y);
+
 // State for tests: the popup, its stage, the service view's scale and whether it shows.
 const ServicePopup& PortRetailAi_ServicePopup();
 uint8_t PortRetailAi_ServicePopupStage();
