@@ -277,6 +277,8 @@ void AiPlayer_TryUsePower()
     if (main_super) {
         if (partner) {
             int32_t cost = SuperPowerCost(p, 1);
+            // A partner super power that costs nothing is always usable (step 2), so the cost is not 0 here; the
+            // guard only keeps the division safe.
             uint32_t percent = cost > 0 ? Player_GetPowerCharge(p, 1) * 100u / static_cast<uint32_t>(cost) : 0;
             if (percent > gAiProfile->superPartnerLimit || r > gAiProfile->superPowerChance)
                 return;
