@@ -1,7 +1,5 @@
 // Stand-ins of the computer player's services and records that the turn cycle calls, until the computer player is
-// built (INTERIM.md): its turn record. The daily service queue (PortRetailAi_DailyQueue, a repair or resupply
-// presentation at a cell) is bound neutral in game/shell/program/program_bindings.cpp: it drops every request, so no
-// service presentation is ever pending.
+// built (INTERIM.md): its turn record.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "game/ai/cpu_turn.h"
 
+#include "game/ai/cpu_power.h"
 #include "game/ai/cpu_profile.h"
 #include "game/ai/cpu_queue.h"
 #include "game/ai/cpu_turn_interim.h"

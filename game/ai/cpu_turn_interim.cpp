@@ -97,13 +97,6 @@ void AiBlackBomb_Act()
     wait_where_standing();
 }
 
-void AiPlayer_TryUsePower() { }
-
-int AiCo_FrontCloserToSuper()
-{
-    return 0;
-}
-
 void AiTurn_MarkReachableTiles() { }
 void AiTurn_ClearUnitMarks() { }
 void Ai_ClearTransportsSentToUnit() { }

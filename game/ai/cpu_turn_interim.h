@@ -1,7 +1,7 @@
 // Stand-ins of the computer player's later stages that the turn driver, the phase builders and the unit fields
 // call, until those stages are built (INTERIM.md). They do the least the driver needs: every unit decision routine
-// lets its unit wait where it stands (no action is played, the unit stays ready), no CO power is fired, nothing is
-// bought, and the turn-setup marks and service routines leave the units as they are.
+// lets its unit wait where it stands (no action is played, the unit stays ready), nothing is bought, and the
+// turn-setup marks and service routines leave the units as they are.
 #pragma once
 
 #include "game/rules/battle_state.h"
@@ -26,13 +26,6 @@ void AiTransport_Unload();
 void AiLoadedTransport_Act();
 void AiSeaTransport_Act();
 void AiBlackBomb_Act();
-
-// --- Player-level routines ----------------------------------------------------------------------------------------
-
-// The CO power decision: fires nothing.
-void AiPlayer_TryUsePower();
-// 1 when the front is closer to the super power than to the CO power: 0 (no swap).
-int AiCo_FrontCloserToSuper();
 
 // --- Turn-setup marks and counts ---------------------------------------------------------------------------------
 

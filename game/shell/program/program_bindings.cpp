@@ -1,8 +1,11 @@
 // The one place that binds the game program's services (program_services.h): each slot gets its owner's function,
 // or for a service not built yet a stand-in of the owner's folder or the neutral function of kest::neutral. Every
 // stand-in binding is recorded with its owner's folder, so that a test can hold INTERIM.md to what is bound.
-#include "game/ai/ai_shell_interim.h"
+#include "game/ai/ai_hooks.h"
 #include "game/ai/ai_turn_interim.h"
+#include "game/ai/cpu_driver.h"
+#include "game/ai/cpu_playback.h"
+#include "game/ai/cpu_service.h"
 #include "game/ai/cpu_turn.h"
 #include "game/ai/cpu_unit_fields.h"
 #include "game/battle_view/battle_command.h"
@@ -33,6 +36,7 @@
 #include "game/effects/effects_turn_interim.h"
 #include "game/effects/map_animation.h"
 #include "game/effects/map_animation_interim.h"
+#include "game/effects/playback_views_interim.h"
 #include "game/effects/power_hud.h"
 #include "game/effects/power_present_interim.h"
 #include "game/effects/unit_moves.h"
@@ -104,14 +108,14 @@ Bindings bind_game()
 
     KEST_BIND_REAL(b.services.sound, port_audio_music_fade);
 
-    KEST_BIND_NEUTRAL(b.standins, b.services.ai, PortRetailAi_DailyEnable, kOwnerAi);
-    KEST_BIND_NEUTRAL(b.standins, b.services.ai, PortRetailAi_DailyPending, kOwnerAi);
-    KEST_BIND_NEUTRAL(b.standins, b.services.ai, PortRetailAi_DailyTick, kOwnerAi);
-    KEST_BIND_STANDIN(b.standins, b.services.ai, PortRetailAi_ServiceViewInit, kOwnerAi);
-    KEST_BIND_NEUTRAL(b.standins, b.services.ai, PortRetailAi_ServiceViewDraw, kOwnerAi);
-    KEST_BIND_NEUTRAL(b.standins, b.services.ai, PortRetailAi_HeldDraw, kOwnerAi);
-    KEST_BIND_NEUTRAL(b.standins, b.services.ai, PortRetailAi_ResetPlayback, kOwnerAi);
-    KEST_BIND_STANDIN(b.standins, b.services.ai, port_cpu_step, kOwnerAi);
+    KEST_BIND_REAL(b.services.ai, PortRetailAi_DailyEnable);
+    KEST_BIND_REAL(b.services.ai, PortRetailAi_DailyPending);
+    KEST_BIND_REAL(b.services.ai, PortRetailAi_DailyTick);
+    KEST_BIND_REAL(b.services.ai, PortRetailAi_ServiceViewInit);
+    KEST_BIND_REAL(b.services.ai, PortRetailAi_ServiceViewDraw);
+    KEST_BIND_REAL(b.services.ai, PortRetailAi_HeldDraw);
+    KEST_BIND_REAL(b.services.ai, PortRetailAi_ResetPlayback);
+    KEST_BIND_REAL(b.services.ai, port_cpu_step);
 
     KEST_BIND_REAL(b.services.effects, port_day_banner_enable);
     KEST_BIND_REAL(b.services.effects, port_day_banner_active);
@@ -325,12 +329,12 @@ std::vector<StandinBinding> standins;
 void bind_rules()
 {
     RulesHooks h = rules_neutral_hooks();
-    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_LiveMapReset, kOwnerAi);
+    KEST_BIND_REAL(h, PortRetailAi_LiveMapReset);
     KEST_BIND_REAL(h, port_cpu_reset_profile);
-    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_DailyPending, kOwnerAi);
-    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_DailyQueue, kOwnerAi);
+    KEST_BIND_REAL(h, PortRetailAi_DailyPending);
+    KEST_BIND_REAL(h, PortRetailAi_DailyQueue);
     KEST_BIND_STANDIN(standins, h, PortRetailAi_TurnRecord, kOwnerAi);
-    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_Reset, kOwnerAi);
+    KEST_BIND_REAL(h, PortRetailAi_Reset);
     KEST_BIND_REAL(h, MapUnit_ResetAiState);
     KEST_BIND_REAL(h, Player_ResetUnitsAiState);
     KEST_BIND_REAL(h, port_battle_path_clear);
@@ -420,7 +424,7 @@ void bind_battle_view()
     KEST_BIND_NEUTRAL(standins, h, port_campaign_satellite_launch, kOwnerCampaign);
     KEST_BIND_NEUTRAL(standins, h, MapScript_RunList10, kOwnerCampaign);
     KEST_BIND_NEUTRAL(standins, h, port_war_setup_active, kOwnerModes);
-    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CursorPosition, kOwnerAi);
+    KEST_BIND_REAL(h, PortRetailAi_CursorPosition);
     KEST_BIND_NEUTRAL(standins, h, port_campaign_menu, kOwnerCampaign);
     KEST_BIND_STANDIN(standins, h, port_battle_save_message, kOwnerSaves);
     KEST_BIND_STANDIN(standins, h, port_campaign_profile, kOwnerSaves);
@@ -468,6 +472,36 @@ void bind_effects()
     effects_install_hooks(&h);
 }
 
+// The computer player's services of the battle view, the map effects and the sound.
+void bind_ai()
+{
+    AiHooks h = ai_neutral_hooks();
+    KEST_BIND_REAL(h, port_camera_ai_control);
+    KEST_BIND_REAL(h, port_camera_scroll_tile);
+    KEST_BIND_REAL(h, port_battle_play_recorded);
+    KEST_BIND_REAL(h, port_battle_forced_wait);
+    KEST_BIND_REAL(h, port_battle_motion_position);
+    KEST_BIND_STANDIN(standins, h, PortRetailAi_CaptureViewInit, kOwnerEffects);
+    KEST_BIND_STANDIN(standins, h, PortRetailAi_DiveViewInit, kOwnerEffects);
+    KEST_BIND_STANDIN(standins, h, PortRetailAi_CaptureViewReady, kOwnerEffects);
+    KEST_BIND_STANDIN(standins, h, PortRetailAi_DiveViewReady, kOwnerEffects);
+    KEST_BIND_STANDIN(standins, h, PortRetailAi_CargoReady, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CargoReset, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_DiveViewReset, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CargoStart, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CargoPending, kOwnerEffects);
+    KEST_BIND_STANDIN(standins, h, PortRetailAi_DiveViewStart, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_DiveViewPending, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_ActingUnit_AttackObject, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, PortBlast_SiloStart, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, PortBlast_BombStart, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, PortTile_ZadideStart, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, PortCapture_StartDisplay, kOwnerEffects);
+    KEST_BIND_NEUTRAL(standins, h, PortCapture_CompleteSound, kOwnerEffects);
+    KEST_BIND_REAL(h, port_audio_sub);
+    ai_install_hooks(&h);
+}
+
 // The CO power functions of the map effects, handed to the commander rules before they are loaded.
 void bind_co_power_functions()
 {
@@ -504,6 +538,7 @@ void port_bind_hooks()
     bind_rules();
     bind_battle_view();
     bind_effects();
+    bind_ai();
     bind_co_power_functions();
     bind_audio_device();
     // The rules' part of the main-menu preparation (the prepared-data layer cannot name the rules).

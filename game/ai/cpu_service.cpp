@@ -1,0 +1,740 @@
+#include "game/ai/cpu_service.h"
+
+#include "game/ai/ai_hooks.h"
+#include "game/ai/cpu_playback.h"
+#include "game/rules/rules_cells.h"
+#include "game/rules/rules_hooks.h"
+#include "game/rules/transport.h"
+#include "game/rules/turn.h"
+#include "game/rules/units.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
+#include "game/shell/runtime/task_runtime.h"
+
+using namespace rules;
+
+namespace {
+
+// One supply neighbour: its mask bit and offset.
+struct SupplyNeighbour {
+    int16_t bit;
+    int16_t dx;
+    int16_t dy;
+};
+// The supply neighbours in the order they are served: up, down, left, right.
+constexpr SupplyNeighbour kSupplyNeighbours[4] = { { 1, 0, -1 }, { 2, 0, 1 }, { 4, -1, 0 }, { 8, 1, 0 } };
+// The repair offsets by the action's argument 1 minus 1: up, down, left, right.
+constexpr int16_t kRepairOffsets[4][2] = { { 0, -1 }, { 0, 1 }, { -1, 0 }, { 1, 0 } };
+
+// The bound presentation.
+ServicePresentationOps ops {};
+// The presentation is bound.
+bool ready = false;
+// The one popup.
+ServicePopup popup {};
+// The popup's stage.
+uint8_t popup_stage = kPopupIdle;
+// The popup's count is over.
+bool popup_stopped = false;
+// The running service: 0, 6 supply or 24 repair.
+uint32_t action = 0;
+// The running service has served every unit.
+bool done = false;
+// The running service has failed.
+bool failed = false;
+// The supply service's record.
+SupplyRecord supply {};
+// The repair service's record.
+RepairRecord repair {};
+// The daily queue, its count, its next entry and whether it takes entries.
+DailyService daily[kDailyServiceCapacity];
+// Entries queued.
+uint32_t daily_count = 0;
+// The next entry to play.
+uint32_t daily_head = 0;
+// The queue takes entries.
+bool daily_enabled = false;
+
+// The service view: whether it shows, the cell, the scale and the chosen animation.
+bool view_active = false;
+// The popup's cell.
+int32_t view_tile_x = 0;
+// The popup's row.
+int32_t view_tile_y = 0;
+// The sprite's scale in 1/256.
+int32_t view_scale = 0;
+// The popup animation: 2/3 supply, 4/5 repair (the odd one in the right half of the screen).
+uint32_t view_animation = 0;
+// The view's counting sound.
+void (*view_sound)(int on) = nullptr;
+// The view's assets are ready.
+bool assets_ready = false;
+
+// One held-unit popup.
+struct HeldPopup {
+    int32_t x;
+    int32_t y;
+    int32_t hold;
+    int32_t state; // 0 free, 1 started, 2 wait for camera, 3 showing, 4 ending
+    int32_t scale;
+    uint32_t animation;
+};
+// The two held-unit popup slots.
+HeldPopup held[2];
+
+// Service kinds.
+constexpr uint32_t kServiceSupply = 6;
+constexpr uint32_t kServiceRepair = 24;
+// Looks of a popup.
+constexpr uint8_t kLookSupply = 0;
+constexpr uint8_t kLookRepair = 1;
+// The sound effect at the end of a count, the counting sub sound and the held popup's sound.
+constexpr uint32_t kSoundCountEnd = 65540;
+constexpr int32_t kSoundCounting = 65541;
+constexpr uint32_t kSoundHeld = 154;
+// The popup sprite's scale: twice the size at first, shrinking to full size.
+constexpr int32_t kScaleStart = 512;
+constexpr int32_t kScaleFull = 256;
+constexpr int32_t kScaleSnap = 260;
+// Frames a held popup shows at full size.
+constexpr int32_t kHeldFrames = 60;
+// A cell's pixel centre farther right of the scroll than this picks the mirrored animation.
+constexpr int32_t kRightHalf = 127;
+
+constexpr char kFaultPopup[] = "retail AI service popup unavailable or overlapping";
+
+BattleState& battle_state()
+{
+    return *port_current_battle();
+}
+
+void fail_popup()
+{
+    failed = true;
+    port_task_fault(kFaultPopup);
+}
+
+bool popup_running()
+{
+    return popup_stage != kPopupIdle;
+}
+
+bool cell_shown(int32_t x, int32_t y)
+{
+    const BattleState& s = battle_state();
+    uint32_t cell;
+    if (!cell_index(s, x, y, &cell))
+        return false;
+    return s.map_grid_ptr->vision[1][cell] != 0 && Tile_IsOnScreen(x, y) != 0;
+}
+
+UnitRecord* unit_at(int32_t x, int32_t y)
+{
+    BattleState& s = battle_state();
+    uint32_t cell;
+    if (!cell_index(s, x, y, &cell) || s.map_grid_ptr->all_units[cell] == 0)
+        return nullptr;
+    return &s.units_ptr[s.map_grid_ptr->all_units[cell]];
+}
+
+int32_t shrink(int32_t scale)
+{
+    int32_t next = scale - (scale - kScaleFull) / 2;
+    return next == kScaleSnap ? kScaleFull : next;
+}
+
+bool right_half(int32_t x)
+{
+    return x * 16 + 8 - battle_state().map_header_ptr->scroll_x > kRightHalf;
+}
+
+int view_begin(const ServicePopup* p)
+{
+    view_tile_x = p->x;
+    view_tile_y = p->y;
+    view_animation = (p->look == kLookRepair ? 4u : 2u) + (right_half(p->x) ? 1u : 0u);
+    view_scale = kScaleStart;
+    view_active = p->closes != 0;
+    return 1;
+}
+
+int view_update(const ServicePopup*)
+{
+    return 1;
+}
+
+void view_end(const ServicePopup*)
+{
+    view_active = false;
+}
+
+void view_counting_sound(int on)
+{
+    ai_hooks().port_audio_sub(on != 0 ? kSoundCounting : -1);
+}
+
+} // namespace
+
+// --- The presentation and the two services ---------------------------------------------------------------------
+
+int PortRetailAi_BindServicePresentation(const ServicePresentationOps* bound)
+{
+    if (bound == nullptr || bound->begin == nullptr || bound->update == nullptr || bound->end == nullptr
+        || bound->counting_sound == nullptr || action != 0 || popup_running())
+        return 0;
+    ops = *bound;
+    ready = true;
+    return 1;
+}
+
+int PortRetailAi_ServicePresentationReady()
+{
+    return ready ? 1 : 0;
+}
+
+void PortRetailAi_ServiceReset()
+{
+    if (popup_running() && ready) {
+        ops.end(&popup);
+        ops.counting_sound(0);
+    }
+    popup = ServicePopup {};
+    supply = SupplyRecord {};
+    repair = RepairRecord {};
+    popup_stage = kPopupIdle;
+    popup_stopped = false;
+    action = 0;
+    done = false;
+    failed = false;
+    daily_count = 0;
+    daily_head = 0;
+}
+
+int PortRetailAi_ServiceStart(uint32_t kind, uint32_t argument)
+{
+    if (!ready || action != 0 || popup_running())
+        return 0;
+    BattleState& s = battle_state();
+    if (kind == kServiceSupply) {
+        supply = SupplyRecord {};
+        PortRetailAi_SupplyFlag(&supply);
+    } else if (kind == kServiceRepair) {
+        if (argument > 3)
+            return 0;
+        int32_t x = s.destination_x + kRepairOffsets[argument][0];
+        int32_t y = s.destination_y + kRepairOffsets[argument][1];
+        uint32_t cell;
+        if (!cell_index(s, x, y, &cell) || s.map_grid_ptr->all_units[cell] == 0)
+            return 0;
+        repair.slot = s.map_grid_ptr->all_units[cell];
+        repair.x = x;
+        repair.y = y;
+    } else {
+        return 0;
+    }
+    action = kind;
+    done = false;
+    failed = false;
+    return 1;
+}
+
+int PortRetailAi_ServiceTick()
+{
+    if (failed || action == 0)
+        return -1;
+    if (popup_running()) {
+        if (popup_tick() < 0) {
+            failed = true;
+            port_task_fault("retail AI service presentation failed");
+            return -1;
+        }
+        return 0;
+    }
+    if (action == kServiceSupply) {
+        PortRetailAi_SupplyStep(&supply);
+        if (failed)
+            return -1;
+        if (!done || popup_running())
+            return 0;
+        action = 0;
+        return 1;
+    }
+    if (!done) {
+        PortRetailAi_RepairService(&repair);
+        done = true;
+        if (failed)
+            return -1;
+        if (popup_running())
+            return 0;
+    }
+    action = 0;
+    return 1;
+}
+
+void PortRetailAi_ServicePopupStart(int32_t x, int32_t y, int32_t amount, uint8_t look, int32_t closes)
+{
+    if (!ready || popup_running()) {
+        fail_popup();
+        return;
+    }
+    popup = ServicePopup {};
+    popup.x = static_cast<int16_t>(x);
+    popup.y = static_cast<int16_t>(y);
+    popup.remaining = amount;
+    popup.look = look;
+    popup.closes = closes;
+    popup_stopped = false;
+    popup_stage = kPopupBegin;
+}
+
+int PortRetailAi_ServicePopupPending()
+{
+    return popup_running() ? 1 : 0;
+}
+
+void PortRetailAi_ServiceMarkDone()
+{
+    done = true;
+}
+
+int PortRetailAi_ServicePopupStopped()
+{
+    return popup_stopped ? 1 : 0;
+}
+
+void PortRetailAi_ServicePopupClose(const ServicePopup* closing)
+{
+    if (ready)
+        ops.end(closing);
+}
+
+void PortRetailAi_ServiceCountingSound(int on)
+{
+    if (ready)
+        ops.counting_sound(on);
+}
+
+void PortRetailAi_PopupBegin(ServicePopup* p)
+{
+    ai_hooks().port_camera_scroll_tile(p->x, p->y, 0);
+    p->hold = 0;
+    if (p->remaining > 999) {
+        p->step = 50;
+    } else if (p->remaining >= 16) {
+        p->step = p->remaining / 16;
+    } else {
+        p->step = 1;
+        p->hold = static_cast<uint8_t>(16 - p->remaining);
+    }
+    PortRetailAi_ServiceCountingSound(1);
+}
+
+void PortRetailAi_PopupCountDown(ServicePopup* p)
+{
+    p->remaining -= p->step;
+    if (p->remaining > 0)
+        return;
+    if (p->closes != 0)
+        PortRetailAi_ServicePopupClose(p);
+    popup_stopped = true;
+    PortRetailAi_ServiceCountingSound(0);
+    rules_hooks().port_unit_audio_effect(kSoundCountEnd);
+}
+
+int popup_tick()
+{
+    switch (popup_stage) {
+    case kPopupBegin:
+        PortRetailAi_PopupBegin(&popup);
+        popup_stage = kPopupCamera;
+        [[fallthrough]];
+    case kPopupCamera:
+        if (rules_hooks().port_camera_busy() != 0)
+            return 1;
+        if (ops.begin(&popup) == 0)
+            return -1;
+        popup_stage = kPopupHold;
+        return 1;
+    case kPopupHold:
+        if (ops.update(&popup) == 0)
+            return -1;
+        if (popup.hold > 0) {
+            --popup.hold;
+            return 1;
+        }
+        popup_stage = kPopupCount;
+        return 1;
+    case kPopupCount:
+        PortRetailAi_PopupCountDown(&popup);
+        if (popup_stopped) {
+            popup_stage = kPopupIdle;
+            return 0;
+        }
+        return ops.update(&popup) == 0 ? -1 : 1;
+    default: return 0;
+    }
+}
+
+void PortRetailAi_SupplyFlag(SupplyRecord* record)
+{
+    const BattleState& s = battle_state();
+    uint32_t mask = 0;
+    for (const SupplyNeighbour& n : kSupplyNeighbours)
+        if (Tile_HasUnitToSupply(s.destination_x + n.dx, s.destination_y + n.dy) != 0)
+            mask |= static_cast<uint32_t>(n.bit);
+    record->mask = mask;
+    record->index = 0;
+    // The word is shared with the unload direction, as the handheld game kept it.
+    data_022a6dd4 = static_cast<int32_t>(mask);
+}
+
+void PortRetailAi_SupplyStep(SupplyRecord* record)
+{
+    BattleState& s = battle_state();
+    while (record->index < 4) {
+        const SupplyNeighbour& n = kSupplyNeighbours[record->index];
+        ++record->index;
+        if ((record->mask & static_cast<uint32_t>(n.bit)) == 0)
+            continue;
+        int32_t x = s.destination_x + n.dx;
+        int32_t y = s.destination_y + n.dy;
+        UnitRecord* unit = unit_at(x, y);
+        if (unit == nullptr)
+            continue;
+        bool shown = cell_shown(x, y);
+        int32_t amount = Supply_ResupplyUnit(unit);
+        if (shown && amount > 0) {
+            PortRetailAi_ServicePopupStart(x, y, amount, kLookSupply, 1);
+            return;
+        }
+    }
+    PortRetailAi_ServiceMarkDone();
+    PortRetailAi_FinishUnitAction();
+    s.object_presentation = 1;
+}
+
+void PortRetailAi_RepairService(RepairRecord* record)
+{
+    BattleState& s = battle_state();
+    UnitRecord* unit = &s.units_ptr[record->slot];
+    int32_t amount = Unit_Rearm(unit, 0) + Unit_Refuel(unit, 0) + Unit_Repair(unit, 1, 1);
+    if (cell_shown(record->x, record->y))
+        PortRetailAi_ServicePopupStart(record->x, record->y, amount, kLookRepair, 1);
+}
+
+// --- The daily service queue ------------------------------------------------------------------------------------
+
+void PortRetailAi_DailyEnable(int on)
+{
+    daily_count = 0;
+    daily_head = 0;
+    daily_enabled = on != 0;
+}
+
+void PortRetailAi_DailyQueue(int32_t x, int32_t y, int32_t amount, int32_t kind)
+{
+    // The turn change has already repaired or resupplied the unit; the queue only shows it. Without a ready
+    // presentation the popup is dropped and the service itself stands.
+    if (!daily_enabled || !ready || amount <= 0 || kind == 0)
+        return;
+    if (daily_count >= kDailyServiceCapacity) {
+        port_task_fault("daily service queue exhausted");
+        return;
+    }
+    daily[daily_count++] = DailyService { x, y, amount, kind };
+}
+
+int PortRetailAi_DailyPending()
+{
+    return daily_enabled && daily_head < daily_count ? 1 : 0;
+}
+
+int PortRetailAi_DailyTick()
+{
+    if (PortRetailAi_DailyPending() == 0)
+        return 0;
+    if (action != 0) {
+        port_task_fault("daily service overlaps unit action");
+        return -1;
+    }
+    if (popup_running()) {
+        if (popup_tick() < 0)
+            return -1;
+        if (!popup_running()) {
+            ++daily_head;
+            if (daily_head >= daily_count) {
+                daily_head = 0;
+                daily_count = 0;
+            }
+        }
+        return 1;
+    }
+    if (!ready) {
+        port_task_fault(kFaultPopup);
+        return -1;
+    }
+    const DailyService& entry = daily[daily_head];
+    popup = ServicePopup {};
+    popup.x = static_cast<int16_t>(entry.x);
+    popup.y = static_cast<int16_t>(entry.y);
+    popup.remaining = entry.amount;
+    popup.look = kLookSupply;
+    popup.closes = entry.kind;
+    popup_stopped = false;
+    popup_stage = kPopupBegin;
+    return 1;
+}
+
+// --- The service view -------------------------------------------------------------------------------------------
+
+int PortRetailAi_ServiceViewInit()
+{
+    return PortRetailAi_ServiceViewBind(view_counting_sound);
+}
+
+int PortRetailAi_ServiceViewBind(void (*sound)(int on))
+{
+    if (sound == nullptr)
+        return 0;
+    view_sound = sound;
+    assets_ready = PortTask_IsHalted() == 0;
+    const ServicePresentationOps view = { view_begin, view_update, view_end, sound };
+    return PortRetailAi_BindServicePresentation(&view);
+}
+
+int PortRetailAi_ServiceViewDraw(uint32_t*)
+{
+    if (!view_active)
+        return 0;
+    view_scale = shrink(view_scale);
+    return 0;
+}
+
+// --- Held-unit popups -------------------------------------------------------------------------------------------
+
+int PortRetailAi_HeldStart(int32_t x, int32_t y)
+{
+    if (!assets_ready)
+        return 0;
+    HeldPopup* slot = held[0].state == 0 ? &held[0] : held[1].state == 0 ? &held[1] : nullptr;
+    if (slot == nullptr)
+        return 0;
+    *slot = HeldPopup {};
+    slot->x = x;
+    slot->y = y;
+    slot->state = 1;
+    slot->scale = kScaleStart;
+    slot->hold = -1;
+    BattleState& s = battle_state();
+    s.presentation_hold = static_cast<uint8_t>(s.presentation_hold + 1);
+    ai_hooks().port_camera_scroll_tile(x, y, 0);
+    return 1;
+}
+
+int PortRetailAi_HeldReady()
+{
+    return assets_ready ? 1 : 0;
+}
+
+int PortRetailAi_HeldPending()
+{
+    return held[0].state != 0 || held[1].state != 0 ? 1 : 0;
+}
+
+void PortRetailAi_HeldReset()
+{
+    BattleState* s = port_current_battle();
+    for (HeldPopup& slot : held) {
+        if (slot.state != 0 && s != nullptr && s->presentation_hold > 0)
+            --s->presentation_hold;
+        slot = HeldPopup {};
+    }
+}
+
+int PortRetailAi_HeldDraw(uint32_t*)
+{
+    for (HeldPopup& slot : held) {
+        switch (slot.state) {
+        case 1: slot.state = 2; break;
+        case 2:
+            if (rules_hooks().port_camera_busy() != 0)
+                break;
+            slot.animation = right_half(slot.x) ? 1u : 0u;
+            rules_hooks().port_unit_audio_effect(kSoundHeld);
+            slot.state = 3;
+            [[fallthrough]];
+        case 3:
+            if (slot.hold <= 0) {
+                slot.scale = shrink(slot.scale);
+                if (slot.scale == kScaleFull && slot.hold < 0)
+                    slot.hold = kHeldFrames;
+            } else if (--slot.hold == 0) {
+                slot.state = 4;
+            }
+            break;
+        case 4: {
+            slot.state = 0;
+            BattleState& s = battle_state();
+            if (s.presentation_hold > 0)
+                --s.presentation_hold;
+            break;
+        }
+        default: break;
+        }
+    }
+    return 0;
+}
+
+// --- Popup sprites ------------------------------------------------------------------------------------------------
+
+namespace {
+
+// Width and height of an OBJ cell by shape (square, wide, tall) and size.
+constexpr uint8_t kObjSizes[3][4][2] = {
+    { { 8, 8 }, { 16, 16 }, { 32, 32 }, { 64, 64 } },
+    { { 16, 8 }, { 32, 8 }, { 32, 16 }, { 64, 32 } },
+    { { 8, 16 }, { 8, 32 }, { 16, 32 }, { 32, 64 } },
+};
+// Bytes of one cell entry, and of a 4-bit tile.
+constexpr uint32_t kCellBytes = 6;
+constexpr uint32_t kTileBytes = 32;
+constexpr uint32_t kLastTile = 1023;
+
+uint16_t read_u16(const uint8_t* data)
+{
+    return static_cast<uint16_t>(data[0] | data[1] << 8);
+}
+
+uint32_t widen(uint32_t channel)
+{
+    return channel * 255u / 31u;
+}
+
+} // namespace
+
+int PortRetailAiSprite_TextureIndex(
+    const uint8_t* tiles, uint32_t length, uint32_t tile, uint32_t width, uint32_t height, int32_t x, int32_t y)
+{
+    if (tiles == nullptr || width == 0 || (width & 1u) != 0 || x < 0 || y < 0 || static_cast<uint32_t>(x) >= width
+        || static_cast<uint32_t>(y) >= height || tile > kLastTile)
+        return -1;
+    uint32_t offset = tile * kTileBytes + static_cast<uint32_t>(y) * width / 2 + static_cast<uint32_t>(x) / 2;
+    if (offset >= length)
+        return -1;
+    uint8_t byte = tiles[offset];
+    return (x & 1) == 0 ? byte & 15 : byte >> 4;
+}
+
+int PortRetailAiSprite_DrawFrame(uint32_t* screen, const uint8_t* data, uint32_t length, uint32_t frame,
+    const uint8_t* tiles, uint32_t tiles_length, const uint8_t* colours, int32_t x, int32_t y, int32_t scale)
+{
+    if (screen == nullptr || data == nullptr || tiles == nullptr || colours == nullptr || scale <= 0
+        || frame + 2 > length)
+        return -1;
+    uint32_t count = read_u16(data + frame);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t at = frame + 2 + i * kCellBytes;
+        if (at + kCellBytes > length)
+            return -1;
+        uint16_t attribute0 = read_u16(data + at);
+        uint16_t attribute1 = read_u16(data + at + 2);
+        uint16_t attribute2 = read_u16(data + at + 4);
+        uint32_t shape = attribute0 >> 14;
+        if (shape == 3)
+            return -1;
+        uint32_t size = attribute1 >> 14;
+        int32_t width = kObjSizes[shape][size][0];
+        int32_t height = kObjSizes[shape][size][1];
+        int32_t offset_y = static_cast<int8_t>(attribute0 & 0xFF);
+        int32_t offset_x = (attribute1 & 0x100) != 0 ? static_cast<int32_t>(attribute1 & 0x1FF) - 512
+                                                     : static_cast<int32_t>(attribute1 & 0x1FF);
+        bool flip_x = (attribute1 & 0x1000) != 0;
+        bool flip_y = (attribute1 & 0x2000) != 0;
+        uint32_t tile = attribute2 & 0x3FF;
+        uint32_t bank = attribute2 >> 12;
+        int32_t scaled_height = scale * height / 256;
+        int32_t scaled_width = scale * width / 256;
+        if (scaled_height == 0)
+            continue;
+        if (bank != 0 && scaled_width != 0)
+            return -1;
+        int32_t top = y + scale * offset_y / 256;
+        int32_t left = x + scale * offset_x / 256;
+        for (int32_t row = 0; row < scaled_height; ++row) {
+            int32_t source_y = row * 256 / scale;
+            if (flip_y)
+                source_y = height - 1 - source_y;
+            for (int32_t column = 0; column < scaled_width; ++column) {
+                int32_t source_x = column * 256 / scale;
+                if (flip_x)
+                    source_x = width - 1 - source_x;
+                int colour = PortRetailAiSprite_TextureIndex(tiles, tiles_length, tile, static_cast<uint32_t>(width),
+                    static_cast<uint32_t>(height), source_x, source_y);
+                if (colour < 0)
+                    return -1;
+                int32_t screen_x = left + column;
+                int32_t screen_y = top + row;
+                if (colour == 0 || screen_x < 0 || screen_y < 0 || screen_x >= kScreenWidth
+                    || screen_y >= kScreenHeight)
+                    continue;
+                uint32_t bgr = read_u16(colours + static_cast<uint32_t>(colour) * 2);
+                screen[screen_y * kScreenWidth + screen_x]
+                    = 0xFF000000u | widen(bgr & 31u) << 16 | widen((bgr >> 5) & 31u) << 8 | widen((bgr >> 10) & 31u);
+            }
+        }
+    }
+    return 0;
+}
+
+const ServicePopup& PortRetailAi_ServicePopup()
+{
+    return popup;
+}
+
+uint8_t PortRetailAi_ServicePopupStage()
+{
+    return popup_stage;
+}
+
+int32_t PortRetailAi_ServiceViewScale()
+{
+    return view_scale;
+}
+
+int PortRetailAi_ServiceViewActive()
+{
+    return view_active ? 1 : 0;
+}
+
+uint32_t PortRetailAi_DailyCount()
+{
+    return daily_count;
+}
+
+void port_cpu_service_reset()
+{
+    ops = ServicePresentationOps {};
+    ready = false;
+    popup = ServicePopup {};
+    popup_stage = kPopupIdle;
+    popup_stopped = false;
+    action = 0;
+    done = false;
+    failed = false;
+    supply = SupplyRecord {};
+    repair = RepairRecord {};
+    daily_count = 0;
+    daily_head = 0;
+    daily_enabled = false;
+    view_active = false;
+    view_tile_x = 0;
+    view_tile_y = 0;
+    view_scale = 0;
+    view_animation = 0;
+    view_sound = nullptr;
+    assets_ready = false;
+    held[0] = HeldPopup {};
+    held[1] = HeldPopup {};
+}
+KEST_MODULE_RESET(Subsystem, port_cpu_service_reset)
