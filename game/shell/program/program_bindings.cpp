@@ -26,11 +26,12 @@
 #include "game/effects/capture_view_interim.h"
 #include "game/effects/co_power.h"
 #include "game/effects/co_power_functions.h"
+#include "game/effects/co_swap_view.h"
 #include "game/effects/day_banner.h"
 #include "game/effects/effects_hooks.h"
 #include "game/effects/effects_interim.h"
+#include "game/effects/power_cutin.h"
 #include "game/effects/power_hud.h"
-#include "game/effects/power_present_interim.h"
 #include "game/front/front_interim.h"
 #include "game/front/front_shell_interim.h"
 #include "game/intro/intro_shell_interim.h"
@@ -117,14 +118,14 @@ Bindings bind_game()
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, PortRetailAi_CaptureViewDraw, kOwnerEffects);
     KEST_BIND_STANDIN(b.standins, b.services.effects, port_map_animation_tick, kOwnerEffects);
     KEST_BIND_STANDIN(b.standins, b.services.effects, MainLoop_GetFrameCount, kOwnerEffects);
-    KEST_BIND_STANDIN(b.standins, b.services.effects, port_power_present_enable, kOwnerEffects);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_power_present_dual, kOwnerEffects);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_power_present_active, kOwnerEffects);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_power_present_input, kOwnerEffects);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_power_present_draw, kOwnerEffects);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_power_present_draw_upper, kOwnerEffects);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_power_present_capture_map, kOwnerEffects);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_power_present_capture_upper, kOwnerEffects);
+    KEST_BIND_REAL(b.services.effects, port_power_present_enable);
+    KEST_BIND_REAL(b.services.effects, port_power_present_dual);
+    KEST_BIND_REAL(b.services.effects, port_power_present_active);
+    KEST_BIND_REAL(b.services.effects, port_power_present_input);
+    KEST_BIND_REAL(b.services.effects, port_power_present_draw);
+    KEST_BIND_REAL(b.services.effects, port_power_present_draw_upper);
+    KEST_BIND_REAL(b.services.effects, port_power_present_capture_map);
+    KEST_BIND_REAL(b.services.effects, port_power_present_capture_upper);
 
     KEST_BIND_NEUTRAL(b.standins, b.services.cutscene, port_cutscene_enable, kOwnerCutscene);
     KEST_BIND_NEUTRAL(b.standins, b.services.cutscene, port_cutscene_map_transitions, kOwnerCutscene);
@@ -358,8 +359,8 @@ void bind_rules()
     KEST_BIND_NEUTRAL(standins, h, PortTile_UnitDestroyedEffect, kOwnerEffects);
     KEST_BIND_REAL(h, port_power_charge_battle);
     KEST_BIND_REAL(h, port_power_activate);
-    KEST_BIND_NEUTRAL(standins, h, port_power_present_active, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, port_power_swap_start, kOwnerEffects);
+    KEST_BIND_REAL(h, port_power_present_active);
+    KEST_BIND_REAL(h, port_power_swap_start);
     KEST_BIND_REAL(h, Co_GetTagRecord);
     KEST_BIND_REAL(h, port_day_banner_reset);
     KEST_BIND_REAL(h, port_day_banner_active);

@@ -1,0 +1,199 @@
+// The power cut-in: the CO power band's length by the name's letters, the letter layout, the skip, presentations
+// switched off, and a frame of the band.
+#include "game/effects/power_cutin.h"
+#include "game/effects/power_draw.h"
+#include "game/shell/data/native_commanders.h"
+#include "game/shell/data/native_ui.h"
+#include "tests/game/effects/power_fixture.h"
+#include "tools/fixture_kit/cutin_art.h"
+#include "tools/fixture_kit/golden.h"
+#include "tools/fixture_kit/kit_font.h"
+#include "tools/fixture_kit/native_ui_writer.h"
+#include "tools/fixture_kit/prepared_folder.h"
+#include "tools/fixture_kit/rom_tree.h"
+#include "tools/fixture_kit/temp_dir.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace power_test;
+
+// The CO that fires: its CO power is BlackWave in the kit's roster.
+constexpr uint32_t kFiringCo = 2;
+
+class CutinTest : public PowerFixture {
+protected:
+    void SetUp() override
+    {
+        PowerFixture::SetUp();
+        dir = std::make_unique<kit::TempDir>("power-cutin");
+        tree = std::make_unique<kit::RomTree>(dir->path() + "/files");
+        kit::CutinArt::write_portraits(*tree);
+        files = std::make_unique<kit::ScopedEnv>("KEST_FILES", tree->root().c_str());
+        kit::CutinArt::bind();
+        screen.assign(kPowerScreenPixels, 0);
+    }
+    void TearDown() override
+    {
+        port_native_ui_reset();
+        files.reset();
+        PowerFixture::TearDown();
+    }
+    // Loads ui text holding `name` and makes it the name of the firing CO's CO power.
+    void name_power(const std::string& name)
+    {
+        kit::PreparedFolder folder { dir->path() };
+        kit::ScopedEnv data { "KEST_DATA", folder.native_dir().c_str() };
+        kit::UiDataBuilder ui;
+        kit::readable_font(ui);
+        const uint32_t id = ui.add_text(3, name);
+        port_native_ui_reset();
+        ASSERT_TRUE(ui.write(folder));
+        ASSERT_EQ(port_native_ui_load(), 1);
+        gCoTable[kFiringCo].levels[1].name_text = id;
+    }
+    // Fires the CO power of the standard battle with presentations on.
+    void fire(const std::string& name)
+    {
+        name_power(name);
+        port_power_present_reset();
+        port_power_present_enable(1);
+        build_standard(kFiringCo);
+        ASSERT_EQ(port_power_activate(1), 1);
+    }
+    // Draws cut-in frames until the cut-in ends; the frames drawn (at most `limit`).
+    int run_cutin(int limit = 1000)
+    {
+        int frames = 0;
+        while (present_on != 0 && frames < limit) {
+            EXPECT_EQ(port_power_present_draw(screen.data()), 1);
+            ++frames;
+        }
+        return frames;
+    }
+
+    std::unique_ptr<kit::TempDir> dir;
+    std::unique_ptr<kit::RomTree> tree;
+    std::unique_ptr<kit::ScopedEnv> files;
+    std::vector<uint32_t> screen;
+};
+
+TEST_F(CutinTest, BandLengthFollowsTheNameAndItsHold)
+{
+    struct Case {
+        const char* name;
+        int frames;
+    };
+    // length H = 3n + 8, hold A = 96 - 6n up to 15 letters, else 0; the band lasts 2H + A frames.
+    const Case cases[] = {
+        { "A", 112 }, // 2 x 11 + 90
+        { "ABCDEFGHIJKLMNO", 112 }, // 2 x 53 + 6
+        { "ABCDEFGHIJKLMNOP", 112 }, // 2 x 56 + 0: no hold from 16 letters on
+        { "ABCDEFGHIJKLMNOPQRST", 136 }, // 2 x 68 + 0
+        { "A?B", 112 }, // a letter the font lacks still counts: 2 x 17 + 78
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fire(c.name);
+        ASSERT_EQ(present_on, 1u);
+        EXPECT_EQ(transition_kind, static_cast<uint32_t>(kCutinBand));
+        EXPECT_EQ(port_power_present_active(), 1);
+        EXPECT_EQ(run_cutin(), c.frames);
+        EXPECT_EQ(present_on, 0u);
+    }
+}
+
+TEST_F(CutinTest, LettersAreLaidOutByTheirAdvance)
+{
+    // A at 0 (advance 15), i at 15 - 4 (8), W at 23 (15), the space at 38 - 6 (4), '?' (not in the font) at 42
+    // without advance, B at 42 (15).
+    fire("AiW ?B");
+    ASSERT_EQ(present_count, 6u);
+    const int32_t want[6] = { 0, 11, 23, 32, 42, 42 };
+    for (uint32_t letter = 0; letter < 6; ++letter)
+        EXPECT_EQ(present_x[letter], want[letter]) << letter;
+    EXPECT_EQ(present_width, 57u);
+    EXPECT_EQ(present_valid[4], 0u) << "no glyph for '?'";
+    EXPECT_EQ(present_valid[5], 1u);
+}
+
+TEST_F(CutinTest, SkipNeedsAFreshPressAfterFrame12)
+{
+    struct Case {
+        const char* what;
+        int frames_before; // frames drawn before the keys
+        uint16_t held_from_start; // keys held when the power fired (and pressed at every input)
+        uint16_t keys;
+        bool ends;
+    };
+    const Case cases[] = {
+        { "A at frame 12", 12, 0, kPresentKeyA, false },
+        { "A at frame 13", 13, 0, kPresentKeyA, true },
+        { "B at frame 40", 40, 0, kPresentKeyB, true },
+        { "Start at frame 20", 20, 0, kPresentKeyStart, true },
+        { "Select does not skip", 20, 0, 1u << 2, false },
+        { "A held since the power fired", 20, kPresentKeyA, kPresentKeyA, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fire("ABC");
+        port_power_present_input(c.held_from_start);
+        for (int frame = 0; frame < c.frames_before; ++frame) {
+            ASSERT_EQ(port_power_present_draw(screen.data()), 1);
+            port_power_present_input(c.held_from_start);
+        }
+        port_power_present_input(c.keys);
+        EXPECT_EQ(present_on, c.ends ? 0u : 1u);
+    }
+}
+
+TEST_F(CutinTest, PowerWithPresentationsOffAppliesItsRulesWithoutCutin)
+{
+    name_power("ABC");
+    port_power_present_enable(0);
+    build_standard(kFiringCo);
+    state().rules.battle_animations = 1;
+    ASSERT_EQ(port_power_activate(1), 1);
+    // BlackWave: player 1's foot 55 -> 65, the enemy tank 50 -> 40.
+    EXPECT_EQ(hp(kFoot1), 65u);
+    EXPECT_EQ(hp(kEnemyTank), 40u);
+    EXPECT_EQ(present_on, 0u);
+    EXPECT_EQ(port_power_present_active(), 0);
+    EXPECT_EQ(port_power_present_draw(screen.data()), 0);
+    EXPECT_EQ(sounds().back(), 186u) << "the power's own sound still plays";
+}
+
+TEST_F(CutinTest, MissingPortraitFileFiresWithoutCutin)
+{
+    name_power("ABC");
+    std::remove(tree->path("syogun/" + kit::CutinArt::portrait_name(kFiringCo)).c_str());
+    port_power_present_enable(1);
+    build_standard(kFiringCo);
+    ASSERT_EQ(port_power_activate(1), 1);
+    EXPECT_EQ(hp(kFoot1), 65u);
+    EXPECT_EQ(present_on, 0u);
+}
+
+TEST_F(CutinTest, DisablingStopsARunningCutin)
+{
+    fire("ABC");
+    ASSERT_EQ(port_power_present_draw(screen.data()), 1);
+    port_power_present_enable(0);
+    EXPECT_EQ(present_on, 0u);
+    EXPECT_EQ(port_power_present_active(), 0);
+}
+
+// Frame 40 of "Rock On" (7 letters: arrival 29 frames, hold 54): the band scrolled by 960 pixels, the portrait at
+// rest at (184, 128) and every letter at full size from x 0 on row 80.
+TEST_F(CutinTest, GoldenBandWhileHolding)
+{
+    fire("Rock On");
+    for (int frame = 0; frame <= 40; ++frame)
+        ASSERT_EQ(port_power_present_draw(screen.data()), 1);
+    EXPECT_EQ(kit::golden_check("effects", "power_cutin_band", screen.data(), 256, 192), "");
+}
+
+} // namespace

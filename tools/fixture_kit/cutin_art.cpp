@@ -1,0 +1,185 @@
+#include "tools/fixture_kit/cutin_art.h"
+
+#include "game/shell/data/native_presentation_tables.h"
+#include "tools/fixture_kit/kit_font.h"
+#include "tools/fixture_kit/lz77_writer.h"
+#include "tools/fixture_kit/native_ui_writer.h"
+#include "tools/fixture_kit/obj_cells.h"
+#include "tools/fixture_kit/rom_tree.h"
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace kit {
+
+namespace {
+
+    constexpr uint32_t kTileBytes = 32;
+    constexpr uint32_t kCos = 28;
+    constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz012345678 -'";
+    static_assert(sizeof(kAlphabet) == 65);
+
+    uint16_t bgr(uint32_t red, uint32_t green, uint32_t blue)
+    {
+        return static_cast<uint16_t>(red | green << 5 | blue << 10);
+    }
+
+    void put_u16(uint8_t* at, uint16_t value)
+    {
+        at[0] = static_cast<uint8_t>(value);
+        at[1] = static_cast<uint8_t>(value >> 8);
+    }
+
+    // Copies `bytes` into a table at `at`, refusing to run past `limit`.
+    void place(uint8_t* table, uint32_t limit, uint32_t at, const Bytes& bytes)
+    {
+        if (at + bytes.size() > limit)
+            throw std::length_error("cut-in art does not fit its table");
+        std::memcpy(table + at, bytes.data(), bytes.size());
+    }
+
+    // Sets pixel (x, y) of an image of `columns` tiles per row, 4 bits per pixel.
+    void put(Bytes& tiles, uint32_t columns, uint32_t x, uint32_t y, uint8_t index)
+    {
+        const uint32_t tile = columns * (y / 8) + x / 8;
+        uint8_t& byte = tiles[tile * kTileBytes + (y % 8) * 4 + (x % 8) / 2];
+        byte = (x & 1) != 0 ? static_cast<uint8_t>((byte & 0x0F) | index << 4)
+                            : static_cast<uint8_t>((byte & 0xF0) | index);
+    }
+
+    // Band tiles: 0 transparent, 1 the band's edge, 2 and 3 its two stripes (diagonal).
+    Bytes band_tiles()
+    {
+        Bytes tiles(2048, 0);
+        for (uint32_t y = 0; y < 8; ++y)
+            for (uint32_t x = 0; x < 8; ++x) {
+                put(tiles, 1, x, 8 + y, 1);
+                put(tiles, 1, x, 16 + y, ((x + y) / 4) % 2 == 0 ? 2 : 3);
+                put(tiles, 1, x, 24 + y, ((x + 8 - y) / 4) % 2 == 0 ? 2 : 3);
+            }
+        return tiles;
+    }
+
+    // The band map: 24 rows of 32 entries; rows 5 and 18 the edge, rows 6..17 stripes (the invader map mirrors
+    // the stripes).
+    Bytes band_map(bool invader)
+    {
+        Bytes map(1536, 0);
+        for (uint32_t row = 0; row < 24; ++row)
+            for (uint32_t column = 0; column < 32; ++column) {
+                uint16_t entry = 0;
+                if (row == 5 || row == 18)
+                    entry = 1;
+                else if (row > 5 && row < 18)
+                    entry = invader ? 3 : 2;
+                put_u16(map.data() + 2 * (row * 32 + column), entry);
+            }
+        return map;
+    }
+
+    // A 16 x 32 glyph from the kit's 8 x 16 readable glyph doubled; outline colour 1, body colour 2.
+    Bytes letter(const UiDataBuilder& ui, char character)
+    {
+        Bytes glyph(256, 0);
+        const auto& source = ui.glyph(static_cast<uint8_t>(character));
+        for (uint32_t y = 0; y < 16; ++y)
+            for (uint32_t x = 0; x < 8; ++x) {
+                const uint8_t byte = source[y * 4 + x / 2];
+                const uint8_t value = (x & 1) != 0 ? byte >> 4 : byte & 15;
+                const uint8_t index = value == 0 ? 0 : value == 1 ? 1 : 2;
+                for (uint32_t dy = 0; dy < 2; ++dy)
+                    for (uint32_t dx = 0; dx < 2; ++dx)
+                        put(glyph, 2, 2 * x + dx, 2 * y + dy, index);
+            }
+        return glyph;
+    }
+
+    // A 64 x 64 portrait: background colour 1, a frame colour 2, a face colour 3 with eyes colour 4.
+    Bytes portrait()
+    {
+        Bytes tiles(2048, 0);
+        for (uint32_t y = 0; y < 64; ++y)
+            for (uint32_t x = 0; x < 64; ++x) {
+                uint8_t index = 1;
+                if (x < 2 || y < 2 || x > 61 || y > 61)
+                    index = 2;
+                const int dx = static_cast<int>(x) - 32;
+                const int dy = static_cast<int>(y) - 30;
+                if (dx * dx + dy * dy < 18 * 18)
+                    index = 3;
+                if ((x == 25 || x == 26 || x == 38 || x == 39) && y >= 24 && y < 30)
+                    index = 4;
+                put(tiles, 8, x, y, index);
+            }
+        return tiles;
+    }
+
+} // namespace
+
+std::string CutinArt::portrait_name(uint32_t co)
+{
+    char name[32];
+    std::snprintf(name, sizeof(name), "kitface%02u", co);
+    return name;
+}
+
+void CutinArt::bind()
+{
+    // The band: tiles, both maps, the five army palettes.
+    std::memset(power_break_resource, 0, sizeof(power_break_resource));
+    place(power_break_resource, 728, 0, lz77_compress(band_tiles()));
+    place(power_break_resource, 1048, 728, lz77_compress(band_map(false)));
+    place(power_break_resource, 1436, 1048, lz77_compress(band_map(true)));
+    const uint16_t armies[5][4] = {
+        { bgr(4, 2, 2), bgr(31, 31, 31), bgr(31, 8, 4), bgr(24, 4, 2) },
+        { bgr(2, 2, 6), bgr(31, 31, 31), bgr(6, 12, 31), bgr(4, 6, 24) },
+        { bgr(4, 4, 2), bgr(31, 31, 31), bgr(31, 28, 4), bgr(24, 20, 2) },
+        { bgr(2, 4, 2), bgr(31, 31, 31), bgr(6, 26, 6), bgr(2, 18, 4) },
+        { bgr(3, 2, 4), bgr(31, 31, 31), bgr(20, 6, 26), bgr(14, 4, 20) },
+    };
+    for (uint32_t army = 0; army < 5; ++army)
+        for (uint32_t colour = 0; colour < 4; ++colour)
+            put_u16(power_break_resource + 2272 + 32 * army + 2 * colour, armies[army][colour]);
+
+    // The name font.
+    UiDataBuilder ui;
+    readable_font(ui);
+    std::memset(power_alphabet, 0, sizeof(power_alphabet));
+    std::memcpy(power_alphabet, kAlphabet, sizeof(kAlphabet));
+    std::memset(power_break_font, 0, sizeof(power_break_font));
+    std::memset(power_font_offsets, 0, sizeof(power_font_offsets));
+    uint32_t at = 0;
+    for (uint32_t index = 0; index < 64; ++index) {
+        const Bytes stream = lz77_compress(letter(ui, kAlphabet[index]));
+        place(power_break_font, 5668, at, stream);
+        put_u16(power_font_offsets + 2 * index, static_cast<uint16_t>(at));
+        at += static_cast<uint32_t>(stream.size());
+    }
+    put_u16(power_break_font + 5668 + 2, bgr(2, 2, 2));
+    put_u16(power_break_font + 5668 + 4, bgr(31, 31, 31));
+
+    // The portrait: one 64 x 64 sprite below the origin; file names and palettes per CO.
+    std::memset(power_portrait_oam, 0, sizeof(power_portrait_oam));
+    place(power_portrait_oam, sizeof(power_portrait_oam), 0, obj_cells({ { 0, 0, 0, 0, 3, 0 } }));
+    std::memset(power_portrait_files, 0, sizeof(power_portrait_files));
+    for (uint32_t co = 1; co < kCos; ++co) {
+        const std::string name = portrait_name(co);
+        std::memcpy(power_portrait_files + 48 * co, name.data(), name.size());
+        uint8_t* palette = port_co_palettes + 32 * co;
+        std::memset(palette, 0, 32);
+        put_u16(palette + 2, bgr(4 + co % 8 * 3, 10, 31 - co % 8 * 3));
+        put_u16(palette + 4, bgr(31, 31, 31));
+        put_u16(palette + 6, bgr(31, 24, 18));
+        put_u16(palette + 8, bgr(2, 2, 2));
+    }
+}
+
+void CutinArt::write_portraits(RomTree& tree)
+{
+    const Bytes face = portrait();
+    for (uint32_t co = 1; co < kCos; ++co)
+        tree.add_lz77("syogun/" + portrait_name(co), face);
+}
+
+} // namespace kit
