@@ -31,6 +31,12 @@ namespace {
         at[1] = static_cast<uint8_t>(value >> 8);
     }
 
+    void put_u32(uint8_t* at, uint32_t value)
+    {
+        put_u16(at, static_cast<uint16_t>(value));
+        put_u16(at + 2, static_cast<uint16_t>(value >> 16));
+    }
+
     // Copies `bytes` into a table at `at`, refusing to run past `limit`.
     void place(uint8_t* table, uint32_t limit, uint32_t at, const Bytes& bytes)
     {
@@ -115,6 +121,66 @@ namespace {
         return tiles;
     }
 
+    // A width x height tile map whose tile rows `first`..`last` (tile rows) hold `tile`, the rest 0.
+    Bytes rows_map(uint32_t width, uint32_t height, uint32_t first, uint32_t last, uint16_t tile)
+    {
+        Bytes map(2 * width * height, 0);
+        for (uint32_t row = first; row <= last && row < height; ++row)
+            for (uint32_t column = 0; column < width; ++column)
+                put_u16(map.data() + 2 * (row * width + column), tile);
+        return map;
+    }
+
+    // `count` 4-bit tiles of one colour each, tile t in colour 1 + t % 3.
+    Bytes plain_tiles(uint32_t count)
+    {
+        Bytes tiles(count * kTileBytes, 0);
+        for (uint32_t tile = 1; tile < count; ++tile)
+            std::memset(tiles.data() + tile * kTileBytes, static_cast<int>(0x11 * (1 + tile % 3)), kTileBytes);
+        return tiles;
+    }
+
+    // The super power's pieces: the banner, the band strip, the edge sprites, the change layer.
+    void bind_super()
+    {
+        place(power_break_resource, 1700, 1436, lz77_compress(rows_map(32, 32, 10, 11, 2)));
+        place(power_break_resource, 2156, 1700, lz77_compress(plain_tiles(4)));
+        // The edge animation in offset form: frame table at 4, animation table at 6, one sequence {8 frames of
+        // frame 0, loop} at 8, frame 0 (a 16 x 16 sprite) at 16.
+        uint8_t* animation = power_break_resource + 2156;
+        const uint16_t words[] = { 4, 6, 12, 2, 8, 0, 0, 255 };
+        for (uint32_t index = 0; index < 8; ++index)
+            put_u16(animation + 2 * index, words[index]);
+        const Bytes edge = obj_cells({ { 0, 0, 0, 0, 1, 0 } });
+        std::memcpy(animation + 16, edge.data(), edge.size());
+
+        std::memset(super_banner_resource, 0, sizeof(super_banner_resource));
+        place(super_banner_resource, 364, 0, lz77_compress(plain_tiles(4)));
+        place(super_banner_resource, 764, 364, lz77_compress(rows_map(32, 32, 20, 27, 1)));
+        std::memset(super_change_resource, 0, sizeof(super_change_resource));
+        place(super_change_resource, 9536, 0, lz77_compress(plain_tiles(4)));
+        place(super_change_resource, 11124, 9536, lz77_compress(rows_map(32, 32, 0, 23, 3)));
+        put_u16(super_change_resource + 11124 + 2, bgr(31, 31, 24));
+        put_u16(super_change_resource + 11124 + 4, bgr(31, 24, 8));
+        put_u16(super_change_resource + 11124 + 6, bgr(31, 16, 4));
+    }
+
+    // A CO wallpaper file: 8-bit tiles LZ77 at 0, the 64 x 32 map LZ77 at 256, a 512-byte palette at 1024.
+    Bytes wallpaper()
+    {
+        Bytes tiles(2 * 64, 0);
+        std::memset(tiles.data() + 64, 7, 64);
+        Bytes file(1536, 0);
+        const Bytes packedTiles = lz77_compress(tiles);
+        const Bytes packedMap = lz77_compress(rows_map(64, 32, 0, 31, 1));
+        if (packedTiles.size() > 256 || packedMap.size() > 768)
+            throw std::length_error("wallpaper does not fit");
+        std::memcpy(file.data(), packedTiles.data(), packedTiles.size());
+        std::memcpy(file.data() + 256, packedMap.data(), packedMap.size());
+        put_u16(file.data() + 1024 + 14, bgr(8, 10, 20));
+        return file;
+    }
+
 } // namespace
 
 std::string CutinArt::portrait_name(uint32_t co)
@@ -172,7 +238,14 @@ void CutinArt::bind()
         put_u16(palette + 4, bgr(31, 31, 31));
         put_u16(palette + 6, bgr(31, 24, 18));
         put_u16(palette + 8, bgr(2, 2, 2));
+        const std::string wall = "/syogun/kitwall";
+        std::memset(transition_wallpaper_paths + 48 * co, 0, 48);
+        std::memcpy(transition_wallpaper_paths + 48 * co, wall.data(), wall.size());
+        put_u32(transition_wallpaper_sizes + 4 * co, 1536);
+        put_u32(transition_wallpaper_maps + 4 * co, 256);
+        put_u32(transition_wallpaper_palettes + 4 * co, 1024);
     }
+    bind_super();
 }
 
 void CutinArt::write_portraits(RomTree& tree)
@@ -180,6 +253,7 @@ void CutinArt::write_portraits(RomTree& tree)
     const Bytes face = portrait();
     for (uint32_t co = 1; co < kCos; ++co)
         tree.add_lz77("syogun/" + portrait_name(co), face);
+    tree.add_raw("syogun/kitwall", wallpaper());
 }
 
 } // namespace kit

@@ -6,7 +6,10 @@
 //     power_alphabet "A..Z a..z 0..8 space - '";
 //   - power_portrait_oam (one 64 x 64 sprite below the origin), a portrait file name for every CO and each CO's
 //     palette (port_co_palettes);
-// and the portrait files themselves into a ROM tree: a framed face with a CO-coloured background.
+//   - the super power's pieces: banner, band strip, edge sprites and their animation, the change layer, and a
+//     wallpaper file name for every CO;
+// and the portrait files and the wallpaper themselves into a ROM tree: a framed face with a CO-coloured background,
+// and a plain wallpaper.
 #pragma once
 
 #include <cstdint>

@@ -42,8 +42,8 @@ protected:
         files.reset();
         PowerFixture::TearDown();
     }
-    // Loads ui text holding `name` and makes it the name of the firing CO's CO power.
-    void name_power(const std::string& name)
+    // Loads ui text holding `name` and makes it the name of the firing CO's CO power (level 1) or super power.
+    void name_power(const std::string& name, uint32_t level = 1)
     {
         kit::PreparedFolder folder { dir->path() };
         kit::ScopedEnv data { "KEST_DATA", folder.native_dir().c_str() };
@@ -53,16 +53,16 @@ protected:
         port_native_ui_reset();
         ASSERT_TRUE(ui.write(folder));
         ASSERT_EQ(port_native_ui_load(), 1);
-        gCoTable[kFiringCo].levels[1].name_text = id;
+        gCoTable[kFiringCo].levels[level].name_text = id;
     }
-    // Fires the CO power of the standard battle with presentations on.
-    void fire(const std::string& name)
+    // Fires the CO power (or super power) of the standard battle with presentations on.
+    void fire(const std::string& name, uint32_t kind = 1)
     {
-        name_power(name);
+        name_power(name, kind);
         port_power_present_reset();
         port_power_present_enable(1);
         build_standard(kFiringCo);
-        ASSERT_EQ(port_power_activate(1), 1);
+        ASSERT_EQ(port_power_activate(kind), 1);
     }
     // Draws cut-in frames until the cut-in ends; the frames drawn (at most `limit`).
     int run_cutin(int limit = 1000)
@@ -104,6 +104,30 @@ TEST_F(CutinTest, BandLengthFollowsTheNameAndItsHold)
         EXPECT_EQ(run_cutin(), c.frames);
         EXPECT_EQ(present_on, 0u);
     }
+}
+
+TEST_F(CutinTest, SuperPowerTransitionRunsNameLengthPlus318WithItsSounds)
+{
+    // "Storm": H = 3 x 5 + 8 = 23; the transition lasts 23 + 318 = 341 frames.
+    fire("Storm", 2);
+    ASSERT_EQ(present_on, 1u);
+    EXPECT_EQ(transition_kind, static_cast<uint32_t>(kCutinSuper));
+    EXPECT_EQ(transition_total, 341u);
+    sounds().clear();
+    EXPECT_EQ(run_cutin(), 341);
+    // One zoom sound per letter from frame 192, then the flash at frame 96 + 23 + 164 = 283.
+    EXPECT_EQ(sounds(), (std::vector<uint32_t> { 186, 186, 186, 186, 186, 188 }));
+}
+
+TEST_F(CutinTest, SuperPowerWithoutItsWallpaperFaults)
+{
+    std::remove(tree->path("syogun/kitwall").c_str());
+    name_power("Storm", 2);
+    port_power_present_enable(1);
+    build_standard(kFiringCo);
+    EXPECT_EQ(port_power_activate(2), 0) << "the fault halts the task system";
+    EXPECT_EQ(fault(), "power transition resource decode failed");
+    EXPECT_EQ(present_on, 0u);
 }
 
 TEST_F(CutinTest, LettersAreLaidOutByTheirAdvance)
