@@ -97,8 +97,6 @@ constexpr uint32_t kWallpaperPaletteBytes = 512;
 enum SuperLayer : uint32_t { kLayerBanner = 0, kLayerStrip = 1, kLayerChange = 2, kLayerWallpaper = 3 };
 // Frames the super power transition adds to the name's length.
 constexpr uint32_t kSuperExtra = 318;
-// The white-out ramp of a closing flash.
-constexpr int32_t kFlashRamp[10] = { 1, 2, 3, 4, 5, 7, 9, 11, 13, 16 };
 
 // Sounds.
 constexpr uint32_t kSoundSuperInvader = 190;
@@ -200,39 +198,21 @@ void layout_name(const char* name)
     present_width = static_cast<uint32_t>(width);
 }
 
-// Fills a transition layer from separate sources; 0, or -1 on a failed decode.
-int load_layer(TransitionBg& layer, const uint8_t* tiles, uint32_t tiles_size, uint32_t tiles_at, uint32_t tiles_input,
-    const uint8_t* map, uint32_t map_size, uint32_t map_at, uint32_t map_input, uint32_t map_capacity,
-    const uint8_t* palette, uint32_t palette_bytes, uint32_t width, uint32_t height)
-{
-    std::memset(&layer, 0, sizeof(layer));
-    const int64_t tileBytes = unpack(tiles, tiles_size, tiles_at, tiles_input, layer.tiles, sizeof(layer.tiles));
-    if (tileBytes < 0 || unpack(map, map_size, map_at, map_input, layer.map, map_capacity) < 0)
-        return -1;
-    layer.tile_bytes = static_cast<uint32_t>(tileBytes);
-    std::memcpy(layer.palette, palette, palette_bytes);
-    layer.palette_bytes = palette_bytes;
-    layer.width = width;
-    layer.height = height;
-    layer.depth = 4;
-    return 0;
-}
-
 // The super power transition's layers and edge tiles; 0, or -1 when one cannot be read.
 int load_super()
 {
     const uint8_t* palette = present_palette;
-    if (load_layer(transition_bg[kLayerBanner], super_banner_resource, sizeof(super_banner_resource), 0,
+    if (present_layer_load(transition_bg[kLayerBanner], super_banner_resource, sizeof(super_banner_resource), 0,
             sizeof(super_banner_resource), super_banner_resource, sizeof(super_banner_resource), kBannerMapAt,
             kBannerMapInput, 4096, palette, kPaletteBytes, 32, 64)
         != 0)
         return -1;
-    if (load_layer(transition_bg[kLayerStrip], super_banner_resource, sizeof(super_banner_resource), 0,
+    if (present_layer_load(transition_bg[kLayerStrip], super_banner_resource, sizeof(super_banner_resource), 0,
             sizeof(super_banner_resource), power_break_resource, sizeof(power_break_resource), kStripMapAt,
             kStripMapInput, 2048, palette, kPaletteBytes, 32, 32)
         != 0)
         return -1;
-    if (load_layer(transition_bg[kLayerChange], super_change_resource, sizeof(super_change_resource), 0,
+    if (present_layer_load(transition_bg[kLayerChange], super_change_resource, sizeof(super_change_resource), 0,
             sizeof(super_change_resource), super_change_resource, sizeof(super_change_resource), kChangeMapAt,
             kChangeMapInput, 2048, super_change_resource + kChangePaletteAt, kChangePaletteBytes, 32, 32)
         != 0)
@@ -252,12 +232,6 @@ int load_super()
         return -1;
     transition_edge_size = static_cast<uint32_t>(edge);
     return 0;
-}
-
-int render_layer(const TransitionBg& layer, int32_t x, int32_t y, uint32_t* destination)
-{
-    return port_text_bg(layer.tiles, layer.tile_bytes, layer.map, sizeof(layer.map), layer.palette, layer.palette_bytes,
-        layer.depth, layer.width, layer.height, x, y, destination);
 }
 
 void fill(uint32_t* screen, uint32_t colour)
@@ -403,29 +377,13 @@ int32_t banner_scroll(int32_t f)
     return g == 12 ? -50 : -52;
 }
 
-// The layer's own colours brightened by `level` before it is laid over the screen.
-void brighten_layer(int32_t level)
-{
-    for (uint32_t index = 0; index < kPowerScreenPixels; ++index) {
-        const uint32_t pixel = transition_layer[index];
-        if (pixel == 0)
-            continue;
-        uint32_t out = 0xFF000000u;
-        for (uint32_t shift : { 16u, 8u, 0u }) {
-            const int32_t channel = static_cast<int32_t>((pixel >> shift) & 0xFFu);
-            out |= static_cast<uint32_t>(std::min(255, (255 * level + (16 - level) * channel) / 16)) << shift;
-        }
-        transition_layer[index] = out;
-    }
-}
-
 // One frame of the super power transition.
 int super_frame(uint32_t* screen, int32_t f)
 {
     const int32_t length = static_cast<int32_t>(present_length);
     if (f < 96) {
         snapshot_or_backdrop(screen);
-        if (render_layer(transition_bg[kLayerBanner], 0, banner_scroll(f), transition_layer) != 0)
+        if (present_layer_render(transition_bg[kLayerBanner], 0, banner_scroll(f), transition_layer) != 0)
             return -1;
         transition_overlay(screen, 16, 0);
         if (f >= 48) {
@@ -441,13 +399,14 @@ int super_frame(uint32_t* screen, int32_t f)
         return 0;
     }
     const int32_t g = f - 96;
-    if (render_layer(transition_bg[kLayerWallpaper], g < 80 ? Math_Ease(4, 64, 0, std::min(g, 32), 32) : 0, 0, screen)
+    if (present_layer_render(
+            transition_bg[kLayerWallpaper], g < 80 ? Math_Ease(4, 64, 0, std::min(g, 32), 32) : 0, 0, screen)
         != 0)
         return -1;
     if (draw_band(transition_layer, 24 * g) != 0)
         return -1;
     transition_overlay(screen, g <= 31 ? 16 : 8, g <= 31 ? 0 : 8);
-    if (render_layer(transition_bg[kLayerStrip], 12 * g, 0, transition_layer) != 0)
+    if (present_layer_render(transition_bg[kLayerStrip], 12 * g, 0, transition_layer) != 0)
         return -1;
     transition_overlay(screen, 16, 0);
     int32_t x = 184;
@@ -491,12 +450,12 @@ int super_frame(uint32_t* screen, int32_t f)
         transition_brightness(screen, 16);
         return 0;
     }
-    if (render_layer(transition_bg[kLayerChange], 0, 0, transition_layer) != 0)
+    if (present_layer_render(transition_bg[kLayerChange], 0, 0, transition_layer) != 0)
         return -1;
     if (d <= 15) {
         transition_overlay(screen, d + 1, 15 - d);
     } else {
-        brighten_layer(kFlashRamp[std::min(d - 16, 9)]);
+        present_layer_brighten(kPresentFlashRamp[std::min(d - 16, 9)]);
         transition_overlay(screen, 16, 0);
     }
     return 0;
@@ -532,6 +491,44 @@ int cutin_frame(uint32_t* pixels)
 }
 
 } // namespace
+
+int present_layer_load(TransitionBg& layer, const uint8_t* tiles, uint32_t tiles_size, uint32_t tiles_at,
+    uint32_t tiles_input, const uint8_t* map, uint32_t map_size, uint32_t map_at, uint32_t map_input,
+    uint32_t map_capacity, const uint8_t* colours, uint32_t palette_bytes, uint32_t width, uint32_t height)
+{
+    std::memset(&layer, 0, sizeof(layer));
+    const int64_t tileBytes = unpack(tiles, tiles_size, tiles_at, tiles_input, layer.tiles, sizeof(layer.tiles));
+    if (tileBytes < 0 || unpack(map, map_size, map_at, map_input, layer.map, map_capacity) < 0)
+        return -1;
+    layer.tile_bytes = static_cast<uint32_t>(tileBytes);
+    std::memcpy(layer.palette, colours, palette_bytes);
+    layer.palette_bytes = palette_bytes;
+    layer.width = width;
+    layer.height = height;
+    layer.depth = 4;
+    return 0;
+}
+
+int present_layer_render(const TransitionBg& layer, int32_t x, int32_t y, uint32_t* destination)
+{
+    return port_text_bg(layer.tiles, layer.tile_bytes, layer.map, sizeof(layer.map), layer.palette, layer.palette_bytes,
+        layer.depth, layer.width, layer.height, x, y, destination);
+}
+
+void present_layer_brighten(int32_t level)
+{
+    for (uint32_t index = 0; index < kPowerScreenPixels; ++index) {
+        const uint32_t pixel = transition_layer[index];
+        if (pixel == 0)
+            continue;
+        uint32_t out = 0xFF000000u;
+        for (uint32_t shift : { 16u, 8u, 0u }) {
+            const int32_t channel = static_cast<int32_t>((pixel >> shift) & 0xFFu);
+            out |= static_cast<uint32_t>(std::min(255, (255 * level + (16 - level) * channel) / 16)) << shift;
+        }
+        transition_layer[index] = out;
+    }
+}
 
 const char* present_file_name(const uint8_t* table, uint32_t co)
 {

@@ -91,5 +91,19 @@ uint32_t present_read_picture(const char* name, uint8_t* destination, uint32_t c
 // The 48-byte ROM file name of entry `co` of a per-CO name table (empty when the entry is).
 const char* present_file_name(const uint8_t* table, uint32_t co);
 
+struct TransitionBg;
+// Fills a 4-bit transition layer from separate sources: tiles and map LZ77-decoded from `input` bytes at their
+// offsets (the map at most map_capacity bytes), the palette copied. 0, or -1 when a stream lies outside its block
+// or fails to decode.
+int present_layer_load(TransitionBg& layer, const uint8_t* tiles, uint32_t tiles_size, uint32_t tiles_at,
+    uint32_t tiles_input, const uint8_t* map, uint32_t map_size, uint32_t map_at, uint32_t map_input,
+    uint32_t map_capacity, const uint8_t* colours, uint32_t palette_bytes, uint32_t width, uint32_t height);
+// Renders a transition layer at scroll (x, y) over the whole destination (transparent pixels 0); 0 or -1.
+int present_layer_render(const TransitionBg& layer, int32_t x, int32_t y, uint32_t* destination);
+// Brightens the non-zero pixels of transition_layer by `level` (0..16) before the layer is laid over a frame.
+void present_layer_brighten(int32_t level);
+// The closing flash's brightening ramp, by frame.
+inline constexpr int32_t kPresentFlashRamp[10] = { 1, 2, 3, 4, 5, 7, 9, 11, 13, 16 };
+
 // Clears the whole presentation (start of each test).
 void port_power_cutin_reset();

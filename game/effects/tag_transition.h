@@ -23,6 +23,10 @@ uint32_t port_power_tag_pixel(uint32_t background, uint32_t frame_pixel, uint32_
     int32_t layer_weight, int32_t base_weight);
 // The tag firepower the gauge counts up to (low byte of the pair's tag firepower).
 uint32_t transition_tag_firepower();
+// Style value `index` (0..71) of spark group 0..2.
+uint8_t transition_tag_spark_style(uint32_t group, uint32_t index);
+// Draws both COs' pictures twice into two scratch screens; 1 when both drawings are the same.
+int port_power_tag_continuity_check();
 
 // Clears the transition's pictures (start of each test).
 void port_tag_transition_reset();

@@ -2,6 +2,8 @@
 // switched off, and a frame of the band.
 #include "game/effects/power_cutin.h"
 #include "game/effects/power_draw.h"
+#include "game/effects/tag_transition.h"
+#include "game/shell/base/hw_math.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_ui.h"
 #include "tests/game/effects/power_fixture.h"
@@ -11,8 +13,10 @@
 #include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/rom_tree.h"
+#include "tools/fixture_kit/tag_art.h"
 #include "tools/fixture_kit/temp_dir.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,8 +36,10 @@ protected:
         dir = std::make_unique<kit::TempDir>("power-cutin");
         tree = std::make_unique<kit::RomTree>(dir->path() + "/files");
         kit::CutinArt::write_portraits(*tree);
+        kit::TagArt::write_lower_bodies(*tree);
         files = std::make_unique<kit::ScopedEnv>("KEST_FILES", tree->root().c_str());
         kit::CutinArt::bind();
+        kit::TagArt::bind();
         screen.assign(kPowerScreenPixels, 0);
     }
     void TearDown() override
@@ -64,6 +70,25 @@ protected:
         build_standard(kFiringCo);
         ASSERT_EQ(port_power_activate(kind), 1);
     }
+    // Fires a tag power of the firing CO with partner CO 5 (both super meters full), the pair's tag power named
+    // `name` and its tag firepower byte `firepower`.
+    void fire_tag(const std::string& name, uint8_t firepower)
+    {
+        name_power(name, 2);
+        tagRecord.assign(32, 0);
+        const uint32_t id = gCoTable[kFiringCo].levels[2].name_text;
+        for (uint32_t i = 0; i < 4; ++i)
+            tagRecord[16 + i] = static_cast<uint8_t>(id >> (8 * i));
+        for (CoTagEntry& entry : gCoTable[kFiringCo].tags)
+            entry = CoTagEntry { kPartnerCo, 0, tagRecord.data() };
+        gCoTable[kFiringCo].tag_firepower[kPartnerCo] = firepower;
+        port_power_present_reset();
+        port_power_present_enable(1);
+        build_standard(kFiringCo);
+        state().players_ptr[1].co_slot[1] = kPartnerCo;
+        set_meter(1, 1, 2047, 0);
+        ASSERT_EQ(port_power_activate(3), 1);
+    }
     // Draws cut-in frames until the cut-in ends; the frames drawn (at most `limit`).
     int run_cutin(int limit = 1000)
     {
@@ -75,6 +100,8 @@ protected:
         return frames;
     }
 
+    static constexpr uint32_t kPartnerCo = 5;
+    std::vector<uint8_t> tagRecord;
     std::unique_ptr<kit::TempDir> dir;
     std::unique_ptr<kit::RomTree> tree;
     std::unique_ptr<kit::ScopedEnv> files;
@@ -128,6 +155,106 @@ TEST_F(CutinTest, SuperPowerWithoutItsWallpaperFaults)
     EXPECT_EQ(port_power_activate(2), 0) << "the fault halts the task system";
     EXPECT_EQ(fault(), "power transition resource decode failed");
     EXPECT_EQ(present_on, 0u);
+}
+
+TEST_F(CutinTest, TagTransitionLastsFirepowerPlusFourPerLetterPlus370)
+{
+    struct Case {
+        uint8_t firepower;
+        uint32_t frames;
+        size_t count_sounds; // sound 236 while the gauge counts
+    };
+    // "Duo": 3 letters. Firepower 0: the gauge shows 0 at once, 4 x 3 + 370 = 382 frames. Firepower 20: 402 frames;
+    // 236 sounds at frame 210 and at the shown values 2, 4, ... 18.
+    for (const Case c : { Case { 0, 382, 0 }, Case { 20, 402, 10 } }) {
+        SCOPED_TRACE(static_cast<int>(c.firepower));
+        fire_tag("Duo", c.firepower);
+        ASSERT_EQ(present_on, 1u);
+        EXPECT_EQ(transition_kind, static_cast<uint32_t>(kCutinTag));
+        EXPECT_EQ(transition_total, c.frames);
+        sounds().clear();
+        EXPECT_EQ(run_cutin(), static_cast<int>(c.frames));
+        EXPECT_EQ(std::count(sounds().begin(), sounds().end(), 236u), static_cast<std::ptrdiff_t>(c.count_sounds));
+        EXPECT_EQ(std::count(sounds().begin(), sounds().end(), 234u), 3) << "thunder at frames 0, 36 and 46";
+        EXPECT_EQ(std::count(sounds().begin(), sounds().end(), 187u), 3) << "one per letter";
+    }
+}
+
+TEST_F(CutinTest, TagBackgroundFollowsHowManyCosAreInvaders)
+{
+    struct Case {
+        uint8_t main_army;
+        uint8_t partner_army;
+        uint32_t colour;
+    };
+    // At frame 250 the lower screen's top rows show the background alone.
+    for (const Case c : { Case { 1, 2, 0xFF0000FFu }, Case { 5, 2, 0xFF00FF00u }, Case { 2, 5, 0xFF00FF00u },
+             Case { 5, 5, 0xFFFF0000u } }) {
+        SCOPED_TRACE(std::to_string(c.main_army) + " " + std::to_string(c.partner_army));
+        gCoTable[kFiringCo].army = c.main_army;
+        gCoTable[kPartnerCo].army = c.partner_army;
+        fire_tag("Duo", 0);
+        for (int frame = 0; frame <= 250; ++frame)
+            ASSERT_EQ(port_power_present_draw(screen.data()), 1);
+        EXPECT_EQ(screen[8 * 256 + 128], c.colour);
+    }
+}
+
+TEST_F(CutinTest, TagSparksFollowTheSharedRandomStateWithoutChangingIt)
+{
+    // s -> ((4s + 3)(4s + 2)) >> 2 from the state, keeping s & 15: 12345 gives 2, 11, 12, 13, 6; 1 gives 10, 3, ...
+    struct Case {
+        uint32_t seed;
+        uint8_t styles[5];
+    };
+    for (const Case& c : { Case { 12345, { 2, 11, 12, 13, 6 } }, Case { 1, { 10, 3, 4, 5, 14 } } }) {
+        gRngState = c.seed;
+        fire_tag("Duo", 0);
+        EXPECT_EQ(gRngState, c.seed);
+        for (uint32_t index = 0; index < 5; ++index)
+            EXPECT_EQ(transition_tag_spark_style(0, index), c.styles[index]) << index;
+    }
+}
+
+TEST_F(CutinTest, TagTransitionCanBeSkippedAfterFrame12)
+{
+    fire_tag("Duo", 0);
+    for (int frame = 0; frame < 13; ++frame)
+        ASSERT_EQ(port_power_present_draw(screen.data()), 1);
+    port_power_present_input(0);
+    port_power_present_input(kPresentKeyB);
+    EXPECT_EQ(present_on, 0u);
+}
+
+TEST_F(CutinTest, TagTransitionDrawsTheUpperScreenWithBothScreens)
+{
+    port_power_present_dual(1);
+    fire_tag("Duo", 0);
+    std::vector<uint32_t> upper(kPowerScreenPixels, 0);
+    EXPECT_EQ(port_power_present_draw_upper(upper.data()), 0) << "nothing drawn yet";
+    ASSERT_EQ(port_power_present_draw(screen.data()), 1);
+    EXPECT_EQ(port_power_present_draw_upper(upper.data()), 1);
+    EXPECT_EQ(upper[0], kPresentBackdrop) << "no snapshot: the backdrop";
+    EXPECT_EQ(port_power_present_draw_upper(upper.data()), 0) << "shown once";
+    port_power_present_dual(0);
+}
+
+TEST(TagPixel, CompositionRule)
+{
+    struct Case {
+        uint32_t background, frame, object, detail;
+        int32_t layer, base;
+        uint32_t want;
+    };
+    const Case cases[] = {
+        { 0xFF102030, 0, 0, 0, 14, 4, 0xFF102030 }, // nothing over the background
+        { 0xFF102030, 0xFF808080, 0, 0, 8, 8, 0xFF485058 }, // frame blended: (8 x 16 + 8 x 128) / 16 = 72
+        { 0xFF102030, 0xFF808080, 0xFF0000FF, 0, 8, 8, 0xFF0000FF }, // the object covers the frame
+        { 0xFF102030, 0, 0, 0xFFFFFFFF, 16, 16, 0xFFFFFFFF }, // detail alone blended, clamped at 255
+        { 0xFF102030, 0, 0xFF0000FF, 0xFF00FF00, 8, 8, 0xFF00FF00 }, // detail over an object replaces it
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(port_power_tag_pixel(c.background, c.frame, c.object, c.detail, c.layer, c.base), c.want);
 }
 
 TEST_F(CutinTest, LettersAreLaidOutByTheirAdvance)
