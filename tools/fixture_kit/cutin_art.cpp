@@ -1,5 +1,6 @@
 #include "tools/fixture_kit/cutin_art.h"
 
+#include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation_tables.h"
 #include "tools/fixture_kit/kit_font.h"
 #include "tools/fixture_kit/lz77_writer.h"
@@ -7,6 +8,7 @@
 #include "tools/fixture_kit/obj_cells.h"
 #include "tools/fixture_kit/rom_tree.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -181,6 +183,52 @@ namespace {
         return file;
     }
 
+    // The swap view's caption: 27 glyphs of 16 x 32 (A..Z, then '*' at byte 6656), each a frame of colour 1
+    // around a fill of colour 2 narrowing with the letter's index; the caption layer and the army colours.
+    void bind_swap()
+    {
+        Bytes glyphs(6912, 0);
+        for (uint32_t glyph = 0; glyph < 27; ++glyph)
+            for (uint32_t y = 0; y < 32; ++y)
+                for (uint32_t x = 0; x < 16; ++x) {
+                    const bool edge = x == 0 || x == 15 || y == 0 || y == 31;
+                    const uint8_t index = edge ? 1 : (x > glyph % 8 && x < 15 - glyph % 8 ? 2 : 0);
+                    const uint32_t tile = 2 * (y / 8) + x / 8;
+                    uint8_t& byte = glyphs[256 * glyph + tile * kTileBytes + (y % 8) * 4 + (x % 8) / 2];
+                    byte = (x & 1) != 0 ? static_cast<uint8_t>((byte & 0x0F) | index << 4)
+                                        : static_cast<uint8_t>((byte & 0xF0) | index);
+                }
+        std::memset(power_change_font, 0, sizeof(power_change_font));
+        place(power_change_font, 1064, 0, lz77_compress(glyphs));
+        put_u16(power_change_font + 1064 + 2, bgr(31, 31, 31));
+        put_u16(power_change_font + 1064 + 4, bgr(6, 6, 20));
+        std::memset(power_change_resource, 0, sizeof(power_change_resource));
+        place(power_change_resource, 9536, 0, lz77_compress(plain_tiles(4)));
+        place(power_change_resource, 11124, 9536, lz77_compress(rows_map(32, 32, 8, 15, 1)));
+        put_u16(power_change_resource + 11124 + 2, bgr(31, 31, 31));
+        for (uint32_t army = 0; army < 16; ++army)
+            put_u16(power_change_resource + 11272 + 2 * army, bgr(army * 2, 8, 31 - army * 2));
+    }
+
+    // The field effects: effect file 0 (128 tiles, each a diamond of colour 1), palette file 0, the CO power's cell
+    // list (one 16 x 16 sprite centred on the cell) and the super power's sprite animation (three frames of 4 each,
+    // then the end).
+    void bind_field()
+    {
+        std::memset(power_effect_files, 0, sizeof(power_effect_files));
+        std::memset(power_effect_palettes, 0, sizeof(power_effect_palettes));
+        std::memcpy(power_effect_files, "/kitfx0", 7);
+        std::memcpy(power_effect_palettes, "/kitfxpal0", 10);
+        const Bytes cells = obj_cells({ { -8, 0, -8, 0, 1, 0 } });
+        std::memcpy(port_direct_data_02166eb4, cells.data(), std::min(cells.size(), sizeof(port_direct_data_02166eb4)));
+        // Offset form: frame table at 4 (one frame at +20), animation table at 6 (sequence at +2).
+        std::memset(port_direct_gTileSpriteFile, 0, sizeof(port_direct_gTileSpriteFile));
+        const uint16_t words[] = { 4, 6, 20, 2, 4, 0, 4, 0, 4, 0, 0, 1 };
+        for (uint32_t index = 0; index < 12; ++index)
+            put_u16(port_direct_gTileSpriteFile + 2 * index, words[index]);
+        std::memcpy(port_direct_gTileSpriteFile + 24, cells.data(), cells.size());
+    }
+
 } // namespace
 
 std::string CutinArt::portrait_name(uint32_t co)
@@ -246,6 +294,8 @@ void CutinArt::bind()
         put_u32(transition_wallpaper_palettes + 4 * co, 1024);
     }
     bind_super();
+    bind_swap();
+    bind_field();
 }
 
 void CutinArt::write_portraits(RomTree& tree)
@@ -254,6 +304,11 @@ void CutinArt::write_portraits(RomTree& tree)
     for (uint32_t co = 1; co < kCos; ++co)
         tree.add_lz77("syogun/" + portrait_name(co), face);
     tree.add_raw("syogun/kitwall", wallpaper());
+    Bytes effect(4096, 0x11);
+    tree.add_lz77("kitfx0", effect);
+    Bytes effectPalette(32, 0);
+    put_u16(effectPalette.data() + 2, bgr(31, 31, 0));
+    tree.add_raw("kitfxpal0", effectPalette);
 }
 
 } // namespace kit

@@ -8,8 +8,11 @@
 //     palette (port_co_palettes);
 //   - the super power's pieces: banner, band strip, edge sprites and their animation, the change layer, and a
 //     wallpaper file name for every CO;
-// and the portrait files and the wallpaper themselves into a ROM tree: a framed face with a CO-coloured background,
-// and a plain wallpaper.
+//   - the swap view's caption glyphs (power_change_font), caption layer and army colours (power_change_resource);
+//   - the field effects: effect file and palette names (index 0), the CO power's cell list and the super power's
+//     sprite animation;
+// and the portrait files, the wallpaper and the effect files themselves into a ROM tree: a framed face with a
+// CO-coloured background, and a plain wallpaper.
 #pragma once
 
 #include <cstdint>

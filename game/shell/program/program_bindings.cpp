@@ -16,8 +16,10 @@
 #include "game/battle_view/map_feedback.h"
 #include "game/battle_view/match_panel.h"
 #include "game/battle_view/menu_draw.h"
+#include "game/battle_view/projection.h"
 #include "game/battle_view/ui_text.h"
 #include "game/battle_view/unit_icons.h"
+#include "game/campaign/campaign_event_interim.h"
 #include "game/campaign/campaign_music_interim.h"
 #include "game/campaign/campaign_shell_interim.h"
 #include "game/campaign/campaign_turn_interim.h"
@@ -439,6 +441,17 @@ void bind_effects()
     KEST_BIND_NEUTRAL(standins, h, port_cutscene_active, kOwnerCutscene);
     KEST_BIND_REAL(h, port_battle_selection_active);
     KEST_BIND_REAL(h, port_ui_text);
+    KEST_BIND_STANDIN(standins, h, port_front_event_context, kOwnerCampaign);
+    KEST_BIND_STANDIN(standins, h, port_front_event_text, kOwnerCampaign);
+    KEST_BIND_STANDIN(standins, h, port_front_event_input, kOwnerCampaign);
+    KEST_BIND_STANDIN(standins, h, port_front_event_close, kOwnerCampaign);
+    KEST_BIND_STANDIN(standins, h, port_front_event_draw, kOwnerCampaign);
+    KEST_BIND_REAL(h, port_audio_music_fade);
+    KEST_BIND_STANDIN(standins, h, port_map_camera_draw_current, kOwnerBattleView);
+    KEST_BIND_REAL(h, port_map_camera_follow);
+    KEST_BIND_REAL(h, port_camera_scroll_tile);
+    KEST_BIND_REAL(h, port_camera_busy);
+    KEST_BIND_REAL(h, port_map_camera_point);
     effects_install_hooks(&h);
 }
 

@@ -28,6 +28,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_audio_sink_reset",
         "port_battle_command_reset",
         "port_battle_menu_reset",
+        "port_campaign_event_interim_reset",
         "port_campaign_profile_reset",
         "port_co_info_reset",
         "port_co_swap_view_reset",
