@@ -271,6 +271,49 @@ TEST_F(CutinTest, LettersAreLaidOutByTheirAdvance)
     EXPECT_EQ(present_valid[5], 1u);
 }
 
+TEST_F(CutinTest, LetterScalesAroundItsBox)
+{
+    struct Case {
+        const char* what;
+        int32_t sx, sy;
+        int x0, y0, x1, y1; // bounding box of the drawn pixels (x1, y1 exclusive); x0 = -1: nothing drawn
+    };
+    // The kit's 'A' (its 7 x 9 outlined glyph doubled) covers columns 0..13 and rows 6..23 of its 16 x 32 box.
+    // At (100, 80):
+    const Case cases[] = {
+        { "full size", 256, 256, 100, 86, 114, 104 },
+        // 8 x 16 from (104, 88): column c samples 2c (0..6 lie inside), row r samples 2r (3..11)
+        { "half size, centred", 128, 128, 104, 91, 111, 100 },
+        // 64 rows from 80 - (64 - 32) / 2 = 64: row r samples r / 2 (12..47)
+        { "double height", 256, 512, 100, 76, 114, 112 },
+        { "16 x 15 = 240 columns: nothing", 15, 256, -1, 0, 0, 0 },
+        { "under 8 rows: nothing", 256, 7, -1, 0, 0, 0 },
+    };
+    fire("A");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint32_t> frame(kPowerScreenPixels, 0);
+        present_letter_scaled(frame.data(), 0, c.sx, c.sy, 100, 80);
+        int x0 = 256, y0 = 192, x1 = -1, y1 = -1;
+        for (int y = 0; y < 192; ++y)
+            for (int x = 0; x < 256; ++x)
+                if (frame[static_cast<size_t>(y) * 256 + static_cast<size_t>(x)] != 0) {
+                    x0 = std::min(x0, x);
+                    y0 = std::min(y0, y);
+                    x1 = std::max(x1, x + 1);
+                    y1 = std::max(y1, y + 1);
+                }
+        if (c.x0 < 0) {
+            EXPECT_EQ(x1, -1);
+            continue;
+        }
+        EXPECT_EQ(x0, c.x0);
+        EXPECT_EQ(y0, c.y0);
+        EXPECT_EQ(x1, c.x1);
+        EXPECT_EQ(y1, c.y1);
+    }
+}
+
 TEST_F(CutinTest, SkipNeedsAFreshPressAfterFrame12)
 {
     struct Case {
