@@ -4,6 +4,8 @@
 #include "game/effects/power_cutin.h"
 #include "game/effects/power_draw.h"
 #include "game/effects/power_field_view.h"
+#include "game/rules/co_select.h"
+#include "game/rules/rules_cells.h"
 #include "game/rules/turn.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/data/native_commanders.h"
@@ -144,6 +146,26 @@ TEST_F(PresentTest, SwapViewNeedsPresentations)
     EXPECT_EQ(port_power_swap_start(1, 0), 1);
     EXPECT_EQ(port_power_present_active(), 1);
     EXPECT_EQ(port_power_swap_active(), 1);
+}
+
+TEST_F(PresentTest, HumanPlainSwapEndsTheTurnAtOnceWithPresentationsOff)
+{
+    struct Case {
+        int enabled;
+        uint32_t player_after; // current player once the swap returns
+        int view;
+    };
+    for (const Case c : { Case { 0, 2, 0 }, Case { 1, 1, 1 } }) {
+        SCOPED_TRACE(c.enabled);
+        port_power_present_enable(c.enabled);
+        build_standard(2);
+        state().players_ptr[1].co_slot[1] = 5;
+        ASSERT_EQ(port_co_swap(), 1);
+        EXPECT_EQ(rules::co_id(state().players_ptr[1].co_slot[0]), 5u) << "the COs are swapped either way";
+        EXPECT_EQ(state().current_player, c.player_after);
+        EXPECT_EQ(port_power_swap_active(), c.view);
+        swap_view_stop();
+    }
 }
 
 TEST_F(PresentTest, QuoteIsOneOfTheCosTwoOrTheFixedText)
