@@ -69,8 +69,9 @@ struct SwapView {
 };
 // The one swap view.
 SwapView swap_view;
-// The caption's letter glyphs (16 x 16 each), the x of each letter and its glyph offset (-1 for a gap).
+// The caption's letter glyphs (16 x 32 each).
 uint8_t swap_glyphs[kCaptionGlyphBytes];
+// The glyph offset of each caption letter (-1 for a gap).
 int32_t swap_glyph_at[kLetters];
 
 // Ends the view: music back up, then the handoff or the end of the turn.

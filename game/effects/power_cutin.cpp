@@ -105,15 +105,18 @@ constexpr uint32_t kSoundLetter = 186;
 constexpr uint32_t kSoundTagLetter = 187;
 constexpr uint32_t kSoundFlash = 188;
 
-// Bounded cell lists of the edge animation, and the band's work buffer.
+// Bytes of one sprite of a cell list.
 constexpr uint32_t kCellBytes = 6;
 
-// Tiles and map of the CO power band, and the army's band palette.
+// Tiles of the CO power band.
 uint8_t present_tiles[2048];
+// The band's 32 x 32 tile map (1536 bytes decoded, the rest 0).
 uint8_t present_map[2048];
+// The army's band palette (16 colours).
 const uint8_t* present_palette;
-// Tiles of the super power edge sprites and their byte count.
+// Tiles of the super power edge sprites.
 uint8_t transition_edge[4096];
+// Their byte count.
 uint32_t transition_edge_size;
 
 const uint8_t* font_data()

@@ -65,16 +65,19 @@ constexpr int32_t kBlendStart = 242;
 
 // The partner's CO id.
 uint32_t transition_partner;
-// The partner's portrait and its byte count.
+// The partner's portrait.
 uint8_t transition_partner_picture[kPictureBytes];
+// Its byte count.
 uint32_t transition_partner_size;
-// Lower-body pictures of the main CO and the partner, and their byte counts.
+// Lower-body pictures of the main CO and the partner.
 uint8_t transition_lower[2][kPictureBytes];
+// Their byte counts.
 uint32_t transition_lower_size[2];
 // Extra head pictures (caps) of both COs.
 uint8_t transition_caps[2][kCapBytes];
-// Gauge tiles and their byte count.
+// Gauge tiles.
 uint8_t transition_gauge[4096];
+// Their byte count.
 uint32_t transition_gauge_size;
 // Spark tiles.
 uint8_t transition_spark_tiles[kSparkTilesBytes];

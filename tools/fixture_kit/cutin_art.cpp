@@ -227,6 +227,12 @@ namespace {
         for (uint32_t index = 0; index < 12; ++index)
             put_u16(port_direct_gTileSpriteFile + 2 * index, words[index]);
         std::memcpy(port_direct_gTileSpriteFile + 24, cells.data(), cells.size());
+        // The special strike's sprite: the same form, one frame held 30 frames, then the end.
+        std::memset(port_direct_data_02134d68, 0, sizeof(port_direct_data_02134d68));
+        const uint16_t blast[] = { 4, 6, 12, 2, 30, 0, 0, 1 };
+        for (uint32_t index = 0; index < 8; ++index)
+            put_u16(port_direct_data_02134d68 + 2 * index, blast[index]);
+        std::memcpy(port_direct_data_02134d68 + 16, cells.data(), cells.size());
     }
 
 } // namespace
@@ -309,6 +315,17 @@ void CutinArt::write_portraits(RomTree& tree)
     Bytes effectPalette(32, 0);
     put_u16(effectPalette.data() + 2, bgr(31, 31, 0));
     tree.add_raw("kitfxpal0", effectPalette);
+    // The special strike: layer tiles, a map of tile 1 everywhere, the layer palette, sprite tiles and palette.
+    tree.add_lz77("syogun/1fe", plain_tiles(4));
+    Bytes blastMap(2048, 0);
+    for (uint32_t entry = 0; entry < 1024; ++entry)
+        put_u16(blastMap.data() + 2 * entry, 1);
+    tree.add_raw("syogun/1fd", blastMap);
+    Bytes blastPalette(32, 0);
+    put_u16(blastPalette.data() + 2 * 2, bgr(31, 20, 8));
+    tree.add_raw("syogun/1ff", blastPalette);
+    tree.add_lz77("syogun/1fb", plain_tiles(8));
+    tree.add_raw("syogun/1fc", blastPalette);
 }
 
 } // namespace kit

@@ -9,10 +9,10 @@
 //   - the super power's pieces: banner, band strip, edge sprites and their animation, the change layer, and a
 //     wallpaper file name for every CO;
 //   - the swap view's caption glyphs (power_change_font), caption layer and army colours (power_change_resource);
-//   - the field effects: effect file and palette names (index 0), the CO power's cell list and the super power's
-//     sprite animation;
-// and the portrait files, the wallpaper and the effect files themselves into a ROM tree: a framed face with a
-// CO-coloured background, and a plain wallpaper.
+//   - the field effects: effect file and palette names (index 0), the CO power's cell list, the super power's
+//     sprite animation and the special strike's sprite animation;
+// and the portrait files, the wallpaper, the effect files and the special strike's files themselves into a ROM tree: a
+// framed face with a CO-coloured background, and a plain wallpaper.
 #pragma once
 
 #include <cstdint>

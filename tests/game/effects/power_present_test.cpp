@@ -351,6 +351,25 @@ TEST_F(FieldTest, MissileWaitsForEarlierCellEffects)
     EXPECT_EQ(frames, 22);
 }
 
+TEST_F(FieldTest, SpecialStrikeLasts90FramesOverTheRowsAboveItsCell)
+{
+    // The strike at cell (7, 2): its centre projects to (120, 40); the blast is added to rows 0..39 only.
+    field(0, 2, { kFieldSpecial });
+    sounds().clear();
+    int frames = 0;
+    while (port_power_present_active() != 0 && frames < 200) {
+        ASSERT_EQ(draw(), 1);
+        ++frames;
+        if (frames == 3) {
+            EXPECT_NE(screen[39 * 256 + 10], 0xFF305030u) << "row 39 takes the blast";
+            EXPECT_EQ(screen[40 * 256 + 10], 0xFF305030u) << "row 40 keeps the map";
+        }
+    }
+    EXPECT_EQ(frames, 90);
+    EXPECT_EQ(sounds(), std::vector<uint32_t> { 182 });
+    EXPECT_EQ(fault(), "");
+}
+
 TEST_F(FieldTest, MissingEffectGraphicsFail)
 {
     field(3, 1);
