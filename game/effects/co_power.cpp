@@ -2,7 +2,7 @@
 
 #include "game/effects/co_power_functions.h"
 #include "game/effects/effects_hooks.h"
-#include "game/effects/power_present_interim.h"
+#include "game/effects/power_cutin.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/co_select.h"
 #include "game/rules/play_records.h"
@@ -260,6 +260,7 @@ void port_power_refresh_units()
 
 void port_power_reset()
 {
+    port_power_present_reset();
     port_power_field_reset();
     BattleState* state = port_current_battle();
     if (state == nullptr)

@@ -1,5 +1,6 @@
 // The services of other subsystems that the map effects call: the sound, the battle cutscene and unit selection
-// that a CO power waits for, and the battle view's text line. The game program binds them at start-up;
+// that a CO power waits for, the battle view's text line, and for the power presentation the campaign's event
+// window (the CO swap's quote), the music fade and the map camera. The game program binds them at start-up;
 // unbound slots are neutral (they do nothing and answer zero).
 #pragma once
 
@@ -11,7 +12,18 @@
     X(sound, void, port_unit_audio_effect, (uint32_t id))                                                              \
     X(cutscene, int, port_cutscene_active, ())                                                                         \
     X(battle_view, int, port_battle_selection_active, ())                                                              \
-    X(battle_view, void, port_ui_text, (uint32_t * pixels, int32_t x, int32_t y, const char* text, uint32_t colour))
+    X(battle_view, void, port_ui_text, (uint32_t * pixels, int32_t x, int32_t y, const char* text, uint32_t colour))   \
+    X(campaign, void, port_front_event_context, (int32_t position, int32_t army))                                      \
+    X(campaign, void, port_front_event_text, (uint32_t picture, uint32_t text_id))                                     \
+    X(campaign, int, port_front_event_input, (uint32_t keys))                                                          \
+    X(campaign, void, port_front_event_close, ())                                                                      \
+    X(campaign, int, port_front_event_draw, (uint32_t * pixels))                                                       \
+    X(sound, void, port_audio_music_fade, (int32_t from, int32_t to, int32_t frames))                                  \
+    X(battle_view, int, port_map_camera_draw_current, (uint32_t * pixels))                                             \
+    X(battle_view, void, port_map_camera_follow, (int32_t jump))                                                       \
+    X(battle_view, int32_t, port_camera_scroll_tile, (int32_t x, int32_t y, int32_t centre))                           \
+    X(battle_view, int32_t, port_camera_busy, ())                                                                      \
+    X(battle_view, void, port_map_camera_point, (float x, float y, int32_t* screen_x, int32_t* screen_y))
 
 struct EffectsHooks {
 #define KEST_EFFECTS_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;

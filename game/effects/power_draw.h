@@ -42,7 +42,7 @@ extern uint32_t transition_upper[kPowerScreenPixels];
 extern uint32_t transition_obj_layer[kPowerScreenPixels];
 extern uint32_t transition_frame_layer[kPowerScreenPixels];
 // The transition background layers.
-inline constexpr uint32_t kTransitionBgLayers = 4;
+inline constexpr uint32_t kTransitionBgLayers = 7;
 extern TransitionBg transition_bg[kTransitionBgLayers];
 
 // The opaque colour of a BGR555 entry, each channel c x 255 / 31.

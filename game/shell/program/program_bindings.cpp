@@ -20,8 +20,10 @@
 #include "game/battle_view/map_view.h"
 #include "game/battle_view/match_panel.h"
 #include "game/battle_view/menu_draw.h"
+#include "game/battle_view/projection.h"
 #include "game/battle_view/ui_text.h"
 #include "game/battle_view/unit_icons.h"
+#include "game/campaign/campaign_event_interim.h"
 #include "game/campaign/campaign_music_interim.h"
 #include "game/campaign/campaign_shell_interim.h"
 #include "game/campaign/campaign_turn_interim.h"
@@ -30,6 +32,7 @@
 #include "game/effects/capture_view_interim.h"
 #include "game/effects/co_power.h"
 #include "game/effects/co_power_functions.h"
+#include "game/effects/co_swap_view.h"
 #include "game/effects/day_banner.h"
 #include "game/effects/effects_hooks.h"
 #include "game/effects/effects_interim.h"
@@ -37,8 +40,8 @@
 #include "game/effects/map_animation.h"
 #include "game/effects/map_animation_interim.h"
 #include "game/effects/playback_views_interim.h"
+#include "game/effects/power_cutin.h"
 #include "game/effects/power_hud.h"
-#include "game/effects/power_present_interim.h"
 #include "game/effects/unit_moves.h"
 #include "game/front/front_interim.h"
 #include "game/front/front_shell_interim.h"
@@ -126,14 +129,14 @@ Bindings bind_game()
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, PortRetailAi_CaptureViewDraw, kOwnerEffects);
     KEST_BIND_REAL(b.services.effects, port_map_animation_tick);
     KEST_BIND_REAL(b.services.effects, MainLoop_GetFrameCount);
-    KEST_BIND_STANDIN(b.standins, b.services.effects, port_power_present_enable, kOwnerEffects);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_power_present_dual, kOwnerEffects);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_power_present_active, kOwnerEffects);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_power_present_input, kOwnerEffects);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_power_present_draw, kOwnerEffects);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_power_present_draw_upper, kOwnerEffects);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_power_present_capture_map, kOwnerEffects);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, port_power_present_capture_upper, kOwnerEffects);
+    KEST_BIND_REAL(b.services.effects, port_power_present_enable);
+    KEST_BIND_REAL(b.services.effects, port_power_present_dual);
+    KEST_BIND_REAL(b.services.effects, port_power_present_active);
+    KEST_BIND_REAL(b.services.effects, port_power_present_input);
+    KEST_BIND_REAL(b.services.effects, port_power_present_draw);
+    KEST_BIND_REAL(b.services.effects, port_power_present_draw_upper);
+    KEST_BIND_REAL(b.services.effects, port_power_present_capture_map);
+    KEST_BIND_REAL(b.services.effects, port_power_present_capture_upper);
 
     KEST_BIND_NEUTRAL(b.standins, b.services.cutscene, port_cutscene_enable, kOwnerCutscene);
     KEST_BIND_NEUTRAL(b.standins, b.services.cutscene, port_cutscene_map_transitions, kOwnerCutscene);
@@ -367,8 +370,8 @@ void bind_rules()
     KEST_BIND_NEUTRAL(standins, h, PortTile_UnitDestroyedEffect, kOwnerEffects);
     KEST_BIND_REAL(h, port_power_charge_battle);
     KEST_BIND_REAL(h, port_power_activate);
-    KEST_BIND_NEUTRAL(standins, h, port_power_present_active, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, port_power_swap_start, kOwnerEffects);
+    KEST_BIND_REAL(h, port_power_present_active);
+    KEST_BIND_REAL(h, port_power_swap_start);
     KEST_BIND_REAL(h, Co_GetTagRecord);
     KEST_BIND_REAL(h, port_day_banner_reset);
     KEST_BIND_REAL(h, port_day_banner_active);
@@ -469,6 +472,17 @@ void bind_effects()
     KEST_BIND_NEUTRAL(standins, h, port_cutscene_active, kOwnerCutscene);
     KEST_BIND_REAL(h, port_battle_selection_active);
     KEST_BIND_REAL(h, port_ui_text);
+    KEST_BIND_STANDIN(standins, h, port_front_event_context, kOwnerCampaign);
+    KEST_BIND_STANDIN(standins, h, port_front_event_text, kOwnerCampaign);
+    KEST_BIND_STANDIN(standins, h, port_front_event_input, kOwnerCampaign);
+    KEST_BIND_STANDIN(standins, h, port_front_event_close, kOwnerCampaign);
+    KEST_BIND_STANDIN(standins, h, port_front_event_draw, kOwnerCampaign);
+    KEST_BIND_REAL(h, port_audio_music_fade);
+    KEST_BIND_REAL(h, port_map_camera_draw_current);
+    KEST_BIND_REAL(h, port_map_camera_follow);
+    KEST_BIND_REAL(h, port_camera_scroll_tile);
+    KEST_BIND_REAL(h, port_camera_busy);
+    KEST_BIND_REAL(h, port_map_camera_point);
     effects_install_hooks(&h);
 }
 

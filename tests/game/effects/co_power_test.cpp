@@ -233,6 +233,8 @@ TEST_F(PowerTest, StrikesRecordTheirCentresAfterTheirDamage)
     EXPECT_EQ(hp(kEnemyFoot), 1u);
     EXPECT_EQ(unit(kEnemyFoot).flags, 0) << "a missile does not paralyse";
 
+    // The first power's field is not played back here: the next power would wait for it.
+    port_power_present_reset();
     build_standard(10);
     state().rules.battle_animations = 1;
     ASSERT_EQ(port_power_activate(2), 1);

@@ -6,7 +6,7 @@
 #include "game/effects/co_power.h"
 #include "game/effects/co_power_functions.h"
 #include "game/effects/effects_hooks.h"
-#include "game/effects/power_present_interim.h"
+#include "game/effects/power_cutin.h"
 #include "game/rules/powers.h"
 #include "game/shell/data/native_commanders.h"
 #include "tests/game/rules/rules_fixture.h"

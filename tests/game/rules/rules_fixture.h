@@ -11,10 +11,12 @@
 #include "game/campaign/co_experience.h"
 #include "game/effects/co_power.h"
 #include "game/effects/co_power_functions.h"
+#include "game/effects/co_swap_view.h"
 #include "game/effects/day_banner.h"
 #include "game/effects/effects_hooks.h"
 #include "game/effects/effects_interim.h"
 #include "game/effects/map_animation.h"
+#include "game/effects/power_cutin.h"
 #include "game/modes/modes_result_interim.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
@@ -96,6 +98,8 @@ inline void bind_hooks()
     h.port_power_refresh_units = port_power_refresh_units;
     h.port_power_start_turn = port_power_start_turn;
     h.port_power_reset = port_power_reset;
+    h.port_power_present_active = port_power_present_active;
+    h.port_power_swap_start = port_power_swap_start;
     h.MainLoop_GetFrameCount = MainLoop_GetFrameCount;
     h.GameFlag_IsSet = game_flag_is_set;
     h.port_front_result_reset = port_front_result_reset;

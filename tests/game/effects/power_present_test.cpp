@@ -1,0 +1,380 @@
+// The CO swap view (quote window, presses, the computer player's advance, the slide and flash, the handoff) and the
+// power field effects on the map (one cell effect every 5 frames, strikes after the cell effects).
+#include "game/effects/co_swap_view.h"
+#include "game/effects/power_cutin.h"
+#include "game/effects/power_draw.h"
+#include "game/effects/power_field_view.h"
+#include "game/rules/co_select.h"
+#include "game/rules/rules_cells.h"
+#include "game/rules/turn.h"
+#include "game/shell/base/hw_math.h"
+#include "game/shell/data/native_commanders.h"
+#include "game/shell/data/native_ui.h"
+#include "tests/game/effects/power_fixture.h"
+#include "tools/fixture_kit/cutin_art.h"
+#include "tools/fixture_kit/kit_font.h"
+#include "tools/fixture_kit/native_ui_writer.h"
+#include "tools/fixture_kit/prepared_folder.h"
+#include "tools/fixture_kit/rom_tree.h"
+#include "tools/fixture_kit/temp_dir.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace power_test;
+
+// What the presentation asked of the event window and the camera.
+struct Calls {
+    std::vector<uint32_t> quote_texts;
+    std::vector<uint32_t> event_keys;
+    int closes = 0;
+    int scrolls = 0;
+    int busy_frames = 0; // the camera reports busy this many more times
+    int fades = 0;
+};
+Calls& calls()
+{
+    static Calls recorded;
+    return recorded;
+}
+
+void event_text(uint32_t, uint32_t text)
+{
+    calls().quote_texts.push_back(text);
+}
+int event_input(uint32_t keys)
+{
+    calls().event_keys.push_back(keys);
+    return (keys & 1u) != 0 ? 1 : 0;
+}
+void event_close()
+{
+    ++calls().closes;
+}
+int draw_map(uint32_t* pixels)
+{
+    std::fill(pixels, pixels + kPowerScreenPixels, 0xFF305030u);
+    return 0;
+}
+int32_t scroll_tile(int32_t, int32_t, int32_t)
+{
+    ++calls().scrolls;
+    return 1;
+}
+int32_t camera_busy()
+{
+    if (calls().busy_frames > 0) {
+        --calls().busy_frames;
+        return 1;
+    }
+    return 0;
+}
+void camera_point(float x, float y, int32_t* sx, int32_t* sy)
+{
+    *sx = static_cast<int32_t>(x);
+    *sy = static_cast<int32_t>(y);
+}
+void music_fade(int32_t, int32_t, int32_t)
+{
+    ++calls().fades;
+}
+
+class PresentTest : public PowerFixture {
+protected:
+    void SetUp() override
+    {
+        PowerFixture::SetUp();
+        dir = std::make_unique<kit::TempDir>("power-present");
+        tree = std::make_unique<kit::RomTree>(dir->path() + "/files");
+        kit::CutinArt::write_portraits(*tree);
+        files = std::make_unique<kit::ScopedEnv>("KEST_FILES", tree->root().c_str());
+        kit::CutinArt::bind();
+        EffectsHooks hooks = effects_hooks();
+        hooks.port_front_event_text = event_text;
+        hooks.port_front_event_input = event_input;
+        hooks.port_front_event_close = event_close;
+        hooks.port_map_camera_draw_current = draw_map;
+        hooks.port_camera_scroll_tile = scroll_tile;
+        hooks.port_camera_busy = camera_busy;
+        hooks.port_map_camera_point = camera_point;
+        hooks.port_audio_music_fade = music_fade;
+        effects_install_hooks(&hooks);
+        calls() = Calls {};
+        screen.assign(kPowerScreenPixels, 0);
+        port_power_present_reset();
+        port_power_present_enable(1);
+    }
+    void TearDown() override
+    {
+        port_native_ui_reset();
+        files.reset();
+        PowerFixture::TearDown();
+    }
+    // Player 1 with CO 2 and partner CO 5, swapped already; the two swap quotes of CO 5 are 0x100 and 0x101.
+    void build_swap(uint8_t controller = 1)
+    {
+        build_standard(2);
+        state().players_ptr[1].co_slot[0] = (state().players_ptr[1].co_slot[0] & ~0xFFu) | 5;
+        state().players_ptr[1].co_slot[1] = 2;
+        state().players_ptr[1].controller = controller;
+        const uint32_t quotes[2] = { 0x100, 0x101 };
+        std::memcpy(gCoTable[5].unk_34, quotes, sizeof(quotes));
+    }
+    int draw() { return port_power_present_draw(screen.data()); }
+
+    std::unique_ptr<kit::TempDir> dir;
+    std::unique_ptr<kit::RomTree> tree;
+    std::unique_ptr<kit::ScopedEnv> files;
+    std::vector<uint32_t> screen;
+};
+
+// --- Swap view --------------------------------------------------------------------------------------------------
+
+TEST_F(PresentTest, SwapViewNeedsPresentations)
+{
+    build_swap();
+    port_power_present_enable(0);
+    EXPECT_EQ(port_power_swap_start(1, 0), 0) << "the caller ends the turn itself";
+    EXPECT_EQ(port_power_present_active(), 0);
+    EXPECT_TRUE(calls().quote_texts.empty()) << "no quote window";
+    port_power_present_enable(1);
+    EXPECT_EQ(port_power_swap_start(1, 0), 1);
+    EXPECT_EQ(port_power_present_active(), 1);
+    EXPECT_EQ(port_power_swap_active(), 1);
+}
+
+TEST_F(PresentTest, HumanPlainSwapEndsTheTurnAtOnceWithPresentationsOff)
+{
+    struct Case {
+        int enabled;
+        uint32_t player_after; // current player once the swap returns
+        int view;
+    };
+    for (const Case c : { Case { 0, 2, 0 }, Case { 1, 1, 1 } }) {
+        SCOPED_TRACE(c.enabled);
+        port_power_present_enable(c.enabled);
+        build_standard(2);
+        state().players_ptr[1].co_slot[1] = 5;
+        ASSERT_EQ(port_co_swap(), 1);
+        EXPECT_EQ(rules::co_id(state().players_ptr[1].co_slot[0]), 5u) << "the COs are swapped either way";
+        EXPECT_EQ(state().current_player, c.player_after);
+        EXPECT_EQ(port_power_swap_active(), c.view);
+        swap_view_stop();
+    }
+}
+
+TEST_F(PresentTest, QuoteIsOneOfTheCosTwoOrTheFixedText)
+{
+    struct Case {
+        uint32_t rng; // shared random state before the start
+        uint32_t flag; // bit 7 of the main CO's slot byte
+        uint32_t want;
+        uint32_t rng_after;
+    };
+    // Rng_Next: s -> ((4s + 3)(4s + 2)) >> 2; from 0 it gives 1 (odd: the second quote), from 1 it gives 10 (even:
+    // the first). The fixed text draws no number.
+    const Case cases[] = {
+        { 0, 0, 0x101, 1 },
+        { 1, 0, 0x100, 10 },
+        { 1, 0x80, 0xF000028A, 1 },
+    };
+    for (const Case& c : cases) {
+        build_swap();
+        state().players_ptr[1].co_slot[0] |= c.flag;
+        gRngState = c.rng;
+        calls().quote_texts.clear();
+        ASSERT_EQ(port_power_swap_start(1, 0), 1);
+        EXPECT_EQ(calls().quote_texts, std::vector<uint32_t> { c.want });
+        EXPECT_EQ(gRngState, c.rng_after);
+        swap_view_stop();
+    }
+}
+
+TEST_F(PresentTest, KeyHeldWhenTheWindowOpensDoesNotAdvanceIt)
+{
+    build_swap();
+    ASSERT_EQ(port_power_swap_start(1, 0), 1);
+    port_power_present_input(1); // A held from before
+    port_power_present_input(1);
+    EXPECT_EQ(calls().event_keys, (std::vector<uint32_t> { 0, 0 }));
+    port_power_present_input(0); // released
+    port_power_present_input(1); // a fresh press reads the page
+    EXPECT_EQ(calls().event_keys.back(), 1u);
+    EXPECT_EQ(calls().closes, 1);
+    EXPECT_EQ(port_power_swap_active(), 1) << "a plain swap goes on to the slide";
+}
+
+TEST_F(PresentTest, ComputerQuoteAdvancesEvery120Frames)
+{
+    build_swap(2);
+    ASSERT_EQ(port_power_swap_start(0, 0), 1);
+    for (int frame = 1; frame < 120; ++frame)
+        port_power_present_input(0);
+    EXPECT_EQ(calls().closes, 0);
+    port_power_present_input(0);
+    EXPECT_EQ(calls().closes, 1) << "the 120th frame adds a press of A";
+}
+
+TEST_F(PresentTest, PlainSwapSlidesForFourPerLetterPlus58FramesThenEndsTheTurn)
+{
+    // The caption text is missing (no ui text): 0 letters, E = 24; the view ends when h = c - 32 reaches 26.
+    build_swap();
+    state().day = 3;
+    ASSERT_EQ(port_power_swap_start(1, 0), 1);
+    port_power_present_input(0);
+    port_power_present_input(1);
+    int frames = 0;
+    while (port_power_swap_active() != 0 && frames < 500) {
+        ASSERT_EQ(draw(), 1);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 58);
+    EXPECT_EQ(state().current_player, 2u) << "the turn ended";
+    EXPECT_EQ(calls().fades, 2) << "down for the slide, back up at the end";
+}
+
+TEST_F(PresentTest, HandoffFiresThePartnersSuperPowerAfterTheQuote)
+{
+    build_swap();
+    set_meter(1, 0, 2047, 0);
+    ASSERT_EQ(port_power_swap_start(0, 1), 1);
+    port_power_present_input(0);
+    port_power_present_input(1);
+    EXPECT_EQ(port_power_swap_active(), 0);
+    EXPECT_EQ((state().players_ptr[1].co_slot[0] >> 10) & 3u, 2u) << "super power active";
+    EXPECT_EQ(fault(), "");
+}
+
+TEST_F(PresentTest, RefusedHandoffFaults)
+{
+    build_swap();
+    set_meter(1, 0, 0, 0);
+    ASSERT_EQ(port_power_swap_start(0, 1), 1);
+    port_power_present_input(0);
+    port_power_present_input(1);
+    EXPECT_EQ(fault(), "CO handoff power could not activate");
+}
+
+// --- Field effects ----------------------------------------------------------------------------------------------
+
+class FieldTest : public PresentTest {
+protected:
+    // A field of `cells` changed cells (and then the given strikes) of CO 2's power of `kind`.
+    void field(uint32_t cells, uint32_t kind, std::vector<uint8_t> strikes = {})
+    {
+        build_standard(2);
+        gCoTable[2].levels[kind].unk_2B = 0;
+        gCoTable[2].levels[kind].unk_40 = 0;
+        gCoTable[2].levels[kind].presentation[0] = 0;
+        gCoTable[2].levels[kind].presentation[1] = 0;
+        gPowerField.count = 0;
+        gPowerField.shown = 0;
+        gPowerField.co = 2;
+        gPowerField.kind = kind;
+        for (uint32_t cell = 0; cell < cells; ++cell)
+            gPowerField.entries[gPowerField.count++] = PowerFieldEntry { static_cast<uint8_t>(cell % 8), 1, 0 };
+        for (uint8_t strike : strikes)
+            gPowerField.entries[gPowerField.count++] = PowerFieldEntry { 7, 2, strike };
+    }
+};
+
+TEST_F(FieldTest, NoChangedCellNoFieldStage)
+{
+    field(0, 1);
+    EXPECT_EQ(port_power_present_active(), 0);
+    EXPECT_EQ(draw(), 0);
+}
+
+TEST_F(FieldTest, CellEffectsStartEvery5FramesAndAtMost4Overlap)
+{
+    // 30 cells of a CO power (20 frames each): starts at frames 0, 5, 10, ...; the last at frame 145 ends after
+    // frame 164.
+    field(30, 1);
+    std::vector<uint32_t> shown;
+    uint32_t most = 0;
+    int frames = 0;
+    while (port_power_present_active() != 0 && frames < 1000) {
+        ASSERT_EQ(draw(), 1);
+        shown.push_back(gPowerField.shown);
+        most = std::max(most, power_field_active_slots());
+        ++frames;
+    }
+    EXPECT_EQ(most, 4u);
+    EXPECT_EQ(frames, 165);
+    EXPECT_EQ(shown[0], 1u);
+    EXPECT_EQ(shown[4], 1u);
+    EXPECT_EQ(shown[5], 2u);
+    EXPECT_EQ(shown[10], 3u);
+    EXPECT_EQ(calls().scrolls, 30);
+    EXPECT_EQ(fault(), "");
+}
+
+TEST_F(FieldTest, CellEffectWaitsForTheCamera)
+{
+    field(1, 1);
+    calls().busy_frames = 3;
+    ASSERT_EQ(draw(), 1);
+    ASSERT_EQ(draw(), 1);
+    ASSERT_EQ(draw(), 1);
+    EXPECT_EQ(gPowerField.shown, 0u) << "the camera is still moving";
+    ASSERT_EQ(draw(), 1);
+    EXPECT_EQ(gPowerField.shown, 1u);
+    EXPECT_EQ(calls().scrolls, 1) << "the scroll starts once";
+}
+
+TEST_F(FieldTest, SuperPowerCellEffectsLastTheirAnimation)
+{
+    // The kit's animation: three frames of 4, then the end: 12 drawn frames for one cell.
+    field(1, 2);
+    int frames = 0;
+    while (port_power_present_active() != 0 && frames < 100) {
+        ASSERT_EQ(draw(), 1);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 12);
+}
+
+TEST_F(FieldTest, MissileWaitsForEarlierCellEffects)
+{
+    // One cell (20 frames), then a missile entry (2 frames once the cell effect has ended).
+    field(1, 1, { kFieldMissile });
+    int frames = 0;
+    while (gPowerField.shown < 2 && frames < 100) {
+        ASSERT_EQ(draw(), 1);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 22);
+}
+
+TEST_F(FieldTest, SpecialStrikeLasts90FramesOverTheRowsAboveItsCell)
+{
+    // The strike at cell (7, 2): its centre projects to (120, 40); the blast is added to rows 0..39 only.
+    field(0, 2, { kFieldSpecial });
+    sounds().clear();
+    int frames = 0;
+    while (port_power_present_active() != 0 && frames < 200) {
+        ASSERT_EQ(draw(), 1);
+        ++frames;
+        if (frames == 3) {
+            EXPECT_NE(screen[39 * 256 + 10], 0xFF305030u) << "row 39 takes the blast";
+            EXPECT_EQ(screen[40 * 256 + 10], 0xFF305030u) << "row 40 keeps the map";
+        }
+    }
+    EXPECT_EQ(frames, 90);
+    EXPECT_EQ(sounds(), std::vector<uint32_t> { 182 });
+    EXPECT_EQ(fault(), "");
+}
+
+TEST_F(FieldTest, MissingEffectGraphicsFail)
+{
+    field(3, 1);
+    gCoTable[2].levels[1].unk_2B = 9; // beyond the nine effect files
+    EXPECT_EQ(draw(), -1);
+}
+
+} // namespace
