@@ -11,8 +11,6 @@
 
 using namespace rules;
 
-AiEndActions gAiEndActions;
-
 namespace {
 
 // The HP above which a unit no longer wants repair.
@@ -157,22 +155,6 @@ int32_t AiUnit_GetSearchMovement(const UnitRecord* unit)
 
 void AiUnit_AdjustAction(uint8_t*, uint8_t*, uint8_t*) { }
 
-int AiBuild_BuyAtSite()
-{
-    return 0;
-}
-
-void AiEndActions_Start()
-{
-    const BattleState* state = port_current_battle();
-    uint32_t first = state->current_first_slot;
-    uint32_t count = 0;
-    for (uint32_t slot = first + 1; slot <= first + kUnitSlotsUsedPerPlayer && slot < kUnitSlotCount; ++slot)
-        if (state->units_ptr[slot].type != 0)
-            ++count;
-    gAiEndActions.unit_count = static_cast<uint8_t>(count);
-}
-
 void AiEndActions_BuildThreatMaps() { }
 
 int func_02091eb0()
@@ -199,10 +181,6 @@ int AiTurn_TryBuildFootUnit()
 {
     return 0;
 }
-int func_02092134()
-{
-    return 0;
-}
 int func_02090154()
 {
     return 0;
@@ -211,10 +189,3 @@ int func_02091904()
 {
     return 0;
 }
-void func_02093720() { }
-
-void port_cpu_turn_interim_reset()
-{
-    gAiEndActions = AiEndActions {};
-}
-KEST_MODULE_RESET(Subsystem, port_cpu_turn_interim_reset)

@@ -1,0 +1,14 @@
+// Map queries and the power check that production calls, declared here until the parts of the computer player that
+// own them land (the map queries and the CO power decision).
+#pragma once
+
+#include <cstdint>
+
+// Count of the current player's units of that type.
+int Ai_CountUnitsOfType(uint32_t type);
+// Count of the current player's units of that AI class.
+int Ai_CountUnitsOfAiClass(uint32_t aiClass);
+// 1 when a unit of another team stands within the radius of (x, y).
+int Ai_HasEnemyWithin(int32_t x, int32_t y, int32_t radius);
+// 1 when the front's CO is nearer to its super power than the partner: production then prices with CO slot 1.
+int AiPlayer_FrontCoNearerToSuper();
