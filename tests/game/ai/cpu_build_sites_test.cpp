@@ -237,3 +237,175 @@ INSTANTIATE_TEST_SUITE_P(Sites, ZadideGuardTest,
     CaseName());
 
 } // namespace
+
+namespace {
+
+// The pickers over hand-written site tables on an empty map (threat layers 0, no Zadide).
+class PickersTest : public SitesTest {
+protected:
+    void SetUp() override
+    {
+        SitesTest::SetUp();
+        kit::BattleBuilder b = two_armies({ "..........", ".........." });
+        build_sites(b);
+    }
+    // Site k: cell (k, 0), the class, mark, group and rated values given.
+    void put(uint32_t k, uint8_t cls, uint8_t mark, int8_t group, uint8_t enemies, uint8_t distance,
+        uint8_t property = 255, uint8_t foot = 255, uint8_t cargo = 255, int8_t balance = 0)
+    {
+        data_0229e5bc[k] = AiSite { static_cast<uint8_t>(k), 0, cls, mark, group, balance, enemies, distance, property,
+            foot, cargo, 0 };
+        data_0229e5bc[k + 1].x = kSiteEnd;
+        gAiEndActions.siteCount = static_cast<uint8_t>(k + 1);
+    }
+    void groups(std::initializer_list<AiSiteGroup> list)
+    {
+        uint32_t g = 0;
+        for (const AiSiteGroup& group : list)
+            gAiSiteGroups[g++] = group;
+        gAiEndActions.groupCount = static_cast<uint8_t>(g);
+    }
+    void threat(uint32_t layer, uint32_t x, uint8_t value)
+    {
+        state().map_grid_ptr->ai_maps[layer][state().map_grid_ptr->row_starts[0] + x] = value;
+    }
+};
+
+// Two airports with 2 enemies each, both 5 away: the later one wins; one with more enemies wins outright; an airport
+// whose threat is above 39 is passed over.
+TEST_F(PickersTest, AirportPicksTheLastOfEqualSites)
+{
+    groups({ AiSiteGroup {} });
+    put(0, 2, 127, 0, 2, 5);
+    put(1, 2, 127, 0, 2, 5);
+    EXPECT_EQ(AiSite_PickAirport(), 1);
+    put(2, 2, 127, 0, 3, 9);
+    EXPECT_EQ(AiSite_PickAirport(), 2);
+    threat(kIndirectThreatLayer, 2, 40);
+    EXPECT_EQ(AiSite_PickAirport(), 1);
+}
+
+// The simple pickers: first wins ties of a smallest or largest value; marks above 252 and other classes are passed
+// over.
+TEST_F(PickersTest, SimplePickers)
+{
+    groups({ AiSiteGroup { 0, 0, 0, 0 }, AiSiteGroup { 0, 0, 2, 0 } });
+    put(0, 1, 254, 0, 9, 1, 1, 1, 1, 9); // passed over: marked 254
+    put(1, 1, 127, 0, 2, 6, 4, 7, 3, 2);
+    put(2, 2, 127, 1, 5, 6, 4, 2, 9, -3);
+    put(3, 1, 127, 1, 5, 3, 2, 2, 9, 2);
+    EXPECT_EQ(AiSite_PickFirst(4), 1);
+    EXPECT_EQ(AiSite_PickFirst(2), 2);
+    EXPECT_EQ(AiSite_PickFirst(3), -1);
+    EXPECT_EQ(AiSite_PickMostEnemiesAnyGroup(4), 2);
+    EXPECT_EQ(AiSite_PickNearestToPropertyAnyGroup(4), 3);
+    EXPECT_EQ(AiSite_PickNearestFoot(4), 2);
+    EXPECT_EQ(AiSite_PickNearestFoot(1), 3);
+    EXPECT_EQ(AiSite_PickNearestFootWithProperty(1), 3) << "site 1's group has no property";
+    EXPECT_EQ(AiSite_PickBestBalance(), 1);
+    EXPECT_EQ(AiSite_PickNearestEnemy(4, 0), 1);
+    EXPECT_EQ(AiSite_PickMostEnemies(4, 1), 2);
+    EXPECT_EQ(AiSite_PickNearestToProperty(1, 1), 3);
+    EXPECT_EQ(AiSites_HasType(3), 0);
+    EXPECT_EQ(AiSites_HasType(2), 1);
+}
+
+// A ground factory on a plain landmass counts 255 more for the nearest-enemy rule.
+TEST_F(PickersTest, PlainLandmassPenalty)
+{
+    groups({ AiSiteGroup { 0, 0, 0, kGroupPlainLandmass }, AiSiteGroup {} });
+    put(0, 1, 127, 0, 0, 3);
+    put(1, 2, 127, 1, 0, 100);
+    EXPECT_EQ(AiSite_PickNearestEnemyPenalized(4), 1);
+    EXPECT_EQ(AiSite_PickForBuild(4), 1) << "no enemies counted: the nearest-enemy rule decides";
+}
+
+// The group walk takes the most threatened group first; when all its sites are marked 254 it moves on to the next.
+// A single group skips the walk and takes the most enemies anywhere.
+TEST_F(PickersTest, GroupWalkMovesOnToTheNextGroup)
+{
+    groups({ AiSiteGroup { 4, 0, 0, 0 }, AiSiteGroup { 2, 0, 0, 0 }, AiSiteGroup { 253, 0, 0, 0 } });
+    put(0, 1, 254, 2, 3, 1);
+    put(1, 1, 127, 0, 1, 4);
+    put(2, 1, 127, 1, 7, 4);
+    EXPECT_EQ(AiSite_PickInMostThreatenedGroup(4), 1) << "group 2 (253) has no usable site, group 0 (4) next";
+    EXPECT_EQ(gAiSiteGroups[2].pickMark, 255);
+    EXPECT_EQ(AiSite_PickForBuild(4), 1);
+    gAiEndActions.groupCount = 1;
+    EXPECT_EQ(AiSite_PickForBuild(4), 2) << "one group: most enemies";
+}
+
+// The foot-unit walk takes the first group that wants foot units and its site nearest to a property; the safe-site
+// walk the first group wanting anti-air, at its site nearest to the enemy when that cell's threat is at most 49.
+TEST_F(PickersTest, FootAndSafeSiteWalks)
+{
+    groups({ AiSiteGroup { 0, 0, 1, kGroupNoFoot }, AiSiteGroup { 0, 0, 1, kGroupAntiAir },
+        AiSiteGroup { 0, 0, 1, kGroupAntiAir } });
+    put(0, 1, 127, 0, 1, 2, 1);
+    put(1, 1, 127, 1, 0, 1, 6);
+    put(2, 1, 127, 1, 2, 4, 3);
+    put(3, 1, 127, 2, 1, 2, 3);
+    EXPECT_EQ(AiSite_PickForFootUnit(), 2);
+    EXPECT_EQ(AiBuildSlot_PickSafeSite(), 1) << "nearest enemy in group 1";
+    threat(kDirectThreatLayer, 1, 50);
+    EXPECT_EQ(AiBuildSlot_PickSafeSite(), 3) << "group 1 fails on the threat, group 2 next";
+}
+
+// The lander rule: the foot cost bounds the walk, equal cargo costs keep a choice made with cargo at or beyond foot.
+TEST_F(PickersTest, LanderRule)
+{
+    groups({ AiSiteGroup {} });
+    put(0, 3, 127, 0, 0, 0, 255, 5, 5); // B = 5, F = 1
+    put(1, 3, 127, 0, 0, 0, 255, 4, 5); // cargo = B with F: kept
+    put(2, 3, 127, 0, 0, 0, 255, 6, 1); // foot above B: passed over
+    EXPECT_EQ(AiSite_PickForLander(3), 0);
+    put(3, 3, 127, 0, 0, 0, 255, 2, 1); // B = 1, F = 0
+    put(4, 3, 127, 0, 0, 0, 255, 1, 1); // cargo = B without F: taken
+    EXPECT_EQ(AiSite_PickForLander(3), 4);
+}
+
+// The rareraderu need is read unsigned: a need stored as -1 ranks above every positive one. The black bomb airport
+// ignores the Zadide test and allows direct plus indirect threat up to 50.
+TEST_F(PickersTest, RareraderuAndBlackBombAirports)
+{
+    groups({ AiSiteGroup {} });
+    put(0, 1, 127, 0, 0, 0);
+    put(1, 1, 127, 0, 0, 0);
+    put(2, 2, 127, 0, 1, 8);
+    put(3, 2, 127, 0, 0, 4);
+    data_0229e5bc[0].rareraderuNeed = 5;
+    data_0229e5bc[1].rareraderuNeed = 0xFF;
+    EXPECT_EQ(AiSite_PickRareraderuSite(), 1);
+    EXPECT_EQ(AiSite_PickBlackBombAirport(), 2);
+    threat(kDirectThreatLayer, 2, 30);
+    threat(kIndirectThreatLayer, 2, 21);
+    EXPECT_EQ(AiSite_PickBlackBombAirport(), 3) << "51 at the first: the nearest-enemy variant";
+}
+
+// Two ports that an enemy submarine reaches at cost 3 each: the reach rule takes the second, the count rule (one
+// submarine each) the first. Own cruisers in the submarine's reach make it pass over.
+TEST_F(SitesTest, PortsAgainstSubmarines)
+{
+    kit::BattleBuilder b = two_armies({ "P~~~~~P", "......." });
+    b.owner(0, 0, 1).owner(6, 0, 1).unit(2, 24, 3, 0);
+    build_sites(b);
+    collect();
+    ASSERT_EQ(gAiEndActions.siteCount, 2);
+    EXPECT_EQ(AiSite_PickPortForCruiser(), 1);
+    EXPECT_EQ(state().map_grid_ptr->ai_maps[kAiMarksLayer][0], 3);
+    EXPECT_EQ(AiSite_PickPortAgainstSubs(), 0);
+    EXPECT_EQ(state().map_grid_ptr->ai_maps[kAiMarksLayer][0], 1);
+    EXPECT_EQ(state().viewing_player, 1) << "the view player is restored";
+}
+
+TEST_F(SitesTest, OwnCruiserNearTheSubmarineLeavesThePortsAlone)
+{
+    kit::BattleBuilder b = two_armies({ "P~~~~~P", "......." });
+    b.owner(0, 0, 1).owner(6, 0, 1).unit(2, 24, 3, 0).unit(1, 22, 4, 0);
+    build_sites(b);
+    collect();
+    EXPECT_EQ(AiSite_PickPortForCruiser(), -1);
+    EXPECT_EQ(AiSite_PickPortAgainstSubs(), -1);
+}
+
+} // namespace
