@@ -3,6 +3,7 @@
 #include "game/ai/cpu_build_pending.h"
 
 #include "game/rules/battle_fronts.h"
+#include "game/rules/combat.h"
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
 #include "game/shell/data/native_presentation.h"
@@ -58,3 +59,55 @@ int AiPlayer_FrontCoNearerToSuper()
 {
     return 0;
 }
+
+namespace {
+
+// The larger weapon's chart damage of a CO slot, scaled by its firepower.
+int32_t slot_best(uint32_t slot, uint32_t attacker, uint32_t target, uint32_t powerState, uint32_t hidden)
+{
+    uint32_t player = battle().current_player;
+    int32_t primary = Co_GetSlotChartDamage(player, slot, powerState, attacker, target, 0, hidden);
+    int32_t secondary = Co_GetSlotChartDamage(player, slot, powerState, attacker, target, 1, hidden);
+    return primary > secondary ? primary : secondary;
+}
+
+int32_t pair_best(uint32_t attacker, uint32_t target, uint32_t powerState, uint32_t hidden)
+{
+    uint32_t player = battle().current_player;
+    bool partner = (battle().players_ptr[player].co_slot[1] & 0xFFu) != 0;
+    int32_t best = 0;
+    for (uint32_t row = 0; row < 2; ++row) {
+        int32_t value = Co_GetSlotChartDamage(player, 0, powerState, attacker, target, row, hidden);
+        if (partner)
+            value = (value + Co_GetSlotChartDamage(player, 1, powerState, attacker, target, row, hidden)) >> 1;
+        if (value > best)
+            best = value;
+    }
+    return best;
+}
+
+} // namespace
+
+int32_t Ai_BestDamage(uint32_t attacker, uint32_t target, uint32_t powerState)
+{
+    return slot_best(0, attacker, target, powerState, 0);
+}
+
+int32_t Ai_BestDamageVsDived(uint32_t attacker, uint32_t target, uint32_t powerState)
+{
+    return slot_best(0, attacker, target, powerState, 1);
+}
+
+int32_t Ai_CoPairBestDamage(uint32_t attacker, uint32_t target, uint32_t powerState)
+{
+    return pair_best(attacker, target, powerState, 0);
+}
+
+int32_t Ai_CoPairBestDamageVsDived(uint32_t attacker, uint32_t target, uint32_t powerState)
+{
+    return pair_best(attacker, target, powerState, 1);
+}
+
+void Ai_BuildFighterThreatMaps() { }
+
+void func_0209b2b0(uint32_t) { }

@@ -1,7 +1,9 @@
 #include "game/ai/cpu_turn.h"
 
 #include "game/ai/cpu_build.h"
+#include "game/ai/cpu_build_choice.h"
 #include "game/ai/cpu_build_sites.h"
+#include "game/ai/cpu_build_tries.h"
 #include "game/ai/cpu_profile.h"
 #include "game/ai/cpu_queue.h"
 #include "game/ai/cpu_turn_interim.h"

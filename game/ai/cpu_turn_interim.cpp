@@ -156,36 +156,3 @@ int32_t AiUnit_GetSearchMovement(const UnitRecord* unit)
 void AiUnit_AdjustAction(uint8_t*, uint8_t*, uint8_t*) { }
 
 void AiEndActions_BuildThreatMaps() { }
-
-int func_02091eb0()
-{
-    return 0;
-}
-int AiTurn_TrySiteAction()
-{
-    return 0;
-}
-int AiTurn_TryBuildFighter()
-{
-    return 0;
-}
-int func_02091c54()
-{
-    return 0;
-}
-int AiTurn_TryBuildCruiser()
-{
-    return 0;
-}
-int AiTurn_TryBuildFootUnit()
-{
-    return 0;
-}
-int func_02090154()
-{
-    return 0;
-}
-int func_02091904()
-{
-    return 0;
-}

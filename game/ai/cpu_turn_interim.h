@@ -64,13 +64,5 @@ void AiUnit_AdjustAction(uint8_t* kind, uint8_t* argument1, uint8_t* argument2);
 
 // --- End-of-turn production ----------------------------------------------------------------------------------------
 
+// The threat maps production reads: the layers stay as they are.
 void AiEndActions_BuildThreatMaps();
-// The production steps other than 7: nothing is bought (0).
-int func_02091eb0();
-int AiTurn_TrySiteAction();
-int AiTurn_TryBuildFighter();
-int func_02091c54();
-int AiTurn_TryBuildCruiser();
-int AiTurn_TryBuildFootUnit();
-int func_02090154();
-int func_02091904();
