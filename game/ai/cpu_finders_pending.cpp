@@ -1,0 +1,166 @@
+// Least forms of the searches and moves the finders call; replaced when the computer player's move search, firing
+// tiles, map queries and moves land.
+#include "game/ai/cpu_finders_pending.h"
+
+#include "game/ai/cpu_turn.h"
+#include "game/ai/cpu_unit_fields.h"
+#include "game/rules/co_modifiers.h"
+#include "game/rules/map_objects.h"
+#include "game/rules/range_map.h"
+#include "game/rules/rules_cells.h"
+#include "game/rules/units.h"
+#include "game/rules/vision.h"
+#include "game/shell/data/native_presentation.h"
+
+#include <algorithm>
+
+using namespace rules;
+
+namespace {
+
+constexpr int32_t kWholeMapMoves = 110;
+constexpr uint32_t kRingMark = 111;
+constexpr int32_t kNone = 0x7FFF;
+
+BattleState& state()
+{
+    return battle();
+}
+
+int8_t range_at(int32_t x, int32_t y)
+{
+    return static_cast<int8_t>(state().range_rows[y][x]);
+}
+
+} // namespace
+
+int32_t AiActingUnit_GetSearchMovement()
+{
+    return kWholeMapMoves;
+}
+
+void AiActingUnit_MarkAttackRange(int32_t moves)
+{
+    BattleState& s = state();
+    const UnitRecord& unit = *s.acting_unit;
+    RangeMap_FillMoves(unit.x, unit.y, unit.type, moves, 0);
+    int32_t rings = UnitType_GetAttackKind(unit.type) == kAttackIndirect ? GetUnitMaxRange(s.current_player, unit.type)
+                                                                         : Ov000_gUnitStats[unit.type].attack_kind;
+    for (int32_t i = 0; i < rings; ++i)
+        RangeMap_MarkAdjacentTiles(kRingMark + static_cast<uint32_t>(i));
+}
+
+int Ai_FindNearestEnemyHqTile(int16_t* out)
+{
+    BattleState& s = state();
+    uint32_t team = s.players_ptr[s.current_player].team;
+    int32_t best = kNone;
+    for (uint32_t p = 1; p <= kPlayerCount; ++p) {
+        if (Player_IsInGame(p) != 1 || s.players_ptr[p].team == team || Player_HasHq(p) != 1)
+            continue;
+        int32_t x = s.players_ptr[p].hq_x & 0x7F;
+        int32_t y = s.players_ptr[p].hq_y & 0x7F;
+        uint32_t cell = 0;
+        if (!cell_index(s, x, y, &cell))
+            continue;
+        int32_t v = range_at(x, y);
+        if (v >= 0 && v <= best) {
+            out[0] = static_cast<int16_t>(x);
+            out[1] = static_cast<int16_t>(y);
+            best = v;
+        }
+    }
+    return best != kNone ? 1 : 0;
+}
+
+int AiUnit_FindFiringTile(int16_t* tile)
+{
+    BattleState& s = state();
+    const UnitRecord& unit = *s.acting_unit;
+    if (UnitType_GetAttackKind(unit.type) != kAttackIndirect)
+        return 1;
+    const MapHeader& header = *s.map_header_ptr;
+    int32_t range = GetUnitBaseMaxRange(s.current_player, unit.type);
+    int32_t tx = tile[0];
+    int32_t ty = tile[1];
+    int32_t bestD = range + 1;
+    int32_t bestX = -1;
+    int32_t bestY = -1;
+    for (int32_t y = std::max(0, ty - range); y <= std::min(header.height - 1, ty + range); ++y) {
+        for (int32_t x = std::max(0, tx - range); x <= std::min(header.width - 1, tx + range); ++x) {
+            int32_t d = Map_GetDistance(x, y, tx, ty);
+            if (d < Ov000_gUnitStats[unit.type].attack_kind || d > std::min(range, bestD))
+                continue;
+            int32_t v = range_at(x, y);
+            if (v < 0 || v > kWholeMapMoves)
+                continue;
+            if (bestX < 0 || d != bestD || v <= range_at(bestX, bestY)) {
+                bestX = x;
+                bestY = y;
+                bestD = d;
+            }
+        }
+    }
+    if (bestX < 0)
+        return 0;
+    tile[0] = static_cast<int16_t>(bestX);
+    tile[1] = static_cast<int16_t>(bestY);
+    return 1;
+}
+
+int Ai_HasEnemyWithinMoves(int32_t x, int32_t y, uint32_t, int32_t budget)
+{
+    BattleState& s = state();
+    uint32_t team = s.players_ptr[s.current_player].team;
+    for (uint32_t slot = 1; slot < kUnitSlotCount; ++slot) {
+        const UnitRecord& unit = s.units_ptr[slot];
+        uint32_t owner = slot_owner(slot);
+        if (unit.type == 0 || owner > kPlayerCount || (unit.flags & kFlagCarried) != 0)
+            continue;
+        if (s.players_ptr[owner].team != team && Map_GetDistance(x, y, unit.x, unit.y) <= budget)
+            return 1;
+    }
+    return 0;
+}
+
+void AiUnit_MoveTowardTile(int32_t x, int32_t y)
+{
+    BattleState& s = state();
+    const UnitRecord& unit = *s.acting_unit;
+    RangeMap_FillUnitMoves(&unit);
+    const MapHeader& header = *s.map_header_ptr;
+    int32_t best = Map_GetDistance(unit.x, unit.y, x, y);
+    int32_t bestX = -1;
+    int32_t bestY = -1;
+    for (int32_t cy = 0; cy < header.height; ++cy) {
+        for (int32_t cx = 0; cx < header.width; ++cx) {
+            int8_t v = range_at(cx, cy);
+            uint32_t cell = s.map_grid_ptr->row_starts[cy] + static_cast<uint32_t>(cx);
+            if (v < 0 || v > kWholeMapMoves
+                || (s.map_grid_ptr->visible_units[cell] != 0 && (cx != unit.x || cy != unit.y)))
+                continue;
+            int32_t d = Map_GetDistance(cx, cy, x, y);
+            if (d < best) {
+                best = d;
+                bestX = cx;
+                bestY = cy;
+            }
+        }
+    }
+    if (bestX >= 0)
+        AiUnit_PerformAction(static_cast<int16_t>(bestX), static_cast<int16_t>(bestY), kAiActionWait, 0, 0);
+}
+
+int Player_CanSeeUnitAt(uint32_t, int32_t x, int32_t y)
+{
+    return state().map_header_ptr->fog == 0 || Map_IsTileVisible(x, y) == 1 ? 1 : 0;
+}
+
+void Ai_ClearActingUnitTarget()
+{
+    UnitRecord& unit = *state().acting_unit;
+    if (unit.type <= kTypeHeavyFoot)
+        unit.computer_target = static_cast<uint16_t>((unit.computer_target & ~kAiTargetCellBits) | 0x0FFF);
+}
+
+uint8_t gAiTransportsSentToUnit[64];

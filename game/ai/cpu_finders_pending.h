@@ -1,0 +1,27 @@
+// Searches, moves and queries of the computer player that the finders call, declared here until the parts that own
+// them land (the move search, firing and stop tiles, map queries, moves and waits).
+#pragma once
+
+#include "game/rules/battle_state.h"
+
+#include <cstdint>
+
+// The acting unit's search budget.
+int32_t AiActingUnit_GetSearchMovement();
+// Floods the acting unit's reach with `moves` (units do not block) and rings it with its attack reach.
+void AiActingUnit_MarkAttackRange(int32_t moves);
+// The reachable HQ of another team with the lowest range value (a later player wins a tie).
+int Ai_FindNearestEnemyHqTile(int16_t* out);
+// For an indirect acting unit: the reachable cell nearest the target from which it can fire; other units keep the
+// tile. 0 when there is none.
+int AiUnit_FindFiringTile(int16_t* tile);
+// 1 when an enemy stands on (x, y) or within the budget of the unit type from it.
+int Ai_HasEnemyWithinMoves(int32_t x, int32_t y, uint32_t type, int32_t budget);
+// Hands over a move toward (x, y); returns when no reachable cell brings the unit nearer.
+void AiUnit_MoveTowardTile(int32_t x, int32_t y);
+// 1 when the player sees a unit at (x, y) through the fog.
+int Player_CanSeeUnitAt(uint32_t player, int32_t x, int32_t y);
+// The acting foot unit forgets its target.
+void Ai_ClearActingUnitTarget();
+// Transports sent this turn to each own unit, by slot modulo 64 (cleared at turn setup).
+extern uint8_t gAiTransportsSentToUnit[64];
