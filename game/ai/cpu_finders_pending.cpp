@@ -5,11 +5,14 @@
 #include "game/ai/cpu_turn.h"
 #include "game/ai/cpu_unit_fields.h"
 #include "game/rules/co_modifiers.h"
+#include "game/rules/combat.h"
 #include "game/rules/map_objects.h"
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
+#include "game/rules/turn.h"
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
+#include "game/shell/base/hw_math.h"
 #include "game/shell/data/native_presentation.h"
 
 #include <algorithm>
@@ -164,3 +167,87 @@ void Ai_ClearActingUnitTarget()
 }
 
 uint8_t gAiTransportsSentToUnit[64];
+
+namespace {
+
+constexpr int32_t kCaptureDone = 20;
+constexpr int16_t kNoTile = 9999;
+
+} // namespace
+
+int Unit_CaptureTurnsLeft(const UnitRecord* unit)
+{
+    if ((unit->status & kStatusHpMask) == 0)
+        return kCaptureDone;
+    int32_t stored = unit->status >> kStatusCaptureShift;
+    int32_t points = Unit_CapturePoints(unit);
+    if (points <= 0)
+        return stored >= kCaptureDone ? 0 : kCaptureDone;
+    int32_t turns = 0;
+    while (stored + turns * points < kCaptureDone)
+        ++turns;
+    return turns;
+}
+
+int FindAttackTile(int32_t tx, int32_t ty, int16_t* out)
+{
+    BattleState& s = state();
+    static constexpr int32_t kSteps[4][2] = { { 0, -1 }, { -1, 0 }, { 1, 0 }, { 0, 1 } };
+    out[0] = kNoTile;
+    const UnitRecord& me = *s.acting_unit;
+    for (const auto& step : kSteps) {
+        int32_t x = tx + step[0];
+        int32_t y = ty + step[1];
+        uint32_t cell = 0;
+        if (!cell_index(s, x, y, &cell))
+            continue;
+        int8_t v = range_at(x, y);
+        uint32_t slot = s.map_grid_ptr->visible_units[cell];
+        if (v < 0 || v > kWholeMapMoves || (slot != 0 && (x != me.x || y != me.y)))
+            continue;
+        out[0] = static_cast<int16_t>(x);
+        out[1] = static_cast<int16_t>(y);
+        return 1;
+    }
+    return 0;
+}
+
+int AiAttack_Score(uint32_t request, const int16_t*)
+{
+    BattleState& s = state();
+    const UnitRecord& target = s.units_ptr[request & 0xFFu];
+    return Co_GetSlotChartDamage(s.current_player, 0, 0, s.acting_unit->type, target.type, 0, 0);
+}
+
+int AiUnit_TeammateOutdamages(uint32_t)
+{
+    return 0;
+}
+
+void RangeMap_FillMovesOverTurns(int32_t x, int32_t y, uint32_t type, int32_t budget)
+{
+    BattleState& s = state();
+    RangeMap_FillMoves(x, y, type, budget, 0);
+    int32_t movement = std::max<int32_t>(1, UnitType_GetMovement(type));
+    const MapHeader& header = *s.map_header_ptr;
+    uint8_t* marks = s.map_grid_ptr->ai_maps[kAiMarksLayer];
+    for (int32_t cy = 0; cy < header.height; ++cy) {
+        for (int32_t cx = 0; cx < header.width; ++cx) {
+            int8_t v = range_at(cx, cy);
+            uint32_t cell = s.map_grid_ptr->row_starts[cy] + static_cast<uint32_t>(cx);
+            marks[cell] = v < 0 ? 255 : static_cast<uint8_t>(std::max(1, (v + movement - 1) / movement));
+        }
+    }
+}
+
+int AiUnit_CanReachCaptureSite(const UnitRecord* unit)
+{
+    BattleState& s = state();
+    RangeMap_FillMoves(unit->x, unit->y, unit->type, kWholeMapMoves, 0);
+    const MapHeader& header = *s.map_header_ptr;
+    for (int32_t cy = 0; cy < header.height; ++cy)
+        for (int32_t cx = 0; cx < header.width; ++cx)
+            if (range_at(cx, cy) >= 0 && Map_IsSiloOrCapturableTile(cx, cy) == 1)
+                return 1;
+    return 0;
+}

@@ -25,3 +25,15 @@ int Player_CanSeeUnitAt(uint32_t player, int32_t x, int32_t y);
 void Ai_ClearActingUnitTarget();
 // Transports sent this turn to each own unit, by slot modulo 64 (cleared at turn setup).
 extern uint8_t gAiTransportsSentToUnit[64];
+// Turns until the unit's capture completes.
+int Unit_CaptureTurnsLeft(const UnitRecord* unit);
+// The cell next to (tx, ty) the acting unit attacks from; 0 (x 9999) when there is none.
+int FindAttackTile(int32_t tx, int32_t ty, int16_t* out);
+// The score of the acting unit's attack on the target slot (low bits of the request) from the tile; 0 = no attack.
+int AiAttack_Score(uint32_t request, const int16_t* tile);
+// 1 when a teammate would deal the target more damage than the acting unit.
+int AiUnit_TeammateOutdamages(uint32_t targetSlot);
+// The range map with the unit's reach over several turns; aiMarks with the turn each cell is reached in (1 = now).
+void RangeMap_FillMovesOverTurns(int32_t x, int32_t y, uint32_t type, int32_t budget);
+// 1 when the unit's flood (110 points, units not blocking) meets a silo or a capturable cell.
+int AiUnit_CanReachCaptureSite(const UnitRecord* unit);
