@@ -251,3 +251,171 @@ int AiUnit_CanReachCaptureSite(const UnitRecord* unit)
                 return 1;
     return 0;
 }
+
+namespace {
+
+constexpr int16_t kNoCell = 9999;
+constexpr uint32_t kBoardingFoot = 1;
+
+bool enters(uint32_t type, uint32_t kind)
+{
+    return UnitType_CanEnterTerrain(type, kind) == 1;
+}
+
+} // namespace
+
+int func_020a507c(int32_t x, int32_t y, int32_t steps)
+{
+    BattleState& s = state();
+    const MapHeader& header = *s.map_header_ptr;
+    for (int32_t cy = 0; cy < header.height; ++cy)
+        for (int32_t cx = 0; cx < header.width; ++cx)
+            if (Map_GetDistance(x, y, cx, cy) <= steps && Map_IsSiloOrCapturableTile(cx, cy) == 1
+                && s.map_grid_ptr->visible_units[s.map_grid_ptr->row_starts[cy] + static_cast<uint32_t>(cx)] == 0)
+                return 1;
+    return 0;
+}
+
+int func_020a50d4(int32_t x, int32_t y, uint32_t type, int32_t budget)
+{
+    BattleState& s = state();
+    uint32_t team = s.players_ptr[s.current_player].team;
+    for (uint32_t slot = 1; slot < kUnitSlotCount; ++slot) {
+        const UnitRecord& unit = s.units_ptr[slot];
+        uint32_t owner = slot_owner(slot);
+        if (unit.type == 0 || owner > kPlayerCount || (unit.flags & kFlagCarried) != 0
+            || s.players_ptr[owner].team == team)
+            continue;
+        if (Map_GetDistance(x, y, unit.x, unit.y) <= budget + 1 && UnitType_BestBaseDamage(type, unit.type) > 1)
+            return 1;
+    }
+    return 0;
+}
+
+int Ai_IsTransportStopTile(uint32_t type, int32_t x, int32_t y)
+{
+    BattleState& s = state();
+    uint32_t cell = 0;
+    if (!cell_index(s, x, y, &cell))
+        return 0;
+    uint32_t kind = attribute_kind(s.map_grid_ptr->terrain[cell]);
+    switch (type) {
+    case 7:
+    case 20: return enters(kBoardingFoot, kind) ? 1 : 0;
+    case 18:
+    case 23: return enters(kBoardingFoot, kind) && enters(type, kind) ? 1 : 0;
+    case 22:
+    case 25: return enters(type, kind) ? 1 : 0;
+    default: return 0;
+    }
+}
+
+int Ai_CanEndMoveAt(int32_t x, int32_t y)
+{
+    BattleState& s = state();
+    uint32_t cell = 0;
+    if (!cell_index(s, x, y, &cell))
+        return 0;
+    uint32_t slot = s.map_grid_ptr->visible_units[cell];
+    return slot == 0 || slot == s.acting_slot ? 1 : 0;
+}
+
+int Ai_IsTileNeededByAlly(int32_t, int32_t)
+{
+    return 0;
+}
+
+int AiUnit_FindStandTileNextTo(int32_t tx, int32_t ty, int16_t* out)
+{
+    BattleState& s = state();
+    static constexpr int32_t kSteps[4][2] = { { 0, -1 }, { -1, 0 }, { 1, 0 }, { 0, 1 } };
+    out[0] = kNoCell;
+    const UnitRecord& me = *s.acting_unit;
+    for (const auto& step : kSteps) {
+        int32_t x = tx + step[0];
+        int32_t y = ty + step[1];
+        uint32_t cell = 0;
+        if (!cell_index(s, x, y, &cell) || Ai_IsTransportStopTile(me.type, x, y) != 1)
+            continue;
+        int8_t v = range_at(x, y);
+        uint32_t slot = s.map_grid_ptr->visible_units[cell];
+        if (v < 0 || v > kWholeMapMoves || (slot != 0 && slot != s.acting_slot))
+            continue;
+        out[0] = static_cast<int16_t>(x);
+        out[1] = static_cast<int16_t>(y);
+        return 1;
+    }
+    return 0;
+}
+
+int Ai_IsCaptureSiteTaken(int32_t x, int32_t y)
+{
+    BattleState& s = state();
+    uint32_t cell = 0;
+    if (!cell_index(s, x, y, &cell))
+        return 0;
+    uint32_t slot = s.map_grid_ptr->visible_units[cell];
+    return slot != 0 && Unit_IsCurrentPlayers(slot) == 1 && (s.units_ptr[slot].status >> kStatusCaptureShift) != 0 ? 1
+                                                                                                                   : 0;
+}
+
+int Tile_GetDirection(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    if (y1 < y0)
+        return 1;
+    if (x1 > x0)
+        return 2;
+    if (y1 > y0)
+        return 3;
+    if (x1 < x0)
+        return 4;
+    return 0;
+}
+
+int Ai_FindCaptureSiteNear(int32_t x, int32_t y, int32_t r, int16_t* out)
+{
+    BattleState& s = state();
+    const MapHeader& header = *s.map_header_ptr;
+    int32_t best = -1;
+    for (int32_t cy = std::max(0, y - r); cy <= std::min(header.height - 1, y + r); ++cy) {
+        for (int32_t cx = std::max(0, x - r); cx <= std::min(header.width - 1, x + r); ++cx) {
+            if (Map_GetDistance(x, y, cx, cy) > r || Map_IsSiloOrCapturableTile(cx, cy) != 1)
+                continue;
+            uint32_t cell = s.map_grid_ptr->row_starts[cy] + static_cast<uint32_t>(cx);
+            uint8_t index = s.map_grid_ptr->site_index[cell];
+            if (index < kSiteListSize && s.sites_ptr[index].claims != 0 && Ai_IsCaptureSiteTaken(cx, cy) == 1)
+                continue;
+            int32_t weight = 0;
+            switch (attribute_kind(s.map_grid_ptr->terrain[cell])) {
+            case kKindHq: weight = 5; break;
+            case kKindBase: weight = 4; break;
+            case kKindSilo: weight = 3; break;
+            case kKindAirport: weight = 2; break;
+            case kKindPort:
+            case kKindTower: weight = 1; break;
+            default: break;
+            }
+            if (weight >= best) {
+                best = weight;
+                out[0] = static_cast<int16_t>(cx);
+                out[1] = static_cast<int16_t>(cy);
+            }
+        }
+    }
+    return best >= 0 ? 1 : 0;
+}
+
+int Ai_HasOwnBaseWithin(int32_t x, int32_t y, int32_t r)
+{
+    BattleState& s = state();
+    const MapHeader& header = *s.map_header_ptr;
+    for (int32_t cy = 0; cy < header.height; ++cy) {
+        for (int32_t cx = 0; cx < header.width; ++cx) {
+            uint32_t attribute = s.map_grid_ptr->terrain[s.map_grid_ptr->row_starts[cy] + static_cast<uint32_t>(cx)];
+            if (Map_GetDistance(x, y, cx, cy) <= r && attribute_kind(attribute) == kKindBase
+                && attribute_owner(attribute) == s.current_player)
+                return 1;
+        }
+    }
+    return 0;
+}

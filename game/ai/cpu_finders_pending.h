@@ -37,3 +37,23 @@ int AiUnit_TeammateOutdamages(uint32_t targetSlot);
 void RangeMap_FillMovesOverTurns(int32_t x, int32_t y, uint32_t type, int32_t budget);
 // 1 when the unit's flood (110 points, units not blocking) meets a silo or a capturable cell.
 int AiUnit_CanReachCaptureSite(const UnitRecord* unit);
+// 1 when (x, y) or a cell within `steps` holds a free capture site.
+int func_020a507c(int32_t x, int32_t y, int32_t steps);
+// 1 when the unit type could damage an enemy within its budget of (x, y).
+int func_020a50d4(int32_t x, int32_t y, uint32_t type, int32_t budget);
+// 1 when a transport of the type may stop on the cell.
+int Ai_IsTransportStopTile(uint32_t type, int32_t x, int32_t y);
+// 1 when the acting unit may end its move on the cell.
+int Ai_CanEndMoveAt(int32_t x, int32_t y);
+// 1 when an ally needs the cell kept free.
+int Ai_IsTileNeededByAlly(int32_t x, int32_t y);
+// The neighbour of (tx, ty) the acting transport can stand on; 0 (x 9999) when there is none.
+int AiUnit_FindStandTileNextTo(int32_t tx, int32_t ty, int16_t* out);
+// 1 when the capture site is being captured or targeted.
+int Ai_IsCaptureSiteTaken(int32_t x, int32_t y);
+// 0 same cell, 1 up, 2 right, 3 down, 4 left, from (x0, y0) toward (x1, y1).
+int Tile_GetDirection(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+// The best capture site within r of (x, y) into out; 1, or 0.
+int Ai_FindCaptureSiteNear(int32_t x, int32_t y, int32_t r, int16_t* out);
+// 1 when a base of the current player lies within r of (x, y).
+int Ai_HasOwnBaseWithin(int32_t x, int32_t y, int32_t r);
