@@ -419,3 +419,123 @@ int Ai_HasOwnBaseWithin(int32_t x, int32_t y, int32_t r)
     }
     return 0;
 }
+
+namespace {
+
+constexpr int32_t kUnloadUnlimited = 82;
+constexpr int32_t kHqPropertyScore = 30;
+constexpr uint8_t kGroundKinds = 0x07;
+
+template <class Visit> void for_each_ranged_unit(Visit visit)
+{
+    BattleState& s = state();
+    for (uint32_t p = 1; p <= kPlayerCount; ++p) {
+        if (Player_IsInGame(p) != 1)
+            continue;
+        uint32_t first = (p - 1) * kUnitSlotsPerPlayer;
+        for (uint32_t slot = first + 1; slot <= first + kUnitSlotsUsedPerPlayer; ++slot) {
+            const UnitRecord& unit = s.units_ptr[slot];
+            uint32_t cell = 0;
+            if (unit.type == 0 || !cell_index(s, unit.x, unit.y, &cell) || range_at(unit.x, unit.y) == -1)
+                continue;
+            visit(unit, s.players_ptr[p].team == s.players_ptr[s.current_player].team);
+        }
+    }
+}
+
+bool ground(uint32_t type)
+{
+    return type < kUnitTypeCount && (Ov000_gUnitStats[type].kind_flags & kGroundKinds) != 0;
+}
+
+int score_properties(bool unclaimedOnly)
+{
+    BattleState& s = state();
+    const MapHeader& header = *s.map_header_ptr;
+    int score = 0;
+    for (int32_t y = 0; y < header.height; ++y) {
+        for (int32_t x = 0; x < header.width; ++x) {
+            if (range_at(x, y) < 0)
+                continue;
+            uint32_t cell = s.map_grid_ptr->row_starts[y] + static_cast<uint32_t>(x);
+            uint32_t attribute = s.map_grid_ptr->terrain[cell];
+            if (Terrain_IsProperty(attribute) == 0 || Unit_IsTileOwnedByTeam(s.acting_slot, attribute) == 1)
+                continue;
+            if (attribute_kind(attribute) == kKindHq) {
+                score += kHqPropertyScore;
+                continue;
+            }
+            uint8_t index = s.map_grid_ptr->site_index[cell];
+            if (unclaimedOnly && index < kSiteListSize && s.sites_ptr[index].claims != 0)
+                continue;
+            score += 1;
+        }
+    }
+    return score;
+}
+
+} // namespace
+
+int32_t AiUnit_GetUnloadMovement(const UnitRecord* unit)
+{
+    return unit == nullptr || unit->type == 0 ? kWholeMapMoves : kUnloadUnlimited;
+}
+
+int Ai_ScoreReachableEnemyProperties()
+{
+    return score_properties(false);
+}
+
+int Ai_ScoreReachableUnclaimedEnemyProperties()
+{
+    return score_properties(true);
+}
+
+int Ai_CountTeamFootUnitsInRange()
+{
+    int count = 0;
+    for_each_ranged_unit([&](const UnitRecord& unit, bool team) {
+        count += team && unit.type <= kTypeHeavyFoot && (unit.flags & kFlagCarried) == 0 ? 1 : 0;
+    });
+    return count;
+}
+
+int Ai_CountTeamArmedGroundUnitsInRange()
+{
+    int count = 0;
+    for_each_ranged_unit([&](const UnitRecord& unit, bool team) {
+        count += team && unit.type > kTypeHeavyFoot && (unit.flags & kFlagCarried) == 0 && ground(unit.type)
+                && Ov000_gUnitStats[unit.type].attack_kind != 0
+            ? 1
+            : 0;
+    });
+    return count;
+}
+
+int Ai_CountEnemyGroundUnitsInRange()
+{
+    int count = 0;
+    for_each_ranged_unit([&](const UnitRecord& unit, bool team) {
+        count += !team && (unit.flags & kFlagCarried) == 0 && ground(unit.type) ? 1 : 0;
+    });
+    return count;
+}
+
+int Ai_TeamFootOrEnemyVehicleInRange()
+{
+    int found = 0;
+    for_each_ranged_unit([&](const UnitRecord& unit, bool team) {
+        if (ground(unit.type) && ((team && unit.type <= kTypeHeavyFoot) || (!team && unit.type >= 3)))
+            found = 1;
+    });
+    return found;
+}
+
+int AiTile_IsFreeForUnitType(int32_t x, int32_t y, uint32_t type)
+{
+    BattleState& s = state();
+    uint32_t cell = 0;
+    if (!cell_index(s, x, y, &cell) || s.map_grid_ptr->visible_units[cell] != 0)
+        return 0;
+    return UnitType_CanEnterTerrain(type, attribute_kind(s.map_grid_ptr->terrain[cell]));
+}

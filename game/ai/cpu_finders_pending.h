@@ -57,3 +57,14 @@ int Tile_GetDirection(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 int Ai_FindCaptureSiteNear(int32_t x, int32_t y, int32_t r, int16_t* out);
 // 1 when a base of the current player lies within r of (x, y).
 int Ai_HasOwnBaseWithin(int32_t x, int32_t y, int32_t r);
+// The unload budget of a cargo unit (three quarters of its search budget; 110 for an empty slot).
+int32_t AiUnit_GetUnloadMovement(const UnitRecord* unit);
+// Counts over the current range map.
+int Ai_ScoreReachableEnemyProperties();
+int Ai_ScoreReachableUnclaimedEnemyProperties();
+int Ai_CountTeamFootUnitsInRange();
+int Ai_CountTeamArmedGroundUnitsInRange();
+int Ai_CountEnemyGroundUnitsInRange();
+int Ai_TeamFootOrEnemyVehicleInRange();
+// 1 when no unit stands on the cell and the type can enter its terrain.
+int AiTile_IsFreeForUnitType(int32_t x, int32_t y, uint32_t type);
