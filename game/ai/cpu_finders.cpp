@@ -23,6 +23,8 @@ AiTargetEntry* data_022a6dcc = data_022a6dd8;
 
 namespace {
 
+// The HP above which a unit no longer wants repair.
+constexpr uint32_t kRepairDoneHp = 60;
 // The whole-map flood, the best-value start, the orders.
 constexpr int32_t kWholeMapMoves = 110;
 constexpr int32_t kNoBest = 0x7FFF;
@@ -209,6 +211,12 @@ void AiTargetList_Add(int32_t x, int32_t y, uint32_t slot, uint32_t damage)
     data_022a6dcc[data_022a6dd4] = AiTargetEntry { static_cast<uint16_t>(slot), static_cast<uint16_t>(damage),
         static_cast<uint16_t>(x), static_cast<uint16_t>(y) };
     ++data_022a6dd4;
+}
+
+void func_0208d3fc(UnitRecord* unit)
+{
+    if ((unit->status & kStatusHpMask) > kRepairDoneHp)
+        unit->computer_target = static_cast<uint16_t>(unit->computer_target & ~kAiServiceModeMask);
 }
 
 int func_0209dd7c()

@@ -30,6 +30,8 @@ void AiTargetList_Add(int32_t x, int32_t y, uint32_t slot, uint32_t damage);
 
 // --- Small routines ------------------------------------------------------------------------------------------------
 
+// A unit in service mode 2 (repair wanted) above 60 HP returns to mode 0.
+void func_0208d3fc(UnitRecord* unit);
 // 1 when a player of another team in the game still has an HQ.
 int func_0209dd7c();
 // Empty.

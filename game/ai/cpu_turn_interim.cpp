@@ -13,9 +13,6 @@ using namespace rules;
 
 namespace {
 
-// The HP above which a unit no longer wants repair.
-constexpr uint32_t kRepairDoneHp = 60;
-
 // Every unit decision: wait on the unit's own cell.
 void wait_where_standing()
 {
@@ -122,13 +119,6 @@ void AiUnit_ClearSupplyWanted()
 {
     UnitRecord& unit = acting();
     unit.computer_target = static_cast<uint16_t>(unit.computer_target & ~kAiServiceModeMask);
-}
-
-void func_0208d3fc()
-{
-    UnitRecord& unit = acting();
-    if ((unit.status & kStatusHpMask) > kRepairDoneHp)
-        unit.computer_target = static_cast<uint16_t>(unit.computer_target & ~kAiServiceModeMask);
 }
 
 void AiUnit_ChooseServiceWanted()

@@ -50,8 +50,6 @@ int EventScript_IsRunning();
 
 // Mode 1 (supply wanted) is cleared.
 void AiUnit_ClearSupplyWanted();
-// Mode 2 (repair wanted) is cleared when the unit's HP is above 60.
-void func_0208d3fc();
 // Mode 2 below the profile's HP limit; else mode 1 without ammunition or below the profile's fuel percentage.
 void AiUnit_ChooseServiceWanted();
 

@@ -38,6 +38,20 @@ TEST_F(FindersTest, CannonTargetList)
     EXPECT_EQ(data_022a6dd4, 152) << "Fixed: no entry past the list";
 }
 
+// A unit in service mode 2 keeps it at 60 HP and returns to mode 0 at 61; the rest of its target word stays.
+TEST_F(FindersTest, RepairModeEndsAbove60Hp)
+{
+    kit::BattleBuilder b = two_armies({ "....", "...." });
+    b.unit(1, kit::kTank, 0, 0).hp(60).unit(1, kit::kTank, 1, 0).hp(61).unit(2, kit::kTank, 3, 1);
+    build_army(kit::TurnData(), b);
+    for (uint32_t n = 0; n < 2; ++n) {
+        nth(b, n).computer_target = 0xA123;
+        func_0208d3fc(&nth(b, n));
+    }
+    EXPECT_EQ(nth(b, 0).computer_target, 0xA123);
+    EXPECT_EQ(nth(b, 1).computer_target, 0x8123);
+}
+
 // An enemy army that has lost its HQ no longer counts, whatever units it keeps.
 TEST_F(FindersTest, EnemyHqLeft)
 {

@@ -34,6 +34,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_cpu_build_reset",
         "port_cpu_build_sites_reset",
         "port_cpu_build_weights_reset",
+        "port_cpu_finders_reset",
         "port_cpu_profile_reset",
         "port_cpu_queue_reset",
         "port_cpu_turn_reset",
