@@ -268,3 +268,67 @@ TEST_F(TriesTest, TCopterForFootUnits)
 }
 
 } // namespace
+
+namespace {
+
+class ProductionTest : public build_test::Fixture {
+protected:
+    // Runs the production state frame by frame until it ends (at most `limit` frames); the frames run.
+    uint32_t run_production(uint32_t limit)
+    {
+        AiTurn_SetState(kAiStateProduction);
+        uint32_t frames = 0;
+        while (AiTurn_GetState() == kAiStateProduction && frames < limit) {
+            AiTurn_UpdateResumable();
+            ++frames;
+        }
+        return frames;
+    }
+    uint32_t own_units()
+    {
+        uint32_t count = 0;
+        for (uint32_t slot = 1; slot <= 50; ++slot)
+            count += unit(slot).type != 0 ? 1 : 0;
+        return count;
+    }
+};
+
+// 48 units and three free bases: with foot minima of 100 + 100 the foot try buys twice (one purchase per pass,
+// each over three frames: queue, scroll, buy), then the army counts 50 and production ends. With minima of 10 + 10
+// the 48 foot units already meet them (the group has fit foot units) and nothing else is weighed: nothing is bought.
+TEST_F(ProductionTest, FortyEightUnitsBuyTwice)
+{
+    struct Case {
+        uint8_t minimum;
+        uint32_t units;
+        uint32_t funds;
+    };
+    for (const Case& c : { Case { 100, 50, 98000 }, Case { 10, 48, 100000 } }) {
+        kit::TurnData data;
+        data.combat().cost(kit::kFoot, 100);
+        kit::BattleBuilder b = two_armies({ "B.B.B.....", "..........", "..........", "..........", "..........",
+            "..........", "~~~~~~~~~~", "~~~~~~~~.C" });
+        b.owner(0, 0, 1).owner(2, 0, 1).owner(4, 0, 1);
+        for (uint32_t n = 0; n < 48; ++n)
+            b.unit(1, kit::kFoot, n % 10, 1 + n / 10);
+        b.unit(2, kit::kTank, 8, 7);
+        build_army(data, b);
+        state().day = 5;
+        player(1).funds = 100000;
+        gAiProfile->mechPercentPerDay = 0;
+        gAiProfile->minNearFoot = c.minimum;
+        gAiProfile->minFarFoot = c.minimum;
+        gAiEndActions.step = 0;
+        gAiEndActions.buyStep = 0;
+        EXPECT_LT(run_production(60), 60u);
+        EXPECT_EQ(AiTurn_GetState(), kAiStatePowerStep);
+        EXPECT_EQ(own_units(), c.units) << "minimum " << int(c.minimum);
+        EXPECT_EQ(player(1).funds, c.funds) << "infantry at 1000";
+        uint32_t bought = 0;
+        for (uint32_t x : { 0u, 2u, 4u })
+            bought += state().map_grid_ptr->all_units[x] != 0 ? 1 : 0;
+        EXPECT_EQ(bought, c.units - 48);
+    }
+}
+
+} // namespace
