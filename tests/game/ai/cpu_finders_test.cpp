@@ -166,3 +166,28 @@ TEST_F(FindersTest, FetchPickPrefersFootUnitsNearTheEnemy)
 }
 
 } // namespace
+
+namespace {
+
+class FetchKeepTest : public FindersTest { };
+
+// A transport keeps the foot unit it already fetches at no 256 penalty, but only while that unit still carries the
+// transport-sent mark: 12 + 512 beats 2 + 256 + 512 (2 tire points a plain cell); without the mark 2 + 768 beats
+// 12 + 768. No enemy stands within 5 of either.
+TEST_F(FetchKeepTest, KeepsItsFootUnitWhileMarked)
+{
+    for (bool marked : { true, false }) {
+        kit::BattleBuilder b
+            = two_armies({ "..........", "..........", "~~~~~~~~~~", "~~~~~~~~~~", "~~~~~~~~~~", "~~~~~~~~.." });
+        b.unit(1, 7, 2, 0).unit(1, kit::kFoot, 3, 0).unit(1, kit::kFoot, 8, 0).unit(2, kit::kTank, 9, 5);
+        build_army(kit::TurnData(), b);
+        std::fill(std::begin(gAiTransportsSentToUnit), std::end(gAiTransportsSentToUnit), 0);
+        act(b, 0, 4);
+        nth(b, 0).computer_target = static_cast<uint16_t>(0x0FC0 | (b.slot(2) % 64));
+        nth(b, 2).computer_order = marked ? 0x40 : 0;
+        ASSERT_EQ(AiTransport_PickFootUnit(out_), 1);
+        EXPECT_EQ(out_[0], marked ? 8 : 3) << (marked ? "marked" : "unmarked");
+    }
+}
+
+} // namespace

@@ -155,3 +155,79 @@ TEST_F(SeaTest, ArmedCountScore)
 }
 
 } // namespace
+
+namespace {
+
+class UnloadTest : public SeaTest {
+protected:
+    // A transport (type 23) at (5, 0) with one or two infantry aboard.
+    kit::BattleBuilder loaded(bool two)
+    {
+        kit::BattleBuilder b = two_armies({ "......", "~~~~~~", "~~~~.." });
+        b.unit(1, 23, 5, 0).unit(1, kit::kFoot, 5, 0).flags(0x08);
+        if (two)
+            b.unit(1, kit::kFoot, 5, 0).flags(0x08);
+        b.unit(2, kit::kTank, 5, 2);
+        return b;
+    }
+    void aboard(const kit::BattleBuilder& b, bool two)
+    {
+        nth(b, 0).cargo[0] = static_cast<uint8_t>(b.slot(1));
+        nth(b, 0).cargo[1] = two ? static_cast<uint8_t>(b.slot(2)) : 0;
+        act(b, 0);
+        gAiTurnState[kAiUsableMovement] = 6;
+    }
+    void score(uint32_t x, uint8_t value) { state().map_grid_ptr->ai_maps[kCaptureMapLayer][x] = value; }
+};
+
+// Unloading within reach: the best score wins (10 at x 0, one free neighbour) with one cargo; with two cargos a
+// cell with two free neighbours gains 256 and wins at score 5 (x 3).
+TEST_F(UnloadTest, TwoCargosPreferTwoFreeNeighbours)
+{
+    for (bool two : { false, true }) {
+        kit::BattleBuilder b = loaded(two);
+        build_army(kit::TurnData(), b);
+        aboard(b, two);
+        score(0, 10);
+        score(3, 5);
+        ASSERT_TRUE(decides(AiTransport_UnloadInReach)) << (two ? "two" : "one");
+        EXPECT_EQ(gUnitAction.kind, 8);
+        EXPECT_EQ(gUnitAction.destination_x, two ? 3 : 0);
+    }
+}
+
+// Equal keys and equal danger: on an even frame (the frame counter reads 0 here) the later cell wins, and of two
+// equal drop cells the later one (down, 3) is taken.
+TEST_F(UnloadTest, EqualCellsGoToTheLaterOnAnEvenFrame)
+{
+    kit::BattleBuilder b({ "......", "......", "~~~~.." });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1);
+    b.unit(1, 23, 5, 0).unit(1, kit::kFoot, 5, 0).flags(0x08).unit(2, kit::kTank, 5, 2);
+    build_army(kit::TurnData(), b);
+    aboard(b, false);
+    score(1, 5);
+    score(3, 5);
+    ASSERT_TRUE(decides(AiTransport_UnloadInReach));
+    EXPECT_EQ(gUnitAction.destination_x, 3);
+    EXPECT_EQ(gUnitAction.argument1, 3);
+}
+
+// The foot score: two neutral cities in reach and one own infantry give 2 + 2 - 1 = 3 (the carried infantry is not
+// counted in F but is an own foot unit in reach, so no flag); with a tank aboard instead and no own infantry or enemy
+// vehicle in reach the value is 4 with the flag (0x84).
+TEST_F(UnloadTest, FootScore)
+{
+    for (bool ownFoot : { true, false }) {
+        kit::BattleBuilder b = two_armies({ "C.C...", "~~~~~~", "~~~~.." });
+        b.unit(1, 23, 5, 0).unit(1, ownFoot ? kit::kFoot : kit::kTank, 5, 0).flags(0x08);
+        if (ownFoot)
+            b.unit(1, kit::kFoot, 3, 0);
+        b.unit(2, kit::kFoot, 5, 2);
+        build_army(kit::TurnData(), b);
+        aboard(b, false);
+        RangeMap_Fill(0);
+        EXPECT_EQ(AiSeaTransport_ScoreFootUnitsVsProperties(), ownFoot ? 3 : 0x84);
+    }
+}
+
+} // namespace
