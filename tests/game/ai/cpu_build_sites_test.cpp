@@ -122,6 +122,19 @@ TEST_F(SitesTest, IslandWithOwnFootUnits)
     EXPECT_EQ(gAiSiteGroups[0].propertyCount, 0);
 }
 
+// A port on the landmass links it by sea while the profile may build sea transports: 256 + 1 foot unit + 1 = 258;
+// without the build flags (and without landers) it is a plain landmass rated 2.
+TEST_F(SitesTest, PortGivesASeaLink)
+{
+    for (uint8_t flags : { 4, 0 }) {
+        kit::BattleBuilder b = two_armies({ "~B.P~", "~~~~~", "~~~.." });
+        b.owner(1, 0, 1).unit(1, kit::kFoot, 2, 0).unit(2, kit::kTank, 4, 2);
+        build_sites(b);
+        gAiProfile->buildFlags = flags;
+        EXPECT_EQ(AiSite_RateLandmass(1, 0), flags != 0 ? 258 : 2) << "flags " << int(flags);
+    }
+}
+
 // An enemy tank on the base's landmass: contested (rating 0), so the group is no plain landmass and wants no foot
 // unit; the tank adds 2 to the threat.
 TEST_F(SitesTest, EnemyVehicleOnTheLandmass)
