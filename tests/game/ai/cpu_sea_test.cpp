@@ -231,3 +231,25 @@ TEST_F(UnloadTest, FootScore)
 }
 
 } // namespace
+
+namespace {
+
+// Two waiting infantry with pickup cells at the same number of turns: the one with three more waiting units within
+// 4 cells scores 128 - 4 = 124 against 128 - 1 = 127 and is fetched, although the lone one comes later in slot
+// order (a later unit wins an equal score).
+TEST_F(SeaTest, WaitingClusterIsFetchedFirst)
+{
+    kit::BattleBuilder b = two_armies({ "~~~~~~~~~", "P~~~~~~~P", ".........", "~~~~~~~~." });
+    b.unit(1, 18, 4, 0).unit(1, kit::kFoot, 8, 2).unit(1, kit::kFoot, 7, 2).unit(1, kit::kFoot, 6, 2);
+    b.unit(1, kit::kFoot, 5, 2).unit(1, kit::kFoot, 0, 2).unit(2, kit::kTank, 8, 3);
+    build_army(kit::TurnData(), b);
+    for (uint32_t n = 1; n <= 5; ++n)
+        nth(b, n).computer_target = 0x8FFF;
+    act(b, 0);
+    gAiTurnState[kAiUsableMovement] = 6;
+    decides(AiSeaTransport_GoToFootUnit);
+    EXPECT_EQ(gAiTransportsSentToUnit[b.slot(1) % 64], 1) << "the cluster's unit at (8, 2)";
+    EXPECT_EQ(gAiTransportsSentToUnit[b.slot(5) % 64], 0) << "the lone unit at (0, 2)";
+}
+
+} // namespace
