@@ -253,3 +253,30 @@ TEST_F(SeaTest, WaitingClusterIsFetchedFirst)
 }
 
 } // namespace
+
+namespace {
+
+// A tank first and an infantry second aboard: the slots are swapped so that the infantry leads, the foot strategy
+// scores the shoal (one unclaimed city, no own foot unit in reach: 1 + 2 - 0 = 3 with the flag), and the unload
+// decided there names the infantry first, dropped to the right.
+TEST_F(SeaTest, InfantryLeadsOverATank)
+{
+    kit::BattleBuilder b = two_armies({ "~~~~~~", ":....C", "~~~~~~", "~~~~~." });
+    b.unit(1, 23, 0, 0).unit(1, kit::kTank, 0, 0).flags(0x08).unit(1, kit::kFoot, 0, 0).flags(0x08);
+    b.unit(2, kit::kTank, 5, 3);
+    build_army(kit::TurnData(), b);
+    nth(b, 0).cargo[0] = static_cast<uint8_t>(b.slot(1));
+    nth(b, 0).cargo[1] = static_cast<uint8_t>(b.slot(2));
+    nth(b, 0).computer_target = 0x0FFF;
+    act(b, 0);
+    gAiTurnState[kAiUsableMovement] = 6;
+    ASSERT_TRUE(decides(AiSeaTransport_MoveLoaded));
+    EXPECT_EQ(gUnitAction.kind, 8);
+    EXPECT_EQ(gUnitAction.destination_x, 0);
+    EXPECT_EQ(gUnitAction.destination_y, 1);
+    EXPECT_EQ(gUnitAction.argument1, 2);
+    EXPECT_EQ(nth(b, 0).cargo[0], b.slot(2)) << "the infantry leads";
+    EXPECT_EQ(state().map_grid_ptr->ai_maps[kCaptureMapLayer][state().map_grid_ptr->row_starts[1]], 0x83);
+}
+
+} // namespace
