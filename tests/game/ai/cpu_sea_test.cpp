@@ -257,8 +257,8 @@ TEST_F(SeaTest, WaitingClusterIsFetchedFirst)
 namespace {
 
 // A tank first and an infantry second aboard: the slots are swapped so that the infantry leads, the foot strategy
-// scores the shoal (one unclaimed city, no own foot unit in reach: 1 + 2 - 0 = 3 with the flag), and the unload
-// decided there names the infantry first, dropped to the right.
+// scores the shoal (the city and the shoal, a property kind in the kit's data, unclaimed, no own foot unit in reach:
+// 2 + 2 - 0 = 4 with the flag), and the unload decided there names the infantry first, dropped to the right.
 TEST_F(SeaTest, InfantryLeadsOverATank)
 {
     kit::BattleBuilder b = two_armies({ "~~~~~~", ":....C", "~~~~~~", "~~~~~." });
@@ -276,7 +276,7 @@ TEST_F(SeaTest, InfantryLeadsOverATank)
     EXPECT_EQ(gUnitAction.destination_y, 1);
     EXPECT_EQ(gUnitAction.argument1, 2);
     EXPECT_EQ(nth(b, 0).cargo[0], b.slot(2)) << "the infantry leads";
-    EXPECT_EQ(state().map_grid_ptr->ai_maps[kCaptureMapLayer][state().map_grid_ptr->row_starts[1]], 0x83);
+    EXPECT_EQ(state().map_grid_ptr->ai_maps[kCaptureMapLayer][state().map_grid_ptr->row_starts[1]], 0x84);
 }
 
 } // namespace
