@@ -332,3 +332,37 @@ TEST_F(ProductionTest, FortyEightUnitsBuyTwice)
 }
 
 } // namespace
+
+namespace {
+
+class LanderTest : public build_test::Fixture { };
+
+// A port whose land holds four waiting tanks and no lander: demand 4 meets the supply of 4 x 0 + 4, so a lander is
+// queued; three waiting tanks are too few; an enemy tank on the port's land passes the port over.
+TEST_F(LanderTest, NearSite)
+{
+    struct Case {
+        const char* name;
+        uint32_t tanks;
+        bool enemy_on_land;
+        int want;
+    };
+    for (const Case& c :
+        { Case { "FourTanks", 4, false, 1 }, Case { "ThreeTanks", 3, false, 0 }, Case { "EnemyTank", 4, true, 0 } }) {
+        // The water part of the area spreads one ring per lander move (6): the enemy at x 15 lies beyond it.
+        kit::BattleBuilder b = two_armies({ "......P~~~~~~~~~", "~~~~~~~~~~~~~~~~", "~~~~~~~~~~~~~~.." });
+        b.owner(6, 0, 1);
+        for (uint32_t n = 0; n < c.tanks; ++n)
+            b.unit(1, kit::kTank, 1 + n, 0);
+        b.unit(2, kit::kTank, c.enemy_on_land ? 0 : 15, c.enemy_on_land ? 0 : 2);
+        build_army(kit::TurnData(), b);
+        for (uint32_t n = 0; n < c.tanks; ++n)
+            nth(b, n).computer_target = 0x8FFF;
+        gUnitAction = UnitAction {};
+        EXPECT_EQ(AiTurn_TryBuildLanderNearSite(), c.want) << c.name;
+        EXPECT_EQ(gUnitAction.argument1, c.want == 1 ? 23 : 0) << c.name;
+        EXPECT_EQ(site(0).mark, c.want == 1 ? 253 : 127) << c.name;
+    }
+}
+
+} // namespace
