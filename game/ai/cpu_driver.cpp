@@ -1,6 +1,7 @@
 #include "game/ai/cpu_driver.h"
 
 #include "game/ai/ai_hooks.h"
+#include "game/ai/cpu_build.h"
 #include "game/ai/cpu_playback.h"
 #include "game/ai/cpu_profile.h"
 #include "game/ai/cpu_queue.h"
@@ -292,7 +293,7 @@ void reset_planner()
 {
     std::memset(ai_turn_state, 0, sizeof(ai_turn_state));
     gAiTurnState = ai_turn_state;
-    gAiEndActions = AiEndActions {};
+    gAiEndActions = AiEndActionsState {};
     std::memset(&ai_profile_record, 0, sizeof(ai_profile_record));
     gAiProfile = &ai_profile_record;
     gUnitAction = UnitAction {};
@@ -343,7 +344,7 @@ void PortRetailAi_Trace(uint32_t point, const UnitAction* action)
     f[10] = gAiTurnState[kAiUnitFlags];
     f[11] = gAiTurnState[kAiTurnFlags];
     f[12] = gAiEndActions.step;
-    f[13] = gAiEndActions.purchase_step;
+    f[13] = gAiEndActions.buyStep;
     if (s != nullptr) {
         f[4] = s->current_player;
         f[5] = s->day;

@@ -1,5 +1,9 @@
 #include "game/ai/cpu_turn.h"
 
+#include "game/ai/cpu_build.h"
+#include "game/ai/cpu_build_choice.h"
+#include "game/ai/cpu_build_sites.h"
+#include "game/ai/cpu_build_tries.h"
 #include "game/ai/cpu_power.h"
 #include "game/ai/cpu_profile.h"
 #include "game/ai/cpu_queue.h"
@@ -83,7 +87,7 @@ int run_production_step(uint8_t step)
 bool production_step_skipped(uint8_t step)
 {
     bool first_day = state().day == 1;
-    bool no_units = gAiEndActions.unit_count == 0;
+    bool no_units = gAiEndActions.unitCount == 0;
     if (step == 2)
         return first_day && no_units;
     if (step >= 3 && step <= 5)
@@ -162,7 +166,7 @@ void AiTurn_Start()
     Ai_ClearTransportsSentToUnit();
     AiTurn_CountCaptureTargets();
     gAiEndActions.step = 0;
-    gAiEndActions.purchase_step = 0;
+    gAiEndActions.buyStep = 0;
     AiTurn_UpdateUnitModes();
     uint8_t flags = gAiTurnState[kAiTurnFlags] & static_cast<uint8_t>(~(kAiTurnTerrainTargets | kAiTurnObjectTargets));
     if (func_0209dec0() == 1)
@@ -310,7 +314,7 @@ void AiTurn_RunEndActions()
         gAiEndActions.step = 1;
         AiEndActions_BuildThreatMaps();
     }
-    if (gAiEndActions.unit_count >= kProductionUnitLimit) {
+    if (gAiEndActions.unitCount >= kProductionUnitLimit) {
         gAiTurnState[kAiState] = kAiStatePowerStep;
         func_020b81b8();
         return;

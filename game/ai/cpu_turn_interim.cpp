@@ -11,12 +11,7 @@
 
 using namespace rules;
 
-AiEndActions gAiEndActions;
-
 namespace {
-
-// The HP above which a unit no longer wants repair.
-constexpr uint32_t kRepairDoneHp = 60;
 
 // Every unit decision: wait on the unit's own cell.
 void wait_where_standing()
@@ -119,13 +114,6 @@ void AiUnit_ClearSupplyWanted()
     unit.computer_target = static_cast<uint16_t>(unit.computer_target & ~kAiServiceModeMask);
 }
 
-void func_0208d3fc()
-{
-    UnitRecord& unit = acting();
-    if ((unit.status & kStatusHpMask) > kRepairDoneHp)
-        unit.computer_target = static_cast<uint16_t>(unit.computer_target & ~kAiServiceModeMask);
-}
-
 void AiUnit_ChooseServiceWanted()
 {
     UnitRecord& unit = acting();
@@ -150,64 +138,4 @@ int32_t AiUnit_GetSearchMovement(const UnitRecord* unit)
 
 void AiUnit_AdjustAction(uint8_t*, uint8_t*, uint8_t*) { }
 
-int AiBuild_BuyAtSite()
-{
-    return 0;
-}
-
-void AiEndActions_Start()
-{
-    const BattleState* state = port_current_battle();
-    uint32_t first = state->current_first_slot;
-    uint32_t count = 0;
-    for (uint32_t slot = first + 1; slot <= first + kUnitSlotsUsedPerPlayer && slot < kUnitSlotCount; ++slot)
-        if (state->units_ptr[slot].type != 0)
-            ++count;
-    gAiEndActions.unit_count = static_cast<uint8_t>(count);
-}
-
 void AiEndActions_BuildThreatMaps() { }
-
-int func_02091eb0()
-{
-    return 0;
-}
-int AiTurn_TrySiteAction()
-{
-    return 0;
-}
-int AiTurn_TryBuildFighter()
-{
-    return 0;
-}
-int func_02091c54()
-{
-    return 0;
-}
-int AiTurn_TryBuildCruiser()
-{
-    return 0;
-}
-int AiTurn_TryBuildFootUnit()
-{
-    return 0;
-}
-int func_02092134()
-{
-    return 0;
-}
-int func_02090154()
-{
-    return 0;
-}
-int func_02091904()
-{
-    return 0;
-}
-void func_02093720() { }
-
-void port_cpu_turn_interim_reset()
-{
-    gAiEndActions = AiEndActions {};
-}
-KEST_MODULE_RESET(Subsystem, port_cpu_turn_interim_reset)

@@ -43,8 +43,6 @@ int EventScript_IsRunning();
 
 // Mode 1 (supply wanted) is cleared.
 void AiUnit_ClearSupplyWanted();
-// Mode 2 (repair wanted) is cleared when the unit's HP is above 60.
-void func_0208d3fc();
 // Mode 2 below the profile's HP limit; else mode 1 without ammunition or below the profile's fuel percentage.
 void AiUnit_ChooseServiceWanted();
 
@@ -57,30 +55,5 @@ void AiUnit_AdjustAction(uint8_t* kind, uint8_t* argument1, uint8_t* argument2);
 
 // --- End-of-turn production ----------------------------------------------------------------------------------------
 
-// The end-action record: the production step, the purchase step and the count of own units.
-struct AiEndActions {
-    uint8_t step;
-    uint8_t purchase_step;
-    uint8_t unit_count;
-};
-extern AiEndActions gAiEndActions;
-// 1 while a purchase is in progress: none is (0).
-int AiBuild_BuyAtSite();
-// Counts the own units into the record.
-void AiEndActions_Start();
+// The threat maps production reads: the layers stay as they are.
 void AiEndActions_BuildThreatMaps();
-// The production steps 1..9: nothing is bought (0).
-int func_02091eb0();
-int AiTurn_TrySiteAction();
-int AiTurn_TryBuildFighter();
-int func_02091c54();
-int AiTurn_TryBuildCruiser();
-int AiTurn_TryBuildFootUnit();
-int func_02092134();
-int func_02090154();
-int func_02091904();
-// Resets the site and group marks: there are none.
-void func_02093720();
-
-// The stand-ins' reset.
-void port_cpu_turn_interim_reset();

@@ -1,6 +1,7 @@
 #include "game/ai/cpu_unit_fields.h"
 
 #include "game/ai/cpu_data.h"
+#include "game/ai/cpu_finders.h"
 #include "game/ai/cpu_profile.h"
 #include "game/ai/cpu_turn.h"
 #include "game/ai/cpu_turn_interim.h"
@@ -148,7 +149,7 @@ void AiTurn_UpdateUnitModes()
         ActingScope scope(slot);
         switch ((unit.computer_target & kAiServiceModeMask) >> kAiServiceModeShift) {
         case kAiServiceSupply: AiUnit_ClearSupplyWanted(); break;
-        case kAiServiceRepair: func_0208d3fc(); break;
+        case kAiServiceRepair: func_0208d3fc(&unit); break;
         default: AiUnit_ChooseServiceWanted(); break;
         }
     });

@@ -3,6 +3,7 @@
 // stand-in binding is recorded with its owner's folder, so that a test can hold INTERIM.md to what is bound.
 #include "game/ai/ai_hooks.h"
 #include "game/ai/ai_turn_interim.h"
+#include "game/ai/cpu_build.h"
 #include "game/ai/cpu_driver.h"
 #include "game/ai/cpu_playback.h"
 #include "game/ai/cpu_service.h"
@@ -558,6 +559,9 @@ void port_bind_hooks()
     // The rules' part of the main-menu preparation (the prepared-data layer cannot name the rules).
     const StartupRuleHooks startup = { port_battle_mark_no_battle, TileCodeTable_Load };
     port_startup_rule_hooks_install(&startup);
+    // The computer player's purchases scroll the battle view's camera to the production site.
+    gAiScrollToSite = PortRetailAi_ScrollToSite;
+    gAiScrollPending = PortRetailAi_ScrollPending;
 }
 
 const std::vector<StandinBinding>& port_bound_standins()

@@ -2,6 +2,7 @@
 // and its outcomes, production's end, the CO swap step and the end of the turn, with the later stages' stand-ins
 // that keep every unit waiting.
 #include "ai_fixture.h"
+#include "game/ai/cpu_build.h"
 #include "game/ai/cpu_turn_interim.h"
 #include "game/shell/base/hw_math.h"
 
@@ -208,7 +209,7 @@ TEST_F(TurnDriverTest, ProductionEndsAtFiftyUnits)
     AiTurn_SetState(kAiStateProduction);
     AiTurn_UpdateResumable();
     EXPECT_EQ(AiTurn_GetState(), kAiStatePowerStep);
-    EXPECT_EQ(gAiEndActions.unit_count, 50);
+    EXPECT_EQ(gAiEndActions.unitCount, 50);
     EXPECT_EQ(gAiEndActions.step, 1) << "no step ran";
 }
 

@@ -1,0 +1,365 @@
+#include "game/ai/cpu_build_weights.h"
+
+#include "game/ai/cpu_build.h"
+#include "game/ai/cpu_build_pending.h"
+#include "game/ai/cpu_build_sites.h"
+#include "game/ai/cpu_data.h"
+#include "game/ai/cpu_profile.h"
+#include "game/ai/cpu_turn.h"
+#include "game/rules/attack.h"
+#include "game/rules/map_objects.h"
+#include "game/rules/range_map.h"
+#include "game/rules/rules_cells.h"
+#include "game/rules/units.h"
+#include "game/shell/base/hw_math.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_presentation.h"
+
+#include <algorithm>
+
+using namespace rules;
+
+uint16_t gAiOwnHpByType[27];
+uint16_t gAiEnemyHpByType[27];
+uint32_t gAiBuildScores[27];
+
+namespace {
+
+// The nine target groups, and "no group".
+constexpr uint32_t kGroupCount = 9;
+constexpr uint8_t kNoGroup = 10;
+// The target group of each unit type 0..26.
+constexpr uint8_t kTargetGroupOf[kUnitTypeCount]
+    = { kNoGroup, 0, 0, 2, kNoGroup, 2, 1, 1, 2, 1, 1, 1, 3, 3, 2, 1, 3, 3, 7, 4, 4, 5, 6, 7, 8, 7, kNoGroup };
+// The group whose remaining HP counts twice on a naval map without air.
+constexpr uint32_t kSeaTransportGroup = 7;
+// Unit types the weighting singles out.
+constexpr uint32_t kTypeCarrierProbe = 5;
+constexpr uint32_t kTypeArtilleryLike = 6;
+constexpr uint32_t kTypeRareraderu = 9;
+constexpr uint32_t kTypeAntiAir = 14;
+constexpr uint32_t kTypeFighter = 16;
+constexpr uint32_t kTypeTCopter = 20;
+constexpr uint32_t kTypeCarrier = 21;
+constexpr uint32_t kTypeCruiser = 22;
+constexpr uint32_t kTypeSub = 24;
+// The order table's "never built".
+constexpr uint8_t kNotInOrder = 255;
+// Domain bits of a unit type, and the turn state's domain bits.
+constexpr uint8_t kGroundBits = 0x07;
+constexpr uint8_t kAirBit = 0x10;
+constexpr uint8_t kSeaBit = 0x20;
+constexpr uint8_t kMapAir = 1u << 1;
+constexpr uint8_t kMapNaval = 1u << 2;
+constexpr uint8_t kOwnNaval = 1u << 5;
+// The anti-air flags of a unit type (bytes 37 and 38 of its row).
+constexpr uint8_t kOwnAntiAirFlag = 0x01;
+constexpr uint8_t kEnemyAirFlags = 0x03;
+// The power states the weighting rates at.
+constexpr uint32_t kPowerNone = 0;
+constexpr uint32_t kPowerSuper = 2;
+// The site flood's probe type.
+constexpr uint32_t kSiteProbe = 5;
+
+BattleState& state()
+{
+    return battle();
+}
+
+uint8_t domain_of(uint32_t type)
+{
+    return type < kUnitTypeCount ? Ov000_gUnitStats[type].kind_flags : 0;
+}
+
+bool is_ground(uint32_t type)
+{
+    return (domain_of(type) & kGroundBits) != 0;
+}
+
+bool is_air(uint32_t type)
+{
+    return (domain_of(type) & kAirBit) != 0;
+}
+
+bool is_sea(uint32_t type)
+{
+    return (domain_of(type) & kSeaBit) != 0;
+}
+
+uint32_t team_of(uint32_t player)
+{
+    return state().players_ptr[player].team;
+}
+
+uint32_t own_team()
+{
+    return team_of(state().current_player);
+}
+
+uint32_t hp_of(const UnitRecord& unit)
+{
+    return unit.status & kStatusHpMask;
+}
+
+uint8_t build_weight(uint32_t type)
+{
+    return type >= 1 && type <= kAiProfileUnitTypes ? gAiProfile->units[type - 1].buildWeight : 0;
+}
+
+void add_hp(uint32_t slot, const UnitRecord& unit)
+{
+    if (unit.type >= kUnitTypeCount)
+        return;
+    uint16_t* sums = team_of(slot_owner(slot)) == own_team() ? gAiOwnHpByType : gAiEnemyHpByType;
+    sums[unit.type] = static_cast<uint16_t>(sums[unit.type] + hp_of(unit));
+}
+
+void clear_sums()
+{
+    std::fill(std::begin(gAiOwnHpByType), std::end(gAiOwnHpByType), uint16_t { 0 });
+    std::fill(std::begin(gAiEnemyHpByType), std::end(gAiEnemyHpByType), uint16_t { 0 });
+}
+
+} // namespace
+
+int AiBuild_GetTargetGroup(uint32_t type)
+{
+    return type < kUnitTypeCount ? kTargetGroupOf[type] : kNoGroup;
+}
+
+int AiProfile_AllowsBuild(uint32_t type)
+{
+    return type < kUnitTypeCount && data_ov000_022b3850[type] != kNotInOrder && type != kTypeRareraderu
+            && type != kTypeSpecial && build_weight(type) != 0
+        ? 1
+        : 0;
+}
+
+int32_t AiBuild_ScaleByReach(int32_t value, uint32_t type, uint32_t powerState)
+{
+    int32_t reach = UnitType_GetAttackKind(type) == kAttackIndirect
+        ? CurrentPlayer_GetUnitMaxRange(type, powerState) + 4 - Ov000_gUnitStats[type].attack_kind
+        : CurrentPlayer_GetUnitMoveRange(type, powerState);
+    int32_t scaled = (value * reach) >> 3;
+    if (type == kTypeArtilleryLike)
+        scaled >>= 1;
+    return scaled;
+}
+
+void AiSite_SumNearbyUnitHp(int32_t site)
+{
+    BattleState& s = state();
+    clear_sums();
+    const AiSite& entry = data_0229e5bc[site];
+    int32_t radius = gAiProfile->siteRadius;
+    RangeMap_FillMoves(entry.x, entry.y, kSiteProbe, radius, 0);
+    const MapHeader& header = *s.map_header_ptr;
+    int32_t top = std::max(0, entry.y - radius);
+    int32_t bottom = std::min(header.height - 1, entry.y + radius);
+    int32_t left = std::max(0, entry.x - radius);
+    int32_t right = std::min(header.width - 1, entry.x + radius);
+    for (int32_t y = top; y <= bottom; ++y) {
+        for (int32_t x = left; x <= right; ++x) {
+            if (Map_GetDistance(entry.x, entry.y, x, y) > radius)
+                continue;
+            uint32_t slot = s.map_grid_ptr->visible_units[s.map_grid_ptr->row_starts[y] + x];
+            if (slot == 0)
+                continue;
+            const UnitRecord& unit = s.units_ptr[slot];
+            if (is_ground(unit.type) && static_cast<int8_t>(s.range_rows[y][x]) < 0)
+                continue;
+            add_hp(slot, unit);
+        }
+    }
+    AiBuild_WeighUnitTypes();
+}
+
+void AiBuild_SumUnitHp()
+{
+    BattleState& s = state();
+    clear_sums();
+    for (uint32_t player = 1; player <= kPlayerCount; ++player) {
+        if (Player_IsInGame(player) != 1)
+            continue;
+        uint32_t first = (player - 1) * kUnitSlotsPerPlayer;
+        for (uint32_t slot = first + 1; slot <= first + kUnitSlotsUsedPerPlayer; ++slot)
+            if (s.units_ptr[slot].type != 0)
+                add_hp(slot, s.units_ptr[slot]);
+    }
+    AiBuild_WeighUnitTypes();
+}
+
+int AiBuild_PickAntiAir_part_0()
+{
+    BattleState& s = state();
+    int32_t land = 0;
+    int32_t sea = 0;
+    int32_t hp = 0;
+    for (uint32_t player = 1; player <= kPlayerCount; ++player) {
+        if (Player_IsInGame(player) != 1)
+            continue;
+        bool own = team_of(player) == own_team();
+        uint32_t first = (player - 1) * kUnitSlotsPerPlayer;
+        for (uint32_t slot = first + 1; slot <= first + kUnitSlotsUsedPerPlayer; ++slot) {
+            const UnitRecord& unit = s.units_ptr[slot];
+            if (unit.type == 0 || unit.type >= kUnitTypeCount)
+                continue;
+            const UnitTypeStats& stats = Ov000_gUnitStats[unit.type];
+            if (own) {
+                if (unit.type == kTypeAntiAir)
+                    --land;
+                if (unit.type == kTypeCruiser)
+                    --sea;
+                if ((stats.unk_25[0] & kOwnAntiAirFlag) != 0)
+                    hp -= static_cast<int32_t>(hp_of(unit));
+                continue;
+            }
+            if (!is_air(unit.type))
+                continue;
+            uint32_t attribute = 0;
+            uint32_t cell = 0;
+            if (cell_index(s, unit.x, unit.y, &cell))
+                attribute = s.map_grid_ptr->terrain[cell];
+            if (attribute_kind(attribute) == kKindAirport && attribute_owner(attribute) == player)
+                continue;
+            if (UnitType_CanEnterTerrain(kTypeCruiser, attribute_kind(attribute)) == 1)
+                ++sea;
+            else
+                ++land;
+            if (unit.type != kTypeTCopter && (stats.unk_25[1] & kEnemyAirFlags) != 0)
+                hp += static_cast<int32_t>(hp_of(unit));
+        }
+    }
+    if (land < 0 && sea < 0)
+        return 0;
+    if (land > sea)
+        return hp > 0 ? 3 : 1;
+    if (land < sea)
+        return hp > 0 ? 4 : 2;
+    return 0;
+}
+
+int AiBuild_PickAntiAir()
+{
+    return (gAiTurnState[kAiDomainLow] & kOwnNaval) != 0 ? AiBuild_PickAntiAir_part_0() : 0;
+}
+
+int32_t AiBuild_RateAttackerVsTarget(uint32_t attacker, uint32_t target)
+{
+    uint32_t rated = attacker == kTypeAntiAir && target <= kTypeHeavyFoot ? kTypeCarrierProbe : attacker;
+    int32_t damage;
+    if (target == kTypeFoot)
+        damage = Ai_CoPairBestDamage(rated, kTypeFoot, kPowerSuper) / 2;
+    else if (target == kTypeSub)
+        damage = Ai_CoPairBestDamage(rated, kTypeSub, kPowerSuper) / 2
+            + Ai_CoPairBestDamageVsDived(rated, kTypeSub, kPowerSuper);
+    else
+        damage = Ai_BestDamage(rated, target, kPowerSuper);
+    if (is_ground(rated) && is_sea(target)) {
+        damage /= 2;
+        if (is_sea(rated))
+            damage *= 2;
+    } else if (!is_ground(rated) && is_sea(rated) && is_sea(target)) {
+        damage *= 2;
+    }
+    uint8_t need = gAiEndActions.antiAirNeed;
+    if (attacker == kTypeSub && target == kTypeCarrier) {
+        damage *= is_air(kTypeCarrier) ? 4 : 2;
+    } else if (is_air(target)) {
+        if (attacker == kTypeFighter) {
+            damage *= 4;
+        } else {
+            damage *= 2;
+            if (attacker == kTypeAntiAir) {
+                if ((need == 2 || need == 4) && Ai_CountUnitsOfType(kTypeAntiAir) != 0)
+                    damage /= 2;
+                else if (need == 3)
+                    damage *= 2;
+            } else if (attacker == kTypeCruiser) {
+                if ((need == 1 || need == 3) && Ai_CountUnitsOfType(kTypeCruiser) != 0)
+                    damage /= 2;
+                else if (need == 4)
+                    damage *= 2;
+            }
+        }
+    }
+    return HwDiv32(AiBuild_ScaleByReach(damage, rated, kPowerSuper) * build_weight(rated), 100);
+}
+
+void AiBuild_WeighUnitTypes()
+{
+    uint8_t low = gAiTurnState[kAiDomainLow];
+    gAiEndActions.antiAirNeed = static_cast<uint8_t>((low & kOwnNaval) != 0 ? AiBuild_PickAntiAir_part_0() : 0);
+    std::fill(std::begin(gAiBuildScores), std::end(gAiBuildScores), 0u);
+    uint8_t need = gAiEndActions.antiAirNeed;
+
+    int32_t remaining[kGroupCount] = {};
+    for (uint32_t type = 1; type < kUnitTypeCount; ++type)
+        if (kTargetGroupOf[type] < kGroupCount)
+            remaining[kTargetGroupOf[type]] += gAiEnemyHpByType[type];
+    if ((low & kMapNaval) != 0 && (low & kMapAir) == 0)
+        remaining[kSeaTransportGroup] *= 2;
+
+    for (uint32_t attacker = 1; attacker < kUnitTypeCount; ++attacker) {
+        if (AiProfile_AllowsBuild(attacker) != 1)
+            continue;
+        for (uint32_t group = 0; group < kGroupCount; ++group) {
+            if (remaining[group] == 0)
+                continue;
+            uint32_t target = gAiTargetGroupType[group];
+            int32_t damage = target == kTypeSub ? Ai_BestDamageVsDived(attacker, kTypeSub, kPowerNone)
+                                                : Ai_BestDamage(attacker, target, kPowerNone);
+            int32_t value = AiBuild_ScaleByReach(damage * gAiOwnHpByType[attacker], attacker, kPowerNone);
+            if (is_air(target)
+                && ((attacker == kTypeAntiAir && (need == 2 || need == 4))
+                    || (attacker == kTypeCruiser && (need == 1 || need == 3))))
+                value /= 2;
+            remaining[group] -= value / 100;
+        }
+    }
+
+    bool anyPositive = false;
+    bool anyNegative = false;
+    int32_t smallest = 0;
+    for (int32_t value : remaining) {
+        anyPositive = anyPositive || value > 0;
+        anyNegative = anyNegative || value < 0;
+        smallest = std::min(smallest, value);
+    }
+    for (uint32_t attacker = 1; attacker < kUnitTypeCount; ++attacker) {
+        if (AiProfile_AllowsBuild(attacker) != 1)
+            continue;
+        if (attacker == kTypeAntiAir && (low & kMapAir) == 0)
+            continue;
+        uint32_t score = 0;
+        uint32_t divisor = 4;
+        if (anyPositive) {
+            for (uint32_t group = 0; group < kGroupCount; ++group)
+                if (remaining[group] > 0)
+                    score += static_cast<uint32_t>(remaining[group])
+                        * static_cast<uint32_t>(AiBuild_RateAttackerVsTarget(attacker, gAiTargetGroupType[group]));
+            divisor = 8;
+        } else if (anyNegative) {
+            for (uint32_t group = 0; group < kGroupCount; ++group)
+                if (remaining[group] != 0)
+                    score += static_cast<uint32_t>(remaining[group] - smallest + 1)
+                        * static_cast<uint32_t>(AiBuild_RateAttackerVsTarget(attacker, gAiTargetGroupType[group]));
+        } else {
+            if (Ai_BestDamage(attacker, kTypeFoot, kPowerNone) <= 0)
+                continue;
+            score = static_cast<uint32_t>(Unit_GetValuePerHp(state().current_player, attacker));
+        }
+        int owned = Ai_CountUnitsOfType(attacker);
+        for (int n = 0; n < owned; ++n)
+            score -= score / divisor;
+        gAiBuildScores[attacker] = score;
+    }
+}
+
+void port_cpu_build_weights_reset()
+{
+    clear_sums();
+    std::fill(std::begin(gAiBuildScores), std::end(gAiBuildScores), 0u);
+}
+KEST_MODULE_RESET(Subsystem, port_cpu_build_weights_reset)

@@ -1,0 +1,193 @@
+// Goal tiles of the unit orders, the cannon target list and the fetch pick of land transports.
+#include "build_fixture.h"
+#include "game/ai/cpu_finders.h"
+#include "game/ai/cpu_finders_pending.h"
+#include "game/ai/cpu_transport.h"
+#include "game/rules/transport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FindersTest : public build_test::Fixture {
+protected:
+    // Makes the n-th unit given the acting one, with an order.
+    void act(const kit::BattleBuilder& b, uint32_t n, uint8_t order = 0)
+    {
+        state().acting_slot = static_cast<uint8_t>(b.slot(n));
+        state().acting_unit = &unit(b.slot(n));
+        unit(b.slot(n)).computer_order = order;
+        gAiActiveUnitProfile = &gAiProfile->units[unit(b.slot(n)).type - 1];
+    }
+    int16_t out_[2] = { -1, -1 };
+};
+
+// The list keeps the slot first and the damage second; a full list takes no more.
+TEST_F(FindersTest, CannonTargetList)
+{
+    AiTargetList_Add(1, 1, 1, 1);
+    AiTargetList_Clear();
+    AiTargetList_Add(7, 9, 70, 45);
+    ASSERT_EQ(data_022a6dd4, 1);
+    EXPECT_EQ(data_022a6dd8[0].slot, 70);
+    EXPECT_EQ(data_022a6dd8[0].damage, 45);
+    EXPECT_EQ(data_022a6dd8[0].x, 7);
+    EXPECT_EQ(data_022a6dd8[0].y, 9);
+    data_022a6dd4 = 152;
+    AiTargetList_Add(1, 2, 3, 4);
+    EXPECT_EQ(data_022a6dd4, 152) << "Fixed: no entry past the list";
+}
+
+// A unit in service mode 2 keeps it at 60 HP and returns to mode 0 at 61; the rest of its target word stays.
+TEST_F(FindersTest, RepairModeEndsAbove60Hp)
+{
+    kit::BattleBuilder b = two_armies({ "....", "...." });
+    b.unit(1, kit::kTank, 0, 0).hp(60).unit(1, kit::kTank, 1, 0).hp(61).unit(2, kit::kTank, 3, 1);
+    build_army(kit::TurnData(), b);
+    for (uint32_t n = 0; n < 2; ++n) {
+        nth(b, n).computer_target = 0xA123;
+        func_0208d3fc(&nth(b, n));
+    }
+    EXPECT_EQ(nth(b, 0).computer_target, 0xA123);
+    EXPECT_EQ(nth(b, 1).computer_target, 0x8123);
+}
+
+// An enemy army that has lost its HQ no longer counts, whatever units it keeps.
+TEST_F(FindersTest, EnemyHqLeft)
+{
+    kit::BattleBuilder b = two_armies({ "H....H", "......" });
+    b.owner(0, 0, 1).owner(5, 0, 2).unit(1, kit::kTank, 1, 0).unit(2, kit::kTank, 4, 0);
+    build_army(kit::TurnData(), b);
+    player(2).hq_x = 5;
+    player(2).hq_y = 0;
+    EXPECT_EQ(func_0209dd7c(), 1);
+    player(2).hq_x = 0x85;
+    EXPECT_EQ(func_0209dd7c(), 0);
+}
+
+// Two threatened own cities 2 cells from the tank: the later one in row order is the goal of order 5; order 6
+// without an HQ does the same; order 7 holds the unit's cell; a sea unit gets no goal from orders 5 and 6.
+TEST_F(FindersTest, OrderGoals)
+{
+    kit::BattleBuilder b = two_armies({ "C...C.", "......", "......" });
+    b.owner(0, 0, 1).owner(4, 0, 1).unit(1, kit::kTank, 2, 0).unit(2, kit::kTank, 2, 2);
+    build_army(kit::TurnData(), b);
+    act(b, 0, 5);
+    ASSERT_EQ(AiUnit_PickOrderSite(out_), 1);
+    EXPECT_EQ(out_[0], 4);
+    EXPECT_EQ(out_[1], 0);
+    act(b, 0, 6);
+    player(1).hq_x = 0x80;
+    ASSERT_EQ(AiUnit_PickOrderSite(out_), 1);
+    EXPECT_EQ(out_[0], 4);
+    act(b, 0, 7);
+    ASSERT_EQ(AiUnit_PickOrderSite(out_), 1);
+    EXPECT_EQ(out_[0], 2);
+    EXPECT_EQ(out_[1], 0);
+    act(b, 0, 11);
+    EXPECT_EQ(AiUnit_PickOrderSite(out_), 0);
+}
+
+TEST_F(FindersTest, SeaUnitsGetNoPropertyOrHqGoal)
+{
+    kit::BattleBuilder b = two_armies({ "C~~~~~", "H~~~~~", "......" });
+    b.owner(0, 0, 1).owner(0, 1, 1).unit(1, kit::kCruiser, 2, 0).unit(2, kit::kTank, 2, 2);
+    build_army(kit::TurnData(), b);
+    for (uint8_t order : { 5, 6 }) {
+        act(b, 0, order);
+        EXPECT_EQ(AiUnit_PickOrderSite(out_), 0) << "order " << int(order);
+    }
+}
+
+// A capture-threat limit of 0 makes every capture site too threatened.
+TEST_F(FindersTest, CaptureSiteNeedsALimitAboveZero)
+{
+    kit::BattleBuilder b = two_armies({ "C.....", "......" });
+    b.unit(1, kit::kFoot, 2, 0).unit(2, kit::kTank, 4, 1); // 5 from the city
+    build_army(kit::TurnData(), b);
+    act(b, 0, 3);
+    gAiProfile->captureThreatLimit = 1;
+    ASSERT_EQ(Ai_FindCaptureSiteTile(out_), 1);
+    EXPECT_EQ(out_[0], 0);
+    gAiProfile->captureThreatLimit = 0;
+    EXPECT_EQ(Ai_FindCaptureSiteTile(out_), 0);
+}
+
+// Enemy targets: damage 19 is never a target; damage 50 beats a nearer weaker target; a cruiser (type 22) counts a
+// submarine (type 24) at a quarter of its cost, 8 / 4 = 2 against 3.
+TEST_F(FindersTest, EnemyTargetBands)
+{
+    {
+        kit::TurnData data;
+        data.combat()
+            .chart(kit::kTank, 0, kit::kFoot, 19)
+            .chart(kit::kTank, 0, kit::kScout, 30)
+            .chart(kit::kTank, 0, kit::kArtillery, 50);
+        kit::BattleBuilder b = two_armies({ "........", "........" });
+        b.unit(1, kit::kTank, 0, 0).unit(2, kit::kFoot, 1, 0).unit(2, kit::kScout, 3, 0);
+        b.unit(2, kit::kArtillery, 7, 1);
+        build_army(data, b);
+        act(b, 0);
+        ASSERT_EQ(AiUnit_FindEnemyTarget(out_), 1);
+        EXPECT_EQ(out_[0], 7) << "the strong target";
+        b = two_armies({ "........", "........" });
+        b.unit(1, kit::kTank, 0, 0).unit(2, kit::kFoot, 1, 0).unit(2, kit::kScout, 3, 0);
+        build_army(data, b);
+        act(b, 0);
+        ASSERT_EQ(AiUnit_FindEnemyTarget(out_), 1);
+        EXPECT_EQ(out_[0], 3) << "the weak target; the infantry (19) is none";
+    }
+    for (uint8_t attacker : { 22, 21 }) {
+        kit::TurnData data;
+        data.combat().chart(attacker, 0, 24, 60).chart(attacker, 0, kit::kCruiser, 60);
+        kit::BattleBuilder b = two_armies({ "~~~~~~~~~~", "~~~~~~~~~~" });
+        b.unit(1, attacker, 0, 0).unit(2, 24, 8, 0).unit(2, kit::kCruiser, 3, 0);
+        build_army(data, b);
+        act(b, 0);
+        ASSERT_EQ(AiUnit_FindEnemyTarget(out_), 1);
+        EXPECT_EQ(out_[0], attacker == 22 ? 8 : 3) << "attacker " << int(attacker);
+    }
+}
+
+// The fetch pick: a foot unit within 5 of an enemy and 4 cells off beats a safe one next to the transport (512
+// more); the transport then fetches it and marks it.
+TEST_F(FindersTest, FetchPickPrefersFootUnitsNearTheEnemy)
+{
+    kit::BattleBuilder b = two_armies({ "..........", ".........." });
+    b.unit(1, 7, 4, 0).unit(1, kit::kFoot, 3, 0).unit(1, kit::kFoot, 8, 0).unit(2, kit::kTank, 9, 1);
+    build_army(kit::TurnData(), b);
+    std::fill(std::begin(gAiTransportsSentToUnit), std::end(gAiTransportsSentToUnit), 0);
+    act(b, 0, 4);
+    ASSERT_EQ(AiUnit_PickOrderSite(out_), 1);
+    EXPECT_EQ(out_[0], 8);
+    EXPECT_EQ(unit(b.slot(2)).computer_order & 0x40, 0x40);
+    EXPECT_EQ(unit(b.slot(0)).computer_target & 0x3F, b.slot(2) % 64);
+    EXPECT_EQ(gAiTransportsSentToUnit[b.slot(2) % 64], 1);
+}
+
+} // namespace
+
+namespace {
+
+class FetchKeepTest : public FindersTest { };
+
+// A transport keeps the foot unit it already fetches at no 256 penalty, but only while that unit still carries the
+// transport-sent mark: 12 + 512 beats 2 + 256 + 512 (2 tire points a plain cell); without the mark 2 + 768 beats
+// 12 + 768. No enemy stands within 5 of either.
+TEST_F(FetchKeepTest, KeepsItsFootUnitWhileMarked)
+{
+    for (bool marked : { true, false }) {
+        kit::BattleBuilder b
+            = two_armies({ "..........", "..........", "~~~~~~~~~~", "~~~~~~~~~~", "~~~~~~~~~~", "~~~~~~~~.." });
+        b.unit(1, 7, 2, 0).unit(1, kit::kFoot, 3, 0).unit(1, kit::kFoot, 8, 0).unit(2, kit::kTank, 9, 5);
+        build_army(kit::TurnData(), b);
+        std::fill(std::begin(gAiTransportsSentToUnit), std::end(gAiTransportsSentToUnit), 0);
+        act(b, 0, 4);
+        nth(b, 0).computer_target = static_cast<uint16_t>(0x0FC0 | (b.slot(2) % 64));
+        nth(b, 2).computer_order = marked ? 0x40 : 0;
+        ASSERT_EQ(AiTransport_PickFootUnit(out_), 1);
+        EXPECT_EQ(out_[0], marked ? 8 : 3) << (marked ? "marked" : "unmarked");
+    }
+}
+
+} // namespace

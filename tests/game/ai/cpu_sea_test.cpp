@@ -1,0 +1,282 @@
+// Sea transports: boarding, pickup of waiting units, black boat repairs, and the unload scores.
+#include "build_fixture.h"
+#include "game/ai/cpu_finders_pending.h"
+#include "game/ai/cpu_sea.h"
+#include "game/ai/cpu_sea_unload.h"
+#include "game/rules/range_map.h"
+#include "game/shell/data/native_presentation.h"
+
+#include <array>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SeaTest : public build_test::Fixture {
+protected:
+    void SetUp() override
+    {
+        build_test::Fixture::SetUp();
+        for (uint32_t type : { 18u, 23u }) {
+            saved_rules_[type == 18 ? 0 : 1] = Ov000_gUnitStats[type].cargo_rules;
+            Ov000_gUnitStats[type].cargo_rules = cargo_rules_.data();
+        }
+        cargo_rules_.fill(0);
+        cargo_rules_[0] = 2;
+        cargo_rules_[1 + kit::kFoot] = 1; // both carry infantry
+    }
+    void TearDown() override
+    {
+        Ov000_gUnitStats[18].cargo_rules = saved_rules_[0];
+        Ov000_gUnitStats[23].cargo_rules = saved_rules_[1];
+        build_test::Fixture::TearDown();
+    }
+    void act(const kit::BattleBuilder& b, uint32_t n)
+    {
+        state().acting_slot = static_cast<uint8_t>(b.slot(n));
+        state().acting_unit = &unit(b.slot(n));
+        std::fill(std::begin(gAiTransportsSentToUnit), std::end(gAiTransportsSentToUnit), 0);
+        gAiTurnState[kAiUnitFlags] = 0;
+    }
+    template <class Step> bool decides(Step step)
+    {
+        gUnitAction = UnitAction {};
+        try {
+            step();
+        } catch (const AiDecisionExit&) {
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::array<uint8_t, 28> cargo_rules_ {};
+    const uint8_t* saved_rules_[2] = { nullptr, nullptr };
+};
+
+// Boarding prefers a black boat: a lander found first gives way to a later black boat, and a black boat is never
+// given up for a later lander.
+TEST_F(SeaTest, BoardingPrefersBlackBoats)
+{
+    struct Case {
+        uint8_t first;
+        uint8_t second;
+        uint8_t want_x;
+    };
+    for (const Case& c : { Case { 23, 18, 3 }, Case { 18, 23, 2 } }) {
+        kit::BattleBuilder b = two_armies({ "......", "......" });
+        b.unit(1, kit::kFoot, 1, 0).unit(1, c.first, 2, 0).unit(1, c.second, 3, 0).unit(2, kit::kTank, 5, 1);
+        build_army(kit::TurnData(), b);
+        act(b, 0);
+        ASSERT_TRUE(decides(AiUnit_BoardSeaTransport));
+        EXPECT_EQ(gUnitAction.kind, 7);
+        EXPECT_EQ(gUnitAction.destination_x, c.want_x) << "first type " << int(c.first);
+        EXPECT_EQ(nth(b, c.want_x - 1).computer_target & 0x0FFF, c.want_x) << "the transport targets its own cell";
+    }
+}
+
+// An empty black boat never fetches a vehicle waiting for a sea transport; a waiting infantry it does.
+TEST_F(SeaTest, BlackBoatFetchesOnlyFootUnits)
+{
+    for (uint8_t waiting : { kit::kTank, kit::kFoot }) {
+        kit::BattleBuilder b = two_armies({ "~~~~~~~~", "~~~~~~~~", "~P......", "........" });
+        b.unit(1, 18, 0, 0).unit(1, waiting, 2, 2).unit(2, kit::kTank, 7, 3);
+        build_army(kit::TurnData(), b);
+        nth(b, 1).computer_target = 0x8FFF;
+        act(b, 0);
+        gAiTurnState[kAiUsableMovement] = 6;
+        decides(AiSeaTransport_GoToFootUnit);
+        EXPECT_EQ(gAiTransportsSentToUnit[b.slot(1) % 64], waiting == kit::kFoot ? 1 : 0) << int(waiting);
+    }
+}
+
+// The repair priority: HP 51..70 ranks 5, 71..90 4, 31..50 3, 11..30 2, 1..10 1; above 90 and unarmed types 0. So a
+// unit at HP 60 outranks one at HP 5.
+TEST_F(SeaTest, RepairPriority)
+{
+    kit::BattleBuilder b = two_armies({ "......", "......" });
+    b.unit(1, kit::kTank, 0, 0).unit(1, kit::kTank, 1, 0).unit(1, 5, 2, 0).unit(2, kit::kTank, 5, 1);
+    build_army(kit::TurnData(), b);
+    struct Case {
+        uint8_t hp;
+        int want;
+    };
+    for (const Case& c : { Case { 60, 5 }, Case { 51, 5 }, Case { 71, 4 }, Case { 90, 4 }, Case { 91, 0 },
+             Case { 50, 3 }, Case { 30, 2 }, Case { 10, 1 }, Case { 5, 1 } }) {
+        nth(b, 0).status = static_cast<uint16_t>((nth(b, 0).status & ~0x7F) | c.hp);
+        EXPECT_EQ(AiBlackBoat_GetRepairPriority(&nth(b, 0)), c.want) << "HP " << int(c.hp);
+    }
+    nth(b, 2).status = static_cast<uint16_t>((nth(b, 2).status & ~0x7F) | 60);
+    EXPECT_EQ(AiBlackBoat_GetRepairPriority(&nth(b, 2)), 0) << "unarmed";
+    nth(b, 0).status = static_cast<uint16_t>((nth(b, 0).status & ~0x7F) | 60);
+    nth(b, 1).status = static_cast<uint16_t>((nth(b, 1).status & ~0x7F) | 5);
+    EXPECT_EQ(AiBlackBoat_IsBetterRepairTarget(&nth(b, 1), &nth(b, 0)), 1);
+    EXPECT_EQ(AiBlackBoat_IsBetterRepairTarget(&nth(b, 0), &nth(b, 1)), 0);
+}
+
+// A black boat repairs a damaged unit next to it only while the funds cover one HP step of its value (70 here).
+TEST_F(SeaTest, RepairNeedsFunds)
+{
+    for (uint32_t funds : { 69u, 70u }) {
+        kit::TurnData data;
+        data.combat().cost(kit::kTank, 70);
+        kit::BattleBuilder b = two_armies({ "~~~~~~", "~::...", "......" });
+        b.unit(1, 18, 1, 0).unit(1, kit::kTank, 2, 1).hp(60).unit(2, kit::kTank, 5, 2);
+        build_army(data, b);
+        player(1).funds = funds;
+        act(b, 0);
+        EXPECT_EQ(decides(AiBlackBoat_RepairDamagedUnit), funds == 70) << "funds " << funds;
+        EXPECT_EQ(gUnitAction.kind, funds == 70 ? 24 : 0);
+    }
+}
+
+// The armed-count score over the cargo's reach: 3 enemy ground units against 1 own armed unit give 3 with the flag
+// (3 - 3 < 1 < 3 + 3); 1 against 5 give 5 without it. The test passes both (3 + 4 >= 1, 1 + 4 >= 5).
+TEST_F(SeaTest, ArmedCountScore)
+{
+    struct Case {
+        uint32_t enemies;
+        uint32_t own;
+        int want;
+    };
+    for (const Case& c : { Case { 3, 1, 0x83 }, Case { 1, 5, 5 } }) {
+        kit::BattleBuilder b = two_armies({ "~~~~~~~~", "........", "........" });
+        b.unit(1, 23, 0, 0);
+        for (uint32_t n = 0; n < c.enemies; ++n)
+            b.unit(2, kit::kTank, n, 1);
+        for (uint32_t n = 0; n < c.own; ++n)
+            b.unit(1, kit::kTank, n, 2);
+        build_army(kit::TurnData(), b);
+        act(b, 0);
+        nth(b, 0).computer_target = 0x0FFF;
+        RangeMap_Fill(0);
+        EXPECT_EQ(AiSeaTransport_ScoreArmedCount(), c.want);
+        EXPECT_EQ(AiSeaTransport_FewArmedUnitsNoTarget(), 1);
+    }
+}
+
+} // namespace
+
+namespace {
+
+class UnloadTest : public SeaTest {
+protected:
+    // A transport (type 23) at (5, 0) with one or two infantry aboard.
+    kit::BattleBuilder loaded(bool two)
+    {
+        kit::BattleBuilder b = two_armies({ "......", "~~~~~~", "~~~~.." });
+        b.unit(1, 23, 5, 0).unit(1, kit::kFoot, 5, 0).flags(0x08);
+        if (two)
+            b.unit(1, kit::kFoot, 5, 0).flags(0x08);
+        b.unit(2, kit::kTank, 5, 2);
+        return b;
+    }
+    void aboard(const kit::BattleBuilder& b, bool two)
+    {
+        nth(b, 0).cargo[0] = static_cast<uint8_t>(b.slot(1));
+        nth(b, 0).cargo[1] = two ? static_cast<uint8_t>(b.slot(2)) : 0;
+        act(b, 0);
+        gAiTurnState[kAiUsableMovement] = 6;
+    }
+    void score(uint32_t x, uint8_t value) { state().map_grid_ptr->ai_maps[kCaptureMapLayer][x] = value; }
+};
+
+// Unloading within reach: the best score wins (10 at x 0, one free neighbour) with one cargo; with two cargos a
+// cell with two free neighbours gains 256 and wins at score 5 (x 3).
+TEST_F(UnloadTest, TwoCargosPreferTwoFreeNeighbours)
+{
+    for (bool two : { false, true }) {
+        kit::BattleBuilder b = loaded(two);
+        build_army(kit::TurnData(), b);
+        aboard(b, two);
+        score(0, 10);
+        score(3, 5);
+        ASSERT_TRUE(decides(AiTransport_UnloadInReach)) << (two ? "two" : "one");
+        EXPECT_EQ(gUnitAction.kind, 8);
+        EXPECT_EQ(gUnitAction.destination_x, two ? 3 : 0);
+    }
+}
+
+// Equal keys and equal danger: on an even frame (the frame counter reads 0 here) the later cell wins, and of two
+// equal drop cells the later one (down, 3) is taken.
+TEST_F(UnloadTest, EqualCellsGoToTheLaterOnAnEvenFrame)
+{
+    kit::BattleBuilder b({ "......", "......", "~~~~.." });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1);
+    b.unit(1, 23, 5, 0).unit(1, kit::kFoot, 5, 0).flags(0x08).unit(2, kit::kTank, 5, 2);
+    build_army(kit::TurnData(), b);
+    aboard(b, false);
+    score(1, 5);
+    score(3, 5);
+    ASSERT_TRUE(decides(AiTransport_UnloadInReach));
+    EXPECT_EQ(gUnitAction.destination_x, 3);
+    EXPECT_EQ(gUnitAction.argument1, 3);
+}
+
+// The foot score: two neutral cities in reach and one own infantry give 2 + 2 - 1 = 3 (the carried infantry is not
+// counted in F but is an own foot unit in reach, so no flag); with a tank aboard instead and no own infantry or enemy
+// vehicle in reach the value is 4 with the flag (0x84).
+TEST_F(UnloadTest, FootScore)
+{
+    for (bool ownFoot : { true, false }) {
+        kit::BattleBuilder b = two_armies({ "C.C...", "~~~~~~", "~~~~.." });
+        b.unit(1, 23, 5, 0).unit(1, ownFoot ? kit::kFoot : kit::kTank, 5, 0).flags(0x08);
+        if (ownFoot)
+            b.unit(1, kit::kFoot, 3, 0);
+        b.unit(2, kit::kFoot, 5, 2);
+        build_army(kit::TurnData(), b);
+        aboard(b, false);
+        RangeMap_Fill(0);
+        EXPECT_EQ(AiSeaTransport_ScoreFootUnitsVsProperties(), ownFoot ? 3 : 0x84);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Two waiting infantry with pickup cells at the same number of turns: the one with three more waiting units within
+// 4 cells scores 128 - 4 = 124 against 128 - 1 = 127 and is fetched, although the lone one comes later in slot
+// order (a later unit wins an equal score).
+TEST_F(SeaTest, WaitingClusterIsFetchedFirst)
+{
+    kit::BattleBuilder b = two_armies({ "~~~~~~~~~", "P~~~~~~~P", ".........", "~~~~~~~~." });
+    b.unit(1, 18, 4, 0).unit(1, kit::kFoot, 8, 2).unit(1, kit::kFoot, 7, 2).unit(1, kit::kFoot, 6, 2);
+    b.unit(1, kit::kFoot, 5, 2).unit(1, kit::kFoot, 0, 2).unit(2, kit::kTank, 8, 3);
+    build_army(kit::TurnData(), b);
+    for (uint32_t n = 1; n <= 5; ++n)
+        nth(b, n).computer_target = 0x8FFF;
+    act(b, 0);
+    gAiTurnState[kAiUsableMovement] = 6;
+    decides(AiSeaTransport_GoToFootUnit);
+    EXPECT_EQ(gAiTransportsSentToUnit[b.slot(1) % 64], 1) << "the cluster's unit at (8, 2)";
+    EXPECT_EQ(gAiTransportsSentToUnit[b.slot(5) % 64], 0) << "the lone unit at (0, 2)";
+}
+
+} // namespace
+
+namespace {
+
+// A tank first and an infantry second aboard: the slots are swapped so that the infantry leads, the foot strategy
+// scores the shoal (the city and the shoal, a property kind in the kit's data, unclaimed, no own foot unit in reach:
+// 2 + 2 - 0 = 4 with the flag), and the unload decided there names the infantry first, dropped to the right.
+TEST_F(SeaTest, InfantryLeadsOverATank)
+{
+    kit::BattleBuilder b = two_armies({ "~~~~~~", ":....C", "~~~~~~", "~~~~~." });
+    b.unit(1, 23, 0, 0).unit(1, kit::kTank, 0, 0).flags(0x08).unit(1, kit::kFoot, 0, 0).flags(0x08);
+    b.unit(2, kit::kTank, 5, 3);
+    build_army(kit::TurnData(), b);
+    nth(b, 0).cargo[0] = static_cast<uint8_t>(b.slot(1));
+    nth(b, 0).cargo[1] = static_cast<uint8_t>(b.slot(2));
+    nth(b, 0).computer_target = 0x0FFF;
+    act(b, 0);
+    gAiTurnState[kAiUsableMovement] = 6;
+    ASSERT_TRUE(decides(AiSeaTransport_MoveLoaded));
+    EXPECT_EQ(gUnitAction.kind, 8);
+    EXPECT_EQ(gUnitAction.destination_x, 0);
+    EXPECT_EQ(gUnitAction.destination_y, 1);
+    EXPECT_EQ(gUnitAction.argument1, 2);
+    EXPECT_EQ(nth(b, 0).cargo[0], b.slot(2)) << "the infantry leads";
+    EXPECT_EQ(state().map_grid_ptr->ai_maps[kCaptureMapLayer][state().map_grid_ptr->row_starts[1]], 0x84);
+}
+
+} // namespace
