@@ -11,7 +11,12 @@
     X(sound, void, port_unit_audio_effect, (uint32_t id))                                                              \
     X(cutscene, int, port_cutscene_active, ())                                                                         \
     X(battle_view, int, port_battle_selection_active, ())                                                              \
-    X(battle_view, void, port_ui_text, (uint32_t * pixels, int32_t x, int32_t y, const char* text, uint32_t colour))
+    X(battle_view, void, port_ui_text, (uint32_t * pixels, int32_t x, int32_t y, const char* text, uint32_t colour))   \
+    X(battle_view, int32_t, port_camera_busy, ())                                                                      \
+    X(battle_view, int32_t, port_camera_scroll_tile, (int32_t x, int32_t y, int32_t centre))                           \
+    X(battle_view, void, port_map_camera_effect_cell,                                                                  \
+        (uint32_t * pixels, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags, const uint8_t* image, \
+            const uint16_t* palette))
 
 struct EffectsHooks {
 #define KEST_EFFECTS_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;
