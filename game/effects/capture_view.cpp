@@ -179,6 +179,7 @@ TaskRecord* PortCapture_StartDisplay(int32_t x, int32_t y, uint32_t before, uint
     data->before = static_cast<uint8_t>(before);
     data->after = static_cast<uint8_t>(after);
     data->tile_code = static_cast<uint8_t>(attribute);
+    data->shown = static_cast<uint16_t>(before);
     control->picture = picture;
     return picture;
 }

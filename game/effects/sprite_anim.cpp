@@ -173,6 +173,13 @@ void PortRetailAiSprite_Restart(PortRetailAiSprite* sprite)
     load_frame(*sprite, kSpriteScaleOne);
 }
 
+void PortRetailAiSprite_Retime(PortRetailAiSprite* sprite)
+{
+    if (sprite == nullptr || sprite->data == nullptr)
+        return;
+    load_frame(*sprite, sprite->time_scale);
+}
+
 void PortRetailAiSprite_SetFile(PortRetailAiSprite* sprite, const void* data)
 {
     sprite->data = static_cast<const uint8_t*>(data);

@@ -46,5 +46,7 @@ PortRetailAiSprite* PortRetailAiSprite_SetAnimation(PortRetailAiSprite* sprite, 
 int PortRetailAiSprite_Advance(PortRetailAiSprite* sprite);
 // Reloads the frame at the cursor at time scale 1.0.
 void PortRetailAiSprite_Restart(PortRetailAiSprite* sprite);
+// Reloads the frame at the cursor at the sprite's own time scale (a new scale applied to the current frame).
+void PortRetailAiSprite_Retime(PortRetailAiSprite* sprite);
 // Points the sprite at other animation data on its animation 0, keeping every other field.
 void PortRetailAiSprite_SetFile(PortRetailAiSprite* sprite, const void* data);

@@ -434,7 +434,7 @@ int PortTile_MapSpriteTask_LoadKindGraphics(TaskRecord* task)
         effects_hooks().port_unit_audio_effect(kind.sound);
     if (data->kind == kKindBigBlastA || data->kind == kKindBigBlastB) {
         data->sprite->time_scale = kBigBlastScale;
-        PortRetailAiSprite_Restart(data->sprite);
+        PortRetailAiSprite_Retime(data->sprite);
     }
     return 1;
 }
