@@ -285,8 +285,13 @@ void PortTile_UnitDestroyedEffect(UnitRecord* unit)
 {
     if (unit == nullptr || (unit->flags & kFlagCarried) != 0)
         return;
-    if (Map_IsFoggy() != 0 && Unit_IsVisibleToActivePlayers(unit, unit->x, unit->y) == 0)
-        return;
+    if (Map_IsFoggy() != 0) {
+        BattleState& state = battle();
+        uint32_t cell = 0;
+        if (!cell_index(state, unit->x, unit->y, &cell)
+            || state.map_grid_ptr->visible_units[cell] != slot_of(state, unit))
+            return;
+    }
     TileEffectKind kind = unit_kind(*unit);
     if (PortRetailAi_CaptureViewInit() == 0)
         return;

@@ -4,6 +4,8 @@
 #include "game/effects/effect_sprites.h"
 #include "game/effects/effects_hooks.h"
 #include "game/effects/tile_effects.h"
+#include "game/rules/victory.h"
+#include "game/rules/vision.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation.h"
 #include "tests/game/rules/rules_fixture.h"
@@ -684,6 +686,77 @@ TEST_F(EffectLayerTest, ShakeAndFlashGoldenFrame)
     EXPECT_EQ(PortTile_ShakeY, 1);
     EXPECT_EQ(PortTile_Brightness, 8);
     EXPECT_EQ(kit::golden_check("effects", "capture_shaken_flash", frame.data(), 256, 192), "");
+}
+
+} // namespace
+
+namespace {
+
+// --- Script binding, removal, fog and the victory check ---------------------------------------------------------
+
+TEST_F(EffectLayerTest, ScriptRecordsBindTheEffectsFunctions)
+{
+    EXPECT_EQ(PortCapture_data_021690f8[5].target.func, static_cast<TaskFunc>(PortCapture_CaptureShake_Start));
+    EXPECT_EQ(PortCapture_data_021690f8[0].target.func, static_cast<TaskFunc>(PortCapture_MenuPop));
+    // The camera wait becomes a per-frame callback.
+    EXPECT_EQ(PortTile_gTileEffectTaskScript[3].opcode, kTaskOpSetUpdate);
+    EXPECT_EQ(PortTile_gTileEffectTaskScript[3].target.func, static_cast<TaskFunc>(PortTile_WaitCamera));
+    EXPECT_EQ(PortTile_gScreenShakeScript[4].target.func, static_cast<TaskFunc>(PortTile_ScreenShake_Update));
+}
+
+TEST_F(EffectLayerTest, TheDeleteCommandRemovesTheUnitBehindItsEffect)
+{
+    const uint8_t kept = Ov000_gUnitStats[unit(1).type].destroy_effect;
+    Ov000_gUnitStats[unit(1).type].destroy_effect = 0;
+    EXPECT_EQ(PortTile_DeleteStart(0), 0);
+    EXPECT_EQ(PortTile_DeleteStart(30), 0); // no unit in the slot
+    EXPECT_EQ(PortTile_DeleteStart(1), 1);
+    EXPECT_EQ(state().presentation_hold, 1);
+    EXPECT_EQ(PortTile_DeleteStart(65), 0); // an effect is pending
+    int frames = 0;
+    while (PortRetailAi_CaptureViewPending() != 0 && frames < 200) {
+        ASSERT_EQ(draw(), 0) << fault();
+        ++frames;
+    }
+    Ov000_gUnitStats[unit(1).type].destroy_effect = kept;
+    EXPECT_EQ(unit(1).type, 0); // removed
+    EXPECT_EQ(unit(65).type, kit::kTank);
+    EXPECT_EQ(state().presentation_hold, 0);
+    EXPECT_EQ(sounds, (std::vector<uint32_t> { 163 }));
+}
+
+TEST_F(EffectLayerTest, UnseenUnitsInFogShowNoDestruction)
+{
+    kit::BattleBuilder b({ "........", "........", "........", "........", "........", "........", "........" });
+    b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).unit(1, kit::kFoot, 6, 6).unit(2, kit::kTank, 0, 0);
+    b.fog(true);
+    build(b);
+    Map_RebuildVision();
+    ASSERT_EQ(Map_IsFoggy(), 1);
+    PortTile_UnitDestroyedEffect(&unit(65));
+    EXPECT_EQ(PortRetailAi_CaptureViewPending(), 0);
+    EXPECT_EQ(PortTile_DestructionPending(), 0);
+    // The viewing side's own unit is seen.
+    PortTile_UnitDestroyedEffect(&unit(1));
+    EXPECT_EQ(PortRetailAi_CaptureViewPending(), 1);
+}
+
+TEST_F(EffectLayerTest, TheVictoryCheckRunsWhenTheLastEffectEnds)
+{
+    ASSERT_EQ(port_match_start(), 1);
+    // The check recounts the property totals: player 1 owns none on this map of plains.
+    state().players_ptr[1].property_total = 99;
+    PortTile_Shake(1, 2, nullptr);
+    ASSERT_EQ(draw(), 0);
+    ASSERT_EQ(draw(), 0);
+    EXPECT_EQ(state().players_ptr[1].property_total, 99); // the shake still runs
+    ASSERT_EQ(draw(), 0); // the shake's script ends
+    EXPECT_EQ(PortRetailAi_CaptureViewPending(), 0);
+    EXPECT_EQ(state().players_ptr[1].property_total, 0);
+    // Nothing pending before the frame: no check.
+    state().players_ptr[1].property_total = 99;
+    ASSERT_EQ(draw(), 0);
+    EXPECT_EQ(state().players_ptr[1].property_total, 99);
 }
 
 } // namespace
