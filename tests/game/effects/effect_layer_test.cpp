@@ -760,3 +760,59 @@ TEST_F(EffectLayerTest, TheVictoryCheckRunsWhenTheLastEffectEnds)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EffectLayerTest, AnAffineFrameLoadsItsMatricesWhenQueued)
+{
+    const int16_t keptSine = gSineTable[0];
+    const int16_t keptCosine = gSineTable[64];
+    gSineTable[0] = 0;
+    gSineTable[64] = 4096;
+    kit::Bytes frameData = kit::affine_frame({ { 0, 512, 256 } }, kit::raw_cells({ { 0, 0, 0 } }));
+    kit::Bytes data = kit::sprite_animation({ frameData }, { { { 5, 0 }, { 0, 0 } } });
+    PortRetailAiSprite* sprite = PortCapture_CreateSprite(data.data(), 0, kSpriteFlagOffsets);
+    ASSERT_NE(sprite, nullptr);
+    sprite->affine_slot = 5;
+    EXPECT_EQ(PortCapture_DrawSprite(sprite, 40, 30 | kObjAffine), 1);
+    gSineTable[0] = keptSine;
+    gSineTable[64] = keptCosine;
+    const EffectMatrix& m = PortCapture_Matrix(5);
+    EXPECT_EQ(m.pa, 128); // 4096 x 16 / 512: twice as wide
+    EXPECT_EQ(m.pb, 0);
+    EXPECT_EQ(m.pc, 0);
+    EXPECT_EQ(m.pd, 256); // 4096 x 16 / 256
+    ASSERT_EQ(PortCapture_DrawCount(), 1u);
+    EXPECT_EQ(PortCapture_Draws()[0].x, 40u | 5u << 9);
+    PortCapture_Affine(32, 1, 0, 0, 1);
+    EXPECT_EQ(fault(), "capture affine slot invalid");
+}
+
+struct TextureCase {
+    const char* name;
+    const char* texture;
+    const char* palette;
+    uint32_t size; // the decoded texture size kept
+    const char* fault;
+};
+
+const TextureCase kTextureCases[] = {
+    { "Loads", "c8", "d0", 128, "" }, // four tiles
+    { "PaletteMissing", "c8", "zz", 128, "map effect palette missing or invalid" },
+    { "PaletteNameUnsafe", "c8", "a:b", 0, "map effect asset path invalid" },
+};
+
+class TextureTest : public EffectLayerTest, public testing::WithParamInterface<TextureCase> { };
+
+TEST_P(TextureTest, LoadsOrFaults)
+{
+    const TextureCase& c = GetParam();
+    PortCapture_ChangeDir("tfx");
+    EXPECT_EQ(PortCapture_LoadEffectTexture(c.texture, c.palette), c.fault[0] == 0 ? 1 : 0);
+    EXPECT_EQ(PortCapture_EffectTextureSize(), c.size);
+    EXPECT_EQ(fault(), c.fault);
+}
+
+INSTANTIATE_TEST_SUITE_P(Textures, TextureTest, testing::ValuesIn(kTextureCases), CaseName());
+
+} // namespace
