@@ -70,6 +70,13 @@ const char* bound_text(const EffectBinding& binding)
     return binding.script != nullptr ? "a script" : "nothing";
 }
 
+// The function a bound record calls: the program's, once installed, else the placeholder.
+TaskFunc function_of(const EffectBinding& binding)
+{
+    TaskFunc installed = port_effect_script_function(binding.slot);
+    return installed != nullptr ? installed : binding.func;
+}
+
 // The binding of record `index` of a script block, or null.
 const EffectBinding* binding_of(const EffectBlock& block, uint32_t index)
 {
@@ -162,7 +169,7 @@ int port_effect_decode(
             return 0;
         out->opcode = kTaskOpSetUpdate;
         out->argument = 0;
-        out->target = TaskTarget(binding->func);
+        out->target = TaskTarget(function_of(*binding));
         return 1;
     }
     // A bound record must use its target the way the target can be called: a function through a function
@@ -171,12 +178,13 @@ int port_effect_decode(
     case TaskPointerUse::Function:
         if (binding->func == nullptr)
             return 0;
-        out->target = TaskTarget(binding->func);
+        out->target = TaskTarget(function_of(*binding));
         return 1;
     case TaskPointerUse::ArgFunction:
         if (binding->arg_func == nullptr)
             return 0;
-        out->target = TaskTarget(binding->arg_func);
+        out->target = TaskTarget(
+            port_effect_script_function(binding->slot) != nullptr ? binding->installed_arg_func : binding->arg_func);
         return 1;
     case TaskPointerUse::Script:
         if (binding->script == nullptr)

@@ -63,6 +63,8 @@ struct EffectBinding {
     TaskFunc func; // function target, or null
     TaskArgFunc arg_func; // the same function for opcode 24, or null
     const TaskCommand* script; // script target, or null
+    TaskFunc EffectScriptFunctions::*slot; // the program function that replaces `func`, when one is installed
+    TaskArgFunc installed_arg_func; // calls the installed function for opcode 24
 };
 
 // One block of an effect file.

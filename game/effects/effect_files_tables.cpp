@@ -23,14 +23,28 @@ PORT_EFFECT_MISSING_FUNCTIONS(PORT_EFFECT_MISSING_DEFINE)
 
 namespace {
 
+// The functions handed over by the program.
+EffectScriptFunctions installedFunctions {};
+
+// Opcode 24's form of each installed function: the argument is not passed on.
+#define PORT_EFFECT_INSTALLED_ARG_DEFINE(name)                                                                         \
+    int port_installed_##name(int32_t, TaskRecord* task)                                                               \
+    {                                                                                                                  \
+        TaskFunc function = installedFunctions.name;                                                                   \
+        return function != nullptr ? function(task) : port_missing_reached(#name);                                     \
+    }
+PORT_EFFECT_MISSING_FUNCTIONS(PORT_EFFECT_INSTALLED_ARG_DEFINE)
+#undef PORT_EFFECT_INSTALLED_ARG_DEFINE
+
 // A record bound to a function, and to a script.
 #define BIND_FUNC(record, address, name)                                                                               \
     {                                                                                                                  \
-        record, address, port_missing_##name, port_missing_##name, nullptr                                             \
+        record, address, port_missing_##name, port_missing_##name, nullptr, &EffectScriptFunctions::name,              \
+            port_installed_##name                                                                                      \
     }
 #define BIND_SCRIPT(record, address, script)                                                                           \
     {                                                                                                                  \
-        record, address, nullptr, nullptr, script                                                                      \
+        record, address, nullptr, nullptr, script, nullptr, nullptr                                                    \
     }
 
 // tilefx.bin gTileEffectTaskScript: 7 records, the last one final.
@@ -231,6 +245,16 @@ uint8_t objectfxBuffer[208];
 uint8_t blastfxBuffer[2386];
 
 } // namespace
+
+void port_effect_script_functions_install(const EffectScriptFunctions* functions)
+{
+    installedFunctions = functions != nullptr ? *functions : EffectScriptFunctions {};
+}
+
+TaskFunc port_effect_script_function(TaskFunc EffectScriptFunctions::*slot)
+{
+    return slot != nullptr ? installedFunctions.*slot : nullptr;
+}
 
 const EffectFile kTilefxFile
     = { "tilefx.bin", "KET1", 6574, kTilefxBlocks, sizeof(kTilefxBlocks) / sizeof(EffectBlock), tilefxBuffer };

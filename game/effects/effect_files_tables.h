@@ -188,3 +188,17 @@ PORT_BLASTFX_BLOCKS(PORT_EFFECT_DECLARE)
     int port_missing_##name(int32_t argument, TaskRecord* task);
 PORT_EFFECT_MISSING_FUNCTIONS(PORT_EFFECT_MISSING_DECLARE)
 #undef PORT_EFFECT_MISSING_DECLARE
+
+// The program functions that replace the handheld functions the scripts reach, one slot per handheld name. They
+// live in the map effects, above this layer, so the program hands them over at start-up
+// (port_effect_script_functions_install), before the effect files are loaded; a null slot keeps its placeholder.
+struct EffectScriptFunctions {
+#define PORT_EFFECT_SCRIPT_SLOT(name) TaskFunc name;
+    PORT_EFFECT_MISSING_FUNCTIONS(PORT_EFFECT_SCRIPT_SLOT)
+#undef PORT_EFFECT_SCRIPT_SLOT
+};
+// Hands the functions over (the program at start-up, tests); nullptr makes every slot null again. Only loads after
+// the call bind to them.
+void port_effect_script_functions_install(const EffectScriptFunctions* functions);
+// The installed function of a slot, or null.
+TaskFunc port_effect_script_function(TaskFunc EffectScriptFunctions::*slot);

@@ -23,7 +23,10 @@
     X(battle_view, void, port_map_camera_follow, (int32_t jump))                                                       \
     X(battle_view, int32_t, port_camera_scroll_tile, (int32_t x, int32_t y, int32_t centre))                           \
     X(battle_view, int32_t, port_camera_busy, ())                                                                      \
-    X(battle_view, void, port_map_camera_point, (float x, float y, int32_t* screen_x, int32_t* screen_y))
+    X(battle_view, void, port_map_camera_point, (float x, float y, int32_t* screen_x, int32_t* screen_y))              \
+    X(battle_view, void, port_map_camera_effect_cell,                                                                  \
+        (uint32_t * pixels, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags, const uint8_t* image, \
+            const uint16_t* palette))
 
 struct EffectsHooks {
 #define KEST_EFFECTS_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;

@@ -3,8 +3,6 @@
 //
 // The services that have nothing to do until then are bound neutral: the rules' hooks in
 // game/shell/program/program_bindings.cpp, which binds the main loop's services too.
-//   - PortRetailAi_CaptureViewReset (stops all tile effects and capture views), called by battle preparation: none
-//     run.
 //   - The playback's cargo, dive and capture views: change nothing, draw nothing and answer 0.
 #pragma once
 

@@ -4,17 +4,3 @@ int PortBlast_PowerMissileStart(int32_t, int32_t)
 {
     return 0;
 }
-
-int PortRetailAi_CaptureViewDraw(uint32_t*)
-{
-    return 0;
-}
-
-int PortRetailAi_CaptureViewPending()
-{
-    return 0;
-}
-
-void PortTile_Flash(int32_t, int32_t, int32_t, void*) { }
-
-void PortTile_Shake(int32_t, int32_t, void*) { }

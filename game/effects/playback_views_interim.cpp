@@ -5,11 +5,6 @@ int PortRetailAi_DiveViewInit()
     return 1;
 }
 
-int PortRetailAi_CaptureViewReady()
-{
-    return 1;
-}
-
 int PortRetailAi_DiveViewReady()
 {
     return 1;

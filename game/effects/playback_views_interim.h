@@ -11,7 +11,6 @@
 // 1: there are no dive graphics to prepare.
 int PortRetailAi_DiveViewInit();
 // 1: the capture view, the dive view and the unload presentation are ready (they show nothing yet).
-int PortRetailAi_CaptureViewReady();
 int PortRetailAi_DiveViewReady();
 int PortRetailAi_CargoReady();
 // 1: a dive or surface starts and is over at once, showing nothing.

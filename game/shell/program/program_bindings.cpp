@@ -30,19 +30,21 @@
 #include "game/campaign/campaign_turn_interim.h"
 #include "game/campaign/co_experience.h"
 #include "game/design/design_shell_interim.h"
-#include "game/effects/capture_view_interim.h"
+#include "game/effects/capture_view.h"
 #include "game/effects/co_power.h"
 #include "game/effects/co_power_functions.h"
 #include "game/effects/co_swap_view.h"
 #include "game/effects/day_banner.h"
+#include "game/effects/effect_scripts.h"
+#include "game/effects/effect_sprites.h"
 #include "game/effects/effects_hooks.h"
 #include "game/effects/effects_interim.h"
-#include "game/effects/effects_turn_interim.h"
 #include "game/effects/map_animation.h"
 #include "game/effects/map_animation_interim.h"
 #include "game/effects/playback_views_interim.h"
 #include "game/effects/power_cutin.h"
 #include "game/effects/power_hud.h"
+#include "game/effects/tile_effects.h"
 #include "game/effects/unit_moves.h"
 #include "game/front/front_interim.h"
 #include "game/front/front_shell_interim.h"
@@ -127,7 +129,7 @@ Bindings bind_game()
     KEST_BIND_REAL(b.services.effects, port_day_banner_draw);
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, PortRetailAi_CargoTick, kOwnerEffects);
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, PortRetailAi_DiveViewDraw, kOwnerEffects);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, PortRetailAi_CaptureViewDraw, kOwnerEffects);
+    KEST_BIND_REAL(b.services.effects, PortRetailAi_CaptureViewDraw);
     KEST_BIND_REAL(b.services.effects, port_map_animation_tick);
     KEST_BIND_REAL(b.services.effects, MainLoop_GetFrameCount);
     KEST_BIND_REAL(b.services.effects, port_power_present_enable);
@@ -368,7 +370,7 @@ void bind_rules()
     KEST_BIND_NEUTRAL(standins, h, port_cutscene_begin, kOwnerCutscene);
     KEST_BIND_NEUTRAL(standins, h, port_cutscene_reset, kOwnerCutscene);
     KEST_BIND_NEUTRAL(standins, h, port_design_refit_map, kOwnerDesign);
-    KEST_BIND_NEUTRAL(standins, h, PortTile_UnitDestroyedEffect, kOwnerEffects);
+    KEST_BIND_REAL(h, PortTile_UnitDestroyedEffect);
     KEST_BIND_REAL(h, port_power_charge_battle);
     KEST_BIND_REAL(h, port_power_activate);
     KEST_BIND_REAL(h, port_power_present_active);
@@ -380,8 +382,8 @@ void bind_rules()
     KEST_BIND_REAL(h, port_power_refresh_units);
     KEST_BIND_REAL(h, port_power_start_turn);
     KEST_BIND_REAL(h, port_power_reset);
-    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CaptureViewPending, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CaptureViewReset, kOwnerEffects);
+    KEST_BIND_REAL(h, PortRetailAi_CaptureViewPending);
+    KEST_BIND_REAL(h, PortRetailAi_CaptureViewReset);
     KEST_BIND_REAL(h, MainLoop_GetFrameCount);
     KEST_BIND_STANDIN(standins, h, GameFlag_IsSet, kOwnerFront);
     KEST_BIND_NEUTRAL(standins, h, port_survival_budget_spent, kOwnerModes);
@@ -414,9 +416,13 @@ void bind_battle_view()
     KEST_BIND_REAL(h, port_unit_audio_stop);
     KEST_BIND_REAL(h, port_unit_show_step);
     KEST_BIND_NEUTRAL(standins, h, port_cutscene_input, kOwnerCutscene);
-    KEST_BIND_STANDIN(standins, h, PortRetailAi_CaptureViewInit, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, PortCapture_StartDisplay, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, PortCapture_CompleteSound, kOwnerEffects);
+    KEST_BIND_REAL(h, PortRetailAi_CaptureViewInit);
+    // The battle view does not use the picture task that the start answers.
+    h.PortCapture_StartDisplay = [](int32_t x, int32_t y, uint32_t before, uint32_t after, uint32_t player) {
+        PortCapture_StartDisplay(x, y, before, after, player);
+    };
+    KEST_BIND_REAL(h, PortCapture_CompleteSound);
+    KEST_BIND_REAL(h, PortTile_DeleteStart);
     KEST_BIND_NEUTRAL(standins, h, port_campaign_selected, kOwnerCampaign);
     KEST_BIND_NEUTRAL(standins, h, port_campaign_setup_active, kOwnerCampaign);
     KEST_BIND_NEUTRAL(standins, h, port_campaign_active, kOwnerCampaign);
@@ -433,7 +439,7 @@ void bind_battle_view()
     KEST_BIND_STANDIN(standins, h, port_battle_save_message, kOwnerSaves);
     KEST_BIND_STANDIN(standins, h, port_campaign_profile, kOwnerSaves);
     KEST_BIND_REAL(h, port_power_activate);
-    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CaptureViewPending, kOwnerEffects);
+    KEST_BIND_REAL(h, PortRetailAi_CaptureViewPending);
     KEST_BIND_NEUTRAL(standins, h, port_cutscene_enable, kOwnerCutscene);
     KEST_BIND_STANDIN(standins, h, GameFlag_IsSet, kOwnerFront);
     KEST_BIND_REAL(h, Co_GetExperience);
@@ -484,6 +490,7 @@ void bind_effects()
     KEST_BIND_REAL(h, port_camera_scroll_tile);
     KEST_BIND_REAL(h, port_camera_busy);
     KEST_BIND_REAL(h, port_map_camera_point);
+    KEST_BIND_REAL(h, port_map_camera_effect_cell);
     effects_install_hooks(&h);
 }
 
@@ -496,9 +503,9 @@ void bind_ai()
     KEST_BIND_REAL(h, port_battle_play_recorded);
     KEST_BIND_REAL(h, port_battle_forced_wait);
     KEST_BIND_REAL(h, port_battle_motion_position);
-    KEST_BIND_STANDIN(standins, h, PortRetailAi_CaptureViewInit, kOwnerEffects);
+    KEST_BIND_REAL(h, PortRetailAi_CaptureViewInit);
     KEST_BIND_STANDIN(standins, h, PortRetailAi_DiveViewInit, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, PortRetailAi_CaptureViewReady, kOwnerEffects);
+    KEST_BIND_REAL(h, PortRetailAi_CaptureViewReady);
     KEST_BIND_STANDIN(standins, h, PortRetailAi_DiveViewReady, kOwnerEffects);
     KEST_BIND_STANDIN(standins, h, PortRetailAi_CargoReady, kOwnerEffects);
     KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CargoReset, kOwnerEffects);
@@ -511,10 +518,20 @@ void bind_ai()
     KEST_BIND_NEUTRAL(standins, h, PortBlast_SiloStart, kOwnerEffects);
     KEST_BIND_NEUTRAL(standins, h, PortBlast_BombStart, kOwnerEffects);
     KEST_BIND_NEUTRAL(standins, h, PortTile_ZadideStart, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, PortCapture_StartDisplay, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, PortCapture_CompleteSound, kOwnerEffects);
+    // The capture presentation's start answers its task; the playback only starts it.
+    h.PortCapture_StartDisplay = [](int32_t x, int32_t y, uint32_t before, uint32_t after, uint32_t player) {
+        PortCapture_StartDisplay(x, y, before, after, player);
+    };
+    KEST_BIND_REAL(h, PortCapture_CompleteSound);
     KEST_BIND_REAL(h, port_audio_sub);
     ai_install_hooks(&h);
+}
+
+// The map effects' functions that the effect scripts call, handed to the effect files before they are loaded.
+void bind_effect_script_functions()
+{
+    const EffectScriptFunctions functions = port_effect_script_functions();
+    port_effect_script_functions_install(&functions);
 }
 
 // The CO power functions of the map effects, handed to the commander rules before they are loaded.
@@ -555,6 +572,7 @@ void port_bind_hooks()
     bind_effects();
     bind_ai();
     bind_co_power_functions();
+    bind_effect_script_functions();
     bind_audio_device();
     // The rules' part of the main-menu preparation (the prepared-data layer cannot name the rules).
     const StartupRuleHooks startup = { port_battle_mark_no_battle, TileCodeTable_Load };

@@ -1,6 +1,8 @@
 // The CO swap view (quote window, presses, the computer player's advance, the slide and flash, the handoff) and the
 // power field effects on the map (one cell effect every 5 frames, strikes after the cell effects).
 #include "game/effects/co_swap_view.h"
+#include "game/effects/effect_files.h"
+#include "game/effects/effect_scripts.h"
 #include "game/effects/power_cutin.h"
 #include "game/effects/power_draw.h"
 #include "game/effects/power_field_view.h"
@@ -12,8 +14,10 @@
 #include "game/shell/data/native_ui.h"
 #include "tests/game/effects/power_fixture.h"
 #include "tools/fixture_kit/cutin_art.h"
+#include "tools/fixture_kit/effect_anim_writer.h"
 #include "tools/fixture_kit/kit_font.h"
 #include "tools/fixture_kit/native_ui_writer.h"
+#include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -355,17 +359,38 @@ TEST_F(FieldTest, SpecialStrikeLasts90FramesOverTheRowsAboveItsCell)
 {
     // The strike at cell (7, 2): its centre projects to (120, 40); the blast is added to rows 0..39 only.
     field(0, 2, { kFieldSpecial });
+    // The strike's white flash and shake run the tile effects' scripts of tilefx.bin, as in the game.
+    kit::NativeDataFolder native("power_field_strike");
+    kit::EffectFileWriter tilefx("tilefx.bin");
+    kit::playable_tilefx_scripts(tilefx);
+    ASSERT_TRUE(tilefx.write(native.folder()));
+    const EffectScriptFunctions functions = port_effect_script_functions();
+    port_effect_script_functions_install(&functions);
+    port_native_effects_reset(); // the rules data loaded the kit's plain tilefx.bin once already
+    ASSERT_EQ(port_native_tilefx_load(), 1);
+    port_effect_script_functions_install(nullptr);
     sounds().clear();
     int frames = 0;
     while (port_power_present_active() != 0 && frames < 200) {
         ASSERT_EQ(draw(), 1);
         ++frames;
-        if (frames == 3) {
-            EXPECT_NE(screen[39 * 256 + 10], 0xFF305030u) << "row 39 takes the blast";
-            EXPECT_EQ(screen[40 * 256 + 10], 0xFF305030u) << "row 40 keeps the map";
+        if (frames == 40) {
+            // After the white flash (4 + 20 frames), under the shake (which moves the frame and leaves black
+            // edges): the blast's colours show in rows above the cell only.
+            auto blasted = [&](int row) {
+                int count = 0;
+                for (int x = 0; x < 256; ++x) {
+                    const uint32_t pixel = screen[static_cast<size_t>(row) * 256 + static_cast<size_t>(x)];
+                    count += pixel != 0xFF305030u && pixel != 0xFF000000u ? 1 : 0;
+                }
+                return count;
+            };
+            EXPECT_EQ(blasted(41), 0) << "row 41 keeps the map";
+            EXPECT_GT(blasted(38), 0) << "row 38 takes the blast";
         }
     }
-    EXPECT_EQ(frames, 90);
+    // 90 strike frames; the 90-frame shake started on the first of them still holds the layer for one more.
+    EXPECT_EQ(frames, 91);
     EXPECT_EQ(sounds(), std::vector<uint32_t> { 182 });
     EXPECT_EQ(fault(), "");
 }

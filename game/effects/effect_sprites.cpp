@@ -1,0 +1,585 @@
+#include "game/effects/effect_sprites.h"
+
+#include "game/effects/effect_sprites_pending.h"
+#include "game/effects/effects_hooks.h"
+#include "game/effects/tile_effects.h"
+#include "game/rules/battle_fronts.h"
+#include "game/rules/battle_state.h"
+#include "game/rules/victory.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/base/hw_math.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_battle_art.h"
+#include "game/shell/runtime/rom_files.h"
+#include "game/shell/runtime/task_runtime.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Longest asset directory name (its terminator not counted).
+constexpr size_t kDirectoryLength = 15;
+// Paths formed for the ROM file layer stay below this length.
+constexpr size_t kUnpackPathLimit = 64;
+// Paths of raw reads stay below this length.
+constexpr size_t kReadPathLimit = 1024;
+// Bytes of a tile, and of a 16-colour palette.
+constexpr uint32_t kObjTileBytes = 32;
+constexpr uint32_t kPaletteBytes = 32;
+// The first palette entry of the OBJ palettes.
+constexpr uint32_t kObjPaletteFirst = 256;
+// The screen.
+constexpr int32_t kFrameWidth = 256;
+constexpr int32_t kFrameHeight = 192;
+// The window of DrawMapSprite.
+constexpr int32_t kMapSpriteLeft = -128;
+constexpr int32_t kMapSpriteRight = 383;
+constexpr int32_t kMapSpriteTop = -64;
+constexpr int32_t kMapSpriteBottom = 319;
+// Pixels between the digits of PortCapture_Number, and the base of digit 0.
+constexpr int32_t kDigitStep = 7;
+constexpr uint32_t kDigitBase = 16;
+// Opaque alpha.
+constexpr uint32_t kOpaque = 0xFF000000u;
+
+// Width and height of an OBJ by shape (rows) and size (columns); shape 3 is prohibited.
+constexpr uint8_t obj_sizes[3][4][2] = {
+    { { 8, 8 }, { 16, 16 }, { 32, 32 }, { 64, 64 } },
+    { { 16, 8 }, { 32, 8 }, { 32, 16 }, { 64, 32 } },
+    { { 8, 16 }, { 8, 32 }, { 16, 32 }, { 32, 64 } },
+};
+
+// The four effect sprite slots.
+PortRetailAiSprite sprites[kEffectSpriteSlots];
+// The root task; its first child heads the running effects.
+TaskRecord root;
+// The OBJ queue and its length.
+ObjDraw draws[kEffectQueueSize];
+uint32_t draw_count = 0;
+// The projected queue and its length.
+ProjectedEffect projected_effects[kEffectQueueSize];
+uint32_t projected_count = 0;
+// The affine matrices.
+EffectMatrix matrices[kEffectMatrixCount];
+// The palette area: 512 BGR555 entries.
+uint8_t palettes[kEffectPaletteBytes];
+// The OBJ tile area: 1024 tiles of 4 bits per pixel.
+uint8_t obj[kEffectTileBytes];
+// The projected effects' texture, its decoded size and its palette.
+uint8_t effect_texture[kEffectTextureBytes];
+uint32_t effect_texture_size = 0;
+uint8_t effect_palette[kPaletteBytes];
+// The current asset directory.
+char directory[kDirectoryLength + 1];
+// 1 once the layer is prepared.
+int ready = 0;
+
+uint16_t read_u16(const uint8_t* at)
+{
+    uint16_t value;
+    std::memcpy(&value, at, sizeof(value));
+    return value;
+}
+
+// Loads the sprite's current affine header into its matrix slots.
+void load_affine(const PortRetailAiSprite& sprite)
+{
+    uint32_t count = read_u16(sprite.affine - 2) & 0x7FFF;
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint8_t* entry = sprite.affine + 6 * k;
+        uint32_t angle = read_u16(entry) & 0xFF;
+        int32_t xs = read_u16(entry + 2);
+        int32_t ys = read_u16(entry + 4);
+        int32_t sine = gSineTable[angle];
+        int32_t cosine = gSineTable[angle + 64];
+        PortCapture_Affine(sprite.affine_slot + k, HwDiv32(cosine * 16, xs), HwDiv32(-sine * 16, ys),
+            HwDiv32(sine * 16, xs), HwDiv32(cosine * 16, ys));
+    }
+}
+
+bool live(const PortRetailAiSprite* sprite)
+{
+    return sprite != nullptr && sprite->data != nullptr;
+}
+
+// Appends the sprite's frame to the OBJ queue; false after the fault of a full queue.
+bool queue_obj(PortRetailAiSprite* sprite, uint32_t x, uint32_t y)
+{
+    if (draw_count >= kEffectQueueSize) {
+        port_task_fault("capture OBJ queue exhausted");
+        return false;
+    }
+    if (sprite->affine != nullptr) {
+        load_affine(*sprite);
+        x |= static_cast<uint32_t>(sprite->affine_slot) << 9;
+    }
+    draws[draw_count++] = ObjDraw { sprite->cells, sprite->base, x, y };
+    return true;
+}
+
+bool has_unsafe_text(const char* name)
+{
+    return std::strstr(name, "..") != nullptr || std::strchr(name, '\\') != nullptr
+        || std::strchr(name, ':') != nullptr;
+}
+
+// Whether [destination, destination + length) lies inside [area, area + size).
+bool inside(const void* destination, int64_t length, const uint8_t* area, uint32_t size)
+{
+    const uint8_t* at = static_cast<const uint8_t*>(destination);
+    return at >= area && at <= area + size && length >= 0 && length <= (area + size) - at;
+}
+
+// A 5-bit channel as 8 bits.
+uint32_t channel(uint32_t value)
+{
+    return value * 255 / 31;
+}
+
+uint32_t colour_of(const uint8_t* colours, uint32_t entry)
+{
+    uint16_t bgr = read_u16(colours + 2 * entry);
+    return kOpaque | channel(bgr & 31) << 16 | channel((bgr >> 5) & 31) << 8 | channel((bgr >> 10) & 31);
+}
+
+// Draws the projected queue through the map camera; false after a fault.
+bool draw_projected(uint32_t* frame)
+{
+    uint16_t colours[16];
+    std::memcpy(colours, effect_palette, sizeof(colours));
+    for (uint32_t i = 0; i < projected_count; ++i) {
+        const ProjectedEffect& effect = projected_effects[i];
+        uint32_t count = read_u16(effect.cells);
+        for (uint32_t c = 0; c < count; ++c) {
+            const uint8_t* cell = effect.cells + 2 + 6 * c;
+            uint16_t a0 = read_u16(cell);
+            uint16_t a1 = read_u16(cell + 2);
+            uint16_t a2 = read_u16(cell + 4);
+            uint32_t shape = a0 >> 14;
+            if (shape == 3) {
+                port_task_fault("map effect texture cell is out of bounds");
+                return false;
+            }
+            int32_t w = obj_sizes[shape][a1 >> 14][0];
+            int32_t h = obj_sizes[shape][a1 >> 14][1];
+            uint32_t tile = a2 & 0x3FF;
+            if (tile * kObjTileBytes + static_cast<uint32_t>(w * h / 2) > effect_texture_size) {
+                port_task_fault("map effect texture cell is out of bounds");
+                return false;
+            }
+            int32_t dx = (a1 & 0x1FF) >= 256 ? static_cast<int32_t>(a1 & 0x1FF) - 512 : a1 & 0x1FF;
+            int32_t dy = static_cast<int8_t>(a0 & 0xFF);
+            effects_hooks().port_map_camera_effect_cell(
+                frame, effect.x + dx, effect.y + dy, w, h, a1, effect_texture + tile * kObjTileBytes, colours);
+        }
+    }
+    return true;
+}
+
+bool anything_pending()
+{
+    return PortVolcano_Pending() != 0 || root.first_child != nullptr || PortTile_DestructionPending() != 0;
+}
+
+} // namespace
+
+TaskRecord* PortCapture_Root()
+{
+    return &root;
+}
+
+uint8_t* PortCapture_Obj()
+{
+    return obj;
+}
+
+uint8_t* PortCapture_Palettes()
+{
+    return palettes;
+}
+
+const EffectMatrix& PortCapture_Matrix(uint32_t slot)
+{
+    return matrices[slot % kEffectMatrixCount];
+}
+
+uint32_t PortCapture_DrawCount()
+{
+    return draw_count;
+}
+
+const ObjDraw* PortCapture_Draws()
+{
+    return draws;
+}
+
+uint32_t PortCapture_ProjectedCount()
+{
+    return projected_count;
+}
+
+const ProjectedEffect* PortCapture_Projected()
+{
+    return projected_effects;
+}
+
+PortRetailAiSprite* PortCapture_Sprite(uint32_t index)
+{
+    return index < kEffectSpriteSlots ? &sprites[index] : nullptr;
+}
+
+PortRetailAiSprite* PortCapture_CreateSprite(const void* data, uint16_t tag, uint8_t flags)
+{
+    for (PortRetailAiSprite& sprite : sprites)
+        if (sprite.data == nullptr)
+            return PortRetailAiSprite_Init(&sprite, data, tag, flags);
+    port_task_fault("capture sprite slots exhausted");
+    return nullptr;
+}
+
+void PortCapture_SetAnimation(PortRetailAiSprite* sprite, uint32_t animation)
+{
+    PortRetailAiSprite_SetAnimation(sprite, animation);
+}
+
+void PortCapture_FreeSprite(PortRetailAiSprite* sprite)
+{
+    if (sprite != nullptr)
+        sprite->data = nullptr;
+}
+
+int PortCapture_DrawSprite(PortRetailAiSprite* sprite, uint32_t x, uint32_t y)
+{
+    if (!live(sprite) || !queue_obj(sprite, x, y))
+        return 0;
+    return PortRetailAiSprite_Advance(sprite);
+}
+
+int PortCapture_DrawMapSprite(PortRetailAiSprite* sprite, int32_t x, int32_t y)
+{
+    if (x >= kMapSpriteLeft && x <= kMapSpriteRight && y >= kMapSpriteTop && y <= kMapSpriteBottom) {
+        if (!live(sprite) || !queue_obj(sprite, static_cast<uint32_t>(x) & 0x1FF, static_cast<uint32_t>(y) & 0xFF))
+            return 0;
+    }
+    return PortRetailAiSprite_Advance(sprite);
+}
+
+int PortCapture_DrawEffect(PortRetailAiSprite* sprite, int32_t x, int32_t y)
+{
+    if (!live(sprite))
+        return 0;
+    if (projected_count >= kEffectQueueSize) {
+        port_task_fault("map effect queue exhausted");
+        return 0;
+    }
+    projected_effects[projected_count++] = ProjectedEffect { sprite->cells, x, y };
+    return PortRetailAiSprite_Advance(sprite);
+}
+
+void PortCapture_Affine(uint32_t slot, int32_t pa, int32_t pb, int32_t pc, int32_t pd)
+{
+    if (slot >= kEffectMatrixCount) {
+        port_task_fault("capture affine slot invalid");
+        return;
+    }
+    matrices[slot] = EffectMatrix { static_cast<int16_t>(pa), static_cast<int16_t>(pb), static_cast<int16_t>(pc),
+        static_cast<int16_t>(pd) };
+}
+
+void PortCapture_Number(int32_t x, int32_t y, int32_t value)
+{
+    if (value < 0) {
+        port_task_fault("negative capture count");
+        return;
+    }
+    do {
+        if (draw_count >= kEffectQueueSize) {
+            port_task_fault("capture digit queue exhausted");
+            return;
+        }
+        draws[draw_count++] = ObjDraw { port_direct_data_02166310, kDigitBase + static_cast<uint32_t>(value % 10),
+            static_cast<uint32_t>(x) & 0x1FF, static_cast<uint32_t>(y) & 0xFF };
+        value /= 10;
+        x -= kDigitStep;
+    } while (value != 0);
+}
+
+int PortCapture_RasterSceneSprite(uint32_t* frame, const PortRetailAiSprite* sprite, int32_t x, int32_t y,
+    const uint8_t* tiles, const uint8_t* colours)
+{
+    if (!live(sprite) || sprite->cells == nullptr)
+        return 0;
+    ObjDraw entry { sprite->cells, sprite->base, static_cast<uint32_t>(x) & 0x1FF, static_cast<uint32_t>(y) & 0xFF };
+    return raster(frame, entry, tiles, kEffectTileBytes, colours);
+}
+
+void PortCapture_ChangeDir(const char* name)
+{
+    while (*name == '/')
+        ++name;
+    if (std::strlen(name) > kDirectoryLength || std::strstr(name, "..") != nullptr) {
+        port_task_fault("capture asset directory invalid");
+        return;
+    }
+    std::strcpy(directory, name);
+}
+
+const char* PortCapture_Directory()
+{
+    return directory;
+}
+
+uint32_t PortCapture_Unpack(void* destination, const char* name)
+{
+    char path[kUnpackPathLimit];
+    int length = std::snprintf(path, sizeof(path), "/%s/%s", directory, name);
+    uint8_t* at = static_cast<uint8_t*>(destination);
+    if (at < obj || at >= obj + kEffectTileBytes || length < 0 || static_cast<size_t>(length) >= sizeof(path)) {
+        port_task_fault("capture texture destination invalid");
+        return 0;
+    }
+    port_file_register(at, static_cast<uint64_t>((obj + kEffectTileBytes) - at));
+    return File_UnpackTo(at, path);
+}
+
+int PortCapture_ReadAt(void* destination, const char* name, int32_t offset, int32_t length)
+{
+    std::string path = port_files_root() + "/" + directory + "/" + name;
+    bool in_area = inside(destination, length, obj, kEffectTileBytes)
+        || inside(destination, length, palettes, kEffectPaletteBytes);
+    if (!in_area || offset < 0 || has_unsafe_text(name) || path.size() >= kReadPathLimit) {
+        port_task_fault("capture asset range invalid");
+        return 0;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        port_task_fault("capture asset missing");
+        return 0;
+    }
+    bool ok = std::fseek(file, offset, SEEK_SET) == 0
+        && std::fread(destination, 1, static_cast<size_t>(length), file) == static_cast<size_t>(length);
+    std::fclose(file);
+    if (!ok) {
+        port_task_fault("capture asset short read");
+        return 0;
+    }
+    return 1;
+}
+
+int PortCapture_LoadPalette(const char* name, int32_t file_offset, int32_t palette_offset, int32_t length)
+{
+    if (file_offset < 0 || palette_offset < 0 || length < 0
+        || static_cast<int64_t>(palette_offset) + length > static_cast<int64_t>(kEffectPaletteBytes)) {
+        port_task_fault("capture palette range invalid");
+        return 0;
+    }
+    return PortCapture_ReadAt(palettes + palette_offset, name, file_offset, length);
+}
+
+int PortCapture_LoadEffectTexture(const char* texture, const char* palette_name)
+{
+    effect_texture_size = 0;
+    char path[kUnpackPathLimit];
+    int length = std::snprintf(path, sizeof(path), "/%s/%s", directory, texture);
+    std::string palette_path = port_files_root() + "/" + directory + "/" + palette_name;
+    if (length < 0 || static_cast<size_t>(length) >= sizeof(path) || palette_path.size() >= kReadPathLimit
+        || has_unsafe_text(palette_name)) {
+        port_task_fault("map effect asset path invalid");
+        return 0;
+    }
+    port_file_register(effect_texture, sizeof(effect_texture));
+    effect_texture_size = File_UnpackTo(effect_texture, path);
+    if (effect_texture_size == 0)
+        return 0;
+    std::FILE* file = std::fopen(palette_path.c_str(), "rb");
+    bool ok = file != nullptr && std::fread(effect_palette, 1, kPaletteBytes, file) == kPaletteBytes;
+    if (file != nullptr)
+        std::fclose(file);
+    if (!ok) {
+        port_task_fault("map effect palette missing or invalid");
+        return 0;
+    }
+    return 1;
+}
+
+uint32_t PortCapture_EffectTextureSize()
+{
+    return effect_texture_size;
+}
+
+int PortRetailAi_CaptureViewInit()
+{
+    if (ready != 0)
+        return ready;
+    std::memcpy(obj + kEffectDigitTile * kObjTileBytes, port_direct_data_02139fd0, sizeof(port_direct_data_02139fd0));
+    std::memcpy(palettes + (kObjPaletteFirst / 16 + kEffectDigitPalette) * kPaletteBytes, port_direct_data_02138c68,
+        kPaletteBytes);
+    ready = PortTask_IsHalted() != 0 ? 0 : 1;
+    return ready;
+}
+
+int PortRetailAi_CaptureViewReady()
+{
+    return ready;
+}
+
+int PortRetailAi_CaptureViewPending()
+{
+    return anything_pending() ? 1 : 0;
+}
+
+void PortRetailAi_CaptureViewReset()
+{
+    PortTile_Reset();
+    while (root.first_child != nullptr) {
+        TaskRecord* child = root.first_child;
+        Task_Destroy(child);
+        // A task the task system could not unlink would hold the loop; drop the list instead.
+        if (root.first_child == child)
+            break;
+    }
+    root = TaskRecord {};
+    for (PortRetailAiSprite& sprite : sprites)
+        sprite = PortRetailAiSprite {};
+    draw_count = 0;
+}
+
+int PortCapture_MenuPush(TaskRecord*)
+{
+    BattleState* battle = port_current_battle();
+    if (battle != nullptr)
+        battle->presentation_hold = static_cast<uint8_t>(battle->presentation_hold + 1);
+    return 1;
+}
+
+int PortCapture_MenuPop(TaskRecord*)
+{
+    BattleState* battle = port_current_battle();
+    if (battle != nullptr && static_cast<int8_t>(battle->presentation_hold) > 0)
+        battle->presentation_hold = static_cast<uint8_t>(battle->presentation_hold - 1);
+    return 1;
+}
+
+TaskRecord* PortCapture_Find(const TaskCommand* script)
+{
+    return Task_FindByScript(script);
+}
+
+TaskRecord* PortCapture_Jump(TaskRecord* task, int32_t label)
+{
+    Task_JumpToLabel(task, label);
+    return nullptr;
+}
+
+int raster(uint32_t* frame, const ObjDraw& entry, const uint8_t* tiles, uint32_t tile_length, const uint8_t* colours)
+{
+    uint32_t count = read_u16(entry.cells);
+    for (uint32_t c = 0; c < count; ++c) {
+        const uint8_t* cell = entry.cells + 2 + 6 * c;
+        uint16_t attr0 = read_u16(cell);
+        uint16_t attr1 = read_u16(cell + 2);
+        uint16_t attr2 = read_u16(cell + 4);
+        uint32_t a0 = ((attr0 | entry.y) & 0xFF00) | ((attr0 + entry.y) & 0xFF);
+        uint32_t a1 = ((attr1 | entry.x) & 0xFE00) | ((attr1 + entry.x) & 0x1FF);
+        uint32_t shape = a0 >> 14 & 3;
+        if (shape == 3)
+            return -1;
+        int32_t w = obj_sizes[shape][a1 >> 14 & 3][0];
+        int32_t h = obj_sizes[shape][a1 >> 14 & 3][1];
+        int32_t x = (a1 & 0x1FF) >= 256 ? static_cast<int32_t>(a1 & 0x1FF) - 512 : static_cast<int32_t>(a1 & 0x1FF);
+        int32_t y = (a0 & 0xFF) >= 192 ? static_cast<int32_t>(a0 & 0xFF) - 256 : static_cast<int32_t>(a0 & 0xFF);
+        uint32_t t = attr2 + entry.base;
+        uint32_t tile = t & 0x3FF;
+        uint32_t palette_first = kObjPaletteFirst + 16 * ((t >> 12) & 0xF);
+        bool affine = (a0 & 0x100) != 0;
+        if (!affine && (a0 & 0x200) != 0)
+            continue;
+        int32_t box_w = w;
+        int32_t box_h = h;
+        if (affine && (a0 & 0x200) != 0) {
+            box_w *= 2;
+            box_h *= 2;
+        }
+        const EffectMatrix& m = matrices[(a1 >> 9) & 31];
+        for (int32_t row = 0; row < box_h; ++row) {
+            int32_t r = y + row;
+            if (r < 0 || r >= kFrameHeight)
+                continue;
+            for (int32_t col = 0; col < box_w; ++col) {
+                int32_t sx = x + col;
+                if (sx < 0 || sx >= kFrameWidth)
+                    continue;
+                int32_t u;
+                int32_t v;
+                if (affine) {
+                    int32_t dx = sx - x - box_w / 2;
+                    int32_t dy = r - y - box_h / 2;
+                    u = ((m.pa * dx + m.pb * dy) >> 8) + w / 2;
+                    v = ((m.pc * dx + m.pd * dy) >> 8) + h / 2;
+                    if (u < 0 || u >= w || v < 0 || v >= h)
+                        continue;
+                } else {
+                    u = (a1 & 0x1000) != 0 ? w - 1 - col : col;
+                    v = (a1 & 0x2000) != 0 ? h - 1 - row : row;
+                }
+                uint32_t byte = kObjTileBytes * (tile + static_cast<uint32_t>(u / 8 + (w / 8) * (v / 8)))
+                    + 4 * static_cast<uint32_t>(v % 8) + static_cast<uint32_t>(u % 8) / 2;
+                if (byte >= tile_length)
+                    return -1;
+                uint32_t index = (u & 1) != 0 ? tiles[byte] >> 4 : tiles[byte] & 0xF;
+                if (index == 0)
+                    continue;
+                frame[r * kFrameWidth + sx] = colour_of(colours, palette_first + index);
+            }
+        }
+    }
+    return 0;
+}
+
+int PortRetailAi_CaptureViewDraw(uint32_t* frame)
+{
+    bool was_pending = anything_pending();
+    draw_count = 0;
+    projected_count = 0;
+    if (PortVolcano_DrawAndStep(frame) < 0)
+        return -1;
+    if (root.first_child != nullptr) {
+        Task_RunTree(root.first_child);
+    } else {
+        PortTile_StartNextDestruction();
+        if (root.first_child != nullptr)
+            Task_RunTree(root.first_child);
+    }
+    if (PortTask_IsHalted() != 0)
+        return -1;
+    if (!draw_projected(frame))
+        return -1;
+    for (uint32_t i = 0; i < draw_count; ++i)
+        if (raster(frame, draws[i], obj, kEffectTileBytes, palettes) != 0) {
+            port_task_fault("capture OBJ raster failed");
+            return -1;
+        }
+    PortTile_Compose(frame);
+    if (was_pending && !anything_pending())
+        port_match_check();
+    return PortTask_IsHalted() != 0 ? -1 : 0;
+}
+
+void port_effect_sprites_reset()
+{
+    for (PortRetailAiSprite& sprite : sprites)
+        sprite = PortRetailAiSprite {};
+    root = TaskRecord {};
+    draw_count = projected_count = 0;
+    std::memset(matrices, 0, sizeof(matrices));
+    std::memset(palettes, 0, sizeof(palettes));
+    std::memset(obj, 0, sizeof(obj));
+    std::memset(effect_texture, 0, sizeof(effect_texture));
+    effect_texture_size = 0;
+    std::memset(effect_palette, 0, sizeof(effect_palette));
+    std::memset(directory, 0, sizeof(directory));
+    ready = 0;
+}
+KEST_MODULE_RESET(Subsystem, port_effect_sprites_reset)

@@ -1,0 +1,135 @@
+#include "game/effects/sprite_anim.h"
+#include "tests/case_name.h"
+#include "tools/fixture_kit/effect_anim_writer.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Four one-cell frames; frame n's cell has tile n, so the tile tells which frame is current.
+std::vector<kit::Bytes> four_frames()
+{
+    std::vector<kit::Bytes> frames;
+    for (uint16_t n = 0; n < 4; ++n)
+        frames.push_back(kit::raw_cells({ { 0, 0, n } }));
+    return frames;
+}
+
+// The frame the sprite shows: its cell's tile, or -1 when the sprite is free.
+int shown(const PortRetailAiSprite& sprite)
+{
+    if (sprite.data == nullptr)
+        return -1;
+    uint16_t tile;
+    std::memcpy(&tile, sprite.cells + 6, sizeof(tile));
+    return tile;
+}
+
+struct AnimCase {
+    const char* name;
+    std::vector<kit::AnimPair> sequence;
+    uint16_t scale; // set after Init
+    bool retime; // the new scale also re-times the current frame
+    std::string drawn; // the frame shown before each of 8 advances ('-' = free)
+    std::string answers; // the answer of each of those advances
+    uint16_t event; // event stored after the 8 advances
+};
+
+const AnimCase kAnimCases[] = {
+    // Frame 0 twice, frame 1 three times, then the end frees the sprite.
+    { "DurationsThenEnd", { { 2, 0 }, { 3, 1 }, { 0, 1 } }, 256, false, "00111---", "11110000", 0 },
+    // The event before the first frame is stored at once and frame 1 shows; the stop keeps it.
+    { "EventFirstThenStop", { { 0, 7 }, { 2, 1 }, { 0, 0 } }, 256, false, "11111111", "10000000", 7 },
+    // An end as the first pair frees the sprite during Init.
+    { "EndFirst", { { 0, 1 } }, 256, false, "--------", "00000000", 0 },
+    // At half speed every second one-frame pair is skipped (carry 128): frames 1 and 3 never show.
+    { "HalfSpeedSkips", { { 1, 0 }, { 1, 1 }, { 1, 2 }, { 1, 3 }, { 0, 255 } }, 128, false, "02020202", "11111111", 0 },
+    // Time scale 0 freezes the sprite.
+    { "Frozen", { { 1, 0 }, { 1, 1 }, { 0, 1 } }, 0, false, "00000000", "11111111", 0 },
+    // Duration 256 at scale 256 wraps to 0 in 16 bits: the pair is skipped and frame 1 shows.
+    { "Duration256Wraps", { { 256, 0 }, { 1, 1 }, { 0, 0 } }, 256, false, "11111111", "00000000", 0 },
+    // Scale 307: duration 10 gives 3070 = 11 frames and carry 254; the next one-frame pair 307 + 254 = 561 gives
+    // 2 frames.
+    { "BigBlastScale", { { 10, 0 }, { 1, 1 }, { 0, 0 } }, 307, true, "00000000", "11111111", 0 },
+    // A loop returns to the sequence start; an event on the way is kept.
+    { "LoopWithEvent", { { 1, 2 }, { 0, 9 }, { 1, 3 }, { 0, 255 } }, 256, false, "23232323", "11111111", 9 },
+};
+
+class SpriteAnimTest : public testing::TestWithParam<AnimCase> { };
+
+TEST_P(SpriteAnimTest, FramesShownAndAnswers)
+{
+    const AnimCase& c = GetParam();
+    kit::Bytes data = kit::sprite_animation(four_frames(), { c.sequence });
+    PortRetailAiSprite sprite;
+    ASSERT_EQ(PortRetailAiSprite_Init(&sprite, data.data(), 5, kSpriteFlagOffsets), &sprite);
+    sprite.time_scale = c.scale;
+    if (c.retime)
+        PortRetailAiSprite_Retime(&sprite);
+    std::string drawn;
+    std::string answers;
+    for (int i = 0; i < 8; ++i) {
+        int frame = shown(sprite);
+        drawn += frame < 0 ? '-' : static_cast<char>('0' + frame);
+        answers += static_cast<char>('0' + PortRetailAiSprite_Advance(&sprite));
+    }
+    EXPECT_EQ(drawn, c.drawn);
+    EXPECT_EQ(answers, c.answers);
+    EXPECT_EQ(sprite.event, c.event);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, SpriteAnimTest, testing::ValuesIn(kAnimCases), kest_test::CaseName());
+
+TEST(SpriteAnimBigBlast, ElevenFramesAndCarry)
+{
+    kit::Bytes data = kit::sprite_animation(four_frames(), { { { 10, 0 }, { 1, 1 }, { 0, 0 } } });
+    PortRetailAiSprite sprite;
+    PortRetailAiSprite_Init(&sprite, data.data(), 0, kSpriteFlagOffsets);
+    sprite.time_scale = 307;
+    PortRetailAiSprite_Retime(&sprite);
+    EXPECT_EQ(sprite.frames_left, 11); // 10 x 307 = 3070 = 11 x 256 + 254
+    EXPECT_EQ(sprite.fraction, 254);
+    int zeros = 0;
+    while (shown(sprite) == 0 && zeros < 100) {
+        ++zeros;
+        PortRetailAiSprite_Advance(&sprite);
+    }
+    EXPECT_EQ(zeros, 11);
+    EXPECT_EQ(shown(sprite), 1);
+    EXPECT_EQ(sprite.frames_left, 2); // 307 + 254 = 561
+    EXPECT_EQ(sprite.fraction, 49);
+}
+
+TEST(SpriteAnimSetAnimation, SwitchesALiveSpriteOnly)
+{
+    kit::Bytes data
+        = kit::sprite_animation(four_frames(), { { { 5, 0 }, { 0, 0 } }, { { 0, 4 }, { 3, 3 }, { 0, 0 } } });
+    PortRetailAiSprite sprite;
+    PortRetailAiSprite_Init(&sprite, data.data(), 0, kSpriteFlagOffsets);
+    PortRetailAiSprite_SetAnimation(&sprite, 1);
+    EXPECT_EQ(shown(sprite), 3);
+    EXPECT_EQ(sprite.frames_left, 3);
+    EXPECT_EQ(sprite.event, 4);
+
+    PortRetailAiSprite free_sprite {};
+    PortRetailAiSprite_SetAnimation(&free_sprite, 1);
+    EXPECT_EQ(free_sprite.data, nullptr);
+    EXPECT_EQ(PortRetailAiSprite_Advance(&free_sprite), 0);
+    EXPECT_EQ(PortRetailAiSprite_Advance(nullptr), 0);
+}
+
+TEST(SpriteAnimAffine, HeaderIsSplitFromTheCells)
+{
+    kit::Bytes frame = kit::affine_frame({ { 0, 256, 256 }, { 64, 512, 128 } }, kit::raw_cells({ { 0x100, 0, 2 } }));
+    kit::Bytes data = kit::sprite_animation({ frame }, { { { 1, 0 }, { 0, 0 } } });
+    PortRetailAiSprite sprite;
+    PortRetailAiSprite_Init(&sprite, data.data(), 0, kSpriteFlagOffsets);
+    ASSERT_NE(sprite.affine, nullptr);
+    EXPECT_EQ(sprite.cells - sprite.affine, 12); // two entries of three u16
+    EXPECT_EQ(shown(sprite), 2);
+}
+
+} // namespace
