@@ -20,10 +20,6 @@ namespace {
     constexpr uint32_t kIconsFile = 28996;
     constexpr uint32_t kHiddenMark = 29204;
     constexpr uint32_t kColumns = 29588;
-    constexpr uint32_t kWidths = 29600;
-    constexpr uint32_t kRestPos = 29606;
-    constexpr uint32_t kWindowLeft = 29614;
-    constexpr uint32_t kPlacements = 29626;
     constexpr uint32_t kLanguage = 29762;
     constexpr uint32_t kDamage = 31910;
 
