@@ -150,11 +150,6 @@ void AiUnit_ChooseServiceWanted()
         = static_cast<uint16_t>((unit.computer_target & ~kAiServiceModeMask) | mode << kAiServiceModeShift);
 }
 
-int32_t AiUnit_GetSearchMovement(const UnitRecord* unit)
-{
-    return Unit_GetUsableMovement(unit);
-}
-
 void AiUnit_AdjustAction(uint8_t*, uint8_t*, uint8_t*) { }
 
 int AiBuild_BuyAtSite()

@@ -57,8 +57,6 @@ void AiUnit_ChooseServiceWanted();
 
 // --- Searches and adjustment -------------------------------------------------------------------------------------
 
-// The movement the capture claims search with: the unit's usable movement.
-int32_t AiUnit_GetSearchMovement(const UnitRecord* unit);
 // The decision is recorded as it was made.
 void AiUnit_AdjustAction(uint8_t* kind, uint8_t* argument1, uint8_t* argument2);
 
