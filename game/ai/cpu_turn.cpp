@@ -2,6 +2,7 @@
 
 #include "game/ai/cpu_profile.h"
 #include "game/ai/cpu_queue.h"
+#include "game/ai/cpu_threat.h"
 #include "game/ai/cpu_turn_interim.h"
 #include "game/ai/cpu_unit_fields.h"
 #include "game/rules/battle_fronts.h"

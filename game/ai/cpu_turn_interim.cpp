@@ -168,8 +168,6 @@ void AiEndActions_Start()
     gAiEndActions.unit_count = static_cast<uint8_t>(count);
 }
 
-void AiEndActions_BuildThreatMaps() { }
-
 int func_02091eb0()
 {
     return 0;

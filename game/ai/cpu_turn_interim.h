@@ -73,7 +73,6 @@ extern AiEndActions gAiEndActions;
 int AiBuild_BuyAtSite();
 // Counts the own units into the record.
 void AiEndActions_Start();
-void AiEndActions_BuildThreatMaps();
 // The production steps 1..9: nothing is bought (0).
 int func_02091eb0();
 int AiTurn_TrySiteAction();
