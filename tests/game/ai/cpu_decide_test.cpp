@@ -1,0 +1,235 @@
+// The computer player's decisions that hand an action over: attacks, moves toward a goal, the safest cell, the
+// wait, joins, silo launches and supply.
+#include "ai_fixture.h"
+#include "game/ai/cpu_attack.h"
+#include "game/ai/cpu_move.h"
+#include "game/ai/cpu_support.h"
+#include "game/rules/map_objects.h"
+#include "game/rules/range_map.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using rules_test::CaseName;
+
+// What a decision routine handed over.
+struct Decision {
+    bool decided = false; // left by a decision
+    bool recorded = false; // recorded (a wait on the own cell only sets the waited mark)
+    uint8_t kind = 0;
+    int x = -1, y = -1;
+    uint8_t a1 = 0, a2 = 0;
+};
+
+class DecideTest : public ai_test::Fixture<> {
+protected:
+    // The acting unit as the queue runner sets it: lifted off the visible layer, its profile entry active with the
+    // given threat limits.
+    void act(const kit::BattleBuilder& b, uint32_t n, uint8_t direct_limit = 100, uint8_t indirect_limit = 100)
+    {
+        UnitRecord& u = unit(b.slot(n));
+        state().acting_unit = &u;
+        state().acting_slot = static_cast<uint8_t>(b.slot(n));
+        state().origin_x = u.x;
+        state().origin_y = u.y;
+        state().viewing_player = state().current_player;
+        state().map_grid_ptr->visible_units[state().map_grid_ptr->row_starts[u.y] + u.x] = 0;
+        gAiActiveUnitProfile = &gAiProfile->units[u.type - 1];
+        gAiActiveUnitProfile->directThreatLimit = direct_limit;
+        gAiActiveUnitProfile->indirectThreatLimit = indirect_limit;
+        gAiTurnState[kAiUsableMovement] = static_cast<uint8_t>(Unit_GetUsableMovement(&u));
+        gAiTurnState[kAiUnitFlags] = 0;
+        gAiTurnState[kAiTurnFlags] = 0;
+        state().players_ptr[state().current_player].computer_mode = 2;
+    }
+    template <class Fn> Decision decide(Fn&& fn)
+    {
+        Decision d;
+        gUnitAction = UnitAction {};
+        try {
+            fn();
+        } catch (const AiDecisionExit&) {
+            d.decided = true;
+        }
+        d.recorded = gUnitAction.valid != 0;
+        d.kind = gUnitAction.kind;
+        d.x = gUnitAction.destination_x;
+        d.y = gUnitAction.destination_y;
+        d.a1 = gUnitAction.argument1;
+        d.a2 = gUnitAction.argument2;
+        return d;
+    }
+    uint8_t& layer(uint32_t l, uint32_t x, uint32_t y)
+    {
+        return state().map_grid_ptr->ai_maps[l][state().map_grid_ptr->row_starts[y] + x];
+    }
+};
+
+TEST_F(DecideTest, AUnitTargetAlwaysBeatsAnObject)
+{
+    // A tank on (0, 0); a weak enemy tank on (3, 0) and a breakable cell with 1 HP on (0, 2) that it would destroy.
+    kit::TurnData data;
+    // Chart column 29 is that of breakable cells.
+    data.combat().chart(kit::kTank, 0, kit::kTank, 10).chart(kit::kTank, 0, 29, 50);
+    kit::BattleBuilder b({ "......", "......", "......" });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, kit::kTank, 0, 0).unit(2, kit::kTank, 3, 0);
+    build_ai(data, b);
+    act(b, 0);
+    gAiTurnState[kAiTurnFlags] = kAiTurnTerrainTargets;
+    state().tile_hp[state().map_grid_ptr->row_starts[2] + 0] = 1;
+    Decision d = decide([] { AiUnit_PickDirectAttack(); });
+    ASSERT_TRUE(d.recorded);
+    EXPECT_EQ(d.kind, kAiActionAttack);
+    EXPECT_EQ(d.a1, b.slot(1));
+    EXPECT_EQ(d.x, 2) << "the neighbour of the target on the way";
+    EXPECT_EQ(d.y, 0);
+
+    // Without the enemy the breakable cell is attacked.
+    unit(b.slot(1)).type = 0;
+    Map_RebuildUnitTiles();
+    act(b, 0);
+    gAiTurnState[kAiTurnFlags] = kAiTurnTerrainTargets;
+    d = decide([] { AiUnit_PickDirectAttack(); });
+    EXPECT_EQ(d.decided, true);
+    EXPECT_EQ(d.kind, kAiActionAttackObject);
+    EXPECT_EQ(d.a1, 0);
+    EXPECT_EQ(d.a2, 2);
+}
+
+struct GoalCase {
+    const char* name;
+    bool own_unsafe;
+    bool recorded;
+    int x;
+};
+
+class GoalMoveTest : public DecideTest, public ::testing::WithParamInterface<GoalCase> { };
+
+// A tank on (3, 0) of a road row, the goal on (0, 0); cells 0..2 are threatened beyond the limit.
+TEST_P(GoalMoveTest, NeverMovesFartherFromASafeStop)
+{
+    const GoalCase& c = GetParam();
+    kit::BattleBuilder b({ "==========" });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, kit::kTank, 3, 0).unit(2, kit::kTank, 9, 0);
+    build_ai(kit::TurnData(), b);
+    act(b, 0, 40);
+    for (uint32_t x = 0; x < 3; ++x)
+        layer(kDirectThreatLayer, x, 0) = 40;
+    if (c.own_unsafe)
+        layer(kDirectThreatLayer, 3, 0) = 40;
+    Decision d = decide([] { AiUnit_MoveTowardTile(0, 0); });
+    EXPECT_TRUE(d.decided);
+    EXPECT_EQ(d.recorded, c.recorded);
+    if (c.recorded)
+        EXPECT_EQ(d.x, c.x);
+    else
+        EXPECT_NE(unit(b.slot(0)).fuel & 0x80, 0) << "it waits where it stands";
+}
+
+INSTANTIATE_TEST_SUITE_P(Move, GoalMoveTest,
+    ::testing::Values(
+        GoalCase { "SafeStopStays", false, false, 3 }, GoalCase { "UnsafeMovesToTheNearestSafeStop", true, true, 4 }),
+    CaseName());
+
+TEST_F(DecideTest, GoalMovePrefersTheNearestThenTheSafest)
+{
+    kit::BattleBuilder b({ "==========", "==========" });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, kit::kTank, 9, 0).unit(2, kit::kTank, 9, 1);
+    build_ai(kit::TurnData(), b);
+    act(b, 0);
+    // Six moves reach (3, 0) and (4, 1) (the enemy blocks (9, 1)), both 4 from the goal (0, 1).
+    layer(kDirectThreatLayer, 3, 0) = 5;
+    Decision d = decide([] { AiUnit_MoveTowardTile(0, 1); });
+    ASSERT_TRUE(d.recorded);
+    EXPECT_EQ(d.x, 4) << "(3, 0) and (4, 1) are both 4 from the goal; (3, 0) carries threat";
+    EXPECT_EQ(d.y, 1);
+}
+
+TEST_F(DecideTest, SafestTileLowestThreatThenStars)
+{
+    kit::BattleBuilder b({ ".F.", "...", "..." });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, kit::kTank, 1, 1).hp(100);
+    b.unit(2, kit::kTank, 2, 2);
+    build_ai(kit::TurnData(), b);
+    act(b, 0);
+    for (uint32_t y = 0; y < 3; ++y)
+        for (uint32_t x = 0; x < 3; ++x)
+            layer(kDirectThreatLayer, x, y) = 9;
+    layer(kDirectThreatLayer, 0, 0) = 0;
+    layer(kDirectThreatLayer, 1, 0) = 0;
+    Decision d = decide([] { AiUnit_MoveToSafestTile(); });
+    ASSERT_TRUE(d.recorded);
+    EXPECT_EQ(d.x, 1) << "the forest (2 stars) beats the plain at the same threat";
+    EXPECT_EQ(d.y, 0);
+}
+
+TEST_F(DecideTest, WaitInPlaceStaysWhenNothingIsSafer)
+{
+    kit::BattleBuilder b({ "..." });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, kit::kTank, 0, 0).unit(2, kit::kTank, 2, 0);
+    build_ai(kit::TurnData(), b);
+    act(b, 0);
+    layer(kDirectThreatLayer, 1, 0) = 3;
+    Decision d = decide([] { AiUnit_WaitInPlace(); });
+    EXPECT_TRUE(d.decided);
+    EXPECT_FALSE(d.recorded);
+    EXPECT_NE(unit(b.slot(0)).fuel & 0x80, 0);
+    EXPECT_NE(gAiTurnState[kAiUnitFlags] & kAiUnitWaiting, 0);
+}
+
+struct JoinCase {
+    const char* name;
+    uint8_t hp, other_hp;
+    bool silo;
+    uint8_t want_kind; // 0: no decision
+};
+
+class JoinTest : public DecideTest, public ::testing::WithParamInterface<JoinCase> { };
+
+// Foot units: the acting one on (0, 0), a damaged one on (2, 0), a silo on (1, 1) when given, an enemy tank on
+// (4, 1) for the silo's strike.
+TEST_P(JoinTest, JoinsADamagedUnitUnlessASiloIsInReach)
+{
+    const JoinCase& c = GetParam();
+    kit::BattleBuilder b({ ".....", c.silo ? ".X..." : "....." });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1);
+    b.unit(1, kit::kFoot, 0, 0).hp(c.hp).unit(1, kit::kFoot, 2, 0).hp(c.other_hp).unit(2, kit::kTank, 4, 1);
+    build_ai(kit::TurnData(), b);
+    act(b, 0);
+    Decision d = decide([] { AiUnit_JoinDamagedUnit(); });
+    EXPECT_EQ(d.decided, c.want_kind != 0);
+    EXPECT_EQ(d.kind, c.want_kind);
+    if (c.want_kind == kAiActionJoin) {
+        EXPECT_EQ(d.x, 2);
+        EXPECT_EQ(d.y, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Support, JoinTest,
+    ::testing::Values(JoinCase { "At50Joins", 50, 40, false, kAiActionJoin },
+        JoinCase { "At51Never", 51, 40, false, 0 }, JoinCase { "Above100Never", 50, 51, false, 0 },
+        JoinCase { "SiloBeatsJoin", 50, 40, true, kAiActionLaunchSilo }),
+    CaseName());
+
+TEST_F(DecideTest, RetreatOnARestrictedMoveStaysOnTheOwnRepairCell)
+{
+    kit::TurnData data;
+    data.repairs_on(kit::kTank, { kit::kCity });
+    kit::BattleBuilder b({ "C..", "..." });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).owner(0, 0, 1).unit(1, kit::kTank, 0, 0).hp(50);
+    b.unit(2, kit::kTank, 2, 1);
+    build_ai(data, b);
+    act(b, 0);
+    gAiTurnState[kAiUnitFlags] = kAiUnitRestrictedMove;
+    RangeMap_SetBuffer(state().map_grid_ptr->ai_maps[kAiMarksLayer]);
+    RangeMap_Fill(0);
+    RangeMap_SetBuffer(state().map_grid_ptr->range_marks);
+    Decision d = decide([] { AiUnit_RetreatToRepair(); });
+    EXPECT_FALSE(d.decided);
+    EXPECT_NE(gAiTurnState[kAiUnitFlags] & kAiUnitRepairHere, 0);
+    d = decide([] { AiUnit_MoveToSafestTile(); });
+    EXPECT_FALSE(d.decided) << "the safest-tile move gives up";
+}
+
+} // namespace
