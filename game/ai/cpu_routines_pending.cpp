@@ -11,3 +11,21 @@ int AiUnit_PickOrderSite(int16_t*)
 
 // Replaced when the production site pickers land: the hook does nothing.
 void AiStep_DebugHook() { }
+
+#include "game/ai/cpu_threat.h"
+#include "game/rules/battle_fronts.h"
+#include "game/rules/units.h"
+
+// Replaced when the small computer-player routines land: clears both layers, marks map objects and the volcano,
+// and adds each enemy player's indirect fire.
+void func_0209c1f8()
+{
+    BattleState& s = *port_current_battle();
+    Ai_ClearThreatMaps();
+    Ai_AddObjectThreat();
+    Ai_MarkObjectTileThreat();
+    const uint32_t team = s.players_ptr[s.current_player].team;
+    for (uint32_t player = 1; player <= kPlayerCount; ++player)
+        if (Player_IsInGame(player) == 1 && s.players_ptr[player].team != team)
+            Ai_AddIndirectEnemyThreat(player);
+}

@@ -10,3 +10,5 @@ void func_020b81b0();
 int AiUnit_PickOrderSite(int16_t out[2]);
 // The empty hook of the service steps (replaced when the production site pickers land).
 void AiStep_DebugHook();
+// The threat maps of indirect-fire enemies only (replaced when the small computer-player routines land).
+void func_0209c1f8();

@@ -150,8 +150,6 @@ void AiUnit_ChooseServiceWanted()
         = static_cast<uint16_t>((unit.computer_target & ~kAiServiceModeMask) | mode << kAiServiceModeShift);
 }
 
-void AiUnit_AdjustAction(uint8_t*, uint8_t*, uint8_t*) { }
-
 int AiBuild_BuyAtSite()
 {
     return 0;

@@ -57,9 +57,6 @@ void AiUnit_ChooseServiceWanted();
 
 // --- Searches and adjustment -------------------------------------------------------------------------------------
 
-// The decision is recorded as it was made.
-void AiUnit_AdjustAction(uint8_t* kind, uint8_t* argument1, uint8_t* argument2);
-
 // --- End-of-turn production ----------------------------------------------------------------------------------------
 
 // The end-action record: the production step, the purchase step and the count of own units.

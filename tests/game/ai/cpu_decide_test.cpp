@@ -1,6 +1,7 @@
 // The computer player's decisions that hand an action over: attacks, moves toward a goal, the safest cell, the
 // wait, joins, silo launches and supply.
 #include "ai_fixture.h"
+#include "game/ai/cpu_adjust.h"
 #include "game/ai/cpu_attack.h"
 #include "game/ai/cpu_move.h"
 #include "game/ai/cpu_support.h"
@@ -230,6 +231,71 @@ TEST_F(DecideTest, RetreatOnARestrictedMoveStaysOnTheOwnRepairCell)
     EXPECT_NE(gAiTurnState[kAiUnitFlags] & kAiUnitRepairHere, 0);
     d = decide([] { AiUnit_MoveToSafestTile(); });
     EXPECT_FALSE(d.decided) << "the safest-tile move gives up";
+}
+
+struct WaitCase {
+    const char* name;
+    uint8_t type;
+    int dx; // the wait's cell relative to the unit (0: its own cell)
+    uint8_t want_kind; // 0: the plain wait on the own cell is not recorded
+    uint8_t want_a1;
+};
+
+class WaitUpgradeTest : public DecideTest, public ::testing::WithParamInterface<WaitCase> { };
+
+// The unit on (1, 0) of "..C.."; the neutral city on (2, 0); an enemy of type 9 (which cannot strike back) on (2, 1)
+// below it. Tanks, foot units and artillery (range 2..3) hit it for 40.
+TEST_P(WaitUpgradeTest, TurnsAWaitIntoTheBestActionThere)
+{
+    const WaitCase& c = GetParam();
+    constexpr uint8_t kEnemyType = 9;
+    kit::TurnData data;
+    data.combat().chart(kit::kTank, 0, kEnemyType, 40).chart(kit::kFoot, 1, kEnemyType, 40);
+    data.combat().chart(kit::kArtillery, 0, kEnemyType, 40);
+    kit::BattleBuilder b({ "..C..", "....." });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, c.type, 1, 0).unit(2, kEnemyType, 2, 1);
+    build_ai(data, b);
+    act(b, 0);
+    const int16_t x = static_cast<int16_t>(1 + c.dx);
+    Decision d = decide([x] { AiUnit_PerformAction(x, 0, kAiActionWait, 0, 0); });
+    EXPECT_TRUE(d.decided);
+    EXPECT_EQ(d.recorded, c.want_kind != 0);
+    EXPECT_EQ(d.kind, c.want_kind);
+    EXPECT_EQ(d.a1, c.want_a1);
+}
+
+// Slot 65 is the enemy's.
+INSTANTIATE_TEST_SUITE_P(Adjust, WaitUpgradeTest,
+    ::testing::Values(WaitCase { "DirectNextToEnemyFires", kit::kTank, 1, kAiActionAttack, 65 },
+        WaitCase { "DirectAwayWaits", kit::kTank, 3, kAiActionWait, 0 },
+        WaitCase { "DirectOwnCellNotNextToIt", kit::kTank, 0, 0, 0 },
+        WaitCase { "FootOnCityFiresBeforeCapturing", kit::kFoot, 1, kAiActionAttack, 65 },
+        WaitCase { "IndirectInPlaceFires", kit::kArtillery, 0, kAiActionAttack, 65 },
+        WaitCase { "IndirectThatMovedHoldsFire", kit::kArtillery, 2, kAiActionWait, 0 }),
+    CaseName());
+
+TEST_F(DecideTest, FootOnACapturableCellCaptures)
+{
+    kit::BattleBuilder b({ "..C.." });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, kit::kFoot, 1, 0).unit(2, kit::kTank, 4, 0);
+    build_ai(kit::TurnData(), b);
+    act(b, 0);
+    Decision d = decide([] { AiUnit_PerformAction(2, 0, kAiActionWait, 0, 0); });
+    EXPECT_TRUE(d.recorded);
+    EXPECT_EQ(d.kind, 3);
+}
+
+TEST_F(DecideTest, NoAdjustmentWhenTheRoutineSaysSo)
+{
+    kit::TurnData data;
+    data.combat().chart(kit::kTank, 0, kit::kTank, 40);
+    kit::BattleBuilder b({ "...", "..." });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, kit::kTank, 1, 0).unit(2, kit::kTank, 1, 1);
+    build_ai(data, b);
+    act(b, 0);
+    gAiTurnState[kAiUnitFlags] = kAiUnitKeepDecision;
+    Decision d = decide([] { AiUnit_PerformAction(1, 0, kAiActionWait, 0, 0); });
+    EXPECT_FALSE(d.recorded) << "the stay stands";
 }
 
 } // namespace
