@@ -29,3 +29,6 @@ void func_0209c1f8()
         if (Player_IsInGame(player) == 1 && s.players_ptr[player].team != team)
             Ai_AddIndirectEnemyThreat(player);
 }
+
+// Replaced when the transports land: the counters of transports sent to each own unit.
+uint8_t gAiTransportsSentToUnit[64];

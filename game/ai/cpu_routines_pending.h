@@ -12,3 +12,5 @@ int AiUnit_PickOrderSite(int16_t out[2]);
 void AiStep_DebugHook();
 // The threat maps of indirect-fire enemies only (replaced when the small computer-player routines land).
 void func_0209c1f8();
+// Transports sent this turn to each own unit, by slot modulo 64 (replaced when the transports land).
+extern uint8_t gAiTransportsSentToUnit[64];

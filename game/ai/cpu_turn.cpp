@@ -1,6 +1,7 @@
 #include "game/ai/cpu_turn.h"
 
 #include "game/ai/cpu_adjust.h"
+#include "game/ai/cpu_marks.h"
 #include "game/ai/cpu_profile.h"
 #include "game/ai/cpu_queue.h"
 #include "game/ai/cpu_threat.h"

@@ -104,11 +104,6 @@ int AiCo_FrontCloserToSuper()
     return 0;
 }
 
-void AiTurn_MarkReachableTiles() { }
-void AiTurn_ClearUnitMarks() { }
-void Ai_ClearTransportsSentToUnit() { }
-void AiTurn_CountCaptureTargets() { }
-
 int func_0209dec0()
 {
     const BattleState* state = port_current_battle();
@@ -120,34 +115,11 @@ int EventScript_IsRunning()
     return 0;
 }
 
-void AiUnit_ClearSupplyWanted()
-{
-    UnitRecord& unit = acting();
-    unit.computer_target = static_cast<uint16_t>(unit.computer_target & ~kAiServiceModeMask);
-}
-
 void func_0208d3fc()
 {
     UnitRecord& unit = acting();
     if ((unit.status & kStatusHpMask) > kRepairDoneHp)
         unit.computer_target = static_cast<uint16_t>(unit.computer_target & ~kAiServiceModeMask);
-}
-
-void AiUnit_ChooseServiceWanted()
-{
-    UnitRecord& unit = acting();
-    if (gAiActiveUnitProfile == nullptr || unit.type == 0 || unit.type >= kUnitTypeCount)
-        return;
-    uint32_t mode = 0;
-    uint32_t max_fuel = Ov000_gUnitStats[unit.type].max_fuel & 0x7Fu;
-    uint32_t ammo = (unit.status & kStatusAmmoMask) >> kStatusAmmoShift;
-    if ((unit.status & kStatusHpMask) < gAiActiveUnitProfile->hpLimit)
-        mode = kAiServiceRepair;
-    else if ((Ov000_gUnitStats[unit.type].max_ammo != 0 && ammo == 0)
-        || (unit.fuel & 0x7Fu) * 100u < max_fuel * gAiActiveUnitProfile->fuelPercentLimit)
-        mode = kAiServiceSupply;
-    unit.computer_target
-        = static_cast<uint16_t>((unit.computer_target & ~kAiServiceModeMask) | mode << kAiServiceModeShift);
 }
 
 int AiBuild_BuyAtSite()

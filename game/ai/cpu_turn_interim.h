@@ -36,10 +36,6 @@ int AiCo_FrontCloserToSuper();
 
 // --- Turn-setup marks and counts ---------------------------------------------------------------------------------
 
-void AiTurn_MarkReachableTiles();
-void AiTurn_ClearUnitMarks();
-void Ai_ClearTransportsSentToUnit();
-void AiTurn_CountCaptureTargets();
 // 1 when breakable terrain cells are attack targets this turn: in a free battle (the catalog's map-type flag is not
 // read yet).
 int func_0209dec0();
@@ -48,12 +44,8 @@ int EventScript_IsRunning();
 
 // --- Service modes -------------------------------------------------------------------------------------------------
 
-// Mode 1 (supply wanted) is cleared.
-void AiUnit_ClearSupplyWanted();
 // Mode 2 (repair wanted) is cleared when the unit's HP is above 60.
 void func_0208d3fc();
-// Mode 2 below the profile's HP limit; else mode 1 without ammunition or below the profile's fuel percentage.
-void AiUnit_ChooseServiceWanted();
 
 // --- Searches and adjustment -------------------------------------------------------------------------------------
 

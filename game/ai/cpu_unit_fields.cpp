@@ -1,6 +1,7 @@
 #include "game/ai/cpu_unit_fields.h"
 
 #include "game/ai/cpu_data.h"
+#include "game/ai/cpu_marks.h"
 #include "game/ai/cpu_profile.h"
 #include "game/ai/cpu_search.h"
 #include "game/ai/cpu_turn.h"
