@@ -4,6 +4,7 @@
 #include "game/ai/cpu_adjust.h"
 #include "game/ai/cpu_attack.h"
 #include "game/ai/cpu_move.h"
+#include "game/ai/cpu_special_cos.h"
 #include "game/ai/cpu_support.h"
 #include "game/rules/map_objects.h"
 #include "game/rules/range_map.h"
@@ -297,5 +298,120 @@ TEST_F(DecideTest, NoAdjustmentWhenTheRoutineSaysSo)
     Decision d = decide([] { AiUnit_PerformAction(1, 0, kAiActionWait, 0, 0); });
     EXPECT_FALSE(d.recorded) << "the stay stands";
 }
+
+// The bomb (type 13, value 100 per HP) on (3, 3) of a 7 x 7 field; enemy tanks are worth 70 per HP, foot units 10.
+class BombTest : public DecideTest {
+protected:
+    kit::TurnData bomb_data()
+    {
+        kit::TurnData data;
+        data.combat().cost(13, 100).cost(kit::kTank, 70).cost(kit::kFoot, 10);
+        return data;
+    }
+    std::vector<std::string> field() { return std::vector<std::string>(7, "......."); }
+};
+
+TEST_F(BombTest, ScoresUnitsInTheBlast)
+{
+    kit::BattleBuilder b(field());
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, 13, 3, 3).unit(2, kit::kTank, 3, 1);
+    b.unit(2, kit::kFoot, 4, 3).hp(10).unit(1, kit::kTank, 0, 6).hp(30);
+    build_ai(bomb_data(), b);
+    act(b, 0);
+    EXPECT_EQ(AiBlackBomb_ScoreUnit(&unit(b.slot(1))), 3500) << "70 x (51 - 1): 100 HP counts as 51";
+    EXPECT_EQ(AiBlackBomb_ScoreUnit(&unit(b.slot(3))), -2030) << "own team: -(70 x 29)";
+    EXPECT_EQ(AiBlackBomb_ScoreExplosionAt(3, 3), 3500) << "the foot unit of 10 HP is left out";
+    EXPECT_EQ(AiBlackBomb_ScoreExplosionAt(1, 5), -2030);
+    EXPECT_EQ(AiBlackBomb_GetStartScore(), 5000u) << "100 x 100 >> 1";
+    state().map_header_ptr->map_id = 226;
+    EXPECT_EQ(AiBlackBomb_GetStartScore(), 1u);
+}
+
+struct BlastCase {
+    const char* name;
+    uint8_t fuel;
+    bool own_only;
+    bool explodes;
+};
+
+class BlastTest : public BombTest, public ::testing::WithParamInterface<BlastCase> { };
+
+TEST_P(BlastTest, ExplodesWhereWorthIt)
+{
+    const BlastCase& c = GetParam();
+    kit::BattleBuilder b(field());
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, 13, 3, 3).fuel(c.fuel);
+    b.unit(c.own_only ? 1 : 2, kit::kTank, 3, 1).unit(2, kit::kTank, 6, 6).hp(5);
+    build_ai(bomb_data(), b);
+    act(b, 0);
+    Decision d = decide([] { AiBlackBomb_ChooseExplosionTile(); });
+    EXPECT_EQ(d.decided, c.explodes);
+    if (c.explodes) {
+        EXPECT_EQ(d.kind, kAiActionExplode);
+        EXPECT_EQ(d.x, 3) << "the last cell of the best score in scan order: (3, 4), 3 below the tank";
+        EXPECT_EQ(d.y, 4);
+    }
+}
+
+// 3500 is below the threshold 5000 with fuel; with 9 fuel any gain of 1 will do.
+INSTANTIATE_TEST_SUITE_P(Bomb, BlastTest,
+    ::testing::Values(BlastCase { "BelowThreshold", 50, false, false }, BlastCase { "LowFuel", 9, false, true },
+        BlastCase { "OwnUnitsOnlyNever", 9, true, false }),
+    CaseName());
+
+TEST_F(BombTest, HeadsForTheNearestEnemyWhenNoneIsWorthIt)
+{
+    // A weak tank and a cheap foot unit beyond the bomb's striking distance (6 moves and 3 rings).
+    kit::BattleBuilder b({ "............" });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, 13, 0, 0).unit(2, kit::kTank, 11, 0).hp(50);
+    b.unit(2, kit::kFoot, 10, 0);
+    build_ai(bomb_data(), b);
+    act(b, 0);
+    Decision d = decide([] { AiBlackBomb_MoveTowardEnemy(); });
+    ASSERT_TRUE(d.recorded);
+    EXPECT_EQ(d.kind, kAiActionWait);
+    EXPECT_EQ(d.x, 6) << "toward the foot unit on (10, 0), as far as six moves go";
+}
+
+struct ZadideCase {
+    const char* name;
+    uint32_t enemy_x;
+    uint8_t threat_at_1; // direct threat on (1, 0)
+    bool own_only;
+    uint8_t want_kind; // 0: no decision
+};
+
+class ZadideMoveTest : public DecideTest, public ::testing::WithParamInterface<ZadideCase> { };
+
+TEST_P(ZadideMoveTest, StepsTowardTheBestEnemy)
+{
+    const ZadideCase& c = GetParam();
+    kit::BattleBuilder b({ "......" });
+    b.player(1, kit::kComputer, 0)
+        .player(2, kit::kHuman, 1)
+        .unit(1, 26, 0, 0)
+        .unit(c.own_only ? 1 : 2, kit::kTank, c.enemy_x, 0);
+    b.unit(2, kit::kTank, 5, 0).hp(1);
+    build_ai(kit::TurnData(), b);
+    act(b, 0);
+    if (c.own_only)
+        unit(b.slot(2)).type = 0;
+    Map_RebuildUnitTiles();
+    state().map_grid_ptr->visible_units[0] = 0;
+    layer(kDirectThreatLayer, 1, 0) = c.threat_at_1;
+    Decision d = decide([] { AiZadide_MoveToTarget(); });
+    EXPECT_EQ(d.decided, c.want_kind != 0);
+    EXPECT_EQ(d.kind, c.want_kind);
+    if (c.want_kind != 0) {
+        EXPECT_EQ(d.x, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zadide, ZadideMoveTest,
+    ::testing::Values(ZadideCase { "StepsOntoAFreeSafeCell", 3, 0, false, kAiActionWait },
+        ZadideCase { "NeverOntoAThreatenedEmptyCell", 3, 5, false, 0 },
+        ZadideCase { "ConsumesAnEnemyUnderThreat", 1, 5, false, kAiActionConsume },
+        ZadideCase { "NoEnemyDoesNothing", 3, 0, true, 0 }),
+    CaseName());
 
 } // namespace
