@@ -32,3 +32,39 @@ void func_0209c1f8()
 
 // Replaced when the transports land: the counters of transports sent to each own unit.
 uint8_t gAiTransportsSentToUnit[64];
+
+// Replaced when the finders, foot units, transports and sea transports land: no decision.
+void AiUnit_MoveToEnemyTarget() { }
+void AiUnit_MoveToEnemyProperty() { }
+void AiUnit_MoveToOtherMap() { }
+void func_020aac28() { }
+void func_020aa9c4() { }
+void func_020aa4a4() { }
+void func_020aa1ec() { }
+void func_020aa068() { }
+void func_020a9f64() { }
+void func_020a9e44() { }
+void AiFoot_PickCaptureTarget() { }
+void AiFoot_AttackCapturingUnit() { }
+void AiFoot_KeepCapturing() { }
+void AiFoot_PickAttackTarget() { }
+void AiFoot_JoinCapturingUnit() { }
+void AiFoot_JoinCapturingUnitLoose() { }
+void AiFoot_HeadForCaptureSite() { }
+void AiEmptyTransport_GoToFootUnit() { }
+void AiEmptyTransport_WaitNearBase() { }
+void AiTransport_UnloadForCapture() { }
+void AiLoadedTransport_HeadForSite() { }
+void AiUnit_SeekSeaTransport() { }
+void AiSeaTransport_Move() { }
+
+// Replaced when the small routines land.
+int func_0209dd7c()
+{
+    const BattleState& s = *port_current_battle();
+    const uint32_t team = s.players_ptr[s.current_player].team;
+    for (uint32_t player = 1; player <= kPlayerCount; ++player)
+        if (Player_IsInGame(player) == 1 && s.players_ptr[player].team != team && Player_HasHq(player) == 1)
+            return 1;
+    return 0;
+}

@@ -18,84 +18,12 @@ namespace {
 // The HP above which a unit no longer wants repair.
 constexpr uint32_t kRepairDoneHp = 60;
 
-// Every unit decision: wait on the unit's own cell.
-void wait_where_standing()
-{
-    const UnitRecord* unit = port_current_battle()->acting_unit;
-    AiUnit_PerformAction(unit->x, unit->y, kAiActionWait, 0, 0);
-}
-
 UnitRecord& acting()
 {
     return *port_current_battle()->acting_unit;
 }
 
 } // namespace
-
-void AiZadide_Act()
-{
-    wait_where_standing();
-}
-void AiFoot_ContinueCapture()
-{
-    wait_where_standing();
-}
-void AiBlackBomb_Explode()
-{
-    wait_where_standing();
-}
-void AiClass3_Act()
-{
-    wait_where_standing();
-}
-void AiBlackBoat_Act()
-{
-    wait_where_standing();
-}
-void AiUnit_ActByOrderGroup()
-{
-    wait_where_standing();
-}
-void AiFoot_MoveAndCapture()
-{
-    wait_where_standing();
-}
-void AiFoot_MoveAndAttack()
-{
-    wait_where_standing();
-}
-void AiUnit_ActByOrderFog()
-{
-    wait_where_standing();
-}
-void AiUnit_ActByOrder()
-{
-    wait_where_standing();
-}
-void AiIndirect_MoveByOrder()
-{
-    wait_where_standing();
-}
-void AiEmptyTransport_Act()
-{
-    wait_where_standing();
-}
-void AiTransport_Unload()
-{
-    wait_where_standing();
-}
-void AiLoadedTransport_Act()
-{
-    wait_where_standing();
-}
-void AiSeaTransport_Act()
-{
-    wait_where_standing();
-}
-void AiBlackBomb_Act()
-{
-    wait_where_standing();
-}
 
 void AiPlayer_TryUsePower() { }
 

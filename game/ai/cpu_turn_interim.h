@@ -1,31 +1,11 @@
 // Stand-ins of the computer player's later stages that the turn driver, the phase builders and the unit fields
-// call, until those stages are built (INTERIM.md). They do the least the driver needs: every unit decision routine
-// lets its unit wait where it stands (no action is played, the unit stays ready), no CO power is fired, nothing is
-// bought, and the turn-setup marks and service routines leave the units as they are.
+// call, until those stages are built (INTERIM.md). They do the least the driver needs: no CO power is fired and
+// nothing is bought.
 #pragma once
 
 #include "game/rules/battle_state.h"
 
 #include <cstdint>
-
-// --- Unit decision routines (one per phase builder) -----------------------------------------------------------
-
-void AiZadide_Act();
-void AiFoot_ContinueCapture();
-void AiBlackBomb_Explode();
-void AiClass3_Act();
-void AiBlackBoat_Act();
-void AiUnit_ActByOrderGroup();
-void AiFoot_MoveAndCapture();
-void AiFoot_MoveAndAttack();
-void AiUnit_ActByOrderFog();
-void AiUnit_ActByOrder();
-void AiIndirect_MoveByOrder();
-void AiEmptyTransport_Act();
-void AiTransport_Unload();
-void AiLoadedTransport_Act();
-void AiSeaTransport_Act();
-void AiBlackBomb_Act();
 
 // --- Player-level routines ----------------------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "game/ai/cpu_adjust.h"
 #include "game/ai/cpu_attack.h"
 #include "game/ai/cpu_move.h"
+#include "game/ai/cpu_routines.h"
 #include "game/ai/cpu_special_cos.h"
 #include "game/ai/cpu_support.h"
 #include "game/rules/map_objects.h"
@@ -412,6 +413,47 @@ INSTANTIATE_TEST_SUITE_P(Zadide, ZadideMoveTest,
         ZadideCase { "NeverOntoAThreatenedEmptyCell", 3, 5, false, 0 },
         ZadideCase { "ConsumesAnEnemyUnderThreat", 1, 5, false, kAiActionConsume },
         ZadideCase { "NoEnemyDoesNothing", 3, 0, true, 0 }),
+    CaseName());
+
+struct OrderCase {
+    const char* name;
+    void (*routine)();
+    uint8_t order;
+    uint32_t enemy_x; // on row 0; the tank is on (1, 0)
+    bool decided;
+    uint8_t kind; // of a recorded decision, 0 when nothing is recorded
+};
+
+class OrderChainTest : public DecideTest, public ::testing::WithParamInterface<OrderCase> { };
+
+// A tank with the order given; an enemy of type 9 (which cannot strike back) that the tank hits for 40.
+TEST_P(OrderChainTest, RunsTheChainOfTheOrder)
+{
+    const OrderCase& c = GetParam();
+    constexpr uint8_t kEnemyType = 9;
+    kit::TurnData data;
+    data.combat().chart(kit::kTank, 0, kEnemyType, 40);
+    kit::BattleBuilder b({ "......", "......" });
+    b.player(1, kit::kComputer, 0)
+        .player(2, kit::kHuman, 1)
+        .unit(1, kit::kTank, 1, 0)
+        .unit(2, kEnemyType, c.enemy_x, 0);
+    build_ai(data, b);
+    act(b, 0);
+    unit(b.slot(0)).computer_order = c.order;
+    Decision d = decide(c.routine);
+    EXPECT_EQ(d.decided, c.decided);
+    EXPECT_EQ(d.recorded ? d.kind : 0, c.kind);
+    EXPECT_EQ(unit(b.slot(0)).x, 1) << "the decision is only recorded";
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, OrderChainTest,
+    ::testing::Values(OrderCase { "HoldNextToEnemyUpgradesToAttack", AiUnit_ActByOrder, 7, 2, true, kAiActionAttack },
+        OrderCase { "HoldAloneStays", AiUnit_ActByOrder, 7, 5, true, 0 },
+        OrderCase { "Order11DoesNothing", AiUnit_ActByOrder, 11, 2, false, 0 },
+        OrderCase { "FogHoldAttacksItsNeighbour", AiUnit_ActByOrderFog, 7, 2, true, kAiActionAttack },
+        OrderCase { "FogHoldAloneEndsWithoutDecision", AiUnit_ActByOrderFog, 7, 5, false, 0 },
+        OrderCase { "Order0AttacksInReach", AiUnit_ActByOrder, 0, 5, true, kAiActionAttack }),
     CaseName());
 
 } // namespace
