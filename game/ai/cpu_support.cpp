@@ -92,6 +92,17 @@ bool repair_cell(const UnitRecord& unit, int32_t x, int32_t y)
     return Unit_CanRepairAt(&unit, x, y) == 1 || flagged(unit, x, y);
 }
 
+// repair_cell for a cell inside the map: a quick refusal first, since a repair cell is one of the unit owner's
+// own cells or a flagged one.
+bool repair_cell_at(const UnitRecord& unit, int32_t x, int32_t y, uint32_t index)
+{
+    const BattleState& s = state();
+    const uint32_t owner = slot_owner(slot_of(s, &unit) & 0xFFu);
+    if (attribute_owner(s.map_grid_ptr->terrain[index]) != owner && (s.tile_hp[index] & kTileCrystalRange) == 0)
+        return false;
+    return repair_cell(unit, x, y);
+}
+
 bool retreat_condition(const UnitRecord& unit)
 {
     if (unit_hp(unit) <= kRetreatHp)
@@ -239,7 +250,7 @@ void AiUnit_RetreatToRepair()
             grid.range_marks[index] = kRangeUnreached;
             return;
         }
-        if (!repair_cell(unit, x, y) || grid.visible_units[index] != 0 || Ai_IsTileNeededByAlly(x, y) == 1
+        if (grid.visible_units[index] != 0 || !repair_cell_at(unit, x, y, index) || Ai_IsTileNeededByAlly(x, y) == 1
             || Ai_CanEndMoveAt(x, y) == 0)
             return;
         const int32_t t = threat_sum(index);
@@ -280,7 +291,7 @@ void AiUnit_RetreatTowardSite()
     int32_t best_distance = kFarAway;
     int32_t bx = -1, by = -1;
     for_reached([&](int32_t x, int32_t y, uint32_t index, int32_t) {
-        if (!repair_cell(unit, x, y) || grid.visible_units[index] != 0 || Ai_IsTileNeededByAlly(x, y) == 1
+        if (grid.visible_units[index] != 0 || !repair_cell_at(unit, x, y, index) || Ai_IsTileNeededByAlly(x, y) == 1
             || Ai_CanEndMoveAt(x, y) == 0)
             return;
         int32_t d = static_cast<int8_t>(grid.ai_maps[kAiMarksLayer][index]);
@@ -409,7 +420,8 @@ void AiUnit_HeadForRepairTile()
     const AiUnitProfile* profile = gAiActiveUnitProfile;
     RankPick pick;
     for_reached([&](int32_t x, int32_t y, uint32_t index, int32_t r) {
-        if (!repair_cell(unit, x, y) || grid.visible_units[index] != 0 || AiUnit_HasFuelForTile(x, y, usable()) == 0)
+        if (grid.visible_units[index] != 0 || !repair_cell_at(unit, x, y, index)
+            || AiUnit_HasFuelForTile(x, y, usable()) == 0)
             return;
         int32_t g = r + production_penalty(index);
         if (r <= usable()) {
@@ -457,7 +469,8 @@ void AiUnit_GoToSupply()
             }
             return;
         }
-        if (!repair_cell(unit, x, y) || AiUnit_HasFuelForTile(x, y, usable()) == 0 || Ai_IsTileNeededByAlly(x, y) == 1)
+        if (!repair_cell_at(unit, x, y, index) || AiUnit_HasFuelForTile(x, y, usable()) == 0
+            || Ai_IsTileNeededByAlly(x, y) == 1)
             return;
         pick.offer(flagged(unit, x, y) ? 0 : r + production_penalty(index), x, y, r);
     });

@@ -161,8 +161,23 @@ template <class Fn> void for_fire_ring(const UnitRecord& enemy, uint32_t owner, 
     for_ring(enemy.x, enemy.y, stats_of(enemy.type).attack_kind, range, fn);
 }
 
-// One enemy unit under a variant's rules.
-void add_enemy_unit(Variant variant, uint32_t player, uint32_t slot, uint32_t skip_reach)
+// Ai_EnemyWithinReach with the acting unit's usable movement already known.
+bool within_reach(const UnitRecord* acting, int32_t usable, const UnitRecord* enemy, int32_t extra)
+{
+    if (acting->cargo[0] != 0 && UnitType_GetAttackKind(acting->type) == kAttackUnarmed)
+        ++extra;
+    const int32_t d = std::abs(acting->x - enemy->x) + std::abs(acting->y - enemy->y);
+    const uint32_t owner = slot_owner(slot_of(state(), enemy));
+    int32_t reach = usable;
+    if (UnitType_GetAttackKind(enemy->type) != kAttackDirect)
+        reach += GetUnitBaseMaxRange(owner, enemy->type);
+    else
+        reach += Player_GetUnitMoveRange(owner, enemy->type) + 1;
+    return extra + reach >= d;
+}
+
+// One enemy unit under a variant's rules; usable is the acting unit's usable movement.
+void add_enemy_unit(Variant variant, uint32_t player, uint32_t slot, uint32_t skip_reach, int32_t usable)
 {
     BattleState& s = state();
     UnitRecord& enemy = s.units_ptr[slot];
@@ -181,11 +196,11 @@ void add_enemy_unit(Variant variant, uint32_t player, uint32_t slot, uint32_t sk
 
     if (variant == Variant::IndirectOnly && enemy_air)
         return;
-    if (variant == Variant::Acting && Ai_EnemyWithinReach(acting, &enemy, 0) == 0)
+    if (variant == Variant::Acting && !within_reach(acting, usable, &enemy, 0))
         return;
-    if (variant == Variant::DuzodAvad && skip_reach == 0 && Ai_EnemyWithinReach(acting, &enemy, 0) == 0)
+    if (variant == Variant::DuzodAvad && skip_reach == 0 && !within_reach(acting, usable, &enemy, 0))
         return;
-    if (variant == Variant::IndirectOnly && Ai_EnemyWithinReach(acting, &enemy, 1) == 0)
+    if (variant == Variant::IndirectOnly && !within_reach(acting, usable, &enemy, 1))
         return;
     if ((variant == Variant::Acting || variant == Variant::DuzodAvad) && dived_acting
         && Ai_BestDamageVsDived(enemy.type, acting_type, 0) == 0)
@@ -287,6 +302,7 @@ void add_enemy_player(Variant variant, uint32_t player, uint32_t skip_reach)
 {
     BattleState& s = state();
     s.viewing_player = static_cast<uint16_t>(player);
+    const int32_t usable = s.acting_unit != nullptr ? Unit_GetUsableMovement(s.acting_unit) : 0;
     const uint32_t first = (player - 1) * kUnitSlotsPerPlayer;
     for (uint32_t slot = first + 1; slot <= first + kUnitSlotsUsedPerPlayer; ++slot) {
         const UnitRecord& unit = s.units_ptr[slot];
@@ -295,7 +311,7 @@ void add_enemy_player(Variant variant, uint32_t player, uint32_t skip_reach)
         Ai_AddZadideThreat(&unit);
         if ((unit.flags & (kFlagCarried | kFlagParalysed)) != 0)
             continue;
-        add_enemy_unit(variant, player, slot, skip_reach);
+        add_enemy_unit(variant, player, slot, skip_reach, usable);
     }
 }
 
@@ -371,16 +387,7 @@ int32_t Ai_UnitThreatValue(const UnitRecord* enemy, uint32_t target_type)
 
 int Ai_EnemyWithinReach(const UnitRecord* acting, const UnitRecord* enemy, int32_t extra)
 {
-    if (acting->cargo[0] != 0 && UnitType_GetAttackKind(acting->type) == kAttackUnarmed)
-        ++extra;
-    const int32_t d = std::abs(acting->x - enemy->x) + std::abs(acting->y - enemy->y);
-    const uint32_t owner = slot_owner(slot_of(state(), enemy));
-    int32_t reach = Unit_GetUsableMovement(acting);
-    if (UnitType_GetAttackKind(enemy->type) != kAttackDirect)
-        reach += GetUnitBaseMaxRange(owner, enemy->type);
-    else
-        reach += Player_GetUnitMoveRange(owner, enemy->type) + 1;
-    return extra + reach >= d ? 1 : 0;
+    return within_reach(acting, Unit_GetUsableMovement(acting), enemy, extra) ? 1 : 0;
 }
 
 int Player_CanSeeUnitAt(uint32_t player, int32_t x, int32_t y)
