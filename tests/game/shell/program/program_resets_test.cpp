@@ -33,6 +33,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_corner_panel_clear",
         "port_cpu_profile_reset",
         "port_cpu_queue_reset",
+        "port_cpu_search_reset",
         "port_cpu_turn_interim_reset",
         "port_cpu_turn_reset",
         "port_day_banner_module_reset",
