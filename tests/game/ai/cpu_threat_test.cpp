@@ -229,4 +229,25 @@ TEST_F(ThreatTest, CautiousModeUsesNoThreats)
     EXPECT_EQ(row(kDirectThreatLayer, 0), (std::vector<int> { 0, 0, 0, 0 }));
 }
 
+TEST_F(ThreatTest, FighterThreatsSumAndTheBombBuildLeavesNoMarks)
+{
+    // Two enemy tanks that hit the Fighter type for 50 (threat 50 each) on a road row.
+    kit::TurnData data;
+    data.combat().chart(kit::kTank, 0, kFighterJet, 50).chart(kit::kTank, 0, 13, 50);
+    kit::BattleBuilder b({ "==========" });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1);
+    b.unit(1, 13, 0, 0).unit(2, kit::kTank, 8, 0).unit(2, kit::kTank, 9, 0);
+    build_threat(data, b);
+    act(b, 0);
+    Ai_BuildFighterThreatMaps();
+    // Reach 2..9 (ring 1) and 3..9 (ring 2): summed where both reach.
+    EXPECT_EQ(row(kDirectThreatLayer, 0), (std::vector<int> { 0, 50, 100, 100, 100, 100, 100, 100, 100, 100 }));
+    EXPECT_EQ(gAiTurnState[kAiTurnFlags] & kAiTurnThreatBuilt, 0) << "the acting unit's flag is left alone";
+
+    func_0209b2b0(1);
+    EXPECT_EQ(row(kDirectThreatLayer, 0), (std::vector<int> { 0, 50, 50, 50, 50, 50, 50, 50, 50, 50 }))
+        << "the highest";
+    EXPECT_EQ(row(kAiMarksLayer, 0), (std::vector<int>(10, 255))) << "the reach marks are cleared at the end";
+}
+
 } // namespace

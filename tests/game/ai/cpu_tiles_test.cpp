@@ -150,6 +150,38 @@ TEST_F(TilesTest, EndOfMoveLeavesANeutralCityToANearbyFootUnit)
     EXPECT_EQ(Ai_CanEndMoveAt(0, 0), 1) << "a foot unit may take the city";
 }
 
+struct PortCase {
+    const char* name;
+    uint32_t funds;
+    bool base_near; // an own base 2 cells from the port, else none on the map
+    int want;
+};
+
+class PortStopTest : public TilesTest, public ::testing::WithParamInterface<PortCase> { };
+
+// An own port on (0, 0); the acting unit of type 23 on (4, 0). Units of type 21 cost 50 per HP: 500 buys one.
+TEST_P(PortStopTest, KeepsAPortFreeWhileAUnitCanBeBoughtThere)
+{
+    const PortCase& c = GetParam();
+    kit::TurnData data;
+    data.combat().cost(21, 50);
+    kit::BattleBuilder b({ c.base_near ? "P.B.." : "P...." });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).owner(0, 0, 1);
+    if (c.base_near)
+        b.owner(2, 0, 1);
+    b.unit(1, 23, 4, 0).unit(2, kit::kTank, 3, 0);
+    build_ai(data, b);
+    act(b, 0);
+    state().players_ptr[1].funds = c.funds;
+    gAiTurnState[kAiTurnFlags] = 0;
+    EXPECT_EQ(Ai_CanEndMoveAt(0, 0), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tiles, PortStopTest,
+    ::testing::Values(PortCase { "FundsComeFirst", 500, true, 0 }, PortCase { "BaseWithinSix", 499, true, 1 },
+        PortCase { "NoBase", 499, false, 0 }),
+    CaseName());
+
 TEST_F(TilesTest, NearestEnemyHqIgnoresAnUnreachedOne)
 {
     kit::BattleBuilder b({ "H...H", "....." });
