@@ -1,7 +1,17 @@
 // Land transports of foot units: which foot unit an empty transport drives to and where, and where a loaded one
 // puts its cargo down.
 #include "build_fixture.h"
-#include "game/ai/cpu_finders_pending.h"
+#include "game/ai/cpu_attack_score.h"
+#include "game/ai/cpu_build_pickers.h"
+#include "game/ai/cpu_finders.h"
+#include "game/ai/cpu_foot.h"
+#include "game/ai/cpu_map_query.h"
+#include "game/ai/cpu_marks.h"
+#include "game/ai/cpu_move.h"
+#include "game/ai/cpu_sea.h"
+#include "game/ai/cpu_search.h"
+#include "game/ai/cpu_threat.h"
+#include "game/ai/cpu_tiles.h"
 #include "game/ai/cpu_transport.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // that keep every unit waiting.
 #include "ai_fixture.h"
 #include "game/ai/cpu_build.h"
+#include "game/ai/cpu_routines.h"
 #include "game/ai/cpu_turn_interim.h"
 #include "game/shell/base/hw_math.h"
 
@@ -76,11 +77,14 @@ protected:
 };
 
 // A whole turn of one foot unit whose decisions all wait: every phase of the clear table, production, the CO swap
-// step and the end of the turn, with no action played.
+// step and the end of the turn, with no action played. (The kit's profile makes the foot unit want repair; no
+// terrain repairs it here, and no goal lies in reach, so every chain ends in a wait on its own cell.)
 TEST_F(TurnDriverTest, TurnVisitsEveryStateAndEnds)
 {
     kit::BattleBuilder b = army();
-    build_ai(kit::TurnData(), b);
+    kit::TurnData data;
+    data.repairs_on(kit::kFoot, {});
+    build_ai(data, b);
     std::vector<uint8_t> seen = run_turn(500);
 
     // Frames: setup 1; 21 phases with an empty queue (builder, end of queue) 2 each; 10 phases with one entry (the
