@@ -134,6 +134,9 @@ TEST_F(SeaTest, RepairNeedsFunds)
         build_army(data, b);
         player(1).funds = funds;
         act(b, 0);
+        // The cells next to the tank are one step from the boat: within this turn's movement, as the turn runner
+        // sets it when the boat becomes the acting unit.
+        gAiTurnState[kAiUsableMovement] = 6;
         EXPECT_EQ(decides(AiBlackBoat_RepairDamagedUnit), funds == 70) << "funds " << funds;
         EXPECT_EQ(gUnitAction.kind, funds == 70 ? 24 : 0);
     }
