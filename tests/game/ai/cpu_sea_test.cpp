@@ -270,8 +270,11 @@ TEST_F(SeaTest, WaitingClusterIsFetchedFirst)
 namespace {
 
 // A tank first and an infantry second aboard: the slots are swapped so that the infantry leads, the foot strategy
-// scores the shoal (the city and the shoal, a property kind in the kit's data, unclaimed, no own foot unit in reach:
-// 2 + 2 - 0 = 4 with the flag), and the unload decided there names the infantry first, dropped to the right.
+// scores the shoal (one unclaimed city 5 steps away, inside the infantry's unload budget of 82; the shoal is no
+// property in the kit's data; no own foot unit in reach: 1 + 2 - 0 = 3, with the flag 0x80 as no own foot unit nor
+// enemy vehicle is in reach), and the unload decided there drops the infantry to the right (direction 2). Handing
+// the decision over restores the cargo order, so the directions follow the slots again: none for the tank in the
+// first slot, right for the infantry in the second.
 TEST_F(SeaTest, InfantryLeadsOverATank)
 {
     kit::BattleBuilder b = two_armies({ "~~~~~~", ":....C", "~~~~~~", "~~~~~." });
@@ -287,9 +290,11 @@ TEST_F(SeaTest, InfantryLeadsOverATank)
     EXPECT_EQ(gUnitAction.kind, 8);
     EXPECT_EQ(gUnitAction.destination_x, 0);
     EXPECT_EQ(gUnitAction.destination_y, 1);
-    EXPECT_EQ(gUnitAction.argument1, 2);
-    EXPECT_EQ(nth(b, 0).cargo[0], b.slot(2)) << "the infantry leads";
-    EXPECT_EQ(state().map_grid_ptr->ai_maps[kCaptureMapLayer][state().map_grid_ptr->row_starts[1]], 0x84);
+    EXPECT_EQ(gUnitAction.argument1, 0);
+    EXPECT_EQ(gUnitAction.argument2, 2) << "the infantry goes right";
+    EXPECT_EQ(nth(b, 0).cargo[0], b.slot(1)) << "the slots are back in their order";
+    EXPECT_EQ(nth(b, 0).cargo[1], b.slot(2));
+    EXPECT_EQ(state().map_grid_ptr->ai_maps[kCaptureMapLayer][state().map_grid_ptr->row_starts[1]], 0x83);
 }
 
 } // namespace
