@@ -25,6 +25,8 @@ protected:
         state().acting_slot = static_cast<uint8_t>(b.slot(n));
         state().acting_unit = &unit(b.slot(n));
         std::fill(std::begin(gAiTransportsSentToUnit), std::end(gAiTransportsSentToUnit), 0);
+        // The turn runner stores the acting unit's movement for the turn; the stand-cell choice reads it.
+        gAiTurnState[kAiUsableMovement] = static_cast<uint8_t>(Unit_GetUsableMovement(state().acting_unit));
     }
     template <class Step> bool decides(Step step)
     {
