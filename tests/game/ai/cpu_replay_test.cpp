@@ -103,15 +103,25 @@ TEST_F(ReplayTest, ComputerTurnOnAGeneratedBattle)
             break;
     }
     EXPECT_EQ(AiTurn_GetState(), kAiStateSetup) << "the turn ended";
-    // The artillery fires from its cell first (the indirect phase), then the direct units move next to their
-    // targets: kind 4, the unit's slot, the firing cell and the target slot (player 2's units are slots 65..).
+    // Entries {kind, unit slot, destination x, y, argument 1, 2}; player 1's units are slots 1..10 in the order
+    // placed (feet 1, 5, 6, 10; tanks 2, 7; artillery 3, 8; scouts 4, 9), player 2's are slots 65... The order
+    // follows the phases of the clear table:
+    // - the indirect phase: artillery 8 fires from its cell (5, 4) at 65;
+    // - the first foot phase (capture first, then attack; all at full HP, so slot order): foot 1 at (1, 2) captures
+    //   the city (0, 4) three steps away (kind 3); foot 5 and 6 find nothing to capture or attack and this phase has
+    //   no closing wait; foot 10 attacks 67 from (9, 6);
+    // - the direct phase, movement ascending (tanks before scouts): tanks 2 and 7 hit 65, scouts 4 and 9 hit 66;
+    // - the second foot phase: feet 5 and 6 move and wait (kind 2) at (6, 2) and on the road at (1, 7).
     const std::vector<Played> want = {
         { 4, 8, 5, 4, 65, 0 },
+        { 3, 1, 0, 4, 0, 0 },
+        { 4, 10, 9, 6, 67, 0 },
         { 4, 2, 5, 6, 65, 0 },
         { 4, 7, 3, 6, 65, 0 },
         { 4, 4, 7, 5, 66, 0 },
         { 4, 9, 8, 6, 66, 0 },
-        { 4, 10, 9, 6, 67, 0 },
+        { 2, 5, 6, 2, 0, 0 },
+        { 2, 6, 1, 7, 0, 0 },
     };
     EXPECT_EQ(played, want);
 }
