@@ -1,8 +1,16 @@
 #include "game/ai/cpu_finders.h"
 
-#include "game/ai/cpu_build_pending.h"
-#include "game/ai/cpu_finders_pending.h"
+#include "game/ai/cpu_attack_score.h"
+#include "game/ai/cpu_build_pickers.h"
+#include "game/ai/cpu_foot.h"
+#include "game/ai/cpu_map_query.h"
+#include "game/ai/cpu_marks.h"
+#include "game/ai/cpu_move.h"
 #include "game/ai/cpu_profile.h"
+#include "game/ai/cpu_sea.h"
+#include "game/ai/cpu_search.h"
+#include "game/ai/cpu_threat.h"
+#include "game/ai/cpu_tiles.h"
 #include "game/ai/cpu_transport.h"
 #include "game/ai/cpu_turn.h"
 #include "game/ai/cpu_unit_fields.h"
@@ -483,3 +491,20 @@ void port_cpu_finders_reset()
     data_022a6dcc = data_022a6dd8;
 }
 KEST_MODULE_RESET(Subsystem, port_cpu_finders_reset)
+
+// Rebuilds the threat maps from indirect fire only (the wait upgrade before hand-over): both layers cleared, the
+// map-object threat and object-tile marks added, then every player in the game on another team's indirect fire; the
+// viewing player is kept.
+void func_0209c1f8()
+{
+    BattleState& s = *port_current_battle();
+    const uint16_t viewer = s.viewing_player;
+    Ai_ClearThreatMaps();
+    Ai_AddObjectThreat();
+    Ai_MarkObjectTileThreat();
+    const uint32_t team = s.players_ptr[s.current_player].team;
+    for (uint32_t player = 1; player <= kPlayerCount; ++player)
+        if (Player_IsInGame(player) == 1 && s.players_ptr[player].team != team)
+            Ai_AddIndirectEnemyThreat(player);
+    s.viewing_player = viewer;
+}

@@ -34,6 +34,8 @@ void AiTargetList_Add(int32_t x, int32_t y, uint32_t slot, uint32_t damage);
 void func_0208d3fc(UnitRecord* unit);
 // 1 when a player of another team in the game still has an HQ.
 int func_0209dd7c();
+// Rebuilds the threat maps from indirect fire only (the wait upgrade); the viewing player is kept.
+void func_0209c1f8();
 // Empty.
 void func_020b81b0();
 // The score routines of three unload strategies: 1.

@@ -1,6 +1,16 @@
 #include "game/ai/cpu_foot.h"
 
-#include "game/ai/cpu_finders_pending.h"
+#include "game/ai/cpu_attack_score.h"
+#include "game/ai/cpu_build_pickers.h"
+#include "game/ai/cpu_finders.h"
+#include "game/ai/cpu_map_query.h"
+#include "game/ai/cpu_marks.h"
+#include "game/ai/cpu_move.h"
+#include "game/ai/cpu_sea.h"
+#include "game/ai/cpu_search.h"
+#include "game/ai/cpu_threat.h"
+#include "game/ai/cpu_tiles.h"
+#include "game/ai/cpu_transport.h"
 #include "game/ai/cpu_turn.h"
 #include "game/ai/cpu_unit_fields.h"
 #include "game/rules/map_objects.h"
@@ -388,7 +398,7 @@ void AiFoot_PickAttackTarget()
             return;
         if (score < best)
             return;
-        bool take = AiUnit_TeammateOutdamages(slot) != 1;
+        bool take = AiUnit_TeammateOutdamages(&target) != 1;
         if (!take) {
             static constexpr int32_t kSteps[4][2] = { { 0, -1 }, { -1, 0 }, { 1, 0 }, { 0, 1 } };
             int32_t open = 0;

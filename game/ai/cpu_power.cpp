@@ -1,5 +1,6 @@
 #include "game/ai/cpu_power.h"
 
+#include "game/ai/cpu_marks.h"
 #include "game/ai/cpu_profile.h"
 #include "game/ai/cpu_turn.h"
 #include "game/rules/combat.h"
@@ -103,13 +104,6 @@ int AiTurn_IsPhase3()
 int func_02099528()
 {
     return gAiTurnState[kAiPhaseIndex] == (foggy() ? kLastCheckIndexFog : kLastCheckIndexClear) ? 1 : 0;
-}
-
-int func_02098e7c(uint32_t k)
-{
-    if (k == kAskCo)
-        return foggy() && AiTurn_IsPhase3() != 0 ? 1 : 0;
-    return AiTurn_IsPhase3();
 }
 
 int AiPowerCheck_EnemiesOnProperties(uint32_t k)

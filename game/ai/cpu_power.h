@@ -5,6 +5,8 @@
 // action that the playback hands to the power activation.
 #pragma once
 
+#include "game/ai/cpu_marks.h"
+
 #include <cstdint>
 
 // A power-check routine: k = 1 asks about the CO power, k = 2 about the super or tag power; 1 = fire it.
@@ -18,7 +20,7 @@ AiPowerCheck PortRetailAi_PowerHook(uint32_t id);
 AiPowerCheck PortRetailAi_LookupPowerHook(uint32_t id);
 
 // The check routines.
-int func_02098e7c(uint32_t k);
+// func_02098e7c, the first-phase check, is one of the turn-start routines (cpu_marks.h).
 int AiPowerCheck_EnemiesOnProperties(uint32_t k);
 int func_020990c4(uint32_t k);
 int func_020991b0(uint32_t k);

@@ -1,6 +1,8 @@
 #include "game/ai/cpu_queue.h"
 
+#include "game/ai/cpu_marks.h"
 #include "game/ai/cpu_power.h"
+#include "game/ai/cpu_routines.h"
 #include "game/ai/cpu_turn.h"
 #include "game/ai/cpu_turn_interim.h"
 #include "game/ai/cpu_unit_fields.h"

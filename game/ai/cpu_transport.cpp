@@ -1,8 +1,17 @@
 #include "game/ai/cpu_transport.h"
 
-#include "game/ai/cpu_build_pending.h"
+#include "game/ai/cpu_attack_score.h"
+#include "game/ai/cpu_build_pickers.h"
 #include "game/ai/cpu_data.h"
-#include "game/ai/cpu_finders_pending.h"
+#include "game/ai/cpu_finders.h"
+#include "game/ai/cpu_foot.h"
+#include "game/ai/cpu_map_query.h"
+#include "game/ai/cpu_marks.h"
+#include "game/ai/cpu_move.h"
+#include "game/ai/cpu_sea.h"
+#include "game/ai/cpu_search.h"
+#include "game/ai/cpu_threat.h"
+#include "game/ai/cpu_tiles.h"
 #include "game/ai/cpu_turn.h"
 #include "game/ai/cpu_unit_fields.h"
 #include "game/rules/map_objects.h"
@@ -14,6 +23,9 @@
 #include <algorithm>
 
 using namespace rules;
+
+// How many transports are on their way to each own unit (by slot modulo 64).
+uint8_t gAiTransportsSentToUnit[64];
 
 namespace {
 

@@ -11,3 +11,6 @@ void AiEmptyTransport_WaitNearBase();
 // Loaded land transports: head for a capture site; unload the first cargo onto or next to one.
 void AiLoadedTransport_HeadForSite();
 void AiTransport_UnloadForCapture();
+
+// How many transports are on their way to each own unit (by slot modulo 64); cleared at each turn start.
+extern uint8_t gAiTransportsSentToUnit[64];

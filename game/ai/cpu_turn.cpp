@@ -1,12 +1,15 @@
 #include "game/ai/cpu_turn.h"
 
+#include "game/ai/cpu_adjust.h"
 #include "game/ai/cpu_build.h"
 #include "game/ai/cpu_build_choice.h"
 #include "game/ai/cpu_build_sites.h"
 #include "game/ai/cpu_build_tries.h"
+#include "game/ai/cpu_marks.h"
 #include "game/ai/cpu_power.h"
 #include "game/ai/cpu_profile.h"
 #include "game/ai/cpu_queue.h"
+#include "game/ai/cpu_threat.h"
 #include "game/ai/cpu_turn_interim.h"
 #include "game/ai/cpu_unit_fields.h"
 #include "game/rules/battle_fronts.h"
@@ -253,7 +256,7 @@ void AiTurn_RunQueue()
 
 void AiUnit_PerformAction(int16_t x, int16_t y, uint8_t kind, uint8_t argument1, uint8_t argument2)
 {
-    AiUnit_AdjustAction(&kind, &argument1, &argument2);
+    AiUnit_AdjustAction(&x, &y, &kind, &argument1, &argument2);
     AiUnit_MarkFinishingCapture(kind);
     BattleState& s = state();
     UnitRecord* unit = s.acting_unit;

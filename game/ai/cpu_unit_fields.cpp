@@ -2,7 +2,9 @@
 
 #include "game/ai/cpu_data.h"
 #include "game/ai/cpu_finders.h"
+#include "game/ai/cpu_marks.h"
 #include "game/ai/cpu_profile.h"
+#include "game/ai/cpu_search.h"
 #include "game/ai/cpu_turn.h"
 #include "game/ai/cpu_turn_interim.h"
 #include "game/rules/battle_fronts.h"

@@ -1,7 +1,16 @@
 // Goal tiles of the unit orders, the cannon target list and the fetch pick of land transports.
 #include "build_fixture.h"
+#include "game/ai/cpu_attack_score.h"
+#include "game/ai/cpu_build_pickers.h"
 #include "game/ai/cpu_finders.h"
-#include "game/ai/cpu_finders_pending.h"
+#include "game/ai/cpu_foot.h"
+#include "game/ai/cpu_map_query.h"
+#include "game/ai/cpu_marks.h"
+#include "game/ai/cpu_move.h"
+#include "game/ai/cpu_sea.h"
+#include "game/ai/cpu_search.h"
+#include "game/ai/cpu_threat.h"
+#include "game/ai/cpu_tiles.h"
 #include "game/ai/cpu_transport.h"
 #include "game/rules/transport.h"
 

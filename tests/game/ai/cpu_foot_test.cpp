@@ -1,6 +1,7 @@
 // Foot units: which property they capture, whom they join and which transport they board.
 #include "build_fixture.h"
 #include "game/ai/cpu_foot.h"
+#include "game/ai/cpu_move.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,9 @@ TEST_P(FootJoinTest, JoinsACapturingUnit)
     build_army(kit::TurnData(), b);
     nth(b, 1).status = static_cast<uint16_t>(nth(b, 1).status | 5u << 11);
     act(b, 0);
+    // The join is read as decided: left to the action adjustment, a join onto a capturing unit would hand the turn
+    // to that unit first (it goes on capturing) and make it the acting unit for the second decision.
+    gAiTurnState[kAiUnitFlags] = kAiUnitKeepDecision;
     EXPECT_EQ(decides(AiFoot_JoinCapturingUnit), c.strict);
     EXPECT_EQ(decides(AiFoot_JoinCapturingUnitLoose), c.loose);
     EXPECT_EQ(gUnitAction.kind, c.loose ? 10 : 0);

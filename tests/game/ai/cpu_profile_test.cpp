@@ -1,5 +1,6 @@
 // The computer player's turn profile: the rows chosen by the map, the game kind and the player's CO, the threat
 // limits rolled within the template's ranges, and the re-roll at their ends.
+#include "game/ai/cpu_data.h"
 #include "game/ai/cpu_profile.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/data/native_map_catalog.h"
@@ -57,7 +58,10 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_EQ(port_cpu_take_payload(kit::CpuWriter().payload().data()), 1);
+        // The kit's own tables back in place (they differ from a default writer's), so later tests in the same
+        // process see the data the battle was loaded with.
+        port_native_cpu_reset();
+        EXPECT_EQ(port_native_cpu_load(), 1);
         rules_test::Fixture<>::TearDown();
     }
     // Player 1 (controller given, CO 5) against player 2 on a map whose catalog row names the given set (the kit's

@@ -1,6 +1,8 @@
 // The unit queue of the computer player: which units each phase queues, in which order, and the routine they run.
 #include "ai_fixture.h"
+#include "game/ai/cpu_marks.h"
 #include "game/ai/cpu_power.h"
+#include "game/ai/cpu_routines.h"
 #include "game/ai/cpu_turn_interim.h"
 
 #include <gtest/gtest.h>

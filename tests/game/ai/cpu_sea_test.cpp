@@ -1,8 +1,18 @@
 // Sea transports: boarding, pickup of waiting units, black boat repairs, and the unload scores.
 #include "build_fixture.h"
-#include "game/ai/cpu_finders_pending.h"
+#include "game/ai/cpu_attack_score.h"
+#include "game/ai/cpu_build_pickers.h"
+#include "game/ai/cpu_finders.h"
+#include "game/ai/cpu_foot.h"
+#include "game/ai/cpu_map_query.h"
+#include "game/ai/cpu_marks.h"
+#include "game/ai/cpu_move.h"
 #include "game/ai/cpu_sea.h"
 #include "game/ai/cpu_sea_unload.h"
+#include "game/ai/cpu_search.h"
+#include "game/ai/cpu_threat.h"
+#include "game/ai/cpu_tiles.h"
+#include "game/ai/cpu_transport.h"
 #include "game/rules/range_map.h"
 #include "game/shell/data/native_presentation.h"
 
@@ -124,6 +134,9 @@ TEST_F(SeaTest, RepairNeedsFunds)
         build_army(data, b);
         player(1).funds = funds;
         act(b, 0);
+        // The cells next to the tank are one step from the boat: within this turn's movement, as the turn runner
+        // sets it when the boat becomes the acting unit.
+        gAiTurnState[kAiUsableMovement] = 6;
         EXPECT_EQ(decides(AiBlackBoat_RepairDamagedUnit), funds == 70) << "funds " << funds;
         EXPECT_EQ(gUnitAction.kind, funds == 70 ? 24 : 0);
     }
@@ -257,8 +270,11 @@ TEST_F(SeaTest, WaitingClusterIsFetchedFirst)
 namespace {
 
 // A tank first and an infantry second aboard: the slots are swapped so that the infantry leads, the foot strategy
-// scores the shoal (the city and the shoal, a property kind in the kit's data, unclaimed, no own foot unit in reach:
-// 2 + 2 - 0 = 4 with the flag), and the unload decided there names the infantry first, dropped to the right.
+// scores the shoal (one unclaimed city 5 steps away, inside the infantry's unload budget of 82; the shoal is no
+// property in the kit's data; no own foot unit in reach: 1 + 2 - 0 = 3, with the flag 0x80 as no own foot unit nor
+// enemy vehicle is in reach), and the unload decided there drops the infantry to the right (direction 2). Handing
+// the decision over restores the cargo order, so the directions follow the slots again: none for the tank in the
+// first slot, right for the infantry in the second.
 TEST_F(SeaTest, InfantryLeadsOverATank)
 {
     kit::BattleBuilder b = two_armies({ "~~~~~~", ":....C", "~~~~~~", "~~~~~." });
@@ -274,9 +290,11 @@ TEST_F(SeaTest, InfantryLeadsOverATank)
     EXPECT_EQ(gUnitAction.kind, 8);
     EXPECT_EQ(gUnitAction.destination_x, 0);
     EXPECT_EQ(gUnitAction.destination_y, 1);
-    EXPECT_EQ(gUnitAction.argument1, 2);
-    EXPECT_EQ(nth(b, 0).cargo[0], b.slot(2)) << "the infantry leads";
-    EXPECT_EQ(state().map_grid_ptr->ai_maps[kCaptureMapLayer][state().map_grid_ptr->row_starts[1]], 0x84);
+    EXPECT_EQ(gUnitAction.argument1, 0);
+    EXPECT_EQ(gUnitAction.argument2, 2) << "the infantry goes right";
+    EXPECT_EQ(nth(b, 0).cargo[0], b.slot(1)) << "the slots are back in their order";
+    EXPECT_EQ(nth(b, 0).cargo[1], b.slot(2));
+    EXPECT_EQ(state().map_grid_ptr->ai_maps[kCaptureMapLayer][state().map_grid_ptr->row_starts[1]], 0x83);
 }
 
 } // namespace

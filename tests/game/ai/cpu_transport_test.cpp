@@ -1,7 +1,17 @@
 // Land transports of foot units: which foot unit an empty transport drives to and where, and where a loaded one
 // puts its cargo down.
 #include "build_fixture.h"
-#include "game/ai/cpu_finders_pending.h"
+#include "game/ai/cpu_attack_score.h"
+#include "game/ai/cpu_build_pickers.h"
+#include "game/ai/cpu_finders.h"
+#include "game/ai/cpu_foot.h"
+#include "game/ai/cpu_map_query.h"
+#include "game/ai/cpu_marks.h"
+#include "game/ai/cpu_move.h"
+#include "game/ai/cpu_sea.h"
+#include "game/ai/cpu_search.h"
+#include "game/ai/cpu_threat.h"
+#include "game/ai/cpu_tiles.h"
 #include "game/ai/cpu_transport.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +25,8 @@ protected:
         state().acting_slot = static_cast<uint8_t>(b.slot(n));
         state().acting_unit = &unit(b.slot(n));
         std::fill(std::begin(gAiTransportsSentToUnit), std::end(gAiTransportsSentToUnit), 0);
+        // The turn runner stores the acting unit's movement for the turn; the stand-cell choice reads it.
+        gAiTurnState[kAiUsableMovement] = static_cast<uint8_t>(Unit_GetUsableMovement(state().acting_unit));
     }
     template <class Step> bool decides(Step step)
     {

@@ -1,8 +1,8 @@
 // The computer player's turn driver: the states of a whole turn, a recorded decision, the hand-over to the playback
-// and its outcomes, production's end, the CO swap step and the end of the turn, with the later stages' stand-ins
-// that keep every unit waiting.
+// and its outcomes, production's end, the CO swap step and the end of the turn.
 #include "ai_fixture.h"
 #include "game/ai/cpu_build.h"
+#include "game/ai/cpu_routines.h"
 #include "game/ai/cpu_turn_interim.h"
 #include "game/shell/base/hw_math.h"
 
@@ -76,11 +76,16 @@ protected:
 };
 
 // A whole turn of one foot unit whose decisions all wait: every phase of the clear table, production, the CO swap
-// step and the end of the turn, with no action played.
+// step and the end of the turn, with no action played. (The kit's profile makes the foot unit want repair; no
+// terrain repairs it here, and sea on all four sides keeps it on its cell, so every chain ends in a wait there.)
 TEST_F(TurnDriverTest, TurnVisitsEveryStateAndEnds)
 {
-    kit::BattleBuilder b = army();
-    build_ai(kit::TurnData(), b);
+    kit::BattleBuilder b({ "H~....", "~.~...", ".~...H" });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).owner(0, 0, 1).owner(5, 2, 2);
+    b.unit(1, kit::kFoot, 1, 1).unit(2, kit::kTank, 4, 2);
+    kit::TurnData data;
+    data.repairs_on(kit::kFoot, {});
+    build_ai(data, b);
     std::vector<uint8_t> seen = run_turn(500);
 
     // Frames: setup 1; 21 phases with an empty queue (builder, end of queue) 2 each; 10 phases with one entry (the

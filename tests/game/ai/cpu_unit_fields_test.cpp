@@ -1,6 +1,7 @@
 // The computer player's marks in the units: their reset, the domain bits, the capture map, the capture claims, the
 // landmass claims and the factory query.
 #include "ai_fixture.h"
+#include "game/ai/cpu_data.h"
 #include "game/shell/data/native_presentation.h"
 #include "tools/fixture_kit/cpu_writer.h"
 
@@ -170,7 +171,9 @@ TEST_F(UnitFieldsTest, DomainBitsFromFactoriesAndUnits)
     // enemy air (bits 1, 7): byte 10 = 0x8F | 0x24 | 0x82.
     EXPECT_EQ(gAiTurnState[kAiDomainLow], 0xAF);
     EXPECT_EQ(gAiTurnState[kAiDomainHigh], 0xE3);
-    EXPECT_EQ(port_cpu_take_payload(kit::CpuWriter().payload().data()), 1);
+    // The kit's own tables back in place for the later tests of this process.
+    port_native_cpu_reset();
+    EXPECT_EQ(port_native_cpu_load(), 1);
 }
 
 struct LandmassCase {

@@ -1,7 +1,7 @@
 // A battle of two computer players run by the main loop: the loop routes each battle frame to the computer player's
 // per-frame step (or, between turns, to the daily service queue), with the game's own bindings of the computer
-// player, the rules' hooks and the turn change; the other presentations are the scripted world's. The decision
-// routines of the later stages let every unit wait.
+// player, the rules' hooks, the turn change and the battle view's computer-input step (which runs the units' walks);
+// the other presentations are the scripted world's. The units decide for real: they move, capture and fight.
 #include "game/ai/cpu_driver.h"
 #include "game/ai/cpu_service.h"
 #include "game/ai/cpu_turn.h"
@@ -51,6 +51,8 @@ protected:
         ProgramServices services = shelltest::scripted_services();
         const ProgramServices& game = program_game_services();
         services.ai = game.ai;
+        // A played move waits for its walk, which the battle view's computer-input step runs frame by frame.
+        services.battle_view.port_battle_input_ai = game.battle_view.port_battle_input_ai;
         services.rules.port_match_check = game.rules.port_match_check;
         services.rules.port_match_finished = game.rules.port_match_finished;
         services.ai.PortRetailAi_DailyPending = [] {
@@ -105,14 +107,15 @@ protected:
 // and the repair of player 1's tank at the start of its turns is shown by the daily queue before it steps.
 TEST_F(CpuBattleLoop, TwoComputerPlayersPlayWholeTurns)
 {
-    world.keys.assign(600, 0);
+    world.keys.assign(700, 0);
     world.launch_poll = 1;
     world.launch_code = 5; // the Design Room's test battle: no wipe
     EXPECT_EQ(main_loop_run(0), LoopEnd::Quit);
     const FaultLatch* latch = port_fault_current();
     EXPECT_EQ(latch != nullptr && latch->flag != 0 ? std::string(latch->text) : std::string(), "");
     const BattleState& s = *port_current_battle();
-    // 600 polls: six whole turns, the seventh (player 1 on day 4) under way.
+    // 700 polls: six whole turns (the walks take frames: the sixth ends near poll 640), the seventh (player 1 on day
+    // 4) under way.
     using Turn = std::pair<uint32_t, uint32_t>;
     EXPECT_EQ(turn_ends, (std::vector<Turn> { { 1, 2 }, { 2, 1 }, { 2, 2 }, { 3, 1 }, { 3, 2 }, { 4, 1 } }));
     EXPECT_EQ(s.day, 4);

@@ -42,6 +42,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_cpu_playback_reset",
         "port_cpu_profile_reset",
         "port_cpu_queue_reset",
+        "port_cpu_search_reset",
         "port_cpu_service_reset",
         "port_cpu_turn_reset",
         "port_day_banner_module_reset",

@@ -1,0 +1,371 @@
+#include "game/ai/cpu_tiles.h"
+
+#include "game/ai/cpu_data.h"
+#include "game/ai/cpu_map_query.h"
+#include "game/ai/cpu_search.h"
+#include "game/ai/cpu_turn.h"
+#include "game/ai/cpu_unit_fields.h"
+#include "game/rules/attack.h"
+#include "game/rules/co_modifiers.h"
+#include "game/rules/combat.h"
+#include "game/rules/map_objects.h"
+#include "game/rules/range_map.h"
+#include "game/rules/rules_cells.h"
+#include "game/rules/rules_hooks.h"
+#include "game/rules/turn.h"
+#include "game/rules/units.h"
+#include "game/shell/base/hw_math.h"
+#include "game/shell/base/shared_ids.h"
+#include "game/shell/data/native_presentation.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace rules;
+
+namespace {
+
+// Threat parts of the attack-from score.
+constexpr int32_t kLowThreatSum = 20;
+constexpr int32_t kThreatScale = 768;
+constexpr int32_t kMovesScored = 16;
+// Terrain kinds and unit types of the end-of-move test.
+constexpr uint32_t kKindShore = 13;
+constexpr uint32_t kFootType = 1;
+constexpr uint32_t kMechType = 2;
+constexpr uint32_t kPortLanderType = 18;
+constexpr uint32_t kPortCarrierType = 23;
+constexpr uint32_t kPortPurchaseType = 21;
+constexpr int32_t kBaseNearCarrier = 6;
+constexpr int32_t kBaseNearLander = 3;
+constexpr int32_t kFootGuardDistance = 3;
+constexpr int32_t kPurchaseHp = 10;
+// The order that may end anywhere.
+constexpr uint8_t kOrderAnywhere = 7;
+// Domain flags and the current player's naval bit.
+constexpr uint8_t kFlagsGround = 0x07;
+constexpr uint8_t kFlagsNaval = 0x20;
+constexpr uint8_t kDomainOwnNaval = 1u << 5;
+// The ally search around a blocking cell.
+constexpr int32_t kAllyRadius = 4;
+// The HQ coordinates of the PlayerRecord.
+constexpr uint8_t kHqCoordMask = 0x7F;
+constexpr int32_t kNoHqReach = 0x7fff;
+
+BattleState& state()
+{
+    return *port_current_battle();
+}
+
+const UnitTypeStats& stats_of(uint32_t type)
+{
+    return Ov000_gUnitStats[type < kUnitTypeCount ? type : 0];
+}
+
+uint32_t team_of(uint32_t player)
+{
+    return is_player(player) ? state().players_ptr[player].team : 0;
+}
+
+int32_t range_value(int32_t x, int32_t y)
+{
+    return static_cast<int8_t>(RangeMap_Get(x, y));
+}
+
+int32_t threat_sum(uint32_t index)
+{
+    const MapGrid& grid = *state().map_grid_ptr;
+    return grid.ai_maps[kDirectThreatLayer][index] + 2 * grid.ai_maps[kIndirectThreatLayer][index];
+}
+
+// The four neighbours in the visiting order of the tile choices: up, left, right, down.
+constexpr int32_t kVisitOrder[4][2] = { { 0, -1 }, { -1, 0 }, { 1, 0 }, { 0, 1 } };
+// The orthogonal neighbours in the order up, down, left, right.
+constexpr int32_t kNeighbours[4][2] = { { 0, -1 }, { 0, 1 }, { -1, 0 }, { 1, 0 } };
+
+template <class Accept> int choose_neighbour(int32_t tx, int32_t ty, int16_t out[2], Accept&& accept)
+{
+    out[0] = kAiNoTile;
+    int32_t best = 0;
+    const bool even_frame = (rules_hooks().MainLoop_GetFrameCount() & 1u) == 0;
+    uint32_t index = 0;
+    for (const auto& d : kVisitOrder) {
+        const int32_t x = tx + d[0];
+        const int32_t y = ty + d[1];
+        if (!cell_index(state(), x, y, &index) || !accept(x, y))
+            continue;
+        const int32_t score = AiTile_ScoreAttackFrom(x, y);
+        if (score > best || (score == best && even_frame)) {
+            best = score;
+            out[0] = static_cast<int16_t>(x);
+            out[1] = static_cast<int16_t>(y);
+        }
+    }
+    return out[0] != kAiNoTile ? 1 : 0;
+}
+
+// A base of the current player at distance 1..r from (x, y).
+bool own_base_near(int32_t x, int32_t y, int32_t r)
+{
+    const BattleState& s = state();
+    for (int32_t cy = y - r; cy <= y + r; ++cy) {
+        for (int32_t cx = x - r; cx <= x + r; ++cx) {
+            uint32_t index = 0;
+            const int32_t d = std::abs(cx - x) + std::abs(cy - y);
+            if (d < 1 || d > r || !cell_index(s, cx, cy, &index))
+                continue;
+            const uint32_t attribute = s.map_grid_ptr->terrain[index];
+            if (attribute_kind(attribute) == kKindBase && attribute_owner(attribute) == s.current_player)
+                return true;
+        }
+    }
+    return false;
+}
+
+// A ready unit of the current player's team at distance 1..r from (x, y) that passes the type test.
+template <class TypeTest> bool ready_teammate_near(int32_t x, int32_t y, int32_t r, TypeTest&& type_test)
+{
+    const BattleState& s = state();
+    const uint32_t team = team_of(s.current_player);
+    for (int32_t cy = y - r; cy <= y + r; ++cy) {
+        for (int32_t cx = x - r; cx <= x + r; ++cx) {
+            uint32_t index = 0;
+            const int32_t d = std::abs(cx - x) + std::abs(cy - y);
+            if (d < 1 || d > r || !cell_index(s, cx, cy, &index))
+                continue;
+            const uint32_t slot = s.map_grid_ptr->visible_units[index];
+            if (slot == 0 || team_of(slot_owner(slot)) != team)
+                continue;
+            const UnitRecord& unit = s.units_ptr[slot];
+            if ((unit.flags & kFlagActed) == 0 && type_test(unit.type))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int32_t AiTile_ScoreAttackFrom(int32_t x, int32_t y)
+{
+    const BattleState& s = state();
+    uint32_t index = 0;
+    if (!cell_index(s, x, y, &index) || s.map_grid_ptr->visible_units[index] != 0)
+        return -1;
+    const int32_t v = range_value(x, y);
+    if (v < 0 || v > gAiTurnState[kAiUsableMovement])
+        return -1;
+    const UnitRecord& acting = *s.acting_unit;
+    const int32_t t = threat_sum(index);
+    const uint32_t attribute = s.map_grid_ptr->terrain[index];
+    const uint32_t kind = attribute_kind(attribute);
+    const bool factory = gTerrainFactoryKind[kind] != 0;
+    int32_t score = v < kMovesScored ? 15 - v : 0;
+    if (!(factory && Unit_IsTileOwnedByTeam(s.acting_slot, attribute) == 1))
+        score += (HwDiv32(Unit_GetTerrainStars(s.current_player, acting.type, kind), 10) + 1) * kAiTileDefenceUnit;
+    if (TerrainFirepower(s.current_player, acting.type, x, y) != 0 && stats_of(acting.type).attack_kind != 0)
+        score += kAiTileFirepower;
+    score += (kThreatScale - t) * kAiTileThreatUnit;
+    if (!factory && Unit_CanRepairAt(&acting, x, y) == 1)
+        score += kAiTileRepairs;
+    if (Unit_IsInvaderOnFlaggedTile(&acting, x, y) == 1)
+        score += kAiTileFlagged;
+    if (t < kLowThreatSum)
+        score += kAiTileLowThreat;
+    return score;
+}
+
+int FindAttackTile(int32_t tx, int32_t ty, int16_t out[2])
+{
+    return choose_neighbour(tx, ty, out, [](int32_t, int32_t) { return true; });
+}
+
+int AiUnit_FindStandTileNextTo(int32_t tx, int32_t ty, int16_t out[2])
+{
+    const uint32_t type = state().acting_unit->type;
+    return choose_neighbour(
+        tx, ty, out, [type](int32_t x, int32_t y) { return Ai_IsTransportStopTile(type, x, y) == 1; });
+}
+
+int AiUnit_FindFiringTile(int16_t tile[2])
+{
+    const BattleState& s = state();
+    const UnitRecord& acting = *s.acting_unit;
+    if (UnitType_GetAttackKind(acting.type) != kAttackIndirect)
+        return 1;
+    const int32_t range = GetUnitBaseMaxRange(s.current_player, acting.type);
+    const int32_t tx = tile[0];
+    const int32_t ty = tile[1];
+    const MapHeader& header = *s.map_header_ptr;
+    const int32_t x0 = std::max(0, tx - range);
+    const int32_t x1 = std::min<int32_t>(header.width - 1, tx + range);
+    const int32_t y0 = std::max(0, ty - range);
+    const int32_t y1 = std::min<int32_t>(header.height - 1, ty + range);
+    if (x0 > x1 || y0 > y1)
+        return 0;
+    const int32_t min_range = stats_of(acting.type).attack_kind;
+    bool found = false;
+    int32_t best_x = 0;
+    int32_t best_y = 0;
+    int32_t best_d = range + 1;
+    int32_t best_v = 0;
+    for (int32_t y = y0; y <= y1; ++y) {
+        for (int32_t x = x0; x <= x1; ++x) {
+            const int32_t d = std::abs(x - tx) + std::abs(y - ty);
+            if (d < min_range || d > std::min(range, best_d))
+                continue;
+            const int32_t v = range_value(x, y);
+            if (v < 0 || v > kAiSearchMaxBudget)
+                continue;
+            // Quirk: among equally near cells a later one with the same cost wins.
+            if (!found || d != best_d || v <= best_v) {
+                found = true;
+                best_x = x;
+                best_y = y;
+                best_d = d;
+                best_v = v;
+            }
+        }
+    }
+    if (!found)
+        return 0;
+    tile[0] = static_cast<int16_t>(best_x);
+    tile[1] = static_cast<int16_t>(best_y);
+    return 1;
+}
+
+int Ai_CanEndMoveAt(int32_t x, int32_t y)
+{
+    const BattleState& s = state();
+    const UnitRecord& acting = *s.acting_unit;
+    if ((acting.computer_order & kAiOrderMask) == kOrderAnywhere)
+        return 1;
+    uint32_t index = 0;
+    if (!cell_index(s, x, y, &index))
+        return 0;
+    if (s.map_grid_ptr->visible_units[index] != 0)
+        return 0;
+    const uint32_t attribute = s.map_grid_ptr->terrain[index];
+    const uint32_t kind = attribute_kind(attribute);
+    if (gTerrainIsProperty[kind] == 0)
+        return 1;
+    if (Unit_IsTileOwnedByTeam(s.current_first_slot, attribute) == 1) {
+        if (gTerrainFactoryKind[kind] == 0)
+            return 1;
+        if (gUnitSupplyKind[acting.type] == gTerrainSupplyKind[kind]
+            && (gAiTurnState[kAiTurnFlags] & kAiTurnServiceErrand) != 0)
+            return 1;
+        if (kind == kKindPort && attribute_owner(attribute) == s.current_player
+            && s.players_ptr[s.current_player].funds
+                >= static_cast<uint32_t>(kPurchaseHp * Unit_GetValuePerHp(s.current_player, kPortPurchaseType)))
+            return 0;
+        if (acting.type == kPortCarrierType)
+            return own_base_near(x, y, kBaseNearCarrier) ? 1 : 0;
+        if (acting.type == kPortLanderType)
+            return own_base_near(x, y, kBaseNearLander) ? 1 : 0;
+        return 0;
+    }
+    if (acting.type == kFootType || acting.type == kMechType)
+        return 1;
+    if (ready_teammate_near(
+            x, y, kFootGuardDistance, [](uint32_t type) { return type == kFootType || type == kMechType; }))
+        return 0;
+    if (kind == kKindPort) {
+        const int32_t moves = GetUnitMovement(s.current_player, kPortCarrierType);
+        if (ready_teammate_near(
+                x, y, moves, [](uint32_t type) { return type == kPortLanderType || type == kPortCarrierType; }))
+            return 0;
+    }
+    return 1;
+}
+
+int Ai_IsTileNeededByAlly(int32_t x, int32_t y)
+{
+    const BattleState& s = state();
+    const MapGrid& grid = *s.map_grid_ptr;
+    const uint32_t team = team_of(s.current_player);
+    const UnitRecord& acting = *s.acting_unit;
+    if ((gAiTurnState[kAiDomainLow] & kDomainOwnNaval) != 0) {
+        for (const auto& d : kNeighbours) {
+            uint32_t index = 0;
+            if (!cell_index(s, x + d[0], y + d[1], &index))
+                continue;
+            const uint32_t kind = attribute_kind(grid.terrain[index]);
+            const uint32_t slot = grid.visible_units[index];
+            if ((kind != kKindPort && kind != kKindShore) || slot == 0 || team_of(slot_owner(slot)) != team)
+                continue;
+            const uint16_t word = s.units_ptr[slot].computer_target;
+            if ((word & kAiSeekingSeaTransport) != 0 && (word & kAiFarTarget) == 0)
+                return 1;
+        }
+    }
+    const uint8_t acting_flags = stats_of(acting.type).kind_flags;
+    for (const auto& d : kNeighbours) {
+        const int32_t nx = x + d[0];
+        const int32_t ny = y + d[1];
+        uint32_t index = 0;
+        if (!cell_index(s, nx, ny, &index))
+            continue;
+        const uint32_t slot = grid.visible_units[index];
+        const bool object_cell
+            = (gAiTurnState[kAiTurnFlags] & kAiTurnTerrainTargets) == 0 && (s.tile_hp[index] & kTileHpMask) != 0;
+        if (slot == 0 && !object_cell)
+            continue;
+        // An empty cell with tile HP counts as holding a unit of player 1.
+        const uint32_t owner = slot != 0 ? slot_owner(slot) : 1;
+        if (team_of(owner) == team)
+            continue;
+        int32_t open = 0;
+        for (const auto& e : kNeighbours) {
+            uint32_t around = 0;
+            if (cell_index(s, nx + e[0], ny + e[1], &around) && range_value(nx + e[0], ny + e[1]) >= 0
+                && grid.visible_units[around] == 0)
+                ++open;
+        }
+        if (open != 1)
+            continue;
+        for (int32_t cy = y - kAllyRadius; cy <= y + kAllyRadius; ++cy) {
+            for (int32_t cx = x - kAllyRadius; cx <= x + kAllyRadius; ++cx) {
+                uint32_t at = 0;
+                const int32_t dist = std::abs(cx - x) + std::abs(cy - y);
+                if (dist < 1 || dist > kAllyRadius || !cell_index(s, cx, cy, &at))
+                    continue;
+                const uint32_t ally_slot = grid.visible_units[at];
+                if (ally_slot == 0 || slot_owner(ally_slot) != s.current_player)
+                    continue;
+                const UnitRecord& ally = s.units_ptr[ally_slot];
+                if ((cx == acting.x && cy == acting.y) || (ally.flags & kFlagActed) != 0
+                    || UnitType_GetAttackKind(ally.type) != kAttackDirect)
+                    continue;
+                if (!((acting.x == x && acting.y == y) || (ally.fuel & kAiWaitedMark) == 0))
+                    continue;
+                const uint8_t ally_flags = stats_of(ally.type).kind_flags;
+                if ((acting_flags & kFlagsGround) != 0 && (ally_flags & kFlagsGround) != 0 && ally.type > kMechType)
+                    return 1;
+                if ((acting_flags & kFlagsNaval) != 0 && (ally_flags & kFlagsNaval) != 0 && ally.type > kMechType)
+                    return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+int Ai_FindNearestEnemyHqTile(int16_t out[2])
+{
+    const BattleState& s = state();
+    const uint32_t team = team_of(s.current_player);
+    int32_t best = kNoHqReach;
+    for (uint32_t player = 1; player <= kPlayerCount; ++player) {
+        if (Player_IsInGame(player) == 0 || team_of(player) == team || Player_HasHq(player) == 0)
+            continue;
+        const int32_t hx = s.players_ptr[player].hq_x & kHqCoordMask;
+        const int32_t hy = s.players_ptr[player].hq_y & kHqCoordMask;
+        const int32_t v = range_value(hx, hy);
+        if (v >= 0 && v <= best) {
+            out[0] = static_cast<int16_t>(hx);
+            out[1] = static_cast<int16_t>(hy);
+            best = v;
+        }
+    }
+    return best != kNoHqReach ? 1 : 0;
+}

@@ -1,0 +1,459 @@
+// The computer player's decisions that hand an action over: attacks, moves toward a goal, the safest cell, the
+// wait, joins, silo launches and supply.
+#include "ai_fixture.h"
+#include "game/ai/cpu_adjust.h"
+#include "game/ai/cpu_attack.h"
+#include "game/ai/cpu_move.h"
+#include "game/ai/cpu_routines.h"
+#include "game/ai/cpu_special_cos.h"
+#include "game/ai/cpu_support.h"
+#include "game/rules/map_objects.h"
+#include "game/rules/range_map.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using rules_test::CaseName;
+
+// What a decision routine handed over.
+struct Decision {
+    bool decided = false; // left by a decision
+    bool recorded = false; // recorded (a wait on the own cell only sets the waited mark)
+    uint8_t kind = 0;
+    int x = -1, y = -1;
+    uint8_t a1 = 0, a2 = 0;
+};
+
+class DecideTest : public ai_test::Fixture<> {
+protected:
+    // The acting unit as the queue runner sets it: lifted off the visible layer, its profile entry active with the
+    // given threat limits.
+    void act(const kit::BattleBuilder& b, uint32_t n, uint8_t direct_limit = 100, uint8_t indirect_limit = 100)
+    {
+        UnitRecord& u = unit(b.slot(n));
+        state().acting_unit = &u;
+        state().acting_slot = static_cast<uint8_t>(b.slot(n));
+        state().origin_x = u.x;
+        state().origin_y = u.y;
+        state().viewing_player = state().current_player;
+        state().map_grid_ptr->visible_units[state().map_grid_ptr->row_starts[u.y] + u.x] = 0;
+        gAiActiveUnitProfile = &gAiProfile->units[u.type - 1];
+        gAiActiveUnitProfile->directThreatLimit = direct_limit;
+        gAiActiveUnitProfile->indirectThreatLimit = indirect_limit;
+        gAiTurnState[kAiUsableMovement] = static_cast<uint8_t>(Unit_GetUsableMovement(&u));
+        gAiTurnState[kAiUnitFlags] = 0;
+        gAiTurnState[kAiTurnFlags] = 0;
+        state().players_ptr[state().current_player].computer_mode = 2;
+    }
+    template <class Fn> Decision decide(Fn&& fn)
+    {
+        Decision d;
+        gUnitAction = UnitAction {};
+        try {
+            fn();
+        } catch (const AiDecisionExit&) {
+            d.decided = true;
+        }
+        d.recorded = gUnitAction.valid != 0;
+        d.kind = gUnitAction.kind;
+        d.x = gUnitAction.destination_x;
+        d.y = gUnitAction.destination_y;
+        d.a1 = gUnitAction.argument1;
+        d.a2 = gUnitAction.argument2;
+        return d;
+    }
+    uint8_t& layer(uint32_t l, uint32_t x, uint32_t y)
+    {
+        return state().map_grid_ptr->ai_maps[l][state().map_grid_ptr->row_starts[y] + x];
+    }
+};
+
+TEST_F(DecideTest, AUnitTargetAlwaysBeatsAnObject)
+{
+    // A tank on (0, 0); a weak enemy tank on (3, 0) and a breakable cell with 1 HP on (0, 2) that it would destroy.
+    kit::TurnData data;
+    // Chart column 29 is that of breakable cells.
+    data.combat().chart(kit::kTank, 0, kit::kTank, 10).chart(kit::kTank, 0, 29, 50);
+    kit::BattleBuilder b({ "......", "......", "......" });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, kit::kTank, 0, 0).unit(2, kit::kTank, 3, 0);
+    build_ai(data, b);
+    act(b, 0);
+    gAiTurnState[kAiTurnFlags] = kAiTurnTerrainTargets;
+    state().tile_hp[state().map_grid_ptr->row_starts[2] + 0] = 1;
+    Decision d = decide([] { AiUnit_PickDirectAttack(); });
+    ASSERT_TRUE(d.recorded);
+    EXPECT_EQ(d.kind, kAiActionAttack);
+    EXPECT_EQ(d.a1, b.slot(1));
+    EXPECT_EQ(d.x, 2) << "the neighbour of the target on the way";
+    EXPECT_EQ(d.y, 0);
+
+    // Without the enemy the breakable cell is attacked.
+    unit(b.slot(1)).type = 0;
+    Map_RebuildUnitTiles();
+    act(b, 0);
+    gAiTurnState[kAiTurnFlags] = kAiTurnTerrainTargets;
+    d = decide([] { AiUnit_PickDirectAttack(); });
+    EXPECT_EQ(d.decided, true);
+    EXPECT_EQ(d.kind, kAiActionAttackObject);
+    EXPECT_EQ(d.a1, 0);
+    EXPECT_EQ(d.a2, 2);
+}
+
+struct GoalCase {
+    const char* name;
+    bool own_unsafe;
+    bool recorded;
+    int x;
+};
+
+class GoalMoveTest : public DecideTest, public ::testing::WithParamInterface<GoalCase> { };
+
+// A tank on (3, 0) of a road row, the goal on (0, 0); cells 0..2 are threatened beyond the limit.
+TEST_P(GoalMoveTest, NeverMovesFartherFromASafeStop)
+{
+    const GoalCase& c = GetParam();
+    kit::BattleBuilder b({ "==========" });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, kit::kTank, 3, 0).unit(2, kit::kTank, 9, 0);
+    build_ai(kit::TurnData(), b);
+    act(b, 0, 40);
+    for (uint32_t x = 0; x < 3; ++x)
+        layer(kDirectThreatLayer, x, 0) = 40;
+    if (c.own_unsafe)
+        layer(kDirectThreatLayer, 3, 0) = 40;
+    Decision d = decide([] { AiUnit_MoveTowardTile(0, 0); });
+    EXPECT_TRUE(d.decided);
+    EXPECT_EQ(d.recorded, c.recorded);
+    if (c.recorded)
+        EXPECT_EQ(d.x, c.x);
+    else
+        EXPECT_NE(unit(b.slot(0)).fuel & 0x80, 0) << "it waits where it stands";
+}
+
+INSTANTIATE_TEST_SUITE_P(Move, GoalMoveTest,
+    ::testing::Values(
+        GoalCase { "SafeStopStays", false, false, 3 }, GoalCase { "UnsafeMovesToTheNearestSafeStop", true, true, 4 }),
+    CaseName());
+
+TEST_F(DecideTest, GoalMovePrefersTheNearestThenTheSafest)
+{
+    kit::BattleBuilder b({ "==========", "==========" });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, kit::kTank, 9, 0).unit(2, kit::kTank, 9, 1);
+    build_ai(kit::TurnData(), b);
+    act(b, 0);
+    // Six moves reach (3, 0) and (4, 1) (the enemy blocks (9, 1)), both 4 from the goal (0, 1).
+    layer(kDirectThreatLayer, 3, 0) = 5;
+    Decision d = decide([] { AiUnit_MoveTowardTile(0, 1); });
+    ASSERT_TRUE(d.recorded);
+    EXPECT_EQ(d.x, 4) << "(3, 0) and (4, 1) are both 4 from the goal; (3, 0) carries threat";
+    EXPECT_EQ(d.y, 1);
+}
+
+TEST_F(DecideTest, SafestTileLowestThreatThenStars)
+{
+    kit::BattleBuilder b({ ".F.", "...", "..." });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, kit::kTank, 1, 1).hp(100);
+    b.unit(2, kit::kTank, 2, 2);
+    build_ai(kit::TurnData(), b);
+    act(b, 0);
+    for (uint32_t y = 0; y < 3; ++y)
+        for (uint32_t x = 0; x < 3; ++x)
+            layer(kDirectThreatLayer, x, y) = 9;
+    layer(kDirectThreatLayer, 0, 0) = 0;
+    layer(kDirectThreatLayer, 1, 0) = 0;
+    Decision d = decide([] { AiUnit_MoveToSafestTile(); });
+    ASSERT_TRUE(d.recorded);
+    EXPECT_EQ(d.x, 1) << "the forest (2 stars) beats the plain at the same threat";
+    EXPECT_EQ(d.y, 0);
+}
+
+TEST_F(DecideTest, WaitInPlaceStaysWhenNothingIsSafer)
+{
+    kit::BattleBuilder b({ "..." });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, kit::kTank, 0, 0).unit(2, kit::kTank, 2, 0);
+    build_ai(kit::TurnData(), b);
+    act(b, 0);
+    layer(kDirectThreatLayer, 1, 0) = 3;
+    Decision d = decide([] { AiUnit_WaitInPlace(); });
+    EXPECT_TRUE(d.decided);
+    EXPECT_FALSE(d.recorded);
+    EXPECT_NE(unit(b.slot(0)).fuel & 0x80, 0);
+    EXPECT_NE(gAiTurnState[kAiUnitFlags] & kAiUnitWaiting, 0);
+}
+
+struct JoinCase {
+    const char* name;
+    uint8_t hp, other_hp;
+    bool silo;
+    uint8_t want_kind; // 0: no decision
+};
+
+class JoinTest : public DecideTest, public ::testing::WithParamInterface<JoinCase> { };
+
+// Foot units: the acting one on (0, 0), a damaged one on (2, 0), a silo on (1, 1) when given, an enemy tank on
+// (4, 1) for the silo's strike.
+TEST_P(JoinTest, JoinsADamagedUnitUnlessASiloIsInReach)
+{
+    const JoinCase& c = GetParam();
+    kit::BattleBuilder b({ ".....", c.silo ? ".X..." : "....." });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1);
+    b.unit(1, kit::kFoot, 0, 0).hp(c.hp).unit(1, kit::kFoot, 2, 0).hp(c.other_hp).unit(2, kit::kTank, 4, 1);
+    build_ai(kit::TurnData(), b);
+    act(b, 0);
+    Decision d = decide([] { AiUnit_JoinDamagedUnit(); });
+    EXPECT_EQ(d.decided, c.want_kind != 0);
+    EXPECT_EQ(d.kind, c.want_kind);
+    if (c.want_kind == kAiActionJoin) {
+        EXPECT_EQ(d.x, 2);
+        EXPECT_EQ(d.y, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Support, JoinTest,
+    ::testing::Values(JoinCase { "At50Joins", 50, 40, false, kAiActionJoin },
+        JoinCase { "At51Never", 51, 40, false, 0 }, JoinCase { "Above100Never", 50, 51, false, 0 },
+        JoinCase { "SiloBeatsJoin", 50, 40, true, kAiActionLaunchSilo }),
+    CaseName());
+
+TEST_F(DecideTest, RetreatOnARestrictedMoveStaysOnTheOwnRepairCell)
+{
+    kit::TurnData data;
+    data.repairs_on(kit::kTank, { kit::kCity });
+    kit::BattleBuilder b({ "C..", "..." });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).owner(0, 0, 1).unit(1, kit::kTank, 0, 0).hp(50);
+    b.unit(2, kit::kTank, 2, 1);
+    build_ai(data, b);
+    act(b, 0);
+    gAiTurnState[kAiUnitFlags] = kAiUnitRestrictedMove;
+    RangeMap_SetBuffer(state().map_grid_ptr->ai_maps[kAiMarksLayer]);
+    RangeMap_Fill(0);
+    RangeMap_SetBuffer(state().map_grid_ptr->range_marks);
+    Decision d = decide([] { AiUnit_RetreatToRepair(); });
+    EXPECT_FALSE(d.decided);
+    EXPECT_NE(gAiTurnState[kAiUnitFlags] & kAiUnitRepairHere, 0);
+    d = decide([] { AiUnit_MoveToSafestTile(); });
+    EXPECT_FALSE(d.decided) << "the safest-tile move gives up";
+}
+
+struct WaitCase {
+    const char* name;
+    uint8_t type;
+    int dx; // the wait's cell relative to the unit (0: its own cell)
+    uint8_t want_kind; // 0: the plain wait on the own cell is not recorded
+    uint8_t want_a1;
+};
+
+class WaitUpgradeTest : public DecideTest, public ::testing::WithParamInterface<WaitCase> { };
+
+// The unit on (1, 0) of "..C.."; the neutral city on (2, 0); an enemy of type 9 (which cannot strike back) on (2, 1)
+// below it. Tanks, foot units and artillery (range 2..3) hit it for 40.
+TEST_P(WaitUpgradeTest, TurnsAWaitIntoTheBestActionThere)
+{
+    const WaitCase& c = GetParam();
+    constexpr uint8_t kEnemyType = 9;
+    kit::TurnData data;
+    data.combat().chart(kit::kTank, 0, kEnemyType, 40).chart(kit::kFoot, 1, kEnemyType, 40);
+    data.combat().chart(kit::kArtillery, 0, kEnemyType, 40);
+    kit::BattleBuilder b({ "..C..", "....." });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, c.type, 1, 0).unit(2, kEnemyType, 2, 1);
+    build_ai(data, b);
+    act(b, 0);
+    const int16_t x = static_cast<int16_t>(1 + c.dx);
+    Decision d = decide([x] { AiUnit_PerformAction(x, 0, kAiActionWait, 0, 0); });
+    EXPECT_TRUE(d.decided);
+    EXPECT_EQ(d.recorded, c.want_kind != 0);
+    EXPECT_EQ(d.kind, c.want_kind);
+    EXPECT_EQ(d.a1, c.want_a1);
+}
+
+// Slot 65 is the enemy's.
+INSTANTIATE_TEST_SUITE_P(Adjust, WaitUpgradeTest,
+    ::testing::Values(WaitCase { "DirectNextToEnemyFires", kit::kTank, 1, kAiActionAttack, 65 },
+        WaitCase { "DirectAwayWaits", kit::kTank, 3, kAiActionWait, 0 },
+        WaitCase { "DirectOwnCellNotNextToIt", kit::kTank, 0, 0, 0 },
+        WaitCase { "FootOnCityFiresBeforeCapturing", kit::kFoot, 1, kAiActionAttack, 65 },
+        WaitCase { "IndirectInPlaceFires", kit::kArtillery, 0, kAiActionAttack, 65 },
+        WaitCase { "IndirectThatMovedHoldsFire", kit::kArtillery, 2, kAiActionWait, 0 }),
+    CaseName());
+
+TEST_F(DecideTest, FootOnACapturableCellCaptures)
+{
+    kit::BattleBuilder b({ "..C.." });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, kit::kFoot, 1, 0).unit(2, kit::kTank, 4, 0);
+    build_ai(kit::TurnData(), b);
+    act(b, 0);
+    Decision d = decide([] { AiUnit_PerformAction(2, 0, kAiActionWait, 0, 0); });
+    EXPECT_TRUE(d.recorded);
+    EXPECT_EQ(d.kind, 3);
+}
+
+TEST_F(DecideTest, NoAdjustmentWhenTheRoutineSaysSo)
+{
+    kit::TurnData data;
+    data.combat().chart(kit::kTank, 0, kit::kTank, 40);
+    kit::BattleBuilder b({ "...", "..." });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, kit::kTank, 1, 0).unit(2, kit::kTank, 1, 1);
+    build_ai(data, b);
+    act(b, 0);
+    gAiTurnState[kAiUnitFlags] = kAiUnitKeepDecision;
+    Decision d = decide([] { AiUnit_PerformAction(1, 0, kAiActionWait, 0, 0); });
+    EXPECT_FALSE(d.recorded) << "the stay stands";
+}
+
+// The bomb (type 13, value 100 per HP) on (3, 3) of a 7 x 7 field; enemy tanks are worth 70 per HP, foot units 10.
+class BombTest : public DecideTest {
+protected:
+    kit::TurnData bomb_data()
+    {
+        kit::TurnData data;
+        data.combat().cost(13, 100).cost(kit::kTank, 70).cost(kit::kFoot, 10);
+        return data;
+    }
+    std::vector<std::string> field() { return std::vector<std::string>(7, "......."); }
+};
+
+TEST_F(BombTest, ScoresUnitsInTheBlast)
+{
+    kit::BattleBuilder b(field());
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, 13, 3, 3).unit(2, kit::kTank, 3, 1);
+    b.unit(2, kit::kFoot, 4, 3).hp(10).unit(1, kit::kTank, 0, 6).hp(30);
+    build_ai(bomb_data(), b);
+    act(b, 0);
+    EXPECT_EQ(AiBlackBomb_ScoreUnit(&unit(b.slot(1))), 3500) << "70 x (51 - 1): 100 HP counts as 51";
+    EXPECT_EQ(AiBlackBomb_ScoreUnit(&unit(b.slot(3))), -2030) << "own team: -(70 x 29)";
+    EXPECT_EQ(AiBlackBomb_ScoreExplosionAt(3, 3), 3500) << "the foot unit of 10 HP is left out";
+    EXPECT_EQ(AiBlackBomb_ScoreExplosionAt(1, 5), -2030);
+    EXPECT_EQ(AiBlackBomb_GetStartScore(), 5000u) << "100 x 100 >> 1";
+    state().map_header_ptr->map_id = 226;
+    EXPECT_EQ(AiBlackBomb_GetStartScore(), 1u);
+}
+
+struct BlastCase {
+    const char* name;
+    uint8_t fuel;
+    bool own_only;
+    bool explodes;
+};
+
+class BlastTest : public BombTest, public ::testing::WithParamInterface<BlastCase> { };
+
+TEST_P(BlastTest, ExplodesWhereWorthIt)
+{
+    const BlastCase& c = GetParam();
+    kit::BattleBuilder b(field());
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, 13, 3, 3).fuel(c.fuel);
+    b.unit(c.own_only ? 1 : 2, kit::kTank, 3, 1).unit(2, kit::kTank, 6, 6).hp(5);
+    build_ai(bomb_data(), b);
+    act(b, 0);
+    Decision d = decide([] { AiBlackBomb_ChooseExplosionTile(); });
+    EXPECT_EQ(d.decided, c.explodes);
+    if (c.explodes) {
+        EXPECT_EQ(d.kind, kAiActionExplode);
+        EXPECT_EQ(d.x, 3) << "the last cell of the best score in scan order: (3, 4), 3 below the tank";
+        EXPECT_EQ(d.y, 4);
+    }
+}
+
+// 3500 is below the threshold 5000 with fuel; with 9 fuel any gain of 1 will do.
+INSTANTIATE_TEST_SUITE_P(Bomb, BlastTest,
+    ::testing::Values(BlastCase { "BelowThreshold", 50, false, false }, BlastCase { "LowFuel", 9, false, true },
+        BlastCase { "OwnUnitsOnlyNever", 9, true, false }),
+    CaseName());
+
+TEST_F(BombTest, HeadsForTheNearestEnemyWhenNoneIsWorthIt)
+{
+    // A weak tank and a cheap foot unit beyond the bomb's striking distance (6 moves and 3 rings).
+    kit::BattleBuilder b({ "............" });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, 13, 0, 0).unit(2, kit::kTank, 11, 0).hp(50);
+    b.unit(2, kit::kFoot, 10, 0);
+    build_ai(bomb_data(), b);
+    act(b, 0);
+    Decision d = decide([] { AiBlackBomb_MoveTowardEnemy(); });
+    ASSERT_TRUE(d.recorded);
+    EXPECT_EQ(d.kind, kAiActionWait);
+    EXPECT_EQ(d.x, 6) << "toward the foot unit on (10, 0), as far as six moves go";
+}
+
+struct ZadideCase {
+    const char* name;
+    uint32_t enemy_x;
+    uint8_t threat_at_1; // direct threat on (1, 0)
+    bool own_only;
+    uint8_t want_kind; // 0: no decision
+};
+
+class ZadideMoveTest : public DecideTest, public ::testing::WithParamInterface<ZadideCase> { };
+
+TEST_P(ZadideMoveTest, StepsTowardTheBestEnemy)
+{
+    const ZadideCase& c = GetParam();
+    kit::BattleBuilder b({ "......" });
+    b.player(1, kit::kComputer, 0)
+        .player(2, kit::kHuman, 1)
+        .unit(1, 26, 0, 0)
+        .unit(c.own_only ? 1 : 2, kit::kTank, c.enemy_x, 0);
+    b.unit(2, kit::kTank, 5, 0).hp(1);
+    build_ai(kit::TurnData(), b);
+    act(b, 0);
+    if (c.own_only)
+        unit(b.slot(2)).type = 0;
+    Map_RebuildUnitTiles();
+    state().map_grid_ptr->visible_units[0] = 0;
+    layer(kDirectThreatLayer, 1, 0) = c.threat_at_1;
+    Decision d = decide([] { AiZadide_MoveToTarget(); });
+    EXPECT_EQ(d.decided, c.want_kind != 0);
+    EXPECT_EQ(d.kind, c.want_kind);
+    if (c.want_kind != 0) {
+        EXPECT_EQ(d.x, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zadide, ZadideMoveTest,
+    ::testing::Values(ZadideCase { "StepsOntoAFreeSafeCell", 3, 0, false, kAiActionWait },
+        ZadideCase { "NeverOntoAThreatenedEmptyCell", 3, 5, false, 0 },
+        ZadideCase { "ConsumesAnEnemyUnderThreat", 1, 5, false, kAiActionConsume },
+        ZadideCase { "NoEnemyDoesNothing", 3, 0, true, 0 }),
+    CaseName());
+
+struct OrderCase {
+    const char* name;
+    void (*routine)();
+    uint8_t order;
+    uint32_t enemy_x; // on row 0; the tank is on (1, 0)
+    bool decided;
+    uint8_t kind; // of a recorded decision, 0 when nothing is recorded
+};
+
+class OrderChainTest : public DecideTest, public ::testing::WithParamInterface<OrderCase> { };
+
+// A tank with the order given; an enemy of type 9 (which cannot strike back) that the tank hits for 40.
+TEST_P(OrderChainTest, RunsTheChainOfTheOrder)
+{
+    const OrderCase& c = GetParam();
+    constexpr uint8_t kEnemyType = 9;
+    kit::TurnData data;
+    data.combat().chart(kit::kTank, 0, kEnemyType, 40);
+    kit::BattleBuilder b({ "......", "......" });
+    b.player(1, kit::kComputer, 0)
+        .player(2, kit::kHuman, 1)
+        .unit(1, kit::kTank, 1, 0)
+        .unit(2, kEnemyType, c.enemy_x, 0);
+    build_ai(data, b);
+    act(b, 0);
+    unit(b.slot(0)).computer_order = c.order;
+    Decision d = decide(c.routine);
+    EXPECT_EQ(d.decided, c.decided);
+    EXPECT_EQ(d.recorded ? d.kind : 0, c.kind);
+    EXPECT_EQ(unit(b.slot(0)).x, 1) << "the decision is only recorded";
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, OrderChainTest,
+    ::testing::Values(OrderCase { "HoldNextToEnemyUpgradesToAttack", AiUnit_ActByOrder, 7, 2, true, kAiActionAttack },
+        OrderCase { "HoldAloneStays", AiUnit_ActByOrder, 7, 5, true, 0 },
+        OrderCase { "Order11DoesNothing", AiUnit_ActByOrder, 11, 2, false, 0 },
+        OrderCase { "FogHoldAttacksItsNeighbour", AiUnit_ActByOrderFog, 7, 2, true, kAiActionAttack },
+        OrderCase { "FogHoldAloneEndsWithoutDecision", AiUnit_ActByOrderFog, 7, 5, false, 0 },
+        OrderCase { "Order0AttacksInReach", AiUnit_ActByOrder, 0, 5, true, kAiActionAttack }),
+    CaseName());
+
+} // namespace
