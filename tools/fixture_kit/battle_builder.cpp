@@ -107,8 +107,6 @@ namespace {
     struct DataHome {
         std::unique_ptr<TempDir> dir;
         std::unique_ptr<PreparedFolder> folder;
-        std::unique_ptr<ScopedEnv> data;
-        std::unique_ptr<ScopedEnv> files;
         // The settings table as the files were written (their digests and the campaign layout), applied again on
         // every load: a test's reset may have returned the table to its build-time state.
         std::vector<std::pair<std::string, std::optional<std::string>>> pins;
@@ -359,8 +357,10 @@ bool BattleData::load()
         data.folder = std::make_unique<PreparedFolder>(data.dir->path());
         if (!RulesDataFiles().write(*data.folder))
             return false;
-        data.data = std::make_unique<ScopedEnv>("KEST_DATA", data.folder->native_dir().c_str());
-        data.files = std::make_unique<ScopedEnv>("KEST_FILES", data.folder->files_dir().c_str());
+        // For the rest of the process, beneath any variable the calling test has set already (a fixture member
+        // made before its SetUp() loads this data).
+        set_process_env("KEST_DATA", data.folder->native_dir().c_str());
+        set_process_env("KEST_FILES", data.folder->files_dir().c_str());
         for (const PinnedEntry& entry : port_pin_entries())
             data.pins.emplace_back(entry.name, port_pin_text(entry.name));
     }

@@ -7,12 +7,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 namespace kit {
 
 namespace {
     // Counts folders made by this process, so that names stay unique within it.
     std::atomic<unsigned> counter { 0 };
+    // The ScopedEnv objects alive, oldest first.
+    std::vector<ScopedEnv*> live_scopes;
 
     std::string temp_root()
     {
@@ -55,11 +58,25 @@ ScopedEnv::ScopedEnv(const char* name, const char* value)
     if (had_)
         old_ = *old;
     platform::env_set(name, value);
+    live_scopes.push_back(this);
 }
 
 ScopedEnv::~ScopedEnv()
 {
+    std::erase(live_scopes, this);
     platform::env_set(name_.c_str(), had_ ? old_.c_str() : nullptr);
+}
+
+void set_process_env(const char* name, const char* value)
+{
+    for (ScopedEnv* scope : live_scopes) {
+        if (scope->name_ == name) {
+            scope->had_ = value != nullptr;
+            scope->old_ = value != nullptr ? value : "";
+            return;
+        }
+    }
+    platform::env_set(name, value);
 }
 
 ScopedCwd::ScopedCwd(const std::string& path)

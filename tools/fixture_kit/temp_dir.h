@@ -22,6 +22,7 @@ private:
 };
 
 // Sets an environment variable for the lifetime of the object and restores the previous state afterwards.
+// Scopes of one name are expected to end in the reverse order of their start.
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value); // value nullptr: unset it
@@ -30,10 +31,17 @@ public:
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
+    friend void set_process_env(const char* name, const char* value);
+
     std::string name_;
     bool had_;
     std::string old_;
 };
+
+// Sets an environment variable for the rest of the process. While ScopedEnv objects of the same name are alive, the
+// variable keeps their value, and the value set here is the one the oldest of them restores when it ends: a test
+// fixture's own variable is neither overwritten nor, when the fixture ends, taken away from the later tests.
+void set_process_env(const char* name, const char* value);
 
 // Changes the current folder for the lifetime of the object.
 class ScopedCwd {

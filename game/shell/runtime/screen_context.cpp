@@ -61,6 +61,13 @@ void port_screen_context_reset()
     data_027c0280 = nullptr;
     data_027c0284 = 0;
     data_027c0288[0] = data_027c0288[1] = nullptr;
+    // Fixed: the background memories and palettes start cleared again, as at power-on. Views that leave parts of
+    // them unwritten (tile 0 of the unit graphics area stands behind every empty unit cell) otherwise showed what
+    // the previous battle or test left there.
+    std::memset(main_bg, 0, sizeof(main_bg));
+    std::memset(sub_bg, 0, sizeof(sub_bg));
+    std::memset(palette, 0, sizeof(palette));
+    std::memset(sub_palette, 0, sizeof(sub_palette));
 }
 KEST_MODULE_RESET(Runtime, port_screen_context_reset)
 

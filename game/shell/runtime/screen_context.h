@@ -80,7 +80,8 @@ void port_screen_front_bind(uint32_t front, BattleState* battle, WeatherState* w
 // the main graphics context current.
 void port_screen_graphics_prepare();
 // The module's reset: no current context, graphics context or front, and no front contexts, as at start (a test's
-// task runtime, which holds the main context, is gone after it). port_event_prepare rebuilds the rest.
+// task runtime, which holds the main context, is gone after it); the background memories and palettes cleared.
+// port_event_prepare rebuilds the rest.
 void port_screen_context_reset();
 // data_027c027c = context.
 void Screen_SetCurrent(ScreenContext* context);

@@ -35,7 +35,8 @@ protected:
     }
     void TearDown() override { port_reset_modules_keeping_data(); }
 
-    // Builds a battle on the current front and loads its animation.
+    // Builds a battle on the current front and loads its animation (a fatal failure when it does not load, so that the
+    // test stops before reading the banks).
     void prepare(uint16_t map_id = 1)
     {
         kit::BattleBuilder battle({ "..~~..", ".~~~..", "......" });
@@ -79,7 +80,7 @@ bool same_range(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, si
 // from the next cycle (the kit's four frames all differ).
 TEST_F(MapAnimationTest, TerrainFramesFollowTheirCycle)
 {
-    prepare();
+    ASSERT_NO_FATAL_FAILURE(prepare());
     const std::vector<uint8_t> frame0 = terrain();
     tick(0, 12);
     EXPECT_EQ(terrain(), frame0);
@@ -108,7 +109,7 @@ TEST_F(MapAnimationTest, TerrainFramesFollowTheirCycle)
 // Map 248 on front 0 shows frames 0, 1, 2, 1 and copies nothing from cycle position 47 through 71 and at 0.
 TEST_F(MapAnimationTest, MapTwoFortyEightKeepsItsLastFrame)
 {
-    prepare(248);
+    ASSERT_NO_FATAL_FAILURE(prepare(248));
     const std::vector<uint8_t> frame0 = terrain();
     tick(0, 22);
     const std::vector<uint8_t> frame1 = terrain();
@@ -126,7 +127,7 @@ TEST_F(MapAnimationTest, MapTwoFortyEightKeepsItsLastFrame)
 // The units show frames 0, 1, 2, 1 every 15 frames, in five parts at 15k + 0, 3, 6, 9 and 12.
 TEST_F(MapAnimationTest, UnitFramesFollowTheirCycle)
 {
-    prepare();
+    ASSERT_NO_FATAL_FAILURE(prepare());
     const std::vector<uint8_t> frame0 = units();
     tick(0, 14);
     EXPECT_EQ(units(), frame0);
@@ -145,7 +146,7 @@ TEST_F(MapAnimationTest, UnitFramesFollowTheirCycle)
 // Frame numbers count modulo 2^31; on the secondary screen context the tick stores and copies nothing.
 TEST_F(MapAnimationTest, FrameCounterAndContexts)
 {
-    prepare();
+    ASSERT_NO_FATAL_FAILURE(prepare());
     port_map_animation_tick(0x80000005u);
     EXPECT_EQ(MainLoop_GetFrameCount(), 5u);
     const std::vector<uint8_t> before = terrain();
@@ -164,7 +165,7 @@ TEST_F(MapAnimationTest, FrameCounterAndContexts)
 // and the writes are applied in queue order within the buffer.
 TEST_F(MapAnimationTest, PaletteQueue)
 {
-    prepare();
+    ASSERT_NO_FATAL_FAILURE(prepare());
     const uint8_t red[2] = { 0x1F, 0x00 };
     const uint8_t blue[2] = { 0x00, 0x7C };
     Palette_LoadWithCopy(red, 10, 2);
@@ -186,7 +187,7 @@ TEST_F(MapAnimationTest, PaletteQueue)
 
 TEST_F(MapAnimationTest, BadPaletteWritesFault)
 {
-    prepare();
+    ASSERT_NO_FATAL_FAILURE(prepare());
     const uint8_t red[2] = { 0x1F, 0x00 };
     Palette_LoadWithCopy(red, 511, 2);
     EXPECT_EQ(fault(), "invalid animated palette write");
@@ -194,7 +195,7 @@ TEST_F(MapAnimationTest, BadPaletteWritesFault)
 
 TEST_F(MapAnimationTest, TransfersOutsideTheBanksFault)
 {
-    prepare();
+    ASSERT_NO_FATAL_FAILURE(prepare());
     std::vector<uint8_t> elsewhere(64, 0);
     GfxQueue_AddKind1(elsewhere.data(), const_cast<uint8_t*>(port_map_animation_terrain()), 64);
     EXPECT_EQ(fault(), "invalid native animation transfer");
@@ -204,7 +205,7 @@ TEST_F(MapAnimationTest, TransfersOutsideTheBanksFault)
 // installs queues colour 13 of its source at offsets 32 x row + 58 and + 90 and the fixed colour at 126.
 TEST_F(MapAnimationTest, PaletteCycle)
 {
-    prepare();
+    ASSERT_NO_FATAL_FAILURE(prepare());
     uint8_t steps[16];
     std::memcpy(steps, gCycleHookSteps, sizeof(steps));
     std::memset(gCycleHookSteps, 0, sizeof(gCycleHookSteps));
@@ -230,7 +231,7 @@ TEST_F(MapAnimationTest, PaletteCycle)
 // The HQ tiles take frame (counter >> 4) & 3 of the tall bank from byte 512 on, 256 bytes apart.
 TEST_F(MapAnimationTest, HeadquartersTiles)
 {
-    prepare();
+    ASSERT_NO_FATAL_FAILURE(prepare());
     std::vector<uint8_t> tiles(32768, 0);
     EXPECT_EQ(port_map_animation_hq_tiles(tiles.data(), 23551), -1);
     port_map_animation_tick(16 * 5); // frame 1
@@ -244,7 +245,7 @@ TEST_F(MapAnimationTest, HeadquartersTiles)
 // Ground models, texture offsets and image scales.
 TEST_F(MapAnimationTest, GroundModels)
 {
-    prepare();
+    ASSERT_NO_FATAL_FAILURE(prepare());
     EXPECT_EQ(port_map_ground_model(2), 122u); // the kit's sea: animated
     EXPECT_EQ(port_map_ground_model(5), 84u | 0x4000u); // its road: flat, mirrored
     EXPECT_EQ(port_map_ground_model(480), port_map_ground_model(0));
@@ -261,7 +262,7 @@ TEST_F(MapAnimationTest, GroundModels)
 // group's entries in the terrain's palette row + 2.
 TEST_F(MapAnimationTest, GroundTilesOfTheWindow)
 {
-    prepare();
+    ASSERT_NO_FATAL_FAILURE(prepare());
     std::vector<uint8_t> tiles(32768, 0);
     std::vector<uint16_t> map(2048, 0);
     ASSERT_EQ(port_map_animation_ground_tiles(tiles.data(), 32768, map.data(), 0, 0), 0);
@@ -276,7 +277,7 @@ TEST_F(MapAnimationTest, GroundTilesOfTheWindow)
 // The unit sprites of the window, and the units' static icon entries cleared under them.
 TEST_F(MapAnimationTest, UnitSpritesClearTheirIconEntries)
 {
-    prepare();
+    ASSERT_NO_FATAL_FAILURE(prepare());
     uint8_t icon_entry[2];
     uint8_t base_entry[2];
     std::memcpy(icon_entry, data_ov000_022f5d88 + 2 * kit::kTank, 2); // colour slot 1, the tank

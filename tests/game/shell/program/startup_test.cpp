@@ -9,6 +9,7 @@
 #include "game/shell/data/native_ui.h"
 #include "game/shell/port/sdl_audio.h"
 #include "game/shell/program/load_chain.h"
+#include "game/shell/program/program_services.h"
 #include "game/shell/program/startup.h"
 #include "game/shell/runtime/pinned_values.h"
 #include "platform/env.h"
@@ -105,6 +106,9 @@ class FixtureToolFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The game's own services, bound as the program binds them before --check-data (the sound pack is opened
+        // through them), whatever test ran before.
+        port_bind_hooks();
         std::string root = dir_.path();
         char* argv[] = { root.data() };
         ASSERT_EQ(kit::run_prepared_folder_command(1, argv), 0);

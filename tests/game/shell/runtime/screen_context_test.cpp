@@ -160,6 +160,23 @@ TEST_F(ScreenContextTest, SwitchingToTheOtherFrontAndBack)
     EXPECT_EQ(data_027c0284, 0u);
 }
 
+// What one battle (or test) drew into the background memories and palettes is gone after the reset: the next one
+// starts from cleared memories, whatever it leaves unwritten.
+TEST_F(ScreenContextTest, TheResetClearsTheBackgroundMemoriesAndPalettes)
+{
+    main_bg[0] = 0xEE;
+    main_bg[kBackgroundMemorySize - 1] = 0xEE;
+    sub_bg[4096] = 0x11;
+    palette[0] = 0x22;
+    sub_palette[kBackgroundPaletteSize - 1] = 0x33;
+    port_reset_modules_keeping_data();
+    EXPECT_EQ(main_bg[0], 0);
+    EXPECT_EQ(main_bg[kBackgroundMemorySize - 1], 0);
+    EXPECT_EQ(sub_bg[4096], 0);
+    EXPECT_EQ(palette[0], 0);
+    EXPECT_EQ(sub_palette[kBackgroundPaletteSize - 1], 0);
+}
+
 TEST_F(ScreenContextTest, MainBackgroundBounds)
 {
     EXPECT_EQ(PortNative_IsMainBg(main_bg), 1);
