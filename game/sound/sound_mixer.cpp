@@ -30,6 +30,24 @@ int32_t scaled(int32_t sample, float factor)
     return static_cast<int32_t>(product);
 }
 
+// A channel's left and right parts in the mixer: the sample through the divider, the volume and the pan.
+struct Sides {
+    int64_t left;
+    int64_t right;
+};
+
+Sides channel_sides(int32_t sample, uint32_t cnt)
+{
+    // 32-bit arithmetic, wrapping as the hardware's would.
+    int32_t divided = static_cast<int32_t>(static_cast<uint32_t>(sample) * 16u) >> kDividerShift[(cnt >> 8) & 3];
+    int64_t value
+        = static_cast<int32_t>(static_cast<uint32_t>(divided) * static_cast<uint32_t>(full_scale(cnt & 0x7F)));
+    uint32_t pan = (cnt >> 16) & 0x7F;
+    // Pan 127 sends the whole channel right.
+    int64_t right = pan == kPanRight ? 128 : pan;
+    return { (value * (128 - right)) >> 10, (value * right) >> 10 };
+}
+
 int64_t select_source(uint32_t source, int64_t mixed, int64_t channel1, int64_t channel3)
 {
     switch (source & 3) {
@@ -48,42 +66,29 @@ void tamsel_sound_mix_qv(const SoundHwModel* hw, const float* channel_gains, flo
     uint32_t bias = hw->global[(kSoundRegSoundBias - kSoundRegSoundCnt) / 4] & kBiasMask;
     int64_t mixLeft = 0;
     int64_t mixRight = 0;
-    int64_t left1 = 0, right1 = 0, left3 = 0, right3 = 0;
+    Sides channel1 {};
+    Sides channel3 {};
     for (int number = 0; number < kSoundHwChannels; number++) {
         const SoundHwChannel& channel = hw->channel[number];
-        uint32_t cnt = channel.reg[sound_reg_word(kSoundRegCnt)];
         int32_t sample = channel.output;
-        if (sample == 0)
-            continue; // adds nothing to any sum (channels 1 and 3 keep their 0)
         if (channel_gains != nullptr && channel_gains[number] != 1.0f)
             sample = scaled(sample, channel_gains[number]);
-        // 32-bit arithmetic, wrapping as the hardware's would.
-        int32_t divided = static_cast<int32_t>(static_cast<uint32_t>(sample) * 16u) >> kDividerShift[(cnt >> 8) & 3];
-        int64_t value
-            = static_cast<int32_t>(static_cast<uint32_t>(divided) * static_cast<uint32_t>(full_scale(cnt & 0x7F)));
-        uint32_t pan = (cnt >> 16) & 0x7F;
-        int64_t left;
-        int64_t right;
-        if (pan == kPanRight) {
-            left = 0;
-            right = (value * 128) >> 10;
-        } else {
-            left = (value * (128 - pan)) >> 10;
-            right = (value * pan) >> 10;
-        }
-        if (number == 1) {
-            left1 = left;
-            right1 = right;
-            if (soundCnt & (1u << 12))
-                continue;
-        } else if (number == 3) {
-            left3 = left;
-            right3 = right;
-            if (soundCnt & (1u << 13))
-                continue;
-        }
-        mixLeft += left;
-        mixRight += right;
+        Sides sides = channel_sides(sample, channel.reg[sound_reg_word(kSoundRegCnt)]);
+        if (number == 1)
+            channel1 = sides;
+        else if (number == 3)
+            channel3 = sides;
+        mixLeft += sides.left;
+        mixRight += sides.right;
+    }
+    // Channels 1 and 3 can be kept out of the mixer.
+    if (soundCnt & (1u << 12)) {
+        mixLeft -= channel1.left;
+        mixRight -= channel1.right;
+    }
+    if (soundCnt & (1u << 13)) {
+        mixLeft -= channel3.left;
+        mixRight -= channel3.right;
     }
 
     if (!(soundCnt & kSoundCntMasterEnable)) {
@@ -92,8 +97,8 @@ void tamsel_sound_mix_qv(const SoundHwModel* hw, const float* channel_gains, flo
         return;
     }
     int64_t sides[2] = {
-        select_source(soundCnt >> 8, mixLeft, left1, left3),
-        select_source(soundCnt >> 10, mixRight, right1, right3),
+        select_source(soundCnt >> 8, mixLeft, channel1.left, channel3.left),
+        select_source(soundCnt >> 10, mixRight, channel1.right, channel3.right),
     };
     int64_t master = full_scale(soundCnt & 0x7F);
     for (int side = 0; side < 2; side++) {
