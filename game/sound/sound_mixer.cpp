@@ -1,6 +1,13 @@
 #include "game/sound/sound_mixer.h"
 
+#include <cstddef>
 #include <cstdint>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+// The mixer has a second form for processors with AVX2, chosen when it runs.
+#define KEST_MIX_AVX2 1
+#endif
 
 namespace {
 
@@ -48,6 +55,102 @@ Sides channel_sides(int32_t sample, uint32_t cnt)
     return { (value * (128 - right)) >> 10, (value * right) >> 10 };
 }
 
+// The mixer sums of every channel (1 and 3 included) and the parts of channels 1 and 3.
+struct MixSums {
+    int64_t left;
+    int64_t right;
+    Sides channel1;
+    Sides channel3;
+};
+
+// The sums with each channel's own sample, one channel after the other.
+MixSums mix_channels(const SoundHwModel* hw, const float* channel_gains)
+{
+    MixSums sums {};
+    for (int number = 0; number < kSoundHwChannels; number++) {
+        const SoundHwChannel& channel = hw->channel[number];
+        int32_t sample = channel.output;
+        if (channel_gains != nullptr && channel_gains[number] != 1.0f)
+            sample = scaled(sample, channel_gains[number]);
+        Sides sides = channel_sides(sample, channel.reg[sound_reg_word(kSoundRegCnt)]);
+        if (number == 1)
+            sums.channel1 = sides;
+        else if (number == 3)
+            sums.channel3 = sides;
+        sums.left += sides.left;
+        sums.right += sides.right;
+    }
+    return sums;
+}
+
+#ifdef KEST_MIX_AVX2
+// (value >> 10) of four signed 64-bit values, as AVX2 has no arithmetic 64-bit shift.
+[[gnu::target("avx2")]] __m256i shift_right_10(__m256i value)
+{
+    const __m256i negative = _mm256_cmpgt_epi64(_mm256_setzero_si256(), value);
+    return _mm256_or_si256(_mm256_srli_epi64(value, 10), _mm256_slli_epi64(negative, 54));
+}
+
+// The four 64-bit lanes added up.
+[[gnu::target("avx2")]] int64_t lane_sum(__m256i value)
+{
+    alignas(32) int64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), value);
+    return lanes[0] + lanes[1] + lanes[2] + lanes[3];
+}
+
+// The same sums eight channels at a time, with the same arithmetic as channel_sides in every lane: the divider and
+// the volume on 32-bit lanes (wrapping as there), the pan products on 64-bit lanes (even and odd channels apart).
+[[gnu::target("avx2")]] MixSums mix_channels_avx2(const SoundHwModel* hw)
+{
+    static_assert(sizeof(SoundHwChannel) % 4 == 0, "channels are gathered by 32-bit index");
+    constexpr int kWords = static_cast<int>(sizeof(SoundHwChannel) / 4);
+    const __m256i index
+        = _mm256_setr_epi32(0, kWords, 2 * kWords, 3 * kWords, 4 * kWords, 5 * kWords, 6 * kWords, 7 * kWords);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i low7 = _mm256_set1_epi32(0x7F);
+    const __m256i three = _mm256_set1_epi32(3);
+    const __m256i full = _mm256_set1_epi32(128);
+    __m256i left = _mm256_setzero_si256();
+    __m256i right = _mm256_setzero_si256();
+    alignas(32) int64_t firstOdd[2][4] = {};
+    for (int group = 0; group < kSoundHwChannels / 8; group++) {
+        const SoundHwChannel* first = &hw->channel[8 * group];
+        const __m256i cnt
+            = _mm256_i32gather_epi32(reinterpret_cast<const int*>(&first->reg[sound_reg_word(kSoundRegCnt)]), index, 4);
+        const __m256i sample = _mm256_i32gather_epi32(reinterpret_cast<const int*>(&first->output), index, 4);
+        const __m256i divider = _mm256_and_si256(_mm256_srli_epi32(cnt, 8), three);
+        // Shifts 0, 1, 2 and 4.
+        const __m256i shift = _mm256_add_epi32(divider, _mm256_and_si256(_mm256_srli_epi32(divider, 1), divider));
+        const __m256i divided = _mm256_srav_epi32(_mm256_slli_epi32(sample, 4), shift);
+        __m256i volume = _mm256_and_si256(cnt, low7);
+        volume = _mm256_add_epi32(volume, _mm256_srli_epi32(_mm256_add_epi32(volume, one), 7)); // 127 counts as 128
+        const __m256i value = _mm256_mullo_epi32(divided, volume);
+        __m256i pan = _mm256_and_si256(_mm256_srli_epi32(cnt, 16), low7);
+        pan = _mm256_add_epi32(pan, _mm256_srli_epi32(_mm256_add_epi32(pan, one), 7)); // 127 sends all right
+        const __m256i leftPan = _mm256_sub_epi32(full, pan);
+        const __m256i leftEven = shift_right_10(_mm256_mul_epi32(value, leftPan));
+        const __m256i rightEven = shift_right_10(_mm256_mul_epi32(value, pan));
+        const __m256i valueOdd = _mm256_srli_epi64(value, 32);
+        const __m256i leftOdd = shift_right_10(_mm256_mul_epi32(valueOdd, _mm256_srli_epi64(leftPan, 32)));
+        const __m256i rightOdd = shift_right_10(_mm256_mul_epi32(valueOdd, _mm256_srli_epi64(pan, 32)));
+        left = _mm256_add_epi64(left, _mm256_add_epi64(leftEven, leftOdd));
+        right = _mm256_add_epi64(right, _mm256_add_epi64(rightEven, rightOdd));
+        if (group == 0) {
+            // Channels 1 and 3 are the first two odd lanes.
+            _mm256_store_si256(reinterpret_cast<__m256i*>(firstOdd[0]), leftOdd);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(firstOdd[1]), rightOdd);
+        }
+    }
+    MixSums sums {};
+    sums.left = lane_sum(left);
+    sums.right = lane_sum(right);
+    sums.channel1 = { firstOdd[0][0], firstOdd[1][0] };
+    sums.channel3 = { firstOdd[0][1], firstOdd[1][1] };
+    return sums;
+}
+#endif
+
 int64_t select_source(uint32_t source, int64_t mixed, int64_t channel1, int64_t channel3)
 {
     switch (source & 3) {
@@ -64,23 +167,16 @@ void tamsel_sound_mix_qv(const SoundHwModel* hw, const float* channel_gains, flo
 {
     uint32_t soundCnt = hw->global[(kSoundRegSoundCnt - kSoundRegSoundCnt) / 4] & 0xFFFF;
     uint32_t bias = hw->global[(kSoundRegSoundBias - kSoundRegSoundCnt) / 4] & kBiasMask;
-    int64_t mixLeft = 0;
-    int64_t mixRight = 0;
-    Sides channel1 {};
-    Sides channel3 {};
-    for (int number = 0; number < kSoundHwChannels; number++) {
-        const SoundHwChannel& channel = hw->channel[number];
-        int32_t sample = channel.output;
-        if (channel_gains != nullptr && channel_gains[number] != 1.0f)
-            sample = scaled(sample, channel_gains[number]);
-        Sides sides = channel_sides(sample, channel.reg[sound_reg_word(kSoundRegCnt)]);
-        if (number == 1)
-            channel1 = sides;
-        else if (number == 3)
-            channel3 = sides;
-        mixLeft += sides.left;
-        mixRight += sides.right;
-    }
+#ifdef KEST_MIX_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const MixSums sums = channel_gains == nullptr && avx2 ? mix_channels_avx2(hw) : mix_channels(hw, channel_gains);
+#else
+    const MixSums sums = mix_channels(hw, channel_gains);
+#endif
+    int64_t mixLeft = sums.left;
+    int64_t mixRight = sums.right;
+    const Sides channel1 = sums.channel1;
+    const Sides channel3 = sums.channel3;
     // Channels 1 and 3 can be kept out of the mixer.
     if (soundCnt & (1u << 12)) {
         mixLeft -= channel1.left;
