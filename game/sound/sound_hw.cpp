@@ -122,26 +122,18 @@ int32_t clamp_index(int32_t index)
     return index < 0 ? 0 : (index > kAdpcmMaxIndex ? kAdpcmMaxIndex : index);
 }
 
-// Decodes one IMA-ADPCM nibble into the decoder state.
+// Decodes one IMA-ADPCM nibble into the decoder state. Written without branches on the nibble's bits, which vary
+// from sample to sample.
 void adpcm_decode(int32_t& sample, int32_t& index, uint32_t nibble)
 {
     int32_t step = kAdpcmSteps[index];
-    int32_t difference = step >> 3;
-    if (nibble & 1)
-        difference += step >> 2;
-    if (nibble & 2)
-        difference += step >> 1;
-    if (nibble & 4)
-        difference += step;
-    if (nibble & 8) {
-        sample -= difference;
-        if (sample < kSampleLow)
-            sample = kSampleLow;
-    } else {
-        sample += difference;
-        if (sample > kSampleHigh)
-            sample = kSampleHigh;
-    }
+    int32_t difference = (step >> 3) + ((step >> 2) & -static_cast<int32_t>(nibble & 1))
+        + ((step >> 1) & -static_cast<int32_t>((nibble >> 1) & 1)) + (step & -static_cast<int32_t>((nibble >> 2) & 1));
+    int32_t lowered = sample - difference;
+    int32_t raised = sample + difference;
+    lowered = lowered < kSampleLow ? kSampleLow : lowered;
+    raised = raised > kSampleHigh ? kSampleHigh : raised;
+    sample = (nibble & 8) != 0 ? lowered : raised;
     index = clamp_index(index + kAdpcmIndexChange[nibble & 7]);
 }
 
@@ -417,43 +409,50 @@ uint32_t advance_sampled(
     channel.timer = timer - made * period;
 }
 
-// Produces the samples due on a pulse channel whose timer counter a step took to `timer`, past 0xFFFF but by fewer
-// than four samples: the common case, kept short.
+// The window after one or two more samples (`two`), chosen without a branch: how many fall due varies from step to
+// step.
+void push_one_or_two(SoundHwChannel& channel, int32_t first, int32_t second, bool two)
+{
+    const int32_t output = channel.output;
+    const int32_t history0 = channel.history[0];
+    const int32_t history1 = channel.history[1];
+    channel.output = two ? second : first;
+    channel.history[0] = two ? first : output;
+    channel.history[1] = two ? output : history0;
+    channel.history[2] = two ? history0 : history1;
+}
+
+// Produces the one or two samples due on a pulse channel whose timer counter a step took to `timer`, past 0xFFFF by
+// less than two periods: the common case, kept short.
 [[gnu::always_inline]] inline void step_pulse(SoundHwChannel& channel, uint32_t cnt, uint32_t timer, uint32_t period)
 {
-    uint32_t duty = (cnt >> 24) & 7;
-    // Bit n set: a position n modulo 8 plays the low level.
-    uint32_t lowPositions = duty == 7 ? 0xFF : (1u << (7 - duty)) - 1;
-    uint32_t position = static_cast<uint32_t>(channel.position);
-    SampleWindow window(channel);
-    do {
-        timer -= period;
-        position++;
-        uint32_t low = (lowPositions >> (position & 7)) & 1;
-        window.push(kSampleHigh - static_cast<int32_t>(low) * (kSampleHigh - kSampleLow));
-    } while (timer > 0xFFFF);
-    window.store(channel);
-    channel.position = static_cast<int32_t>(position);
-    channel.timer = timer;
+    // Bit n set: a position n modulo 8 plays the low level, for each duty.
+    static constexpr uint8_t kLowPositions[8] = { 0x7F, 0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01, 0xFF };
+    const uint32_t lowPositions = kLowPositions[(cnt >> 24) & 7];
+    const uint32_t position = static_cast<uint32_t>(channel.position);
+    const bool two = timer - kTimerWrap >= period;
+    const uint32_t lowFirst = (lowPositions >> ((position + 1) & 7)) & 1;
+    const uint32_t lowSecond = (lowPositions >> ((position + 2) & 7)) & 1;
+    push_one_or_two(channel, kSampleHigh - static_cast<int32_t>(lowFirst) * (kSampleHigh - kSampleLow),
+        kSampleHigh - static_cast<int32_t>(lowSecond) * (kSampleHigh - kSampleLow), two);
+    channel.position = static_cast<int32_t>(position + 1 + static_cast<uint32_t>(two));
+    channel.timer = timer - (two ? 2 * period : period);
 }
 
 // The same for a noise channel.
 [[gnu::always_inline]] inline void step_noise(SoundHwChannel& channel, uint32_t timer, uint32_t period)
 {
-    uint32_t noise = channel.noise;
-    uint32_t position = static_cast<uint32_t>(channel.position);
-    SampleWindow window(channel);
-    do {
-        timer -= period;
-        position++;
-        uint32_t out = noise & 1;
-        noise = (noise >> 1) ^ (kNoiseTaps & (0u - out));
-        window.push(kSampleHigh - static_cast<int32_t>(out) * (kSampleHigh - kSampleLow));
-    } while (timer > 0xFFFF);
-    window.store(channel);
-    channel.noise = noise;
-    channel.position = static_cast<int32_t>(position);
-    channel.timer = timer;
+    const bool two = timer - kTimerWrap >= period;
+    const uint32_t noise = channel.noise;
+    const uint32_t outFirst = noise & 1;
+    const uint32_t noiseFirst = (noise >> 1) ^ (kNoiseTaps & (0u - outFirst));
+    const uint32_t outSecond = noiseFirst & 1;
+    const uint32_t noiseSecond = (noiseFirst >> 1) ^ (kNoiseTaps & (0u - outSecond));
+    push_one_or_two(channel, kSampleHigh - static_cast<int32_t>(outFirst) * (kSampleHigh - kSampleLow),
+        kSampleHigh - static_cast<int32_t>(outSecond) * (kSampleHigh - kSampleLow), two);
+    channel.noise = two ? noiseSecond : noiseFirst;
+    channel.position = static_cast<int32_t>(static_cast<uint32_t>(channel.position) + 1 + static_cast<uint32_t>(two));
+    channel.timer = timer - (two ? 2 * period : period);
 }
 
 // Produces the one sample due on a PCM8, PCM16 or IMA-ADPCM sound when it lies inside the data, away from the header,
@@ -491,11 +490,11 @@ uint32_t advance_sampled(
     uint32_t period = kTimerWrap - channel_tmr(channel);
     uint32_t over = timer - kTimerWrap; // below `period` when one sample is due
     if (format == kSoundFormatPsg) {
-        if (number >= kFirstPulseChannel && number <= kLastPulseChannel && over < (kKeptSamples - 1) * period) {
+        if (number >= kFirstPulseChannel && number <= kLastPulseChannel && over < 2 * period) {
             step_pulse(channel, cnt, timer, period);
             return;
         }
-        if (number >= kFirstNoiseChannel && number <= kLastNoiseChannel && over < (kKeptSamples - 1) * period) {
+        if (number >= kFirstNoiseChannel && number <= kLastNoiseChannel && over < 2 * period) {
             step_noise(channel, timer, period);
             return;
         }
