@@ -600,16 +600,22 @@ void overlay_pass(uint32_t* pixels)
     cloud_pixels = 0;
     // The range tints and the route arrows, when the frame shows any.
     const bool feedback = !camera_editor_scene && port_feedback_ground_changes();
+    // Read once: the loop's pixel stores could otherwise alias them.
+    const int32_t width = frame.width;
+    const int32_t height = frame.height;
+    const bool fogged = frame.fogged;
+    const uint8_t* const seen = frame.grid->vision[1];
+    const uint16_t* const row_starts = frame.grid->row_starts;
     size_t at = 0;
-    for (int32_t y = 0; y < frame.height; ++y) {
-        for (int32_t x = 0; x < frame.width; ++x, ++at) {
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x, ++at) {
             const int32_t fx = ground_x[at];
             const int32_t fy = ground_y[at];
             uint32_t pixel = pixels[at];
             if (feedback)
                 pixel = port_feedback_ground(fx, fy, pixel);
-            if (frame.fogged && fx >= 0 && fy >= 0 && fx < map_right && fy < map_bottom
-                && frame.grid->vision[1][frame.grid->row_starts[fy / 16] + static_cast<uint32_t>(fx / 16)] == 0)
+            if (fogged && fx >= 0 && fy >= 0 && fx < map_right && fy < map_bottom
+                && seen[row_starts[fy / 16] + static_cast<uint32_t>(fx / 16)] == 0)
                 pixel = ((pixel >> 1) & 0x7F7F7Fu) | 0xFF000000u;
             const uint8_t texel = cloud_texel[at];
             if (texel != 0) {
