@@ -37,6 +37,11 @@ int32_t scaled(int32_t sample, float factor)
     return static_cast<int32_t>(product);
 }
 
+uint32_t channel_cnt(const SoundHwChannel& channel)
+{
+    return channel.reg[sound_reg_word(kSoundRegCnt)];
+}
+
 // A channel's left and right parts in the mixer: the sample through the divider, the volume and the pan.
 struct Sides {
     int64_t left;
@@ -103,10 +108,6 @@ MixSums mix_channels(const SoundHwModel* hw, const float* channel_gains)
 // the volume on 32-bit lanes (wrapping as there), the pan products on 64-bit lanes (even and odd channels apart).
 [[gnu::target("avx2")]] MixSums mix_channels_avx2(const SoundHwModel* hw)
 {
-    static_assert(sizeof(SoundHwChannel) % 4 == 0, "channels are gathered by 32-bit index");
-    constexpr int kWords = static_cast<int>(sizeof(SoundHwChannel) / 4);
-    const __m256i index
-        = _mm256_setr_epi32(0, kWords, 2 * kWords, 3 * kWords, 4 * kWords, 5 * kWords, 6 * kWords, 7 * kWords);
     const __m256i one = _mm256_set1_epi32(1);
     const __m256i low7 = _mm256_set1_epi32(0x7F);
     const __m256i three = _mm256_set1_epi32(3);
@@ -115,10 +116,16 @@ MixSums mix_channels(const SoundHwModel* hw, const float* channel_gains)
     __m256i right = _mm256_setzero_si256();
     alignas(32) int64_t firstOdd[2][4] = {};
     for (int group = 0; group < kSoundHwChannels / 8; group++) {
-        const SoundHwChannel* first = &hw->channel[8 * group];
+        // Element by element rather than gathered: the step has just stored these, and a gather would wait for the
+        // stores to reach the cache.
+        const SoundHwChannel* c = &hw->channel[8 * group];
         const __m256i cnt
-            = _mm256_i32gather_epi32(reinterpret_cast<const int*>(&first->reg[sound_reg_word(kSoundRegCnt)]), index, 4);
-        const __m256i sample = _mm256_i32gather_epi32(reinterpret_cast<const int*>(&first->output), index, 4);
+            = _mm256_setr_epi32(static_cast<int32_t>(channel_cnt(c[0])), static_cast<int32_t>(channel_cnt(c[1])),
+                static_cast<int32_t>(channel_cnt(c[2])), static_cast<int32_t>(channel_cnt(c[3])),
+                static_cast<int32_t>(channel_cnt(c[4])), static_cast<int32_t>(channel_cnt(c[5])),
+                static_cast<int32_t>(channel_cnt(c[6])), static_cast<int32_t>(channel_cnt(c[7])));
+        const __m256i sample = _mm256_setr_epi32(
+            c[0].output, c[1].output, c[2].output, c[3].output, c[4].output, c[5].output, c[6].output, c[7].output);
         const __m256i divider = _mm256_and_si256(_mm256_srli_epi32(cnt, 8), three);
         // Shifts 0, 1, 2 and 4.
         const __m256i shift = _mm256_add_epi32(divider, _mm256_and_si256(_mm256_srli_epi32(divider, 1), divider));
