@@ -303,7 +303,7 @@ void advance_silent(SoundHwChannel& channel, uint32_t due)
 }
 
 // The PCM8 or PCM16 sample at a position; 0 where memory gives nothing.
-int32_t read_pcm(
+[[gnu::always_inline]] inline int32_t read_pcm(
     const SoundHwModel* hw, const SoundHwChannel& channel, uint32_t number, uint32_t format, int32_t position)
 {
     uint32_t index = static_cast<uint32_t>(position);
@@ -317,7 +317,8 @@ int32_t read_pcm(
 
 // Decodes the IMA-ADPCM sample at a position into the channel's decoder and gives the decoder's sample (0 for the
 // header word).
-int32_t decode_adpcm(const SoundHwModel* hw, SoundHwChannel& channel, uint32_t number, int32_t position)
+[[gnu::always_inline]] inline int32_t decode_adpcm(
+    const SoundHwModel* hw, SoundHwChannel& channel, uint32_t number, int32_t position)
 {
     if (position < 8) // the header word
         return 0;
