@@ -3,9 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__x86_64__) || defined(__i386__)
+// The mixer has a second form for processors with AVX2, chosen when it runs. Not in Windows builds: GCC there does
+// not align the stack for 32-byte values.
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
 #include <immintrin.h>
-// The mixer has a second form for processors with AVX2, chosen when it runs.
 #define KEST_MIX_AVX2 1
 #endif
 
@@ -77,7 +78,7 @@ MixSums mix_channels(const SoundHwModel* hw, const float* channel_gains)
         int32_t sample = channel.output;
         if (channel_gains != nullptr && channel_gains[number] != 1.0f)
             sample = scaled(sample, channel_gains[number]);
-        Sides sides = channel_sides(sample, channel.reg[sound_reg_word(kSoundRegCnt)]);
+        Sides sides = channel_sides(sample, channel_cnt(channel));
         if (number == 1)
             sums.channel1 = sides;
         else if (number == 3)
@@ -99,8 +100,8 @@ MixSums mix_channels(const SoundHwModel* hw, const float* channel_gains)
 // The four 64-bit lanes added up.
 [[gnu::target("avx2")]] int64_t lane_sum(__m256i value)
 {
-    alignas(32) int64_t lanes[4];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), value);
+    int64_t lanes[4];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), value);
     return lanes[0] + lanes[1] + lanes[2] + lanes[3];
 }
 
@@ -114,7 +115,7 @@ MixSums mix_channels(const SoundHwModel* hw, const float* channel_gains)
     const __m256i full = _mm256_set1_epi32(128);
     __m256i left = _mm256_setzero_si256();
     __m256i right = _mm256_setzero_si256();
-    alignas(32) int64_t firstOdd[2][4] = {};
+    int64_t firstOdd[2][4] = {};
     for (int group = 0; group < kSoundHwChannels / 8; group++) {
         // Element by element rather than gathered: the step has just stored these, and a gather would wait for the
         // stores to reach the cache.
@@ -145,8 +146,8 @@ MixSums mix_channels(const SoundHwModel* hw, const float* channel_gains)
         right = _mm256_add_epi64(right, _mm256_add_epi64(rightEven, rightOdd));
         if (group == 0) {
             // Channels 1 and 3 are the first two odd lanes.
-            _mm256_store_si256(reinterpret_cast<__m256i*>(firstOdd[0]), leftOdd);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(firstOdd[1]), rightOdd);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(firstOdd[0]), leftOdd);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(firstOdd[1]), rightOdd);
         }
     }
     MixSums sums {};
