@@ -1,6 +1,5 @@
 #include "game/sound/sound_mixer.h"
 
-#include <cstddef>
 #include <cstdint>
 
 // The mixer has a second form for processors with AVX2, chosen when it runs. Not in Windows builds: GCC there does
