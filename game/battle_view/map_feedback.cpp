@@ -370,6 +370,14 @@ uint32_t port_feedback_ground(int32_t x, int32_t y, uint32_t colour)
     return colour;
 }
 
+bool port_feedback_ground_changes()
+{
+    if (drop_active != 0 || route_count >= 2)
+        return true;
+    return (port_battle_move_selection_active() != 0 || port_battle_range_preview_active() != 0)
+        && port_battle_motion_active() == 0;
+}
+
 uint32_t port_feedback_range_colour(uint32_t colour, uint32_t frame, int32_t u, int32_t v, int lit)
 {
     const uint32_t channels[3] = { (colour >> 16) & 0xFFu, (colour >> 8) & 0xFFu, colour & 0xFFu };

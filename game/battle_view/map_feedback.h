@@ -17,6 +17,9 @@ int port_feedback_init();
 void port_feedback_prepare();
 // The colour of the ground pixel at map pixel (x, y) after tints and arrows; colour is its lit terrain colour.
 uint32_t port_feedback_ground(int32_t x, int32_t y, uint32_t colour);
+// Whether port_feedback_ground would change any colour as things stand (after port_feedback_prepare): false when no
+// drop pick, range or route is shown, so that a frame can skip it.
+bool port_feedback_ground_changes();
 // The tint of one pixel at (u, v) 0..15 inside its cell: shimmering when lit, dimmed to 23/31 otherwise.
 uint32_t port_feedback_range_colour(uint32_t colour, uint32_t frame, int32_t u, int32_t v, int lit);
 // Draws the map cursor into the 256 x 192 lower-screen buffer.

@@ -165,7 +165,8 @@ uint32_t widen(uint16_t colour)
 uint32_t nibble(const uint8_t* image, uint32_t stride, uint32_t column, uint32_t row)
 {
     const uint8_t pair = image[row * stride + column / 2];
-    return (column & 1u) != 0 ? pair >> 4 : pair & 15u;
+    // Without a branch: the high nibble for an odd column.
+    return (pair >> (4 * (column & 1u))) & 15u;
 }
 
 // Splits a ground coordinate into its floor (limited to +-1000000) and the sub-pixel part (0 when limited).
@@ -405,36 +406,43 @@ void setup_clouds()
 }
 
 // The cloud texel at (dx, dy) from the point under the eye, 0 outside the layer or below the drawing threshold.
-uint8_t cloud_at(double dx, double dy)
+uint8_t cloud_at(const CloudLayer& c, double dx, double dy)
 {
     if (!(dx >= -128.0 && dx <= 128.125 && dy >= -128.0 && dy <= 128.125))
         return 0;
     // floor(value) mod 64 through the lift (a multiple of 64): |dx / 2 + shift| stays far below it.
-    const int32_t column = static_cast<int32_t>(dx / 2.0 + cloud_layer.shift_x + kFloorLift) & 63;
-    const int32_t row = static_cast<int32_t>(dy / 2.0 + cloud_layer.shift_y + kFloorLift) & 63;
+    const int32_t column = static_cast<int32_t>(dx / 2.0 + c.shift_x + kFloorLift) & 63;
+    const int32_t row = static_cast<int32_t>(dy / 2.0 + c.shift_y + kFloorLift) & 63;
     const uint8_t texel = cloud_image[row * 64 + column];
-    return texel >= kCloudMinValue && (texel & 7u) != 0 ? texel : 0;
+    // Without a branch: the texels vary from pixel to pixel.
+    const uint32_t drawn = static_cast<uint32_t>(texel >= kCloudMinValue) & static_cast<uint32_t>((texel & 7u) != 0);
+    return static_cast<uint8_t>(texel * drawn);
 }
 
 // The cloud texel of a pixel through the plane's own inverse (an eye at or below the plane).
-uint8_t cloud_by_plane(double a, double b)
+uint8_t cloud_by_plane(const CloudLayer& c, double a, double b)
 {
-    const CloudLayer& c = cloud_layer;
     if (!c.inverse_valid)
         return 0;
     const double k = a * c.inverse[0][2] + b * c.inverse[1][2] + c.inverse[2][2];
     if (!(k > 0.0))
         return 0;
     const double reciprocal = 1.0 / k;
-    return cloud_at((a * c.inverse[0][0] + b * c.inverse[1][0] + c.inverse[2][0]) * reciprocal - c.eye_x,
+    return cloud_at(c, (a * c.inverse[0][0] + b * c.inverse[1][0] + c.inverse[2][0]) * reciprocal - c.eye_x,
         (a * c.inverse[0][1] + b * c.inverse[1][1] + c.inverse[2][1]) * reciprocal - c.eye_y);
 }
 
 void ground_pass(uint32_t* pixels)
 {
+    // Everything the loop reads is copied to locals first: its byte stores (cloud_texel) could otherwise alias any
+    // global, and each would make the compiler read them again.
+    const CloudLayer clouds = cloud_layer;
     const int32_t(&m)[4][4] = data_022a7d5c.view_projection;
     const int32_t map_right = 16 * frame.header->width;
     const int32_t map_bottom = 16 * frame.header->height;
+    const int32_t width = frame.width;
+    const int32_t height = frame.height;
+    const uint16_t* const row_starts = frame.grid->row_starts;
     const uint8_t* border = frame.alt_border ? camera_flat : frame.terrain;
     const uint32_t* border_colours = frame.frame_colours + 16 * (frame.alt_border ? kAltBorderRow : kBorderRow);
     const double depth_x = m[0][3] / 128.0;
@@ -444,13 +452,14 @@ void ground_pass(uint32_t* pixels)
     double inverse[3][3] = {};
     const bool valid = port_camera_ground_inverse(inverse);
     const double step_a = 1.0 / (kHalfScreenWidth * frame.scale);
+    const double half_height = kHalfScreenHeight * frame.scale;
     size_t at = 0;
-    for (int32_t y = 0; y < frame.height; ++y) {
-        const double b = 1.0 - y / (kHalfScreenHeight * frame.scale);
+    for (int32_t y = 0; y < height; ++y) {
+        const double b = 1.0 - y / half_height;
         const double row_x = -inverse[0][0] + b * inverse[1][0] + inverse[2][0];
         const double row_y = -inverse[0][1] + b * inverse[1][1] + inverse[2][1];
         const double row_k = -inverse[0][2] + b * inverse[1][2] + inverse[2][2];
-        for (int32_t x = 0; x < frame.width; ++x, ++at) {
+        for (int32_t x = 0; x < width; ++x, ++at) {
             double gx = kBehindEye;
             double gy = kBehindEye;
             const double a = x * step_a;
@@ -460,14 +469,14 @@ void ground_pass(uint32_t* pixels)
                 gx = (row_x + a * inverse[0][0]) * reciprocal;
                 gy = (row_y + a * inverse[0][1]) * reciprocal;
             }
-            cloud_texel[at] = 0;
-            if (cloud_layer.enabled) {
-                if (!cloud_layer.via_ground)
-                    cloud_texel[at] = cloud_by_plane(a - 1.0, b);
+            uint8_t texel = 0;
+            if (clouds.enabled) {
+                if (!clouds.via_ground)
+                    texel = cloud_by_plane(clouds, a - 1.0, b);
                 else if (valid && k > 0.0)
-                    cloud_texel[at] = cloud_at(
-                        (gx - cloud_layer.eye_x) * cloud_layer.scale, (gy - cloud_layer.eye_y) * cloud_layer.scale);
+                    texel = cloud_at(clouds, (gx - clouds.eye_x) * clouds.scale, (gy - clouds.eye_y) * clouds.scale);
             }
+            cloud_texel[at] = texel;
             int32_t fx = 0;
             int32_t fy = 0;
             double sub_x = 0.0;
@@ -484,14 +493,13 @@ void ground_pass(uint32_t* pixels)
             }
             const int32_t cx = fx >> 4;
             const int32_t cy = fy >> 4;
-            const uint32_t cell = frame.grid->row_starts[cy] + static_cast<uint32_t>(cx);
+            const uint32_t cell = row_starts[cy] + static_cast<uint32_t>(cx);
             const uint32_t model = cell_model[cell];
             uint32_t tx = static_cast<uint32_t>(((fx & 15) + sub_x) * kTexelsPerPixel);
             uint32_t ty = static_cast<uint32_t>(((fy & 15) + sub_y) * kTexelsPerPixel);
-            if ((model & kModelMirrorX) != 0)
-                tx = 15 - tx;
-            if ((model & kModelMirrorY) != 0)
-                ty = 15 - ty;
+            // Mirroring (15 - t for t in 0..15) without a branch.
+            tx ^= (model & kModelMirrorX) != 0 ? 15u : 0u;
+            ty ^= (model & kModelMirrorY) != 0 ? 15u : 0u;
             pixels[at] = cell_colours[cell][nibble(cell_texture[cell], 8, tx, ty)];
         }
     }
@@ -590,16 +598,24 @@ void overlay_pass(uint32_t* pixels)
         for (uint32_t value = 0; value < 256; ++value)
             channel6_of[value] = static_cast<uint8_t>(channel6(value));
     cloud_pixels = 0;
+    // The range tints and the route arrows, when the frame shows any.
+    const bool feedback = !camera_editor_scene && port_feedback_ground_changes();
+    // Read once: the loop's pixel stores could otherwise alias them.
+    const int32_t width = frame.width;
+    const int32_t height = frame.height;
+    const bool fogged = frame.fogged;
+    const uint8_t* const seen = frame.grid->vision[1];
+    const uint16_t* const row_starts = frame.grid->row_starts;
     size_t at = 0;
-    for (int32_t y = 0; y < frame.height; ++y) {
-        for (int32_t x = 0; x < frame.width; ++x, ++at) {
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x, ++at) {
             const int32_t fx = ground_x[at];
             const int32_t fy = ground_y[at];
             uint32_t pixel = pixels[at];
-            if (!camera_editor_scene)
+            if (feedback)
                 pixel = port_feedback_ground(fx, fy, pixel);
-            if (frame.fogged && fx >= 0 && fy >= 0 && fx < map_right && fy < map_bottom
-                && frame.grid->vision[1][frame.grid->row_starts[fy / 16] + static_cast<uint32_t>(fx / 16)] == 0)
+            if (fogged && fx >= 0 && fy >= 0 && fx < map_right && fy < map_bottom
+                && seen[row_starts[fy / 16] + static_cast<uint32_t>(fx / 16)] == 0)
                 pixel = ((pixel >> 1) & 0x7F7F7Fu) | 0xFF000000u;
             const uint8_t texel = cloud_texel[at];
             if (texel != 0) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -121,26 +122,18 @@ int32_t clamp_index(int32_t index)
     return index < 0 ? 0 : (index > kAdpcmMaxIndex ? kAdpcmMaxIndex : index);
 }
 
-// Decodes one IMA-ADPCM nibble into the decoder state.
+// Decodes one IMA-ADPCM nibble into the decoder state. Written without branches on the nibble's bits, which vary
+// from sample to sample.
 void adpcm_decode(int32_t& sample, int32_t& index, uint32_t nibble)
 {
     int32_t step = kAdpcmSteps[index];
-    int32_t difference = step >> 3;
-    if (nibble & 1)
-        difference += step >> 2;
-    if (nibble & 2)
-        difference += step >> 1;
-    if (nibble & 4)
-        difference += step;
-    if (nibble & 8) {
-        sample -= difference;
-        if (sample < kSampleLow)
-            sample = kSampleLow;
-    } else {
-        sample += difference;
-        if (sample > kSampleHigh)
-            sample = kSampleHigh;
-    }
+    int32_t difference = (step >> 3) + ((step >> 2) & -static_cast<int32_t>(nibble & 1))
+        + ((step >> 1) & -static_cast<int32_t>((nibble >> 1) & 1)) + (step & -static_cast<int32_t>((nibble >> 2) & 1));
+    int32_t lowered = sample - difference;
+    int32_t raised = sample + difference;
+    lowered = lowered < kSampleLow ? kSampleLow : lowered;
+    raised = raised > kSampleHigh ? kSampleHigh : raised;
+    sample = (nibble & 8) != 0 ? lowered : raised;
     index = clamp_index(index + kAdpcmIndexChange[nibble & 7]);
 }
 
@@ -209,100 +202,315 @@ void start_channel(SoundHwModel* hw, SoundHwChannel& channel, uint32_t number)
         tamsel_sound_warn("repeat mode 0 or 3, which TORVEK leaves undefined; played as one-shot", signedNumber);
 }
 
-// Reads the sample at the channel's position (PCM8, PCM16 or IMA-ADPCM).
-void fetch_sample(const SoundHwModel* hw, SoundHwChannel& channel, uint32_t number, uint32_t format)
+// Samples per word of PCM8, PCM16 and IMA-ADPCM data: 4, 2 and 8, as shifts.
+constexpr int kSamplesPerWordShift[3] = { 2, 1, 3 };
+// Samples a step keeps: the current one and its history. Earlier samples of the same step are overwritten.
+constexpr uint32_t kKeptSamples = 4;
+
+// A channel's current sample and the three before it, kept in locals while a step produces samples.
+struct SampleWindow {
+    int32_t output;
+    int32_t history0;
+    int32_t history1;
+    int32_t history2;
+
+    explicit SampleWindow(const SoundHwChannel& channel)
+        : output(channel.output)
+        , history0(channel.history[0])
+        , history1(channel.history[1])
+        , history2(channel.history[2])
+    {
+    }
+    // Moves the samples one place back and makes `sample` the current one.
+    void push(int32_t sample)
+    {
+        history2 = history1;
+        history1 = history0;
+        history0 = output;
+        output = sample;
+    }
+    void store(SoundHwChannel& channel) const
+    {
+        channel.output = output;
+        channel.history[0] = history0;
+        channel.history[1] = history1;
+        channel.history[2] = history2;
+    }
+};
+
+uint32_t kept_of(uint32_t due)
 {
-    uint32_t position = static_cast<uint32_t>(channel.position);
+    return due < kKeptSamples ? due : kKeptSamples;
+}
+
+// The samples due when a step takes a channel's timer counter to `timer`: one each time the counter passes 0xFFFF,
+// going back by `period` (0x10000 - TMR) each time. Up to four are counted without a branch or a division.
+uint32_t samples_due(uint32_t timer, uint32_t period)
+{
+    uint32_t over = timer - kTimerWrap;
+    uint32_t passed = static_cast<uint32_t>(timer > 0xFFFF);
+    uint32_t due = passed
+        * (1 + static_cast<uint32_t>(over >= period) + static_cast<uint32_t>(over >= 2 * period)
+            + static_cast<uint32_t>(over >= 3 * period));
+    if (passed & static_cast<uint32_t>(over >= 4 * period))
+        due = 1 + over / period;
+    return due;
+}
+
+// Produces `due` samples of a pulse channel. A pulse sample depends only on its position, so the samples that would
+// be overwritten within the step are skipped.
+void advance_pulse(SoundHwChannel& channel, uint32_t cnt, uint32_t due)
+{
+    uint32_t duty = (cnt >> 24) & 7;
+    uint32_t kept = kept_of(due);
+    uint32_t position = static_cast<uint32_t>(channel.position) + (due - kept);
+    SampleWindow window(channel);
+    for (uint32_t i = 0; i < kept; i++) {
+        position++;
+        uint32_t low = (duty == 7) | ((position & 7) < 7 - duty);
+        window.push(kSampleHigh - static_cast<int32_t>(low) * (kSampleHigh - kSampleLow));
+    }
+    window.store(channel);
+    channel.position = static_cast<int32_t>(position);
+}
+
+// Produces `due` samples of a noise channel: the shift register moves once per sample.
+void advance_noise(SoundHwChannel& channel, uint32_t due)
+{
+    uint32_t kept = kept_of(due);
+    uint32_t noise = channel.noise;
+    for (uint32_t i = kept; i < due; i++)
+        noise = (noise >> 1) ^ (kNoiseTaps & (0u - (noise & 1)));
+    SampleWindow window(channel);
+    for (uint32_t i = 0; i < kept; i++) {
+        uint32_t out = noise & 1;
+        noise = (noise >> 1) ^ (kNoiseTaps & (0u - out));
+        window.push(kSampleHigh - static_cast<int32_t>(out) * (kSampleHigh - kSampleLow));
+    }
+    window.store(channel);
+    channel.noise = noise;
+    channel.position = static_cast<int32_t>(static_cast<uint32_t>(channel.position) + due);
+}
+
+// Produces `due` samples that repeat the current one (PSG on a channel without PSG, a sound too short to play).
+void advance_silent(SoundHwChannel& channel, uint32_t due)
+{
+    SampleWindow window(channel);
+    for (uint32_t i = kept_of(due); i > 0; i--)
+        window.push(window.output);
+    window.store(channel);
+    channel.position = static_cast<int32_t>(static_cast<uint32_t>(channel.position) + due);
+}
+
+// The PCM8 or PCM16 sample at a position; 0 where memory gives nothing.
+[[gnu::always_inline]] inline int32_t read_pcm(
+    const SoundHwModel* hw, const SoundHwChannel& channel, uint32_t number, uint32_t format, int32_t position)
+{
+    uint32_t index = static_cast<uint32_t>(position);
     if (format == kSoundFormatPcm8) {
-        const uint8_t* byte = read_memory(hw, channel.start_address + position, number);
-        channel.output = byte == nullptr ? 0 : static_cast<int8_t>(byte[0]) * 256;
-        return;
+        const uint8_t* byte = read_memory(hw, channel.start_address + index, number);
+        return byte == nullptr ? 0 : static_cast<int8_t>(byte[0]) * 256;
     }
-    if (format == kSoundFormatPcm16) {
-        const uint8_t* pair = read_memory_span(hw, channel.start_address + 2 * position, 2, number);
-        channel.output = pair == nullptr ? 0 : static_cast<int16_t>(le16(pair));
-        return;
-    }
-    if (position < 8) { // the header word
-        channel.output = 0;
-        return;
-    }
-    if (position == channel.loop_start * 8 && !channel.loop_saved) {
+    const uint8_t* pair = read_memory_span(hw, channel.start_address + 2 * index, 2, number);
+    return pair == nullptr ? 0 : static_cast<int16_t>(le16(pair));
+}
+
+// Decodes the IMA-ADPCM sample at a position into the channel's decoder and gives the decoder's sample (0 for the
+// header word).
+[[gnu::always_inline]] inline int32_t decode_adpcm(
+    const SoundHwModel* hw, SoundHwChannel& channel, uint32_t number, int32_t position)
+{
+    if (position < 8) // the header word
+        return 0;
+    uint32_t index = static_cast<uint32_t>(position);
+    if (index == channel.loop_start * 8 && !channel.loop_saved) {
         channel.loop_sample = channel.adpcm_sample;
         channel.loop_index = channel.adpcm_index;
         channel.loop_saved = 1;
     }
-    const uint8_t* byte = read_memory(hw, channel.start_address + position / 2, number);
+    const uint8_t* byte = read_memory(hw, channel.start_address + index / 2, number);
     if (byte != nullptr)
-        adpcm_decode(channel.adpcm_sample, channel.adpcm_index, (byte[0] >> (4 * (position & 1))) & 0xF);
-    channel.output = channel.adpcm_sample;
+        adpcm_decode(channel.adpcm_sample, channel.adpcm_index, (byte[0] >> (4 * (index & 1))) & 0xF);
+    return channel.adpcm_sample;
 }
 
-// Produces the channel's next sample.
-void next_sample(const SoundHwModel* hw, SoundHwChannel& channel, uint32_t number)
+// Produces up to `due` samples of a PCM8, PCM16 or IMA-ADPCM sound that is long enough to play; the number
+// produced, fewer than `due` when a one-shot sound ends.
+uint32_t advance_sampled(
+    const SoundHwModel* hw, SoundHwChannel& channel, uint32_t number, uint32_t cnt, uint32_t format, uint32_t due)
 {
-    channel.history[2] = channel.history[1];
-    channel.history[1] = channel.history[0];
-    channel.history[0] = channel.output;
-    channel.position++;
-    uint32_t cnt = channel_cnt(channel);
-    uint32_t format = (cnt >> 29) & 3;
-
-    if (format == kSoundFormatPsg) {
-        if (number >= kFirstPulseChannel && number <= kLastPulseChannel) {
-            uint32_t duty = (cnt >> 24) & 7;
-            uint32_t low = (duty == 7) | ((static_cast<uint32_t>(channel.position) & 7) < 7 - duty);
-            channel.output = kSampleHigh - static_cast<int32_t>(low) * (kSampleHigh - kSampleLow);
-        } else if (number >= kFirstNoiseChannel && number <= kLastNoiseChannel) {
-            uint32_t out = channel.noise & 1;
-            channel.noise = (channel.noise >> 1) ^ (kNoiseTaps & (0u - out));
-            channel.output = kSampleHigh - static_cast<int32_t>(out) * (kSampleHigh - kSampleLow);
-        }
-        return;
-    }
-
-    if (channel.position < 0 || channel.loop_start + channel.length <= kShortestWords)
-        return;
-    // Samples per word: 4, 2 and 8, as shifts.
-    static constexpr int kSamplesPerWordShift[3] = { 2, 1, 3 };
     int perWordShift = kSamplesPerWordShift[format];
     int32_t end = static_cast<int32_t>((channel.loop_start + channel.length) << perWordShift);
+    int32_t loopPosition = static_cast<int32_t>(channel.loop_start << perWordShift);
     bool loops = ((cnt >> 27) & 3) == kSoundRepeatLoop;
-    if (channel.position < end) {
-        if (!loops && channel.position == end - 1) {
-            // The driver sees the channel free while its last sample plays.
-            channel.started = 0;
-            channel.reg[sound_reg_word(kSoundRegCnt)] &= ~kSoundCntStart;
-        }
-    } else if (!loops) {
-        channel.ended = 1;
-        channel.active = 0;
-        if (!(cnt & kSoundCntHold))
-            channel.output = 0;
-        return;
-    } else {
-        channel.position = static_cast<int32_t>(channel.loop_start << perWordShift);
-        if (format == kSoundFormatAdpcm) {
-            if (!channel.loop_saved)
-                tamsel_sound_warn("an ADPCM loop start the sound never reached", static_cast<int32_t>(number));
-            // Quirk: a start does not clear the saved loop state, so an unreached loop start restores what was last
-            // saved on this channel (zero after a reset).
-            channel.adpcm_sample = channel.loop_sample;
-            channel.adpcm_index = channel.loop_index;
-        }
+    int32_t position = channel.position;
+    // A one-shot sound moves one position a sample and ends on the sample that reaches its end.
+    uint32_t made = due;
+    if (!loops) {
+        uint32_t toEnd = position < end ? static_cast<uint32_t>(end - position) : 1;
+        made = toEnd < due ? toEnd : due;
     }
-    fetch_sample(hw, channel, number, format);
+    // The PCM samples overwritten within this step are never read; each ADPCM sample feeds the decoder.
+    uint32_t firstRead = format != kSoundFormatAdpcm && made > kKeptSamples ? made - kKeptSamples : 0;
+    SampleWindow window(channel);
+    for (uint32_t i = 0; i < made; i++) {
+        window.push(window.output);
+        position++;
+        if (position < 0)
+            continue;
+        if (position < end) {
+            if (!loops && position == end - 1) {
+                // The driver sees the channel free while its last sample plays.
+                channel.started = 0;
+                channel.reg[sound_reg_word(kSoundRegCnt)] &= ~kSoundCntStart;
+            }
+        } else if (!loops) {
+            channel.ended = 1;
+            channel.active = 0;
+            if (!(cnt & kSoundCntHold))
+                window.output = 0;
+            break;
+        } else {
+            position = loopPosition;
+            if (format == kSoundFormatAdpcm) {
+                if (!channel.loop_saved)
+                    tamsel_sound_warn("an ADPCM loop start the sound never reached", static_cast<int32_t>(number));
+                // Quirk: a start does not clear the saved loop state, so an unreached loop start restores what was last
+                // saved on this channel (zero after a reset).
+                channel.adpcm_sample = channel.loop_sample;
+                channel.adpcm_index = channel.loop_index;
+            }
+        }
+        if (format == kSoundFormatAdpcm)
+            window.output = decode_adpcm(hw, channel, number, position);
+        else if (i >= firstRead)
+            window.output = read_pcm(hw, channel, number, format, position);
+    }
+    window.store(channel);
+    channel.position = position;
+    return made;
 }
 
-// Advances one channel by `ticks` timer ticks, producing the samples due.
-void step_channel(const SoundHwModel* hw, SoundHwChannel& channel, uint32_t number, uint32_t ticks)
+// Produces the samples due on a channel whose timer counter a step took to `timer`, past 0xFFFF.
+[[gnu::noinline]] void step_channel(const SoundHwModel* hw, SoundHwChannel& channel, uint32_t number, uint32_t timer)
 {
-    uint32_t reload = channel_tmr(channel);
-    channel.timer += ticks;
-    while (channel.timer > 0xFFFF && channel.active) {
-        channel.timer -= kTimerWrap - reload;
-        next_sample(hw, channel, number);
+    uint32_t period = kTimerWrap - channel_tmr(channel);
+    uint32_t due = samples_due(timer, period);
+    uint32_t cnt = channel_cnt(channel);
+    uint32_t format = (cnt >> 29) & 3;
+    uint32_t made = due;
+    if (format != kSoundFormatPsg && channel.loop_start + channel.length > kShortestWords)
+        made = advance_sampled(hw, channel, number, cnt, format, due);
+    else if (format != kSoundFormatPsg || number < kFirstPulseChannel || number > kLastNoiseChannel)
+        advance_silent(channel, due);
+    else if (number <= kLastPulseChannel)
+        advance_pulse(channel, cnt, due);
+    else
+        advance_noise(channel, due);
+    channel.timer = timer - made * period;
+}
+
+// The window after one or two more samples (`two`), chosen without a branch: how many fall due varies from step to
+// step.
+void push_one_or_two(SoundHwChannel& channel, int32_t first, int32_t second, bool two)
+{
+    const int32_t output = channel.output;
+    const int32_t history0 = channel.history[0];
+    const int32_t history1 = channel.history[1];
+    channel.output = two ? second : first;
+    channel.history[0] = two ? first : output;
+    channel.history[1] = two ? output : history0;
+    channel.history[2] = two ? history0 : history1;
+}
+
+// Produces the one or two samples due on a pulse channel whose timer counter a step took to `timer`, past 0xFFFF by
+// less than two periods: the common case, kept short.
+[[gnu::always_inline]] inline void step_pulse(SoundHwChannel& channel, uint32_t cnt, uint32_t timer, uint32_t period)
+{
+    // Bit n set: a position n modulo 8 plays the low level, for each duty.
+    static constexpr uint8_t kLowPositions[8] = { 0x7F, 0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01, 0xFF };
+    const uint32_t lowPositions = kLowPositions[(cnt >> 24) & 7];
+    const uint32_t position = static_cast<uint32_t>(channel.position);
+    const bool two = timer - kTimerWrap >= period;
+    const uint32_t lowFirst = (lowPositions >> ((position + 1) & 7)) & 1;
+    const uint32_t lowSecond = (lowPositions >> ((position + 2) & 7)) & 1;
+    push_one_or_two(channel, kSampleHigh - static_cast<int32_t>(lowFirst) * (kSampleHigh - kSampleLow),
+        kSampleHigh - static_cast<int32_t>(lowSecond) * (kSampleHigh - kSampleLow), two);
+    channel.position = static_cast<int32_t>(position + 1 + static_cast<uint32_t>(two));
+    channel.timer = timer - (two ? 2 * period : period);
+}
+
+// The same for a noise channel.
+[[gnu::always_inline]] inline void step_noise(SoundHwChannel& channel, uint32_t timer, uint32_t period)
+{
+    const bool two = timer - kTimerWrap >= period;
+    const uint32_t noise = channel.noise;
+    const uint32_t outFirst = noise & 1;
+    const uint32_t noiseFirst = (noise >> 1) ^ (kNoiseTaps & (0u - outFirst));
+    const uint32_t outSecond = noiseFirst & 1;
+    const uint32_t noiseSecond = (noiseFirst >> 1) ^ (kNoiseTaps & (0u - outSecond));
+    push_one_or_two(channel, kSampleHigh - static_cast<int32_t>(outFirst) * (kSampleHigh - kSampleLow),
+        kSampleHigh - static_cast<int32_t>(outSecond) * (kSampleHigh - kSampleLow), two);
+    channel.noise = two ? noiseSecond : noiseFirst;
+    channel.position = static_cast<int32_t>(static_cast<uint32_t>(channel.position) + 1 + static_cast<uint32_t>(two));
+    channel.timer = timer - (two ? 2 * period : period);
+}
+
+// Produces the one sample due on a PCM8, PCM16 or IMA-ADPCM sound when it lies inside the data, away from the header,
+// the last sample and the loop jump (the common case, kept short); false, with nothing changed, for any other.
+[[gnu::always_inline]] inline bool step_inside(
+    const SoundHwModel* hw, SoundHwChannel& channel, uint32_t number, uint32_t format)
+{
+    uint32_t words = channel.loop_start + channel.length;
+    int32_t end = static_cast<int32_t>(words << kSamplesPerWordShift[format]);
+    int32_t next = channel.position + 1;
+    int32_t first = format == kSoundFormatAdpcm ? 8 : 0;
+    if (words <= kShortestWords || next < first || next >= end - 1)
+        return false;
+    int32_t sample = format == kSoundFormatAdpcm ? decode_adpcm(hw, channel, number, next)
+                                                 : read_pcm(hw, channel, number, format, next);
+    SampleWindow window(channel);
+    window.push(sample);
+    window.store(channel);
+    channel.position = next;
+    return true;
+}
+
+// Steps an active channel or extra voice by `ticks` timer ticks.
+[[gnu::always_inline]] inline void step_active(
+    const SoundHwModel* hw, SoundHwChannel& channel, uint32_t number, uint32_t ticks)
+{
+    // Most steps of a sampled sound produce no sample: only the counter moves.
+    uint32_t timer = channel.timer + ticks;
+    if (timer <= 0xFFFF) {
+        channel.timer = timer;
+        return;
     }
+    uint32_t cnt = channel_cnt(channel);
+    uint32_t format = (cnt >> 29) & 3;
+    uint32_t period = kTimerWrap - channel_tmr(channel);
+    uint32_t over = timer - kTimerWrap; // below `period` when one sample is due
+    if (format == kSoundFormatPsg) {
+        if (number >= kFirstPulseChannel && number <= kLastPulseChannel && over < 2 * period) {
+            step_pulse(channel, cnt, timer, period);
+            return;
+        }
+        if (number >= kFirstNoiseChannel && number <= kLastNoiseChannel && over < 2 * period) {
+            step_noise(channel, timer, period);
+            return;
+        }
+    } else if (over < period && step_inside(hw, channel, number, format)) {
+        channel.timer = timer - period;
+        return;
+    }
+    step_channel(hw, channel, number, timer);
+}
+
+// Steps channels 0..15, each through its own copy of the code, in which the checks of the channel number fall away.
+template <uint32_t... Numbers>
+void step_channels(SoundHwModel* hw, uint32_t ticks, std::integer_sequence<uint32_t, Numbers...>)
+{
+    ((hw->channel[Numbers].active ? step_active(hw, hw->channel[Numbers], Numbers, ticks) : void()), ...);
 }
 
 // Side effects of a write that starts at `blockOffset` of a channel's register block.
@@ -413,17 +621,10 @@ void tamsel_sound_hw_step(SoundHwModel* hw, uint32_t cycles)
     uint64_t total = static_cast<uint64_t>(cycles) + hw->carry;
     hw->carry = static_cast<uint32_t>(total & 1);
     uint32_t ticks = static_cast<uint32_t>(total / 2);
-    for (uint32_t number = 0; number < kSoundHwChannels; number++) {
-        SoundHwChannel& channel = hw->channel[number];
-        // Most steps produce no sample: only the counter moves.
-        if (channel.active && channel.timer + ticks <= 0xFFFF)
-            channel.timer += ticks;
-        else if (channel.active)
-            step_channel(hw, channel, number, ticks);
-    }
+    step_channels(hw, ticks, std::make_integer_sequence<uint32_t, kSoundHwChannels> {});
     for (size_t i = 0; i < hw->extra.size(); i++) {
         if (hw->extra[i].active)
-            step_channel(hw, hw->extra[i], static_cast<uint32_t>(kSoundHwChannels + i), ticks);
+            step_active(hw, hw->extra[i], static_cast<uint32_t>(kSoundHwChannels + i), ticks);
     }
 }
 

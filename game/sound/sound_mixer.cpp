@@ -2,6 +2,13 @@
 
 #include <cstdint>
 
+// The mixer has a second form for processors with AVX2, chosen when it runs. Not in Windows builds: GCC there does
+// not align the stack for 32-byte values.
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+#include <immintrin.h>
+#define KEST_MIX_AVX2 1
+#endif
+
 namespace {
 
 // Shift of each divider setting (CNT bits 8-9).
@@ -30,6 +37,127 @@ int32_t scaled(int32_t sample, float factor)
     return static_cast<int32_t>(product);
 }
 
+uint32_t channel_cnt(const SoundHwChannel& channel)
+{
+    return channel.reg[sound_reg_word(kSoundRegCnt)];
+}
+
+// A channel's left and right parts in the mixer: the sample through the divider, the volume and the pan.
+struct Sides {
+    int64_t left;
+    int64_t right;
+};
+
+Sides channel_sides(int32_t sample, uint32_t cnt)
+{
+    // 32-bit arithmetic, wrapping as the hardware's would.
+    int32_t divided = static_cast<int32_t>(static_cast<uint32_t>(sample) * 16u) >> kDividerShift[(cnt >> 8) & 3];
+    int64_t value
+        = static_cast<int32_t>(static_cast<uint32_t>(divided) * static_cast<uint32_t>(full_scale(cnt & 0x7F)));
+    uint32_t pan = (cnt >> 16) & 0x7F;
+    // Pan 127 sends the whole channel right.
+    int64_t right = pan == kPanRight ? 128 : pan;
+    return { (value * (128 - right)) >> 10, (value * right) >> 10 };
+}
+
+// The mixer sums of every channel (1 and 3 included) and the parts of channels 1 and 3.
+struct MixSums {
+    int64_t left;
+    int64_t right;
+    Sides channel1;
+    Sides channel3;
+};
+
+// The sums with each channel's own sample, one channel after the other.
+MixSums mix_channels(const SoundHwModel* hw, const float* channel_gains)
+{
+    MixSums sums {};
+    for (int number = 0; number < kSoundHwChannels; number++) {
+        const SoundHwChannel& channel = hw->channel[number];
+        int32_t sample = channel.output;
+        if (channel_gains != nullptr && channel_gains[number] != 1.0f)
+            sample = scaled(sample, channel_gains[number]);
+        Sides sides = channel_sides(sample, channel_cnt(channel));
+        if (number == 1)
+            sums.channel1 = sides;
+        else if (number == 3)
+            sums.channel3 = sides;
+        sums.left += sides.left;
+        sums.right += sides.right;
+    }
+    return sums;
+}
+
+#ifdef KEST_MIX_AVX2
+// (value >> 10) of four signed 64-bit values, as AVX2 has no arithmetic 64-bit shift.
+[[gnu::target("avx2")]] __m256i shift_right_10(__m256i value)
+{
+    const __m256i negative = _mm256_cmpgt_epi64(_mm256_setzero_si256(), value);
+    return _mm256_or_si256(_mm256_srli_epi64(value, 10), _mm256_slli_epi64(negative, 54));
+}
+
+// The four 64-bit lanes added up.
+[[gnu::target("avx2")]] int64_t lane_sum(__m256i value)
+{
+    int64_t lanes[4];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), value);
+    return lanes[0] + lanes[1] + lanes[2] + lanes[3];
+}
+
+// The same sums eight channels at a time, with the same arithmetic as channel_sides in every lane: the divider and
+// the volume on 32-bit lanes (wrapping as there), the pan products on 64-bit lanes (even and odd channels apart).
+[[gnu::target("avx2")]] MixSums mix_channels_avx2(const SoundHwModel* hw)
+{
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i low7 = _mm256_set1_epi32(0x7F);
+    const __m256i three = _mm256_set1_epi32(3);
+    const __m256i full = _mm256_set1_epi32(128);
+    __m256i left = _mm256_setzero_si256();
+    __m256i right = _mm256_setzero_si256();
+    int64_t firstOdd[2][4] = {};
+    for (int group = 0; group < kSoundHwChannels / 8; group++) {
+        // Element by element rather than gathered: the step has just stored these, and a gather would wait for the
+        // stores to reach the cache.
+        const SoundHwChannel* c = &hw->channel[8 * group];
+        const __m256i cnt
+            = _mm256_setr_epi32(static_cast<int32_t>(channel_cnt(c[0])), static_cast<int32_t>(channel_cnt(c[1])),
+                static_cast<int32_t>(channel_cnt(c[2])), static_cast<int32_t>(channel_cnt(c[3])),
+                static_cast<int32_t>(channel_cnt(c[4])), static_cast<int32_t>(channel_cnt(c[5])),
+                static_cast<int32_t>(channel_cnt(c[6])), static_cast<int32_t>(channel_cnt(c[7])));
+        const __m256i sample = _mm256_setr_epi32(
+            c[0].output, c[1].output, c[2].output, c[3].output, c[4].output, c[5].output, c[6].output, c[7].output);
+        const __m256i divider = _mm256_and_si256(_mm256_srli_epi32(cnt, 8), three);
+        // Shifts 0, 1, 2 and 4.
+        const __m256i shift = _mm256_add_epi32(divider, _mm256_and_si256(_mm256_srli_epi32(divider, 1), divider));
+        const __m256i divided = _mm256_srav_epi32(_mm256_slli_epi32(sample, 4), shift);
+        __m256i volume = _mm256_and_si256(cnt, low7);
+        volume = _mm256_add_epi32(volume, _mm256_srli_epi32(_mm256_add_epi32(volume, one), 7)); // 127 counts as 128
+        const __m256i value = _mm256_mullo_epi32(divided, volume);
+        __m256i pan = _mm256_and_si256(_mm256_srli_epi32(cnt, 16), low7);
+        pan = _mm256_add_epi32(pan, _mm256_srli_epi32(_mm256_add_epi32(pan, one), 7)); // 127 sends all right
+        const __m256i leftPan = _mm256_sub_epi32(full, pan);
+        const __m256i leftEven = shift_right_10(_mm256_mul_epi32(value, leftPan));
+        const __m256i rightEven = shift_right_10(_mm256_mul_epi32(value, pan));
+        const __m256i valueOdd = _mm256_srli_epi64(value, 32);
+        const __m256i leftOdd = shift_right_10(_mm256_mul_epi32(valueOdd, _mm256_srli_epi64(leftPan, 32)));
+        const __m256i rightOdd = shift_right_10(_mm256_mul_epi32(valueOdd, _mm256_srli_epi64(pan, 32)));
+        left = _mm256_add_epi64(left, _mm256_add_epi64(leftEven, leftOdd));
+        right = _mm256_add_epi64(right, _mm256_add_epi64(rightEven, rightOdd));
+        if (group == 0) {
+            // Channels 1 and 3 are the first two odd lanes.
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(firstOdd[0]), leftOdd);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(firstOdd[1]), rightOdd);
+        }
+    }
+    MixSums sums {};
+    sums.left = lane_sum(left);
+    sums.right = lane_sum(right);
+    sums.channel1 = { firstOdd[0][0], firstOdd[1][0] };
+    sums.channel3 = { firstOdd[0][1], firstOdd[1][1] };
+    return sums;
+}
+#endif
+
 int64_t select_source(uint32_t source, int64_t mixed, int64_t channel1, int64_t channel3)
 {
     switch (source & 3) {
@@ -46,44 +174,24 @@ void tamsel_sound_mix_qv(const SoundHwModel* hw, const float* channel_gains, flo
 {
     uint32_t soundCnt = hw->global[(kSoundRegSoundCnt - kSoundRegSoundCnt) / 4] & 0xFFFF;
     uint32_t bias = hw->global[(kSoundRegSoundBias - kSoundRegSoundCnt) / 4] & kBiasMask;
-    int64_t mixLeft = 0;
-    int64_t mixRight = 0;
-    int64_t left1 = 0, right1 = 0, left3 = 0, right3 = 0;
-    for (int number = 0; number < kSoundHwChannels; number++) {
-        const SoundHwChannel& channel = hw->channel[number];
-        uint32_t cnt = channel.reg[sound_reg_word(kSoundRegCnt)];
-        int32_t sample = channel.output;
-        if (sample == 0)
-            continue; // adds nothing to any sum (channels 1 and 3 keep their 0)
-        if (channel_gains != nullptr && channel_gains[number] != 1.0f)
-            sample = scaled(sample, channel_gains[number]);
-        // 32-bit arithmetic, wrapping as the hardware's would.
-        int32_t divided = static_cast<int32_t>(static_cast<uint32_t>(sample) * 16u) >> kDividerShift[(cnt >> 8) & 3];
-        int64_t value
-            = static_cast<int32_t>(static_cast<uint32_t>(divided) * static_cast<uint32_t>(full_scale(cnt & 0x7F)));
-        uint32_t pan = (cnt >> 16) & 0x7F;
-        int64_t left;
-        int64_t right;
-        if (pan == kPanRight) {
-            left = 0;
-            right = (value * 128) >> 10;
-        } else {
-            left = (value * (128 - pan)) >> 10;
-            right = (value * pan) >> 10;
-        }
-        if (number == 1) {
-            left1 = left;
-            right1 = right;
-            if (soundCnt & (1u << 12))
-                continue;
-        } else if (number == 3) {
-            left3 = left;
-            right3 = right;
-            if (soundCnt & (1u << 13))
-                continue;
-        }
-        mixLeft += left;
-        mixRight += right;
+#ifdef KEST_MIX_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const MixSums sums = channel_gains == nullptr && avx2 ? mix_channels_avx2(hw) : mix_channels(hw, channel_gains);
+#else
+    const MixSums sums = mix_channels(hw, channel_gains);
+#endif
+    int64_t mixLeft = sums.left;
+    int64_t mixRight = sums.right;
+    const Sides channel1 = sums.channel1;
+    const Sides channel3 = sums.channel3;
+    // Channels 1 and 3 can be kept out of the mixer.
+    if (soundCnt & (1u << 12)) {
+        mixLeft -= channel1.left;
+        mixRight -= channel1.right;
+    }
+    if (soundCnt & (1u << 13)) {
+        mixLeft -= channel3.left;
+        mixRight -= channel3.right;
     }
 
     if (!(soundCnt & kSoundCntMasterEnable)) {
@@ -92,8 +200,8 @@ void tamsel_sound_mix_qv(const SoundHwModel* hw, const float* channel_gains, flo
         return;
     }
     int64_t sides[2] = {
-        select_source(soundCnt >> 8, mixLeft, left1, left3),
-        select_source(soundCnt >> 10, mixRight, right1, right3),
+        select_source(soundCnt >> 8, mixLeft, channel1.left, channel3.left),
+        select_source(soundCnt >> 10, mixRight, channel1.right, channel3.right),
     };
     int64_t master = full_scale(soundCnt & 0x7F);
     for (int side = 0; side < 2; side++) {
