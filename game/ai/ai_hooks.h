@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+struct PortRetailAiSprite;
 struct UnitAction;
 struct UnitRecord;
 
@@ -43,7 +44,14 @@ using AiRecordedMoveDone = void (*)(int cut, int32_t x, int32_t y, void* context
         (int32_t x, int32_t y, uint32_t before, uint32_t after, uint32_t player))                                      \
     X(effects, int, PortCapture_CompleteSound, (uint32_t player, uint32_t attribute))                                  \
     /* Sound (game/sound). */                                                                                          \
-    X(sound, void, port_audio_sub, (int32_t id))
+    X(sound, void, port_audio_sub, (int32_t id))                                                                       \
+    /* The service popups' sprites and their place on the screen (game/effects, game/battle_view). */                  \
+    X(effects, PortRetailAiSprite*, PortRetailAiSprite_Init,                                                           \
+        (PortRetailAiSprite * sprite, const void* data, uint16_t tag, uint8_t flags))                                  \
+    X(effects, PortRetailAiSprite*, PortRetailAiSprite_SetAnimation,                                                   \
+        (PortRetailAiSprite * sprite, uint32_t animation))                                                             \
+    X(effects, int, PortRetailAiSprite_Advance, (PortRetailAiSprite * sprite))                                         \
+    X(battle_view, void, port_map_camera_point, (float x, float y, int32_t* screen_x, int32_t* screen_y))
 
 struct AiHooks {
 #define KEST_AI_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;

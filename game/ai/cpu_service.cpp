@@ -2,6 +2,7 @@
 
 #include "game/ai/ai_hooks.h"
 #include "game/ai/cpu_playback.h"
+#include "game/effects/sprite_anim.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_hooks.h"
 #include "game/rules/transport.h"
@@ -10,7 +11,12 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/data/native_battle_art.h"
+#include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/task_runtime.h"
+
+#include <cstdio>
+#include <string>
 
 using namespace rules;
 
@@ -70,6 +76,20 @@ uint32_t view_animation = 0;
 void (*view_sound)(int on) = nullptr;
 // The view's assets are ready.
 bool assets_ready = false;
+// The popup sheet's bytes: the view's 64 KiB tile buffer.
+constexpr uint32_t kTilesBytes = 64 * 1024;
+// The popup sheet ("/national/002").
+alignas(16) uint8_t view_tiles[kTilesBytes];
+// The popup palette's bytes: 16 BGR555 colours.
+constexpr uint32_t kPaletteBytes = 32;
+// The popup palette ("bmap/0bc").
+uint8_t view_palette[kPaletteBytes];
+// The running popup's sprite.
+PortRetailAiSprite view_sprite {};
+// Bytes of the popup animation data.
+constexpr uint32_t kAnimationBytes = sizeof(port_direct_data_0214a69c);
+// The sprite player's flags for the popup animation: offset form.
+constexpr uint8_t kSpriteFlags = 30;
 
 // One held-unit popup.
 struct HeldPopup {
@@ -78,7 +98,7 @@ struct HeldPopup {
     int32_t hold;
     int32_t state; // 0 free, 1 started, 2 wait for camera, 3 showing, 4 ending
     int32_t scale;
-    uint32_t animation;
+    PortRetailAiSprite sprite;
 };
 // The two held-unit popup slots.
 HeldPopup held[2];
@@ -154,6 +174,9 @@ int view_begin(const ServicePopup* p)
     view_tile_x = p->x;
     view_tile_y = p->y;
     view_animation = (p->look == kLookRepair ? 4u : 2u) + (right_half(p->x) ? 1u : 0u);
+    view_sprite = PortRetailAiSprite {};
+    ai_hooks().PortRetailAiSprite_Init(&view_sprite, port_direct_data_0214a69c, 1, kSpriteFlags);
+    ai_hooks().PortRetailAiSprite_SetAnimation(&view_sprite, view_animation);
     view_scale = kScaleStart;
     view_active = p->closes != 0;
     return 1;
@@ -172,6 +195,27 @@ void view_end(const ServicePopup*)
 void view_counting_sound(int on)
 {
     ai_hooks().port_audio_sub(on != 0 ? kSoundCounting : -1);
+}
+
+// Reads the popup palette from the ROM tree's folder; false when the path is too long, the file is missing or short.
+bool read_palette()
+{
+    const std::string path = port_files_root() + "/bmap/0bc";
+    if (path.size() >= kAssetPathLimit)
+        return false;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    const size_t read = std::fread(view_palette, 1, kPaletteBytes, file);
+    std::fclose(file);
+    return read == kPaletteBytes;
+}
+
+// Draws a popup sprite with the view's sheet and palette at the map point of cell (x, y)'s lower middle.
+int draw_popup(uint32_t* screen, const PortRetailAiSprite& sprite, int32_t x, int32_t y, int32_t scale)
+{
+    return PortRetailAiSprite_Draw(screen, &sprite, port_direct_data_0214a69c, kAnimationBytes, view_tiles, kTilesBytes,
+        view_palette, x * 16 + 8, (y + 1) * 16, scale);
 }
 
 } // namespace
@@ -497,16 +541,25 @@ int PortRetailAi_ServiceViewBind(void (*sound)(int on))
 {
     if (sound == nullptr)
         return 0;
+    port_file_register(view_tiles, kTilesBytes);
+    File_UnpackTo(view_tiles, "/national/002");
+    if (!read_palette()) {
+        assets_ready = false;
+        return 0;
+    }
     view_sound = sound;
     assets_ready = PortTask_IsHalted() == 0;
     const ServicePresentationOps view = { view_begin, view_update, view_end, sound };
     return PortRetailAi_BindServicePresentation(&view);
 }
 
-int PortRetailAi_ServiceViewDraw(uint32_t*)
+int PortRetailAi_ServiceViewDraw(uint32_t* screen)
 {
     if (!view_active)
         return 0;
+    if (draw_popup(screen, view_sprite, view_tile_x, view_tile_y, view_scale) != 0)
+        return -1;
+    ai_hooks().PortRetailAiSprite_Advance(&view_sprite);
     view_scale = shrink(view_scale);
     return 0;
 }
@@ -552,7 +605,7 @@ void PortRetailAi_HeldReset()
     }
 }
 
-int PortRetailAi_HeldDraw(uint32_t*)
+int PortRetailAi_HeldDraw(uint32_t* screen)
 {
     for (HeldPopup& slot : held) {
         switch (slot.state) {
@@ -560,11 +613,15 @@ int PortRetailAi_HeldDraw(uint32_t*)
         case 2:
             if (rules_hooks().port_camera_busy() != 0)
                 break;
-            slot.animation = right_half(slot.x) ? 1u : 0u;
+            ai_hooks().PortRetailAiSprite_Init(&slot.sprite, port_direct_data_0214a69c, 1, kSpriteFlags);
+            ai_hooks().PortRetailAiSprite_SetAnimation(&slot.sprite, right_half(slot.x) ? 1u : 0u);
             rules_hooks().port_unit_audio_effect(kSoundHeld);
             slot.state = 3;
             [[fallthrough]];
         case 3:
+            if (draw_popup(screen, slot.sprite, slot.x, slot.y, slot.scale) != 0)
+                return -1;
+            ai_hooks().PortRetailAiSprite_Advance(&slot.sprite);
             if (slot.hold <= 0) {
                 slot.scale = shrink(slot.scale);
                 if (slot.scale == kScaleFull && slot.hold < 0)
@@ -596,9 +653,8 @@ constexpr uint8_t kObjSizes[3][4][2] = {
     { { 16, 8 }, { 32, 8 }, { 32, 16 }, { 64, 32 } },
     { { 8, 16 }, { 8, 32 }, { 16, 32 }, { 32, 64 } },
 };
-// Bytes of one cell entry, and of a 4-bit tile.
+// Bytes of one cell entry, and the highest tile number.
 constexpr uint32_t kCellBytes = 6;
-constexpr uint32_t kTileBytes = 32;
 constexpr uint32_t kLastTile = 1023;
 
 uint16_t read_u16(const uint8_t* data)
@@ -687,6 +743,23 @@ int PortRetailAiSprite_DrawFrame(uint32_t* screen, const uint8_t* data, uint32_t
     return 0;
 }
 
+int PortRetailAiSprite_Draw(uint32_t* screen, const PortRetailAiSprite* sprite, const uint8_t* data, uint32_t length,
+    const uint8_t* tiles, uint32_t tiles_length, const uint8_t* colours, int32_t x, int32_t y, int32_t scale)
+{
+    if (screen == nullptr || sprite == nullptr || data == nullptr || tiles == nullptr || colours == nullptr
+        || scale == 0 || sprite->data == nullptr || sprite->cells == nullptr || sprite->affine != nullptr
+        || sprite->cells < data)
+        return -1;
+    const uint64_t frame = static_cast<uint64_t>(sprite->cells - data);
+    if (frame + 2 > length)
+        return -1;
+    int32_t screen_x = 0;
+    int32_t screen_y = 0;
+    ai_hooks().port_map_camera_point(static_cast<float>(x), static_cast<float>(y), &screen_x, &screen_y);
+    return PortRetailAiSprite_DrawFrame(
+        screen, data, length, static_cast<uint32_t>(frame), tiles, tiles_length, colours, screen_x, screen_y, scale);
+}
+
 const ServicePopup& PortRetailAi_ServicePopup()
 {
     return popup;
@@ -732,6 +805,7 @@ void port_cpu_service_reset()
     view_tile_y = 0;
     view_scale = 0;
     view_animation = 0;
+    view_sprite = PortRetailAiSprite {};
     view_sound = nullptr;
     assets_ready = false;
     held[0] = HeldPopup {};

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct PortRetailAiSprite;
+
 // One popup.
 struct ServicePopup {
     int16_t x;
@@ -113,6 +115,11 @@ int PortRetailAi_HeldDraw(uint32_t* screen);
 // colours of the palette (colour 0 transparent). 0, or -1 for missing buffers, scale 0, a frame or cell past the
 // data, a prohibited shape, a coloured palette bank or a pixel outside the tiles.
 int PortRetailAiSprite_DrawFrame(uint32_t* screen, const uint8_t* data, uint32_t length, uint32_t frame,
+    const uint8_t* tiles, uint32_t tiles_length, const uint8_t* colours, int32_t x, int32_t y, int32_t scale);
+// Draws the current frame of a sprite playing `data` (length bytes) at map point (x, y), projected by the camera:
+// 0, or -1 without a screen, data, tiles or palette, with scale 0, a free sprite, no current frame, an affine frame,
+// a frame outside the data, or any failure of the frame's drawing.
+int PortRetailAiSprite_Draw(uint32_t* screen, const PortRetailAiSprite* sprite, const uint8_t* data, uint32_t length,
     const uint8_t* tiles, uint32_t tiles_length, const uint8_t* colours, int32_t x, int32_t y, int32_t scale);
 // The 4-bit colour index of pixel (x, y) of a cell of the given width and height starting at `tile` (byte
 // tile x 32 + y x width / 2 + x / 2, low nibble for even x); -1 without tiles, for a width of 0 or an odd width,

@@ -12,6 +12,7 @@
 #include "tools/fixture_kit/draw_art.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/rom_tree.h"
+#include "tools/fixture_kit/service_popup_art.h"
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <cstring>
@@ -326,6 +327,7 @@ Bytes RulesDataFiles::field_payload() const
     CommandArt().put_fields(payload);
     menu.put_fields(payload);
     map_art.put_fields(payload);
+    ServicePopupArt().put_fields(payload);
     return payload;
 }
 
@@ -340,6 +342,7 @@ bool RulesDataFiles::write(PreparedFolder& folder) const
     CommandArt().write_rom(tree);
     menu.write_rom(tree);
     map_art.write_rom(tree);
+    ServicePopupArt().write_rom(tree);
     PresentationWriter with_map_art = presentation;
     map_art.put_presentation(with_map_art);
     return ui.write(folder) && with_map_art.write(folder) && commanders.write(folder) && cpu.write(folder)

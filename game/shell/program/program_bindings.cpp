@@ -44,6 +44,7 @@
 #include "game/effects/playback_views_interim.h"
 #include "game/effects/power_cutin.h"
 #include "game/effects/power_hud.h"
+#include "game/effects/sprite_anim.h"
 #include "game/effects/tile_effects.h"
 #include "game/effects/unit_moves.h"
 #include "game/front/front_interim.h"
@@ -524,6 +525,10 @@ void bind_ai()
     };
     KEST_BIND_REAL(h, PortCapture_CompleteSound);
     KEST_BIND_REAL(h, port_audio_sub);
+    KEST_BIND_REAL(h, PortRetailAiSprite_Init);
+    KEST_BIND_REAL(h, PortRetailAiSprite_SetAnimation);
+    KEST_BIND_REAL(h, PortRetailAiSprite_Advance);
+    KEST_BIND_REAL(h, port_map_camera_point);
     ai_install_hooks(&h);
 }
 

@@ -3,6 +3,7 @@
 // trace observer, and whole turns of two computer players stepped frame by frame as the main loop steps them, with
 // the daily service queue played between the turns.
 #include "game/ai/cpu_driver.h"
+#include "game/ai/cpu_link.h"
 #include "game/ai/cpu_playback.h"
 #include "game/ai/cpu_service.h"
 #include "game/rules/turn.h"
@@ -163,6 +164,14 @@ TEST_F(DriverTest, FrontChangeDuringPlaybackFaults)
     ASSERT_EQ(PortRetailAi_EnterFront(), 0);
     EXPECT_EQ(latched_fault(), "retail AI front changed during action playback");
     EXPECT_EQ(views.camera, 0);
+}
+
+// The link sender refuses: this system has no link play.
+TEST_F(DriverTest, LinkSendRefuses)
+{
+    build_ai(kit::TurnData(), computers());
+    EXPECT_EQ(Link_SendPacket(), 0);
+    EXPECT_EQ(latched_fault(), "retail AI attempted unsupported wireless packet transport");
 }
 
 // With no observer the trace does nothing; with one, every step reports its points with the turn state.

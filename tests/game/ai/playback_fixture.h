@@ -5,6 +5,7 @@
 
 #include "ai_fixture.h"
 #include "game/ai/ai_hooks.h"
+#include "game/effects/sprite_anim.h"
 #include "game/shell/base/fault_latch.h"
 
 #include <cstdint>
@@ -34,6 +35,7 @@ struct Views {
     int dive_ready = 1;
     int cargo_ready = 1;
     std::vector<int32_t> sub_sounds;
+    std::pair<int32_t, int32_t> camera_origin { 0, 0 }; // the map point at the screen's top-left corner
     std::vector<std::pair<uint32_t, uint32_t>> capture_displays; // (before, after)
 };
 inline Views views;
@@ -86,6 +88,14 @@ inline void bind_views()
         views.capture_displays.emplace_back(before, after);
     };
     h.port_audio_sub = [](int32_t id) { views.sub_sounds.push_back(id); };
+    h.PortRetailAiSprite_Init = PortRetailAiSprite_Init;
+    h.PortRetailAiSprite_SetAnimation = PortRetailAiSprite_SetAnimation;
+    h.PortRetailAiSprite_Advance = PortRetailAiSprite_Advance;
+    // The camera shows the map from its top-left corner shifted by views.camera_origin.
+    h.port_map_camera_point = [](float x, float y, int32_t* screen_x, int32_t* screen_y) {
+        *screen_x = static_cast<int32_t>(x) - views.camera_origin.first;
+        *screen_y = static_cast<int32_t>(y) - views.camera_origin.second;
+    };
     ai_install_hooks(&h);
 }
 
