@@ -11,7 +11,9 @@
     X(sound, void, port_unit_audio_effect, (uint32_t id))                                                              \
     X(cutscene, int, port_cutscene_active, ())                                                                         \
     X(battle_view, int, port_battle_selection_active, ())                                                              \
-    X(battle_view, void, port_ui_text, (uint32_t * pixels, int32_t x, int32_t y, const char* text, uint32_t colour))
+    X(battle_view, void, port_ui_text, (uint32_t * pixels, int32_t x, int32_t y, const char* text, uint32_t colour))   \
+    X(sound, void, port_audio_music_fade, (int32_t from, int32_t to, int32_t frames))                                  \
+    X(ai, void, PortRetailAi_FinishUnitAction, ())
 
 struct EffectsHooks {
 #define KEST_EFFECTS_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;
