@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct UnitRecord;
+
 // X(owner folder, return type, slot, parameters): the slot is named after the service it is bound to.
 #define KEST_EFFECTS_HOOKS(X)                                                                                          \
     X(sound, void, Sound_PlaySe, (uint32_t id))                                                                        \
@@ -13,7 +15,9 @@
     X(battle_view, int, port_battle_selection_active, ())                                                              \
     X(battle_view, void, port_ui_text, (uint32_t * pixels, int32_t x, int32_t y, const char* text, uint32_t colour))   \
     X(sound, void, port_audio_music_fade, (int32_t from, int32_t to, int32_t frames))                                  \
-    X(ai, void, PortRetailAi_FinishUnitAction, ())
+    X(ai, void, PortRetailAi_FinishUnitAction, ())                                                                     \
+    X(campaign, int, MapScript_RunList10, (uint32_t value, UnitRecord * unit))                                         \
+    X(battle_view, void, port_map_camera_point, (float x, float y, int32_t* screen_x, int32_t* screen_y))
 
 struct EffectsHooks {
 #define KEST_EFFECTS_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;
