@@ -8,7 +8,9 @@
 // live-map state), is bound neutral in game/shell/program/program_bindings.cpp: nothing is played back yet, so
 // there is nothing to reset. For the same
 // reason PortRetailAi_Reset (the playback and planner reset when the second front of a two-front battle is merged)
-// is bound neutral there.
+// is bound neutral there, and so are the playback's services that the map effects call: PortRetailAi_FinishUnitAction
+// and the held popups (PortRetailAi_HeldStart, PortRetailAi_HeldPending, PortRetailAi_HeldReset,
+// PortRetailAi_HeldReady).
 #pragma once
 
 #include <cstdint>

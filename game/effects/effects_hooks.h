@@ -17,7 +17,17 @@ struct UnitRecord;
     X(sound, void, port_audio_music_fade, (int32_t from, int32_t to, int32_t frames))                                  \
     X(ai, void, PortRetailAi_FinishUnitAction, ())                                                                     \
     X(campaign, int, MapScript_RunList10, (uint32_t value, UnitRecord * unit))                                         \
-    X(battle_view, void, port_map_camera_point, (float x, float y, int32_t* screen_x, int32_t* screen_y))
+    X(battle_view, void, port_map_camera_point, (float x, float y, int32_t* screen_x, int32_t* screen_y))              \
+    X(battle_view, int32_t, port_camera_scroll_tile, (int32_t x, int32_t y, int32_t centre))                           \
+    X(battle_view, int32_t, port_camera_busy, ())                                                                      \
+    X(battle_view, void, MapView_ScrollToPixel, (int32_t x, int32_t y))                                                \
+    X(sound, uint32_t, port_unit_show_step, (uint32_t type, uint32_t mode))                                            \
+    X(sound, void, port_audio_sub, (int32_t id))                                                                       \
+    X(sound, void, port_audio_sub_stop, (int32_t frames))                                                              \
+    X(ai, int, PortRetailAi_HeldStart, (int32_t x, int32_t y))                                                         \
+    X(ai, int, PortRetailAi_HeldPending, ())                                                                           \
+    X(ai, void, PortRetailAi_HeldReset, ())                                                                            \
+    X(ai, int, PortRetailAi_HeldReady, ())
 
 struct EffectsHooks {
 #define KEST_EFFECTS_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;

@@ -6,6 +6,3 @@
 
 // No eruption runs: draws nothing and answers 0.
 int PortVolcano_DrawOther(uint32_t* pixels, int32_t scroll_x, int32_t scroll_y);
-// No unit-show slot of the computer player's playback is ever showing: 0.
-int PortRetailAi_CargoPose(
-    int32_t slot, int32_t* type, int32_t* player, int32_t* x, int32_t* y, int32_t* direction, int32_t* frame);

@@ -17,6 +17,7 @@
 #include "game/battle_view/map_view.h"
 #include "game/battle_view/match_panel.h"
 #include "game/battle_view/menu_draw.h"
+#include "game/battle_view/projection.h"
 #include "game/battle_view/ui_text.h"
 #include "game/battle_view/unit_icons.h"
 #include "game/campaign/campaign_music_interim.h"
@@ -25,6 +26,7 @@
 #include "game/campaign/co_experience.h"
 #include "game/design/design_shell_interim.h"
 #include "game/effects/capture_view_interim.h"
+#include "game/effects/cargo_view.h"
 #include "game/effects/co_power.h"
 #include "game/effects/co_power_functions.h"
 #include "game/effects/day_banner.h"
@@ -117,7 +119,7 @@ Bindings bind_game()
     KEST_BIND_REAL(b.services.effects, port_day_banner_active);
     KEST_BIND_REAL(b.services.effects, port_day_banner_input);
     KEST_BIND_REAL(b.services.effects, port_day_banner_draw);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, PortRetailAi_CargoTick, kOwnerEffects);
+    KEST_BIND_REAL(b.services.effects, PortRetailAi_CargoTick);
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, PortRetailAi_DiveViewDraw, kOwnerEffects);
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, PortRetailAi_CaptureViewDraw, kOwnerEffects);
     KEST_BIND_REAL(b.services.effects, port_map_animation_tick);
@@ -453,7 +455,7 @@ void bind_battle_view()
     KEST_BIND_REAL(h, port_map_moving_draw_retail);
     KEST_BIND_REAL(h, port_unit_animation_sprites);
     KEST_BIND_STANDIN(standins, h, PortVolcano_DrawOther, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, PortRetailAi_CargoPose, kOwnerEffects);
+    KEST_BIND_REAL(h, PortRetailAi_CargoPose);
     battle_view_install_hooks(&h);
 }
 
@@ -465,6 +467,20 @@ void bind_effects()
     KEST_BIND_NEUTRAL(standins, h, port_cutscene_active, kOwnerCutscene);
     KEST_BIND_REAL(h, port_battle_selection_active);
     KEST_BIND_REAL(h, port_ui_text);
+    KEST_BIND_REAL(h, port_audio_music_fade);
+    KEST_BIND_REAL(h, port_map_camera_point);
+    KEST_BIND_REAL(h, port_camera_scroll_tile);
+    KEST_BIND_REAL(h, port_camera_busy);
+    KEST_BIND_REAL(h, MapView_ScrollToPixel);
+    KEST_BIND_REAL(h, port_unit_show_step);
+    KEST_BIND_REAL(h, port_audio_sub);
+    KEST_BIND_REAL(h, port_audio_sub_stop);
+    KEST_BIND_NEUTRAL(standins, h, MapScript_RunList10, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_FinishUnitAction, kOwnerAi);
+    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_HeldStart, kOwnerAi);
+    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_HeldPending, kOwnerAi);
+    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_HeldReset, kOwnerAi);
+    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_HeldReady, kOwnerAi);
     effects_install_hooks(&h);
 }
 
