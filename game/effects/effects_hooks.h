@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+struct PortRetailAiSprite;
 struct UnitRecord;
 
 // X(owner folder, return type, slot, parameters): the slot is named after the service it is bound to.
@@ -27,7 +28,10 @@ struct UnitRecord;
     X(ai, int, PortRetailAi_HeldStart, (int32_t x, int32_t y))                                                         \
     X(ai, int, PortRetailAi_HeldPending, ())                                                                           \
     X(ai, void, PortRetailAi_HeldReset, ())                                                                            \
-    X(ai, int, PortRetailAi_HeldReady, ())
+    X(ai, int, PortRetailAi_HeldReady, ())                                                                             \
+    X(ai, int, PortRetailAiSprite_Draw,                                                                                \
+        (uint32_t * screen, const PortRetailAiSprite* sprite, const uint8_t* data, uint32_t length,                    \
+            const uint8_t* tiles, uint32_t tiles_length, const uint8_t* palette, int32_t x, int32_t y, int32_t scale))
 
 struct EffectsHooks {
 #define KEST_EFFECTS_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;

@@ -131,3 +131,26 @@ void PortCapture_LoadPalette(const char* name, int32_t file_offset, int32_t pale
     (void)palette_offset;
     (void)length;
 }
+
+// Replaced when the sprite animation player lands.
+PortRetailAiSprite* PortRetailAiSprite_Init(
+    PortRetailAiSprite* sprite, const uint8_t* data, uint32_t tag, uint32_t flags)
+{
+    *sprite = PortRetailAiSprite { data, 0, flags, tag };
+    return sprite;
+}
+
+// Replaced when the sprite animation player lands.
+PortRetailAiSprite* PortRetailAiSprite_SetAnimation(PortRetailAiSprite* sprite, uint32_t n)
+{
+    if (sprite != nullptr && sprite->data != nullptr)
+        sprite->animation = n;
+    return sprite;
+}
+
+// Replaced when the sprite animation player lands: every animation ends after its first frame.
+int PortRetailAiSprite_Advance(PortRetailAiSprite* sprite)
+{
+    (void)sprite;
+    return 0;
+}

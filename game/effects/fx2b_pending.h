@@ -9,7 +9,21 @@
 
 #include <cstdint>
 
-struct PortRetailAiSprite;
+// The sprite animation player's record; replaced by the player's own when it lands.
+struct PortRetailAiSprite {
+    const uint8_t* data; // null: free
+    uint32_t animation;
+    uint32_t flags;
+    uint32_t tag;
+};
+
+// Starts a sprite on animation data (animation 0).
+PortRetailAiSprite* PortRetailAiSprite_Init(
+    PortRetailAiSprite* sprite, const uint8_t* data, uint32_t tag, uint32_t flags);
+// Makes animation n current.
+PortRetailAiSprite* PortRetailAiSprite_SetAnimation(PortRetailAiSprite* sprite, uint32_t n);
+// Advances one frame; 1 while the animation runs.
+int PortRetailAiSprite_Advance(PortRetailAiSprite* sprite);
 
 // The effect root: the parent of every map-effect task.
 TaskRecord* PortCapture_Root();

@@ -30,6 +30,7 @@
 #include "game/effects/co_power.h"
 #include "game/effects/co_power_functions.h"
 #include "game/effects/day_banner.h"
+#include "game/effects/dive_view.h"
 #include "game/effects/effects_hooks.h"
 #include "game/effects/effects_interim.h"
 #include "game/effects/effects_turn_interim.h"
@@ -120,7 +121,7 @@ Bindings bind_game()
     KEST_BIND_REAL(b.services.effects, port_day_banner_input);
     KEST_BIND_REAL(b.services.effects, port_day_banner_draw);
     KEST_BIND_REAL(b.services.effects, PortRetailAi_CargoTick);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, PortRetailAi_DiveViewDraw, kOwnerEffects);
+    KEST_BIND_REAL(b.services.effects, PortRetailAi_DiveViewDraw);
     KEST_BIND_NEUTRAL(b.standins, b.services.effects, PortRetailAi_CaptureViewDraw, kOwnerEffects);
     KEST_BIND_REAL(b.services.effects, port_map_animation_tick);
     KEST_BIND_REAL(b.services.effects, MainLoop_GetFrameCount);
@@ -481,6 +482,7 @@ void bind_effects()
     KEST_BIND_NEUTRAL(standins, h, PortRetailAi_HeldPending, kOwnerAi);
     KEST_BIND_NEUTRAL(standins, h, PortRetailAi_HeldReset, kOwnerAi);
     KEST_BIND_NEUTRAL(standins, h, PortRetailAi_HeldReady, kOwnerAi);
+    KEST_BIND_NEUTRAL(standins, h, PortRetailAiSprite_Draw, kOwnerAi);
     effects_install_hooks(&h);
 }
 
