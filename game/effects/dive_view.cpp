@@ -60,6 +60,16 @@ bool read_palette(const char* name, uint8_t* out)
     return got == kPaletteBytes;
 }
 
+// Whether a ROM file of the tree exists.
+bool file_exists(const char* name)
+{
+    std::FILE* file = platform::open_file(port_files_root() + name, "rb");
+    if (file == nullptr)
+        return false;
+    std::fclose(file);
+    return true;
+}
+
 } // namespace
 
 void port_dive_view_reset()
@@ -75,7 +85,8 @@ int PortRetailAi_DiveViewInit()
         return 1;
     for (uint32_t set = 0; set < kSets; ++set) {
         port_file_register(dive_tiles[set], kDiveTileBytes);
-        if (File_UnpackTo(dive_tiles[set], kTileFiles[set]) == 0
+        // A missing tile file leaves the view unprepared without a fault; the next call tries again.
+        if (!file_exists(kTileFiles[set]) || File_UnpackTo(dive_tiles[set], kTileFiles[set]) == 0
             || !read_palette(kPaletteFiles[set], dive_palettes[set]))
             return 0;
     }

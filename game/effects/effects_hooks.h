@@ -31,7 +31,14 @@ struct UnitRecord;
     X(ai, int, PortRetailAi_HeldReady, ())                                                                             \
     X(ai, int, PortRetailAiSprite_Draw,                                                                                \
         (uint32_t * screen, const PortRetailAiSprite* sprite, const uint8_t* data, uint32_t length,                    \
-            const uint8_t* tiles, uint32_t tiles_length, const uint8_t* palette, int32_t x, int32_t y, int32_t scale))
+            const uint8_t* tiles, uint32_t tiles_length, const uint8_t* palette, int32_t x, int32_t y, int32_t scale)) \
+    X(battle_view, int32_t, MapView_FindScroll, (int32_t * x, int32_t * y, int32_t centre))                            \
+    X(battle_view, void, port_map_camera_effect_cell,                                                                  \
+        (uint32_t * pixels, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags, const uint8_t* image, \
+            const uint16_t* palette))                                                                                  \
+    X(battle_view, void, port_map_camera_airborne_cell,                                                                \
+        (uint32_t * pixels, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags, const uint8_t* image, \
+            const uint16_t* palette, int32_t altitude))
 
 struct EffectsHooks {
 #define KEST_EFFECTS_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;

@@ -1,5 +1,6 @@
 #include "game/effects/fx2b_pending.h"
 
+#include "game/effects/volcano.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 
@@ -11,10 +12,10 @@ TaskRecord* PortCapture_Root()
     return &gPendingRoot;
 }
 
-// Replaced when the effect sprite layer lands: pending while a task hangs under the root.
+// Replaced when the effect sprite layer lands: pending while a task hangs under the root or an eruption runs.
 int PortRetailAi_CaptureViewPending()
 {
-    return gPendingRoot.first_child != nullptr ? 1 : 0;
+    return gPendingRoot.first_child != nullptr || PortVolcano_Pending() != 0 ? 1 : 0;
 }
 
 // Replaced when the effect sprite layer lands.
@@ -136,7 +137,7 @@ void PortCapture_LoadPalette(const char* name, int32_t file_offset, int32_t pale
 PortRetailAiSprite* PortRetailAiSprite_Init(
     PortRetailAiSprite* sprite, const uint8_t* data, uint32_t tag, uint32_t flags)
 {
-    *sprite = PortRetailAiSprite { data, 0, flags, tag };
+    *sprite = PortRetailAiSprite { data, nullptr, 0, flags, tag };
     return sprite;
 }
 
@@ -152,5 +153,16 @@ PortRetailAiSprite* PortRetailAiSprite_SetAnimation(PortRetailAiSprite* sprite, 
 int PortRetailAiSprite_Advance(PortRetailAiSprite* sprite)
 {
     (void)sprite;
+    return 0;
+}
+
+// Replaced when the effect sprite layer lands: nothing is drawn.
+int raster(uint32_t* frame, const ObjDraw& entry, const uint8_t* tiles, uint32_t tile_length, const uint8_t* palette)
+{
+    (void)frame;
+    (void)entry;
+    (void)tiles;
+    (void)tile_length;
+    (void)palette;
     return 0;
 }

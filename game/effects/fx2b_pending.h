@@ -12,10 +12,21 @@
 // The sprite animation player's record; replaced by the player's own when it lands.
 struct PortRetailAiSprite {
     const uint8_t* data; // null: free
+    const uint8_t* cells; // the current frame's cell list
     uint32_t animation;
     uint32_t flags;
     uint32_t tag;
 };
+
+// One entry of the layer's flat draw queue.
+struct ObjDraw {
+    const uint8_t* cells;
+    uint32_t base; // tile number and palette added to every cell
+    uint32_t x; // 9 bits
+    uint32_t y; // 8 bits
+};
+// Draws one flat entry into a 256 x 192 frame; 0, or -1 on a prohibited shape or a tile read beyond the tiles.
+int raster(uint32_t* frame, const ObjDraw& entry, const uint8_t* tiles, uint32_t tile_length, const uint8_t* palette);
 
 // Starts a sprite on animation data (animation 0).
 PortRetailAiSprite* PortRetailAiSprite_Init(

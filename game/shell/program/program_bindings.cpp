@@ -35,10 +35,10 @@
 #include "game/effects/effects_interim.h"
 #include "game/effects/effects_turn_interim.h"
 #include "game/effects/map_animation.h"
-#include "game/effects/map_animation_interim.h"
 #include "game/effects/power_hud.h"
 #include "game/effects/power_present_interim.h"
 #include "game/effects/unit_moves.h"
+#include "game/effects/volcano.h"
 #include "game/front/front_interim.h"
 #include "game/front/front_shell_interim.h"
 #include "game/intro/intro_shell_interim.h"
@@ -455,7 +455,7 @@ void bind_battle_view()
     KEST_BIND_REAL(h, port_map_moving_draw);
     KEST_BIND_REAL(h, port_map_moving_draw_retail);
     KEST_BIND_REAL(h, port_unit_animation_sprites);
-    KEST_BIND_STANDIN(standins, h, PortVolcano_DrawOther, kOwnerEffects);
+    KEST_BIND_REAL(h, PortVolcano_DrawOther);
     KEST_BIND_REAL(h, PortRetailAi_CargoPose);
     battle_view_install_hooks(&h);
 }

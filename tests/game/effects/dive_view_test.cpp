@@ -3,9 +3,11 @@
 #include "game/effects/dive_view.h"
 #include "game/effects/effects_hooks.h"
 #include "game/shell/runtime/rom_files.h"
+#include "game/shell/runtime/task_runtime.h"
 #include "tests/game/rules/combat_fixture.h"
 #include "tools/fixture_kit/combat_data.h"
 #include "tools/fixture_kit/rom_tree.h"
+#include "tools/fixture_kit/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -66,6 +68,13 @@ protected:
 TEST_F(DiveViewTest, NothingStartsBeforeTheAssetsAreReady)
 {
     build_battle(4, 4);
+    {
+        // Without the art the view stays unprepared and nothing is latched; a later call tries again.
+        kit::TempDir dir { "dive-empty" };
+        kit::ScopedEnv files { "KEST_FILES", dir.path().c_str() };
+        EXPECT_EQ(PortRetailAi_DiveViewInit(), 0);
+        EXPECT_EQ(PortTask_IsHalted(), 0);
+    }
     EXPECT_EQ(PortRetailAi_DiveViewStart(24, 0), 0);
     EXPECT_EQ(PortRetailAi_DiveViewPending(), 0);
 }
