@@ -4,6 +4,7 @@
 #include "game/rules/combat.h"
 #include "game/rules/map_objects.h"
 #include "game/rules/play_records.h"
+#include "game/rules/rules_cells.h"
 #include "game/shell/runtime/game_records.h"
 #include "tests/game/rules/combat_fixture.h"
 #include "tools/fixture_kit/combat_data.h"
@@ -192,6 +193,22 @@ TEST_F(ObjectEffectsTest, AComputerPlayerDestroyingAnObeliskCountsNothing)
     for (uint32_t counter = 0; counter < kObjectKillCounters; ++counter)
         EXPECT_EQ(PortObject_KillCount(1, counter), 0u);
     EXPECT_EQ(PlayRecords_Read(kPlayObjectsKind10), 0u);
+}
+
+TEST_F(ObjectEffectsTest, AScriptedAttackMarksTheUnitActedAndRefreshesTheObjects)
+{
+    build_battle(kit::kHuman);
+    unit(tank_).flags = rules::kFlagYields;
+    PortObject_Finish(attack_task(nullptr, 3, 1, kObjectAttackByScript));
+    EXPECT_EQ(unit(tank_).flags, rules::kFlagActed);
+
+    PortObject_Refresh(attack_task(nullptr, 3, 1, kObjectAttackByScript));
+    EXPECT_EQ(state().object_presentation, 1);
+
+    PortObject_Busy(nullptr);
+    EXPECT_EQ(data_02297774, 1u);
+    PortObject_Idle(nullptr);
+    EXPECT_EQ(data_02297774, 0u);
 }
 
 // What the destruction of each kind shows, for an object whose top-left cell is (1, 0) and target cell (2, 2).

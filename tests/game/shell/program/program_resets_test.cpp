@@ -61,6 +61,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_unit_card_reset",
         "port_unit_moves_reset",
         "port_unit_roster_reset",
+        "port_volcano_reset",
         "snd7_channel_reset",
         "snd7_engine_reset",
         "snd7_seq_module_reset",
