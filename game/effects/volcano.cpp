@@ -204,7 +204,21 @@ bool draw_cells(
     const uint8_t* cells = sprite.cells;
     if (cells == nullptr)
         return true;
+    // Fixed: the cell list must lie inside its animation data; a count that runs past it faults like a cell whose
+    // tiles run past the texture.
+    const uint8_t* data = texture == kTextureEruption3d ? port_direct_data_021488c4 : port_direct_data_02148eec;
+    const size_t data_size
+        = texture == kTextureEruption3d ? sizeof(port_direct_data_021488c4) : sizeof(port_direct_data_02148eec);
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(cells) - reinterpret_cast<uintptr_t>(data);
+    if (reinterpret_cast<uintptr_t>(cells) < reinterpret_cast<uintptr_t>(data) || offset + 2 > data_size) {
+        port_task_fault("volcano effect texture cell is out of bounds");
+        return false;
+    }
     const uint16_t count = static_cast<uint16_t>(cells[0] | cells[1] << 8);
+    if (offset + 2 + 6u * count > data_size) {
+        port_task_fault("volcano effect texture cell is out of bounds");
+        return false;
+    }
     uint16_t colours[kPaletteBytes / 2];
     for (uint32_t i = 0; i < kPaletteBytes / 2; ++i)
         colours[i] = static_cast<uint16_t>(

@@ -1,5 +1,6 @@
 // The unload presentation: the start's checks, the walk out of the transport pixel by pixel, the order of two
 // cargos, the blocked drop under the held popup, and the pose the map renderer reads.
+#include "game/ai/cpu_turn.h"
 #include "game/effects/cargo_view.h"
 #include "game/effects/effects_hooks.h"
 #include "game/rules/rules_cells.h"
@@ -93,6 +94,17 @@ TEST_F(CargoViewTest, NoDropsStartAnEmptyPresentation)
     int32_t type = 0, player = 0, x = 0, y = 0, direction = 0, frame = 0;
     EXPECT_EQ(PortRetailAi_CargoPose(0, &type, &player, &x, &y, &direction, &frame), 0);
     EXPECT_EQ(PortCargo_StartDirections(4, 0), 0) << "one presentation at a time";
+}
+
+TEST_F(CargoViewTest, TheDecisionRecordGivesTheTwoDirections)
+{
+    build_battle(0, false);
+    UnitAction action {};
+    action.argument1 = 3; // left of column 0
+    EXPECT_EQ(PortRetailAi_CargoStart(&action), 0);
+    action.argument1 = 4;
+    EXPECT_EQ(PortRetailAi_CargoStart(&action), 1);
+    EXPECT_EQ(unit(first_).x, 1);
 }
 
 // Starts that are refused and change nothing.
