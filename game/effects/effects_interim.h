@@ -7,8 +7,8 @@
 //     is ever active (0).
 //   - PortRetailAi_CaptureViewReset (stops all tile effects and capture views), called by battle preparation: none
 //     run.
-//   - The main loop's switching, input and drawing of the power presentation, and the playback's cargo, dive and
-//     capture views: change nothing, draw nothing and answer 0.
+//   - The main loop's switching, input and drawing of the power presentation, and the playback's capture view:
+//     change nothing, draw nothing and answer 0.
 #pragma once
 
 #include <cstdint>
