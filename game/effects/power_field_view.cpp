@@ -5,7 +5,7 @@
 #include "game/effects/co_power_functions.h"
 #include "game/effects/effect_sprites.h"
 #include "game/effects/effects_hooks.h"
-#include "game/effects/field_effects_interim.h"
+#include "game/effects/missile_effects.h"
 #include "game/effects/power_cutin.h"
 #include "game/effects/power_draw.h"
 #include "game/effects/tile_effects.h"

@@ -323,6 +323,10 @@ Bytes RulesDataFiles::field_payload() const
     for (const int16_t(&offset)[2] : kUnloadOffsets)
         unload.i16(offset[0]).i16(offset[1]);
     FieldBuilder::put(payload, "data_021684e8", unload.take());
+    ByteWriter steps;
+    for (uint16_t command : kUnloadStepCommands)
+        steps.u16(command);
+    FieldBuilder::put(payload, "port_direct_data_021658c8", steps.take());
     FieldBuilder::put(payload, "gSineTable", sine_table_bytes());
     weather.put_fields(payload);
     CommandArt().put_fields(payload);

@@ -31,21 +31,22 @@
 #include "game/campaign/co_experience.h"
 #include "game/design/design_shell_interim.h"
 #include "game/effects/capture_view.h"
+#include "game/effects/cargo_view.h"
 #include "game/effects/co_power.h"
 #include "game/effects/co_power_functions.h"
 #include "game/effects/co_swap_view.h"
 #include "game/effects/day_banner.h"
+#include "game/effects/dive_view.h"
 #include "game/effects/effect_scripts.h"
 #include "game/effects/effect_sprites.h"
 #include "game/effects/effects_hooks.h"
 #include "game/effects/effects_interim.h"
 #include "game/effects/map_animation.h"
-#include "game/effects/map_animation_interim.h"
-#include "game/effects/playback_views_interim.h"
 #include "game/effects/power_cutin.h"
 #include "game/effects/power_hud.h"
 #include "game/effects/tile_effects.h"
 #include "game/effects/unit_moves.h"
+#include "game/effects/volcano.h"
 #include "game/front/front_interim.h"
 #include "game/front/front_shell_interim.h"
 #include "game/intro/intro_shell_interim.h"
@@ -127,8 +128,8 @@ Bindings bind_game()
     KEST_BIND_REAL(b.services.effects, port_day_banner_active);
     KEST_BIND_REAL(b.services.effects, port_day_banner_input);
     KEST_BIND_REAL(b.services.effects, port_day_banner_draw);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, PortRetailAi_CargoTick, kOwnerEffects);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, PortRetailAi_DiveViewDraw, kOwnerEffects);
+    KEST_BIND_REAL(b.services.effects, PortRetailAi_CargoTick);
+    KEST_BIND_REAL(b.services.effects, PortRetailAi_DiveViewDraw);
     KEST_BIND_REAL(b.services.effects, PortRetailAi_CaptureViewDraw);
     KEST_BIND_REAL(b.services.effects, port_map_animation_tick);
     KEST_BIND_REAL(b.services.effects, MainLoop_GetFrameCount);
@@ -466,8 +467,8 @@ void bind_battle_view()
     KEST_BIND_REAL(h, port_map_moving_draw);
     KEST_BIND_REAL(h, port_map_moving_draw_retail);
     KEST_BIND_REAL(h, port_unit_animation_sprites);
-    KEST_BIND_STANDIN(standins, h, PortVolcano_DrawOther, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, PortRetailAi_CargoPose, kOwnerEffects);
+    KEST_BIND_REAL(h, PortVolcano_DrawOther);
+    KEST_BIND_REAL(h, PortRetailAi_CargoPose);
     battle_view_install_hooks(&h);
 }
 
@@ -491,6 +492,13 @@ void bind_effects()
     KEST_BIND_REAL(h, port_camera_busy);
     KEST_BIND_REAL(h, port_map_camera_point);
     KEST_BIND_REAL(h, port_map_camera_effect_cell);
+    KEST_BIND_NEUTRAL(standins, h, MapScript_RunList10, kOwnerCampaign);
+    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_FinishUnitAction, kOwnerAi);
+    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_HeldStart, kOwnerAi);
+    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_HeldPending, kOwnerAi);
+    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_HeldReset, kOwnerAi);
+    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_HeldReady, kOwnerAi);
+    KEST_BIND_NEUTRAL(standins, h, PortRetailAiSprite_Draw, kOwnerAi);
     effects_install_hooks(&h);
 }
 
