@@ -24,6 +24,8 @@ constexpr uint32_t kTextureRocksFlat = 3;
 constexpr uint32_t kTextures = 4;
 constexpr uint32_t kTextureBytes = 4832;
 constexpr const char* kTextureFiles[kTextures] = { "/bmap/07a", "/bmap/078", "/bmap/07b", "/bmap/079" };
+// The ROM directory of the palette.
+constexpr const char* kAssetDirectory = "bmap";
 constexpr const char* kPaletteFile = "07c";
 // OBJ palette 5 of a 1 KiB palette area (the OBJ palettes start at byte 512).
 constexpr uint32_t kPaletteAreaBytes = 1024;
@@ -78,6 +80,8 @@ bool load_assets()
     std::fclose(file);
     if (got != kPaletteBytes)
         return false;
+    // The layer reads the palette from its current asset directory, which the other effects leave at theirs.
+    PortCapture_ChangeDir(kAssetDirectory);
     PortCapture_LoadPalette(kPaletteFile, 0, static_cast<int32_t>(kPaletteOffset), static_cast<int32_t>(kPaletteBytes));
     return PortTask_IsHalted() == 0;
 }
