@@ -10,6 +10,7 @@
 #include "tools/fixture_kit/command_art_writer.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/draw_art.h"
+#include "tools/fixture_kit/map_effect_art.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -346,6 +347,7 @@ bool RulesDataFiles::write(PreparedFolder& folder) const
     CommandArt().write_rom(tree);
     menu.write_rom(tree);
     map_art.write_rom(tree);
+    MapEffectArt().write_rom(tree);
     PresentationWriter with_map_art = presentation;
     map_art.put_presentation(with_map_art);
     return ui.write(folder) && with_map_art.write(folder) && commanders.write(folder) && cpu.write(folder)

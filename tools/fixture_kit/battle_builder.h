@@ -157,8 +157,8 @@ struct RulesDataFiles {
     // weather overlay's tables.
     Bytes field_payload() const;
     // Writes the whole prepared data folder (every file of the presentation chain, the map catalog and the
-    // campaign events, the two tile-code tables and the weather overlay files of the ROM tree) and pins the digests;
-    // false on failure.
+    // campaign events, the two tile-code tables, the weather overlay files and the map effects' dive and volcano art
+    // of the ROM tree) and pins the digests; false on failure.
     bool write(PreparedFolder& folder) const;
 };
 
