@@ -356,7 +356,7 @@ int strike_frame(uint32_t* pixels, const PowerFieldEntry& entry)
     const uint32_t n = gPowerField.strike_frame;
     uint32_t length = kMissileFrames;
     if (entry.kind == kFieldMissile) {
-        if (n == 0 && PortBlast_PowerMissileStart(entry.x, entry.y) != 0)
+        if (n == 0 && PortBlast_PowerMissileStart(entry.x, entry.y) == 0)
             return -1;
     } else {
         length = kSpecialFrames;
