@@ -42,6 +42,8 @@
 #include "game/effects/effects_hooks.h"
 #include "game/effects/effects_interim.h"
 #include "game/effects/map_animation.h"
+#include "game/effects/missile_effects.h"
+#include "game/effects/object_effects.h"
 #include "game/effects/power_cutin.h"
 #include "game/effects/power_hud.h"
 #include "game/effects/tile_effects.h"
@@ -55,6 +57,7 @@
 #include "game/rules/battle_fronts.h"
 #include "game/rules/co_select.h"
 #include "game/rules/map_load.h"
+#include "game/rules/rules_cells.h"
 #include "game/rules/rules_hooks.h"
 #include "game/rules/tile_code_table.h"
 #include "game/rules/turn.h"
@@ -493,11 +496,11 @@ void bind_effects()
     KEST_BIND_REAL(h, port_map_camera_point);
     KEST_BIND_REAL(h, port_map_camera_effect_cell);
     KEST_BIND_NEUTRAL(standins, h, MapScript_RunList10, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_FinishUnitAction, kOwnerAi);
-    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_HeldStart, kOwnerAi);
-    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_HeldPending, kOwnerAi);
-    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_HeldReset, kOwnerAi);
-    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_HeldReady, kOwnerAi);
+    KEST_BIND_REAL(h, PortRetailAi_FinishUnitAction);
+    KEST_BIND_REAL(h, PortRetailAi_HeldStart);
+    KEST_BIND_REAL(h, PortRetailAi_HeldPending);
+    KEST_BIND_REAL(h, PortRetailAi_HeldReset);
+    KEST_BIND_REAL(h, PortRetailAi_HeldReady);
     KEST_BIND_NEUTRAL(standins, h, PortRetailAiSprite_Draw, kOwnerAi);
     effects_install_hooks(&h);
 }
@@ -512,20 +515,27 @@ void bind_ai()
     KEST_BIND_REAL(h, port_battle_forced_wait);
     KEST_BIND_REAL(h, port_battle_motion_position);
     KEST_BIND_REAL(h, PortRetailAi_CaptureViewInit);
-    KEST_BIND_STANDIN(standins, h, PortRetailAi_DiveViewInit, kOwnerEffects);
+    KEST_BIND_REAL(h, PortRetailAi_DiveViewInit);
     KEST_BIND_REAL(h, PortRetailAi_CaptureViewReady);
-    KEST_BIND_STANDIN(standins, h, PortRetailAi_DiveViewReady, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, PortRetailAi_CargoReady, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CargoReset, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_DiveViewReset, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CargoStart, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CargoPending, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, PortRetailAi_DiveViewStart, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_DiveViewPending, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_ActingUnit_AttackObject, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, PortBlast_SiloStart, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, PortBlast_BombStart, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, PortTile_ZadideStart, kOwnerEffects);
+    KEST_BIND_REAL(h, PortRetailAi_DiveViewReady);
+    KEST_BIND_REAL(h, PortRetailAi_CargoReady);
+    KEST_BIND_REAL(h, PortRetailAi_CargoReset);
+    KEST_BIND_REAL(h, PortRetailAi_DiveViewReset);
+    KEST_BIND_REAL(h, PortRetailAi_CargoStart);
+    KEST_BIND_REAL(h, PortRetailAi_CargoPending);
+    KEST_BIND_REAL(h, PortRetailAi_DiveViewStart);
+    KEST_BIND_REAL(h, PortRetailAi_DiveViewPending);
+    // The playback does not keep the object attack's task.
+    h.PortRetailAi_ActingUnit_AttackObject = [](int32_t x, int32_t y, uint32_t origin) {
+        return PortRetailAi_ActingUnit_AttackObject(x, y, static_cast<uint16_t>(origin)) != nullptr ? 1 : 0;
+    };
+    KEST_BIND_REAL(h, PortBlast_SiloStart);
+    KEST_BIND_REAL(h, PortBlast_BombStart);
+    // The playback hands over the victim's record; the tile effects take its slot.
+    h.PortTile_ZadideStart = [](UnitRecord* victim) {
+        const BattleState* state = port_current_battle();
+        return victim != nullptr && state != nullptr ? PortTile_ZadideStart(rules::slot_of(*state, victim)) : 0;
+    };
     // The capture presentation's start answers its task; the playback only starts it.
     h.PortCapture_StartDisplay = [](int32_t x, int32_t y, uint32_t before, uint32_t after, uint32_t player) {
         PortCapture_StartDisplay(x, y, before, after, player);
