@@ -58,6 +58,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_map_view_reset",
         "port_menu_buttons_reset",
         "port_menu_draw_reset",
+        "port_object_effects_reset",
         "port_power_cutin_reset",
         "port_power_draw_reset",
         "port_power_field_reset",
