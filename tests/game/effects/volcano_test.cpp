@@ -95,7 +95,7 @@ TEST_F(VolcanoTest, AFrontAboveOneIsRefused)
 
 TEST_F(VolcanoTest, MissingArtIsRefused)
 {
-    // The rules data's tree has no volcano art unless a test wrote it; a fresh root is used here.
+    // A fresh root without the volcano art.
     kit::TempDir dir { "volcano-empty" };
     kit::ScopedEnv files { "KEST_FILES", dir.path().c_str() };
     PortVolcano_Start(0, 8, 8, nullptr);
