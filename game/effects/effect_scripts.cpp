@@ -1,8 +1,9 @@
 #include "game/effects/effect_scripts.h"
 
 #include "game/effects/capture_view.h"
-#include "game/effects/effect_scripts_pending.h"
 #include "game/effects/effect_sprites.h"
+#include "game/effects/missile_effects.h"
+#include "game/effects/object_effects.h"
 #include "game/effects/tile_effects.h"
 
 // X(handheld name, program function): every handheld function of the effect scripts that has a program function.

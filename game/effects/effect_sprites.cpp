@@ -1,8 +1,8 @@
 #include "game/effects/effect_sprites.h"
 
-#include "game/effects/effect_sprites_pending.h"
 #include "game/effects/effects_hooks.h"
 #include "game/effects/tile_effects.h"
+#include "game/effects/volcano.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/rules/victory.h"
@@ -543,8 +543,10 @@ int PortRetailAi_CaptureViewDraw(uint32_t* frame)
     bool was_pending = anything_pending();
     draw_count = 0;
     projected_count = 0;
-    if (PortVolcano_DrawAndStep(frame) < 0)
+    // The current front's eruption is drawn, then both fronts' eruptions step.
+    if (PortVolcano_Draw(frame) < 0)
         return -1;
+    PortVolcano_Step();
     if (root.first_child != nullptr) {
         Task_RunTree(root.first_child);
     } else {

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+struct PortRetailAiSprite;
+struct UnitRecord;
+
 // X(owner folder, return type, slot, parameters): the slot is named after the service it is bound to.
 #define KEST_EFFECTS_HOOKS(X)                                                                                          \
     X(sound, void, Sound_PlaySe, (uint32_t id))                                                                        \
@@ -26,7 +29,24 @@
     X(battle_view, void, port_map_camera_point, (float x, float y, int32_t* screen_x, int32_t* screen_y))              \
     X(battle_view, void, port_map_camera_effect_cell,                                                                  \
         (uint32_t * pixels, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags, const uint8_t* image, \
-            const uint16_t* palette))
+            const uint16_t* palette))                                                                                  \
+    X(ai, void, PortRetailAi_FinishUnitAction, ())                                                                     \
+    X(campaign, int, MapScript_RunList10, (uint32_t value, UnitRecord * unit))                                         \
+    X(battle_view, void, MapView_ScrollToPixel, (int32_t x, int32_t y))                                                \
+    X(sound, uint32_t, port_unit_show_step, (uint32_t type, uint32_t mode))                                            \
+    X(sound, void, port_audio_sub, (int32_t id))                                                                       \
+    X(sound, void, port_audio_sub_stop, (int32_t frames))                                                              \
+    X(ai, int, PortRetailAi_HeldStart, (int32_t x, int32_t y))                                                         \
+    X(ai, int, PortRetailAi_HeldPending, ())                                                                           \
+    X(ai, void, PortRetailAi_HeldReset, ())                                                                            \
+    X(ai, int, PortRetailAi_HeldReady, ())                                                                             \
+    X(ai, int, PortRetailAiSprite_Draw,                                                                                \
+        (uint32_t * screen, const PortRetailAiSprite* sprite, const uint8_t* data, uint32_t length,                    \
+            const uint8_t* tiles, uint32_t tiles_length, const uint8_t* palette, int32_t x, int32_t y, int32_t scale)) \
+    X(battle_view, int32_t, MapView_FindScroll, (int32_t * x, int32_t * y, int32_t centre))                            \
+    X(battle_view, void, port_map_camera_airborne_cell,                                                                \
+        (uint32_t * pixels, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags, const uint8_t* image, \
+            const uint16_t* palette, int32_t altitude))
 
 struct EffectsHooks {
 #define KEST_EFFECTS_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;

@@ -5,7 +5,7 @@
 #include "game/effects/co_power_functions.h"
 #include "game/effects/effect_sprites.h"
 #include "game/effects/effects_hooks.h"
-#include "game/effects/field_effects_interim.h"
+#include "game/effects/missile_effects.h"
 #include "game/effects/power_cutin.h"
 #include "game/effects/power_draw.h"
 #include "game/effects/tile_effects.h"
@@ -356,7 +356,7 @@ int strike_frame(uint32_t* pixels, const PowerFieldEntry& entry)
     const uint32_t n = gPowerField.strike_frame;
     uint32_t length = kMissileFrames;
     if (entry.kind == kFieldMissile) {
-        if (n == 0 && PortBlast_PowerMissileStart(entry.x, entry.y) != 0)
+        if (n == 0 && PortBlast_PowerMissileStart(entry.x, entry.y) == 0)
             return -1;
     } else {
         length = kSpecialFrames;

@@ -10,6 +10,7 @@
 #include "tools/fixture_kit/command_art_writer.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/draw_art.h"
+#include "tools/fixture_kit/map_effect_art.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/service_popup_art.h"
@@ -322,6 +323,10 @@ Bytes RulesDataFiles::field_payload() const
     for (const int16_t(&offset)[2] : kUnloadOffsets)
         unload.i16(offset[0]).i16(offset[1]);
     FieldBuilder::put(payload, "data_021684e8", unload.take());
+    ByteWriter steps;
+    for (uint16_t command : kUnloadStepCommands)
+        steps.u16(command);
+    FieldBuilder::put(payload, "port_direct_data_021658c8", steps.take());
     FieldBuilder::put(payload, "gSineTable", sine_table_bytes());
     weather.put_fields(payload);
     CommandArt().put_fields(payload);
@@ -343,6 +348,7 @@ bool RulesDataFiles::write(PreparedFolder& folder) const
     menu.write_rom(tree);
     map_art.write_rom(tree);
     ServicePopupArt().write_rom(tree);
+    MapEffectArt().write_rom(tree);
     PresentationWriter with_map_art = presentation;
     map_art.put_presentation(with_map_art);
     return ui.write(folder) && with_map_art.write(folder) && commanders.write(folder) && cpu.write(folder)

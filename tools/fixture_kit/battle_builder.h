@@ -157,8 +157,8 @@ struct RulesDataFiles {
     // weather overlay's tables.
     Bytes field_payload() const;
     // Writes the whole prepared data folder (every file of the presentation chain, the map catalog and the
-    // campaign events, the two tile-code tables and the weather overlay files of the ROM tree) and pins the digests;
-    // false on failure.
+    // campaign events, the two tile-code tables, the weather overlay files and the map effects' dive and volcano art
+    // of the ROM tree) and pins the digests; false on failure.
     bool write(PreparedFolder& folder) const;
 };
 
@@ -170,6 +170,9 @@ inline constexpr int32_t kStoredVectorB[3] = { -44, 55, -66 };
 // The unload offsets {dx, dy} of the four unload directions written into field_v3.bin (data_021684e8): up, down,
 // left, right.
 inline constexpr int16_t kUnloadOffsets[4][2] = { { 0, -1 }, { 0, 1 }, { -1, 0 }, { 1, 0 } };
+// The unload presentation's path step command of each unload direction (port_direct_data_021658c8): the moves of
+// cargo.bin's default directions (0 up, 1 right, 2 down, 3 left) that match the offsets above.
+inline constexpr uint16_t kUnloadStepCommands[4] = { 0, 2, 3, 1 };
 // The tile-code files of the ROM tree.
 inline constexpr char kTileFolder[] = "/bmap";
 inline constexpr char kTileFileDefault[] = "tc0";

@@ -3,6 +3,7 @@
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/corner_panel_art.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/prepared_folder.h"
@@ -33,7 +34,10 @@ int run_prepared_folder_command(int argc, char** argv)
     // tables and weather art), so that a battle prepares on the folder, startup.bin, the kit's sound driver pack and
     // empty stand-ins for the files no loader reads yet.
     SoundPack pack;
-    bool written = RulesDataFiles().write(folder) && write_startup(folder) && folder.write_audio_driver(pack.bytes());
+    // The rules data's corner.bin is filler that no rules test draws; a battle draws the corner panel, so the folder
+    // takes the kit's working panel.
+    bool written = RulesDataFiles().write(folder) && corner_panel_art().write(folder) && write_startup(folder)
+        && folder.write_audio_driver(pack.bytes());
     for (const char* name : kUnreadFiles)
         written = written && folder.write_native(name, Bytes {});
     if (!written) {

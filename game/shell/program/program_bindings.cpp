@@ -31,22 +31,25 @@
 #include "game/campaign/co_experience.h"
 #include "game/design/design_shell_interim.h"
 #include "game/effects/capture_view.h"
+#include "game/effects/cargo_view.h"
 #include "game/effects/co_power.h"
 #include "game/effects/co_power_functions.h"
 #include "game/effects/co_swap_view.h"
 #include "game/effects/day_banner.h"
+#include "game/effects/dive_view.h"
 #include "game/effects/effect_scripts.h"
 #include "game/effects/effect_sprites.h"
 #include "game/effects/effects_hooks.h"
 #include "game/effects/effects_interim.h"
 #include "game/effects/map_animation.h"
-#include "game/effects/map_animation_interim.h"
-#include "game/effects/playback_views_interim.h"
+#include "game/effects/missile_effects.h"
+#include "game/effects/object_effects.h"
 #include "game/effects/power_cutin.h"
 #include "game/effects/power_hud.h"
 #include "game/effects/sprite_anim.h"
 #include "game/effects/tile_effects.h"
 #include "game/effects/unit_moves.h"
+#include "game/effects/volcano.h"
 #include "game/front/front_interim.h"
 #include "game/front/front_shell_interim.h"
 #include "game/intro/intro_shell_interim.h"
@@ -55,6 +58,7 @@
 #include "game/rules/battle_fronts.h"
 #include "game/rules/co_select.h"
 #include "game/rules/map_load.h"
+#include "game/rules/rules_cells.h"
 #include "game/rules/rules_hooks.h"
 #include "game/rules/tile_code_table.h"
 #include "game/rules/turn.h"
@@ -128,8 +132,8 @@ Bindings bind_game()
     KEST_BIND_REAL(b.services.effects, port_day_banner_active);
     KEST_BIND_REAL(b.services.effects, port_day_banner_input);
     KEST_BIND_REAL(b.services.effects, port_day_banner_draw);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, PortRetailAi_CargoTick, kOwnerEffects);
-    KEST_BIND_NEUTRAL(b.standins, b.services.effects, PortRetailAi_DiveViewDraw, kOwnerEffects);
+    KEST_BIND_REAL(b.services.effects, PortRetailAi_CargoTick);
+    KEST_BIND_REAL(b.services.effects, PortRetailAi_DiveViewDraw);
     KEST_BIND_REAL(b.services.effects, PortRetailAi_CaptureViewDraw);
     KEST_BIND_REAL(b.services.effects, port_map_animation_tick);
     KEST_BIND_REAL(b.services.effects, MainLoop_GetFrameCount);
@@ -467,8 +471,8 @@ void bind_battle_view()
     KEST_BIND_REAL(h, port_map_moving_draw);
     KEST_BIND_REAL(h, port_map_moving_draw_retail);
     KEST_BIND_REAL(h, port_unit_animation_sprites);
-    KEST_BIND_STANDIN(standins, h, PortVolcano_DrawOther, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, PortRetailAi_CargoPose, kOwnerEffects);
+    KEST_BIND_REAL(h, PortVolcano_DrawOther);
+    KEST_BIND_REAL(h, PortRetailAi_CargoPose);
     battle_view_install_hooks(&h);
 }
 
@@ -492,6 +496,13 @@ void bind_effects()
     KEST_BIND_REAL(h, port_camera_busy);
     KEST_BIND_REAL(h, port_map_camera_point);
     KEST_BIND_REAL(h, port_map_camera_effect_cell);
+    KEST_BIND_NEUTRAL(standins, h, MapScript_RunList10, kOwnerCampaign);
+    KEST_BIND_REAL(h, PortRetailAi_FinishUnitAction);
+    KEST_BIND_REAL(h, PortRetailAi_HeldStart);
+    KEST_BIND_REAL(h, PortRetailAi_HeldPending);
+    KEST_BIND_REAL(h, PortRetailAi_HeldReset);
+    KEST_BIND_REAL(h, PortRetailAi_HeldReady);
+    KEST_BIND_REAL(h, PortRetailAiSprite_Draw);
     effects_install_hooks(&h);
 }
 
@@ -505,20 +516,27 @@ void bind_ai()
     KEST_BIND_REAL(h, port_battle_forced_wait);
     KEST_BIND_REAL(h, port_battle_motion_position);
     KEST_BIND_REAL(h, PortRetailAi_CaptureViewInit);
-    KEST_BIND_STANDIN(standins, h, PortRetailAi_DiveViewInit, kOwnerEffects);
+    KEST_BIND_REAL(h, PortRetailAi_DiveViewInit);
     KEST_BIND_REAL(h, PortRetailAi_CaptureViewReady);
-    KEST_BIND_STANDIN(standins, h, PortRetailAi_DiveViewReady, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, PortRetailAi_CargoReady, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CargoReset, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_DiveViewReset, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CargoStart, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_CargoPending, kOwnerEffects);
-    KEST_BIND_STANDIN(standins, h, PortRetailAi_DiveViewStart, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_DiveViewPending, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, PortRetailAi_ActingUnit_AttackObject, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, PortBlast_SiloStart, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, PortBlast_BombStart, kOwnerEffects);
-    KEST_BIND_NEUTRAL(standins, h, PortTile_ZadideStart, kOwnerEffects);
+    KEST_BIND_REAL(h, PortRetailAi_DiveViewReady);
+    KEST_BIND_REAL(h, PortRetailAi_CargoReady);
+    KEST_BIND_REAL(h, PortRetailAi_CargoReset);
+    KEST_BIND_REAL(h, PortRetailAi_DiveViewReset);
+    KEST_BIND_REAL(h, PortRetailAi_CargoStart);
+    KEST_BIND_REAL(h, PortRetailAi_CargoPending);
+    KEST_BIND_REAL(h, PortRetailAi_DiveViewStart);
+    KEST_BIND_REAL(h, PortRetailAi_DiveViewPending);
+    // The playback does not keep the object attack's task.
+    h.PortRetailAi_ActingUnit_AttackObject = [](int32_t x, int32_t y, uint32_t origin) {
+        return PortRetailAi_ActingUnit_AttackObject(x, y, static_cast<uint16_t>(origin)) != nullptr ? 1 : 0;
+    };
+    KEST_BIND_REAL(h, PortBlast_SiloStart);
+    KEST_BIND_REAL(h, PortBlast_BombStart);
+    // The playback hands over the victim's record; the tile effects take its slot.
+    h.PortTile_ZadideStart = [](UnitRecord* victim) {
+        const BattleState* state = port_current_battle();
+        return victim != nullptr && state != nullptr ? PortTile_ZadideStart(rules::slot_of(*state, victim)) : 0;
+    };
     // The capture presentation's start answers its task; the playback only starts it.
     h.PortCapture_StartDisplay = [](int32_t x, int32_t y, uint32_t before, uint32_t after, uint32_t player) {
         PortCapture_StartDisplay(x, y, before, after, player);

@@ -3,6 +3,7 @@
 #include "game/effects/co_swap_view.h"
 #include "game/effects/effect_files.h"
 #include "game/effects/effect_scripts.h"
+#include "game/effects/effect_sprites.h"
 #include "game/effects/power_cutin.h"
 #include "game/effects/power_draw.h"
 #include "game/effects/power_field_view.h"
@@ -13,9 +14,11 @@
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_ui.h"
 #include "tests/game/effects/power_fixture.h"
+#include "tools/fixture_kit/blast_scripts.h"
 #include "tools/fixture_kit/cutin_art.h"
 #include "tools/fixture_kit/effect_anim_writer.h"
 #include "tools/fixture_kit/kit_font.h"
+#include "tools/fixture_kit/map_effect_art.h"
 #include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/prepared_folder.h"
@@ -345,14 +348,38 @@ TEST_F(FieldTest, SuperPowerCellEffectsLastTheirAnimation)
 
 TEST_F(FieldTest, MissileWaitsForEarlierCellEffects)
 {
-    // One cell (20 frames), then a missile entry (2 frames once the cell effect has ended).
+    // One cell (20 frames), then a missile entry: the missile starts once the cell effect has ended, and the entry
+    // lasts while its fall, explosion, shake and flash run under the layer's root.
     field(1, 1, { kFieldMissile });
+    kit::MapEffectArt().write_rom(*tree);
+    kit::NativeDataFolder native("power_field_missile");
+    kit::EffectFileWriter tilefx("tilefx.bin");
+    kit::playable_tilefx_scripts(tilefx);
+    kit::EffectFileWriter blastfx("blastfx.bin");
+    kit::playable_blastfx_scripts(blastfx);
+    ASSERT_TRUE(tilefx.write(native.folder()));
+    ASSERT_TRUE(blastfx.write(native.folder()));
+    const EffectScriptFunctions functions = port_effect_script_functions();
+    port_effect_script_functions_install(&functions);
+    port_native_effects_reset();
+    ASSERT_EQ(port_native_tilefx_load(), 1);
+    ASSERT_EQ(port_native_blastfx_load(), 1);
+    port_effect_script_functions_install(nullptr);
+    sounds().clear();
     int frames = 0;
-    while (gPowerField.shown < 2 && frames < 100) {
-        ASSERT_EQ(draw(), 1);
+    int missile_frame = 0;
+    while (gPowerField.shown < 2 && frames < 300) {
+        ASSERT_EQ(draw(), 1) << fault();
         ++frames;
+        if (missile_frame == 0 && PortCapture_Root()->first_child != nullptr)
+            missile_frame = frames;
     }
-    EXPECT_EQ(frames, 22);
+    EXPECT_EQ(missile_frame, 21) << "the first frame after the cell effect's 20";
+    // The fall waits a frame, then drops 8 pixels a frame from the view's top (0) until it passes row 2 (32): 5
+    // frames; the 60-frame shake it then starts outlasts the explosion: 21 + 1 + 5 + 60 = 87.
+    EXPECT_EQ(frames, 87);
+    EXPECT_EQ(sounds(), std::vector<uint32_t> { 172 }) << "the explosion";
+    EXPECT_EQ(fault(), "");
 }
 
 TEST_F(FieldTest, SpecialStrikeLasts90FramesOverTheRowsAboveItsCell)

@@ -1,11 +1,19 @@
 // The program's service bindings: every slot bound, and INTERIM.md held to the stand-ins actually bound (each bound
 // stand-in listed by name in the first column, on a row whose "where" column names a path in its owner's folder).
+#include "game/ai/ai_hooks.h"
 #include "game/effects/co_power_functions.h"
+#include "game/effects/effect_files.h"
+#include "game/effects/effect_scripts.h"
+#include "game/effects/effect_sprites.h"
 #include "game/shell/base/hook_binding.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/program/program_services.h"
 #include "platform/fs.h"
 #include "tests/case_name.h"
+#include "tests/game/rules/combat_fixture.h"
+#include "tools/fixture_kit/combat_data.h"
+#include "tools/fixture_kit/effect_anim_writer.h"
+#include "tools/fixture_kit/prepared_data.h"
 
 #include <cstdio>
 #include <cstring>
@@ -248,6 +256,46 @@ TEST(ProgramBindingsTest, InterimListsEveryBoundStandin)
     std::vector<std::string> missing = unlisted(interim, bound_standins(), repository_file_exists);
     EXPECT_EQ(missing, std::vector<std::string> {})
         << "bound stand-ins that INTERIM.md does not list on a row naming a file of their owner's folder";
+}
+
+// The computer player hands over the Zadide victim's unit record; the bound service starts the unit-removal task of
+// that unit's slot, once (a second strike waits while the first runs).
+class ZadideBindingTest : public combat_test::Fixture<> {
+protected:
+    void TearDown() override
+    {
+        PortRetailAi_CaptureViewReset();
+        port_native_effects_reset();
+        combat_test::Fixture<>::TearDown();
+    }
+};
+
+TEST_F(ZadideBindingTest, TheComputerPlayersStrikeRemovesItsVictim)
+{
+    port_bind_hooks();
+    kit::BattleBuilder battle({ "....", "...." });
+    battle.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).current(1);
+    battle.unit(1, kit::kTank, 0, 0).unit(2, kit::kTank, 2, 1);
+    build(kit::CombatData(), battle);
+    // The removal's script as the game's data holds it: its task waits a frame before it reads its unit.
+    kit::NativeDataFolder native("zadide_binding");
+    kit::EffectFileWriter tilefx("tilefx.bin");
+    kit::playable_tilefx_scripts(tilefx);
+    ASSERT_TRUE(tilefx.write(native.folder()));
+    const EffectScriptFunctions functions = port_effect_script_functions();
+    port_effect_script_functions_install(&functions);
+    port_native_effects_reset();
+    ASSERT_EQ(port_native_tilefx_load(), 1);
+    port_effect_script_functions_install(nullptr);
+    UnitRecord* victim = &state().units_ptr[battle.slot(1)];
+    EXPECT_EQ(ai_hooks().PortTile_ZadideStart(nullptr), 0);
+    ASSERT_EQ(ai_hooks().PortTile_ZadideStart(victim), 1);
+    const TaskRecord* task = PortCapture_Root()->first_child;
+    ASSERT_NE(task, nullptr);
+    UnitRecord* removed = nullptr;
+    std::memcpy(&removed, task->user, sizeof(removed));
+    EXPECT_EQ(removed, victim);
+    EXPECT_EQ(ai_hooks().PortTile_ZadideStart(victim), 0) << "the first removal still runs";
 }
 
 // Every CO power function, unit filter, apply and extra callback that commander_rules.bin names by address is

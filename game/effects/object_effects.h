@@ -1,0 +1,101 @@
+// Attacks on map objects and pipe seams: the damage of the acting unit's attack, the attack and hit tasks under the
+// effect root that play the hit or the destruction on the map, the counters of destroyed objects, and the finish of
+// the attacking unit's action. The scripts come from objectfx.bin; the functions below are what they call.
+#pragma once
+
+#include "game/rules/battle_state.h"
+#include "game/shell/runtime/task_system.h"
+
+#include <cstdint>
+
+// Who started an object attack.
+inline constexpr uint16_t kObjectAttackByComputer = 0;
+inline constexpr uint16_t kObjectAttackByScript = 1;
+
+// The data of an object attack task (script data_02168380).
+struct ObjectAttackTask {
+    int32_t x; // the cell (for a pipe seam)
+    int32_t y;
+    MapObject* object; // null for a pipe seam
+    UnitRecord* unit; // the acting unit
+    uint16_t origin; // kObjectAttackByScript or kObjectAttackByComputer
+};
+
+// The data of an object hit task (script data_02168d68).
+struct ObjectHitTask {
+    int32_t x;
+    int32_t y;
+    MapObject* object; // null for a pipe seam
+    uint16_t kind;
+    int16_t hp; // the HP left when the hit task started
+};
+
+// The task's data as stored in its user bytes, and back.
+ObjectAttackTask PortObject_AttackData(const TaskRecord* task);
+ObjectHitTask PortObject_HitData(const TaskRecord* task);
+
+// The play counters of gPlayRecords raised for destroyed map objects (byte offsets: counter n at 892 + 4n).
+inline constexpr uint32_t kPlayObjectsKind3 = 984; // counter 23
+inline constexpr uint32_t kPlayObjectsKind4 = 988; // counter 24
+inline constexpr uint32_t kPlayObjectsKind10 = 992; // counter 25
+inline constexpr uint32_t kPlayObjectsKind9 = 996; // counter 26
+inline constexpr uint32_t kPlayObjectsKind0 = 1000; // counter 27 (kind 0 and pipe seams)
+inline constexpr uint32_t kPlayCounterCap = 999999;
+
+// A player's counters of destroyed map objects (each at most 99).
+enum ObjectKillCounter : uint32_t {
+    kObjectKillsKind3 = 0,
+    kObjectKillsKind4 = 1,
+    kObjectKillsKind0 = 2, // kind 0 and pipe seams
+    kObjectKillsKind9 = 3,
+};
+inline constexpr uint32_t kObjectKillCounters = 4;
+inline constexpr uint8_t kObjectKillCap = 99;
+// The counter of player 0..4 of the current front.
+uint8_t PortObject_KillCount(uint32_t player, uint32_t counter);
+void PortObject_SetKillCount(uint32_t player, uint32_t counter, uint8_t value);
+
+// Tile effect kinds of the hits and destructions.
+inline constexpr int32_t kTileFxObjectHit = 0;
+inline constexpr int32_t kTileFxBlackCannonBlast = 25;
+inline constexpr int32_t kTileFxObjectBlast = 26;
+inline constexpr int32_t kTileFxPipeSeam = 28;
+inline constexpr int32_t kTileFxCrystal = 29;
+inline constexpr int32_t kTileFxObelisk = 30;
+
+// The acting unit attacks the object at (x, y) (or the pipe seam there when no object stands on it): the damage is
+// taken off at once and the object attack task is created under the effect root; null when it cannot be created.
+TaskRecord* PortRetailAi_ActingUnit_AttackObject(int32_t x, int32_t y, uint16_t origin);
+// The same against the pipe seam at (x, y).
+TaskRecord* PortRetailAi_ActingUnit_AttackTile(int32_t x, int32_t y, uint16_t origin);
+// The object attack task as a waited-for child of the effect root; faults "object effect renderer unavailable" and
+// answers null when the layer cannot be prepared.
+TaskRecord* PortObject_Allocate();
+// The hit task of an object, or of the pipe seam at (x, y), as a waited-for child of the parent.
+TaskRecord* PortObject_MapObjectHitTask_Start(MapObject* object, TaskRecord* parent);
+TaskRecord* PortObject_PipeSeamHitTask_Start(int32_t x, int32_t y, TaskRecord* parent);
+
+// Script callbacks of the object attack, hit and music dimming scripts.
+int PortObject_Busy(TaskRecord* task);
+int PortObject_Idle(TaskRecord* task);
+int PortObject_Finish(TaskRecord* task);
+int PortRetailAi_CountObjectHit(TaskRecord* task);
+int PortObject_Refresh(TaskRecord* task);
+int PortObject_AfterAction(TaskRecord* task);
+int PortObject_MapHitTask_ShowResult(TaskRecord* task);
+
+// What a hit task shows: the tile effect (kind, or -1 for none) on a cell, and whether the music is dimmed.
+struct ObjectHitShow {
+    int32_t x;
+    int32_t y;
+    int32_t tile_effect;
+    int32_t dim;
+};
+// The hit or destruction a hit task plays, by the HP left and the kind.
+ObjectHitShow PortObject_HitShow(const ObjectHitTask& hit);
+
+// The music dimming task under the effect root.
+TaskRecord* PortObject_StartDimming();
+
+// Clears the counters of destroyed objects (each test, each new battle).
+void port_object_effects_reset();

@@ -1,0 +1,241 @@
+// The unload presentation: the start's checks, the walk out of the transport pixel by pixel, the order of two
+// cargos, the blocked drop under the held popup, and the pose the map renderer reads.
+#include "game/ai/cpu_turn.h"
+#include "game/effects/cargo_view.h"
+#include "game/effects/effects_hooks.h"
+#include "game/rules/rules_cells.h"
+#include "tests/game/rules/combat_fixture.h"
+#include "tools/fixture_kit/combat_data.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+// The map step the tests' units walk at, and the held popup's state.
+uint32_t gStep = 3;
+int gHeldPending = 0;
+std::vector<std::pair<int32_t, int32_t>> gHeldCells;
+
+uint32_t test_step(uint32_t type, uint32_t mode)
+{
+    (void)type;
+    (void)mode;
+    return gStep;
+}
+
+int test_held_start(int32_t x, int32_t y)
+{
+    gHeldCells.emplace_back(x, y);
+    gHeldPending = 1;
+    return 1;
+}
+
+int test_held_pending()
+{
+    return gHeldPending;
+}
+
+class CargoViewTest : public combat_test::Fixture<> {
+protected:
+    void SetUp() override
+    {
+        combat_test::Fixture<>::SetUp();
+        EffectsHooks hooks = effects_hooks();
+        hooks.port_unit_show_step = test_step;
+        hooks.PortRetailAi_HeldStart = test_held_start;
+        hooks.PortRetailAi_HeldPending = test_held_pending;
+        effects_install_hooks(&hooks);
+        gStep = 3;
+        gHeldPending = 0;
+        gHeldCells.clear();
+    }
+    // A 5 x 3 plain map; player 1's transport at (tx, 1) with a foot unit aboard, and a second foot unit too
+    // when asked. The transport acts and stays where it is.
+    void build_battle(uint32_t tx, bool two)
+    {
+        kit::BattleBuilder battle({ ".....", ".....", "....." });
+        battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
+        battle.unit(1, kit::kTank, tx, 1).unit(1, kit::kFoot, 0, 0);
+        if (two)
+            battle.unit(1, kit::kHeavyFoot, 4, 0);
+        build(kit::CombatData(), battle);
+        transport_ = battle.slot(0);
+        first_ = battle.slot(1);
+        carry(first_, 0);
+        if (two) {
+            second_ = battle.slot(2);
+            carry(second_, 1);
+        }
+        state().acting_unit = &unit(transport_);
+        state().acting_slot = static_cast<uint8_t>(transport_);
+        state().destination_x = static_cast<uint16_t>(tx);
+        state().destination_y = 1;
+    }
+    void carry(uint32_t cargo, uint32_t index)
+    {
+        unit(transport_).cargo[index] = static_cast<uint8_t>(cargo);
+        unit(transport_).flags |= rules::kFlagHasCargo;
+        unit(cargo).flags |= rules::kFlagCarried;
+        unit(cargo).x = unit(transport_).x;
+        unit(cargo).y = unit(transport_).y;
+    }
+    uint32_t transport_ = 0;
+    uint32_t first_ = 0;
+    uint32_t second_ = 0;
+};
+
+TEST_F(CargoViewTest, NoDropsStartAnEmptyPresentation)
+{
+    build_battle(2, false);
+    EXPECT_EQ(PortCargo_StartDirections(0, 0), 1);
+    EXPECT_EQ(PortCargo_Active(), 1);
+    EXPECT_EQ(PortRetailAi_CargoPending(), 0);
+    int32_t type = 0, player = 0, x = 0, y = 0, direction = 0, frame = 0;
+    EXPECT_EQ(PortRetailAi_CargoPose(0, &type, &player, &x, &y, &direction, &frame), 0);
+    EXPECT_EQ(PortCargo_StartDirections(4, 0), 0) << "one presentation at a time";
+}
+
+TEST_F(CargoViewTest, TheDecisionRecordGivesTheTwoDirections)
+{
+    build_battle(0, false);
+    UnitAction action {};
+    action.argument1 = 3; // left of column 0
+    EXPECT_EQ(PortRetailAi_CargoStart(&action), 0);
+    action.argument1 = 4;
+    EXPECT_EQ(PortRetailAi_CargoStart(&action), 1);
+    EXPECT_EQ(unit(first_).x, 1);
+}
+
+// Starts that are refused and change nothing.
+struct RefuseCase {
+    const char* name;
+    uint32_t transport_x;
+    uint32_t first;
+    uint32_t second;
+};
+
+const RefuseCase kRefuseCases[] = {
+    { "DropLeftOfTheEdge", 0, 3, 0 }, // direction 3 is left: column -1
+    { "DropRightOfTheEdge", 4, 4, 0 },
+    { "DirectionAboveFive", 2, 6, 0 },
+    { "EmptySecondSlot", 2, 4, 1 },
+};
+
+class CargoRefuseTest : public CargoViewTest, public ::testing::WithParamInterface<RefuseCase> { };
+
+TEST_P(CargoRefuseTest, RefusedStartsChangeNothing)
+{
+    const RefuseCase& c = GetParam();
+    build_battle(c.transport_x, false);
+    EXPECT_EQ(PortCargo_StartDirections(c.first, c.second), 0);
+    EXPECT_EQ(PortCargo_Active(), 0);
+    EXPECT_EQ(unit(transport_).cargo[0], first_);
+    EXPECT_EQ(state().cargo_presentation, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, CargoRefuseTest, ::testing::ValuesIn(kRefuseCases), rules_test::CaseName());
+
+TEST_F(CargoViewTest, ASpeedOfThreeEndsTheStepExactlyOnTheNextCell)
+{
+    build_battle(2, false);
+    ASSERT_EQ(PortCargo_StartDirections(4, 0), 1); // right, onto (3, 1)
+    EXPECT_EQ(unit(first_).x, 3) << "the cargo leaves the transport at the start";
+    EXPECT_EQ(unit(transport_).cargo[0], 0);
+    EXPECT_EQ(state().cargo_presentation, 1);
+    const UnitShowSlot& s = PortCargo_Slot(0);
+    EXPECT_EQ(s.x, 32);
+    EXPECT_EQ(s.speed, 3);
+
+    // The first frame waits for the camera; then 3, 6, 9, 12, 15 and 18 -> 16 pixels.
+    std::vector<int32_t> xs;
+    for (int frame = 0; frame < 8; ++frame) {
+        PortRetailAi_CargoTick();
+        xs.push_back(s.x);
+    }
+    EXPECT_EQ(xs, (std::vector<int32_t> { 32, 35, 38, 41, 44, 47, 48, 48 }));
+    EXPECT_EQ(s.state, kCargoStopped);
+    EXPECT_EQ(PortRetailAi_CargoPending(), 0);
+    EXPECT_EQ(state().cargo_presentation, 0);
+
+    int32_t type = 0, player = 0, x = 0, y = 0, direction = 0, frame = 0;
+    ASSERT_EQ(PortRetailAi_CargoPose(0, &type, &player, &x, &y, &direction, &frame), 1);
+    EXPECT_EQ(type, kit::kFoot);
+    EXPECT_EQ(player, 1);
+    EXPECT_EQ(x, 48);
+    EXPECT_EQ(y, 16);
+    EXPECT_EQ(direction, 1);
+}
+
+TEST_F(CargoViewTest, TheSecondCargoWalksInSlotOneAndIsUnloadedFirst)
+{
+    build_battle(2, true);
+    ASSERT_EQ(PortCargo_StartDirections(1, 2), 1); // first up onto (2, 0), second down onto (2, 2)
+    EXPECT_EQ(PortCargo_Slot(1).cargo_slot, second_);
+    EXPECT_EQ(PortCargo_Slot(0).cargo_slot, first_);
+    EXPECT_EQ(unit(second_).y, 2);
+    EXPECT_EQ(unit(first_).y, 0);
+    EXPECT_EQ(unit(transport_).cargo[0], 0);
+    EXPECT_EQ(unit(transport_).cargo[1], 0);
+}
+
+TEST_F(CargoViewTest, ABlockedDropStandsUnderTheHeldPopupUntilItEnds)
+{
+    build_battle(2, false);
+    ASSERT_EQ(PortCargo_StartDirections(5, 0), 1);
+    EXPECT_EQ(unit(transport_).cargo[0], first_) << "a blocked cargo stays aboard";
+    PortRetailAi_CargoTick(); // the camera
+    PortRetailAi_CargoTick(); // the blocked command
+    EXPECT_EQ(PortCargo_Slot(0).state, kCargoBlocked);
+    EXPECT_EQ(gHeldCells, (std::vector<std::pair<int32_t, int32_t>> { { 2, 1 } }));
+    EXPECT_EQ(PlayRecords_Read(kPlayBlockedUnloads), 1u);
+    for (int frame = 0; frame < 5; ++frame)
+        PortRetailAi_CargoTick();
+    EXPECT_EQ(PortRetailAi_CargoPending(), 1);
+
+    gHeldPending = 0;
+    PortRetailAi_CargoTick(); // the popup has ended: wait 0
+    EXPECT_EQ(PortRetailAi_CargoPending(), 1);
+    PortRetailAi_CargoTick(); // the stop command
+    EXPECT_EQ(PortCargo_Slot(0).state, kCargoStopped);
+    EXPECT_EQ(PortCargo_Slot(0).x, 32);
+    EXPECT_EQ(PortRetailAi_CargoPending(), 0);
+
+    PortRetailAi_CargoReset();
+    EXPECT_EQ(PortCargo_Active(), 0);
+}
+
+// Footsteps of foot units by terrain kind and environment.
+struct FootstepCase {
+    const char* name;
+    uint32_t kind;
+    uint32_t environment;
+    uint32_t sound;
+};
+
+const FootstepCase kFootstepCases[] = {
+    { "PlainDefault", 1, 0, 89 },
+    { "PlainOne", 1, 1, 90 },
+    { "PlainTwo", 1, 2, 95 },
+    { "PlainThree", 1, 3, 94 },
+    { "Sea", 2, 0, 92 },
+    { "Mountain", 3, 0, 91 },
+    { "Forest", 4, 0, 88 },
+    { "Road", 5, 0, 93 },
+    { "City", 6, 0, 89 },
+    { "Shoal", 13, 0, 95 },
+    { "Reef", 19, 0, 92 },
+    { "Silo", 17, 0, 0 },
+};
+
+class FootstepTest : public ::testing::TestWithParam<FootstepCase> { };
+
+TEST_P(FootstepTest, FootUnitsStepByTheTerrain)
+{
+    const FootstepCase& c = GetParam();
+    EXPECT_EQ(PortCargo_FootstepSound(c.kind, c.environment), c.sound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terrain, FootstepTest, ::testing::ValuesIn(kFootstepCases), rules_test::CaseName());
+
+} // namespace

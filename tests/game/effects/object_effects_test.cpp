@@ -1,0 +1,246 @@
+// Attacks on map objects and pipe seams: the damage taken off before the presentation, the counters of destroyed
+// objects, what a hit shows and the terrain a destruction leaves.
+#include "game/effects/object_effects.h"
+#include "game/rules/combat.h"
+#include "game/rules/map_objects.h"
+#include "game/rules/play_records.h"
+#include "game/rules/rules_cells.h"
+#include "game/shell/runtime/game_records.h"
+#include "tests/game/rules/combat_fixture.h"
+#include "tools/fixture_kit/combat_data.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+using rules_test::CaseName;
+
+// A script that keeps a task alive: wait, then end.
+const TaskCommand kHoldScript[] = {
+    { kTaskOpWaitFrames, 100, nullptr },
+    { kTaskOpEnd, 0, nullptr },
+};
+
+// Tile codes of the cells the tests change.
+constexpr uint16_t kSeamCode = 355;
+constexpr uint16_t kCannonCode = 520;
+
+class ObjectEffectsTest : public combat_test::Fixture<> {
+protected:
+    // A 5 x 3 plain map with a pipe seam at (3, 1), a tank of player 1 at (1, 1) acting, player 1 of the given
+    // controller. The tank deals 45 against every object column with full HP.
+    void build_battle(uint8_t controller)
+    {
+        kit::BattleBuilder battle({ ".....", "...#.", "....." });
+        battle.player(1, controller, 0).player(2, kit::kComputer, 1).unit(1, kit::kTank, 1, 1);
+        kit::CombatData data;
+        for (uint32_t column : { 26u, 29u, 30u, 31u })
+            data.chart(kit::kTank, 0, column, 45);
+        build(data, battle);
+        Map_InitTileHp();
+        state().acting_slot = static_cast<uint8_t>(battle.slot(0));
+        state().acting_unit = &unit(battle.slot(0));
+        state().destination_x = 1;
+        state().destination_y = 1;
+        state().map_grid_ptr->tile_codes[index(3, 1)] = kSeamCode;
+        tank_ = battle.slot(0);
+    }
+    uint32_t index(int32_t x, int32_t y) { return state().map_grid_ptr->row_starts[y] + static_cast<uint32_t>(x); }
+    // A task holding an attack's data, as the attack script's callbacks see it.
+    TaskRecord* attack_task(MapObject* object, int32_t x, int32_t y, uint16_t origin)
+    {
+        TaskRecord* task = Task_Create(kHoldScript, 0);
+        ObjectAttackTask data { x, y, object, &unit(tank_), origin };
+        std::memcpy(task->user, &data, sizeof(data));
+        return task;
+    }
+    TaskRecord* hit_task(const ObjectHitTask& data)
+    {
+        TaskRecord* task = Task_Create(kHoldScript, 0);
+        std::memcpy(task->user, &data, sizeof(data));
+        return task;
+    }
+    uint32_t tank_ = 0;
+};
+
+TEST_F(ObjectEffectsTest, DamageIsTakenOffTheObjectBeforeThePresentation)
+{
+    build_battle(kit::kHuman);
+    ASSERT_EQ(Map_AddMinicannonObject(3, 0, 1, 1, 0), 30);
+    MapObject* cannon = Map_GetObjectAt(3, 0);
+    ASSERT_NE(cannon, nullptr);
+
+    // 99 - 45 = 54, then 54 - 45 = 9, then 9 - 45 stops at 0.
+    PortRetailAi_ActingUnit_AttackObject(3, 0, kObjectAttackByComputer);
+    EXPECT_EQ(cannon->hp, 54);
+    PortRetailAi_ActingUnit_AttackObject(3, 0, kObjectAttackByComputer);
+    EXPECT_EQ(cannon->hp, 9);
+    PortRetailAi_ActingUnit_AttackObject(3, 0, kObjectAttackByComputer);
+    EXPECT_EQ(cannon->hp, 0);
+}
+
+TEST_F(ObjectEffectsTest, ACellWithoutAnObjectHitsItsPipeSeamKeepingTheRangeBit)
+{
+    build_battle(kit::kHuman);
+    state().tile_hp[index(3, 1)] = 0x80 | 50;
+    PortRetailAi_ActingUnit_AttackObject(3, 1, kObjectAttackByComputer);
+    EXPECT_EQ(state().tile_hp[index(3, 1)], 0x80 | 5); // 50 - 45
+    PortRetailAi_ActingUnit_AttackTile(3, 1, kObjectAttackByComputer);
+    EXPECT_EQ(state().tile_hp[index(3, 1)], 0x80);
+}
+
+TEST_F(ObjectEffectsTest, AnObjectLeftAtOneHpShowsAKindZeroHitAndCountsNothing)
+{
+    build_battle(kit::kHuman);
+    ASSERT_EQ(Map_AddMinicannonObject(3, 0, 1, 1, 0), 30);
+    MapObject* cannon = Map_GetObjectAt(3, 0);
+    cannon->hp = 46;
+    PortRetailAi_ActingUnit_AttackObject(3, 0, kObjectAttackByComputer);
+    ASSERT_EQ(cannon->hp, 1);
+
+    PortRetailAi_CountObjectHit(attack_task(cannon, 3, 0, kObjectAttackByComputer));
+    for (uint32_t counter = 0; counter < kObjectKillCounters; ++counter)
+        EXPECT_EQ(PortObject_KillCount(1, counter), 0u);
+    EXPECT_EQ(PlayRecords_Read(kPlayObjectsKind4), 0u);
+
+    const ObjectHitShow show = PortObject_HitShow(ObjectHitTask { 3, 0, cannon, kObjectMinicannon, 1 });
+    EXPECT_EQ(show.tile_effect, kTileFxObjectHit);
+    EXPECT_EQ(show.dim, 0);
+    EXPECT_EQ(Map_GetObjectAt(3, 0), cannon) << "the cannon still stands";
+}
+
+TEST_F(ObjectEffectsTest, AMinicannonDestroyedByAHumanIsCountedBlownUpAndRemoved)
+{
+    build_battle(kit::kHuman);
+    ASSERT_EQ(Map_AddMinicannonObject(3, 0, 1, 1, 0), 30);
+    MapObject* cannon = Map_GetObjectAt(3, 0);
+    cannon->hp = 45;
+    state().map_grid_ptr->tile_codes[index(3, 0)] = kCannonCode;
+    PortRetailAi_ActingUnit_AttackObject(3, 0, kObjectAttackByComputer);
+    ASSERT_EQ(cannon->hp, 0);
+
+    PortRetailAi_CountObjectHit(attack_task(cannon, 3, 0, kObjectAttackByComputer));
+    EXPECT_EQ(PortObject_KillCount(1, kObjectKillsKind4), 1u);
+    EXPECT_EQ(PlayRecords_Read(kPlayObjectsKind4), 1u);
+
+    const ObjectHitTask hit { 3, 0, cannon, kObjectMinicannon, 0 };
+    const ObjectHitShow show = PortObject_HitShow(hit);
+    EXPECT_EQ(show.tile_effect, kTileFxObjectBlast);
+    EXPECT_EQ(show.dim, 1);
+    EXPECT_EQ(show.x, 3);
+    EXPECT_EQ(show.y, 0);
+
+    PortObject_MapHitTask_ShowResult(hit_task(hit));
+    EXPECT_EQ(state().map_grid_ptr->terrain[index(3, 0)], 1);
+    EXPECT_EQ(state().map_grid_ptr->tile_codes[index(3, 0)], 4);
+    EXPECT_EQ(MapObject_Kind(state().map_objects[0]), 0u) << "the list is empty again";
+}
+
+TEST_F(ObjectEffectsTest, APipeSeamBreaksIntoItsOpenTile)
+{
+    build_battle(kit::kHuman);
+    state().tile_hp[index(3, 1)] = 30;
+    PortRetailAi_ActingUnit_AttackTile(3, 1, kObjectAttackByComputer);
+    PortRetailAi_CountObjectHit(attack_task(nullptr, 3, 1, kObjectAttackByComputer));
+    EXPECT_EQ(PortObject_KillCount(1, kObjectKillsKind0), 1u);
+    EXPECT_EQ(PlayRecords_Read(kPlayObjectsKind0), 1u);
+
+    const ObjectHitTask hit { 3, 1, nullptr, kObjectPipeSeam, 0 };
+    EXPECT_EQ(PortObject_HitShow(hit).tile_effect, kTileFxPipeSeam);
+    PortObject_MapHitTask_ShowResult(hit_task(hit));
+    EXPECT_EQ(state().map_grid_ptr->tile_codes[index(3, 1)], 291);
+    EXPECT_EQ(state().map_grid_ptr->terrain[index(3, 1)], 1);
+}
+
+TEST_F(ObjectEffectsTest, ASeamWithHpLeftShowsAPipeHitAndStaysWhole)
+{
+    build_battle(kit::kHuman);
+    const ObjectHitTask hit { 3, 1, nullptr, kObjectPipeSeam, 54 };
+    EXPECT_EQ(PortObject_HitShow(hit).tile_effect, kTileFxPipeSeam);
+    EXPECT_EQ(PortObject_HitShow(hit).dim, 0);
+    PortObject_MapHitTask_ShowResult(hit_task(hit));
+    EXPECT_EQ(state().map_grid_ptr->tile_codes[index(3, 1)], kSeamCode);
+}
+
+TEST_F(ObjectEffectsTest, CountersStopAtTheirCaps)
+{
+    build_battle(kit::kHuman);
+    ASSERT_EQ(Map_AddBlackCrystalObject(3, 0), 0);
+    MapObject* crystal = Map_FindObjectCovering(3, 0);
+    crystal->hp = 0;
+    PortObject_SetKillCount(1, kObjectKillsKind9, 99);
+    PlayRecords_Write(kPlayObjectsKind9, 999999);
+    PortRetailAi_CountObjectHit(attack_task(crystal, 3, 0, kObjectAttackByComputer));
+    EXPECT_EQ(PortObject_KillCount(1, kObjectKillsKind9), 99u);
+    EXPECT_EQ(PlayRecords_Read(kPlayObjectsKind9), 999999u);
+
+    // One below the caps still counts.
+    PortObject_SetKillCount(1, kObjectKillsKind9, 98);
+    PlayRecords_Write(kPlayObjectsKind9, 999998);
+    PortRetailAi_CountObjectHit(attack_task(crystal, 3, 0, kObjectAttackByComputer));
+    EXPECT_EQ(PortObject_KillCount(1, kObjectKillsKind9), 99u);
+    EXPECT_EQ(PlayRecords_Read(kPlayObjectsKind9), 999999u);
+}
+
+TEST_F(ObjectEffectsTest, AComputerPlayerDestroyingAnObeliskCountsNothing)
+{
+    build_battle(kit::kComputer);
+    ASSERT_EQ(Map_AddBlackObeliskObject(2, 1), 0);
+    MapObject* obelisk = Map_FindObjectCovering(2, 1);
+    obelisk->hp = 0;
+    PortRetailAi_CountObjectHit(attack_task(obelisk, 2, 1, kObjectAttackByComputer));
+    for (uint32_t counter = 0; counter < kObjectKillCounters; ++counter)
+        EXPECT_EQ(PortObject_KillCount(1, counter), 0u);
+    EXPECT_EQ(PlayRecords_Read(kPlayObjectsKind10), 0u);
+}
+
+TEST_F(ObjectEffectsTest, AScriptedAttackMarksTheUnitActedAndRefreshesTheObjects)
+{
+    build_battle(kit::kHuman);
+    unit(tank_).flags = rules::kFlagYields;
+    PortObject_Finish(attack_task(nullptr, 3, 1, kObjectAttackByScript));
+    EXPECT_EQ(unit(tank_).flags, rules::kFlagActed);
+
+    PortObject_Refresh(attack_task(nullptr, 3, 1, kObjectAttackByScript));
+    EXPECT_EQ(state().object_presentation, 1);
+
+    PortObject_Busy(nullptr);
+    EXPECT_EQ(data_02297774, 1u);
+    PortObject_Idle(nullptr);
+    EXPECT_EQ(data_02297774, 0u);
+}
+
+// What the destruction of each kind shows, for an object whose top-left cell is (1, 0) and target cell (2, 2).
+struct ShowCase {
+    const char* name;
+    uint16_t kind;
+    int32_t tile_effect;
+    int32_t x;
+    int32_t dim;
+};
+
+const ShowCase kShowCases[] = {
+    { "BlackCannon", 3, 25, 2, 1 },
+    { "Minicannon", 4, 26, 1, 1 },
+    { "BlackCrystal", 9, 29, 1, 0 },
+    { "Obelisk", 10, 30, 2, 1 },
+    { "WeakPoint", 12, 26, 1, 1 },
+    { "LineGun", 1, -1, 2, 0 },
+};
+
+class ObjectShowTest : public ::testing::TestWithParam<ShowCase> { };
+
+TEST_P(ObjectShowTest, DestructionShowsTheKindsBlast)
+{
+    const ShowCase& c = GetParam();
+    MapObject object { 1, 0, 0, 0, 0, 0, 0 };
+    const ObjectHitShow show = PortObject_HitShow(ObjectHitTask { 2, 2, &object, c.kind, 0 });
+    EXPECT_EQ(show.tile_effect, c.tile_effect);
+    EXPECT_EQ(show.x, c.x);
+    EXPECT_EQ(show.dim, c.dim);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ObjectShowTest, ::testing::ValuesIn(kShowCases), CaseName());
+
+} // namespace
