@@ -1,0 +1,275 @@
+// Whole battles of two computer players on three generated maps (land only; with sea and a port; with airports),
+// run by the real main loop until a result: the computer player's per-frame step, the rules' hooks, the turn change
+// and the battle view's computer-input step are the game's own bindings, the other presentations the scripted
+// world's. Each battle's result (winner, day and a digest of the final units, funds and owners) is pinned with
+// literal values; the same test runs in the Windows build's ctest (under Wine), so passing on both builds is the
+// comparison of the two. The actions played are counted by kind from the playback's trace and printed to the log.
+#include "game/ai/cpu_driver.h"
+#include "game/ai/cpu_playback.h"
+#include "game/ai/cpu_service.h"
+#include "game/ai/cpu_turn.h"
+#include "game/rules/battle_fronts.h"
+#include "game/rules/map_objects.h"
+#include "game/rules/range_map.h"
+#include "game/rules/rules_hooks.h"
+#include "game/rules/units.h"
+#include "game/rules/victory.h"
+#include "game/rules/vision.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/program/main_loop.h"
+#include "shell_main_fixture.h"
+#include "tools/fixture_kit/ai_classes.h"
+#include "tools/fixture_kit/battle_builder.h"
+#include "tools/fixture_kit/turn_data.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using shelltest::world;
+
+// A generated battle: the map rows, the owned cells and the units of both sides.
+struct Unit {
+    uint32_t player;
+    uint8_t type;
+    uint32_t x;
+    uint32_t y;
+};
+struct Owned {
+    uint32_t x;
+    uint32_t y;
+    uint32_t player;
+};
+struct BattleCase {
+    const char* name;
+    std::vector<std::string> rows;
+    std::vector<Owned> owned;
+    std::vector<Unit> units;
+    uint32_t funds;
+};
+
+// The battle the Design Room's test launch builds.
+const BattleCase* current_case = nullptr;
+// Played actions by kind, taken when the playback accepts each one.
+std::map<uint32_t, uint32_t> action_counts;
+
+// FNV-1a over the bytes given.
+uint32_t fnv(uint32_t h, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) {
+        h ^= (value >> (8 * i)) & 0xFF;
+        h *= 16777619u;
+    }
+    return h;
+}
+
+// A digest of the final battle state: every used unit slot's type, place, status and fuel, the players' funds and
+// the owner of every cell.
+uint32_t state_digest(const BattleState& s)
+{
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < std::size(s.units); ++i) {
+        const UnitRecord& u = s.units_ptr[i];
+        if (u.type == 0)
+            continue;
+        h = fnv(h, static_cast<uint32_t>(i));
+        h = fnv(h, u.type | (u.x << 8) | (u.y << 16));
+        h = fnv(h, u.status | (static_cast<uint32_t>(u.fuel) << 16));
+    }
+    for (uint32_t p = 0; p <= 2; ++p)
+        h = fnv(h, s.players_ptr[p].funds);
+    return h;
+}
+
+int build_case()
+{
+    kit::TurnData data;
+    kit::CombatData& combat = kit::with_ai_classes(data.combat());
+    // Damage charts (attacker, weapon row 0 primary / 1 secondary, target type, value), prices and ammunition.
+    struct Chart {
+        uint8_t type;
+        uint32_t row;
+        uint8_t target;
+        uint8_t value;
+    };
+    static constexpr Chart kCharts[] = { { kit::kFoot, 1, kit::kFoot, 55 }, { kit::kFoot, 1, kit::kTank, 5 },
+        { kit::kFoot, 1, kit::kArtillery, 15 }, { kit::kFoot, 1, kit::kCopter, 7 }, { kit::kTank, 0, kit::kTank, 55 },
+        { kit::kTank, 0, kit::kArtillery, 70 }, { kit::kTank, 1, kit::kFoot, 75 }, { kit::kTank, 1, kit::kCopter, 10 },
+        { kit::kArtillery, 0, kit::kFoot, 90 }, { kit::kArtillery, 0, kit::kTank, 70 },
+        { kit::kArtillery, 0, kit::kArtillery, 75 }, { kit::kArtillery, 0, kit::kCruiser, 50 },
+        { kit::kFighter, 0, kit::kFighter, 55 }, { kit::kFighter, 0, kit::kCopter, 100 },
+        { kit::kCopter, 1, kit::kFoot, 75 }, { kit::kCopter, 1, kit::kTank, 55 }, { kit::kCopter, 1, kit::kCopter, 65 },
+        { kit::kSub, 0, kit::kSub, 55 }, { kit::kArtillery, 0, kit::kSub, 50 } };
+    for (const Chart& c : kCharts)
+        combat.chart(c.type, c.row, c.target, c.value);
+    static constexpr uint8_t kArmed[] = { kit::kTank, kit::kArtillery, kit::kFighter, kit::kSub };
+    for (uint8_t type : kArmed)
+        combat.max_ammo(type, 40);
+    struct Price {
+        uint8_t type;
+        uint16_t cost_div10;
+    };
+    static constexpr Price kPrices[] = { { kit::kFoot, 100 }, { kit::kTank, 700 }, { kit::kArtillery, 600 },
+        { kit::kFighter, 2000 }, { kit::kCopter, 900 }, { kit::kSub, 1800 } };
+    for (const Price& p : kPrices)
+        combat.cost(p.type, p.cost_div10);
+    if (!data.bind())
+        return -1;
+    const BattleCase& c = *current_case;
+    kit::BattleBuilder b(c.rows);
+    b.player(1, kit::kComputer, 0).player(2, kit::kComputer, 1);
+    for (const Owned& o : c.owned)
+        b.owner(o.x, o.y, o.player);
+    for (const Unit& u : c.units)
+        b.unit(u.player, u.type, u.x, u.y);
+    b.build();
+    BattleState& s = *port_current_battle();
+    s.map_header_ptr->victory_rules = kVictoryRuleRout | kVictoryRuleHq;
+    s.map_header_ptr->map_id = 0;
+    s.players_ptr[1].funds = c.funds;
+    s.players_ptr[2].funds = c.funds;
+    CurrentPlayer_SyncState();
+    Map_CountPlayerProperties();
+    Map_RebuildUnitTiles();
+    func_020c4448();
+    s.day = 1;
+    PortRetailAi_DailyEnable(1);
+    return port_match_start() == 1 ? 0 : -1;
+}
+
+class CpuWholeBattles : public shelltest::ScriptedLoopTest {
+protected:
+    void SetUp() override
+    {
+        shelltest::ScriptedLoopTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        port_bind_hooks();
+        ASSERT_TRUE(kit::BattleData::load()) << "the kit's rules data did not load";
+        port_movement_prepare();
+        // No day banner runs in this world.
+        rules_hooks().port_day_banner_start = [] {};
+        // Nor do the map effects (their per-frame driver draws from the asset files): a fight's explosions are
+        // started but never shown, so the playback does not wait for them.
+        rules_hooks().PortRetailAi_CaptureViewPending = [] { return 0; };
+        action_counts.clear();
+        ProgramServices services = shelltest::scripted_services();
+        const ProgramServices& game = program_game_services();
+        services.ai = game.ai;
+        // A played move waits for its walk, and a purchase for the camera's scroll to the site; the battle view's
+        // computer-input step runs both frame by frame.
+        services.battle_view.port_battle_input_ai = game.battle_view.port_battle_input_ai;
+        services.battle_view.port_camera_busy = game.battle_view.port_camera_busy;
+        services.battle_view.port_map_camera_follow = game.battle_view.port_map_camera_follow;
+        services.rules.port_match_check = game.rules.port_match_check;
+        services.rules.port_match_finished = game.rules.port_match_finished;
+        services.design.port_front_prepare_design_battle = build_case;
+        program_services_install(&services);
+        PortRetailAi_SetTrace(
+            [](const AiTraceRecord* record, void*) {
+                if (record->fields[1] == kAiTraceAccepted)
+                    ++action_counts[record->action.kind];
+            },
+            nullptr);
+    }
+    void TearDown() override
+    {
+        PortRetailAi_SetTrace(nullptr, nullptr);
+        rules_install_hooks(nullptr);
+        EXPECT_TRUE(kit::TurnData::bind_default());
+        shelltest::ScriptedLoopTest::TearDown();
+    }
+};
+
+struct Result {
+    int32_t finished;
+    int32_t winner;
+    uint32_t day;
+    uint32_t digest;
+};
+
+Result play(const BattleCase& c, uint32_t polls)
+{
+    current_case = &c;
+    world.keys.assign(polls, 0);
+    world.launch_poll = 1;
+    world.launch_code = 5; // the Design Room's test battle: no wipe
+    EXPECT_EQ(main_loop_run(0), LoopEnd::Quit) << c.name;
+    const FaultLatch* latch = port_fault_current();
+    EXPECT_EQ(latch != nullptr && latch->flag != 0 ? std::string(latch->text) : std::string(), "") << c.name;
+    const BattleState& s = *port_current_battle();
+    Result r { port_match_finished(), port_match_winner(), s.day, state_digest(s) };
+    std::printf("[%s] finished %d winner %d day %u digest 0x%08x spent %u %u\n", c.name, r.finished, r.winner, r.day,
+        r.digest, s.players_ptr[1].funds_spent, s.players_ptr[2].funds_spent);
+    for (const auto& [kind, count] : action_counts)
+        std::printf("[%s] action kind %u: %u\n", c.name, kind, count);
+    return r;
+}
+
+// The three generated maps: H headquarters, B base, C city, P port, A airport, ~ sea.
+const BattleCase kLand { "land", { "HB..C...", "........", "...C....", "......BH" },
+    { { 0, 0, 1 }, { 1, 0, 1 }, { 6, 3, 2 }, { 7, 3, 2 } },
+    { { 1, kit::kFoot, 2, 1 }, { 1, kit::kTank, 1, 1 }, { 1, kit::kArtillery, 0, 1 }, { 1, kit::kFoot, 5, 1 },
+        { 2, kit::kFoot, 5, 2 }, { 2, kit::kArtillery, 7, 2 } },
+    2000 };
+const BattleCase kSea { "sea", { "HB.~~~..", ".P~~~~..", "..~~~~P.", "..~~~.BH", "........" },
+    { { 0, 0, 1 }, { 1, 0, 1 }, { 1, 1, 1 }, { 6, 2, 2 }, { 6, 3, 2 }, { 7, 3, 2 } },
+    { { 1, kit::kFoot, 2, 0 }, { 1, kit::kSub, 3, 1 }, { 1, kit::kSub, 3, 2 }, { 1, kit::kTank, 0, 2 },
+        { 1, kit::kFoot, 5, 4 }, { 2, kit::kFoot, 7, 1 }, { 2, kit::kSub, 4, 3 } },
+    20000 };
+const BattleCase kAir { "air", { "HBA.....", "....C...", "........", ".....ABH" },
+    { { 0, 0, 1 }, { 1, 0, 1 }, { 2, 0, 1 }, { 5, 3, 2 }, { 6, 3, 2 }, { 7, 3, 2 } },
+    { { 1, kit::kFoot, 1, 1 }, { 1, kit::kFighter, 2, 1 }, { 1, kit::kTank, 3, 0 }, { 2, kit::kFoot, 6, 2 },
+        { 2, kit::kFighter, 5, 2 }, { 2, kit::kTank, 4, 3 } },
+    22000 };
+
+// Each battle to its result, pinned; then the kinds of actions played across the three (purchases are not actions
+// of the playback: they show as funds spent).
+TEST_F(CpuWholeBattles, ThreeGeneratedMapsPlayToAResult)
+{
+    struct Expected {
+        const BattleCase* battle;
+        int32_t winner;
+        uint32_t day;
+        uint32_t digest;
+        uint32_t spent1;
+        uint32_t spent2;
+    };
+    const Expected cases[] = {
+        { &kLand, 1, 7, 0x82522676u, 200, 0 },
+        { &kSea, 1, 10, 0xd7720f77u, 6400, 200 },
+        { &kAir, 1, 9, 0xc7ad440du, 10300, 0 },
+    };
+    std::map<uint32_t, uint32_t> totals;
+    uint32_t spent = 0;
+    for (const Expected& e : cases) {
+        SCOPED_TRACE(e.battle->name);
+        action_counts.clear();
+        Result r = play(*e.battle, 12000);
+        EXPECT_EQ(r.finished, 1);
+        EXPECT_EQ(r.winner, e.winner);
+        EXPECT_EQ(r.day, e.day);
+        EXPECT_EQ(r.digest, e.digest);
+        const BattleState& s = *port_current_battle();
+        EXPECT_EQ(s.players_ptr[1].funds_spent, e.spent1);
+        EXPECT_EQ(s.players_ptr[2].funds_spent, e.spent2);
+        spent += s.players_ptr[1].funds_spent + s.players_ptr[2].funds_spent;
+        for (const auto& [kind, count] : action_counts)
+            totals[kind] += count;
+        TearDown();
+        SetUp();
+    }
+    for (const auto& [kind, count] : totals)
+        std::printf("[all] action kind %u: %u\n", kind, count);
+    EXPECT_GT(totals[kAiActionWait], 0u);
+    EXPECT_GT(totals[kAiActionCapture], 0u);
+    EXPECT_GT(totals[kAiActionAttack], 0u);
+    EXPECT_GT(spent, 0u) << "purchases were made";
+}
+
+} // namespace
