@@ -94,6 +94,10 @@ protected:
         folder_.emplace(run_->dir / "prepared");
         native_ = folder_->native_dir();
         native_env_.emplace("KEST_DATA", native_.c_str());
+        // The battle's art (map effects, the computer player's popups) is read from the kit's file tree while the
+        // battle runs, not only while it is prepared.
+        files_ = kit::BattleData::folder().files_dir();
+        files_env_.emplace("KEST_FILES", files_.c_str());
         shelltest::reset_program();
         shelltest::reset_world();
         ASSERT_TRUE(shelltest::write_start_data(*folder_));
@@ -136,6 +140,8 @@ protected:
     std::optional<kit::PreparedFolder> folder_;
     std::string native_;
     std::optional<kit::ScopedEnv> native_env_;
+    std::string files_;
+    std::optional<kit::ScopedEnv> files_env_;
 };
 
 TEST_F(CpuHumanBattle, ComputerTurnPlaysAndHandsTheTurnBack)
