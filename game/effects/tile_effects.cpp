@@ -188,6 +188,9 @@ void stop_shake(TaskRecord* task)
 }
 
 // Starts the unit-removal task for a slot; the unit, or null when nothing started.
+// The unit of the removal task being created (its script runs before the task holds it).
+UnitRecord* starting_removal = nullptr;
+
 UnitRecord* start_removal(uint32_t slot)
 {
     if (slot < 1 || slot > 255)
@@ -198,7 +201,11 @@ UnitRecord* start_removal(uint32_t slot)
     if (PortRetailAi_CaptureViewPending() != 0 || PortRetailAi_CaptureViewInit() == 0)
         return nullptr;
     UnitRecord* unit = &state->units_ptr[slot];
+    // Fixed: the new task runs its script at once, before its unit is stored; a script whose first command calls
+    // the removal's functions finds the unit here instead of an unset pointer.
+    starting_removal = unit;
     TaskRecord* task = Task_Create(PortTile_data_02168f48, PortCapture_Root());
+    starting_removal = nullptr;
     if (task == nullptr)
         return nullptr;
     std::memcpy(task->user, &unit, sizeof(unit));
@@ -207,6 +214,8 @@ UnitRecord* start_removal(uint32_t slot)
 
 UnitRecord* removal_unit(TaskRecord* task)
 {
+    if (starting_removal != nullptr)
+        return starting_removal;
     UnitRecord* unit;
     std::memcpy(&unit, task->user, sizeof(unit));
     return unit;

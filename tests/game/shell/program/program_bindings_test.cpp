@@ -298,6 +298,32 @@ TEST_F(ZadideBindingTest, TheComputerPlayersStrikeRemovesItsVictim)
     EXPECT_EQ(ai_hooks().PortTile_ZadideStart(victim), 0) << "the first removal still runs";
 }
 
+TEST_F(ZadideBindingTest, AScriptThatCallsItsFunctionsAtOnceFindsItsVictim)
+{
+    port_bind_hooks();
+    kit::BattleBuilder battle({ "....", "...." });
+    battle.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).current(1);
+    battle.unit(1, kit::kTank, 0, 0).unit(2, kit::kTank, 2, 1);
+    build(kit::CombatData(), battle);
+    // The kit's plain tile-effect file: the removal's first command calls its scroll function in the frame the task
+    // is created, before the task holds its unit.
+    kit::NativeDataFolder native("zadide_at_once");
+    kit::EffectFileWriter tilefx("tilefx.bin");
+    ASSERT_TRUE(tilefx.write(native.folder()));
+    const EffectScriptFunctions functions = port_effect_script_functions();
+    port_effect_script_functions_install(&functions);
+    port_native_effects_reset();
+    ASSERT_EQ(port_native_tilefx_load(), 1);
+    port_effect_script_functions_install(nullptr);
+    UnitRecord* victim = &state().units_ptr[battle.slot(1)];
+    ASSERT_EQ(ai_hooks().PortTile_ZadideStart(victim), 1);
+    const TaskRecord* task = PortCapture_Root()->first_child;
+    ASSERT_NE(task, nullptr);
+    UnitRecord* removed = nullptr;
+    std::memcpy(&removed, task->user, sizeof(removed));
+    EXPECT_EQ(removed, victim);
+}
+
 // Every CO power function, unit filter, apply and extra callback that commander_rules.bin names by address is
 // bound to the map effects' function of the same name once the program's hooks are bound: none is left to the
 // unbound-callback stub.
