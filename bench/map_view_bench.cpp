@@ -15,6 +15,7 @@
 #include "game/rules/vision.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/runtime/task_runtime.h"
+#include "tests/game/battle_view/map_view_hooks.h"
 #include "tools/fixture_kit/battle_builder.h"
 
 #include <atomic>
@@ -77,26 +78,7 @@ Battle& battle()
     RulesHooks rules = rules_neutral_hooks();
     rules.MainLoop_GetFrameCount = MainLoop_GetFrameCount;
     rules_install_hooks(&rules);
-    BattleViewHooks h = battle_view_neutral_hooks();
-    h.port_map_animation_bind = port_map_animation_bind;
-    h.port_map_animation_init = port_map_animation_init;
-    h.port_map_animation_tick = port_map_animation_tick;
-    h.MainLoop_GetFrameCount = MainLoop_GetFrameCount;
-    h.port_map_animation_terrain = port_map_animation_terrain;
-    h.port_map_animation_units = port_map_animation_units;
-    h.port_map_animation_tall = port_map_animation_tall;
-    h.port_map_animation_marks = port_map_animation_marks;
-    h.port_map_animation_palette = port_map_animation_palette;
-    h.port_map_animation_hq_tiles = port_map_animation_hq_tiles;
-    h.port_map_animation_ground_tiles = port_map_animation_ground_tiles;
-    h.port_map_ground_model = port_map_ground_model;
-    h.Unit3d_GetTextureOffset = Unit3d_GetTextureOffset;
-    h.port_map_moving_draw = port_map_moving_draw;
-    h.port_map_moving_draw_retail = port_map_moving_draw_retail;
-    h.port_unit_animation_sprites = port_unit_animation_sprites;
-    h.PortVolcano_DrawOther = PortVolcano_DrawOther;
-    h.PortRetailAi_CargoPose = PortRetailAi_CargoPose;
-    battle_view_install_hooks(&h);
+    map_view_test::bind_view_hooks();
     kit::BattleBuilder builder({ "..F..M...~~~~.......", ".C..HM...~~~~..C....", "..=========.........",
         "....M.F....B....H...", "..........F.........", ".....C.......M......", "....................",
         "...........F........", "......M.............", "....................", "..F.................",

@@ -11,6 +11,7 @@
 #include "game/effects/unit_moves.h"
 #include "game/effects/volcano.h"
 #include "game/rules/co_select.h"
+#include "tests/game/battle_view/map_view_hooks.h"
 #include "tests/game/rules/rules_fixture.h"
 #include "tools/fixture_kit/golden.h"
 
@@ -18,31 +19,6 @@
 #include <vector>
 
 namespace map_view_test {
-
-// The battle view's hooks of the map animation, bound to the effects' stand-ins as in the game.
-inline void bind_view_hooks()
-{
-    BattleViewHooks h = battle_view_neutral_hooks();
-    h.port_map_animation_bind = port_map_animation_bind;
-    h.port_map_animation_init = port_map_animation_init;
-    h.port_map_animation_tick = port_map_animation_tick;
-    h.MainLoop_GetFrameCount = MainLoop_GetFrameCount;
-    h.port_map_animation_terrain = port_map_animation_terrain;
-    h.port_map_animation_units = port_map_animation_units;
-    h.port_map_animation_tall = port_map_animation_tall;
-    h.port_map_animation_marks = port_map_animation_marks;
-    h.port_map_animation_palette = port_map_animation_palette;
-    h.port_map_animation_hq_tiles = port_map_animation_hq_tiles;
-    h.port_map_animation_ground_tiles = port_map_animation_ground_tiles;
-    h.port_map_ground_model = port_map_ground_model;
-    h.Unit3d_GetTextureOffset = Unit3d_GetTextureOffset;
-    h.port_map_moving_draw = port_map_moving_draw;
-    h.port_map_moving_draw_retail = port_map_moving_draw_retail;
-    h.port_unit_animation_sprites = port_unit_animation_sprites;
-    h.PortVolcano_DrawOther = PortVolcano_DrawOther;
-    h.PortRetailAi_CargoPose = PortRetailAi_CargoPose;
-    battle_view_install_hooks(&h);
-}
 
 template <class Base = ::testing::Test> class Fixture : public rules_test::Fixture<Base> {
 protected:
