@@ -2,10 +2,15 @@
 // tests' data (it builds on the rules kit).
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/corner_panel_art.h"
+#include "tools/fixture_kit/folder_rom_art.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
+#include "tools/fixture_kit/power_art_file.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/prepared_folder.h"
+#include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/sound_pack_writer.h"
 #include "tools/fixture_kit/startup_writer.h"
 
@@ -19,6 +24,9 @@ namespace {
     // Prepared files that the game looks for before it takes a folder as its data but that no loader reads yet; the
     // kit has no writer for them, so a whole folder gets them empty.
     const char* const kUnreadFiles[] = { "campaign_credits.bin", "combat_arena.bin", "intro_data_v2.bin" };
+    // The colour byte of a CO record, and the army colours the unit styles have.
+    constexpr uint32_t kCoColourOffset = 37;
+    constexpr uint32_t kArmyColours = 5;
 
 } // namespace
 
@@ -33,7 +41,18 @@ int run_prepared_folder_command(int argc, char** argv)
     // tables and weather art), so that a battle prepares on the folder, startup.bin, the kit's sound driver pack and
     // empty stand-ins for the files no loader reads yet.
     SoundPack pack;
-    bool written = RulesDataFiles().write(folder) && write_startup(folder) && folder.write_audio_driver(pack.bytes());
+    // The battle's corner info panel and power HUD draw every frame, so the folder gets the kit's working art of both.
+    RulesDataFiles files;
+    put_power_art(files.presentation);
+    // Every CO's army colour within 0..4, so that each player draws with one of the five unit styles.
+    for (uint32_t co = 0; co < CommandersBuilder::kCos; ++co)
+        files.commanders.co_u8(co, kCoColourOffset, static_cast<uint8_t>(co % kArmyColours));
+    bool written = files.write(folder) && corner_panel_art().write(folder) && write_startup(folder)
+        && folder.write_audio_driver(pack.bytes());
+    if (written) {
+        RomTree tree(folder.files_dir());
+        write_folder_rom_art(tree);
+    }
     for (const char* name : kUnreadFiles)
         written = written && folder.write_native(name, Bytes {});
     if (!written) {
