@@ -782,14 +782,17 @@ bool unit_pass(uint32_t* pixels)
             if (!camera_editor_scene) {
                 float fx = 0.0F;
                 float fy = 0.0F;
-                if (port_battle_motion_position(slot, &fx, &fy) != 0) {
+                const bool walked = port_battle_motion_position(slot, &fx, &fy) != 0;
+                if (walked) {
                     x = 16.0 * fx + 8;
                     y = 16.0 * fy + 16;
                     const int facing = port_battle_motion_facing(slot);
                     if (facing != 0)
                         mirrored = facing > 0;
                 }
-                if (port_battle_motion_active() != 0) {
+                // Fixed: only the walked unit takes the walking pose, and only with a step direction; every other
+                // unit (and a walk of one cell, which has none) stands as usual instead of failing the frame.
+                if (walked && port_battle_motion_active() != 0 && port_battle_motion_direction(slot) >= 0) {
                     const int direction = port_battle_motion_direction(slot);
                     if (!camera_moving_pose(pixels, unit.type, player, static_cast<uint32_t>(direction),
                             port_battle_motion_clock(), computer_turn, x, y))

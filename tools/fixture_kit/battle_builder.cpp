@@ -7,6 +7,7 @@
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/program/load_chain.h"
 #include "game/shell/runtime/pinned_values.h"
+#include "tools/fixture_kit/battle_panel_art.h"
 #include "tools/fixture_kit/command_art_writer.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/draw_art.h"
@@ -328,6 +329,12 @@ Bytes RulesDataFiles::field_payload() const
         steps.u16(command);
     FieldBuilder::put(payload, "port_direct_data_021658c8", steps.take());
     FieldBuilder::put(payload, "gSineTable", sine_table_bytes());
+    // The army panels' rows by player count: inside the upper screen, as every battle draws them.
+    ByteWriter panelRows;
+    for (const auto& players : panel_player_rows())
+        for (int32_t row : players)
+            panelRows.i32(row);
+    FieldBuilder::put(payload, "art_data_ov000_0234eb84_s32_5", panelRows.take());
     weather.put_fields(payload);
     CommandArt().put_fields(payload);
     menu.put_fields(payload);

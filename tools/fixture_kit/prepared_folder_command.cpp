@@ -2,11 +2,15 @@
 // tests' data (it builds on the rules kit).
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/corner_panel_art.h"
+#include "tools/fixture_kit/folder_rom_art.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
+#include "tools/fixture_kit/power_art_file.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/prepared_folder.h"
+#include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/sound_pack_writer.h"
 #include "tools/fixture_kit/startup_writer.h"
 
@@ -20,6 +24,14 @@ namespace {
     // Prepared files that the game looks for before it takes a folder as its data but that no loader reads yet; the
     // kit has no writer for them, so a whole folder gets them empty.
     const char* const kUnreadFiles[] = { "campaign_credits.bin", "combat_arena.bin", "intro_data_v2.bin" };
+    // The colour byte of a CO record, and the army colours the unit styles have.
+    constexpr uint32_t kCoColourOffset = 37;
+    // The stars of a CO's power and super power (CO record bytes 28 and 32).
+    constexpr uint32_t kCoPowerStarsOffset = 28;
+    constexpr uint32_t kCoSuperStarsOffset = 32;
+    constexpr uint32_t kCoPowerStars = 3;
+    constexpr uint32_t kCoSuperStars = 7;
+    constexpr uint32_t kArmyColours = 5;
 
 } // namespace
 
@@ -34,10 +46,21 @@ int run_prepared_folder_command(int argc, char** argv)
     // tables and weather art), so that a battle prepares on the folder, startup.bin, the kit's sound driver pack and
     // empty stand-ins for the files no loader reads yet.
     SoundPack pack;
-    // The rules data's corner.bin is filler that no rules test draws; a battle draws the corner panel, so the folder
-    // takes the kit's working panel.
-    bool written = RulesDataFiles().write(folder) && corner_panel_art().write(folder) && write_startup(folder)
+    // The battle's corner info panel and power HUD draw every frame, so the folder gets the kit's working art of both.
+    RulesDataFiles files;
+    put_power_art(files.presentation);
+    // Every CO's army colour within 0..4, so that each player draws with one of the five unit styles.
+    // Every CO's power meter of 3 stars and super power of 7, as the panels draw one star piece each.
+    for (uint32_t co = 0; co < CommandersBuilder::kCos; ++co)
+        files.commanders.co_u8(co, kCoColourOffset, static_cast<uint8_t>(co % kArmyColours))
+            .co_u32(co, kCoPowerStarsOffset, kCoPowerStars)
+            .co_u32(co, kCoSuperStarsOffset, kCoSuperStars);
+    bool written = files.write(folder) && corner_panel_art().write(folder) && write_startup(folder)
         && folder.write_audio_driver(pack.bytes());
+    if (written) {
+        RomTree tree(folder.files_dir());
+        write_folder_rom_art(tree);
+    }
     for (const char* name : kUnreadFiles)
         written = written && folder.write_native(name, Bytes {});
     if (!written) {

@@ -10,6 +10,7 @@
 #include "game/shell/data/native_ui.h"
 #include "game/shell/program/program_services.h"
 #include "game/shell/program/screen_compose.h"
+#include "game/shell/program/self_check.h"
 #include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/screen_context.h"
 
@@ -300,6 +301,9 @@ int initialize_versus()
     int result = s.rules.port_battle_prepare_direct(selected_map);
     if (result != 0)
         return result;
+    // The developers' runs put their test units in place of the map's own.
+    if ((smoke_mode != 0 || deployment_mode != 0) && self_check_place_units() != 0)
+        return -1;
     s.rules.port_turn_start_battle();
     result = s.battle_view.port_map_view_init();
     if (result != 0)
@@ -311,6 +315,8 @@ int initialize_versus()
     // Player 1's home cell; a player without headquarters (bit 7 of its x byte) leaves the cursor where it is.
     if (state != nullptr && (state->players[1].hq_x & 0x80u) == 0)
         s.battle_view.port_map_cursor_set(state->players[1].hq_x, state->players[1].hq_y);
+    if (test_unit != nullptr)
+        s.battle_view.port_map_cursor_set(test_unit->x, test_unit->y);
     s.battle_view.port_map_camera_follow(1);
     s.battle_view.port_input_init();
     return 0;

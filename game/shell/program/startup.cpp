@@ -12,6 +12,7 @@
 #include "game/shell/program/main_loop.h"
 #include "game/shell/program/program_services.h"
 #include "game/shell/program/screen_compose.h"
+#include "game/shell/program/self_check.h"
 #include "game/shell/runtime/screen_context.h"
 #include "platform/env.h"
 #include "platform/fs.h"
@@ -447,7 +448,8 @@ int shut_down(bool failed)
 int normal_start(const CommandLine& line)
 {
     const ProgramServices& s = svc();
-    const bool direct_battle = single_extra(line, "--battle");
+    // The developers' battle runs start on the direct battle too.
+    const bool direct_battle = single_extra(line, "--battle") || self_check_current() != nullptr;
     if (!load_shared_data()) {
         std::fprintf(stderr,
             "Could not load the local font, text, startup or presentation data. Prepare game data "
@@ -464,8 +466,8 @@ int normal_start(const CommandLine& line)
     s.saves.port_play_counters_load();
     if (line.extra.empty() && line.preview == 0)
         s.saves.port_campaign_progress_open(line.profile);
-    s.effects.port_day_banner_enable(1);
-    s.ai.PortRetailAi_DailyEnable(1);
+    s.effects.port_day_banner_enable(self_check_banner_on());
+    s.ai.PortRetailAi_DailyEnable(self_check_banner_on());
     s.battle_view.port_input_init();
     s.front.port_front_intro_enable(line.preview != 0 ? 0 : 1);
     if (direct_battle) {
@@ -503,7 +505,7 @@ int normal_start(const CommandLine& line)
                 return shut_down(true);
             }
         }
-        s.cutscene.port_cutscene_enable(1);
+        s.cutscene.port_cutscene_enable(self_check_cutscene_on());
         s.rules.port_match_start();
         s.effects.port_power_present_enable(1);
         s.effects.port_power_present_dual(line.two_screens);
@@ -520,7 +522,10 @@ int normal_start(const CommandLine& line)
     }
     s.port.port_sdl_set_swap_allowed(swap_allowed);
     LoopEnd end = main_loop_run(direct_battle ? 1 : 0);
-    return shut_down(end == LoopEnd::Failure);
+    bool failed = end == LoopEnd::Failure;
+    if (self_check_current() != nullptr)
+        failed = !self_check_finish(failed);
+    return shut_down(failed);
 }
 
 } // namespace
@@ -723,8 +728,12 @@ int kest_battle_live_main(int argc, char** argv)
     if (single_extra(line, "--intro-preview"))
         return intro_preview();
     if (line.extra.size() == 1 && is_self_check_option(line.extra[0])) {
-        std::fprintf(stderr, "%s: this self-check run is not built yet.\n", line.extra[0].c_str());
-        return 1;
+        const SelfCheckRun* run = self_check_find(line.extra[0]);
+        if (run == nullptr) {
+            std::fprintf(stderr, "%s: this self-check run is not built yet.\n", line.extra[0].c_str());
+            return 1;
+        }
+        self_check_begin(run);
     }
     return normal_start(line);
 }

@@ -24,6 +24,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
     const std::vector<std::string> expected {
         // Program
         "port_main_loop_reset",
+        "port_self_check_reset",
         // Subsystems
         "port_audio_sink_reset",
         "port_battle_command_reset",

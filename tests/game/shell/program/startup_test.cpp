@@ -450,7 +450,7 @@ const LineCase kLines[] = {
         "Importing retail saves is not available in this build yet; nothing was imported.\n" },
     { "ImportBattleWithoutData", { "--import-save", "a", "--record", "2" }, 1, "", "ui_data.bin",
         "Prepare game data from the ROM before importing a suspended battle.\n" },
-    { "SelfCheckRun", { "--smoke" }, 1, "", nullptr, "--smoke: this self-check run is not built yet.\n" },
+    { "SelfCheckRun", { "--menu-smoke" }, 1, "", nullptr, "--menu-smoke: this self-check run is not built yet.\n" },
     { "CampaignSelfCheckRun", { "-s", "--campaign-smoke-7" }, 1, "", nullptr,
         "--campaign-smoke-7: this self-check run is not built yet.\n" },
     { "NoData", {}, 1, "", "ui_data.bin",

@@ -1,0 +1,421 @@
+#include "game/shell/program/self_check.h"
+
+#include "game/rules/battle_fronts.h"
+#include "game/rules/rules_cells.h"
+#include "game/rules/units.h"
+#include "game/rules/vision.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/base/handheld_keys.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/program/program_services.h"
+#include "game/shell/program/screen_compose.h"
+#include "game/shell/runtime/screen_context.h"
+#include "platform/fs.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+int32_t smoke_mode = 0;
+int32_t deployment_mode = 0;
+UnitRecord* test_unit = nullptr;
+
+namespace {
+
+// The unit type of the test units and the cells of the smoke battle's two units.
+constexpr uint32_t kTestUnitType = 1;
+constexpr uint32_t kSmokeUnitCell[2][2] = { { 2, 2 }, { 3, 1 } };
+// The maps of the two-front run's fronts 0 and 1.
+constexpr uint16_t kTwoFrontMaps[2] = { 232, 252 };
+// A battle run that passes this frame ends with the guard line.
+constexpr uint32_t kBattleFrameGuard = 6000;
+// The folder of the frame dumps, below the working folder.
+constexpr const char* kDumpFolder = "build/native";
+// The HP bits of a unit's status word.
+constexpr uint32_t kHpMask = 0x7F;
+constexpr uint32_t kFuelMask = 0x7F;
+// The home cell's x without the no-headquarters bit.
+constexpr uint32_t kNoHqMask = 0x7F;
+
+// One press of the script: `keys` held for one frame, then `wait` frames without keys.
+struct Press {
+    uint16_t keys;
+    uint16_t wait;
+};
+
+// The state a run expects at its end point.
+struct Expected {
+    uint8_t x, y; // test_unit's cell
+    uint8_t acted; // test_unit's acted flag
+    uint8_t hp; // test_unit's HP
+    uint8_t fuel; // test_unit's fuel
+    uint8_t target_hp; // HP of player 2's unit (0: destroyed)
+    uint16_t day;
+    uint16_t player; // the current player
+    uint8_t owner; // the owner of the terrain under test_unit
+};
+
+// How a run prepares its battle.
+enum class Setup { Smoke, Deployment, TwoFront };
+
+} // namespace
+
+struct SelfCheckRun {
+    const char* option;
+    const char* integration; // the %s of the success line ("" for a run with a line of its own)
+    Setup setup;
+    std::vector<Press> script;
+    Expected expected;
+    // Dumps: the file and the run frame (1 = first polled frame); `every` > 0 dumps every `every`-th frame instead.
+    std::vector<std::pair<const char*, uint32_t>> dumps;
+    uint32_t every;
+    bool route; // the route run: the destination is picked from the range map after the selection
+};
+
+namespace {
+
+constexpr uint16_t A = kKeyA;
+constexpr uint16_t B = kKeyB;
+constexpr uint16_t R = kKeyRight;
+constexpr uint16_t D = kKeyDown;
+constexpr uint16_t U = kKeyUp;
+constexpr uint16_t S = kKeyStart;
+constexpr uint16_t L = kKeyLeft;
+// The largest movement cost a range map gives a reachable cell.
+constexpr uint32_t kReachLimit = 110;
+
+// The run in progress, the services in force before it, the run's frame (polls so far) and its last script frame.
+const SelfCheckRun* current_run = nullptr;
+ProgramServices before_run;
+uint32_t run_frame = 0;
+// Set when the run ended itself by its guard or a reason of its own (the text printed at the end).
+const char* run_reason = nullptr;
+// The route run's chosen direction key (0 until chosen).
+uint16_t route_key = 0;
+
+// The battle runs.
+const std::vector<SelfCheckRun>& runs()
+{
+    static const std::vector<SelfCheckRun> table = {
+        // The test unit walks down and right onto a city and starts its capture, then player 1 ends the turn
+        // through the field menu and its confirmation.
+        { "--smoke", "move/combat/casualty/turn/sprite/menu-input integration", Setup::Smoke,
+            { { 0, 20 }, { A, 12 }, { D, 8 }, { R, 8 }, { A, 40 }, { A, 20 }, { S, 12 }, { U, 8 }, { A, 12 }, { D, 8 },
+                { A, 30 } },
+            { 3, 3, 1, 100, 97, 100, 1, 2, 3 },
+            { { "build/native/unit-menu.ppm", 1 }, { "build/native/live-map.ppm", 0 } }, 0, false },
+        // Each player's unit on its home cell; both players end their turns.
+        { "--smoke-hq", "HQ deployment", Setup::Deployment,
+            { { 0, 20 }, { S, 12 }, { U, 8 }, { A, 12 }, { D, 8 }, { A, 30 } }, { 0, 0, 0, 100, 99, 100, 1, 2, 1 },
+            { { "build/native/live-map.ppm", 0 } }, 0, false },
+        // The map animation ticks for 30 frames without keys.
+        { "--animation-smoke", "map animation integration", Setup::Smoke, { { 0, 29 } },
+            { 2, 2, 0, 100, 99, 100, 1, 1, 1 }, {}, 3, false },
+        // The unit is selected, a destination two cells away picked, and the walk followed.
+        { "--route-smoke", "route preview and deferred movement", Setup::Smoke,
+            { { 0, 20 }, { A, 12 }, { 0, 8 }, { 0, 8 }, { A, 3 }, { 0, 40 }, { A, 20 } },
+            { 2, 4, 1, 100, 97, 100, 1, 1, 3 },
+            { { "build/native/route-preview.ppm", 52 }, { "build/native/route-moving.ppm", 56 } }, 0, true },
+        // The direct battle with COs 20 and 4: the smoke battle's first day.
+        { "--smoke-co", "move/combat/casualty/turn/sprite/menu-input integration", Setup::Smoke,
+            { { 0, 20 }, { A, 12 }, { D, 8 }, { R, 8 }, { A, 40 }, { A, 20 }, { S, 12 }, { U, 8 }, { A, 12 }, { D, 8 },
+                { A, 30 } },
+            { 3, 3, 1, 100, 97, 100, 1, 2, 3 }, { { "build/native/live-map.ppm", 0 } }, 0, false },
+        // Both players end their day on front 0; play moves to front 1.
+        { "--two-front-smoke", "", Setup::TwoFront,
+            { { 0, 20 }, { S, 12 }, { U, 8 }, { A, 12 }, { D, 8 }, { A, 60 }, { S, 12 }, { U, 8 }, { A, 12 }, { D, 8 },
+                { A, 60 } },
+            {}, { { "build/native/two-front-live-1.ppm", 1 }, { "build/native/two-front-live-3.ppm", 3 } }, 0, false },
+    };
+    return table;
+}
+
+BattleState* battle()
+{
+    return port_current_battle();
+}
+
+// The frame of the script's end: every press and its wait.
+uint32_t script_length(const SelfCheckRun& run)
+{
+    uint32_t frames = 0;
+    for (const Press& press : run.script)
+        frames += 1u + press.wait;
+    return frames;
+}
+
+// The presses of the route run that take the picked direction.
+constexpr size_t kRouteSteps[2] = { 2, 3 };
+
+// The range map's value at a cell of the current map (255 outside it or without a range map).
+uint32_t range_at(const BattleState& state, int32_t x, int32_t y)
+{
+    if (x < 0 || y < 0 || x >= state.map_header_ptr->width || y >= state.map_header_ptr->height
+        || state.range_rows[y] == nullptr)
+        return 255;
+    return state.range_rows[y][x];
+}
+
+// The first direction (down, right, left, up) whose cell two steps away and the cell between are in reach of the
+// selected test unit; 0 when none is.
+uint16_t pick_route_key()
+{
+    const BattleState* state = battle();
+    if (state == nullptr || test_unit == nullptr)
+        return 0;
+    const struct {
+        uint16_t key;
+        int32_t dx, dy;
+    } directions[] = { { D, 0, 1 }, { R, 1, 0 }, { L, -1, 0 }, { U, 0, -1 } };
+    for (const auto& d : directions) {
+        const uint32_t near = range_at(*state, test_unit->x + d.dx, test_unit->y + d.dy);
+        const uint32_t far = range_at(*state, test_unit->x + 2 * d.dx, test_unit->y + 2 * d.dy);
+        if (near >= 1 && near <= kReachLimit && far >= 1 && far <= kReachLimit)
+            return d.key;
+    }
+    return 0;
+}
+
+// The script's key mask of a run frame (1-based).
+uint16_t script_keys(const SelfCheckRun& run, uint32_t frame)
+{
+    uint32_t at = 1;
+    for (size_t index = 0; index < run.script.size(); ++index) {
+        const Press& press = run.script[index];
+        if (frame == at) {
+            if (run.route && (index == kRouteSteps[0] || index == kRouteSteps[1])) {
+                if (route_key == 0)
+                    route_key = pick_route_key();
+                if (route_key == 0)
+                    run_reason = "route smoke could not find a two-step destination\n";
+                return route_key;
+            }
+            return press.keys;
+        }
+        at += 1u + press.wait;
+    }
+    return 0;
+}
+
+// Player 2's first unit (the smoke battle's target), or nullptr.
+UnitRecord* target_unit()
+{
+    BattleState* state = battle();
+    if (state == nullptr)
+        return nullptr;
+    for (uint32_t slot = kUnitSlotsPerPlayer + 1; slot <= kUnitSlotsPerPlayer + kUnitSlotsUsedPerPlayer; ++slot)
+        if (state->units_ptr[slot].type != 0)
+            return &state->units_ptr[slot];
+    return nullptr;
+}
+
+uint32_t hp_of(const UnitRecord* unit)
+{
+    return unit != nullptr ? unit->status & kHpMask : 0;
+}
+
+// The owner bits of the terrain byte under a unit.
+uint32_t owner_under(const BattleState& state, const UnitRecord& unit)
+{
+    return state.map_grid_ptr->terrain[state.map_grid_ptr->row_starts[unit.y] + unit.x] >> 5;
+}
+
+void dump(const char* path)
+{
+    dump_frame(path);
+}
+
+int run_poll(uint16_t* keys)
+{
+    if (before_run.port.port_sdl_poll(keys) == 0)
+        return 0;
+    ++run_frame;
+    const SelfCheckRun& run = *current_run;
+    if (run_frame > kBattleFrameGuard) {
+        run_reason = "campaign live smoke exceeded frame guard\n";
+        return 0;
+    }
+    if (run_frame > script_length(run))
+        return 0;
+    *keys = script_keys(run, run_frame);
+    return run_reason != nullptr ? 0 : 1;
+}
+
+int run_present(const uint32_t* lower)
+{
+    int result = before_run.port.port_sdl_present(lower);
+    const SelfCheckRun& run = *current_run;
+    if (run.every != 0 && run_frame % run.every == 0) {
+        char path[64];
+        std::snprintf(path, sizeof(path), "build/native/animation-%03u.ppm", static_cast<unsigned>(run_frame));
+        dump(path);
+    }
+    for (const auto& [path, frame] : run.dumps)
+        if (frame != 0 && frame == run_frame)
+            dump(path);
+    return result;
+}
+
+// The two-front run: both fronts hold their maps and play has moved to front 1.
+bool two_front_matches()
+{
+    const ProgramServices& s = program_services();
+    if (data_027c0288[0] == nullptr || s.rules.port_two_front_active() == 0 || s.rules.port_two_front_current() != 1)
+        return false;
+    const BattleState* first = data_027c0288[0]->battle[0];
+    const BattleState* second = data_027c0288[0]->battle[1];
+    return first != nullptr && second != nullptr && first->map_header_ptr->map_id == kTwoFrontMaps[0]
+        && second->map_header_ptr->map_id == kTwoFrontMaps[1] && first->day == 1 && second->day == 1;
+}
+
+// The end state against the run's expectation.
+bool state_matches(const SelfCheckRun& run)
+{
+    if (run.setup == Setup::TwoFront)
+        return two_front_matches();
+    const BattleState* state = battle();
+    if (state == nullptr || test_unit == nullptr)
+        return false;
+    const Expected& e = run.expected;
+    const uint32_t acted = (test_unit->flags & rules::kFlagActed) != 0 ? 1 : 0;
+    return test_unit->type == kTestUnitType && test_unit->x == e.x && test_unit->y == e.y && acted == e.acted
+        && hp_of(test_unit) == e.hp && (test_unit->fuel & kFuelMask) == e.fuel && hp_of(target_unit()) == e.target_hp
+        && state->day == e.day && state->current_player == e.player && owner_under(*state, *test_unit) == e.owner;
+}
+
+void print_failure(const char* reason)
+{
+    const BattleState* state = battle();
+    std::fprintf(stderr,
+        "SDL smoke failed at frame %u, phase %u, battle frame %u: %s (day %u, fuel %u, target HP %u)\n",
+        static_cast<unsigned>(run_frame), 0u, 0u, reason, state != nullptr ? static_cast<unsigned>(state->day) : 0u,
+        test_unit != nullptr ? static_cast<unsigned>(test_unit->fuel & kFuelMask) : 0u,
+        static_cast<unsigned>(hp_of(target_unit())));
+    if (test_unit != nullptr)
+        port_diagnostic(
+            "Smoke state: unit (%u, %u) flags %u HP %u fuel %u status %u, target HP %u, player %u, owner %u",
+            static_cast<unsigned>(test_unit->x), static_cast<unsigned>(test_unit->y),
+            static_cast<unsigned>(test_unit->flags), static_cast<unsigned>(hp_of(test_unit)),
+            static_cast<unsigned>(test_unit->fuel & kFuelMask), static_cast<unsigned>(test_unit->status),
+            static_cast<unsigned>(hp_of(target_unit())),
+            state != nullptr ? static_cast<unsigned>(state->current_player) : 0u,
+            state != nullptr ? static_cast<unsigned>(owner_under(*state, *test_unit)) : 0u);
+}
+
+} // namespace
+
+const SelfCheckRun* self_check_find(const std::string& option)
+{
+    for (const SelfCheckRun& run : runs())
+        if (option == run.option)
+            return &run;
+    return nullptr;
+}
+
+void self_check_begin(const SelfCheckRun* run)
+{
+    current_run = run;
+    run_frame = 0;
+    run_reason = nullptr;
+    route_key = 0;
+    smoke_mode = run->setup == Setup::Smoke ? 1 : 0;
+    deployment_mode = run->setup == Setup::Deployment ? 1 : 0;
+    two_front_smoke = run->setup == Setup::TwoFront ? 1 : 0;
+    platform::make_dirs(kDumpFolder);
+    before_run = program_services();
+    ProgramServices services = before_run;
+    services.port.port_sdl_poll = run_poll;
+    services.port.port_sdl_present = run_present;
+    program_services_install(&services);
+}
+
+const SelfCheckRun* self_check_current()
+{
+    return current_run;
+}
+
+int self_check_banner_on()
+{
+    return current_run == nullptr ? 1 : 0;
+}
+
+int self_check_cutscene_on()
+{
+    return current_run == nullptr ? 1 : 0;
+}
+
+int self_check_place_units()
+{
+    test_unit = nullptr;
+    if (smoke_mode == 0 && deployment_mode == 0)
+        return 0;
+    BattleState* state = battle();
+    if (state == nullptr)
+        return -1;
+    for (uint32_t slot = 1; slot < kUnitSlotCount; ++slot)
+        state->units_ptr[slot] = UnitRecord {};
+    for (uint32_t player = 1; player <= kPlayerCount; ++player)
+        state->players_ptr[player].unit_count = 0;
+    const uint16_t current = state->current_player;
+    UnitRecord* placed[2] = { nullptr, nullptr };
+    for (uint32_t player = 1; player <= 2; ++player) {
+        uint32_t x = kSmokeUnitCell[player - 1][0];
+        uint32_t y = kSmokeUnitCell[player - 1][1];
+        if (deployment_mode != 0) {
+            // The home cell: the headquarters, or for a map without one the cell the record keeps beside the
+            // no-headquarters bit.
+            x = state->players_ptr[player].hq_x & kNoHqMask;
+            y = state->players_ptr[player].hq_y;
+        }
+        state->current_player = static_cast<uint16_t>(player);
+        placed[player - 1] = Unit_Create(x, y, kTestUnitType);
+    }
+    state->current_player = current;
+    if (placed[0] == nullptr || placed[1] == nullptr)
+        return -1;
+    test_unit = placed[0];
+    Map_RebuildUnitTiles();
+    return 0;
+}
+
+bool self_check_finish(bool loop_failed)
+{
+    const SelfCheckRun& run = *current_run;
+    bool passed = false;
+    if (run_reason != nullptr) {
+        std::fputs(run_reason, stderr);
+    } else if (loop_failed) {
+        const bool fault = runtime.latch.flag != 0 && runtime.latch.text != nullptr;
+        print_failure(fault ? runtime.latch.text : "smoke state assertion");
+        if (fault) // printed once, here
+            runtime.latch.shown = 1;
+    } else if (!state_matches(run)) {
+        print_failure("smoke state assertion");
+    } else {
+        for (const auto& [path, frame] : run.dumps)
+            if (frame == 0)
+                dump(path);
+        if (run.setup == Setup::TwoFront)
+            std::printf(
+                "PASS: SDL two-front linked turns, active bottom/other top map handoff, secondary merge and main "
+                "result\n");
+        else
+            std::printf("PASS: native SDL2 %s, %u frames\n", run.integration, static_cast<unsigned>(run_frame));
+        passed = true;
+    }
+    program_services_install(&before_run);
+    current_run = nullptr;
+    return passed;
+}
+
+void port_self_check_reset()
+{
+    smoke_mode = 0;
+    deployment_mode = 0;
+    test_unit = nullptr;
+    current_run = nullptr;
+    run_frame = 0;
+    run_reason = nullptr;
+    route_key = 0;
+}
+KEST_MODULE_RESET(Program, port_self_check_reset)

@@ -1,0 +1,44 @@
+// The developers' self-check runs of the game program: each one starts the real program (data, window, sound,
+// battle) on the direct battle, replaces the player's keys by a key mask scripted per frame, writes PPM frame dumps
+// at chosen frames, compares the battle's state at its end point and prints one line beginning "PASS" (status 0)
+// or the reason of its failure (status 1).
+//
+// A run takes over the window's poll and presentation through the services table; the rest of the program runs
+// as it always does.
+#pragma once
+
+#include "game/rules/battle_state.h"
+#include "game/shell/program/main_loop.h"
+
+#include <cstdint>
+#include <string>
+
+// The test units of a battle run: with `smoke_mode` the direct battle gets a unit of type 1 for player 1 at (2, 2)
+// and one for player 2 at (3, 1) instead of the map's own units; with `deployment_mode` each of players 1 and 2
+// gets a unit of type 1 on its home cell. `test_unit` is player 1's unit (nullptr when neither mode is on).
+extern int32_t smoke_mode;
+extern int32_t deployment_mode;
+extern UnitRecord* test_unit;
+
+// A run, known by its option.
+struct SelfCheckRun;
+
+// The run of a self-check option; nullptr for a run that is not built (or an unknown option).
+const SelfCheckRun* self_check_find(const std::string& option);
+// Sets the run's flags before the battle is prepared and puts the run's poll and presentation in force.
+void self_check_begin(const SelfCheckRun* run);
+// The run in progress (nullptr in a normal run).
+const SelfCheckRun* self_check_current();
+// The switches of start-up a run changes: day banner and daily services, battle cutscenes (each 1 or 0).
+int self_check_banner_on();
+int self_check_cutscene_on();
+// Replaces the direct battle's units by the test units of `smoke_mode` or `deployment_mode`; 0, or -1 when a unit
+// could not be placed. Called by the battle's preparation.
+int self_check_place_units();
+// Ends the run after the loop (`loop_failed` when it ended by a failure) or after a failed start (`start_failed`):
+// compares the state, prints the success line or the failure line, restores the services in force before the run;
+// true when the run passed.
+bool self_check_finish(bool loop_failed);
+
+// The run's reset (program start, tests).
+void port_self_check_reset();

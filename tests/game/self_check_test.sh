@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# One developers' self-check run of the game program on a synthetic data folder written by the fixture tool, with
+# SDL's dummy video and audio drivers: the run must print its success line and end with status 0. A failing run's
+# frame dumps are kept in ARTEFACTS (named in the log).
+# Usage: self_check_test.sh OPTION LINE_START WORK_FOLDER ARTEFACTS GAME FIXTURE_TOOL [EMULATOR]
+set -euo pipefail
+option=$1
+expected=$2
+work=$(realpath -m "$3")
+artefacts=$(realpath -m "$4")
+game=$(realpath "$5")
+fixture=$(realpath "$6")
+emulator=${7:-}
+run() {
+    if [ -n "$emulator" ]; then "$emulator" "$@"; else "$@"; fi
+}
+
+rm -rf "$work"
+mkdir -p "$work"
+run "$fixture" prepared-folder "$work" >/dev/null
+cd "$work"
+unset KEST_DATA KEST_FILES KEST_AUDIO_DRIVER_PACK
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+status=0
+run "$game" "$option" --log >stdout.txt 2>stderr.txt || status=$?
+tr -d "\r" <stdout.txt >stdout-lf.txt
+if [ "$status" -ne 0 ] || ! awk -v start="$expected" 'index($0, start) == 1 { found = 1 } END { exit !found }' \
+    stdout-lf.txt; then
+    echo "FAILED: $option ended with status $status"
+    echo "--- standard output"; cat stdout.txt
+    echo "--- standard error"; cat stderr.txt
+    echo "--- kest-debug.log"; cat kest-debug.log 2>/dev/null || true
+    rm -rf "$artefacts"
+    mkdir -p "$artefacts"
+    cp -r build/native/. "$artefacts/" 2>/dev/null || true
+    echo "Frame dumps kept in $artefacts"
+    exit 1
+fi
+cat stdout-lf.txt

@@ -1,0 +1,64 @@
+#include "tools/fixture_kit/power_art_file.h"
+
+#include "game/shell/data/native_presentation_tables.h"
+#include "tools/fixture_kit/power_art.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kit {
+
+namespace {
+
+    // A presentation record and the table of this process that holds it.
+    struct Table {
+        const char* name;
+        const uint8_t* bytes;
+        size_t size;
+    };
+
+    void copy(PresentationWriter& writer, const Table& table)
+    {
+        Bytes& record = writer.record(table.name);
+        std::memcpy(record.data(), table.bytes, std::min(record.size(), table.size));
+    }
+
+} // namespace
+
+void put_power_art(PresentationWriter& writer)
+{
+    PowerArt::bind();
+    const Table tables[] = {
+        { "power_tiles", power_tiles, sizeof(power_tiles) },
+        { "power_palettes", power_palettes, sizeof(power_palettes) },
+        { "power_frame", power_frame, sizeof(power_frame) },
+        { "power_frame_right", power_frame_right, sizeof(power_frame_right) },
+        { "power_face_right_oam", power_face_right_oam, sizeof(power_face_right_oam) },
+        { "power_money_oam", power_money_oam, sizeof(power_money_oam) },
+        { "power_face_oam", power_face_oam, sizeof(power_face_oam) },
+        { "power_star_oam", power_star_oam, sizeof(power_star_oam) },
+        { "power_super_oam", power_super_oam, sizeof(power_super_oam) },
+        { "power_active_oam", power_active_oam, sizeof(power_active_oam) },
+        { "power_super_active_oam", power_super_active_oam, sizeof(power_super_active_oam) },
+        { "power_tag_oam", power_tag_oam, sizeof(power_tag_oam) },
+        { "power_bounce", power_bounce, sizeof(power_bounce) },
+        { "power_ready_colours", power_ready_colours, sizeof(power_ready_colours) },
+        { "power_idle_colours", power_idle_colours, sizeof(power_idle_colours) },
+        { "port_co_faces", port_co_faces, sizeof(port_co_faces) },
+        { "port_co_palettes", port_co_palettes, sizeof(port_co_palettes) },
+        { "upper_digits", upper_digits, sizeof(upper_digits) },
+        { "upper_digit_palette", upper_digit_palette, sizeof(upper_digit_palette) },
+    };
+    for (const Table& table : tables)
+        copy(writer, table);
+    // The upper-screen CO panel's sprite lists: one 8 x 8 sprite of tile 0 at the list's origin each (a list is a u16
+    // count and three u16 attributes per sprite; the rest of a record stays zero).
+    for (const char* name : { "upper_face_oam", "upper_single_oam", "upper_pair_oam", "upper_money_oam",
+             "upper_star_oam", "upper_super_oam", "upper_power_oam", "upper_tag_oam", "upper_super_power_oam" }) {
+        Bytes& record = writer.record(name);
+        std::fill(record.begin(), record.end(), uint8_t { 0 });
+        record[0] = 1;
+    }
+}
+
+} // namespace kit
