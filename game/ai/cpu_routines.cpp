@@ -10,7 +10,7 @@
 #include "game/ai/cpu_move.h"
 #include "game/ai/cpu_sea.h"
 #include "game/ai/cpu_search.h"
-#include "game/ai/cpu_special_cos.h"
+#include "game/ai/cpu_co_routines.h"
 #include "game/ai/cpu_support.h"
 #include "game/ai/cpu_threat.h"
 #include "game/ai/cpu_tiles.h"

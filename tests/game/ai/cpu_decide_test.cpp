@@ -5,7 +5,7 @@
 #include "game/ai/cpu_attack.h"
 #include "game/ai/cpu_move.h"
 #include "game/ai/cpu_routines.h"
-#include "game/ai/cpu_special_cos.h"
+#include "game/ai/cpu_co_routines.h"
 #include "game/ai/cpu_support.h"
 #include "game/rules/map_objects.h"
 #include "game/rules/range_map.h"

@@ -1,4 +1,4 @@
-#include "game/ai/cpu_special_cos.h"
+#include "game/ai/cpu_co_routines.h"
 
 #include "game/ai/cpu_map_query.h"
 #include "game/ai/cpu_move.h"
