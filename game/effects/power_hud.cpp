@@ -370,6 +370,10 @@ void port_power_draw_army_icon(uint32_t* screen, uint32_t player, uint32_t style
         for (int32_t column = 0; column < 16; ++column) {
             const uint32_t index = kEmblemFirstTile + tile + static_cast<uint32_t>(column / 8)
                 + kEmblemRowTiles * static_cast<uint32_t>(row / 8);
+            // Fixed: an emblem tile past the army tiles (an army style of the last rows) draws nothing there instead
+            // of reading past the table.
+            if ((index + 1) * kTileBytes > sizeof(army_row_tiles))
+                continue;
             const uint8_t byte
                 = army_row_tiles[index * kTileBytes + static_cast<uint32_t>((row % 8) * 4 + (column % 8) / 2)];
             const uint32_t value = (column & 1) != 0 ? byte >> 4 : byte & 15u;

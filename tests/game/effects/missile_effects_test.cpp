@@ -1,14 +1,19 @@
 // Missiles and bombs: the silo emptied by a launch, the fall's length, the damage around the impact with its cut
 // and the spared invaders, and the starters' refusals.
 #include "game/effects/capture_view.h"
+#include "game/effects/effect_files.h"
+#include "game/effects/effect_scripts.h"
 #include "game/effects/effect_sprites.h"
 #include "game/effects/missile_effects.h"
 #include "game/effects/sprite_anim.h"
 #include "game/effects/tile_effects.h"
 #include "game/rules/play_records.h"
 #include "tests/game/rules/combat_fixture.h"
+#include "tools/fixture_kit/blast_scripts.h"
 #include "tools/fixture_kit/combat_data.h"
+#include "tools/fixture_kit/effect_writer.h"
 #include "tools/fixture_kit/object_data.h"
+#include "tools/fixture_kit/prepared_data.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -37,6 +42,17 @@ protected:
     {
         combat_test::Fixture<>::SetUp();
         kit::ObjectData::bind();
+        // The missile animation data that the explosions play, as the game's blastfx.bin holds it (short animations
+        // that end), in place of the rules data's filler.
+        kit::NativeDataFolder native("missile_effects");
+        kit::EffectFileWriter blastfx("blastfx.bin");
+        kit::playable_blastfx_scripts(blastfx);
+        ASSERT_TRUE(blastfx.write(native.folder()));
+        const EffectScriptFunctions functions = port_effect_script_functions();
+        port_effect_script_functions_install(&functions);
+        port_native_effects_reset();
+        ASSERT_EQ(port_native_blastfx_load(), 1);
+        port_effect_script_functions_install(nullptr);
     }
     void TearDown() override
     {
