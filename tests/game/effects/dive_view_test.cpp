@@ -2,13 +2,16 @@
 // cells it is not shown on.
 #include "game/effects/dive_view.h"
 #include "game/effects/effects_hooks.h"
+#include "game/shell/data/native_battle_art.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/task_runtime.h"
 #include "tests/game/rules/combat_fixture.h"
 #include "tools/fixture_kit/combat_data.h"
+#include "tools/fixture_kit/effect_anim_writer.h"
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/temp_dir.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -37,12 +40,31 @@ protected:
     void SetUp() override
     {
         combat_test::Fixture<>::SetUp();
+        // Both sets' animations as the battle art holds them: two looping one-frame animations (the rules data's
+        // tables are filler).
+        std::memcpy(keptDive, port_direct_gSubDiveAnim, sizeof(keptDive));
+        std::memcpy(keptHide, port_direct_gStealthHideAnim, sizeof(keptHide));
+        const std::vector<kit::AnimPair> loop = { { 1, 0 }, { 0, 255 } }; // frame 0 for one tick, then loop
+        const kit::Bytes animation = kit::sprite_animation({ kit::raw_cells({ { 0, 0, 0 } }) }, { loop, loop });
+        const kit::Bytes dive = kit::padded(animation, sizeof(port_direct_gSubDiveAnim));
+        const kit::Bytes hide = kit::padded(animation, sizeof(port_direct_gStealthHideAnim));
+        std::memcpy(port_direct_gSubDiveAnim, dive.data(), dive.size());
+        std::memcpy(port_direct_gStealthHideAnim, hide.data(), hide.size());
         EffectsHooks hooks = effects_hooks();
         hooks.PortRetailAiSprite_Draw = record_draw;
         effects_install_hooks(&hooks);
         gDraws.clear();
         port_dive_view_reset();
     }
+    void TearDown() override
+    {
+        std::memcpy(port_direct_gSubDiveAnim, keptDive, sizeof(keptDive));
+        std::memcpy(port_direct_gStealthHideAnim, keptHide, sizeof(keptHide));
+        combat_test::Fixture<>::TearDown();
+    }
+    // The loaded animations, put back after each test.
+    uint8_t keptDive[sizeof(port_direct_gSubDiveAnim)] {};
+    uint8_t keptHide[sizeof(port_direct_gStealthHideAnim)] {};
     // Both sets' tiles and palettes in the loaded data's ROM tree.
     static void write_assets()
     {
