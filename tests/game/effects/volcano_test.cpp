@@ -3,13 +3,16 @@
 #include "game/effects/effects_hooks.h"
 #include "game/effects/volcano.h"
 #include "game/shell/base/fault_latch.h"
+#include "game/shell/data/native_battle_art.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/screen_context.h"
 #include "tests/game/rules/combat_fixture.h"
 #include "tools/fixture_kit/combat_data.h"
+#include "tools/fixture_kit/effect_anim_writer.h"
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/temp_dir.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -45,6 +48,19 @@ protected:
     void SetUp() override
     {
         combat_test::Fixture<>::SetUp();
+        // The eruptions' and rocks' animations as the battle art holds them: a few frames, then the end (the rules
+        // data's tables are filler, which an animation reads past).
+        std::memcpy(keptEruption, port_direct_data_021488c4, sizeof(keptEruption));
+        std::memcpy(keptOtherEruption, port_direct_data_021480e0, sizeof(keptOtherEruption));
+        std::memcpy(keptRock, port_direct_data_02148eec, sizeof(keptRock));
+        const std::vector<kit::AnimPair> ending = { { 4, 0 }, { 0, 1 } }; // frame 0 for four ticks, then the end
+        const kit::Bytes animation = kit::sprite_animation({ kit::raw_cells({ { 0, 0, 0 } }) }, { ending, ending });
+        const kit::Bytes eruption = kit::padded(animation, sizeof(port_direct_data_021488c4));
+        const kit::Bytes otherEruption = kit::padded(animation, sizeof(port_direct_data_021480e0));
+        const kit::Bytes rock = kit::padded(animation, sizeof(port_direct_data_02148eec));
+        std::memcpy(port_direct_data_021488c4, eruption.data(), eruption.size());
+        std::memcpy(port_direct_data_021480e0, otherEruption.data(), otherEruption.size());
+        std::memcpy(port_direct_data_02148eec, rock.data(), rock.size());
         EffectsHooks hooks = effects_hooks();
         hooks.port_camera_scroll_tile = record_scroll;
         hooks.port_camera_busy = camera_busy;
@@ -57,8 +73,15 @@ protected:
         battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
         build(kit::CombatData(), battle);
     }
+    // The loaded animations, put back after each test.
+    uint8_t keptEruption[sizeof(port_direct_data_021488c4)] {};
+    uint8_t keptOtherEruption[sizeof(port_direct_data_021480e0)] {};
+    uint8_t keptRock[sizeof(port_direct_data_02148eec)] {};
     void TearDown() override
     {
+        std::memcpy(port_direct_data_021488c4, keptEruption, sizeof(keptEruption));
+        std::memcpy(port_direct_data_021480e0, keptOtherEruption, sizeof(keptOtherEruption));
+        std::memcpy(port_direct_data_02148eec, keptRock, sizeof(keptRock));
         port_fault_set_current(nullptr);
         combat_test::Fixture<>::TearDown();
     }
