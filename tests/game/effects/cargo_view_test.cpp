@@ -45,6 +45,8 @@ protected:
         hooks.port_unit_show_step = test_step;
         hooks.PortRetailAi_HeldStart = test_held_start;
         hooks.PortRetailAi_HeldPending = test_held_pending;
+        // The camera is still: another test's camera hook may be left installed (the Windows suite order shows it).
+        hooks.port_camera_busy = []() -> int32_t { return 0; };
         effects_install_hooks(&hooks);
         gStep = 3;
         gHeldPending = 0;
