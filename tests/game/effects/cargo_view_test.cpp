@@ -45,8 +45,6 @@ protected:
         hooks.port_unit_show_step = test_step;
         hooks.PortRetailAi_HeldStart = test_held_start;
         hooks.PortRetailAi_HeldPending = test_held_pending;
-        // The camera is still: another test's camera hook may be left installed (the Windows suite order shows it).
-        hooks.port_camera_busy = []() -> int32_t { return 0; };
         effects_install_hooks(&hooks);
         gStep = 3;
         gHeldPending = 0;
@@ -140,11 +138,6 @@ INSTANTIATE_TEST_SUITE_P(Starts, CargoRefuseTest, ::testing::ValuesIn(kRefuseCas
 
 TEST_F(CargoViewTest, ASpeedOfThreeEndsTheStepExactlyOnTheNextCell)
 {
-#ifdef _WIN32
-    // Known fault, open: in the Windows build the unloaded cargo never leaves its cell in this test (the slot's x
-    // stays 32); the cause is not found yet.
-    GTEST_SKIP() << "the cargo walk does not start in the Windows build (known fault, under investigation)";
-#endif
     build_battle(2, false);
     ASSERT_EQ(PortCargo_StartDirections(4, 0), 1); // right, onto (3, 1)
     EXPECT_EQ(unit(first_).x, 3) << "the cargo leaves the transport at the start";

@@ -1,8 +1,7 @@
 // Missiles and bombs: the silo emptied by a launch, the fall's length, the damage around the impact with its cut
 // and the spared invaders, and the starters' refusals.
 #include "game/effects/capture_view.h"
-#include "game/effects/effect_files.h"
-#include "game/effects/effect_scripts.h"
+#include "game/effects/effect_files_tables.h"
 #include "game/effects/effect_sprites.h"
 #include "game/effects/missile_effects.h"
 #include "game/effects/sprite_anim.h"
@@ -13,7 +12,6 @@
 #include "tools/fixture_kit/combat_data.h"
 #include "tools/fixture_kit/effect_writer.h"
 #include "tools/fixture_kit/object_data.h"
-#include "tools/fixture_kit/prepared_data.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -43,16 +41,13 @@ protected:
         combat_test::Fixture<>::SetUp();
         kit::ObjectData::bind();
         // The missile animation data that the explosions play, as the game's blastfx.bin holds it (short animations
-        // that end), in place of the rules data's filler.
-        kit::NativeDataFolder native("missile_effects");
+        // that end), in place of the rules data's filler; the other loaded effect data stays as it is.
+        std::memcpy(keptAnimations, PortBlast_data_0213dd38, sizeof(keptAnimations));
         kit::EffectFileWriter blastfx("blastfx.bin");
         kit::playable_blastfx_scripts(blastfx);
-        ASSERT_TRUE(blastfx.write(native.folder()));
-        const EffectScriptFunctions functions = port_effect_script_functions();
-        port_effect_script_functions_install(&functions);
-        port_native_effects_reset();
-        ASSERT_EQ(port_native_blastfx_load(), 1);
-        port_effect_script_functions_install(nullptr);
+        const kit::Bytes& animations = blastfx.block("data_0213dd38");
+        ASSERT_EQ(animations.size(), sizeof(PortBlast_data_0213dd38));
+        std::memcpy(PortBlast_data_0213dd38, animations.data(), animations.size());
     }
     void TearDown() override
     {
@@ -60,9 +55,12 @@ protected:
              child = PortCapture_Root()->first_child)
             Task_Destroy(child);
         kit::ObjectData::clear();
+        std::memcpy(PortBlast_data_0213dd38, keptAnimations, sizeof(keptAnimations));
         combat_test::Fixture<>::TearDown();
     }
     void build_battle(kit::BattleBuilder& battle) { build(kit::CombatData(), battle); }
+    // The loaded missile animations, put back after each test.
+    uint8_t keptAnimations[sizeof(PortBlast_data_0213dd38)] {};
     uint32_t index(int32_t x, int32_t y) { return state().map_grid_ptr->row_starts[y] + static_cast<uint32_t>(x); }
     template <class T> TaskRecord* task_with(const T& data)
     {
