@@ -11,6 +11,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/base/sprite_sizes.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/task_runtime.h"
@@ -647,12 +648,6 @@ int PortRetailAi_HeldDraw(uint32_t* screen)
 
 namespace {
 
-// Width and height of an OBJ cell by shape (square, wide, tall) and size.
-constexpr uint8_t kObjSizes[3][4][2] = {
-    { { 8, 8 }, { 16, 16 }, { 32, 32 }, { 64, 64 } },
-    { { 16, 8 }, { 32, 8 }, { 32, 16 }, { 64, 32 } },
-    { { 8, 16 }, { 8, 32 }, { 16, 32 }, { 32, 64 } },
-};
 // Bytes of one cell entry, and the highest tile number.
 constexpr uint32_t kCellBytes = 6;
 constexpr uint32_t kLastTile = 1023;
@@ -700,8 +695,8 @@ int PortRetailAiSprite_DrawFrame(uint32_t* screen, const uint8_t* data, uint32_t
         if (shape == 3)
             return -1;
         uint32_t size = attribute1 >> 14;
-        int32_t width = kObjSizes[shape][size][0];
-        int32_t height = kObjSizes[shape][size][1];
+        int32_t width = kSpriteSizes[shape][size][0];
+        int32_t height = kSpriteSizes[shape][size][1];
         int32_t offset_y = static_cast<int8_t>(attribute0 & 0xFF);
         int32_t offset_x = (attribute1 & 0x100) != 0 ? static_cast<int32_t>(attribute1 & 0x1FF) - 512
                                                      : static_cast<int32_t>(attribute1 & 0x1FF);

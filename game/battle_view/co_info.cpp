@@ -13,6 +13,7 @@
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/base/sprite_sizes.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_presentation.h"
@@ -81,13 +82,6 @@ constexpr uint32_t kArrowDownAt = 0x680;
 constexpr uint32_t kArrowBytes = 128;
 // The lower background runs this many steps ahead of the upper one.
 constexpr uint32_t kLowerPhaseLead = 384;
-
-// The shape of a sprite cell: width and height by shape (square, wide, tall) and size.
-constexpr int32_t kSpriteSizes[3][4][2] = {
-    { { 8, 8 }, { 16, 16 }, { 32, 32 }, { 64, 64 } },
-    { { 16, 8 }, { 32, 8 }, { 32, 16 }, { 64, 32 } },
-    { { 8, 16 }, { 8, 32 }, { 16, 32 }, { 32, 64 } },
-};
 
 // The fixed descriptions of the back button (one 32 x 32 cell) and an arrow (one 16 x 16 cell), tile 0.
 constexpr uint8_t kBackPiece[8] = { 1, 0, 0, 0, 0, 0x80, 0, 0 };

@@ -14,6 +14,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/base/sprite_sizes.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/runtime/task_runtime.h"
@@ -113,13 +114,6 @@ constexpr uint32_t kBadgeArtFirst = 136;
 constexpr uint32_t kSpecialFuelType = 26;
 // Tiles of the unit icon art (data_021406f8 holds 13,056 bytes).
 constexpr uint32_t kIconArtTiles = 13056 / kCornerTileBytes;
-
-// Width x height of a sprite by shape (square, wide, tall) and size.
-constexpr uint8_t kSpriteSizes[3][4][2] = {
-    { { 8, 8 }, { 16, 16 }, { 32, 32 }, { 64, 64 } },
-    { { 16, 8 }, { 32, 8 }, { 32, 16 }, { 64, 32 } },
-    { { 8, 16 }, { 8, 32 }, { 16, 32 }, { 32, 64 } },
-};
 
 // Tile memory of the panel's sprites.
 uint8_t corner_vram[kCornerVramSize];

@@ -11,6 +11,7 @@
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_hooks.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/sprite_sizes.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/task_runtime.h"
@@ -51,13 +52,6 @@ constexpr uint32_t kShimmerRow = 128;
 constexpr uint32_t kArrowRowBytes = 8;
 // A palette file is 16 colours.
 constexpr size_t kPaletteBytes = 32;
-
-// Sprite sizes {width, height} by shape (square, wide, tall) and size class.
-constexpr int32_t kSpriteSizes[3][4][2] = {
-    { { 8, 8 }, { 16, 16 }, { 32, 32 }, { 64, 64 } },
-    { { 16, 8 }, { 32, 8 }, { 32, 16 }, { 64, 32 } },
-    { { 8, 16 }, { 8, 32 }, { 16, 32 }, { 32, 64 } },
-};
 
 // The cursor and marker images ("/bmap/027").
 uint8_t cursor_tiles[kCursorTileBytes];

@@ -9,6 +9,7 @@
 #include "game/rules/vision.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/base/sprite_sizes.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_ui.h"
@@ -49,13 +50,6 @@ constexpr uint32_t kClassIconFirst = 96;
 constexpr uint8_t kTargetsSecondWeapon = 6;
 constexpr uint8_t kTargetsEnd = 7;
 constexpr uint32_t kTargetsLastByte = 63;
-
-// Width x height of a sprite by shape (square, wide, tall) and size.
-constexpr uint8_t kSpriteSizes[3][4][2] = {
-    { { 8, 8 }, { 16, 16 }, { 32, 32 }, { 64, 64 } },
-    { { 16, 8 }, { 32, 8 }, { 32, 16 }, { 64, 32 } },
-    { { 8, 16 }, { 8, 32 }, { 16, 32 }, { 32, 64 } },
-};
 
 // The factory picture's tiles.
 uint8_t factory_picture_tiles[kPictureTileBytes];

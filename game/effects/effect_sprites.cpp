@@ -9,6 +9,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/sprite_sizes.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/task_runtime.h"
@@ -43,13 +44,6 @@ constexpr int32_t kDigitStep = 7;
 constexpr uint32_t kDigitBase = 16;
 // Opaque alpha.
 constexpr uint32_t kOpaque = 0xFF000000u;
-
-// Width and height of an OBJ by shape (rows) and size (columns); shape 3 is prohibited.
-constexpr uint8_t obj_sizes[3][4][2] = {
-    { { 8, 8 }, { 16, 16 }, { 32, 32 }, { 64, 64 } },
-    { { 16, 8 }, { 32, 8 }, { 32, 16 }, { 64, 32 } },
-    { { 8, 16 }, { 8, 32 }, { 16, 32 }, { 32, 64 } },
-};
 
 // The four effect sprite slots.
 PortRetailAiSprite sprites[kEffectSpriteSlots];
@@ -162,8 +156,8 @@ bool draw_projected(uint32_t* frame)
                 port_task_fault("map effect texture cell is out of bounds");
                 return false;
             }
-            int32_t w = obj_sizes[shape][a1 >> 14][0];
-            int32_t h = obj_sizes[shape][a1 >> 14][1];
+            int32_t w = kSpriteSizes[shape][a1 >> 14][0];
+            int32_t h = kSpriteSizes[shape][a1 >> 14][1];
             uint32_t tile = a2 & 0x3FF;
             if (tile * kObjTileBytes + static_cast<uint32_t>(w * h / 2) > effect_texture_size) {
                 port_task_fault("map effect texture cell is out of bounds");
@@ -486,8 +480,8 @@ int raster(uint32_t* frame, const ObjDraw& entry, const uint8_t* tiles, uint32_t
         uint32_t shape = a0 >> 14 & 3;
         if (shape == 3)
             return -1;
-        int32_t w = obj_sizes[shape][a1 >> 14 & 3][0];
-        int32_t h = obj_sizes[shape][a1 >> 14 & 3][1];
+        int32_t w = kSpriteSizes[shape][a1 >> 14 & 3][0];
+        int32_t h = kSpriteSizes[shape][a1 >> 14 & 3][1];
         int32_t x = (a1 & 0x1FF) >= 256 ? static_cast<int32_t>(a1 & 0x1FF) - 512 : static_cast<int32_t>(a1 & 0x1FF);
         int32_t y = (a0 & 0xFF) >= 192 ? static_cast<int32_t>(a0 & 0xFF) - 256 : static_cast<int32_t>(a0 & 0xFF);
         uint32_t t = attr2 + entry.base;

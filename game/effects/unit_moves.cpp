@@ -3,6 +3,7 @@
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/sprite_sizes.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation_tables.h"
 #include "game/shell/runtime/rom_files.h"
@@ -35,13 +36,6 @@ constexpr uint32_t kTileBytes4 = 32;
 constexpr uint8_t kInvalidShape = 3;
 constexpr uint32_t kCorrectedType = 4; // its single-sprite frames are centred on the anchor
 constexpr uint64_t kPathLimit = 1024;
-// The handheld's sprite sizes by shape (square, wide, tall) and size: width, height.
-constexpr uint8_t kSpriteSizes[3][4][2] = {
-    { { 8, 8 }, { 16, 16 }, { 32, 32 }, { 64, 64 } },
-    { { 16, 8 }, { 32, 8 }, { 32, 16 }, { 64, 32 } },
-    { { 8, 16 }, { 8, 32 }, { 16, 32 }, { 32, 64 } },
-};
-
 // The two cache entries, the one to refill next and the one in use.
 MoveCacheEntry move_cache[2];
 uint32_t move_replace = 0;

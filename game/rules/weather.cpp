@@ -8,6 +8,7 @@
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/base/sprite_sizes.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/screen_context.h"
@@ -64,13 +65,6 @@ constexpr uint8_t kBirdLandMask = 0x7F;
 // 4-bit tiles: 32 bytes, rows of 4 bytes.
 constexpr uint32_t kTileBytes4 = 32;
 constexpr uint32_t kTileRowBytes4 = 4;
-
-// The handheld's sprite sizes in pixels by shape (square, wide, tall) and size.
-constexpr uint8_t kSpriteSizes[3][4][2] = {
-    { { 8, 8 }, { 16, 16 }, { 32, 32 }, { 64, 64 } },
-    { { 16, 8 }, { 32, 8 }, { 32, 16 }, { 64, 32 } },
-    { { 8, 16 }, { 8, 32 }, { 16, 32 }, { 32, 64 } },
-};
 
 // The three tile images (snow, rain, sand), unpacked by port_weather_init.
 uint8_t images[kWeatherImageCount][kWeatherImageSize];
