@@ -74,8 +74,8 @@ struct SelfCheckRun {
 
 namespace {
 
+// The scripts' key masks, one letter each so that a script reads as a key sequence.
 constexpr uint16_t A = kKeyA;
-constexpr uint16_t B = kKeyB;
 constexpr uint16_t R = kKeyRight;
 constexpr uint16_t D = kKeyDown;
 constexpr uint16_t U = kKeyUp;
