@@ -51,7 +51,9 @@ using AiRecordedMoveDone = void (*)(int cut, int32_t x, int32_t y, void* context
     X(effects, PortRetailAiSprite*, PortRetailAiSprite_SetAnimation,                                                   \
         (PortRetailAiSprite * sprite, uint32_t animation))                                                             \
     X(effects, int, PortRetailAiSprite_Advance, (PortRetailAiSprite * sprite))                                         \
-    X(battle_view, void, port_map_camera_point, (float x, float y, int32_t* screen_x, int32_t* screen_y))
+    X(battle_view, void, port_map_camera_point, (float x, float y, int32_t* screen_x, int32_t* screen_y))              \
+    /* The campaign's event scripts (game/campaign): 1 while one runs. */                                              \
+    X(campaign, int, EventScript_IsRunning, ())
 
 struct AiHooks {
 #define KEST_AI_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;

@@ -6,7 +6,6 @@
 #include "game/ai/cpu_profile.h"
 #include "game/ai/cpu_queue.h"
 #include "game/ai/cpu_service.h"
-#include "game/ai/cpu_turn_interim.h"
 #include "game/rules/map_objects.h"
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"

@@ -14,6 +14,7 @@
 #include "game/ai/cpu_transport.h"
 #include "game/ai/cpu_turn.h"
 #include "game/ai/cpu_unit_fields.h"
+#include "game/rules/map_load.h"
 #include "game/rules/map_objects.h"
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
@@ -22,6 +23,7 @@
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_presentation.h"
 
 using namespace rules;
@@ -235,6 +237,15 @@ int func_0209dd7c()
         if (Player_IsInGame(p) == 1 && s.players_ptr[p].team != team && Player_HasHq(p) == 1)
             return 1;
     return 0;
+}
+
+int func_0209dec0()
+{
+    const BattleState& s = state();
+    if (s.rules.game_kind == kGameKindFreeBattle)
+        return 1;
+    const MapCatalogRow* row = MapHeader_Get(s.map_header_ptr->map_id);
+    return row != nullptr && (row->map_type & 1u) != 0 ? 0 : 1;
 }
 
 void func_020b81b0() { }

@@ -34,6 +34,9 @@ void AiTargetList_Add(int32_t x, int32_t y, uint32_t slot, uint32_t damage);
 void func_0208d3fc(UnitRecord* unit);
 // 1 when a player of another team in the game still has an HQ.
 int func_0209dd7c();
+// 1 when breakable terrain may be attacked this turn: a free battle, or a map whose catalog row leaves its map-type
+// flag (bit 0) clear; else 0.
+int func_0209dec0();
 // Rebuilds the threat maps from indirect fire only (the wait upgrade); the viewing player is kept.
 void func_0209c1f8();
 // Empty.

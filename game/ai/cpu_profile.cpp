@@ -68,15 +68,14 @@ uint32_t main_co(uint32_t player)
     return co_of(state->players_ptr[player].co_slot[0]);
 }
 
-// The CPU profile set index that the current map's catalog row names: byte 85 of the row, which the row's layout
-// holds as the neutral owner's second Survival CO.
+// The CPU profile set index that the current map's catalog row names.
 uint32_t named_set()
 {
     const BattleState* state = port_current_battle();
     if (state == nullptr)
         return 0;
     const MapCatalogRow* row = MapHeader_Get(state->map_header_ptr->map_id);
-    return row != nullptr ? row->cos[0][1] : 0;
+    return row != nullptr ? row->cpu_profile_set : 0;
 }
 
 } // namespace

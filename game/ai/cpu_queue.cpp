@@ -4,7 +4,6 @@
 #include "game/ai/cpu_power.h"
 #include "game/ai/cpu_routines.h"
 #include "game/ai/cpu_turn.h"
-#include "game/ai/cpu_turn_interim.h"
 #include "game/ai/cpu_unit_fields.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/co_modifiers.h"

@@ -1,16 +1,17 @@
 #include "game/ai/cpu_turn.h"
 
+#include "game/ai/ai_hooks.h"
 #include "game/ai/cpu_adjust.h"
 #include "game/ai/cpu_build.h"
 #include "game/ai/cpu_build_choice.h"
 #include "game/ai/cpu_build_sites.h"
 #include "game/ai/cpu_build_tries.h"
+#include "game/ai/cpu_finders.h"
 #include "game/ai/cpu_marks.h"
 #include "game/ai/cpu_power.h"
 #include "game/ai/cpu_profile.h"
 #include "game/ai/cpu_queue.h"
 #include "game/ai/cpu_threat.h"
-#include "game/ai/cpu_turn_interim.h"
 #include "game/ai/cpu_unit_fields.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/map_objects.h"
@@ -116,7 +117,7 @@ int AiTurn_Failed()
 
 void AiTurn_Update()
 {
-    if (EventScript_IsRunning() != 0)
+    if (ai_hooks().EventScript_IsRunning() != 0)
         return;
     switch (gAiTurnState[kAiState]) {
     case kAiStateSetup: AiTurn_Start(); break;

@@ -6,7 +6,6 @@
 #include "game/ai/cpu_profile.h"
 #include "game/ai/cpu_search.h"
 #include "game/ai/cpu_turn.h"
-#include "game/ai/cpu_turn_interim.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/combat.h"
 #include "game/rules/map_objects.h"

@@ -320,8 +320,7 @@ bool setup_frame(int32_t row, int32_t scale, int32_t own)
         frame.store_colours[i] = widen(read_u16(port_map_view_binding().palette, i));
     }
     const MapCatalogRow* catalog = header.map_id <= kLastBorderMapId ? catalog_row(header.map_id) : nullptr;
-    // The border flag is byte 41 of the handheld's catalog row, the second byte of the row's unk_28 field.
-    frame.alt_border = catalog != nullptr && catalog->unk_28[1] == 1;
+    frame.alt_border = catalog != nullptr && catalog->alt_border == 1;
     frame.fogged = header.fog != 0 || header.weather == kWeatherRain;
 
     for (int32_t y = 0; y < header.height; ++y)
@@ -935,7 +934,7 @@ int port_map_border_kind()
         return 0;
     const uint16_t id = state->map_header_ptr->map_id;
     const MapCatalogRow* catalog = id <= kLastBorderMapId ? catalog_row(id) : nullptr;
-    return catalog != nullptr && catalog->unk_28[1] == 1 ? 1 : 0;
+    return catalog != nullptr && catalog->alt_border == 1 ? 1 : 0;
 }
 
 int32_t port_map_cloud_pixels()

@@ -198,9 +198,7 @@ int private_draw(const uint16_t* tile_codes, const uint8_t* attributes, const ui
     editor_header.width = static_cast<uint16_t>(width);
     editor_header.height = static_cast<uint16_t>(height);
     editor_header.map_id = static_cast<uint16_t>(map_id);
-    // The land of a catalog map is byte 42 of the handheld's catalog row, the third byte of the row's unk_28 field.
-    editor_header.land
-        = map_id == kDesignMapId || map_id >= kMapHeaderRowCount ? 0 : Ov000_gMapHeaders[map_id].unk_28[2];
+    editor_header.land = map_id == kDesignMapId || map_id >= kMapHeaderRowCount ? 0 : Ov000_gMapHeaders[map_id].land;
     editor_header.fog = 0;
     editor_header.weather = kWeatherClear;
     editor_header.scroll_x = static_cast<int16_t>(editor_scroll_x);

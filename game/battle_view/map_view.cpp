@@ -9,6 +9,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_presentation_tables.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/screen_context.h"
@@ -43,6 +44,7 @@ constexpr uint32_t kMaxSprites = 128;
 // Map object kinds (shape bits 6-9) with sprites of the flat view.
 constexpr uint16_t kObjectKindMask = 0x3C0;
 constexpr uint16_t kObjectKindVolcano = 0x80;
+constexpr uint16_t kObjectKindSurvival = 0x200;
 // The terrain kind whose cells get a 16 x 32 sprite.
 constexpr uint8_t kMinicannonKind = 21;
 // The map-object and terrain-kind-21 sprite files of the flat view and their palettes.
@@ -52,6 +54,9 @@ constexpr uint32_t kSpritePaletteSize = 32;
 constexpr const char* kVolcanoSpriteFile = "/bmap/0a4";
 constexpr const char* kVolcanoPaletteFiles[2] = { "/bmap/0ae", "/bmap/0af" }; // by bit 1 of the land byte
 constexpr const char* kMinicannonSpriteFile = "/bmap/0a1";
+// The two sprites of kind-0x200 map objects on Survival maps, chosen by the catalog row's object graphic name.
+constexpr const char* kSurvivalObjectNames[2] = { "0a5", "0a6" };
+constexpr const char* kSurvivalObjectFiles[2] = { "/bmap/0a5", "/bmap/0a6" };
 // The palette file of each land for the terrain-kind-21 sprites.
 constexpr const char* palette_names[4] = { "/bmap/0aa", "/bmap/0ad", "/bmap/0ab", "/bmap/0ac" };
 // First tile of the terrain-kind-21 sprite by the cell's owner bits 5-6 (owner bit 7 set: tile 24).
@@ -61,6 +66,12 @@ constexpr uint32_t first_tiles[4] = { 24, 32, 8, 16 };
 uint8_t volcano_obj_tiles[kObjectSpriteSize];
 uint8_t volcano_obj_palettes[2][kSpritePaletteSize];
 bool volcano_obj_loaded = false;
+// The two 64 x 64 sprites of map objects of kind 0x200 and whether each is loaded; one palette per land and
+// whether it is loaded.
+uint8_t tiles[2][kObjectSpriteSize];
+bool tiles_loaded[2] = {};
+uint8_t palettes[4][kSpritePaletteSize];
+bool palette_loaded[4] = {};
 // The 16 x 32 sprites of terrain kind 21 and whether they are loaded; their palette per land and whether loaded.
 uint8_t minicannon_obj_tiles[kMinicannonSize];
 bool minicannon_obj_loaded = false;
@@ -112,6 +123,34 @@ bool load_minicannon_graphics(uint32_t land)
         minicannon_palette_loaded[land] = true;
     }
     return true;
+}
+
+bool load_survival_object_graphics(uint32_t which, uint32_t land)
+{
+    if (!tiles_loaded[which]) {
+        if (!load_sprite_file(tiles[which], kObjectSpriteSize, kSurvivalObjectFiles[which]))
+            return false;
+        tiles_loaded[which] = true;
+    }
+    if (!palette_loaded[land]) {
+        if (port_map_read_raw(palette_names[land], palettes[land], kSpritePaletteSize) != 0)
+            return false;
+        palette_loaded[land] = true;
+    }
+    return true;
+}
+
+// Which Survival object sprite the current battle shows for kind-0x200 objects: 0 or 1, or -1 for none (not a
+// Survival battle, or a map whose object graphic is neither).
+int survival_object_sprite(const BattleState& state)
+{
+    if (state.rules.game_kind != kGameKindSurvival || port_battle_map_supported(state.map_header_ptr->map_id) == 0)
+        return -1;
+    const char* name = port_map_object_graphic(state.map_header_ptr->map_id);
+    for (int which = 0; which < 2; ++which)
+        if (std::strcmp(name, kSurvivalObjectNames[which]) == 0)
+            return which;
+    return -1;
 }
 
 // The current front's state, its store bound.
@@ -328,6 +367,34 @@ int port_map_view_draw(int32_t fx, int32_t fy, uint32_t* pixels)
         if (!add_sprite(count, sprite))
             return -1;
     }
+    if (const int which = survival_object_sprite(*state); which >= 0) {
+        for (const MapObject& object : state->map_objects) {
+            if ((object.shape & kObjectKindMask) == 0)
+                break;
+            if ((object.shape & kObjectKindMask) != kObjectKindSurvival)
+                continue;
+            const int32_t sx = 16 * object.x - 16 * fx;
+            const int32_t sy = 16 * object.y - 16 * fy;
+            if (sx < -63 || sx > 255 || sy < -63 || sy > 191)
+                continue;
+            if (!load_survival_object_graphics(static_cast<uint32_t>(which), land))
+                return -1;
+            PortComposeSprite sprite {};
+            sprite.tiles = tiles[which];
+            sprite.tiles_size = kObjectSpriteSize;
+            sprite.palette = palettes[land];
+            sprite.palette_size = kSpritePaletteSize;
+            sprite.x = sx;
+            sprite.y = sy;
+            sprite.width = 64;
+            sprite.height = 64;
+            sprite.stride = 8;
+            sprite.bpp = 4;
+            sprite.priority = 3;
+            if (!add_sprite(count, sprite))
+                return -1;
+        }
+    }
     const MapGrid& grid = *state->map_grid_ptr;
     for (int32_t y = 0; y < header.height; ++y)
         for (int32_t x = 0; x < header.width; ++x) {
@@ -411,6 +478,10 @@ void port_map_view_reset()
     volcano_obj_loaded = false;
     minicannon_obj_loaded = false;
     for (bool& loaded : minicannon_palette_loaded)
+        loaded = false;
+    for (bool& loaded : tiles_loaded)
+        loaded = false;
+    for (bool& loaded : palette_loaded)
         loaded = false;
     binding = {};
 }

@@ -11,6 +11,8 @@
 //   - port_campaign_linked: 1 while a campaign mission on two linked maps runs; none runs (0).
 //   - BattleScore_Speed: the campaign speed score 0..100 of a player; the par days are not built (0).
 //   - port_campaign_experience_draw: draws the campaign experience panel (battle view); nothing is drawn.
+//   - EventScript_IsRunning: 1 while one of the event-script slots runs (the computer player waits for it); none
+//     runs (0).
 #pragma once
 
 #include <cstdint>

@@ -4,8 +4,10 @@
 #include "game/effects/effect_sprites.h"
 #include "game/effects/effects_hooks.h"
 #include "game/rules/battle_fronts.h"
+#include "game/rules/map_load.h"
 #include "game/rules/rules_cells.h"
 #include "game/shell/base/hw_math.h"
+#include "game/shell/data/native_map_catalog.h"
 
 #include <algorithm>
 
@@ -203,7 +205,13 @@ int PortCapture_CompleteSound(uint32_t player, uint32_t tile_code)
 
 uint32_t Map_GetTileArmy(uint32_t tile_code)
 {
-    // The map catalogue does not carry the maps' fixed army style yet, so every property shows its owner's army.
+    // A map with a fixed army style shows it on every property but the HQs.
+    const BattleState* state = port_current_battle();
+    if (state != nullptr && attribute_kind(tile_code) != kKindHeadquarters) {
+        const MapCatalogRow* row = MapHeader_Get(state->map_header_ptr->map_id);
+        if (row != nullptr && row->army_style != 0)
+            return row->army_style;
+    }
     uint32_t owner = attribute_owner(tile_code);
     if (owner == 0)
         return 0;

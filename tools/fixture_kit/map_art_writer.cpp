@@ -406,6 +406,10 @@ void MapArt::write_rom(RomTree& tree) const
     const Bytes sprite_palette = palette_bytes(1, [](uint32_t, uint32_t index) { return map_colour(8, index); });
     tree.add_lz77("bmap/0a4",
         image4(8, 512, [](uint32_t x, uint32_t y) -> uint32_t { return (x + y / 8) % 5 == 0 ? 0 : 3 + y % 8; }));
+    // The two Survival map-object sprites: stripes and a checker board.
+    tree.add_lz77("bmap/0a5", image4(8, 512, [](uint32_t x, uint32_t y) -> uint32_t { return 2 + (y / 4) % 6; }));
+    tree.add_lz77(
+        "bmap/0a6", image4(8, 512, [](uint32_t x, uint32_t y) -> uint32_t { return ((x / 2 + y / 2) % 2) ? 9 : 11; }));
     tree.add_lz77(
         "bmap/0a1", image4(8, 384, [](uint32_t x, uint32_t y) -> uint32_t { return x == 0 ? 1 : 4 + y % 9; }));
     for (const char* name : { "bmap/0ae", "bmap/0af", "bmap/0aa", "bmap/0ab", "bmap/0ac", "bmap/0ad" })

@@ -96,8 +96,9 @@ MapCatalog::MapCatalog(const CampaignEvents& events)
 {
     for (uint32_t code = 0; code < 1024; ++code)
         attributes_[code] = catalog_tile_attribute(code);
-    for (uint32_t i = 0; i < small_table_.size(); ++i)
-        small_table_[i] = static_cast<uint8_t>(0x10 + i);
+    // The two object graphic names that rows point to.
+    const char names[8] = { '0', 'a', '5', 0, '0', 'a', '6', 0 };
+    small_table_.assign(names, names + sizeof(names));
     for (uint32_t i = 0; i < co_table_.size(); ++i)
         co_table_[i] = static_cast<uint8_t>(i % 28);
 
@@ -147,7 +148,9 @@ MapCatalog::MapCatalog(const CampaignEvents& events)
         for (uint32_t player = 0; player <= 4; ++player)
             for (uint32_t which = 0; which < 2; ++which)
                 set_u8(id, map_row::kCos + 2 * player + which, (id + 3 * player + which) % 28);
-        if (id % 4 == 0)
+        // The computer player's profile set of the map (set 0 is the default set 1).
+        set_u8(id, map_row::kCpuProfileSet, (id + 1) % 28);
+        if (id % 4 == 0) // "0a5" on ids that are multiples of 8, else "0a6"
             set_u32(id, map_row::kSmallTable, kSmallTableAddress + id % 8);
         if (id % 5 == 0)
             set_u32(id, map_row::kCoTable, kCoTableAddress + id % 136);

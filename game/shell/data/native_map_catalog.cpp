@@ -89,7 +89,8 @@ bool convert_row(uint32_t id, bool bind_campaign)
     row.linked_map_id = byte_cursor::load_u16le(raw + 16);
     std::memcpy(row.unk_12, raw + 18, sizeof(row.unk_12));
     row.name_text_id = byte_cursor::load_u32le(raw + kRowNameText);
-    row.unk_18 = byte_cursor::load_u16le(raw + 24);
+    row.unk_18 = raw[24];
+    row.alt_border = raw[25];
     row.land = raw[26];
     row.weather = raw[27];
     row.fog = raw[28];
@@ -103,7 +104,10 @@ bool convert_row(uint32_t id, bool bind_campaign)
     row.property_goal[0] = byte_cursor::load_u16le(raw + 52);
     row.property_goal[1] = byte_cursor::load_u16le(raw + 54);
     std::memcpy(row.unk_38, raw + 56, sizeof(row.unk_38));
-    row.unk_40 = byte_cursor::load_u32le(raw + 64);
+    row.unk_40 = raw[64];
+    row.cpu_profile_set = raw[65];
+    row.map_type = raw[66];
+    row.unk_43 = raw[67];
     std::memcpy(row.cos, raw + kRowCos, sizeof(row.cos));
     row.unk_5e = byte_cursor::load_u16le(raw + 94);
     row.unk_88 = raw[136];
@@ -112,7 +116,7 @@ bool convert_row(uint32_t id, bool bind_campaign)
     std::memcpy(row.team, raw + 142, sizeof(row.team));
     std::memcpy(row.unk_92, raw + 146, sizeof(row.unk_92));
     std::memcpy(row.headquarters, raw + 148, sizeof(row.headquarters));
-    row.unk_9c = raw[156];
+    row.army_style = raw[156];
     std::memcpy(row.unk_9d, raw + 157, sizeof(row.unk_9d));
     row.unk_9f = raw[159];
 
@@ -530,4 +534,18 @@ int PortNative_ValidatePredeployedUnits(const uint8_t* list, uint32_t width, uin
     if (available == 0 || !port_native_predeployed_check(list, available, width, height, &problem))
         return port_task_fault("invalid native predeployed units on a %ux%u map: %s", width, height, problem);
     return 1;
+}
+
+const char* port_map_object_graphic(uint32_t id)
+{
+    if (id >= kMapHeaderRowCount)
+        return "";
+    const uint8_t* name = Ov000_gMapHeaders[id].small_table;
+    const uint8_t* end = maps.small_table + kMapSmallTableSize;
+    if (name == nullptr || name < maps.small_table || name >= end)
+        return "";
+    for (const uint8_t* at = name; at < end; ++at)
+        if (*at == 0)
+            return reinterpret_cast<const char*>(name);
+    return "";
 }

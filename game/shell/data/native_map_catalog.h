@@ -11,6 +11,7 @@
 // and its decoded length must be exactly 2 + 2 x width x height.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct MapEventRecord;
@@ -60,11 +61,12 @@ struct MapCatalogRow {
     const MapEventRecord* event_record; // 0: the map's campaign event record
     const EventCommand* terms_script; // 4: campaign command (terms script of a story mission)
     const EventCommand* hint_script; // 8: campaign command (hint script)
-    const uint8_t* small_table; // 12: into the 8-byte table
+    const uint8_t* small_table; // 12: into the 8-byte table: the name of the map's object graphic ("0a5", "0a6")
     uint16_t linked_map_id; // 16: second map of a campaign mission, 0 = none
     uint8_t unk_12[2]; // 18
     uint32_t name_text_id; // 20
-    uint16_t unk_18; // 24
+    uint8_t unk_18; // 24
+    uint8_t alt_border; // 25: 1 = the map uses the alternative border
     uint8_t land; // 26
     uint8_t weather; // 27: weather setting 0..3
     uint8_t fog; // 28: non-zero = foggy in campaign, War Room and Survival
@@ -77,7 +79,10 @@ struct MapCatalogRow {
     uint16_t day_limit[2]; // 48: normal, hard (the low byte is used)
     uint16_t property_goal[2]; // 52: normal, hard (the low byte is used)
     uint8_t unk_38[8]; // 56
-    uint32_t unk_40; // 64
+    uint8_t unk_40; // 64
+    uint8_t cpu_profile_set; // 65: the computer player's profile set (0 = the default set 1)
+    uint8_t map_type; // 66: bit 0 = the map-type flag of the computer player's turn
+    uint8_t unk_43; // 67
     const uint8_t* map_data; // 68: the map's compressed stream (always set)
     const uint8_t* hard_map_data; // 72: the hard-mode stream, null when there is none
     const uint8_t* predeployed; // 76: predeployed unit list, normal (null when absent)
@@ -91,10 +96,19 @@ struct MapCatalogRow {
     uint8_t team[4]; // 142: teams of players 1..4
     uint8_t unk_92[2]; // 146
     uint8_t headquarters[4][2]; // 148: headquarters bytes of players 1..4, two each (255 = none)
-    uint8_t unk_9c; // 156
+    uint8_t army_style; // 156: the map's fixed army style (0 = none)
     uint8_t unk_9d[2]; // 157 (a u16)
     uint8_t unk_9f; // 159
 };
+
+// Other parts of the game name the row's fields by their byte offsets in the program's row (pointers of 8 bytes):
+// keep that layout.
+static_assert(sizeof(void*) != 8 || sizeof(MapCatalogRow) == 240);
+static_assert(sizeof(void*) != 8 || offsetof(MapCatalogRow, alt_border) == 41);
+static_assert(sizeof(void*) != 8 || offsetof(MapCatalogRow, land) == 42);
+static_assert(sizeof(void*) != 8 || offsetof(MapCatalogRow, cpu_profile_set) == 85);
+static_assert(sizeof(void*) != 8 || offsetof(MapCatalogRow, map_type) == 86);
+static_assert(sizeof(void*) != 8 || offsetof(MapCatalogRow, army_style) == 236);
 
 // The map header table, indexed by map id.
 extern MapCatalogRow Ov000_gMapHeaders[kMapHeaderRowCount];
@@ -145,6 +159,10 @@ int port_versus_catalog_load();
 int port_survival_preview(uint32_t id, VersusCatalogEntry* record, uint8_t* buffer, uint64_t buffer_length);
 // For a map of category 9 (id 0..256): the CO byte of a player 0..4 in slot 0..1; else 0.
 uint32_t port_survival_enemy_co(uint32_t id, uint32_t player, uint32_t which);
+// The name of a loaded catalog map's object graphic: the NUL-terminated text its row points to in the 8-byte
+// table ("0a5", "0a6"); "" for an id outside the table, a row without one, or a text that does not end inside the
+// table.
+const char* port_map_object_graphic(uint32_t id);
 
 // The terrain attribute byte of each tile code 0..1023 (from the catalog).
 const uint8_t* port_native_map_tile_attributes();

@@ -2,9 +2,9 @@
 // or for a service not built yet a stand-in of the owner's folder or the neutral function of kest::neutral. Every
 // stand-in binding is recorded with its owner's folder, so that a test can hold INTERIM.md to what is bound.
 #include "game/ai/ai_hooks.h"
-#include "game/ai/ai_turn_interim.h"
 #include "game/ai/cpu_build.h"
 #include "game/ai/cpu_driver.h"
+#include "game/ai/cpu_link.h"
 #include "game/ai/cpu_playback.h"
 #include "game/ai/cpu_service.h"
 #include "game/ai/cpu_turn.h"
@@ -344,7 +344,7 @@ void bind_rules()
     KEST_BIND_REAL(h, port_cpu_reset_profile);
     KEST_BIND_REAL(h, PortRetailAi_DailyPending);
     KEST_BIND_REAL(h, PortRetailAi_DailyQueue);
-    KEST_BIND_STANDIN(standins, h, PortRetailAi_TurnRecord, kOwnerAi);
+    KEST_BIND_REAL(h, PortRetailAi_TurnRecord);
     KEST_BIND_REAL(h, PortRetailAi_Reset);
     KEST_BIND_REAL(h, MapUnit_ResetAiState);
     KEST_BIND_REAL(h, Player_ResetUnitsAiState);
@@ -547,6 +547,7 @@ void bind_ai()
     KEST_BIND_REAL(h, PortRetailAiSprite_SetAnimation);
     KEST_BIND_REAL(h, PortRetailAiSprite_Advance);
     KEST_BIND_REAL(h, port_map_camera_point);
+    KEST_BIND_NEUTRAL(standins, h, EventScript_IsRunning, kOwnerCampaign);
     ai_install_hooks(&h);
 }
 

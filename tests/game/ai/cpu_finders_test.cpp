@@ -13,6 +13,7 @@
 #include "game/ai/cpu_tiles.h"
 #include "game/ai/cpu_transport.h"
 #include "game/rules/transport.h"
+#include "game/shell/data/native_map_catalog.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,31 @@ TEST_F(FindersTest, EnemyHqLeft)
     EXPECT_EQ(func_0209dd7c(), 1);
     player(2).hq_x = 0x85;
     EXPECT_EQ(func_0209dd7c(), 0);
+}
+
+// Breakable terrain is a target in every free battle; in the other kinds only on a map whose catalog row leaves
+// its map-type flag (bit 0) clear.
+TEST_F(FindersTest, BreakableTerrainByGameKindAndMapType)
+{
+    kit::BattleBuilder b = two_armies({ "....", "...." });
+    b.unit(1, kit::kTank, 0, 0).unit(2, kit::kTank, 3, 1);
+    build_army(kit::TurnData(), b);
+    MapCatalogRow& row = Ov000_gMapHeaders[state().map_header_ptr->map_id];
+    const uint8_t kept = row.map_type;
+    struct Case {
+        uint8_t game_kind, map_type;
+        int expected;
+    };
+    const Case cases[] = {
+        { kGameKindFreeBattle, 1, 1 }, { kGameKindCampaign, 0, 1 }, { kGameKindCampaign, 1, 0 },
+        { kGameKindSurvival, 3, 0 }, { kGameKindWarRoom, 2, 1 }, // only bit 0 counts
+    };
+    for (const Case& c : cases) {
+        state().rules.game_kind = c.game_kind;
+        row.map_type = c.map_type;
+        EXPECT_EQ(func_0209dec0(), c.expected) << int(c.game_kind) << " " << int(c.map_type);
+    }
+    row.map_type = kept;
 }
 
 // Two threatened own cities 2 cells from the tank: the later one in row order is the goal of order 5; order 6

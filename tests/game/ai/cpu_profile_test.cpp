@@ -236,9 +236,9 @@ protected:
 TEST_F(ProfileCatalogTest, SetPastTheTableTakesSetOne)
 {
     kit::RulesDataFiles files;
-    files.catalog.set_u8(3, kit::map_row::kCos + 1, 42);
-    files.catalog.set_u8(4, kit::map_row::kCos + 1, 255);
-    files.catalog.set_u8(5, kit::map_row::kCos + 1, 41);
+    files.catalog.set_u8(3, kit::map_row::kCpuProfileSet, 42);
+    files.catalog.set_u8(4, kit::map_row::kCpuProfileSet, 255);
+    files.catalog.set_u8(5, kit::map_row::kCpuProfileSet, 41);
     ASSERT_TRUE(kit::BattleData::write_catalog(files.catalog, files.events));
     ASSERT_EQ(port_native_maps_load(), 1) << fault();
     const uint16_t maps[3] = { 3, 4, 5 };

@@ -3,7 +3,6 @@
 #include "game/ai/cpu_marks.h"
 #include "game/ai/cpu_power.h"
 #include "game/ai/cpu_routines.h"
-#include "game/ai/cpu_turn_interim.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -3,7 +3,6 @@
 #include "ai_fixture.h"
 #include "game/ai/cpu_build.h"
 #include "game/ai/cpu_routines.h"
-#include "game/ai/cpu_turn_interim.h"
 #include "game/shell/base/hw_math.h"
 
 #include <gtest/gtest.h>

@@ -81,6 +81,35 @@ TEST_F(MapViewTest, TheHundredAndTwentyNinthSpriteIsRefused)
     EXPECT_EQ(frame_with(129), -1);
 }
 
+// Kind-0x200 map objects get a sprite only in a Survival battle on a catalog map whose object graphic is "0a5"
+// (first sprite) or "0a6" (second); a kind-0x80 object keeps its own sprite.
+TEST_F(MapViewTest, SurvivalObjectsTakeTheSpriteTheirMapNames)
+{
+    std::vector<std::string> rows(13, std::string(17, '.'));
+    kit::BattleBuilder battle(rows);
+    battle.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1);
+    ASSERT_EQ(prepare(battle), 0) << fault();
+    const auto frame = [&](uint8_t game_kind, uint16_t map_id, uint16_t kind) {
+        state().rules.game_kind = game_kind;
+        state().map_header_ptr->map_id = map_id;
+        state().map_objects[0] = MapObject { 2, 1, static_cast<uint16_t>(kind | 1u | 1u << 3), 10, 0, 0, 0 };
+        std::vector<uint32_t> pixels(256 * 192, 0);
+        EXPECT_EQ(port_map_view_draw(0, 0, pixels.data()), 0) << fault();
+        return pixels;
+    };
+    const std::vector<uint32_t> none = frame(kGameKindSurvival, 192, 0x100);
+    const std::vector<uint32_t> first = frame(kGameKindSurvival, 192, 0x200); // "0a5"
+    const std::vector<uint32_t> second = frame(kGameKindSurvival, 188, 0x200); // "0a6"
+    EXPECT_NE(first, none);
+    EXPECT_NE(second, none);
+    EXPECT_NE(first, second);
+    // The sprite covers 64 x 64 pixels from the object's cell (32, 16).
+    EXPECT_NE(at(first, 40, 30), at(none, 40, 30));
+    EXPECT_EQ(at(first, 100, 100), at(none, 100, 100));
+    EXPECT_EQ(frame(kGameKindFreeBattle, 192, 0x200), none); // not a Survival battle
+    EXPECT_EQ(frame(kGameKindSurvival, 10, 0x200), none); // a map without an object graphic
+}
+
 // A first cell beyond the map is refused; the other front's scroll outside its map draws it from cell 0.
 TEST_F(MapViewTest, ScrollOutsideTheMapDrawsFromCellZero)
 {

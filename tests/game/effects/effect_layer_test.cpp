@@ -7,6 +7,7 @@
 #include "game/rules/victory.h"
 #include "game/rules/vision.h"
 #include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_presentation.h"
 #include "tests/game/rules/rules_fixture.h"
 #include "tools/fixture_kit/effect_anim_writer.h"
@@ -567,6 +568,29 @@ TEST_F(EffectLayerTest, AUnitDestructionPlaysItsEffectOnTheMap)
 }
 
 // --- Capture ---------------------------------------------------------------------------------------------------
+
+// A property shows the owner's army style, or 0 when neutral; a map with a fixed army style shows that style on
+// every property but the HQs.
+TEST_F(EffectLayerTest, PropertyArmyFollowsTheMapsFixedStyleButNotOnHqs)
+{
+    MapCatalogRow& row = Ov000_gMapHeaders[state().map_header_ptr->map_id];
+    const uint8_t kept = row.army_style;
+    struct Case {
+        uint8_t fixed;
+        uint32_t tile_code;
+        uint32_t army;
+    };
+    const Case cases[] = {
+        { 0, 2 * 32 + 9, 2 }, // a city of player 2
+        { 0, 9, 0 }, // a neutral city
+        { 4, 2 * 32 + 9, 4 }, { 4, 9, 4 }, { 4, 1 * 32 + 8, 1 }, // player 1's HQ keeps its owner's style
+    };
+    for (const Case& c : cases) {
+        row.army_style = c.fixed;
+        EXPECT_EQ(Map_GetTileArmy(c.tile_code), c.army) << int(c.fixed) << " " << c.tile_code;
+    }
+    row.army_style = kept;
+}
 
 TEST_F(EffectLayerTest, ACaptureFrom0To10CountsTheRemainingPointsDown)
 {

@@ -2,7 +2,7 @@
 // prepared before every test, every module but the loaded data reset, and helpers that show layers as pictures.
 #pragma once
 
-#include "game/ai/ai_turn_interim.h"
+#include "game/ai/cpu_link.h"
 #include "game/battle_view/battle_command.h"
 #include "game/battle_view/map_camera.h"
 #include "game/campaign/campaign_music_interim.h"

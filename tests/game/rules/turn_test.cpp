@@ -1,7 +1,7 @@
 // The turn cycle: repair, rearm and refuel, the daily fuel burn with crashes and sinkings, resupply, the order of
 // players and days, paralysed units, the refusals of a turn end, the first turn of a battle, the computer's
 // end-of-turn pick and the capture points.
-#include "game/ai/ai_turn_interim.h"
+#include "game/ai/cpu_link.h"
 #include "game/rules/funds.h"
 #include "game/rules/play_records.h"
 #include "game/rules/powers.h"
@@ -549,9 +549,10 @@ TEST_F(TurnTest, ComputerEndsItsTurnThroughItsPick)
     EXPECT_EQ(player(1).saved_cursor_x, 3);
     EXPECT_EQ(player(1).saved_cursor_y, 2);
     EXPECT_EQ(nth(b, 0).flags & (kActed | kParalysed), 0);
-    const uint32_t kept = data_0229d8c8[8] | data_0229d8c8[9] << 8 | data_0229d8c8[10] << 16
-        | static_cast<uint32_t>(data_0229d8c8[11]) << 24;
+    const uint8_t* record = PortRetailAi_TurnRecord();
+    const uint32_t kept = record[8] | record[9] << 8 | record[10] << 16 | static_cast<uint32_t>(record[11]) << 24;
     EXPECT_EQ(kept, 0x12345678u);
+    EXPECT_EQ(data_0229d8c8.rng_state, 0x12345678u);
 
     ASSERT_EQ(port_turn_can_end_ai(), 1);
     ASSERT_EQ(port_turn_end_ai(), 1);

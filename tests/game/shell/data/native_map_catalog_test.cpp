@@ -66,9 +66,18 @@ kit::Bytes standard(const kit::MapCatalog::StandardMap& map)
 TEST_F(MapCatalogTest, StandardCatalogLoadsWithItsFieldsCopiedAndItsPointersBound)
 {
     kit::MapCatalog catalog(events_);
+    catalog.set_u8(232, kit::map_row::kAltBorder, 1);
+    catalog.set_u8(232, kit::map_row::kCpuProfileSet, 17);
+    catalog.set_u8(232, kit::map_row::kMapType, 3);
+    catalog.set_u8(232, kit::map_row::kArmyStyle, 4);
     ASSERT_EQ(load(catalog), 1);
 
     const MapCatalogRow& campaign = Ov000_gMapHeaders[232];
+    EXPECT_EQ(campaign.alt_border, 1);
+    EXPECT_EQ(campaign.cpu_profile_set, 17);
+    EXPECT_EQ(campaign.map_type, 3);
+    EXPECT_EQ(campaign.army_style, 4);
+    EXPECT_EQ(Ov000_gMapHeaders[231].alt_border, 0);
     EXPECT_EQ(campaign.linked_map_id, 252);
     EXPECT_EQ(campaign.category, kMapCategoryCampaign);
     EXPECT_EQ(campaign.player_count, 2);
@@ -98,7 +107,12 @@ TEST_F(MapCatalogTest, StandardCatalogLoadsWithItsFieldsCopiedAndItsPointersBoun
 
     // Pointers into the small tables land on the same offsets of the kept copies.
     ASSERT_NE(campaign.small_table, nullptr);
-    EXPECT_EQ(*campaign.small_table, 0x10 + 232 % 8);
+    EXPECT_EQ(campaign.small_table[0], '0');
+    // The small table holds the object graphic names: 232 points at its start, 188 four bytes on, 10 nowhere.
+    EXPECT_STREQ(port_map_object_graphic(232), "0a5");
+    EXPECT_STREQ(port_map_object_graphic(188), "0a6");
+    EXPECT_STREQ(port_map_object_graphic(10), "");
+    EXPECT_STREQ(port_map_object_graphic(269), "");
     ASSERT_NE(Ov000_gMapHeaders[230].co_table, nullptr);
     EXPECT_EQ(*Ov000_gMapHeaders[230].co_table, (230 % 136) % 28);
     EXPECT_EQ(Ov000_gMapHeaders[231].co_table, nullptr);
@@ -153,6 +167,15 @@ TEST_P(MapSupportedTest, AnswersByIdRangeAndRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ids, MapSupportedTest, ::testing::ValuesIn(kSupportedCases), CaseName<SupportedCase>);
+
+TEST_F(MapCatalogTest, AnObjectGraphicNameThatDoesNotEndInsideTheTableIsNone)
+{
+    kit::MapCatalog catalog(events_);
+    catalog.small_table()[7] = 'x'; // "0a6" loses its end: the text would run past the 8 bytes
+    ASSERT_EQ(load(catalog), 1);
+    EXPECT_STREQ(port_map_object_graphic(192), "0a5");
+    EXPECT_STREQ(port_map_object_graphic(188), "");
+}
 
 TEST_F(MapCatalogTest, PlayerCountAnswersItsLowByte)
 {

@@ -41,6 +41,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_cpu_build_weights_reset",
         "port_cpu_driver_reset",
         "port_cpu_finders_reset",
+        "port_cpu_link_reset",
         "port_cpu_playback_reset",
         "port_cpu_profile_reset",
         "port_cpu_queue_reset",
