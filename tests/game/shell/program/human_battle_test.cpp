@@ -7,7 +7,6 @@
 #include "game/ai/cpu_playback.h"
 #include "game/ai/cpu_service.h"
 #include "game/ai/cpu_turn.h"
-#include "game/battle_view/battle_command.h"
 #include "game/battle_view/battle_menu.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/map_objects.h"
@@ -22,12 +21,12 @@
 #include "game/shell/program/main_loop.h"
 #include "shell_main_fixture.h"
 #include "tools/fixture_kit/ai_classes.h"
+#include "tools/fixture_kit/ai_terrain.h"
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/turn_data.h"
 
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -112,6 +111,37 @@ struct Played {
 std::vector<Played> played;
 // (day, player) at every end of a computer turn.
 std::vector<std::pair<uint32_t, uint32_t>> turn_ends;
+// One unit as a record of the battle state: slot, type, cell and HP.
+struct UnitState {
+    uint32_t slot;
+    uint32_t type;
+    uint32_t x;
+    uint32_t y;
+    uint32_t hp;
+    bool operator==(const UnitState&) const = default;
+};
+// The battle as the computer handed the turn back: every unit, the owner of the cell (4, 2), player 2's funds and
+// spending, the current player and the day.
+struct Handback {
+    std::vector<UnitState> units;
+    uint32_t city_owner;
+    uint32_t funds;
+    uint32_t spent;
+    uint32_t player;
+    uint32_t day;
+};
+Handback handback;
+
+std::vector<UnitState> units_of(const BattleState& s)
+{
+    std::vector<UnitState> units;
+    for (uint32_t slot = 0; slot < kUnitSlotCount; ++slot) {
+        const UnitRecord& u = s.units_ptr[slot];
+        if (u.type != 0)
+            units.push_back({ slot, u.type, u.x, u.y, u.status & kHpMask });
+    }
+    return units;
+}
 
 // The battle of a test, laid out by the direct battle's preparation.
 struct Battle {
@@ -122,6 +152,10 @@ struct Battle {
     uint32_t p2_funds;
     // (player, type, x, y) in slot order.
     std::vector<std::pair<uint32_t, std::vector<uint32_t>>> units;
+    // (slot, capture points) of units half-way through a capture.
+    std::vector<std::pair<uint32_t, uint32_t>> capturing = {};
+    // The chart value of foot units' second weapon against tanks (0: they cannot hit tanks).
+    uint8_t foot_against_tank = 0;
 };
 const Battle* current_battle = nullptr;
 
@@ -130,11 +164,14 @@ int prepare_battle(uint32_t)
     port_movement_prepare();
     kit::TurnData data;
     kit::CombatData& combat = kit::with_ai_classes(data.combat());
-    // Tanks hit foot units with their second weapon; foot units fight foot units; a foot unit costs 1000.
-    combat.chart(kit::kTank, 1, kit::kFoot, 75).chart(kit::kFoot, 1, kit::kFoot, 55).cost(kit::kFoot, 100);
+    // Tanks hit foot units with their second weapon and tanks with their first; foot units fight foot units (and
+    // tanks where the battle says so); a foot unit costs 1000.
+    const Battle& battle = *current_battle;
+    combat.chart(kit::kTank, 1, kit::kFoot, 75).chart(kit::kTank, 0, kit::kTank, 55);
+    combat.chart(kit::kFoot, 1, kit::kFoot, 55).chart(kit::kFoot, 1, kit::kTank, battle.foot_against_tank);
+    combat.cost(kit::kFoot, 100);
     if (!data.bind())
         return -1;
-    const Battle& battle = *current_battle;
     kit::BattleBuilder b(battle.rows);
     b.player(1, kit::kHuman, 0).player(2, battle.p2_controller, 1).current(1);
     for (const auto& [x, y] : battle.p1_owned)
@@ -148,13 +185,16 @@ int prepare_battle(uint32_t)
     s.map_header_ptr->victory_rules = kVictoryRuleRout | kVictoryRuleHq;
     s.map_header_ptr->map_id = 0;
     s.players_ptr[2].funds = battle.p2_funds;
+    for (const auto& [slot, points] : battle.capturing)
+        s.units_ptr[slot].status
+            = static_cast<uint16_t>(s.units_ptr[slot].status | points << rules::kStatusCaptureShift);
     CurrentPlayer_SyncState();
     Map_CountPlayerProperties();
     Map_RebuildUnitTiles();
     func_020c4448();
     s.day = 1;
     PortRetailAi_DailyEnable(1);
-    return port_match_start() == 1 ? 0 : -1;
+    return 0;
 }
 
 class HumanBattle : public ::testing::Test {
@@ -169,6 +209,8 @@ protected:
         ASSERT_EQ(kit::run_prepared_folder_command(1, argv), 0);
         ::testing::internal::GetCapturedStdout();
         folder_.emplace(root);
+        kit::CpuWriter cpu;
+        ASSERT_TRUE(kit::with_builder_terrain(cpu).write(*folder_));
         native_ = folder_->native_dir();
         files_ = folder_->files_dir();
         native_env_.emplace("KEST_DATA", native_.c_str());
@@ -177,6 +219,7 @@ protected:
         shelltest::reset_world();
         played.clear();
         turn_ends.clear();
+        handback = {};
         ProgramServices services = shelltest::scripted_services();
         const ProgramServices& game = program_game_services();
         services.rules = game.rules;
@@ -185,15 +228,21 @@ protected:
         services.effects = game.effects;
         services.cutscene = game.cutscene;
         services.rules.port_battle_prepare_direct = prepare_battle;
-        // The direct battle's COs are not in the kit's commander data.
+        // Switched off: start-up gives the direct battle's two fixed COs, which the generated battle cannot take
+        // (start-up would stop); the battle keeps the builder's COs.
         services.rules.port_co_select = [](uint32_t, uint32_t) { return 1; };
         program_services_install(&services);
         PortRetailAi_SetTrace(
             [](const AiTraceRecord* record, void*) {
                 if (record->fields[1] == kAiTraceAccepted)
                     played.push_back({ record->fields[4], record->action.kind, record->fields[17] });
-                if (record->fields[1] == kAiTraceTurnEnd)
+                if (record->fields[1] == kAiTraceTurnEnd) {
                     turn_ends.emplace_back(record->fields[5], record->fields[4]);
+                    const BattleState& s = *port_current_battle();
+                    const MapGrid& grid = *s.map_grid_ptr;
+                    handback = { units_of(s), static_cast<uint32_t>(grid.terrain[grid.row_starts[2] + 4] >> 5),
+                        s.players_ptr[2].funds, s.players_ptr[2].funds_spent, s.current_player, s.day };
+                }
             },
             nullptr);
     }
@@ -268,6 +317,73 @@ TEST_F(HumanBattle, WholeTurnByKeys)
     EXPECT_EQ(s.day, 1);
     EXPECT_EQ(port_menu_active(), 0);
     EXPECT_EQ(kit::golden_check("shell", "human_turn_end", pixels, 256, 192), "");
+}
+
+// Player 1 (human) against player 2 (the computer) to the result. Day 1: the human's tank walks and fires at the
+// computer's foot unit at (7, 0), its foot unit walks over the mountain onto the computer's headquarters and starts
+// the capture, and the human ends the turn. The computer's turn follows in the same loop: its foot unit on the city
+// (4, 2) finishes the capture it had begun, the weakened foot unit walks off, its tank fires at the human's tank, and
+// it buys a foot unit at its base. Mountains keep its tank from the headquarters. Day 2: the human's foot unit
+// completes the capture and wins.
+TEST_F(HumanBattle, AgainstTheComputerToItsResult)
+{
+    const Battle battle { { "H.........", "..........", "....C.....", ".........M", "..B.....MH" }, { { 0, 0 } },
+        { { 2, 4 }, { 9, 4 } }, kit::kComputer, 1000,
+        { { 1, { kit::kTank, 3, 0 } }, { 1, { kit::kFoot, 9, 2 } }, { 2, { kit::kFoot, 7, 0 } },
+            { 2, { kit::kFoot, 4, 2 } }, { 2, { kit::kTank, 6, 1 } } },
+        { { kP2First + 1, 10 } }, 15 };
+    KeyScript script(0, 0);
+    script.idle(30)
+        .press(A) // the day banner is skipped
+        .a_on(3, 0, 6) // the tank is selected
+        .a_on(6, 0, 40) // it walks; the command menu opens (Fire, Wait)
+        .press(A) // Fire: the cursor goes onto the first target in reading order
+        .cursor_at(7, 0)
+        .press(A, 30)
+        .a_on(9, 2, 6) // the foot unit is selected
+        .a_on(9, 4, 40) // it walks onto the headquarters; the command menu opens (Capture, Wait)
+        .press(A, 60) // Capture
+        .end_turn(600) // the computer plays its turn; the day-2 banner ends by itself
+        .cursor_at(9, 4) // the cursor stays where the day began
+        .press(A, 6) // the foot unit is selected
+        .press(A, 20) // A on its own cell: Capture, Wait
+        .press(A, 60); // Capture: the headquarters falls
+    play(battle, script);
+
+    // The computer's turn as its playback accepted it, and the battle when it handed the turn back.
+    EXPECT_EQ(played,
+        (std::vector<Played> { { 2, kAiActionCapture, kit::kFoot }, { 2, kAiActionWait, kit::kFoot },
+            { 2, kAiActionAttack, kit::kTank } }));
+    EXPECT_EQ(turn_ends, (std::vector<std::pair<uint32_t, uint32_t>> { { 2, 1 } })) << "day 2, player 1";
+    EXPECT_EQ(handback.units,
+        (std::vector<UnitState> {
+            { kP1First, kit::kTank, 6, 0, 46 }, // fired at (7, 0) from its new cell; hit by the computer's tank
+            { kP1Second, kit::kFoot, 9, 4, 100 }, // on the headquarters
+            { kP2First, kit::kFoot, 5, 1, 33 }, // hit by the human's tank, walked off
+            { kP2First + 1, kit::kFoot, 4, 2, 100 }, // stayed on the city it captured
+            { kP2First + 2, kit::kTank, 6, 1, 76 }, // fired at the human's tank and took its counter
+            { kP2First + 3, kit::kFoot, 2, 4, 100 }, // bought at the base
+        }));
+    EXPECT_EQ(handback.city_owner, 2u) << "the computer's capture";
+    // The purchase: 1000 + 2000 of income for the headquarters and the base - 1000 for the foot unit.
+    EXPECT_EQ(handback.funds, 2000u);
+    EXPECT_EQ(handback.spent, 1000u);
+    EXPECT_EQ(handback.player, 1u);
+    EXPECT_EQ(handback.day, 2u);
+
+    // The result as the result screen reads it: player 1 won on day 2 by taking player 2's headquarters at (9, 4),
+    // and the result screen was started.
+    const MatchRecord& match = matches[0];
+    EXPECT_EQ(match.finished, 1);
+    EXPECT_EQ(match.winner, 1);
+    EXPECT_EQ(match.last_reason, kReasonHqCaptured);
+    EXPECT_EQ(match.capturer[2], 1);
+    EXPECT_EQ(std::make_pair(match.capture_x[2], match.capture_y[2]), std::make_pair(9, 4));
+    EXPECT_EQ(result_started, 1u);
+    EXPECT_EQ(state().day, 2);
+    EXPECT_EQ(units_of(state()),
+        (std::vector<UnitState> { { kP1First, kit::kTank, 6, 0, 46 }, { kP1Second, kit::kFoot, 9, 4, 100 } }))
+        << "the defeated army is removed";
 }
 
 } // namespace
