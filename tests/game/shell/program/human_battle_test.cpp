@@ -52,7 +52,7 @@ constexpr uint32_t kHpMask = 0x7F;
 
 // A player's key presses as the loop's key masks: each press held for one frame, then released for its wait. The
 // script follows the map cursor so that a cell is reached by direction presses; where the game moves the cursor
-// itself (onto the first target of Fire, onto a player's headquarters at the start of a turn) the script is told.
+// itself (onto the first target of Fire, back to where the player left it at the start of a turn) the script is told.
 class KeyScript {
 public:
     KeyScript(int32_t x, int32_t y)
@@ -307,8 +307,8 @@ TEST_F(HumanBattle, WholeTurnByKeys)
     BattleState& s = state();
     EXPECT_EQ(cell(kP1First), std::make_pair(3, 1)) << "the tank on its new cell";
     EXPECT_TRUE(done(kP1First));
-    // Tank against foot on plain: the chart's 75 for a full-HP tank, less the plain's one star of defence, with the
-    // luck drawn from the battle's seed: 67 damage, 100 HP down to 33.
+    // A full-HP tank against a foot unit on plain (chart 75, the plain's defence and the battle's seeded luck): 67 HP
+    // lost, 100 down to 33.
     EXPECT_EQ(hp(kP2First), 33u);
     EXPECT_EQ(hp(kP1First), 100u) << "the foot unit cannot hit a tank back";
     EXPECT_EQ(cell(kP1Second), std::make_pair(1, 2));
@@ -344,7 +344,7 @@ TEST_F(HumanBattle, AgainstTheComputerToItsResult)
         .a_on(9, 4, 40) // it walks onto the headquarters; the command menu opens (Capture, Wait)
         .press(A, 60) // Capture
         .end_turn(600) // the computer plays its turn; the day-2 banner ends by itself
-        .cursor_at(9, 4) // the cursor stays where the day began
+        .cursor_at(9, 4) // each player's cursor is kept: player 1's is where it ended day 1
         .press(A, 6) // the foot unit is selected
         .press(A, 20) // A on its own cell: Capture, Wait
         .press(A, 60); // Capture: the headquarters falls
