@@ -101,16 +101,23 @@ private:
     int32_t y_;
 };
 
-// The actions the computer player's playback accepted: (player, kind, acting unit's type), in order.
+// The actions the computer player's playback accepted: (poll, player, kind, acting unit's type), in order.
 struct Played {
+    uint32_t poll;
     uint32_t player;
     uint32_t kind;
     uint32_t type;
     bool operator==(const Played&) const = default;
 };
 std::vector<Played> played;
-// (day, player) at every end of a computer turn.
-std::vector<std::pair<uint32_t, uint32_t>> turn_ends;
+// (poll, day, player) at every end of a computer turn.
+struct TurnEnd {
+    uint32_t poll;
+    uint32_t day;
+    uint32_t player;
+    bool operator==(const TurnEnd&) const = default;
+};
+std::vector<TurnEnd> turn_ends;
 // One unit as a record of the battle state: slot, type, cell and HP.
 struct UnitState {
     uint32_t slot;
@@ -235,9 +242,9 @@ protected:
         PortRetailAi_SetTrace(
             [](const AiTraceRecord* record, void*) {
                 if (record->fields[1] == kAiTraceAccepted)
-                    played.push_back({ record->fields[4], record->action.kind, record->fields[17] });
+                    played.push_back({ world.polls, record->fields[4], record->action.kind, record->fields[17] });
                 if (record->fields[1] == kAiTraceTurnEnd) {
-                    turn_ends.emplace_back(record->fields[5], record->fields[4]);
+                    turn_ends.push_back({ world.polls, record->fields[5], record->fields[4] });
                     const BattleState& s = *port_current_battle();
                     const MapGrid& grid = *s.map_grid_ptr;
                     handback = { units_of(s), static_cast<uint32_t>(grid.terrain[grid.row_starts[2] + 4] >> 5),
@@ -351,10 +358,12 @@ TEST_F(HumanBattle, AgainstTheComputerToItsResult)
     play(battle, script);
 
     // The computer's turn as its playback accepted it, and the battle when it handed the turn back.
+    // The human confirmed End Turn at poll 345; the computer's turn then ran frame by frame (its day banner, the
+    // capture display, the walk, the attack, the camera's scroll to the base for the purchase) until poll 605.
     EXPECT_EQ(played,
-        (std::vector<Played> { { 2, kAiActionCapture, kit::kFoot }, { 2, kAiActionWait, kit::kFoot },
-            { 2, kAiActionAttack, kit::kTank } }));
-    EXPECT_EQ(turn_ends, (std::vector<std::pair<uint32_t, uint32_t>> { { 2, 1 } })) << "day 2, player 1";
+        (std::vector<Played> { { 467, 2, kAiActionCapture, kit::kFoot }, { 485, 2, kAiActionWait, kit::kFoot },
+            { 498, 2, kAiActionAttack, kit::kTank } }));
+    EXPECT_EQ(turn_ends, (std::vector<TurnEnd> { { 605, 2, 1 } })) << "day 2, player 1";
     EXPECT_EQ(handback.units,
         (std::vector<UnitState> {
             { kP1First, kit::kTank, 6, 0, 46 }, // fired at (7, 0) from its new cell; hit by the computer's tank
