@@ -503,6 +503,14 @@ void bind_effects()
     KEST_BIND_REAL(h, PortRetailAi_HeldReset);
     KEST_BIND_REAL(h, PortRetailAi_HeldReady);
     KEST_BIND_REAL(h, PortRetailAiSprite_Draw);
+    KEST_BIND_REAL(h, MapView_ScrollToPixel);
+    KEST_BIND_REAL(h, port_unit_show_step);
+    KEST_BIND_REAL(h, port_audio_sub);
+    KEST_BIND_REAL(h, port_audio_sub_stop);
+    KEST_BIND_REAL(h, MapView_FindScroll);
+    KEST_BIND_REAL(h, port_map_camera_airborne_cell);
+    KEST_BIND_REAL(h, Combat_WriteBackAttacker);
+    KEST_BIND_REAL(h, func_020dd138);
     effects_install_hooks(&h);
 }
 
