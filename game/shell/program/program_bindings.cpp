@@ -40,7 +40,6 @@
 #include "game/effects/effect_scripts.h"
 #include "game/effects/effect_sprites.h"
 #include "game/effects/effects_hooks.h"
-#include "game/effects/effects_interim.h"
 #include "game/effects/map_animation.h"
 #include "game/effects/missile_effects.h"
 #include "game/effects/object_effects.h"
