@@ -2,6 +2,7 @@
 // cargos, the blocked drop under the held popup, and the pose the map renderer reads.
 #include "game/ai/cpu_turn.h"
 #include "game/effects/cargo_view.h"
+#include "game/effects/effect_files.h"
 #include "game/effects/effects_hooks.h"
 #include "game/rules/rules_cells.h"
 #include "game/shell/runtime/screen_context.h"
@@ -49,6 +50,8 @@ protected:
     void SetUp() override
     {
         combat_test::Fixture<>::SetUp();
+        // The unload directions of cargo.bin (another test may have cleared the loaded effect files).
+        ASSERT_EQ(port_native_cargo_load(), 1);
         EffectsHooks hooks = effects_hooks();
         hooks.port_unit_show_step = test_step;
         hooks.PortRetailAi_HeldStart = test_held_start;

@@ -400,10 +400,16 @@ protected:
     void TearDown() override
     {
         MissileEffectsTest::TearDown();
-        port_native_effects_reset();
         port_effect_script_functions_install(nullptr);
         files.reset();
         native.reset();
+        // The rules data's effect files again, for the tests that follow.
+        port_native_effects_reset();
+        EXPECT_EQ(port_native_tilefx_load(), 1);
+        EXPECT_EQ(port_native_capture_load(), 1);
+        EXPECT_EQ(port_native_objectfx_load(), 1);
+        EXPECT_EQ(port_native_blastfx_load(), 1);
+        EXPECT_EQ(port_native_cargo_load(), 1);
     }
     // The map under the layer, then one frame of the layer's driver.
     int draw()

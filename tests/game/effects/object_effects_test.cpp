@@ -1,5 +1,6 @@
 // Attacks on map objects and pipe seams: the damage taken off before the presentation, the counters of destroyed
 // objects, what a hit shows and the terrain a destruction leaves.
+#include "game/effects/effect_files.h"
 #include "game/effects/effect_files_tables.h"
 #include "game/effects/effect_sprites.h"
 #include "game/effects/object_effects.h"
@@ -267,10 +268,12 @@ const BlastStarterCase kBlastStarterCases[] = {
 // A dimming script that stays to be found; the effect root's tasks are destroyed after each test.
 class HeldDimmingTest : public ObjectEffectsTest {
 protected:
-    // The loaded dimming script ends at once.
+    // The loaded dimming script ends at once. (Another test may have cleared the loaded effect files.)
     void SetUp() override
     {
         ObjectEffectsTest::SetUp();
+        ASSERT_EQ(port_native_tilefx_load(), 1);
+        ASSERT_EQ(port_native_objectfx_load(), 1);
         std::memcpy(keptDimming, PortObject_data_02168e18, sizeof(keptDimming));
         std::memcpy(PortObject_data_02168e18, kHoldScript, sizeof(kHoldScript));
     }
