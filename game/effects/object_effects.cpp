@@ -122,6 +122,7 @@ TaskRecord* dimmed_blast(int32_t x, int32_t y, int32_t kind)
 // The same on an object's target cell.
 TaskRecord* dimmed_blast_on(MapObject* object, int32_t kind)
 {
+    // Fixed: without an object nothing starts, instead of reading its cell through a null pointer.
     if (object == nullptr)
         return nullptr;
     int32_t x = object->x;
@@ -414,6 +415,7 @@ TaskRecord* PortObject_func_020eeda0(int32_t x, int32_t y)
 
 TaskRecord* PortObject_MapObject_DestroyBlackCrystal(MapObject* object, TaskRecord* parent)
 {
+    // Fixed: without an object nothing is destroyed, instead of reading its cell through a null pointer.
     if (object == nullptr)
         return nullptr;
     TaskRecord* blast = PortTile_Start(object->x, object->y, kTileFxCrystal, parent);
