@@ -9,6 +9,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_battle_art.h"
+#include "game/shell/runtime/screen_context.h"
 
 #include <cstring>
 
@@ -24,6 +25,9 @@ constexpr uint32_t kActionArgument1 = 6;
 constexpr uint32_t kActionArgument2 = 7;
 // Pixels of a cell.
 constexpr uint32_t kCellPixels = 16;
+// The window of the flat view a slot must lie in, for its position + 8 less the view's scroll.
+constexpr int32_t kFlatViewWidth = 264;
+constexpr int32_t kFlatViewHeight = 200;
 
 // The two unit-show slots.
 UnitShowSlot cargo[kSlots];
@@ -180,6 +184,17 @@ bool visible(const UnitShowSlot& s)
     return state.map_grid_ptr->vision[state.vision_grid_a & 1u][index] != 0;
 }
 
+// Whether the other front's flat view is drawn (its screen context is current) and the slot lies outside it.
+bool outside_flat_view(const UnitShowSlot& s)
+{
+    if (data_027c027c == nullptr || data_027c027c != data_027c0288[1])
+        return false;
+    const MapHeader& header = *rules::battle().map_header_ptr;
+    const int32_t x = s.x - header.scroll_x + 8;
+    const int32_t y = s.y - header.scroll_y + 8;
+    return x < 0 || x > kFlatViewWidth || y < 0 || y > kFlatViewHeight;
+}
+
 void place(UnitShowSlot& s)
 {
     ++s.frame;
@@ -197,6 +212,8 @@ void update(UnitShowSlot& s)
             return;
     }
     step_state(s);
+    if (outside_flat_view(s))
+        return;
     if (s.state == kCargoMoving)
         effects_hooks().MapView_ScrollToPixel(s.x, s.y);
     if (visible(s))
@@ -288,7 +305,7 @@ int PortCargo_StartDirections(uint32_t first, uint32_t second)
         s.speed = static_cast<uint16_t>(effects_hooks().port_unit_show_step(s.type, state.rules.battle_animations));
         s.state = kCargoStopped;
         s.not_shown = 1;
-        if (visible(s))
+        if (!outside_flat_view(s) && visible(s))
             place(s);
         s.path[0] = d == kDirectionBlocked ? kCargoHeld : static_cast<uint8_t>(port_direct_data_021658c8[d - 1]);
         for (uint32_t n = 1; n < kCargoPathLength; ++n)

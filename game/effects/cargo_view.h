@@ -56,6 +56,8 @@ inline constexpr uint32_t kPlayBlockedUnloads = 972;
 int PortRetailAi_CargoStart(const UnitAction* action);
 // Starts it from the two directions themselves (what PortRetailAi_CargoStart reads from the action).
 int PortCargo_StartDirections(uint32_t first, uint32_t second);
+// One frame of both slots: each walks on; while the other front's flat view is drawn (the secondary screen context
+// is current) a slot outside that view is neither scrolled to nor placed that frame.
 void PortRetailAi_CargoTick();
 int PortRetailAi_CargoPending();
 int PortRetailAi_CargoPose(

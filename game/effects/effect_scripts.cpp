@@ -7,7 +7,8 @@
 #include "game/effects/tile_effects.h"
 
 // X(handheld name, program function): every handheld function of the effect scripts that has a program function.
-// Combat_WriteBackAttacker and func_020dd138 belong to the computer player's playback and keep their placeholders.
+// Combat_WriteBackAttacker and func_020dd138 belong to the computer player's playback; the object effects reach them
+// through the effects' hooks.
 #define PORT_EFFECT_SCRIPT_FUNCTIONS(X)                                                                                \
     X(func_020b9c9c, PortCapture_MenuPush)                                                                             \
     X(func_020b9c68, PortCapture_MenuPop)                                                                              \
@@ -69,7 +70,9 @@
     X(func_020eeee0, PortBlast_Fall)                                                                                   \
     X(func_020eee98, PortBlast_ScriptedFall)                                                                           \
     X(func_02021bac, PortBlast_SpriteFree)                                                                             \
-    X(func_02021bbc, PortBlast_SpriteAnimTask_Update)
+    X(func_02021bbc, PortBlast_SpriteAnimTask_Update)                                                                  \
+    X(Combat_WriteBackAttacker, PortObject_Combat_WriteBackAttacker)                                                   \
+    X(func_020dd138, PortObject_func_020dd138)
 
 EffectScriptFunctions port_effect_script_functions()
 {

@@ -46,7 +46,9 @@ struct UnitRecord;
     X(battle_view, int32_t, MapView_FindScroll, (int32_t * x, int32_t * y, int32_t centre))                            \
     X(battle_view, void, port_map_camera_airborne_cell,                                                                \
         (uint32_t * pixels, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t flags, const uint8_t* image, \
-            const uint16_t* palette, int32_t altitude))
+            const uint16_t* palette, int32_t altitude))                                                                \
+    X(ai, void, Combat_WriteBackAttacker, ())                                                                          \
+    X(ai, void, func_020dd138, ())
 
 struct EffectsHooks {
 #define KEST_EFFECTS_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;

@@ -91,13 +91,24 @@ void load_gfx(const uint8_t* texture, const uint8_t* palette_name, uint32_t tile
         name_of(palette_name), 0, static_cast<int32_t>(obj_palette) * kPaletteBytes + kObjPaletteStart, kPaletteBytes);
 }
 
-// A free-standing sprite animation at a screen position.
-TaskRecord* start_free_sprite(const uint8_t* animation, uint32_t number, int32_t x, int32_t y, TaskRecord* parent)
+// An effect sprite on an animation of the data, drawn with the base's tiles and palette.
+PortRetailAiSprite* create_sprite(const uint8_t* animation, uint32_t number, uint16_t base)
 {
     PortRetailAiSprite* sprite = PortCapture_CreateSprite(animation, 0, kSpriteOffsetForm);
     if (sprite == nullptr)
         return nullptr;
     PortCapture_SetAnimation(sprite, number);
+    sprite->base = base;
+    return sprite;
+}
+
+// A free-standing sprite animation at a screen position.
+TaskRecord* start_free_sprite(
+    const uint8_t* animation, uint32_t number, int32_t x, int32_t y, uint16_t base, TaskRecord* parent)
+{
+    PortRetailAiSprite* sprite = create_sprite(animation, number, base);
+    if (sprite == nullptr)
+        return nullptr;
     TaskRecord* task = Task_Create(PortBlast_data_02158838, parent != nullptr ? parent : PortCapture_Root());
     if (task == nullptr) {
         PortCapture_FreeSprite(sprite);
@@ -111,11 +122,7 @@ TaskRecord* start_free_sprite(const uint8_t* animation, uint32_t number, int32_t
 TaskRecord* start_fall(int32_t x, int32_t y, int32_t damage, int32_t spare, TaskRecord* parent)
 {
     PortBlast_SiloMissile_LoadGfx(kBlastTile, kBlastPalette);
-    TaskRecord* task = Task_CreateChild(PortBlast_data_02168e78, parent != nullptr ? parent : PortCapture_Root());
-    if (task != nullptr)
-        store(task,
-            MissileFallTask { x, y, static_cast<int16_t>(damage), kBlastSpriteBase, nullptr, 0, 0, spare & 1, 0 });
-    return task;
+    return PortBlast_SiloMissileFall_CreateTask(x, y, damage, spare, kBlastTile, kBlastPalette, parent);
 }
 
 } // namespace
@@ -201,9 +208,7 @@ void PortBlast_SiloMissile_LoadGfx(uint32_t tile, uint32_t obj_palette)
 TaskRecord* PortBlast_SiloMissile_Launch(int32_t x, int32_t y, TaskRecord* parent)
 {
     PortBlast_SiloMissile_LoadGfx(kBlastTile, kBlastPalette);
-    TaskRecord* task = Task_CreateChild(PortBlast_data_02168e48, parent != nullptr ? parent : PortCapture_Root());
-    if (task != nullptr)
-        store(task, MissileLaunchTask { x, y, kBlastSpriteBase, nullptr });
+    TaskRecord* task = PortBlast_SiloMissileLaunch_CreateTask(x, y, kBlastTile, kBlastPalette, parent);
     BattleState& state = rules::battle();
     uint32_t index = 0;
     if (rules::cell_index(state, x, y, &index) && state.map_grid_ptr->tile_codes[index] == kSiloLoadedCode) {
@@ -221,11 +226,45 @@ TaskRecord* PortBlast_SiloMissileFall_Start(
     return start_fall(x, y, damage, spare_army5, parent);
 }
 
+TaskRecord* PortBlast_SiloMissileLaunch_CreateTask(
+    int32_t x, int32_t y, uint32_t tile, uint32_t obj_palette, TaskRecord* parent)
+{
+    TaskRecord* task = Task_CreateChild(PortBlast_data_02168e48, parent != nullptr ? parent : PortCapture_Root());
+    if (task != nullptr)
+        store(task, MissileLaunchTask { x, y, PortBlast_SpriteBase(tile, obj_palette), nullptr });
+    return task;
+}
+
+TaskRecord* PortBlast_SiloMissileFall_CreateTask(
+    int32_t x, int32_t y, int32_t damage, int32_t spare_army5, uint32_t tile, uint32_t obj_palette, TaskRecord* parent)
+{
+    TaskRecord* task = Task_CreateChild(PortBlast_data_02168e78, parent != nullptr ? parent : PortCapture_Root());
+    if (task != nullptr)
+        store(task,
+            MissileFallTask { x, y, static_cast<int16_t>(damage), PortBlast_SpriteBase(tile, obj_palette), nullptr, 0,
+                0, spare_army5 & 1, 0 });
+    return task;
+}
+
+TaskRecord* PortBlast_BlackBombBlast_Start(
+    int32_t x, int32_t y, uint32_t tile, uint32_t obj_palette, int32_t damage, TaskRecord* parent)
+{
+    TaskRecord* task = Task_CreateChild(PortBlast_data_02168f10, parent != nullptr ? parent : PortCapture_Root());
+    if (task != nullptr)
+        store(task,
+            BlackBombBlastTask { x, y, static_cast<int16_t>(damage), PortBlast_SpriteBase(tile, obj_palette), 0, 0 });
+    return task;
+}
+
+uint16_t PortBlast_SpriteBase(uint32_t tile, uint32_t obj_palette)
+{
+    return static_cast<uint16_t>((obj_palette & 15u) << 12 | (tile & 0x3FFu));
+}
+
 TaskRecord* PortBlast_SpriteAnimTask_Start(
     const uint8_t* animation, int32_t x, int32_t y, uint16_t base, uint32_t number, TaskRecord* parent)
 {
-    (void)base;
-    return start_free_sprite(animation, number, x, y, parent);
+    return start_free_sprite(animation, number, x, y, base, parent);
 }
 
 // --- Script callbacks ------------------------------------------------------------------------------------------------
@@ -320,10 +359,9 @@ int PortBlast_SiloMissileLaunch_Init(TaskRecord* task)
     MissileLaunchTask data = PortBlast_Data<MissileLaunchTask>(task);
     data.world_x = 16 * data.world_x + 8;
     data.world_y = 16 * (data.world_y + 1);
-    start_free_sprite(
-        PortBlast_data_0213dd38, kAnimSmoke, data.world_x - scroll_x(), data.world_y - scroll_y(), PortCapture_Root());
-    data.missile = PortCapture_CreateSprite(PortBlast_data_0213dd38, 0, kSpriteOffsetForm);
-    PortCapture_SetAnimation(data.missile, kAnimRising);
+    start_free_sprite(PortBlast_data_0213dd38, kAnimSmoke, data.world_x - scroll_x(), data.world_y - scroll_y(),
+        data.base, PortCapture_Root());
+    data.missile = create_sprite(PortBlast_data_0213dd38, kAnimRising, data.base);
     store(task, data);
     effects_hooks().port_unit_audio_effect(kSoundLaunch);
     return 1;
@@ -351,8 +389,7 @@ int PortBlast_SiloMissileFall_Init(TaskRecord* task)
     data.world_x = 16 * data.x + 8;
     data.world_y = 16 * (data.y + 1);
     data.height = static_cast<int16_t>(scroll_y());
-    data.missile = PortCapture_CreateSprite(PortBlast_data_0213dd38, 0, kSpriteOffsetForm);
-    PortCapture_SetAnimation(data.missile, kAnimFalling);
+    data.missile = create_sprite(PortBlast_data_0213dd38, kAnimFalling, data.base);
     store(task, data);
     return 1;
 }
@@ -411,13 +448,13 @@ int PortBlast_SiloMissile_Explode(TaskRecord* task)
     if (data.damage > 0) {
         PortBlast_DamageAround(data.x, data.y, data.damage, data.spare_army5);
         start_free_sprite(PortBlast_data_0213dd38, kAnimExplosion, data.world_x - scroll_x(), data.world_y - scroll_y(),
-            PortCapture_Root());
+            data.base, PortCapture_Root());
     } else {
         int32_t sx = 0;
         int32_t sy = 0;
         effects_hooks().port_map_camera_point(
             static_cast<float>(16 * data.x + 8), static_cast<float>(16 * data.y + 8), &sx, &sy);
-        start_free_sprite(PortBlast_data_0213dd38, kAnimExplosion, sx, sy, PortCapture_Root());
+        start_free_sprite(PortBlast_data_0213dd38, kAnimExplosion, sx, sy, data.base, PortCapture_Root());
     }
     effects_hooks().port_unit_audio_effect(kSoundExplosion);
     return 1;
@@ -428,9 +465,7 @@ int PortBlast_BlackBombExplosion_StartBlast(TaskRecord* task)
     const BlackBombTask data = PortBlast_Data<BlackBombTask>(task);
     effects_hooks().MapScript_RunList10(kBombTriggerValue, nullptr);
     load_gfx(PortBlast_data_021691a4, PortBlast_data_021691a0, kBlastTile, kBlastPalette);
-    TaskRecord* blast = Task_CreateChild(PortBlast_data_02168f10, task);
-    if (blast != nullptr)
-        store(blast, BlackBombBlastTask { data.x, data.y, data.damage, kBlastSpriteBase, 0, 0 });
+    PortBlast_BlackBombBlast_Start(data.x, data.y, kBlastTile, kBlastPalette, data.damage, task);
     return 1;
 }
 
@@ -448,7 +483,7 @@ int PortBlast_BlackBombBlast_Hit(TaskRecord* task)
     const BlackBombBlastTask data = PortBlast_Data<BlackBombBlastTask>(task);
     Units_DamageAroundTile(data.x, data.y, data.damage, kBombArea);
     start_free_sprite(PortBlast_data_0213d11c, kAnimBombExplosion, data.world_x - scroll_x(), data.world_y - scroll_y(),
-        PortCapture_Root());
+        data.base, PortCapture_Root());
     effects_hooks().port_unit_audio_effect(kSoundExplosion);
     return 1;
 }

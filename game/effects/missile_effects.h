@@ -88,6 +88,18 @@ TaskRecord* PortBlast_SiloMissileFall_Start(
     int32_t x, int32_t y, int32_t damage, int32_t spare_army5, TaskRecord* parent);
 // Missile graphics to a tile and OBJ palette.
 void PortBlast_SiloMissile_LoadGfx(uint32_t tile, uint32_t obj_palette);
+// The launch and the fall children with the sprite base of a given tile and OBJ palette, the graphics already in
+// place, as waited-for children of the parent (the effect root when null); null when no task is free.
+TaskRecord* PortBlast_SiloMissileLaunch_CreateTask(
+    int32_t x, int32_t y, uint32_t tile, uint32_t obj_palette, TaskRecord* parent);
+TaskRecord* PortBlast_SiloMissileFall_CreateTask(
+    int32_t x, int32_t y, int32_t damage, int32_t spare_army5, uint32_t tile, uint32_t obj_palette, TaskRecord* parent);
+// The black bomb's blast child on a cell with a given tile, OBJ palette and damage, as a waited-for child of the
+// parent (the effect root when null); null when no task is free.
+TaskRecord* PortBlast_BlackBombBlast_Start(
+    int32_t x, int32_t y, uint32_t tile, uint32_t obj_palette, int32_t damage, TaskRecord* parent);
+// The sprite base of a tile and an OBJ palette: palette in bits 12-15, tile in bits 0-9.
+uint16_t PortBlast_SpriteBase(uint32_t tile, uint32_t obj_palette);
 // A free-standing sprite animation of the given data at a screen position.
 TaskRecord* PortBlast_SpriteAnimTask_Start(
     const uint8_t* animation, int32_t x, int32_t y, uint16_t base, uint32_t number, TaskRecord* parent);

@@ -112,6 +112,25 @@ int16_t seam_hp(int32_t x, int32_t y)
     return static_cast<int16_t>(state.tile_hp[index] & kTileHpMask);
 }
 
+// The music dimming task and a tile effect on a cell, both under the root.
+TaskRecord* dimmed_blast(int32_t x, int32_t y, int32_t kind)
+{
+    PortObject_StartDimming();
+    return PortTile_Start(x, y, kind, nullptr);
+}
+
+// The same on an object's target cell.
+TaskRecord* dimmed_blast_on(MapObject* object, int32_t kind)
+{
+    // Fixed: without an object nothing starts, instead of reading its cell through a null pointer.
+    if (object == nullptr)
+        return nullptr;
+    int32_t x = object->x;
+    int32_t y = object->y;
+    MapObject_GetTargetTile(object, &x, &y);
+    return dimmed_blast(x, y, kind);
+}
+
 TaskRecord* start_hit(const ObjectHitTask& data, TaskRecord* parent)
 {
     TaskRecord* task = Task_CreateChild(PortObject_data_02168d68, parent);
@@ -328,6 +347,10 @@ ObjectHitShow PortObject_HitShow(const ObjectHitTask& hit)
 int PortObject_MapHitTask_ShowResult(TaskRecord* task)
 {
     const ObjectHitTask data = load<ObjectHitTask>(task);
+    if (data.hp <= 0 && data.kind == kObjectBlackCrystal) {
+        PortObject_MapObject_DestroyBlackCrystal(data.object, task);
+        return 1;
+    }
     const ObjectHitShow show = PortObject_HitShow(data);
     if (show.dim != 0)
         PortObject_StartDimming();
@@ -338,7 +361,6 @@ int PortObject_MapHitTask_ShowResult(TaskRecord* task)
     MapObject* object = data.object;
     switch (data.kind) {
     case kObjectMinicannon:
-    case kObjectBlackCrystal:
         set_cell(object->x, object->y, kPlainAttribute, kPlainTileCode);
         refresh_after_change(object);
         break;
@@ -363,5 +385,55 @@ int PortObject_MapHitTask_ShowResult(TaskRecord* task)
     }
     default: break;
     }
+    return 1;
+}
+
+TaskRecord* PortObject_func_020ed744(MapObject* object)
+{
+    return dimmed_blast_on(object, kTileFxBlackCannonBlast);
+}
+
+TaskRecord* PortObject_func_020ed774(MapObject* object)
+{
+    return dimmed_blast_on(object, kTileFxObelisk);
+}
+
+TaskRecord* PortObject_func_020eed28(int32_t x, int32_t y)
+{
+    return dimmed_blast(x, y, kTileFxObjectBlast);
+}
+
+TaskRecord* PortObject_func_020eed64(int32_t x, int32_t y)
+{
+    return dimmed_blast(x, y, kTileFxBlackCannonBlast);
+}
+
+TaskRecord* PortObject_func_020eeda0(int32_t x, int32_t y)
+{
+    return dimmed_blast(x, y, kTileFxObelisk);
+}
+
+TaskRecord* PortObject_MapObject_DestroyBlackCrystal(MapObject* object, TaskRecord* parent)
+{
+    // Fixed: without an object nothing is destroyed, instead of reading its cell through a null pointer.
+    if (object == nullptr)
+        return nullptr;
+    TaskRecord* blast = PortTile_Start(object->x, object->y, kTileFxCrystal, parent);
+    set_cell(object->x, object->y, kPlainAttribute, kPlainTileCode);
+    refresh_after_change(object);
+    return blast;
+}
+
+int PortObject_Combat_WriteBackAttacker(TaskRecord* task)
+{
+    (void)task;
+    effects_hooks().Combat_WriteBackAttacker();
+    return 1;
+}
+
+int PortObject_func_020dd138(TaskRecord* task)
+{
+    (void)task;
+    effects_hooks().func_020dd138();
     return 1;
 }

@@ -97,5 +97,23 @@ ObjectHitShow PortObject_HitShow(const ObjectHitTask& hit);
 // The music dimming task under the effect root.
 TaskRecord* PortObject_StartDimming();
 
+// Starters of a blast on an object's target cell or on a given cell, each with the music dimmed: the dimming task
+// and the tile effect are created under the effect root, and the tile effect's task is answered (null when the
+// object is null or a task cannot be created).
+TaskRecord* PortObject_func_020ed744(MapObject* object); // kind 25 on the object's target cell
+TaskRecord* PortObject_func_020ed774(MapObject* object); // kind 30 on the object's target cell
+TaskRecord* PortObject_func_020eed28(int32_t x, int32_t y); // kind 26 on the cell
+TaskRecord* PortObject_func_020eed64(int32_t x, int32_t y); // kind 25 on the cell
+TaskRecord* PortObject_func_020eeda0(int32_t x, int32_t y); // kind 30 on the cell
+// The destruction of a black crystal: its blast (kind 29, no dimming) on its cell as a waited-for child of the
+// parent (the effect root when null), plain terrain there, the unit layers refreshed, the object removed and the
+// property bookkeeping rebuilt. Answers the blast's task.
+TaskRecord* PortObject_MapObject_DestroyBlackCrystal(MapObject* object, TaskRecord* parent);
+
+// The script callbacks of the attack script that belong to the computer player's playback, reached through the
+// effects' hooks: the attacker's combat record written back to its unit, and the playback's empty step.
+int PortObject_Combat_WriteBackAttacker(TaskRecord* task);
+int PortObject_func_020dd138(TaskRecord* task);
+
 // Clears the counters of destroyed objects (each test, each new battle).
 void port_object_effects_reset();

@@ -40,7 +40,6 @@
 #include "game/effects/effect_scripts.h"
 #include "game/effects/effect_sprites.h"
 #include "game/effects/effects_hooks.h"
-#include "game/effects/effects_interim.h"
 #include "game/effects/map_animation.h"
 #include "game/effects/missile_effects.h"
 #include "game/effects/object_effects.h"
@@ -503,6 +502,14 @@ void bind_effects()
     KEST_BIND_REAL(h, PortRetailAi_HeldReset);
     KEST_BIND_REAL(h, PortRetailAi_HeldReady);
     KEST_BIND_REAL(h, PortRetailAiSprite_Draw);
+    KEST_BIND_REAL(h, MapView_ScrollToPixel);
+    KEST_BIND_REAL(h, port_unit_show_step);
+    KEST_BIND_REAL(h, port_audio_sub);
+    KEST_BIND_REAL(h, port_audio_sub_stop);
+    KEST_BIND_REAL(h, MapView_FindScroll);
+    KEST_BIND_REAL(h, port_map_camera_airborne_cell);
+    KEST_BIND_REAL(h, Combat_WriteBackAttacker);
+    KEST_BIND_REAL(h, func_020dd138);
     effects_install_hooks(&h);
 }
 

@@ -2,8 +2,10 @@
 // cargos, the blocked drop under the held popup, and the pose the map renderer reads.
 #include "game/ai/cpu_turn.h"
 #include "game/effects/cargo_view.h"
+#include "game/effects/effect_files.h"
 #include "game/effects/effects_hooks.h"
 #include "game/rules/rules_cells.h"
+#include "game/shell/runtime/screen_context.h"
 #include "tests/game/rules/combat_fixture.h"
 #include "tools/fixture_kit/combat_data.h"
 
@@ -16,6 +18,8 @@ namespace {
 uint32_t gStep = 3;
 int gHeldPending = 0;
 std::vector<std::pair<int32_t, int32_t>> gHeldCells;
+// Pixel positions the map view was scrolled to.
+std::vector<std::pair<int32_t, int32_t>> gScrolls;
 
 uint32_t test_step(uint32_t type, uint32_t mode)
 {
@@ -36,16 +40,25 @@ int test_held_pending()
     return gHeldPending;
 }
 
+void test_scroll(int32_t x, int32_t y)
+{
+    gScrolls.emplace_back(x, y);
+}
+
 class CargoViewTest : public combat_test::Fixture<> {
 protected:
     void SetUp() override
     {
         combat_test::Fixture<>::SetUp();
+        // The unload directions of cargo.bin (another test may have cleared the loaded effect files).
+        ASSERT_EQ(port_native_cargo_load(), 1);
         EffectsHooks hooks = effects_hooks();
         hooks.port_unit_show_step = test_step;
         hooks.PortRetailAi_HeldStart = test_held_start;
         hooks.PortRetailAi_HeldPending = test_held_pending;
+        hooks.MapView_ScrollToPixel = test_scroll;
         effects_install_hooks(&hooks);
+        gScrolls.clear();
         gStep = 3;
         gHeldPending = 0;
         gHeldCells.clear();
@@ -204,6 +217,67 @@ TEST_F(CargoViewTest, ABlockedDropStandsUnderTheHeldPopupUntilItEnds)
     PortRetailAi_CargoReset();
     EXPECT_EQ(PortCargo_Active(), 0);
 }
+
+// The other front's flat view shows a slot only while its position + 8 less the view's scroll lies within 0..264 x
+// 0..200; the slot starts at pixel (32, 16). The main view does not look at the scroll.
+struct FlatViewCase {
+    const char* name;
+    bool flat_view;
+    int16_t scroll_x;
+    int16_t scroll_y;
+    bool shown;
+};
+
+const FlatViewCase kFlatViewCases[] = {
+    { "MainViewAnyScroll", false, 41, 0, true },
+    { "LeftEdge", true, 40, 0, true }, // 32 - 40 + 8 = 0
+    { "PastTheLeftEdge", true, 41, 0, false },
+    { "RightEdge", true, -224, 0, true }, // 32 + 224 + 8 = 264
+    { "PastTheRightEdge", true, -225, 0, false },
+    { "TopEdge", true, 0, 24, true }, // 16 - 24 + 8 = 0
+    { "AboveTheTop", true, 0, 25, false },
+    { "BottomEdge", true, 0, -176, true }, // 16 + 176 + 8 = 200
+    { "BelowTheBottom", true, 0, -177, false },
+};
+
+class CargoFlatViewTest : public CargoViewTest, public ::testing::WithParamInterface<FlatViewCase> {
+protected:
+    void TearDown() override
+    {
+        Screen_SetCurrent(data_027c0288[0]);
+        data_027c0284 = 0;
+        CargoViewTest::TearDown();
+    }
+};
+
+TEST_P(CargoFlatViewTest, ASlotOutsideTheFlatViewIsSkipped)
+{
+    const FlatViewCase& c = GetParam();
+    build_battle(2, false);
+    if (c.flat_view) {
+        // The secondary context with the fronts crossed: front 1 through it is the battle built on front 0.
+        Screen_SetCurrent(data_027c0288[1]);
+        data_027c0284 = 1;
+        ASSERT_EQ(&state(), data_027c0288[0]->battle[0]);
+    }
+    state().map_header_ptr->scroll_x = c.scroll_x;
+    state().map_header_ptr->scroll_y = c.scroll_y;
+    ASSERT_EQ(PortCargo_StartDirections(4, 0), 1);
+    PortRetailAi_CargoTick(); // the camera is still: the walk starts
+
+    const UnitShowSlot& s = PortCargo_Slot(0);
+    int32_t type = 0, player = 0, x = 0, y = 0, direction = 0, frame = 0;
+    EXPECT_EQ(PortRetailAi_CargoPose(0, &type, &player, &x, &y, &direction, &frame), c.shown ? 1 : 0);
+    EXPECT_EQ(s.frame, c.shown ? 2 : 0) << "placed at the start and in the tick";
+    EXPECT_EQ(gScrolls.size(), c.shown ? 1u : 0u) << "only a shown walk moves the view";
+    // Shown or not, the walk goes on: 3, 6, .. 15, 18 -> 16 pixels, then the stop command.
+    for (int n = 0; n < 7; ++n)
+        PortRetailAi_CargoTick();
+    EXPECT_EQ(s.x, 48);
+    EXPECT_EQ(s.state, kCargoStopped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, CargoFlatViewTest, ::testing::ValuesIn(kFlatViewCases), rules_test::CaseName());
 
 // Footsteps of foot units by terrain kind and environment.
 struct FootstepCase {

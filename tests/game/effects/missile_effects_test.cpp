@@ -1,8 +1,11 @@
 // Missiles and bombs: the silo emptied by a launch, the fall's length, the damage around the impact with its cut
 // and the spared invaders, and the starters' refusals.
 #include "game/effects/capture_view.h"
+#include "game/effects/effect_files.h"
 #include "game/effects/effect_files_tables.h"
+#include "game/effects/effect_scripts.h"
 #include "game/effects/effect_sprites.h"
+#include "game/effects/effects_hooks.h"
 #include "game/effects/missile_effects.h"
 #include "game/effects/sprite_anim.h"
 #include "game/effects/tile_effects.h"
@@ -10,11 +13,20 @@
 #include "tests/game/rules/combat_fixture.h"
 #include "tools/fixture_kit/blast_scripts.h"
 #include "tools/fixture_kit/combat_data.h"
+#include "tools/fixture_kit/effect_anim_writer.h"
 #include "tools/fixture_kit/effect_writer.h"
+#include "tools/fixture_kit/golden.h"
+#include "tools/fixture_kit/obj_cells.h"
 #include "tools/fixture_kit/object_data.h"
+#include "tools/fixture_kit/prepared_data.h"
+#include "tools/fixture_kit/rom_tree.h"
+#include "tools/fixture_kit/temp_dir.h"
 
+#include <array>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -197,6 +209,247 @@ TEST_F(MissileEffectsTest, AComputerLaunchIsNotCounted)
     build_battle(battle);
     EXPECT_EQ(PortBlast_SiloStart(0, 0, 2, 1), 1);
     EXPECT_EQ(PlayRecords_Read(kPlaySiloLaunches), 0u);
+}
+
+// The children made with a given tile and palette: their data, their parent, and no graphics loaded.
+struct ChildData {
+    int32_t x;
+    int32_t y;
+    int32_t damage;
+    uint16_t base;
+    int32_t spare;
+};
+
+struct ChildCase {
+    const char* name;
+    TaskRecord* (*start)(TaskRecord* parent);
+    bool under_root; // started with no parent
+    const TaskCommand* script;
+    ChildData want;
+};
+
+ChildData child_data(const TaskRecord* task)
+{
+    if (task->script_start == PortBlast_data_02168e48) {
+        const MissileLaunchTask d = PortBlast_Data<MissileLaunchTask>(task);
+        return { d.world_x, d.world_y, 0, d.base, 0 };
+    }
+    if (task->script_start == PortBlast_data_02168e78) {
+        const MissileFallTask d = PortBlast_Data<MissileFallTask>(task);
+        return { d.x, d.y, d.damage, d.base, d.spare_army5 };
+    }
+    const BlackBombBlastTask d = PortBlast_Data<BlackBombBlastTask>(task);
+    return { d.x, d.y, d.damage, d.base, 0 };
+}
+
+const ChildCase kChildCases[] = {
+    { "LaunchAtTheBlastTiles", [](TaskRecord* p) { return PortBlast_SiloMissileLaunch_CreateTask(1, 2, 404, 5, p); },
+        false, PortBlast_data_02168e48, { 1, 2, 0, 0x5194, 0 } },
+    { "LaunchUnderTheRoot", [](TaskRecord*) { return PortBlast_SiloMissileLaunch_CreateTask(3, 0, 100, 3, nullptr); },
+        true, PortBlast_data_02168e48, { 3, 0, 0, 0x3064, 0 } }, // palette 3, tile 100
+    { "FallSparingTheInvaders",
+        [](TaskRecord* p) { return PortBlast_SiloMissileFall_CreateTask(4, 5, 30, 3, 404, 5, p); }, false,
+        PortBlast_data_02168e78, { 4, 5, 30, 0x5194, 1 } }, // bit 0 of the sparing kept
+    { "PowerFallUnderTheRoot",
+        [](TaskRecord*) { return PortBlast_SiloMissileFall_CreateTask(6, 1, 0, 0, 20, 7, nullptr); }, true,
+        PortBlast_data_02168e78, { 6, 1, 0, 0x7014, 0 } },
+    { "BlackBombBlast", [](TaskRecord* p) { return PortBlast_BlackBombBlast_Start(2, 3, 404, 5, 50, p); }, false,
+        PortBlast_data_02168f10, { 2, 3, 50, 0x5194, 0 } },
+    { "BlackBombBlastUnderTheRoot",
+        [](TaskRecord*) { return PortBlast_BlackBombBlast_Start(0, 0, 404, 5, 20, nullptr); }, true,
+        PortBlast_data_02168f10, { 0, 0, 20, 0x5194, 0 } },
+};
+
+// The children's scripts hold their tasks (the loaded ones are empty and end at once).
+class ChildTaskTest : public MissileEffectsTest, public testing::WithParamInterface<ChildCase> {
+protected:
+    void SetUp() override
+    {
+        MissileEffectsTest::SetUp();
+        for (uint32_t i = 0; i < 3; ++i) {
+            std::memcpy(keptScripts[i], scripts()[i], sizeof(kHoldScript));
+            std::memcpy(scripts()[i], kHoldScript, sizeof(kHoldScript));
+        }
+    }
+    void TearDown() override
+    {
+        MissileEffectsTest::TearDown();
+        for (uint32_t i = 0; i < 3; ++i)
+            std::memcpy(scripts()[i], keptScripts[i], sizeof(kHoldScript));
+    }
+    static std::array<TaskCommand*, 3> scripts()
+    {
+        return { PortBlast_data_02168e48, PortBlast_data_02168e78, PortBlast_data_02168f10 };
+    }
+    // The first commands of the loaded scripts, put back after each test.
+    TaskCommand keptScripts[3][2] {};
+};
+
+TEST_P(ChildTaskTest, CarriesItsCellDamageAndBase)
+{
+    const ChildCase& c = GetParam();
+    kit::BattleBuilder battle({ "........", "........", "........", "........", "........", "........" });
+    battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
+    build_battle(battle);
+    TaskRecord* parent = Task_Create(kHoldScript, PortCapture_Root());
+    ASSERT_NE(parent, nullptr);
+
+    TaskRecord* child = c.start(parent);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->script_start, c.script);
+    EXPECT_EQ(child->parent, reinterpret_cast<uintptr_t>(c.under_root ? PortCapture_Root() : parent));
+    const ChildData got = child_data(child);
+    EXPECT_EQ(got.x, c.want.x);
+    EXPECT_EQ(got.y, c.want.y);
+    EXPECT_EQ(got.damage, c.want.damage);
+    EXPECT_EQ(got.base, c.want.base);
+    EXPECT_EQ(got.spare, c.want.spare);
+    EXPECT_STREQ(PortCapture_Directory(), "") << "no graphics are loaded";
+}
+
+INSTANTIATE_TEST_SUITE_P(Children, ChildTaskTest, testing::ValuesIn(kChildCases), rules_test::CaseName());
+
+// --- A missile strike drawn ------------------------------------------------------------------------------------
+
+// Map cells in two greens, 16 x 16 pixels each, as the map under the effect layer.
+constexpr uint32_t kGroundA = 0xFF306830u;
+constexpr uint32_t kGroundB = 0xFF285828u;
+// Colours of the missile art: 1 grey smoke, 2 white, 3 red, 4 orange, 5 yellow.
+uint8_t missile_art(uint32_t tile, uint32_t x, uint32_t y)
+{
+    if (tile < 4) // smoke puff: a 16 x 16 dithered block
+        return static_cast<uint8_t>(((x + y) & 1) != 0 ? 1 : 2);
+    if (tile < 6) // missile body, 8 x 16: white with a red nose and fins
+        return static_cast<uint8_t>(tile == 4 && y < 3 ? 3 : (x == 0 || x == 7) ? (tile == 5 && y > 4 ? 3 : 0) : 2);
+    if (tile < 8)
+        return 0;
+    if (tile < 12) { // small blast, 16 x 16: an orange disc with a yellow core
+        int32_t px = static_cast<int32_t>((tile - 8) % 2 * 8 + x) - 8;
+        int32_t py = static_cast<int32_t>((tile - 8) / 2 * 8 + y) - 8;
+        int32_t d = px * px + py * py;
+        return static_cast<uint8_t>(d < 16 ? 5 : d < 56 ? 4 : 0);
+    }
+    // big blast, 32 x 32: yellow core, orange ring, red rim
+    int32_t px = static_cast<int32_t>((tile - 12) % 4 * 8 + x) - 16;
+    int32_t py = static_cast<int32_t>((tile - 12) / 4 * 8 + y) - 16;
+    int32_t d = px * px + py * py;
+    return static_cast<uint8_t>(d < 36 ? 5 : d < 144 ? 4 : d < 225 ? 3 : 0);
+}
+
+// Effect sounds requested during a test.
+std::vector<uint32_t> gFrameSounds;
+void record_frame_sound(uint32_t id)
+{
+    gFrameSounds.push_back(id);
+}
+int32_t camera_still()
+{
+    return 0;
+}
+
+class MissileFrameTest : public MissileEffectsTest {
+protected:
+    void SetUp() override
+    {
+        MissileEffectsTest::SetUp();
+        native = std::make_unique<kit::NativeDataFolder>("missile_frame");
+        files = std::make_unique<kit::ScopedEnv>("KEST_FILES", romDir.path().c_str());
+        port_native_effects_reset();
+        const EffectScriptFunctions functions = port_effect_script_functions();
+        port_effect_script_functions_install(&functions);
+        EffectsHooks hooks = effects_hooks();
+        hooks.port_unit_audio_effect = record_frame_sound;
+        hooks.port_camera_busy = camera_still;
+        effects_install_hooks(&hooks);
+        gFrameSounds.clear();
+
+        kit::EffectFileWriter tilefx("tilefx.bin");
+        kit::playable_tilefx_scripts(tilefx);
+        // Shake pattern 2: two pixels right, down, left and up, then the end.
+        kit::ByteWriter shake;
+        shake.i16(2).i16(0).i16(0).i16(2).i16(-2).i16(0).i16(0).i16(-2).i16(0x7FFF).i16(0);
+        tilefx.block("data_021574c0") = kit::padded(shake.take(), tilefx.block_layout("data_021574c0").size);
+        ASSERT_TRUE(tilefx.write(native->folder()));
+
+        kit::EffectFileWriter blastfx("blastfx.bin");
+        kit::playable_blastfx_scripts(blastfx);
+        kit::set_effect_name(blastfx, "data_02169180", "msl");
+        kit::set_effect_name(blastfx, "data_021691c0", "mt");
+        kit::set_effect_name(blastfx, "data_021691c4", "mp");
+        // Frames: smoke 16 x 16 (tiles 0-3), missile 8 x 16 (tiles 4-5) rising and, flipped, falling, the small
+        // blast 16 x 16 (tiles 8-11) and the big one 32 x 32 (tiles 12-27), each standing on its point.
+        const kit::Bytes smoke = kit::raw_cells({ { 0x00F0, 0x41F8, 0 } });
+        const kit::Bytes rising = kit::raw_cells({ { 0x80F0, 0x01FC, 4 } });
+        const kit::Bytes falling = kit::raw_cells({ { 0x80F0, 0x21FC, 4 } });
+        const kit::Bytes small = kit::raw_cells({ { 0x00F0, 0x41F8, 8 } });
+        const kit::Bytes big = kit::raw_cells({ { 0x00E0, 0x81F0, 12 } });
+        blastfx.block("data_0213dd38") = kit::padded(kit::sprite_animation({ smoke, rising, falling, small, big },
+                                                         {
+                                                             { { 3, 0 }, { 0, 1 } },
+                                                             { { 1, 1 }, { 0, 255 } },
+                                                             { { 1, 2 }, { 0, 255 } },
+                                                             { { 2, 3 }, { 4, 4 }, { 0, 1 } },
+                                                         }),
+            blastfx.block_layout("data_0213dd38").size);
+        ASSERT_TRUE(blastfx.write(native->folder()));
+        ASSERT_EQ(port_native_tilefx_load(), 1);
+        ASSERT_EQ(port_native_blastfx_load(), 1);
+        tree.add_lz77("msl/mt", kit::obj_tiles(28, missile_art))
+            .add_raw("msl/mp", kit::bgr555_palette({ 0, 0x5294, 0x7FFF, 0x001F, 0x021F, 0x03FF }));
+    }
+    void TearDown() override
+    {
+        MissileEffectsTest::TearDown();
+        port_effect_script_functions_install(nullptr);
+        files.reset();
+        native.reset();
+        // The rules data's effect files again, for the tests that follow.
+        port_native_effects_reset();
+        EXPECT_EQ(port_native_tilefx_load(), 1);
+        EXPECT_EQ(port_native_capture_load(), 1);
+        EXPECT_EQ(port_native_objectfx_load(), 1);
+        EXPECT_EQ(port_native_blastfx_load(), 1);
+        EXPECT_EQ(port_native_cargo_load(), 1);
+    }
+    // The map under the layer, then one frame of the layer's driver.
+    int draw()
+    {
+        for (uint32_t y = 0; y < 192; ++y)
+            for (uint32_t x = 0; x < 256; ++x)
+                frame[y * 256 + x] = ((x / 16 + y / 16) & 1) != 0 ? kGroundB : kGroundA;
+        return PortRetailAi_CaptureViewDraw(frame.data());
+    }
+
+    std::unique_ptr<kit::NativeDataFolder> native;
+    kit::TempDir romDir { "missile_rom" };
+    kit::RomTree tree { romDir.path() };
+    std::unique_ptr<kit::ScopedEnv> files;
+    std::vector<uint32_t> frame = std::vector<uint32_t>(256 * 192, 0);
+};
+
+TEST_F(MissileFrameTest, AMissileStrikeGoldenFrame)
+{
+    kit::BattleBuilder battle(std::vector<std::string>(12, std::string(16, '.')));
+    battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
+    battle.unit(2, kit::kTank, 7, 6).hp(100); // on the target cell
+    battle.unit(2, kit::kTank, 8, 6).hp(20); // beside it
+    build_battle(battle);
+    ASSERT_EQ(PortRetailAi_CaptureViewInit(), 1);
+    ASSERT_NE(PortBlast_SiloMissileFall_Start(7, 6, kSiloDamage, 0, nullptr), nullptr);
+    // A frame's wait, then the fall from the view's top: 8 pixels a frame, past row 6's 96 on frame 14, where the
+    // shake and the flash start; the explosion shows from frame 16, its big frame from 18.
+    for (int i = 0; i < 19; ++i)
+        ASSERT_EQ(draw(), 0) << fault();
+    EXPECT_EQ(hp(battle.slot(0)), 70); // 100 - 30
+    EXPECT_EQ(hp(battle.slot(1)), 1);
+    EXPECT_EQ(gFrameSounds, std::vector<uint32_t> { 172 });
+    // Frame 20: the big blast, the shake's second step (0, 2) and the flash fading out at brightness 8.
+    ASSERT_EQ(draw(), 0) << fault();
+    EXPECT_EQ(PortCapture_DrawCount(), 1u);
+    EXPECT_EQ(PortTile_ShakeX, 0);
+    EXPECT_EQ(PortTile_ShakeY, 2);
+    EXPECT_EQ(PortTile_Brightness, 8);
+    EXPECT_EQ(kit::golden_check("effects", "missile_strike_blast", frame.data(), 256, 192), "");
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 // Attacks on map objects and pipe seams: the damage taken off before the presentation, the counters of destroyed
 // objects, what a hit shows and the terrain a destruction leaves.
+#include "game/effects/effect_files.h"
+#include "game/effects/effect_files_tables.h"
+#include "game/effects/effect_sprites.h"
 #include "game/effects/object_effects.h"
+#include "game/effects/tile_effects.h"
 #include "game/rules/combat.h"
 #include "game/rules/map_objects.h"
 #include "game/rules/play_records.h"
@@ -242,5 +246,111 @@ TEST_P(ObjectShowTest, DestructionShowsTheKindsBlast)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ObjectShowTest, ::testing::ValuesIn(kShowCases), CaseName());
+
+// The blast starters of objects and cells: each dims the music and starts its blast under the effect root. The
+// object forms aim at an obelisk whose top-left cell is (1, 0), so at its target cell (2, 2); the cell forms at (4, 2).
+struct BlastStarterCase {
+    const char* name;
+    TaskRecord* (*start)(MapObject* obelisk);
+    int32_t kind;
+    int32_t x;
+    int32_t y;
+};
+
+const BlastStarterCase kBlastStarterCases[] = {
+    { "BlackCannonBlastOnTheTarget", [](MapObject* o) { return PortObject_func_020ed744(o); }, 25, 2, 2 },
+    { "ObeliskBlastOnTheTarget", [](MapObject* o) { return PortObject_func_020ed774(o); }, 30, 2, 2 },
+    { "ObjectBlastOnACell", [](MapObject*) { return PortObject_func_020eed28(4, 2); }, 26, 4, 2 },
+    { "BlackCannonBlastOnACell", [](MapObject*) { return PortObject_func_020eed64(4, 2); }, 25, 4, 2 },
+    { "ObeliskBlastOnACell", [](MapObject*) { return PortObject_func_020eeda0(4, 2); }, 30, 4, 2 },
+};
+
+// A dimming script that stays to be found; the effect root's tasks are destroyed after each test.
+class HeldDimmingTest : public ObjectEffectsTest {
+protected:
+    // The loaded dimming script ends at once. (Another test may have cleared the loaded effect files.)
+    void SetUp() override
+    {
+        ObjectEffectsTest::SetUp();
+        ASSERT_EQ(port_native_tilefx_load(), 1);
+        ASSERT_EQ(port_native_objectfx_load(), 1);
+        std::memcpy(keptDimming, PortObject_data_02168e18, sizeof(keptDimming));
+        std::memcpy(PortObject_data_02168e18, kHoldScript, sizeof(kHoldScript));
+    }
+    void TearDown() override
+    {
+        for (TaskRecord* child = PortCapture_Root()->first_child; child != nullptr;
+             child = PortCapture_Root()->first_child)
+            Task_Destroy(child);
+        std::memcpy(PortObject_data_02168e18, keptDimming, sizeof(keptDimming));
+        ObjectEffectsTest::TearDown();
+    }
+    // The loaded dimming script, put back after each test.
+    TaskCommand keptDimming[sizeof(PortObject_data_02168e18) / sizeof(TaskCommand)] {};
+};
+
+class BlastStarterTest : public HeldDimmingTest, public ::testing::WithParamInterface<BlastStarterCase> { };
+
+TEST_P(BlastStarterTest, DimsTheMusicAndBlastsTheCell)
+{
+    const BlastStarterCase& c = GetParam();
+    build_battle(kit::kHuman);
+    ASSERT_EQ(Map_AddBlackObeliskObject(2, 1), 0);
+    MapObject* obelisk = Map_FindObjectCovering(2, 1);
+    ASSERT_NE(obelisk, nullptr);
+
+    TaskRecord* blast = c.start(obelisk);
+    ASSERT_NE(blast, nullptr);
+    EXPECT_EQ(blast->parent, reinterpret_cast<uintptr_t>(PortCapture_Root()));
+    const TileEffectTaskData& data = *PortTile_TaskData(blast);
+    EXPECT_EQ(data.kind, c.kind);
+    EXPECT_EQ(data.x, c.x);
+    EXPECT_EQ(data.y, c.y);
+    TaskRecord* dimming = Task_FindByScript(PortObject_data_02168e18);
+    ASSERT_NE(dimming, nullptr) << "the music is dimmed";
+    EXPECT_EQ(dimming->parent, reinterpret_cast<uintptr_t>(PortCapture_Root()));
+    EXPECT_EQ(Map_FindObjectCovering(2, 1), obelisk) << "a blast alone removes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Starters, BlastStarterTest, ::testing::ValuesIn(kBlastStarterCases), CaseName());
+
+TEST_F(HeldDimmingTest, TheObjectStartersRefuseAMissingObject)
+{
+    build_battle(kit::kHuman);
+    EXPECT_EQ(PortObject_func_020ed744(nullptr), nullptr);
+    EXPECT_EQ(PortObject_func_020ed774(nullptr), nullptr);
+    EXPECT_EQ(Task_FindByScript(PortObject_data_02168e18), nullptr) << "no dimming either";
+}
+
+// A destroyed black crystal, by itself and as a hit's result: its blast without dimming, plain ground, the object gone.
+TEST_F(HeldDimmingTest, ABlackCrystalIsDestroyedIntoPlainGround)
+{
+    build_battle(kit::kHuman);
+    for (bool through_hit : { false, true }) {
+        SCOPED_TRACE(through_hit ? "hit result" : "direct");
+        ASSERT_EQ(Map_AddBlackCrystalObject(3, 0), 0);
+        MapObject* crystal = Map_FindObjectCovering(3, 0);
+        ASSERT_NE(crystal, nullptr);
+        state().map_grid_ptr->terrain[index(3, 0)] = 20;
+        state().map_grid_ptr->tile_codes[index(3, 0)] = 600;
+        TaskRecord* parent = hit_task(ObjectHitTask { 3, 0, crystal, kObjectBlackCrystal, 0 });
+        if (through_hit)
+            PortObject_MapHitTask_ShowResult(parent);
+        else
+            EXPECT_NE(PortObject_MapObject_DestroyBlackCrystal(crystal, parent), nullptr);
+
+        TaskRecord* blast = parent->first_child;
+        ASSERT_NE(blast, nullptr);
+        EXPECT_EQ(PortTile_TaskData(blast)->kind, 29);
+        EXPECT_EQ(PortTile_TaskData(blast)->x, 3);
+        EXPECT_EQ(PortTile_TaskData(blast)->y, 0);
+        EXPECT_EQ(Task_FindByScript(PortObject_data_02168e18), nullptr) << "no dimming";
+        EXPECT_EQ(state().map_grid_ptr->terrain[index(3, 0)], 1);
+        EXPECT_EQ(state().map_grid_ptr->tile_codes[index(3, 0)], 4);
+        EXPECT_EQ(Map_FindObjectCovering(3, 0), nullptr);
+        Task_Destroy(parent);
+    }
+    EXPECT_EQ(PortObject_MapObject_DestroyBlackCrystal(nullptr, nullptr), nullptr);
+}
 
 } // namespace

@@ -14,7 +14,6 @@
 #include "game/effects/co_swap_view.h"
 #include "game/effects/day_banner.h"
 #include "game/effects/effects_hooks.h"
-#include "game/effects/effects_interim.h"
 #include "game/effects/map_animation.h"
 #include "game/effects/power_cutin.h"
 #include "game/modes/modes_result_interim.h"

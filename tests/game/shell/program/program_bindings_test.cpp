@@ -5,6 +5,8 @@
 #include "game/effects/effect_files.h"
 #include "game/effects/effect_scripts.h"
 #include "game/effects/effect_sprites.h"
+#include "game/effects/effects_hooks.h"
+#include "game/effects/object_effects.h"
 #include "game/shell/base/hook_binding.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/program/program_services.h"
@@ -345,6 +347,63 @@ TEST(ProgramBindingsTest, EveryCoPowerAddressBindsTheEffectsFunction)
         EXPECT_EQ(native_commanders::callback(entry.address), entry.function) << entry.name;
         EXPECT_NE(native_commanders::callback(entry.address), port_co_unavailable) << entry.name;
     }
+}
+
+// Every service the map effects call is bound once the program's hooks are: to its owner's function, or neutral as
+// a stand-in that the binding records (and INTERIM.md lists). A slot left at its default would silently do nothing.
+TEST(ProgramBindingsTest, EveryEffectsHookIsBoundToAServiceOrAListedStandin)
+{
+    port_bind_hooks();
+    std::set<std::string> standins;
+    for (const StandinBinding& standin : port_bound_standins())
+        standins.insert(standin.service);
+    const EffectsHooks& hooks = effects_hooks();
+    std::vector<std::string> unbound;
+#define KEST_TEST_EFFECTS_SLOT(owner, result, slot, parameters)                                                        \
+    if (hooks.slot == kest::neutral<decltype(hooks.slot)>() && standins.count(#slot) == 0)                             \
+        unbound.push_back(#slot);
+    KEST_EFFECTS_HOOKS(KEST_TEST_EFFECTS_SLOT)
+#undef KEST_TEST_EFFECTS_SLOT
+    EXPECT_EQ(unbound, std::vector<std::string> {});
+}
+
+// The object attack script's records of the computer player's playback: with the program's functions handed over,
+// the write-back record writes the attacker's fight record back to its unit.
+class ObjectScriptBindingTest : public combat_test::Fixture<> {
+protected:
+    void TearDown() override
+    {
+        port_native_effects_reset();
+        combat_test::Fixture<>::TearDown();
+    }
+};
+
+TEST_F(ObjectScriptBindingTest, TheAttackScriptWritesTheAttackerBack)
+{
+    port_bind_hooks();
+    kit::BattleBuilder battle({ "....", "...." });
+    battle.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).current(1);
+    battle.unit(1, kit::kTank, 0, 0).hp(100);
+    build(kit::CombatData(), battle);
+    kit::NativeDataFolder native("object_script_binding");
+    kit::EffectFileWriter objectfx("objectfx.bin");
+    ASSERT_TRUE(objectfx.write(native.folder()));
+    const EffectScriptFunctions functions = port_effect_script_functions();
+    port_effect_script_functions_install(&functions);
+    port_native_effects_reset();
+    ASSERT_EQ(port_native_objectfx_load(), 1);
+    port_effect_script_functions_install(nullptr);
+
+    EXPECT_EQ(PortObject_data_02168380[4].target.func, static_cast<TaskFunc>(PortObject_func_020dd138));
+    ASSERT_EQ(PortObject_data_02168380[9].target.func, static_cast<TaskFunc>(PortObject_Combat_WriteBackAttacker));
+    UnitRecord& tank = state().units_ptr[battle.slot(0)];
+    state().fighters[0].unit = &tank;
+    state().fighters[0].hp = 37;
+    state().fighters[0].ammunition = 2;
+    EXPECT_EQ(PortObject_data_02168380[9].target.func(nullptr), 1);
+    EXPECT_EQ(hp(battle.slot(0)), 37);
+    EXPECT_EQ(ammo(battle.slot(0)), 2);
+    EXPECT_EQ(PortObject_data_02168380[4].target.func(nullptr), 1) << "the playback's empty step";
 }
 
 } // namespace
