@@ -15,6 +15,7 @@
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/service_popup_art.h"
+#include "tools/fixture_kit/service_tables.h"
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <cstring>
@@ -340,6 +341,7 @@ Bytes RulesDataFiles::field_payload() const
     menu.put_fields(payload);
     map_art.put_fields(payload);
     ServicePopupArt().put_fields(payload);
+    put_service_tables(payload);
     return payload;
 }
 
