@@ -10,6 +10,7 @@
 #include "tools/fixture_kit/battle_panel_art.h"
 #include "tools/fixture_kit/command_art_writer.h"
 #include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/dive_anims.h"
 #include "tools/fixture_kit/draw_art.h"
 #include "tools/fixture_kit/map_effect_art.h"
 #include "tools/fixture_kit/prepared_data.h"
@@ -342,6 +343,7 @@ Bytes RulesDataFiles::field_payload() const
     map_art.put_fields(payload);
     ServicePopupArt().put_fields(payload);
     put_service_tables(payload);
+    put_dive_animations(payload);
     return payload;
 }
 
