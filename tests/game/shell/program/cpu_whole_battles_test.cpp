@@ -1,9 +1,10 @@
 // Whole battles of two computer players on three generated maps (land only; with sea and a port; with airports),
 // run by the real main loop until a result: the computer player's per-frame step, the rules' hooks, the turn change
-// and the battle view's computer-input step are the game's own bindings, the other presentations the scripted
-// world's. Each battle's result (winner, day and a digest of the final units, funds and owners) is pinned with
-// literal values; the same test runs in the Windows build's ctest (under Wine), so passing on both builds is the
-// comparison of the two. The actions played are counted by kind from the playback's trace and printed to the log.
+// and the battle view's computer-input step, the unload and the dive presentations are the game's own bindings, the
+// other presentations the scripted world's. Each battle's result (winner, day and a digest of the final units, funds
+// and owners) is pinned with literal values; the same test runs in the Windows build's ctest (under Wine), so passing
+// on both builds is the comparison of the two. The actions played are counted by kind from the playback's trace,
+// printed to the log, and every kind that a battle on one map offers must have been played at least once.
 #include "game/ai/cpu_driver.h"
 #include "game/ai/cpu_playback.h"
 #include "game/ai/cpu_service.h"
@@ -208,7 +209,8 @@ protected:
         // Nor do the map effects (their pictures are not in this world's files): every effect started in a frame
         // (a fight's explosions, a missile, a blast, a removal) is dropped unseen at that frame's drawing, and the
         // presentation hold its first step took goes with it (the held-unit popups are the only other holders).
-        // What an effect's later steps would do (a missile's or a blast's damage) does not happen here.
+        // What an effect's later steps would do (a missile's or a blast's damage, a used silo's emptying) does not
+        // happen here.
         services.effects.PortRetailAi_CaptureViewDraw = [](uint32_t*) {
             PortRetailAi_CaptureViewReset();
             BattleState* s = port_current_battle();
