@@ -296,6 +296,12 @@ int commit_unit()
     UnitRecord* unit = acting();
     if (unit == nullptr || unit->type == 0)
         return -1;
+    // Fixed: a silo launch, an explosion or a consumption starts a map effect that cannot start while another one
+    // runs (a unit lost to fuel at the start of the turn is still being removed); the commit waits for it instead of
+    // failing the action.
+    if ((packet.kind == kAiActionSilo || packet.kind == kAiActionBomb || packet.kind == kAiActionZadide)
+        && rules_hooks().PortRetailAi_CaptureViewPending() != 0)
+        return 0;
     unit->flags = static_cast<uint8_t>(unit->flags | kFlagActed);
     if (packet.kind == kAiActionAttack)
         return result_step(

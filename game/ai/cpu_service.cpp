@@ -23,16 +23,10 @@ using namespace rules;
 
 namespace {
 
-// One supply neighbour: its mask bit and offset.
-struct SupplyNeighbour {
-    int16_t bit;
-    int16_t dx;
-    int16_t dy;
-};
-// The supply neighbours in the order they are served: up, down, left, right.
-constexpr SupplyNeighbour kSupplyNeighbours[4] = { { 1, 0, -1 }, { 2, 0, 1 }, { 4, -1, 0 }, { 8, 1, 0 } };
-// The repair offsets by the action's argument 1 minus 1: up, down, left, right.
-constexpr int16_t kRepairOffsets[4][2] = { { 0, -1 }, { 0, 1 }, { -1, 0 }, { 1, 0 } };
+// The supply neighbours come from the prepared field data (data_021663dc: {bit, dx, dy}, served in table order)
+// and so do the repair offsets (data_021684d8: {dx, dy} by the action's argument 1 minus 1, the direction order of
+// Tile_GetDirection).
+constexpr uint32_t kNeighbourCount = 4;
 
 // The bound presentation.
 ServicePresentationOps ops {};
@@ -267,8 +261,11 @@ int PortRetailAi_ServiceStart(uint32_t kind, uint32_t argument)
     } else if (kind == kServiceRepair) {
         if (argument > 3)
             return 0;
-        int32_t x = s.destination_x + kRepairOffsets[argument][0];
-        int32_t y = s.destination_y + kRepairOffsets[argument][1];
+        // Fixed: the offset is the prepared repair table's entry for the direction the action names; a fixed table
+        // in another order sent a repair to the right onto the cell below (and faulted the playback when that cell
+        // was empty).
+        int32_t x = s.destination_x + data_021684d8[argument][0];
+        int32_t y = s.destination_y + data_021684d8[argument][1];
         uint32_t cell;
         if (!cell_index(s, x, y, &cell) || s.map_grid_ptr->all_units[cell] == 0)
             return 0;
@@ -425,9 +422,9 @@ void PortRetailAi_SupplyFlag(SupplyRecord* record)
 {
     const BattleState& s = battle_state();
     uint32_t mask = 0;
-    for (const SupplyNeighbour& n : kSupplyNeighbours)
-        if (Tile_HasUnitToSupply(s.destination_x + n.dx, s.destination_y + n.dy) != 0)
-            mask |= static_cast<uint32_t>(n.bit);
+    for (const int16_t(&n)[3] : data_021663dc)
+        if (Tile_HasUnitToSupply(s.destination_x + n[1], s.destination_y + n[2]) != 0)
+            mask |= static_cast<uint16_t>(n[0]);
     record->mask = mask;
     record->index = 0;
     // The word is shared with the unload direction, as the handheld game kept it.
@@ -437,13 +434,13 @@ void PortRetailAi_SupplyFlag(SupplyRecord* record)
 void PortRetailAi_SupplyStep(SupplyRecord* record)
 {
     BattleState& s = battle_state();
-    while (record->index < 4) {
-        const SupplyNeighbour& n = kSupplyNeighbours[record->index];
+    while (record->index < kNeighbourCount) {
+        const int16_t(&n)[3] = data_021663dc[record->index];
         ++record->index;
-        if ((record->mask & static_cast<uint32_t>(n.bit)) == 0)
+        if ((record->mask & static_cast<uint16_t>(n[0])) == 0)
             continue;
-        int32_t x = s.destination_x + n.dx;
-        int32_t y = s.destination_y + n.dy;
+        int32_t x = s.destination_x + n[1];
+        int32_t y = s.destination_y + n[2];
         UnitRecord* unit = unit_at(x, y);
         if (unit == nullptr)
             continue;

@@ -10,11 +10,13 @@
 #include "tools/fixture_kit/battle_panel_art.h"
 #include "tools/fixture_kit/command_art_writer.h"
 #include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/dive_anims.h"
 #include "tools/fixture_kit/draw_art.h"
 #include "tools/fixture_kit/map_effect_art.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/service_popup_art.h"
+#include "tools/fixture_kit/service_tables.h"
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <cstring>
@@ -340,6 +342,8 @@ Bytes RulesDataFiles::field_payload() const
     menu.put_fields(payload);
     map_art.put_fields(payload);
     ServicePopupArt().put_fields(payload);
+    put_service_tables(payload);
+    put_dive_animations(payload);
     return payload;
 }
 

@@ -167,12 +167,12 @@ inline constexpr int32_t kPreset0Eye[3] = { 4352, -6144, 6144 };
 inline constexpr uint16_t kPreset0Angles[3] = { 0xF400, 0x0000, 0x0000 };
 inline constexpr int32_t kStoredVectorA[3] = { 11, -22, 33 };
 inline constexpr int32_t kStoredVectorB[3] = { -44, 55, -66 };
-// The unload offsets {dx, dy} of the four unload directions written into field_v3.bin (data_021684e8): up, down,
-// left, right.
-inline constexpr int16_t kUnloadOffsets[4][2] = { { 0, -1 }, { 0, 1 }, { -1, 0 }, { 1, 0 } };
+// The unload offsets {dx, dy} of the four unload directions written into field_v3.bin (data_021684e8), in the
+// order the computer player names a neighbour (1 up, 2 right, 3 down, 4 left).
+inline constexpr int16_t kUnloadOffsets[4][2] = { { 0, -1 }, { 1, 0 }, { 0, 1 }, { -1, 0 } };
 // The unload presentation's path step command of each unload direction (port_direct_data_021658c8): the moves of
 // cargo.bin's default directions (0 up, 1 right, 2 down, 3 left) that match the offsets above.
-inline constexpr uint16_t kUnloadStepCommands[4] = { 0, 2, 3, 1 };
+inline constexpr uint16_t kUnloadStepCommands[4] = { 0, 1, 2, 3 };
 // The tile-code files of the ROM tree.
 inline constexpr char kTileFolder[] = "/bmap";
 inline constexpr char kTileFileDefault[] = "tc0";

@@ -249,6 +249,72 @@ TEST_F(PlaybackTest, ZadideRefusesATeammate)
     }
 }
 
+// A silo launch, an explosion or a consumption whose map effect cannot start while another effect still runs (a
+// unit lost to fuel at the start of the turn still being removed) waits at its commit until that effect is over,
+// then plays; its starter is not called before.
+struct EffectWaitCase {
+    const char* name;
+    uint8_t type;
+    uint8_t kind;
+    uint8_t argument1;
+    uint8_t argument2;
+};
+const EffectWaitCase kEffectWaitCases[] = {
+    { "Silo", kit::kFoot, kAiActionSilo, 4, 2 },
+    { "Explosion", kit::kCopter, kAiActionBomb, 0, 0 },
+    { "Consume", kit::kSpecial, kAiActionZadide, 0, 0 },
+};
+// Whether an effect runs, and the starts the effect starters were asked for.
+int effect_running = 0;
+int effect_starts = 0;
+int start_effect()
+{
+    if (effect_running != 0)
+        return 0;
+    ++effect_starts;
+    return 1;
+}
+class EffectWaitTest : public ai_test::PlaybackFixture<::testing::TestWithParam<EffectWaitCase>> { };
+TEST_P(EffectWaitTest, WaitsForARunningEffect)
+{
+    const EffectWaitCase& c = GetParam();
+    kit::BattleBuilder b({ "......", "......", "......" });
+    b.player(1, kit::kComputer, 0).player(2, kit::kComputer, 1).unit(1, c.type, 1, 1).unit(2, kit::kTank, 1, 2);
+    build_ai(kit::TurnData(), b);
+    AiHooks h = ai_hooks();
+    h.PortBlast_SiloStart = [](int32_t, int32_t, int32_t, int32_t) { return start_effect(); };
+    h.PortBlast_BombStart = [](int32_t, int32_t) { return start_effect(); };
+    h.PortTile_ZadideStart = [](UnitRecord*) { return start_effect(); };
+    ai_install_hooks(&h);
+    rules_hooks().PortRetailAi_CaptureViewPending = [] { return effect_running; };
+    effect_running = 1;
+    effect_starts = 0;
+    state().acting_slot = static_cast<uint8_t>(b.slot(0));
+    state().acting_unit = &unit(b.slot(0));
+    state().origin_x = 1;
+    state().origin_y = 1;
+    // The consumption's destination is the enemy's cell below; the others act where they stand.
+    int16_t y = c.kind == kAiActionZadide ? 2 : 1;
+    try {
+        AiUnit_PerformAction(1, y, c.kind, c.argument1, c.argument2);
+    } catch (const AiDecisionExit&) {
+    }
+    ASSERT_EQ(gUnitAction.valid, 1u);
+    uint32_t next = 0;
+    int result = 0;
+    for (int frame = 0; frame < 60 && result == 0; ++frame)
+        result = PortRetailAi_PlayAction(&gUnitAction, &next);
+    EXPECT_EQ(result, 0) << "still waiting while the other effect runs";
+    EXPECT_EQ(effect_starts, 0);
+    effect_running = 0;
+    for (int frame = 0; frame < 60 && result == 0; ++frame)
+        result = PortRetailAi_PlayAction(&gUnitAction, &next);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(effect_starts, 1);
+    PortRetailAi_ResetPlayback();
+}
+INSTANTIATE_TEST_SUITE_P(Playback, EffectWaitTest, ::testing::ValuesIn(kEffectWaitCases), CaseName());
+
 // Refusals at acceptance: a kind that cannot be played, a presentation that is not ready, an AI-mode change with a
 // player outside 1..4.
 struct RefusalCase {

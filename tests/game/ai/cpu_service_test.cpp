@@ -3,6 +3,7 @@
 // held-unit popup slots; the popups drawn from the view's sheet and palette, and the view refused without them.
 #include "game/ai/ai_hooks.h"
 #include "game/ai/cpu_driver.h"
+#include "game/ai/cpu_map_query.h"
 #include "game/ai/cpu_playback.h"
 #include "game/ai/cpu_service.h"
 #include "game/effects/sprite_anim.h"
@@ -220,6 +221,42 @@ TEST_F(ServiceTest, RepairOnAHiddenCellHasNoPopup)
     EXPECT_EQ(nth(b, 2).status & 0x7F, 60) << "one repair step of 10";
     EXPECT_EQ(player(1).funds, 940u) << "the step charged at the type's cost of 60";
 }
+
+// A repair names its unit by the direction the decision took from the repairer's cell to the unit's; the service
+// repairs that neighbour whichever side it stands on (one damaged tank alone next to the repairer each time).
+struct RepairSideCase {
+    const char* name;
+    uint32_t x;
+    uint32_t y;
+};
+const RepairSideCase kRepairSides[] = {
+    { "Above", 2, 0 },
+    { "Right", 3, 1 },
+    { "Below", 2, 2 },
+    { "Left", 1, 1 },
+};
+class RepairSideTest : public ai_test::PlaybackFixture<::testing::TestWithParam<RepairSideCase>> { };
+TEST_P(RepairSideTest, RepairsTheNeighbourItsDirectionNames)
+{
+    const RepairSideCase& c = GetParam();
+    kit::BattleBuilder b({ "......", "......", "......" });
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(2, kit::kTank, 5, 2);
+    b.unit(1, kit::kTank, 2, 1).unit(1, kit::kTank, c.x, c.y).hp(50);
+    kit::TurnData data;
+    data.combat().cost(kit::kTank, 60);
+    build_ai(data, b);
+    player(1).funds = 1000;
+    ASSERT_EQ(PortRetailAi_ServiceViewInit(), 1);
+    state().destination_x = 2;
+    state().destination_y = 1;
+    uint32_t direction = Tile_GetDirection(2, 1, static_cast<int32_t>(c.x), static_cast<int32_t>(c.y));
+    ASSERT_EQ(PortRetailAi_ServiceStart(24, direction - 1), 1);
+    state().map_grid_ptr->vision[1][at(c.x, c.y)] = 0; // no popup: the repair completes at once
+    EXPECT_EQ(PortRetailAi_ServiceTick(), 1);
+    EXPECT_EQ(nth(b, 2).status & 0x7F, 60) << "one repair step of 10 on the named neighbour";
+    EXPECT_EQ(latched_fault(), "");
+}
+INSTANTIATE_TEST_SUITE_P(Service, RepairSideTest, ::testing::ValuesIn(kRepairSides), CaseName());
 
 // Two held-unit popups at most; each holds the presentation count until it has shown 60 frames at full size.
 TEST_F(ServiceTest, HeldPopupsUseTwoSlots)

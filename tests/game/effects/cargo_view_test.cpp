@@ -113,9 +113,9 @@ TEST_F(CargoViewTest, TheDecisionRecordGivesTheTwoDirections)
 {
     build_battle(0, false);
     UnitAction action {};
-    action.argument1 = 3; // left of column 0
+    action.argument1 = 4; // left of column 0
     EXPECT_EQ(PortRetailAi_CargoStart(&action), 0);
-    action.argument1 = 4;
+    action.argument1 = 2;
     EXPECT_EQ(PortRetailAi_CargoStart(&action), 1);
     EXPECT_EQ(unit(first_).x, 1);
 }
@@ -129,8 +129,8 @@ struct RefuseCase {
 };
 
 const RefuseCase kRefuseCases[] = {
-    { "DropLeftOfTheEdge", 0, 3, 0 }, // direction 3 is left: column -1
-    { "DropRightOfTheEdge", 4, 4, 0 },
+    { "DropLeftOfTheEdge", 0, 4, 0 }, // direction 4 is left: column -1
+    { "DropRightOfTheEdge", 4, 2, 0 },
     { "DirectionAboveFive", 2, 6, 0 },
     { "EmptySecondSlot", 2, 4, 1 },
 };
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Starts, CargoRefuseTest, ::testing::ValuesIn(kRefuseCas
 TEST_F(CargoViewTest, ASpeedOfThreeEndsTheStepExactlyOnTheNextCell)
 {
     build_battle(2, false);
-    ASSERT_EQ(PortCargo_StartDirections(4, 0), 1); // right, onto (3, 1)
+    ASSERT_EQ(PortCargo_StartDirections(2, 0), 1); // right, onto (3, 1)
     EXPECT_EQ(unit(first_).x, 3) << "the cargo leaves the transport at the start";
     EXPECT_EQ(unit(transport_).cargo[0], 0);
     EXPECT_EQ(state().cargo_presentation, 1);
@@ -183,7 +183,7 @@ TEST_F(CargoViewTest, ASpeedOfThreeEndsTheStepExactlyOnTheNextCell)
 TEST_F(CargoViewTest, TheSecondCargoWalksInSlotOneAndIsUnloadedFirst)
 {
     build_battle(2, true);
-    ASSERT_EQ(PortCargo_StartDirections(1, 2), 1); // first up onto (2, 0), second down onto (2, 2)
+    ASSERT_EQ(PortCargo_StartDirections(1, 3), 1); // first up onto (2, 0), second down onto (2, 2)
     EXPECT_EQ(PortCargo_Slot(1).cargo_slot, second_);
     EXPECT_EQ(PortCargo_Slot(0).cargo_slot, first_);
     EXPECT_EQ(unit(second_).y, 2);

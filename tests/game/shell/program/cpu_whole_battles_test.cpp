@@ -1,15 +1,18 @@
 // Whole battles of two computer players on three generated maps (land only; with sea and a port; with airports),
 // run by the real main loop until a result: the computer player's per-frame step, the rules' hooks, the turn change
-// and the battle view's computer-input step are the game's own bindings, the other presentations the scripted
-// world's. Each battle's result (winner, day and a digest of the final units, funds and owners) is pinned with
-// literal values; the same test runs in the Windows build's ctest (under Wine), so passing on both builds is the
-// comparison of the two. The actions played are counted by kind from the playback's trace and printed to the log.
+// and the battle view's computer-input step, the unload and the dive presentations are the game's own bindings, the
+// other presentations the scripted world's. Each battle's result (winner, day and a digest of the final units, funds
+// and owners) is pinned with literal values; the same test runs in the Windows build's ctest (under Wine), so passing
+// on both builds is the comparison of the two. The actions played are counted by kind from the playback's trace,
+// printed to the log, and every kind that a battle on one map offers must have been played at least once.
 #include "game/ai/cpu_driver.h"
 #include "game/ai/cpu_playback.h"
 #include "game/ai/cpu_service.h"
 #include "game/ai/cpu_turn.h"
+#include "game/effects/effect_sprites.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/map_objects.h"
+#include "game/rules/powers.h"
 #include "game/rules/range_map.h"
 #include "game/rules/rules_hooks.h"
 #include "game/rules/units.h"
@@ -20,12 +23,15 @@
 #include "shell_main_fixture.h"
 #include "tools/fixture_kit/ai_classes.h"
 #include "tools/fixture_kit/battle_builder.h"
+#include "tools/fixture_kit/cpu_roles.h"
+#include "tools/fixture_kit/temp_dir.h"
 #include "tools/fixture_kit/turn_data.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,18 +45,28 @@ struct Unit {
     uint8_t type;
     uint32_t x;
     uint32_t y;
+    uint8_t hp = 100;
+    uint8_t fuel = 0; // 0: full
 };
 struct Owned {
     uint32_t x;
     uint32_t y;
     uint32_t player;
 };
+// A player's commanders: the CO, its tag partner (0: none) and the meter charge each starts with.
+struct Commanders {
+    uint32_t co;
+    uint32_t partner;
+    uint32_t charge;
+    uint32_t partner_charge;
+};
 struct BattleCase {
     const char* name;
     std::vector<std::string> rows;
     std::vector<Owned> owned;
     std::vector<Unit> units;
-    uint32_t funds;
+    uint32_t funds[2];
+    Commanders commanders[2];
 };
 
 // The battle the Design Room's test launch builds.
@@ -86,10 +102,14 @@ uint32_t state_digest(const BattleState& s)
     return h;
 }
 
+// The damage chart's column of a pipe seam.
+constexpr uint32_t kPipeSeamColumn = 29;
+
 int build_case()
 {
     kit::TurnData data;
     kit::CombatData& combat = kit::with_ai_classes(data.combat());
+    kit::with_cpu_roles(data);
     // Damage charts (attacker, weapon row 0 primary / 1 secondary, target type, value), prices and ammunition.
     struct Chart {
         uint8_t type;
@@ -104,10 +124,12 @@ int build_case()
         { kit::kArtillery, 0, kit::kArtillery, 75 }, { kit::kArtillery, 0, kit::kCruiser, 50 },
         { kit::kFighter, 0, kit::kFighter, 55 }, { kit::kFighter, 0, kit::kCopter, 100 },
         { kit::kCopter, 1, kit::kFoot, 75 }, { kit::kCopter, 1, kit::kTank, 55 }, { kit::kCopter, 1, kit::kCopter, 65 },
-        { kit::kSub, 0, kit::kSub, 55 }, { kit::kArtillery, 0, kit::kSub, 50 } };
+        { kit::kDivingSub, 0, kit::kDivingSub, 55 }, { kit::kArtillery, 0, kit::kDivingSub, 50 },
+        { kit::kDivingSub, 0, kit::kLandingCraft, 75 }, { kit::kDivingSub, 0, kit::kRepairBoat, 75 },
+        { kit::kTank, 0, kPipeSeamColumn, 45 } };
     for (const Chart& c : kCharts)
         combat.chart(c.type, c.row, c.target, c.value);
-    static constexpr uint8_t kArmed[] = { kit::kTank, kit::kArtillery, kit::kFighter, kit::kSub };
+    static constexpr uint8_t kArmed[] = { kit::kTank, kit::kArtillery, kit::kFighter, kit::kDivingSub };
     for (uint8_t type : kArmed)
         combat.max_ammo(type, 40);
     struct Price {
@@ -115,28 +137,47 @@ int build_case()
         uint16_t cost_div10;
     };
     static constexpr Price kPrices[] = { { kit::kFoot, 100 }, { kit::kTank, 700 }, { kit::kArtillery, 600 },
-        { kit::kFighter, 2000 }, { kit::kCopter, 900 }, { kit::kSub, 1800 } };
+        { kit::kFighter, 2000 }, { kit::kCopter, 900 }, { kit::kDivingSub, 1800 }, { kit::kBomb, 100 },
+        { kit::kGroundCarrier, 500 }, { kit::kRepairBoat, 750 }, { kit::kLandingCraft, 1200 } };
     for (const Price& p : kPrices)
         combat.cost(p.type, p.cost_div10);
+    // The commanders' powers: one star of 50 points for the CO power, two for the super power.
+    static constexpr uint32_t kCos[] = { 4, 5, 6 };
+    for (uint32_t co : kCos)
+        combat.co_stars(co, 1, 2);
+    // Only the priced types are built.
+    data.build_order({ kit::kFoot, kit::kTank, kit::kArtillery, kit::kGroundCarrier, kit::kCopter, kit::kFighter,
+        kit::kRepairBoat, kit::kLandingCraft, kit::kDivingSub });
     if (!data.bind())
         return -1;
     const BattleCase& c = *current_case;
     kit::BattleBuilder b(c.rows);
     b.player(1, kit::kComputer, 0).player(2, kit::kComputer, 1);
+    for (uint32_t p = 1; p <= 2; ++p)
+        b.co(p, c.commanders[p - 1].co).partner(p, c.commanders[p - 1].partner);
     for (const Owned& o : c.owned)
         b.owner(o.x, o.y, o.player);
-    for (const Unit& u : c.units)
-        b.unit(u.player, u.type, u.x, u.y);
+    for (const Unit& u : c.units) {
+        b.unit(u.player, u.type, u.x, u.y).hp(u.hp);
+        if (u.fuel != 0)
+            b.fuel(u.fuel);
+    }
     b.build();
     BattleState& s = *port_current_battle();
     s.map_header_ptr->victory_rules = kVictoryRuleRout | kVictoryRuleHq;
     s.map_header_ptr->map_id = 0;
-    s.players_ptr[1].funds = c.funds;
-    s.players_ptr[2].funds = c.funds;
+    s.rules.power_meters_on = 1;
+    s.players_ptr[1].funds = c.funds[0];
+    s.players_ptr[2].funds = c.funds[1];
+    for (uint32_t p = 1; p <= 2; ++p) {
+        s.players_ptr[p].co_slot[0] |= c.commanders[p - 1].charge << kCoSlotMeterShift;
+        s.players_ptr[p].co_slot[1] |= c.commanders[p - 1].partner_charge << kCoSlotMeterShift;
+    }
     CurrentPlayer_SyncState();
     Map_CountPlayerProperties();
     Map_RebuildUnitTiles();
     func_020c4448();
+    Map_InitTileHp();
     s.day = 1;
     PortRetailAi_DailyEnable(1);
     return port_match_start() == 1 ? 0 : -1;
@@ -151,12 +192,11 @@ protected:
             return;
         port_bind_hooks();
         ASSERT_TRUE(kit::BattleData::load()) << "the kit's rules data did not load";
+        files_dir_ = kit::BattleData::folder().files_dir();
+        files_env_.emplace("KEST_FILES", files_dir_.c_str());
         port_movement_prepare();
         // No day banner runs in this world.
         rules_hooks().port_day_banner_start = [] {};
-        // Nor do the map effects (their per-frame driver draws from the asset files): a fight's explosions are
-        // started but never shown, so the playback does not wait for them.
-        rules_hooks().PortRetailAi_CaptureViewPending = [] { return 0; };
         action_counts.clear();
         ProgramServices services = shelltest::scripted_services();
         const ProgramServices& game = program_game_services();
@@ -166,6 +206,21 @@ protected:
         services.battle_view.port_battle_input_ai = game.battle_view.port_battle_input_ai;
         services.battle_view.port_camera_busy = game.battle_view.port_camera_busy;
         services.battle_view.port_map_camera_follow = game.battle_view.port_map_camera_follow;
+        // Nor do the map effects (their pictures are not in this world's files): every effect started in a frame
+        // (a fight's explosions, a missile, a blast, a removal) is dropped unseen at that frame's drawing, and the
+        // presentation hold its first step took goes with it (the held-unit popups are the only other holders).
+        // What an effect's later steps would do (a missile's or a blast's damage, a used silo's emptying) does not
+        // happen here.
+        services.effects.PortRetailAi_CaptureViewDraw = [](uint32_t*) {
+            PortRetailAi_CaptureViewReset();
+            BattleState* s = port_current_battle();
+            if (s != nullptr && PortRetailAi_HeldPending() == 0)
+                s->presentation_hold = 0;
+            return 0;
+        };
+        // The unload and the dive presentations are the game's own (the dive pictures are the kit's files).
+        services.effects.PortRetailAi_CargoTick = game.effects.PortRetailAi_CargoTick;
+        services.effects.PortRetailAi_DiveViewDraw = game.effects.PortRetailAi_DiveViewDraw;
         services.rules.port_match_check = game.rules.port_match_check;
         services.rules.port_match_finished = game.rules.port_match_finished;
         services.design.port_front_prepare_design_battle = build_case;
@@ -181,9 +236,13 @@ protected:
     {
         PortRetailAi_SetTrace(nullptr, nullptr);
         rules_install_hooks(nullptr);
+        files_env_.reset();
         EXPECT_TRUE(kit::TurnData::bind_default());
         shelltest::ScriptedLoopTest::TearDown();
     }
+
+    std::string files_dir_;
+    std::optional<kit::ScopedEnv> files_env_;
 };
 
 struct Result {
@@ -211,22 +270,32 @@ Result play(const BattleCase& c, uint32_t polls)
     return r;
 }
 
-// The three generated maps: H headquarters, B base, C city, P port, A airport, ~ sea.
-const BattleCase kLand { "land", { "HB..C...", "........", "...C....", "......BH" },
-    { { 0, 0, 1 }, { 1, 0, 1 }, { 6, 3, 2 }, { 7, 3, 2 } },
-    { { 1, kit::kFoot, 2, 1 }, { 1, kit::kTank, 1, 1 }, { 1, kit::kArtillery, 0, 1 }, { 1, kit::kFoot, 5, 1 },
-        { 2, kit::kFoot, 5, 2 }, { 2, kit::kArtillery, 7, 2 } },
-    2000 };
-const BattleCase kSea { "sea", { "HB.~~~..", ".P~~~~..", "..~~~~P.", "..~~~.BH", "........" },
-    { { 0, 0, 1 }, { 1, 0, 1 }, { 1, 1, 1 }, { 6, 2, 2 }, { 6, 3, 2 }, { 7, 3, 2 } },
-    { { 1, kit::kFoot, 2, 0 }, { 1, kit::kSub, 3, 1 }, { 1, kit::kSub, 3, 2 }, { 1, kit::kTank, 0, 2 },
-        { 1, kit::kFoot, 5, 4 }, { 2, kit::kFoot, 7, 1 }, { 2, kit::kSub, 4, 3 } },
-    20000 };
+// The three generated maps: H headquarters, B base, C city, P port, A airport, X missile silo, # pipe seam, ~ sea.
+// Units: type, cell, HP and fuel (0: full). Land: a foot unit far from every site boards the ground carrier next to
+// it, which unloads it near a city; a damaged foot unit reaches the silo; two damaged tanks join; a tank breaks the
+// pipe seam; player 2's bomb explodes among player 1's units. Sea: the sea is crossed only far to the south; the
+// repair boat serves the fuel-short submarine, the submarines dive and surface. Air: the ground carrier supplies the
+// fuel-short tank, the special unit consumes enemies, player 1's tag pair fires its powers and swaps.
+const BattleCase kLand { "land",
+    { "HB..........", "........C...", "...#........", "............", ".......C....", ".....X....BH" },
+    { { 0, 0, 1 }, { 1, 0, 1 }, { 10, 5, 2 }, { 11, 5, 2 } },
+    { { 1, kit::kFoot, 0, 1 }, { 1, kit::kGroundCarrier, 1, 1 }, { 1, kit::kFoot, 4, 4, 40 },
+        { 1, kit::kTank, 3, 0, 40 }, { 1, kit::kTank, 4, 1, 50 }, { 1, kit::kTank, 2, 2 }, { 2, kit::kFoot, 9, 4 },
+        { 2, kit::kTank, 9, 5, 60 }, { 2, kit::kBomb, 7, 2 } },
+    { 3000, 0 }, { { 4, 0, 50, 0 }, { 5, 0, 0, 0 } } };
+const BattleCase kSea { "sea",
+    { "HB.~~~~~~C..", ".P.~~~~~~...", "...~~~~~~...", "...~~~~~~.BH", "...~~~~~~...", "...~~~~~~...", "............" },
+    { { 0, 0, 1 }, { 1, 0, 1 }, { 1, 1, 1 }, { 10, 3, 2 }, { 11, 3, 2 } },
+    { { 1, kit::kFoot, 2, 1 }, { 1, kit::kLandingCraft, 3, 1 }, { 1, kit::kRepairBoat, 3, 2 },
+        { 1, kit::kDivingSub, 4, 0, 100, 10 }, { 1, kit::kTank, 0, 2 }, { 2, kit::kFoot, 10, 1 },
+        { 2, kit::kDivingSub, 6, 3 }, { 2, kit::kTank, 10, 2 } },
+    { 20000, 0 }, { { 4, 0, 0, 0 }, { 5, 0, 100, 0 } } };
 const BattleCase kAir { "air", { "HBA.....", "....C...", "........", ".....ABH" },
     { { 0, 0, 1 }, { 1, 0, 1 }, { 2, 0, 1 }, { 5, 3, 2 }, { 6, 3, 2 }, { 7, 3, 2 } },
-    { { 1, kit::kFoot, 1, 1 }, { 1, kit::kFighter, 2, 1 }, { 1, kit::kTank, 3, 0 }, { 2, kit::kFoot, 6, 2 },
+    { { 1, kit::kFoot, 1, 1 }, { 1, kit::kFighter, 2, 1 }, { 1, kit::kTank, 3, 0, 100, 10 },
+        { 1, kit::kGroundCarrier, 3, 1 }, { 1, kit::kSpecial, 0, 2 }, { 2, kit::kFoot, 6, 2 },
         { 2, kit::kFighter, 5, 2 }, { 2, kit::kTank, 4, 3 } },
-    22000 };
+    { 22000, 0 }, { { 4, 6, 100, 100 }, { 5, 0, 0, 0 } } };
 
 // Each battle to its result, pinned; then the kinds of actions played across the three (purchases are not actions
 // of the playback: they show as funds spent).
@@ -241,9 +310,9 @@ TEST_F(CpuWholeBattles, ThreeGeneratedMapsPlayToAResult)
         uint32_t spent2;
     };
     const Expected cases[] = {
-        { &kLand, 1, 7, 0x82522676u, 200, 0 },
-        { &kSea, 1, 10, 0xd7720f77u, 6400, 200 },
-        { &kAir, 1, 9, 0xc7ad440du, 10300, 0 },
+        { &kLand, 1, 18, 0xd10ca5b7u, 7600, 400 },
+        { &kSea, 1, 30, 0xf84f62fdu, 18500, 26400 },
+        { &kAir, 1, 8, 0x71c19718u, 4500, 0 },
     };
     std::map<uint32_t, uint32_t> totals;
     uint32_t spent = 0;
@@ -266,9 +335,21 @@ TEST_F(CpuWholeBattles, ThreeGeneratedMapsPlayToAResult)
     }
     for (const auto& [kind, count] : totals)
         std::printf("[all] action kind %u: %u\n", kind, count);
-    EXPECT_GT(totals[kAiActionWait], 0u);
-    EXPECT_GT(totals[kAiActionCapture], 0u);
-    EXPECT_GT(totals[kAiActionAttack], 0u);
+    // Every kind of action that the computer player decides in a battle on one map. Not here: the transfer to the
+    // other map (26), which only a two-map battle offers, and the AI-mode change (27), which no decision makes.
+    struct Kind {
+        const char* name;
+        uint8_t kind;
+    };
+    static constexpr Kind kKinds[]
+        = { { "wait", kAiActionWait }, { "capture", kAiActionCapture }, { "attack", kAiActionAttack },
+              { "object attack", kAiActionAttackObject }, { "supply", kAiActionSupply }, { "board", kAiActionBoard },
+              { "unload", kAiActionUnload }, { "join", kAiActionJoin }, { "dive", kAiActionDive },
+              { "surface", kAiActionSurface }, { "CO swap", kAiActionCoSwap }, { "CO power", kAiActionCoPower },
+              { "super power", kAiActionSuperPower }, { "tag power", kAiActionTagPower }, { "silo", kAiActionSilo },
+              { "explosion", kAiActionBomb }, { "repair", kAiActionRepair }, { "consume", kAiActionZadide } };
+    for (const Kind& k : kKinds)
+        EXPECT_GT(totals[k.kind], 0u) << k.name << " (kind " << static_cast<int>(k.kind) << ") never played";
     EXPECT_GT(spent, 0u) << "purchases were made";
 }
 
