@@ -262,7 +262,7 @@ TEST_P(CargoFlatViewTest, ASlotOutsideTheFlatViewIsSkipped)
     }
     state().map_header_ptr->scroll_x = c.scroll_x;
     state().map_header_ptr->scroll_y = c.scroll_y;
-    ASSERT_EQ(PortCargo_StartDirections(4, 0), 1);
+    ASSERT_EQ(PortCargo_StartDirections(2, 0), 1); // right, onto (3, 1)
     PortRetailAi_CargoTick(); // the camera is still: the walk starts
 
     const UnitShowSlot& s = PortCargo_Slot(0);
