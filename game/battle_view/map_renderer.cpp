@@ -169,24 +169,6 @@ uint32_t nibble(const uint8_t* image, uint32_t stride, uint32_t column, uint32_t
     return (pair >> (4 * (column & 1u))) & 15u;
 }
 
-// Splits a ground coordinate into its floor (limited to +-1000000) and the sub-pixel part (0 when limited).
-void split(double value, int32_t* whole, double* part)
-{
-    if (!(value >= -1000000.0)) {
-        *whole = -1000000;
-        *part = 0.0;
-    } else if (value > 1000000.0) {
-        *whole = 1000000;
-        *part = 0.0;
-    } else {
-        int32_t floored = static_cast<int32_t>(value);
-        if (floored > value)
-            --floored;
-        *whole = floored;
-        *part = value - floored;
-    }
-}
-
 // The palette row of a terrain kind (0..15).
 uint32_t kind_row(uint32_t kind)
 {
@@ -432,6 +414,37 @@ uint8_t cloud_by_plane(const CloudLayer& c, double a, double b)
         (a * c.inverse[0][1] + b * c.inverse[1][1] + c.inverse[2][1]) * reciprocal - c.eye_y);
 }
 
+// One output row of the ground pass (capacity for S = 3): the floored ground point of each pixel, its texel in the
+// cell's 16 x 16 texture and the cloud texel index over it (kNoCloud where none is drawn).
+struct GroundRow {
+    int32_t fx[kCameraMaxWidth];
+    int32_t fy[kCameraMaxWidth];
+    int32_t tx[kCameraMaxWidth];
+    int32_t ty[kCameraMaxWidth];
+    int32_t cloud[kCameraMaxWidth];
+};
+// The row being drawn.
+GroundRow ground_row;
+// The cloud index of a pixel without cloud: the image's texel 0 is never drawn (it fails the threshold).
+constexpr int32_t kNoCloud = -1;
+// A ground coordinate is limited to +-1000000 map pixels before it is floored.
+constexpr double kGroundLimit = 1000000.0;
+
+// A ground coordinate limited without a branch: NaN and anything below -1000000 give -1000000, above 1000000 gives
+// 1000000. A limited value is whole, so its sub-pixel part (value - floor) is 0.
+inline double ground_limited(double value)
+{
+    const double low = value >= -kGroundLimit ? value : -kGroundLimit;
+    return low > kGroundLimit ? kGroundLimit : low;
+}
+
+// floor() of a limited value, through truncation.
+inline int32_t floor_of_limited(double value)
+{
+    const int32_t truncated = static_cast<int32_t>(value);
+    return truncated - (static_cast<double>(truncated) > value ? 1 : 0);
+}
+
 void ground_pass(uint32_t* pixels)
 {
     // Everything the loop reads is copied to locals first: its byte stores (cloud_texel) could otherwise alias any
@@ -453,39 +466,59 @@ void ground_pass(uint32_t* pixels)
     const bool valid = port_camera_ground_inverse(inverse);
     const double step_a = 1.0 / (kHalfScreenWidth * frame.scale);
     const double half_height = kHalfScreenHeight * frame.scale;
+    const bool clouds_by_ground = clouds.enabled && clouds.via_ground;
+    const bool clouds_by_plane = clouds.enabled && !clouds.via_ground;
+    GroundRow& r = ground_row;
     size_t at = 0;
     for (int32_t y = 0; y < height; ++y) {
         const double b = 1.0 - y / half_height;
         const double row_x = -inverse[0][0] + b * inverse[1][0] + inverse[2][0];
         const double row_y = -inverse[0][1] + b * inverse[1][1] + inverse[2][1];
         const double row_k = -inverse[0][2] + b * inverse[1][2] + inverse[2][2];
-        for (int32_t x = 0; x < width; ++x, ++at) {
-            double gx = kBehindEye;
-            double gy = kBehindEye;
+        // The arithmetic of every pixel of the row, without branches (the compiler runs it a few pixels at a time).
+        for (int32_t x = 0; x < width; ++x) {
             const double a = x * step_a;
             const double k = row_k + a * inverse[0][2];
-            if (valid && k != 0.0) {
-                const double reciprocal = 1.0 / k;
-                gx = (row_x + a * inverse[0][0]) * reciprocal;
-                gy = (row_y + a * inverse[0][1]) * reciprocal;
-            }
+            const double reciprocal = 1.0 / k;
+            const bool hit = valid && k != 0.0;
+            const double gx = hit ? (row_x + a * inverse[0][0]) * reciprocal : kBehindEye;
+            const double gy = hit ? (row_y + a * inverse[0][1]) * reciprocal : kBehindEye;
+            const double lx = ground_limited(gx);
+            const double ly = ground_limited(gy);
+            const int32_t fx = floor_of_limited(lx);
+            const int32_t fy = floor_of_limited(ly);
+            const double sub_x = lx - fx;
+            const double sub_y = ly - fy;
+            r.fx[x] = fx;
+            r.fy[x] = fy;
+            camera_depth[at + static_cast<size_t>(x)] = depth_x * fx - depth_y * fy + depth_w;
+            r.tx[x] = static_cast<int32_t>(((fx & 15) + sub_x) * kTexelsPerPixel);
+            r.ty[x] = static_cast<int32_t>(((fy & 15) + sub_y) * kTexelsPerPixel);
+            // The cloud texel through the ground point (the eye above the plane); cloud_at() without branches.
+            const double dx = (gx - clouds.eye_x) * clouds.scale;
+            const double dy = (gy - clouds.eye_y) * clouds.scale;
+            const bool over = clouds_by_ground && valid && k > 0.0 && dx >= -128.0 && dx <= 128.125 && dy >= -128.0
+                && dy <= 128.125;
+            const int32_t column = static_cast<int32_t>((over ? dx : 0.0) / 2.0 + clouds.shift_x + kFloorLift) & 63;
+            const int32_t line = static_cast<int32_t>((over ? dy : 0.0) / 2.0 + clouds.shift_y + kFloorLift) & 63;
+            r.cloud[x] = over ? line * 64 + column : kNoCloud;
+        }
+        for (int32_t x = 0; x < width; ++x, ++at) {
             uint8_t texel = 0;
-            if (clouds.enabled) {
-                if (!clouds.via_ground)
-                    texel = cloud_by_plane(clouds, a - 1.0, b);
-                else if (valid && k > 0.0)
-                    texel = cloud_at(clouds, (gx - clouds.eye_x) * clouds.scale, (gy - clouds.eye_y) * clouds.scale);
+            if (clouds_by_plane)
+                texel = cloud_by_plane(clouds, x * step_a - 1.0, b);
+            else if (r.cloud[x] != kNoCloud) {
+                const uint8_t value = cloud_image[r.cloud[x]];
+                // Without a branch: the texels vary from pixel to pixel.
+                const uint32_t drawn
+                    = static_cast<uint32_t>(value >= kCloudMinValue) & static_cast<uint32_t>((value & 7u) != 0);
+                texel = static_cast<uint8_t>(value * drawn);
             }
             cloud_texel[at] = texel;
-            int32_t fx = 0;
-            int32_t fy = 0;
-            double sub_x = 0.0;
-            double sub_y = 0.0;
-            split(gx, &fx, &sub_x);
-            split(gy, &fy, &sub_y);
+            const int32_t fx = r.fx[x];
+            const int32_t fy = r.fy[x];
             ground_x[at] = fx;
             ground_y[at] = fy;
-            camera_depth[at] = depth_x * fx - depth_y * fy + depth_w;
             if (fx < 0 || fy < 0 || fx >= map_right || fy >= map_bottom) {
                 pixels[at]
                     = border_colours[nibble(border, 8, static_cast<uint32_t>(fx & 15), static_cast<uint32_t>(fy & 15))];
@@ -495,8 +528,8 @@ void ground_pass(uint32_t* pixels)
             const int32_t cy = fy >> 4;
             const uint32_t cell = row_starts[cy] + static_cast<uint32_t>(cx);
             const uint32_t model = cell_model[cell];
-            uint32_t tx = static_cast<uint32_t>(((fx & 15) + sub_x) * kTexelsPerPixel);
-            uint32_t ty = static_cast<uint32_t>(((fy & 15) + sub_y) * kTexelsPerPixel);
+            uint32_t tx = static_cast<uint32_t>(r.tx[x]);
+            uint32_t ty = static_cast<uint32_t>(r.ty[x]);
             // Mirroring (15 - t for t in 0..15) without a branch.
             tx ^= (model & kModelMirrorX) != 0 ? 15u : 0u;
             ty ^= (model & kModelMirrorY) != 0 ? 15u : 0u;
