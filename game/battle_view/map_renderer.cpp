@@ -219,7 +219,23 @@ void depth_write(uint32_t* pixels, int32_t px, int32_t py, uint32_t colour)
     }
 }
 
-// The pixels of a quad's box that lie inside it, with their texture coordinates.
+// One triangle of a clipped quad's fan around its first vertex, with a non-zero area.
+struct FanTriangle {
+    const ClippedVertex* corners[3];
+    double area;
+};
+
+// A weight's numerator that makes the weight (numerator / area) negative, told without the division: the signs
+// differ, and the numerator is far from small enough for the quotient to round to zero. Anything else (zeros, NaN,
+// infinities, tiny numerators) is left to the division.
+inline bool surely_negative(double numerator, double area)
+{
+    return (numerator < 0.0) != (area < 0.0) && std::fabs(numerator) > std::fabs(area) * 0x1p-900;
+}
+
+// The pixels of a quad's box that lie inside it, with their texture coordinates and depth (sample_depth): quad_uv's
+// arithmetic, with the triangles' areas worked out once per quad and a triangle left out by the sign of a weight
+// before the divisions where the sign is sure.
 template <class Sample> void for_quad(const ProjectedPoint corners[4], Sample sample)
 {
     ClippedQuad quad;
@@ -229,13 +245,61 @@ template <class Sample> void for_quad(const ProjectedPoint corners[4], Sample sa
     int32_t y1 = 0;
     if (quad_bounds(corners, &quad, &x0, &y0, &x1, &y1) == 0)
         return;
-    for (int32_t py = y0; py < y1; ++py)
+    FanTriangle fan[kClippedQuadCapacity];
+    int32_t triangles = 0;
+    const ClippedVertex& first = quad.vertices[0];
+    for (int32_t index = 2; index < quad.count; ++index) {
+        FanTriangle& triangle = fan[triangles];
+        triangle.corners[0] = &first;
+        triangle.corners[1] = &quad.vertices[index - 1];
+        triangle.corners[2] = &quad.vertices[index];
+        triangle.area
+            = (triangle.corners[1]->screen_x - first.screen_x) * (triangle.corners[2]->screen_y - first.screen_y)
+            - (triangle.corners[2]->screen_x - first.screen_x) * (triangle.corners[1]->screen_y - first.screen_y);
+        if (triangle.area != 0.0)
+            ++triangles;
+    }
+    const double scale = camera_scale;
+    for (int32_t py = y0; py < y1; ++py) {
+        const double y = py / scale;
         for (int32_t px = x0; px < x1; ++px) {
-            double u = 0.0;
-            double v = 0.0;
-            if (quad_uv(quad, px, py, &u, &v) != 0)
-                sample(px, py, u, v);
+            const double x = px / scale;
+            for (int32_t t = 0; t < triangles; ++t) {
+                const FanTriangle& triangle = fan[t];
+                // Each weight is the area of the triangle the point makes with the opposite edge, over the whole.
+                double numerators[3];
+                bool outside = false;
+                for (int k = 0; k < 3; ++k) {
+                    const ClippedVertex& a = *triangle.corners[(k + 1) % 3];
+                    const ClippedVertex& b = *triangle.corners[(k + 2) % 3];
+                    numerators[k] = (a.screen_x - x) * (b.screen_y - y) - (b.screen_x - x) * (a.screen_y - y);
+                    outside = outside || surely_negative(numerators[k], triangle.area);
+                }
+                if (outside)
+                    continue;
+                double weights[3];
+                for (int k = 0; k < 3; ++k)
+                    weights[k] = numerators[k] / triangle.area;
+                if (weights[0] < 0.0 || weights[1] < 0.0 || weights[2] < 0.0)
+                    continue;
+                double inverse_depth = 0.0;
+                double u_sum = 0.0;
+                double v_sum = 0.0;
+                for (int k = 0; k < 3; ++k) {
+                    const double weight = weights[k] / triangle.corners[k]->w;
+                    inverse_depth += weight;
+                    u_sum += weight * triangle.corners[k]->u;
+                    v_sum += weight * triangle.corners[k]->v;
+                }
+                sample_depth = 1.0 / inverse_depth;
+                const double u = u_sum / inverse_depth;
+                const double v = v_sum / inverse_depth;
+                if (u >= 0.0 && u < 1.0 && v >= 0.0 && v < 1.0)
+                    sample(px, py, u, v);
+                break;
+            }
         }
+    }
 }
 
 // A flat image lying at height z over map pixels left .. right, top .. bottom, no depth test.
