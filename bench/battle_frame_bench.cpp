@@ -23,17 +23,21 @@
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/program/main_loop.h"
 #include "game/shell/program/program_services.h"
 #include "game/shell/program/screen_compose.h"
+#include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/task_runtime.h"
 #include "game/sound/driver_runtime.h"
 #include "tools/fixture_kit/battle_builder.h"
+#include "tools/fixture_kit/battle_panel_art.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/corner_panel_art.h"
 #include "tools/fixture_kit/power_art.h"
 #include "tools/fixture_kit/prepared_folder.h"
+#include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/sound_pack_writer.h"
 #include "tools/fixture_kit/sound_seq_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -170,6 +174,17 @@ Battle& battle()
     services.port.port_sdl_set_swap_allowed = no_view_change;
     services.port.port_sdl_show_bottom = no_show;
     program_services_install(&services);
+    // The upper panel's art of the kit: the day counter's glyphs and palette, the popup frame and its cell map.
+    kit::RomTree(port_files_root())
+        .add_lz77("national/000", kit::panel_day_glyphs())
+        .add_lz77("bmap/09f", kit::panel_popup_tiles())
+        .add_raw("bmap/0a0", kit::panel_popup_palette());
+    const kit::Bytes day_palette = kit::panel_day_palette();
+    const kit::Bytes frame_cells = kit::panel_frame_cells();
+    if (day_palette.size() > sizeof(art_data_02138c68_u8) || frame_cells.size() > sizeof(art_data_ov000_022da5f4_u8))
+        return b;
+    std::memcpy(art_data_02138c68_u8, day_palette.data(), day_palette.size());
+    std::memcpy(art_data_ov000_022da5f4_u8, frame_cells.data(), frame_cells.size());
     port_event_prepare();
     port_movement_prepare();
 
