@@ -225,6 +225,9 @@ struct FanTriangle {
     double area;
 };
 
+// The x of each pixel column of the quad being sampled, in lower-screen pixels (pixel / S).
+double quad_x[kCameraMaxWidth];
+
 // A weight's numerator that makes the weight (numerator / area) negative, told without the division: the signs
 // differ, and the numerator is far from small enough for the quotient to round to zero. Anything else (zeros, NaN,
 // infinities, tiny numerators) is left to the division.
@@ -260,10 +263,12 @@ template <class Sample> void for_quad(const ProjectedPoint corners[4], Sample sa
             ++triangles;
     }
     const double scale = camera_scale;
+    for (int32_t px = x0; px < x1; ++px)
+        quad_x[px] = px / scale;
     for (int32_t py = y0; py < y1; ++py) {
         const double y = py / scale;
         for (int32_t px = x0; px < x1; ++px) {
-            const double x = px / scale;
+            const double x = quad_x[px];
             for (int32_t t = 0; t < triangles; ++t) {
                 const FanTriangle& triangle = fan[t];
                 // Each weight is the area of the triangle the point makes with the opposite edge, over the whole.
