@@ -34,11 +34,15 @@ int32_t recap_camera_x = 0;
 int32_t recap_camera_y = 0;
 int32_t recap_camera_z = 0;
 
-// The ground pass has a second form of its per-pixel arithmetic for processors with AVX2, chosen when it runs; it
-// gives the same bits (AVX2 brings no fused multiply-add). Not in Windows builds: GCC there does not align the stack
-// for 32-byte values.
+// The ground pass has other forms of its per-pixel arithmetic for processors with AVX2 and with AVX-512, chosen when
+// it runs; they give the same bits (AVX2 brings no fused multiply-add, and the AVX-512 form is only built by clang,
+// whose contraction into fused multiply-adds is switched off there). Not in Windows builds: GCC there does not align
+// the stack for 32-byte values.
 #if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
 #define KEST_GROUND_AVX2 1
+#if defined(__clang__)
+#define KEST_GROUND_AVX512 1
+#endif
 #endif
 
 namespace {
@@ -571,6 +575,10 @@ struct GroundRowInputs {
     int32_t* __restrict out_y, double* __restrict depth, int32_t* __restrict texel_x, int32_t* __restrict texel_y,
     int32_t* __restrict cloud)
 {
+#if defined(__clang__)
+    // Every product and sum rounded on its own, in every form.
+#pragma clang fp contract(off)
+#endif
     const GroundRowInputs c = in;
     for (int32_t x = 0; x < c.width; ++x) {
         const double a = x * c.step_a;
@@ -613,9 +621,23 @@ void ground_row_plain(const GroundRowInputs& in, int32_t* out_x, int32_t* out_y,
 }
 #endif
 
+#ifdef KEST_GROUND_AVX512
+[[gnu::target("avx512f,avx512dq,avx512vl,avx512bw"), clang::min_vector_width(512)]] void ground_row_avx512(
+    const GroundRowInputs& in, int32_t* out_x, int32_t* out_y, double* depth, int32_t* texel_x, int32_t* texel_y,
+    int32_t* cloud)
+{
+    ground_row_arithmetic(in, out_x, out_y, depth, texel_x, texel_y, cloud);
+}
+#endif
+
 void ground_pass(uint32_t* pixels)
 {
-#ifdef KEST_GROUND_AVX2
+#if defined(KEST_GROUND_AVX512)
+    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")
+        && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw");
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const auto row_arithmetic = avx512 ? ground_row_avx512 : avx2 ? ground_row_avx2 : ground_row_plain;
+#elif defined(KEST_GROUND_AVX2)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     const auto row_arithmetic = avx2 ? ground_row_avx2 : ground_row_plain;
 #else
