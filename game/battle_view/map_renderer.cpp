@@ -34,6 +34,17 @@ int32_t recap_camera_x = 0;
 int32_t recap_camera_y = 0;
 int32_t recap_camera_z = 0;
 
+// The ground pass has other forms of its per-pixel arithmetic for processors with AVX2 and with AVX-512, chosen when
+// it runs; they give the same bits (AVX2 brings no fused multiply-add, and the AVX-512 form is only built by clang,
+// whose contraction into fused multiply-adds is switched off there). Not in Windows builds: GCC there does not align
+// the stack for 32-byte values.
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+#define KEST_GROUND_AVX2 1
+#if defined(__clang__)
+#define KEST_GROUND_AVX512 1
+#endif
+#endif
+
 namespace {
 
 constexpr uint32_t kMaxPixels = kCameraMaxWidth * kCameraMaxHeight;
@@ -142,9 +153,21 @@ Frame frame;
 // Per map cell of the frame: shown code, ground model.
 uint16_t cell_code[kMapMaxCells];
 uint16_t cell_model[kMapMaxCells];
-// Per map cell of the frame: the ground texture (16 x 16 texels) and its 16 colours.
-const uint8_t* cell_texture[kMapMaxCells];
-const uint32_t* cell_colours[kMapMaxCells];
+// How the ground pass looks up a texel of one map cell (or of the border around the map): the texture of 16 x 16
+// texels at 4 bits (8 bytes a row), its 16 colours, and the mirroring (15 or 0 to exclusive-or a column and a row
+// with).
+struct CellLook {
+    const uint8_t* texture;
+    const uint32_t* colours;
+    uint32_t flip_column;
+    uint32_t flip_row;
+};
+// The cells of a map side: the looks are indexed cell y x kLookStride + cell x.
+constexpr uint32_t kLookStride = kMapMaxSide;
+// The look of the border, after those of the cells.
+constexpr uint32_t kBorderLook = kMapMaxSide * kMapMaxSide;
+// Per cell of the frame (and the border): its look.
+CellLook cell_look[kBorderLook + 1];
 // The 6-bit value of every 8-bit channel value, for the cloud blend.
 uint8_t channel6_of[256];
 
@@ -167,24 +190,6 @@ uint32_t nibble(const uint8_t* image, uint32_t stride, uint32_t column, uint32_t
     const uint8_t pair = image[row * stride + column / 2];
     // Without a branch: the high nibble for an odd column.
     return (pair >> (4 * (column & 1u))) & 15u;
-}
-
-// Splits a ground coordinate into its floor (limited to +-1000000) and the sub-pixel part (0 when limited).
-void split(double value, int32_t* whole, double* part)
-{
-    if (!(value >= -1000000.0)) {
-        *whole = -1000000;
-        *part = 0.0;
-    } else if (value > 1000000.0) {
-        *whole = 1000000;
-        *part = 0.0;
-    } else {
-        int32_t floored = static_cast<int32_t>(value);
-        if (floored > value)
-            --floored;
-        *whole = floored;
-        *part = value - floored;
-    }
 }
 
 // The palette row of a terrain kind (0..15).
@@ -218,7 +223,26 @@ void depth_write(uint32_t* pixels, int32_t px, int32_t py, uint32_t colour)
     }
 }
 
-// The pixels of a quad's box that lie inside it, with their texture coordinates.
+// One triangle of a clipped quad's fan around its first vertex, with a non-zero area.
+struct FanTriangle {
+    const ClippedVertex* corners[3];
+    double area;
+};
+
+// The x of each pixel column of the quad being sampled, in lower-screen pixels (pixel / S).
+double quad_x[kCameraMaxWidth];
+
+// A weight's numerator that makes the weight (numerator / area) negative, told without the division: the signs
+// differ, and the numerator is far from small enough for the quotient to round to zero. Anything else (zeros, NaN,
+// infinities, tiny numerators) is left to the division.
+inline bool surely_negative(double numerator, double area)
+{
+    return (numerator < 0.0) != (area < 0.0) && std::fabs(numerator) > std::fabs(area) * 0x1p-900;
+}
+
+// The pixels of a quad's box that lie inside it, with their texture coordinates and depth (sample_depth): quad_uv's
+// arithmetic, with the triangles' areas worked out once per quad and a triangle left out by the sign of a weight
+// before the divisions where the sign is sure.
 template <class Sample> void for_quad(const ProjectedPoint corners[4], Sample sample)
 {
     ClippedQuad quad;
@@ -228,13 +252,63 @@ template <class Sample> void for_quad(const ProjectedPoint corners[4], Sample sa
     int32_t y1 = 0;
     if (quad_bounds(corners, &quad, &x0, &y0, &x1, &y1) == 0)
         return;
-    for (int32_t py = y0; py < y1; ++py)
+    FanTriangle fan[kClippedQuadCapacity];
+    int32_t triangles = 0;
+    const ClippedVertex& first = quad.vertices[0];
+    for (int32_t index = 2; index < quad.count; ++index) {
+        FanTriangle& triangle = fan[triangles];
+        triangle.corners[0] = &first;
+        triangle.corners[1] = &quad.vertices[index - 1];
+        triangle.corners[2] = &quad.vertices[index];
+        triangle.area
+            = (triangle.corners[1]->screen_x - first.screen_x) * (triangle.corners[2]->screen_y - first.screen_y)
+            - (triangle.corners[2]->screen_x - first.screen_x) * (triangle.corners[1]->screen_y - first.screen_y);
+        if (triangle.area != 0.0)
+            ++triangles;
+    }
+    const double scale = camera_scale;
+    for (int32_t px = x0; px < x1; ++px)
+        quad_x[px] = px / scale;
+    for (int32_t py = y0; py < y1; ++py) {
+        const double y = py / scale;
         for (int32_t px = x0; px < x1; ++px) {
-            double u = 0.0;
-            double v = 0.0;
-            if (quad_uv(quad, px, py, &u, &v) != 0)
-                sample(px, py, u, v);
+            const double x = quad_x[px];
+            for (int32_t t = 0; t < triangles; ++t) {
+                const FanTriangle& triangle = fan[t];
+                // Each weight is the area of the triangle the point makes with the opposite edge, over the whole.
+                double numerators[3];
+                bool outside = false;
+                for (int k = 0; k < 3; ++k) {
+                    const ClippedVertex& a = *triangle.corners[(k + 1) % 3];
+                    const ClippedVertex& b = *triangle.corners[(k + 2) % 3];
+                    numerators[k] = (a.screen_x - x) * (b.screen_y - y) - (b.screen_x - x) * (a.screen_y - y);
+                    outside = outside || surely_negative(numerators[k], triangle.area);
+                }
+                if (outside)
+                    continue;
+                double weights[3];
+                for (int k = 0; k < 3; ++k)
+                    weights[k] = numerators[k] / triangle.area;
+                if (weights[0] < 0.0 || weights[1] < 0.0 || weights[2] < 0.0)
+                    continue;
+                double inverse_depth = 0.0;
+                double u_sum = 0.0;
+                double v_sum = 0.0;
+                for (int k = 0; k < 3; ++k) {
+                    const double weight = weights[k] / triangle.corners[k]->w;
+                    inverse_depth += weight;
+                    u_sum += weight * triangle.corners[k]->u;
+                    v_sum += weight * triangle.corners[k]->v;
+                }
+                sample_depth = 1.0 / inverse_depth;
+                const double u = u_sum / inverse_depth;
+                const double v = v_sum / inverse_depth;
+                if (u >= 0.0 && u < 1.0 && v >= 0.0 && v < 1.0)
+                    sample(px, py, u, v);
+                break;
+            }
         }
+    }
 }
 
 // A flat image lying at height z over map pixels left .. right, top .. bottom, no depth test.
@@ -330,15 +404,22 @@ bool setup_frame(int32_t row, int32_t scale, int32_t own)
             const uint32_t model = hooks.port_map_ground_model(cell_code[cell]);
             cell_model[cell] = static_cast<uint16_t>(model);
             const uint32_t number = model & kModelMask;
-            cell_colours[cell] = frame.frame_colours + 16 * kind_row(frame.grid->terrain[cell]);
-            cell_texture[cell] = camera_flat;
+            CellLook& look = cell_look[static_cast<uint32_t>(y) * kLookStride + static_cast<uint32_t>(x)];
+            look.colours = frame.frame_colours + 16 * kind_row(frame.grid->terrain[cell]);
+            look.texture = camera_flat;
             if (number <= kLastTallModel)
-                cell_colours[cell] = frame.frame_colours + 16 * kind_row(kKindPlain);
+                look.colours = frame.frame_colours + 16 * kind_row(kKindPlain);
             else if (number <= kLastFlatModel)
-                cell_texture[cell] = camera_flat + (number - kFirstFlatModel) * 128;
+                look.texture = camera_flat + (number - kFirstFlatModel) * 128;
             else if (number <= kLastAnimatedModel)
-                cell_texture[cell] = frame.terrain + (number - kFirstAnimatedModel) * 128;
+                look.texture = frame.terrain + (number - kFirstAnimatedModel) * 128;
+            look.flip_column = (model & kModelMirrorX) != 0 ? 15u : 0u;
+            look.flip_row = (model & kModelMirrorY) != 0 ? 15u : 0u;
         }
+    cell_look[kBorderLook].texture = frame.alt_border ? camera_flat : frame.terrain;
+    cell_look[kBorderLook].colours = frame.frame_colours + 16 * (frame.alt_border ? kAltBorderRow : kBorderRow);
+    cell_look[kBorderLook].flip_column = 0;
+    cell_look[kBorderLook].flip_row = 0;
     return true;
 }
 
@@ -361,6 +442,9 @@ struct CloudLayer {
 CloudLayer cloud_layer;
 // The cloud texel over each output pixel of the frame, 0 where none is drawn.
 uint8_t cloud_texel[kMaxPixels];
+// The cloud image's texels where drawn (0 below the drawing threshold), and a 0 at kCloudNone.
+constexpr int32_t kCloudNone = static_cast<int32_t>(kCloudImageSize);
+uint8_t cloud_drawn[kCloudImageSize + 1];
 
 void setup_clouds()
 {
@@ -402,6 +486,10 @@ void setup_clouds()
     const double oy = std::clamp(std::floor((preset.y - data_022a7d5c.eye_y) / 4.0), -1000000.0, 1000000.0);
     c.shift_x = 64.0 + (ox + t) / 16.0;
     c.shift_y = 64.0 + (oy - t) / 16.0;
+    for (uint32_t i = 0; i < kCloudImageSize; ++i) {
+        const uint8_t texel = cloud_image[i];
+        cloud_drawn[i] = texel >= kCloudMinValue && (texel & 7u) != 0 ? texel : 0;
+    }
 }
 
 // The cloud texel at (dx, dy) from the point under the eye, 0 outside the layer or below the drawing threshold.
@@ -431,8 +519,129 @@ uint8_t cloud_by_plane(const CloudLayer& c, double a, double b)
         (a * c.inverse[0][1] + b * c.inverse[1][1] + c.inverse[2][1]) * reciprocal - c.eye_y);
 }
 
+// One output row of the ground pass (capacity for S = 3): each pixel's texel column and row in its cell's texture
+// and the index of the cloud texel over it in cloud_drawn.
+struct GroundRow {
+    int32_t tx[kCameraMaxWidth];
+    int32_t ty[kCameraMaxWidth];
+    int32_t cloud[kCameraMaxWidth];
+};
+// The row being drawn.
+GroundRow ground_row;
+// A ground coordinate is limited to +-1000000 map pixels before it is floored.
+constexpr double kGroundLimit = 1000000.0;
+
+// A ground coordinate limited without a branch: NaN and anything below -1000000 give -1000000, above 1000000 gives
+// 1000000. A limited value is whole, so its sub-pixel part (value - floor) is 0.
+inline double ground_limited(double value)
+{
+    const double low = value >= -kGroundLimit ? value : -kGroundLimit;
+    return low > kGroundLimit ? kGroundLimit : low;
+}
+
+// floor() of a limited value, through truncation.
+inline int32_t floor_of_limited(double value)
+{
+    const int32_t truncated = static_cast<int32_t>(value);
+    return truncated - (static_cast<double>(truncated) > value ? 1 : 0);
+}
+
+// What one row of the ground pass works from.
+struct GroundRowInputs {
+    int32_t width;
+    bool valid; // the ground inverse exists
+    double row_x; // X k, Y k and k of the row's first pixel
+    double row_y;
+    double row_k;
+    double step_x; // their steps per unit of a (the first row of the ground inverse)
+    double step_y;
+    double step_k;
+    double step_a; // a per pixel
+    double depth_x; // the depth of a ground point: depth_x X - depth_y Y + depth_w
+    double depth_y;
+    double depth_w;
+    bool clouds_by_ground; // the cloud texels come through the ground points
+    double eye_x;
+    double eye_y;
+    double cloud_scale;
+    double shift_x;
+    double shift_y;
+};
+
+// The arithmetic of every pixel of a ground row, without branches (the compiler runs it a few pixels at a time): the
+// floored ground point, its depth, texel column and row, and the cloud texel index over it.
+[[gnu::always_inline]] inline void ground_row_arithmetic(const GroundRowInputs& in, int32_t* __restrict out_x,
+    int32_t* __restrict out_y, double* __restrict depth, int32_t* __restrict texel_x, int32_t* __restrict texel_y,
+    int32_t* __restrict cloud)
+{
+#if defined(__clang__)
+    // Every product and sum rounded on its own, in every form.
+#pragma clang fp contract(off)
+#endif
+    const GroundRowInputs c = in;
+    for (int32_t x = 0; x < c.width; ++x) {
+        const double a = x * c.step_a;
+        const double k = c.row_k + a * c.step_k;
+        const double reciprocal = 1.0 / k;
+        const bool hit = c.valid && k != 0.0;
+        const double gx = hit ? (c.row_x + a * c.step_x) * reciprocal : kBehindEye;
+        const double gy = hit ? (c.row_y + a * c.step_y) * reciprocal : kBehindEye;
+        const double lx = ground_limited(gx);
+        const double ly = ground_limited(gy);
+        const int32_t fx = floor_of_limited(lx);
+        const int32_t fy = floor_of_limited(ly);
+        out_x[x] = fx;
+        out_y[x] = fy;
+        depth[x] = c.depth_x * fx - c.depth_y * fy + c.depth_w;
+        texel_x[x] = static_cast<int32_t>(((fx & 15) + (lx - fx)) * kTexelsPerPixel);
+        texel_y[x] = static_cast<int32_t>(((fy & 15) + (ly - fy)) * kTexelsPerPixel);
+        // The cloud texel through the ground point (the eye above the plane); cloud_at() without branches.
+        const double dx = (gx - c.eye_x) * c.cloud_scale;
+        const double dy = (gy - c.eye_y) * c.cloud_scale;
+        const bool over = c.clouds_by_ground && c.valid && k > 0.0 && dx >= -128.0 && dx <= 128.125 && dy >= -128.0
+            && dy <= 128.125;
+        const int32_t column = static_cast<int32_t>((over ? dx : 0.0) / 2.0 + c.shift_x + kFloorLift) & 63;
+        const int32_t line = static_cast<int32_t>((over ? dy : 0.0) / 2.0 + c.shift_y + kFloorLift) & 63;
+        cloud[x] = over ? line * 64 + column : kCloudNone;
+    }
+}
+
+void ground_row_plain(const GroundRowInputs& in, int32_t* out_x, int32_t* out_y, double* depth, int32_t* texel_x,
+    int32_t* texel_y, int32_t* cloud)
+{
+    ground_row_arithmetic(in, out_x, out_y, depth, texel_x, texel_y, cloud);
+}
+
+#ifdef KEST_GROUND_AVX2
+[[gnu::target("avx2")]] void ground_row_avx2(const GroundRowInputs& in, int32_t* out_x, int32_t* out_y, double* depth,
+    int32_t* texel_x, int32_t* texel_y, int32_t* cloud)
+{
+    ground_row_arithmetic(in, out_x, out_y, depth, texel_x, texel_y, cloud);
+}
+#endif
+
+#ifdef KEST_GROUND_AVX512
+[[gnu::target("avx512f,avx512dq,avx512vl,avx512bw"), clang::min_vector_width(512)]] void ground_row_avx512(
+    const GroundRowInputs& in, int32_t* out_x, int32_t* out_y, double* depth, int32_t* texel_x, int32_t* texel_y,
+    int32_t* cloud)
+{
+    ground_row_arithmetic(in, out_x, out_y, depth, texel_x, texel_y, cloud);
+}
+#endif
+
 void ground_pass(uint32_t* pixels)
 {
+#if defined(KEST_GROUND_AVX512)
+    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")
+        && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw");
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const auto row_arithmetic = avx512 ? ground_row_avx512 : avx2 ? ground_row_avx2 : ground_row_plain;
+#elif defined(KEST_GROUND_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const auto row_arithmetic = avx2 ? ground_row_avx2 : ground_row_plain;
+#else
+    const auto row_arithmetic = ground_row_plain;
+#endif
     // Everything the loop reads is copied to locals first: its byte stores (cloud_texel) could otherwise alias any
     // global, and each would make the compiler read them again.
     const CloudLayer clouds = cloud_layer;
@@ -441,65 +650,50 @@ void ground_pass(uint32_t* pixels)
     const int32_t map_bottom = 16 * frame.header->height;
     const int32_t width = frame.width;
     const int32_t height = frame.height;
-    const uint16_t* const row_starts = frame.grid->row_starts;
-    const uint8_t* border = frame.alt_border ? camera_flat : frame.terrain;
-    const uint32_t* border_colours = frame.frame_colours + 16 * (frame.alt_border ? kAltBorderRow : kBorderRow);
-    const double depth_x = m[0][3] / 128.0;
-    const double depth_y = m[1][3] / 128.0;
-    const double depth_w = m[3][3];
     // The ground point of each pixel from the ground inverse: along a row, X k, Y k and k grow linearly.
     double inverse[3][3] = {};
     const bool valid = port_camera_ground_inverse(inverse);
-    const double step_a = 1.0 / (kHalfScreenWidth * frame.scale);
     const double half_height = kHalfScreenHeight * frame.scale;
+    const bool clouds_by_plane = clouds.enabled && !clouds.via_ground;
+    GroundRowInputs in {};
+    in.width = width;
+    in.valid = valid;
+    in.step_x = inverse[0][0];
+    in.step_y = inverse[0][1];
+    in.step_k = inverse[0][2];
+    in.step_a = 1.0 / (kHalfScreenWidth * frame.scale);
+    in.depth_x = m[0][3] / 128.0;
+    in.depth_y = m[1][3] / 128.0;
+    in.depth_w = m[3][3];
+    in.clouds_by_ground = clouds.enabled && clouds.via_ground;
+    in.eye_x = clouds.eye_x;
+    in.eye_y = clouds.eye_y;
+    in.cloud_scale = clouds.scale;
+    in.shift_x = clouds.shift_x;
+    in.shift_y = clouds.shift_y;
+    GroundRow& r = ground_row;
     size_t at = 0;
     for (int32_t y = 0; y < height; ++y) {
         const double b = 1.0 - y / half_height;
-        const double row_x = -inverse[0][0] + b * inverse[1][0] + inverse[2][0];
-        const double row_y = -inverse[0][1] + b * inverse[1][1] + inverse[2][1];
-        const double row_k = -inverse[0][2] + b * inverse[1][2] + inverse[2][2];
+        in.row_x = -inverse[0][0] + b * inverse[1][0] + inverse[2][0];
+        in.row_y = -inverse[0][1] + b * inverse[1][1] + inverse[2][1];
+        in.row_k = -inverse[0][2] + b * inverse[1][2] + inverse[2][2];
+        row_arithmetic(in, ground_x + at, ground_y + at, camera_depth + at, r.tx, r.ty, r.cloud);
         for (int32_t x = 0; x < width; ++x, ++at) {
-            double gx = kBehindEye;
-            double gy = kBehindEye;
-            const double a = x * step_a;
-            const double k = row_k + a * inverse[0][2];
-            if (valid && k != 0.0) {
-                const double reciprocal = 1.0 / k;
-                gx = (row_x + a * inverse[0][0]) * reciprocal;
-                gy = (row_y + a * inverse[0][1]) * reciprocal;
-            }
-            uint8_t texel = 0;
-            if (clouds.enabled) {
-                if (!clouds.via_ground)
-                    texel = cloud_by_plane(clouds, a - 1.0, b);
-                else if (valid && k > 0.0)
-                    texel = cloud_at(clouds, (gx - clouds.eye_x) * clouds.scale, (gy - clouds.eye_y) * clouds.scale);
-            }
-            cloud_texel[at] = texel;
-            int32_t fx = 0;
-            int32_t fy = 0;
-            double sub_x = 0.0;
-            double sub_y = 0.0;
-            split(gx, &fx, &sub_x);
-            split(gy, &fy, &sub_y);
-            ground_x[at] = fx;
-            ground_y[at] = fy;
-            camera_depth[at] = depth_x * fx - depth_y * fy + depth_w;
+            cloud_texel[at]
+                = clouds_by_plane ? cloud_by_plane(clouds, x * in.step_a - 1.0, b) : cloud_drawn[r.cloud[x]];
+            const int32_t fx = ground_x[at];
+            const int32_t fy = ground_y[at];
             if (fx < 0 || fy < 0 || fx >= map_right || fy >= map_bottom) {
-                pixels[at]
-                    = border_colours[nibble(border, 8, static_cast<uint32_t>(fx & 15), static_cast<uint32_t>(fy & 15))];
+                const CellLook& look = cell_look[kBorderLook];
+                pixels[at] = look.colours[nibble(
+                    look.texture, 8, static_cast<uint32_t>(fx & 15), static_cast<uint32_t>(fy & 15))];
                 continue;
             }
-            const int32_t cx = fx >> 4;
-            const int32_t cy = fy >> 4;
-            const uint32_t cell = row_starts[cy] + static_cast<uint32_t>(cx);
-            const uint32_t model = cell_model[cell];
-            uint32_t tx = static_cast<uint32_t>(((fx & 15) + sub_x) * kTexelsPerPixel);
-            uint32_t ty = static_cast<uint32_t>(((fy & 15) + sub_y) * kTexelsPerPixel);
-            // Mirroring (15 - t for t in 0..15) without a branch.
-            tx ^= (model & kModelMirrorX) != 0 ? 15u : 0u;
-            ty ^= (model & kModelMirrorY) != 0 ? 15u : 0u;
-            pixels[at] = cell_colours[cell][nibble(cell_texture[cell], 8, tx, ty)];
+            const CellLook& look
+                = cell_look[static_cast<uint32_t>(fy >> 4) * kLookStride + static_cast<uint32_t>(fx >> 4)];
+            pixels[at] = look.colours[nibble(look.texture, 8, static_cast<uint32_t>(r.tx[x]) ^ look.flip_column,
+                static_cast<uint32_t>(r.ty[x]) ^ look.flip_row)];
         }
     }
 }

@@ -142,6 +142,10 @@ void put_pixel(uint32_t* pixels, int32_t x, int32_t y, uint32_t colour)
 // A cell of 4-bit pixels, mirrored as asked.
 void draw_cell(uint32_t* pixels, const uint8_t* cell, CellPalette colours, int32_t x, int32_t y, bool flipX, bool flipY)
 {
+    // The cell's 15 colours, looked up once rather than for each pixel (the palettes are plain table reads).
+    uint32_t palette[16] = {};
+    for (uint32_t index = 1; index < 16; ++index)
+        palette[index] = colours(index);
     for (int32_t row = 0; row < 8; ++row) {
         for (int32_t column = 0; column < 8; ++column) {
             const int32_t sx = flipX ? 7 - column : column;
@@ -149,7 +153,7 @@ void draw_cell(uint32_t* pixels, const uint8_t* cell, CellPalette colours, int32
             const uint8_t byte = cell[sy * 4 + sx / 2];
             const uint8_t value = (sx & 1) != 0 ? byte >> 4 : byte & 0x0F;
             if (value != 0)
-                put_pixel(pixels, x + column, y + row, colours(value));
+                put_pixel(pixels, x + column, y + row, palette[value]);
         }
     }
 }
