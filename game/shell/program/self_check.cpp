@@ -59,6 +59,8 @@ struct Expected {
     uint16_t day;
     uint16_t player; // the current player
     uint8_t owner; // the owner of the terrain under test_unit
+    uint8_t finished; // 1 when the match is decided
+    uint8_t winner; // the winning player (0: none)
 };
 
 // How a run prepares its battle.
@@ -111,6 +113,15 @@ std::vector<Press> join(std::initializer_list<std::vector<Press>> pieces)
         script.insert(script.end(), piece.begin(), piece.end());
     return script;
 }
+
+// The smoke battle. Day 1: player 1's unit steps right, below player 2's unit, and fires at it (the target keeps
+// some HP and strikes back); both players end their turns. Day 2: the cursor starts on the target; player 1
+// selects its unit below it, stays, and fires again, which destroys the target.
+std::vector<Press> smoke_battle()
+{
+    return join({ { { 0, 20 }, { A, 12 }, { R, 8 }, { A, 40 }, { A, 20 }, { A, 60 } }, kEndTurn, kEndTurn,
+        { { D, 8 }, { A, 12 }, { A, 20 }, { A, 20 }, { A, 60 } } });
+}
 // The largest movement cost a range map gives a reachable cell.
 constexpr uint32_t kReachLimit = 110;
 
@@ -130,30 +141,27 @@ constexpr size_t kCourseSteps = 32;
 const std::vector<SelfCheckRun>& runs()
 {
     static const std::vector<SelfCheckRun> table = {
-        // The test unit walks down and right onto a city and starts its capture, then player 1 ends the turn
-        // through the field menu and its confirmation.
-        { "--smoke", "move/combat/casualty/turn/sprite/menu-input integration", Setup::Smoke,
-            { { 0, 20 }, { A, 12 }, { D, 8 }, { R, 8 }, { A, 40 }, { A, 20 }, { S, 12 }, { U, 8 }, { A, 12 }, { D, 8 },
-                { A, 30 } },
-            { 3, 3, 1, 100, 97, 100, 1, 2, 3 },
+        // The smoke battle: a fight over two days that destroys player 2's only unit. With the prepared folder's
+        // chart value 75 on plains (defence 110): day 1 deals 75 x 90 / 100 = 67 (target HP 33) and the counter
+        // 75 x 4 / 10 x 90 / 100 = 27 (HP 73); day 2 deals 75 x 8 / 10 x 90 / 100 = 54, more than 33. Fuel: 99, one
+        // step, then day 2's upkeep. The match goes on: test units count as no units built, so no rout.
+        { "--smoke", "move/combat/casualty/turn/sprite/menu-input integration", Setup::Smoke, smoke_battle(),
+            { 3, 2, 1, 73, 92, 0, 2, 1, 0, 0, 0 },
             { { "build/native/unit-menu.ppm", 1 }, { "build/native/live-map.ppm", 0 } }, 0, false, {} },
         // Each player's unit on its home cell; both players end their turns.
-        { "--smoke-hq", "HQ deployment", Setup::Deployment,
-            { { 0, 20 }, { S, 12 }, { U, 8 }, { A, 12 }, { D, 8 }, { A, 30 } }, { 0, 0, 0, 100, 99, 100, 1, 2, 1 },
-            { { "build/native/live-map.ppm", 0 } }, 0, false, {} },
+        { "--smoke-hq", "HQ deployment", Setup::Deployment, join({ { { 0, 20 } }, kEndTurn, kEndTurn }),
+            { 0, 0, 0, 100, 99, 100, 2, 1, 1, 0, 0 }, { { "build/native/live-map.ppm", 0 } }, 0, false, {} },
         // The map animation ticks for 30 frames without keys.
         { "--animation-smoke", "map animation integration", Setup::Smoke, { { 0, 29 } },
-            { 2, 2, 0, 100, 99, 100, 1, 1, 1 }, {}, 3, false, {} },
+            { 2, 2, 0, 100, 99, 100, 1, 1, 0, 0, 0 }, {}, 3, false, {} },
         // The unit is selected, a destination two cells away picked, and the walk followed.
         { "--route-smoke", "route preview and deferred movement", Setup::Smoke,
             { { 0, 20 }, { A, 12 }, { 0, 8 }, { 0, 8 }, { A, 3 }, { 0, 40 }, { A, 20 } },
-            { 2, 4, 1, 100, 97, 100, 1, 1, 3 },
+            { 2, 4, 1, 100, 97, 100, 1, 1, 0, 0, 0 },
             { { "build/native/route-preview.ppm", 52 }, { "build/native/route-moving.ppm", 56 } }, 0, true, {} },
-        // The direct battle with COs 20 and 4: the smoke battle's first day.
-        { "--smoke-co", "move/combat/casualty/turn/sprite/menu-input integration", Setup::Smoke,
-            { { 0, 20 }, { A, 12 }, { D, 8 }, { R, 8 }, { A, 40 }, { A, 20 }, { S, 12 }, { U, 8 }, { A, 12 }, { D, 8 },
-                { A, 30 } },
-            { 3, 3, 1, 100, 97, 100, 1, 2, 3 }, { { "build/native/live-map.ppm", 0 } }, 0, false, {} },
+        // The smoke battle with COs 20 and 4 for players 1 and 2.
+        { "--smoke-co", "move/combat/casualty/turn/sprite/menu-input integration", Setup::Smoke, smoke_battle(),
+            { 3, 2, 1, 73, 92, 0, 2, 1, 0, 0, 0 }, { { "build/native/live-map.ppm", 0 } }, 0, false, {} },
         // Both players end day 1 on front 0 and play moves to front 1; there player 1 ends the day and player 2
         // yields, which decides front 1 and merges it into front 0; back on front 0 player 1 ends day 2 and player 2
         // yields there too, which ends the battle with player 1 the winner.
@@ -344,7 +352,8 @@ bool state_matches(const SelfCheckRun& run)
     const uint32_t acted = (test_unit->flags & rules::kFlagActed) != 0 ? 1 : 0;
     return test_unit->type == kTestUnitType && test_unit->x == e.x && test_unit->y == e.y && acted == e.acted
         && hp_of(test_unit) == e.hp && (test_unit->fuel & kFuelMask) == e.fuel && hp_of(target_unit()) == e.target_hp
-        && state->day == e.day && state->current_player == e.player && owner_under(*state, *test_unit) == e.owner;
+        && state->day == e.day && state->current_player == e.player && owner_under(*state, *test_unit) == e.owner
+        && port_match_finished() == e.finished && port_match_winner() == e.winner;
 }
 
 void print_failure(const char* reason)
@@ -377,13 +386,15 @@ void print_failure(const char* reason)
             static_cast<unsigned>(step.player), static_cast<unsigned>(step.day0), static_cast<unsigned>(step.day1));
     if (test_unit != nullptr)
         port_diagnostic(
-            "Smoke state: unit (%u, %u) flags %u HP %u fuel %u status %u, target HP %u, player %u, owner %u",
+            "Smoke state: unit (%u, %u) flags %u HP %u fuel %u status %u, target HP %u, player %u, owner %u, "
+            "finished %d, winner %d",
             static_cast<unsigned>(test_unit->x), static_cast<unsigned>(test_unit->y),
             static_cast<unsigned>(test_unit->flags), static_cast<unsigned>(hp_of(test_unit)),
             static_cast<unsigned>(test_unit->fuel & kFuelMask), static_cast<unsigned>(test_unit->status),
             static_cast<unsigned>(hp_of(target_unit())),
             state != nullptr ? static_cast<unsigned>(state->current_player) : 0u,
-            state != nullptr ? static_cast<unsigned>(owner_under(*state, *test_unit)) : 0u);
+            state != nullptr ? static_cast<unsigned>(owner_under(*state, *test_unit)) : 0u, port_match_finished(),
+            static_cast<int>(port_match_winner()));
 }
 
 } // namespace
