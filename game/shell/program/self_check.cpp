@@ -66,6 +66,13 @@ struct Expected {
 // How a run prepares its battle.
 enum class Setup { Smoke, Deployment, TwoFront };
 
+// One step of a battle run's fight: the HP of the test unit and of its target (0: destroyed). The run records a
+// step each time one of them changes.
+struct HpStep {
+    uint8_t unit_hp, target_hp;
+    bool operator==(const HpStep&) const = default;
+};
+
 // One step of the two-front run's course: the front in play, its current player and both fronts' days. The run
 // records a step each time one of them changes.
 struct FrontStep {
@@ -88,6 +95,7 @@ struct SelfCheckRun {
     uint32_t every;
     bool route; // the route run: the destination is picked from the range map after the selection
     std::vector<FrontStep> course; // the two-front run's expected course (empty for the other runs)
+    std::vector<HpStep> fight; // the other runs' expected HP steps
 };
 
 namespace {
@@ -133,8 +141,9 @@ uint32_t run_frame = 0;
 const char* run_reason = nullptr;
 // The route run's chosen direction key (0 until chosen).
 uint16_t route_key = 0;
-// The two-front run's course so far, at most kCourseSteps steps.
+// The two-front run's course and the other runs' HP steps so far, at most kCourseSteps steps each.
 std::vector<FrontStep> course;
+std::vector<HpStep> fight;
 constexpr size_t kCourseSteps = 32;
 
 // The battle runs.
@@ -147,28 +156,32 @@ const std::vector<SelfCheckRun>& runs()
         // step, then day 2's upkeep. The match goes on: test units count as no units built, so no rout.
         { "--smoke", "move/combat/casualty/turn/sprite/menu-input integration", Setup::Smoke, smoke_battle(),
             { 3, 2, 1, 73, 92, 0, 2, 1, 0, 0, 0 },
-            { { "build/native/unit-menu.ppm", 1 }, { "build/native/live-map.ppm", 0 } }, 0, false, {} },
+            { { "build/native/unit-menu.ppm", 1 }, { "build/native/live-map.ppm", 0 } }, 0, false, {},
+            { { 100, 100 }, { 73, 33 }, { 73, 0 } } },
         // Each player's unit on its home cell; both players end their turns.
         { "--smoke-hq", "HQ deployment", Setup::Deployment, join({ { { 0, 20 } }, kEndTurn, kEndTurn }),
-            { 0, 0, 0, 100, 99, 100, 2, 1, 1, 0, 0 }, { { "build/native/live-map.ppm", 0 } }, 0, false, {} },
+            { 0, 0, 0, 100, 99, 100, 2, 1, 1, 0, 0 }, { { "build/native/live-map.ppm", 0 } }, 0, false, {},
+            { { 100, 100 } } },
         // The map animation ticks for 30 frames without keys.
         { "--animation-smoke", "map animation integration", Setup::Smoke, { { 0, 29 } },
-            { 2, 2, 0, 100, 99, 100, 1, 1, 0, 0, 0 }, {}, 3, false, {} },
+            { 2, 2, 0, 100, 99, 100, 1, 1, 0, 0, 0 }, {}, 3, false, {}, { { 100, 100 } } },
         // The unit is selected, a destination two cells away picked, and the walk followed.
         { "--route-smoke", "route preview and deferred movement", Setup::Smoke,
             { { 0, 20 }, { A, 12 }, { 0, 8 }, { 0, 8 }, { A, 3 }, { 0, 40 }, { A, 20 } },
             { 2, 4, 1, 100, 97, 100, 1, 1, 0, 0, 0 },
-            { { "build/native/route-preview.ppm", 52 }, { "build/native/route-moving.ppm", 56 } }, 0, true, {} },
+            { { "build/native/route-preview.ppm", 52 }, { "build/native/route-moving.ppm", 56 } }, 0, true, {},
+            { { 100, 100 } } },
         // The smoke battle with COs 20 and 4 for players 1 and 2.
         { "--smoke-co", "move/combat/casualty/turn/sprite/menu-input integration", Setup::Smoke, smoke_battle(),
-            { 3, 2, 1, 73, 92, 0, 2, 1, 0, 0, 0 }, { { "build/native/live-map.ppm", 0 } }, 0, false, {} },
+            { 3, 2, 1, 73, 92, 0, 2, 1, 0, 0, 0 }, { { "build/native/live-map.ppm", 0 } }, 0, false, {},
+            { { 100, 100 }, { 73, 33 }, { 73, 0 } } },
         // Both players end day 1 on front 0 and play moves to front 1; there player 1 ends the day and player 2
         // yields, which decides front 1 and merges it into front 0; back on front 0 player 1 ends day 2 and player 2
         // yields there too, which ends the battle with player 1 the winner.
         { "--two-front-smoke", "", Setup::TwoFront,
             join({ { { 0, 20 } }, kEndTurn, kEndTurn, kEndTurn, kYield, kEndTurn, kYield, { { 0, 30 } } }), {},
             { { "build/native/two-front-live-1.ppm", 1 }, { "build/native/two-front-live-3.ppm", 3 } }, 0, false,
-            { { 0, 1, 1, 1 }, { 0, 2, 1, 1 }, { 1, 1, 2, 1 }, { 1, 2, 2, 1 }, { 0, 1, 2, 1 }, { 0, 2, 2, 1 } } },
+            { { 0, 1, 1, 1 }, { 0, 2, 1, 1 }, { 1, 1, 2, 1 }, { 1, 2, 2, 1 }, { 0, 1, 2, 1 }, { 0, 2, 2, 1 } }, {} },
     };
     return table;
 }
@@ -285,6 +298,16 @@ void observe_fronts()
         course.push_back(step);
 }
 
+// The battle run's HP step of this frame, recorded when it differs from the last one.
+void observe_fight()
+{
+    if (test_unit == nullptr || fight.size() >= kCourseSteps)
+        return;
+    const HpStep step { static_cast<uint8_t>(hp_of(test_unit)), static_cast<uint8_t>(hp_of(target_unit())) };
+    if (fight.empty() || !(fight.back() == step))
+        fight.push_back(step);
+}
+
 int run_poll(uint16_t* keys)
 {
     if (before_run.port.port_sdl_poll(keys) == 0)
@@ -297,6 +320,8 @@ int run_poll(uint16_t* keys)
     }
     if (run.setup == Setup::TwoFront)
         observe_fronts();
+    else
+        observe_fight();
     if (run_frame > script_length(run))
         return 0;
     *keys = script_keys(run, run_frame);
@@ -350,10 +375,11 @@ bool state_matches(const SelfCheckRun& run)
         return false;
     const Expected& e = run.expected;
     const uint32_t acted = (test_unit->flags & rules::kFlagActed) != 0 ? 1 : 0;
-    return test_unit->type == kTestUnitType && test_unit->x == e.x && test_unit->y == e.y && acted == e.acted
-        && hp_of(test_unit) == e.hp && (test_unit->fuel & kFuelMask) == e.fuel && hp_of(target_unit()) == e.target_hp
-        && state->day == e.day && state->current_player == e.player && owner_under(*state, *test_unit) == e.owner
-        && port_match_finished() == e.finished && port_match_winner() == e.winner;
+    return fight == run.fight && test_unit->type == kTestUnitType && test_unit->x == e.x && test_unit->y == e.y
+        && acted == e.acted && hp_of(test_unit) == e.hp && (test_unit->fuel & kFuelMask) == e.fuel
+        && hp_of(target_unit()) == e.target_hp && state->day == e.day && state->current_player == e.player
+        && owner_under(*state, *test_unit) == e.owner && port_match_finished() == e.finished
+        && port_match_winner() == e.winner;
 }
 
 void print_failure(const char* reason)
@@ -384,6 +410,9 @@ void print_failure(const char* reason)
     for (const FrontStep& step : course)
         port_diagnostic("Two-front course: front %u player %u days %u and %u", static_cast<unsigned>(step.front),
             static_cast<unsigned>(step.player), static_cast<unsigned>(step.day0), static_cast<unsigned>(step.day1));
+    for (const HpStep& step : fight)
+        port_diagnostic("Smoke fight: unit HP %u, target HP %u", static_cast<unsigned>(step.unit_hp),
+            static_cast<unsigned>(step.target_hp));
     if (test_unit != nullptr)
         port_diagnostic(
             "Smoke state: unit (%u, %u) flags %u HP %u fuel %u status %u, target HP %u, player %u, owner %u, "
@@ -414,6 +443,7 @@ void self_check_begin(const SelfCheckRun* run)
     run_reason = nullptr;
     route_key = 0;
     course.clear();
+    fight.clear();
     smoke_mode = run->setup == Setup::Smoke ? 1 : 0;
     deployment_mode = run->setup == Setup::Deployment ? 1 : 0;
     two_front_smoke = run->setup == Setup::TwoFront ? 1 : 0;
@@ -488,17 +518,19 @@ bool self_check_finish(bool loop_failed)
     } else if (!state_matches(run)) {
         print_failure("smoke state assertion");
     } else {
-        for (const auto& [path, frame] : run.dumps)
-            if (frame == 0)
-                dump(path);
+        passed = true;
         if (run.setup == Setup::TwoFront)
             std::printf(
                 "PASS: SDL two-front linked turns, active bottom/other top map handoff, secondary merge and main "
                 "result\n");
         else
             std::printf("PASS: native SDL2 %s, %u frames\n", run.integration, static_cast<unsigned>(run_frame));
-        passed = true;
     }
+    // The end point's dumps, also of a run that failed after its battle was prepared (kept as its artefacts).
+    if (battle() != nullptr && run_frame > 0)
+        for (const auto& [path, frame] : run.dumps)
+            if (frame == 0)
+                dump(path);
     program_services_install(&before_run);
     current_run = nullptr;
     return passed;
@@ -514,5 +546,6 @@ void port_self_check_reset()
     run_reason = nullptr;
     route_key = 0;
     course.clear();
+    fight.clear();
 }
 KEST_MODULE_RESET(Program, port_self_check_reset)

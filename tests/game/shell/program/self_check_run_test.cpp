@@ -12,6 +12,7 @@
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -57,6 +58,8 @@ protected:
         sdltest::reset_layer();
     }
 
+    // The test's own folder: a failing run's frame dumps are kept below it, in self-check-dumps/two-front-smoke.
+    std::filesystem::path start_ = std::filesystem::current_path();
     kit::TempDir dir_ { "self-check-run" };
     // The game finds its data in the folder it starts in, as a developer starts it.
     kit::ScopedCwd cwd_ { dir_.path() };
@@ -80,6 +83,14 @@ TEST_F(SelfCheckRun, TwoFrontRunPassesWithItsLine)
     for (const std::string& line : shelltest::log_lines())
         log += line + "\n";
     EXPECT_EQ(status, 0) << err << "--- kest-debug.log\n" << log;
+    if (status != 0) {
+        const std::filesystem::path kept = start_ / "self-check-dumps" / "two-front-smoke";
+        std::error_code error;
+        std::filesystem::remove_all(kept, error);
+        std::filesystem::create_directories(kept, error);
+        std::filesystem::copy("build/native", kept, error);
+        ADD_FAILURE() << "Frame dumps kept in " << kept.string();
+    }
     EXPECT_EQ(out,
         "PASS: SDL two-front linked turns, active bottom/other top map handoff, secondary merge and main result\n");
     // Both screens of run frames 1 and 3: a P6 header and 256 x 384 RGB pixels.
