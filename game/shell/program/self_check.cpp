@@ -382,6 +382,12 @@ bool state_matches(const SelfCheckRun& run)
         && port_match_winner() == e.winner;
 }
 
+// The frames the run played: a run that reached its end point stopped at the poll after its last frame.
+uint32_t frames_played()
+{
+    return run_frame > 0 ? run_frame - 1 : 0;
+}
+
 void print_failure(const char* reason)
 {
     const BattleState* state = battle();
@@ -524,7 +530,7 @@ bool self_check_finish(bool loop_failed)
                 "PASS: SDL two-front linked turns, active bottom/other top map handoff, secondary merge and main "
                 "result\n");
         else
-            std::printf("PASS: native SDL2 %s, %u frames\n", run.integration, static_cast<unsigned>(run_frame));
+            std::printf("PASS: native SDL2 %s, %u frames\n", run.integration, static_cast<unsigned>(frames_played()));
     }
     // The end point's dumps, also of a run that failed after its battle was prepared (kept as its artefacts).
     if (battle() != nullptr && run_frame > 0)
