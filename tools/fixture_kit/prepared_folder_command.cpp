@@ -17,6 +17,7 @@
 #include "tools/fixture_kit/startup_writer.h"
 #include "tools/fixture_kit/tile_effect_art.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -56,6 +57,10 @@ int run_prepared_folder_command(int argc, char** argv)
     RulesDataFiles& files = combat.files();
     // The battle's corner info panel and power HUD draw every frame, so the folder gets the kit's working art of both.
     put_power_art(files.presentation);
+    // No CO has a body picture (the kit has none to give): the CO screens leave it out instead of opening a file
+    // named by filler bytes.
+    Bytes& bodies = files.presentation.record("co_info_body_files");
+    std::fill(bodies.begin(), bodies.end(), uint8_t { 0 });
     // Every CO's army colour within 0..4, so that each player draws with one of the five unit styles.
     // Every CO's power meter of 3 stars and super power of 7, as the panels draw one star piece each.
     for (uint32_t co = 0; co < CommandersBuilder::kCos; ++co)
