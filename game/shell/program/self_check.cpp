@@ -73,10 +73,11 @@ struct HpStep {
     bool operator==(const HpStep&) const = default;
 };
 
-// One step of the two-front run's course: the front in play, its current player and both fronts' days. The run
-// records a step each time one of them changes.
+// One step of the two-front run's course: the front in play, the front the lower screen drew last, the current
+// player and both fronts' days. The run records a step each time one of them changes.
 struct FrontStep {
     uint8_t front;
+    uint8_t shown;
     uint8_t player;
     uint16_t day0, day1;
     bool operator==(const FrontStep&) const = default;
@@ -181,7 +182,9 @@ const std::vector<SelfCheckRun>& runs()
         { "--two-front-smoke", "", Setup::TwoFront,
             join({ { { 0, 20 } }, kEndTurn, kEndTurn, kEndTurn, kYield, kEndTurn, kYield, { { 0, 30 } } }), {},
             { { "build/native/two-front-live-1.ppm", 1 }, { "build/native/two-front-live-3.ppm", 3 } }, 0, false,
-            { { 0, 1, 1, 1 }, { 0, 2, 1, 1 }, { 1, 1, 2, 1 }, { 1, 2, 2, 1 }, { 0, 1, 2, 1 }, { 0, 2, 2, 1 } }, {} },
+            { { 0, 0, 1, 1, 1 }, { 0, 0, 2, 1, 1 }, { 1, 1, 1, 2, 1 }, { 1, 1, 2, 2, 1 }, { 0, 0, 1, 2, 1 },
+                { 0, 0, 2, 2, 1 } },
+            {} },
     };
     return table;
 }
@@ -292,7 +295,7 @@ void observe_fronts()
     const BattleState* state = battle();
     if (first == nullptr || second == nullptr || state == nullptr)
         return;
-    const FrontStep step { static_cast<uint8_t>(s.rules.port_two_front_current()),
+    const FrontStep step { static_cast<uint8_t>(s.rules.port_two_front_current()), static_cast<uint8_t>(rendered_front),
         static_cast<uint8_t>(state->current_player), first->day, second->day };
     if (course.empty() || !(course.back() == step))
         course.push_back(step);
@@ -414,8 +417,9 @@ void print_failure(const char* reason)
             static_cast<unsigned>(second.players_ptr[2].co_slot[0] & kCoIdMask));
     }
     for (const FrontStep& step : course)
-        port_diagnostic("Two-front course: front %u player %u days %u and %u", static_cast<unsigned>(step.front),
-            static_cast<unsigned>(step.player), static_cast<unsigned>(step.day0), static_cast<unsigned>(step.day1));
+        port_diagnostic("Two-front course: front %u shown %u player %u days %u and %u",
+            static_cast<unsigned>(step.front), static_cast<unsigned>(step.shown), static_cast<unsigned>(step.player),
+            static_cast<unsigned>(step.day0), static_cast<unsigned>(step.day1));
     for (const HpStep& step : fight)
         port_diagnostic("Smoke fight: unit HP %u, target HP %u", static_cast<unsigned>(step.unit_hp),
             static_cast<unsigned>(step.target_hp));
