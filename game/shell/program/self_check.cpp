@@ -522,6 +522,8 @@ bool self_check_finish(bool loop_failed)
         std::fputs(run_reason, stderr);
     } else if (loop_failed) {
         const bool fault = runtime.latch.flag != 0 && runtime.latch.text != nullptr;
+        if (!fault) // a step of the frame answered failure on its own; the log tells it from a wrong end state
+            port_diagnostic("Smoke run: frame %u failed without a runtime fault", static_cast<unsigned>(run_frame));
         print_failure(fault ? runtime.latch.text : "smoke state assertion");
         if (fault) // printed once, here
             runtime.latch.shown = 1;
