@@ -105,6 +105,10 @@ bool queue_obj(PortRetailAiSprite* sprite, uint32_t x, uint32_t y)
         port_task_fault("capture OBJ queue exhausted");
         return false;
     }
+    // Fixed: a sprite whose animation has not shown a frame yet has no cell list; it is not queued instead of
+    // being read through a null pointer when the queue is drawn.
+    if (sprite->cells == nullptr)
+        return true;
     if (sprite->affine != nullptr) {
         load_affine(*sprite);
         x |= static_cast<uint32_t>(sprite->affine_slot) << 9;
@@ -268,7 +272,9 @@ int PortCapture_DrawEffect(PortRetailAiSprite* sprite, int32_t x, int32_t y)
         port_task_fault("map effect queue exhausted");
         return 0;
     }
-    projected_effects[projected_count++] = ProjectedEffect { sprite->cells, x, y };
+    // Fixed: as for the OBJ queue, a sprite without a frame yet is not queued.
+    if (sprite->cells != nullptr)
+        projected_effects[projected_count++] = ProjectedEffect { sprite->cells, x, y };
     return PortRetailAiSprite_Advance(sprite);
 }
 

@@ -2,6 +2,7 @@
 // tests' data (it builds on the rules kit).
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/combat_data.h"
 #include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/corner_panel_art.h"
@@ -11,9 +12,12 @@
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/rom_tree.h"
+#include "tools/fixture_kit/smoke_battle.h"
 #include "tools/fixture_kit/sound_pack_writer.h"
 #include "tools/fixture_kit/startup_writer.h"
+#include "tools/fixture_kit/tile_effect_art.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -46,9 +50,17 @@ int run_prepared_folder_command(int argc, char** argv)
     // tables and weather art), so that a battle prepares on the folder, startup.bin, the kit's sound driver pack and
     // empty stand-ins for the files no loader reads yet.
     SoundPack pack;
+    // The rules tests' data with neutral COs, and map 1 laid out for the self-check runs' test units, whose foot
+    // soldiers hurt each other.
+    CombatData combat;
+    put_smoke_battle(combat);
+    RulesDataFiles& files = combat.files();
     // The battle's corner info panel and power HUD draw every frame, so the folder gets the kit's working art of both.
-    RulesDataFiles files;
     put_power_art(files.presentation);
+    // No CO has a body picture (the kit has none to give): the CO screens leave it out instead of opening a file
+    // named by filler bytes.
+    Bytes& bodies = files.presentation.record("co_info_body_files");
+    std::fill(bodies.begin(), bodies.end(), uint8_t { 0 });
     // Every CO's army colour within 0..4, so that each player draws with one of the five unit styles.
     // Every CO's power meter of 3 stars and super power of 7, as the panels draw one star piece each.
     for (uint32_t co = 0; co < CommandersBuilder::kCos; ++co)
@@ -60,6 +72,8 @@ int run_prepared_folder_command(int argc, char** argv)
     if (written) {
         RomTree tree(folder.files_dir());
         write_folder_rom_art(tree);
+        // A destroyed unit's explosion loads its pictures when it starts.
+        write_tile_effect_art(tree);
     }
     for (const char* name : kUnreadFiles)
         written = written && folder.write_native(name, Bytes {});

@@ -57,8 +57,10 @@ constexpr int32_t kResultCornerY = 160;
 constexpr uint32_t kVersusCoPlayer1 = 20;
 constexpr uint32_t kVersusCoPlayer2 = 4;
 constexpr uint32_t kDesignCos[kPlayerCount] = { 2, 4, 9, 7 };
-// The linked maps of the developers' two-front run.
+// The linked maps of the developers' two-front run, and the COs of players 1 and 2 on its front 1 (front 0 gets the
+// direct battle's), which the merge must hand to front 0 as their second COs.
 constexpr uint32_t kTwoFrontSmokeMaps[2] = { 232, 252 };
+constexpr uint32_t kTwoFrontSmokeCos[2] = { 9, 7 };
 // Controllers of a player record.
 constexpr uint32_t kHumanController = 1;
 constexpr uint32_t kComputerController = 2;
@@ -283,6 +285,18 @@ int initialize_two_front_smoke()
         }
     }
     if (s.ai.PortRetailAi_ServiceViewInit() == 0 || s.rules.port_two_front_begin() == 0)
+        return -1;
+    data_027c0284 = 1;
+    for (uint32_t player = 1; player <= 2; ++player) {
+        if (s.rules.port_co_select(player, kTwoFrontSmokeCos[player - 1]) == 0) {
+            data_027c0284 = 0;
+            return -1;
+        }
+    }
+    data_027c0284 = 0;
+    // Fixed: both fronts' views are prepared here, as the two-map Versus preparation does; marking them prepared
+    // without it left the first frame's map drawing without a view.
+    if (s.battle_view.port_map_view_init_pair() != 0)
         return -1;
     two_front_views = 1;
     rendered_front = 0;

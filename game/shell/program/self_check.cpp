@@ -3,6 +3,7 @@
 #include "game/rules/battle_fronts.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/units.h"
+#include "game/rules/victory.h"
 #include "game/rules/vision.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
@@ -27,6 +28,9 @@ constexpr uint32_t kTestUnitType = 1;
 constexpr uint32_t kSmokeUnitCell[2][2] = { { 2, 2 }, { 3, 1 } };
 // The maps of the two-front run's fronts 0 and 1.
 constexpr uint16_t kTwoFrontMaps[2] = { 232, 252 };
+// The second COs of players 1 and 2 on front 0 after the merge: player 1's CO of front 1 (9); player 2 yielded
+// there, so it is no longer in play on front 1 and hands over nothing.
+constexpr uint32_t kTwoFrontMergedCos[2] = { 9, 0 };
 // A battle run that passes this frame ends with the guard line.
 constexpr uint32_t kBattleFrameGuard = 6000;
 // The folder of the frame dumps, below the working folder.
@@ -36,6 +40,8 @@ constexpr uint32_t kHpMask = 0x7F;
 constexpr uint32_t kFuelMask = 0x7F;
 // The home cell's x without the no-headquarters bit.
 constexpr uint32_t kNoHqMask = 0x7F;
+// The CO id byte of a player's CO slot.
+constexpr uint32_t kCoIdMask = 0xFF;
 
 // One press of the script: `keys` held for one frame, then `wait` frames without keys.
 struct Press {
@@ -53,10 +59,29 @@ struct Expected {
     uint16_t day;
     uint16_t player; // the current player
     uint8_t owner; // the owner of the terrain under test_unit
+    uint8_t finished; // 1 when the match is decided
+    uint8_t winner; // the winning player (0: none)
 };
 
 // How a run prepares its battle.
 enum class Setup { Smoke, Deployment, TwoFront };
+
+// One step of a battle run's fight: the HP of the test unit and of its target (0: destroyed). The run records a
+// step each time one of them changes.
+struct HpStep {
+    uint8_t unit_hp, target_hp;
+    bool operator==(const HpStep&) const = default;
+};
+
+// One step of the two-front run's course: the front in play, the front the lower screen drew last, the current
+// player and both fronts' days. The run records a step each time one of them changes.
+struct FrontStep {
+    uint8_t front;
+    uint8_t shown;
+    uint8_t player;
+    uint16_t day0, day1;
+    bool operator==(const FrontStep&) const = default;
+};
 
 } // namespace
 
@@ -70,6 +95,8 @@ struct SelfCheckRun {
     std::vector<std::pair<const char*, uint32_t>> dumps;
     uint32_t every;
     bool route; // the route run: the destination is picked from the range map after the selection
+    std::vector<FrontStep> course; // the two-front run's expected course (empty for the other runs)
+    std::vector<HpStep> fight; // the other runs' expected HP steps
 };
 
 namespace {
@@ -81,6 +108,29 @@ constexpr uint16_t D = kKeyDown;
 constexpr uint16_t U = kKeyUp;
 constexpr uint16_t S = kKeyStart;
 constexpr uint16_t L = kKeyLeft;
+// The field menu's last row (end the turn) and its confirmation.
+const std::vector<Press> kEndTurn = { { S, 12 }, { U, 8 }, { A, 12 }, { D, 8 }, { A, 60 } };
+// The field menu's options (its third row without powers), their yield row (below deleting) and its confirmation.
+const std::vector<Press> kYield
+    = { { S, 12 }, { D, 8 }, { D, 8 }, { A, 12 }, { D, 8 }, { A, 12 }, { D, 8 }, { A, 60 } };
+
+// The presses of several pieces of script, one after the other.
+std::vector<Press> join(std::initializer_list<std::vector<Press>> pieces)
+{
+    std::vector<Press> script;
+    for (const std::vector<Press>& piece : pieces)
+        script.insert(script.end(), piece.begin(), piece.end());
+    return script;
+}
+
+// The smoke battle. Day 1: player 1's unit steps right, below player 2's unit, and fires at it (the target keeps
+// some HP and strikes back); both players end their turns. Day 2: the cursor starts on the target; player 1
+// selects its unit below it, stays, and fires again, which destroys the target.
+std::vector<Press> smoke_battle()
+{
+    return join({ { { 0, 20 }, { A, 12 }, { R, 8 }, { A, 40 }, { A, 20 }, { A, 60 } }, kEndTurn, kEndTurn,
+        { { D, 8 }, { A, 12 }, { A, 20 }, { A, 20 }, { A, 60 } } });
+}
 // The largest movement cost a range map gives a reachable cell.
 constexpr uint32_t kReachLimit = 110;
 
@@ -92,40 +142,49 @@ uint32_t run_frame = 0;
 const char* run_reason = nullptr;
 // The route run's chosen direction key (0 until chosen).
 uint16_t route_key = 0;
+// The two-front run's course and the other runs' HP steps so far, at most kCourseSteps steps each.
+std::vector<FrontStep> course;
+std::vector<HpStep> fight;
+constexpr size_t kCourseSteps = 32;
 
 // The battle runs.
 const std::vector<SelfCheckRun>& runs()
 {
     static const std::vector<SelfCheckRun> table = {
-        // The test unit walks down and right onto a city and starts its capture, then player 1 ends the turn
-        // through the field menu and its confirmation.
-        { "--smoke", "move/combat/casualty/turn/sprite/menu-input integration", Setup::Smoke,
-            { { 0, 20 }, { A, 12 }, { D, 8 }, { R, 8 }, { A, 40 }, { A, 20 }, { S, 12 }, { U, 8 }, { A, 12 }, { D, 8 },
-                { A, 30 } },
-            { 3, 3, 1, 100, 97, 100, 1, 2, 3 },
-            { { "build/native/unit-menu.ppm", 1 }, { "build/native/live-map.ppm", 0 } }, 0, false },
+        // The smoke battle: a fight over two days that destroys player 2's only unit. With the prepared folder's
+        // chart value 75 on plains (defence 110): day 1 deals 75 x 90 / 100 = 67 (target HP 33) and the counter
+        // 75 x 4 / 10 x 90 / 100 = 27 (HP 73); day 2 deals 75 x 8 / 10 x 90 / 100 = 54, more than 33. Fuel: 99, one
+        // step, then day 2's upkeep. The match goes on: test units count as no units built, so no rout.
+        { "--smoke", "move/combat/casualty/turn/sprite/menu-input integration", Setup::Smoke, smoke_battle(),
+            { 3, 2, 1, 73, 92, 0, 2, 1, 0, 0, 0 },
+            { { "build/native/unit-menu.ppm", 1 }, { "build/native/live-map.ppm", 0 } }, 0, false, {},
+            { { 100, 100 }, { 73, 33 }, { 73, 0 } } },
         // Each player's unit on its home cell; both players end their turns.
-        { "--smoke-hq", "HQ deployment", Setup::Deployment,
-            { { 0, 20 }, { S, 12 }, { U, 8 }, { A, 12 }, { D, 8 }, { A, 30 } }, { 0, 0, 0, 100, 99, 100, 1, 2, 1 },
-            { { "build/native/live-map.ppm", 0 } }, 0, false },
+        { "--smoke-hq", "HQ deployment", Setup::Deployment, join({ { { 0, 20 } }, kEndTurn, kEndTurn }),
+            { 0, 0, 0, 100, 99, 100, 2, 1, 1, 0, 0 }, { { "build/native/live-map.ppm", 0 } }, 0, false, {},
+            { { 100, 100 } } },
         // The map animation ticks for 30 frames without keys.
         { "--animation-smoke", "map animation integration", Setup::Smoke, { { 0, 29 } },
-            { 2, 2, 0, 100, 99, 100, 1, 1, 1 }, {}, 3, false },
+            { 2, 2, 0, 100, 99, 100, 1, 1, 0, 0, 0 }, {}, 3, false, {}, { { 100, 100 } } },
         // The unit is selected, a destination two cells away picked, and the walk followed.
         { "--route-smoke", "route preview and deferred movement", Setup::Smoke,
             { { 0, 20 }, { A, 12 }, { 0, 8 }, { 0, 8 }, { A, 3 }, { 0, 40 }, { A, 20 } },
-            { 2, 4, 1, 100, 97, 100, 1, 1, 3 },
-            { { "build/native/route-preview.ppm", 52 }, { "build/native/route-moving.ppm", 56 } }, 0, true },
-        // The direct battle with COs 20 and 4: the smoke battle's first day.
-        { "--smoke-co", "move/combat/casualty/turn/sprite/menu-input integration", Setup::Smoke,
-            { { 0, 20 }, { A, 12 }, { D, 8 }, { R, 8 }, { A, 40 }, { A, 20 }, { S, 12 }, { U, 8 }, { A, 12 }, { D, 8 },
-                { A, 30 } },
-            { 3, 3, 1, 100, 97, 100, 1, 2, 3 }, { { "build/native/live-map.ppm", 0 } }, 0, false },
-        // Both players end their day on front 0; play moves to front 1.
+            { 2, 4, 1, 100, 97, 100, 1, 1, 0, 0, 0 },
+            { { "build/native/route-preview.ppm", 52 }, { "build/native/route-moving.ppm", 56 } }, 0, true, {},
+            { { 100, 100 } } },
+        // The smoke battle with COs 20 and 4 for players 1 and 2.
+        { "--smoke-co", "move/combat/casualty/turn/sprite/menu-input integration", Setup::Smoke, smoke_battle(),
+            { 3, 2, 1, 73, 92, 0, 2, 1, 0, 0, 0 }, { { "build/native/live-map.ppm", 0 } }, 0, false, {},
+            { { 100, 100 }, { 73, 33 }, { 73, 0 } } },
+        // Both players end day 1 on front 0 and play moves to front 1; there player 1 ends the day and player 2
+        // yields, which decides front 1 and merges it into front 0; back on front 0 player 1 ends day 2 and player 2
+        // yields there too, which ends the battle with player 1 the winner.
         { "--two-front-smoke", "", Setup::TwoFront,
-            { { 0, 20 }, { S, 12 }, { U, 8 }, { A, 12 }, { D, 8 }, { A, 60 }, { S, 12 }, { U, 8 }, { A, 12 }, { D, 8 },
-                { A, 60 } },
-            {}, { { "build/native/two-front-live-1.ppm", 1 }, { "build/native/two-front-live-3.ppm", 3 } }, 0, false },
+            join({ { { 0, 20 } }, kEndTurn, kEndTurn, kEndTurn, kYield, kEndTurn, kYield, { { 0, 30 } } }), {},
+            { { "build/native/two-front-live-1.ppm", 1 }, { "build/native/two-front-live-3.ppm", 3 } }, 0, false,
+            { { 0, 0, 1, 1, 1 }, { 0, 0, 2, 1, 1 }, { 1, 1, 1, 2, 1 }, { 1, 1, 2, 2, 1 }, { 0, 0, 1, 2, 1 },
+                { 0, 0, 2, 2, 1 } },
+            {} },
     };
     return table;
 }
@@ -225,6 +284,33 @@ void dump(const char* path)
     dump_frame(path);
 }
 
+// The two-front run's step of this frame, recorded when it differs from the last one.
+void observe_fronts()
+{
+    const ProgramServices& s = program_services();
+    if (data_027c0288[0] == nullptr || s.rules.port_two_front_active() == 0 || course.size() >= kCourseSteps)
+        return;
+    const BattleState* first = data_027c0288[0]->battle[0];
+    const BattleState* second = data_027c0288[0]->battle[1];
+    const BattleState* state = battle();
+    if (first == nullptr || second == nullptr || state == nullptr)
+        return;
+    const FrontStep step { static_cast<uint8_t>(s.rules.port_two_front_current()), static_cast<uint8_t>(rendered_front),
+        static_cast<uint8_t>(state->current_player), first->day, second->day };
+    if (course.empty() || !(course.back() == step))
+        course.push_back(step);
+}
+
+// The battle run's HP step of this frame, recorded when it differs from the last one.
+void observe_fight()
+{
+    if (test_unit == nullptr || fight.size() >= kCourseSteps)
+        return;
+    const HpStep step { static_cast<uint8_t>(hp_of(test_unit)), static_cast<uint8_t>(hp_of(target_unit())) };
+    if (fight.empty() || !(fight.back() == step))
+        fight.push_back(step);
+}
+
 int run_poll(uint16_t* keys)
 {
     if (before_run.port.port_sdl_poll(keys) == 0)
@@ -235,6 +321,10 @@ int run_poll(uint16_t* keys)
         run_reason = "campaign live smoke exceeded frame guard\n";
         return 0;
     }
+    if (run.setup == Setup::TwoFront)
+        observe_fronts();
+    else
+        observe_fight();
     if (run_frame > script_length(run))
         return 0;
     *keys = script_keys(run, run_frame);
@@ -256,31 +346,49 @@ int run_present(const uint32_t* lower)
     return result;
 }
 
-// The two-front run: both fronts hold their maps and play has moved to front 1.
-bool two_front_matches()
+// The two-front run: the course of turns and fronts went as expected; both fronts hold their maps and are
+// decided, front 1 merged into front 0 (each player's second CO there is its CO of front 1), and the main result
+// is shown on front 0 with player 1 the winner.
+bool two_front_matches(const SelfCheckRun& run)
 {
     const ProgramServices& s = program_services();
-    if (data_027c0288[0] == nullptr || s.rules.port_two_front_active() == 0 || s.rules.port_two_front_current() != 1)
+    if (course != run.course || data_027c0288[0] == nullptr || s.rules.port_two_front_active() == 0
+        || s.rules.port_two_front_current() != 0)
         return false;
     const BattleState* first = data_027c0288[0]->battle[0];
     const BattleState* second = data_027c0288[0]->battle[1];
-    return first != nullptr && second != nullptr && first->map_header_ptr->map_id == kTwoFrontMaps[0]
-        && second->map_header_ptr->map_id == kTwoFrontMaps[1] && first->day == 1 && second->day == 1;
+    if (first == nullptr || second == nullptr || first->map_header_ptr->map_id != kTwoFrontMaps[0]
+        || second->map_header_ptr->map_id != kTwoFrontMaps[1] || first->map_header_ptr->front_finished != 1
+        || second->map_header_ptr->front_finished != 1)
+        return false;
+    for (uint32_t player = 1; player <= 2; ++player)
+        if ((first->players_ptr[player].co_slot[1] & kCoIdMask) != kTwoFrontMergedCos[player - 1])
+            return false;
+    return port_match_front_finished(0) == 1 && port_match_front_finished(1) == 1 && s.rules.port_match_winner() == 1
+        && match_results_visible() == 1;
 }
 
 // The end state against the run's expectation.
 bool state_matches(const SelfCheckRun& run)
 {
     if (run.setup == Setup::TwoFront)
-        return two_front_matches();
+        return two_front_matches(run);
     const BattleState* state = battle();
     if (state == nullptr || test_unit == nullptr)
         return false;
     const Expected& e = run.expected;
     const uint32_t acted = (test_unit->flags & rules::kFlagActed) != 0 ? 1 : 0;
-    return test_unit->type == kTestUnitType && test_unit->x == e.x && test_unit->y == e.y && acted == e.acted
-        && hp_of(test_unit) == e.hp && (test_unit->fuel & kFuelMask) == e.fuel && hp_of(target_unit()) == e.target_hp
-        && state->day == e.day && state->current_player == e.player && owner_under(*state, *test_unit) == e.owner;
+    return fight == run.fight && test_unit->type == kTestUnitType && test_unit->x == e.x && test_unit->y == e.y
+        && acted == e.acted && hp_of(test_unit) == e.hp && (test_unit->fuel & kFuelMask) == e.fuel
+        && hp_of(target_unit()) == e.target_hp && state->day == e.day && state->current_player == e.player
+        && owner_under(*state, *test_unit) == e.owner && port_match_finished() == e.finished
+        && port_match_winner() == e.winner;
+}
+
+// The frames the run played: a run that reached its end point stopped at the poll after its last frame.
+uint32_t frames_played()
+{
+    return run_frame > 0 ? run_frame - 1 : 0;
 }
 
 void print_failure(const char* reason)
@@ -291,15 +399,41 @@ void print_failure(const char* reason)
         static_cast<unsigned>(run_frame), 0u, 0u, reason, state != nullptr ? static_cast<unsigned>(state->day) : 0u,
         test_unit != nullptr ? static_cast<unsigned>(test_unit->fuel & kFuelMask) : 0u,
         static_cast<unsigned>(hp_of(target_unit())));
+    if (current_run != nullptr && current_run->setup == Setup::TwoFront && data_027c0288[0] != nullptr
+        && data_027c0288[0]->battle[0] != nullptr && data_027c0288[0]->battle[1] != nullptr) {
+        const BattleState& first = *data_027c0288[0]->battle[0];
+        const BattleState& second = *data_027c0288[0]->battle[1];
+        const ProgramServices& s = program_services();
+        port_diagnostic("Two-front end: front %u, maps %u and %u, finished words %u and %u, matches finished %d and "
+                        "%d, winner %d, result shown %d, second COs %u and %u, other front's COs %u and %u",
+            static_cast<unsigned>(s.rules.port_two_front_current()),
+            static_cast<unsigned>(first.map_header_ptr->map_id), static_cast<unsigned>(second.map_header_ptr->map_id),
+            static_cast<unsigned>(first.map_header_ptr->front_finished),
+            static_cast<unsigned>(second.map_header_ptr->front_finished), port_match_front_finished(0),
+            port_match_front_finished(1), static_cast<int>(s.rules.port_match_winner()), match_results_visible(),
+            static_cast<unsigned>(first.players_ptr[1].co_slot[1] & kCoIdMask),
+            static_cast<unsigned>(first.players_ptr[2].co_slot[1] & kCoIdMask),
+            static_cast<unsigned>(second.players_ptr[1].co_slot[0] & kCoIdMask),
+            static_cast<unsigned>(second.players_ptr[2].co_slot[0] & kCoIdMask));
+    }
+    for (const FrontStep& step : course)
+        port_diagnostic("Two-front course: front %u shown %u player %u days %u and %u",
+            static_cast<unsigned>(step.front), static_cast<unsigned>(step.shown), static_cast<unsigned>(step.player),
+            static_cast<unsigned>(step.day0), static_cast<unsigned>(step.day1));
+    for (const HpStep& step : fight)
+        port_diagnostic("Smoke fight: unit HP %u, target HP %u", static_cast<unsigned>(step.unit_hp),
+            static_cast<unsigned>(step.target_hp));
     if (test_unit != nullptr)
         port_diagnostic(
-            "Smoke state: unit (%u, %u) flags %u HP %u fuel %u status %u, target HP %u, player %u, owner %u",
+            "Smoke state: unit (%u, %u) flags %u HP %u fuel %u status %u, target HP %u, player %u, owner %u, "
+            "finished %d, winner %d",
             static_cast<unsigned>(test_unit->x), static_cast<unsigned>(test_unit->y),
             static_cast<unsigned>(test_unit->flags), static_cast<unsigned>(hp_of(test_unit)),
             static_cast<unsigned>(test_unit->fuel & kFuelMask), static_cast<unsigned>(test_unit->status),
             static_cast<unsigned>(hp_of(target_unit())),
             state != nullptr ? static_cast<unsigned>(state->current_player) : 0u,
-            state != nullptr ? static_cast<unsigned>(owner_under(*state, *test_unit)) : 0u);
+            state != nullptr ? static_cast<unsigned>(owner_under(*state, *test_unit)) : 0u, port_match_finished(),
+            static_cast<int>(port_match_winner()));
 }
 
 } // namespace
@@ -318,6 +452,8 @@ void self_check_begin(const SelfCheckRun* run)
     run_frame = 0;
     run_reason = nullptr;
     route_key = 0;
+    course.clear();
+    fight.clear();
     smoke_mode = run->setup == Setup::Smoke ? 1 : 0;
     deployment_mode = run->setup == Setup::Deployment ? 1 : 0;
     two_front_smoke = run->setup == Setup::TwoFront ? 1 : 0;
@@ -386,23 +522,27 @@ bool self_check_finish(bool loop_failed)
         std::fputs(run_reason, stderr);
     } else if (loop_failed) {
         const bool fault = runtime.latch.flag != 0 && runtime.latch.text != nullptr;
+        if (!fault) // a step of the frame answered failure on its own; the log tells it from a wrong end state
+            port_diagnostic("Smoke run: frame %u failed without a runtime fault", static_cast<unsigned>(run_frame));
         print_failure(fault ? runtime.latch.text : "smoke state assertion");
         if (fault) // printed once, here
             runtime.latch.shown = 1;
     } else if (!state_matches(run)) {
         print_failure("smoke state assertion");
     } else {
-        for (const auto& [path, frame] : run.dumps)
-            if (frame == 0)
-                dump(path);
+        passed = true;
         if (run.setup == Setup::TwoFront)
             std::printf(
                 "PASS: SDL two-front linked turns, active bottom/other top map handoff, secondary merge and main "
                 "result\n");
         else
-            std::printf("PASS: native SDL2 %s, %u frames\n", run.integration, static_cast<unsigned>(run_frame));
-        passed = true;
+            std::printf("PASS: native SDL2 %s, %u frames\n", run.integration, static_cast<unsigned>(frames_played()));
     }
+    // The end point's dumps, also of a run that failed after its battle was prepared (kept as its artefacts).
+    if (battle() != nullptr && run_frame > 0)
+        for (const auto& [path, frame] : run.dumps)
+            if (frame == 0)
+                dump(path);
     program_services_install(&before_run);
     current_run = nullptr;
     return passed;
@@ -417,5 +557,7 @@ void port_self_check_reset()
     run_frame = 0;
     run_reason = nullptr;
     route_key = 0;
+    course.clear();
+    fight.clear();
 }
 KEST_MODULE_RESET(Program, port_self_check_reset)

@@ -365,6 +365,30 @@ TEST_F(EffectLayerTest, TheDriverFaultsOnACellPastTheTileArea)
     EXPECT_EQ(fault(), "capture OBJ raster failed");
 }
 
+// Queues queuedSprite as an OBJ sprite and as a projected effect every frame.
+int queue_both(TaskRecord*)
+{
+    PortCapture_DrawSprite(queuedSprite, 0, 0);
+    PortCapture_DrawEffect(queuedSprite, 8, 8);
+    return 1;
+}
+const TaskCommand kQueueBothScript[] = { { kTaskOpSetUpdate, 0, TaskTarget(queue_both) }, { kTaskOpEnd, 0, nullptr } };
+
+// An animation that stops before its first frame leaves its sprite without a cell list; the driver leaves such a
+// sprite out of both queues (it used to read the projected queue's cell list through a null pointer).
+TEST_F(EffectLayerTest, ASpriteWithoutAFrameYetIsLeftOutOfBothQueues)
+{
+    kit::Bytes data = kit::sprite_animation({ kit::raw_cells({ { 0, 0, 0 } }) }, { { { 0, 0 } } });
+    queuedSprite = PortCapture_CreateSprite(data.data(), 0, kSpriteFlagOffsets);
+    ASSERT_NE(queuedSprite, nullptr);
+    ASSERT_EQ(queuedSprite->cells, nullptr);
+    ASSERT_NE(Task_Create(kQueueBothScript, PortCapture_Root()), nullptr);
+    EXPECT_EQ(draw(), 0);
+    EXPECT_EQ(fault(), "");
+    EXPECT_EQ(PortCapture_DrawCount(), 0u);
+    EXPECT_EQ(projectedCells, 0u);
+}
+
 // --- Assets ----------------------------------------------------------------------------------------------------
 
 TEST_F(EffectLayerTest, AssetDirectoryRules)

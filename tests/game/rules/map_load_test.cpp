@@ -14,6 +14,7 @@
 #include "game/shell/data/native_startup.h"
 #include "rules_fixture.h"
 #include "tools/fixture_kit/prepared_data.h"
+#include "tools/fixture_kit/smoke_battle.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -50,9 +51,16 @@ protected:
     void expect_map(BattleState& s, uint32_t width, uint32_t height, uint32_t seed,
         uint8_t (*attribute)(uint32_t) = kit::catalog_tile_attribute)
     {
+        expect_decoded_map(s, kit::catalog_map(width, height, seed), attribute);
+    }
+    // The same for a decoded map as the catalog stores it (width, height, then the codes).
+    void expect_decoded_map(
+        BattleState& s, const kit::Bytes& decoded, uint8_t (*attribute)(uint32_t) = kit::catalog_tile_attribute)
+    {
+        const uint32_t width = decoded.at(0);
+        const uint32_t height = decoded.at(1);
         ASSERT_EQ(s.map_header_ptr->width, width);
         ASSERT_EQ(s.map_header_ptr->height, height);
-        kit::Bytes decoded = kit::catalog_map(width, height, seed);
         for (uint32_t y = 0; y < height; ++y)
             EXPECT_EQ(s.map_grid_ptr->row_starts[y], y * width);
         for (uint32_t i = 0; i < width * height; ++i) {
@@ -129,7 +137,7 @@ TEST_F(MapLoadTest, DirectBattleOnMap1)
 }
 
 // The folder `kest_fixture prepared-folder DIR` writes for a developer: the direct battle of "--battle" prepares on
-// it, with map 1 coded through the tile-code table of the folder's ROM tree.
+// it, with its map 1 (the self-check runs' battle map) coded through the tile-code table of the folder's ROM tree.
 TEST_F(MapLoadTest, DirectBattleOnTheFixtureToolsFolder)
 {
     kit::TempDir dir("fixture-tool-battle");
@@ -146,8 +154,7 @@ TEST_F(MapLoadTest, DirectBattleOnTheFixtureToolsFolder)
         ASSERT_EQ(port_native_campaign_load(), 1) << fault();
         ASSERT_EQ(port_battle_prepare_direct(1), 0) << fault();
         EXPECT_EQ(fault(), "");
-        const kit::MapCatalog::StandardMap map = kit::MapCatalog::kVersusSmall;
-        expect_map(state(), map.width, map.height, map.seed);
+        expect_decoded_map(state(), kit::smoke_battle_map());
         EXPECT_STREQ(state().map_header_ptr->name, kit::kMap1Name);
     }
     // The next test loads the program's own data folder again.
