@@ -341,59 +341,45 @@ int port_map_view_draw(int32_t fx, int32_t fy, uint32_t* pixels)
         return -1;
     uint32_t count = static_cast<uint32_t>(units);
     const uint32_t land = header.land & 3u;
-    for (const MapObject& object : state->map_objects) {
-        if ((object.shape & kObjectKindMask) == 0)
-            break;
-        if ((object.shape & kObjectKindMask) != kObjectKindVolcano)
-            continue;
-        const int32_t sx = 16 * object.x - 16 * fx;
-        const int32_t sy = 16 * object.y - 16 * fy;
-        if (sx < -63 || sx > 255 || sy < -63 || sy > 191)
-            continue;
-        if (!load_volcano_graphics())
-            return -1;
-        PortComposeSprite sprite {};
-        sprite.tiles = volcano_obj_tiles;
-        sprite.tiles_size = kObjectSpriteSize;
-        sprite.palette = volcano_obj_palettes[(header.land >> 1) & 1u];
-        sprite.palette_size = kSpritePaletteSize;
-        sprite.x = sx;
-        sprite.y = sy;
-        sprite.width = 64;
-        sprite.height = 64;
-        sprite.stride = 8;
-        sprite.bpp = 4;
-        sprite.priority = 3;
-        if (!add_sprite(count, sprite))
-            return -1;
-    }
+    // One 64 x 64 sprite for every map object of a kind whose sprite lies at least partly on screen; false when
+    // the graphics cannot be loaded or the sprites overflow.
+    const auto object_sprites
+        = [&](uint16_t kind, auto load, const uint8_t* sprite_tiles, const uint8_t* sprite_palette) {
+              for (const MapObject& object : state->map_objects) {
+                  if ((object.shape & kObjectKindMask) == 0)
+                      break;
+                  if ((object.shape & kObjectKindMask) != kind)
+                      continue;
+                  const int32_t sx = 16 * object.x - 16 * fx;
+                  const int32_t sy = 16 * object.y - 16 * fy;
+                  if (sx < -63 || sx > 255 || sy < -63 || sy > 191)
+                      continue;
+                  if (!load())
+                      return false;
+                  PortComposeSprite sprite {};
+                  sprite.tiles = sprite_tiles;
+                  sprite.tiles_size = kObjectSpriteSize;
+                  sprite.palette = sprite_palette;
+                  sprite.palette_size = kSpritePaletteSize;
+                  sprite.x = sx;
+                  sprite.y = sy;
+                  sprite.width = 64;
+                  sprite.height = 64;
+                  sprite.stride = 8;
+                  sprite.bpp = 4;
+                  sprite.priority = 3;
+                  if (!add_sprite(count, sprite))
+                      return false;
+              }
+              return true;
+          };
+    if (!object_sprites(kObjectKindVolcano, load_volcano_graphics, volcano_obj_tiles,
+            volcano_obj_palettes[(header.land >> 1) & 1u]))
+        return -1;
     if (const int which = survival_object_sprite(*state); which >= 0) {
-        for (const MapObject& object : state->map_objects) {
-            if ((object.shape & kObjectKindMask) == 0)
-                break;
-            if ((object.shape & kObjectKindMask) != kObjectKindSurvival)
-                continue;
-            const int32_t sx = 16 * object.x - 16 * fx;
-            const int32_t sy = 16 * object.y - 16 * fy;
-            if (sx < -63 || sx > 255 || sy < -63 || sy > 191)
-                continue;
-            if (!load_survival_object_graphics(static_cast<uint32_t>(which), land))
-                return -1;
-            PortComposeSprite sprite {};
-            sprite.tiles = tiles[which];
-            sprite.tiles_size = kObjectSpriteSize;
-            sprite.palette = palettes[land];
-            sprite.palette_size = kSpritePaletteSize;
-            sprite.x = sx;
-            sprite.y = sy;
-            sprite.width = 64;
-            sprite.height = 64;
-            sprite.stride = 8;
-            sprite.bpp = 4;
-            sprite.priority = 3;
-            if (!add_sprite(count, sprite))
-                return -1;
-        }
+        const auto load = [&] { return load_survival_object_graphics(static_cast<uint32_t>(which), land); };
+        if (!object_sprites(kObjectKindSurvival, load, tiles[which], palettes[land]))
+            return -1;
     }
     const MapGrid& grid = *state->map_grid_ptr;
     for (int32_t y = 0; y < header.height; ++y)
