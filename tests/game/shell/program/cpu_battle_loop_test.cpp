@@ -74,16 +74,8 @@ protected:
             b.unit(2, kit::kFoot, 6, 2);
             b.build();
             tank_slot = b.slot(1);
-            BattleState& s = *port_current_battle();
-            s.map_header_ptr->victory_rules = kVictoryRuleRout | kVictoryRuleHq;
-            s.map_header_ptr->map_id = 0;
-            s.players_ptr[1].funds = 1000;
-            CurrentPlayer_SyncState();
-            Map_CountPlayerProperties();
-            Map_RebuildUnitTiles();
-            func_020c4448();
-            s.day = 1;
-            PortRetailAi_DailyEnable(1);
+            port_current_battle()->players_ptr[1].funds = 1000;
+            shelltest::begin_built_battle();
             return port_match_start() == 1 ? 0 : -1;
         };
         program_services_install(&services);

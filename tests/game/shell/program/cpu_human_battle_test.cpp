@@ -70,16 +70,8 @@ int prepare_battle(uint32_t)
     b.owner(0, 0, 1).owner(5, 3, 2).owner(7, 3, 2);
     b.unit(1, kit::kFoot, 1, 1).unit(2, kit::kTank, 2, 1).unit(2, kit::kFoot, 5, 2);
     b.build();
-    BattleState& s = *port_current_battle();
-    s.map_header_ptr->victory_rules = kVictoryRuleRout | kVictoryRuleHq;
-    s.map_header_ptr->map_id = 0;
-    s.players_ptr[2].funds = 1000;
-    CurrentPlayer_SyncState();
-    Map_CountPlayerProperties();
-    Map_RebuildUnitTiles();
-    func_020c4448();
-    s.day = 1;
-    PortRetailAi_DailyEnable(1);
+    port_current_battle()->players_ptr[2].funds = 1000;
+    shelltest::begin_built_battle();
     return 0;
 }
 

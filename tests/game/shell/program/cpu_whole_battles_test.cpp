@@ -164,8 +164,6 @@ int build_case()
     }
     b.build();
     BattleState& s = *port_current_battle();
-    s.map_header_ptr->victory_rules = kVictoryRuleRout | kVictoryRuleHq;
-    s.map_header_ptr->map_id = 0;
     s.rules.power_meters_on = 1;
     s.players_ptr[1].funds = c.funds[0];
     s.players_ptr[2].funds = c.funds[1];
@@ -173,13 +171,8 @@ int build_case()
         s.players_ptr[p].co_slot[0] |= c.commanders[p - 1].charge << kCoSlotMeterShift;
         s.players_ptr[p].co_slot[1] |= c.commanders[p - 1].partner_charge << kCoSlotMeterShift;
     }
-    CurrentPlayer_SyncState();
-    Map_CountPlayerProperties();
-    Map_RebuildUnitTiles();
-    func_020c4448();
+    shelltest::begin_built_battle();
     Map_InitTileHp();
-    s.day = 1;
-    PortRetailAi_DailyEnable(1);
     return port_match_start() == 1 ? 0 : -1;
 }
 

@@ -189,18 +189,11 @@ int prepare_battle(uint32_t)
         b.unit(player, static_cast<uint8_t>(unit[0]), unit[1], unit[2]);
     b.build();
     BattleState& s = *port_current_battle();
-    s.map_header_ptr->victory_rules = kVictoryRuleRout | kVictoryRuleHq;
-    s.map_header_ptr->map_id = 0;
     s.players_ptr[2].funds = battle.p2_funds;
     for (const auto& [slot, points] : battle.capturing)
         s.units_ptr[slot].status
             = static_cast<uint16_t>(s.units_ptr[slot].status | points << rules::kStatusCaptureShift);
-    CurrentPlayer_SyncState();
-    Map_CountPlayerProperties();
-    Map_RebuildUnitTiles();
-    func_020c4448();
-    s.day = 1;
-    PortRetailAi_DailyEnable(1);
+    shelltest::begin_built_battle();
     return 0;
 }
 

@@ -1,8 +1,13 @@
 #include "shell_main_fixture.h"
 
+#include "game/ai/cpu_service.h"
 #include "game/campaign/campaign_events.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
+#include "game/rules/map_objects.h"
+#include "game/rules/units.h"
+#include "game/rules/victory.h"
+#include "game/rules/vision.h"
 #include "game/saves/saves_shell_interim.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
@@ -200,6 +205,19 @@ void ScriptedLoopTest::SetUp()
 void ScriptedLoopTest::TearDown()
 {
     reset_program();
+}
+
+void begin_built_battle()
+{
+    BattleState& s = *port_current_battle();
+    s.map_header_ptr->victory_rules = kVictoryRuleRout | kVictoryRuleHq;
+    s.map_header_ptr->map_id = 0;
+    CurrentPlayer_SyncState();
+    Map_CountPlayerProperties();
+    Map_RebuildUnitTiles();
+    func_020c4448();
+    s.day = 1;
+    PortRetailAi_DailyEnable(1);
 }
 
 bool write_start_data(kit::PreparedFolder& folder)

@@ -108,6 +108,11 @@ protected:
     void TearDown() override;
 };
 
+// Starts a battle that a kit::BattleBuilder has just built on the current front, as battle preparation would: rout
+// and HQ victory, no catalog map, the current player's state, property counts, unit layers and site lists, day 1
+// and the computer player's daily services on.
+void begin_built_battle();
+
 // Writes every prepared file the start-up and the data check load (with their digests pinned) below `folder`.
 bool write_start_data(kit::PreparedFolder& folder);
 
