@@ -71,22 +71,6 @@ bool set_escape(bool held)
     return true;
 }
 
-// A clock that never sleeps, so that the 60 Hz pacing costs no time.
-uint64_t clock_now = 0;
-uint64_t clock_counter()
-{
-    return clock_now += 1000;
-}
-uint64_t clock_frequency()
-{
-    return 60'000;
-}
-void clock_delay(uint32_t ms)
-{
-    clock_now += static_cast<uint64_t>(ms) * 60;
-}
-constexpr PacerClock kClock = { clock_counter, clock_frequency, clock_delay };
-
 // How the run is ended, and at which poll.
 struct Ending {
     bool escape = false;
@@ -103,7 +87,7 @@ protected:
     {
         shelltest::reset_program();
         sdltest::reset_layer();
-        port_sdl_set_clock(&kClock);
+        port_sdl_set_clock(&shelltest::kInstantClock);
         ending = Ending {};
         ASSERT_TRUE(shelltest::write_start_data(folder_));
         ProgramServices services = program_game_services();

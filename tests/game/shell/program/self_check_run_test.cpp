@@ -19,29 +19,13 @@
 
 namespace {
 
-// A clock that never sleeps, so that the 60 Hz pacing costs no time.
-uint64_t clock_now = 0;
-uint64_t clock_counter()
-{
-    return clock_now += 1000;
-}
-uint64_t clock_frequency()
-{
-    return 60'000;
-}
-void clock_delay(uint32_t ms)
-{
-    clock_now += static_cast<uint64_t>(ms) * 60;
-}
-constexpr PacerClock kClock = { clock_counter, clock_frequency, clock_delay };
-
 class SelfCheckRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
         shelltest::reset_program();
         sdltest::reset_layer();
-        port_sdl_set_clock(&kClock);
+        port_sdl_set_clock(&shelltest::kInstantClock);
         std::string root = dir_.path();
         char* argv[] = { root.data() };
         ASSERT_EQ(kit::run_prepared_folder_command(1, argv), 0);

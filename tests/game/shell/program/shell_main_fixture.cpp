@@ -207,6 +207,28 @@ void ScriptedLoopTest::TearDown()
     reset_program();
 }
 
+namespace {
+
+    // The instant clock's time: every reading moves it on by 1/60 of a second's thousandth part, every delay by the
+    // delay.
+    uint64_t clock_now = 0;
+    uint64_t clock_counter()
+    {
+        return clock_now += 1000;
+    }
+    uint64_t clock_frequency()
+    {
+        return 60'000;
+    }
+    void clock_delay(uint32_t ms)
+    {
+        clock_now += static_cast<uint64_t>(ms) * 60;
+    }
+
+} // namespace
+
+const PacerClock kInstantClock = { clock_counter, clock_frequency, clock_delay };
+
 void begin_built_battle()
 {
     BattleState& s = *port_current_battle();

@@ -3,6 +3,7 @@
 // prepared data folder from the fixture kit.
 #pragma once
 
+#include "game/shell/port/sdl_pacer.h"
 #include "game/shell/program/main_loop.h"
 #include "game/shell/program/program_services.h"
 #include "game/shell/program/startup.h"
@@ -107,6 +108,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 };
+
+// A pacer clock that never sleeps, so that the 60 Hz pacing costs no time.
+extern const PacerClock kInstantClock;
 
 // Starts a battle that a kit::BattleBuilder has just built on the current front, as battle preparation would: rout
 // and HQ victory, no catalog map, the current player's state, property counts, unit layers and site lists, day 1
