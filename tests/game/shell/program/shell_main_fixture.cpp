@@ -209,8 +209,7 @@ void ScriptedLoopTest::TearDown()
 
 namespace {
 
-    // The instant clock's time: every reading moves it on by 1/60 of a second's thousandth part, every delay by the
-    // delay.
+    // The instant clock's time: every reading moves it on by one frame (1/60 s), every delay by the delay.
     uint64_t clock_now = 0;
     uint64_t clock_counter()
     {
