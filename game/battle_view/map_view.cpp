@@ -319,8 +319,8 @@ int port_map_view_draw(int32_t fx, int32_t fy, uint32_t* pixels)
         return -1;
 
     PortComposeLayer layers[kComposeLayers] = {};
-    const auto layer = [&](PortComposeLayer& out, const uint8_t* tiles, const uint16_t* map, uint32_t priority) {
-        out.tiles = tiles;
+    const auto layer = [&](PortComposeLayer& out, const uint8_t* layer_tiles, const uint16_t* map, uint32_t priority) {
+        out.tiles = layer_tiles;
         out.tiles_size = kViewTilesSize;
         out.map = map;
         out.map_size = kViewMapSize;
