@@ -16,6 +16,7 @@
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_presentation_tables.h"
 #include "game/shell/data/native_ui.h"
+#include "game/shell/runtime/rom_files.h"
 #include "tools/fixture_kit/battle_panel_art.h"
 #include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/lz77_writer.h"
@@ -362,7 +363,7 @@ TEST_P(DayGlyphTest, GlyphsAndPositions)
 
 INSTANTIATE_TEST_SUITE_P(Days, DayGlyphTest, ::testing::ValuesIn(kDayCases), rules_test::CaseName());
 
-TEST_F(BattlePanelTest, DayCounterLoadsItsGlyphsAndRetriesWhileMissing)
+TEST_F(BattlePanelTest, DayCounterLoadsItsGlyphsAndRemembersAMissingFileUntilTheNextBattle)
 {
     state().day = 10;
     std::vector<uint32_t> pixels = screen();
@@ -371,6 +372,11 @@ TEST_F(BattlePanelTest, DayCounterLoadsItsGlyphsAndRetriesWhileMissing)
     EXPECT_EQ(fault(), "");
 
     day_glyphs();
+    port_battle_draw_day_counter(pixels.data());
+    EXPECT_TRUE(pixels == screen()) << "the file's absence is remembered for the rest of the battle";
+    EXPECT_EQ(fault(), "");
+
+    port_file_clear_regions(); // as the next battle's preparation does
     port_battle_draw_day_counter(pixels.data());
     // Glyph g's block (columns 3..12, rows 6..25) in colour g % 14 + 1 = (2c << 10 | 31 - 2c), outline black.
     EXPECT_EQ(pixels[10 * 256 + 243], 0xFFEE0010u) << "glyph 0 at 238: colour 1";
