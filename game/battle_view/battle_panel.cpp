@@ -510,6 +510,8 @@ void port_battle_draw_terrain_frame(uint32_t* pixels)
     const uint32_t columns = lastColumn + 1;
     // Fixed: a cell map whose entries would run past the table draws only the cells it holds.
     const uint32_t held = (sizeof(art_data_ov000_022da5f4_u8) - 2) / 2;
+    uint32_t colours[16];
+    popup_colours(colours);
     for (uint32_t stored = 0; stored <= lastRow; ++stored)
         for (uint32_t column = 0; column < columns; ++column) {
             const uint32_t index = stored * columns + column;
@@ -517,8 +519,8 @@ void port_battle_draw_terrain_frame(uint32_t* pixels)
                 return;
             const uint16_t cell = read_u16(art_data_ov000_022da5f4_u8 + 2 + 2 * index);
             if ((cell & 0x3FFu) < kFrameTiles)
-                popup_sprite_cell_map(
-                    pixels, cell, 8 * static_cast<int32_t>(column), 8 * static_cast<int32_t>(lastRow - stored));
+                popup_sprite_cell_map(pixels, cell, 8 * static_cast<int32_t>(column),
+                    8 * static_cast<int32_t>(lastRow - stored), colours);
         }
 }
 

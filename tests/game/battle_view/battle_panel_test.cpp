@@ -388,6 +388,53 @@ TEST_F(BattlePanelTest, DayCounterLoadsItsGlyphsAndRemembersAMissingFileUntilThe
     EXPECT_EQ(pixels[32 * 256 + 243], kUntouched) << "rows 0..31 only";
 }
 
+// --- Popup cells ------------------------------------------------------------------------------------------------
+
+TEST_F(BattlePanelTest, PopupCellsMirrorAndKeepIndexZeroClearOnAndOffTheScreen)
+{
+    // Cell 5: the pixel at column c, row r has index (c + r) % 4; index 0 leaves the screen as it was.
+    kit::Bytes tiles = kit::panel_popup_tiles();
+    for (uint32_t row = 0; row < 8; ++row)
+        for (uint32_t pair = 0; pair < 4; ++pair)
+            tiles[5 * 32 + row * 4 + pair]
+                = static_cast<uint8_t>((2 * pair + row) % 4 | ((2 * pair + 1 + row) % 4) << 4);
+    tree_.add_lz77("bmap/09f", tiles);
+    ASSERT_EQ(popup_load(), 1);
+    constexpr uint32_t kBlue = 0xFF4141BDu; // index 1, 0x5D08: 8, 8, 23 of 31
+    constexpr uint32_t kCream = 0xFFFFEEDEu; // index 2, 0x6FBF: 31, 29, 27 of 31
+    const uint16_t mirrored = 5 | 0x400 | 0x800;
+    const auto at = [](const std::vector<uint32_t>& pixels, int32_t x, int32_t y) { return pixels[y * 256 + x]; };
+
+    // On the screen, mirrored both ways: (100 + c, 50 + r) shows (7 - c, 7 - r), index (14 - c - r) % 4.
+    std::vector<uint32_t> pixels = screen();
+    popup_sprite_cell_map(pixels.data(), mirrored, 100, 50);
+    EXPECT_EQ(at(pixels, 100, 50), kCream);
+    EXPECT_EQ(at(pixels, 100, 51), kBlue);
+    EXPECT_EQ(at(pixels, 101, 51), kUntouched);
+    EXPECT_EQ(at(pixels, 107, 57), kUntouched); // (14 - 7 - 7) % 4 = 0
+    EXPECT_EQ(at(pixels, 107, 56), kBlue); // (14 - 7 - 6) % 4 = 1
+    // Unmirrored: (120 + c, 50 + r) shows index (c + r) % 4.
+    popup_sprite_cell_map(pixels.data(), 5, 120, 50);
+    EXPECT_EQ(at(pixels, 120, 50), kUntouched);
+    EXPECT_EQ(at(pixels, 121, 50), kBlue);
+    EXPECT_EQ(at(pixels, 121, 51), kCream);
+    // The colours looked up once for many cells draw the same.
+    std::vector<uint32_t> same = screen();
+    uint32_t colours[16];
+    popup_colours(colours);
+    popup_sprite_cell_map(same.data(), mirrored, 100, 50, colours);
+    popup_sprite_cell_map(same.data(), 5, 120, 50, colours);
+    EXPECT_TRUE(same == pixels);
+
+    // Cut by the left and the bottom edge: what is left matches the whole cell's pixels.
+    std::vector<uint32_t> cut = screen();
+    popup_sprite_cell_map(cut.data(), mirrored, -4, 188, colours);
+    for (int32_t row = 0; row < 4; ++row)
+        for (int32_t column = 4; column < 8; ++column)
+            EXPECT_EQ(at(cut, column - 4, 188 + row), at(pixels, 100 + column, 50 + row)) << column << ", " << row;
+    EXPECT_EQ(at(cut, 4, 188), kUntouched);
+}
+
 // --- The cursor cell -------------------------------------------------------------------------------------------
 
 TEST_F(BattlePanelTest, CursorOffTheMapLeavesOnlyTheBackground)
