@@ -4,10 +4,10 @@
 // the hand-over of both screens, with a window layer that takes the screens and shows nothing) and one 60 Hz frame
 // of sound (546 stereo frames of the driver with 16 channels busy and the stream playing). Goal: under 1 ms of CPU.
 //
-// The parts are timed apart as well: BM_BattleFrameMap (camera step, map animation, renderer, cursor),
-// BM_BattleFramePanels (field HUD, menu and the upper screen's battle panel, whose own time is its "upper_us"),
-// BM_BattleFrameComposer (present_frame, which draws the upper panel itself: the composition's share is this figure
-// less "upper_us") and BM_BattleFrameSound. Each counts the heap allocations of its frames ("allocations" per frame).
+// The parts are timed apart as well, adding up to the whole: BM_BattleFrameMap (camera step, map animation, renderer,
+// cursor), BM_BattleFramePanels (the lower screen's field HUD and menu), BM_BattleFrameComposer (present_frame, which
+// draws the upper screen's battle panel, the frame's only drawing of it: the panel's own time is its "upper_us") and
+// BM_BattleFrameSound. Each counts the heap allocations of its frames ("allocations" per frame).
 #include "game/battle_view/battle_menu.h"
 #include "game/battle_view/battle_panel.h"
 #include "game/battle_view/corner_data.h"
@@ -137,6 +137,7 @@ std::vector<std::string> battle_picture()
 
 // The battle and the sound driver, set up once for all benchmarks.
 struct Battle {
+    ProgramServices* services = nullptr;
     std::unique_ptr<kit::TempDir> data_dir;
     std::vector<int16_t> sound;
     uint32_t frame = 0;
@@ -174,6 +175,7 @@ Battle& battle()
     services.port.port_sdl_set_swap_allowed = no_view_change;
     services.port.port_sdl_show_bottom = no_show;
     program_services_install(&services);
+    b.services = &services;
     // The upper panel's art of the kit: the day counter's glyphs and palette, the popup frame and its cell map.
     kit::RomTree(port_files_root())
         .add_lz77("national/000", kit::panel_day_glyphs())
@@ -312,25 +314,52 @@ BENCHMARK(BM_BattleFrameMap)->Unit(benchmark::kMicrosecond);
 
 void BM_BattleFramePanels(benchmark::State& state)
 {
-    // The upper panel's own time, measured alongside: the composition draws it again.
-    double upper_seconds = 0.0;
-    int64_t frames = 0;
-    run_frames(state, [&](Battle&) {
+    run_frames(state, [](Battle&) {
         lower_panels();
-        const auto start = std::chrono::steady_clock::now();
-        program_services().battle_view.port_battle_draw_top(upper_pixels);
-        upper_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++frames;
         return true;
     });
-    if (frames > 0)
-        state.counters["upper_us"] = 1e6 * upper_seconds / static_cast<double>(frames);
 }
 BENCHMARK(BM_BattleFramePanels)->Unit(benchmark::kMicrosecond);
 
+// The upper panel's service as the program binds it.
+void (*upper_panel)(uint32_t*) = nullptr;
+// Seconds spent in it since the composer benchmark started.
+double upper_seconds = 0.0;
+// Its calls since then.
+int64_t upper_calls = 0;
+
+void timed_upper_panel(uint32_t* upper)
+{
+    const auto start = std::chrono::steady_clock::now();
+    upper_panel(upper);
+    upper_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++upper_calls;
+}
+
 void BM_BattleFrameComposer(benchmark::State& state)
 {
-    run_frames(state, [](Battle&) { return present_frame(0) == 0; });
+    // The upper panel is timed inside the composition through a wrapper around its service.
+    Battle& b = battle();
+    if (b.services != nullptr) {
+        upper_panel = b.services->battle_view.port_battle_draw_top;
+        b.services->battle_view.port_battle_draw_top = timed_upper_panel;
+        program_services_install(b.services);
+    }
+    upper_seconds = 0.0;
+    upper_calls = 0;
+    int64_t frames = 0;
+    run_frames(state, [&](Battle&) {
+        ++frames;
+        return present_frame(0) == 0;
+    });
+    if (b.services != nullptr) {
+        b.services->battle_view.port_battle_draw_top = upper_panel;
+        program_services_install(b.services);
+    }
+    if (frames > 0) {
+        state.counters["upper_us"] = 1e6 * upper_seconds / static_cast<double>(frames);
+        state.counters["upper_draws"] = static_cast<double>(upper_calls) / static_cast<double>(frames);
+    }
 }
 BENCHMARK(BM_BattleFrameComposer)->Unit(benchmark::kMicrosecond);
 

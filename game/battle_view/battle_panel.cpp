@@ -101,6 +101,10 @@ constexpr int32_t kFactoryPanelLeft = 112;
 uint8_t day_glyph_tiles[kDayGlyphBytes];
 // 1 once the day glyphs are loaded.
 int day_glyphs_ready;
+// 1 when the day glyph file was found missing, while port_file_clear_count() still gives day_glyphs_missing_at.
+int day_glyphs_missing;
+// port_file_clear_count() when the day glyph file was found missing.
+uint32_t day_glyphs_missing_at;
 // The terrain picture, decoded anew on every draw.
 uint8_t terrain_picture[kPictureBufferBytes];
 // The factory panel's copy of the moving background.
@@ -301,11 +305,18 @@ bool load_day_glyphs()
 {
     if (day_glyphs_ready != 0)
         return true;
-    // A missing glyph file leaves the counter out and is tried again on the next draw; the file layer would latch a
-    // fault for it, so the file's presence is looked at first.
-    std::FILE* probe = std::fopen((port_files_root() + kDayGlyphFile).c_str(), "rb");
-    if (probe == nullptr)
+    // A missing glyph file leaves the counter out; the file layer would latch a fault for it, so the file's presence
+    // is looked at first. Its absence is remembered until the file layer forgets its destinations (the next
+    // battle's preparation, a reset), so a missing file is opened once a battle rather than on every frame.
+    if (day_glyphs_missing != 0 && day_glyphs_missing_at == port_file_clear_count())
         return false;
+    std::FILE* probe = std::fopen((port_files_root() + kDayGlyphFile).c_str(), "rb");
+    if (probe == nullptr) {
+        day_glyphs_missing = 1;
+        day_glyphs_missing_at = port_file_clear_count();
+        return false;
+    }
+    day_glyphs_missing = 0;
     std::fclose(probe);
     port_file_register(day_glyph_tiles, kDayGlyphBytes);
     if (File_UnpackTo(day_glyph_tiles, kDayGlyphFile) != kDayGlyphBytes)
@@ -320,6 +331,8 @@ void port_battle_panel_reset()
 {
     std::memset(day_glyph_tiles, 0, sizeof(day_glyph_tiles));
     day_glyphs_ready = 0;
+    day_glyphs_missing = 0;
+    day_glyphs_missing_at = 0;
     std::memset(terrain_picture, 0, sizeof(terrain_picture));
 }
 
@@ -497,6 +510,8 @@ void port_battle_draw_terrain_frame(uint32_t* pixels)
     const uint32_t columns = lastColumn + 1;
     // Fixed: a cell map whose entries would run past the table draws only the cells it holds.
     const uint32_t held = (sizeof(art_data_ov000_022da5f4_u8) - 2) / 2;
+    uint32_t colours[16];
+    popup_colours(colours);
     for (uint32_t stored = 0; stored <= lastRow; ++stored)
         for (uint32_t column = 0; column < columns; ++column) {
             const uint32_t index = stored * columns + column;
@@ -504,8 +519,8 @@ void port_battle_draw_terrain_frame(uint32_t* pixels)
                 return;
             const uint16_t cell = read_u16(art_data_ov000_022da5f4_u8 + 2 + 2 * index);
             if ((cell & 0x3FFu) < kFrameTiles)
-                popup_sprite_cell_map(
-                    pixels, cell, 8 * static_cast<int32_t>(column), 8 * static_cast<int32_t>(lastRow - stored));
+                popup_sprite_cell_map(pixels, cell, 8 * static_cast<int32_t>(column),
+                    8 * static_cast<int32_t>(lastRow - stored), colours);
         }
 }
 

@@ -139,13 +139,27 @@ void put_pixel(uint32_t* pixels, int32_t x, int32_t y, uint32_t colour)
         pixels[py * kScreenWidth + px] = colour;
 }
 
-// A cell of 4-bit pixels, mirrored as asked.
-void draw_cell(uint32_t* pixels, const uint8_t* cell, CellPalette colours, int32_t x, int32_t y, bool flipX, bool flipY)
+// A cell of 4-bit pixels in colours looked up beforehand (palette[1..15]; index 0 is transparent), mirrored as asked.
+void draw_cell_in(
+    uint32_t* pixels, const uint8_t* cell, const uint32_t palette[16], int32_t x, int32_t y, bool flipX, bool flipY)
 {
-    // The cell's 15 colours, looked up once rather than for each pixel (the palettes are plain table reads).
-    uint32_t palette[16] = {};
-    for (uint32_t index = 1; index < 16; ++index)
-        palette[index] = colours(index);
+    if (x >= 0 && y >= 0 && x <= kScreenWidth - 8 && y <= kScreenHeight - 8) {
+        // Wholly on the screen: written without clipping each pixel, and without a branch on each pixel's
+        // transparency (which varies from pixel to pixel).
+        for (int32_t row = 0; row < 8; ++row) {
+            const uint8_t* source = cell + (flipY ? 7 - row : row) * 4;
+            // The row's eight indices, pixel 0 in the low nibble.
+            const uint32_t indices = static_cast<uint32_t>(source[0]) | static_cast<uint32_t>(source[1]) << 8
+                | static_cast<uint32_t>(source[2]) << 16 | static_cast<uint32_t>(source[3]) << 24;
+            uint32_t* out = pixels + (y + row) * kScreenWidth + x;
+            for (int32_t column = 0; column < 8; ++column) {
+                const int32_t sx = flipX ? 7 - column : column;
+                const uint32_t value = (indices >> (4 * sx)) & 0x0F;
+                out[column] = value != 0 ? palette[value] : out[column];
+            }
+        }
+        return;
+    }
     for (int32_t row = 0; row < 8; ++row) {
         for (int32_t column = 0; column < 8; ++column) {
             const int32_t sx = flipX ? 7 - column : column;
@@ -156,6 +170,16 @@ void draw_cell(uint32_t* pixels, const uint8_t* cell, CellPalette colours, int32
                 put_pixel(pixels, x + column, y + row, palette[value]);
         }
     }
+}
+
+// A cell of 4-bit pixels, mirrored as asked.
+void draw_cell(uint32_t* pixels, const uint8_t* cell, CellPalette colours, int32_t x, int32_t y, bool flipX, bool flipY)
+{
+    // The cell's 15 colours, looked up once rather than for each pixel (the palettes are plain table reads).
+    uint32_t palette[16] = {};
+    for (uint32_t index = 1; index < 16; ++index)
+        palette[index] = colours(index);
+    draw_cell_in(pixels, cell, palette, x, y, flipX, flipY);
 }
 
 uint32_t icon_palette_colour(uint32_t palette, uint32_t index)
@@ -305,11 +329,13 @@ int menu_background_load(uint8_t* map, int* loaded, const char* path)
 
 void menu_background_draw(uint32_t* pixels, const uint8_t* map)
 {
+    uint32_t colours[16];
+    popup_colours(colours);
     for (uint32_t entry = 0; entry < kBackgroundColumns * kBackgroundRows; ++entry) {
         const uint16_t value = read_u16(map, entry);
         if ((value & kEntryTileMask) < kPopupFrameCells)
             popup_sprite_cell_map(pixels, value, static_cast<int32_t>(8 * (entry % kBackgroundColumns)),
-                static_cast<int32_t>(8 * (entry / kBackgroundColumns)));
+                static_cast<int32_t>(8 * (entry / kBackgroundColumns)), colours);
     }
 }
 
@@ -610,6 +636,22 @@ void popup_sprite_cell_map(uint32_t* pixels, uint16_t entry, int32_t x, int32_t 
         return;
     draw_cell(pixels, popup_frame + tile * kCellBytes, popup_colour, x, y, (entry & kEntryFlipX) != 0,
         (entry & kEntryFlipY) != 0);
+}
+
+void popup_colours(uint32_t colours[16])
+{
+    colours[0] = 0;
+    for (uint32_t index = 1; index < 16; ++index)
+        colours[index] = popup_colour(index);
+}
+
+void popup_sprite_cell_map(uint32_t* pixels, uint16_t entry, int32_t x, int32_t y, const uint32_t colours[16])
+{
+    const uint32_t tile = entry & kEntryTileMask;
+    if (tile >= kPopupFrameCells)
+        return;
+    draw_cell_in(
+        pixels, popup_frame + tile * kCellBytes, colours, x, y, (entry & kEntryFlipX) != 0, (entry & kEntryFlipY) != 0);
 }
 
 void popup_frame_cell(uint32_t* pixels, uint32_t number, int32_t x, int32_t y)

@@ -55,6 +55,10 @@ using CellPalette = uint32_t (*)(uint32_t index);
 void popup_sprite_cell(uint32_t* pixels, const uint8_t* cell, CellPalette palette, int32_t x, int32_t y);
 // A popup frame cell from a tile-map entry: tile bits 0..9, bit 10 mirrors horizontally, bit 11 vertically.
 void popup_sprite_cell_map(uint32_t* pixels, uint16_t entry, int32_t x, int32_t y);
+// The popup palette's colours 1..15 as screen pixels (colours[0] is 0), for drawing many cells with them.
+void popup_colours(uint32_t colours[16]);
+// The same cell in those colours, looked up once for all the cells of a drawing.
+void popup_sprite_cell_map(uint32_t* pixels, uint16_t entry, int32_t x, int32_t y, const uint32_t colours[16]);
 // Popup frame cell `number` / control cell `number` at (x, y).
 void popup_frame_cell(uint32_t* pixels, uint32_t number, int32_t x, int32_t y);
 void popup_control_cell(uint32_t* pixels, uint32_t number, int32_t x, int32_t y);

@@ -84,6 +84,29 @@ void put(uint32_t* destination, const uint8_t* palette, int32_t x, int32_t y, ui
     destination[y * kPowerScreenWidth + x] = power_colour(byte_cursor::load_u16le(palette + 2 * index));
 }
 
+// The colours of a palette's indices 1..15 as screen pixels, each converted when first asked for (a piece's
+// pixels name the same few colours again and again).
+class PieceColours {
+public:
+    explicit PieceColours(const uint8_t* palette)
+        : palette_(palette)
+    {
+    }
+    uint32_t operator()(uint32_t index)
+    {
+        if ((known_ >> index & 1) == 0) {
+            colours_[index] = power_colour(byte_cursor::load_u16le(palette_ + 2 * index));
+            known_ |= 1u << index;
+        }
+        return colours_[index];
+    }
+
+private:
+    const uint8_t* palette_;
+    uint32_t known_ = 0; // bit i: colours_[i] is converted
+    uint32_t colours_[16];
+};
+
 uint32_t cell_count(const uint8_t* cells)
 {
     return cells != nullptr ? byte_cursor::load_u16le(cells) : 0;
@@ -148,6 +171,7 @@ void piece(uint32_t* destination, const uint8_t* tiles, uint32_t tile_bytes, con
 {
     if (destination == nullptr || tiles == nullptr || palette == nullptr)
         return;
+    PieceColours colours(palette);
     for (uint32_t index = 0; index < cell_count(cells); ++index) {
         CellSprite sprite;
         if (!cell_sprite(cells, index, tile_base, &sprite))
@@ -156,8 +180,12 @@ void piece(uint32_t* destination, const uint8_t* tiles, uint32_t tile_bytes, con
             for (int32_t column = 0; column < sprite.width; ++column) {
                 const int32_t sourceColumn = sprite.flip_x ? sprite.width - 1 - column : column;
                 const int32_t sourceRow = sprite.flip_y ? sprite.height - 1 - row : row;
-                put(destination, palette, x + sprite.x + column, y + sprite.y + row,
-                    sprite_pixel(tiles, tile_bytes, sprite, sourceColumn, sourceRow));
+                const int32_t px = x + sprite.x + column;
+                const int32_t py = y + sprite.y + row;
+                const uint32_t value = sprite_pixel(tiles, tile_bytes, sprite, sourceColumn, sourceRow);
+                // As put, with the colour converted once.
+                if (value != 0 && px >= 0 && py >= 0 && px < kPowerScreenWidth && py < kPowerScreenHeight)
+                    destination[py * kPowerScreenWidth + px] = colours(value);
             }
     }
 }

@@ -453,6 +453,12 @@ uint64_t kest_driver_cycle()
     return cycle;
 }
 
+void kest_driver_run_frames(uint32_t cycles, uint32_t frames, int32_t* outputs, uint32_t stride)
+{
+    tamsel_sound_hw_step_frames(&hw, cycles, frames, outputs, stride);
+    cycle += static_cast<uint64_t>(cycles) * frames;
+}
+
 int kest_driver_opened()
 {
     return static_cast<int>(opened);

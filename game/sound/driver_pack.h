@@ -78,5 +78,9 @@ void kest_driver_set_sequence_volume(uint32_t player, uint32_t volume);
 // The hardware model the driver plays on, and the cycle up to which it has been stepped.
 SoundHwModel* kest_driver_hardware();
 uint64_t kest_driver_cycle();
+// Steps the hardware model by `frames` steps of `cycles` cycles (at most 65536), as the clock service does when the
+// engine advances its clock by `cycles` `frames` times with no alarm due, and keeps each channel's sample after each
+// step in outputs[channel * stride + step].
+void kest_driver_run_frames(uint32_t cycles, uint32_t frames, int32_t* outputs, uint32_t stride);
 // 1 while a pack is open.
 int kest_driver_opened();

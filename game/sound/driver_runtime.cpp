@@ -38,6 +38,8 @@ constexpr uint32_t kChunkFrames = 128;
 constexpr uint32_t kFramesPerSecond = 60;
 // Cycles of one output frame.
 constexpr uint64_t kCyclesPerFrame = 1024;
+// Output frames whose channel samples are kept at a time.
+constexpr uint32_t kKeptFrames = kChunkFrames;
 // Byte offsets and sizes of the player fields the front writes.
 constexpr uint32_t kPlayerFader = 6;
 constexpr uint32_t kPlayerPriority = 4;
@@ -66,9 +68,39 @@ uint32_t stamp[kRuntimeSlots] = {};
 uint32_t serial = 0;
 // The engine loop's sound id, -1 when none.
 int32_t engine_id = -1;
+// The channels' samples of the frames being mixed (audio thread only; nothing carries over between calls).
+int32_t kept_samples[kSoundHwChannels][kKeptFrames];
 // Requests since open, and those that did not start for want of a record or a failed start.
 uint32_t requests = 0;
 uint32_t missing = 0;
+
+// Adds the stream's next frame to an output frame, when the stream plays.
+void add_stream(int16_t* out)
+{
+    if (!kest_stream_active())
+        return;
+    int16_t stream[2];
+    kest_stream_sample(stream);
+    for (int side = 0; side < 2; side++) {
+        int32_t sum = out[side] + stream[side];
+        out[side] = static_cast<int16_t>(sum < -32768 ? -32768 : (sum > 32767 ? 32767 : sum));
+    }
+}
+
+// How many of the next output frames, up to `limit` and kKeptFrames, advance the engine's clock without an alarm
+// falling due: then a frame only steps the hardware model by 1024 cycles. None while the engine's clock runs ahead of
+// the model's.
+uint32_t quiet_frames(uint32_t limit)
+{
+    const uint64_t now = kest_driver_cycle();
+    const uint64_t next = tamsel_snd7_native.next_event();
+    if (snd7_os_now() > now || next <= now)
+        return 0;
+    // Frame k (from 1) ends at now + k * 1024, before `next`.
+    const uint64_t before = (next - now - 1) / kCyclesPerFrame;
+    uint32_t quiet = limit < kKeptFrames ? limit : kKeptFrames;
+    return before < quiet ? static_cast<uint32_t>(before) : quiet;
+}
 
 void reset_state()
 {
@@ -424,22 +456,29 @@ int kest_driver_active(uint32_t player)
 
 void kest_driver_mix(int16_t* stereo, uint32_t frames)
 {
-    for (uint32_t frame = 0; frame < frames; frame++) {
+    uint32_t frame = 0;
+    while (frame < frames) {
         int16_t* out = stereo + 2 * frame;
         if (!kest_driver_opened()) {
             std::memset(out, 0, static_cast<size_t>(frames - frame) * 2 * sizeof(int16_t));
             return;
         }
+        const uint32_t quiet = quiet_frames(frames - frame);
+        if (quiet > 1) {
+            // No alarm falls due in these frames: each channel takes their steps in one go, then the engine's clock
+            // follows, and the frames are mixed from the kept samples.
+            kest_driver_run_frames(static_cast<uint32_t>(kCyclesPerFrame), quiet, &kept_samples[0][0], kKeptFrames);
+            tamsel_snd7_native.advance(kest_driver_cycle());
+            tamsel_sound_mix_frames(kest_driver_hardware(), &kept_samples[0][0], kKeptFrames, quiet, out);
+            for (uint32_t i = 0; i < quiet; i++)
+                add_stream(out + 2 * i);
+            frame += quiet;
+            continue;
+        }
         tamsel_snd7_native.advance(kest_driver_cycle() + kCyclesPerFrame);
         tamsel_sound_mix_qv(kest_driver_hardware(), nullptr, 1.0f, out);
-        if (kest_stream_active()) {
-            int16_t stream[2];
-            kest_stream_sample(stream);
-            for (int side = 0; side < 2; side++) {
-                int32_t sum = out[side] + stream[side];
-                out[side] = static_cast<int16_t>(sum < -32768 ? -32768 : (sum > 32767 ? 32767 : sum));
-            }
-        }
+        add_stream(out);
+        frame++;
     }
 }
 

@@ -513,6 +513,32 @@ void step_channels(SoundHwModel* hw, uint32_t ticks, std::integer_sequence<uint3
     ((hw->channel[Numbers].active ? step_active(hw, hw->channel[Numbers], Numbers, ticks) : void()), ...);
 }
 
+// Takes `frames` steps of channel `Number`, each of `cycles` cycles, starting from the model's carry, and keeps its
+// sample after each step.
+template <uint32_t Number>
+void step_channel_frames(SoundHwModel* hw, uint32_t cycles, uint32_t frames, int32_t* outputs)
+{
+    // Stepped in a copy that the compiler can keep in registers, written back at the end.
+    SoundHwChannel channel = hw->channel[Number];
+    uint32_t carry = hw->carry;
+    for (uint32_t frame = 0; frame < frames; frame++) {
+        const uint64_t total = static_cast<uint64_t>(cycles) + carry;
+        carry = static_cast<uint32_t>(total & 1);
+        if (channel.active)
+            step_active(hw, channel, Number, static_cast<uint32_t>(total / 2));
+        outputs[frame] = channel.output;
+    }
+    hw->channel[Number] = channel;
+}
+
+// The same for channels 0..15.
+template <uint32_t... Numbers>
+void step_channels_frames(SoundHwModel* hw, uint32_t cycles, uint32_t frames, int32_t* outputs, uint32_t stride,
+    std::integer_sequence<uint32_t, Numbers...>)
+{
+    (step_channel_frames<Numbers>(hw, cycles, frames, outputs + Numbers * stride), ...);
+}
+
 // Side effects of a write that starts at `blockOffset` of a channel's register block.
 void after_channel_write(SoundHwModel* hw, SoundHwChannel& channel, uint32_t number, uint32_t blockOffset)
 {
@@ -626,6 +652,23 @@ void tamsel_sound_hw_step(SoundHwModel* hw, uint32_t cycles)
         if (hw->extra[i].active)
             step_active(hw, hw->extra[i], static_cast<uint32_t>(kSoundHwChannels + i), ticks);
     }
+}
+
+void tamsel_sound_hw_step_frames(SoundHwModel* hw, uint32_t cycles, uint32_t frames, int32_t* outputs, uint32_t stride)
+{
+    step_channels_frames(
+        hw, cycles, frames, outputs, stride, std::make_integer_sequence<uint32_t, kSoundHwChannels> {});
+    uint32_t carry = hw->carry;
+    for (uint32_t frame = 0; frame < frames; frame++) {
+        const uint64_t total = static_cast<uint64_t>(cycles) + carry;
+        carry = static_cast<uint32_t>(total & 1);
+        const uint32_t ticks = static_cast<uint32_t>(total / 2);
+        for (size_t i = 0; i < hw->extra.size(); i++) {
+            if (hw->extra[i].active)
+                step_active(hw, hw->extra[i], static_cast<uint32_t>(kSoundHwChannels + i), ticks);
+        }
+    }
+    hw->carry = carry;
 }
 
 uint32_t tamsel_sound_decode(const uint8_t* source, uint32_t words, uint32_t format, int16_t* out)

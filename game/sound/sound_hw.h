@@ -99,6 +99,10 @@ uint32_t tamsel_sound_hw_read(const SoundHwModel* hw, uint32_t offset, uint32_t 
 void tamsel_sound_hw_write(SoundHwModel* hw, uint32_t offset, uint32_t width, uint32_t value);
 // Advances every active channel and voice by `cycles` sound-processor cycles (the timers run at half that rate).
 void tamsel_sound_hw_step(SoundHwModel* hw, uint32_t cycles);
+// The same as `frames` calls of tamsel_sound_hw_step(hw, cycles), keeping each channel's current sample after each
+// step in outputs[channel * stride + step] (stride at least `frames`). Each channel takes all its steps before the
+// next one starts: a channel's samples depend on nothing but itself and sample memory.
+void tamsel_sound_hw_step_frames(SoundHwModel* hw, uint32_t cycles, uint32_t frames, int32_t* outputs, uint32_t stride);
 // Decodes `words` 32-bit words of sample data of `format` (0 PCM8, 1 PCM16, 2 IMA-ADPCM with its 4-byte header) into
 // `out`; the number of samples written (0 for any other format).
 uint32_t tamsel_sound_decode(const uint8_t* source, uint32_t words, uint32_t format, int16_t* out);

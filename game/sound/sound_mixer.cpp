@@ -19,6 +19,8 @@ constexpr uint32_t kPanRight = 127;
 constexpr int64_t kOutputMax = 1023;
 // Bits of the bias register that are used.
 constexpr uint32_t kBiasMask = 0x3FF;
+// Frames tamsel_sound_mix_frames sums at a time.
+constexpr uint32_t kMixBlockFrames = 128;
 
 // A 7-bit volume field where 127 counts as 128.
 int64_t full_scale(uint32_t volume)
@@ -158,6 +160,71 @@ MixSums mix_channels(const SoundHwModel* hw, const float* channel_gains)
 }
 #endif
 
+// A channel's divider shift, volume and pan factors, which hold still while its CNT does.
+struct ChannelFactors {
+    int shift;
+    uint32_t volume;
+    int32_t leftPan;
+    int32_t rightPan;
+};
+
+ChannelFactors channel_factors(uint32_t cnt)
+{
+    const uint32_t pan = (cnt >> 16) & 0x7F;
+    const int32_t rightPan = pan == kPanRight ? 128 : static_cast<int32_t>(pan);
+    return { kDividerShift[(cnt >> 8) & 3], static_cast<uint32_t>(full_scale(cnt & 0x7F)), 128 - rightPan, rightPan };
+}
+
+// Adds one channel's parts of `count` frames to the sums, as channel_sides makes them; keeps them apart too where
+// `keptLeft` and `keptRight` are not nullptr.
+void add_channel(const int32_t* samples, uint32_t count, const ChannelFactors& factors, int64_t* left, int64_t* right,
+    int64_t* keptLeft, int64_t* keptRight)
+{
+    for (uint32_t frame = 0; frame < count; frame++) {
+        // 32-bit arithmetic, wrapping as the hardware's would.
+        const int32_t divided = static_cast<int32_t>(static_cast<uint32_t>(samples[frame]) * 16u) >> factors.shift;
+        const int64_t value = static_cast<int32_t>(static_cast<uint32_t>(divided) * factors.volume);
+        const int64_t sideLeft = (value * factors.leftPan) >> 10;
+        const int64_t sideRight = (value * factors.rightPan) >> 10;
+        left[frame] += sideLeft;
+        right[frame] += sideRight;
+        if (keptLeft != nullptr) {
+            keptLeft[frame] = sideLeft;
+            keptRight[frame] = sideRight;
+        }
+    }
+}
+
+#ifdef KEST_MIX_AVX2
+// The same four frames at a time.
+[[gnu::target("avx2")]] void add_channel_avx2(const int32_t* samples, uint32_t count, const ChannelFactors& factors,
+    int64_t* left, int64_t* right, int64_t* keptLeft, int64_t* keptRight)
+{
+    const __m128i shift = _mm_cvtsi32_si128(factors.shift);
+    const __m128i volume = _mm_set1_epi32(static_cast<int32_t>(factors.volume));
+    const __m256i leftPan = _mm256_set1_epi64x(factors.leftPan);
+    const __m256i rightPan = _mm256_set1_epi64x(factors.rightPan);
+    uint32_t frame = 0;
+    for (; frame + 4 <= count; frame += 4) {
+        const __m128i sample = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + frame));
+        const __m128i divided = _mm_sra_epi32(_mm_slli_epi32(sample, 4), shift);
+        const __m256i value = _mm256_cvtepi32_epi64(_mm_mullo_epi32(divided, volume));
+        const __m256i sideLeft = shift_right_10(_mm256_mul_epi32(value, leftPan));
+        const __m256i sideRight = shift_right_10(_mm256_mul_epi32(value, rightPan));
+        __m256i* leftAt = reinterpret_cast<__m256i*>(left + frame);
+        __m256i* rightAt = reinterpret_cast<__m256i*>(right + frame);
+        _mm256_storeu_si256(leftAt, _mm256_add_epi64(_mm256_loadu_si256(leftAt), sideLeft));
+        _mm256_storeu_si256(rightAt, _mm256_add_epi64(_mm256_loadu_si256(rightAt), sideRight));
+        if (keptLeft != nullptr) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(keptLeft + frame), sideLeft);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(keptRight + frame), sideRight);
+        }
+    }
+    add_channel(samples + frame, count - frame, factors, left + frame, right + frame,
+        keptLeft != nullptr ? keptLeft + frame : nullptr, keptRight != nullptr ? keptRight + frame : nullptr);
+}
+#endif
+
 int64_t select_source(uint32_t source, int64_t mixed, int64_t channel1, int64_t channel3)
 {
     switch (source & 3) {
@@ -168,18 +235,10 @@ int64_t select_source(uint32_t source, int64_t mixed, int64_t channel1, int64_t 
     }
 }
 
-} // namespace
-
-void tamsel_sound_mix_qv(const SoundHwModel* hw, const float* channel_gains, float gain, int16_t* out)
+// The output frame from the mixer sums: channels 1 and 3 kept out where SOUNDCNT says, the output selectors, the
+// master volume, the bias, the 10-bit clamp and `gain`.
+void finish_frame(const MixSums& sums, uint32_t soundCnt, uint32_t bias, float gain, int16_t* out)
 {
-    uint32_t soundCnt = hw->global[(kSoundRegSoundCnt - kSoundRegSoundCnt) / 4] & 0xFFFF;
-    uint32_t bias = hw->global[(kSoundRegSoundBias - kSoundRegSoundCnt) / 4] & kBiasMask;
-#ifdef KEST_MIX_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    const MixSums sums = channel_gains == nullptr && avx2 ? mix_channels_avx2(hw) : mix_channels(hw, channel_gains);
-#else
-    const MixSums sums = mix_channels(hw, channel_gains);
-#endif
     int64_t mixLeft = sums.left;
     int64_t mixRight = sums.right;
     const Sides channel1 = sums.channel1;
@@ -211,5 +270,67 @@ void tamsel_sound_mix_qv(const SoundHwModel* hw, const float* channel_gains, flo
         if (gain != 1.0f)
             sample = static_cast<int16_t>(scaled(sample, gain));
         out[side] = sample;
+    }
+}
+
+uint32_t sound_cnt(const SoundHwModel* hw)
+{
+    return hw->global[(kSoundRegSoundCnt - kSoundRegSoundCnt) / 4] & 0xFFFF;
+}
+
+uint32_t sound_bias(const SoundHwModel* hw)
+{
+    return hw->global[(kSoundRegSoundBias - kSoundRegSoundCnt) / 4] & kBiasMask;
+}
+
+} // namespace
+
+void tamsel_sound_mix_qv(const SoundHwModel* hw, const float* channel_gains, float gain, int16_t* out)
+{
+#ifdef KEST_MIX_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const MixSums sums = channel_gains == nullptr && avx2 ? mix_channels_avx2(hw) : mix_channels(hw, channel_gains);
+#else
+    const MixSums sums = mix_channels(hw, channel_gains);
+#endif
+    finish_frame(sums, sound_cnt(hw), sound_bias(hw), gain, out);
+}
+
+void tamsel_sound_mix_frames(
+    const SoundHwModel* hw, const int32_t* outputs, uint32_t stride, uint32_t frames, int16_t* out)
+{
+    // The sums of a block of frames; the parts of channels 1 and 3 apart.
+    int64_t left[kMixBlockFrames];
+    int64_t right[kMixBlockFrames];
+    int64_t channel1[2][kMixBlockFrames];
+    int64_t channel3[2][kMixBlockFrames];
+#ifdef KEST_MIX_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
+    const uint32_t soundCnt = sound_cnt(hw);
+    const uint32_t bias = sound_bias(hw);
+    for (uint32_t first = 0; first < frames; first += kMixBlockFrames) {
+        const uint32_t count = frames - first < kMixBlockFrames ? frames - first : kMixBlockFrames;
+        for (uint32_t frame = 0; frame < count; frame++) {
+            left[frame] = 0;
+            right[frame] = 0;
+        }
+        for (int number = 0; number < kSoundHwChannels; number++) {
+            const int32_t* samples = outputs + static_cast<size_t>(number) * stride + first;
+            const ChannelFactors factors = channel_factors(channel_cnt(hw->channel[number]));
+            int64_t* keptLeft = number == 1 ? channel1[0] : (number == 3 ? channel3[0] : nullptr);
+            int64_t* keptRight = number == 1 ? channel1[1] : (number == 3 ? channel3[1] : nullptr);
+#ifdef KEST_MIX_AVX2
+            if (avx2) {
+                add_channel_avx2(samples, count, factors, left, right, keptLeft, keptRight);
+                continue;
+            }
+#endif
+            add_channel(samples, count, factors, left, right, keptLeft, keptRight);
+        }
+        for (uint32_t frame = 0; frame < count; frame++)
+            finish_frame({ left[frame], right[frame], { channel1[0][frame], channel1[1][frame] },
+                             { channel3[0][frame], channel3[1][frame] } },
+                soundCnt, bias, 1.0f, out + 2 * static_cast<size_t>(first + frame));
     }
 }

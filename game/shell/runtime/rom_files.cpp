@@ -19,6 +19,8 @@ FileDestination regions[kFileDestinationCount] = {};
 uint32_t region_count = 0;
 // The current ROM directory, NUL-terminated, no leading slash.
 char directory[kAssetDirectorySize] = {};
+// Runs of port_file_clear_regions; moves on at every reset too, never back to 0.
+uint32_t clear_count = 0;
 
 // Closes a file when the read leaves, also when a guarded fault unwinds through it.
 struct FileCloser {
@@ -63,12 +65,18 @@ int64_t file_length(std::FILE* file)
 
 void port_file_clear_regions()
 {
+    ++clear_count;
     directory[0] = '\0';
     for (FileDestination& region : regions)
         region = FileDestination {};
     region_count = 0;
 }
 KEST_MODULE_RESET(Runtime, port_file_clear_regions)
+
+uint32_t port_file_clear_count()
+{
+    return clear_count;
+}
 
 void port_file_register(void* pointer, uint64_t capacity)
 {

@@ -27,6 +27,9 @@ inline constexpr uint64_t kAssetMaxLength = 32u * 1024u * 1024u;
 
 // Forgets every destination and empties the current directory (before each battle).
 void port_file_clear_regions();
+// How many times port_file_clear_regions has run (each battle's preparation and each reset of the file layer): a
+// reader that remembers a file's absence keeps it for as long as this stays the same.
+uint32_t port_file_clear_count();
 // Registers a destination, or replaces the capacity of one registered before; a 129th distinct pointer faults
 // "native file destination registry full". The pointer and capacity are not checked; a capacity of 0 makes the
 // destination count as unregistered.

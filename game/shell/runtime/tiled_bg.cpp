@@ -122,28 +122,34 @@ template <uint32_t Bpp> uint32_t row_index(const uint8_t* row, uint32_t column)
 }
 
 // For 4-bit tiles: the colours of both pixels of a tile byte through one bank, the left (low nibble) pixel in the
-// low half. Each bank is built when a tile first uses it.
+// low half. Each bank is built when a tile first uses it, in storage given by the caller or allocated with the first.
 class PairTables {
 public:
+    static constexpr uint32_t kBytePairs = 256; // one pair per byte value
+
+    explicit PairTables(uint64_t* storage)
+        : pairs_(storage)
+    {
+    }
+
     const uint64_t* bank(uint32_t bank, const ColourTables& tables)
     {
         if ((built_ >> bank & 1) == 0) {
             build(bank, tables);
         }
-        return pairs_.get() + bank * kBytePairs;
+        return pairs_ + bank * kBytePairs;
     }
 
 private:
-    static constexpr uint32_t kBytePairs = 256; // one pair per byte value
-
     // Out of line: it runs once per bank and palette, the lookups around it for every tile.
     __attribute__((noinline)) void build(uint32_t bank, const ColourTables& tables)
     {
-        if (!pairs_) {
-            pairs_ = std::make_unique_for_overwrite<uint64_t[]>((kMaxBank + 1) * kBytePairs);
+        if (pairs_ == nullptr) {
+            owned_ = std::make_unique_for_overwrite<uint64_t[]>((kMaxBank + 1) * kBytePairs);
+            pairs_ = owned_.get();
         }
         const uint32_t* colours = tables.depth4 + bank * kBankColours;
-        uint64_t* pairs = pairs_.get() + bank * kBytePairs;
+        uint64_t* pairs = pairs_ + bank * kBytePairs;
         for (uint32_t right = 0; right < kBankColours; ++right) {
             const uint64_t high = static_cast<uint64_t>(colours[right]) << 32;
             for (uint32_t left = 0; left < kBankColours; ++left) {
@@ -154,14 +160,17 @@ private:
     }
 
     uint32_t built_ = 0; // bit b: bank b is built
-    std::unique_ptr<uint64_t[]> pairs_; // the banks one after the other, allocated with the first
+    uint64_t* pairs_; // the banks one after the other
+    std::unique_ptr<uint64_t[]> owned_; // pairs_ when no storage was given
 };
+static_assert((kMaxBank + 1) * PairTables::kBytePairs == kComposePairWords);
 
 // A palette converted once per call, shared by the sprites or layers that use it.
 struct ConvertedPalette {
-    ConvertedPalette(const void* palette_data, uint64_t palette_size)
+    ConvertedPalette(const void* palette_data, uint64_t palette_size, uint64_t* pair_storage = nullptr)
         : palette(palette_data)
         , size(palette_size)
+        , pairs(pair_storage)
     {
         build_colour_tables(static_cast<const uint8_t*>(palette_data), palette_size, colours);
     }
@@ -173,9 +182,15 @@ struct ConvertedPalette {
 };
 
 // The palettes converted in one call, found again by address and size. When all slots are taken the oldest one
-// that is not kept is converted anew; a palette asked for with `keep` stays for the rest of the call.
+// that is not kept is converted anew; a palette asked for with `keep` stays for the rest of the call. Slot i builds
+// its pair tables in storage[i].
 template <uint32_t Slots> class PaletteCache {
 public:
+    explicit PaletteCache(uint64_t (*storage)[kComposePairWords])
+        : storage_(storage)
+    {
+    }
+
     ConvertedPalette& get(const void* palette, uint64_t palette_size, bool keep = false)
     {
         for (uint32_t i = 0; i < used_; ++i) {
@@ -191,11 +206,12 @@ public:
         next_ = (next_ + 1) % Slots;
         used_ = std::min(used_ + 1, Slots);
         kept_ |= keep ? 1u << slot : 0;
-        return slots_[slot].emplace(palette, palette_size);
+        return slots_[slot].emplace(palette, palette_size, storage_[slot]);
     }
 
 private:
     std::optional<ConvertedPalette> slots_[Slots];
+    uint64_t (*storage_)[kComposePairWords]; // Slots pair tables
     uint32_t used_ = 0; // slots filled
     uint32_t next_ = 0; // slot converted next
     uint32_t kept_ = 0; // bit i: slot i is kept
@@ -979,7 +995,7 @@ int port_compose(const PortComposeLayer layers[kComposeLayers], const PortCompos
     SpriteGroups groups {};
     // The palettes of the sprites, then of the layers, which keep theirs (so there must be a slot more than
     // layers). Sprites of one frame mostly share a few palettes, often with the layers.
-    PaletteCache<kComposeLayers + 2> palettes;
+    PaletteCache<kComposePalettes> palettes(scratch->palette_pairs);
     for (uint64_t i = 0; i < sprite_count; ++i) {
         const PortComposeSprite& sprite = sprites[i];
         if (!sprite_valid(sprite)) {

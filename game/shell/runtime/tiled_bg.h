@@ -65,16 +65,23 @@ struct PortComposeSprite {
     uint32_t priority; // 0 (front) .. 3 (back)
 };
 
+// Palettes port_compose holds converted at once, and the words of one palette's colour pairs of 4-bit tiles (16
+// banks of 256 byte values).
+inline constexpr uint32_t kComposePalettes = kComposeLayers + 2;
+inline constexpr uint32_t kComposePairWords = 16 * 256;
+
 // The working memory of port_compose: the background plane, the sprite colour plane and the sprite priority
-// plane, in this order. The layers go through the background plane only when the visible window of one of them
-// names a tile or palette bank that is not wholly inside its data; otherwise the frame is composed row by row
-// without it.
+// plane, in this order, then the colour pair tables of the palettes it converts (rebuilt in every call; kept here
+// so that a frame allocates nothing). The layers go through the background plane only when the visible window of
+// one of them names a tile or palette bank that is not wholly inside its data; otherwise the frame is composed row
+// by row without it.
 struct PortComposeScratch {
     uint32_t background[kScreenPixelCount];
     uint32_t sprite_colour[kScreenPixelCount];
     uint8_t sprite_priority[kScreenPixelCount];
+    uint64_t palette_pairs[kComposePalettes][kComposePairWords];
 };
-static_assert(sizeof(PortComposeScratch) == kScreenPixelCount * 9);
+static_assert(sizeof(PortComposeScratch) == kScreenPixelCount * 9 + kComposePalettes * kComposePairWords * 8);
 
 // Composes a frame: the backdrop (0xRRGGBB, drawn opaque), then for priority 3 down to 0 the enabled layers of
 // that priority (layer 3 first, so a lower-numbered layer covers a higher one) and the sprites of that priority

@@ -16,6 +16,7 @@
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_presentation_tables.h"
 #include "game/shell/data/native_ui.h"
+#include "game/shell/runtime/rom_files.h"
 #include "tools/fixture_kit/battle_panel_art.h"
 #include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/lz77_writer.h"
@@ -362,7 +363,7 @@ TEST_P(DayGlyphTest, GlyphsAndPositions)
 
 INSTANTIATE_TEST_SUITE_P(Days, DayGlyphTest, ::testing::ValuesIn(kDayCases), rules_test::CaseName());
 
-TEST_F(BattlePanelTest, DayCounterLoadsItsGlyphsAndRetriesWhileMissing)
+TEST_F(BattlePanelTest, DayCounterLoadsItsGlyphsAndRemembersAMissingFileUntilTheNextBattle)
 {
     state().day = 10;
     std::vector<uint32_t> pixels = screen();
@@ -372,6 +373,11 @@ TEST_F(BattlePanelTest, DayCounterLoadsItsGlyphsAndRetriesWhileMissing)
 
     day_glyphs();
     port_battle_draw_day_counter(pixels.data());
+    EXPECT_TRUE(pixels == screen()) << "the file's absence is remembered for the rest of the battle";
+    EXPECT_EQ(fault(), "");
+
+    port_file_clear_regions(); // as the next battle's preparation does
+    port_battle_draw_day_counter(pixels.data());
     // Glyph g's block (columns 3..12, rows 6..25) in colour g % 14 + 1 = (2c << 10 | 31 - 2c), outline black.
     EXPECT_EQ(pixels[10 * 256 + 243], 0xFFEE0010u) << "glyph 0 at 238: colour 1";
     EXPECT_EQ(pixels[6 * 256 + 241], 0xFF000000u) << "glyph 0's outline";
@@ -380,6 +386,53 @@ TEST_F(BattlePanelTest, DayCounterLoadsItsGlyphsAndRetriesWhileMissing)
     EXPECT_EQ(pixels[10 * 256 + 222], 0xFF2900D5u) << "glyph 12 at 217, over glyph 1: colour 13";
     EXPECT_EQ(pixels[10 * 256 + 203], kUntouched) << "colour 0 is transparent";
     EXPECT_EQ(pixels[32 * 256 + 243], kUntouched) << "rows 0..31 only";
+}
+
+// --- Popup cells ------------------------------------------------------------------------------------------------
+
+TEST_F(BattlePanelTest, PopupCellsMirrorAndKeepIndexZeroClearOnAndOffTheScreen)
+{
+    // Cell 5: the pixel at column c, row r has index (c + r) % 4; index 0 leaves the screen as it was.
+    kit::Bytes tiles = kit::panel_popup_tiles();
+    for (uint32_t row = 0; row < 8; ++row)
+        for (uint32_t pair = 0; pair < 4; ++pair)
+            tiles[5 * 32 + row * 4 + pair]
+                = static_cast<uint8_t>((2 * pair + row) % 4 | ((2 * pair + 1 + row) % 4) << 4);
+    tree_.add_lz77("bmap/09f", tiles);
+    ASSERT_EQ(popup_load(), 1);
+    constexpr uint32_t kBlue = 0xFF4141BDu; // index 1, 0x5D08: 8, 8, 23 of 31
+    constexpr uint32_t kCream = 0xFFFFEEDEu; // index 2, 0x6FBF: 31, 29, 27 of 31
+    const uint16_t mirrored = 5 | 0x400 | 0x800;
+    const auto at = [](const std::vector<uint32_t>& pixels, int32_t x, int32_t y) { return pixels[y * 256 + x]; };
+
+    // On the screen, mirrored both ways: (100 + c, 50 + r) shows (7 - c, 7 - r), index (14 - c - r) % 4.
+    std::vector<uint32_t> pixels = screen();
+    popup_sprite_cell_map(pixels.data(), mirrored, 100, 50);
+    EXPECT_EQ(at(pixels, 100, 50), kCream);
+    EXPECT_EQ(at(pixels, 100, 51), kBlue);
+    EXPECT_EQ(at(pixels, 101, 51), kUntouched);
+    EXPECT_EQ(at(pixels, 107, 57), kUntouched); // (14 - 7 - 7) % 4 = 0
+    EXPECT_EQ(at(pixels, 107, 56), kBlue); // (14 - 7 - 6) % 4 = 1
+    // Unmirrored: (120 + c, 50 + r) shows index (c + r) % 4.
+    popup_sprite_cell_map(pixels.data(), 5, 120, 50);
+    EXPECT_EQ(at(pixels, 120, 50), kUntouched);
+    EXPECT_EQ(at(pixels, 121, 50), kBlue);
+    EXPECT_EQ(at(pixels, 121, 51), kCream);
+    // The colours looked up once for many cells draw the same.
+    std::vector<uint32_t> same = screen();
+    uint32_t colours[16];
+    popup_colours(colours);
+    popup_sprite_cell_map(same.data(), mirrored, 100, 50, colours);
+    popup_sprite_cell_map(same.data(), 5, 120, 50, colours);
+    EXPECT_TRUE(same == pixels);
+
+    // Cut by the left and the bottom edge: what is left matches the whole cell's pixels.
+    std::vector<uint32_t> cut = screen();
+    popup_sprite_cell_map(cut.data(), mirrored, -4, 188, colours);
+    for (int32_t row = 0; row < 4; ++row)
+        for (int32_t column = 4; column < 8; ++column)
+            EXPECT_EQ(at(cut, column - 4, 188 + row), at(pixels, 100 + column, 50 + row)) << column << ", " << row;
+    EXPECT_EQ(at(cut, 4, 188), kUntouched);
 }
 
 // --- The cursor cell -------------------------------------------------------------------------------------------

@@ -414,3 +414,30 @@ TEST_F(SoundHwTest, SixteenBitSampleCutByTheEndOfMemoryReadsZero)
 }
 
 } // namespace
+
+TEST_F(SoundHwTest, StepFramesKeepsEveryChannelsSampleAfterEachStep)
+{
+    // The looping PCM16 sound of the test above on channel 2, the duty 3 wave on channel 9 and a silent channel 0.
+    uint32_t address = memory.pcm16({ 100, 200, 300, 400, 500, 600, 700, 800 });
+    play(2, address, 2, 2, kLoop | (kSoundFormatPcm16 << 29) | 127);
+    play_psg(9, 3);
+    tamsel_sound_hw_step(&hw, 2 * kCyclesPerSample); // the PCM lead-in; the wave two samples on
+    constexpr uint32_t kStride = 16;
+    std::vector<int32_t> outputs(kSoundHwChannels * kStride, 7);
+    tamsel_sound_hw_step_frames(&hw, kCyclesPerSample, 12, outputs.data(), kStride);
+    const auto row = [&](uint32_t channel) {
+        return std::vector<int32_t>(outputs.begin() + channel * kStride, outputs.begin() + channel * kStride + 12);
+    };
+    EXPECT_EQ(row(2), (std::vector<int32_t> { 100, 200, 300, 400, 500, 600, 700, 800, 500, 600, 700, 800 }));
+    EXPECT_EQ(row(9), (std::vector<int32_t> { kLo, kLo, kHi, kHi, kHi, kHi, kLo, kLo, kLo, kLo, kHi, kHi }));
+    EXPECT_EQ(row(0), std::vector<int32_t>(12, 0));
+    EXPECT_EQ(outputs[2 * kStride + 12], 7); // nothing past the frames
+    EXPECT_EQ(hw.channel[2].output, 800);
+    EXPECT_EQ(hw.channel[2].position, 7); // back at the loop: 800 is sample 7
+
+    // Odd cycles carry from step to step as with single steps: 3 steps of 1 cycle are 1 tick and a carry.
+    const uint32_t timer = hw.channel[2].timer;
+    tamsel_sound_hw_step_frames(&hw, 1, 3, outputs.data(), kStride);
+    EXPECT_EQ(hw.channel[2].timer, timer + 1);
+    EXPECT_EQ(hw.carry, 1u);
+}

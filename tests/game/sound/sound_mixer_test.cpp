@@ -94,6 +94,26 @@ TEST_P(SoundMixerTest, MixesOneFrame)
     EXPECT_EQ(out[1], GetParam().right);
 }
 
+TEST_P(SoundMixerTest, MixesFramesOfKeptSamples)
+{
+    // Seven frames (four at a time and three alone) of each channel's sample, kept apart from the channels.
+    load(&hw, GetParam());
+    constexpr uint32_t kFrames = 7;
+    std::vector<int32_t> outputs(kSoundHwChannels * kFrames, 0);
+    for (const Voice& voice : GetParam().voices) {
+        for (uint32_t frame = 0; frame < kFrames; frame++)
+            outputs[voice.channel * kFrames + frame] = voice.output;
+        hw.channel[voice.channel].output = 0;
+    }
+    std::vector<int16_t> out(2 * kFrames + 2, 1);
+    tamsel_sound_mix_frames(&hw, outputs.data(), kFrames, kFrames, out.data());
+    for (uint32_t frame = 0; frame < kFrames; frame++) {
+        EXPECT_EQ(out[2 * frame], GetParam().left) << "frame " << frame;
+        EXPECT_EQ(out[2 * frame + 1], GetParam().right) << "frame " << frame;
+    }
+    EXPECT_EQ(out[2 * kFrames], 1); // nothing past the frames
+}
+
 INSTANTIATE_TEST_SUITE_P(Mixer, SoundMixerTest, testing::ValuesIn(kMixCases), kest_test::CaseName());
 
 TEST(SoundMixerGainTest, ChannelAndOutputGainsScaleTowardZero)

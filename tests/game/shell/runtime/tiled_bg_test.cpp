@@ -625,6 +625,19 @@ TEST_P(ComposeLayerOrderTest, TopLayerCoversTheScreen)
 
 INSTANTIATE_TEST_SUITE_P(TiledBg, ComposeLayerOrderTest, ::testing::ValuesIn(kLayerOrderCases), CaseName());
 
+TEST_F(ComposeTest, PaletteChangedInPlaceShowsItsNewColoursInTheNextFrame)
+{
+    // The same palette memory, layer and scratch in both frames; colour 5 becomes pure red (0x001F) in between.
+    Background bg = solid_layer(5);
+    layers_[0] = bg.layer(0);
+    ASSERT_EQ(compose(), 0);
+    EXPECT_EQ(at(40, 40), entry_argb(5));
+    bg.palette[10] = 0x1F;
+    bg.palette[11] = 0x00;
+    ASSERT_EQ(compose(), 0);
+    EXPECT_EQ(at(40, 40), 0xFFFF0000u); // red 31 widens to 0xFF
+}
+
 TEST_F(ComposeTest, TransparentLayerPixelsShowWhatLiesBehind)
 {
     // Layer 0 (front) covers the left 16 columns, layer 2 the columns 8..23, layer 1 (back) nothing.
