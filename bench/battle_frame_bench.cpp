@@ -8,6 +8,7 @@
 // cursor), BM_BattleFramePanels (the lower screen's field HUD and menu), BM_BattleFrameComposer (present_frame, which
 // draws the upper screen's battle panel, the frame's only drawing of it: the panel's own time is its "upper_us") and
 // BM_BattleFrameSound. Each counts the heap allocations of its frames ("allocations" per frame).
+#include "bench/alloc_counter.h"
 #include "game/battle_view/battle_menu.h"
 #include "game/battle_view/battle_panel.h"
 #include "game/battle_view/corner_data.h"
@@ -42,45 +43,12 @@
 #include "tools/fixture_kit/sound_seq_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
 
-#include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace {
-
-// Heap allocations made through operator new since the start.
-std::atomic<uint64_t> allocations { 0 };
-
-} // namespace
-
-// The replaced operators pair malloc with free; GCC cannot see that once it inlines them into the library's callers.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(size_t size)
-{
-    ++allocations;
-    if (void* block = std::malloc(size != 0 ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept
-{
-    std::free(block);
-}
-
-void operator delete(void* block, size_t) noexcept
-{
-    std::free(block);
-}
 
 namespace {
 
@@ -279,7 +247,7 @@ template <class Frame> void run_frames(benchmark::State& state, Frame frame)
         return;
     }
     frame(b);
-    const uint64_t before = allocations.load();
+    const uint64_t before = bench_allocations();
     for (auto _ : state) {
         if (!frame(b)) {
             state.SkipWithError("the frame failed");
@@ -289,7 +257,7 @@ template <class Frame> void run_frames(benchmark::State& state, Frame frame)
         benchmark::DoNotOptimize(upper_pixels);
     }
     state.counters["allocations"]
-        = benchmark::Counter(static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+        = benchmark::Counter(static_cast<double>(bench_allocations() - before), benchmark::Counter::kAvgIterations);
 }
 
 void BM_BattleFrame(benchmark::State& state)

@@ -1,6 +1,7 @@
 // One lower-screen frame of the perspective map renderer and one flat-view frame, on a 20 x 14 battle of the
 // kit's rules data with the map views' graphics (tall cells, sea, properties, units of three armies, clouds). Each
 // benchmark counts the heap allocations made while its frames are drawn ("allocations" per frame; the goal is 0).
+#include "bench/alloc_counter.h"
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/map_renderer.h"
 #include "game/battle_view/map_view.h"
@@ -18,42 +19,9 @@
 #include "tests/game/battle_view/map_view_hooks.h"
 #include "tools/fixture_kit/battle_builder.h"
 
-#include <atomic>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
-
-namespace {
-
-// Heap allocations made through operator new since the start.
-std::atomic<uint64_t> allocations { 0 };
-
-} // namespace
-
-// The replaced operators pair malloc with free; GCC cannot see that once it inlines them into the library's callers.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(size_t size)
-{
-    ++allocations;
-    if (void* block = std::malloc(size != 0 ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept
-{
-    std::free(block);
-}
-
-void operator delete(void* block, size_t) noexcept
-{
-    std::free(block);
-}
 
 namespace {
 
@@ -103,7 +71,7 @@ void BM_PerspectiveFrame(benchmark::State& state)
     }
     std::vector<uint32_t> pixels(256 * 192);
     port_map_camera_draw_current(pixels.data());
-    const uint64_t before = allocations.load();
+    const uint64_t before = bench_allocations();
     for (auto _ : state) {
         if (port_map_camera_draw_current(pixels.data()) != 0) {
             state.SkipWithError("the frame failed");
@@ -112,7 +80,7 @@ void BM_PerspectiveFrame(benchmark::State& state)
         benchmark::DoNotOptimize(pixels.data());
     }
     state.counters["allocations"]
-        = benchmark::Counter(static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+        = benchmark::Counter(static_cast<double>(bench_allocations() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PerspectiveFrame)->Unit(benchmark::kMicrosecond);
 
@@ -124,7 +92,7 @@ void BM_FlatFrame(benchmark::State& state)
     }
     std::vector<uint32_t> pixels(256 * 192);
     port_map_view_draw(0, 0, pixels.data());
-    const uint64_t before = allocations.load();
+    const uint64_t before = bench_allocations();
     for (auto _ : state) {
         if (port_map_view_draw(0, 0, pixels.data()) != 0) {
             state.SkipWithError("the frame failed");
@@ -133,7 +101,7 @@ void BM_FlatFrame(benchmark::State& state)
         benchmark::DoNotOptimize(pixels.data());
     }
     state.counters["allocations"]
-        = benchmark::Counter(static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+        = benchmark::Counter(static_cast<double>(bench_allocations() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FlatFrame)->Unit(benchmark::kMicrosecond);
 
