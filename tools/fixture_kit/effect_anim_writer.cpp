@@ -7,33 +7,19 @@ namespace kit {
 
 namespace {
 
-    // Task opcodes the playable scripts use.
-    constexpr uint16_t kEnd = 0;
-    constexpr uint16_t kCall = 2;
-    constexpr uint16_t kSetUpdate = 3;
-    constexpr uint16_t kSetDestroy = 4;
-    constexpr uint16_t kLabel = 11;
-    constexpr uint16_t kWaitFrames = 14;
-    constexpr uint16_t kWaitCamera = 26;
-    constexpr uint16_t kNop = 60;
-
-    // One record: opcode, argument, value.
-    EffectScriptRecordData rec(uint16_t opcode, uint32_t value = 0, uint16_t argument = 0)
-    {
-        return EffectScriptRecordData { opcode, argument, value };
-    }
-
-    void set_script(EffectFileWriter& file, const std::string& name, std::vector<EffectScriptRecordData> records)
-    {
-        std::vector<EffectScriptRecordData>& script = file.script(name);
-        if (records.size() != script.size()) {
-            std::fprintf(stderr, "fixture kit: script %s needs %zu records\n", name.c_str(), script.size());
-            std::abort();
-        }
-        script = std::move(records);
-    }
+    using namespace script_op;
 
 } // namespace
+
+void set_script(EffectFileWriter& file, const std::string& name, std::vector<EffectScriptRecordData> records)
+{
+    std::vector<EffectScriptRecordData>& script = file.script(name);
+    if (records.size() != script.size()) {
+        std::fprintf(stderr, "fixture kit: script %s needs %zu records\n", name.c_str(), script.size());
+        std::abort();
+    }
+    script = std::move(records);
+}
 
 Bytes sprite_animation(const std::vector<Bytes>& frames, const std::vector<std::vector<AnimPair>>& animations)
 {
@@ -124,36 +110,46 @@ void set_effect_name(EffectFileWriter& file, const std::string& block, const std
 void playable_tilefx_scripts(EffectFileWriter& tilefx)
 {
     set_script(tilefx, "gTileEffectTaskScript",
-        { rec(kSetDestroy, 0x020EEC7C), rec(kWaitFrames, 0, 1), rec(kCall, 0x020EE808), rec(kWaitCamera, 0x02169E38),
-            rec(kCall, 0x020EE86C), rec(kSetUpdate, 0x020EE6B0), rec(kEnd) });
+        { script_record(kSetDestroy, 0x020EEC7C), script_record(kWaitFrames, 0, 1), script_record(kCall, 0x020EE808),
+            script_record(kWaitCamera, 0x02169E38), script_record(kCall, 0x020EE86C),
+            script_record(kSetUpdate, 0x020EE6B0), script_record(kEnd) });
     set_script(tilefx, "gScreenShakeScript",
-        { rec(kNop), rec(kSetDestroy, 0x02003F6C), rec(kNop), rec(kCall, 0x02003F44), rec(kSetUpdate, 0x02003E84),
-            rec(kEnd) });
+        { script_record(kNop), script_record(kSetDestroy, 0x02003F6C), script_record(kNop),
+            script_record(kCall, 0x02003F44), script_record(kSetUpdate, 0x02003E84), script_record(kEnd) });
     set_script(tilefx, "data_02157480",
-        { rec(kNop), rec(kSetDestroy, 0x020041C4), rec(kNop), rec(kCall, 0x02004188), rec(kSetUpdate, 0x020040FC),
-            rec(kSetUpdate, 0x020040A4), rec(kSetUpdate, 0x02004018), rec(kEnd) });
+        { script_record(kNop), script_record(kSetDestroy, 0x020041C4), script_record(kNop),
+            script_record(kCall, 0x02004188), script_record(kSetUpdate, 0x020040FC),
+            script_record(kSetUpdate, 0x020040A4), script_record(kSetUpdate, 0x02004018), script_record(kEnd) });
     set_script(tilefx, "data_02168f48",
-        { rec(kCall, 0x020B9C9C), rec(kWaitFrames, 0, 1), rec(kCall, 0x020EDB2C), rec(kWaitCamera, 0x02169E38),
-            rec(kCall, 0x020EDA04), rec(kNop), rec(kCall, 0x020B9C68), rec(kCall, 0x020CEB60), rec(kEnd) });
+        { script_record(kCall, 0x020B9C9C), script_record(kWaitFrames, 0, 1), script_record(kCall, 0x020EDB2C),
+            script_record(kWaitCamera, 0x02169E38), script_record(kCall, 0x020EDA04), script_record(kNop),
+            script_record(kCall, 0x020B9C68), script_record(kCall, 0x020CEB60), script_record(kEnd) });
 }
 
 void playable_capture_scripts(EffectFileWriter& capture)
 {
     set_script(capture, "data_021690f8",
-        { rec(kSetDestroy, 0x020B9C68), rec(kCall, 0x020B9C9C), rec(kWaitFrames, 0, 1), rec(kCall, 0x020EC218),
-            rec(kNop), rec(kCall, 0x020EC1D8), rec(kNop), rec(kCall, 0x020EC1D8), rec(kNop), rec(kCall, 0x020EC1D8),
-            rec(kCall, 0x020EC1A8), rec(kNop), rec(kNop), rec(kCall, 0x020EC120), rec(kLabel, 0, 0), rec(kNop),
-            rec(kEnd) });
+        { script_record(kSetDestroy, 0x020B9C68), script_record(kCall, 0x020B9C9C), script_record(kWaitFrames, 0, 1),
+            script_record(kCall, 0x020EC218), script_record(kNop), script_record(kCall, 0x020EC1D8),
+            script_record(kNop), script_record(kCall, 0x020EC1D8), script_record(kNop),
+            script_record(kCall, 0x020EC1D8), script_record(kCall, 0x020EC1A8), script_record(kNop),
+            script_record(kNop), script_record(kCall, 0x020EC120), script_record(kLabel, 0, 0), script_record(kNop),
+            script_record(kEnd) });
     set_script(capture, "data_02168df0",
-        { rec(kSetDestroy, 0x020EC8EC), rec(kWaitFrames, 0, 1), rec(kCall, 0x020EC5CC), rec(kSetUpdate, 0x020EC438),
-            rec(kEnd) });
-    set_script(capture, "data_02168da8", { rec(kNop), rec(kCall, 0x020EBFEC), rec(kSetUpdate, 0x020EBFA4), rec(kEnd) });
+        { script_record(kSetDestroy, 0x020EC8EC), script_record(kWaitFrames, 0, 1), script_record(kCall, 0x020EC5CC),
+            script_record(kSetUpdate, 0x020EC438), script_record(kEnd) });
+    set_script(capture, "data_02168da8",
+        { script_record(kNop), script_record(kCall, 0x020EBFEC), script_record(kSetUpdate, 0x020EBFA4),
+            script_record(kEnd) });
     set_script(capture, "data_02168dc8",
-        { rec(kNop), rec(kNop), rec(kCall, 0x020EC04C), rec(kSetUpdate, 0x020EBFFC), rec(kEnd) });
-    set_script(capture, "data_02168d48", { rec(kNop), rec(kCall, 0x020EBF98), rec(kSetUpdate, 0x020EBF38), rec(kEnd) });
+        { script_record(kNop), script_record(kNop), script_record(kCall, 0x020EC04C),
+            script_record(kSetUpdate, 0x020EBFFC), script_record(kEnd) });
+    set_script(capture, "data_02168d48",
+        { script_record(kNop), script_record(kCall, 0x020EBF98), script_record(kSetUpdate, 0x020EBF38),
+            script_record(kEnd) });
     set_script(capture, "data_02168ea8",
-        { rec(kSetDestroy, 0x020ECB04), rec(kWaitFrames, 0, 1), rec(kNop), rec(kCall, 0x020ECA30),
-            rec(kSetUpdate, 0x020EC914), rec(kEnd) });
+        { script_record(kSetDestroy, 0x020ECB04), script_record(kWaitFrames, 0, 1), script_record(kNop),
+            script_record(kCall, 0x020ECA30), script_record(kSetUpdate, 0x020EC914), script_record(kEnd) });
 }
 
 } // namespace kit

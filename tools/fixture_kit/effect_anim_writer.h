@@ -38,6 +38,25 @@ std::string effect_name(EffectFileWriter& file, const std::string& block);
 // Replaces a name block's text (it must fit with its terminator).
 void set_effect_name(EffectFileWriter& file, const std::string& block, const std::string& text);
 
+// Task opcodes that the kit's playable effect scripts use.
+namespace script_op {
+    inline constexpr uint16_t kEnd = 0;
+    inline constexpr uint16_t kCall = 2;
+    inline constexpr uint16_t kSetUpdate = 3;
+    inline constexpr uint16_t kSetDestroy = 4;
+    inline constexpr uint16_t kLabel = 11;
+    inline constexpr uint16_t kWaitFrames = 14;
+    inline constexpr uint16_t kWaitCamera = 26;
+    inline constexpr uint16_t kNop = 60;
+} // namespace script_op
+// One script record: opcode, argument, value.
+inline EffectScriptRecordData script_record(uint16_t opcode, uint32_t value = 0, uint16_t argument = 0)
+{
+    return EffectScriptRecordData { opcode, argument, value };
+}
+// Replaces the records of a named script of the file; aborts when their number differs from the script's.
+void set_script(EffectFileWriter& file, const std::string& name, std::vector<EffectScriptRecordData> records);
+
 // Rewrites the scripts of tilefx.bin (tile effect, shake, flash, unit removal) and capture.bin (controller,
 // picture, count up, shake, count down, completion mark) into sequences that run: destroy callbacks on opcode 4,
 // calls on 2, per-frame callbacks on 3, the camera waits on 26, a one-frame wait after each start so that the
