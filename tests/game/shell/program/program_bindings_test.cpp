@@ -270,60 +270,57 @@ protected:
         port_native_effects_reset();
         combat_test::Fixture<>::TearDown();
     }
+
+    // Binds the program's hooks, builds a computer player's tank and its human victim, and loads a tile-effect file
+    // in a native folder of that name: the kit's playable scripts, or its plain file. Answers the victim.
+    UnitRecord* prepare(const char* folder, bool playable)
+    {
+        port_bind_hooks();
+        kit::BattleBuilder battle({ "....", "...." });
+        battle.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).current(1);
+        battle.unit(1, kit::kTank, 0, 0).unit(2, kit::kTank, 2, 1);
+        build(kit::CombatData(), battle);
+        kit::NativeDataFolder native(folder);
+        kit::EffectFileWriter tilefx("tilefx.bin");
+        if (playable)
+            kit::playable_tilefx_scripts(tilefx);
+        EXPECT_TRUE(tilefx.write(native.folder()));
+        const EffectScriptFunctions functions = port_effect_script_functions();
+        port_effect_script_functions_install(&functions);
+        port_native_effects_reset();
+        EXPECT_EQ(port_native_tilefx_load(), 1);
+        port_effect_script_functions_install(nullptr);
+        return &state().units_ptr[battle.slot(1)];
+    }
+    // The unit that the first running removal task holds, or null without a task.
+    static UnitRecord* removed_unit()
+    {
+        const TaskRecord* task = PortCapture_Root()->first_child;
+        if (task == nullptr)
+            return nullptr;
+        UnitRecord* removed = nullptr;
+        std::memcpy(&removed, task->user, sizeof(removed));
+        return removed;
+    }
 };
 
 TEST_F(ZadideBindingTest, TheComputerPlayersStrikeRemovesItsVictim)
 {
-    port_bind_hooks();
-    kit::BattleBuilder battle({ "....", "...." });
-    battle.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).current(1);
-    battle.unit(1, kit::kTank, 0, 0).unit(2, kit::kTank, 2, 1);
-    build(kit::CombatData(), battle);
     // The removal's script as the game's data holds it: its task waits a frame before it reads its unit.
-    kit::NativeDataFolder native("zadide_binding");
-    kit::EffectFileWriter tilefx("tilefx.bin");
-    kit::playable_tilefx_scripts(tilefx);
-    ASSERT_TRUE(tilefx.write(native.folder()));
-    const EffectScriptFunctions functions = port_effect_script_functions();
-    port_effect_script_functions_install(&functions);
-    port_native_effects_reset();
-    ASSERT_EQ(port_native_tilefx_load(), 1);
-    port_effect_script_functions_install(nullptr);
-    UnitRecord* victim = &state().units_ptr[battle.slot(1)];
+    UnitRecord* victim = prepare("zadide_binding", true);
     EXPECT_EQ(ai_hooks().PortTile_ZadideStart(nullptr), 0);
     ASSERT_EQ(ai_hooks().PortTile_ZadideStart(victim), 1);
-    const TaskRecord* task = PortCapture_Root()->first_child;
-    ASSERT_NE(task, nullptr);
-    UnitRecord* removed = nullptr;
-    std::memcpy(&removed, task->user, sizeof(removed));
-    EXPECT_EQ(removed, victim);
+    EXPECT_EQ(removed_unit(), victim);
     EXPECT_EQ(ai_hooks().PortTile_ZadideStart(victim), 0) << "the first removal still runs";
 }
 
 TEST_F(ZadideBindingTest, AScriptThatCallsItsFunctionsAtOnceFindsItsVictim)
 {
-    port_bind_hooks();
-    kit::BattleBuilder battle({ "....", "...." });
-    battle.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).current(1);
-    battle.unit(1, kit::kTank, 0, 0).unit(2, kit::kTank, 2, 1);
-    build(kit::CombatData(), battle);
     // The kit's plain tile-effect file: the removal's first command calls its scroll function in the frame the task
     // is created, before the task holds its unit.
-    kit::NativeDataFolder native("zadide_at_once");
-    kit::EffectFileWriter tilefx("tilefx.bin");
-    ASSERT_TRUE(tilefx.write(native.folder()));
-    const EffectScriptFunctions functions = port_effect_script_functions();
-    port_effect_script_functions_install(&functions);
-    port_native_effects_reset();
-    ASSERT_EQ(port_native_tilefx_load(), 1);
-    port_effect_script_functions_install(nullptr);
-    UnitRecord* victim = &state().units_ptr[battle.slot(1)];
+    UnitRecord* victim = prepare("zadide_at_once", false);
     ASSERT_EQ(ai_hooks().PortTile_ZadideStart(victim), 1);
-    const TaskRecord* task = PortCapture_Root()->first_child;
-    ASSERT_NE(task, nullptr);
-    UnitRecord* removed = nullptr;
-    std::memcpy(&removed, task->user, sizeof(removed));
-    EXPECT_EQ(removed, victim);
+    EXPECT_EQ(removed_unit(), victim);
 }
 
 // Every CO power function, unit filter, apply and extra callback that commander_rules.bin names by address is
