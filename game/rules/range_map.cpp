@@ -89,39 +89,57 @@ int32_t current_player_bonus(
     return bonus;
 }
 
-// One flood-fill step from the entry's cell (RangeMap_QueueStep).
+// Directions a frontier entry steps on to, by came-from code: never back the way it came, and a sideways arrival
+// (left or right) also keeps stepping up and down. Bit 0 up, 1 down, 2 left, 3 right.
+constexpr uint8_t kStepUpBit = 1;
+constexpr uint8_t kStepDownBit = 2;
+constexpr uint8_t kStepLeftBit = 4;
+constexpr uint8_t kStepRightBit = 8;
+constexpr uint8_t kStepsByCame[6] = {
+    0, // kCameEnd
+    kStepUpBit | kStepDownBit | kStepLeftBit | kStepRightBit, // kCameStart
+    kStepUpBit | kStepLeftBit | kStepRightBit, // kCameUp
+    kStepDownBit | kStepLeftBit | kStepRightBit, // kCameDown
+    kStepUpBit | kStepDownBit | kStepLeftBit, // kCameLeft
+    kStepUpBit | kStepDownBit | kStepRightBit, // kCameRight
+};
+
+// One flood-fill step from the entry's cell (RangeMap_QueueStep). Everything the step reads but the range map
+// and the queues is held here, so that writes to the map's bytes need not reload it.
 struct FillPass {
-    BattleState* state;
+    uint8_t* rows[kMapMaxSide];
     const uint16_t* row_starts;
     const uint8_t* terrain;
     const uint8_t* visible;
+    const PlayerRecord* players;
+    uint8_t cost_of[kTerrainKindCount];
+    int32_t movement_points;
+    bool enemy_blocks;
+    uint8_t team;
+    uint8_t width;
+    uint8_t height;
     SearchEntry* write;
     uint32_t written;
 
-    void step(const SearchEntry& from, uint8_t code, int32_t dx, int32_t dy)
+    void step(const SearchEntry& from, const uint8_t* here, uint8_t code, int32_t dx, int32_t dy)
     {
         uint8_t nx = static_cast<uint8_t>(from.x + dx);
         uint8_t ny = static_cast<uint8_t>(from.y + dy);
-        if (nx >= search.width || ny >= search.height)
+        if (nx >= width || ny >= height)
             return;
-        uint8_t* here = state->range_rows[from.y];
-        uint8_t* there_row = state->range_rows[ny];
-        if (here == nullptr || there_row == nullptr)
+        uint8_t* there_row = rows[ny];
+        if (there_row == nullptr)
             return;
         uint32_t cell = row_starts[ny] + nx;
-        int32_t cost = static_cast<int8_t>(here[from.x]) + static_cast<uint8_t>(search.cost[terrain[cell] & 31u]);
+        int32_t cost = static_cast<int8_t>(here[from.x]) + cost_of[terrain[cell] & 31u];
         uint8_t& there = there_row[nx];
-        if (cost >= there)
+        if (cost >= there || cost > movement_points || written >= kSearchPassLimit)
             return;
-        if (search.enemy_blocks != 0) {
+        if (enemy_blocks) {
             uint32_t slot = visible[cell];
-            if (slot != 0 && state->players_ptr[slot_owner(slot)].team != search.team)
+            if (slot != 0 && players[slot_owner(slot)].team != team)
                 return;
         }
-        if (cost > search.movement_points)
-            return;
-        if (written >= kSearchPassLimit)
-            return;
         write[written++] = SearchEntry { nx, ny, code, static_cast<uint8_t>(cost) };
         there = static_cast<uint8_t>(cost);
     }
@@ -172,28 +190,41 @@ void RangeMap_FillMoves(int32_t x, int32_t y, uint32_t type, int32_t points, uin
     search.queue_a[1].came_from = kCameEnd;
     *start = kRangeStart;
 
-    FillPass pass { &state, state.map_grid_ptr->row_starts, state.map_grid_ptr->terrain,
-        state.map_grid_ptr->visible_units, nullptr, 0 };
+    FillPass pass;
+    std::copy(std::begin(state.range_rows), std::end(state.range_rows), pass.rows);
+    pass.row_starts = state.map_grid_ptr->row_starts;
+    pass.terrain = state.map_grid_ptr->terrain;
+    pass.visible = state.map_grid_ptr->visible_units;
+    pass.players = state.players_ptr;
+    std::memcpy(pass.cost_of, search.cost, sizeof(pass.cost_of));
+    pass.movement_points = search.movement_points;
+    pass.enemy_blocks = search.enemy_blocks != 0;
+    pass.team = search.team;
+    pass.width = search.width;
+    // Rows past the last range-map row are never stepped on, whatever height the map header gives.
+    pass.height = static_cast<uint8_t>(std::min<uint32_t>(search.height, kMapMaxSide));
     bool read_a = true;
     for (;;) {
-        SearchEntry* read = read_a ? search.queue_a : search.queue_b;
+        const SearchEntry* read = read_a ? search.queue_a : search.queue_b;
         pass.write = read_a ? search.queue_b : search.queue_a;
         pass.written = 0;
         if (read[0].came_from == kCameEnd)
             return;
         for (uint32_t index = 0; index < kSearchQueueSize && read[index].came_from != kCameEnd; ++index) {
             const SearchEntry entry = read[index];
-            uint8_t came = entry.came_from;
-            if (came == kCameStart || came == kCameUp || came == kCameLeft || came == kCameRight)
-                pass.step(entry, kCameUp, 0, -1);
-            if (came == kCameStart || came == kCameDown || came == kCameLeft || came == kCameRight)
-                pass.step(entry, kCameDown, 0, 1);
-            if (came == kCameStart || came == kCameUp || came == kCameDown || came == kCameLeft)
-                pass.step(entry, kCameLeft, -1, 0);
-            if (came == kCameStart || came == kCameUp || came == kCameDown || came == kCameRight)
-                pass.step(entry, kCameRight, 1, 0);
-            pass.write[pass.written].came_from = kCameEnd;
+            // Entries only stand on cells of rows that are set: the start cell's, or a stepped-on one's.
+            const uint8_t* here = pass.rows[entry.y];
+            uint8_t steps = entry.came_from < std::size(kStepsByCame) ? kStepsByCame[entry.came_from] : 0;
+            if (steps & kStepUpBit)
+                pass.step(entry, here, kCameUp, 0, -1);
+            if (steps & kStepDownBit)
+                pass.step(entry, here, kCameDown, 0, 1);
+            if (steps & kStepLeftBit)
+                pass.step(entry, here, kCameLeft, -1, 0);
+            if (steps & kStepRightBit)
+                pass.step(entry, here, kCameRight, 1, 0);
         }
+        pass.write[pass.written].came_from = kCameEnd;
         read_a = !read_a;
     }
 }
