@@ -297,18 +297,32 @@ void RangeMap_MarkAdjacentTiles(uint32_t mark)
     BattleState& state = battle();
     const MapHeader& header = *state.map_header_ptr;
     const uint8_t value_mark = static_cast<uint8_t>(mark);
-    const int32_t dx[4] = { -1, 1, 0, 0 };
-    const int32_t dy[4] = { 0, 0, -1, 1 };
-    for (int32_t y = 0; y < header.height; ++y) {
-        for (int32_t x = 0; x < header.width; ++x) {
-            const uint8_t* cell = range_cell(state, x, y);
-            if (cell == nullptr || static_cast<int8_t>(*cell) < 0 || *cell == value_mark)
+    const int32_t height = std::min<int32_t>(header.height, kMapMaxSide);
+    const int32_t width = header.width;
+    // Row by row, each cell holding a value >= 0 other than the mark marks its negative neighbours: left, right,
+    // above, below.
+    auto mark_if_negative = [value_mark](uint8_t& cell) {
+        if (static_cast<int8_t>(cell) < 0)
+            cell = value_mark;
+    };
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = state.range_rows[y];
+        if (row == nullptr)
+            continue;
+        uint8_t* above = y > 0 ? state.range_rows[y - 1] : nullptr;
+        uint8_t* below = y + 1 < height ? state.range_rows[y + 1] : nullptr;
+        for (int32_t x = 0; x < width; ++x) {
+            const uint8_t value = row[x];
+            if (static_cast<int8_t>(value) < 0 || value == value_mark)
                 continue;
-            for (uint32_t side = 0; side < 4; ++side) {
-                uint8_t* next = range_cell(state, x + dx[side], y + dy[side]);
-                if (next != nullptr && static_cast<int8_t>(*next) < 0)
-                    *next = value_mark;
-            }
+            if (x > 0)
+                mark_if_negative(row[x - 1]);
+            if (x + 1 < width)
+                mark_if_negative(row[x + 1]);
+            if (above != nullptr)
+                mark_if_negative(above[x]);
+            if (below != nullptr)
+                mark_if_negative(below[x]);
         }
     }
 }
