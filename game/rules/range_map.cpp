@@ -145,9 +145,111 @@ struct FillPass {
     }
 };
 
+// The flood over a working copy of the map bordered by one cell all round, for the usual range map (the header's
+// sizes, one block of rows apart from the layers read): the same passes, in the same order, with the same queue
+// limit, give the same map. Border cells and cells of units that block cost more than any value can beat, so a step
+// needs no bounds or unit test; the range map receives the working copy at the end.
+class PaddedFlood {
+public:
+    // False, with nothing done, when the range map is not laid out as above.
+    bool run(const BattleState& state, int32_t x, int32_t y)
+    {
+        const MapHeader& header = *state.map_header_ptr;
+        const MapGrid& grid = *state.map_grid_ptr;
+        const uint32_t width = header.width;
+        const uint32_t height = header.height;
+        if (width == 0 || width > kMapMaxSide || height == 0 || height > kMapMaxSide || search.width != width
+            || search.height != height)
+            return false;
+        uint8_t* base = state.range_rows[0];
+        for (uint32_t row = 0; row < height; ++row)
+            if (base == nullptr || state.range_rows[row] != base + row * width)
+                return false;
+        if (overlaps(base, width * height, grid.terrain, sizeof(grid.terrain))
+            || overlaps(base, width * height, grid.visible_units, sizeof(grid.visible_units)))
+            return false;
+
+        const uint32_t stride = width + 2;
+        std::memset(value_, kRangeUnreached, sizeof(value_));
+        std::fill(std::begin(enter_), std::end(enter_), kNoEntry);
+        const bool blocks = search.enemy_blocks != 0;
+        for (uint32_t row = 0; row < height; ++row) {
+            const uint32_t cells = grid.row_starts[row];
+            int16_t* enter = &enter_[(row + 1) * stride + 1];
+            for (uint32_t column = 0; column < width; ++column) {
+                enter[column] = static_cast<uint8_t>(search.cost[grid.terrain[cells + column] & 31u]);
+                const uint32_t slot = grid.visible_units[cells + column];
+                if (blocks && slot != 0 && state.players_ptr[slot_owner(slot)].team != search.team)
+                    enter[column] = kNoEntry;
+            }
+        }
+        value_[(y + 1) * stride + x + 1] = kRangeStart;
+
+        const int32_t points = search.movement_points;
+        const int32_t offsets[4] = { -static_cast<int32_t>(stride), static_cast<int32_t>(stride), -1, 1 };
+        const uint8_t codes[4] = { kCameUp, kCameDown, kCameLeft, kCameRight };
+        Entry* read = queue_a_;
+        Entry* write = queue_b_;
+        read[0] = Entry { static_cast<uint16_t>((y + 1) * stride + x + 1), kCameStart };
+        uint32_t count = 1;
+        while (count != 0) {
+            uint32_t written = 0;
+            for (uint32_t index = 0; index < count; ++index) {
+                const Entry entry = read[index];
+                const int32_t here = static_cast<int8_t>(value_[entry.cell]);
+                const uint8_t steps = kStepsByCame[entry.came_from];
+                for (uint32_t side = 0; side < 4; ++side) {
+                    if (!(steps & (1u << side)))
+                        continue;
+                    const uint32_t next = static_cast<uint32_t>(entry.cell + offsets[side]);
+                    const int32_t cost = here + enter_[next];
+                    const uint8_t there = value_[next];
+                    const bool taken = (cost < there) & (cost <= points) & (written < kSearchPassLimit);
+                    write[written] = Entry { static_cast<uint16_t>(next), codes[side] };
+                    value_[next] = taken ? static_cast<uint8_t>(cost) : there;
+                    written += taken ? 1 : 0;
+                }
+            }
+            std::swap(read, write);
+            count = written;
+        }
+
+        for (uint32_t row = 0; row < height; ++row)
+            std::memcpy(base + row * width, &value_[(row + 1) * stride + 1], width);
+        return true;
+    }
+
+private:
+    static constexpr uint32_t kSide = kMapMaxSide + 2;
+    // The entering cost of a border cell or of a cell an enemy unit blocks: above any sum a range value can beat.
+    static constexpr int16_t kNoEntry = 0x400;
+
+    struct Entry {
+        uint16_t cell;
+        uint8_t came_from;
+    };
+
+    static bool overlaps(const uint8_t* a, size_t a_size, const uint8_t* b, size_t b_size)
+    {
+        const uintptr_t a_start = reinterpret_cast<uintptr_t>(a);
+        const uintptr_t b_start = reinterpret_cast<uintptr_t>(b);
+        return a_start < b_start + b_size && b_start < a_start + a_size;
+    }
+
+    uint8_t value_[kSide * kSide];
+    int16_t enter_[kSide * kSide];
+    Entry queue_a_[kSearchQueueSize];
+    Entry queue_b_[kSearchQueueSize];
+};
+
+// The working copy of the padded flood.
+PaddedFlood padded_flood;
+
 // The flood itself, from the start entry in queue A over the range map set to 255 with 0 at the start.
-void flood(BattleState& state)
+void flood(BattleState& state, int32_t x, int32_t y)
 {
+    if (padded_flood.run(state, x, y))
+        return;
     FillPass pass;
     std::copy(std::begin(state.range_rows), std::end(state.range_rows), pass.rows);
     pass.row_starts = state.map_grid_ptr->row_starts;
@@ -388,7 +490,7 @@ void RangeMap_FillMoves(int32_t x, int32_t y, uint32_t type, int32_t points, uin
     FillMemoKey key = fill_memo_key(state, x, y);
     if (fill_memo.recall(state, key))
         return;
-    flood(state);
+    flood(state, x, y);
     fill_memo.remember(state, key);
 }
 
