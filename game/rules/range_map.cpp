@@ -198,13 +198,13 @@ public:
                 const Entry entry = read[index];
                 const int32_t here = static_cast<int8_t>(value_[entry.cell]);
                 const uint8_t steps = kStepsByCame[entry.came_from];
+                // Every side is looked at, the way back counting as not taken: no branch on the came-from code.
                 for (uint32_t side = 0; side < 4; ++side) {
-                    if (!(steps & (1u << side)))
-                        continue;
                     const uint32_t next = static_cast<uint32_t>(entry.cell + offsets[side]);
                     const int32_t cost = here + enter_[next];
                     const uint8_t there = value_[next];
-                    const bool taken = (cost < there) & (cost <= points) & (written < kSearchPassLimit);
+                    const bool taken
+                        = ((steps >> side) & 1u) & (cost < there) & (cost <= points) & (written < kSearchPassLimit);
                     write[written] = Entry { static_cast<uint16_t>(next), codes[side] };
                     value_[next] = taken ? static_cast<uint8_t>(cost) : there;
                     written += taken ? 1 : 0;
