@@ -442,6 +442,39 @@ private:
 // The remembered fills.
 FillMemo fill_memo;
 
+// Marks, row by row, the negative neighbours (left, right, above, below) of each cell holding a value >= 0 other
+// than the mark: the pass for a map wider than the working copy of RangeMap_MarkAdjacentTiles.
+void mark_adjacent_in_order(BattleState& state, uint8_t value_mark)
+{
+    const MapHeader& header = *state.map_header_ptr;
+    const int32_t height = std::min<int32_t>(header.height, kMapMaxSide);
+    const int32_t width = header.width;
+    auto mark_if_negative = [value_mark](uint8_t& cell) {
+        if (static_cast<int8_t>(cell) < 0)
+            cell = value_mark;
+    };
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = state.range_rows[y];
+        if (row == nullptr)
+            continue;
+        uint8_t* above = y > 0 ? state.range_rows[y - 1] : nullptr;
+        uint8_t* below = y + 1 < height ? state.range_rows[y + 1] : nullptr;
+        for (int32_t x = 0; x < width; ++x) {
+            const uint8_t value = row[x];
+            if (static_cast<int8_t>(value) < 0 || value == value_mark)
+                continue;
+            if (x > 0)
+                mark_if_negative(row[x - 1]);
+            if (x + 1 < width)
+                mark_if_negative(row[x + 1]);
+            if (above != nullptr)
+                mark_if_negative(above[x]);
+            if (below != nullptr)
+                mark_if_negative(below[x]);
+        }
+    }
+}
+
 } // namespace
 
 // --- Range maps --------------------------------------------------------------------------------------------------
@@ -562,32 +595,35 @@ void RangeMap_MarkAdjacentTiles(uint32_t mark)
     BattleState& state = battle();
     const MapHeader& header = *state.map_header_ptr;
     const uint8_t value_mark = static_cast<uint8_t>(mark);
-    const int32_t height = std::min<int32_t>(header.height, kMapMaxSide);
-    const int32_t width = header.width;
-    // Row by row, each cell holding a value >= 0 other than the mark marks its negative neighbours: left, right,
-    // above, below.
-    auto mark_if_negative = [value_mark](uint8_t& cell) {
-        if (static_cast<int8_t>(cell) < 0)
-            cell = value_mark;
-    };
-    for (int32_t y = 0; y < height; ++y) {
+    const uint32_t height = std::min<uint32_t>(header.height, kMapMaxSide);
+    const uint32_t width = header.width;
+    if (width > kMapMaxSide) {
+        mark_adjacent_in_order(state, value_mark);
+        return;
+    }
+    // A cell holding a value >= 0 other than the mark marks its negative neighbours. Marking turns a negative cell
+    // into the mark, which is no source either, so the sources are those of the map before the pass and a negative
+    // cell is marked exactly when one of its neighbours is one: each row can be worked out on its own.
+    constexpr uint32_t kSide = kMapMaxSide + 2;
+    uint8_t source[kSide * kSide] = {};
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* row = state.range_rows[y];
+        if (row == nullptr)
+            continue;
+        uint8_t* sources = &source[(y + 1) * kSide + 1];
+        for (uint32_t x = 0; x < width; ++x)
+            sources[x] = (static_cast<int8_t>(row[x]) >= 0) & (row[x] != value_mark);
+    }
+    for (uint32_t y = 0; y < height; ++y) {
         uint8_t* row = state.range_rows[y];
         if (row == nullptr)
             continue;
-        uint8_t* above = y > 0 ? state.range_rows[y - 1] : nullptr;
-        uint8_t* below = y + 1 < height ? state.range_rows[y + 1] : nullptr;
-        for (int32_t x = 0; x < width; ++x) {
+        const uint8_t* sources = &source[(y + 1) * kSide + 1];
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint8_t* at = sources + x;
+            const uint8_t near = at[-1] | at[1] | at[-static_cast<int32_t>(kSide)] | at[kSide];
             const uint8_t value = row[x];
-            if (static_cast<int8_t>(value) < 0 || value == value_mark)
-                continue;
-            if (x > 0)
-                mark_if_negative(row[x - 1]);
-            if (x + 1 < width)
-                mark_if_negative(row[x + 1]);
-            if (above != nullptr)
-                mark_if_negative(above[x]);
-            if (below != nullptr)
-                mark_if_negative(below[x]);
+            row[x] = ((static_cast<int8_t>(value) < 0) & (near != 0)) ? value_mark : value;
         }
     }
 }

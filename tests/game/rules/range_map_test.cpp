@@ -627,6 +627,28 @@ TEST_F(RangeMapTest, AdjacentMarksDoNotSpread)
     EXPECT_EQ(ranges(), std::vector<std::string>({ ".939." }));
 }
 
+// Sources in two rows: every negative neighbour of a cell holding 0..127 other than the mark gets the mark, above
+// and below as well as beside; a cell already holding the mark, a negative cell and a freshly marked cell mark
+// nothing, whether the mark reads as positive (9) or negative (254).
+TEST_F(RangeMapTest, AdjacentMarksReachAllFourSidesOfTheSourcesOnly)
+{
+    for (uint8_t mark : { uint8_t { 9 }, uint8_t { 254 } }) {
+        kit::BattleBuilder battle(plain_map(4, 3));
+        battle.player(1, kit::kHuman, 0).build();
+        RangeMap_SetBuffer(state().map_grid_ptr->range_marks);
+        RangeMap_Fill(255);
+        set_range(0, 0, 0);
+        set_range(2, 1, 5);
+        set_range(1, 2, 200);
+        set_range(3, 2, mark);
+        RangeMap_MarkAdjacentTiles(mark);
+        std::vector<std::string> got = picture(state().map_grid_ptr->range_marks, [mark](uint8_t value) {
+            return value == mark ? 'm' : value == 255 ? '.' : value <= 9 ? static_cast<char>('0' + value) : '+';
+        });
+        EXPECT_EQ(got, std::vector<std::string>({ "0mm.", "mm5m", ".+mm" })) << "mark " << int { mark };
+    }
+}
+
 // The acting unit's move.
 TEST_F(RangeMapTest, CommittingAMoveWritesTheCellClearsCaptureAndBurnsFuel)
 {
