@@ -12,13 +12,6 @@ BattleState data_02183b08 {};
 BattleState data_02189cd8 {};
 WeatherState native_weather[2] {};
 
-BattleState* port_current_battle()
-{
-    if (data_027c027c == nullptr)
-        return nullptr;
-    return data_027c027c->battle[data_027c0284 & 1u];
-}
-
 WeatherState* port_current_weather()
 {
     if (data_027c027c == nullptr)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "game/rules/battle_state.h"
+#include "game/shell/runtime/screen_context_record.h"
 
 #include <cstdint>
 
@@ -14,8 +15,14 @@ extern BattleState data_02183b08;
 extern BattleState data_02189cd8;
 extern WeatherState native_weather[2];
 
-// The current battle state (slot 14 + current front of the current context), or null without a context.
-BattleState* port_current_battle();
+// The current battle state (slot 14 + current front of the current context), or null without a context. Inline:
+// every rule reaches the battle state through it.
+inline BattleState* port_current_battle()
+{
+    if (data_027c027c == nullptr)
+        return nullptr;
+    return data_027c027c->battle[data_027c0284 & 1u];
+}
 // The current weather record (slot 19 + current front), or null without a context.
 WeatherState* port_current_weather();
 

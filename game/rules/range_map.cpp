@@ -89,43 +89,391 @@ int32_t current_player_bonus(
     return bonus;
 }
 
-// One flood-fill step from the entry's cell (RangeMap_QueueStep).
+// Directions a frontier entry steps on to, by came-from code: never back the way it came, and a sideways arrival
+// (left or right) also keeps stepping up and down. Bit 0 up, 1 down, 2 left, 3 right.
+constexpr uint8_t kStepUpBit = 1;
+constexpr uint8_t kStepDownBit = 2;
+constexpr uint8_t kStepLeftBit = 4;
+constexpr uint8_t kStepRightBit = 8;
+constexpr uint8_t kStepsByCame[6] = {
+    0, // kCameEnd
+    kStepUpBit | kStepDownBit | kStepLeftBit | kStepRightBit, // kCameStart
+    kStepUpBit | kStepLeftBit | kStepRightBit, // kCameUp
+    kStepDownBit | kStepLeftBit | kStepRightBit, // kCameDown
+    kStepUpBit | kStepDownBit | kStepLeftBit, // kCameLeft
+    kStepUpBit | kStepDownBit | kStepRightBit, // kCameRight
+};
+
+// One flood-fill step from the entry's cell (RangeMap_QueueStep). Everything the step reads but the range map
+// and the queues is held here, so that writes to the map's bytes need not reload it.
 struct FillPass {
-    BattleState* state;
+    uint8_t* rows[kMapMaxSide];
     const uint16_t* row_starts;
     const uint8_t* terrain;
     const uint8_t* visible;
+    const PlayerRecord* players;
+    uint8_t cost_of[kTerrainKindCount];
+    int32_t movement_points;
+    bool enemy_blocks;
+    uint8_t team;
+    uint8_t width;
+    uint8_t height;
     SearchEntry* write;
     uint32_t written;
 
-    void step(const SearchEntry& from, uint8_t code, int32_t dx, int32_t dy)
+    void step(const SearchEntry& from, const uint8_t* here, uint8_t code, int32_t dx, int32_t dy)
     {
         uint8_t nx = static_cast<uint8_t>(from.x + dx);
         uint8_t ny = static_cast<uint8_t>(from.y + dy);
-        if (nx >= search.width || ny >= search.height)
+        if (nx >= width || ny >= height)
             return;
-        uint8_t* here = state->range_rows[from.y];
-        uint8_t* there_row = state->range_rows[ny];
-        if (here == nullptr || there_row == nullptr)
+        uint8_t* there_row = rows[ny];
+        if (there_row == nullptr)
             return;
         uint32_t cell = row_starts[ny] + nx;
-        int32_t cost = static_cast<int8_t>(here[from.x]) + static_cast<uint8_t>(search.cost[terrain[cell] & 31u]);
+        int32_t cost = static_cast<int8_t>(here[from.x]) + cost_of[terrain[cell] & 31u];
         uint8_t& there = there_row[nx];
-        if (cost >= there)
+        if (cost >= there || cost > movement_points || written >= kSearchPassLimit)
             return;
-        if (search.enemy_blocks != 0) {
+        if (enemy_blocks) {
             uint32_t slot = visible[cell];
-            if (slot != 0 && state->players_ptr[slot_owner(slot)].team != search.team)
+            if (slot != 0 && players[slot_owner(slot)].team != team)
                 return;
         }
-        if (cost > search.movement_points)
-            return;
-        if (written >= kSearchPassLimit)
-            return;
         write[written++] = SearchEntry { nx, ny, code, static_cast<uint8_t>(cost) };
         there = static_cast<uint8_t>(cost);
     }
 };
+
+// The flood over a working copy of the map bordered by one cell all round, for the usual range map (the header's
+// sizes, one block of rows apart from the layers read): the same passes, in the same order, with the same queue
+// limit, give the same map. Border cells and cells of units that block cost more than any value can beat, so a step
+// needs no bounds or unit test; the range map receives the working copy at the end.
+class PaddedFlood {
+public:
+    // False, with nothing done, when the range map is not laid out as above.
+    bool run(const BattleState& state, int32_t x, int32_t y)
+    {
+        const MapHeader& header = *state.map_header_ptr;
+        const MapGrid& grid = *state.map_grid_ptr;
+        const uint32_t width = header.width;
+        const uint32_t height = header.height;
+        if (width == 0 || width > kMapMaxSide || height == 0 || height > kMapMaxSide || search.width != width
+            || search.height != height)
+            return false;
+        uint8_t* base = state.range_rows[0];
+        for (uint32_t row = 0; row < height; ++row)
+            if (base == nullptr || state.range_rows[row] != base + row * width)
+                return false;
+        if (overlaps(base, width * height, grid.terrain, sizeof(grid.terrain))
+            || overlaps(base, width * height, grid.visible_units, sizeof(grid.visible_units)))
+            return false;
+
+        const uint32_t stride = width + 2;
+        std::memset(value_, kRangeUnreached, sizeof(value_));
+        std::fill(std::begin(enter_), std::end(enter_), kNoEntry);
+        const bool blocks = search.enemy_blocks != 0;
+        for (uint32_t row = 0; row < height; ++row) {
+            const uint32_t cells = grid.row_starts[row];
+            int16_t* enter = &enter_[(row + 1) * stride + 1];
+            for (uint32_t column = 0; column < width; ++column) {
+                enter[column] = static_cast<uint8_t>(search.cost[grid.terrain[cells + column] & 31u]);
+                const uint32_t slot = grid.visible_units[cells + column];
+                if (blocks && slot != 0 && state.players_ptr[slot_owner(slot)].team != search.team)
+                    enter[column] = kNoEntry;
+            }
+        }
+        value_[(y + 1) * stride + x + 1] = kRangeStart;
+
+        const int32_t points = search.movement_points;
+        const int32_t offsets[4] = { -static_cast<int32_t>(stride), static_cast<int32_t>(stride), -1, 1 };
+        const uint8_t codes[4] = { kCameUp, kCameDown, kCameLeft, kCameRight };
+        Entry* read = queue_a_;
+        Entry* write = queue_b_;
+        read[0] = Entry { static_cast<uint16_t>((y + 1) * stride + x + 1), kCameStart };
+        uint32_t count = 1;
+        while (count != 0) {
+            uint32_t written = 0;
+            for (uint32_t index = 0; index < count; ++index) {
+                const Entry entry = read[index];
+                const int32_t here = static_cast<int8_t>(value_[entry.cell]);
+                const uint8_t steps = kStepsByCame[entry.came_from];
+                // Every side is looked at, the way back counting as not taken: no branch on the came-from code.
+                for (uint32_t side = 0; side < 4; ++side) {
+                    const uint32_t next = static_cast<uint32_t>(entry.cell + offsets[side]);
+                    const int32_t cost = here + enter_[next];
+                    const uint8_t there = value_[next];
+                    const bool taken
+                        = ((steps >> side) & 1u) & (cost < there) & (cost <= points) & (written < kSearchPassLimit);
+                    write[written] = Entry { static_cast<uint16_t>(next), codes[side] };
+                    value_[next] = taken ? static_cast<uint8_t>(cost) : there;
+                    written += taken ? 1 : 0;
+                }
+            }
+            std::swap(read, write);
+            count = written;
+        }
+
+        for (uint32_t row = 0; row < height; ++row)
+            std::memcpy(base + row * width, &value_[(row + 1) * stride + 1], width);
+        return true;
+    }
+
+private:
+    static constexpr uint32_t kSide = kMapMaxSide + 2;
+    // The entering cost of a border cell or of a cell an enemy unit blocks: above any sum a range value can beat.
+    static constexpr int16_t kNoEntry = 0x400;
+
+    struct Entry {
+        uint16_t cell;
+        uint8_t came_from;
+    };
+
+    static bool overlaps(const uint8_t* a, size_t a_size, const uint8_t* b, size_t b_size)
+    {
+        const uintptr_t a_start = reinterpret_cast<uintptr_t>(a);
+        const uintptr_t b_start = reinterpret_cast<uintptr_t>(b);
+        return a_start < b_start + b_size && b_start < a_start + a_size;
+    }
+
+    uint8_t value_[kSide * kSide];
+    int16_t enter_[kSide * kSide];
+    Entry queue_a_[kSearchQueueSize];
+    Entry queue_b_[kSearchQueueSize];
+};
+
+// The working copy of the padded flood.
+PaddedFlood padded_flood;
+
+// The flood itself, from the start entry in queue A over the range map set to 255 with 0 at the start.
+void flood(BattleState& state, int32_t x, int32_t y)
+{
+    if (padded_flood.run(state, x, y))
+        return;
+    FillPass pass;
+    std::copy(std::begin(state.range_rows), std::end(state.range_rows), pass.rows);
+    pass.row_starts = state.map_grid_ptr->row_starts;
+    pass.terrain = state.map_grid_ptr->terrain;
+    pass.visible = state.map_grid_ptr->visible_units;
+    pass.players = state.players_ptr;
+    std::memcpy(pass.cost_of, search.cost, sizeof(pass.cost_of));
+    pass.movement_points = search.movement_points;
+    pass.enemy_blocks = search.enemy_blocks != 0;
+    pass.team = search.team;
+    pass.width = search.width;
+    // Rows past the last range-map row are never stepped on, whatever height the map header gives.
+    pass.height = static_cast<uint8_t>(std::min<uint32_t>(search.height, kMapMaxSide));
+    bool read_a = true;
+    for (;;) {
+        const SearchEntry* read = read_a ? search.queue_a : search.queue_b;
+        pass.write = read_a ? search.queue_b : search.queue_a;
+        pass.written = 0;
+        if (read[0].came_from == kCameEnd)
+            return;
+        for (uint32_t index = 0; index < kSearchQueueSize && read[index].came_from != kCameEnd; ++index) {
+            const SearchEntry entry = read[index];
+            // Entries only stand on cells of rows that are set: the start cell's, or a stepped-on one's.
+            const uint8_t* here = pass.rows[entry.y];
+            uint8_t steps = entry.came_from < std::size(kStepsByCame) ? kStepsByCame[entry.came_from] : 0;
+            if (steps & kStepUpBit)
+                pass.step(entry, here, kCameUp, 0, -1);
+            if (steps & kStepDownBit)
+                pass.step(entry, here, kCameDown, 0, 1);
+            if (steps & kStepLeftBit)
+                pass.step(entry, here, kCameLeft, -1, 0);
+            if (steps & kStepRightBit)
+                pass.step(entry, here, kCameRight, 1, 0);
+        }
+        pass.write[pass.written].came_from = kCameEnd;
+        read_a = !read_a;
+    }
+}
+
+// What a movement flood fill depends on besides the map layers of FillMemo: the start, the search record's
+// settings and the range-map rows it writes.
+struct FillMemoKey {
+    uint8_t x;
+    uint8_t y;
+    bool enemy_blocks;
+    uint8_t team;
+    int16_t movement_points;
+    int8_t cost[kTerrainKindCount];
+    uint8_t* rows[kMapMaxSide];
+
+    bool operator==(const FillMemoKey&) const = default;
+};
+
+FillMemoKey fill_memo_key(const BattleState& state, int32_t x, int32_t y)
+{
+    FillMemoKey key {};
+    key.x = static_cast<uint8_t>(x);
+    key.y = static_cast<uint8_t>(y);
+    key.enemy_blocks = search.enemy_blocks != 0;
+    key.team = search.team;
+    key.movement_points = search.movement_points;
+    std::memcpy(key.cost, search.cost, sizeof(key.cost));
+    std::copy(std::begin(state.range_rows), std::end(state.range_rows), key.rows);
+    return key;
+}
+
+// The last movement flood fills and their range maps. A fill asked again with the same start, settings and rows
+// over the same map (terrain, the units the viewer sees, the teams, the sizes) copies the remembered map instead
+// of flooding again: the flood reads nothing else, so the map is the one it would give. Any change of the map
+// forgets every fill.
+class FillMemo {
+public:
+    // Copies the remembered map of the key into the range-map rows; false when none is remembered.
+    bool recall(const BattleState& state, const FillMemoKey& key)
+    {
+        if (!rememberable(state))
+            return false;
+        if (!same_map(state)) {
+            forget();
+            take_map(state);
+            return false;
+        }
+        for (Entry& entry : entries_) {
+            if (!entry.used || !(entry.key == key))
+                continue;
+            entry.last_use = ++uses_;
+            for_rows(state, [&](uint8_t* row, uint32_t y, uint32_t width) { std::memcpy(row, entry.map[y], width); });
+            return true;
+        }
+        return false;
+    }
+
+    // Keeps the map just filled for the key, in place of the fill used least lately.
+    void remember(const BattleState& state, const FillMemoKey& key)
+    {
+        if (!rememberable(state) || !map_taken_)
+            return;
+        Entry* slot = &entries_[0];
+        for (Entry& entry : entries_) {
+            if (!entry.used) {
+                slot = &entry;
+                break;
+            }
+            if (entry.last_use < slot->last_use)
+                slot = &entry;
+        }
+        slot->used = true;
+        slot->last_use = ++uses_;
+        slot->key = key;
+        // A range map laid over one of the layers read would have changed it: the next recall then finds another
+        // map and forgets this fill.
+        for_rows(state, [&](const uint8_t* row, uint32_t y, uint32_t width) { std::memcpy(slot->map[y], row, width); });
+    }
+
+    void forget()
+    {
+        for (Entry& entry : entries_)
+            entry.used = false;
+        map_taken_ = false;
+    }
+
+private:
+    static constexpr uint32_t kEntries = 32;
+
+    struct Entry {
+        bool used = false;
+        uint32_t last_use = 0;
+        FillMemoKey key {};
+        uint8_t map[kMapMaxSide][kMapMaxSide] {};
+    };
+
+    // Only fills whose range map lies within the header's sizes (as RangeMap_SetBuffer leaves it) are kept.
+    static bool rememberable(const BattleState& state)
+    {
+        const MapHeader& header = *state.map_header_ptr;
+        return header.width <= kMapMaxSide && search.width == header.width && search.height == header.height;
+    }
+
+    // Every range-map row the fill covers (the rows RangeMap_Fill sets to 255).
+    template <class Fn> static void for_rows(const BattleState& state, Fn&& fn)
+    {
+        const MapHeader& header = *state.map_header_ptr;
+        for (uint32_t y = 0; y < header.height && y < kMapMaxSide; ++y)
+            if (state.range_rows[y] != nullptr)
+                fn(state.range_rows[y], y, header.width);
+    }
+
+    bool same_map(const BattleState& state) const
+    {
+        const MapGrid& grid = *state.map_grid_ptr;
+        if (!map_taken_ || grid_ != &grid || players_ != state.players_ptr || width_ != search.width
+            || height_ != search.height)
+            return false;
+        for (uint32_t p = 0; p <= kPlayerCount; ++p)
+            if (teams_[p] != state.players_ptr[p].team)
+                return false;
+        return std::memcmp(row_starts_, grid.row_starts, sizeof(row_starts_)) == 0
+            && std::memcmp(terrain_, grid.terrain, sizeof(terrain_)) == 0
+            && std::memcmp(visible_, grid.visible_units, sizeof(visible_)) == 0;
+    }
+
+    void take_map(const BattleState& state)
+    {
+        const MapGrid& grid = *state.map_grid_ptr;
+        grid_ = &grid;
+        players_ = state.players_ptr;
+        width_ = search.width;
+        height_ = search.height;
+        for (uint32_t p = 0; p <= kPlayerCount; ++p)
+            teams_[p] = state.players_ptr[p].team;
+        std::memcpy(row_starts_, grid.row_starts, sizeof(row_starts_));
+        std::memcpy(terrain_, grid.terrain, sizeof(terrain_));
+        std::memcpy(visible_, grid.visible_units, sizeof(visible_));
+        map_taken_ = true;
+    }
+
+    Entry entries_[kEntries];
+    uint32_t uses_ = 0; // use counter, for the least lately used fill
+    bool map_taken_ = false; // the map below was taken and the entries were filled on it
+    const MapGrid* grid_ = nullptr;
+    const PlayerRecord* players_ = nullptr;
+    uint8_t width_ = 0;
+    uint8_t height_ = 0;
+    uint8_t teams_[kPlayerCount + 1] {};
+    uint16_t row_starts_[kMapMaxSide] {};
+    uint8_t terrain_[kMapMaxCells] {};
+    uint8_t visible_[kMapMaxCells] {};
+};
+
+// The remembered fills.
+FillMemo fill_memo;
+
+// Marks, row by row, the negative neighbours (left, right, above, below) of each cell holding a value >= 0 other
+// than the mark: the pass for a map wider than the working copy of RangeMap_MarkAdjacentTiles.
+void mark_adjacent_in_order(BattleState& state, uint8_t value_mark)
+{
+    const MapHeader& header = *state.map_header_ptr;
+    const int32_t height = std::min<int32_t>(header.height, kMapMaxSide);
+    const int32_t width = header.width;
+    auto mark_if_negative = [value_mark](uint8_t& cell) {
+        if (static_cast<int8_t>(cell) < 0)
+            cell = value_mark;
+    };
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = state.range_rows[y];
+        if (row == nullptr)
+            continue;
+        uint8_t* above = y > 0 ? state.range_rows[y - 1] : nullptr;
+        uint8_t* below = y + 1 < height ? state.range_rows[y + 1] : nullptr;
+        for (int32_t x = 0; x < width; ++x) {
+            const uint8_t value = row[x];
+            if (static_cast<int8_t>(value) < 0 || value == value_mark)
+                continue;
+            if (x > 0)
+                mark_if_negative(row[x - 1]);
+            if (x + 1 < width)
+                mark_if_negative(row[x + 1]);
+            if (above != nullptr)
+                mark_if_negative(above[x]);
+            if (below != nullptr)
+                mark_if_negative(below[x]);
+        }
+    }
+}
 
 } // namespace
 
@@ -172,30 +520,11 @@ void RangeMap_FillMoves(int32_t x, int32_t y, uint32_t type, int32_t points, uin
     search.queue_a[1].came_from = kCameEnd;
     *start = kRangeStart;
 
-    FillPass pass { &state, state.map_grid_ptr->row_starts, state.map_grid_ptr->terrain,
-        state.map_grid_ptr->visible_units, nullptr, 0 };
-    bool read_a = true;
-    for (;;) {
-        SearchEntry* read = read_a ? search.queue_a : search.queue_b;
-        pass.write = read_a ? search.queue_b : search.queue_a;
-        pass.written = 0;
-        if (read[0].came_from == kCameEnd)
-            return;
-        for (uint32_t index = 0; index < kSearchQueueSize && read[index].came_from != kCameEnd; ++index) {
-            const SearchEntry entry = read[index];
-            uint8_t came = entry.came_from;
-            if (came == kCameStart || came == kCameUp || came == kCameLeft || came == kCameRight)
-                pass.step(entry, kCameUp, 0, -1);
-            if (came == kCameStart || came == kCameDown || came == kCameLeft || came == kCameRight)
-                pass.step(entry, kCameDown, 0, 1);
-            if (came == kCameStart || came == kCameUp || came == kCameDown || came == kCameLeft)
-                pass.step(entry, kCameLeft, -1, 0);
-            if (came == kCameStart || came == kCameUp || came == kCameDown || came == kCameRight)
-                pass.step(entry, kCameRight, 1, 0);
-            pass.write[pass.written].came_from = kCameEnd;
-        }
-        read_a = !read_a;
-    }
+    FillMemoKey key = fill_memo_key(state, x, y);
+    if (fill_memo.recall(state, key))
+        return;
+    flood(state, x, y);
+    fill_memo.remember(state, key);
 }
 
 void RangeMap_FillUnitMoves(const UnitRecord* unit)
@@ -266,18 +595,35 @@ void RangeMap_MarkAdjacentTiles(uint32_t mark)
     BattleState& state = battle();
     const MapHeader& header = *state.map_header_ptr;
     const uint8_t value_mark = static_cast<uint8_t>(mark);
-    const int32_t dx[4] = { -1, 1, 0, 0 };
-    const int32_t dy[4] = { 0, 0, -1, 1 };
-    for (int32_t y = 0; y < header.height; ++y) {
-        for (int32_t x = 0; x < header.width; ++x) {
-            const uint8_t* cell = range_cell(state, x, y);
-            if (cell == nullptr || static_cast<int8_t>(*cell) < 0 || *cell == value_mark)
-                continue;
-            for (uint32_t side = 0; side < 4; ++side) {
-                uint8_t* next = range_cell(state, x + dx[side], y + dy[side]);
-                if (next != nullptr && static_cast<int8_t>(*next) < 0)
-                    *next = value_mark;
-            }
+    const uint32_t height = std::min<uint32_t>(header.height, kMapMaxSide);
+    const uint32_t width = header.width;
+    if (width > kMapMaxSide) {
+        mark_adjacent_in_order(state, value_mark);
+        return;
+    }
+    // A cell holding a value >= 0 other than the mark marks its negative neighbours. Marking turns a negative cell
+    // into the mark, which is no source either, so the sources are those of the map before the pass and a negative
+    // cell is marked exactly when one of its neighbours is one: each row can be worked out on its own.
+    constexpr uint32_t kSide = kMapMaxSide + 2;
+    uint8_t source[kSide * kSide] = {};
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* row = state.range_rows[y];
+        if (row == nullptr)
+            continue;
+        uint8_t* sources = &source[(y + 1) * kSide + 1];
+        for (uint32_t x = 0; x < width; ++x)
+            sources[x] = (static_cast<int8_t>(row[x]) >= 0) & (row[x] != value_mark);
+    }
+    for (uint32_t y = 0; y < height; ++y) {
+        uint8_t* row = state.range_rows[y];
+        if (row == nullptr)
+            continue;
+        const uint8_t* sources = &source[(y + 1) * kSide + 1];
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint8_t* at = sources + x;
+            const uint8_t near = at[-1] | at[1] | at[-static_cast<int32_t>(kSide)] | at[kSide];
+            const uint8_t value = row[x];
+            row[x] = ((static_cast<int8_t>(value) < 0) & (near != 0)) ? value_mark : value;
         }
     }
 }
@@ -617,6 +963,7 @@ void Unit_SubtractMoveFuel(UnitRecord* unit, int32_t cost)
 void port_movement_prepare()
 {
     std::memset(&search, 0, sizeof(search));
+    fill_memo.forget();
 }
 
 // --- Distances -----------------------------------------------------------------------------------------------

@@ -8,27 +8,9 @@
 // data_027c027c and data_027c0280, calls Screen_SetCurrentBoth(data_027c0288[1]), does its work and restores both.
 #pragma once
 
+#include "game/shell/runtime/screen_context_record.h"
+
 #include <cstdint>
-
-struct TaskRecord;
-struct BattleState;
-struct WeatherState;
-
-// A table of 22 work pointers. Slots not listed stay null.
-struct ScreenContext {
-    void* unused_00[7];
-    TaskRecord* tasks; // slot 7: the task array (main context only)
-    TaskRecord** free_stack; // slot 8: the free stack of tasks
-    TaskRecord** free_cursor; // slot 9: the next entry of the free stack
-    TaskRecord** list_heads; // slot 10: the 8 task list heads
-    void* unused_0B[3];
-    BattleState* battle[2]; // slots 14, 15: the battle state seen as front 0 and 1
-    void* rule_hooks[2]; // slots 16, 17: per-front rule hooks; never installed
-    void* unused_12;
-    WeatherState* weather[2]; // slots 19, 20: the weather record seen as front 0 and 1
-    void* unused_15;
-};
-static_assert(sizeof(ScreenContext) == 22 * sizeof(void*));
 
 // A window rectangle of the handheld's display: left, right, top, bottom.
 struct WindowRect {
@@ -53,10 +35,8 @@ struct GraphicsContext {
 inline constexpr uint32_t kBackgroundMemorySize = 128u * 1024u;
 inline constexpr uint32_t kBackgroundPaletteSize = 1024;
 
-// The current context, the current graphics context, the current front (0 or 1).
-extern ScreenContext* data_027c027c;
+// The current graphics context (the current context and front: screen_context_record.h).
 extern GraphicsContext* data_027c0280;
-extern uint32_t data_027c0284;
 // {main context, secondary_screen}, filled by port_screen_pair_prepare.
 extern ScreenContext* data_027c0288[2];
 // The second context: front 1's battle state and weather in slots 14 and 19, front 0's in 15 and 20.

@@ -119,6 +119,58 @@ INSTANTIATE_TEST_SUITE_P(Units, BlockingTest,
         BlockCase { "SpecialTypePassesEnemies", kit::kSpecial, 1, "012345" }),
     CaseName());
 
+// A fill asked again after the map changed (here an enemy stepping off the route, there a road turned to sea) is
+// flooded afresh rather than copied from the earlier fill with the same start and settings.
+TEST_F(RangeMapTest, AFillAskedAgainFollowsTheChangedMap)
+{
+    kit::BattleBuilder battle({ "......" });
+    battle.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1).unit(1, kit::kFoot, 0, 0).unit(2, kit::kFoot, 2, 0);
+    build(battle);
+    fill_for(battle.slot(0));
+    EXPECT_EQ(ranges(), std::vector<std::string>({ "01...." }));
+    fill_for(battle.slot(0));
+    EXPECT_EQ(ranges(), std::vector<std::string>({ "01...." })) << "the same map again";
+
+    state().units_ptr[battle.slot(1)].x = 5;
+    Map_RebuildUnitTiles();
+    fill_for(battle.slot(0));
+    EXPECT_EQ(ranges(), std::vector<std::string>({ "0123.." })) << "the enemy left the route";
+
+    // Cell 2 becomes sea, which foot cannot enter.
+    uint8_t& terrain = state().map_grid_ptr->terrain[2];
+    terrain = static_cast<uint8_t>((terrain & ~31u) | kit::picture_kind('~'));
+    fill_for(battle.slot(0));
+    EXPECT_EQ(ranges(), std::vector<std::string>({ "01...." })) << "the road turned to sea";
+}
+
+// The flood gives the same map whether the range-map rows follow each other in one block (as RangeMap_SetBuffer
+// lays them) or lie elsewhere in any order.
+TEST_F(RangeMapTest, TheFloodIsTheSameOverAnyRowLayout)
+{
+    kit::BattleBuilder battle({ ".F...", "..M..", ".....", "F...." });
+    battle.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1).unit(1, kit::kFoot, 2, 2).unit(2, kit::kFoot, 3, 1);
+    build(battle);
+    fill_for(battle.slot(0));
+    // Foot pays 1 for plain and forest and 2 for the mountain on (2, 1); the enemy on (3, 1) blocks, so (4, 1) is
+    // reached round it from below (2 + 1) and (3, 0) would cost 4.
+    const std::vector<std::string> want = { ".33..", "322.3", "21012", "32123" };
+    std::vector<std::string> block = ranges();
+
+    uint8_t rows[4][8] = {};
+    for (uint32_t y = 0; y < 4; ++y)
+        state().range_rows[y] = rows[3 - y];
+    RangeMap_FillMoves(2, 2, kit::kFoot, 3, 1);
+    std::vector<std::string> scattered;
+    for (uint32_t y = 0; y < 4; ++y) {
+        std::string row;
+        for (uint32_t x = 0; x < 5; ++x)
+            row += rows[3 - y][x] == 255 ? '.' : rows[3 - y][x] <= 9 ? static_cast<char>('0' + rows[3 - y][x]) : '+';
+        scattered.push_back(row);
+    }
+    EXPECT_EQ(block, want);
+    EXPECT_EQ(scattered, want);
+}
+
 // A hidden enemy on the route does not change the movement map; the walk is cut one cell before it and the
 // destination becomes that cell, with its range value as the cost.
 TEST_F(RangeMapTest, WalkStopsBeforeAHiddenEnemy)
@@ -573,6 +625,28 @@ TEST_F(RangeMapTest, AdjacentMarksDoNotSpread)
     set_range(2, 0, 3);
     RangeMap_MarkAdjacentTiles(9);
     EXPECT_EQ(ranges(), std::vector<std::string>({ ".939." }));
+}
+
+// Sources in two rows: every negative neighbour of a cell holding 0..127 other than the mark gets the mark, above
+// and below as well as beside; a cell already holding the mark, a negative cell and a freshly marked cell mark
+// nothing, whether the mark reads as positive (9) or negative (254).
+TEST_F(RangeMapTest, AdjacentMarksReachAllFourSidesOfTheSourcesOnly)
+{
+    for (uint8_t mark : { uint8_t { 9 }, uint8_t { 254 } }) {
+        kit::BattleBuilder battle(plain_map(4, 3));
+        battle.player(1, kit::kHuman, 0).build();
+        RangeMap_SetBuffer(state().map_grid_ptr->range_marks);
+        RangeMap_Fill(255);
+        set_range(0, 0, 0);
+        set_range(2, 1, 5);
+        set_range(1, 2, 200);
+        set_range(3, 2, mark);
+        RangeMap_MarkAdjacentTiles(mark);
+        std::vector<std::string> got = picture(state().map_grid_ptr->range_marks, [mark](uint8_t value) {
+            return value == mark ? 'm' : value == 255 ? '.' : value <= 9 ? static_cast<char>('0' + value) : '+';
+        });
+        EXPECT_EQ(got, std::vector<std::string>({ "0mm.", "mm5m", ".+mm" })) << "mark " << int { mark };
+    }
 }
 
 // The acting unit's move.
