@@ -3,6 +3,7 @@
 #include "game/ai/cpu_attack_score.h"
 #include "game/ai/cpu_build_pickers.h"
 #include "game/ai/cpu_build_sites.h"
+#include "game/ai/cpu_domains.h"
 #include "game/ai/cpu_finders.h"
 #include "game/ai/cpu_foot.h"
 #include "game/ai/cpu_map_query.h"
@@ -39,6 +40,8 @@ int32_t (*gAiScrollPending)() = nullptr;
 
 namespace {
 
+using namespace ai_domain;
+
 // The buy steps.
 constexpr uint8_t kBuyIdle = 0;
 constexpr uint8_t kBuyQueued = 1;
@@ -54,8 +57,6 @@ constexpr uint32_t kGuardOrder = 6;
 constexpr uint32_t kOrderCount = kAiOrderWeights;
 constexpr int32_t kBaseNearHq = 4;
 constexpr int32_t kEnemyNearHq = 6;
-// The sea bit of a unit type's domain byte.
-constexpr uint8_t kSeaBit = 0x20;
 // Bit 7 of the HQ x byte marks "no HQ".
 constexpr uint8_t kHqCoordinateMask = 0x7F;
 

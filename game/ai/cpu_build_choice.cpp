@@ -7,6 +7,7 @@
 #include "game/ai/cpu_build_sites.h"
 #include "game/ai/cpu_build_weights.h"
 #include "game/ai/cpu_data.h"
+#include "game/ai/cpu_domains.h"
 #include "game/ai/cpu_finders.h"
 #include "game/ai/cpu_foot.h"
 #include "game/ai/cpu_map_query.h"
@@ -29,6 +30,8 @@ using namespace rules;
 
 namespace {
 
+using namespace ai_domain;
+
 // Unit types the choice singles out.
 constexpr uint32_t kTypeRareraderu = 9;
 constexpr uint32_t kTypeMissiles = 10;
@@ -38,10 +41,8 @@ constexpr int32_t kDangerLimit = 89;
 // The landmass rating's sea-link bit, and the foot count above which no more foot units are wanted.
 constexpr int32_t kSeaLink = 1 << 8;
 constexpr int32_t kManyFoot = 5;
-// Domain bits.
-constexpr uint8_t kGroundBits = 0x07;
+// The vehicle bits of a domain byte.
 constexpr uint8_t kVehicleBits = 0x06;
-constexpr uint8_t kAirBit = 0x10;
 constexpr uint8_t kMapAir = 1u << 1;
 // The rareraderu flood, its first ring mark and the pressure weights.
 constexpr int32_t kWholeMapMoves = 110;
@@ -59,21 +60,6 @@ BattleState& state()
 PlayerRecord& me()
 {
     return state().players_ptr[state().current_player];
-}
-
-uint8_t domain_of(uint32_t type)
-{
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].kind_flags : 0;
-}
-
-bool is_ground(uint32_t type)
-{
-    return (domain_of(type) & kGroundBits) != 0;
-}
-
-bool is_air(uint32_t type)
-{
-    return (domain_of(type) & kAirBit) != 0;
 }
 
 bool indirect(uint32_t type)

@@ -1,5 +1,6 @@
 #include "game/ai/cpu_build_danger.h"
 
+#include "game/ai/cpu_domains.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/combat.h"
 #include "game/rules/range_map.h"
@@ -12,6 +13,8 @@
 using namespace rules;
 
 namespace {
+
+using namespace ai_domain;
 
 // Unit types the rating singles out.
 constexpr uint32_t kTypeAntiAir = 14;
@@ -26,19 +29,11 @@ constexpr uint32_t kTypeBattleship = 25;
 constexpr int32_t kWindow = 9;
 constexpr uint32_t kRingMark = 111;
 constexpr uint32_t kAirCoverHp = 99;
-// The air bit of a unit type's domain byte.
-constexpr uint8_t kAirBit = 0x10;
-
 enum class Rule { Mover, CounterAir, Shooter };
 
 BattleState& state()
 {
     return battle();
-}
-
-bool is_air(uint32_t type)
-{
-    return type < kUnitTypeCount && (Ov000_gUnitStats[type].kind_flags & kAirBit) != 0;
 }
 
 uint32_t cell_of(int32_t x, int32_t y)

@@ -4,6 +4,7 @@
 #include "game/ai/cpu_build.h"
 #include "game/ai/cpu_build_pickers.h"
 #include "game/ai/cpu_data.h"
+#include "game/ai/cpu_domains.h"
 #include "game/ai/cpu_finders.h"
 #include "game/ai/cpu_foot.h"
 #include "game/ai/cpu_map_query.h"
@@ -33,6 +34,8 @@ AiSiteGroup gAiSiteGroups[kAiSiteGroupSlots];
 
 namespace {
 
+using namespace ai_domain;
+
 // The flood that covers a whole landmass on foot, the one that covers it for the landmass rating, and the mark of the
 // cells next to a reached one.
 constexpr uint32_t kFootType = kTypeFoot;
@@ -51,10 +54,6 @@ constexpr uint32_t kKindShoal = 13;
 constexpr uint32_t kKindSeam = 16;
 // The HP above which an own unit counts as fit.
 constexpr uint32_t kFitHp = 60;
-// Domain bits of a unit type.
-constexpr uint8_t kGroundBits = 0x07;
-constexpr uint8_t kAirBit = 0x10;
-constexpr uint8_t kSeaBit = 0x20;
 // The naval factory bit of turn-state byte 11.
 constexpr uint8_t kOwnNavalFactory = 1u << 3;
 // The tag state of a turn in which a tag power was fired.
@@ -107,16 +106,6 @@ uint32_t own_team()
 bool own_team_slot(uint32_t slot)
 {
     return team_of_player(slot_owner(slot)) == own_team();
-}
-
-uint8_t domain_of(uint32_t type)
-{
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].kind_flags : 0;
-}
-
-bool is_ground(uint32_t type)
-{
-    return (domain_of(type) & kGroundBits) != 0;
 }
 
 uint32_t hp_of(const UnitRecord& unit)

@@ -5,6 +5,7 @@
 #include "game/ai/cpu_build_choice.h"
 #include "game/ai/cpu_build_pickers.h"
 #include "game/ai/cpu_build_sites.h"
+#include "game/ai/cpu_domains.h"
 #include "game/ai/cpu_finders.h"
 #include "game/ai/cpu_foot.h"
 #include "game/ai/cpu_map_query.h"
@@ -33,6 +34,8 @@ using namespace rules;
 
 namespace {
 
+using namespace ai_domain;
+
 // Unit types of the tries.
 constexpr uint32_t kTypeApc = 7;
 constexpr uint32_t kTypeAntiAir = 14;
@@ -48,10 +51,7 @@ constexpr uint32_t kMechFirstDay = 4;
 // The whole-map flood of the transport areas.
 constexpr int32_t kWholeMapMoves = 110;
 constexpr uint32_t kSeaRingMark = 111;
-// Domain bits.
-constexpr uint8_t kGroundBits = 0x07;
-constexpr uint8_t kAirBit = 0x10;
-constexpr uint8_t kSeaBit = 0x20;
+// The turn state's own-domain bits.
 constexpr uint8_t kOwnNaval = 1u << 5;
 constexpr uint8_t kOwnAirFactory = 1u << 2;
 constexpr uint8_t kOwnNavalFactory = 1u << 3;
@@ -63,16 +63,6 @@ constexpr int32_t kUnarmed = kAttackUnarmed;
 BattleState& state()
 {
     return battle();
-}
-
-uint8_t domain_of(uint32_t type)
-{
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].kind_flags : 0;
-}
-
-bool is_ground(uint32_t type)
-{
-    return (domain_of(type) & kGroundBits) != 0;
 }
 
 bool is_foot(uint32_t type)

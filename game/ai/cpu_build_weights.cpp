@@ -5,6 +5,7 @@
 #include "game/ai/cpu_build_pickers.h"
 #include "game/ai/cpu_build_sites.h"
 #include "game/ai/cpu_data.h"
+#include "game/ai/cpu_domains.h"
 #include "game/ai/cpu_finders.h"
 #include "game/ai/cpu_foot.h"
 #include "game/ai/cpu_map_query.h"
@@ -37,6 +38,8 @@ uint32_t gAiBuildScores[27];
 
 namespace {
 
+using namespace ai_domain;
+
 // The nine target groups, and "no group".
 constexpr uint32_t kGroupCount = 9;
 constexpr uint8_t kNoGroup = 10;
@@ -57,10 +60,7 @@ constexpr uint32_t kTypeCruiser = 22;
 constexpr uint32_t kTypeSub = 24;
 // The order table's "never built".
 constexpr uint8_t kNotInOrder = 255;
-// Domain bits of a unit type, and the turn state's domain bits.
-constexpr uint8_t kGroundBits = 0x07;
-constexpr uint8_t kAirBit = 0x10;
-constexpr uint8_t kSeaBit = 0x20;
+// The turn state's domain bits.
 constexpr uint8_t kMapAir = 1u << 1;
 constexpr uint8_t kMapNaval = 1u << 2;
 constexpr uint8_t kOwnNaval = 1u << 5;
@@ -76,26 +76,6 @@ constexpr uint32_t kSiteProbe = 5;
 BattleState& state()
 {
     return battle();
-}
-
-uint8_t domain_of(uint32_t type)
-{
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].kind_flags : 0;
-}
-
-bool is_ground(uint32_t type)
-{
-    return (domain_of(type) & kGroundBits) != 0;
-}
-
-bool is_air(uint32_t type)
-{
-    return (domain_of(type) & kAirBit) != 0;
-}
-
-bool is_sea(uint32_t type)
-{
-    return (domain_of(type) & kSeaBit) != 0;
 }
 
 uint32_t team_of(uint32_t player)

@@ -2,6 +2,7 @@
 
 #include "game/ai/cpu_attack_score.h"
 #include "game/ai/cpu_build_pickers.h"
+#include "game/ai/cpu_domains.h"
 #include "game/ai/cpu_foot.h"
 #include "game/ai/cpu_map_query.h"
 #include "game/ai/cpu_marks.h"
@@ -33,6 +34,8 @@ AiTargetEntry* data_022a6dcc = data_022a6dd8;
 
 namespace {
 
+using namespace ai_domain;
+
 // The HP above which a unit no longer wants repair.
 constexpr uint32_t kRepairDoneHp = 60;
 // The whole-map flood, the best-value start, the orders.
@@ -57,8 +60,7 @@ constexpr int32_t kWeakDamage = 20;
 constexpr int32_t kStrongDamage = 50;
 // The enemy search of the capture and property finders: a foot unit's reach of 5.
 constexpr int32_t kThreatSearchMoves = 5;
-// The sea bit of a unit type, the landmass claim, the factory domain bits of turn-state byte 11.
-constexpr uint8_t kSeaBit = 0x20;
+// The landmass claim, the factory domain bits of turn-state byte 11.
 constexpr uint8_t kFactoryDomains = 0x0E;
 
 BattleState& state()

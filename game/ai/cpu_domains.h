@@ -1,0 +1,33 @@
+// The domain byte of a unit type (its kind flags) as the computer player's production reads it: ground kinds in
+// bits 0-2, air in bit 4, sea in bit 5.
+#pragma once
+
+#include "game/shell/data/native_presentation.h"
+
+#include <cstdint>
+
+namespace ai_domain {
+
+inline constexpr uint8_t kGroundBits = 0x07;
+inline constexpr uint8_t kAirBit = 0x10;
+inline constexpr uint8_t kSeaBit = 0x20;
+
+// The domain byte of a unit type; 0 for a type past the table.
+inline uint8_t domain_of(uint32_t type)
+{
+    return type < kUnitTypeCount ? Ov000_gUnitStats[type].kind_flags : 0;
+}
+inline bool is_ground(uint32_t type)
+{
+    return (domain_of(type) & kGroundBits) != 0;
+}
+inline bool is_air(uint32_t type)
+{
+    return (domain_of(type) & kAirBit) != 0;
+}
+inline bool is_sea(uint32_t type)
+{
+    return (domain_of(type) & kSeaBit) != 0;
+}
+
+} // namespace ai_domain
