@@ -1,6 +1,7 @@
 // Speed of the computer player's decisions: one whole computer turn (every phase, every unit's decision, the
 // end-of-turn steps; no presentation, the playback only takes the decisions) on the largest map shape (40 x 32
 // cells) with 50 units on each side.
+#include "bench/large_map.h"
 #include "game/ai/cpu_profile.h"
 #include "game/ai/cpu_turn.h"
 #include "game/rules/battle_fronts.h"
@@ -24,21 +25,6 @@
 #include <vector>
 
 namespace {
-
-// A 40 x 32 map of mixed land: plain with forests, mountains, roads, a few lakes and cities.
-std::vector<std::string> large_map()
-{
-    std::vector<std::string> rows;
-    for (uint32_t y = 0; y < 32; ++y) {
-        std::string row;
-        for (uint32_t x = 0; x < 40; ++x) {
-            uint32_t mix = (x * 7 + y * 13 + x * y) % 23;
-            row += mix == 0 ? 'M' : mix < 4 ? 'F' : mix == 5 ? '=' : mix == 6 && x % 9 > 2 ? '~' : mix == 7 ? 'C' : '.';
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 // Decisions taken by the playback of the benchmark.
 uint32_t decisions = 0;
@@ -76,7 +62,7 @@ struct Battle {
         kit::with_ai_classes(data.combat());
         if (!data.bind())
             throw std::runtime_error("the kit's turn data did not bind");
-        kit::BattleBuilder battle(large_map());
+        kit::BattleBuilder battle(bench_large_map());
         battle.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1);
         for (uint32_t p = 1; p <= 2; ++p)
             for (uint32_t n = 0; n < 50; ++n)

@@ -1,6 +1,7 @@
 // Speed of the two rules that run after nearly every action on the battle map: one move search (the movement
 // flood fill) and a full rebuild of vision and the unit layers, both on the largest map shape (40 x 32 cells)
 // under fog with four armies of 20 units; and of a whole turn change on that map with 100 units.
+#include "bench/large_map.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/range_map.h"
 #include "game/rules/turn.h"
@@ -20,21 +21,6 @@
 
 namespace {
 
-// A 40 x 32 map of mixed land: plain with forests, mountains, roads, a few lakes and owned cities.
-std::vector<std::string> large_map()
-{
-    std::vector<std::string> rows;
-    for (uint32_t y = 0; y < 32; ++y) {
-        std::string row;
-        for (uint32_t x = 0; x < 40; ++x) {
-            uint32_t mix = (x * 7 + y * 13 + x * y) % 23;
-            row += mix == 0 ? 'M' : mix < 4 ? 'F' : mix == 5 ? '=' : mix == 6 && x % 9 > 2 ? '~' : mix == 7 ? 'C' : '.';
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 // The battle of both benchmarks, built once.
 struct Battle {
     std::unique_ptr<TaskRuntime> runtime = std::make_unique<TaskRuntime>();
@@ -46,7 +32,7 @@ struct Battle {
             throw std::runtime_error("the kit's rules data did not load");
         port_task_init(runtime.get());
         port_event_prepare();
-        kit::BattleBuilder battle(large_map());
+        kit::BattleBuilder battle(bench_large_map());
         battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).player(3, kit::kComputer, 2);
         battle.player(4, kit::kHuman, 3).fog(true);
         const uint8_t types[] = { kit::kFoot, kit::kTank, kit::kScout, kit::kArtillery, kit::kCopter };
@@ -119,7 +105,7 @@ struct TurnBattle {
             throw std::runtime_error("the kit's rules data did not load");
         port_task_init(runtime.get());
         port_event_prepare();
-        std::vector<std::string> rows = large_map();
+        std::vector<std::string> rows = bench_large_map();
         for (std::string& row : rows)
             for (char& cell : row)
                 cell = cell == 'C' ? '.' : cell;
