@@ -3,6 +3,7 @@
 #include "game/ai/cpu_attack.h"
 #include "game/ai/cpu_attack_score.h"
 #include "game/ai/cpu_build_pickers.h"
+#include "game/ai/cpu_domains.h"
 #include "game/ai/cpu_finders.h"
 #include "game/ai/cpu_foot.h"
 #include "game/ai/cpu_map_query.h"
@@ -36,6 +37,8 @@ using namespace rules;
 
 namespace {
 
+using namespace ai_domain;
+
 // Action kinds of the upgrades.
 constexpr uint8_t kKindCapture = 3;
 constexpr uint8_t kKindUnload = 8;
@@ -67,11 +70,6 @@ constexpr int32_t kRowOrder[4][2] = { { 0, -1 }, { -1, 0 }, { 1, 0 }, { 0, 1 } }
 BattleState& state()
 {
     return *port_current_battle();
-}
-
-const UnitTypeStats& stats_of(uint32_t type)
-{
-    return Ov000_gUnitStats[type < kUnitTypeCount ? type : 0];
 }
 
 uint32_t team_of(uint32_t player)

@@ -1,5 +1,6 @@
 #include "game/ai/cpu_attack_score.h"
 
+#include "game/ai/cpu_domains.h"
 #include "game/ai/cpu_unit_fields.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/combat.h"
@@ -17,6 +18,8 @@
 using namespace rules;
 
 namespace {
+
+using namespace ai_domain;
 
 // Unit types with their own rules in the score.
 constexpr uint32_t kFootType = 1;
@@ -54,11 +57,6 @@ constexpr int32_t kTeammateMargin = 2000;
 BattleState& state()
 {
     return *port_current_battle();
-}
-
-const UnitTypeStats& stats_of(uint32_t type)
-{
-    return Ov000_gUnitStats[type < kUnitTypeCount ? type : 0];
 }
 
 int32_t cost_of(uint32_t type)

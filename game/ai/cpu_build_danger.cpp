@@ -1,6 +1,7 @@
 #include "game/ai/cpu_build_danger.h"
 
 #include "game/ai/cpu_domains.h"
+#include "game/ai/cpu_view_scope.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/combat.h"
 #include "game/rules/range_map.h"
@@ -65,27 +66,12 @@ Rule rule_for(uint32_t type, uint32_t enemy, uint32_t cover)
     return Rule::Shooter;
 }
 
-// Restores the view player when the rating returns.
-class ViewScope {
-public:
-    ViewScope()
-        : saved_(state().viewing_player)
-    {
-    }
-    ~ViewScope() { state().viewing_player = saved_; }
-    ViewScope(const ViewScope&) = delete;
-    ViewScope& operator=(const ViewScope&) = delete;
-
-private:
-    uint16_t saved_;
-};
-
 } // namespace
 
 int AiBuild_RateSiteDanger(int32_t x, int32_t y, uint32_t type)
 {
     BattleState& s = state();
-    ViewScope view;
+    AiViewScope view;
     const MapHeader& header = *s.map_header_ptr;
     uint32_t ownTeam = s.players_ptr[s.current_player].team;
     uint32_t cover = 0;

@@ -4,6 +4,7 @@
 #include "game/ai/cpu_build_danger.h"
 #include "game/ai/cpu_build_sites.h"
 #include "game/ai/cpu_unit_fields.h"
+#include "game/ai/cpu_view_scope.h"
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/units.h"
@@ -112,21 +113,6 @@ template <class ChooseGroup, class FindSite> int group_walk(ChooseGroup choose_g
         gAiSiteGroups[group].pickMark = kGroupPickedOut;
     }
 }
-
-// Keeps the view player while the submarine maps are built.
-class ViewScope {
-public:
-    ViewScope()
-        : saved_(state().viewing_player)
-    {
-    }
-    ~ViewScope() { state().viewing_player = saved_; }
-    ViewScope(const ViewScope&) = delete;
-    ViewScope& operator=(const ViewScope&) = delete;
-
-private:
-    uint16_t saved_;
-};
 
 // Fills the aiMarks layer with a value through the range map.
 void fill_ai_marks(uint32_t value)
@@ -423,7 +409,7 @@ void Ai_AddSubReach(uint32_t player)
 
 void Ai_CountEnemySubReach()
 {
-    ViewScope view;
+    AiViewScope view;
     fill_ai_marks(0);
     for_each_enemy_player(Ai_AddSubReach);
 }
@@ -459,7 +445,7 @@ void Ai_MarkEnemySubReach(uint32_t player)
 
 void Ai_BuildEnemySubReachMap()
 {
-    ViewScope view;
+    AiViewScope view;
     fill_ai_marks(kNoSubReach);
     for_each_enemy_player(Ai_MarkEnemySubReach);
 }

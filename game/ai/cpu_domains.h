@@ -1,4 +1,4 @@
-// The domain byte of a unit type (its kind flags) as the computer player's production reads it: ground kinds in
+// A unit type's record and its domain byte (its kind flags) as the computer player reads them: ground kinds in
 // bits 0-2, air in bit 4, sea in bit 5.
 #pragma once
 
@@ -12,6 +12,11 @@ inline constexpr uint8_t kGroundBits = 0x07;
 inline constexpr uint8_t kAirBit = 0x10;
 inline constexpr uint8_t kSeaBit = 0x20;
 
+// The record of a unit type; type 0's for a type past the table.
+inline const UnitTypeStats& stats_of(uint32_t type)
+{
+    return Ov000_gUnitStats[type < kUnitTypeCount ? type : 0];
+}
 // The domain byte of a unit type; 0 for a type past the table.
 inline uint8_t domain_of(uint32_t type)
 {

@@ -3,6 +3,7 @@
 #include "game/ai/cpu_attack_score.h"
 #include "game/ai/cpu_build_pickers.h"
 #include "game/ai/cpu_data.h"
+#include "game/ai/cpu_domains.h"
 #include "game/ai/cpu_finders.h"
 #include "game/ai/cpu_foot.h"
 #include "game/ai/cpu_map_query.h"
@@ -30,6 +31,8 @@ using namespace rules;
 
 namespace {
 
+using namespace ai_domain;
+
 // Foot reach of a capture site.
 constexpr uint32_t kFootType = 1;
 constexpr uint32_t kMechType = 2;
@@ -49,11 +52,6 @@ BattleState& state()
 uint32_t team_of(uint32_t player)
 {
     return is_player(player) ? state().players_ptr[player].team : 0;
-}
-
-const UnitTypeStats& stats_of(uint32_t type)
-{
-    return Ov000_gUnitStats[type < kUnitTypeCount ? type : 0];
 }
 
 void set_service_mode(UnitRecord& unit, uint32_t mode)

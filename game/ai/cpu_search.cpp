@@ -1,5 +1,6 @@
 #include "game/ai/cpu_search.h"
 
+#include "game/ai/cpu_domains.h"
 #include "game/ai/cpu_profile.h"
 #include "game/ai/cpu_turn.h"
 #include "game/rules/co_modifiers.h"
@@ -21,6 +22,8 @@ using namespace rules;
 MoveSearchPredicate data_0229e174 = nullptr;
 
 namespace {
+
+using namespace ai_domain;
 
 // Came-from directions of a frontier step.
 constexpr uint8_t kDirEnd = 0;
@@ -109,11 +112,6 @@ uint32_t team_of(uint32_t player)
 uint32_t current_team()
 {
     return team_of(state().current_player);
-}
-
-const UnitTypeStats& stats_of(uint32_t type)
-{
-    return Ov000_gUnitStats[type < kUnitTypeCount ? type : 0];
 }
 
 // The terrain kind of a cell inside the map.

@@ -1,6 +1,7 @@
 #include "game/ai/cpu_threat.h"
 
 #include "game/ai/cpu_attack_score.h"
+#include "game/ai/cpu_domains.h"
 #include "game/ai/cpu_search.h"
 #include "game/ai/cpu_turn.h"
 #include "game/ai/cpu_unit_fields.h"
@@ -24,6 +25,8 @@
 using namespace rules;
 
 namespace {
+
+using namespace ai_domain;
 
 // Unit types with fixed roles in the threat maps.
 constexpr uint32_t kFootType = 1;
@@ -74,11 +77,6 @@ enum class Variant { Acting, Fighter, AntiAir, DuzodAvad, IndirectOnly };
 BattleState& state()
 {
     return *port_current_battle();
-}
-
-const UnitTypeStats& stats_of(uint32_t type)
-{
-    return Ov000_gUnitStats[type < kUnitTypeCount ? type : 0];
 }
 
 uint32_t team_of(uint32_t player)

@@ -1,6 +1,7 @@
 #include "game/ai/cpu_tiles.h"
 
 #include "game/ai/cpu_data.h"
+#include "game/ai/cpu_domains.h"
 #include "game/ai/cpu_map_query.h"
 #include "game/ai/cpu_search.h"
 #include "game/ai/cpu_turn.h"
@@ -24,6 +25,8 @@
 using namespace rules;
 
 namespace {
+
+using namespace ai_domain;
 
 // Threat parts of the attack-from score.
 constexpr int32_t kLowThreatSum = 20;
@@ -55,11 +58,6 @@ constexpr int32_t kNoHqReach = 0x7fff;
 BattleState& state()
 {
     return *port_current_battle();
-}
-
-const UnitTypeStats& stats_of(uint32_t type)
-{
-    return Ov000_gUnitStats[type < kUnitTypeCount ? type : 0];
 }
 
 uint32_t team_of(uint32_t player)
