@@ -1,5 +1,5 @@
 // The power cut-in: the CO power band's length by the name's letters, the letter layout, the skip, presentations
-// switched off, and a frame of the band.
+// switched off, a frame of the band and frames of the super power transition.
 #include "game/effects/power_cutin.h"
 #include "game/effects/power_draw.h"
 #include "game/effects/tag_transition.h"
@@ -388,6 +388,25 @@ TEST_F(CutinTest, GoldenBandWhileHolding)
     for (int frame = 0; frame <= 40; ++frame)
         ASSERT_EQ(port_power_present_draw(screen.data()), 1);
     EXPECT_EQ(kit::golden_check("effects", "power_cutin_band", screen.data(), 256, 192), "");
+}
+
+// Frames of the super power transition of "Storm" (5 letters, name length H = 23), over the backdrop (no map
+// captured): the banner landed and bouncing with the edge sprites running (52); the wallpaper phase g = frame - 96
+// with the wallpaper sliding in under the white fade and the portrait waiting at x 56 (110), the portrait sliding
+// to rest over the half-transparent band (150), the letters growing in from g = 96 (200); the flash
+// d = g - (23 + 164): the change layer fading in (290, d = 7) and brightening (300, d = 17).
+TEST_F(CutinTest, GoldenSuperPowerFrames)
+{
+    const int frames[] = { 52, 110, 150, 200, 290, 300 };
+    fire("Storm", 2);
+    int drawn = 0;
+    for (int frame : frames) {
+        SCOPED_TRACE(frame);
+        for (; drawn <= frame; ++drawn)
+            ASSERT_EQ(port_power_present_draw(screen.data()), 1);
+        const std::string name = "power_cutin_super_" + std::to_string(frame);
+        EXPECT_EQ(kit::golden_check("effects", name.c_str(), screen.data(), 256, 192), "");
+    }
 }
 
 } // namespace
