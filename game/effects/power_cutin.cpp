@@ -87,7 +87,8 @@ constexpr uint32_t kBandDepth = 4;
 constexpr uint32_t kWallpaperDepth = 8;
 
 // The edge animation: offsets of its frame and animation lists, the animation commands (a step of duration 0),
-// the bytes of one step, the most steps walked, and the frame flag of a leading block to skip.
+// the bytes of one step, the most steps walked; a frame whose first u16 has kFrameHasPrefix set starts with
+// 3 x n + 1 u16s to skip (n its kFramePrefixMask bits) before its cell list.
 constexpr uint32_t kFrameListAt = 0;
 constexpr uint32_t kAnimListAt = 2;
 constexpr uint32_t kAnimStop = 0;
@@ -95,8 +96,8 @@ constexpr uint32_t kAnimEnd = 1;
 constexpr uint32_t kAnimLoop = 255;
 constexpr uint32_t kAnimStepBytes = 4;
 constexpr uint32_t kAnimMaxSteps = 1024;
-constexpr uint32_t kFrameHasAffine = 0x8000;
-constexpr uint32_t kFrameAffineCountMask = 0x7FFF;
+constexpr uint32_t kFrameHasPrefix = 0x8000;
+constexpr uint32_t kFramePrefixMask = 0x7FFF;
 
 // The key mask right after a start: every key counts as held, so only a press after the start skips.
 constexpr uint32_t kKeysAfterStart = 0xFFFF;
@@ -458,8 +459,8 @@ const uint8_t* edge_cells(int32_t t)
     uint32_t first = 0;
     if (!edge_u16(at, &first))
         return nullptr;
-    if ((first & kFrameHasAffine) != 0)
-        at += 2 * (3 * (first & kFrameAffineCountMask) + 1);
+    if ((first & kFrameHasPrefix) != 0)
+        at += 2 * (3 * (first & kFramePrefixMask) + 1);
     uint32_t count = 0;
     if (!edge_u16(at, &count) || at + 2 + kCellBytes * count > kEdgeAnimationLength)
         return nullptr;
