@@ -1,9 +1,9 @@
-// The services of other subsystems that the computer player calls: the battle view's camera and recorded walks,
-// the map effects' presentations that an action starts (capture, unload, dive, map-object hits, missiles, blasts)
-// and the sound's sub sound. The game program binds them at start-up; unbound slots are neutral (they do nothing
-// and answer zero). Services that the rules' hook table already carries (the walk and menu pollers, the camera's
-// busy flag, the cutscene, the power presentation and activation, the capture view's pending flag, the frame count)
-// are called through that table.
+// The services of other subsystems that the computer player calls: the battle view's camera (with its scroll to a
+// purchase site) and recorded walks, the map effects' presentations that an action starts (capture, unload, dive,
+// map-object hits, missiles, blasts) and the sound's sub sound. The game program binds them at start-up; unbound
+// slots are neutral (they do nothing and answer zero). Services that the rules' hook table already carries (the walk
+// and menu pollers, the camera's busy flag, the cutscene, the power presentation and activation, the capture view's
+// pending flag, the frame count) are called through that table.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,9 @@ using AiRecordedMoveDone = void (*)(int cut, int32_t x, int32_t y, void* context
         (uint32_t slot, const int32_t* xs, const int32_t* ys, uint32_t count, AiRecordedMoveDone done, void* context)) \
     X(battle_view, int, port_battle_forced_wait, ())                                                                   \
     X(battle_view, int, port_battle_motion_position, (uint32_t slot, float* x, float* y))                              \
+    /* The camera's scroll to a purchase site, and 1 while it still moves there. */                                    \
+    X(battle_view, void, PortRetailAi_ScrollToSite, (int32_t x, int32_t y))                                            \
+    X(battle_view, int32_t, PortRetailAi_ScrollPending, ())                                                            \
     /* Map effects (game/effects). */                                                                                  \
     X(effects, int, PortRetailAi_CaptureViewInit, ())                                                                  \
     X(effects, int, PortRetailAi_DiveViewInit, ())                                                                     \

@@ -1,5 +1,6 @@
 #include "game/ai/cpu_build.h"
 
+#include "game/ai/ai_hooks.h"
 #include "game/ai/cpu_attack_score.h"
 #include "game/ai/cpu_build_pickers.h"
 #include "game/ai/cpu_build_sites.h"
@@ -35,8 +36,6 @@ using namespace rules;
 
 AiEndActionsState gAiEndActions;
 AiEndActionsState* data_021619c0 = &gAiEndActions;
-void (*gAiScrollToSite)(int32_t x, int32_t y) = nullptr;
-int32_t (*gAiScrollPending)() = nullptr;
 
 namespace {
 
@@ -201,13 +200,12 @@ int AiBuild_BuyAtSite()
     const AiSite& site = data_0229e5bc[gAiEndActions.buySite % (kAiSiteLimit + 1)];
     if (gAiEndActions.buyStep == kBuyQueued) {
         gAiEndActions.buyStep = kBuyScrolling;
-        if (gAiScrollToSite != nullptr)
-            gAiScrollToSite(site.x, site.y);
+        ai_hooks().PortRetailAi_ScrollToSite(site.x, site.y);
         return 1;
     }
     if (gAiEndActions.buyStep != kBuyScrolling)
         return 0;
-    if (gAiScrollPending != nullptr && gAiScrollPending() != 0)
+    if (ai_hooks().PortRetailAi_ScrollPending() != 0)
         return 1;
     gAiEndActions.buyStep = kBuyIdle;
     uint32_t type = gUnitAction.argument1;

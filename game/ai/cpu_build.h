@@ -49,10 +49,5 @@ int AiUnit_GetRepairValue(uint32_t player, uint32_t coSlot, const UnitRecord* un
 // Empty.
 void AiAction_DebugHook();
 
-// The camera scroll to a purchase site and its poll; bound by the program (the camera belongs to the battle view).
-// Unbound: no scroll, nothing pending.
-extern void (*gAiScrollToSite)(int32_t x, int32_t y);
-extern int32_t (*gAiScrollPending)();
-
 // The record's reset.
 void port_cpu_build_reset();

@@ -18,6 +18,7 @@
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/units.h"
+#include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_presentation.h"
 
 #include <algorithm>
@@ -26,6 +27,8 @@ using namespace rules;
 
 // How many transports are on their way to each own unit (by slot modulo 64).
 uint8_t gAiTransportsSentToUnit[64];
+// Cleared at the start of every computer turn too.
+KEST_MODULE_RESET(Subsystem, Ai_ClearTransportsSentToUnit)
 
 namespace {
 

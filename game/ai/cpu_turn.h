@@ -5,8 +5,7 @@
 // end-of-turn production (state 4), the CO swap step (state 5) and the end of the turn (state 6).
 //
 // The playback, the end of the turn and the fault report are operations bound by the per-frame driver
-// (AiTurn_BindOperations); the decision routines and production steps of the later stages of the computer player
-// are reached through cpu_turn_interim.h until they are built.
+// (AiTurn_BindOperations).
 #pragma once
 
 #include "game/rules/battle_state.h"

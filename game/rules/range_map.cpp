@@ -11,6 +11,7 @@
 #include "game/rules/victory.h"
 #include "game/rules/vision.h"
 #include "game/shell/base/hw_math.h"
+#include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_presentation.h"
@@ -965,6 +966,7 @@ void port_movement_prepare()
     std::memset(&search, 0, sizeof(search));
     fill_memo.forget();
 }
+KEST_MODULE_RESET(Rules, port_movement_prepare)
 
 // --- Distances -----------------------------------------------------------------------------------------------
 

@@ -4,11 +4,12 @@
 // program binds every slot in one place (the binding file of the program). Until then each slot holds a neutral
 // function made by kest::neutral: it does nothing and answers zero (or a default-constructed value).
 //
-// A slot bound to a stand-in of a service that is not built yet is recorded as a StandinBinding, so that the list
-// of stand-ins in INTERIM.md can be checked against what the program really binds.
+// Every service the program binds is recorded as a ServiceBinding with its owner and its kind, so that the list of
+// stand-ins in INTERIM.md can be checked against what the program really binds, in both directions.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 #include <utility>
 
@@ -84,8 +85,16 @@ template <typename Table> struct HookTable {
 
 } // namespace kest
 
-// One service bound to a stand-in: the service's name and the folder of the subsystem that owns it.
-struct StandinBinding {
+// What a service is bound to.
+enum class BindingKind : uint8_t {
+    Real, // its owner's built function
+    Standin, // a stand-in of the owner's folder, until the service is built (INTERIM.md)
+    Neutral, // kest::neutral: does nothing and answers zero, until the service is built (INTERIM.md)
+};
+
+// One service bound by the program: the service's name, the folder of the subsystem that owns it, and its kind.
+struct ServiceBinding {
     const char* service;
     const char* owner;
+    BindingKind kind;
 };

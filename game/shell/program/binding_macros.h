@@ -1,10 +1,15 @@
-// The macros of the program's binding files: each binds one slot of a hook table or service struct and records a
-// slot bound to a stand-in in the file's list of StandinBinding (checked against INTERIM.md by a test).
+// The macros of the program's binding file. Each owner's services are bound by one function of that file, one line
+// per service, its kind visible: the line binds the service in every table the program binds (the program services
+// and the hook tables of the lower layers) that has a slot of the service's name, and records the service once, with
+// its owner and kind, in the ledger that a test holds INTERIM.md to. A line whose service is a slot of no table does
+// not build.
 #pragma once
 
 #include "game/shell/base/hook_binding.h"
 
-// The owners' folders, as StandinBinding records them.
+#include <type_traits>
+
+// The owners' folders, as the ledger records them.
 inline constexpr const char* kOwnerAi = "game/ai";
 inline constexpr const char* kOwnerBattleView = "game/battle_view";
 inline constexpr const char* kOwnerCampaign = "game/campaign";
@@ -16,22 +21,39 @@ inline constexpr const char* kOwnerIntro = "game/intro";
 inline constexpr const char* kOwnerModes = "game/modes";
 inline constexpr const char* kOwnerRules = "game/rules";
 inline constexpr const char* kOwnerSaves = "game/saves";
+inline constexpr const char* kOwnerShell = "game/shell";
 inline constexpr const char* kOwnerSound = "game/sound";
 
-// A slot bound to its owner's built function of the same name.
-#define KEST_BIND_REAL(table, slot) (table).slot = &::slot
-// A slot bound to the owner's stand-in `function`, recorded in `list` under that name.
-#define KEST_BIND_STANDIN_AS(list, table, slot, function, owner)                                                       \
+// A setter of one slot for a table of any type: sets the slot named `slot` to `value` where the table has one and
+// answers std::true_type, else leaves the table alone and answers std::false_type. `value` may name the table as
+// `kest_table`.
+#define KEST_SLOT_SETTER(slot, value)                                                                                  \
+    [](auto& kest_table) {                                                                                             \
+        if constexpr (requires { kest_table.slot; }) {                                                                 \
+            kest_table.slot = value;                                                                                   \
+            return std::true_type {};                                                                                  \
+        } else {                                                                                                       \
+            return std::false_type {};                                                                                 \
+        }                                                                                                              \
+    }
+
+// Binds `slot` to `value` in every table through `binder` (an owner's binder of the binding file, which provides
+// `tables_with<Setter>()` and `bind(setter, service, kind)`), recording it as `kind`.
+#define KEST_BIND_SLOT(binder, slot, value, kind)                                                                      \
     do {                                                                                                               \
-        (table).slot = &::function;                                                                                    \
-        (list).push_back(StandinBinding { #function, owner });                                                         \
+        auto kest_setter = KEST_SLOT_SETTER(slot, value);                                                              \
+        static_assert(std::remove_reference_t<decltype(binder)>::template tables_with<decltype(kest_setter)>() > 0,    \
+            #slot " is a slot of no table the program binds");                                                         \
+        (binder).bind(kest_setter, #slot, kind);                                                                       \
     } while (false)
-// A slot left neutral (the service does nothing and answers zero), recorded in `list` under the service's name.
-#define KEST_BIND_NEUTRAL_AS(list, table, slot, service, owner)                                                        \
-    do {                                                                                                               \
-        (table).slot = kest::neutral<decltype((table).slot)>();                                                        \
-        (list).push_back(StandinBinding { #service, owner });                                                          \
-    } while (false)
-// The same for a slot named after its service.
-#define KEST_BIND_STANDIN(list, table, slot, owner) KEST_BIND_STANDIN_AS(list, table, slot, slot, owner)
-#define KEST_BIND_NEUTRAL(list, table, slot, owner) KEST_BIND_NEUTRAL_AS(list, table, slot, slot, owner)
+
+// A service bound to its owner's built function of the same name.
+#define KEST_BIND_REAL(binder, slot) KEST_BIND_SLOT(binder, slot, &::slot, BindingKind::Real)
+// A service bound to its owner's built function through `adapter`, a function of the binding file that fits the
+// slot's signature.
+#define KEST_BIND_ADAPTED(binder, slot, adapter) KEST_BIND_SLOT(binder, slot, &adapter, BindingKind::Real)
+// A service bound to the owner's stand-in of the same name (INTERIM.md lists it).
+#define KEST_BIND_STANDIN(binder, slot) KEST_BIND_SLOT(binder, slot, &::slot, BindingKind::Standin)
+// A service left neutral: it does nothing and answers zero (INTERIM.md lists it).
+#define KEST_BIND_NEUTRAL(binder, slot)                                                                                \
+    KEST_BIND_SLOT(binder, slot, kest::neutral<decltype(kest_table.slot)>(), BindingKind::Neutral)

@@ -1,6 +1,8 @@
-// The one place that binds the game program's services (program_services.h): each slot gets its owner's function,
-// or for a service not built yet a stand-in of the owner's folder or the neutral function of kest::neutral. Every
-// stand-in binding is recorded with its owner's folder, so that a test can hold INTERIM.md to what is bound.
+// The one place that binds the game program's services (program_services.h) and the hook tables of the lower layers.
+// Each owner's services are bound by one function below, one line per service: the line binds the service in every
+// table that has a slot of its name, to its owner's function or, for a service not built yet, to a stand-in of the
+// owner's folder or the neutral function of kest::neutral, and records it once, with its owner and that kind, so that
+// a test can hold INTERIM.md to what is bound.
 #include "game/ai/ai_hooks.h"
 #include "game/ai/cpu_build.h"
 #include "game/ai/cpu_driver.h"
@@ -81,482 +83,512 @@
 #include "game/sound/sound_requests.h"
 
 #include <optional>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace {
 
-// The game's services and the list of their stand-in bindings.
-struct Bindings {
+// Every table the program binds, and the ledger of the services bound in them.
+struct Tables {
     ProgramServices services {};
-    std::vector<StandinBinding> standins;
+    RulesHooks rules = rules_neutral_hooks();
+    BattleViewHooks battle_view = battle_view_neutral_hooks();
+    EffectsHooks effects = effects_neutral_hooks();
+    AiHooks ai = ai_neutral_hooks();
+    std::vector<ServiceBinding> ledger;
 };
 
-Bindings bind_game()
+// The tables of `t`, each a reference.
+auto every_table(Tables& t)
 {
-    Bindings b;
+    ProgramServices& s = t.services;
+    return std::tie(s.port, s.sound, s.ai, s.effects, s.cutscene, s.front, s.modes, s.design, s.intro, s.saves,
+        s.campaign, s.rules, s.battle_view, t.rules, t.battle_view, t.effects, t.ai);
+}
 
-    KEST_BIND_REAL(b.services.port, port_sdl_display_mode);
-    KEST_BIND_REAL(b.services.port, port_sdl_dual);
-    KEST_BIND_REAL(b.services.port, port_sdl_open);
-    KEST_BIND_REAL(b.services.port, port_sdl_close);
-    KEST_BIND_REAL(b.services.port, port_sdl_error);
-    KEST_BIND_REAL(b.services.port, port_sdl_title);
-    KEST_BIND_REAL(b.services.port, port_sdl_upper);
-    KEST_BIND_REAL(b.services.port, port_sdl_present);
-    KEST_BIND_REAL(b.services.port, port_sdl_intro_view);
-    KEST_BIND_REAL(b.services.port, port_sdl_set_swap_allowed);
-    KEST_BIND_REAL(b.services.port, port_sdl_show_bottom);
-    KEST_BIND_REAL(b.services.port, port_sdl_showing_upper);
-    KEST_BIND_REAL(b.services.port, port_sdl_visible_pixels);
-    KEST_BIND_REAL(b.services.port, port_sdl_intro_steps);
-    KEST_BIND_REAL(b.services.port, port_sdl_poll);
-    KEST_BIND_REAL(b.services.port, port_sdl_take_pointer);
-    KEST_BIND_REAL(b.services.port, port_sdl_music);
-    KEST_BIND_REAL(b.services.port, port_sdl_effect);
-    KEST_BIND_REAL(b.services.port, port_sdl_sound_channels);
-    KEST_BIND_REAL(b.services.port, port_sdl_check_sound_pack);
+// The number of tables among `Refs` that have the slot `Setter` sets.
+template <typename Setter, typename Refs> struct SlotTables;
+template <typename Setter, typename... Table> struct SlotTables<Setter, std::tuple<Table...>> {
+    static constexpr int value = (0 + ... + std::invoke_result_t<Setter&, Table>::value);
+};
 
-    KEST_BIND_REAL(b.services.sound, port_audio_music_fade);
+// One owner's binding: each of its services bound in every table with a slot of its name, and recorded once.
+class Binder {
+public:
+    Binder(Tables& tables, const char* owner)
+        : tables_(tables)
+        , owner_(owner)
+    {
+    }
 
-    KEST_BIND_REAL(b.services.ai, PortRetailAi_DailyEnable);
-    KEST_BIND_REAL(b.services.ai, PortRetailAi_DailyPending);
-    KEST_BIND_REAL(b.services.ai, PortRetailAi_DailyTick);
-    KEST_BIND_REAL(b.services.ai, PortRetailAi_ServiceViewInit);
-    KEST_BIND_REAL(b.services.ai, PortRetailAi_ServiceViewDraw);
-    KEST_BIND_REAL(b.services.ai, PortRetailAi_HeldDraw);
-    KEST_BIND_REAL(b.services.ai, PortRetailAi_ResetPlayback);
-    KEST_BIND_REAL(b.services.ai, port_cpu_step);
+    template <typename Setter> static constexpr int tables_with()
+    {
+        return SlotTables<Setter, decltype(every_table(std::declval<Tables&>()))>::value;
+    }
 
-    KEST_BIND_REAL(b.services.effects, port_day_banner_enable);
-    KEST_BIND_REAL(b.services.effects, port_day_banner_active);
-    KEST_BIND_REAL(b.services.effects, port_day_banner_input);
-    KEST_BIND_REAL(b.services.effects, port_day_banner_draw);
-    KEST_BIND_REAL(b.services.effects, PortRetailAi_CargoTick);
-    KEST_BIND_REAL(b.services.effects, PortRetailAi_DiveViewDraw);
-    KEST_BIND_REAL(b.services.effects, PortRetailAi_CaptureViewDraw);
-    KEST_BIND_REAL(b.services.effects, port_map_animation_tick);
-    KEST_BIND_REAL(b.services.effects, MainLoop_GetFrameCount);
-    KEST_BIND_REAL(b.services.effects, port_power_present_enable);
-    KEST_BIND_REAL(b.services.effects, port_power_present_dual);
-    KEST_BIND_REAL(b.services.effects, port_power_present_active);
-    KEST_BIND_REAL(b.services.effects, port_power_present_input);
-    KEST_BIND_REAL(b.services.effects, port_power_present_draw);
-    KEST_BIND_REAL(b.services.effects, port_power_present_draw_upper);
-    KEST_BIND_REAL(b.services.effects, port_power_present_capture_map);
-    KEST_BIND_REAL(b.services.effects, port_power_present_capture_upper);
+    template <typename Setter> void bind(Setter set, const char* service, BindingKind kind)
+    {
+        std::apply([&](auto&... table) { (set(table), ...); }, every_table(tables_));
+        tables_.ledger.push_back(ServiceBinding { service, owner_, kind });
+    }
 
-    KEST_BIND_NEUTRAL(b.standins, b.services.cutscene, port_cutscene_enable, kOwnerCutscene);
-    KEST_BIND_NEUTRAL(b.standins, b.services.cutscene, port_cutscene_map_transitions, kOwnerCutscene);
-    KEST_BIND_NEUTRAL(b.standins, b.services.cutscene, port_cutscene_active, kOwnerCutscene);
-    KEST_BIND_NEUTRAL(b.standins, b.services.cutscene, port_cutscene_draw, kOwnerCutscene);
-    KEST_BIND_NEUTRAL(b.standins, b.services.cutscene, port_cutscene_capture_map, kOwnerCutscene);
-    KEST_BIND_NEUTRAL(b.standins, b.services.cutscene, port_cutscene_reset, kOwnerCutscene);
+private:
+    Tables& tables_;
+    const char* owner_;
+};
 
-    KEST_BIND_NEUTRAL(b.standins, b.services.front, port_front_dual, kOwnerFront);
-    KEST_BIND_NEUTRAL(b.standins, b.services.front, port_front_intro_enable, kOwnerFront);
-    KEST_BIND_STANDIN(b.standins, b.services.front, port_front_init, kOwnerFront);
-    KEST_BIND_NEUTRAL(b.standins, b.services.front, port_front_close, kOwnerFront);
-    KEST_BIND_NEUTRAL(b.standins, b.services.front, port_front_screen, kOwnerFront);
-    KEST_BIND_NEUTRAL(b.standins, b.services.front, port_front_selection, kOwnerFront);
-    KEST_BIND_NEUTRAL(b.standins, b.services.front, port_front_map_id, kOwnerFront);
-    KEST_BIND_NEUTRAL(b.standins, b.services.front, port_front_input, kOwnerFront);
-    KEST_BIND_NEUTRAL(b.standins, b.services.front, port_front_pointer, kOwnerFront);
-    KEST_BIND_STANDIN(b.standins, b.services.front, port_front_draw, kOwnerFront);
-    KEST_BIND_STANDIN(b.standins, b.services.front, port_front_draw_top, kOwnerFront);
-    KEST_BIND_STANDIN(b.standins, b.services.front, port_front_music, kOwnerFront);
-    KEST_BIND_NEUTRAL(b.standins, b.services.front, port_front_intro_active, kOwnerFront);
-    KEST_BIND_NEUTRAL(b.standins, b.services.front, port_front_intro_frame, kOwnerFront);
-    KEST_BIND_NEUTRAL(b.standins, b.services.front, port_front_intro_steps, kOwnerFront);
-    KEST_BIND_STANDIN(b.standins, b.services.front, port_front_screen_swap_allowed, kOwnerFront);
-    KEST_BIND_NEUTRAL(b.standins, b.services.front, port_front_sound_channels, kOwnerFront);
-    KEST_BIND_NEUTRAL(b.standins, b.services.front, port_front_resume, kOwnerFront);
+// --- Adapters: the owner's function fits the slot through these ---------------------------------------------------
 
-    KEST_BIND_STANDIN(b.standins, b.services.modes, port_front_result_music, kOwnerModes);
-    KEST_BIND_NEUTRAL(b.standins, b.services.modes, port_front_apply_setup, kOwnerModes);
-    KEST_BIND_STANDIN(b.standins, b.services.modes, port_front_prepare_two_maps, kOwnerModes);
-    KEST_BIND_NEUTRAL(b.standins, b.services.modes, port_front_war_picker_active, kOwnerModes);
-    KEST_BIND_NEUTRAL(b.standins, b.services.modes, port_front_war_picker_input, kOwnerModes);
-    KEST_BIND_NEUTRAL(b.standins, b.services.modes, port_front_war_picker_click, kOwnerModes);
-    KEST_BIND_STANDIN(b.standins, b.services.modes, port_front_war_picker_draw, kOwnerModes);
-    KEST_BIND_NEUTRAL(b.standins, b.services.modes, port_front_war_return, kOwnerModes);
-    KEST_BIND_NEUTRAL(b.standins, b.services.modes, port_front_war_table, kOwnerModes);
-    KEST_BIND_STANDIN(b.standins, b.services.modes, port_war_prepare, kOwnerModes);
-    KEST_BIND_NEUTRAL(b.standins, b.services.modes, port_war_record_result, kOwnerModes);
-    KEST_BIND_NEUTRAL(b.standins, b.services.modes, port_war_setup_active, kOwnerModes);
-    KEST_BIND_NEUTRAL(b.standins, b.services.modes, port_front_survival_exit, kOwnerModes);
-    KEST_BIND_NEUTRAL(b.standins, b.services.modes, port_front_survival_next, kOwnerModes);
-    KEST_BIND_NEUTRAL(b.standins, b.services.modes, port_front_survival_summary, kOwnerModes);
-    KEST_BIND_NEUTRAL(b.standins, b.services.modes, port_survival_abandon, kOwnerModes);
-    KEST_BIND_NEUTRAL(b.standins, b.services.modes, port_survival_tick, kOwnerModes);
-    KEST_BIND_STANDIN(b.standins, b.services.modes, port_survival_finish, kOwnerModes);
-    KEST_BIND_STANDIN(b.standins, b.services.modes, port_survival_prepare, kOwnerModes);
+// The capture presentation's start answers its task; the battle view and the playback only start it.
+void capture_start_display(int32_t x, int32_t y, uint32_t before, uint32_t after, uint32_t player)
+{
+    PortCapture_StartDisplay(x, y, before, after, player);
+}
 
-    KEST_BIND_STANDIN(b.standins, b.services.design, port_front_prepare_design_battle, kOwnerDesign);
-    KEST_BIND_NEUTRAL(b.standins, b.services.design, port_front_design_launch_failed, kOwnerDesign);
-    KEST_BIND_NEUTRAL(b.standins, b.services.design, port_front_return_to_design, kOwnerDesign);
+// The playback does not keep the object attack's task.
+int acting_unit_attack_object(int32_t x, int32_t y, uint32_t origin)
+{
+    return PortRetailAi_ActingUnit_AttackObject(x, y, static_cast<uint16_t>(origin)) != nullptr ? 1 : 0;
+}
 
-    KEST_BIND_STANDIN(b.standins, b.services.intro, port_boot_sequence_begin, kOwnerIntro);
-    KEST_BIND_NEUTRAL(b.standins, b.services.intro, port_boot_sequence_active, kOwnerIntro);
-    KEST_BIND_STANDIN(b.standins, b.services.intro, port_boot_sequence_step, kOwnerIntro);
-    KEST_BIND_NEUTRAL(b.standins, b.services.intro, port_boot_sequence_input, kOwnerIntro);
-    KEST_BIND_STANDIN(b.standins, b.services.intro, port_boot_sequence_music, kOwnerIntro);
-    KEST_BIND_STANDIN(b.standins, b.services.intro, port_boot_sequence_draw, kOwnerIntro);
-    KEST_BIND_NEUTRAL(b.standins, b.services.intro, port_boot_sequence_scene, kOwnerIntro);
-    KEST_BIND_STANDIN(b.standins, b.services.intro, port_boot_sequence_error, kOwnerIntro);
-    KEST_BIND_STANDIN(b.standins, b.services.intro, port_boot_sequence_close, kOwnerIntro);
+// The playback hands over the victim's record; the tile effects take its slot.
+int zadide_start(UnitRecord* victim)
+{
+    const BattleState* state = port_current_battle();
+    return victim != nullptr && state != nullptr ? PortTile_ZadideStart(rules::slot_of(*state, victim)) : 0;
+}
 
-    KEST_BIND_STANDIN(b.standins, b.services.saves, port_retail_save_enabled, kOwnerSaves);
-    KEST_BIND_STANDIN(b.standins, b.services.saves, port_retail_save_prepare, kOwnerSaves);
-    KEST_BIND_NEUTRAL(b.standins, b.services.saves, port_retail_progress_load, kOwnerSaves);
-    KEST_BIND_STANDIN(b.standins, b.services.saves, port_retail_save_read, kOwnerSaves);
-    KEST_BIND_STANDIN(b.standins, b.services.saves, port_retail_save_install, kOwnerSaves);
-    KEST_BIND_STANDIN(b.standins, b.services.saves, port_retail_save_message, kOwnerSaves);
-    KEST_BIND_NEUTRAL(b.standins, b.services.saves, port_play_counters_load, kOwnerSaves);
-    KEST_BIND_NEUTRAL(b.standins, b.services.saves, port_play_counters_save, kOwnerSaves);
-    KEST_BIND_NEUTRAL(b.standins, b.services.saves, port_campaign_progress_open, kOwnerSaves);
-    KEST_BIND_STANDIN(b.standins, b.services.saves, port_battle_save_import_retail, kOwnerSaves);
-    KEST_BIND_STANDIN(b.standins, b.services.saves, port_battle_save_load, kOwnerSaves);
-    KEST_BIND_NEUTRAL(b.standins, b.services.saves, port_battle_save_map, kOwnerSaves);
-    KEST_BIND_STANDIN(b.standins, b.services.saves, port_battle_save_message, kOwnerSaves);
-    KEST_BIND_STANDIN(b.standins, b.services.saves, port_campaign_profile, kOwnerSaves);
+// --- The owners' services ------------------------------------------------------------------------------------------
 
-    KEST_BIND_STANDIN(b.standins, b.services.campaign, Counter_IncrementCapped, kOwnerCampaign);
-    KEST_BIND_STANDIN(b.standins, b.services.campaign, port_campaign_map, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(b.standins, b.services.campaign, port_campaign_enable_linked, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(b.standins, b.services.campaign, port_front_campaign_unlock_all, kOwnerCampaign);
-    KEST_BIND_STANDIN(b.standins, b.services.campaign, port_front_campaign_preview, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(b.standins, b.services.campaign, port_campaign_reset, kOwnerCampaign);
-    KEST_BIND_STANDIN(b.standins, b.services.campaign, port_campaign_prepare, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(b.standins, b.services.campaign, port_campaign_begin, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(b.standins, b.services.campaign, port_campaign_resume, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(b.standins, b.services.campaign, port_campaign_apply_setup, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(b.standins, b.services.campaign, port_campaign_setup_active, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(b.standins, b.services.campaign, port_campaign_busy, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(b.standins, b.services.campaign, port_campaign_tick, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(b.standins, b.services.campaign, port_campaign_draw, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(b.standins, b.services.campaign, port_campaign_draw_field_scene, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(b.standins, b.services.campaign, port_campaign_draw_upper, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(b.standins, b.services.campaign, port_campaign_leave, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(b.standins, b.services.campaign, port_campaign_return, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(b.standins, b.services.campaign, port_survival_events_begin, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(b.standins, b.services.campaign, port_survival_intro_active, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(b.standins, b.services.campaign, port_front_hard_picker_active, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(b.standins, b.services.campaign, port_front_hard_picker_input, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(b.standins, b.services.campaign, port_front_hard_picker_click, kOwnerCampaign);
-    KEST_BIND_STANDIN(b.standins, b.services.campaign, port_front_hard_picker_draw, kOwnerCampaign);
+// The runtime shell (game/shell): the SDL port layer's window, input and audio device, and the load chain.
+void bind_shell(Binder& b)
+{
+    KEST_BIND_REAL(b, port_sdl_display_mode);
+    KEST_BIND_REAL(b, port_sdl_dual);
+    KEST_BIND_REAL(b, port_sdl_open);
+    KEST_BIND_REAL(b, port_sdl_close);
+    KEST_BIND_REAL(b, port_sdl_error);
+    KEST_BIND_REAL(b, port_sdl_title);
+    KEST_BIND_REAL(b, port_sdl_upper);
+    KEST_BIND_REAL(b, port_sdl_present);
+    KEST_BIND_REAL(b, port_sdl_intro_view);
+    KEST_BIND_REAL(b, port_sdl_set_swap_allowed);
+    KEST_BIND_REAL(b, port_sdl_show_bottom);
+    KEST_BIND_REAL(b, port_sdl_showing_upper);
+    KEST_BIND_REAL(b, port_sdl_visible_pixels);
+    KEST_BIND_REAL(b, port_sdl_intro_steps);
+    KEST_BIND_REAL(b, port_sdl_poll);
+    KEST_BIND_REAL(b, port_sdl_take_pointer);
+    KEST_BIND_REAL(b, port_sdl_music);
+    KEST_BIND_REAL(b, port_sdl_effect);
+    KEST_BIND_REAL(b, port_sdl_sound_channels);
+    KEST_BIND_REAL(b, port_sdl_check_sound_pack);
+    KEST_BIND_REAL(b, port_native_presentation_load);
+}
 
-    KEST_BIND_REAL(b.services.rules, port_battle_prepare_direct);
-    KEST_BIND_REAL(b.services.rules, port_co_select);
-    KEST_BIND_REAL(b.services.rules, port_battle_music);
-    KEST_BIND_REAL(b.services.rules, port_turn_start_battle);
-    KEST_BIND_REAL(b.services.rules, port_player_ui_take_dirty);
-    KEST_BIND_REAL(b.services.rules, port_two_front_begin);
-    KEST_BIND_REAL(b.services.rules, port_two_front_resolve);
-    KEST_BIND_REAL(b.services.rules, port_two_front_active);
-    KEST_BIND_REAL(b.services.rules, port_two_front_current);
-    KEST_BIND_REAL(b.services.rules, port_two_front_other_open);
-    KEST_BIND_REAL(b.services.rules, port_battle_prepare_two_maps);
-    KEST_BIND_REAL(b.services.rules, port_match_start);
-    KEST_BIND_REAL(b.services.rules, port_match_result_enable);
-    KEST_BIND_REAL(b.services.rules, port_match_check);
-    KEST_BIND_REAL(b.services.rules, port_match_finished);
-    KEST_BIND_REAL(b.services.rules, port_match_winner);
-    KEST_BIND_REAL(b.services.rules, port_match_input);
-    KEST_BIND_REAL(b.services.rules, port_match_reset);
+// The sound (game/sound).
+void bind_sound(Binder& b)
+{
+    KEST_BIND_REAL(b, port_audio_music_fade);
+    KEST_BIND_REAL(b, Sound_PlaySe);
+    KEST_BIND_REAL(b, port_unit_audio_effect);
+    KEST_BIND_REAL(b, port_unit_audio_sound);
+    KEST_BIND_REAL(b, port_unit_audio_map_step);
+    KEST_BIND_REAL(b, port_unit_audio_move);
+    KEST_BIND_REAL(b, port_unit_audio_stop);
+    KEST_BIND_REAL(b, port_unit_show_step);
+    KEST_BIND_REAL(b, port_audio_sub);
+    KEST_BIND_REAL(b, port_audio_sub_stop);
+}
 
-    KEST_BIND_REAL(b.services.battle_view, port_map_view_init);
-    KEST_BIND_REAL(b.services.battle_view, port_map_view_init_pair);
-    KEST_BIND_REAL(b.services.battle_view, port_map_view_draw_other);
-    KEST_BIND_REAL(b.services.battle_view, port_map_camera_follow);
-    KEST_BIND_REAL(b.services.battle_view, port_map_camera_draw_current);
-    KEST_BIND_REAL(b.services.battle_view, port_map_camera_init);
-    KEST_BIND_REAL(b.services.battle_view, port_camera_busy);
-    KEST_BIND_REAL(b.services.battle_view, port_input_init);
-    KEST_BIND_REAL(b.services.battle_view, port_battle_input);
-    KEST_BIND_REAL(b.services.battle_view, port_battle_input_ai);
-    KEST_BIND_REAL(b.services.battle_view, port_battle_pointer);
-    KEST_BIND_REAL(b.services.battle_view, port_battle_selected_unit_slot);
-    KEST_BIND_STANDIN(b.standins, b.services.battle_view, port_map_cursor_set, kOwnerBattleView);
-    KEST_BIND_REAL(b.services.battle_view, port_feedback_cursor);
-    KEST_BIND_REAL(b.services.battle_view, port_battle_draw_field_hud);
-    KEST_BIND_REAL(b.services.battle_view, port_battle_draw_top);
-    KEST_BIND_REAL(b.services.battle_view, port_menu_draw);
-    KEST_BIND_REAL(b.services.battle_view, port_menu_draw_upper);
-    KEST_BIND_REAL(b.services.battle_view, port_menu_active);
-    KEST_BIND_REAL(b.services.battle_view, port_menu_take_return);
-    KEST_BIND_REAL(b.services.battle_view, port_menu_open_battle);
-    KEST_BIND_REAL(b.services.battle_view, port_match_draw);
-    KEST_BIND_REAL(b.services.battle_view, port_match_draw_upper);
+// The computer player (game/ai).
+void bind_ai(Binder& b)
+{
+    KEST_BIND_REAL(b, PortRetailAi_DailyEnable);
+    KEST_BIND_REAL(b, PortRetailAi_DailyPending);
+    KEST_BIND_REAL(b, PortRetailAi_DailyTick);
+    KEST_BIND_REAL(b, PortRetailAi_DailyQueue);
+    KEST_BIND_REAL(b, PortRetailAi_ServiceViewInit);
+    KEST_BIND_REAL(b, PortRetailAi_ServiceViewDraw);
+    KEST_BIND_REAL(b, PortRetailAi_HeldDraw);
+    KEST_BIND_REAL(b, PortRetailAi_ResetPlayback);
+    KEST_BIND_REAL(b, port_cpu_step);
+    KEST_BIND_REAL(b, PortRetailAi_LiveMapReset);
+    KEST_BIND_REAL(b, port_cpu_reset_profile);
+    KEST_BIND_REAL(b, PortRetailAi_TurnRecord);
+    KEST_BIND_REAL(b, PortRetailAi_Reset);
+    KEST_BIND_REAL(b, MapUnit_ResetAiState);
+    KEST_BIND_REAL(b, Player_ResetUnitsAiState);
+    KEST_BIND_REAL(b, PortRetailAi_CursorPosition);
+    KEST_BIND_REAL(b, PortRetailAi_FinishUnitAction);
+    KEST_BIND_REAL(b, PortRetailAi_HeldStart);
+    KEST_BIND_REAL(b, PortRetailAi_HeldPending);
+    KEST_BIND_REAL(b, PortRetailAi_HeldReset);
+    KEST_BIND_REAL(b, PortRetailAi_HeldReady);
+    KEST_BIND_REAL(b, PortRetailAiSprite_Draw);
+    KEST_BIND_REAL(b, Combat_WriteBackAttacker);
+    KEST_BIND_REAL(b, func_020dd138);
+}
 
-    return b;
+// The map effects and the CO power presentation (game/effects).
+void bind_effects(Binder& b)
+{
+    KEST_BIND_REAL(b, port_day_banner_enable);
+    KEST_BIND_REAL(b, port_day_banner_active);
+    KEST_BIND_REAL(b, port_day_banner_input);
+    KEST_BIND_REAL(b, port_day_banner_draw);
+    KEST_BIND_REAL(b, port_day_banner_reset);
+    KEST_BIND_REAL(b, port_day_banner_start);
+    KEST_BIND_REAL(b, PortRetailAi_CargoTick);
+    KEST_BIND_REAL(b, PortRetailAi_DiveViewDraw);
+    KEST_BIND_REAL(b, PortRetailAi_CaptureViewDraw);
+    KEST_BIND_REAL(b, port_map_animation_tick);
+    KEST_BIND_REAL(b, MainLoop_GetFrameCount);
+    KEST_BIND_REAL(b, port_power_present_enable);
+    KEST_BIND_REAL(b, port_power_present_dual);
+    KEST_BIND_REAL(b, port_power_present_active);
+    KEST_BIND_REAL(b, port_power_present_input);
+    KEST_BIND_REAL(b, port_power_present_draw);
+    KEST_BIND_REAL(b, port_power_present_draw_upper);
+    KEST_BIND_REAL(b, port_power_present_capture_map);
+    KEST_BIND_REAL(b, port_power_present_capture_upper);
+    KEST_BIND_REAL(b, PortTile_UnitDestroyedEffect);
+    KEST_BIND_REAL(b, port_power_charge_battle);
+    KEST_BIND_REAL(b, port_power_activate);
+    KEST_BIND_REAL(b, port_power_swap_start);
+    KEST_BIND_REAL(b, Co_GetTagRecord);
+    KEST_BIND_REAL(b, port_power_refresh_units);
+    KEST_BIND_REAL(b, port_power_start_turn);
+    KEST_BIND_REAL(b, port_power_reset);
+    KEST_BIND_REAL(b, port_power_draw_upper_number);
+    KEST_BIND_REAL(b, port_power_can_activate);
+    KEST_BIND_REAL(b, port_power_can_tag);
+    KEST_BIND_REAL(b, port_power_draw_army_icon);
+    KEST_BIND_REAL(b, port_power_draw_upper_hud);
+    KEST_BIND_REAL(b, port_power_draw_hud);
+    KEST_BIND_REAL(b, PortRetailAi_CaptureViewInit);
+    KEST_BIND_REAL(b, PortRetailAi_CaptureViewPending);
+    KEST_BIND_REAL(b, PortRetailAi_CaptureViewReady);
+    KEST_BIND_REAL(b, PortRetailAi_CaptureViewReset);
+    KEST_BIND_ADAPTED(b, PortCapture_StartDisplay, capture_start_display);
+    KEST_BIND_REAL(b, PortCapture_CompleteSound);
+    KEST_BIND_REAL(b, PortRetailAi_DiveViewInit);
+    KEST_BIND_REAL(b, PortRetailAi_DiveViewReady);
+    KEST_BIND_REAL(b, PortRetailAi_DiveViewReset);
+    KEST_BIND_REAL(b, PortRetailAi_DiveViewStart);
+    KEST_BIND_REAL(b, PortRetailAi_DiveViewPending);
+    KEST_BIND_REAL(b, PortRetailAi_CargoReady);
+    KEST_BIND_REAL(b, PortRetailAi_CargoReset);
+    KEST_BIND_REAL(b, PortRetailAi_CargoStart);
+    KEST_BIND_REAL(b, PortRetailAi_CargoPending);
+    KEST_BIND_REAL(b, PortRetailAi_CargoPose);
+    KEST_BIND_ADAPTED(b, PortRetailAi_ActingUnit_AttackObject, acting_unit_attack_object);
+    KEST_BIND_REAL(b, PortBlast_SiloStart);
+    KEST_BIND_REAL(b, PortBlast_BombStart);
+    KEST_BIND_REAL(b, PortTile_DeleteStart);
+    KEST_BIND_ADAPTED(b, PortTile_ZadideStart, zadide_start);
+    KEST_BIND_REAL(b, PortRetailAiSprite_Init);
+    KEST_BIND_REAL(b, PortRetailAiSprite_SetAnimation);
+    KEST_BIND_REAL(b, PortRetailAiSprite_Advance);
+    KEST_BIND_REAL(b, port_map_animation_bind);
+    KEST_BIND_REAL(b, port_map_animation_init);
+    KEST_BIND_REAL(b, port_map_animation_terrain);
+    KEST_BIND_REAL(b, port_map_animation_units);
+    KEST_BIND_REAL(b, port_map_animation_tall);
+    KEST_BIND_REAL(b, port_map_animation_marks);
+    KEST_BIND_REAL(b, port_map_animation_palette);
+    KEST_BIND_REAL(b, port_map_animation_hq_tiles);
+    KEST_BIND_REAL(b, port_map_animation_ground_tiles);
+    KEST_BIND_REAL(b, port_map_ground_model);
+    KEST_BIND_REAL(b, Unit3d_GetTextureOffset);
+    KEST_BIND_REAL(b, port_map_moving_draw);
+    KEST_BIND_REAL(b, port_map_moving_draw_retail);
+    KEST_BIND_REAL(b, port_unit_animation_sprites);
+    KEST_BIND_REAL(b, PortVolcano_DrawOther);
+}
+
+// The battle cutscene (game/cutscene): not built yet.
+void bind_cutscene(Binder& b)
+{
+    KEST_BIND_NEUTRAL(b, port_cutscene_enable);
+    KEST_BIND_NEUTRAL(b, port_cutscene_map_transitions);
+    KEST_BIND_NEUTRAL(b, port_cutscene_active);
+    KEST_BIND_NEUTRAL(b, port_cutscene_draw);
+    KEST_BIND_NEUTRAL(b, port_cutscene_capture_map);
+    KEST_BIND_NEUTRAL(b, port_cutscene_reset);
+    KEST_BIND_NEUTRAL(b, port_cutscene_begin);
+    KEST_BIND_NEUTRAL(b, port_cutscene_input);
+}
+
+// The front end (game/front).
+void bind_front(Binder& b)
+{
+    KEST_BIND_NEUTRAL(b, port_front_dual);
+    KEST_BIND_NEUTRAL(b, port_front_intro_enable);
+    KEST_BIND_STANDIN(b, port_front_init);
+    KEST_BIND_NEUTRAL(b, port_front_close);
+    KEST_BIND_NEUTRAL(b, port_front_screen);
+    KEST_BIND_NEUTRAL(b, port_front_selection);
+    KEST_BIND_NEUTRAL(b, port_front_map_id);
+    KEST_BIND_NEUTRAL(b, port_front_input);
+    KEST_BIND_NEUTRAL(b, port_front_pointer);
+    KEST_BIND_STANDIN(b, port_front_draw);
+    KEST_BIND_STANDIN(b, port_front_draw_top);
+    KEST_BIND_STANDIN(b, port_front_music);
+    KEST_BIND_NEUTRAL(b, port_front_intro_active);
+    KEST_BIND_NEUTRAL(b, port_front_intro_frame);
+    KEST_BIND_NEUTRAL(b, port_front_intro_steps);
+    KEST_BIND_STANDIN(b, port_front_screen_swap_allowed);
+    KEST_BIND_NEUTRAL(b, port_front_sound_channels);
+    KEST_BIND_NEUTRAL(b, port_front_resume);
+    KEST_BIND_STANDIN(b, GameFlag_IsSet);
+    KEST_BIND_STANDIN(b, port_front_battle_background);
+}
+
+// Versus, War Room and Survival (game/modes).
+void bind_modes(Binder& b)
+{
+    KEST_BIND_STANDIN(b, port_front_result_music);
+    KEST_BIND_NEUTRAL(b, port_front_apply_setup);
+    KEST_BIND_STANDIN(b, port_front_prepare_two_maps);
+    KEST_BIND_NEUTRAL(b, port_front_war_picker_active);
+    KEST_BIND_NEUTRAL(b, port_front_war_picker_input);
+    KEST_BIND_NEUTRAL(b, port_front_war_picker_click);
+    KEST_BIND_STANDIN(b, port_front_war_picker_draw);
+    KEST_BIND_NEUTRAL(b, port_front_war_return);
+    KEST_BIND_NEUTRAL(b, port_front_war_table);
+    KEST_BIND_STANDIN(b, port_war_prepare);
+    KEST_BIND_NEUTRAL(b, port_war_record_result);
+    KEST_BIND_NEUTRAL(b, port_war_setup_active);
+    KEST_BIND_NEUTRAL(b, port_front_survival_exit);
+    KEST_BIND_NEUTRAL(b, port_front_survival_next);
+    KEST_BIND_NEUTRAL(b, port_front_survival_summary);
+    KEST_BIND_NEUTRAL(b, port_survival_abandon);
+    KEST_BIND_NEUTRAL(b, port_survival_tick);
+    KEST_BIND_STANDIN(b, port_survival_finish);
+    KEST_BIND_STANDIN(b, port_survival_prepare);
+    KEST_BIND_NEUTRAL(b, port_survival_budget_spent);
+    KEST_BIND_NEUTRAL(b, port_survival_active);
+    KEST_BIND_NEUTRAL(b, port_survival_course_mode);
+    KEST_BIND_NEUTRAL(b, port_survival_remaining);
+    KEST_BIND_STANDIN(b, port_front_result_reset);
+    KEST_BIND_STANDIN(b, port_front_result_start);
+    KEST_BIND_STANDIN(b, port_front_result_input);
+    KEST_BIND_NEUTRAL(b, port_front_result_scorecard);
+    KEST_BIND_STANDIN(b, port_front_result_score_ready);
+    KEST_BIND_NEUTRAL(b, port_front_result_draw);
+    KEST_BIND_NEUTRAL(b, port_front_result_draw_score);
+}
+
+// The Design Room (game/design).
+void bind_design(Binder& b)
+{
+    KEST_BIND_STANDIN(b, port_front_prepare_design_battle);
+    KEST_BIND_NEUTRAL(b, port_front_design_launch_failed);
+    KEST_BIND_NEUTRAL(b, port_front_return_to_design);
+    KEST_BIND_NEUTRAL(b, port_design_refit_map);
+}
+
+// The boot sequence of the intro preview (game/intro).
+void bind_intro(Binder& b)
+{
+    KEST_BIND_STANDIN(b, port_boot_sequence_begin);
+    KEST_BIND_NEUTRAL(b, port_boot_sequence_active);
+    KEST_BIND_STANDIN(b, port_boot_sequence_step);
+    KEST_BIND_NEUTRAL(b, port_boot_sequence_input);
+    KEST_BIND_STANDIN(b, port_boot_sequence_music);
+    KEST_BIND_STANDIN(b, port_boot_sequence_draw);
+    KEST_BIND_NEUTRAL(b, port_boot_sequence_scene);
+    KEST_BIND_STANDIN(b, port_boot_sequence_error);
+    KEST_BIND_STANDIN(b, port_boot_sequence_close);
+}
+
+// The saves and the retail import (game/saves).
+void bind_saves(Binder& b)
+{
+    KEST_BIND_STANDIN(b, port_retail_save_enabled);
+    KEST_BIND_STANDIN(b, port_retail_save_prepare);
+    KEST_BIND_NEUTRAL(b, port_retail_progress_load);
+    KEST_BIND_STANDIN(b, port_retail_save_read);
+    KEST_BIND_STANDIN(b, port_retail_save_install);
+    KEST_BIND_STANDIN(b, port_retail_save_message);
+    KEST_BIND_NEUTRAL(b, port_play_counters_load);
+    KEST_BIND_NEUTRAL(b, port_play_counters_save);
+    KEST_BIND_NEUTRAL(b, port_campaign_progress_open);
+    KEST_BIND_STANDIN(b, port_battle_save_import_retail);
+    KEST_BIND_STANDIN(b, port_battle_save_load);
+    KEST_BIND_NEUTRAL(b, port_battle_save_map);
+    KEST_BIND_STANDIN(b, port_battle_save_message);
+    KEST_BIND_STANDIN(b, port_campaign_profile);
+}
+
+// The campaign (game/campaign).
+void bind_campaign(Binder& b)
+{
+    KEST_BIND_STANDIN(b, Counter_IncrementCapped);
+    KEST_BIND_STANDIN(b, port_campaign_map);
+    KEST_BIND_NEUTRAL(b, port_campaign_enable_linked);
+    KEST_BIND_NEUTRAL(b, port_front_campaign_unlock_all);
+    KEST_BIND_STANDIN(b, port_front_campaign_preview);
+    KEST_BIND_NEUTRAL(b, port_campaign_reset);
+    KEST_BIND_STANDIN(b, port_campaign_prepare);
+    KEST_BIND_NEUTRAL(b, port_campaign_begin);
+    KEST_BIND_NEUTRAL(b, port_campaign_resume);
+    KEST_BIND_NEUTRAL(b, port_campaign_apply_setup);
+    KEST_BIND_NEUTRAL(b, port_campaign_setup_active);
+    KEST_BIND_NEUTRAL(b, port_campaign_busy);
+    KEST_BIND_NEUTRAL(b, port_campaign_tick);
+    KEST_BIND_NEUTRAL(b, port_campaign_draw);
+    KEST_BIND_NEUTRAL(b, port_campaign_draw_field_scene);
+    KEST_BIND_NEUTRAL(b, port_campaign_draw_upper);
+    KEST_BIND_NEUTRAL(b, port_campaign_leave);
+    KEST_BIND_NEUTRAL(b, port_campaign_return);
+    KEST_BIND_NEUTRAL(b, port_survival_events_begin);
+    KEST_BIND_NEUTRAL(b, port_survival_intro_active);
+    KEST_BIND_NEUTRAL(b, port_front_hard_picker_active);
+    KEST_BIND_NEUTRAL(b, port_front_hard_picker_input);
+    KEST_BIND_NEUTRAL(b, port_front_hard_picker_click);
+    KEST_BIND_STANDIN(b, port_front_hard_picker_draw);
+    KEST_BIND_STANDIN(b, port_campaign_music);
+    KEST_BIND_STANDIN(b, Campaign_CanPlayerBuildUnit);
+    KEST_BIND_NEUTRAL(b, EventTriggers_Run);
+    KEST_BIND_NEUTRAL(b, port_campaign_linked);
+    KEST_BIND_NEUTRAL(b, port_campaign_menu);
+    KEST_BIND_NEUTRAL(b, port_campaign_turn);
+    KEST_BIND_NEUTRAL(b, BattleScore_Speed);
+    KEST_BIND_STANDIN(b, Player1Team_HasPlayerInGame);
+    KEST_BIND_STANDIN(b, Player_GetCurrentOrFirstInGame);
+    KEST_BIND_REAL(b, Co_GetExperience);
+    KEST_BIND_REAL(b, Co_SetExperience);
+    KEST_BIND_NEUTRAL(b, port_campaign_experience_draw);
+    KEST_BIND_NEUTRAL(b, port_campaign_selected);
+    KEST_BIND_NEUTRAL(b, port_campaign_active);
+    KEST_BIND_NEUTRAL(b, port_campaign_check_pointer);
+    KEST_BIND_NEUTRAL(b, port_campaign_object_target);
+    KEST_BIND_NEUTRAL(b, port_campaign_find_pipe_target);
+    KEST_BIND_NEUTRAL(b, port_campaign_object_attack);
+    KEST_BIND_NEUTRAL(b, port_campaign_satellite_can_launch);
+    KEST_BIND_NEUTRAL(b, port_campaign_satellite_launch);
+    KEST_BIND_NEUTRAL(b, MapScript_RunList10);
+    KEST_BIND_STANDIN(b, port_front_event_context);
+    KEST_BIND_STANDIN(b, port_front_event_text);
+    KEST_BIND_STANDIN(b, port_front_event_input);
+    KEST_BIND_STANDIN(b, port_front_event_close);
+    KEST_BIND_STANDIN(b, port_front_event_draw);
+    KEST_BIND_NEUTRAL(b, EventScript_IsRunning);
+}
+
+// The battle model (game/rules): preparation, CO select, music, turn start, two-front control, match.
+void bind_rules(Binder& b)
+{
+    KEST_BIND_REAL(b, port_battle_prepare_direct);
+    KEST_BIND_REAL(b, port_co_select);
+    KEST_BIND_REAL(b, port_battle_music);
+    KEST_BIND_REAL(b, port_turn_start_battle);
+    KEST_BIND_REAL(b, port_player_ui_take_dirty);
+    KEST_BIND_REAL(b, port_two_front_begin);
+    KEST_BIND_REAL(b, port_two_front_resolve);
+    KEST_BIND_REAL(b, port_two_front_active);
+    KEST_BIND_REAL(b, port_two_front_current);
+    KEST_BIND_REAL(b, port_two_front_other_open);
+    KEST_BIND_REAL(b, port_battle_prepare_two_maps);
+    KEST_BIND_REAL(b, port_match_start);
+    KEST_BIND_REAL(b, port_match_result_enable);
+    KEST_BIND_REAL(b, port_match_check);
+    KEST_BIND_REAL(b, port_match_finished);
+    KEST_BIND_REAL(b, port_match_winner);
+    KEST_BIND_REAL(b, port_match_input);
+    KEST_BIND_REAL(b, port_match_reset);
+}
+
+// The battle map view, camera, input and menus (game/battle_view).
+void bind_battle_view(Binder& b)
+{
+    KEST_BIND_REAL(b, port_map_view_init);
+    KEST_BIND_REAL(b, port_map_view_init_pair);
+    KEST_BIND_REAL(b, port_map_view_draw_other);
+    KEST_BIND_REAL(b, port_map_camera_follow);
+    KEST_BIND_REAL(b, port_map_camera_draw_current);
+    KEST_BIND_REAL(b, port_map_camera_init);
+    KEST_BIND_REAL(b, port_map_camera_reset_preset);
+    KEST_BIND_REAL(b, port_map_camera_point);
+    KEST_BIND_REAL(b, port_map_camera_effect_cell);
+    KEST_BIND_REAL(b, port_map_camera_airborne_cell);
+    KEST_BIND_REAL(b, port_camera_busy);
+    KEST_BIND_REAL(b, port_camera_scroll_tile);
+    KEST_BIND_REAL(b, port_camera_ai_control);
+    KEST_BIND_REAL(b, PortRetailAi_ScrollToSite);
+    KEST_BIND_REAL(b, PortRetailAi_ScrollPending);
+    KEST_BIND_REAL(b, MapView_ScrollToPixel);
+    KEST_BIND_REAL(b, MapView_FindScroll);
+    KEST_BIND_REAL(b, port_input_init);
+    KEST_BIND_REAL(b, port_battle_input);
+    KEST_BIND_REAL(b, port_battle_input_ai);
+    KEST_BIND_REAL(b, port_battle_pointer);
+    KEST_BIND_REAL(b, port_battle_selected_unit_slot);
+    KEST_BIND_STANDIN(b, port_map_cursor_set);
+    KEST_BIND_REAL(b, port_battle_path_clear);
+    KEST_BIND_REAL(b, port_battle_selection_active);
+    KEST_BIND_REAL(b, port_battle_cancel);
+    KEST_BIND_REAL(b, port_battle_motion_active);
+    KEST_BIND_REAL(b, port_battle_motion_position);
+    KEST_BIND_REAL(b, port_battle_play_recorded);
+    KEST_BIND_REAL(b, port_battle_forced_wait);
+    KEST_BIND_REAL(b, Palette_LoadPlayerArmyBgRow);
+    KEST_BIND_REAL(b, port_corner_panel_reset);
+    KEST_BIND_REAL(b, port_ui_text);
+    KEST_BIND_REAL(b, port_feedback_cursor);
+    KEST_BIND_REAL(b, port_battle_draw_field_hud);
+    KEST_BIND_REAL(b, port_battle_draw_top);
+    KEST_BIND_REAL(b, port_menu_draw);
+    KEST_BIND_REAL(b, port_menu_draw_upper);
+    KEST_BIND_REAL(b, port_menu_active);
+    KEST_BIND_REAL(b, port_menu_close);
+    KEST_BIND_REAL(b, port_menu_take_return);
+    KEST_BIND_REAL(b, port_menu_open_battle);
+    KEST_BIND_REAL(b, port_match_draw);
+    KEST_BIND_REAL(b, port_match_draw_upper);
+}
+
+// Every owner's services, bound in every table that has their slots.
+Tables bind_all()
+{
+    Tables t;
+    const struct {
+        void (*bind)(Binder&);
+        const char* owner;
+    } owners[] = {
+        { bind_shell, kOwnerShell },
+        { bind_sound, kOwnerSound },
+        { bind_ai, kOwnerAi },
+        { bind_effects, kOwnerEffects },
+        { bind_cutscene, kOwnerCutscene },
+        { bind_front, kOwnerFront },
+        { bind_modes, kOwnerModes },
+        { bind_design, kOwnerDesign },
+        { bind_intro, kOwnerIntro },
+        { bind_saves, kOwnerSaves },
+        { bind_campaign, kOwnerCampaign },
+        { bind_rules, kOwnerRules },
+        { bind_battle_view, kOwnerBattleView },
+    };
+    for (const auto& owner : owners) {
+        Binder binder(t, owner.owner);
+        owner.bind(binder);
+    }
+    return t;
 }
 
 // The game's bindings, made at the first use.
-const Bindings& game_bindings()
+const Tables& game_bindings()
 {
-    static const Bindings bindings = bind_game();
-    return bindings;
+    static const Tables tables = bind_all();
+    return tables;
 }
 
 // The services a test installed in place of the game's (empty: the game's are in force).
 std::optional<ProgramServices> installed;
-
-} // namespace
-
-const ProgramServices& program_game_services()
-{
-    return game_bindings().services;
-}
-
-const ProgramServices& program_services()
-{
-    return installed ? *installed : game_bindings().services;
-}
-
-void program_services_install(const ProgramServices* replacement)
-{
-    if (replacement != nullptr)
-        installed = *replacement;
-    else
-        installed.reset();
-}
-
-const StandinBinding* program_standins(size_t* count)
-{
-    const Bindings& bindings = game_bindings();
-    if (count != nullptr)
-        *count = bindings.standins.size();
-    return bindings.standins.data();
-}
-
-// --- The hook tables of the lower layers --------------------------------------------------------------------------
-
-namespace {
-
-// The stand-ins bound by the last binding.
-std::vector<StandinBinding> standins;
-
-void bind_rules()
-{
-    RulesHooks h = rules_neutral_hooks();
-    KEST_BIND_REAL(h, PortRetailAi_LiveMapReset);
-    KEST_BIND_REAL(h, port_cpu_reset_profile);
-    KEST_BIND_REAL(h, PortRetailAi_DailyPending);
-    KEST_BIND_REAL(h, PortRetailAi_DailyQueue);
-    KEST_BIND_REAL(h, PortRetailAi_TurnRecord);
-    KEST_BIND_REAL(h, PortRetailAi_Reset);
-    KEST_BIND_REAL(h, MapUnit_ResetAiState);
-    KEST_BIND_REAL(h, Player_ResetUnitsAiState);
-    KEST_BIND_REAL(h, port_battle_path_clear);
-    KEST_BIND_REAL(h, port_battle_selection_active);
-    KEST_BIND_REAL(h, port_menu_close);
-    KEST_BIND_REAL(h, port_battle_cancel);
-    KEST_BIND_REAL(h, Palette_LoadPlayerArmyBgRow);
-    KEST_BIND_REAL(h, port_corner_panel_reset);
-    KEST_BIND_REAL(h, port_map_camera_reset_preset);
-    KEST_BIND_REAL(h, port_battle_motion_active);
-    KEST_BIND_REAL(h, port_menu_active);
-    KEST_BIND_REAL(h, port_camera_busy);
-    KEST_BIND_STANDIN(standins, h, port_campaign_music, kOwnerCampaign);
-    KEST_BIND_STANDIN(standins, h, Campaign_CanPlayerBuildUnit, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(standins, h, port_campaign_reset, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(standins, h, EventTriggers_Run, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(standins, h, port_campaign_busy, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(standins, h, port_campaign_linked, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(standins, h, port_campaign_menu, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(standins, h, port_campaign_turn, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(standins, h, BattleScore_Speed, kOwnerCampaign);
-    KEST_BIND_STANDIN(standins, h, Player1Team_HasPlayerInGame, kOwnerCampaign);
-    KEST_BIND_STANDIN(standins, h, Player_GetCurrentOrFirstInGame, kOwnerCampaign);
-    KEST_BIND_REAL(h, Co_GetExperience);
-    KEST_BIND_REAL(h, Co_SetExperience);
-    KEST_BIND_NEUTRAL(standins, h, port_cutscene_active, kOwnerCutscene);
-    KEST_BIND_NEUTRAL(standins, h, port_cutscene_begin, kOwnerCutscene);
-    KEST_BIND_NEUTRAL(standins, h, port_cutscene_reset, kOwnerCutscene);
-    KEST_BIND_NEUTRAL(standins, h, port_design_refit_map, kOwnerDesign);
-    KEST_BIND_REAL(h, PortTile_UnitDestroyedEffect);
-    KEST_BIND_REAL(h, port_power_charge_battle);
-    KEST_BIND_REAL(h, port_power_activate);
-    KEST_BIND_REAL(h, port_power_present_active);
-    KEST_BIND_REAL(h, port_power_swap_start);
-    KEST_BIND_REAL(h, Co_GetTagRecord);
-    KEST_BIND_REAL(h, port_day_banner_reset);
-    KEST_BIND_REAL(h, port_day_banner_active);
-    KEST_BIND_REAL(h, port_day_banner_start);
-    KEST_BIND_REAL(h, port_power_refresh_units);
-    KEST_BIND_REAL(h, port_power_start_turn);
-    KEST_BIND_REAL(h, port_power_reset);
-    KEST_BIND_REAL(h, PortRetailAi_CaptureViewPending);
-    KEST_BIND_REAL(h, PortRetailAi_CaptureViewReset);
-    KEST_BIND_REAL(h, MainLoop_GetFrameCount);
-    KEST_BIND_STANDIN(standins, h, GameFlag_IsSet, kOwnerFront);
-    KEST_BIND_NEUTRAL(standins, h, port_survival_budget_spent, kOwnerModes);
-    KEST_BIND_STANDIN(standins, h, port_front_result_reset, kOwnerModes);
-    KEST_BIND_STANDIN(standins, h, port_front_result_start, kOwnerModes);
-    KEST_BIND_STANDIN(standins, h, port_front_result_input, kOwnerModes);
-    KEST_BIND_NEUTRAL(standins, h, port_front_result_scorecard, kOwnerModes);
-    KEST_BIND_STANDIN(standins, h, port_front_result_score_ready, kOwnerModes);
-    KEST_BIND_STANDIN(standins, h, port_campaign_profile, kOwnerSaves);
-    KEST_BIND_REAL(h, port_native_presentation_load);
-    KEST_BIND_REAL(h, Sound_PlaySe);
-    KEST_BIND_REAL(h, port_unit_audio_effect);
-    KEST_BIND_REAL(h, port_unit_audio_sound);
-    rules_install_hooks(&h);
-}
-
-void bind_battle_view()
-{
-    BattleViewHooks h = battle_view_neutral_hooks();
-    KEST_BIND_NEUTRAL(standins, h, port_front_result_scorecard, kOwnerModes);
-    KEST_BIND_NEUTRAL(standins, h, port_front_result_draw, kOwnerModes);
-    KEST_BIND_NEUTRAL(standins, h, port_front_result_draw_score, kOwnerModes);
-    KEST_BIND_NEUTRAL(standins, h, port_campaign_experience_draw, kOwnerCampaign);
-    KEST_BIND_REAL(h, port_unit_audio_effect);
-    KEST_BIND_REAL(h, port_power_draw_upper_number);
-    KEST_BIND_REAL(h, port_power_can_activate);
-    KEST_BIND_REAL(h, port_power_can_tag);
-    KEST_BIND_REAL(h, port_unit_audio_map_step);
-    KEST_BIND_REAL(h, port_unit_audio_move);
-    KEST_BIND_REAL(h, port_unit_audio_stop);
-    KEST_BIND_REAL(h, port_unit_show_step);
-    KEST_BIND_NEUTRAL(standins, h, port_cutscene_input, kOwnerCutscene);
-    KEST_BIND_REAL(h, PortRetailAi_CaptureViewInit);
-    // The battle view does not use the picture task that the start answers.
-    h.PortCapture_StartDisplay = [](int32_t x, int32_t y, uint32_t before, uint32_t after, uint32_t player) {
-        PortCapture_StartDisplay(x, y, before, after, player);
-    };
-    KEST_BIND_REAL(h, PortCapture_CompleteSound);
-    KEST_BIND_REAL(h, PortTile_DeleteStart);
-    KEST_BIND_NEUTRAL(standins, h, port_campaign_selected, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(standins, h, port_campaign_setup_active, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(standins, h, port_campaign_active, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(standins, h, port_campaign_check_pointer, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(standins, h, port_campaign_object_target, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(standins, h, port_campaign_find_pipe_target, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(standins, h, port_campaign_object_attack, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(standins, h, port_campaign_satellite_can_launch, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(standins, h, port_campaign_satellite_launch, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(standins, h, MapScript_RunList10, kOwnerCampaign);
-    KEST_BIND_NEUTRAL(standins, h, port_war_setup_active, kOwnerModes);
-    KEST_BIND_REAL(h, PortRetailAi_CursorPosition);
-    KEST_BIND_NEUTRAL(standins, h, port_campaign_menu, kOwnerCampaign);
-    KEST_BIND_STANDIN(standins, h, port_battle_save_message, kOwnerSaves);
-    KEST_BIND_STANDIN(standins, h, port_campaign_profile, kOwnerSaves);
-    KEST_BIND_REAL(h, port_power_activate);
-    KEST_BIND_REAL(h, PortRetailAi_CaptureViewPending);
-    KEST_BIND_NEUTRAL(standins, h, port_cutscene_enable, kOwnerCutscene);
-    KEST_BIND_STANDIN(standins, h, GameFlag_IsSet, kOwnerFront);
-    KEST_BIND_REAL(h, Co_GetExperience);
-    KEST_BIND_REAL(h, port_power_draw_army_icon);
-    KEST_BIND_REAL(h, port_power_draw_upper_hud);
-    KEST_BIND_REAL(h, port_power_draw_hud);
-    KEST_BIND_STANDIN(standins, h, port_front_battle_background, kOwnerFront);
-    KEST_BIND_NEUTRAL(standins, h, port_survival_active, kOwnerModes);
-    KEST_BIND_NEUTRAL(standins, h, port_survival_course_mode, kOwnerModes);
-    KEST_BIND_NEUTRAL(standins, h, port_survival_remaining, kOwnerModes);
-    KEST_BIND_REAL(h, port_map_animation_bind);
-    KEST_BIND_REAL(h, port_map_animation_init);
-    KEST_BIND_REAL(h, port_map_animation_tick);
-    KEST_BIND_REAL(h, MainLoop_GetFrameCount);
-    KEST_BIND_REAL(h, port_map_animation_terrain);
-    KEST_BIND_REAL(h, port_map_animation_units);
-    KEST_BIND_REAL(h, port_map_animation_tall);
-    KEST_BIND_REAL(h, port_map_animation_marks);
-    KEST_BIND_REAL(h, port_map_animation_palette);
-    KEST_BIND_REAL(h, port_map_animation_hq_tiles);
-    KEST_BIND_REAL(h, port_map_animation_ground_tiles);
-    KEST_BIND_REAL(h, port_map_ground_model);
-    KEST_BIND_REAL(h, Unit3d_GetTextureOffset);
-    KEST_BIND_REAL(h, port_map_moving_draw);
-    KEST_BIND_REAL(h, port_map_moving_draw_retail);
-    KEST_BIND_REAL(h, port_unit_animation_sprites);
-    KEST_BIND_REAL(h, PortVolcano_DrawOther);
-    KEST_BIND_REAL(h, PortRetailAi_CargoPose);
-    battle_view_install_hooks(&h);
-}
-
-void bind_effects()
-{
-    EffectsHooks h = effects_neutral_hooks();
-    KEST_BIND_REAL(h, Sound_PlaySe);
-    KEST_BIND_REAL(h, port_unit_audio_effect);
-    KEST_BIND_NEUTRAL(standins, h, port_cutscene_active, kOwnerCutscene);
-    KEST_BIND_REAL(h, port_battle_selection_active);
-    KEST_BIND_REAL(h, port_ui_text);
-    KEST_BIND_STANDIN(standins, h, port_front_event_context, kOwnerCampaign);
-    KEST_BIND_STANDIN(standins, h, port_front_event_text, kOwnerCampaign);
-    KEST_BIND_STANDIN(standins, h, port_front_event_input, kOwnerCampaign);
-    KEST_BIND_STANDIN(standins, h, port_front_event_close, kOwnerCampaign);
-    KEST_BIND_STANDIN(standins, h, port_front_event_draw, kOwnerCampaign);
-    KEST_BIND_REAL(h, port_audio_music_fade);
-    KEST_BIND_REAL(h, port_map_camera_draw_current);
-    KEST_BIND_REAL(h, port_map_camera_follow);
-    KEST_BIND_REAL(h, port_camera_scroll_tile);
-    KEST_BIND_REAL(h, port_camera_busy);
-    KEST_BIND_REAL(h, port_map_camera_point);
-    KEST_BIND_REAL(h, port_map_camera_effect_cell);
-    KEST_BIND_NEUTRAL(standins, h, MapScript_RunList10, kOwnerCampaign);
-    KEST_BIND_REAL(h, PortRetailAi_FinishUnitAction);
-    KEST_BIND_REAL(h, PortRetailAi_HeldStart);
-    KEST_BIND_REAL(h, PortRetailAi_HeldPending);
-    KEST_BIND_REAL(h, PortRetailAi_HeldReset);
-    KEST_BIND_REAL(h, PortRetailAi_HeldReady);
-    KEST_BIND_REAL(h, PortRetailAiSprite_Draw);
-    KEST_BIND_REAL(h, MapView_ScrollToPixel);
-    KEST_BIND_REAL(h, port_unit_show_step);
-    KEST_BIND_REAL(h, port_audio_sub);
-    KEST_BIND_REAL(h, port_audio_sub_stop);
-    KEST_BIND_REAL(h, MapView_FindScroll);
-    KEST_BIND_REAL(h, port_map_camera_airborne_cell);
-    KEST_BIND_REAL(h, Combat_WriteBackAttacker);
-    KEST_BIND_REAL(h, func_020dd138);
-    effects_install_hooks(&h);
-}
-
-// The computer player's services of the battle view, the map effects and the sound.
-void bind_ai()
-{
-    AiHooks h = ai_neutral_hooks();
-    KEST_BIND_REAL(h, port_camera_ai_control);
-    KEST_BIND_REAL(h, port_camera_scroll_tile);
-    KEST_BIND_REAL(h, port_battle_play_recorded);
-    KEST_BIND_REAL(h, port_battle_forced_wait);
-    KEST_BIND_REAL(h, port_battle_motion_position);
-    KEST_BIND_REAL(h, PortRetailAi_CaptureViewInit);
-    KEST_BIND_REAL(h, PortRetailAi_DiveViewInit);
-    KEST_BIND_REAL(h, PortRetailAi_CaptureViewReady);
-    KEST_BIND_REAL(h, PortRetailAi_DiveViewReady);
-    KEST_BIND_REAL(h, PortRetailAi_CargoReady);
-    KEST_BIND_REAL(h, PortRetailAi_CargoReset);
-    KEST_BIND_REAL(h, PortRetailAi_DiveViewReset);
-    KEST_BIND_REAL(h, PortRetailAi_CargoStart);
-    KEST_BIND_REAL(h, PortRetailAi_CargoPending);
-    KEST_BIND_REAL(h, PortRetailAi_DiveViewStart);
-    KEST_BIND_REAL(h, PortRetailAi_DiveViewPending);
-    // The playback does not keep the object attack's task.
-    h.PortRetailAi_ActingUnit_AttackObject = [](int32_t x, int32_t y, uint32_t origin) {
-        return PortRetailAi_ActingUnit_AttackObject(x, y, static_cast<uint16_t>(origin)) != nullptr ? 1 : 0;
-    };
-    KEST_BIND_REAL(h, PortBlast_SiloStart);
-    KEST_BIND_REAL(h, PortBlast_BombStart);
-    // The playback hands over the victim's record; the tile effects take its slot.
-    h.PortTile_ZadideStart = [](UnitRecord* victim) {
-        const BattleState* state = port_current_battle();
-        return victim != nullptr && state != nullptr ? PortTile_ZadideStart(rules::slot_of(*state, victim)) : 0;
-    };
-    // The capture presentation's start answers its task; the playback only starts it.
-    h.PortCapture_StartDisplay = [](int32_t x, int32_t y, uint32_t before, uint32_t after, uint32_t player) {
-        PortCapture_StartDisplay(x, y, before, after, player);
-    };
-    KEST_BIND_REAL(h, PortCapture_CompleteSound);
-    KEST_BIND_REAL(h, port_audio_sub);
-    KEST_BIND_REAL(h, PortRetailAiSprite_Init);
-    KEST_BIND_REAL(h, PortRetailAiSprite_SetAnimation);
-    KEST_BIND_REAL(h, PortRetailAiSprite_Advance);
-    KEST_BIND_REAL(h, port_map_camera_point);
-    KEST_BIND_NEUTRAL(standins, h, EventScript_IsRunning, kOwnerCampaign);
-    ai_install_hooks(&h);
-}
 
 // The map effects' functions that the effect scripts call, handed to the effect files before they are loaded.
 void bind_effect_script_functions()
@@ -595,25 +627,40 @@ void bind_audio_device()
 
 } // namespace
 
+const ProgramServices& program_game_services()
+{
+    return game_bindings().services;
+}
+
+const ProgramServices& program_services()
+{
+    return installed ? *installed : game_bindings().services;
+}
+
+void program_services_install(const ProgramServices* replacement)
+{
+    if (replacement != nullptr)
+        installed = *replacement;
+    else
+        installed.reset();
+}
+
+const std::vector<ServiceBinding>& program_service_bindings()
+{
+    return game_bindings().ledger;
+}
+
 void port_bind_hooks()
 {
-    standins.clear();
-    bind_rules();
-    bind_battle_view();
-    bind_effects();
-    bind_ai();
+    const Tables& tables = game_bindings();
+    rules_install_hooks(&tables.rules);
+    battle_view_install_hooks(&tables.battle_view);
+    effects_install_hooks(&tables.effects);
+    ai_install_hooks(&tables.ai);
     bind_co_power_functions();
     bind_effect_script_functions();
     bind_audio_device();
     // The rules' part of the main-menu preparation (the prepared-data layer cannot name the rules).
     const StartupRuleHooks startup = { port_battle_mark_no_battle, TileCodeTable_Load };
     port_startup_rule_hooks_install(&startup);
-    // The computer player's purchases scroll the battle view's camera to the production site.
-    gAiScrollToSite = PortRetailAi_ScrollToSite;
-    gAiScrollPending = PortRetailAi_ScrollPending;
-}
-
-const std::vector<StandinBinding>& port_bound_standins()
-{
-    return standins;
 }

@@ -349,10 +349,8 @@ const ProgramServices& program_services();
 // Replaces the services in force (tests); nullptr restores the game's. The table is copied.
 void program_services_install(const ProgramServices* replacement);
 
-// The services the game binds to stand-ins, in binding order: `count` entries.
-const StandinBinding* program_standins(size_t* count);
-
 // Binds every hook table of the game; start-up calls it first.
 void port_bind_hooks();
-// The services bound to stand-ins by the last port_bind_hooks (service name, owner folder), in binding order.
-const std::vector<StandinBinding>& port_bound_standins();
+// Every service the program binds, once each whatever the number of tables it is bound in, with its owner's folder
+// and its kind (real, stand-in or neutral), in binding order.
+const std::vector<ServiceBinding>& program_service_bindings();

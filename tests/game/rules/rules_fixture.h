@@ -138,7 +138,6 @@ protected:
         runtime_ = std::make_unique<TaskRuntime>();
         port_task_init(runtime_.get());
         port_event_prepare();
-        port_movement_prepare();
         // The hooks of the rules bound as in the game, to the other subsystems' functions or stand-ins.
         bind_hooks();
     }

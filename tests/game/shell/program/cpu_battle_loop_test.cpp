@@ -7,7 +7,6 @@
 #include "game/ai/cpu_turn.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/map_objects.h"
-#include "game/rules/range_map.h"
 #include "game/rules/rules_hooks.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
@@ -43,7 +42,6 @@ protected:
             return;
         port_bind_hooks();
         ASSERT_TRUE(kit::BattleData::load()) << "the kit's rules data did not load";
-        port_movement_prepare();
         // No day banner runs in this world.
         rules_hooks().port_day_banner_start = [] {};
         turn_ends.clear();

@@ -9,7 +9,6 @@
 #include "game/ai/cpu_turn.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/map_objects.h"
-#include "game/rules/range_map.h"
 #include "game/rules/rules_hooks.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
@@ -54,7 +53,6 @@ int prepare_battle(uint32_t)
     kit::ScopedEnv files_env("KEST_FILES", files.c_str());
     if (!kit::BattleData::load())
         return -1;
-    port_movement_prepare();
     // No day banner runs in this world; nor do the map effects (their driver draws from the asset files).
     rules_hooks().port_day_banner_start = [] {};
     rules_hooks().PortRetailAi_CaptureViewPending = [] { return 0; };

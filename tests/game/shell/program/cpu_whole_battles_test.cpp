@@ -13,7 +13,6 @@
 #include "game/rules/battle_fronts.h"
 #include "game/rules/map_objects.h"
 #include "game/rules/powers.h"
-#include "game/rules/range_map.h"
 #include "game/rules/rules_hooks.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
@@ -187,7 +186,6 @@ protected:
         ASSERT_TRUE(kit::BattleData::load()) << "the kit's rules data did not load";
         files_dir_ = kit::BattleData::folder().files_dir();
         files_env_.emplace("KEST_FILES", files_dir_.c_str());
-        port_movement_prepare();
         // No day banner runs in this world.
         rules_hooks().port_day_banner_start = [] {};
         action_counts.clear();

@@ -10,7 +10,6 @@
 #include "game/battle_view/battle_menu.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/map_objects.h"
-#include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_hooks.h"
 #include "game/rules/units.h"
@@ -168,7 +167,6 @@ const Battle* current_battle = nullptr;
 
 int prepare_battle(uint32_t)
 {
-    port_movement_prepare();
     kit::TurnData data;
     kit::CombatData& combat = kit::with_ai_classes(data.combat());
     // Tanks hit foot units with their second weapon and tanks with their first; foot units fight foot units (and

@@ -1,12 +1,16 @@
-// The program's service bindings: every slot bound, and INTERIM.md held to the stand-ins actually bound (each bound
-// stand-in listed by name in the first column, on a row whose "where" column names a path in its owner's folder).
+// The program's service bindings: every slot bound, each service bound from one line of its owner, and INTERIM.md
+// held to the stand-ins actually bound in both directions: each bound stand-in listed by name in the first column,
+// on a row whose "where" column names a path in its owner's folder; each row still naming a stand-in, and every
+// file of "port_missing_" placeholders named by a row.
 #include "game/ai/ai_hooks.h"
+#include "game/battle_view/battle_view_hooks.h"
 #include "game/effects/co_power_functions.h"
 #include "game/effects/effect_files.h"
 #include "game/effects/effect_scripts.h"
 #include "game/effects/effect_sprites.h"
 #include "game/effects/effects_hooks.h"
 #include "game/effects/object_effects.h"
+#include "game/rules/rules_hooks.h"
 #include "game/shell/base/hook_binding.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/program/program_services.h"
@@ -17,9 +21,12 @@
 #include "tools/fixture_kit/effect_anim_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,7 +61,8 @@ std::vector<std::string> backticked(const std::string& cell)
     return words;
 }
 
-// The rows of every table in a markdown text (the separator rows give no words and are kept harmlessly).
+// The rows of every table in a markdown text that name something in backticks in their first two columns (the
+// header and separator rows name nothing).
 std::vector<InterimRow> interim_rows(const std::string& text)
 {
     std::vector<InterimRow> rows;
@@ -76,7 +84,9 @@ std::vector<InterimRow> interim_rows(const std::string& text)
         }
         if (cells.size() < 2)
             continue;
-        rows.push_back(InterimRow { backticked(cells[0]), backticked(cells[1]) });
+        InterimRow row { backticked(cells[0]), backticked(cells[1]) };
+        if (!row.services.empty() || !row.places.empty())
+            rows.push_back(row);
     }
     return rows;
 }
@@ -87,15 +97,25 @@ bool in_folder(const std::string& place, const std::string& owner)
     return place.size() > owner.size() + 1 && place.compare(0, owner.size(), owner) == 0 && place[owner.size()] == '/';
 }
 
+// The services of a ledger that are stand-ins or neutral.
+std::vector<ServiceBinding> standins_of(const std::vector<ServiceBinding>& bindings)
+{
+    std::vector<ServiceBinding> standins;
+    for (const ServiceBinding& binding : bindings)
+        if (binding.kind != BindingKind::Real)
+            standins.push_back(binding);
+    return standins;
+}
+
 // The stand-ins that no row lists: "service (owner)" for each. `exists` tells whether a file of the repository
 // exists (a row naming a file that is not there does not count).
 template <typename Exists>
 std::vector<std::string> unlisted(
-    const std::string& interim, const std::vector<StandinBinding>& standins, Exists exists)
+    const std::string& interim, const std::vector<ServiceBinding>& bindings, Exists exists)
 {
     std::vector<InterimRow> rows = interim_rows(interim);
     std::vector<std::string> missing;
-    for (const StandinBinding& standin : standins) {
+    for (const ServiceBinding& standin : standins_of(bindings)) {
         bool listed = false;
         for (const InterimRow& row : rows) {
             bool named = false;
@@ -109,6 +129,84 @@ std::vector<std::string> unlisted(
         if (!listed)
             missing.push_back(std::string(standin.service) + " (" + standin.owner + ")");
     }
+    return missing;
+}
+
+// The text of a repository file ("" when it is not there).
+using TextOf = std::function<std::string(const std::string& place)>;
+
+// True when a text defines "port_missing_" placeholders: it calls port_missing_reached and names a placeholder
+// other than that function (or builds the names with ##); the fault latch, which defines it, names no other.
+bool defines_placeholders(const std::string& text)
+{
+    if (text.find("port_missing_reached(") == std::string::npos)
+        return false;
+    const std::string prefix = "port_missing_";
+    for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+        const size_t name = at + prefix.size();
+        const bool named = name < text.size()
+            && (std::isalnum(static_cast<unsigned char>(text[name])) != 0 || text[name] == '_' || text[name] == '#');
+        if (named && text.compare(name, 7, "reached") != 0)
+            return true;
+    }
+    return false;
+}
+
+// True when a file's name or text marks it as holding interim forms: "interim" in its name, "port_missing_"
+// placeholders, or a reference to INTERIM.md.
+bool interim_file(const std::string& place, const std::string& text)
+{
+    return !text.empty()
+        && (place.find("interim") != std::string::npos || defines_placeholders(text)
+            || text.find("INTERIM.md") != std::string::npos);
+}
+
+// The rows that no longer name a stand-in, and the names of services bound to their real function, one line each.
+// A row names a stand-in when a name of its first column is bound as a stand-in or neutral, or is a slot of a hook
+// table that the program leaves neutral (`unbound`); or when a file of its second column holds interim forms
+// (interim_file) and holds one of the row's names, if it names any. A name bound to its real function makes the
+// row stale in any case.
+std::vector<std::string> stale_rows(const std::string& interim, const std::vector<ServiceBinding>& bindings,
+    const std::set<std::string>& unbound, const TextOf& text_of)
+{
+    std::map<std::string, BindingKind> kinds;
+    for (const ServiceBinding& binding : bindings)
+        kinds[binding.service] = binding.kind;
+    std::vector<std::string> stale;
+    for (const InterimRow& row : interim_rows(interim)) {
+        bool standin = false;
+        for (const std::string& service : row.services) {
+            auto kind = kinds.find(service);
+            if (kind != kinds.end() && kind->second == BindingKind::Real)
+                stale.push_back(service + ": bound to its real function");
+            standin = standin || (kind != kinds.end() && kind->second != BindingKind::Real) || unbound.count(service);
+        }
+        for (const std::string& place : row.places) {
+            std::string text = text_of(place);
+            bool holds_name = row.services.empty();
+            for (const std::string& service : row.services)
+                holds_name = holds_name || text.find(service) != std::string::npos;
+            standin = standin || (interim_file(place, text) && holds_name);
+        }
+        if (!standin)
+            stale.push_back(
+                "row of " + (row.services.empty() ? row.places.front() : row.services.front()) + ": names no stand-in");
+    }
+    return stale;
+}
+
+// The files among `files` that define "port_missing_" placeholders and that no row of INTERIM.md names in its
+// second column.
+std::vector<std::string> unlisted_placeholder_files(
+    const std::string& interim, const std::vector<std::string>& files, const TextOf& text_of)
+{
+    std::set<std::string> named;
+    for (const InterimRow& row : interim_rows(interim))
+        named.insert(row.places.begin(), row.places.end());
+    std::vector<std::string> missing;
+    for (const std::string& file : files)
+        if (named.count(file) == 0 && defines_placeholders(text_of(file)))
+            missing.push_back(file);
     return missing;
 }
 
@@ -131,22 +229,55 @@ bool repository_file_exists(const std::string& place)
     return platform::file_exists(std::string(KEST_SOURCE_DIR) + "/" + place);
 }
 
-std::vector<StandinBinding> bound_standins()
+std::string repository_text(const std::string& place)
 {
-    size_t count = 0;
-    const StandinBinding* first = program_standins(&count);
-    std::vector<StandinBinding> all(first, first + count);
-    // The hook tables of the rules and the battle view, bound by the same program.
-    port_bind_hooks();
-    // A stand-in bound into more than one table is still one stand-in.
-    for (const StandinBinding& hook : port_bound_standins()) {
-        bool seen = false;
-        for (const StandinBinding& known : all)
-            seen = seen || (std::string(known.service) == hook.service && std::string(known.owner) == hook.owner);
-        if (!seen)
-            all.push_back(hook);
+    return read_text(std::string(KEST_SOURCE_DIR) + "/" + place);
+}
+
+// The .cpp and .h files under a folder of the repository, as repository paths.
+void source_files(const std::string& folder, std::vector<std::string>& files)
+{
+    for (const std::string& name : platform::list_dir(std::string(KEST_SOURCE_DIR) + "/" + folder)) {
+        const std::string place = folder + "/" + name;
+        if (platform::dir_exists(std::string(KEST_SOURCE_DIR) + "/" + place))
+            source_files(place, files);
+        else if (name.ends_with(".cpp") || name.ends_with(".h"))
+            files.push_back(place);
     }
-    return all;
+}
+
+// The slots of the hook tables that the program leaves neutral without binding them.
+std::set<std::string> unbound_hook_slots()
+{
+    port_bind_hooks();
+    std::set<std::string> bound;
+    for (const ServiceBinding& binding : program_service_bindings())
+        bound.insert(binding.service);
+    std::set<std::string> unbound;
+    auto note = [&](const char* slot, bool neutral) {
+        if (neutral && bound.count(slot) == 0)
+            unbound.insert(slot);
+    };
+#define KEST_TEST_NOTE_SLOT(owner, result, slot, parameters)                                                           \
+    note(#slot, hooks.slot == kest::neutral<decltype(hooks.slot)>());
+    {
+        const RulesHooks& hooks = rules_hooks();
+        KEST_RULES_HOOKS(KEST_TEST_NOTE_SLOT)
+    }
+    {
+        const BattleViewHooks& hooks = battle_view_hooks();
+        KEST_BATTLE_VIEW_HOOKS(KEST_TEST_NOTE_SLOT)
+    }
+    {
+        const EffectsHooks& hooks = effects_hooks();
+        KEST_EFFECTS_HOOKS(KEST_TEST_NOTE_SLOT)
+    }
+    {
+        const AiHooks& hooks = ai_hooks();
+        KEST_AI_HOOKS(KEST_TEST_NOTE_SLOT)
+    }
+#undef KEST_TEST_NOTE_SLOT
+    return unbound;
 }
 
 // The checker itself, on small texts: which rows list a stand-in and which do not.
@@ -180,11 +311,13 @@ class InterimListingTest : public ::testing::TestWithParam<ListingCase> { };
 TEST_P(InterimListingTest, ListsTheStandinOnlyOnARowNamingItsOwnersFolder)
 {
     const ListingCase& c = GetParam();
-    std::vector<StandinBinding> standins = { { "port_x", "game/front" } };
+    // port_r is bound to its real function: no row needs to list it.
+    std::vector<ServiceBinding> bindings
+        = { { "port_x", "game/front", BindingKind::Neutral }, { "port_r", "game/front", BindingKind::Real } };
     std::set<std::string> files
         = { "game/front", "game/front/a.cpp", "game/front/a.h", "game/shell/b.cpp", "game/frontier/a.cpp" };
     std::vector<std::string> missing = unlisted(
-        std::string(kHeader) + c.interim, standins, [&](const std::string& place) { return files.count(place) != 0; });
+        std::string(kHeader) + c.interim, bindings, [&](const std::string& place) { return files.count(place) != 0; });
     if (c.listed)
         EXPECT_TRUE(missing.empty());
     else
@@ -192,6 +325,78 @@ TEST_P(InterimListingTest, ListsTheStandinOnlyOnARowNamingItsOwnersFolder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, InterimListingTest, ::testing::ValuesIn(kListingCases), kest_test::CaseName());
+
+// The other direction on small texts: which rows still name a stand-in.
+struct StaleCase {
+    const char* name;
+    const char* interim;
+    std::vector<std::string> stale;
+};
+
+// The files the stale-row cases read: an interim file, a file of placeholders, a file that refers to INTERIM.md, and
+// an ordinary file.
+std::string stale_case_text(const std::string& place)
+{
+    static const std::map<std::string, std::string> texts = {
+        { "game/front/front_interim.cpp", "int Gx_Draw() { return 0; }\n" },
+        { "game/front/tables.cpp", "int port_missing_F() { return port_missing_reached(\"F\"); }\n" },
+        { "setup_worker/main.cpp", "// Not complete yet (INTERIM.md): prepare_assets stops.\n" },
+        { "game/front/front.cpp", "int port_front_real() { return 1; }\n" },
+        { "game/shell/latch.cpp",
+            "// The body of every \"port_missing_\" placeholder.\n"
+            "int port_missing_reached(const char* name) { return 0; }\n" },
+    };
+    auto text = texts.find(place);
+    return text != texts.end() ? text->second : std::string();
+}
+
+const StaleCase kStaleCases[] = {
+    { "neutral_binding", "| `port_n` | `game/front/front.h` | does nothing |\n", {} },
+    { "standin_binding", "| `port_s` | `game/front/front.cpp` | answers 1 |\n", {} },
+    { "hook_slot_left_unbound", "| `port_u` | `game/rules/rules_hooks.h` | does nothing |\n", {} },
+    { "one_of_several_names_bound", "| `port_n`, `port_gone` | `game/front/front.h` | does nothing |\n", {} },
+    { "real_binding", "| `port_r` | `game/front/front.cpp` | answers 1 |\n",
+        { "port_r: bound to its real function", "row of port_r: names no stand-in" } },
+    { "real_among_standins", "| `port_n`, `port_r` | `game/front/front.h` | does nothing |\n",
+        { "port_r: bound to its real function" } },
+    { "unknown_name_ordinary_file", "| `port_gone` | `game/front/front.cpp` | answers 1 |\n",
+        { "row of port_gone: names no stand-in" } },
+    { "name_held_by_interim_file", "| `Gx_Draw` | `game/front/front_interim.cpp` | answers 0 |\n", {} },
+    { "name_not_in_interim_file", "| `Gx_Gone` | `game/front/front_interim.cpp` | answers 0 |\n",
+        { "row of Gx_Gone: names no stand-in" } },
+    { "interim_file_not_there", "| `Gx_Draw` | `game/front/gone_interim.cpp` | answers 0 |\n",
+        { "row of Gx_Draw: names no stand-in" } },
+    { "placeholder_file", "| the placeholders | `game/front/tables.cpp` | fault |\n", {} },
+    { "file_referring_to_the_list", "| `prepare_assets` | `setup_worker/main.cpp` | stops |\n", {} },
+    { "nothing_named_ordinary_file", "| the screens | `game/front/front.cpp` | fault |\n",
+        { "row of game/front/front.cpp: names no stand-in" } },
+};
+
+class InterimStaleTest : public ::testing::TestWithParam<StaleCase> { };
+
+TEST_P(InterimStaleTest, KeepsOnlyRowsThatNameAStandin)
+{
+    const StaleCase& c = GetParam();
+    const std::vector<ServiceBinding> bindings = { { "port_n", "game/front", BindingKind::Neutral },
+        { "port_s", "game/front", BindingKind::Standin }, { "port_r", "game/front", BindingKind::Real } };
+    EXPECT_EQ(stale_rows(std::string(kHeader) + c.interim, bindings, { "port_u" }, stale_case_text), c.stale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, InterimStaleTest, ::testing::ValuesIn(kStaleCases), kest_test::CaseName());
+
+TEST(InterimPlaceholderTest, AFileOfPlaceholdersIsNamedByARow)
+{
+    // The fault latch's own file calls port_missing_reached without defining a placeholder.
+    const std::vector<std::string> files = { "game/front/tables.cpp", "game/front/front.cpp", "game/shell/latch.cpp" };
+    EXPECT_EQ(
+        unlisted_placeholder_files(
+            std::string(kHeader) + "| the placeholders | `game/front/tables.cpp` | fault |\n", files, stale_case_text),
+        std::vector<std::string> {});
+    EXPECT_EQ(
+        unlisted_placeholder_files(
+            std::string(kHeader) + "| the placeholders | `game/front/other.cpp` | fault |\n", files, stale_case_text),
+        std::vector<std::string> { "game/front/tables.cpp" });
+}
 
 // A table of every kind of slot the services have: results of several types, none, and pointer arguments.
 struct SampleHooks {
@@ -238,26 +443,67 @@ TEST(ProgramBindingsTest, EverySlotOfTheGameServicesIsBound)
     EXPECT_EQ(unbound, std::vector<size_t> {});
 }
 
-TEST(ProgramBindingsTest, EachStandinIsBoundOnceToAServiceOfAnExistingOwnerFolder)
+TEST(ProgramBindingsTest, EachServiceIsBoundOnceByAnExistingOwnerFolder)
 {
-    std::vector<StandinBinding> standins = bound_standins();
-    ASSERT_FALSE(standins.empty());
+    const std::vector<ServiceBinding>& bindings = program_service_bindings();
+    ASSERT_FALSE(standins_of(bindings).empty());
     std::set<std::string> seen;
-    for (const StandinBinding& standin : standins) {
-        EXPECT_TRUE(seen.insert(standin.service).second) << standin.service << " is bound twice";
-        std::string owner = standin.owner;
-        EXPECT_EQ(owner.compare(0, 5, "game/"), 0) << standin.service << ": " << owner;
+    for (const ServiceBinding& binding : bindings) {
+        EXPECT_TRUE(seen.insert(binding.service).second) << binding.service << " is bound twice";
+        std::string owner = binding.owner;
+        EXPECT_EQ(owner.compare(0, 5, "game/"), 0) << binding.service << ": " << owner;
         EXPECT_TRUE(platform::dir_exists(std::string(KEST_SOURCE_DIR) + "/" + owner)) << owner;
     }
+}
+
+// The hook tables name each slot's owner; the service is bound by that owner's binding.
+TEST(ProgramBindingsTest, EachHookSlotIsBoundByTheOwnerItsTableNames)
+{
+    std::map<std::string, std::string> owners;
+    for (const ServiceBinding& binding : program_service_bindings())
+        owners[binding.service] = binding.owner;
+    std::vector<std::string> wrong;
+    auto check = [&](const char* slot, const char* owner) {
+        auto bound = owners.find(slot);
+        if (bound != owners.end() && bound->second != std::string("game/") + owner)
+            wrong.push_back(std::string(slot) + ": " + owner + ", bound by " + bound->second);
+    };
+#define KEST_TEST_SLOT_OWNER(owner, result, slot, parameters) check(#slot, #owner);
+    KEST_RULES_HOOKS(KEST_TEST_SLOT_OWNER)
+    KEST_BATTLE_VIEW_HOOKS(KEST_TEST_SLOT_OWNER)
+    KEST_EFFECTS_HOOKS(KEST_TEST_SLOT_OWNER)
+    KEST_AI_HOOKS(KEST_TEST_SLOT_OWNER)
+#undef KEST_TEST_SLOT_OWNER
+    EXPECT_EQ(wrong, std::vector<std::string> {});
 }
 
 TEST(ProgramBindingsTest, InterimListsEveryBoundStandin)
 {
     std::string interim = read_text(std::string(KEST_SOURCE_DIR) + "/INTERIM.md");
     ASSERT_FALSE(interim.empty()) << "cannot read INTERIM.md in " << KEST_SOURCE_DIR;
-    std::vector<std::string> missing = unlisted(interim, bound_standins(), repository_file_exists);
+    std::vector<std::string> missing = unlisted(interim, program_service_bindings(), repository_file_exists);
     EXPECT_EQ(missing, std::vector<std::string> {})
         << "bound stand-ins that INTERIM.md does not list on a row naming a file of their owner's folder";
+}
+
+TEST(ProgramBindingsTest, EachRowOfInterimStillNamesAStandin)
+{
+    std::string interim = read_text(std::string(KEST_SOURCE_DIR) + "/INTERIM.md");
+    ASSERT_FALSE(interim.empty()) << "cannot read INTERIM.md in " << KEST_SOURCE_DIR;
+    std::vector<std::string> stale
+        = stale_rows(interim, program_service_bindings(), unbound_hook_slots(), repository_text);
+    EXPECT_EQ(stale, std::vector<std::string> {}) << "rows of INTERIM.md whose service is built";
+}
+
+TEST(ProgramBindingsTest, InterimNamesEveryFileOfPlaceholders)
+{
+    std::string interim = read_text(std::string(KEST_SOURCE_DIR) + "/INTERIM.md");
+    ASSERT_FALSE(interim.empty()) << "cannot read INTERIM.md in " << KEST_SOURCE_DIR;
+    std::vector<std::string> files;
+    source_files("game", files);
+    ASSERT_FALSE(files.empty());
+    EXPECT_EQ(unlisted_placeholder_files(interim, files, repository_text), std::vector<std::string> {})
+        << "files of port_missing_ placeholders that no row of INTERIM.md names";
 }
 
 // The computer player hands over the Zadide victim's unit record; the bound service starts the unit-removal task of
@@ -352,7 +598,7 @@ TEST(ProgramBindingsTest, EveryEffectsHookIsBoundToAServiceOrAListedStandin)
 {
     port_bind_hooks();
     std::set<std::string> standins;
-    for (const StandinBinding& standin : port_bound_standins())
+    for (const ServiceBinding& standin : standins_of(program_service_bindings()))
         standins.insert(standin.service);
     const EffectsHooks& hooks = effects_hooks();
     std::vector<std::string> unbound;

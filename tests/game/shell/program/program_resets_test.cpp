@@ -26,6 +26,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_main_loop_reset",
         "port_self_check_reset",
         // Subsystems
+        "Ai_ClearTransportsSentToUnit",
         "port_audio_sink_reset",
         "port_battle_command_reset",
         "port_battle_menu_reset",
@@ -86,6 +87,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_combat_reset",
         "port_funds_reset",
         "port_map_load_reset",
+        "port_movement_prepare",
         "port_play_records_reset",
         "port_powers_reset",
         "port_transport_reset",

@@ -1,0 +1,272 @@
+#!/usr/bin/env python3
+"""Checks that every source file of the game with state registers its module's reset.
+
+Every module with state registers the one function that returns that state to how the program starts
+(KEST_MODULE_RESET, game/shell/base/module_resets.h), in the .cpp that holds the state. This check reads each .cpp
+under the given folders and fails (exit 1) on a file that defines mutable state at namespace scope (a global, a
+`static` or anonymous-namespace variable, a class's static member) and registers no reset:
+
+  path:line: mutable state `declaration` without KEST_MODULE_RESET
+
+A variable is not state when it is `const`, `constexpr` or a reference. Function-local statics and the bodies of
+macros are not read. A module's big tables live in `<module>_tables.cpp` beside `<module>.cpp`, whose registered
+reset covers them. ALLOWED below lists the files whose state is deliberately left out of the resets, each with its
+reason.
+
+Usage: check_resets.py ROOT [FOLDER...]   (folders relative to ROOT; default: game)
+"""
+
+import os
+import re
+import sys
+
+# Files with mutable namespace-scope state and no registered reset, and why that is right.
+ALLOWED = {
+    # The registry itself, built during static initialisation: a reset of it would drop every registration.
+    "game/shell/base/module_resets.cpp": "the registry of resets",
+    # Set up by the game's own flow, which a reset cannot stand in for.
+    "game/rules/battle_fronts.cpp": "the two fronts' battle records: port_event_prepare clears them and wires them to "
+    "the screen contexts at every battle preparation",
+    "game/campaign/event_script_state.cpp": "the event-script state: EventScript_Init sets it up whenever a script "
+    "context starts",
+    "game/shell/runtime/task_system.cpp": "the opcode handlers, which the task runtime installs at each start "
+    "(task_runtime.cpp, whose reset is registered), and the flag of the first task run",
+    # Working values written before every read.
+    "game/effects/power_hud.cpp": "the panel palette of the frame being drawn, rebuilt before every read",
+    "game/rules/map_objects.cpp": "the tile-offset patterns, parsed again whenever the pinned text they come from "
+    "changes",
+    "game/ai/cpu_sea_unload.cpp": "the unload rule of the pass being scored, chosen before the pass reads it",
+    "game/rules/strike_target.cpp": "the scorers of the strike being chosen, set before the choice reads them",
+    "game/front/front_quad_interim.cpp": "the label texture handed over before the quads are drawn "
+    "(port_front_quad_target) and the last refusal",
+    # Bindings, not game state.
+    "game/shell/program/program_bindings.cpp": "the services a test installed: program_services_install(nullptr) "
+    "restores the game's, and the game installs none",
+    # Devices of the SDL port layer, opened and closed by port_sdl_open and port_sdl_close: a reset would leave the
+    # device open behind it.
+    "game/shell/port/sdl_api.cpp": "the SDL library and its entry points",
+    "game/shell/port/sdl_audio.cpp": "the audio device and the sound driver bound to it",
+    "game/shell/port/sdl_controller.cpp": "the game controller and its library",
+    "game/shell/port/sdl_window.cpp": "the window, its renderer and its view state",
+}
+
+KEYWORDS_NOT_VARIABLES = re.compile(
+    r"^(using|typedef|template|extern|static_assert|friend|namespace|struct|class|enum|union|concept|return)\b"
+)
+FUNCTION_BODY_HEAD = re.compile(r"\)\s*(const|noexcept|override|final|mutable|->\s*[\w:<>,\s*&]+)*\s*$")
+NAMESPACE_HEAD = re.compile(r'(^|\s)(inline\s+)?namespace(\s+[\w:]+)?\s*$|extern\s+"C"\s*$')
+FUNCTION_POINTER = re.compile(r"\(\s*\*\s*\w+\s*\)")
+MACRO_CALL = re.compile(r"^[A-Z][A-Z0-9_]*\s*\(")
+
+
+def strip_comments_and_strings(text):
+    """The text with comments, string and character literals and preprocessor lines blanked (newlines kept)."""
+    out = []
+    i = 0
+    n = len(text)
+    line_start = True
+    while i < n:
+        c = text[i]
+        if line_start and c == "#":
+            # A directive, with its continuation lines.
+            while i < n:
+                if text[i] == "\\" and i + 1 < n and text[i + 1] == "\n":
+                    out.append("\n")
+                    i += 2
+                    continue
+                if text[i] == "\n":
+                    break
+                i += 1
+            continue
+        if c in " \t":
+            out.append(c)
+            i += 1
+            continue
+        if c == "\n":
+            out.append(c)
+            line_start = True
+            i += 1
+            continue
+        line_start = False
+        if text.startswith("//", i):
+            while i < n and text[i] != "\n":
+                i += 1
+            continue
+        if text.startswith("/*", i):
+            end = text.find("*/", i + 2)
+            end = n if end < 0 else end + 2
+            out.append("\n" * text.count("\n", i, end))
+            i = end
+            continue
+        if c == "R" and text.startswith('R"', i):
+            open_paren = text.find("(", i)
+            delimiter = text[i + 2 : open_paren]
+            end = text.find(")" + delimiter + '"', open_paren)
+            end = n if end < 0 else end + len(delimiter) + 2
+            out.append('""' + "\n" * text.count("\n", i, end))
+            i = end
+            continue
+        if c in "\"'":
+            j = i + 1
+            while j < n and text[j] != c:
+                j += 2 if text[j] == "\\" else 1
+            out.append(c + c)
+            i = j + 1
+            continue
+        out.append(c)
+        i += 1
+    return "".join(out)
+
+
+def drop_file_scope_macro_calls(statement):
+    """A statement without the file-scope macro invocations (KEST_MODULE_RESET(...) and the like) in front of it."""
+    while True:
+        s = statement.lstrip()
+        match = MACRO_CALL.match(s)
+        if not match:
+            return statement
+        depth = 0
+        for k in range(match.end() - 1, len(s)):
+            if s[k] == "(":
+                depth += 1
+            elif s[k] == ")":
+                depth -= 1
+                if depth == 0:
+                    break
+        else:
+            return statement
+        rest = s[k + 1 :]
+        # A macro used as the type of a declaration (`FOO(x) name = ...`) is not dropped: only whole invocations.
+        if rest.strip() and not re.match(r"\s*\n", rest) and not re.match(r"\s*$", rest):
+            return statement
+        statement = rest
+
+
+def mutable_variable(statement):
+    """The declaration when the namespace-scope statement defines a mutable variable, else None."""
+    s = drop_file_scope_macro_calls(statement).strip()
+    s = re.sub(r"\[\[[^\]]*\]\]", " ", s)
+    s = re.sub(r"\balignas\s*\([^)]*\)", " ", s)
+    s = re.sub(r"^((static|inline|thread_local)\s+)+", "", s)
+    if not s or KEYWORDS_NOT_VARIABLES.match(s) or "operator" in s:
+        return None
+    declarator = re.split(r"=|\{", s, maxsplit=1)[0]
+    if "(" in declarator and not FUNCTION_POINTER.search(declarator):
+        return None  # a function declaration (or a constructor call, which the tree does not use for globals)
+    if not re.search(r"[\w\]]\s*$", declarator.strip()) and not FUNCTION_POINTER.search(declarator):
+        return None
+    if re.search(r"\b(const|constexpr|constinit\s+const)\b", declarator) or "&" in declarator:
+        return None
+    if not re.match(r"^[\w:<>,\s*\[\]()]+$", declarator):
+        return None
+    if len(declarator.split()) < 2 and not FUNCTION_POINTER.search(declarator):
+        return None  # a lone word: not a declaration
+    return " ".join(s.split())[:100]
+
+
+def namespace_scope_state(text):
+    """(line, declaration) of each mutable variable defined at namespace scope."""
+    code = strip_comments_and_strings(text)
+    found = []
+    scopes = []  # per open brace: True for a namespace, else (head, statement before it, its line)
+    statement = []
+    statement_line = 1
+    line = 1
+
+    def at_namespace_scope():
+        return all(scope is True for scope in scopes)
+
+    for c in code:
+        if c == "\n":
+            line += 1
+        if not at_namespace_scope():
+            if c == "{":
+                scopes.append(False)
+            elif c == "}":
+                scope = scopes.pop()
+                if scope is not False and at_namespace_scope():
+                    head, before, before_line = scope
+                    if FUNCTION_BODY_HEAD.search(head):
+                        statement, statement_line = [], line
+                    else:
+                        statement, statement_line = list(before) + ["{}"], before_line
+            continue
+        if c == "{":
+            head = "".join(statement)
+            if NAMESPACE_HEAD.search(head.strip()) or head.strip().startswith("namespace"):
+                scopes.append(True)
+                statement, statement_line = [], line
+            else:
+                scopes.append((head, list(statement), statement_line))
+                statement = []
+            continue
+        if c == "}":
+            if scopes:
+                scopes.pop()
+            statement, statement_line = [], line
+            continue
+        if c == ";":
+            text_of_statement = "".join(statement)
+            declaration = mutable_variable(text_of_statement)
+            if declaration is not None:
+                offset = len(text_of_statement) - len(drop_file_scope_macro_calls(text_of_statement).lstrip())
+                found.append((statement_line + text_of_statement[:offset].count("\n"), declaration))
+            statement, statement_line = [], line
+            continue
+        if not statement and c.isspace():
+            statement_line = line
+            continue
+        statement.append(c)
+    return found
+
+
+def registers_reset(path):
+    """True when the source file exists and registers a reset."""
+    if not os.path.isfile(path):
+        return False
+    with open(path, encoding="utf-8") as source:
+        return "KEST_MODULE_RESET(" in strip_comments_and_strings(source.read())
+
+
+def check(root, folders):
+    failures = []
+    for folder in folders:
+        for directory, _, names in sorted(os.walk(os.path.join(root, folder))):
+            for name in sorted(names):
+                if not name.endswith(".cpp"):
+                    continue
+                path = os.path.join(directory, name)
+                relative = os.path.relpath(path, root).replace(os.sep, "/")
+                with open(path, encoding="utf-8") as source:
+                    text = source.read()
+                if registers_reset(path) or relative in ALLOWED:
+                    continue
+                if name.endswith("_tables.cpp") and registers_reset(path[: -len("_tables.cpp")] + ".cpp"):
+                    continue
+                for line, declaration in namespace_scope_state(text):
+                    failures.append(f"{relative}:{line}: mutable state `{declaration}` without KEST_MODULE_RESET")
+    return failures
+
+
+def main(argv):
+    if len(argv) < 2 or argv[1] in ("-h", "--help"):
+        print(__doc__)
+        return 2
+    root = argv[1]
+    folders = argv[2:] or ["game"]
+    for allowed in ALLOWED:
+        if not os.path.isfile(os.path.join(root, allowed)):
+            print(f"check_resets: allowed file {allowed} does not exist; remove its entry")
+            return 1
+    failures = check(root, folders)
+    for failure in failures:
+        print(failure)
+    if failures:
+        print(f"{len(failures)} mutable variables in files without a registered reset (KEST_MODULE_RESET)")
+        return 1
+    print("every source file with mutable namespace-scope state registers its reset")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
