@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace program_state;
+
 using shelltest::world;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -155,7 +157,7 @@ TEST_F(MainLoopTest, LatchedFaultEndsTheLoopAsAFailureAfterThatFrame)
     world.fault_poll = 3;
     EXPECT_EQ(main_loop_run(0), LoopEnd::Failure);
     EXPECT_EQ(world.polls, 3u);
-    EXPECT_EQ(runtime.latch.flag, 1u);
+    EXPECT_EQ(main_runtime.latch.flag, 1u);
 }
 
 TEST_F(MainLoopTest, AFrontEndThatCannotDrawEndsTheLoopAndSaysWhyOnTheConsole)
@@ -200,7 +202,7 @@ TEST_F(MainLoopTest, FailedInitializationEndsTheLoopWithTheFaultText)
     testing::internal::CaptureStderr();
     EXPECT_EQ(main_loop_run(0), LoopEnd::Failure);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Battle initialization failed: no such map\n");
-    EXPECT_EQ(runtime.latch.shown, 1u); // the text is on the console already: the shut-down does not repeat it
+    EXPECT_EQ(main_runtime.latch.shown, 1u); // the text is on the console already: the shut-down does not repeat it
     // The fault left `initialize` at once; the launch frame is the last one.
     EXPECT_EQ(world.polls, 14u);
 }
