@@ -321,8 +321,7 @@ int port_map_animation_hq_tiles(uint8_t* tiles, uint32_t length)
 uint32_t port_map_ground_model(uint32_t code)
 {
     const BattleState* state = port_current_battle();
-    const bool special
-        = state != nullptr && current_front() == 0 && state->map_header_ptr->map_id == kSpecialMapId;
+    const bool special = state != nullptr && current_front() == 0 && state->map_header_ptr->map_id == kSpecialMapId;
     const uint16_t* table = special ? art_data_02157f84_u16 : art_data_02157bc4_u16;
     return table[code < kModelCodes ? code : 0];
 }

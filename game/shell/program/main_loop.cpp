@@ -509,7 +509,8 @@ Frame draw_battle(int banner_or_daily)
         s.battle_view.port_match_draw(lower_pixels);
     if (s.effects.port_day_banner_draw(lower_pixels) < 0)
         return Frame::Failure;
-    if (banner_or_daily == 0 && s.effects.port_day_banner_active() == 0 && s.campaign.port_campaign_draw(lower_pixels) < 0)
+    if (banner_or_daily == 0 && s.effects.port_day_banner_active() == 0
+        && s.campaign.port_campaign_draw(lower_pixels) < 0)
         return Frame::Failure;
     s.effects.port_power_present_capture_map(lower_pixels);
     s.cutscene.port_cutscene_capture_map(lower_pixels);
@@ -547,7 +548,8 @@ Frame battle_frame(uint16_t keys)
         return picker == Picker::Failure ? Frame::Failure : Frame::Next;
     }
     // The rules tick.
-    if (launch_kind == LaunchKind::Survival && s.effects.port_day_banner_active() == 0 && s.cutscene.port_cutscene_active() == 0)
+    if (launch_kind == LaunchKind::Survival && s.effects.port_day_banner_active() == 0
+        && s.cutscene.port_cutscene_active() == 0)
         s.modes.port_survival_tick();
     if (co_setup_open() == 0)
         s.rules.port_match_check();
@@ -640,8 +642,9 @@ Frame launch(int32_t code, uint16_t keys)
         port_diagnostic("Design Room: launching test battle");
     int result = port_task_start(&main_runtime, main_loop_initialize_step);
     if (result == -1 || initialization_failed != 0) {
-        const char* reason
-            = main_runtime.latch.flag != 0 && main_runtime.latch.text != nullptr ? main_runtime.latch.text : "map or service setup";
+        const char* reason = main_runtime.latch.flag != 0 && main_runtime.latch.text != nullptr
+            ? main_runtime.latch.text
+            : "map or service setup";
         std::fprintf(stderr, "Battle initialization failed: %s\n", reason);
         if (main_runtime.latch.flag != 0)
             main_runtime.latch.shown = 1;

@@ -153,6 +153,17 @@ struct RunProgress {
     uint16_t route_key = 0; // the route run's chosen direction key (0 until chosen)
     std::vector<FrontStep> course; // the two-front run's course so far
     std::vector<HpStep> fight; // the other runs' HP steps so far
+
+    // Makes `run` (nullptr: none) the run in progress, with nothing seen yet; `before` stays.
+    void restart(const SelfCheckRun* run)
+    {
+        current = run;
+        frame = 0;
+        reason = nullptr;
+        route_key = 0;
+        course.clear();
+        fight.clear();
+    }
 };
 RunProgress progress;
 
@@ -405,7 +416,8 @@ void print_failure(const char* reason)
     const BattleState* state = battle();
     std::fprintf(stderr,
         "SDL smoke failed at frame %u, phase %u, battle frame %u: %s (day %u, fuel %u, target HP %u)\n",
-        static_cast<unsigned>(progress.frame), 0u, 0u, reason, state != nullptr ? static_cast<unsigned>(state->day) : 0u,
+        static_cast<unsigned>(progress.frame), 0u, 0u, reason,
+        state != nullptr ? static_cast<unsigned>(state->day) : 0u,
         test_unit != nullptr ? static_cast<unsigned>(test_unit->fuel & kFuelMask) : 0u,
         static_cast<unsigned>(hp_of(target_unit())));
     if (progress.current != nullptr && progress.current->setup == Setup::TwoFront && data_027c0288[0] != nullptr
@@ -457,12 +469,7 @@ const SelfCheckRun* self_check_find(const std::string& option)
 
 void self_check_begin(const SelfCheckRun* run)
 {
-    progress.current = run;
-    progress.frame = 0;
-    progress.reason = nullptr;
-    progress.route_key = 0;
-    progress.course.clear();
-    progress.fight.clear();
+    progress.restart(run);
     smoke_mode = run->setup == Setup::Smoke ? 1 : 0;
     deployment_mode = run->setup == Setup::Deployment ? 1 : 0;
     two_front_smoke = run->setup == Setup::TwoFront ? 1 : 0;
@@ -532,7 +539,8 @@ bool self_check_finish(bool loop_failed)
     } else if (loop_failed) {
         const bool fault = main_runtime.latch.flag != 0 && main_runtime.latch.text != nullptr;
         if (!fault) // a step of the frame answered failure on its own; the log tells it from a wrong end state
-            port_diagnostic("Smoke run: frame %u failed without a runtime fault", static_cast<unsigned>(progress.frame));
+            port_diagnostic(
+                "Smoke run: frame %u failed without a runtime fault", static_cast<unsigned>(progress.frame));
         print_failure(fault ? main_runtime.latch.text : "smoke state assertion");
         if (fault) // printed once, here
             main_runtime.latch.shown = 1;
@@ -562,11 +570,6 @@ void port_self_check_reset()
     smoke_mode = 0;
     deployment_mode = 0;
     test_unit = nullptr;
-    progress.current = nullptr;
-    progress.frame = 0;
-    progress.reason = nullptr;
-    progress.route_key = 0;
-    progress.course.clear();
-    progress.fight.clear();
+    progress.restart(nullptr);
 }
 KEST_MODULE_RESET(Program, port_self_check_reset)

@@ -415,7 +415,8 @@ int intro_preview()
         for (uint32_t step = 0; step < steps && s.intro.port_boot_sequence_active() != 0; ++step)
             if (s.intro.port_boot_sequence_step() != 0)
                 return intro_preview_failure(frames);
-        if (s.intro.port_boot_sequence_draw(upper_pixels, 1) != 0 || s.intro.port_boot_sequence_draw(lower_pixels, 0) != 0)
+        if (s.intro.port_boot_sequence_draw(upper_pixels, 1) != 0
+            || s.intro.port_boot_sequence_draw(lower_pixels, 0) != 0)
             return intro_preview_failure(frames);
         s.port.port_sdl_upper(upper_pixels);
         if (s.port.port_sdl_present(lower_pixels) != 0)
@@ -486,8 +487,9 @@ int normal_start(const CommandLine& line)
         main_loop_mark_launched();
         int result = port_task_start(&main_runtime, main_loop_initialize_step);
         if (result == -1 || initialization_failed != 0) {
-            const char* reason
-                = main_runtime.latch.flag != 0 && main_runtime.latch.text != nullptr ? main_runtime.latch.text : "asset load";
+            const char* reason = main_runtime.latch.flag != 0 && main_runtime.latch.text != nullptr
+                ? main_runtime.latch.text
+                : "asset load";
             std::fprintf(stderr, "Map initialization failed: %s\n", reason);
             if (main_runtime.latch.flag != 0)
                 main_runtime.latch.shown = 1;
