@@ -52,6 +52,8 @@
 
 namespace {
 
+using namespace program_state;
+
 // Output frames of sound in one 60 Hz frame (32728 / 60).
 constexpr uint32_t kSoundFramesPerVideoFrame = 546;
 // The busy sequence's sound id.
@@ -122,7 +124,7 @@ Battle& battle()
     if (!kit::BattleData::load())
         return b;
     port_reset_modules_keeping_data();
-    port_task_init(&runtime);
+    port_task_init(&main_runtime);
     // The art that the field HUD and the panels draw every frame, as the kit's prepared folder has it.
     kit::PowerArt::bind();
     // The upper panel's sprite lists: one sprite each, as the prepared folder has them.
@@ -205,7 +207,7 @@ Battle& battle()
     // Let the notes reach the hardware before measuring.
     for (int i = 0; i < 60; ++i)
         kest_driver_runtime_mix(b.sound.data(), kSoundFramesPerVideoFrame);
-    b.ready = runtime.latch.flag == 0;
+    b.ready = main_runtime.latch.flag == 0;
     return b;
 }
 
@@ -217,10 +219,10 @@ bool map_part(Battle& b)
     s.battle_view.port_map_camera_follow(0);
     s.effects.PortRetailAi_CargoTick();
     s.effects.port_map_animation_tick(b.frame);
-    if (s.battle_view.port_map_camera_draw_current(pixels) != 0)
+    if (s.battle_view.port_map_camera_draw_current(lower_pixels) != 0)
         return false;
     ++b.frame;
-    s.battle_view.port_feedback_cursor(pixels, b.frame);
+    s.battle_view.port_feedback_cursor(lower_pixels, b.frame);
     return true;
 }
 
@@ -228,8 +230,8 @@ bool map_part(Battle& b)
 void lower_panels()
 {
     const ProgramServices& s = program_services();
-    s.battle_view.port_battle_draw_field_hud(pixels, 1);
-    s.battle_view.port_menu_draw(pixels);
+    s.battle_view.port_battle_draw_field_hud(lower_pixels, 1);
+    s.battle_view.port_menu_draw(lower_pixels);
 }
 
 void sound_part(Battle& b)
@@ -253,7 +255,7 @@ template <class Frame> void run_frames(benchmark::State& state, Frame frame)
             state.SkipWithError("the frame failed");
             break;
         }
-        benchmark::DoNotOptimize(pixels);
+        benchmark::DoNotOptimize(lower_pixels);
         benchmark::DoNotOptimize(upper_pixels);
     }
     state.counters["allocations"]
@@ -269,7 +271,7 @@ void BM_BattleFrame(benchmark::State& state)
         if (present_frame(0) != 0)
             return false;
         sound_part(b);
-        return runtime.latch.flag == 0;
+        return main_runtime.latch.flag == 0;
     });
 }
 BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMicrosecond);

@@ -137,7 +137,7 @@ uint8_t tile_pixel(const uint8_t* tile, uint32_t column, uint32_t row)
 
 BattleState* battle_or_null()
 {
-    return data_027c027c != nullptr ? port_current_battle() : nullptr;
+    return current_context() != nullptr ? port_current_battle() : nullptr;
 }
 
 const PlayerRecord* current_player(const BattleState& state)

@@ -150,7 +150,7 @@ namespace {
 
 BattleState* battle_or_null()
 {
-    return data_027c027c != nullptr ? port_current_battle() : nullptr;
+    return current_context() != nullptr ? port_current_battle() : nullptr;
 }
 
 uint32_t frame_count()

@@ -1073,7 +1073,7 @@ int port_map_camera_init()
     const uint32_t land = header.land & 3u;
     port_file_register(camera_flat, kCameraFlatSize);
     (void)File_UnpackTo(camera_flat, land_flat[land]);
-    const bool special = (data_027c0284 & 1u) == 0 && header.map_id == kSpecialMapId;
+    const bool special = current_front() == 0 && header.map_id == kSpecialMapId;
     if (port_map_read_raw(special ? kSpecialPalette : land_pal[land], camera_palette, kCameraPaletteSize) != 0)
         return -1;
     port_file_register(cloud_image, kCloudImageSize);

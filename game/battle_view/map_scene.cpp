@@ -83,7 +83,7 @@ SavedView save_view(BattleState* state)
 
 void restore_view(const SavedView& saved)
 {
-    data_027c027c->battle[data_027c0284 & 1u] = saved.state;
+    current_context()->battle[current_front()] = saved.state;
     *saved.state->map_header_ptr = saved.header;
     gCameraPresetIndex = saved.preset;
     data_022a7d5c = saved.camera;
@@ -237,7 +237,7 @@ int private_draw(const uint16_t* tile_codes, const uint8_t* attributes, const ui
             editor_tiles.all_units[cell] = static_cast<uint8_t>(slot);
         }
     }
-    data_027c027c->battle[data_027c0284 & 1u] = &editor;
+    current_context()->battle[current_front()] = &editor;
 
     const bool same_armies = std::equal(armies, armies + kArmyBytes, editor_graphics_armies);
     if (!editor_graphics_ready || editor_graphics_map != map_id || !same_armies) {

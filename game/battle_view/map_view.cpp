@@ -196,7 +196,7 @@ uint8_t* port_map_view_palette(uint32_t front)
 
 const MapViewBinding& port_map_view_bind()
 {
-    const uint32_t front = data_027c0284 & 1u;
+    const uint32_t front = current_front();
     data_027c0280 = front != 0 ? &secondary_graphics : &graphics;
     uint8_t* store = port_map_view_store(front);
     binding.tiles = store + kViewTilesOffset;
@@ -221,12 +221,12 @@ int port_map_view_init()
         return -1;
     const MapHeader& header = *state->map_header_ptr;
     const uint32_t land = header.land & 3u;
-    uint8_t* store = port_map_view_store(data_027c0284);
+    uint8_t* store = port_map_view_store(current_front());
     port_file_register(store + kViewTilesOffset, kViewTilesSize);
     (void)File_UnpackTo(store + kViewTilesOffset, land_tiles[land]);
-    uint8_t* bg_palette = port_map_view_palette(data_027c0284);
+    uint8_t* bg_palette = port_map_view_palette(current_front());
     std::memset(bg_palette, 0, kViewPaletteSize);
-    const bool special = (data_027c0284 & 1u) == 0 && header.map_id == kSpecialMapId;
+    const bool special = current_front() == 0 && header.map_id == kSpecialMapId;
     if (port_map_read_raw(
             special ? kSpecialBgPalette : land_bg_pal[land], bg_palette + kLandPaletteOffset, kLandPaletteSize)
         != 0)
@@ -249,10 +249,10 @@ int port_map_view_init()
 
 int port_map_view_init_pair()
 {
-    const uint32_t front = data_027c0284;
-    data_027c0284 = front ^ 1u;
+    const uint32_t front = current_front();
+    set_current_front(front ^ 1u);
     const int other = port_map_view_init();
-    data_027c0284 = front;
+    set_current_front(front);
     const int current = port_map_view_init();
     port_map_view_bind();
     return other == 0 && current == 0 ? 0 : -1;
@@ -418,8 +418,8 @@ int port_map_view_draw(int32_t fx, int32_t fy, uint32_t* pixels)
 
 int port_map_view_draw_other(uint32_t* pixels, uint32_t frame)
 {
-    const uint32_t front = data_027c0284;
-    data_027c0284 = front ^ 1u;
+    const uint32_t front = current_front();
+    set_current_front(front ^ 1u);
     int result = -1;
     BattleState* state = bound_state();
     if (state != nullptr) {
@@ -433,14 +433,14 @@ int port_map_view_draw_other(uint32_t* pixels, uint32_t frame)
             fy = 0;
         result = port_map_view_draw(fx, fy, pixels);
     }
-    data_027c0284 = front;
+    set_current_front(front);
     port_map_view_bind();
     return result;
 }
 
 void Mem_CopyAuto(const void* source, void* destination, uint32_t length)
 {
-    const uint8_t* area = port_map_view_store(data_027c0284) + kViewUnitAreaOffset;
+    const uint8_t* area = port_map_view_store(current_front()) + kViewUnitAreaOffset;
     const uint8_t* to = static_cast<const uint8_t*>(destination);
     if (to < area || to >= area + kViewUnitAreaSize || length > static_cast<uint32_t>(area + kViewUnitAreaSize - to)) {
         port_task_fault("unregistered unit graphics destination");
@@ -456,7 +456,7 @@ void Palette_Load(const void* source, uint32_t offset, uint32_t length)
         return;
     }
     if (length != 0)
-        std::memmove(port_map_view_palette(data_027c0284) + offset, source, length);
+        std::memmove(port_map_view_palette(current_front()) + offset, source, length);
 }
 
 void port_map_view_reset()

@@ -79,7 +79,7 @@ uint16_t read_u16(const uint8_t* bytes)
 
 BattleState* battle_or_null()
 {
-    return data_027c027c != nullptr ? port_current_battle() : nullptr;
+    return current_context() != nullptr ? port_current_battle() : nullptr;
 }
 
 const PlayerRecord* owner_record(uint32_t owner)

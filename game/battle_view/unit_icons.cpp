@@ -45,7 +45,7 @@ uint16_t table_u16(const uint8_t* table, uint32_t index)
 
 BattleState* battle_or_null()
 {
-    return data_027c027c != nullptr ? port_current_battle() : nullptr;
+    return current_context() != nullptr ? port_current_battle() : nullptr;
 }
 
 // The entries of cell (x, y) of map C at the map header's scroll, or null.

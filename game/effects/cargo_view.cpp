@@ -187,7 +187,7 @@ bool visible(const UnitShowSlot& s)
 // Whether the other front's flat view is drawn (its screen context is current) and the slot lies outside it.
 bool outside_flat_view(const UnitShowSlot& s)
 {
-    if (data_027c027c == nullptr || data_027c027c != data_027c0288[1])
+    if (current_context() == nullptr || current_context() != data_027c0288[1])
         return false;
     const MapHeader& header = *rules::battle().map_header_ptr;
     const int32_t x = s.x - header.scroll_x + 8;

@@ -201,7 +201,7 @@ uint32_t unit_icon_tile(const PlayerRecord& player, uint32_t type)
 
 void* port_map_animation_bind()
 {
-    data_022a7c5c = &blocks[data_027c0284 & 1u];
+    data_022a7c5c = &blocks[current_front()];
     return data_022a7c5c;
 }
 
@@ -211,7 +211,7 @@ int port_map_animation_init()
     AnimationBlock& block = *data_022a7c5c;
     const BattleState* state = port_current_battle();
     const MapHeader* header = state != nullptr ? state->map_header_ptr : nullptr;
-    block.special_map = header != nullptr && (data_027c0284 & 1u) == 0 && header->map_id == kSpecialMapId ? 1 : 0;
+    block.special_map = header != nullptr && current_front() == 0 && header->map_id == kSpecialMapId ? 1 : 0;
     block.displayed_terrain = nullptr;
     block.displayed_units = nullptr;
     std::memset(block.terrain_frames, 0, sizeof(block.terrain_frames));
@@ -252,7 +252,7 @@ void port_map_animation_tick(uint32_t frame)
 {
     port_map_animation_bind();
     const TaskRuntime* runtime = port_task_current();
-    if (runtime == nullptr || data_027c027c != &runtime->context)
+    if (runtime == nullptr || current_context() != &runtime->context)
         return;
     AnimationBlock& block = *data_022a7c5c;
     block.frame_counter = frame;
@@ -262,7 +262,7 @@ void port_map_animation_tick(uint32_t frame)
     run_unit_schedule(block);
     // The palette cycle runs only for a front whose screen context holds a rule-hook table; no table is ever
     // installed (ScreenContext::rule_hooks), so func_020f84b0 is not run from here.
-    if (port_current_battle() != nullptr && data_027c027c->rule_hooks[data_027c0284 & 1u] != nullptr) {
+    if (port_current_battle() != nullptr && current_context()->rule_hooks[current_front()] != nullptr) {
         const PaletteCycleHook previous = port_palette_cycle_hook;
         port_palette_cycle_hook = func_020f84b0;
         ScreenConfig_RunCycleHook(frame & kFrameMask);
@@ -272,7 +272,7 @@ void port_map_animation_tick(uint32_t frame)
 
 uint32_t MainLoop_GetFrameCount()
 {
-    return blocks[data_027c0284 & 1u].frame_counter & kFrameMask;
+    return blocks[current_front()].frame_counter & kFrameMask;
 }
 
 const uint8_t* port_map_animation_terrain()
@@ -321,8 +321,7 @@ int port_map_animation_hq_tiles(uint8_t* tiles, uint32_t length)
 uint32_t port_map_ground_model(uint32_t code)
 {
     const BattleState* state = port_current_battle();
-    const bool special
-        = state != nullptr && (data_027c0284 & 1u) == 0 && state->map_header_ptr->map_id == kSpecialMapId;
+    const bool special = state != nullptr && current_front() == 0 && state->map_header_ptr->map_id == kSpecialMapId;
     const uint16_t* table = special ? art_data_02157f84_u16 : art_data_02157bc4_u16;
     return table[code < kModelCodes ? code : 0];
 }

@@ -62,7 +62,7 @@ template <class T> void store(TaskRecord* task, const T& value)
 
 uint32_t front()
 {
-    return data_027c0284 & 1u;
+    return current_front();
 }
 
 // Changes a cell's terrain attribute and tile code; nothing outside the map.

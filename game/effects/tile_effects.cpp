@@ -162,7 +162,7 @@ int16_t read_i16(const uint8_t* at)
 
 bool on_main_view()
 {
-    return data_027c027c != nullptr && data_027c027c == data_027c0288[0];
+    return current_context() != nullptr && current_context() == data_027c0288[0];
 }
 
 // The kind shown for a destroyed unit: its type's destruction kind, 24 as 30 + the army colour.

@@ -99,17 +99,17 @@ void free_sprite(PortRetailAiSprite& sprite)
 // Runs `step` with `front` made current, then restores the current front.
 template <class F> void with_front(uint32_t front, F step)
 {
-    const uint32_t saved = data_027c0284;
-    data_027c0284 = front;
+    const uint32_t saved = current_front();
+    set_current_front(front);
     step();
-    data_027c0284 = saved;
+    set_current_front(saved);
 }
 
 // Brings the camera to a cell: a smooth scroll on the current front (1 once accepted), the scroll written straight
 // into the other front's map header (always 1).
 bool bring_camera(uint32_t front, int32_t x, int32_t y, int32_t centre)
 {
-    if (front == (data_027c0284 & 1u))
+    if (front == current_front())
         return effects_hooks().port_camera_scroll_tile(x, y, centre) != 0;
     with_front(front, [&] {
         int32_t sx = x;
@@ -128,7 +128,7 @@ bool bring_camera(uint32_t front, int32_t x, int32_t y, int32_t centre)
 void step_front(uint32_t front)
 {
     VolcanoEffect& v = volcano_effects[front];
-    const bool current = front == (data_027c0284 & 1u);
+    const bool current = front == current_front();
     if (v.state == kVolcanoToCamera) {
         if (bring_camera(front, v.x / 16 - 1, v.y / 16 + 2, 1))
             v.state = kVolcanoWaitCamera;
@@ -285,7 +285,7 @@ void PortVolcano_Start(uint32_t front, int32_t volcano_x, int32_t volcano_y, con
     }
     VolcanoEffect& v = volcano_effects[front];
     v = VolcanoEffect {};
-    v.other_front = front != (data_027c0284 & 1u) ? 1 : 0;
+    v.other_front = front != current_front() ? 1 : 0;
     // Fixed: a missing list would be read through a null pointer; it counts as an empty one. The campaign's shot
     // lists have no known source yet, so every eruption the campaign starts shoots no rock: the eruption plays,
     // the end marker is read in the frame after it ends, and the effect is over 40 frames later.
@@ -317,7 +317,7 @@ void PortVolcano_Step()
 
 int PortVolcano_Draw(uint32_t* pixels)
 {
-    const VolcanoEffect& v = volcano_effects[data_027c0284 & 1u];
+    const VolcanoEffect& v = volcano_effects[current_front()];
     if (v.other_front != 0)
         return 0;
     if (live(v.eruption) && !draw_cells(pixels, v.eruption, kTextureEruption3d, v.x, v.y, 0))
@@ -330,7 +330,7 @@ int PortVolcano_Draw(uint32_t* pixels)
 
 int PortVolcano_DrawOther(uint32_t* pixels, int32_t scroll_x, int32_t scroll_y)
 {
-    const VolcanoEffect& v = volcano_effects[data_027c0284 & 1u];
+    const VolcanoEffect& v = volcano_effects[current_front()];
     if (v.other_front == 0)
         return 0;
     if (live(v.eruption)) {

@@ -14,9 +14,9 @@ WeatherState native_weather[2] {};
 
 WeatherState* port_current_weather()
 {
-    if (data_027c027c == nullptr)
+    if (current_context() == nullptr)
         return nullptr;
-    return data_027c027c->weather[data_027c0284 & 1u];
+    return current_context()->weather[current_front()];
 }
 
 void port_event_prepare()

@@ -19,9 +19,9 @@ extern WeatherState native_weather[2];
 // every rule reaches the battle state through it.
 inline BattleState* port_current_battle()
 {
-    if (data_027c027c == nullptr)
+    if (current_context() == nullptr)
         return nullptr;
-    return data_027c027c->battle[data_027c0284 & 1u];
+    return current_context()->battle[current_front()];
 }
 // The current weather record (slot 19 + current front), or null without a context.
 WeatherState* port_current_weather();

@@ -130,14 +130,14 @@ int hand_over_power()
 // The game kind and the map id of the current front, read through the front's primary screen context.
 void primary_front_facts(uint8_t* game_kind, uint16_t* map_id)
 {
-    ScreenContext* saved = data_027c027c;
+    ScreenContext* saved = current_context();
     GraphicsContext* saved_gfx = data_027c0280;
     if (data_027c0288[0] != nullptr)
         Screen_SetCurrentBoth(data_027c0288[0]);
     const BattleState& state = battle();
     *game_kind = state.rules.game_kind;
     *map_id = state.map_header_ptr->map_id;
-    data_027c027c = saved;
+    Screen_SetCurrent(saved);
     data_027c0280 = saved_gfx;
 }
 

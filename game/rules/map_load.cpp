@@ -89,11 +89,11 @@ template <typename Work> void with_context(ScreenContext* context, Work work)
 {
     if (context == nullptr)
         return;
-    ScreenContext* saved = data_027c027c;
+    ScreenContext* saved = current_context();
     GraphicsContext* saved_gfx = data_027c0280;
     Screen_SetCurrentBoth(context);
     work(*port_current_battle());
-    data_027c027c = saved;
+    Screen_SetCurrent(saved);
     data_027c0280 = saved_gfx;
 }
 
@@ -152,7 +152,7 @@ int prepare_map(uint32_t id, uint32_t hard)
         port_task_fault("battle prepared before the screen contexts");
         return -1;
     }
-    data_027c0284 = 0;
+    set_current_front(0);
     Screen_SetCurrentBoth(data_027c0288[0]);
 
     port_two_front_reset();
@@ -190,13 +190,13 @@ int prepare_two_maps(uint32_t first, uint32_t second, uint32_t hard)
 {
     if (first == 0 || second == 0)
         return -1;
-    ScreenContext* saved = data_027c027c;
+    ScreenContext* saved = current_context();
     GraphicsContext* saved_gfx = data_027c0280;
-    uint32_t saved_front = data_027c0284;
+    uint32_t saved_front = current_front();
     auto restore = [&] {
-        data_027c027c = saved;
+        Screen_SetCurrent(saved);
         data_027c0280 = saved_gfx;
-        data_027c0284 = saved_front;
+        set_current_front(saved_front);
     };
     if (!port_battle_map_supported(first) || !port_battle_map_supported(second) || port_battle_map_players(first) != 2
         || port_battle_map_players(second) != 2)

@@ -220,7 +220,7 @@ ScreenContext* other_context()
     ScreenContext* secondary = data_027c0288[1];
     if (main == nullptr || secondary == nullptr)
         return nullptr;
-    return data_027c027c == main ? secondary : main;
+    return current_context() == main ? secondary : main;
 }
 
 // Step 4 of the advance: the other front of a two-front battle follows this front's current player.
@@ -230,7 +230,7 @@ void sync_other_front()
     if (context == nullptr)
         return;
     uint16_t player = battle().current_player;
-    ScreenContext* saved_context = data_027c027c;
+    ScreenContext* saved_context = current_context();
     GraphicsContext* saved_gfx = data_027c0280;
     bool through_main = context == data_027c0288[0];
     Screen_SetCurrentBoth(context);
@@ -240,7 +240,7 @@ void sync_other_front()
         CurrentPlayer_LoadPalettes();
         func_020c4018();
     }
-    data_027c027c = saved_context;
+    Screen_SetCurrent(saved_context);
     data_027c0280 = saved_gfx;
 }
 

@@ -71,15 +71,15 @@ bool finished(const BattleState& state)
 class FrontScope {
 public:
     explicit FrontScope(uint32_t which)
-        : saved_(data_027c027c)
+        : saved_(current_context())
         , saved_gfx_(data_027c0280)
     {
-        uint32_t current = data_027c0284 & 1u;
+        uint32_t current = current_front();
         Screen_SetCurrentBoth(data_027c0288[which == 0 ? current : 1 - current]);
     }
     ~FrontScope()
     {
-        data_027c027c = saved_;
+        Screen_SetCurrent(saved_);
         data_027c0280 = saved_gfx_;
     }
     FrontScope(const FrontScope&) = delete;
@@ -94,7 +94,7 @@ private:
 // window title and the corner panel refreshed.
 void show(uint32_t which)
 {
-    data_027c0284 = which & 1u;
+    set_current_front(which);
     Screen_SetCurrentBoth(data_027c0288[0]);
     CurrentPlayer_SyncState();
     port_player_ui_dirty = 1;
@@ -109,7 +109,7 @@ uint32_t cargo_count(const UnitRecord& unit)
 
 bool auto_co_conditions()
 {
-    if (!enabled || data_027c0284 != 0 || rules_hooks().port_campaign_linked() == 0)
+    if (!enabled || current_front() != 0 || rules_hooks().port_campaign_linked() == 0)
         return false;
     const BattleState& main = front(0);
     if (finished(front(1)) || main.current_player != 1)
@@ -174,7 +174,7 @@ int port_two_front_active()
 
 uint32_t port_two_front_current()
 {
-    return data_027c0284;
+    return current_front();
 }
 
 int port_two_front_other_open()
@@ -209,7 +209,7 @@ int port_two_front_begin()
     if (data_027c0288[0] == nullptr || front(0).rules.two_front == 0 || front(1).rules.two_front == 0)
         return 0;
     port_two_front_reset();
-    uint32_t remembered = data_027c0284;
+    uint32_t remembered = current_front();
     for (uint32_t which = 0; which < 2; ++which) {
         show(which);
         BattleState& state = battle();
@@ -248,7 +248,7 @@ void port_two_front_after_advance()
         return;
     if (Map_IsThisMapsTurn() != 0 && !finished(battle()))
         return;
-    show(data_027c0284 ^ 1u);
+    show(current_front() ^ 1u);
 }
 
 int port_two_front_busy()
@@ -266,7 +266,7 @@ int port_two_front_focus(uint32_t which)
 {
     if (enabled == 0 || which > 1 || port_two_front_busy() != 0 || port_match_finished() != 0)
         return 0;
-    uint32_t previous = data_027c0284;
+    uint32_t previous = current_front();
     show(which);
     if (!finished(battle()) && Map_IsThisMapsTurn() != 0)
         return 1;
@@ -279,7 +279,7 @@ int port_two_front_resolve()
     if (enabled == 0 || port_two_front_busy() != 0)
         return 0;
     if (port_match_front_finished(0) != 0) {
-        if (data_027c0284 != 0 || data_027c027c != data_027c0288[0])
+        if (current_front() != 0 || current_context() != data_027c0288[0])
             show(0);
         front(0).map_header_ptr->front_finished = 1;
         return 1;
@@ -400,7 +400,7 @@ int cargo_tree(uint32_t slot, uint32_t player, uint32_t depth, uint8_t* visited)
 
 int port_cross_front_can_transfer(uint32_t slot, int32_t x, int32_t y)
 {
-    if (data_027c0288[0] == nullptr || data_027c0284 != 0 || data_027c027c != data_027c0288[0]
+    if (data_027c0288[0] == nullptr || current_front() != 0 || current_context() != data_027c0288[0]
         || port_current_battle() != &front(0) || slot == 0 || slot >= kUnitSlotCount)
         return 0;
     BattleState& state = front(0);
@@ -529,7 +529,7 @@ int Map_CanSendToOtherMapFrom(uint32_t, int32_t x, int32_t y)
 {
     const BattleState& state = battle();
     if (state.rules.linked_map_id == 0 || data_027c0288[0] == nullptr || finished(front(1))
-        || data_027c027c != data_027c0288[0])
+        || current_context() != data_027c0288[0])
         return 0;
     if (state.rules.transfer_rule != 0) {
         const UnitRecord* unit = state.acting_unit;

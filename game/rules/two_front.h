@@ -7,7 +7,7 @@
 // This module is the control of that alternation, its start and its restore after a load, the merge, the changes
 // of the shown front that the view asks for, and the transfers. Front 0's state is reached through context
 // data_027c0288[current front], front 1's through data_027c0288[1 - current front]; every such switch is undone
-// before an operation returns. Showing front f means data_027c0284 := f with the main context current, followed by
+// before an operation returns. Showing front f means set_current_front(f) with the main context current, followed by
 // CurrentPlayer_SyncState, port_player_ui_dirty := 1 and the corner panel's reset.
 #pragma once
 
@@ -32,7 +32,7 @@ extern uint32_t* data_021694c0;
 void port_two_front_reset();
 // 1 while a two-front battle runs.
 int port_two_front_active();
-// The current front (data_027c0284).
+// The current front (current_front(), screen_context_record.h).
 uint32_t port_two_front_current();
 // 1 while a two-front battle runs and the other front is not finished.
 int port_two_front_other_open();

@@ -58,7 +58,7 @@ constexpr uint16_t kOwnerCodesEnd = 0xFFFF;
 // did; the current state when the contexts are not prepared.
 BattleState* front_state(uint32_t front)
 {
-    uint32_t current = data_027c0284 & 1u;
+    uint32_t current = current_front();
     ScreenContext* context = data_027c0288[front == 0 ? current : 1 - current];
     if (context == nullptr)
         return port_current_battle();

@@ -348,7 +348,7 @@ void port_weather_draw_birds(uint32_t* pixels, uint32_t scale, int32_t scroll_x,
     uint32_t written = 0;
     for (uint32_t bird = 0; bird < kWeatherBirds; ++bird) {
         uint32_t h
-            = overlay_hash(map.map_id * kMapIdHashFactor + bird + data_027c0284 * kBirdHashFront + kBirdHashSeed);
+            = overlay_hash(map.map_id * kMapIdHashFactor + bird + current_front() * kBirdHashFront + kBirdHashSeed);
         uint32_t vx = static_cast<uint32_t>(kBirdVelocity[bird][0]);
         uint32_t vy = static_cast<uint32_t>(kBirdVelocity[bird][1]);
         // The low bits after the shift are the same for a logical and an arithmetic shift of the sum.

@@ -20,10 +20,10 @@ void build_linked_fronts(const BattleBuilder& front0, const BattleBuilder& front
 {
     if (data_027c0288[0] == nullptr || data_027c0288[1] == nullptr)
         throw std::logic_error("build_linked_fronts without prepared screen contexts");
-    ScreenContext* saved = data_027c027c;
+    ScreenContext* saved = current_context();
     GraphicsContext* saved_gfx = data_027c0280;
-    uint32_t saved_front = data_027c0284;
-    data_027c0284 = 0;
+    uint32_t saved_front = current_front();
+    set_current_front(0);
     const BattleBuilder* builders[2] = { &front0, &front1 };
     const uint16_t links[2] = { kLinkedMapOfFront0, kLinkedMapOfFront1 };
     for (uint32_t front = 0; front < 2; ++front) {
@@ -41,9 +41,9 @@ void build_linked_fronts(const BattleBuilder& front0, const BattleBuilder& front
         CurrentPlayer_SyncState();
         Map_RebuildUnitTiles();
     }
-    data_027c027c = saved;
+    Screen_SetCurrent(saved);
     data_027c0280 = saved_gfx;
-    data_027c0284 = saved_front;
+    set_current_front(saved_front);
 }
 
 } // namespace kit

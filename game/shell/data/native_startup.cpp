@@ -343,13 +343,13 @@ void MainMenu_Init()
 
 int MainMenu_Prepare()
 {
-    ScreenContext* context = data_027c027c;
+    ScreenContext* context = current_context();
     GraphicsContext* gfx = data_027c0280;
     for (ScreenContext* front : data_027c0288) {
         Screen_SetCurrentBoth(front);
         gStartupRuleHooks.mark_no_battle();
     }
-    data_027c027c = context;
+    Screen_SetCurrent(context);
     data_027c0280 = gfx;
 
     MainMenu_SetUnk0f_4(gPlayRecords[kPlayRecordsMenuSetting]);

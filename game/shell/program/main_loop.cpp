@@ -18,13 +18,9 @@
 #include <cstdio>
 #include <cstring>
 
+namespace program_state {
 uint32_t selected_map = 1;
-int32_t continue_game = 0;
-int32_t campaign_game = 0;
-int32_t linked_versus = 0;
-int32_t design_game = 0;
-int32_t war_game = 0;
-int32_t survival_game = 0;
+LaunchKind launch_kind = LaunchKind::Versus;
 int32_t initialization_failed = 0;
 int32_t battle_wipe_open = kWipeLength;
 int32_t battle_wipe_close = 0;
@@ -34,10 +30,13 @@ int32_t two_front_smoke = 0;
 uint32_t rendered_front = 0;
 int32_t linked_display[2] = { -1, -1 };
 uint32_t upper_pixels[kScreenPixelCount];
-uint32_t pixels[kScreenPixelCount];
-TaskRuntime runtime;
+uint32_t lower_pixels[kScreenPixelCount];
+TaskRuntime main_runtime;
 const uint8_t* retail_battle = nullptr;
 int32_t retail_battle_ok = 0;
+} // namespace program_state
+
+using namespace program_state;
 
 namespace {
 
@@ -163,7 +162,7 @@ void update_music()
 
 void set_title_front_end()
 {
-    svc().port.port_sdl_title(design_game != 0 ? kTitleDesignRoom : kTitleMainMenu);
+    svc().port.port_sdl_title(launch_kind == LaunchKind::DesignRoom ? kTitleDesignRoom : kTitleMainMenu);
 }
 
 // The battle's window title: day, current player, the name of its commanding CO and its funds.
@@ -195,10 +194,31 @@ void drop_pointer_events()
     while (svc().port.port_sdl_take_pointer(&event) != 0) { }
 }
 
+// The steps that end every kind of launch: the cutscenes' map transitions on, then `place_cursor` (when given)
+// puts the map cursor, the camera follows it and the battle input starts afresh.
+void finish_launch(void (*place_cursor)())
+{
+    const ProgramServices& s = svc();
+    s.cutscene.port_cutscene_map_transitions(1);
+    if (place_cursor != nullptr)
+        place_cursor();
+    s.battle_view.port_map_camera_follow(1);
+    s.battle_view.port_input_init();
+}
+
+// The end of a two-front launch: both fronts' views count as prepared, front 0's camera as the last one; then the
+// steps of every launch.
+void finish_two_front_launch()
+{
+    two_front_views = 1;
+    rendered_front = 0;
+    finish_launch(nullptr);
+}
+
 // The end of the launches that prepare a map view: view, service presentation, the cutscene switch from the
-// battle's animation setting (`set_cutscene`; a continued battle keeps the one it was saved with), transitions,
-// camera and input.
-int finish_with_map_view(bool set_cutscene)
+// battle's animation setting (`set_cutscene`; a continued battle keeps the one it was saved with), then the steps of
+// every launch with `place_cursor`.
+int finish_with_map_view(bool set_cutscene, void (*place_cursor)() = nullptr)
 {
     const ProgramServices& s = svc();
     int result = s.battle_view.port_map_view_init();
@@ -210,9 +230,7 @@ int finish_with_map_view(bool set_cutscene)
         BattleState* state = battle();
         s.cutscene.port_cutscene_enable(state != nullptr && state->rules.battle_animations != 0 ? 1 : 0);
     }
-    s.cutscene.port_cutscene_map_transitions(1);
-    s.battle_view.port_map_camera_follow(1);
-    s.battle_view.port_input_init();
+    finish_launch(place_cursor);
     return 0;
 }
 
@@ -223,11 +241,7 @@ int initialize_two_map_versus()
     if (s.modes.port_front_prepare_two_maps() == 0 || s.ai.PortRetailAi_ServiceViewInit() == 0
         || s.rules.port_two_front_begin() == 0)
         return -1;
-    two_front_views = 1;
-    rendered_front = 0;
-    s.cutscene.port_cutscene_map_transitions(1);
-    s.battle_view.port_map_camera_follow(1);
-    s.battle_view.port_input_init();
+    finish_two_front_launch();
     return 0;
 }
 
@@ -262,10 +276,7 @@ int initialize_design_room()
         return -1;
     }
     s.rules.port_turn_start_battle();
-    s.cutscene.port_cutscene_map_transitions(1);
-    s.battle_view.port_map_cursor_set(0, 0);
-    s.battle_view.port_map_camera_follow(1);
-    s.battle_view.port_input_init();
+    finish_launch([] { svc().battle_view.port_map_cursor_set(0, 0); });
     return 0;
 }
 
@@ -286,24 +297,32 @@ int initialize_two_front_smoke()
     }
     if (s.ai.PortRetailAi_ServiceViewInit() == 0 || s.rules.port_two_front_begin() == 0)
         return -1;
-    data_027c0284 = 1;
+    set_current_front(1);
     for (uint32_t player = 1; player <= 2; ++player) {
         if (s.rules.port_co_select(player, kTwoFrontSmokeCos[player - 1]) == 0) {
-            data_027c0284 = 0;
+            set_current_front(0);
             return -1;
         }
     }
-    data_027c0284 = 0;
+    set_current_front(0);
     // Fixed: both fronts' views are prepared here, as the two-map Versus preparation does; marking them prepared
     // without it left the first frame's map drawing without a view.
     if (s.battle_view.port_map_view_init_pair() != 0)
         return -1;
-    two_front_views = 1;
-    rendered_front = 0;
-    s.cutscene.port_cutscene_map_transitions(1);
-    s.battle_view.port_map_camera_follow(1);
-    s.battle_view.port_input_init();
+    finish_two_front_launch();
     return 0;
+}
+
+// The map cursor of a Versus battle: player 1's home cell, then the test unit of a developers' run.
+void place_versus_cursor()
+{
+    const ProgramServices& s = svc();
+    BattleState* state = battle();
+    // Player 1's home cell; a player without headquarters (bit 7 of its x byte) leaves the cursor where it is.
+    if (state != nullptr && (state->players[1].hq_x & 0x80u) == 0)
+        s.battle_view.port_map_cursor_set(state->players[1].hq_x, state->players[1].hq_y);
+    if (self_check::test_unit != nullptr)
+        s.battle_view.port_map_cursor_set(self_check::test_unit->x, self_check::test_unit->y);
 }
 
 // A plain Versus battle and the direct battle of "--battle".
@@ -316,48 +335,34 @@ int initialize_versus()
     if (result != 0)
         return result;
     // The developers' runs put their test units in place of the map's own.
-    if ((smoke_mode != 0 || deployment_mode != 0) && self_check_place_units() != 0)
+    if ((self_check::smoke_mode != 0 || self_check::deployment_mode != 0) && self_check_place_units() != 0)
         return -1;
     s.rules.port_turn_start_battle();
-    result = s.battle_view.port_map_view_init();
-    if (result != 0)
-        return result;
-    if (s.ai.PortRetailAi_ServiceViewInit() == 0)
-        return -1;
-    s.cutscene.port_cutscene_map_transitions(1);
-    BattleState* state = battle();
-    // Player 1's home cell; a player without headquarters (bit 7 of its x byte) leaves the cursor where it is.
-    if (state != nullptr && (state->players[1].hq_x & 0x80u) == 0)
-        s.battle_view.port_map_cursor_set(state->players[1].hq_x, state->players[1].hq_y);
-    if (test_unit != nullptr)
-        s.battle_view.port_map_cursor_set(test_unit->x, test_unit->y);
-    s.battle_view.port_map_camera_follow(1);
-    s.battle_view.port_input_init();
-    return 0;
+    return finish_with_map_view(false, place_versus_cursor);
 }
 
-int initialize_by_flags()
+int initialize_by_kind()
 {
     const ProgramServices& s = svc();
-    if (linked_versus != 0)
-        return initialize_two_map_versus();
-    if (continue_game != 0)
-        return initialize_continue();
-    if (design_game != 0)
-        return initialize_design_room();
-    if (survival_game != 0) {
+    switch (launch_kind) {
+    case LaunchKind::TwoMapVersus: return initialize_two_map_versus();
+    case LaunchKind::Continue: return initialize_continue();
+    case LaunchKind::DesignRoom: return initialize_design_room();
+    case LaunchKind::Survival: {
         s.campaign.port_campaign_reset();
         int result = s.modes.port_survival_prepare();
         return result != 0 ? result : finish_with_map_view(true);
     }
-    if (war_game != 0) {
+    case LaunchKind::WarRoom: {
         s.campaign.port_campaign_reset();
         int result = s.modes.port_war_prepare(selected_map, s.modes.port_front_war_table());
         return result != 0 ? result : finish_with_map_view(true);
     }
-    if (campaign_game != 0) {
+    case LaunchKind::Campaign: {
         int result = s.campaign.port_campaign_prepare(selected_map);
         return result != 0 ? result : finish_with_map_view(true);
+    }
+    case LaunchKind::Versus: break;
     }
     return initialize_versus();
 }
@@ -376,7 +381,7 @@ Picker run_picker(
             result = click(event.x, event.y);
     }
     if (result == 0) {
-        if (draw(pixels, 0) != 0 || present_frame(0) != 0)
+        if (draw(lower_pixels, 0) != 0 || present_frame(0) != 0)
             return Picker::Failure;
         return Picker::Took;
     }
@@ -398,7 +403,7 @@ Frame power_presentation_frame(uint16_t keys, int with_input)
     s.effects.port_map_animation_tick(loop.frame_counter);
     if (with_input != 0)
         s.effects.port_power_present_input(keys);
-    if (s.effects.port_power_present_active() != 0 && s.effects.port_power_present_draw(pixels) < 0)
+    if (s.effects.port_power_present_active() != 0 && s.effects.port_power_present_draw(lower_pixels) < 0)
         return Frame::Failure;
     if (present_frame(0) != 0)
         return Frame::Failure;
@@ -424,7 +429,7 @@ Frame return_after_result()
         port_report_line(1, "War Room result could not be saved");
         return Frame::Failure;
     }
-    if (survival_game != 0) {
+    if (launch_kind == LaunchKind::Survival) {
         finish = s.modes.port_survival_finish(s.rules.port_match_winner());
         if (finish < 0) {
             port_report_line(1, "Survival result could not be saved; previous checkpoint preserved");
@@ -432,11 +437,11 @@ Frame return_after_result()
         }
     }
     s.rules.port_match_reset();
-    if (design_game != 0) {
+    if (launch_kind == LaunchKind::DesignRoom) {
         s.design.port_front_return_to_design();
     } else if (war_room != 0) {
         s.modes.port_front_war_return();
-    } else if (survival_game != 0) {
+    } else if (launch_kind == LaunchKind::Survival) {
         if (finish > 0) {
             s.campaign.port_campaign_reset();
             s.modes.port_front_survival_next();
@@ -456,13 +461,13 @@ void leave_battle()
 {
     const ProgramServices& s = svc();
     BattleState* state = battle();
-    if (design_game != 0) {
+    if (launch_kind == LaunchKind::DesignRoom) {
         s.rules.port_match_reset();
         s.design.port_front_return_to_design();
     } else if (state != nullptr && state->rules.game_kind == kGameKindWarRoom) {
         s.rules.port_match_reset();
         s.modes.port_front_war_return();
-    } else if (survival_game != 0) {
+    } else if (launch_kind == LaunchKind::Survival) {
         s.modes.port_survival_abandon();
         s.rules.port_match_reset();
         s.modes.port_front_survival_exit();
@@ -479,35 +484,36 @@ Frame draw_battle(int banner_or_daily)
     const ProgramServices& s = svc();
     if (s.rules.port_player_ui_take_dirty() != 0)
         refresh_battle_title();
-    if (runtime.latch.flag != 0 || prepare_two_front_views() != 0)
+    if (main_runtime.latch.flag != 0 || prepare_two_front_views() != 0)
         return Frame::Failure;
     if (s.cutscene.port_cutscene_active() != 0) {
-        if (s.cutscene.port_cutscene_draw(pixels) < 0 || present_frame(0) != 0)
+        if (s.cutscene.port_cutscene_draw(lower_pixels) < 0 || present_frame(0) != 0)
             return Frame::Failure;
         return Frame::Next;
     }
     s.battle_view.port_map_camera_follow(0);
     s.effects.PortRetailAi_CargoTick();
     s.effects.port_map_animation_tick(loop.frame_counter);
-    if (s.battle_view.port_map_camera_draw_current(pixels) != 0)
+    if (s.battle_view.port_map_camera_draw_current(lower_pixels) != 0)
         return Frame::Failure;
     ++loop.frame_counter;
-    s.battle_view.port_feedback_cursor(pixels, loop.frame_counter);
-    if (s.ai.PortRetailAi_ServiceViewDraw(pixels) < 0 || s.effects.PortRetailAi_DiveViewDraw(pixels) < 0
-        || s.ai.PortRetailAi_HeldDraw(pixels) < 0 || s.effects.PortRetailAi_CaptureViewDraw(pixels) < 0)
+    s.battle_view.port_feedback_cursor(lower_pixels, loop.frame_counter);
+    if (s.ai.PortRetailAi_ServiceViewDraw(lower_pixels) < 0 || s.effects.PortRetailAi_DiveViewDraw(lower_pixels) < 0
+        || s.ai.PortRetailAi_HeldDraw(lower_pixels) < 0 || s.effects.PortRetailAi_CaptureViewDraw(lower_pixels) < 0)
         return Frame::Failure;
     if (s.campaign.port_survival_intro_active() == 0) {
-        s.battle_view.port_battle_draw_field_hud(pixels, s.port.port_sdl_dual());
-        s.battle_view.port_menu_draw(pixels);
+        s.battle_view.port_battle_draw_field_hud(lower_pixels, s.port.port_sdl_dual());
+        s.battle_view.port_menu_draw(lower_pixels);
     }
     if (match_results_visible() != 0)
-        s.battle_view.port_match_draw(pixels);
-    if (s.effects.port_day_banner_draw(pixels) < 0)
+        s.battle_view.port_match_draw(lower_pixels);
+    if (s.effects.port_day_banner_draw(lower_pixels) < 0)
         return Frame::Failure;
-    if (banner_or_daily == 0 && s.effects.port_day_banner_active() == 0 && s.campaign.port_campaign_draw(pixels) < 0)
+    if (banner_or_daily == 0 && s.effects.port_day_banner_active() == 0
+        && s.campaign.port_campaign_draw(lower_pixels) < 0)
         return Frame::Failure;
-    s.effects.port_power_present_capture_map(pixels);
-    s.cutscene.port_cutscene_capture_map(pixels);
+    s.effects.port_power_present_capture_map(lower_pixels);
+    s.cutscene.port_cutscene_capture_map(lower_pixels);
     if (present_frame(0) != 0)
         return Frame::Failure;
     return Frame::Next;
@@ -518,7 +524,7 @@ Frame battle_frame(uint16_t keys)
     const ProgramServices& s = svc();
     // The opening wipe: the map alone, no input.
     if (battle_wipe_open < kWipeLength) {
-        if (s.battle_view.port_map_camera_draw_current(pixels) != 0 || present_frame(0) != 0)
+        if (s.battle_view.port_map_camera_draw_current(lower_pixels) != 0 || present_frame(0) != 0)
             return Frame::Failure;
         drop_pointer_events();
         return Frame::Next;
@@ -542,7 +548,8 @@ Frame battle_frame(uint16_t keys)
         return picker == Picker::Failure ? Frame::Failure : Frame::Next;
     }
     // The rules tick.
-    if (survival_game != 0 && s.effects.port_day_banner_active() == 0 && s.cutscene.port_cutscene_active() == 0)
+    if (launch_kind == LaunchKind::Survival && s.effects.port_day_banner_active() == 0
+        && s.cutscene.port_cutscene_active() == 0)
         s.modes.port_survival_tick();
     if (co_setup_open() == 0)
         s.rules.port_match_check();
@@ -600,50 +607,60 @@ Frame battle_frame(uint16_t keys)
     return draw_battle(banner_or_daily);
 }
 
+// The kind of battle a launch code prepares; a plain Versus launch (or no known code) gives Versus.
+LaunchKind kind_of_launch(int32_t code)
+{
+    switch (code) {
+    case kFrontLaunchContinue: return LaunchKind::Continue;
+    case kFrontLaunchCampaign: return LaunchKind::Campaign;
+    case kFrontLaunchTwoMapVersus: return LaunchKind::TwoMapVersus;
+    case kFrontLaunchDesignRoom: return LaunchKind::DesignRoom;
+    case kFrontLaunchWarRoom: return LaunchKind::WarRoom;
+    case kFrontLaunchSurvival: return LaunchKind::Survival;
+    default: return LaunchKind::Versus;
+    }
+}
+
 // Launches the battle of a launch code from a front-end frame.
 Frame launch(int32_t code, uint16_t keys)
 {
     const ProgramServices& s = svc();
     s.port.port_sdl_effect((keys & kKeyB) != 0 ? kEffectBack : kEffectAccept);
-    continue_game = code == kFrontLaunchContinue ? 1 : 0;
-    campaign_game = code == kFrontLaunchCampaign ? 1 : 0;
-    linked_versus = code == kFrontLaunchTwoMapVersus ? 1 : 0;
-    design_game = code == kFrontLaunchDesignRoom ? 1 : 0;
-    war_game = code == kFrontLaunchWarRoom ? 1 : 0;
-    survival_game = code == kFrontLaunchSurvival ? 1 : 0;
+    launch_kind = kind_of_launch(code);
     selected_map = code == kFrontLaunchContinue ? s.saves.port_battle_save_map() : s.front.port_front_map_id();
     two_front_views = 0;
     if (loop.battle_launched != 0) {
         s.ai.PortRetailAi_ResetPlayback();
         s.cutscene.port_cutscene_reset();
-        port_task_destroy_all(&runtime);
+        port_task_destroy_all(&main_runtime);
         port_memory_reset();
     }
     port_event_prepare();
     initialization_failed = 0;
     loop.battle_launched = 1;
-    if (design_game != 0)
+    if (launch_kind == LaunchKind::DesignRoom)
         port_diagnostic("Design Room: launching test battle");
-    int result = port_task_start(&runtime, main_loop_initialize_step);
+    int result = port_task_start(&main_runtime, main_loop_initialize_step);
     if (result == -1 || initialization_failed != 0) {
-        const char* reason
-            = runtime.latch.flag != 0 && runtime.latch.text != nullptr ? runtime.latch.text : "map or service setup";
+        const char* reason = main_runtime.latch.flag != 0 && main_runtime.latch.text != nullptr
+            ? main_runtime.latch.text
+            : "map or service setup";
         std::fprintf(stderr, "Battle initialization failed: %s\n", reason);
-        if (runtime.latch.flag != 0)
-            runtime.latch.shown = 1;
-        if (design_game != 0 && runtime.latch.flag == 0) {
+        if (main_runtime.latch.flag != 0)
+            main_runtime.latch.shown = 1;
+        if (launch_kind == LaunchKind::DesignRoom && main_runtime.latch.flag == 0) {
             s.design.port_front_design_launch_failed();
             s.battle_view.port_input_init();
             return Frame::Next;
         }
         return Frame::Failure;
     }
-    if (design_game != 0)
+    if (launch_kind == LaunchKind::DesignRoom)
         port_diagnostic("Design Room: test battle initialized");
     switch (code) {
     case kFrontLaunchVersus:
         if (s.rules.port_co_select(1, kVersusCoPlayer1) == 0 || s.rules.port_co_select(2, kVersusCoPlayer2) == 0) {
-            if (runtime.latch.flag == 0) // a fault is printed by the shut-down
+            if (main_runtime.latch.flag == 0) // a fault is printed by the shut-down
                 port_report_line(1, "Versus: the COs %u and %u could not be given to players 1 and 2",
                     static_cast<unsigned>(kVersusCoPlayer1), static_cast<unsigned>(kVersusCoPlayer2));
             return Frame::Failure;
@@ -661,9 +678,9 @@ Frame launch(int32_t code, uint16_t keys)
         BattleState* state = battle();
         uint8_t kind = state != nullptr ? state->rules.game_kind : static_cast<uint8_t>(kGameKindFreeBattle);
         if (kind == kGameKindWarRoom) {
-            war_game = 1;
+            launch_kind = LaunchKind::WarRoom;
         } else if (kind == kGameKindSurvival) {
-            survival_game = 1;
+            launch_kind = LaunchKind::Survival;
             if (s.campaign.port_survival_events_begin(0) == 0)
                 return Frame::Failure;
         } else if (kind == kGameKindCampaign) {
@@ -701,7 +718,7 @@ Frame front_end_frame(uint16_t keys)
     if (pending_versus_launch != 0) {
         if (battle_wipe_close < kWipeLength) {
             battle_wipe_close = std::min(battle_wipe_close + kWipeStep, kWipeLength);
-            if (s.front.port_front_draw(pixels) != 0 || present_frame(1) != 0)
+            if (s.front.port_front_draw(lower_pixels) != 0 || present_frame(1) != 0)
                 return Frame::Failure;
             return Frame::Next;
         }
@@ -737,7 +754,7 @@ Frame front_end_frame(uint16_t keys)
     int synchronised = (loop.last_track == kTrackTitle && s.front.port_front_music() == kTrackTitle)
         || (now == 0 && s.front.port_front_intro_active() == 0);
     s.front.port_front_intro_steps(s.port.port_sdl_intro_steps(synchronised));
-    if (s.front.port_front_draw(pixels) != 0) {
+    if (s.front.port_front_draw(lower_pixels) != 0) {
         port_report_line(1, "Front lower-screen draw failed (screen %d)", static_cast<int>(now));
         return Frame::Failure;
     }
@@ -745,7 +762,7 @@ Frame front_end_frame(uint16_t keys)
         port_report_line(1, "Front presentation failed (screen %d)", static_cast<int>(now));
         return Frame::Failure;
     }
-    if (runtime.latch.flag != 0)
+    if (main_runtime.latch.flag != 0)
         return Frame::Failure;
     return Frame::Next;
 }
@@ -766,7 +783,7 @@ Frame one_frame()
 
 int initialize()
 {
-    int result = initialize_by_flags();
+    int result = initialize_by_kind();
     if (result != 0)
         initialization_failed = 1;
     return result;
@@ -874,12 +891,7 @@ void main_loop_mark_launched()
 void port_main_loop_reset()
 {
     selected_map = 1;
-    continue_game = 0;
-    campaign_game = 0;
-    linked_versus = 0;
-    design_game = 0;
-    war_game = 0;
-    survival_game = 0;
+    launch_kind = LaunchKind::Versus;
     initialization_failed = 0;
     battle_wipe_open = kWipeLength;
     battle_wipe_close = 0;
@@ -890,7 +902,7 @@ void port_main_loop_reset()
     linked_display[0] = -1;
     linked_display[1] = -1;
     std::memset(upper_pixels, 0, sizeof(upper_pixels));
-    std::memset(pixels, 0, sizeof(pixels));
+    std::memset(lower_pixels, 0, sizeof(lower_pixels));
     retail_battle = nullptr;
     retail_battle_ok = 0;
     loop = LoopState {};

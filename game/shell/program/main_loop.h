@@ -17,16 +17,25 @@ inline constexpr int32_t kWipeLength = 352;
 // The counter's step per frame.
 inline constexpr int32_t kWipeStep = 30;
 
-// The launch state shared by start-up, the loop and the screen composition.
+// The kind of battle a launch prepares, from the launch code at each launch (front_launch.h); a direct battle is a
+// Versus battle. Continuing a suspended War Room or Survival battle turns the kind into WarRoom or Survival once
+// the battle is loaded.
+enum class LaunchKind {
+    Versus,
+    Continue,
+    Campaign,
+    TwoMapVersus,
+    DesignRoom,
+    WarRoom,
+    Survival,
+};
+
+// The launch state shared by start-up, the loop, the screen composition and the self-check runs.
+namespace program_state {
 // Map id of the next battle (initially 1).
 extern uint32_t selected_map;
-// Launch flags, set from the launch code at each launch (a plain Versus launch sets none).
-extern int32_t continue_game;
-extern int32_t campaign_game;
-extern int32_t linked_versus;
-extern int32_t design_game;
-extern int32_t war_game;
-extern int32_t survival_game;
+// The kind of the battle launched last (initially Versus).
+extern LaunchKind launch_kind;
 // Set by `initialize` when a step failed.
 extern int32_t initialization_failed;
 // The corner-wipe counters of the front end (closing, initially 0) and of the battle (opening, initially 352).
@@ -44,15 +53,16 @@ extern int32_t two_front_smoke;
 extern int32_t linked_display[2];
 // The upper and the lower screen.
 extern uint32_t upper_pixels[kScreenPixelCount];
-extern uint32_t pixels[kScreenPixelCount];
+extern uint32_t lower_pixels[kScreenPixelCount];
 // The task runtime of the main screen.
-extern TaskRuntime runtime;
+extern TaskRuntime main_runtime;
 // The handheld battle record an import restores (inside the progress image), and its result.
 extern const uint8_t* retail_battle;
 extern int32_t retail_battle_ok;
+} // namespace program_state
 
-// Prepares the battle of the launch flags; 0, or the failing step's result (initialization_failed is then set).
-// Run as a guarded step: port_task_start(&runtime, main_loop_initialize_step).
+// Prepares the battle of the launch kind; 0, or the failing step's result (initialization_failed is then set).
+// Run as a guarded step: port_task_start(&main_runtime, main_loop_initialize_step).
 int initialize();
 void main_loop_initialize_step();
 // Restores `retail_battle` through the saves and keeps the result in `retail_battle_ok`; run as a guarded step.
@@ -82,5 +92,5 @@ int main_loop_battle_launched();
 // Marks the direct battle of start-up as launched.
 void main_loop_mark_launched();
 
-// The loop's and the launch state's reset: every global above to its start value (program start, tests).
+// The loop's and the launch state's reset: the launch state to its start values (program start, tests).
 void port_main_loop_reset();

@@ -12,6 +12,14 @@
 #include <algorithm>
 #include <cstdio>
 
+using program_state::battle_wipe_close;
+using program_state::battle_wipe_open;
+using program_state::linked_display;
+using program_state::lower_pixels;
+using program_state::rendered_front;
+using program_state::two_front_views;
+using program_state::upper_pixels;
+
 namespace {
 
 constexpr uint32_t kWipeBlack = 0xFF000000u;
@@ -104,7 +112,7 @@ int present_picker(int (*draw)(uint32_t*, int), int upper_visible)
             return -1;
         s.port.port_sdl_upper(upper_pixels);
     }
-    return s.port.port_sdl_present(pixels);
+    return s.port.port_sdl_present(lower_pixels);
 }
 
 void advance_opening_wipe(int32_t t)
@@ -157,16 +165,16 @@ int present_frame(int front_end)
     if (upper_visible == 0) {
         if (front_end != 0) {
             if (wipe)
-                apply_battle_wipe(pixels, 1, t);
+                apply_battle_wipe(lower_pixels, 1, t);
         } else {
-            if (s.campaign.port_campaign_draw_field_scene(pixels) < 0)
+            if (s.campaign.port_campaign_draw_field_scene(lower_pixels) < 0)
                 return -1;
             if (wipe) {
-                apply_battle_wipe(pixels, 0, t);
+                apply_battle_wipe(lower_pixels, 0, t);
                 advance_opening_wipe(t);
             }
         }
-        return s.port.port_sdl_present(pixels);
+        return s.port.port_sdl_present(lower_pixels);
     }
     if (front_end != 0) {
         if (s.front.port_front_draw_top(upper_pixels) != 0)
@@ -177,24 +185,24 @@ int present_frame(int front_end)
     // 5. The ending.
     if (!wipe) {
         s.port.port_sdl_upper(upper_pixels);
-        if (front_end == 0 && dual == 0 && s.campaign.port_campaign_draw_field_scene(pixels) < 0)
+        if (front_end == 0 && dual == 0 && s.campaign.port_campaign_draw_field_scene(lower_pixels) < 0)
             return -1;
-        return s.port.port_sdl_present(pixels);
+        return s.port.port_sdl_present(lower_pixels);
     }
     apply_battle_wipe(upper_pixels, front_end, t);
     s.port.port_sdl_upper(upper_pixels);
     if (dual != 0) {
-        apply_battle_wipe(pixels, front_end, t);
+        apply_battle_wipe(lower_pixels, front_end, t);
     } else if (front_end != 0) {
-        apply_battle_wipe(pixels, 1, t);
+        apply_battle_wipe(lower_pixels, 1, t);
     } else {
-        if (s.campaign.port_campaign_draw_field_scene(pixels) < 0)
+        if (s.campaign.port_campaign_draw_field_scene(lower_pixels) < 0)
             return -1;
-        apply_battle_wipe(pixels, 0, t);
+        apply_battle_wipe(lower_pixels, 0, t);
     }
     if (front_end == 0)
         advance_opening_wipe(t);
-    return s.port.port_sdl_present(pixels);
+    return s.port.port_sdl_present(lower_pixels);
 }
 
 void dump_frame(const char* path)
@@ -206,10 +214,10 @@ void dump_frame(const char* path)
         return;
     const ProgramServices& s = program_services();
     const int dual = s.port.port_sdl_dual() != 0;
-    const uint32_t* screens[2] = { upper_pixels, pixels };
+    const uint32_t* screens[2] = { upper_pixels, lower_pixels };
     if (!dual) {
-        const uint32_t* shown = s.port.port_sdl_visible_pixels(pixels);
-        screens[0] = shown != nullptr ? shown : pixels;
+        const uint32_t* shown = s.port.port_sdl_visible_pixels(lower_pixels);
+        screens[0] = shown != nullptr ? shown : lower_pixels;
     }
     const int count = dual ? 2 : 1;
     std::fprintf(

@@ -17,9 +17,16 @@
 #include <cstring>
 #include <vector>
 
+namespace self_check {
 int32_t smoke_mode = 0;
 int32_t deployment_mode = 0;
 UnitRecord* test_unit = nullptr;
+} // namespace self_check
+
+using namespace self_check;
+using program_state::main_runtime;
+using program_state::rendered_front;
+using program_state::two_front_smoke;
 
 namespace {
 
@@ -134,18 +141,31 @@ std::vector<Press> smoke_battle()
 // The largest movement cost a range map gives a reachable cell.
 constexpr uint32_t kReachLimit = 110;
 
-// The run in progress, the services in force before it, the run's frame (polls so far) and its last script frame.
-const SelfCheckRun* current_run = nullptr;
-ProgramServices before_run;
-uint32_t run_frame = 0;
-// Set when the run ended itself by its guard or a reason of its own (the text printed at the end).
-const char* run_reason = nullptr;
-// The route run's chosen direction key (0 until chosen).
-uint16_t route_key = 0;
-// The two-front run's course and the other runs' HP steps so far, at most kCourseSteps steps each.
-std::vector<FrontStep> course;
-std::vector<HpStep> fight;
+// The most steps a run records of its course or its fight.
 constexpr size_t kCourseSteps = 32;
+
+// The run in progress and what it has seen so far.
+struct RunProgress {
+    const SelfCheckRun* current = nullptr; // the run in progress (nullptr in a normal run)
+    ProgramServices before; // the services in force before the run
+    uint32_t frame = 0; // the run's frame (polls so far)
+    const char* reason = nullptr; // set when the run ended itself by its guard or a reason of its own (printed)
+    uint16_t route_key = 0; // the route run's chosen direction key (0 until chosen)
+    std::vector<FrontStep> course; // the two-front run's course so far
+    std::vector<HpStep> fight; // the other runs' HP steps so far
+
+    // Makes `run` (nullptr: none) the run in progress, with nothing seen yet; `before` stays.
+    void restart(const SelfCheckRun* run)
+    {
+        current = run;
+        frame = 0;
+        reason = nullptr;
+        route_key = 0;
+        course.clear();
+        fight.clear();
+    }
+};
+RunProgress progress;
 
 // The battle runs.
 const std::vector<SelfCheckRun>& runs()
@@ -243,11 +263,11 @@ uint16_t script_keys(const SelfCheckRun& run, uint32_t frame)
         const Press& press = run.script[index];
         if (frame == at) {
             if (run.route && (index == kRouteSteps[0] || index == kRouteSteps[1])) {
-                if (route_key == 0)
-                    route_key = pick_route_key();
-                if (route_key == 0)
-                    run_reason = "route smoke could not find a two-step destination\n";
-                return route_key;
+                if (progress.route_key == 0)
+                    progress.route_key = pick_route_key();
+                if (progress.route_key == 0)
+                    progress.reason = "route smoke could not find a two-step destination\n";
+                return progress.route_key;
             }
             return press.keys;
         }
@@ -288,7 +308,7 @@ void dump(const char* path)
 void observe_fronts()
 {
     const ProgramServices& s = program_services();
-    if (data_027c0288[0] == nullptr || s.rules.port_two_front_active() == 0 || course.size() >= kCourseSteps)
+    if (data_027c0288[0] == nullptr || s.rules.port_two_front_active() == 0 || progress.course.size() >= kCourseSteps)
         return;
     const BattleState* first = data_027c0288[0]->battle[0];
     const BattleState* second = data_027c0288[0]->battle[1];
@@ -297,51 +317,51 @@ void observe_fronts()
         return;
     const FrontStep step { static_cast<uint8_t>(s.rules.port_two_front_current()), static_cast<uint8_t>(rendered_front),
         static_cast<uint8_t>(state->current_player), first->day, second->day };
-    if (course.empty() || !(course.back() == step))
-        course.push_back(step);
+    if (progress.course.empty() || !(progress.course.back() == step))
+        progress.course.push_back(step);
 }
 
 // The battle run's HP step of this frame, recorded when it differs from the last one.
 void observe_fight()
 {
-    if (test_unit == nullptr || fight.size() >= kCourseSteps)
+    if (test_unit == nullptr || progress.fight.size() >= kCourseSteps)
         return;
     const HpStep step { static_cast<uint8_t>(hp_of(test_unit)), static_cast<uint8_t>(hp_of(target_unit())) };
-    if (fight.empty() || !(fight.back() == step))
-        fight.push_back(step);
+    if (progress.fight.empty() || !(progress.fight.back() == step))
+        progress.fight.push_back(step);
 }
 
 int run_poll(uint16_t* keys)
 {
-    if (before_run.port.port_sdl_poll(keys) == 0)
+    if (progress.before.port.port_sdl_poll(keys) == 0)
         return 0;
-    ++run_frame;
-    const SelfCheckRun& run = *current_run;
-    if (run_frame > kBattleFrameGuard) {
-        run_reason = "campaign live smoke exceeded frame guard\n";
+    ++progress.frame;
+    const SelfCheckRun& run = *progress.current;
+    if (progress.frame > kBattleFrameGuard) {
+        progress.reason = "campaign live smoke exceeded frame guard\n";
         return 0;
     }
     if (run.setup == Setup::TwoFront)
         observe_fronts();
     else
         observe_fight();
-    if (run_frame > script_length(run))
+    if (progress.frame > script_length(run))
         return 0;
-    *keys = script_keys(run, run_frame);
-    return run_reason != nullptr ? 0 : 1;
+    *keys = script_keys(run, progress.frame);
+    return progress.reason != nullptr ? 0 : 1;
 }
 
 int run_present(const uint32_t* lower)
 {
-    int result = before_run.port.port_sdl_present(lower);
-    const SelfCheckRun& run = *current_run;
-    if (run.every != 0 && run_frame % run.every == 0) {
+    int result = progress.before.port.port_sdl_present(lower);
+    const SelfCheckRun& run = *progress.current;
+    if (run.every != 0 && progress.frame % run.every == 0) {
         char path[64];
-        std::snprintf(path, sizeof(path), "build/native/animation-%03u.ppm", static_cast<unsigned>(run_frame));
+        std::snprintf(path, sizeof(path), "build/native/animation-%03u.ppm", static_cast<unsigned>(progress.frame));
         dump(path);
     }
     for (const auto& [path, frame] : run.dumps)
-        if (frame != 0 && frame == run_frame)
+        if (frame != 0 && frame == progress.frame)
             dump(path);
     return result;
 }
@@ -352,7 +372,7 @@ int run_present(const uint32_t* lower)
 bool two_front_matches(const SelfCheckRun& run)
 {
     const ProgramServices& s = program_services();
-    if (course != run.course || data_027c0288[0] == nullptr || s.rules.port_two_front_active() == 0
+    if (progress.course != run.course || data_027c0288[0] == nullptr || s.rules.port_two_front_active() == 0
         || s.rules.port_two_front_current() != 0)
         return false;
     const BattleState* first = data_027c0288[0]->battle[0];
@@ -378,7 +398,7 @@ bool state_matches(const SelfCheckRun& run)
         return false;
     const Expected& e = run.expected;
     const uint32_t acted = (test_unit->flags & rules::kFlagActed) != 0 ? 1 : 0;
-    return fight == run.fight && test_unit->type == kTestUnitType && test_unit->x == e.x && test_unit->y == e.y
+    return progress.fight == run.fight && test_unit->type == kTestUnitType && test_unit->x == e.x && test_unit->y == e.y
         && acted == e.acted && hp_of(test_unit) == e.hp && (test_unit->fuel & kFuelMask) == e.fuel
         && hp_of(target_unit()) == e.target_hp && state->day == e.day && state->current_player == e.player
         && owner_under(*state, *test_unit) == e.owner && port_match_finished() == e.finished
@@ -388,7 +408,7 @@ bool state_matches(const SelfCheckRun& run)
 // The frames the run played: a run that reached its end point stopped at the poll after its last frame.
 uint32_t frames_played()
 {
-    return run_frame > 0 ? run_frame - 1 : 0;
+    return progress.frame > 0 ? progress.frame - 1 : 0;
 }
 
 void print_failure(const char* reason)
@@ -396,10 +416,11 @@ void print_failure(const char* reason)
     const BattleState* state = battle();
     std::fprintf(stderr,
         "SDL smoke failed at frame %u, phase %u, battle frame %u: %s (day %u, fuel %u, target HP %u)\n",
-        static_cast<unsigned>(run_frame), 0u, 0u, reason, state != nullptr ? static_cast<unsigned>(state->day) : 0u,
+        static_cast<unsigned>(progress.frame), 0u, 0u, reason,
+        state != nullptr ? static_cast<unsigned>(state->day) : 0u,
         test_unit != nullptr ? static_cast<unsigned>(test_unit->fuel & kFuelMask) : 0u,
         static_cast<unsigned>(hp_of(target_unit())));
-    if (current_run != nullptr && current_run->setup == Setup::TwoFront && data_027c0288[0] != nullptr
+    if (progress.current != nullptr && progress.current->setup == Setup::TwoFront && data_027c0288[0] != nullptr
         && data_027c0288[0]->battle[0] != nullptr && data_027c0288[0]->battle[1] != nullptr) {
         const BattleState& first = *data_027c0288[0]->battle[0];
         const BattleState& second = *data_027c0288[0]->battle[1];
@@ -416,11 +437,11 @@ void print_failure(const char* reason)
             static_cast<unsigned>(second.players_ptr[1].co_slot[0] & kCoIdMask),
             static_cast<unsigned>(second.players_ptr[2].co_slot[0] & kCoIdMask));
     }
-    for (const FrontStep& step : course)
+    for (const FrontStep& step : progress.course)
         port_diagnostic("Two-front course: front %u shown %u player %u days %u and %u",
             static_cast<unsigned>(step.front), static_cast<unsigned>(step.shown), static_cast<unsigned>(step.player),
             static_cast<unsigned>(step.day0), static_cast<unsigned>(step.day1));
-    for (const HpStep& step : fight)
+    for (const HpStep& step : progress.fight)
         port_diagnostic("Smoke fight: unit HP %u, target HP %u", static_cast<unsigned>(step.unit_hp),
             static_cast<unsigned>(step.target_hp));
     if (test_unit != nullptr)
@@ -448,18 +469,13 @@ const SelfCheckRun* self_check_find(const std::string& option)
 
 void self_check_begin(const SelfCheckRun* run)
 {
-    current_run = run;
-    run_frame = 0;
-    run_reason = nullptr;
-    route_key = 0;
-    course.clear();
-    fight.clear();
+    progress.restart(run);
     smoke_mode = run->setup == Setup::Smoke ? 1 : 0;
     deployment_mode = run->setup == Setup::Deployment ? 1 : 0;
     two_front_smoke = run->setup == Setup::TwoFront ? 1 : 0;
     platform::make_dirs(kDumpFolder);
-    before_run = program_services();
-    ProgramServices services = before_run;
+    progress.before = program_services();
+    ProgramServices services = progress.before;
     services.port.port_sdl_poll = run_poll;
     services.port.port_sdl_present = run_present;
     program_services_install(&services);
@@ -467,17 +483,17 @@ void self_check_begin(const SelfCheckRun* run)
 
 const SelfCheckRun* self_check_current()
 {
-    return current_run;
+    return progress.current;
 }
 
 int self_check_banner_on()
 {
-    return current_run == nullptr ? 1 : 0;
+    return progress.current == nullptr ? 1 : 0;
 }
 
 int self_check_cutscene_on()
 {
-    return current_run == nullptr ? 1 : 0;
+    return progress.current == nullptr ? 1 : 0;
 }
 
 int self_check_place_units()
@@ -516,17 +532,18 @@ int self_check_place_units()
 
 bool self_check_finish(bool loop_failed)
 {
-    const SelfCheckRun& run = *current_run;
+    const SelfCheckRun& run = *progress.current;
     bool passed = false;
-    if (run_reason != nullptr) {
-        std::fputs(run_reason, stderr);
+    if (progress.reason != nullptr) {
+        std::fputs(progress.reason, stderr);
     } else if (loop_failed) {
-        const bool fault = runtime.latch.flag != 0 && runtime.latch.text != nullptr;
+        const bool fault = main_runtime.latch.flag != 0 && main_runtime.latch.text != nullptr;
         if (!fault) // a step of the frame answered failure on its own; the log tells it from a wrong end state
-            port_diagnostic("Smoke run: frame %u failed without a runtime fault", static_cast<unsigned>(run_frame));
-        print_failure(fault ? runtime.latch.text : "smoke state assertion");
+            port_diagnostic(
+                "Smoke run: frame %u failed without a runtime fault", static_cast<unsigned>(progress.frame));
+        print_failure(fault ? main_runtime.latch.text : "smoke state assertion");
         if (fault) // printed once, here
-            runtime.latch.shown = 1;
+            main_runtime.latch.shown = 1;
     } else if (!state_matches(run)) {
         print_failure("smoke state assertion");
     } else {
@@ -539,12 +556,12 @@ bool self_check_finish(bool loop_failed)
             std::printf("PASS: native SDL2 %s, %u frames\n", run.integration, static_cast<unsigned>(frames_played()));
     }
     // The end point's dumps, also of a run that failed after its battle was prepared (kept as its artefacts).
-    if (battle() != nullptr && run_frame > 0)
+    if (battle() != nullptr && progress.frame > 0)
         for (const auto& [path, frame] : run.dumps)
             if (frame == 0)
                 dump(path);
-    program_services_install(&before_run);
-    current_run = nullptr;
+    program_services_install(&progress.before);
+    progress.current = nullptr;
     return passed;
 }
 
@@ -553,11 +570,6 @@ void port_self_check_reset()
     smoke_mode = 0;
     deployment_mode = 0;
     test_unit = nullptr;
-    current_run = nullptr;
-    run_frame = 0;
-    run_reason = nullptr;
-    route_key = 0;
-    course.clear();
-    fight.clear();
+    progress.restart(nullptr);
 }
 KEST_MODULE_RESET(Program, port_self_check_reset)

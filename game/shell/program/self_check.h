@@ -16,9 +16,11 @@
 // The test units of a battle run: with `smoke_mode` the direct battle gets a unit of type 1 for player 1 at (2, 2)
 // and one for player 2 at (3, 1) instead of the map's own units; with `deployment_mode` each of players 1 and 2
 // gets a unit of type 1 on its home cell. `test_unit` is player 1's unit (nullptr when neither mode is on).
+namespace self_check {
 extern int32_t smoke_mode;
 extern int32_t deployment_mode;
 extern UnitRecord* test_unit;
+} // namespace self_check
 
 // A run, known by its option.
 struct SelfCheckRun;

@@ -46,6 +46,15 @@ const char* const kSelfCheckUsageText
 
 namespace {
 
+using program_state::initialization_failed;
+using program_state::launch_kind;
+using program_state::lower_pixels;
+using program_state::main_runtime;
+using program_state::retail_battle;
+using program_state::retail_battle_ok;
+using program_state::selected_map;
+using program_state::upper_pixels;
+
 // The data folder and its parts.
 constexpr const char* kDataFolder = "kest-data-v15";
 constexpr const char* kExtractedTree = "extract/files";
@@ -299,7 +308,7 @@ int check_retail_save(const CommandLine& line)
 // Installs the save as the imported progress; -1 to go on, else the exit status.
 int install_retail_save(const CommandLine& line)
 {
-    port_task_init(&runtime);
+    port_task_init(&main_runtime);
     port_event_prepare();
     if (svc().saves.port_retail_save_install(line.save_path, line.profile) == 0) {
         std::fprintf(stderr, "%s\n", svc().saves.port_retail_save_message());
@@ -353,8 +362,8 @@ int import_retail_save(const CommandLine& line)
     }
     retail_battle = entry;
     retail_battle_ok = 0;
-    port_task_start(&runtime, main_loop_import_retail_battle_step);
-    if (retail_battle_ok != 0 && runtime.latch.flag == 0) {
+    port_task_start(&main_runtime, main_loop_import_retail_battle_step);
+    if (retail_battle_ok != 0 && main_runtime.latch.flag == 0) {
         std::printf("Battle imported. Launch normally and choose Continue.\n");
         return 0;
     }
@@ -406,10 +415,11 @@ int intro_preview()
         for (uint32_t step = 0; step < steps && s.intro.port_boot_sequence_active() != 0; ++step)
             if (s.intro.port_boot_sequence_step() != 0)
                 return intro_preview_failure(frames);
-        if (s.intro.port_boot_sequence_draw(upper_pixels, 1) != 0 || s.intro.port_boot_sequence_draw(pixels, 0) != 0)
+        if (s.intro.port_boot_sequence_draw(upper_pixels, 1) != 0
+            || s.intro.port_boot_sequence_draw(lower_pixels, 0) != 0)
             return intro_preview_failure(frames);
         s.port.port_sdl_upper(upper_pixels);
-        if (s.port.port_sdl_present(pixels) != 0)
+        if (s.port.port_sdl_present(lower_pixels) != 0)
             return intro_preview_failure(frames);
         ++frames;
         if (frames >= kIntroFrameLimit && s.intro.port_boot_sequence_active() != 0)
@@ -431,14 +441,14 @@ int shut_down(bool failed)
     const int status = failed ? 1 : 0;
     // A latched fault ends the program: its text reaches the console, not only the log.
     if (failed)
-        port_fault_print(&runtime.latch);
+        port_fault_print(&main_runtime.latch);
     port_diagnostic("Shutdown started (status %d)", status);
     s.front.port_front_close();
     s.cutscene.port_cutscene_reset();
     if (main_loop_battle_launched() != 0)
         s.ai.PortRetailAi_ResetPlayback();
     s.port.port_sdl_close();
-    port_task_destroy_all(&runtime);
+    port_task_destroy_all(&main_runtime);
     port_memory_reset();
     port_diagnostic("Shutdown complete");
     return status;
@@ -456,7 +466,7 @@ int normal_start(const CommandLine& line)
             "from the ROM first.\n");
         return 1;
     }
-    port_task_init(&runtime);
+    port_task_init(&main_runtime);
     port_event_prepare();
     if (s.saves.port_retail_save_prepare() == 0) {
         std::fprintf(stderr, "Could not open or create the retail save. %s\n", s.saves.port_retail_save_message());
@@ -472,16 +482,17 @@ int normal_start(const CommandLine& line)
     s.front.port_front_intro_enable(line.preview != 0 ? 0 : 1);
     if (direct_battle) {
         selected_map = 1;
-        continue_game = campaign_game = linked_versus = design_game = war_game = survival_game = 0;
+        launch_kind = LaunchKind::Versus;
         initialization_failed = 0;
         main_loop_mark_launched();
-        int result = port_task_start(&runtime, main_loop_initialize_step);
+        int result = port_task_start(&main_runtime, main_loop_initialize_step);
         if (result == -1 || initialization_failed != 0) {
-            const char* reason
-                = runtime.latch.flag != 0 && runtime.latch.text != nullptr ? runtime.latch.text : "asset load";
+            const char* reason = main_runtime.latch.flag != 0 && main_runtime.latch.text != nullptr
+                ? main_runtime.latch.text
+                : "asset load";
             std::fprintf(stderr, "Map initialization failed: %s\n", reason);
-            if (runtime.latch.flag != 0)
-                runtime.latch.shown = 1;
+            if (main_runtime.latch.flag != 0)
+                main_runtime.latch.shown = 1;
             return shut_down(true);
         }
     } else {
@@ -499,7 +510,7 @@ int normal_start(const CommandLine& line)
         const uint32_t cos[2] = { kDirectCoPlayer1, kDirectCoPlayer2 };
         for (uint32_t player = 1; player <= 2; ++player) {
             if (s.rules.port_co_select(player, cos[player - 1]) == 0) {
-                if (runtime.latch.flag == 0) // a fault is printed by the shut-down
+                if (main_runtime.latch.flag == 0) // a fault is printed by the shut-down
                     std::fprintf(stderr, "Direct battle: CO %u could not be given to player %u\n",
                         static_cast<unsigned>(cos[player - 1]), static_cast<unsigned>(player));
                 return shut_down(true);

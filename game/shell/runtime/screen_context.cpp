@@ -9,9 +9,11 @@
 
 #include <cstring>
 
+namespace current_screen {
 ScreenContext* data_027c027c = nullptr;
-GraphicsContext* data_027c0280 = nullptr;
 uint32_t data_027c0284 = 0;
+} // namespace current_screen
+GraphicsContext* data_027c0280 = nullptr;
 ScreenContext* data_027c0288[2] = { nullptr, nullptr };
 ScreenContext secondary_screen {};
 GraphicsContext graphics {};
@@ -23,7 +25,7 @@ uint8_t sub_palette[kBackgroundPaletteSize];
 
 ScreenContext* port_screen_pair_prepare()
 {
-    ScreenContext* primary = data_027c027c;
+    ScreenContext* primary = current_context();
     if (primary == nullptr) {
         port_task_fault("screen contexts prepared without a task runtime");
         return nullptr;
@@ -57,9 +59,9 @@ void port_screen_graphics_prepare()
 
 void port_screen_context_reset()
 {
-    data_027c027c = nullptr;
+    Screen_SetCurrent(nullptr);
     data_027c0280 = nullptr;
-    data_027c0284 = 0;
+    set_current_front(0);
     data_027c0288[0] = data_027c0288[1] = nullptr;
     // Fixed: the background memories and palettes start cleared again, as at power-on. Views that leave parts of
     // them unwritten (tile 0 of the unit graphics area stands behind every empty unit cell) otherwise showed what
@@ -73,7 +75,7 @@ KEST_MODULE_RESET(Runtime, port_screen_context_reset)
 
 void Screen_SetCurrent(ScreenContext* context)
 {
-    data_027c027c = context;
+    current_screen::data_027c027c = context;
 }
 
 GraphicsContext* PortNative_GfxForScreen(const void* screen)
@@ -110,5 +112,5 @@ int PortNative_IsMainBg(const void* address)
 
 void func_0200a630()
 {
-    data_027c0284 = 0;
+    set_current_front(0);
 }

@@ -1,11 +1,12 @@
 // Screen contexts and front switching.
 //
-// All battle state hangs off the current screen context `data_027c027c` and the current front `data_027c0284`:
-// the current battle state is slot 14 + front of the context, the current weather record slot 19 + front (the
-// records and port_current_battle belong to the rules: game/rules/battle_fronts.h). The main context is the first
-// part of the task runtime record (task_runtime.h); `secondary_screen` has the two fronts' slots crossed, so code
-// written for front 0 reaches front 1 while it is current. Code that addresses the other front saves
-// data_027c027c and data_027c0280, calls Screen_SetCurrentBoth(data_027c0288[1]), does its work and restores both.
+// All battle state hangs off the current screen context and the current front (current_context() and
+// current_front(), screen_context_record.h): the current battle state is slot 14 + front of the context, the current
+// weather record slot 19 + front (the records and port_current_battle belong to the rules:
+// game/rules/battle_fronts.h). The main context is the first part of the task runtime record (task_runtime.h);
+// `secondary_screen` has the two fronts' slots crossed, so code written for front 0 reaches front 1 while it is
+// current. Code that addresses the other front saves current_context() and data_027c0280, calls
+// Screen_SetCurrentBoth(data_027c0288[1]), does its work and restores both.
 #pragma once
 
 #include "game/shell/runtime/screen_context_record.h"
@@ -63,7 +64,7 @@ void port_screen_graphics_prepare();
 // task runtime, which holds the main context, is gone after it); the background memories and palettes cleared.
 // port_event_prepare rebuilds the rest.
 void port_screen_context_reset();
-// data_027c027c = context.
+// Makes `context` the current context (current_context()).
 void Screen_SetCurrent(ScreenContext* context);
 // The graphics context of a screen: the main context or `graphics` give `graphics`, `secondary_screen` or
 // `secondary_graphics` give `secondary_graphics`; anything else faults "unregistered native screen" and gives

@@ -24,6 +24,26 @@ struct ScreenContext {
 };
 static_assert(sizeof(ScreenContext) == 22 * sizeof(void*));
 
-// The current context and the current front (0 or 1).
+// The storage of the current context and the current front, under their handheld addresses; read and written
+// through the functions below.
+namespace current_screen {
 extern ScreenContext* data_027c027c;
 extern uint32_t data_027c0284;
+} // namespace current_screen
+
+// The current screen context: the main context, secondary_screen while the other front is addressed,
+// or null before a task runtime exists. Switched by Screen_SetCurrent (screen_context.h).
+inline ScreenContext* current_context()
+{
+    return current_screen::data_027c027c;
+}
+// The current front, 0 or 1.
+inline uint32_t current_front()
+{
+    return current_screen::data_027c0284;
+}
+// Makes front `front & 1` current, so that every reader sees 0 or 1; the context stays.
+inline void set_current_front(uint32_t front)
+{
+    current_screen::data_027c0284 = front & 1u;
+}

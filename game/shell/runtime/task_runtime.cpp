@@ -55,7 +55,7 @@ static_assert(sizeof(kAssignments) / sizeof(kAssignments[0]) == 25);
 void make_current(TaskRuntime* runtime)
 {
     current = runtime;
-    data_027c027c = &runtime->context;
+    Screen_SetCurrent(&runtime->context);
     port_fault_set_current(&runtime->latch);
 }
 

@@ -15,7 +15,7 @@
 
 // One task context. The main screen's runtime is the main program's.
 struct TaskRuntime {
-    ScreenContext context; // the screen-context slots; data_027c027c points here while current
+    ScreenContext context; // the screen-context slots; current_context() points here while current
     TaskRecord tasks[kTaskPoolSize];
     TaskRecord* free_stack[kTaskPoolSize + 1]; // 80 slots and a null end marker
     TaskRecord* lists[kTaskListCount];

@@ -13,7 +13,7 @@ namespace {
 // all, or the second screen context, which has no task slots).
 ScreenContext* pool_context()
 {
-    ScreenContext* context = data_027c027c;
+    ScreenContext* context = current_context();
     if (context == nullptr || context->tasks == nullptr || context->free_stack == nullptr
         || context->free_cursor == nullptr || context->list_heads == nullptr) {
         port_task_fault("no task runtime is current");
@@ -230,8 +230,8 @@ void Task_RunTree(TaskRecord* task)
     while (task != nullptr) {
         if (PortTask_IsHalted() != 0)
             return;
-        if (gTaskSystemReady == 0 && task->parent == 0 && data_027c027c != nullptr
-            && data_027c027c->list_heads != nullptr && data_027c027c->list_heads[0] == task)
+        if (gTaskSystemReady == 0 && task->parent == 0 && current_context() != nullptr
+            && current_context()->list_heads != nullptr && current_context()->list_heads[0] == task)
             return;
         if (task->older_sibling != nullptr) {
             Task_RunTree(task->older_sibling);
@@ -340,7 +340,7 @@ void Task_DestroyByScript(const TaskCommand* script)
 
 void Task_InitSystem()
 {
-    ScreenContext* context = data_027c027c;
+    ScreenContext* context = current_context();
     if (context == nullptr || context->tasks == nullptr || context->free_stack == nullptr
         || context->list_heads == nullptr) {
         port_task_fault("no task runtime is current");

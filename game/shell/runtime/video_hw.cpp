@@ -145,7 +145,7 @@ bool screen_selected(bool second)
     if (screens == 1)
         return true;
     if (screens == 0)
-        return data_027c027c != nullptr && data_027c027c == data_027c0288[second ? 1 : 0];
+        return current_context() != nullptr && current_context() == data_027c0288[second ? 1 : 0];
     return screens == (second ? 3u : 2u);
 }
 
@@ -155,11 +155,11 @@ template <class Apply> void on_selected_screens(Apply apply)
     for (uint32_t screen = 0; screen < 2; ++screen) {
         if (!screen_selected(screen == 1))
             continue;
-        ScreenContext* context = data_027c027c;
+        ScreenContext* context = current_context();
         GraphicsContext* gfx = data_027c0280;
         Screen_SetCurrentBoth(data_027c0288[screen]);
         apply();
-        data_027c027c = context;
+        Screen_SetCurrent(context);
         data_027c0280 = gfx;
     }
 }

@@ -160,7 +160,7 @@ TEST_F(DriverTest, FrontChangeDuringPlaybackFaults)
     port_cpu_step();
     ASSERT_EQ(latched_fault(), "");
     gUnitAction.valid = 1;
-    Screen_SetCurrentBoth(data_027c0288[data_027c027c == data_027c0288[0] ? 1 : 0]);
+    Screen_SetCurrentBoth(data_027c0288[current_context() == data_027c0288[0] ? 1 : 0]);
     ASSERT_EQ(PortRetailAi_EnterFront(), 0);
     EXPECT_EQ(latched_fault(), "retail AI front changed during action playback");
     EXPECT_EQ(views.camera, 0);

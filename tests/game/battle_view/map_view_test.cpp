@@ -30,18 +30,18 @@ kit::BattleBuilder other_front_battle()
 // (mirrored) and 2, the acted foot soldier greyed, the sprite of a terrain-kind-21 cell, the black backdrop.
 TEST_F(MapViewTest, TheOtherFrontIsDrawnFlatThroughTheComposer)
 {
-    data_027c0284 = 1;
+    set_current_front(1);
     kit::BattleBuilder second = other_front_battle();
     ASSERT_EQ(prepare(second), 0) << fault();
     // Terrain kind 21 (owner bits 0: first tile 24) on cell (14, 5).
     state().map_grid_ptr->terrain[state().map_grid_ptr->row_starts[5] + 14] = 21;
-    data_027c0284 = 0;
+    set_current_front(0);
     kit::BattleBuilder first({ "....", "...." });
     first.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1);
     ASSERT_EQ(prepare(first), 0) << fault();
     std::vector<uint32_t> pixels(256 * 192, 0);
     ASSERT_EQ(port_map_view_draw_other(pixels.data(), 7), 0) << fault();
-    EXPECT_EQ(data_027c0284, 0u); // the current front is restored
+    EXPECT_EQ(current_front(), 0u); // the current front is restored
     EXPECT_EQ(MainLoop_GetFrameCount(), 0u);
     EXPECT_EQ(kit::golden_check("battle_view", "flat_other_front", pixels.data(), 256, 192), "");
     // Plain cells have no terrain of their own yet: the backdrop shows.
@@ -113,22 +113,22 @@ TEST_F(MapViewTest, SurvivalObjectsTakeTheSpriteTheirMapNames)
 // A first cell beyond the map is refused; the other front's scroll outside its map draws it from cell 0.
 TEST_F(MapViewTest, ScrollOutsideTheMapDrawsFromCellZero)
 {
-    data_027c0284 = 1;
+    set_current_front(1);
     ASSERT_EQ(prepare(other_front_battle()), 0) << fault();
     std::vector<uint32_t> from_zero(256 * 192, 0);
     ASSERT_EQ(port_map_view_draw(0, 0, from_zero.data()), 0);
     std::vector<uint32_t> pixels(256 * 192, 0);
     EXPECT_EQ(port_map_view_draw(20, 0, pixels.data()), -1);
     EXPECT_EQ(port_map_view_draw(0, 8, pixels.data()), -1);
-    data_027c0284 = 0;
+    set_current_front(0);
     kit::BattleBuilder first({ "....", "...." });
     first.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1);
     ASSERT_EQ(prepare(first), 0);
     for (auto [x, y] : { std::pair<int16_t, int16_t> { -32, 0 }, { 0, -16 }, { 20 * 16, 0 }, { 0, 8 * 16 } }) {
-        data_027c0284 = 1;
+        set_current_front(1);
         state().map_header_ptr->scroll_x = x;
         state().map_header_ptr->scroll_y = y;
-        data_027c0284 = 0;
+        set_current_front(0);
         ASSERT_EQ(port_map_view_draw_other(pixels.data(), 0), 0);
         EXPECT_EQ(pixels, from_zero) << x << ", " << y;
     }

@@ -141,7 +141,7 @@ TEST_P(CoByteFallbackTest, ReadsTheMainFrontAndTheLinkedFront)
     EXPECT_EQ(Player_GetCoByteFallback(2, c.slot), c.want);
     EXPECT_EQ(func_02001730(2, c.slot), c.want & 0x7Fu);
 
-    data_027c0284 = 1;
+    set_current_front(1);
     ASSERT_EQ(port_current_battle(), &data_02189cd8);
     EXPECT_EQ(Player_GetCoByteFallback(2, c.slot), c.want) << "with the other front current";
 }

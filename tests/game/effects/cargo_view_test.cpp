@@ -245,7 +245,7 @@ protected:
     void TearDown() override
     {
         Screen_SetCurrent(data_027c0288[0]);
-        data_027c0284 = 0;
+        set_current_front(0);
         CargoViewTest::TearDown();
     }
 };
@@ -257,7 +257,7 @@ TEST_P(CargoFlatViewTest, ASlotOutsideTheFlatViewIsSkipped)
     if (c.flat_view) {
         // The secondary context with the fronts crossed: front 1 through it is the battle built on front 0.
         Screen_SetCurrent(data_027c0288[1]);
-        data_027c0284 = 1;
+        set_current_front(1);
         ASSERT_EQ(&state(), data_027c0288[0]->battle[0]);
     }
     state().map_header_ptr->scroll_x = c.scroll_x;

@@ -156,9 +156,9 @@ TEST_F(MapAnimationTest, FrameCounterAndContexts)
     EXPECT_EQ(MainLoop_GetFrameCount(), 5u);
     EXPECT_EQ(terrain(), before);
     // Each front keeps its own counter.
-    data_027c0284 = 1;
+    set_current_front(1);
     EXPECT_EQ(MainLoop_GetFrameCount(), 0u);
-    data_027c0284 = 0;
+    set_current_front(0);
 }
 
 // The palette queue: a second write to an offset replaces the first, a ninth distinct offset and a bad write fault,

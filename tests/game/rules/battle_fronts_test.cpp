@@ -24,16 +24,16 @@ protected:
     {
         runtime_ = std::make_unique<TaskRuntime>();
         port_task_init(runtime_.get());
-        data_027c0284 = 0;
+        set_current_front(0);
     }
     void TearDown() override
     {
         port_startup_rule_hooks_install(nullptr);
         port_file_clear_regions();
         port_fault_set_current(nullptr);
-        data_027c027c = nullptr;
+        Screen_SetCurrent(nullptr);
         data_027c0280 = nullptr;
-        data_027c0284 = 0;
+        set_current_front(0);
     }
     // Leaves something in every record that port_event_prepare must clear.
     static void dirty_everything()
@@ -70,7 +70,7 @@ TEST_P(FrontSwitchTest, CurrentStateFollowsContextAndFront)
     port_event_prepare();
     const FrontCase& c = GetParam();
     Screen_SetCurrentBoth(c.secondary ? data_027c0288[1] : data_027c0288[0]);
-    data_027c0284 = c.front;
+    set_current_front(c.front);
     EXPECT_EQ(port_current_battle(), c.state);
     EXPECT_EQ(port_current_weather(), c.weather);
     EXPECT_EQ(data_027c0280, c.secondary ? &secondary_graphics : &graphics);
@@ -86,13 +86,13 @@ INSTANTIATE_TEST_SUITE_P(Fronts, FrontSwitchTest,
 TEST_F(BattleFrontsTest, PrepareClearsAndWiresBothFronts)
 {
     dirty_everything();
-    data_027c0284 = 1;
+    set_current_front(1);
     port_event_prepare();
 
     EXPECT_EQ(data_027c0288[0], &runtime_->context);
     EXPECT_EQ(data_027c0288[1], &secondary_screen);
-    EXPECT_EQ(data_027c027c, &runtime_->context); // the current context and front stay
-    EXPECT_EQ(data_027c0284, 1u);
+    EXPECT_EQ(current_context(), &runtime_->context); // the current context and front stay
+    EXPECT_EQ(current_front(), 1u);
     for (BattleState* state : { &data_02183b08, &data_02189cd8 }) {
         EXPECT_EQ(state->day, 0);
         EXPECT_EQ(state->rules.game_kind, kGameKindCampaign);
@@ -151,7 +151,7 @@ TEST_F(BattleFrontsTest, PrepareRegistersTheTileCodeTablesAndForgetsOtherDestina
 TEST_F(BattleFrontsTest, PrepareWithoutARuntimeFaultsAndTouchesNoState)
 {
     FaultLatch latch {};
-    data_027c027c = nullptr;
+    Screen_SetCurrent(nullptr);
     data_02183b08.day = 9;
     port_fault_set_current(&latch);
     port_event_prepare();
@@ -163,7 +163,7 @@ TEST_F(BattleFrontsTest, PrepareWithoutARuntimeFaultsAndTouchesNoState)
 TEST_F(BattleFrontsTest, SwitchingToTheOtherFrontAndBack)
 {
     port_event_prepare();
-    ScreenContext* saved_context = data_027c027c;
+    ScreenContext* saved_context = current_context();
     GraphicsContext* saved_gfx = data_027c0280;
     Screen_SetCurrentBoth(data_027c0288[1]);
     port_current_battle()->day = 4; // front-0 code now reaches front 1
@@ -173,14 +173,14 @@ TEST_F(BattleFrontsTest, SwitchingToTheOtherFrontAndBack)
     EXPECT_EQ(data_02183b08.day, 0);
     EXPECT_EQ(port_current_battle(), &data_02183b08);
 
-    data_027c0284 = 1;
+    set_current_front(1);
     func_0200a630();
-    EXPECT_EQ(data_027c0284, 0u);
+    EXPECT_EQ(current_front(), 0u);
 }
 
 TEST_F(BattleFrontsTest, NoBattleStateWithoutAContext)
 {
-    data_027c027c = nullptr;
+    Screen_SetCurrent(nullptr);
     EXPECT_EQ(port_current_battle(), nullptr);
     EXPECT_EQ(port_current_weather(), nullptr);
     port_battle_mark_no_battle(); // nothing to mark, and no fault
@@ -200,12 +200,12 @@ TEST_F(BattleFrontsTest, MainMenuPreparationWithTheRuleHooksMarksBothFrontsAndLo
     port_startup_rule_hooks_install(&hooks);
     data_02183b08.rules.game_kind = kGameKindFreeBattle;
     data_02189cd8.rules.game_kind = kGameKindCampaign;
-    ScreenContext* context = data_027c027c;
+    ScreenContext* context = current_context();
 
     EXPECT_EQ(MainMenu_Prepare(), 0);
     EXPECT_EQ(data_02183b08.rules.game_kind, kGameKindNoBattle);
     EXPECT_EQ(data_02189cd8.rules.game_kind, kGameKindNoBattle);
-    EXPECT_EQ(data_027c027c, context);
+    EXPECT_EQ(current_context(), context);
     // The tile-code table is really loaded, and its file is missing.
     EXPECT_STREQ(latch.text, "asset file could not be opened");
     port_game_records_reset();

@@ -426,17 +426,17 @@ TEST_F(CoSelectTest, AlliedNationsReadTheFrontsPrimaryContext)
     // the current contexts are restored.
     data_02189cd8.rules.game_kind = kGameKindCampaign;
     data_02189cd8.map_header_ptr->map_id = 224;
-    ScreenContext* primary = data_027c027c;
+    ScreenContext* primary = current_context();
     GraphicsContext* primary_gfx = data_027c0280;
     Screen_SetCurrentBoth(&secondary_screen);
-    data_027c0284 = 1;
+    set_current_front(1);
     ASSERT_EQ(port_current_battle(), &data_02183b08);
     EXPECT_EQ(Player_IsAlliedNations(2), 1);
-    EXPECT_EQ(data_027c027c, &secondary_screen);
+    EXPECT_EQ(current_context(), &secondary_screen);
     EXPECT_EQ(data_027c0280, &secondary_graphics);
     Screen_SetCurrentBoth(primary);
     data_027c0280 = primary_gfx;
-    data_027c0284 = 0;
+    set_current_front(0);
     EXPECT_EQ(Player_GetCoThemeSong(0), 0u);
     EXPECT_EQ(Player_IsAlliedNations(5), 0);
 }

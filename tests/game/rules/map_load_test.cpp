@@ -439,10 +439,10 @@ TEST_F(MapLoadTest, HardCampaignOnlyForCampaignMaps)
 // merge over both fronts; the contexts are restored.
 TEST_F(MapLoadTest, TwoFrontBattle)
 {
-    ScreenContext* context = data_027c027c;
+    ScreenContext* context = current_context();
     ASSERT_EQ(port_battle_prepare_two_maps(1, 2), 0) << fault();
-    EXPECT_EQ(data_027c027c, context);
-    EXPECT_EQ(data_027c0284, 0u);
+    EXPECT_EQ(current_context(), context);
+    EXPECT_EQ(current_front(), 0u);
     expect_map(front(0), 10, 8, 1);
     expect_map(front(1), 15, 10, 2);
     for (uint32_t f = 0; f < 2; ++f) {
@@ -497,11 +497,11 @@ TEST_F(MapLoadTest, RuleDefaults)
     }
     gPlayRecords[18] = 2;
     gPlayRecords[14] = 1;
-    data_027c0284 = 1; // front 1 current: its defaults, then front 0 becomes current
+    set_current_front(1); // front 1 current: its defaults, then front 0 becomes current
     BattleState& s = state();
     ASSERT_EQ(&s, &data_02189cd8);
     MapRules_SetDefaults();
-    EXPECT_EQ(data_027c0284, 0u);
+    EXPECT_EQ(current_front(), 0u);
     const BattleRules& r = s.rules;
     for (uint32_t p = 1; p <= 4; ++p) {
         EXPECT_EQ(r.controller[p], 1);

@@ -323,7 +323,7 @@ TEST_F(PowersTest, TwoFrontsOpenBuildNoPartnerSet)
 
 TEST_F(PowersTest, SecondaryFrontTakesTheSecondEquipment)
 {
-    data_027c0284 = 1;
+    set_current_front(1);
     kit::CombatData data = base();
     data.co_skill(kCo, 0, 20);
     start(data, kPartner);

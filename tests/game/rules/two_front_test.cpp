@@ -50,7 +50,7 @@ protected:
     std::tuple<uint32_t, uint32_t, uint32_t> where()
     {
         const BattleState& shown = *port_current_battle();
-        return { data_027c0284, shown.day, shown.current_player };
+        return { current_front(), shown.day, shown.current_player };
     }
 };
 
@@ -105,19 +105,19 @@ TEST_F(TwoFrontTest, OnlyTheFrontToPlayMayActOrBeFocused)
     port_player_ui_dirty = 0;
 
     EXPECT_EQ(port_two_front_focus(1), 0) << "front 1 waits for front 0's day";
-    EXPECT_EQ(data_027c0284, 0u) << "the previous front is shown again";
+    EXPECT_EQ(current_front(), 0u) << "the previous front is shown again";
     EXPECT_EQ(port_two_front_focus(0), 1);
     EXPECT_EQ(port_player_ui_dirty, 1) << "showing a front refreshes the title";
 
     ASSERT_EQ(port_turn_end(), 1);
     ASSERT_EQ(port_turn_end(), 1);
-    ASSERT_EQ(data_027c0284, 1u) << "the turn change moved play to front 1";
+    ASSERT_EQ(current_front(), 1u) << "the turn change moved play to front 1";
     EXPECT_EQ(port_two_front_focus(0), 0);
-    EXPECT_EQ(data_027c0284, 1u);
+    EXPECT_EQ(current_front(), 1u);
     EXPECT_EQ(port_two_front_focus(1), 1);
 
     // Front 0 itself, made current through the pair while front 1 plays, may not act.
-    ScreenContext* saved = data_027c027c;
+    ScreenContext* saved = current_context();
     Screen_SetCurrentBoth(data_027c0288[1]);
     ASSERT_EQ(port_current_battle(), &front(0));
     EXPECT_EQ(Map_IsThisMapsTurn(), 0);
@@ -152,7 +152,7 @@ TEST_P(FocusRefusalTest, ShowsNothingElse)
     GetParam().arrange();
     port_player_ui_dirty = 0;
     EXPECT_EQ(port_two_front_focus(GetParam().front), 0);
-    EXPECT_EQ(data_027c0284, 0u);
+    EXPECT_EQ(current_front(), 0u);
     EXPECT_EQ(port_player_ui_dirty, 0);
 }
 
@@ -177,10 +177,10 @@ TEST_P(BeginRefusalTest, KeepsTheShownFront)
 {
     link(kit::TurnData(), battle_front(), battle_front());
     GetParam().arrange(front(1));
-    data_027c0284 = 1;
+    set_current_front(1);
     EXPECT_EQ(port_two_front_begin(), 0);
     EXPECT_EQ(port_two_front_active(), 0);
-    EXPECT_EQ(data_027c0284, 1u);
+    EXPECT_EQ(current_front(), 1u);
     EXPECT_EQ(port_current_battle(), &front(1));
 }
 
@@ -239,13 +239,13 @@ TEST_F(TwoFrontTest, DecidedFrontOneMergesIntoFrontZero)
 
     ASSERT_EQ(port_turn_end(), 1);
     ASSERT_EQ(port_turn_end(), 1) << fault();
-    ASSERT_EQ(data_027c0284, 1u);
+    ASSERT_EQ(current_front(), 1u);
     ASSERT_EQ(port_match_front_finished(1), 1) << "front 1's check at its turn start";
     EXPECT_EQ(port_two_front_other_open(), 1) << "not marked before the rules tick";
 
     ASSERT_EQ(port_two_front_resolve(), 1);
     EXPECT_EQ(front(1).map_header_ptr->front_finished, 1u);
-    EXPECT_EQ(data_027c0284, 0u);
+    EXPECT_EQ(current_front(), 0u);
     EXPECT_EQ(port_current_battle(), &front(0));
     EXPECT_EQ(front(0).current_player, 1);
     EXPECT_EQ(port_two_front_other_open(), 0);
@@ -271,10 +271,10 @@ TEST_F(TwoFrontTest, DecidedFrontZeroIsMarkedFinished)
     ASSERT_EQ(port_two_front_begin(), 1) << fault();
     ASSERT_EQ(port_turn_end(), 1);
     ASSERT_EQ(port_turn_end(), 1);
-    ASSERT_EQ(data_027c0284, 1u);
+    ASSERT_EQ(current_front(), 1u);
     matches[0].finished = 1;
     EXPECT_EQ(port_two_front_resolve(), 1);
-    EXPECT_EQ(data_027c0284, 0u);
+    EXPECT_EQ(current_front(), 0u);
     EXPECT_EQ(front(0).map_header_ptr->front_finished, 1u);
     EXPECT_EQ(front(1).map_header_ptr->front_finished, 0u);
 }
@@ -288,7 +288,7 @@ TEST_F(TwoFrontTest, RestoreResumesWithTheGivenFront)
     front(1).day = 3;
     ASSERT_EQ(port_two_front_restore(1), 1);
     EXPECT_EQ(port_two_front_active(), 1);
-    EXPECT_EQ(data_027c0284, 1u);
+    EXPECT_EQ(current_front(), 1u);
     EXPECT_EQ(port_two_front_can_act(), 1) << "front 1 plays day 3";
     EXPECT_EQ(front(0).day, 4) << "days are kept";
 
@@ -541,7 +541,7 @@ TEST_F(TransferTest, RefusedForLackOfACellChangesNothing)
         unit.y = static_cast<uint8_t>(cell / 6);
     }
     {
-        ScreenContext* saved = data_027c027c;
+        ScreenContext* saved = current_context();
         Screen_SetCurrentBoth(data_027c0288[1]);
         Map_RebuildUnitTiles();
         Screen_SetCurrentBoth(saved);

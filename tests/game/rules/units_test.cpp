@@ -147,9 +147,9 @@ TEST_F(UnitsTest, ControllersMergeOverTwoFronts)
 
     // Addressed from front 1 (the second context), front 0 is still the main state.
     Screen_SetCurrentBoth(&secondary_screen);
-    data_027c0284 = 1;
+    set_current_front(1);
     ASSERT_EQ(port_current_battle(), &data_02183b08);
-    data_027c0284 = 0;
+    set_current_front(0);
     Screen_SetCurrentBoth(data_027c0288[0]);
 }
 

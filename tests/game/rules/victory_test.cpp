@@ -373,7 +373,7 @@ TEST_F(VictoryTest, TrackingNeedsTwoToFourPlayersAndEachFrontHasItsRecord)
     EXPECT_EQ(port_match_enabled(), 1);
 
     // Front 1 keeps its own record.
-    data_027c0284 = 1;
+    set_current_front(1);
     BattleState_WirePointers(&data_02189cd8);
     data_02189cd8.map_header.player_count = 3;
     EXPECT_EQ(port_current_battle(), &data_02189cd8);
@@ -381,7 +381,7 @@ TEST_F(VictoryTest, TrackingNeedsTwoToFourPlayersAndEachFrontHasItsRecord)
     EXPECT_EQ(port_match_start(), 1);
     matches[1].finished = 1;
     EXPECT_EQ(port_match_finished(), 1);
-    data_027c0284 = 0;
+    set_current_front(0);
     EXPECT_EQ(port_match_finished(), 0);
     EXPECT_EQ(port_match_enabled(), 1);
     EXPECT_EQ(port_match_front_finished(0), 0);

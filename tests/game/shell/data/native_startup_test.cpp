@@ -480,7 +480,7 @@ std::vector<RuleHookCall> rule_hook_calls;
 // Hooks that record their calls.
 const StartupRuleHooks kRecordingRuleHooks = {
     [] {
-        rule_hook_calls.push_back({ "mark", data_027c027c, 0 });
+        rule_hook_calls.push_back({ "mark", current_context(), 0 });
     },
     []() -> uint32_t {
         rule_hook_calls.push_back({ "load", nullptr, data_0229c720[15] });
@@ -497,7 +497,7 @@ TEST_F(StartupFunctionTest, MainMenuPreparationMarksNoBattleAndFillsTheMayContin
     data_022a7b80[6] = 1; // Survival past its first map
     data_0229c720[15] = 0x07;
     std::memset(data_022a7fac, 0xEE, sizeof(data_022a7fac));
-    ScreenContext* context = data_027c027c;
+    ScreenContext* context = current_context();
     GraphicsContext* gfx = data_027c0280;
 
     EXPECT_EQ(MainMenu_Prepare(), 1);
@@ -508,7 +508,7 @@ TEST_F(StartupFunctionTest, MainMenuPreparationMarksNoBattleAndFillsTheMayContin
         { "load", nullptr, 0xB7 },
     };
     EXPECT_EQ(rule_hook_calls, want_calls);
-    EXPECT_EQ(data_027c027c, context);
+    EXPECT_EQ(current_context(), context);
     EXPECT_EQ(data_027c0280, gfx);
     EXPECT_EQ(data_0229c720[15], 0xB7);
     EXPECT_EQ(fault(), "");
@@ -537,9 +537,9 @@ TEST_F(StartupFunctionTest, BindingsCallTheirFunctions)
     gLinkPlay = 1;
     EXPECT_EQ(port_bind_Link_ClearPlay(nullptr), 0);
     EXPECT_EQ(gLinkPlay, 0u);
-    data_027c0284 = 1;
+    set_current_front(1);
     EXPECT_EQ(port_bind_func_0200a630(nullptr), 0);
-    EXPECT_EQ(data_027c0284, 0u);
+    EXPECT_EQ(current_front(), 0u);
     port_video_reset();
     EXPECT_EQ(port_bind_func_0202f94c(nullptr), 0);
     EXPECT_EQ(port_vram_controls[0], 0x83);

@@ -34,6 +34,8 @@
 
 namespace {
 
+using program_state::lower_pixels;
+
 using shelltest::world;
 
 // The key masks of the scripts.
@@ -314,7 +316,7 @@ TEST_F(HumanBattle, WholeTurnByKeys)
     EXPECT_EQ(s.current_player, 2);
     EXPECT_EQ(s.day, 1);
     EXPECT_EQ(port_menu_active(), 0);
-    EXPECT_EQ(kit::golden_check("shell", "human_turn_end", pixels, 256, 192), "");
+    EXPECT_EQ(kit::golden_check("shell", "human_turn_end", lower_pixels, 256, 192), "");
 }
 
 // Player 1 (human) against player 2 (the computer) to the result. Day 1: the human's tank walks and fires at the

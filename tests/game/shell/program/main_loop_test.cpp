@@ -8,9 +8,12 @@
 #include <cstring>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace {
+
+using namespace program_state;
 
 using shelltest::world;
 using ::testing::ElementsAre;
@@ -155,7 +158,7 @@ TEST_F(MainLoopTest, LatchedFaultEndsTheLoopAsAFailureAfterThatFrame)
     world.fault_poll = 3;
     EXPECT_EQ(main_loop_run(0), LoopEnd::Failure);
     EXPECT_EQ(world.polls, 3u);
-    EXPECT_EQ(runtime.latch.flag, 1u);
+    EXPECT_EQ(main_runtime.latch.flag, 1u);
 }
 
 TEST_F(MainLoopTest, AFrontEndThatCannotDrawEndsTheLoopAndSaysWhyOnTheConsole)
@@ -200,7 +203,7 @@ TEST_F(MainLoopTest, FailedInitializationEndsTheLoopWithTheFaultText)
     testing::internal::CaptureStderr();
     EXPECT_EQ(main_loop_run(0), LoopEnd::Failure);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Battle initialization failed: no such map\n");
-    EXPECT_EQ(runtime.latch.shown, 1u); // the text is on the console already: the shut-down does not repeat it
+    EXPECT_EQ(main_runtime.latch.shown, 1u); // the text is on the console already: the shut-down does not repeat it
     // The fault left `initialize` at once; the launch frame is the last one.
     EXPECT_EQ(world.polls, 14u);
 }
@@ -329,6 +332,110 @@ TEST_F(MainLoopTest, ResultsAreVisibleOnlyForFrontZeroOfADecidedMatch)
 } // namespace
 
 namespace {
+
+// What each launch prepares, in the order of the calls: the preparation of its kind, then the steps every launch
+// ends with (the cutscenes' map transitions, the cursor where the kind puts it, the camera and the input).
+struct PreparationCase {
+    const char* name;
+    int32_t code;
+    uint32_t launch_poll; // 1, or 14 for a launch that waits for the closing wipe (see LaunchWipe)
+    std::vector<std::string> calls;
+};
+
+const PreparationCase kPreparations[] = {
+    // The cursor goes to player 1's home cell: (0, 0) in the cleared battle state, whose x byte has no
+    // no-headquarters bit.
+    { "Versus", 1, 14,
+        { "direct 9", "turn start", "view", "service", "transitions", "cursor 0 0", "follow 1", "input" } },
+    { "Continue", 2, 1, { "load", "view", "service", "transitions", "follow 1", "input" } },
+    // The cutscene switch follows the prepared battle's animation setting, 0 in the cleared battle state.
+    { "Campaign", 3, 1, { "campaign 9", "view", "service", "cutscene 0", "transitions", "follow 1", "input" } },
+    { "TwoMapVersus", 4, 14,
+        { "campaign reset", "two maps", "service", "two fronts", "transitions", "follow 1", "input" } },
+    // No player of the cleared map header gets a CO.
+    { "DesignRoom", 5, 1,
+        { "campaign reset", "design room", "view", "service", "turn start", "transitions", "cursor 0 0", "follow 1",
+            "input" } },
+    { "WarRoom", 6, 14,
+        { "campaign reset", "war room 9", "view", "service", "cutscene 0", "transitions", "follow 1", "input" } },
+    { "Survival", 7, 14,
+        { "campaign reset", "survival", "view", "service", "cutscene 0", "transitions", "follow 1", "input" } },
+};
+
+std::vector<std::string> preparation_calls;
+
+class LaunchPreparation : public shelltest::ScriptedLoopTest, public ::testing::WithParamInterface<PreparationCase> { };
+
+TEST_P(LaunchPreparation, PreparesTheKindOfTheCodeAndEndsWithTheStepsOfEveryLaunch)
+{
+    const PreparationCase& c = GetParam();
+    preparation_calls.clear();
+    ProgramServices services = shelltest::scripted_services();
+    services.front.port_front_map_id = [] { return 9u; }; // the map of the next battle
+    services.rules.port_battle_prepare_direct = [](uint32_t map) {
+        preparation_calls.push_back("direct " + std::to_string(map));
+        return 0;
+    };
+    services.saves.port_battle_save_load = [] {
+        preparation_calls.push_back("load");
+        port_current_battle()->rules.game_kind = kGameKindFreeBattle;
+        return 1;
+    };
+    services.campaign.port_campaign_prepare = [](uint32_t map) {
+        preparation_calls.push_back("campaign " + std::to_string(map));
+        return 0;
+    };
+    services.campaign.port_campaign_reset = [] { preparation_calls.push_back("campaign reset"); };
+    services.modes.port_front_prepare_two_maps = [] {
+        preparation_calls.push_back("two maps");
+        return 1;
+    };
+    services.design.port_front_prepare_design_battle = [] {
+        preparation_calls.push_back("design room");
+        return 0;
+    };
+    services.modes.port_war_prepare = [](uint32_t map, uint32_t) {
+        preparation_calls.push_back("war room " + std::to_string(map));
+        return 0;
+    };
+    services.modes.port_survival_prepare = [] {
+        preparation_calls.push_back("survival");
+        return 0;
+    };
+    services.rules.port_two_front_begin = [] {
+        preparation_calls.push_back("two fronts");
+        return 1;
+    };
+    services.rules.port_turn_start_battle = [] { preparation_calls.push_back("turn start"); };
+    services.battle_view.port_map_view_init = [] {
+        preparation_calls.push_back("view");
+        return 0;
+    };
+    services.ai.PortRetailAi_ServiceViewInit = [] {
+        preparation_calls.push_back("service");
+        return 1;
+    };
+    services.cutscene.port_cutscene_enable
+        = [](int enabled) { preparation_calls.push_back("cutscene " + std::to_string(enabled)); };
+    services.cutscene.port_cutscene_map_transitions = [](int) { preparation_calls.push_back("transitions"); };
+    services.battle_view.port_map_cursor_set = [](int32_t x, int32_t y) {
+        preparation_calls.push_back("cursor " + std::to_string(x) + " " + std::to_string(y));
+    };
+    services.battle_view.port_map_camera_follow
+        = [](int32_t jump) { preparation_calls.push_back("follow " + std::to_string(jump)); };
+    services.battle_view.port_input_init = [] { preparation_calls.push_back("input"); };
+    program_services_install(&services);
+    world.keys.assign(c.launch_poll, 0); // the loop ends at the poll after the launch
+    world.launch_poll = 1;
+    world.launch_code = c.code;
+
+    EXPECT_EQ(main_loop_run(0), LoopEnd::Quit);
+
+    EXPECT_THAT(preparation_calls, ElementsAreArray(c.calls));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Launch, LaunchPreparation, ::testing::ValuesIn(kPreparations), shelltest::CaseName<PreparationCase>);
 
 struct CutsceneCase {
     const char* name;

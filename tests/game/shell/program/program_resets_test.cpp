@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace program_state;
+
 std::vector<std::string> registered_names()
 {
     std::vector<std::string> names;

@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace program_state;
+
 using shelltest::kBlack;
 using shelltest::world;
 
@@ -95,7 +97,7 @@ protected:
     void SetUp() override
     {
         ScriptedLoopTest::SetUp();
-        std::fill(pixels, pixels + kScreenPixelCount, kDrawn);
+        std::fill(lower_pixels, lower_pixels + kScreenPixelCount, kDrawn);
     }
 
     const shelltest::Presented& only_frame()
@@ -219,7 +221,7 @@ void fill_pictures()
     for (uint32_t y = 0; y < 192; ++y) {
         for (uint32_t x = 0; x < 256; ++x) {
             upper_pixels[y * 256 + x] = 0xFF000000u | x << 16 | y << 8 | 1;
-            pixels[y * 256 + x] = 0xFF000000u | x << 16 | y << 8 | 2;
+            lower_pixels[y * 256 + x] = 0xFF000000u | x << 16 | y << 8 | 2;
         }
     }
 }
@@ -263,9 +265,9 @@ TEST_P(DumpFrame, WritesTheShownScreensAsP6)
     dump_frame(path.c_str());
     std::vector<const uint32_t*> screens;
     if (c.dual != 0)
-        screens = { upper_pixels, pixels };
+        screens = { upper_pixels, lower_pixels };
     else
-        screens = { c.showing_upper != 0 ? upper_pixels : pixels };
+        screens = { c.showing_upper != 0 ? upper_pixels : lower_pixels };
     kit::Bytes written = kit::read_file(path);
     kit::Bytes want = expected_dump(screens);
     ASSERT_EQ(written.size(), want.size());

@@ -28,6 +28,8 @@
 
 namespace shelltest {
 
+using namespace program_state;
+
 World world;
 
 namespace {
@@ -198,7 +200,7 @@ void ScriptedLoopTest::SetUp()
     reset_world();
     ProgramServices services = scripted_services();
     program_services_install(&services);
-    port_task_init(&runtime);
+    port_task_init(&main_runtime);
     port_event_prepare();
 }
 

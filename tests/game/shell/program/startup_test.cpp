@@ -35,6 +35,8 @@
 
 namespace {
 
+using namespace program_state;
+
 using shelltest::world;
 using ::testing::ElementsAre;
 

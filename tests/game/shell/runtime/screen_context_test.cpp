@@ -27,7 +27,7 @@ protected:
         port_reset_modules();
         runtime_ = std::make_unique<TaskRuntime>();
         port_task_init(runtime_.get());
-        data_027c0284 = 0;
+        set_current_front(0);
     }
     void TearDown() override
     {
@@ -48,19 +48,19 @@ protected:
 
 TEST_F(ScreenContextTest, PairPrepareTakesTheCurrentContextAndTheSecondScreen)
 {
-    data_027c0284 = 1;
+    set_current_front(1);
     EXPECT_EQ(port_screen_pair_prepare(), &runtime_->context);
     EXPECT_EQ(data_027c0288[0], &runtime_->context);
     EXPECT_EQ(data_027c0288[1], &secondary_screen);
-    EXPECT_EQ(data_027c027c, &runtime_->context); // the current context and front stay
-    EXPECT_EQ(data_027c0284, 1u);
+    EXPECT_EQ(current_context(), &runtime_->context); // the current context and front stay
+    EXPECT_EQ(current_front(), 1u);
     EXPECT_EQ(runtime_->latch.flag, 0u);
 }
 
 TEST_F(ScreenContextTest, PairPrepareWithoutARuntimeFaultsAndChangesNothing)
 {
     FaultLatch latch {};
-    data_027c027c = nullptr;
+    Screen_SetCurrent(nullptr);
     port_fault_set_current(&latch);
     EXPECT_EQ(port_screen_pair_prepare(), nullptr);
     EXPECT_STREQ(latch.text, "screen contexts prepared without a task runtime");
@@ -144,21 +144,46 @@ INSTANTIATE_TEST_SUITE_P(Screens, GfxForScreenTest,
 TEST_F(ScreenContextTest, SwitchingToTheOtherFrontAndBack)
 {
     prepare();
-    ScreenContext* saved_context = data_027c027c;
+    ScreenContext* saved_context = current_context();
     GraphicsContext* saved_gfx = data_027c0280;
     Screen_SetCurrentBoth(data_027c0288[1]);
-    EXPECT_EQ(data_027c027c, &secondary_screen);
+    EXPECT_EQ(current_context(), &secondary_screen);
     EXPECT_EQ(data_027c0280, &secondary_graphics);
     // Front 0 of the second screen is front 1's record.
-    EXPECT_EQ(data_027c027c->battle[data_027c0284], token_battle(1));
+    EXPECT_EQ(current_context()->battle[current_front()], token_battle(1));
     Screen_SetCurrent(saved_context);
     data_027c0280 = saved_gfx;
-    EXPECT_EQ(data_027c027c->battle[data_027c0284], token_battle(0));
+    EXPECT_EQ(current_context()->battle[current_front()], token_battle(0));
 
-    data_027c0284 = 1;
+    set_current_front(1);
     func_0200a630();
-    EXPECT_EQ(data_027c0284, 0u);
+    EXPECT_EQ(current_front(), 0u);
 }
+
+struct FrontCase {
+    const char* name;
+    uint32_t given;
+    uint32_t want; // given & 1
+};
+
+class CurrentFrontTest : public ScreenContextTest, public ::testing::WithParamInterface<FrontCase> { };
+
+// Every reader indexes two-entry tables (the contexts' front slots, the per-front stores) with the current front,
+// so the setter keeps only its low bit; the context stays.
+TEST_P(CurrentFrontTest, TheSetterKeepsTheLowBitAndTheContext)
+{
+    const FrontCase& c = GetParam();
+    set_current_front(c.want ^ 1u); // the other front first, so that every case sees a change
+    ScreenContext* context = current_context();
+    set_current_front(c.given);
+    EXPECT_EQ(current_front(), c.want);
+    EXPECT_EQ(current_context(), context);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fronts, CurrentFrontTest,
+    ::testing::Values(FrontCase { "Zero", 0, 0 }, FrontCase { "One", 1, 1 }, FrontCase { "Two", 2, 0 },
+        FrontCase { "Three", 3, 1 }, FrontCase { "AllBits", 0xFFFFFFFFu, 1 }),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 // What one battle (or test) drew into the background memories and palettes is gone after the reset: the next one
 // starts from cleared memories, whatever it leaves unwritten.

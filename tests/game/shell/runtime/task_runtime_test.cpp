@@ -59,7 +59,7 @@ protected:
     void TearDown() override
     {
         port_fault_set_current(nullptr);
-        data_027c027c = nullptr;
+        Screen_SetCurrent(nullptr);
         port_diagnostic_close();
     }
 
@@ -84,7 +84,7 @@ TEST_F(TaskRuntimeTest, InitClearsTheRecordWiresTheTaskSlotsAndMakesItCurrent)
     EXPECT_EQ(runtime_->context.list_heads, runtime_->lists);
     EXPECT_EQ(runtime_->free_stack[kTaskPoolSize], nullptr);
     EXPECT_EQ(runtime_->context.battle[0], nullptr);
-    EXPECT_EQ(data_027c027c, &runtime_->context);
+    EXPECT_EQ(current_context(), &runtime_->context);
     EXPECT_EQ(port_task_current(), runtime_.get());
     EXPECT_EQ(port_fault_current(), &runtime_->latch);
     EXPECT_EQ(gTaskSystemReady, 1u);
@@ -258,7 +258,7 @@ TEST_F(TaskRuntimeTest, DestroyAllEmptiesEveryListAndRunsTheCallbacks)
     TaskRuntime other;
     port_task_init(&other);
     port_task_destroy_all(runtime_.get());
-    EXPECT_EQ(data_027c027c, &runtime_->context);
+    EXPECT_EQ(current_context(), &runtime_->context);
     EXPECT_EQ(port_task_active(runtime_.get()), 0u);
     for (TaskRecord* head : runtime_->lists)
         EXPECT_EQ(head, nullptr);

@@ -91,7 +91,7 @@ protected:
     void TearDown() override
     {
         port_fault_set_current(nullptr);
-        data_027c027c = nullptr;
+        Screen_SetCurrent(nullptr);
         port_diagnostic_close();
     }
 
@@ -402,7 +402,7 @@ TEST_F(TaskSystemTest, CreateRejectsBadListsAndNullScripts)
 TEST_F(TaskSystemTest, WithoutARuntimeTaskOperationsFault)
 {
     FaultLatch latch {};
-    data_027c027c = nullptr;
+    Screen_SetCurrent(nullptr);
     port_fault_set_current(&latch);
     EXPECT_EQ(Task_Create(looping(1), 0), nullptr);
     EXPECT_STREQ(latch.text, "no task runtime is current");

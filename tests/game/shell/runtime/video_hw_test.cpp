@@ -317,7 +317,7 @@ TEST_F(ScreenEffectTest, WipeWorksOnTheSelectedScreenOnlyAndRestoresTheCurrentCo
 {
     data_0216e2b0.hidden = 0x01; // the main screen is hidden already: the wipe hides the sub screen
     graphics.windows[0] = WindowRect { 1, 2, 3, 4 };
-    ScreenContext* context = data_027c027c;
+    ScreenContext* context = current_context();
     GraphicsContext* gfx = data_027c0280;
     ASSERT_EQ(ScreenWipe_GrowCornersStart(task_), 1);
     EXPECT_EQ(ScreenEffect_GetScreens(), 3u);
@@ -329,7 +329,7 @@ TEST_F(ScreenEffectTest, WipeWorksOnTheSelectedScreenOnlyAndRestoresTheCurrentCo
     ScreenWipe_GrowCornersUpdate(task_);
     EXPECT_EQ(secondary_graphics.windows[0].right, Math_Ease(4, 0, 256, 30, 352));
     EXPECT_EQ(graphics.windows[0].right, 2);
-    EXPECT_EQ(data_027c027c, context);
+    EXPECT_EQ(current_context(), context);
     EXPECT_EQ(data_027c0280, gfx);
 
     // Selection 0: the screen whose context is current (the main one here).
