@@ -303,7 +303,6 @@ bool raster(const DayBannerData& day, const DayQueueEntry& entry, uint32_t* pixe
     const int32_t width = kObjWidth[shape][size];
     const int32_t height = kObjHeight[shape][size];
     const uint64_t firstByte = static_cast<uint64_t>(tile - kFirstObjTile) * kTileBytes;
-    // NOLINTNEXTLINE(bugprone-misplaced-widening-cast): a sprite is at most 64 x 64 pixels, so the product fits.
     const uint64_t lastByte = firstByte + static_cast<uint64_t>(width * height / 2);
     if (lastByte > day.obj_tile_bytes)
         return false;
