@@ -106,7 +106,7 @@ printf '%s\0' "${checked[@]}" | xargs -0 -n 1 -P "$jobs" bash -c '
     if "$clang_tidy" "${@:1:$#-1}" "$file" >"$log" 2>&1; then
         rm -f "$log"
     else
-        cat "$log"
+        grep -v "^[0-9]* warnings\{0,1\} generated\.$" "$log" || true
     fi
 ' tidy_one "${tidy_args[@]}" >"$output/all.txt" || true
 failed=$(find "$output" -name '*.log' | wc -l)
