@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 packages=(
     cmake ninja-build g++ ccache pkg-config python3 dpkg-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    clang libclang-rt-14-dev clang-format
+    clang libclang-rt-14-dev clang-format clang-tidy
     libsdl2-2.0-0 libsdl2-dev xvfb xauth xdotool
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
     wine64 wine

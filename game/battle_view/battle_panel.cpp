@@ -54,7 +54,7 @@ constexpr uint32_t kRepairLabelIcon = 224;
 constexpr uint32_t kRepairTypes[3] = { 1, 16, 21 };
 constexpr uint32_t kRepairIcons[3] = { 48, 49, 50 };
 // The icon of each entry of art_Ov000_gTerrainPanelMoveTypes_int.
-constexpr uint32_t move_icons[9] = { 30, 31, 29, 28, 33, 32, 34, 35, 36 };
+constexpr uint32_t kMoveIcons[9] = { 30, 31, 29, 28, 33, 32, 34, 35, 36 };
 // Movement-cost tables: a row of 32 signed bytes per movement type; type 8 is listed after progress flag 59 only.
 constexpr uint32_t kMoveTypes = 9;
 constexpr uint32_t kMoveCostModes = 4;
@@ -412,7 +412,7 @@ uint32_t battle_panel_moves(uint32_t kind, BattlePanelMove out[kBattlePanelMoveS
             continue;
         if (type == kGatedMoveType && rules_hooks().GameFlag_IsSet(kGatedMoveFlag) == 0)
             continue;
-        out[slot] = BattlePanelMove { move_icons[entry], cost, art_Ov000_gTerrainPanelIconPos_int_2[slot][0] * 8,
+        out[slot] = BattlePanelMove { kMoveIcons[entry], cost, art_Ov000_gTerrainPanelIconPos_int_2[slot][0] * 8,
             art_Ov000_gTerrainPanelIconPos_int_2[slot][1] * 8, art_Ov000_gTerrainPanelCostPos_int[2 * slot] * 8,
             art_Ov000_gTerrainPanelCostPos_int[2 * slot + 1] * 8 };
         ++slot;

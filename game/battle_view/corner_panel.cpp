@@ -390,12 +390,12 @@ void NativeCorner_Oam_PutSprite(int32_t x, int32_t y, const uint16_t* list, uint
 void NativeCorner_SpriteFile_Queue(int32_t x, int32_t y, uint32_t animation, uint16_t base)
 {
     const uint8_t* file = corner_icons_file;
-    constexpr uint32_t size = sizeof(corner_icons_file);
+    constexpr uint32_t kFileSize = sizeof(corner_icons_file);
     auto u16 = [&](uint32_t at) { return static_cast<uint32_t>(file[at] | file[at + 1] << 8); };
     const uint32_t cellTable = u16(0);
     const uint32_t animTable = u16(2);
     const uint32_t animEntry = animTable + 2 * animation;
-    if (animEntry + 2 > size) {
+    if (animEntry + 2 > kFileSize) {
         port_task_fault("corner icon frame out of bounds");
         return;
     }
@@ -425,13 +425,13 @@ void NativeCorner_SpriteFile_Queue(int32_t x, int32_t y, uint32_t animation, uin
     }
     // Fixed: the frame's entry and its sprite list must lie inside the file.
     const uint32_t frameEntry = cellTable + 2 * frame;
-    if (frameEntry + 2 > size || cellTable + u16(frameEntry) + 2 > size) {
+    if (frameEntry + 2 > kFileSize || cellTable + u16(frameEntry) + 2 > kFileSize) {
         port_task_fault("corner icon frame out of bounds");
         return;
     }
     const uint32_t listAt = cellTable + u16(frameEntry);
-    uint16_t list[size / 2] = {};
-    const uint32_t words = (size - listAt) / 2;
+    uint16_t list[kFileSize / 2] = {};
+    const uint32_t words = (kFileSize - listAt) / 2;
     for (uint32_t word = 0; word < words; ++word)
         list[word] = static_cast<uint16_t>(u16(listAt + 2 * word));
     NativeCorner_Oam_PutSprite(x, y, list, words, base);

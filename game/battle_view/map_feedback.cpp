@@ -30,6 +30,8 @@ constexpr int32_t kLowerWidth = 256;
 constexpr int32_t kLowerHeight = 192;
 // Map pixels per cell.
 constexpr int32_t kCell = 16;
+// Half a cell: the centre of a cell, from its top-left corner.
+constexpr int32_t kHalfCell = kCell / 2;
 // Frames of a cursor glide between targets.
 constexpr int32_t kGlideFrames = 6;
 // Animation kinds: normal, factory (plus corner zone), delete (plus corner zone), attack.
@@ -403,8 +405,8 @@ uint32_t port_feedback_range_colour(uint32_t colour, uint32_t frame, int32_t u, 
 void port_feedback_cursor(uint32_t* screen, uint32_t frame)
 {
     const BattleState& s = state();
-    const int32_t point_x = kCell * s.cursor_x + kCell / 2;
-    const int32_t point_y = kCell * s.cursor_y + kCell / 2;
+    const int32_t point_x = kCell * s.cursor_x + kHalfCell;
+    const int32_t point_y = kCell * s.cursor_y + kHalfCell;
     int32_t x = point_x;
     int32_t y = point_y;
     const int targeting = port_battle_targeting_active();
@@ -432,7 +434,7 @@ void port_feedback_cursor(uint32_t* screen, uint32_t frame)
         return;
     if (port_menu_delete_active() != 0) {
         if (rules_hooks().PortRetailAi_CaptureViewPending() == 0)
-            port_feedback_editor_cursor(screen, frame, x - kCell / 2, y - kCell / 2, 1);
+            port_feedback_editor_cursor(screen, frame, x - kHalfCell, y - kHalfCell, 1);
         return;
     }
     draw_cursor_of_player(screen, frame, x, y);
@@ -468,7 +470,7 @@ void port_feedback_editor_cursor(uint32_t* screen, uint32_t frame, int32_t x, in
 {
     int32_t sx = 0;
     int32_t sy = 0;
-    port_map_camera_point(static_cast<float>(x + kCell / 2), static_cast<float>(y + kCell / 2), &sx, &sy);
+    port_map_camera_point(static_cast<float>(x + kHalfCell), static_cast<float>(y + kHalfCell), &sx, &sy);
     const uint32_t kind = Screen_AddCornerIndex(sx, sy) + (remove != 0 ? kKindDelete : 0);
     uint32_t cell = 0;
     if (kind > kKindLastGround || !animation_cell(kind, frame, &cell))
@@ -481,7 +483,7 @@ void port_feedback_editor_cursor(uint32_t* screen, uint32_t frame, int32_t x, in
         if (start + static_cast<uint32_t>(entry.width * entry.height / 2) > kCursorTileBytes)
             return;
         const uint32_t flags = (entry.flip_x ? 0x1000u : 0u) | (entry.flip_y ? 0x2000u : 0u);
-        port_map_camera_effect_cell(screen, x + kCell / 2 + entry.x, y + kCell / 2 + entry.y, entry.width, entry.height,
+        port_map_camera_effect_cell(screen, x + kHalfCell + entry.x, y + kHalfCell + entry.y, entry.width, entry.height,
             flags, cursor_tiles + start, colours);
     });
 }

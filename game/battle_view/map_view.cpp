@@ -58,9 +58,9 @@ constexpr const char* kMinicannonSpriteFile = "/bmap/0a1";
 constexpr const char* kSurvivalObjectNames[2] = { "0a5", "0a6" };
 constexpr const char* kSurvivalObjectFiles[2] = { "/bmap/0a5", "/bmap/0a6" };
 // The palette file of each land for the terrain-kind-21 sprites.
-constexpr const char* palette_names[4] = { "/bmap/0aa", "/bmap/0ad", "/bmap/0ab", "/bmap/0ac" };
+constexpr const char* kPaletteNames[4] = { "/bmap/0aa", "/bmap/0ad", "/bmap/0ab", "/bmap/0ac" };
 // First tile of the terrain-kind-21 sprite by the cell's owner bits 5-6 (owner bit 7 set: tile 24).
-constexpr uint32_t first_tiles[4] = { 24, 32, 8, 16 };
+constexpr uint32_t kFirstTiles[4] = { 24, 32, 8, 16 };
 
 // The 64 x 64 sprite of map objects of kind 0x80, its two palettes and whether they are loaded.
 uint8_t volcano_obj_tiles[kObjectSpriteSize];
@@ -118,7 +118,7 @@ bool load_minicannon_graphics(uint32_t land)
         minicannon_obj_loaded = true;
     }
     if (!minicannon_palette_loaded[land]) {
-        if (port_map_read_raw(palette_names[land], minicannon_obj_palettes[land], kSpritePaletteSize) != 0)
+        if (port_map_read_raw(kPaletteNames[land], minicannon_obj_palettes[land], kSpritePaletteSize) != 0)
             return false;
         minicannon_palette_loaded[land] = true;
     }
@@ -133,7 +133,7 @@ bool load_survival_object_graphics(uint32_t which, uint32_t land)
         tiles_loaded[which] = true;
     }
     if (!palette_loaded[land]) {
-        if (port_map_read_raw(palette_names[land], palettes[land], kSpritePaletteSize) != 0)
+        if (port_map_read_raw(kPaletteNames[land], palettes[land], kSpritePaletteSize) != 0)
             return false;
         palette_loaded[land] = true;
     }
@@ -393,7 +393,7 @@ int port_map_view_draw(int32_t fx, int32_t fy, uint32_t* pixels)
                 continue;
             if (!load_minicannon_graphics(land))
                 return -1;
-            const uint32_t first = (attribute & 0x80u) != 0 ? 24 : first_tiles[(attribute >> 5) & 3u];
+            const uint32_t first = (attribute & 0x80u) != 0 ? 24 : kFirstTiles[(attribute >> 5) & 3u];
             PortComposeSprite sprite {};
             sprite.tiles = minicannon_obj_tiles + first * kTileBytes;
             sprite.tiles_size = kMinicannonSize - first * kTileBytes;

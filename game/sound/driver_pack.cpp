@@ -97,7 +97,7 @@ void reply(void* context, uint32_t tag, uint32_t value, uint32_t extra)
 }
 
 // The host interface handed to the driver engine.
-const SoundDriverHost host = { nullptr, run, reply };
+const SoundDriverHost kHost = { nullptr, run, reply };
 
 // Where the pack's bytes come from: a file or a byte range.
 struct PackSource {
@@ -311,7 +311,7 @@ int start_driver()
     tamsel_sound_hw_reset(&hw, sample_reader);
     cycle = 0;
     // Step 8.
-    if (tamsel_snd7_native.start(&hw, &host, 0) == 0)
+    if (tamsel_snd7_native.start(&hw, &kHost, 0) == 0)
         return refuse("the driver engine refused to start");
     // Step 9: the shared work area at the image's start; the global sequence variables read -1.
     snd7_set_shared_work(kPackImageBase);

@@ -46,7 +46,7 @@ constexpr uint32_t kPlayerPriority = 4;
 // The quietest fader.
 constexpr int32_t kSilentFader = -723;
 // The level shift of each volume divider.
-constexpr uint8_t shift[4] = { 0, 1, 2, 4 };
+constexpr uint8_t kDividerShift[4] = { 0, 1, 2, 4 };
 
 // 1 while open.
 uint32_t running = 0;
@@ -493,7 +493,7 @@ uint32_t kest_driver_channels(uint8_t volumes[kSoundChannels])
         if (!snd7_hw_is_active(channel))
             continue;
         uint32_t control = snd7_hw_control(channel);
-        volumes[channel] = static_cast<uint8_t>((control & 0x7F) >> shift[(control >> 8) & 3]);
+        volumes[channel] = static_cast<uint8_t>((control & 0x7F) >> kDividerShift[(control >> 8) & 3]);
         mask |= 1u << channel;
     }
     return mask;

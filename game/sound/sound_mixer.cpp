@@ -275,7 +275,7 @@ void finish_frame(const MixSums& sums, uint32_t soundCnt, uint32_t bias, float g
 
 uint32_t sound_cnt(const SoundHwModel* hw)
 {
-    return hw->global[(kSoundRegSoundCnt - kSoundRegSoundCnt) / 4] & 0xFFFF;
+    return hw->global[0] & 0xFFFF; // the master control is the first global register
 }
 
 uint32_t sound_bias(const SoundHwModel* hw)

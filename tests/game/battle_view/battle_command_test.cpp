@@ -12,7 +12,6 @@
 
 namespace {
 
-using kit::kArtillery;
 using kit::kFoot;
 using kit::kTank;
 

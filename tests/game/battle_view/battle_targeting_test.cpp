@@ -326,7 +326,7 @@ TEST_P(FireRowTest, IndirectUnitsFireRow)
     build(data, b);
     a_on(0, 0);
     frame(0);
-    a_on(c.move ? 0 : 0, c.move ? 1 : 0);
+    a_on(0, c.move ? 1 : 0);
     walk_out();
     ASSERT_EQ(port_menu_active(), 1);
     EXPECT_EQ(port_battle_destination_can_fire(), c.can_fire);

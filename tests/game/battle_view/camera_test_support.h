@@ -20,7 +20,6 @@
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/temp_dir.h"
 
-#include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
@@ -30,24 +29,6 @@
 namespace camera_test {
 
 using CaseName = kest_test::CaseName;
-
-// floor(value / 4096): the arithmetic shift of the fixed-point products, written as a division.
-inline int64_t floor4096(int64_t value)
-{
-    int64_t quotient = value / 4096;
-    if (value % 4096 != 0 && value < 0)
-        --quotient;
-    return quotient;
-}
-
-// The kit's sine and cosine of an angle (the pair angle >> 4 of its table).
-inline void kit_sin_cos(uint16_t angle, int32_t* sine, int32_t* cosine)
-{
-    static const kit::Bytes table = kit::sine_cosine_table();
-    const size_t at = 4u * (angle >> 4);
-    *sine = static_cast<int16_t>(table[at] | table[at + 1] << 8);
-    *cosine = static_cast<int16_t>(table[at + 2] | table[at + 3] << 8);
-}
 
 // The sounds played through the sound sink, in order.
 inline std::vector<int32_t>& sounds()

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -15,25 +16,12 @@ using kit::kCameraPresetValues;
 
 using MapCameraTest = camera_test::Fixture<>;
 
-// The eased value of a pan, from its definition: b - (b - a)(d - t)^n / d^n, the division truncating.
-int32_t eased(int32_t power, int32_t a, int32_t b, int32_t t, int32_t d)
-{
-    int64_t numerator = b - a;
-    int64_t denominator = 1;
-    for (int32_t k = 0; k < power; ++k) {
-        numerator *= d - t;
-        denominator *= d;
-    }
-    return static_cast<int32_t>(b - numerator / denominator);
-}
-
-// The world point a pan towards cell (x, y) flies to, for preset p.
-void cell_point(uint32_t p, int32_t x, int32_t y, int32_t out[3])
-{
-    out[0] = x * 512 + kCameraPresetValues[p].x - 4096;
-    out[1] = kCameraPresetValues[p].y - y * 512 + 3840;
-    out[2] = 0;
-}
+// The kit's preset 0 (see kCameraPresetValues), whose numbers the workings below use: eye (4352, -2816, 5321),
+// looking straight down, a view of 16 x 12 cells. A cell is 512 world units, a map pixel 32.
+//
+// A pan flies to the world point of a cell (x, y): (512x + eye x - 4096, eye y - 512y + 3840, 0). Frame t of a pan
+// of d frames from a to b eases out: b - (b - a)(d - t)^n / d^n, the division truncating toward zero; n is 2 toward
+// the cell, 3 away from it.
 
 // Runs camera frames until no scroll or pan is left (at most 100); the number of frames run.
 int32_t follow_until_idle()
@@ -301,35 +289,47 @@ TEST_F(MapCameraTest, AHundredPixelScrollTakesSeventeenFrames)
     EXPECT_EQ(x, 100);
 }
 
-TEST_F(MapCameraTest, DiagonalScrollsMoveTheMinorAxisProportionally)
+// A diagonal scroll moves the major axis (the longer one) by the speeds, used from the last entry down, and puts the
+// minor axis at (minor start x 65536 + t x slope) / 65536, both divisions truncating toward zero, where t is the
+// signed distance travelled and slope = minor delta x 65536 / major delta. The last frame lands on the target.
+struct DiagonalCase {
+    const char* name;
+    int32_t sx, sy, tx, ty;
+    std::vector<std::pair<int32_t, int32_t>> frames; // the scroll after each frame
+};
+
+const DiagonalCase kDiagonalCases[] = {
+    // Speeds 0, 8 x 9, 7 .. 1 (travelled 0, 8, .., 72, 79, 85, 90, 94, 97, 99); slope 30 x 65536 / 100 = 19660.
+    // Frame 5: 40 x 19660 / 65536 = 11.9995, so 11, not 12; frame 15: 99 x 19660 / 65536 = 29.7, so 29.
+    { "right_and_down", 0, 0, 100, 30,
+        { { 0, 0 }, { 8, 2 }, { 16, 4 }, { 24, 7 }, { 32, 9 }, { 40, 11 }, { 48, 14 }, { 56, 16 }, { 64, 19 },
+            { 72, 21 }, { 79, 23 }, { 85, 25 }, { 90, 26 }, { 94, 28 }, { 97, 29 }, { 99, 29 }, { 100, 30 } } },
+    // The way back: t = -travelled, slope -30 x 65536 / -100 = 19660 again. Frame 1: (30 x 65536 - 8 x 19660) / 65536
+    // = 27.6, so 27; frame 5: (1966080 - 786400) / 65536 = 18.0004, so 18.
+    { "left_and_up", 100, 30, 0, 0,
+        { { 100, 30 }, { 92, 27 }, { 84, 25 }, { 76, 22 }, { 68, 20 }, { 60, 18 }, { 52, 15 }, { 44, 13 }, { 36, 10 },
+            { 28, 8 }, { 21, 6 }, { 15, 4 }, { 10, 3 }, { 6, 1 }, { 3, 0 }, { 1, 0 }, { 0, 0 } } },
+    // Major axis y (192 up, x 48 right): speeds 1..8 make 36, 19 of 8 another 152, 4 remain, so 28 frames, the 4
+    // first. Slope 48 x 65536 / -192 = -16384: x = (16 x 65536 + travelled x 16384) / 65536 = (64 + travelled) / 4.
+    // Travelled 4, 12, .., 156 (x 17, 19, .., 55), then 164, 171, 177, 182, 186, 189, 191: x 57, 58, 60, 61, 62,
+    // 63, 63.
+    { "up_and_right", 16, 200, 64, 8,
+        { { 17, 196 }, { 19, 188 }, { 21, 180 }, { 23, 172 }, { 25, 164 }, { 27, 156 }, { 29, 148 }, { 31, 140 },
+            { 33, 132 }, { 35, 124 }, { 37, 116 }, { 39, 108 }, { 41, 100 }, { 43, 92 }, { 45, 84 }, { 47, 76 },
+            { 49, 68 }, { 51, 60 }, { 53, 52 }, { 55, 44 }, { 57, 36 }, { 58, 29 }, { 60, 23 }, { 61, 18 }, { 62, 14 },
+            { 63, 11 }, { 63, 9 }, { 64, 8 } } },
+};
+
+class DiagonalScrollTest : public camera_test::Fixture<::testing::TestWithParam<DiagonalCase>> { };
+
+TEST_P(DiagonalScrollTest, MovesTheMinorAxisProportionally)
 {
+    const DiagonalCase& c = GetParam();
     place(40, 40, 0, 0, 0, 0);
-    struct Diagonal {
-        int32_t sx, sy, tx, ty;
-    };
-    const Diagonal diagonals[] = { { 0, 0, 100, 30 }, { 100, 30, 0, 0 }, { 16, 200, 64, 8 } };
-    for (const Diagonal& d : diagonals) {
-        const auto frames = run_scroll(map(), d.sx, d.sy, d.tx, d.ty);
-        const int32_t dx = d.tx - d.sx;
-        const int32_t dy = d.ty - d.sy;
-        const bool major_x = std::abs(dy) < std::abs(dx);
-        const int32_t major = major_x ? dx : dy;
-        const int32_t minor = major_x ? dy : dx;
-        const int64_t slope = static_cast<int64_t>(minor) * 65536 / major; // truncating, as the divider
-        int32_t travelled = 0;
-        for (size_t frame = 0; frame + 1 < frames.size(); ++frame) {
-            // The speeds are used from the last entry down.
-            travelled += gMapScrollSpeeds[frames.size() - 1 - frame];
-            const int64_t t = major < 0 ? -travelled : travelled;
-            const int64_t minor_start = major_x ? d.sy : d.sx;
-            const int32_t want_minor = static_cast<int32_t>((minor_start * 65536 + t * slope) / 65536);
-            const int32_t want_major = static_cast<int32_t>((major_x ? d.sx : d.sy) + t);
-            EXPECT_EQ(frames[frame].first, major_x ? want_major : want_minor) << frame;
-            EXPECT_EQ(frames[frame].second, major_x ? want_minor : want_major) << frame;
-        }
-        EXPECT_EQ(frames.back(), std::make_pair(d.tx, d.ty)); // exactly on the target in the last frame
-    }
+    EXPECT_EQ(run_scroll(map(), c.sx, c.sy, c.tx, c.ty), c.frames);
 }
+
+INSTANTIATE_TEST_SUITE_P(MapCamera, DiagonalScrollTest, ::testing::ValuesIn(kDiagonalCases), CaseName());
 
 TEST_F(MapCameraTest, AZeroDistanceScrollEndsInOneFrame)
 {
@@ -417,10 +417,10 @@ TEST_F(MapCameraTest, TheComputerPlayerViewOnlyClampsAndFollowsPixels)
     port_camera_follow(0); // no cursor follow
     EXPECT_EQ(map().scroll_x, 64);
     EXPECT_EQ(map().scroll_y, 32);
-    // Margins of preset 0: more than 13 cells past the scroll, or less than 2 cells.
+    // Margins of preset 0: more than 13 cells past the scroll, or less than 2 cells: 300 - 13 x 16 and 40 - 2 x 16.
     port_camera_ai_follow_pixel(300, 40);
-    EXPECT_EQ(map().scroll_x, 300 - 13 * 16);
-    EXPECT_EQ(map().scroll_y, 40 - 32);
+    EXPECT_EQ(map().scroll_x, 92);
+    EXPECT_EQ(map().scroll_y, 8);
     port_camera_ai_follow_pixel(5, 500); // clamped into the bounds
     EXPECT_EQ(map().scroll_x, 0);
     EXPECT_EQ(map().scroll_y, 128);
@@ -442,10 +442,9 @@ TEST_F(MapCameraTest, WorldPointOfACellUsesTheActivePreset)
     port_camera_preset(1);
     int32_t point[3] = { -1, -1, -1 };
     Camera_TileToWorld(point, 7, 4);
-    int32_t want[3];
-    cell_point(1, 7, 4, want);
-    EXPECT_EQ(point[0], want[0]);
-    EXPECT_EQ(point[1], want[1]);
+    // Preset 1's eye (4096, -9216): (7 x 512 + 4096 - 4096, -9216 - 4 x 512 + 3840).
+    EXPECT_EQ(point[0], 3584);
+    EXPECT_EQ(point[1], -7424);
     EXPECT_EQ(point[2], 0);
 }
 
@@ -453,23 +452,25 @@ TEST_F(MapCameraTest, PanTowardTheCursorCellEasesOutQuadratically)
 {
     port_camera_reset();
     place(30, 20, 0, 0, 6, 4);
-    const int32_t eye[3] = { kCameraPresetValues[0].x, kCameraPresetValues[0].y, kCameraPresetValues[0].z };
-    int32_t cell[3];
-    cell_point(0, 6, 4, cell);
     port_camera_pan(1, 8);
     EXPECT_EQ(sounds(), (std::vector<int32_t> { static_cast<int32_t>(kSoundZoomIn) }));
     EXPECT_EQ(port_camera_busy(), 1);
     EXPECT_EQ(port_camera_pointer_blocked(), 1);
+    // From the eye (4352, -2816, 5321) to cell (6, 4) at (3072 + 256, -2816 - 2048 + 3840, 0) = (3328, -1024, 0),
+    // (8 - t)^2 / 64 = 64, 49, .., 1 sixty-fourths of the way left: x 3328 + 16 (8 - t)^2, y -1024 - 28 (8 - t)^2,
+    // z 5321 (8 - t)^2 / 64 truncated (5321 x 49 / 64 = 4073.9, so 4073).
+    const int32_t want[8][3] = { { 4352, -2816, 5321 }, { 4112, -2396, 4073 }, { 3904, -2032, 2993 },
+        { 3728, -1724, 2078 }, { 3584, -1472, 1330 }, { 3472, -1276, 748 }, { 3392, -1136, 332 }, { 3344, -1052, 83 } };
     for (int32_t t = 0; t < 8; ++t) {
         port_camera_follow(0);
-        EXPECT_EQ(data_022a7d5c.eye_x, eased(2, eye[0], cell[0], t, 8)) << t;
-        EXPECT_EQ(data_022a7d5c.eye_y, eased(2, eye[1], cell[1], t, 8)) << t;
-        EXPECT_EQ(data_022a7d5c.eye_z, eased(2, eye[2], cell[2], t, 8)) << t;
+        EXPECT_EQ(data_022a7d5c.eye_x, want[t][0]) << t;
+        EXPECT_EQ(data_022a7d5c.eye_y, want[t][1]) << t;
+        EXPECT_EQ(data_022a7d5c.eye_z, want[t][2]) << t;
     }
     EXPECT_EQ(port_camera_busy(), 1);
     port_camera_follow(0); // the ninth frame ends the pan; the eye stays
     EXPECT_EQ(port_camera_busy(), 0);
-    EXPECT_EQ(data_022a7d5c.eye_z, eased(2, eye[2], cell[2], 7, 8));
+    EXPECT_EQ(data_022a7d5c.eye_z, 83);
     EXPECT_EQ(data_022a7d5c.angle_x, kCameraPresetValues[0].angle_x);
 }
 
@@ -477,16 +478,14 @@ TEST_F(MapCameraTest, PanAwayStartsAtTheCellAndEasesOutCubically)
 {
     port_camera_reset();
     place(30, 20, 0, 0, 2, 9);
-    const int32_t eye_z = kCameraPresetValues[0].z;
-    int32_t cell[3];
-    cell_point(0, 2, 9, cell);
     port_camera_pan(0, 5);
     EXPECT_EQ(sounds(), (std::vector<int32_t> { static_cast<int32_t>(kSoundZoomOut) }));
     port_camera_follow(0);
-    EXPECT_EQ(data_022a7d5c.eye_x, cell[0]);
+    EXPECT_EQ(data_022a7d5c.eye_x, 1280); // cell (2, 9): 1024 + 4352 - 4096
+    EXPECT_EQ(data_022a7d5c.eye_y, -3584); // -2816 - 4608 + 3840
     EXPECT_EQ(data_022a7d5c.eye_z, 0);
     port_camera_follow(0);
-    EXPECT_EQ(data_022a7d5c.eye_z, eased(3, cell[2], eye_z, 1, 5));
+    EXPECT_EQ(data_022a7d5c.eye_z, 2597); // 5321 - 5321 x 4^3 / 5^3 = 5321 - 2724 (2724.35 truncated)
 }
 
 TEST_F(MapCameraTest, PanFrameCountsOutsideTheRangeAreIgnored)
@@ -508,8 +507,13 @@ TEST_F(MapCameraTest, BattleZoomFliesDownHoldsAndFliesBack)
     place(30, 20, 64, 32, 9, 7);
     port_camera_prepare(-1);
     const MapCamera before = data_022a7d5c;
-    int32_t cell[3];
-    cell_point(0, 12, 8, cell);
+    // The eye above scroll (64, 32): (64 x 32 + 4352 - 256, -2816 - 32 x 32, 5321) = (6144, -3840, 5321); cell (12, 8)
+    // lies at (6144 + 4352 - 4096, -2816 - 4096 + 3840) = (6400, -3072). Over 16 frames x eases out from 6144 by
+    // 256 (16 - t)^2 / 256: 6400 - (16 - t)^2.
+    ASSERT_EQ(before.eye_x, 6144);
+    ASSERT_EQ(before.eye_z, 5321);
+    const int32_t want_x[16]
+        = { 6144, 6175, 6204, 6231, 6256, 6279, 6300, 6319, 6336, 6351, 6364, 6375, 6384, 6391, 6396, 6399 };
 
     port_camera_battle_enter(12, 8);
     EXPECT_EQ(state().cursor_x, 9); // the cursor is put back
@@ -517,12 +521,12 @@ TEST_F(MapCameraTest, BattleZoomFliesDownHoldsAndFliesBack)
     EXPECT_EQ(port_camera_pointer_blocked(), 1);
     for (int32_t t = 0; t < 16; ++t) {
         ASSERT_EQ(port_camera_battle_step(), 0) << t;
-        EXPECT_EQ(data_022a7d5c.eye_x, eased(2, before.eye_x, cell[0], t, 16)) << t;
+        EXPECT_EQ(data_022a7d5c.eye_x, want_x[t]) << t;
     }
     EXPECT_EQ(port_camera_battle_step(), 1); // the pan has ended
     const int32_t held_x = data_022a7d5c.eye_x;
     const int32_t held_z = data_022a7d5c.eye_z;
-    EXPECT_EQ(held_z, eased(2, before.eye_z, 0, 15, 16));
+    EXPECT_EQ(held_z, 20); // 5321 x 1 / 256 = 20.8, truncated
     // Holding: the map scroll no longer moves the camera.
     EXPECT_EQ(port_camera_battle_step(), 1);
     map().scroll_x = 128;
@@ -532,8 +536,8 @@ TEST_F(MapCameraTest, BattleZoomFliesDownHoldsAndFliesBack)
     EXPECT_EQ(port_camera_pointer_blocked(), 1);
 
     port_camera_battle_exit();
-    EXPECT_EQ(data_022a7d5c.eye_x, cell[0]); // the zoom-out begins at the ground
-    EXPECT_EQ(data_022a7d5c.eye_y, cell[1]);
+    EXPECT_EQ(data_022a7d5c.eye_x, 6400); // the zoom-out begins at the ground, on the cell
+    EXPECT_EQ(data_022a7d5c.eye_y, -3072);
     EXPECT_EQ(data_022a7d5c.eye_z, 0);
     for (int32_t t = 0; t < 32; ++t)
         ASSERT_EQ(port_camera_battle_step(), 0) << t;
@@ -545,7 +549,7 @@ TEST_F(MapCameraTest, BattleZoomFliesDownHoldsAndFliesBack)
     EXPECT_EQ(
         sounds(), (std::vector<int32_t> { static_cast<int32_t>(kSoundZoomIn), static_cast<int32_t>(kSoundZoomOut) }));
     port_camera_prepare(-1); // the scroll moves the camera again
-    EXPECT_EQ(data_022a7d5c.eye_x, 128 * 32 + kCameraPresetValues[0].x - 256);
+    EXPECT_EQ(data_022a7d5c.eye_x, 8192); // 128 x 32 + 4352 - 256
     EXPECT_EQ(port_camera_battle_step(), 1); // no zoom
 }
 
@@ -597,25 +601,25 @@ TEST_F(MapCameraTest, PrepareSetsTheEyeFromTheClampedScroll)
     place(30, 20, 64, 32, 0, 0);
     map().scroll_direction = kScrollLeft;
     port_camera_prepare(-1);
-    const kit::CameraPresetValues& p = kCameraPresetValues[0];
-    EXPECT_EQ(data_022a7d5c.eye_x, 64 * 32 + p.x - 256);
-    EXPECT_EQ(data_022a7d5c.eye_y, p.y - 32 * 32);
-    EXPECT_EQ(data_022a7d5c.eye_z, p.z);
+    // A map pixel is 32 world units: x 64 x 32 + 4352 - 256, y -2816 - 32 x 32; z stays.
+    EXPECT_EQ(data_022a7d5c.eye_x, 6144);
+    EXPECT_EQ(data_022a7d5c.eye_y, -3840);
+    EXPECT_EQ(data_022a7d5c.eye_z, 5321);
     EXPECT_EQ(data_022a7d5c.view[3][0], -data_022a7d5c.eye_x); // straight down: translation -eye
     EXPECT_EQ(data_022a7d5c.view[3][2], -data_022a7d5c.eye_z);
     // The ground inverse follows the camera: the screen centre shows the map point under the eye.
     double x = 0;
     double y = 0;
     port_camera_ground(128.0, 96.0, &x, &y);
-    EXPECT_NEAR(x, (64 * 32 + p.x - 256) / 32.0, 0.05);
-    EXPECT_NEAR(y, -(p.y - 32 * 32) / 32.0, 0.05);
+    EXPECT_NEAR(x, 192.0, 0.05); // 6144 / 32
+    EXPECT_NEAR(y, 120.0, 0.05); // 3840 / 32
 
     port_camera_prepare(48); // a row for this preparation only
-    EXPECT_EQ(data_022a7d5c.eye_y, p.y - 48 * 32);
+    EXPECT_EQ(data_022a7d5c.eye_y, -4352); // -2816 - 48 x 32
     EXPECT_EQ(map().scroll_y, 32);
     map().scroll_x = 1000; // past the bounds: the eye uses 14 cells, the scroll is left as it was
     port_camera_prepare(-1);
-    EXPECT_EQ(data_022a7d5c.eye_x, 224 * 32 + p.x - 256);
+    EXPECT_EQ(data_022a7d5c.eye_x, 11264); // 224 x 32 + 4352 - 256
     EXPECT_EQ(map().scroll_x, 1000);
     EXPECT_EQ(map().scroll_direction, kScrollLeft);
 }
@@ -626,16 +630,17 @@ TEST_F(MapCameraTest, RecapCameraMovesPresetZeroByHundredthsOfACell)
     place(30, 20, 0, 0, 0, 0);
     port_camera_preset(2);
     port_camera_prepare_recap(150, 100, -50);
-    const kit::CameraPresetValues& p = kCameraPresetValues[0];
-    EXPECT_EQ(data_022a7d5c.eye_x, p.x + 512);
-    EXPECT_EQ(data_022a7d5c.eye_y, p.y + 512);
-    EXPECT_EQ(data_022a7d5c.eye_z, p.z - 256);
-    EXPECT_EQ(data_022a7d5c.angle_x, p.angle_x);
+    // Preset 0's eye (4352, -2816, 5321) moved by 512 world units a cell, in hundredths: (150 - 50) x 512 / 100 = 512
+    // to the right, 100 x 512 / 100 = 512 up, -50 x 512 / 100 = -256 in height.
+    EXPECT_EQ(data_022a7d5c.eye_x, 4864);
+    EXPECT_EQ(data_022a7d5c.eye_y, -2304);
+    EXPECT_EQ(data_022a7d5c.eye_z, 5065);
+    EXPECT_EQ(data_022a7d5c.angle_x, kCameraPresetValues[0].angle_x);
     EXPECT_EQ(gCameraPresetIndex, 2);
-    port_camera_prepare_recap(49, -1, 0); // -512 / 100 and -5.12 truncate toward zero
-    EXPECT_EQ(data_022a7d5c.eye_x, p.x - 5);
-    EXPECT_EQ(data_022a7d5c.eye_y, p.y - 5);
-    EXPECT_EQ(data_022a7d5c.view[3][0], -(p.x - 5));
+    port_camera_prepare_recap(49, -1, 0); // -512 / 100 and -5.12 truncate toward zero: 4352 - 5, -2816 - 5
+    EXPECT_EQ(data_022a7d5c.eye_x, 4347);
+    EXPECT_EQ(data_022a7d5c.eye_y, -2821);
+    EXPECT_EQ(data_022a7d5c.view[3][0], -4347);
 }
 
 } // namespace

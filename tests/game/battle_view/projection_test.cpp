@@ -2,7 +2,6 @@
 #include "game/rules/map_load.h"
 #include "tests/game/battle_view/camera_test_support.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -10,8 +9,6 @@
 namespace {
 
 using camera_test::CaseName;
-using camera_test::floor4096;
-using camera_test::kit_sin_cos;
 
 using ProjectionTest = camera_test::Fixture<>;
 
@@ -145,11 +142,13 @@ TEST_F(ProjectionTest, ConcatProductsShiftTowardMinusInfinity)
     Mtx44 p = { { 3, 0, 0, 0 }, { 0, -5, 0, 0 }, { 0, 0, 4096, 0 }, { 7, 0, 0, 4096 } };
     Mtx44 q = { { -2048, 1, 0, 0 }, { 0, 2048, 0, 0 }, { 0, 0, 4096, 0 }, { 0, 0, 0, 4096 } };
     MTX_Concat44(p, q, q);
-    EXPECT_EQ(q[0][0], floor4096(3 * -2048));
-    EXPECT_EQ(q[0][1], floor4096(3 * 1));
-    EXPECT_EQ(q[1][1], floor4096(-5 * 2048));
-    EXPECT_EQ(q[3][0], floor4096(7 * -2048));
-    EXPECT_EQ(q[3][1], floor4096(7 * 1));
+    // One product in each entry: 3 x -2048 / 4096 = -1.5 gives -2; 3 x 1 / 4096 gives 0; -5 x 2048 / 4096 = -2.5
+    // gives -3; 7 x -2048 / 4096 = -3.5 gives -4; 7 x 1 / 4096 gives 0.
+    EXPECT_EQ(q[0][0], -2);
+    EXPECT_EQ(q[0][1], 0);
+    EXPECT_EQ(q[1][1], -3);
+    EXPECT_EQ(q[3][0], -4);
+    EXPECT_EQ(q[3][1], 0);
     EXPECT_EQ(q[3][3], 4096);
 }
 
@@ -208,17 +207,14 @@ TEST_F(ProjectionTest, InvertRoundsTheFirstRowCofactorsAndTruncatesTheOthers)
     // The reciprocal went through the divider.
     EXPECT_EQ(Divider_WaitRawQuotient64(), (int64_t { 1 } << 44) / 3829);
 
-    // The 4x3 inverse adds the translation -(t·R^-1) = -((1000, -2000, 3000)·out >> 12).
+    // The 4x3 inverse adds the translation -(t·R^-1) = -((1000, -2000, 3000)·out >> 12): the products sum to
+    // 4177000 - 308000 - 312000 = 3557000 (868.4, floor 868), -302000 - 8158000 + 270000 = -8190000 (-1999.51, floor
+    // -2000) and 217000 + 90000 + 12882000 = 13189000 (3219.97, floor 3219).
     const Mtx43 moved = { { 4000, 300, -200 }, { -150, 4100, 50 }, { 100, -80, 3900 }, { 1000, -2000, 3000 } };
     Mtx43 inverse43;
     ASSERT_EQ(MTX_Inverse43(moved, inverse43), 0);
-    for (int column = 0; column < 3; ++column) {
-        const int64_t product = int64_t { 1000 } * want[0][column] - int64_t { 2000 } * want[1][column]
-            + int64_t { 3000 } * want[2][column];
-        EXPECT_EQ(inverse43[3][column], -floor4096(product)) << column;
-        for (int row = 0; row < 3; ++row)
-            EXPECT_EQ(inverse43[row][column], want[row][column]);
-    }
+    EXPECT_TRUE(
+        same43(inverse43, { { 4177, -302, 217 }, { 154, 4079, -45 }, { -104, 90, 4294 }, { -868, 2000, -3219 } }));
 }
 
 TEST_F(ProjectionTest, SingularMatrixLeavesTheOutputAndReportsMinusOne)
@@ -315,21 +311,13 @@ TEST_F(ProjectionTest, ViewMatrixOfAStraightDownCamera)
 
 TEST_F(ProjectionTest, ViewMatrixOfATiltedCamera)
 {
+    // The kit's preset 1: eye (4096, -9216, 6144), turned 0xE800 about X, pair 0xE80 = 3712 of the table: 326.25
+    // degrees, sine round(4096 x -0.55557) = -2276, cosine round(4096 x 0.83147) = 3406. The rows hold
+    // {1, 0, 0}, {0, c, s}, {0, -s, c}; the translation is -eye·R, floored: x -4096; y (9216 x 3406 - 6144 x 2276)
+    // / 4096 = 17405952 / 4096 = 4249.5, so 4249; z (9216 x -2276 - 6144 x 3406) / 4096 = -10230 exactly.
     const kit::CameraPresetValues& preset = kit::kCameraPresetValues[1];
     aim(preset.x, preset.y, preset.z, preset.angle_x, preset.angle_y, preset.angle_z);
-    int32_t s = 0;
-    int32_t c = 0;
-    kit_sin_cos(preset.angle_x, &s, &c);
-    const int64_t ex = -preset.x;
-    const int64_t ey = -preset.y;
-    const int64_t ez = -preset.z;
-    const int32_t want[4][3] = {
-        { 4096, 0, 0 },
-        { 0, c, s },
-        { 0, -s, c },
-        { static_cast<int32_t>(floor4096(ex * 4096)), static_cast<int32_t>(floor4096(ey * c - ez * s)),
-            static_cast<int32_t>(floor4096(ey * s + ez * c)) },
-    };
+    const int32_t want[4][3] = { { 4096, 0, 0 }, { 0, 3406, -2276 }, { 0, 2276, 3406 }, { -4096, 4249, -10230 } };
     EXPECT_TRUE(same43(data_022a7d5c.view, want));
     // The rotation inverse is the transpose, within the rounding of the fixed-point adjugate.
     for (int row = 0; row < 3; ++row)
@@ -418,15 +406,16 @@ TEST_F(ProjectionTest, UprightQuadCornersUseTheEyeAxes)
     ProjectedPoint corners[4];
     port_camera_quad(128.0, 128.0, 16.0, 32.0, 0, corners);
     // With the identity axes the corners lie at base (4096, -4096) + (p, q): (260, -4), (260, 1024), (-256, 1024),
-    // (-256, -4) world units.
-    const int32_t offsets[4][2] = { { 260, -4 }, { 260, 1024 }, { -256, 1024 }, { -256, -4 } };
+    // (-256, -4) world units; clip x = p x 5321 >> 12 (260: 337.8, so 337; -256: -332.6, so -333), clip y =
+    // q x 7094 >> 12 (-4: -6.9, so -7; 1024: 1773.5, so 1773).
+    const double want[4][2] = { { 337, -7 }, { 337, 1773 }, { -333, 1773 }, { -333, -7 } };
     for (int corner = 0; corner < 4; ++corner) {
-        EXPECT_DOUBLE_EQ(corners[corner].clip_x, double(floor4096(int64_t { offsets[corner][0] } * 5321))) << corner;
-        EXPECT_DOUBLE_EQ(corners[corner].clip_y, double(floor4096(int64_t { offsets[corner][1] } * 7094))) << corner;
+        EXPECT_DOUBLE_EQ(corners[corner].clip_x, want[corner][0]) << corner;
+        EXPECT_DOUBLE_EQ(corners[corner].clip_y, want[corner][1]) << corner;
         EXPECT_DOUBLE_EQ(corners[corner].w, 4096.0) << corner;
     }
     port_camera_quad(128.0, 128.0, 16.0, 32.0, 1, corners); // raised one map pixel: 32 more world units up
-    EXPECT_DOUBLE_EQ(corners[0].clip_y, double(floor4096(int64_t { -4 + 32 } * 7094)));
+    EXPECT_DOUBLE_EQ(corners[0].clip_y, 48.0); // (-4 + 32) x 7094 >> 12 = 48.49, so 48
 }
 
 // --- Clipping ------------------------------------------------------------------------------------------------------
@@ -613,8 +602,8 @@ TEST_F(ProjectionTest, TextureLookupOutsideAndDegenerateTriangles)
     // A repeated first vertex makes the first fan triangle empty; the second still covers the pixel.
     quad.vertices[1] = quad.vertices[0];
     EXPECT_EQ(quad_uv(quad, 100, 100, &u, &v), 1);
-    EXPECT_NEAR(u, (100.0 - 64.0) / 128.0, 1e-12);
-    EXPECT_NEAR(v, (100.0 - 48.0) / 96.0, 1e-12);
+    EXPECT_NEAR(u, 0.28125, 1e-12); // (100 - 64) / 128
+    EXPECT_NEAR(v, 52.0 / 96.0, 1e-12); // (100 - 48) / 96
     quad.count = 2;
     EXPECT_EQ(quad_uv(quad, 100, 100, &u, &v), 0);
 }
@@ -683,16 +672,16 @@ TEST_F(ProjectionTest, AboveTheHorizonThereIsNoCell)
 {
     // Tilted 80 degrees from straight down toward the top of the map, 128 map pixels above map point (128, 300): the
     // top row looks 20 degrees above the horizon (its ray meets the ground plane only behind the eye, 350 map pixels
-    // below it, off the map), the bottom row meets the ground about 50 degrees from straight down.
+    // below it, off the map), the bottom row meets the ground about 50 degrees from straight down: row 191's ray is
+    // atan(95/96 x tan 30) = 29.74 degrees off the axis, 80 - 29.74 = 50.26 from straight down, and meets the ground
+    // 128 x tan 50.26 = 153.9 map pixels above the eye's point: y 300 - 153.9 = 146.1, cell row 9.
     aim(4096, -300 * 32, 4096, static_cast<uint16_t>(65536 - 80 * 65536 / 360));
     int32_t cx = -1;
     int32_t cy = -1;
     EXPECT_EQ(port_camera_screen_tile(128, 0, 20, 20, &cx, &cy), 0);
     ASSERT_EQ(port_camera_screen_tile(128, 191, 20, 20, &cx, &cy), 1);
     EXPECT_EQ(cx, 8);
-    const double degrees = std::acos(-1.0) / 180.0;
-    const double below = 80.0 * degrees - std::atan(95.0 / 96.0 * std::tan(30.0 * degrees)); // row 191's ray
-    EXPECT_EQ(cy, static_cast<int32_t>((300.0 - 128.0 * std::tan(below)) / 16.0));
+    EXPECT_EQ(cy, 9);
 }
 
 TEST_F(ProjectionTest, AnEyeOnTheGroundHasNoGroundInverse)

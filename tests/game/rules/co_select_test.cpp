@@ -174,13 +174,13 @@ TEST_F(CoSelectTest, CoEffectsFollowWhetherAnyPlayerHasACo)
     EXPECT_EQ(state().rules.co_effects_on, 1);
     // The tank is of category 1 and combat class 7: both of CO 7's records add movement.
     EXPECT_EQ(GetUnitMovement(1, kit::kTank), tank_moves + kit::kBonusCoMove + kit::kBonusCoClassMove);
-    EXPECT_EQ(player(2).terrain_star_change, -10 * static_cast<int32_t>(kAlliedCo % 3));
+    EXPECT_EQ(player(2).terrain_star_change, -10); // CO 7 takes 7 % 3 = 1 star, 10 each
 
     ASSERT_EQ(port_co_select(1, 0), 1);
     ASSERT_EQ(port_co_select(2, kPartnerCo), 1);
     EXPECT_EQ(state().rules.co_effects_on, 1);
     EXPECT_EQ(GetUnitMovement(1, kit::kTank), tank_moves);
-    EXPECT_EQ(player(1).terrain_star_change, -10 * static_cast<int32_t>(kPartnerCo % 3));
+    EXPECT_EQ(player(1).terrain_star_change, -20); // CO 5 takes 5 % 3 = 2 stars
     EXPECT_EQ(player(2).terrain_star_change, 0);
 
     ASSERT_EQ(port_co_select(2, 0), 1);
@@ -234,7 +234,7 @@ TEST_F(CoSelectTest, PlainSwapCarriesMetersRefreshesEffectsAndEndsTheTurn)
     EXPECT_EQ(data_022a72c8[1][0], 0x02);
     EXPECT_EQ(data_022a72c8[1][16], 0x01);
     EXPECT_EQ(GetUnitMovement(1, kit::kTank), tank_moves) << "CO 5 moves nothing further";
-    EXPECT_EQ(player(2).terrain_star_change, -10 * static_cast<int32_t>(kPartnerCo % 3));
+    EXPECT_EQ(player(2).terrain_star_change, -20); // CO 5 takes 5 % 3 = 2 stars
     EXPECT_EQ(PlayRecords_Read(kTagSwapsAt), 1u);
     EXPECT_EQ(port_player_ui_dirty, 1);
     EXPECT_EQ(state().current_player, 2) << "a plain swap ends the turn";

@@ -49,14 +49,6 @@ namespace rules_test {
 
 using CaseName = kest_test::CaseName;
 
-// The generator step of the game's random numbers, written out from its definition:
-// ((4s + 3) * (4s + 2) mod 2^32) >> 2.
-inline uint32_t next_random(uint32_t state)
-{
-    uint32_t four = state * 4u;
-    return static_cast<uint32_t>((four + 3u) * (four + 2u)) >> 2;
-}
-
 // The main loop's frame count as the effects' stand-in answers it (the low 31 bits of the frame number).
 inline void set_frame(uint32_t frame)
 {

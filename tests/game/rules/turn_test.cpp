@@ -460,12 +460,12 @@ TEST_F(TurnTest, TurnEndHandsOverAndStartsTheNextTurn)
     EXPECT_EQ(state().cursor_pixel_x, 80);
     EXPECT_EQ(state().cursor_pixel_y, 32);
     // Units refreshed; the fighter burnt its fuel; the tank repaired two steps (45 -> 65, rounded up to 70) from
-    // the funds 100 + 2000.
+    // the funds 100 + 2000, 50 a step: 2100 - 100.
     EXPECT_EQ(nth(b, 1).flags & kActed, 0);
     EXPECT_EQ(nth(b, 0).flags & kActed, kActed) << "player 1's units keep their marks";
     EXPECT_EQ(fuel(b.slot(2)), 40u - kit::kAirDailyBurn);
     EXPECT_EQ(nth(b, 1).status & 0x7F, 70);
-    EXPECT_EQ(player(2).funds, 100u + 2000u - 2 * 50);
+    EXPECT_EQ(player(2).funds, 2000u);
 
     ASSERT_EQ(port_turn_end(), 1);
     EXPECT_EQ(state().current_player, 1);

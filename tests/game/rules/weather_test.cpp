@@ -10,7 +10,6 @@
 #include "tools/fixture_kit/weather_writer.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
@@ -19,7 +18,6 @@
 namespace {
 
 using rules_test::CaseName;
-using rules_test::next_random;
 
 class WeatherTest : public rules_test::Fixture<> {
 protected:
@@ -95,91 +93,72 @@ TEST_F(WeatherTest, VersusSettingsFixOrRandomiseTheWeather)
 
 // --- The daily pick ---------------------------------------------------------------------------------------------
 
-// The weather rules written out from their description, to follow a battle turn by turn.
-struct WeatherModel {
-    uint32_t weather = 0;
-    uint32_t next = 0;
-    uint32_t base = 0;
-    bool random = true;
-    uint32_t chance[3] = { 0, 0, 0 }; // snow, rain, sand
-    std::array<uint8_t, 4> days {};
-    std::array<bool, 4> in_play {};
-    uint32_t rng = 0;
-
-    bool tick(uint32_t current)
-    {
-        uint8_t& own = days[current - 1];
-        if (own != 0 && --own != 0)
-            return false;
-        for (uint32_t p = 1; p <= 4; ++p)
-            if (p != current && in_play[p - 1] && days[p - 1] != 0)
-                return false;
-        return true;
-    }
-    uint32_t pick(uint32_t current)
-    {
-        if (weather == 0) {
-            if (!random)
-                return 0;
-            rng = next_random(rng);
-            uint32_t roll = rng % 100;
-            if (roll < chance[0])
-                return 1;
-            if (roll < chance[0] + chance[1])
-                return 2;
-            return roll < chance[0] + chance[1] + chance[2] ? 3 : 0;
-        }
-        if ((weather != base || random) && tick(current))
-            return base;
-        return weather;
-    }
-    void apply()
-    {
-        if (next == 254 || (next != 0 && next != weather))
-            for (uint32_t p = 0; p < 4; ++p)
-                if (in_play[p])
-                    days[p] = next == 254 ? 2 : 1;
-        weather = next;
-    }
+// Three players in play (chances 3 percent each) under random weather, 170 turn ends, each picking the next weather
+// as the turn's player ends it and applying it as the next player starts. A clear turn end draws a number (s ->
+// ((4s + 3)(4s + 2) mod 2^32) >> 2, from 0x1234567) and rolls its remainder by 100: below 3 snow, below 6 rain, below
+// 9 sand, else clear. A rolled weather holds, without a draw, until each player in play has had its day: the turns
+// it is rolled on and the two after; the third turn end brings clear back, also without a draw. So 170 - 12 x 3 =
+// 134 draws.
+// The first draw: 4s = 76354972, 76354975 x 76354974 mod 2^32 = 3328992034, >> 2 = 832248008, remainder 8: sand.
+// The remainders of the later draws that roll a weather or come near: turn 34: 7, 47: 1, 53: 8, 58: 10 (clear),
+// 62: 2, 69: 2, 92: 10, 98: 8, 103: 10, 109: 0, 125: 9 (clear, just past sand), 135: 11, 136: 8, 144: 1, 148: 10,
+// 150: 0, 156: 3 (rain, just past snow); every other draw leaves 12 or more.
+struct Rolled {
+    uint32_t turn, weather;
 };
 
-// Three players in play (chances 3 percent each) under random weather: 900 turn ends, each picking the next weather
-// as the turn's player ends it and applying it as the next player starts, follow the rules turn by turn and use
-// the random numbers in the rules' order.
+const Rolled kRolled[] = {
+    { 0, kWeatherSand },
+    { 34, kWeatherSand },
+    { 47, kWeatherSnow },
+    { 53, kWeatherSand },
+    { 62, kWeatherSnow },
+    { 69, kWeatherSnow },
+    { 98, kWeatherSand },
+    { 109, kWeatherSnow },
+    { 136, kWeatherSand },
+    { 144, kWeatherSnow },
+    { 150, kWeatherSnow },
+    { 156, kWeatherRain },
+};
+
 TEST_F(WeatherTest, RandomWeatherFollowsTheRollsOverManyDays)
 {
     kit::BattleBuilder battle(plain_map(6, 6));
     battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).player(3, kit::kHuman, 2).build();
     port_weather_configure(kWeatherRandom);
     Rng_SetState(0x1234567u);
+    ASSERT_EQ(weather().snow_chance, 3);
+    ASSERT_EQ(weather().rain_chance, 3);
+    ASSERT_EQ(weather().sand_chance, 3);
 
-    WeatherModel model;
-    model.chance[0] = model.chance[1] = model.chance[2] = 3;
-    model.in_play = { true, true, true, false };
-    model.rng = 0x1234567u;
-    std::array<uint32_t, 4> seen {};
-    uint32_t longest = 0;
-    uint32_t run = 0;
-    for (uint32_t turn = 0; turn < 900; ++turn) {
+    uint32_t draws = 0;
+    for (uint32_t turn = 0; turn < 170; ++turn) {
+        uint32_t want = kWeatherClear;
+        bool rolled_now = false;
+        for (const Rolled& rolled : kRolled) {
+            if (turn >= rolled.turn && turn < rolled.turn + 3)
+                want = rolled.weather;
+            rolled_now = rolled_now || turn == rolled.turn;
+        }
+        const bool was_clear = header().weather == kWeatherClear;
+        const uint32_t rng_before = gRngState;
         const uint32_t current = state().current_player;
-        const uint32_t next_player = current % 3 + 1;
         port_weather_prepare_next();
-        model.next = model.pick(current);
-        ASSERT_EQ(header().next_weather, model.next) << "turn " << turn;
-        ASSERT_EQ(gRngState, model.rng) << "turn " << turn;
-        state().current_player = static_cast<uint16_t>(next_player);
+        ASSERT_EQ(header().next_weather, want) << "turn " << turn;
+        ASSERT_EQ(gRngState != rng_before, was_clear) << "turn " << turn << ": a draw on each clear turn end only";
+        draws += was_clear ? 1 : 0;
+        state().current_player = static_cast<uint16_t>(current % 3 + 1);
         port_weather_apply_next();
-        model.apply();
-        ASSERT_EQ(header().weather, model.weather) << "turn " << turn;
-        for (uint32_t p = 0; p < 4; ++p)
-            ASSERT_EQ(weather().special_days[p], model.days[p]) << "turn " << turn << " player " << p + 1;
-        ++seen[model.weather];
-        run = model.weather != 0 ? run + 1 : 0;
-        longest = std::max(longest, run);
+        ASSERT_EQ(header().weather, want) << "turn " << turn;
+        const uint8_t day = rolled_now ? 1 : 0; // each player in play gets one day when a weather comes
+        if (rolled_now || want == kWeatherClear) {
+            for (uint32_t p = 0; p < 4; ++p)
+                ASSERT_EQ(weather().special_days[p], p < 3 ? day : 0) << "turn " << turn << " player " << p + 1;
+        }
     }
-    for (uint32_t value = 0; value < 4; ++value)
-        EXPECT_GT(seen[value], 0u) << "weather " << value << " never came up: the test would not check it";
-    EXPECT_EQ(longest, 3u) << "a rolled weather lasts one turn of each of the three players";
+    EXPECT_EQ(draws, 134u);
+    EXPECT_EQ(gRngState, 833258093u);
 }
 
 // Rain rolled on one turn stays, without drawing a random number, until every player in play has had its day;

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# clang-tidy (with the project's .clang-tidy) over the C++ files a submission changed; fails on any warning.
+#   scripts/tidy.sh                 the .cpp files changed since the base (below), and the changed headers
+#   scripts/tidy.sh FILE.cpp...     these files
+# The base: KEST_TIDY_BASE when set (a commit), else the newest commit on HEAD's first-parent line made more than
+# 12 hours (KEST_TIDY_HOURS) before HEAD (a submission's commits are made within a few hours), else none (every file).
+# Only git decides it, so a fresh clone with the whole history finds the same files. Changes not yet
+# committed and new files git does not ignore count as changed too. A changed header is checked through its own .cpp
+# or, for a header without one, through the first file that includes it; its warnings are reported, those of the
+# headers nobody changed are not. It reads build/linux/compile_commands.json (KEST_TIDY_BUILD for another build
+# folder, made by CMake's configure step) and runs one clang-tidy per file in parallel (KEST_TIDY_JOBS, default all
+# cores). Files the build does not compile (the other OS's files) are left out.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+clang_tidy=${CLANG_TIDY:-clang-tidy}
+build=${KEST_TIDY_BUILD:-build/linux}
+jobs=${KEST_TIDY_JOBS:-$(nproc)}
+database=$build/compile_commands.json
+if [ ! -f "$database" ]; then
+    echo "tidy: $database not found; configure that build first (cmake -S . -B $build ...)" >&2
+    exit 2
+fi
+
+# Every file the build compiles, as paths relative to the repository.
+mapfile -t compiled < <(sed -n 's|^ *"file": *"\(.*\)",\{0,1\}$|\1|p' "$database" | sed "s|^$root/||" | sort -u)
+is_compiled() {
+    printf '%s\n' "${compiled[@]}" | grep -qxF "$1"
+}
+
+headers=()
+if [ $# -gt 0 ]; then
+    sources=("$@")
+    echo "tidy: ${#sources[@]} files named on the command line"
+else
+    if [ -n "${KEST_TIDY_BASE:-}" ]; then
+        base=$(git rev-parse --verify "$KEST_TIDY_BASE^{commit}")
+    else
+        head_time=$(git log -1 --format=%ct HEAD)
+        base=$(git rev-list --first-parent -1 --before="$((head_time - ${KEST_TIDY_HOURS:-12} * 3600))" HEAD)
+    fi
+    if [ -n "$base" ]; then
+        echo "tidy: files changed since $(git log -1 --format='%h %ci' "$base")"
+    else
+        base=$(git hash-object -t tree /dev/null) # the empty tree: every file counts as changed
+        echo "tidy: every file (no commit that old)"
+    fi
+    mapfile -t changed < <({
+        git diff --name-only --diff-filter=d "$base" -- '*.cpp' '*.h'
+        git ls-files --others --exclude-standard -- '*.cpp' '*.h'
+    } | sort -u)
+    sources=()
+    for file in "${changed[@]}"; do
+        case $file in
+        *.cpp) sources+=("$file") ;;
+        *.h)
+            headers+=("$file")
+            if is_compiled "${file%.h}.cpp"; then
+                sources+=("${file%.h}.cpp")
+            else
+                # A header without its own .cpp: the first compiled file that includes it, by its path from the
+                # repository or, from its own folder, by its name.
+                while IFS= read -r includer; do
+                    if is_compiled "$includer"; then
+                        sources+=("$includer")
+                        break
+                    fi
+                done < <({
+                    git grep -l -F "#include \"$file\"" -- '*.cpp' || true
+                    git grep -l -F "#include \"${file##*/}\"" -- "$(dirname "$file")/*.cpp" || true
+                } | sort)
+            fi
+            ;;
+        esac
+    done
+fi
+
+checked=()
+for file in "${sources[@]}"; do
+    if is_compiled "$file"; then
+        checked+=("$file")
+    else
+        echo "tidy: $file is not in $database; left out"
+    fi
+done
+mapfile -t checked < <(printf '%s\n' "${checked[@]}" | sed '/^$/d' | sort -u)
+if [ ${#checked[@]} -eq 0 ]; then
+    echo "tidy: no changed C++ file to check"
+    exit 0
+fi
+
+tidy_args=(-p "$build" --quiet --warnings-as-errors='*' --extra-arg=-Wno-unknown-warning-option)
+if [ ${#headers[@]} -gt 0 ]; then
+    # The changed headers, as their paths end (clang names them as they were included).
+    filter=$(printf '%s\n' "${headers[@]}" | sed 's/[.]/\\./g' | paste -sd '|')
+    tidy_args+=("--header-filter=(^|/)($filter)\$")
+fi
+
+# One clang-tidy per file; a file's findings are printed together, after it ends.
+output=$(mktemp -d)
+trap 'rm -rf "$output"' EXIT
+export clang_tidy output
+printf '%s\0' "${checked[@]}" | xargs -0 -n 1 -P "$jobs" bash -c '
+    file=${!#}
+    log=$output/$(printf "%s" "$file" | tr / _).log
+    if "$clang_tidy" "${@:1:$#-1}" "$file" >"$log" 2>&1; then
+        rm -f "$log"
+    else
+        grep -v "^[0-9]* warnings\{0,1\} generated\.$" "$log" || true
+    fi
+' tidy_one "${tidy_args[@]}" >"$output/all.txt" || true
+failed=$(find "$output" -name '*.log' | wc -l)
+cat "$output/all.txt"
+if [ "$failed" -gt 0 ]; then
+    echo "tidy: $failed of ${#checked[@]} files have findings (see above; .clang-tidy lists the checks)" >&2
+    exit 1
+fi
+echo "tidy: ${#checked[@]} files pass clang-tidy"
