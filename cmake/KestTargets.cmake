@@ -38,6 +38,16 @@ endfunction()
 function(add_game_library name)
     add_library(${name} STATIC ${ARGN})
     kest_apply_flags(${name})
+    if(KEST_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        # The sanitized build optimises the libraries lightly: it costs no compile time, and the tests that play
+        # whole battles through them run about twice as fast. The test programs' own sources stay at -O0. GCC's
+        # object-size warnings misfire on sanitized code at -O1 (a resize to size() - 1 read as a bound of 2^64 - 2);
+        # here AddressSanitizer checks those accesses at run time, and the Windows and clang builds keep the warnings.
+        target_compile_options(${name} PRIVATE -O1)
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_compile_options(${name} PRIVATE -Wno-stringop-overflow -Wno-array-bounds)
+        endif()
+    endif()
 endfunction()
 
 # add_kest_program(name SOURCES...) builds a program from a thin main.
@@ -56,6 +66,22 @@ function(add_kest_test name)
     add_executable(${name} ${T_SOURCES})
     kest_apply_flags(${name})
     target_link_libraries(${name} PRIVATE ${T_LIBS} fixture_kit GTest::gtest GTest::gmock GTest::gtest_main)
+    if(KEST_UNITY_TESTS)
+        # A test program's sources are compiled a few at a time as one unit: the test framework's headers and
+        # templates are then compiled once a batch rather than once a file (about half the compile time).
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KEST_UNITY_BATCH})
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            # GCC's warning about a type of an unnamed namespace used in a class of an included file fires on every
+            # test fixture of a batch; it says nothing about these programs.
+            target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+        endif()
+    endif()
+    if(KEST_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        # The tests' own code carries AddressSanitizer's checks but not UndefinedBehaviorSanitizer's: the code under
+        # test, in the libraries, has both, and the test framework's expanded macros would otherwise cost a third of
+        # the build.
+        target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
+    endif()
     kest_copy_windows_runtime(${name})
     if(WIN32 AND KEST_SDL2_DLL)
         # SDL2.dll is beside the test program: a test that needs it fails without it instead of skipping.

@@ -4,17 +4,19 @@
 #   1. the native Linux build (Debug, AddressSanitizer + UndefinedBehaviorSanitizer) with every test;
 #   2. the Windows x86-64 cross-build (with SDL2.dll, built once per SDL version) with its tests under Wine, the game's
 #      window under Xvfb among them, and its release folder;
-#   3. the benchmarks: a Release build with clang (its warnings are errors over every library and program), each
-#      benchmark run once for a short time; the figures go to build/bench/results.txt and never fail the run;
-#   4. the libFuzzer targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer), each for a bounded time.
+#   3. one clang build (its warnings are errors over every library and program) with AddressSanitizer,
+#      UndefinedBehaviorSanitizer and the fuzzers' coverage: each benchmark runs once briefly (a check that it runs;
+#      scripts/bench.sh gives speed figures), then each libFuzzer target for a bounded time.
 # The last lines printed are ctest's summary of the fuzz run; each earlier stage stops the run when a test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+# Each stage's heading says how long the run has taken so far (the stages' times, for keeping CI within its budget).
+stage() { echo "== [$((SECONDS / 60))m$((SECONDS % 60))s] $*"; }
 bash scripts/install-deps.sh
 
 if [ "${KEST_FORMAT_GATE:-1}" != 0 ]; then
-    echo "== Format (clang-format --dry-run --Werror)"
+    stage "Format (clang-format --dry-run --Werror)"
     bash scripts/format.sh --check
 fi
 
@@ -23,9 +25,10 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache} CCACHE_BASEDIR=$root CCACHE
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-echo "== Native build (Debug, sanitizers) and every test"
-cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKEST_SANITIZE=ON -DKEST_TEST_EACH_CASE=OFF \
-    -DKEST_BENCH=OFF "${launcher[@]}"
+stage "Native build (Debug, sanitizers) and every test"
+# Line tables (-g1) are all that the sanitizers' reports need, and take a fraction of full debug information's time.
+cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
+    -DKEST_SANITIZE=ON -DKEST_TEST_EACH_CASE=OFF -DKEST_BENCH=OFF "${launcher[@]}"
 cmake --build build/linux -j "$jobs"
 # clang-tidy over the C++ files this submission changed (scripts/tidy.sh; KEST_TIDY_GATE=0 leaves it out).
 if [ "${KEST_TIDY_GATE:-1}" != 0 ]; then
@@ -34,10 +37,11 @@ if [ "${KEST_TIDY_GATE:-1}" != 0 ]; then
 fi
 ctest --test-dir build/linux --output-on-failure -j "$jobs"
 
-echo "== Windows x86-64 build (mingw-w64) and its tests under Wine"
+stage "Windows x86-64 build (mingw-w64) and its tests under Wine"
 export WINEPREFIX=$root/build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${launcher[@]}"
+# -O2 rather than CMake's -O3 for Release: a third less compile time, and no figure of this build is a speed figure.
+cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${launcher[@]}"
 cmake --build build/win64 -j "$jobs"
 # A prefix whose first start was cut short cannot load its own system libraries; make it anew once then.
 for attempt in 1 2; do
@@ -56,19 +60,18 @@ ctest --test-dir build/win64 --output-on-failure -j "$jobs" --repeat until-pass:
 cmake --build build/win64 --target windows_release
 echo "Windows release folder: $(cd build/win64/release && find . -type f | sort | tr '\n' ' ')"
 
-echo "== Benchmarks (Release, clang), each run once briefly"
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DKEST_BENCH=ON \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}"
-cmake --build build/bench -j "$jobs"
-: >build/bench/results.txt
-for bench in build/bench/bench/*_bench; do
-    "$bench" --benchmark_min_time="${KEST_BENCH_MIN_TIME:-0.01}" >>build/bench/results.txt
-done
-echo "Benchmark figures: build/bench/results.txt ($(grep -c '^BM_' build/bench/results.txt) benchmarks ran)"
-
-echo "== Fuzz targets (clang, bounded runs)"
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEST_FUZZ=ON -DKEST_BENCH=OFF \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKEST_FUZZ_SECONDS="${KEST_FUZZ_SECONDS:-30}" \
+stage "Clang build (sanitizers and fuzzing coverage): each benchmark once as a check, then the bounded fuzz runs"
+# One clang build serves both: every library, program, benchmark and fuzz target is compiled once, instrumented for
+# the fuzzers. The benchmarks' figures from this build are not speed figures (scripts/bench.sh measures those in an
+# uninstrumented Release build); here each benchmark only has to run to its end.
+cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1" -DKEST_FUZZ=ON -DKEST_BENCH=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKEST_FUZZ_SECONDS="${KEST_FUZZ_SECONDS:-10}" \
     "${launcher[@]}"
-cmake --build build/fuzz -j "$jobs"
-ctest --test-dir build/fuzz --output-on-failure -j "$jobs"
+cmake --build build/clang -j "$jobs"
+: >build/clang/bench-check.txt
+for bench in build/clang/bench/*_bench; do
+    "$bench" --benchmark_min_time="${KEST_BENCH_MIN_TIME:-0.01}" >>build/clang/bench-check.txt
+done
+echo "Benchmarks: $(grep -c '^BM_' build/clang/bench-check.txt) ran to their end (build/clang/bench-check.txt)"
+ctest --test-dir build/clang --output-on-failure -j "$jobs"
