@@ -32,7 +32,7 @@ cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DE
 cmake --build build/linux -j "$jobs"
 # clang-tidy over the C++ files this submission changed (scripts/tidy.sh; KEST_TIDY_GATE=0 leaves it out).
 if [ "${KEST_TIDY_GATE:-1}" != 0 ]; then
-    echo "== clang-tidy on the changed files"
+    stage "clang-tidy on the changed files"
     KEST_TIDY_BUILD=build/linux KEST_TIDY_JOBS="$jobs" bash scripts/tidy.sh
 fi
 ctest --test-dir build/linux --output-on-failure -j "$jobs"

@@ -3,7 +3,7 @@
 #   scripts/tidy.sh                 the .cpp files changed since the base (below), and the changed headers
 #   scripts/tidy.sh FILE.cpp...     these files
 # The base: KEST_TIDY_BASE when set (a commit), else the newest commit on HEAD's first-parent line made more than
-# 12 hours (KEST_TIDY_HOURS) before HEAD (a submission's commits are made within a few hours), else none (every file).
+# 4 hours (KEST_TIDY_HOURS) before HEAD (a session's commits are made within three hours), else none (every file).
 # Only git decides it, so a fresh clone with the whole history finds the same files. Changes not yet
 # committed and new files git does not ignore count as changed too. A changed header is checked through its own .cpp
 # or, for a header without one, through the first file that includes it; its warnings are reported, those of the
@@ -37,7 +37,7 @@ else
         base=$(git rev-parse --verify "$KEST_TIDY_BASE^{commit}")
     else
         head_time=$(git log -1 --format=%ct HEAD)
-        base=$(git rev-list --first-parent -1 --before="$((head_time - ${KEST_TIDY_HOURS:-12} * 3600))" HEAD)
+        base=$(git rev-list --first-parent -1 --before="$((head_time - ${KEST_TIDY_HOURS:-4} * 3600))" HEAD)
     fi
     if [ -n "$base" ]; then
         echo "tidy: files changed since $(git log -1 --format='%h %ci' "$base")"
