@@ -10,6 +10,7 @@
 #include "game/rules/turn.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/hw_math.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 
 #include <algorithm>
@@ -21,29 +22,6 @@ namespace {
 
 using namespace ai_domain;
 
-// Unit types with their own rules in the score.
-constexpr uint32_t kFootType = 1;
-constexpr uint32_t kMechType = 2;
-constexpr uint32_t kLightRefType = 3; // reference cost of the stricter worth test
-constexpr uint32_t kHeavyTankType = 4;
-constexpr uint32_t kMidRefType = 5; // reference cost of the worth tests
-constexpr uint32_t kArtilleryType = 6;
-constexpr uint32_t kAntiAirType = 14;
-constexpr uint32_t kFighterType = 16;
-constexpr uint32_t kBomberType = 17;
-constexpr uint32_t kCruiserType = 22;
-constexpr uint32_t kDivingSubType = 24;
-constexpr uint32_t kZadideType = 26;
-// Terrain kinds of capture rescues and bonuses.
-constexpr uint32_t kTerrainHq = 8;
-constexpr uint32_t kTerrainAirport = 10;
-constexpr uint32_t kTerrainPort = 11;
-constexpr uint32_t kTerrainBase = 14;
-constexpr uint32_t kTerrainTower = 22;
-// Domain flags.
-constexpr uint8_t kFlagsAir = 0x10;
-constexpr uint8_t kFlagsNaval = 0x20;
-constexpr uint8_t kFlagsGround = 0x07;
 // AI modes of the PlayerRecord.
 constexpr uint8_t kAiModeCautious = 0;
 constexpr uint8_t kAiModeLower = 3;
@@ -223,12 +201,12 @@ int32_t AiAttack_CountTeamUnitsInReach(const UnitRecord* target)
             const UnitRecord& unit = s.units_ptr[slot];
             if (Unit_CanBeAttackedBy(&unit, target) != 1)
                 continue;
-            count += (stats_of(unit.type).kind_flags & kFlagsAir) != 0 ? 2 : 1;
+            count += (stats_of(unit.type).kind_flags & kDomainAir) != 0 ? 2 : 1;
         }
     }
     const UnitRecord* acting = s.acting_unit;
     if (acting != nullptr && Unit_CanBeAttackedBy(acting, target) == 1)
-        return count + ((stats_of(acting->type).kind_flags & kFlagsAir) != 0 ? 2 : 1);
+        return count + ((stats_of(acting->type).kind_flags & kDomainAir) != 0 ? 2 : 1);
     return count;
 }
 
@@ -267,21 +245,21 @@ int32_t AiAttack_Score(uint32_t arg, const int16_t tile[2])
     bool matchups = true;
 
     // A target about to take an HQ that is neutral or ours: straight to the matchups.
-    const bool rescue = holds_capture_points(t) && t_terrain == kTerrainHq && Unit_IsEnemyTile(a_slot, t.x, t.y) == 0
+    const bool rescue = holds_capture_points(t) && t_terrain == kKindHq && Unit_IsEnemyTile(a_slot, t.x, t.y) == 0
         && Unit_CaptureEndsNextTurn(&t) == 1;
     if (rescue) {
-        if (t.type == kHeavyTankType) {
+        if (t.type == kTypeHeavyTank) {
             gain = 2 * gain;
             matchups = false;
             stage = h_t == 0 ? Stage::DestroyedBonus : Stage::AttackKind;
         }
     } else {
-        if ((arg & kAiScoreWorthy) != 0 && (t_kind == kAttackUnarmed || gain < HwDiv32(cost_of(kMidRefType) * 60, 100)))
+        if ((arg & kAiScoreWorthy) != 0 && (t_kind == kAttackUnarmed || gain < HwDiv32(cost_of(kTypeTank) * 60, 100)))
             return 0;
-        if ((arg & kAiScoreWorthyForHeavy) != 0 && a.type != kArtilleryType && a.type > kMechType) {
+        if ((arg & kAiScoreWorthyForHeavy) != 0 && a.type != kTypeRecon && a.type > kTypeHeavyFoot) {
             if (t_kind == kAttackUnarmed)
                 return 0;
-            const int32_t ref = a_cost < cost_of(kLightRefType) ? cost_of(kMidRefType) : cost_of(kLightRefType);
+            const int32_t ref = a_cost < cost_of(kTypeAssaultTank) ? cost_of(kTypeTank) : cost_of(kTypeAssaultTank);
             if (gain < HwDiv32(ref * 40, 100))
                 return 0;
             if (h_t != 0 && d_t <= 19)
@@ -291,25 +269,25 @@ int32_t AiAttack_Score(uint32_t arg, const int16_t tile[2])
         }
         bool special_targets = true;
         if ((arg & kAiScoreNoWeakHits) != 0) {
-            if (t.type == kDivingSubType) {
+            if (t.type == kTypeSub) {
                 special_targets = false;
             } else if (mode != kAiModeCautious) {
                 if (h_t != 0 && d_t <= 19)
                     return 0;
-                if (t_kind == kAttackUnarmed && (stats_of(t.type).kind_flags & kFlagsNaval) != 0)
+                if (t_kind == kAttackUnarmed && (stats_of(t.type).kind_flags & kDomainSea) != 0)
                     return 0;
             }
         }
         bool general = true;
-        if (special_targets && t.type == kZadideType) {
+        if (special_targets && t.type == kTypeSpecial) {
             if (h_t == 0)
                 return kAiScoreMax;
             const int32_t a_kind = UnitType_GetAttackKind(a.type);
-            if (a_kind == kAttackIndirect || a.type == kFootType || a.type == kMechType)
+            if (a_kind == kAttackIndirect || a.type == kTypeFoot || a.type == kTypeHeavyFoot)
                 return 1;
             return mode == kAiModeCautious ? 1 : -1;
         }
-        if (special_targets && t.type == kHeavyTankType) {
+        if (special_targets && t.type == kTypeHeavyTank) {
             general = false;
             matchups = false;
             if (h_t != 0 && t_hp - h_t > 10) {
@@ -341,8 +319,8 @@ int32_t AiAttack_Score(uint32_t arg, const int16_t tile[2])
     }
 
     if (matchups) {
-        if ((a.type == kFighterType && t.type == kFighterType)
-            || (a.type == kBomberType && (t.type == kAntiAirType || t.type == kCruiserType))) {
+        if ((a.type == kTypeFighter && t.type == kTypeFighter)
+            || (a.type == kTypeBomber && (t.type == kTypeAntiAir || t.type == kTypeCruiser))) {
             gain = gain + (gain >> 1);
             loss >>= 1;
         }
@@ -355,25 +333,25 @@ int32_t AiAttack_Score(uint32_t arg, const int16_t tile[2])
         stage = Stage::FootTargets;
     }
     if (stage == Stage::FootTargets) {
-        if (t.type == kFootType)
+        if (t.type == kTypeFoot)
             gain = 2 * gain;
-        else if (t.type == kMechType)
+        else if (t.type == kTypeHeavyFoot)
             gain = (3 * gain) >> 1;
         if (holds_capture_points(t)) {
             mult = Unit_IsEnemyTile(a_slot, t.x, t.y);
             if (mult != 1) {
                 switch (t_terrain) {
-                case kTerrainHq: mult = 8; break;
-                case kTerrainBase: mult = 4; break;
-                case kTerrainAirport:
-                case kTerrainPort:
-                case kTerrainTower: mult = 2; break;
+                case kKindHq: mult = 8; break;
+                case kKindBase: mult = 4; break;
+                case kKindAirport:
+                case kKindPort:
+                case kKindTower: mult = 2; break;
                 default: mult = 1; break;
                 }
                 if (Unit_CaptureEndsNextTurn(&t) == 1) {
                     if (h_t == 0 && t_hp <= 49)
                         gain = HwDiv32(gain * 50, t_hp);
-                    mult = t_terrain == kTerrainHq ? 4 * mult : 2 * mult;
+                    mult = t_terrain == kKindHq ? 4 * mult : 2 * mult;
                 }
             }
         }
@@ -421,7 +399,7 @@ int AiUnit_TeammateOutdamages(const UnitRecord* target)
     const BattleState& s = state();
     const UnitRecord& acting = *s.acting_unit;
     const uint8_t flags = stats_of(acting.type).kind_flags;
-    if ((flags & (kFlagsGround | kFlagsNaval)) == 0 || UnitType_GetAttackKind(acting.type) != kAttackDirect)
+    if ((flags & (kDomainGround | kDomainSea)) == 0 || UnitType_GetAttackKind(acting.type) != kAttackDirect)
         return 0;
     if (s.fighters[1].hp == 0 || s.fighters[1].hp_lost >= 30)
         return 0;
@@ -435,7 +413,7 @@ int AiUnit_TeammateOutdamages(const UnitRecord* target)
             if (slot == 0 || slot_owner(slot) != s.current_player)
                 continue;
             const UnitRecord& u = s.units_ptr[slot];
-            if (UnitType_GetAttackKind(u.type) == kAttackIndirect || (stats_of(u.type).kind_flags & kFlagsAir) != 0
+            if (UnitType_GetAttackKind(u.type) == kAttackIndirect || (stats_of(u.type).kind_flags & kDomainAir) != 0
                 || (u.flags & kFlagActed) != 0 || holds_capture_points(u))
                 continue;
             if (own + kTeammateMargin < static_cast<int32_t>(unit_hp(u)) * Ai_BestDamage(u.type, target->type, 0))

@@ -13,6 +13,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_ui.h"
@@ -58,10 +59,6 @@ constexpr uint32_t kPaletteBytes = 32;
 constexpr uint32_t kFileNameBytes = 48;
 // Highest CO id.
 constexpr uint32_t kLastCo = 27;
-// The invader army.
-constexpr uint8_t kInvaderArmy = 5;
-// Army band palettes.
-constexpr uint32_t kArmyPalettes = 5;
 
 // Offsets in power_break_resource: the band tiles, the band maps (invader and other armies), the edge tiles,
 // the edge animation and the army palettes.
@@ -142,8 +139,8 @@ uint32_t army_palette_index()
     const BattleState& state = battle();
     const uint8_t army = state.players_ptr[state.current_player].army;
     if (army != 0)
-        return (static_cast<uint32_t>(army) - 1) % kArmyPalettes;
-    return (state.current_player - 1) % kArmyPalettes;
+        return (static_cast<uint32_t>(army) - 1) % kArmyCount;
+    return (state.current_player - 1) % kArmyCount;
 }
 
 // Letter placement by character: x from the running width and the advance, normal and tag.
@@ -622,7 +619,7 @@ void port_power_present_start()
     std::memset(present_map, 0, sizeof(present_map));
     present_last = 0xFFFF;
 
-    const bool invader = gCoTable[present_co].army == kInvaderArmy;
+    const bool invader = gCoTable[present_co].army == kArmyInvader;
     if (unpack(power_break_resource, sizeof(power_break_resource), 0, sizeof(power_break_resource), present_tiles,
             sizeof(present_tiles))
         != kBandTilesBytes)
