@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 using namespace rules;
 
@@ -31,6 +32,46 @@ constexpr int32_t kSafeBonusMax = 800;
 // A teammate nearer than this to the target may take the attack over.
 constexpr int32_t kTeammateRadius = 4;
 constexpr int32_t kTeammateMargin = 2000;
+// Costs are per 100 HP: a loss of n HP is worth n x cost / kHpPerCost.
+constexpr int32_t kHpPerCost = 100;
+// Option refusals: a safe exchange loses at most kSafeExchangeMaxLoss; a heavy hit takes at least kHeavyHitMin, a
+// solid one at least kSolidHitMin.
+constexpr int32_t kSafeExchangeMaxLoss = 9;
+constexpr int32_t kHeavyHitMin = 30;
+constexpr int32_t kSolidHitMin = 20;
+// Worth tests: the gain must reach this percentage of the reference type's cost.
+constexpr int32_t kWorthyPercent = 60;
+constexpr int32_t kWorthyForHeavyPercent = 40;
+// A hit of at most kScratchMax HP is a scratch; a destroyed target of at most kLowHpMax HP was nearly gone anyway;
+// an attacker losing at least kOwnHeavyLossMin HP pays dearly.
+constexpr int32_t kScratchMax = 10;
+constexpr int32_t kLowHpMax = 10;
+constexpr int32_t kOwnHeavyLossMin = 70;
+// Bonus percentage of the target's cost for destroying a target that stands where it could be repaired.
+constexpr int32_t kRepairSpotPercent = 20;
+// Weights of a capture under way by the terrain it takes, and their factor when it ends next turn; a target that
+// destroys below kCaptureScaleHp HP has its gain scaled up to that HP.
+constexpr int32_t kCaptureHqWeight = 8;
+constexpr int32_t kCaptureBaseWeight = 4;
+constexpr int32_t kCaptureSiteWeight = 2;
+constexpr int32_t kCaptureOtherWeight = 1;
+constexpr int32_t kCaptureEndingHqFactor = 4;
+constexpr int32_t kCaptureEndingFactor = 2;
+constexpr int32_t kCaptureScaleHp = 50;
+// Weights by the target's attack kind; a destroyed target of another kind has its gain scaled up to kOtherScaleHp HP
+// and gains kOtherBonusPercent of its cost.
+constexpr int32_t kDirectWeight = 2;
+constexpr int32_t kIndirectWeight = 3;
+constexpr int32_t kOtherWeight = 2;
+constexpr int32_t kOtherScaleHp = 80;
+constexpr int32_t kOtherBonusPercent = 50;
+// The loss counts double against the gain; an attacker whose best base damage is at most kNegligibleDamage and that
+// survives attacks anyway, at no expense.
+constexpr int32_t kLossWeight = 2;
+constexpr int32_t kNegligibleDamage = 1;
+// The gain rises by (threatened units x gain) / 32; the score is (weighted gain - expense) / 8.
+constexpr int32_t kReachShift = 5;
+constexpr int32_t kScoreShift = 3;
 
 BattleState& state()
 {
@@ -210,6 +251,257 @@ int32_t AiAttack_CountTeamUnitsInReach(const UnitRecord* target)
     return count;
 }
 
+namespace {
+
+// The simulated exchange the score works from.
+struct Exchange {
+    const UnitRecord& attacker;
+    const UnitRecord& target;
+    int32_t attacker_after; // HP after the exchange
+    int32_t target_after;
+    int32_t attacker_lost; // HP lost in it
+    int32_t target_lost;
+    int32_t attacker_hp; // HP before it
+    int32_t target_hp;
+    int32_t attacker_cost;
+    int32_t target_cost;
+    int32_t target_kind; // the target's attack kind
+    uint8_t mode; // the AI mode of the current player
+    uint32_t attacker_slot;
+};
+
+// The running values of the score.
+struct Tally {
+    int32_t loss; // funds value of the attacker's loss
+    int32_t gain; // funds value of the target's loss, with bonuses
+    int32_t mult; // weight of the gain
+    Stage stage; // where the score goes on after the target-specific rules
+    bool matchups; // the air matchups apply
+};
+
+// The attacker loses at least kOwnHeavyLossMin HP outside the cautious AI mode.
+bool heavy_own_loss(const Exchange& x)
+{
+    return x.attacker_hp - x.attacker_after >= kOwnHeavyLossMin && x.mode != kAiModeCautious;
+}
+
+// The refusals of the safe-exchange and heavy-hit options.
+bool refused_by_exchange(uint32_t arg, const Exchange& x)
+{
+    if ((arg & kAiScoreSafeExchange) != 0 && (x.attacker_lost > kSafeExchangeMaxLoss || x.attacker_after == 0))
+        return true;
+    return (arg & kAiScoreNeedsHeavyHit) != 0
+        && (x.target_kind == kAttackUnarmed || (x.target_after != 0 && x.target_lost < kHeavyHitMin));
+}
+
+// A target about to take an HQ that is neutral or ours.
+bool is_rescue(const Exchange& x, uint32_t terrain)
+{
+    return holds_capture_points(x.target) && terrain == kKindHq
+        && Unit_IsEnemyTile(x.attacker_slot, x.target.x, x.target.y) == 0 && Unit_CaptureEndsNextTurn(&x.target) == 1;
+}
+
+// The rescue of an HQ: a heavy tank capturing it counts double and goes straight on (no matchups).
+void rescue_rules(const Exchange& x, Tally& tally)
+{
+    if (x.target.type != kTypeHeavyTank)
+        return;
+    tally.gain = 2 * tally.gain;
+    tally.matchups = false;
+    tally.stage = x.target_after == 0 ? Stage::DestroyedBonus : Stage::AttackKind;
+}
+
+// The refusals of the worth options.
+bool refused_as_unworthy(uint32_t arg, const Exchange& x, int32_t gain)
+{
+    if ((arg & kAiScoreWorthy) != 0
+        && (x.target_kind == kAttackUnarmed || gain < HwDiv32(cost_of(kTypeTank) * kWorthyPercent, kHpPerCost)))
+        return true;
+    if ((arg & kAiScoreWorthyForHeavy) == 0 || x.attacker.type == kTypeRecon || x.attacker.type <= kTypeHeavyFoot)
+        return false;
+    if (x.target_kind == kAttackUnarmed)
+        return true;
+    const int32_t ref = x.attacker_cost < cost_of(kTypeAssaultTank) ? cost_of(kTypeTank) : cost_of(kTypeAssaultTank);
+    if (gain < HwDiv32(ref * kWorthyForHeavyPercent, kHpPerCost))
+        return true;
+    if (x.target_after != 0 && x.target_lost < kSolidHitMin)
+        return true;
+    return x.mode == kAiModeLower;
+}
+
+// The refusals of the no-weak-hits option outside the cautious AI mode: a weak hit that leaves the target alive, an
+// unarmed naval target.
+bool refused_as_weak(const Exchange& x)
+{
+    if (x.mode == kAiModeCautious)
+        return false;
+    if (x.target_after != 0 && x.target_lost < kSolidHitMin)
+        return true;
+    return x.target_kind == kAttackUnarmed && (stats_of(x.target.type).kind_flags & kDomainSea) != 0;
+}
+
+// The score of an attack on a Zadide: the highest when destroyed, else 1, or -1 (AI mode not 0, attacker neither
+// foot nor indirect).
+int32_t zadide_score(const Exchange& x)
+{
+    if (x.target_after == 0)
+        return kAiScoreMax;
+    const int32_t attackerKind = UnitType_GetAttackKind(x.attacker.type);
+    if (attackerKind == kAttackIndirect || x.attacker.type == kTypeFoot || x.attacker.type == kTypeHeavyFoot)
+        return 1;
+    return x.mode == kAiModeCautious ? 1 : -1;
+}
+
+// A heavy tank target counts double, less where it can repair or the attacker pays dearly; no matchups.
+void heavy_tank_rules(const Exchange& x, Tally& tally)
+{
+    tally.matchups = false;
+    if (x.target_after != 0 && x.target_hp - x.target_after > kScratchMax) {
+        tally.gain = 2 * tally.gain;
+        tally.stage = Stage::AttackKind;
+    } else if (x.target_after != 0) {
+        if (Unit_CanRepairAt(&x.target, x.target.x, x.target.y) == 1)
+            tally.gain >>= 2;
+        if (heavy_own_loss(x))
+            tally.gain >>= 1;
+        tally.gain = 2 * tally.gain;
+        tally.stage = Stage::AttackKind;
+    } else if (x.target_hp > kLowHpMax) {
+        tally.gain = 2 * tally.gain;
+        tally.stage = Stage::DestroyedBonus;
+    } else {
+        if (heavy_own_loss(x))
+            tally.gain >>= 1;
+        tally.gain = 2 * tally.gain;
+        tally.stage = Stage::DestroyedBonus;
+    }
+}
+
+// Other targets: a quarter of the gain for a scratch, and a quarter again when the attacker pays dearly.
+void general_rules(const Exchange& x, Tally& tally)
+{
+    if (x.target_after != 0 && x.target_hp - x.target_after <= kScratchMax)
+        tally.gain >>= 2;
+    if (heavy_own_loss(x))
+        tally.gain >>= 2;
+}
+
+// The rules by target: a rescue, the refusals of the options, Zadide, heavy tanks and the rest. A score when they
+// settle it, else none.
+std::optional<int32_t> target_rules(uint32_t arg, const Exchange& x, uint32_t terrain, Tally& tally)
+{
+    if (is_rescue(x, terrain)) {
+        rescue_rules(x, tally);
+        return std::nullopt;
+    }
+    if (refused_as_unworthy(arg, x, tally.gain))
+        return 0;
+    bool specialTargets = true;
+    if ((arg & kAiScoreNoWeakHits) != 0) {
+        if (x.target.type == kTypeSub)
+            specialTargets = false;
+        else if (refused_as_weak(x))
+            return 0;
+    }
+    if (specialTargets && x.target.type == kTypeSpecial)
+        return zadide_score(x);
+    if (specialTargets && x.target.type == kTypeHeavyTank) {
+        heavy_tank_rules(x, tally);
+        return std::nullopt;
+    }
+    general_rules(x, tally);
+    return std::nullopt;
+}
+
+// Fighter against fighter and bomber against anti-air or cruiser: half as much again gained, half the loss.
+void matchup_rules(const Exchange& x, Tally& tally)
+{
+    const uint32_t attacker = x.attacker.type;
+    const uint32_t target = x.target.type;
+    if ((attacker == kTypeFighter && target == kTypeFighter)
+        || (attacker == kTypeBomber && (target == kTypeAntiAir || target == kTypeCruiser))) {
+        tally.gain = tally.gain + (tally.gain >> 1);
+        tally.loss >>= 1;
+    }
+    tally.stage = x.target_after == 0 ? Stage::DestroyedBonus : Stage::FootTargets;
+}
+
+// Foot targets count double, mech targets half as much again; a capture under way weighs by what it would take,
+// more when it ends next turn.
+void foot_target_rules(const Exchange& x, uint32_t terrain, Tally& tally)
+{
+    const UnitRecord& t = x.target;
+    if (t.type == kTypeFoot)
+        tally.gain = 2 * tally.gain;
+    else if (t.type == kTypeHeavyFoot)
+        tally.gain = (3 * tally.gain) >> 1;
+    if (!holds_capture_points(t))
+        return;
+    tally.mult = Unit_IsEnemyTile(x.attacker_slot, t.x, t.y);
+    if (tally.mult == 1)
+        return;
+    switch (terrain) {
+    case kKindHq: tally.mult = kCaptureHqWeight; break;
+    case kKindBase: tally.mult = kCaptureBaseWeight; break;
+    case kKindAirport:
+    case kKindPort:
+    case kKindTower: tally.mult = kCaptureSiteWeight; break;
+    default: tally.mult = kCaptureOtherWeight; break;
+    }
+    if (Unit_CaptureEndsNextTurn(&t) == 1) {
+        if (x.target_after == 0 && x.target_hp < kCaptureScaleHp)
+            tally.gain = HwDiv32(tally.gain * kCaptureScaleHp, x.target_hp);
+        tally.mult = terrain == kKindHq ? kCaptureEndingHqFactor * tally.mult : kCaptureEndingFactor * tally.mult;
+    }
+}
+
+// By the target's attack kind: unarmed targets count less (a quarter when empty), armed ones weigh more.
+void attack_kind_rules(const Exchange& x, Tally& tally)
+{
+    if (x.target_kind == kAttackUnarmed) {
+        if (x.target.cargo[0] == 0)
+            tally.gain >>= 2;
+        else if (x.target_after != 0)
+            tally.gain >>= 1;
+    } else if (x.target_kind == kAttackDirect) {
+        tally.mult = kDirectWeight * tally.mult;
+    } else if (x.target_kind == kAttackIndirect) {
+        tally.mult = kIndirectWeight * tally.mult;
+    } else if (x.target_after != 0) {
+        tally.gain >>= 1;
+    } else {
+        if (x.target_hp < kOtherScaleHp)
+            tally.gain = HwDiv32(tally.gain * kOtherScaleHp, x.target_hp);
+        tally.mult = kOtherWeight * tally.mult;
+        tally.gain += HwDiv32(x.target_cost * kOtherBonusPercent, kHpPerCost);
+    }
+}
+
+// The score from the tally: 0 when the weighted gain does not cover the expense (unless the attacker can barely hurt
+// the target and survives), raised by the own units the target threatens and by a safe attack tile, then 1..max.
+int32_t final_score(const Exchange& x, const int16_t tile[2], Tally& tally)
+{
+    int32_t expense = kLossWeight * tally.loss;
+    if (tally.gain * tally.mult < expense) {
+        if (UnitType_BestBaseDamage(x.attacker.type, x.target.type) <= kNegligibleDamage && x.attacker_after != 0)
+            expense = 0;
+        else
+            return 0;
+    }
+    tally.gain += (AiAttack_CountTeamUnitsInReach(&x.target) * tally.gain) >> kReachShift;
+    if (layer_at(kDirectThreatLayer, tile[0], tile[1]) <= kSafeDirectThreat
+        && layer_at(kIndirectThreatLayer, tile[0], tile[1]) == 0 && (x.attacker.flags & kFlagHidden) == 0)
+        tally.gain += std::min(x.target_cost, kSafeBonusMax);
+    int32_t score = (tally.gain * tally.mult - expense) >> kScoreShift;
+    if (score == 0)
+        score = 1;
+    if (static_cast<uint32_t>(score) > static_cast<uint32_t>(kAiScoreMax))
+        score = kAiScoreMax;
+    return score;
+}
+
+} // namespace
+
 int32_t AiAttack_Score(uint32_t arg, const int16_t tile[2])
 {
     BattleState& s = state();
@@ -220,178 +512,28 @@ int32_t AiAttack_Score(uint32_t arg, const int16_t tile[2])
         return 0;
     const UnitRecord& a = *attacker.unit;
     const UnitRecord& t = *defender.unit;
-    const int32_t h_a = attacker.hp;
-    const int32_t h_t = defender.hp;
-    const int32_t d_a = attacker.hp_lost;
-    const int32_t d_t = defender.hp_lost;
-    const int32_t a_hp = static_cast<int32_t>(unit_hp(a));
-    const int32_t t_hp = static_cast<int32_t>(unit_hp(t));
-    const int32_t a_cost = cost_of(a.type);
-    const int32_t t_cost = cost_of(t.type);
-    const int32_t t_kind = UnitType_GetAttackKind(t.type);
-    const uint8_t mode = ai_mode();
-    const uint32_t a_slot = s.acting_slot;
-
-    if ((arg & kAiScoreSafeExchange) != 0 && (d_a > 9 || h_a == 0))
-        return 0;
-    if ((arg & kAiScoreNeedsHeavyHit) != 0 && (t_kind == kAttackUnarmed || (h_t != 0 && d_t <= 29)))
+    const Exchange x { a, t, attacker.hp, defender.hp, attacker.hp_lost, defender.hp_lost,
+        static_cast<int32_t>(unit_hp(a)), static_cast<int32_t>(unit_hp(t)), cost_of(a.type), cost_of(t.type),
+        UnitType_GetAttackKind(t.type), ai_mode(), s.acting_slot };
+    if (refused_by_exchange(arg, x))
         return 0;
 
-    int32_t loss = HwDiv32((a_hp - h_a) * a_cost, 100);
-    int32_t gain = HwDiv32((t_hp - h_t) * t_cost, 100);
-    int32_t mult = 1;
-    const uint32_t t_terrain = kind_under(t);
-    Stage stage = Stage::FootTargets;
-    bool matchups = true;
-
-    // A target about to take an HQ that is neutral or ours: straight to the matchups.
-    const bool rescue = holds_capture_points(t) && t_terrain == kKindHq && Unit_IsEnemyTile(a_slot, t.x, t.y) == 0
-        && Unit_CaptureEndsNextTurn(&t) == 1;
-    if (rescue) {
-        if (t.type == kTypeHeavyTank) {
-            gain = 2 * gain;
-            matchups = false;
-            stage = h_t == 0 ? Stage::DestroyedBonus : Stage::AttackKind;
-        }
-    } else {
-        if ((arg & kAiScoreWorthy) != 0 && (t_kind == kAttackUnarmed || gain < HwDiv32(cost_of(kTypeTank) * 60, 100)))
-            return 0;
-        if ((arg & kAiScoreWorthyForHeavy) != 0 && a.type != kTypeRecon && a.type > kTypeHeavyFoot) {
-            if (t_kind == kAttackUnarmed)
-                return 0;
-            const int32_t ref = a_cost < cost_of(kTypeAssaultTank) ? cost_of(kTypeTank) : cost_of(kTypeAssaultTank);
-            if (gain < HwDiv32(ref * 40, 100))
-                return 0;
-            if (h_t != 0 && d_t <= 19)
-                return 0;
-            if (mode == kAiModeLower)
-                return 0;
-        }
-        bool special_targets = true;
-        if ((arg & kAiScoreNoWeakHits) != 0) {
-            if (t.type == kTypeSub) {
-                special_targets = false;
-            } else if (mode != kAiModeCautious) {
-                if (h_t != 0 && d_t <= 19)
-                    return 0;
-                if (t_kind == kAttackUnarmed && (stats_of(t.type).kind_flags & kDomainSea) != 0)
-                    return 0;
-            }
-        }
-        bool general = true;
-        if (special_targets && t.type == kTypeSpecial) {
-            if (h_t == 0)
-                return kAiScoreMax;
-            const int32_t a_kind = UnitType_GetAttackKind(a.type);
-            if (a_kind == kAttackIndirect || a.type == kTypeFoot || a.type == kTypeHeavyFoot)
-                return 1;
-            return mode == kAiModeCautious ? 1 : -1;
-        }
-        if (special_targets && t.type == kTypeHeavyTank) {
-            general = false;
-            matchups = false;
-            if (h_t != 0 && t_hp - h_t > 10) {
-                gain = 2 * gain;
-                stage = Stage::AttackKind;
-            } else if (h_t != 0) {
-                if (Unit_CanRepairAt(&t, t.x, t.y) == 1)
-                    gain >>= 2;
-                if (a_hp - h_a > 69 && mode != kAiModeCautious)
-                    gain >>= 1;
-                gain = 2 * gain;
-                stage = Stage::AttackKind;
-            } else if (t_hp > 10) {
-                gain = 2 * gain;
-                stage = Stage::DestroyedBonus;
-            } else {
-                if (a_hp - h_a > 69 && mode != kAiModeCautious)
-                    gain >>= 1;
-                gain = 2 * gain;
-                stage = Stage::DestroyedBonus;
-            }
-        }
-        if (general) {
-            if (h_t != 0 && t_hp - h_t < 11)
-                gain >>= 2;
-            if (a_hp - h_a > 69 && mode != kAiModeCautious)
-                gain >>= 2;
-        }
-    }
-
-    if (matchups) {
-        if ((a.type == kTypeFighter && t.type == kTypeFighter)
-            || (a.type == kTypeBomber && (t.type == kTypeAntiAir || t.type == kTypeCruiser))) {
-            gain = gain + (gain >> 1);
-            loss >>= 1;
-        }
-        stage = h_t == 0 ? Stage::DestroyedBonus : Stage::FootTargets;
-    }
-
-    if (stage == Stage::DestroyedBonus) {
+    Tally tally { HwDiv32((x.attacker_hp - x.attacker_after) * x.attacker_cost, kHpPerCost),
+        HwDiv32((x.target_hp - x.target_after) * x.target_cost, kHpPerCost), 1, Stage::FootTargets, true };
+    const uint32_t terrain = kind_under(t);
+    if (const std::optional<int32_t> settled = target_rules(arg, x, terrain, tally))
+        return *settled;
+    if (tally.matchups)
+        matchup_rules(x, tally);
+    if (tally.stage == Stage::DestroyedBonus) {
         if (Unit_CanRepairAt(&t, t.x, t.y) == 1)
-            gain += HwDiv32(t_cost * 20, 100);
-        stage = Stage::FootTargets;
+            tally.gain += HwDiv32(x.target_cost * kRepairSpotPercent, kHpPerCost);
+        tally.stage = Stage::FootTargets;
     }
-    if (stage == Stage::FootTargets) {
-        if (t.type == kTypeFoot)
-            gain = 2 * gain;
-        else if (t.type == kTypeHeavyFoot)
-            gain = (3 * gain) >> 1;
-        if (holds_capture_points(t)) {
-            mult = Unit_IsEnemyTile(a_slot, t.x, t.y);
-            if (mult != 1) {
-                switch (t_terrain) {
-                case kKindHq: mult = 8; break;
-                case kKindBase: mult = 4; break;
-                case kKindAirport:
-                case kKindPort:
-                case kKindTower: mult = 2; break;
-                default: mult = 1; break;
-                }
-                if (Unit_CaptureEndsNextTurn(&t) == 1) {
-                    if (h_t == 0 && t_hp <= 49)
-                        gain = HwDiv32(gain * 50, t_hp);
-                    mult = t_terrain == kKindHq ? 4 * mult : 2 * mult;
-                }
-            }
-        }
-    }
-    // By the target's attack kind.
-    if (t_kind == kAttackUnarmed) {
-        if (t.cargo[0] == 0)
-            gain >>= 2;
-        else if (h_t != 0)
-            gain >>= 1;
-    } else if (t_kind == kAttackDirect) {
-        mult = 2 * mult;
-    } else if (t_kind == kAttackIndirect) {
-        mult = 3 * mult;
-    } else if (h_t != 0) {
-        gain >>= 1;
-    } else {
-        if (t_hp <= 79)
-            gain = HwDiv32(gain * 80, t_hp);
-        mult = 2 * mult;
-        gain += HwDiv32(t_cost * 50, 100);
-    }
-
-    int32_t expense = 2 * loss;
-    if (gain * mult < expense) {
-        if (UnitType_BestBaseDamage(a.type, t.type) <= 1 && h_a != 0)
-            expense = 0;
-        else
-            return 0;
-    }
-    gain += (AiAttack_CountTeamUnitsInReach(&t) * gain) >> 5;
-    if (layer_at(kDirectThreatLayer, tile[0], tile[1]) <= kSafeDirectThreat
-        && layer_at(kIndirectThreatLayer, tile[0], tile[1]) == 0 && (a.flags & kFlagHidden) == 0)
-        gain += std::min(t_cost, kSafeBonusMax);
-    int32_t score = (gain * mult - expense) >> 3;
-    if (score == 0)
-        score = 1;
-    if (static_cast<uint32_t>(score) > static_cast<uint32_t>(kAiScoreMax))
-        score = kAiScoreMax;
-    return score;
+    if (tally.stage == Stage::FootTargets)
+        foot_target_rules(x, terrain, tally);
+    attack_kind_rules(x, tally);
+    return final_score(x, tile, tally);
 }
 
 int AiUnit_TeammateOutdamages(const UnitRecord* target)

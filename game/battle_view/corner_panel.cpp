@@ -335,7 +335,7 @@ void raster(uint32_t* pixels, bool windowPass)
     }
 }
 
-// A placement item at a column of the panel.
+// The screen position of a placement item.
 struct Place {
     int32_t x;
     int32_t y;
@@ -511,25 +511,284 @@ void NativeCorner_InfoPanel_Slide()
     }
 }
 
+namespace {
+
+// The forecast damage: its units digit's x from the unit column, its row above the panel, the percent sign's x from
+// the unit column and its row above the digits; the pulse's period and the phases where it is one and two pixels up.
+constexpr int32_t kDamageDigitX = 19;
+constexpr int32_t kDamageAbovePanel = 20;
+constexpr int32_t kPercentX = 3;
+constexpr int32_t kPercentAboveDigits = 8;
+constexpr uint32_t kPulsePeriod = 32;
+constexpr uint32_t kPulseBottomEnd = 11; // phases 0..11 sit at the bottom
+constexpr uint32_t kPulseTopStart = 16; // phases 16..27 sit at the top, the rest halfway
+constexpr uint32_t kPulseTopEnd = 27;
+constexpr int32_t kPulseHalf = 1;
+constexpr int32_t kPulseTop = 2;
+// The window's inner edge: the rows of its middle and bottom pieces below the panel's top, and how far left of the
+// window a right-side panel puts it; window bounds above this x leave that side open.
+constexpr int32_t kEdgeMiddleRow = 32;
+constexpr int32_t kEdgeBottomRow = 48;
+constexpr int32_t kEdgeWidth = 7;
+constexpr uint16_t kWindowLastX = 254;
+// Structure and capture points blink: off for the first kBlinkOffFrames frames of each kBlinkPeriod.
+constexpr uint32_t kBlinkPeriod = 30;
+constexpr uint32_t kBlinkOffFrames = 10;
+// Colour slots and armies 1..kArmies have art and palette rows; bytes of one army palette row.
+constexpr uint32_t kArmies = 5;
+constexpr uint32_t kArmyPaletteBytes = 32;
+// Shown HP: tenths rounded up; a unit at full HP shows 10 (a leading 1 and a 0).
+constexpr uint32_t kHpPerTenth = 10;
+constexpr uint32_t kFullTenths = 10;
+
+// Where the panel stands this frame: its x, side (1 right) and top row, and the columns of its terrain, unit and
+// cargo boxes.
+struct PanelPlace {
+    int32_t x;
+    uint32_t side;
+    int32_t y;
+    int32_t terrain_column;
+    int32_t unit_column;
+    int32_t cargo_column;
+};
+
+// The panel's place from its x and the side thresholds.
+PanelPlace panel_place(int32_t panel)
+{
+    const uint32_t side = static_cast<int16_t>(panel) > static_cast<int32_t>(gInfoPanelRestPos.side_threshold) ? 1 : 0;
+    const int32_t panelY = side != 0 ? gInfoPanelRestPos.y1 : gInfoPanelRestPos.y0;
+    return PanelPlace { panel, side, panelY, data_0216635c[side * 3], data_0216635e[side * 3],
+        data_02166360[side * 3] };
+}
+
+// The screen position of a placement item (data_021663f4) in a column of the panel.
+Place place(const PanelPlace& panel, uint32_t item, int32_t column)
+{
+    return Place { panel.x + column + data_021663f4[item][0], panel.y + data_021663f4[item][1] };
+}
+
+// A unit's icon in icon slot iconSlot, its badge from its cargo, capture progress and hidden flag.
+void draw_unit_icon(int32_t x, int32_t y, const UnitRecord& unit, uint32_t owner, uint32_t iconSlot)
+{
+    NativeCorner_InfoPanel_DrawUnit(x, y, unit.type, owner, (unit.cargo[0] | unit.cargo[1]) != 0,
+        (unit.status & rules::kStatusCaptureMask) >> rules::kStatusCaptureShift, unit.flags, iconSlot);
+}
+
+// The terrain box: the terrain's name plate, its picture (an HQ in its owner's colours, others in the owner's army
+// palette where the viewer sees the described cell) and its defence stars.
+void draw_terrain(
+    const BattleState& state, const PanelPlace& panel, int32_t cellX, int32_t cellY, uint32_t kind, uint32_t owner)
+{
+    const uint8_t* plate = NativeCorner_Terrain_GetIconTiles(kind);
+    if (plate != nullptr)
+        NativeCorner_Vram_Write(kTerrainPlateAt, plate, kCornerLabelBytes);
+    Place at = place(panel, kItemTerrainPlate, panel.terrain_column);
+    put_one(at.x, at.y, data_02166348, kTerrainPlateBase);
+
+    const bool ownerShown = seen(state, cellX, cellY) || kind == kKindHq;
+    const uint8_t* picture = corner_terrain_tiles[kind];
+    if (kind == kKindHq) {
+        uint32_t colourSlot = state.players_ptr[owner].colour_slot;
+        if (colourSlot < 1 || colourSlot > kArmies)
+            colourSlot = 1;
+        picture = corner_army_tiles[2 * (colourSlot - 1) + ((owner - 1) & 1u)];
+    }
+    NativeCorner_Vram_Write(kTerrainPictureAt, picture, kCornerLabelBytes);
+    const uint16_t* terrainPalette
+        = NativeCorner_Terrain_GetPalette(kind, ownerShown ? state.players_ptr[owner].army : 0u);
+    if (terrainPalette != nullptr)
+        load_bank(kTerrainBank, terrainPalette);
+    at = place(panel, kItemTerrainPicture, panel.terrain_column);
+    put_one(at.x, at.y, data_02166330, kTerrainPictureBase);
+
+    const int32_t stars = std::max(DoubleTerrainStars(state.current_player, 0, kind) / 10, 0);
+    at = place(panel, kItemStars, panel.terrain_column);
+    put_small_number(at.x, at.y, static_cast<uint32_t>(stars));
+}
+
+// The HP figure: the hidden mark, 0, or the tenths rounded up.
+void draw_hp(Place at, uint32_t hp, bool hidden)
+{
+    if (hidden) {
+        put_one(at.x, at.y, data_02166310, kHiddenHpTile);
+    } else if (hp == 0) {
+        put_one(at.x, at.y, data_02166310, kDigitTile);
+    } else {
+        const uint32_t shown = (hp - 1) / kHpPerTenth + 1;
+        put_one(at.x, at.y, data_02166310, static_cast<uint16_t>(kDigitTile + shown % 10));
+        if (shown == kFullTenths)
+            put_one(at.x - kDigitStep, at.y, data_02166310, kDigitOneTile);
+    }
+}
+
+// The fuel figure, or the fuel sprite of the unit type that has one.
+void draw_fuel(Place at, const UnitRecord& unit)
+{
+    if (unit.type == kTypeSpecial) {
+        put_one(at.x, at.y, data_02166320, 0);
+        return;
+    }
+    const uint32_t fuel = rules::unit_fuel(unit);
+    put_one(at.x, at.y, data_02166310, static_cast<uint16_t>(kDigitTile + fuel % 10));
+    // Quirk: fuel of 100 or more shows tile 16 + fuel / 10 (past the digits) as its tens digit.
+    if (fuel / 10 != 0)
+        put_one(at.x - kDigitStep, at.y, data_02166310, static_cast<uint16_t>((fuel / 10 + kDigitTile) & 63u));
+}
+
+// The ammunition figure.
+void draw_ammo(Place at, const UnitRecord& unit)
+{
+    const uint32_t ammo = rules::unit_ammo(unit);
+    put_one(at.x, at.y, data_02166310, static_cast<uint16_t>(kDigitTile + ammo % 10));
+    // Quirk: any count of 10 or more shows a leading 1.
+    if (ammo >= 10)
+        put_one(at.x - kDigitStep, at.y, data_02166310, kDigitOneTile);
+}
+
+// The cargo box: hidden-cargo marks (one or two, by the type's cargo rules) for a unit that hides its cargo, else
+// the icons of what it carries.
+void draw_cargo(const BattleState& state, const PanelPlace& panel, const UnitRecord& unit, bool hidesCargo)
+{
+    if (hidesCargo) {
+        const uint8_t* rulesList = Ov000_gUnitStats[unit.type].cargo_rules;
+        if (rulesList != nullptr && rulesList[0] == 1) {
+            NativeCorner_Vram_Write(kFirstMarkAt, gInfoPanelHiddenCargoMark, kMarkBytes);
+            const Place at = place(panel, kItemCargoSingle, panel.cargo_column);
+            put_one(at.x, at.y, data_02166318, kFirstMarkBase, 0, kModeSemiTransparent);
+        } else {
+            NativeCorner_Vram_Write(kSecondMarkAt, gInfoPanelHiddenCargoMark, kMarkBytes);
+            Place at = place(panel, kItemCargoFirst, panel.cargo_column);
+            put_one(at.x, at.y, data_02166318, kSecondMarkBase, 0, kModeSemiTransparent);
+            NativeCorner_Vram_Write(kFirstMarkAt, gInfoPanelHiddenCargoMark, kMarkBytes);
+            at = place(panel, kItemCargoSecond, panel.cargo_column);
+            put_one(at.x, at.y, data_02166318, kFirstMarkBase, 0, kModeSemiTransparent);
+        }
+        return;
+    }
+    auto drawCargo = [&](uint32_t cargoSlot, uint32_t item, uint32_t iconSlot) {
+        const Place at = place(panel, item, panel.cargo_column);
+        draw_unit_icon(at.x, at.y, state.units_ptr[cargoSlot], rules::slot_owner(cargoSlot), iconSlot);
+    };
+    if (unit.cargo[0] != 0 && unit.cargo[1] != 0) {
+        drawCargo(unit.cargo[0], kItemCargoFirst, 1);
+        drawCargo(unit.cargo[1], kItemCargoSecond, 2);
+    } else if (unit.cargo[0] != 0 || unit.cargo[1] != 0) {
+        drawCargo(unit.cargo[0] != 0 ? unit.cargo[0] : unit.cargo[1], kItemCargoSingle, 1);
+    }
+}
+
+// The unit box (picture plate, icon, stat icon, HP, fuel and ammunition) and the cargo box of the unit in `slot`.
+void draw_unit(BattleState& state, const PanelPlace& panel, const UnitRecord& unit, uint32_t slot)
+{
+    const uint32_t viewer = state.current_player;
+    const uint32_t unitOwner = rules::slot_owner(slot);
+    const PlayerRecord& ownerRecord = state.players_ptr[unitOwner];
+    const uint8_t* unitPlate = NativeCorner_UnitType_GetPictureTiles(unit.type);
+    if (unitPlate != nullptr)
+        NativeCorner_Vram_Write(kUnitPlateAt, unitPlate, kCornerLabelBytes);
+    Place at = place(panel, kItemUnitPlate, panel.unit_column);
+    put_one(at.x, at.y, gInfoPanelUnitPictureShape, kUnitPlateBase);
+    // Fixed: an army outside 1..5 has no palette row; the bank keeps its colours.
+    if (ownerRecord.army >= 1 && ownerRecord.army <= kArmies)
+        load_bank_bytes(kArmyBank, gArmyPalettes + (ownerRecord.army - 1) * kArmyPaletteBytes);
+    at = place(panel, kItemUnitIcon, panel.unit_column);
+    draw_unit_icon(at.x, at.y, unit, unitOwner, 0);
+
+    const bool hasAmmo = Ov000_gUnitStats[unit.type].max_ammo != 0;
+    at = place(panel, kItemStatIcon, panel.unit_column);
+    NativeCorner_SpriteFile_Queue(at.x, at.y, hasAmmo ? kAnimUnitAmmo : kAnimUnitNoAmmo, kStatIconBase);
+
+    at = place(panel, kItemHp, panel.unit_column);
+    const bool hideHp = ownerRecord.team != state.players_ptr[viewer <= kPlayerCount ? viewer : 0].team
+        && CheckSkillsEquipped(ownerRecord.skills[0], 1) != 0;
+    draw_hp(at, rules::unit_hp(unit), hideHp);
+    draw_fuel(place(panel, kItemFuel, panel.unit_column), unit);
+    if (hasAmmo)
+        draw_ammo(place(panel, kItemAmmo, panel.unit_column), unit);
+    draw_cargo(state, panel, unit, UnitType_HidesCargo(unit.type, viewer, unitOwner) != 0);
+}
+
+// The forecast damage above the unit box (0..999, units digit first, leftwards), pulsing up and down, with its
+// percent sign.
+void draw_forecast(const PanelPlace& panel, const CombatForecast& forecast, uint32_t frame)
+{
+    const uint32_t phase = frame % kPulsePeriod;
+    const int32_t pulse = phase <= kPulseBottomEnd         ? 0
+        : phase >= kPulseTopStart && phase <= kPulseTopEnd ? kPulseTop
+                                                           : kPulseHalf;
+    int32_t damage = std::clamp(forecast.damage_value, 0, kMaxForecast);
+    int32_t digitX = panel.x + panel.unit_column + kDamageDigitX;
+    const int32_t digitY = panel.y - kDamageAbovePanel - pulse;
+    do {
+        put_one(digitX, digitY, data_027c0038, static_cast<uint16_t>(kLargeDigitBase + 2 * (damage % 10)));
+        digitX -= kLargeDigitStep;
+        damage /= 10;
+    } while (damage != 0);
+    put_one(panel.x + panel.unit_column + kPercentX, digitY - kPercentAboveDigits, data_027c0048, kPercentBase);
+}
+
+// The darkened window behind the boxes (open on the side away from the screen edge) and its inner edge.
+void draw_window(const PanelPlace& panel, uint32_t boxes)
+{
+    corner_window[0] = 0;
+    const int32_t left = panel.x + gInfoPanelWindowLeft[panel.side][boxes];
+    const int32_t width = data_02166308[boxes];
+    if (static_cast<uint16_t>(left) <= kWindowLastX)
+        corner_window[0] = static_cast<uint8_t>(left + 1);
+    if (static_cast<uint16_t>(left + width) <= kWindowLastX)
+        corner_window[1] = static_cast<uint8_t>(left + width + 1);
+    if (panel.side != 0)
+        corner_window[1] = 0;
+    else
+        corner_window[0] = 0;
+    corner_window[2] = static_cast<uint8_t>(panel.y);
+    corner_window[3] = static_cast<uint8_t>(panel.y + kPanelHeight);
+    const int32_t edgeX = panel.side == 0 ? left + width + 1 : left - kEdgeWidth;
+    const int32_t edgeFlip = panel.side == 0 ? 0 : kFlipX;
+    put_one(edgeX, panel.y, data_027c0010, kEdgeTopBase, edgeFlip, kModeWindow);
+    put_one(edgeX, panel.y + kEdgeMiddleRow, data_027c0038, kEdgeMiddleBase, edgeFlip, kModeWindow);
+    put_one(edgeX, panel.y + kEdgeBottomRow, data_027c0028, kEdgeBottomBase, edgeFlip, kModeWindow);
+}
+
+// The points row of the terrain box: a structure's hit points, or the capture points left (none for terrain that
+// cannot be captured), blinking while low.
+void draw_points(const BattleState& state, const PanelPlace& panel, uint32_t cell, int32_t cellX, int32_t cellY,
+    int32_t points, uint32_t frame)
+{
+    const bool blinkOff = frame % kBlinkPeriod < kBlinkOffFrames;
+    uint32_t structure = state.tile_hp[cell] & kTileHpMask;
+    if (structure == 0) {
+        const MapObject* object = Map_GetObjectAt(cellX, cellY);
+        if (object != nullptr)
+            structure = object->hp;
+    }
+    const Place icon = place(panel, kItemPointsIcon, panel.terrain_column);
+    const Place number = place(panel, kItemPoints, panel.terrain_column);
+    if (structure != 0) {
+        NativeCorner_SpriteFile_Queue(icon.x, icon.y, kAnimStructure, kStatIconBase);
+        if (!blinkOff)
+            put_small_number(number.x, number.y, structure);
+    } else if (points == 0) {
+        NativeCorner_SpriteFile_Queue(icon.x, icon.y, kAnimTerrain, kStatIconBase);
+    } else {
+        NativeCorner_SpriteFile_Queue(icon.x, icon.y, kAnimCapture, kStatIconBase);
+        if (!(points < kUrbanCapturePoints && blinkOff))
+            put_small_number(number.x, number.y, static_cast<uint32_t>(points));
+    }
+}
+
+} // namespace
+
 void NativeCorner_InfoPanel_Draw(const CombatForecast* forecast)
 {
     BattleState* state = battle_or_null();
     if (state == nullptr)
         return;
-    const int32_t panel = state->corner_panel_x;
-    const uint32_t side = static_cast<int16_t>(panel) > static_cast<int32_t>(gInfoPanelRestPos.side_threshold) ? 1 : 0;
-    const int32_t panelY = side != 0 ? gInfoPanelRestPos.y1 : gInfoPanelRestPos.y0;
+    const PanelPlace panel = panel_place(state->corner_panel_x);
     const int32_t cellX = state->corner_cell_x;
     const int32_t cellY = state->corner_cell_y;
     const uint32_t boxes = unit_boxes(*state, cellX, cellY);
-    const int32_t terrainColumn = data_0216635c[side * 3];
-    const int32_t unitColumn = data_0216635e[side * 3];
-    const int32_t cargoColumn = data_02166360[side * 3];
-    auto place = [&](uint32_t item, int32_t column) {
-        return Place { panel + column + data_021663f4[item][0], panelY + data_021663f4[item][1] };
-    };
     const uint32_t frame = frame_count();
-    const uint32_t viewer = state->current_player;
 
     // Terrain of the anchor cell. Fixed: an anchor off the map (a damaged object list) falls back to the cell.
     int32_t anchorX = 0;
@@ -544,122 +803,15 @@ void NativeCorner_InfoPanel_Draw(const CombatForecast* forecast)
     uint32_t owner = rules::attribute_owner(attribute);
     if (owner > kPlayerCount)
         owner = 0;
-
-    const uint8_t* plate = NativeCorner_Terrain_GetIconTiles(kind);
-    if (plate != nullptr)
-        NativeCorner_Vram_Write(kTerrainPlateAt, plate, kCornerLabelBytes);
-    Place at = place(kItemTerrainPlate, terrainColumn);
-    put_one(at.x, at.y, data_02166348, kTerrainPlateBase);
-
-    const bool ownerShown = seen(*state, cellX, cellY) || kind == kKindHq;
-    const uint8_t* picture = corner_terrain_tiles[kind];
-    if (kind == kKindHq) {
-        uint32_t colourSlot = state->players_ptr[owner].colour_slot;
-        if (colourSlot < 1 || colourSlot > 5)
-            colourSlot = 1;
-        picture = corner_army_tiles[2 * (colourSlot - 1) + ((owner - 1) & 1u)];
-    }
-    NativeCorner_Vram_Write(kTerrainPictureAt, picture, kCornerLabelBytes);
-    const uint16_t* terrainPalette
-        = NativeCorner_Terrain_GetPalette(kind, ownerShown ? state->players_ptr[owner].army : 0u);
-    if (terrainPalette != nullptr)
-        load_bank(kTerrainBank, terrainPalette);
-    at = place(kItemTerrainPicture, terrainColumn);
-    put_one(at.x, at.y, data_02166330, kTerrainPictureBase);
-
-    const int32_t stars = std::max(DoubleTerrainStars(viewer, 0, kind) / 10, 0);
-    at = place(kItemStars, terrainColumn);
-    put_small_number(at.x, at.y, static_cast<uint32_t>(stars));
+    draw_terrain(*state, panel, cellX, cellY, kind, owner);
 
     // The unit and its cargo.
     uint32_t cell = 0;
     cell_at(*state, cellX, cellY, &cell);
     const uint32_t slot = state->map_grid_ptr->visible_units[cell];
     const UnitRecord* unit = slot != 0 ? &state->units_ptr[slot] : nullptr;
-    if (boxes > 0 && unit != nullptr && unit->type < kUnitTypeCount) {
-        const uint32_t unitOwner = rules::slot_owner(slot);
-        const PlayerRecord& ownerRecord = state->players_ptr[unitOwner];
-        const uint8_t* unitPlate = NativeCorner_UnitType_GetPictureTiles(unit->type);
-        if (unitPlate != nullptr)
-            NativeCorner_Vram_Write(kUnitPlateAt, unitPlate, kCornerLabelBytes);
-        at = place(kItemUnitPlate, unitColumn);
-        put_one(at.x, at.y, gInfoPanelUnitPictureShape, kUnitPlateBase);
-        // Fixed: an army outside 1..5 has no palette row; the bank keeps its colours.
-        if (ownerRecord.army >= 1 && ownerRecord.army <= 5)
-            load_bank_bytes(kArmyBank, gArmyPalettes + (ownerRecord.army - 1) * 32u);
-        at = place(kItemUnitIcon, unitColumn);
-        NativeCorner_InfoPanel_DrawUnit(at.x, at.y, unit->type, unitOwner, (unit->cargo[0] | unit->cargo[1]) != 0,
-            (unit->status & rules::kStatusCaptureMask) >> rules::kStatusCaptureShift, unit->flags, 0);
-
-        const bool hasAmmo = Ov000_gUnitStats[unit->type].max_ammo != 0;
-        at = place(kItemStatIcon, unitColumn);
-        NativeCorner_SpriteFile_Queue(at.x, at.y, hasAmmo ? kAnimUnitAmmo : kAnimUnitNoAmmo, kStatIconBase);
-
-        at = place(kItemHp, unitColumn);
-        const bool hideHp = ownerRecord.team != state->players_ptr[viewer <= kPlayerCount ? viewer : 0].team
-            && CheckSkillsEquipped(ownerRecord.skills[0], 1) != 0;
-        const uint32_t hp = rules::unit_hp(*unit);
-        if (hideHp) {
-            put_one(at.x, at.y, data_02166310, kHiddenHpTile);
-        } else if (hp == 0) {
-            put_one(at.x, at.y, data_02166310, kDigitTile);
-        } else {
-            const uint32_t shown = (hp - 1) / 10 + 1;
-            put_one(at.x, at.y, data_02166310, static_cast<uint16_t>(kDigitTile + shown % 10));
-            if (shown == 10)
-                put_one(at.x - kDigitStep, at.y, data_02166310, kDigitOneTile);
-        }
-
-        at = place(kItemFuel, unitColumn);
-        if (unit->type == kTypeSpecial) {
-            put_one(at.x, at.y, data_02166320, 0);
-        } else {
-            const uint32_t fuel = rules::unit_fuel(*unit);
-            put_one(at.x, at.y, data_02166310, static_cast<uint16_t>(kDigitTile + fuel % 10));
-            // Quirk: fuel of 100 or more shows tile 16 + fuel / 10 (past the digits) as its tens digit.
-            if (fuel / 10 != 0)
-                put_one(at.x - kDigitStep, at.y, data_02166310, static_cast<uint16_t>((fuel / 10 + kDigitTile) & 63u));
-        }
-
-        if (hasAmmo) {
-            at = place(kItemAmmo, unitColumn);
-            const uint32_t ammo = rules::unit_ammo(*unit);
-            put_one(at.x, at.y, data_02166310, static_cast<uint16_t>(kDigitTile + ammo % 10));
-            // Quirk: any count of 10 or more shows a leading 1.
-            if (ammo >= 10)
-                put_one(at.x - kDigitStep, at.y, data_02166310, kDigitOneTile);
-        }
-
-        if (UnitType_HidesCargo(unit->type, viewer, unitOwner) != 0) {
-            const uint8_t* rulesList = Ov000_gUnitStats[unit->type].cargo_rules;
-            if (rulesList != nullptr && rulesList[0] == 1) {
-                NativeCorner_Vram_Write(kFirstMarkAt, gInfoPanelHiddenCargoMark, kMarkBytes);
-                at = place(kItemCargoSingle, cargoColumn);
-                put_one(at.x, at.y, data_02166318, kFirstMarkBase, 0, kModeSemiTransparent);
-            } else {
-                NativeCorner_Vram_Write(kSecondMarkAt, gInfoPanelHiddenCargoMark, kMarkBytes);
-                at = place(kItemCargoFirst, cargoColumn);
-                put_one(at.x, at.y, data_02166318, kSecondMarkBase, 0, kModeSemiTransparent);
-                NativeCorner_Vram_Write(kFirstMarkAt, gInfoPanelHiddenCargoMark, kMarkBytes);
-                at = place(kItemCargoSecond, cargoColumn);
-                put_one(at.x, at.y, data_02166318, kFirstMarkBase, 0, kModeSemiTransparent);
-            }
-        } else {
-            auto drawCargo = [&](uint32_t cargoSlot, uint32_t item, uint32_t iconSlot) {
-                const UnitRecord& cargo = state->units_ptr[cargoSlot];
-                const Place cargoAt = place(item, cargoColumn);
-                NativeCorner_InfoPanel_DrawUnit(cargoAt.x, cargoAt.y, cargo.type, rules::slot_owner(cargoSlot),
-                    (cargo.cargo[0] | cargo.cargo[1]) != 0,
-                    (cargo.status & rules::kStatusCaptureMask) >> rules::kStatusCaptureShift, cargo.flags, iconSlot);
-            };
-            if (unit->cargo[0] != 0 && unit->cargo[1] != 0) {
-                drawCargo(unit->cargo[0], kItemCargoFirst, 1);
-                drawCargo(unit->cargo[1], kItemCargoSecond, 2);
-            } else if (unit->cargo[0] != 0 || unit->cargo[1] != 0) {
-                drawCargo(unit->cargo[0] != 0 ? unit->cargo[0] : unit->cargo[1], kItemCargoSingle, 1);
-            }
-        }
-    }
+    if (boxes > 0 && unit != nullptr && unit->type < kUnitTypeCount)
+        draw_unit(*state, panel, *unit, slot);
 
     // Capture points left. Fixed: progress above the points of the kind gives 0, not a negative figure.
     int32_t points = Ov000_gUrbanTerrain[kind] != 0 ? kUrbanCapturePoints : 0;
@@ -667,62 +819,10 @@ void NativeCorner_InfoPanel_Draw(const CombatForecast* forecast)
         points -= (unit->status & rules::kStatusCaptureMask) >> rules::kStatusCaptureShift;
     points = std::max(points, 0);
 
-    // The forecast damage, pulsing up and down.
-    if (forecast != nullptr) {
-        const uint32_t phase = frame % 32;
-        const int32_t pulse = phase <= 11 ? 0 : phase >= 16 && phase <= 27 ? 2 : 1;
-        int32_t damage = std::clamp(forecast->damage_value, 0, kMaxForecast);
-        int32_t digitX = panel + unitColumn + 19;
-        const int32_t digitY = panelY - 20 - pulse;
-        do {
-            put_one(digitX, digitY, data_027c0038, static_cast<uint16_t>(kLargeDigitBase + 2 * (damage % 10)));
-            digitX -= kLargeDigitStep;
-            damage /= 10;
-        } while (damage != 0);
-        put_one(panel + unitColumn + 3, digitY - 8, data_027c0048, kPercentBase);
-    }
-
-    // The darkened window and its inner edge.
-    corner_window[0] = 0;
-    const int32_t left = panel + gInfoPanelWindowLeft[side][boxes];
-    const int32_t width = data_02166308[boxes];
-    if (static_cast<uint16_t>(left) <= 254)
-        corner_window[0] = static_cast<uint8_t>(left + 1);
-    if (static_cast<uint16_t>(left + width) <= 254)
-        corner_window[1] = static_cast<uint8_t>(left + width + 1);
-    if (side != 0)
-        corner_window[1] = 0;
-    else
-        corner_window[0] = 0;
-    corner_window[2] = static_cast<uint8_t>(panelY);
-    corner_window[3] = static_cast<uint8_t>(panelY + kPanelHeight);
-    const int32_t edgeX = side == 0 ? left + width + 1 : left - 7;
-    const int32_t edgeFlip = side == 0 ? 0 : kFlipX;
-    put_one(edgeX, panelY, data_027c0010, kEdgeTopBase, edgeFlip, kModeWindow);
-    put_one(edgeX, panelY + 32, data_027c0038, kEdgeMiddleBase, edgeFlip, kModeWindow);
-    put_one(edgeX, panelY + 48, data_027c0028, kEdgeBottomBase, edgeFlip, kModeWindow);
-
-    // Structure hit points, or capture points, blinking while low.
-    const bool blinkOff = frame % 30 < 10;
-    uint32_t structure = state->tile_hp[cell] & kTileHpMask;
-    if (structure == 0) {
-        const MapObject* object = Map_GetObjectAt(cellX, cellY);
-        if (object != nullptr)
-            structure = object->hp;
-    }
-    const Place icon = place(kItemPointsIcon, terrainColumn);
-    const Place number = place(kItemPoints, terrainColumn);
-    if (structure != 0) {
-        NativeCorner_SpriteFile_Queue(icon.x, icon.y, kAnimStructure, kStatIconBase);
-        if (!blinkOff)
-            put_small_number(number.x, number.y, structure);
-    } else if (points == 0) {
-        NativeCorner_SpriteFile_Queue(icon.x, icon.y, kAnimTerrain, kStatIconBase);
-    } else {
-        NativeCorner_SpriteFile_Queue(icon.x, icon.y, kAnimCapture, kStatIconBase);
-        if (!(points < kUrbanCapturePoints && blinkOff))
-            put_small_number(number.x, number.y, static_cast<uint32_t>(points));
-    }
+    if (forecast != nullptr)
+        draw_forecast(panel, *forecast, frame);
+    draw_window(panel, boxes);
+    draw_points(*state, panel, cell, cellX, cellY, points, frame);
 }
 
 int port_corner_panel_draw(uint32_t* lower)

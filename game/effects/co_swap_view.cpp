@@ -209,7 +209,7 @@ int swap_view_load()
             != 0
         || written != kCaptionGlyphBytes)
         return -1;
-    present_tag = 0;
+    power_cutin().tag = 0;
     const char* caption = Text_Get(kCaptionText);
     uint32_t count = 0;
     for (const char* at = caption; at != nullptr && *at != '\0' && count < kLetters; ++at, ++count) {

@@ -29,29 +29,43 @@ inline constexpr uint32_t kPresentKeyA = 1u << 0;
 inline constexpr uint32_t kPresentKeyB = 1u << 1;
 inline constexpr uint32_t kPresentKeyStart = 1u << 3;
 
-// Presentation state.
-extern uint32_t present_enabled; // presentations allowed in this battle
-extern uint32_t present_on; // a cut-in runs
-extern uint32_t present_frame; // frame number of the cut-in, from 0
-extern uint32_t present_last; // key mask of the previous input step (0xFFFF right after a start)
-extern uint32_t present_tag; // the player's tag state was non-zero at the start
-extern uint32_t present_co; // CO id of the firing player's main CO
-extern uint32_t present_count; // name letters
-extern uint32_t present_width; // total advance of the name letters in pixels
-extern uint32_t present_length; // 3 x present_count + 8
-extern int32_t present_x[kPresentLetters]; // x of each letter from the name's start
-extern uint32_t present_valid[kPresentLetters]; // the letter has a decoded glyph
-extern uint8_t present_glyphs[kPresentLetters][kPresentGlyphBytes]; // decoded letter glyphs
-extern const uint8_t* present_font_palette; // 16-colour palette of the glyphs
-extern uint8_t present_portrait[16384]; // the CO's portrait tiles
-extern uint32_t present_portrait_size; // its byte count
-extern uint32_t transition_kind; // kCutinBand, kCutinSuper or kCutinTag; 0 none
-extern uint32_t transition_total; // length of a super power or tag transition in frames
-extern uint32_t transition_last_frame; // frame number last drawn
-extern uint32_t transition_snapshot_valid; // transition_snapshot holds a map frame
-extern uint32_t transition_upper_snapshot_valid; // transition_upper_snapshot holds an upper screen
-extern uint32_t transition_upper_ready; // transition_upper waits to be shown
-extern uint32_t transition_dual; // both screens are shown
+// Bytes of the CO's portrait tiles, of the band's tiles and tile map, and of the super power edge tiles.
+inline constexpr uint32_t kPresentPortraitBytes = 16384;
+inline constexpr uint32_t kPresentBandBytes = 2048;
+inline constexpr uint32_t kPresentEdgeBytes = 4096;
+
+// The state of the power cut-in; the comment of each field gives the name the system gives it.
+struct PowerCutin {
+    uint32_t enabled; // present_enabled: presentations allowed in this battle
+    uint32_t on; // present_on: a cut-in runs
+    uint32_t frame; // present_frame: frame number of the cut-in, from 0
+    uint32_t last_keys; // present_last: key mask of the previous input step (0xFFFF right after a start)
+    uint32_t tag; // present_tag: the player's tag state was non-zero at the start
+    uint32_t co; // present_co: CO id of the firing player's main CO
+    uint32_t letter_count; // present_count: name letters
+    uint32_t name_width; // present_width: total advance of the name letters in pixels
+    uint32_t name_length; // present_length: 3 x letter_count + 8, the frames the name takes to appear
+    int32_t letter_x[kPresentLetters]; // present_x: x of each letter from the name's start
+    uint32_t letter_valid[kPresentLetters]; // present_valid: the letter has a decoded glyph
+    uint8_t glyphs[kPresentLetters][kPresentGlyphBytes]; // present_glyphs: decoded letter glyphs
+    const uint8_t* font_palette; // present_font_palette: 16-colour palette of the glyphs
+    uint8_t portrait[kPresentPortraitBytes]; // present_portrait: the CO's portrait tiles
+    uint32_t portrait_size; // present_portrait_size: its byte count
+    uint8_t band_tiles[kPresentBandBytes]; // present_tiles: tiles of the CO power band
+    uint8_t band_map[kPresentBandBytes]; // present_map: the band's 32 x 32 tile map (1536 bytes decoded, rest 0)
+    const uint8_t* band_palette; // present_palette: the army's band palette (16 colours)
+    uint8_t edge_tiles[kPresentEdgeBytes]; // transition_edge: tiles of the super power edge sprites
+    uint32_t edge_size; // transition_edge_size: their byte count
+    uint32_t kind; // transition_kind: kCutinBand, kCutinSuper or kCutinTag; 0 none
+    uint32_t total; // transition_total: length of a super power or tag transition in frames
+    uint32_t last_frame; // transition_last_frame: frame number last drawn
+    uint32_t snapshot_valid; // transition_snapshot_valid: transition_snapshot holds a map frame
+    uint32_t upper_snapshot_valid; // transition_upper_snapshot_valid: transition_upper_snapshot holds an upper screen
+    uint32_t upper_ready; // transition_upper_ready: transition_upper waits to be shown
+    uint32_t dual; // transition_dual: both screens are shown
+};
+// The one cut-in state.
+PowerCutin& power_cutin();
 
 // Prepares the cut-in of the power just fired by the current player: nothing when presentations are off, the CO
 // has no portrait or its graphics cannot be read (the power has taken effect all the same).

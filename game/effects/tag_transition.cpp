@@ -175,11 +175,11 @@ void draw_pictures(int32_t c, bool upper, int32_t t, int32_t o, int32_t m, int32
 {
     uint32_t* layer = transition_obj_layer;
     std::memset(layer, 0, sizeof(uint32_t) * kPowerScreenPixels);
-    const uint8_t* mainPalette = co_palette(present_co);
+    const uint8_t* mainPalette = co_palette(power_cutin().co);
     const uint8_t* partnerPalette = co_palette(transition_partner);
-    if (transition_dual != 0) {
-        transition_piece_scaled_flip(
-            layer, G, present_portrait, present_portrait_size, mainPalette, power_portrait_oam, t - c, 1, 256);
+    if (power_cutin().dual != 0) {
+        transition_piece_scaled_flip(layer, G, power_cutin().portrait, power_cutin().portrait_size, mainPalette,
+            power_portrait_oam, t - c, 1, 256);
         transition_piece_scaled_flip(
             layer, G, transition_lower[0], transition_lower_size[0], mainPalette, tag_lower_oam, t - c + 192, 1, 256);
         if (upper)
@@ -193,8 +193,8 @@ void draw_pictures(int32_t c, bool upper, int32_t t, int32_t o, int32_t m, int32
         return;
     }
     constexpr int32_t kScale = 112;
-    transition_piece_scaled_flip(layer, G, present_portrait, present_portrait_size, mainPalette, power_portrait_oam,
-        t * kScale / 256 - 12, 1, kScale);
+    transition_piece_scaled_flip(layer, G, power_cutin().portrait, power_cutin().portrait_size, mainPalette,
+        power_portrait_oam, t * kScale / 256 - 12, 1, kScale);
     transition_piece_scaled_flip(layer, G, transition_lower[0], transition_lower_size[0], mainPalette, tag_lower_oam,
         (t + 192) * kScale / 256 - 12, 1, kScale);
     transition_piece_scaled(layer, transition_partner_picture, transition_partner_size, partnerPalette,
@@ -209,7 +209,7 @@ void draw_pictures(int32_t c, bool upper, int32_t t, int32_t o, int32_t m, int32
 
 void draw_gauge(uint32_t* screen, int32_t a)
 {
-    const int32_t base = transition_dual != 0 ? 156 : 176;
+    const int32_t base = power_cutin().dual != 0 ? 156 : 176;
     const int32_t T = static_cast<int32_t>(transition_firepower);
     int32_t y0 = base - 16;
     int32_t n = 0;
@@ -229,7 +229,7 @@ void draw_gauge(uint32_t* screen, int32_t a)
     const uint8_t* valuePalette = tag_frame_resource + valueAt;
     uint8_t blink[kPaletteBytes];
     std::memcpy(blink, tag_frame_resource + kValuePaletteAt, sizeof(blink));
-    std::memcpy(blink + 12, tag_frame_resource + kBlinkColoursAt + 2 * ((transition_last_frame / 4) % 16), 2);
+    std::memcpy(blink + 12, tag_frame_resource + kBlinkColoursAt + 2 * ((power_cutin().last_frame / 4) % 16), 2);
     const uint8_t* tiles = transition_gauge;
     const uint32_t size = transition_gauge_size;
     piece(screen, tiles, size, valuePalette, tag_cap_oam, 82, 34, y0);
@@ -254,8 +254,8 @@ void draw_letters(uint32_t* screen, int32_t a, int32_t V)
     const int32_t T = static_cast<int32_t>(transition_firepower);
     if (a < T + 226)
         return;
-    const int32_t left = (256 - static_cast<int32_t>(present_width)) / 2;
-    for (uint32_t letter = 0; letter < present_count; ++letter) {
+    const int32_t left = (256 - static_cast<int32_t>(power_cutin().name_width)) / 2;
+    for (uint32_t letter = 0; letter < power_cutin().letter_count; ++letter) {
         const int32_t n = a - T - 226 - 4 * static_cast<int32_t>(letter);
         int32_t scale = 256;
         if (a < V) {
@@ -266,7 +266,7 @@ void draw_letters(uint32_t* screen, int32_t a, int32_t V)
             if (n == 0)
                 effects_hooks().port_unit_audio_effect(kSoundLetter);
         }
-        present_letter_scaled(screen, letter, scale, scale, left + present_x[letter], 48);
+        present_letter_scaled(screen, letter, scale, scale, left + power_cutin().letter_x[letter], 48);
     }
 }
 
@@ -282,15 +282,15 @@ void fill_from(uint32_t* screen, const uint32_t* source, uint32_t valid)
 int opening(uint32_t* screen, int32_t a, bool upper)
 {
     if (upper) {
-        if (transition_upper_snapshot_valid != 0)
+        if (power_cutin().upper_snapshot_valid != 0)
             fill_from(screen, transition_upper_snapshot, 1);
         else
-            fill_from(screen, transition_snapshot, transition_snapshot_valid);
+            fill_from(screen, transition_snapshot, power_cutin().snapshot_valid);
         if (a >= 82)
             transition_brightness(screen, Math_Ease(4, 0, 16, a - 81, 32));
         return 1;
     }
-    fill_from(screen, transition_snapshot, transition_snapshot_valid);
+    fill_from(screen, transition_snapshot, power_cutin().snapshot_valid);
     const uint32_t J = static_cast<uint32_t>(Math_Ease(0, 31, 15, std::min(a, 32), 32));
     for (uint32_t index = 0; index < kPowerScreenPixels; ++index) {
         const uint32_t pixel = screen[index];
@@ -337,7 +337,7 @@ int transition_tag_setup()
         return -1;
     transition_partner_size = present_read_picture(
         present_file_name(power_portrait_files, transition_partner), transition_partner_picture, kPictureBytes);
-    const uint32_t cos[2] = { present_co, transition_partner };
+    const uint32_t cos[2] = { power_cutin().co, transition_partner };
     for (uint32_t side = 0; side < 2; ++side)
         transition_lower_size[side] = present_read_picture(
             present_file_name(tag_lower_files, cos[side]), transition_lower[side], kPictureBytes);
@@ -355,7 +355,7 @@ int transition_tag_setup()
         if (decoded < 0)
             return -1;
     }
-    if (load_background(present_co, transition_partner) != 0 || load_layers() != 0)
+    if (load_background(power_cutin().co, transition_partner) != 0 || load_layers() != 0)
         return -1;
     const int64_t gauge
         = unpack(tag_frame_resource, sizeof(tag_frame_resource), 0, sizeof(tag_frame_resource), transition_gauge, 4096);
@@ -372,8 +372,8 @@ int transition_tag_setup()
         seed = ((4 * seed + 3) * (4 * seed + 2)) >> 2;
         transition_spark_styles[index / kSparkStyles][index % kSparkStyles] = static_cast<uint8_t>(seed & 15u);
     }
-    transition_firepower = static_cast<uint32_t>(Co_GetTagFirepower(present_co, transition_partner)) & 0xFFu;
-    transition_total = transition_firepower + 4 * present_count + kTagTransitionBase;
+    transition_firepower = static_cast<uint32_t>(Co_GetTagFirepower(power_cutin().co, transition_partner)) & 0xFFu;
+    power_cutin().total = transition_firepower + 4 * power_cutin().letter_count + kTagTransitionBase;
     return 0;
 }
 
@@ -457,7 +457,7 @@ int transition_tag(uint32_t* screen, uint32_t frame, uint32_t upper)
             return -1;
     }
     const int32_t T = static_cast<int32_t>(transition_firepower);
-    const int32_t V = T + 4 * static_cast<int32_t>(present_count) + 234;
+    const int32_t V = T + 4 * static_cast<int32_t>(power_cutin().letter_count) + 234;
     const int32_t W = V + 62;
     int32_t E = 0;
     if (a >= W)
@@ -489,10 +489,10 @@ int transition_tag(uint32_t* screen, uint32_t frame, uint32_t upper)
         return 1;
     const int32_t d = a - W;
     if (d >= 58) {
-        if (onUpper && transition_upper_snapshot_valid != 0)
+        if (onUpper && power_cutin().upper_snapshot_valid != 0)
             fill_from(screen, transition_upper_snapshot, 1);
         else
-            fill_from(screen, transition_snapshot, transition_snapshot_valid);
+            fill_from(screen, transition_snapshot, power_cutin().snapshot_valid);
         transition_brightness(screen, Math_Ease(4, 16, 0, std::min(d - 58, 16), 16));
         return 1;
     }
@@ -528,8 +528,10 @@ int port_power_tag_continuity_check()
     static uint32_t actual[kPowerScreenPixels];
     for (uint32_t* scratch : { expected, actual }) {
         std::memset(scratch, 0, sizeof(expected));
-        piece(scratch, present_portrait, present_portrait_size, co_palette(present_co), power_portrait_oam, 0, 64, 0);
-        piece(scratch, transition_lower[0], transition_lower_size[0], co_palette(present_co), tag_lower_oam, 0, 64, 96);
+        piece(scratch, power_cutin().portrait, power_cutin().portrait_size, co_palette(power_cutin().co),
+            power_portrait_oam, 0, 64, 0);
+        piece(scratch, transition_lower[0], transition_lower_size[0], co_palette(power_cutin().co), tag_lower_oam, 0,
+            64, 96);
         piece(scratch, transition_partner_picture, transition_partner_size, co_palette(transition_partner),
             power_portrait_oam, 0, 160, 0);
         piece(scratch, transition_lower[1], transition_lower_size[1], co_palette(transition_partner), tag_lower_oam, 0,

@@ -1,5 +1,5 @@
 // The power cut-in: the CO power band's length by the name's letters, the letter layout, the skip, presentations
-// switched off, and a frame of the band.
+// switched off, a frame of the band and frames of the super power transition.
 #include "game/effects/power_cutin.h"
 #include "game/effects/power_draw.h"
 #include "game/effects/tag_transition.h"
@@ -93,7 +93,7 @@ protected:
     int run_cutin(int limit = 1000)
     {
         int frames = 0;
-        while (present_on != 0 && frames < limit) {
+        while (power_cutin().on != 0 && frames < limit) {
             EXPECT_EQ(port_power_present_draw(screen.data()), 1);
             ++frames;
         }
@@ -125,11 +125,11 @@ TEST_F(CutinTest, BandLengthFollowsTheNameAndItsHold)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fire(c.name);
-        ASSERT_EQ(present_on, 1u);
-        EXPECT_EQ(transition_kind, static_cast<uint32_t>(kCutinBand));
+        ASSERT_EQ(power_cutin().on, 1u);
+        EXPECT_EQ(power_cutin().kind, static_cast<uint32_t>(kCutinBand));
         EXPECT_EQ(port_power_present_active(), 1);
         EXPECT_EQ(run_cutin(), c.frames);
-        EXPECT_EQ(present_on, 0u);
+        EXPECT_EQ(power_cutin().on, 0u);
     }
 }
 
@@ -137,9 +137,9 @@ TEST_F(CutinTest, SuperPowerTransitionRunsNameLengthPlus318WithItsSounds)
 {
     // "Storm": H = 3 x 5 + 8 = 23; the transition lasts 23 + 318 = 341 frames.
     fire("Storm", 2);
-    ASSERT_EQ(present_on, 1u);
-    EXPECT_EQ(transition_kind, static_cast<uint32_t>(kCutinSuper));
-    EXPECT_EQ(transition_total, 341u);
+    ASSERT_EQ(power_cutin().on, 1u);
+    EXPECT_EQ(power_cutin().kind, static_cast<uint32_t>(kCutinSuper));
+    EXPECT_EQ(power_cutin().total, 341u);
     sounds().clear();
     EXPECT_EQ(run_cutin(), 341);
     // One zoom sound per letter from frame 192, then the flash at frame 96 + 23 + 164 = 283.
@@ -154,7 +154,7 @@ TEST_F(CutinTest, SuperPowerWithoutItsWallpaperFaults)
     build_standard(kFiringCo);
     EXPECT_EQ(port_power_activate(2), 0) << "the fault halts the task system";
     EXPECT_EQ(fault(), "power transition resource decode failed");
-    EXPECT_EQ(present_on, 0u);
+    EXPECT_EQ(power_cutin().on, 0u);
 }
 
 TEST_F(CutinTest, TagTransitionLastsFirepowerPlusFourPerLetterPlus370)
@@ -169,9 +169,9 @@ TEST_F(CutinTest, TagTransitionLastsFirepowerPlusFourPerLetterPlus370)
     for (const Case c : { Case { 0, 382, 0 }, Case { 20, 402, 10 } }) {
         SCOPED_TRACE(static_cast<int>(c.firepower));
         fire_tag("Duo", c.firepower);
-        ASSERT_EQ(present_on, 1u);
-        EXPECT_EQ(transition_kind, static_cast<uint32_t>(kCutinTag));
-        EXPECT_EQ(transition_total, c.frames);
+        ASSERT_EQ(power_cutin().on, 1u);
+        EXPECT_EQ(power_cutin().kind, static_cast<uint32_t>(kCutinTag));
+        EXPECT_EQ(power_cutin().total, c.frames);
         sounds().clear();
         EXPECT_EQ(run_cutin(), static_cast<int>(c.frames));
         EXPECT_EQ(std::count(sounds().begin(), sounds().end(), 236u), static_cast<std::ptrdiff_t>(c.count_sounds));
@@ -223,7 +223,7 @@ TEST_F(CutinTest, TagTransitionCanBeSkippedAfterFrame12)
         ASSERT_EQ(port_power_present_draw(screen.data()), 1);
     port_power_present_input(0);
     port_power_present_input(kPresentKeyB);
-    EXPECT_EQ(present_on, 0u);
+    EXPECT_EQ(power_cutin().on, 0u);
 }
 
 TEST_F(CutinTest, TagTransitionDrawsTheUpperScreenWithBothScreens)
@@ -262,13 +262,13 @@ TEST_F(CutinTest, LettersAreLaidOutByTheirAdvance)
     // A at 0 (advance 15), i at 15 - 4 (8), W at 23 (15), the space at 38 - 6 (4), '?' (not in the font) at 42
     // without advance, B at 42 (15).
     fire("AiW ?B");
-    ASSERT_EQ(present_count, 6u);
+    ASSERT_EQ(power_cutin().letter_count, 6u);
     const int32_t want[6] = { 0, 11, 23, 32, 42, 42 };
     for (uint32_t letter = 0; letter < 6; ++letter)
-        EXPECT_EQ(present_x[letter], want[letter]) << letter;
-    EXPECT_EQ(present_width, 57u);
-    EXPECT_EQ(present_valid[4], 0u) << "no glyph for '?'";
-    EXPECT_EQ(present_valid[5], 1u);
+        EXPECT_EQ(power_cutin().letter_x[letter], want[letter]) << letter;
+    EXPECT_EQ(power_cutin().name_width, 57u);
+    EXPECT_EQ(power_cutin().letter_valid[4], 0u) << "no glyph for '?'";
+    EXPECT_EQ(power_cutin().letter_valid[5], 1u);
 }
 
 TEST_F(CutinTest, LetterScalesAroundItsBox)
@@ -340,7 +340,7 @@ TEST_F(CutinTest, SkipNeedsAFreshPressAfterFrame12)
             port_power_present_input(c.held_from_start);
         }
         port_power_present_input(c.keys);
-        EXPECT_EQ(present_on, c.ends ? 0u : 1u);
+        EXPECT_EQ(power_cutin().on, c.ends ? 0u : 1u);
     }
 }
 
@@ -354,7 +354,7 @@ TEST_F(CutinTest, PowerWithPresentationsOffAppliesItsRulesWithoutCutin)
     // BlackWave: player 1's foot 55 -> 65, the enemy tank 50 -> 40.
     EXPECT_EQ(hp(kFoot1), 65u);
     EXPECT_EQ(hp(kEnemyTank), 40u);
-    EXPECT_EQ(present_on, 0u);
+    EXPECT_EQ(power_cutin().on, 0u);
     EXPECT_EQ(port_power_present_active(), 0);
     EXPECT_EQ(port_power_present_draw(screen.data()), 0);
     EXPECT_EQ(sounds().back(), 186u) << "the power's own sound still plays";
@@ -368,7 +368,7 @@ TEST_F(CutinTest, MissingPortraitFileFiresWithoutCutin)
     build_standard(kFiringCo);
     ASSERT_EQ(port_power_activate(1), 1);
     EXPECT_EQ(hp(kFoot1), 65u);
-    EXPECT_EQ(present_on, 0u);
+    EXPECT_EQ(power_cutin().on, 0u);
 }
 
 TEST_F(CutinTest, DisablingStopsARunningCutin)
@@ -376,7 +376,7 @@ TEST_F(CutinTest, DisablingStopsARunningCutin)
     fire("ABC");
     ASSERT_EQ(port_power_present_draw(screen.data()), 1);
     port_power_present_enable(0);
-    EXPECT_EQ(present_on, 0u);
+    EXPECT_EQ(power_cutin().on, 0u);
     EXPECT_EQ(port_power_present_active(), 0);
 }
 
@@ -388,6 +388,25 @@ TEST_F(CutinTest, GoldenBandWhileHolding)
     for (int frame = 0; frame <= 40; ++frame)
         ASSERT_EQ(port_power_present_draw(screen.data()), 1);
     EXPECT_EQ(kit::golden_check("effects", "power_cutin_band", screen.data(), 256, 192), "");
+}
+
+// Frames of the super power transition of "Storm" (5 letters, name length H = 23), over the backdrop (no map
+// captured): the banner landed and bouncing with the edge sprites running (52); the wallpaper phase g = frame - 96
+// with the wallpaper sliding in under the white fade and the portrait waiting at x 56 (110), the portrait sliding
+// to rest over the half-transparent band (150), the letters growing in from g = 96 (200); the flash
+// d = g - (23 + 164): the change layer fading in (290, d = 7) and brightening (300, d = 17).
+TEST_F(CutinTest, GoldenSuperPowerFrames)
+{
+    const int frames[] = { 52, 110, 150, 200, 290, 300 };
+    fire("Storm", 2);
+    int drawn = 0;
+    for (int frame : frames) {
+        SCOPED_TRACE(frame);
+        for (; drawn <= frame; ++drawn)
+            ASSERT_EQ(port_power_present_draw(screen.data()), 1);
+        const std::string name = "power_cutin_super_" + std::to_string(frame);
+        EXPECT_EQ(kit::golden_check("effects", name.c_str(), screen.data(), 256, 192), "");
+    }
 }
 
 } // namespace
