@@ -27,6 +27,7 @@
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
 #include "game/shell/base/hw_math.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_presentation.h"
 
@@ -44,14 +45,6 @@ constexpr uint8_t kKindCapture = 3;
 constexpr uint8_t kKindUnload = 8;
 constexpr uint8_t kKindDive = 11;
 constexpr uint8_t kKindSurface = 12;
-// Unit types with an upgrade of their own.
-constexpr uint32_t kMechType = 2;
-constexpr uint32_t kSupplierType = 7;
-constexpr uint32_t kRepairBoatType = 18;
-constexpr uint32_t kStealthType = 12;
-constexpr uint32_t kDivingSubType = 24;
-constexpr uint32_t kLauncherA = 22;
-constexpr uint32_t kLauncherB = 25;
 // Dive radii, the damage that makes an enemy a danger to a diver, the threat a launch cell may carry.
 constexpr int32_t kStealthRadius = 10;
 constexpr int32_t kSubRadius = 8;
@@ -59,13 +52,9 @@ constexpr int32_t kDiveDangerDamage = 9;
 constexpr int32_t kLaunchThreat = 40;
 // Flags.
 constexpr uint8_t kFlagLiftedUnit = 1u << 2;
-constexpr uint8_t kFlagsGround = 0x07;
-constexpr uint8_t kFlagsNaval = 0x20;
 constexpr uint8_t kOrderHold = 7;
 // Unit flag bit of the upgrade-free decisions and the restricted move.
 constexpr uint8_t kUnitNoAdjust = kAiUnitKeepDecision;
-// The four neighbours in the direction order 1 above, 2 right, 3 below, 4 left, and in row order.
-constexpr int32_t kRowOrder[4][2] = { { 0, -1 }, { -1, 0 }, { 1, 0 }, { 0, 1 } };
 
 BattleState& state()
 {
@@ -143,13 +132,13 @@ void dive_rule(const UnitRecord& unit, int32_t x, int32_t y, int32_t radius, uin
             if (reach < 2) {
                 reach = Player_GetUnitMoveRange(slot_owner(slot), enemy.type);
                 counts = reach + 1 >= d;
-                if (counts && unit.type == kDivingSubType && (flags & kFlagsGround) != 0) {
+                if (counts && unit.type == kTypeSub && (flags & kDomainGround) != 0) {
                     RangeMap_SetBuffer(s.map_grid_ptr->range_marks);
                     RangeMap_FillUnitMoves(&enemy);
                     RangeMap_MarkAdjacentTiles(kAiReachRing);
                     counts = static_cast<int8_t>(RangeMap_Get(x, y)) >= 0;
                 }
-            } else if (unit.type == kStealthType || (flags & kFlagsNaval) != 0) {
+            } else if (unit.type == kTypeStealth || (flags & kDomainSea) != 0) {
                 counts = reach + 1 >= d;
             } else {
                 counts = reach >= d;
@@ -208,7 +197,7 @@ void launch_rule(const UnitRecord& unit, int32_t x, int32_t y, uint8_t* kind, ui
     func_0209c1f8();
     const uint32_t first_type = s.units_ptr[unit.cargo[0]].type;
     bool found = false;
-    for (const auto& d : kRowOrder) {
+    for (const auto& d : kNeighboursUpLeftRightDown) {
         if (suits_cargo(first_type, x + d[0], y + d[1])) {
             *kind = kKindUnload;
             *a1 = direction_of(d[0], d[1]);
@@ -219,7 +208,7 @@ void launch_rule(const UnitRecord& unit, int32_t x, int32_t y, uint8_t* kind, ui
     if (!found || !full(unit.cargo[1]))
         return;
     const uint32_t second_type = s.units_ptr[unit.cargo[1]].type;
-    for (const auto& d : kRowOrder) {
+    for (const auto& d : kNeighboursUpLeftRightDown) {
         if (!suits_cargo(second_type, x + d[0], y + d[1]))
             continue;
         *a2 = direction_of(d[0], d[1]);
@@ -296,14 +285,14 @@ void AiUnit_UpgradeWaitAction(int32_t x, int32_t y, uint8_t* kind, uint8_t* argu
     const bool own_cell = x == unit.x && y == unit.y;
     switch (unit.type) {
     case 1:
-    case kMechType:
+    case kTypeHeavyFoot:
         if (Map_IsCapturableByActingUnit(x, y) == 1)
             *kind = kKindCapture;
         return;
-    case kSupplierType:
+    case kTypeApc:
         if (own_cell)
             return;
-        for (const auto& d : kRowOrder) {
+        for (const auto& d : kNeighboursUpLeftRightDown) {
             uint32_t index = 0;
             if (cell_index(s, x + d[0], y + d[1], &index) && Tile_HasUnitToSupply(x + d[0], y + d[1]) == 1) {
                 *kind = kAiActionSupply;
@@ -311,11 +300,11 @@ void AiUnit_UpgradeWaitAction(int32_t x, int32_t y, uint8_t* kind, uint8_t* argu
             }
         }
         return;
-    case kRepairBoatType: {
+    case kTypeBlackBoat: {
         if (own_cell)
             return;
         const UnitRecord* best = nullptr;
-        for (const auto& d : kRowOrder) {
+        for (const auto& d : kNeighboursUpLeftRightDown) {
             uint32_t index = 0;
             if (!cell_index(s, x + d[0], y + d[1], &index) || Tile_HasUnitToRepair(x + d[0], y + d[1]) == 0)
                 continue;
@@ -329,10 +318,10 @@ void AiUnit_UpgradeWaitAction(int32_t x, int32_t y, uint8_t* kind, uint8_t* argu
         }
         return;
     }
-    case kStealthType: dive_rule(unit, x, y, kStealthRadius, kind); return;
-    case kDivingSubType: dive_rule(unit, x, y, kSubRadius, kind); return;
-    case kLauncherA:
-    case kLauncherB: launch_rule(unit, x, y, kind, argument1, argument2); return;
+    case kTypeStealth: dive_rule(unit, x, y, kStealthRadius, kind); return;
+    case kTypeSub: dive_rule(unit, x, y, kSubRadius, kind); return;
+    case kTypeCruiser:
+    case kTypeCarrier: launch_rule(unit, x, y, kind, argument1, argument2); return;
     default: return;
     }
 }
@@ -455,7 +444,7 @@ void AiUnit_PickDirectAttackInReachOf(const UnitRecord* other)
                 continue;
             if (AiUnit_TeammateOutdamages(&s.units_ptr[slot]) == 1) {
                 int32_t open = 0;
-                for (const auto& d : kRowOrder) {
+                for (const auto& d : kNeighboursUpLeftRightDown) {
                     uint32_t near = 0;
                     if (!cell_index(s, x + d[0], y + d[1], &near)
                         || static_cast<int8_t>(RangeMap_Get(x + d[0], y + d[1])) < 0)

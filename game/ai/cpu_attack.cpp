@@ -43,8 +43,6 @@ constexpr uint8_t kAiModeLower = 3;
 constexpr uint8_t kOrderHold = 7;
 constexpr uint32_t kBaseFlagHp = 80;
 constexpr uint32_t kGroundFlagHp = 70;
-constexpr uint32_t kMechType = 2;
-constexpr uint8_t kFlagsGround = 0x07;
 
 BattleState& state()
 {
@@ -203,12 +201,12 @@ void AiUnit_PickDirectAttack()
                     continue;
                 const bool lasting = m < kept && ai_mode() == kAiModeLower && k > m;
                 if (lasting) {
-                    if (acting.type > kMechType && !cell_safe(from[0], from[1]))
+                    if (acting.type > kTypeHeavyFoot && !cell_safe(from[0], from[1]))
                         continue;
                 } else if (ai_mode() == kAiModeTwo) {
                     // Quirk: the count is of the best unit attack's firing cell, not the object's.
                     const int32_t n = fire[0] < 0 ? 0 : Ai_CountReachableAdjacentTiles(fire[0], fire[1]);
-                    if (n >= 2 && acting.type > kMechType && profile != nullptr
+                    if (n >= 2 && acting.type > kTypeHeavyFoot && profile != nullptr
                         && layer_at(kIndirectThreatLayer, from[0], from[1]) >= profile->indirectThreatLimit)
                         continue;
                 }
@@ -240,10 +238,9 @@ void AiUnit_PickDirectAttack()
             if (score == 0 || score < best)
                 continue;
             if (AiUnit_TeammateOutdamages(&t) == 1) {
-                static constexpr int32_t kOffsets[4][2] = { { 0, -1 }, { 0, 1 }, { -1, 0 }, { 1, 0 } };
                 int32_t open = 0;
                 bool own_cell_counted = false;
-                for (const auto& d : kOffsets) {
+                for (const auto& d : kNeighboursUpDownLeftRight) {
                     const int32_t nx = t.x + d[0];
                     const int32_t ny = t.y + d[1];
                     uint32_t near = 0;
@@ -290,7 +287,8 @@ void Ai_PlanIndirectAttack()
                 flags = kAiScoreWorthy;
             else if (own_side && gTerrainFactoryKind[kind] != 0)
                 flags = kAiScoreNeedsHeavyHit;
-            else if ((Ov000_gUnitStats[acting.type].kind_flags & kFlagsGround) != 0 && unit_hp(acting) <= kGroundFlagHp)
+            else if ((Ov000_gUnitStats[acting.type].kind_flags & kDomainGround) != 0
+                && unit_hp(acting) <= kGroundFlagHp)
                 flags = Map_IsOwnedNonRepairTile(acting.x, acting.y) == 0 ? kAiScoreNeedsHeavyHit : 0;
         }
     }

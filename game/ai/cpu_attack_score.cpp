@@ -10,6 +10,7 @@
 #include "game/rules/turn.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/hw_math.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 
 #include <algorithm>
@@ -22,29 +23,6 @@ namespace {
 
 using namespace ai_domain;
 
-// Unit types with their own rules in the score.
-constexpr uint32_t kFootType = 1;
-constexpr uint32_t kMechType = 2;
-constexpr uint32_t kLightRefType = 3; // reference cost of the stricter worth test
-constexpr uint32_t kHeavyTankType = 4;
-constexpr uint32_t kMidRefType = 5; // reference cost of the worth tests
-constexpr uint32_t kArtilleryType = 6;
-constexpr uint32_t kAntiAirType = 14;
-constexpr uint32_t kFighterType = 16;
-constexpr uint32_t kBomberType = 17;
-constexpr uint32_t kCruiserType = 22;
-constexpr uint32_t kDivingSubType = 24;
-constexpr uint32_t kZadideType = 26;
-// Terrain kinds of capture rescues and bonuses.
-constexpr uint32_t kTerrainHq = 8;
-constexpr uint32_t kTerrainAirport = 10;
-constexpr uint32_t kTerrainPort = 11;
-constexpr uint32_t kTerrainBase = 14;
-constexpr uint32_t kTerrainTower = 22;
-// Domain flags.
-constexpr uint8_t kFlagsAir = 0x10;
-constexpr uint8_t kFlagsNaval = 0x20;
-constexpr uint8_t kFlagsGround = 0x07;
 // AI modes of the PlayerRecord.
 constexpr uint8_t kAiModeCautious = 0;
 constexpr uint8_t kAiModeLower = 3;
@@ -264,12 +242,12 @@ int32_t AiAttack_CountTeamUnitsInReach(const UnitRecord* target)
             const UnitRecord& unit = s.units_ptr[slot];
             if (Unit_CanBeAttackedBy(&unit, target) != 1)
                 continue;
-            count += (stats_of(unit.type).kind_flags & kFlagsAir) != 0 ? 2 : 1;
+            count += (stats_of(unit.type).kind_flags & kDomainAir) != 0 ? 2 : 1;
         }
     }
     const UnitRecord* acting = s.acting_unit;
     if (acting != nullptr && Unit_CanBeAttackedBy(acting, target) == 1)
-        return count + ((stats_of(acting->type).kind_flags & kFlagsAir) != 0 ? 2 : 1);
+        return count + ((stats_of(acting->type).kind_flags & kDomainAir) != 0 ? 2 : 1);
     return count;
 }
 
@@ -319,14 +297,14 @@ bool refused_by_exchange(uint32_t arg, const Exchange& x)
 // A target about to take an HQ that is neutral or ours.
 bool is_rescue(const Exchange& x, uint32_t terrain)
 {
-    return holds_capture_points(x.target) && terrain == kTerrainHq
+    return holds_capture_points(x.target) && terrain == kKindHq
         && Unit_IsEnemyTile(x.attacker_slot, x.target.x, x.target.y) == 0 && Unit_CaptureEndsNextTurn(&x.target) == 1;
 }
 
 // The rescue of an HQ: a heavy tank capturing it counts double and goes straight on (no matchups).
 void rescue_rules(const Exchange& x, Tally& tally)
 {
-    if (x.target.type != kHeavyTankType)
+    if (x.target.type != kTypeHeavyTank)
         return;
     tally.gain = 2 * tally.gain;
     tally.matchups = false;
@@ -337,13 +315,13 @@ void rescue_rules(const Exchange& x, Tally& tally)
 bool refused_as_unworthy(uint32_t arg, const Exchange& x, int32_t gain)
 {
     if ((arg & kAiScoreWorthy) != 0
-        && (x.target_kind == kAttackUnarmed || gain < HwDiv32(cost_of(kMidRefType) * kWorthyPercent, kHpPerCost)))
+        && (x.target_kind == kAttackUnarmed || gain < HwDiv32(cost_of(kTypeTank) * kWorthyPercent, kHpPerCost)))
         return true;
-    if ((arg & kAiScoreWorthyForHeavy) == 0 || x.attacker.type == kArtilleryType || x.attacker.type <= kMechType)
+    if ((arg & kAiScoreWorthyForHeavy) == 0 || x.attacker.type == kTypeRecon || x.attacker.type <= kTypeHeavyFoot)
         return false;
     if (x.target_kind == kAttackUnarmed)
         return true;
-    const int32_t ref = x.attacker_cost < cost_of(kLightRefType) ? cost_of(kMidRefType) : cost_of(kLightRefType);
+    const int32_t ref = x.attacker_cost < cost_of(kTypeAssaultTank) ? cost_of(kTypeTank) : cost_of(kTypeAssaultTank);
     if (gain < HwDiv32(ref * kWorthyForHeavyPercent, kHpPerCost))
         return true;
     if (x.target_after != 0 && x.target_lost < kSolidHitMin)
@@ -359,7 +337,7 @@ bool refused_as_weak(const Exchange& x)
         return false;
     if (x.target_after != 0 && x.target_lost < kSolidHitMin)
         return true;
-    return x.target_kind == kAttackUnarmed && (stats_of(x.target.type).kind_flags & kFlagsNaval) != 0;
+    return x.target_kind == kAttackUnarmed && (stats_of(x.target.type).kind_flags & kDomainSea) != 0;
 }
 
 // The score of an attack on a Zadide: the highest when destroyed, else 1, or -1 (AI mode not 0, attacker neither
@@ -369,7 +347,7 @@ int32_t zadide_score(const Exchange& x)
     if (x.target_after == 0)
         return kAiScoreMax;
     const int32_t attackerKind = UnitType_GetAttackKind(x.attacker.type);
-    if (attackerKind == kAttackIndirect || x.attacker.type == kFootType || x.attacker.type == kMechType)
+    if (attackerKind == kAttackIndirect || x.attacker.type == kTypeFoot || x.attacker.type == kTypeHeavyFoot)
         return 1;
     return x.mode == kAiModeCautious ? 1 : -1;
 }
@@ -420,14 +398,14 @@ std::optional<int32_t> target_rules(uint32_t arg, const Exchange& x, uint32_t te
         return 0;
     bool specialTargets = true;
     if ((arg & kAiScoreNoWeakHits) != 0) {
-        if (x.target.type == kDivingSubType)
+        if (x.target.type == kTypeSub)
             specialTargets = false;
         else if (refused_as_weak(x))
             return 0;
     }
-    if (specialTargets && x.target.type == kZadideType)
+    if (specialTargets && x.target.type == kTypeSpecial)
         return zadide_score(x);
-    if (specialTargets && x.target.type == kHeavyTankType) {
+    if (specialTargets && x.target.type == kTypeHeavyTank) {
         heavy_tank_rules(x, tally);
         return std::nullopt;
     }
@@ -440,8 +418,8 @@ void matchup_rules(const Exchange& x, Tally& tally)
 {
     const uint32_t attacker = x.attacker.type;
     const uint32_t target = x.target.type;
-    if ((attacker == kFighterType && target == kFighterType)
-        || (attacker == kBomberType && (target == kAntiAirType || target == kCruiserType))) {
+    if ((attacker == kTypeFighter && target == kTypeFighter)
+        || (attacker == kTypeBomber && (target == kTypeAntiAir || target == kTypeCruiser))) {
         tally.gain = tally.gain + (tally.gain >> 1);
         tally.loss >>= 1;
     }
@@ -453,9 +431,9 @@ void matchup_rules(const Exchange& x, Tally& tally)
 void foot_target_rules(const Exchange& x, uint32_t terrain, Tally& tally)
 {
     const UnitRecord& t = x.target;
-    if (t.type == kFootType)
+    if (t.type == kTypeFoot)
         tally.gain = 2 * tally.gain;
-    else if (t.type == kMechType)
+    else if (t.type == kTypeHeavyFoot)
         tally.gain = (3 * tally.gain) >> 1;
     if (!holds_capture_points(t))
         return;
@@ -463,17 +441,17 @@ void foot_target_rules(const Exchange& x, uint32_t terrain, Tally& tally)
     if (tally.mult == 1)
         return;
     switch (terrain) {
-    case kTerrainHq: tally.mult = kCaptureHqWeight; break;
-    case kTerrainBase: tally.mult = kCaptureBaseWeight; break;
-    case kTerrainAirport:
-    case kTerrainPort:
-    case kTerrainTower: tally.mult = kCaptureSiteWeight; break;
+    case kKindHq: tally.mult = kCaptureHqWeight; break;
+    case kKindBase: tally.mult = kCaptureBaseWeight; break;
+    case kKindAirport:
+    case kKindPort:
+    case kKindTower: tally.mult = kCaptureSiteWeight; break;
     default: tally.mult = kCaptureOtherWeight; break;
     }
     if (Unit_CaptureEndsNextTurn(&t) == 1) {
         if (x.target_after == 0 && x.target_hp < kCaptureScaleHp)
             tally.gain = HwDiv32(tally.gain * kCaptureScaleHp, x.target_hp);
-        tally.mult = terrain == kTerrainHq ? kCaptureEndingHqFactor * tally.mult : kCaptureEndingFactor * tally.mult;
+        tally.mult = terrain == kKindHq ? kCaptureEndingHqFactor * tally.mult : kCaptureEndingFactor * tally.mult;
     }
 }
 
@@ -563,7 +541,7 @@ int AiUnit_TeammateOutdamages(const UnitRecord* target)
     const BattleState& s = state();
     const UnitRecord& acting = *s.acting_unit;
     const uint8_t flags = stats_of(acting.type).kind_flags;
-    if ((flags & (kFlagsGround | kFlagsNaval)) == 0 || UnitType_GetAttackKind(acting.type) != kAttackDirect)
+    if ((flags & (kDomainGround | kDomainSea)) == 0 || UnitType_GetAttackKind(acting.type) != kAttackDirect)
         return 0;
     if (s.fighters[1].hp == 0 || s.fighters[1].hp_lost >= 30)
         return 0;
@@ -577,7 +555,7 @@ int AiUnit_TeammateOutdamages(const UnitRecord* target)
             if (slot == 0 || slot_owner(slot) != s.current_player)
                 continue;
             const UnitRecord& u = s.units_ptr[slot];
-            if (UnitType_GetAttackKind(u.type) == kAttackIndirect || (stats_of(u.type).kind_flags & kFlagsAir) != 0
+            if (UnitType_GetAttackKind(u.type) == kAttackIndirect || (stats_of(u.type).kind_flags & kDomainAir) != 0
                 || (u.flags & kFlagActed) != 0 || holds_capture_points(u))
                 continue;
             if (own + kTeammateMargin < static_cast<int32_t>(unit_hp(u)) * Ai_BestDamage(u.type, target->type, 0))

@@ -28,6 +28,7 @@
 #include "game/rules/units.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 
 #include <algorithm>
@@ -162,7 +163,7 @@ void AiTurn_QueueBuildAtSite(int32_t site)
     BattleState& s = state();
     uint32_t type = gUnitAction.argument1;
     uint32_t order = 0;
-    bool seaType = type < kUnitTypeCount && (Ov000_gUnitStats[type].kind_flags & kSeaBit) != 0;
+    bool seaType = type < kUnitTypeCount && (Ov000_gUnitStats[type].kind_flags & kDomainSea) != 0;
     if (type >= 1 && type <= kAiProfileUnitTypes
         && static_cast<int8_t>(gAiProfile->units[type - 1].orderWeights[0]) >= 0 && !seaType) {
         uint32_t player = s.current_player;

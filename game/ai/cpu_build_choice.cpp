@@ -24,6 +24,7 @@
 #include "game/rules/map_objects.h"
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 
 using namespace rules;
@@ -32,10 +33,6 @@ namespace {
 
 using namespace ai_domain;
 
-// Unit types the choice singles out.
-constexpr uint32_t kTypeRareraderu = 9;
-constexpr uint32_t kTypeMissiles = 10;
-constexpr uint32_t kTypeAntiAir = 14;
 // The danger above which a site is refused.
 constexpr int32_t kDangerLimit = 89;
 // The landmass rating's sea-link bit, and the foot count above which no more foot units are wanted.
@@ -47,8 +44,6 @@ constexpr uint8_t kMapAir = 1u << 1;
 // The rareraderu flood, its first ring mark and the pressure weights.
 constexpr int32_t kWholeMapMoves = 110;
 constexpr uint32_t kRingMark = 111;
-constexpr uint32_t kPipeKind = 15;
-constexpr uint32_t kSeamKind = 16;
 // Two foot units' worth of HP tenths, kept over when saving.
 constexpr uint32_t kSpareFootTenths = 20;
 
@@ -118,7 +113,7 @@ uint32_t select_type(int32_t landmass)
         if ((landmass & kSeaLink) != 0 && is_foot(t) && manyFoot)
             continue;
         if (contestedRules) {
-            if (t == kTypeMissiles) {
+            if (t == kTypeArtillery) {
                 if (AiBuild_HasEnoughIndirectsForArtillery(landmass) == 1)
                     continue;
             } else if (is_ground(t) && indirect(t) && AiBuild_HasEnoughGroundIndirects(landmass) == 1) {
@@ -130,14 +125,14 @@ uint32_t select_type(int32_t landmass)
         }
         if (is_ground(t)) {
             bool counts = (is_foot(t) && !manyFoot) || t == kTypeAntiAir
-                || (UnitType_GetAttackKind(t) != kAttackDirect && t != kTypeMissiles);
+                || (UnitType_GetAttackKind(t) != kAttackDirect && t != kTypeArtillery);
             if (!counts || score / 2 < best)
                 continue;
             best = score / 2;
             chosen = t;
             continue;
         }
-        if (t == kTypeMissiles && AiBuild_HasEnoughIndirectsForArtillery(landmass) == 1)
+        if (t == kTypeArtillery && AiBuild_HasEnoughIndirectsForArtillery(landmass) == 1)
             continue;
         best = score;
         chosen = t;
@@ -166,7 +161,7 @@ void count_vehicles(uint32_t* direct, uint32_t* indirectCount)
 
 bool co_artillery_bonus()
 {
-    return GetCoRangeBonus(state().current_player, 0, 0, kTypeMissiles) > 0;
+    return GetCoRangeBonus(state().current_player, 0, 0, kTypeArtillery) > 0;
 }
 
 } // namespace
@@ -383,14 +378,13 @@ void AiSite_ScoreRareraderuNeed()
         AiSite& site = data_0229e5bc[k];
         if (site.factoryClass != kSiteGround || site.mark == kSiteQueued)
             continue;
-        static constexpr int32_t kSteps[4][2] = { { -1, 0 }, { 1, 0 }, { 0, -1 }, { 0, 1 } };
         bool nearPipe = false;
-        for (const auto& step : kSteps) {
+        for (const auto& step : kNeighboursLeftRightUpDown) {
             uint32_t cell = 0;
             if (!cell_index(s, site.x + step[0], site.y + step[1], &cell))
                 continue;
             uint32_t kind = attribute_kind(s.map_grid_ptr->terrain[cell]);
-            nearPipe = nearPipe || kind == kPipeKind || kind == kSeamKind;
+            nearPipe = nearPipe || kind == kKindPipe || kind == kKindSeam;
         }
         if (!nearPipe)
             continue;

@@ -7,6 +7,7 @@
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
 #include "game/shell/base/hw_math.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 
 #include <algorithm>
@@ -17,15 +18,6 @@ namespace {
 
 using namespace ai_domain;
 
-// Unit types the rating singles out.
-constexpr uint32_t kTypeAntiAir = 14;
-constexpr uint32_t kTypeFighter = 16;
-constexpr uint32_t kTypeBomber = 17;
-constexpr uint32_t kTypeBlackBoat = 18;
-constexpr uint32_t kTypeCarrier = 21;
-constexpr uint32_t kTypeCruiser = 22;
-constexpr uint32_t kTypeSub = 24;
-constexpr uint32_t kTypeBattleship = 25;
 // The window around the site, the ring mark, the cover that makes enemy aircraft shooters.
 constexpr int32_t kWindow = 9;
 constexpr uint32_t kRingMark = 111;
@@ -61,7 +53,7 @@ Rule rule_for(uint32_t type, uint32_t enemy, uint32_t cover)
         return Rule::Mover;
     if (type == kTypeBlackBoat && enemy == kTypeCruiser)
         return Rule::Mover;
-    if ((type == kTypeCarrier || type == kTypeBattleship) && enemy == kTypeSub)
+    if ((type == kTypeBattleship || type == kTypeCarrier) && enemy == kTypeSub)
         return Rule::Mover;
     return Rule::Shooter;
 }

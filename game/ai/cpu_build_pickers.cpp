@@ -8,6 +8,7 @@
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/units.h"
+#include "game/shell/base/shared_ids.h"
 
 using namespace rules;
 
@@ -23,9 +24,6 @@ constexpr uint32_t kAirportThreatLimit = 39;
 constexpr uint32_t kSafeSiteThreatLimit = 49;
 constexpr int32_t kSubCountDangerLimit = 59;
 constexpr int32_t kSubReachDangerLimit = 39;
-// Unit types of the port pickers.
-constexpr uint32_t kTypeCruiser = 22;
-constexpr uint32_t kTypeSub = 24;
 // The submarine floods: ring mark, whole-map movement, the HP limits.
 constexpr uint32_t kRingMark = 111;
 constexpr int32_t kWholeMapMoves = 110;

@@ -25,6 +25,7 @@
 #include "game/rules/rules_cells.h"
 #include "game/rules/units.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 
 using namespace rules;
@@ -36,22 +37,10 @@ namespace {
 
 using namespace ai_domain;
 
-// The flood that covers a whole landmass on foot, the one that covers it for the landmass rating, and the mark of the
-// cells next to a reached one.
-constexpr uint32_t kFootType = kTypeFoot;
-constexpr uint32_t kLandmassType = 5;
+// The movement of a flood that covers a whole landmass (from kTypeFoot on foot, from kTypeTank for the landmass
+// rating), and the mark of the cells next to a reached one.
 constexpr int32_t kWholeMapMoves = 110;
 constexpr uint32_t kRingMark = 111;
-// Unit types the ratings single out.
-constexpr uint32_t kTypeRareraderu = 9;
-constexpr uint32_t kTypeAntiAir = 14;
-constexpr uint32_t kTypeFighter = 16;
-constexpr uint32_t kTypeTCopter = 20;
-constexpr uint32_t kTypeLander = 23;
-constexpr uint32_t kTypeZadide = 26;
-// Terrain kinds the landmass rating singles out.
-constexpr uint32_t kKindShoal = 13;
-constexpr uint32_t kKindSeam = 16;
 // The HP above which an own unit counts as fit.
 constexpr uint32_t kFitHp = 60;
 // The naval factory bit of turn-state byte 11.
@@ -130,8 +119,7 @@ void use_range_marks()
 
 bool neighbour_holds(int32_t x, int32_t y, bool (*test)(uint32_t slot))
 {
-    static constexpr int32_t kSteps[4][2] = { { -1, 0 }, { 1, 0 }, { 0, -1 }, { 0, 1 } };
-    for (const auto& step : kSteps) {
+    for (const auto& step : kNeighboursLeftRightUpDown) {
         int32_t nx = x + step[0];
         int32_t ny = y + step[1];
         if (nx < 0 || ny < 0 || nx >= map_width() || ny >= map_height())
@@ -191,7 +179,7 @@ int AiSites_BuildGroups()
         AiSite& first = data_0229e5bc[i];
         if (first.group != -1)
             continue;
-        RangeMap_FillMoves(first.x, first.y, kFootType, kWholeMapMoves, 0);
+        RangeMap_FillMoves(first.x, first.y, kTypeFoot, kWholeMapMoves, 0);
         AiSiteGroup& group = gAiSiteGroups[groups];
         group.threat = 0;
         group.pickMark = 0;
@@ -223,7 +211,7 @@ int AiSites_BuildGroups()
                         group.threat = static_cast<uint8_t>(group.threat + 2);
                         if (is_ground(unit.type) && unit.type > kTypeHeavyFoot)
                             enemy_vehicle = true;
-                        if ((domain_of(unit.type) & kAirBit) != 0 && unit.type != kTypeTCopter)
+                        if ((domain_of(unit.type) & kDomainAir) != 0 && unit.type != kTypeTCopter)
                             enemy_air = true;
                     }
                 }
@@ -257,7 +245,7 @@ int AiSite_UnitCanReach(int32_t site, const UnitRecord* unit)
     if (entry.factoryClass == kSiteGround) {
         if (is_ground(unit->type) && range_at(unit->x, unit->y) < 0)
             return 0;
-        if ((domain_of(unit->type) & kSeaBit) != 0)
+        if ((domain_of(unit->type) & kDomainSea) != 0)
             return unit->cargo[0] != 0 ? 1 : 0;
         return 1;
     }
@@ -292,7 +280,7 @@ void AiSiteGroup_RateSurroundings(int32_t group)
         if (site.group != group)
             continue;
         use_ai_marks();
-        RangeMap_FillMoves(site.x, site.y, kLandmassType, radius, 0);
+        RangeMap_FillMoves(site.x, site.y, kTypeTank, radius, 0);
         use_range_marks();
         const uint8_t* marks = s.map_grid_ptr->ai_maps[kAiMarksLayer];
         int32_t top = site.y - radius < 0 ? 0 : site.y - radius;
@@ -323,7 +311,7 @@ void AiSiteGroup_RateSurroundings(int32_t group)
         }
         if (site.propertyCost != kSiteNoCost)
             continue;
-        RangeMap_FillMoves(site.x, site.y, kFootType, kWholeMapMoves, 0);
+        RangeMap_FillMoves(site.x, site.y, kTypeFoot, kWholeMapMoves, 0);
         for (int32_t y = 0; y < map_height(); ++y) {
             for (int32_t x = 0; x < map_width(); ++x) {
                 int8_t cost = range_at(x, y);
@@ -341,7 +329,7 @@ void AiSiteGroup_RateSurroundings(int32_t group)
 int AiSite_RateLandmass(int32_t x, int32_t y)
 {
     BattleState& s = state();
-    RangeMap_FillMoves(x, y, kLandmassType, kWholeMapMoves, 0);
+    RangeMap_FillMoves(x, y, kTypeTank, kWholeMapMoves, 0);
     RangeMap_MarkAdjacentTiles(kRingMark);
     if (map_height() == 0)
         return 1;
@@ -396,7 +384,7 @@ int func_02092134()
         AiSite& site = data_0229e5bc[k];
         if (site.mark == kSiteQueued)
             continue;
-        RangeMap_FillMoves(site.x, site.y, kFootType, kWholeMapMoves, 0);
+        RangeMap_FillMoves(site.x, site.y, kTypeFoot, kWholeMapMoves, 0);
         for (int32_t y = 0; y < map_height(); ++y) {
             for (int32_t x = 0; x < map_width(); ++x) {
                 int8_t cost = range_at(x, y);
@@ -428,8 +416,7 @@ int AiSite_NearUnguardedZadide(int32_t x, int32_t y)
     BattleState& s = state();
     if (s.players_ptr[s.current_player].power_used == kTagPowerFired)
         return 0;
-    static constexpr int32_t kSteps[4][2] = { { -1, 0 }, { 1, 0 }, { 0, -1 }, { 0, 1 } };
-    for (const auto& step : kSteps) {
+    for (const auto& step : kNeighboursLeftRightUpDown) {
         int32_t nx = x + step[0];
         int32_t ny = y + step[1];
         if (nx < 0 || ny < 0 || nx >= map_width() || ny >= map_height())
@@ -443,7 +430,7 @@ int AiSite_NearUnguardedZadide(int32_t x, int32_t y)
 int AiTile_HasEnemyZadide(int32_t x, int32_t y)
 {
     uint32_t slot = slot_at(x, y);
-    return slot != 0 && !own_team_slot(slot) && state().units_ptr[slot].type == kTypeZadide ? 1 : 0;
+    return slot != 0 && !own_team_slot(slot) && state().units_ptr[slot].type == kTypeSpecial ? 1 : 0;
 }
 
 int AiTile_HasOwnTeamUnit(int32_t x, int32_t y)

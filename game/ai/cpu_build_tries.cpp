@@ -25,6 +25,7 @@
 #include "game/rules/rules_cells.h"
 #include "game/rules/units.h"
 #include "game/shell/base/hw_math.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 
 #include <algorithm>
@@ -36,14 +37,6 @@ namespace {
 
 using namespace ai_domain;
 
-// Unit types of the tries.
-constexpr uint32_t kTypeApc = 7;
-constexpr uint32_t kTypeAntiAir = 14;
-constexpr uint32_t kTypeFighter = 16;
-constexpr uint32_t kTypeBlackBoat = 18;
-constexpr uint32_t kTypeTCopter = 20;
-constexpr uint32_t kTypeCruiser = 22;
-constexpr uint32_t kTypeLander = 23;
 // The HP of a healthy fighter; the mech chance cap; the day mechs may come.
 constexpr uint32_t kHealthyFighterHp = 50;
 constexpr int32_t kMechPercentCap = 80;
@@ -199,7 +192,7 @@ int Ai_EnemyHasAirUnit()
             continue;
         uint32_t first = (player - 1) * kUnitSlotsPerPlayer;
         for (uint32_t slot = first + 1; slot <= first + kUnitSlotsUsedPerPlayer; ++slot)
-            if (s.units_ptr[slot].type != 0 && (domain_of(s.units_ptr[slot].type) & kAirBit) != 0)
+            if (s.units_ptr[slot].type != 0 && (domain_of(s.units_ptr[slot].type) & kDomainAir) != 0)
                 return 1;
     }
     return 0;
@@ -217,7 +210,7 @@ int Ai_HasHealthyFighter()
 int Ai_CountArmedShips()
 {
     return count_own([](const UnitRecord& unit) {
-        return (domain_of(unit.type) & kSeaBit) != 0 && UnitType_GetAttackKind(unit.type) != kUnarmed;
+        return (domain_of(unit.type) & kDomainSea) != 0 && UnitType_GetAttackKind(unit.type) != kUnarmed;
     });
 }
 
@@ -236,8 +229,7 @@ void RangeMap_SpreadOverSea(uint32_t mark)
             uint32_t kind = attribute_kind(s.map_grid_ptr->terrain[s.map_grid_ptr->row_starts[y] + x]);
             if (search.cost[kind] <= 0)
                 continue;
-            static constexpr int32_t kSteps[4][2] = { { -1, 0 }, { 1, 0 }, { 0, -1 }, { 0, 1 } };
-            for (const auto& step : kSteps) {
+            for (const auto& step : kNeighboursLeftRightUpDown) {
                 int32_t nx = x + step[0];
                 int32_t ny = y + step[1];
                 if (nx < 0 || ny < 0 || nx >= header.width || ny >= header.height)

@@ -25,6 +25,7 @@
 #include "game/rules/units.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation.h"
 
@@ -48,16 +49,6 @@ constexpr uint8_t kTargetGroupOf[kUnitTypeCount]
     = { kNoGroup, 0, 0, 2, kNoGroup, 2, 1, 1, 2, 1, 1, 1, 3, 3, 2, 1, 3, 3, 7, 4, 4, 5, 6, 7, 8, 7, kNoGroup };
 // The group whose remaining HP counts twice on a naval map without air.
 constexpr uint32_t kSeaTransportGroup = 7;
-// Unit types the weighting singles out.
-constexpr uint32_t kTypeCarrierProbe = 5;
-constexpr uint32_t kTypeArtilleryLike = 6;
-constexpr uint32_t kTypeRareraderu = 9;
-constexpr uint32_t kTypeAntiAir = 14;
-constexpr uint32_t kTypeFighter = 16;
-constexpr uint32_t kTypeTCopter = 20;
-constexpr uint32_t kTypeCarrier = 21;
-constexpr uint32_t kTypeCruiser = 22;
-constexpr uint32_t kTypeSub = 24;
 // The order table's "never built".
 constexpr uint8_t kNotInOrder = 255;
 // The turn state's domain bits.
@@ -133,7 +124,7 @@ int32_t AiBuild_ScaleByReach(int32_t value, uint32_t type, uint32_t powerState)
         ? CurrentPlayer_GetUnitMaxRange(type, powerState) + 4 - Ov000_gUnitStats[type].attack_kind
         : CurrentPlayer_GetUnitMoveRange(type, powerState);
     int32_t scaled = (value * reach) >> 3;
-    if (type == kTypeArtilleryLike)
+    if (type == kTypeRecon)
         scaled >>= 1;
     return scaled;
 }
@@ -238,7 +229,7 @@ int AiBuild_PickAntiAir()
 
 int32_t AiBuild_RateAttackerVsTarget(uint32_t attacker, uint32_t target)
 {
-    uint32_t rated = attacker == kTypeAntiAir && target <= kTypeHeavyFoot ? kTypeCarrierProbe : attacker;
+    uint32_t rated = attacker == kTypeAntiAir && target <= kTypeHeavyFoot ? kTypeTank : attacker;
     int32_t damage;
     if (target == kTypeFoot)
         damage = Ai_CoPairBestDamage(rated, kTypeFoot, kPowerSuper) / 2;
@@ -255,8 +246,8 @@ int32_t AiBuild_RateAttackerVsTarget(uint32_t attacker, uint32_t target)
         damage *= 2;
     }
     uint8_t need = gAiEndActions.antiAirNeed;
-    if (attacker == kTypeSub && target == kTypeCarrier) {
-        damage *= is_air(kTypeCarrier) ? 4 : 2;
+    if (attacker == kTypeSub && target == kTypeBattleship) {
+        damage *= is_air(kTypeBattleship) ? 4 : 2;
     } else if (is_air(target)) {
         if (attacker == kTypeFighter) {
             damage *= 4;

@@ -11,6 +11,7 @@
 #include "game/rules/rules_cells.h"
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 
 #include <algorithm>
@@ -20,9 +21,6 @@ using namespace rules;
 
 namespace {
 
-// Unit types left out of a blast.
-constexpr uint32_t kBombType = 13;
-constexpr uint32_t kZadideType = 26;
 // Blast reach, the HP counted at most, the HP at or below which a unit is left out.
 constexpr int32_t kBlastRadius = 3;
 constexpr uint32_t kBlastHpCap = 51;
@@ -89,7 +87,7 @@ int32_t AiBlackBomb_ScoreExplosionAt(int32_t x, int32_t y)
             if (slot == 0)
                 continue;
             const UnitRecord& unit = s.units_ptr[slot];
-            if (unit.type == kBombType || unit.type == kZadideType
+            if (unit.type == kTypeBlackBomb || unit.type == kTypeSpecial
                 || UnitType_GetAttackKind(unit.type) == kAttackUnarmed || unit_hp(unit) <= kBlastHpFloor
                 || Map_IsTileVisible(cx, cy) == 0)
                 continue;
@@ -104,7 +102,7 @@ uint32_t AiBlackBomb_GetStartScore()
     const BattleState& s = state();
     if (s.map_header_ptr->map_id == kMapAnyBlast)
         return 1;
-    const uint32_t value = static_cast<uint32_t>(Unit_GetValuePerHp(s.current_player, kBombType));
+    const uint32_t value = static_cast<uint32_t>(Unit_GetValuePerHp(s.current_player, kTypeBlackBomb));
     return (value * unit_hp(*s.acting_unit)) >> 1;
 }
 
@@ -143,7 +141,7 @@ void AiBlackBomb_MoveTowardEnemy()
     RangeMap_FillUnitMoves(&bomb);
     for (uint32_t ring : kStrikeRings)
         RangeMap_MarkAdjacentTiles(ring);
-    const int32_t floor_value = Unit_GetValuePerHp(s.current_player, kBombType) >> 2;
+    const int32_t floor_value = Unit_GetValuePerHp(s.current_player, kTypeBlackBomb) >> 2;
     int32_t near_any = kFar, near_target = kFar;
     int32_t ax = -1, ay = -1, tx = -1, ty = -1;
     for (uint32_t player = 1; player <= kPlayerCount; ++player) {
@@ -183,7 +181,7 @@ void AiZadide_MoveToTarget()
     MapGrid& grid = *s.map_grid_ptr;
     const UnitRecord& self = *s.acting_unit;
     RangeMap_SetBuffer(grid.range_marks);
-    RangeMap_FillMoves(self.x, self.y, kZadideType, kAiSearchMaxBudget, 0);
+    RangeMap_FillMoves(self.x, self.y, kTypeSpecial, kAiSearchMaxBudget, 0);
     int32_t best_cost = kNoCost;
     int32_t best_value = 0;
     int32_t tx = kAiNoTile, ty = 0;
@@ -210,11 +208,10 @@ void AiZadide_MoveToTarget()
     }
     if (tx == kAiNoTile)
         return;
-    RangeMap_FillMoves(tx, ty, kZadideType, kAiSearchMaxBudget, 0);
+    RangeMap_FillMoves(tx, ty, kTypeSpecial, kAiSearchMaxBudget, 0);
     int32_t best = static_cast<int8_t>(RangeMap_Get(self.x, self.y));
     int32_t sx = kAiNoTile, sy = 0;
-    static constexpr int32_t kRowOrder[4][2] = { { 0, -1 }, { -1, 0 }, { 1, 0 }, { 0, 1 } };
-    for (const auto& d : kRowOrder) {
+    for (const auto& d : kNeighboursUpLeftRightDown) {
         const int32_t x = self.x + d[0];
         const int32_t y = self.y + d[1];
         uint32_t index = 0;

@@ -1,16 +1,13 @@
 // A unit type's record and its domain byte (its kind flags) as the computer player reads them: ground kinds in
-// bits 0-2, air in bit 4, sea in bit 5.
+// bits 0-2, air in bit 4, sea in bit 5 (kDomainGround, kDomainAir, kDomainSea).
 #pragma once
 
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 
 #include <cstdint>
 
 namespace ai_domain {
-
-inline constexpr uint8_t kGroundBits = 0x07;
-inline constexpr uint8_t kAirBit = 0x10;
-inline constexpr uint8_t kSeaBit = 0x20;
 
 // The record of a unit type; type 0's for a type past the table.
 inline const UnitTypeStats& stats_of(uint32_t type)
@@ -24,15 +21,15 @@ inline uint8_t domain_of(uint32_t type)
 }
 inline bool is_ground(uint32_t type)
 {
-    return (domain_of(type) & kGroundBits) != 0;
+    return (domain_of(type) & kDomainGround) != 0;
 }
 inline bool is_air(uint32_t type)
 {
-    return (domain_of(type) & kAirBit) != 0;
+    return (domain_of(type) & kDomainAir) != 0;
 }
 inline bool is_sea(uint32_t type)
 {
-    return (domain_of(type) & kSeaBit) != 0;
+    return (domain_of(type) & kDomainSea) != 0;
 }
 
 } // namespace ai_domain

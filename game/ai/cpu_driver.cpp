@@ -16,6 +16,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 
 #include <cstring>
 
@@ -40,8 +41,6 @@ AiTraceSink sink = nullptr;
 // The observer's context.
 void* sink_context = nullptr;
 
-// A computer player's controller.
-constexpr uint8_t kControllerComputer = 2;
 // Game kinds that may run linked fronts without a campaign.
 constexpr uint8_t kGameKindLinkedA = 1;
 constexpr uint8_t kGameKindLinkedB = 2;

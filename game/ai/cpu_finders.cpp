@@ -24,6 +24,7 @@
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_presentation.h"
 
@@ -52,9 +53,6 @@ constexpr uint32_t kOrderGoToTarget = 9;
 constexpr uint32_t kOrderFireOnTarget2 = 10;
 // The other-front action.
 constexpr uint8_t kActionOtherFront = 26;
-// Target types with rules of their own.
-constexpr uint32_t kTypeCruiser = 22;
-constexpr uint32_t kTypeSub = 24;
 // Damage bands of the enemy target.
 constexpr int32_t kWeakDamage = 20;
 constexpr int32_t kStrongDamage = 50;
@@ -85,7 +83,7 @@ uint32_t cell_of(int32_t x, int32_t y)
 
 bool sea_type(uint32_t type)
 {
-    return type < kUnitTypeCount && (Ov000_gUnitStats[type].kind_flags & kSeaBit) != 0;
+    return type < kUnitTypeCount && (Ov000_gUnitStats[type].kind_flags & kDomainSea) != 0;
 }
 
 bool acting_indirect()

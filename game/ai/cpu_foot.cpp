@@ -20,6 +20,7 @@
 #include "game/rules/turn.h"
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 
 using namespace rules;
@@ -32,13 +33,6 @@ constexpr uint8_t kActionAttack = 4;
 constexpr uint8_t kActionBoard = 7;
 constexpr uint8_t kActionJoin = 10;
 constexpr uint8_t kActionSilo = 22;
-// Terrain kinds with a capture bonus.
-constexpr uint32_t kKindSiloTerrain = 17;
-// Transports.
-constexpr uint32_t kTypeApc = 7;
-constexpr uint32_t kTypeBlackBoat = 18;
-constexpr uint32_t kTypeTCopter = 20;
-constexpr uint32_t kTypeLander = 23;
 // Limits of the capture pick and the joins.
 constexpr int32_t kOnlySilosAbove = 4;
 constexpr int32_t kNoScore = -1;
@@ -278,12 +272,12 @@ void AiFoot_PickCaptureTarget()
         if (value > kWholeMapMoves || visible_slot(x, y) != 0)
             return;
         uint32_t kind = attribute_kind(s.map_grid_ptr->terrain[cell_of(x, y)]);
-        if (kind != kKindSiloTerrain && turns > kOnlySilosAbove)
+        if (kind != kKindSilo && turns > kOnlySilosAbove)
             return;
         if (Map_IsSiloOrCapturableTile(x, y) != 1)
             return;
         int32_t f = has_target(me) && target_x(me) == x && target_y(me) == y ? 4 : value;
-        if (kind == kKindSiloTerrain) {
+        if (kind == kKindSilo) {
             if (f + 15 >= siloScore) {
                 siloScore = f + 15;
                 silo[0] = static_cast<int16_t>(x);
@@ -369,7 +363,7 @@ void AiFoot_PickAttackTarget()
     for_each_reached([&](int32_t x, int32_t y, int32_t value) {
         uint32_t kind = attribute_kind(s.map_grid_ptr->terrain[cell_of(x, y)]);
         uint32_t slot = visible_slot(x, y);
-        if (kind == kKindSiloTerrain && slot == 0 && value < nearestSilo) {
+        if (kind == kKindSilo && slot == 0 && value < nearestSilo) {
             nearestSilo = value;
             silo[0] = static_cast<int16_t>(x);
             silo[1] = static_cast<int16_t>(y);
@@ -400,9 +394,8 @@ void AiFoot_PickAttackTarget()
             return;
         bool take = AiUnit_TeammateOutdamages(&target) != 1;
         if (!take) {
-            static constexpr int32_t kSteps[4][2] = { { 0, -1 }, { -1, 0 }, { 1, 0 }, { 0, 1 } };
             int32_t open = 0;
-            for (const auto& step : kSteps) {
+            for (const auto& step : kNeighboursUpLeftRightDown) {
                 int32_t nx = x + step[0];
                 int32_t ny = y + step[1];
                 if (!in_map(nx, ny) || range_at(nx, ny) < 0)

@@ -15,9 +15,6 @@ using namespace rules;
 
 namespace {
 
-// Unit types the queries name.
-constexpr uint32_t kFootType = 1;
-constexpr uint32_t kMechType = 2;
 // An Infantry's reach from a site in one turn, and the mech's distance that still counts as taking it.
 constexpr int32_t kCaptureReach = 3;
 constexpr int32_t kMechTakingDistance = 3;
@@ -110,7 +107,7 @@ int Ai_IsCaptureSiteTaken(int32_t x, int32_t y)
     BattleState& s = state();
     uint8_t* marks = s.map_grid_ptr->ai_maps[kAiMarksLayer];
     RangeMap_SetBuffer(marks);
-    RangeMap_FillMoves(x, y, kFootType, kCaptureReach, 1);
+    RangeMap_FillMoves(x, y, kTypeFoot, kCaptureReach, 1);
     int answer = 0;
     uint32_t site = 0;
     if (cell_index(s, x, y, &site)) {
@@ -128,8 +125,8 @@ int Ai_IsCaptureSiteTaken(int32_t x, int32_t y)
             const UnitRecord& unit = s.units_ptr[slot];
             if (!targets_cell(unit, x, y))
                 return false;
-            if (unit.type == kFootType
-                || (unit.type == kMechType && Map_GetDistance(cx, cy, x, y) < kMechTakingDistance))
+            if (unit.type == kTypeFoot
+                || (unit.type == kTypeHeavyFoot && Map_GetDistance(cx, cy, x, y) < kMechTakingDistance))
                 answer = 1;
             return answer == 1;
         });
@@ -174,7 +171,7 @@ int AiUnit_CanReachCaptureSite(const UnitRecord* unit)
 void Ai_ClearActingUnitTarget()
 {
     UnitRecord* unit = state().acting_unit;
-    if (unit == nullptr || unit->type > kMechType)
+    if (unit == nullptr || unit->type > kTypeHeavyFoot)
         return;
     unit->computer_target = static_cast<uint16_t>((unit->computer_target & ~kAiTargetCellBits) | kAiTargetCellBits);
 }
@@ -241,7 +238,7 @@ int Ai_IsTransportStopTile(uint32_t type, int32_t x, int32_t y)
     if (!cell_index(state(), x, y, &index))
         return 0;
     const uint32_t kind = attribute_kind(state().map_grid_ptr->terrain[index]);
-    const bool foot_enters = UnitType_CanEnterTerrain(kFootType, kind) == 1;
+    const bool foot_enters = UnitType_CanEnterTerrain(kTypeFoot, kind) == 1;
     const bool own_enters = UnitType_CanEnterTerrain(type, kind) == 1;
     switch (type) {
     case 7:

@@ -33,14 +33,10 @@ namespace {
 
 using namespace ai_domain;
 
-// Foot reach of a capture site.
-constexpr uint32_t kFootType = 1;
-constexpr uint32_t kMechType = 2;
 // Property scores.
 constexpr int32_t kHqScore = 30;
 // Capture arithmetic.
 constexpr int32_t kCaptureDone = 20;
-constexpr uint8_t kFlagsGround = 0x07;
 // The phase index of the power check and its fog argument.
 constexpr uint8_t kPowerCheckPhase = 3;
 
@@ -120,7 +116,7 @@ void AiTurn_MarkReachableTiles()
         uint32_t index = 0;
         if (!cell_index(s, site.x, site.y, &index) || marks[index] != 0)
             continue;
-        RangeMap_FillMoves(site.x, site.y, kFootType, kAiSearchMaxBudget, 0);
+        RangeMap_FillMoves(site.x, site.y, kTypeFoot, kAiSearchMaxBudget, 0);
         const MapHeader& header = *s.map_header_ptr;
         for (int32_t y = 0; y < header.height; ++y)
             for (int32_t x = 0; x < header.width; ++x) {
@@ -220,7 +216,7 @@ int32_t Ai_CountTeamFootUnitsInRange()
 {
     int32_t count = 0;
     for_units_in_range([&](const UnitRecord& unit, bool own_team) {
-        if (own_team && unit.type <= kMechType && (unit.flags & kFlagCarried) == 0)
+        if (own_team && unit.type <= kTypeHeavyFoot && (unit.flags & kFlagCarried) == 0)
             ++count;
     });
     return count;
@@ -231,8 +227,8 @@ int32_t Ai_CountTeamArmedGroundUnitsInRange()
     int32_t count = 0;
     for_units_in_range([&](const UnitRecord& unit, bool own_team) {
         const UnitTypeStats& stats = stats_of(unit.type);
-        if (own_team && unit.type > kMechType && (unit.flags & kFlagCarried) == 0
-            && (stats.kind_flags & kFlagsGround) != 0 && stats.attack_kind != 0)
+        if (own_team && unit.type > kTypeHeavyFoot && (unit.flags & kFlagCarried) == 0
+            && (stats.kind_flags & kDomainGround) != 0 && stats.attack_kind != 0)
             ++count;
     });
     return count;
@@ -242,7 +238,7 @@ int32_t Ai_CountEnemyGroundUnitsInRange()
 {
     int32_t count = 0;
     for_units_in_range([&](const UnitRecord& unit, bool own_team) {
-        if (!own_team && (unit.flags & kFlagCarried) == 0 && (stats_of(unit.type).kind_flags & kFlagsGround) != 0)
+        if (!own_team && (unit.flags & kFlagCarried) == 0 && (stats_of(unit.type).kind_flags & kDomainGround) != 0)
             ++count;
     });
     return count;
@@ -252,9 +248,9 @@ int Ai_TeamFootOrEnemyVehicleInRange()
 {
     int found = 0;
     for_units_in_range([&](const UnitRecord& unit, bool own_team) {
-        if ((stats_of(unit.type).kind_flags & kFlagsGround) == 0)
+        if ((stats_of(unit.type).kind_flags & kDomainGround) == 0)
             return;
-        if ((own_team && unit.type <= kMechType) || (!own_team && unit.type >= 3))
+        if ((own_team && unit.type <= kTypeHeavyFoot) || (!own_team && unit.type >= 3))
             found = 1;
     });
     return found;

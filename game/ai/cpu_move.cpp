@@ -27,13 +27,6 @@ using namespace rules;
 
 namespace {
 
-// Unit types that dive or hide.
-constexpr uint32_t kStealthType = 12;
-constexpr uint32_t kDivingSubType = 24;
-// Terrain kinds a sea-transport seeker never stops on.
-constexpr uint32_t kKindShore = 13;
-// Domain byte of a naval-only type.
-constexpr uint8_t kNavalOnly = 0x20;
 // Starting values of the candidates.
 constexpr int32_t kFarAway = 0x7FFF;
 constexpr int32_t kThreatStart = 768;
@@ -98,13 +91,13 @@ int AiTile_IsSafeStop(int32_t x, int32_t y)
     const UnitRecord& acting = *s.acting_unit;
     const uint32_t kind = attribute_kind(grid.terrain[index]);
     const uint8_t domains = Ov000_gUnitStats[acting.type].kind_flags;
-    if (domains != kNavalOnly && UnitType_GetAttackKind(acting.type) != kAttackUnarmed && kind == kKindPort
+    if (domains != kDomainSea && UnitType_GetAttackKind(acting.type) != kAttackUnarmed && kind == kKindPort
         && Unit_IsEnemyTile(s.acting_slot, x, y) != 1)
         return 0;
     if (Ai_IsTileNeededByAlly(x, y) == 1)
         return 0;
     if ((acting.computer_target & kAiSeekingSeaTransport) != 0 && (acting.computer_target & kAiFarTarget) == 0)
-        return kind == kKindPort || kind == kKindShore ? 0 : 1;
+        return kind == kKindPort || kind == kKindShoal ? 0 : 1;
     return 1;
 }
 
@@ -125,7 +118,7 @@ void AiUnit_MoveTowardTile(int32_t tx, int32_t ty)
         start = static_cast<int8_t>(goal[own]);
     GoalPick general { start };
     GoalPick hidden { start };
-    const bool diver = acting.type == kStealthType || acting.type == kDivingSubType;
+    const bool diver = acting.type == kTypeStealth || acting.type == kTypeSub;
     const MapHeader& header = *s.map_header_ptr;
     for (int32_t y = 0; y < header.height; ++y) {
         for (int32_t x = 0; x < header.width; ++x) {

@@ -47,8 +47,6 @@ bool failed = false;
 
 // Frames of the target focus before the commit (button A ends it early).
 constexpr uint32_t kFocusFrames = 30;
-// The terrain kind of the campaign's headquarters.
-constexpr uint32_t kKindCampaignHq = 20;
 // The play counters of a human player's captures (begun, completed) and their cap.
 constexpr uint32_t kPlayCapturesBegun = 892 + 4 * 14;
 constexpr uint32_t kPlayCapturesDone = 892 + 4 * 15;

@@ -46,8 +46,6 @@ constexpr uint32_t kCoPowerFirst = 17;
 // Funds and HP limits of two routines.
 constexpr uint32_t kRichFunds = 30000;
 constexpr uint32_t kDamagedHp = 90;
-// The unit type that never counts as an enemy on a property.
-constexpr uint32_t kTypeNotCounted = 26;
 // The tag states.
 constexpr uint8_t kTagFired = 1;
 constexpr uint8_t kTagNone = 0;
@@ -120,7 +118,7 @@ int AiPowerCheck_EnemiesOnProperties(uint32_t k)
         uint32_t first = (player - 1) * kUnitSlotsPerPlayer;
         for (uint32_t slot = first + 1; slot <= first + kUnitSlotsUsedPerPlayer; ++slot) {
             const UnitRecord& unit = s.units_ptr[slot];
-            if (unit.type == 0 || unit.type == kTypeNotCounted || (unit.flags & kFlagCarried) != 0)
+            if (unit.type == 0 || unit.type == kTypeSpecial || (unit.flags & kFlagCarried) != 0)
                 continue;
             ++count;
             uint32_t cell;

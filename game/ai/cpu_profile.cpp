@@ -4,6 +4,7 @@
 #include "game/rules/map_load.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/runtime/screen_context.h"
 
@@ -22,8 +23,6 @@ constexpr uint32_t kDefaultProfileSet = 1;
 constexpr uint8_t kAiModeUpper = 1;
 constexpr uint8_t kAiModeLower = 3;
 constexpr uint8_t kTagStatePartnerTurn = 2;
-// Controller of a human player.
-constexpr uint8_t kControllerHuman = 1;
 // Factors of the randomised value.
 constexpr uint32_t kFactorMax = 100;
 

@@ -13,6 +13,7 @@
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 
 #include <utility>
@@ -35,16 +36,9 @@ enum AiClass : uint8_t {
     kClassDirect = 5,
     kClassSeaTransport = 6,
 };
-// Unit types the builders name.
-constexpr uint8_t kTypeMovementOf17 = 16;
-constexpr uint8_t kTypeTakesMovementOf16 = 17;
-constexpr uint8_t kTypeBlackBoat = 18;
-constexpr uint8_t kTypeZadide = 26;
 // The CO whose black bombs get a phase of their own, and the order that one builder keeps apart.
 constexpr uint32_t kCoBlackBombs = 9;
 constexpr uint8_t kOrderFour = 4;
-// Terrain kinds where a sea transport counts as in port.
-constexpr uint32_t kKindShoal = 13;
 
 BattleState& state()
 {
@@ -159,8 +153,8 @@ void AiQueue_SortByMovement(int descending)
 {
     sort_by(
         [](const UnitRecord& unit) {
-            if (unit.type == kTypeTakesMovementOf16)
-                return GetUnitMovement(current_player(), kTypeMovementOf17) + 1;
+            if (unit.type == kTypeBomber)
+                return GetUnitMovement(current_player(), kTypeFighter) + 1;
             return GetUnitMovement(current_player(), unit.type);
         },
         descending != 0);
@@ -218,7 +212,7 @@ void AiQueue_SortBlackBoats()
 
 void AiAction_QueueZadides()
 {
-    select([](uint32_t, const UnitRecord& u) { return u.type == kTypeZadide && not_acted(u); });
+    select([](uint32_t, const UnitRecord& u) { return u.type == kTypeSpecial && not_acted(u); });
     queue_ready(AiZadide_Act);
 }
 

@@ -21,6 +21,7 @@
 #include "game/rules/rules_cells.h"
 #include "game/rules/turn.h"
 #include "game/rules/units.h"
+#include "game/shell/base/shared_ids.h"
 
 using namespace rules;
 
@@ -33,8 +34,6 @@ constexpr uint8_t kOrderLast = 10;
 constexpr uint8_t kAiModeLower = 3;
 constexpr uint32_t kFootHealthyHp = 60;
 constexpr int32_t kCaptureDone = 20;
-// The sea transport that serves before moving while empty.
-constexpr uint32_t kServingSeaTransport = 23;
 
 BattleState& state()
 {
@@ -333,7 +332,7 @@ void AiSeaTransport_Act()
 {
     const UnitRecord& unit = acting();
     Ai_BuildThreatMaps();
-    if (unit.type == kServingSeaTransport && unit.cargo[0] == 0)
+    if (unit.type == kTypeLander && unit.cargo[0] == 0)
         func_020af5f8();
     else
         AiUnit_SeekSupply();

@@ -23,6 +23,7 @@
 #include "game/rules/rules_cells.h"
 #include "game/rules/units.h"
 #include "game/shell/base/hw_math.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 
 #include <algorithm>
@@ -31,13 +32,6 @@ using namespace rules;
 
 namespace {
 
-// Unit types.
-constexpr uint32_t kTypeBlackBoat = 18;
-constexpr uint32_t kTypeLander = 23;
-constexpr uint32_t kTypeZadide = 26;
-constexpr uint32_t kTypeProbe = 5;
-// Shore kinds.
-constexpr uint32_t kKindShoal = 13;
 // Fills, marks and limits.
 constexpr int32_t kWholeMapMoves = 110;
 constexpr uint32_t kRingMark = 111;
@@ -55,8 +49,6 @@ constexpr uint8_t kActionRepair = 24;
 // Bits.
 constexpr uint8_t kOwnSeaDomain = 1u << 5;
 constexpr uint16_t kTargetMarkBits = kAiFarTarget | kAiSeekingSeaTransport;
-constexpr uint8_t kGroundBits = 0x07;
-constexpr uint8_t kSeaBit = 0x20;
 
 BattleState& state()
 {
@@ -123,7 +115,7 @@ bool can_carry(uint32_t transportType, uint32_t cargoType)
 // A unit that may share a shore cell with the transport: no ground domain and not an indirect shooter.
 bool harmless_neighbour(const UnitRecord& unit)
 {
-    return (domain_of(unit.type) & kGroundBits) == 0 && UnitType_GetAttackKind(unit.type) != kAttackIndirect;
+    return (domain_of(unit.type) & kDomainGround) == 0 && UnitType_GetAttackKind(unit.type) != kAttackIndirect;
 }
 
 template <class Visit> void for_each_cell(Visit visit)
@@ -281,10 +273,9 @@ void AiSeaTransport_Move()
 int AiSeaTransport_FindPickupTile(int32_t x, int32_t y, int16_t* out)
 {
     BattleState& s = state();
-    static constexpr int32_t kSteps[4][2] = { { 0, -1 }, { -1, 0 }, { 1, 0 }, { 0, 1 } };
     out[0] = kNoCell;
     int32_t best = kLargest;
-    for (const auto& step : kSteps) {
+    for (const auto& step : kNeighboursUpLeftRightDown) {
         int32_t nx = x + step[0];
         int32_t ny = y + step[1];
         uint32_t cell = 0;
@@ -420,7 +411,7 @@ void AiSeaTransport_WaitNearPort()
     });
     if (portX < 0)
         return;
-    fill_into(kAiMarksLayer, portX, portY, kTypeProbe, GetUnitMovement(s.current_player, kTypeProbe), 0);
+    fill_into(kAiMarksLayer, portX, portY, kTypeTank, GetUnitMovement(s.current_player, kTypeTank), 0);
     bool fuelShort = (transport.fuel & kFuelMask) + kFuelShort < (Ov000_gUnitStats[transport.type].max_fuel & 0x7Fu);
     int32_t lowest = kLargest;
     int32_t cellX = -1;
@@ -493,7 +484,7 @@ void AiBlackBoat_RepairDamagedUnit()
         if (rv(x, y) < 0 || slot == 0 || slot == s.acting_slot || Unit_IsCurrentPlayers(slot) != 1)
             return;
         const UnitRecord& unit = s.units_ptr[slot];
-        if (unit.type == kTypeZadide || hp_of(unit) > kRepairHp)
+        if (unit.type == kTypeSpecial || hp_of(unit) > kRepairHp)
             return;
         if (static_cast<int64_t>(s.players_ptr[s.current_player].funds)
             < Unit_GetValuePerHp(s.current_player, unit.type))
@@ -531,9 +522,9 @@ void AiBlackBoat_GoToUnitInNeed()
         if (v < 0 || slot == 0 || Unit_IsCurrentPlayers(slot) != 1)
             return;
         const UnitRecord& unit = s.units_ptr[slot];
-        if (unit.type == kTypeZadide)
+        if (unit.type == kTypeSpecial)
             return;
-        if ((domain_of(unit.type) & kSeaBit) != 0) {
+        if ((domain_of(unit.type) & kDomainSea) != 0) {
             if (hp_of(unit) <= kRepairHp && v < seaBest) {
                 seaBest = v;
                 sea[0] = x;

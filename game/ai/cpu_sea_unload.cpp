@@ -23,6 +23,7 @@
 #include "game/rules/turn.h"
 #include "game/rules/units.h"
 #include "game/shell/base/hw_math.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 
 #include <cstdlib>
@@ -34,9 +35,6 @@ int (*gAiUnloadScore)() = nullptr;
 
 namespace {
 
-constexpr uint32_t kTypeApc = 7;
-constexpr uint32_t kTypeProbe = 5;
-constexpr uint32_t kKindShoal = 13;
 constexpr int32_t kWholeMapMoves = 110;
 constexpr uint8_t kUnreached = 255;
 constexpr uint8_t kUnitFlagScored = 1u << 3;
@@ -157,9 +155,8 @@ void run_strategy(int (*test)(), int (*score)())
 
 int count_free(int32_t x, int32_t y, uint32_t type)
 {
-    static constexpr int32_t kSteps[4][2] = { { 0, -1 }, { -1, 0 }, { 1, 0 }, { 0, 1 } };
     int count = 0;
-    for (const auto& step : kSteps)
+    for (const auto& step : kNeighboursUpLeftRightDown)
         if (on_map(x + step[0], y + step[1]) && AiTile_IsFreeForUnitType(x + step[0], y + step[1], type) == 1)
             ++count;
     return count;
@@ -394,12 +391,12 @@ int AiTransport_CountUnloadTiles(int32_t x, int32_t y)
     if (is_foot(second->type)) {
         if (is_foot(first->type))
             return count_free(x, y, kTypeFoot);
-        int vehicles = count_free(x, y, kTypeProbe);
+        int vehicles = count_free(x, y, kTypeTank);
         return vehicles > 1 ? vehicles : count_free(x, y, kTypeFoot);
     }
     if (!is_foot(first->type))
-        return count_free(x, y, kTypeProbe);
-    int vehicles = count_free(x, y, kTypeProbe);
+        return count_free(x, y, kTypeTank);
+    int vehicles = count_free(x, y, kTypeTank);
     return vehicles > 0 ? vehicles : count_free(x, y, kTypeFoot);
 }
 
@@ -467,11 +464,10 @@ int AiTransport_FindDropTiles(int32_t x, int32_t y, int16_t* drop1, int16_t* dro
     UnitRecord& t = transport();
     if (t.cargo[0] == 0)
         return 0;
-    static constexpr int32_t kSteps[4][2] = { { 0, -1 }, { -1, 0 }, { 1, 0 }, { 0, 1 } };
     auto best_for = [&](uint32_t cargoSlot, const int16_t* skip, int16_t* out) {
         int32_t best = -1;
         out[0] = kNoCell;
-        for (const auto& step : kSteps) {
+        for (const auto& step : kNeighboursUpLeftRightDown) {
             int32_t nx = x + step[0];
             int32_t ny = y + step[1];
             if (skip != nullptr && skip[0] == nx && skip[1] == ny)

@@ -13,6 +13,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 
 #include <algorithm>
@@ -32,15 +33,6 @@ constexpr uint8_t kDirUp = 2; // y - 1
 constexpr uint8_t kDirDown = 3; // y + 1
 constexpr uint8_t kDirLeft = 4; // x - 1
 constexpr uint8_t kDirRight = 5; // x + 1
-// Unit types with their own rules here.
-constexpr uint32_t kTypeFootUnit = 1;
-constexpr uint32_t kTypeMechUnit = 2;
-constexpr uint32_t kTypeStealthUnit = 12;
-constexpr uint32_t kTypeDivingSub = 24;
-// Domain flags of a unit type.
-constexpr uint8_t kFlagsGround = 0x07;
-constexpr uint8_t kFlagsAir = 0x10;
-constexpr uint8_t kFlagsNaval = 0x20;
 // The current player's own naval units or factories (domain byte 10, bit 5).
 constexpr uint8_t kDomainOwnNaval = 1u << 5;
 // Search budget of a foot unit before the profile's factor.
@@ -219,11 +211,11 @@ int32_t limited_budget(const UnitRecord* unit, int32_t moves)
 {
     if ((gAiTurnState[kAiDomainLow] & kDomainOwnNaval) == 0)
         return -1;
-    if ((stats_of(unit->type).kind_flags & kFlagsGround) == 0)
+    if ((stats_of(unit->type).kind_flags & kDomainGround) == 0)
         return -1;
     if ((unit->computer_order & kOrderLandmassClaim) != 0)
         return -1;
-    int32_t m = unit->type == kTypeFootUnit || unit->type == kTypeMechUnit ? kFootSearchMoves : moves;
+    int32_t m = unit->type == kTypeFoot || unit->type == kTypeHeavyFoot ? kFootSearchMoves : moves;
     int32_t f = (unit->computer_order & kOrderFarSearch) != 0 ? gAiProfile->searchMoveFar : gAiProfile->searchMoveNear;
     return std::min(m * f, kAiSearchMaxBudget);
 }
@@ -327,7 +319,7 @@ int MoveSearch_FindTileByMechSteps(int32_t x, int32_t y, uint32_t type, int32_t 
     const MoveSearchPredicate test = data_0229e174;
     return run_generations(
         x, y, 0, [&](const SearchEntry& source, uint8_t direction, uint32_t nx, uint32_t ny, Frontier& out) {
-            if (UnitType_CanEnterTerrain(kTypeMechUnit, kind_at(nx, ny)) == 0)
+            if (UnitType_CanEnterTerrain(kTypeHeavyFoot, kind_at(nx, ny)) == 0)
                 return 0;
             if (source.cost >= search.movement_points)
                 return 0;
@@ -384,7 +376,7 @@ int Ai_IsFreeCaptureSiteTile(int32_t x, int32_t y, uint32_t)
     uint32_t slot = visible_slot(x, y);
     if (slot == 0)
         return 1;
-    return slot_owner(slot) == state().current_player && state().units_ptr[slot].type > kTypeMechUnit ? 1 : 0;
+    return slot_owner(slot) == state().current_player && state().units_ptr[slot].type > kTypeHeavyFoot ? 1 : 0;
 }
 
 int AiUnit_HasFuelForTile(int32_t x, int32_t y, int32_t move_per_turn)
@@ -392,7 +384,7 @@ int AiUnit_HasFuelForTile(int32_t x, int32_t y, int32_t move_per_turn)
     const BattleState& s = state();
     const UnitRecord& unit = *s.acting_unit;
     const uint8_t flags = stats_of(unit.type).kind_flags;
-    if ((flags & (kFlagsAir | kFlagsNaval)) == 0)
+    if ((flags & (kDomainAir | kDomainSea)) == 0)
         return 1;
     const int32_t v = RangeMap_Get(x, y);
     if (v == 0)
@@ -401,9 +393,9 @@ int AiUnit_HasFuelForTile(int32_t x, int32_t y, int32_t move_per_turn)
     const int32_t extra_turns = HwDiv32(v - 1, move_per_turn);
     const int32_t left = static_cast<int32_t>(unit_fuel(unit)) - Player_GetFuelRate(s.current_player) * v;
     int32_t k = kDailyFuelOther;
-    if (unit.type == kTypeStealthUnit)
+    if (unit.type == kTypeStealth)
         k = kDailyFuelStealth;
-    else if ((flags & kFlagsAir) != 0 || unit.type == kTypeDivingSub)
+    else if ((flags & kDomainAir) != 0 || unit.type == kTypeSub)
         k = kDailyFuelAir;
     const int32_t daily = Player_GetAirFuelChange(s.current_player, unit.type) + k;
     return left >= extra_turns * daily ? 1 : 0;
@@ -411,10 +403,9 @@ int AiUnit_HasFuelForTile(int32_t x, int32_t y, int32_t move_per_turn)
 
 int32_t AiTile_GetLowestAdjacentReach(int32_t x, int32_t y)
 {
-    static constexpr int32_t kOffsets[4][2] = { { 0, -1 }, { 0, 1 }, { -1, 0 }, { 1, 0 } };
     int32_t lowest = kLowestReachNone;
     uint32_t index = 0;
-    for (const auto& d : kOffsets) {
+    for (const auto& d : kNeighboursUpDownLeftRight) {
         if (!cell_index(state(), x + d[0], y + d[1], &index))
             continue;
         const int32_t v = static_cast<int8_t>(RangeMap_Get(x + d[0], y + d[1]));
@@ -426,11 +417,10 @@ int32_t AiTile_GetLowestAdjacentReach(int32_t x, int32_t y)
 
 int32_t Ai_CountReachableAdjacentTiles(int32_t x, int32_t y)
 {
-    static constexpr int32_t kOffsets[4][2] = { { 0, -1 }, { 0, 1 }, { -1, 0 }, { 1, 0 } };
     const int32_t usable = turn_usable_movement();
     int32_t count = 0;
     uint32_t index = 0;
-    for (const auto& d : kOffsets) {
+    for (const auto& d : kNeighboursUpDownLeftRight) {
         if (!cell_index(state(), x + d[0], y + d[1], &index))
             continue;
         const int32_t v = static_cast<int8_t>(RangeMap_Get(x + d[0], y + d[1]));

@@ -36,16 +36,10 @@ constexpr uint32_t kRetreatHp = 90;
 constexpr uint32_t kJoinHp = 50;
 constexpr uint32_t kFullHp = 100;
 constexpr uint32_t kSupplyFuelStart = 100;
-// Unit types with their own rules here.
-constexpr uint32_t kMechType = 2;
-constexpr uint32_t kSupplyUnitType = 7;
-constexpr uint32_t kCarrierTypeA = 22;
-constexpr uint32_t kCarrierTypeB = 25;
 // Service modes.
 constexpr uint32_t kModeNone = 0;
 constexpr uint32_t kModeSupply = 1;
 constexpr uint32_t kModeRepair = 2;
-constexpr uint8_t kFlagsGround = 0x07;
 // Far away, for the best-cell searches.
 constexpr int32_t kFarAway = 0x7FFF;
 // The strike-site scoring of a silo launch.
@@ -114,7 +108,7 @@ bool retreat_condition(const UnitRecord& unit)
     if (unit_hp(unit) <= kRetreatHp)
         return true;
     const UnitTypeStats& stats = Ov000_gUnitStats[unit.type];
-    return (stats.kind_flags & kFlagsGround) == 0
+    return (stats.kind_flags & kDomainGround) == 0
         && unit_fuel(unit) < static_cast<uint32_t>((stats.max_fuel & 0x7F) / 2);
 }
 
@@ -214,7 +208,7 @@ void func_020af5f8()
     const uint32_t mode = service_mode(unit);
     if (mode == kModeNone)
         return;
-    if (unit.type <= kMechType)
+    if (unit.type <= kTypeHeavyFoot)
         AiUnit_LaunchSilo();
     gAiTurnState[kAiTurnFlags] = static_cast<uint8_t>(gAiTurnState[kAiTurnFlags] | kAiTurnServiceErrand);
     AiStep_DebugHook();
@@ -231,7 +225,7 @@ void AiUnit_SeekSupply()
         AiUnit_JoinDamagedUnit();
     if (service_mode(unit) != kModeSupply)
         return;
-    if (unit.type <= kMechType)
+    if (unit.type <= kTypeHeavyFoot)
         AiUnit_LaunchSilo();
     gAiTurnState[kAiTurnFlags] = static_cast<uint8_t>(gAiTurnState[kAiTurnFlags] | kAiTurnServiceErrand);
     AiStep_DebugHook();
@@ -338,7 +332,7 @@ void AiUnit_JoinDamagedUnit()
     }
     if (best == nullptr)
         return;
-    if (unit.type <= kMechType)
+    if (unit.type <= kTypeHeavyFoot)
         AiUnit_LaunchSilo();
     clear_service_mode(unit);
     hand_over(best->x, best->y, kAiActionJoin);
@@ -391,8 +385,7 @@ void AiUnit_TryAttackBeforeRepair()
             return;
         if (AiUnit_TeammateOutdamages(&s.units_ptr[slot]) == 1) {
             int32_t open = 0;
-            static constexpr int32_t kOffsets[4][2] = { { 0, -1 }, { 0, 1 }, { -1, 0 }, { 1, 0 } };
-            for (const auto& d : kOffsets) {
+            for (const auto& d : kNeighboursUpDownLeftRight) {
                 uint32_t near = 0;
                 if (!cell_index(s, x + d[0], y + d[1], &near)
                     || static_cast<int8_t>(RangeMap_Get(x + d[0], y + d[1])) < 0)
@@ -464,11 +457,11 @@ void AiUnit_GoToSupply()
         const uint32_t slot = grid.visible_units[index];
         if (slot != 0) {
             const UnitRecord& other = s.units_ptr[slot];
-            if (other.type == kCarrierTypeA || other.type == kCarrierTypeB) {
+            if (other.type == kTypeCruiser || other.type == kTypeCarrier) {
                 const uint8_t* list = Ov000_gUnitStats[other.type].cargo_rules;
                 if (r <= usable() && list != nullptr && list[unit.type + 1] != 0 && other.cargo[1] == 0)
                     hand_over(x, y, kAiActionBoard);
-            } else if (other.type == kSupplyUnitType && (other.flags & kFlagActed) != 0) {
+            } else if (other.type == kTypeApc && (other.flags & kFlagActed) != 0) {
                 int16_t from[2];
                 if (FindAttackTile(x, y, from) == 1)
                     hand_over(from[0], from[1], kAiActionWait);
@@ -505,7 +498,7 @@ int AiUnit_NeedsService()
     if (unit_hp(unit) <= kRetreatHp)
         return 1;
     const UnitTypeStats& stats = Ov000_gUnitStats[unit.type];
-    if ((stats.kind_flags & kFlagsGround) != 0)
+    if ((stats.kind_flags & kDomainGround) != 0)
         return 0;
     return unit_fuel(unit) < static_cast<uint32_t>((stats.max_fuel & 0x7F) / 2) ? 1 : 0;
 }

@@ -15,6 +15,7 @@
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
 #include "game/shell/base/hw_math.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation.h"
 
@@ -28,22 +29,9 @@ namespace {
 
 using namespace ai_domain;
 
-// Unit types with fixed roles in the threat maps.
-constexpr uint32_t kFootType = 1;
-constexpr uint32_t kMechType = 2;
-constexpr uint32_t kStealthType = 12;
-constexpr uint32_t kDuzodAvadType = 13;
-constexpr uint32_t kAntiAirType = 14;
-constexpr uint32_t kFighterType = 16;
-constexpr uint32_t kDivingSubType = 24;
-constexpr uint32_t kZadideType = 26;
 // Domain flags.
-constexpr uint8_t kFlagsGround = 0x07;
-constexpr uint8_t kFlagsAir = 0x10;
 constexpr uint8_t kDomainFlags = 0x37;
-// Hiding terrain kinds under fog, and the skill that sees into them.
-constexpr uint32_t kKindForest = 4;
-constexpr uint32_t kKindReef = 19;
+// The skill that sees into hiding terrain (forest, reef) under fog.
 constexpr uint32_t kSkillSeesHidden = 4;
 // Threat arithmetic.
 constexpr int32_t kRatedMinimum = 24; // a rated damage at or below this adds nothing
@@ -182,15 +170,15 @@ void add_enemy_unit(Variant variant, uint32_t player, uint32_t slot, uint32_t sk
     const UnitRecord* acting = s.acting_unit;
     const uint32_t acting_type = acting != nullptr ? acting->type : 0;
     const uint8_t acting_flags = stats_of(acting_type).kind_flags;
-    const bool enemy_air = (stats_of(enemy.type).kind_flags & kFlagsAir) != 0;
+    const bool enemy_air = (stats_of(enemy.type).kind_flags & kDomainAir) != 0;
     const bool dived_acting = acting != nullptr && (acting->flags & kFlagHidden) != 0;
     const uint32_t current = s.current_player;
 
     uint32_t target = acting_type;
     if (variant == Variant::Fighter)
-        target = kFighterType;
+        target = kTypeFighter;
     else if (variant == Variant::AntiAir)
-        target = kAntiAirType;
+        target = kTypeAntiAir;
 
     if (variant == Variant::IndirectOnly && enemy_air)
         return;
@@ -203,16 +191,16 @@ void add_enemy_unit(Variant variant, uint32_t player, uint32_t slot, uint32_t sk
     if ((variant == Variant::Acting || variant == Variant::DuzodAvad) && dived_acting
         && Ai_BestDamageVsDived(enemy.type, acting_type, 0) == 0)
         return;
-    if (variant != Variant::IndirectOnly && (enemy.type == kDivingSubType || enemy.type == kStealthType)
+    if (variant != Variant::IndirectOnly && (enemy.type == kTypeSub || enemy.type == kTypeStealth)
         && Unit_IsVisibleToCurrentPlayer(slot) == 0)
         return;
     if (Player_CanSeeUnitAt(current, enemy.x, enemy.y) == 0)
         return;
     const int32_t enemy_kind = UnitType_GetAttackKind(enemy.type);
-    if (variant == Variant::Fighter && UnitType_BestBaseDamage(kFighterType, enemy.type) >= kProbeTileLimit)
+    if (variant == Variant::Fighter && UnitType_BestBaseDamage(kTypeFighter, enemy.type) >= kProbeTileLimit)
         return;
     if (variant == Variant::AntiAir && enemy_kind == kAttackDirect
-        && UnitType_BestBaseDamage(kAntiAirType, enemy.type) >= kProbeTileLimit)
+        && UnitType_BestBaseDamage(kTypeAntiAir, enemy.type) >= kProbeTileLimit)
         return;
 
     const int32_t threat = Ai_UnitThreatValue(&enemy, target);
@@ -229,10 +217,10 @@ void add_enemy_unit(Variant variant, uint32_t player, uint32_t slot, uint32_t sk
             if (variant == Variant::Acting) {
                 uint32_t index = 0;
                 const bool seen_cell = cell_index(s, enemy.x, enemy.y, &index) && s.map_grid_ptr->vision[0][index] != 0;
-                if (!seen_cell && (acting_flags & kFlagsGround) != 0)
+                if (!seen_cell && (acting_flags & kDomainGround) != 0)
                     return;
             }
-            const bool air = (acting_flags & kFlagsAir) != 0;
+            const bool air = (acting_flags & kDomainAir) != 0;
             for_fire_ring(enemy, player, [&](int32_t x, int32_t y, uint32_t index) {
                 if (air || Player_CanSeeUnitAt(player, x, y) == 1)
                     add_saturating(indirect[index], threat);
@@ -267,7 +255,7 @@ void add_enemy_unit(Variant variant, uint32_t player, uint32_t slot, uint32_t sk
             && UnitType_BestBaseDamage(acting_type, enemy.type) * static_cast<int32_t>(unit_hp(*acting))
                 >= kCounterFirstLimit)
             return;
-        const bool air = (acting_flags & kFlagsAir) != 0;
+        const bool air = (acting_flags & kDomainAir) != 0;
         for_move_reach(enemy, player, [&](int32_t x, int32_t y, uint32_t index) {
             if (air || Player_CanSeeUnitAt(player, x, y) == 1)
                 direct[index] = static_cast<uint8_t>(std::max<int32_t>(direct[index], threat));
@@ -275,14 +263,14 @@ void add_enemy_unit(Variant variant, uint32_t player, uint32_t slot, uint32_t sk
         return;
     }
     case Variant::Fighter:
-        if (CounterFirst(current) == 1 && UnitType_BestBaseDamage(kFighterType, enemy.type) > kProbeCounterLimit)
+        if (CounterFirst(current) == 1 && UnitType_BestBaseDamage(kTypeFighter, enemy.type) > kProbeCounterLimit)
             return;
         for_move_reach(enemy, player, [&](int32_t, int32_t, uint32_t index) { add_saturating(direct[index], threat); });
         return;
     case Variant::AntiAir:
     case Variant::DuzodAvad:
         if (variant == Variant::AntiAir && CounterFirst(current) == 1
-            && UnitType_BestBaseDamage(kAntiAirType, enemy.type) > kProbeCounterLimit)
+            && UnitType_BestBaseDamage(kTypeAntiAir, enemy.type) > kProbeCounterLimit)
             return;
         if (variant == Variant::DuzodAvad && mode_skip)
             return;
@@ -361,9 +349,9 @@ const uint8_t* volcano_list(uint32_t variant, uint32_t* bytes)
 int32_t Ai_RatedBaseDamage(uint32_t attacker, uint32_t target)
 {
     const int32_t d = UnitType_BestBaseDamage(attacker, target);
-    if (attacker == kFighterType && target == kFighterType)
+    if (attacker == kTypeFighter && target == kTypeFighter)
         return (3 * d) >> 1;
-    if (attacker == kAntiAirType && target == kFighterType)
+    if (attacker == kTypeAntiAir && target == kTypeFighter)
         return 2 * d;
     return d;
 }
@@ -404,10 +392,9 @@ int Player_CanSeeUnitAt(uint32_t player, int32_t x, int32_t y)
     if (Tile_HasTeammateUnit(player, x, y) == 1)
         return 1;
     const uint32_t slot = s.map_grid_ptr->all_units[index];
-    if (slot != 0 && (stats_of(s.units_ptr[slot].type).kind_flags & kDomainFlags) == kFlagsAir)
+    if (slot != 0 && (stats_of(s.units_ptr[slot].type).kind_flags & kDomainFlags) == kDomainAir)
         return 1;
-    static constexpr int32_t kOffsets[4][2] = { { 0, -1 }, { 0, 1 }, { -1, 0 }, { 1, 0 } };
-    for (const auto& d : kOffsets) {
+    for (const auto& d : kNeighboursUpDownLeftRight) {
         uint32_t near = 0;
         if (cell_index(s, x + d[0], y + d[1], &near) && Tile_HasTeammateUnit(player, x + d[0], y + d[1]) == 1)
             return 1;
@@ -423,7 +410,7 @@ int Ai_UnitUsesThreatMaps(uint32_t type)
         return 0;
     if (co_id(record->co_slot[0]) != kPowerWaitingCo)
         return 1;
-    if (type == kFootType || type == kMechType)
+    if (type == kTypeFoot || type == kTypeHeavyFoot)
         return 1;
     const uint8_t phase_limit = map_fogged() ? kPhaseThreatsFromFog : kPhaseThreatsFrom;
     if (gAiTurnState[kAiPhaseIndex] > phase_limit)
@@ -444,15 +431,14 @@ void Ai_ClearThreatMaps()
 
 void Ai_AddZadideThreat(const UnitRecord* unit)
 {
-    if (unit->type != kZadideType || Player_CanSeeUnitAt(state().current_player, unit->x, unit->y) == 0)
+    if (unit->type != kTypeSpecial || Player_CanSeeUnitAt(state().current_player, unit->x, unit->y) == 0)
         return;
     const BattleState& s = state();
-    static constexpr int32_t kOffsets[4][2] = { { 0, -1 }, { 0, 1 }, { -1, 0 }, { 1, 0 } };
-    for (const auto& d : kOffsets) {
+    for (const auto& d : kNeighboursUpDownLeftRight) {
         uint32_t index = 0;
         if (!cell_index(s, unit->x + d[0], unit->y + d[1], &index))
             continue;
-        if (UnitType_CanEnterTerrain(kZadideType, attribute_kind(s.map_grid_ptr->terrain[index])) == 1)
+        if (UnitType_CanEnterTerrain(kTypeSpecial, attribute_kind(s.map_grid_ptr->terrain[index])) == 1)
             layer(kIndirectThreatLayer)[index] = kThreatMax;
     }
 }
@@ -504,19 +490,19 @@ void Ai_AddEnemyThreat(uint32_t player)
 
 void Ai_AddEnemyThreatToFighter(uint32_t player)
 {
-    if (Ai_UnitUsesThreatMaps(kFighterType) == 1)
+    if (Ai_UnitUsesThreatMaps(kTypeFighter) == 1)
         add_enemy_player(Variant::Fighter, player, 0);
 }
 
 void AiEndActions_AddEnemyThreat(uint32_t player)
 {
-    if (Ai_UnitUsesThreatMaps(kFighterType) == 1)
+    if (Ai_UnitUsesThreatMaps(kTypeFighter) == 1)
         add_enemy_player(Variant::AntiAir, player, 0);
 }
 
 void AiBlackBomb_AddEnemyThreat(uint32_t player, uint32_t skip_reach)
 {
-    if (Ai_UnitUsesThreatMaps(kDuzodAvadType) == 1)
+    if (Ai_UnitUsesThreatMaps(kTypeBlackBomb) == 1)
         add_enemy_player(Variant::DuzodAvad, player, skip_reach);
 }
 
@@ -539,18 +525,18 @@ void Ai_BuildThreatMaps()
 
 void Ai_BuildFighterThreatMaps()
 {
-    build_probe(Variant::Fighter, kFighterType, 0);
+    build_probe(Variant::Fighter, kTypeFighter, 0);
 }
 
 void AiEndActions_BuildThreatMaps()
 {
-    build_probe(Variant::AntiAir, kFighterType, 0);
+    build_probe(Variant::AntiAir, kTypeFighter, 0);
 }
 
 void func_0209b2b0(uint32_t skip_reach)
 {
     fill_ai_marks(0);
-    build_probe(Variant::DuzodAvad, kDuzodAvadType, skip_reach);
+    build_probe(Variant::DuzodAvad, kTypeBlackBomb, skip_reach);
     if (ai_mode() != kAiModeLower)
         Ai_ClearThreatInAntiAirCover();
     fill_ai_marks(kRangeUnreached);
@@ -587,7 +573,7 @@ void Ai_ClearThreatInAntiAirCover()
     const uint32_t first = (player - 1) * kUnitSlotsPerPlayer;
     for (uint32_t slot = first + 1; slot <= first + kUnitSlotsUsedPerPlayer; ++slot) {
         const UnitRecord& unit = s.units_ptr[slot];
-        if (unit.type == 0 || UnitType_BestBaseDamage(unit.type, kFighterType) == 0)
+        if (unit.type == 0 || UnitType_BestBaseDamage(unit.type, kTypeFighter) == 0)
             continue;
         if ((unit.flags & kFlagCarried) != 0 || unit_hp(unit) <= kCoverHp || unit_ammo(unit) == 0)
             continue;

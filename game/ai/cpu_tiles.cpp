@@ -32,22 +32,14 @@ using namespace ai_domain;
 constexpr int32_t kLowThreatSum = 20;
 constexpr int32_t kThreatScale = 768;
 constexpr int32_t kMovesScored = 16;
-// Terrain kinds and unit types of the end-of-move test.
-constexpr uint32_t kKindShore = 13;
-constexpr uint32_t kFootType = 1;
-constexpr uint32_t kMechType = 2;
-constexpr uint32_t kPortLanderType = 18;
-constexpr uint32_t kPortCarrierType = 23;
-constexpr uint32_t kPortPurchaseType = 21;
-constexpr int32_t kBaseNearCarrier = 6;
-constexpr int32_t kBaseNearLander = 3;
+// Distances of the end-of-move test.
+constexpr int32_t kBaseNearLander = 6;
+constexpr int32_t kBaseNearBlackBoat = 3;
 constexpr int32_t kFootGuardDistance = 3;
 constexpr int32_t kPurchaseHp = 10;
 // The order that may end anywhere.
 constexpr uint8_t kOrderAnywhere = 7;
-// Domain flags and the current player's naval bit.
-constexpr uint8_t kFlagsGround = 0x07;
-constexpr uint8_t kFlagsNaval = 0x20;
+// The current player's naval bit.
 constexpr uint8_t kDomainOwnNaval = 1u << 5;
 // The ally search around a blocking cell.
 constexpr int32_t kAllyRadius = 4;
@@ -76,18 +68,13 @@ int32_t threat_sum(uint32_t index)
     return grid.ai_maps[kDirectThreatLayer][index] + 2 * grid.ai_maps[kIndirectThreatLayer][index];
 }
 
-// The four neighbours in the visiting order of the tile choices: up, left, right, down.
-constexpr int32_t kVisitOrder[4][2] = { { 0, -1 }, { -1, 0 }, { 1, 0 }, { 0, 1 } };
-// The orthogonal neighbours in the order up, down, left, right.
-constexpr int32_t kNeighbours[4][2] = { { 0, -1 }, { 0, 1 }, { -1, 0 }, { 1, 0 } };
-
 template <class Accept> int choose_neighbour(int32_t tx, int32_t ty, int16_t out[2], Accept&& accept)
 {
     out[0] = kAiNoTile;
     int32_t best = 0;
     const bool even_frame = (rules_hooks().MainLoop_GetFrameCount() & 1u) == 0;
     uint32_t index = 0;
-    for (const auto& d : kVisitOrder) {
+    for (const auto& d : kNeighboursUpLeftRightDown) {
         const int32_t x = tx + d[0];
         const int32_t y = ty + d[1];
         if (!cell_index(state(), x, y, &index) || !accept(x, y))
@@ -255,23 +242,23 @@ int Ai_CanEndMoveAt(int32_t x, int32_t y)
             return 1;
         if (kind == kKindPort && attribute_owner(attribute) == s.current_player
             && s.players_ptr[s.current_player].funds
-                >= static_cast<uint32_t>(kPurchaseHp * Unit_GetValuePerHp(s.current_player, kPortPurchaseType)))
+                >= static_cast<uint32_t>(kPurchaseHp * Unit_GetValuePerHp(s.current_player, kTypeBattleship)))
             return 0;
-        if (acting.type == kPortCarrierType)
-            return own_base_near(x, y, kBaseNearCarrier) ? 1 : 0;
-        if (acting.type == kPortLanderType)
+        if (acting.type == kTypeLander)
             return own_base_near(x, y, kBaseNearLander) ? 1 : 0;
+        if (acting.type == kTypeBlackBoat)
+            return own_base_near(x, y, kBaseNearBlackBoat) ? 1 : 0;
         return 0;
     }
-    if (acting.type == kFootType || acting.type == kMechType)
+    if (acting.type == kTypeFoot || acting.type == kTypeHeavyFoot)
         return 1;
     if (ready_teammate_near(
-            x, y, kFootGuardDistance, [](uint32_t type) { return type == kFootType || type == kMechType; }))
+            x, y, kFootGuardDistance, [](uint32_t type) { return type == kTypeFoot || type == kTypeHeavyFoot; }))
         return 0;
     if (kind == kKindPort) {
-        const int32_t moves = GetUnitMovement(s.current_player, kPortCarrierType);
+        const int32_t moves = GetUnitMovement(s.current_player, kTypeLander);
         if (ready_teammate_near(
-                x, y, moves, [](uint32_t type) { return type == kPortLanderType || type == kPortCarrierType; }))
+                x, y, moves, [](uint32_t type) { return type == kTypeBlackBoat || type == kTypeLander; }))
             return 0;
     }
     return 1;
@@ -284,13 +271,13 @@ int Ai_IsTileNeededByAlly(int32_t x, int32_t y)
     const uint32_t team = team_of(s.current_player);
     const UnitRecord& acting = *s.acting_unit;
     if ((gAiTurnState[kAiDomainLow] & kDomainOwnNaval) != 0) {
-        for (const auto& d : kNeighbours) {
+        for (const auto& d : kNeighboursUpDownLeftRight) {
             uint32_t index = 0;
             if (!cell_index(s, x + d[0], y + d[1], &index))
                 continue;
             const uint32_t kind = attribute_kind(grid.terrain[index]);
             const uint32_t slot = grid.visible_units[index];
-            if ((kind != kKindPort && kind != kKindShore) || slot == 0 || team_of(slot_owner(slot)) != team)
+            if ((kind != kKindPort && kind != kKindShoal) || slot == 0 || team_of(slot_owner(slot)) != team)
                 continue;
             const uint16_t word = s.units_ptr[slot].computer_target;
             if ((word & kAiSeekingSeaTransport) != 0 && (word & kAiFarTarget) == 0)
@@ -298,7 +285,7 @@ int Ai_IsTileNeededByAlly(int32_t x, int32_t y)
         }
     }
     const uint8_t acting_flags = stats_of(acting.type).kind_flags;
-    for (const auto& d : kNeighbours) {
+    for (const auto& d : kNeighboursUpDownLeftRight) {
         const int32_t nx = x + d[0];
         const int32_t ny = y + d[1];
         uint32_t index = 0;
@@ -314,7 +301,7 @@ int Ai_IsTileNeededByAlly(int32_t x, int32_t y)
         if (team_of(owner) == team)
             continue;
         int32_t open = 0;
-        for (const auto& e : kNeighbours) {
+        for (const auto& e : kNeighboursUpDownLeftRight) {
             uint32_t around = 0;
             if (cell_index(s, nx + e[0], ny + e[1], &around) && range_value(nx + e[0], ny + e[1]) >= 0
                 && grid.visible_units[around] == 0)
@@ -338,9 +325,10 @@ int Ai_IsTileNeededByAlly(int32_t x, int32_t y)
                 if (!((acting.x == x && acting.y == y) || (ally.fuel & kAiWaitedMark) == 0))
                     continue;
                 const uint8_t ally_flags = stats_of(ally.type).kind_flags;
-                if ((acting_flags & kFlagsGround) != 0 && (ally_flags & kFlagsGround) != 0 && ally.type > kMechType)
+                if ((acting_flags & kDomainGround) != 0 && (ally_flags & kDomainGround) != 0
+                    && ally.type > kTypeHeavyFoot)
                     return 1;
-                if ((acting_flags & kFlagsNaval) != 0 && (ally_flags & kFlagsNaval) != 0 && ally.type > kMechType)
+                if ((acting_flags & kDomainSea) != 0 && (ally_flags & kDomainSea) != 0 && ally.type > kTypeHeavyFoot)
                     return 1;
             }
         }

@@ -19,6 +19,7 @@
 #include "game/rules/rules_cells.h"
 #include "game/rules/units.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 
 #include <algorithm>
@@ -38,7 +39,6 @@ constexpr int32_t kOtherUnitPenalty = 256;
 constexpr int32_t kNoEnemyPenalty = 512;
 constexpr int32_t kEnemyNear = 5;
 constexpr int32_t kNoBest = 0x7FFF;
-constexpr uint8_t kSeaBit = 0x20;
 constexpr uint16_t kTargetXMask = 0x3F;
 
 BattleState& state()
@@ -57,7 +57,7 @@ int AiTransport_PickFootUnit(int16_t* out)
 {
     BattleState& s = state();
     UnitRecord& transport = *s.acting_unit;
-    if (transport.type >= kUnitTypeCount || (Ov000_gUnitStats[transport.type].kind_flags & kSeaBit) != 0)
+    if (transport.type >= kUnitTypeCount || (Ov000_gUnitStats[transport.type].kind_flags & kDomainSea) != 0)
         return 0;
     RangeMap_FillMoves(transport.x, transport.y, transport.type, AiActingUnit_GetSearchMovement(), 0);
     const MapHeader& header = *s.map_header_ptr;
@@ -126,9 +126,6 @@ int AiTransport_PickFootUnit(int16_t* out)
 
 namespace {
 
-// Transport types with rules of their own.
-constexpr uint32_t kTypeApcTransport = 7;
-constexpr uint32_t kTypeTCopterTransport = 20;
 constexpr uint32_t kRingMark = 111;
 constexpr uint8_t kActionUnload = 8;
 constexpr uint8_t kUnitFlagClaimedAllowed = 1u << 5;
@@ -250,9 +247,9 @@ void AiEmptyTransport_GoToFootUnit()
             || (foot.computer_order & kAiLandmassClaim) != 0)
             continue;
         uint32_t mark = target_mark(foot);
-        if (transport.type == kTypeApcTransport && mark != 1)
+        if (transport.type == kTypeApc && mark != 1)
             continue;
-        if (transport.type == kTypeTCopterTransport && mark == 0)
+        if (transport.type == kTypeTCopter && mark == 0)
             continue;
         int32_t moves = Player_GetUnitMoveRange(s.current_player, foot.type);
         int32_t toFoot = value_in(distance, foot.x, foot.y);

@@ -20,6 +20,7 @@
 #include "game/rules/rules_hooks.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 
 using namespace rules;
 
@@ -48,8 +49,6 @@ constexpr uint8_t kLastProductionStep = 9;
 // The tag states of the CO swap step.
 constexpr uint8_t kTagFired = 1;
 constexpr uint8_t kTagNone = 0;
-// A computer player's controller.
-constexpr uint8_t kControllerComputer = 2;
 // Steps of a packed path.
 constexpr uint32_t kPathSteps = 12;
 

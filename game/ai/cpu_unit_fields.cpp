@@ -13,18 +13,13 @@
 #include "game/rules/rules_cells.h"
 #include "game/rules/turn.h"
 #include "game/rules/units.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 
 using namespace rules;
 
 namespace {
 
-// Unit types the claims and queries name.
-constexpr uint32_t kTypeMech = kTypeHeavyFoot;
-constexpr uint8_t kTypeCarrierProbe = 5; // the type whose flood covers a whole landmass
-constexpr uint8_t kTypeArtilleryLike = 6; // never a strong ally
-constexpr uint8_t kTypeCruiser = 22;
-constexpr uint8_t kTypeSub = 24;
 // The whole-landmass flood's movement, and the mark of cells next to a reached one.
 constexpr int32_t kLandmassMovement = 110;
 constexpr uint32_t kAdjacentMark = 111;
@@ -37,11 +32,8 @@ constexpr uint32_t kWeightCap = 63;
 constexpr uint32_t kWeightSaturate = 62;
 // A range-map cell that no flood reached.
 constexpr uint8_t kUnreached = 255;
-// Domain bits: bit 0 ground, 1 air, 2 naval; the unit-type flags that give air and naval.
+// Factory domain bits: bit 0 ground, 1 air, 2 naval.
 constexpr uint8_t kDomainMask = 7;
-constexpr uint8_t kKindFlagsGround = 0x07;
-constexpr uint8_t kKindFlagsAir = 0x10;
-constexpr uint8_t kKindFlagsNaval = 0x20;
 // The action kind of a capture.
 constexpr uint32_t kKindCapture = 3;
 
@@ -188,9 +180,9 @@ void AiTurn_FindUnitDomains()
             if (unit.type == 0 || unit.type >= kUnitTypeCount)
                 continue;
             uint8_t flags = Ov000_gUnitStats[unit.type].kind_flags;
-            if ((flags & kKindFlagsNaval) != 0) {
+            if ((flags & kDomainSea) != 0) {
                 word |= 1u << 2 | (own ? 1u << 5 : 0) | (enemy ? 1u << 8 : 0);
-            } else if ((flags & kKindFlagsAir) != 0) {
+            } else if ((flags & kDomainAir) != 0) {
                 word |= 1u << 1 | (own ? 1u << 4 : 0) | (enemy ? 1u << 7 : 0);
             }
         }
@@ -204,7 +196,7 @@ void AiTurn_BuildCaptureMap()
     BattleState& s = state();
     uint32_t player = s.current_player;
     int32_t foot_moves = Player_GetUnitMoveRange(player, kTypeFoot);
-    int32_t mech_moves = Player_GetUnitMoveRange(player, kTypeMech);
+    int32_t mech_moves = Player_GetUnitMoveRange(player, kTypeHeavyFoot);
     uint8_t* capture = s.map_grid_ptr->ai_maps[kCaptureMapLayer];
     const uint32_t cells = cell_count(s);
     for (uint32_t cell = 0; cell < cells && cell < kMapMaxCells; ++cell)
@@ -235,7 +227,7 @@ void AiTurn_BuildCaptureMap()
 void AiTurn_ClaimCaptureTargets()
 {
     for_each_own_unit([](uint32_t slot, UnitRecord& unit) {
-        if ((unit.type != kTypeFoot && unit.type != kTypeMech) || (unit.computer_order & kAiClaimRequest) == 0)
+        if ((unit.type != kTypeFoot && unit.type != kTypeHeavyFoot) || (unit.computer_order & kAiClaimRequest) == 0)
             return;
         BattleState& s = state();
         ActingScope scope(slot);
@@ -275,7 +267,7 @@ void AiTurn_ClaimCaptureTargets()
 void AiTurn_ReleaseCaptureClaims()
 {
     for_each_own_unit([](uint32_t, UnitRecord& unit) {
-        if ((unit.type != kTypeFoot && unit.type != kTypeMech) || (unit.computer_order & kAiClaimRequest) == 0)
+        if ((unit.type != kTypeFoot && unit.type != kTypeHeavyFoot) || (unit.computer_order & kAiClaimRequest) == 0)
             return;
         BattleState& s = state();
         bool targeted = target_x(unit) != kAiTargetNoX;
@@ -306,11 +298,11 @@ int AiUnit_ClaimLandmass()
     UnitRecord* unit = s.acting_unit;
     if (unit == nullptr || unit->type == 0 || unit->type >= kUnitTypeCount
         || (gAiTurnState[kAiDomainHigh] & (1u << 1)) == 0 || (gAiTurnState[kAiDomainLow] & (1u << 5)) == 0
-        || (Ov000_gUnitStats[unit->type].kind_flags & kKindFlagsGround) == 0
+        || (Ov000_gUnitStats[unit->type].kind_flags & kDomainGround) == 0
         || UnitType_GetAttackKind(unit->type) != kAttackDirect || (unit->computer_order & kAiLandmassClaim) != 0)
         return 0;
     RangeMap_SetBuffer(s.map_grid_ptr->range_marks);
-    RangeMap_FillMoves(unit->x, unit->y, kTypeCarrierProbe, kLandmassMovement, 0);
+    RangeMap_FillMoves(unit->x, unit->y, kTypeTank, kLandmassMovement, 0);
     uint32_t properties = 0;
     uint32_t claims = 0;
     uint32_t foot_claims = 0;
@@ -329,7 +321,7 @@ int AiUnit_ClaimLandmass()
             if (slot != 0 && slot_owner(slot) == s.current_player
                 && (s.units_ptr[slot].computer_order & kAiLandmassClaim) != 0) {
                 ++claims;
-                if (s.units_ptr[slot].type == kTypeFoot || s.units_ptr[slot].type == kTypeMech)
+                if (s.units_ptr[slot].type == kTypeFoot || s.units_ptr[slot].type == kTypeHeavyFoot)
                     ++foot_claims;
             }
         }
@@ -337,7 +329,7 @@ int AiUnit_ClaimLandmass()
     if (properties == 0)
         return 0;
     bool covered;
-    if (unit->type == kTypeFoot || unit->type == kTypeMech)
+    if (unit->type == kTypeFoot || unit->type == kTypeHeavyFoot)
         covered = (properties <= 3 && foot_claims >= 1) || (properties >= 4 && foot_claims >= 2);
     else
         covered = (properties <= 3 && claims >= 1) || (properties >= 4 && properties <= 6 && claims > foot_claims)
@@ -387,8 +379,8 @@ int AiTile_HasStrongAllyInReach(int32_t x, int32_t y, const UnitRecord* target)
             const UnitRecord& ally = s.units_ptr[slot];
             if (team_of(slot_owner(slot)) != team_of(slot_owner(acting_slot))
                 || UnitType_BestBaseDamage(ally.type, target->type) == 0
-                || UnitType_GetAttackKind(ally.type) != kAttackDirect || ally.type <= kTypeMech
-                || ally.type == kTypeArtilleryLike || unit_hp(ally) < kStrongAllyHp)
+                || UnitType_GetAttackKind(ally.type) != kAttackDirect || ally.type <= kTypeHeavyFoot
+                || ally.type == kTypeRecon || unit_hp(ally) < kStrongAllyHp)
                 continue;
             if ((ally.flags & kFlagActed) == 0
                 || s.map_grid_ptr->ai_maps[kIndirectThreatLayer][cell] >= gAiActiveUnitProfile->indirectThreatLimit) {

@@ -17,6 +17,7 @@
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/keypad.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 #include "platform/env.h"
 
@@ -49,10 +50,6 @@ constexpr int32_t kQueuedRecorded = -2;
 constexpr int32_t kQueuedMenu = -1;
 constexpr int32_t kQueuedWait = 0;
 constexpr int32_t kQueuedAttack = 1;
-// The human controller.
-constexpr uint8_t kControllerHuman = 1;
-// Unit types that have a pose on the map.
-constexpr uint32_t kLastUnitType = 26;
 
 // Pointer tracking of port_battle_pointer: a press is followed, whether it landed in a menu, the cell or row of the
 // press, and whether the pointer left that cell or row.
@@ -822,8 +819,7 @@ int show_unit_range(int32_t mode)
         marks[index] = kRangeUnreached;
         if (indirect != 0) {
             RangeMap_MarkAttackRange(x, y, unit);
-            static const int32_t kNeighbours[4][2] = { { -1, 0 }, { 0, -1 }, { 1, 0 }, { 0, 1 } };
-            for (const auto& d : kNeighbours) {
+            for (const auto& d : kNeighboursLeftUpRightDown) {
                 uint32_t near = 0;
                 if (cell_index(s, x + d[0], y + d[1], &near))
                     marks[near] = 0;
@@ -848,7 +844,6 @@ int32_t port_battle_route(int32_t x, int32_t y, const int32_t** xs, const int32_
         return 0;
     int32_t best = static_cast<int8_t>(RangeMap_Get(x, y));
     uint32_t count = 0;
-    static const int32_t kSteps[4][2] = { { -1, 0 }, { 0, -1 }, { 1, 0 }, { 0, 1 } };
     for (;;) {
         if (count == kWalkMaxCells)
             return 0;
@@ -860,7 +855,7 @@ int32_t port_battle_route(int32_t x, int32_t y, const int32_t** xs, const int32_
         int32_t next_x = -1;
         int32_t next_y = -1;
         int32_t next_value = best;
-        for (const auto& step : kSteps) {
+        for (const auto& step : kNeighboursLeftUpRightDown) {
             const int32_t nx = x + step[0];
             const int32_t ny = y + step[1];
             if (!on_map(nx, ny))
@@ -1174,7 +1169,7 @@ int port_battle_selected_unit_slot()
     const BattleState& s = state();
     const uint32_t slot = s.acting_slot;
     const uint32_t type = s.units_ptr[slot].type;
-    return type >= 1 && type <= kLastUnitType ? static_cast<int>(slot) : 0;
+    return type >= kTypeFirst && type <= kTypeLast ? static_cast<int>(slot) : 0;
 }
 
 int port_battle_selected_pose(uint32_t slot, int32_t* facing, uint32_t* frames)

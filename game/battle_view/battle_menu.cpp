@@ -19,6 +19,7 @@
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/keypad.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_ui.h"
 #include "game/shell/port/sdl_bindings.h"
 #include "game/shell/runtime/game_records.h"
@@ -95,8 +96,6 @@ constexpr uint32_t kTextCommand[13] = {
 constexpr uint32_t kTextFireBlocked = 0xc0000049;
 constexpr uint32_t kTextHide = 0xc000005b;
 constexpr uint32_t kTextAppear = 0xc000005c;
-// The unit type whose Dive and Surface rows read Hide and Appear.
-constexpr uint8_t kHidingType = 12;
 // The command menu lists its actions in this order (after the Join and Load cases).
 constexpr int32_t kCommandOrder[11] = { kCommandFire, kCommandCapture, kCommandLaunch, kCommandDrop1, kCommandDrop2,
     kCommandSupply, kCommandRepair, kCommandWait, kCommandSend, kCommandDive, kCommandSurface };
@@ -277,7 +276,7 @@ void build_destination()
         return;
     }
     const UnitRecord* unit = front().acting_unit;
-    const bool hiding = unit != nullptr && unit->type == kHidingType;
+    const bool hiding = unit != nullptr && unit->type == kTypeStealth;
     for (int32_t action : kCommandOrder) {
         bool listed = false;
         bool disabled = false;

@@ -56,7 +56,6 @@ constexpr uint32_t kRepairIcons[3] = { 48, 49, 50 };
 // The icon of each entry of art_Ov000_gTerrainPanelMoveTypes_int.
 constexpr uint32_t kMoveIcons[9] = { 30, 31, 29, 28, 33, 32, 34, 35, 36 };
 // Movement-cost tables: a row of 32 signed bytes per movement type; type 8 is listed after progress flag 59 only.
-constexpr uint32_t kMoveTypes = 9;
 constexpr uint32_t kMoveCostModes = 4;
 constexpr uint32_t kPowerStates = 3;
 constexpr int32_t kGatedMoveType = 8;
@@ -401,10 +400,10 @@ uint32_t battle_panel_moves(uint32_t kind, BattlePanelMove out[kBattlePanelMoveS
     // Fixed: a table shorter than the nine rows lists only the rows it holds.
     const uint64_t length = Co_BoundTableLength(table);
     uint32_t slot = 0;
-    for (uint32_t entry = 0; entry < kMoveTypes && slot < kBattlePanelMoveSlots; ++entry) {
+    for (uint32_t entry = 0; entry < kMoveTypeCount && slot < kBattlePanelMoveSlots; ++entry) {
         const int32_t type = art_Ov000_gTerrainPanelMoveTypes_int[entry];
         // Fixed: a movement type outside 0..8 is skipped rather than read outside the table.
-        if (type < 0 || type >= static_cast<int32_t>(kMoveTypes)
+        if (type < 0 || type >= static_cast<int32_t>(kMoveTypeCount)
             || static_cast<uint64_t>(type) * kTerrainKindCount + kind >= length)
             continue;
         const int32_t cost = static_cast<int8_t>(table[static_cast<uint32_t>(type) * kTerrainKindCount + kind]);

@@ -15,6 +15,7 @@
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
 #include "game/rules/vision.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation.h"
 
@@ -24,15 +25,6 @@ namespace {
 
 // The cheapest cost a firing cell may have, plus one.
 constexpr int32_t kNoCost = 111;
-// Unit types the commands test.
-constexpr uint32_t kTypeInfantry = kTypeFoot;
-constexpr uint32_t kTypeMech = kTypeHeavyFoot;
-constexpr uint32_t kTypeSupply = 7;
-constexpr uint32_t kTypeRepair = 18;
-constexpr uint32_t kTypeSub = 24;
-// Headquarters-class terrain kinds.
-constexpr uint32_t kKindHq = 8;
-constexpr uint32_t kKindCampaignHq = 20;
 // Capture points that make a property change hands.
 constexpr uint32_t kCaptureComplete = 20;
 // Play counters raised for a human player: captures begun, captures completed, units dropped.
@@ -42,8 +34,7 @@ constexpr uint32_t kPlayUnitsDropped = 892 + 4 * 32;
 constexpr uint32_t kPlayCounterMax = 999999;
 // The Send command's campaign trigger value.
 constexpr uint32_t kSendTrigger = 46;
-// The human controller; rain.
-constexpr uint8_t kControllerHuman = 1;
+// Rain.
 constexpr uint8_t kRain = 2;
 // HP of a full unit, in tenths.
 constexpr uint32_t kFullHp = 100;
@@ -128,13 +119,10 @@ void refill(UnitRecord& unit)
     unit.fuel = static_cast<uint8_t>((unit.fuel & 0x80u) | (stats.max_fuel & kFuelMask));
 }
 
-// The four neighbours {dx, dy}.
-constexpr int32_t kNeighbours[4][2] = { { -1, 0 }, { 0, -1 }, { 1, 0 }, { 0, 1 } };
-
 // A unit of the current player (not the acting one, not carried) next to (x, y) lacks ammunition or fuel.
 bool supply_neighbour(int32_t x, int32_t y)
 {
-    for (const auto& d : kNeighbours) {
+    for (const auto& d : kNeighboursLeftUpRightDown) {
         const uint32_t slot = any_slot(x + d[0], y + d[1]);
         if (slot == 0 || slot == acting_slot() || slot_owner(slot) != state().current_player)
             continue;
@@ -147,7 +135,7 @@ bool supply_neighbour(int32_t x, int32_t y)
 
 bool repair_neighbour(int32_t x, int32_t y)
 {
-    for (const auto& d : kNeighbours)
+    for (const auto& d : kNeighboursLeftUpRightDown)
         if (Tile_HasUnitToRepair(x + d[0], y + d[1]) != 0)
             return true;
     return false;
@@ -527,7 +515,7 @@ int port_battle_support_available(int32_t command)
     battle_from_cell(&x, &y);
     switch (command) {
     case kCommandLoad: return RangeMap_Get(x, y) <= kRangeMaxMove && Tile_HasTransportToBoard(x, y) != 0 ? 1 : 0;
-    case kCommandSupply: return type == kTypeSupply && supply_neighbour(x, y) ? 1 : 0;
+    case kCommandSupply: return type == kTypeApc && supply_neighbour(x, y) ? 1 : 0;
     case kCommandDive: return (type == kTypeSub || type == kTypeStealth) && (unit->flags & kFlagHidden) == 0 ? 1 : 0;
     case kCommandSurface: return (type == kTypeSub || type == kTypeStealth) && (unit->flags & kFlagHidden) != 0 ? 1 : 0;
     case kCommandDrop1:
@@ -535,7 +523,7 @@ int port_battle_support_available(int32_t command)
         const uint32_t i = static_cast<uint32_t>(command - kCommandDrop1);
         return unit->cargo[i] != 0 && Transport_CanUnloadCargo(unit, x, y, i) != 0 ? 1 : 0;
     }
-    case kCommandCapture: return (type == kTypeInfantry || type == kTypeMech) && capturable(x, y) ? 1 : 0;
+    case kCommandCapture: return (type == kTypeFoot || type == kTypeHeavyFoot) && capturable(x, y) ? 1 : 0;
     case kCommandJoin: {
         const uint32_t other = visible_slot(x, y);
         return other != 0 && other != acting_slot() && RangeMap_Get(x, y) <= kRangeMaxMove
@@ -543,14 +531,14 @@ int port_battle_support_available(int32_t command)
             ? 1
             : 0;
     }
-    case kCommandRepair: return type == kTypeRepair && repair_neighbour(x, y) ? 1 : 0;
+    case kCommandRepair: return type == kTypeBlackBoat && repair_neighbour(x, y) ? 1 : 0;
     case kCommandSend:
         return gBattleCommand.dropping < 0 && gBattleCommand.repairing == 0
                 && port_cross_front_can_transfer(acting_slot(), x, y) != 0
             ? 1
             : 0;
     case kCommandLaunch:
-        return (type == kTypeInfantry || type == kTypeMech)
+        return (type == kTypeFoot || type == kTypeHeavyFoot)
                 && battle_view_hooks().port_campaign_satellite_can_launch(x, y) != 0
             ? 1
             : 0;
@@ -610,7 +598,7 @@ int port_battle_support_action(int32_t command)
             return 0;
         break;
     case kCommandSupply:
-        for (const auto& d : kNeighbours) {
+        for (const auto& d : kNeighboursLeftUpRightDown) {
             const uint32_t slot = any_slot(x + d[0], y + d[1]);
             if (slot == 0 || slot == acting_slot() || slot_owner(slot) != state().current_player)
                 continue;

@@ -68,8 +68,7 @@ constexpr uint32_t kSuperOnlyCo = 11;
 constexpr uint32_t kSkillIds = 128;
 constexpr uint32_t kSkillsListed = 4;
 constexpr uint32_t kTextSkillsTitle = 0x80000038;
-// The unit type shown on the modifier page only once its progress flag is set.
-constexpr uint8_t kLateType = 26;
+// The progress flag that shows kTypeSpecial on the modifier page.
 constexpr uint32_t kLateTypeFlag = 43;
 // Combat classes without a firepower icon.
 constexpr int32_t kNoFirepowerClassA = 9;
@@ -338,7 +337,7 @@ void draw_modifiers(uint32_t* pixels, uint32_t slot)
         const uint8_t type = co_info_unit_rows[j];
         if (type == 0 || type >= kUnitTypeCount)
             continue;
-        if (type == kLateType && hooks().GameFlag_IsSet(kLateTypeFlag) == 0)
+        if (type == kTypeSpecial && hooks().GameFlag_IsSet(kLateTypeFlag) == 0)
             continue;
         const int32_t w = 48 * static_cast<int32_t>(j % 5);
         const int32_t n = 24 * static_cast<int32_t>(j / 5);
@@ -454,7 +453,7 @@ void co_unit_icon(uint32_t* pixels, uint32_t player, uint32_t type, int32_t x, i
     uint32_t first = 0;
     if (preview.co != 0) {
         army = preview.army;
-        if (army < 1 || army > 5 || type > 26)
+        if (army < kArmyFirst || army > kArmyLast || type > kTypeLast)
             return;
         first = data_ov000_022f5d88[(army - 1) * kUnitTypeCount + type] * 4u;
     } else {

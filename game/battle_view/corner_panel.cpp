@@ -101,7 +101,6 @@ constexpr int32_t kRightRest = 164;
 constexpr int32_t kLeftReentry = -90;
 constexpr int32_t kRightReentry = 258;
 constexpr int32_t kPanelHeight = 56;
-constexpr uint32_t kHqKind = 8;
 constexpr int32_t kUrbanCapturePoints = 20;
 constexpr int32_t kMaxForecast = 999;
 // Badge numbers of the panel's unit icons; badge b is tile b - 136 of the unit badge art.
@@ -110,8 +109,6 @@ constexpr uint32_t kBadgeCargo = 149;
 constexpr uint32_t kBadgeCapture = 153;
 constexpr uint32_t kBadgeHidden = 157;
 constexpr uint32_t kBadgeArtFirst = 136;
-// Unit type with its own fuel sprite.
-constexpr uint32_t kSpecialFuelType = 26;
 // Tiles of the unit icon art (data_021406f8 holds 13,056 bytes).
 constexpr uint32_t kIconArtTiles = 13056 / kCornerTileBytes;
 
@@ -588,9 +585,9 @@ void draw_terrain(
     Place at = place(panel, kItemTerrainPlate, panel.terrain_column);
     put_one(at.x, at.y, data_02166348, kTerrainPlateBase);
 
-    const bool ownerShown = seen(state, cellX, cellY) || kind == kHqKind;
+    const bool ownerShown = seen(state, cellX, cellY) || kind == kKindHq;
     const uint8_t* picture = corner_terrain_tiles[kind];
-    if (kind == kHqKind) {
+    if (kind == kKindHq) {
         uint32_t colourSlot = state.players_ptr[owner].colour_slot;
         if (colourSlot < 1 || colourSlot > kArmies)
             colourSlot = 1;
@@ -627,7 +624,7 @@ void draw_hp(Place at, uint32_t hp, bool hidden)
 // The fuel figure, or the fuel sprite of the unit type that has one.
 void draw_fuel(Place at, const UnitRecord& unit)
 {
-    if (unit.type == kSpecialFuelType) {
+    if (unit.type == kTypeSpecial) {
         put_one(at.x, at.y, data_02166320, 0);
         return;
     }

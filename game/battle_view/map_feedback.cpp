@@ -11,6 +11,7 @@
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_hooks.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/base/sprite_sizes.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/runtime/rom_files.h"
@@ -42,8 +43,6 @@ constexpr uint32_t kKindLastGround = 11;
 constexpr uint32_t kKindAttack = 16;
 // The cursor palette entry that takes the cycling colour.
 constexpr uint32_t kCyclingEntry = 4;
-// The computer controller.
-constexpr uint8_t kControllerComputer = 2;
 // Bytes of the animation bank that may be read.
 constexpr uint32_t kBankBytes = sizeof(art_data_0213a7d0_u8);
 // One sprite entry of a cell.

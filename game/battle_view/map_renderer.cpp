@@ -15,6 +15,7 @@
 #include "game/rules/vision.h"
 #include "game/rules/weather.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_presentation.h"
@@ -61,13 +62,6 @@ constexpr uint32_t kLastAnimatedModel = 218;
 constexpr uint8_t kDrawTall = 0;
 constexpr uint8_t kDrawTallRaised = 1;
 constexpr uint8_t kDrawObjectOverlay = 2;
-// Terrain kinds the renderer treats specially.
-constexpr uint8_t kKindPlain = 1;
-constexpr uint8_t kKindMountain = 3;
-constexpr uint8_t kKindHeadquarters = 8;
-constexpr uint8_t kKindMinicannon = 21;
-constexpr uint8_t kKindVolcano = 28;
-constexpr uint8_t kKindSurvivalObject = 31;
 constexpr uint16_t kObjectKindMask = 0x3C0;
 constexpr uint16_t kObjectKindVolcano = 0x80;
 constexpr uint16_t kObjectKindSurvival = 0x200;
@@ -102,7 +96,6 @@ constexpr int32_t kPoseFoot = 128;
 constexpr int32_t kPoseLeft = 104;
 constexpr int32_t kPoseTop = 80;
 constexpr int32_t kPoseSize = 48;
-constexpr uint32_t kControllerComputer = 2;
 // Half the screen in pixels (at S = 1), and the texels of a 16-texel cell per map pixel: 16 / 16.125 keeps a point
 // at the very right or bottom edge of a cell on texel 15.
 constexpr double kHalfScreenWidth = 128.0;
@@ -1096,7 +1089,7 @@ uint32_t camera_cell(int32_t x, int32_t y)
     const uint32_t cell = grid.row_starts[y] + static_cast<uint32_t>(x);
     uint32_t code = grid.tile_codes[cell];
     const uint8_t kind = grid.terrain[cell] & 31u;
-    if ((header.fog != 0 || header.weather == kWeatherRain) && grid.vision[1][cell] == 0 && kind != kKindHeadquarters) {
+    if ((header.fog != 0 || header.weather == kWeatherRain) && grid.vision[1][cell] == 0 && kind != kKindHq) {
         const int32_t group = owner_group(code);
         if (group >= 0)
             code = art_gOwnerCellCodes_u16[static_cast<uint32_t>(group) * kOwnerGroupSize];

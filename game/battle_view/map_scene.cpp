@@ -9,6 +9,7 @@
 #include "game/rules/battle_state.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/runtime/screen_context.h"
 
@@ -26,11 +27,9 @@ constexpr uint32_t kLastRecapId = 268;
 constexpr uint32_t kEditorPreset = 1;
 // Unit bytes: type in bits 0-5, army slot in bits 6-7.
 constexpr uint8_t kUnitTypeMask = 0x3F;
-constexpr uint32_t kLastUnitType = 26;
 constexpr uint16_t kFullHp = 100;
 // Armies: the neutral byte and players 1..4.
 constexpr uint32_t kArmyBytes = 5;
-constexpr uint8_t kLastArmy = 5;
 // The editor scroll keeps the cursor's cell 32 pixels from the view's left and top edges and 48 from its right
 // and bottom edges, moving 4 pixels a frame; the cursor glides 4 pixels a frame over at most one cell.
 constexpr int32_t kScrollNearMargin = 32;
@@ -177,7 +176,7 @@ int private_draw(const uint16_t* tile_codes, const uint8_t* attributes, const ui
     if (tile_codes == nullptr || attributes == nullptr || armies == nullptr || pixels == nullptr)
         return -1;
     for (uint32_t i = 0; i < kArmyBytes; ++i)
-        if (armies[i] > kLastArmy)
+        if (armies[i] > kArmyLast)
             return -1;
     BattleState* real = port_current_battle();
     if (real == nullptr)
@@ -225,7 +224,7 @@ int private_draw(const uint16_t* tile_codes, const uint8_t* attributes, const ui
                 continue;
             const uint32_t type = units[cell] & kUnitTypeMask;
             const uint32_t army = units[cell] >> 6;
-            if (type < 1 || type > kLastUnitType || placed[army] >= kUnitSlotsUsedPerPlayer)
+            if (type < kTypeFirst || type > kTypeLast || placed[army] >= kUnitSlotsUsedPerPlayer)
                 continue;
             const uint32_t slot = army * kUnitSlotsPerPlayer + ++placed[army];
             UnitRecord& unit = editor_units[slot];

@@ -8,6 +8,7 @@
 #include "game/rules/battle_state.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_presentation_tables.h"
@@ -45,8 +46,6 @@ constexpr uint32_t kMaxSprites = 128;
 constexpr uint16_t kObjectKindMask = 0x3C0;
 constexpr uint16_t kObjectKindVolcano = 0x80;
 constexpr uint16_t kObjectKindSurvival = 0x200;
-// The terrain kind whose cells get a 16 x 32 sprite.
-constexpr uint8_t kMinicannonKind = 21;
 // The map-object and terrain-kind-21 sprite files of the flat view and their palettes.
 constexpr uint32_t kObjectSpriteSize = 2048; // 64 x 64 at 4 bits per pixel
 constexpr uint32_t kMinicannonSize = 1536; // 48 tiles
@@ -385,7 +384,7 @@ int port_map_view_draw(int32_t fx, int32_t fy, uint32_t* pixels)
     for (int32_t y = 0; y < header.height; ++y)
         for (int32_t x = 0; x < header.width; ++x) {
             const uint8_t attribute = grid.terrain[grid.row_starts[y] + static_cast<uint32_t>(x)];
-            if ((attribute & 31u) != kMinicannonKind)
+            if ((attribute & 31u) != kKindMinicannon)
                 continue;
             const int32_t sx = 16 * (x - fx);
             const int32_t sy = 16 * (y - fy) - 16;

@@ -4,6 +4,7 @@
 #include "game/rules/powers.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/vision.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/runtime/screen_context.h"
 
@@ -17,7 +18,6 @@ using rules::kFlagYields;
 // Colour slots that have a row of icon indexes (27 per slot).
 constexpr uint32_t kIconColourSlots = 6;
 // Army palettes: rows army - 1 (armies 1..5) and their greyed rows army + 4.
-constexpr uint32_t kArmyCount = 5;
 constexpr uint32_t kArmyPaletteRows = 10;
 // Displayed HP values with an entry in gUnitIconHpDigit.
 constexpr uint32_t kHpDigitEntries = 11;
@@ -32,7 +32,6 @@ constexpr uint16_t kSeenPaletteAdd = 0x2000;
 constexpr uint16_t kUnseenPalette = 0x7000;
 constexpr uint16_t kTileAndFlipBits = 0x0FFF;
 // The terrain kind that takes its look from gMountainCellVariants.
-constexpr uint32_t kMountainKind = 3;
 constexpr uint32_t kMountainVariants = 16;
 // Tile codes with an entry in the cell tile tables.
 constexpr uint32_t kTileCodeMask = 1023;
@@ -69,12 +68,12 @@ uint32_t shown_code(const BattleState& state, int32_t j, int32_t x, int32_t r, i
     // Fixed: codes are kept to the 1,024 of the cell tile tables.
     uint32_t code = state.map_grid_ptr->tile_codes[cell] & kTileCodeMask;
     const uint32_t kind = rules::attribute_kind(state.map_grid_ptr->terrain[cell]);
-    if (kind == kMountainKind) {
+    if (kind == kKindMountain) {
         const int32_t variant = (j + x / 4 + r / 8 + firstX + 2 * r) & static_cast<int32_t>(kMountainVariants - 1);
         code = table_u16(gMountainCellVariants, static_cast<uint32_t>(variant)) & kTileCodeMask;
     }
     *seen = state.map_grid_ptr->vision[1][cell] != 0;
-    if (!*seen && kind != kMountainKind) {
+    if (!*seen && kind != kKindMountain) {
         const uint32_t unseen = table_u16(data_02169e78, kind);
         if (unseen != 0)
             code = unseen & kTileCodeMask;

@@ -29,9 +29,6 @@ namespace {
 // Slots of a player's block that the list looks at (first slot + 1 .. + 63), and the deepest nesting.
 constexpr uint32_t kRosterSlotSpan = 63;
 constexpr int32_t kRosterMaxDepth = 2;
-// Entries 1..26 of the display order table are the unit types in list order.
-constexpr uint32_t kTypeOrderFirst = 1;
-constexpr uint32_t kTypeOrderLast = 26;
 // Sort keys.
 constexpr uint32_t kHpTenths = 10;
 constexpr uint32_t kKeyTop = 255;
@@ -194,7 +191,8 @@ void roster_rebuild()
     const uint32_t first = battle.current_first_slot;
     roster.roster_count = 0;
     std::vector<uint32_t> candidates;
-    for (uint32_t order = kTypeOrderFirst; order <= kTypeOrderLast; ++order) {
+    // Entries 1..26 of the display order table are the unit types in list order.
+    for (uint32_t order = kTypeFirst; order <= kTypeLast; ++order) {
         const int32_t type = art_data_ov000_022b3850_s8[order];
         for (uint32_t slot = first + 1; slot <= first + kRosterSlotSpan && slot < kUnitSlotCount; ++slot) {
             const UnitRecord& unit = battle.units_ptr[slot];

@@ -7,6 +7,7 @@
 #include "game/rules/map_load.h"
 #include "game/rules/rules_cells.h"
 #include "game/shell/base/hw_math.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_map_catalog.h"
 
 #include <algorithm>
@@ -36,8 +37,6 @@ constexpr uint32_t kPropertyMatrix = 3;
 // Bytes of a property picture, and of a palette.
 constexpr int32_t kPictureBytes = 1024;
 constexpr int32_t kPaletteBytes = 32;
-// Terrain kinds with a picture of their own.
-constexpr uint32_t kKindHeadquarters = 8;
 // The screen window of the picture.
 constexpr int32_t kLeft = 32;
 constexpr int32_t kRight = 224;
@@ -194,7 +193,7 @@ int PortCapture_CompleteSound(uint32_t player, uint32_t tile_code)
         play(kSoundCapturedByOther);
         return 0;
     }
-    if (attribute_kind(tile_code) == kKindHeadquarters) {
+    if (attribute_kind(tile_code) == kKindHq) {
         play(kSoundHeadquarters);
         play(kSoundCaptured);
         return 1;
@@ -207,7 +206,7 @@ uint32_t Map_GetTileArmy(uint32_t tile_code)
 {
     // A map with a fixed army style shows it on every property but the HQs.
     const BattleState* state = port_current_battle();
-    if (state != nullptr && attribute_kind(tile_code) != kKindHeadquarters) {
+    if (state != nullptr && attribute_kind(tile_code) != kKindHq) {
         const MapCatalogRow* row = MapHeader_Get(state->map_header_ptr->map_id);
         if (row != nullptr && row->army_style != 0)
             return row->army_style;
@@ -223,7 +222,7 @@ void PortCapture_PropertyPicture_Load(uint32_t tile_code, uint32_t tile, uint32_
     uint32_t kind = attribute_kind(tile_code);
     int32_t offset = 5120;
     switch (kind) {
-    case kKindHeadquarters: {
+    case kKindHq: {
         uint32_t style = Map_GetTileArmy(tile_code);
         // Fixed: army style 0 would read 1 KiB before the file's start; it shows the first picture.
         offset = style == 0 ? 0 : static_cast<int32_t>(style - 1) * kPictureBytes;

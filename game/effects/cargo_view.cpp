@@ -8,6 +8,7 @@
 #include "game/rules/transport.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/runtime/screen_context.h"
 
@@ -17,7 +18,6 @@ namespace {
 
 constexpr uint32_t kSlots = 2;
 constexpr uint32_t kDirectionBlocked = 5;
-constexpr uint8_t kHumanController = 1;
 // Frames of the move sound's fade at arrival.
 constexpr int32_t kSoundFadeFrames = 20;
 // Byte offsets of the drop directions in a decision record.
@@ -50,7 +50,7 @@ void play_step_sound(const UnitShowSlot& s)
     const PortCargoEntry& entry = PortCargo_Entries[s.type % kUnitTypeCount];
     if (entry.step_sound == 0)
         return;
-    if (s.type == 1 || s.type == 2) {
+    if (s.type == kTypeFoot || s.type == kTypeHeavyFoot) {
         BattleState& state = rules::battle();
         uint32_t index = 0;
         if (!rules::cell_index(state, cell_of(s.x), cell_of(s.y), &index))
@@ -122,7 +122,7 @@ void run_script(UnitShowSlot& s)
             play_entry_sound(s);
             if (effects_hooks().PortRetailAi_HeldStart(cell_of(s.x), cell_of(s.y)) == 0)
                 port_task_fault("cargo blocked popup unavailable");
-            if (state.players_ptr[state.current_player % (kPlayerCount + 1)].controller == kHumanController)
+            if (state.players_ptr[state.current_player % (kPlayerCount + 1)].controller == kControllerHuman)
                 PlayRecords_Increment(kPlayBlockedUnloads, 999999);
             s.state = kCargoBlocked;
             return;

@@ -12,6 +12,7 @@
 #include "game/rules/victory.h"
 #include "game/rules/vision.h"
 #include "game/shell/base/byte_cursor.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/runtime/task_runtime.h"
@@ -28,8 +29,6 @@ constexpr uint32_t kTagEntries = 3;
 // The tag states of a player (its power_used field).
 constexpr uint8_t kTagNone = 0;
 constexpr uint8_t kTagFired = 1;
-// The controller of a human player.
-constexpr uint8_t kHuman = 1;
 // The play counters stop here.
 constexpr uint32_t kPlayCounterCap = 999999;
 // The state byte (bits 8-15 of the main slot word): the bits an activation keeps (active power, low use bits), and
@@ -150,7 +149,7 @@ int port_power_activate(uint32_t kind)
         if (port_power_can_tag() == 0)
             return 0;
         state.players_ptr[player].power_used = kTagFired;
-        if (state.players_ptr[player].controller == kHuman)
+        if (state.players_ptr[player].controller == kControllerHuman)
             count_play(kPlayTagPowers);
         kind = kPowerKindSuper;
     }
@@ -189,7 +188,7 @@ int port_power_activate(uint32_t kind)
     Map_RebuildUnitTiles();
 
     const uint8_t tagState = battle().players_ptr[player].power_used;
-    if (battle().players_ptr[player].controller == kHuman && tagState == kTagNone)
+    if (battle().players_ptr[player].controller == kControllerHuman && tagState == kTagNone)
         count_play(kind == kPowerKindCo ? kPlayCoPowers : kPlaySuperPowers);
     port_power_present_start();
     uint32_t sound = kSoundTagPowerFired;

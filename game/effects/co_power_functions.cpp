@@ -12,6 +12,7 @@
 #include "game/rules/weather.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation.h"
 
@@ -48,11 +49,6 @@ constexpr int32_t kFundsPerFirepower = 300;
 constexpr int32_t kFirepowerPerUrbanCell = 3;
 // Damage of UrbanBlight.
 constexpr int32_t kUrbanBlightDamage = 30;
-// Terrain kind of the drop cells.
-constexpr uint32_t kDropTerrainKind = 6;
-// Unit types dropped.
-constexpr uint32_t kCopterType = 1;
-constexpr uint32_t kAirborneType = 2;
 // Strike kinds of strike_apply (the field entry kind is one more).
 constexpr uint8_t kStrikeMissile = 0;
 constexpr uint8_t kStrikeSpecial = 1;
@@ -160,7 +156,7 @@ void drop_units(uint32_t type)
     BattleState& state = battle();
     const uint32_t firing = firing_player();
     const MapHeader& header = *state.map_header_ptr;
-    const uint8_t wanted = static_cast<uint8_t>(firing << 5 | kDropTerrainKind);
+    const uint8_t wanted = static_cast<uint8_t>(firing << 5 | kKindCity);
     for (uint32_t y = 0; y < header.height; ++y) {
         for (uint32_t x = 0; x < header.width; ++x) {
             uint32_t index = 0;
@@ -371,13 +367,13 @@ int32_t UrbanBlight(uint32_t, UnitRecord*)
 
 int32_t CopterCommand(uint32_t, UnitRecord*)
 {
-    drop_units(kCopterType);
+    drop_units(kTypeFoot);
     return 0;
 }
 
 int32_t AirborneAssault(uint32_t, UnitRecord*)
 {
-    drop_units(kAirborneType);
+    drop_units(kTypeHeavyFoot);
     return 0;
 }
 

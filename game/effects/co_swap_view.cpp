@@ -10,6 +10,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_ui.h"
@@ -48,7 +49,6 @@ constexpr uint32_t kKeyA = 1u << 0;
 constexpr uint32_t kSkipKeys = (1u << 0) | (1u << 1) | (1u << 3);
 constexpr uint32_t kSkipFrame = 12;
 constexpr uint32_t kCpuAdvance = 120;
-constexpr uint8_t kComputer = 2;
 constexpr uint32_t kSoundSwap = 81;
 
 // The swap view record.
@@ -175,7 +175,7 @@ void swap_view_input(uint16_t keys)
         else if (swap_view.released != 0)
             presses = pressed;
         const BattleState& state = battle();
-        if (state.players_ptr[state.current_player].controller == kComputer
+        if (state.players_ptr[state.current_player].controller == kControllerComputer
             && ++swap_view.cpu_counter % kCpuAdvance == 0)
             presses |= kKeyA;
         if (effects_hooks().port_front_event_input(presses) != 0) {

@@ -7,6 +7,7 @@
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/runtime/tiled_bg.h"
 
@@ -17,13 +18,7 @@ using namespace rules;
 namespace {
 
 // Screen size.
-constexpr int32_t kScreenWidth = 256;
-constexpr int32_t kScreenHeight = 192;
 constexpr uint32_t kScreenPixels = kScreenWidth * kScreenHeight;
-// Armies with a palette in day.bin.
-constexpr uint8_t kFirstArmy = 1;
-constexpr uint8_t kLastArmy = 5;
-constexpr uint8_t kInvaderArmy = 5;
 // The sprite queue and the affine matrices.
 constexpr uint32_t kQueueSize = 8;
 constexpr uint32_t kMatrixSlots = 32;
@@ -206,7 +201,7 @@ bool queue_affine(const DayBannerData& day, uint32_t glyph, int32_t scale_x, int
 // Copies the army's map and clears the rows of the first screen block that the window does not show.
 void refresh_map(const DayBannerData& day)
 {
-    std::memcpy(bgMap, army == kInvaderArmy ? day.army5_map : day.allied_map, kDayMapBytes);
+    std::memcpy(bgMap, army == kArmyInvader ? day.army5_map : day.allied_map, kDayMapBytes);
     const int32_t top = gfx.scroll_y > 0 ? gfx.scroll_y : 0;
     int32_t bottom = gfx.scroll_y + 199 > 0 ? (gfx.scroll_y + 199) & ~7 : 0;
     if (bottom > 256)
@@ -368,9 +363,9 @@ void port_day_banner_start()
         return;
     const BattleState& state = battle();
     const uint8_t armyByte = is_player(state.current_player) ? state.players_ptr[state.current_player].army : 0;
-    if (armyByte < kFirstArmy || armyByte > kLastArmy) {
+    if (armyByte < kArmyFirst || armyByte > kArmyLast) {
         port_diagnostic("Day banner: player %u has army %u, not in %u..%u", static_cast<unsigned>(state.current_player),
-            static_cast<unsigned>(armyByte), static_cast<unsigned>(kFirstArmy), static_cast<unsigned>(kLastArmy));
+            static_cast<unsigned>(armyByte), static_cast<unsigned>(kArmyFirst), static_cast<unsigned>(kArmyLast));
         port_task_fault("day banner army invalid");
         return;
     }
@@ -384,8 +379,8 @@ void port_day_banner_start()
     gfx = DayBannerGfx {};
     std::memset(bgPalette, 0, sizeof(bgPalette));
     std::memcpy(bgPalette + kArmyPaletteOffset, day->palettes + (army - 1) * kArmyPaletteBytes, kArmyPaletteBytes);
-    tiles = army == kInvaderArmy ? day->army5_tiles : day->allied_tiles;
-    tileSize = army == kInvaderArmy ? day->army5_tile_bytes : day->allied_tile_bytes;
+    tiles = army == kArmyInvader ? day->army5_tiles : day->allied_tiles;
+    tileSize = army == kArmyInvader ? day->army5_tile_bytes : day->allied_tile_bytes;
     stage = kDayStageOpen;
 
     const uint32_t dayNumber = state.day;

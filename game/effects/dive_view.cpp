@@ -4,6 +4,7 @@
 #include "game/rules/battle_fronts.h"
 #include "game/rules/rules_cells.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/task_runtime.h"
@@ -129,8 +130,9 @@ int PortRetailAi_DiveViewStart(uint32_t type, uint32_t surfacing)
     effects_hooks().port_unit_audio_effect(surfacing != 0 ? kSoundSurface : kSoundDive);
     dive.x = x;
     dive.y = y;
-    dive.set = type == kDiveUnitType ? 0 : 1;
-    dive.animation = (type == kDiveUnitType && surfacing != 0) ? 1 : 0;
+    // The submarine has the diving set; every other type uses the stealth set.
+    dive.set = type == kTypeSub ? 0 : 1;
+    dive.animation = (type == kTypeSub && surfacing != 0) ? 1 : 0;
     PortRetailAiSprite_Init(&dive.sprite, animation_data(dive.set), 0, kSpriteOffsetForm);
     PortRetailAiSprite_SetAnimation(&dive.sprite, dive.animation);
     dive.active = 1;

@@ -6,11 +6,10 @@
 #include "game/effects/effect_sprites.h"
 #include "game/effects/sprite_anim.h"
 #include "game/effects/tile_effects.h"
+#include "game/shell/base/shared_ids.h"
 
 #include <cstdint>
 
-// The unit type with the diving set; every other type uses the stealth set.
-inline constexpr uint32_t kDiveUnitType = 24;
 // Sounds of diving and surfacing.
 inline constexpr uint32_t kSoundDive = 157;
 inline constexpr uint32_t kSoundSurface = 158;

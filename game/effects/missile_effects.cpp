@@ -12,6 +12,7 @@
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
 #include "game/shell/base/fault_latch.h"
+#include "game/shell/base/shared_ids.h"
 
 #include <cstring>
 #include <type_traits>
@@ -42,9 +43,6 @@ constexpr uint32_t kMissileArea = 1;
 constexpr uint32_t kBombArea = 3;
 // The black bomb's trigger value for the map script.
 constexpr uint32_t kBombTriggerValue = 45;
-// The invader army that scripted missiles spare.
-constexpr uint8_t kInvaderArmy = 5;
-constexpr uint8_t kHumanController = 1;
 // Tile 404 of the tile area, OBJ palette 5.
 constexpr uint32_t kBlastTile = 404;
 constexpr uint32_t kBlastPalette = 5;
@@ -150,7 +148,7 @@ int PortBlast_SiloStart(int32_t silo_x, int32_t silo_y, int32_t target_x, int32_
     if (any_effect_pending() || PortRetailAi_CaptureViewInit() == 0)
         return 0;
     BattleState& state = rules::battle();
-    if (state.players_ptr[state.current_player % (kPlayerCount + 1)].controller == kHumanController)
+    if (state.players_ptr[state.current_player % (kPlayerCount + 1)].controller == kControllerHuman)
         PlayRecords_Increment(kPlaySiloLaunches, 999999);
     TaskRecord* task = Task_CreateChild(PortBlast_data_02169344, PortCapture_Root());
     if (task != nullptr)
@@ -435,7 +433,7 @@ void PortBlast_DamageAround(int32_t x, int32_t y, int32_t damage, int32_t spare_
         if (slot == 0)
             continue;
         const uint32_t owner = rules::slot_owner(slot);
-        if ((spare_army5 & 1) != 0 && state.players_ptr[owner % (kPlayerCount + 1)].army == kInvaderArmy)
+        if ((spare_army5 & 1) != 0 && state.players_ptr[owner % (kPlayerCount + 1)].army == kArmyInvader)
             continue;
         Unit_DamageAtTile(cx, cy, damage - DamageFromSilos(owner, 0));
     }

@@ -15,6 +15,7 @@
 #include "game/rules/vision.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/screen_context.h"
 #include "game/shell/runtime/task_runtime.h"
@@ -38,9 +39,6 @@ constexpr uint16_t kSeamTileA = 354;
 constexpr uint16_t kSeamTileB = 355;
 constexpr uint16_t kSeamBrokenA = 290;
 constexpr uint16_t kSeamBrokenB = 291;
-
-// Controller of a human player.
-constexpr uint8_t kHumanController = 1;
 
 // Players' counters of destroyed objects, per front. Their place in the player record is not known, so they are
 // kept beside it.
@@ -97,7 +95,7 @@ void count_kill(uint32_t player, uint32_t counter)
 void count_play(uint32_t player, uint32_t offset)
 {
     const BattleState& state = rules::battle();
-    if (state.players_ptr[player % kPlayers].controller != kHumanController)
+    if (state.players_ptr[player % kPlayers].controller != kControllerHuman)
         return;
     PlayRecords_Increment(offset, kPlayCounterCap);
 }

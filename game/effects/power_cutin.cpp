@@ -13,6 +13,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_ui.h"
@@ -36,10 +37,6 @@ constexpr uint32_t kPaletteBytes = 32;
 constexpr uint32_t kFileNameBytes = 48;
 // Highest CO id.
 constexpr uint32_t kLastCo = 27;
-// The invader army.
-constexpr uint8_t kInvaderArmy = 5;
-// Army band palettes.
-constexpr uint32_t kArmyPalettes = 5;
 
 // Offsets in power_break_resource: the band tiles, the band maps (invader and other armies), the edge tiles,
 // the edge animation and the army palettes.
@@ -209,8 +206,8 @@ uint32_t army_palette_index()
     const BattleState& state = battle();
     const uint8_t army = state.players_ptr[state.current_player].army;
     if (army != 0)
-        return (static_cast<uint32_t>(army) - 1) % kArmyPalettes;
-    return (state.current_player - 1) % kArmyPalettes;
+        return (static_cast<uint32_t>(army) - 1) % kArmyCount;
+    return (state.current_player - 1) % kArmyCount;
 }
 
 // Letter placement by character: x from the running width and the advance, normal and tag.
@@ -803,7 +800,7 @@ void port_power_present_start()
     std::memset(cutin.band_map, 0, sizeof(cutin.band_map));
     cutin.last_keys = kKeysAfterStart;
 
-    const bool invader = gCoTable[cutin.co].army == kInvaderArmy;
+    const bool invader = gCoTable[cutin.co].army == kArmyInvader;
     if (!load_band(invader))
         return;
     cutin.portrait_size = present_read_picture(

@@ -8,6 +8,7 @@
 #include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/runtime/lz77.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr uint32_t kPictureBytes = 16384;
 constexpr uint32_t kCapBytes = 768;
 constexpr uint32_t kPaletteBytes = 32;
-constexpr uint8_t kInvaderArmy = 5;
 // The two COs with extra head pictures, and where their streams start in tag_head_resource.
 constexpr uint32_t kHeadCoA = 6;
 constexpr uint32_t kHeadCoB = 25;
@@ -123,7 +123,7 @@ int64_t unpack(
 int load_background(uint32_t main, uint32_t partner)
 {
     const uint32_t invaders
-        = (gCoTable[main].army == kInvaderArmy ? 1u : 0u) + (gCoTable[partner].army == kInvaderArmy ? 1u : 0u);
+        = (gCoTable[main].army == kArmyInvader ? 1u : 0u) + (gCoTable[partner].army == kArmyInvader ? 1u : 0u);
     struct Source {
         const uint8_t* block;
         uint32_t length;

@@ -3,6 +3,7 @@
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/base/sprite_sizes.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation_tables.h"
@@ -25,7 +26,6 @@ struct MoveCacheEntry {
     uint32_t key; // style + 8 x type; 0 = empty
 };
 
-constexpr uint32_t kLastType = 26;
 constexpr uint32_t kLastStyle = 5;
 constexpr uint32_t kLastDirection = 3;
 constexpr uint32_t kCappedDuration = 4;
@@ -34,7 +34,6 @@ constexpr uint32_t kPageBytes = 512;
 constexpr uint32_t kSpriteEntryBytes = 6;
 constexpr uint32_t kTileBytes4 = 32;
 constexpr uint8_t kInvalidShape = 3;
-constexpr uint32_t kCorrectedType = 4; // its single-sprite frames are centred on the anchor
 constexpr uint64_t kPathLimit = 1024;
 // The two cache entries, the one to refill next and the one in use.
 MoveCacheEntry move_cache[2];
@@ -181,7 +180,7 @@ int move_read(const char* name, uint8_t* buffer, uint32_t capacity, uint64_t* le
 int moving_draw(uint32_t* pixels, uint32_t type, uint32_t style, uint32_t direction, int32_t x, int32_t y,
     uint32_t frame, int retail)
 {
-    if (pixels == nullptr || type > kLastType || style < 1 || style > kLastStyle || direction > kLastDirection)
+    if (pixels == nullptr || type > kTypeLast || style < 1 || style > kLastStyle || direction > kLastDirection)
         return -1;
     const BattleState* state = port_current_battle();
     const uint32_t army = state != nullptr && state->current_player <= kPlayerCount
@@ -239,7 +238,8 @@ int moving_draw(uint32_t* pixels, uint32_t type, uint32_t style, uint32_t direct
         return 0;
 
     int32_t correction = 0;
-    if (type == kCorrectedType && count == 1) {
+    // The heavy tank's single-sprite frames are centred on the anchor.
+    if (type == kTypeHeavyTank && count == 1) {
         MoveSprite sprite {};
         bool bad = false;
         if (!read_sprite(*entry, list, count, 0, &sprite, &bad))

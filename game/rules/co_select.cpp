@@ -10,6 +10,7 @@
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
 #include "game/shell/base/hw_math.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/screen_context.h"
@@ -33,8 +34,6 @@ constexpr uint32_t kPowerCo = 1;
 constexpr uint32_t kPowerSuper = 2;
 // The partner's half of a tag power.
 constexpr uint32_t kActivateSuperPower = 2;
-// The army of the hostile nation.
-constexpr uint32_t kArmyHostile = 5;
 // Campaign maps on which every army counts as allied.
 constexpr uint16_t kAlliedCampaignMaps[] = { 224, 234, 236 };
 // The settings-table key of the byte offset of the tag swaps made by human players, and the count's cap.
@@ -264,7 +263,7 @@ int Player_IsAlliedNations(uint32_t player)
         return 0;
     const PlayerRecord& record = battle().players_ptr[player];
     if (game_kind != kGameKindCampaign)
-        return Co_GetNation(record.co_slot[0]) != kArmyHostile ? 1 : 0;
+        return Co_GetNation(record.co_slot[0]) != kArmyInvader ? 1 : 0;
     for (uint16_t allied : kAlliedCampaignMaps)
         if (map_id == allied)
             return 1;

@@ -17,8 +17,6 @@ constexpr int32_t kPercent = 100;
 constexpr int32_t kTenths = 10;
 // The damage value shown by forecasts stops here.
 constexpr int32_t kDamageValueMax = 999;
-// The type besides kTypeStealth whose hidden flag selects an extra chart column.
-constexpr uint32_t kTypeHiddenColumn24 = 24;
 constexpr uint32_t kChartColumns = 32;
 constexpr uint32_t kChartRows = 2;
 // Kind flags of a type that gets no terrain defence.
@@ -33,16 +31,16 @@ constexpr uint32_t kColumnObjectShared = 26;
 constexpr uint32_t kColumnObjectKind6 = 29;
 constexpr uint32_t kColumnObjectDefault = 30;
 constexpr uint32_t kColumnObjectHooked = 31;
-// The army whose units feel the black crystal and obelisk ranges, and the tile HP bit that marks those cells.
-constexpr uint8_t kArmyInvader = 5;
+// The tile HP bit that marks the cells of the black crystal and obelisk ranges (felt by kArmyInvader's units).
 constexpr uint8_t kTileHpFlag = 0x80;
 // Campaign maps with damage caps and the progress flags that lift them.
 constexpr uint16_t kMap242 = 242;
 constexpr uint16_t kMap238 = 238;
 constexpr uint16_t kMap248 = 248;
-constexpr uint32_t kKindObelisk = 10;
-constexpr uint32_t kKindMinicannon = 4;
-constexpr uint32_t kKindCrystal = 9;
+// Map-object kinds of those caps.
+constexpr uint32_t kObjectObelisk = 10;
+constexpr uint32_t kObjectMinicannon = 4;
+constexpr uint32_t kObjectCrystal = 9;
 constexpr uint32_t kFlagMap242 = 1;
 constexpr uint32_t kFlagMap238 = 4;
 // Map 248: kinds 11, 12 and 13 stay capped while a crystal covers these cells of the other front.
@@ -321,7 +319,7 @@ int32_t UnitType_GetChartDamage(uint32_t type, uint32_t column, uint32_t row)
 
 uint32_t DamageChart_GetColumn(uint32_t target_type, uint32_t hidden)
 {
-    if (hidden != 0 && target_type == kTypeHiddenColumn24)
+    if (hidden != 0 && target_type == kTypeSub)
         return kChartColumnHidden24;
     if (hidden != 0 && target_type == kTypeStealth)
         return kChartColumnHidden12;
@@ -435,12 +433,12 @@ int Mission_HasPendingEvent(uint32_t kind)
     if (state.rules.game_kind != kGameKindCampaign || &state != &data_02183b08)
         return 0;
     switch (state.map_header_ptr->map_id) {
-    case kMap242: return kind == kKindObelisk && !rules_hooks().GameFlag_IsSet(kFlagMap242) ? 1 : 0;
-    case kMap238: return kind == kKindMinicannon && !rules_hooks().GameFlag_IsSet(kFlagMap238) ? 1 : 0;
+    case kMap242: return kind == kObjectObelisk && !rules_hooks().GameFlag_IsSet(kFlagMap242) ? 1 : 0;
+    case kMap238: return kind == kObjectMinicannon && !rules_hooks().GameFlag_IsSet(kFlagMap238) ? 1 : 0;
     case kMap248:
         for (const CrystalCell& cell : kMap248Crystals)
             if (cell.kind == kind)
-                return other_front_has_object(kKindCrystal, cell.x, cell.y) ? 1 : 0;
+                return other_front_has_object(kObjectCrystal, cell.x, cell.y) ? 1 : 0;
         return 0;
     default: return 0;
     }

@@ -37,15 +37,10 @@ constexpr uint8_t kAttributeCrystal = 23;
 constexpr uint8_t kAttributeObelisk = 29;
 constexpr int32_t kCrystalRadius = 2;
 constexpr int32_t kObeliskRadius = 4;
-// Terrain kind of the seams, which join the terrain list in game kind 4 (missile silos join the site list;
-// cities deploy with skills).
-constexpr uint32_t kKindSeam = 16;
 // Cone lengths of the cannons' fire ranges and the first row of kind 5's columns below its top-left cell.
 constexpr int32_t kBlackCannonConeLength = 10;
 constexpr int32_t kMinicannonConeLength = 4;
 constexpr int32_t kColumnGunFirstRow = 3;
-// The army of the invaders, whose units the crystals heal and whose turns run the cannons.
-constexpr uint8_t kArmyInvader = 5;
 // Unit category immune to object effects.
 constexpr uint8_t kCategoryImmune = 6;
 // Skills read here.
@@ -450,6 +445,7 @@ void func_020c4448()
                 continue;
             uint32_t attribute = grid.terrain[cell];
             uint32_t kind = attribute_kind(attribute);
+            // Seams join the terrain list in game kind 4 (missile silos join the site list; cities deploy with skills).
             if (data_ov000_022f4578[kind] == 0 && !(seams_listed && kind == kKindSeam))
                 continue;
             state.terrain_list[listed++]

@@ -41,7 +41,6 @@ constexpr int32_t kClassNoAttackSpecial = 10;
 // The category that takes no CO modifiers.
 constexpr uint8_t kCategoryNoModifiers = 6;
 // Movement-cost tables: 9 rows (movement types) of 32 signed bytes.
-constexpr uint32_t kMoveTypeCount = 9;
 constexpr uint32_t kMoveCostTableSize = kMoveTypeCount * kTerrainKindCount;
 constexpr uint32_t kMoveCostModes = 4;
 constexpr uint32_t kPowerStates = 3;
@@ -566,8 +565,6 @@ void RangeMap_MarkDirectAttackRange()
     BattleState& state = battle();
     const MapHeader& header = *state.map_header_ptr;
     const MapGrid& grid = *state.map_grid_ptr;
-    const int32_t dx[4] = { -1, 1, 0, 0 };
-    const int32_t dy[4] = { 0, 0, -1, 1 };
     for (int32_t y = 0; y < header.height; ++y) {
         for (int32_t x = 0; x < header.width; ++x) {
             uint8_t* cell = range_cell(state, x, y);
@@ -578,8 +575,8 @@ void RangeMap_MarkDirectAttackRange()
                 && (value == 0 || grid.visible_units[grid.row_starts[y] + x] == 0);
             if (!source)
                 continue;
-            for (uint32_t side = 0; side < 4; ++side) {
-                uint8_t* next = range_cell(state, x + dx[side], y + dy[side]);
+            for (const auto& d : kNeighboursLeftRightUpDown) {
+                uint8_t* next = range_cell(state, x + d[0], y + d[1]);
                 if (next != nullptr && *next != kAttackMark)
                     *next = static_cast<uint8_t>((*next + 1) | kAttackMark);
             }

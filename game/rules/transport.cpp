@@ -26,7 +26,6 @@ namespace {
 constexpr uint32_t kCapacityOneSlot = 1;
 constexpr uint32_t kCapacityTwoSlots = 2;
 // Rows of the movement-cost tables and their size.
-constexpr uint32_t kMoveTypeCount = 9;
 constexpr uint32_t kMoveCostTableSize = kMoveTypeCount * kTerrainKindCount;
 // The cost of impassable terrain.
 constexpr int32_t kImpassable = -1;

@@ -57,16 +57,12 @@ constexpr int32_t kCellPixels = 16;
 constexpr uint32_t kHpStep = 10;
 constexpr uint32_t kHpMax = 100;
 constexpr int32_t kShownHpWhole = 10;
-// Unit types with their own rules here.
-constexpr uint32_t kTypeCargoSupplierA = 22;
-constexpr uint32_t kTypeCargoSupplierB = 25;
 // A hidden unit burns this much a day (type 12 the first, every other type the second).
 constexpr int32_t kHiddenBurnStealth = 8;
 constexpr int32_t kHiddenBurn = 5;
 // Kind flags of the units that crash or sink at 0 fuel (air, naval).
 constexpr uint8_t kCrashOrSinkFlags = 0x30;
-// The army whose units burn no fuel inside black crystal ranges, and the tile HP flag of those cells.
-constexpr uint8_t kArmyInvader = 5;
+// The tile HP flag of the black crystal ranges, inside which kArmyInvader's units burn no fuel.
 constexpr uint8_t kTileFlagRange = 0x80;
 // Unit categories of the air types.
 constexpr uint8_t kCategoryAirA = 3;
@@ -559,7 +555,7 @@ void port_turn_supply()
         if (!on_map(unit))
             return;
         BattleState& state = battle();
-        if (unit.type == kTypeCargoSupplierA || unit.type == kTypeCargoSupplierB) {
+        if (unit.type == kTypeCruiser || unit.type == kTypeCarrier) {
             int32_t sum = 0;
             for (uint8_t cargo : unit.cargo)
                 if (cargo != 0)

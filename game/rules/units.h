@@ -7,6 +7,7 @@
 #pragma once
 
 #include "game/rules/battle_state.h"
+#include "game/shell/base/shared_ids.h"
 
 #include <cstdint>
 
@@ -17,11 +18,6 @@ extern uint8_t gSlotControllers[kPlayerCount + 1];
 extern uint8_t port_player_ui_dirty;
 // 1 when port_player_ui_dirty was set, which it clears; else 0.
 int port_player_ui_take_dirty();
-
-// Controller values.
-inline constexpr uint8_t kControllerAbsent = 0;
-inline constexpr uint8_t kControllerHuman = 1;
-inline constexpr uint8_t kControllerComputer = 2;
 
 // Player relations of Player_GetSlotRelation.
 inline constexpr int kRelationAbsent = 0;

@@ -34,7 +34,6 @@ constexpr uint32_t kHidingKindMask = 0x80010;
 constexpr uint8_t kAirCategoryA = 3;
 constexpr uint8_t kAirCategoryB = 4;
 // The terrain kind from which the foot types see farther.
-constexpr uint32_t kKindHighGround = 3;
 constexpr int32_t kHighGroundBonus = 3;
 // Skills read by vision.
 constexpr uint32_t kSkillSeeHidingTerrain = 4;
@@ -336,7 +335,7 @@ void Unit_AddVision(const UnitRecord* unit, uint32_t amount)
     uint32_t owner = slot_owner(slot_of(state, unit));
     int32_t range = Player_GetUnitVision(owner, unit->type);
     if ((unit->type == kTypeFoot || unit->type == kTypeHeavyFoot)
-        && attribute_kind(state.map_grid_ptr->terrain[cell]) == kKindHighGround)
+        && attribute_kind(state.map_grid_ptr->terrain[cell]) == kKindMountain)
         range += kHighGroundBonus;
     Vision_AddArea(unit->x, unit->y, range, state.players_ptr[owner].vision_mask, amount, owner);
 }

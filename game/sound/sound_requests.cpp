@@ -14,10 +14,6 @@ constexpr int32_t kLoopStop = -1;
 // Cue kinds of the unit sound table.
 constexpr uint32_t kCueKinds = 6;
 constexpr uint32_t kCueMove = 0;
-// Unit types with a fixed role in the move sounds.
-constexpr uint32_t kTypeInfantry = 1;
-constexpr uint32_t kTypeMech = 2;
-constexpr uint32_t kTypeSubmarine = 24;
 // Unit flag of a dived submarine.
 constexpr uint32_t kFlagDived = 0x20;
 // Domain flags of the foot units (UnitTypeStats::kind_flags).
@@ -194,11 +190,11 @@ void port_unit_audio_move(const UnitRecord* unit)
     end_step_cue();
     if (unit == nullptr || unit->type == 0 || unit->type >= kUnitTypeCount)
         return;
-    if (unit->type == kTypeInfantry || unit->type == kTypeMech) {
+    if (unit->type == kTypeFoot || unit->type == kTypeHeavyFoot) {
         port_unit_audio_map_step(unit, unit->x, unit->y);
         return;
     }
-    if (unit->type == kTypeSubmarine && (unit->flags & kFlagDived) != 0) {
+    if (unit->type == kTypeSub && (unit->flags & kFlagDived) != 0) {
         port_audio_loop(kSoundDivedLoop);
         return;
     }
@@ -209,7 +205,7 @@ void port_unit_audio_move(const UnitRecord* unit)
 
 void port_unit_audio_map_step(const UnitRecord* unit, int32_t x, int32_t y)
 {
-    if (unit == nullptr || (unit->type != kTypeInfantry && unit->type != kTypeMech))
+    if (unit == nullptr || (unit->type != kTypeFoot && unit->type != kTypeHeavyFoot))
         return;
     uint32_t terrain = 0;
     // Fixed: a cell outside the map plays nothing instead of reading past the terrain layer.
@@ -224,9 +220,9 @@ uint32_t port_unit_audio_map_sound(uint32_t type, uint32_t flags, uint32_t terra
 {
     if (type >= kUnitTypeCount)
         return 0;
-    if (type == kTypeSubmarine && (flags & kFlagDived) != 0)
+    if (type == kTypeSub && (flags & kFlagDived) != 0)
         return kSoundDivedLoop;
-    if (type == kTypeInfantry || type == kTypeMech)
+    if (type == kTypeFoot || type == kTypeHeavyFoot)
         return map_step_sound(terrain, environment);
     return port_unit_map_sounds[type];
 }
@@ -240,7 +236,7 @@ void port_unit_audio_battle_move(const UnitRecord* unit)
         uint32_t terrain = 0;
         // Fixed: a unit outside the map (or no battle) takes the entry of the kinds without one (0).
         uint32_t entry = terrain_at(unit->x, unit->y, &terrain) ? kCutsceneSteps[terrain & kTerrainKindMask] : 0;
-        step_sound = entry | (unit->type == kTypeInfantry ? kInfantryStepArchive : kFootStepArchive);
+        step_sound = entry | (unit->type == kTypeFoot ? kInfantryStepArchive : kFootStepArchive);
         cue_index = 0;
         cue_frame = 0;
         return;

@@ -3,6 +3,7 @@
 #include "game/campaign/campaign_events.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/program/load_chain.h"
@@ -323,8 +324,8 @@ Bytes RulesDataFiles::field_payload() const
     FieldBuilder::put(payload, "port_direct_data_021576dc", i32_bytes(kStoredVectorA));
     FieldBuilder::put(payload, "port_direct_data_021576d0", i32_bytes(kStoredVectorB));
     ByteWriter unload;
-    for (const int16_t(&offset)[2] : kUnloadOffsets)
-        unload.i16(offset[0]).i16(offset[1]);
+    for (const int32_t(&offset)[2] : kUnloadOffsets)
+        unload.i16(static_cast<int16_t>(offset[0])).i16(static_cast<int16_t>(offset[1]));
     FieldBuilder::put(payload, "data_021684e8", unload.take());
     ByteWriter steps;
     for (uint16_t command : kUnloadStepCommands)

@@ -15,6 +15,7 @@
 // cost values below are the kit's own inventions, chosen so that rules can be told apart.
 #pragma once
 
+#include "game/shell/base/shared_ids.h"
 #include "tools/fixture_kit/battle_art_writer.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/campaign_events_writer.h"
@@ -36,40 +37,43 @@ namespace kit {
 
 // --- Terrain kinds of the picture alphabet ---------------------------------------------------------------------
 
-inline constexpr uint8_t kPlain = 1; // '.'
-inline constexpr uint8_t kSea = 2; // '~'
-inline constexpr uint8_t kMountain = 3; // 'M' (foot types see 3 farther from it)
-inline constexpr uint8_t kForest = 4; // 'F' (hiding terrain)
-inline constexpr uint8_t kRoad = 5; // '='
-inline constexpr uint8_t kCity = 6; // 'C'
-inline constexpr uint8_t kHq = 8; // 'H'
-inline constexpr uint8_t kAirport = 10; // 'A'
-inline constexpr uint8_t kPort = 11; // 'P'
-inline constexpr uint8_t kShoal = 13; // ':'
-inline constexpr uint8_t kBase = 14; // 'B'
-inline constexpr uint8_t kPipe = 15; // 'I' (always seen when unowned)
-inline constexpr uint8_t kSeam = 16; // '#' (always seen when unowned)
-inline constexpr uint8_t kSilo = 17; // 'X'
-inline constexpr uint8_t kReef = 19; // 'R' (hiding terrain)
-inline constexpr uint8_t kTower = 22; // 'T'
+inline constexpr uint8_t kPlain = kKindPlain; // '.'
+inline constexpr uint8_t kSea = kKindSea; // '~'
+inline constexpr uint8_t kMountain = kKindMountain; // 'M' (foot types see 3 farther from it)
+inline constexpr uint8_t kForest = kKindForest; // 'F' (hiding terrain)
+inline constexpr uint8_t kRoad = kKindRoad; // '='
+inline constexpr uint8_t kCity = kKindCity; // 'C'
+inline constexpr uint8_t kHq = kKindHq; // 'H'
+inline constexpr uint8_t kAirport = kKindAirport; // 'A'
+inline constexpr uint8_t kPort = kKindPort; // 'P'
+inline constexpr uint8_t kShoal = kKindShoal; // ':'
+inline constexpr uint8_t kBase = kKindBase; // 'B'
+inline constexpr uint8_t kPipe = kKindPipe; // 'I' (always seen when unowned)
+inline constexpr uint8_t kSeam = kKindSeam; // '#' (always seen when unowned)
+inline constexpr uint8_t kSilo = kKindSilo; // 'X'
+inline constexpr uint8_t kReef = kKindReef; // 'R' (hiding terrain)
+inline constexpr uint8_t kTower = kKindTower; // 'T'
 
 // The terrain kind of a picture character; throws std::invalid_argument for an unknown character.
 uint8_t picture_kind(char cell);
 
 // --- Unit types and movement types -----------------------------------------------------------------------------
 
-inline constexpr uint8_t kFoot = 1; // 3 moves, foot costs, sees 2
-inline constexpr uint8_t kHeavyFoot = 2; // 2 moves, boot costs (mountains cost 1)
-inline constexpr uint8_t kScout = 3; // 8 moves, tire costs
-inline constexpr uint8_t kTank = 4; // 6 moves, tread costs, 70 fuel
-inline constexpr uint8_t kArtillery = 6; // indirect: range 2..3
-inline constexpr uint8_t kRockets = 7; // indirect: range 3..5
-inline constexpr uint8_t kStealth = 12; // air, category 3, may hide
-inline constexpr uint8_t kCopter = 13; // air, category 4, no attack
-inline constexpr uint8_t kFighter = 15; // air, category 3, 9 moves
-inline constexpr uint8_t kCruiser = 18; // sea costs
-inline constexpr uint8_t kSub = 21; // sea, may dive
-inline constexpr uint8_t kSpecial = 26; // category 6: no fuel use, passes enemies
+// The kit's unit rows are its own inventions, written at the game's type numbers: each name is the kit's role for
+// that row (kFighter is row 15, the game's missiles type, with a fighter's stats). Where the rules single out a type
+// by its number (shared_ids.h), they do so for the kit's row at that number as well.
+inline constexpr uint8_t kFoot = kTypeFoot; // 3 moves, foot costs, sees 2
+inline constexpr uint8_t kHeavyFoot = kTypeHeavyFoot; // 2 moves, boot costs (mountains cost 1)
+inline constexpr uint8_t kScout = kTypeAssaultTank; // 8 moves, tire costs
+inline constexpr uint8_t kTank = kTypeHeavyTank; // 6 moves, tread costs, 70 fuel
+inline constexpr uint8_t kArtillery = kTypeRecon; // indirect: range 2..3
+inline constexpr uint8_t kRockets = kTypeApc; // indirect: range 3..5
+inline constexpr uint8_t kStealth = kTypeStealth; // air, category 3, may hide
+inline constexpr uint8_t kCopter = kTypeBlackBomb; // air, category 4, no attack
+inline constexpr uint8_t kFighter = kTypeMissiles; // air, category 3, 9 moves
+inline constexpr uint8_t kCruiser = kTypeBlackBoat; // sea costs
+inline constexpr uint8_t kSub = kTypeBattleship; // sea, may dive
+inline constexpr uint8_t kSpecial = kTypeSpecial; // category 6: no fuel use, passes enemies
 
 // Movement types (rows of the movement-cost tables).
 inline constexpr uint8_t kMoveFoot = 0;
@@ -169,7 +173,7 @@ inline constexpr int32_t kStoredVectorA[3] = { 11, -22, 33 };
 inline constexpr int32_t kStoredVectorB[3] = { -44, 55, -66 };
 // The unload offsets {dx, dy} of the four unload directions written into field_v3.bin (data_021684e8), in the
 // order the computer player names a neighbour (1 up, 2 right, 3 down, 4 left).
-inline constexpr int16_t kUnloadOffsets[4][2] = { { 0, -1 }, { 1, 0 }, { 0, 1 }, { -1, 0 } };
+inline constexpr const auto& kUnloadOffsets = kNeighboursUpRightDownLeft;
 // The unload presentation's path step command of each unload direction (port_direct_data_021658c8): the moves of
 // cargo.bin's default directions (0 up, 1 right, 2 down, 3 left) that match the offsets above.
 inline constexpr uint16_t kUnloadStepCommands[4] = { 0, 1, 2, 3 };
@@ -227,9 +231,9 @@ private:
 // --- The builder -----------------------------------------------------------------------------------------------
 
 // Controllers.
-inline constexpr uint8_t kAbsent = 0;
-inline constexpr uint8_t kHuman = 1;
-inline constexpr uint8_t kComputer = 2;
+inline constexpr uint8_t kAbsent = kControllerAbsent;
+inline constexpr uint8_t kHuman = kControllerHuman;
+inline constexpr uint8_t kComputer = kControllerComputer;
 
 class BattleBuilder {
 public:

@@ -1,5 +1,6 @@
 #include "tools/fixture_kit/effect_writer.h"
 
+#include "game/shell/base/shared_ids.h"
 #include "tools/fixture_kit/container_writer.h"
 
 #include <cstdio>
@@ -267,6 +268,13 @@ Bytes EffectFileWriter::payload() const
 bool EffectFileWriter::write(const PreparedFolder& folder) const
 {
     return folder.write_container(name_, magic(), payload());
+}
+
+CargoWriter::CargoWriter()
+{
+    for (uint32_t direction = 0; direction < 4; ++direction)
+        for (uint32_t axis = 0; axis < 2; ++axis)
+            directions[direction][axis] = static_cast<int16_t>(kNeighboursUpRightDownLeft[direction][axis]);
 }
 
 Bytes CargoWriter::payload() const

@@ -4,6 +4,7 @@
 // opcode and whose other records use opcodes without an address.
 #pragma once
 
+#include "game/shell/base/shared_ids.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/prepared_folder.h"
 
@@ -67,9 +68,10 @@ private:
     std::vector<std::vector<EffectScriptRecordData>> scripts_; // per block (script blocks)
 };
 
-// cargo.bin: four {dx, dy} pairs of i16.
+// cargo.bin: four {dx, dy} pairs of i16, by default the neighbours up, right, down and left.
 struct CargoWriter {
-    int16_t directions[4][2] = { { 0, -1 }, { 1, 0 }, { 0, 1 }, { -1, 0 } };
+    CargoWriter();
+    int16_t directions[4][2];
     Bytes payload() const;
     // Writes build/native/cargo.bin as a checksummed container.
     bool write(const PreparedFolder& folder) const;

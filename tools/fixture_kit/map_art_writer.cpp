@@ -1,5 +1,6 @@
 #include "tools/fixture_kit/map_art_writer.h"
 
+#include "game/shell/base/shared_ids.h"
 #include "tools/fixture_kit/battle_art_writer.h"
 
 #include <algorithm>
@@ -11,18 +12,9 @@ namespace kit {
 
 namespace {
 
-    // Terrain kinds the kit's map graphics tell apart (those of the battle builder's picture alphabet and a few more).
-    constexpr uint32_t kKindSea = 2;
-    constexpr uint32_t kKindMountain = 3;
-    constexpr uint32_t kKindForest = 4;
-    constexpr uint32_t kKindRoad = 5;
-    constexpr uint32_t kKindShoal = 13;
-    constexpr uint32_t kKindReef = 19;
-    constexpr uint32_t kKindMinicannon = 21;
-    constexpr uint32_t kKindVolcano = 28;
-    constexpr uint32_t kKindSurvivalObject = 31;
     // The property kinds in the order of the property cell code groups.
-    constexpr uint32_t kPropertyKinds[7] = { 6, 8, 10, 11, 14, 22, 17 };
+    constexpr uint32_t kPropertyKinds[7]
+        = { kKindCity, kKindHq, kKindAirport, kKindPort, kKindBase, kKindTower, kKindSilo };
     // Tall models: properties 10 + kind, mountain variants 30..37, object overlays 70 and 71.
     constexpr uint16_t kOverlayModel = 70;
     constexpr uint16_t kMirrorX = 0x4000;

@@ -7,6 +7,7 @@
 //     kit::ObjectData::clear();    // TearDown: the tables zero again (as the battle builder writes them), unpinned
 #pragma once
 
+#include "game/shell/base/shared_ids.h"
 #include "tools/fixture_kit/battle_builder.h"
 
 #include <cstdint>
@@ -18,7 +19,7 @@ namespace kit {
 // Shot origins {dx, dy} relative to the top-left cell: the black cannon's table holds directions down and up, the
 // minicannon's down, up, left and right.
 inline constexpr int32_t kBlackCannonOrigins[2][2] = { { 1, 3 }, { 1, -1 } };
-inline constexpr int32_t kMinicannonOrigins[4][2] = { { 0, 1 }, { 0, -1 }, { -1, 0 }, { 1, 0 } };
+inline constexpr const auto& kMinicannonOrigins = kNeighboursDownUpLeftRight;
 // The terrain kinds marked in data_ov000_022f4578 (the second terrain list).
 inline constexpr uint8_t kTerrainListKinds[2] = { kPipe, kTower };
 

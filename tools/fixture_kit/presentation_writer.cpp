@@ -1,5 +1,6 @@
 #include "tools/fixture_kit/presentation_writer.h"
 
+#include "game/shell/base/shared_ids.h"
 #include "tools/fixture_kit/byte_patch.h"
 #include "tools/fixture_kit/container_writer.h"
 
@@ -222,7 +223,6 @@ const PresentationRecordLayout kLayout[] = {
     // Palettes of the default terrain records and owned rows, inside terrain_picture_bytes (between pictures).
     constexpr uint32_t kPaletteBase = 1416;
     // The unit type whose cargo list is a program table.
-    constexpr uint32_t kTableCargoType = 22;
 
     size_t record_index(const std::string& name)
     {
@@ -320,7 +320,7 @@ PresentationWriter::PresentationWriter()
         for (size_t i = 0; i < transports.size(); ++i)
             if (transports[i].type == type)
                 cargo = kKitUnitTerrainArea + kCargoLists + static_cast<uint32_t>(i) * 28;
-        if (type == kTableCargoType)
+        if (type == kTypeCruiser)
             cargo = kKitListTables[1];
         unit.u32(cargo);
         unit.u8(type % 7).u8(type % 25).u8(type % 8);

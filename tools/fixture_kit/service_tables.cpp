@@ -1,5 +1,6 @@
 #include "tools/fixture_kit/service_tables.h"
 
+#include "game/shell/base/shared_ids.h"
 #include "tools/fixture_kit/battle_art_writer.h"
 
 namespace kit {
@@ -11,8 +12,8 @@ void put_service_tables(Bytes& payload)
         supply.i16(entry[0]).i16(entry[1]).i16(entry[2]);
     FieldBuilder::put(payload, "data_021663dc", supply.take());
     ByteWriter repair;
-    for (const int16_t(&offset)[2] : kRepairOffsets)
-        repair.i16(offset[0]).i16(offset[1]);
+    for (const int32_t(&offset)[2] : kRepairOffsets)
+        repair.i16(static_cast<int16_t>(offset[0])).i16(static_cast<int16_t>(offset[1]));
     FieldBuilder::put(payload, "data_021684d8", repair.take());
 }
 

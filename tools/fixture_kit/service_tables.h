@@ -4,6 +4,7 @@
 // computer player names a neighbour).
 #pragma once
 
+#include "game/shell/base/shared_ids.h"
 #include "tools/fixture_kit/bytes.h"
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 namespace kit {
 
 inline constexpr int16_t kSupplyNeighbours[4][3] = { { 1, 0, -1 }, { 2, 0, 1 }, { 4, -1, 0 }, { 8, 1, 0 } };
-inline constexpr int16_t kRepairOffsets[4][2] = { { 0, -1 }, { 1, 0 }, { 0, 1 }, { -1, 0 } };
+inline constexpr const auto& kRepairOffsets = kNeighboursUpRightDownLeft;
 
 // Writes both tables into a field_v3.bin payload.
 void put_service_tables(Bytes& payload);

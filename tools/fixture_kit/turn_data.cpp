@@ -1,5 +1,6 @@
 #include "tools/fixture_kit/turn_data.h"
 
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 #include "tools/fixture_kit/battle_art_writer.h"
 #include "tools/fixture_kit/presentation_writer.h"
@@ -19,11 +20,7 @@ namespace {
     constexpr uint32_t kRepairPointer = 100;
     constexpr uint32_t kSecondPointer = 104;
     constexpr uint32_t kListBytes = 32;
-    // Kind flags of the air and naval types.
-    constexpr uint8_t kFlagsAir = 16;
-    constexpr uint8_t kFlagsNaval = 32;
     constexpr uint8_t kOrderEnd = 255;
-    constexpr uint8_t kTypeSpecial = 26;
     constexpr uint32_t kOwnerCodeTableBytes = 72;
 
     // Writes bytes into the field_v3.bin table of that name, as the loader copies a byte table.
@@ -85,10 +82,10 @@ TurnData::TurnData()
     std::vector<uint8_t> order;
     for (uint8_t type = 1; type < 27; ++type) {
         uint8_t flags = kind_flags(type);
-        if (flags == kFlagsAir) {
+        if (flags == kDomainAir) {
             repairs_on(type, { kAirport });
             burn(type, kAirDailyBurn);
-        } else if (flags == kFlagsNaval) {
+        } else if (flags == kDomainSea) {
             repairs_on(type, { kPort });
             burn(type, kNavalDailyBurn);
         } else {

@@ -16,6 +16,7 @@
 // port, kind 20, tower; property kinds are city, headquarters, airport, port, base and tower.
 #pragma once
 
+#include "game/shell/base/shared_ids.h"
 #include "tools/fixture_kit/combat_data.h"
 
 #include <cstdint>
@@ -26,7 +27,7 @@ namespace kit {
 
 inline constexpr int8_t kAirDailyBurn = 5;
 inline constexpr int8_t kNavalDailyBurn = 1;
-inline constexpr uint8_t kSupplyType = 5; // the ground carrier
+inline constexpr uint8_t kSupplyType = kTypeTank; // the kit's ground carrier (row 5)
 // The property kinds and their code groups of the victory rules, in table order.
 inline constexpr uint8_t kOwnerCodeKinds[7] = { 8, 14, 6, 10, 11, 20, 22 };
 

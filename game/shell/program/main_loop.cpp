@@ -6,6 +6,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/memory.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_ui.h"
 #include "game/shell/program/program_services.h"
@@ -60,9 +61,6 @@ constexpr uint32_t kDesignCos[kPlayerCount] = { 2, 4, 9, 7 };
 // direct battle's), which the merge must hand to front 0 as their second COs.
 constexpr uint32_t kTwoFrontSmokeMaps[2] = { 232, 252 };
 constexpr uint32_t kTwoFrontSmokeCos[2] = { 9, 7 };
-// Controllers of a player record.
-constexpr uint32_t kHumanController = 1;
-constexpr uint32_t kComputerController = 2;
 // The longest window title during a battle.
 constexpr size_t kTitleLength = 192;
 constexpr const char* kTitleMainMenu = "Korvath | Main Menu | Z/Enter confirm, X back, arrows select";
@@ -291,8 +289,8 @@ int initialize_two_front_smoke()
         return -1;
     for (BattleState* state : data_027c0288[0]->battle) {
         for (uint32_t player = 1; player <= 2; ++player) {
-            state->rules.controller[player] = kHumanController;
-            state->players_ptr[player].controller = kHumanController;
+            state->rules.controller[player] = kControllerHuman;
+            state->players_ptr[player].controller = kControllerHuman;
         }
     }
     if (s.ai.PortRetailAi_ServiceViewInit() == 0 || s.rules.port_two_front_begin() == 0)
@@ -579,13 +577,13 @@ Frame battle_frame(uint16_t keys)
             if (back != Frame::Next || loop.front_end != 0)
                 return back;
         }
-    } else if (s.battle_view.port_camera_busy() != 0 || current_controller() != kComputerController
+    } else if (s.battle_view.port_camera_busy() != 0 || current_controller() != kControllerComputer
         || s.cutscene.port_cutscene_active() != 0 || s.battle_view.port_menu_active() != 0 || (keys & kKeyStart) != 0) {
         if (s.battle_view.port_camera_busy() != 0)
             s.battle_view.port_battle_input_ai(keys);
         else
             s.battle_view.port_battle_input(keys);
-        if (loop.input_latch == 0 && current_controller() == kHumanController) {
+        if (loop.input_latch == 0 && current_controller() == kControllerHuman) {
             while (s.port.port_sdl_take_pointer(&event) != 0)
                 s.battle_view.port_battle_pointer(event);
         }

@@ -8,6 +8,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/program/program_services.h"
 #include "game/shell/program/screen_compose.h"
 #include "game/shell/runtime/screen_context.h"
@@ -31,7 +32,6 @@ using program_state::two_front_smoke;
 namespace {
 
 // The unit type of the test units and the cells of the smoke battle's two units.
-constexpr uint32_t kTestUnitType = 1;
 constexpr uint32_t kSmokeUnitCell[2][2] = { { 2, 2 }, { 3, 1 } };
 // The maps of the two-front run's fronts 0 and 1.
 constexpr uint16_t kTwoFrontMaps[2] = { 232, 252 };
@@ -398,7 +398,7 @@ bool state_matches(const SelfCheckRun& run)
         return false;
     const Expected& e = run.expected;
     const uint32_t acted = (test_unit->flags & rules::kFlagActed) != 0 ? 1 : 0;
-    return progress.fight == run.fight && test_unit->type == kTestUnitType && test_unit->x == e.x && test_unit->y == e.y
+    return progress.fight == run.fight && test_unit->type == kTypeFoot && test_unit->x == e.x && test_unit->y == e.y
         && acted == e.acted && hp_of(test_unit) == e.hp && (test_unit->fuel & kFuelMask) == e.fuel
         && hp_of(target_unit()) == e.target_hp && state->day == e.day && state->current_player == e.player
         && owner_under(*state, *test_unit) == e.owner && port_match_finished() == e.finished
@@ -520,7 +520,7 @@ int self_check_place_units()
             y = state->players_ptr[player].hq_y;
         }
         state->current_player = static_cast<uint16_t>(player);
-        placed[player - 1] = Unit_Create(x, y, kTestUnitType);
+        placed[player - 1] = Unit_Create(x, y, kTypeFoot);
     }
     state->current_player = current;
     if (placed[0] == nullptr || placed[1] == nullptr)

@@ -2,6 +2,7 @@
 // the never-zero score and the teammate test.
 #include "ai_fixture.h"
 #include "game/ai/cpu_attack_score.h"
+#include "game/shell/base/shared_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@ using rules_test::CaseName;
 // The score's own unit types in the kit: attacker 8 (cost 100) and target 9 (cost 80) have no special rules.
 constexpr uint8_t kAttacker = 8;
 constexpr uint8_t kTarget = 9;
-constexpr uint8_t kZadide = 26;
 
 class ScoreTest : public ai_test::Fixture<> {
 protected:
@@ -131,11 +131,11 @@ TEST_P(ZadideScoreTest, ScoresTheSpecialTarget)
     // Both weapon rows: the foot unit fires its second weapon (it has no ammunition).
     d.combat()
         .terrain_stars(kit::kPlain, 0)
-        .chart(c.attacker, 0, kZadide, c.attack)
-        .chart(c.attacker, 1, kZadide, c.attack);
+        .chart(c.attacker, 0, kTypeSpecial, c.attack)
+        .chart(c.attacker, 1, kTypeSpecial, c.attack);
     kit::BattleBuilder b({ "...." });
     uint32_t x = c.attacker == kit::kArtillery ? 2 : 1;
-    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, c.attacker, 0, 0).unit(2, kZadide, x, 0);
+    b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, c.attacker, 0, 0).unit(2, kTypeSpecial, x, 0);
     build_ai(d, b);
     act(b, 0);
     state().players_ptr[1].computer_mode = c.mode;

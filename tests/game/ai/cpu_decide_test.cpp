@@ -9,6 +9,7 @@
 #include "game/ai/cpu_support.h"
 #include "game/rules/map_objects.h"
 #include "game/rules/range_map.h"
+#include "game/shell/base/shared_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -250,7 +251,7 @@ class WaitUpgradeTest : public DecideTest, public ::testing::WithParamInterface<
 TEST_P(WaitUpgradeTest, TurnsAWaitIntoTheBestActionThere)
 {
     const WaitCase& c = GetParam();
-    constexpr uint8_t kEnemyType = 9;
+    constexpr uint8_t kEnemyType = kTypeRareraderu;
     kit::TurnData data;
     data.combat().chart(kit::kTank, 0, kEnemyType, 40).chart(kit::kFoot, 1, kEnemyType, 40);
     data.combat().chart(kit::kArtillery, 0, kEnemyType, 40);
@@ -430,7 +431,7 @@ class OrderChainTest : public DecideTest, public ::testing::WithParamInterface<O
 TEST_P(OrderChainTest, RunsTheChainOfTheOrder)
 {
     const OrderCase& c = GetParam();
-    constexpr uint8_t kEnemyType = 9;
+    constexpr uint8_t kEnemyType = kTypeRareraderu;
     kit::TurnData data;
     data.combat().chart(kit::kTank, 0, kEnemyType, 40);
     kit::BattleBuilder b({ "......", "......" });

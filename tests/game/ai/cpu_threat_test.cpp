@@ -3,6 +3,7 @@
 #include "ai_fixture.h"
 #include "game/ai/cpu_threat.h"
 #include "game/rules/map_objects.h"
+#include "game/shell/base/shared_ids.h"
 #include "tools/fixture_kit/turn_data.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,6 @@
 namespace {
 
 using rules_test::CaseName;
-
-// Unit types as the threat maps name them (the kit's numbers).
-constexpr uint8_t kAntiAir = 14;
-constexpr uint8_t kFighterJet = 16;
 
 class ThreatTest : public ai_test::Fixture<> {
 protected:
@@ -42,15 +39,15 @@ TEST_F(ThreatTest, RatedDamageFavoursAntiAirAndFightersAgainstFighters)
 {
     kit::TurnData data;
     data.combat()
-        .chart(kAntiAir, 0, kFighterJet, 30)
-        .chart(kFighterJet, 1, kFighterJet, 30)
-        .chart(kit::kTank, 0, kFighterJet, 30);
+        .chart(kTypeAntiAir, 0, kTypeFighter, 30)
+        .chart(kTypeFighter, 1, kTypeFighter, 30)
+        .chart(kit::kTank, 0, kTypeFighter, 30);
     kit::BattleBuilder b({ "..." });
     b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1).unit(1, kit::kTank, 0, 0).unit(2, kit::kTank, 2, 0);
     build_threat(data, b);
-    EXPECT_EQ(Ai_RatedBaseDamage(kAntiAir, kFighterJet), 60);
-    EXPECT_EQ(Ai_RatedBaseDamage(kFighterJet, kFighterJet), 45);
-    EXPECT_EQ(Ai_RatedBaseDamage(kit::kTank, kFighterJet), 30);
+    EXPECT_EQ(Ai_RatedBaseDamage(kTypeAntiAir, kTypeFighter), 60);
+    EXPECT_EQ(Ai_RatedBaseDamage(kTypeFighter, kTypeFighter), 45);
+    EXPECT_EQ(Ai_RatedBaseDamage(kit::kTank, kTypeFighter), 30);
 }
 
 struct ValueCase {
@@ -233,7 +230,7 @@ TEST_F(ThreatTest, FighterThreatsSumAndTheBombBuildLeavesNoMarks)
 {
     // Two enemy tanks that hit the Fighter type for 50 (threat 50 each) on a road row.
     kit::TurnData data;
-    data.combat().chart(kit::kTank, 0, kFighterJet, 50).chart(kit::kTank, 0, 13, 50);
+    data.combat().chart(kit::kTank, 0, kTypeFighter, 50).chart(kit::kTank, 0, 13, 50);
     kit::BattleBuilder b({ "==========" });
     b.player(1, kit::kComputer, 0).player(2, kit::kHuman, 1);
     b.unit(1, 13, 0, 0).unit(2, kit::kTank, 8, 0).unit(2, kit::kTank, 9, 0);

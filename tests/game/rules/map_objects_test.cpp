@@ -9,6 +9,7 @@
 #include "game/rules/strike_target.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/hw_math.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/runtime/pinned_values.h"
 #include "tools/fixture_kit/object_data.h"
@@ -25,8 +26,6 @@ using rules_test::CaseName;
 // Terrain attribute bytes the tests place by hand (no picture character stands for them).
 constexpr uint8_t kCrystalCell = 23;
 constexpr uint8_t kObeliskCell = 29;
-// The invader army.
-constexpr uint8_t kInvader = 5;
 
 std::vector<std::string> plain_map(uint32_t width, uint32_t height)
 {
@@ -291,7 +290,7 @@ TEST_P(CountdownTest, OneTurn)
     kit::BattleBuilder battle(plain_map(6, 6));
     battle.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).current(c.current);
     build(battle);
-    state().players_ptr[2].army = kInvader;
+    state().players_ptr[2].army = kArmyInvader;
     state().day = c.day;
     Map_AddObject(1, 1, 1, 1, c.kind, 99, 0, c.period, 0, 10);
     state().map_objects[0].countdown = c.countdown;
@@ -727,7 +726,7 @@ TEST_F(MapObjectsTest, HealTaskRepairsInvaderUnitsFromItsStep)
     battle.unit(2, kit::kSpecial, 2, 3).hp(45); // offset 4: category 6
     battle.unit(2, kit::kTank, 2, 1).hp(45).ammo(0).fuel(1); // offset 1: before the step
     build(battle);
-    state().players_ptr[2].army = kInvader;
+    state().players_ptr[2].army = kArmyInvader;
     ObjectHealTask task { 2, 2, 1, 2, 2 };
     ObjectHealTask_RepairUnits(&task);
     EXPECT_EQ(task.step, 6u) << "five offsets and one more at the end";
