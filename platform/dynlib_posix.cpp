@@ -6,8 +6,8 @@
 namespace platform {
 
 namespace {
-    // Text of the last failure, kept because dlerror() clears itself when read.
-    std::string last_error;
+// Text of the last failure, kept because dlerror() clears itself when read.
+std::string last_error;
 } // namespace
 
 void* dynlib_open(const char* name)

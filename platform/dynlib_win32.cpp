@@ -6,23 +6,22 @@
 namespace platform {
 
 namespace {
-    // Text of the last failure.
-    std::string last_error;
+// Text of the last failure.
+std::string last_error;
 
-    std::string system_text(DWORD code)
-    {
-        char* buffer = nullptr;
-        DWORD length = FormatMessageA(
-            FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-            0, reinterpret_cast<char*>(&buffer), 0, nullptr);
-        std::string text
-            = length > 0 && buffer != nullptr ? std::string(buffer, length) : "error " + std::to_string(code);
-        if (buffer != nullptr)
-            LocalFree(buffer);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-            text.pop_back();
-        return text;
-    }
+std::string system_text(DWORD code)
+{
+    char* buffer = nullptr;
+    DWORD length
+        = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+            nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+    std::string text = length > 0 && buffer != nullptr ? std::string(buffer, length) : "error " + std::to_string(code);
+    if (buffer != nullptr)
+        LocalFree(buffer);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
 } // namespace
 
 void* dynlib_open(const char* name)

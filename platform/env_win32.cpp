@@ -10,16 +10,16 @@
 namespace platform {
 
 namespace {
-    std::wstring widen(const char* text)
-    {
-        int count = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-        if (count <= 0)
-            return std::wstring();
-        std::wstring wide(static_cast<size_t>(count), L'\0');
-        MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), count);
-        wide.resize(static_cast<size_t>(count - 1));
-        return wide;
-    }
+std::wstring widen(const char* text)
+{
+    int count = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    if (count <= 0)
+        return std::wstring();
+    std::wstring wide(static_cast<size_t>(count), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), count);
+    wide.resize(static_cast<size_t>(count - 1));
+    return wide;
+}
 } // namespace
 
 std::optional<std::string> env_get(const char* name)

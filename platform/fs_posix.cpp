@@ -11,12 +11,12 @@
 namespace platform {
 
 namespace {
-    const char* const kSeparators = "/";
+const char* const kSeparators = "/";
 
-    bool remove_empty_dir(const std::string& path)
-    {
-        return ::rmdir(path.c_str()) == 0;
-    }
+bool remove_empty_dir(const std::string& path)
+{
+    return ::rmdir(path.c_str()) == 0;
+}
 } // namespace
 
 bool file_exists(const std::string& path)

@@ -7,34 +7,33 @@
 namespace platform {
 
 namespace {
-    const char* const kSeparators = "/\\";
+const char* const kSeparators = "/\\";
 
-    std::wstring widen(const std::string& text)
-    {
-        if (text.empty())
-            return std::wstring();
-        int count = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-        std::wstring wide(static_cast<size_t>(count), L'\0');
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), count);
-        return wide;
-    }
+std::wstring widen(const std::string& text)
+{
+    if (text.empty())
+        return std::wstring();
+    int count = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(count), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), count);
+    return wide;
+}
 
-    std::string narrow(const std::wstring& wide)
-    {
-        if (wide.empty())
-            return std::string();
-        int count
-            = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-        std::string text(static_cast<size_t>(count), '\0');
-        WideCharToMultiByte(
-            CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), count, nullptr, nullptr);
-        return text;
-    }
+std::string narrow(const std::wstring& wide)
+{
+    if (wide.empty())
+        return std::string();
+    int count
+        = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(count), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), count, nullptr, nullptr);
+    return text;
+}
 
-    bool remove_empty_dir(const std::string& path)
-    {
-        return RemoveDirectoryW(widen(path).c_str()) != 0;
-    }
+bool remove_empty_dir(const std::string& path)
+{
+    return RemoveDirectoryW(widen(path).c_str()) != 0;
+}
 } // namespace
 
 bool file_exists(const std::string& path)

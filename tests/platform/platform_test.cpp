@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+namespace platform_test {
 namespace {
 
 TEST(PlatformFs, FileAndDirectoryTestsTellKindsApart)
@@ -90,3 +91,4 @@ TEST(PlatformDynlib, MissingLibraryAndSymbolAreReported)
 }
 
 } // namespace
+} // namespace platform_test

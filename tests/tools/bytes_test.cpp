@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace bytes_test {
 namespace {
 
 TEST(FixtureBytes, LittleEndianFieldsAndPadding)
@@ -15,3 +16,4 @@ TEST(FixtureBytes, LittleEndianFieldsAndPadding)
 }
 
 } // namespace
+} // namespace bytes_test

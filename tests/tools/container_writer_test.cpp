@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace container_writer_test {
 namespace {
 
 TEST(ContainerWriter, DamageChangesOnlyItsField)
@@ -90,3 +91,4 @@ TEST(PreparedFolderLayout, PathsFollowTheDataFolderLayout)
 }
 
 } // namespace
+} // namespace container_writer_test

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace golden_test {
 namespace {
 
 // A 4 x 2 frame with one pixel of every kind the checks care about.
@@ -70,3 +71,4 @@ TEST(Golden, MismatchWritesActualAndDiffAndToleranceAccepts)
 }
 
 } // namespace
+} // namespace golden_test

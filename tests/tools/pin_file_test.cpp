@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 
+namespace pin_file_test {
 namespace {
 
 struct PinRun {
@@ -147,3 +148,4 @@ TEST_F(PinFileTest, FileShorterThanItsMagicFailsTheRun)
 }
 
 } // namespace
+} // namespace pin_file_test

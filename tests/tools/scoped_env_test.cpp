@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+namespace scoped_env_test {
 namespace {
 
 constexpr const char* kName = "KEST_KIT_SCOPED_ENV_TEST";
@@ -64,3 +65,4 @@ TEST_F(ScopedEnvTest, ScopesOfOtherNamesAreLeftAlone)
 }
 
 } // namespace
+} // namespace scoped_env_test

@@ -31,97 +31,97 @@ namespace kit {
 
 namespace {
 
-    // Handheld unit record offsets of the fields the rules read.
-    constexpr uint32_t kUnitMovement = 0x10;
-    constexpr uint32_t kUnitMaxAmmo = 0x11;
-    constexpr uint32_t kUnitVision = 0x12;
-    constexpr uint32_t kUnitAttackKind = 0x14;
-    constexpr uint32_t kUnitMaxRange = 0x15;
-    constexpr uint32_t kUnitMaxFuel = 0x16;
-    constexpr uint32_t kUnitDirect = 0x17;
-    constexpr uint32_t kUnitCategory = 0x1C;
-    constexpr uint32_t kUnitMoveType = 0x1E;
-    constexpr uint32_t kUnitKindFlags = 0x1F;
-    // The terrain record value that holds the defence stars.
-    constexpr uint32_t kTerrainStarsValue = 3;
+// Handheld unit record offsets of the fields the rules read.
+constexpr uint32_t kUnitMovement = 0x10;
+constexpr uint32_t kUnitMaxAmmo = 0x11;
+constexpr uint32_t kUnitVision = 0x12;
+constexpr uint32_t kUnitAttackKind = 0x14;
+constexpr uint32_t kUnitMaxRange = 0x15;
+constexpr uint32_t kUnitMaxFuel = 0x16;
+constexpr uint32_t kUnitDirect = 0x17;
+constexpr uint32_t kUnitCategory = 0x1C;
+constexpr uint32_t kUnitMoveType = 0x1E;
+constexpr uint32_t kUnitKindFlags = 0x1F;
+// The terrain record value that holds the defence stars.
+constexpr uint32_t kTerrainStarsValue = 3;
 
-    // Commander rules blocks: the five movement-cost tables, the twenty-byte blocks the class records point at, and
-    // the free ones given to kBonusCo.
-    constexpr uint32_t kMoveCostBlock = 130;
-    constexpr uint32_t kMoveCostBlockCount = 5;
-    constexpr uint32_t kMoveCostTableSize = 9 * 32;
-    constexpr uint32_t kTwentyByteBlocks = 73;
-    constexpr uint32_t kTwentyByteBlockCount = 48;
-    constexpr uint32_t kBonusBlockBase = 111;
-    constexpr uint32_t kBonusBlockPower = 112;
-    constexpr uint32_t kBonusBlockClass = 113;
-    constexpr uint32_t kClassRecordPointers = 84; // power block offset of the eleven class record pointers
-    constexpr uint32_t kClassRecordMovement = 4;
-    constexpr uint32_t kClassRecordRange = 6;
+// Commander rules blocks: the five movement-cost tables, the twenty-byte blocks the class records point at, and
+// the free ones given to kBonusCo.
+constexpr uint32_t kMoveCostBlock = 130;
+constexpr uint32_t kMoveCostBlockCount = 5;
+constexpr uint32_t kMoveCostTableSize = 9 * 32;
+constexpr uint32_t kTwentyByteBlocks = 73;
+constexpr uint32_t kTwentyByteBlockCount = 48;
+constexpr uint32_t kBonusBlockBase = 111;
+constexpr uint32_t kBonusBlockPower = 112;
+constexpr uint32_t kBonusBlockClass = 113;
+constexpr uint32_t kClassRecordPointers = 84; // power block offset of the eleven class record pointers
+constexpr uint32_t kClassRecordMovement = 4;
+constexpr uint32_t kClassRecordRange = 6;
 
-    // Property kinds with owned tile codes, in the order of gOwnerCellCodes.
-    constexpr uint8_t kPropertyKinds[] = { kCity, kHq, kBase, kAirport, kPort, kTower, kSilo };
+// Property kinds with owned tile codes, in the order of gOwnerCellCodes.
+constexpr uint8_t kPropertyKinds[] = { kCity, kHq, kBase, kAirport, kPort, kTower, kSilo };
 
-    Bytes text_bytes(const char* text, size_t size)
-    {
-        Bytes bytes(size, 0);
-        std::memcpy(bytes.data(), text, std::strlen(text));
-        return bytes;
-    }
+Bytes text_bytes(const char* text, size_t size)
+{
+    Bytes bytes(size, 0);
+    std::memcpy(bytes.data(), text, std::strlen(text));
+    return bytes;
+}
 
-    Bytes i32_bytes(const int32_t (&values)[3])
-    {
-        ByteWriter w;
-        for (int32_t value : values)
-            w.i32(value);
-        return w.take();
-    }
+Bytes i32_bytes(const int32_t (&values)[3])
+{
+    ByteWriter w;
+    for (int32_t value : values)
+        w.i32(value);
+    return w.take();
+}
 
-    Bytes kind_table(std::initializer_list<uint8_t> kinds)
-    {
-        Bytes table(32, 0);
-        for (uint8_t kind : kinds)
-            table[kind] = 1;
-        return table;
-    }
+Bytes kind_table(std::initializer_list<uint8_t> kinds)
+{
+    Bytes table(32, 0);
+    for (uint8_t kind : kinds)
+        table[kind] = 1;
+    return table;
+}
 
-    // The movement-cost table of block 130 + variant (0 default, 1 power, 2 super power, 3 mode 1, 4 mode 1 power).
-    Bytes move_cost_block(uint32_t variant)
-    {
-        Bytes table(kMoveCostTableSize);
-        for (uint8_t type = 0; type < 9; ++type)
-            for (uint8_t kind = 0; kind < 32; ++kind)
-                table[type * 32u + kind] = static_cast<uint8_t>(rules_move_cost(type, kind));
-        if (variant == 1)
-            table[kMoveTread * 32u + kForest] = kPowerForestTreadCost;
-        if (variant == 2)
-            table[kMoveFoot * 32u + kMountain] = kSuperMountainFootCost;
-        if (variant == 3)
-            table[kMoveTires * 32u + kPlain] = kModeOnePlainTiresCost;
-        return table;
-    }
+// The movement-cost table of block 130 + variant (0 default, 1 power, 2 super power, 3 mode 1, 4 mode 1 power).
+Bytes move_cost_block(uint32_t variant)
+{
+    Bytes table(kMoveCostTableSize);
+    for (uint8_t type = 0; type < 9; ++type)
+        for (uint8_t kind = 0; kind < 32; ++kind)
+            table[type * 32u + kind] = static_cast<uint8_t>(rules_move_cost(type, kind));
+    if (variant == 1)
+        table[kMoveTread * 32u + kForest] = kPowerForestTreadCost;
+    if (variant == 2)
+        table[kMoveFoot * 32u + kMountain] = kSuperMountainFootCost;
+    if (variant == 3)
+        table[kMoveTires * 32u + kPlain] = kModeOnePlainTiresCost;
+    return table;
+}
 
-    Bytes tile_table(uint8_t (*attribute)(uint32_t))
-    {
-        Bytes table(1024);
-        for (uint32_t code = 0; code < 1024; ++code)
-            table[code] = attribute(code);
-        return table;
-    }
+Bytes tile_table(uint8_t (*attribute)(uint32_t))
+{
+    Bytes table(1024);
+    for (uint32_t code = 0; code < 1024; ++code)
+        table[code] = attribute(code);
+    return table;
+}
 
-    // The process-wide folder of BattleData.
-    struct DataHome {
-        std::unique_ptr<TempDir> dir;
-        std::unique_ptr<PreparedFolder> folder;
-        // The settings table as the files were written (their digests and the campaign layout), applied again on
-        // every load: a test's reset may have returned the table to its build-time state.
-        std::vector<std::pair<std::string, std::optional<std::string>>> pins;
-    };
-    DataHome& home()
-    {
-        static DataHome instance;
-        return instance;
-    }
+// The process-wide folder of BattleData.
+struct DataHome {
+    std::unique_ptr<TempDir> dir;
+    std::unique_ptr<PreparedFolder> folder;
+    // The settings table as the files were written (their digests and the campaign layout), applied again on
+    // every load: a test's reset may have returned the table to its build-time state.
+    std::vector<std::pair<std::string, std::optional<std::string>>> pins;
+};
+DataHome& home()
+{
+    static DataHome instance;
+    return instance;
+}
 
 } // namespace
 

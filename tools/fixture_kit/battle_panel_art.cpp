@@ -4,22 +4,22 @@ namespace kit {
 
 namespace {
 
-    // Sets the 4-bit pixel (column, row) of a block of 8 x 8 tiles laid out `tilesWide` tiles per row.
-    void put(Bytes& tiles, uint32_t base, uint32_t tilesWide, uint32_t column, uint32_t row, uint8_t value)
-    {
-        const uint32_t tile = (row / 8) * tilesWide + column / 8;
-        const uint32_t at = base + tile * 32 + (row % 8) * 4 + (column % 8) / 2;
-        const uint32_t shift = (column & 1) * 4;
-        tiles[at] = static_cast<uint8_t>((tiles[at] & ~(0xF << shift)) | value << shift);
-    }
+// Sets the 4-bit pixel (column, row) of a block of 8 x 8 tiles laid out `tilesWide` tiles per row.
+void put(Bytes& tiles, uint32_t base, uint32_t tilesWide, uint32_t column, uint32_t row, uint8_t value)
+{
+    const uint32_t tile = (row / 8) * tilesWide + column / 8;
+    const uint32_t at = base + tile * 32 + (row % 8) * 4 + (column % 8) / 2;
+    const uint32_t shift = (column & 1) * 4;
+    tiles[at] = static_cast<uint8_t>((tiles[at] & ~(0xF << shift)) | value << shift);
+}
 
-    Bytes colours(const std::array<uint16_t, 16>& values)
-    {
-        ByteWriter w;
-        for (uint16_t value : values)
-            w.u16(value);
-        return w.take();
-    }
+Bytes colours(const std::array<uint16_t, 16>& values)
+{
+    ByteWriter w;
+    for (uint16_t value : values)
+        w.u16(value);
+    return w.take();
+}
 
 } // namespace
 

@@ -11,22 +11,22 @@ namespace kit {
 
 namespace {
 
-    // Where the invented groups begin, and the gap left after each.
-    constexpr uint32_t kFirstAddress = 0x0234F000;
-    constexpr uint32_t kGap = 4;
-    // Groups of each kind that follow each map event record, and the groups left over at the end.
-    constexpr uint32_t kTriggerGroupsPerMap = 3;
-    constexpr uint32_t kCommandGroupsPerMap = 8;
-    // Groups with one record more than the rest, so that the totals come to 1,143 and 9,585.
-    constexpr uint32_t kLongTriggerGroups = 108; // 6 records, the others 5
-    constexpr uint32_t kLongCommandGroups = 456; // 18 records, the others 17
+// Where the invented groups begin, and the gap left after each.
+constexpr uint32_t kFirstAddress = 0x0234F000;
+constexpr uint32_t kGap = 4;
+// Groups of each kind that follow each map event record, and the groups left over at the end.
+constexpr uint32_t kTriggerGroupsPerMap = 3;
+constexpr uint32_t kCommandGroupsPerMap = 8;
+// Groups with one record more than the rest, so that the totals come to 1,143 and 9,585.
+constexpr uint32_t kLongTriggerGroups = 108; // 6 records, the others 5
+constexpr uint32_t kLongCommandGroups = 456; // 18 records, the others 17
 
-    uint32_t record_size(uint32_t kind)
-    {
-        return kind == 0 ? CampaignEvents::kMapRecordSize
-            : kind == 1  ? CampaignEvents::kTriggerSize
-                         : CampaignEvents::kCommandSize;
-    }
+uint32_t record_size(uint32_t kind)
+{
+    return kind == 0 ? CampaignEvents::kMapRecordSize
+        : kind == 1  ? CampaignEvents::kTriggerSize
+                     : CampaignEvents::kCommandSize;
+}
 
 } // namespace
 

@@ -10,78 +10,78 @@ namespace kit {
 
 namespace {
 
-    // Handheld unit record offsets.
-    constexpr uint32_t kUnitCost = 0x0C;
-    constexpr uint32_t kUnitMaxAmmo = 0x11;
-    constexpr uint32_t kUnitCharge = 0x13;
-    constexpr uint32_t kUnitAttackKind = 0x14;
-    constexpr uint32_t kUnitMaxRange = 0x15;
-    constexpr uint32_t kUnitCategory = 0x1C;
-    constexpr uint32_t kUnitKindFlags = 0x1F;
-    constexpr uint32_t kUnitChart = 0x23;
-    constexpr uint32_t kChartBytes = 64;
-    constexpr uint32_t kTerrainStarsValue = 3;
+// Handheld unit record offsets.
+constexpr uint32_t kUnitCost = 0x0C;
+constexpr uint32_t kUnitMaxAmmo = 0x11;
+constexpr uint32_t kUnitCharge = 0x13;
+constexpr uint32_t kUnitAttackKind = 0x14;
+constexpr uint32_t kUnitMaxRange = 0x15;
+constexpr uint32_t kUnitCategory = 0x1C;
+constexpr uint32_t kUnitKindFlags = 0x1F;
+constexpr uint32_t kUnitChart = 0x23;
+constexpr uint32_t kChartBytes = 64;
+constexpr uint32_t kTerrainStarsValue = 3;
 
-    // CO record and power block offsets.
-    constexpr uint32_t kCoPowerStars = 28;
-    constexpr uint32_t kCoSuperStars = 32;
-    constexpr uint32_t kCoArmy = 38;
-    constexpr uint32_t kCoTagFirepower = 132;
-    constexpr uint32_t kBlockSkills = 8;
-    constexpr uint32_t kBlockStarCut = 42;
-    constexpr uint32_t kBlockTerrainTable = 44;
-    constexpr uint32_t kBlockClassRecords = 84;
-    constexpr uint32_t kClassRecordCount = 11;
-    constexpr uint32_t kPowerStates = 3;
+// CO record and power block offsets.
+constexpr uint32_t kCoPowerStars = 28;
+constexpr uint32_t kCoSuperStars = 32;
+constexpr uint32_t kCoArmy = 38;
+constexpr uint32_t kCoTagFirepower = 132;
+constexpr uint32_t kBlockSkills = 8;
+constexpr uint32_t kBlockStarCut = 42;
+constexpr uint32_t kBlockTerrainTable = 44;
+constexpr uint32_t kBlockClassRecords = 84;
+constexpr uint32_t kClassRecordCount = 11;
+constexpr uint32_t kPowerStates = 3;
 
-    // Commander rules blocks: the eight-byte blocks given to class records of their own, the twenty-byte blocks the
-    // class records point at by default, the five default terrain tables and the 32-byte blocks no CO names.
-    constexpr uint32_t kRecordBlockFirst = 28;
-    constexpr uint32_t kRecordBlockEnd = 73;
-    constexpr uint32_t kDefaultRecordFirst = 73;
-    constexpr uint32_t kDefaultRecordEnd = 121;
-    constexpr uint32_t kDefaultTableFirst = 121;
-    constexpr uint32_t kDefaultTableEnd = 126;
-    constexpr uint32_t kTableBlockFirst = 126;
-    constexpr uint32_t kTableBlockEnd = 130;
-    constexpr uint32_t kNoTable = 0;
+// Commander rules blocks: the eight-byte blocks given to class records of their own, the twenty-byte blocks the
+// class records point at by default, the five default terrain tables and the 32-byte blocks no CO names.
+constexpr uint32_t kRecordBlockFirst = 28;
+constexpr uint32_t kRecordBlockEnd = 73;
+constexpr uint32_t kDefaultRecordFirst = 73;
+constexpr uint32_t kDefaultRecordEnd = 121;
+constexpr uint32_t kDefaultTableFirst = 121;
+constexpr uint32_t kDefaultTableEnd = 126;
+constexpr uint32_t kTableBlockFirst = 126;
+constexpr uint32_t kTableBlockEnd = 130;
+constexpr uint32_t kNoTable = 0;
 
-    constexpr int16_t kNeutralGoodLuck = 1;
-    constexpr uint8_t kNeutralTagFirepower = 100;
+constexpr int16_t kNeutralGoodLuck = 1;
+constexpr uint8_t kNeutralTagFirepower = 100;
 
-    uint32_t block_base(uint32_t level)
-    {
-        return CommandersBuilder::kPowerBlockOffset + CommandersBuilder::kPowerBlockSize * level;
-    }
+uint32_t block_base(uint32_t level)
+{
+    return CommandersBuilder::kPowerBlockOffset + CommandersBuilder::kPowerBlockSize * level;
+}
 
-    // Writes a byte at a payload offset (CO record 0 starts at offset 0).
-    void put_payload(CommandersBuilder& commanders, uint32_t at, uint8_t value)
-    {
-        commanders.co_u8(0, at, value);
-    }
+// Writes a byte at a payload offset (CO record 0 starts at offset 0).
+void put_payload(CommandersBuilder& commanders, uint32_t at, uint8_t value)
+{
+    commanders.co_u8(0, at, value);
+}
 
-    void put_payload_i16(CommandersBuilder& commanders, uint32_t at, int16_t value)
-    {
-        commanders.co_u16(0, at, static_cast<uint16_t>(value));
-    }
+void put_payload_i16(CommandersBuilder& commanders, uint32_t at, int16_t value)
+{
+    commanders.co_u16(0, at, static_cast<uint16_t>(value));
+}
 
-    void zero_block(CommandersBuilder& commanders, uint32_t block)
-    {
-        for (uint32_t i = 0; i < CommandersBuilder::block_length(block); ++i)
-            put_payload(commanders, CommandersBuilder::block_offset(block) + i, 0);
-    }
+void zero_block(CommandersBuilder& commanders, uint32_t block)
+{
+    for (uint32_t i = 0; i < CommandersBuilder::block_length(block); ++i)
+        put_payload(commanders, CommandersBuilder::block_offset(block) + i, 0);
+}
 
-    bool bind_files(const RulesDataFiles& files)
-    {
-        const Bytes& payload = files.commanders.payload();
-        if (native_commanders::bind_payload(payload.data(), payload.size(), gCoTable) != 1)
-            return false;
-        const Bytes& area = files.presentation.record("unit_terrain_bytes");
-        if (area.size() != sizeof(unit_terrain_bytes))
-            return false;
-        std::memcpy(unit_terrain_bytes, area.data(), area.size());
-        return port_native_bind_unit_terrain() == 1;
-    }
+bool bind_files(const RulesDataFiles& files)
+{
+    const Bytes& payload = files.commanders.payload();
+    if (native_commanders::bind_payload(payload.data(), payload.size(), gCoTable) != 1)
+        return false;
+    const Bytes& area = files.presentation.record("unit_terrain_bytes");
+    if (area.size() != sizeof(unit_terrain_bytes))
+        return false;
+    std::memcpy(unit_terrain_bytes, area.data(), area.size());
+    return port_native_bind_unit_terrain() == 1;
+}
 
 } // namespace
 

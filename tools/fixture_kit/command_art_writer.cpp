@@ -6,24 +6,24 @@ namespace kit {
 
 namespace {
 
-    // Sizes of the tables and images.
-    constexpr uint32_t kShimmerBytes = 512;
-    constexpr uint32_t kShimmerRowBytes = 128;
-    constexpr uint32_t kPhases = 64;
-    constexpr uint32_t kToonColours = 32;
-    constexpr uint32_t kCycleColours = 32;
-    constexpr uint32_t kCursorTileBytes = 4096;
-    constexpr uint32_t kArrowTileBytes = 2560;
-    constexpr uint32_t kArrowImages = 20;
-    constexpr uint32_t kArrowImageBytes = 128;
-    constexpr uint32_t kKinds = 27;
-    constexpr uint32_t kTileBytes = 32;
+// Sizes of the tables and images.
+constexpr uint32_t kShimmerBytes = 512;
+constexpr uint32_t kShimmerRowBytes = 128;
+constexpr uint32_t kPhases = 64;
+constexpr uint32_t kToonColours = 32;
+constexpr uint32_t kCycleColours = 32;
+constexpr uint32_t kCursorTileBytes = 4096;
+constexpr uint32_t kArrowTileBytes = 2560;
+constexpr uint32_t kArrowImages = 20;
+constexpr uint32_t kArrowImageBytes = 128;
+constexpr uint32_t kKinds = 27;
+constexpr uint32_t kTileBytes = 32;
 
-    // BGR555 of three 5-bit channels.
-    uint16_t bgr(uint32_t r, uint32_t g, uint32_t b)
-    {
-        return static_cast<uint16_t>((r & 31) | (g & 31) << 5 | (b & 31) << 10);
-    }
+// BGR555 of three 5-bit channels.
+uint16_t bgr(uint32_t r, uint32_t g, uint32_t b)
+{
+    return static_cast<uint16_t>((r & 31) | (g & 31) << 5 | (b & 31) << 10);
+}
 
 } // namespace
 

@@ -12,89 +12,89 @@ namespace kit {
 
 namespace {
 
-    struct BlockPlace {
-        uint32_t address;
-        uint32_t length;
-        uint32_t offset;
-    };
+struct BlockPlace {
+    uint32_t address;
+    uint32_t length;
+    uint32_t offset;
+};
 
-    // The 135 blocks, built from the groups of the file layout.
-    const std::vector<BlockPlace>& block_places()
-    {
-        static const std::vector<BlockPlace> places = [] {
-            std::vector<BlockPlace> list;
-            uint32_t offset = CommandersBuilder::kBlocksOffset;
-            auto add = [&](uint32_t address, uint32_t length) {
-                list.push_back({ address, length, offset });
-                offset += length;
-            };
-            const uint32_t coBlocks[] = { 124, 140, 140, 132, 140, 136, 188, 164, 160, 184, 176, 184, 128, 152, 164,
-                152, 136, 140, 176, 156, 184, 180, 152, 184, 164, 144, 172, 84 };
-            uint32_t address = 0x02133C58;
-            for (uint32_t length : coBlocks) {
-                add(address, length);
-                address += length;
-            }
-            for (uint32_t k = 0; k < 45; ++k)
-                add(0x02152610 + 8 * k, 8);
-            for (uint32_t k = 0; k < 48; ++k)
-                add(0x02152778 + 20 * k, 20);
-            for (uint32_t k = 0; k < 5; ++k)
-                add(0x022F4498 + 32 * k, 32);
-            add(0x022F4558, 32);
-            for (uint32_t single : { 0x022F46B8u, 0x022F46D8u, 0x022F46F8u })
-                add(single, 32);
-            for (uint32_t k = 0; k < 5; ++k)
-                add(0x022F4718 + 288 * k, 288);
-            return list;
-        }();
-        return places;
-    }
+// The 135 blocks, built from the groups of the file layout.
+const std::vector<BlockPlace>& block_places()
+{
+    static const std::vector<BlockPlace> places = [] {
+        std::vector<BlockPlace> list;
+        uint32_t offset = CommandersBuilder::kBlocksOffset;
+        auto add = [&](uint32_t address, uint32_t length) {
+            list.push_back({ address, length, offset });
+            offset += length;
+        };
+        const uint32_t coBlocks[] = { 124, 140, 140, 132, 140, 136, 188, 164, 160, 184, 176, 184, 128, 152, 164, 152,
+            136, 140, 176, 156, 184, 180, 152, 184, 164, 144, 172, 84 };
+        uint32_t address = 0x02133C58;
+        for (uint32_t length : coBlocks) {
+            add(address, length);
+            address += length;
+        }
+        for (uint32_t k = 0; k < 45; ++k)
+            add(0x02152610 + 8 * k, 8);
+        for (uint32_t k = 0; k < 48; ++k)
+            add(0x02152778 + 20 * k, 20);
+        for (uint32_t k = 0; k < 5; ++k)
+            add(0x022F4498 + 32 * k, 32);
+        add(0x022F4558, 32);
+        for (uint32_t single : { 0x022F46B8u, 0x022F46D8u, 0x022F46F8u })
+            add(single, 32);
+        for (uint32_t k = 0; k < 5; ++k)
+            add(0x022F4718 + 288 * k, 288);
+        return list;
+    }();
+    return places;
+}
 
-    // First block of each kind of the layout.
-    constexpr uint32_t kEightByteBlocks = 28;
-    constexpr uint32_t kTwentyByteBlocks = 73;
-    constexpr uint32_t kThirtyTwoByteBlocks = 121;
-    constexpr uint32_t kMoveCostBlocks = 130;
+// First block of each kind of the layout.
+constexpr uint32_t kEightByteBlocks = 28;
+constexpr uint32_t kTwentyByteBlocks = 73;
+constexpr uint32_t kThirtyTwoByteBlocks = 121;
+constexpr uint32_t kMoveCostBlocks = 130;
 
-    // Power-function addresses the program knows, in the order the default COs use them.
-    constexpr uint32_t kKnownFunctions[] = {
-        0x020E1C6C,
-        0x020E1C8C,
-        0x020E1CEC,
-        0x020E1D0C,
-        0x020E1D2C,
-        0x020E2264,
-        0x020E2364,
-        0x020E23D8,
-        0x020E244C,
-        0x020E2450,
-        0x020E2474,
-        0x020E2484,
-        0x020E2498,
-        0x020E24AC,
-        0x020E24F0,
-        0x020E2530,
-        0x020E2568,
-        0x020E25A8,
-        0x020E25E8,
-        0x020E2610,
-        0x020E2638,
-        0x020E2658,
-        0x020E3EB0,
-        0x020E3F9C,
-        0x020E4014,
-        0x020E408C,
-        0x020E4108,
-        0x020E4184,
-        0x020E444C,
-        0x020E4478,
-        0x020E4614,
-        0x020E4F38,
-    };
-    constexpr uint32_t kCoNoPowerAddress = 0x020E2658;
-    constexpr uint32_t kAllButZadideAddress = 0x020E2610;
-    constexpr uint32_t kUnitNoBonusAddress = 0x020E244C;
+// Power-function addresses the program knows, in the order the default COs use them.
+constexpr uint32_t kKnownFunctions[] = {
+    0x020E1C6C,
+    0x020E1C8C,
+    0x020E1CEC,
+    0x020E1D0C,
+    0x020E1D2C,
+    0x020E2264,
+    0x020E2364,
+    0x020E23D8,
+    0x020E244C,
+    0x020E2450,
+    0x020E2474,
+    0x020E2484,
+    0x020E2498,
+    0x020E24AC,
+    0x020E24F0,
+    0x020E2530,
+    0x020E2568,
+    0x020E25A8,
+    0x020E25E8,
+    0x020E2610,
+    0x020E2638,
+    0x020E2658,
+    0x020E3EB0,
+    0x020E3F9C,
+    0x020E4014,
+    0x020E408C,
+    0x020E4108,
+    0x020E4184,
+    0x020E444C,
+    0x020E4478,
+    0x020E4614,
+    0x020E4F38,
+};
+constexpr uint32_t kCoNoPowerAddress = 0x020E2658;
+constexpr uint32_t kAllButZadideAddress = 0x020E2610;
+constexpr uint32_t kUnitNoBonusAddress = 0x020E244C;
 
 } // namespace
 

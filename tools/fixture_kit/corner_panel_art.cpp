@@ -7,114 +7,114 @@ namespace kit {
 
 namespace {
 
-    // Payload offsets of the tables the panel art fills.
-    constexpr uint32_t kCommon = 0;
-    constexpr uint32_t kUnitLabels = 2400;
-    constexpr uint32_t kTerrainLabels = 9056;
-    constexpr uint32_t kSmallFont = 15500;
-    constexpr uint32_t kLabelPalette = 17548;
-    constexpr uint32_t kDigitPalette = 17580;
-    constexpr uint32_t kTerrainTiles = 17612;
-    constexpr uint32_t kTerrainPalettes = 25804;
-    constexpr uint32_t kArmyTiles = 26316;
-    constexpr uint32_t kIconsFile = 28996;
-    constexpr uint32_t kHiddenMark = 29204;
-    constexpr uint32_t kColumns = 29588;
-    constexpr uint32_t kLanguage = 29762;
-    constexpr uint32_t kDamage = 31910;
+// Payload offsets of the tables the panel art fills.
+constexpr uint32_t kCommon = 0;
+constexpr uint32_t kUnitLabels = 2400;
+constexpr uint32_t kTerrainLabels = 9056;
+constexpr uint32_t kSmallFont = 15500;
+constexpr uint32_t kLabelPalette = 17548;
+constexpr uint32_t kDigitPalette = 17580;
+constexpr uint32_t kTerrainTiles = 17612;
+constexpr uint32_t kTerrainPalettes = 25804;
+constexpr uint32_t kArmyTiles = 26316;
+constexpr uint32_t kIconsFile = 28996;
+constexpr uint32_t kHiddenMark = 29204;
+constexpr uint32_t kColumns = 29588;
+constexpr uint32_t kLanguage = 29762;
+constexpr uint32_t kDamage = 31910;
 
-    // 3 x 5 glyphs: digits 0-9, then '?' and '-'.
-    const char* const kGlyphs[12][5] = {
-        { "###", "#.#", "#.#", "#.#", "###" },
-        { ".#.", "##.", ".#.", ".#.", "###" },
-        { "###", "..#", "###", "#..", "###" },
-        { "###", "..#", "###", "..#", "###" },
-        { "#.#", "#.#", "###", "..#", "..#" },
-        { "###", "#..", "###", "..#", "###" },
-        { "###", "#..", "###", "#.#", "###" },
-        { "###", "..#", "..#", "..#", "..#" },
-        { "###", "#.#", "###", "#.#", "###" },
-        { "###", "#.#", "###", "..#", "###" },
-        { "###", "..#", ".##", "...", ".#." },
-        { "...", "...", "###", "...", "..." },
+// 3 x 5 glyphs: digits 0-9, then '?' and '-'.
+const char* const kGlyphs[12][5] = {
+    { "###", "#.#", "#.#", "#.#", "###" },
+    { ".#.", "##.", ".#.", ".#.", "###" },
+    { "###", "..#", "###", "#..", "###" },
+    { "###", "..#", "###", "..#", "###" },
+    { "#.#", "#.#", "###", "..#", "..#" },
+    { "###", "#..", "###", "..#", "###" },
+    { "###", "#..", "###", "#.#", "###" },
+    { "###", "..#", "..#", "..#", "..#" },
+    { "###", "#.#", "###", "#.#", "###" },
+    { "###", "#.#", "###", "..#", "###" },
+    { "###", "..#", ".##", "...", ".#." },
+    { "...", "...", "###", "...", "..." },
+};
+
+// A tile of one colour.
+Bytes solid_tiles(uint32_t tiles, uint8_t colour)
+{
+    return Bytes(tiles * 32, static_cast<uint8_t>(colour | colour << 4));
+}
+
+void set_pixel(Bytes& tiles, uint32_t tile, uint32_t x, uint32_t y, uint8_t colour)
+{
+    uint8_t& byte = tiles.at(tile * 32 + y * 4 + x / 2);
+    byte = static_cast<uint8_t>((x % 2) != 0 ? (byte & 0x0F) | colour << 4 : (byte & 0xF0) | colour);
+}
+
+// A glyph at (x, y) of a one-dimensional block of tiles `wide` tiles across, each pixel scaled by `scale`.
+void draw_glyph(Bytes& tiles, uint32_t firstTile, uint32_t wide, uint32_t glyph, uint32_t x, uint32_t y, uint32_t scale,
+    uint8_t colour)
+{
+    for (uint32_t row = 0; row < 5 * scale; ++row)
+        for (uint32_t column = 0; column < 3 * scale; ++column) {
+            if (kGlyphs[glyph][row / scale][column / scale] != '#')
+                continue;
+            const uint32_t px = x + column;
+            const uint32_t py = y + row;
+            set_pixel(tiles, firstTile + (py / 8) * wide + px / 8, px % 8, py % 8, colour);
+        }
+}
+
+Bytes words(const std::vector<uint32_t>& values)
+{
+    ByteWriter w;
+    for (uint32_t value : values)
+        w.u16(value);
+    return w.take();
+}
+
+Bytes icons_file()
+{
+    const std::vector<std::vector<uint32_t>> frames = {
+        { 1, 0, 0, 0 },
+        { 1, 0, 0, 3 },
+        { 1, 0, 0, 4 },
+        { 3, 0, 0, 0, 7, 0, 1, 14, 0, 2 },
+        { 2, 0, 0, 0, 7, 0, 1 },
+        { 1, 0, 0, 5 },
     };
-
-    // A tile of one colour.
-    Bytes solid_tiles(uint32_t tiles, uint8_t colour)
-    {
-        return Bytes(tiles * 32, static_cast<uint8_t>(colour | colour << 4));
+    const std::vector<std::vector<uint32_t>> animations = {
+        { 8, 0, 0, 0 },
+        { 4, 1, 4, 5, 0, 0 },
+        { 8, 2, 0, 0 },
+        { 8, 3, 0, 0 },
+        { 8, 4, 0, 0 },
+    };
+    constexpr uint32_t kCellTable = 4;
+    ByteWriter lists;
+    std::vector<uint32_t> frameOffsets;
+    for (const auto& frame : frames) {
+        frameOffsets.push_back(static_cast<uint32_t>(2 * frames.size() + lists.size()));
+        lists.bytes(words(frame));
     }
-
-    void set_pixel(Bytes& tiles, uint32_t tile, uint32_t x, uint32_t y, uint8_t colour)
-    {
-        uint8_t& byte = tiles.at(tile * 32 + y * 4 + x / 2);
-        byte = static_cast<uint8_t>((x % 2) != 0 ? (byte & 0x0F) | colour << 4 : (byte & 0xF0) | colour);
+    const uint32_t animTable = static_cast<uint32_t>(kCellTable + 2 * frames.size() + lists.size());
+    ByteWriter animLists;
+    std::vector<uint32_t> animOffsets;
+    for (const auto& animation : animations) {
+        animOffsets.push_back(static_cast<uint32_t>(2 * animations.size() + animLists.size()));
+        animLists.bytes(words(animation));
     }
-
-    // A glyph at (x, y) of a one-dimensional block of tiles `wide` tiles across, each pixel scaled by `scale`.
-    void draw_glyph(Bytes& tiles, uint32_t firstTile, uint32_t wide, uint32_t glyph, uint32_t x, uint32_t y,
-        uint32_t scale, uint8_t colour)
-    {
-        for (uint32_t row = 0; row < 5 * scale; ++row)
-            for (uint32_t column = 0; column < 3 * scale; ++column) {
-                if (kGlyphs[glyph][row / scale][column / scale] != '#')
-                    continue;
-                const uint32_t px = x + column;
-                const uint32_t py = y + row;
-                set_pixel(tiles, firstTile + (py / 8) * wide + px / 8, px % 8, py % 8, colour);
-            }
-    }
-
-    Bytes words(const std::vector<uint32_t>& values)
-    {
-        ByteWriter w;
-        for (uint32_t value : values)
-            w.u16(value);
-        return w.take();
-    }
-
-    Bytes icons_file()
-    {
-        const std::vector<std::vector<uint32_t>> frames = {
-            { 1, 0, 0, 0 },
-            { 1, 0, 0, 3 },
-            { 1, 0, 0, 4 },
-            { 3, 0, 0, 0, 7, 0, 1, 14, 0, 2 },
-            { 2, 0, 0, 0, 7, 0, 1 },
-            { 1, 0, 0, 5 },
-        };
-        const std::vector<std::vector<uint32_t>> animations = {
-            { 8, 0, 0, 0 },
-            { 4, 1, 4, 5, 0, 0 },
-            { 8, 2, 0, 0 },
-            { 8, 3, 0, 0 },
-            { 8, 4, 0, 0 },
-        };
-        constexpr uint32_t kCellTable = 4;
-        ByteWriter lists;
-        std::vector<uint32_t> frameOffsets;
-        for (const auto& frame : frames) {
-            frameOffsets.push_back(static_cast<uint32_t>(2 * frames.size() + lists.size()));
-            lists.bytes(words(frame));
-        }
-        const uint32_t animTable = static_cast<uint32_t>(kCellTable + 2 * frames.size() + lists.size());
-        ByteWriter animLists;
-        std::vector<uint32_t> animOffsets;
-        for (const auto& animation : animations) {
-            animOffsets.push_back(static_cast<uint32_t>(2 * animations.size() + animLists.size()));
-            animLists.bytes(words(animation));
-        }
-        ByteWriter w;
-        w.u16(kCellTable).u16(animTable);
-        for (uint32_t offset : frameOffsets)
-            w.u16(offset);
-        w.bytes(lists.data());
-        for (uint32_t offset : animOffsets)
-            w.u16(offset);
-        w.bytes(animLists.data());
-        w.fill(208 - w.size());
-        return w.take();
-    }
+    ByteWriter w;
+    w.u16(kCellTable).u16(animTable);
+    for (uint32_t offset : frameOffsets)
+        w.u16(offset);
+    w.bytes(lists.data());
+    for (uint32_t offset : animOffsets)
+        w.u16(offset);
+    w.bytes(animLists.data());
+    w.fill(208 - w.size());
+    return w.take();
+}
 
 } // namespace
 

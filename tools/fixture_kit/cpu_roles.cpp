@@ -6,9 +6,9 @@ namespace kit {
 
 namespace {
 
-    // Handheld unit record offsets of the movement fields (the others have CombatData setters).
-    constexpr uint32_t kUnitMovement = 0x10;
-    constexpr uint32_t kUnitMoveType = 0x1E;
+// Handheld unit record offsets of the movement fields (the others have CombatData setters).
+constexpr uint32_t kUnitMovement = 0x10;
+constexpr uint32_t kUnitMoveType = 0x1E;
 
 } // namespace
 

@@ -17,223 +17,223 @@ namespace kit {
 
 namespace {
 
-    constexpr uint32_t kTileBytes = 32;
-    constexpr uint32_t kCos = 28;
-    constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz012345678 -'";
-    static_assert(sizeof(kAlphabet) == 65);
+constexpr uint32_t kTileBytes = 32;
+constexpr uint32_t kCos = 28;
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz012345678 -'";
+static_assert(sizeof(kAlphabet) == 65);
 
-    uint16_t bgr(uint32_t red, uint32_t green, uint32_t blue)
-    {
-        return static_cast<uint16_t>(red | green << 5 | blue << 10);
-    }
+uint16_t bgr(uint32_t red, uint32_t green, uint32_t blue)
+{
+    return static_cast<uint16_t>(red | green << 5 | blue << 10);
+}
 
-    void put_u16(uint8_t* at, uint16_t value)
-    {
-        at[0] = static_cast<uint8_t>(value);
-        at[1] = static_cast<uint8_t>(value >> 8);
-    }
+void put_u16(uint8_t* at, uint16_t value)
+{
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
+}
 
-    void put_u32(uint8_t* at, uint32_t value)
-    {
-        put_u16(at, static_cast<uint16_t>(value));
-        put_u16(at + 2, static_cast<uint16_t>(value >> 16));
-    }
+void put_u32(uint8_t* at, uint32_t value)
+{
+    put_u16(at, static_cast<uint16_t>(value));
+    put_u16(at + 2, static_cast<uint16_t>(value >> 16));
+}
 
-    // Copies `bytes` into a table at `at`, refusing to run past `limit`.
-    void place(uint8_t* table, uint32_t limit, uint32_t at, const Bytes& bytes)
-    {
-        if (at + bytes.size() > limit)
-            throw std::length_error("cut-in art does not fit its table");
-        std::memcpy(table + at, bytes.data(), bytes.size());
-    }
+// Copies `bytes` into a table at `at`, refusing to run past `limit`.
+void place(uint8_t* table, uint32_t limit, uint32_t at, const Bytes& bytes)
+{
+    if (at + bytes.size() > limit)
+        throw std::length_error("cut-in art does not fit its table");
+    std::memcpy(table + at, bytes.data(), bytes.size());
+}
 
-    // Sets pixel (x, y) of an image of `columns` tiles per row, 4 bits per pixel.
-    void put(Bytes& tiles, uint32_t columns, uint32_t x, uint32_t y, uint8_t index)
-    {
-        const uint32_t tile = columns * (y / 8) + x / 8;
-        uint8_t& byte = tiles[tile * kTileBytes + (y % 8) * 4 + (x % 8) / 2];
-        byte = (x & 1) != 0 ? static_cast<uint8_t>((byte & 0x0F) | index << 4)
-                            : static_cast<uint8_t>((byte & 0xF0) | index);
-    }
+// Sets pixel (x, y) of an image of `columns` tiles per row, 4 bits per pixel.
+void put(Bytes& tiles, uint32_t columns, uint32_t x, uint32_t y, uint8_t index)
+{
+    const uint32_t tile = columns * (y / 8) + x / 8;
+    uint8_t& byte = tiles[tile * kTileBytes + (y % 8) * 4 + (x % 8) / 2];
+    byte
+        = (x & 1) != 0 ? static_cast<uint8_t>((byte & 0x0F) | index << 4) : static_cast<uint8_t>((byte & 0xF0) | index);
+}
 
-    // Band tiles: 0 transparent, 1 the band's edge, 2 and 3 its two stripes (diagonal).
-    Bytes band_tiles()
-    {
-        Bytes tiles(2048, 0);
-        for (uint32_t y = 0; y < 8; ++y)
-            for (uint32_t x = 0; x < 8; ++x) {
-                put(tiles, 1, x, 8 + y, 1);
-                put(tiles, 1, x, 16 + y, ((x + y) / 4) % 2 == 0 ? 2 : 3);
-                put(tiles, 1, x, 24 + y, ((x + 8 - y) / 4) % 2 == 0 ? 2 : 3);
+// Band tiles: 0 transparent, 1 the band's edge, 2 and 3 its two stripes (diagonal).
+Bytes band_tiles()
+{
+    Bytes tiles(2048, 0);
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x) {
+            put(tiles, 1, x, 8 + y, 1);
+            put(tiles, 1, x, 16 + y, ((x + y) / 4) % 2 == 0 ? 2 : 3);
+            put(tiles, 1, x, 24 + y, ((x + 8 - y) / 4) % 2 == 0 ? 2 : 3);
+        }
+    return tiles;
+}
+
+// The band map: 24 rows of 32 entries; rows 5 and 18 the edge, rows 6..17 stripes (the invader map mirrors
+// the stripes).
+Bytes band_map(bool invader)
+{
+    Bytes map(1536, 0);
+    for (uint32_t row = 0; row < 24; ++row)
+        for (uint32_t column = 0; column < 32; ++column) {
+            uint16_t entry = 0;
+            if (row == 5 || row == 18)
+                entry = 1;
+            else if (row > 5 && row < 18)
+                entry = invader ? 3 : 2;
+            put_u16(map.data() + 2 * (row * 32 + column), entry);
+        }
+    return map;
+}
+
+// A 16 x 32 glyph from the kit's 8 x 16 readable glyph doubled; outline colour 1, body colour 2.
+Bytes letter(const UiDataBuilder& ui, char character)
+{
+    Bytes glyph(256, 0);
+    const auto& source = ui.glyph(static_cast<uint8_t>(character));
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 8; ++x) {
+            const uint8_t byte = source[y * 4 + x / 2];
+            const uint8_t value = (x & 1) != 0 ? byte >> 4 : byte & 15;
+            const uint8_t index = value == 0 ? 0 : value == 1 ? 1 : 2;
+            for (uint32_t dy = 0; dy < 2; ++dy)
+                for (uint32_t dx = 0; dx < 2; ++dx)
+                    put(glyph, 2, 2 * x + dx, 2 * y + dy, index);
+        }
+    return glyph;
+}
+
+// A 64 x 64 portrait: background colour 1, a frame colour 2, a face colour 3 with eyes colour 4.
+Bytes portrait()
+{
+    Bytes tiles(2048, 0);
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 64; ++x) {
+            uint8_t index = 1;
+            if (x < 2 || y < 2 || x > 61 || y > 61)
+                index = 2;
+            const int dx = static_cast<int>(x) - 32;
+            const int dy = static_cast<int>(y) - 30;
+            if (dx * dx + dy * dy < 18 * 18)
+                index = 3;
+            if ((x == 25 || x == 26 || x == 38 || x == 39) && y >= 24 && y < 30)
+                index = 4;
+            put(tiles, 8, x, y, index);
+        }
+    return tiles;
+}
+
+// A width x height tile map whose tile rows `first`..`last` (tile rows) hold `tile`, the rest 0.
+Bytes rows_map(uint32_t width, uint32_t height, uint32_t first, uint32_t last, uint16_t tile)
+{
+    Bytes map(2 * width * height, 0);
+    for (uint32_t row = first; row <= last && row < height; ++row)
+        for (uint32_t column = 0; column < width; ++column)
+            put_u16(map.data() + 2 * (row * width + column), tile);
+    return map;
+}
+
+// `count` 4-bit tiles of one colour each, tile t in colour 1 + t % 3.
+Bytes plain_tiles(uint32_t count)
+{
+    Bytes tiles(count * kTileBytes, 0);
+    for (uint32_t tile = 1; tile < count; ++tile)
+        std::memset(tiles.data() + tile * kTileBytes, static_cast<int>(0x11 * (1 + tile % 3)), kTileBytes);
+    return tiles;
+}
+
+// The super power's pieces: the banner, the band strip, the edge sprites, the change layer.
+void bind_super()
+{
+    place(power_break_resource, 1700, 1436, lz77_compress(rows_map(32, 32, 10, 11, 2)));
+    place(power_break_resource, 2156, 1700, lz77_compress(plain_tiles(4)));
+    // The edge animation in offset form: frame table at 4, animation table at 6, one sequence {8 frames of
+    // frame 0, loop} at 8, frame 0 (a 16 x 16 sprite) at 16.
+    uint8_t* animation = power_break_resource + 2156;
+    const uint16_t words[] = { 4, 6, 12, 2, 8, 0, 0, 255 };
+    for (uint32_t index = 0; index < 8; ++index)
+        put_u16(animation + 2 * index, words[index]);
+    const Bytes edge = obj_cells({ { 0, 0, 0, 0, 1, 0 } });
+    std::memcpy(animation + 16, edge.data(), edge.size());
+
+    std::memset(super_banner_resource, 0, sizeof(super_banner_resource));
+    place(super_banner_resource, 364, 0, lz77_compress(plain_tiles(4)));
+    place(super_banner_resource, 764, 364, lz77_compress(rows_map(32, 32, 20, 27, 1)));
+    std::memset(super_change_resource, 0, sizeof(super_change_resource));
+    place(super_change_resource, 9536, 0, lz77_compress(plain_tiles(4)));
+    place(super_change_resource, 11124, 9536, lz77_compress(rows_map(32, 32, 0, 23, 3)));
+    put_u16(super_change_resource + 11124 + 2, bgr(31, 31, 24));
+    put_u16(super_change_resource + 11124 + 4, bgr(31, 24, 8));
+    put_u16(super_change_resource + 11124 + 6, bgr(31, 16, 4));
+}
+
+// A CO wallpaper file: 8-bit tiles LZ77 at 0, the 64 x 32 map LZ77 at 256, a 512-byte palette at 1024.
+Bytes wallpaper()
+{
+    Bytes tiles(2 * 64, 0);
+    std::memset(tiles.data() + 64, 7, 64);
+    Bytes file(1536, 0);
+    const Bytes packedTiles = lz77_compress(tiles);
+    const Bytes packedMap = lz77_compress(rows_map(64, 32, 0, 31, 1));
+    if (packedTiles.size() > 256 || packedMap.size() > 768)
+        throw std::length_error("wallpaper does not fit");
+    std::memcpy(file.data(), packedTiles.data(), packedTiles.size());
+    std::memcpy(file.data() + 256, packedMap.data(), packedMap.size());
+    put_u16(file.data() + 1024 + 14, bgr(8, 10, 20));
+    return file;
+}
+
+// The swap view's caption: 27 glyphs of 16 x 32 (A..Z, then '*' at byte 6656), each a frame of colour 1
+// around a fill of colour 2 narrowing with the letter's index; the caption layer and the army colours.
+void bind_swap()
+{
+    Bytes glyphs(6912, 0);
+    for (uint32_t glyph = 0; glyph < 27; ++glyph)
+        for (uint32_t y = 0; y < 32; ++y)
+            for (uint32_t x = 0; x < 16; ++x) {
+                const bool edge = x == 0 || x == 15 || y == 0 || y == 31;
+                const uint8_t index = edge ? 1 : (x > glyph % 8 && x < 15 - glyph % 8 ? 2 : 0);
+                const uint32_t tile = 2 * (y / 8) + x / 8;
+                uint8_t& byte = glyphs[256 * glyph + tile * kTileBytes + (y % 8) * 4 + (x % 8) / 2];
+                byte = (x & 1) != 0 ? static_cast<uint8_t>((byte & 0x0F) | index << 4)
+                                    : static_cast<uint8_t>((byte & 0xF0) | index);
             }
-        return tiles;
-    }
+    std::memset(power_change_font, 0, sizeof(power_change_font));
+    place(power_change_font, 1064, 0, lz77_compress(glyphs));
+    put_u16(power_change_font + 1064 + 2, bgr(31, 31, 31));
+    put_u16(power_change_font + 1064 + 4, bgr(6, 6, 20));
+    std::memset(power_change_resource, 0, sizeof(power_change_resource));
+    place(power_change_resource, 9536, 0, lz77_compress(plain_tiles(4)));
+    place(power_change_resource, 11124, 9536, lz77_compress(rows_map(32, 32, 8, 15, 1)));
+    put_u16(power_change_resource + 11124 + 2, bgr(31, 31, 31));
+    for (uint32_t army = 0; army < 16; ++army)
+        put_u16(power_change_resource + 11272 + 2 * army, bgr(army * 2, 8, 31 - army * 2));
+}
 
-    // The band map: 24 rows of 32 entries; rows 5 and 18 the edge, rows 6..17 stripes (the invader map mirrors
-    // the stripes).
-    Bytes band_map(bool invader)
-    {
-        Bytes map(1536, 0);
-        for (uint32_t row = 0; row < 24; ++row)
-            for (uint32_t column = 0; column < 32; ++column) {
-                uint16_t entry = 0;
-                if (row == 5 || row == 18)
-                    entry = 1;
-                else if (row > 5 && row < 18)
-                    entry = invader ? 3 : 2;
-                put_u16(map.data() + 2 * (row * 32 + column), entry);
-            }
-        return map;
-    }
-
-    // A 16 x 32 glyph from the kit's 8 x 16 readable glyph doubled; outline colour 1, body colour 2.
-    Bytes letter(const UiDataBuilder& ui, char character)
-    {
-        Bytes glyph(256, 0);
-        const auto& source = ui.glyph(static_cast<uint8_t>(character));
-        for (uint32_t y = 0; y < 16; ++y)
-            for (uint32_t x = 0; x < 8; ++x) {
-                const uint8_t byte = source[y * 4 + x / 2];
-                const uint8_t value = (x & 1) != 0 ? byte >> 4 : byte & 15;
-                const uint8_t index = value == 0 ? 0 : value == 1 ? 1 : 2;
-                for (uint32_t dy = 0; dy < 2; ++dy)
-                    for (uint32_t dx = 0; dx < 2; ++dx)
-                        put(glyph, 2, 2 * x + dx, 2 * y + dy, index);
-            }
-        return glyph;
-    }
-
-    // A 64 x 64 portrait: background colour 1, a frame colour 2, a face colour 3 with eyes colour 4.
-    Bytes portrait()
-    {
-        Bytes tiles(2048, 0);
-        for (uint32_t y = 0; y < 64; ++y)
-            for (uint32_t x = 0; x < 64; ++x) {
-                uint8_t index = 1;
-                if (x < 2 || y < 2 || x > 61 || y > 61)
-                    index = 2;
-                const int dx = static_cast<int>(x) - 32;
-                const int dy = static_cast<int>(y) - 30;
-                if (dx * dx + dy * dy < 18 * 18)
-                    index = 3;
-                if ((x == 25 || x == 26 || x == 38 || x == 39) && y >= 24 && y < 30)
-                    index = 4;
-                put(tiles, 8, x, y, index);
-            }
-        return tiles;
-    }
-
-    // A width x height tile map whose tile rows `first`..`last` (tile rows) hold `tile`, the rest 0.
-    Bytes rows_map(uint32_t width, uint32_t height, uint32_t first, uint32_t last, uint16_t tile)
-    {
-        Bytes map(2 * width * height, 0);
-        for (uint32_t row = first; row <= last && row < height; ++row)
-            for (uint32_t column = 0; column < width; ++column)
-                put_u16(map.data() + 2 * (row * width + column), tile);
-        return map;
-    }
-
-    // `count` 4-bit tiles of one colour each, tile t in colour 1 + t % 3.
-    Bytes plain_tiles(uint32_t count)
-    {
-        Bytes tiles(count * kTileBytes, 0);
-        for (uint32_t tile = 1; tile < count; ++tile)
-            std::memset(tiles.data() + tile * kTileBytes, static_cast<int>(0x11 * (1 + tile % 3)), kTileBytes);
-        return tiles;
-    }
-
-    // The super power's pieces: the banner, the band strip, the edge sprites, the change layer.
-    void bind_super()
-    {
-        place(power_break_resource, 1700, 1436, lz77_compress(rows_map(32, 32, 10, 11, 2)));
-        place(power_break_resource, 2156, 1700, lz77_compress(plain_tiles(4)));
-        // The edge animation in offset form: frame table at 4, animation table at 6, one sequence {8 frames of
-        // frame 0, loop} at 8, frame 0 (a 16 x 16 sprite) at 16.
-        uint8_t* animation = power_break_resource + 2156;
-        const uint16_t words[] = { 4, 6, 12, 2, 8, 0, 0, 255 };
-        for (uint32_t index = 0; index < 8; ++index)
-            put_u16(animation + 2 * index, words[index]);
-        const Bytes edge = obj_cells({ { 0, 0, 0, 0, 1, 0 } });
-        std::memcpy(animation + 16, edge.data(), edge.size());
-
-        std::memset(super_banner_resource, 0, sizeof(super_banner_resource));
-        place(super_banner_resource, 364, 0, lz77_compress(plain_tiles(4)));
-        place(super_banner_resource, 764, 364, lz77_compress(rows_map(32, 32, 20, 27, 1)));
-        std::memset(super_change_resource, 0, sizeof(super_change_resource));
-        place(super_change_resource, 9536, 0, lz77_compress(plain_tiles(4)));
-        place(super_change_resource, 11124, 9536, lz77_compress(rows_map(32, 32, 0, 23, 3)));
-        put_u16(super_change_resource + 11124 + 2, bgr(31, 31, 24));
-        put_u16(super_change_resource + 11124 + 4, bgr(31, 24, 8));
-        put_u16(super_change_resource + 11124 + 6, bgr(31, 16, 4));
-    }
-
-    // A CO wallpaper file: 8-bit tiles LZ77 at 0, the 64 x 32 map LZ77 at 256, a 512-byte palette at 1024.
-    Bytes wallpaper()
-    {
-        Bytes tiles(2 * 64, 0);
-        std::memset(tiles.data() + 64, 7, 64);
-        Bytes file(1536, 0);
-        const Bytes packedTiles = lz77_compress(tiles);
-        const Bytes packedMap = lz77_compress(rows_map(64, 32, 0, 31, 1));
-        if (packedTiles.size() > 256 || packedMap.size() > 768)
-            throw std::length_error("wallpaper does not fit");
-        std::memcpy(file.data(), packedTiles.data(), packedTiles.size());
-        std::memcpy(file.data() + 256, packedMap.data(), packedMap.size());
-        put_u16(file.data() + 1024 + 14, bgr(8, 10, 20));
-        return file;
-    }
-
-    // The swap view's caption: 27 glyphs of 16 x 32 (A..Z, then '*' at byte 6656), each a frame of colour 1
-    // around a fill of colour 2 narrowing with the letter's index; the caption layer and the army colours.
-    void bind_swap()
-    {
-        Bytes glyphs(6912, 0);
-        for (uint32_t glyph = 0; glyph < 27; ++glyph)
-            for (uint32_t y = 0; y < 32; ++y)
-                for (uint32_t x = 0; x < 16; ++x) {
-                    const bool edge = x == 0 || x == 15 || y == 0 || y == 31;
-                    const uint8_t index = edge ? 1 : (x > glyph % 8 && x < 15 - glyph % 8 ? 2 : 0);
-                    const uint32_t tile = 2 * (y / 8) + x / 8;
-                    uint8_t& byte = glyphs[256 * glyph + tile * kTileBytes + (y % 8) * 4 + (x % 8) / 2];
-                    byte = (x & 1) != 0 ? static_cast<uint8_t>((byte & 0x0F) | index << 4)
-                                        : static_cast<uint8_t>((byte & 0xF0) | index);
-                }
-        std::memset(power_change_font, 0, sizeof(power_change_font));
-        place(power_change_font, 1064, 0, lz77_compress(glyphs));
-        put_u16(power_change_font + 1064 + 2, bgr(31, 31, 31));
-        put_u16(power_change_font + 1064 + 4, bgr(6, 6, 20));
-        std::memset(power_change_resource, 0, sizeof(power_change_resource));
-        place(power_change_resource, 9536, 0, lz77_compress(plain_tiles(4)));
-        place(power_change_resource, 11124, 9536, lz77_compress(rows_map(32, 32, 8, 15, 1)));
-        put_u16(power_change_resource + 11124 + 2, bgr(31, 31, 31));
-        for (uint32_t army = 0; army < 16; ++army)
-            put_u16(power_change_resource + 11272 + 2 * army, bgr(army * 2, 8, 31 - army * 2));
-    }
-
-    // The field effects: effect file 0 (128 tiles, each a diamond of colour 1), palette file 0, the CO power's cell
-    // list (one 16 x 16 sprite centred on the cell) and the super power's sprite animation (three frames of 4 each,
-    // then the end).
-    void bind_field()
-    {
-        std::memset(power_effect_files, 0, sizeof(power_effect_files));
-        std::memset(power_effect_palettes, 0, sizeof(power_effect_palettes));
-        std::memcpy(power_effect_files, "/kitfx0", 7);
-        std::memcpy(power_effect_palettes, "/kitfxpal0", 10);
-        const Bytes cells = obj_cells({ { -8, 0, -8, 0, 1, 0 } });
-        std::memcpy(port_direct_data_02166eb4, cells.data(), std::min(cells.size(), sizeof(port_direct_data_02166eb4)));
-        // Offset form: frame table at 4 (one frame at +20), animation table at 6 (sequence at +2).
-        std::memset(port_direct_gTileSpriteFile, 0, sizeof(port_direct_gTileSpriteFile));
-        const uint16_t words[] = { 4, 6, 20, 2, 4, 0, 4, 0, 4, 0, 0, 1 };
-        for (uint32_t index = 0; index < 12; ++index)
-            put_u16(port_direct_gTileSpriteFile + 2 * index, words[index]);
-        std::memcpy(port_direct_gTileSpriteFile + 24, cells.data(), cells.size());
-        // The special strike's sprite: the same form, one frame held 30 frames, then the end.
-        std::memset(port_direct_data_02134d68, 0, sizeof(port_direct_data_02134d68));
-        const uint16_t blast[] = { 4, 6, 12, 2, 30, 0, 0, 1 };
-        for (uint32_t index = 0; index < 8; ++index)
-            put_u16(port_direct_data_02134d68 + 2 * index, blast[index]);
-        std::memcpy(port_direct_data_02134d68 + 16, cells.data(), cells.size());
-    }
+// The field effects: effect file 0 (128 tiles, each a diamond of colour 1), palette file 0, the CO power's cell
+// list (one 16 x 16 sprite centred on the cell) and the super power's sprite animation (three frames of 4 each,
+// then the end).
+void bind_field()
+{
+    std::memset(power_effect_files, 0, sizeof(power_effect_files));
+    std::memset(power_effect_palettes, 0, sizeof(power_effect_palettes));
+    std::memcpy(power_effect_files, "/kitfx0", 7);
+    std::memcpy(power_effect_palettes, "/kitfxpal0", 10);
+    const Bytes cells = obj_cells({ { -8, 0, -8, 0, 1, 0 } });
+    std::memcpy(port_direct_data_02166eb4, cells.data(), std::min(cells.size(), sizeof(port_direct_data_02166eb4)));
+    // Offset form: frame table at 4 (one frame at +20), animation table at 6 (sequence at +2).
+    std::memset(port_direct_gTileSpriteFile, 0, sizeof(port_direct_gTileSpriteFile));
+    const uint16_t words[] = { 4, 6, 20, 2, 4, 0, 4, 0, 4, 0, 0, 1 };
+    for (uint32_t index = 0; index < 12; ++index)
+        put_u16(port_direct_gTileSpriteFile + 2 * index, words[index]);
+    std::memcpy(port_direct_gTileSpriteFile + 24, cells.data(), cells.size());
+    // The special strike's sprite: the same form, one frame held 30 frames, then the end.
+    std::memset(port_direct_data_02134d68, 0, sizeof(port_direct_data_02134d68));
+    const uint16_t blast[] = { 4, 6, 12, 2, 30, 0, 0, 1 };
+    for (uint32_t index = 0; index < 8; ++index)
+        put_u16(port_direct_data_02134d68 + 2 * index, blast[index]);
+    std::memcpy(port_direct_data_02134d68 + 16, cells.data(), cells.size());
+}
 
 } // namespace
 

@@ -6,59 +6,58 @@ namespace kit {
 
 namespace {
 
-    constexpr uint32_t kMapColumns = 64;
-    constexpr uint32_t kMapRows = 32;
-    constexpr uint32_t kBlockSide = 32;
-    constexpr uint16_t kPaletteOne = 1u << 12;
-    constexpr uint16_t kTileSolid = 1;
-    constexpr uint16_t kTileEdge = 2;
-    constexpr uint16_t kTileHatched = 3;
-    constexpr uint32_t kTileBytes = 32;
-    constexpr uint32_t kGlyphs = 13;
-    constexpr uint32_t kTilesPerGlyph = 16;
-    constexpr int kGlyphSide = 32;
-    constexpr int kScale = 4;
-    constexpr int kLeft = 6;
-    constexpr int kTop = 2;
+constexpr uint32_t kMapColumns = 64;
+constexpr uint32_t kMapRows = 32;
+constexpr uint32_t kBlockSide = 32;
+constexpr uint16_t kPaletteOne = 1u << 12;
+constexpr uint16_t kTileSolid = 1;
+constexpr uint16_t kTileEdge = 2;
+constexpr uint16_t kTileHatched = 3;
+constexpr uint32_t kTileBytes = 32;
+constexpr uint32_t kGlyphs = 13;
+constexpr uint32_t kTilesPerGlyph = 16;
+constexpr int kGlyphSide = 32;
+constexpr int kScale = 4;
+constexpr int kLeft = 6;
+constexpr int kTop = 2;
 
-    // The 5 x 7 letters: D, A, Y, 0..9.
-    constexpr std::array<std::array<const char*, 7>, kGlyphs> kLetters = { {
-        { "11110", "10001", "10001", "10001", "10001", "10001", "11110" },
-        { "01110", "10001", "10001", "11111", "10001", "10001", "10001" },
-        { "10001", "10001", "01010", "00100", "00100", "00100", "00100" },
-        { "01110", "10001", "10011", "10101", "11001", "10001", "01110" },
-        { "00100", "01100", "00100", "00100", "00100", "00100", "01110" },
-        { "01110", "10001", "00001", "00010", "00100", "01000", "11111" },
-        { "11110", "00001", "00001", "01110", "00001", "00001", "11110" },
-        { "00010", "00110", "01010", "10010", "11111", "00010", "00010" },
-        { "11111", "10000", "11110", "00001", "00001", "10001", "01110" },
-        { "00110", "01000", "10000", "11110", "10001", "10001", "01110" },
-        { "11111", "00001", "00010", "00100", "01000", "01000", "01000" },
-        { "01110", "10001", "10001", "01110", "10001", "10001", "01110" },
-        { "01110", "10001", "10001", "01111", "00001", "00010", "01100" },
-    } };
+// The 5 x 7 letters: D, A, Y, 0..9.
+constexpr std::array<std::array<const char*, 7>, kGlyphs> kLetters = { {
+    { "11110", "10001", "10001", "10001", "10001", "10001", "11110" },
+    { "01110", "10001", "10001", "11111", "10001", "10001", "10001" },
+    { "10001", "10001", "01010", "00100", "00100", "00100", "00100" },
+    { "01110", "10001", "10011", "10101", "11001", "10001", "01110" },
+    { "00100", "01100", "00100", "00100", "00100", "00100", "01110" },
+    { "01110", "10001", "00001", "00010", "00100", "01000", "11111" },
+    { "11110", "00001", "00001", "01110", "00001", "00001", "11110" },
+    { "00010", "00110", "01010", "10010", "11111", "00010", "00010" },
+    { "11111", "10000", "11110", "00001", "00001", "10001", "01110" },
+    { "00110", "01000", "10000", "11110", "10001", "10001", "01110" },
+    { "11111", "00001", "00010", "00100", "01000", "01000", "01000" },
+    { "01110", "10001", "10001", "01110", "10001", "10001", "01110" },
+    { "01110", "10001", "10001", "01111", "00001", "00010", "01100" },
+} };
 
-    uint16_t bgr555(uint32_t red, uint32_t green, uint32_t blue)
-    {
-        return static_cast<uint16_t>(red | green << 5 | blue << 10);
-    }
+uint16_t bgr555(uint32_t red, uint32_t green, uint32_t blue)
+{
+    return static_cast<uint16_t>(red | green << 5 | blue << 10);
+}
 
-    // Sets one 4-bit pixel of a tile block laid out in 1-D order, `columns_of_tiles` tiles per row.
-    void put_pixel(Bytes& tiles, uint32_t first_tile, uint32_t columns_of_tiles, int x, int y, uint8_t index)
-    {
-        const uint32_t tile
-            = first_tile + columns_of_tiles * static_cast<uint32_t>(y / 8) + static_cast<uint32_t>(x / 8);
-        uint8_t& byte = tiles[tile * kTileBytes + static_cast<uint32_t>((y % 8) * 4 + (x % 8) / 2)];
-        byte = (x & 1) != 0 ? static_cast<uint8_t>((byte & 0x0F) | index << 4)
-                            : static_cast<uint8_t>((byte & 0xF0) | index);
-    }
+// Sets one 4-bit pixel of a tile block laid out in 1-D order, `columns_of_tiles` tiles per row.
+void put_pixel(Bytes& tiles, uint32_t first_tile, uint32_t columns_of_tiles, int x, int y, uint8_t index)
+{
+    const uint32_t tile = first_tile + columns_of_tiles * static_cast<uint32_t>(y / 8) + static_cast<uint32_t>(x / 8);
+    uint8_t& byte = tiles[tile * kTileBytes + static_cast<uint32_t>((y % 8) * 4 + (x % 8) / 2)];
+    byte
+        = (x & 1) != 0 ? static_cast<uint8_t>((byte & 0x0F) | index << 4) : static_cast<uint8_t>((byte & 0xF0) | index);
+}
 
-    bool letter_pixel(uint32_t glyph, int x, int y)
-    {
-        if (x < kLeft || y < kTop)
-            return false;
-        return day_letter_pixel(glyph, (x - kLeft) / kScale, (y - kTop) / kScale);
-    }
+bool letter_pixel(uint32_t glyph, int x, int y)
+{
+    if (x < kLeft || y < kTop)
+        return false;
+    return day_letter_pixel(glyph, (x - kLeft) / kScale, (y - kTop) / kScale);
+}
 
 } // namespace
 

@@ -6,34 +6,34 @@ namespace kit {
 
 namespace {
 
-    // Where the four blocks of the title picture lie: picture column and row, size, texture byte offset.
-    struct PictureBlock {
-        uint32_t column;
-        uint32_t row;
-        uint32_t width;
-        uint32_t height;
-        uint32_t offset;
-    };
+// Where the four blocks of the title picture lie: picture column and row, size, texture byte offset.
+struct PictureBlock {
+    uint32_t column;
+    uint32_t row;
+    uint32_t width;
+    uint32_t height;
+    uint32_t offset;
+};
 
-    constexpr PictureBlock kPictureBlocks[] = {
-        { 0, 0, 128, 128, 92928 },
-        { 128, 0, 64, 128, 101120 },
-        { 0, 128, 128, 16, 105216 },
-        { 128, 128, 64, 16, 106240 },
-    };
+constexpr PictureBlock kPictureBlocks[] = {
+    { 0, 0, 128, 128, 92928 },
+    { 128, 0, 64, 128, 101120 },
+    { 0, 128, 128, 16, 105216 },
+    { 128, 128, 64, 16, 106240 },
+};
 
-    // Steps per turn of the sine table, entries kept after them, and 1.0.
-    constexpr uint32_t kSineSteps = 256;
-    constexpr uint32_t kSineEntries = 320;
-    constexpr int64_t kSineOne = 4096;
+// Steps per turn of the sine table, entries kept after them, and 1.0.
+constexpr uint32_t kSineSteps = 256;
+constexpr uint32_t kSineEntries = 320;
+constexpr int64_t kSineOne = 4096;
 
-    // An integer approximation of 4096 x sin(pi h / 128) for h in 0..128: 16 p / (5 - 4 p) with p = h (128 - h) /
-    // 128^2, written without fractions.
-    int16_t half_turn_sine(uint32_t step)
-    {
-        const int64_t product = static_cast<int64_t>(step) * (128 - static_cast<int64_t>(step));
-        return static_cast<int16_t>(kSineOne * 16 * product / (5 * 128 * 128 - 4 * product));
-    }
+// An integer approximation of 4096 x sin(pi h / 128) for h in 0..128: 16 p / (5 - 4 p) with p = h (128 - h) /
+// 128^2, written without fractions.
+int16_t half_turn_sine(uint32_t step)
+{
+    const int64_t product = static_cast<int64_t>(step) * (128 - static_cast<int64_t>(step));
+    return static_cast<int16_t>(kSineOne * 16 * product / (5 * 128 * 128 - 4 * product));
+}
 
 } // namespace
 

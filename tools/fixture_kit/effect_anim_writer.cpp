@@ -7,7 +7,7 @@ namespace kit {
 
 namespace {
 
-    using namespace script_op;
+using namespace script_op;
 
 } // namespace
 

@@ -40,14 +40,14 @@ void set_effect_name(EffectFileWriter& file, const std::string& block, const std
 
 // Task opcodes that the kit's playable effect scripts use.
 namespace script_op {
-    inline constexpr uint16_t kEnd = 0;
-    inline constexpr uint16_t kCall = 2;
-    inline constexpr uint16_t kSetUpdate = 3;
-    inline constexpr uint16_t kSetDestroy = 4;
-    inline constexpr uint16_t kLabel = 11;
-    inline constexpr uint16_t kWaitFrames = 14;
-    inline constexpr uint16_t kWaitCamera = 26;
-    inline constexpr uint16_t kNop = 60;
+inline constexpr uint16_t kEnd = 0;
+inline constexpr uint16_t kCall = 2;
+inline constexpr uint16_t kSetUpdate = 3;
+inline constexpr uint16_t kSetDestroy = 4;
+inline constexpr uint16_t kLabel = 11;
+inline constexpr uint16_t kWaitFrames = 14;
+inline constexpr uint16_t kWaitCamera = 26;
+inline constexpr uint16_t kNop = 60;
 } // namespace script_op
 // One script record: opcode, argument, value.
 inline EffectScriptRecordData script_record(uint16_t opcode, uint32_t value = 0, uint16_t argument = 0)

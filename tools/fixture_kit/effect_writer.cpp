@@ -10,8 +10,8 @@ namespace kit {
 
 namespace {
 
-    // The layouts of the four files, written down from the documented block tables.
-    // clang-format off
+// The layouts of the four files, written down from the documented block tables.
+// clang-format off
 // tilefx.bin: 6574 payload bytes.
 const EffectBlockLayout kTilefxLayout[] = {
     {"data_0213c220", EffectBlockForm::Animation, 0, 524, {}},
@@ -112,87 +112,87 @@ const EffectBlockLayout kBlastfxLayout[] = {
     {"data_02158838", EffectBlockForm::Script, 2274, 24, {{0, 0x02021BAC, 4}, {1, 0x02021BBC, 3}}},
     {"data_0216928c", EffectBlockForm::Script, 2298, 88, {{0, 0x020B9C68, 2}, {1, 0x020B9C9C, 2}, {3, 0x02026530, 2}, {4, 0x020EEEC8, 2}, {5, 0x02169E38, 26}, {6, 0x020EEE98, 2}, {8, 0x020264A0, 2}}},
 };
-    // clang-format on
+// clang-format on
 
-    struct EffectFileLayout {
-        const char* name;
-        const char* magic;
-        uint32_t payload_size;
-        std::vector<EffectBlockLayout> blocks;
+struct EffectFileLayout {
+    const char* name;
+    const char* magic;
+    uint32_t payload_size;
+    std::vector<EffectBlockLayout> blocks;
+};
+
+const std::vector<EffectFileLayout>& layouts()
+{
+    static const std::vector<EffectFileLayout> table = {
+        { "tilefx.bin", "KET1", 6574, { std::begin(kTilefxLayout), std::end(kTilefxLayout) } },
+        { "capture.bin", "KEA1", 692, { std::begin(kCaptureLayout), std::end(kCaptureLayout) } },
+        { "objectfx.bin", "KEO1", 208, { std::begin(kObjectfxLayout), std::end(kObjectfxLayout) } },
+        { "blastfx.bin", "KEX1", 2386, { std::begin(kBlastfxLayout), std::end(kBlastfxLayout) } },
     };
+    return table;
+}
 
-    const std::vector<EffectFileLayout>& layouts()
-    {
-        static const std::vector<EffectFileLayout> table = {
-            { "tilefx.bin", "KET1", 6574, { std::begin(kTilefxLayout), std::end(kTilefxLayout) } },
-            { "capture.bin", "KEA1", 692, { std::begin(kCaptureLayout), std::end(kCaptureLayout) } },
-            { "objectfx.bin", "KEO1", 208, { std::begin(kObjectfxLayout), std::end(kObjectfxLayout) } },
-            { "blastfx.bin", "KEX1", 2386, { std::begin(kBlastfxLayout), std::end(kBlastfxLayout) } },
-        };
-        return table;
-    }
+const EffectFileLayout& layout_of(const std::string& file)
+{
+    for (const EffectFileLayout& layout : layouts())
+        if (file == layout.name)
+            return layout;
+    std::fprintf(stderr, "fixture kit: no effect file %s\n", file.c_str());
+    std::abort();
+}
 
-    const EffectFileLayout& layout_of(const std::string& file)
-    {
-        for (const EffectFileLayout& layout : layouts())
-            if (file == layout.name)
-                return layout;
-        std::fprintf(stderr, "fixture kit: no effect file %s\n", file.c_str());
-        std::abort();
-    }
+size_t index_of(const std::vector<EffectBlockLayout>& blocks, const std::string& name)
+{
+    for (size_t i = 0; i < blocks.size(); ++i)
+        if (name == blocks[i].name)
+            return i;
+    std::fprintf(stderr, "fixture kit: no effect block %s\n", name.c_str());
+    std::abort();
+}
 
-    size_t index_of(const std::vector<EffectBlockLayout>& blocks, const std::string& name)
-    {
-        for (size_t i = 0; i < blocks.size(); ++i)
-            if (name == blocks[i].name)
-                return i;
-        std::fprintf(stderr, "fixture kit: no effect block %s\n", name.c_str());
-        std::abort();
-    }
+// A short invented ROM name that fills `size` bytes with at least one terminating 0.
+Bytes invented_name(size_t size, uint32_t seed)
+{
+    Bytes bytes(size, 0);
+    std::string text = size >= 6 ? "fx" + std::to_string(seed % 100) : std::to_string(seed % 100);
+    for (size_t i = 0; i < text.size() && i + 1 < size; ++i)
+        bytes[i] = static_cast<uint8_t>(text[i]);
+    return bytes;
+}
 
-    // A short invented ROM name that fills `size` bytes with at least one terminating 0.
-    Bytes invented_name(size_t size, uint32_t seed)
-    {
-        Bytes bytes(size, 0);
-        std::string text = size >= 6 ? "fx" + std::to_string(seed % 100) : std::to_string(seed % 100);
-        for (size_t i = 0; i < text.size() && i + 1 < size; ++i)
-            bytes[i] = static_cast<uint8_t>(text[i]);
-        return bytes;
+// A shake pattern of small offsets filling `size` bytes, its last pair the end mark.
+Bytes invented_shake(size_t size, uint32_t seed)
+{
+    ByteWriter writer;
+    size_t pairs = size / 4;
+    for (size_t i = 0; i + 1 < pairs; ++i) {
+        int32_t x = static_cast<int32_t>((i + seed) % 7) - 3;
+        int32_t y = static_cast<int32_t>((i * 3 + seed) % 5) - 2;
+        writer.i16(x).i16(y);
     }
+    writer.u16(0x7FFF).u16(0);
+    return writer.take();
+}
 
-    // A shake pattern of small offsets filling `size` bytes, its last pair the end mark.
-    Bytes invented_shake(size_t size, uint32_t seed)
-    {
-        ByteWriter writer;
-        size_t pairs = size / 4;
-        for (size_t i = 0; i + 1 < pairs; ++i) {
-            int32_t x = static_cast<int32_t>((i + seed) % 7) - 3;
-            int32_t y = static_cast<int32_t>((i * 3 + seed) % 5) - 2;
-            writer.i16(x).i16(y);
-        }
-        writer.u16(0x7FFF).u16(0);
-        return writer.take();
+// The default records of a script: bound records with their address, others without one, the last an end.
+std::vector<EffectScriptRecordData> invented_script(const EffectBlockLayout& block, uint32_t seed)
+{
+    static const uint16_t kPlainOpcodes[] = { 1, 11, 14, 15, 60, 12 };
+    static const uint16_t kFinalOpcodes[] = { 0, 61, 16 };
+    uint32_t count = block.size / 8;
+    std::vector<EffectScriptRecordData> records(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        EffectScriptRecordData& record = records[i];
+        uint16_t opcode = kPlainOpcodes[(i + seed) % 6];
+        record.opcode = opcode;
+        record.argument = static_cast<uint16_t>(opcode == 14 ? 1 + i % 8 : i);
+        record.value = opcode == 1 || opcode == 60 ? 0x1000u + i : 0;
     }
-
-    // The default records of a script: bound records with their address, others without one, the last an end.
-    std::vector<EffectScriptRecordData> invented_script(const EffectBlockLayout& block, uint32_t seed)
-    {
-        static const uint16_t kPlainOpcodes[] = { 1, 11, 14, 15, 60, 12 };
-        static const uint16_t kFinalOpcodes[] = { 0, 61, 16 };
-        uint32_t count = block.size / 8;
-        std::vector<EffectScriptRecordData> records(count);
-        for (uint32_t i = 0; i < count; ++i) {
-            EffectScriptRecordData& record = records[i];
-            uint16_t opcode = kPlainOpcodes[(i + seed) % 6];
-            record.opcode = opcode;
-            record.argument = static_cast<uint16_t>(opcode == 14 ? 1 + i % 8 : i);
-            record.value = opcode == 1 || opcode == 60 ? 0x1000u + i : 0;
-        }
-        for (const EffectBoundRecord& bound : block.bound)
-            records[bound.record] = { bound.opcode, 0, bound.address };
-        records[count - 1] = { kFinalOpcodes[seed % 3], 0, 0 };
-        return records;
-    }
+    for (const EffectBoundRecord& bound : block.bound)
+        records[bound.record] = { bound.opcode, 0, bound.address };
+    records[count - 1] = { kFinalOpcodes[seed % 3], 0, 0 };
+    return records;
+}
 
 } // namespace
 

@@ -10,14 +10,14 @@ namespace kit {
 
 namespace {
 
-    // Styles 1..5 of a type, each a tile file of its own.
-    constexpr uint32_t kStyles = 5;
-    // A 16 x 16 sprite is four tiles.
-    constexpr uint32_t kSpriteTiles = 4;
-    // Frames of each step of a direction's sequence.
-    constexpr uint16_t kStepFrames = 8;
-    // Factory pictures per unit type.
-    constexpr uint32_t kPictures = 5;
+// Styles 1..5 of a type, each a tile file of its own.
+constexpr uint32_t kStyles = 5;
+// A 16 x 16 sprite is four tiles.
+constexpr uint32_t kSpriteTiles = 4;
+// Frames of each step of a direction's sequence.
+constexpr uint16_t kStepFrames = 8;
+// Factory pictures per unit type.
+constexpr uint32_t kPictures = 5;
 
 } // namespace
 

@@ -12,85 +12,85 @@ namespace kit {
 
 namespace {
 
-    // The golden tree, given by the build (tests/golden of the source tree).
-    std::string golden_root()
-    {
+// The golden tree, given by the build (tests/golden of the source tree).
+std::string golden_root()
+{
 #ifdef KEST_GOLDEN_DIR
-        return KEST_GOLDEN_DIR;
+    return KEST_GOLDEN_DIR;
 #else
-        return "tests/golden";
+    return "tests/golden";
 #endif
-    }
+}
 
-    // Where actual and diff images of a failing check go.
-    std::string output_root()
-    {
-        const char* tmp = std::getenv("KEST_TEST_TMP");
-        std::string base = tmp != nullptr && tmp[0] != '\0' ? tmp : std::filesystem::temp_directory_path().string();
-        return base + "/golden";
-    }
+// Where actual and diff images of a failing check go.
+std::string output_root()
+{
+    const char* tmp = std::getenv("KEST_TEST_TMP");
+    std::string base = tmp != nullptr && tmp[0] != '\0' ? tmp : std::filesystem::temp_directory_path().string();
+    return base + "/golden";
+}
 
-    bool update_requested()
-    {
-        const char* value = std::getenv("UPDATE_GOLDEN");
-        return value != nullptr && std::string(value) == "1";
-    }
+bool update_requested()
+{
+    const char* value = std::getenv("UPDATE_GOLDEN");
+    return value != nullptr && std::string(value) == "1";
+}
 
-    // Skips blanks and '#' comments of a PPM header.
-    void skip_header_space(std::istream& in)
-    {
-        for (;;) {
-            int c = in.peek();
-            if (c == '#') {
-                std::string line;
-                std::getline(in, line);
-            } else if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
-                in.get();
-            } else {
-                return;
-            }
+// Skips blanks and '#' comments of a PPM header.
+void skip_header_space(std::istream& in)
+{
+    for (;;) {
+        int c = in.peek();
+        if (c == '#') {
+            std::string line;
+            std::getline(in, line);
+        } else if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+            in.get();
+        } else {
+            return;
         }
     }
+}
 
-    bool read_ppm(const std::string& path, std::string& error, std::vector<uint32_t>& pixels, int& width, int& height)
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            error = "cannot open " + path;
-            return false;
-        }
-        std::string magic;
-        in >> magic;
-        int maxval = 0;
-        skip_header_space(in);
-        in >> width;
-        skip_header_space(in);
-        in >> height;
-        skip_header_space(in);
-        in >> maxval;
-        if (!in || magic != "P6" || maxval != 255 || width <= 0 || height <= 0 || width > 4096 || height > 4096) {
-            error = path + ": not a binary 8-bit PPM of at most 4096 x 4096";
-            return false;
-        }
-        in.get(); // the one blank after the header
-        std::vector<unsigned char> bytes(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (in.gcount() != static_cast<std::streamsize>(bytes.size())) {
-            error = path + ": pixel data shorter than " + std::to_string(width) + " x " + std::to_string(height);
-            return false;
-        }
-        pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-        for (size_t i = 0; i < pixels.size(); ++i) {
-            pixels[i] = 0xFF000000u | (uint32_t { bytes[i * 3] } << 16) | (uint32_t { bytes[i * 3 + 1] } << 8)
-                | uint32_t { bytes[i * 3 + 2] };
-        }
-        return true;
+bool read_ppm(const std::string& path, std::string& error, std::vector<uint32_t>& pixels, int& width, int& height)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + path;
+        return false;
     }
+    std::string magic;
+    in >> magic;
+    int maxval = 0;
+    skip_header_space(in);
+    in >> width;
+    skip_header_space(in);
+    in >> height;
+    skip_header_space(in);
+    in >> maxval;
+    if (!in || magic != "P6" || maxval != 255 || width <= 0 || height <= 0 || width > 4096 || height > 4096) {
+        error = path + ": not a binary 8-bit PPM of at most 4096 x 4096";
+        return false;
+    }
+    in.get(); // the one blank after the header
+    std::vector<unsigned char> bytes(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (in.gcount() != static_cast<std::streamsize>(bytes.size())) {
+        error = path + ": pixel data shorter than " + std::to_string(width) + " x " + std::to_string(height);
+        return false;
+    }
+    pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = 0xFF000000u | (uint32_t { bytes[i * 3] } << 16) | (uint32_t { bytes[i * 3 + 1] } << 8)
+            | uint32_t { bytes[i * 3 + 2] };
+    }
+    return true;
+}
 
-    int channel_difference(uint32_t a, uint32_t b, int shift)
-    {
-        return std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
-    }
+int channel_difference(uint32_t a, uint32_t b, int shift)
+{
+    return std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+}
 
 } // namespace
 

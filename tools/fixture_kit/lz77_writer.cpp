@@ -13,86 +13,86 @@ namespace kit {
 
 namespace {
 
-    constexpr uint32_t kMaxDeclaredSize = 0xFFFFFF;
-    constexpr uint32_t kMinRun = 3;
-    constexpr uint32_t kMaxRun = 18;
-    constexpr uint32_t kWindow = 4096;
-    // How many earlier places with the same three bytes the compressor tries per position.
-    constexpr uint32_t kChainDepth = 256;
-    constexpr uint32_t kHashBits = 14;
+constexpr uint32_t kMaxDeclaredSize = 0xFFFFFF;
+constexpr uint32_t kMinRun = 3;
+constexpr uint32_t kMaxRun = 18;
+constexpr uint32_t kWindow = 4096;
+// How many earlier places with the same three bytes the compressor tries per position.
+constexpr uint32_t kChainDepth = 256;
+constexpr uint32_t kHashBits = 14;
 
-    uint32_t hash3(const Bytes& data, size_t at)
-    {
-        const uint32_t key
-            = static_cast<uint32_t>(data[at]) << 16 | static_cast<uint32_t>(data[at + 1]) << 8 | data[at + 2];
-        return (key * 2654435761u) >> (32 - kHashBits);
+uint32_t hash3(const Bytes& data, size_t at)
+{
+    const uint32_t key
+        = static_cast<uint32_t>(data[at]) << 16 | static_cast<uint32_t>(data[at + 1]) << 8 | data[at + 2];
+    return (key * 2654435761u) >> (32 - kHashBits);
+}
+
+Bytes text_sample(size_t size, SampleRandom& random)
+{
+    static const char* const kWords[] = { "tank ", "infantry ", "recon ", "artillery ", "the ", "moves ", "attacks ",
+        "to ", "city ", "base ", "forest ", "river ", "day ", "captures ", "\n" };
+    Bytes out;
+    while (out.size() < size) {
+        const char* word = kWords[random.below(sizeof kWords / sizeof kWords[0])];
+        for (const char* c = word; *c != '\0' && out.size() < size; ++c)
+            out.push_back(static_cast<uint8_t>(*c));
     }
+    return out;
+}
 
-    Bytes text_sample(size_t size, SampleRandom& random)
-    {
-        static const char* const kWords[] = { "tank ", "infantry ", "recon ", "artillery ", "the ", "moves ",
-            "attacks ", "to ", "city ", "base ", "forest ", "river ", "day ", "captures ", "\n" };
-        Bytes out;
-        while (out.size() < size) {
-            const char* word = kWords[random.below(sizeof kWords / sizeof kWords[0])];
-            for (const char* c = word; *c != '\0' && out.size() < size; ++c)
-                out.push_back(static_cast<uint8_t>(*c));
-        }
+Bytes periodic_sample(size_t size, SampleRandom& random)
+{
+    Bytes out;
+    while (out.size() < size) {
+        const uint32_t period = 1 + random.below(15);
+        const uint32_t repeats = 2 + random.below(12);
+        Bytes pattern;
+        for (uint32_t i = 0; i < period; ++i)
+            pattern.push_back(static_cast<uint8_t>(random.next()));
+        for (uint32_t r = 0; r < repeats; ++r)
+            for (uint8_t byte : pattern)
+                if (out.size() < size)
+                    out.push_back(byte);
+    }
+    return out;
+}
+
+Bytes map_sample(size_t size, SampleRandom& random)
+{
+    Bytes out;
+    if (size < 2) {
+        out.resize(size, 1);
         return out;
     }
-
-    Bytes periodic_sample(size_t size, SampleRandom& random)
-    {
-        Bytes out;
-        while (out.size() < size) {
-            const uint32_t period = 1 + random.below(15);
-            const uint32_t repeats = 2 + random.below(12);
-            Bytes pattern;
-            for (uint32_t i = 0; i < period; ++i)
-                pattern.push_back(static_cast<uint8_t>(random.next()));
-            for (uint32_t r = 0; r < repeats; ++r)
-                for (uint8_t byte : pattern)
-                    if (out.size() < size)
-                        out.push_back(byte);
-        }
-        return out;
+    const size_t cells = (size - 2) / 2;
+    const uint32_t width = static_cast<uint32_t>(std::clamp<size_t>(cells, 1, 40));
+    const uint32_t height = static_cast<uint32_t>(std::min<size_t>(cells / width, 255));
+    std::vector<uint16_t> codes(cells, 1); // plain
+    // Patches of forest, mountain, sea and city codes, then a few roads across.
+    for (uint32_t patch = 0; patch < 4 + cells / 40; ++patch) {
+        const uint16_t code = static_cast<uint16_t>(2 + random.below(60));
+        const size_t at = random.below(static_cast<uint32_t>(cells));
+        const uint32_t w = 1 + random.below(5);
+        const uint32_t h = 1 + random.below(4);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x)
+                if (size_t cell = at + y * width + x; cell < cells)
+                    codes[cell] = code;
     }
-
-    Bytes map_sample(size_t size, SampleRandom& random)
-    {
-        Bytes out;
-        if (size < 2) {
-            out.resize(size, 1);
-            return out;
-        }
-        const size_t cells = (size - 2) / 2;
-        const uint32_t width = static_cast<uint32_t>(std::clamp<size_t>(cells, 1, 40));
-        const uint32_t height = static_cast<uint32_t>(std::min<size_t>(cells / width, 255));
-        std::vector<uint16_t> codes(cells, 1); // plain
-        // Patches of forest, mountain, sea and city codes, then a few roads across.
-        for (uint32_t patch = 0; patch < 4 + cells / 40; ++patch) {
-            const uint16_t code = static_cast<uint16_t>(2 + random.below(60));
-            const size_t at = random.below(static_cast<uint32_t>(cells));
-            const uint32_t w = 1 + random.below(5);
-            const uint32_t h = 1 + random.below(4);
-            for (uint32_t y = 0; y < h; ++y)
-                for (uint32_t x = 0; x < w; ++x)
-                    if (size_t cell = at + y * width + x; cell < cells)
-                        codes[cell] = code;
-        }
-        for (uint32_t road = 0; road < 1 + cells / 300; ++road) {
-            const size_t row = random.below(std::max<uint32_t>(height, 1));
-            for (uint32_t x = 0; x < width; ++x)
-                if (size_t cell = row * width + x; cell < cells)
-                    codes[cell] = static_cast<uint16_t>(0x100 + random.below(4));
-        }
-        ByteWriter writer;
-        writer.u8(width).u8(height);
-        for (uint16_t code : codes)
-            writer.u16(code);
-        writer.fill(size - writer.size());
-        return writer.take();
+    for (uint32_t road = 0; road < 1 + cells / 300; ++road) {
+        const size_t row = random.below(std::max<uint32_t>(height, 1));
+        for (uint32_t x = 0; x < width; ++x)
+            if (size_t cell = row * width + x; cell < cells)
+                codes[cell] = static_cast<uint16_t>(0x100 + random.below(4));
     }
+    ByteWriter writer;
+    writer.u8(width).u8(height);
+    for (uint16_t code : codes)
+        writer.u16(code);
+    writer.fill(size - writer.size());
+    return writer.take();
+}
 
 } // namespace
 

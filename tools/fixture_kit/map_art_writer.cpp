@@ -12,214 +12,213 @@ namespace kit {
 
 namespace {
 
-    // The property kinds in the order of the property cell code groups.
-    constexpr uint32_t kPropertyKinds[7]
-        = { kKindCity, kKindHq, kKindAirport, kKindPort, kKindBase, kKindTower, kKindSilo };
-    // Tall models: properties 10 + kind, mountain variants 30..37, object overlays 70 and 71.
-    constexpr uint16_t kOverlayModel = 70;
-    constexpr uint16_t kMirrorX = 0x4000;
-    constexpr uint16_t kEntryFlipX = 0x400;
+// The property kinds in the order of the property cell code groups.
+constexpr uint32_t kPropertyKinds[7]
+    = { kKindCity, kKindHq, kKindAirport, kKindPort, kKindBase, kKindTower, kKindSilo };
+// Tall models: properties 10 + kind, mountain variants 30..37, object overlays 70 and 71.
+constexpr uint16_t kOverlayModel = 70;
+constexpr uint16_t kMirrorX = 0x4000;
+constexpr uint16_t kEntryFlipX = 0x400;
 
-    // Base colours (5-bit r, g, b) of the 16 rows of the kit's map palette: black, plain green, sea blue, mountain
-    // brown, forest green, road grey, property sand, kind 21 violet, ... border rows 14 and 15 dark red and teal.
-    constexpr uint8_t kRowBase[16][3] = { { 4, 4, 4 }, { 10, 24, 8 }, { 6, 12, 28 }, { 20, 14, 8 }, { 4, 16, 6 },
-        { 18, 18, 18 }, { 26, 22, 12 }, { 20, 8, 24 }, { 28, 10, 10 }, { 10, 28, 28 }, { 24, 24, 6 }, { 14, 14, 26 },
-        { 26, 14, 20 }, { 16, 26, 16 }, { 18, 4, 6 }, { 4, 18, 18 } };
+// Base colours (5-bit r, g, b) of the 16 rows of the kit's map palette: black, plain green, sea blue, mountain
+// brown, forest green, road grey, property sand, kind 21 violet, ... border rows 14 and 15 dark red and teal.
+constexpr uint8_t kRowBase[16][3] = { { 4, 4, 4 }, { 10, 24, 8 }, { 6, 12, 28 }, { 20, 14, 8 }, { 4, 16, 6 },
+    { 18, 18, 18 }, { 26, 22, 12 }, { 20, 8, 24 }, { 28, 10, 10 }, { 10, 28, 28 }, { 24, 24, 6 }, { 14, 14, 26 },
+    { 26, 14, 20 }, { 16, 26, 16 }, { 18, 4, 6 }, { 4, 18, 18 } };
 
-    uint16_t bgr(uint32_t r, uint32_t g, uint32_t b)
-    {
-        return static_cast<uint16_t>((r & 31u) | (g & 31u) << 5 | (b & 31u) << 10);
-    }
+uint16_t bgr(uint32_t r, uint32_t g, uint32_t b)
+{
+    return static_cast<uint16_t>((r & 31u) | (g & 31u) << 5 | (b & 31u) << 10);
+}
 
-    // A ramp of 16 shades of a base colour: index 0 black, 1 a dark outline, then from dark to light.
-    uint16_t shade(const uint8_t base[3], uint32_t index)
-    {
-        if (index == 0)
+// A ramp of 16 shades of a base colour: index 0 black, 1 a dark outline, then from dark to light.
+uint16_t shade(const uint8_t base[3], uint32_t index)
+{
+    if (index == 0)
+        return 0;
+    if (index == 1)
+        return bgr(base[0] / 4, base[1] / 4, base[2] / 4);
+    const uint32_t factor = 10 + index; // 12..25
+    const auto scaled = [&](uint32_t c) { return std::min<uint32_t>(31, c * factor / 20); };
+    return bgr(scaled(base[0]), scaled(base[1]), scaled(base[2]));
+}
+
+// A 4-bit image of width x height pixels (rows of width / 2 bytes, left pixel in the low nibble).
+Bytes image4(uint32_t width, uint32_t height, const std::function<uint32_t(uint32_t, uint32_t)>& index)
+{
+    Bytes out(width * height / 2, 0);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            out[(y * width + x) / 2] |= static_cast<uint8_t>((index(x, y) & 15u) << ((x & 1u) * 4));
+    return out;
+}
+
+void append(Bytes& to, const Bytes& more)
+{
+    to.insert(to.end(), more.begin(), more.end());
+}
+
+Bytes u16_bytes(const std::vector<uint16_t>& values)
+{
+    ByteWriter w;
+    for (uint16_t value : values)
+        w.u16(value);
+    return w.take();
+}
+
+Bytes palette_bytes(uint32_t rows, const std::function<uint16_t(uint32_t, uint32_t)>& colour)
+{
+    ByteWriter w;
+    for (uint32_t row = 0; row < rows; ++row)
+        for (uint32_t index = 0; index < 16; ++index)
+            w.u16(colour(row, index));
+    return w.take();
+}
+
+// A flat ground tile: a dark edge at the top and left, a diagonal weave inside that differs per tile.
+Bytes flat_tile(uint32_t k)
+{
+    return image4(16, 16, [k](uint32_t x, uint32_t y) -> uint32_t {
+        if (x == 0 || y == 0)
+            return 1;
+        return 4 + ((x / 3 + y / 3 + k) % 3) * 3 + ((x + y) % 2);
+    });
+}
+
+// An animated ground tile: waves.
+Bytes wave_tile(uint32_t k)
+{
+    return image4(16, 16, [k](uint32_t x, uint32_t y) -> uint32_t { return 3 + ((x + 2 * y + k) / 3) % 6 * 2; });
+}
+
+// A 16 x 32 tall picture: a cone standing on the bottom edge.
+Bytes tall_picture(uint32_t k)
+{
+    return image4(16, 32, [k](uint32_t x, uint32_t y) -> uint32_t {
+        const int32_t half = static_cast<int32_t>(y) / 4;
+        const int32_t dx = std::abs(2 * static_cast<int32_t>(x) - 15);
+        if (dx > 2 * half + 1)
             return 0;
-        if (index == 1)
-            return bgr(base[0] / 4, base[1] / 4, base[2] / 4);
-        const uint32_t factor = 10 + index; // 12..25
-        const auto scaled = [&](uint32_t c) { return std::min<uint32_t>(31, c * factor / 20); };
-        return bgr(scaled(base[0]), scaled(base[1]), scaled(base[2]));
-    }
+        return 4 + ((y / 4 + k) % 5) * 2;
+    });
+}
 
-    // A 4-bit image of width x height pixels (rows of width / 2 bytes, left pixel in the low nibble).
-    Bytes image4(uint32_t width, uint32_t height, const std::function<uint32_t(uint32_t, uint32_t)>& index)
-    {
-        Bytes out(width * height / 2, 0);
-        for (uint32_t y = 0; y < height; ++y)
-            for (uint32_t x = 0; x < width; ++x)
-                out[(y * width + x) / 2] |= static_cast<uint8_t>((index(x, y) & 15u) << ((x & 1u) * 4));
-        return out;
-    }
-
-    void append(Bytes& to, const Bytes& more)
-    {
-        to.insert(to.end(), more.begin(), more.end());
-    }
-
-    Bytes u16_bytes(const std::vector<uint16_t>& values)
-    {
-        ByteWriter w;
-        for (uint16_t value : values)
-            w.u16(value);
-        return w.take();
-    }
-
-    Bytes palette_bytes(uint32_t rows, const std::function<uint16_t(uint32_t, uint32_t)>& colour)
-    {
-        ByteWriter w;
-        for (uint32_t row = 0; row < rows; ++row)
-            for (uint32_t index = 0; index < 16; ++index)
-                w.u16(colour(row, index));
-        return w.take();
-    }
-
-    // A flat ground tile: a dark edge at the top and left, a diagonal weave inside that differs per tile.
-    Bytes flat_tile(uint32_t k)
-    {
-        return image4(16, 16, [k](uint32_t x, uint32_t y) -> uint32_t {
-            if (x == 0 || y == 0)
+// A 32 x 32 unit figure: a round head, a body and a gun to the right; colour 15 on the chest.
+Bytes unit_picture(uint32_t k)
+{
+    return image4(32, 32, [k](uint32_t x, uint32_t y) -> uint32_t {
+        const int32_t cx = static_cast<int32_t>(x) - 15;
+        const int32_t cy = static_cast<int32_t>(y) - 8;
+        if (cx * cx + cy * cy <= 20)
+            return cx * cx + cy * cy >= 14 ? 1 : 12;
+        if (y >= 14 && y < 30 && x >= 9 && x < 22) {
+            if (x == 9 || x == 21 || y == 29)
                 return 1;
-            return 4 + ((x / 3 + y / 3 + k) % 3) * 3 + ((x + y) % 2);
-        });
-    }
+            if (y >= 17 && y < 20 && x >= 14 && x < 17)
+                return 15;
+            return 6 + (k + y / 4) % 4;
+        }
+        if (y >= 18 && y < 21 && x >= 22 && x < 30)
+            return 3;
+        return 0;
+    });
+}
 
-    // An animated ground tile: waves.
-    Bytes wave_tile(uint32_t k)
-    {
-        return image4(16, 16, [k](uint32_t x, uint32_t y) -> uint32_t { return 3 + ((x + 2 * y + k) / 3) % 6 * 2; });
-    }
+// The digits 0..9 of the mark bank in a 3 x 5 font (bit 2 the left column) in colour 3 (white in the army
+// palettes) on a dark square, then boxed pattern badges.
+constexpr uint8_t kDigitFont[10][5] = { { 7, 5, 5, 5, 7 }, { 2, 6, 2, 2, 7 }, { 7, 1, 7, 4, 7 }, { 7, 1, 3, 1, 7 },
+    { 5, 5, 7, 1, 1 }, { 7, 4, 7, 1, 7 }, { 7, 4, 7, 5, 7 }, { 7, 1, 1, 2, 2 }, { 7, 5, 7, 5, 7 }, { 7, 5, 7, 1, 7 } };
 
-    // A 16 x 32 tall picture: a cone standing on the bottom edge.
-    Bytes tall_picture(uint32_t k)
-    {
-        return image4(16, 32, [k](uint32_t x, uint32_t y) -> uint32_t {
-            const int32_t half = static_cast<int32_t>(y) / 4;
-            const int32_t dx = std::abs(2 * static_cast<int32_t>(x) - 15);
-            if (dx > 2 * half + 1)
-                return 0;
-            return 4 + ((y / 4 + k) % 5) * 2;
-        });
-    }
-
-    // A 32 x 32 unit figure: a round head, a body and a gun to the right; colour 15 on the chest.
-    Bytes unit_picture(uint32_t k)
-    {
-        return image4(32, 32, [k](uint32_t x, uint32_t y) -> uint32_t {
-            const int32_t cx = static_cast<int32_t>(x) - 15;
-            const int32_t cy = static_cast<int32_t>(y) - 8;
-            if (cx * cx + cy * cy <= 20)
-                return cx * cx + cy * cy >= 14 ? 1 : 12;
-            if (y >= 14 && y < 30 && x >= 9 && x < 22) {
-                if (x == 9 || x == 21 || y == 29)
-                    return 1;
-                if (y >= 17 && y < 20 && x >= 14 && x < 17)
-                    return 15;
-                return 6 + (k + y / 4) % 4;
-            }
-            if (y >= 18 && y < 21 && x >= 22 && x < 30)
-                return 3;
-            return 0;
-        });
-    }
-
-    // The digits 0..9 of the mark bank in a 3 x 5 font (bit 2 the left column) in colour 3 (white in the army
-    // palettes) on a dark square, then boxed pattern badges.
-    constexpr uint8_t kDigitFont[10][5]
-        = { { 7, 5, 5, 5, 7 }, { 2, 6, 2, 2, 7 }, { 7, 1, 7, 4, 7 }, { 7, 1, 3, 1, 7 }, { 5, 5, 7, 1, 1 },
-              { 7, 4, 7, 1, 7 }, { 7, 4, 7, 5, 7 }, { 7, 1, 1, 2, 2 }, { 7, 5, 7, 5, 7 }, { 7, 5, 7, 1, 7 } };
-
-    Bytes mark_icon(uint32_t k)
-    {
-        return image4(8, 8, [k](uint32_t x, uint32_t y) -> uint32_t {
-            if (k < 10) {
-                if (x == 0 || y == 0 || x == 7 || y == 7)
-                    return 1;
-                if (x >= 2 && x < 5 && y >= 1 && y < 6 && ((kDigitFont[k][y - 1] >> (4 - x)) & 1u) != 0)
-                    return 3;
-                return 1;
-            }
+Bytes mark_icon(uint32_t k)
+{
+    return image4(8, 8, [k](uint32_t x, uint32_t y) -> uint32_t {
+        if (k < 10) {
             if (x == 0 || y == 0 || x == 7 || y == 7)
                 return 1;
-            return ((x + y + k) % 3 == 0) ? 3 : 0;
-        });
-    }
-
-    // An 8 x 8 tile of the land's tile set; tile 0 is empty (the entries the flat view clears show nothing).
-    Bytes land_tile(uint32_t n)
-    {
-        return image4(8, 8, [n](uint32_t x, uint32_t y) -> uint32_t {
-            switch (n) {
-            case 1: // a wall
-                return x == 0 || y == 7 ? 1 : 3;
-            case 2: // a wall with windows in the owner colours 5, 7, 9, 11
-            case 3: // the same in the owner colours 6, 8, 10, 12
-                if (x == 0 || y == 7)
-                    return 1;
-                if (y % 3 == 1 && x % 3 != 0)
-                    return (n == 2 ? 5 : 6) + 2 * ((x + y) % 4);
+            if (x >= 2 && x < 5 && y >= 1 && y < 6 && ((kDigitFont[k][y - 1] >> (4 - x)) & 1u) != 0)
                 return 3;
-            case 4: // a roof, left half
-                return y + x >= 7 ? (y == 7 || x + y == 7 ? 1 : 10) : 0;
-            case 5: // a peak, top left
-                return y + x >= 14 ? (x + y == 14 ? 1 : 12) : 0;
-            case 6: // a peak, bottom left
-                return y + x >= 6 ? (x + y == 6 ? 1 : 8 + (y / 3)) : 0;
-            case 7: // a tree top, left half
-                return (7 - x) * (7 - x) + (7 - y) * (7 - y) <= 49 ? 6 + (x + y) % 3 : 0;
-            case 8: // a trunk with foliage, left half
-                return x >= 6 ? 2 : (y < 3 ? 7 : 0);
-            case 9: // solid rock
-                return (x + 2 * y) % 5 == 0 ? 7 : 9;
-            default: return 0;
-            }
-        });
-    }
+            return 1;
+        }
+        if (x == 0 || y == 0 || x == 7 || y == 7)
+            return 1;
+        return ((x + y + k) % 3 == 0) ? 3 : 0;
+    });
+}
 
-    // The four overhang and ground tile entries of a cell code: roofs over walls for properties (the walls in the
-    // owner's palette row), peaks for mountain variants, trees for forests, nothing for the rest.
-    void cell_entries(uint32_t code, uint16_t overhang[4], uint16_t ground[4])
-    {
-        constexpr uint16_t kClear = 9;
-        constexpr uint16_t kSolid = 8;
-        const uint32_t kind = code % 32;
-        const uint32_t owner = code < 160 ? code / 32 : 0;
-        uint16_t top[4] = { kClear, kClear, kClear, kClear };
-        uint16_t bottom[4] = { kClear, kClear, kClear, kClear };
-        uint32_t top_row = 0;
-        uint32_t bottom_row = 0;
-        if (code >= MapArt::kMountainVariantCode && code < MapArt::kMountainVariantCode + 16u) {
-            const uint16_t peak[4] = { 5, 5 | kEntryFlipX, 6, 6 | kEntryFlipX };
-            const uint16_t base[4] = { kSolid, kSolid, kSolid, kSolid };
-            std::copy(peak, peak + 4, top);
-            std::copy(base, base + 4, bottom);
-            top_row = 1;
-            bottom_row = 1 + (code % 2);
-        } else if (kind == kKindForest && code < 160) {
-            const uint16_t crown[4] = { kClear, kClear, 7, 7 | kEntryFlipX };
-            const uint16_t trunk[4] = { 8, 8 | kEntryFlipX, 8, 8 | kEntryFlipX };
-            std::copy(crown, crown + 4, top);
-            std::copy(trunk, trunk + 4, bottom);
-            top_row = 2;
-            bottom_row = 2;
-        } else if (code < 160) {
-            for (uint32_t property : kPropertyKinds)
-                if (kind == property) {
-                    const uint16_t wall = owner >= 3 ? 3 : 2;
-                    const uint16_t roof[4] = { kClear, kClear, 4, 4 | kEntryFlipX };
-                    const uint16_t walls[4] = { wall, static_cast<uint16_t>(wall | kEntryFlipX), 1, 1 | kEntryFlipX };
-                    std::copy(roof, roof + 4, top);
-                    std::copy(walls, walls + 4, bottom);
-                    top_row = 3;
-                    bottom_row = 6 + MapArt::kOwnerShifts[owner] / 32;
-                }
+// An 8 x 8 tile of the land's tile set; tile 0 is empty (the entries the flat view clears show nothing).
+Bytes land_tile(uint32_t n)
+{
+    return image4(8, 8, [n](uint32_t x, uint32_t y) -> uint32_t {
+        switch (n) {
+        case 1: // a wall
+            return x == 0 || y == 7 ? 1 : 3;
+        case 2: // a wall with windows in the owner colours 5, 7, 9, 11
+        case 3: // the same in the owner colours 6, 8, 10, 12
+            if (x == 0 || y == 7)
+                return 1;
+            if (y % 3 == 1 && x % 3 != 0)
+                return (n == 2 ? 5 : 6) + 2 * ((x + y) % 4);
+            return 3;
+        case 4: // a roof, left half
+            return y + x >= 7 ? (y == 7 || x + y == 7 ? 1 : 10) : 0;
+        case 5: // a peak, top left
+            return y + x >= 14 ? (x + y == 14 ? 1 : 12) : 0;
+        case 6: // a peak, bottom left
+            return y + x >= 6 ? (x + y == 6 ? 1 : 8 + (y / 3)) : 0;
+        case 7: // a tree top, left half
+            return (7 - x) * (7 - x) + (7 - y) * (7 - y) <= 49 ? 6 + (x + y) % 3 : 0;
+        case 8: // a trunk with foliage, left half
+            return x >= 6 ? 2 : (y < 3 ? 7 : 0);
+        case 9: // solid rock
+            return (x + 2 * y) % 5 == 0 ? 7 : 9;
+        default: return 0;
         }
-        for (uint32_t i = 0; i < 4; ++i) {
-            overhang[i] = static_cast<uint16_t>(top[i] | top_row << 12);
-            ground[i] = static_cast<uint16_t>(bottom[i] | bottom_row << 12);
-        }
+    });
+}
+
+// The four overhang and ground tile entries of a cell code: roofs over walls for properties (the walls in the
+// owner's palette row), peaks for mountain variants, trees for forests, nothing for the rest.
+void cell_entries(uint32_t code, uint16_t overhang[4], uint16_t ground[4])
+{
+    constexpr uint16_t kClear = 9;
+    constexpr uint16_t kSolid = 8;
+    const uint32_t kind = code % 32;
+    const uint32_t owner = code < 160 ? code / 32 : 0;
+    uint16_t top[4] = { kClear, kClear, kClear, kClear };
+    uint16_t bottom[4] = { kClear, kClear, kClear, kClear };
+    uint32_t top_row = 0;
+    uint32_t bottom_row = 0;
+    if (code >= MapArt::kMountainVariantCode && code < MapArt::kMountainVariantCode + 16u) {
+        const uint16_t peak[4] = { 5, 5 | kEntryFlipX, 6, 6 | kEntryFlipX };
+        const uint16_t base[4] = { kSolid, kSolid, kSolid, kSolid };
+        std::copy(peak, peak + 4, top);
+        std::copy(base, base + 4, bottom);
+        top_row = 1;
+        bottom_row = 1 + (code % 2);
+    } else if (kind == kKindForest && code < 160) {
+        const uint16_t crown[4] = { kClear, kClear, 7, 7 | kEntryFlipX };
+        const uint16_t trunk[4] = { 8, 8 | kEntryFlipX, 8, 8 | kEntryFlipX };
+        std::copy(crown, crown + 4, top);
+        std::copy(trunk, trunk + 4, bottom);
+        top_row = 2;
+        bottom_row = 2;
+    } else if (code < 160) {
+        for (uint32_t property : kPropertyKinds)
+            if (kind == property) {
+                const uint16_t wall = owner >= 3 ? 3 : 2;
+                const uint16_t roof[4] = { kClear, kClear, 4, 4 | kEntryFlipX };
+                const uint16_t walls[4] = { wall, static_cast<uint16_t>(wall | kEntryFlipX), 1, 1 | kEntryFlipX };
+                std::copy(roof, roof + 4, top);
+                std::copy(walls, walls + 4, bottom);
+                top_row = 3;
+                bottom_row = 6 + MapArt::kOwnerShifts[owner] / 32;
+            }
     }
+    for (uint32_t i = 0; i < 4; ++i) {
+        overhang[i] = static_cast<uint16_t>(top[i] | top_row << 12);
+        ground[i] = static_cast<uint16_t>(bottom[i] | bottom_row << 12);
+    }
+}
 
 } // namespace
 

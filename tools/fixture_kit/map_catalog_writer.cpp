@@ -62,28 +62,28 @@ Bytes PredeployedList::take(bool terminated)
 
 namespace {
 
-    // The field values of the standard rows.
-    uint16_t standard_category(uint32_t id)
-    {
-        if (id >= 1 && id <= 187)
-            return static_cast<uint16_t>(2 + id % 7);
-        if ((id >= 188 && id <= 209) || (id >= 221 && id <= 223))
-            return 9;
-        if (id >= 210 && id <= 220)
-            return 1;
-        return 0; // campaign (and the unused row 0)
-    }
+// The field values of the standard rows.
+uint16_t standard_category(uint32_t id)
+{
+    if (id >= 1 && id <= 187)
+        return static_cast<uint16_t>(2 + id % 7);
+    if ((id >= 188 && id <= 209) || (id >= 221 && id <= 223))
+        return 9;
+    if (id >= 210 && id <= 220)
+        return 1;
+    return 0; // campaign (and the unused row 0)
+}
 
-    uint16_t standard_players(uint32_t id)
-    {
-        if (id == 232 || id == 252)
-            return 2;
-        if (id >= 1 && id <= 187)
-            return id % 5 == 3 ? 4 : id % 5 == 4 ? 3 : 2;
-        if (id >= 224)
-            return static_cast<uint16_t>(2 + id % 3);
+uint16_t standard_players(uint32_t id)
+{
+    if (id == 232 || id == 252)
         return 2;
-    }
+    if (id >= 1 && id <= 187)
+        return id % 5 == 3 ? 4 : id % 5 == 4 ? 3 : 2;
+    if (id >= 224)
+        return static_cast<uint16_t>(2 + id % 3);
+    return 2;
+}
 
 } // namespace
 

@@ -21,34 +21,34 @@ class PreparedFolder;
 
 // Offsets of the fields of a 160-byte handheld map header row.
 namespace map_row {
-    inline constexpr uint32_t kEventRecord = 0;
-    inline constexpr uint32_t kTermsScript = 4;
-    inline constexpr uint32_t kHintScript = 8;
-    inline constexpr uint32_t kSmallTable = 12;
-    inline constexpr uint32_t kLinkedMap = 16; // u16
-    inline constexpr uint32_t kNameText = 20; // u32
-    inline constexpr uint32_t kAltBorder = 25;
-    inline constexpr uint32_t kLand = 26;
-    inline constexpr uint32_t kWeather = 27;
-    inline constexpr uint32_t kFog = 28;
-    inline constexpr uint32_t kCoTable = 32;
-    inline constexpr uint32_t kPlayerCount = 36; // u16
-    inline constexpr uint32_t kCategory = 38; // u16
-    inline constexpr uint32_t kDayLimit = 48; // u16 normal, u16 hard
-    inline constexpr uint32_t kPropertyGoal = 52; // u16 normal, u16 hard
-    inline constexpr uint32_t kCpuProfileSet = 65;
-    inline constexpr uint32_t kMapType = 66; // bit 0
-    inline constexpr uint32_t kMapData = 68;
-    inline constexpr uint32_t kHardMapData = 72;
-    inline constexpr uint32_t kPredeployed = 76;
-    inline constexpr uint32_t kHardPredeployed = 80;
-    inline constexpr uint32_t kCos = 84; // 2 bytes per player 0..4
-    inline constexpr uint32_t kPointerSlots = 96; // ten u32 that must be 0
-    inline constexpr uint32_t kArmies = 137; // players 1..4
-    inline constexpr uint32_t kTeams = 142; // players 1..4
-    inline constexpr uint32_t kHeadquarters = 148; // two bytes per player 1..4
-    inline constexpr uint32_t kArmyStyle = 156;
-    inline constexpr uint32_t kSize = 160;
+inline constexpr uint32_t kEventRecord = 0;
+inline constexpr uint32_t kTermsScript = 4;
+inline constexpr uint32_t kHintScript = 8;
+inline constexpr uint32_t kSmallTable = 12;
+inline constexpr uint32_t kLinkedMap = 16; // u16
+inline constexpr uint32_t kNameText = 20; // u32
+inline constexpr uint32_t kAltBorder = 25;
+inline constexpr uint32_t kLand = 26;
+inline constexpr uint32_t kWeather = 27;
+inline constexpr uint32_t kFog = 28;
+inline constexpr uint32_t kCoTable = 32;
+inline constexpr uint32_t kPlayerCount = 36; // u16
+inline constexpr uint32_t kCategory = 38; // u16
+inline constexpr uint32_t kDayLimit = 48; // u16 normal, u16 hard
+inline constexpr uint32_t kPropertyGoal = 52; // u16 normal, u16 hard
+inline constexpr uint32_t kCpuProfileSet = 65;
+inline constexpr uint32_t kMapType = 66; // bit 0
+inline constexpr uint32_t kMapData = 68;
+inline constexpr uint32_t kHardMapData = 72;
+inline constexpr uint32_t kPredeployed = 76;
+inline constexpr uint32_t kHardPredeployed = 80;
+inline constexpr uint32_t kCos = 84; // 2 bytes per player 0..4
+inline constexpr uint32_t kPointerSlots = 96; // ten u32 that must be 0
+inline constexpr uint32_t kArmies = 137; // players 1..4
+inline constexpr uint32_t kTeams = 142; // players 1..4
+inline constexpr uint32_t kHeadquarters = 148; // two bytes per player 1..4
+inline constexpr uint32_t kArmyStyle = 156;
+inline constexpr uint32_t kSize = 160;
 } // namespace map_row
 
 // A decoded map: width, height, then width x height u16 tile codes (0..1023) in terrain patches that differ with

@@ -9,34 +9,34 @@ namespace kit {
 
 namespace {
 
-    // 4-bit tiles of diagonal stripes: pixel (x, y) of tile t has colour 1 + (x + y + t + seed) % 15.
-    Bytes striped_tiles(uint32_t tiles, uint32_t seed)
-    {
-        Bytes out;
-        out.reserve(static_cast<size_t>(tiles) * 32);
-        for (uint32_t t = 0; t < tiles; ++t)
-            for (uint32_t y = 0; y < 8; ++y)
-                for (uint32_t x = 0; x < 8; x += 2) {
-                    const uint32_t low = 1 + (x + y + t + seed) % 15;
-                    const uint32_t high = 1 + (x + 1 + y + t + seed) % 15;
-                    out.push_back(static_cast<uint8_t>(low | (high << 4)));
-                }
-        return out;
-    }
+// 4-bit tiles of diagonal stripes: pixel (x, y) of tile t has colour 1 + (x + y + t + seed) % 15.
+Bytes striped_tiles(uint32_t tiles, uint32_t seed)
+{
+    Bytes out;
+    out.reserve(static_cast<size_t>(tiles) * 32);
+    for (uint32_t t = 0; t < tiles; ++t)
+        for (uint32_t y = 0; y < 8; ++y)
+            for (uint32_t x = 0; x < 8; x += 2) {
+                const uint32_t low = 1 + (x + y + t + seed) % 15;
+                const uint32_t high = 1 + (x + 1 + y + t + seed) % 15;
+                out.push_back(static_cast<uint8_t>(low | (high << 4)));
+            }
+    return out;
+}
 
-    // Sixteen BGR555 colours: 0 black, then a ramp of red, green and blue steps shifted by `seed`.
-    Bytes ramp_palette(uint32_t seed)
-    {
-        ByteWriter w;
-        w.u16(0);
-        for (uint32_t n = 1; n < 16; ++n) {
-            const uint32_t r = (2 * n + seed) & 31u;
-            const uint32_t g = (31 - 2 * n + seed) & 31u;
-            const uint32_t b = (n * 5 + seed) & 31u;
-            w.u16(static_cast<uint16_t>(r | (g << 5) | (b << 10)));
-        }
-        return w.take();
+// Sixteen BGR555 colours: 0 black, then a ramp of red, green and blue steps shifted by `seed`.
+Bytes ramp_palette(uint32_t seed)
+{
+    ByteWriter w;
+    w.u16(0);
+    for (uint32_t n = 1; n < 16; ++n) {
+        const uint32_t r = (2 * n + seed) & 31u;
+        const uint32_t g = (31 - 2 * n + seed) & 31u;
+        const uint32_t b = (n * 5 + seed) & 31u;
+        w.u16(static_cast<uint16_t>(r | (g << 5) | (b << 10)));
     }
+    return w.take();
+}
 
 } // namespace
 

@@ -14,78 +14,78 @@ namespace kit {
 
 namespace {
 
-    constexpr uint32_t kCell = 32;
-    // Popup palette indexes of the invented cells.
-    constexpr uint8_t kOutline = 1;
-    constexpr uint8_t kFillOdd = 2;
-    constexpr uint8_t kFillEven = 3;
-    constexpr uint8_t kControlInk = 1;
-    constexpr uint8_t kControlFill = 2;
-    constexpr uint8_t kControlTab = 3;
+constexpr uint32_t kCell = 32;
+// Popup palette indexes of the invented cells.
+constexpr uint8_t kOutline = 1;
+constexpr uint8_t kFillOdd = 2;
+constexpr uint8_t kFillEven = 3;
+constexpr uint8_t kControlInk = 1;
+constexpr uint8_t kControlFill = 2;
+constexpr uint8_t kControlTab = 3;
 
-    void set_pixel(Bytes& cells, uint32_t cell, uint32_t x, uint32_t y, uint8_t value)
-    {
-        uint8_t& byte = cells[cell * kCell + y * 4 + x / 2];
-        byte = (x & 1) != 0 ? static_cast<uint8_t>((byte & 0x0F) | value << 4)
-                            : static_cast<uint8_t>((byte & 0xF0) | value);
-    }
+void set_pixel(Bytes& cells, uint32_t cell, uint32_t x, uint32_t y, uint8_t value)
+{
+    uint8_t& byte = cells[cell * kCell + y * 4 + x / 2];
+    byte
+        = (x & 1) != 0 ? static_cast<uint8_t>((byte & 0x0F) | value << 4) : static_cast<uint8_t>((byte & 0xF0) | value);
+}
 
-    // A frame cell: the fill, and an outline two pixels wide on the named sides.
-    void frame_cell(Bytes& cells, uint32_t cell, uint8_t fill, bool top, bool bottom, bool left, bool right)
-    {
-        for (uint32_t y = 0; y < 8; ++y)
-            for (uint32_t x = 0; x < 8; ++x) {
-                bool edge = (top && y < 2) || (bottom && y > 5) || (left && x < 2) || (right && x > 5);
-                set_pixel(cells, cell, x, y, edge ? kOutline : fill);
-            }
-    }
-
-    // A cursor bracket: an L of ink in one corner of the cell.
-    void bracket(Bytes& cells, uint32_t cell, bool rightSide, bool lowSide)
-    {
-        for (uint32_t i = 0; i < 6; ++i) {
-            uint32_t along = rightSide ? 7 - i : i;
-            uint32_t edgeY = lowSide ? 7 : 0;
-            uint32_t edgeX = rightSide ? 7 : 0;
-            set_pixel(cells, cell, along, edgeY, kControlInk);
-            set_pixel(cells, cell, edgeX, lowSide ? 7 - i : i, kControlInk);
+// A frame cell: the fill, and an outline two pixels wide on the named sides.
+void frame_cell(Bytes& cells, uint32_t cell, uint8_t fill, bool top, bool bottom, bool left, bool right)
+{
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x) {
+            bool edge = (top && y < 2) || (bottom && y > 5) || (left && x < 2) || (right && x > 5);
+            set_pixel(cells, cell, x, y, edge ? kOutline : fill);
         }
-    }
+}
 
-    // A background of 32 x 24 frame cells: a frame around the whole screen with alternating fill rows, and a band of
-    // edge cells across row `band`.
-    Bytes background(uint32_t band)
-    {
-        ByteWriter w;
-        for (uint32_t row = 0; row < 24; ++row)
-            for (uint32_t column = 0; column < 32; ++column) {
-                uint32_t cell = (row & 1) != 0 ? 5 : 10;
-                if (row == 0 || row == band)
-                    cell = column == 0 ? 1 : column == 31 ? 3 : 2;
-                else if (row == 23)
-                    cell = column == 0 ? 7 : column == 31 ? 9 : 8;
-                else if (column == 0)
-                    cell = 4;
-                else if (column == 31)
-                    cell = 6;
-                uint32_t flips = (row == band && column == 31) ? 0x400 : 0; // the band's right end mirrored
-                w.u16(cell | flips);
-            }
-        return w.take();
+// A cursor bracket: an L of ink in one corner of the cell.
+void bracket(Bytes& cells, uint32_t cell, bool rightSide, bool lowSide)
+{
+    for (uint32_t i = 0; i < 6; ++i) {
+        uint32_t along = rightSide ? 7 - i : i;
+        uint32_t edgeY = lowSide ? 7 : 0;
+        uint32_t edgeX = rightSide ? 7 : 0;
+        set_pixel(cells, cell, along, edgeY, kControlInk);
+        set_pixel(cells, cell, edgeX, lowSide ? 7 - i : i, kControlInk);
     }
+}
 
-    Bytes palette_bytes(const uint16_t (&colours)[16])
-    {
-        ByteWriter w;
-        for (uint16_t colour : colours)
-            w.u16(colour);
-        return w.take();
-    }
+// A background of 32 x 24 frame cells: a frame around the whole screen with alternating fill rows, and a band of
+// edge cells across row `band`.
+Bytes background(uint32_t band)
+{
+    ByteWriter w;
+    for (uint32_t row = 0; row < 24; ++row)
+        for (uint32_t column = 0; column < 32; ++column) {
+            uint32_t cell = (row & 1) != 0 ? 5 : 10;
+            if (row == 0 || row == band)
+                cell = column == 0 ? 1 : column == 31 ? 3 : 2;
+            else if (row == 23)
+                cell = column == 0 ? 7 : column == 31 ? 9 : 8;
+            else if (column == 0)
+                cell = 4;
+            else if (column == 31)
+                cell = 6;
+            uint32_t flips = (row == band && column == 31) ? 0x400 : 0; // the band's right end mirrored
+            w.u16(cell | flips);
+        }
+    return w.take();
+}
 
-    uint16_t bgr(uint32_t r, uint32_t g, uint32_t b)
-    {
-        return static_cast<uint16_t>(r | g << 5 | b << 10);
-    }
+Bytes palette_bytes(const uint16_t (&colours)[16])
+{
+    ByteWriter w;
+    for (uint16_t colour : colours)
+        w.u16(colour);
+    return w.take();
+}
+
+uint16_t bgr(uint32_t r, uint32_t g, uint32_t b)
+{
+    return static_cast<uint16_t>(r | g << 5 | b << 10);
+}
 
 } // namespace
 

@@ -9,10 +9,10 @@ namespace kit {
 
 namespace {
 
-    // Step between the default banks' first ids; the last bank starts at 0.
-    constexpr uint32_t kFirstIdStep = 0x05000000;
-    // Stored offset of an entry without a string.
-    constexpr uint32_t kNoString = 0xFFFFFFFF;
+// Step between the default banks' first ids; the last bank starts at 0.
+constexpr uint32_t kFirstIdStep = 0x05000000;
+// Stored offset of an entry without a string.
+constexpr uint32_t kNoString = 0xFFFFFFFF;
 
 } // namespace
 

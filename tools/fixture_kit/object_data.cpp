@@ -12,14 +12,14 @@ namespace kit {
 
 namespace {
 
-    // Copies bytes into a game table of `capacity` bytes, the rest zero.
-    void write_table(uint8_t* table, size_t capacity, const Bytes& bytes)
-    {
-        if (bytes.size() > capacity)
-            throw std::length_error("ObjectData: table too small");
-        std::memset(table, 0, capacity);
-        std::memcpy(table, bytes.data(), bytes.size());
-    }
+// Copies bytes into a game table of `capacity` bytes, the rest zero.
+void write_table(uint8_t* table, size_t capacity, const Bytes& bytes)
+{
+    if (bytes.size() > capacity)
+        throw std::length_error("ObjectData: table too small");
+    std::memset(table, 0, capacity);
+    std::memcpy(table, bytes.data(), bytes.size());
+}
 
 } // namespace
 

@@ -10,18 +10,18 @@ namespace kit {
 
 namespace {
 
-    // A presentation record and the table of this process that holds it.
-    struct Table {
-        const char* name;
-        const uint8_t* bytes;
-        size_t size;
-    };
+// A presentation record and the table of this process that holds it.
+struct Table {
+    const char* name;
+    const uint8_t* bytes;
+    size_t size;
+};
 
-    void copy(PresentationWriter& writer, const Table& table)
-    {
-        Bytes& record = writer.record(table.name);
-        std::memcpy(record.data(), table.bytes, std::min(record.size(), table.size));
-    }
+void copy(PresentationWriter& writer, const Table& table)
+{
+    Bytes& record = writer.record(table.name);
+    std::memcpy(record.data(), table.bytes, std::min(record.size(), table.size));
+}
 
 } // namespace
 

@@ -18,8 +18,8 @@ namespace kit {
 
 namespace {
 
-    // The fixed-payload files of the chain, whose digests are pinned.
-    const char* const kPinnedFiles[] = { "presentation.bin", "survival.bin", "commander_rules.bin" };
+// The fixed-payload files of the chain, whose digests are pinned.
+const char* const kPinnedFiles[] = { "presentation.bin", "survival.bin", "commander_rules.bin" };
 
 } // namespace
 

@@ -25,17 +25,17 @@ namespace kit {
 
 namespace {
 
-    // Prepared files that the game looks for before it takes a folder as its data but that no loader reads yet; the
-    // kit has no writer for them, so a whole folder gets them empty.
-    const char* const kUnreadFiles[] = { "campaign_credits.bin", "combat_arena.bin", "intro_data_v2.bin" };
-    // The colour byte of a CO record, and the army colours the unit styles have.
-    constexpr uint32_t kCoColourOffset = 37;
-    // The stars of a CO's power and super power (CO record bytes 28 and 32).
-    constexpr uint32_t kCoPowerStarsOffset = 28;
-    constexpr uint32_t kCoSuperStarsOffset = 32;
-    constexpr uint32_t kCoPowerStars = 3;
-    constexpr uint32_t kCoSuperStars = 7;
-    constexpr uint32_t kArmyColours = 5;
+// Prepared files that the game looks for before it takes a folder as its data but that no loader reads yet; the
+// kit has no writer for them, so a whole folder gets them empty.
+const char* const kUnreadFiles[] = { "campaign_credits.bin", "combat_arena.bin", "intro_data_v2.bin" };
+// The colour byte of a CO record, and the army colours the unit styles have.
+constexpr uint32_t kCoColourOffset = 37;
+// The stars of a CO's power and super power (CO record bytes 28 and 32).
+constexpr uint32_t kCoPowerStarsOffset = 28;
+constexpr uint32_t kCoSuperStarsOffset = 32;
+constexpr uint32_t kCoPowerStars = 3;
+constexpr uint32_t kCoSuperStars = 7;
+constexpr uint32_t kArmyColours = 5;
 
 } // namespace
 

@@ -11,8 +11,8 @@ namespace kit {
 
 namespace {
 
-    // The records of presentation.bin as documented: name, payload offset, bytes.
-    // clang-format off
+// The records of presentation.bin as documented: name, payload offset, bytes.
+// clang-format off
 const PresentationRecordLayout kLayout[] = {
     {"campaign_rank_palette", 0, 32},
     {"campaign_rank_blink", 32, 32},
@@ -210,28 +210,28 @@ const PresentationRecordLayout kLayout[] = {
     {"co_info_names", 664933, 10752},
     {"port_co_faces", 675685, 6912},
 };
-    // clang-format on
+// clang-format on
 
-    constexpr uint32_t kUnitTypes = 27;
-    constexpr uint32_t kTerrainKinds = 32;
-    constexpr uint32_t kUnitRecordSize = 108;
-    constexpr uint32_t kTerrainRecordSize = 24;
-    // Where the default unit lists live inside unit_terrain_bytes.
-    constexpr uint32_t kRepairLists = 0; // 27 x 32 bytes
-    constexpr uint32_t kSecondLists = 864; // 27 x 32 bytes
-    constexpr uint32_t kCargoLists = 1728; // 28 bytes per transport
-    // Palettes of the default terrain records and owned rows, inside terrain_picture_bytes (between pictures).
-    constexpr uint32_t kPaletteBase = 1416;
-    // The unit type whose cargo list is a program table.
+constexpr uint32_t kUnitTypes = 27;
+constexpr uint32_t kTerrainKinds = 32;
+constexpr uint32_t kUnitRecordSize = 108;
+constexpr uint32_t kTerrainRecordSize = 24;
+// Where the default unit lists live inside unit_terrain_bytes.
+constexpr uint32_t kRepairLists = 0; // 27 x 32 bytes
+constexpr uint32_t kSecondLists = 864; // 27 x 32 bytes
+constexpr uint32_t kCargoLists = 1728; // 28 bytes per transport
+// Palettes of the default terrain records and owned rows, inside terrain_picture_bytes (between pictures).
+constexpr uint32_t kPaletteBase = 1416;
+// The unit type whose cargo list is a program table.
 
-    size_t record_index(const std::string& name)
-    {
-        for (size_t i = 0; i < std::size(kLayout); ++i)
-            if (name == kLayout[i].name)
-                return i;
-        std::fprintf(stderr, "fixture kit: no presentation record %s\n", name.c_str());
-        std::abort();
-    }
+size_t record_index(const std::string& name)
+{
+    for (size_t i = 0; i < std::size(kLayout); ++i)
+        if (name == kLayout[i].name)
+            return i;
+    std::fprintf(stderr, "fixture kit: no presentation record %s\n", name.c_str());
+    std::abort();
+}
 
 } // namespace
 

@@ -6,31 +6,31 @@ namespace kit {
 
 namespace {
 
-    // Bytes of one 16 x 16 picture at 4 bits a pixel.
-    constexpr uint32_t kPictureBytes = 128;
-    // Frames shown before the loop.
-    constexpr uint16_t kFrameTime = 8;
-    // Sequence command: loop to the animation's start.
-    constexpr uint16_t kLoop = 255;
+// Bytes of one 16 x 16 picture at 4 bits a pixel.
+constexpr uint32_t kPictureBytes = 128;
+// Frames shown before the loop.
+constexpr uint16_t kFrameTime = 8;
+// Sequence command: loop to the animation's start.
+constexpr uint16_t kLoop = 255;
 
-    // Colour index of pixel (x, y) of picture p: border, fill and a corner mark, by picture.
-    uint8_t picture_pixel(uint32_t p, uint32_t x, uint32_t y)
-    {
-        const uint8_t border = 1;
-        const uint8_t fill = static_cast<uint8_t>(2 + 2 * p);
-        const uint8_t mark = static_cast<uint8_t>(3 + 2 * p);
-        if (x == 0 || y == 0 || x == 15 || y == 15)
-            return (x == 0 || x == 15) && (y == 0 || y == 15) ? 0 : border; // rounded corners
-        if (x >= 2 && x <= 5 && y >= 2 && y <= 5)
-            return mark;
-        if (p == 1 && (x == 8 || y == 8) && x >= 4 && y >= 4 && x <= 12 && y <= 12)
-            return border; // the supply picture's cross
-        if (p == 2 && x + y >= 14 && x + y <= 16 && x >= 4 && x <= 12)
-            return border; // the repair picture's stroke
-        if (p == 0 && y >= 10 && y <= 12 && x >= 6 && x <= 12)
-            return mark; // the held picture's bar
-        return fill;
-    }
+// Colour index of pixel (x, y) of picture p: border, fill and a corner mark, by picture.
+uint8_t picture_pixel(uint32_t p, uint32_t x, uint32_t y)
+{
+    const uint8_t border = 1;
+    const uint8_t fill = static_cast<uint8_t>(2 + 2 * p);
+    const uint8_t mark = static_cast<uint8_t>(3 + 2 * p);
+    if (x == 0 || y == 0 || x == 15 || y == 15)
+        return (x == 0 || x == 15) && (y == 0 || y == 15) ? 0 : border; // rounded corners
+    if (x >= 2 && x <= 5 && y >= 2 && y <= 5)
+        return mark;
+    if (p == 1 && (x == 8 || y == 8) && x >= 4 && y >= 4 && x <= 12 && y <= 12)
+        return border; // the supply picture's cross
+    if (p == 2 && x + y >= 14 && x + y <= 16 && x >= 4 && x <= 12)
+        return border; // the repair picture's stroke
+    if (p == 0 && y >= 10 && y <= 12 && x >= 6 && x <= 12)
+        return mark; // the held picture's bar
+    return fill;
+}
 
 } // namespace
 

@@ -9,31 +9,31 @@ namespace kit {
 
 namespace {
 
-    // The map as a picture, one character per cell (battle_builder's alphabet): '1' and '2' are the players'
-    // headquarters.
-    const char* const kSmokeMap[] = {
-        "1.........",
-        "..2.....M.",
-        "......FFM.",
-        "......FF..",
-        "==========",
-        "..........",
-        "......C...",
-        "..........",
-    };
-    constexpr uint32_t kWidth = 10;
-    constexpr uint32_t kHeight = 8;
-    // The catalog row of the direct battle.
-    constexpr uint32_t kSmokeMapRow = 1;
-    // The damage chart's weapon rows.
-    constexpr uint32_t kChartRows = 2;
+// The map as a picture, one character per cell (battle_builder's alphabet): '1' and '2' are the players'
+// headquarters.
+const char* const kSmokeMap[] = {
+    "1.........",
+    "..2.....M.",
+    "......FFM.",
+    "......FF..",
+    "==========",
+    "..........",
+    "......C...",
+    "..........",
+};
+constexpr uint32_t kWidth = 10;
+constexpr uint32_t kHeight = 8;
+// The catalog row of the direct battle.
+constexpr uint32_t kSmokeMapRow = 1;
+// The damage chart's weapon rows.
+constexpr uint32_t kChartRows = 2;
 
-    uint16_t cell_code(char cell)
-    {
-        if (cell == '1' || cell == '2')
-            return property_code(kHq, static_cast<uint32_t>(cell - '0'));
-        return property_code(picture_kind(cell), 0);
-    }
+uint16_t cell_code(char cell)
+{
+    if (cell == '1' || cell == '2')
+        return property_code(kHq, static_cast<uint32_t>(cell - '0'));
+    return property_code(picture_kind(cell), 0);
+}
 
 } // namespace
 

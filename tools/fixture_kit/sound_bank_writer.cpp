@@ -4,24 +4,24 @@ namespace kit {
 
 namespace {
 
-    // Offsets in a bank: the archive links (the instrument count follows them) and the first instrument entry.
-    constexpr size_t kBankLinks = 24;
-    constexpr size_t kBankEntries = 60;
-    // Offsets in a wave archive: the wave count and the first wave offset.
-    constexpr size_t kArchiveCount = 56;
-    constexpr size_t kArchiveOffsets = 60;
+// Offsets in a bank: the archive links (the instrument count follows them) and the first instrument entry.
+constexpr size_t kBankLinks = 24;
+constexpr size_t kBankEntries = 60;
+// Offsets in a wave archive: the wave count and the first wave offset.
+constexpr size_t kArchiveCount = 56;
+constexpr size_t kArchiveOffsets = 60;
 
-    void put_settings(ByteWriter& out, const InstrumentSettings& settings)
-    {
-        out.u16(settings.wave).u16(settings.slot).u8(settings.root_key).u8(settings.attack).u8(settings.decay);
-        out.u8(settings.sustain).u8(settings.release).u8(settings.pan);
-    }
+void put_settings(ByteWriter& out, const InstrumentSettings& settings)
+{
+    out.u16(settings.wave).u16(settings.slot).u8(settings.root_key).u8(settings.attack).u8(settings.decay);
+    out.u8(settings.sustain).u8(settings.release).u8(settings.pan);
+}
 
-    void put_region(ByteWriter& out, const InstrumentSettings& settings)
-    {
-        out.u8(settings.type).u8(0);
-        put_settings(out, settings);
-    }
+void put_region(ByteWriter& out, const InstrumentSettings& settings)
+{
+    out.u8(settings.type).u8(0);
+    put_settings(out, settings);
+}
 
 } // namespace
 

@@ -7,15 +7,15 @@ namespace kit {
 
 namespace {
 
-    // Offsets of the driver's tables in the ARM7 segment.
-    constexpr uint32_t kMasterPanOffset = 0xF7B8;
-    constexpr uint32_t kSineOffset = 0xF15C;
-    constexpr uint32_t kDecibelSquareOffset = 0xF180;
-    constexpr uint32_t kDividerShiftOffset = 0xF280;
-    constexpr uint32_t kSearchOrderOffset = 0xF284;
-    constexpr uint32_t kAttackTableOffset = 0xF294;
-    // Zero bytes after every placed sound.
-    constexpr size_t kPadding = 16;
+// Offsets of the driver's tables in the ARM7 segment.
+constexpr uint32_t kMasterPanOffset = 0xF7B8;
+constexpr uint32_t kSineOffset = 0xF15C;
+constexpr uint32_t kDecibelSquareOffset = 0xF180;
+constexpr uint32_t kDividerShiftOffset = 0xF280;
+constexpr uint32_t kSearchOrderOffset = 0xF284;
+constexpr uint32_t kAttackTableOffset = 0xF294;
+// Zero bytes after every placed sound.
+constexpr size_t kPadding = 16;
 
 } // namespace
 

@@ -12,16 +12,16 @@ namespace kit {
 
 namespace {
 
-    // Pack layout.
-    constexpr uint32_t kSharedWorkBytes = 1024;
-    constexpr uint32_t kRecordBytes = 24;
-    // The stream's id, which keeps bank 0.
-    constexpr uint32_t kStreamId = 0x70000000;
+// Pack layout.
+constexpr uint32_t kSharedWorkBytes = 1024;
+constexpr uint32_t kRecordBytes = 24;
+// The stream's id, which keeps bank 0.
+constexpr uint32_t kStreamId = 0x70000000;
 
-    Bytes u16_bytes(uint32_t value)
-    {
-        return { static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8) };
-    }
+Bytes u16_bytes(uint32_t value)
+{
+    return { static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8) };
+}
 
 } // namespace
 

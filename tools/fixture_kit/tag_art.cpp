@@ -13,72 +13,72 @@ namespace kit {
 
 namespace {
 
-    constexpr uint32_t kTileBytes = 32;
-    constexpr uint32_t kCos = 28;
+constexpr uint32_t kTileBytes = 32;
+constexpr uint32_t kCos = 28;
 
-    void put_u16(uint8_t* at, uint16_t value)
-    {
-        at[0] = static_cast<uint8_t>(value);
-        at[1] = static_cast<uint8_t>(value >> 8);
+void put_u16(uint8_t* at, uint16_t value)
+{
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void place(uint8_t* table, uint32_t limit, uint32_t at, const Bytes& bytes)
+{
+    if (at + bytes.size() > limit)
+        throw std::length_error("tag art does not fit its table");
+    std::memcpy(table + at, bytes.data(), bytes.size());
+}
+
+// `count` 4-bit tiles, tile t (from 1) all in colour 1 + t % 3; tile 0 transparent.
+Bytes plain_tiles(uint32_t count)
+{
+    Bytes tiles(count * kTileBytes, 0);
+    for (uint32_t tile = 1; tile < count; ++tile)
+        std::memset(tiles.data() + tile * kTileBytes, static_cast<int>(0x11 * (1 + tile % 3)), kTileBytes);
+    return tiles;
+}
+
+// A map of `width` entries per row and `bytes` bytes whose tile rows first..last hold `tile`.
+Bytes rows_map(uint32_t width, uint32_t bytes, uint32_t first, uint32_t last, uint16_t tile)
+{
+    Bytes map(bytes, 0);
+    for (uint32_t entry = 0; entry < bytes / 2; ++entry) {
+        const uint32_t row = entry / width;
+        if (row >= first && row <= last)
+            put_u16(map.data() + 2 * entry, tile);
     }
+    return map;
+}
 
-    void place(uint8_t* table, uint32_t limit, uint32_t at, const Bytes& bytes)
-    {
-        if (at + bytes.size() > limit)
-            throw std::length_error("tag art does not fit its table");
-        std::memcpy(table + at, bytes.data(), bytes.size());
-    }
+void palette(uint8_t* at, uint16_t one, uint16_t two, uint16_t three)
+{
+    put_u16(at + 2, one);
+    put_u16(at + 4, two);
+    put_u16(at + 6, three);
+}
 
-    // `count` 4-bit tiles, tile t (from 1) all in colour 1 + t % 3; tile 0 transparent.
-    Bytes plain_tiles(uint32_t count)
-    {
-        Bytes tiles(count * kTileBytes, 0);
-        for (uint32_t tile = 1; tile < count; ++tile)
-            std::memset(tiles.data() + tile * kTileBytes, static_cast<int>(0x11 * (1 + tile % 3)), kTileBytes);
-        return tiles;
-    }
+void background(uint8_t* block, uint32_t size, uint32_t map_at, uint32_t palette_at, uint16_t colour)
+{
+    std::memset(block, 0, size);
+    place(block, map_at, 0, lz77_compress(plain_tiles(2)));
+    place(block, palette_at, map_at, lz77_compress(rows_map(32, 2048, 0, 31, 1)));
+    palette(block + palette_at, colour, colour, colour);
+}
 
-    // A map of `width` entries per row and `bytes` bytes whose tile rows first..last hold `tile`.
-    Bytes rows_map(uint32_t width, uint32_t bytes, uint32_t first, uint32_t last, uint16_t tile)
-    {
-        Bytes map(bytes, 0);
-        for (uint32_t entry = 0; entry < bytes / 2; ++entry) {
-            const uint32_t row = entry / width;
-            if (row >= first && row <= last)
-                put_u16(map.data() + 2 * entry, tile);
+// A 64 x 64 lower body: colour 2 legs on colour 1 trousers.
+Bytes lower_body()
+{
+    Bytes tiles(2048, 0);
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 12; x < 52; ++x) {
+            const uint8_t index = (x > 28 && x < 36 && y > 20) ? 0 : (y > 56 ? 2 : 1);
+            const uint32_t tile = 8 * (y / 8) + x / 8;
+            uint8_t& byte = tiles[tile * kTileBytes + (y % 8) * 4 + (x % 8) / 2];
+            byte = (x & 1) != 0 ? static_cast<uint8_t>((byte & 0x0F) | index << 4)
+                                : static_cast<uint8_t>((byte & 0xF0) | index);
         }
-        return map;
-    }
-
-    void palette(uint8_t* at, uint16_t one, uint16_t two, uint16_t three)
-    {
-        put_u16(at + 2, one);
-        put_u16(at + 4, two);
-        put_u16(at + 6, three);
-    }
-
-    void background(uint8_t* block, uint32_t size, uint32_t map_at, uint32_t palette_at, uint16_t colour)
-    {
-        std::memset(block, 0, size);
-        place(block, map_at, 0, lz77_compress(plain_tiles(2)));
-        place(block, palette_at, map_at, lz77_compress(rows_map(32, 2048, 0, 31, 1)));
-        palette(block + palette_at, colour, colour, colour);
-    }
-
-    // A 64 x 64 lower body: colour 2 legs on colour 1 trousers.
-    Bytes lower_body()
-    {
-        Bytes tiles(2048, 0);
-        for (uint32_t y = 0; y < 64; ++y)
-            for (uint32_t x = 12; x < 52; ++x) {
-                const uint8_t index = (x > 28 && x < 36 && y > 20) ? 0 : (y > 56 ? 2 : 1);
-                const uint32_t tile = 8 * (y / 8) + x / 8;
-                uint8_t& byte = tiles[tile * kTileBytes + (y % 8) * 4 + (x % 8) / 2];
-                byte = (x & 1) != 0 ? static_cast<uint8_t>((byte & 0x0F) | index << 4)
-                                    : static_cast<uint8_t>((byte & 0xF0) | index);
-            }
-        return tiles;
-    }
+    return tiles;
+}
 
 } // namespace
 

@@ -12,20 +12,20 @@
 namespace kit {
 
 namespace {
-    // Counts folders made by this process, so that names stay unique within it.
-    std::atomic<unsigned> counter { 0 };
-    // The ScopedEnv objects alive, oldest first.
-    std::vector<ScopedEnv*> live_scopes;
+// Counts folders made by this process, so that names stay unique within it.
+std::atomic<unsigned> counter { 0 };
+// The ScopedEnv objects alive, oldest first.
+std::vector<ScopedEnv*> live_scopes;
 
-    std::string temp_root()
-    {
-        if (auto root = platform::env_get("KEST_TEST_TMP"); root && !root->empty())
+std::string temp_root()
+{
+    if (auto root = platform::env_get("KEST_TEST_TMP"); root && !root->empty())
+        return *root;
+    for (const char* name : { "TMPDIR", "TEMP", "TMP" })
+        if (auto root = platform::env_get(name); root && !root->empty())
             return *root;
-        for (const char* name : { "TMPDIR", "TEMP", "TMP" })
-            if (auto root = platform::env_get(name); root && !root->empty())
-                return *root;
-        return "/tmp";
-    }
+    return "/tmp";
+}
 } // namespace
 
 TempDir::TempDir(const std::string& label)

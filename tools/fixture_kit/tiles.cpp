@@ -10,80 +10,80 @@ namespace kit {
 
 namespace {
 
-    // The colour index of one picture character.
-    uint8_t digit_value(char c)
-    {
-        if (c == '.') {
-            return 0;
-        }
-        if (c >= '0' && c <= '9') {
-            return static_cast<uint8_t>(c - '0');
-        }
-        if (c >= 'a' && c <= 'f') {
-            return static_cast<uint8_t>(c - 'a' + 10);
-        }
-        if (c >= 'A' && c <= 'F') {
-            return static_cast<uint8_t>(c - 'A' + 10);
-        }
-        throw std::invalid_argument(std::string("picture: '") + c + "' is not a colour digit");
+// The colour index of one picture character.
+uint8_t digit_value(char c)
+{
+    if (c == '.') {
+        return 0;
     }
+    if (c >= '0' && c <= '9') {
+        return static_cast<uint8_t>(c - '0');
+    }
+    if (c >= 'a' && c <= 'f') {
+        return static_cast<uint8_t>(c - 'a' + 10);
+    }
+    if (c >= 'A' && c <= 'F') {
+        return static_cast<uint8_t>(c - 'A' + 10);
+    }
+    throw std::invalid_argument(std::string("picture: '") + c + "' is not a colour digit");
+}
 
-    // The picture as colour indices, row-major; checks its shape and the stride.
-    std::vector<uint8_t> picture_indices(const Picture& picture, uint32_t& width, uint32_t& height, uint32_t& stride)
-    {
-        height = static_cast<uint32_t>(picture.size());
-        width = height == 0 ? 0 : static_cast<uint32_t>(picture[0].size());
-        if (width == 0 || width % 8 != 0 || height % 8 != 0) {
-            throw std::invalid_argument("picture: width and height must be non-zero multiples of 8");
-        }
-        if (stride == 0) {
-            stride = width / 8;
-        }
-        if (stride < width / 8) {
-            throw std::invalid_argument("picture: stride narrower than the picture");
-        }
-        std::vector<uint8_t> indices;
-        indices.reserve(static_cast<size_t>(width) * height);
-        for (const std::string& row : picture) {
-            if (row.size() != width) {
-                throw std::invalid_argument("picture: rows of different lengths");
-            }
-            for (const char c : row) {
-                indices.push_back(digit_value(c));
-            }
-        }
-        return indices;
+// The picture as colour indices, row-major; checks its shape and the stride.
+std::vector<uint8_t> picture_indices(const Picture& picture, uint32_t& width, uint32_t& height, uint32_t& stride)
+{
+    height = static_cast<uint32_t>(picture.size());
+    width = height == 0 ? 0 : static_cast<uint32_t>(picture[0].size());
+    if (width == 0 || width % 8 != 0 || height % 8 != 0) {
+        throw std::invalid_argument("picture: width and height must be non-zero multiples of 8");
     }
+    if (stride == 0) {
+        stride = width / 8;
+    }
+    if (stride < width / 8) {
+        throw std::invalid_argument("picture: stride narrower than the picture");
+    }
+    std::vector<uint8_t> indices;
+    indices.reserve(static_cast<size_t>(width) * height);
+    for (const std::string& row : picture) {
+        if (row.size() != width) {
+            throw std::invalid_argument("picture: rows of different lengths");
+        }
+        for (const char c : row) {
+            indices.push_back(digit_value(c));
+        }
+    }
+    return indices;
+}
 
-    // Writes the picture tile by tile, rows of `stride` tiles; `pixel` gives the bytes of one tile row.
-    template <typename RowWriter>
-    Bytes picture_tiles(const Picture& picture, uint32_t stride, uint32_t tile_bytes, RowWriter write_row)
-    {
-        uint32_t width = 0;
-        uint32_t height = 0;
-        const std::vector<uint8_t> indices = picture_indices(picture, width, height, stride);
-        ByteWriter out;
-        for (uint32_t tileRow = 0; tileRow < height / 8; ++tileRow) {
-            for (uint32_t tileColumn = 0; tileColumn < stride; ++tileColumn) {
-                if (tileColumn >= width / 8) {
-                    out.fill(tile_bytes);
-                    continue;
-                }
-                for (uint32_t row = 0; row < 8; ++row) {
-                    const uint8_t* pixels = &indices[(tileRow * 8 + row) * width + tileColumn * 8];
-                    write_row(out, pixels);
-                }
+// Writes the picture tile by tile, rows of `stride` tiles; `pixel` gives the bytes of one tile row.
+template <typename RowWriter>
+Bytes picture_tiles(const Picture& picture, uint32_t stride, uint32_t tile_bytes, RowWriter write_row)
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    const std::vector<uint8_t> indices = picture_indices(picture, width, height, stride);
+    ByteWriter out;
+    for (uint32_t tileRow = 0; tileRow < height / 8; ++tileRow) {
+        for (uint32_t tileColumn = 0; tileColumn < stride; ++tileColumn) {
+            if (tileColumn >= width / 8) {
+                out.fill(tile_bytes);
+                continue;
+            }
+            for (uint32_t row = 0; row < 8; ++row) {
+                const uint8_t* pixels = &indices[(tileRow * 8 + row) * width + tileColumn * 8];
+                write_row(out, pixels);
             }
         }
-        return out.take();
     }
+    return out.take();
+}
 
-    // A picture of eight rows of one digit repeated.
-    Picture solid_picture(uint8_t index)
-    {
-        static const char kDigits[] = "0123456789abcdef";
-        return Picture(8, std::string(8, kDigits[index & 15]));
-    }
+// A picture of eight rows of one digit repeated.
+Picture solid_picture(uint8_t index)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    return Picture(8, std::string(8, kDigits[index & 15]));
+}
 
 } // namespace
 

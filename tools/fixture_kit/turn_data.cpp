@@ -13,63 +13,63 @@ namespace kit {
 
 namespace {
 
-    // Handheld unit record offsets.
-    constexpr uint32_t kUnitRearmCost = 0x0E;
-    constexpr uint32_t kUnitMaxFuel = 0x16;
-    constexpr uint32_t kUnitRecordSize = 108;
-    constexpr uint32_t kRepairPointer = 100;
-    constexpr uint32_t kSecondPointer = 104;
-    constexpr uint32_t kListBytes = 32;
-    constexpr uint8_t kOrderEnd = 255;
-    constexpr uint32_t kOwnerCodeTableBytes = 72;
+// Handheld unit record offsets.
+constexpr uint32_t kUnitRearmCost = 0x0E;
+constexpr uint32_t kUnitMaxFuel = 0x16;
+constexpr uint32_t kUnitRecordSize = 108;
+constexpr uint32_t kRepairPointer = 100;
+constexpr uint32_t kSecondPointer = 104;
+constexpr uint32_t kListBytes = 32;
+constexpr uint8_t kOrderEnd = 255;
+constexpr uint32_t kOwnerCodeTableBytes = 72;
 
-    // Writes bytes into the field_v3.bin table of that name, as the loader copies a byte table.
-    void write_field(const char* name, const uint8_t* bytes, size_t size)
-    {
-        for (const native_battle_art::FieldRecord& record : native_battle_art::field_records) {
-            if (std::strcmp(record.name, name) != 0)
-                continue;
-            if (size > record.bytes || record.element != 1)
-                throw std::length_error(std::string("TurnData: field table ") + name);
-            std::memcpy(record.table, bytes, size);
-            return;
-        }
-        throw std::invalid_argument(std::string("TurnData: no field table ") + name);
+// Writes bytes into the field_v3.bin table of that name, as the loader copies a byte table.
+void write_field(const char* name, const uint8_t* bytes, size_t size)
+{
+    for (const native_battle_art::FieldRecord& record : native_battle_art::field_records) {
+        if (std::strcmp(record.name, name) != 0)
+            continue;
+        if (size > record.bytes || record.element != 1)
+            throw std::length_error(std::string("TurnData: field table ") + name);
+        std::memcpy(record.table, bytes, size);
+        return;
     }
+    throw std::invalid_argument(std::string("TurnData: no field table ") + name);
+}
 
-    // The battle builder's bytes of a field table.
-    Bytes default_field(const char* name)
-    {
-        Bytes payload = RulesDataFiles().field_payload();
-        uint32_t index = FieldBuilder::record_index(name);
-        auto begin = payload.begin() + FieldBuilder::record_offset(index);
-        return Bytes(begin, begin + FieldBuilder::record_size(index));
-    }
+// The battle builder's bytes of a field table.
+Bytes default_field(const char* name)
+{
+    Bytes payload = RulesDataFiles().field_payload();
+    uint32_t index = FieldBuilder::record_index(name);
+    auto begin = payload.begin() + FieldBuilder::record_offset(index);
+    return Bytes(begin, begin + FieldBuilder::record_size(index));
+}
 
-    Bytes owner_codes()
-    {
-        ByteWriter codes;
-        for (uint8_t kind : kOwnerCodeKinds)
-            for (uint32_t owner = 0; owner <= 4; ++owner)
-                codes.u16(property_code(kind, owner));
-        codes.u16(0xFFFF);
-        Bytes bytes = codes.take();
-        bytes.resize(kOwnerCodeTableBytes, 0);
-        return bytes;
-    }
+Bytes owner_codes()
+{
+    ByteWriter codes;
+    for (uint8_t kind : kOwnerCodeKinds)
+        for (uint32_t owner = 0; owner <= 4; ++owner)
+            codes.u16(property_code(kind, owner));
+    codes.u16(0xFFFF);
+    Bytes bytes = codes.take();
+    bytes.resize(kOwnerCodeTableBytes, 0);
+    return bytes;
+}
 
-    Bytes property_kinds()
-    {
-        Bytes kinds(32, 0);
-        for (uint8_t kind : { kCity, kHq, kAirport, kPort, kBase, kTower })
-            kinds[kind] = 1;
-        return kinds;
-    }
+Bytes property_kinds()
+{
+    Bytes kinds(32, 0);
+    for (uint8_t kind : { kCity, kHq, kAirport, kPort, kBase, kTower })
+        kinds[kind] = 1;
+    return kinds;
+}
 
-    // The tables written by bind(), by name.
-    const char* const kTables[]
-        = { "Ov000_gFuelFreeTerrain", "port_direct_data_ov000_022f5cac", "port_direct_data_ov000_022f5ce4",
-              "data_ov000_022b3834", "port_direct_gOwnerCellCodes", "port_direct_Ov000_gUrbanTerrain" };
+// The tables written by bind(), by name.
+const char* const kTables[]
+    = { "Ov000_gFuelFreeTerrain", "port_direct_data_ov000_022f5cac", "port_direct_data_ov000_022f5ce4",
+          "data_ov000_022b3834", "port_direct_gOwnerCellCodes", "port_direct_Ov000_gUrbanTerrain" };
 
 } // namespace
 

@@ -4,11 +4,11 @@ namespace kit {
 
 namespace {
 
-    void put_u16(Bytes& bytes, size_t index, uint32_t value)
-    {
-        bytes.at(2 * index) = static_cast<uint8_t>(value);
-        bytes.at(2 * index + 1) = static_cast<uint8_t>(value >> 8);
-    }
+void put_u16(Bytes& bytes, size_t index, uint32_t value)
+{
+    bytes.at(2 * index) = static_cast<uint8_t>(value);
+    bytes.at(2 * index + 1) = static_cast<uint8_t>(value >> 8);
+}
 
 } // namespace
 

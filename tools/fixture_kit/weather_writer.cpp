@@ -9,42 +9,42 @@ namespace kit {
 
 namespace {
 
-    // Sprite record words: the shape in bits 14-15 of word 1, the size in bits 14-15 of word 2, the first tile in bits
-    // 0-9 of word 3. The other bits carry values the overlay must ignore.
-    constexpr uint16_t kShapeSquare = 0;
-    constexpr uint16_t kShapeWide = 1;
-    constexpr uint16_t kShapeTall = 2;
-    constexpr uint16_t kShapeNone = 3;
+// Sprite record words: the shape in bits 14-15 of word 1, the size in bits 14-15 of word 2, the first tile in bits
+// 0-9 of word 3. The other bits carry values the overlay must ignore.
+constexpr uint16_t kShapeSquare = 0;
+constexpr uint16_t kShapeWide = 1;
+constexpr uint16_t kShapeTall = 2;
+constexpr uint16_t kShapeNone = 3;
 
-    void sprite(uint16_t (&out)[4], uint16_t shape, uint16_t size, uint16_t first_tile)
-    {
-        out[0] = 0x00A5;
-        out[1] = static_cast<uint16_t>(shape << 14 | 0x0123);
-        out[2] = static_cast<uint16_t>(size << 14 | 0x0045);
-        out[3] = static_cast<uint16_t>(0x0C00 | first_tile);
-    }
+void sprite(uint16_t (&out)[4], uint16_t shape, uint16_t size, uint16_t first_tile)
+{
+    out[0] = 0x00A5;
+    out[1] = static_cast<uint16_t>(shape << 14 | 0x0123);
+    out[2] = static_cast<uint16_t>(size << 14 | 0x0045);
+    out[3] = static_cast<uint16_t>(0x0C00 | first_tile);
+}
 
-    // A 4-bit image whose pixels run through all 16 colours, index 0 (transparent) included, and whose 32-byte tiles
-    // all differ.
-    Bytes image(uint32_t size, uint32_t seed)
-    {
-        Bytes bytes(size);
-        for (uint32_t i = 0; i < size; ++i) {
-            uint32_t tile = i / 32;
-            uint32_t low = (i * 7 + tile * 3 + seed) % 16;
-            uint32_t high = (i * 3 + tile * tile * 5 + seed * 5 + 1) % 16;
-            bytes[i] = static_cast<uint8_t>(high << 4 | low);
-        }
-        return bytes;
+// A 4-bit image whose pixels run through all 16 colours, index 0 (transparent) included, and whose 32-byte tiles
+// all differ.
+Bytes image(uint32_t size, uint32_t seed)
+{
+    Bytes bytes(size);
+    for (uint32_t i = 0; i < size; ++i) {
+        uint32_t tile = i / 32;
+        uint32_t low = (i * 7 + tile * 3 + seed) % 16;
+        uint32_t high = (i * 3 + tile * tile * 5 + seed * 5 + 1) % 16;
+        bytes[i] = static_cast<uint8_t>(high << 4 | low);
     }
+    return bytes;
+}
 
-    Bytes words(const uint16_t* values, uint32_t count)
-    {
-        ByteWriter w;
-        for (uint32_t i = 0; i < count; ++i)
-            w.u16(values[i]);
-        return w.take();
-    }
+Bytes words(const uint16_t* values, uint32_t count)
+{
+    ByteWriter w;
+    for (uint32_t i = 0; i < count; ++i)
+        w.u16(values[i]);
+    return w.take();
+}
 
 } // namespace
 

@@ -33,26 +33,26 @@ template <typename F> constexpr F neutral()
 
 namespace detail {
 
-    // Converts to the neutral function of any function pointer type.
-    struct AnyNeutral {
-        template <typename F>
-        requires std::is_pointer_v<F> && std::is_function_v<std::remove_pointer_t<F>>
-        constexpr operator F() const { return neutral<F>(); }
-    };
+// Converts to the neutral function of any function pointer type.
+struct AnyNeutral {
+    template <typename F>
+    requires std::is_pointer_v<F> && std::is_function_v<std::remove_pointer_t<F>>
+    constexpr operator F() const { return neutral<F>(); }
+};
 
-    // The number of slots of a table: the most initialisers its aggregate initialisation accepts.
-    template <typename Table, typename... Given> constexpr size_t slot_count()
-    {
-        if constexpr (requires { Table { Given {}..., AnyNeutral {} }; })
-            return slot_count<Table, Given..., AnyNeutral>();
-        else
-            return sizeof...(Given);
-    }
+// The number of slots of a table: the most initialisers its aggregate initialisation accepts.
+template <typename Table, typename... Given> constexpr size_t slot_count()
+{
+    if constexpr (requires { Table { Given {}..., AnyNeutral {} }; })
+        return slot_count<Table, Given..., AnyNeutral>();
+    else
+        return sizeof...(Given);
+}
 
-    template <typename Table, size_t... Slot> constexpr Table neutral_table(std::index_sequence<Slot...>)
-    {
-        return Table { ((void)Slot, AnyNeutral {})... };
-    }
+template <typename Table, size_t... Slot> constexpr Table neutral_table(std::index_sequence<Slot...>)
+{
+    return Table { ((void)Slot, AnyNeutral {})... };
+}
 
 } // namespace detail
 

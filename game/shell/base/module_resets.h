@@ -44,7 +44,7 @@ private:
 // .cpp that holds the module's state, at namespace scope.
 #define KEST_MODULE_RESET(layer, function)                                                                             \
     namespace {                                                                                                        \
-        ModuleResetRegistration kModuleReset_##function { #function, ResetLayer::layer, &function };                   \
+    ModuleResetRegistration kModuleReset_##function { #function, ResetLayer::layer, &function };                       \
     }
 
 // Runs every registered reset in run order.

@@ -148,30 +148,30 @@ int32_t bad_land_name(const uint8_t* payload)
 
 namespace {
 
-    // Checks the names, picture values and target rows of the 27 unit types.
-    bool unit_records_valid(const uint8_t* payload)
-    {
-        for (uint32_t type = 0; type < kUnitTypeCount; ++type) {
-            for (uint32_t picture = 0; picture < kFactoryPicturesPerType; ++picture) {
-                const uint8_t* record = payload + kFactoryPicturesOffset
-                    + (type * kFactoryPicturesPerType + picture) * kFactoryPictureSize;
-                if (!holds_nul(record, kFactoryPictureNameSize)
-                    || !holds_nul(record + kFactoryPictureNameSize, kFactoryPictureNameSize)
-                    || byte_cursor::load_u16le(record + kFactoryPictureValueOffset) > kFactoryPictureValueMax)
-                    return false;
-            }
-            for (uint32_t file = 0; file < kFactoryMoveFilesPerType; ++file) {
-                const uint8_t* name = payload + kFactoryMoveFilesOffset
-                    + (type * kFactoryMoveFilesPerType + file) * kFactoryMoveFileSize;
-                if (!holds_nul(name, kFactoryMoveFileSize))
-                    return false;
-            }
-            const uint8_t* targets = payload + kFactoryTargetsOffset + type * kFactoryTargetRowSize;
-            if (std::memchr(targets, kFactoryTargetMark, kFactoryTargetRowSize) == nullptr)
+// Checks the names, picture values and target rows of the 27 unit types.
+bool unit_records_valid(const uint8_t* payload)
+{
+    for (uint32_t type = 0; type < kUnitTypeCount; ++type) {
+        for (uint32_t picture = 0; picture < kFactoryPicturesPerType; ++picture) {
+            const uint8_t* record
+                = payload + kFactoryPicturesOffset + (type * kFactoryPicturesPerType + picture) * kFactoryPictureSize;
+            if (!holds_nul(record, kFactoryPictureNameSize)
+                || !holds_nul(record + kFactoryPictureNameSize, kFactoryPictureNameSize)
+                || byte_cursor::load_u16le(record + kFactoryPictureValueOffset) > kFactoryPictureValueMax)
                 return false;
         }
-        return true;
+        for (uint32_t file = 0; file < kFactoryMoveFilesPerType; ++file) {
+            const uint8_t* name
+                = payload + kFactoryMoveFilesOffset + (type * kFactoryMoveFilesPerType + file) * kFactoryMoveFileSize;
+            if (!holds_nul(name, kFactoryMoveFileSize))
+                return false;
+        }
+        const uint8_t* targets = payload + kFactoryTargetsOffset + type * kFactoryTargetRowSize;
+        if (std::memchr(targets, kFactoryTargetMark, kFactoryTargetRowSize) == nullptr)
+            return false;
     }
+    return true;
+}
 
 } // namespace
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace cpu_attack_score_test {
 namespace {
 
 using rules_test::CaseName;
@@ -226,3 +227,4 @@ INSTANTIATE_TEST_SUITE_P(Score, TeammateTest,
     CaseName());
 
 } // namespace
+} // namespace cpu_attack_score_test

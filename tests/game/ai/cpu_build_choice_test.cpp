@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace cpu_build_choice_test {
 namespace {
 
 using rules_test::CaseName;
@@ -268,7 +269,9 @@ TEST_F(TriesTest, TCopterForFootUnits)
 }
 
 } // namespace
+} // namespace cpu_build_choice_test
 
+namespace cpu_build_choice_test {
 namespace {
 
 class ProductionTest : public build_test::Fixture {
@@ -332,7 +335,9 @@ TEST_F(ProductionTest, FortyEightUnitsBuyTwice)
 }
 
 } // namespace
+} // namespace cpu_build_choice_test
 
+namespace cpu_build_choice_test {
 namespace {
 
 class LanderTest : public build_test::Fixture { };
@@ -366,3 +371,4 @@ TEST_F(LanderTest, NearSite)
 }
 
 } // namespace
+} // namespace cpu_build_choice_test

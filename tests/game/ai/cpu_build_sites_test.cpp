@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace cpu_build_sites_test {
 namespace {
 
 using rules_test::CaseName;
@@ -250,7 +251,9 @@ INSTANTIATE_TEST_SUITE_P(Sites, ZadideGuardTest,
     CaseName());
 
 } // namespace
+} // namespace cpu_build_sites_test
 
+namespace cpu_build_sites_test {
 namespace {
 
 // The pickers over hand-written site tables on an empty map (threat layers 0, no Zadide).
@@ -422,3 +425,4 @@ TEST_F(SitesTest, OwnCruiserNearTheSubmarineLeavesThePortsAlone)
 }
 
 } // namespace
+} // namespace cpu_build_sites_test

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace cpu_build_test {
 namespace {
 
 using rules_test::CaseName;
@@ -247,3 +248,4 @@ TEST_F(DangerTest, MoversMustReachTheSite)
 }
 
 } // namespace
+} // namespace cpu_build_test

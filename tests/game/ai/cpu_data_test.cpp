@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace cpu_data_test {
 namespace {
 
 class CpuDataTest : public testing::Test {
@@ -213,3 +214,4 @@ TEST(CpuRoutineIds, KnowsZeroAndTheElevenIdsOnly)
 }
 
 } // namespace
+} // namespace cpu_data_test

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+namespace cpu_decide_test {
 namespace {
 
 using rules_test::CaseName;
@@ -458,3 +459,4 @@ INSTANTIATE_TEST_SUITE_P(Routines, OrderChainTest,
     CaseName());
 
 } // namespace
+} // namespace cpu_decide_test

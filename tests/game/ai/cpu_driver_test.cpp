@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+namespace cpu_driver_test {
 namespace {
 
 using ai_test::latched_fault;
@@ -284,3 +285,4 @@ TEST_F(DriverTest, ComputerPlayersPlayWholeTurns)
 }
 
 } // namespace
+} // namespace cpu_driver_test

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+namespace cpu_finders_test {
 namespace {
 
 class FindersTest : public build_test::Fixture {
@@ -201,7 +202,9 @@ TEST_F(FindersTest, FetchPickPrefersFootUnitsNearTheEnemy)
 }
 
 } // namespace
+} // namespace cpu_finders_test
 
+namespace cpu_finders_test {
 namespace {
 
 class FetchKeepTest : public FindersTest { };
@@ -226,3 +229,4 @@ TEST_F(FetchKeepTest, KeepsItsFootUnitWhileMarked)
 }
 
 } // namespace
+} // namespace cpu_finders_test

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+namespace cpu_foot_test {
 namespace {
 
 class FootTest : public build_test::Fixture {
@@ -118,3 +119,4 @@ TEST_F(FootTest, BoardingChoices)
 }
 
 } // namespace
+} // namespace cpu_foot_test

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+namespace cpu_marks_test {
 namespace {
 
 using rules_test::CaseName;
@@ -111,3 +112,4 @@ TEST_F(MarksTest, CaptureTurnsLeft)
 }
 
 } // namespace
+} // namespace cpu_marks_test

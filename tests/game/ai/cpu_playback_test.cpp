@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace cpu_playback_test {
 namespace {
 
 using rules_test::CaseName;
@@ -424,3 +425,4 @@ TEST_P(PathTest, Decodes)
 INSTANTIATE_TEST_SUITE_P(Playback, PathTest, ::testing::ValuesIn(kPathCases), CaseName());
 
 } // namespace
+} // namespace cpu_playback_test

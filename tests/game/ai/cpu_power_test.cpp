@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace cpu_power_test {
 namespace {
 
 using rules_test::CaseName;
@@ -209,3 +210,4 @@ TEST_F(PowerRulesTest, FrontCloserToSuperUsesRanksOnATie)
 }
 
 } // namespace
+} // namespace cpu_power_test

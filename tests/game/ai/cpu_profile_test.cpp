@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace cpu_profile_test {
 namespace {
 
 using rules_test::CaseName;
@@ -256,3 +257,4 @@ TEST_F(ProfileCatalogTest, SetPastTheTableTakesSetOne)
 }
 
 } // namespace
+} // namespace cpu_profile_test

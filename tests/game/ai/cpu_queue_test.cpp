@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace cpu_queue_test {
 namespace {
 
 using rules_test::CaseName;
@@ -187,3 +188,4 @@ TEST_F(QueueTest, ExchangeSortKeepsEqualKeysInOrder)
 }
 
 } // namespace
+} // namespace cpu_queue_test

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+namespace cpu_replay_test {
 namespace {
 
 // One played action: kind, unit slot, destination, arguments.
@@ -127,3 +128,4 @@ TEST_F(ReplayTest, ComputerTurnOnAGeneratedBattle)
 }
 
 } // namespace
+} // namespace cpu_replay_test

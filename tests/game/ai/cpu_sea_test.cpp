@@ -19,6 +19,7 @@
 #include <array>
 #include <gtest/gtest.h>
 
+namespace cpu_sea_test {
 namespace {
 
 class SeaTest : public build_test::Fixture {
@@ -168,7 +169,9 @@ TEST_F(SeaTest, ArmedCountScore)
 }
 
 } // namespace
+} // namespace cpu_sea_test
 
+namespace cpu_sea_test {
 namespace {
 
 class UnloadTest : public SeaTest {
@@ -244,7 +247,9 @@ TEST_F(UnloadTest, FootScore)
 }
 
 } // namespace
+} // namespace cpu_sea_test
 
+namespace cpu_sea_test {
 namespace {
 
 // Two waiting infantry with pickup cells at the same number of turns: the one with three more waiting units within
@@ -266,7 +271,9 @@ TEST_F(SeaTest, WaitingClusterIsFetchedFirst)
 }
 
 } // namespace
+} // namespace cpu_sea_test
 
+namespace cpu_sea_test {
 namespace {
 
 // A tank first and an infantry second aboard: the slots are swapped so that the infantry leads, the foot strategy
@@ -298,3 +305,4 @@ TEST_F(SeaTest, InfantryLeadsOverATank)
 }
 
 } // namespace
+} // namespace cpu_sea_test

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace cpu_search_test {
 namespace {
 
 using rules_test::CaseName;
@@ -278,3 +279,4 @@ TEST_F(SearchTest, AttackRangeRingsTheReachOfADirectUnit)
 }
 
 } // namespace
+} // namespace cpu_search_test

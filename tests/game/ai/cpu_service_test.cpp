@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+namespace cpu_service_test {
 namespace {
 
 using ai_test::latched_fault;
@@ -456,3 +457,4 @@ TEST_P(AssetTest, MissingAssetsRefuseTheView)
 INSTANTIATE_TEST_SUITE_P(Service, AssetTest, ::testing::ValuesIn(kAssetCases), CaseName());
 
 } // namespace
+} // namespace cpu_service_test

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace cpu_sprite_test {
 namespace {
 
 // Linear 4-bit bitmaps: cell A (16 x 16 from tile 0): four colour bands of 4 rows, a transparent diagonal; cell B
@@ -114,3 +115,4 @@ TEST(PopupSprite, ReadsColourIndices)
 }
 
 } // namespace
+} // namespace cpu_sprite_test

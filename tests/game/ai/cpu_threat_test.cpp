@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace cpu_threat_test {
 namespace {
 
 using rules_test::CaseName;
@@ -248,3 +249,4 @@ TEST_F(ThreatTest, FighterThreatsSumAndTheBombBuildLeavesNoMarks)
 }
 
 } // namespace
+} // namespace cpu_threat_test

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace cpu_tiles_test {
 namespace {
 
 using rules_test::CaseName;
@@ -285,3 +286,4 @@ TEST_F(TilesTest, CountsAndTransportStops)
 }
 
 } // namespace
+} // namespace cpu_tiles_test

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace cpu_transfer_test {
 namespace {
 
 using ai_test::latched_fault;
@@ -71,3 +72,4 @@ TEST_F(TransferTest, ATankGoesOverFromItsHeadquarters)
 }
 
 } // namespace
+} // namespace cpu_transfer_test

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+namespace cpu_transport_test {
 namespace {
 
 class TransportTest : public build_test::Fixture {
@@ -95,3 +96,4 @@ TEST_F(TransportTest, UnloadOntoTheRing)
 }
 
 } // namespace
+} // namespace cpu_transport_test

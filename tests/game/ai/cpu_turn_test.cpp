@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+namespace cpu_turn_test {
 namespace {
 
 using rules_test::CaseName;
@@ -286,3 +287,4 @@ TEST(TurnDriverBinding, RefusesAMissingOperation)
 }
 
 } // namespace
+} // namespace cpu_turn_test

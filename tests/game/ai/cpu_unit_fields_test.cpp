@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace cpu_unit_fields_test {
 namespace {
 
 using rules_test::CaseName;
@@ -240,3 +241,4 @@ INSTANTIATE_TEST_SUITE_P(Claims, FactoryTest,
     CaseName());
 
 } // namespace
+} // namespace cpu_unit_fields_test

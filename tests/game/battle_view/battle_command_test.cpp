@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+namespace battle_command_test {
 namespace {
 
 using kit::kFoot;
@@ -430,3 +431,4 @@ TEST_P(RecordedTest, LongOrBrokenPathsAreRefused)
 INSTANTIATE_TEST_SUITE_P(Command, RecordedTest, ::testing::ValuesIn(kRecordedCases), rules_test::CaseName());
 
 } // namespace
+} // namespace battle_command_test

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+namespace battle_menu_test {
 namespace {
 
 using menu_fixture::Script;
@@ -629,3 +630,4 @@ TEST_F(BattleMenuTest, DeployQuestionAsksForTheRequiredCos)
 }
 
 } // namespace
+} // namespace battle_menu_test

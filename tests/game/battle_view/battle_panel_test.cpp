@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+namespace battle_panel_test {
 namespace {
 
 constexpr uint32_t kUntouched = 0x12345678;
@@ -870,3 +871,4 @@ TEST_F(BattlePanelTest, GoldenUpperScreenWithTheArmyPanels)
 }
 
 } // namespace
+} // namespace battle_panel_test

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+namespace battle_targeting_test {
 namespace {
 
 using command_test::hook_log;
@@ -369,3 +370,4 @@ TEST_F(TargetingTest, AOnAnEnemyInMoveModePicksTheCheapestFiringCell)
 }
 
 } // namespace
+} // namespace battle_targeting_test

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace build_menu_keys_test {
 namespace {
 
 using CaseName = kest_test::CaseName;
@@ -118,3 +119,4 @@ TEST_F(FactoryKeysTest, EmptyListMovesNothing)
 }
 
 } // namespace
+} // namespace build_menu_keys_test

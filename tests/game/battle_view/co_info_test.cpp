@@ -8,6 +8,7 @@
 
 #include <vector>
 
+namespace co_info_test {
 namespace {
 
 class CoInfoTest : public menu_fixture::Fixture<> {
@@ -192,3 +193,4 @@ TEST_F(CoInfoTest, DamagedLowerLayerLeavesThePageUndrawn)
 }
 
 } // namespace
+} // namespace co_info_test

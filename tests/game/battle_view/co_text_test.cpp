@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+namespace co_text_test {
 namespace {
 
 class CoTextTest : public menu_fixture::Fixture<> {
@@ -68,3 +69,4 @@ TEST_F(CoTextTest, TextStopsAtTheScreenEdge)
 }
 
 } // namespace
+} // namespace co_text_test

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace corner_data_test {
 namespace {
 
 template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& param)
@@ -157,3 +158,4 @@ TEST_F(CornerDataTest, NamePlatesStayInsideTheirTables)
 }
 
 } // namespace
+} // namespace corner_data_test

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+namespace corner_panel_test {
 namespace {
 
 // One queued entry: x (9 bits), y (8 bits), attribute 2.
@@ -319,7 +320,9 @@ TEST_F(CornerPanelTest, GoldenPanelWithUnitAndCargo)
 }
 
 } // namespace
+} // namespace corner_panel_test
 
+namespace corner_panel_test {
 namespace {
 
 TEST_F(CornerPanelTest, TileMemoryFaults)
@@ -362,7 +365,9 @@ TEST_F(CornerPanelTest, IconFrameListPastItsLimitFaults)
 }
 
 } // namespace
+} // namespace corner_panel_test
 
+namespace corner_panel_test {
 namespace {
 
 TEST_F(CornerPanelTest, CapturePointsBlinkWhileLow)
@@ -392,3 +397,4 @@ TEST_F(CornerPanelTest, CapturePointsBlinkWhileLow)
 }
 
 } // namespace
+} // namespace corner_panel_test

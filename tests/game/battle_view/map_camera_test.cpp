@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+namespace map_camera_test {
 namespace {
 
 using camera_test::CaseName;
@@ -644,3 +645,4 @@ TEST_F(MapCameraTest, RecapCameraMovesPresetZeroByHundredthsOfACell)
 }
 
 } // namespace
+} // namespace map_camera_test

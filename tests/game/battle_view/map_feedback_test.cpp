@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+namespace map_feedback_test {
 namespace {
 
 using kit::kCopter;
@@ -334,3 +335,4 @@ TEST_F(FeedbackTest, NoCursorWhileAUnitWalks)
 }
 
 } // namespace
+} // namespace map_feedback_test

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace map_renderer_test {
 namespace {
 
 using MapRendererTest = map_view_test::Fixture<>;
@@ -378,3 +379,4 @@ const TileAtCase kTileAtCases[] = {
 INSTANTIATE_TEST_SUITE_P(Renderer, TileAtTest, ::testing::ValuesIn(kTileAtCases), kest_test::CaseName());
 
 } // namespace
+} // namespace map_renderer_test

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+namespace map_scene_test {
 namespace {
 
 using MapSceneTest = map_view_test::Fixture<>;
@@ -248,3 +249,4 @@ TEST_F(MapSceneTest, ClosingRestoresTheRealFrontsGraphics)
 }
 
 } // namespace
+} // namespace map_scene_test

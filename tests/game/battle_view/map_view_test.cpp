@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+namespace map_view_test {
 namespace {
 
 using MapViewTest = map_view_test::Fixture<>;
@@ -229,3 +230,4 @@ TEST_F(MapViewTest, AMissingSpriteFileFailsTheFrameUntilItIsThere)
 }
 
 } // namespace
+} // namespace map_view_test

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+namespace match_panel_test {
 namespace {
 
 class VictoryPanelTest : public turn_test::Fixture<> {
@@ -92,3 +93,4 @@ TEST_F(VictoryPanelTest, DrawnPanelBackground)
 }
 
 } // namespace
+} // namespace match_panel_test

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace menu_buttons_test {
 namespace {
 
 using menu_test::log;
@@ -269,3 +270,4 @@ TEST_F(MenuButtonTest, PopupWithoutRowsNeverMovesBelowRowZero)
 }
 
 } // namespace
+} // namespace menu_buttons_test

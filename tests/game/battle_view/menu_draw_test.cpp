@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+namespace menu_draw_test {
 namespace {
 
 constexpr uint32_t kGround = 0xFF304050;
@@ -231,3 +232,4 @@ TEST_F(MenuDrawTest, GoldenSituationPageInFog)
 }
 
 } // namespace
+} // namespace menu_draw_test

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+namespace projection_test {
 namespace {
 
 using camera_test::CaseName;
@@ -698,3 +699,4 @@ TEST_F(ProjectionTest, AnEyeOnTheGroundHasNoGroundInverse)
 }
 
 } // namespace
+} // namespace projection_test

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+namespace ui_text_test {
 namespace {
 
 template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& param)
@@ -362,3 +363,4 @@ TEST_F(UiTextTest, MissingTextOrScreenDrawsNothing)
 }
 
 } // namespace
+} // namespace ui_text_test

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+namespace unit_card_test {
 namespace {
 
 constexpr uint32_t kBackground = 0x12345678;
@@ -214,7 +215,9 @@ TEST_F(UnitCardTest, ArmyOutsideOneToFiveGivesNoPicture)
 }
 
 } // namespace
+} // namespace unit_card_test
 
+namespace unit_card_test {
 namespace {
 
 TEST_F(UnitCardTest, FactoryPictureRefusesShapeThreeAndTilesPastItsBuffer)
@@ -264,3 +267,4 @@ TEST_F(UnitCardTest, RepairIconTileOrder)
 }
 
 } // namespace
+} // namespace unit_card_test

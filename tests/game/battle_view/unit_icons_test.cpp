@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace unit_icons_test {
 namespace {
 
 using Entries = std::vector<uint16_t>;
@@ -315,3 +316,4 @@ TEST_F(UnitIconsTest, MapEntryAddresses)
 }
 
 } // namespace
+} // namespace unit_icons_test

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+namespace unit_roster_test {
 namespace {
 
 using Slots = std::vector<uint32_t>;
@@ -207,3 +208,4 @@ TEST_F(UnitRosterTest, ChoosingARowMovesTheMapCursorToTheUnit)
 }
 
 } // namespace
+} // namespace unit_roster_test

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+namespace battle_results_test {
 namespace {
 
 using rules_test::CaseName;
@@ -402,3 +403,4 @@ TEST_F(BattleResultsTest, CountsPropertiesAndUnitsWithCargo)
 }
 
 } // namespace
+} // namespace battle_results_test

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+namespace campaign_events_test {
 namespace {
 
 template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& param)
@@ -402,3 +403,4 @@ TEST(CampaignBindings, PlaceholdersFaultWithTheirHandheldNameAndObjectsAreNeverF
 }
 
 } // namespace
+} // namespace campaign_events_test

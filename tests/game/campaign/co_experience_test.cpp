@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+namespace co_experience_test {
 namespace {
 
 template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& param)
@@ -184,3 +185,4 @@ TEST_F(CoExperienceTest, RankTotalOfNoExperienceIsZero)
 }
 
 } // namespace
+} // namespace co_experience_test

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace cargo_view_test {
 namespace {
 
 // The map step the tests' units walk at, and the held popup's state.
@@ -313,3 +314,4 @@ TEST_P(FootstepTest, FootUnitsStepByTheTerrain)
 INSTANTIATE_TEST_SUITE_P(Terrain, FootstepTest, ::testing::ValuesIn(kFootstepCases), rules_test::CaseName());
 
 } // namespace
+} // namespace cargo_view_test

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+namespace co_power_test {
 namespace {
 
 using namespace power_test;
@@ -677,3 +678,4 @@ TEST_F(PowerTest, TagRecordIsTheLastEntryNamingThePartner)
 }
 
 } // namespace
+} // namespace co_power_test

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+namespace day_banner_test {
 namespace {
 
 using rules_test::CaseName;
@@ -216,3 +217,4 @@ TEST_F(DayBannerTest, GlyphBeyondTheObjTilesFaults)
 }
 
 } // namespace
+} // namespace day_banner_test

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace day_data_test {
 namespace {
 
 class DayDataTest : public testing::Test {
@@ -145,3 +146,4 @@ TEST_F(DayDataTest, AcceptsAPayloadOfExactlyOneMebibyteAndNoMore)
 }
 
 } // namespace
+} // namespace day_data_test

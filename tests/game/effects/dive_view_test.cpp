@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace dive_view_test {
 namespace {
 
 // The sprite draws the tests saw: the map point's x and y.
@@ -155,3 +156,4 @@ TEST_F(DiveViewTest, ACellOffTheViewPlaysNothingAndDoesNotHoldThePlayback)
 }
 
 } // namespace
+} // namespace dive_view_test

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace effect_files_test {
 namespace {
 
 // The loader of each script-carrying file.
@@ -326,3 +327,4 @@ TEST_F(CargoTest, RefusesAPayloadOfFifteenOrSeventeenBytes)
 }
 
 } // namespace
+} // namespace effect_files_test

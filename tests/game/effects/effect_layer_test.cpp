@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+namespace effect_layer_test {
 namespace {
 
 using rules_test::CaseName;
@@ -737,7 +738,9 @@ TEST_F(EffectLayerTest, ShakeAndFlashGoldenFrame)
 }
 
 } // namespace
+} // namespace effect_layer_test
 
+namespace effect_layer_test {
 namespace {
 
 // --- Script binding, removal, fog and the victory check ---------------------------------------------------------
@@ -808,7 +811,9 @@ TEST_F(EffectLayerTest, TheVictoryCheckRunsWhenTheLastEffectEnds)
 }
 
 } // namespace
+} // namespace effect_layer_test
 
+namespace effect_layer_test {
 namespace {
 
 TEST_F(EffectLayerTest, AnAffineFrameLoadsItsMatricesWhenQueued)
@@ -864,3 +869,4 @@ TEST_P(TextureTest, LoadsOrFaults)
 INSTANTIATE_TEST_SUITE_P(Textures, TextureTest, testing::ValuesIn(kTextureCases), CaseName());
 
 } // namespace
+} // namespace effect_layer_test

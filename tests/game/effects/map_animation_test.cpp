@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+namespace map_animation_test {
 namespace {
 
 class MapAnimationTest : public ::testing::Test {
@@ -325,3 +326,4 @@ TEST_F(MapAnimationTest, MissingOrShortFilesFailTheSetUp)
 }
 
 } // namespace
+} // namespace map_animation_test

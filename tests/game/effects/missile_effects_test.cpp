@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 
+namespace missile_effects_test {
 namespace {
 
 // A script that keeps a task alive.
@@ -453,3 +454,4 @@ TEST_F(MissileFrameTest, AMissileStrikeGoldenFrame)
 }
 
 } // namespace
+} // namespace missile_effects_test

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+namespace object_effects_test {
 namespace {
 
 using rules_test::CaseName;
@@ -354,3 +355,4 @@ TEST_F(HeldDimmingTest, ABlackCrystalIsDestroyedIntoPlainGround)
 }
 
 } // namespace
+} // namespace object_effects_test

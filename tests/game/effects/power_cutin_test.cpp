@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+namespace power_cutin_test {
 namespace {
 
 using namespace power_test;
@@ -410,3 +411,4 @@ TEST_F(CutinTest, GoldenSuperPowerFrames)
 }
 
 } // namespace
+} // namespace power_cutin_test

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+namespace power_draw_test {
 namespace {
 
 // The frame's colour before drawing.
@@ -210,3 +211,4 @@ TEST_F(PowerDrawTest, ReadTakesExactlySizedFilesOfTheTree)
 }
 
 } // namespace
+} // namespace power_draw_test

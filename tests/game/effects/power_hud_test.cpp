@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+namespace power_hud_test {
 namespace {
 
 // The texts drawn through the battle view's text line.
@@ -187,3 +188,4 @@ TEST_F(PowerHudTest, UpperNumberDrawsAtLeastOneDigitRightAligned)
 }
 
 } // namespace
+} // namespace power_hud_test

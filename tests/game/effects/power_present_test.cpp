@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+namespace power_present_test {
 namespace {
 
 using namespace power_test;
@@ -430,3 +431,4 @@ TEST_F(FieldTest, MissingEffectGraphicsFail)
 }
 
 } // namespace
+} // namespace power_present_test

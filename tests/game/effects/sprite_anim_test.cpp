@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+namespace sprite_anim_test {
 namespace {
 
 // Four one-cell frames; frame n's cell has tile n, so the tile tells which frame is current.
@@ -133,3 +134,4 @@ TEST(SpriteAnimAffine, HeaderIsSplitFromTheCells)
 }
 
 } // namespace
+} // namespace sprite_anim_test

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+namespace unit_moves_test {
 namespace {
 
 // Colours 2 and 3 of army 1 in the kit's army palettes (the battle menus' art): its main colour (31, 6, 4), widened
@@ -203,3 +204,4 @@ TEST_F(UnitMovesTest, PathsOf1024CharactersAreRefused)
 }
 
 } // namespace
+} // namespace unit_moves_test

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+namespace volcano_test {
 namespace {
 
 // The camera scrolls the tests saw, and whether the camera still moves.
@@ -220,3 +221,4 @@ TEST_F(VolcanoTest, AnEruptionOfTheOtherFrontMovesThatFrontsViewAndIsDrawnOnlyTh
 }
 
 } // namespace
+} // namespace volcano_test

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+namespace draw_utils_test {
 namespace {
 
 using rules_test::CaseName;
@@ -472,3 +473,4 @@ TEST_P(QuadPlaceTest, TexelsLandRelativeToTheScreenCentre)
 INSTANTIATE_TEST_SUITE_P(DrawUtils, QuadPlaceTest, ::testing::ValuesIn(kQuadPlaceCases), CaseName());
 
 } // namespace
+} // namespace draw_utils_test

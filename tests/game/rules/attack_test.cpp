@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+namespace attack_test {
 namespace {
 
 using combat_test::effect_requests;
@@ -611,3 +612,4 @@ TEST_F(AttackTest, EmptyDefenderSlotFaultsTheRunningStep)
 }
 
 } // namespace
+} // namespace attack_test

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+namespace battle_fronts_test {
 namespace {
 
 class BattleFrontsTest : public ::testing::Test {
@@ -212,3 +213,4 @@ TEST_F(BattleFrontsTest, MainMenuPreparationWithTheRuleHooksMarksBothFrontsAndLo
 }
 
 } // namespace
+} // namespace battle_fronts_test

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+namespace battle_script_test {
 namespace {
 
 using rules_test::CaseName;
@@ -385,3 +386,4 @@ TEST_F(Script, ThreePlayersTheCapturerTakesTheLosersLand)
 }
 
 } // namespace
+} // namespace battle_script_test

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+namespace battle_state_test {
 namespace {
 
 // Loads a block into a fresh record and saves it again.
@@ -236,3 +237,4 @@ TEST(BattleStateBlocks, PlayerRecordFieldsSitAtTheirPositions)
 }
 
 } // namespace
+} // namespace battle_state_test

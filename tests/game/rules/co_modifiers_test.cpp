@@ -4,6 +4,7 @@
 #include <array>
 #include <gtest/gtest.h>
 
+namespace co_modifiers_test {
 namespace {
 
 using rules_test::CaseName;
@@ -383,3 +384,4 @@ TEST_F(CoModifiersTest, DataAccessGuardsIdsStatesAndRecords)
 }
 
 } // namespace
+} // namespace co_modifiers_test

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+namespace co_select_test {
 namespace {
 
 using rules_test::CaseName;
@@ -528,3 +529,4 @@ TEST_F(CoSelectTest, PairWinQuotes)
 }
 
 } // namespace
+} // namespace co_select_test

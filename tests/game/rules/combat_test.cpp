@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace combat_test {
 namespace {
 
 using rules_test::CaseName;
@@ -510,3 +511,4 @@ TEST_F(CombatTest, CellQueriesOfTheComputerPlayer)
 }
 
 } // namespace
+} // namespace combat_test

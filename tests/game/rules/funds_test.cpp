@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+namespace funds_test {
 namespace {
 
 using rules_test::CaseName;
@@ -406,3 +407,4 @@ TEST_P(PlayPointsTest, PointsStopAtTheirCaps)
 INSTANTIATE_TEST_SUITE_P(Caps, PlayPointsTest, ::testing::ValuesIn(kCoinCases), CaseName());
 
 } // namespace
+} // namespace funds_test

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+namespace map_load_test {
 namespace {
 
 using kit::map_row::kDayLimit;
@@ -685,3 +686,4 @@ TEST_F(MapLoadTest, DesignTerrainFindsTheFirstTileCodeOfEachBrush)
 }
 
 } // namespace
+} // namespace map_load_test

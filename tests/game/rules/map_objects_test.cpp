@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+namespace map_objects_test {
 namespace {
 
 using rules_test::CaseName;
@@ -1164,3 +1165,4 @@ TEST_F(StrikeTest, ScoringOutsideASearchFaults)
 }
 
 } // namespace
+} // namespace map_objects_test

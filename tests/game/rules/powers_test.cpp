@@ -8,6 +8,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+namespace powers_test {
 namespace {
 
 using rules_test::CaseName;
@@ -385,3 +386,4 @@ TEST_F(PowersTest, ChargePerHpLost)
 }
 
 } // namespace
+} // namespace powers_test

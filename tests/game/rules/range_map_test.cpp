@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+namespace range_map_test {
 namespace {
 
 using rules_test::CaseName;
@@ -711,3 +712,4 @@ TEST(Distances, ManhattanAndAxisGap)
 }
 
 } // namespace
+} // namespace range_map_test

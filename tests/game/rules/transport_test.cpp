@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+namespace transport_test {
 namespace {
 
 using rules_test::CaseName;
@@ -592,3 +593,4 @@ TEST_F(TransportTest, BranchRowsBelongToTheCurrentPlayer)
 }
 
 } // namespace
+} // namespace transport_test

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+namespace turn_test {
 namespace {
 
 using rules_test::CaseName;
@@ -687,3 +688,4 @@ TEST_P(CapturePointsTest, PointsFromShownHpCoAndSkills)
 INSTANTIATE_TEST_SUITE_P(Points, CapturePointsTest, ::testing::ValuesIn(kCaptureCases), CaseName());
 
 } // namespace
+} // namespace turn_test

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+namespace two_front_test {
 namespace {
 
 using rules_test::CaseName;
@@ -575,3 +576,4 @@ TEST_F(TransferTest, ComputerModeSetOnBothFronts)
 }
 
 } // namespace
+} // namespace two_front_test

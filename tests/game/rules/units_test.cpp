@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+namespace units_test {
 namespace {
 
 using rules_test::CaseName;
@@ -422,3 +423,4 @@ TEST(Digits, DigitOrBlank)
 }
 
 } // namespace
+} // namespace units_test

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+namespace victory_test {
 namespace {
 
 using rules_test::CaseName;
@@ -665,3 +666,4 @@ TEST_F(VictoryTest, UnpinnedCountersAreNotKept)
 }
 
 } // namespace
+} // namespace victory_test

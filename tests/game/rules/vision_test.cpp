@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+namespace vision_test {
 namespace {
 
 using rules_test::CaseName;
@@ -323,3 +324,4 @@ TEST_F(VisionTest, AlwaysSeenCellsAndMapObjects)
 }
 
 } // namespace
+} // namespace vision_test

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+namespace weather_test {
 namespace {
 
 using rules_test::CaseName;
@@ -610,3 +611,4 @@ TEST_P(WeatherInitTest, OverlayFilesMustBeComplete)
 INSTANTIATE_TEST_SUITE_P(Weather, WeatherInitTest, ::testing::ValuesIn(kInitCases), CaseName());
 
 } // namespace
+} // namespace weather_test

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace driver_pack_test {
 namespace {
 
 using kit::SoundPack;
@@ -248,3 +249,4 @@ TEST_F(DriverPackDeathTest, ProbeStaysInsideTheImage)
 }
 
 } // namespace
+} // namespace driver_pack_test

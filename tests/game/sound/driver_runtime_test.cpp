@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+namespace driver_runtime_test {
 namespace {
 
 // Sound ids of the test pack.
@@ -298,3 +299,4 @@ TEST_F(KitPackRuntimeTest, TheStreamPlaysOnlyOnTheMusicSlot)
 }
 
 } // namespace
+} // namespace driver_runtime_test

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace snd7_channel_test {
 namespace {
 
 // One callback call seen by the test.
@@ -421,3 +422,4 @@ TEST_F(Snd7ChannelTest, CaptureSetupWritesItsRegisters)
 }
 
 } // namespace
+} // namespace snd7_channel_test

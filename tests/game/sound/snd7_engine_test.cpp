@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+namespace snd7_engine_test {
 namespace {
 
 // Clock services seen by the test's host.
@@ -247,3 +248,4 @@ TEST_F(DriverCommandTest, AnAlarmNumberAboveSevenIsIgnored)
 }
 
 } // namespace
+} // namespace snd7_engine_test

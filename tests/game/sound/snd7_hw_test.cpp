@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace snd7_hw_test {
 namespace {
 
 class Snd7HwTest : public testing::Test {
@@ -234,3 +235,4 @@ TEST_F(Snd7HwTest, SineUnfoldsTheQuarterTable)
 }
 
 } // namespace
+} // namespace snd7_hw_test

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+namespace snd7_seq_test {
 namespace {
 
 // Shared-work offsets of player 0's tick counter and its local variable 0, and of global variable 16.
@@ -430,3 +431,4 @@ TEST_F(SequencePlayerTest, AVariableArgumentPastTheSharedWorkIsFatal)
 }
 
 } // namespace
+} // namespace snd7_seq_test

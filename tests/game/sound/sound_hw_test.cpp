@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+namespace sound_hw_test {
 namespace {
 
 // The sample memory the model under test reads.
@@ -413,8 +414,6 @@ TEST_F(SoundHwTest, SixteenBitSampleCutByTheEndOfMemoryReadsZero)
     EXPECT_EQ(samples(1, 3), (std::vector<int32_t> { 0x1111, 0x2222, 0 }));
 }
 
-} // namespace
-
 TEST_F(SoundHwTest, StepFramesKeepsEveryChannelsSampleAfterEachStep)
 {
     // The looping PCM16 sound of the test above on channel 2, the duty 3 wave on channel 9 and a silent channel 0.
@@ -441,3 +440,6 @@ TEST_F(SoundHwTest, StepFramesKeepsEveryChannelsSampleAfterEachStep)
     EXPECT_EQ(hw.channel[2].timer, timer + 1);
     EXPECT_EQ(hw.carry, 1u);
 }
+
+} // namespace
+} // namespace sound_hw_test

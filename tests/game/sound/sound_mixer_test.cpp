@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+namespace sound_mixer_test {
 namespace {
 
 // One channel's sample and control register (start bit clear).
@@ -139,3 +140,4 @@ TEST(SoundMixerGainTest, ChannelAndOutputGainsScaleTowardZero)
 }
 
 } // namespace
+} // namespace sound_mixer_test

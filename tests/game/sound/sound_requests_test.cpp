@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+namespace sound_requests_test {
 namespace {
 
 using Request = std::pair<uint32_t, int32_t>;
@@ -305,3 +306,4 @@ TEST_F(SoundRequestsTest, UnitCueTableAndWalkingSpeed)
 }
 
 } // namespace
+} // namespace sound_requests_test

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace stream_player_test {
 namespace {
 
 class StreamPlayerTest : public ::testing::Test {
@@ -135,3 +136,4 @@ TEST_F(StreamPlayerTest, TheLastBlockPlays380SamplesThenBlock0Follows)
 }
 
 } // namespace
+} // namespace stream_player_test

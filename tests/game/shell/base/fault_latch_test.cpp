@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace fault_latch_test {
 namespace {
 
 class FaultLatchTest : public ::testing::Test {
@@ -146,3 +147,4 @@ TEST_F(FaultLatchTest, DiagnosticLogOpensOnceAndWritesNothingWhenClosed)
 }
 
 } // namespace
+} // namespace fault_latch_test

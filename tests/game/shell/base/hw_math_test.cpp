@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace hw_math_test {
 namespace {
 
 using shell_math_test::CaseName;
@@ -317,3 +318,4 @@ TEST_P(EaseTest, Value)
 INSTANTIATE_TEST_SUITE_P(Math, EaseTest, ::testing::ValuesIn(kEaseCases), CaseName());
 
 } // namespace
+} // namespace hw_math_test

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace keypad_test {
 namespace {
 
 class KeypadTest : public ::testing::Test {
@@ -142,3 +143,4 @@ TEST_F(KeypadTest, RecordsAreIndependentAndNullIsIgnored)
 }
 
 } // namespace
+} // namespace keypad_test

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+namespace memory_test {
 namespace {
 
 using shell_files_test::Fixture;
@@ -197,3 +198,4 @@ TEST_F(MemoryRegistryTest, BlobNeedsAnAreaAndALength)
 }
 
 } // namespace
+} // namespace memory_test

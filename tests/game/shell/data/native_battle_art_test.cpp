@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace native_battle_art_test {
 namespace {
 
 template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& param)
@@ -475,3 +476,4 @@ TEST_P(CornerPaletteTest, PicksTheArmyPaletteForUrbanKinds)
 INSTANTIATE_TEST_SUITE_P(Corner, CornerPaletteTest, ::testing::ValuesIn(kPaletteCases), kest_test::CaseName());
 
 } // namespace
+} // namespace native_battle_art_test

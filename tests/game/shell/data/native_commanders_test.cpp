@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace native_commanders_test {
 namespace {
 
 template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& param)
@@ -431,3 +432,4 @@ TEST_P(TagStarsTest, ReturnsTheFirstMatchingEntry)
 INSTANTIATE_TEST_SUITE_P(Commanders, TagStarsTest, ::testing::ValuesIn(kTagCases), CaseName<TagCase>);
 
 } // namespace
+} // namespace native_commanders_test

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+namespace native_map_catalog_test {
 namespace {
 
 template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& param)
@@ -826,3 +827,4 @@ TEST_F(MapCatalogTest, PlacedListsAreCheckedAgainstTheMapNowLoaded)
 }
 
 } // namespace
+} // namespace native_map_catalog_test

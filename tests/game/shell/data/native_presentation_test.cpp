@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace native_presentation_test {
 namespace {
 
 // Forgets every loader of the chain, and the pinned digests.
@@ -542,3 +543,4 @@ INSTANTIATE_TEST_SUITE_P(
     Presentation, PhotoTest, testing::ValuesIn(kPhotoCases), [](const auto& c) { return std::string(c.param.name); });
 
 } // namespace
+} // namespace native_presentation_test

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+namespace native_startup_test {
 namespace {
 
 template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& param)
@@ -651,3 +652,4 @@ TEST_F(StartupFunctionTest, EventScriptInitResetsTheScriptStateAndTakesTheMainCh
 }
 
 } // namespace
+} // namespace native_startup_test

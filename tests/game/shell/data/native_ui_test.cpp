@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+namespace native_ui_test {
 namespace {
 
 template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& param)
@@ -287,3 +288,4 @@ TEST_P(UiLookupTest, FindsTheBankByFirstId)
 INSTANTIATE_TEST_SUITE_P(UiData, UiLookupTest, ::testing::ValuesIn(kLookupCases), CaseName<LookupCase>);
 
 } // namespace
+} // namespace native_ui_test

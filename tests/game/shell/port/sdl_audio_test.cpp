@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+namespace sdl_audio_test {
 namespace {
 
 // A stand-in sound driver: accepts any pack, mixes a constant tone and records what reaches it.
@@ -367,3 +368,4 @@ TEST_F(AudioTest, MutedOutputIsSilentWhileTheMixerRuns)
 }
 
 } // namespace
+} // namespace sdl_audio_test

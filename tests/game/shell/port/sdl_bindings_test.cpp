@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+namespace sdl_bindings_test {
 namespace {
 
 using kit::BindingsText;
@@ -266,3 +267,4 @@ TEST(ControllerGateTest, ReportsNothingUntilEveryInputWasReleasedOnce)
 }
 
 } // namespace
+} // namespace sdl_bindings_test

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+namespace sdl_input_test {
 namespace {
 
 std::vector<PointerEvent> take_all()
@@ -298,3 +299,4 @@ TEST_F(PointerTest, ClosedLayerPollsAsQuit)
 }
 
 } // namespace
+} // namespace sdl_input_test

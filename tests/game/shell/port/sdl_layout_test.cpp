@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace sdl_layout_test {
 namespace {
 
 using kit::LayoutRect;
@@ -215,3 +216,4 @@ TEST_P(LowerPoint, MapsIntoTheLowerScreen)
 INSTANTIATE_TEST_SUITE_P(Layout, LowerPoint, ::testing::ValuesIn(kPoints), sdltest::CaseName<PointCase>);
 
 } // namespace
+} // namespace sdl_layout_test

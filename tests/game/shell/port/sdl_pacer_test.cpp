@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace sdl_pacer_test {
 namespace {
 
 // A simulated performance counter: sleeping advances it, nothing really waits.
@@ -271,3 +272,4 @@ TEST(IntroClockState, LongCatchUpIsSpreadOverCalls)
 }
 
 } // namespace
+} // namespace sdl_pacer_test

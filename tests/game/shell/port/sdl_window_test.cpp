@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+namespace sdl_window_test {
 namespace {
 
 constexpr int kPixels = 256 * 192;
@@ -273,3 +274,4 @@ TEST_F(SdlBindingTest, LoadFailureAfterAnotherFailureReportsTheRuntime)
 }
 
 } // namespace
+} // namespace sdl_window_test

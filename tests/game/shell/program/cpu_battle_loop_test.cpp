@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+namespace cpu_battle_loop_test {
 namespace {
 
 using shelltest::world;
@@ -117,3 +118,4 @@ TEST_F(CpuBattleLoop, TwoComputerPlayersPlayWholeTurns)
 }
 
 } // namespace
+} // namespace cpu_battle_loop_test

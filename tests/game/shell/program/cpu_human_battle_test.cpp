@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+namespace cpu_human_battle_test {
 namespace {
 
 using shelltest::world;
@@ -154,3 +155,4 @@ TEST_F(CpuHumanBattle, ComputerTurnPlaysAndHandsTheTurnBack)
 }
 
 } // namespace
+} // namespace cpu_human_battle_test

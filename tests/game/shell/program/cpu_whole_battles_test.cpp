@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+namespace cpu_whole_battles_test {
 namespace {
 
 using shelltest::world;
@@ -345,3 +346,4 @@ TEST_F(CpuWholeBattles, ThreeGeneratedMapsPlayToAResult)
 }
 
 } // namespace
+} // namespace cpu_whole_battles_test

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+namespace headless_run_test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -180,3 +181,4 @@ TEST_F(HeadlessRun, DirectBattleReportsTheFaultThatStoppedItsPreparation)
 }
 
 } // namespace
+} // namespace headless_run_test

@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+namespace human_battle_test {
 namespace {
 
 using program_state::lower_pixels;
@@ -389,3 +390,4 @@ TEST_F(HumanBattle, AgainstTheComputerToItsResult)
 }
 
 } // namespace
+} // namespace human_battle_test

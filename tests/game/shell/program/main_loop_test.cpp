@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+namespace main_loop_test {
 namespace {
 
 using namespace program_state;
@@ -330,7 +331,9 @@ TEST_F(MainLoopTest, ResultsAreVisibleOnlyForFrontZeroOfADecidedMatch)
 }
 
 } // namespace
+} // namespace main_loop_test
 
+namespace main_loop_test {
 namespace {
 
 // What each launch prepares, in the order of the calls: the preparation of its kind, then the steps every launch
@@ -478,3 +481,4 @@ TEST_P(CutsceneSwitch, FollowsTheBattleAnimationSettingExceptForAContinuedBattle
 INSTANTIATE_TEST_SUITE_P(Launch, CutsceneSwitch, ::testing::ValuesIn(kCutscenes), shelltest::CaseName<CutsceneCase>);
 
 } // namespace
+} // namespace main_loop_test

@@ -35,6 +35,7 @@
 #error "KEST_SOURCE_DIR must name the repository's root"
 #endif
 
+namespace program_bindings_test {
 namespace {
 
 // One row of the table of INTERIM.md: the backticked words of its first ("service") and second ("where") column.
@@ -650,3 +651,4 @@ TEST_F(ObjectScriptBindingTest, TheAttackScriptWritesTheAttackerBack)
 }
 
 } // namespace
+} // namespace program_bindings_test

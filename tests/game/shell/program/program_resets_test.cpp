@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+namespace program_resets_test {
 namespace {
 
 using namespace program_state;
@@ -139,3 +140,4 @@ TEST(ProgramResets, ClearTheModulesOfEveryLayer)
 }
 
 } // namespace
+} // namespace program_resets_test

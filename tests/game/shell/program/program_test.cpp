@@ -26,6 +26,7 @@
 #error "KEST_BATTLE_LIVE must name the built program"
 #endif
 
+namespace program_test {
 namespace {
 
 struct ProcessResult {
@@ -162,3 +163,4 @@ TEST_F(ProgramProcess, IntroPreviewReportsWhyItCannotPlay)
 }
 
 } // namespace
+} // namespace program_test

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+namespace screen_compose_test {
 namespace {
 
 using namespace program_state;
@@ -285,3 +286,4 @@ TEST_F(PresentFrameTest, DumpIntoAMissingFolderWritesNothing)
 }
 
 } // namespace
+} // namespace screen_compose_test

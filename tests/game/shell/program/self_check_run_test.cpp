@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+namespace self_check_run_test {
 namespace {
 
 class SelfCheckRun : public ::testing::Test {
@@ -87,3 +88,4 @@ TEST_F(SelfCheckRun, TwoFrontRunPassesWithItsLine)
 }
 
 } // namespace
+} // namespace self_check_run_test

@@ -34,18 +34,18 @@ World world;
 
 namespace {
 
-    void corners(const uint32_t* buffer, uint32_t out[4])
-    {
-        out[0] = buffer[0];
-        out[1] = buffer[255];
-        out[2] = buffer[191 * 256];
-        out[3] = buffer[191 * 256 + 255];
-    }
+void corners(const uint32_t* buffer, uint32_t out[4])
+{
+    out[0] = buffer[0];
+    out[1] = buffer[255];
+    out[2] = buffer[191 * 256];
+    out[3] = buffer[191 * 256 + 255];
+}
 
-    void fill(uint32_t* buffer, uint32_t colour)
-    {
-        std::fill(buffer, buffer + kScreenPixelCount, colour);
-    }
+void fill(uint32_t* buffer, uint32_t colour)
+{
+    std::fill(buffer, buffer + kScreenPixelCount, colour);
+}
 
 } // namespace
 
@@ -211,20 +211,20 @@ void ScriptedLoopTest::TearDown()
 
 namespace {
 
-    // The instant clock's time: every reading moves it on by one frame (1/60 s), every delay by the delay.
-    uint64_t clock_now = 0;
-    uint64_t clock_counter()
-    {
-        return clock_now += 1000;
-    }
-    uint64_t clock_frequency()
-    {
-        return 60'000;
-    }
-    void clock_delay(uint32_t ms)
-    {
-        clock_now += static_cast<uint64_t>(ms) * 60;
-    }
+// The instant clock's time: every reading moves it on by one frame (1/60 s), every delay by the delay.
+uint64_t clock_now = 0;
+uint64_t clock_counter()
+{
+    return clock_now += 1000;
+}
+uint64_t clock_frequency()
+{
+    return 60'000;
+}
+void clock_delay(uint32_t ms)
+{
+    clock_now += static_cast<uint64_t>(ms) * 60;
+}
 
 } // namespace
 

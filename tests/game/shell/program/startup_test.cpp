@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+namespace startup_test {
 namespace {
 
 using namespace program_state;
@@ -877,3 +878,4 @@ TEST_F(ScriptedRun, IntroPreviewReportsTheBootSequenceFailure)
 }
 
 } // namespace
+} // namespace startup_test

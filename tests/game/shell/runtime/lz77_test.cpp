@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+namespace lz77_test {
 namespace {
 
 using kit::Bytes;
@@ -387,3 +388,4 @@ TEST_F(UnpackLz77Fixture, UnpackOfADamagedStreamFaults)
 }
 
 } // namespace
+} // namespace lz77_test

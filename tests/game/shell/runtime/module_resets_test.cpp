@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+namespace module_resets_test {
 namespace {
 
 // The names of this file's resets, in the order they ran.
@@ -107,3 +108,4 @@ TEST(ModuleResets, ClearTheStateOfARegisteredModule)
 }
 
 } // namespace
+} // namespace module_resets_test

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace native_data_test {
 namespace {
 
 // The first bytes of an open file, up to 64 (the test files are small).
@@ -529,3 +530,4 @@ TEST(FixedRead, MissingFileIsReportedOnlyByTheOpenerAndPinFixedPinsWhatWasWritte
 }
 
 } // namespace
+} // namespace native_data_test

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace pinned_values_test {
 namespace {
 
 class PinnedValuesTest : public ::testing::Test {
@@ -47,3 +48,4 @@ TEST_F(PinnedValuesTest, UnknownKeysAndMalformedDigestsAreRefused)
 }
 
 } // namespace
+} // namespace pinned_values_test

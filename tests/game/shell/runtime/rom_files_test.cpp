@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+namespace rom_files_test {
 namespace {
 
 using kit::Bytes;
@@ -359,3 +360,4 @@ TEST_F(RomFilesTest, ReadBufferIsFreedOnEveryPath)
 }
 
 } // namespace
+} // namespace rom_files_test

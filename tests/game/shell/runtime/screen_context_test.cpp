@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+namespace screen_context_test {
 namespace {
 
 // Stand-in records of the two fronts: the contexts only hold their addresses, so these are never read through.
@@ -212,3 +213,4 @@ TEST_F(ScreenContextTest, MainBackgroundBounds)
 }
 
 } // namespace
+} // namespace screen_context_test

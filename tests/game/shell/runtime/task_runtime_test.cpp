@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+namespace task_runtime_test {
 namespace {
 
 // Ids recorded by the scripts and steps of a test, in order.
@@ -322,3 +323,4 @@ TEST_F(TaskRuntimeTest, CanRunAnswersZeroOnceHaltedWithoutANewFault)
 }
 
 } // namespace
+} // namespace task_runtime_test

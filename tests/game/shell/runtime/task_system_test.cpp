@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+namespace task_system_test {
 namespace {
 
 // What the scripts of a test did, in order: ids of recorded runs and of destroy callbacks.
@@ -595,3 +596,4 @@ TEST_F(TaskSystemTest, ListZeroDoesNotRunBeforeTheSystemIsReady)
 }
 
 } // namespace
+} // namespace task_system_test

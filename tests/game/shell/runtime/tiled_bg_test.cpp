@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+namespace tiled_bg_test {
 namespace {
 
 using shell_math_test::CaseName;
@@ -1027,165 +1028,164 @@ TEST_F(ComposeTest, ShortPaletteLayerDrawsWhenItsColoursExist)
 // A rendering written from the rules alone, one pixel at a time: the standard the fast paths are held to.
 namespace reference {
 
-    uint32_t byte_at(const void* data, uint64_t offset)
-    {
-        return static_cast<const uint8_t*>(data)[offset];
-    }
+uint32_t byte_at(const void* data, uint64_t offset)
+{
+    return static_cast<const uint8_t*>(data)[offset];
+}
 
-    // The colour of palette entry `index` as 0xAARRGGBB; false when the entry ends beyond the palette.
-    bool palette_colour(const void* palette, uint64_t palette_size, uint32_t index, uint32_t& colour)
-    {
-        if (2 * static_cast<uint64_t>(index) + 2 > palette_size) {
-            return false;
-        }
-        const uint32_t bgr = byte_at(palette, 2 * index) | byte_at(palette, 2 * index + 1) << 8;
-        const auto widen = [](uint32_t channel) { return (channel << 3) | (channel >> 2); };
-        colour = 0xFF000000u | widen(bgr & 31) << 16 | widen((bgr >> 5) & 31) << 8 | widen((bgr >> 10) & 31);
-        return true;
+// The colour of palette entry `index` as 0xAARRGGBB; false when the entry ends beyond the palette.
+bool palette_colour(const void* palette, uint64_t palette_size, uint32_t index, uint32_t& colour)
+{
+    if (2 * static_cast<uint64_t>(index) + 2 > palette_size) {
+        return false;
     }
+    const uint32_t bgr = byte_at(palette, 2 * index) | byte_at(palette, 2 * index + 1) << 8;
+    const auto widen = [](uint32_t channel) { return (channel << 3) | (channel >> 2); };
+    colour = 0xFF000000u | widen(bgr & 31) << 16 | widen((bgr >> 5) & 31) << 8 | widen((bgr >> 10) & 31);
+    return true;
+}
 
-    // The colour index of pixel (column, row) of tile `tile`; false when the tile ends beyond the tile data.
-    bool tile_index(const void* tiles, uint64_t tiles_size, uint32_t bpp, uint64_t tile, uint32_t column, uint32_t row,
-        uint32_t& index)
-    {
-        const uint64_t tileBytes = 8 * bpp;
-        if ((tile + 1) * tileBytes > tiles_size) {
-            return false;
-        }
-        const uint64_t start = tile * tileBytes;
-        index = bpp == 8 ? byte_at(tiles, start + row * 8 + column)
-                         : (byte_at(tiles, start + row * 4 + column / 2) >> (column % 2 * 4)) & 15;
-        return true;
+// The colour index of pixel (column, row) of tile `tile`; false when the tile ends beyond the tile data.
+bool tile_index(
+    const void* tiles, uint64_t tiles_size, uint32_t bpp, uint64_t tile, uint32_t column, uint32_t row, uint32_t& index)
+{
+    const uint64_t tileBytes = 8 * bpp;
+    if ((tile + 1) * tileBytes > tiles_size) {
+        return false;
     }
+    const uint64_t start = tile * tileBytes;
+    index = bpp == 8 ? byte_at(tiles, start + row * 8 + column)
+                     : (byte_at(tiles, start + row * 4 + column / 2) >> (column % 2 * 4)) & 15;
+    return true;
+}
 
-    // a mod b for b > 0, as a mathematician means it.
-    uint32_t wrap(int64_t a, uint32_t b)
-    {
-        return static_cast<uint32_t>(((a % b) + b) % b);
+// a mod b for b > 0, as a mathematician means it.
+uint32_t wrap(int64_t a, uint32_t b)
+{
+    return static_cast<uint32_t>(((a % b) + b) % b);
+}
+
+int text_bg(const PortComposeLayer& layer, uint32_t* out)
+{
+    if (layer.tiles == nullptr || layer.map == nullptr || layer.palette == nullptr || out == nullptr) {
+        return -1;
     }
-
-    int text_bg(const PortComposeLayer& layer, uint32_t* out)
-    {
-        if (layer.tiles == nullptr || layer.map == nullptr || layer.palette == nullptr || out == nullptr) {
-            return -1;
-        }
-        if ((layer.bpp != 4 && layer.bpp != 8) || (layer.width != 32 && layer.width != 64)
-            || (layer.height != 32 && layer.height != 64)
-            || layer.map_size < uint64_t { layer.width } * layer.height * 2) {
-            return -1;
-        }
-        for (uint32_t y = 0; y < kScreenHeight; ++y) {
-            for (uint32_t x = 0; x < kScreenWidth; ++x) {
-                const uint32_t mapX = wrap(int64_t { layer.scroll_x } + x, layer.width * 8);
-                const uint32_t mapY = wrap(int64_t { layer.scroll_y } + y, layer.height * 8);
-                const uint32_t block = (mapY / 256) * (layer.width / 32) + mapX / 256;
-                const uint64_t at = 2 * (block * 1024 + (mapY / 8 % 32) * 32 + mapX / 8 % 32);
-                const uint32_t entry = byte_at(layer.map, at) | byte_at(layer.map, at + 1) << 8;
-                const uint32_t column = (entry >> 10 & 1) ? 7 - mapX % 8 : mapX % 8;
-                const uint32_t row = (entry >> 11 & 1) ? 7 - mapY % 8 : mapY % 8;
-                uint32_t index = 0;
-                if (!tile_index(layer.tiles, layer.tiles_size, layer.bpp, entry & 0x3FF, column, row, index)) {
-                    return -1;
-                }
-                if (index != 0 && layer.bpp == 4) {
-                    index += 16 * (entry >> 12);
-                }
-                uint32_t colour = 0;
-                if (index != 0 && !palette_colour(layer.palette, layer.palette_size, index, colour)) {
-                    return -1;
-                }
-                out[y * kScreenWidth + x] = colour;
-            }
-        }
-        return 0;
+    if ((layer.bpp != 4 && layer.bpp != 8) || (layer.width != 32 && layer.width != 64)
+        || (layer.height != 32 && layer.height != 64) || layer.map_size < uint64_t { layer.width } * layer.height * 2) {
+        return -1;
     }
-
-    bool sprite_in_range(const PortComposeSprite& s)
-    {
-        const auto side = [](uint32_t v) { return v >= 8 && v <= 64 && v % 8 == 0; };
-        return s.tiles != nullptr && s.palette != nullptr && s.x >= -512 && s.x <= 511 && s.y >= -256 && s.y <= 255
-            && side(s.width) && side(s.height) && s.stride >= s.width / 8 && s.stride <= 32
-            && (s.bpp == 4 || s.bpp == 8) && s.bank <= 15 && s.priority <= 3;
-    }
-
-    // Draws one sprite into the empty pixels of the sprite planes; -1 as the rules say.
-    int draw_sprite(const PortComposeSprite& s, std::vector<uint32_t>& colours, std::vector<uint8_t>& priorities)
-    {
-        for (uint32_t row = 0; row < s.height; ++row) {
-            const int64_t screenY = int64_t { s.y } + row;
-            for (uint32_t column = 0; column < s.width; ++column) {
-                const int64_t screenX = int64_t { s.x } + column;
-                if (screenY < 0 || screenY >= kScreenHeight || screenX < 0 || screenX >= kScreenWidth) {
-                    continue;
-                }
-                const size_t at = static_cast<size_t>(screenY * kScreenWidth + screenX);
-                if (colours[at] != 0) {
-                    continue;
-                }
-                const uint32_t sourceRow = s.vflip ? s.height - 1 - row : row;
-                const uint32_t sourceColumn = s.hflip ? s.width - 1 - column : column;
-                const uint64_t tile = uint64_t { s.stride } * (sourceRow / 8) + sourceColumn / 8;
-                uint32_t index = 0;
-                if (!tile_index(s.tiles, s.tiles_size, s.bpp, tile, sourceColumn % 8, sourceRow % 8, index)) {
-                    return -1;
-                }
-                if (index == 0) {
-                    continue;
-                }
-                if (s.bpp == 4) {
-                    index += 16 * s.bank;
-                }
-                if (!palette_colour(s.palette, s.palette_size, index, colours[at])) {
-                    return -1;
-                }
-                priorities[at] = static_cast<uint8_t>(s.priority);
-            }
-        }
-        return 0;
-    }
-
-    // The frame's composition into `pixels`, its sprite planes into the two vectors.
-    int compose(const kit::ComposeFrame& frame, uint32_t* pixels, std::vector<uint32_t>& sprite_colours,
-        std::vector<uint8_t>& sprite_priorities)
-    {
-        if (frame.sprites.size() > kComposeMaxSprites) {
-            return -1;
-        }
-        sprite_colours.assign(kScreenPixelCount, 0);
-        sprite_priorities.assign(kScreenPixelCount, 0);
-        for (const PortComposeSprite& sprite : frame.sprites) {
-            if (!sprite_in_range(sprite) || draw_sprite(sprite, sprite_colours, sprite_priorities) != 0) {
+    for (uint32_t y = 0; y < kScreenHeight; ++y) {
+        for (uint32_t x = 0; x < kScreenWidth; ++x) {
+            const uint32_t mapX = wrap(int64_t { layer.scroll_x } + x, layer.width * 8);
+            const uint32_t mapY = wrap(int64_t { layer.scroll_y } + y, layer.height * 8);
+            const uint32_t block = (mapY / 256) * (layer.width / 32) + mapX / 256;
+            const uint64_t at = 2 * (block * 1024 + (mapY / 8 % 32) * 32 + mapX / 8 % 32);
+            const uint32_t entry = byte_at(layer.map, at) | byte_at(layer.map, at + 1) << 8;
+            const uint32_t column = (entry >> 10 & 1) ? 7 - mapX % 8 : mapX % 8;
+            const uint32_t row = (entry >> 11 & 1) ? 7 - mapY % 8 : mapY % 8;
+            uint32_t index = 0;
+            if (!tile_index(layer.tiles, layer.tiles_size, layer.bpp, entry & 0x3FF, column, row, index)) {
                 return -1;
             }
-        }
-        std::fill(pixels, pixels + kScreenPixelCount, 0xFF000000u | frame.backdrop);
-        for (const PortComposeLayer& layer : frame.layers) {
-            if (layer.enabled != 0 && layer.priority > 3) {
+            if (index != 0 && layer.bpp == 4) {
+                index += 16 * (entry >> 12);
+            }
+            uint32_t colour = 0;
+            if (index != 0 && !palette_colour(layer.palette, layer.palette_size, index, colour)) {
                 return -1;
             }
+            out[y * kScreenWidth + x] = colour;
         }
-        std::vector<uint32_t> plane(kScreenPixelCount);
-        for (uint32_t priority = 4; priority-- > 0;) {
-            for (uint32_t index = kComposeLayers; index-- > 0;) {
-                const PortComposeLayer& layer = frame.layers[index];
-                if (layer.enabled == 0 || layer.priority != priority) {
-                    continue;
-                }
-                if (text_bg(layer, plane.data()) != 0) {
-                    return -1;
-                }
-                for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
-                    pixels[i] = plane[i] != 0 ? plane[i] : pixels[i];
-                }
+    }
+    return 0;
+}
+
+bool sprite_in_range(const PortComposeSprite& s)
+{
+    const auto side = [](uint32_t v) { return v >= 8 && v <= 64 && v % 8 == 0; };
+    return s.tiles != nullptr && s.palette != nullptr && s.x >= -512 && s.x <= 511 && s.y >= -256 && s.y <= 255
+        && side(s.width) && side(s.height) && s.stride >= s.width / 8 && s.stride <= 32 && (s.bpp == 4 || s.bpp == 8)
+        && s.bank <= 15 && s.priority <= 3;
+}
+
+// Draws one sprite into the empty pixels of the sprite planes; -1 as the rules say.
+int draw_sprite(const PortComposeSprite& s, std::vector<uint32_t>& colours, std::vector<uint8_t>& priorities)
+{
+    for (uint32_t row = 0; row < s.height; ++row) {
+        const int64_t screenY = int64_t { s.y } + row;
+        for (uint32_t column = 0; column < s.width; ++column) {
+            const int64_t screenX = int64_t { s.x } + column;
+            if (screenY < 0 || screenY >= kScreenHeight || screenX < 0 || screenX >= kScreenWidth) {
+                continue;
+            }
+            const size_t at = static_cast<size_t>(screenY * kScreenWidth + screenX);
+            if (colours[at] != 0) {
+                continue;
+            }
+            const uint32_t sourceRow = s.vflip ? s.height - 1 - row : row;
+            const uint32_t sourceColumn = s.hflip ? s.width - 1 - column : column;
+            const uint64_t tile = uint64_t { s.stride } * (sourceRow / 8) + sourceColumn / 8;
+            uint32_t index = 0;
+            if (!tile_index(s.tiles, s.tiles_size, s.bpp, tile, sourceColumn % 8, sourceRow % 8, index)) {
+                return -1;
+            }
+            if (index == 0) {
+                continue;
+            }
+            if (s.bpp == 4) {
+                index += 16 * s.bank;
+            }
+            if (!palette_colour(s.palette, s.palette_size, index, colours[at])) {
+                return -1;
+            }
+            priorities[at] = static_cast<uint8_t>(s.priority);
+        }
+    }
+    return 0;
+}
+
+// The frame's composition into `pixels`, its sprite planes into the two vectors.
+int compose(const kit::ComposeFrame& frame, uint32_t* pixels, std::vector<uint32_t>& sprite_colours,
+    std::vector<uint8_t>& sprite_priorities)
+{
+    if (frame.sprites.size() > kComposeMaxSprites) {
+        return -1;
+    }
+    sprite_colours.assign(kScreenPixelCount, 0);
+    sprite_priorities.assign(kScreenPixelCount, 0);
+    for (const PortComposeSprite& sprite : frame.sprites) {
+        if (!sprite_in_range(sprite) || draw_sprite(sprite, sprite_colours, sprite_priorities) != 0) {
+            return -1;
+        }
+    }
+    std::fill(pixels, pixels + kScreenPixelCount, 0xFF000000u | frame.backdrop);
+    for (const PortComposeLayer& layer : frame.layers) {
+        if (layer.enabled != 0 && layer.priority > 3) {
+            return -1;
+        }
+    }
+    std::vector<uint32_t> plane(kScreenPixelCount);
+    for (uint32_t priority = 4; priority-- > 0;) {
+        for (uint32_t index = kComposeLayers; index-- > 0;) {
+            const PortComposeLayer& layer = frame.layers[index];
+            if (layer.enabled == 0 || layer.priority != priority) {
+                continue;
+            }
+            if (text_bg(layer, plane.data()) != 0) {
+                return -1;
             }
             for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
-                if (sprite_colours[i] != 0 && sprite_priorities[i] == priority) {
-                    pixels[i] = sprite_colours[i];
-                }
+                pixels[i] = plane[i] != 0 ? plane[i] : pixels[i];
             }
         }
-        return 0;
+        for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
+            if (sprite_colours[i] != 0 && sprite_priorities[i] == priority) {
+                pixels[i] = sprite_colours[i];
+            }
+        }
     }
+    return 0;
+}
 
 } // namespace reference
 
@@ -1406,3 +1406,4 @@ TEST_F(WallpaperTest, MissingPointers)
 }
 
 } // namespace
+} // namespace tiled_bg_test

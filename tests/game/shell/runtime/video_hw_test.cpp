@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+namespace video_hw_test {
 namespace {
 
 template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& param)
@@ -340,3 +341,4 @@ TEST_F(ScreenEffectTest, WipeWorksOnTheSelectedScreenOnlyAndRestoresTheCurrentCo
 }
 
 } // namespace
+} // namespace video_hw_test
