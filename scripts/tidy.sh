@@ -22,6 +22,22 @@ if [ ! -f "$database" ]; then
     exit 2
 fi
 
+# The build's database with an entry for each source of a unity batch (the test programs' sources are compiled as
+# batches, so the build lists the batches, not the files): each takes its batch's command.
+output=$(mktemp -d)
+trap 'rm -rf "$output"' EXIT
+python3 - "$database" "$output/compile_commands.json" <<'PY'
+import json, re, sys
+entries = json.load(open(sys.argv[1]))
+extra = []
+for entry in entries:
+    if re.search(r"/Unity/unity_[^/]*\.(cxx|c)$", entry["file"]):
+        for source in re.findall(r'^#include "([^"]+)"', open(entry["file"]).read(), re.M):
+            extra.append(dict(entry, file=source, command=entry["command"].replace(entry["file"], source)))
+json.dump(entries + extra, open(sys.argv[2], "w"), indent=1)
+PY
+database=$output/compile_commands.json
+
 # Every file the build compiles, as paths relative to the repository.
 mapfile -t compiled < <(sed -n 's|^ *"file": *"\(.*\)",\{0,1\}$|\1|p' "$database" | sed "s|^$root/||" | sort -u)
 is_compiled() {
@@ -89,7 +105,7 @@ if [ ${#checked[@]} -eq 0 ]; then
     exit 0
 fi
 
-tidy_args=(-p "$build" --quiet --warnings-as-errors='*' --extra-arg=-Wno-unknown-warning-option)
+tidy_args=(-p "$output" --quiet --warnings-as-errors='*' --extra-arg=-Wno-unknown-warning-option)
 if [ ${#headers[@]} -gt 0 ]; then
     # The changed headers, as their paths end (clang names them as they were included).
     filter=$(printf '%s\n' "${headers[@]}" | sed 's/[.]/\\./g' | paste -sd '|')
@@ -97,8 +113,6 @@ if [ ${#headers[@]} -gt 0 ]; then
 fi
 
 # One clang-tidy per file; a file's findings are printed together, after it ends.
-output=$(mktemp -d)
-trap 'rm -rf "$output"' EXIT
 export clang_tidy output
 printf '%s\0' "${checked[@]}" | xargs -0 -n 1 -P "$jobs" bash -c '
     file=${!#}

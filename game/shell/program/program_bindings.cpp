@@ -110,7 +110,7 @@ auto every_table(Tables& t)
 // The number of tables among `Refs` that have the slot `Setter` sets.
 template <typename Setter, typename Refs> struct SlotTables;
 template <typename Setter, typename... Table> struct SlotTables<Setter, std::tuple<Table...>> {
-    static constexpr int value = (0 + ... + std::invoke_result_t<Setter&, Table>::value);
+    static constexpr int kCount = (0 + ... + std::invoke_result_t<Setter&, Table>::value);
 };
 
 // One owner's binding: each of its services bound in every table with a slot of its name, and recorded once.
@@ -124,7 +124,7 @@ public:
 
     template <typename Setter> static constexpr int tables_with()
     {
-        return SlotTables<Setter, decltype(every_table(std::declval<Tables&>()))>::value;
+        return SlotTables<Setter, decltype(every_table(std::declval<Tables&>()))>::kCount;
     }
 
     template <typename Setter> void bind(Setter set, const char* service, BindingKind kind)
