@@ -39,9 +39,12 @@ PY
 database=$output/compile_commands.json
 
 # Every file the build compiles, as paths relative to the repository.
-mapfile -t compiled < <(sed -n 's|^ *"file": *"\(.*\)",\{0,1\}$|\1|p' "$database" | sed "s|^$root/||" | sort -u)
+declare -A compiled=()
+while IFS= read -r file; do
+    compiled[$file]=1
+done < <(sed -n 's|^ *"file": *"\(.*\)",\{0,1\}$|\1|p' "$database" | sed "s|^$root/||")
 is_compiled() {
-    printf '%s\n' "${compiled[@]}" | grep -qxF "$1"
+    [ -n "${compiled[$1]:-}" ]
 }
 
 headers=()
