@@ -406,7 +406,7 @@ TEST_F(CutinTest, GoldenSuperPowerFrames)
         for (; drawn <= frame; ++drawn)
             ASSERT_EQ(port_power_present_draw(screen.data()), 1);
         const std::string name = "power_cutin_super_" + std::to_string(frame);
-        EXPECT_EQ(kit::golden_check("effects", name.c_str(), screen.data(), 256, 192), "");
+        EXPECT_EQ(kit::golden_check("effects", name, screen.data(), 256, 192), "");
     }
 }
 
