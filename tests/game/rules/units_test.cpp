@@ -389,11 +389,28 @@ TEST_F(UnitsTest, FillSetsTheMapCellsAndPointsTheRangeMapBack)
     EXPECT_EQ(func_02099520(), 1);
 }
 
-// The left badge of a unit by status mask, blinking through four frames of 16.
+// The left badge of a unit by status mask, blinking through four frames of 16: the texture offset of blink step k
+// (frame / 16 % 4) is (tile + 20 k) x 32 bytes, the badge's tile in the first row of four.
 struct BadgeCase {
     const char* name;
     uint32_t mask;
-    int32_t tile; // -1: no badge
+    int32_t offsets[4]; // by blink step; -1: no badge
+};
+
+const BadgeCase kBadgeCases[] = {
+    { "None", 0x00, { -1, -1, -1, -1 } }, // no badge
+    { "Plain80", 0x80, { 832, 1472, 2112, 2752 } }, // tiles 26, 46, 66, 86 x 32
+    { "Plain10", 0x10, { 704, 1344, 1984, 2624 } }, // tiles 22, 42, 62, 82 x 32
+    { "Plain20", 0x20, { 576, 1216, 1856, 2496 } }, // tiles 18, 38, 58, 78 x 32
+    { "Plain40", 0x40, { 448, 1088, 1728, 2368 } }, // tiles 14, 34, 54, 74 x 32
+    { "Bit3Wins", 0x8E, { 960, 1600, 2240, 2880 } }, // tiles 30, 50, 70, 90 x 32
+    { "Bits1And2", 0x16, { 800, 1440, 2080, 2720 } }, // tiles 25, 45, 65, 85 x 32
+    { "Bit1", 0x22, { 608, 1248, 1888, 2528 } }, // tiles 19, 39, 59, 79 x 32
+    { "Bit2", 0x44, { 512, 1152, 1792, 2432 } }, // tiles 16, 36, 56, 76 x 32
+    { "Bit1Alone", 0x02, { 352, 992, 1632, 2272 } }, // tiles 11, 31, 51, 71 x 32
+    { "Bit2Alone", 0x04, { 384, 1024, 1664, 2304 } }, // tiles 12, 32, 52, 72 x 32
+    { "Bits1And2Alone", 0x06, { 416, 1056, 1696, 2336 } }, // tiles 13, 33, 53, 73 x 32
+    { "HighestBitFirst", 0xF0, { 832, 1472, 2112, 2752 } }, // tiles 26, 46, 66, 86 x 32
 };
 
 class BadgeTest : public rules_test::Fixture<::testing::TestWithParam<BadgeCase>> { };
@@ -401,20 +418,18 @@ class BadgeTest : public rules_test::Fixture<::testing::TestWithParam<BadgeCase>
 TEST_P(BadgeTest, TileAndBlink)
 {
     const BadgeCase& c = GetParam();
-    for (uint32_t frame : { 0u, 15u, 16u, 47u, 63u, 64u }) {
-        rules_test::set_frame(frame);
-        int32_t want = c.tile < 0 ? -1 : (c.tile + 20 * static_cast<int32_t>((frame / 16) % 4)) * 32;
-        EXPECT_EQ(KeyIcon_GetTextureOffset(c.mask), want) << "frame " << frame;
+    // Frames 0 and 15 are step 0, 16 step 1, 47 step 2, 63 step 3, and 64 step 0 again.
+    const struct {
+        uint32_t frame;
+        int step;
+    } kFrames[] = { { 0, 0 }, { 15, 0 }, { 16, 1 }, { 47, 2 }, { 63, 3 }, { 64, 0 } };
+    for (const auto& f : kFrames) {
+        rules_test::set_frame(f.frame);
+        EXPECT_EQ(KeyIcon_GetTextureOffset(c.mask), c.offsets[f.step]) << "frame " << f.frame;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Badges, BadgeTest,
-    ::testing::Values(BadgeCase { "None", 0x00, -1 }, BadgeCase { "Plain80", 0x80, 26 },
-        BadgeCase { "Plain10", 0x10, 22 }, BadgeCase { "Plain20", 0x20, 18 }, BadgeCase { "Plain40", 0x40, 14 },
-        BadgeCase { "Bit3Wins", 0x8E, 30 }, BadgeCase { "Bits1And2", 0x16, 25 }, BadgeCase { "Bit1", 0x22, 19 },
-        BadgeCase { "Bit2", 0x44, 16 }, BadgeCase { "Bit1Alone", 0x02, 11 }, BadgeCase { "Bit2Alone", 0x04, 12 },
-        BadgeCase { "Bits1And2Alone", 0x06, 13 }, BadgeCase { "HighestBitFirst", 0xF0, 26 }),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Badges, BadgeTest, ::testing::ValuesIn(kBadgeCases), CaseName());
 
 TEST(Digits, DigitOrBlank)
 {
