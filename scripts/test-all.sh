@@ -70,8 +70,11 @@ cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX
     "${launcher[@]}"
 cmake --build build/clang -j "$jobs"
 : >build/clang/bench-check.txt
+# The allocation-counting benchmarks replace the global operator new with one over malloc, which the sanitizer's own
+# operators would otherwise report as a mismatch on the library's side.
 for bench in build/clang/bench/*_bench; do
-    "$bench" --benchmark_min_time="${KEST_BENCH_MIN_TIME:-0.01}" >>build/clang/bench-check.txt
+    ASAN_OPTIONS=alloc_dealloc_mismatch=0 "$bench" --benchmark_min_time="${KEST_BENCH_MIN_TIME:-0.01}" \
+        >>build/clang/bench-check.txt
 done
 echo "Benchmarks: $(grep -c '^BM_' build/clang/bench-check.txt) ran to their end (build/clang/bench-check.txt)"
 ctest --test-dir build/clang --output-on-failure -j "$jobs"
