@@ -38,6 +38,11 @@ endfunction()
 function(add_game_library name)
     add_library(${name} STATIC ${ARGN})
     kest_apply_flags(${name})
+    if(KEST_UNITY_LIBS)
+        # A library's sources are compiled a few at a time as one unit, so the standard headers are parsed once a
+        # batch. File-local names (unnamed namespaces, statics) must therefore be distinct across a library.
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KEST_UNITY_BATCH})
+    endif()
     if(KEST_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         # The sanitized build optimises the libraries lightly: it costs no compile time, and the tests that play
         # whole battles through them run about twice as fast. The test programs' own sources stay at -O0. GCC's
