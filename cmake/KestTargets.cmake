@@ -81,6 +81,11 @@ function(add_kest_test name)
             target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
         endif()
     endif()
+    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        # The test programs' own sources are not optimised in any build (the code under test, in the libraries, is):
+        # in the Windows build that takes 40 % off their compile time.
+        target_compile_options(${name} PRIVATE -O0)
+    endif()
     if(KEST_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         # The tests' own code carries AddressSanitizer's checks but not UndefinedBehaviorSanitizer's: the code under
         # test, in the libraries, has both, and the test framework's expanded macros would otherwise cost a third of

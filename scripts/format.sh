@@ -32,10 +32,16 @@ if [ "$mode" = "--fix" ]; then
     exit 0
 fi
 
-# One clang-format run per file, in parallel; each prints its file's name when it differs (or when clang-format
-# itself fails, which is reported as a failure too).
+# clang-format checks the files in parallel, 32 to a run (a process per file would spend most of the gate starting
+# processes); a run that fails has each of its files checked alone, which prints the name of each file that differs
+# (or on which clang-format itself fails, which is reported as a failure too).
 differing=$(printf '%s\0' "${files[@]}" |
-    xargs -0 -n 1 -P "$(nproc)" sh -c '"$0" --dry-run --Werror "$1" >/dev/null 2>&1 || echo "$1"' "$clang_format" |
+    xargs -0 -n 32 -P "$(nproc)" sh -c '
+        tool=$0
+        "$tool" --dry-run --Werror "$@" >/dev/null 2>&1 && exit 0
+        for file in "$@"; do
+            "$tool" --dry-run --Werror "$file" >/dev/null 2>&1 || echo "$file"
+        done' "$clang_format" |
     sort)
 if [ -n "$differing" ]; then
     count=$(printf '%s\n' "$differing" | wc -l)
