@@ -15,6 +15,7 @@
 #include "tools/fixture_kit/draw_art.h"
 #include "tools/fixture_kit/map_effect_art.h"
 #include "tools/fixture_kit/prepared_data.h"
+#include "tools/fixture_kit/presentation_writer.h"
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/service_popup_art.h"
 #include "tools/fixture_kit/service_tables.h"
@@ -30,20 +31,6 @@
 namespace kit {
 
 namespace {
-
-// Handheld unit record offsets of the fields the rules read.
-constexpr uint32_t kUnitMovement = 0x10;
-constexpr uint32_t kUnitMaxAmmo = 0x11;
-constexpr uint32_t kUnitVision = 0x12;
-constexpr uint32_t kUnitAttackKind = 0x14;
-constexpr uint32_t kUnitMaxRange = 0x15;
-constexpr uint32_t kUnitMaxFuel = 0x16;
-constexpr uint32_t kUnitDirect = 0x17;
-constexpr uint32_t kUnitCategory = 0x1C;
-constexpr uint32_t kUnitMoveType = 0x1E;
-constexpr uint32_t kUnitKindFlags = 0x1F;
-// The terrain record value that holds the defence stars.
-constexpr uint32_t kTerrainStarsValue = 3;
 
 // Commander rules blocks: the five movement-cost tables, the twenty-byte blocks the class records point at, and
 // the free ones given to kBonusCo.

@@ -2,6 +2,8 @@
 
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_presentation.h"
+#include "tools/fixture_kit/commanders_writer.h"
+#include "tools/fixture_kit/presentation_writer.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -10,21 +12,10 @@ namespace kit {
 
 namespace {
 
-// Handheld unit record offsets.
-constexpr uint32_t kUnitCost = 0x0C;
-constexpr uint32_t kUnitMaxAmmo = 0x11;
-constexpr uint32_t kUnitCharge = 0x13;
-constexpr uint32_t kUnitAttackKind = 0x14;
-constexpr uint32_t kUnitMaxRange = 0x15;
-constexpr uint32_t kUnitCategory = 0x1C;
-constexpr uint32_t kUnitKindFlags = 0x1F;
-constexpr uint32_t kUnitChart = 0x23;
+// The bytes of a unit record's chart.
 constexpr uint32_t kChartBytes = 64;
-constexpr uint32_t kTerrainStarsValue = 3;
 
 // CO record and power block offsets.
-constexpr uint32_t kCoPowerStars = 28;
-constexpr uint32_t kCoSuperStars = 32;
 constexpr uint32_t kCoArmy = 38;
 constexpr uint32_t kCoTagFirepower = 132;
 constexpr uint32_t kBlockSkills = 8;
@@ -184,7 +175,8 @@ CombatData& CombatData::co_star_cut(uint32_t co, uint32_t level, uint8_t stars)
 
 CombatData& CombatData::co_stars(uint32_t co, uint32_t power_stars, uint32_t super_stars)
 {
-    files_.commanders.co_u32(co, kCoPowerStars, power_stars).co_u32(co, kCoSuperStars, super_stars);
+    files_.commanders.co_u32(co, CommandersBuilder::kPowerStarsOffset, power_stars)
+        .co_u32(co, CommandersBuilder::kSuperStarsOffset, super_stars);
     return *this;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/fixture_kit/command_art_writer.h"
 
+#include "tools/fixture_kit/art_bits.h"
 #include "tools/fixture_kit/battle_art_writer.h"
 
 namespace kit {
@@ -17,34 +18,27 @@ constexpr uint32_t kArrowTileBytes = 2560;
 constexpr uint32_t kArrowImages = 20;
 constexpr uint32_t kArrowImageBytes = 128;
 constexpr uint32_t kKinds = 27;
-constexpr uint32_t kTileBytes = 32;
-
-// BGR555 of three 5-bit channels.
-uint16_t bgr(uint32_t r, uint32_t g, uint32_t b)
-{
-    return static_cast<uint16_t>((r & 31) | (g & 31) << 5 | (b & 31) << 10);
-}
 
 } // namespace
 
 uint16_t command_toon_colour(uint32_t s)
 {
-    return bgr(s, 31 - s, s / 2);
+    return pack_bgr555_low_bits(s, 31 - s, s / 2);
 }
 
 uint16_t command_cycle_colour(uint32_t i)
 {
-    return bgr(31, i, 0);
+    return pack_bgr555_low_bits(31, i, 0);
 }
 
 uint16_t command_cursor_colour(uint32_t i)
 {
-    return bgr(i * 2, 31 - i, 16);
+    return pack_bgr555_low_bits(i * 2, 31 - i, 16);
 }
 
 uint16_t command_arrow_colour(uint32_t i)
 {
-    return bgr(i, 0, 31 - i);
+    return pack_bgr555_low_bits(i, 0, 31 - i);
 }
 
 uint16_t command_arrow_image(uint32_t row, uint32_t column)

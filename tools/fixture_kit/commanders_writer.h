@@ -21,6 +21,9 @@ public:
     static constexpr uint32_t kPayloadSize = 22616;
     static constexpr uint32_t kPowerBlockOffset = 160; // within a CO record
     static constexpr uint32_t kPowerBlockSize = 128;
+    // The stars of a CO's power and super power (u32s within a CO record).
+    static constexpr uint32_t kPowerStarsOffset = 28;
+    static constexpr uint32_t kSuperStarsOffset = 32;
     // Handheld addresses of the two tables bound without a block.
     static constexpr uint32_t kNoBoostAddress = 0x02350320;
     static constexpr uint32_t kTable0216e03cAddress = 0x0216E03C;

@@ -10,7 +10,6 @@ namespace kit {
 
 namespace {
 
-const char kDigits[] = "0123456789abcdef";
 // Bytes of a palette of 256 colours (every palette these frames are built with).
 constexpr uint64_t kPaletteBytes = 512;
 
@@ -24,7 +23,7 @@ Picture varied_picture(uint32_t width, uint32_t height, uint32_t seed)
     for (uint32_t y = 0; y < height; ++y) {
         std::string row;
         for (uint32_t x = 0; x < width; ++x) {
-            row += kDigits[(x * (1 + seed % 5) + y * (2 + seed % 3) + seed + (x / 8) * 7) % 16];
+            row += kPictureDigits[(x * (1 + seed % 5) + y * (2 + seed % 3) + seed + (x / 8) * 7) % 16];
         }
         picture.push_back(row);
     }
@@ -86,7 +85,7 @@ void random_tile(SampleRandom& random, Picture& picture, uint32_t left, uint32_t
             case 2: digit = rowBlank ? 0 : solid; break;
             default: digit = random.below(8) < clearShare ? 0 : 1 + random.below(15); break;
             }
-            picture[top + y][left + x] = kDigits[digit];
+            picture[top + y][left + x] = kPictureDigits[digit];
         }
     }
 }

@@ -19,12 +19,12 @@ constexpr uint32_t kTerrainPalettes = 25804;
 constexpr uint32_t kArmyTiles = 26316;
 constexpr uint32_t kIconsFile = 28996;
 constexpr uint32_t kHiddenMark = 29204;
-constexpr uint32_t kColumns = 29588;
+constexpr uint32_t kColumnsTable = 29588;
 constexpr uint32_t kLanguage = 29762;
 constexpr uint32_t kDamage = 31910;
 
 // 3 x 5 glyphs: digits 0-9, then '?' and '-'.
-const char* const kGlyphs[12][5] = {
+const char* const kCornerGlyphs[12][5] = {
     { "###", "#.#", "#.#", "#.#", "###" },
     { ".#.", "##.", ".#.", ".#.", "###" },
     { "###", "..#", "###", "#..", "###" },
@@ -45,7 +45,7 @@ Bytes solid_tiles(uint32_t tiles, uint8_t colour)
     return Bytes(tiles * 32, static_cast<uint8_t>(colour | colour << 4));
 }
 
-void set_pixel(Bytes& tiles, uint32_t tile, uint32_t x, uint32_t y, uint8_t colour)
+void set_corner_pixel(Bytes& tiles, uint32_t tile, uint32_t x, uint32_t y, uint8_t colour)
 {
     uint8_t& byte = tiles.at(tile * 32 + y * 4 + x / 2);
     byte = static_cast<uint8_t>((x % 2) != 0 ? (byte & 0x0F) | colour << 4 : (byte & 0xF0) | colour);
@@ -57,11 +57,11 @@ void draw_glyph(Bytes& tiles, uint32_t firstTile, uint32_t wide, uint32_t glyph,
 {
     for (uint32_t row = 0; row < 5 * scale; ++row)
         for (uint32_t column = 0; column < 3 * scale; ++column) {
-            if (kGlyphs[glyph][row / scale][column / scale] != '#')
+            if (kCornerGlyphs[glyph][row / scale][column / scale] != '#')
                 continue;
             const uint32_t px = x + column;
             const uint32_t py = y + row;
-            set_pixel(tiles, firstTile + (py / 8) * wide + px / 8, px % 8, py % 8, colour);
+            set_corner_pixel(tiles, firstTile + (py / 8) * wide + px / 8, px % 8, py % 8, colour);
         }
 }
 
@@ -195,7 +195,7 @@ CornerBuilder corner_panel_art()
              { 1, 0x8000, 0, 0 },
          })
         layout.bytes(words(list));
-    corner.patch(kColumns, layout.take());
+    corner.patch(kColumnsTable, layout.take());
 
     // Language tiles: stat icons 0..5 in colours 6..11; tiles 20..26 (the window edges) in their left half.
     Bytes language(2144, 0);
@@ -205,7 +205,7 @@ CornerBuilder corner_panel_art()
     for (uint32_t tile = 20; tile < 27; ++tile)
         for (uint32_t row = 0; row < 8; ++row)
             for (uint32_t x = 0; x < 4; ++x)
-                set_pixel(language, tile, x, row, 1);
+                set_corner_pixel(language, tile, x, row, 1);
     corner.language_size(2144).patch(kLanguage, language);
     // Forecast tiles: large digits (8 x 16, glyphs at double size) at tiles 2d, 2d + 1; a '?' stands for the
     // percent sign at tile 20.

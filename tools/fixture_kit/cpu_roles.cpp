@@ -1,16 +1,9 @@
 #include "tools/fixture_kit/cpu_roles.h"
 
 #include "tools/fixture_kit/ai_classes.h"
+#include "tools/fixture_kit/presentation_writer.h"
 
 namespace kit {
-
-namespace {
-
-// Handheld unit record offsets of the movement fields (the others have CombatData setters).
-constexpr uint32_t kUnitMovement = 0x10;
-constexpr uint32_t kUnitMoveType = 0x1E;
-
-} // namespace
 
 const std::vector<CpuRole>& cpu_roles()
 {

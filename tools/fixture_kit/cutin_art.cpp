@@ -2,6 +2,8 @@
 
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation_tables.h"
+#include "tools/fixture_kit/art_bits.h"
+#include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/kit_font.h"
 #include "tools/fixture_kit/lz77_writer.h"
 #include "tools/fixture_kit/native_ui_writer.h"
@@ -17,21 +19,8 @@ namespace kit {
 
 namespace {
 
-constexpr uint32_t kTileBytes = 32;
-constexpr uint32_t kCos = 28;
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz012345678 -'";
 static_assert(sizeof(kAlphabet) == 65);
-
-uint16_t bgr(uint32_t red, uint32_t green, uint32_t blue)
-{
-    return static_cast<uint16_t>(red | green << 5 | blue << 10);
-}
-
-void put_u16(uint8_t* at, uint16_t value)
-{
-    at[0] = static_cast<uint8_t>(value);
-    at[1] = static_cast<uint8_t>(value >> 8);
-}
 
 void put_u32(uint8_t* at, uint32_t value)
 {
@@ -40,7 +29,7 @@ void put_u32(uint8_t* at, uint32_t value)
 }
 
 // Copies `bytes` into a table at `at`, refusing to run past `limit`.
-void place(uint8_t* table, uint32_t limit, uint32_t at, const Bytes& bytes)
+void place_cutin(uint8_t* table, uint32_t limit, uint32_t at, const Bytes& bytes)
 {
     if (at + bytes.size() > limit)
         throw std::length_error("cut-in art does not fit its table");
@@ -124,7 +113,7 @@ Bytes portrait()
 }
 
 // A width x height tile map whose tile rows `first`..`last` (tile rows) hold `tile`, the rest 0.
-Bytes rows_map(uint32_t width, uint32_t height, uint32_t first, uint32_t last, uint16_t tile)
+Bytes cutin_rows_map(uint32_t width, uint32_t height, uint32_t first, uint32_t last, uint16_t tile)
 {
     Bytes map(2 * width * height, 0);
     for (uint32_t row = first; row <= last && row < height; ++row)
@@ -133,20 +122,11 @@ Bytes rows_map(uint32_t width, uint32_t height, uint32_t first, uint32_t last, u
     return map;
 }
 
-// `count` 4-bit tiles of one colour each, tile t in colour 1 + t % 3.
-Bytes plain_tiles(uint32_t count)
-{
-    Bytes tiles(count * kTileBytes, 0);
-    for (uint32_t tile = 1; tile < count; ++tile)
-        std::memset(tiles.data() + tile * kTileBytes, static_cast<int>(0x11 * (1 + tile % 3)), kTileBytes);
-    return tiles;
-}
-
 // The super power's pieces: the banner, the band strip, the edge sprites, the change layer.
 void bind_super()
 {
-    place(power_break_resource, 1700, 1436, lz77_compress(rows_map(32, 32, 10, 11, 2)));
-    place(power_break_resource, 2156, 1700, lz77_compress(plain_tiles(4)));
+    place_cutin(power_break_resource, 1700, 1436, lz77_compress(cutin_rows_map(32, 32, 10, 11, 2)));
+    place_cutin(power_break_resource, 2156, 1700, lz77_compress(plain_tiles(4)));
     // The edge animation in offset form: frame table at 4, animation table at 6, one sequence {8 frames of
     // frame 0, loop} at 8, frame 0 (a 16 x 16 sprite) at 16.
     uint8_t* animation = power_break_resource + 2156;
@@ -157,14 +137,14 @@ void bind_super()
     std::memcpy(animation + 16, edge.data(), edge.size());
 
     std::memset(super_banner_resource, 0, sizeof(super_banner_resource));
-    place(super_banner_resource, 364, 0, lz77_compress(plain_tiles(4)));
-    place(super_banner_resource, 764, 364, lz77_compress(rows_map(32, 32, 20, 27, 1)));
+    place_cutin(super_banner_resource, 364, 0, lz77_compress(plain_tiles(4)));
+    place_cutin(super_banner_resource, 764, 364, lz77_compress(cutin_rows_map(32, 32, 20, 27, 1)));
     std::memset(super_change_resource, 0, sizeof(super_change_resource));
-    place(super_change_resource, 9536, 0, lz77_compress(plain_tiles(4)));
-    place(super_change_resource, 11124, 9536, lz77_compress(rows_map(32, 32, 0, 23, 3)));
-    put_u16(super_change_resource + 11124 + 2, bgr(31, 31, 24));
-    put_u16(super_change_resource + 11124 + 4, bgr(31, 24, 8));
-    put_u16(super_change_resource + 11124 + 6, bgr(31, 16, 4));
+    place_cutin(super_change_resource, 9536, 0, lz77_compress(plain_tiles(4)));
+    place_cutin(super_change_resource, 11124, 9536, lz77_compress(cutin_rows_map(32, 32, 0, 23, 3)));
+    put_u16(super_change_resource + 11124 + 2, pack_bgr555(31, 31, 24));
+    put_u16(super_change_resource + 11124 + 4, pack_bgr555(31, 24, 8));
+    put_u16(super_change_resource + 11124 + 6, pack_bgr555(31, 16, 4));
 }
 
 // A CO wallpaper file: 8-bit tiles LZ77 at 0, the 64 x 32 map LZ77 at 256, a 512-byte palette at 1024.
@@ -174,12 +154,12 @@ Bytes wallpaper()
     std::memset(tiles.data() + 64, 7, 64);
     Bytes file(1536, 0);
     const Bytes packedTiles = lz77_compress(tiles);
-    const Bytes packedMap = lz77_compress(rows_map(64, 32, 0, 31, 1));
+    const Bytes packedMap = lz77_compress(cutin_rows_map(64, 32, 0, 31, 1));
     if (packedTiles.size() > 256 || packedMap.size() > 768)
         throw std::length_error("wallpaper does not fit");
     std::memcpy(file.data(), packedTiles.data(), packedTiles.size());
     std::memcpy(file.data() + 256, packedMap.data(), packedMap.size());
-    put_u16(file.data() + 1024 + 14, bgr(8, 10, 20));
+    put_u16(file.data() + 1024 + 14, pack_bgr555(8, 10, 20));
     return file;
 }
 
@@ -199,15 +179,15 @@ void bind_swap()
                                     : static_cast<uint8_t>((byte & 0xF0) | index);
             }
     std::memset(power_change_font, 0, sizeof(power_change_font));
-    place(power_change_font, 1064, 0, lz77_compress(glyphs));
-    put_u16(power_change_font + 1064 + 2, bgr(31, 31, 31));
-    put_u16(power_change_font + 1064 + 4, bgr(6, 6, 20));
+    place_cutin(power_change_font, 1064, 0, lz77_compress(glyphs));
+    put_u16(power_change_font + 1064 + 2, pack_bgr555(31, 31, 31));
+    put_u16(power_change_font + 1064 + 4, pack_bgr555(6, 6, 20));
     std::memset(power_change_resource, 0, sizeof(power_change_resource));
-    place(power_change_resource, 9536, 0, lz77_compress(plain_tiles(4)));
-    place(power_change_resource, 11124, 9536, lz77_compress(rows_map(32, 32, 8, 15, 1)));
-    put_u16(power_change_resource + 11124 + 2, bgr(31, 31, 31));
+    place_cutin(power_change_resource, 9536, 0, lz77_compress(plain_tiles(4)));
+    place_cutin(power_change_resource, 11124, 9536, lz77_compress(cutin_rows_map(32, 32, 8, 15, 1)));
+    put_u16(power_change_resource + 11124 + 2, pack_bgr555(31, 31, 31));
     for (uint32_t army = 0; army < 16; ++army)
-        put_u16(power_change_resource + 11272 + 2 * army, bgr(army * 2, 8, 31 - army * 2));
+        put_u16(power_change_resource + 11272 + 2 * army, pack_bgr555(army * 2, 8, 31 - army * 2));
 }
 
 // The field effects: effect file 0 (128 tiles, each a diamond of colour 1), palette file 0, the CO power's cell
@@ -248,15 +228,15 @@ void CutinArt::bind()
 {
     // The band: tiles, both maps, the five army palettes.
     std::memset(power_break_resource, 0, sizeof(power_break_resource));
-    place(power_break_resource, 728, 0, lz77_compress(band_tiles()));
-    place(power_break_resource, 1048, 728, lz77_compress(band_map(false)));
-    place(power_break_resource, 1436, 1048, lz77_compress(band_map(true)));
+    place_cutin(power_break_resource, 728, 0, lz77_compress(band_tiles()));
+    place_cutin(power_break_resource, 1048, 728, lz77_compress(band_map(false)));
+    place_cutin(power_break_resource, 1436, 1048, lz77_compress(band_map(true)));
     const uint16_t armies[5][4] = {
-        { bgr(4, 2, 2), bgr(31, 31, 31), bgr(31, 8, 4), bgr(24, 4, 2) },
-        { bgr(2, 2, 6), bgr(31, 31, 31), bgr(6, 12, 31), bgr(4, 6, 24) },
-        { bgr(4, 4, 2), bgr(31, 31, 31), bgr(31, 28, 4), bgr(24, 20, 2) },
-        { bgr(2, 4, 2), bgr(31, 31, 31), bgr(6, 26, 6), bgr(2, 18, 4) },
-        { bgr(3, 2, 4), bgr(31, 31, 31), bgr(20, 6, 26), bgr(14, 4, 20) },
+        { pack_bgr555(4, 2, 2), pack_bgr555(31, 31, 31), pack_bgr555(31, 8, 4), pack_bgr555(24, 4, 2) },
+        { pack_bgr555(2, 2, 6), pack_bgr555(31, 31, 31), pack_bgr555(6, 12, 31), pack_bgr555(4, 6, 24) },
+        { pack_bgr555(4, 4, 2), pack_bgr555(31, 31, 31), pack_bgr555(31, 28, 4), pack_bgr555(24, 20, 2) },
+        { pack_bgr555(2, 4, 2), pack_bgr555(31, 31, 31), pack_bgr555(6, 26, 6), pack_bgr555(2, 18, 4) },
+        { pack_bgr555(3, 2, 4), pack_bgr555(31, 31, 31), pack_bgr555(20, 6, 26), pack_bgr555(14, 4, 20) },
     };
     for (uint32_t army = 0; army < 5; ++army)
         for (uint32_t colour = 0; colour < 4; ++colour)
@@ -272,26 +252,26 @@ void CutinArt::bind()
     uint32_t at = 0;
     for (uint32_t index = 0; index < 64; ++index) {
         const Bytes stream = lz77_compress(letter(ui, kAlphabet[index]));
-        place(power_break_font, 5668, at, stream);
+        place_cutin(power_break_font, 5668, at, stream);
         put_u16(power_font_offsets + 2 * index, static_cast<uint16_t>(at));
         at += static_cast<uint32_t>(stream.size());
     }
-    put_u16(power_break_font + 5668 + 2, bgr(2, 2, 2));
-    put_u16(power_break_font + 5668 + 4, bgr(31, 31, 31));
+    put_u16(power_break_font + 5668 + 2, pack_bgr555(2, 2, 2));
+    put_u16(power_break_font + 5668 + 4, pack_bgr555(31, 31, 31));
 
     // The portrait: one 64 x 64 sprite below the origin; file names and palettes per CO.
     std::memset(power_portrait_oam, 0, sizeof(power_portrait_oam));
-    place(power_portrait_oam, sizeof(power_portrait_oam), 0, obj_cells({ { 0, 0, 0, 0, 3, 0 } }));
+    place_cutin(power_portrait_oam, sizeof(power_portrait_oam), 0, obj_cells({ { 0, 0, 0, 0, 3, 0 } }));
     std::memset(power_portrait_files, 0, sizeof(power_portrait_files));
-    for (uint32_t co = 1; co < kCos; ++co) {
+    for (uint32_t co = 1; co < CommandersBuilder::kCos; ++co) {
         const std::string name = portrait_name(co);
         std::memcpy(power_portrait_files + 48 * co, name.data(), name.size());
         uint8_t* palette = port_co_palettes + 32 * co;
         std::memset(palette, 0, 32);
-        put_u16(palette + 2, bgr(4 + co % 8 * 3, 10, 31 - co % 8 * 3));
-        put_u16(palette + 4, bgr(31, 31, 31));
-        put_u16(palette + 6, bgr(31, 24, 18));
-        put_u16(palette + 8, bgr(2, 2, 2));
+        put_u16(palette + 2, pack_bgr555(4 + co % 8 * 3, 10, 31 - co % 8 * 3));
+        put_u16(palette + 4, pack_bgr555(31, 31, 31));
+        put_u16(palette + 6, pack_bgr555(31, 24, 18));
+        put_u16(palette + 8, pack_bgr555(2, 2, 2));
         const std::string wall = "/syogun/kitwall";
         std::memset(transition_wallpaper_paths + 48 * co, 0, 48);
         std::memcpy(transition_wallpaper_paths + 48 * co, wall.data(), wall.size());
@@ -307,13 +287,13 @@ void CutinArt::bind()
 void CutinArt::write_portraits(RomTree& tree)
 {
     const Bytes face = portrait();
-    for (uint32_t co = 1; co < kCos; ++co)
+    for (uint32_t co = 1; co < CommandersBuilder::kCos; ++co)
         tree.add_lz77("syogun/" + portrait_name(co), face);
     tree.add_raw("syogun/kitwall", wallpaper());
     Bytes effect(4096, 0x11);
     tree.add_lz77("kitfx0", effect);
     Bytes effectPalette(32, 0);
-    put_u16(effectPalette.data() + 2, bgr(31, 31, 0));
+    put_u16(effectPalette.data() + 2, pack_bgr555(31, 31, 0));
     tree.add_raw("kitfxpal0", effectPalette);
     // The special strike: layer tiles, a map of tile 1 everywhere, the layer palette, sprite tiles and palette.
     tree.add_lz77("syogun/1fe", plain_tiles(4));
@@ -322,7 +302,7 @@ void CutinArt::write_portraits(RomTree& tree)
         put_u16(blastMap.data() + 2 * entry, 1);
     tree.add_raw("syogun/1fd", blastMap);
     Bytes blastPalette(32, 0);
-    put_u16(blastPalette.data() + 2 * 2, bgr(31, 20, 8));
+    put_u16(blastPalette.data() + 2 * 2, pack_bgr555(31, 20, 8));
     tree.add_raw("syogun/1ff", blastPalette);
     tree.add_lz77("syogun/1fb", plain_tiles(8));
     tree.add_raw("syogun/1fc", blastPalette);

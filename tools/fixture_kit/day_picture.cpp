@@ -1,5 +1,7 @@
 #include "tools/fixture_kit/day_picture.h"
 
+#include "tools/fixture_kit/art_bits.h"
+
 #include <array>
 
 namespace kit {
@@ -13,16 +15,15 @@ constexpr uint16_t kPaletteOne = 1u << 12;
 constexpr uint16_t kTileSolid = 1;
 constexpr uint16_t kTileEdge = 2;
 constexpr uint16_t kTileHatched = 3;
-constexpr uint32_t kTileBytes = 32;
-constexpr uint32_t kGlyphs = 13;
+constexpr uint32_t kDayGlyphs = 13;
 constexpr uint32_t kTilesPerGlyph = 16;
 constexpr int kGlyphSide = 32;
 constexpr int kScale = 4;
-constexpr int kLeft = 6;
-constexpr int kTop = 2;
+constexpr int kLetterLeft = 6;
+constexpr int kLetterTop = 2;
 
 // The 5 x 7 letters: D, A, Y, 0..9.
-constexpr std::array<std::array<const char*, 7>, kGlyphs> kLetters = { {
+constexpr std::array<std::array<const char*, 7>, kDayGlyphs> kLetters = { {
     { "11110", "10001", "10001", "10001", "10001", "10001", "11110" },
     { "01110", "10001", "10001", "11111", "10001", "10001", "10001" },
     { "10001", "10001", "01010", "00100", "00100", "00100", "00100" },
@@ -38,11 +39,6 @@ constexpr std::array<std::array<const char*, 7>, kGlyphs> kLetters = { {
     { "01110", "10001", "10001", "01111", "00001", "00010", "01100" },
 } };
 
-uint16_t bgr555(uint32_t red, uint32_t green, uint32_t blue)
-{
-    return static_cast<uint16_t>(red | green << 5 | blue << 10);
-}
-
 // Sets one 4-bit pixel of a tile block laid out in 1-D order, `columns_of_tiles` tiles per row.
 void put_pixel(Bytes& tiles, uint32_t first_tile, uint32_t columns_of_tiles, int x, int y, uint8_t index)
 {
@@ -54,16 +50,16 @@ void put_pixel(Bytes& tiles, uint32_t first_tile, uint32_t columns_of_tiles, int
 
 bool letter_pixel(uint32_t glyph, int x, int y)
 {
-    if (x < kLeft || y < kTop)
+    if (x < kLetterLeft || y < kLetterTop)
         return false;
-    return day_letter_pixel(glyph, (x - kLeft) / kScale, (y - kTop) / kScale);
+    return day_letter_pixel(glyph, (x - kLetterLeft) / kScale, (y - kLetterTop) / kScale);
 }
 
 } // namespace
 
 bool day_letter_pixel(uint32_t glyph, int column, int row)
 {
-    if (glyph >= kGlyphs || column < 0 || row < 0 || column >= 5 || row >= 7)
+    if (glyph >= kDayGlyphs || column < 0 || row < 0 || column >= 5 || row >= 7)
         return false;
     return kLetters[glyph][static_cast<size_t>(row)][static_cast<size_t>(column)] == '1';
 }
@@ -104,8 +100,8 @@ Bytes day_palettes()
     Bytes palettes(5 * 32, 0);
     for (uint32_t army = 0; army < 5; ++army) {
         const uint32_t* band = kBands[army];
-        const uint16_t colours[6] = { 0, bgr555(band[0], band[1], band[2]), bgr555(31, 31, 24),
-            bgr555(band[0] / 2, band[1] / 2, band[2] / 2), bgr555(31, 31, 31), bgr555(3, 3, 6) };
+        const uint16_t colours[6] = { 0, pack_bgr555(band[0], band[1], band[2]), pack_bgr555(31, 31, 24),
+            pack_bgr555(band[0] / 2, band[1] / 2, band[2] / 2), pack_bgr555(31, 31, 31), pack_bgr555(3, 3, 6) };
         for (uint32_t index = 0; index < 6; ++index) {
             palettes[army * 32 + 2 * index] = static_cast<uint8_t>(colours[index]);
             palettes[army * 32 + 2 * index + 1] = static_cast<uint8_t>(colours[index] >> 8);
@@ -116,8 +112,8 @@ Bytes day_palettes()
 
 Bytes day_glyph_tiles()
 {
-    Bytes tiles(kGlyphs * kTilesPerGlyph * kTileBytes, 0);
-    for (uint32_t glyph = 0; glyph < kGlyphs; ++glyph)
+    Bytes tiles(kDayGlyphs * kTilesPerGlyph * kTileBytes, 0);
+    for (uint32_t glyph = 0; glyph < kDayGlyphs; ++glyph)
         for (int y = 0; y < kGlyphSide; ++y)
             for (int x = 0; x < kGlyphSide; ++x) {
                 if (letter_pixel(glyph, x, y)) {

@@ -1,6 +1,7 @@
 #include "tools/fixture_kit/map_art_writer.h"
 
 #include "game/shell/base/shared_ids.h"
+#include "tools/fixture_kit/art_bits.h"
 #include "tools/fixture_kit/battle_art_writer.h"
 
 #include <algorithm>
@@ -26,21 +27,16 @@ constexpr uint8_t kRowBase[16][3] = { { 4, 4, 4 }, { 10, 24, 8 }, { 6, 12, 28 },
     { 18, 18, 18 }, { 26, 22, 12 }, { 20, 8, 24 }, { 28, 10, 10 }, { 10, 28, 28 }, { 24, 24, 6 }, { 14, 14, 26 },
     { 26, 14, 20 }, { 16, 26, 16 }, { 18, 4, 6 }, { 4, 18, 18 } };
 
-uint16_t bgr(uint32_t r, uint32_t g, uint32_t b)
-{
-    return static_cast<uint16_t>((r & 31u) | (g & 31u) << 5 | (b & 31u) << 10);
-}
-
 // A ramp of 16 shades of a base colour: index 0 black, 1 a dark outline, then from dark to light.
 uint16_t shade(const uint8_t base[3], uint32_t index)
 {
     if (index == 0)
         return 0;
     if (index == 1)
-        return bgr(base[0] / 4, base[1] / 4, base[2] / 4);
+        return pack_bgr555_low_bits(base[0] / 4, base[1] / 4, base[2] / 4);
     const uint32_t factor = 10 + index; // 12..25
     const auto scaled = [&](uint32_t c) { return std::min<uint32_t>(31, c * factor / 20); };
-    return bgr(scaled(base[0]), scaled(base[1]), scaled(base[2]));
+    return pack_bgr555_low_bits(scaled(base[0]), scaled(base[1]), scaled(base[2]));
 }
 
 // A 4-bit image of width x height pixels (rows of width / 2 bytes, left pixel in the low nibble).
@@ -287,7 +283,7 @@ void MapArt::put_fields(Bytes& payload) const
     FieldBuilder::put(payload, "art_gOwnerCellCodes_u16", u16_bytes(codes));
     std::vector<uint16_t> glow;
     for (uint32_t i = 0; i < 16; ++i)
-        glow.push_back(bgr(31, 16 + i, 2 * i));
+        glow.push_back(pack_bgr555_low_bits(31, 16 + i, 2 * i));
     FieldBuilder::put(payload, "art_data_02139450_u16", u16_bytes(glow));
     Bytes emblems;
     for (uint32_t set = 0; set < 10; ++set)
@@ -368,7 +364,7 @@ void MapArt::write_rom(RomTree& tree) const
     tree.add_lz77("bmap/02b", cloud);
     std::vector<uint16_t> cloud_colours;
     for (uint32_t i = 0; i < 16; ++i)
-        cloud_colours.push_back(bgr(31 - i, 31 - i, 31));
+        cloud_colours.push_back(pack_bgr555_low_bits(31 - i, 31 - i, 31));
     tree.add_raw("bmap/02c", u16_bytes(cloud_colours));
 
     for (uint32_t frame = 0; frame < 4; ++frame) {

@@ -1,5 +1,6 @@
 #include "tools/fixture_kit/menu_art_writer.h"
 
+#include "tools/fixture_kit/art_bits.h"
 #include "tools/fixture_kit/battle_art_writer.h"
 #include "tools/fixture_kit/kit_font.h"
 #include "tools/fixture_kit/lz77_writer.h"
@@ -82,11 +83,6 @@ Bytes palette_bytes(const uint16_t (&colours)[16])
     return w.take();
 }
 
-uint16_t bgr(uint32_t r, uint32_t g, uint32_t b)
-{
-    return static_cast<uint16_t>(r | g << 5 | b << 10);
-}
-
 } // namespace
 
 BattleMenuArt::BattleMenuArt()
@@ -104,9 +100,10 @@ BattleMenuArt::BattleMenuArt()
     frame_cell(frame, 9, kFillEven, false, true, false, true);
     frame_cell(frame, 10, kFillEven, false, false, false, false);
 
-    const uint16_t colours[16] = { 0, bgr(3, 4, 10), bgr(29, 29, 24), bgr(26, 27, 22), bgr(20, 4, 4), bgr(4, 20, 4),
-        bgr(4, 4, 20), bgr(20, 20, 4), bgr(20, 4, 20), bgr(4, 20, 20), bgr(2, 3, 6), bgr(12, 12, 12), bgr(18, 18, 18),
-        bgr(31, 0, 0), bgr(0, 31, 0), bgr(0, 0, 31) };
+    const uint16_t colours[16] = { 0, pack_bgr555(3, 4, 10), pack_bgr555(29, 29, 24), pack_bgr555(26, 27, 22),
+        pack_bgr555(20, 4, 4), pack_bgr555(4, 20, 4), pack_bgr555(4, 4, 20), pack_bgr555(20, 20, 4),
+        pack_bgr555(20, 4, 20), pack_bgr555(4, 20, 20), pack_bgr555(2, 3, 6), pack_bgr555(12, 12, 12),
+        pack_bgr555(18, 18, 18), pack_bgr555(31, 0, 0), pack_bgr555(0, 31, 0), pack_bgr555(0, 0, 31) };
     for (uint32_t i = 0; i < 16; ++i)
         palette[i] = colours[i];
 
@@ -125,8 +122,8 @@ BattleMenuArt::BattleMenuArt()
         for (uint32_t y = 0; y < 8; ++y)
             for (uint32_t x = 0; x < 8; ++x)
                 set_pixel(controls, 56 + k, x, y, (k < 4 && y == 0) || (k >= 4 && y == 7) ? kControlInk : kControlTab);
-    const uint16_t control_colours[16]
-        = { 0, bgr(31, 31, 31), bgr(8, 16, 28), bgr(28, 16, 8), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+    const uint16_t control_colours[16] = { 0, pack_bgr555(31, 31, 31), pack_bgr555(8, 16, 28), pack_bgr555(28, 16, 8),
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
     for (uint32_t i = 0; i < 16; ++i)
         control_palette[i] = control_colours[i];
 
@@ -308,14 +305,15 @@ void BattleMenuArt::put_texts(UiDataBuilder& ui, PresentationWriter& presentatio
         }
     }
     Bytes& palettes = presentation.record("gArmyPalettes");
-    const uint16_t armies[5] = { bgr(31, 6, 4), bgr(4, 10, 31), bgr(30, 26, 2), bgr(4, 24, 6), bgr(16, 8, 24) };
+    const uint16_t armies[5] = { pack_bgr555(31, 6, 4), pack_bgr555(4, 10, 31), pack_bgr555(30, 26, 2),
+        pack_bgr555(4, 24, 6), pack_bgr555(16, 8, 24) };
     for (uint32_t row = 0; row < 10; ++row) {
         uint16_t main = armies[row % 5];
         if (row >= 5) {
             uint32_t grey = ((main & 31) + ((main >> 5) & 31) + ((main >> 10) & 31)) / 3;
-            main = bgr(grey, grey, grey);
+            main = pack_bgr555(grey, grey, grey);
         }
-        const uint16_t colours[4] = { 0, bgr(2, 2, 2), main, bgr(31, 31, 31) };
+        const uint16_t colours[4] = { 0, pack_bgr555(2, 2, 2), main, pack_bgr555(31, 31, 31) };
         for (uint32_t index = 0; index < 16; ++index) {
             uint16_t colour = index < 4 ? colours[index] : main;
             palettes[row * 32 + index * 2] = static_cast<uint8_t>(colour & 0xFF);

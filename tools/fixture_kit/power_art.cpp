@@ -1,6 +1,7 @@
 #include "tools/fixture_kit/power_art.h"
 
 #include "game/shell/data/native_presentation_tables.h"
+#include "tools/fixture_kit/art_bits.h"
 #include "tools/fixture_kit/day_picture.h"
 
 #include <cstdlib>
@@ -10,8 +11,6 @@ namespace kit {
 
 namespace {
 
-constexpr uint32_t kTileBytes = 32;
-
 // Sets pixel (x, y) of a sprite of `columns` tiles per row whose first tile is `first`, in a 4-bit tile area.
 void put(uint8_t* tiles, uint32_t first, uint32_t columns, int x, int y, uint8_t index)
 {
@@ -19,17 +18,6 @@ void put(uint8_t* tiles, uint32_t first, uint32_t columns, int x, int y, uint8_t
     uint8_t& byte = tiles[tile * kTileBytes + static_cast<uint32_t>((y % 8) * 4 + (x % 8) / 2)];
     byte
         = (x & 1) != 0 ? static_cast<uint8_t>((byte & 0x0F) | index << 4) : static_cast<uint8_t>((byte & 0xF0) | index);
-}
-
-void put_u16(uint8_t* at, uint16_t value)
-{
-    at[0] = static_cast<uint8_t>(value);
-    at[1] = static_cast<uint8_t>(value >> 8);
-}
-
-uint16_t bgr555(uint32_t red, uint32_t green, uint32_t blue)
-{
-    return static_cast<uint16_t>(red | green << 5 | blue << 10);
 }
 
 // One cell: y offset, shape, x offset, flips, size, tile.
@@ -149,19 +137,19 @@ void panel_colours()
     for (uint32_t army = 0; army < 5; ++army) {
         uint8_t* palette = power_palettes + 32 * army;
         std::memset(palette, 0, 32);
-        put_u16(palette + 2 * kPanelBorder, bgr555(3, 3, 6));
-        put_u16(palette + 2 * kPanelFill, bgr555(armies[army][0], armies[army][1], armies[army][2]));
-        put_u16(palette + 2 * kPanelDigit, bgr555(31, 31, 31));
-        put_u16(palette + 2 * kPanelCoin, bgr555(31, 27, 6));
-        put_u16(palette + 2 * kPanelSuperBadge, bgr555(31, 16, 2));
-        put_u16(palette + 2 * kPanelTagBadge, bgr555(28, 8, 28));
-        put_u16(palette + 2 * kPanelStarOutline, bgr555(8, 6, 2));
-        put_u16(palette + 2 * kPanelStarFill, bgr555(28, 24, 10));
+        put_u16(palette + 2 * kPanelBorder, pack_bgr555(3, 3, 6));
+        put_u16(palette + 2 * kPanelFill, pack_bgr555(armies[army][0], armies[army][1], armies[army][2]));
+        put_u16(palette + 2 * kPanelDigit, pack_bgr555(31, 31, 31));
+        put_u16(palette + 2 * kPanelCoin, pack_bgr555(31, 27, 6));
+        put_u16(palette + 2 * kPanelSuperBadge, pack_bgr555(31, 16, 2));
+        put_u16(palette + 2 * kPanelTagBadge, pack_bgr555(28, 8, 28));
+        put_u16(palette + 2 * kPanelStarOutline, pack_bgr555(8, 6, 2));
+        put_u16(palette + 2 * kPanelStarFill, pack_bgr555(28, 24, 10));
     }
     for (uint32_t step = 0; step < 16; ++step) {
         const uint32_t rise = step < 8 ? step : 15 - step;
-        put_u16(power_ready_colours + 2 * step, bgr555(31, 24 + rise, 4 + 3 * rise));
-        put_u16(power_idle_colours + 2 * step, bgr555(24, 20, 8));
+        put_u16(power_ready_colours + 2 * step, pack_bgr555(31, 24 + rise, 4 + 3 * rise));
+        put_u16(power_idle_colours + 2 * step, pack_bgr555(24, 20, 8));
     }
     const uint8_t bounce[8] = { 0, 1, 2, 3, 3, 2, 1, 0 };
     std::memset(power_bounce, 0, sizeof(power_bounce));
@@ -190,9 +178,9 @@ void faces()
             }
         uint8_t* palette = port_co_palettes + 32 * co;
         std::memset(palette, 0, 32);
-        put_u16(palette + 2, bgr555(31, 24, 18));
-        put_u16(palette + 4, bgr555((co * 7) % 32, (co * 13) % 32, (co * 5 + 10) % 32));
-        put_u16(palette + 6, bgr555(2, 2, 4));
+        put_u16(palette + 2, pack_bgr555(31, 24, 18));
+        put_u16(palette + 4, pack_bgr555((co * 7) % 32, (co * 13) % 32, (co * 5 + 10) % 32));
+        put_u16(palette + 6, pack_bgr555(2, 2, 4));
     }
 }
 
@@ -205,7 +193,7 @@ void upper_digits_art()
                 if (y >= 2 && day_letter_pixel(3 + digit, x - 1, y / 2 - 1))
                     put(upper_digits + digit * 64, 0, 1, x, y, 1);
     std::memset(upper_digit_palette, 0, sizeof(upper_digit_palette));
-    put_u16(upper_digit_palette + 2, bgr555(31, 31, 31));
+    put_u16(upper_digit_palette + 2, pack_bgr555(31, 31, 31));
 }
 
 } // namespace

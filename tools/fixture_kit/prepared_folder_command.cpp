@@ -30,9 +30,7 @@ namespace {
 const char* const kUnreadFiles[] = { "campaign_credits.bin", "combat_arena.bin", "intro_data_v2.bin" };
 // The colour byte of a CO record, and the army colours the unit styles have.
 constexpr uint32_t kCoColourOffset = 37;
-// The stars of a CO's power and super power (CO record bytes 28 and 32).
-constexpr uint32_t kCoPowerStarsOffset = 28;
-constexpr uint32_t kCoSuperStarsOffset = 32;
+// The stars the folder gives every CO's power and super power.
 constexpr uint32_t kCoPowerStars = 3;
 constexpr uint32_t kCoSuperStars = 7;
 constexpr uint32_t kArmyColours = 5;
@@ -65,8 +63,8 @@ int run_prepared_folder_command(int argc, char** argv)
     // Every CO's power meter of 3 stars and super power of 7, as the panels draw one star piece each.
     for (uint32_t co = 0; co < CommandersBuilder::kCos; ++co)
         files.commanders.co_u8(co, kCoColourOffset, static_cast<uint8_t>(co % kArmyColours))
-            .co_u32(co, kCoPowerStarsOffset, kCoPowerStars)
-            .co_u32(co, kCoSuperStarsOffset, kCoSuperStars);
+            .co_u32(co, CommandersBuilder::kPowerStarsOffset, kCoPowerStars)
+            .co_u32(co, CommandersBuilder::kSuperStarsOffset, kCoSuperStars);
     bool written = files.write(folder) && corner_panel_art().write(folder) && write_startup(folder)
         && folder.write_audio_driver(pack.bytes());
     if (written) {

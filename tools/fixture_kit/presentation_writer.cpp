@@ -214,7 +214,6 @@ const PresentationRecordLayout kLayout[] = {
 
 constexpr uint32_t kUnitTypes = 27;
 constexpr uint32_t kTerrainKinds = 32;
-constexpr uint32_t kUnitRecordSize = 108;
 constexpr uint32_t kTerrainRecordSize = 24;
 // Where the default unit lists live inside unit_terrain_bytes.
 constexpr uint32_t kRepairLists = 0; // 27 x 32 bytes

@@ -39,6 +39,24 @@ inline constexpr uint32_t kKitListTables[3] = { 0x02350340, 0x02350360, 0x023503
 // Inside unit_terrain_bytes: the terrain records (24 bytes) and the unit records (108 bytes).
 inline constexpr uint32_t kKitTerrainRecords = 1920;
 inline constexpr uint32_t kKitUnitRecords = 2688;
+// Byte offsets of the fields of a handheld unit record that the kit writes.
+inline constexpr uint32_t kUnitRecordSize = 108;
+inline constexpr uint32_t kUnitCost = 0x0C;
+inline constexpr uint32_t kUnitRearmCost = 0x0E;
+inline constexpr uint32_t kUnitMovement = 0x10;
+inline constexpr uint32_t kUnitMaxAmmo = 0x11;
+inline constexpr uint32_t kUnitVision = 0x12;
+inline constexpr uint32_t kUnitCharge = 0x13;
+inline constexpr uint32_t kUnitAttackKind = 0x14;
+inline constexpr uint32_t kUnitMaxRange = 0x15;
+inline constexpr uint32_t kUnitMaxFuel = 0x16;
+inline constexpr uint32_t kUnitDirect = 0x17;
+inline constexpr uint32_t kUnitCategory = 0x1C;
+inline constexpr uint32_t kUnitMoveType = 0x1E;
+inline constexpr uint32_t kUnitKindFlags = 0x1F;
+inline constexpr uint32_t kUnitChart = 0x23;
+// The terrain record value that holds the defence stars.
+inline constexpr uint32_t kTerrainStarsValue = 3;
 
 // A known terrain picture of terrain_picture_bytes: offset and byte length.
 struct KitTerrainPicture {

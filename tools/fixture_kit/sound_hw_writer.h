@@ -13,6 +13,8 @@ namespace kit {
 
 // The handheld address where the pack's main memory image starts.
 inline constexpr uint32_t kSampleMemoryBase = 0x02000000;
+// Bytes of the driver's shared work area at the start of the pack's main memory image.
+inline constexpr uint32_t kSharedWorkBytes = 1024;
 // Bytes of the ARM7 segment.
 inline constexpr uint32_t kArm7SegmentBytes = 63624;
 

@@ -2,6 +2,7 @@
 
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/fuzz_seeds.h"
+#include "tools/fixture_kit/sound_hw_writer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,7 @@ namespace kit {
 
 namespace {
 
-// Bytes of the driver's shared work area at the image's start, and the zero bytes after each placed file.
-constexpr uint32_t kSharedWorkBytes = 1024;
+// The zero bytes after each placed file.
 constexpr uint32_t kFilePadding = 16;
 // Plain sequences and the entries of sequence archives 1..4.
 constexpr uint32_t kSequenceCount = 300;

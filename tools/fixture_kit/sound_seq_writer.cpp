@@ -13,7 +13,6 @@ namespace kit {
 namespace {
 
 // Pack layout.
-constexpr uint32_t kSharedWorkBytes = 1024;
 constexpr uint32_t kRecordBytes = 24;
 // The stream's id, which keeps bank 0.
 constexpr uint32_t kStreamId = 0x70000000;

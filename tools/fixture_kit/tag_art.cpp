@@ -1,6 +1,8 @@
 #include "tools/fixture_kit/tag_art.h"
 
 #include "game/shell/data/native_presentation_tables.h"
+#include "tools/fixture_kit/art_bits.h"
+#include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/lz77_writer.h"
 #include "tools/fixture_kit/obj_cells.h"
 #include "tools/fixture_kit/rom_tree.h"
@@ -13,33 +15,15 @@ namespace kit {
 
 namespace {
 
-constexpr uint32_t kTileBytes = 32;
-constexpr uint32_t kCos = 28;
-
-void put_u16(uint8_t* at, uint16_t value)
-{
-    at[0] = static_cast<uint8_t>(value);
-    at[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void place(uint8_t* table, uint32_t limit, uint32_t at, const Bytes& bytes)
+void place_tag(uint8_t* table, uint32_t limit, uint32_t at, const Bytes& bytes)
 {
     if (at + bytes.size() > limit)
         throw std::length_error("tag art does not fit its table");
     std::memcpy(table + at, bytes.data(), bytes.size());
 }
 
-// `count` 4-bit tiles, tile t (from 1) all in colour 1 + t % 3; tile 0 transparent.
-Bytes plain_tiles(uint32_t count)
-{
-    Bytes tiles(count * kTileBytes, 0);
-    for (uint32_t tile = 1; tile < count; ++tile)
-        std::memset(tiles.data() + tile * kTileBytes, static_cast<int>(0x11 * (1 + tile % 3)), kTileBytes);
-    return tiles;
-}
-
 // A map of `width` entries per row and `bytes` bytes whose tile rows first..last hold `tile`.
-Bytes rows_map(uint32_t width, uint32_t bytes, uint32_t first, uint32_t last, uint16_t tile)
+Bytes tag_rows_map(uint32_t width, uint32_t bytes, uint32_t first, uint32_t last, uint16_t tile)
 {
     Bytes map(bytes, 0);
     for (uint32_t entry = 0; entry < bytes / 2; ++entry) {
@@ -60,8 +44,8 @@ void palette(uint8_t* at, uint16_t one, uint16_t two, uint16_t three)
 void background(uint8_t* block, uint32_t size, uint32_t map_at, uint32_t palette_at, uint16_t colour)
 {
     std::memset(block, 0, size);
-    place(block, map_at, 0, lz77_compress(plain_tiles(2)));
-    place(block, palette_at, map_at, lz77_compress(rows_map(32, 2048, 0, 31, 1)));
+    place_tag(block, map_at, 0, lz77_compress(plain_tiles(2)));
+    place_tag(block, palette_at, map_at, lz77_compress(tag_rows_map(32, 2048, 0, 31, 1)));
     palette(block + palette_at, colour, colour, colour);
 }
 
@@ -102,7 +86,7 @@ void TagArt::bind()
                     wide[(tileRow * 4 + 1) * kTileBytes + y * 4 + x]
                         = static_cast<uint8_t>(0x11 * (1 + (index + y) % 2));
         const Bytes packed = lz77_compress(wide);
-        place(power_tag_font, 8976, at, packed);
+        place_tag(power_tag_font, 8976, at, packed);
         put_u16(power_tag_font_offsets + 2 * index, static_cast<uint16_t>(at));
         at += static_cast<uint32_t>(packed.size());
     }
@@ -113,42 +97,42 @@ void TagArt::bind()
     background(tag_black_resource, sizeof(tag_black_resource), 9308, 10752, kTagBlackColour);
 
     std::memset(tag_frame_resource, 0, sizeof(tag_frame_resource));
-    place(tag_frame_resource, 736, 0, lz77_compress(plain_tiles(96)));
+    place_tag(tag_frame_resource, 736, 0, lz77_compress(plain_tiles(96)));
     for (uint32_t value = 0; value < 4; ++value)
         palette(tag_frame_resource + 736 + 32 * value, static_cast<uint16_t>(0x1F - 6 * value), 0x7FFF, 0x2108);
     for (uint32_t colour = 0; colour < 16; ++colour)
         put_u16(tag_frame_resource + 864 + 2 * colour, static_cast<uint16_t>(colour * 0x0842));
-    place(tag_frame_resource, 9768, 896, lz77_compress(plain_tiles(4)));
-    place(tag_frame_resource, 10316, 9768, lz77_compress(rows_map(32, 2048, 0, 3, 2)));
-    place(tag_frame_resource, 10440, 10316, lz77_compress(plain_tiles(16)));
-    place(tag_frame_resource, 11092, 11024, lz77_compress(plain_tiles(4)));
-    place(tag_frame_resource, 11360, 11092, lz77_compress(rows_map(32, 1024, 14, 15, 3)));
+    place_tag(tag_frame_resource, 9768, 896, lz77_compress(plain_tiles(4)));
+    place_tag(tag_frame_resource, 10316, 9768, lz77_compress(tag_rows_map(32, 2048, 0, 3, 2)));
+    place_tag(tag_frame_resource, 10440, 10316, lz77_compress(plain_tiles(16)));
+    place_tag(tag_frame_resource, 11092, 11024, lz77_compress(plain_tiles(4)));
+    place_tag(tag_frame_resource, 11360, 11092, lz77_compress(tag_rows_map(32, 1024, 14, 15, 3)));
     palette(tag_frame_resource + 11360, 0x4210, 0x6318, 0x7FFF);
 
     std::memset(tag_change_resource, 0, sizeof(tag_change_resource));
-    place(tag_change_resource, 9436, 0, lz77_compress(plain_tiles(4)));
-    place(tag_change_resource, 10480, 9436, lz77_compress(rows_map(32, 2048, 0, 31, 1)));
-    place(tag_change_resource, 11472, 10480, lz77_compress(rows_map(32, 2048, 0, 31, 2)));
+    place_tag(tag_change_resource, 9436, 0, lz77_compress(plain_tiles(4)));
+    place_tag(tag_change_resource, 10480, 9436, lz77_compress(tag_rows_map(32, 2048, 0, 31, 1)));
+    place_tag(tag_change_resource, 11472, 10480, lz77_compress(tag_rows_map(32, 2048, 0, 31, 2)));
     palette(tag_change_resource + 11472, 0x7FFF, 0x7BDE, 0x7FFF);
 
     std::memset(tag_thunder_resource, 0, sizeof(tag_thunder_resource));
-    place(tag_thunder_resource, 8788, 0, lz77_compress(plain_tiles(4)));
-    place(tag_thunder_resource, 9516, 8788, lz77_compress(rows_map(32, 2048, 4, 6, 1)));
-    place(tag_thunder_resource, 10252, 9516, lz77_compress(rows_map(32, 2048, 16, 17, 2)));
+    place_tag(tag_thunder_resource, 8788, 0, lz77_compress(plain_tiles(4)));
+    place_tag(tag_thunder_resource, 9516, 8788, lz77_compress(tag_rows_map(32, 2048, 4, 6, 1)));
+    place_tag(tag_thunder_resource, 10252, 9516, lz77_compress(tag_rows_map(32, 2048, 16, 17, 2)));
     palette(tag_thunder_resource + 10252, 0x7FE0, 0x7FE0, 0x7FE0);
     palette(tag_thunder_resource + 10284, 0x7FFF, 0x7FFF, 0x7FFF);
     palette(tag_thunder_resource + 10408, 0x03FF, 0x03FF, 0x03FF);
 
     std::memset(tag_lower_oam, 0, sizeof(tag_lower_oam));
-    place(tag_lower_oam, sizeof(tag_lower_oam), 0, obj_cells({ { 0, 0, 0, 0, 3, 0 } }));
+    place_tag(tag_lower_oam, sizeof(tag_lower_oam), 0, obj_cells({ { 0, 0, 0, 0, 3, 0 } }));
     std::memset(tag_cap_oam, 0, sizeof(tag_cap_oam));
-    place(tag_cap_oam, sizeof(tag_cap_oam), 0, obj_cells({ { 0, 1, 0, 0, 1, 0 } }));
+    place_tag(tag_cap_oam, sizeof(tag_cap_oam), 0, obj_cells({ { 0, 1, 0, 0, 1, 0 } }));
     std::memset(tag_bar_oam, 0, sizeof(tag_bar_oam));
-    place(tag_bar_oam, sizeof(tag_bar_oam), 0, obj_cells({ { 0, 0, 0, 0, 0, 0 } }));
+    place_tag(tag_bar_oam, sizeof(tag_bar_oam), 0, obj_cells({ { 0, 0, 0, 0, 0, 0 } }));
     std::memset(tag_digit_oam, 0, sizeof(tag_digit_oam));
-    place(tag_digit_oam, sizeof(tag_digit_oam), 0, obj_cells({ { 0, 2, 0, 0, 0, 0 } }));
+    place_tag(tag_digit_oam, sizeof(tag_digit_oam), 0, obj_cells({ { 0, 2, 0, 0, 0, 0 } }));
     std::memset(tag_lower_files, 0, sizeof(tag_lower_files));
-    for (uint32_t co = 1; co < kCos; ++co) {
+    for (uint32_t co = 1; co < CommandersBuilder::kCos; ++co) {
         const std::string name = lower_name(co);
         std::memcpy(tag_lower_files + 48 * co, name.data(), name.size());
     }
@@ -157,7 +141,7 @@ void TagArt::bind()
 void TagArt::write_lower_bodies(RomTree& tree)
 {
     const Bytes body = lower_body();
-    for (uint32_t co = 1; co < kCos; ++co)
+    for (uint32_t co = 1; co < CommandersBuilder::kCos; ++co)
         tree.add_lz77("syogun/" + lower_name(co), body);
 }
 

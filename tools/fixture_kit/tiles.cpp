@@ -81,8 +81,7 @@ Bytes picture_tiles(const Picture& picture, uint32_t stride, uint32_t tile_bytes
 // A picture of eight rows of one digit repeated.
 Picture solid_picture(uint8_t index)
 {
-    static const char kDigits[] = "0123456789abcdef";
-    return Picture(8, std::string(8, kDigits[index & 15]));
+    return Picture(8, std::string(8, kPictureDigits[index & 15]));
 }
 
 } // namespace

@@ -13,6 +13,8 @@ namespace kit {
 // A picture, one string per row and one character per pixel: '0'..'9' and 'a'..'f' give that colour index, '.'
 // gives 0 (transparent). Width and height are multiples of 8.
 using Picture = std::vector<std::string>;
+// The picture character of each colour index 0..15.
+inline constexpr char kPictureDigits[] = "0123456789abcdef";
 
 // The tiles of a picture at 4 bits per pixel (32 bytes a tile, left pixel in the low nibble), in rows of `stride`
 // tiles (0: width / 8; the tiles beyond the picture's width are blank).

@@ -13,10 +13,7 @@ namespace kit {
 
 namespace {
 
-// Handheld unit record offsets.
-constexpr uint32_t kUnitRearmCost = 0x0E;
-constexpr uint32_t kUnitMaxFuel = 0x16;
-constexpr uint32_t kUnitRecordSize = 108;
+// Handheld unit record offsets of the two list pointers, and the bytes of a list.
 constexpr uint32_t kRepairPointer = 100;
 constexpr uint32_t kSecondPointer = 104;
 constexpr uint32_t kListBytes = 32;
