@@ -34,9 +34,9 @@ constexpr uint8_t kCameUp = 2; // entered by a step y - 1
 constexpr uint8_t kCameDown = 3; // y + 1
 constexpr uint8_t kCameLeft = 4; // x - 1
 constexpr uint8_t kCameRight = 5; // x + 1
-// Combat classes.
+// The combat class past kClassNoAttack.
 constexpr int32_t kClassNoAttackSpecial = 10;
-// Movement-cost tables: 9 rows (movement types) of 32 signed bytes.
+// Movement-cost tables (9 rows of 32 signed bytes, kMoveCostTableSize) per mode.
 constexpr uint32_t kMoveCostModes = 4;
 constexpr uint32_t kPowerStates = 3;
 // The CO whose command keeps the fuel rate at 1 in snow.

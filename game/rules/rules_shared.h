@@ -3,14 +3,15 @@
 #pragma once
 
 #include "game/rules/battle_state.h"
-#include "game/shell/base/shared_ids.h"
 #include "game/rules/rules_cells.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 
 #include <cstdint>
 
 namespace rules {
 
+// The whole of a percentage.
 inline constexpr int32_t kPercent = 100;
 // Power states 0 none, 1 CO power, 2 super power.
 inline constexpr uint32_t kPowerStateCount = 3;
