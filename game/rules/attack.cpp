@@ -7,6 +7,7 @@
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_hooks.h"
+#include "game/rules/rules_shared.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
 #include "game/rules/vision.h"
@@ -30,7 +31,6 @@ uint32_t visibility_held;
 namespace {
 
 constexpr uint32_t kSlotLast = 255;
-constexpr int32_t kPercent = 100;
 // Saturating per-type and count bytes.
 constexpr uint8_t kByteMax = 255;
 // Funds from damage: skill 69 pays 2 percent of the value, skill 11 pays 50 percent.
@@ -39,7 +39,6 @@ constexpr int32_t kFundsSmallPercent = 2;
 constexpr uint32_t kSkillFundsLarge = 11;
 constexpr int32_t kFundsLargePercent = 50;
 // The Survival run's rule byte and its values that take funds from damage away from humans.
-constexpr uint32_t kSurvivalRuleByte = 7;
 constexpr uint8_t kSurvivalNoIncomeA = 1;
 constexpr uint8_t kSurvivalNoIncomeB = 4;
 // Unit sound cues of the two weapons.
@@ -47,11 +46,6 @@ constexpr uint32_t kCuePrimary = 1;
 constexpr uint32_t kCueSecondary = 2;
 // A slot reached twice while walking cargo (a damaged record) is not walked again.
 using SlotSet = bool[kUnitSlotCount];
-
-bool is_human(uint32_t player)
-{
-    return is_player(player) && battle().players_ptr[player].controller == kControllerHuman;
-}
 
 // value + amount, capped (u32 arithmetic as the handheld keeps these counters).
 uint32_t add_capped(uint32_t value, uint32_t amount, uint32_t cap)

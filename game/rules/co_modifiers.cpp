@@ -4,6 +4,7 @@
 #include "game/rules/powers.h"
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
+#include "game/rules/rules_shared.h"
 #include "game/rules/units.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_presentation.h"
@@ -12,19 +13,10 @@ using namespace rules;
 
 namespace {
 
-// Power states 0 none, 1 CO power, 2 super power.
-constexpr uint32_t kPowerStateCount = 3;
 // Class records of a power-state block and their layout.
 constexpr uint32_t kClassRecordCount = 11;
 constexpr uint32_t kClassRecordSize = 8;
-// The category that takes no CO modifiers.
-constexpr uint32_t kCategoryNoModifiers = 6;
-// Combat classes (GetUnitCombatClass).
-constexpr int32_t kClassDirect = 7;
-constexpr int32_t kClassIndirect = 8;
-constexpr int32_t kClassNoAttack = 9;
-// The CO row and terrain entry that stand for every terrain while CO effects are off.
-constexpr uint32_t kNeutralCoRow = 2;
+// The terrain entry that, with kNeutralCoRow, stands for every terrain while CO effects are off.
 constexpr uint32_t kNeutralTerrainKind = 1;
 // Neutral luck.
 constexpr int32_t kNeutralGoodLuck = 10;
@@ -82,12 +74,6 @@ constexpr uint8_t kMoveCostSkillB = 2;
 constexpr uint8_t kMoveCostBoth = 3;
 // Terrain defence tenths per star of an enemy's reduction.
 constexpr int32_t kTenthsPerStar = 10;
-
-// The player's record, or null for a number outside 1..4.
-const PlayerRecord* player_of(uint32_t player)
-{
-    return is_player(player) ? &battle().players_ptr[player] : nullptr;
-}
 
 bool co_effects_on()
 {

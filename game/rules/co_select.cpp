@@ -5,6 +5,7 @@
 #include "game/rules/powers.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_hooks.h"
+#include "game/rules/rules_shared.h"
 #include "game/rules/turn.h"
 #include "game/rules/two_front.h"
 #include "game/rules/units.h"
@@ -31,7 +32,6 @@ constexpr uint8_t kTagFirstHalf = 1;
 constexpr uint8_t kTagSecondHalf = 2;
 // Power states of the commanding CO.
 constexpr uint32_t kPowerCo = 1;
-constexpr uint32_t kPowerSuper = 2;
 // The partner's half of a tag power.
 constexpr uint32_t kActivateSuperPower = 2;
 // Campaign maps on which every army counts as allied.

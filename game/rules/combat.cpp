@@ -2,9 +2,11 @@
 
 #include "game/rules/battle_fronts.h"
 #include "game/rules/co_modifiers.h"
+#include "game/rules/map_objects.h"
 #include "game/rules/powers.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_hooks.h"
+#include "game/rules/rules_shared.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
@@ -13,7 +15,6 @@ using namespace rules;
 
 namespace {
 
-constexpr int32_t kPercent = 100;
 constexpr int32_t kTenths = 10;
 // The damage value shown by forecasts stops here.
 constexpr int32_t kDamageValueMax = 999;
@@ -25,7 +26,6 @@ constexpr uint8_t kNoTerrainDefenceFlags = 16;
 constexpr uint32_t kSkillDoubleTerrain = 5;
 constexpr uint32_t kSkillCounterFirst = 3;
 constexpr uint32_t kSkillSuperCounterFirst = 73;
-constexpr uint32_t kPowerSuper = 2;
 // Map-object kinds and their chart columns.
 constexpr uint32_t kColumnObjectShared = 26;
 constexpr uint32_t kColumnObjectKind6 = 29;
@@ -37,10 +37,6 @@ constexpr uint8_t kTileHpFlag = 0x80;
 constexpr uint16_t kMap242 = 242;
 constexpr uint16_t kMap238 = 238;
 constexpr uint16_t kMap248 = 248;
-// Map-object kinds of those caps.
-constexpr uint32_t kObjectObelisk = 10;
-constexpr uint32_t kObjectMinicannon = 4;
-constexpr uint32_t kObjectCrystal = 9;
 constexpr uint32_t kFlagMap242 = 1;
 constexpr uint32_t kFlagMap238 = 4;
 // Map 248: kinds 11, 12 and 13 stay capped while a crystal covers these cells of the other front.
@@ -52,11 +48,6 @@ struct CrystalCell {
 constexpr CrystalCell kMap248Crystals[] = { { 11, 1, 1 }, { 12, 8, 1 }, { 13, 14, 1 } };
 
 // Products wrap at 32 bits, as on the handheld.
-int32_t mul32(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
-
 uint32_t owner_of(const UnitRecord* unit)
 {
     return slot_owner(slot_of(battle(), unit));
@@ -433,12 +424,12 @@ int Mission_HasPendingEvent(uint32_t kind)
     if (state.rules.game_kind != kGameKindCampaign || &state != &data_02183b08)
         return 0;
     switch (state.map_header_ptr->map_id) {
-    case kMap242: return kind == kObjectObelisk && !rules_hooks().GameFlag_IsSet(kFlagMap242) ? 1 : 0;
+    case kMap242: return kind == kObjectBlackObelisk && !rules_hooks().GameFlag_IsSet(kFlagMap242) ? 1 : 0;
     case kMap238: return kind == kObjectMinicannon && !rules_hooks().GameFlag_IsSet(kFlagMap238) ? 1 : 0;
     case kMap248:
         for (const CrystalCell& cell : kMap248Crystals)
             if (cell.kind == kind)
-                return other_front_has_object(kObjectCrystal, cell.x, cell.y) ? 1 : 0;
+                return other_front_has_object(kObjectBlackCrystal, cell.x, cell.y) ? 1 : 0;
         return 0;
     default: return 0;
     }

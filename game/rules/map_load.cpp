@@ -9,6 +9,7 @@
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_hooks.h"
+#include "game/rules/rules_shared.h"
 #include "game/rules/tile_code_table.h"
 #include "game/rules/two_front.h"
 #include "game/rules/units.h"
@@ -72,7 +73,6 @@ constexpr uint32_t kRecordOrderFlag = 10;
 constexpr uint32_t kRecordTarget = 11;
 constexpr uint8_t kAmmoFromType = 99;
 constexpr uint8_t kAmmoMax = 15;
-constexpr uint16_t kNoTarget = 0x0FFF;
 // Computer orders that keep their target from the list.
 constexpr uint8_t kOrderTargetFirst = 8;
 constexpr uint8_t kOrderTargetLast = 10;

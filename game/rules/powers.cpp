@@ -4,6 +4,7 @@
 #include "game/rules/co_modifiers.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_hooks.h"
+#include "game/rules/rules_shared.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_commanders.h"
@@ -24,9 +25,6 @@ KEST_MODULE_RESET(Rules, port_powers_reset)
 
 namespace {
 
-// Power states.
-constexpr uint32_t kPowerStateCount = 3;
-constexpr uint32_t kPowerSuper = 2;
 // Use counts: the price of a star stops rising after nine uses; the count stops at ten.
 constexpr uint32_t kUsesPriceLimit = 9;
 constexpr uint32_t kUsesMax = 10;
@@ -34,12 +32,10 @@ constexpr uint32_t kUsesMax = 10;
 constexpr int32_t kStarPricePerUse = 1000;
 constexpr int32_t kStarPriceBase = 5000;
 constexpr int32_t kStarPriceLate = 10000;
-constexpr int32_t kPercent = 100;
 // Skill 72: ten percent more charge.
 constexpr uint32_t kSkillCharge = 72;
 constexpr int32_t kChargeSkillPercent = 110;
 // The CO row whose power-state-0 skills stand for every CO while CO effects are off.
-constexpr uint32_t kNeutralCoRow = 2;
 // Partner boosts: a skill of the partner's set that gives a skill of the commanding set.
 struct PartnerBoost {
     uint32_t partner_skill;
@@ -49,11 +45,6 @@ constexpr PartnerBoost kPartnerBoosts[] = { { 53, 8 }, { 54, 9 }, { 55, 10 } };
 // The progress flag that makes skills available, and the War Room option bit that leaves them off.
 constexpr uint32_t kFlagSkillsUnlocked = 39;
 constexpr uint8_t kWarRoomSkillsOffBit = 2;
-
-PlayerRecord* player_of(uint32_t player)
-{
-    return is_player(player) ? &battle().players_ptr[player] : nullptr;
-}
 
 uint32_t* slot_word(uint32_t player, uint32_t slot)
 {

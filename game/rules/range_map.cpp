@@ -5,6 +5,7 @@
 #include "game/rules/map_objects.h"
 #include "game/rules/powers.h"
 #include "game/rules/rules_cells.h"
+#include "game/rules/rules_shared.h"
 #include "game/rules/transport.h"
 #include "game/rules/two_front.h"
 #include "game/rules/units.h"
@@ -33,15 +34,9 @@ constexpr uint8_t kCameUp = 2; // entered by a step y - 1
 constexpr uint8_t kCameDown = 3; // y + 1
 constexpr uint8_t kCameLeft = 4; // x - 1
 constexpr uint8_t kCameRight = 5; // x + 1
-// Combat classes.
-constexpr int32_t kClassDirect = 7;
-constexpr int32_t kClassIndirect = 8;
-constexpr int32_t kClassNoAttack = 9;
+// The combat class past kClassNoAttack.
 constexpr int32_t kClassNoAttackSpecial = 10;
-// The category that takes no CO modifiers.
-constexpr uint8_t kCategoryNoModifiers = 6;
-// Movement-cost tables: 9 rows (movement types) of 32 signed bytes.
-constexpr uint32_t kMoveCostTableSize = kMoveTypeCount * kTerrainKindCount;
+// Movement-cost tables (9 rows of 32 signed bytes, kMoveCostTableSize) per mode.
 constexpr uint32_t kMoveCostModes = 4;
 constexpr uint32_t kPowerStates = 3;
 // The CO whose command keeps the fuel rate at 1 in snow.
@@ -71,7 +66,8 @@ uint8_t* range_cell(const BattleState& state, int32_t x, int32_t y)
     return row == nullptr ? nullptr : row + x;
 }
 
-uint32_t team_of(const BattleState& state, uint32_t player)
+// A player's team; 0 for a number outside 1..4.
+uint32_t team_or_none(const BattleState& state, uint32_t player)
 {
     return is_player(player) ? state.players_ptr[player].team : 0;
 }
@@ -509,7 +505,7 @@ void RangeMap_FillMoves(int32_t x, int32_t y, uint32_t type, int32_t points, uin
     BattleState& state = battle();
     search.movement_points = static_cast<int16_t>(std::clamp(points, int32_t { INT16_MIN }, int32_t { INT16_MAX }));
     search.enemy_blocks = static_cast<uint16_t>(type == kTypeSpecial ? 0 : enemy_blocks);
-    search.team = static_cast<uint8_t>(team_of(state, state.viewing_player));
+    search.team = static_cast<uint8_t>(team_or_none(state, state.viewing_player));
     RangeMap_Fill(kRangeUnreached);
     MoveSearch_LoadMoveCosts(type);
 
@@ -835,7 +831,7 @@ int UnitPath_StopAtEnemy(int32_t x, int32_t y, uint32_t type, uint8_t* path, uin
     if (type == kTypeSpecial || path == nullptr || capacity == 0)
         return 0;
     BattleState& state = battle();
-    uint32_t team = team_of(state, state.current_player);
+    uint32_t team = team_or_none(state, state.current_player);
     int32_t cx = x, cy = y;
     for (uint32_t index = 0; index < capacity; ++index) {
         uint8_t code = path[index];

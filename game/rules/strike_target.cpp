@@ -3,6 +3,7 @@
 #include "game/rules/attack.h"
 #include "game/rules/map_objects.h"
 #include "game/rules/rules_cells.h"
+#include "game/rules/rules_shared.h"
 #include "game/rules/vision.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/hw_math.h"
@@ -53,11 +54,6 @@ int32_t add32(int32_t a, int32_t b)
 int32_t sub32(int32_t a, int32_t b)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
-int32_t mul32(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
 
 // The HP a strike of `hit` removes: it leaves at least 1.

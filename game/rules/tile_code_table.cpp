@@ -12,7 +12,7 @@
 namespace {
 
 // Map id of the map whose first front uses the second tile-code file in a campaign.
-constexpr uint16_t kMap248 = 248;
+constexpr uint16_t kSecondTileCodeMap = 248;
 
 // The text of a fixed-size name table when its terminator lies inside the table, else null.
 const char* table_text(const char* table, size_t size)
@@ -26,7 +26,7 @@ int Campaign_IsMap248FirstState()
 {
     const BattleState* state = port_current_battle();
     return state == &data_02183b08 && state->rules.game_kind == kGameKindCampaign
-            && state->map_header_ptr->map_id == kMap248
+            && state->map_header_ptr->map_id == kSecondTileCodeMap
         ? 1
         : 0;
 }

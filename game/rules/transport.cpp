@@ -7,6 +7,7 @@
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_hooks.h"
+#include "game/rules/rules_shared.h"
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
 #include "game/shell/base/module_resets.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr uint32_t kCapacityOneSlot = 1;
 constexpr uint32_t kCapacityTwoSlots = 2;
 // Rows of the movement-cost tables and their size.
-constexpr uint32_t kMoveCostTableSize = kMoveTypeCount * kTerrainKindCount;
 // The cost of impassable terrain.
 constexpr int32_t kImpassable = -1;
 // Displayed HP of a unit at full strength, and HP per displayed point.
@@ -85,16 +85,6 @@ UnitRecord* unit_at_destination(const BattleState& state, const uint8_t* layer)
     if (!cell_index(state, state.destination_x, state.destination_y, &cell) || layer[cell] == 0)
         return nullptr;
     return &state.units_ptr[layer[cell]];
-}
-
-uint32_t max_ammo(uint32_t type)
-{
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].max_ammo & 15u : 0;
-}
-
-uint32_t max_fuel(uint32_t type)
-{
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].max_fuel & kFuelMask : 0;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_hooks.h"
+#include "game/rules/rules_shared.h"
 #include "game/rules/two_front.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
@@ -38,8 +39,6 @@ constexpr uint32_t kCpuTurnRecordRandom = 8;
 
 // The day never grows beyond this.
 constexpr uint32_t kDayMax = 999;
-// The days-played counter of the play records stops here.
-constexpr uint32_t kDaysPlayedMax = 999999;
 // The game-state number of the computer's end-of-turn pick and of Game_EnterState18.
 constexpr uint16_t kStateTurnPicked = 1;
 constexpr uint16_t kState18 = 18;
@@ -77,7 +76,6 @@ constexpr uint32_t kSkillCapture63 = 63;
 constexpr uint32_t kSkillCapture64 = 64;
 constexpr int32_t kAirFuelSaving = 2;
 constexpr int32_t kBaseRepairSteps = 2;
-constexpr int32_t kPercent = 100;
 
 // The first slot of the current player's block (a multiple of 64).
 uint32_t current_first()
@@ -112,16 +110,6 @@ void set_ammo(UnitRecord& unit, uint32_t ammo)
 {
     unit.status
         = static_cast<uint16_t>((unit.status & ~kStatusAmmoMask) | ((ammo << kStatusAmmoShift) & kStatusAmmoMask));
-}
-
-uint32_t max_ammo(uint32_t type)
-{
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].max_ammo & 0x0Fu : 0;
-}
-
-uint32_t max_fuel(uint32_t type)
-{
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].max_fuel & kFuelMask : 0;
 }
 
 bool any_player_in_game()

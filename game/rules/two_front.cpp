@@ -10,6 +10,7 @@
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_hooks.h"
+#include "game/rules/rules_shared.h"
 #include "game/rules/transport.h"
 #include "game/rules/turn.h"
 #include "game/rules/units.h"
@@ -43,7 +44,6 @@ constexpr uint32_t kCargoDepthLimit = 3;
 // The play counter of units sent to the other front by human players, and its cap.
 constexpr uint32_t kPlayUnitsSent = 1044;
 constexpr uint32_t kUnitsSentMax = 999999;
-constexpr uint32_t kDaysPlayedMax = 999999;
 // Bits of a CO slot word: the id byte and the meter charge (bits 21-31).
 constexpr uint32_t kCoIdByte = 0xFFu;
 constexpr uint32_t kMeterBits = 0xFFE00000u;

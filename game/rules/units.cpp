@@ -9,6 +9,7 @@
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_hooks.h"
+#include "game/rules/rules_shared.h"
 #include "game/rules/two_front.h"
 #include "game/rules/victory.h"
 #include "game/rules/vision.h"
@@ -40,15 +41,12 @@ constexpr uint8_t kNoHq = 0x80;
 constexpr uint8_t kCountMax = 255;
 // A fresh unit: full HP, computer target 63/63 without marks, order 0 with its flag.
 constexpr uint16_t kFullHp = 100;
-constexpr uint16_t kNoTarget = 0x0FFF;
 constexpr uint8_t kOrderFlag = 0x10;
 // Kind flags of a type that gets no terrain stars.
 constexpr uint8_t kNoTerrainStarsFlags = 16;
 // The scroll window of Tile_IsOnScreen, in cells.
 constexpr int32_t kScreenCellsWide = 32;
 constexpr int32_t kScreenCellsHigh = 24;
-// The Survival run rule byte, and its two values that take the humans' income away.
-constexpr uint32_t kSurvivalRuleByte = 7;
 // gOwnerCellCodes: u16 codes in groups of five owners, ended by 0xFFFF.
 constexpr uint32_t kOwnerCodeCount = sizeof(gOwnerCellCodes) / 2;
 constexpr uint32_t kOwnerGroupSize = 5;

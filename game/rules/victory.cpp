@@ -10,6 +10,7 @@
 #include "game/rules/powers.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_hooks.h"
+#include "game/rules/rules_shared.h"
 #include "game/rules/turn.h"
 #include "game/rules/two_front.h"
 #include "game/rules/units.h"
@@ -36,7 +37,7 @@ namespace {
 // The property kinds of the groups of five owned-property tile codes in port_direct_gOwnerCellCodes.
 constexpr uint32_t kGroupKinds[] = { 8, 14, 6, 10, 11, 20, 22 };
 constexpr uint32_t kGroupSize = 5;
-constexpr uint32_t kOwnerCodeCount = 35;
+constexpr uint32_t kGroupOwnerCodeCount = 35;
 constexpr int32_t kNoGroup = -1;
 // Caps of the play counters.
 constexpr uint32_t kCounterMax = 999999;
@@ -63,11 +64,6 @@ uint32_t player_count()
     return count > kPlayerCount ? kPlayerCount : count;
 }
 
-bool is_human(uint32_t player)
-{
-    return is_player(player) && battle().players_ptr[player].controller == kControllerHuman;
-}
-
 uint8_t team_of(uint32_t player)
 {
     return battle().players_ptr[player].team;
@@ -87,7 +83,7 @@ uint16_t owner_code(uint32_t index)
 // The index of a tile code among the 35 owned-property codes, or -1.
 int32_t find_owner_code(uint16_t code)
 {
-    for (uint32_t index = 0; index < kOwnerCodeCount; ++index)
+    for (uint32_t index = 0; index < kGroupOwnerCodeCount; ++index)
         if (owner_code(index) == code)
             return static_cast<int32_t>(index);
     return -1;

@@ -1,7 +1,9 @@
 #include "game/sound/driver_pack.h"
 
+#include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/runtime/pinned_values.h"
+#include "game/sound/driver_runtime.h"
 #include "game/sound/snd7_engine.h"
 #include "game/sound/stream_player.h"
 
@@ -27,8 +29,6 @@ constexpr uint32_t kSoundBiasRegister = 0x104;
 constexpr uint32_t kSoundBias = 0x200;
 // The longest single step of the hardware model.
 constexpr uint64_t kMaxStepCycles = 65536;
-// Driver players with a sequence volume.
-constexpr uint32_t kDriverPlayers = 16;
 // Volume and priority limits of a record.
 constexpr uint8_t kRecordMaxVolume = 127;
 constexpr uint8_t kRecordMaxPlayer = 2;
@@ -52,17 +52,17 @@ constexpr int16_t kPlayerVolumeDb[128] = {
 };
 
 // 1 while a pack is open.
-uint32_t opened = 0;
+uint32_t pack_opened = 0;
 // The ARM7 segment and its size.
-uint8_t* segment = nullptr;
+uint8_t* pack_segment = nullptr;
 uint32_t segment_bytes = 0;
 // The pack's volume table.
-uint8_t volume_table[kPackVolumeTableBytes];
+uint8_t pack_volume_table[kPackVolumeTableBytes];
 // The sound records and their count.
 SoundRecord* records = nullptr;
 uint32_t record_count = 0;
 // The data image (with kImageGuardBytes zero bytes after it) and its size.
-uint8_t* data = nullptr;
+uint8_t* pack_data = nullptr;
 // 1 while data is an image lent by kest_driver_lend_image (not freed on release).
 int data_lent = 0;
 uint32_t data_bytes = 0;
@@ -71,8 +71,8 @@ int16_t player_volume_db[128];
 // The record volume of the sound last started on each driver player.
 uint32_t sequence_volume[kDriverPlayers];
 // The hardware model the driver plays on, and the cycle up to which it has been stepped.
-SoundHwModel hw;
-uint64_t cycle = 0;
+SoundHwModel pack_hw;
+uint64_t pack_cycle = 0;
 // What the last failed open refused.
 char failure[160] = "";
 
@@ -80,10 +80,10 @@ char failure[160] = "";
 void run(void* context, uint64_t target)
 {
     (void)context;
-    while (cycle < target) {
-        uint64_t step = target - cycle < kMaxStepCycles ? target - cycle : kMaxStepCycles;
-        tamsel_sound_hw_step(&hw, static_cast<uint32_t>(step));
-        cycle += step;
+    while (pack_cycle < target) {
+        uint64_t step = target - pack_cycle < kMaxStepCycles ? target - pack_cycle : kMaxStepCycles;
+        tamsel_sound_hw_step(&pack_hw, static_cast<uint32_t>(step));
+        pack_cycle += step;
     }
 }
 
@@ -127,12 +127,6 @@ struct PackSource {
     }
 };
 
-uint32_t u32_at(const uint8_t* bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8
-        | static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
 uint64_t fnv1a(uint64_t hash, const uint8_t* bytes, size_t count)
 {
     for (size_t i = 0; i < count; ++i) {
@@ -160,11 +154,11 @@ int refuse(const char* format, ...)
 SoundRecord parse_record(const uint8_t* raw)
 {
     SoundRecord record {};
-    record.id = u32_at(raw);
-    record.address = u32_at(raw + 4);
-    record.offset = u32_at(raw + 8);
-    record.bank = u32_at(raw + 12);
-    record.channel_mask = u32_at(raw + 16);
+    record.id = byte_cursor::load_u32le(raw);
+    record.address = byte_cursor::load_u32le(raw + 4);
+    record.offset = byte_cursor::load_u32le(raw + 8);
+    record.bank = byte_cursor::load_u32le(raw + 12);
+    record.channel_mask = byte_cursor::load_u32le(raw + 16);
     record.volume = raw[20];
     record.channel_priority = raw[21];
     record.player_priority = raw[22];
@@ -189,7 +183,7 @@ int check_record(uint32_t index, const SoundRecord& record)
         uint32_t start = record.address - kPackImageBase;
         if (data_bytes - start < record.offset)
             return refuse("record %u: the stream's %u bytes run past the image", index, record.offset);
-        if (kest_stream_validate(data + start, record.offset) == 0)
+        if (kest_stream_validate(pack_data + start, record.offset) == 0)
             return refuse("record %u: the stream is not of the accepted layout", index);
         return 1;
     }
@@ -203,7 +197,7 @@ int check_record(uint32_t index, const SoundRecord& record)
     if (record.bank < kPackImageBase || record.bank - kPackImageBase > data_bytes
         || data_bytes - (record.bank - kPackImageBase) < kBankBytes)
         return refuse("record %u: bank 0x%08x has fewer than 60 bytes in the image", index, record.bank);
-    if (std::memcmp(data + (record.bank - kPackImageBase), "SBNK", 4) != 0)
+    if (std::memcmp(pack_data + (record.bank - kPackImageBase), "SBNK", 4) != 0)
         return refuse("record %u: no SBNK at bank 0x%08x", index, record.bank);
     return 1;
 }
@@ -217,17 +211,17 @@ const uint8_t* sample_reader(uint32_t address, int32_t channel)
 
 void release()
 {
-    opened = 0;
+    pack_opened = 0;
     std::memset(sequence_volume, 0, sizeof(sequence_volume));
     kest_stream_stop();
-    delete[] segment;
+    delete[] pack_segment;
     delete[] records;
     if (data_lent == 0)
-        delete[] data;
+        delete[] pack_data;
     data_lent = 0;
-    segment = nullptr;
+    pack_segment = nullptr;
     records = nullptr;
-    data = nullptr;
+    pack_data = nullptr;
     segment_bytes = 0;
     record_count = 0;
     data_bytes = 0;
@@ -243,9 +237,9 @@ int load(PackSource& source)
     uint8_t header[kPackHeaderBytes];
     if (!source.read(header, sizeof(header)))
         return refuse("header: shorter than 16 bytes");
-    uint32_t header_segment = u32_at(header + 4);
-    uint32_t header_records = u32_at(header + 8);
-    uint32_t header_data = u32_at(header + 12);
+    uint32_t header_segment = byte_cursor::load_u32le(header + 4);
+    uint32_t header_records = byte_cursor::load_u32le(header + 8);
+    uint32_t header_data = byte_cursor::load_u32le(header + 12);
     if (std::memcmp(header, "KRX4", 4) != 0)
         return refuse("header: magic is not KRX4");
     if (header_records < 1 || header_records > kPackMaxRecords)
@@ -256,33 +250,33 @@ int load(PackSource& source)
         return refuse("header: segment bytes %u, not 63624", header_segment);
 
     // Step 2: the parts, each in full, and nothing after them.
-    segment = new (std::nothrow) uint8_t[kPackSegmentBytes];
+    pack_segment = new (std::nothrow) uint8_t[kPackSegmentBytes];
     uint8_t* raw_records = new (std::nothrow) uint8_t[static_cast<size_t>(header_records) * kPackRecordBytes];
     records = new (std::nothrow) SoundRecord[header_records];
-    data = new (std::nothrow) uint8_t[static_cast<size_t>(header_data) + kImageGuardBytes];
+    pack_data = new (std::nothrow) uint8_t[static_cast<size_t>(header_data) + kImageGuardBytes];
     struct RawRecords {
         uint8_t* bytes;
         ~RawRecords() { delete[] bytes; }
     } raw_owner { raw_records };
-    if (segment == nullptr || raw_records == nullptr || records == nullptr || data == nullptr)
+    if (pack_segment == nullptr || raw_records == nullptr || records == nullptr || pack_data == nullptr)
         return refuse("out of memory for %u records and %u data bytes", header_records, header_data);
-    std::memset(data + header_data, 0, kImageGuardBytes);
+    std::memset(pack_data + header_data, 0, kImageGuardBytes);
     segment_bytes = kPackSegmentBytes;
     record_count = header_records;
     data_bytes = header_data;
     size_t raw_bytes = static_cast<size_t>(record_count) * kPackRecordBytes;
-    if (!source.read(segment, segment_bytes) || !source.read(volume_table, kPackVolumeTableBytes)
-        || !source.read(raw_records, raw_bytes) || !source.read(data, data_bytes))
+    if (!source.read(pack_segment, segment_bytes) || !source.read(pack_volume_table, kPackVolumeTableBytes)
+        || !source.read(raw_records, raw_bytes) || !source.read(pack_data, data_bytes))
         return refuse("the pack ends before its %u records and %u data bytes", record_count, data_bytes);
     if (!source.at_end())
         return refuse("bytes follow the data image");
 
     // Step 3: the digest of the supported archive.
     uint64_t digest = 0xcbf29ce484222325ull;
-    digest = fnv1a(digest, segment, segment_bytes);
-    digest = fnv1a(digest, volume_table, kPackVolumeTableBytes);
+    digest = fnv1a(digest, pack_segment, segment_bytes);
+    digest = fnv1a(digest, pack_volume_table, kPackVolumeTableBytes);
     digest = fnv1a(digest, raw_records, raw_bytes);
-    digest = fnv1a(digest, data, data_bytes);
+    digest = fnv1a(digest, pack_data, data_bytes);
     if (record_count != kPackRecordCount)
         return refuse("record count %u, not 363", record_count);
     if (port_pin_check_digest(kPackPinKey, digest) == 0)
@@ -302,27 +296,27 @@ int start_driver()
 {
     // Step 5: handheld address A is byte A - 0x02000000 of the image.
     tamsel_snd7_native_set_qv_base(
-        reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(data) - static_cast<uintptr_t>(kPackImageBase)));
-    tamsel_snd7_native_set_segment(segment);
-    snd7_set_volume_table(volume_table);
+        reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(pack_data) - static_cast<uintptr_t>(kPackImageBase)));
+    tamsel_snd7_native_set_segment(pack_segment);
+    snd7_set_volume_table(pack_volume_table);
     // Step 6.
     std::memcpy(player_volume_db, kPlayerVolumeDb, sizeof(player_volume_db));
     // Step 7.
-    tamsel_sound_hw_reset(&hw, sample_reader);
-    cycle = 0;
+    tamsel_sound_hw_reset(&pack_hw, sample_reader);
+    pack_cycle = 0;
     // Step 8.
-    if (tamsel_snd7_native.start(&hw, &kHost, 0) == 0)
+    if (tamsel_snd7_native.start(&pack_hw, &kHost, 0) == 0)
         return refuse("the driver engine refused to start");
     // Step 9: the shared work area at the image's start; the global sequence variables read -1.
     snd7_set_shared_work(kPackImageBase);
-    std::memset(data, 0, kPackSharedWorkBytes);
-    std::memset(data + kGlobalVariablesOffset, 0xFF, kGlobalVariablesBytes);
+    std::memset(pack_data, 0, kPackSharedWorkBytes);
+    std::memset(pack_data + kGlobalVariablesOffset, 0xFF, kGlobalVariablesBytes);
     // Step 10.
-    tamsel_sound_hw_write(&hw, kSoundBiasRegister, 2, kSoundBias);
+    tamsel_sound_hw_write(&pack_hw, kSoundBiasRegister, 2, kSoundBias);
     // Step 11: the driver runs once before the first output frame.
     tamsel_snd7_native.advance(tamsel_snd7_native.next_event());
     // Step 12.
-    opened = 1;
+    pack_opened = 1;
     failure[0] = '\0';
     return 1;
 }
@@ -342,10 +336,10 @@ int open_source(PackSource& source)
 void port_driver_pack_reset()
 {
     release();
-    std::memset(volume_table, 0, sizeof(volume_table));
+    std::memset(pack_volume_table, 0, sizeof(pack_volume_table));
     std::memset(player_volume_db, 0, sizeof(player_volume_db));
-    tamsel_sound_hw_reset(&hw, nullptr);
-    cycle = 0;
+    tamsel_sound_hw_reset(&pack_hw, nullptr);
+    pack_cycle = 0;
     failure[0] = '\0';
 }
 
@@ -378,7 +372,7 @@ void kest_driver_close()
 
 size_t kest_driver_memory()
 {
-    if (opened == 0)
+    if (pack_opened == 0)
         return 0;
     return static_cast<size_t>(record_count) * kPackRecordBytes + segment_bytes + data_bytes + kOwnedExtraBytes;
 }
@@ -407,15 +401,15 @@ uint8_t* kest_probe_qv_address(uint32_t address, uint32_t length)
 {
     if (address < kPackImageBase || static_cast<uint64_t>(address - kPackImageBase) + length > data_bytes)
         snd7_stop("KEST driver memory read outside prepared input: %08x + %u", address, length);
-    return data + (address - kPackImageBase);
+    return pack_data + (address - kPackImageBase);
 }
 
 void kest_driver_lend_image(uint8_t* image, uint32_t bytes)
 {
     // An open pack is closed first; the rest of the driver's state (volume table, hardware) stays as it is.
-    if (data != nullptr && data_lent == 0)
+    if (pack_data != nullptr && data_lent == 0)
         release();
-    data = image;
+    pack_data = image;
     data_bytes = image == nullptr ? 0 : bytes;
     data_lent = image == nullptr ? 0 : 1;
 }
@@ -424,7 +418,7 @@ const uint8_t* sample_memory(uint32_t address)
 {
     if (address < kPackImageBase || address - kPackImageBase >= data_bytes)
         return nullptr;
-    return data + (address - kPackImageBase);
+    return pack_data + (address - kPackImageBase);
 }
 
 int16_t kest_driver_player_volume_db(uint32_t volume)
@@ -445,21 +439,21 @@ void kest_driver_set_sequence_volume(uint32_t player, uint32_t volume)
 
 SoundHwModel* kest_driver_hardware()
 {
-    return &hw;
+    return &pack_hw;
 }
 
 uint64_t kest_driver_cycle()
 {
-    return cycle;
+    return pack_cycle;
 }
 
 void kest_driver_run_frames(uint32_t cycles, uint32_t frames, int32_t* outputs, uint32_t stride)
 {
-    tamsel_sound_hw_step_frames(&hw, cycles, frames, outputs, stride);
-    cycle += static_cast<uint64_t>(cycles) * frames;
+    tamsel_sound_hw_step_frames(&pack_hw, cycles, frames, outputs, stride);
+    pack_cycle += static_cast<uint64_t>(cycles) * frames;
 }
 
 int kest_driver_opened()
 {
-    return static_cast<int>(opened);
+    return static_cast<int>(pack_opened);
 }

@@ -6,6 +6,7 @@
 #include "game/sound/snd7_hw.h"
 #include "game/sound/snd7_seq.h"
 #include "game/sound/sound_mixer.h"
+#include "game/sound/sound_shared.h"
 #include "game/sound/stream_player.h"
 
 #include <cstring>
@@ -31,8 +32,6 @@ constexpr uint32_t kStopValue = 0xFFFFFFFF;
 constexpr uint32_t kEngineBit = 0x80000000;
 // The bit of a music fade that starts from the current gain.
 constexpr uint32_t kFadeFromCurrent = 0x80000000;
-// Gains.
-constexpr uint32_t kFullGain = 127;
 // Frames of one mixer chunk, and the 60 Hz frames of a fade length.
 constexpr uint32_t kChunkFrames = 128;
 constexpr uint32_t kFramesPerSecond = 60;
@@ -45,8 +44,6 @@ constexpr uint32_t kPlayerFader = 6;
 constexpr uint32_t kPlayerPriority = 4;
 // The quietest fader.
 constexpr int32_t kSilentFader = -723;
-// The level shift of each volume divider.
-constexpr uint8_t kDividerShift[4] = { 0, 1, 2, 4 };
 
 // 1 while open.
 uint32_t running = 0;

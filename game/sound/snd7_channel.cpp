@@ -1,10 +1,12 @@
 #include "game/sound/snd7_channel.h"
 
+#include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/module_resets.h"
 #include "game/sound/driver_pack.h"
 #include "game/sound/snd7_engine.h"
 #include "game/sound/snd7_hw.h"
 #include "game/sound/sound_hw.h"
+#include "game/sound/sound_shared.h"
 
 namespace {
 
@@ -13,8 +15,6 @@ constexpr int32_t kChannels = 16;
 // Channels that can play pulse waves, and the two noise channels.
 constexpr uint16_t kFirstPsgChannel = 8;
 constexpr uint16_t kLastPsgChannel = 13;
-constexpr uint16_t kFirstNoiseChannel = 14;
-constexpr uint16_t kLastNoiseChannel = 15;
 // Wave timer of pulse waves and noise.
 constexpr uint16_t kPsgTimer = 8006;
 // Attack settings up to this one are 255 - attack; above it they come from the segment's attack table.
@@ -56,12 +56,6 @@ uint32_t lock_mask = 0;
 // Channels only strong requests may take.
 uint32_t weak_lock_mask = 0;
 
-uint32_t u32_at(const uint8_t* bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8)
-        | (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-}
-
 uint16_t u16_at(const uint8_t* bytes)
 {
     return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
@@ -73,22 +67,13 @@ bool read_u32(uint32_t address, uint32_t* value)
     const uint8_t* bytes = kest_probe_qv_address(address, 4);
     if (bytes == nullptr)
         return false;
-    *value = u32_at(bytes);
+    *value = byte_cursor::load_u32le(bytes);
     return true;
 }
 
 uint8_t segment_byte(uint32_t offset)
 {
     return snd7_segment == nullptr ? 0 : snd7_segment[offset];
-}
-
-// Decibel-square table: the volume in tenths of a decibel of a level 0..127.
-int32_t decibel_square(uint32_t level)
-{
-    if (snd7_segment == nullptr)
-        return 0;
-    const uint8_t* entry = snd7_segment + kSnd7SegmentDecibelSquare + 2 * (level & 0x7F);
-    return static_cast<int16_t>(u16_at(entry));
 }
 
 int32_t loudness(const SoundDriverChannel& channel)
@@ -295,7 +280,7 @@ int32_t snd7_channel_start_pcm(SoundDriverChannel* channel, uint32_t wave, uint3
     channel->wave.sample_rate = u16_at(header + 2);
     channel->wave.timer = u16_at(header + 4);
     channel->wave.loop_start = u16_at(header + 6);
-    channel->wave.length = u32_at(header + 8);
+    channel->wave.length = byte_cursor::load_u32le(header + 8);
     channel->data_address = samples;
     channel->type = kSoundChannelPcm;
     begin_note(channel, length);

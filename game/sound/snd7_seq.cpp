@@ -2,6 +2,7 @@
 
 #include "game/shell/base/module_resets.h"
 #include "game/sound/snd7_engine.h"
+#include "game/sound/sound_shared.h"
 
 #include <cstring>
 
@@ -162,15 +163,6 @@ int32_t read_prefixed(SequenceTrack* track, int32_t player, ArgForm form)
         return minimum + scaled_random(maximum - minimum + 1);
     }
     return read_variable(player, fetch(track));
-}
-
-// The decibel-square table of the ARM7 segment: the volume in tenths of a decibel of a level 0..127.
-int32_t decibel_square(uint32_t level)
-{
-    if (snd7_segment == nullptr)
-        return 0;
-    const uint8_t* entry = snd7_segment + kSnd7SegmentDecibelSquare + 2 * (level & 0x7F);
-    return static_cast<int16_t>(static_cast<uint16_t>(entry[0] | (entry[1] << 8)));
 }
 
 // The track's channels get the player's and track's current parameters; with `release`, channels whose note

@@ -1,6 +1,7 @@
 #include "game/sound/sound_hw.h"
 
 #include "game/shell/base/module_resets.h"
+#include "game/sound/sound_shared.h"
 
 #include <cstdio>
 #include <cstring>
@@ -19,8 +20,6 @@ constexpr int32_t kSampleLow = -32767;
 // Channels that can play pulse waves, and the two noise channels.
 constexpr uint32_t kFirstPulseChannel = 8;
 constexpr uint32_t kLastPulseChannel = 13;
-constexpr uint32_t kFirstNoiseChannel = 14;
-constexpr uint32_t kLastNoiseChannel = 15;
 // Start value of the noise shift register, and the taps applied when a 1 is shifted out.
 constexpr uint32_t kNoiseSeed = 0x7FFF;
 constexpr uint32_t kNoiseTaps = 0x6000;
@@ -54,11 +53,6 @@ uint32_t le32(const uint8_t* bytes)
 uint32_t le16(const uint8_t* bytes)
 {
     return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8);
-}
-
-uint32_t channel_cnt(const SoundHwChannel& channel)
-{
-    return channel.reg[sound_reg_word(kSoundRegCnt)];
 }
 
 uint32_t channel_tmr(const SoundHwChannel& channel)

@@ -1,5 +1,7 @@
 #include "game/sound/sound_mixer.h"
 
+#include "game/sound/sound_shared.h"
+
 #include <cstdint>
 
 // The mixer has a second form for processors with AVX2, chosen when it runs. Not in Windows builds: GCC there does
@@ -11,8 +13,6 @@
 
 namespace {
 
-// Shift of each divider setting (CNT bits 8-9).
-constexpr int kDividerShift[4] = { 0, 1, 2, 4 };
 // Pan value that sends a channel wholly right.
 constexpr uint32_t kPanRight = 127;
 // The output clamp of the 10-bit converter.
@@ -37,11 +37,6 @@ int32_t scaled(int32_t sample, float factor)
     if (product >= 2147483648.0f)
         return INT32_MAX;
     return static_cast<int32_t>(product);
-}
-
-uint32_t channel_cnt(const SoundHwChannel& channel)
-{
-    return channel.reg[sound_reg_word(kSoundRegCnt)];
 }
 
 // A channel's left and right parts in the mixer: the sample through the divider, the volume and the pan.

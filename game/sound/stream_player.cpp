@@ -1,8 +1,10 @@
 #include "game/sound/stream_player.h"
 
+#include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/module_resets.h"
 #include "game/sound/snd7_hw.h"
 #include "game/sound/sound_hw.h"
+#include "game/sound/sound_shared.h"
 
 #include <cstring>
 
@@ -13,7 +15,7 @@ constexpr uint32_t kWaveTypeOffset = 24;
 constexpr uint32_t kWaveTypeAdpcm = 2;
 constexpr uint32_t kLoopFlagOffset = 25;
 constexpr uint32_t kChannelsOffset = 26;
-constexpr uint32_t kChannels = 2;
+constexpr uint32_t kStreamChannels = 2;
 constexpr uint32_t kRateOffset = 28;
 constexpr uint32_t kLoopStartOffset = 32;
 constexpr uint32_t kTotalSamplesOffset = 36;
@@ -26,27 +28,20 @@ constexpr uint32_t kLastBlockSamplesOffset = 60;
 // IMA-ADPCM, the sample decoder's format number.
 constexpr uint32_t kDecodeAdpcm = 2;
 // Full gain; the output scale is volume x gain / (127 x 127).
-constexpr uint32_t kFullGain = 127;
 constexpr int32_t kGainScale = 16129;
 
 // The STRM file in the data image, null while stopped.
-const uint8_t* stream = nullptr;
+const uint8_t* stream_file = nullptr;
 // The record's volume, 0..127.
 uint32_t stream_volume = 0;
 // The gain, 0..127.
 uint32_t stream_gain = kFullGain;
 // The decoded samples of the current block, by channel.
-int16_t samples[kChannels][kStreamBlockSamples];
+int16_t samples[kStreamChannels][kStreamBlockSamples];
 // The current block, the sample index in it and the resampling accumulator.
 uint32_t block = 0;
 uint32_t position = 0;
 uint32_t phase = 0;
-
-uint32_t u32_at(const uint8_t* file, uint32_t offset)
-{
-    return static_cast<uint32_t>(file[offset]) | static_cast<uint32_t>(file[offset + 1]) << 8
-        | static_cast<uint32_t>(file[offset + 2]) << 16 | static_cast<uint32_t>(file[offset + 3]) << 24;
-}
 
 uint32_t u16_at(const uint8_t* file, uint32_t offset)
 {
@@ -61,10 +56,10 @@ uint32_t block_samples(uint32_t number)
 void decode_block(uint32_t number)
 {
     uint32_t bytes = number == kStreamBlocks - 1 ? kStreamLastBlockBytes : kStreamBlockBytes;
-    for (uint32_t channel = 0; channel < kChannels; ++channel) {
+    for (uint32_t channel = 0; channel < kStreamChannels; ++channel) {
         uint8_t buffer[kStreamBlockBytes] = {};
-        std::memcpy(
-            buffer, stream + kStreamDataOffset + kChannels * kStreamBlockBytes * number + channel * bytes, bytes);
+        std::memcpy(buffer,
+            stream_file + kStreamDataOffset + kStreamChannels * kStreamBlockBytes * number + channel * bytes, bytes);
         // 128 words give 1016 samples; the last block's 49 words give 384, of which 380 are played.
         uint32_t words = (bytes + 3) / 4;
         int16_t decoded[kStreamBlockBytes * 2] = {};
@@ -76,7 +71,7 @@ void decode_block(uint32_t number)
 
 void port_stream_player_reset()
 {
-    stream = nullptr;
+    stream_file = nullptr;
     stream_volume = 0;
     stream_gain = kFullGain;
     std::memset(samples, 0, sizeof(samples));
@@ -93,13 +88,15 @@ int kest_stream_validate(const uint8_t* file, uint32_t length)
     if (file == nullptr || length != kStreamFileBytes)
         return 0;
     return std::memcmp(file, "STRM", 4) == 0 && file[kWaveTypeOffset] == kWaveTypeAdpcm && file[kLoopFlagOffset] == 1
-            && file[kChannelsOffset] == kChannels && u16_at(file, kRateOffset) == kStreamRate
-            && u32_at(file, kLoopStartOffset) == 0 && u32_at(file, kTotalSamplesOffset) == kStreamTotalSamples
-            && u32_at(file, kDataOffsetOffset) == kStreamDataOffset && u32_at(file, kBlocksOffset) == kStreamBlocks
-            && u32_at(file, kBlockBytesOffset) == kStreamBlockBytes
-            && u32_at(file, kBlockSamplesOffset) == kStreamBlockSamples
-            && u32_at(file, kLastBlockBytesOffset) == kStreamLastBlockBytes
-            && u32_at(file, kLastBlockSamplesOffset) == kStreamLastBlockSamples
+            && file[kChannelsOffset] == kStreamChannels && u16_at(file, kRateOffset) == kStreamRate
+            && byte_cursor::load_u32le(file + kLoopStartOffset) == 0
+            && byte_cursor::load_u32le(file + kTotalSamplesOffset) == kStreamTotalSamples
+            && byte_cursor::load_u32le(file + kDataOffsetOffset) == kStreamDataOffset
+            && byte_cursor::load_u32le(file + kBlocksOffset) == kStreamBlocks
+            && byte_cursor::load_u32le(file + kBlockBytesOffset) == kStreamBlockBytes
+            && byte_cursor::load_u32le(file + kBlockSamplesOffset) == kStreamBlockSamples
+            && byte_cursor::load_u32le(file + kLastBlockBytesOffset) == kStreamLastBlockBytes
+            && byte_cursor::load_u32le(file + kLastBlockSamplesOffset) == kStreamLastBlockSamples
         ? 1
         : 0;
 }
@@ -108,7 +105,7 @@ int kest_stream_start(const uint8_t* file, uint32_t length, uint32_t volume)
 {
     if (kest_stream_validate(file, length) == 0)
         return 0;
-    stream = file;
+    stream_file = file;
     stream_volume = volume;
     phase = 0;
     position = 0;
@@ -119,7 +116,7 @@ int kest_stream_start(const uint8_t* file, uint32_t length, uint32_t volume)
 
 void kest_stream_stop()
 {
-    stream = nullptr;
+    stream_file = nullptr;
 }
 
 void kest_stream_gain(uint32_t gain)
@@ -130,18 +127,18 @@ void kest_stream_gain(uint32_t gain)
 
 int kest_stream_active()
 {
-    return stream != nullptr ? 1 : 0;
+    return stream_file != nullptr ? 1 : 0;
 }
 
 void kest_stream_sample(int16_t out[2])
 {
-    if (stream == nullptr) {
+    if (stream_file == nullptr) {
         out[0] = 0;
         out[1] = 0;
         return;
     }
     int32_t scale = static_cast<int32_t>(stream_volume * stream_gain);
-    for (uint32_t channel = 0; channel < kChannels; ++channel)
+    for (uint32_t channel = 0; channel < kStreamChannels; ++channel)
         out[channel] = static_cast<int16_t>(samples[channel][position] * scale / kGainScale);
     if (phase + kStreamRate >= kStreamOutputRate) {
         phase = phase + kStreamRate - kStreamOutputRate;

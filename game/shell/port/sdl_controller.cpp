@@ -33,7 +33,7 @@ struct PadApi {
 
 // The controller's own handle on the library and its bound functions.
 void* pad_library = nullptr;
-PadApi pad = {};
+PadApi pad_api = {};
 // The open controller (at most one).
 SDL_GameController* controller = nullptr;
 // Joysticks seen at the last poll.
@@ -48,7 +48,7 @@ int background_events = 0;
 bool bind_pad()
 {
 #define KEST_PAD_BIND(name)                                                                                            \
-    if (!sdl_bind(pad_library, "SDL_" #name, pad.name))                                                                \
+    if (!sdl_bind(pad_library, "SDL_" #name, pad_api.name))                                                            \
         return false;
     KEST_PAD_FUNCTIONS(KEST_PAD_BIND)
 #undef KEST_PAD_BIND
@@ -57,8 +57,8 @@ bool bind_pad()
 
 void forget_controller()
 {
-    if (controller != nullptr && pad.GameControllerClose != nullptr)
-        pad.GameControllerClose(controller);
+    if (controller != nullptr && pad_api.GameControllerClose != nullptr)
+        pad_api.GameControllerClose(controller);
     controller = nullptr;
     gate = ControllerGate {};
 }
@@ -76,29 +76,29 @@ int controller_open(int background)
         controller_close();
         return 0;
     }
-    pad.SetMainReady();
+    pad_api.SetMainReady();
     background_events = background != 0 ? 1 : 0;
     if (background_events != 0)
-        pad.SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    if (pad.InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        pad_api.SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (pad_api.InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         controller_close();
         return 0;
     }
     initialised = 1;
-    pad.GameControllerEventState(SDL_IGNORE);
-    pad.JoystickEventState(SDL_IGNORE);
+    pad_api.GameControllerEventState(SDL_IGNORE);
+    pad_api.JoystickEventState(SDL_IGNORE);
     return 1;
 }
 
 void controller_close()
 {
     forget_controller();
-    if (initialised != 0 && pad.QuitSubSystem != nullptr)
-        pad.QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (initialised != 0 && pad_api.QuitSubSystem != nullptr)
+        pad_api.QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     initialised = 0;
     platform::dynlib_close(pad_library);
     pad_library = nullptr;
-    pad = PadApi {};
+    pad_api = PadApi {};
     joystick_count = 0;
     background_events = 0;
 }
@@ -108,16 +108,16 @@ uint32_t controller_poll()
     if (initialised == 0)
         return 0;
     if (background_events != 0)
-        pad.PumpEvents();
-    pad.GameControllerUpdate();
-    if (controller != nullptr && pad.GameControllerGetAttached(controller) == SDL_FALSE)
+        pad_api.PumpEvents();
+    pad_api.GameControllerUpdate();
+    if (controller != nullptr && pad_api.GameControllerGetAttached(controller) == SDL_FALSE)
         forget_controller();
-    int count = pad.NumJoysticks();
+    int count = pad_api.NumJoysticks();
     joystick_count = count > 0 ? count : 0;
     if (controller == nullptr) {
         for (int index = 0; index < joystick_count && controller == nullptr; ++index) {
-            if (pad.IsGameController(index) == SDL_TRUE) {
-                controller = pad.GameControllerOpen(index);
+            if (pad_api.IsGameController(index) == SDL_TRUE) {
+                controller = pad_api.GameControllerOpen(index);
                 gate = ControllerGate {};
             }
         }
@@ -127,15 +127,15 @@ uint32_t controller_poll()
     ControllerReading reading {};
     for (int button = 0; button < kPadButtonCount; ++button)
         reading.buttons[button]
-            = pad.GameControllerGetButton(controller, static_cast<SDL_GameControllerButton>(button));
+            = pad_api.GameControllerGetButton(controller, static_cast<SDL_GameControllerButton>(button));
     for (int axis = 0; axis < kPadAxisCount; ++axis)
-        reading.axes[axis] = pad.GameControllerGetAxis(controller, static_cast<SDL_GameControllerAxis>(axis));
+        reading.axes[axis] = pad_api.GameControllerGetAxis(controller, static_cast<SDL_GameControllerAxis>(axis));
     return port_controller_report(&gate, reading);
 }
 
 const char* controller_name()
 {
-    return controller != nullptr ? pad.GameControllerName(controller) : nullptr;
+    return controller != nullptr ? pad_api.GameControllerName(controller) : nullptr;
 }
 
 int32_t controller_count()

@@ -9,6 +9,7 @@
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_ui.h"
+#include "game/shell/program/program_local.h"
 #include "game/shell/program/program_services.h"
 #include "game/shell/program/screen_compose.h"
 #include "game/shell/program/self_check.h"
@@ -86,16 +87,6 @@ enum class Frame {
     Failure, // end with status 1
 };
 
-const ProgramServices& svc()
-{
-    return program_services();
-}
-
-BattleState* battle()
-{
-    return port_current_battle();
-}
-
 // The controller of the current front's current player (0 without a battle state or for a bad player number).
 uint32_t current_controller()
 {
@@ -103,12 +94,6 @@ uint32_t current_controller()
     if (state == nullptr || state->current_player > kPlayerCount)
         return 0;
     return state->players[state->current_player].controller;
-}
-
-// A campaign or War Room CO setup is open.
-int co_setup_open()
-{
-    return svc().campaign.port_campaign_setup_active() != 0 || svc().modes.port_war_setup_active() != 0 ? 1 : 0;
 }
 
 // One frame of play time in the play records.

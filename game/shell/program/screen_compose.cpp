@@ -5,6 +5,7 @@
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/program/main_loop.h"
+#include "game/shell/program/program_local.h"
 #include "game/shell/program/program_services.h"
 #include "game/shell/runtime/screen_context.h"
 #include "platform/fs.h"
@@ -43,12 +44,6 @@ int linked_map()
 {
     BattleState* state = port_current_battle();
     return state != nullptr && state->rules.linked_map_id != 0 ? 1 : 0;
-}
-
-int co_setup_open()
-{
-    const ProgramServices& s = program_services();
-    return s.campaign.port_campaign_setup_active() != 0 || s.modes.port_war_setup_active() != 0 ? 1 : 0;
 }
 
 // Step 2 of the composition: which front the single-screen window follows during a two-front or linked battle.

@@ -9,6 +9,7 @@
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/program/program_local.h"
 #include "game/shell/program/program_services.h"
 #include "game/shell/program/screen_compose.h"
 #include "game/shell/runtime/screen_context.h"
@@ -50,6 +51,11 @@ constexpr uint32_t kNoHqMask = 0x7F;
 // The CO id byte of a player's CO slot.
 constexpr uint32_t kCoIdMask = 0xFF;
 
+} // namespace
+
+// The types of the run table. SelfCheckRun, declared in the header, holds them, so they are not file-local.
+namespace self_check {
+
 // One press of the script: `keys` held for one frame, then `wait` frames without keys.
 struct Press {
     uint16_t keys;
@@ -90,7 +96,7 @@ struct FrontStep {
     bool operator==(const FrontStep&) const = default;
 };
 
-} // namespace
+} // namespace self_check
 
 struct SelfCheckRun {
     const char* option;
@@ -207,11 +213,6 @@ const std::vector<SelfCheckRun>& runs()
             {} },
     };
     return table;
-}
-
-BattleState* battle()
-{
-    return port_current_battle();
 }
 
 // The frame of the script's end: every press and its wait.

@@ -10,6 +10,7 @@
 #include "game/shell/data/native_ui.h"
 #include "game/shell/program/load_chain.h"
 #include "game/shell/program/main_loop.h"
+#include "game/shell/program/program_local.h"
 #include "game/shell/program/program_services.h"
 #include "game/shell/program/screen_compose.h"
 #include "game/shell/program/self_check.h"
@@ -81,11 +82,6 @@ constexpr int32_t kTrackIntro = 41;
 // The COs of the direct battle.
 constexpr uint32_t kDirectCoPlayer1 = 20;
 constexpr uint32_t kDirectCoPlayer2 = 4;
-
-const ProgramServices& svc()
-{
-    return program_services();
-}
 
 // Characters of a UTF-8 text counted as UTF-16 code units (the length the handheld port's wide paths have).
 size_t wide_length(const std::string& text)

@@ -42,7 +42,7 @@ constexpr uint32_t kSpriteMinSide = 8;
 constexpr uint32_t kSpriteMaxSide = 64;
 constexpr uint32_t kSpriteMaxStride = 32;
 constexpr uint32_t kMaxBank = 15;
-constexpr uint32_t kAllBanks = (1u << (kMaxBank + 1)) - 1;
+constexpr uint32_t kAllPaletteBanks = (1u << (kMaxBank + 1)) - 1;
 constexpr uint32_t kMaxPriority = 3;
 // Table values that are not colours (every drawn colour has alpha 0xFF, so they never collide with one).
 constexpr uint32_t kTransparent = 0;
@@ -340,7 +340,7 @@ void fill_empty(uint32_t* pixels, const TileRowColours& row)
 // the data, and the tiles of the last tile row it looked up.
 class LayerRenderer {
 public:
-    LayerRenderer(const void* tiles, uint64_t tiles_size, const void* map, ConvertedPalette& palette, uint32_t bpp,
+    LayerRenderer(const void* tiles, uint64_t tiles_size, const void* map, ConvertedPalette& converted, uint32_t bpp,
         uint32_t width_tiles, uint32_t height_tiles, int32_t scroll_x, int32_t scroll_y)
         : tiles_(static_cast<const uint8_t*>(tiles))
         , tiles_size_(tiles_size)
@@ -350,12 +350,12 @@ public:
         , height_tiles_(height_tiles)
         , scroll_x_(static_cast<uint32_t>(scroll_x))
         , scroll_y_(static_cast<uint32_t>(scroll_y))
-        , palette_(palette)
-        , colours_(palette.colours)
+        , palette_(converted)
+        , colours_(converted.colours)
     {
         tile_count_ = static_cast<uint32_t>(
             std::min<uint64_t>(tiles_size / (bpp == 8 ? tile_bytes<8>() : tile_bytes<4>()), kMaxTiles));
-        safe_banks_ = bpp == 8 ? (colours_.complete ? kAllBanks : 0) : colours_.complete_banks;
+        safe_banks_ = bpp == 8 ? (colours_.complete ? kAllPaletteBanks : 0) : colours_.complete_banks;
     }
 
     // Renders the window, transparent pixels as 0. -1 at the first pixel whose tile or colour lies outside its
@@ -365,7 +365,7 @@ public:
     // True when every entry of the visible window is safe: the layer then renders without failing.
     bool window_safe() const
     {
-        if (tile_count_ == kMaxTiles && safe_banks_ == kAllBanks) {
+        if (tile_count_ == kMaxTiles && safe_banks_ == kAllPaletteBanks) {
             return true;
         }
         bool safe = safe_banks_ != 0;
@@ -969,14 +969,14 @@ uint64_t round_up4(uint64_t value)
 
 } // namespace
 
-int port_text_bg(const void* tiles, uint64_t tiles_size, const void* map, uint64_t map_size, const void* palette,
+int port_text_bg(const void* tiles, uint64_t tiles_size, const void* map, uint64_t map_size, const void* palette_bytes,
     uint64_t palette_size, uint32_t bpp, uint32_t width_tiles, uint32_t height_tiles, int32_t scroll_x,
     int32_t scroll_y, uint32_t* pixels)
 {
-    if (pixels == nullptr || !layer_shape_valid(tiles, map, map_size, palette, bpp, width_tiles, height_tiles)) {
+    if (pixels == nullptr || !layer_shape_valid(tiles, map, map_size, palette_bytes, bpp, width_tiles, height_tiles)) {
         return -1;
     }
-    ConvertedPalette converted(palette, palette_size);
+    ConvertedPalette converted(palette_bytes, palette_size);
     LayerRenderer renderer(tiles, tiles_size, map, converted, bpp, width_tiles, height_tiles, scroll_x, scroll_y);
     return renderer.render(pixels);
 }
@@ -1001,9 +1001,9 @@ int port_compose(const PortComposeLayer layers[kComposeLayers], const PortCompos
         if (!sprite_valid(sprite)) {
             return -1;
         }
-        ConvertedPalette& palette = palettes.get(sprite.palette, sprite.palette_size);
-        const int drawn = sprite.bpp == 8 ? draw_sprite<8>(sprite, palette, *scratch, groups)
-                                          : draw_sprite<4>(sprite, palette, *scratch, groups);
+        ConvertedPalette& converted = palettes.get(sprite.palette, sprite.palette_size);
+        const int drawn = sprite.bpp == 8 ? draw_sprite<8>(sprite, converted, *scratch, groups)
+                                          : draw_sprite<4>(sprite, converted, *scratch, groups);
         if (drawn != 0) {
             return -1;
         }

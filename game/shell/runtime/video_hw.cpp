@@ -21,7 +21,7 @@ constexpr uint8_t kPurposeBg = 1;
 constexpr uint8_t kPurposeTex = 3;
 
 constexpr uint16_t kBanksAToD = kVramBankA | kVramBankB | kVramBankC | kVramBankD;
-constexpr uint16_t kAllBanks = 0x1FF;
+constexpr uint16_t kAllVramBanks = 0x1FF;
 
 // One control byte that a bank combination writes.
 struct BankWrite {
@@ -100,7 +100,7 @@ void write_control(uint16_t bank, uint8_t value)
 // Step 1 of every assignment: the purpose's old banks become free, its new ones do not.
 void reassign(VramMaskSlot slot, uint32_t mask)
 {
-    uint16_t banks = static_cast<uint16_t>(mask & kAllBanks);
+    uint16_t banks = static_cast<uint16_t>(mask & kAllVramBanks);
     gGxVramBankMasks[kVramMaskFree]
         = static_cast<uint16_t>((gGxVramBankMasks[kVramMaskFree] | gGxVramBankMasks[slot]) & ~banks);
     gGxVramBankMasks[slot] = banks;

@@ -1,0 +1,32 @@
+// Constants and helpers that several sound files use with one meaning. Only the files of game/sound include it.
+#pragma once
+
+#include "game/sound/snd7_channel.h"
+#include "game/sound/snd7_engine.h"
+#include "game/sound/sound_hw.h"
+
+#include <cstdint>
+
+// Full gain of a music or stream player.
+inline constexpr uint32_t kFullGain = 127;
+// The level shift of each volume divider setting (CNT bits 8-9).
+inline constexpr uint8_t kDividerShift[4] = { 0, 1, 2, 4 };
+// The hardware channels that play noise.
+inline constexpr uint32_t kFirstNoiseChannel = 14;
+inline constexpr uint32_t kLastNoiseChannel = 15;
+
+// A hardware channel's control register.
+inline uint32_t channel_cnt(const SoundHwChannel& channel)
+{
+    return channel.reg[sound_reg_word(kSoundRegCnt)];
+}
+
+// The decibel-square table of the ARM7 segment: the volume in tenths of a decibel of a level 0..127; 0 while no
+// segment is loaded.
+inline int32_t decibel_square(uint32_t level)
+{
+    if (snd7_segment == nullptr)
+        return 0;
+    const uint8_t* entry = snd7_segment + kSnd7SegmentDecibelSquare + 2 * (level & 0x7F);
+    return static_cast<int16_t>(static_cast<uint16_t>(entry[0] | (entry[1] << 8)));
+}
