@@ -12,6 +12,7 @@
 #include "game/ai/cpu_queue.h"
 #include "game/ai/cpu_sea.h"
 #include "game/ai/cpu_search.h"
+#include "game/ai/cpu_state.h"
 #include "game/ai/cpu_support.h"
 #include "game/ai/cpu_threat.h"
 #include "game/ai/cpu_tiles.h"
@@ -34,6 +35,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+using namespace ai_cpu;
 using namespace rules;
 
 namespace {
@@ -41,7 +43,6 @@ namespace {
 using namespace ai_domain;
 
 // Action kinds of the upgrades.
-constexpr uint8_t kKindCapture = 3;
 constexpr uint8_t kKindUnload = 8;
 constexpr uint8_t kKindDive = 11;
 constexpr uint8_t kKindSurface = 12;
@@ -52,35 +53,19 @@ constexpr int32_t kDiveDangerDamage = 9;
 constexpr int32_t kLaunchThreat = 40;
 // Flags.
 constexpr uint8_t kFlagLiftedUnit = 1u << 2;
-constexpr uint8_t kOrderHold = 7;
 // Unit flag bit of the upgrade-free decisions and the restricted move.
 constexpr uint8_t kUnitNoAdjust = kAiUnitKeepDecision;
 
-BattleState& state()
-{
-    return *port_current_battle();
-}
-
-uint32_t team_of(uint32_t player)
-{
-    return is_player(player) ? state().players_ptr[player].team : 0;
-}
-
 uint32_t acting_team()
 {
-    return team_of(slot_owner(state().acting_slot));
-}
-
-uint8_t& unit_flags()
-{
-    return gAiTurnState[kAiUnitFlags];
+    return team_of(slot_owner(battle().acting_slot));
 }
 
 // The best-scoring visible enemy over the cells that pass `take`, from (x, y) with the request bits.
 template <class Take>
 uint32_t best_target(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int16_t from[2], uint32_t bits, Take&& take)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     int32_t best = 0;
     uint32_t kept = 0;
     for (int32_t y = y0; y <= y1; ++y) {
@@ -108,7 +93,7 @@ bool repair_cell(const UnitRecord& unit, int32_t x, int32_t y)
 
 void dive_rule(const UnitRecord& unit, int32_t x, int32_t y, int32_t radius, uint8_t* kind)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     const bool dived = (unit.flags & kFlagHidden) != 0;
     if (repair_cell(unit, x, y)) {
         if (!dived)
@@ -162,7 +147,7 @@ bool enters(uint32_t type, uint32_t kind)
 
 bool suits_cargo(uint32_t cargo_type, int32_t x, int32_t y)
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     uint32_t index = 0;
     if (!cell_index(s, x, y, &index) || s.map_grid_ptr->visible_units[index] != 0)
         return false;
@@ -185,7 +170,7 @@ uint8_t direction_of(int32_t dx, int32_t dy)
 
 void launch_rule(const UnitRecord& unit, int32_t x, int32_t y, uint8_t* kind, uint8_t* a1, uint8_t* a2)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     const auto full = [&](uint32_t slot) {
         if (slot == 0)
             return false;
@@ -221,7 +206,7 @@ void launch_rule(const UnitRecord& unit, int32_t x, int32_t y, uint8_t* kind, ui
 // The acting unit's reach inside the other unit's (aiMarks), ringed.
 void fill_shared_reach(const UnitRecord* other)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     MapGrid& grid = *s.map_grid_ptr;
     RangeMap_SetBuffer(grid.ai_maps[kAiMarksLayer]);
     RangeMap_FillUnitMoves(other);
@@ -231,7 +216,7 @@ void fill_shared_reach(const UnitRecord* other)
 
 void move_within_other(const UnitRecord* other)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     RangeMap_SetBuffer(s.map_grid_ptr->ai_maps[kAiMarksLayer]);
     RangeMap_FillUnitMoves(other);
     RangeMap_SetBuffer(s.map_grid_ptr->range_marks);
@@ -249,7 +234,7 @@ uint32_t AiUnit_FindBestAdjacentTarget(int32_t x, int32_t y)
 
 uint32_t AiUnit_PickIndirectTarget(int32_t x, int32_t y)
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     const uint32_t type = s.acting_unit->type;
     const int32_t range = GetUnitMaxRange(s.current_player, type);
     const int32_t min_range = stats_of(type).attack_kind;
@@ -263,7 +248,7 @@ uint32_t AiUnit_PickIndirectTarget(int32_t x, int32_t y)
 
 void AiUnit_WaitToAttack(int32_t x, int32_t y, uint8_t* kind, uint8_t* argument1)
 {
-    const UnitRecord& acting = *state().acting_unit;
+    const UnitRecord& acting = *battle().acting_unit;
     const int32_t attack = UnitType_GetAttackKind(acting.type);
     uint32_t target = 0;
     if (attack == kAttackDirect)
@@ -280,7 +265,7 @@ void AiUnit_UpgradeWaitAction(int32_t x, int32_t y, uint8_t* kind, uint8_t* argu
 {
     if (*kind != kAiActionWait)
         return;
-    BattleState& s = state();
+    BattleState& s = battle();
     const UnitRecord& unit = *s.acting_unit;
     const bool own_cell = x == unit.x && y == unit.y;
     switch (unit.type) {
@@ -328,7 +313,7 @@ void AiUnit_UpgradeWaitAction(int32_t x, int32_t y, uint8_t* kind, uint8_t* argu
 
 void AiUnit_AdjustAction(int16_t* x, int16_t* y, uint8_t* kind, uint8_t* argument1, uint8_t* argument2)
 {
-    UnitRecord& unit = *state().acting_unit;
+    UnitRecord& unit = *battle().acting_unit;
     if ((unit_flags() & kAiUnitCargoSwap) != 0) {
         std::swap(unit.cargo[0], unit.cargo[1]);
         if (*kind == kKindUnload)
@@ -352,7 +337,7 @@ void AiUnit_AdjustAction(int16_t* x, int16_t* y, uint8_t* kind, uint8_t* argumen
 
 void Ai_SwitchActingUnit(uint32_t first_slot, uint32_t second_slot)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     UnitRecord& first = s.units_ptr[first_slot];
     first.flags = static_cast<uint8_t>(first.flags & ~kFlagLiftedUnit);
     uint32_t index = 0;
@@ -372,7 +357,7 @@ void Ai_SwitchActingUnit(uint32_t first_slot, uint32_t second_slot)
 
 void AiUnit_HandleUnitAtTarget(int32_t x, int32_t y)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     uint32_t index = 0;
     if (!cell_index(s, x, y, &index))
         return;
@@ -412,7 +397,7 @@ void AiUnit_HandleUnitAtTarget(int32_t x, int32_t y)
 
 void AiUnit_PickDirectAttackInReachOf(const UnitRecord* other)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     MapGrid& grid = *s.map_grid_ptr;
     fill_shared_reach(other);
     const MapHeader& header = *s.map_header_ptr;
@@ -469,7 +454,7 @@ void AiUnit_PickDirectAttackInReachOf(const UnitRecord* other)
 
 void AiUnit_AttackFromPlaceThenMove(const UnitRecord* other)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     const UnitRecord& acting = *s.acting_unit;
     const int32_t range = GetUnitMaxRange(s.current_player, acting.type);
     const int32_t min_range = stats_of(acting.type).attack_kind;

@@ -6,6 +6,7 @@
 #include "game/ai/cpu_move.h"
 #include "game/ai/cpu_profile.h"
 #include "game/ai/cpu_search.h"
+#include "game/ai/cpu_state.h"
 #include "game/ai/cpu_support.h"
 #include "game/ai/cpu_tiles.h"
 #include "game/ai/cpu_turn.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+using namespace ai_cpu;
 using namespace rules;
 
 namespace {
@@ -33,38 +35,14 @@ constexpr int32_t kNoObject = 255;
 // The target kind of a breakable cell.
 constexpr uint32_t kCellTargetKind = 6;
 // An object hit below this damage is left alone unless it dies.
-constexpr int32_t kObjectDamageFloor = 10;
+constexpr int32_t kAttackObjectDamageFloor = 10;
 // The map without the submarine hunt.
 constexpr uint16_t kMapNoSubHunt = 238;
 // AI modes.
 constexpr uint8_t kAiModeTwo = 2;
-constexpr uint8_t kAiModeLower = 3;
-// Hold-position order and the health of the indirect flags.
-constexpr uint8_t kOrderHold = 7;
+// The health of the indirect flags.
 constexpr uint32_t kBaseFlagHp = 80;
 constexpr uint32_t kGroundFlagHp = 70;
-
-BattleState& state()
-{
-    return *port_current_battle();
-}
-
-uint32_t team_of(uint32_t player)
-{
-    return is_player(player) ? state().players_ptr[player].team : 0;
-}
-
-uint8_t ai_mode()
-{
-    const BattleState& s = state();
-    return is_player(s.current_player) ? s.players_ptr[s.current_player].computer_mode : 0;
-}
-
-uint8_t layer_at(uint32_t layer, int32_t x, int32_t y)
-{
-    uint32_t index = 0;
-    return cell_index(state(), x, y, &index) ? state().map_grid_ptr->ai_maps[layer][index] : 0;
-}
 
 bool cell_safe(int32_t x, int32_t y)
 {
@@ -77,7 +55,7 @@ bool cell_safe(int32_t x, int32_t y)
 // The object target of a cell: its kind J and HP K.
 bool object_target(int32_t x, int32_t y, uint32_t* kind, int32_t* hp)
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     const uint8_t flags = gAiTurnState[kAiTurnFlags];
     if ((flags & kAiTurnObjectTargets) != 0) {
         const MapObject* object = Map_GetObjectAt(x, y);
@@ -99,13 +77,13 @@ bool object_target(int32_t x, int32_t y, uint32_t* kind, int32_t* hp)
 
 int32_t expected_damage(uint32_t kind)
 {
-    const UnitRecord& acting = *state().acting_unit;
+    const UnitRecord& acting = *battle().acting_unit;
     return HwDiv32(static_cast<int32_t>(unit_hp(acting)) * Unit_BestDamageToTargetKind(&acting, kind), 100);
 }
 
 bool damages_object(uint32_t kind, const int16_t from[2])
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     Combat_CalcDamageToTarget(s.acting_slot, kind, from);
     return s.fighters[0].damage != 0;
 }
@@ -119,7 +97,7 @@ bool object_qualifies(int32_t m, int32_t k, int32_t kept)
 // A visible unit of another team on the cell: its slot, else 0.
 uint32_t enemy_slot_at(int32_t x, int32_t y)
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     uint32_t index = 0;
     if (!cell_index(s, x, y, &index))
         return 0;
@@ -145,7 +123,7 @@ struct InPlace {
 
 void finish_in_place(const InPlace& pick)
 {
-    const UnitRecord& acting = *state().acting_unit;
+    const UnitRecord& acting = *battle().acting_unit;
     if (pick.target != 0)
         hand_over(acting.x, acting.y, kAiActionAttack, static_cast<uint8_t>(pick.target));
     if (pick.kept != kNoObject)
@@ -157,7 +135,7 @@ void finish_in_place(const InPlace& pick)
 
 void AiUnit_PlanAttack()
 {
-    const int32_t kind = UnitType_GetAttackKind(state().acting_unit->type);
+    const int32_t kind = UnitType_GetAttackKind(battle().acting_unit->type);
     if (kind == kAttackDirect)
         AiUnit_PickDirectAttack();
     else if (kind == kAttackIndirect)
@@ -166,7 +144,7 @@ void AiUnit_PlanAttack()
 
 void AiUnit_PickDirectAttack()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     const UnitRecord& acting = *s.acting_unit;
     const uint32_t sub_hunt
         = AiUnit_CruiserCanReachSub() == 1 && s.map_header_ptr->map_id != kMapNoSubHunt ? kAiScoreSubHunt : 0;
@@ -193,7 +171,7 @@ void AiUnit_PickDirectAttack()
             int16_t from[2];
             if (object_target(x, y, &j, &k)) {
                 const int32_t m = expected_damage(j);
-                if (m < kObjectDamageFloor && k > m)
+                if (m < kAttackObjectDamageFloor && k > m)
                     continue;
                 if (FindAttackTile(x, y, from) == 0 || !damages_object(j, from))
                     continue;
@@ -274,7 +252,7 @@ void AiUnit_PickDirectAttack()
 
 void Ai_PlanIndirectAttack()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     const UnitRecord& acting = *s.acting_unit;
     uint32_t flags = 0;
     if ((acting.computer_order & kAiOrderMask) != kOrderHold) {
@@ -307,7 +285,7 @@ void Ai_PlanIndirectAttack()
             int32_t k = 0;
             if (object_target(x, y, &j, &k)) {
                 const int32_t m = expected_damage(j);
-                if (m < kObjectDamageFloor && k > m)
+                if (m < kAttackObjectDamageFloor && k > m)
                     continue;
                 if (!damages_object(j, own) || !object_qualifies(m, k, pick.kept))
                     continue;
@@ -335,7 +313,7 @@ void Ai_PlanIndirectAttack()
 
 void AiUnit_AttackAdjacent()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     const UnitRecord& acting = *s.acting_unit;
     const int16_t own[2] = { static_cast<int16_t>(acting.x), static_cast<int16_t>(acting.y) };
     InPlace pick;

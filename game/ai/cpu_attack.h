@@ -6,10 +6,10 @@
 // when nothing is worth attacking the routine returns.
 #pragma once
 
+#include "game/ai/cpu_playback.h"
+
 #include <cstdint>
 
-// Action kind of an attack on a map object or breakable cell.
-inline constexpr uint8_t kAiActionAttackObject = 5;
 // Score-request bits set by the attack decisions.
 inline constexpr uint32_t kAiScoreThreatenedCell = 0x80000;
 inline constexpr uint32_t kAiScoreSubHunt = 0x100000;

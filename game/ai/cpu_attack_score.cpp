@@ -1,6 +1,7 @@
 #include "game/ai/cpu_attack_score.h"
 
 #include "game/ai/cpu_domains.h"
+#include "game/ai/cpu_state.h"
 #include "game/ai/cpu_unit_fields.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/combat.h"
@@ -17,15 +18,13 @@
 #include <cstdlib>
 #include <optional>
 
+using namespace ai_cpu;
 using namespace rules;
 
 namespace {
 
 using namespace ai_domain;
 
-// AI modes of the PlayerRecord.
-constexpr uint8_t kAiModeCautious = 0;
-constexpr uint8_t kAiModeLower = 3;
 // The threat at or below which an attack tile counts as safe, and the most its bonus adds.
 constexpr int32_t kSafeDirectThreat = 50;
 constexpr int32_t kSafeBonusMax = 800;
@@ -73,25 +72,9 @@ constexpr int32_t kNegligibleDamage = 1;
 constexpr int32_t kReachShift = 5;
 constexpr int32_t kScoreShift = 3;
 
-BattleState& state()
-{
-    return *port_current_battle();
-}
-
-int32_t cost_of(uint32_t type)
+int32_t type_cost(uint32_t type)
 {
     return stats_of(type).cost_div10;
-}
-
-uint32_t team_of(uint32_t player)
-{
-    return is_player(player) ? state().players_ptr[player].team : 0;
-}
-
-uint8_t ai_mode()
-{
-    const BattleState& s = state();
-    return is_player(s.current_player) ? s.players_ptr[s.current_player].computer_mode : 0;
 }
 
 bool holds_capture_points(const UnitRecord& unit)
@@ -102,24 +85,16 @@ bool holds_capture_points(const UnitRecord& unit)
 uint32_t kind_under(const UnitRecord& unit)
 {
     uint32_t index = 0;
-    if (!cell_index(state(), unit.x, unit.y, &index))
+    if (!cell_index(battle(), unit.x, unit.y, &index))
         return 0;
-    return attribute_kind(state().map_grid_ptr->terrain[index]);
-}
-
-uint8_t layer_at(uint32_t layer, int32_t x, int32_t y)
-{
-    uint32_t index = 0;
-    if (!cell_index(state(), x, y, &index))
-        return 0;
-    return state().map_grid_ptr->ai_maps[layer][index];
+    return attribute_kind(battle().map_grid_ptr->terrain[index]);
 }
 
 // The larger of the two weapons' values of one CO slot.
 int32_t slot_damage(
     uint32_t slot, uint32_t attacker, uint32_t target, uint32_t power_state, uint32_t weapon, uint32_t hidden)
 {
-    return Co_GetSlotChartDamage(state().current_player, slot, power_state, attacker, target, weapon, hidden);
+    return Co_GetSlotChartDamage(battle().current_player, slot, power_state, attacker, target, weapon, hidden);
 }
 
 int32_t best_damage(uint32_t attacker, uint32_t target, uint32_t power_state, uint32_t hidden)
@@ -130,7 +105,7 @@ int32_t best_damage(uint32_t attacker, uint32_t target, uint32_t power_state, ui
 
 int32_t pair_best_damage(uint32_t attacker, uint32_t target, uint32_t power_state, uint32_t hidden)
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     bool partner = is_player(s.current_player) && co_id(s.players_ptr[s.current_player].co_slot[1]) != 0;
     int32_t best = 0;
     for (uint32_t weapon : { kChartRowPrimary, kChartRowSecondary }) {
@@ -193,7 +168,7 @@ int32_t Ai_CoPairBestDamageVsDived(uint32_t attacker, uint32_t target, uint32_t 
 
 int32_t AiAttack_CountTeamUnitsInFireRange(const UnitRecord* target)
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     const uint32_t owner = slot_owner(slot_of(s, target));
     const int32_t range = GetUnitMaxRange(owner, target->type);
     const int32_t min_range = stats_of(target->type).attack_kind;
@@ -224,7 +199,7 @@ int32_t AiAttack_CountTeamUnitsInReach(const UnitRecord* target)
         return AiAttack_CountTeamUnitsInFireRange(target);
     if (kind != kAttackDirect)
         return 0;
-    const BattleState& s = state();
+    const BattleState& s = battle();
     const uint32_t owner = slot_owner(slot_of(s, target));
     const int32_t moves = Player_GetUnitMoveRange(owner, target->type);
     const uint32_t team = team_of(s.current_player);
@@ -315,13 +290,14 @@ void rescue_rules(const Exchange& x, Tally& tally)
 bool refused_as_unworthy(uint32_t arg, const Exchange& x, int32_t gain)
 {
     if ((arg & kAiScoreWorthy) != 0
-        && (x.target_kind == kAttackUnarmed || gain < HwDiv32(cost_of(kTypeTank) * kWorthyPercent, kHpPerCost)))
+        && (x.target_kind == kAttackUnarmed || gain < HwDiv32(type_cost(kTypeTank) * kWorthyPercent, kHpPerCost)))
         return true;
     if ((arg & kAiScoreWorthyForHeavy) == 0 || x.attacker.type == kTypeRecon || x.attacker.type <= kTypeHeavyFoot)
         return false;
     if (x.target_kind == kAttackUnarmed)
         return true;
-    const int32_t ref = x.attacker_cost < cost_of(kTypeAssaultTank) ? cost_of(kTypeTank) : cost_of(kTypeAssaultTank);
+    const int32_t ref
+        = x.attacker_cost < type_cost(kTypeAssaultTank) ? type_cost(kTypeTank) : type_cost(kTypeAssaultTank);
     if (gain < HwDiv32(ref * kWorthyForHeavyPercent, kHpPerCost))
         return true;
     if (x.target_after != 0 && x.target_lost < kSolidHitMin)
@@ -504,7 +480,7 @@ int32_t final_score(const Exchange& x, const int16_t tile[2], Tally& tally)
 
 int32_t AiAttack_Score(uint32_t arg, const int16_t tile[2])
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     Combat_SimulateChecked(s.acting_slot, arg & kAiScoreTargetMask, tile);
     const Combatant& attacker = s.fighters[0];
     const Combatant& defender = s.fighters[1];
@@ -513,7 +489,7 @@ int32_t AiAttack_Score(uint32_t arg, const int16_t tile[2])
     const UnitRecord& a = *attacker.unit;
     const UnitRecord& t = *defender.unit;
     const Exchange x { a, t, attacker.hp, defender.hp, attacker.hp_lost, defender.hp_lost,
-        static_cast<int32_t>(unit_hp(a)), static_cast<int32_t>(unit_hp(t)), cost_of(a.type), cost_of(t.type),
+        static_cast<int32_t>(unit_hp(a)), static_cast<int32_t>(unit_hp(t)), type_cost(a.type), type_cost(t.type),
         UnitType_GetAttackKind(t.type), ai_mode(), s.acting_slot };
     if (refused_by_exchange(arg, x))
         return 0;
@@ -538,7 +514,7 @@ int32_t AiAttack_Score(uint32_t arg, const int16_t tile[2])
 
 int AiUnit_TeammateOutdamages(const UnitRecord* target)
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     const UnitRecord& acting = *s.acting_unit;
     const uint8_t flags = stats_of(acting.type).kind_flags;
     if ((flags & (kDomainGround | kDomainSea)) == 0 || UnitType_GetAttackKind(acting.type) != kAttackDirect)

@@ -14,6 +14,7 @@
 #include "game/ai/cpu_profile.h"
 #include "game/ai/cpu_sea.h"
 #include "game/ai/cpu_search.h"
+#include "game/ai/cpu_state.h"
 #include "game/ai/cpu_threat.h"
 #include "game/ai/cpu_tiles.h"
 #include "game/ai/cpu_transport.h"
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 
+using namespace ai_cpu;
 using namespace rules;
 
 AiEndActionsState gAiEndActions;
@@ -60,16 +62,6 @@ constexpr int32_t kEnemyNearHq = 6;
 // Bit 7 of the HQ x byte marks "no HQ".
 constexpr uint8_t kHqCoordinateMask = 0x7F;
 
-BattleState& state()
-{
-    return battle();
-}
-
-bool is_foot(uint32_t type)
-{
-    return type == kTypeFoot || type == kTypeHeavyFoot;
-}
-
 } // namespace
 
 void AiAction_DebugHook() { }
@@ -89,7 +81,7 @@ int AiUnit_GetRepairValue(uint32_t player, uint32_t coSlot, const UnitRecord* un
 
 void AiEndActions_Start()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     gAiEndActions.siteCount = static_cast<uint8_t>(AiSites_Collect());
     gAiEndActions.groupCount = static_cast<uint8_t>(AiSites_BuildGroups());
     uint32_t coSlot = AiPlayer_FrontCoNearerToSuper() == 1 ? 1 : 0;
@@ -113,7 +105,7 @@ void AiEndActions_Start()
 
 int Ai_HasOwnBaseNearHq()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     uint32_t player = s.current_player;
     if (Player_HasHq(player) != 1)
         return 0;
@@ -160,7 +152,7 @@ int AiBuild_RollOrder(uint32_t type, uint32_t excluded)
 
 void AiTurn_QueueBuildAtSite(int32_t site)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     uint32_t type = gUnitAction.argument1;
     uint32_t order = 0;
     bool seaType = type < kUnitTypeCount && (Ov000_gUnitStats[type].kind_flags & kDomainSea) != 0;
@@ -182,7 +174,7 @@ void AiTurn_QueueBuildAtSite(int32_t site)
 
 int Ai_CountFootUnitsByUnk0c4(uint32_t slot, uint32_t flag)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     uint32_t first = s.current_first_slot;
     int count = 0;
     for (uint32_t other = first + 1; other <= first + kUnitSlotsUsedPerPlayer && other < kUnitSlotCount; ++other) {
@@ -197,7 +189,7 @@ int Ai_CountFootUnitsByUnk0c4(uint32_t slot, uint32_t flag)
 
 int AiBuild_BuyAtSite()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     const AiSite& site = data_0229e5bc[gAiEndActions.buySite % (kAiSiteLimit + 1)];
     if (gAiEndActions.buyStep == kBuyQueued) {
         gAiEndActions.buyStep = kBuyScrolling;

@@ -15,6 +15,7 @@
 #include "game/ai/cpu_move.h"
 #include "game/ai/cpu_sea.h"
 #include "game/ai/cpu_search.h"
+#include "game/ai/cpu_state.h"
 #include "game/ai/cpu_threat.h"
 #include "game/ai/cpu_tiles.h"
 #include "game/ai/cpu_transport.h"
@@ -27,6 +28,7 @@
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 
+using namespace ai_cpu;
 using namespace rules;
 
 namespace {
@@ -40,31 +42,17 @@ constexpr int32_t kSeaLink = 1 << 8;
 constexpr int32_t kManyFoot = 5;
 // The vehicle bits of a domain byte.
 constexpr uint8_t kVehicleBits = 0x06;
-constexpr uint8_t kMapAir = 1u << 1;
-// The rareraderu flood, its first ring mark and the pressure weights.
-constexpr int32_t kWholeMapMoves = 110;
-constexpr uint32_t kRingMark = 111;
 // Two foot units' worth of HP tenths, kept over when saving.
 constexpr uint32_t kSpareFootTenths = 20;
 
-BattleState& state()
-{
-    return battle();
-}
-
 PlayerRecord& me()
 {
-    return state().players_ptr[state().current_player];
+    return battle().players_ptr[battle().current_player];
 }
 
 bool indirect(uint32_t type)
 {
     return UnitType_GetAttackKind(type) == kAttackIndirect;
-}
-
-bool is_foot(uint32_t type)
-{
-    return type == kTypeFoot || type == kTypeHeavyFoot;
 }
 
 uint32_t funds()
@@ -143,7 +131,7 @@ uint32_t select_type(int32_t landmass)
 // Own vehicle units (domain bits 1 or 2): direct and indirect counts.
 void count_vehicles(uint32_t* direct, uint32_t* indirectCount)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     uint32_t first = s.current_first_slot;
     *direct = 0;
     *indirectCount = 0;
@@ -161,14 +149,14 @@ void count_vehicles(uint32_t* direct, uint32_t* indirectCount)
 
 bool co_artillery_bonus()
 {
-    return GetCoRangeBonus(state().current_player, 0, 0, kTypeArtillery) > 0;
+    return GetCoRangeBonus(battle().current_player, 0, 0, kTypeArtillery) > 0;
 }
 
 } // namespace
 
 uint32_t AiBuild_Price(uint32_t type)
 {
-    return static_cast<uint32_t>(10 * Unit_GetValuePerHp(state().current_player, type));
+    return static_cast<uint32_t>(10 * Unit_GetValuePerHp(battle().current_player, type));
 }
 
 int AiTurn_TrySiteAction()
@@ -272,7 +260,7 @@ int AiBuild_ShouldSaveFunds(uint32_t price)
         return 0;
     if (2 * income() - reserve < price)
         return 0;
-    uint32_t spare = kSpareFootTenths * static_cast<uint32_t>(Unit_GetValuePerHp(state().current_player, kTypeFoot));
+    uint32_t spare = kSpareFootTenths * static_cast<uint32_t>(Unit_GetValuePerHp(battle().current_player, kTypeFoot));
     return price + spare < income() + funds() - reserve ? 1 : 0;
 }
 
@@ -371,7 +359,7 @@ int AiTurn_PickUnitToBuild(uint32_t maySave)
 
 void AiSite_ScoreRareraderuNeed()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     const MapHeader& header = *s.map_header_ptr;
     uint32_t ownTeam = s.players_ptr[s.current_player].team;
     for (uint32_t k = 0; k < gAiEndActions.siteCount; ++k) {

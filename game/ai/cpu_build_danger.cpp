@@ -1,6 +1,7 @@
 #include "game/ai/cpu_build_danger.h"
 
 #include "game/ai/cpu_domains.h"
+#include "game/ai/cpu_state.h"
 #include "game/ai/cpu_view_scope.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/combat.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 
+using namespace ai_cpu;
 using namespace rules;
 
 namespace {
@@ -20,23 +22,12 @@ using namespace ai_domain;
 
 // The window around the site, the ring mark, the cover that makes enemy aircraft shooters.
 constexpr int32_t kWindow = 9;
-constexpr uint32_t kRingMark = 111;
 constexpr uint32_t kAirCoverHp = 99;
 enum class Rule { Mover, CounterAir, Shooter };
 
-BattleState& state()
-{
-    return battle();
-}
-
-uint32_t cell_of(int32_t x, int32_t y)
-{
-    return state().map_grid_ptr->row_starts[y] + static_cast<uint32_t>(x);
-}
-
 bool reached(int32_t x, int32_t y)
 {
-    return static_cast<int8_t>(state().range_rows[y][x]) >= 0;
+    return static_cast<int8_t>(battle().range_rows[y][x]) >= 0;
 }
 
 int32_t damage_against(const UnitRecord& enemy, uint32_t type)
@@ -62,7 +53,7 @@ Rule rule_for(uint32_t type, uint32_t enemy, uint32_t cover)
 
 int AiBuild_RateSiteDanger(int32_t x, int32_t y, uint32_t type)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     AiViewScope view;
     const MapHeader& header = *s.map_header_ptr;
     uint32_t ownTeam = s.players_ptr[s.current_player].team;

@@ -3,6 +3,7 @@
 #include "game/ai/cpu_build.h"
 #include "game/ai/cpu_build_danger.h"
 #include "game/ai/cpu_build_sites.h"
+#include "game/ai/cpu_state.h"
 #include "game/ai/cpu_unit_fields.h"
 #include "game/ai/cpu_view_scope.h"
 #include "game/rules/range_map.h"
@@ -10,6 +11,7 @@
 #include "game/rules/units.h"
 #include "game/shell/base/shared_ids.h"
 
+using namespace ai_cpu;
 using namespace rules;
 
 namespace {
@@ -24,18 +26,11 @@ constexpr uint32_t kAirportThreatLimit = 39;
 constexpr uint32_t kSafeSiteThreatLimit = 49;
 constexpr int32_t kSubCountDangerLimit = 59;
 constexpr int32_t kSubReachDangerLimit = 39;
-// The submarine floods: ring mark, whole-map movement, the HP limits.
-constexpr uint32_t kRingMark = 111;
-constexpr int32_t kWholeMapMoves = 110;
+// The HP limits of the submarine floods.
 constexpr uint32_t kSubFitHp = 20;
 constexpr uint32_t kCruiserFitHp = 39;
 constexpr uint8_t kNoSubReach = 127;
 constexpr int32_t kSubReachStart = 126;
-
-BattleState& state()
-{
-    return battle();
-}
 
 uint32_t site_count()
 {
@@ -53,9 +48,9 @@ bool candidate(uint32_t k, uint32_t cls)
     return site.mark <= kSiteUsableLimit && class_fits(site, cls) && AiSite_NearUnguardedZadide(site.x, site.y) == 0;
 }
 
-uint8_t layer_at(uint32_t layer, int32_t x, int32_t y)
+uint8_t raw_layer_at(uint32_t layer, int32_t x, int32_t y)
 {
-    return state().map_grid_ptr->ai_maps[layer][state().map_grid_ptr->row_starts[y] + static_cast<uint32_t>(x)];
+    return battle().map_grid_ptr->ai_maps[layer][battle().map_grid_ptr->row_starts[y] + static_cast<uint32_t>(x)];
 }
 
 // The candidate with the largest value (above 0; the first wins ties) among those `accept` lets through.
@@ -113,16 +108,16 @@ template <class ChooseGroup, class FindSite> int group_walk(ChooseGroup choose_g
 }
 
 // Fills the aiMarks layer with a value through the range map.
-void fill_ai_marks(uint32_t value)
+void fill_marks(uint32_t value)
 {
-    RangeMap_SetBuffer(state().map_grid_ptr->ai_maps[kAiMarksLayer]);
+    RangeMap_SetBuffer(battle().map_grid_ptr->ai_maps[kAiMarksLayer]);
     RangeMap_Fill(value);
-    RangeMap_SetBuffer(state().map_grid_ptr->range_marks);
+    RangeMap_SetBuffer(battle().map_grid_ptr->range_marks);
 }
 
 template <class PerPlayer> void for_each_enemy_player(PerPlayer per_player)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     uint32_t team = s.players_ptr[s.current_player].team;
     for (uint32_t p = 1; p <= kPlayerCount; ++p)
         if (Player_IsInGame(p) == 1 && s.players_ptr[p].team != team)
@@ -132,7 +127,7 @@ template <class PerPlayer> void for_each_enemy_player(PerPlayer per_player)
 // Calls `visit(cell index, x, y)` for every cell of the range map's flood and ring.
 template <class Visit> void for_each_flood_cell(Visit visit)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     const MapHeader& header = *s.map_header_ptr;
     for (int32_t y = 0; y < header.height; ++y)
         for (int32_t x = 0; x < header.width; ++x)
@@ -288,8 +283,8 @@ int AiBuildSlot_PickSafeSite()
             if (site < 0)
                 return -1;
             const AiSite& s = data_0229e5bc[site];
-            bool safe = layer_at(kDirectThreatLayer, s.x, s.y) <= kSafeSiteThreatLimit
-                && layer_at(kIndirectThreatLayer, s.x, s.y) <= kSafeSiteThreatLimit;
+            bool safe = raw_layer_at(kDirectThreatLayer, s.x, s.y) <= kSafeSiteThreatLimit
+                && raw_layer_at(kIndirectThreatLayer, s.x, s.y) <= kSafeSiteThreatLimit;
             return safe ? site : -1;
         });
 }
@@ -321,7 +316,8 @@ template <class Better> int pick_black_bomb_airport(int32_t start, Better better
         const AiSite& s = data_0229e5bc[k];
         if (s.mark > kSiteUsableLimit || s.factoryClass != kSiteAirport)
             continue;
-        if (static_cast<uint32_t>(layer_at(kDirectThreatLayer, s.x, s.y)) + layer_at(kIndirectThreatLayer, s.x, s.y)
+        if (static_cast<uint32_t>(raw_layer_at(kDirectThreatLayer, s.x, s.y))
+                + raw_layer_at(kIndirectThreatLayer, s.x, s.y)
             > kBlackBombThreatLimit)
             continue;
         int32_t v = better(s);
@@ -366,8 +362,8 @@ int AiSite_PickAirport()
         if (!candidate(k, kSiteAirport))
             continue;
         const AiSite& s = data_0229e5bc[k];
-        if (layer_at(kDirectThreatLayer, s.x, s.y) > kAirportThreatLimit
-            || layer_at(kIndirectThreatLayer, s.x, s.y) > kAirportThreatLimit)
+        if (raw_layer_at(kDirectThreatLayer, s.x, s.y) > kAirportThreatLimit
+            || raw_layer_at(kIndirectThreatLayer, s.x, s.y) > kAirportThreatLimit)
             continue;
         if (s.enemyCount > enemies || (s.enemyCount == enemies && s.enemyDistance <= distance)) {
             best = static_cast<int>(k);
@@ -380,7 +376,7 @@ int AiSite_PickAirport()
 
 void Ai_AddSubReach(uint32_t player)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     s.viewing_player = static_cast<uint16_t>(player);
     uint32_t ownTeam = s.players_ptr[s.current_player].team;
     uint8_t* marks = s.map_grid_ptr->ai_maps[kAiMarksLayer];
@@ -408,13 +404,13 @@ void Ai_AddSubReach(uint32_t player)
 void Ai_CountEnemySubReach()
 {
     AiViewScope view;
-    fill_ai_marks(0);
+    fill_marks(0);
     for_each_enemy_player(Ai_AddSubReach);
 }
 
 void Ai_MarkEnemySubReach(uint32_t player)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     s.viewing_player = static_cast<uint16_t>(player);
     uint8_t* marks = s.map_grid_ptr->ai_maps[kAiMarksLayer];
     uint32_t first = (player - 1) * kUnitSlotsPerPlayer;
@@ -444,7 +440,7 @@ void Ai_MarkEnemySubReach(uint32_t player)
 void Ai_BuildEnemySubReachMap()
 {
     AiViewScope view;
-    fill_ai_marks(kNoSubReach);
+    fill_marks(kNoSubReach);
     for_each_enemy_player(Ai_MarkEnemySubReach);
 }
 
@@ -457,7 +453,7 @@ int AiSite_PickPortAgainstSubs()
         if (!candidate(k, kSitePort))
             continue;
         const AiSite& s = data_0229e5bc[k];
-        int32_t c = static_cast<int8_t>(layer_at(kAiMarksLayer, s.x, s.y));
+        int32_t c = static_cast<int8_t>(raw_layer_at(kAiMarksLayer, s.x, s.y));
         if (c > count && AiBuild_RateSiteDanger(s.x, s.y, kTypeCruiser) <= kSubCountDangerLimit) {
             best = static_cast<int>(k);
             count = c;
@@ -475,7 +471,7 @@ int AiSite_PickPortForCruiser()
         if (!candidate(k, kSitePort))
             continue;
         const AiSite& s = data_0229e5bc[k];
-        int32_t r = static_cast<int8_t>(layer_at(kAiMarksLayer, s.x, s.y));
+        int32_t r = static_cast<int8_t>(raw_layer_at(kAiMarksLayer, s.x, s.y));
         if (r <= reach && AiBuild_RateSiteDanger(s.x, s.y, kTypeCruiser) <= kSubReachDangerLimit) {
             best = static_cast<int>(k);
             reach = r;

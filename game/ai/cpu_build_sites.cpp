@@ -13,6 +13,7 @@
 #include "game/ai/cpu_profile.h"
 #include "game/ai/cpu_sea.h"
 #include "game/ai/cpu_search.h"
+#include "game/ai/cpu_state.h"
 #include "game/ai/cpu_threat.h"
 #include "game/ai/cpu_tiles.h"
 #include "game/ai/cpu_transport.h"
@@ -28,6 +29,7 @@
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 
+using namespace ai_cpu;
 using namespace rules;
 
 AiSite data_0229e5bc[kAiSiteLimit + 1];
@@ -37,69 +39,30 @@ namespace {
 
 using namespace ai_domain;
 
-// The movement of a flood that covers a whole landmass (from kTypeFoot on foot, from kTypeTank for the landmass
-// rating), and the mark of the cells next to a reached one.
-constexpr int32_t kWholeMapMoves = 110;
-constexpr uint32_t kRingMark = 111;
-// The HP above which an own unit counts as fit.
-constexpr uint32_t kFitHp = 60;
-// The naval factory bit of turn-state byte 11.
-constexpr uint8_t kOwnNavalFactory = 1u << 3;
 // The tag state of a turn in which a tag power was fired.
 constexpr uint8_t kTagPowerFired = 1;
 // The landmass rating's sea-link bit.
 constexpr int kLandmassSeaLink = 1 << 8;
 
-BattleState& state()
-{
-    return battle();
-}
-
 int32_t map_width()
 {
-    return state().map_header_ptr->width;
+    return battle().map_header_ptr->width;
 }
 
 int32_t map_height()
 {
-    return state().map_header_ptr->height;
-}
-
-uint32_t cell_of(int32_t x, int32_t y)
-{
-    return state().map_grid_ptr->row_starts[y] + static_cast<uint32_t>(x);
-}
-
-// The range map's value at a cell, read signed as the floods leave it.
-int8_t range_at(int32_t x, int32_t y)
-{
-    return static_cast<int8_t>(state().range_rows[y][x]);
+    return battle().map_header_ptr->height;
 }
 
 // The slot on a cell in the viewer's unit layer, 0 for none.
 uint32_t slot_at(int32_t x, int32_t y)
 {
-    return state().map_grid_ptr->visible_units[cell_of(x, y)];
-}
-
-uint32_t team_of_player(uint32_t player)
-{
-    return player >= 1 && player <= kPlayerCount ? state().players_ptr[player].team : 0;
-}
-
-uint32_t own_team()
-{
-    return team_of_player(state().current_player);
+    return battle().map_grid_ptr->visible_units[cell_of(x, y)];
 }
 
 bool own_team_slot(uint32_t slot)
 {
-    return team_of_player(slot_owner(slot)) == own_team();
-}
-
-uint32_t hp_of(const UnitRecord& unit)
-{
-    return unit.status & kStatusHpMask;
+    return team_of(slot_owner(slot)) == own_team();
 }
 
 uint8_t factory_class(uint32_t kind)
@@ -109,12 +72,12 @@ uint8_t factory_class(uint32_t kind)
 
 void use_ai_marks()
 {
-    RangeMap_SetBuffer(state().map_grid_ptr->ai_maps[kAiMarksLayer]);
+    RangeMap_SetBuffer(battle().map_grid_ptr->ai_maps[kAiMarksLayer]);
 }
 
 void use_range_marks()
 {
-    RangeMap_SetBuffer(state().map_grid_ptr->range_marks);
+    RangeMap_SetBuffer(battle().map_grid_ptr->range_marks);
 }
 
 bool neighbour_holds(int32_t x, int32_t y, bool (*test)(uint32_t slot))
@@ -150,7 +113,7 @@ int AiProfile_WantsSeaTransport()
 
 int AiSites_Collect()
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     uint32_t count = 0;
     for (uint32_t entry = 0; entry < kSiteListSize && s.sites_ptr[entry].kind != kSiteListEnd; ++entry) {
         const SiteEntry& site = s.sites_ptr[entry];
@@ -171,7 +134,7 @@ int AiSites_Collect()
 
 int AiSites_BuildGroups()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     uint32_t sites = gAiEndActions.siteCount;
     uint32_t player = s.current_player;
     uint32_t groups = 0;
@@ -256,7 +219,7 @@ int AiSite_UnitCanReach(int32_t site, const UnitRecord* unit)
 
 void AiSiteGroup_RateSurroundings(int32_t group)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     uint32_t sites = gAiEndActions.siteCount;
     for (int32_t y = 0; y < map_height(); ++y) {
         for (int32_t x = 0; x < map_width(); ++x) {
@@ -328,7 +291,7 @@ void AiSiteGroup_RateSurroundings(int32_t group)
 
 int AiSite_RateLandmass(int32_t x, int32_t y)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     RangeMap_FillMoves(x, y, kTypeTank, kWholeMapMoves, 0);
     RangeMap_MarkAdjacentTiles(kRingMark);
     if (map_height() == 0)
@@ -379,7 +342,7 @@ int AiSite_RateLandmass(int32_t x, int32_t y)
 
 int func_02092134()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     for (uint32_t k = 0; k < gAiEndActions.siteCount; ++k) {
         AiSite& site = data_0229e5bc[k];
         if (site.mark == kSiteQueued)
@@ -413,7 +376,7 @@ int AiTile_HasAdjacentOwnTeamUnit(int32_t x, int32_t y)
 
 int AiSite_NearUnguardedZadide(int32_t x, int32_t y)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     if (s.players_ptr[s.current_player].power_used == kTagPowerFired)
         return 0;
     for (const auto& step : kNeighboursLeftRightUpDown) {
@@ -430,7 +393,7 @@ int AiSite_NearUnguardedZadide(int32_t x, int32_t y)
 int AiTile_HasEnemyZadide(int32_t x, int32_t y)
 {
     uint32_t slot = slot_at(x, y);
-    return slot != 0 && !own_team_slot(slot) && state().units_ptr[slot].type == kTypeSpecial ? 1 : 0;
+    return slot != 0 && !own_team_slot(slot) && battle().units_ptr[slot].type == kTypeSpecial ? 1 : 0;
 }
 
 int AiTile_HasOwnTeamUnit(int32_t x, int32_t y)

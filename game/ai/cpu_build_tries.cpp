@@ -14,6 +14,7 @@
 #include "game/ai/cpu_profile.h"
 #include "game/ai/cpu_sea.h"
 #include "game/ai/cpu_search.h"
+#include "game/ai/cpu_state.h"
 #include "game/ai/cpu_threat.h"
 #include "game/ai/cpu_tiles.h"
 #include "game/ai/cpu_transport.h"
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <vector>
 
+using namespace ai_cpu;
 using namespace rules;
 
 namespace {
@@ -42,30 +44,17 @@ constexpr uint32_t kHealthyFighterHp = 50;
 constexpr int32_t kMechPercentCap = 80;
 constexpr uint32_t kMechFirstDay = 4;
 // The whole-map flood of the transport areas.
-constexpr int32_t kWholeMapMoves = 110;
 constexpr uint32_t kSeaRingMark = 111;
 // The turn state's own-domain bits.
-constexpr uint8_t kOwnNaval = 1u << 5;
 constexpr uint8_t kOwnAirFactory = 1u << 2;
-constexpr uint8_t kOwnNavalFactory = 1u << 3;
 // The turn state's landmass count.
 constexpr uint32_t kAiLandmassCount = 6;
 // The unarmed attack kind.
 constexpr int32_t kUnarmed = kAttackUnarmed;
 
-BattleState& state()
+bool can_afford(uint32_t type)
 {
-    return battle();
-}
-
-bool is_foot(uint32_t type)
-{
-    return type == kTypeFoot || type == kTypeHeavyFoot;
-}
-
-bool covers(uint32_t type)
-{
-    return state().players_ptr[state().current_player].funds >= AiBuild_Price(type);
+    return battle().players_ptr[battle().current_player].funds >= AiBuild_Price(type);
 }
 
 uint8_t weight_of(uint32_t type)
@@ -90,9 +79,9 @@ bool empty_transport(const UnitRecord& unit, uint32_t type)
     return unit.type == type && unit.cargo[0] == 0;
 }
 
-template <class Visit> void for_each_own_unit(Visit visit)
+template <class Visit> void for_each_own_slot(Visit visit)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     uint32_t first = s.current_first_slot;
     for (uint32_t slot = first + 1; slot <= first + kUnitSlotsUsedPerPlayer && slot < kUnitSlotCount; ++slot)
         if (s.units_ptr[slot].type != 0)
@@ -102,7 +91,7 @@ template <class Visit> void for_each_own_unit(Visit visit)
 int32_t count_own(bool (*match)(const UnitRecord&))
 {
     int32_t count = 0;
-    for_each_own_unit([&](const UnitRecord& unit) { count += match(unit) ? 1 : 0; });
+    for_each_own_slot([&](const UnitRecord& unit) { count += match(unit) ? 1 : 0; });
     return count;
 }
 
@@ -115,7 +104,7 @@ bool owns_type(uint32_t type)
 void build_transport_area(const AiSite& site)
 {
     RangeMap_FillMoves(site.x, site.y, kTypeHeavyFoot, kWholeMapMoves, 0);
-    int32_t moves = Player_GetUnitMoveRange(state().current_player, kTypeLander);
+    int32_t moves = Player_GetUnitMoveRange(battle().current_player, kTypeLander);
     for (int32_t k = 0; k < moves; ++k)
         RangeMap_SpreadOverSea(kSeaRingMark + static_cast<uint32_t>(k));
 }
@@ -135,7 +124,7 @@ struct AreaCounts {
 // Scans the transport area; `anyCell` lets enemy vehicles count on water cells too (the lander's rule).
 AreaCounts scan_area(bool enemyVehiclesAnywhere)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     const MapHeader& header = *s.map_header_ptr;
     uint32_t ownTeam = s.players_ptr[s.current_player].team;
     AreaCounts counts;
@@ -185,7 +174,7 @@ AreaCounts scan_area(bool enemyVehiclesAnywhere)
 
 int Ai_EnemyHasAirUnit()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     uint32_t ownTeam = s.players_ptr[s.current_player].team;
     for (uint32_t player = 1; player <= kPlayerCount; ++player) {
         if (Player_IsInGame(player) != 1 || s.players_ptr[player].team == ownTeam)
@@ -216,7 +205,7 @@ int Ai_CountArmedShips()
 
 void RangeMap_SpreadOverSea(uint32_t mark)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     const MapHeader& header = *s.map_header_ptr;
     MoveSearch_LoadMoveCosts(kTypeLander);
     std::vector<uint8_t> marked(static_cast<size_t>(header.width) * header.height, 0);
@@ -245,7 +234,7 @@ void RangeMap_SpreadOverSea(uint32_t mark)
 
 int AiTurn_GetMechBuildPercent()
 {
-    uint32_t day = state().day;
+    uint32_t day = battle().day;
     if (day < kMechFirstDay)
         return 0;
     return std::min(kMechPercentCap, static_cast<int32_t>(day * gAiProfile->mechPercentPerDay));
@@ -259,7 +248,7 @@ int Lander_CanEnterTile(uint32_t terrainKind)
 int Ai_CountEmptyTransports(uint32_t type)
 {
     int32_t count = 0;
-    for_each_own_unit([&](const UnitRecord& unit) { count += empty_transport(unit, type) ? 1 : 0; });
+    for_each_own_slot([&](const UnitRecord& unit) { count += empty_transport(unit, type) ? 1 : 0; });
     return count;
 }
 
@@ -275,7 +264,7 @@ int Ai_CountVehiclesWantingTransport()
 
 int func_02091eb0()
 {
-    if ((gAiTurnState[kAiDomainLow] & kOwnNaval) == 0 || weight_of(kTypeAntiAir) == 0 || !covers(kTypeAntiAir))
+    if ((gAiTurnState[kAiDomainLow] & kOwnNaval) == 0 || weight_of(kTypeAntiAir) == 0 || !can_afford(kTypeAntiAir))
         return 0;
     int site = AiBuildSlot_PickSafeSite();
     if (site < 0)
@@ -287,7 +276,7 @@ int func_02091eb0()
 
 int AiTurn_TryBuildFighter()
 {
-    if ((gAiTurnState[kAiDomainHigh] & kOwnAirFactory) == 0 || weight_of(kTypeFighter) == 0 || !covers(kTypeFighter)
+    if ((gAiTurnState[kAiDomainHigh] & kOwnAirFactory) == 0 || weight_of(kTypeFighter) == 0 || !can_afford(kTypeFighter)
         || Ai_HasHealthyFighter() == 1 || Ai_EnemyHasAirUnit() == 0)
         return 0;
     Ai_BuildFighterThreatMaps();
@@ -300,7 +289,7 @@ namespace {
 bool cruiser_allowed()
 {
     return (gAiTurnState[kAiDomainHigh] & kOwnNavalFactory) != 0 && weight_of(kTypeCruiser) != 0
-        && covers(kTypeCruiser);
+        && can_afford(kTypeCruiser);
 }
 
 } // namespace
@@ -323,7 +312,7 @@ int AiTurn_TryBuildCruiser()
 
 int AiTurn_TryBuildFootUnit()
 {
-    if (!covers(kTypeFoot))
+    if (!can_afford(kTypeFoot))
         return 0;
     int site = AiSite_PickForFootUnit();
     if (site < 0)
@@ -342,11 +331,11 @@ int AiTurn_TryBuildFootUnit()
     }
     uint32_t roll = static_cast<uint32_t>(HwMod32(static_cast<int32_t>(Rng_Next()), 100));
     uint32_t type = kTypeFoot;
-    uint32_t day = state().day;
+    uint32_t day = battle().day;
     if (day >= kMechFirstDay
         && roll < static_cast<uint32_t>(
                std::min(kMechPercentCap, static_cast<int32_t>(day * gAiProfile->mechPercentPerDay)))
-        && state().players_ptr[state().current_player].funds >= 2 * AiBuild_Price(kTypeHeavyFoot))
+        && battle().players_ptr[battle().current_player].funds >= 2 * AiBuild_Price(kTypeHeavyFoot))
         type = kTypeHeavyFoot;
     return queue(type, site);
 }
@@ -361,7 +350,7 @@ int AiTurn_TryBuildBlackBoatNearSite()
             return 0;
         }
         AiSite& entry = data_0229e5bc[site];
-        if (state().map_header_ptr->height == 0) {
+        if (battle().map_header_ptr->height == 0) {
             entry.mark = kSitePassed;
             continue;
         }
@@ -386,7 +375,7 @@ int AiTurn_TryBuildBlackBoatNearSite()
 
 int AiTurn_TryBuildBlackBoatTransport()
 {
-    if (AiProfile_HasBuildFlag(kBuildBlackBoat) != 1 || !covers(kTypeBlackBoat))
+    if (AiProfile_HasBuildFlag(kBuildBlackBoat) != 1 || !can_afford(kTypeBlackBoat))
         return 0;
     if (AiTurn_TryBuildBlackBoatNearSite() == 1)
         return 1;
@@ -417,7 +406,7 @@ int AiTurn_TryBuildLanderNearSite()
             return 0;
         }
         AiSite& entry = data_0229e5bc[site];
-        if (state().map_header_ptr->height == 0) {
+        if (battle().map_header_ptr->height == 0) {
             entry.mark = kSitePassed;
             continue;
         }
@@ -440,7 +429,7 @@ int AiTurn_TryBuildLanderNearSite()
 
 int AiTurn_TryBuildLander()
 {
-    if (AiProfile_HasBuildFlag(kBuildLander) != 1 || !covers(kTypeLander))
+    if (AiProfile_HasBuildFlag(kBuildLander) != 1 || !can_afford(kTypeLander))
         return 0;
     if (AiTurn_TryBuildLanderNearSite() == 1)
         return 1;
@@ -464,7 +453,7 @@ int AiTurn_TryBuildLander()
 
 int AiTurn_TryBuildBlackBoat()
 {
-    if (AiProfile_HasBuildFlag(kBuildBlackBoat) != 1 || !covers(kTypeBlackBoat))
+    if (AiProfile_HasBuildFlag(kBuildBlackBoat) != 1 || !can_afford(kTypeBlackBoat))
         return 0;
     int site = AiSite_PickForBuild(kSitePort);
     if (site < 0)
@@ -478,7 +467,7 @@ int AiTurn_TryBuildTCopterForFoot()
 {
     if (AiSites_HasType(kSitePort) == 1)
         return 0;
-    BattleState& s = state();
+    BattleState& s = battle();
     const MapHeader& header = *s.map_header_ptr;
     uint32_t ownTeam = s.players_ptr[s.current_player].team;
     for (;;) {
@@ -524,10 +513,10 @@ int AiTurn_TryBuildTCopterForFoot()
 
 int AiTurn_TryBuildTCopter()
 {
-    if (!covers(kTypeTCopter))
+    if (!can_afford(kTypeTCopter))
         return 0;
     uint32_t lastDay = gAiProfile->tcopterLastDay;
-    if (gAiTurnState[kAiLandmassCount] == 1 && lastDay != 0 && lastDay < state().day)
+    if (gAiTurnState[kAiLandmassCount] == 1 && lastDay != 0 && lastDay < battle().day)
         return 0;
     if (AiTurn_TryBuildTCopterForFoot() == 1)
         return 1;
@@ -544,10 +533,10 @@ int AiTurn_TryBuildTCopter()
 
 int AiTurn_TryBuildApc()
 {
-    if (!covers(kTypeApc))
+    if (!can_afford(kTypeApc))
         return 0;
     uint32_t lastDay = gAiProfile->apcLastDay;
-    if (lastDay != 0 && lastDay < state().day)
+    if (lastDay != 0 && lastDay < battle().day)
         return 0;
     int site = AiSite_PickNearestFootWithProperty(kSiteGround);
     if (site < 0 || gAiEndActions.footClassCount == 0)

@@ -14,6 +14,7 @@
 #include "game/ai/cpu_profile.h"
 #include "game/ai/cpu_sea.h"
 #include "game/ai/cpu_search.h"
+#include "game/ai/cpu_state.h"
 #include "game/ai/cpu_threat.h"
 #include "game/ai/cpu_tiles.h"
 #include "game/ai/cpu_transport.h"
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 
+using namespace ai_cpu;
 using namespace rules;
 
 uint16_t gAiOwnHpByType[27];
@@ -52,9 +54,7 @@ constexpr uint32_t kSeaTransportGroup = 7;
 // The order table's "never built".
 constexpr uint8_t kNotInOrder = 255;
 // The turn state's domain bits.
-constexpr uint8_t kMapAir = 1u << 1;
 constexpr uint8_t kMapNaval = 1u << 2;
-constexpr uint8_t kOwnNaval = 1u << 5;
 // The anti-air flags of a unit type (bytes 37 and 38 of its row).
 constexpr uint8_t kOwnAntiAirFlag = 0x01;
 constexpr uint8_t kEnemyAirFlags = 0x03;
@@ -64,24 +64,9 @@ constexpr uint32_t kPowerSuper = 2;
 // The site flood's probe type.
 constexpr uint32_t kSiteProbe = 5;
 
-BattleState& state()
+uint32_t own_team_valid()
 {
-    return battle();
-}
-
-uint32_t team_of(uint32_t player)
-{
-    return state().players_ptr[player].team;
-}
-
-uint32_t own_team()
-{
-    return team_of(state().current_player);
-}
-
-uint32_t hp_of(const UnitRecord& unit)
-{
-    return unit.status & kStatusHpMask;
+    return team_of_valid(battle().current_player);
 }
 
 uint8_t build_weight(uint32_t type)
@@ -93,7 +78,7 @@ void add_hp(uint32_t slot, const UnitRecord& unit)
 {
     if (unit.type >= kUnitTypeCount)
         return;
-    uint16_t* sums = team_of(slot_owner(slot)) == own_team() ? gAiOwnHpByType : gAiEnemyHpByType;
+    uint16_t* sums = team_of_valid(slot_owner(slot)) == own_team_valid() ? gAiOwnHpByType : gAiEnemyHpByType;
     sums[unit.type] = static_cast<uint16_t>(sums[unit.type] + hp_of(unit));
 }
 
@@ -131,7 +116,7 @@ int32_t AiBuild_ScaleByReach(int32_t value, uint32_t type, uint32_t powerState)
 
 void AiSite_SumNearbyUnitHp(int32_t site)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     clear_sums();
     const AiSite& entry = data_0229e5bc[site];
     int32_t radius = gAiProfile->siteRadius;
@@ -159,7 +144,7 @@ void AiSite_SumNearbyUnitHp(int32_t site)
 
 void AiBuild_SumUnitHp()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     clear_sums();
     for (uint32_t player = 1; player <= kPlayerCount; ++player) {
         if (Player_IsInGame(player) != 1)
@@ -174,14 +159,14 @@ void AiBuild_SumUnitHp()
 
 int AiBuild_PickAntiAir_part_0()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     int32_t land = 0;
     int32_t sea = 0;
     int32_t hp = 0;
     for (uint32_t player = 1; player <= kPlayerCount; ++player) {
         if (Player_IsInGame(player) != 1)
             continue;
-        bool own = team_of(player) == own_team();
+        bool own = team_of_valid(player) == own_team_valid();
         uint32_t first = (player - 1) * kUnitSlotsPerPlayer;
         for (uint32_t slot = first + 1; slot <= first + kUnitSlotsUsedPerPlayer; ++slot) {
             const UnitRecord& unit = s.units_ptr[slot];
@@ -330,7 +315,7 @@ void AiBuild_WeighUnitTypes()
         } else {
             if (Ai_BestDamage(attacker, kTypeFoot, kPowerNone) <= 0)
                 continue;
-            score = static_cast<uint32_t>(Unit_GetValuePerHp(state().current_player, attacker));
+            score = static_cast<uint32_t>(Unit_GetValuePerHp(battle().current_player, attacker));
         }
         int owned = Ai_CountUnitsOfType(attacker);
         for (int n = 0; n < owned; ++n)

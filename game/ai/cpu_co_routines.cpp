@@ -3,6 +3,7 @@
 #include "game/ai/cpu_map_query.h"
 #include "game/ai/cpu_move.h"
 #include "game/ai/cpu_search.h"
+#include "game/ai/cpu_state.h"
 #include "game/ai/cpu_turn.h"
 #include "game/ai/cpu_unit_fields.h"
 #include "game/rules/attack.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+using namespace ai_cpu;
 using namespace rules;
 
 namespace {
@@ -34,19 +36,9 @@ constexpr uint32_t kWorthyTargetHp = 60;
 constexpr int32_t kFar = 0x7FFF;
 constexpr int32_t kNoCost = 255;
 
-BattleState& state()
-{
-    return *port_current_battle();
-}
-
-uint32_t team_of(uint32_t player)
-{
-    return is_player(player) ? state().players_ptr[player].team : 0;
-}
-
 bool other_team(uint32_t slot)
 {
-    return team_of(slot_owner(slot)) != team_of(state().current_player);
+    return team_of(slot_owner(slot)) != team_of(battle().current_player);
 }
 
 // The corner tie-break of the Zadide by the unit random byte: 1 when the new cell is taken.
@@ -66,7 +58,7 @@ bool corner_takes(int32_t x, int32_t y, int32_t kx, int32_t ky)
 
 int32_t AiBlackBomb_ScoreUnit(const UnitRecord* unit)
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     const int32_t value = Unit_GetValuePerHp(s.current_player, unit->type)
         * (static_cast<int32_t>(std::min(unit_hp(*unit), kBlastHpCap)) - 1);
     const uint32_t slot = slot_of(s, unit);
@@ -75,7 +67,7 @@ int32_t AiBlackBomb_ScoreUnit(const UnitRecord* unit)
 
 int32_t AiBlackBomb_ScoreExplosionAt(int32_t x, int32_t y)
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     int32_t sum = 0;
     for (int32_t cy = y - kBlastRadius; cy <= y + kBlastRadius; ++cy) {
         for (int32_t cx = x - kBlastRadius; cx <= x + kBlastRadius; ++cx) {
@@ -99,7 +91,7 @@ int32_t AiBlackBomb_ScoreExplosionAt(int32_t x, int32_t y)
 
 uint32_t AiBlackBomb_GetStartScore()
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     if (s.map_header_ptr->map_id == kMapAnyBlast)
         return 1;
     const uint32_t value = static_cast<uint32_t>(Unit_GetValuePerHp(s.current_player, kTypeBlackBomb));
@@ -108,7 +100,7 @@ uint32_t AiBlackBomb_GetStartScore()
 
 void AiBlackBomb_ChooseExplosionTile()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     const UnitRecord& bomb = *s.acting_unit;
     int32_t threshold = unit_fuel(bomb) > kBombLowFuel ? static_cast<int32_t>(AiBlackBomb_GetStartScore()) : 1;
     RangeMap_SetBuffer(s.map_grid_ptr->range_marks);
@@ -135,7 +127,7 @@ void AiBlackBomb_ChooseExplosionTile()
 
 void AiBlackBomb_MoveTowardEnemy()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     const UnitRecord& bomb = *s.acting_unit;
     RangeMap_SetBuffer(s.map_grid_ptr->range_marks);
     RangeMap_FillUnitMoves(&bomb);
@@ -177,7 +169,7 @@ void AiBlackBomb_MoveTowardEnemy()
 
 void AiZadide_MoveToTarget()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     MapGrid& grid = *s.map_grid_ptr;
     const UnitRecord& self = *s.acting_unit;
     RangeMap_SetBuffer(grid.range_marks);

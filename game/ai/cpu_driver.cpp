@@ -25,9 +25,9 @@ using namespace rules;
 namespace {
 
 // The playback operations are bound.
-bool bound = false;
+bool playback_bound = false;
 // The playback has failed; no step runs until a reset.
-bool failed = false;
+bool driver_failed = false;
 // The bound operations.
 AiPlaybackOps services {};
 // The battle state that the planner's records belong to, or none.
@@ -93,7 +93,7 @@ int end_turn()
 int prepare_front()
 {
     if (PortRetailAi_PrepareMap() == 0) {
-        failed = true;
+        driver_failed = true;
         release_camera();
         report("retail AI map preparation failed");
         return 0;
@@ -212,20 +212,20 @@ int PortRetailAi_Bind(const AiPlaybackOps* ops)
     if (AiTurn_BindOperations(&services) == 0)
         return 0;
     gAiReleaseCamera = release_camera;
-    bound = true;
-    failed = false;
+    playback_bound = true;
+    driver_failed = false;
     return 1;
 }
 
 int PortRetailAi_EnterFront()
 {
-    if (!bound || failed)
+    if (!playback_bound || driver_failed)
         return 0;
     const BattleState* current = port_current_battle();
     if (planner_owner != nullptr && planner_owner == current)
         return 1;
     if (gUnitAction.valid != 0) {
-        failed = true;
+        driver_failed = true;
         release_camera();
         report("retail AI front changed during action playback");
         return 0;
@@ -237,12 +237,12 @@ int PortRetailAi_EnterFront()
 
 int PortRetailAi_BeginMap()
 {
-    if (!bound)
+    if (!playback_bound)
         return 0;
     release_camera();
     PortRetailAi_ResetPlayback();
     reset_planner();
-    failed = false;
+    driver_failed = false;
     planner_owner = nullptr;
     if (port_current_battle() == nullptr)
         return 0;
@@ -262,13 +262,13 @@ int PortRetailAi_PrepareMap()
 
 void PortRetailAi_Tick()
 {
-    if (!bound || planner_owner == nullptr || failed) {
+    if (!playback_bound || planner_owner == nullptr || driver_failed) {
         release_camera();
         return;
     }
     const BattleState* s = port_current_battle();
     if (planner_owner != s) {
-        failed = true;
+        driver_failed = true;
         release_camera();
         report("retail AI tick ran on the wrong front");
         return;
@@ -307,7 +307,7 @@ void PortRetailAi_Reset()
     release_camera();
     PortRetailAi_ResetPlayback();
     reset_planner();
-    failed = false;
+    driver_failed = false;
     planner_owner = nullptr;
 }
 
@@ -365,8 +365,8 @@ void PortRetailAi_Trace(uint32_t point, const UnitAction* action)
 
 void port_cpu_driver_reset()
 {
-    bound = false;
-    failed = false;
+    playback_bound = false;
+    driver_failed = false;
     services = AiPlaybackOps {};
     planner_owner = nullptr;
     services_ready = false;

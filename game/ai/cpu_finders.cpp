@@ -10,6 +10,7 @@
 #include "game/ai/cpu_profile.h"
 #include "game/ai/cpu_sea.h"
 #include "game/ai/cpu_search.h"
+#include "game/ai/cpu_state.h"
 #include "game/ai/cpu_threat.h"
 #include "game/ai/cpu_tiles.h"
 #include "game/ai/cpu_transport.h"
@@ -28,6 +29,7 @@
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_presentation.h"
 
+using namespace ai_cpu;
 using namespace rules;
 
 AiTargetEntry data_022a6dd8[kAiTargetListSize];
@@ -39,15 +41,12 @@ using namespace ai_domain;
 
 // The HP above which a unit no longer wants repair.
 constexpr uint32_t kRepairDoneHp = 60;
-// The whole-map flood, the best-value start, the orders.
-constexpr int32_t kWholeMapMoves = 110;
-constexpr int32_t kNoBest = 0x7FFF;
+// The orders.
 constexpr uint32_t kOrderHqFire = 2;
 constexpr uint32_t kOrderCapture = 3;
 constexpr uint32_t kOrderFetch = 4;
 constexpr uint32_t kOrderDefend = 5;
 constexpr uint32_t kOrderHq = 6;
-constexpr uint32_t kOrderHold = 7;
 constexpr uint32_t kOrderFireOnTarget = 8;
 constexpr uint32_t kOrderGoToTarget = 9;
 constexpr uint32_t kOrderFireOnTarget2 = 10;
@@ -60,26 +59,6 @@ constexpr int32_t kStrongDamage = 50;
 constexpr int32_t kThreatSearchMoves = 5;
 // The landmass claim, the factory domain bits of turn-state byte 11.
 constexpr uint8_t kFactoryDomains = 0x0E;
-
-BattleState& state()
-{
-    return battle();
-}
-
-UnitRecord& acting()
-{
-    return *state().acting_unit;
-}
-
-int8_t range_at(int32_t x, int32_t y)
-{
-    return static_cast<int8_t>(state().range_rows[y][x]);
-}
-
-uint32_t cell_of(int32_t x, int32_t y)
-{
-    return state().map_grid_ptr->row_starts[y] + static_cast<uint32_t>(x);
-}
 
 bool sea_type(uint32_t type)
 {
@@ -96,21 +75,6 @@ uint32_t order_of(const UnitRecord& unit)
     return unit.computer_order & kAiOrderMask;
 }
 
-bool has_target(const UnitRecord& unit)
-{
-    return (unit.computer_target & 0x3Fu) != kAiTargetNoX;
-}
-
-int32_t target_x(const UnitRecord& unit)
-{
-    return unit.computer_target & 0x3F;
-}
-
-int32_t target_y(const UnitRecord& unit)
-{
-    return (unit.computer_target >> 6) & 0x3F;
-}
-
 bool write(int16_t* out, int32_t x, int32_t y)
 {
     out[0] = static_cast<int16_t>(x);
@@ -122,7 +86,7 @@ bool write(int16_t* out, int32_t x, int32_t y)
 // rule); returns whether any cell was taken.
 template <class Take> bool scan_reach(Take take)
 {
-    const MapHeader& header = *state().map_header_ptr;
+    const MapHeader& header = *battle().map_header_ptr;
     bool found = false;
     for (int32_t y = 0; y < header.height; ++y)
         for (int32_t x = 0; x < header.width; ++x)
@@ -151,7 +115,7 @@ template <class Accept> bool lowest_cell(int16_t* out, Accept accept)
 
 int find_own_property(int16_t* out)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     bool indirect = acting_indirect();
     return lowest_cell(out,
                [&](int32_t x, int32_t y) {
@@ -170,7 +134,7 @@ int find_own_property(int16_t* out)
 
 int find_own_hq(int16_t* out)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     const PlayerRecord& me = s.players_ptr[s.current_player];
     int32_t x = me.hq_x & 0x7F;
     int32_t y = me.hq_y & 0x7F;
@@ -231,7 +195,7 @@ void func_0208d3fc(UnitRecord* unit)
 
 int func_0209dd7c()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     uint32_t team = s.players_ptr[s.current_player].team;
     for (uint32_t p = 1; p <= kPlayerCount; ++p)
         if (Player_IsInGame(p) == 1 && s.players_ptr[p].team != team && Player_HasHq(p) == 1)
@@ -241,7 +205,7 @@ int func_0209dd7c()
 
 int func_0209dec0()
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     if (s.rules.game_kind == kGameKindFreeBattle)
         return 1;
     const MapCatalogRow* row = MapHeader_Get(s.map_header_ptr->map_id);
@@ -267,7 +231,7 @@ int func_020b52cc()
 
 int Ai_FindCaptureSiteTile(int16_t* out)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     bool indirect = acting_indirect();
     AiActingUnit_MarkAttackRange(AiActingUnit_GetSearchMovement());
     uint8_t limit = gAiProfile->captureThreatLimit;
@@ -293,7 +257,7 @@ int Ai_FindNearestOwnPropertyTile(int16_t* out)
 
 int Ai_FindOwnHqTile(int16_t* out)
 {
-    if (sea_type(acting().type) || Player_HasHq(state().current_player) != 1)
+    if (sea_type(acting().type) || Player_HasHq(battle().current_player) != 1)
         return 0;
     fill_own_reach();
     return find_own_hq(out);
@@ -303,8 +267,8 @@ int Ai_FindReachableAiTarget(int16_t* out)
 {
     fill_own_reach();
     const UnitRecord& unit = acting();
-    if (!has_target(unit) || target_y(unit) >= state().map_header_ptr->height
-        || target_x(unit) >= state().map_header_ptr->width || range_at(target_x(unit), target_y(unit)) < 0)
+    if (!has_target(unit) || target_y(unit) >= battle().map_header_ptr->height
+        || target_x(unit) >= battle().map_header_ptr->width || range_at(target_x(unit), target_y(unit)) < 0)
         return 0;
     write(out, target_x(unit), target_y(unit));
     return 1;
@@ -322,7 +286,7 @@ int func_020a9f9c(int16_t* out)
 
 int AiUnit_FindEnemyTarget(int16_t* out)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     AiActingUnit_MarkAttackRange(AiActingUnit_GetSearchMovement());
     const UnitRecord& me = acting();
     uint32_t team = s.players_ptr[s.current_player].team;
@@ -394,7 +358,7 @@ int AiUnit_PickOrderSite(int16_t* out)
         fill_own_reach();
         return find_own_property(out);
     case kOrderHq:
-        if (Player_HasHq(state().current_player) == 1) {
+        if (Player_HasHq(battle().current_player) == 1) {
             if (sea)
                 return 0;
             fill_own_reach();
@@ -456,7 +420,7 @@ void AiUnit_MoveToEnemyTarget()
 
 void AiUnit_MoveToEnemyProperty()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     AiActingUnit_MarkAttackRange(AiActingUnit_GetSearchMovement());
     int16_t tile[2] = { 0, 0 };
     bool found = lowest_cell(tile, [&](int32_t x, int32_t y) {
@@ -479,7 +443,7 @@ int AiUnit_CanUseOtherMapFrom(const UnitRecord* unit, int32_t x, int32_t y)
 
 void AiUnit_MoveToOtherMap()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     if (s.rules.game_kind == kGameKindCampaign || s.rules.two_front == 0)
         return;
     // The other front's finished flag and the current front are read through the two-front control, which switches

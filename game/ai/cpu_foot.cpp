@@ -6,8 +6,10 @@
 #include "game/ai/cpu_map_query.h"
 #include "game/ai/cpu_marks.h"
 #include "game/ai/cpu_move.h"
+#include "game/ai/cpu_playback.h"
 #include "game/ai/cpu_sea.h"
 #include "game/ai/cpu_search.h"
+#include "game/ai/cpu_state.h"
 #include "game/ai/cpu_threat.h"
 #include "game/ai/cpu_tiles.h"
 #include "game/ai/cpu_transport.h"
@@ -23,6 +25,7 @@
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 
+using namespace ai_cpu;
 using namespace rules;
 
 namespace {
@@ -30,7 +33,6 @@ namespace {
 // Action kinds.
 constexpr uint8_t kActionCapture = 3;
 constexpr uint8_t kActionAttack = 4;
-constexpr uint8_t kActionBoard = 7;
 constexpr uint8_t kActionJoin = 10;
 constexpr uint8_t kActionSilo = 22;
 // Limits of the capture pick and the joins.
@@ -38,10 +40,7 @@ constexpr int32_t kOnlySilosAbove = 4;
 constexpr int32_t kNoScore = -1;
 constexpr int32_t kNoDanger = 32767;
 constexpr uint8_t kRandomTieHalf = 50;
-constexpr int32_t kWholeMapMoves = 110;
-constexpr uint32_t kRingMark = 111;
 constexpr int32_t kNearestSiloStart = 110;
-constexpr uint32_t kFitHp = 60;
 constexpr uint32_t kWeakFootHp = 30;
 constexpr int32_t kFastCapture = 11;
 constexpr int32_t kSurvivorDamageLimit = 14;
@@ -50,40 +49,7 @@ constexpr int32_t kStrongShownHp = 6;
 constexpr int32_t kNearTurns = 4;
 constexpr int32_t kFarScore = 5;
 // Bits of the turn state and the AI fields.
-constexpr uint8_t kUnitFlagClaimedAllowed = 1u << 5;
-constexpr uint8_t kOwnSeaDomain = 1u << 5;
-constexpr uint16_t kTargetMarkBits = kAiFarTarget | kAiSeekingSeaTransport;
 constexpr uint16_t kTargetCellX = 0x3F;
-
-BattleState& state()
-{
-    return battle();
-}
-
-UnitRecord& acting()
-{
-    return *state().acting_unit;
-}
-
-bool is_foot(uint32_t type)
-{
-    return type == kTypeFoot || type == kTypeHeavyFoot;
-}
-
-uint32_t cell_of(int32_t x, int32_t y)
-{
-    return state().map_grid_ptr->row_starts[y] + static_cast<uint32_t>(x);
-}
-
-int8_t range_at(int32_t x, int32_t y)
-{
-    return static_cast<int8_t>(state().range_rows[y][x]);
-}
-
-uint32_t hp_of(const UnitRecord& unit)
-{
-    return unit.status & kStatusHpMask;
-}
 
 int32_t shown_hp(const UnitRecord& unit)
 {
@@ -96,15 +62,15 @@ int32_t capture_progress(const UnitRecord& unit)
     return unit.status >> kStatusCaptureShift;
 }
 
-uint32_t visible_slot(int32_t x, int32_t y)
+uint32_t visible_slot_unchecked(int32_t x, int32_t y)
 {
-    return state().map_grid_ptr->visible_units[cell_of(x, y)];
+    return battle().map_grid_ptr->visible_units[cell_of(x, y)];
 }
 
 SiteEntry* site_at(int32_t x, int32_t y)
 {
-    uint8_t index = state().map_grid_ptr->site_index[cell_of(x, y)];
-    return index < kSiteListSize ? &state().sites_ptr[index] : nullptr;
+    uint8_t index = battle().map_grid_ptr->site_index[cell_of(x, y)];
+    return index < kSiteListSize ? &battle().sites_ptr[index] : nullptr;
 }
 
 void claim(int32_t x, int32_t y)
@@ -113,26 +79,11 @@ void claim(int32_t x, int32_t y)
         site->claims = static_cast<uint8_t>(site->claims + 1);
 }
 
-uint32_t danger_at(int32_t x, int32_t y)
+uint32_t foot_danger_at(int32_t x, int32_t y)
 {
-    const MapGrid& grid = *state().map_grid_ptr;
+    const MapGrid& grid = *battle().map_grid_ptr;
     return static_cast<uint32_t>(grid.ai_maps[kDirectThreatLayer][cell_of(x, y)])
         + grid.ai_maps[kIndirectThreatLayer][cell_of(x, y)];
-}
-
-bool has_target(const UnitRecord& unit)
-{
-    return (unit.computer_target & kTargetCellX) != kAiTargetNoX;
-}
-
-int32_t target_x(const UnitRecord& unit)
-{
-    return unit.computer_target & 0x3F;
-}
-
-int32_t target_y(const UnitRecord& unit)
-{
-    return (unit.computer_target >> 6) & 0x3F;
 }
 
 void set_target(UnitRecord& unit, int32_t x, int32_t y)
@@ -148,14 +99,14 @@ void set_target_mark(UnitRecord& unit, uint32_t mark)
 
 bool in_map(int32_t x, int32_t y)
 {
-    const MapHeader& header = *state().map_header_ptr;
+    const MapHeader& header = *battle().map_header_ptr;
     return x >= 0 && y >= 0 && x < header.width && y < header.height;
 }
 
 // Calls `visit(x, y, value)` for every cell with a range value of 0 or more, in row order.
 template <class Visit> void for_each_reached(Visit visit)
 {
-    const MapHeader& header = *state().map_header_ptr;
+    const MapHeader& header = *battle().map_header_ptr;
     for (int32_t y = 0; y < header.height; ++y)
         for (int32_t x = 0; x < header.width; ++x)
             if (range_at(x, y) >= 0)
@@ -205,7 +156,7 @@ bool replaces(Carrier current, Carrier candidate)
 // The own transport with room in the acting unit's reach by the choice rules; 0 when none.
 uint32_t pick_transport(bool nearMode)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     RangeMap_FillUnitMoves(&acting());
     uint32_t chosen = 0;
     Carrier current = Carrier::None;
@@ -235,10 +186,10 @@ uint32_t pick_transport(bool nearMode)
 [[noreturn]] void board(uint32_t transportSlot)
 {
     UnitRecord& me = acting();
-    const UnitRecord& transport = state().units_ptr[transportSlot];
+    const UnitRecord& transport = battle().units_ptr[transportSlot];
     set_target_mark(me, 0);
     Ai_ClearActingUnitTarget();
-    AiUnit_PerformAction(transport.x, transport.y, kActionBoard, 0, 0);
+    AiUnit_PerformAction(transport.x, transport.y, kAiActionBoard, 0, 0);
 }
 
 } // namespace
@@ -256,7 +207,7 @@ void AiFoot_KeepCapturing()
 
 void AiFoot_PickCaptureTarget()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     UnitRecord& me = acting();
     if (!is_foot(me.type))
         return;
@@ -269,7 +220,7 @@ void AiFoot_PickCaptureTarget()
     int32_t siloScore = kNoScore;
     int16_t silo[2] = { -1, -1 };
     for_each_reached([&](int32_t x, int32_t y, int32_t value) {
-        if (value > kWholeMapMoves || visible_slot(x, y) != 0)
+        if (value > kWholeMapMoves || visible_slot_unchecked(x, y) != 0)
             return;
         uint32_t kind = attribute_kind(s.map_grid_ptr->terrain[cell_of(x, y)]);
         if (kind != kKindSilo && turns > kOnlySilosAbove)
@@ -286,7 +237,7 @@ void AiFoot_PickCaptureTarget()
             return;
         }
         int32_t score = f + capture_bonus(kind);
-        uint32_t danger = danger_at(x, y);
+        uint32_t danger = foot_danger_at(x, y);
         bool take = score > bestScore
             || (score == bestScore
                 && (danger < bestDanger || (danger == bestDanger && gAiTurnState[kAiUnitRandom] >= kRandomTieHalf)));
@@ -313,7 +264,7 @@ void AiFoot_PickCaptureTarget()
 
 void AiFoot_AttackCapturingUnit()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     UnitRecord& me = acting();
     if (!is_foot(me.type))
         return;
@@ -331,7 +282,7 @@ void AiFoot_AttackCapturingUnit()
                 continue;
             if (attribute_owner(attribute) != 0 && Map_IsTileOwnedByTeamOf(s.current_player, x, y) != 1)
                 continue;
-            uint32_t slot = visible_slot(x, y);
+            uint32_t slot = visible_slot_unchecked(x, y);
             if (slot == 0)
                 continue;
             const UnitRecord& enemy = s.units_ptr[slot];
@@ -349,7 +300,7 @@ void AiFoot_AttackCapturingUnit()
 
 void AiFoot_PickAttackTarget()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     UnitRecord& me = acting();
     RangeMap_FillUnitMoves(&me);
     RangeMap_MarkAdjacentTiles(kRingMark);
@@ -362,7 +313,7 @@ void AiFoot_PickAttackTarget()
     bool myAmmo = (me.status & kStatusAmmoMask) != 0;
     for_each_reached([&](int32_t x, int32_t y, int32_t value) {
         uint32_t kind = attribute_kind(s.map_grid_ptr->terrain[cell_of(x, y)]);
-        uint32_t slot = visible_slot(x, y);
+        uint32_t slot = visible_slot_unchecked(x, y);
         if (kind == kKindSilo && slot == 0 && value < nearestSilo) {
             nearestSilo = value;
             silo[0] = static_cast<int16_t>(x);
@@ -400,7 +351,7 @@ void AiFoot_PickAttackTarget()
                 int32_t ny = y + step[1];
                 if (!in_map(nx, ny) || range_at(nx, ny) < 0)
                     continue;
-                uint32_t other = visible_slot(nx, ny);
+                uint32_t other = visible_slot_unchecked(nx, ny);
                 if (other == 0 || (s.units_ptr[other].flags & kFlagActed) == 0)
                     ++open;
             }
@@ -430,14 +381,14 @@ namespace {
 // The join scan; `joins(mine, theirs, onHqClass)` decides.
 template <class Joins> void join_scan(Joins joins)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     UnitRecord& me = acting();
     RangeMap_FillUnitMoves(&me);
     const MapHeader& header = *s.map_header_ptr;
     for (int32_t y = 0; y < header.height; ++y) {
         for (int32_t x = 0; x < header.width; ++x) {
             int8_t value = range_at(x, y);
-            uint32_t slot = visible_slot(x, y);
+            uint32_t slot = visible_slot_unchecked(x, y);
             if (value < 0 || value > kWholeMapMoves || slot == 0 || slot == s.acting_slot
                 || Unit_IsCurrentPlayers(slot) != 1)
                 continue;
@@ -474,13 +425,13 @@ void AiFoot_JoinCapturingUnitLoose()
 
 void AiFoot_HeadForCaptureSite()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     UnitRecord& me = acting();
     if ((gAiTurnState[kAiDomainLow] & kOwnSeaDomain) != 0 && (me.computer_order & kAiFarSearch) != 0) {
         RangeMap_FillUnitMoves(&me);
         bool seaTransportNear = false;
         for_each_reached([&](int32_t x, int32_t y, int32_t value) {
-            uint32_t slot = visible_slot(x, y);
+            uint32_t slot = visible_slot_unchecked(x, y);
             if (value <= kWholeMapMoves && slot != 0 && Unit_IsCurrentPlayers(slot) == 1
                 && (s.units_ptr[slot].type == kTypeBlackBoat || s.units_ptr[slot].type == kTypeLander))
                 seaTransportNear = true;
@@ -496,7 +447,7 @@ void AiFoot_HeadForCaptureSite()
         int32_t ty = target_y(me);
         SiteEntry* site = site_at(tx, ty);
         if (range_at(tx, ty) >= 0 && Map_IsSiloOrCapturableTile(tx, ty) == 1 && site != nullptr && site->claims == 0
-            && visible_slot(tx, ty) == 0) {
+            && visible_slot_unchecked(tx, ty) == 0) {
             site->claims = 1;
             int32_t turn = turnsLayer[cell_of(tx, ty)];
             if (turn > 2)
@@ -545,7 +496,7 @@ void AiFoot_HeadForCaptureSite()
 
 void AiFoot_BoardTransportForSite(int32_t turns)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     UnitRecord& me = acting();
     bool nearMode = (me.computer_order & kAiFarSearch) != 0 || turns <= kNearTurns;
     uint32_t slot = pick_transport(nearMode);
@@ -566,7 +517,7 @@ void AiFoot_BoardTransportForSite(int32_t turns)
 
 void AiFoot_BoardTransport()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     UnitRecord& me = acting();
     if ((me.computer_order & kAiLandmassClaim) != 0 || AiUnit_ClaimLandmass() == 1) {
         set_target_mark(me, 0);

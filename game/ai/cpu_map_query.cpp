@@ -1,5 +1,6 @@
 #include "game/ai/cpu_map_query.h"
 
+#include "game/ai/cpu_state.h"
 #include "game/ai/cpu_threat.h"
 #include "game/ai/cpu_unit_fields.h"
 #include "game/rules/range_map.h"
@@ -11,6 +12,7 @@
 
 #include <cstdlib>
 
+using namespace ai_cpu;
 using namespace rules;
 
 namespace {
@@ -30,20 +32,10 @@ constexpr int32_t kWeightSilo = 3;
 constexpr int32_t kWeightAirport = 2;
 constexpr int32_t kWeightPortOrTower = 1;
 
-BattleState& state()
-{
-    return *port_current_battle();
-}
-
-uint32_t team_of(uint32_t player)
-{
-    return is_player(player) ? state().players_ptr[player].team : 0;
-}
-
 // Calls fn(x, y, index) for the cells within r of (cx, cy), rows then columns ascending; stops when fn answers true.
 template <class Fn> bool any_within(int32_t cx, int32_t cy, int32_t r, Fn&& fn)
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     for (int32_t y = cy - r; y <= cy + r; ++y) {
         for (int32_t x = cx - r; x <= cx + r; ++x) {
             uint32_t index = 0;
@@ -59,7 +51,7 @@ template <class Fn> bool any_within(int32_t cx, int32_t cy, int32_t r, Fn&& fn)
 // The current player's occupied slots, in order.
 template <class Fn> void for_own_units(Fn&& fn)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     if (!is_player(s.current_player))
         return;
     const uint32_t first = (s.current_player - 1u) * kUnitSlotsPerPlayer;
@@ -104,7 +96,7 @@ uint32_t Tile_GetDirection(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 
 int Ai_IsCaptureSiteTaken(int32_t x, int32_t y)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     uint8_t* marks = s.map_grid_ptr->ai_maps[kAiMarksLayer];
     RangeMap_SetBuffer(marks);
     RangeMap_FillMoves(x, y, kTypeFoot, kCaptureReach, 1);
@@ -137,7 +129,7 @@ int Ai_IsCaptureSiteTaken(int32_t x, int32_t y)
 
 int Ai_FindCaptureSiteNear(int32_t x, int32_t y, int32_t r, int16_t out[2])
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     int32_t best = -1;
     any_within(x, y, r, [&](int32_t cx, int32_t cy, uint32_t index) {
         if (Map_IsSiloOrCapturableTile(cx, cy) == 0)
@@ -158,7 +150,7 @@ int Ai_FindCaptureSiteNear(int32_t x, int32_t y, int32_t r, int16_t out[2])
 
 int AiUnit_CanReachCaptureSite(const UnitRecord* unit)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     RangeMap_FillMoves(unit->x, unit->y, unit->type, kFullReach, 0);
     const MapHeader& header = *s.map_header_ptr;
     for (int32_t y = 0; y < header.height; ++y)
@@ -170,7 +162,7 @@ int AiUnit_CanReachCaptureSite(const UnitRecord* unit)
 
 void Ai_ClearActingUnitTarget()
 {
-    UnitRecord* unit = state().acting_unit;
+    UnitRecord* unit = battle().acting_unit;
     if (unit == nullptr || unit->type > kTypeHeavyFoot)
         return;
     unit->computer_target = static_cast<uint16_t>((unit->computer_target & ~kAiTargetCellBits) | kAiTargetCellBits);
@@ -194,7 +186,7 @@ int32_t Ai_CountUnitsOfAiClass(uint32_t ai_class)
 
 int Ai_HasEnemyWithin(int32_t x, int32_t y, int32_t r)
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     const uint32_t team = team_of(s.current_player);
     return any_within(x, y, r,
                [&](int32_t, int32_t, uint32_t index) {
@@ -207,7 +199,7 @@ int Ai_HasEnemyWithin(int32_t x, int32_t y, int32_t r)
 
 int Ai_HasVisibleEnemyWithin(int32_t x, int32_t y, int32_t r)
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     const uint32_t team = team_of(s.current_player);
     return any_within(x, y, r,
                [&](int32_t cx, int32_t cy, uint32_t index) {
@@ -222,7 +214,7 @@ int Ai_HasVisibleEnemyWithin(int32_t x, int32_t y, int32_t r)
 
 int Ai_HasOwnBaseWithin(int32_t x, int32_t y, int32_t r)
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     return any_within(x, y, r,
                [&](int32_t, int32_t, uint32_t index) {
                    const uint32_t attribute = s.map_grid_ptr->terrain[index];
@@ -235,9 +227,9 @@ int Ai_HasOwnBaseWithin(int32_t x, int32_t y, int32_t r)
 int Ai_IsTransportStopTile(uint32_t type, int32_t x, int32_t y)
 {
     uint32_t index = 0;
-    if (!cell_index(state(), x, y, &index))
+    if (!cell_index(battle(), x, y, &index))
         return 0;
-    const uint32_t kind = attribute_kind(state().map_grid_ptr->terrain[index]);
+    const uint32_t kind = attribute_kind(battle().map_grid_ptr->terrain[index]);
     const bool foot_enters = UnitType_CanEnterTerrain(kTypeFoot, kind) == 1;
     const bool own_enters = UnitType_CanEnterTerrain(type, kind) == 1;
     switch (type) {

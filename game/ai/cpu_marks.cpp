@@ -11,6 +11,7 @@
 #include "game/ai/cpu_profile.h"
 #include "game/ai/cpu_sea.h"
 #include "game/ai/cpu_search.h"
+#include "game/ai/cpu_state.h"
 #include "game/ai/cpu_threat.h"
 #include "game/ai/cpu_tiles.h"
 #include "game/ai/cpu_transport.h"
@@ -27,6 +28,7 @@
 
 #include <cstring>
 
+using namespace ai_cpu;
 using namespace rules;
 
 namespace {
@@ -35,20 +37,8 @@ using namespace ai_domain;
 
 // Property scores.
 constexpr int32_t kHqScore = 30;
-// Capture arithmetic.
-constexpr int32_t kCaptureDone = 20;
 // The phase index of the power check and its fog argument.
 constexpr uint8_t kPowerCheckPhase = 3;
-
-BattleState& state()
-{
-    return *port_current_battle();
-}
-
-uint32_t team_of(uint32_t player)
-{
-    return is_player(player) ? state().players_ptr[player].team : 0;
-}
 
 void set_service_mode(UnitRecord& unit, uint32_t mode)
 {
@@ -59,7 +49,7 @@ void set_service_mode(UnitRecord& unit, uint32_t mode)
 // Units of players 1..4 in the game standing on a cell of the current range map with a value other than -1.
 template <class Fn> void for_units_in_range(Fn&& fn)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     for (uint32_t player = 1; player <= kPlayerCount; ++player) {
         if (Player_IsInGame(player) == 0)
             continue;
@@ -75,7 +65,7 @@ template <class Fn> void for_units_in_range(Fn&& fn)
 
 int32_t score_properties(bool unclaimed_only)
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     const MapHeader& header = *s.map_header_ptr;
     int32_t score = 0;
     for (int32_t y = 0; y < header.height; ++y) {
@@ -104,7 +94,7 @@ int32_t score_properties(bool unclaimed_only)
 
 void AiTurn_MarkReachableTiles()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     MapGrid& grid = *s.map_grid_ptr;
     uint8_t* marks = grid.ai_maps[kAiMarksLayer];
     RangeMap_SetBuffer(marks);
@@ -131,7 +121,7 @@ void AiTurn_MarkReachableTiles()
 
 void AiTurn_ClearUnitMarks()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     for (uint32_t player = 1; player <= kPlayerCount; ++player) {
         if (Player_IsInGame(player) == 0)
             continue;
@@ -155,7 +145,7 @@ void Ai_ClearTransportsSentToUnit()
 
 void AiTurn_CountCaptureTargets()
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     uint32_t total = Player_CountPropertiesPlusOne(0);
     for (uint32_t player = 1; player <= kPlayerCount; ++player)
         if (Player_IsInGame(player) == 1 && team_of(player) != team_of(s.current_player))
@@ -165,7 +155,7 @@ void AiTurn_CountCaptureTargets()
 
 void AiUnit_ChooseServiceWanted()
 {
-    UnitRecord& unit = *state().acting_unit;
+    UnitRecord& unit = *battle().acting_unit;
     const AiUnitProfile* profile = gAiActiveUnitProfile;
     if (profile == nullptr || unit.type == 0 || unit.type >= kUnitTypeCount)
         return;
@@ -186,7 +176,7 @@ void AiUnit_ChooseServiceWanted()
 
 void AiUnit_ClearSupplyWanted()
 {
-    UnitRecord& unit = *state().acting_unit;
+    UnitRecord& unit = *battle().acting_unit;
     const UnitTypeStats& stats = stats_of(unit.type);
     const bool armed = unit_ammo(unit) != 0 || (stats.max_ammo & 0x0F) == 0;
     if (armed && unit_fuel(unit) > static_cast<uint32_t>((stats.max_fuel & 0x7F) / 2))
@@ -195,7 +185,7 @@ void AiUnit_ClearSupplyWanted()
 
 int AiTile_IsFreeForUnitType(int32_t x, int32_t y, uint32_t type)
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     uint32_t index = 0;
     if (!cell_index(s, x, y, &index) || s.map_grid_ptr->visible_units[index] != 0)
         return 0;
@@ -275,7 +265,7 @@ int32_t Unit_CaptureTurnsLeft(const UnitRecord* unit)
 
 int func_02098e7c(uint32_t argument)
 {
-    const MapHeader& header = *state().map_header_ptr;
+    const MapHeader& header = *battle().map_header_ptr;
     const bool fog = header.fog != 0 || header.weather == kWeatherRain;
     if (argument == 1 && !fog)
         return 0;

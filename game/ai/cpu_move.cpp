@@ -9,6 +9,7 @@
 #include "game/ai/cpu_profile.h"
 #include "game/ai/cpu_sea.h"
 #include "game/ai/cpu_search.h"
+#include "game/ai/cpu_state.h"
 #include "game/ai/cpu_support.h"
 #include "game/ai/cpu_threat.h"
 #include "game/ai/cpu_tiles.h"
@@ -23,33 +24,17 @@
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 
+using namespace ai_cpu;
 using namespace rules;
 
 namespace {
 
 // Starting values of the candidates.
-constexpr int32_t kFarAway = 0x7FFF;
 constexpr int32_t kThreatStart = 768;
 // The object-hunting damage floor against target kind 4.
 constexpr uint32_t kObjectTargetKind = 4;
-constexpr int32_t kObjectDamageFloor = 9;
+constexpr int32_t kMoveObjectDamageFloor = 9;
 constexpr uint8_t kTileHpBits = 0x7F;
-
-BattleState& state()
-{
-    return *port_current_battle();
-}
-
-uint8_t& unit_flags()
-{
-    return gAiTurnState[kAiUnitFlags];
-}
-
-int32_t threat_sum(uint32_t index)
-{
-    const MapGrid& grid = *state().map_grid_ptr;
-    return grid.ai_maps[kDirectThreatLayer][index] + 2 * grid.ai_maps[kIndirectThreatLayer][index];
-}
 
 // One candidate of the goal move.
 struct GoalPick {
@@ -76,7 +61,7 @@ struct GoalPick {
 
 int AiTile_IsSafeStop(int32_t x, int32_t y)
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     uint32_t index = 0;
     if (!cell_index(s, x, y, &index))
         return 0;
@@ -103,7 +88,7 @@ int AiTile_IsSafeStop(int32_t x, int32_t y)
 
 void AiUnit_MoveTowardTile(int32_t tx, int32_t ty)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     MapGrid& grid = *s.map_grid_ptr;
     const UnitRecord& acting = *s.acting_unit;
     const uint8_t* goal = grid.ai_maps[kAiMarksLayer];
@@ -143,9 +128,9 @@ void AiUnit_MoveTowardTile(int32_t tx, int32_t ty)
 
 void AiUnit_HeadForObjectTarget()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     const UnitRecord& acting = *s.acting_unit;
-    if (Unit_BestDamageToTargetKind(&acting, kObjectTargetKind) <= kObjectDamageFloor)
+    if (Unit_BestDamageToTargetKind(&acting, kObjectTargetKind) <= kMoveObjectDamageFloor)
         return;
     RangeMap_SetBuffer(s.map_grid_ptr->range_marks);
     RangeMap_FillMoves(acting.x, acting.y, acting.type, kAiSearchMaxBudget, 1);
@@ -188,7 +173,7 @@ void AiUnit_MoveToSafestTile()
     const uint8_t flags = unit_flags();
     if ((flags & kAiUnitRestrictedMove) != 0 && (flags & kAiUnitRepairHere) != 0)
         return;
-    BattleState& s = state();
+    BattleState& s = battle();
     MapGrid& grid = *s.map_grid_ptr;
     const UnitRecord& acting = *s.acting_unit;
     RangeMap_SetBuffer(grid.range_marks);
@@ -242,6 +227,6 @@ void AiUnit_WaitInPlace()
     AiUnit_MoveToSafestTile();
     func_020b81b0();
     Ai_ClearActingUnitTarget();
-    const UnitRecord& acting = *state().acting_unit;
+    const UnitRecord& acting = *battle().acting_unit;
     AiUnit_PerformAction(acting.x, acting.y, kAiActionWait, 0, 0);
 }

@@ -3,6 +3,7 @@
 #include "game/ai/ai_hooks.h"
 #include "game/ai/cpu_driver.h"
 #include "game/ai/cpu_service.h"
+#include "game/ai/cpu_state.h"
 #include "game/rules/attack.h"
 #include "game/rules/co_select.h"
 #include "game/rules/play_records.h"
@@ -22,12 +23,13 @@
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
 
+using namespace ai_cpu;
 using namespace rules;
 
 namespace {
 
 // The playback state.
-uint8_t state = kPlaybackIdle;
+uint8_t playback_state = kPlaybackIdle;
 // The playback's copy of the action being played.
 UnitAction packet {};
 // Frames spent in the target focus.
@@ -43,7 +45,7 @@ bool starting_path = false;
 // Frames to wait after the walk before the commit.
 uint32_t arrival_fence = 0;
 // The commit met an action kind without a commit; every later call fails.
-bool failed = false;
+bool playback_failed = false;
 
 // Frames of the target focus before the commit (button A ends it early).
 constexpr uint32_t kFocusFrames = 30;
@@ -65,13 +67,6 @@ constexpr uint8_t kPhaseAttackFocus = 7;
 constexpr uint8_t kPhaseObjectFocus = 8;
 constexpr uint8_t kPhaseSiloFocus = 9;
 constexpr uint8_t kPhaseUnloading = 10;
-// Unit flags the playback sets and clears.
-constexpr uint8_t kFlagLifted = kFlagYields;
-
-BattleState& battle_state()
-{
-    return *port_current_battle();
-}
 
 bool player_level(uint8_t kind)
 {
@@ -87,27 +82,28 @@ bool fogged(const BattleState& s)
 // The cell is seen by the side shown on screen.
 bool cell_visible(int32_t x, int32_t y)
 {
-    const BattleState& s = battle_state();
+    const BattleState& s = battle();
     uint32_t cell;
     if (!cell_index(s, x, y, &cell))
         return false;
     return s.map_grid_ptr->vision[1][cell] != 0;
 }
 
-UnitRecord* acting()
+// The acting unit; null between units.
+UnitRecord* acting_ptr()
 {
-    BattleState& s = battle_state();
+    BattleState& s = battle();
     return s.acting_unit;
 }
 
 void finalize_fuel()
 {
-    UnitRecord* unit = acting();
+    UnitRecord* unit = acting_ptr();
     if (unit == nullptr)
         return;
     unit->fuel = static_cast<uint8_t>((unit->fuel & ~kFuelMask) | (packet.fuel_left & kFuelMask));
     fuel_finalized = true;
-    battle_state().destination_cost = 0;
+    battle().destination_cost = 0;
 }
 
 void put_on_destination(UnitRecord* unit)
@@ -119,7 +115,7 @@ void put_on_destination(UnitRecord* unit)
 // The walk-end callback.
 void moved(int interrupted, int32_t x, int32_t y, void*)
 {
-    BattleState& s = battle_state();
+    BattleState& s = battle();
     if (interrupted != 0) {
         // A hidden unit blocked the path: the action becomes a wait where the walk stopped.
         packet.kind = kAiActionWait;
@@ -134,7 +130,7 @@ void moved(int interrupted, int32_t x, int32_t y, void*)
     packet.destination_y = static_cast<uint8_t>(y);
     s.destination_x = static_cast<uint16_t>(x);
     s.destination_y = static_cast<uint16_t>(y);
-    state = kPlaybackArrived;
+    playback_state = kPlaybackArrived;
     arrival_fence = starting_path ? 1 : 2;
     PortRetailAi_Trace(kAiTraceWalkDone, &packet);
 }
@@ -142,7 +138,7 @@ void moved(int interrupted, int32_t x, int32_t y, void*)
 // The target cell of an attack or object attack; false when it lies outside the map or the target slot is empty.
 bool focus_cell(int32_t* x, int32_t* y)
 {
-    const BattleState& s = battle_state();
+    const BattleState& s = battle();
     if (packet.kind == kAiActionAttack) {
         const UnitRecord& target = s.units_ptr[packet.argument1];
         if (target.type == 0)
@@ -184,11 +180,11 @@ int accept(UnitAction* action)
     Rng_SetState(packet.rng_state);
     PortRetailAi_Trace(kAiTraceAccepted, &packet);
     if (player_level(kind)) {
-        state = kPlaybackCommit;
+        playback_state = kPlaybackCommit;
         gAiTurnState[kAiPlaybackPhase] = kPhaseWalking;
         return 0;
     }
-    BattleState& s = battle_state();
+    BattleState& s = battle();
     if (packet.unit == 0 || s.units_ptr[packet.unit].type == 0)
         return -1;
     UnitRecord* unit = &s.units_ptr[packet.unit];
@@ -200,7 +196,7 @@ int accept(UnitAction* action)
     s.destination_y = packet.destination_y;
     unit->flags = static_cast<uint8_t>(unit->flags & ~kFlagLifted);
     h.port_camera_scroll_tile(unit->x, unit->y, 0);
-    state = kPlaybackAccepted;
+    playback_state = kPlaybackAccepted;
     gAiTurnState[kAiPlaybackPhase] = kPhaseAccepted;
     return 0;
 }
@@ -215,16 +211,16 @@ int start_walk()
         return -1;
     uint8_t destination_x = packet.destination_x;
     uint8_t destination_y = packet.destination_y;
-    state = kPlaybackWalking;
+    playback_state = kPlaybackWalking;
     starting_path = true;
     if (ai_hooks().port_battle_play_recorded(packet.unit, xs, ys, count, moved, nullptr) == 0) {
         starting_path = false;
-        state = kPlaybackIdle;
+        playback_state = kPlaybackIdle;
         return -1;
     }
     starting_path = false;
-    BattleState& s = battle_state();
-    UnitRecord* unit = acting();
+    BattleState& s = battle();
+    UnitRecord* unit = acting_ptr();
     if (ai_hooks().port_battle_forced_wait() != 0 || packet.destination_x != destination_x
         || packet.destination_y != destination_y)
         packet.fuel_left
@@ -237,7 +233,7 @@ int start_walk()
 
 void finish()
 {
-    UnitRecord* unit = acting();
+    UnitRecord* unit = acting_ptr();
     if (unit == nullptr)
         return;
     if (!fuel_finalized)
@@ -257,11 +253,11 @@ int result_step(int result)
 {
     switch (result) {
     case 0: return -1;
-    case 2: state = kPlaybackService; break;
-    case 3: state = kPlaybackDive; break;
-    case 4: state = kPlaybackEffect; break;
-    case 5: state = kPlaybackUnload; return 0;
-    default: state = kPlaybackFinishing; break;
+    case 2: playback_state = kPlaybackService; break;
+    case 3: playback_state = kPlaybackDive; break;
+    case 4: playback_state = kPlaybackEffect; break;
+    case 5: playback_state = kPlaybackUnload; return 0;
+    default: playback_state = kPlaybackFinishing; break;
     }
     return 1;
 }
@@ -274,10 +270,10 @@ int commit_player()
     case kAiActionCoSwap: {
         if (port_co_swap_ai() == 0)
             return -1;
-        const BattleState& s = battle_state();
+        const BattleState& s = battle();
         resume = is_player(s.current_player) && s.players_ptr[s.current_player].power_used == 2 ? kAiStateSetup
                                                                                                 : kAiStateEnd;
-        state = kPlaybackFinishing;
+        playback_state = kPlaybackFinishing;
         return 1;
     }
     case kAiActionCoPower: result = rules_hooks().port_power_activate(1); break;
@@ -290,8 +286,8 @@ int commit_player()
 // The commit proper; 1 to go on into the next state in the same call, 0 or -1 to return that.
 int commit_unit()
 {
-    BattleState& s = battle_state();
-    UnitRecord* unit = acting();
+    BattleState& s = battle();
+    UnitRecord* unit = acting_ptr();
     if (unit == nullptr || unit->type == 0)
         return -1;
     // Fixed: a silo launch, an explosion or a consumption starts a map effect that cannot start while another one
@@ -311,7 +307,7 @@ int commit_unit()
     switch (packet.kind) {
     case kAiActionWait:
         finish();
-        state = kPlaybackFinishing;
+        playback_state = kPlaybackFinishing;
         return 1;
     case kAiActionCapture: {
         uint32_t cell;
@@ -322,34 +318,34 @@ int commit_unit()
         if (attribute_owner(before) != attribute_owner(after) && (kind == kKindHq || kind == kKindCampaignHq))
             port_match_capture(attribute_owner(before), s.current_player, x, y);
         finish();
-        state = kPlaybackEffect;
+        playback_state = kPlaybackEffect;
         return 1;
     }
     case kAiActionAttackObject:
         h.PortRetailAi_ActingUnit_AttackObject(packet.argument1, packet.argument2, 0);
-        state = kPlaybackEffect;
+        playback_state = kPlaybackEffect;
         return 1;
     case kAiActionSupply:
         if (PortRetailAi_ServiceStart(kAiActionSupply, 0) == 0)
             return -1;
-        state = kPlaybackService;
+        playback_state = kPlaybackService;
         return 1;
     case kAiActionBoard:
         UnitAction_Board();
         finish();
-        state = kPlaybackFinishing;
+        playback_state = kPlaybackFinishing;
         return 1;
     case kAiActionUnload:
         if (h.PortRetailAi_CargoStart(&packet) == 0)
             return -1;
         gAiTurnState[kAiPlaybackPhase] = kPhaseUnloading;
-        state = kPlaybackUnload;
+        playback_state = kPlaybackUnload;
         return 0;
     case kAiActionJoin:
         finalize_fuel();
         UnitAction_Join();
         finish();
-        state = kPlaybackFinishing;
+        playback_state = kPlaybackFinishing;
         return 1;
     case kAiActionDive:
     case kAiActionSurface:
@@ -360,13 +356,13 @@ int commit_unit()
         else
             unit->flags = static_cast<uint8_t>(unit->flags & ~kFlagHidden);
         finish();
-        state = kPlaybackDive;
+        playback_state = kPlaybackDive;
         return 1;
     case kAiActionSilo:
         if (h.PortBlast_SiloStart(x, y, packet.argument1, packet.argument2) == 0)
             return -1;
         finish();
-        state = kPlaybackEffect;
+        playback_state = kPlaybackEffect;
         return 1;
     case kAiActionBomb:
         if (h.PortBlast_BombStart(x, y) == 0)
@@ -375,7 +371,7 @@ int commit_unit()
         finish();
         Unit_Remove(s.acting_slot, 0);
         Map_RebuildUnitTiles();
-        state = kPlaybackEffect;
+        playback_state = kPlaybackEffect;
         return 1;
     case kAiActionRepair:
         if (packet.argument1 < 1 || packet.argument1 > 4)
@@ -383,7 +379,7 @@ int commit_unit()
         if (PortRetailAi_ServiceStart(kAiActionRepair, packet.argument1 - 1) == 0)
             return -1;
         finish();
-        state = kPlaybackService;
+        playback_state = kPlaybackService;
         return 1;
     case kAiActionZadide: {
         uint32_t cell;
@@ -399,7 +395,7 @@ int commit_unit()
         if (h.PortTile_ZadideStart(victim) == 0)
             return -1;
         finish();
-        state = kPlaybackEffect;
+        playback_state = kPlaybackEffect;
         return 1;
     }
     case kAiActionTransfer: {
@@ -409,7 +405,7 @@ int commit_unit()
         return result_step(port_cross_front_transfer(s.acting_slot));
     }
     default:
-        failed = true;
+        playback_failed = true;
         port_task_fault("retail AI action commit not connected");
         return -1;
     }
@@ -421,7 +417,7 @@ int commit()
     if (!focus_started) {
         focus_started = true;
         if (!player_level(packet.kind)) {
-            UnitRecord* unit = acting();
+            UnitRecord* unit = acting_ptr();
             if (unit == nullptr)
                 return -1;
             put_on_destination(unit);
@@ -434,21 +430,21 @@ int commit()
                     return -1;
                 bool visible = cell_visible(x, y);
                 if (visible) {
-                    BattleState& s = battle_state();
+                    BattleState& s = battle();
                     s.cursor_x = static_cast<int16_t>(x);
                     s.cursor_y = static_cast<int16_t>(y);
                     ai_hooks().port_camera_scroll_tile(x, y, 0);
                 }
                 if (kind == kAiActionAttack) {
                     gAiTurnState[kAiPlaybackPhase] = kPhaseAttackFocus;
-                    state = kPlaybackFocus;
+                    playback_state = kPlaybackFocus;
                 } else if (visible) {
                     gAiTurnState[kAiPlaybackPhase]
                         = kind == kAiActionAttackObject ? kPhaseObjectFocus : kPhaseSiloFocus;
-                    state = kPlaybackFocus;
+                    playback_state = kPlaybackFocus;
                 } else {
                     gAiTurnState[kAiPlaybackPhase] = kind == kAiActionAttackObject ? kPhaseObjectDone : kPhaseOtherDone;
-                    state = kPlaybackFocusOver;
+                    playback_state = kPlaybackFocusOver;
                 }
                 return 0;
             }
@@ -464,10 +460,10 @@ int finishing(uint32_t* next_state)
         return 0;
     if (packet.kind == kAiActionAttack && h.PortRetailAi_CaptureViewPending() != 0)
         return 0;
-    if (!player_level(packet.kind) && acting() != nullptr)
+    if (!player_level(packet.kind) && acting_ptr() != nullptr)
         finalize_fuel();
     PortRetailAi_Trace(kAiTraceActionDone, &packet);
-    state = kPlaybackIdle;
+    playback_state = kPlaybackIdle;
     *next_state = resume;
     return 1;
 }
@@ -477,18 +473,18 @@ int run(uint32_t* next_state)
     // Each pass handles one state; a handler answering 1 goes on into the next state in the same call.
     for (;;) {
         int r = 0;
-        switch (state) {
+        switch (playback_state) {
         case kPlaybackWalking: return 0;
         case kPlaybackArrived:
             if (arrival_fence > 0) {
                 --arrival_fence;
                 return 0;
             }
-            state = kPlaybackCommit;
+            playback_state = kPlaybackCommit;
             r = commit();
             break;
         case kPlaybackFocusOver:
-            state = kPlaybackCommit;
+            playback_state = kPlaybackCommit;
             r = commit();
             break;
         case kPlaybackCommit: r = commit(); break;
@@ -498,27 +494,27 @@ int run(uint32_t* next_state)
                 gAiTurnState[kAiPlaybackPhase] = packet.kind == kAiActionAttack ? kPhaseAttackDone
                     : packet.kind == kAiActionAttackObject                      ? kPhaseObjectDone
                                                                                 : kPhaseOtherDone;
-                state = kPlaybackFocusOver;
+                playback_state = kPlaybackFocusOver;
             }
             return 0;
         case kPlaybackService: {
             int tick = PortRetailAi_ServiceTick();
             if (tick <= 0)
                 return tick;
-            state = kPlaybackFinishing;
+            playback_state = kPlaybackFinishing;
             r = 1;
             break;
         }
         case kPlaybackDive:
             if (ai_hooks().PortRetailAi_DiveViewPending() != 0)
                 return 0;
-            state = kPlaybackFinishing;
+            playback_state = kPlaybackFinishing;
             r = 1;
             break;
         case kPlaybackEffect:
             if (rules_hooks().PortRetailAi_CaptureViewPending() != 0)
                 return 0;
-            state = kPlaybackFinishing;
+            playback_state = kPlaybackFinishing;
             r = 1;
             break;
         case kPlaybackUnload:
@@ -526,7 +522,7 @@ int run(uint32_t* next_state)
                 return 0;
             ai_hooks().PortRetailAi_CargoReset();
             finish();
-            state = kPlaybackFinishing;
+            playback_state = kPlaybackFinishing;
             r = 1;
             break;
         case kPlaybackFinishing: return finishing(next_state);
@@ -541,11 +537,11 @@ int run(uint32_t* next_state)
 
 int PortRetailAi_PlayAction(UnitAction* action, uint32_t* next_state)
 {
-    if (failed || action == nullptr || next_state == nullptr)
+    if (playback_failed || action == nullptr || next_state == nullptr)
         return -1;
-    if (state == kPlaybackIdle)
+    if (playback_state == kPlaybackIdle)
         return accept(action);
-    if (state == kPlaybackAccepted)
+    if (playback_state == kPlaybackAccepted)
         return start_walk();
     return run(next_state);
 }
@@ -567,10 +563,10 @@ void PortRetailAi_ResetPlayback()
 
 int PortRetailAi_CursorPosition(int32_t* x, int32_t* y, int32_t* target)
 {
-    if (state == kPlaybackIdle || packet.unit == 0 || x == nullptr || y == nullptr)
+    if (playback_state == kPlaybackIdle || packet.unit == 0 || x == nullptr || y == nullptr)
         return -1;
-    const BattleState& s = battle_state();
-    if (state == kPlaybackFocus) {
+    const BattleState& s = battle();
+    if (playback_state == kPlaybackFocus) {
         int32_t cx = 0;
         int32_t cy = 0;
         if (!focus_cell(&cx, &cy))
@@ -645,7 +641,7 @@ int PortRetailAi_DecodePath(const UnitAction* action, int32_t* xs, int32_t* ys, 
 
 void PortRetailAi_CaptureCommit()
 {
-    BattleState& s = battle_state();
+    BattleState& s = battle();
     UnitRecord* unit = s.acting_unit;
     if (unit == nullptr)
         return;
@@ -692,14 +688,14 @@ void PortRetailAi_CaptureCommit()
 
 void Combat_WriteBackAttacker()
 {
-    Combatant_WriteBack(&battle_state().fighters[0]);
+    Combatant_WriteBack(&battle().fighters[0]);
 }
 
 void func_020dd138() { }
 
 uint8_t PortRetailAi_PlaybackState()
 {
-    return state;
+    return playback_state;
 }
 
 const UnitAction& PortRetailAi_PlaybackPacket()
@@ -709,7 +705,7 @@ const UnitAction& PortRetailAi_PlaybackPacket()
 
 void port_cpu_playback_reset()
 {
-    state = kPlaybackIdle;
+    playback_state = kPlaybackIdle;
     packet = UnitAction {};
     focus_frames = 0;
     focus_started = false;
@@ -717,6 +713,6 @@ void port_cpu_playback_reset()
     fuel_finalized = false;
     starting_path = false;
     arrival_fence = 0;
-    failed = false;
+    playback_failed = false;
 }
 KEST_MODULE_RESET(Subsystem, port_cpu_playback_reset)

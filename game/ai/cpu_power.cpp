@@ -2,6 +2,7 @@
 
 #include "game/ai/cpu_marks.h"
 #include "game/ai/cpu_profile.h"
+#include "game/ai/cpu_state.h"
 #include "game/ai/cpu_turn.h"
 #include "game/rules/combat.h"
 #include "game/rules/powers.h"
@@ -9,6 +10,7 @@
 #include "game/rules/units.h"
 #include "game/shell/base/shared_ids.h"
 
+using namespace ai_cpu;
 using namespace rules;
 
 namespace {
@@ -46,22 +48,14 @@ constexpr uint32_t kCoPowerFirst = 17;
 // Funds and HP limits of two routines.
 constexpr uint32_t kRichFunds = 30000;
 constexpr uint32_t kDamagedHp = 90;
-// The tag states.
-constexpr uint8_t kTagFired = 1;
-constexpr uint8_t kTagNone = 0;
 // Player-level kinds of a power decision.
 constexpr uint8_t kActionCoPower = 16;
 constexpr uint8_t kActionSuperPower = 17;
 constexpr uint8_t kActionTagPower = 18;
 
-BattleState& battle_state()
-{
-    return *port_current_battle();
-}
-
 bool foggy()
 {
-    const MapHeader& header = *battle_state().map_header_ptr;
+    const MapHeader& header = *battle().map_header_ptr;
     return header.fog != 0 || header.weather == kWeatherRain;
 }
 
@@ -70,14 +64,9 @@ bool owns_factory()
     return ((gAiTurnState[kAiDomainHigh] >> 1) & 7u) != 0;
 }
 
-uint32_t team_of(uint32_t player)
-{
-    return battle_state().players_ptr[player].team;
-}
-
 bool has_partner(uint32_t player)
 {
-    return co_id(battle_state().players_ptr[player].co_slot[1]) != 0;
+    return co_id(battle().players_ptr[player].co_slot[1]) != 0;
 }
 
 int check(uint32_t k)
@@ -108,12 +97,12 @@ int AiPowerCheck_EnemiesOnProperties(uint32_t k)
 {
     if (k == kAskSuper)
         return AiTurn_IsPhase3();
-    BattleState& s = battle_state();
+    BattleState& s = battle();
     uint32_t me = s.current_player;
     uint32_t count = 0;
     uint32_t on_properties = 0;
     for (uint32_t player = 1; player <= kPlayerCount; ++player) {
-        if (Player_IsInGame(player) == 0 || team_of(player) == team_of(me))
+        if (Player_IsInGame(player) == 0 || team_of_valid(player) == team_of_valid(me))
             continue;
         uint32_t first = (player - 1) * kUnitSlotsPerPlayer;
         for (uint32_t slot = first + 1; slot <= first + kUnitSlotsUsedPerPlayer; ++slot) {
@@ -133,27 +122,28 @@ int func_020990c4(uint32_t k)
 {
     if (k == kAskSuper && AiTurn_IsPhase3() != 0)
         return 1;
-    const BattleState& s = battle_state();
+    const BattleState& s = battle();
     uint32_t me = s.current_player;
     if (s.players_ptr[me].funds < kRichFunds)
         return 0;
     uint32_t mine = Player_GetPowerCharge(me, 0);
     for (uint32_t player = 1; player <= kPlayerCount; ++player)
-        if (Player_IsInGame(player) != 0 && team_of(player) != team_of(me) && Player_GetPowerCharge(player, 0) > mine)
+        if (Player_IsInGame(player) != 0 && team_of_valid(player) != team_of_valid(me)
+            && Player_GetPowerCharge(player, 0) > mine)
             return 1;
     return 0;
 }
 
 int func_020991b0(uint32_t k)
 {
-    return k == kAskCo && battle_state().map_header_ptr->weather == kWeatherSnow ? 0 : 1;
+    return k == kAskCo && battle().map_header_ptr->weather == kWeatherSnow ? 0 : 1;
 }
 
 int func_020991f4()
 {
     if (AiTurn_IsPhase3() == 0)
         return 0;
-    const BattleState& s = battle_state();
+    const BattleState& s = battle();
     uint32_t first = s.current_first_slot;
     for (uint32_t slot = first + 1; slot <= first + kUnitSlotsUsedPerPlayer; ++slot) {
         const UnitRecord& unit = s.units_ptr[slot];
@@ -185,7 +175,7 @@ int AiPowerCheck_HasFactoryOrFreeCity(uint32_t k)
         return 0;
     if (AiTurn_IsPhase3() != 0)
         return 1;
-    const BattleState& s = battle_state();
+    const BattleState& s = battle();
     const MapHeader& header = *s.map_header_ptr;
     for (int32_t y = 0; y < header.height; ++y) {
         for (int32_t x = 0; x < header.width; ++x) {
@@ -236,7 +226,7 @@ AiPowerCheck PortRetailAi_LookupPowerHook(uint32_t id)
 
 AiPowerCheck PortRetailAi_PowerHook(uint32_t id)
 {
-    const BattleState& s = battle_state();
+    const BattleState& s = battle();
     if (s.rules.power_meters_on == 0 || s.rules.co_effects_on == 0 || !is_player(s.current_player))
         return nullptr;
     uint32_t co = co_id(s.players_ptr[s.current_player].co_slot[0]);
@@ -247,7 +237,7 @@ AiPowerCheck PortRetailAi_PowerHook(uint32_t id)
 
 void AiPlayer_TryUsePower()
 {
-    const BattleState& s = battle_state();
+    const BattleState& s = battle();
     uint32_t p = s.current_player;
     if (!is_player(p))
         return;
@@ -309,7 +299,7 @@ uint32_t AiCo_TagRank(uint32_t co)
 
 int AiCo_FrontCloserToSuper()
 {
-    const BattleState& s = battle_state();
+    const BattleState& s = battle();
     uint32_t p = s.current_player;
     if (!is_player(p) || s.rules.co_effects_on == 0 || Player_IsPowerActive(p) != 0 || !has_partner(p))
         return 0;
@@ -325,7 +315,7 @@ int AiCo_FrontCloserToSuper()
 
 int AiPlayer_FrontCoNearerToSuper()
 {
-    const BattleState& s = battle_state();
+    const BattleState& s = battle();
     uint32_t p = s.current_player;
     if (!is_player(p) || Player_IsPowerActive(p) != 0 || !has_partner(p))
         return 0;

@@ -1,5 +1,6 @@
 #include "game/ai/cpu_profile.h"
 
+#include "game/ai/cpu_state.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/map_load.h"
 #include "game/shell/base/hw_math.h"
@@ -9,6 +10,8 @@
 #include "game/shell/runtime/screen_context.h"
 
 #include <cstring>
+
+using namespace ai_cpu;
 
 AiPlayerProfile ai_profile_record;
 AiPlayerProfile* gAiProfile = &ai_profile_record;
@@ -20,8 +23,6 @@ namespace {
 constexpr uint32_t kDefaultProfileSet = 1;
 // The AI modes that roll the threat limits at their upper and lower ends, and the tag state of the partner's half
 // of a tag-power turn.
-constexpr uint8_t kAiModeUpper = 1;
-constexpr uint8_t kAiModeLower = 3;
 constexpr uint8_t kTagStatePartnerTurn = 2;
 // Factors of the randomised value.
 constexpr uint32_t kFactorMax = 100;

@@ -3,6 +3,7 @@
 #include "game/ai/cpu_marks.h"
 #include "game/ai/cpu_power.h"
 #include "game/ai/cpu_routines.h"
+#include "game/ai/cpu_state.h"
 #include "game/ai/cpu_turn.h"
 #include "game/ai/cpu_unit_fields.h"
 #include "game/rules/battle_fronts.h"
@@ -18,6 +19,7 @@
 
 #include <utility>
 
+using namespace ai_cpu;
 using namespace rules;
 
 uint8_t gAiQueue[kAiQueueSize];
@@ -40,11 +42,6 @@ enum AiClass : uint8_t {
 constexpr uint32_t kCoBlackBombs = 9;
 constexpr uint8_t kOrderFour = 4;
 
-BattleState& state()
-{
-    return *port_current_battle();
-}
-
 uint8_t ai_class(uint32_t type)
 {
     return type < kUnitTypeCount ? Ov000_gUnitStats[type].ai_category : 0;
@@ -58,7 +55,7 @@ bool not_acted(const UnitRecord& unit)
 // Fills the queue with the current player's units that `take` accepts, in slot order; the number queued.
 template <class Take> uint32_t select(Take take)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     uint32_t first = s.current_first_slot;
     uint32_t count = 0;
     for (uint32_t slot = first + 1; slot <= first + kUnitSlotsUsedPerPlayer && slot < kUnitSlotCount; ++slot) {
@@ -100,18 +97,18 @@ template <class Key> void sort_by(Key key, bool descending)
 {
     uint32_t count = queued();
     for (uint32_t i = 0; i < count; ++i)
-        gAiQueueSortKeys[i] = static_cast<uint8_t>(key(state().units_ptr[gAiQueue[i]]));
+        gAiQueueSortKeys[i] = static_cast<uint8_t>(key(battle().units_ptr[gAiQueue[i]]));
     exchange_sort(count, descending);
 }
 
 uint32_t current_player()
 {
-    return state().current_player;
+    return battle().current_player;
 }
 
 bool fog_or_rain()
 {
-    const MapHeader& header = *state().map_header_ptr;
+    const MapHeader& header = *battle().map_header_ptr;
     return header.fog != 0 || header.weather == kWeatherRain;
 }
 
@@ -170,8 +167,9 @@ void AiQueue_SortSeaTransports()
     sort_by(
         [](const UnitRecord& unit) {
             uint32_t cell;
-            uint32_t kind
-                = cell_index(state(), unit.x, unit.y, &cell) ? attribute_kind(state().map_grid_ptr->terrain[cell]) : 0;
+            uint32_t kind = cell_index(battle(), unit.x, unit.y, &cell)
+                ? attribute_kind(battle().map_grid_ptr->terrain[cell])
+                : 0;
             uint32_t base = kind == kKindPort || kind == kKindShoal ? 3u : 0u;
             uint32_t load = unit.cargo[0] == 0 ? 2u : unit.cargo[1] != 0 ? 1u : 0u;
             return base + load;
@@ -352,7 +350,7 @@ void AiAction_QueueBlackBombs()
 void AiAction_QueueBlackBombsForSkarn()
 {
     uint32_t player = current_player();
-    if (is_player(player) && co_id(state().players_ptr[player].co_slot[0]) == kCoBlackBombs
+    if (is_player(player) && co_id(battle().players_ptr[player].co_slot[0]) == kCoBlackBombs
         && CanUseSuperPower(player, 0) != 0)
         select([](uint32_t, const UnitRecord& u) { return u.type == kTypeBlackBomb && not_acted(u); });
     else

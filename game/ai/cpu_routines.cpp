@@ -11,6 +11,7 @@
 #include "game/ai/cpu_move.h"
 #include "game/ai/cpu_sea.h"
 #include "game/ai/cpu_search.h"
+#include "game/ai/cpu_state.h"
 #include "game/ai/cpu_support.h"
 #include "game/ai/cpu_threat.h"
 #include "game/ai/cpu_tiles.h"
@@ -23,42 +24,30 @@
 #include "game/rules/units.h"
 #include "game/shell/base/shared_ids.h"
 
+using namespace ai_cpu;
 using namespace rules;
 
 namespace {
 
 // Orders with a chain of their own.
-constexpr uint8_t kOrderHold = 7;
 constexpr uint8_t kOrderLast = 10;
 // AI modes, HP marks and capture points of the foot chains.
-constexpr uint8_t kAiModeLower = 3;
 constexpr uint32_t kFootHealthyHp = 60;
-constexpr int32_t kCaptureDone = 20;
-
-BattleState& state()
-{
-    return *port_current_battle();
-}
-
-UnitRecord& acting()
-{
-    return *state().acting_unit;
-}
 
 uint8_t order()
 {
     return acting().computer_order & kAiOrderMask;
 }
 
-uint8_t ai_mode()
+uint8_t ai_mode_unchecked()
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     return s.players_ptr[s.current_player].computer_mode;
 }
 
 bool fogged()
 {
-    const MapHeader& header = *state().map_header_ptr;
+    const MapHeader& header = *battle().map_header_ptr;
     return header.fog != 0 || header.weather == kWeatherRain;
 }
 
@@ -91,7 +80,7 @@ void run_order(uint8_t o, bool fog_only, bool with_tests)
 {
     if (with_tests && o == 2 && func_0209dd7c() != 1)
         o = 0;
-    if (with_tests && o == 6 && Player_HasHq(state().current_player) != 1)
+    if (with_tests && o == 6 && Player_HasHq(battle().current_player) != 1)
         o = 5;
     const auto head = [fog_only] {
         Ai_BuildThreatMaps();
@@ -198,7 +187,7 @@ void foot_capture_chain()
     Ai_BuildThreatMaps();
     if (Unit_CapturePoints(&unit) >= kCaptureDone)
         AiFoot_PickCaptureTarget();
-    if (ai_mode() != kAiModeLower) {
+    if (ai_mode_unchecked() != kAiModeLower) {
         AiFoot_AttackCapturingUnit();
         AiFoot_PickAttackTarget();
     }
@@ -275,7 +264,7 @@ void AiFoot_ContinueCapture()
     Ai_BuildThreatMaps();
     if (Unit_CapturePoints(&unit) >= kCaptureDone)
         AiFoot_PickCaptureTarget();
-    if (ai_mode() != kAiModeLower)
+    if (ai_mode_unchecked() != kAiModeLower)
         AiFoot_AttackCapturingUnit();
     AiFoot_KeepCapturing();
 }

@@ -4,13 +4,16 @@
 #include "game/ai/cpu_build_pickers.h"
 #include "game/ai/cpu_build_sites.h"
 #include "game/ai/cpu_data.h"
+#include "game/ai/cpu_domains.h"
 #include "game/ai/cpu_finders.h"
 #include "game/ai/cpu_foot.h"
 #include "game/ai/cpu_map_query.h"
 #include "game/ai/cpu_marks.h"
 #include "game/ai/cpu_move.h"
+#include "game/ai/cpu_playback.h"
 #include "game/ai/cpu_sea_unload.h"
 #include "game/ai/cpu_search.h"
+#include "game/ai/cpu_state.h"
 #include "game/ai/cpu_threat.h"
 #include "game/ai/cpu_tiles.h"
 #include "game/ai/cpu_transport.h"
@@ -28,72 +31,23 @@
 
 #include <algorithm>
 
+using namespace ai_cpu;
 using namespace rules;
 
 namespace {
 
 // Fills, marks and limits.
-constexpr int32_t kWholeMapMoves = 110;
-constexpr uint32_t kRingMark = 111;
 constexpr uint8_t kNoShore = 127;
-constexpr int32_t kLargest = 32767;
-constexpr int16_t kNoCell = 9999;
-constexpr uint32_t kFitHp = 60;
 constexpr uint32_t kRepairHp = 90;
 constexpr uint32_t kFuelShort = 20;
 constexpr int32_t kNearWaiting = 4;
 constexpr int32_t kBaseNearPort = 5;
 constexpr int32_t kNoBasePenalty = 256;
-constexpr uint8_t kActionBoard = 7;
 constexpr uint8_t kActionRepair = 24;
-// Bits.
-constexpr uint8_t kOwnSeaDomain = 1u << 5;
-constexpr uint16_t kTargetMarkBits = kAiFarTarget | kAiSeekingSeaTransport;
-
-BattleState& state()
-{
-    return battle();
-}
-
-UnitRecord& acting()
-{
-    return *state().acting_unit;
-}
-
-uint32_t cell_at(int32_t x, int32_t y)
-{
-    return state().map_grid_ptr->row_starts[y] + static_cast<uint32_t>(x);
-}
-
-int8_t rv(int32_t x, int32_t y)
-{
-    return static_cast<int8_t>(state().range_rows[y][x]);
-}
 
 int8_t layer(uint32_t index, int32_t x, int32_t y)
 {
-    return static_cast<int8_t>(state().map_grid_ptr->ai_maps[index][cell_at(x, y)]);
-}
-
-bool is_shore(int32_t x, int32_t y)
-{
-    uint32_t kind = attribute_kind(state().map_grid_ptr->terrain[cell_at(x, y)]);
-    return kind == kKindPort || kind == kKindShoal;
-}
-
-bool is_foot(uint32_t type)
-{
-    return type == kTypeFoot || type == kTypeHeavyFoot;
-}
-
-uint8_t domain_of(uint32_t type)
-{
-    return type < kUnitTypeCount ? Ov000_gUnitStats[type].kind_flags : 0;
-}
-
-uint32_t hp_of(const UnitRecord& unit)
-{
-    return unit.status & kStatusHpMask;
+    return static_cast<int8_t>(battle().map_grid_ptr->ai_maps[index][cell_of(x, y)]);
 }
 
 uint32_t mark_of(const UnitRecord& unit)
@@ -115,12 +69,13 @@ bool can_carry(uint32_t transportType, uint32_t cargoType)
 // A unit that may share a shore cell with the transport: no ground domain and not an indirect shooter.
 bool harmless_neighbour(const UnitRecord& unit)
 {
-    return (domain_of(unit.type) & kDomainGround) == 0 && UnitType_GetAttackKind(unit.type) != kAttackIndirect;
+    return (ai_domain::domain_of(unit.type) & kDomainGround) == 0
+        && UnitType_GetAttackKind(unit.type) != kAttackIndirect;
 }
 
 template <class Visit> void for_each_cell(Visit visit)
 {
-    const MapHeader& header = *state().map_header_ptr;
+    const MapHeader& header = *battle().map_header_ptr;
     for (int32_t y = 0; y < header.height; ++y)
         for (int32_t x = 0; x < header.width; ++x)
             visit(x, y);
@@ -128,19 +83,19 @@ template <class Visit> void for_each_cell(Visit visit)
 
 void fill_into(uint32_t index, int32_t x, int32_t y, uint32_t type, int32_t points, uint32_t block)
 {
-    RangeMap_SetBuffer(state().map_grid_ptr->ai_maps[index]);
+    RangeMap_SetBuffer(battle().map_grid_ptr->ai_maps[index]);
     RangeMap_FillMoves(x, y, type, points, block);
-    RangeMap_SetBuffer(state().map_grid_ptr->range_marks);
+    RangeMap_SetBuffer(battle().map_grid_ptr->range_marks);
 }
 
 } // namespace
 
 int AiSeaTransport_FindShoreTile(int16_t* out)
 {
-    const MapHeader& header = *state().map_header_ptr;
+    const MapHeader& header = *battle().map_header_ptr;
     for (int32_t y = 0; y < header.height; ++y) {
         for (int32_t x = 0; x < header.width; ++x) {
-            if (rv(x, y) >= 0 && is_shore(x, y)) {
+            if (range_at(x, y) >= 0 && is_shore(x, y)) {
                 out[0] = static_cast<int16_t>(x);
                 out[1] = static_cast<int16_t>(y);
                 return 1;
@@ -152,16 +107,16 @@ int AiSeaTransport_FindShoreTile(int16_t* out)
 
 void AiUnit_BoardSeaTransport()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     UnitRecord& me = acting();
     RangeMap_FillUnitMoves(&me);
     uint32_t chosen = 0;
     bool boatChosen = false;
     for_each_cell([&](int32_t x, int32_t y) {
-        int8_t v = rv(x, y);
-        uint32_t slot = s.map_grid_ptr->visible_units[cell_at(x, y)];
+        int8_t v = range_at(x, y);
+        uint32_t slot = s.map_grid_ptr->visible_units[cell_of(x, y)];
         if (v < 0 || v > kWholeMapMoves || slot == 0
-            || Unit_IsCurrentPlayers(s.map_grid_ptr->all_units[cell_at(x, y)]) != 1)
+            || Unit_IsCurrentPlayers(s.map_grid_ptr->all_units[cell_of(x, y)]) != 1)
             return;
         const UnitRecord& transport = s.units_ptr[slot];
         if ((transport.type != kTypeBlackBoat && transport.type != kTypeLander) || transport.cargo[1] != 0
@@ -184,12 +139,12 @@ void AiUnit_BoardSeaTransport()
     transport.computer_target = static_cast<uint16_t>(
         (transport.computer_target & ~kAiTargetCellBits) | (transport.x & 0x3F) | (transport.y & 0x3F) << 6);
     Ai_ClearActingUnitTarget();
-    AiUnit_PerformAction(transport.x, transport.y, kActionBoard, 0, 0);
+    AiUnit_PerformAction(transport.x, transport.y, kAiActionBoard, 0, 0);
 }
 
 void AiUnit_SeekSeaTransport()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     UnitRecord& me = acting();
     if ((gAiTurnState[kAiDomainLow] & kOwnSeaDomain) == 0)
         return;
@@ -222,10 +177,10 @@ void AiUnit_SeekSeaTransport()
             continue;
         RangeMap_FillMoves(transport.x, transport.y, transport.type, kWholeMapMoves, 0);
         for_each_cell([&](int32_t x, int32_t y) {
-            int8_t v = rv(x, y);
+            int8_t v = range_at(x, y);
             if (v < 0 || !is_shore(x, y) || (armed && layer(kCaptureMapLayer, x, y) < 0))
                 return;
-            uint32_t cell = cell_at(x, y);
+            uint32_t cell = cell_of(x, y);
             if (static_cast<int8_t>(shoreDistance[cell]) > v) {
                 shoreDistance[cell] = static_cast<uint8_t>(v);
                 stored = true;
@@ -237,7 +192,7 @@ void AiUnit_SeekSeaTransport()
     int32_t bestX = -1;
     int32_t bestY = -1;
     for_each_cell([&](int32_t x, int32_t y) {
-        int8_t v = rv(x, y);
+        int8_t v = range_at(x, y);
         if (v < 0)
             return;
         int32_t sum;
@@ -247,7 +202,7 @@ void AiUnit_SeekSeaTransport()
                 return;
             sum = v + other;
         } else {
-            uint32_t kind = attribute_kind(s.map_grid_ptr->terrain[cell_at(x, y)]);
+            uint32_t kind = attribute_kind(s.map_grid_ptr->terrain[cell_of(x, y)]);
             if (kind != kKindPort || UnitSlot_OwnsTile(s.current_first_slot + 1, x, y) != 1)
                 return;
             sum = v;
@@ -272,7 +227,7 @@ void AiSeaTransport_Move()
 
 int AiSeaTransport_FindPickupTile(int32_t x, int32_t y, int16_t* out)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     out[0] = kNoCell;
     int32_t best = kLargest;
     for (const auto& step : kNeighboursUpLeftRightDown) {
@@ -281,7 +236,7 @@ int AiSeaTransport_FindPickupTile(int32_t x, int32_t y, int16_t* out)
         uint32_t cell = 0;
         if (!cell_index(s, nx, ny, &cell) || !is_shore(nx, ny))
             continue;
-        int8_t v = rv(nx, ny);
+        int8_t v = range_at(nx, ny);
         if (v < 0 || v > kWholeMapMoves)
             continue;
         uint32_t slot = s.map_grid_ptr->visible_units[cell];
@@ -298,7 +253,7 @@ int AiSeaTransport_FindPickupTile(int32_t x, int32_t y, int16_t* out)
 
 int AiSeaTransport_PickBoardingTile(const UnitRecord* unit, int16_t* out)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     const UnitRecord& transport = acting();
     int32_t movement = GetUnitMovement(s.current_player, unit->type);
     RangeMap_SetBuffer(s.map_grid_ptr->ai_maps[kAiMarksLayer]);
@@ -310,12 +265,12 @@ int AiSeaTransport_PickBoardingTile(const UnitRecord* unit, int16_t* out)
     int16_t empty[2] = { kNoCell, 0 };
     int16_t shared[2] = { kNoCell, 0 };
     for_each_cell([&](int32_t x, int32_t y) {
-        int8_t v = rv(x, y);
+        int8_t v = range_at(x, y);
         if (v < 0 || !is_shore(x, y) || layer(kAiMarksLayer, x, y) < 0)
             return;
-        uint32_t slot = s.map_grid_ptr->visible_units[cell_at(x, y)];
+        uint32_t slot = s.map_grid_ptr->visible_units[cell_of(x, y)];
         if (slot == 0) {
-            bool port = attribute_kind(s.map_grid_ptr->terrain[cell_at(x, y)]) == kKindPort;
+            bool port = attribute_kind(s.map_grid_ptr->terrain[cell_of(x, y)]) == kKindPort;
             int32_t cost = port && fuelShort ? v : movement + v;
             if (cost <= best) {
                 best = cost;
@@ -336,7 +291,7 @@ int AiSeaTransport_PickBoardingTile(const UnitRecord* unit, int16_t* out)
 
 void AiSeaTransport_GoToFootUnit()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     UnitRecord& transport = acting();
     RangeMap_FillMoves(transport.x, transport.y, transport.type, kWholeMapMoves, 1);
     RangeMap_MarkAdjacentTiles(kRingMark);
@@ -348,14 +303,14 @@ void AiSeaTransport_GoToFootUnit()
         const UnitRecord& unit = s.units_ptr[slot];
         uint32_t cell = 0;
         if (unit.type == 0 || (unit.flags & kFlagCarried) != 0 || !cell_index(s, unit.x, unit.y, &cell)
-            || rv(unit.x, unit.y) < 0 || mark_of(unit) != 2 || gAiTransportsSentToUnit[slot % 64] != 0)
+            || range_at(unit.x, unit.y) < 0 || mark_of(unit) != 2 || gAiTransportsSentToUnit[slot % 64] != 0)
             continue;
         if (transport.type == kTypeBlackBoat && !is_foot(unit.type))
             continue;
         int16_t pick[2] = { 0, 0 };
         if (AiSeaTransport_FindPickupTile(unit.x, unit.y, pick) != 1)
             continue;
-        int32_t score = (HwDiv32(rv(pick[0], pick[1]), usable) + 1) * 128;
+        int32_t score = (HwDiv32(range_at(pick[0], pick[1]), usable) + 1) * 128;
         for (uint32_t other = first + 1; other <= first + kUnitSlotsUsedPerPlayer && other < kUnitSlotCount; ++other) {
             const UnitRecord& near = s.units_ptr[other];
             if (near.type != 0 && (near.flags & kFlagCarried) == 0 && mark_of(near) == 2
@@ -374,8 +329,9 @@ void AiSeaTransport_GoToFootUnit()
         // The boarding cell search can come back empty; the pickup then counts as failed and the boat goes on with
         // its service.
         if (cell[0] != kNoCell) {
-            uint32_t occupant = s.map_grid_ptr->visible_units[cell_at(cell[0], cell[1])];
-            if (occupant != 0 || rv(cell[0], cell[1]) > gAiTurnState[kAiUsableMovement] || rv(cell[0], cell[1]) < 0)
+            uint32_t occupant = s.map_grid_ptr->visible_units[cell_of(cell[0], cell[1])];
+            if (occupant != 0 || range_at(cell[0], cell[1]) > gAiTurnState[kAiUsableMovement]
+                || range_at(cell[0], cell[1]) < 0)
                 AiUnit_MoveTowardTile(cell[0], cell[1]);
             else
                 AiUnit_PerformAction(cell[0], cell[1], kAiActionWait, 0, 0);
@@ -390,7 +346,7 @@ void AiSeaTransport_GoToFootUnit()
 
 void AiSeaTransport_WaitNearPort()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     UnitRecord& transport = acting();
     int32_t movement = GetUnitMovement(s.current_player, transport.type);
     RangeMap_FillMoves(transport.x, transport.y, transport.type, kWholeMapMoves, 0);
@@ -398,8 +354,8 @@ void AiSeaTransport_WaitNearPort()
     int32_t portX = -1;
     int32_t portY = -1;
     for_each_cell([&](int32_t x, int32_t y) {
-        uint32_t attribute = s.map_grid_ptr->terrain[cell_at(x, y)];
-        int8_t v = rv(x, y);
+        uint32_t attribute = s.map_grid_ptr->terrain[cell_of(x, y)];
+        int8_t v = range_at(x, y);
         if (attribute_kind(attribute) != kKindPort || attribute_owner(attribute) != s.current_player || v < 0)
             return;
         int32_t key = v + (Ai_HasOwnBaseWithin(x, y, kBaseNearPort) == 1 ? 0 : kNoBasePenalty);
@@ -417,10 +373,10 @@ void AiSeaTransport_WaitNearPort()
     int32_t cellX = -1;
     int32_t cellY = -1;
     for_each_cell([&](int32_t x, int32_t y) {
-        int8_t v = rv(x, y);
-        if (v < 0 || layer(kAiMarksLayer, x, y) < 0 || s.map_grid_ptr->visible_units[cell_at(x, y)] != 0)
+        int8_t v = range_at(x, y);
+        if (v < 0 || layer(kAiMarksLayer, x, y) < 0 || s.map_grid_ptr->visible_units[cell_of(x, y)] != 0)
             return;
-        uint32_t kind = attribute_kind(s.map_grid_ptr->terrain[cell_at(x, y)]);
+        uint32_t kind = attribute_kind(s.map_grid_ptr->terrain[cell_of(x, y)]);
         int32_t key;
         if (kind == kKindPort && fuelShort)
             key = v;
@@ -438,7 +394,7 @@ void AiSeaTransport_WaitNearPort()
         AiUnit_MoveTowardTile(cellX, cellY);
         return;
     }
-    if (rv(portX, portY) > gAiTurnState[kAiUsableMovement])
+    if (range_at(portX, portY) > gAiTurnState[kAiUsableMovement])
         AiUnit_MoveTowardTile(portX, portY);
 }
 
@@ -467,21 +423,21 @@ int AiBlackBoat_IsBetterRepairTarget(const UnitRecord* current, const UnitRecord
     int b = AiBlackBoat_GetRepairPriority(candidate);
     if (b != a)
         return b > a ? 1 : 0;
-    uint32_t player = state().current_player;
+    uint32_t player = battle().current_player;
     return Unit_GetValuePerHp(player, candidate->type) > Unit_GetValuePerHp(player, current->type) ? 1 : 0;
 }
 
 void AiBlackBoat_RepairDamagedUnit()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     UnitRecord& boat = acting();
     RangeMap_FillUnitMoves(&boat);
     RangeMap_MarkAdjacentTiles(kRingMark);
     const UnitRecord* chosen = nullptr;
     int16_t from[2] = { kNoCell, 0 };
     for_each_cell([&](int32_t x, int32_t y) {
-        uint32_t slot = s.map_grid_ptr->visible_units[cell_at(x, y)];
-        if (rv(x, y) < 0 || slot == 0 || slot == s.acting_slot || Unit_IsCurrentPlayers(slot) != 1)
+        uint32_t slot = s.map_grid_ptr->visible_units[cell_of(x, y)];
+        if (range_at(x, y) < 0 || slot == 0 || slot == s.acting_slot || Unit_IsCurrentPlayers(slot) != 1)
             return;
         const UnitRecord& unit = s.units_ptr[slot];
         if (unit.type == kTypeSpecial || hp_of(unit) > kRepairHp)
@@ -506,7 +462,7 @@ void AiBlackBoat_RepairDamagedUnit()
 
 void AiBlackBoat_GoToUnitInNeed()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     UnitRecord& boat = acting();
     RangeMap_FillMoves(boat.x, boat.y, boat.type, kWholeMapMoves, 1);
     RangeMap_MarkAdjacentTiles(kRingMark);
@@ -517,20 +473,20 @@ void AiBlackBoat_GoToUnitInNeed()
     int32_t fuel[2] = { -1, 0 };
     int32_t land[2] = { -1, 0 };
     for_each_cell([&](int32_t x, int32_t y) {
-        int8_t v = rv(x, y);
-        uint32_t slot = s.map_grid_ptr->visible_units[cell_at(x, y)];
+        int8_t v = range_at(x, y);
+        uint32_t slot = s.map_grid_ptr->visible_units[cell_of(x, y)];
         if (v < 0 || slot == 0 || Unit_IsCurrentPlayers(slot) != 1)
             return;
         const UnitRecord& unit = s.units_ptr[slot];
         if (unit.type == kTypeSpecial)
             return;
-        if ((domain_of(unit.type) & kDomainSea) != 0) {
+        if ((ai_domain::domain_of(unit.type) & kDomainSea) != 0) {
             if (hp_of(unit) <= kRepairHp && v < seaBest) {
                 seaBest = v;
                 sea[0] = x;
                 sea[1] = y;
             }
-            uint32_t attribute = s.map_grid_ptr->terrain[cell_at(x, y)];
+            uint32_t attribute = s.map_grid_ptr->terrain[cell_of(x, y)];
             int32_t fuelLeft = unit.fuel & kFuelMask;
             if (unit.type != kTypeBlackBoat && unit.type != kTypeLander
                 && attribute_owner(attribute) != s.current_player

@@ -8,8 +8,10 @@
 #include "game/ai/cpu_map_query.h"
 #include "game/ai/cpu_marks.h"
 #include "game/ai/cpu_move.h"
+#include "game/ai/cpu_playback.h"
 #include "game/ai/cpu_sea.h"
 #include "game/ai/cpu_search.h"
+#include "game/ai/cpu_state.h"
 #include "game/ai/cpu_threat.h"
 #include "game/ai/cpu_tiles.h"
 #include "game/ai/cpu_transport.h"
@@ -28,6 +30,7 @@
 
 #include <cstdlib>
 
+using namespace ai_cpu;
 using namespace rules;
 
 int (*gAiUnloadTest)() = nullptr;
@@ -35,68 +38,31 @@ int (*gAiUnloadScore)() = nullptr;
 
 namespace {
 
-constexpr int32_t kWholeMapMoves = 110;
-constexpr uint8_t kUnreached = 255;
 constexpr uint8_t kUnitFlagScored = 1u << 3;
 constexpr uint8_t kUnitFlagSwapped = 1u << 6;
-constexpr uint8_t kActionUnload = 8;
 constexpr int32_t kScoreFlag = 0x80;
 constexpr int32_t kScoreMax = 127;
-constexpr int32_t kLargest = 32767;
-constexpr int16_t kNoCell = 9999;
 constexpr uint8_t kVehicleOrderLimit = 6;
-
-BattleState& state()
-{
-    return battle();
-}
 
 UnitRecord& transport()
 {
-    return *state().acting_unit;
+    return *battle().acting_unit;
 }
 
 UnitRecord* cargo(uint32_t index)
 {
     uint8_t slot = transport().cargo[index];
-    return slot != 0 ? &state().units_ptr[slot] : nullptr;
-}
-
-uint32_t cell_at(int32_t x, int32_t y)
-{
-    return state().map_grid_ptr->row_starts[y] + static_cast<uint32_t>(x);
-}
-
-int8_t rv(int32_t x, int32_t y)
-{
-    return static_cast<int8_t>(state().range_rows[y][x]);
-}
-
-bool on_map(int32_t x, int32_t y)
-{
-    const MapHeader& header = *state().map_header_ptr;
-    return x >= 0 && y >= 0 && x < header.width && y < header.height;
-}
-
-bool is_shore(int32_t x, int32_t y)
-{
-    uint32_t kind = attribute_kind(state().map_grid_ptr->terrain[cell_at(x, y)]);
-    return kind == kKindPort || kind == kKindShoal;
-}
-
-bool is_foot(uint32_t type)
-{
-    return type == kTypeFoot || type == kTypeHeavyFoot;
+    return slot != 0 ? &battle().units_ptr[slot] : nullptr;
 }
 
 uint8_t* score_layer()
 {
-    return state().map_grid_ptr->ai_maps[kCaptureMapLayer];
+    return battle().map_grid_ptr->ai_maps[kCaptureMapLayer];
 }
 
 bool cell_reached_above_zero(int32_t x, int32_t y)
 {
-    return on_map(x, y) && rv(x, y) > 0;
+    return on_map(x, y) && range_at(x, y) > 0;
 }
 
 bool target_reached(const UnitRecord& unit)
@@ -108,7 +74,7 @@ bool target_reached(const UnitRecord& unit)
 
 bool own_hq_reached()
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     uint32_t player = s.current_player;
     return Player_HasHq(player) == 1
         && cell_reached_above_zero(s.players_ptr[player].hq_x & 0x7F, s.players_ptr[player].hq_y & 0x7F);
@@ -116,7 +82,7 @@ bool own_hq_reached()
 
 bool enemy_hq_reached()
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     uint32_t team = s.players_ptr[s.current_player].team;
     for (uint32_t p = 1; p <= kPlayerCount; ++p)
         if (Player_IsInGame(p) == 1 && s.players_ptr[p].team != team && Player_HasHq(p) == 1
@@ -132,8 +98,8 @@ uint32_t frame_even()
 
 int32_t danger_at(int32_t x, int32_t y)
 {
-    const MapGrid& grid = *state().map_grid_ptr;
-    return grid.ai_maps[kDirectThreatLayer][cell_at(x, y)] + 2 * grid.ai_maps[kIndirectThreatLayer][cell_at(x, y)];
+    const MapGrid& grid = *battle().map_grid_ptr;
+    return grid.ai_maps[kDirectThreatLayer][cell_of(x, y)] + 2 * grid.ai_maps[kIndirectThreatLayer][cell_of(x, y)];
 }
 
 void swap_cargo()
@@ -171,7 +137,7 @@ void fill_for_second(int32_t x, int32_t y)
 // The candidates of the two heading steps: cells beyond this turn with a score and a free neighbour.
 template <class Offer> void for_each_far_candidate(Offer offer)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     UnitRecord& t = transport();
     RangeMap_FillMoves(t.x, t.y, t.type, kWholeMapMoves, 1);
     int32_t usable = gAiTurnState[kAiUsableMovement];
@@ -180,8 +146,8 @@ template <class Offer> void for_each_far_candidate(Offer offer)
     const MapHeader& header = *s.map_header_ptr;
     for (int32_t y = 0; y < header.height; ++y) {
         for (int32_t x = 0; x < header.width; ++x) {
-            int32_t v = rv(x, y);
-            int32_t score = score_layer()[cell_at(x, y)];
+            int32_t v = range_at(x, y);
+            int32_t score = score_layer()[cell_of(x, y)];
             if (v <= usable || score == 0 || AiTransport_CountUnloadTiles(x, y) <= 0)
                 continue;
             int32_t turns = HwDiv32(v, usable) + (HwMod32(v, usable) != 0 ? 1 : 0);
@@ -325,7 +291,7 @@ int func_020b4da8(int32_t x, int32_t y)
 
 void AiSeaTransport_ScoreUnloadTiles()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     UnitRecord* first = cargo(0);
     if (first == nullptr)
         return;
@@ -336,7 +302,7 @@ void AiSeaTransport_ScoreUnloadTiles()
     uint8_t* scores = score_layer();
     for (int32_t y = 0; y < header.height; ++y)
         for (int32_t x = 0; x < header.width; ++x)
-            scores[cell_at(x, y)] = 0;
+            scores[cell_of(x, y)] = 0;
     uint8_t* marks = s.map_grid_ptr->ai_maps[kAiMarksLayer];
     uint8_t* range = s.map_grid_ptr->range_marks;
     for (;;) {
@@ -344,7 +310,7 @@ void AiSeaTransport_ScoreUnloadTiles()
         int32_t startY = -1;
         for (int32_t y = 0; y < header.height && startX < 0; ++y)
             for (int32_t x = 0; x < header.width && startX < 0; ++x)
-                if (static_cast<int8_t>(range[cell_at(x, y)]) >= 0 && is_shore(x, y)) {
+                if (static_cast<int8_t>(range[cell_of(x, y)]) >= 0 && is_shore(x, y)) {
                     startX = x;
                     startY = y;
                 }
@@ -356,7 +322,7 @@ void AiSeaTransport_ScoreUnloadTiles()
         int32_t score = pass && gAiUnloadScore != nullptr ? gAiUnloadScore() : 0;
         for (int32_t y = 0; y < header.height; ++y) {
             for (int32_t x = 0; x < header.width; ++x) {
-                uint32_t cell = cell_at(x, y);
+                uint32_t cell = cell_of(x, y);
                 if (static_cast<int8_t>(marks[cell]) < 0 || !is_shore(x, y))
                     continue;
                 if (pass && scores[cell] < score) {
@@ -367,7 +333,7 @@ void AiSeaTransport_ScoreUnloadTiles()
             }
         }
         // The start cell is always among them; marking it once more keeps the walk finite whatever the flood did.
-        range[cell_at(startX, startY)] = kUnreached;
+        range[cell_of(startX, startY)] = kUnreached;
         RangeMap_SetBuffer(range);
     }
 }
@@ -402,7 +368,7 @@ int AiTransport_CountUnloadTiles(int32_t x, int32_t y)
 
 void AiTransport_UnloadInReach()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     UnitRecord& t = transport();
     RangeMap_FillUnitMoves(&t);
     const MapHeader& header = *s.map_header_ptr;
@@ -412,8 +378,8 @@ void AiTransport_UnloadInReach()
     int32_t bestY = -1;
     for (int32_t y = 0; y < header.height; ++y) {
         for (int32_t x = 0; x < header.width; ++x) {
-            int8_t v = rv(x, y);
-            uint32_t cell = cell_at(x, y);
+            int8_t v = range_at(x, y);
+            uint32_t cell = cell_of(x, y);
             int32_t score = score_layer()[cell];
             if (v < 0 || v > kWholeMapMoves || s.map_grid_ptr->visible_units[cell] != 0 || score == 0)
                 continue;
@@ -438,10 +404,10 @@ void AiTransport_UnloadInReach()
 
 int AiTransport_ScoreDropTile(int32_t x, int32_t y, uint32_t cargoSlot)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     if (!on_map(x, y))
         return -1;
-    uint32_t cell = cell_at(x, y);
+    uint32_t cell = cell_of(x, y);
     const UnitRecord& unit = s.units_ptr[cargoSlot];
     uint32_t attribute = s.map_grid_ptr->terrain[cell];
     uint32_t kind = attribute_kind(attribute);
@@ -500,7 +466,7 @@ void AiTransport_UnloadAt(int32_t x, int32_t y)
     uint8_t d1 = static_cast<uint8_t>(Tile_GetDirection(x, y, drop1[0], drop1[1]));
     if (found == 2) {
         if (AiTransport_SecondCargoHasTaskAt(x, y) == 1)
-            AiUnit_PerformAction(static_cast<int16_t>(x), static_cast<int16_t>(y), kActionUnload, d1,
+            AiUnit_PerformAction(static_cast<int16_t>(x), static_cast<int16_t>(y), kAiActionUnload, d1,
                 static_cast<uint8_t>(Tile_GetDirection(x, y, drop2[0], drop2[1])));
         UnitRecord* first = cargo(0);
         UnitRecord* second = cargo(1);
@@ -510,7 +476,7 @@ void AiTransport_UnloadAt(int32_t x, int32_t y)
             && !is_foot(second->type) && second->type != kTypeApc && secondOrder < kVehicleOrderLimit + 1)
             second->computer_order = static_cast<uint8_t>((second->computer_order & ~kAiOrderMask) | firstOrder);
     }
-    AiUnit_PerformAction(static_cast<int16_t>(x), static_cast<int16_t>(y), kActionUnload, d1, 0);
+    AiUnit_PerformAction(static_cast<int16_t>(x), static_cast<int16_t>(y), kAiActionUnload, d1, 0);
 }
 
 int AiTransport_SecondCargoHasTaskAt(int32_t x, int32_t y)
@@ -676,7 +642,7 @@ void AiSeaTransport_MoveLoaded()
         case 5: func_020b5138(); break;
         case 4: func_020b501c(); break;
         case 6:
-            if (Player_HasHq(state().current_player) == 1)
+            if (Player_HasHq(battle().current_player) == 1)
                 func_020b4e24();
             else
                 func_020b5138();

@@ -2,6 +2,7 @@
 
 #include "game/ai/cpu_domains.h"
 #include "game/ai/cpu_profile.h"
+#include "game/ai/cpu_state.h"
 #include "game/ai/cpu_turn.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/combat.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 
+using namespace ai_cpu;
 using namespace rules;
 
 MoveSearchPredicate data_0229e174 = nullptr;
@@ -33,8 +35,6 @@ constexpr uint8_t kDirUp = 2; // y - 1
 constexpr uint8_t kDirDown = 3; // y + 1
 constexpr uint8_t kDirLeft = 4; // x - 1
 constexpr uint8_t kDirRight = 5; // x + 1
-// The current player's own naval units or factories (domain byte 10, bit 5).
-constexpr uint8_t kDomainOwnNaval = 1u << 5;
 // Search budget of a foot unit before the profile's factor.
 constexpr int32_t kFootSearchMoves = 4;
 // Daily fuel burnt besides the air fuel change: stealth, air units and the diving sub, others.
@@ -50,11 +50,6 @@ constexpr uint8_t kOrderFarSearch = 0x10;
 
 // Set while a search runs; a debug build faults when a second one starts inside it.
 bool search_running = false;
-
-BattleState& state()
-{
-    return *port_current_battle();
-}
 
 // Marks a search as running for its lifetime. A search started inside another would overwrite the frontiers the
 // outer one is reading: it is refused (and faults in a debug build).
@@ -87,7 +82,7 @@ public:
     // Width and height back into the record: the movement fill bounds its steps by them.
     static void restore_size()
     {
-        const MapHeader& header = *state().map_header_ptr;
+        const MapHeader& header = *battle().map_header_ptr;
         search.width = static_cast<uint8_t>(header.width);
         search.height = static_cast<uint8_t>(header.height);
     }
@@ -96,20 +91,10 @@ private:
     bool nested_;
 };
 
-uint32_t team_of(uint32_t player)
-{
-    return is_player(player) ? state().players_ptr[player].team : 0;
-}
-
-uint32_t current_team()
-{
-    return team_of(state().current_player);
-}
-
 // The terrain kind of a cell inside the map.
-uint32_t kind_at(uint32_t x, uint32_t y)
+uint32_t terrain_kind_at(uint32_t x, uint32_t y)
 {
-    const MapGrid& grid = *state().map_grid_ptr;
+    const MapGrid& grid = *battle().map_grid_ptr;
     return attribute_kind(grid.terrain[grid.row_starts[y] + x]);
 }
 
@@ -117,13 +102,13 @@ uint32_t kind_at(uint32_t x, uint32_t y)
 uint32_t visible_slot(int32_t x, int32_t y)
 {
     uint32_t index = 0;
-    if (!cell_index(state(), x, y, &index))
+    if (!cell_index(battle(), x, y, &index))
         return 0;
-    return state().map_grid_ptr->visible_units[index];
+    return battle().map_grid_ptr->visible_units[index];
 }
 
 // The step cost of a terrain kind for the searched type; an impassable kind costs 255.
-uint32_t cost_of(uint32_t kind)
+uint32_t kind_cost(uint32_t kind)
 {
     return static_cast<uint8_t>(search.cost[kind & 31u]);
 }
@@ -194,7 +179,7 @@ template <class Step> int run_generations(int32_t x, int32_t y, uint8_t start_co
 void prepare_find(uint32_t type, int32_t budget, bool load_costs)
 {
     search.movement_points = static_cast<int16_t>(std::clamp(budget, int32_t { INT16_MIN }, int32_t { INT16_MAX }));
-    search.enemy_blocks = static_cast<uint16_t>(Player_GetUnitMoveRange(state().current_player, type));
+    search.enemy_blocks = static_cast<uint16_t>(Player_GetUnitMoveRange(battle().current_player, type));
     search.team = static_cast<uint8_t>(type);
     if (load_costs)
         MoveSearch_LoadMoveCosts(type);
@@ -209,7 +194,7 @@ int32_t turn_usable_movement()
 // The limited search budget of a unit when its search is limited, else -1.
 int32_t limited_budget(const UnitRecord* unit, int32_t moves)
 {
-    if ((gAiTurnState[kAiDomainLow] & kDomainOwnNaval) == 0)
+    if ((gAiTurnState[kAiDomainLow] & kOwnNaval) == 0)
         return -1;
     if ((stats_of(unit->type).kind_flags & kDomainGround) == 0)
         return -1;
@@ -224,7 +209,7 @@ int32_t limited_budget(const UnitRecord* unit, int32_t moves)
 
 void RangeMap_FillMovesOverTurns(int32_t x, int32_t y, uint32_t type, int32_t budget)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     MapGrid& grid = *s.map_grid_ptr;
     RangeMap_SetBuffer(grid.ai_maps[0]);
     RangeMap_Fill(kRangeUnreached);
@@ -244,7 +229,7 @@ void RangeMap_FillMovesOverTurns(int32_t x, int32_t y, uint32_t type, int32_t bu
     grid.ai_maps[0][start] = 0;
     run_generations(
         x, y, 0, [&](const SearchEntry& source, uint8_t direction, uint32_t nx, uint32_t ny, Frontier& out) {
-            const uint32_t c = cost_of(kind_at(nx, ny));
+            const uint32_t c = kind_cost(terrain_kind_at(nx, ny));
             const int32_t total = static_cast<int32_t>(source.cost + c);
             if (total > search.movement_points)
                 return 0;
@@ -285,7 +270,7 @@ int MoveSearch_FindTile(int32_t x, int32_t y, uint32_t type, int32_t budget)
                 return 0;
             if (test != nullptr && test(static_cast<int32_t>(nx), static_cast<int32_t>(ny), type) == 1)
                 return 1;
-            uint32_t cost = std::min<uint32_t>(255, source.cost + cost_of(kind_at(nx, ny)));
+            uint32_t cost = std::min<uint32_t>(255, source.cost + kind_cost(terrain_kind_at(nx, ny)));
             out.append(static_cast<uint8_t>(nx), static_cast<uint8_t>(ny), direction, static_cast<uint8_t>(cost));
             return 0;
         });
@@ -300,7 +285,7 @@ int func_020a5cc8(int32_t x, int32_t y, uint32_t type, int32_t budget)
     const MoveSearchPredicate test = data_0229e174;
     return run_generations(
         x, y, 0, [&](const SearchEntry& source, uint8_t direction, uint32_t nx, uint32_t ny, Frontier& out) {
-            const int32_t cost = static_cast<int32_t>(source.cost + cost_of(kind_at(nx, ny)));
+            const int32_t cost = static_cast<int32_t>(source.cost + kind_cost(terrain_kind_at(nx, ny)));
             if (cost > search.movement_points)
                 return 0;
             if (test != nullptr && test(static_cast<int32_t>(nx), static_cast<int32_t>(ny), type) == 1)
@@ -319,7 +304,7 @@ int MoveSearch_FindTileByMechSteps(int32_t x, int32_t y, uint32_t type, int32_t 
     const MoveSearchPredicate test = data_0229e174;
     return run_generations(
         x, y, 0, [&](const SearchEntry& source, uint8_t direction, uint32_t nx, uint32_t ny, Frontier& out) {
-            if (UnitType_CanEnterTerrain(kTypeHeavyFoot, kind_at(nx, ny)) == 0)
+            if (UnitType_CanEnterTerrain(kTypeHeavyFoot, terrain_kind_at(nx, ny)) == 0)
                 return 0;
             if (source.cost >= search.movement_points)
                 return 0;
@@ -358,15 +343,15 @@ int Tile_HasEnemyUnit(int32_t x, int32_t y, uint32_t)
     uint32_t slot = visible_slot(x, y);
     if (slot == 0)
         return 0;
-    return team_of(slot_owner(slot)) != current_team() ? 1 : 0;
+    return team_of(slot_owner(slot)) != own_team() ? 1 : 0;
 }
 
 int Ai_CanDamageEnemyAtTile(int32_t x, int32_t y, uint32_t type)
 {
     uint32_t slot = visible_slot(x, y);
-    if (slot == 0 || team_of(slot_owner(slot)) == current_team())
+    if (slot == 0 || team_of(slot_owner(slot)) == own_team())
         return 0;
-    return UnitType_BestBaseDamage(type, state().units_ptr[slot].type) > 1 ? 1 : 0;
+    return UnitType_BestBaseDamage(type, battle().units_ptr[slot].type) > 1 ? 1 : 0;
 }
 
 int Ai_IsFreeCaptureSiteTile(int32_t x, int32_t y, uint32_t)
@@ -376,12 +361,12 @@ int Ai_IsFreeCaptureSiteTile(int32_t x, int32_t y, uint32_t)
     uint32_t slot = visible_slot(x, y);
     if (slot == 0)
         return 1;
-    return slot_owner(slot) == state().current_player && state().units_ptr[slot].type > kTypeHeavyFoot ? 1 : 0;
+    return slot_owner(slot) == battle().current_player && battle().units_ptr[slot].type > kTypeHeavyFoot ? 1 : 0;
 }
 
 int AiUnit_HasFuelForTile(int32_t x, int32_t y, int32_t move_per_turn)
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     const UnitRecord& unit = *s.acting_unit;
     const uint8_t flags = stats_of(unit.type).kind_flags;
     if ((flags & (kDomainAir | kDomainSea)) == 0)
@@ -406,7 +391,7 @@ int32_t AiTile_GetLowestAdjacentReach(int32_t x, int32_t y)
     int32_t lowest = kLowestReachNone;
     uint32_t index = 0;
     for (const auto& d : kNeighboursUpDownLeftRight) {
-        if (!cell_index(state(), x + d[0], y + d[1], &index))
+        if (!cell_index(battle(), x + d[0], y + d[1], &index))
             continue;
         const int32_t v = static_cast<int8_t>(RangeMap_Get(x + d[0], y + d[1]));
         if (v >= 0 && v <= kAiSearchMaxBudget && v < lowest)
@@ -421,7 +406,7 @@ int32_t Ai_CountReachableAdjacentTiles(int32_t x, int32_t y)
     int32_t count = 0;
     uint32_t index = 0;
     for (const auto& d : kNeighboursUpDownLeftRight) {
-        if (!cell_index(state(), x + d[0], y + d[1], &index))
+        if (!cell_index(battle(), x + d[0], y + d[1], &index))
             continue;
         const int32_t v = static_cast<int8_t>(RangeMap_Get(x + d[0], y + d[1]));
         if (v >= 0 && v <= usable)
@@ -438,7 +423,7 @@ int32_t AiUnit_GetSearchMovement(const UnitRecord* unit)
 
 int32_t AiActingUnit_GetSearchMovement()
 {
-    int32_t budget = limited_budget(state().acting_unit, turn_usable_movement());
+    int32_t budget = limited_budget(battle().acting_unit, turn_usable_movement());
     return budget < 0 ? kAiSearchMaxBudget : budget;
 }
 
@@ -446,7 +431,7 @@ int32_t AiUnit_GetUnloadMovement(UnitRecord* unit)
 {
     if (unit->type == 0)
         return kAiSearchMaxBudget;
-    BattleState& s = state();
+    BattleState& s = battle();
     UnitRecord* saved = s.acting_unit;
     s.acting_unit = unit;
     int32_t budget = limited_budget(unit, turn_usable_movement());
@@ -456,7 +441,7 @@ int32_t AiUnit_GetUnloadMovement(UnitRecord* unit)
 
 void AiActingUnit_MarkAttackRange(int32_t moves)
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     const UnitRecord& unit = *s.acting_unit;
     RangeMap_FillMoves(unit.x, unit.y, unit.type, moves, 0);
     int32_t rings = UnitType_GetAttackKind(unit.type) == kAttackIndirect ? GetUnitMaxRange(s.current_player, unit.type)

@@ -2,6 +2,7 @@
 
 #include "game/ai/ai_hooks.h"
 #include "game/ai/cpu_playback.h"
+#include "game/ai/cpu_state.h"
 #include "game/effects/sprite_anim.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/rules_hooks.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <string>
 
+using namespace ai_cpu;
 using namespace rules;
 
 namespace {
@@ -29,7 +31,7 @@ namespace {
 constexpr uint32_t kNeighbourCount = 4;
 
 // The bound presentation.
-ServicePresentationOps ops {};
+ServicePresentationOps service_ops {};
 // The presentation is bound.
 bool ready = false;
 // The one popup.
@@ -43,7 +45,7 @@ uint32_t action = 0;
 // The running service has served every unit.
 bool done = false;
 // The running service has failed.
-bool failed = false;
+bool service_failed = false;
 // The supply service's record.
 SupplyRecord supply {};
 // The repair service's record.
@@ -119,14 +121,9 @@ constexpr int32_t kRightHalf = 127;
 
 constexpr char kFaultPopup[] = "retail AI service popup unavailable or overlapping";
 
-BattleState& battle_state()
-{
-    return *port_current_battle();
-}
-
 void fail_popup()
 {
-    failed = true;
+    service_failed = true;
     port_task_fault(kFaultPopup);
 }
 
@@ -137,7 +134,7 @@ bool popup_running()
 
 bool cell_shown(int32_t x, int32_t y)
 {
-    const BattleState& s = battle_state();
+    const BattleState& s = battle();
     uint32_t cell;
     if (!cell_index(s, x, y, &cell))
         return false;
@@ -146,7 +143,7 @@ bool cell_shown(int32_t x, int32_t y)
 
 UnitRecord* unit_at(int32_t x, int32_t y)
 {
-    BattleState& s = battle_state();
+    BattleState& s = battle();
     uint32_t cell;
     if (!cell_index(s, x, y, &cell) || s.map_grid_ptr->all_units[cell] == 0)
         return nullptr;
@@ -161,7 +158,7 @@ int32_t shrink(int32_t scale)
 
 bool right_half(int32_t x)
 {
-    return x * 16 + 8 - battle_state().map_header_ptr->scroll_x > kRightHalf;
+    return x * 16 + 8 - battle().map_header_ptr->scroll_x > kRightHalf;
 }
 
 int view_begin(const ServicePopup* p)
@@ -222,7 +219,7 @@ int PortRetailAi_BindServicePresentation(const ServicePresentationOps* bound)
     if (bound == nullptr || bound->begin == nullptr || bound->update == nullptr || bound->end == nullptr
         || bound->counting_sound == nullptr || action != 0 || popup_running())
         return 0;
-    ops = *bound;
+    service_ops = *bound;
     ready = true;
     return 1;
 }
@@ -235,8 +232,8 @@ int PortRetailAi_ServicePresentationReady()
 void PortRetailAi_ServiceReset()
 {
     if (popup_running() && ready) {
-        ops.end(&popup);
-        ops.counting_sound(0);
+        service_ops.end(&popup);
+        service_ops.counting_sound(0);
     }
     popup = ServicePopup {};
     supply = SupplyRecord {};
@@ -245,7 +242,7 @@ void PortRetailAi_ServiceReset()
     popup_stopped = false;
     action = 0;
     done = false;
-    failed = false;
+    service_failed = false;
     daily_count = 0;
     daily_head = 0;
 }
@@ -254,7 +251,7 @@ int PortRetailAi_ServiceStart(uint32_t kind, uint32_t argument)
 {
     if (!ready || action != 0 || popup_running())
         return 0;
-    BattleState& s = battle_state();
+    BattleState& s = battle();
     if (kind == kServiceSupply) {
         supply = SupplyRecord {};
         PortRetailAi_SupplyFlag(&supply);
@@ -277,17 +274,17 @@ int PortRetailAi_ServiceStart(uint32_t kind, uint32_t argument)
     }
     action = kind;
     done = false;
-    failed = false;
+    service_failed = false;
     return 1;
 }
 
 int PortRetailAi_ServiceTick()
 {
-    if (failed || action == 0)
+    if (service_failed || action == 0)
         return -1;
     if (popup_running()) {
         if (popup_tick() < 0) {
-            failed = true;
+            service_failed = true;
             port_task_fault("retail AI service presentation failed");
             return -1;
         }
@@ -295,7 +292,7 @@ int PortRetailAi_ServiceTick()
     }
     if (action == kServiceSupply) {
         PortRetailAi_SupplyStep(&supply);
-        if (failed)
+        if (service_failed)
             return -1;
         if (!done || popup_running())
             return 0;
@@ -305,7 +302,7 @@ int PortRetailAi_ServiceTick()
     if (!done) {
         PortRetailAi_RepairService(&repair);
         done = true;
-        if (failed)
+        if (service_failed)
             return -1;
         if (popup_running())
             return 0;
@@ -348,13 +345,13 @@ int PortRetailAi_ServicePopupStopped()
 void PortRetailAi_ServicePopupClose(const ServicePopup* closing)
 {
     if (ready)
-        ops.end(closing);
+        service_ops.end(closing);
 }
 
 void PortRetailAi_ServiceCountingSound(int on)
 {
     if (ready)
-        ops.counting_sound(on);
+        service_ops.counting_sound(on);
 }
 
 void PortRetailAi_PopupBegin(ServicePopup* p)
@@ -394,12 +391,12 @@ int popup_tick()
     case kPopupCamera:
         if (rules_hooks().port_camera_busy() != 0)
             return 1;
-        if (ops.begin(&popup) == 0)
+        if (service_ops.begin(&popup) == 0)
             return -1;
         popup_stage = kPopupHold;
         return 1;
     case kPopupHold:
-        if (ops.update(&popup) == 0)
+        if (service_ops.update(&popup) == 0)
             return -1;
         if (popup.hold > 0) {
             --popup.hold;
@@ -413,14 +410,14 @@ int popup_tick()
             popup_stage = kPopupIdle;
             return 0;
         }
-        return ops.update(&popup) == 0 ? -1 : 1;
+        return service_ops.update(&popup) == 0 ? -1 : 1;
     default: return 0;
     }
 }
 
 void PortRetailAi_SupplyFlag(SupplyRecord* record)
 {
-    const BattleState& s = battle_state();
+    const BattleState& s = battle();
     uint32_t mask = 0;
     for (const int16_t(&n)[3] : data_021663dc)
         if (Tile_HasUnitToSupply(s.destination_x + n[1], s.destination_y + n[2]) != 0)
@@ -433,7 +430,7 @@ void PortRetailAi_SupplyFlag(SupplyRecord* record)
 
 void PortRetailAi_SupplyStep(SupplyRecord* record)
 {
-    BattleState& s = battle_state();
+    BattleState& s = battle();
     while (record->index < kNeighbourCount) {
         const int16_t(&n)[3] = data_021663dc[record->index];
         ++record->index;
@@ -458,7 +455,7 @@ void PortRetailAi_SupplyStep(SupplyRecord* record)
 
 void PortRetailAi_RepairService(RepairRecord* record)
 {
-    BattleState& s = battle_state();
+    BattleState& s = battle();
     UnitRecord* unit = &s.units_ptr[record->slot];
     int32_t amount = Unit_Rearm(unit, 0) + Unit_Refuel(unit, 0) + Unit_Repair(unit, 1, 1);
     if (cell_shown(record->x, record->y))
@@ -577,7 +574,7 @@ int PortRetailAi_HeldStart(int32_t x, int32_t y)
     slot->state = 1;
     slot->scale = kScaleStart;
     slot->hold = -1;
-    BattleState& s = battle_state();
+    BattleState& s = battle();
     s.presentation_hold = static_cast<uint8_t>(s.presentation_hold + 1);
     ai_hooks().port_camera_scroll_tile(x, y, 0);
     return 1;
@@ -630,7 +627,7 @@ int PortRetailAi_HeldDraw(uint32_t* screen)
             break;
         case 4: {
             slot.state = 0;
-            BattleState& s = battle_state();
+            BattleState& s = battle();
             if (s.presentation_hold > 0)
                 --s.presentation_hold;
             break;
@@ -779,14 +776,14 @@ uint32_t PortRetailAi_DailyCount()
 
 void port_cpu_service_reset()
 {
-    ops = ServicePresentationOps {};
+    service_ops = ServicePresentationOps {};
     ready = false;
     popup = ServicePopup {};
     popup_stage = kPopupIdle;
     popup_stopped = false;
     action = 0;
     done = false;
-    failed = false;
+    service_failed = false;
     supply = SupplyRecord {};
     repair = RepairRecord {};
     daily_count = 0;

@@ -8,9 +8,11 @@
 #include "game/ai/cpu_map_query.h"
 #include "game/ai/cpu_marks.h"
 #include "game/ai/cpu_move.h"
+#include "game/ai/cpu_playback.h"
 #include "game/ai/cpu_profile.h"
 #include "game/ai/cpu_sea.h"
 #include "game/ai/cpu_search.h"
+#include "game/ai/cpu_state.h"
 #include "game/ai/cpu_threat.h"
 #include "game/ai/cpu_tiles.h"
 #include "game/ai/cpu_transport.h"
@@ -27,6 +29,7 @@
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 
+using namespace ai_cpu;
 using namespace rules;
 
 namespace {
@@ -40,26 +43,9 @@ constexpr uint32_t kSupplyFuelStart = 100;
 constexpr uint32_t kModeNone = 0;
 constexpr uint32_t kModeSupply = 1;
 constexpr uint32_t kModeRepair = 2;
-// Far away, for the best-cell searches.
-constexpr int32_t kFarAway = 0x7FFF;
 // The strike-site scoring of a silo launch.
 constexpr uint32_t kStrikeSeenOnly = 1;
 constexpr uint32_t kStrikeSilo = 0;
-
-BattleState& state()
-{
-    return *port_current_battle();
-}
-
-UnitRecord& acting()
-{
-    return *state().acting_unit;
-}
-
-uint8_t& unit_flags()
-{
-    return gAiTurnState[kAiUnitFlags];
-}
 
 int32_t usable()
 {
@@ -76,18 +62,12 @@ void clear_service_mode(UnitRecord& unit)
     unit.computer_target = static_cast<uint16_t>(unit.computer_target & ~kAiServiceModeMask);
 }
 
-int32_t threat_sum(uint32_t index)
-{
-    const MapGrid& grid = *state().map_grid_ptr;
-    return grid.ai_maps[kDirectThreatLayer][index] + 2 * grid.ai_maps[kIndirectThreatLayer][index];
-}
-
 bool flagged(const UnitRecord& unit, int32_t x, int32_t y)
 {
     return Unit_IsInvaderOnFlaggedTile(&unit, x, y) == 1;
 }
 
-bool repair_cell(const UnitRecord& unit, int32_t x, int32_t y)
+bool service_repair_cell(const UnitRecord& unit, int32_t x, int32_t y)
 {
     return Unit_CanRepairAt(&unit, x, y) == 1 || flagged(unit, x, y);
 }
@@ -96,11 +76,11 @@ bool repair_cell(const UnitRecord& unit, int32_t x, int32_t y)
 // own cells or a flagged one.
 bool repair_cell_at(const UnitRecord& unit, int32_t x, int32_t y, uint32_t index)
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     const uint32_t owner = slot_owner(slot_of(s, &unit) & 0xFFu);
     if (attribute_owner(s.map_grid_ptr->terrain[index]) != owner && (s.tile_hp[index] & kTileCrystalRange) == 0)
         return false;
-    return repair_cell(unit, x, y);
+    return service_repair_cell(unit, x, y);
 }
 
 bool retreat_condition(const UnitRecord& unit)
@@ -114,13 +94,13 @@ bool retreat_condition(const UnitRecord& unit)
 
 int32_t production_penalty(uint32_t index)
 {
-    return gTerrainFactoryKind[attribute_kind(state().map_grid_ptr->terrain[index])] != 0 ? usable() : 0;
+    return gTerrainFactoryKind[attribute_kind(battle().map_grid_ptr->terrain[index])] != 0 ? usable() : 0;
 }
 
 // Calls fn(x, y, index, range value) for the cells with a range value of 0 or more, row by row.
 template <class Fn> void for_reached(Fn&& fn)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     const MapHeader& header = *s.map_header_ptr;
     for (int32_t y = 0; y < header.height; ++y) {
         for (int32_t x = 0; x < header.width; ++x) {
@@ -134,19 +114,19 @@ template <class Fn> void for_reached(Fn&& fn)
 
 void fill_reach()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     RangeMap_SetBuffer(s.map_grid_ptr->range_marks);
     RangeMap_FillUnitMoves(s.acting_unit);
 }
 
 void fill_over_turns()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     RangeMap_SetBuffer(s.map_grid_ptr->range_marks);
     RangeMap_FillMoves(acting().x, acting().y, acting().type, kAiSearchMaxBudget, 1);
 }
 
-[[noreturn]] void hand_over(int32_t x, int32_t y, uint8_t kind, uint8_t a1 = 0, uint8_t a2 = 0)
+[[noreturn]] void hand_over_service(int32_t x, int32_t y, uint8_t kind, uint8_t a1 = 0, uint8_t a2 = 0)
 {
     AiUnit_PerformAction(static_cast<int16_t>(x), static_cast<int16_t>(y), kind, a1, a2);
 }
@@ -169,7 +149,7 @@ struct RankPick {
 // The served-unit choice of the supply class and the Black Boat.
 void serve_adjacent(int (*needs)(int32_t, int32_t), uint8_t kind, bool with_direction)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     fill_reach();
     RangeMap_MarkAdjacentTiles(kAiReachRing);
     uint32_t kept_fuel = kSupplyFuelStart;
@@ -195,7 +175,7 @@ void serve_adjacent(int (*needs)(int32_t, int32_t), uint8_t kind, bool with_dire
     clear_service_mode(*served);
     const uint8_t direction
         = with_direction ? static_cast<uint8_t>(Tile_GetDirection(cell[0], cell[1], served->x, served->y)) : 0;
-    hand_over(cell[0], cell[1], kind, direction);
+    hand_over_service(cell[0], cell[1], kind, direction);
 }
 
 } // namespace
@@ -239,7 +219,7 @@ void AiUnit_RetreatToRepair()
         return;
     func_020b81a8();
     fill_reach();
-    BattleState& s = state();
+    BattleState& s = battle();
     MapGrid& grid = *s.map_grid_ptr;
     const bool restricted = (unit_flags() & kAiUnitRestrictedMove) != 0;
     int32_t best_threat = kFarAway;
@@ -268,7 +248,7 @@ void AiUnit_RetreatToRepair()
         return;
     }
     Ai_ClearActingUnitTarget();
-    hand_over(bx, by, kAiActionWait);
+    hand_over_service(bx, by, kAiActionWait);
 }
 
 void AiUnit_RetreatTowardSite()
@@ -282,7 +262,7 @@ void AiUnit_RetreatTowardSite()
         site[0] = unit.x;
         site[1] = unit.y;
     }
-    BattleState& s = state();
+    BattleState& s = battle();
     MapGrid& grid = *s.map_grid_ptr;
     RangeMap_SetBuffer(grid.ai_maps[kAiMarksLayer]);
     RangeMap_FillMoves(site[0], site[1], unit.type, kAiSearchMaxBudget, 0);
@@ -308,7 +288,7 @@ void AiUnit_RetreatTowardSite()
     if (bx < 0)
         return;
     Ai_ClearActingUnitTarget();
-    hand_over(bx, by, kAiActionWait);
+    hand_over_service(bx, by, kAiActionWait);
 }
 
 void AiUnit_JoinDamagedUnit()
@@ -317,7 +297,7 @@ void AiUnit_JoinDamagedUnit()
     if (unit_hp(unit) > kJoinHp || unit.cargo[0] != 0)
         return;
     fill_reach();
-    BattleState& s = state();
+    BattleState& s = battle();
     const uint32_t first = s.current_first_slot;
     UnitRecord* best = nullptr;
     for (uint32_t slot = first + 1; slot <= first + kUnitSlotsUsedPerPlayer; ++slot) {
@@ -335,13 +315,13 @@ void AiUnit_JoinDamagedUnit()
     if (unit.type <= kTypeHeavyFoot)
         AiUnit_LaunchSilo();
     clear_service_mode(unit);
-    hand_over(best->x, best->y, kAiActionJoin);
+    hand_over_service(best->x, best->y, kAiActionJoin);
 }
 
 void AiUnit_LaunchSilo()
 {
     fill_reach();
-    BattleState& s = state();
+    BattleState& s = battle();
     int32_t best_cost = -1;
     int16_t silo[2] = { -1, -1 };
     for_reached([&](int32_t x, int32_t y, uint32_t index, int32_t r) {
@@ -358,7 +338,7 @@ void AiUnit_LaunchSilo()
     int16_t site[2] = { silo[0], silo[1] };
     if (Strike_FindBestSite(site, s.current_player, kStrikeSeenOnly, kStrikeSilo) != 1)
         return;
-    hand_over(silo[0], silo[1], kAiActionLaunchSilo, static_cast<uint8_t>(site[0]), static_cast<uint8_t>(site[1]));
+    hand_over_service(silo[0], silo[1], kAiActionSilo, static_cast<uint8_t>(site[0]), static_cast<uint8_t>(site[1]));
 }
 
 void AiUnit_TryAttackBeforeRepair()
@@ -368,7 +348,7 @@ void AiUnit_TryAttackBeforeRepair()
         return;
     fill_reach();
     RangeMap_MarkAdjacentTiles(kAiReachRing);
-    BattleState& s = state();
+    BattleState& s = battle();
     const uint32_t team = s.players_ptr[s.current_player].team;
     int32_t best = 0;
     uint32_t target = 0;
@@ -406,7 +386,7 @@ void AiUnit_TryAttackBeforeRepair()
         return;
     gAiTurnState[kAiTurnFlags] = static_cast<uint8_t>(gAiTurnState[kAiTurnFlags] & ~kAiTurnServiceErrand);
     clear_service_mode(unit);
-    hand_over(fire[0], fire[1], kAiActionAttack, static_cast<uint8_t>(target));
+    hand_over_service(fire[0], fire[1], kAiActionAttack, static_cast<uint8_t>(target));
 }
 
 void AiUnit_HeadForRepairTile()
@@ -414,7 +394,7 @@ void AiUnit_HeadForRepairTile()
     AiUnit_TryAttackBeforeRepair();
     UnitRecord& unit = acting();
     fill_over_turns();
-    BattleState& s = state();
+    BattleState& s = battle();
     const MapGrid& grid = *s.map_grid_ptr;
     const AiUnitProfile* profile = gAiActiveUnitProfile;
     RankPick pick;
@@ -439,9 +419,9 @@ void AiUnit_HeadForRepairTile()
         return;
     Ai_ClearActingUnitTarget();
     if (pick.r <= usable())
-        hand_over(pick.x, pick.y, kAiActionWait);
+        hand_over_service(pick.x, pick.y, kAiActionWait);
     if (Unit_CanRepairAt(&unit, unit.x, unit.y) == 1 && (unit_flags() & kAiUnitKeepDecision) != 0)
-        hand_over(unit.x, unit.y, kAiActionWait);
+        hand_over_service(unit.x, unit.y, kAiActionWait);
     AiUnit_MoveTowardTile(pick.x, pick.y);
 }
 
@@ -450,7 +430,7 @@ void AiUnit_GoToSupply()
     UnitRecord& unit = acting();
     fill_over_turns();
     RangeMap_MarkAdjacentTiles(kAiReachRing);
-    BattleState& s = state();
+    BattleState& s = battle();
     const MapGrid& grid = *s.map_grid_ptr;
     RankPick pick;
     for_reached([&](int32_t x, int32_t y, uint32_t index, int32_t r) {
@@ -460,11 +440,11 @@ void AiUnit_GoToSupply()
             if (other.type == kTypeCruiser || other.type == kTypeCarrier) {
                 const uint8_t* list = Ov000_gUnitStats[other.type].cargo_rules;
                 if (r <= usable() && list != nullptr && list[unit.type + 1] != 0 && other.cargo[1] == 0)
-                    hand_over(x, y, kAiActionBoard);
+                    hand_over_service(x, y, kAiActionBoard);
             } else if (other.type == kTypeApc && (other.flags & kFlagActed) != 0) {
                 int16_t from[2];
                 if (FindAttackTile(x, y, from) == 1)
-                    hand_over(from[0], from[1], kAiActionWait);
+                    hand_over_service(from[0], from[1], kAiActionWait);
             }
             return;
         }
@@ -479,7 +459,7 @@ void AiUnit_GoToSupply()
     if (pick.r > usable())
         AiUnit_MoveTowardTile(pick.x, pick.y);
     else
-        hand_over(pick.x, pick.y, kAiActionWait);
+        hand_over_service(pick.x, pick.y, kAiActionWait);
 }
 
 void AiClass3_SupplyUnit()

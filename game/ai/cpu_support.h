@@ -4,15 +4,9 @@
 // (AiUnit_PerformAction) or returns so that the chain goes on.
 #pragma once
 
-#include <cstdint>
+#include "game/ai/cpu_playback.h"
 
-// Action kinds these routines hand over.
-inline constexpr uint8_t kAiActionAttack = 4;
-inline constexpr uint8_t kAiActionSupply = 6;
-inline constexpr uint8_t kAiActionBoard = 7;
-inline constexpr uint8_t kAiActionJoin = 10;
-inline constexpr uint8_t kAiActionLaunchSilo = 22;
-inline constexpr uint8_t kAiActionRepair = 24;
+#include <cstdint>
 
 // The service step of the chains that build threat maps (join, silo, supply or repair by service mode).
 void func_020af5f8();

@@ -3,6 +3,7 @@
 #include "game/ai/cpu_attack_score.h"
 #include "game/ai/cpu_domains.h"
 #include "game/ai/cpu_search.h"
+#include "game/ai/cpu_state.h"
 #include "game/ai/cpu_turn.h"
 #include "game/ai/cpu_unit_fields.h"
 #include "game/rules/co_modifiers.h"
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace ai_cpu;
 using namespace rules;
 
 namespace {
@@ -44,9 +46,6 @@ constexpr int32_t kCounterFirstLimit = 4500;
 constexpr int32_t kProbeCounterLimit = 44;
 constexpr int32_t kProbeTileLimit = 50;
 // AI modes, tag state and the CO with its own threat rule.
-constexpr uint8_t kAiModeCautious = 0;
-constexpr uint8_t kAiModeUpper = 1;
-constexpr uint8_t kAiModeLower = 3;
 constexpr uint8_t kTagStateOne = 1;
 constexpr uint32_t kPowerWaitingCo = 9;
 constexpr uint8_t kPhaseThreatsFrom = 26;
@@ -62,43 +61,27 @@ constexpr uint32_t kVolcanoVariants = 4;
 // The four enemy-threat variants.
 enum class Variant { Acting, Fighter, AntiAir, DuzodAvad, IndirectOnly };
 
-BattleState& state()
-{
-    return *port_current_battle();
-}
-
-uint32_t team_of(uint32_t player)
-{
-    return is_player(player) ? state().players_ptr[player].team : 0;
-}
-
 PlayerRecord* current_record()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     return is_player(s.current_player) ? &s.players_ptr[s.current_player] : nullptr;
-}
-
-uint8_t ai_mode()
-{
-    const PlayerRecord* record = current_record();
-    return record != nullptr ? record->computer_mode : 0;
 }
 
 uint8_t* layer(uint32_t index)
 {
-    return state().map_grid_ptr->ai_maps[index];
+    return battle().map_grid_ptr->ai_maps[index];
 }
 
 bool map_fogged()
 {
-    const MapHeader& header = *state().map_header_ptr;
+    const MapHeader& header = *battle().map_header_ptr;
     return header.fog != 0 || header.weather == kWeatherRain;
 }
 
 // Calls fn(x, y, index) for every cell of the box (cx, cy) ± r inside the map whose distance d lies in lo..hi.
 template <class Fn> void for_ring(int32_t cx, int32_t cy, int32_t lo, int32_t hi, Fn&& fn)
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     for (int32_t y = cy - hi; y <= cy + hi; ++y) {
         for (int32_t x = cx - hi; x <= cx + hi; ++x) {
             uint32_t index = 0;
@@ -114,7 +97,7 @@ template <class Fn> void for_ring(int32_t cx, int32_t cy, int32_t lo, int32_t hi
 // Calls fn(x, y, index) for every cell of the map in scan order.
 template <class Fn> void for_cells(Fn&& fn)
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     const MapHeader& header = *s.map_header_ptr;
     for (int32_t y = 0; y < header.height; ++y)
         for (int32_t x = 0; x < header.width; ++x)
@@ -130,7 +113,7 @@ void add_saturating(uint8_t& cell, int32_t value)
 // map; fn(x, y, index) for every reached cell.
 template <class Fn> void for_move_reach(const UnitRecord& enemy, uint32_t owner, Fn&& fn)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     RangeMap_SetBuffer(s.map_grid_ptr->range_marks);
     RangeMap_FillMoves(enemy.x, enemy.y, enemy.type, Player_GetUnitMoveRange(owner, enemy.type), 1);
     RangeMap_MarkAdjacentTiles(kAiReachRing);
@@ -153,7 +136,7 @@ bool within_reach(const UnitRecord* acting, int32_t usable, const UnitRecord* en
     if (acting->cargo[0] != 0 && UnitType_GetAttackKind(acting->type) == kAttackUnarmed)
         ++extra;
     const int32_t d = std::abs(acting->x - enemy->x) + std::abs(acting->y - enemy->y);
-    const uint32_t owner = slot_owner(slot_of(state(), enemy));
+    const uint32_t owner = slot_owner(slot_of(battle(), enemy));
     int32_t reach = usable;
     if (UnitType_GetAttackKind(enemy->type) != kAttackDirect)
         reach += GetUnitBaseMaxRange(owner, enemy->type);
@@ -165,7 +148,7 @@ bool within_reach(const UnitRecord* acting, int32_t usable, const UnitRecord* en
 // One enemy unit under a variant's rules; usable is the acting unit's usable movement.
 void add_enemy_unit(Variant variant, uint32_t player, uint32_t slot, uint32_t skip_reach, int32_t usable)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     UnitRecord& enemy = s.units_ptr[slot];
     const UnitRecord* acting = s.acting_unit;
     const uint32_t acting_type = acting != nullptr ? acting->type : 0;
@@ -286,7 +269,7 @@ void add_enemy_unit(Variant variant, uint32_t player, uint32_t slot, uint32_t sk
 
 void add_enemy_player(Variant variant, uint32_t player, uint32_t skip_reach)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     s.viewing_player = static_cast<uint16_t>(player);
     const int32_t usable = s.acting_unit != nullptr ? Unit_GetUsableMovement(s.acting_unit) : 0;
     const uint32_t first = (player - 1) * kUnitSlotsPerPlayer;
@@ -304,7 +287,7 @@ void add_enemy_player(Variant variant, uint32_t player, uint32_t skip_reach)
 // Players 1..4 in the game on another team than the current player's.
 template <class Fn> void for_enemy_players(Fn&& fn)
 {
-    const uint32_t team = team_of(state().current_player);
+    const uint32_t team = team_of(battle().current_player);
     for (uint32_t player = 1; player <= kPlayerCount; ++player)
         if (Player_IsInGame(player) == 1 && team_of(player) != team)
             fn(player);
@@ -312,7 +295,7 @@ template <class Fn> void for_enemy_players(Fn&& fn)
 
 void fill_ai_marks(uint8_t value)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     RangeMap_SetBuffer(layer(kAiMarksLayer));
     RangeMap_Fill(value);
     RangeMap_SetBuffer(s.map_grid_ptr->range_marks);
@@ -321,7 +304,7 @@ void fill_ai_marks(uint8_t value)
 // One of the probe builders: clear, map objects, then every enemy player under the variant.
 void build_probe(Variant variant, uint32_t uses_type, uint32_t skip_reach)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     const uint16_t viewer = s.viewing_player;
     Ai_ClearThreatMaps();
     Ai_AddObjectThreat();
@@ -361,7 +344,7 @@ int32_t Ai_UnitThreatValue(const UnitRecord* enemy, uint32_t target_type)
     const int32_t rated = Ai_RatedBaseDamage(enemy->type, target_type);
     if (rated <= kRatedMinimum)
         return -1;
-    const uint32_t owner = slot_owner(slot_of(state(), enemy));
+    const uint32_t owner = slot_owner(slot_of(battle(), enemy));
     int32_t hp = static_cast<int32_t>(unit_hp(*enemy));
     if (Unit_IsInvaderOnFlaggedTile(enemy, enemy->x, enemy->y) == 1)
         hp += kInvaderHpBonus;
@@ -378,7 +361,7 @@ int Ai_EnemyWithinReach(const UnitRecord* acting, const UnitRecord* enemy, int32
 
 int Player_CanSeeUnitAt(uint32_t player, int32_t x, int32_t y)
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     if (!map_fogged())
         return 1;
     uint32_t index = 0;
@@ -404,7 +387,7 @@ int Player_CanSeeUnitAt(uint32_t player, int32_t x, int32_t y)
 
 int Ai_UnitUsesThreatMaps(uint32_t type)
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     const PlayerRecord* record = current_record();
     if (record == nullptr || record->power_used == kTagStateOne || record->computer_mode == kAiModeCautious)
         return 0;
@@ -431,9 +414,9 @@ void Ai_ClearThreatMaps()
 
 void Ai_AddZadideThreat(const UnitRecord* unit)
 {
-    if (unit->type != kTypeSpecial || Player_CanSeeUnitAt(state().current_player, unit->x, unit->y) == 0)
+    if (unit->type != kTypeSpecial || Player_CanSeeUnitAt(battle().current_player, unit->x, unit->y) == 0)
         return;
-    const BattleState& s = state();
+    const BattleState& s = battle();
     for (const auto& d : kNeighboursUpDownLeftRight) {
         uint32_t index = 0;
         if (!cell_index(s, unit->x + d[0], unit->y + d[1], &index))
@@ -445,7 +428,7 @@ void Ai_AddZadideThreat(const UnitRecord* unit)
 
 void Ai_AddObjectThreat()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     if ((gAiTurnState[kAiTurnFlags] & kAiTurnObjectTargets) == 0)
         return;
     if (s.acting_unit == nullptr || Ai_UnitUsesThreatMaps(s.acting_unit->type) == 0)
@@ -459,7 +442,7 @@ void Ai_AddObjectThreat()
 
 void Ai_MarkObjectTileThreat()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     if (s.acting_unit == nullptr || Ai_UnitUsesThreatMaps(s.acting_unit->type) == 0)
         return;
     for (uint32_t i = 0; i < kMapObjectSlots && MapObject_Kind(s.map_objects[i]) != kObjectNone; ++i) {
@@ -484,7 +467,7 @@ void Ai_MarkObjectTileThreat()
 
 void Ai_AddEnemyThreat(uint32_t player)
 {
-    if (Ai_UnitUsesThreatMaps(state().acting_unit->type) == 1)
+    if (Ai_UnitUsesThreatMaps(battle().acting_unit->type) == 1)
         add_enemy_player(Variant::Acting, player, 0);
 }
 
@@ -508,7 +491,7 @@ void AiBlackBomb_AddEnemyThreat(uint32_t player, uint32_t skip_reach)
 
 void Ai_AddIndirectEnemyThreat(uint32_t player)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     const uint16_t viewer = s.viewing_player;
     if (Ai_UnitUsesThreatMaps(s.acting_unit->type) == 1)
         add_enemy_player(Variant::IndirectOnly, player, 0);
@@ -520,7 +503,7 @@ void Ai_BuildThreatMaps()
     if ((gAiTurnState[kAiTurnFlags] & kAiTurnThreatBuilt) != 0)
         return;
     gAiTurnState[kAiTurnFlags] = static_cast<uint8_t>(gAiTurnState[kAiTurnFlags] | kAiTurnThreatBuilt);
-    build_probe(Variant::Acting, state().acting_unit->type, 0);
+    build_probe(Variant::Acting, battle().acting_unit->type, 0);
 }
 
 void Ai_BuildFighterThreatMaps()
@@ -544,7 +527,7 @@ void func_0209b2b0(uint32_t skip_reach)
 
 void AiZadide_BuildThreatMaps()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     Ai_ClearThreatMaps();
     for_enemy_players([&](uint32_t player) {
         const uint32_t first = (player - 1) * kUnitSlotsPerPlayer;
@@ -556,7 +539,7 @@ void AiZadide_BuildThreatMaps()
 
 void Ai_ClearThreatInAntiAirCover()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     const uint32_t player = s.current_player;
     if (!is_player(player))
         return;

@@ -4,6 +4,7 @@
 #include "game/ai/cpu_domains.h"
 #include "game/ai/cpu_map_query.h"
 #include "game/ai/cpu_search.h"
+#include "game/ai/cpu_state.h"
 #include "game/ai/cpu_turn.h"
 #include "game/ai/cpu_unit_fields.h"
 #include "game/rules/attack.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+using namespace ai_cpu;
 using namespace rules;
 
 namespace {
@@ -39,33 +41,15 @@ constexpr int32_t kFootGuardDistance = 3;
 constexpr int32_t kPurchaseHp = 10;
 // The order that may end anywhere.
 constexpr uint8_t kOrderAnywhere = 7;
-// The current player's naval bit.
-constexpr uint8_t kDomainOwnNaval = 1u << 5;
 // The ally search around a blocking cell.
 constexpr int32_t kAllyRadius = 4;
 // The HQ coordinates of the PlayerRecord.
 constexpr uint8_t kHqCoordMask = 0x7F;
 constexpr int32_t kNoHqReach = 0x7fff;
 
-BattleState& state()
-{
-    return *port_current_battle();
-}
-
-uint32_t team_of(uint32_t player)
-{
-    return is_player(player) ? state().players_ptr[player].team : 0;
-}
-
 int32_t range_value(int32_t x, int32_t y)
 {
     return static_cast<int8_t>(RangeMap_Get(x, y));
-}
-
-int32_t threat_sum(uint32_t index)
-{
-    const MapGrid& grid = *state().map_grid_ptr;
-    return grid.ai_maps[kDirectThreatLayer][index] + 2 * grid.ai_maps[kIndirectThreatLayer][index];
 }
 
 template <class Accept> int choose_neighbour(int32_t tx, int32_t ty, int16_t out[2], Accept&& accept)
@@ -77,7 +61,7 @@ template <class Accept> int choose_neighbour(int32_t tx, int32_t ty, int16_t out
     for (const auto& d : kNeighboursUpLeftRightDown) {
         const int32_t x = tx + d[0];
         const int32_t y = ty + d[1];
-        if (!cell_index(state(), x, y, &index) || !accept(x, y))
+        if (!cell_index(battle(), x, y, &index) || !accept(x, y))
             continue;
         const int32_t score = AiTile_ScoreAttackFrom(x, y);
         if (score > best || (score == best && even_frame)) {
@@ -92,7 +76,7 @@ template <class Accept> int choose_neighbour(int32_t tx, int32_t ty, int16_t out
 // A base of the current player at distance 1..r from (x, y).
 bool own_base_near(int32_t x, int32_t y, int32_t r)
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     for (int32_t cy = y - r; cy <= y + r; ++cy) {
         for (int32_t cx = x - r; cx <= x + r; ++cx) {
             uint32_t index = 0;
@@ -110,7 +94,7 @@ bool own_base_near(int32_t x, int32_t y, int32_t r)
 // A ready unit of the current player's team at distance 1..r from (x, y) that passes the type test.
 template <class TypeTest> bool ready_teammate_near(int32_t x, int32_t y, int32_t r, TypeTest&& type_test)
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     const uint32_t team = team_of(s.current_player);
     for (int32_t cy = y - r; cy <= y + r; ++cy) {
         for (int32_t cx = x - r; cx <= x + r; ++cx) {
@@ -133,7 +117,7 @@ template <class TypeTest> bool ready_teammate_near(int32_t x, int32_t y, int32_t
 
 int32_t AiTile_ScoreAttackFrom(int32_t x, int32_t y)
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     uint32_t index = 0;
     if (!cell_index(s, x, y, &index) || s.map_grid_ptr->visible_units[index] != 0)
         return -1;
@@ -167,14 +151,14 @@ int FindAttackTile(int32_t tx, int32_t ty, int16_t out[2])
 
 int AiUnit_FindStandTileNextTo(int32_t tx, int32_t ty, int16_t out[2])
 {
-    const uint32_t type = state().acting_unit->type;
+    const uint32_t type = battle().acting_unit->type;
     return choose_neighbour(
         tx, ty, out, [type](int32_t x, int32_t y) { return Ai_IsTransportStopTile(type, x, y) == 1; });
 }
 
 int AiUnit_FindFiringTile(int16_t tile[2])
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     const UnitRecord& acting = *s.acting_unit;
     if (UnitType_GetAttackKind(acting.type) != kAttackIndirect)
         return 1;
@@ -221,7 +205,7 @@ int AiUnit_FindFiringTile(int16_t tile[2])
 
 int Ai_CanEndMoveAt(int32_t x, int32_t y)
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     const UnitRecord& acting = *s.acting_unit;
     if ((acting.computer_order & kAiOrderMask) == kOrderAnywhere)
         return 1;
@@ -266,11 +250,11 @@ int Ai_CanEndMoveAt(int32_t x, int32_t y)
 
 int Ai_IsTileNeededByAlly(int32_t x, int32_t y)
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     const MapGrid& grid = *s.map_grid_ptr;
     const uint32_t team = team_of(s.current_player);
     const UnitRecord& acting = *s.acting_unit;
-    if ((gAiTurnState[kAiDomainLow] & kDomainOwnNaval) != 0) {
+    if ((gAiTurnState[kAiDomainLow] & kOwnNaval) != 0) {
         for (const auto& d : kNeighboursUpDownLeftRight) {
             uint32_t index = 0;
             if (!cell_index(s, x + d[0], y + d[1], &index))
@@ -338,7 +322,7 @@ int Ai_IsTileNeededByAlly(int32_t x, int32_t y)
 
 int Ai_FindNearestEnemyHqTile(int16_t out[2])
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     const uint32_t team = team_of(s.current_player);
     int32_t best = kNoHqReach;
     for (uint32_t player = 1; player <= kPlayerCount; ++player) {

@@ -8,8 +8,10 @@
 #include "game/ai/cpu_map_query.h"
 #include "game/ai/cpu_marks.h"
 #include "game/ai/cpu_move.h"
+#include "game/ai/cpu_playback.h"
 #include "game/ai/cpu_sea.h"
 #include "game/ai/cpu_search.h"
+#include "game/ai/cpu_state.h"
 #include "game/ai/cpu_threat.h"
 #include "game/ai/cpu_tiles.h"
 #include "game/ai/cpu_turn.h"
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 
+using namespace ai_cpu;
 using namespace rules;
 
 // How many transports are on their way to each own unit (by slot modulo 64).
@@ -34,28 +37,21 @@ KEST_MODULE_RESET(Subsystem, Ai_ClearTransportsSentToUnit)
 namespace {
 
 // The whole-map flood, the pick penalties, the distance of a nearby enemy.
-constexpr int32_t kWholeMapMoves = 110;
 constexpr int32_t kOtherUnitPenalty = 256;
 constexpr int32_t kNoEnemyPenalty = 512;
 constexpr int32_t kEnemyNear = 5;
-constexpr int32_t kNoBest = 0x7FFF;
 constexpr uint16_t kTargetXMask = 0x3F;
-
-BattleState& state()
-{
-    return battle();
-}
 
 int8_t value_in(const uint8_t* layer, int32_t x, int32_t y)
 {
-    return static_cast<int8_t>(layer[state().map_grid_ptr->row_starts[y] + static_cast<uint32_t>(x)]);
+    return static_cast<int8_t>(layer[battle().map_grid_ptr->row_starts[y] + static_cast<uint32_t>(x)]);
 }
 
 } // namespace
 
 int AiTransport_PickFootUnit(int16_t* out)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     UnitRecord& transport = *s.acting_unit;
     if (transport.type >= kUnitTypeCount || (Ov000_gUnitStats[transport.type].kind_flags & kDomainSea) != 0)
         return 0;
@@ -126,22 +122,8 @@ int AiTransport_PickFootUnit(int16_t* out)
 
 namespace {
 
-constexpr uint32_t kRingMark = 111;
-constexpr uint8_t kActionUnload = 8;
-constexpr uint8_t kUnitFlagClaimedAllowed = 1u << 5;
 constexpr uint8_t kCaptureNear = 0x80;
 constexpr uint8_t kCaptureNearMechBit = 0x40;
-constexpr int32_t kLargest = 32767;
-
-uint32_t cell_at(int32_t x, int32_t y)
-{
-    return state().map_grid_ptr->row_starts[y] + static_cast<uint32_t>(x);
-}
-
-int8_t rv(int32_t x, int32_t y)
-{
-    return static_cast<int8_t>(state().range_rows[y][x]);
-}
 
 uint32_t target_mark(const UnitRecord& unit)
 {
@@ -150,15 +132,15 @@ uint32_t target_mark(const UnitRecord& unit)
 
 uint32_t danger(int32_t x, int32_t y)
 {
-    const MapGrid& grid = *state().map_grid_ptr;
-    return static_cast<uint32_t>(grid.ai_maps[kDirectThreatLayer][cell_at(x, y)])
-        + grid.ai_maps[kIndirectThreatLayer][cell_at(x, y)];
+    const MapGrid& grid = *battle().map_grid_ptr;
+    return static_cast<uint32_t>(grid.ai_maps[kDirectThreatLayer][cell_of(x, y)])
+        + grid.ai_maps[kIndirectThreatLayer][cell_of(x, y)];
 }
 
 SiteEntry* site_of(int32_t x, int32_t y)
 {
-    uint8_t index = state().map_grid_ptr->site_index[cell_at(x, y)];
-    return index < kSiteListSize ? &state().sites_ptr[index] : nullptr;
+    uint8_t index = battle().map_grid_ptr->site_index[cell_of(x, y)];
+    return index < kSiteListSize ? &battle().sites_ptr[index] : nullptr;
 }
 
 bool claimed_allowed()
@@ -212,20 +194,14 @@ int32_t head_bonus(uint32_t kind)
 
 uint32_t kind_at(int32_t x, int32_t y)
 {
-    return attribute_kind(state().map_grid_ptr->terrain[cell_at(x, y)]);
-}
-
-bool on_map(int32_t x, int32_t y)
-{
-    const MapHeader& header = *state().map_header_ptr;
-    return x >= 0 && y >= 0 && x < header.width && y < header.height;
+    return attribute_kind(battle().map_grid_ptr->terrain[cell_of(x, y)]);
 }
 
 } // namespace
 
 void AiEmptyTransport_GoToFootUnit()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     UnitRecord& transport = *s.acting_unit;
     if (transport.cargo[0] != 0)
         return;
@@ -278,8 +254,8 @@ void AiEmptyTransport_GoToFootUnit()
         for (int32_t y = 0; y < header.height; ++y) {
             for (int32_t x = 0; x < header.width; ++x) {
                 int32_t d = value_in(distance, x, y);
-                uint32_t cell = cell_at(x, y);
-                if (rv(x, y) < 0 || d < 0 || s.map_grid_ptr->visible_units[cell] != 0
+                uint32_t cell = cell_of(x, y);
+                if (range_at(x, y) < 0 || d < 0 || s.map_grid_ptr->visible_units[cell] != 0
                     || Ai_IsTransportStopTile(transport.type, x, y) != 1 || Map_IsSiloOrCapturableTile(x, y) == 1)
                     continue;
                 uint32_t attribute = s.map_grid_ptr->terrain[cell];
@@ -315,7 +291,7 @@ void AiEmptyTransport_GoToFootUnit()
 
 void AiEmptyTransport_WaitNearBase()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     UnitRecord& transport = *s.acting_unit;
     if (transport.cargo[0] != 0)
         return;
@@ -326,7 +302,7 @@ void AiEmptyTransport_WaitNearBase()
     RangeMap_SetBuffer(s.map_grid_ptr->range_marks);
     for (int32_t y = 0; y < header.height; ++y) {
         for (int32_t x = 0; x < header.width; ++x) {
-            uint32_t cell = cell_at(x, y);
+            uint32_t cell = cell_of(x, y);
             uint32_t attribute = s.map_grid_ptr->terrain[cell];
             uint32_t slot = s.map_grid_ptr->visible_units[cell];
             if (attribute_kind(attribute) != kKindBase || attribute_owner(attribute) != s.current_player)
@@ -336,8 +312,8 @@ void AiEmptyTransport_WaitNearBase()
             RangeMap_FillMoves(x, y, kTypeFoot, 2, 1);
             for (int32_t cy = 0; cy < header.height; ++cy)
                 for (int32_t cx = 0; cx < header.width; ++cx)
-                    if (rv(cx, cy) >= 0)
-                        near[cell_at(cx, cy)] = s.range_rows[cy][cx];
+                    if (range_at(cx, cy) >= 0)
+                        near[cell_of(cx, cy)] = s.range_rows[cy][cx];
         }
     }
     RangeMap_FillMoves(transport.x, transport.y, transport.type, kWholeMapMoves, 1);
@@ -346,8 +322,8 @@ void AiEmptyTransport_WaitNearBase()
     int32_t bestY = -1;
     for (int32_t y = 0; y < header.height; ++y) {
         for (int32_t x = 0; x < header.width; ++x) {
-            int32_t v = rv(x, y);
-            if (v < 0 || value_in(near, x, y) < 0 || s.map_grid_ptr->visible_units[cell_at(x, y)] != 0)
+            int32_t v = range_at(x, y);
+            if (v < 0 || value_in(near, x, y) < 0 || s.map_grid_ptr->visible_units[cell_of(x, y)] != 0)
                 continue;
             if (Ai_CanEndMoveAt(x, y) != 1 || Ai_IsTileNeededByAlly(x, y) == 1 || v > best)
                 continue;
@@ -362,13 +338,13 @@ void AiEmptyTransport_WaitNearBase()
 
 void AiLoadedTransport_HeadForSite()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     UnitRecord& transport = *s.acting_unit;
     RangeMap_FillMoves(transport.x, transport.y, transport.type, kWholeMapMoves, 0);
     int32_t tx = transport.computer_target & 0x3F;
     int32_t ty = (transport.computer_target >> 6) & 0x3F;
-    if (tx != kAiTargetNoX && on_map(tx, ty) && rv(tx, ty) >= 0 && Map_IsSiloOrCapturableTile(tx, ty) == 1
-        && s.map_grid_ptr->visible_units[cell_at(tx, ty)] == 0 && site_free(tx, ty)) {
+    if (tx != kAiTargetNoX && on_map(tx, ty) && range_at(tx, ty) >= 0 && Map_IsSiloOrCapturableTile(tx, ty) == 1
+        && s.map_grid_ptr->visible_units[cell_of(tx, ty)] == 0 && site_free(tx, ty)) {
         add_claim(tx, ty);
         AiUnit_MoveTowardTile(tx, ty);
     }
@@ -379,7 +355,7 @@ void AiLoadedTransport_HeadForSite()
     int32_t bestY = -1;
     for (int32_t y = 0; y < header.height; ++y) {
         for (int32_t x = 0; x < header.width; ++x) {
-            int32_t v = rv(x, y);
+            int32_t v = range_at(x, y);
             if (v < 0 || Map_IsSiloOrCapturableTile(x, y) != 1 || !site_free(x, y))
                 continue;
             int32_t sum = v + head_bonus(kind_at(x, y));
@@ -399,7 +375,7 @@ void AiLoadedTransport_HeadForSite()
 
 void AiTransport_UnloadForCapture()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     UnitRecord& transport = *s.acting_unit;
     if (transport.cargo[0] == 0)
         return;
@@ -423,8 +399,8 @@ void AiTransport_UnloadForCapture()
     Choice onto;
     for (int32_t y = 0; y < header.height; ++y) {
         for (int32_t x = 0; x < header.width; ++x) {
-            int32_t v = rv(x, y);
-            if (v < 0 || s.map_grid_ptr->visible_units[cell_at(x, y)] != 0 || Map_IsSiloOrCapturableTile(x, y) != 1)
+            int32_t v = range_at(x, y);
+            if (v < 0 || s.map_grid_ptr->visible_units[cell_of(x, y)] != 0 || Map_IsSiloOrCapturableTile(x, y) != 1)
                 continue;
             int16_t stand[2] = { 0, 0 };
             if (AiUnit_FindStandTileNextTo(x, y, stand) != 1)
@@ -438,7 +414,7 @@ void AiTransport_UnloadForCapture()
     if (onto.found) {
         set_cell_target(cargo, onto.site[0], onto.site[1]);
         add_claim(onto.site[0], onto.site[1]);
-        AiUnit_PerformAction(onto.stand[0], onto.stand[1], kActionUnload,
+        AiUnit_PerformAction(onto.stand[0], onto.stand[1], kAiActionUnload,
             static_cast<uint8_t>(Tile_GetDirection(onto.stand[0], onto.stand[1], onto.site[0], onto.site[1])), 0);
     }
     if (cargo.type != kTypeFoot && cargo.type != kTypeHeavyFoot)
@@ -450,11 +426,11 @@ void AiTransport_UnloadForCapture()
     int16_t nextSite[2] = { 0, 0 };
     for (int32_t y = 0; y < header.height; ++y) {
         for (int32_t x = 0; x < header.width; ++x) {
-            int32_t v = rv(x, y);
-            if (v < 0 || s.map_grid_ptr->visible_units[cell_at(x, y)] != 0)
+            int32_t v = range_at(x, y);
+            if (v < 0 || s.map_grid_ptr->visible_units[cell_of(x, y)] != 0)
                 continue;
             int16_t stand[2] = { 0, 0 };
-            if (AiUnit_FindStandTileNextTo(x, y, stand) != 1 || (capture[cell_at(x, y)] & needBit) == 0)
+            if (AiUnit_FindStandTileNextTo(x, y, stand) != 1 || (capture[cell_of(x, y)] & needBit) == 0)
                 continue;
             int16_t site[2] = { static_cast<int16_t>(x), static_cast<int16_t>(y) };
             if (claimed_allowed()) {
@@ -477,6 +453,6 @@ void AiTransport_UnloadForCapture()
         return;
     set_cell_target(cargo, nextSite[0], nextSite[1]);
     add_claim(nextSite[0], nextSite[1]);
-    AiUnit_PerformAction(next.stand[0], next.stand[1], kActionUnload,
+    AiUnit_PerformAction(next.stand[0], next.stand[1], kAiActionUnload,
         static_cast<uint8_t>(Tile_GetDirection(next.stand[0], next.stand[1], next.site[0], next.site[1])), 0);
 }

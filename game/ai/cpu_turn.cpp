@@ -11,6 +11,7 @@
 #include "game/ai/cpu_power.h"
 #include "game/ai/cpu_profile.h"
 #include "game/ai/cpu_queue.h"
+#include "game/ai/cpu_state.h"
 #include "game/ai/cpu_threat.h"
 #include "game/ai/cpu_unit_fields.h"
 #include "game/rules/battle_fronts.h"
@@ -22,6 +23,7 @@
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
 
+using namespace ai_cpu;
 using namespace rules;
 
 uint8_t ai_turn_state[kAiTurnStateSize];
@@ -32,38 +34,28 @@ void (*gAiReleaseCamera)() = nullptr;
 namespace {
 
 // The bound operations of the per-frame driver.
-AiPlaybackOps ops {};
+AiPlaybackOps playback_ops {};
 // 1 after a playback or end-turn failure.
-uint32_t failed = 0;
+uint32_t turn_failed = 0;
 
 // The faults of the playback and of the end of a turn.
 constexpr char kFaultInvalidState[] = "retail AI playback returned invalid state";
 constexpr char kFaultPlayback[] = "retail AI action playback failed";
 constexpr char kFaultEndTurn[] = "retail AI end-turn service failed";
-// The unit flag set while the unit decides or acts.
-constexpr uint8_t kFlagLifted = 1u << 2;
 // The end-action record counts this many units and production ends.
 constexpr uint8_t kProductionUnitLimit = 50;
 // The last production step.
 constexpr uint8_t kLastProductionStep = 9;
-// The tag states of the CO swap step.
-constexpr uint8_t kTagFired = 1;
-constexpr uint8_t kTagNone = 0;
 // Steps of a packed path.
 constexpr uint32_t kPathSteps = 12;
 
-BattleState& state()
-{
-    return *port_current_battle();
-}
-
 void fail(const char* text)
 {
-    failed = 1;
+    turn_failed = 1;
     if (gAiReleaseCamera != nullptr)
         gAiReleaseCamera();
-    if (ops.task_fault != nullptr)
-        ops.task_fault(text);
+    if (playback_ops.task_fault != nullptr)
+        playback_ops.task_fault(text);
 }
 
 // The empty hooks at the ends of production.
@@ -89,7 +81,7 @@ int run_production_step(uint8_t step)
 
 bool production_step_skipped(uint8_t step)
 {
-    bool first_day = state().day == 1;
+    bool first_day = battle().day == 1;
     bool no_units = gAiEndActions.unitCount == 0;
     if (step == 2)
         return first_day && no_units;
@@ -105,13 +97,13 @@ int AiTurn_BindOperations(const AiPlaybackOps* bound)
     if (bound == nullptr || bound->busy == nullptr || bound->play_action == nullptr || bound->end_turn == nullptr
         || bound->task_fault == nullptr)
         return 0;
-    ops = *bound;
+    playback_ops = *bound;
     return 1;
 }
 
 int AiTurn_Failed()
 {
-    return failed != 0 ? 1 : 0;
+    return turn_failed != 0 ? 1 : 0;
 }
 
 void AiTurn_Update()
@@ -152,7 +144,7 @@ void AiTurn_SetState(uint8_t value)
 
 void AiTurn_Start()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     uint32_t base = s.current_first_slot;
     s.acting_slot = static_cast<uint8_t>(base);
     s.acting_unit = &s.units_ptr[base];
@@ -184,7 +176,7 @@ void AiTurn_Start()
 
 void AiTurn_RunPhase()
 {
-    const MapHeader& header = *state().map_header_ptr;
+    const MapHeader& header = *battle().map_header_ptr;
     bool fog = header.fog != 0 || header.weather == kWeatherRain;
     const AiPhaseBuilder* table = fog ? gAiUnitPhasesFog : gAiUnitPhases;
     uint32_t count = fog ? kAiUnitPhaseFogCount : kAiUnitPhaseCount;
@@ -200,7 +192,7 @@ void AiTurn_RunPhase()
 
 void AiTurn_RunQueue()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     uint8_t entry = *gAiQueueCursor;
     if (entry == 0) {
         gAiTurnState[kAiState] = kAiStatePhase;
@@ -258,7 +250,7 @@ void AiUnit_PerformAction(int16_t x, int16_t y, uint8_t kind, uint8_t argument1,
 {
     AiUnit_AdjustAction(&x, &y, &kind, &argument1, &argument2);
     AiUnit_MarkFinishingCapture(kind);
-    BattleState& s = state();
+    BattleState& s = battle();
     UnitRecord* unit = s.acting_unit;
     if (x == unit->x && y == unit->y && kind == kAiActionWait) {
         unit->fuel = static_cast<uint8_t>(unit->fuel | kAiWaitedMark);
@@ -296,7 +288,7 @@ void AiPlayer_PerformAction(uint8_t kind)
 void AiTurn_ShowAction()
 {
     uint32_t next = kAiStateQueue;
-    int result = ops.play_action != nullptr ? ops.play_action(&gUnitAction, &next) : -1;
+    int result = playback_ops.play_action != nullptr ? playback_ops.play_action(&gUnitAction, &next) : -1;
     if (result == 0)
         return;
     if (result == 1 && next <= kAiStateEnd) {
@@ -338,7 +330,7 @@ void AiTurn_RunEndActions()
 
 void AiTurn_RunPowerStep()
 {
-    const BattleState& s = state();
+    const BattleState& s = battle();
     uint8_t tag = is_player(s.current_player) ? s.players_ptr[s.current_player].power_used : 0;
     if (tag == kTagFired)
         AiPlayer_PerformAction(kAiActionCoSwap);
@@ -349,11 +341,11 @@ void AiTurn_RunPowerStep()
 
 void AiTurn_Restart()
 {
-    if (ops.end_turn == nullptr || ops.end_turn() == 0) {
+    if (playback_ops.end_turn == nullptr || playback_ops.end_turn() == 0) {
         fail(kFaultEndTurn);
         return;
     }
-    const BattleState& s = state();
+    const BattleState& s = battle();
     bool computer_next
         = is_player(s.current_player) && s.players_ptr[s.current_player].controller == kControllerComputer;
     if (!computer_next && gAiReleaseCamera != nullptr)
@@ -376,8 +368,8 @@ void port_cpu_turn_reset()
         byte = 0;
     gAiTurnState = ai_turn_state;
     gUnitAction = UnitAction {};
-    ops = AiPlaybackOps {};
-    failed = 0;
+    playback_ops = AiPlaybackOps {};
+    turn_failed = 0;
     gAiReleaseCamera = nullptr;
 }
 KEST_MODULE_RESET(Subsystem, port_cpu_turn_reset)

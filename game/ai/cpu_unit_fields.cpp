@@ -5,6 +5,7 @@
 #include "game/ai/cpu_marks.h"
 #include "game/ai/cpu_profile.h"
 #include "game/ai/cpu_search.h"
+#include "game/ai/cpu_state.h"
 #include "game/ai/cpu_turn.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/combat.h"
@@ -16,6 +17,7 @@
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 
+using namespace ai_cpu;
 using namespace rules;
 
 namespace {
@@ -30,21 +32,12 @@ constexpr uint32_t kStrongAllyHp = 60;
 constexpr uint32_t kHqClassWeight = 8;
 constexpr uint32_t kWeightCap = 63;
 constexpr uint32_t kWeightSaturate = 62;
-// A range-map cell that no flood reached.
-constexpr uint8_t kUnreached = 255;
 // Factory domain bits: bit 0 ground, 1 air, 2 naval.
 constexpr uint8_t kDomainMask = 7;
-// The action kind of a capture.
-constexpr uint32_t kKindCapture = 3;
-
-BattleState& state()
-{
-    return *port_current_battle();
-}
 
 uint32_t first_slot()
 {
-    return state().current_first_slot;
+    return battle().current_first_slot;
 }
 
 bool hq_class(uint32_t kind)
@@ -52,25 +45,25 @@ bool hq_class(uint32_t kind)
     return kind == kKindHq || kind == kKindAirport || kind == kKindPort || kind == kKindBase || kind == kKindTower;
 }
 
-uint8_t range_at(int32_t x, int32_t y)
+uint8_t range_byte_at(int32_t x, int32_t y)
 {
-    return state().range_rows[y][x];
+    return battle().range_rows[y][x];
 }
 
 // Makes a unit the acting one for the duration of the scope (slot and pointer).
 class ActingScope {
 public:
     explicit ActingScope(uint32_t slot)
-        : saved_unit_(state().acting_unit)
-        , saved_slot_(state().acting_slot)
+        : saved_unit_(battle().acting_unit)
+        , saved_slot_(battle().acting_slot)
     {
-        state().acting_unit = &state().units_ptr[slot];
-        state().acting_slot = static_cast<uint8_t>(slot);
+        battle().acting_unit = &battle().units_ptr[slot];
+        battle().acting_slot = static_cast<uint8_t>(slot);
     }
     ~ActingScope()
     {
-        state().acting_unit = saved_unit_;
-        state().acting_slot = saved_slot_;
+        battle().acting_unit = saved_unit_;
+        battle().acting_slot = saved_slot_;
     }
     ActingScope(const ActingScope&) = delete;
     ActingScope& operator=(const ActingScope&) = delete;
@@ -85,18 +78,18 @@ template <class Visit> void for_each_own_unit(Visit visit)
 {
     uint32_t first = first_slot();
     for (uint32_t slot = first + 1; slot <= first + kUnitSlotsUsedPerPlayer && slot < kUnitSlotCount; ++slot) {
-        UnitRecord& unit = state().units_ptr[slot];
+        UnitRecord& unit = battle().units_ptr[slot];
         if (unit.type != 0)
             visit(slot, unit);
     }
 }
 
-uint32_t target_x(const UnitRecord& unit)
+uint32_t target_col(const UnitRecord& unit)
 {
     return unit.computer_target & 0x3Fu;
 }
 
-uint32_t target_y(const UnitRecord& unit)
+uint32_t target_row(const UnitRecord& unit)
 {
     return (unit.computer_target >> 6) & 0x3Fu;
 }
@@ -106,9 +99,9 @@ AiUnitProfile* profile_of(uint32_t type)
     return type >= 1 && type <= kAiProfileUnitTypes ? &gAiProfile->units[type - 1] : nullptr;
 }
 
-uint8_t team_of(uint32_t player)
+uint8_t team_byte(uint32_t player)
 {
-    return is_player(player) ? state().players_ptr[player].team : 0;
+    return is_player(player) ? battle().players_ptr[player].team : 0;
 }
 
 } // namespace
@@ -150,7 +143,7 @@ void AiTurn_UpdateUnitModes()
 
 void AiTurn_FindUnitDomains()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     uint32_t player = s.current_player;
     uint32_t word = (gAiTurnState[kAiDomainLow] | gAiTurnState[kAiDomainHigh] << 8) & ~0x1FFu;
     const MapHeader& header = *s.map_header_ptr;
@@ -173,7 +166,7 @@ void AiTurn_FindUnitDomains()
         if (Player_IsInGame(owner) == 0)
             continue;
         bool own = owner == player;
-        bool enemy = team_of(owner) != team_of(player);
+        bool enemy = team_byte(owner) != team_byte(player);
         uint32_t first = (owner - 1) * kUnitSlotsPerPlayer;
         for (uint32_t slot = first + 1; slot <= first + kUnitSlotsUsedPerPlayer; ++slot) {
             const UnitRecord& unit = s.units_ptr[slot];
@@ -193,7 +186,7 @@ void AiTurn_FindUnitDomains()
 
 void AiTurn_BuildCaptureMap()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     uint32_t player = s.current_player;
     int32_t foot_moves = Player_GetUnitMoveRange(player, kTypeFoot);
     int32_t mech_moves = Player_GetUnitMoveRange(player, kTypeHeavyFoot);
@@ -212,7 +205,7 @@ void AiTurn_BuildCaptureMap()
         uint32_t weight = hq_class(attribute_kind(s.map_grid_ptr->terrain[cell])) ? kHqClassWeight : 1;
         for (int32_t y = 0; y < s.map_header_ptr->height; ++y) {
             for (int32_t x = 0; x < s.map_header_ptr->width; ++x) {
-                if (range_at(x, y) == kUnreached)
+                if (range_byte_at(x, y) == kUnreached)
                     continue;
                 uint8_t& value = capture[s.map_grid_ptr->row_starts[y] + x];
                 int32_t distance = (x > site.x ? x - site.x : site.x - x) + (y > site.y ? y - site.y : site.y - y);
@@ -229,7 +222,7 @@ void AiTurn_ClaimCaptureTargets()
     for_each_own_unit([](uint32_t slot, UnitRecord& unit) {
         if ((unit.type != kTypeFoot && unit.type != kTypeHeavyFoot) || (unit.computer_order & kAiClaimRequest) == 0)
             return;
-        BattleState& s = state();
+        BattleState& s = battle();
         ActingScope scope(slot);
         RangeMap_SetBuffer(s.map_grid_ptr->range_marks);
         RangeMap_FillMoves(unit.x, unit.y, unit.type, AiUnit_GetSearchMovement(&unit), 1);
@@ -238,7 +231,7 @@ void AiTurn_ClaimCaptureTargets()
         uint32_t best_value = kUnreached;
         for (int32_t y = 0; y < s.map_header_ptr->height; ++y) {
             for (int32_t x = 0; x < s.map_header_ptr->width; ++x) {
-                uint8_t value = range_at(x, y);
+                uint8_t value = range_byte_at(x, y);
                 uint8_t site = s.map_grid_ptr->site_index[s.map_grid_ptr->row_starts[y] + x];
                 if (value == kUnreached || site >= kSiteListSize || s.sites_ptr[site].claims != 0
                     || Map_IsSiloOrCapturableTile(x, y) == 0)
@@ -269,10 +262,10 @@ void AiTurn_ReleaseCaptureClaims()
     for_each_own_unit([](uint32_t, UnitRecord& unit) {
         if ((unit.type != kTypeFoot && unit.type != kTypeHeavyFoot) || (unit.computer_order & kAiClaimRequest) == 0)
             return;
-        BattleState& s = state();
-        bool targeted = target_x(unit) != kAiTargetNoX;
-        int32_t x = targeted ? static_cast<int32_t>(target_x(unit)) : unit.x;
-        int32_t y = targeted ? static_cast<int32_t>(target_y(unit)) : unit.y;
+        BattleState& s = battle();
+        bool targeted = target_col(unit) != kAiTargetNoX;
+        int32_t x = targeted ? static_cast<int32_t>(target_col(unit)) : unit.x;
+        int32_t y = targeted ? static_cast<int32_t>(target_row(unit)) : unit.y;
         uint32_t cell;
         if (cell_index(s, x, y, &cell)) {
             uint8_t site = s.map_grid_ptr->site_index[cell];
@@ -286,7 +279,7 @@ void AiTurn_ReleaseCaptureClaims()
 
 void AiUnit_MarkFinishingCapture(uint32_t kind)
 {
-    UnitRecord* unit = state().acting_unit;
+    UnitRecord* unit = battle().acting_unit;
     if (kind != kKindCapture || unit == nullptr || unit_hp(*unit) <= kFinishingHp || Unit_CaptureCompletes(unit) == 0)
         return;
     unit->computer_order = static_cast<uint8_t>(unit->computer_order | kAiClaimRequest);
@@ -294,7 +287,7 @@ void AiUnit_MarkFinishingCapture(uint32_t kind)
 
 int AiUnit_ClaimLandmass()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     UnitRecord* unit = s.acting_unit;
     if (unit == nullptr || unit->type == 0 || unit->type >= kUnitTypeCount
         || (gAiTurnState[kAiDomainHigh] & (1u << 1)) == 0 || (gAiTurnState[kAiDomainLow] & (1u << 5)) == 0
@@ -308,7 +301,7 @@ int AiUnit_ClaimLandmass()
     uint32_t foot_claims = 0;
     for (int32_t y = 0; y < s.map_header_ptr->height; ++y) {
         for (int32_t x = 0; x < s.map_header_ptr->width; ++x) {
-            if (range_at(x, y) == kUnreached)
+            if (range_byte_at(x, y) == kUnreached)
                 continue;
             uint32_t cell = s.map_grid_ptr->row_starts[y] + x;
             uint32_t attribute = s.map_grid_ptr->terrain[cell];
@@ -360,7 +353,7 @@ int func_020a3dfc(uint32_t type, uint32_t terrain)
 
 int AiTile_HasStrongAllyInReach(int32_t x, int32_t y, const UnitRecord* target)
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     const UnitRecord* acting = s.acting_unit;
     if (acting == nullptr || target == nullptr || gAiActiveUnitProfile == nullptr)
         return 0;
@@ -370,14 +363,14 @@ int AiTile_HasStrongAllyInReach(int32_t x, int32_t y, const UnitRecord* target)
     int found = 0;
     for (int32_t cy = 0; cy < s.map_header_ptr->height && found == 0; ++cy) {
         for (int32_t cx = 0; cx < s.map_header_ptr->width; ++cx) {
-            if (range_at(cx, cy) == kUnreached)
+            if (range_byte_at(cx, cy) == kUnreached)
                 continue;
             uint32_t cell = s.map_grid_ptr->row_starts[cy] + cx;
             uint32_t slot = s.map_grid_ptr->visible_units[cell];
             if (slot == 0 || slot == acting_slot)
                 continue;
             const UnitRecord& ally = s.units_ptr[slot];
-            if (team_of(slot_owner(slot)) != team_of(slot_owner(acting_slot))
+            if (team_byte(slot_owner(slot)) != team_byte(slot_owner(acting_slot))
                 || UnitType_BestBaseDamage(ally.type, target->type) == 0
                 || UnitType_GetAttackKind(ally.type) != kAttackDirect || ally.type <= kTypeHeavyFoot
                 || ally.type == kTypeRecon || unit_hp(ally) < kStrongAllyHp)
@@ -395,7 +388,7 @@ int AiTile_HasStrongAllyInReach(int32_t x, int32_t y, const UnitRecord* target)
 
 int AiUnit_CruiserCanReachSub()
 {
-    BattleState& s = state();
+    BattleState& s = battle();
     const UnitRecord* unit = s.acting_unit;
     if (unit == nullptr || unit->type != kTypeCruiser)
         return 0;
@@ -404,13 +397,13 @@ int AiUnit_CruiserCanReachSub()
     RangeMap_MarkAdjacentTiles(kAdjacentMark);
     int found = 0;
     for (uint32_t owner = 1; owner <= kPlayerCount && found == 0; ++owner) {
-        if (Player_IsInGame(owner) == 0 || team_of(owner) == team_of(s.current_player))
+        if (Player_IsInGame(owner) == 0 || team_byte(owner) == team_byte(s.current_player))
             continue;
         uint32_t first = (owner - 1) * kUnitSlotsPerPlayer;
         for (uint32_t slot = first + 1; slot <= first + kUnitSlotsUsedPerPlayer; ++slot) {
             const UnitRecord& sub = s.units_ptr[slot];
             if (sub.type == kTypeSub && (sub.flags & kFlagCarried) == 0 && sub.x < s.map_header_ptr->width
-                && sub.y < s.map_header_ptr->height && static_cast<int8_t>(range_at(sub.x, sub.y)) >= 0) {
+                && sub.y < s.map_header_ptr->height && static_cast<int8_t>(range_byte_at(sub.x, sub.y)) >= 0) {
                 found = 1;
                 break;
             }

@@ -214,7 +214,7 @@ TEST_P(JoinTest, JoinsADamagedUnitUnlessASiloIsInReach)
 INSTANTIATE_TEST_SUITE_P(Support, JoinTest,
     ::testing::Values(JoinCase { "At50Joins", 50, 40, false, kAiActionJoin },
         JoinCase { "At51Never", 51, 40, false, 0 }, JoinCase { "Above100Never", 50, 51, false, 0 },
-        JoinCase { "SiloBeatsJoin", 50, 40, true, kAiActionLaunchSilo }),
+        JoinCase { "SiloBeatsJoin", 50, 40, true, kAiActionSilo }),
     CaseName());
 
 TEST_F(DecideTest, RetreatOnARestrictedMoveStaysOnTheOwnRepairCell)
