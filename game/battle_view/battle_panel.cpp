@@ -40,6 +40,7 @@ using view_common::battle_or_null;
 using view_common::frame_count;
 using view_common::put_pixel;
 using view_common::read_u16;
+using view_common::text_of;
 
 // Colours of the panel.
 constexpr uint32_t kNoBackground = 0xFFF8F4DA;
@@ -134,12 +135,6 @@ const PlayerRecord* current_player(const BattleState& state)
     return rules::is_player(state.current_player) ? &state.players_ptr[state.current_player] : nullptr;
 }
 
-const char* text_or_empty(uint32_t id)
-{
-    const char* text = Text_Get(id);
-    return text != nullptr ? text : "";
-}
-
 // The terrain kind's name and description text ids: the first and second of its four values.
 uint32_t terrain_name_id(uint32_t kind)
 {
@@ -195,13 +190,13 @@ void draw_terrain(uint32_t* pixels, const BattlePanelCell& cell)
     const BattleViewHooks& hooks = battle_view_hooks();
     port_battle_draw_terrain_frame(pixels);
     const uint32_t nameId = terrain_name_id(cell.kind);
-    const char* name = nameId == 0 ? "Unknown" : text_or_empty(nameId);
+    const char* name = nameId == 0 ? "Unknown" : text_of(nameId);
     const int32_t nameX = 84 - Text_GetPrintWidth(name) / 2;
     port_ui_text(pixels, nameX - nameX % 8, 8, name, kText);
 
     draw_terrain_picture(pixels, cell.kind, cell.owner);
 
-    port_ui_text(pixels, 56, 24, text_or_empty(kDefenceText), kText);
+    port_ui_text(pixels, 56, 24, text_of(kDefenceText), kText);
     const uint32_t stars = battle_panel_stars(cell.kind);
     for (uint32_t star = 0; star < stars; ++star)
         port_front_icon(pixels, static_cast<int32_t>(kStarIcon), 72 + 8 * static_cast<int32_t>(star), 24);
@@ -211,7 +206,7 @@ void draw_terrain(uint32_t* pixels, const BattlePanelCell& cell)
     if (income > 0)
         hooks.port_power_draw_upper_number(pixels, static_cast<uint32_t>(income), 96, 40);
     else
-        port_ui_text(pixels, 80, 40, text_or_empty(kNoIncomeText), kText);
+        port_ui_text(pixels, 80, 40, text_of(kNoIncomeText), kText);
 
     const uint32_t repair = battle_panel_repair_icon(cell.kind);
     if (repair != 0) {

@@ -34,7 +34,7 @@ constexpr const char* kSpecialBgPalette = "/bmap/00b";
 // Rows 2..7 of the background palette come from the land's file.
 constexpr uint32_t kLandPaletteOffset = 64;
 constexpr uint32_t kLandPaletteSize = 192;
-// The army emblems: eight object_tiles per army player from tile 608 on.
+// The army emblems: eight tiles per army player from tile 608 on.
 constexpr uint32_t kEmblemFirstTile = 608;
 constexpr uint32_t kEmblemBytes = 256;
 // Owner palette rows 8..10 and the four property colours of each owner within them.
@@ -48,7 +48,7 @@ constexpr int32_t kWindowRows = 13;
 constexpr uint32_t kMaxSprites = 128;
 // The map-object and terrain-kind-21 sprite files of the flat view and their palettes.
 constexpr uint32_t kObjectSpriteSize = 2048; // 64 x 64 at 4 bits per pixel
-constexpr uint32_t kMinicannonSize = 1536; // 48 object_tiles
+constexpr uint32_t kMinicannonSize = 1536; // 48 tiles
 constexpr uint32_t kSpritePaletteSize = 32;
 constexpr const char* kVolcanoSpriteFile = "/bmap/0a4";
 constexpr const char* kVolcanoPaletteFiles[2] = { "/bmap/0ae", "/bmap/0af" }; // by bit 1 of the land byte

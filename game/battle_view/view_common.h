@@ -13,17 +13,17 @@
 
 namespace view_common {
 
-// Pixels per map cell side.
+// Cell size in map pixels.
 inline constexpr int32_t kCellPixels = 16;
-// World units per screen pixel of the map camera.
+// World units per map pixel.
 inline constexpr int32_t kWorldPerPixel = 32;
-// The map id whose objects are drawn from the special tile set.
+// The map 248 on front 0 has a background palette of its own.
 inline constexpr uint16_t kSpecialMapId = 248;
-// The object-kind bits of a map object's tile code and the kinds the view treats apart.
+// Map object kinds (shape bits 6-9) with sprites of the flat view.
 inline constexpr uint16_t kObjectKindBits = 0x3C0;
 inline constexpr uint16_t kObjectKindVolcano = 0x80;
 inline constexpr uint16_t kObjectKindSurvival = 0x200;
-// Palette rows per army in the unit art.
+// Army palettes: rows army - 1 (armies 1..5) and their greyed rows army + 4.
 inline constexpr uint32_t kArmyPaletteRows = 10;
 // The first icon of the army badges.
 inline constexpr int32_t kArmyIconBase = 74;

@@ -44,7 +44,7 @@ constexpr int32_t kAffineBoxShift = 16;
 constexpr int32_t kGlyphDelay = 6;
 constexpr int32_t kUnfoldFrames = 16;
 constexpr uint32_t kHoldFrames = 32;
-// Eased values: the identity scale, the folded scale, the tall start of an unfolding glyph.
+// Eased values (besides the identity kScaleOne): the folded scale, the tall start of an unfolding glyph.
 constexpr int32_t kScaleFolded = 2;
 constexpr int32_t kScaleTall = 512;
 // Ease kinds of Math_Ease.

@@ -15,27 +15,27 @@ namespace effects_common {
 
 // Bytes of one 16-colour palette.
 inline constexpr uint32_t kPaletteBytes = 32;
-// Bytes of a full-screen picture's tiles.
+// Bytes of a CO portrait picture.
 inline constexpr uint32_t kPictureBytes = 16384;
-// Fixed-point 1.0 of the sprite scale.
+// The identity sprite scale (1.0).
 inline constexpr int32_t kScaleOne = 256;
-// The sprite data form whose frames are offsets.
+// The flags of every effect sprite: offset-form animation data.
 inline constexpr uint32_t kSpriteOffsetForm = 2;
 inline constexpr uint8_t kOffsetForm = kSpriteFlagOffsets;
-// Sprite sizes by shape (square, wide, tall) and size.
+// Sprite sizes by shape (rows) and size (columns); shape 3 is prohibited.
 inline constexpr int32_t kObjWidth[3][4] = { { 8, 16, 32, 64 }, { 16, 32, 32, 64 }, { 8, 8, 16, 32 } };
 inline constexpr int32_t kObjHeight[3][4] = { { 8, 16, 32, 64 }, { 8, 8, 16, 32 }, { 16, 32, 32, 64 } };
 // The tile number bits of a sprite or screen entry.
 inline constexpr uint16_t kTileMask = 0x3FF;
 // The linear easing curve.
 inline constexpr int32_t kEaseLinear = 0;
-// The last CO id.
+// Highest CO id.
 inline constexpr uint32_t kLastCo = 27;
-// Bytes of a file name field.
+// Bytes of one ROM file name entry.
 inline constexpr uint32_t kFileNameBytes = 48;
 // Bytes of one sprite of a cell list.
 inline constexpr uint32_t kCellBytes = 6;
-// The two fronts of a battle.
+// Fronts of a battle.
 inline constexpr uint32_t kFronts = 2;
 
 inline uint16_t read_u16(const uint8_t* at)
