@@ -5,6 +5,7 @@
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/map_camera.h"
 #include "game/battle_view/projection.h"
+#include "game/battle_view/view_common.h"
 #include "game/campaign/event_script_state.h"
 #include "game/rules/funds.h"
 #include "game/rules/range_map.h"
@@ -33,10 +34,13 @@ BattleCommand gBattleCommand;
 
 namespace {
 
+using view_common::kCellPixels;
+using view_common::on_map;
+using view_common::state;
+using view_common::visible_slot;
+
 // Walk frames per cell at program start.
 constexpr int32_t kDefaultFramesPerTile = 8;
-// Cell size in map pixels.
-constexpr int32_t kCellPixels = 16;
 // Sounds of the map: cursor moved, range preview shown, refused, target cycled.
 constexpr uint32_t kSoundCursor = 0x10000;
 constexpr uint32_t kSoundPreview = 0x10007;
@@ -63,29 +67,9 @@ int32_t start_y = 0;
 // See tracking.
 int32_t dragged = 0;
 
-BattleState& state()
-{
-    return battle();
-}
-
 UnitRecord* acting_unit()
 {
     return state().acting_unit;
-}
-
-// The slot in the visible-unit layer at (x, y); 0 for none or off the map.
-uint32_t visible_slot(int32_t x, int32_t y)
-{
-    uint32_t index = 0;
-    if (!cell_index(state(), x, y, &index))
-        return 0;
-    return state().map_grid_ptr->visible_units[index];
-}
-
-bool on_map(int32_t x, int32_t y)
-{
-    uint32_t index = 0;
-    return cell_index(state(), x, y, &index);
 }
 
 void set_cursor(int32_t x, int32_t y)

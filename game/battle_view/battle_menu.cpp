@@ -7,6 +7,7 @@
 #include "game/battle_view/co_info.h"
 #include "game/battle_view/unit_icons.h"
 #include "game/battle_view/unit_roster.h"
+#include "game/battle_view/view_common.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/co_select.h"
 #include "game/rules/funds.h"
@@ -28,6 +29,10 @@
 #include <cstring>
 
 namespace {
+
+using view_common::front;
+using view_common::hooks;
+using view_common::sound;
 
 // Literal labels of the rows without a text id.
 constexpr char kLabelCancel[] = "Cancel";
@@ -173,24 +178,9 @@ constexpr int16_t kRosterRowHeight = 16;
 constexpr int32_t kInfoLastPage = 3;
 
 // The module's state.
-BattleMenu state;
+BattleMenu menu_state;
 // The command services in force.
 MenuCommandServices commands = battle_menu_built_commands();
-
-BattleViewHooks& hooks()
-{
-    return battle_view_hooks();
-}
-
-void sound(uint32_t id)
-{
-    hooks().port_unit_audio_effect(id);
-}
-
-BattleState& front()
-{
-    return rules::battle();
-}
 
 PlayerRecord& current_player()
 {
@@ -212,10 +202,10 @@ bool war_room_battle()
 int32_t* actions_of(int32_t kind, uint32_t* length)
 {
     switch (kind) {
-    case MENU_FIELD: *length = kMenuActionCount; return state.main_actions;
-    case MENU_DESTINATION: *length = kMenuActionCount; return state.destination_actions;
-    case MENU_INTEL: *length = kMenuActionCount; return state.intel_actions;
-    case MENU_OPTIONS: *length = kMenuOptionActionCount; return state.option_actions;
+    case MENU_FIELD: *length = kMenuActionCount; return menu_state.main_actions;
+    case MENU_DESTINATION: *length = kMenuActionCount; return menu_state.destination_actions;
+    case MENU_INTEL: *length = kMenuActionCount; return menu_state.intel_actions;
+    case MENU_OPTIONS: *length = kMenuOptionActionCount; return menu_state.option_actions;
     default: *length = 0; return nullptr;
     }
 }
@@ -224,17 +214,17 @@ int32_t* actions_of(int32_t kind, uint32_t* length)
 // Fixed: text menus stop at the 11 labels they hold, so a row never lands past the label and action arrays.
 void add_row(int32_t action, uint32_t textId, const char* label, bool disabled = false)
 {
-    int32_t row = state.popup.count;
+    int32_t row = menu_state.popup.count;
     if (row < 0 || row >= static_cast<int32_t>(kMenuLabelCount))
         return;
     uint32_t length = 0;
-    int32_t* actions = actions_of(state.battle, &length);
+    int32_t* actions = actions_of(menu_state.battle, &length);
     if (actions != nullptr && static_cast<uint32_t>(row) < length)
         actions[row] = action;
-    state.row_refs[row] = textId;
-    state.labels[row] = label;
-    state.popup.flags[row] = disabled ? kPopupRowDisabled : 0;
-    state.popup.count = static_cast<int8_t>(row + 1);
+    menu_state.row_refs[row] = textId;
+    menu_state.labels[row] = label;
+    menu_state.popup.flags[row] = disabled ? kPopupRowDisabled : 0;
+    menu_state.popup.count = static_cast<int8_t>(row + 1);
 }
 
 void build_field()
@@ -374,8 +364,8 @@ void build_rows(int32_t kind)
         // or actions (arrays of 11 and 16 rows), and are drawn from the build list itself.
         const uint32_t count = std::min<uint32_t>(gBuildMenuCount, kBuildMenuCapacity);
         for (uint32_t row = 0; row < count; ++row)
-            state.popup.flags[row] = gBuildMenuEntries[row].state == kBuildTooExpensive ? kPopupRowDisabled : 0;
-        state.popup.count = static_cast<int8_t>(count);
+            menu_state.popup.flags[row] = gBuildMenuEntries[row].state == kBuildTooExpensive ? kPopupRowDisabled : 0;
+        menu_state.popup.count = static_cast<int8_t>(count);
         break;
     }
     case MENU_ATTACK:
@@ -389,7 +379,7 @@ void build_rows(int32_t kind)
     case MENU_INTEL: build_intel(); break;
     case MENU_OPTIONS: build_options(); break;
     case MENU_SAVE:
-        state.save_overwrite = save_overwrite_now();
+        menu_state.save_overwrite = save_overwrite_now();
         add_row(0, 0, kLabelCancel);
         add_row(1, 0, kLabelSaveBattle);
         break;
@@ -420,7 +410,7 @@ void build_rows(int32_t kind)
     case MENU_ROSTER: {
         roster_rebuild();
         const UnitRoster& roster = port_unit_roster();
-        state.popup.count = static_cast<int8_t>(roster.roster_rows);
+        menu_state.popup.count = static_cast<int8_t>(roster.roster_rows);
         break;
     }
     default: break;
@@ -433,16 +423,16 @@ void menu_selected(MenuButton* button);
 
 void open_menu(int32_t kind)
 {
-    state.active = 1;
-    state.war_save_delay = 0;
-    std::memset(&state.popup, 0, sizeof(state.popup));
-    state.battle = kind;
+    menu_state.active = 1;
+    menu_state.war_save_delay = 0;
+    std::memset(&menu_state.popup, 0, sizeof(menu_state.popup));
+    menu_state.battle = kind;
     MenuButton_ClearAll();
-    std::memset(state.row_refs, 0, sizeof(state.row_refs));
-    std::fill(std::begin(state.labels), std::end(state.labels), nullptr);
+    std::memset(menu_state.row_refs, 0, sizeof(menu_state.row_refs));
+    std::fill(std::begin(menu_state.labels), std::end(menu_state.labels), nullptr);
     build_rows(kind);
 
-    const int32_t count = state.popup.count;
+    const int32_t count = menu_state.popup.count;
     for (int32_t row = 0; row < count; ++row) {
         MenuButton& button = gMenuButtons[row];
         button.id = static_cast<uint8_t>(row);
@@ -480,13 +470,13 @@ void open_menu(int32_t kind)
 void back_to_field()
 {
     open_menu(MENU_FIELD);
-    MenuButton_Select(static_cast<uint8_t>(state.main_return_row));
+    MenuButton_Select(static_cast<uint8_t>(menu_state.main_return_row));
 }
 
 void back_to_options()
 {
     open_menu(MENU_OPTIONS);
-    MenuButton_Select(static_cast<uint8_t>(state.option_return_row));
+    MenuButton_Select(static_cast<uint8_t>(menu_state.option_return_row));
 }
 
 // Opens a kind with the cursor on the first of its first 11 rows whose action is `action` (row 0 when none).
@@ -495,7 +485,7 @@ void land_on(int32_t kind, int32_t action)
     open_menu(kind);
     uint32_t length = 0;
     const int32_t* actions = actions_of(kind, &length);
-    const int32_t rows = std::min<int32_t>(state.popup.count, static_cast<int32_t>(kMenuLabelCount));
+    const int32_t rows = std::min<int32_t>(menu_state.popup.count, static_cast<int32_t>(kMenuLabelCount));
     for (int32_t row = 0; actions != nullptr && row < rows; ++row) {
         if (actions[row] == action) {
             MenuButton_Select(static_cast<uint8_t>(row));
@@ -508,17 +498,17 @@ void open_co_info()
 {
     BattleState& battle = front();
     const uint8_t slot = static_cast<uint8_t>(battle.current_player * 2 - 2);
-    state.co_info_epoch = hooks().MainLoop_GetFrameCount();
-    state.info_co_slot = slot;
-    state.co_slide = CoSlide { kCoSlideSteps, 0, 0, 0, slot, slot, 1 };
+    menu_state.co_info_epoch = hooks().MainLoop_GetFrameCount();
+    menu_state.info_co_slot = slot;
+    menu_state.co_slide = CoSlide { kCoSlideSteps, 0, 0, 0, slot, slot, 1 };
     open_menu(MENU_CO_INFO);
 }
 
 void confirm_field(int32_t row)
 {
-    state.main_return_row = row;
-    state.info_co_slot = 0;
-    state.info_page = 0;
+    menu_state.main_return_row = row;
+    menu_state.info_co_slot = 0;
+    menu_state.info_page = 0;
     const int32_t action = battle_menu_row_action(row);
     switch (action) {
     case kFieldCo: open_co_info(); break;
@@ -569,7 +559,7 @@ void confirm_intel(int32_t row)
         open_menu(MENU_ROSTER);
         break;
     case kIntelRules:
-        state.rules_row = 0;
+        menu_state.rules_row = 0;
         if (commands.two_front_toggle_auto_co() == 0)
             open_menu(MENU_RULES);
         else
@@ -583,12 +573,12 @@ void confirm_intel(int32_t row)
 
 void confirm_options(int32_t row)
 {
-    state.option_return_row = row;
+    menu_state.option_return_row = row;
     BattleState& battle = front();
     switch (battle_menu_row_action(row)) {
     case kOptionDelete:
         commands.cancel();
-        state.delete_pick = 1;
+        menu_state.delete_pick = 1;
         break;
     case kOptionYield: open_menu(MENU_YIELD); break;
     case kOptionMusic:
@@ -611,7 +601,7 @@ void confirm_options(int32_t row)
 void confirm(MenuButton* button)
 {
     const int32_t row = button->id;
-    const int32_t kind = state.battle;
+    const int32_t kind = menu_state.battle;
     // The campaign's menu triggers come first; a script that starts takes the row, silently, with the menu open.
     if (kind == MENU_DESTINATION) {
         const int32_t action = battle_menu_row_action(row);
@@ -629,14 +619,14 @@ void confirm(MenuButton* button)
     if (kind == MENU_FACTORY) {
         if (port_production_buy(static_cast<uint32_t>(row)) != 0) {
             sound(kMenuSoundAccept);
-            state.active = 0;
+            menu_state.active = 0;
         } else {
             sound(kMenuSoundRefuse);
         }
         return;
     }
     sound(kMenuSoundAccept);
-    state.active = 0;
+    menu_state.active = 0;
     switch (kind) {
     case MENU_FIELD: confirm_field(row); break;
     case MENU_DESTINATION: confirm_destination(row); break;
@@ -652,7 +642,7 @@ void confirm(MenuButton* button)
         if (row == 1) {
             const int written = hooks().port_battle_save_write();
             open_menu(MENU_SAVE_DONE);
-            state.war_save_delay = written != 0 && war_room_battle() ? kWarSaveNoticeFrames : 0;
+            menu_state.war_save_delay = written != 0 && war_room_battle() ? kWarSaveNoticeFrames : 0;
         } else {
             back_to_field();
         }
@@ -674,7 +664,7 @@ void confirm(MenuButton* button)
     case MENU_LEAVE:
         if (row == 1) {
             commands.cancel();
-            state.return_to_main = 1;
+            menu_state.return_to_main = 1;
         } else {
             back_to_options();
         }
@@ -700,7 +690,7 @@ void cancel(MenuButton* button)
 {
     (void)button;
     sound(kMenuSoundBack);
-    switch (state.battle) {
+    switch (menu_state.battle) {
     case MENU_SITUATION: land_on(MENU_INTEL, kIntelSituation); break;
     case MENU_RULES: land_on(MENU_INTEL, kIntelRules); break;
     case MENU_ROSTER: land_on(MENU_INTEL, kIntelRoster); break;
@@ -716,12 +706,12 @@ void cancel(MenuButton* button)
     case MENU_DEPLOY_CONFIRM: back_to_field(); break;
     case MENU_FIELD:
     case MENU_FACTORY:
-        state.active = 0;
+        menu_state.active = 0;
         commands.cancel();
         break;
     case MENU_DESTINATION:
     case MENU_ATTACK:
-        state.active = 0;
+        menu_state.active = 0;
         commands.preview_cancel();
         break;
     default: break;
@@ -737,9 +727,9 @@ void menu_selected(MenuButton* button)
 // One frame of the CO page slide.
 void co_slide_step()
 {
-    CoSlide& slide = state.co_slide;
-    if (state.info_co_slot != slide.wanted) {
-        slide.wanted = static_cast<uint8_t>(state.info_co_slot);
+    CoSlide& slide = menu_state.co_slide;
+    if (menu_state.info_co_slot != slide.wanted) {
+        slide.wanted = static_cast<uint8_t>(menu_state.info_co_slot);
         if (slide.hold != 0) {
             slide.hold = 0;
         } else if (slide.wanted == slide.shown && slide.entering == 0) {
@@ -779,11 +769,11 @@ void co_info_keys(MenuButton* button)
         co_info_select(-1);
     if ((repeated & kKeyRight) != 0)
         co_info_select(+1);
-    if ((repeated & kKeyUp) != 0 && state.info_page > 0) {
-        --state.info_page;
+    if ((repeated & kKeyUp) != 0 && menu_state.info_page > 0) {
+        --menu_state.info_page;
         sound(kMenuSoundCursor);
-    } else if ((repeated & kKeyDown) != 0 && state.info_page < kInfoLastPage) {
-        ++state.info_page;
+    } else if ((repeated & kKeyDown) != 0 && menu_state.info_page < kInfoLastPage) {
+        ++menu_state.info_page;
         sound(kMenuSoundCursor);
     }
     co_slide_step();
@@ -795,7 +785,7 @@ void co_info_keys(MenuButton* button)
 
 BattleMenu& port_battle_menu()
 {
-    return state;
+    return menu_state;
 }
 
 MenuCommandServices battle_menu_built_commands()
@@ -850,41 +840,41 @@ void port_menu_open_attack()
 
 int port_menu_active()
 {
-    return state.active;
+    return menu_state.active;
 }
 
 int port_menu_attack_confirmation_active()
 {
-    return state.active != 0 && state.battle == MENU_ATTACK ? 1 : 0;
+    return menu_state.active != 0 && menu_state.battle == MENU_ATTACK ? 1 : 0;
 }
 
 int port_menu_delete_active()
 {
-    return state.delete_pick;
+    return menu_state.delete_pick;
 }
 
 void port_menu_close()
 {
-    state.delete_pick = 0;
-    state.active = 0;
-    state.war_save_delay = 0;
+    menu_state.delete_pick = 0;
+    menu_state.active = 0;
+    menu_state.war_save_delay = 0;
 }
 
 int port_menu_take_return()
 {
-    const int value = state.return_to_main;
-    state.return_to_main = 0;
+    const int value = menu_state.return_to_main;
+    menu_state.return_to_main = 0;
     return value;
 }
 
 void port_menu_input()
 {
-    if (state.active == 0 || gKeypad == nullptr || MenuCursor_HasSelection() == 0)
+    if (menu_state.active == 0 || gKeypad == nullptr || MenuCursor_HasSelection() == 0)
         return;
     MenuButton* button = gMenuCursor->selected_button;
     const uint16_t repeated = gKeypad->repeat;
     const uint16_t pressed = gKeypad->pressed;
-    switch (state.battle) {
+    switch (menu_state.battle) {
     case MENU_FACTORY: BuildMenu_OnKeys(button); return;
     case MENU_CO_INFO: co_info_keys(button); return;
     case MENU_ROSTER: roster_input(button->id); return;
@@ -892,10 +882,10 @@ void port_menu_input()
         if ((pressed & kKeyB) != 0) {
             cancel(button);
         } else if ((repeated & kKeyRight) != 0) {
-            state.rules_row = (state.rules_row + 1) % 9;
+            menu_state.rules_row = (menu_state.rules_row + 1) % 9;
             sound(kMenuSoundCursor);
         } else if ((repeated & kKeyLeft) != 0) {
-            state.rules_row = (state.rules_row + 8) % 9;
+            menu_state.rules_row = (menu_state.rules_row + 8) % 9;
             sound(kMenuSoundCursor);
         }
         return;
@@ -913,31 +903,31 @@ void port_menu_input()
         }
         break;
     case MENU_SAVE_DONE:
-        if (war_room_battle() && state.war_save_delay > 0) {
-            --state.war_save_delay;
-            if ((pressed & (kKeyA | kKeyB)) != 0 || state.war_save_delay == 0) {
-                state.war_save_delay = 0;
-                state.active = 0;
+        if (war_room_battle() && menu_state.war_save_delay > 0) {
+            --menu_state.war_save_delay;
+            if ((pressed & (kKeyA | kKeyB)) != 0 || menu_state.war_save_delay == 0) {
+                menu_state.war_save_delay = 0;
+                menu_state.active = 0;
             }
             return;
         }
         break;
     default: break;
     }
-    PopupMenu_HandleKeys(&state.popup, button);
+    PopupMenu_HandleKeys(&menu_state.popup, button);
 }
 
 int port_menu_pointer_row(int32_t x, int32_t y)
 {
-    if (state.active == 0)
+    if (menu_state.active == 0)
         return -1;
-    if (state.battle == MENU_SAVE_DONE && state.war_save_delay > 0)
+    if (menu_state.battle == MENU_SAVE_DONE && menu_state.war_save_delay > 0)
         return -1;
-    if (state.battle == MENU_ROSTER)
+    if (menu_state.battle == MENU_ROSTER)
         return roster_pointer_row(x, y);
-    if (state.battle == MENU_INTEL && x >= kIntelTabLeft && x <= kIntelTabRight && y <= kIntelTabBottom)
-        return state.popup.count;
-    for (int32_t row = 0; row < state.popup.count; ++row) {
+    if (menu_state.battle == MENU_INTEL && x >= kIntelTabLeft && x <= kIntelTabRight && y <= kIntelTabBottom)
+        return menu_state.popup.count;
+    for (int32_t row = 0; row < menu_state.popup.count; ++row) {
         const MenuButton& button = gMenuButtons[row];
         if (button.enabled == 0)
             continue;
@@ -949,18 +939,18 @@ int port_menu_pointer_row(int32_t x, int32_t y)
 
 void port_menu_choose_row(int32_t row, int32_t confirm_row)
 {
-    if (state.active == 0 || row < 0)
+    if (menu_state.active == 0 || row < 0)
         return;
-    if (state.battle == MENU_INTEL && row == state.popup.count) {
+    if (menu_state.battle == MENU_INTEL && row == menu_state.popup.count) {
         if (confirm_row != 0)
             cancel(gMenuCursor->selected_button);
         return;
     }
-    if (state.battle == MENU_ROSTER) {
+    if (menu_state.battle == MENU_ROSTER) {
         roster_choose(row, confirm_row);
         return;
     }
-    if (row >= state.popup.count || gMenuButtons[row].enabled == 0)
+    if (row >= menu_state.popup.count || gMenuButtons[row].enabled == 0)
         return;
     MenuButton* button = MenuButton_Select(static_cast<uint8_t>(row));
     if (confirm_row != 0 && button != nullptr)
@@ -969,12 +959,12 @@ void port_menu_choose_row(int32_t row, int32_t confirm_row)
 
 int port_menu_field_input(uint16_t keys)
 {
-    if (state.delete_pick == 0)
+    if (menu_state.delete_pick == 0)
         return 0;
     if (hooks().PortRetailAi_CaptureViewPending() != 0)
         return 1;
     if ((keys & kKeyB) != 0) {
-        state.delete_pick = 0;
+        menu_state.delete_pick = 0;
         return 1;
     }
     if ((keys & kKeyA) == 0)
@@ -986,7 +976,7 @@ int port_menu_field_input(uint16_t keys)
     const uint32_t slot = battle.map_grid_ptr->visible_units[cell];
     const UnitRecord& unit = battle.units_ptr[slot];
     if (slot == 0 || slot / kUnitSlotsPerPlayer + 1 != battle.current_player || (unit.flags & 1) != 0) {
-        state.delete_pick = 0;
+        menu_state.delete_pick = 0;
         return 1;
     }
     if (hooks().PortTile_DeleteStart(slot) != 0 && current_player().controller == 1)
@@ -996,36 +986,36 @@ int port_menu_field_input(uint16_t keys)
 
 const char* battle_menu_row_label(int32_t row)
 {
-    if (row < 0 || state.battle == MENU_FACTORY || state.battle == MENU_ROSTER)
+    if (row < 0 || menu_state.battle == MENU_FACTORY || menu_state.battle == MENU_ROSTER)
         return nullptr;
-    if (row < static_cast<int32_t>(kMenuRowRefCount) && state.row_refs[row] != 0) {
-        const char* text = Text_Get(state.row_refs[row]);
+    if (row < static_cast<int32_t>(kMenuRowRefCount) && menu_state.row_refs[row] != 0) {
+        const char* text = Text_Get(menu_state.row_refs[row]);
         return text != nullptr ? text : "";
     }
-    return row < static_cast<int32_t>(kMenuLabelCount) ? state.labels[row] : nullptr;
+    return row < static_cast<int32_t>(kMenuLabelCount) ? menu_state.labels[row] : nullptr;
 }
 
 int32_t battle_menu_row_action(int32_t row)
 {
     uint32_t length = 0;
-    const int32_t* actions = actions_of(state.battle, &length);
-    if (actions == nullptr || row < 0 || static_cast<uint32_t>(row) >= length || row >= state.popup.count)
+    const int32_t* actions = actions_of(menu_state.battle, &length);
+    if (actions == nullptr || row < 0 || static_cast<uint32_t>(row) >= length || row >= menu_state.popup.count)
         return -1;
     return actions[row];
 }
 
 int battle_menu_row_disabled(int32_t row)
 {
-    if (row < 0 || row >= state.popup.count || static_cast<uint32_t>(row) >= kPopupRowCapacity)
+    if (row < 0 || row >= menu_state.popup.count || static_cast<uint32_t>(row) >= kPopupRowCapacity)
         return 0;
-    return (state.popup.flags[row] & kPopupRowDisabled) != 0 ? 1 : 0;
+    return (menu_state.popup.flags[row] & kPopupRowDisabled) != 0 ? 1 : 0;
 }
 
 uint32_t battle_menu_help_id()
 {
     const int32_t action = battle_menu_row_action(gMenuCursor->selected_id);
     const BattleState& battle = rules::battle();
-    switch (state.battle) {
+    switch (menu_state.battle) {
     case MENU_FIELD:
         switch (action) {
         case kFieldCo: return kHelpCo;
@@ -1077,14 +1067,14 @@ const char* battle_menu_question()
         return found != nullptr ? found : "";
     };
     const BattleState& battle = rules::battle();
-    switch (state.battle) {
-    case MENU_SAVE: return text(state.save_overwrite == 1 ? kQuestionSaveOverwrite : kQuestionSave);
+    switch (menu_state.battle) {
+    case MENU_SAVE: return text(menu_state.save_overwrite == 1 ? kQuestionSaveOverwrite : kQuestionSave);
     case MENU_CHANGE_CO: return kQuestionChangeCo;
     case MENU_END_TURN: return kQuestionEndTurn;
     case MENU_LEAVE: return text(kQuestionLeave);
     case MENU_YIELD: return text(battle.rules.game_kind == kGameKindSurvival ? kQuestionYieldSurvival : kQuestionYield);
     case MENU_SAVE_DONE: {
-        if (state.war_save_delay > 0)
+        if (menu_state.war_save_delay > 0)
             return text(kQuestionWarSaved);
         const char* message = hooks().port_battle_save_message();
         return message != nullptr ? message : "";
@@ -1101,7 +1091,7 @@ const char* battle_menu_question()
 
 void port_battle_menu_reset()
 {
-    state = BattleMenu {};
+    menu_state = BattleMenu {};
     commands = battle_menu_built_commands();
 }
 

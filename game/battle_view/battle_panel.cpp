@@ -11,6 +11,7 @@
 #include "game/battle_view/menu_draw.h"
 #include "game/battle_view/ui_text.h"
 #include "game/battle_view/unit_card.h"
+#include "game/battle_view/view_common.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/combat.h"
 #include "game/rules/funds.h"
@@ -34,6 +35,12 @@
 #include <string>
 
 namespace {
+
+using view_common::battle_or_null;
+using view_common::frame_count;
+using view_common::put_pixel;
+using view_common::read_u16;
+using view_common::text_of;
 
 // Colours of the panel.
 constexpr uint32_t kNoBackground = 0xFFF8F4DA;
@@ -64,8 +71,8 @@ constexpr uint32_t kGatedMoveFlag = 59;
 // The terrain picture: its decode buffer, its size and place, and the least a decoded picture must hold.
 constexpr uint32_t kPictureBufferBytes = 4096;
 constexpr uint32_t kPictureMinBytes = 1536;
-constexpr int32_t kPictureX = 6;
-constexpr int32_t kPictureY = 8;
+constexpr int32_t kPanelPictureX = 6;
+constexpr int32_t kPanelPictureY = 8;
 constexpr uint32_t kPictureWidth = 48;
 constexpr uint32_t kPictureHeight = 64;
 
@@ -109,17 +116,6 @@ uint8_t terrain_picture[kPictureBufferBytes];
 // The factory panel's copy of the moving background.
 uint32_t factory_background[kScreenWidth * kScreenHeight];
 
-uint16_t read_u16(const uint8_t* bytes)
-{
-    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
-void put_pixel(uint32_t* pixels, int32_t x, int32_t y, uint32_t colour)
-{
-    if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight)
-        pixels[y * kScreenWidth + x] = colour;
-}
-
 // Fills the rectangle x0..x1, y0..y1 (both inclusive), clipped to the screen.
 void fill(uint32_t* pixels, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour)
 {
@@ -134,25 +130,9 @@ uint8_t tile_pixel(const uint8_t* tile, uint32_t column, uint32_t row)
     return (tile[row * 4 + column / 2] >> ((column & 1) * 4)) & 15u;
 }
 
-BattleState* battle_or_null()
-{
-    return current_context() != nullptr ? port_current_battle() : nullptr;
-}
-
 const PlayerRecord* current_player(const BattleState& state)
 {
     return rules::is_player(state.current_player) ? &state.players_ptr[state.current_player] : nullptr;
-}
-
-const char* text_or_empty(uint32_t id)
-{
-    const char* text = Text_Get(id);
-    return text != nullptr ? text : "";
-}
-
-uint32_t frame_count()
-{
-    return rules_hooks().MainLoop_GetFrameCount();
 }
 
 // The terrain kind's name and description text ids: the first and second of its four values.
@@ -199,7 +179,7 @@ void draw_terrain_picture(uint32_t* pixels, uint32_t kind, uint32_t owner)
             // Columns 0-31: a block of 4 x 8 tiles (0-31); columns 32-47: a block of 2 x 8 tiles (32-47).
             const uint32_t tile = column < 32 ? (row / 8) * 4 + column / 8 : 32 + (row / 8) * 2 + (column - 32) / 8;
             const uint8_t value = tile_pixel(terrain_picture + tile * kTileBytes, column % 8, row % 8);
-            put_pixel(pixels, kPictureX + static_cast<int32_t>(column), kPictureY + static_cast<int32_t>(row),
+            put_pixel(pixels, kPanelPictureX + static_cast<int32_t>(column), kPanelPictureY + static_cast<int32_t>(row),
                 colours[value]);
         }
 }
@@ -210,13 +190,13 @@ void draw_terrain(uint32_t* pixels, const BattlePanelCell& cell)
     const BattleViewHooks& hooks = battle_view_hooks();
     port_battle_draw_terrain_frame(pixels);
     const uint32_t nameId = terrain_name_id(cell.kind);
-    const char* name = nameId == 0 ? "Unknown" : text_or_empty(nameId);
+    const char* name = nameId == 0 ? "Unknown" : text_of(nameId);
     const int32_t nameX = 84 - Text_GetPrintWidth(name) / 2;
     port_ui_text(pixels, nameX - nameX % 8, 8, name, kText);
 
     draw_terrain_picture(pixels, cell.kind, cell.owner);
 
-    port_ui_text(pixels, 56, 24, text_or_empty(kDefenceText), kText);
+    port_ui_text(pixels, 56, 24, text_of(kDefenceText), kText);
     const uint32_t stars = battle_panel_stars(cell.kind);
     for (uint32_t star = 0; star < stars; ++star)
         port_front_icon(pixels, static_cast<int32_t>(kStarIcon), 72 + 8 * static_cast<int32_t>(star), 24);
@@ -226,7 +206,7 @@ void draw_terrain(uint32_t* pixels, const BattlePanelCell& cell)
     if (income > 0)
         hooks.port_power_draw_upper_number(pixels, static_cast<uint32_t>(income), 96, 40);
     else
-        port_ui_text(pixels, 80, 40, text_or_empty(kNoIncomeText), kText);
+        port_ui_text(pixels, 80, 40, text_of(kNoIncomeText), kText);
 
     const uint32_t repair = battle_panel_repair_icon(cell.kind);
     if (repair != 0) {

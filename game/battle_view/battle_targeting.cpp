@@ -3,6 +3,7 @@
 #include "game/battle_view/battle_command.h"
 #include "game/battle_view/battle_menu.h"
 #include "game/battle_view/battle_view_hooks.h"
+#include "game/battle_view/view_common.h"
 #include "game/rules/attack.h"
 #include "game/rules/map_objects.h"
 #include "game/rules/play_records.h"
@@ -23,6 +24,10 @@ using namespace rules;
 
 namespace {
 
+using view_common::on_map;
+using view_common::state;
+using view_common::visible_slot;
+
 // The cheapest cost a firing cell may have, plus one.
 constexpr int32_t kNoCost = 111;
 // Capture points that make a property change hands.
@@ -39,11 +44,6 @@ constexpr uint8_t kRain = 2;
 // HP of a full unit, in tenths.
 constexpr uint32_t kFullHp = 100;
 
-BattleState& state()
-{
-    return battle();
-}
-
 UnitRecord* acting()
 {
     return state().acting_unit;
@@ -59,23 +59,12 @@ bool selected()
     return gBattleCommand.selected != 0;
 }
 
-bool on_map(int32_t x, int32_t y)
-{
-    uint32_t index = 0;
-    return cell_index(state(), x, y, &index);
-}
-
 uint32_t layer_at(const uint8_t* layer, int32_t x, int32_t y)
 {
     uint32_t index = 0;
     if (!cell_index(state(), x, y, &index))
         return 0;
     return layer[index];
-}
-
-uint32_t visible_slot(int32_t x, int32_t y)
-{
-    return layer_at(state().map_grid_ptr->visible_units, x, y);
 }
 
 uint32_t any_slot(int32_t x, int32_t y)

@@ -4,6 +4,7 @@
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/co_text.h"
 #include "game/battle_view/menu_draw.h"
+#include "game/battle_view/view_common.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/co_select.h"
@@ -27,6 +28,11 @@
 #include <cstring>
 
 namespace {
+
+using view_common::hooks;
+using view_common::put_pixel;
+using view_common::read_u16;
+using view_common::text_of;
 
 // Art sizes.
 constexpr uint32_t kNamePlateBytes = 384;
@@ -103,27 +109,10 @@ uint32_t co_body_key = 0;
 // Bytes of the cached body (0: the file could not be unpacked).
 uint32_t co_body_size = 0;
 
-BattleViewHooks& hooks()
-{
-    return battle_view_hooks();
-}
-
-uint16_t read_u16(const uint8_t* bytes)
-{
-    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
 uint32_t read_u32(const uint8_t* bytes)
 {
     return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8
         | static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-void put_pixel(uint32_t* pixels, int32_t x, int32_t y, uint32_t colour)
-{
-    if (static_cast<uint32_t>(x) < static_cast<uint32_t>(kScreenWidth)
-        && static_cast<uint32_t>(y) < static_cast<uint32_t>(kScreenHeight))
-        pixels[y * kScreenWidth + x] = colour;
 }
 
 // The 4-bit pixel (x, y) of a 1-D run of 8 x 8 tiles `tilesWide` tiles wide starting at tile `first`; -1 past
@@ -195,12 +184,6 @@ uint32_t picture_variant(uint8_t coByte)
 const uint8_t* mood_palette(uint32_t co, uint32_t variant)
 {
     return port_co_mood_palettes + (co * kMoodVariants + variant) * kPaletteBytes;
-}
-
-const char* text_of(uint32_t id)
-{
-    const char* text = Text_Get(id);
-    return text != nullptr ? text : "";
 }
 
 void icon(uint32_t* pixels, int32_t n, int32_t x, int32_t y)

@@ -5,6 +5,7 @@
 #include "game/battle_view/battle_targeting.h"
 #include "game/battle_view/corner_data.h"
 #include "game/battle_view/unit_icons.h"
+#include "game/battle_view/view_common.h"
 #include "game/rules/combat.h"
 #include "game/rules/map_objects.h"
 #include "game/rules/powers.h"
@@ -23,6 +24,9 @@
 #include <cstring>
 
 namespace {
+
+using view_common::battle_or_null;
+using view_common::frame_count;
 
 // Tile memory places of the panel's art (byte offsets).
 constexpr uint32_t kCommonAt = 0;
@@ -145,16 +149,6 @@ void port_corner_panel_clear()
 
 namespace {
 
-BattleState* battle_or_null()
-{
-    return current_context() != nullptr ? port_current_battle() : nullptr;
-}
-
-uint32_t frame_count()
-{
-    return rules_hooks().MainLoop_GetFrameCount();
-}
-
 bool cell_at(const BattleState& state, int32_t x, int32_t y, uint32_t* index)
 {
     return rules::cell_index(state, x, y, index);
@@ -261,7 +255,7 @@ void prepare(BattleState& state)
     corner_ready = 1;
 }
 
-uint32_t widen(uint32_t channel)
+uint32_t widen_channel(uint32_t channel)
 {
     return channel * 255 / 31;
 }
@@ -327,8 +321,8 @@ void raster(uint32_t* pixels, bool windowPass)
                     pixel = darken(pixel);
                 } else {
                     const uint16_t colour = corner_palette[bank * 16 + value];
-                    pixel = 0xFF000000u | widen(colour & 31u) << 16 | widen((colour >> 5) & 31u) << 8
-                        | widen((colour >> 10) & 31u);
+                    pixel = 0xFF000000u | widen_channel(colour & 31u) << 16 | widen_channel((colour >> 5) & 31u) << 8
+                        | widen_channel((colour >> 10) & 31u);
                 }
             }
         }

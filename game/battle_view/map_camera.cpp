@@ -2,6 +2,7 @@
 
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/projection.h"
+#include "game/battle_view/view_common.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/shell/base/byte_cursor.h"
@@ -18,6 +19,10 @@ int32_t gCameraPresetIndex = 0;
 uint8_t gMapScrollSpeeds[kMapScrollSpeedCapacity];
 
 namespace {
+
+using view_common::kCellPixels;
+using view_common::kWorldPerPixel;
+using view_common::state;
 
 // The computer player steers the view; cursor follow is off.
 bool ai_controls_view = false;
@@ -51,10 +56,8 @@ bool saved_battle_pan_active = false;
 bool saved_battle_pan_reverse = false;
 bool saved_battle_scrolling = false;
 // The projection matrix, built by port_camera_reset.
-Mtx44 projection {};
+Mtx44 camera_projection {};
 
-constexpr int32_t kCellPixels = 16;
-constexpr int32_t kWorldPerPixel = 32;
 constexpr int32_t kWorldPerCell = 512;
 constexpr uint16_t kScrollBits = kScrollRight | kScrollLeft | kScrollUp | kScrollDown;
 constexpr int32_t kEdgeScrollSpeed = 4;
@@ -83,10 +86,6 @@ constexpr int32_t kPanCellOffsetY = 3840;
 constexpr int32_t kRecapCentreX = 50;
 constexpr int32_t kRecapUnits = 100;
 
-BattleState& state()
-{
-    return *port_current_battle();
-}
 MapHeader& header()
 {
     return *state().map_header_ptr;
@@ -204,7 +203,7 @@ void restore_battle_camera()
 void rebuild_matrices()
 {
     Camera_UpdateViewMatrix(&data_022a7d5c);
-    Camera_BuildMatrices(&data_022a7d5c, projection);
+    Camera_BuildMatrices(&data_022a7d5c, camera_projection);
     invert_ground();
 }
 
@@ -259,7 +258,7 @@ void port_camera_reset()
     Camera_ResetToPreset0(&data_022a7d5c);
     header().scroll_direction = 0;
     scroll = ScrollMotion {};
-    G3i_PerspectiveW_(kHalfFovSine, kHalfFovCosine, kAspect, kNear, kFar, kScaleW, 0, projection);
+    G3i_PerspectiveW_(kHalfFovSine, kHalfFovCosine, kAspect, kNear, kFar, kScaleW, 0, camera_projection);
 }
 
 int32_t port_camera_preset(uint32_t index)
@@ -681,7 +680,7 @@ void port_map_camera_reset()
     saved_battle_pan_active = false;
     saved_battle_pan_reverse = false;
     saved_battle_scrolling = false;
-    std::memset(projection, 0, sizeof(projection));
+    std::memset(camera_projection, 0, sizeof(camera_projection));
 }
 
 void Camera_ResetToPreset0(MapCamera* camera)

@@ -6,6 +6,7 @@
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/map_renderer.h"
 #include "game/battle_view/projection.h"
+#include "game/battle_view/view_common.h"
 #include "game/rules/funds.h"
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
@@ -25,6 +26,9 @@
 using namespace rules;
 
 namespace {
+
+using view_common::state;
+using view_common::widen;
 
 // Size of the lower screen.
 constexpr int32_t kLowerWidth = 256;
@@ -52,7 +56,7 @@ constexpr uint32_t kShimmerRow = 128;
 // The arrow image of a route piece is 16 x 16.
 constexpr uint32_t kArrowRowBytes = 8;
 // A palette file is 16 colours.
-constexpr size_t kPaletteBytes = 32;
+constexpr size_t kFeedbackPaletteBytes = 32;
 
 // The cursor and marker images ("/bmap/027").
 uint8_t cursor_tiles[kCursorTileBytes];
@@ -93,20 +97,6 @@ uint32_t changed_at = 0;
 int was_targeting = 0;
 // See source_x.
 uint32_t last_frame = 0;
-
-BattleState& state()
-{
-    return battle();
-}
-
-// A BGR555 colour as an opaque pixel, each channel c x 255 / 31.
-uint32_t widen(uint16_t colour)
-{
-    const uint32_t r = (colour & 31u) * 255u / 31u;
-    const uint32_t g = ((colour >> 5) & 31u) * 255u / 31u;
-    const uint32_t b = ((colour >> 10) & 31u) * 255u / 31u;
-    return 0xFF000000u | r << 16 | g << 8 | b;
-}
 
 uint32_t bank_u16(uint32_t offset)
 {
@@ -209,10 +199,10 @@ bool read_palette(const char* name, uint16_t* palette)
     std::FILE* file = platform::open_file(path, "rb");
     if (file == nullptr)
         return false;
-    uint8_t bytes[kPaletteBytes] = {};
-    const size_t read = std::fread(bytes, 1, kPaletteBytes, file);
+    uint8_t bytes[kFeedbackPaletteBytes] = {};
+    const size_t read = std::fread(bytes, 1, kFeedbackPaletteBytes, file);
     std::fclose(file);
-    if (read != kPaletteBytes)
+    if (read != kFeedbackPaletteBytes)
         return false;
     for (uint32_t i = 0; i < kFeedbackPaletteColours; ++i)
         palette[i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);

@@ -7,6 +7,7 @@
 #include "game/battle_view/map_view.h"
 #include "game/battle_view/projection.h"
 #include "game/battle_view/unit_icons.h"
+#include "game/battle_view/view_common.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/rules/map_objects.h"
@@ -48,6 +49,12 @@ int32_t recap_camera_z = 0;
 
 namespace {
 
+using view_common::kObjectKindBits;
+using view_common::kObjectKindSurvival;
+using view_common::kObjectKindVolcano;
+using view_common::kSpecialMapId;
+using view_common::read_u16;
+
 constexpr uint32_t kMaxPixels = kCameraMaxWidth * kCameraMaxHeight;
 // Ground models: tall 0..78, flat 79..119, animated 120..218.
 constexpr uint32_t kModelMask = 0x3FFF;
@@ -62,9 +69,6 @@ constexpr uint32_t kLastAnimatedModel = 218;
 constexpr uint8_t kDrawTall = 0;
 constexpr uint8_t kDrawTallRaised = 1;
 constexpr uint8_t kDrawObjectOverlay = 2;
-constexpr uint16_t kObjectKindMask = 0x3C0;
-constexpr uint16_t kObjectKindVolcano = 0x80;
-constexpr uint16_t kObjectKindSurvival = 0x200;
 // The cell codes of the cell tile tables (four entries each).
 constexpr uint32_t kCellTileCodes = 1024;
 // The property cell codes: 7 groups of 5, the neutral code first.
@@ -85,8 +89,7 @@ constexpr uint32_t kTallBankSize = 0x4F00;
 // Clouds: a plane 24 map pixels up, 128 map pixels around the point under the eye.
 constexpr double kCloudHeight = 24.0;
 constexpr int32_t kCloudMinValue = 24;
-// The map id of the camera palette with its own file and the renderer's fixed ROM files.
-constexpr uint16_t kSpecialMapId = 248;
+// The camera palette of the special map and the renderer's fixed ROM files.
 constexpr const char* kSpecialPalette = "/bmap/014";
 constexpr const char* kCloudImageFile = "/bmap/02b";
 constexpr const char* kCloudPaletteFile = "/bmap/02c";
@@ -142,7 +145,7 @@ struct Frame {
 };
 
 // The frame being drawn.
-Frame frame;
+Frame current_frame;
 // Per map cell of the frame: shown code, ground model.
 uint16_t cell_code[kMapMaxCells];
 uint16_t cell_model[kMapMaxCells];
@@ -164,12 +167,8 @@ CellLook cell_look[kBorderLook + 1];
 // The 6-bit value of every 8-bit channel value, for the cloud blend.
 uint8_t channel6_of[256];
 
-uint16_t read_u16(const uint8_t* bytes, uint32_t index)
-{
-    return static_cast<uint16_t>(bytes[2 * index] | bytes[2 * index + 1] << 8);
-}
-
-uint32_t widen(uint16_t colour)
+// A BGR555 colour as an opaque pixel, each 5-bit channel widened by repeating its top bits.
+uint32_t widen_shifted(uint16_t colour)
 {
     const uint32_t r = colour & 31u;
     const uint32_t g = (colour >> 5) & 31u;
@@ -209,7 +208,7 @@ int32_t owner_group(uint32_t code)
 // Writes one depth-tested sample.
 void depth_write(uint32_t* pixels, int32_t px, int32_t py, uint32_t colour)
 {
-    const size_t at = static_cast<size_t>(py) * static_cast<size_t>(frame.width) + static_cast<size_t>(px);
+    const size_t at = static_cast<size_t>(py) * static_cast<size_t>(current_frame.width) + static_cast<size_t>(px);
     if (sample_depth > 0.0 && sample_depth <= camera_depth[at]) {
         pixels[at] = colour;
         camera_depth[at] = sample_depth;
@@ -336,7 +335,7 @@ void world_cell(uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t h
         return;
     uint32_t colours[16];
     for (uint32_t i = 0; i < 16; ++i)
-        colours[i] = widen(colours16[i]);
+        colours[i] = widen_shifted(colours16[i]);
     flat_image(pixels, x, y - lift, x + width + 0.125, y - lift + height, z, static_cast<uint32_t>(width),
         static_cast<uint32_t>(height), static_cast<uint32_t>(width) / 2, flags, image, colours);
 }
@@ -345,18 +344,18 @@ void world_cell(uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t h
 
 bool setup_frame(int32_t row, int32_t scale, int32_t own)
 {
-    frame.state = port_current_battle();
-    if (frame.state == nullptr)
+    current_frame.state = port_current_battle();
+    if (current_frame.state == nullptr)
         return false;
-    frame.header = frame.state->map_header_ptr;
-    frame.grid = frame.state->map_grid_ptr;
-    const MapHeader& header = *frame.header;
+    current_frame.header = current_frame.state->map_header_ptr;
+    current_frame.grid = current_frame.state->map_grid_ptr;
+    const MapHeader& header = *current_frame.header;
     const int32_t view_height = port_camera_view_height();
     camera_scroll = view_height < header.height ? std::min(row, header.height - view_height) : 0;
     camera_scale = scale;
-    frame.scale = scale;
-    frame.width = 256 * scale;
-    frame.height = 192 * scale;
+    current_frame.scale = scale;
+    current_frame.width = 256 * scale;
+    current_frame.height = 192 * scale;
     camera_scroll_x = header.scroll_x > 0 ? header.scroll_x / 16 : 0;
     if (recap_camera)
         port_camera_prepare_recap(recap_camera_x, recap_camera_y, recap_camera_z);
@@ -365,14 +364,15 @@ bool setup_frame(int32_t row, int32_t scale, int32_t own)
     if (map_palette_prepare() != 0)
         return false;
     const BattleViewHooks& hooks = battle_view_hooks();
-    frame.terrain = hooks.port_map_animation_terrain();
-    frame.tall = hooks.port_map_animation_tall();
-    frame.units = hooks.port_map_animation_units();
-    frame.marks = hooks.port_map_animation_marks();
-    if (frame.terrain == nullptr || frame.tall == nullptr || frame.units == nullptr || frame.marks == nullptr)
+    current_frame.terrain = hooks.port_map_animation_terrain();
+    current_frame.tall = hooks.port_map_animation_tall();
+    current_frame.units = hooks.port_map_animation_units();
+    current_frame.marks = hooks.port_map_animation_marks();
+    if (current_frame.terrain == nullptr || current_frame.tall == nullptr || current_frame.units == nullptr
+        || current_frame.marks == nullptr)
         return false;
-    frame.store_tiles = port_map_view_binding().tiles;
-    frame.frame_number = hooks.MainLoop_GetFrameCount();
+    current_frame.store_tiles = port_map_view_binding().tiles;
+    current_frame.frame_number = hooks.MainLoop_GetFrameCount();
     if (!camera_editor_scene)
         port_feedback_prepare();
 
@@ -383,34 +383,35 @@ bool setup_frame(int32_t row, int32_t scale, int32_t own)
     for (uint32_t i = 0; i < 256; ++i) {
         const uint16_t colour
             = i < kAnimatedPaletteEntries ? read_u16(animated, kAnimatedPaletteStart + i) : read_u16(camera_palette, i);
-        frame.frame_colours[i] = widen(colour);
-        frame.store_colours[i] = widen(read_u16(port_map_view_binding().palette, i));
+        current_frame.frame_colours[i] = widen_shifted(colour);
+        current_frame.store_colours[i] = widen_shifted(read_u16(port_map_view_binding().palette, i));
     }
     const MapCatalogRow* catalog = header.map_id <= kLastBorderMapId ? catalog_row(header.map_id) : nullptr;
-    frame.alt_border = catalog != nullptr && catalog->alt_border == 1;
-    frame.fogged = header.fog != 0 || header.weather == kWeatherRain;
+    current_frame.alt_border = catalog != nullptr && catalog->alt_border == 1;
+    current_frame.fogged = header.fog != 0 || header.weather == kWeatherRain;
 
     for (int32_t y = 0; y < header.height; ++y)
         for (int32_t x = 0; x < header.width; ++x) {
-            const uint32_t cell = frame.grid->row_starts[y] + static_cast<uint32_t>(x);
+            const uint32_t cell = current_frame.grid->row_starts[y] + static_cast<uint32_t>(x);
             cell_code[cell] = static_cast<uint16_t>(camera_cell(x, y));
             const uint32_t model = hooks.port_map_ground_model(cell_code[cell]);
             cell_model[cell] = static_cast<uint16_t>(model);
             const uint32_t number = model & kModelMask;
             CellLook& look = cell_look[static_cast<uint32_t>(y) * kLookStride + static_cast<uint32_t>(x)];
-            look.colours = frame.frame_colours + 16 * kind_row(frame.grid->terrain[cell]);
+            look.colours = current_frame.frame_colours + 16 * kind_row(current_frame.grid->terrain[cell]);
             look.texture = camera_flat;
             if (number <= kLastTallModel)
-                look.colours = frame.frame_colours + 16 * kind_row(kKindPlain);
+                look.colours = current_frame.frame_colours + 16 * kind_row(kKindPlain);
             else if (number <= kLastFlatModel)
                 look.texture = camera_flat + (number - kFirstFlatModel) * 128;
             else if (number <= kLastAnimatedModel)
-                look.texture = frame.terrain + (number - kFirstAnimatedModel) * 128;
+                look.texture = current_frame.terrain + (number - kFirstAnimatedModel) * 128;
             look.flip_column = (model & kModelMirrorX) != 0 ? 15u : 0u;
             look.flip_row = (model & kModelMirrorY) != 0 ? 15u : 0u;
         }
-    cell_look[kBorderLook].texture = frame.alt_border ? camera_flat : frame.terrain;
-    cell_look[kBorderLook].colours = frame.frame_colours + 16 * (frame.alt_border ? kAltBorderRow : kBorderRow);
+    cell_look[kBorderLook].texture = current_frame.alt_border ? camera_flat : current_frame.terrain;
+    cell_look[kBorderLook].colours
+        = current_frame.frame_colours + 16 * (current_frame.alt_border ? kAltBorderRow : kBorderRow);
     cell_look[kBorderLook].flip_column = 0;
     cell_look[kBorderLook].flip_row = 0;
     return true;
@@ -443,7 +444,7 @@ void setup_clouds()
 {
     CloudLayer& c = cloud_layer;
     c = {};
-    const MapHeader& header = *frame.header;
+    const MapHeader& header = *current_frame.header;
     c.enabled = !camera_editor_scene && header.weather == kWeatherClear && (header.land & 0x7Fu) == 0;
     if (!c.enabled)
         return;
@@ -474,7 +475,7 @@ void setup_clouds()
     const CameraPreset& preset = gCameraPresets[gCameraPresetIndex];
     c.eye_x = data_022a7d5c.eye_x / 32.0;
     c.eye_y = -data_022a7d5c.eye_y / 32.0;
-    const int32_t t = static_cast<int32_t>((frame.frame_number / 2) % 1024);
+    const int32_t t = static_cast<int32_t>((current_frame.frame_number / 2) % 1024);
     const double ox = std::clamp(std::floor((data_022a7d5c.eye_x - preset.x - 512.0) / 4.0), -1000000.0, 1000000.0);
     const double oy = std::clamp(std::floor((preset.y - data_022a7d5c.eye_y) / 4.0), -1000000.0, 1000000.0);
     c.shift_x = 64.0 + (ox + t) / 16.0;
@@ -639,14 +640,14 @@ void ground_pass(uint32_t* pixels)
     // global, and each would make the compiler read them again.
     const CloudLayer clouds = cloud_layer;
     const int32_t(&m)[4][4] = data_022a7d5c.view_projection;
-    const int32_t map_right = 16 * frame.header->width;
-    const int32_t map_bottom = 16 * frame.header->height;
-    const int32_t width = frame.width;
-    const int32_t height = frame.height;
+    const int32_t map_right = 16 * current_frame.header->width;
+    const int32_t map_bottom = 16 * current_frame.header->height;
+    const int32_t width = current_frame.width;
+    const int32_t height = current_frame.height;
     // The ground point of each pixel from the ground inverse: along a row, X k, Y k and k grow linearly.
     double inverse[3][3] = {};
     const bool valid = port_camera_ground_inverse(inverse);
-    const double half_height = kHalfScreenHeight * frame.scale;
+    const double half_height = kHalfScreenHeight * current_frame.scale;
     const bool clouds_by_plane = clouds.enabled && !clouds.via_ground;
     GroundRowInputs in {};
     in.width = width;
@@ -654,7 +655,7 @@ void ground_pass(uint32_t* pixels)
     in.step_x = inverse[0][0];
     in.step_y = inverse[0][1];
     in.step_k = inverse[0][2];
-    in.step_a = 1.0 / (kHalfScreenWidth * frame.scale);
+    in.step_a = 1.0 / (kHalfScreenWidth * current_frame.scale);
     in.depth_x = m[0][3] / 128.0;
     in.depth_y = m[1][3] / 128.0;
     in.depth_w = m[3][3];
@@ -693,22 +694,22 @@ void ground_pass(uint32_t* pixels)
 
 void tall_pass(uint32_t* pixels)
 {
-    const MapHeader& header = *frame.header;
-    const bool survival = frame.state->rules.game_kind == kGameKindSurvival;
+    const MapHeader& header = *current_frame.header;
+    const bool survival = current_frame.state->rules.game_kind == kGameKindSurvival;
     for (int32_t cy = 0; cy < header.height; ++cy)
         for (int32_t cx = 0; cx < header.width; ++cx) {
-            const uint32_t cell = frame.grid->row_starts[cy] + static_cast<uint32_t>(cx);
+            const uint32_t cell = current_frame.grid->row_starts[cy] + static_cast<uint32_t>(cx);
             const uint32_t number = cell_model[cell] & kModelMask;
             if (number > kLastTallModel)
                 continue;
             const uint8_t draw = art_data_02157b24_u8_2[number][0];
-            const uint8_t kind = frame.grid->terrain[cell] & 31u;
+            const uint8_t kind = current_frame.grid->terrain[cell] & 31u;
             if (draw == kDrawTall || draw == kDrawTallRaised) {
                 ProjectedPoint corners[4];
                 port_camera_quad(16.0 * cx + 8, 16.0 * cy + 16, 16, 32, draw == kDrawTallRaised ? 1 : 0, corners);
                 if (kind == kKindMinicannon) {
-                    const uint8_t* image = frame.tall + number * 256;
-                    const uint32_t* colours = frame.frame_colours + 16 * kind_row(kKindMinicannon);
+                    const uint8_t* image = current_frame.tall + number * 256;
+                    const uint32_t* colours = current_frame.frame_colours + 16 * kind_row(kKindMinicannon);
                     for_quad(corners, [&](int32_t px, int32_t py, double u, double v) {
                         const uint32_t index
                             = nibble(image, 8, static_cast<uint32_t>(u * 16), static_cast<uint32_t>(v * 32));
@@ -736,13 +737,13 @@ void tall_pass(uint32_t* pixels)
                         tx = 7 - tx;
                     if ((entry & 0x800u) != 0)
                         ty = 7 - ty;
-                    const uint32_t index = nibble(frame.store_tiles + (entry & 0x3FFu) * kTileBytes, 4, tx, ty);
+                    const uint32_t index = nibble(current_frame.store_tiles + (entry & 0x3FFu) * kTileBytes, 4, tx, ty);
                     if (index != 0)
-                        depth_write(pixels, px, py, frame.store_colours[16 * row + index]);
+                        depth_write(pixels, px, py, current_frame.store_colours[16 * row + index]);
                 });
             } else if (draw == kDrawObjectOverlay) {
                 const MapObject* object = Map_FindObjectCovering(cx, cy);
-                const uint16_t object_kind = object != nullptr ? object->shape & kObjectKindMask : 0;
+                const uint16_t object_kind = object != nullptr ? object->shape & kObjectKindBits : 0;
                 uint32_t overlay_kind = 0;
                 if (kind == kKindSurvivalObject && survival && object_kind == kObjectKindSurvival)
                     overlay_kind = kKindSurvivalObject;
@@ -752,7 +753,8 @@ void tall_pass(uint32_t* pixels)
                 if (overlay_kind == 0 || number * 256 + 2048 > kTallBankSize)
                     continue;
                 flat_image(pixels, 16.0 * cx - 16, 16.0 * cy - 32, 16.0 * cx + 48.125, 16.0 * cy + 32.125, 0.25, 64, 64,
-                    32, 0, frame.tall + number * 256, frame.frame_colours + 16 * kind_row(overlay_kind));
+                    32, 0, current_frame.tall + number * 256,
+                    current_frame.frame_colours + 16 * kind_row(overlay_kind));
             }
         }
 }
@@ -768,7 +770,7 @@ uint32_t channel6(uint32_t value)
 
 void overlay_pass(uint32_t* pixels)
 {
-    const MapHeader& header = *frame.header;
+    const MapHeader& header = *current_frame.header;
     const int32_t map_right = 16 * header.width;
     const int32_t map_bottom = 16 * header.height;
     // The clouds' 6-bit channels (red, green, blue) of their 8 colours.
@@ -787,11 +789,11 @@ void overlay_pass(uint32_t* pixels)
     // The range tints and the route arrows, when the frame shows any.
     const bool feedback = !camera_editor_scene && port_feedback_ground_changes();
     // Read once: the loop's pixel stores could otherwise alias them.
-    const int32_t width = frame.width;
-    const int32_t height = frame.height;
-    const bool fogged = frame.fogged;
-    const uint8_t* const seen = frame.grid->vision[1];
-    const uint16_t* const row_starts = frame.grid->row_starts;
+    const int32_t width = current_frame.width;
+    const int32_t height = current_frame.height;
+    const bool fogged = current_frame.fogged;
+    const uint8_t* const seen = current_frame.grid->vision[1];
+    const uint16_t* const row_starts = current_frame.grid->row_starts;
     size_t at = 0;
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x, ++at) {
@@ -826,12 +828,12 @@ void overlay_pass(uint32_t* pixels)
 // power runs.
 void unit_colours(uint32_t player, const UnitRecord& unit, uint32_t out[16])
 {
-    const uint32_t army = frame.state->players_ptr[player].army;
+    const uint32_t army = current_frame.state->players_ptr[player].army;
     const uint32_t row = (unit.flags & 1u) != 0 ? army + 4 : army - 1;
     for (uint32_t i = 0; i < 16; ++i)
-        out[i] = widen(read_u16(gArmyPalettes, row * 16 + i));
+        out[i] = widen_shifted(read_u16(gArmyPalettes, row * 16 + i));
     if (!camera_editor_scene && Player_GetPowerState(player) != 0)
-        out[15] = widen(art_data_02139450_u16[(frame.frame_number / 4) % 16]);
+        out[15] = widen_shifted(art_data_02139450_u16[(current_frame.frame_number / 4) % 16]);
 }
 
 // One 8 x 8 badge of the mark bank, scaled by S, its top left at (sx S - 4 S, sy S - 8 S).
@@ -839,8 +841,8 @@ void unit_badge(uint32_t* pixels, int32_t offset, int32_t sx, int32_t sy, const 
 {
     if (offset < 0 || static_cast<uint32_t>(offset) > kLastMarkOffset)
         return;
-    const int32_t s = frame.scale;
-    const uint8_t* icon = frame.marks + offset;
+    const int32_t s = current_frame.scale;
+    const uint8_t* icon = current_frame.marks + offset;
     for (uint32_t row = 0; row < 8; ++row)
         for (uint32_t column = 0; column < 8; ++column) {
             const uint32_t index = nibble(icon, 4, column, row);
@@ -850,8 +852,9 @@ void unit_badge(uint32_t* pixels, int32_t offset, int32_t sx, int32_t sy, const 
                 for (int32_t dx = 0; dx < s; ++dx) {
                     const int32_t px = sx * s - 4 * s + static_cast<int32_t>(column) * s + dx;
                     const int32_t py = sy * s - 8 * s + static_cast<int32_t>(row) * s + dy;
-                    if (px >= 0 && py >= 0 && px < frame.width && py < frame.height)
-                        pixels[static_cast<size_t>(py) * static_cast<size_t>(frame.width) + static_cast<size_t>(px)]
+                    if (px >= 0 && py >= 0 && px < current_frame.width && py < current_frame.height)
+                        pixels[static_cast<size_t>(py) * static_cast<size_t>(current_frame.width)
+                            + static_cast<size_t>(px)]
                             = colours[index];
                 }
         }
@@ -860,7 +863,7 @@ void unit_badge(uint32_t* pixels, int32_t offset, int32_t sx, int32_t sy, const 
 void camera_unit_marks(uint32_t* pixels, const UnitRecord& unit, uint32_t player, double x, double y)
 {
     const UnitTypeStats& stats = Ov000_gUnitStats[unit.type < kUnitTypeCount ? unit.type : 0];
-    const PlayerRecord& record = frame.state->players_ptr[player];
+    const PlayerRecord& record = current_frame.state->players_ptr[player];
     const uint32_t hp = unit.status & 127u;
     const uint32_t ammo = (unit.status >> 7) & 15u;
     const uint32_t max_fuel = stats.max_fuel & 127u;
@@ -878,7 +881,7 @@ void camera_unit_marks(uint32_t* pixels, const UnitRecord& unit, uint32_t player
         mask |= 1u << 5;
     if ((unit.cargo[0] | unit.cargo[1]) != 0)
         mask |= 1u << 6;
-    if (UnitType_HidesCargo(unit.type, frame.state->current_player, player) != 0)
+    if (UnitType_HidesCargo(unit.type, current_frame.state->current_player, player) != 0)
         mask |= 1u << 7;
     if ((record.vision_mask & 2u) == 0 && CheckSkillsEquipped(record.skills[0], 1) != 0)
         mask |= 1u;
@@ -901,7 +904,7 @@ bool camera_moving_pose(uint32_t* pixels, uint32_t type, uint32_t player, uint32
 {
     std::memset(temporary, 0, sizeof(temporary));
     const BattleViewHooks& hooks = battle_view_hooks();
-    const uint32_t slot = player <= kPlayerCount ? frame.state->players_ptr[player].colour_slot : 0;
+    const uint32_t slot = player <= kPlayerCount ? current_frame.state->players_ptr[player].colour_slot : 0;
     const int drawn = uncapped
         ? hooks.port_map_moving_draw_retail(temporary, type, slot, direction, kPoseFoot, kPoseFoot, frame_count)
         : hooks.port_map_moving_draw(temporary, type, slot, direction, kPoseFoot, kPoseFoot, frame_count);
@@ -925,7 +928,7 @@ void standing_unit(
 {
     uint32_t colours[16];
     unit_colours(player, unit, colours);
-    const uint8_t* image = frame.units + offset;
+    const uint8_t* image = current_frame.units + offset;
     ProjectedPoint corners[4];
     port_camera_quad(x, y, 16, 16, 0, corners);
     for_quad(corners, [&](int32_t px, int32_t py, double u, double v) {
@@ -940,23 +943,23 @@ void standing_unit(
 
 bool unit_pass(uint32_t* pixels)
 {
-    const MapHeader& header = *frame.header;
+    const MapHeader& header = *current_frame.header;
     const BattleViewHooks& hooks = battle_view_hooks();
-    const uint32_t current = frame.state->current_player;
+    const uint32_t current = current_frame.state->current_player;
     const bool computer_turn
-        = current <= kPlayerCount && frame.state->players_ptr[current].controller == kControllerComputer;
+        = current <= kPlayerCount && current_frame.state->players_ptr[current].controller == kControllerComputer;
     for (int32_t cy = 0; cy < header.height; ++cy)
         for (int32_t cx = 0; cx < header.width; ++cx) {
-            const uint32_t cell = frame.grid->row_starts[cy] + static_cast<uint32_t>(cx);
-            const uint32_t slot = frame.grid->all_units[cell];
-            if (slot == 0 || UnitSlot_IsVisible(slot) == 0 || frame.grid->vision[1][cell] == 0)
+            const uint32_t cell = current_frame.grid->row_starts[cy] + static_cast<uint32_t>(cx);
+            const uint32_t slot = current_frame.grid->all_units[cell];
+            if (slot == 0 || UnitSlot_IsVisible(slot) == 0 || current_frame.grid->vision[1][cell] == 0)
                 continue;
-            const UnitRecord& unit = frame.state->units_ptr[slot];
+            const UnitRecord& unit = current_frame.state->units_ptr[slot];
             if ((unit.flags & 4u) != 0)
                 continue;
             const uint32_t player = slot / kUnitSlotsPerPlayer + 1;
             // Fixed: a player without an army 1..5 has no palette row; its units are left out.
-            const uint32_t army = frame.state->players_ptr[player].army;
+            const uint32_t army = current_frame.state->players_ptr[player].army;
             if (army < 1 || army > 5)
                 continue;
             const uint32_t offset = hooks.Unit3d_GetTextureOffset(player, unit.type);
@@ -1012,10 +1015,10 @@ int camera_draw(int32_t row, uint32_t* pixels, int32_t scale, int32_t own)
         return -1;
     setup_clouds();
     ground_pass(pixels);
-    if (frame.header->height > 0)
+    if (current_frame.header->height > 0)
         tall_pass(pixels);
     overlay_pass(pixels);
-    if (frame.header->height > 0 && !unit_pass(pixels))
+    if (current_frame.header->height > 0 && !unit_pass(pixels))
         return -1;
     if (camera_editor_scene)
         return 0;
@@ -1033,8 +1036,8 @@ int camera_draw(int32_t row, uint32_t* pixels, int32_t scale, int32_t own)
                 static_cast<uint32_t>(direction), static_cast<uint32_t>(pose_frame), true, x + 8.0, y + 16.0))
             return -1;
     }
-    port_weather_draw(pixels, static_cast<uint32_t>(scale), frame.header->scroll_x,
-        own != 0 ? frame.header->scroll_y : camera_scroll * 16);
+    port_weather_draw(pixels, static_cast<uint32_t>(scale), current_frame.header->scroll_x,
+        own != 0 ? current_frame.header->scroll_y : camera_scroll * 16);
     return 0;
 }
 
@@ -1153,7 +1156,7 @@ void port_map_renderer_reset()
     recap_camera_x = 0;
     recap_camera_y = 0;
     recap_camera_z = 0;
-    frame = {};
+    current_frame = {};
 }
 
 KEST_MODULE_RESET(Subsystem, port_map_renderer_reset)

@@ -27,7 +27,7 @@ constexpr uint32_t kLastRecapId = 268;
 constexpr uint32_t kEditorPreset = 1;
 // Unit bytes: type in bits 0-5, army slot in bits 6-7.
 constexpr uint8_t kUnitTypeMask = 0x3F;
-constexpr uint16_t kFullHp = 100;
+constexpr uint16_t kSceneFullHp = 100;
 // Armies: the neutral byte and players 1..4.
 constexpr uint32_t kArmyBytes = 5;
 // The editor scroll keeps the cursor's cell 32 pixels from the view's left and top edges and 48 from its right
@@ -132,15 +132,15 @@ int32_t glide_axis(int32_t drawn, int32_t target)
 // The editor's scroll and cursor for this draw.
 void update_editor_view(int32_t width, int32_t height, int32_t cursor_x, int32_t cursor_y, uint32_t tick)
 {
-    const int32_t target_x = cursor_x * 16;
-    const int32_t target_y = cursor_y * 16;
+    const int32_t scene_target_x = cursor_x * 16;
+    const int32_t scene_target_y = cursor_y * 16;
     if (!editor_view_ready || editor_view_width != width || editor_view_height != height) {
         editor_view_ready = true;
         editor_view_width = width;
         editor_view_height = height;
         editor_view_tick = tick;
-        editor_cursor_x = target_x;
-        editor_cursor_y = target_y;
+        editor_cursor_x = scene_target_x;
+        editor_cursor_y = scene_target_y;
         editor_scroll_x = 0;
         editor_scroll_y = 0;
     } else if (tick == editor_view_tick) {
@@ -148,10 +148,10 @@ void update_editor_view(int32_t width, int32_t height, int32_t cursor_x, int32_t
     } else {
         editor_view_tick = tick;
     }
-    editor_scroll_x = scroll_axis(editor_scroll_x, target_x, port_camera_view_width(), width);
-    editor_scroll_y = scroll_axis(editor_scroll_y, target_y, port_camera_view_height(), height);
-    editor_cursor_x = glide_axis(editor_cursor_x, target_x);
-    editor_cursor_y = glide_axis(editor_cursor_y, target_y);
+    editor_scroll_x = scroll_axis(editor_scroll_x, scene_target_x, port_camera_view_width(), width);
+    editor_scroll_y = scroll_axis(editor_scroll_y, scene_target_y, port_camera_view_height(), height);
+    editor_cursor_x = glide_axis(editor_cursor_x, scene_target_x);
+    editor_cursor_y = glide_axis(editor_cursor_y, scene_target_y);
 }
 
 // The handheld's 3-D output depth: each channel keeps its top 5 bits c and becomes 2c + 1 (0 for c = 0) in 6 bits.
@@ -231,7 +231,7 @@ int private_draw(const uint16_t* tile_codes, const uint8_t* attributes, const ui
             unit.type = static_cast<uint8_t>(type);
             unit.x = static_cast<uint8_t>(x);
             unit.y = static_cast<uint8_t>(y);
-            unit.status = kFullHp;
+            unit.status = kSceneFullHp;
             editor_tiles.visible_units[cell] = static_cast<uint8_t>(slot);
             editor_tiles.all_units[cell] = static_cast<uint8_t>(slot);
         }

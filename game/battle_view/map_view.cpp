@@ -4,6 +4,7 @@
 #include "game/battle_view/map_feedback.h"
 #include "game/battle_view/map_renderer.h"
 #include "game/battle_view/unit_icons.h"
+#include "game/battle_view/view_common.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/shell/base/fault_latch.h"
@@ -24,8 +25,11 @@
 
 namespace {
 
-// The map 248 on front 0 has a background palette of its own.
-constexpr uint16_t kSpecialMapId = 248;
+using view_common::kObjectKindBits;
+using view_common::kObjectKindSurvival;
+using view_common::kObjectKindVolcano;
+using view_common::kSpecialMapId;
+
 constexpr const char* kSpecialBgPalette = "/bmap/00b";
 // Rows 2..7 of the background palette come from the land's file.
 constexpr uint32_t kLandPaletteOffset = 64;
@@ -42,10 +46,6 @@ constexpr int32_t kWindowColumns = 17;
 constexpr int32_t kWindowRows = 13;
 // Sprites of one frame.
 constexpr uint32_t kMaxSprites = 128;
-// Map object kinds (shape bits 6-9) with sprites of the flat view.
-constexpr uint16_t kObjectKindMask = 0x3C0;
-constexpr uint16_t kObjectKindVolcano = 0x80;
-constexpr uint16_t kObjectKindSurvival = 0x200;
 // The map-object and terrain-kind-21 sprite files of the flat view and their palettes.
 constexpr uint32_t kObjectSpriteSize = 2048; // 64 x 64 at 4 bits per pixel
 constexpr uint32_t kMinicannonSize = 1536; // 48 tiles
@@ -67,7 +67,7 @@ uint8_t volcano_obj_palettes[2][kSpritePaletteSize];
 bool volcano_obj_loaded = false;
 // The two 64 x 64 sprites of map objects of kind 0x200 and whether each is loaded; one palette per land and
 // whether it is loaded.
-uint8_t tiles[2][kObjectSpriteSize];
+uint8_t object_tiles[2][kObjectSpriteSize];
 bool tiles_loaded[2] = {};
 uint8_t palettes[4][kSpritePaletteSize];
 bool palette_loaded[4] = {};
@@ -127,7 +127,7 @@ bool load_minicannon_graphics(uint32_t land)
 bool load_survival_object_graphics(uint32_t which, uint32_t land)
 {
     if (!tiles_loaded[which]) {
-        if (!load_sprite_file(tiles[which], kObjectSpriteSize, kSurvivalObjectFiles[which]))
+        if (!load_sprite_file(object_tiles[which], kObjectSpriteSize, kSurvivalObjectFiles[which]))
             return false;
         tiles_loaded[which] = true;
     }
@@ -345,9 +345,9 @@ int port_map_view_draw(int32_t fx, int32_t fy, uint32_t* pixels)
     const auto object_sprites
         = [&](uint16_t kind, auto load, const uint8_t* sprite_tiles, const uint8_t* sprite_palette) {
               for (const MapObject& object : state->map_objects) {
-                  if ((object.shape & kObjectKindMask) == 0)
+                  if ((object.shape & kObjectKindBits) == 0)
                       break;
-                  if ((object.shape & kObjectKindMask) != kind)
+                  if ((object.shape & kObjectKindBits) != kind)
                       continue;
                   const int32_t sx = 16 * object.x - 16 * fx;
                   const int32_t sy = 16 * object.y - 16 * fy;
@@ -377,7 +377,7 @@ int port_map_view_draw(int32_t fx, int32_t fy, uint32_t* pixels)
         return -1;
     if (const int which = survival_object_sprite(*state); which >= 0) {
         const auto load = [&] { return load_survival_object_graphics(static_cast<uint32_t>(which), land); };
-        if (!object_sprites(kObjectKindSurvival, load, tiles[which], palettes[land]))
+        if (!object_sprites(kObjectKindSurvival, load, object_tiles[which], palettes[land]))
             return -1;
     }
     const MapGrid& grid = *state->map_grid_ptr;

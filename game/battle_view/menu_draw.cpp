@@ -9,6 +9,7 @@
 #include "game/battle_view/ui_text.h"
 #include "game/battle_view/unit_icons.h"
 #include "game/battle_view/unit_roster.h"
+#include "game/battle_view/view_common.h"
 #include "game/rules/attack.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/funds.h"
@@ -31,6 +32,12 @@
 #include <string>
 
 namespace {
+
+using view_common::kArmyIconBase;
+using view_common::kArmyPaletteRows;
+using view_common::put_pixel;
+using view_common::read_u16;
+using view_common::text_of;
 
 // ROM files of the menu art.
 constexpr char kFrameFile[] = "/bmap/09f";
@@ -72,7 +79,6 @@ constexpr uint8_t kDisabledFlag = 2;
 // Unit icon tiles: codes of the unit icon art, one tile of 32 bytes each.
 constexpr uint16_t kUnitTileFirst = 481;
 constexpr uint16_t kUnitTileLast = 616;
-constexpr uint32_t kArmyPaletteRows = 10;
 constexpr uint32_t kIconEntries = 64; // two rows of 32 map entries
 constexpr uint32_t kIconRowEntries = 32;
 
@@ -101,7 +107,6 @@ constexpr uint32_t kSituationTitles[5] = { 0xc00000a3, 0xc00000a4, 0xc00000b3, 0
 constexpr int32_t kSituationTitleX[5] = { 48, 80, 112, 144, 200 };
 constexpr uint32_t kTextDefeated = 0xc00000a4;
 constexpr uint32_t kTextNeutral = 0xc00000a9;
-constexpr int32_t kArmyIconBase = 74;
 constexpr int32_t kMapIcon = 2;
 
 // The popup frame cells.
@@ -119,24 +124,11 @@ int situation_loaded = 0;
 // The popup box last drawn.
 PopupBox last_box {};
 
-uint16_t read_u16(const uint8_t* bytes, uint32_t index)
-{
-    return static_cast<uint16_t>(bytes[2 * index] | bytes[2 * index + 1] << 8);
-}
-
 // 1 when the ROM tree holds the file: a missing piece of menu art is this module's failure, reported with its own
 // text, not a fault of the file layer.
 bool rom_file_present(const char* path)
 {
     return platform::file_exists(port_files_root() + path);
-}
-
-void put_pixel(uint32_t* pixels, int32_t x, int32_t y, uint32_t colour)
-{
-    const uint32_t px = static_cast<uint32_t>(x);
-    const uint32_t py = static_cast<uint32_t>(y);
-    if (px < static_cast<uint32_t>(kScreenWidth) && py < static_cast<uint32_t>(kScreenHeight))
-        pixels[py * kScreenWidth + px] = colour;
 }
 
 // A cell of 4-bit pixels in colours looked up beforehand (palette[1..15]; index 0 is transparent), mirrored as asked.
@@ -340,13 +332,6 @@ void menu_background_draw(uint32_t* pixels, const uint8_t* map)
 }
 
 namespace {
-
-// A text id's text, "" when it has none.
-const char* text_of(uint32_t id)
-{
-    const char* text = Text_Get(id);
-    return text != nullptr ? text : "";
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "game/battle_view/projection.h"
 
+#include "game/battle_view/view_common.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/shell/base/byte_cursor.h"
@@ -19,6 +20,8 @@ double sample_depth = 0.0;
 
 namespace {
 
+using view_common::kWorldPerPixel;
+
 // The divider's last 64-bit result.
 int64_t quotient = 0;
 // The inverse of the ground plane's projection matrix G (row-vector convention, row order).
@@ -36,8 +39,6 @@ constexpr double kHalfWidth = 128.0;
 constexpr double kHalfHeight = 96.0;
 // Bounds of the integer screen coordinates handed out.
 constexpr double kScreenLimit = 1000000.0;
-// World units per map pixel.
-constexpr int32_t kWorldPerPixel = 32;
 // The focal length of the handheld's own screen-to-map ray, 96 / tan 30 degrees = 166.277 pixels, in fx32.
 constexpr int32_t kScreenFocalLength = 681070;
 

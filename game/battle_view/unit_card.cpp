@@ -3,6 +3,7 @@
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/co_text.h"
 #include "game/battle_view/menu_draw.h"
+#include "game/battle_view/view_common.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
@@ -20,6 +21,11 @@
 #include <string>
 
 namespace {
+
+using view_common::battle_or_null;
+using view_common::put_pixel;
+using view_common::read_u16;
+using view_common::widen;
 
 // The factory picture's buffers.
 constexpr uint32_t kPictureTileBytes = 4096;
@@ -57,30 +63,6 @@ uint8_t factory_picture_tiles[kPictureTileBytes];
 uint16_t factory_picture_palette[32];
 // What the two hold: army + 100 x unit type + 10 x colour slot; 0 = nothing.
 uint32_t picture_key;
-
-uint32_t widen(uint16_t colour)
-{
-    const uint32_t red = (colour & 31u) * 255 / 31;
-    const uint32_t green = ((colour >> 5) & 31u) * 255 / 31;
-    const uint32_t blue = ((colour >> 10) & 31u) * 255 / 31;
-    return 0xFF000000u | red << 16 | green << 8 | blue;
-}
-
-void put_pixel(uint32_t* pixels, int32_t x, int32_t y, uint32_t colour)
-{
-    if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight)
-        pixels[y * kScreenWidth + x] = colour;
-}
-
-uint16_t read_u16(const uint8_t* bytes)
-{
-    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
-BattleState* battle_or_null()
-{
-    return current_context() != nullptr ? port_current_battle() : nullptr;
-}
 
 const PlayerRecord* owner_record(uint32_t owner)
 {

@@ -1,6 +1,7 @@
 #include "game/battle_view/unit_icons.h"
 
 #include "game/battle_view/map_view.h"
+#include "game/battle_view/view_common.h"
 #include "game/rules/powers.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/vision.h"
@@ -10,6 +11,9 @@
 
 namespace {
 
+using view_common::battle_or_null;
+using view_common::kArmyPaletteRows;
+
 using rules::kFlagActed;
 using rules::kFlagHidden;
 using rules::kFlagParalysed;
@@ -17,13 +21,11 @@ using rules::kFlagYields;
 
 // Colour slots that have a row of icon indexes (27 per slot).
 constexpr uint32_t kIconColourSlots = 6;
-// Army palettes: rows army - 1 (armies 1..5) and their greyed rows army + 4.
-constexpr uint32_t kArmyPaletteRows = 10;
 // Displayed HP values with an entry in gUnitIconHpDigit.
 constexpr uint32_t kHpDigitEntries = 11;
 // Cells drawn per terrain row, and the screen columns of a map.
 constexpr int32_t kRowCells = 17;
-constexpr uint32_t kScreenColumns = 32;
+constexpr uint32_t kIconScreenColumns = 32;
 // Entries of one map row and of the two tile rows of a cell.
 constexpr uint32_t kMapRowEntries = 32;
 constexpr uint32_t kCellRowEntries = 64;
@@ -40,11 +42,6 @@ constexpr uint32_t kTileCodeMask = 1023;
 uint16_t table_u16(const uint8_t* table, uint32_t index)
 {
     return static_cast<uint16_t>(table[2 * index] | table[2 * index + 1] << 8);
-}
-
-BattleState* battle_or_null()
-{
-    return current_context() != nullptr ? port_current_battle() : nullptr;
 }
 
 // The entries of cell (x, y) of map C at the map header's scroll, or null.
@@ -326,7 +323,7 @@ void MapBg_DrawTileRow(int32_t column, int32_t screen_row, int32_t first_x, int3
     const uint32_t rowBase = (static_cast<uint32_t>(screen_row) & 15u) * kCellRowEntries;
     for (int32_t j = 0; j < kRowCells; ++j) {
         const int32_t x = first_x + j;
-        const uint32_t screenColumn = static_cast<uint32_t>(column + j) & (kScreenColumns - 1);
+        const uint32_t screenColumn = static_cast<uint32_t>(column + j) & (kIconScreenColumns - 1);
         const uint32_t at = table_u16(data_02169eb8, screenColumn) + rowBase;
         // Fixed: a column offset that would put the cell past the map is skipped.
         if (at + kMapRowEntries + 1 >= kViewMapEntries)

@@ -7,6 +7,7 @@
 #include "game/battle_view/menu_buttons.h"
 #include "game/battle_view/menu_draw.h"
 #include "game/battle_view/ui_text.h"
+#include "game/battle_view/view_common.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/transport.h"
@@ -25,6 +26,10 @@
 #include <vector>
 
 namespace {
+
+using view_common::front;
+using view_common::kArmyIconBase;
+using view_common::sound;
 
 // Slots of a player's block that the list looks at (first slot + 1 .. + 63), and the deepest nesting.
 constexpr uint32_t kRosterSlotSpan = 63;
@@ -49,7 +54,6 @@ constexpr uint32_t kTextNoAmmoWeapon = 0xc00000a8;
 constexpr uint32_t kTextNoWeapon = 0xc00000ac;
 constexpr int32_t kNameWidth = 63;
 constexpr uint32_t kNameChars = 79;
-constexpr int32_t kArmyIconBase = 74;
 constexpr int32_t kCountIcon = 1;
 constexpr int32_t kRowTop = 64;
 constexpr int32_t kRowHeight = 16;
@@ -60,16 +64,6 @@ UnitRoster roster;
 uint8_t roster_background[kRosterBackgroundBytes];
 // 1 once the background map is loaded.
 int roster_background_loaded = 0;
-
-BattleState& front()
-{
-    return rules::battle();
-}
-
-void sound(uint32_t id)
-{
-    battle_view_hooks().port_unit_audio_effect(id);
-}
 
 uint32_t sort_key(const UnitRecord& unit)
 {

@@ -2,6 +2,7 @@
 
 #include "game/effects/effect_files_tables.h"
 #include "game/effects/effect_sprites.h"
+#include "game/effects/effects_common.h"
 #include "game/effects/effects_hooks.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/map_load.h"
@@ -20,6 +21,9 @@ static_assert(sizeof(CaptureMarkData) <= kTaskUserDataSize);
 
 namespace {
 
+using effects_common::kOffsetForm;
+using effects_common::name;
+
 // Progress of a complete capture.
 constexpr int32_t kCaptureDone = 20;
 // Tiles and OBJ palettes of the three pictures.
@@ -35,8 +39,8 @@ constexpr uint32_t kCaptionMatrix = 1;
 constexpr uint32_t kFigureMatrix = 2;
 constexpr uint32_t kPropertyMatrix = 3;
 // Bytes of a property picture, and of a palette.
-constexpr int32_t kPictureBytes = 1024;
-constexpr int32_t kPaletteBytes = 32;
+constexpr int32_t kPropertyPictureBytes = 1024;
+constexpr int32_t kCapturePaletteBytes = 32;
 // The screen window of the picture.
 constexpr int32_t kLeft = 32;
 constexpr int32_t kRight = 224;
@@ -48,21 +52,15 @@ constexpr uint16_t kCountDownStart = 18;
 constexpr uint16_t kMarkFrames = 10;
 // Sounds.
 constexpr uint32_t kSoundShake = 151;
-constexpr uint32_t kSoundCount = 152;
+constexpr uint32_t kCaptureSoundCount = 152;
 constexpr uint32_t kSoundCompletion = 150;
 constexpr uint32_t kSoundHeadquarters = 153;
 constexpr uint32_t kSoundCaptured = 241;
 constexpr uint32_t kSoundCapturedByOther = 242;
 // The sprite tag and the offset-form flag.
 constexpr uint16_t kCaptureTag = 0;
-constexpr uint8_t kOffsetForm = kSpriteFlagOffsets;
 // The caption's file in its own directory.
 constexpr const char* kCaptionFile = "004";
-
-const char* name(const uint8_t* block)
-{
-    return reinterpret_cast<const char*>(block);
-}
 
 uint32_t base_of(uint32_t tile, uint32_t obj_palette)
 {
@@ -71,7 +69,7 @@ uint32_t base_of(uint32_t tile, uint32_t obj_palette)
 
 int32_t palette_offset(uint32_t obj_palette)
 {
-    return static_cast<int32_t>(16 + obj_palette) * kPaletteBytes;
+    return static_cast<int32_t>(16 + obj_palette) * kCapturePaletteBytes;
 }
 
 void play(uint32_t sound)
@@ -225,7 +223,7 @@ void PortCapture_PropertyPicture_Load(uint32_t tile_code, uint32_t tile, uint32_
     case kKindHq: {
         uint32_t style = Map_GetTileArmy(tile_code);
         // Fixed: army style 0 would read 1 KiB before the file's start; it shows the first picture.
-        offset = style == 0 ? 0 : static_cast<int32_t>(style - 1) * kPictureBytes;
+        offset = style == 0 ? 0 : static_cast<int32_t>(style - 1) * kPropertyPictureBytes;
         break;
     }
     case 10: offset = 7168; break;
@@ -235,18 +233,19 @@ void PortCapture_PropertyPicture_Load(uint32_t tile_code, uint32_t tile, uint32_
     default: break;
     }
     PortCapture_ChangeDir(name(PortCapture_data_02169180));
-    PortCapture_ReadAt(PortCapture_Obj() + tile * 32, name(PortCapture_data_021691ac), offset, kPictureBytes);
+    PortCapture_ReadAt(PortCapture_Obj() + tile * 32, name(PortCapture_data_021691ac), offset, kPropertyPictureBytes);
     PortCapture_LoadPalette(name(PortCapture_data_021691a8),
-        static_cast<int32_t>(colour_of(attribute_owner(tile_code))) * kPaletteBytes, palette_offset(obj_palette),
-        kPaletteBytes);
+        static_cast<int32_t>(colour_of(attribute_owner(tile_code))) * kCapturePaletteBytes, palette_offset(obj_palette),
+        kCapturePaletteBytes);
 }
 
 void PortCapture_CaptureArmyGfx_Load(uint32_t player, uint32_t obj_palette)
 {
     PortCapture_ChangeDir(name(PortCapture_data_02169180));
     PortCapture_Unpack(PortCapture_Obj() + kFigureTile * 32, name(figure_file(colour_of(player))));
-    PortCapture_LoadPalette(name(PortCapture_data_021691a8), static_cast<int32_t>(colour_of(player)) * kPaletteBytes,
-        palette_offset(obj_palette), kPaletteBytes);
+    PortCapture_LoadPalette(name(PortCapture_data_021691a8),
+        static_cast<int32_t>(colour_of(player)) * kCapturePaletteBytes, palette_offset(obj_palette),
+        kCapturePaletteBytes);
 }
 
 int32_t PortRetailAi_CaptureViewPoints()
@@ -263,7 +262,7 @@ int PortCapture_CapturePicture_Init(TaskRecord* task)
     PortCapture_ChangeDir(name(PortCapture_data_021691b0));
     PortCapture_Unpack(PortCapture_Obj() + kCaptionTile * 32, kCaptionFile);
     PortCapture_ChangeDir(name(PortCapture_data_02169180));
-    PortCapture_LoadPalette(name(PortCapture_data_021691bc), 0, palette_offset(kCaptionPalette), kPaletteBytes);
+    PortCapture_LoadPalette(name(PortCapture_data_021691bc), 0, palette_offset(kCaptionPalette), kCapturePaletteBytes);
     data->caption = PortCapture_CreateSprite(PortCapture_data_0214a670, kCaptureTag, kOffsetForm);
     data->figure = PortCapture_CreateSprite(PortCapture_data_0214a568, kCaptureTag, kOffsetForm);
     data->property = PortCapture_CreateSprite(PortCapture_data_0214a618, kCaptureTag, kOffsetForm);
@@ -357,7 +356,7 @@ int PortCapture_CaptureCountUp_Start(TaskRecord* task)
 
 int PortCapture_CountSound(TaskRecord*)
 {
-    play(kSoundCount);
+    play(kCaptureSoundCount);
     return 1;
 }
 

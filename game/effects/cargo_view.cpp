@@ -32,7 +32,7 @@ constexpr int32_t kFlatViewHeight = 200;
 // The two unit-show slots.
 UnitShowSlot cargo[kSlots];
 // Whether the presentation runs.
-int active;
+int cargo_active;
 
 UnitShowSlot* slot_at(uint32_t n)
 {
@@ -225,7 +225,7 @@ void update(UnitShowSlot& s)
 void port_cargo_view_reset()
 {
     std::memset(cargo, 0, sizeof(cargo));
-    active = 0;
+    cargo_active = 0;
 }
 
 KEST_MODULE_RESET(Subsystem, port_cargo_view_reset)
@@ -264,7 +264,7 @@ int PortCargo_StartDirections(uint32_t first, uint32_t second)
 {
     BattleState& state = rules::battle();
     UnitRecord* transport = state.acting_unit;
-    if (active != 0 || transport == nullptr || first > kDirectionBlocked || second > kDirectionBlocked)
+    if (cargo_active != 0 || transport == nullptr || first > kDirectionBlocked || second > kDirectionBlocked)
         return 0;
     const uint32_t directions[2] = { first, second };
     for (uint32_t i = 0; i < 2; ++i) {
@@ -285,7 +285,7 @@ int PortCargo_StartDirections(uint32_t first, uint32_t second)
         }
     }
     std::memset(cargo, 0, sizeof(cargo));
-    active = 1;
+    cargo_active = 1;
     const uint32_t owner = (state.acting_slot / 64u);
     // The second cargo first, so that unloading it never shifts the first.
     for (int32_t i = 1; i >= 0; --i) {
@@ -327,7 +327,7 @@ int PortCargo_StartDirections(uint32_t first, uint32_t second)
 
 void PortRetailAi_CargoTick()
 {
-    if (active == 0)
+    if (cargo_active == 0)
         return;
     for (int32_t i = 1; i >= 0; --i) {
         UnitShowSlot& s = cargo[i];
@@ -339,7 +339,7 @@ void PortRetailAi_CargoTick()
 
 int PortRetailAi_CargoPending()
 {
-    if (active == 0)
+    if (cargo_active == 0)
         return 0;
     if (effects_hooks().PortRetailAi_HeldPending() != 0)
         return 1;
@@ -352,7 +352,7 @@ int PortRetailAi_CargoPending()
 int PortRetailAi_CargoPose(
     int32_t slot, int32_t* type, int32_t* player, int32_t* x, int32_t* y, int32_t* direction, int32_t* frame)
 {
-    if (active == 0 || slot < 0 || slot > 1)
+    if (cargo_active == 0 || slot < 0 || slot > 1)
         return 0;
     const UnitShowSlot& s = cargo[slot];
     if (s.live == nullptr || s.drawn == 0)
@@ -370,9 +370,9 @@ void PortRetailAi_CargoReset()
 {
     effects_hooks().PortRetailAi_HeldReset();
     std::memset(cargo, 0, sizeof(cargo));
-    if (active != 0)
+    if (cargo_active != 0)
         rules::battle().cargo_presentation = 0;
-    active = 0;
+    cargo_active = 0;
 }
 
 int PortRetailAi_CargoReady()
@@ -387,5 +387,5 @@ const UnitShowSlot& PortCargo_Slot(uint32_t slot)
 
 int PortCargo_Active()
 {
-    return active;
+    return cargo_active;
 }

@@ -1,6 +1,7 @@
 #include "game/effects/co_power.h"
 
 #include "game/effects/co_power_functions.h"
+#include "game/effects/effects_common.h"
 #include "game/effects/effects_hooks.h"
 #include "game/effects/power_cutin.h"
 #include "game/rules/battle_fronts.h"
@@ -21,9 +22,10 @@ using namespace rules;
 
 namespace {
 
+using effects_common::kLastCo;
+
 // CO ids with a row of gCoTable that a player may lead with.
 constexpr uint32_t kFirstCo = 1;
-constexpr uint32_t kLastCo = 27;
 // Tag entries of a CO record.
 constexpr uint32_t kTagEntries = 3;
 // The tag states of a player (its power_used field).

@@ -1,6 +1,7 @@
 #include "game/effects/co_swap_view.h"
 
 #include "game/effects/co_power.h"
+#include "game/effects/effects_common.h"
 #include "game/effects/effects_hooks.h"
 #include "game/effects/power_cutin.h"
 #include "game/effects/power_draw.h"
@@ -23,8 +24,9 @@ using namespace rules;
 
 namespace {
 
-constexpr uint32_t kPictureBytes = 16384;
-constexpr uint32_t kPaletteBytes = 32;
+using effects_common::kPaletteBytes;
+using effects_common::kPictureBytes;
+
 constexpr uint32_t kLetters = 32;
 // The fixed quote of a CO whose slot byte has bit 7 set, and the caption text.
 constexpr uint32_t kFixedQuote = 0xF000028A;
@@ -45,8 +47,8 @@ constexpr uint32_t kCaptionGlyph = 256;
 // The layer that holds the caption picture.
 constexpr uint32_t kCaptionLayer = 0;
 // Keys, frames and music.
-constexpr uint32_t kKeyA = 1u << 0;
-constexpr uint32_t kSkipKeys = (1u << 0) | (1u << 1) | (1u << 3);
+constexpr uint32_t kSwapKeyA = 1u << 0;
+constexpr uint32_t kSwapSkipKeys = (1u << 0) | (1u << 1) | (1u << 3);
 constexpr uint32_t kSkipFrame = 12;
 constexpr uint32_t kCpuAdvance = 120;
 constexpr uint32_t kSoundSwap = 81;
@@ -177,7 +179,7 @@ void swap_view_input(uint16_t keys)
         const BattleState& state = battle();
         if (state.players_ptr[state.current_player].controller == kControllerComputer
             && ++swap_view.cpu_counter % kCpuAdvance == 0)
-            presses |= kKeyA;
+            presses |= kSwapKeyA;
         if (effects_hooks().port_front_event_input(presses) != 0) {
             close_dialog();
             if (swap_view.handoff != 0)
@@ -185,7 +187,7 @@ void swap_view_input(uint16_t keys)
         }
         return;
     }
-    if (swap_view.frame > kSkipFrame && (pressed & kSkipKeys) != 0)
+    if (swap_view.frame > kSkipFrame && (pressed & kSwapSkipKeys) != 0)
         finish();
 }
 

@@ -1,6 +1,7 @@
 #include "game/effects/day_banner.h"
 
 #include "game/effects/day_data.h"
+#include "game/effects/effects_common.h"
 #include "game/rules/rules_cells.h"
 #include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/fault_latch.h"
@@ -17,6 +18,12 @@ using namespace rules;
 
 namespace {
 
+using effects_common::kEaseLinear;
+using effects_common::kObjHeight;
+using effects_common::kObjWidth;
+using effects_common::kScaleOne;
+using effects_common::kTileMask;
+
 // Screen size.
 constexpr uint32_t kScreenPixels = kScreenWidth * kScreenHeight;
 // The sprite queue and the affine matrices.
@@ -29,7 +36,7 @@ constexpr uint32_t kWordTile = 404;
 constexpr uint32_t kDigitTile = 452;
 constexpr uint32_t kTilesPerGlyph = 16;
 constexpr int32_t kWordStep = 32;
-constexpr int32_t kDigitStep = 28;
+constexpr int32_t kBannerDigitStep = 28;
 constexpr int32_t kGlyphY = 80;
 constexpr int32_t kAffineBoxY = 64;
 constexpr int32_t kAffineBoxShift = 16;
@@ -37,12 +44,10 @@ constexpr int32_t kAffineBoxShift = 16;
 constexpr int32_t kGlyphDelay = 6;
 constexpr int32_t kUnfoldFrames = 16;
 constexpr uint32_t kHoldFrames = 32;
-// Eased values: the identity scale, the folded scale, the tall start of an unfolding glyph.
-constexpr int32_t kScaleOne = 256;
+// Eased values (besides the identity kScaleOne): the folded scale, the tall start of an unfolding glyph.
 constexpr int32_t kScaleFolded = 2;
 constexpr int32_t kScaleTall = 512;
 // Ease kinds of Math_Ease.
-constexpr int32_t kEaseLinear = 0;
 constexpr int32_t kEaseIn = 1;
 constexpr int32_t kEaseOut = 4;
 // Blending: the band's full weight and the weights' total.
@@ -68,11 +73,6 @@ constexpr uint32_t kAttrShapeShift = 14;
 constexpr uint16_t kAttr1FlipX = 1u << 12;
 constexpr uint16_t kAttr1FlipY = 1u << 13;
 constexpr uint32_t kAttr1MatrixShift = 9;
-constexpr uint16_t kTileMask = 0x3FF;
-constexpr uint32_t kTileBytes = 32;
-// Sprite sizes by shape (rows) and size (columns); shape 3 is prohibited.
-constexpr int32_t kObjWidth[3][4] = { { 8, 16, 32, 64 }, { 16, 32, 32, 64 }, { 8, 8, 16, 32 } };
-constexpr int32_t kObjHeight[3][4] = { { 8, 16, 32, 64 }, { 8, 8, 16, 32 }, { 16, 32, 32, 64 } };
 // Entries of the sine table: the sine of angle 0 and of a quarter turn.
 constexpr uint32_t kSineZero = 0;
 constexpr uint32_t kSineQuarter = 64;
@@ -95,11 +95,11 @@ struct DayMatrix {
 };
 
 // Whether banners are shown in this run.
-uint32_t enabled = 1;
+uint32_t banner_enabled = 1;
 // The stage (kDayStage...).
 uint32_t stage = kDayStageIdle;
 // The army (1..5) of the running banner.
-uint32_t army = 0;
+uint32_t banner_army = 0;
 // Skip state: keys swallowed until released, and the keys of the previous input call.
 uint32_t swallow = 0;
 uint32_t lastKeys = 0;
@@ -107,19 +107,19 @@ uint32_t lastKeys = 0;
 uint32_t queueCount = 0;
 DayQueueEntry queue[kQueueSize];
 // Affine matrices; glyph i uses slot i + 1.
-DayMatrix matrices[kMatrixSlots];
+DayMatrix day_matrices[kMatrixSlots];
 // The running banner and its background.
-DayBannerTask task;
+DayBannerTask banner_task;
 DayBannerGfx gfx;
 // The army's background tiles (a view into day.bin) and their size.
-const uint8_t* tiles = nullptr;
+const uint8_t* banner_tiles = nullptr;
 uint32_t tileSize = 0;
 // Sixteen 16-colour background palettes; palette 1 holds the army's.
 uint8_t bgPalette[kBgPaletteBytes];
 // The background map of this frame.
 uint8_t bgMap[kDayMapBytes];
 // The rendered band, 0 where transparent.
-uint32_t overlay[kScreenPixels];
+uint32_t banner_overlay[kScreenPixels];
 
 // Widens a 5-bit channel to 8 bits: c x 255 / 31.
 uint32_t widen(uint32_t channel)
@@ -162,7 +162,7 @@ bool set_matrix(uint32_t slot, int32_t scale_x, int32_t scale_y)
         scale_y = kScaleFolded;
     const int32_t sine = gSineTable[kSineZero];
     const int32_t cosine = gSineTable[kSineQuarter];
-    matrices[slot] = { HwDiv32(16 * cosine, scale_x), HwDiv32(-16 * sine, scale_y), HwDiv32(16 * sine, scale_x),
+    day_matrices[slot] = { HwDiv32(16 * cosine, scale_x), HwDiv32(-16 * sine, scale_y), HwDiv32(16 * sine, scale_x),
         HwDiv32(16 * cosine, scale_y) };
     return true;
 }
@@ -172,15 +172,15 @@ uint32_t glyph_tile(uint32_t glyph)
 {
     if (glyph < kWordGlyphs)
         return kWordTile + kTilesPerGlyph * glyph;
-    const uint32_t digit = (task.digits >> (4 * (glyph - kWordGlyphs))) & 15u;
+    const uint32_t digit = (banner_task.digits >> (4 * (glyph - kWordGlyphs))) & 15u;
     return kDigitTile + kTilesPerGlyph * digit;
 }
 
 int32_t glyph_x(uint32_t glyph)
 {
     if (glyph < kWordGlyphs)
-        return task.word_x + kWordStep * static_cast<int32_t>(glyph);
-    return task.digit_x + kDigitStep * static_cast<int32_t>(glyph - kWordGlyphs);
+        return banner_task.word_x + kWordStep * static_cast<int32_t>(glyph);
+    return banner_task.digit_x + kBannerDigitStep * static_cast<int32_t>(glyph - kWordGlyphs);
 }
 
 bool queue_plain(const DayBannerData& day, uint32_t glyph)
@@ -201,7 +201,7 @@ bool queue_affine(const DayBannerData& day, uint32_t glyph, int32_t scale_x, int
 // Copies the army's map and clears the rows of the first screen block that the window does not show.
 void refresh_map(const DayBannerData& day)
 {
-    std::memcpy(bgMap, army == kArmyInvader ? day.army5_map : day.allied_map, kDayMapBytes);
+    std::memcpy(bgMap, banner_army == kArmyInvader ? day.army5_map : day.allied_map, kDayMapBytes);
     const int32_t top = gfx.scroll_y > 0 ? gfx.scroll_y : 0;
     int32_t bottom = gfx.scroll_y + 199 > 0 ? (gfx.scroll_y + 199) & ~7 : 0;
     if (bottom > 256)
@@ -216,10 +216,10 @@ void refresh_map(const DayBannerData& day)
 // One step of the banner: advances the counter, eases the band and queues the glyphs of this frame.
 bool step(const DayBannerData& day)
 {
-    const int32_t n = static_cast<int32_t>(task.digit_count);
+    const int32_t n = static_cast<int32_t>(banner_task.digit_count);
     const int32_t duration = 6 * n + 34;
-    const uint32_t glyphs = kWordGlyphs + task.digit_count;
-    const int32_t t = static_cast<int32_t>(++task.frame);
+    const uint32_t glyphs = kWordGlyphs + banner_task.digit_count;
+    const int32_t t = static_cast<int32_t>(++banner_task.frame);
     if (stage == kDayStageOpen) {
         gfx.eva = Math_Ease(kEaseOut, 0, kBandWeight, t, duration);
         gfx.evb = kWeightTotal - gfx.eva;
@@ -240,7 +240,7 @@ bool step(const DayBannerData& day)
         }
         if (t >= duration) {
             stage = kDayStageHold;
-            task.frame = 0;
+            banner_task.frame = 0;
         }
     } else if (stage == kDayStageHold) {
         for (uint32_t glyph = 0; glyph < glyphs; ++glyph)
@@ -248,7 +248,7 @@ bool step(const DayBannerData& day)
                 return false;
         if (static_cast<uint32_t>(t) >= kHoldFrames) {
             stage = kDayStageClose;
-            task.frame = 0;
+            banner_task.frame = 0;
         }
     } else if (stage == kDayStageClose) {
         gfx.eva = Math_Ease(kEaseIn, kBandWeight, 0, t, duration);
@@ -301,7 +301,7 @@ bool raster(const DayBannerData& day, const DayQueueEntry& entry, uint32_t* pixe
     const uint64_t lastByte = firstByte + static_cast<uint64_t>(width * height / 2);
     if (lastByte > day.obj_tile_bytes)
         return false;
-    const uint8_t* armyPalette = day.palettes + (army - 1) * kArmyPaletteBytes;
+    const uint8_t* armyPalette = day.palettes + (banner_army - 1) * kArmyPaletteBytes;
     auto pixel_at = [&](int32_t column, int32_t row) -> uint32_t {
         const uint64_t tileIndex = static_cast<uint64_t>((width / 8) * (row / 8) + column / 8);
         const uint8_t byte = day.obj_tiles[firstByte + tileIndex * kTileBytes
@@ -323,7 +323,7 @@ bool raster(const DayBannerData& day, const DayQueueEntry& entry, uint32_t* pixe
             }
         return true;
     }
-    const DayMatrix& matrix = matrices[(entry.x_word >> kAttr1MatrixShift) & 31u];
+    const DayMatrix& matrix = day_matrices[(entry.x_word >> kAttr1MatrixShift) & 31u];
     const int32_t boxWidth = doubled ? 2 * width : width;
     const int32_t boxHeight = doubled ? 2 * height : height;
     for (int32_t by = 0; by < boxHeight; ++by)
@@ -343,7 +343,7 @@ bool raster(const DayBannerData& day, const DayQueueEntry& entry, uint32_t* pixe
 
 void port_day_banner_enable(int on)
 {
-    enabled = on != 0 ? 1 : 0;
+    banner_enabled = on != 0 ? 1 : 0;
     stop();
 }
 
@@ -359,7 +359,7 @@ void port_day_banner_start()
     swallow = 0;
     lastKeys = 0;
     stop();
-    if (enabled == 0)
+    if (banner_enabled == 0)
         return;
     const BattleState& state = battle();
     const uint8_t armyByte = is_player(state.current_player) ? state.players_ptr[state.current_player].army : 0;
@@ -374,13 +374,14 @@ void port_day_banner_start()
     // reading its graphics through a null view.
     if (day == nullptr)
         return;
-    army = armyByte;
-    task = DayBannerTask {};
+    banner_army = armyByte;
+    banner_task = DayBannerTask {};
     gfx = DayBannerGfx {};
     std::memset(bgPalette, 0, sizeof(bgPalette));
-    std::memcpy(bgPalette + kArmyPaletteOffset, day->palettes + (army - 1) * kArmyPaletteBytes, kArmyPaletteBytes);
-    tiles = army == kArmyInvader ? day->army5_tiles : day->allied_tiles;
-    tileSize = army == kArmyInvader ? day->army5_tile_bytes : day->allied_tile_bytes;
+    std::memcpy(
+        bgPalette + kArmyPaletteOffset, day->palettes + (banner_army - 1) * kArmyPaletteBytes, kArmyPaletteBytes);
+    banner_tiles = banner_army == kArmyInvader ? day->army5_tiles : day->allied_tiles;
+    tileSize = banner_army == kArmyInvader ? day->army5_tile_bytes : day->allied_tile_bytes;
     stage = kDayStageOpen;
 
     const uint32_t dayNumber = state.day;
@@ -388,27 +389,27 @@ void port_day_banner_start()
     const uint32_t tens = dayNumber / 10 % 10;
     const uint32_t ones = dayNumber % 10;
     if (hundreds != 0) {
-        task.digit_count = 3;
-        task.digits = hundreds | tens << 4 | ones << 8;
+        banner_task.digit_count = 3;
+        banner_task.digits = hundreds | tens << 4 | ones << 8;
     } else if (tens != 0) {
-        task.digit_count = 2;
-        task.digits = tens | ones << 4;
+        banner_task.digit_count = 2;
+        banner_task.digits = tens | ones << 4;
     } else {
-        task.digit_count = 1;
-        task.digits = ones;
+        banner_task.digit_count = 1;
+        banner_task.digits = ones;
     }
-    const int32_t n = static_cast<int32_t>(task.digit_count);
+    const int32_t n = static_cast<int32_t>(banner_task.digit_count);
     gfx.scroll_x = kScrollStartX;
     gfx.scroll_y = -64;
     gfx.blend = 1;
-    task.word_x = 128 - (14 * n + 52);
-    task.digit_x = 232 - (14 * n + 52);
-    task.frame = 0;
+    banner_task.word_x = 128 - (14 * n + 52);
+    banner_task.digit_x = 232 - (14 * n + 52);
+    banner_task.frame = 0;
 }
 
 int port_day_banner_active()
 {
-    return enabled != 0 && stage >= kDayStageOpen && stage <= kDayStageClose ? 1 : 0;
+    return banner_enabled != 0 && stage >= kDayStageOpen && stage <= kDayStageClose ? 1 : 0;
 }
 
 uint32_t port_day_banner_stage()
@@ -444,15 +445,15 @@ int port_day_banner_draw(uint32_t* pixels)
     queueCount = 0;
     if (!step(*day))
         return -1;
-    std::memset(overlay, 0, sizeof(overlay));
-    if (port_text_bg(tiles, tileSize, bgMap, sizeof(bgMap), bgPalette, sizeof(bgPalette), 4, kMapWidthTiles,
-            kMapHeightTiles, gfx.scroll_x & 511, gfx.scroll_y & 255, overlay)
+    std::memset(banner_overlay, 0, sizeof(banner_overlay));
+    if (port_text_bg(banner_tiles, tileSize, bgMap, sizeof(bgMap), bgPalette, sizeof(bgPalette), 4, kMapWidthTiles,
+            kMapHeightTiles, gfx.scroll_x & 511, gfx.scroll_y & 255, banner_overlay)
         != 0) {
         port_task_fault("day banner background failed");
         return -1;
     }
     for (uint32_t index = 0; index < kScreenPixels; ++index) {
-        const uint32_t band = overlay[index];
+        const uint32_t band = banner_overlay[index];
         if (band == 0)
             continue;
         const uint32_t screen = pixels[index];
@@ -475,7 +476,7 @@ int port_day_banner_draw(uint32_t* pixels)
 
 const DayBannerTask& port_day_banner_task()
 {
-    return task;
+    return banner_task;
 }
 
 const DayBannerGfx& port_day_banner_gfx()
@@ -490,20 +491,20 @@ uint32_t port_day_banner_queued()
 
 void port_day_banner_module_reset()
 {
-    enabled = 1;
+    banner_enabled = 1;
     stage = kDayStageIdle;
-    army = 0;
+    banner_army = 0;
     swallow = 0;
     lastKeys = 0;
     queueCount = 0;
     std::memset(queue, 0, sizeof(queue));
-    std::memset(matrices, 0, sizeof(matrices));
-    task = DayBannerTask {};
+    std::memset(day_matrices, 0, sizeof(day_matrices));
+    banner_task = DayBannerTask {};
     gfx = DayBannerGfx {};
-    tiles = nullptr;
+    banner_tiles = nullptr;
     tileSize = 0;
     std::memset(bgPalette, 0, sizeof(bgPalette));
     std::memset(bgMap, 0, sizeof(bgMap));
-    std::memset(overlay, 0, sizeof(overlay));
+    std::memset(banner_overlay, 0, sizeof(banner_overlay));
 }
 KEST_MODULE_RESET(Subsystem, port_day_banner_module_reset)

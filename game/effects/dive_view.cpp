@@ -1,5 +1,6 @@
 #include "game/effects/dive_view.h"
 
+#include "game/effects/effects_common.h"
 #include "game/effects/effects_hooks.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/rules_cells.h"
@@ -15,15 +16,14 @@
 
 namespace {
 
+using effects_common::kPaletteBytes;
+using effects_common::kScaleOne;
+using effects_common::kSpriteOffsetForm;
+
 constexpr uint32_t kSets = 2;
-constexpr uint32_t kPaletteBytes = 32;
 // The view's cells from its scroll cell on.
 constexpr int32_t kViewColumns = 16;
 constexpr int32_t kViewRows = 12;
-// The sprite's scale: 1.0.
-constexpr int32_t kScaleOne = 256;
-// The sprites of the effects use the offset form.
-constexpr uint32_t kSpriteOffsetForm = 2;
 
 // The files of each set: tiles, palette.
 constexpr const char* kTileFiles[kSets] = { "/bmap/072", "/bmap/075" };

@@ -1,5 +1,6 @@
 #include "game/effects/effect_sprites.h"
 
+#include "game/effects/effects_common.h"
 #include "game/effects/effects_hooks.h"
 #include "game/effects/tile_effects.h"
 #include "game/effects/volcano.h"
@@ -20,6 +21,9 @@
 
 namespace {
 
+using effects_common::kPaletteBytes;
+using effects_common::read_u16;
+
 // Longest asset directory name (its terminator not counted).
 constexpr size_t kDirectoryLength = 15;
 // Paths formed for the ROM file layer stay below this length.
@@ -28,7 +32,6 @@ constexpr size_t kUnpackPathLimit = 64;
 constexpr size_t kReadPathLimit = 1024;
 // Bytes of a tile, and of a 16-colour palette.
 constexpr uint32_t kObjTileBytes = 32;
-constexpr uint32_t kPaletteBytes = 32;
 // The first palette entry of the OBJ palettes.
 constexpr uint32_t kObjPaletteFirst = 256;
 // The screen.
@@ -40,13 +43,13 @@ constexpr int32_t kMapSpriteRight = 383;
 constexpr int32_t kMapSpriteTop = -64;
 constexpr int32_t kMapSpriteBottom = 319;
 // Pixels between the digits of PortCapture_Number, and the base of digit 0.
-constexpr int32_t kDigitStep = 7;
+constexpr int32_t kCaptureDigitStep = 7;
 constexpr uint32_t kDigitBase = 16;
 // Opaque alpha.
 constexpr uint32_t kOpaque = 0xFF000000u;
 
 // The four effect sprite slots.
-PortRetailAiSprite sprites[kEffectSpriteSlots];
+PortRetailAiSprite sprite_slots[kEffectSpriteSlots];
 // The root task; its first child heads the running effects.
 TaskRecord root;
 // The OBJ queue and its length.
@@ -58,7 +61,7 @@ uint32_t projected_count = 0;
 // The affine matrices.
 EffectMatrix matrices[kEffectMatrixCount];
 // The palette area: 512 BGR555 entries.
-uint8_t palettes[kEffectPaletteBytes];
+uint8_t sprite_palettes[kEffectPaletteBytes];
 // The OBJ tile area: 1024 tiles of 4 bits per pixel.
 uint8_t obj[kEffectTileBytes];
 // The projected effects' texture, its decoded size and its palette.
@@ -68,14 +71,7 @@ uint8_t effect_palette[kPaletteBytes];
 // The current asset directory.
 char directory[kDirectoryLength + 1];
 // 1 once the layer is prepared.
-int ready = 0;
-
-uint16_t read_u16(const uint8_t* at)
-{
-    uint16_t value;
-    std::memcpy(&value, at, sizeof(value));
-    return value;
-}
+int layer_ready = 0;
 
 // Loads the sprite's current affine header into its matrix slots.
 void load_affine(const PortRetailAiSprite& sprite)
@@ -195,7 +191,7 @@ uint8_t* PortCapture_Obj()
 
 uint8_t* PortCapture_Palettes()
 {
-    return palettes;
+    return sprite_palettes;
 }
 
 const EffectMatrix& PortCapture_Matrix(uint32_t slot)
@@ -225,12 +221,12 @@ const ProjectedEffect* PortCapture_Projected()
 
 PortRetailAiSprite* PortCapture_Sprite(uint32_t index)
 {
-    return index < kEffectSpriteSlots ? &sprites[index] : nullptr;
+    return index < kEffectSpriteSlots ? &sprite_slots[index] : nullptr;
 }
 
 PortRetailAiSprite* PortCapture_CreateSprite(const void* data, uint16_t tag, uint8_t flags)
 {
-    for (PortRetailAiSprite& sprite : sprites)
+    for (PortRetailAiSprite& sprite : sprite_slots)
         if (sprite.data == nullptr)
             return PortRetailAiSprite_Init(&sprite, data, tag, flags);
     port_task_fault("capture sprite slots exhausted");
@@ -302,7 +298,7 @@ void PortCapture_Number(int32_t x, int32_t y, int32_t value)
         draws[draw_count++] = ObjDraw { port_direct_data_02166310, kDigitBase + static_cast<uint32_t>(value % 10),
             static_cast<uint32_t>(x) & 0x1FF, static_cast<uint32_t>(y) & 0xFF };
         value /= 10;
-        x -= kDigitStep;
+        x -= kCaptureDigitStep;
     } while (value != 0);
 }
 
@@ -348,7 +344,7 @@ int PortCapture_ReadAt(void* destination, const char* name, int32_t offset, int3
 {
     std::string path = port_files_root() + "/" + directory + "/" + name;
     bool in_area = inside(destination, length, obj, kEffectTileBytes)
-        || inside(destination, length, palettes, kEffectPaletteBytes);
+        || inside(destination, length, sprite_palettes, kEffectPaletteBytes);
     if (!in_area || offset < 0 || has_unsafe_text(name) || path.size() >= kReadPathLimit) {
         port_task_fault("capture asset range invalid");
         return 0;
@@ -375,7 +371,7 @@ int PortCapture_LoadPalette(const char* name, int32_t file_offset, int32_t palet
         port_task_fault("capture palette range invalid");
         return 0;
     }
-    return PortCapture_ReadAt(palettes + palette_offset, name, file_offset, length);
+    return PortCapture_ReadAt(sprite_palettes + palette_offset, name, file_offset, length);
 }
 
 int PortCapture_LoadEffectTexture(const char* texture, const char* palette_name)
@@ -411,18 +407,18 @@ uint32_t PortCapture_EffectTextureSize()
 
 int PortRetailAi_CaptureViewInit()
 {
-    if (ready != 0)
-        return ready;
+    if (layer_ready != 0)
+        return layer_ready;
     std::memcpy(obj + kEffectDigitTile * kObjTileBytes, port_direct_data_02139fd0, sizeof(port_direct_data_02139fd0));
-    std::memcpy(palettes + (kObjPaletteFirst / 16 + kEffectDigitPalette) * kPaletteBytes, port_direct_data_02138c68,
-        kPaletteBytes);
-    ready = PortTask_IsHalted() != 0 ? 0 : 1;
-    return ready;
+    std::memcpy(sprite_palettes + (kObjPaletteFirst / 16 + kEffectDigitPalette) * kPaletteBytes,
+        port_direct_data_02138c68, kPaletteBytes);
+    layer_ready = PortTask_IsHalted() != 0 ? 0 : 1;
+    return layer_ready;
 }
 
 int PortRetailAi_CaptureViewReady()
 {
-    return ready;
+    return layer_ready;
 }
 
 int PortRetailAi_CaptureViewPending()
@@ -441,7 +437,7 @@ void PortRetailAi_CaptureViewReset()
             break;
     }
     root = TaskRecord {};
-    for (PortRetailAiSprite& sprite : sprites)
+    for (PortRetailAiSprite& sprite : sprite_slots)
         sprite = PortRetailAiSprite {};
     draw_count = 0;
 }
@@ -559,7 +555,7 @@ int PortRetailAi_CaptureViewDraw(uint32_t* frame)
     if (!draw_projected(frame))
         return -1;
     for (uint32_t i = 0; i < draw_count; ++i)
-        if (raster(frame, draws[i], obj, kEffectTileBytes, palettes) != 0) {
+        if (raster(frame, draws[i], obj, kEffectTileBytes, sprite_palettes) != 0) {
             port_task_fault("capture OBJ raster failed");
             return -1;
         }
@@ -571,17 +567,17 @@ int PortRetailAi_CaptureViewDraw(uint32_t* frame)
 
 void port_effect_sprites_reset()
 {
-    for (PortRetailAiSprite& sprite : sprites)
+    for (PortRetailAiSprite& sprite : sprite_slots)
         sprite = PortRetailAiSprite {};
     root = TaskRecord {};
     draw_count = projected_count = 0;
     std::memset(matrices, 0, sizeof(matrices));
-    std::memset(palettes, 0, sizeof(palettes));
+    std::memset(sprite_palettes, 0, sizeof(sprite_palettes));
     std::memset(obj, 0, sizeof(obj));
     std::memset(effect_texture, 0, sizeof(effect_texture));
     effect_texture_size = 0;
     std::memset(effect_palette, 0, sizeof(effect_palette));
     std::memset(directory, 0, sizeof(directory));
-    ready = 0;
+    layer_ready = 0;
 }
 KEST_MODULE_RESET(Subsystem, port_effect_sprites_reset)

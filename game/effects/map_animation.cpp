@@ -1,5 +1,6 @@
 #include "game/effects/map_animation.h"
 
+#include "game/effects/effects_common.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/rules/vision.h"
@@ -16,6 +17,8 @@
 PaletteCycleHook port_palette_cycle_hook = nullptr;
 
 namespace {
+
+using effects_common::read_u16;
 
 // One queued animated palette write.
 struct PaletteWrite {
@@ -108,11 +111,6 @@ uint8_t unit_frames[kAnimUnitFrames][kAnimUnitBankSize];
 // The unit bank as 4-bit tiles for the flat view's sprites (four tiles per picture).
 uint8_t tiled[kUnitPictures * 4 * kTileBytes];
 
-uint16_t read_u16(const uint8_t* bytes, uint32_t index)
-{
-    return static_cast<uint16_t>(bytes[2 * index] | bytes[2 * index + 1] << 8);
-}
-
 uint32_t read_u32(const uint8_t* bytes, uint32_t index)
 {
     const uint8_t* at = bytes + 4 * index;
@@ -120,7 +118,7 @@ uint32_t read_u32(const uint8_t* bytes, uint32_t index)
 }
 
 // Unpacks one file; the decoded size rounded up to 16, or 0 after the file layer's fault.
-uint32_t unpack(uint8_t* destination, uint32_t size, const char* path)
+uint32_t unpack_file(uint8_t* destination, uint32_t size, const char* path)
 {
     port_file_register(destination, size);
     return File_UnpackTo(destination, path);
@@ -220,25 +218,25 @@ int port_map_animation_init()
     if (PortTask_IsHalted() != 0)
         return -1;
     for (uint32_t i = 0; i < kAnimTerrainFrames; ++i) {
-        if (unpack(terrain_frames[i], kAnimTerrainBankSize, kTerrainFrameFiles[i]) == 0)
+        if (unpack_file(terrain_frames[i], kAnimTerrainBankSize, kTerrainFrameFiles[i]) == 0)
             return -1;
         block.terrain_frames[i] = terrain_frames[i];
         if (block.special_map != 0 && i < kAnimSpecialFrames) {
             std::memcpy(grand_bolt_frames[i], terrain_frames[i], kAnimTerrainBankSize);
-            if (unpack(grand_bolt_frames[i], kAnimTerrainBankSize, kSpecialFrameFiles[i]) == 0)
+            if (unpack_file(grand_bolt_frames[i], kAnimTerrainBankSize, kSpecialFrameFiles[i]) == 0)
                 return -1;
             block.terrain_frames[i] = grand_bolt_frames[i];
         }
     }
     for (uint32_t i = 0; i < kAnimUnitFrames; ++i) {
-        if (unpack(unit_frames[i], kAnimUnitBankSize, kUnitFrameFiles[i]) == 0)
+        if (unpack_file(unit_frames[i], kAnimUnitBankSize, kUnitFrameFiles[i]) == 0)
             return -1;
         block.unit_frames[i] = unit_frames[i];
     }
-    if (unpack(block.marks, kAnimMarkBankSize, kMarkFile) != kAnimMarkBankSize)
+    if (unpack_file(block.marks, kAnimMarkBankSize, kMarkFile) != kAnimMarkBankSize)
         return -1;
     const uint8_t land = header != nullptr ? header->land : 0;
-    if (unpack(block.tall, kAnimTallBankSize, kTallFiles[(land >> 1) & 1u]) == 0)
+    if (unpack_file(block.tall, kAnimTallBankSize, kTallFiles[(land >> 1) & 1u]) == 0)
         return -1;
     std::memcpy(block.terrain, block.terrain_frames[0], kAnimTerrainBankSize);
     std::memcpy(block.units, block.unit_frames[0], kAnimUnitBankSize);

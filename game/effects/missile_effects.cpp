@@ -3,6 +3,7 @@
 #include "game/effects/capture_view.h"
 #include "game/effects/effect_files_tables.h"
 #include "game/effects/effect_sprites.h"
+#include "game/effects/effects_common.h"
 #include "game/effects/effects_hooks.h"
 #include "game/effects/sprite_anim.h"
 #include "game/effects/tile_effects.h"
@@ -18,6 +19,9 @@
 #include <type_traits>
 
 namespace {
+
+using effects_common::kSpriteOffsetForm;
+using effects_common::store;
 
 // Music gains of the dimming.
 constexpr int32_t kMusicFull = 127;
@@ -46,23 +50,14 @@ constexpr uint32_t kBombTriggerValue = 45;
 // Tile 404 of the tile area, OBJ palette 5.
 constexpr uint32_t kBlastTile = 404;
 constexpr uint32_t kBlastPalette = 5;
-constexpr uint32_t kTileBytes = 32;
-constexpr int32_t kPaletteBytes = 32;
+constexpr int32_t kMissilePaletteBytes = 32;
 // The OBJ palettes start half-way into the layer's palette area.
 constexpr int32_t kObjPaletteStart = 512;
-// The flags of every effect sprite: offset-form animation data.
-constexpr uint32_t kSpriteOffsetForm = 2;
 
 // Names in blastfx.bin.
 const char* name_of(const uint8_t* block)
 {
     return reinterpret_cast<const char*>(block);
-}
-
-template <class T> void store(TaskRecord* task, const T& value)
-{
-    static_assert(sizeof(T) <= kTaskUserDataSize && std::is_trivially_copyable_v<T>);
-    std::memcpy(task->user, &value, sizeof(T));
 }
 
 int32_t scroll_x()
@@ -85,8 +80,8 @@ void load_gfx(const uint8_t* texture, const uint8_t* palette_name, uint32_t tile
 {
     PortCapture_ChangeDir(name_of(PortBlast_data_02169180));
     PortCapture_Unpack(PortCapture_Obj() + tile * kTileBytes, name_of(texture));
-    PortCapture_LoadPalette(
-        name_of(palette_name), 0, static_cast<int32_t>(obj_palette) * kPaletteBytes + kObjPaletteStart, kPaletteBytes);
+    PortCapture_LoadPalette(name_of(palette_name), 0,
+        static_cast<int32_t>(obj_palette) * kMissilePaletteBytes + kObjPaletteStart, kMissilePaletteBytes);
 }
 
 // An effect sprite on an animation of the data, drawn with the base's tiles and palette.

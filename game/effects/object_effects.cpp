@@ -3,6 +3,7 @@
 #include "game/effects/capture_view.h"
 #include "game/effects/effect_files_tables.h"
 #include "game/effects/effect_sprites.h"
+#include "game/effects/effects_common.h"
 #include "game/effects/effects_hooks.h"
 #include "game/effects/sprite_anim.h"
 #include "game/effects/tile_effects.h"
@@ -25,8 +26,10 @@
 
 namespace {
 
+using effects_common::kFronts;
+using effects_common::store;
+
 // Fronts and players the kill counters are kept for.
-constexpr uint32_t kFronts = 2;
 constexpr uint32_t kPlayers = kPlayerCount + 1;
 
 // Terrain after a destruction: plain ground, and the broken weak point.
@@ -50,12 +53,6 @@ template <class T> T load(const TaskRecord* task)
     T value;
     std::memcpy(&value, task->user, sizeof(T));
     return value;
-}
-
-template <class T> void store(TaskRecord* task, const T& value)
-{
-    static_assert(sizeof(T) <= kTaskUserDataSize && std::is_trivially_copyable_v<T>);
-    std::memcpy(task->user, &value, sizeof(T));
 }
 
 uint32_t front()

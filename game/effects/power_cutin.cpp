@@ -3,6 +3,7 @@
 #include "game/effects/co_power.h"
 #include "game/effects/co_power_functions.h"
 #include "game/effects/co_swap_view.h"
+#include "game/effects/effects_common.h"
 #include "game/effects/effects_hooks.h"
 #include "game/effects/power_draw.h"
 #include "game/effects/power_field_view.h"
@@ -32,11 +33,12 @@ using namespace rules;
 
 namespace {
 
-// Bytes of one palette and of one ROM file name entry.
-constexpr uint32_t kPaletteBytes = 32;
-constexpr uint32_t kFileNameBytes = 48;
-// Highest CO id.
-constexpr uint32_t kLastCo = 27;
+using effects_common::kCellBytes;
+using effects_common::kEaseLinear;
+using effects_common::kFileNameBytes;
+using effects_common::kLastCo;
+using effects_common::kPaletteBytes;
+using effects_common::unpack;
 
 // Offsets in power_break_resource: the band tiles, the band maps (invader and other armies), the edge tiles,
 // the edge animation and the army palettes.
@@ -100,7 +102,6 @@ constexpr uint32_t kFramePrefixMask = 0x7FFF;
 constexpr uint32_t kKeysAfterStart = 0xFFFF;
 
 // Math_Ease kinds.
-constexpr int32_t kEaseLinear = 0;
 constexpr int32_t kEaseInQuad = 1;
 constexpr int32_t kEaseOutQuad = 4;
 // Letter scales in 1/256: a letter's own size and double it.
@@ -173,12 +174,9 @@ static_assert(kSuperExtra == kBannerFrames + kFlashAt + kFlashWhiteEnd + kFlashF
 // Sounds.
 constexpr uint32_t kSoundSuperInvader = 190;
 constexpr uint32_t kSoundSuper = 191;
-constexpr uint32_t kSoundLetter = 186;
+constexpr uint32_t kCutinSoundLetter = 186;
 constexpr uint32_t kSoundTagLetter = 187;
-constexpr uint32_t kSoundFlash = 188;
-
-// Bytes of one sprite of a cell list.
-constexpr uint32_t kCellBytes = 6;
+constexpr uint32_t kCutinSoundFlash = 188;
 
 // The cut-in state (power_cutin()).
 PowerCutin cutin;
@@ -186,19 +184,6 @@ PowerCutin cutin;
 const uint8_t* font_data()
 {
     return cutin.tag != 0 ? power_tag_font : power_break_font;
-}
-
-// Decodes `input` bytes at `at` of a block into a destination; the decoded size, or -1 on a failed decode.
-int64_t unpack(
-    const uint8_t* block, uint32_t block_size, uint32_t at, uint32_t input, uint8_t* destination, uint32_t capacity)
-{
-    if (static_cast<uint64_t>(at) + input > block_size)
-        return -1;
-    uint64_t written = 0;
-    uint64_t consumed = 0;
-    if (port_lz77(block + at, input, destination, capacity, &written, &consumed) != 0)
-        return -1;
-    return static_cast<int64_t>(written);
 }
 
 uint32_t army_palette_index()
@@ -545,7 +530,7 @@ void super_name(uint32_t* screen, int32_t g, int32_t length)
             if (n < kLetterGrowFrames)
                 scale = grown_scale(n);
             if (n == 0)
-                effects_hooks().port_unit_audio_effect(cutin.tag != 0 ? kSoundTagLetter : kSoundLetter);
+                effects_hooks().port_unit_audio_effect(cutin.tag != 0 ? kSoundTagLetter : kCutinSoundLetter);
         }
         present_letter_scaled(screen, letter, scale, scale, left + cutin.letter_x[letter], kNameY);
     }
@@ -556,7 +541,7 @@ void super_name(uint32_t* screen, int32_t g, int32_t length)
 int super_flash(uint32_t* screen, int32_t d)
 {
     if (d == 0)
-        effects_hooks().port_unit_audio_effect(kSoundFlash);
+        effects_hooks().port_unit_audio_effect(kCutinSoundFlash);
     if (d >= kFlashWhiteEnd) {
         snapshot_or_backdrop(screen);
         transition_brightness(

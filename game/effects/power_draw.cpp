@@ -1,5 +1,6 @@
 #include "game/effects/power_draw.h"
 
+#include "game/effects/effects_common.h"
 #include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/runtime/lz77.h"
@@ -19,17 +20,15 @@ TransitionBg transition_bg[kTransitionBgLayers];
 
 namespace {
 
-// Sprite sizes by shape (rows) and size (columns); shape 3 is prohibited.
-constexpr int32_t kObjWidth[3][4] = { { 8, 16, 32, 64 }, { 16, 32, 32, 64 }, { 8, 8, 16, 32 } };
-constexpr int32_t kObjHeight[3][4] = { { 8, 16, 32, 64 }, { 8, 8, 16, 32 }, { 16, 32, 32, 64 } };
+using effects_common::kObjHeight;
+using effects_common::kObjWidth;
+using effects_common::kScaleOne;
+using effects_common::kTileMask;
+
 // Attribute fields.
 constexpr uint32_t kShapeShift = 14;
 constexpr uint16_t kFlipX = 1u << 12;
 constexpr uint16_t kFlipY = 1u << 13;
-constexpr uint16_t kTileMask = 0x3FF;
-constexpr uint32_t kTileBytes = 32;
-// The identity scale.
-constexpr int32_t kScaleOne = 256;
 // Longest ROM path read.
 constexpr size_t kMaxPath = 1024;
 
@@ -77,19 +76,19 @@ uint32_t sprite_pixel(const uint8_t* tiles, uint32_t tile_bytes, const CellSprit
     return (column & 1) != 0 ? tiles[at] >> 4 : tiles[at] & 15u;
 }
 
-void put(uint32_t* destination, const uint8_t* palette, int32_t x, int32_t y, uint32_t index)
+void put(uint32_t* destination, const uint8_t* tile_palette, int32_t x, int32_t y, uint32_t index)
 {
     if (index == 0 || x < 0 || y < 0 || x >= kPowerScreenWidth || y >= kPowerScreenHeight)
         return;
-    destination[y * kPowerScreenWidth + x] = power_colour(byte_cursor::load_u16le(palette + 2 * index));
+    destination[y * kPowerScreenWidth + x] = power_colour(byte_cursor::load_u16le(tile_palette + 2 * index));
 }
 
 // The colours of a palette's indices 1..15 as screen pixels, each converted when first asked for (a piece's
 // pixels name the same few colours again and again).
 class PieceColours {
 public:
-    explicit PieceColours(const uint8_t* palette)
-        : palette_(palette)
+    explicit PieceColours(const uint8_t* tile_palette)
+        : palette_(tile_palette)
     {
     }
     uint32_t operator()(uint32_t index)
@@ -113,10 +112,10 @@ uint32_t cell_count(const uint8_t* cells)
 }
 
 // Both scaled forms: `vertical` mirrors around y, else around x.
-void scaled(uint32_t* destination, const uint8_t* tiles, uint32_t tile_bytes, const uint8_t* palette,
+void scaled(uint32_t* destination, const uint8_t* tiles, uint32_t tile_bytes, const uint8_t* tile_palette,
     const uint8_t* cells, uint32_t tile_base, int32_t x, int32_t y, bool mirror, bool vertical, int32_t scale)
 {
-    if (destination == nullptr || tiles == nullptr || palette == nullptr || scale <= 0)
+    if (destination == nullptr || tiles == nullptr || tile_palette == nullptr || scale <= 0)
         return;
     for (uint32_t index = 0; index < cell_count(cells); ++index) {
         CellSprite sprite;
@@ -145,7 +144,7 @@ void scaled(uint32_t* destination, const uint8_t* tiles, uint32_t tile_bytes, co
                     sourceColumn = sprite.width - 1 - sourceColumn;
                 if (flipY)
                     sourceRow = sprite.height - 1 - sourceRow;
-                put(destination, palette, left + column, top + row,
+                put(destination, tile_palette, left + column, top + row,
                     sprite_pixel(tiles, tile_bytes, sprite, sourceColumn, sourceRow));
             }
     }
@@ -166,12 +165,12 @@ uint32_t power_colour(uint16_t bgr555)
     return 0xFF000000u | red << 16 | green << 8 | blue;
 }
 
-void piece(uint32_t* destination, const uint8_t* tiles, uint32_t tile_bytes, const uint8_t* palette,
+void piece(uint32_t* destination, const uint8_t* tiles, uint32_t tile_bytes, const uint8_t* tile_palette,
     const uint8_t* cells, uint32_t tile_base, int32_t x, int32_t y)
 {
-    if (destination == nullptr || tiles == nullptr || palette == nullptr)
+    if (destination == nullptr || tiles == nullptr || tile_palette == nullptr)
         return;
-    PieceColours colours(palette);
+    PieceColours colours(tile_palette);
     for (uint32_t index = 0; index < cell_count(cells); ++index) {
         CellSprite sprite;
         if (!cell_sprite(cells, index, tile_base, &sprite))
@@ -190,16 +189,17 @@ void piece(uint32_t* destination, const uint8_t* tiles, uint32_t tile_bytes, con
     }
 }
 
-void transition_piece_scaled(uint32_t* destination, const uint8_t* tiles, uint32_t tile_bytes, const uint8_t* palette,
-    const uint8_t* cells, uint32_t tile_base, int32_t x, int32_t y, uint32_t mirror, int32_t scale)
+void transition_piece_scaled(uint32_t* destination, const uint8_t* tiles, uint32_t tile_bytes,
+    const uint8_t* tile_palette, const uint8_t* cells, uint32_t tile_base, int32_t x, int32_t y, uint32_t mirror,
+    int32_t scale)
 {
-    scaled(destination, tiles, tile_bytes, palette, cells, tile_base, x, y, mirror == 1, true, scale);
+    scaled(destination, tiles, tile_bytes, tile_palette, cells, tile_base, x, y, mirror == 1, true, scale);
 }
 
 void transition_piece_scaled_flip(uint32_t* destination, int32_t x, const uint8_t* tiles, uint32_t tile_bytes,
-    const uint8_t* palette, const uint8_t* cells, int32_t y, uint32_t mirror, int32_t scale)
+    const uint8_t* tile_palette, const uint8_t* cells, int32_t y, uint32_t mirror, int32_t scale)
 {
-    scaled(destination, tiles, tile_bytes, palette, cells, 0, x, y, mirror == 1, false, scale);
+    scaled(destination, tiles, tile_bytes, tile_palette, cells, 0, x, y, mirror == 1, false, scale);
 }
 
 void transition_overlay(uint32_t* destination, int32_t overlay_weight, int32_t base_weight)

@@ -4,6 +4,7 @@
 #include "game/effects/co_power.h"
 #include "game/effects/co_power_functions.h"
 #include "game/effects/effect_sprites.h"
+#include "game/effects/effects_common.h"
 #include "game/effects/effects_hooks.h"
 #include "game/effects/missile_effects.h"
 #include "game/effects/power_cutin.h"
@@ -21,11 +22,13 @@
 
 namespace {
 
-constexpr uint32_t kFileNameBytes = 48;
+using effects_common::kCellBytes;
+using effects_common::kFileNameBytes;
+using effects_common::kPaletteBytes;
+
 constexpr uint32_t kLastEffectFile = 8;
 constexpr uint32_t kEffectTilesBytes = 8192;
 constexpr uint32_t kEffectTilesMinimum = 4096;
-constexpr uint32_t kPaletteBytes = 32;
 // Frames of a CO power's cell effect, and the cell list of each frame (eight 16-byte lists).
 constexpr uint32_t kCoEffectFrames = 20;
 constexpr uint32_t kCoEffectListBytes = 16;
@@ -37,7 +40,6 @@ constexpr uint32_t kSoundSpecial = 182;
 constexpr uint32_t kBlastTilesMax = 65536;
 constexpr uint32_t kBlastMapBytes = 2048;
 constexpr uint32_t kBlastSpriteTilesMax = 4096;
-constexpr uint32_t kCellBytes = 6;
 
 // A sprite stepped through animation 0 of offset-form animation data: which cell list shows and for how long.
 struct FieldSprite {
@@ -76,7 +78,7 @@ struct FieldView {
 // The one field playback.
 FieldView field_view;
 
-bool read_u16(const FieldSprite& sprite, uint32_t at, uint32_t* out)
+bool read_sprite_u16(const FieldSprite& sprite, uint32_t at, uint32_t* out)
 {
     if (static_cast<uint64_t>(at) + 2 > sprite.size)
         return false;
@@ -89,16 +91,16 @@ const uint8_t* frame_cells(const FieldSprite& sprite, uint32_t frame)
 {
     uint32_t table = 0;
     uint32_t offset = 0;
-    if (!read_u16(sprite, 0, &table) || !read_u16(sprite, (table & ~1u) + 2 * frame, &offset))
+    if (!read_sprite_u16(sprite, 0, &table) || !read_sprite_u16(sprite, (table & ~1u) + 2 * frame, &offset))
         return nullptr;
     uint32_t at = (table & ~1u) + (offset & ~1u);
     uint32_t first = 0;
-    if (!read_u16(sprite, at, &first))
+    if (!read_sprite_u16(sprite, at, &first))
         return nullptr;
     if ((first & 0x8000u) != 0)
         at += 2 * (3 * (first & 0x7FFFu) + 1);
     uint32_t count = 0;
-    if (!read_u16(sprite, at, &count) || static_cast<uint64_t>(at) + 2 + kCellBytes * count > sprite.size)
+    if (!read_sprite_u16(sprite, at, &count) || static_cast<uint64_t>(at) + 2 + kCellBytes * count > sprite.size)
         return nullptr;
     return sprite.data + at;
 }
@@ -111,7 +113,7 @@ void sprite_load(FieldSprite& sprite)
     for (uint32_t steps = 0; steps < 256; ++steps) {
         uint32_t duration = 0;
         uint32_t value = 0;
-        if (!read_u16(sprite, sprite.cursor, &duration) || !read_u16(sprite, sprite.cursor + 2, &value))
+        if (!read_sprite_u16(sprite, sprite.cursor, &duration) || !read_sprite_u16(sprite, sprite.cursor + 2, &value))
             break;
         if (duration != 0) {
             sprite.cells = frame_cells(sprite, value);
@@ -136,7 +138,7 @@ void sprite_start(FieldSprite& sprite, const uint8_t* data, uint32_t size)
     sprite = FieldSprite { data, size, 0, 0, 0, 0, nullptr };
     uint32_t animations = 0;
     uint32_t sequence = 0;
-    if (!read_u16(sprite, 2, &animations) || !read_u16(sprite, animations & ~1u, &sequence)) {
+    if (!read_sprite_u16(sprite, 2, &animations) || !read_sprite_u16(sprite, animations & ~1u, &sequence)) {
         sprite.data = nullptr;
         return;
     }

@@ -1,5 +1,6 @@
 #include "game/effects/power_hud.h"
 
+#include "game/effects/effects_common.h"
 #include "game/effects/effects_hooks.h"
 #include "game/effects/map_animation.h"
 #include "game/effects/power_draw.h"
@@ -15,9 +16,10 @@ using namespace rules;
 
 namespace {
 
+using effects_common::kPaletteBytes;
+
 // Armies with a panel palette.
 constexpr uint32_t kArmies = 5;
-constexpr uint32_t kPaletteBytes = 32;
 // The cycling colour of the panel palette.
 constexpr uint32_t kCyclingColour = 15;
 constexpr uint32_t kCycleColours = 16;
@@ -34,14 +36,13 @@ constexpr uint32_t kTileSmallFull = 11;
 constexpr uint32_t kTileLargeEmpty = 12;
 constexpr uint32_t kTileLargeFull = 18;
 constexpr uint32_t kTileUpperPair = 32;
-constexpr uint32_t kTileBytes = 32;
 // Face tiles: 256 bytes per CO, CO 1 first.
 constexpr uint32_t kFaceBytes = 256;
 // Layout.
 constexpr int32_t kRowStep = 20;
 constexpr int32_t kStarStep = 6;
 constexpr int32_t kStarRow = 6;
-constexpr int32_t kDigitStep = 7;
+constexpr int32_t kHudDigitStep = 7;
 constexpr int32_t kFundsRow = 14;
 // The largest partial star shows this many quarters.
 constexpr uint32_t kMaxQuarters = 2;
@@ -121,7 +122,7 @@ void draw_funds(uint32_t* screen, const uint8_t* palette, int32_t funds, int32_t
     do {
         power_tile(screen, palette, kTileDigits + value % 10, x, y);
         value /= 10;
-        x -= kDigitStep;
+        x -= kHudDigitStep;
     } while (value != 0);
 }
 

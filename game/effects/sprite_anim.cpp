@@ -1,8 +1,12 @@
 #include "game/effects/sprite_anim.h"
 
+#include "game/effects/effects_common.h"
+
 #include <cstring>
 
 namespace {
+
+using effects_common::read_u16;
 
 // Sequence pair values of a command (duration 0).
 constexpr uint16_t kCommandStop = 0;
@@ -20,13 +24,6 @@ constexpr uint32_t kLoadStepLimit = 4096;
 
 // What loading a frame from the cursor met.
 enum class Load { Frame, Stop, End };
-
-uint16_t read_u16(const uint8_t* at)
-{
-    uint16_t value;
-    std::memcpy(&value, at, sizeof(value));
-    return value;
-}
 
 // An offset of the offset form; bit 0 is ignored.
 uint32_t even_offset(const uint8_t* at)

@@ -1,5 +1,6 @@
 #include "game/effects/tag_transition.h"
 
+#include "game/effects/effects_common.h"
 #include "game/effects/effects_hooks.h"
 #include "game/effects/power_cutin.h"
 #include "game/effects/power_draw.h"
@@ -20,9 +21,11 @@ using namespace rules;
 
 namespace {
 
-constexpr uint32_t kPictureBytes = 16384;
+using effects_common::kPaletteBytes;
+using effects_common::kPictureBytes;
+using effects_common::unpack;
+
 constexpr uint32_t kCapBytes = 768;
-constexpr uint32_t kPaletteBytes = 32;
 // The two COs with extra head pictures, and where their streams start in tag_head_resource.
 constexpr uint32_t kHeadCoA = 6;
 constexpr uint32_t kHeadCoB = 25;
@@ -53,9 +56,9 @@ constexpr uint32_t kSparkStyles = 2 * kRingPoints;
 // Sounds.
 constexpr uint32_t kSoundThunder = 234;
 constexpr uint32_t kSoundGauge = 235;
-constexpr uint32_t kSoundCount = 236;
-constexpr uint32_t kSoundLetter = 187;
-constexpr uint32_t kSoundFlash = 189;
+constexpr uint32_t kTagSoundCount = 236;
+constexpr uint32_t kTagSoundLetter = 187;
+constexpr uint32_t kTagSoundFlash = 189;
 // Frames of the scene.
 constexpr int32_t kThunderEnd = 82;
 constexpr int32_t kOpeningEnd = 114;
@@ -105,18 +108,6 @@ void ring_point(uint32_t k, int32_t* dx, int32_t* dy)
 const uint8_t* co_palette(uint32_t co)
 {
     return port_co_palettes + co * kPaletteBytes;
-}
-
-int64_t unpack(
-    const uint8_t* block, uint32_t block_size, uint32_t at, uint32_t input, uint8_t* destination, uint32_t capacity)
-{
-    if (static_cast<uint64_t>(at) + input > block_size)
-        return -1;
-    uint64_t written = 0;
-    uint64_t consumed = 0;
-    if (port_lz77(block + at, input, destination, capacity, &written, &consumed) != 0)
-        return -1;
-    return static_cast<int64_t>(written);
 }
 
 // The scene's background by how many of the two COs belong to the invader army.
@@ -220,9 +211,9 @@ void draw_gauge(uint32_t* screen, int32_t a)
         if (a == kCountStart) {
             effects_hooks().port_unit_audio_effect(kSoundGauge);
             if (T != 0)
-                effects_hooks().port_unit_audio_effect(kSoundCount);
+                effects_hooks().port_unit_audio_effect(kTagSoundCount);
         } else if (n % 2 == 0 && n < T) {
-            effects_hooks().port_unit_audio_effect(kSoundCount);
+            effects_hooks().port_unit_audio_effect(kTagSoundCount);
         }
     }
     const uint32_t valueAt = n < 60 ? 736 : n < 80 ? 768 : n < 100 ? 800 : 832;
@@ -264,7 +255,7 @@ void draw_letters(uint32_t* screen, int32_t a, int32_t V)
             if (n < 8)
                 scale = Math_Ease(4, 512, 256, n, 8);
             if (n == 0)
-                effects_hooks().port_unit_audio_effect(kSoundLetter);
+                effects_hooks().port_unit_audio_effect(kTagSoundLetter);
         }
         present_letter_scaled(screen, letter, scale, scale, left + power_cutin().letter_x[letter], 48);
     }
@@ -502,7 +493,7 @@ int transition_tag(uint32_t* screen, uint32_t frame, uint32_t upper)
     if (d <= 15) {
         transition_overlay(screen, d + 1, 15 - d);
         if (d == 0 && !onUpper)
-            effects_hooks().port_unit_audio_effect(kSoundFlash);
+            effects_hooks().port_unit_audio_effect(kTagSoundFlash);
     } else {
         present_layer_brighten(kPresentFlashRamp[std::min(d - 16, 9)]);
         transition_overlay(screen, 16, 0);

@@ -2,6 +2,7 @@
 
 #include "game/effects/effect_files_tables.h"
 #include "game/effects/effect_sprites.h"
+#include "game/effects/effects_common.h"
 #include "game/effects/effects_hooks.h"
 #include "game/rules/attack.h"
 #include "game/rules/battle_fronts.h"
@@ -27,6 +28,9 @@ static_assert(sizeof(FlashTaskData) <= kTaskUserDataSize);
 
 namespace {
 
+using effects_common::kOffsetForm;
+using effects_common::name;
+
 // The x of the pair that ends a shake pattern.
 constexpr int16_t kShakeEnd = 0x7FFF;
 // Brightness of full white.
@@ -50,9 +54,8 @@ constexpr uint32_t kFlatPalette = 5;
 constexpr uint32_t kFlatBase = 0x5194;
 // Sprite tag of a tile effect, and the offset-form flag every effect passes.
 constexpr uint16_t kTileSpriteTag = 1;
-constexpr uint8_t kOffsetForm = kSpriteFlagOffsets;
 // Bytes of one palette.
-constexpr int32_t kPaletteBytes = 32;
+constexpr int32_t kTilePaletteBytes = 32;
 
 // The graphics of a kind.
 struct KindGraphics {
@@ -82,11 +85,6 @@ uint32_t destruction_start = 0;
 uint32_t destruction_count = 0;
 // The kind being started by PortTile_Start, for the visitor that cuts off other kinds.
 TileEffectKind startingKind = 0;
-
-const char* name(const uint8_t* block)
-{
-    return reinterpret_cast<const char*>(block);
-}
 
 uint8_t game_kind()
 {
@@ -441,7 +439,7 @@ int PortTile_MapSpriteTask_LoadKindGraphics(TaskRecord* task)
     } else {
         PortCapture_Unpack(PortCapture_Obj() + kFlatTile * 32, name(kind.texture_flat));
         PortCapture_LoadPalette(
-            name(kind.palette), 0, static_cast<int32_t>(16 + kFlatPalette) * kPaletteBytes, kPaletteBytes);
+            name(kind.palette), 0, static_cast<int32_t>(16 + kFlatPalette) * kTilePaletteBytes, kTilePaletteBytes);
         data->sprite->base = kFlatBase;
     }
     if (kind.sound != 0)

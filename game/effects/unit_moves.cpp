@@ -272,7 +272,7 @@ int moving_draw(uint32_t* pixels, uint32_t type, uint32_t style, uint32_t direct
             correction = (-(smallest + largest) - 1) / 2;
     }
 
-    const uint8_t* palette = gArmyPalettes + (army - 1) * 32;
+    const uint8_t* army_palette = gArmyPalettes + (army - 1) * 32;
     for (uint32_t i = 0; i < count; ++i) {
         MoveSprite sprite {};
         bool bad = false;
@@ -293,7 +293,7 @@ int moving_draw(uint32_t* pixels, uint32_t type, uint32_t style, uint32_t direct
                     || py >= static_cast<int32_t>(kScreenHeight))
                     continue;
                 pixels[py * static_cast<int32_t>(kScreenWidth) + px]
-                    = widen(static_cast<uint16_t>(palette[2 * index] | palette[2 * index + 1] << 8));
+                    = widen(static_cast<uint16_t>(army_palette[2 * index] | army_palette[2 * index + 1] << 8));
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "game/effects/volcano.h"
 
+#include "game/effects/effects_common.h"
 #include "game/effects/effects_hooks.h"
 #include "game/rules/battle_fronts.h"
 #include "game/shell/base/fault_latch.h"
@@ -15,7 +16,10 @@
 
 namespace {
 
-constexpr uint32_t kFronts = 2;
+using effects_common::kFronts;
+using effects_common::kPaletteBytes;
+using effects_common::kSpriteOffsetForm;
+
 // Textures: eruption and rocks for the 3-D view, then for the flat view.
 constexpr uint32_t kTextureEruption3d = 0;
 constexpr uint32_t kTextureRocks3d = 1;
@@ -30,7 +34,6 @@ constexpr const char* kPaletteFile = "07c";
 // OBJ palette 5 of a 1 KiB palette area (the OBJ palettes start at byte 512).
 constexpr uint32_t kPaletteAreaBytes = 1024;
 constexpr uint32_t kPaletteOffset = 512 + 5 * 32;
-constexpr uint32_t kPaletteBytes = 32;
 // The flat sprites' base: palette 5, tile 0.
 constexpr uint32_t kVolcanoBase = 0x5000;
 // The rock's impact animation.
@@ -43,10 +46,6 @@ constexpr int32_t kDrawLeft = -128;
 constexpr int32_t kDrawRight = 383;
 constexpr int32_t kDrawTop = -64;
 constexpr int32_t kDrawBottom = 319;
-// Sprites use the offset form of their animation data.
-constexpr uint32_t kSpriteOffsetForm = 2;
-// Tile bytes of a 4-bit 8 x 8 tile.
-constexpr uint32_t kTileBytes = 32;
 
 // Widths and heights of the OBJ shapes (square, wide, tall) by size.
 constexpr int32_t kCellWidth[3][4] = { { 8, 16, 32, 64 }, { 16, 32, 32, 64 }, { 8, 8, 16, 32 } };
