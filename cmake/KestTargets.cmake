@@ -87,10 +87,11 @@ function(add_kest_test name)
         target_compile_options(${name} PRIVATE -O0)
     endif()
     if(KEST_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-        # The tests' own code carries AddressSanitizer's checks but not UndefinedBehaviorSanitizer's: the code under
-        # test, in the libraries, has both, and the test framework's expanded macros would otherwise cost a third of
-        # the build.
-        target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
+        # The tests' own code carries no sanitizer checks: the code under test, in the libraries, has both
+        # AddressSanitizer's and UndefinedBehaviorSanitizer's (the program links the sanitizer runtime, which also
+        # watches every allocation the tests make), and the test framework's expanded macros would otherwise cost a
+        # third of the test programs' compile time.
+        target_compile_options(${name} PRIVATE -fno-sanitize=address,undefined)
     endif()
     kest_copy_windows_runtime(${name})
     if(WIN32 AND KEST_SDL2_DLL)

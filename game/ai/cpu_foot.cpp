@@ -48,9 +48,6 @@ constexpr int32_t kFullShownHp = 10;
 constexpr int32_t kStrongShownHp = 6;
 constexpr int32_t kNearTurns = 4;
 constexpr int32_t kFarScore = 5;
-// Bits of the turn state and the AI fields.
-constexpr uint16_t kTargetCellX = 0x3F;
-
 int32_t shown_hp(const UnitRecord& unit)
 {
     uint32_t hp = hp_of(unit);
