@@ -75,15 +75,16 @@ TEST(ModuleResets, KeepingDataSkipsTheDataLayerAlone)
 TEST(ModuleResets, ListsEachResetOnceInRunOrder)
 {
     const std::vector<const ModuleReset*> entries = registered();
-    // This program's own five and those of the base and runtime modules it links.
+    // This program's own five and those of the base and runtime modules it links (a library's sources are
+    // compiled in batches, so a module comes with the others of its batch).
     std::vector<std::string> names;
     for (const ModuleReset* entry : entries)
         names.push_back(entry->name);
     EXPECT_EQ(names,
         (std::vector<std::string> { "test_program_reset", "test_alpha_rules_reset", "test_zeta_rules_reset",
-            "test_data_reset", "port_file_clear_regions", "port_pin_reset", "port_screen_context_reset",
-            "port_task_runtime_reset", "port_video_reset", "port_fault_latch_reset", "port_rng_reset",
-            "port_memory_reset", "test_memory_reset" }));
+            "test_data_reset", "port_file_clear_regions", "port_game_records_reset", "port_pin_reset",
+            "port_screen_context_reset", "port_task_runtime_reset", "port_video_reset", "Keypad_Init",
+            "port_fault_latch_reset", "port_rng_reset", "port_memory_reset", "test_memory_reset" }));
     std::set<void (*)()> functions;
     for (size_t i = 0; i < entries.size(); ++i) {
         EXPECT_TRUE(functions.insert(entries[i]->reset).second) << entries[i]->name << " is registered twice";
