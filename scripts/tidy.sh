@@ -8,8 +8,8 @@
 # committed and new files git does not ignore count as changed too. A changed header is checked through its own .cpp
 # or, for a header without one, through the first file that includes it; its warnings are reported, those of the
 # headers nobody changed are not. It reads build/linux/compile_commands.json (KEST_TIDY_BUILD for another build
-# folder, made by CMake's configure step) and runs one clang-tidy per file in parallel (KEST_TIDY_JOBS, default all
-# cores). Files the build does not compile (the other OS's files) are left out.
+# folder, made by CMake's configure step) and runs clang-tidy in parallel (KEST_TIDY_JOBS, default all cores), once
+# a file or once a unity batch where three or more of the batch's files changed. Files the build does not compile (the other OS's files) are left out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -22,18 +22,21 @@ if [ ! -f "$database" ]; then
     exit 2
 fi
 
-# The build's database with an entry for each source of a unity batch (the test programs' sources are compiled as
-# batches, so the build lists the batches, not the files): each takes its batch's command.
+# The build's database with an entry for each source of a unity batch (the libraries' and test programs' sources are
+# compiled as batches, so the build lists the batches, not the files): each takes its batch's command. batches.tsv
+# names the batch of each such source.
 output=$(mktemp -d)
 trap 'rm -rf "$output"' EXIT
-python3 - "$database" "$output/compile_commands.json" <<'PY'
+python3 - "$database" "$output/compile_commands.json" "$output/batches.tsv" <<'PY'
 import json, re, sys
 entries = json.load(open(sys.argv[1]))
 extra = []
-for entry in entries:
-    if re.search(r"/Unity/unity_[^/]*\.(cxx|c)$", entry["file"]):
-        for source in re.findall(r'^#include "([^"]+)"', open(entry["file"]).read(), re.M):
-            extra.append(dict(entry, file=source, command=entry["command"].replace(entry["file"], source)))
+with open(sys.argv[3], "w") as batches:
+    for entry in entries:
+        if re.search(r"/Unity/unity_[^/]*\.(cxx|c)$", entry["file"]):
+            for source in re.findall(r'^#include "([^"]+)"', open(entry["file"]).read(), re.M):
+                extra.append(dict(entry, file=source, command=entry["command"].replace(entry["file"], source)))
+                batches.write(f"{source}\t{entry['file']}\n")
 json.dump(entries + extra, open(sys.argv[2], "w"), indent=1)
 PY
 database=$output/compile_commands.json
@@ -109,18 +112,59 @@ if [ ${#checked[@]} -eq 0 ]; then
 fi
 
 tidy_args=(-p "$output" --quiet --warnings-as-errors='*' --extra-arg=-Wno-unknown-warning-option)
+header_filter=""
 if [ ${#headers[@]} -gt 0 ]; then
     # The changed headers, as their paths end (clang names them as they were included).
-    filter=$(printf '%s\n' "${headers[@]}" | sed 's/[.]/\\./g' | paste -sd '|')
-    tidy_args+=("--header-filter=(^|/)($filter)\$")
+    header_filter=$(printf '%s\n' "${headers[@]}" | sed 's/[.]/\\./g' | paste -sd '|')
 fi
 
-# One clang-tidy per file; a file's findings are printed together, after it ends.
+# What each clang-tidy run checks. Where three or more changed files share a unity batch, clang-tidy reads the batch
+# once and reports on those files (as it reports on changed headers): a third of the time of a run per file. Every
+# other file gets a run of its own. A line: the file to run on, a tab, the header filter of the run.
+declare -A batch_of=()
+while IFS=$'\t' read -r source batch; do
+    batch_of[${source#"$root"/}]=$batch
+done <"$output/batches.tsv"
+declare -A batch_files=()
+for file in "${checked[@]}"; do
+    batch=${batch_of[$file]:-}
+    if [ -n "$batch" ]; then
+        batch_files[$batch]+="$file"$'\n'
+    fi
+done
+runs=$output/runs.tsv
+: >"$runs"
+for file in "${checked[@]}"; do
+    batch=${batch_of[$file]:-}
+    if [ -n "$batch" ] && [ "$(printf '%s' "${batch_files[$batch]}" | grep -c .)" -ge 3 ]; then
+        continue
+    fi
+    printf '%s\t%s\n' "$file" "$header_filter" >>"$runs"
+done
+for batch in "${!batch_files[@]}"; do
+    mapfile -t members < <(printf '%s' "${batch_files[$batch]}")
+    if [ ${#members[@]} -ge 3 ]; then
+        filter=$(printf '%s\n' "${members[@]}" | sed 's/[.]/\\./g' | paste -sd '|')
+        printf '%s\t%s\n' "$batch" "$filter${header_filter:+|$header_filter}" >>"$runs"
+    fi
+done
+
+# One clang-tidy per run, in parallel; a run's findings are printed together, after it ends.
 export clang_tidy output
-printf '%s\0' "${checked[@]}" | xargs -0 -n 1 -P "$jobs" bash -c '
-    file=${!#}
+sort "$runs" | tr '\n' '\0' | xargs -0 -n 1 -P "$jobs" bash -c '
+    run=${!#}
+    tab=$(printf "\t")
+    file=${run%%"$tab"*}
+    filter=${run#*"$tab"}
+    args=("${@:1:$#-1}")
+    if [ -n "$filter" ]; then
+        args+=("--header-filter=(^|/)($filter)\$")
+    fi
+    case $file in
+    *.cxx | *.c) args+=(--checks=-bugprone-suspicious-include) ;; # a unity batch includes its sources
+    esac
     log=$output/$(printf "%s" "$file" | tr / _).log
-    if "$clang_tidy" "${@:1:$#-1}" "$file" >"$log" 2>&1; then
+    if "$clang_tidy" "${args[@]}" "$file" >"$log" 2>&1; then
         rm -f "$log"
     else
         grep -v "^[0-9]* warnings\{0,1\} generated\.$" "$log" || true
@@ -129,7 +173,8 @@ printf '%s\0' "${checked[@]}" | xargs -0 -n 1 -P "$jobs" bash -c '
 failed=$(find "$output" -name '*.log' | wc -l)
 cat "$output/all.txt"
 if [ "$failed" -gt 0 ]; then
-    echo "tidy: $failed of ${#checked[@]} files have findings (see above; .clang-tidy lists the checks)" >&2
+    echo "tidy: $failed of $(wc -l <"$runs") runs over ${#checked[@]} files have findings (see above; .clang-tidy" \
+        "lists the checks)" >&2
     exit 1
 fi
-echo "tidy: ${#checked[@]} files pass clang-tidy"
+echo "tidy: ${#checked[@]} files pass clang-tidy ($(wc -l <"$runs") runs)"
