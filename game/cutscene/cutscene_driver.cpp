@@ -258,19 +258,25 @@ bool begin_side(uint32_t side)
     return true;
 }
 
-// All three actors of a cell take the cell's place.
+// An actor takes a cell's place: both figures' positions and the twin flag.
+void actor_take_cell(BattleActor& actor, const BattleCellTask& cell)
+{
+    actor.x = cell.x;
+    actor.y = cell.y;
+    actor.z = cell.z;
+    actor.x2 = cell.x2;
+    actor.y2 = cell.y2;
+    actor.z2 = cell.z2;
+    actor.twin = cell.twin;
+}
+
+// All three actors of a cell take the cell's place and lift (and its scale in both axes).
 void place_cell_actors(BattleCellTask& cell, bool withScale)
 {
     for (uint32_t k = 0; k < kCutsceneCellActors; ++k) {
         BattleActor& actor = cell.actors[k];
-        actor.x = cell.x;
-        actor.y = cell.y;
-        actor.z = cell.z;
-        actor.x2 = cell.x2;
-        actor.y2 = cell.y2;
-        actor.z2 = cell.z2;
+        actor_take_cell(actor, cell);
         actor.lift = cell.lift;
-        actor.twin = cell.twin;
         if (withScale)
             actor.scaleX = actor.scaleY = cell.scale;
     }
@@ -498,13 +504,7 @@ bool scene_impacts(uint32_t side, uint32_t timelineFrame)
         const BattleCellTask& cell = s.cells[struck];
         BattleActor& actor = s.hitActors[slot];
         actor_set(&actor, s.hitEffectSet.script, 0);
-        actor.x = cell.x;
-        actor.y = cell.y;
-        actor.z = cell.z;
-        actor.x2 = cell.x2;
-        actor.y2 = cell.y2;
-        actor.z2 = cell.z2;
-        actor.twin = cell.twin;
+        actor_take_cell(actor, cell);
         actor.scaleX = actor.scaleY = s.fighterScale * kHitEffectScale / kScaleOne;
         actor.offsetX = BattleCellTask_GetCellOffsetX(&cell, slot);
         actor.offsetY = cell.lift + BattleCellTask_GetCellOffsetY(&cell, slot);
