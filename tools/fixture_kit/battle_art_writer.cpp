@@ -1,6 +1,7 @@
 #include "tools/fixture_kit/battle_art_writer.h"
 
 #include "tools/fixture_kit/byte_patch.h"
+#include "tools/fixture_kit/cutscene_scene_writer.h"
 #include "tools/fixture_kit/fuzz_seeds.h"
 
 #include <algorithm>
@@ -194,6 +195,7 @@ bool LandBuilder::write(const PreparedFolder& folder) const
 CutsceneBuilder::CutsceneBuilder()
     : payload_(pattern_bytes(kPayloadSize, 12))
 {
+    image(CutsceneImageBuilder().image());
     cues({ 4, 9, 2, 7, 0, 0, 0, 0, 0, 0, 0, 0 });
     for (uint32_t type = 0; type < 27; ++type)
         for (uint32_t cue = 0; cue < 6; ++cue)
@@ -203,6 +205,14 @@ CutsceneBuilder::CutsceneBuilder()
 CutsceneBuilder& CutsceneBuilder::unit_sound(uint32_t type, uint32_t cue, uint32_t id)
 {
     put_u32le(payload_, kSoundsOffset + 4 * (6 * type + cue), id);
+    return *this;
+}
+
+CutsceneBuilder& CutsceneBuilder::image(const Bytes& image)
+{
+    if (image.size() > kSoundsOffset)
+        throw std::length_error("cutscene image above 47,836 bytes");
+    put_bytes(payload_, 0, image);
     return *this;
 }
 

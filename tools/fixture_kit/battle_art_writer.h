@@ -28,7 +28,8 @@ private:
     Bytes payload_;
 };
 
-// cutscene.bin: the cutscene image (47,836 bytes), unit sounds (648) and the 12-byte cue record.
+// cutscene.bin: the cutscene image (47,836 bytes, kit::CutsceneImageBuilder's by default), unit sounds (648) and the
+// 12-byte cue record.
 class CutsceneBuilder {
 public:
     static constexpr uint32_t kPayloadSize = 48496;
@@ -37,6 +38,8 @@ public:
     // Every unit sound is 0xFFFF (none) until set.
     CutsceneBuilder();
     CutsceneBuilder& cues(const Bytes& twelve);
+    // The cutscene image (its first 47,836 bytes; kit::CutsceneImageBuilder writes one).
+    CutsceneBuilder& image(const Bytes& image);
     // The sound id of unit type 0..26 for cue kind 0..5.
     CutsceneBuilder& unit_sound(uint32_t type, uint32_t cue, uint32_t id);
     const Bytes& payload() const { return payload_; }

@@ -6,6 +6,7 @@
 #include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/corner_panel_art.h"
+#include "tools/fixture_kit/cutscene_scene_writer.h"
 #include "tools/fixture_kit/folder_rom_art.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
 #include "tools/fixture_kit/power_art_file.h"
@@ -70,6 +71,8 @@ int run_prepared_folder_command(int argc, char** argv)
     if (written) {
         RomTree tree(folder.files_dir());
         write_folder_rom_art(tree);
+        // The battle cutscene's asset files, for the names of the default cutscene image.
+        write_cutscene_assets(tree, CutsceneImageBuilder());
         // A destroyed unit's explosion loads its pictures when it starts.
         write_tile_effect_art(tree);
     }

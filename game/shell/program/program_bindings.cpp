@@ -31,6 +31,7 @@
 #include "game/campaign/campaign_shell_interim.h"
 #include "game/campaign/campaign_turn_interim.h"
 #include "game/campaign/co_experience.h"
+#include "game/cutscene/cutscene_hooks.h"
 #include "game/design/design_shell_interim.h"
 #include "game/effects/capture_view.h"
 #include "game/effects/cargo_view.h"
@@ -96,6 +97,7 @@ struct Tables {
     BattleViewHooks battle_view = battle_view_neutral_hooks();
     EffectsHooks effects = effects_neutral_hooks();
     AiHooks ai = ai_neutral_hooks();
+    CutsceneHooks cutscene = cutscene_neutral_hooks();
     std::vector<ServiceBinding> ledger;
 };
 
@@ -104,7 +106,7 @@ auto every_table(Tables& t)
 {
     ProgramServices& s = t.services;
     return std::tie(s.port, s.sound, s.ai, s.effects, s.cutscene, s.front, s.modes, s.design, s.intro, s.saves,
-        s.campaign, s.rules, s.battle_view, t.rules, t.battle_view, t.effects, t.ai);
+        s.campaign, s.rules, s.battle_view, t.rules, t.battle_view, t.effects, t.ai, t.cutscene);
 }
 
 // The number of tables among `Refs` that have the slot `Setter` sets.
@@ -197,6 +199,8 @@ void bind_sound(Binder& b)
     KEST_BIND_REAL(b, port_unit_audio_map_step);
     KEST_BIND_REAL(b, port_unit_audio_move);
     KEST_BIND_REAL(b, port_unit_audio_stop);
+    KEST_BIND_REAL(b, port_unit_audio_battle_move);
+    KEST_BIND_REAL(b, port_unit_audio_tick);
     KEST_BIND_REAL(b, port_unit_show_step);
     KEST_BIND_REAL(b, port_audio_sub);
     KEST_BIND_REAL(b, port_audio_sub_stop);
@@ -308,7 +312,8 @@ void bind_effects(Binder& b)
     KEST_BIND_REAL(b, PortVolcano_DrawOther);
 }
 
-// The battle cutscene (game/cutscene): not built yet.
+// The battle cutscene (game/cutscene): its driver is built, but the battle does not run it until its stage (cells
+// and fighters, actor scripts, camera, painting, reactions) is built; until then it behaves as switched off.
 void bind_cutscene(Binder& b)
 {
     KEST_BIND_NEUTRAL(b, port_cutscene_enable);
@@ -516,6 +521,10 @@ void bind_battle_view(Binder& b)
     KEST_BIND_REAL(b, port_map_camera_effect_cell);
     KEST_BIND_REAL(b, port_map_camera_airborne_cell);
     KEST_BIND_REAL(b, port_camera_busy);
+    KEST_BIND_REAL(b, port_camera_battle_enter);
+    KEST_BIND_REAL(b, port_camera_battle_step);
+    KEST_BIND_REAL(b, port_camera_battle_exit);
+    KEST_BIND_REAL(b, port_camera_battle_cancel);
     KEST_BIND_REAL(b, port_camera_scroll_tile);
     KEST_BIND_REAL(b, port_camera_ai_control);
     KEST_BIND_REAL(b, PortRetailAi_ScrollToSite);
@@ -657,6 +666,7 @@ void port_bind_hooks()
     battle_view_install_hooks(&tables.battle_view);
     effects_install_hooks(&tables.effects);
     ai_install_hooks(&tables.ai);
+    cutscene_install_hooks(&tables.cutscene);
     bind_co_power_functions();
     bind_effect_script_functions();
     bind_audio_device();

@@ -4,6 +4,7 @@
 // file of "port_missing_" placeholders named by a row.
 #include "game/ai/ai_hooks.h"
 #include "game/battle_view/battle_view_hooks.h"
+#include "game/cutscene/cutscene_hooks.h"
 #include "game/effects/co_power_functions.h"
 #include "game/effects/effect_files.h"
 #include "game/effects/effect_scripts.h"
@@ -474,6 +475,7 @@ TEST(ProgramBindingsTest, EachHookSlotIsBoundByTheOwnerItsTableNames)
     KEST_BATTLE_VIEW_HOOKS(KEST_TEST_SLOT_OWNER)
     KEST_EFFECTS_HOOKS(KEST_TEST_SLOT_OWNER)
     KEST_AI_HOOKS(KEST_TEST_SLOT_OWNER)
+    KEST_CUTSCENE_HOOKS(KEST_TEST_SLOT_OWNER)
 #undef KEST_TEST_SLOT_OWNER
     EXPECT_EQ(wrong, std::vector<std::string> {});
 }
@@ -608,6 +610,19 @@ TEST(ProgramBindingsTest, EveryEffectsHookIsBoundToAServiceOrAListedStandin)
         unbound.push_back(#slot);
     KEST_EFFECTS_HOOKS(KEST_TEST_EFFECTS_SLOT)
 #undef KEST_TEST_EFFECTS_SLOT
+    EXPECT_EQ(unbound, std::vector<std::string> {});
+}
+
+TEST(ProgramBindingsTest, EveryCutsceneHookIsBoundToItsService)
+{
+    port_bind_hooks();
+    const CutsceneHooks& hooks = cutscene_hooks();
+    std::vector<std::string> unbound;
+#define KEST_TEST_CUTSCENE_SLOT(owner, result, slot, parameters)                                                       \
+    if (hooks.slot == kest::neutral<decltype(hooks.slot)>())                                                           \
+        unbound.push_back(#slot);
+    KEST_CUTSCENE_HOOKS(KEST_TEST_CUTSCENE_SLOT)
+#undef KEST_TEST_CUTSCENE_SLOT
     EXPECT_EQ(unbound, std::vector<std::string> {});
 }
 

@@ -1,0 +1,328 @@
+#include "game/cutscene/battle_scene.h"
+#include "game/cutscene/battle_timeline.h"
+#include "game/cutscene/cutscene_driver.h"
+#include "tests/game/cutscene/cutscene_fixture.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace cutscene_driver_test {
+namespace {
+
+using cutscene_test::calls;
+using kit::CutsceneImageBuilder;
+
+// The fight of these tests: a tank (kind 5, slot 1, player 1, human) on (6, 4) attacks a recon (kind 6, slot 65,
+// player 2) on (3, 4) with its primary weapon; nobody loses HP and the recon does not fire. The attacker stands
+// right (column 6 > 3).
+//
+// Both use shot profile 3 (the weapon word of weapon 0 is set): shotBase 30, hitBase 40, lossBase 46. The tank's
+// five shots fall at timeline frames 30..46, the hits at 40..56 and, the tank's hit-effect script being present,
+// the impacts at 46..62. Nothing drains (no damage). Everything is played out at timeline frame 62, cutscene frame
+// 74: the reaction starts there and the scene ends after frame 74 + 74 = 148, 149 scene frames in all.
+class CutsceneDriverTest : public cutscene_test::Fixture<> {
+protected:
+    void SetUp() override
+    {
+        cutscene_test::Fixture<>::SetUp();
+        attacker_ = unit(1, 5, 6, 4, 100);
+        defender_ = unit(65, 6, 3, 4, 100);
+        state().acting_unit = attacker_;
+        attack_ = fight(attacker_, 1, 10, 100, 1);
+        defence_ = fight(defender_, 1, 10, 100, 0);
+        port_cutscene_enable(1);
+    }
+    int32_t begin()
+    {
+        testing::internal::CaptureStderr();
+        const int32_t result = port_cutscene_begin(attacker_, defender_, &attack_, &defence_);
+        err_ = testing::internal::GetCapturedStderr();
+        return result;
+    }
+    // Draws frames until the cutscene ends (at most 1000); the phase of each frame, run-length coded as
+    // "phase x frames" entries.
+    std::vector<std::string> run_to_idle()
+    {
+        std::vector<std::string> runs;
+        uint32_t last = 99;
+        uint32_t count = 0;
+        for (int i = 0; i < 1000 && port_cutscene_active() != 0; ++i) {
+            const uint32_t phase = port_cutscene_phase();
+            EXPECT_EQ(port_cutscene_draw(pixels_.data()), 1);
+            if (phase != last && count != 0) {
+                runs.push_back(std::to_string(last) + "x" + std::to_string(count));
+                count = 0;
+            }
+            last = phase;
+            ++count;
+        }
+        runs.push_back(std::to_string(last) + "x" + std::to_string(count));
+        return runs;
+    }
+    UnitRecord* attacker_ = nullptr;
+    UnitRecord* defender_ = nullptr;
+    Combatant attack_ {};
+    Combatant defence_ {};
+    std::string err_;
+    std::vector<uint32_t> pixels_ = std::vector<uint32_t>(256 * 192);
+};
+
+TEST_F(CutsceneDriverTest, BeginLoadsBothSidesAndStartsTheScene)
+{
+    ASSERT_EQ(begin(), 0) << err_;
+    EXPECT_EQ(err_, "");
+    EXPECT_EQ(port_cutscene_active(), 1);
+    EXPECT_EQ(port_cutscene_phase(), 2u); // no map frame captured yet: straight into the scene
+    EXPECT_EQ(calls(), (std::vector<std::string> { "cancel", "stop", "move 6" })); // the reset, the left unit's sound
+    const BattleScene& scene = *Ov002_gBattleScene;
+    EXPECT_EQ(scene.attackerOnRight, 1);
+    EXPECT_EQ(scene.sceneSides[0].unitKind, 6);
+    EXPECT_EQ(scene.sceneSides[1].unitKind, 5);
+    for (uint32_t side = 0; side < 2; ++side) {
+        const CutsceneSide& s = *port_cutscene_side(side);
+        EXPECT_EQ(s.typeRecord, CutsceneImageBuilder::record(side == 0 ? 6 : 5));
+        EXPECT_EQ(s.cellGroupCount, 5u);
+        EXPECT_EQ(s.fighterScale, 256);
+        for (const BattleResource* set : { &s.spriteSets[0], &s.spriteSets[1], &s.spriteSets[2], &s.weaponSet,
+                 &s.scriptSet, &s.impactSet, &s.hitEffectSet }) {
+            EXPECT_NE(set->data, nullptr) << side;
+            EXPECT_EQ(set->script, CutsceneImageBuilder::kScript) << side;
+        }
+        EXPECT_EQ(s.smokeSet.data, nullptr); // kinds 4, 9 and 26 only
+        EXPECT_EQ(s.spriteSets[0].fireAnim, 4u); // matchup 0
+        EXPECT_EQ(s.scriptSet.fireAnim, 1u); // low nibble of 0x21 for matchup 0
+        // The kit's asset file, loaded raw as the palette: 0x10 0x18 0x00 0x00 ... and its flash colour
+        // (c + 31) / 2 per channel: 0x1810 is r 16, g 0, b 6 -> r 23, g 15, b 18.
+        EXPECT_EQ(s.palette[0], 0x1810);
+        EXPECT_EQ(s.flashPalette[0], (18 << 10) | (15 << 5) | 23);
+        EXPECT_EQ(s.shownHp, 100u);
+    }
+    // The kit's formation: cell c at (20 c - 40, 0, 16 c); the attacking tank (flash kind 1) walks in from 50 further
+    // right. Every cell shows two figures: the second stands at the formation entry of loss-order field c (frame
+    // count 0: 4 0 1 2 3) + 128 (+ 50).
+    const CutsceneSide& right = *port_cutscene_side(1);
+    const CutsceneSide& left = *port_cutscene_side(0);
+    EXPECT_EQ(right.cells[2].x, 50);
+    EXPECT_EQ(right.cells[2].z, 32);
+    EXPECT_EQ(right.cells[0].twinEntry, 4);
+    EXPECT_EQ(right.cells[0].x2, 40 + 128 + 50);
+    EXPECT_EQ(right.cells[0].z2, 64);
+    EXPECT_EQ(left.cells[0].x, -40);
+    EXPECT_EQ(left.cells[0].x2, 40 + 128);
+    EXPECT_EQ(right.cellActors[0][1].anim, 2u); // the advance animation of a cell walking in
+    EXPECT_EQ(left.cellActors[0][1].anim, 1u); // the stand animation
+    EXPECT_EQ(right.cellActors[0][1].x2, 218);
+    // The tank shoots first at timeline frame 30 (cutscene frame 42); the recon never shoots.
+    EXPECT_EQ(right.firstShotFrame, 42u);
+    EXPECT_EQ(left.firstShotFrame, kTimelineNoFrame);
+    EXPECT_EQ(port_cutscene_hud_size(), 3600u);
+}
+
+TEST_F(CutsceneDriverTest, FighterSideIsOneCellWithTheFormationScale)
+{
+    defender_->type = 16;
+    ASSERT_EQ(begin(), 0) << err_;
+    const CutsceneSide& s = *port_cutscene_side(0);
+    EXPECT_EQ(s.fighter, 1u);
+    EXPECT_EQ(s.cellGroupCount, 1u);
+    EXPECT_EQ(s.fighterScale, CutsceneImageBuilder::kFighterScale);
+    EXPECT_EQ(s.cells[0].y, 8);
+    EXPECT_EQ(s.cells[0].twin, 0);
+}
+
+TEST_F(CutsceneDriverTest, SettingsDecideWhetherACutscenePlays)
+{
+    port_cutscene_enable(0);
+    EXPECT_EQ(begin(), 0);
+    EXPECT_EQ(port_cutscene_active(), 0);
+    port_cutscene_enable(1);
+    state().rules.battle_animations = 4;
+    state().current_player = 2; // the computer moves
+    EXPECT_EQ(begin(), 0);
+    EXPECT_EQ(port_cutscene_active(), 0);
+    state().current_player = 1; // a human moves
+    EXPECT_EQ(begin(), 0);
+    EXPECT_EQ(port_cutscene_active(), 1);
+    // A second begin is refused and leaves the running cutscene alone.
+    EXPECT_EQ(begin(), -1);
+    EXPECT_EQ(err_, "Battle cutscene: battle cutscene already active\n");
+    EXPECT_EQ(port_cutscene_active(), 1);
+}
+
+struct DamageCase {
+    const char* name;
+    void (*damage)(CutsceneImageBuilder& image, kit::RomTree& tree);
+    const char* text;
+};
+
+const DamageCase kDamageCases[] = {
+    { "FormationOutsideTheImage",
+        [](CutsceneImageBuilder& i, kit::RomTree&) { i.u32(CutsceneImageBuilder::record(6) + 24, 0x0236BBF0); },
+        "battle resource reference out of range" },
+    { "PaletteTableOutsideTheImage",
+        [](CutsceneImageBuilder& i, kit::RomTree&) { i.u32(CutsceneImageBuilder::record(5) + 20, 0x02000000); },
+        "battle resource reference out of range" },
+    { "SpriteFileMissing", [](CutsceneImageBuilder& i, kit::RomTree&) { i.name(CutsceneImageBuilder::kSpriteB, "zz"); },
+        "battle asset missing or invalid" },
+    { "SpriteNameWithoutNul",
+        [](CutsceneImageBuilder& i, kit::RomTree&) { i.name(CutsceneImageBuilder::kSpriteC, "abcd"); },
+        "invalid battle filename" },
+    { "TableNameWithoutNul",
+        [](CutsceneImageBuilder& i, kit::RomTree&) { i.name(CutsceneImageBuilder::kBase + 0x3C0, "abcd"); },
+        "invalid battle filename" },
+    { "GroundTextureUndecodable",
+        [](CutsceneImageBuilder&, kit::RomTree& t) {
+            t.add_raw("battle/" + CutsceneImageBuilder::table_name(0x3B0), { 1, 2, 3 });
+        },
+        "battle asset missing or invalid" },
+    { "HudFileTooShort",
+        [](CutsceneImageBuilder&, kit::RomTree& t) { t.add_raw("battle/res_battle", kit::cutscene_hud_file(3151)); },
+        "battle HUD assets invalid" },
+};
+
+class DamageTest : public cutscene_test::Fixture<::testing::TestWithParam<DamageCase>> { };
+
+// Damaged data: the fault's text, no cutscene, and begin answers 0 so that the attack goes on; the next fight with
+// good data plays.
+TEST_P(DamageTest, RefusesTheCutsceneWithTheFaultText)
+{
+    const DamageCase& c = GetParam();
+    c.damage(image_, tree_);
+    ASSERT_TRUE(load_image(image_));
+    UnitRecord* attacker = unit(1, 5, 6, 4, 100);
+    UnitRecord* defender = unit(65, 6, 3, 4, 100);
+    state().acting_unit = attacker;
+    Combatant a = fight(attacker, 1, 10, 100, 1);
+    Combatant d = fight(defender, 1, 10, 100, 0);
+    port_cutscene_enable(1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(port_cutscene_begin(attacker, defender, &a, &d), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(std::string("Battle cutscene: ") + c.text + "\n"), std::string::npos) << err;
+    EXPECT_STREQ(port_cutscene_fault_text(), c.text);
+    EXPECT_EQ(port_cutscene_active(), 0);
+    EXPECT_EQ(port_cutscene_side(0)->spriteSets[0].data, nullptr); // buffers released
+}
+
+INSTANTIATE_TEST_SUITE_P(Cutscene, DamageTest, ::testing::ValuesIn(kDamageCases), cutscene_test::CaseName());
+
+TEST_F(CutsceneDriverTest, ArmyStyleOutsideOneToFiveIsRefused)
+{
+    state().players_ptr[2].colour_slot = 6;
+    EXPECT_EQ(begin(), 0);
+    EXPECT_EQ(err_, "Battle cutscene: invalid battle army style\n");
+    EXPECT_EQ(port_cutscene_active(), 0);
+}
+
+TEST_F(CutsceneDriverTest, SceneWithoutTransitionsRunsToIdle)
+{
+    ASSERT_EQ(begin(), 0) << err_;
+    EXPECT_EQ(run_to_idle(), (std::vector<std::string> { "2x149" }));
+    EXPECT_EQ(port_cutscene_end_frame(), 149u);
+    EXPECT_EQ(port_cutscene_frame(), 149u);
+    EXPECT_EQ(port_cutscene_phase(), 0u);
+    EXPECT_EQ(port_cutscene_draw(pixels_.data()), 0); // nothing runs any more
+}
+
+TEST_F(CutsceneDriverTest, TransitionsZoomInFadeAndZoomOut)
+{
+    port_cutscene_map_transitions(1);
+    port_cutscene_capture_map(pixels_.data());
+    ASSERT_EQ(begin(), 0) << err_;
+    EXPECT_EQ(port_cutscene_phase(), 1u);
+    EXPECT_EQ(calls().back(), "enter 6 4"); // the right-hand unit's cell
+    // The zoom-in darkens the map one sixteenth per frame, a frame showing the level of the step before it:
+    // 0x80 x 16 >> 4, 0x80 x 15 >> 4 = 0x78, 0x80 x 14 >> 4 = 0x70.
+    const uint32_t want[3] = { 0xFF808080u, 0xFF787878u, 0xFF707070u };
+    for (uint32_t frame = 0; frame < 3; ++frame) {
+        ASSERT_EQ(port_cutscene_draw(pixels_.data()), 1);
+        EXPECT_EQ(pixels_[0], want[frame]) << frame;
+    }
+    // 16 map frames in (the camera's pan), 149 scene frames, 16 fade-out frames and 32 map frames out.
+    EXPECT_EQ(run_to_idle(), (std::vector<std::string> { "1x13", "2x149", "4x16", "3x32" }));
+    EXPECT_NE(std::find(calls().begin(), calls().end(), "exit"), calls().end());
+}
+
+TEST_F(CutsceneDriverTest, SceneOpensFromBlack)
+{
+    port_cutscene_map_transitions(1);
+    port_cutscene_capture_map(pixels_.data());
+    ASSERT_EQ(begin(), 0) << err_;
+    while (port_cutscene_phase() == 1)
+        port_cutscene_draw(pixels_.data());
+    // Scene frame 0 at level 16 (black), frame 1 at 15, ..., frame 16 unchanged.
+    port_cutscene_draw(pixels_.data());
+    EXPECT_EQ(pixels_[0], 0xFF000000u);
+    std::vector<uint32_t> frames;
+    for (int i = 1; i <= 16; ++i) {
+        port_cutscene_draw(pixels_.data());
+        frames.push_back(pixels_[0] >> 16 & 0xFF);
+    }
+    // The left half's backdrop colour 0x1810 (r 16 -> 132): 132 x (16 - level) >> 4 for levels 15..0.
+    EXPECT_EQ(frames.front(), 132u * 1 >> 4);
+    EXPECT_EQ(frames[7], 132u * 8 >> 4);
+    EXPECT_EQ(frames.back(), 132u);
+}
+
+TEST_F(CutsceneDriverTest, SkipKeysEndTheSceneAfterFrameTwelve)
+{
+    ASSERT_EQ(begin(), 0) << err_;
+    for (int i = 0; i < 12; ++i)
+        port_cutscene_draw(pixels_.data());
+    port_cutscene_input(0x0001); // A in scene frame 12: ignored
+    EXPECT_EQ(port_cutscene_active(), 1);
+    port_cutscene_draw(pixels_.data());
+    port_cutscene_input(0x0004); // Select: not a skip key
+    EXPECT_EQ(port_cutscene_active(), 1);
+    calls().clear();
+    port_cutscene_input(0x0008); // Start in frame 13
+    EXPECT_EQ(port_cutscene_active(), 0);
+    EXPECT_EQ(calls(), (std::vector<std::string> { "stop" }));
+
+    // With transitions a skip fades out first.
+    port_cutscene_map_transitions(1);
+    port_cutscene_capture_map(pixels_.data());
+    ASSERT_EQ(begin(), 0) << err_;
+    while (port_cutscene_phase() != 2 || port_cutscene_frame() < 20)
+        port_cutscene_draw(pixels_.data());
+    port_cutscene_input(0x0002);
+    EXPECT_EQ(port_cutscene_phase(), 4u);
+}
+
+TEST_F(CutsceneDriverTest, ResetAndDisableEndARunningCutscene)
+{
+    ASSERT_EQ(begin(), 0) << err_;
+    port_cutscene_draw(pixels_.data());
+    port_cutscene_enable(0);
+    EXPECT_EQ(port_cutscene_active(), 0);
+    EXPECT_EQ(port_cutscene_frame(), 0u);
+    EXPECT_EQ(port_cutscene_side(1)->spriteSets[0].data, nullptr);
+    EXPECT_EQ(port_cutscene_enabled(), 0u);
+    EXPECT_EQ(begin(), 0);
+    EXPECT_EQ(port_cutscene_active(), 0); // disabled
+
+    port_cutscene_enable(1);
+    ASSERT_EQ(begin(), 0) << err_;
+    port_cutscene_reset();
+    EXPECT_EQ(port_cutscene_active(), 0);
+    EXPECT_EQ(port_cutscene_enabled(), 1u); // a reset keeps the switch
+}
+
+TEST_F(CutsceneDriverTest, MapRenderFailureEndsTheZoom)
+{
+    port_cutscene_map_transitions(1);
+    port_cutscene_capture_map(pixels_.data());
+    ASSERT_EQ(begin(), 0) << err_;
+    cutscene_test::map_draw_result() = -1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(port_cutscene_draw(pixels_.data()), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Battle cutscene: battle map transition render failed\n");
+    EXPECT_EQ(port_cutscene_active(), 0);
+    EXPECT_EQ(calls().back(), "cancel");
+}
+
+} // namespace
+} // namespace cutscene_driver_test
