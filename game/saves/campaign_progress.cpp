@@ -47,14 +47,15 @@ constexpr char kSkillsMarker[] = "KEST-FORCE-RANK-1";
 constexpr size_t kSkillsMarkerSize = sizeof(kSkillsMarker);
 static_assert(kSkillsMarkerSize + 4 * kCampaignCoCount == kCampaignSkillsFileSize);
 
-// The three lab missions: the story mission after which each opens, its unlock flag and its cleared flag.
+// The lab table (campaign_labs): per lab mission 25..27 the story mission after which it opens, its unlock flag and
+// its cleared flag.
 struct CampaignLab {
     uint32_t after;
     uint32_t unlock_flag;
     uint32_t cleared_flag;
 };
 constexpr uint32_t kFirstLab = 25;
-constexpr CampaignLab campaign_labs[3] = { { 9, 96, 101 }, { 11, 97, 100 }, { 13, 98, 99 } };
+constexpr CampaignLab kCampaignLabs[3] = { { 9, 96, 101 }, { 11, 97, 100 }, { 13, 98, 99 } };
 
 // The open profile's progress.
 CampaignProgress native_campaign;
@@ -337,9 +338,9 @@ void port_campaign_progress_open(uint32_t profile)
             port_progress_flag_set(kFlagNormalCleared);
         for (uint32_t lab = 0; lab < 3; ++lab) {
             if ((progress.labs >> lab & 1u) != 0)
-                port_progress_flag_set(campaign_labs[lab].unlock_flag);
+                port_progress_flag_set(kCampaignLabs[lab].unlock_flag);
             if ((progress.flags >> (kFirstLab + lab) & 1u) != 0)
-                port_progress_flag_set(campaign_labs[lab].cleared_flag);
+                port_progress_flag_set(kCampaignLabs[lab].cleared_flag);
         }
     }
     uint32_t sets[kCampaignCoCount];
@@ -420,7 +421,7 @@ int port_campaign_lab_unlocked(uint32_t mission)
 uint32_t port_campaign_lab_after(uint32_t mission)
 {
     for (uint32_t lab = 0; lab < 3; ++lab)
-        if (mission == campaign_labs[lab].after && port_campaign_lab_unlocked(kFirstLab + lab) != 0)
+        if (mission == kCampaignLabs[lab].after && port_campaign_lab_unlocked(kFirstLab + lab) != 0)
             return kFirstLab + lab;
     return mission;
 }
@@ -428,7 +429,7 @@ uint32_t port_campaign_lab_after(uint32_t mission)
 uint32_t port_campaign_story_after_lab(uint32_t mission)
 {
     if (mission >= kFirstLab && mission < kCampaignMissionCount)
-        return campaign_labs[mission - kFirstLab].after + 1;
+        return kCampaignLabs[mission - kFirstLab].after + 1;
     return mission;
 }
 
@@ -437,7 +438,7 @@ uint32_t port_campaign_pending_lab(uint32_t mission)
     if (mission == 0)
         return 0;
     for (uint32_t lab = 0; lab < 3; ++lab) {
-        if (mission != campaign_labs[lab].after + 1)
+        if (mission != kCampaignLabs[lab].after + 1)
             continue;
         const uint32_t labMission = kFirstLab + lab;
         return port_campaign_lab_unlocked(labMission) != 0 && !mission_cleared(labMission) ? labMission : mission;
@@ -458,7 +459,7 @@ int port_campaign_progress_finish(uint32_t mission, int cleared, uint32_t stamp,
     if (cleared != 0) {
         changed.flags |= 1u << mission;
         for (uint32_t lab = 0; lab < 3; ++lab)
-            if (mission == campaign_labs[lab].after && port_progress_flag_test(campaign_labs[lab].unlock_flag) != 0)
+            if (mission == kCampaignLabs[lab].after && port_progress_flag_test(kCampaignLabs[lab].unlock_flag) != 0)
                 changed.labs |= 1u << lab;
     }
     if (stamp != 0) {

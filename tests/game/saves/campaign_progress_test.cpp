@@ -226,7 +226,7 @@ TEST_F(CampaignProgressTest, AFailedWriteLeavesProgressFlagsAndCountersAsTheyWer
     EXPECT_EQ(port_progress_flag_test(33), 0);
     EXPECT_EQ(kit::peek_u32le(gPlayRecords, 904), 5u);
     EXPECT_EQ(co_experience(2), 0u);
-    EXPECT_FALSE(kit::read_file(file(1)).size() > 0);
+    EXPECT_TRUE(kit::read_file(file(1)).empty());
 
     // Clearing a mission and the credits roll back likewise.
     port_save_file_fault(SaveFileStep::None, 0);

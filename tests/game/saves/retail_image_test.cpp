@@ -16,7 +16,7 @@ namespace {
 
 using kest_test::CaseName;
 
-const std::string kValid = "";
+const std::string kValid;
 const std::string kTruncated = "Retail save is truncated or has an unsupported backup format.";
 const std::string kNoProgress = "No complete retail version-29 progress record found.";
 const std::string kBadParts = "Retail progress has invalid lengths, gaps or overlapping parts.";
