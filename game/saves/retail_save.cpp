@@ -3,11 +3,13 @@
 #include "game/saves/retail_image.h"
 #include "game/saves/save_files.h"
 #include "game/saves/save_records.h"
+#include "game/shell/base/byte_cursor.h"
 #include "platform/fs.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -20,12 +22,6 @@ constexpr uint32_t kSetChoiceMask = 0xFFu << kSetChoiceShift;
 // A profile's campaign state (30 bytes), whose byte 0 (the mission of the last result) is 28 when there is none.
 constexpr uint32_t kCampaignStateSize = 30;
 constexpr uint8_t kNoLastMission = 28;
-
-uint32_t retail_load_u32(const uint8_t* at)
-{
-    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16
-        | static_cast<uint32_t>(at[3]) << 24;
-}
 
 void retail_store_u32(uint8_t* at, uint32_t value)
 {
@@ -44,7 +40,8 @@ void retail_image_fresh(uint8_t* image)
     std::memset(play + kFreshSettingsAt, kFreshSetting, 3);
     for (uint32_t co = 0; co < 28; ++co) {
         uint8_t* word = play + kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * co;
-        retail_store_u32(word, (retail_load_u32(word) & ~kSetChoiceMask) | kDefaultSetChoice << kSetChoiceShift);
+        retail_store_u32(
+            word, (byte_cursor::load_u32le(word) & ~kSetChoiceMask) | kDefaultSetChoice << kSetChoiceShift);
     }
     for (uint32_t profile = 0; profile < 3; ++profile)
         image[kRetailImageCampaignStates + kCampaignStateSize * profile] = kNoLastMission;
