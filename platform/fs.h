@@ -31,6 +31,8 @@ bool remove_tree(const std::string& path);
 std::vector<std::string> list_dir(const std::string& path);
 // fopen with a UTF-8 path.
 std::FILE* open_file(const std::string& path, const char* mode);
+// Flushes a file opened for writing through the C library and the system's caches to the disk; true on success.
+bool flush_file_to_disk(std::FILE* file);
 // The folder part of a path ("" when it has none), accepting '/' and the native separator.
 std::string parent_dir(const std::string& path);
 // The native path separator.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,6 +97,11 @@ std::FILE* open_file(const std::string& path, const char* mode)
 char path_separator()
 {
     return '/';
+}
+
+bool flush_file_to_disk(std::FILE* file)
+{
+    return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
 }
 
 #include "platform/fs_common.inc"

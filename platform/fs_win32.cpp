@@ -2,6 +2,8 @@
 #include "platform/fs.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <io.h>
 #include <windows.h>
 
 namespace platform {
@@ -118,6 +120,11 @@ std::FILE* open_file(const std::string& path, const char* mode)
 char path_separator()
 {
     return '\\';
+}
+
+bool flush_file_to_disk(std::FILE* file)
+{
+    return std::fflush(file) == 0 && _commit(_fileno(file)) == 0;
 }
 
 #include "platform/fs_common.inc"

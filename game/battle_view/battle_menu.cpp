@@ -16,6 +16,7 @@
 #include "game/rules/turn.h"
 #include "game/rules/two_front.h"
 #include "game/rules/victory.h"
+#include "game/saves/save_records.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/keypad.h"

@@ -1,5 +1,6 @@
 #include "game/rules/battle_fronts.h"
 
+#include "game/saves/save_records.h"
 #include "game/shell/data/native_startup.h"
 #include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/rom_files.h"

@@ -10,6 +10,7 @@
 #include "game/rules/two_front.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
+#include "game/saves/save_records.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_commanders.h"

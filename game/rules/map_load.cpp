@@ -15,6 +15,7 @@
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
 #include "game/rules/weather.h"
+#include "game/saves/save_records.h"
 #include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/memory.h"
@@ -35,9 +36,6 @@ using namespace rules;
 uint8_t* data_0229eadc = nullptr;
 
 namespace {
-
-// The hard-campaign byte of the active campaign profile (the saves' data_02290118).
-constexpr uint32_t kCampaignProfileHardByte = 2;
 
 // 1 when the current battle's map came from the Design Room.
 uint8_t design_battle = 0;

@@ -1,5 +1,6 @@
 #include "game/rules/play_records.h"
 
+#include "game/saves/save_records.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/runtime/game_records.h"

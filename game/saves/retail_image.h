@@ -1,9 +1,64 @@
-// The size of a handheld save's progress image, which the reader of a retail save fills and its callers allocate.
+// The handheld save image: 21 fixed slots of 12,288 bytes in a 256 KiB save memory, each holding one part of a
+// record, and the decoded progress image (RetailProgressImage) that its records are reassembled into. The reader
+// checks every slot, finds the newest complete copy of each record and refuses a damaged image with one of six
+// messages; the encoder writes a decoded image back as a fresh image (one part per record, generation 1).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-// Size of a handheld save's progress image.
+// Size of a decoded progress image, and the places of its records and masks.
 inline constexpr uint32_t kRetailProgressImageSize = 67476;
-// The byte of the active campaign profile record (data_02290118) that marks the hard campaign.
-inline constexpr uint32_t kCampaignProfileHardByte = 2;
+inline constexpr uint32_t kRetailProgressRecordSize = 5764;
+inline constexpr uint32_t kRetailImageFlagBlock = 0;
+inline constexpr uint32_t kRetailImageFlagBlockSize = 86;
+inline constexpr uint32_t kRetailImagePlayRecords = 88;
+inline constexpr uint32_t kRetailImageProfiles = 4276;
+inline constexpr uint32_t kRetailImageCampaignStates = 5428;
+inline constexpr uint32_t kRetailImageSurvivalRun = 5520;
+inline constexpr uint32_t kRetailImageCombatCheckpoint = 5540;
+inline constexpr uint32_t kRetailImageBattleRecords = 5764;
+inline constexpr uint32_t kRetailBattleRecordSize = 8760;
+inline constexpr uint32_t kRetailImageBattleMask = 58324;
+inline constexpr uint32_t kRetailImageDesignRecords = 58328;
+inline constexpr uint32_t kRetailDesignRecordSize = 1828;
+inline constexpr uint32_t kRetailImageDesignMask = 63812;
+inline constexpr uint32_t kRetailImageExtraRecords = 63816;
+inline constexpr uint32_t kRetailImageExtraMask = 67472;
+
+// The save memory: its size, the slots and the fields of a slot.
+inline constexpr uint32_t kRetailSaveSize = 0x40000;
+inline constexpr uint32_t kRetailSlotSize = 12288;
+inline constexpr uint32_t kRetailSlotPayloadMax = 12164;
+inline constexpr uint32_t kRetailSlotPayload = 102;
+inline constexpr uint32_t kRetailSlotTable = 12266;
+inline constexpr uint32_t kRetailSaveVersion = 29;
+inline constexpr uint32_t kRetailRecordCount = 12;
+// Size of a status text of the reader.
+inline constexpr uint32_t kRetailMessageSize = 192;
+
+// The game logic's check buffer of one slot (data_02298050) and its check: 0 when the slot in it is valid, else 1.
+extern uint8_t data_02298050[kRetailSlotSize];
+int Save_CheckBuffer();
+// Clears the check buffer (start of each test).
+void port_retail_check_buffer_reset();
+// Whether one slot of 12,288 bytes is valid: magic, marker and its complement, checksum and its complement, version.
+bool port_retail_slot_valid(const uint8_t* slot);
+
+// The slot index of the newest complete copy of a record in the slot bookkeeping (data_02297f3c, data_02297fa8), or
+// -1; the slots of that copy carry kRetailSlotMarked afterwards, every other slot not.
+int Save_FindNewestRecord(uint32_t record);
+
+// 1 when a design map record (1,828 bytes) keeps its invariants: width 1..30, height 1..20, at most 600 cells,
+// 2..4 players of different armies 1..5, cell codes at most 1023, units of used players and types 1..26, at most
+// 50 units a player.
+int port_retail_design_record_valid(const uint8_t* record);
+
+// Decodes a save file's bytes into a progress image of kRetailProgressImageSize bytes (cleared first): 1 when a
+// complete progress record was found, else 0 with the reason in `message` (when `capacity` is non-zero; emptied on
+// success). The slot bookkeeping is left as it was.
+int port_retail_save_decode(const uint8_t* file, size_t length, uint8_t* image, char* message, uint32_t capacity);
+// Reads a save file from the disk and decodes it; "Could not open retail save." when it cannot be read.
+int port_retail_save_read(const char* path, uint8_t* image, char* message, uint32_t capacity);
+// Encodes a progress image as a fresh save memory of kRetailSaveSize bytes.
+void port_retail_save_encode(const uint8_t* image, uint8_t* save);

@@ -9,6 +9,7 @@
 #include "tools/fixture_kit/map_catalog_writer.h"
 #include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
+#include "tools/fixture_kit/save_writer.h"
 #include "tools/fixture_kit/sound_pack_writer.h"
 #include "tools/fixture_kit/sound_seq_writer.h"
 #include "tools/fixture_kit/tiles.h"
@@ -51,6 +52,16 @@ const std::vector<Command>& commands()
             run_fuzz_seed_sound_pack_command },
         { "fuzz-seed-sequences", "DIR: writes sequences of the sound driver's byte code as fuzz seeds",
             run_fuzz_seed_sequences_command },
+        { "retail-save",
+            "OUT valid|footer|truncated|no-progress [CUT]: writes a handheld save image (raw, or with the emulator "
+            "footer and CUT bytes taken off its front)",
+            run_retail_save_command },
+        { "fuzz-seed-retail-save", "DIR: writes handheld save images as fuzz seeds",
+            run_fuzz_seed_retail_save_command },
+        { "fuzz-seed-campaign-progress", "DIR: writes campaign progress and skills files as fuzz seeds",
+            run_fuzz_seed_campaign_progress_command },
+        { "fuzz-seed-save-files", "DIR: writes play counters, wallpaper and Versus skill-set files as fuzz seeds",
+            run_fuzz_seed_save_files_command },
     };
     return table;
 }

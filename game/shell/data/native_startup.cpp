@@ -1,6 +1,8 @@
 #include "game/shell/data/native_startup.h"
 
 #include "game/campaign/event_script_state.h"
+#include "game/saves/retail_image.h"
+#include "game/saves/save_records.h"
 #include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/hook_binding.h"
@@ -45,8 +47,6 @@ constexpr uint32_t kSaveRecordMapB = 272;
 constexpr uint32_t kPlayRecordsMenuSetting = 16;
 constexpr uint32_t kPlayRecordsProfiles = 843;
 constexpr uint32_t kPlayRecordsProfileStride = 16;
-// The retail slot flag bit of a record copy that Save_FindNewestRecord marked.
-constexpr uint8_t kRetailSlotMarked = 0x10;
 // The text state after a reset.
 constexpr EventTextState kEventTextReset = { 256, 0x01000000, 0 };
 // A background's character base: the base block (bits 2-5 of its control value) times 16 KiB.
@@ -200,11 +200,6 @@ void port_native_startup_reset()
     startup_loaded = false;
 }
 KEST_MODULE_RESET(Data, port_native_startup_reset)
-
-int port_missing_Save_FindNewestRecord()
-{
-    return port_missing_reached("Save_FindNewestRecord");
-}
 
 int port_bind_func_0200a630(TaskRecord*)
 {
@@ -401,9 +396,8 @@ int func_0201fe28(uint32_t record)
 {
     if (record == kNoRecord)
         return 1;
-    // The saves' search for the newest copy of a record has no port yet: its placeholder faults with the
-    // handheld name, and a record without a newest copy cannot be used.
-    if (port_missing_Save_FindNewestRecord() == 0)
+    // A record without a complete copy in the retail slots cannot be used.
+    if (Save_FindNewestRecord(record) < 0)
         return 1;
     return retail_slots_conflict(record) ? 1 : 0;
 }

@@ -89,8 +89,6 @@ int port_missing_MainMenu_Setup(TaskRecord* task);
 int port_missing_func_020b983c(TaskRecord* task);
 int port_missing_GameMode_StartNext(TaskRecord* task);
 int port_missing_func_ov004_022ade10(TaskRecord* task);
-// Placeholders of handheld functions of other modules that this module calls and that have no port yet.
-int port_missing_Save_FindNewestRecord();
 
 // Bindings: each calls the program's function and answers its result (0 for a function without one).
 int port_bind_func_0200a630(TaskRecord* task);

@@ -3,6 +3,7 @@
 #include "game/front/front_launch.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
+#include "game/saves/save_records.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/memory.h"
 #include "game/shell/base/module_resets.h"

@@ -67,7 +67,12 @@
 #include "game/rules/two_front.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
-#include "game/saves/saves_interim.h"
+#include "game/saves/campaign_progress.h"
+#include "game/saves/play_progress.h"
+#include "game/saves/retail_image.h"
+#include "game/saves/retail_save.h"
+#include "game/saves/save_files.h"
+#include "game/saves/save_records.h"
 #include "game/saves/saves_shell_interim.h"
 #include "game/shell/base/hook_binding.h"
 #include "game/shell/data/native_commanders.h"
@@ -412,20 +417,20 @@ void bind_intro(Binder& b)
 // The saves and the retail import (game/saves).
 void bind_saves(Binder& b)
 {
-    KEST_BIND_STANDIN(b, port_retail_save_enabled);
-    KEST_BIND_STANDIN(b, port_retail_save_prepare);
+    KEST_BIND_REAL(b, port_retail_save_enabled);
+    KEST_BIND_REAL(b, port_retail_save_prepare);
     KEST_BIND_NEUTRAL(b, port_retail_progress_load);
-    KEST_BIND_STANDIN(b, port_retail_save_read);
+    KEST_BIND_REAL(b, port_retail_save_read);
     KEST_BIND_STANDIN(b, port_retail_save_install);
-    KEST_BIND_STANDIN(b, port_retail_save_message);
-    KEST_BIND_NEUTRAL(b, port_play_counters_load);
-    KEST_BIND_NEUTRAL(b, port_play_counters_save);
-    KEST_BIND_NEUTRAL(b, port_campaign_progress_open);
+    KEST_BIND_REAL(b, port_retail_save_message);
+    KEST_BIND_REAL(b, port_play_counters_load);
+    KEST_BIND_REAL(b, port_play_counters_save);
+    KEST_BIND_REAL(b, port_campaign_progress_open);
     KEST_BIND_STANDIN(b, port_battle_save_import_retail);
     KEST_BIND_STANDIN(b, port_battle_save_load);
     KEST_BIND_NEUTRAL(b, port_battle_save_map);
     KEST_BIND_STANDIN(b, port_battle_save_message);
-    KEST_BIND_STANDIN(b, port_campaign_profile);
+    KEST_BIND_REAL(b, port_campaign_profile);
 }
 
 // The campaign (game/campaign).

@@ -4,6 +4,7 @@
 #include "game/rules/battle_fronts.h"
 #include "game/rules/tile_code_table.h"
 #include "game/saves/retail_image.h"
+#include "game/saves/save_records.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/memory.h"
 #include "game/shell/data/native_startup.h"

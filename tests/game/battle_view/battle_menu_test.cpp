@@ -2,6 +2,7 @@
 // the sounds, the options written to the play records, the War Room save notice and the delete pick.
 #include "battle_menu_fixture.h"
 #include "game/battle_view/unit_roster.h"
+#include "game/saves/save_records.h"
 #include "game/shell/runtime/game_records.h"
 #include "tests/case_name.h"
 

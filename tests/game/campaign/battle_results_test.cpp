@@ -5,7 +5,7 @@
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_results.h"
 #include "game/rules/battle_score.h"
-#include "game/saves/saves_interim.h"
+#include "game/saves/save_records.h"
 #include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/screen_context.h"
 #include "tests/game/rules/rules_fixture.h"

@@ -1,6 +1,7 @@
 // CO experience in the play records: the experience bits of each CO's first word, the cap, the settings bits kept
 // around it, the CO bytes that address no CO, the rank and the rank total of CO 1..27.
 #include "game/campaign/co_experience.h"
+#include "game/saves/save_records.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/runtime/game_records.h"
 #include "tools/fixture_kit/play_records.h"

@@ -2,6 +2,7 @@
 #include "game/rules/attack.h"
 #include "game/rules/play_records.h"
 #include "game/rules/range_map.h"
+#include "game/saves/save_records.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/runtime/game_records.h"
 

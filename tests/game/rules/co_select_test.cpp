@@ -6,6 +6,7 @@
 #include "game/rules/range_map.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
+#include "game/saves/save_records.h"
 #include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/pinned_values.h"
 #include "rules_fixture.h"

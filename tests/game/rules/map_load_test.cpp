@@ -7,7 +7,7 @@
 #include "game/rules/tile_code_table.h"
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
-#include "game/saves/saves_interim.h"
+#include "game/saves/save_records.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_presentation.h"

@@ -24,7 +24,7 @@
 #include "game/rules/rules_hooks.h"
 #include "game/rules/units.h"
 #include "game/rules/vision.h"
-#include "game/saves/saves_interim.h"
+#include "game/saves/save_records.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/memory.h"

@@ -1,4 +1,5 @@
 #include "game/campaign/event_script_state.h"
+#include "game/saves/save_records.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_startup.h"
@@ -410,12 +411,25 @@ TEST_F(StartupFunctionTest, PresenceFlagsLiveInThePlayRecords)
     EXPECT_EQ(func_020193bc(7), 0u);
 }
 
-TEST_F(StartupFunctionTest, RecordUsabilityAndSaveLoadingFaultUntilTheSavesArePorted)
+TEST_F(StartupFunctionTest, ARecordIsUsableWhenItsNewestCopyIsCompleteAndAloneInTheSlots)
 {
     EXPECT_EQ(func_0201fe28(255), 1);
-    EXPECT_EQ(fault(), "");
+    // No copy of record 3 in the slots: unusable.
+    port_retail_record_table_reset();
     EXPECT_EQ(func_0201fe28(3), 1);
-    EXPECT_EQ(fault(), "Save_FindNewestRecord");
+    // Record 3 whole in slot 4 (one part, generation 2): usable.
+    data_02297f3c[4] = 3;
+    data_02297fa8[4] = 2;
+    EXPECT_EQ(func_0201fe28(3), 0);
+    // An older copy of it in slot 6 contradicts the newest one: unusable.
+    data_02297f3c[6] = 3;
+    data_02297fa8[6] = 1;
+    EXPECT_EQ(func_0201fe28(3), 1);
+    EXPECT_EQ(fault(), "");
+}
+
+TEST_F(StartupFunctionTest, SaveLoadingFaultsUntilTheSavesArePorted)
+{
 
     latch_ = FaultLatch {};
     std::memset(data_02291774, 0x5A, 16);

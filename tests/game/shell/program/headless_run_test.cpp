@@ -154,8 +154,9 @@ TEST_P(HeadlessEnding, LoopsUntilTheEndingAndShutsDownInOrder)
         "SDAT sound pack unavailable or damaged: "
             + run_.pack + ". Prepare ROM assets again. Audio disabled.\n");
     EXPECT_THAT(shelltest::log_lines(),
-        ElementsAre(std::string("KEST native startup (") + c.screens + " screen)", "Could not save play records",
-            "Shutdown started (status 0)", "Shutdown complete"));
+        ElementsAre(std::string("KEST native startup (") + c.screens + " screen)", "Shutdown started (status 0)",
+            "Shutdown complete"));
+    EXPECT_EQ(kit::read_file("kest-play-counters.save").size(), 416u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Run, HeadlessEnding, ::testing::ValuesIn(kEndings), shelltest::CaseName<EndingCase>);

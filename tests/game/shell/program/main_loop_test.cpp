@@ -1,5 +1,6 @@
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
+#include "game/saves/save_records.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/program/main_loop.h"
 #include "game/shell/runtime/game_records.h"

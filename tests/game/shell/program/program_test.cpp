@@ -9,6 +9,7 @@
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
+#include "tools/fixture_kit/save_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <algorithm>
@@ -95,8 +96,8 @@ const ProcessCase kProcesses[] = {
     { "NoData", {}, 1, "", true,
         "Could not load the local font, text, startup or presentation data. Prepare game data from the ROM first.\n" },
     { "CheckDataWithoutData", { "--check-data" }, 1, "", true, "" },
-    { "RetailSaveCheck", { "--check-retail-save", "save.sav" }, 1, "", false,
-        "Checking retail saves is not available in this build yet; nothing was read.\n" },
+    { "RetailSaveCheckOfAMissingFile", { "--check-retail-save", "save.sav" }, 1, "", false,
+        "Could not open retail save.\n" },
 };
 
 class ProgramOutput : public ProgramProcess, public ::testing::WithParamInterface<ProcessCase> { };
@@ -112,6 +113,43 @@ TEST_P(ProgramOutput, PrintsExactlyItsTextAndExitsWithItsStatus)
 }
 
 INSTANTIATE_TEST_SUITE_P(Process, ProgramOutput, ::testing::ValuesIn(kProcesses), shelltest::CaseName<ProcessCase>);
+
+// "--check-retail-save" on the kit's save images: the raw image, the emulator form, a truncated image and one
+// without a progress record. Nothing is written: the file is unchanged and no retail save appears.
+struct RetailCheckCase {
+    const char* name;
+    const char* form;
+    int status;
+    const char* out;
+    const char* err;
+};
+
+const RetailCheckCase kRetailChecks[] = {
+    { "Raw", "valid", 0, "Retail save is valid.\n", "" },
+    { "EmulatorFooter", "footer", 0, "Retail save is valid.\n", "" },
+    { "Truncated", "truncated", 1, "", "Retail save is truncated or has an unsupported backup format.\n" },
+    { "NoProgressRecord", "no-progress", 1, "", "No complete retail version-29 progress record found.\n" },
+};
+
+class RetailSaveCheck : public ProgramProcess, public ::testing::WithParamInterface<RetailCheckCase> { };
+
+TEST_P(RetailSaveCheck, PrintsItsVerdictAndWritesNothing)
+{
+    const RetailCheckCase& c = GetParam();
+    const std::string path = run_.dir / "user.sav";
+    char* argv[] = { const_cast<char*>(path.c_str()), const_cast<char*>(c.form) };
+    ASSERT_EQ(kit::run_retail_save_command(2, argv), 0);
+    const kit::Bytes before = kit::read_file(path);
+    ProcessResult result = run_process({ "--check-retail-save", path }, run_.dir);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(kit::read_file(path), before);
+    EXPECT_FALSE(platform::file_exists("kest-retail.sav"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Process, RetailSaveCheck, ::testing::ValuesIn(kRetailChecks), shelltest::CaseName<RetailCheckCase>);
 
 TEST_F(ProgramProcess, LogOptionWritesTheStartLineInTheWorkingFolder)
 {

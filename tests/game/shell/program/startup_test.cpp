@@ -448,7 +448,7 @@ const LineCase kLines[] = {
     { "RecordWithoutImport", { "--record", "2" }, 2, "", nullptr, "--record requires --import-save\n" },
     { "RecordZeroMeansNoRecord", { "--record", "0", "--bogus" }, 1, "", nullptr, kSelfCheckUsageText },
     { "RecordZeroWithCheck", { "--record", "0", "--check-retail-save", "a" }, 1, "", nullptr,
-        "Checking retail saves is not available in this build yet; nothing was read.\n" },
+        "Could not open retail save.\n" },
     { "ImportSave", { "--import-save", "a", "--profile", "3" }, 1, "", nullptr,
         "Importing retail saves is not available in this build yet; nothing was imported.\n" },
     { "ImportBattleWithoutData", { "--import-save", "a", "--record", "2" }, 1, "", "ui_data.bin",
@@ -684,8 +684,9 @@ TEST_F(ScriptedRun, NoArgumentsStartsTheFrontEndWithTwoScreensAndProfileZero)
     EXPECT_EQ(recorded.progress_profile, 0);
     EXPECT_EQ(recorded.retail_progress_profile, 0);
     EXPECT_THAT(shelltest::log_lines(),
-        ElementsAre("KEST native startup (dual screen)", "Could not save play records", "Shutdown started (status 0)",
-            "Shutdown complete"));
+        ElementsAre("KEST native startup (dual screen)", "Shutdown started (status 0)", "Shutdown complete"));
+    // The play counters were written at the quit (native save mode: their own file, 104 u32).
+    EXPECT_EQ(kit::read_file("kest-play-counters.save").size(), 416u);
 }
 
 TEST_F(ScriptedRun, ProfileOptionSelectsTheProfile)
@@ -847,14 +848,26 @@ TEST_F(ScriptedRun, WindowThatCannotOpenEndsWithItsError)
         ElementsAre("KEST native startup (dual screen)", "Shutdown started (status 1)", "Shutdown complete"));
 }
 
-TEST_F(ScriptedRun, RetailSaveThatCannotBeCreatedEndsTheStart)
+TEST_F(ScriptedRun, RetailSaveThatCannotBeReadEndsTheStart)
 {
     kit::ScopedEnv format("KEST_SAVE_FORMAT", "retail");
+    ASSERT_TRUE(kit::write_file("kest-retail.sav", kit::Bytes(100, 0x42)));
     Output output = run({});
     EXPECT_EQ(output.status, 1);
     EXPECT_EQ(output.err,
-        "Could not open or create the retail save. Retail save mode is not available in this build "
-        "yet; use native save mode.\n");
+        "Could not open or create the retail save. Retail save is truncated or has an unsupported backup "
+        "format.\n");
+    EXPECT_EQ(kit::read_file("kest-retail.sav"), kit::Bytes(100, 0x42));
+}
+
+TEST_F(ScriptedRun, RetailModeCreatesTheRetailSaveAtTheStart)
+{
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", "retail");
+    world.keys.assign(1, 0);
+    Output output = run({});
+    EXPECT_EQ(output.status, 0);
+    EXPECT_EQ(kit::read_file("kest-retail.sav").size(), 262144u);
+    EXPECT_FALSE(platform::file_exists("kest-play-counters.save"));
 }
 
 TEST_F(ScriptedRun, CampaignPreviewDisablesTheIntroAndEndsWhenTheMissionCannotOpen)

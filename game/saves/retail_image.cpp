@@ -1,0 +1,417 @@
+#include "game/saves/retail_image.h"
+
+#include "game/saves/save_records.h"
+#include "game/shell/base/byte_cursor.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
+#include "platform/fs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+uint8_t data_02298050[kRetailSlotSize];
+
+namespace {
+
+// Fields of a slot.
+constexpr uint8_t kRetailSlotMagic[4] = { 't', 'p', 'x', 'r' };
+constexpr uint32_t kRetailSlotMarker = 4;
+constexpr uint32_t kRetailSlotVersion = 5;
+constexpr uint32_t kRetailSlotChecksum = 6;
+constexpr uint32_t kRetailSlotGeneration = 8;
+constexpr uint32_t kRetailSlotPart = 12;
+constexpr uint32_t kRetailSlotRecord = 13;
+constexpr uint32_t kRetailSlotPartOffset = 14;
+constexpr uint32_t kRetailSlotPartLength = 100;
+constexpr uint8_t kRetailMarkerFirst = 0x55;
+constexpr uint8_t kRetailMarkerSecond = 0xAA;
+constexpr uint8_t kRetailFree = 0xFF;
+// The save memory's slots: 21 of them, then 4,096 bytes that hold nothing.
+constexpr uint32_t kRetailSlotsBytes = kRetailSlotCount * kRetailSlotSize;
+
+// The emulator footer: a text, the u32 size of the save memory, 20 bytes of the emulator's, a closing text.
+constexpr char kRetailFooterText[]
+    = "|<--Snip above here to create a raw sav by excluding this Tarnlix savedata footer:";
+constexpr char kRetailFooterEnd[] = "|-TARNLIX SAVE-|";
+constexpr uint32_t kRetailFooterTextSize = sizeof(kRetailFooterText) - 1;
+constexpr uint32_t kRetailFooterEndSize = sizeof(kRetailFooterEnd) - 1;
+constexpr uint32_t kRetailFooterSize = 122;
+static_assert(kRetailFooterTextSize == 82 && kRetailFooterEndSize == 16);
+static_assert(kRetailFooterTextSize + 4 + 20 + kRetailFooterEndSize == kRetailFooterSize);
+// A footer file's body must be longer than the 20 slots after slot 0 and the unused end.
+constexpr uint32_t kRetailFooterBodyMin = kRetailSaveSize - kRetailSlotSize;
+
+// The reader's messages.
+constexpr const char* kRetailOpenFailed = "Could not open retail save.";
+constexpr const char* kRetailNoMemory = "Not enough memory for retail save.";
+constexpr const char* kRetailTruncated = "Retail save is truncated or has an unsupported backup format.";
+constexpr const char* kRetailNoProgress = "No complete retail version-29 progress record found.";
+constexpr const char* kRetailBadParts = "Retail progress has invalid lengths, gaps or overlapping parts.";
+constexpr const char* kRetailBadTable = "Retail slot table references a damaged or mismatched slot.";
+
+// Design map record fields.
+constexpr uint32_t kDesignWidth = 0;
+constexpr uint32_t kDesignHeight = 1;
+constexpr uint32_t kDesignCells = 2;
+constexpr uint32_t kDesignPlayers = 1219;
+constexpr uint32_t kDesignArmies = 1221;
+constexpr uint32_t kDesignUnits = 1227;
+constexpr uint32_t kDesignMaxWidth = 30;
+constexpr uint32_t kDesignMaxHeight = 20;
+constexpr uint32_t kDesignMaxCells = 600;
+constexpr uint32_t kDesignMaxCode = 1023;
+constexpr uint32_t kDesignMaxUnits = 50;
+constexpr uint32_t kDesignMaxArmy = 5;
+
+// Where a record lies in the decoded image, its length and the mask bit that says it is present.
+struct RetailRecordPlace {
+    uint32_t at;
+    uint32_t length;
+    uint32_t mask_at; // 0: record 0, which has no mask
+    uint32_t mask_bit;
+};
+
+RetailRecordPlace retail_record_place(uint32_t record)
+{
+    if (record == 0)
+        return { 0, kRetailProgressRecordSize, 0, 0 };
+    if (record <= 6)
+        return { kRetailImageBattleRecords + (record - 1) * kRetailBattleRecordSize, kRetailBattleRecordSize,
+            kRetailImageBattleMask, record };
+    if (record <= 9)
+        return { kRetailImageDesignRecords + (record - 7) * kRetailDesignRecordSize, kRetailDesignRecordSize,
+            kRetailImageDesignMask, record - 7 };
+    return { kRetailImageExtraRecords + (record - 10) * kRetailDesignRecordSize, kRetailDesignRecordSize,
+        kRetailImageExtraMask, record - 10 };
+}
+
+void retail_set_message(char* message, uint32_t capacity, const char* text)
+{
+    if (message != nullptr && capacity > 0)
+        std::snprintf(message, capacity, "%s", text);
+}
+
+uint8_t retail_slot_sum(const uint8_t* slot)
+{
+    uint32_t sum = 0;
+    for (uint32_t at = 0; at < kRetailSlotSize; ++at)
+        sum += slot[at];
+    return static_cast<uint8_t>(sum);
+}
+
+// The slot bookkeeping of the game logic, which the reader borrows and gives back whatever the outcome.
+class RetailBookkeepingScope {
+public:
+    RetailBookkeepingScope()
+    {
+        std::memcpy(table_, data_02297f3c, sizeof(table_));
+        std::memcpy(generations_, data_02297fa8, sizeof(generations_));
+    }
+    ~RetailBookkeepingScope()
+    {
+        std::memcpy(data_02297f3c, table_, sizeof(table_));
+        std::memcpy(data_02297fa8, generations_, sizeof(generations_));
+    }
+    RetailBookkeepingScope(const RetailBookkeepingScope&) = delete;
+    RetailBookkeepingScope& operator=(const RetailBookkeepingScope&) = delete;
+
+private:
+    uint8_t table_[kRetailRecordTableSize];
+    uint32_t generations_[kRetailSlotCount];
+};
+
+// Assembles the newest complete copy of a record from the slots into `destination` (`length` bytes). With the
+// stale-slot rule, a slot that the bookkeeping gives the record but that is not part of that copy fails it.
+bool retail_assemble(const uint8_t* slots, uint32_t record, uint8_t* destination, uint32_t length, bool stale)
+{
+    const int first = Save_FindNewestRecord(record);
+    if (first < 0)
+        return false;
+    const uint32_t parts = (data_02297f3c[kRetailRecordPartsAt + first] & 0x0Fu) + 1;
+    std::vector<bool> written(length, false);
+    uint32_t copied = 0;
+    uint32_t total = 0;
+    for (uint32_t slot = 0; slot < kRetailSlotCount; ++slot) {
+        const bool selected = (data_02297f3c[kRetailRecordFlagsAt + slot] & kRetailSlotMarked) != 0;
+        const bool holds = data_02297f3c[slot] == record;
+        if (stale && holds && !selected)
+            return false;
+        if (!selected)
+            continue;
+        if (!holds || (data_02297f3c[kRetailRecordPartsAt + slot] & 0x0Fu) + 1 != parts)
+            return false;
+        const uint8_t* bytes = slots + static_cast<size_t>(slot) * kRetailSlotSize;
+        const uint32_t offset = byte_cursor::load_u16le(bytes + kRetailSlotPartOffset);
+        const uint32_t partLength = byte_cursor::load_u16le(bytes + kRetailSlotPartLength);
+        if (offset > length || partLength < 1 || partLength > kRetailSlotPayloadMax || partLength > length - offset)
+            return false;
+        for (uint32_t at = offset; at < offset + partLength; ++at) {
+            if (written[at])
+                return false;
+            written[at] = true;
+        }
+        std::memcpy(destination + offset, bytes + kRetailSlotPayload, partLength);
+        ++copied;
+        total += partLength;
+    }
+    return copied == parts && total == length;
+}
+
+// Steps 3 to 7 of the reader on the 21 slots: 0 on success, else the message.
+const char* retail_decode_slots(const uint8_t* slots, uint8_t* image)
+{
+    for (uint32_t slot = 0; slot < kRetailSlotCount; ++slot) {
+        const uint8_t* bytes = slots + static_cast<size_t>(slot) * kRetailSlotSize;
+        const bool valid = port_retail_slot_valid(bytes);
+        data_02297f3c[slot] = valid ? bytes[kRetailSlotRecord] : kRetailFree;
+        data_02297f3c[kRetailRecordPartsAt + slot] = valid ? bytes[kRetailSlotPart] : 0;
+        data_02297f3c[kRetailRecordFlagsAt + slot] = 0;
+        data_02297fa8[slot] = valid ? byte_cursor::load_u32le(bytes + kRetailSlotGeneration) : 0;
+    }
+    if (Save_FindNewestRecord(0) < 0)
+        return kRetailNoProgress;
+    int partZero = -1;
+    for (uint32_t slot = 0; slot < kRetailSlotCount; ++slot)
+        if ((data_02297f3c[kRetailRecordFlagsAt + slot] & kRetailSlotMarked) != 0
+            && (data_02297f3c[kRetailRecordPartsAt + slot] >> 4) == 0)
+            partZero = static_cast<int>(slot);
+    if (partZero < 0 || !retail_assemble(slots, 0, image, kRetailProgressRecordSize, false))
+        return kRetailBadParts;
+
+    // The slot table of the progress record's first part says which slot holds which record.
+    const uint8_t* table = slots + static_cast<size_t>(partZero) * kRetailSlotSize + kRetailSlotTable;
+    for (uint32_t slot = 0; slot < kRetailSlotCount; ++slot)
+        if (table[slot] != kRetailFree && table[slot] != data_02297f3c[slot])
+            return kRetailBadTable;
+    for (uint32_t slot = 0; slot < kRetailSlotCount; ++slot)
+        data_02297f3c[slot] = table[slot];
+
+    for (uint32_t record = 1; record < kRetailRecordCount; ++record) {
+        const RetailRecordPlace place = retail_record_place(record);
+        std::vector<uint8_t> bytes(place.length, 0);
+        if (!retail_assemble(slots, record, bytes.data(), place.length, true))
+            continue;
+        if (record >= 7 && record <= 9 && port_retail_design_record_valid(bytes.data()) == 0)
+            continue;
+        std::memcpy(image + place.at, bytes.data(), place.length);
+        const uint32_t mask = byte_cursor::load_u32le(image + place.mask_at) | 1u << place.mask_bit;
+        for (uint32_t at = 0; at < 4; ++at)
+            image[place.mask_at + at] = static_cast<uint8_t>(mask >> (8 * at));
+    }
+    return nullptr;
+}
+
+// The 21 slots of a file's bytes: from offset 0 for a raw image; after a footer, slot 0 blank and slots 1..20
+// ending 4,096 bytes before the end of the body. False when the file is neither.
+bool retail_extract_slots(const uint8_t* file, size_t length, uint8_t* slots)
+{
+    if (length >= kRetailFooterSize && length - kRetailFooterSize < kRetailSaveSize) {
+        const size_t body = length - kRetailFooterSize;
+        const uint8_t* footer = file + body;
+        const bool hasFooter = std::memcmp(footer, kRetailFooterText, kRetailFooterTextSize) == 0
+            && byte_cursor::load_u32le(footer + kRetailFooterTextSize) == kRetailSaveSize
+            && std::memcmp(file + length - kRetailFooterEndSize, kRetailFooterEnd, kRetailFooterEndSize) == 0;
+        if (hasFooter) {
+            if (body <= kRetailFooterBodyMin)
+                return false;
+            std::memset(slots, kRetailFree, kRetailSlotSize);
+            std::memcpy(
+                slots + kRetailSlotSize, file + (body - kRetailFooterBodyMin), kRetailSlotsBytes - kRetailSlotSize);
+            return true;
+        }
+    }
+    if (length < kRetailSaveSize)
+        return false;
+    std::memcpy(slots, file, kRetailSlotsBytes);
+    return true;
+}
+
+} // namespace
+
+bool port_retail_slot_valid(const uint8_t* slot)
+{
+    const uint8_t marker = slot[kRetailSlotMarker];
+    const uint8_t last = slot[kRetailSlotSize - 1];
+    if (std::memcmp(slot, kRetailSlotMagic, sizeof(kRetailSlotMagic)) != 0)
+        return false;
+    if (!((marker == kRetailMarkerFirst && last == kRetailMarkerSecond)
+            || (marker == kRetailMarkerSecond && last == kRetailMarkerFirst)))
+        return false;
+    const uint8_t checksum = slot[kRetailSlotChecksum];
+    return retail_slot_sum(slot) == checksum && slot[kRetailSlotChecksum + 1] == static_cast<uint8_t>(~checksum)
+        && slot[kRetailSlotVersion] == kRetailSaveVersion;
+}
+
+int Save_CheckBuffer()
+{
+    return port_retail_slot_valid(data_02298050) ? 0 : 1;
+}
+
+int Save_FindNewestRecord(uint32_t record)
+{
+    uint8_t* flags = data_02297f3c + kRetailRecordFlagsAt;
+    const uint8_t* parts = data_02297f3c + kRetailRecordPartsAt;
+    bool excluded[kRetailSlotCount] = {};
+    for (;;) {
+        for (uint32_t slot = 0; slot < kRetailSlotCount; ++slot)
+            flags[slot] = static_cast<uint8_t>(flags[slot] & ~kRetailSlotMarked);
+        int first = -1;
+        uint32_t generation = 0;
+        uint32_t seen[16] = {};
+        for (uint32_t slot = 0; slot < kRetailSlotCount; ++slot) {
+            if (data_02297f3c[slot] != record || excluded[slot])
+                continue;
+            if (first >= 0 && data_02297fa8[slot] < generation)
+                continue;
+            if (first < 0 || data_02297fa8[slot] > generation) {
+                for (uint32_t earlier = 0; earlier < slot; ++earlier)
+                    flags[earlier] = static_cast<uint8_t>(flags[earlier] & ~kRetailSlotMarked);
+                std::fill(std::begin(seen), std::end(seen), 0u);
+                first = static_cast<int>(slot);
+                generation = data_02297fa8[slot];
+            }
+            flags[slot] = static_cast<uint8_t>(flags[slot] | kRetailSlotMarked);
+            ++seen[parts[slot] >> 4];
+        }
+        if (first < 0)
+            return -1;
+        const uint32_t last = parts[first] & 0x0Fu;
+        bool complete = true;
+        for (uint32_t index = 0; index < 16; ++index)
+            complete = complete && seen[index] == (index <= last ? 1u : 0u);
+        if (complete)
+            return first;
+        for (uint32_t slot = 0; slot < kRetailSlotCount; ++slot)
+            if (data_02297f3c[slot] == record && data_02297fa8[slot] == generation)
+                excluded[slot] = true;
+    }
+}
+
+int port_retail_design_record_valid(const uint8_t* record)
+{
+    const uint32_t width = record[kDesignWidth];
+    const uint32_t height = record[kDesignHeight];
+    const uint32_t players = record[kDesignPlayers];
+    if (width > kDesignMaxWidth || height > kDesignMaxHeight || width * height < 1 || width * height > kDesignMaxCells)
+        return 0;
+    if (players < 2 || players > 4)
+        return 0;
+    for (uint32_t player = 0; player < players; ++player) {
+        const uint32_t army = record[kDesignArmies + player];
+        if (army < 1 || army > kDesignMaxArmy)
+            return 0;
+        for (uint32_t other = 0; other < player; ++other)
+            if (record[kDesignArmies + other] == army)
+                return 0;
+    }
+    uint32_t units[4] = {};
+    for (uint32_t cell = 0; cell < width * height; ++cell) {
+        if (byte_cursor::load_u16le(record + kDesignCells + 2 * cell) > kDesignMaxCode)
+            return 0;
+        const uint32_t unit = record[kDesignUnits + cell];
+        if (unit == 0)
+            continue;
+        const uint32_t player = unit >> 6;
+        const uint32_t type = unit & 0x3Fu;
+        if (player >= players || type < 1 || type > kTypeLast || ++units[player] > kDesignMaxUnits)
+            return 0;
+    }
+    return 1;
+}
+
+int port_retail_save_decode(const uint8_t* file, size_t length, uint8_t* image, char* message, uint32_t capacity)
+{
+    std::memset(image, 0, kRetailProgressImageSize);
+    std::unique_ptr<uint8_t[]> slots(new (std::nothrow) uint8_t[kRetailSlotsBytes]);
+    if (!slots) {
+        retail_set_message(message, capacity, kRetailNoMemory);
+        return 0;
+    }
+    if (!retail_extract_slots(file, length, slots.get())) {
+        retail_set_message(message, capacity, kRetailTruncated);
+        return 0;
+    }
+    RetailBookkeepingScope borrowed;
+    if (const char* failure = retail_decode_slots(slots.get(), image); failure != nullptr) {
+        retail_set_message(message, capacity, failure);
+        return 0;
+    }
+    retail_set_message(message, capacity, "");
+    return 1;
+}
+
+int port_retail_save_read(const char* path, uint8_t* image, char* message, uint32_t capacity)
+{
+    std::FILE* file = path != nullptr ? platform::open_file(path, "rb") : nullptr;
+    if (file == nullptr) {
+        std::memset(image, 0, kRetailProgressImageSize);
+        retail_set_message(message, capacity, kRetailOpenFailed);
+        return 0;
+    }
+    // A file longer than the longest footer form is read from offset 0, so its first bytes decide everything.
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(kRetailSaveSize + kRetailFooterSize);
+    } catch (const std::bad_alloc&) {
+        std::fclose(file);
+        std::memset(image, 0, kRetailProgressImageSize);
+        retail_set_message(message, capacity, kRetailNoMemory);
+        return 0;
+    }
+    const size_t length = std::fread(bytes.data(), 1, bytes.size(), file);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        std::memset(image, 0, kRetailProgressImageSize);
+        retail_set_message(message, capacity, kRetailTruncated);
+        return 0;
+    }
+    return port_retail_save_decode(bytes.data(), length, image, message, capacity);
+}
+
+void port_retail_save_encode(const uint8_t* image, uint8_t* save)
+{
+    std::memset(save, kRetailFree, kRetailSaveSize);
+    uint8_t table[kRetailSlotCount];
+    std::memset(table, kRetailFree, sizeof(table));
+    bool present[kRetailRecordCount] = {};
+    for (uint32_t record = 0; record < kRetailRecordCount; ++record) {
+        const RetailRecordPlace place = retail_record_place(record);
+        present[record] = record == 0 || (byte_cursor::load_u32le(image + place.mask_at) >> place.mask_bit & 1u) != 0;
+        if (present[record])
+            table[record] = static_cast<uint8_t>(record);
+    }
+    for (uint32_t record = 0; record < kRetailRecordCount; ++record) {
+        if (!present[record])
+            continue;
+        const RetailRecordPlace place = retail_record_place(record);
+        uint8_t* slot = save + static_cast<size_t>(record) * kRetailSlotSize;
+        std::memset(slot, 0, kRetailSlotSize);
+        std::memcpy(slot, kRetailSlotMagic, sizeof(kRetailSlotMagic));
+        slot[kRetailSlotMarker] = kRetailMarkerFirst;
+        slot[kRetailSlotVersion] = kRetailSaveVersion;
+        slot[kRetailSlotGeneration] = 1;
+        slot[kRetailSlotPart] = 0;
+        slot[kRetailSlotRecord] = static_cast<uint8_t>(record);
+        slot[kRetailSlotPartLength] = static_cast<uint8_t>(place.length);
+        slot[kRetailSlotPartLength + 1] = static_cast<uint8_t>(place.length >> 8);
+        std::memcpy(slot + kRetailSlotPayload, image + place.at, place.length);
+        std::memcpy(slot + kRetailSlotTable, table, sizeof(table));
+        slot[kRetailSlotSize - 1] = kRetailMarkerSecond;
+        slot[kRetailSlotChecksum] = 0;
+        slot[kRetailSlotChecksum + 1] = 0xFF;
+        const uint8_t sum = retail_slot_sum(slot);
+        slot[kRetailSlotChecksum] = sum;
+        slot[kRetailSlotChecksum + 1] = static_cast<uint8_t>(~sum);
+    }
+}
+
+void port_retail_check_buffer_reset()
+{
+    std::memset(data_02298050, 0, sizeof(data_02298050));
+}
+KEST_MODULE_RESET(Runtime, port_retail_check_buffer_reset)

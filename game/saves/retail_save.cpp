@@ -1,0 +1,94 @@
+#include "game/saves/retail_save.h"
+
+#include "game/saves/retail_image.h"
+#include "game/saves/save_files.h"
+#include "game/saves/save_records.h"
+#include "game/shell/base/byte_cursor.h"
+#include "platform/fs.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace {
+
+// Play-record bytes 21..23 of a fresh image, and the default Versus set choice of every CO (slot k uses set k - 1).
+constexpr uint32_t kFreshSettingsAt = 21;
+constexpr uint8_t kFreshSetting = 2;
+constexpr uint32_t kDefaultSetChoice = 0xE4;
+constexpr uint32_t kSetChoiceShift = 19;
+constexpr uint32_t kSetChoiceMask = 0xFFu << kSetChoiceShift;
+// A profile's campaign state (30 bytes), whose byte 0 (the mission of the last result) is 28 when there is none.
+constexpr uint32_t kCampaignStateSize = 30;
+constexpr uint8_t kNoLastMission = 28;
+
+void retail_store_u32(uint8_t* at, uint32_t value)
+{
+    for (uint32_t i = 0; i < 4; ++i)
+        at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+} // namespace
+
+void retail_image_fresh(uint8_t* image)
+{
+    std::memset(image, 0, kRetailProgressImageSize);
+    std::memcpy(image + kRetailImageFlagBlock, gGameFlagsMid, kGameFlagsMidSize);
+    uint8_t* play = image + kRetailImagePlayRecords;
+    std::memcpy(play, gPlayRecords, kPlayRecordsSize);
+    std::memset(play + kFreshSettingsAt, kFreshSetting, 3);
+    for (uint32_t co = 0; co < 28; ++co) {
+        uint8_t* word = play + kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * co;
+        retail_store_u32(
+            word, (byte_cursor::load_u32le(word) & ~kSetChoiceMask) | kDefaultSetChoice << kSetChoiceShift);
+    }
+    for (uint32_t profile = 0; profile < 3; ++profile)
+        image[kRetailImageCampaignStates + kCampaignStateSize * profile] = kNoLastMission;
+}
+
+RetailImagePtr open_retail_image(bool* existed)
+{
+    if (existed != nullptr)
+        *existed = false;
+    RetailImagePtr image(new (std::nothrow) uint8_t[kRetailProgressImageSize]);
+    if (!image)
+        return nullptr;
+    const std::string path = port_save_path(kSaveRetailVariable, kSaveRetailDefault);
+    if (!platform::file_exists(path)) {
+        retail_image_fresh(image.get());
+        return image;
+    }
+    if (existed != nullptr)
+        *existed = true;
+    if (port_retail_save_read(path.c_str(), image.get(), port_retail_save_message_buffer(), kRetailMessageSize) == 0)
+        return nullptr;
+    return image;
+}
+
+int write_retail_image(const uint8_t* image)
+{
+    std::unique_ptr<uint8_t[]> save(new (std::nothrow) uint8_t[kRetailSaveSize]);
+    if (!save)
+        return 0;
+    port_retail_save_encode(image, save.get());
+    const std::string path = port_save_path(kSaveRetailVariable, kSaveRetailDefault);
+    return write_campaign_file(path.c_str(), save.get(), kRetailSaveSize);
+}
+
+int port_retail_save_prepare()
+{
+    if (port_save_mode() != SaveMode::Retail)
+        return 1;
+    bool existed = false;
+    RetailImagePtr image = open_retail_image(&existed);
+    if (!image)
+        return 0;
+    if (existed)
+        return 1;
+    if (write_retail_image(image.get()) != 0)
+        return 1;
+    const std::string path = port_save_path(kSaveRetailVariable, kSaveRetailDefault);
+    std::snprintf(port_retail_save_message_buffer(), kRetailMessageSize, "Could not write %s.", path.c_str());
+    return 0;
+}

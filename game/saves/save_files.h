@@ -1,0 +1,68 @@
+// Where the game's save files live, which save mode is in force, and the one routine by which a whole save file is
+// replaced. The mode and the paths are read from the environment at every call, never cached.
+//
+// Replacing a file (write_campaign_file): the new bytes go to the name followed by ".tmp", are flushed to the disk
+// and closed, then the ".tmp" file is renamed onto the name. Only when that rename fails (a file system whose rename
+// does not replace) is the old file moved to ".bak" and the rename tried again; when that fails too the old file is
+// moved back. After any failure the old file is under its name (or, if even the move back failed, under ".bak"),
+// and no ".tmp" file is left. Every reader of these files (read_save_file) falls back to the ".bak" file when the
+// name cannot be read, so there is no moment in which neither the old nor the new content can be found.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The three save modes: KEST_SAVE_FORMAT exactly "retail", exactly "native", or anything else (the default).
+enum class SaveMode : uint8_t { Default, Native, Retail };
+SaveMode port_save_mode();
+// 1 in retail mode, else 0.
+int port_retail_save_enabled();
+
+// The save files' variables and default names.
+inline constexpr const char* kSaveVersusVariable = "KEST_SAVE";
+inline constexpr const char* kSaveVersusDefault = "kest-versus.save";
+inline constexpr const char* kSaveCampaignVariable = "KEST_CAMPAIGN_SAVE";
+inline constexpr const char* kSaveCampaignDefault = "kest-campaign.save";
+inline constexpr const char* kSaveRetailVariable = "KEST_RETAIL_SAVE";
+inline constexpr const char* kSaveRetailDefault = "kest-retail.sav";
+inline constexpr const char* kSaveImportVariable = "KEST_NATIVE_IMPORT";
+inline constexpr const char* kSaveImportDefault = "kest-imported.save";
+inline constexpr const char* kSaveCountersVariable = "KEST_PLAY_COUNTERS";
+inline constexpr const char* kSaveCountersDefault = "kest-play-counters.save";
+inline constexpr const char* kSaveVersusSkillsVariable = "KEST_VERSUS_SKILLS";
+inline constexpr const char* kSaveVersusSkillsDefault = "kest-versus-skills.save";
+inline constexpr const char* kSaveWallpaperVariable = "KEST_WALLPAPER_SAVE";
+inline constexpr const char* kSaveWallpaperDefault = "kest-wallpaper.save";
+
+// The value of a save variable, or the default name when it is unset or empty.
+std::string port_save_path(const char* variable, const char* fallback);
+
+// A path whose ".tmp" or ".bak" name would need this many characters or more is refused untouched.
+inline constexpr size_t kSaveNameLimit = 1100;
+
+// Replaces the file at `path` by exactly `length` bytes; 1 on success, 0 on failure (see above).
+int write_campaign_file(const char* path, const uint8_t* data, size_t length);
+
+// Reads at most `limit` + 1 bytes of a save file into `bytes` (one more than any accepted file, so that a reader
+// can tell that a file goes on), falling back to the ".bak" file when the name cannot be opened. False when
+// neither can be opened or a read fails.
+bool read_save_file(const std::string& path, size_t limit, std::vector<uint8_t>* bytes);
+// The same without the fallback.
+bool read_save_file_only(const std::string& path, size_t limit, std::vector<uint8_t>* bytes);
+
+// The steps of a replacement at which a test can make the file system fail.
+enum class SaveFileStep : uint8_t { None, Create, Write, Flush, Close, Rename, Remove };
+// Makes the `occurrence`-th call of `step` (counted from the last clearing) fail; several may be set.
+// SaveFileStep::None clears them all and restarts the counts.
+void port_save_file_fault(SaveFileStep step, uint32_t occurrence);
+// Makes a rename onto an existing file fail, as on a file system whose rename does not replace.
+void port_save_file_renames_keep_target(bool keep);
+
+// The retail save text: written by the reader of the retail save, the profile loader and the save installer.
+char* port_retail_save_message_buffer();
+const char* port_retail_save_message();
+
+// Forgets the injected faults and the retail save text (start of each test).
+void port_save_files_reset();

@@ -1,0 +1,84 @@
+#include "game/saves/save_records.h"
+
+#include "game/shell/base/module_resets.h"
+#include "game/shell/runtime/game_records.h"
+
+#include <cstring>
+
+uint8_t gPlayRecords[kPlayRecordsSize];
+uint8_t data_02290118[kCampaignProfileSize];
+uint8_t data_02297f3c[kRetailRecordTableSize];
+uint32_t data_02297fa8[kRetailSlotCount];
+uint8_t data_02291774[kSaveRecordBufferSize];
+uint8_t gGameFlagsMid[kGameFlagsMidSize];
+uint8_t gGameFlagsHigh[kGameFlagsHighSize];
+
+namespace {
+
+// The first flag of the middle and the high block, and the number of flags.
+constexpr uint32_t kGameFlagMidFirst = 32;
+constexpr uint32_t kGameFlagHighFirst = 95;
+constexpr uint32_t kGameFlagCount = 159;
+
+// The byte that holds a flag, or nullptr.
+uint8_t* progress_flag_byte(uint32_t flag)
+{
+    if (flag < kGameFlagMidFirst)
+        return &gGameFlagsLow[flag / 8];
+    if (flag < kGameFlagHighFirst)
+        return &gGameFlagsMid[(flag - kGameFlagMidFirst) / 8];
+    if (flag < kGameFlagCount)
+        return &gGameFlagsHigh[(flag - kGameFlagHighFirst) / 8];
+    return nullptr;
+}
+
+uint8_t progress_flag_bit(uint32_t flag)
+{
+    const uint32_t first = flag < kGameFlagMidFirst ? 0
+        : flag < kGameFlagHighFirst                 ? kGameFlagMidFirst
+                                                    : kGameFlagHighFirst;
+    return static_cast<uint8_t>(1u << ((flag - first) % 8));
+}
+
+} // namespace
+
+void port_progress_flag_set(uint32_t flag)
+{
+    if (uint8_t* byte = progress_flag_byte(flag))
+        *byte = static_cast<uint8_t>(*byte | progress_flag_bit(flag));
+}
+
+void port_progress_flag_clear(uint32_t flag)
+{
+    if (uint8_t* byte = progress_flag_byte(flag))
+        *byte = static_cast<uint8_t>(*byte & ~progress_flag_bit(flag));
+}
+
+int port_progress_flag_test(uint32_t flag)
+{
+    const uint8_t* byte = progress_flag_byte(flag);
+    return byte != nullptr && (*byte & progress_flag_bit(flag)) != 0 ? 1 : 0;
+}
+
+uint8_t* port_campaign_profile()
+{
+    return data_02290118;
+}
+
+void port_retail_record_table_reset()
+{
+    std::memset(data_02297f3c, 0xFF, kRetailSlotCount);
+    std::memset(data_02297f3c + kRetailSlotCount, 0, kRetailRecordTableSize - kRetailSlotCount);
+    std::memset(data_02297fa8, 0, sizeof(data_02297fa8));
+}
+
+void port_save_records_reset()
+{
+    std::memset(gPlayRecords, 0, sizeof(gPlayRecords));
+    std::memset(data_02290118, 0, sizeof(data_02290118));
+    port_retail_record_table_reset();
+    std::memset(data_02291774, 0, sizeof(data_02291774));
+    std::memset(gGameFlagsMid, 0, sizeof(gGameFlagsMid));
+    std::memset(gGameFlagsHigh, 0, sizeof(gGameFlagsHigh));
+}
+KEST_MODULE_RESET(Runtime, port_save_records_reset)

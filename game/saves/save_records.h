@@ -1,0 +1,68 @@
+// The saves' records that the battle rules, the start-up scripts and the front end read and write: the play records,
+// the active campaign profile, the retail slot bookkeeping and the buffer of one loaded save record. They sit in the
+// data layer so that every layer above reads them without reaching up to the saves. Each keeps the handheld game's
+// name and byte layout.
+#pragma once
+
+#include <cstdint>
+
+// The play-records block (4,188 bytes): u32 points at 0; bytes 8..13 the suspended-battle bytes (campaign profiles
+// 1..3 at 8..10, War Room 11, Versus 12, Survival 13); byte 16 a menu setting; byte 17 the active profile; byte 20
+// the wallpaper; the CO play records from 56 (28 bytes each); the profile summaries from 840 (16 bytes each);
+// the 104 u32 play counters from 892; the u32 CO rank total at 956.
+inline constexpr uint32_t kPlayRecordsSize = 4188;
+extern uint8_t gPlayRecords[kPlayRecordsSize];
+
+// Offsets within the play records.
+inline constexpr uint32_t kPlayRecordsPoints = 0;
+inline constexpr uint32_t kPlayRecordsWallpaper = 20;
+inline constexpr uint32_t kPlayRecordsCoRecords = 56;
+inline constexpr uint32_t kPlayRecordsCoRecordSize = 28;
+inline constexpr uint32_t kPlayRecordsCounters = 892;
+inline constexpr uint32_t kPlayCounterCount = 104;
+inline constexpr uint32_t kPlayCounterMax = 999999;
+inline constexpr uint32_t kPlayRecordsRankTotal = 956;
+
+// The active campaign profile record (384 bytes): byte 2 marks the hard campaign (battle preparation sets it to the
+// hard flag of the last prepared map), the campaign skill sets of CO 0..27 at 16, the per-CO counters at 282 and the
+// profile's game flags 95..158 at 310.
+inline constexpr uint32_t kCampaignProfileSize = 384;
+inline constexpr uint32_t kCampaignProfileHardByte = 2;
+inline constexpr uint32_t kCampaignProfileSkills = 16;
+inline constexpr uint32_t kCampaignProfileCounters = 282;
+inline constexpr uint32_t kCampaignProfileFlags = 310;
+extern uint8_t data_02290118[kCampaignProfileSize];
+// The active campaign profile record (data_02290118).
+uint8_t* port_campaign_profile();
+
+// The retail slot bookkeeping: per slot 0..20 the record id it holds (0xFF = none) at 0 + slot, its part byte at
+// 21 + slot and its flag byte at 42 + slot; the generation of each slot's copy in data_02297fa8.
+inline constexpr uint32_t kRetailSlotCount = 21;
+inline constexpr uint32_t kRetailRecordTableSize = 105;
+inline constexpr uint32_t kRetailRecordPartsAt = 21;
+inline constexpr uint32_t kRetailRecordFlagsAt = 42;
+// The flag bit of a slot that Save_FindNewestRecord selected as part of the newest copy.
+inline constexpr uint8_t kRetailSlotMarked = 0x10;
+extern uint8_t data_02297f3c[kRetailRecordTableSize];
+extern uint32_t data_02297fa8[kRetailSlotCount];
+// Resets the bookkeeping before each battle: the record ids to 0xFF, the rest to 0.
+void port_retail_record_table_reset();
+
+// The buffer of one loaded save record (a retail battle record: its u16 at 272 and at 376 are map ids).
+inline constexpr uint32_t kSaveRecordBufferSize = 8760;
+extern uint8_t data_02291774[kSaveRecordBufferSize];
+
+// The game flags that the saves store: flags 32..94 in gGameFlagsMid (the 86-byte flag block of a progress image;
+// flag n in byte (n - 32) / 8, bit (n - 32) mod 8) and the open profile's flags 95..158 in gGameFlagsHigh (flag n
+// in byte (n - 95) / 8); flags 0..31 are gGameFlagsLow of the runtime's shared records.
+inline constexpr uint32_t kGameFlagsMidSize = 86;
+inline constexpr uint32_t kGameFlagsHighSize = 8;
+extern uint8_t gGameFlagsMid[kGameFlagsMidSize];
+extern uint8_t gGameFlagsHigh[kGameFlagsHighSize];
+// Sets, clears and tests game flag 0..158 (nothing, or 0, for a larger number).
+void port_progress_flag_set(uint32_t flag);
+void port_progress_flag_clear(uint32_t flag);
+int port_progress_flag_test(uint32_t flag);
+
+// The records' reset: all zero, the record ids of the slot bookkeeping 0xFF (program start and tests).
+void port_save_records_reset();

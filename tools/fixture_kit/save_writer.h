@@ -1,0 +1,101 @@
+// Save files of the game, written from the documented layouts: the handheld save image (slots, parts, generations,
+// slot tables, the raw and the emulator-footer forms), the decoded progress image, the campaign progress text files
+// of every version, the skills files, and the play counters, wallpaper and Versus skill-set files.
+#pragma once
+
+#include "tools/fixture_kit/bytes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+inline constexpr uint32_t kSaveImageSize = 0x40000;
+inline constexpr uint32_t kSaveSlotSize = 12288;
+inline constexpr uint32_t kSaveSlotCount = 21;
+inline constexpr uint32_t kSaveSlotPayloadMax = 12164;
+inline constexpr uint32_t kSaveProgressSize = 5764;
+inline constexpr uint32_t kSaveBattleRecordSize = 8760;
+inline constexpr uint32_t kSaveDesignRecordSize = 1828;
+inline constexpr uint32_t kSaveDecodedSize = 67476;
+// The emulator footer's size (its text, the u32 size, 20 free bytes and the closing text).
+inline constexpr uint32_t kSaveFooterSize = 122;
+
+// The length of record 0..11.
+uint32_t save_record_length(uint32_t record);
+// Where record 1..11 lies in a decoded image, and its mask word and bit.
+uint32_t save_decoded_at(uint32_t record);
+uint32_t save_decoded_mask_at(uint32_t record);
+uint32_t save_decoded_mask_bit(uint32_t record);
+
+// One slot of the save memory.
+struct SaveSlot {
+    uint32_t record = 0;
+    uint32_t part = 0; // index of this part
+    uint32_t parts = 1; // number of parts of the record
+    uint32_t generation = 1;
+    uint32_t offset = 0; // of this part within the record
+    Bytes payload; // 1..12164 bytes
+    std::vector<uint8_t> table; // the slot table (21 bytes; empty: all 0xFF)
+    uint8_t marker = 0x55;
+    uint8_t version = 29;
+    bool bad_checksum = false;
+};
+
+// The 12,288 bytes of a slot with its checksum.
+Bytes save_slot_bytes(const SaveSlot& slot);
+
+// A save memory being built: 0xFF everywhere until slots are placed.
+class SaveImage {
+public:
+    SaveImage();
+    SaveImage& slot(uint32_t index, const SaveSlot& slot);
+    // Every record of a decoded image, one part each in slot = record id, generation 1, with a full slot table:
+    // the form that the game writes.
+    static SaveImage from_decoded(const Bytes& decoded);
+    // The raw file (262,144 bytes).
+    const Bytes& raw() const { return bytes_; }
+    // The emulator form: the image without its first `cut` bytes, then the footer.
+    Bytes with_footer(uint32_t cut) const;
+
+private:
+    Bytes bytes_;
+};
+
+// A pattern payload for a record: byte i = (seed + i * 7) & 0xFF.
+Bytes save_pattern(uint32_t length, uint32_t seed);
+// A decoded image with record 0 and the given battle, design and further records filled with patterns; design
+// records are valid maps (4 x 3 cells, two players of armies 1 and 2).
+Bytes save_decoded(const std::vector<uint32_t>& records);
+// A valid design map record.
+Bytes save_design_record();
+// A slot table that gives each listed slot its record (slot i holds records[i]; the rest free).
+std::vector<uint8_t> save_table(const std::vector<uint32_t>& records);
+
+// Campaign progress text of a version 1..4: flags, checkpoint, best, labs, 27 experience values, 27 counters.
+struct CampaignFile {
+    uint32_t version = 4;
+    uint32_t flags = 0;
+    uint32_t checkpoint = 0;
+    uint32_t best = 0;
+    uint32_t labs = 0;
+    std::vector<uint32_t> experience = std::vector<uint32_t>(27, 0);
+    std::vector<uint32_t> counters = std::vector<uint32_t>(27, 0);
+};
+std::string campaign_file_text(const CampaignFile& file);
+// The skills file: the marker and 28 u32 SkillSets (entry 0 unused; 0xFFFFFFFF = none).
+Bytes campaign_skills_file(const std::vector<uint32_t>& sets);
+// The Versus skill-set file: the marker and CO 0..27 x set 0..3 u32 SkillSets.
+Bytes versus_skills_file(const std::vector<uint32_t>& sets);
+// The play counters file: 104 u32.
+Bytes play_counters_file(const std::vector<uint32_t>& counters);
+
+// kest_fixture "retail-save": writes a raw or footer-form save image; "fuzz-seed-retail-save",
+// "fuzz-seed-campaign-progress", "fuzz-seed-save-files".
+int run_retail_save_command(int argc, char** argv);
+int run_fuzz_seed_retail_save_command(int argc, char** argv);
+int run_fuzz_seed_campaign_progress_command(int argc, char** argv);
+int run_fuzz_seed_save_files_command(int argc, char** argv);
+
+} // namespace kit
