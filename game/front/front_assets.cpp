@@ -36,10 +36,10 @@ uint32_t wrap_pixels[kScreenPixelCount];
 namespace {
 
 // The wallpaper files' names, "pelmar/res_wall_" followed by the name.
-constexpr const char* kAssetWallpaperNames[kWallpaperCount] = { "default", "lunet", "vek", "zor", "brask", "quelto",
-    "farro", "morrindal", "teyra", "skarn", "pim", "drennick", "oxil", "nim", "velpo", "garron", "tobbe", "ilsen",
-    "miren", "koravent", "dalt", "sereth", "valla", "hollger", "pentar", "wixel", "grum", "sliven", "relic1",
-    "relic2", "rankmax" };
+constexpr const char* kAssetWallpaperNames[kWallpaperCount]
+    = { "default", "lunet", "vek", "zor", "brask", "quelto", "farro", "morrindal", "teyra", "skarn", "pim", "drennick",
+          "oxil", "nim", "velpo", "garron", "tobbe", "ilsen", "miren", "koravent", "dalt", "sereth", "valla", "hollger",
+          "pentar", "wixel", "grum", "sliven", "relic1", "relic2", "rankmax" };
 // A wallpaper's decoded tiles, map and palette, its map width and depth.
 constexpr uint64_t kAssetWallpaperTiles = 61440;
 constexpr uint64_t kAssetWallpaperMap = 4096;
@@ -88,32 +88,6 @@ uint16_t asset_u16(const uint8_t* bytes)
     return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
 }
 
-// One LZ77 stream of `file` from `offset`, decoded to exactly `size` bytes; the bytes consumed in `consumed`.
-bool asset_decode_at(
-    const uint8_t* file, uint64_t file_size, uint64_t offset, uint8_t* destination, uint64_t size, uint64_t* consumed)
-{
-    if (offset >= file_size)
-        return false;
-    uint64_t written = 0;
-    uint64_t used = 0;
-    if (port_lz77(file + offset, file_size - offset, destination, size, &written, &used) != 0 || written != size)
-        return false;
-    if (consumed != nullptr)
-        *consumed = used;
-    return true;
-}
-
-// A whole ROM file read into a block freed when the holder goes.
-struct AssetFile {
-    uint8_t* data = nullptr;
-    uint64_t size = 0;
-    AssetFile() = default;
-    AssetFile(const AssetFile&) = delete;
-    AssetFile& operator=(const AssetFile&) = delete;
-    ~AssetFile() { std::free(data); }
-    bool read(const char* path) { return read_file(path, &data, &size) == 0; }
-};
-
 // Sets a TiledBackground's counts before its files are read.
 void asset_layout(TiledBackground& background, uint64_t tiles, uint64_t palette, uint32_t width, uint32_t bpp)
 {
@@ -138,16 +112,15 @@ int asset_title_layer(TiledBackground& layer, const char* tiles, const char* map
 // "pelmar/res_wall_base": the two base layers of the menu wallpaper, sharing one palette.
 int asset_wall_base()
 {
-    AssetFile file;
+    FrontFile file;
     if (!file.read(kAssetWallBase) || file.size < kAssetWallBaseMin)
         return -1;
     for (uint32_t layer = 0; layer < 2; ++layer)
         asset_layout(wall_layers[layer], kAssetWallBaseTileBytes, kFrontPaletteBytes, kAssetWideMap, kAssetShallow);
-    if (!asset_decode_at(file.data, file.size, 0, wall_layers[0].tiles, kAssetWallBaseTileBytes, nullptr)
-        || !asset_decode_at(file.data, file.size, kAssetWallBaseMap0, wall_layers[0].map, kAssetWallpaperMap, nullptr)
-        || !asset_decode_at(
-            file.data, file.size, kAssetWallBaseTiles1, wall_layers[1].tiles, kAssetWallBaseTileBytes, nullptr)
-        || !asset_decode_at(file.data, file.size, kAssetWallBaseMap1, wall_layers[1].map, kAssetWallpaperMap, nullptr))
+    if (!file.decode(0, wall_layers[0].tiles, kAssetWallBaseTileBytes)
+        || !file.decode(kAssetWallBaseMap0, wall_layers[0].map, kAssetWallpaperMap)
+        || !file.decode(kAssetWallBaseTiles1, wall_layers[1].tiles, kAssetWallBaseTileBytes)
+        || !file.decode(kAssetWallBaseMap1, wall_layers[1].map, kAssetWallpaperMap))
         return -1;
     std::memcpy(wall_layers[0].palette, file.data + kAssetWallBasePalette, kFrontPaletteBytes);
     std::memcpy(wall_layers[1].palette, file.data + kAssetWallBasePalette, kFrontPaletteBytes);
@@ -169,11 +142,11 @@ int asset_chosen_wallpaper()
 // "pelmar/res_modefont": the mode heading's letters, end pieces and palettes.
 int asset_mode_font()
 {
-    AssetFile file;
+    FrontFile file;
     if (!file.read(kAssetModeFont) || file.size < kAssetModeFontMin)
         return -1;
-    if (!asset_decode_at(file.data, file.size, 0, mode_letters, sizeof(mode_letters), nullptr)
-        || !asset_decode_at(file.data, file.size, kAssetModeEnds, mode_ends, sizeof(mode_ends), nullptr))
+    if (!file.decode(0, mode_letters, sizeof(mode_letters))
+        || !file.decode(kAssetModeEnds, mode_ends, sizeof(mode_ends)))
         return -1;
     std::memcpy(mode_palettes, file.data + kAssetModePalettes, sizeof(mode_palettes));
     return 0;
@@ -182,11 +155,11 @@ int asset_mode_font()
 // "pelmar/res_history_medal": the medal tiles, panel and two palettes.
 int asset_medals()
 {
-    AssetFile file;
+    FrontFile file;
     if (!file.read(kAssetMedals) || file.size < kAssetMedalsMin)
         return -1;
-    if (!asset_decode_at(file.data, file.size, 0, medal_tiles, sizeof(medal_tiles), nullptr)
-        || !asset_decode_at(file.data, file.size, kAssetMedalPanel, medal_panel, sizeof(medal_panel), nullptr))
+    if (!file.decode(0, medal_tiles, sizeof(medal_tiles))
+        || !file.decode(kAssetMedalPanel, medal_panel, sizeof(medal_panel)))
         return -1;
     std::memcpy(medal_palettes, file.data + kAssetMedalPalette0, kFrontPaletteBytes);
     std::memcpy(medal_palettes + kFrontPaletteBytes, file.data + kAssetMedalPalette1, kFrontPaletteBytes);
@@ -208,6 +181,29 @@ uint32_t asset_channel(uint32_t pixel, uint32_t shift)
 }
 
 } // namespace
+
+FrontFile::~FrontFile()
+{
+    std::free(data);
+}
+
+bool FrontFile::read(const char* path)
+{
+    return read_file(path, &data, &size) == 0;
+}
+
+bool FrontFile::decode(uint64_t offset, uint8_t* destination, uint64_t bytes, uint64_t* consumed) const
+{
+    if (offset >= size)
+        return false;
+    uint64_t written = 0;
+    uint64_t used = 0;
+    if (port_lz77(data + offset, size - offset, destination, bytes, &written, &used) != 0 || written != bytes)
+        return false;
+    if (consumed != nullptr)
+        *consumed = used;
+    return true;
+}
 
 uint32_t colour(const uint8_t* palette, uint32_t n)
 {
@@ -249,7 +245,7 @@ int read_file(const char* path, uint8_t** data, uint64_t* size)
 
 int load_raw(const char* path, uint8_t* destination, uint64_t size)
 {
-    AssetFile file;
+    FrontFile file;
     if (!file.read(path)) {
         port_diagnostic("Asset read failed: %s", path);
         return -1;
@@ -264,12 +260,12 @@ int load_raw(const char* path, uint8_t* destination, uint64_t size)
 
 int load_lz77(const char* path, uint8_t* destination, uint64_t size)
 {
-    AssetFile file;
+    FrontFile file;
     if (!file.read(path)) {
         port_diagnostic("Asset read failed: %s", path);
         return -1;
     }
-    if (!asset_decode_at(file.data, file.size, 0, destination, size, nullptr)) {
+    if (!file.decode(0, destination, size)) {
         port_diagnostic("Asset data invalid: %s", path);
         return -1;
     }
@@ -326,15 +322,15 @@ int wallpaper_read(uint32_t index, TiledBackground& destination)
 {
     char path[64];
     std::snprintf(path, sizeof(path), "pelmar/res_wall_%s", kAssetWallpaperNames[index < kWallpaperCount ? index : 0]);
-    AssetFile file;
+    FrontFile file;
     if (!file.read(path))
         return -1;
     asset_layout(destination, kAssetWallpaperTiles, kAssetWallpaperPalette, kAssetWideMap, kAssetDeep);
     uint64_t consumed = 0;
-    if (!asset_decode_at(file.data, file.size, 0, destination.tiles, kAssetWallpaperTiles, &consumed))
+    if (!file.decode(0, destination.tiles, kAssetWallpaperTiles, &consumed))
         return -1;
     const uint64_t map_at = (consumed + 3) / 4 * 4;
-    if (!asset_decode_at(file.data, file.size, map_at, destination.map, kAssetWallpaperMap, &consumed))
+    if (!file.decode(map_at, destination.map, kAssetWallpaperMap, &consumed))
         return -1;
     const uint64_t palette_at = map_at + (consumed + 3) / 4 * 4;
     if (file.size < palette_at + kAssetWallpaperPalette)
@@ -345,9 +341,8 @@ int wallpaper_read(uint32_t index, TiledBackground& destination)
 
 int wallpaper(uint32_t* buffer, int upper)
 {
-    uint32_t t = front_state.wallpaper_origin < front_state.frame
-        ? front_state.frame - 1 - front_state.wallpaper_origin
-        : 0;
+    uint32_t t
+        = front_state.wallpaper_origin < front_state.frame ? front_state.frame - 1 - front_state.wallpaper_origin : 0;
     t += wallpaper_phase_offset;
     const uint32_t stage = (t / kAssetStageFrames) % kAssetStages;
     uint32_t weight = 0;
@@ -360,8 +355,7 @@ int wallpaper(uint32_t* buffer, int upper)
     const uint32_t drift = (t / 8) % kAssetDriftSpan;
     const TiledBackground& base = wall_layers[upper != 0 ? 0 : 1];
     const TiledBackground& chosen = wall_layers[2];
-    if (tiled_background_draw(base, static_cast<int32_t>((t / 8 + kAssetDriftStart) % kAssetDriftSpan), 0, buffer)
-            != 0
+    if (tiled_background_draw(base, static_cast<int32_t>((t / 8 + kAssetDriftStart) % kAssetDriftSpan), 0, buffer) != 0
         || tiled_background_draw(chosen, static_cast<int32_t>(kAssetDriftSpan - drift), 0, scratch) != 0)
         return -1;
     const uint32_t base_backdrop = colour(base.palette, 0);
@@ -394,17 +388,17 @@ int extra_resources()
         || load_lz77("pelmar/res_tpicon2_lang_E", tp_icons2, sizeof(tp_icons2)) != 0
         || load_raw("bmap/0a0", ui_palette, sizeof(ui_palette)) != 0)
         return -1;
-    if (asset_title_layer(title_layers[0], "quillsen/0ba", "quillsen/0bc", "quillsen/0bb", 26624, 4096, 256,
-            kAssetWideMap)
+    if (asset_title_layer(
+            title_layers[0], "quillsen/0ba", "quillsen/0bc", "quillsen/0bb", 26624, 4096, 256, kAssetWideMap)
             != 0
-        || asset_title_layer(title_layers[1], "quillsen/0bd", "quillsen/0bf", "quillsen/0be", 8192, 2048, 32,
-               kAssetNarrowMap)
+        || asset_title_layer(
+               title_layers[1], "quillsen/0bd", "quillsen/0bf", "quillsen/0be", 8192, 2048, 32, kAssetNarrowMap)
             != 0
-        || asset_title_layer(title_layers[2], "quillsen/0c0", "quillsen/0c2", "quillsen/0c1", 27648, 4096, 256,
-               kAssetWideMap)
+        || asset_title_layer(
+               title_layers[2], "quillsen/0c0", "quillsen/0c2", "quillsen/0c1", 27648, 4096, 256, kAssetWideMap)
             != 0
-        || asset_title_layer(title_layers[3], "quillsen/0c3", "quillsen/0c5", "quillsen/0c4", 17408, 2048, 32,
-               kAssetNarrowMap)
+        || asset_title_layer(
+               title_layers[3], "quillsen/0c3", "quillsen/0c5", "quillsen/0c4", 17408, 2048, 32, kAssetNarrowMap)
             != 0)
         return -1;
     if (asset_wall_base() != 0 || asset_chosen_wallpaper() != 0 || asset_mode_font() != 0 || asset_medals() != 0)

@@ -66,6 +66,22 @@ uint32_t colour(const uint8_t* palette, uint32_t n);
 // its size, or -1 with nothing allocated (a path of 1024 characters or more, a missing file, a size of 0 or above
 // 2 MiB, a short read).
 int read_file(const char* path, uint8_t** data, uint64_t* size);
+// A whole ROM file read with read_file, freed when the holder goes.
+struct FrontFile {
+    uint8_t* data = nullptr;
+    uint64_t size = 0;
+    FrontFile() = default;
+    FrontFile(const FrontFile&) = delete;
+    FrontFile& operator=(const FrontFile&) = delete;
+    ~FrontFile();
+    // read_file into this holder; false when it fails.
+    bool read(const char* path);
+    // The LZ77 stream from `offset` decoded into `destination` (capacity `size`) to exactly `size` bytes; false when
+    // the offset lies outside the file or the stream is bad or of another size. `consumed` (may be null) gets the
+    // bytes of the stream.
+    bool decode(uint64_t offset, uint8_t* destination, uint64_t size, uint64_t* consumed = nullptr) const;
+};
+
 // The file copied into `destination` when it is exactly `size` bytes; 0, or -1 after "Asset read failed: %s" or
 // "Asset data invalid: %s" in the diagnostic log.
 int load_raw(const char* path, uint8_t* destination, uint64_t size);

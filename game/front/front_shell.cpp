@@ -13,10 +13,7 @@
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_startup.h"
 #include "game/shell/data/native_ui.h"
-#include "game/shell/runtime/lz77.h"
-#include "game/shell/runtime/tiled_bg.h"
 
-#include <cstdlib>
 #include <cstring>
 
 FrontShellState front_state;
@@ -78,42 +75,14 @@ constexpr uint32_t kShellLabelPalette = 18;
 constexpr const char* kShellMenuFile = "pelmar/res_modemenu";
 constexpr uint64_t kShellMenuPalettesAt = 476;
 constexpr uint64_t kShellMenuPalettesBytes = 576;
-// The wallpaper base's lower layer for `wall`: tiles at 3,440, map at 5,788, colours at 6,800; 64 x 32 tiles.
-constexpr const char* kShellWallFile = "pelmar/res_wall_base";
-constexpr uint64_t kShellWallFileMin = 6832;
-constexpr uint64_t kShellWallTilesAt = 3440;
-constexpr uint64_t kShellWallMapAt = 5788;
-constexpr uint64_t kShellWallColoursAt = 6800;
-constexpr uint64_t kShellWallTiles = 8192;
-constexpr uint64_t kShellWallMap = 4096;
 
 // The menu wallpaper's still picture (built once at start-up; kept with the title art).
 uint32_t shell_wall[kScreenPixelCount];
 
-// A whole ROM file read into a block freed when the holder goes.
-struct ShellFile {
-    uint8_t* data = nullptr;
-    uint64_t size = 0;
-    ShellFile() = default;
-    ShellFile(const ShellFile&) = delete;
-    ShellFile& operator=(const ShellFile&) = delete;
-    ~ShellFile() { std::free(data); }
-};
-
-// One LZ77 stream of a file read whole, from `offset`, decoded to exactly `size` bytes.
-bool shell_decode(const ShellFile& file, uint64_t offset, uint8_t* destination, uint64_t size)
-{
-    uint64_t written = 0;
-    uint64_t consumed = 0;
-    return offset < file.size
-        && port_lz77(file.data + offset, file.size - offset, destination, size, &written, &consumed) == 0
-        && written == size;
-}
-
 // Reads a whole file for a step that logs its own lines; false after "Asset read failed".
-bool shell_read(const char* path, ShellFile& file)
+bool shell_read(const char* path, FrontFile& file)
 {
-    if (read_file(path, &file.data, &file.size) == 0)
+    if (file.read(path))
         return true;
     port_diagnostic("Asset read failed: %s", path);
     return false;
@@ -173,16 +142,16 @@ int shell_title_art()
 // The menu labels with palette 18, and the menu resource with palettes 0..17 and the band tiles.
 int shell_menu_art()
 {
-    ShellFile label_file;
+    FrontFile label_file;
     if (!shell_read(kShellLabelFile, label_file))
         return -1;
-    if (label_file.size < kShellLabelFileMin || !shell_decode(label_file, 0, labels, sizeof(labels))) {
+    if (label_file.size < kShellLabelFileMin || !label_file.decode(0, labels, sizeof(labels))) {
         port_diagnostic("Asset data invalid: %s", kShellLabelFile);
         return -1;
     }
-    std::memcpy(palettes + kShellLabelPalette * kFrontPaletteBytes, label_file.data + kShellLabelPaletteAt,
-        kFrontPaletteBytes);
-    ShellFile menu_file;
+    std::memcpy(
+        palettes + kShellLabelPalette * kFrontPaletteBytes, label_file.data + kShellLabelPaletteAt, kFrontPaletteBytes);
+    FrontFile menu_file;
     if (!shell_read(kShellMenuFile, menu_file))
         return -1;
     if (menu_file.size != sizeof(menu_resource)) {
@@ -191,26 +160,18 @@ int shell_menu_art()
     }
     std::memcpy(menu_resource, menu_file.data, sizeof(menu_resource));
     std::memcpy(palettes, menu_resource + kShellMenuPalettesAt, kShellMenuPalettesBytes);
-    if (!shell_decode(menu_file, 0, band_tiles, sizeof(band_tiles))) {
+    if (!menu_file.decode(0, band_tiles, sizeof(band_tiles))) {
         port_diagnostic("Asset data invalid: %s", kShellMenuFile);
         return -1;
     }
     return 0;
 }
 
-// The wallpaper base's second layer rendered once into the still wallpaper picture.
+// The wallpaper base's second layer rendered once into the still wallpaper picture (the same tiles, map and colours
+// at 3,440, 5,788 and 6,800 of "pelmar/res_wall_base" that extra_resources has just loaded into wall_layers[1]).
 int shell_wall_picture()
 {
-    ShellFile file;
-    if (read_file(kShellWallFile, &file.data, &file.size) != 0 || file.size < kShellWallFileMin)
-        return -1;
-    static uint8_t wall_tiles[kShellWallTiles];
-    static uint8_t wall_map[kShellWallMap];
-    if (!shell_decode(file, kShellWallTilesAt, wall_tiles, sizeof(wall_tiles))
-        || !shell_decode(file, kShellWallMapAt, wall_map, sizeof(wall_map)))
-        return -1;
-    return port_text_bg(wall_tiles, sizeof(wall_tiles), wall_map, sizeof(wall_map), file.data + kShellWallColoursAt,
-        kFrontPaletteBytes, 4, 64, 32, 0, 0, shell_wall);
+    return tiled_background_draw(wall_layers[1], 0, 0, shell_wall);
 }
 
 // Every asset of the start, in order; false at the first failure.
@@ -529,8 +490,8 @@ int port_front_draw_top(uint32_t* pixels)
 int32_t port_front_music()
 {
     const uint32_t screen = front_state.screen;
-    const bool own_music = screen == FRONT_CAMPAIGN || screen == FRONT_DESIGN || screen == FRONT_SHOP
-        || screen == FRONT_SOUND_ROOM;
+    const bool own_music
+        = screen == FRONT_CAMPAIGN || screen == FRONT_DESIGN || screen == FRONT_SHOP || screen == FRONT_SOUND_ROOM;
     const bool booting = front_hooks().port_boot_sequence_active() != 0;
     if (booting && !own_music)
         return front_hooks().port_boot_sequence_music();

@@ -2,9 +2,7 @@
 
 #include "game/front/front_state.h"
 #include "game/shell/base/module_resets.h"
-#include "game/shell/runtime/lz77.h"
 
-#include <cstdlib>
 #include <cstring>
 
 uint8_t map_frame_tiles[1728];
@@ -41,41 +39,21 @@ constexpr uint32_t kSkinFrameTiles[3][3] = { { 1, 2, 3 }, { 4, 5, 6 }, { 7, 8, 9
 constexpr uint32_t kSkinTileBytes = 32;
 constexpr uint32_t kSkinCell = 8;
 
-// A whole ROM file read into a block freed when the holder goes.
-struct SkinFile {
-    uint8_t* data = nullptr;
-    uint64_t size = 0;
-    SkinFile() = default;
-    SkinFile(const SkinFile&) = delete;
-    SkinFile& operator=(const SkinFile&) = delete;
-    ~SkinFile() { std::free(data); }
-};
-
-// One stream of a file read whole, decoded to exactly `size` bytes.
-bool skin_decode(const SkinFile& file, uint64_t offset, uint8_t* destination, uint64_t size)
-{
-    uint64_t written = 0;
-    uint64_t consumed = 0;
-    return offset < file.size
-        && port_lz77(file.data + offset, file.size - offset, destination, size, &written, &consumed) == 0
-        && written == size;
-}
-
 int skin_map_select()
 {
-    SkinFile file;
-    if (read_file(kSkinMapSelect, &file.data, &file.size) != 0 || file.size < kSkinMapSelectMin)
+    FrontFile file;
+    if (!file.read(kSkinMapSelect) || file.size < kSkinMapSelectMin)
         return -1;
     std::memcpy(map_bar_palette, file.data, kFrontPaletteBytes);
-    return skin_decode(file, kSkinListMapAt, map_list_map, kSkinListMapBytes) ? 0 : -1;
+    return file.decode(kSkinListMapAt, map_list_map, kSkinListMapBytes) ? 0 : -1;
 }
 
 int skin_wall_single()
 {
-    SkinFile file;
-    if (read_file(kSkinWallSingle, &file.data, &file.size) != 0 || file.size <= kSkinWallSingleAbove)
+    FrontFile file;
+    if (!file.read(kSkinWallSingle) || file.size <= kSkinWallSingleAbove)
         return -1;
-    if (!skin_decode(file, 0, map_wall.tiles, kSkinWallTiles) || !skin_decode(file, kSkinWallMapAt, map_wall.map, kSkinWallMap))
+    if (!file.decode(0, map_wall.tiles, kSkinWallTiles) || !file.decode(kSkinWallMapAt, map_wall.map, kSkinWallMap))
         return -1;
     std::memcpy(map_wall.palette, file.data + kSkinWallPaletteAt, kFrontPaletteBytes);
     return 0;

@@ -96,8 +96,8 @@ bool title_entry_hides()
 void title_silhouette(uint32_t* buffer, int32_t y0, int64_t zoom, uint32_t strength)
 {
     for (int32_t y = 0; y < kScreenHeight; ++y) {
-        const int64_t v = (static_cast<int64_t>(y) - kLogoCentreY - y0) * kLogoZoomScale * zoom / kLogoZoomDivisor
-            + kLogoCentreY;
+        const int64_t v
+            = (static_cast<int64_t>(y) - kLogoCentreY - y0) * kLogoZoomScale * zoom / kLogoZoomDivisor + kLogoCentreY;
         if (v < 0 || v >= kLogoHeight)
             continue;
         for (int32_t x = 0; x < kScreenWidth; ++x) {
@@ -183,7 +183,8 @@ int title_draw(uint32_t* buffer, int upper)
             continue;
         uint32_t mixed = kTitleOpaque;
         for (uint32_t shift = 0; shift < 24; shift += 8) {
-            uint32_t c = (back_weight * title_channel(buffer[i], shift) + front_weight * title_channel(scratch[i], shift))
+            uint32_t c
+                = (back_weight * title_channel(buffer[i], shift) + front_weight * title_channel(scratch[i], shift))
                 / kFadeSteps;
             mixed |= (c > kTitleChannel ? kTitleChannel : c) << shift;
         }
@@ -261,8 +262,8 @@ void title_entry_logo_at(uint32_t* buffer, int32_t y0)
     if (age < kEntrySilhouetteStart)
         return;
     const int32_t t = static_cast<int32_t>(age - kEntrySilhouetteStart);
-    title_silhouette(buffer, y0, kSilhouetteFirstFrom - kSilhouetteFirstSpan * t / kSilhouetteSteps,
-        kSilhouetteFirstStrength);
+    title_silhouette(
+        buffer, y0, kSilhouetteFirstFrom - kSilhouetteFirstSpan * t / kSilhouetteSteps, kSilhouetteFirstStrength);
     const int32_t e = kSilhouetteSecondFrom + (-kSilhouetteSecondFrom * t) / kSilhouetteSteps;
     const int32_t w = kFullStrength * t * t * t / kSilhouetteCubeDivisor;
     if (e >= kSilhouetteSecondLeast && w != 0)

@@ -59,9 +59,8 @@ Bytes back_tiles(uint32_t bytes)
 
 Bytes back_map()
 {
-    return front_map(64, 32, [](uint32_t column, uint32_t row) {
-        return static_cast<uint16_t>(row < 4 ? 0 : 1 + (column + row) % 8);
-    });
+    return front_map(64, 32,
+        [](uint32_t column, uint32_t row) { return static_cast<uint16_t>(row < 4 ? 0 : 1 + (column + row) % 8); });
 }
 
 // The title's front layer: rounded clouds of tiles 1..4 in rows of the 32 x 32 map.
@@ -136,9 +135,8 @@ Bytes prompt_map()
 // Seven 32 x 16 blocks (8 tiles each) of a dotted line.
 Bytes notice_tiles()
 {
-    return front_tiles4(64, [](uint32_t t, uint32_t x, uint32_t y) {
-        return y >= 3 && y <= 4 && (x + t) % 3 != 0 ? 1 + t % 7 : 0u;
-    });
+    return front_tiles4(
+        64, [](uint32_t t, uint32_t x, uint32_t y) { return y >= 3 && y <= 4 && (x + t) % 3 != 0 ? 1 + t % 7 : 0u; });
 }
 
 // The menu labels: 107,264 bytes of 4-bit texels in bands of colour (the picture's quads read them row by row).
@@ -177,9 +175,8 @@ Bytes wallpaper_file(uint32_t index)
     for (uint32_t t = 1; t < 16; ++t)
         for (uint32_t p = 0; p < 64; ++p)
             tiles[t * 64 + p] = static_cast<uint8_t>((p / 8 + p % 8) % 4 == 0 ? 0 : 16 + (t + index) % 16);
-    const Bytes map = front_map(64, 32, [](uint32_t column, uint32_t row) {
-        return static_cast<uint16_t>(1 + (column / 2 + row / 2) % 15);
-    });
+    const Bytes map = front_map(
+        64, 32, [](uint32_t column, uint32_t row) { return static_cast<uint16_t>(1 + (column / 2 + row / 2) % 15); });
     std::vector<uint16_t> colours(256, 0);
     colours[0] = bgr555(28, 26, 20);
     for (uint32_t i = 16; i < 32; ++i)
@@ -213,10 +210,10 @@ Bytes wall_base_map(uint32_t layer)
     });
 }
 
-const char* const kFrontWallpaperNames[31] = { "default", "lunet", "vek", "zor", "brask", "quelto", "farro",
-    "morrindal", "teyra", "skarn", "pim", "drennick", "oxil", "nim", "velpo", "garron", "tobbe", "ilsen", "miren",
-    "koravent", "dalt", "sereth", "valla", "hollger", "pentar", "wixel", "grum", "sliven", "relic1", "relic2",
-    "rankmax" };
+const char* const kFrontWallpaperNames[31]
+    = { "default", "lunet", "vek", "zor", "brask", "quelto", "farro", "morrindal", "teyra", "skarn", "pim", "drennick",
+          "oxil", "nim", "velpo", "garron", "tobbe", "ilsen", "miren", "koravent", "dalt", "sereth", "valla", "hollger",
+          "pentar", "wixel", "grum", "sliven", "relic1", "relic2", "rankmax" };
 
 } // namespace
 
@@ -267,8 +264,10 @@ FrontArt::FrontArt()
         { "quillsen/0d0", notice_tiles() },
         { "pelmar/res_tpicon_lang_E", front_tiles4(128, [](uint32_t t, uint32_t x, uint32_t) { return (t + x) % 5; }) },
         { "pelmar/res_tpicon2_lang_E", front_tiles4(64, [](uint32_t t, uint32_t, uint32_t y) { return (t + y) % 4; }) },
-        { "pelmar/res_tpicon3_lang_E", front_tiles4(112, [](uint32_t t, uint32_t x, uint32_t y) { return (t + x + y) % 6; }) },
-        { "pelmar/res_mapselect_lang_E", front_tiles4(288, [](uint32_t t, uint32_t x, uint32_t) { return x < 2 ? t % 3 : 1u; }) },
+        { "pelmar/res_tpicon3_lang_E",
+            front_tiles4(112, [](uint32_t t, uint32_t x, uint32_t y) { return (t + x + y) % 6; }) },
+        { "pelmar/res_mapselect_lang_E",
+            front_tiles4(288, [](uint32_t t, uint32_t x, uint32_t) { return x < 2 ? t % 3 : 1u; }) },
     };
     raw_files = {
         { "quillsen/0bb", palette(wide) },
@@ -278,7 +277,8 @@ FrontArt::FrontArt()
         { "quillsen/0c8", logo_palette() },
         { "quillsen/0ce", front_ramp(0, 31, 31, 31, -2, -1, -8) },
         { "quillsen/0d1", front_ramp(0, 31, 31, 31, 0, 0, 0) },
-        { "icon/res_icon4_cg_E", front_tiles4(672, [](uint32_t t, uint32_t x, uint32_t y) { return (t + x * y) % 9; }) },
+        { "icon/res_icon4_cg_E",
+            front_tiles4(672, [](uint32_t t, uint32_t x, uint32_t y) { return (t + x * y) % 9; }) },
     };
 }
 
@@ -302,9 +302,8 @@ std::vector<std::pair<std::string, Bytes>> FrontArt::files(bool every_wallpaper)
         mapselect.resize(256, 0);
     out.emplace_back("pelmar/res_mapselect", mapselect);
     // The map wallpaper: tiles from 0, map from 11,948, palette at 14,060, longer than 14,091 bytes.
-    Bytes single = lz77_compress(front_tiles4(768, [](uint32_t t, uint32_t x, uint32_t y) {
-        return t == 0 ? 0u : ((x + y) % 4 == 0 ? 1 + t % 5 : 0u);
-    }));
+    Bytes single = lz77_compress(front_tiles4(
+        768, [](uint32_t t, uint32_t x, uint32_t y) { return t == 0 ? 0u : ((x + y) % 4 == 0 ? 1 + t % 5 : 0u); }));
     front_place(single, 11948, lz77_compress(front_map(32, 64, [](uint32_t column, uint32_t row) {
         return static_cast<uint16_t>((column * 3 + row) % 7);
     })));
@@ -312,8 +311,10 @@ std::vector<std::pair<std::string, Bytes>> FrontArt::files(bool every_wallpaper)
     single.resize(14100, 0);
     out.emplace_back("pelmar/res_wall_single", single);
     // The mode font: letters from 0, end pieces from 2,388, two palettes at 4,084.
-    Bytes modefont = lz77_compress(front_tiles4(224, [](uint32_t t, uint32_t x, uint32_t y) { return (x + y + t) % 3; }));
-    front_place(modefont, 2388, lz77_compress(front_tiles4(128, [](uint32_t t, uint32_t x, uint32_t) { return (x + t) % 2; })));
+    Bytes modefont
+        = lz77_compress(front_tiles4(224, [](uint32_t t, uint32_t x, uint32_t y) { return (x + y + t) % 3; }));
+    front_place(
+        modefont, 2388, lz77_compress(front_tiles4(128, [](uint32_t t, uint32_t x, uint32_t) { return (x + t) % 2; })));
     const Bytes mode_palettes = front_ramp(0, 31, 20, 0, 0, 0, 1);
     front_place(modefont, 4084, mode_palettes);
     modefont.insert(modefont.end(), mode_palettes.begin(), mode_palettes.end());
@@ -334,8 +335,8 @@ void write_front_art(RomTree& tree, bool every_wallpaper)
     // The files are the same in every call: made once per process.
     static const std::vector<std::pair<std::string, Bytes>> every = FrontArt().files(true);
     for (size_t i = 0; i < every.size(); ++i) {
-        const bool is_wallpaper = every[i].first.rfind("pelmar/res_wall_", 0) == 0 && every[i].first != "pelmar/res_wall_base"
-            && every[i].first != "pelmar/res_wall_single";
+        const bool is_wallpaper = every[i].first.rfind("pelmar/res_wall_", 0) == 0
+            && every[i].first != "pelmar/res_wall_base" && every[i].first != "pelmar/res_wall_single";
         if (!is_wallpaper || every_wallpaper || every[i].first == "pelmar/res_wall_default")
             tree.add_raw(every[i].first, every[i].second);
     }

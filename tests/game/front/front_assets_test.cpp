@@ -28,7 +28,10 @@ TEST_F(FrontAssetsTest, ColourWidensEachChannelRoundingDown)
     };
     // c x 255 / 31 rounded down: 31 -> 255, 16 -> 131 (4,080 / 31 = 131.6), 1 -> 8 (8.2); bit 15 is ignored.
     const Case cases[] = {
-        { 0x7FFF, 0xFFFFFFFFu }, { 0x8000, 0xFF000000u }, { 0x0010, 0xFF830000u }, { 0x0400, 0xFF000008u },
+        { 0x7FFF, 0xFFFFFFFFu },
+        { 0x8000, 0xFF000000u },
+        { 0x0010, 0xFF830000u },
+        { 0x0400, 0xFF000008u },
         { 0x03E0, 0xFF00FF00u },
     };
     for (const Case& c : cases) {
@@ -157,8 +160,13 @@ TEST_F(FrontAssetsTest, TheWallpaperCrossFadesOnItsClock)
     // Stages of 64 frames: 0..2 the base alone, 3 fading in (t 255: 15 sixteenths), 4..6 the wallpaper alone, 7
     // fading out (t 511: 1 sixteenth), then the base again at t 512.
     const Case cases[] = {
-        { 1, 32, 64, 0 }, { 192, 55, 41, 0 }, { 256, 63, 33, 2 }, { 257, 0, 32, 1 }, { 449, 24, 8, 1 },
-        { 512, 31, 1, 2 }, { 513, 32, 64, 0 },
+        { 1, 32, 64, 0 },
+        { 192, 55, 41, 0 },
+        { 256, 63, 33, 2 },
+        { 257, 0, 32, 1 },
+        { 449, 24, 8, 1 },
+        { 512, 31, 1, 2 },
+        { 513, 32, 64, 0 },
     };
     std::vector<uint32_t> drawn(256 * 192);
     for (const Case& c : cases) {

@@ -234,8 +234,14 @@ struct HitCase {
 TEST_F(FrontShellTest, TheTouchControlsShareTheirBoxes)
 {
     const HitCase cases[] = {
-        { 224, 160, 1, 0 }, { 255, 191, 1, 0 }, { 223, 170, 0, 0 }, { 240, 192, 0, 0 },
-        { 224, 159, 0, 1 }, { 224, 128, 0, 1 }, { 230, 127, 0, 0 }, { 256, 140, 0, 0 },
+        { 224, 160, 1, 0 },
+        { 255, 191, 1, 0 },
+        { 223, 170, 0, 0 },
+        { 240, 192, 0, 0 },
+        { 224, 159, 0, 1 },
+        { 224, 128, 0, 1 },
+        { 230, 127, 0, 0 },
+        { 256, 140, 0, 0 },
     };
     for (const HitCase& c : cases) {
         EXPECT_EQ(front_back_control_hit(c.x, c.y), c.back) << c.x << "," << c.y;

@@ -188,9 +188,8 @@ TEST_P(HeadlessEnding, LoopsUntilTheEndingAndShutsDownInOrder)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ending.polls, 31u);
     EXPECT_EQ(ending.presents, 30u);
-    EXPECT_EQ(err,
-        "SDAT sound pack unavailable or damaged: "
-            + run_.pack + ". Prepare ROM assets again. Audio disabled.\n");
+    EXPECT_EQ(
+        err, "SDAT sound pack unavailable or damaged: " + run_.pack + ". Prepare ROM assets again. Audio disabled.\n");
     EXPECT_THAT(shelltest::log_lines(),
         ElementsAre(std::string("KEST native startup (") + c.screens + " screen)", "Could not save play records",
             "Shutdown started (status 0)", "Shutdown complete"));

@@ -857,8 +857,7 @@ TEST_F(ScriptedRun, CampaignPreviewDisablesTheIntroAndEndsWhenTheMissionCannotOp
     world.keys.assign(3, 0);
     Output output = run({ "--campaign-preview", "28" });
     EXPECT_EQ(output.status, 1);
-    EXPECT_EQ(output.err,
-        "Campaign preview of mission 28: the campaign screens are not built yet.\n");
+    EXPECT_EQ(output.err, "Campaign preview of mission 28: the campaign screens are not built yet.\n");
     EXPECT_EQ(recorded.intro_enabled, 0);
     EXPECT_EQ(recorded.progress_profile, -1);
     EXPECT_EQ(world.polls, 0u);
