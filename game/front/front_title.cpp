@@ -25,6 +25,7 @@ constexpr int32_t kLogoWidth = 256;
 constexpr int32_t kLogoHeight = 128;
 constexpr int32_t kLogoRowUpper = 48;
 constexpr int32_t kLogoRowSingle = 4;
+constexpr uint32_t kLogoColours = 256;
 constexpr int32_t kLogoCentreX = 128;
 constexpr int32_t kLogoCentreY = 48;
 constexpr int64_t kLogoZoomScale = 2048;
@@ -92,18 +93,24 @@ bool title_entry_hides()
         && front_state.title_entry_age <= kEntryShown;
 }
 
-// One silhouette pass: screen pixels over a non-zero logo pixel under zoom z move toward white by w / 31.
+// One silhouette pass: screen pixels over a non-zero logo pixel under zoom z move toward white by w / 31. The logo
+// column of a screen column and the logo row of a screen row do not depend on each other: each is worked out once.
 void title_silhouette(uint32_t* buffer, int32_t y0, int64_t zoom, uint32_t strength)
 {
+    int32_t logo_column[kScreenWidth];
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        const int64_t u
+            = (static_cast<int64_t>(x) - kLogoCentreX) * kLogoZoomScale * zoom / kLogoZoomDivisor + kLogoCentreX;
+        logo_column[x] = u < 0 || u >= kLogoWidth ? -1 : static_cast<int32_t>(u);
+    }
     for (int32_t y = 0; y < kScreenHeight; ++y) {
         const int64_t v
             = (static_cast<int64_t>(y) - kLogoCentreY - y0) * kLogoZoomScale * zoom / kLogoZoomDivisor + kLogoCentreY;
         if (v < 0 || v >= kLogoHeight)
             continue;
+        const uint8_t* logo_row = logo + v * kLogoWidth;
         for (int32_t x = 0; x < kScreenWidth; ++x) {
-            const int64_t u
-                = (static_cast<int64_t>(x) - kLogoCentreX) * kLogoZoomScale * zoom / kLogoZoomDivisor + kLogoCentreX;
-            if (u < 0 || u >= kLogoWidth || logo[v * kLogoWidth + u] == 0)
+            if (logo_column[x] < 0 || logo_row[logo_column[x]] == 0)
                 continue;
             uint32_t& pixel = buffer[y * kScreenWidth + x];
             uint32_t lit = kTitleOpaque;
@@ -116,17 +123,20 @@ void title_silhouette(uint32_t* buffer, int32_t y0, int64_t zoom, uint32_t stren
     }
 }
 
-// Every pixel through a 5-bit fade: `toward_white` moves each channel toward 31 by w / 16, else toward 0.
+// Every pixel through a 5-bit fade: `toward_white` moves each channel toward 31 by w / 16, else toward 0. A channel's
+// result depends on its own value alone, so the 256 results are worked out first.
 void title_fade(uint32_t* buffer, uint32_t weight, bool toward_white)
 {
+    uint32_t faded[256];
+    for (uint32_t c = 0; c < 256; ++c) {
+        uint32_t c5 = c >> 3;
+        c5 = toward_white ? c5 + (31 - c5) * weight / kFadeSteps : c5 - c5 * weight / kFadeSteps;
+        faded[c] = (c5 << 3) | (c5 >> 2);
+    }
     for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
-        uint32_t faded = kTitleOpaque;
-        for (uint32_t shift = 0; shift < 24; shift += 8) {
-            uint32_t c5 = title_channel(buffer[i], shift) >> 3;
-            c5 = toward_white ? c5 + (31 - c5) * weight / kFadeSteps : c5 - c5 * weight / kFadeSteps;
-            faded |= ((c5 << 3) | (c5 >> 2)) << shift;
-        }
-        buffer[i] = faded;
+        const uint32_t pixel = buffer[i];
+        buffer[i] = kTitleOpaque | faded[title_channel(pixel, 16)] << 16 | faded[title_channel(pixel, 8)] << 8
+            | faded[title_channel(pixel, 0)];
     }
 }
 
@@ -247,6 +257,9 @@ void title_entry_logo_at(uint32_t* buffer, int32_t y0)
 {
     const uint32_t age = front_state.title_entry_age;
     if (front_state.title_entry_engaged == 0 || front_state.title_entry_skipped != 0 || age > kEntryShown) {
+        uint32_t colours[kLogoColours];
+        for (uint32_t index = 0; index < kLogoColours; ++index)
+            colours[index] = colour(logo_palette, index);
         for (int32_t row = 0; row < kLogoHeight; ++row) {
             const int32_t y = y0 + row;
             if (y < 0 || y >= kScreenHeight)
@@ -254,7 +267,7 @@ void title_entry_logo_at(uint32_t* buffer, int32_t y0)
             for (int32_t x = 0; x < kLogoWidth; ++x) {
                 const uint8_t index = logo[row * kLogoWidth + x];
                 if (index != 0)
-                    buffer[y * kScreenWidth + x] = colour(logo_palette, index);
+                    buffer[y * kScreenWidth + x] = colours[index];
             }
         }
         return;
