@@ -40,13 +40,13 @@ int refuse()
 } // namespace
 
 void port_front_quad_target(
-    uint32_t* pixels, const uint8_t* labels, uint64_t labels_size, const uint8_t* palettes, uint64_t palettes_size)
+    uint32_t* pixels, const uint8_t* texture, uint64_t texture_size, const uint8_t* colours, uint64_t colours_size)
 {
     target_pixels = pixels;
-    target_labels = pixels != nullptr ? labels : nullptr;
-    target_labels_size = target_labels != nullptr ? labels_size : 0;
-    target_palettes = pixels != nullptr ? palettes : nullptr;
-    target_palettes_size = target_palettes != nullptr ? palettes_size : 0;
+    target_labels = pixels != nullptr ? texture : nullptr;
+    target_labels_size = target_labels != nullptr ? texture_size : 0;
+    target_palettes = pixels != nullptr ? colours : nullptr;
+    target_palettes_size = target_palettes != nullptr ? colours_size : 0;
     quad_failed = 0;
 }
 

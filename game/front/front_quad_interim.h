@@ -19,7 +19,7 @@ inline constexpr uint32_t kMenuPaletteBytes = 32;
 // texel in the low nibble) and the palettes (little-endian BGR555 entries), and clears the failure flag. A null
 // `pixels` ends the pass. The buffers must outlive the pass.
 void port_front_quad_target(
-    uint32_t* pixels, const uint8_t* labels, uint64_t labels_size, const uint8_t* palettes, uint64_t palettes_size);
+    uint32_t* pixels, const uint8_t* texture, uint64_t texture_size, const uint8_t* colours, uint64_t colours_size);
 // 1 when a quad was refused since the pass started, else 0.
 int port_front_quad_failed();
 

@@ -3,14 +3,15 @@
 //   - unit move animations of every unit type: "mu/move/u<type>_0" the cell file, "mu/move/u<type>_<style>" the
 //     tile file of styles 1..5; one 16 x 16 sprite per direction, a different colour index per style;
 //   - factory pictures of every unit type: "xinfo/unit<type>_<picture>" (LZ77) the tiles and
-//     "battle/pal<type>_<picture>" the palettes of pictures 0..4 (kit::factory_picture_tiles and _palette).
+//     "battle/pal<type>_<picture>" the palettes of pictures 0..4 (kit::factory_picture_tiles and _palette);
+//   - the front end's title and menu art with every wallpaper (kit::write_front_art).
 #pragma once
 
 #include "tools/fixture_kit/rom_tree.h"
 
 namespace kit {
 
-// Writes both sets into the tree.
+// Writes these sets into the tree.
 void write_folder_rom_art(RomTree& tree);
 
 } // namespace kit

@@ -20,6 +20,7 @@
 #include "game/battle_view/map_camera.h"
 #include "game/battle_view/map_feedback.h"
 #include "game/battle_view/map_renderer.h"
+#include "game/battle_view/map_scene.h"
 #include "game/battle_view/map_view.h"
 #include "game/battle_view/match_panel.h"
 #include "game/battle_view/menu_draw.h"
@@ -52,7 +53,9 @@
 #include "game/effects/tile_effects.h"
 #include "game/effects/unit_moves.h"
 #include "game/effects/volcano.h"
+#include "game/front/front_hooks.h"
 #include "game/front/front_interim.h"
+#include "game/front/front_shell.h"
 #include "game/front/front_shell_interim.h"
 #include "game/intro/intro_shell_interim.h"
 #include "game/modes/modes_result_interim.h"
@@ -103,6 +106,7 @@ struct Tables {
     EffectsHooks effects = effects_neutral_hooks();
     AiHooks ai = ai_neutral_hooks();
     CutsceneHooks cutscene = cutscene_neutral_hooks();
+    FrontHooks front = front_neutral_hooks();
     std::vector<ServiceBinding> ledger;
 };
 
@@ -111,7 +115,7 @@ auto every_table(Tables& t)
 {
     ProgramServices& s = t.services;
     return std::tie(s.port, s.sound, s.ai, s.effects, s.cutscene, s.front, s.modes, s.design, s.intro, s.saves,
-        s.campaign, s.rules, s.battle_view, t.rules, t.battle_view, t.effects, t.ai, t.cutscene);
+        s.campaign, s.rules, s.battle_view, t.rules, t.battle_view, t.effects, t.ai, t.cutscene, t.front);
 }
 
 // The number of tables among `Refs` that have the slot `Setter` sets.
@@ -334,24 +338,24 @@ void bind_cutscene(Binder& b)
 // The front end (game/front).
 void bind_front(Binder& b)
 {
-    KEST_BIND_NEUTRAL(b, port_front_dual);
+    KEST_BIND_REAL(b, port_front_dual);
     KEST_BIND_NEUTRAL(b, port_front_intro_enable);
-    KEST_BIND_STANDIN(b, port_front_init);
-    KEST_BIND_NEUTRAL(b, port_front_close);
-    KEST_BIND_NEUTRAL(b, port_front_screen);
+    KEST_BIND_REAL(b, port_front_init);
+    KEST_BIND_REAL(b, port_front_close);
+    KEST_BIND_REAL(b, port_front_screen);
     KEST_BIND_NEUTRAL(b, port_front_selection);
     KEST_BIND_NEUTRAL(b, port_front_map_id);
-    KEST_BIND_NEUTRAL(b, port_front_input);
-    KEST_BIND_NEUTRAL(b, port_front_pointer);
-    KEST_BIND_STANDIN(b, port_front_draw);
-    KEST_BIND_STANDIN(b, port_front_draw_top);
-    KEST_BIND_STANDIN(b, port_front_music);
-    KEST_BIND_NEUTRAL(b, port_front_intro_active);
-    KEST_BIND_NEUTRAL(b, port_front_intro_frame);
-    KEST_BIND_NEUTRAL(b, port_front_intro_steps);
-    KEST_BIND_STANDIN(b, port_front_screen_swap_allowed);
+    KEST_BIND_REAL(b, port_front_input);
+    KEST_BIND_REAL(b, port_front_pointer);
+    KEST_BIND_REAL(b, port_front_draw);
+    KEST_BIND_REAL(b, port_front_draw_top);
+    KEST_BIND_REAL(b, port_front_music);
+    KEST_BIND_REAL(b, port_front_intro_active);
+    KEST_BIND_REAL(b, port_front_intro_frame);
+    KEST_BIND_REAL(b, port_front_intro_steps);
+    KEST_BIND_REAL(b, port_front_screen_swap_allowed);
     KEST_BIND_NEUTRAL(b, port_front_sound_channels);
-    KEST_BIND_NEUTRAL(b, port_front_resume);
+    KEST_BIND_REAL(b, port_front_resume);
     KEST_BIND_STANDIN(b, GameFlag_IsSet);
     KEST_BIND_STANDIN(b, port_front_battle_background);
 }
@@ -537,6 +541,8 @@ void bind_battle_view(Binder& b)
     KEST_BIND_REAL(b, MapView_ScrollToPixel);
     KEST_BIND_REAL(b, MapView_FindScroll);
     KEST_BIND_REAL(b, port_input_init);
+    KEST_BIND_REAL(b, port_input_update);
+    KEST_BIND_REAL(b, port_map_editor_close);
     KEST_BIND_REAL(b, port_battle_input);
     KEST_BIND_REAL(b, port_battle_input_ai);
     KEST_BIND_REAL(b, port_battle_pointer);
@@ -672,6 +678,7 @@ void port_bind_hooks()
     effects_install_hooks(&tables.effects);
     ai_install_hooks(&tables.ai);
     cutscene_install_hooks(&tables.cutscene);
+    front_install_hooks(&tables.front);
     bind_co_power_functions();
     bind_effect_script_functions();
     bind_audio_device();

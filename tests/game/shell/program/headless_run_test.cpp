@@ -1,6 +1,9 @@
 // Whole runs of the game program in this process with the real SDL2 runtime on its dummy video and audio drivers:
 // start-up, a fixed number of frames of the main loop, and the shut-down after a window close or Escape.
+#include "game/front/front_shell.h"
 #include "game/shell/base/fault_latch.h"
+#include "game/shell/base/handheld_keys.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/port/sdl_input.h"
 #include "game/shell/port/sdl_pacer.h"
 #include "game/shell/port/sdl_window.h"
@@ -16,6 +19,7 @@
 #include <cstring>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,8 +83,33 @@ struct Ending {
     uint32_t polls = 0;
     uint32_t presents = 0;
     bool injected = false;
+    uint32_t start_poll = 0; // Start is held at this poll (0: never)
+    uint32_t shot_poll = 0; // the screens presented at this poll are kept
+    std::vector<uint32_t> lower; // the kept screens
+    std::vector<uint32_t> upper;
+    std::vector<int32_t> screens; // the front end's screen at each present
 };
 Ending ending;
+
+// The share of pixels that are not opaque black, and the number of distinct colours, of a screen.
+struct Coverage {
+    double lit = 0.0;
+    size_t colours = 0;
+};
+
+Coverage coverage(const std::vector<uint32_t>& pixels)
+{
+    Coverage c;
+    std::set<uint32_t> colours;
+    size_t lit = 0;
+    for (uint32_t pixel : pixels) {
+        lit += pixel != 0xFF000000u ? 1 : 0;
+        colours.insert(pixel);
+    }
+    c.lit = pixels.empty() ? 0.0 : static_cast<double>(lit) / static_cast<double>(pixels.size());
+    c.colours = colours.size();
+    return c;
+}
 
 class HeadlessRun : public ::testing::Test {
 protected:
@@ -97,14 +126,24 @@ protected:
             if (ending.polls == ending.at_poll)
                 ending.injected = ending.escape ? set_escape(true) : push_quit_event();
             int result = ::port_sdl_poll(keys);
+            if (ending.polls == ending.start_poll)
+                *keys = static_cast<uint16_t>(*keys | kKeyStart);
             if (ending.escape && ending.polls >= ending.at_poll)
                 set_escape(false);
             return result;
         };
         services.port.port_sdl_present = [](const uint32_t* lower) {
+            if (ending.polls == ending.shot_poll)
+                ending.lower.assign(lower, lower + kScreenPixelCount);
+            ending.screens.push_back(port_front_screen());
             int result = ::port_sdl_present(lower);
             ending.presents += result == 0 ? 1 : 0;
             return result;
+        };
+        services.port.port_sdl_upper = [](const uint32_t* upper) {
+            if (ending.polls == ending.shot_poll)
+                ending.upper.assign(upper, upper + kScreenPixelCount);
+            ::port_sdl_upper(upper);
         };
         program_services_install(&services);
     }
@@ -149,14 +188,39 @@ TEST_P(HeadlessEnding, LoopsUntilTheEndingAndShutsDownInOrder)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ending.polls, 31u);
     EXPECT_EQ(ending.presents, 30u);
-    EXPECT_EQ(err,
-        "Front end: the menu screens are not built yet; the window stays dark. Escape quits.\n"
-        "SDAT sound pack unavailable or damaged: "
-            + run_.pack + ". Prepare ROM assets again. Audio disabled.\n");
+    EXPECT_EQ(
+        err, "SDAT sound pack unavailable or damaged: " + run_.pack + ". Prepare ROM assets again. Audio disabled.\n");
     EXPECT_THAT(shelltest::log_lines(),
         ElementsAre(std::string("KEST native startup (") + c.screens + " screen)", "Shutdown started (status 0)",
             "Shutdown complete"));
     EXPECT_EQ(kit::read_file("kest-play-counters.save").size(), 416u);
+}
+
+// The normal start on the fixture's data shows the title on both screens, not a black window, and Start leaves it
+// for the main menu.
+TEST_F(HeadlessRun, TheNormalStartShowsTheTitleAndStartLeavesIt)
+{
+    KEST_REQUIRE_SDL();
+    ending.at_poll = 21;
+    ending.shot_poll = 5;
+    ending.start_poll = 10;
+    testing::internal::CaptureStderr();
+    int status = shelltest::run_program({ "--log" });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(ending.screens.size(), 20u);
+    EXPECT_EQ(ending.screens[4], 0); // the title
+    EXPECT_EQ(ending.screens[9], 1); // the main menu, from the frame of the Start press
+    EXPECT_EQ(ending.screens[19], 1);
+    ASSERT_EQ(ending.lower.size(), kScreenPixelCount);
+    ASSERT_EQ(ending.upper.size(), kScreenPixelCount);
+    // The title's pictures cover every pixel: its sky, layers and logo in many colours.
+    const Coverage lower = coverage(ending.lower);
+    const Coverage upper = coverage(ending.upper);
+    EXPECT_GT(lower.lit, 0.99);
+    EXPECT_GT(upper.lit, 0.99);
+    EXPECT_GT(lower.colours, 20u);
+    EXPECT_GT(upper.colours, 20u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Run, HeadlessEnding, ::testing::ValuesIn(kEndings), shelltest::CaseName<EndingCase>);

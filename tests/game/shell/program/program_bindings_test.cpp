@@ -11,6 +11,7 @@
 #include "game/effects/effect_sprites.h"
 #include "game/effects/effects_hooks.h"
 #include "game/effects/object_effects.h"
+#include "game/front/front_hooks.h"
 #include "game/rules/rules_hooks.h"
 #include "game/shell/base/hook_binding.h"
 #include "game/shell/data/native_commanders.h"
@@ -277,6 +278,10 @@ std::set<std::string> unbound_hook_slots()
     {
         const AiHooks& hooks = ai_hooks();
         KEST_AI_HOOKS(KEST_TEST_NOTE_SLOT)
+    }
+    {
+        const FrontHooks& hooks = front_hooks();
+        KEST_FRONT_HOOKS(KEST_TEST_NOTE_SLOT)
     }
 #undef KEST_TEST_NOTE_SLOT
     return unbound;
@@ -624,6 +629,24 @@ TEST(ProgramBindingsTest, EveryCutsceneHookIsBoundToItsService)
     KEST_CUTSCENE_HOOKS(KEST_TEST_CUTSCENE_SLOT)
 #undef KEST_TEST_CUTSCENE_SLOT
     EXPECT_EQ(unbound, std::vector<std::string> {});
+}
+
+// The front end's hooks are bound like the effects' ones; the two slots whose services nobody offers yet (the boot
+// sequence's skip and the saved wallpaper) stay neutral, each with its row in INTERIM.md.
+TEST(ProgramBindingsTest, EveryFrontHookIsBoundOrLeftNeutralWithItsRow)
+{
+    port_bind_hooks();
+    std::set<std::string> standins;
+    for (const ServiceBinding& standin : standins_of(program_service_bindings()))
+        standins.insert(standin.service);
+    const FrontHooks& hooks = front_hooks();
+    std::vector<std::string> unbound;
+#define KEST_TEST_FRONT_SLOT(owner, result, slot, parameters)                                                          \
+    if (hooks.slot == kest::neutral<decltype(hooks.slot)>() && standins.count(#slot) == 0)                             \
+        unbound.push_back(#slot);
+    KEST_FRONT_HOOKS(KEST_TEST_FRONT_SLOT)
+#undef KEST_TEST_FRONT_SLOT
+    EXPECT_EQ(unbound, std::vector<std::string>({ "port_boot_sequence_skipped", "port_front_wallpaper_load" }));
 }
 
 // The object attack script's records of the computer player's playback: with the program's functions handed over,

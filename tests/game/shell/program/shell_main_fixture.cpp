@@ -16,9 +16,14 @@
 #include "game/shell/program/load_chain.h"
 #include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/pinned_values.h"
+#include "platform/fs.h"
+#include "tools/fixture_kit/battle_art_writer.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/campaign_events_writer.h"
+#include "tools/fixture_kit/front_art.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
+#include "tools/fixture_kit/menu_art_writer.h"
+#include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/startup_writer.h"
 
 #include <algorithm>
@@ -246,8 +251,20 @@ void begin_built_battle()
 bool write_start_data(kit::PreparedFolder& folder)
 {
     kit::CampaignEvents events;
-    return kit::write_prepared_data(folder) && kit::write_startup(folder) && events.write(folder)
-        && kit::MapCatalog(events).write(folder);
+    if (!(kit::write_prepared_data(folder) && kit::write_startup(folder) && events.write(folder)
+            && kit::MapCatalog(events).write(folder)))
+        return false;
+    // The front end opens on its art: the battle art's control tiles, and the ROM tree where the program looks when
+    // KEST_FILES is unset (extract/files below the current folder), with the battle menus' frame tiles and palette.
+    kit::Bytes field = kit::FieldBuilder().payload();
+    const kit::BattleMenuArt menu;
+    menu.put_fields(field);
+    if (!folder.write_container("field_v3.bin", "KEM3", field))
+        return false;
+    kit::RomTree tree(platform::current_dir() + "/extract/files");
+    menu.write_rom(tree);
+    kit::write_front_art(tree, false);
+    return true;
 }
 
 } // namespace shelltest

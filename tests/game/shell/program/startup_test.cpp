@@ -669,15 +669,13 @@ protected:
     }
 };
 
-const char* const kFrontNote = "Front end: the menu screens are not built yet; the window stays dark. Escape quits.\n";
-
 TEST_F(ScriptedRun, NoArgumentsStartsTheFrontEndWithTwoScreensAndProfileZero)
 {
     world.keys.assign(5, 0);
     Output output = run({ "--log" });
     EXPECT_EQ(output.status, 0);
     EXPECT_EQ(output.out, "");
-    EXPECT_EQ(output.err, kFrontNote);
+    EXPECT_EQ(output.err, ""); // the front end opens on the data and has nothing to say
     EXPECT_EQ(world.presents.size(), 5u);
     EXPECT_EQ(recorded.display_mode, 1);
     EXPECT_EQ(recorded.intro_enabled, 1);
@@ -705,10 +703,7 @@ TEST_F(ScriptedRun, LatchedFaultShutsDownWithStatusOneWithoutSavingPlayRecords)
     world.fault_poll = 3;
     Output output = run({ "--log" });
     EXPECT_EQ(output.status, 1);
-    // The front end's stand-in says it is not built yet; the fault that ended the run follows.
-    EXPECT_EQ(output.err,
-        "Front end: the menu screens are not built yet; the window stays dark. Escape quits.\n"
-        "Runtime fault: a scripted fault (opcode 0)\n");
+    EXPECT_EQ(output.err, "Runtime fault: a scripted fault (opcode 0)\n");
     EXPECT_EQ(world.polls, 3u);
     EXPECT_THAT(shelltest::log_lines(),
         ElementsAre("KEST native startup (dual screen)", "Runtime fault: a scripted fault (opcode 0)",
@@ -843,7 +838,7 @@ TEST_F(ScriptedRun, WindowThatCannotOpenEndsWithItsError)
     world.open_result = -1;
     Output output = run({ "--log" });
     EXPECT_EQ(output.status, 1);
-    EXPECT_EQ(output.err, std::string(kFrontNote) + "SDL2 runtime is unavailable\n");
+    EXPECT_EQ(output.err, std::string("SDL2 runtime is unavailable\n"));
     EXPECT_THAT(shelltest::log_lines(),
         ElementsAre("KEST native startup (dual screen)", "Shutdown started (status 1)", "Shutdown complete"));
 }
@@ -875,8 +870,7 @@ TEST_F(ScriptedRun, CampaignPreviewDisablesTheIntroAndEndsWhenTheMissionCannotOp
     world.keys.assign(3, 0);
     Output output = run({ "--campaign-preview", "28" });
     EXPECT_EQ(output.status, 1);
-    EXPECT_EQ(output.err,
-        std::string(kFrontNote) + "Campaign preview of mission 28: the campaign screens are not built yet.\n");
+    EXPECT_EQ(output.err, "Campaign preview of mission 28: the campaign screens are not built yet.\n");
     EXPECT_EQ(recorded.intro_enabled, 0);
     EXPECT_EQ(recorded.progress_profile, -1);
     EXPECT_EQ(world.polls, 0u);

@@ -1,0 +1,427 @@
+#include "game/front/front_assets.h"
+
+#include "game/front/front_hooks.h"
+#include "game/front/front_skin.h"
+#include "game/front/front_state.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_battle_art.h"
+#include "game/shell/runtime/lz77.h"
+#include "game/shell/runtime/rom_files.h"
+#include "game/shell/runtime/tiled_bg.h"
+#include "platform/fs.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+TiledBackground wall_layers[3];
+TiledBackground title_layers[4];
+uint32_t wallpaper_selection = 0;
+uint32_t wallpaper_phase_offset = 0;
+uint8_t ui_palette[kFrontPaletteBytes];
+uint8_t common_controls[2560];
+uint8_t tp_icons[4096];
+uint8_t tp_icons2[2048];
+uint8_t mode_letters[7168];
+uint8_t mode_ends[4096];
+uint8_t mode_palettes[64];
+uint8_t medal_tiles[128];
+uint8_t medal_panel[2048];
+uint8_t medal_palettes[64];
+uint32_t scratch[kScreenPixelCount];
+uint32_t wrap_pixels[kScreenPixelCount];
+
+namespace {
+
+// The wallpaper files' names, "pelmar/res_wall_" followed by the name.
+constexpr const char* kAssetWallpaperNames[kWallpaperCount]
+    = { "default", "lunet", "vek", "zor", "brask", "quelto", "farro", "morrindal", "teyra", "skarn", "pim", "drennick",
+          "oxil", "nim", "velpo", "garron", "tobbe", "ilsen", "miren", "koravent", "dalt", "sereth", "valla", "hollger",
+          "pentar", "wixel", "grum", "sliven", "relic1", "relic2", "rankmax" };
+// A wallpaper's decoded tiles, map and palette, its map width and depth.
+constexpr uint64_t kAssetWallpaperTiles = 61440;
+constexpr uint64_t kAssetWallpaperMap = 4096;
+constexpr uint64_t kAssetWallpaperPalette = 512;
+constexpr uint32_t kAssetWideMap = 64;
+constexpr uint32_t kAssetNarrowMap = 32;
+constexpr uint32_t kAssetMapRows = 32;
+constexpr uint32_t kAssetDeep = 8;
+constexpr uint32_t kAssetShallow = 4;
+// Bytes of map per tile column of a 32-row map.
+constexpr uint32_t kAssetMapBytesPerColumn = 64;
+// The wallpaper cycle: 64-frame stages of 8, a drift over 64 pixels, 16 blend steps of 4 frames.
+constexpr uint32_t kAssetStageFrames = 64;
+constexpr uint32_t kAssetStages = 8;
+constexpr uint32_t kAssetFadeIn = 3;
+constexpr uint32_t kAssetFullFirst = 4;
+constexpr uint32_t kAssetFullLast = 6;
+constexpr uint32_t kAssetFadeOut = 7;
+constexpr uint32_t kAssetBlendSteps = 16;
+constexpr uint32_t kAssetDriftSpan = 64;
+constexpr uint32_t kAssetDriftStart = 32;
+
+// The combined ROM files of extra_resources and their least sizes and offsets.
+constexpr const char* kAssetWallBase = "pelmar/res_wall_base";
+constexpr uint64_t kAssetWallBaseMin = 6832;
+constexpr uint64_t kAssetWallBaseMap0 = 2436;
+constexpr uint64_t kAssetWallBaseTiles1 = 3440;
+constexpr uint64_t kAssetWallBaseMap1 = 5788;
+constexpr uint64_t kAssetWallBasePalette = 6800;
+constexpr uint64_t kAssetWallBaseTileBytes = 8192;
+constexpr const char* kAssetModeFont = "pelmar/res_modefont";
+constexpr uint64_t kAssetModeFontMin = 4148;
+constexpr uint64_t kAssetModeEnds = 2388;
+constexpr uint64_t kAssetModePalettes = 4084;
+constexpr const char* kAssetMedals = "pelmar/res_history_medal";
+constexpr uint64_t kAssetMedalsMin = 1140;
+constexpr uint64_t kAssetMedalPanel = 788;
+constexpr uint64_t kAssetMedalPalette0 = 692;
+constexpr uint64_t kAssetMedalPalette1 = 1108;
+
+// Four channels of a pixel and the alpha of an opaque one.
+constexpr uint32_t kAssetOpaque = 0xFF000000u;
+
+uint16_t asset_u16(const uint8_t* bytes)
+{
+    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+// Sets a TiledBackground's counts before its files are read.
+void asset_layout(TiledBackground& background, uint64_t tiles, uint64_t palette, uint32_t width, uint32_t bpp)
+{
+    background.tile_bytes = tiles;
+    background.palette_bytes = palette;
+    background.map_width = width;
+    background.bits_per_pixel = bpp;
+    background.map_height = kAssetMapRows;
+}
+
+// A title layer: tiles and map LZ77, palette raw, 4 bits per pixel.
+int asset_title_layer(TiledBackground& layer, const char* tiles, const char* map, const char* palette,
+    uint32_t tile_bytes, uint32_t map_bytes, uint32_t palette_bytes, uint32_t width)
+{
+    asset_layout(layer, tile_bytes, palette_bytes, width, kAssetShallow);
+    if (load_lz77(tiles, layer.tiles, tile_bytes) != 0 || load_lz77(map, layer.map, map_bytes) != 0
+        || load_raw(palette, layer.palette, palette_bytes) != 0)
+        return -1;
+    return 0;
+}
+
+// "pelmar/res_wall_base": the two base layers of the menu wallpaper, sharing one palette.
+int asset_wall_base()
+{
+    FrontFile file;
+    if (!file.read(kAssetWallBase) || file.size < kAssetWallBaseMin)
+        return -1;
+    for (uint32_t layer = 0; layer < 2; ++layer)
+        asset_layout(wall_layers[layer], kAssetWallBaseTileBytes, kFrontPaletteBytes, kAssetWideMap, kAssetShallow);
+    if (!file.decode(0, wall_layers[0].tiles, kAssetWallBaseTileBytes)
+        || !file.decode(kAssetWallBaseMap0, wall_layers[0].map, kAssetWallpaperMap)
+        || !file.decode(kAssetWallBaseTiles1, wall_layers[1].tiles, kAssetWallBaseTileBytes)
+        || !file.decode(kAssetWallBaseMap1, wall_layers[1].map, kAssetWallpaperMap))
+        return -1;
+    std::memcpy(wall_layers[0].palette, file.data + kAssetWallBasePalette, kFrontPaletteBytes);
+    std::memcpy(wall_layers[1].palette, file.data + kAssetWallBasePalette, kFrontPaletteBytes);
+    return 0;
+}
+
+// The saved wallpaper, or the default one when the saved index is out of range or does not load.
+int asset_chosen_wallpaper()
+{
+    const uint32_t saved = front_hooks().port_front_wallpaper_load();
+    wallpaper_phase_offset = 0;
+    wallpaper_selection = saved;
+    if (saved < kWallpaperCount && wallpaper_read(saved, wall_layers[2]) == 0)
+        return 0;
+    wallpaper_selection = 0;
+    return wallpaper_read(0, wall_layers[2]);
+}
+
+// "pelmar/res_modefont": the mode heading's letters, end pieces and palettes.
+int asset_mode_font()
+{
+    FrontFile file;
+    if (!file.read(kAssetModeFont) || file.size < kAssetModeFontMin)
+        return -1;
+    if (!file.decode(0, mode_letters, sizeof(mode_letters))
+        || !file.decode(kAssetModeEnds, mode_ends, sizeof(mode_ends)))
+        return -1;
+    std::memcpy(mode_palettes, file.data + kAssetModePalettes, sizeof(mode_palettes));
+    return 0;
+}
+
+// "pelmar/res_history_medal": the medal tiles, panel and two palettes.
+int asset_medals()
+{
+    FrontFile file;
+    if (!file.read(kAssetMedals) || file.size < kAssetMedalsMin)
+        return -1;
+    if (!file.decode(0, medal_tiles, sizeof(medal_tiles))
+        || !file.decode(kAssetMedalPanel, medal_panel, sizeof(medal_panel)))
+        return -1;
+    std::memcpy(medal_palettes, file.data + kAssetMedalPalette0, kFrontPaletteBytes);
+    std::memcpy(medal_palettes + kFrontPaletteBytes, file.data + kAssetMedalPalette1, kFrontPaletteBytes);
+    return 0;
+}
+
+// 4-bit value of pixel (c, r) of tiled art w pixels wide.
+uint32_t asset_texel(const uint8_t* tiles, uint32_t width, uint32_t c, uint32_t r)
+{
+    const uint32_t tile = (r / 8) * (width / 8) + c / 8;
+    const uint8_t byte = tiles[tile * 32 + (r % 8) * 4 + (c % 8) / 2];
+    return (c % 2 == 0 ? byte : byte >> 4) & 15u;
+}
+
+// One 8-bit channel of a 0xAARRGGBB pixel.
+uint32_t asset_channel(uint32_t pixel, uint32_t shift)
+{
+    return (pixel >> shift) & 0xFFu;
+}
+
+} // namespace
+
+FrontFile::~FrontFile()
+{
+    std::free(data);
+}
+
+bool FrontFile::read(const char* path)
+{
+    return read_file(path, &data, &size) == 0;
+}
+
+bool FrontFile::decode(uint64_t offset, uint8_t* destination, uint64_t bytes, uint64_t* consumed) const
+{
+    if (offset >= size)
+        return false;
+    uint64_t written = 0;
+    uint64_t used = 0;
+    if (port_lz77(data + offset, size - offset, destination, bytes, &written, &used) != 0 || written != bytes)
+        return false;
+    if (consumed != nullptr)
+        *consumed = used;
+    return true;
+}
+
+uint32_t colour(const uint8_t* palette, uint32_t n)
+{
+    const uint16_t entry = asset_u16(palette + 2 * n);
+    const uint32_t red = (entry & 31u) * 255u / 31u;
+    const uint32_t green = ((entry >> 5) & 31u) * 255u / 31u;
+    const uint32_t blue = ((entry >> 10) & 31u) * 255u / 31u;
+    return kAssetOpaque | red << 16 | green << 8 | blue;
+}
+
+int read_file(const char* path, uint8_t** data, uint64_t* size)
+{
+    *data = nullptr;
+    *size = 0;
+    const std::string full = port_files_root() + "/" + path;
+    if (full.size() >= kFrontPathLimit)
+        return -1;
+    std::FILE* file = platform::open_file(full, "rb");
+    if (file == nullptr)
+        return -1;
+    int result = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long length = std::ftell(file);
+        if (length > 0 && static_cast<uint64_t>(length) <= kFrontFileMaxBytes && std::fseek(file, 0, SEEK_SET) == 0) {
+            const uint64_t bytes = static_cast<uint64_t>(length);
+            auto* block = static_cast<uint8_t*>(std::malloc(bytes));
+            if (block != nullptr && std::fread(block, 1, bytes, file) == bytes) {
+                *data = block;
+                *size = bytes;
+                result = 0;
+            } else {
+                std::free(block);
+            }
+        }
+    }
+    std::fclose(file);
+    return result;
+}
+
+int load_raw(const char* path, uint8_t* destination, uint64_t size)
+{
+    FrontFile file;
+    if (!file.read(path)) {
+        port_diagnostic("Asset read failed: %s", path);
+        return -1;
+    }
+    if (file.size != size) {
+        port_diagnostic("Asset data invalid: %s", path);
+        return -1;
+    }
+    std::memcpy(destination, file.data, size);
+    return 0;
+}
+
+int load_lz77(const char* path, uint8_t* destination, uint64_t size)
+{
+    FrontFile file;
+    if (!file.read(path)) {
+        port_diagnostic("Asset read failed: %s", path);
+        return -1;
+    }
+    if (!file.decode(0, destination, size)) {
+        port_diagnostic("Asset data invalid: %s", path);
+        return -1;
+    }
+    return 0;
+}
+
+void sprite(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, uint32_t height, const uint8_t* tiles,
+    const uint8_t* palette)
+{
+    for (uint32_t r = 0; r < height; ++r) {
+        const int64_t row = static_cast<int64_t>(y) + r;
+        if (row < 0 || row >= kScreenHeight)
+            continue;
+        for (uint32_t c = 0; c < width; ++c) {
+            const int64_t column = static_cast<int64_t>(x) + c;
+            if (column < 0 || column >= kScreenWidth)
+                continue;
+            const uint32_t value = asset_texel(tiles, width, c, r);
+            if (value != 0)
+                buffer[row * kScreenWidth + column] = colour(palette, value);
+        }
+    }
+}
+
+int tiled_background_draw(const TiledBackground& background, int32_t scroll_x, int32_t scroll_y, uint32_t* buffer)
+{
+    const uint64_t map_bytes = background.map_height == kAssetMapRows
+        ? static_cast<uint64_t>(background.map_width) * kAssetMapBytesPerColumn
+        : kTiledBackgroundMapBytes;
+    return port_text_bg(background.tiles, background.tile_bytes, background.map, map_bytes, background.palette,
+        background.palette_bytes, background.bits_per_pixel, background.map_width, background.map_height, scroll_x,
+        scroll_y, buffer);
+}
+
+int load_bg(const char* tile_path, const char* map_path, const char* palette_path, uint32_t map_width,
+    uint32_t tile_bytes, uint32_t palette_bytes, uint32_t* buffer)
+{
+    const uint64_t map_bytes = static_cast<uint64_t>(map_width) * kAssetMapBytesPerColumn;
+    auto* tiles = static_cast<uint8_t*>(std::malloc(tile_bytes));
+    auto* map = static_cast<uint8_t*>(std::malloc(map_bytes));
+    auto* palette = static_cast<uint8_t*>(std::malloc(palette_bytes));
+    int result = -1;
+    if (tiles != nullptr && map != nullptr && palette != nullptr && load_lz77(tile_path, tiles, tile_bytes) == 0
+        && load_lz77(map_path, map, map_bytes) == 0 && load_raw(palette_path, palette, palette_bytes) == 0)
+        result = port_text_bg(tiles, tile_bytes, map, map_bytes, palette, palette_bytes, kAssetShallow, map_width,
+            kAssetMapRows, 0, 0, buffer);
+    std::free(tiles);
+    std::free(map);
+    std::free(palette);
+    return result;
+}
+
+int wallpaper_read(uint32_t index, TiledBackground& destination)
+{
+    char path[64];
+    std::snprintf(path, sizeof(path), "pelmar/res_wall_%s", kAssetWallpaperNames[index < kWallpaperCount ? index : 0]);
+    FrontFile file;
+    if (!file.read(path))
+        return -1;
+    asset_layout(destination, kAssetWallpaperTiles, kAssetWallpaperPalette, kAssetWideMap, kAssetDeep);
+    uint64_t consumed = 0;
+    if (!file.decode(0, destination.tiles, kAssetWallpaperTiles, &consumed))
+        return -1;
+    const uint64_t map_at = (consumed + 3) / 4 * 4;
+    if (!file.decode(map_at, destination.map, kAssetWallpaperMap, &consumed))
+        return -1;
+    const uint64_t palette_at = map_at + (consumed + 3) / 4 * 4;
+    if (file.size < palette_at + kAssetWallpaperPalette)
+        return -1;
+    std::memcpy(destination.palette, file.data + palette_at, kAssetWallpaperPalette);
+    return 0;
+}
+
+int wallpaper(uint32_t* buffer, int upper)
+{
+    uint32_t t
+        = front_state.wallpaper_origin < front_state.frame ? front_state.frame - 1 - front_state.wallpaper_origin : 0;
+    t += wallpaper_phase_offset;
+    const uint32_t stage = (t / kAssetStageFrames) % kAssetStages;
+    uint32_t weight = 0;
+    if (stage == kAssetFadeIn)
+        weight = (t / 4) % kAssetBlendSteps;
+    else if (stage >= kAssetFullFirst && stage <= kAssetFullLast)
+        weight = kAssetBlendSteps;
+    else if (stage == kAssetFadeOut)
+        weight = kAssetBlendSteps - (t / 4) % kAssetBlendSteps;
+    const uint32_t drift = (t / 8) % kAssetDriftSpan;
+    const TiledBackground& base = wall_layers[upper != 0 ? 0 : 1];
+    const TiledBackground& chosen = wall_layers[2];
+    if (tiled_background_draw(base, static_cast<int32_t>((t / 8 + kAssetDriftStart) % kAssetDriftSpan), 0, buffer) != 0
+        || tiled_background_draw(chosen, static_cast<int32_t>(kAssetDriftSpan - drift), 0, scratch) != 0)
+        return -1;
+    const uint32_t base_backdrop = colour(base.palette, 0);
+    const uint32_t chosen_backdrop = colour(chosen.palette, 0);
+    for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
+        const uint32_t under = buffer[i] != 0 ? buffer[i] : base_backdrop;
+        const uint32_t over = scratch[i] != 0 ? scratch[i] : chosen_backdrop;
+        uint32_t mixed = kAssetOpaque;
+        for (uint32_t shift = 0; shift < 24; shift += 8)
+            mixed |= ((asset_channel(under, shift) * (kAssetBlendSteps - weight) + asset_channel(over, shift) * weight)
+                         / kAssetBlendSteps)
+                << shift;
+        buffer[i] = mixed;
+    }
+    return 0;
+}
+
+int extra_resources()
+{
+    if (map_skin_load() != 0)
+        return -1;
+    uint64_t written = 0;
+    uint64_t consumed = 0;
+    if (port_lz77(art_data_ov000_022cf9b0_u8, sizeof(art_data_ov000_022cf9b0_u8), common_controls,
+            sizeof(common_controls), &written, &consumed)
+            != 0
+        || written != sizeof(common_controls))
+        return -1;
+    if (load_lz77("pelmar/res_tpicon_lang_E", tp_icons, sizeof(tp_icons)) != 0
+        || load_lz77("pelmar/res_tpicon2_lang_E", tp_icons2, sizeof(tp_icons2)) != 0
+        || load_raw("bmap/0a0", ui_palette, sizeof(ui_palette)) != 0)
+        return -1;
+    if (asset_title_layer(
+            title_layers[0], "quillsen/0ba", "quillsen/0bc", "quillsen/0bb", 26624, 4096, 256, kAssetWideMap)
+            != 0
+        || asset_title_layer(
+               title_layers[1], "quillsen/0bd", "quillsen/0bf", "quillsen/0be", 8192, 2048, 32, kAssetNarrowMap)
+            != 0
+        || asset_title_layer(
+               title_layers[2], "quillsen/0c0", "quillsen/0c2", "quillsen/0c1", 27648, 4096, 256, kAssetWideMap)
+            != 0
+        || asset_title_layer(
+               title_layers[3], "quillsen/0c3", "quillsen/0c5", "quillsen/0c4", 17408, 2048, 32, kAssetNarrowMap)
+            != 0)
+        return -1;
+    if (asset_wall_base() != 0 || asset_chosen_wallpaper() != 0 || asset_mode_font() != 0 || asset_medals() != 0)
+        return -1;
+    return 0;
+}
+
+void port_front_assets_reset()
+{
+    std::memset(wall_layers, 0, sizeof(wall_layers));
+    std::memset(title_layers, 0, sizeof(title_layers));
+    wallpaper_selection = 0;
+    wallpaper_phase_offset = 0;
+    std::memset(ui_palette, 0, sizeof(ui_palette));
+    std::memset(common_controls, 0, sizeof(common_controls));
+    std::memset(tp_icons, 0, sizeof(tp_icons));
+    std::memset(tp_icons2, 0, sizeof(tp_icons2));
+    std::memset(mode_letters, 0, sizeof(mode_letters));
+    std::memset(mode_ends, 0, sizeof(mode_ends));
+    std::memset(mode_palettes, 0, sizeof(mode_palettes));
+    std::memset(medal_tiles, 0, sizeof(medal_tiles));
+    std::memset(medal_panel, 0, sizeof(medal_panel));
+    std::memset(medal_palettes, 0, sizeof(medal_palettes));
+}
+
+KEST_MODULE_RESET(Subsystem, port_front_assets_reset)

@@ -1,0 +1,119 @@
+// The front end's drawing services and asset loading, shared by every front-end screen and the battle menus.
+//
+// Art comes from the extracted ROM tree (KEST_FILES, or "extract/files"): whole files read with read_file, raw or
+// LZ77-decoded with exact sizes into fixed buffers. Screens are 256 x 192 buffers of 0xAARRGGBB pixels; every
+// service writes only pixels inside the screen and leaves the others as they were.
+//
+// Colour rule of the front end's own blits: a BGR555 entry (red bits 0-4, green 5-9, blue 10-14, bit 15 ignored)
+// becomes 0xFF000000 | R << 16 | G << 8 | B with each 5-bit channel c widened to c x 255 / 31 rounded down. Layers
+// drawn through port_text_bg widen as c << 3 | c >> 2 instead.
+//
+// 4-bit tiled art: 8 x 8 tiles of 32 bytes, 4 bytes a pixel row, the left pixel in the low nibble; a rectangle w
+// pixels wide keeps w / 8 tiles a row of tiles; value 0 is transparent.
+#pragma once
+
+#include "game/shell/base/shared_ids.h"
+
+#include <cstdint>
+
+// The byte sizes of a TiledBackground's buffers.
+inline constexpr uint32_t kTiledBackgroundTileBytes = 61440;
+inline constexpr uint32_t kTiledBackgroundMapBytes = 4096;
+inline constexpr uint32_t kTiledBackgroundPaletteBytes = 512;
+// A 16-colour palette in bytes.
+inline constexpr uint32_t kFrontPaletteBytes = 32;
+// The largest ROM file read_file accepts, and the length a full path stays below.
+inline constexpr uint64_t kFrontFileMaxBytes = 2097152;
+inline constexpr uint64_t kFrontPathLimit = 1024;
+// Wallpapers the display screen offers.
+inline constexpr uint32_t kWallpaperCount = 31;
+
+// One tiled background image in memory (title layers, wallpaper layers, the map-select wallpaper).
+struct TiledBackground {
+    uint8_t tiles[kTiledBackgroundTileBytes]; // 4 or 8 bits per pixel
+    uint8_t map[kTiledBackgroundMapBytes]; // 16-bit entries in 32 x 32 blocks
+    uint8_t palette[kTiledBackgroundPaletteBytes]; // up to 256 BGR555 colours
+    uint64_t tile_bytes; // bytes of tiles in use
+    uint64_t palette_bytes; // bytes of palette in use
+    uint32_t map_width; // 32 or 64 tiles
+    uint32_t bits_per_pixel; // 4 or 8
+    uint32_t map_height; // 32, or 64 for the map-select wallpaper
+};
+
+// The front end's common art (extra_resources), alive for the whole run.
+extern TiledBackground wall_layers[3]; // [0], [1] the base layers, [2] the chosen wallpaper
+extern TiledBackground title_layers[4]; // [0], [1] the upper title's back and front, [2], [3] the lower's
+extern uint32_t wallpaper_selection; // 0..30, the wallpaper in wall_layers[2]
+extern uint32_t wallpaper_phase_offset; // frames added to the wallpaper clock
+extern uint8_t ui_palette[kFrontPaletteBytes];
+extern uint8_t common_controls[2560];
+extern uint8_t tp_icons[4096];
+extern uint8_t tp_icons2[2048];
+extern uint8_t mode_letters[7168];
+extern uint8_t mode_ends[4096];
+extern uint8_t mode_palettes[64];
+extern uint8_t medal_tiles[128];
+extern uint8_t medal_panel[2048];
+extern uint8_t medal_palettes[64];
+// Two screen-sized work pictures; any service may overwrite them.
+extern uint32_t scratch[kScreenPixelCount];
+extern uint32_t wrap_pixels[kScreenPixelCount];
+
+// The screen pixel of palette entry n by the colour rule.
+uint32_t colour(const uint8_t* palette, uint32_t n);
+
+// Reads the ROM file at `path` (relative to the tree) whole: 0 with a block from malloc (the caller frees it) and
+// its size, or -1 with nothing allocated (a path of 1024 characters or more, a missing file, a size of 0 or above
+// 2 MiB, a short read).
+int read_file(const char* path, uint8_t** data, uint64_t* size);
+// A whole ROM file read with read_file, freed when the holder goes.
+struct FrontFile {
+    uint8_t* data = nullptr;
+    uint64_t size = 0;
+    FrontFile() = default;
+    FrontFile(const FrontFile&) = delete;
+    FrontFile& operator=(const FrontFile&) = delete;
+    ~FrontFile();
+    // read_file into this holder; false when it fails.
+    bool read(const char* path);
+    // The LZ77 stream from `offset` decoded into `destination` (capacity `size`) to exactly `size` bytes; false when
+    // the offset lies outside the file or the stream is bad or of another size. `consumed` (may be null) gets the
+    // bytes of the stream.
+    bool decode(uint64_t offset, uint8_t* destination, uint64_t size, uint64_t* consumed = nullptr) const;
+};
+
+// The file copied into `destination` when it is exactly `size` bytes; 0, or -1 after "Asset read failed: %s" or
+// "Asset data invalid: %s" in the diagnostic log.
+int load_raw(const char* path, uint8_t* destination, uint64_t size);
+// The file LZ77-decoded into `destination` (capacity `size`) to exactly `size` bytes; 0, or -1 after the same
+// lines. The destination may then hold partial data.
+int load_lz77(const char* path, uint8_t* destination, uint64_t size);
+
+// Draws a w x h rectangle of 4-bit tiled art (w a multiple of 8) at (x, y) with a 16-colour palette; 0 is
+// transparent, everything outside the screen is clipped.
+void sprite(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, uint32_t height, const uint8_t* tiles,
+    const uint8_t* palette);
+
+// Renders a TiledBackground's 256 x 192 window at (scroll_x, scroll_y) into every pixel of `buffer` through
+// port_text_bg (0 where transparent); 0, or -1 when port_text_bg refuses it.
+int tiled_background_draw(const TiledBackground& background, int32_t scroll_x, int32_t scroll_y, uint32_t* buffer);
+
+// Renders a 4-bit background (tiles LZ77 to `tile_bytes`, map LZ77 to width x 64 bytes, palette raw of
+// `palette_bytes`) at scroll (0, 0) into `buffer`; 0 or -1.
+int load_bg(const char* tile_path, const char* map_path, const char* palette_path, uint32_t map_width,
+    uint32_t tile_bytes, uint32_t palette_bytes, uint32_t* buffer);
+
+// Reads wallpaper `index` ("pelmar/res_wall_<name>"; "default" above 30) into `destination`: 8-bit tiles, map
+// width 64; 0, or -1 when missing or malformed (the destination may be partly written).
+int wallpaper_read(uint32_t index, TiledBackground& destination);
+
+// The animated menu wallpaper: two drifting layers cross-fading in a 512-frame cycle, clocked by the front end's
+// frame and wallpaper origin; `upper` 1 for the upper screen. Overwrites the whole buffer; 0, or -1 when a layer
+// cannot be drawn.
+int wallpaper(uint32_t* buffer, int upper);
+
+// Loads the front end's common art in its fixed order, stopping at the first failure; 0 or -1.
+int extra_resources();
+
+// Clears the module's state and art (start of each test).
+void port_front_assets_reset();

@@ -1,0 +1,27 @@
+// The selector skin shared by the map-selection screens and the battle menus: the framed window's nine frame tiles,
+// the touch icons, the map-list bars and map, the icon bank and the slowly scrolling map wallpaper.
+#pragma once
+
+#include "game/front/front_assets.h"
+
+#include <cstdint>
+
+extern uint8_t map_frame_tiles[1728]; // 54 frame tiles; 1..9 the window's nine-slice
+extern uint8_t map_tp3[3584]; // seven 32 x 32 touch icons
+extern uint8_t map_bar_tiles[9216]; // the map-list bars
+extern uint8_t map_icon_bank[21504]; // the icon bank
+extern uint8_t map_list_map[2048]; // the map-list tile map (1,536 bytes in use)
+extern uint8_t map_bar_palette[kFrontPaletteBytes];
+extern TiledBackground map_wall; // the map wallpaper: 32 x 64 tiles; tile_bytes non-zero once loaded
+extern uint32_t map_origin; // the frame at which the map wallpaper's scroll restarts
+
+// Loads the skin, stopping at the first failure; 0, or -1 when a file is missing, short or undecodable.
+int map_skin_load();
+// The map wallpaper, one continuous picture over both screens, moving up half a pixel a frame; `upper` 1 for the
+// upper screen. 0, or -1 when the wallpaper cannot be rendered.
+int map_background(uint32_t* buffer, int upper);
+// A framed window of w x h cells of 8 x 8 pixels at (x, y) (w at least 2, h at least 1), in the interface palette.
+void selector_window(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, uint32_t height);
+
+// Clears the skin (start of each test).
+void port_front_skin_reset();

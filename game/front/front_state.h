@@ -1,0 +1,91 @@
+// The front end's screen state machine: the screen numbers, and the state that its screens, dispatchers and
+// drawing services share. Everything runs on the main thread, one step per 60 Hz frame.
+#pragma once
+
+#include "game/shell/base/shared_ids.h"
+
+#include <cstdint>
+
+// FrontScreen: the current screen.
+enum FrontScreen : uint32_t {
+    FRONT_TITLE = 0,
+    FRONT_MAIN_MENU = 1,
+    FRONT_NOTICE = 2,
+    FRONT_VERSUS_TYPE = 3,
+    FRONT_MAP_LIST = 4,
+    FRONT_SETUP_COS = 5,
+    FRONT_SETUP_RULES = 6,
+    FRONT_CAMPAIGN = 7,
+    FRONT_DESIGN = 8,
+    FRONT_DISPLAY = 9,
+    FRONT_CAMPAIGN_SLOTS = 10,
+    FRONT_CAMPAIGN_DIFFICULTY = 11,
+    FRONT_HISTORY = 12,
+    FRONT_WAR_ROOM = 13,
+    FRONT_SHOP = 14,
+    FRONT_SOUND_ROOM = 15,
+    FRONT_CO_COLOURS = 16,
+    FRONT_SURVIVAL = 17,
+    FRONT_COMBAT = 18,
+    FRONT_GALLERY = 19,
+};
+
+// The title entry's clock runs to this age (in boot steps); the attract loop restarts the boot sequence past 751.
+inline constexpr uint32_t kTitleEntryEnd = 752;
+// Steps of the title-to-menu opening animation.
+inline constexpr uint32_t kOpeningSteps = 72;
+// The remembered cursor rows of menu pages 0..13.
+inline constexpr uint32_t kFrontMenuPages = 14;
+
+// The shell's state (one record; every field is the front end's own).
+struct FrontShellState {
+    uint32_t screen; // the current FrontScreen
+    uint32_t frame; // drawn front-end frames; screens time their animations against it
+    uint32_t loaded; // 1 after port_front_init succeeded, 0 after port_front_close
+    int32_t launch_pending; // a FrontLaunch code left by a menu callback
+    uint32_t block_confirm; // keys ignored until A, B and Start are all released
+    uint32_t draw_failed; // a drawing step failed during this frame
+    uint32_t opening; // 0 idle, else the opening animation's step 1..72
+    uint32_t title_entry_engaged; // the title entry after the boot sequence runs
+    uint32_t title_entry_age; // its age in boot steps, 0..752
+    uint32_t title_entry_skipped; // the player skipped the boot sequence
+    uint32_t boot_presented; // the lower screen of this frame is a boot-sequence frame
+    uint32_t intro_steps; // boot steps the next drawn frame runs
+    uint32_t intro_enabled; // port_front_init starts the boot sequence
+    uint32_t dual_layout; // both screens shown at once
+    uint32_t wallpaper_origin; // the frame at which the menu wallpaper's animation restarts
+    int32_t intro_translate; // the title picture's offset during the opening animation
+    int32_t intro_scale; // and its scale (4096 = 1.0)
+    uint32_t band_picture; // the menu's animated selection band
+    uint32_t band_step;
+    uint32_t band_timer;
+    uint32_t band_scroll;
+    uint8_t cursors[kFrontMenuPages]; // the remembered cursor row of each menu page
+};
+
+extern FrontShellState front_state;
+
+// The title-screen picture with its sky, built once at start-up.
+extern uint32_t title_background[kScreenPixelCount];
+// The title's art: the logo (256 x 128, one byte a pixel, 0 transparent) and its 256 colours, the prompt layer
+// (32 x 32 tiles of 4-bit art and its 16 colours), the legal notice strip (seven 32 x 16 blocks) and its colours.
+extern uint8_t logo[32768];
+extern uint8_t logo_palette[512];
+extern uint8_t prompt_tiles[8192];
+extern uint8_t prompt_map[2048];
+extern uint8_t prompt_palette[32];
+extern uint8_t notice_strip_tiles[2048];
+extern uint8_t notice_strip_palette[32];
+// The menu's art: label tiles, 19 palettes of 16 colours, the menu resource and the band tiles.
+extern uint8_t labels[107264];
+extern uint8_t palettes[608];
+extern uint8_t menu_resource[1116];
+extern uint8_t band_tiles[2048];
+
+// 1 while the title refuses input: on the title with the title entry engaged and its age below 150 (below 25 after
+// a skip) or above 687.
+int port_front_title_entry_active();
+// 1 while the opening animation runs.
+int port_front_opening();
+// Leaves the title for the main menu with the opening animation (A, or a tap, inside the title's window).
+void front_leave_title();

@@ -1,0 +1,344 @@
+#include "game/front/front_title.h"
+
+#include "game/front/draw_utils.h"
+#include "game/front/front_hooks.h"
+#include "game/front/front_menu_interim.h"
+#include "game/front/front_quad_interim.h"
+#include "game/front/front_state.h"
+#include "game/shell/base/hw_math.h"
+#include "game/shell/runtime/tiled_bg.h"
+
+namespace {
+
+// The layers' scroll dividers and wrap widths.
+constexpr uint32_t kTitleBackDivider = 12;
+constexpr uint32_t kTitleFrontDivider = 6;
+constexpr uint32_t kTitleBackWrap = 320;
+constexpr uint32_t kTitleFrontWrap = 256;
+// Mix weights of the front layer over the back (sixteenths): upper screen, lower screen.
+constexpr uint32_t kTitleUpperBack = 4;
+constexpr uint32_t kTitleUpperFront = 14;
+constexpr uint32_t kTitleLowerBack = 14;
+constexpr uint32_t kTitleLowerFront = 2;
+// The logo's size, its rows on each title, and the point its silhouettes zoom about.
+constexpr int32_t kLogoWidth = 256;
+constexpr int32_t kLogoHeight = 128;
+constexpr int32_t kLogoRowUpper = 48;
+constexpr int32_t kLogoRowSingle = 4;
+constexpr uint32_t kLogoColours = 256;
+constexpr int32_t kLogoCentreX = 128;
+constexpr int32_t kLogoCentreY = 48;
+constexpr int64_t kLogoZoomScale = 2048;
+constexpr int64_t kLogoZoomDivisor = 340512;
+// The title entry's ages: the logo is hidden up to 63, the silhouettes run from 64 to 124, the flash is full at
+// 124 and clears by 149; the darkening runs above 688.
+constexpr uint32_t kEntrySilhouetteStart = 64;
+constexpr uint32_t kEntryShown = 124;
+constexpr uint32_t kEntryFlashPeak = 124;
+constexpr uint32_t kEntryFlashClearStart = 125;
+constexpr uint32_t kEntryFlashClearEnd = 148;
+constexpr uint32_t kEntrySkippedFlashEnd = 23;
+constexpr uint32_t kEntryFlashSpan = 24;
+constexpr uint32_t kEntryDarkStart = 688;
+// The silhouette passes: the first zooms from 1,166 to 166 over 60 steps with strength 30; the second from 166 - 200
+// with a cubic ease of its strength to 31.
+constexpr int32_t kSilhouetteSteps = 60;
+constexpr int32_t kSilhouetteFirstFrom = 1166;
+constexpr int32_t kSilhouetteFirstSpan = 1000;
+constexpr int32_t kSilhouetteFirstStrength = 30;
+constexpr int32_t kSilhouetteFull = 166;
+constexpr int32_t kSilhouetteSecondFrom = -200;
+constexpr int32_t kSilhouetteSecondLeast = -165;
+constexpr int32_t kSilhouetteCubeDivisor = 216000;
+constexpr int32_t kFullStrength = 31;
+// Full-screen fades work in sixteenths on 5-bit channels.
+constexpr uint32_t kFadeSteps = 16;
+// The notice strip: seven 32 x 16 blocks of 256 bytes from (16, 174).
+constexpr uint32_t kNoticeBlocks = 7;
+constexpr uint32_t kNoticeBlockBytes = 256;
+constexpr int32_t kNoticeX = 16;
+constexpr int32_t kNoticeStep = 32;
+constexpr int32_t kNoticeY = 174;
+constexpr uint32_t kNoticeWidth = 32;
+constexpr uint32_t kNoticeHeight = 16;
+// The prompt's rows on the one-screen title, and the one-screen picture's layer rows (0..127 to 64..191).
+constexpr int32_t kPromptRowSingle = 32;
+constexpr uint32_t kSingleLayerRows = 128;
+constexpr uint32_t kSingleLayerTop = 64;
+// The opening animation: the drop over 40 steps, the hold to 56 (sound 76), the fold 57..64, the pause 65, the
+// unfold 66..72; the cosine table 4096 x cos(k pi / 16).
+constexpr int32_t kOpeningDropSteps = 40;
+constexpr int32_t kOpeningDropFrom = 256;
+constexpr int32_t kOpeningEaseOut = 4;
+constexpr uint32_t kOpeningHoldEnd = 56;
+constexpr uint32_t kOpeningFoldEnd = 64;
+constexpr uint32_t kOpeningPause = 65;
+constexpr uint32_t kOpeningUnfoldMirror = 73;
+constexpr uint32_t kOpeningSound = 76;
+constexpr int32_t kOpeningCosine[9] = { 4096, 4017, 3784, 3406, 2896, 2276, 1567, 799, 0 };
+constexpr int32_t kUnitScale = 4096;
+// One pixel's opaque alpha and channel mask.
+constexpr uint32_t kTitleOpaque = 0xFF000000u;
+constexpr uint32_t kTitleChannel = 0xFFu;
+
+uint32_t title_channel(uint32_t pixel, uint32_t shift)
+{
+    return (pixel >> shift) & kTitleChannel;
+}
+
+// Whether the entry animation still hides the logo's plain form, the prompt and the notice strip.
+bool title_entry_hides()
+{
+    return front_state.title_entry_engaged != 0 && front_state.title_entry_skipped == 0
+        && front_state.title_entry_age <= kEntryShown;
+}
+
+// One silhouette pass: screen pixels over a non-zero logo pixel under zoom z move toward white by w / 31. The logo
+// column of a screen column and the logo row of a screen row do not depend on each other: each is worked out once.
+void title_silhouette(uint32_t* buffer, int32_t y0, int64_t zoom, uint32_t strength)
+{
+    int32_t logo_column[kScreenWidth];
+    for (int32_t x = 0; x < kScreenWidth; ++x) {
+        const int64_t u
+            = (static_cast<int64_t>(x) - kLogoCentreX) * kLogoZoomScale * zoom / kLogoZoomDivisor + kLogoCentreX;
+        logo_column[x] = u < 0 || u >= kLogoWidth ? -1 : static_cast<int32_t>(u);
+    }
+    for (int32_t y = 0; y < kScreenHeight; ++y) {
+        const int64_t v
+            = (static_cast<int64_t>(y) - kLogoCentreY - y0) * kLogoZoomScale * zoom / kLogoZoomDivisor + kLogoCentreY;
+        if (v < 0 || v >= kLogoHeight)
+            continue;
+        const uint8_t* logo_row = logo + v * kLogoWidth;
+        for (int32_t x = 0; x < kScreenWidth; ++x) {
+            if (logo_column[x] < 0 || logo_row[logo_column[x]] == 0)
+                continue;
+            uint32_t& pixel = buffer[y * kScreenWidth + x];
+            uint32_t lit = kTitleOpaque;
+            for (uint32_t shift = 0; shift < 24; shift += 8) {
+                const uint32_t c = title_channel(pixel, shift);
+                lit |= (c + (255 - c) * strength / kFullStrength) << shift;
+            }
+            pixel = lit;
+        }
+    }
+}
+
+// Every pixel through a 5-bit fade: `toward_white` moves each channel toward 31 by w / 16, else toward 0. A channel's
+// result depends on its own value alone, so the 256 results are worked out first.
+void title_fade(uint32_t* buffer, uint32_t weight, bool toward_white)
+{
+    uint32_t faded[256];
+    for (uint32_t c = 0; c < 256; ++c) {
+        uint32_t c5 = c >> 3;
+        c5 = toward_white ? c5 + (31 - c5) * weight / kFadeSteps : c5 - c5 * weight / kFadeSteps;
+        faded[c] = (c5 << 3) | (c5 >> 2);
+    }
+    for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
+        const uint32_t pixel = buffer[i];
+        buffer[i] = kTitleOpaque | faded[title_channel(pixel, 16)] << 16 | faded[title_channel(pixel, 8)] << 8
+            | faded[title_channel(pixel, 0)];
+    }
+}
+
+// The notice strip's seven blocks at row 174.
+void title_notice_strip(uint32_t* buffer)
+{
+    for (uint32_t block = 0; block < kNoticeBlocks; ++block)
+        sprite(buffer, kNoticeX + kNoticeStep * static_cast<int32_t>(block), kNoticeY, kNoticeWidth, kNoticeHeight,
+            notice_strip_tiles + block * kNoticeBlockBytes, notice_strip_palette);
+}
+
+// Draws the 192 x 144 menu picture through the quad renderer into `buffer`; false when a quad failed.
+bool title_opening_picture(uint32_t* buffer)
+{
+    port_front_quad_target(buffer, labels, sizeof(labels), palettes, sizeof(palettes));
+    MainMenu_DrawPicture192x144();
+    const bool failed = port_front_quad_failed() != 0;
+    port_front_quad_target(nullptr, nullptr, 0, nullptr, 0);
+    return !failed;
+}
+
+} // namespace
+
+int title_bg_draw(const TiledBackground& layer, uint32_t s, uint32_t wrap, uint32_t* buffer)
+{
+    const uint32_t scroll = s % wrap;
+    if (tiled_background_draw(layer, static_cast<int32_t>(scroll), 0, buffer) != 0)
+        return -1;
+    const uint32_t seam = wrap - scroll;
+    if (seam >= static_cast<uint32_t>(kScreenWidth))
+        return 0;
+    if (tiled_background_draw(layer, 0, 0, wrap_pixels) != 0)
+        return -1;
+    for (int32_t row = 0; row < kScreenHeight; ++row)
+        for (uint32_t column = 0; column + seam < static_cast<uint32_t>(kScreenWidth); ++column)
+            buffer[row * kScreenWidth + seam + column] = wrap_pixels[row * kScreenWidth + column];
+    return 0;
+}
+
+int title_draw(uint32_t* buffer, int upper)
+{
+    const TiledBackground& back = title_layers[upper != 0 ? 0 : 2];
+    const TiledBackground& front = title_layers[upper != 0 ? 1 : 3];
+    if (title_bg_draw(back, front_state.frame / kTitleBackDivider, kTitleBackWrap, buffer) != 0
+        || title_bg_draw(front, front_state.frame / kTitleFrontDivider, kTitleFrontWrap, scratch) != 0)
+        return -1;
+    const uint32_t backdrop = colour(back.palette, 0);
+    const uint32_t back_weight = upper != 0 ? kTitleUpperBack : kTitleLowerBack;
+    const uint32_t front_weight = upper != 0 ? kTitleUpperFront : kTitleLowerFront;
+    for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
+        if (buffer[i] == 0)
+            buffer[i] = backdrop;
+        if (scratch[i] == 0)
+            continue;
+        uint32_t mixed = kTitleOpaque;
+        for (uint32_t shift = 0; shift < 24; shift += 8) {
+            uint32_t c
+                = (back_weight * title_channel(buffer[i], shift) + front_weight * title_channel(scratch[i], shift))
+                / kFadeSteps;
+            mixed |= (c > kTitleChannel ? kTitleChannel : c) << shift;
+        }
+        buffer[i] = mixed;
+    }
+    if (upper != 0) {
+        title_entry_logo_at(buffer, kLogoRowUpper);
+        if (!title_entry_hides())
+            title_notice_strip(buffer);
+    } else if (!title_entry_hides() && title_prompt_draw(buffer, 0) != 0) {
+        return -1;
+    }
+    title_entry_white(buffer);
+    title_idle_black(buffer);
+    return 0;
+}
+
+int title_draw_single(uint32_t* buffer)
+{
+    for (uint32_t i = 0; i < kScreenPixelCount; ++i)
+        buffer[i] = title_background[i];
+    if (title_bg_draw(title_layers[2], front_state.frame / kTitleBackDivider, kTitleBackWrap, scratch) != 0)
+        return -1;
+    for (uint32_t row = 0; row < kSingleLayerRows; ++row)
+        for (int32_t column = 0; column < kScreenWidth; ++column) {
+            const uint32_t pixel = scratch[row * kScreenWidth + column];
+            if (pixel != 0)
+                buffer[(row + kSingleLayerTop) * kScreenWidth + column] = pixel;
+        }
+    title_entry_logo_at(buffer, kLogoRowSingle);
+    if (!title_entry_hides()) {
+        if (title_prompt_draw(buffer, kPromptRowSingle) != 0)
+            return -1;
+        title_notice_strip(buffer);
+    }
+    title_entry_white(buffer);
+    title_idle_black(buffer);
+    return 0;
+}
+
+int title_prompt_draw(uint32_t* buffer, int32_t y)
+{
+    if (port_text_bg(prompt_tiles, sizeof(prompt_tiles), prompt_map, sizeof(prompt_map), prompt_palette,
+            sizeof(prompt_palette), 4, 32, 32, 0, 0, scratch)
+        != 0)
+        return -1;
+    for (int32_t row = 0; row < kScreenHeight && y + row < kScreenHeight; ++row) {
+        if (y + row < 0)
+            continue;
+        for (int32_t column = 0; column < kScreenWidth; ++column) {
+            const uint32_t pixel = scratch[row * kScreenWidth + column];
+            if (pixel != 0)
+                buffer[(y + row) * kScreenWidth + column] = pixel;
+        }
+    }
+    return 0;
+}
+
+void title_entry_logo_at(uint32_t* buffer, int32_t y0)
+{
+    const uint32_t age = front_state.title_entry_age;
+    if (front_state.title_entry_engaged == 0 || front_state.title_entry_skipped != 0 || age > kEntryShown) {
+        uint32_t colours[kLogoColours];
+        for (uint32_t index = 0; index < kLogoColours; ++index)
+            colours[index] = colour(logo_palette, index);
+        for (int32_t row = 0; row < kLogoHeight; ++row) {
+            const int32_t y = y0 + row;
+            if (y < 0 || y >= kScreenHeight)
+                continue;
+            for (int32_t x = 0; x < kLogoWidth; ++x) {
+                const uint8_t index = logo[row * kLogoWidth + x];
+                if (index != 0)
+                    buffer[y * kScreenWidth + x] = colours[index];
+            }
+        }
+        return;
+    }
+    if (age < kEntrySilhouetteStart)
+        return;
+    const int32_t t = static_cast<int32_t>(age - kEntrySilhouetteStart);
+    title_silhouette(
+        buffer, y0, kSilhouetteFirstFrom - kSilhouetteFirstSpan * t / kSilhouetteSteps, kSilhouetteFirstStrength);
+    const int32_t e = kSilhouetteSecondFrom + (-kSilhouetteSecondFrom * t) / kSilhouetteSteps;
+    const int32_t w = kFullStrength * t * t * t / kSilhouetteCubeDivisor;
+    if (e >= kSilhouetteSecondLeast && w != 0)
+        title_silhouette(buffer, y0, kSilhouetteFull + e, static_cast<uint32_t>(w));
+}
+
+void title_entry_white(uint32_t* buffer)
+{
+    if (front_state.title_entry_engaged == 0)
+        return;
+    const uint32_t a = front_state.title_entry_age;
+    uint32_t w = 0;
+    if (front_state.title_entry_skipped != 0) {
+        if (a > kEntrySkippedFlashEnd)
+            return;
+        w = kFadeSteps - kFadeSteps * a / kEntryFlashSpan;
+    } else if (a < kEntrySilhouetteStart) {
+        w = kFadeSteps - a / 4;
+    } else if (a == kEntryFlashPeak) {
+        w = kFadeSteps;
+    } else if (a >= kEntryFlashClearStart && a <= kEntryFlashClearEnd) {
+        w = kFadeSteps - kFadeSteps * (a - kEntryFlashClearStart) / kEntryFlashSpan;
+    } else {
+        return;
+    }
+    title_fade(buffer, w, true);
+}
+
+void title_idle_black(uint32_t* buffer)
+{
+    const uint32_t a = front_state.title_entry_age;
+    if (front_state.title_entry_engaged == 0 || a <= kEntryDarkStart)
+        return;
+    const uint32_t d = a < kTitleEntryEnd ? (a - kEntryDarkStart) / 4 : kFadeSteps;
+    if (d != 0)
+        title_fade(buffer, d, false);
+}
+
+int title_opening_draw(uint32_t* buffer)
+{
+    const uint32_t n = front_state.opening;
+    bool drawn = true;
+    if (n < static_cast<uint32_t>(kOpeningDropSteps)) {
+        front_state.intro_translate
+            = -Math_Ease(kOpeningEaseOut, kOpeningDropFrom, 0, static_cast<int32_t>(n), kOpeningDropSteps);
+        drawn = title_opening_picture(buffer);
+    } else if (n <= kOpeningHoldEnd) {
+        front_state.intro_translate = 0;
+        drawn = title_opening_picture(buffer);
+        if (n == kOpeningHoldEnd)
+            front_hooks().port_unit_audio_effect(kOpeningSound);
+    } else if (n <= kOpeningFoldEnd) {
+        front_state.intro_scale = kOpeningCosine[n - kOpeningHoldEnd - 1];
+        drawn = title_opening_picture(buffer);
+    } else if (n > kOpeningPause) {
+        front_state.intro_scale = kOpeningCosine[kOpeningUnfoldMirror - n];
+        drawn = MainMenu_DrawPage(buffer) == 0;
+    }
+    front_state.intro_translate = 0;
+    front_state.intro_scale = kUnitScale;
+    front_state.opening = n >= kOpeningSteps ? 0 : n + 1;
+    if (!drawn)
+        front_state.draw_failed = 1;
+    return front_state.draw_failed != 0 ? -1 : 0;
+}

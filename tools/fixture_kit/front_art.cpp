@@ -1,0 +1,345 @@
+#include "tools/fixture_kit/front_art.h"
+
+#include "tools/fixture_kit/lz77_writer.h"
+#include "tools/fixture_kit/tiles.h"
+
+#include <functional>
+#include <stdexcept>
+
+namespace kit {
+
+namespace {
+
+// Tiles of 4-bit art whose pixel (x, y) of tile t is `value(t, x, y)` (0..15).
+Bytes front_tiles4(uint32_t count, const std::function<uint32_t(uint32_t, uint32_t, uint32_t)>& value)
+{
+    Bytes tiles(static_cast<size_t>(count) * 32, 0);
+    for (uint32_t t = 0; t < count; ++t)
+        for (uint32_t y = 0; y < 8; ++y)
+            for (uint32_t x = 0; x < 8; ++x) {
+                const uint8_t v = static_cast<uint8_t>(value(t, x, y) & 15u);
+                tiles[t * 32 + y * 4 + x / 2] |= static_cast<uint8_t>(x % 2 == 0 ? v : v << 4);
+            }
+    return tiles;
+}
+
+// A 16-colour palette from a start colour stepping by (dr, dg, db) per entry; entry 0 is `backdrop`.
+Bytes front_ramp(uint16_t backdrop, uint32_t r, uint32_t g, uint32_t b, int dr, int dg, int db, uint32_t count = 16)
+{
+    std::vector<uint16_t> colours { backdrop };
+    for (uint32_t i = 1; i < count; ++i) {
+        const auto channel = [i](uint32_t start, int step) {
+            const int v = static_cast<int>(start) + step * static_cast<int>(i);
+            return static_cast<uint32_t>(v < 0 ? 0 : (v > 31 ? 31 : v));
+        };
+        colours.push_back(bgr555(channel(r, dr), channel(g, dg), channel(b, db)));
+    }
+    return palette(colours);
+}
+
+// A map of `width` x 32 tiles whose entry at (column, row) is `entry(column, row)`.
+Bytes front_map(uint32_t width, uint32_t rows, const std::function<uint16_t(uint32_t, uint32_t)>& entry)
+{
+    TileMap map(width, rows);
+    for (uint32_t row = 0; row < rows; ++row)
+        for (uint32_t column = 0; column < width; ++column)
+            map.set(column, row, entry(column, row));
+    return map.bytes();
+}
+
+// The title's back layer: diagonal bands in tiles 1..8 over a 64 x 32 map (tile bytes `bytes`).
+Bytes back_tiles(uint32_t bytes)
+{
+    return front_tiles4(bytes / 32, [](uint32_t t, uint32_t x, uint32_t y) {
+        if (t == 0)
+            return 0u;
+        return ((x + y + t) / 3) % 2 == 0 ? 1 + t % 8 : 0u;
+    });
+}
+
+Bytes back_map()
+{
+    return front_map(64, 32,
+        [](uint32_t column, uint32_t row) { return static_cast<uint16_t>(row < 4 ? 0 : 1 + (column + row) % 8); });
+}
+
+// The title's front layer: rounded clouds of tiles 1..4 in rows of the 32 x 32 map.
+Bytes front_tiles(uint32_t bytes)
+{
+    return front_tiles4(bytes / 32, [](uint32_t t, uint32_t x, uint32_t y) {
+        if (t == 0 || t > 4)
+            return 0u;
+        const int dx = static_cast<int>(x) * 2 - 7;
+        const int dy = static_cast<int>(y) * 2 - 7;
+        return dx * dx + dy * dy < 52 ? 10 + t : 0u;
+    });
+}
+
+Bytes front_map32()
+{
+    return front_map(32, 32, [](uint32_t column, uint32_t row) {
+        return static_cast<uint16_t>((row % 6 == 2 && column % 5 != 0) ? 1 + (column + row) % 4 : 0);
+    });
+}
+
+// The logo: a ring 200 x 80 pixels about (128, 48) with a bar through it; colour index by ring band.
+Bytes logo_pixels()
+{
+    Bytes pixels(256 * 128, 0);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const int dx = x - 128;
+            const int dy = y - 48;
+            const int ring = dx * dx * 16 + dy * dy * 100; // an ellipse of half axes 100 and 40
+            uint8_t index = 0;
+            if (ring < 160000 && ring > 90000)
+                index = static_cast<uint8_t>(1 + (ring - 90000) / 7000);
+            if (y >= 40 && y < 56 && x >= 40 && x < 216)
+                index = static_cast<uint8_t>(20 + (x / 16) % 4);
+            pixels[static_cast<size_t>(y) * 256 + x] = index;
+        }
+    return pixels;
+}
+
+Bytes logo_palette()
+{
+    std::vector<uint16_t> colours(256, 0);
+    for (uint32_t i = 1; i < 16; ++i)
+        colours[i] = bgr555(31, 8 + i, 2 * (i % 3));
+    for (uint32_t i = 20; i < 24; ++i)
+        colours[i] = bgr555(31, 31, 6 * (i - 20));
+    return palette(colours);
+}
+
+// The prompt: a bar of blocks across rows 144..159 of a 32 x 32 map; tile 1 solid, tile 2 an outline.
+Bytes prompt_tiles()
+{
+    return front_tiles4(256, [](uint32_t t, uint32_t x, uint32_t y) {
+        if (t == 1)
+            return 3u;
+        if (t == 2)
+            return x == 0 || x == 7 || y == 0 || y == 7 ? 1u : 2u;
+        return 0u;
+    });
+}
+
+Bytes prompt_map()
+{
+    return front_map(32, 32, [](uint32_t column, uint32_t row) {
+        if ((row == 18 || row == 19) && column >= 8 && column < 24)
+            return static_cast<uint16_t>(column % 2 == 0 ? 1 : 2);
+        return static_cast<uint16_t>(0);
+    });
+}
+
+// Seven 32 x 16 blocks (8 tiles each) of a dotted line.
+Bytes notice_tiles()
+{
+    return front_tiles4(
+        64, [](uint32_t t, uint32_t x, uint32_t y) { return y >= 3 && y <= 4 && (x + t) % 3 != 0 ? 1 + t % 7 : 0u; });
+}
+
+// The menu labels: 107,264 bytes of 4-bit texels in bands of colour (the picture's quads read them row by row).
+Bytes menu_labels()
+{
+    Bytes labels(107264, 0);
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const uint32_t row = static_cast<uint32_t>(i / 64);
+        const uint32_t lo = (row / 8) % 2 == 0 ? 1 + (row / 16) % 6 : 0;
+        labels[i] = static_cast<uint8_t>(lo | (lo << 4));
+    }
+    return labels;
+}
+
+// The menu band: 2,048 bytes of a stripe that compresses to well under 476 bytes.
+Bytes band_tiles()
+{
+    return front_tiles4(64, [](uint32_t, uint32_t x, uint32_t) { return x < 4 ? 5u : 6u; });
+}
+
+// One 16-colour palette of a given hue for each of the 18 menu palettes.
+Bytes menu_palettes()
+{
+    Bytes all;
+    for (uint32_t p = 0; p < 18; ++p) {
+        const Bytes one = front_ramp(0, p % 4 * 8, 10 + p % 3 * 6, 20, 1, 1, 0);
+        all.insert(all.end(), one.begin(), one.end());
+    }
+    return all;
+}
+
+// A wallpaper's 8-bit tiles and map: checks of colours 16..31 in a 64 x 32 map, palette a warm ramp.
+Bytes wallpaper_file(uint32_t index)
+{
+    Bytes tiles(61440, 0);
+    for (uint32_t t = 1; t < 16; ++t)
+        for (uint32_t p = 0; p < 64; ++p)
+            tiles[t * 64 + p] = static_cast<uint8_t>((p / 8 + p % 8) % 4 == 0 ? 0 : 16 + (t + index) % 16);
+    const Bytes map = front_map(
+        64, 32, [](uint32_t column, uint32_t row) { return static_cast<uint16_t>(1 + (column / 2 + row / 2) % 15); });
+    std::vector<uint16_t> colours(256, 0);
+    colours[0] = bgr555(28, 26, 20);
+    for (uint32_t i = 16; i < 32; ++i)
+        colours[i] = bgr555(20 + (i + index) % 12, 14 + i % 8, 10 + index % 10);
+    return wallpaper(tiles, map, palette(colours));
+}
+
+// Places `stream` at `offset` of `file`, which must not yet reach past the offset.
+void front_place(Bytes& file, size_t offset, const Bytes& part)
+{
+    if (file.size() > offset)
+        throw std::logic_error("front art: a stream runs into the next part");
+    file.resize(offset, 0);
+    file.insert(file.end(), part.begin(), part.end());
+}
+
+// The wallpaper base's parts: its two layers' tiles and maps and one palette.
+Bytes wall_base_tiles(uint32_t layer)
+{
+    return front_tiles4(256, [layer](uint32_t t, uint32_t x, uint32_t y) {
+        if (t == 0 || t > 6)
+            return 0u;
+        return (x + 2 * y + layer) % 8 < 3 ? t + 2 * layer : 0u;
+    });
+}
+
+Bytes wall_base_map(uint32_t layer)
+{
+    return front_map(64, 32, [layer](uint32_t column, uint32_t row) {
+        return static_cast<uint16_t>((column + row + layer) % 3 == 0 ? 1 + (column + layer) % 6 : 0);
+    });
+}
+
+const char* const kFrontWallpaperNames[31]
+    = { "default", "lunet", "vek", "zor", "brask", "quelto", "farro", "morrindal", "teyra", "skarn", "pim", "drennick",
+          "oxil", "nim", "velpo", "garron", "tobbe", "ilsen", "miren", "koravent", "dalt", "sereth", "valla", "hollger",
+          "pentar", "wixel", "grum", "sliven", "relic1", "relic2", "rankmax" };
+
+} // namespace
+
+Bytes front_menu_resource()
+{
+    Bytes file = lz77_compress(band_tiles());
+    front_place(file, 476, menu_palettes());
+    file.resize(1116, 0);
+    return file;
+}
+
+Bytes front_menu_labels()
+{
+    Bytes file = lz77_compress(menu_labels());
+    front_place(file, 23672, front_ramp(0, 4, 4, 20, 1, 1, 1));
+    return file;
+}
+
+Bytes front_wall_base()
+{
+    Bytes file = lz77_compress(wall_base_tiles(0));
+    front_place(file, 2436, lz77_compress(wall_base_map(0)));
+    front_place(file, 3440, lz77_compress(wall_base_tiles(1)));
+    front_place(file, 5788, lz77_compress(wall_base_map(1)));
+    front_place(file, 6800, front_ramp(bgr555(30, 29, 26), 24, 20, 14, 0, 1, 1));
+    return file;
+}
+
+FrontArt::FrontArt()
+{
+    const Bytes blue = front_ramp(bgr555(6, 12, 22), 4, 10, 20, 1, 1, 0);
+    std::vector<uint16_t> wide(128, 0);
+    wide[0] = bgr555(8, 14, 24);
+    for (uint32_t i = 1; i < 16; ++i)
+        wide[i] = bgr555(4 + i, 10 + i / 2, 24);
+    lz77_files = {
+        { "quillsen/0ba", back_tiles(26624) },
+        { "quillsen/0bc", back_map() },
+        { "quillsen/0bd", front_tiles(8192) },
+        { "quillsen/0bf", front_map32() },
+        { "quillsen/0c0", back_tiles(27648) },
+        { "quillsen/0c2", back_map() },
+        { "quillsen/0c3", front_tiles(17408) },
+        { "quillsen/0c5", front_map32() },
+        { "quillsen/0c6", logo_pixels() },
+        { "quillsen/0cd", prompt_tiles() },
+        { "quillsen/0cf", prompt_map() },
+        { "quillsen/0d0", notice_tiles() },
+        { "pelmar/res_tpicon_lang_E", front_tiles4(128, [](uint32_t t, uint32_t x, uint32_t) { return (t + x) % 5; }) },
+        { "pelmar/res_tpicon2_lang_E", front_tiles4(64, [](uint32_t t, uint32_t, uint32_t y) { return (t + y) % 4; }) },
+        { "pelmar/res_tpicon3_lang_E",
+            front_tiles4(112, [](uint32_t t, uint32_t x, uint32_t y) { return (t + x + y) % 6; }) },
+        { "pelmar/res_mapselect_lang_E",
+            front_tiles4(288, [](uint32_t t, uint32_t x, uint32_t) { return x < 2 ? t % 3 : 1u; }) },
+    };
+    raw_files = {
+        { "quillsen/0bb", palette(wide) },
+        { "quillsen/0be", front_ramp(0, 31, 31, 31, 0, 0, 0) },
+        { "quillsen/0c1", palette(wide) },
+        { "quillsen/0c4", front_ramp(0, 30, 30, 31, 0, 0, 0) },
+        { "quillsen/0c8", logo_palette() },
+        { "quillsen/0ce", front_ramp(0, 31, 31, 31, -2, -1, -8) },
+        { "quillsen/0d1", front_ramp(0, 31, 31, 31, 0, 0, 0) },
+        { "icon/res_icon4_cg_E",
+            front_tiles4(672, [](uint32_t t, uint32_t x, uint32_t y) { return (t + x * y) % 9; }) },
+    };
+}
+
+std::vector<std::pair<std::string, Bytes>> FrontArt::files(bool every_wallpaper) const
+{
+    std::vector<std::pair<std::string, Bytes>> out;
+    for (const auto& [path, bytes] : lz77_files)
+        out.emplace_back(path, lz77_compress(bytes));
+    for (const auto& [path, bytes] : raw_files)
+        out.emplace_back(path, bytes);
+    out.emplace_back("pelmar/res_modemenu", front_menu_resource());
+    out.emplace_back("pelmar/res_modemenu_lang_E", front_menu_labels());
+    out.emplace_back("pelmar/res_wall_base", front_wall_base());
+    // The selector skin's map-list file: the bar palette, then the list map's stream from byte 32.
+    Bytes mapselect = front_ramp(0, 10, 10, 10, 1, 1, 1);
+    Bytes list_map(1536, 0);
+    for (size_t i = 0; i < list_map.size(); i += 2)
+        list_map[i] = static_cast<uint8_t>((i / 2) % 4);
+    front_place(mapselect, 32, lz77_compress(list_map));
+    if (mapselect.size() < 256)
+        mapselect.resize(256, 0);
+    out.emplace_back("pelmar/res_mapselect", mapselect);
+    // The map wallpaper: tiles from 0, map from 11,948, palette at 14,060, longer than 14,091 bytes.
+    Bytes single = lz77_compress(front_tiles4(
+        768, [](uint32_t t, uint32_t x, uint32_t y) { return t == 0 ? 0u : ((x + y) % 4 == 0 ? 1 + t % 5 : 0u); }));
+    front_place(single, 11948, lz77_compress(front_map(32, 64, [](uint32_t column, uint32_t row) {
+        return static_cast<uint16_t>((column * 3 + row) % 7);
+    })));
+    front_place(single, 14060, front_ramp(bgr555(26, 28, 31), 16, 20, 28, 1, 0, 0));
+    single.resize(14100, 0);
+    out.emplace_back("pelmar/res_wall_single", single);
+    // The mode font: letters from 0, end pieces from 2,388, two palettes at 4,084.
+    Bytes modefont
+        = lz77_compress(front_tiles4(224, [](uint32_t t, uint32_t x, uint32_t y) { return (x + y + t) % 3; }));
+    front_place(
+        modefont, 2388, lz77_compress(front_tiles4(128, [](uint32_t t, uint32_t x, uint32_t) { return (x + t) % 2; })));
+    const Bytes mode_palettes = front_ramp(0, 31, 20, 0, 0, 0, 1);
+    front_place(modefont, 4084, mode_palettes);
+    modefont.insert(modefont.end(), mode_palettes.begin(), mode_palettes.end());
+    out.emplace_back("pelmar/res_modefont", modefont);
+    // The medals: tiles from 0, palette 0 at 692, the panel from 788, palette 1 at 1,108.
+    Bytes medals = lz77_compress(front_tiles4(4, [](uint32_t t, uint32_t x, uint32_t y) { return (x ^ y ^ t) % 4; }));
+    front_place(medals, 692, front_ramp(0, 31, 24, 0, 0, 0, 0));
+    front_place(medals, 788, lz77_compress(front_tiles4(64, [](uint32_t, uint32_t x, uint32_t) { return x % 3; })));
+    front_place(medals, 1108, front_ramp(0, 20, 20, 31, 0, 0, 0));
+    out.emplace_back("pelmar/res_history_medal", medals);
+    for (uint32_t index = 0; index < (every_wallpaper ? 31u : 1u); ++index)
+        out.emplace_back(std::string("pelmar/res_wall_") + kFrontWallpaperNames[index], wallpaper_file(index));
+    return out;
+}
+
+void write_front_art(RomTree& tree, bool every_wallpaper)
+{
+    // The files are the same in every call: made once per process.
+    static const std::vector<std::pair<std::string, Bytes>> every = FrontArt().files(true);
+    for (size_t i = 0; i < every.size(); ++i) {
+        const bool is_wallpaper = every[i].first.rfind("pelmar/res_wall_", 0) == 0
+            && every[i].first != "pelmar/res_wall_base" && every[i].first != "pelmar/res_wall_single";
+        if (!is_wallpaper || every_wallpaper || every[i].first == "pelmar/res_wall_default")
+            tree.add_raw(every[i].first, every[i].second);
+    }
+}
+
+} // namespace kit
