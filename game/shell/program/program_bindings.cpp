@@ -435,6 +435,7 @@ void bind_saves(Binder& b)
     KEST_BIND_NEUTRAL(b, port_battle_save_map);
     KEST_BIND_STANDIN(b, port_battle_save_message);
     KEST_BIND_REAL(b, port_campaign_profile);
+    KEST_BIND_REAL(b, port_front_wallpaper_load);
 }
 
 // The campaign (game/campaign).

@@ -631,8 +631,8 @@ TEST(ProgramBindingsTest, EveryCutsceneHookIsBoundToItsService)
     EXPECT_EQ(unbound, std::vector<std::string> {});
 }
 
-// The front end's hooks are bound like the effects' ones; the two slots whose services nobody offers yet (the boot
-// sequence's skip and the saved wallpaper) stay neutral, each with its row in INTERIM.md.
+// The front end's hooks are bound like the effects' ones; the slot whose service nobody offers yet (the boot
+// sequence's skip) stays neutral, with its row in INTERIM.md.
 TEST(ProgramBindingsTest, EveryFrontHookIsBoundOrLeftNeutralWithItsRow)
 {
     port_bind_hooks();
@@ -646,7 +646,7 @@ TEST(ProgramBindingsTest, EveryFrontHookIsBoundOrLeftNeutralWithItsRow)
         unbound.push_back(#slot);
     KEST_FRONT_HOOKS(KEST_TEST_FRONT_SLOT)
 #undef KEST_TEST_FRONT_SLOT
-    EXPECT_EQ(unbound, std::vector<std::string>({ "port_boot_sequence_skipped", "port_front_wallpaper_load" }));
+    EXPECT_EQ(unbound, std::vector<std::string>({ "port_boot_sequence_skipped" }));
 }
 
 // The object attack script's records of the computer player's playback: with the program's functions handed over,
