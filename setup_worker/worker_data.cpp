@@ -11,8 +11,8 @@ const std::vector<WorkerDataFile>& worker_data_files()
 {
     static const std::vector<WorkerDataFile> kFiles = {
         { "config/KEVO/rom.sha1", "the SHA-1 of the supported ROM image" },
-        { "config/KEVO/arm9/overlays/ov000/symbols.txt", "the byte arrays of overlay 0 (ui text and font)" },
-        { "config/KEVO/data_inc.txt", "the data symbols of the supported image (battle art, Combat and intro data)" },
+        { "config/KEVO/arm9/overlays/ov000/symbols.txt", "the byte arrays of overlay 0: ui text and font" },
+        { "config/KEVO/data_inc.txt", "the data symbols of the supported image: battle art, Combat and intro data" },
         { "ports/runtime/presentation_layout.inc", "the records of presentation.bin" },
         { "ports/runtime/campaign_event_symbols.inc", "the campaign event records" },
         { "ports/runtime/startup_layout.inc", "the start-up scripts" },
