@@ -2,9 +2,8 @@
 #include "platform/digest.h"
 
 // windows.h first: bcrypt.h uses its types.
-#include <windows.h>
-
 #include <bcrypt.h>
+#include <windows.h>
 
 namespace platform {
 
@@ -30,8 +29,8 @@ std::string digest_bcrypt_hex(LPCWSTR algorithm, const uint8_t* bytes, size_t si
     ULONG got = 0;
     BCRYPT_HASH_HANDLE hash = nullptr;
     unsigned char digest[64];
-    if (digest_ok(BCryptGetProperty(provider, BCRYPT_HASH_LENGTH, reinterpret_cast<PUCHAR>(&length), sizeof length,
-            &got, 0))
+    if (digest_ok(
+            BCryptGetProperty(provider, BCRYPT_HASH_LENGTH, reinterpret_cast<PUCHAR>(&length), sizeof length, &got, 0))
         && length <= sizeof digest && digest_ok(BCryptCreateHash(provider, &hash, nullptr, 0, nullptr, 0, 0))) {
         bool ok = true;
         while (ok && size > 0) {

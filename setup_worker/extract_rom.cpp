@@ -42,7 +42,15 @@ std::vector<uint8_t> read_whole_file(const std::string& path)
     std::FILE* in = platform::open_file(path, "rb");
     if (in == nullptr)
         throw SetupError(extract_system_error("Cannot open", path, errno));
+    // One read into a buffer of the file's size; a file that grows meanwhile is read on in pieces.
     std::vector<uint8_t> bytes;
+    if (std::fseek(in, 0, SEEK_END) == 0) {
+        const long size = std::ftell(in);
+        if (size > 0)
+            bytes.resize(static_cast<size_t>(size));
+        std::rewind(in);
+    }
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
     uint8_t chunk[1 << 16];
     size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)

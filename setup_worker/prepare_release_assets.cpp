@@ -76,7 +76,8 @@ bool ready_pack(const std::string& path)
     const std::string size = ready_pin("kest.bin.size");
     const std::string sha256 = ready_pin("kest.bin.sha256");
     std::optional<std::vector<uint8_t>> bytes = ready_read(path);
-    return bytes && std::to_string(bytes->size()) == size && platform::sha256_hex(bytes->data(), bytes->size()) == sha256;
+    return bytes && std::to_string(bytes->size()) == size
+        && platform::sha256_hex(bytes->data(), bytes->size()) == sha256;
 }
 
 // A fixed-payload test: exact size, magic, and the FNV-1a-64 of the bytes after the magic equal to the pinned one.
@@ -146,8 +147,8 @@ std::string data_folder_problem(const std::string& folder)
         return "build/native-audio-driver/kest.bin fails the pack test";
     if (!file("ui_data.bin"))
         return "build/native/ui_data.bin is not a file";
-    if (!ready_fixed(native + "campaign_events.bin", kCampaignEventsMagic, kCampaignEventsPayloadSize,
-            "campaign_events.bin"))
+    if (!ready_fixed(
+            native + "campaign_events.bin", kCampaignEventsMagic, kCampaignEventsPayloadSize, "campaign_events.bin"))
         return "build/native/campaign_events.bin fails the campaign test";
     for (const char* name : { "campaign_credits.bin", "presentation.bin", "commander_rules.bin", "startup.bin" })
         if (!file(name))
@@ -163,8 +164,7 @@ std::string data_folder_problem(const std::string& folder)
     return "";
 }
 
-void prepare(const std::string& rom, const std::string& install, const WorkerData& data,
-    const PrepareWriters& writers)
+void prepare(const std::string& rom, const std::string& install, const WorkerData& data, const PrepareWriters& writers)
 {
     const std::string destination = install + "/" + kDataFolderName;
     if (platform::path_exists(destination)) {

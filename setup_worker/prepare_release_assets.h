@@ -55,8 +55,7 @@ std::string data_folder_problem(const std::string& folder);
 // The run steps: returns after a completed preparation or when the data folder is already complete; throws an
 // error whose text is the message to report otherwise. The staging folder is removed in every case; an existing
 // kest-data-v15 is never changed.
-void prepare(const std::string& rom, const std::string& install, const WorkerData& data,
-    const PrepareWriters& writers);
+void prepare(const std::string& rom, const std::string& install, const WorkerData& data, const PrepareWriters& writers);
 
 // The entry: "--update-check" and "--update-apply" go to the updater; "-h" or "--help" prints the usage (status
 // 0); otherwise exactly the ROM path and the install folder (else the usage on standard error, status 2). Opens

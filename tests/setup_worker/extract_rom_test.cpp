@@ -85,8 +85,8 @@ TEST_F(ExtractTest, WritesNestedFoldersAndEmptyFiles)
 TEST_F(ExtractTest, AFolderWithoutFilesLeavesNoFolder)
 {
     // Root: "hollow" (no entries) and "sub" holding file id 0.
-    const Bytes fnt = kit::fnt_table({ { 0, { kit::fnt_dir("hollow", 0xF001), kit::fnt_dir("sub", 0xF002) } }, { 0, {} },
-        { 0, { kit::fnt_file("only") } } });
+    const Bytes fnt = kit::fnt_table({ { 0, { kit::fnt_dir("hollow", 0xF001), kit::fnt_dir("sub", 0xF002) } },
+        { 0, {} }, { 0, { kit::fnt_file("only") } } });
     ASSERT_EQ(run(small_rom().name_table(fnt, 1).build()), "");
     EXPECT_EQ(platform::list_dir(stage_ + "/extract/files"), (std::vector<std::string> { "sub" }));
     EXPECT_EQ(extracted_file("sub/only"), kit::RomImage::file_data(0));
@@ -137,7 +137,10 @@ kit::RomImage with_table(const std::vector<kit::FntDirectory>& directories, uint
 }
 
 const DamageCase kDamageCases[] = {
-    { "Cycle", [] { return with_table({ { 0, { kit::fnt_dir("loop", 0xF001) } }, { 0, { kit::fnt_dir("back", 0xF000) } } }, 0); },
+    { "Cycle",
+        [] {
+            return with_table({ { 0, { kit::fnt_dir("loop", 0xF001) } }, { 0, { kit::fnt_dir("back", 0xF000) } } }, 0);
+        },
         kCyclic },
     { "FolderReachedTwice",
         [] {
@@ -145,8 +148,16 @@ const DamageCase kDamageCases[] = {
                 { { 0, { kit::fnt_dir("x", 0xF001), kit::fnt_dir("y", 0xF001) } }, { 0, { kit::fnt_file("f") } } }, 1);
         },
         kCyclic },
-    { "IdBelowTheRoot", [] { return with_table({ { 0, { kit::fnt_dir("x", 0xEFFF) } } }, 0); }, kCyclic },
-    { "IdPastTheNameTable", [] { return with_table({ { 0, { kit::fnt_dir("x", 0xF005) } } }, 0); }, kCyclic },
+    { "IdBelowTheRoot",
+        [] {
+            return with_table({ { 0, { kit::fnt_dir("x", 0xEFFF) } } }, 0);
+        },
+        kCyclic },
+    { "IdPastTheNameTable",
+        [] {
+            return with_table({ { 0, { kit::fnt_dir("x", 0xF005) } } }, 0);
+        },
+        kCyclic },
     { "DotDot", [] { return with_names({ ".." }); }, kUnsafe },
     { "Dot", [] { return with_names({ "." }); }, kUnsafe },
     { "Slash", [] { return with_names({ "a/b" }); }, kUnsafe },
@@ -159,15 +170,29 @@ const DamageCase kDamageCases[] = {
     { "TrailingBlank", [] { return with_names({ "name " }); }, kUnsafe },
     { "Wildcard", [] { return with_names({ "a*b" }); }, kUnsafe },
     { "ControlCharacter", [] { return with_names({ "a\tb" }); }, kUnsafe },
-    { "EmptyFolderName", [] { return with_table({ { 0, { kit::fnt_dir("", 0xF001) } }, { 0, {} } }, 0); }, kUnsafe },
-    { "NamesDifferingInCase", [] { return with_names({ "Read.me", "READ.ME" }); }, kUnsafe },
+    { "EmptyFolderName",
+        [] {
+            return with_table({ { 0, { kit::fnt_dir("", 0xF001) } }, { 0, {} } }, 0);
+        },
+        kUnsafe },
+    { "NamesDifferingInCase",
+        [] {
+            return with_names({ "Read.me", "READ.ME" });
+        },
+        kUnsafe },
     { "FileAndFolderDifferingInCase",
-        [] { return with_table({ { 0, { kit::fnt_file("data"), kit::fnt_dir("DATA", 0xF001) } }, { 1, {} } }, 1); },
+        [] {
+            return with_table({ { 0, { kit::fnt_file("data"), kit::fnt_dir("DATA", 0xF001) } }, { 1, {} } }, 1);
+        },
         kUnsafe },
     { "NotAscii", [] { return with_names({ "caf\xC3\xA9" }); }, "ROM file name is not ASCII" },
-    { "FileIdOutsideTheFat", [] { return with_table({ { 3, { kit::fnt_file("f") } } }, 1); }, "File ID outside FAT" },
-    { "FilePastTheImageEnd", [] { return small_rom().file("f", kit::pattern_bytes(4, 8)).fat_entry(0, 0x5000, 0x7FFFFFFF); },
-        kOutside },
+    { "FileIdOutsideTheFat",
+        [] {
+            return with_table({ { 3, { kit::fnt_file("f") } } }, 1);
+        },
+        "File ID outside FAT" },
+    { "FilePastTheImageEnd",
+        [] { return small_rom().file("f", kit::pattern_bytes(4, 8)).fat_entry(0, 0x5000, 0x7FFFFFFF); }, kOutside },
     { "FileEndBeforeStart", [] { return small_rom().file("f", kit::pattern_bytes(4, 9)).fat_entry(0, 0x5000, 0x4000); },
         kOutside },
 };

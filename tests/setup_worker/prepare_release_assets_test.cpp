@@ -48,8 +48,8 @@ void double_text_and_maps(const setup::PrepareContext& context)
 
 void double_graphics(const setup::PrepareContext& context)
 {
-    for (const char* name : { "presentation.bin", "commander_rules.bin", "startup.bin", "combat_arena.bin",
-             "intro_data_v2.bin" })
+    for (const char* name :
+        { "presentation.bin", "commander_rules.bin", "startup.bin", "combat_arena.bin", "intro_data_v2.bin" })
         double_write(context, std::string("build/native/") + name, kit::pattern_bytes(8, 43));
     double_write(context, "build/native/survival.bin", double_survival());
 }
@@ -154,7 +154,8 @@ TEST_F(WorkerTest, PreparesTheDataFolderAndMovesItIntoPlace)
         "@@KEST_PROGRESS@@ 100 Setup completed\r\n"
         "Setup completed.\n");
     // Nothing but the log, the inputs and the data folder: the staging folder is gone.
-    EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-data-v15", "kest-setup.log", "rom.nds", "worker-data" }));
+    EXPECT_EQ(
+        install_names(), (std::vector<std::string> { "kest-data-v15", "kest-setup.log", "rom.nds", "worker-data" }));
     EXPECT_TRUE(platform::file_exists(data_folder_ + "/ready"));
     EXPECT_EQ(kit::read_file(data_folder_ + "/extract/files/bmap/003"), kit::pattern_bytes(0x120, 301));
     EXPECT_TRUE(platform::file_exists(data_folder_ + "/extract/files/bmap/empty"));
@@ -233,7 +234,8 @@ TEST_P(IncompleteFolderTest, IsRefusedAndLeftAsItIs)
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(log(), kRefused);
     EXPECT_EQ(platform::list_dir(data_folder_ + "/build/native"), before);
-    EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-data-v15", "kest-setup.log", "rom.nds", "worker-data" }));
+    EXPECT_EQ(
+        install_names(), (std::vector<std::string> { "kest-data-v15", "kest-setup.log", "rom.nds", "worker-data" }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Worker, IncompleteFolderTest, ::testing::ValuesIn(kIncompleteCases), kest_test::CaseName());

@@ -295,16 +295,18 @@ int run_fuzz_seed_rom_command(int argc, char** argv)
     return write_fuzz_seeds("fuzz-seed-rom", argc, argv,
         {
             { "empty-tree", small().build() },
-            { "nested", small()
-                            .overlay({ 0, 0x021A0000, 0x20, pattern_bytes(0x40, 82) })
-                            .file("a/b/c.bin", pattern_bytes(8, 83))
-                            .file("a/empty", {})
-                            .file("top", pattern_bytes(4, 84))
-                            .build() },
-            { "cycle", small()
-                           .name_table(fnt_table({ { 0, { fnt_dir("loop", 0xF001) } }, { 0, { fnt_dir("back", 0xF000) } } }),
-                               0)
-                           .build() },
+            { "nested",
+                small()
+                    .overlay({ 0, 0x021A0000, 0x20, pattern_bytes(0x40, 82) })
+                    .file("a/b/c.bin", pattern_bytes(8, 83))
+                    .file("a/empty", {})
+                    .file("top", pattern_bytes(4, 84))
+                    .build() },
+            { "cycle",
+                small()
+                    .name_table(
+                        fnt_table({ { 0, { fnt_dir("loop", 0xF001) } }, { 0, { fnt_dir("back", 0xF000) } } }), 0)
+                    .build() },
             { "unsafe-name", small().file_at({ ".." }, pattern_bytes(4, 85)).build() },
             { "compressed-overlay", small().overlay({ 1, 0x021A0000, 0, pattern_bytes(0x40, 86), 1 }).build() },
             { "bad-layout", small().module_param(5, 0x02000100).build() },

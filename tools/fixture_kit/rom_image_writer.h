@@ -62,10 +62,26 @@ public:
     // Adds a file at a path given name by name (names may hold '/', '\\' or be ".." on purpose).
     RomImage& file_at(const std::vector<std::string>& names, const Bytes& data);
     RomImage& overlay(const RomOverlay& overlay);
-    RomImage& arm9_main(const Bytes& main) { arm9_main_ = main; return *this; }
-    RomImage& autoloads(const std::vector<RomAutoload>& blocks) { autoloads_ = blocks; return *this; }
-    RomImage& arm9_load(uint32_t load) { arm9_load_ = load; return *this; }
-    RomImage& arm7(const Bytes& program) { arm7_ = program; return *this; }
+    RomImage& arm9_main(const Bytes& main)
+    {
+        arm9_main_ = main;
+        return *this;
+    }
+    RomImage& autoloads(const std::vector<RomAutoload>& blocks)
+    {
+        autoloads_ = blocks;
+        return *this;
+    }
+    RomImage& arm9_load(uint32_t load)
+    {
+        arm9_load_ = load;
+        return *this;
+    }
+    RomImage& arm7(const Bytes& program)
+    {
+        arm7_ = program;
+        return *this;
+    }
     // Overrides module parameter `index` (0 autoload list start .. 5 compressed-program end) as written.
     RomImage& module_param(uint32_t index, uint32_t value);
     // Replaces the file tree's name table by a hand-made one whose files take `file_count` allocation entries after
@@ -74,7 +90,11 @@ public:
     // Overrides the allocation entry of a file id (start and end image offsets as written).
     RomImage& fat_entry(uint32_t id, uint32_t start, uint32_t end);
     // Appends 0xFF bytes until the image holds `size` bytes.
-    RomImage& pad_to(size_t size) { pad_to_ = size; return *this; }
+    RomImage& pad_to(size_t size)
+    {
+        pad_to_ = size;
+        return *this;
+    }
 
     Bytes build() const;
 

@@ -142,8 +142,8 @@ ByteView read_region(const RegionList& regions, uint32_t address, uint32_t lengt
 
 Overlay read_overlay(ByteView image, uint32_t id)
 {
-    const ByteView table = image_region(image, image_u32(image, kOverlayTableWords),
-        image_u32(image, kOverlayTableWords + 4));
+    const ByteView table
+        = image_region(image, image_u32(image, kOverlayTableWords), image_u32(image, kOverlayTableWords + 4));
     const uint64_t fatOffset = image_u32(image, kFileTableWords + 8);
     const uint64_t fatSize = image_u32(image, kFileTableWords + 12);
     for (uint64_t at = 0; at + kOverlayEntrySize <= table.size(); at += kOverlayEntrySize) {

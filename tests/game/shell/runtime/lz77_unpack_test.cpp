@@ -32,16 +32,23 @@ const Vector kVectors[] = {
     { "OverLongLastCopy", [] { return Lz77Writer(5).literals("AB").reference(2, 4).take(); }, nullptr, "ABABA", false,
         9 },
     // "ABC" and three bytes after the stream. 4 + 1 + 3 = 8 bytes used; the trailer is not.
-    { "TrailingBytes", [] { return Lz77Writer(3).literals("ABC").trailer(Bytes { 'x', 'y', 'z' }).take(); }, "ABC",
-        "ABC", false, 8 },
+    { "TrailingBytes",
+        [] {
+            return Lz77Writer(3).literals("ABC").trailer(Bytes { 'x', 'y', 'z' }).take();
+        },
+        "ABC", "ABC", false, 8 },
     { "NothingDeclared", [] { return Lz77Writer(0).take(); }, "", "", false, 4 },
-    { "ReferenceBeforeTheStart", [] { return Lz77Writer(4).reference(1, 4).take(); }, nullptr,
-        "Invalid LZ77 distance", true, 0 },
+    { "ReferenceBeforeTheStart", [] { return Lz77Writer(4).reference(1, 4).take(); }, nullptr, "Invalid LZ77 distance",
+        true, 0 },
     { "ReferenceTooFarBack", [] { return Lz77Writer(8).literals("AB").reference(3, 6).take(); }, nullptr,
         "Invalid LZ77 distance", true, 0 },
     { "OtherType", [] { return Lz77Writer(5, 0x11).literals("ABCDE").take(); }, nullptr, "Expected Ganwell LZ77 data",
         true, 0 },
-    { "ShorterThanTheHeader", [] { return Bytes { 0x10, 5, 0 }; }, nullptr, "Expected Ganwell LZ77 data", true, 0 },
+    { "ShorterThanTheHeader",
+        [] {
+            return Bytes { 0x10, 5, 0 };
+        },
+        nullptr, "Expected Ganwell LZ77 data", true, 0 },
     { "EndsEarly", [] { return Lz77Writer(6).literals("ABC").take(); }, nullptr,
         "LZ77 data ends before its declared size", true, 0 },
 };

@@ -89,7 +89,9 @@ const LayoutCase kLayoutCases[] = {
     // One block of 0x10 bytes whose data would start at the list (0xC10): it runs 4 bytes past the program's 0xC1C.
     { "AutoloadBlockPastTheProgram",
         [] {
-            return small_rom().autoloads({ { 0x01FF8000, kit::pattern_bytes(0x10, 1), 0 } }).module_param(2, 0x02000C10);
+            return small_rom()
+                .autoloads({ { 0x01FF8000, kit::pattern_bytes(0x10, 1), 0 } })
+                .module_param(2, 0x02000C10);
         } },
 };
 
