@@ -11,6 +11,8 @@ namespace platform {
 bool file_exists(const std::string& path);
 // True when path names an existing directory.
 bool dir_exists(const std::string& path);
+// True when anything exists under the name (a file, a folder or anything else).
+bool path_exists(const std::string& path);
 // Full path of the running executable, or "" when the system cannot tell.
 std::string executable_path();
 // The current working directory, or "" on failure.
@@ -19,12 +21,18 @@ std::string current_dir();
 bool set_current_dir(const std::string& path);
 // Creates one directory (the parent must exist); true when it exists afterwards.
 bool make_dir(const std::string& path);
+// Creates one new directory; false when anything of that name exists already or it cannot be made (errno says
+// why).
+bool make_new_dir(const std::string& path);
 // Creates a directory and any missing parents; true when it exists afterwards.
 bool make_dirs(const std::string& path);
 // Removes a file; true on success.
 bool remove_file(const std::string& path);
 // Renames a file, replacing the target when it exists; true on success.
 bool rename_file(const std::string& from, const std::string& to);
+// Renames a file or folder onto a name that nothing has; false when something of that name exists or the rename
+// fails (errno says why).
+bool rename_new(const std::string& from, const std::string& to);
 // Removes a directory tree; true when nothing is left.
 bool remove_tree(const std::string& path);
 // Names (not paths) of the entries of a directory, sorted; empty on failure.

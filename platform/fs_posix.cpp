@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +31,12 @@ bool dir_exists(const std::string& path)
 {
     struct stat info { };
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool path_exists(const std::string& path)
+{
+    struct stat info { };
+    return ::lstat(path.c_str(), &info) == 0;
 }
 
 std::string executable_path()
@@ -63,6 +70,11 @@ bool make_dir(const std::string& path)
     return errno == EEXIST && dir_exists(path);
 }
 
+bool make_new_dir(const std::string& path)
+{
+    return ::mkdir(path.c_str(), 0777) == 0;
+}
+
 bool remove_file(const std::string& path)
 {
     return ::unlink(path.c_str()) == 0;
@@ -70,6 +82,21 @@ bool remove_file(const std::string& path)
 
 bool rename_file(const std::string& from, const std::string& to)
 {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool rename_new(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the no-replace rename: check first (a rename of a folder onto an empty one would
+    // replace it).
+    if (path_exists(to)) {
+        errno = EEXIST;
+        return false;
+    }
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/fs.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <io.h>
 #include <windows.h>
@@ -32,6 +33,21 @@ std::string narrow(const std::wstring& wide)
     return text;
 }
 
+// Sets errno after a failed call of the Windows file API, so that callers can name the reason.
+void fs_win32_set_errno()
+{
+    switch (GetLastError()) {
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS: errno = EEXIST; break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION: errno = EACCES; break;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
+    case ERROR_NOT_SAME_DEVICE: errno = EXDEV; break;
+    default: errno = EIO; break;
+    }
+}
+
 bool remove_empty_dir(const std::string& path)
 {
     return RemoveDirectoryW(widen(path).c_str()) != 0;
@@ -48,6 +64,11 @@ bool dir_exists(const std::string& path)
 {
     DWORD attributes = GetFileAttributesW(widen(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool path_exists(const std::string& path)
+{
+    return GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::string executable_path()
@@ -85,6 +106,14 @@ bool make_dir(const std::string& path)
     return GetLastError() == ERROR_ALREADY_EXISTS && dir_exists(path);
 }
 
+bool make_new_dir(const std::string& path)
+{
+    if (CreateDirectoryW(widen(path).c_str(), nullptr) != 0)
+        return true;
+    fs_win32_set_errno();
+    return false;
+}
+
 bool remove_file(const std::string& path)
 {
     return DeleteFileW(widen(path).c_str()) != 0;
@@ -93,6 +122,15 @@ bool remove_file(const std::string& path)
 bool rename_file(const std::string& from, const std::string& to)
 {
     return MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool rename_new(const std::string& from, const std::string& to)
+{
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when the target exists.
+    if (MoveFileExW(widen(from).c_str(), widen(to).c_str(), 0) != 0)
+        return true;
+    fs_win32_set_errno();
+    return false;
 }
 
 std::vector<std::string> list_dir(const std::string& path)

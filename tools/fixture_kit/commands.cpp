@@ -10,6 +10,7 @@
 #include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/save_writer.h"
+#include "tools/fixture_kit/rom_image_writer.h"
 #include "tools/fixture_kit/sound_pack_writer.h"
 #include "tools/fixture_kit/sound_seq_writer.h"
 #include "tools/fixture_kit/tiles.h"
@@ -24,6 +25,11 @@ const std::vector<Command>& commands()
             run_fuzz_seed_container_command },
         { "lz77", "IN OUT: compresses a file into one LZ77 stream (type 0x10)", run_lz77_command },
         { "fuzz-seed-lz77", "DIR: writes valid and damaged LZ77 streams as fuzz seeds", run_fuzz_seed_lz77_command },
+        { "rom",
+            "DIR: writes a synthetic ROM image DIR/rom.nds and the matching worker data folder DIR/worker-data for "
+            "the setup worker",
+            run_rom_command },
+        { "fuzz-seed-rom", "DIR: writes valid and damaged ROM images as fuzz seeds", run_fuzz_seed_rom_command },
         { "fuzz-seed-maps",
             "DIR: writes valid and damaged catalog map streams and predeployed unit lists as fuzz seeds",
             run_fuzz_seed_maps_command },

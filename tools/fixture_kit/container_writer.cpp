@@ -1,5 +1,6 @@
 #include "tools/fixture_kit/container_writer.h"
 
+#include "game/shell/runtime/native_data.h"
 #include "tools/fixture_kit/fuzz_seeds.h"
 
 #include <cstdio>
@@ -8,30 +9,26 @@ namespace kit {
 
 uint64_t fnv1a64(const Bytes& bytes)
 {
-    uint64_t digest = 0xcbf29ce484222325ULL;
-    for (uint8_t byte : bytes)
-        digest = (digest ^ byte) * 0x100000001b3ULL;
-    return digest;
+    return port_native_checksum(bytes.data(), bytes.size());
 }
 
 Bytes container(const char magic[4], const Bytes& payload, const ContainerDamage& damage)
 {
-    ByteWriter w;
-    w.text(std::string(magic, 4));
+    Bytes bytes = port_native_container_bytes(magic, payload.data(), payload.size());
     // Unsigned arithmetic: a delta below zero wraps the stored length like the u32 field does.
-    w.u32(static_cast<uint32_t>(static_cast<uint64_t>(payload.size()) + static_cast<uint64_t>(damage.length_delta)));
-    w.u64(fnv1a64(payload) ^ damage.digest_xor);
-    w.bytes(payload);
-    w.fill(damage.trailing, 0x5A);
-    return w.take();
+    const auto length
+        = static_cast<uint32_t>(static_cast<uint64_t>(payload.size()) + static_cast<uint64_t>(damage.length_delta));
+    for (int i = 0; i < 4; ++i)
+        bytes[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+        bytes[8 + static_cast<size_t>(i)] ^= static_cast<uint8_t>(damage.digest_xor >> (8 * i));
+    bytes.insert(bytes.end(), damage.trailing, 0x5A);
+    return bytes;
 }
 
 Bytes fixed_payload(const char magic[4], const Bytes& payload)
 {
-    ByteWriter w;
-    w.text(std::string(magic, 4));
-    w.bytes(payload);
-    return w.take();
+    return port_native_raw_bytes(magic, kPreparedDataMagicSize, payload.data(), payload.size());
 }
 
 Bytes pattern_bytes(size_t length, uint32_t seed)

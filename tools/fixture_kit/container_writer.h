@@ -7,8 +7,8 @@
 
 namespace kit {
 
-// FNV-1a-64 of the bytes, computed by the kit on its own (so that tests do not check the game's digest with
-// itself).
+// FNV-1a-64 of the bytes (the runtime's port_native_checksum: one digest serves the game, the setup worker and the
+// kit; its own tests pin published values).
 uint64_t fnv1a64(const Bytes& bytes);
 
 // Deliberate damage to a written container.
@@ -18,7 +18,8 @@ struct ContainerDamage {
     size_t trailing = 0; // bytes appended after the payload
 };
 
-// A checksummed container: the 4-byte magic, u32 payload length, u64 FNV-1a-64 of the payload, the payload.
+// A checksummed container (port_native_container_bytes): the 4-byte magic, u32 payload length, u64 FNV-1a-64 of
+// the payload, the payload; then the damage.
 Bytes container(const char magic[4], const Bytes& payload, const ContainerDamage& damage = {});
 
 // A fixed-payload file: the 4-byte magic, then the payload.

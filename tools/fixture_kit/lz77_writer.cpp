@@ -13,21 +13,6 @@ namespace kit {
 
 namespace {
 
-constexpr uint32_t kMaxDeclaredSize = 0xFFFFFF;
-constexpr uint32_t kMinRun = 3;
-constexpr uint32_t kMaxRun = 18;
-constexpr uint32_t kWindow = 4096;
-// How many earlier places with the same three bytes the compressor tries per position.
-constexpr uint32_t kChainDepth = 256;
-constexpr uint32_t kHashBits = 14;
-
-uint32_t hash3(const Bytes& data, size_t at)
-{
-    const uint32_t key
-        = static_cast<uint32_t>(data[at]) << 16 | static_cast<uint32_t>(data[at + 1]) << 8 | data[at + 2];
-    return (key * 2654435761u) >> (32 - kHashBits);
-}
-
 Bytes text_sample(size_t size, SampleRandom& random)
 {
     static const char* const kWords[] = { "tank ", "infantry ", "recon ", "artillery ", "the ", "moves ", "attacks ",
@@ -97,126 +82,51 @@ Bytes map_sample(size_t size, SampleRandom& random)
 } // namespace
 
 Lz77Writer::Lz77Writer(uint32_t declared_size, uint8_t type)
+    : tokens_(declared_size, type)
 {
-    if (declared_size > kMaxDeclaredSize)
-        throw std::length_error("Lz77Writer: declared size " + std::to_string(declared_size) + " above 0xFFFFFF");
-    data_ = { type, static_cast<uint8_t>(declared_size), static_cast<uint8_t>(declared_size >> 8),
-        static_cast<uint8_t>(declared_size >> 16) };
-}
-
-uint8_t Lz77Writer::next_token_bit()
-{
-    if (tokens_in_group_ == 8) {
-        flags_at_ = data_.size();
-        data_.push_back(0);
-        tokens_in_group_ = 0;
-    }
-    return static_cast<uint8_t>(0x80u >> tokens_in_group_++);
 }
 
 Lz77Writer& Lz77Writer::literal(uint8_t byte)
 {
-    next_token_bit();
-    data_.push_back(byte);
+    tokens_.literal(byte);
     return *this;
 }
 
 Lz77Writer& Lz77Writer::literals(const std::string& ascii)
 {
     for (char c : ascii)
-        literal(static_cast<uint8_t>(c));
+        tokens_.literal(static_cast<uint8_t>(c));
     return *this;
 }
 
 Lz77Writer& Lz77Writer::literals(const Bytes& bytes)
 {
     for (uint8_t byte : bytes)
-        literal(byte);
+        tokens_.literal(byte);
     return *this;
 }
 
 Lz77Writer& Lz77Writer::reference(uint32_t displacement, uint32_t length)
 {
-    if (displacement < 1 || displacement > kWindow || length < kMinRun || length > kMaxRun)
-        throw std::invalid_argument("Lz77Writer: reference " + std::to_string(displacement) + "/"
-            + std::to_string(length) + " cannot be encoded");
-    const uint8_t bit = next_token_bit();
-    data_[flags_at_] |= bit;
-    const uint32_t distance = displacement - 1;
-    data_.push_back(static_cast<uint8_t>((length - kMinRun) << 4 | distance >> 8));
-    data_.push_back(static_cast<uint8_t>(distance));
+    tokens_.reference(displacement, length);
     return *this;
 }
 
 Lz77Writer& Lz77Writer::set_unused_flags()
 {
-    if (tokens_in_group_ < 8)
-        data_[flags_at_] |= static_cast<uint8_t>(0xFFu >> tokens_in_group_);
+    tokens_.set_unused_flags();
     return *this;
 }
 
 Lz77Writer& Lz77Writer::trailer(const Bytes& bytes)
 {
-    data_.insert(data_.end(), bytes.begin(), bytes.end());
+    tokens_.append(bytes.data(), bytes.size());
     return *this;
 }
 
 Bytes lz77_compress(const Bytes& data)
 {
-    if (data.size() > kMaxDeclaredSize)
-        throw std::length_error("lz77_compress: " + std::to_string(data.size()) + " bytes, at most 0xFFFFFF");
-    Lz77Writer out(static_cast<uint32_t>(data.size()));
-    const size_t size = data.size();
-    // Newest position of each three-byte hash, and per position (modulo the window) the one before it.
-    std::vector<int64_t> head(size_t { 1 } << kHashBits, -1);
-    std::vector<int64_t> previous(kWindow, -1);
-    auto insert = [&](size_t at) {
-        if (at + kMinRun > size)
-            return;
-        const uint32_t h = hash3(data, at);
-        previous[at % kWindow] = head[h];
-        head[h] = static_cast<int64_t>(at);
-    };
-
-    size_t at = 0;
-    while (at < size) {
-        size_t best_length = 0;
-        size_t best_distance = 0;
-        if (at + kMinRun <= size) {
-            const size_t limit = std::min<size_t>(kMaxRun, size - at);
-            int64_t candidate = head[hash3(data, at)];
-            for (uint32_t depth = 0; candidate >= 0 && depth < kChainDepth; ++depth) {
-                const auto from = static_cast<size_t>(candidate);
-                if (at - from > kWindow)
-                    break;
-                size_t length = 0;
-                // The source may overlap the bytes being matched: both are read from the input.
-                while (length < limit && data[from + length] == data[at + length])
-                    ++length;
-                if (length > best_length) {
-                    best_length = length;
-                    best_distance = at - from;
-                    if (length == limit)
-                        break;
-                }
-                const int64_t next = previous[from % kWindow];
-                if (next >= candidate)
-                    break;
-                candidate = next;
-            }
-        }
-        if (best_length >= kMinRun) {
-            out.reference(static_cast<uint32_t>(best_distance), static_cast<uint32_t>(best_length));
-            for (size_t i = 0; i < best_length; ++i)
-                insert(at + i);
-            at += best_length;
-        } else {
-            out.literal(data[at]);
-            insert(at);
-            ++at;
-        }
-    }
-    return out.take();
+    return port_lz77_compress(data.data(), data.size());
 }
 
 Bytes lz77_sample(Lz77Sample kind, size_t size, uint64_t seed)
@@ -248,7 +158,7 @@ int run_lz77_command(int argc, char** argv)
         return 1;
     }
     const Bytes raw = read_file(argv[0]);
-    if (raw.size() > kMaxDeclaredSize) {
+    if (raw.size() > kLz77MaxDeclaredSize) {
         std::fprintf(stderr, "lz77: %s holds %zu bytes; a stream holds at most 16777215\n", argv[0], raw.size());
         return 1;
     }

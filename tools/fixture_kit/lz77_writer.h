@@ -1,7 +1,9 @@
-// LZ77 streams of the handheld's type 0x10: a real compressor, a token-level writer for hand-made (also damaged)
-// streams, and sample inputs of the kinds the game's data has.
+// LZ77 streams of the handheld's type 0x10 for tests: the runtime's one encoder (lz77_encode.h) over kit bytes, a
+// chaining token-level writer for hand-made (also damaged) streams, and sample inputs of the kinds the game's data
+// has.
 #pragma once
 
+#include "game/shell/runtime/lz77_encode.h"
 #include "tools/fixture_kit/bytes.h"
 
 #include <cstdint>
@@ -9,8 +11,7 @@
 
 namespace kit {
 
-// Compresses `data` (at most 0xFFFFFF bytes, else std::length_error) into one type-0x10 stream: greedy matching
-// over the last 4096 bytes, back-references of 3..18 bytes (overlapping ones included), literals otherwise.
+// Compresses `data` (at most 0xFFFFFF bytes, else std::length_error) with port_lz77_compress.
 Bytes lz77_compress(const Bytes& data);
 
 // Writes a stream token by token and packs the flag bytes: Lz77Writer(5).literals("ABCDE").take() is the type
@@ -29,16 +30,11 @@ public:
     Lz77Writer& set_unused_flags();
     // Raw bytes after the tokens (a trailer the decoder must not examine).
     Lz77Writer& trailer(const Bytes& bytes);
-    size_t size() const { return data_.size(); }
-    Bytes take() { return std::move(data_); }
+    size_t size() const { return tokens_.size(); }
+    Bytes take() { return tokens_.take(); }
 
 private:
-    // Opens a new flag group when none is open or the open one is full; answers the token's flag bit.
-    uint8_t next_token_bit();
-
-    Bytes data_;
-    size_t flags_at_ = 0; // offset of the open group's flag byte
-    uint32_t tokens_in_group_ = 8; // tokens in the open group; 8 = no group open
+    Lz77TokenWriter tokens_;
 };
 
 // The kinds of sample input that tests, benchmarks and fuzz seeds compress.

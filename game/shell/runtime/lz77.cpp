@@ -4,6 +4,7 @@
 #include "game/shell/base/memory.h"
 
 #include <cstring>
+#include <stdexcept>
 
 namespace {
 
@@ -14,41 +15,44 @@ constexpr const char* kMapDecompressionFault = "unregistered or invalid native m
 
 } // namespace
 
-int port_lz77(const uint8_t* source, uint64_t source_length, uint8_t* destination, uint64_t destination_capacity,
-    uint64_t* bytes_written, uint64_t* bytes_consumed)
+Lz77Refusal port_lz77_decode(const uint8_t* source, uint64_t source_length, uint8_t* destination,
+    uint64_t destination_capacity, Lz77Overrun overrun, uint64_t* bytes_written, uint64_t* bytes_consumed)
 {
-    if (source == nullptr || destination == nullptr || bytes_written == nullptr || bytes_consumed == nullptr)
-        return -1;
     *bytes_written = 0;
     *bytes_consumed = 0;
     if (source_length < kLz77HeaderSize || source[0] != kLz77Type)
-        return -1;
+        return Lz77Refusal::NotLz77;
     const uint64_t declared = static_cast<uint64_t>(source[1]) | static_cast<uint64_t>(source[2]) << 8
         | static_cast<uint64_t>(source[3]) << 16;
     if (declared > destination_capacity)
-        return -1;
+        return Lz77Refusal::TooLarge;
 
     uint64_t position = kLz77HeaderSize;
     uint64_t written = 0;
     while (written < declared) {
         if (position >= source_length)
-            return -1;
+            return Lz77Refusal::Truncated;
         const uint8_t flags = source[position++];
         for (uint32_t bit = 0x80; bit != 0; bit >>= 1) {
             if ((flags & bit) == 0) {
                 if (position >= source_length)
-                    return -1;
+                    return Lz77Refusal::Truncated;
                 destination[written++] = source[position++];
             } else {
                 if (source_length - position < 2)
-                    return -1;
+                    return Lz77Refusal::Truncated;
                 const uint8_t b0 = source[position];
                 const uint8_t b1 = source[position + 1];
                 position += 2;
                 const uint64_t displacement = (static_cast<uint64_t>(b0 & 0x0F) << 8 | b1) + 1;
-                const uint64_t run = static_cast<uint64_t>(b0 >> 4) + kMinRun;
-                if (displacement > written || run > declared - written)
-                    return -1;
+                uint64_t run = static_cast<uint64_t>(b0 >> 4) + kMinRun;
+                if (displacement > written)
+                    return Lz77Refusal::BadDistance;
+                if (run > declared - written) {
+                    if (overrun == Lz77Overrun::Refuse)
+                        return Lz77Refusal::RunPastSize;
+                    run = declared - written;
+                }
                 uint8_t* out = destination + written;
                 const uint8_t* from = out - displacement;
                 if (displacement >= run) {
@@ -67,8 +71,53 @@ int port_lz77(const uint8_t* source, uint64_t source_length, uint8_t* destinatio
     }
     *bytes_written = written;
     *bytes_consumed = position;
-    return 0;
+    return Lz77Refusal::None;
 }
+
+int port_lz77(const uint8_t* source, uint64_t source_length, uint8_t* destination, uint64_t destination_capacity,
+    uint64_t* bytes_written, uint64_t* bytes_consumed)
+{
+    if (source == nullptr || destination == nullptr || bytes_written == nullptr || bytes_consumed == nullptr)
+        return -1;
+    const Lz77Refusal refusal = port_lz77_decode(
+        source, source_length, destination, destination_capacity, Lz77Overrun::Refuse, bytes_written, bytes_consumed);
+    if (refusal == Lz77Refusal::None)
+        return 0;
+    *bytes_written = 0;
+    *bytes_consumed = 0;
+    return -1;
+}
+
+namespace native_lz77 {
+
+Unpacked unpack_with_length(const uint8_t* data, uint64_t size)
+{
+    if (size < kLz77HeaderSize || data[0] != kLz77Type)
+        throw std::runtime_error("Expected Ganwell LZ77 data");
+    const uint64_t declared
+        = static_cast<uint64_t>(data[1]) | static_cast<uint64_t>(data[2]) << 8 | static_cast<uint64_t>(data[3]) << 16;
+    Unpacked out { std::vector<uint8_t>(declared), 0 };
+    uint64_t written = 0;
+    // A declared size of 0 leaves the vector without storage; the decoder then writes nothing.
+    uint8_t none = 0;
+    switch (port_lz77_decode(data, size, declared == 0 ? &none : out.bytes.data(), declared, Lz77Overrun::CutShort,
+        &written, &out.consumed)) {
+    case Lz77Refusal::None: return out;
+    case Lz77Refusal::BadDistance: throw std::runtime_error("Invalid LZ77 distance");
+    case Lz77Refusal::Truncated: throw std::runtime_error("LZ77 data ends before its declared size");
+    case Lz77Refusal::NotLz77:
+    case Lz77Refusal::TooLarge:
+    case Lz77Refusal::RunPastSize: break;
+    }
+    throw std::runtime_error("Expected Ganwell LZ77 data");
+}
+
+std::vector<uint8_t> unpack(const uint8_t* data, uint64_t size)
+{
+    return unpack_with_length(data, size).bytes;
+}
+
+} // namespace native_lz77
 
 int Unpack_Lz77ByHalfwords(const void* source, void* destination)
 {

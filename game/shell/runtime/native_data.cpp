@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,28 @@ uint64_t port_native_checksum_update(uint64_t digest, const void* bytes, uint64_
 uint64_t port_native_checksum(const void* bytes, uint64_t length)
 {
     return port_native_checksum_update(kNativeChecksumBasis, bytes, length);
+}
+
+std::vector<uint8_t> port_native_container_bytes(const char* magic, const uint8_t* payload, uint64_t length)
+{
+    if (length > UINT32_MAX)
+        throw std::length_error("prepared data container: payload of " + std::to_string(length) + " bytes");
+    const uint64_t digest = port_native_checksum(payload, length);
+    std::vector<uint8_t> bytes(magic, magic + kPreparedDataMagicSize);
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<uint8_t>(length >> (8 * i)));
+    for (int i = 0; i < 8; ++i)
+        bytes.push_back(static_cast<uint8_t>(digest >> (8 * i)));
+    bytes.insert(bytes.end(), payload, payload + length);
+    return bytes;
+}
+
+std::vector<uint8_t> port_native_raw_bytes(
+    const char* magic, uint64_t magic_size, const uint8_t* payload, uint64_t length)
+{
+    std::vector<uint8_t> bytes(magic, magic + magic_size);
+    bytes.insert(bytes.end(), payload, payload + length);
+    return bytes;
 }
 
 bool port_native_header_parse(const uint8_t* bytes, uint64_t size, PreparedDataHeader* header)

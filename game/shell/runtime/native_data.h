@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 // The FNV-1a-64 offset basis: the digest of no bytes.
 inline constexpr uint64_t kNativeChecksumBasis = 0xcbf29ce484222325ULL;
@@ -28,6 +29,14 @@ std::FILE* port_native_data_open(const char* name);
 uint64_t port_native_checksum(const void* bytes, uint64_t length);
 // Folds `length` more bytes into a running FNV-1a-64 digest (start with kNativeChecksumBasis).
 uint64_t port_native_checksum_update(uint64_t digest, const void* bytes, uint64_t length);
+
+// The bytes of a checksummed container: the 4-byte magic, the u32 payload length, the FNV-1a-64 of the payload,
+// the payload (std::length_error for a payload above 0xFFFFFFFF bytes). The one writer of the form: the setup
+// worker's files and the fixture kit's come from here.
+std::vector<uint8_t> port_native_container_bytes(const char* magic, const uint8_t* payload, uint64_t length);
+// The bytes of a raw prepared file: `magic_size` bytes of magic (4, or 8 for combat_arena.bin), then the payload.
+std::vector<uint8_t> port_native_raw_bytes(
+    const char* magic, uint64_t magic_size, const uint8_t* payload, uint64_t length);
 
 // Reads a checksummed container whose payload is exactly `length` bytes into `buffer`; 1 on success. A missing
 // file answers 0 after the opener's message; a damaged one writes "Native data: <name> has incorrect format, size

@@ -45,6 +45,10 @@ const std::vector<PinnedEntry> kEntries = {
     { "kest.bin",
         "FNV-1a-64 of the sound driver pack build/native-audio-driver/kest.bin after its 16-byte header (segment, "
         "volume table, records and data image)" },
+    { "kest.bin.size", "exact size in bytes (decimal) of the sound driver pack build/native-audio-driver/kest.bin" },
+    { "kest.bin.sha256",
+        "SHA-256 of the whole sound driver pack build/native-audio-driver/kest.bin (64 lower-case hexadecimal "
+        "digits)" },
 };
 
 // The pinned values now in force, by key.

@@ -1,0 +1,259 @@
+#include "setup_worker/prepare_release_assets.h"
+
+#include "game/campaign/campaign_events.h"
+#include "game/shell/data/native_presentation.h"
+#include "game/shell/runtime/native_data.h"
+#include "game/shell/runtime/pinned_values.h"
+#include "platform/digest.h"
+#include "platform/fs.h"
+#include "platform/std_streams.h"
+#include "setup_worker/extract_rom.h"
+#include "setup_worker/setup_error.h"
+#include "setup_worker/updater_interim.h"
+#include "setup_worker/worker_output.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <random>
+
+namespace setup {
+
+namespace {
+
+// The load address the ARM9 program must have, and where the sound driver's volume table lies in it.
+constexpr uint32_t kArm9Base = 0x02000000;
+constexpr uint32_t kVolumeTableAddress = 0x02151634;
+constexpr uint32_t kVolumeTableSize = 724;
+// How many random names the run tries for its staging folder.
+constexpr int kStagingAttempts = 64;
+
+constexpr const char* kUsage = "usage: prepare_release_assets ROM INSTALL\n"
+                               "  ROM      your ROM image of the handheld game\n"
+                               "  INSTALL  the folder that receives kest-setup.log and the data folder "
+                               "kest-data-v15\n"
+                               "       prepare_release_assets --update-check | --update-apply ...\n";
+
+// The battle-art files, in the order of the readiness list.
+constexpr const char* kBattleArtFiles[] = { "land.bin", "cutscene.bin", "factory.bin", "corner.bin", "field_v3.bin",
+    "cpu.bin", "day.bin", "tilefx.bin", "capture.bin", "objectfx.bin", "blastfx.bin", "cargo.bin" };
+
+// A pinned value the readiness list needs; SetupError naming the key when it is not pinned.
+std::string ready_pin(const char* key)
+{
+    std::optional<std::string> text = port_pin_text(key);
+    if (!text)
+        throw SetupError(std::string("The built-in value ") + key
+            + " is not pinned in this build (KEST_PINNED_VALUES), so no data folder can be checked");
+    return *text;
+}
+
+uint64_t ready_pin_digest(const char* key)
+{
+    std::optional<uint64_t> digest = port_pin_digest(key);
+    if (!digest)
+        throw SetupError(std::string("The built-in value ") + key
+            + " is not pinned in this build as a 64-bit digest (KEST_PINNED_VALUES), so no data folder can be checked");
+    return *digest;
+}
+
+// The whole file, or nothing when it cannot be read.
+std::optional<std::vector<uint8_t>> ready_read(const std::string& path)
+{
+    if (!platform::file_exists(path))
+        return std::nullopt;
+    try {
+        return read_whole_file(path);
+    } catch (const SetupError&) {
+        return std::nullopt;
+    }
+}
+
+// The pack test: the exact pinned size and the pinned SHA-256.
+bool ready_pack(const std::string& path)
+{
+    const std::string size = ready_pin("kest.bin.size");
+    const std::string sha256 = ready_pin("kest.bin.sha256");
+    std::optional<std::vector<uint8_t>> bytes = ready_read(path);
+    return bytes && std::to_string(bytes->size()) == size
+        && platform::sha256_hex(bytes->data(), bytes->size()) == sha256;
+}
+
+// A fixed-payload test: exact size, magic, and the FNV-1a-64 of the bytes after the magic equal to the pinned one.
+bool ready_fixed(const std::string& path, const char* magic, uint64_t payload_size, const char* key)
+{
+    const uint64_t pinned = ready_pin_digest(key);
+    std::optional<std::vector<uint8_t>> bytes = ready_read(path);
+    return bytes && bytes->size() == kPreparedDataMagicSize + payload_size
+        && std::memcmp(bytes->data(), magic, kPreparedDataMagicSize) == 0
+        && port_native_checksum(bytes->data() + kPreparedDataMagicSize, payload_size) == pinned;
+}
+
+std::string prepare_system_error(const std::string& what, const std::string& path)
+{
+    return what + " " + path + ": " + std::strerror(errno);
+}
+
+// The staging folder of one run: created with a fresh random name in the install folder, removed with everything
+// in it when the run ends.
+class StagingFolder {
+public:
+    explicit StagingFolder(const std::string& install)
+    {
+        std::random_device seed;
+        std::mt19937 random(seed());
+        for (int attempt = 0; attempt < kStagingAttempts && path_.empty(); ++attempt) {
+            char suffix[16];
+            std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
+            const std::string candidate = install + "/" + kStagingPrefix + suffix;
+            if (platform::make_new_dir(candidate))
+                path_ = candidate;
+        }
+        if (path_.empty())
+            throw SetupError(prepare_system_error("Cannot create a staging folder in", install));
+    }
+    ~StagingFolder() { platform::remove_tree(path_); }
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+bool updater_argument(const char* argument)
+{
+    return std::strcmp(argument, "--update-check") == 0 || std::strcmp(argument, "--update-apply") == 0;
+}
+
+bool help_argument(const char* argument)
+{
+    return std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0;
+}
+
+} // namespace
+
+std::string data_folder_problem(const std::string& folder)
+{
+    const std::string native = folder + "/build/native/";
+    auto file = [&](const char* name) { return platform::file_exists(native + name); };
+    if (!platform::file_exists(folder + "/ready"))
+        return "ready is not a file";
+    if (!platform::dir_exists(folder + "/extract/files"))
+        return "extract/files is not a folder";
+    if (!ready_pack(folder + "/build/native-audio-driver/kest.bin"))
+        return "build/native-audio-driver/kest.bin fails the pack test";
+    if (!file("ui_data.bin"))
+        return "build/native/ui_data.bin is not a file";
+    if (!ready_fixed(
+            native + "campaign_events.bin", kCampaignEventsMagic, kCampaignEventsPayloadSize, "campaign_events.bin"))
+        return "build/native/campaign_events.bin fails the campaign test";
+    for (const char* name : { "campaign_credits.bin", "presentation.bin", "commander_rules.bin", "startup.bin" })
+        if (!file(name))
+            return std::string("build/native/") + name + " is not a file";
+    if (!ready_fixed(native + "survival.bin", kSurvivalMagic, kSurvivalPayloadSize, "survival.bin"))
+        return "build/native/survival.bin fails the Survival test";
+    for (const char* name : { "combat_arena.bin", "intro_data_v2.bin", "map_catalog.bin" })
+        if (!file(name))
+            return std::string("build/native/") + name + " is not a file";
+    for (const char* name : kBattleArtFiles)
+        if (!file(name))
+            return std::string("build/native/") + name + " is not a file";
+    return "";
+}
+
+void prepare(const std::string& rom, const std::string& install, const WorkerData& data, const PrepareWriters& writers)
+{
+    const std::string destination = install + "/" + kDataFolderName;
+    if (platform::path_exists(destination)) {
+        if (!data_folder_problem(destination).empty())
+            throw SetupError("Rename the incomplete kest-data-v15 folder and retry setup.");
+        emit_progress(100, "Game data is already prepared");
+        say("Game data is already prepared.");
+        return;
+    }
+    data.require_all();
+
+    const StagingFolder staging(install);
+    const std::string stage = staging.path() + "/data";
+    if (!platform::make_dir(stage))
+        throw SetupError(prepare_system_error("Cannot create", stage));
+
+    emit_progress(5, "Verifying ROM");
+    say("Verifying the ROM and extracting game files.");
+    const std::vector<uint8_t> image = extract(rom, data, stage);
+    const PrepareContext context { image, data, stage };
+
+    emit_progress(25, "Preparing original text and maps");
+    say("Preparing original font, text, and campaign events.");
+    writers.text_and_maps(context);
+
+    emit_progress(32, "Preparing graphics and presentation");
+    writers.graphics_and_presentation(context);
+
+    emit_progress(45, "Preparing battle graphics");
+    writers.battle_graphics(context);
+
+    emit_progress(60, "Preparing campaign credits");
+    writers.campaign_credits(context);
+
+    emit_progress(70, "Preparing real-time sound data");
+    const native_rom::ProgramWords arm7 = native_rom::program_words(image, native_rom::kArm7Words);
+    const native_rom::ProgramWords arm9 = native_rom::program_words(image, native_rom::kArm9Words);
+    if (arm9.load_address != kArm9Base)
+        throw SetupError("Unexpected ARM9 base");
+    const SoundInputs sound { native_rom::image_region(image, arm7.rom_offset, arm7.size),
+        native_rom::image_region(
+            image, static_cast<uint64_t>(arm9.rom_offset) + (kVolumeTableAddress - kArm9Base), kVolumeTableSize) };
+    writers.sound_pack(context, sound);
+
+    emit_progress(92, "Finalising installation");
+    std::FILE* ready = platform::open_file(stage + "/ready", "wb");
+    if (ready == nullptr || std::fclose(ready) != 0)
+        throw SetupError(prepare_system_error("Cannot create", stage + "/ready"));
+    if (!platform::rename_new(stage, destination))
+        throw SetupError(prepare_system_error("Cannot move the prepared data folder to", destination));
+
+    emit_progress(100, "Setup completed");
+    say("Setup completed.");
+}
+
+int worker_main(int argc, char** argv, const WorkerData& data, const PrepareWriters& writers)
+{
+    if (argc >= 2 && updater_argument(argv[1]))
+        return run_updater_interim(argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (help_argument(argv[i])) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    if (argc != 3) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const std::string rom = argv[1];
+    const std::string install = argv[2];
+    std::FILE* log = platform::open_file(install + "/" + kLogName, "wb");
+    if (log == nullptr)
+        return 1;
+    int status = 0;
+    {
+        const platform::StdStreamsRedirect redirect(log);
+        if (!redirect.active()) {
+            status = 1;
+        } else {
+            try {
+                prepare(rom, install, data, writers);
+            } catch (const std::exception& error) {
+                say(std::string("Setup failed: ") + error.what());
+                status = 1;
+            }
+        }
+    }
+    std::fclose(log);
+    return status;
+}
+
+} // namespace setup

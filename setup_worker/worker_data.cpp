@@ -1,0 +1,81 @@
+#include "setup_worker/worker_data.h"
+
+#include "platform/fs.h"
+#include "setup_worker/setup_error.h"
+
+#include <cstdio>
+
+namespace setup {
+
+const std::vector<WorkerDataFile>& worker_data_files()
+{
+    static const std::vector<WorkerDataFile> kFiles = {
+        { "config/KEVO/rom.sha1", "the SHA-1 of the supported ROM image" },
+        { "config/KEVO/arm9/overlays/ov000/symbols.txt", "the byte arrays of overlay 0: ui text and font" },
+        { "config/KEVO/data_inc.txt", "the data symbols of the supported image: battle art, Combat and intro data" },
+        { "ports/runtime/presentation_layout.inc", "the records of presentation.bin" },
+        { "ports/runtime/campaign_event_symbols.inc", "the campaign event records" },
+        { "ports/runtime/startup_layout.inc", "the start-up scripts" },
+        { "ports/runtime/co_data_layout.inc", "the CO data blocks" },
+        { "ports/runtime/co_graphics_layout.txt", "the CO graphics fields" },
+        { "ports/runtime/cpu_data_layout.inc", "the computer player's tables" },
+        { "ports/runtime/field_art_layout.inc", "the field art arrays" },
+        { "ports/runtime/blastfx_data_layout.txt", "the blast effect tables" },
+        { "ports/runtime/capture_data_layout.txt", "the capture effect tables" },
+        { "ports/runtime/objectfx_data_layout.txt", "the map object effect tables" },
+        { "ports/runtime/tilefx_data_layout.txt", "the tile effect tables" },
+    };
+    return kFiles;
+}
+
+WorkerData WorkerData::from_embedded(const EmbeddedDataFile* files, size_t count)
+{
+    WorkerData data;
+    for (size_t i = 0; i < count; ++i)
+        data.add(files[i].path, std::string(reinterpret_cast<const char*>(files[i].bytes), files[i].size));
+    return data;
+}
+
+WorkerData WorkerData::from_folder(const std::string& root)
+{
+    WorkerData data;
+    for (const WorkerDataFile& file : worker_data_files()) {
+        std::FILE* in = platform::open_file(root + "/" + file.path, "rb");
+        if (in == nullptr)
+            continue;
+        std::string content;
+        char chunk[65536];
+        size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
+            content.append(chunk, got);
+        std::fclose(in);
+        data.add(file.path, std::move(content));
+    }
+    return data;
+}
+
+const std::string* WorkerData::find(const std::string& path) const
+{
+    auto found = files_.find(path);
+    return found == files_.end() ? nullptr : &found->second;
+}
+
+const std::string& WorkerData::text(const std::string& path) const
+{
+    if (const std::string* content = find(path))
+        return *content;
+    throw SetupError("The worker's data file " + path + " is missing from this build");
+}
+
+void WorkerData::require_all() const
+{
+    std::string missing;
+    for (const WorkerDataFile& file : worker_data_files())
+        if (find(file.path) == nullptr)
+            missing += std::string("\n  ") + file.path + " (" + file.purpose + ")";
+    if (!missing.empty())
+        throw SetupError("This setup worker was built without data files it needs:" + missing
+            + "\nBuild it with -DKEST_WORKER_DATA=DIR naming a folder that holds them.");
+}
+
+} // namespace setup

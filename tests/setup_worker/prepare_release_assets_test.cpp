@@ -1,0 +1,318 @@
+#include "game/campaign/campaign_events.h"
+#include "game/shell/data/native_presentation.h"
+#include "game/shell/runtime/pinned_values.h"
+#include "platform/digest.h"
+#include "platform/fs.h"
+#include "setup_worker/prepare_release_assets.h"
+#include "setup_worker/prepare_writers_interim.h"
+#include "setup_worker/worker_data.h"
+#include "tests/case_name.h"
+#include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/rom_image_writer.h"
+#include "tools/fixture_kit/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace prepare_release_assets_test {
+namespace {
+
+using kit::Bytes;
+
+constexpr const char* kRefused = "Setup failed: Rename the incomplete kest-data-v15 folder and retry setup.\n";
+
+// The bytes the doubles write for the pinned files.
+Bytes double_campaign_events()
+{
+    return kit::fixed_payload(kCampaignEventsMagic, kit::pattern_bytes(kCampaignEventsPayloadSize, 40));
+}
+
+Bytes double_survival()
+{
+    return kit::fixed_payload(kSurvivalMagic, kit::pattern_bytes(kSurvivalPayloadSize, 41));
+}
+
+void double_write(const setup::PrepareContext& context, const std::string& relative, const Bytes& bytes)
+{
+    ASSERT_TRUE(kit::write_file(context.stage + "/" + relative, bytes)) << relative;
+}
+
+// Test doubles of the writers of the prepared files: each writes its files with invented contents.
+void double_text_and_maps(const setup::PrepareContext& context)
+{
+    for (const char* name : { "ui_data.bin", "map_catalog.bin" })
+        double_write(context, std::string("build/native/") + name, kit::pattern_bytes(8, 42));
+}
+
+void double_graphics(const setup::PrepareContext& context)
+{
+    for (const char* name :
+        { "presentation.bin", "commander_rules.bin", "startup.bin", "combat_arena.bin", "intro_data_v2.bin" })
+        double_write(context, std::string("build/native/") + name, kit::pattern_bytes(8, 43));
+    double_write(context, "build/native/survival.bin", double_survival());
+}
+
+void double_battle_graphics(const setup::PrepareContext& context)
+{
+    for (const char* name : { "land.bin", "cutscene.bin", "factory.bin", "corner.bin", "field_v3.bin", "cpu.bin",
+             "day.bin", "tilefx.bin", "capture.bin", "objectfx.bin", "blastfx.bin", "cargo.bin" })
+        double_write(context, std::string("build/native/") + name, kit::pattern_bytes(8, 44));
+    double_write(context, "build/native/campaign_events.bin", double_campaign_events());
+}
+
+void double_credits(const setup::PrepareContext& context)
+{
+    double_write(context, "build/native/campaign_credits.bin", kit::pattern_bytes(8, 45));
+}
+
+// The pack of the double: the ARM7 program followed by the volume table, as the run handed them over.
+void double_sound(const setup::PrepareContext& context, const setup::SoundInputs& inputs)
+{
+    Bytes pack(inputs.arm7.begin(), inputs.arm7.end());
+    pack.insert(pack.end(), inputs.volume_table.begin(), inputs.volume_table.end());
+    double_write(context, "build/native-audio-driver/kest.bin", pack);
+}
+
+const setup::PrepareWriters kDoubles { double_text_and_maps, double_graphics, double_battle_graphics, double_credits,
+    double_sound };
+
+class WorkerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string folder = dir_.path();
+        char* argv[] = { folder.data() };
+        ASSERT_EQ(kit::run_rom_command(1, argv), 0);
+        image_ = kit::read_file(rom_);
+        data_ = setup::WorkerData::from_folder(dir_ / "worker-data");
+        // The pins of the doubles' files; the pack's are its size and SHA-256.
+        const Bytes pack = expected_pack();
+        port_pin_set("kest.bin.size", std::to_string(pack.size()));
+        port_pin_set("kest.bin.sha256", platform::sha256_hex(pack.data(), pack.size()));
+        const Bytes events = double_campaign_events();
+        port_pin_set("campaign_events.bin", kit::digest_text(kit::fnv1a64(Bytes(events.begin() + 4, events.end()))));
+        const Bytes survival = double_survival();
+        port_pin_set("survival.bin", kit::digest_text(kit::fnv1a64(Bytes(survival.begin() + 4, survival.end()))));
+    }
+    void TearDown() override { port_pin_reset(); }
+
+    // The ARM7 program of the kit's image and the 724 bytes of its ARM9 main block at 0x02151634.
+    Bytes expected_pack() const
+    {
+        Bytes pack(image_.begin() + image_u32(0x30), image_.begin() + image_u32(0x30) + image_u32(0x3C));
+        const Bytes main = kit::RomImage().arm9_main_block();
+        pack.insert(pack.end(), main.begin() + 0x151634, main.begin() + 0x151634 + 724);
+        return pack;
+    }
+    uint32_t image_u32(size_t at) const
+    {
+        return image_[at] | image_[at + 1] << 8 | image_[at + 2] << 16 | static_cast<uint32_t>(image_[at + 3]) << 24;
+    }
+
+    // Runs the worker on the kit's image (or `rom`) with the install folder; answers the status.
+    int run(const setup::PrepareWriters& writers = kDoubles) { return run_args({ rom_, install_ }, writers); }
+    int run_args(std::vector<std::string> args, const setup::PrepareWriters& writers = kDoubles)
+    {
+        args.insert(args.begin(), "prepare_release_assets");
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        return setup::worker_main(static_cast<int>(argv.size()), argv.data(), data_, writers);
+    }
+    std::string log() const
+    {
+        const Bytes bytes = kit::read_file(install_ + "/kest-setup.log");
+        return std::string(bytes.begin(), bytes.end());
+    }
+    // The names in the install folder.
+    std::vector<std::string> install_names() const { return platform::list_dir(install_); }
+
+    kit::TempDir dir_ { "worker" };
+    std::string rom_ = dir_ / "rom.nds";
+    std::string install_ = dir_.path();
+    std::string data_folder_ = dir_ / "kest-data-v15";
+    Bytes image_;
+    setup::WorkerData data_;
+};
+
+TEST_F(WorkerTest, PreparesTheDataFolderAndMovesItIntoPlace)
+{
+    ASSERT_EQ(run(), 0) << log();
+    EXPECT_EQ(log(),
+        "@@KEST_PROGRESS@@ 5 Verifying ROM\r\n"
+        "Verifying the ROM and extracting game files.\n"
+        "KEVO verified: 6 game files extracted\n"
+        "@@KEST_PROGRESS@@ 25 Preparing original text and maps\r\n"
+        "Preparing original font, text, and campaign events.\n"
+        "@@KEST_PROGRESS@@ 32 Preparing graphics and presentation\r\n"
+        "@@KEST_PROGRESS@@ 45 Preparing battle graphics\r\n"
+        "@@KEST_PROGRESS@@ 60 Preparing campaign credits\r\n"
+        "@@KEST_PROGRESS@@ 70 Preparing real-time sound data\r\n"
+        "@@KEST_PROGRESS@@ 92 Finalising installation\r\n"
+        "@@KEST_PROGRESS@@ 100 Setup completed\r\n"
+        "Setup completed.\n");
+    // Nothing but the log, the inputs and the data folder: the staging folder is gone.
+    EXPECT_EQ(
+        install_names(), (std::vector<std::string> { "kest-data-v15", "kest-setup.log", "rom.nds", "worker-data" }));
+    EXPECT_TRUE(platform::file_exists(data_folder_ + "/ready"));
+    EXPECT_EQ(kit::read_file(data_folder_ + "/extract/files/bmap/003"), kit::pattern_bytes(0x120, 301));
+    EXPECT_TRUE(platform::file_exists(data_folder_ + "/extract/files/bmap/empty"));
+    EXPECT_EQ(kit::read_file(data_folder_ + "/build/native-audio-driver/kest.bin"), expected_pack());
+    EXPECT_EQ(setup::data_folder_problem(data_folder_), "");
+}
+
+TEST_F(WorkerTest, ASecondRunReportsTheFolderAndChangesNothing)
+{
+    ASSERT_EQ(run(), 0) << log();
+    ASSERT_EQ(run(), 0) << log();
+    EXPECT_EQ(log(), "@@KEST_PROGRESS@@ 100 Game data is already prepared\r\nGame data is already prepared.\n");
+}
+
+TEST_F(WorkerTest, AnotherRomImageFailsAtVerifyingAndLeavesNoFolder)
+{
+    image_[0x1000] ^= 0x20;
+    ASSERT_TRUE(kit::write_file(rom_, image_));
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(log(),
+        "@@KEST_PROGRESS@@ 5 Verifying ROM\r\n"
+        "Verifying the ROM and extracting game files.\n"
+        "Setup failed: Input does not match the repository KEVO SHA-1\n");
+    EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-setup.log", "rom.nds", "worker-data" }));
+}
+
+TEST_F(WorkerTest, AMissingRomImageFailsWithTheSystemsText)
+{
+    rom_ = dir_ / "absent.nds";
+    EXPECT_EQ(run(), 1);
+    EXPECT_NE(log().find("Setup failed: Cannot open " + rom_ + ": "), std::string::npos) << log();
+    EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-setup.log", "rom.nds", "worker-data" }));
+}
+
+TEST_F(WorkerTest, TheStandInWritersStopTheRunAfterExtracting)
+{
+    EXPECT_EQ(run(setup::interim_prepare_writers()), 1);
+    const std::string text = log();
+    EXPECT_NE(text.find("KEVO verified: 6 game files extracted\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Setup failed: Writing the prepared game files is not built in this setup worker yet\n"),
+        std::string::npos)
+        << text;
+    EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-setup.log", "rom.nds", "worker-data" }));
+}
+
+struct IncompleteCase {
+    const char* name;
+    void (*damage)(const std::string& folder);
+};
+
+const IncompleteCase kIncompleteCases[] = {
+    { "ReadyMissing", [](const std::string& folder) { ASSERT_TRUE(platform::remove_file(folder + "/ready")); } },
+    { "SurvivalByteChanged",
+        [](const std::string& folder) {
+            Bytes survival = kit::read_file(folder + "/build/native/survival.bin");
+            survival[100] ^= 1;
+            ASSERT_TRUE(kit::write_file(folder + "/build/native/survival.bin", survival));
+        } },
+    { "PackOneByteShort",
+        [](const std::string& folder) {
+            Bytes pack = kit::read_file(folder + "/build/native-audio-driver/kest.bin");
+            pack.pop_back();
+            ASSERT_TRUE(kit::write_file(folder + "/build/native-audio-driver/kest.bin", pack));
+        } },
+    { "LastBattleArtFileMissing",
+        [](const std::string& folder) { ASSERT_TRUE(platform::remove_file(folder + "/build/native/cargo.bin")); } },
+};
+
+class IncompleteFolderTest : public WorkerTest, public ::testing::WithParamInterface<IncompleteCase> { };
+
+TEST_P(IncompleteFolderTest, IsRefusedAndLeftAsItIs)
+{
+    ASSERT_EQ(run(), 0) << log();
+    GetParam().damage(data_folder_);
+    const std::vector<std::string> before = platform::list_dir(data_folder_ + "/build/native");
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(log(), kRefused);
+    EXPECT_EQ(platform::list_dir(data_folder_ + "/build/native"), before);
+    EXPECT_EQ(
+        install_names(), (std::vector<std::string> { "kest-data-v15", "kest-setup.log", "rom.nds", "worker-data" }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Worker, IncompleteFolderTest, ::testing::ValuesIn(kIncompleteCases), kest_test::CaseName());
+
+TEST_F(WorkerTest, APlainFileNamedLikeTheDataFolderIsRefused)
+{
+    ASSERT_TRUE(kit::write_file(data_folder_, kit::pattern_bytes(3, 46)));
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(log(), kRefused);
+    EXPECT_EQ(kit::read_file(data_folder_), kit::pattern_bytes(3, 46));
+}
+
+TEST_F(WorkerTest, AnUnpinnedValueNeverPasses)
+{
+    ASSERT_EQ(run(), 0) << log();
+    port_pin_clear("kest.bin.sha256");
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(log(),
+        "Setup failed: The built-in value kest.bin.sha256 is not pinned in this build (KEST_PINNED_VALUES), so no data "
+        "folder can be checked\n");
+}
+
+TEST_F(WorkerTest, MissingDataFilesAreEachNamed)
+{
+    data_ = setup::WorkerData();
+    data_.add("config/KEVO/data_inc.txt", "# only this one\n");
+    EXPECT_EQ(run(), 1);
+    const std::string text = log();
+    EXPECT_NE(text.find("\n  config/KEVO/rom.sha1 (the SHA-1 of the supported ROM image)\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\n  ports/runtime/tilefx_data_layout.txt (the tile effect tables)\n"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("data_inc.txt"), std::string::npos) << text;
+    EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-setup.log", "rom.nds", "worker-data" }));
+}
+
+TEST_F(WorkerTest, ALogThatCannotBeCreatedEndsWithStatusOneAndNoOutput)
+{
+    install_ = dir_ / "missing-folder";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(platform::path_exists(install_));
+}
+
+struct CommandLineCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    bool usage_on_stdout; // else on standard error
+};
+
+const CommandLineCase kCommandLineCases[] = {
+    { "ShortHelp", { "-h" }, 0, true },
+    { "LongHelp", { "--help" }, 0, true },
+    { "NoArgument", {}, 2, false },
+    { "OneArgument", { "rom.nds" }, 2, false },
+    { "ThreeArguments", { "rom.nds", ".", "extra" }, 2, false },
+};
+
+class CommandLineTest : public WorkerTest, public ::testing::WithParamInterface<CommandLineCase> { };
+
+TEST_P(CommandLineTest, PrintsTheUsageBeforeAnyLog)
+{
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_args(GetParam().args), GetParam().status);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ((GetParam().usage_on_stdout ? out : err).rfind("usage: prepare_release_assets ROM INSTALL\n", 0), 0u);
+    EXPECT_EQ(GetParam().usage_on_stdout ? err : out, "");
+    EXPECT_FALSE(platform::path_exists(install_ + "/kest-setup.log"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Worker, CommandLineTest, ::testing::ValuesIn(kCommandLineCases), kest_test::CaseName());
+
+} // namespace
+} // namespace prepare_release_assets_test
