@@ -14,6 +14,11 @@ packages=(
 sudo_cmd=""
 [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
 updated=0
+# apt-get waits this many seconds for the dpkg lock that another apt-get or an automatic update holds, then fails.
+lock_wait=600
+apt_get() {
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get -o DPkg::Lock::Timeout=$lock_wait "$@"
+}
 
 # A source entry beside each binary one, so that apt-get source finds SDL2's source package.
 source_list=/etc/apt/sources.list.d/kest-debian-src.sources
@@ -23,7 +28,7 @@ if ! grep -rqs "^Types:.*deb-src\|^deb-src " /etc/apt/sources.list /etc/apt/sour
     else
         grep -hs "^deb " /etc/apt/sources.list | sed 's/^deb /deb-src /' | $sudo_cmd tee "${source_list%.sources}.list" >/dev/null
     fi
-    $sudo_cmd apt-get update
+    apt_get update
     updated=1
 fi
 
@@ -32,8 +37,8 @@ for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-    [ "$updated" -eq 1 ] || $sudo_cmd apt-get update
-    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y "${missing[@]}"
+    [ "$updated" -eq 1 ] || apt_get update
+    apt_get install -y "${missing[@]}"
 fi
 
 # SDL2's source package, downloaded only (nothing is built or installed here); unpacked by the Windows configure.

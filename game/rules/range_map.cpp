@@ -285,159 +285,6 @@ void flood(BattleState& state, int32_t x, int32_t y)
     }
 }
 
-// What a movement flood fill depends on besides the map layers of FillMemo: the start, the search record's
-// settings and the range-map rows it writes.
-struct FillMemoKey {
-    uint8_t x;
-    uint8_t y;
-    bool enemy_blocks;
-    uint8_t team;
-    int16_t movement_points;
-    int8_t cost[kTerrainKindCount];
-    uint8_t* rows[kMapMaxSide];
-
-    bool operator==(const FillMemoKey&) const = default;
-};
-
-FillMemoKey fill_memo_key(const BattleState& state, int32_t x, int32_t y)
-{
-    FillMemoKey key {};
-    key.x = static_cast<uint8_t>(x);
-    key.y = static_cast<uint8_t>(y);
-    key.enemy_blocks = search.enemy_blocks != 0;
-    key.team = search.team;
-    key.movement_points = search.movement_points;
-    std::memcpy(key.cost, search.cost, sizeof(key.cost));
-    std::copy(std::begin(state.range_rows), std::end(state.range_rows), key.rows);
-    return key;
-}
-
-// The last movement flood fills and their range maps. A fill asked again with the same start, settings and rows
-// over the same map (terrain, the units the viewer sees, the teams, the sizes) copies the remembered map instead
-// of flooding again: the flood reads nothing else, so the map is the one it would give. Any change of the map
-// forgets every fill.
-class FillMemo {
-public:
-    // Copies the remembered map of the key into the range-map rows; false when none is remembered.
-    bool recall(const BattleState& state, const FillMemoKey& key)
-    {
-        if (!rememberable(state))
-            return false;
-        if (!same_map(state)) {
-            forget();
-            take_map(state);
-            return false;
-        }
-        for (Entry& entry : entries_) {
-            if (!entry.used || !(entry.key == key))
-                continue;
-            entry.last_use = ++uses_;
-            for_rows(state, [&](uint8_t* row, uint32_t y, uint32_t width) { std::memcpy(row, entry.map[y], width); });
-            return true;
-        }
-        return false;
-    }
-
-    // Keeps the map just filled for the key, in place of the fill used least lately.
-    void remember(const BattleState& state, const FillMemoKey& key)
-    {
-        if (!rememberable(state) || !map_taken_)
-            return;
-        Entry* slot = &entries_[0];
-        for (Entry& entry : entries_) {
-            if (!entry.used) {
-                slot = &entry;
-                break;
-            }
-            if (entry.last_use < slot->last_use)
-                slot = &entry;
-        }
-        slot->used = true;
-        slot->last_use = ++uses_;
-        slot->key = key;
-        // A range map laid over one of the layers read would have changed it: the next recall then finds another
-        // map and forgets this fill.
-        for_rows(state, [&](const uint8_t* row, uint32_t y, uint32_t width) { std::memcpy(slot->map[y], row, width); });
-    }
-
-    void forget()
-    {
-        for (Entry& entry : entries_)
-            entry.used = false;
-        map_taken_ = false;
-    }
-
-private:
-    static constexpr uint32_t kEntries = 32;
-
-    struct Entry {
-        bool used = false;
-        uint32_t last_use = 0;
-        FillMemoKey key {};
-        uint8_t map[kMapMaxSide][kMapMaxSide] {};
-    };
-
-    // Only fills whose range map lies within the header's sizes (as RangeMap_SetBuffer leaves it) are kept.
-    static bool rememberable(const BattleState& state)
-    {
-        const MapHeader& header = *state.map_header_ptr;
-        return header.width <= kMapMaxSide && search.width == header.width && search.height == header.height;
-    }
-
-    // Every range-map row the fill covers (the rows RangeMap_Fill sets to 255).
-    template <class Fn> static void for_rows(const BattleState& state, Fn&& fn)
-    {
-        const MapHeader& header = *state.map_header_ptr;
-        for (uint32_t y = 0; y < header.height && y < kMapMaxSide; ++y)
-            if (state.range_rows[y] != nullptr)
-                fn(state.range_rows[y], y, header.width);
-    }
-
-    bool same_map(const BattleState& state) const
-    {
-        const MapGrid& grid = *state.map_grid_ptr;
-        if (!map_taken_ || grid_ != &grid || players_ != state.players_ptr || width_ != search.width
-            || height_ != search.height)
-            return false;
-        for (uint32_t p = 0; p <= kPlayerCount; ++p)
-            if (teams_[p] != state.players_ptr[p].team)
-                return false;
-        return std::memcmp(row_starts_, grid.row_starts, sizeof(row_starts_)) == 0
-            && std::memcmp(terrain_, grid.terrain, sizeof(terrain_)) == 0
-            && std::memcmp(visible_, grid.visible_units, sizeof(visible_)) == 0;
-    }
-
-    void take_map(const BattleState& state)
-    {
-        const MapGrid& grid = *state.map_grid_ptr;
-        grid_ = &grid;
-        players_ = state.players_ptr;
-        width_ = search.width;
-        height_ = search.height;
-        for (uint32_t p = 0; p <= kPlayerCount; ++p)
-            teams_[p] = state.players_ptr[p].team;
-        std::memcpy(row_starts_, grid.row_starts, sizeof(row_starts_));
-        std::memcpy(terrain_, grid.terrain, sizeof(terrain_));
-        std::memcpy(visible_, grid.visible_units, sizeof(visible_));
-        map_taken_ = true;
-    }
-
-    Entry entries_[kEntries];
-    uint32_t uses_ = 0; // use counter, for the least lately used fill
-    bool map_taken_ = false; // the map below was taken and the entries were filled on it
-    const MapGrid* grid_ = nullptr;
-    const PlayerRecord* players_ = nullptr;
-    uint8_t width_ = 0;
-    uint8_t height_ = 0;
-    uint8_t teams_[kPlayerCount + 1] {};
-    uint16_t row_starts_[kMapMaxSide] {};
-    uint8_t terrain_[kMapMaxCells] {};
-    uint8_t visible_[kMapMaxCells] {};
-};
-
-// The remembered fills.
-FillMemo fill_memo;
-
 // Marks, row by row, the negative neighbours (left, right, above, below) of each cell holding a value >= 0 other
 // than the mark: the pass for a map wider than the working copy of RangeMap_MarkAdjacentTiles.
 void mark_adjacent_in_order(BattleState& state, uint8_t value_mark)
@@ -516,11 +363,7 @@ void RangeMap_FillMoves(int32_t x, int32_t y, uint32_t type, int32_t points, uin
     search.queue_a[1].came_from = kCameEnd;
     *start = kRangeStart;
 
-    FillMemoKey key = fill_memo_key(state, x, y);
-    if (fill_memo.recall(state, key))
-        return;
     flood(state, x, y);
-    fill_memo.remember(state, key);
 }
 
 void RangeMap_FillUnitMoves(const UnitRecord* unit)
@@ -957,7 +800,6 @@ void Unit_SubtractMoveFuel(UnitRecord* unit, int32_t cost)
 void port_movement_prepare()
 {
     std::memset(&search, 0, sizeof(search));
-    fill_memo.forget();
 }
 KEST_MODULE_RESET(Rules, port_movement_prepare)
 

@@ -160,7 +160,7 @@ void func_020f79a4();
 int32_t Unit_GetFuelUsed(const UnitRecord* unit, int32_t cost);
 // Fuel (bits 0-6) -= Unit_GetFuelUsed; bit 7 kept.
 void Unit_SubtractMoveFuel(UnitRecord* unit, int32_t cost);
-// Clears the whole search record and forgets the remembered fills (battle start; the module's reset).
+// Clears the whole search record (battle start; the module's reset).
 void port_movement_prepare();
 
 // --- Distances -----------------------------------------------------------------------------------------------

@@ -656,6 +656,27 @@ int32_t Supply_ResupplyUnit(UnitRecord* unit)
     return rearm + Unit_Refuel(unit, 0);
 }
 
+int32_t Unit_GetDailyFuelBurn(const UnitRecord* unit)
+{
+    const BattleState& state = battle();
+    uint32_t cell;
+    uint32_t kind = cell_index(state, unit->x, unit->y, &cell) ? attribute_kind(state.map_grid_ptr->terrain[cell]) : 0;
+    int32_t base = daily_burn(unit->type, kind);
+    if (Unit_UsesDailyFuel(unit) == 0)
+        return 0;
+    uint32_t hidden = (unit->flags & kFlagHidden) != 0 ? 1 : 0;
+    if (hidden != 0)
+        base = unit->type == kTypeStealth ? kHiddenBurnStealth : kHiddenBurn;
+    uint32_t owner = slot_owner(slot_of(state, unit));
+    int32_t burn = base - FuelConsumption(owner, unit->type, hidden);
+    return burn < 0 ? 0 : burn;
+}
+
+int UnitType_RepairsOn(uint32_t type, uint32_t kind)
+{
+    return repairs_on(type, kind) ? 1 : 0;
+}
+
 int Unit_BurnDailyFuel(UnitRecord* unit)
 {
     const BattleState& state = battle();

@@ -78,6 +78,13 @@ int32_t Unit_Refuel(UnitRecord* unit, uint32_t charge);
 int32_t Supply_ResupplyUnit(UnitRecord* unit);
 // Burns one day of fuel; 1 when the unit is destroyed by it (an air or naval unit left at 0 fuel).
 int Unit_BurnDailyFuel(UnitRecord* unit);
+// The fuel one day takes from the unit where it stands (before the cut to the fuel it has): 0 when it burns none
+// today (Unit_UsesDailyFuel), else its type's burn on the cell's kind (a hidden unit's own burn) less its owner's
+// saving (FuelConsumption), at least 0.
+int32_t Unit_GetDailyFuelBurn(const UnitRecord* unit);
+// Whether the type's repair list names the terrain kind (its owner's cells of that kind repair and resupply it at
+// the start of the day).
+int UnitType_RepairsOn(uint32_t type, uint32_t kind);
 // Whether the unit burns fuel today: not when carried, not on a cell of the current player of the type's fuel-free
 // kind (Ov000_gFuelFreeTerrain); a unit whose owner has army 5 only where bit 7 of the cell's tile HP is clear.
 int Unit_UsesDailyFuel(const UnitRecord* unit);

@@ -2,7 +2,8 @@
 # One developers' self-check run of the game program on a synthetic data folder written by the fixture tool, with
 # SDL's dummy video and audio drivers: the run must print its success line and end with status 0. A failing run's
 # frame dumps are kept in ARTEFACTS (named in the log).
-# Usage: self_check_test.sh OPTION LINE_START WORK_FOLDER ARTEFACTS GAME FIXTURE_TOOL [EMULATOR]
+# FOLDER_OPTION (for example --other-battle-data) is passed to the fixture tool's prepared-folder command.
+# Usage: self_check_test.sh OPTION LINE_START WORK_FOLDER ARTEFACTS GAME FIXTURE_TOOL [EMULATOR [FOLDER_OPTION]]
 set -euo pipefail
 option=$1
 expected=$2
@@ -11,13 +12,18 @@ artefacts=$(realpath -m "$4")
 game=$(realpath "$5")
 fixture=$(realpath "$6")
 emulator=${7:-}
+folder_option=${8:-}
 run() {
     if [ -n "$emulator" ]; then "$emulator" "$@"; else "$@"; fi
 }
 
 rm -rf "$work"
 mkdir -p "$work"
-run "$fixture" prepared-folder "$work" >/dev/null
+if [ -n "$folder_option" ]; then
+    run "$fixture" prepared-folder "$folder_option" "$work" >/dev/null
+else
+    run "$fixture" prepared-folder "$work" >/dev/null
+fi
 cd "$work"
 unset KEST_DATA KEST_FILES KEST_AUDIO_DRIVER_PACK
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy

@@ -1,9 +1,11 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/runtime/native_data.h"
 #include "game/shell/runtime/pinned_values.h"
+#include "game/sound/driver_pack.h"
 #include "platform/fs.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/temp_dir.h"
 #include "tools/pins/pin_file.h"
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace pin_file_test {
 namespace {
@@ -145,6 +149,63 @@ TEST_F(PinFileTest, FileShorterThanItsMagicFailsTheRun)
         << run.err;
     EXPECT_FALSE(pin_payload_digest(folder.native_path("campaign_events.bin")).has_value());
     EXPECT_FALSE(pin_payload_digest(folder.native_path("none.bin")).has_value());
+}
+
+// The whole folder `kest_fixture prepared-folder` writes, pinned with the tool's output: every pinned file as
+// written passes its digest check, and one changed byte in the part a digest covers (the last payload byte of a
+// fixed-payload file, the last data byte of the sound driver pack) is refused.
+TEST_F(PinFileTest, PinnedKitFolderRefusesEveryDamagedFile)
+{
+    kit::TempDir dir("pins");
+    std::string root = dir / "root";
+    char* argv[] = { root.data() };
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(kit::run_prepared_folder_command(1, argv), 0);
+    testing::internal::GetCapturedStdout();
+    kit::PreparedFolder folder(root);
+    port_pin_reset();
+    for (const PinnedEntry& entry : port_pin_entries())
+        port_pin_clear(entry.name);
+
+    PinRun run = run_pins(dir, folder.data_dir());
+    ASSERT_GT(run.result, 0) << run.err;
+    std::map<std::string, std::string> lines = pin_lines(run.out);
+    // The kit's own pin file gives the same value for every file the tool pinned, the sound pack's included.
+    std::map<std::string, std::string> kit_lines = pin_lines(kit::read_text(root + "/pinned-values.txt"));
+    ASSERT_EQ(lines.count(kPackPinKey), 1u) << run.out;
+    for (const auto& [name, value] : lines) {
+        EXPECT_EQ(kit_lines[name], value) << name;
+        ASSERT_TRUE(port_pin_set(name.c_str(), value)) << name;
+    }
+    kit::ScopedEnv env("KEST_DATA", folder.native_dir().c_str());
+
+    for (const auto& [name, value] : lines) {
+        SCOPED_TRACE(name);
+        const bool pack = name == kPackPinKey;
+        const std::string path = pack ? folder.audio_driver_path() : folder.native_path(name);
+        const kit::Bytes intact = kit::read_file(path);
+        ASSERT_GT(intact.size(), pack ? kPackHeaderBytes : 4u);
+        auto accepted = [&]() {
+            if (pack)
+                return kest_driver_open(path.c_str()) == 1;
+            const std::string magic(intact.begin(), intact.begin() + 4);
+            std::vector<uint8_t> buffer(intact.size() - 4);
+            return port_native_fixed_read(name.c_str(), magic.c_str(), buffer.data(), buffer.size(), name.c_str())
+                == FixedPayloadStatus::Ok;
+        };
+        EXPECT_TRUE(accepted());
+        kit::Bytes damaged = intact;
+        damaged.back() ^= 0x01;
+        ASSERT_TRUE(kit::write_file(path, damaged));
+        EXPECT_FALSE(accepted());
+        if (pack) {
+            EXPECT_NE(std::string(kest_driver_failure()).find("is not the pinned one"), std::string::npos)
+                << kest_driver_failure();
+        }
+        ASSERT_TRUE(kit::write_file(path, intact));
+        EXPECT_TRUE(accepted());
+    }
+    kest_driver_close();
 }
 
 } // namespace

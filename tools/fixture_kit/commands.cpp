@@ -41,8 +41,9 @@ const std::vector<Command>& commands()
         { "fuzz-seed-factory", "DIR: writes valid and damaged factory.bin payloads as fuzz seeds",
             run_fuzz_seed_factory_command },
         { "prepared-folder",
-            "DIR: writes a complete synthetic kest-data-v15 folder below DIR and the digests to pin in "
-            "DIR/pinned-values.txt",
+            "[--other-battle-data] DIR: writes a complete synthetic kest-data-v15 folder below DIR and the digests "
+            "to pin in DIR/pinned-values.txt (--other-battle-data: map 1 with other home cells, chart value and fuel "
+            "rules)",
             run_prepared_folder_command },
         { "fuzz-seed-unit-terrain", "DIR: writes unit and terrain areas of presentation.bin as fuzz seeds",
             run_fuzz_seed_unit_terrain_command },

@@ -51,14 +51,7 @@ void put_power_art(PresentationWriter& writer)
     };
     for (const Table& table : tables)
         copy(writer, table);
-    // The upper-screen CO panel's sprite lists: one 8 x 8 sprite of tile 0 at the list's origin each (a list is a u16
-    // count and three u16 attributes per sprite; the rest of a record stays zero).
-    for (const char* name : { "upper_face_oam", "upper_single_oam", "upper_pair_oam", "upper_money_oam",
-             "upper_star_oam", "upper_super_oam", "upper_power_oam", "upper_tag_oam", "upper_super_power_oam" }) {
-        Bytes& record = writer.record(name);
-        std::fill(record.begin(), record.end(), uint8_t { 0 });
-        record[0] = 1;
-    }
+    // The upper-screen CO panel's sprite lists keep the writer's own (one sprite of tile 0 each).
 }
 
 } // namespace kit

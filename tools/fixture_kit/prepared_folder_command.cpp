@@ -17,9 +17,12 @@
 #include "tools/fixture_kit/sound_pack_writer.h"
 #include "tools/fixture_kit/startup_writer.h"
 #include "tools/fixture_kit/tile_effect_art.h"
+#include "tools/fixture_kit/turn_data.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 
 namespace kit {
@@ -40,8 +43,14 @@ constexpr uint32_t kArmyColours = 5;
 
 int run_prepared_folder_command(int argc, char** argv)
 {
+    SmokeBattleForm form = SmokeBattleForm::Standard;
+    if (argc == 2 && std::strcmp(argv[0], "--other-battle-data") == 0) {
+        form = SmokeBattleForm::Other;
+        ++argv;
+        --argc;
+    }
     if (argc != 1) {
-        std::fprintf(stderr, "usage: kest_fixture prepared-folder DIR\n");
+        std::fprintf(stderr, "usage: kest_fixture prepared-folder [--other-battle-data] DIR\n");
         return 2;
     }
     PreparedFolder folder(argv[0]);
@@ -49,10 +58,17 @@ int run_prepared_folder_command(int argc, char** argv)
     // tables and weather art), so that a battle prepares on the folder, startup.bin, the kit's sound driver pack and
     // empty stand-ins for the files no loader reads yet.
     SoundPack pack;
-    // The rules tests' data with neutral COs, and map 1 laid out for the self-check runs' test units, whose foot
-    // soldiers hurt each other.
-    CombatData combat;
-    put_smoke_battle(combat);
+    // The rules tests' data with neutral COs, and map 1 laid out for the direct battle and the self-check runs'
+    // test units, whose foot soldiers hurt each other. The other form takes the turn data's fuel and repair rules,
+    // with foot soldiers of its own fuel.
+    std::optional<TurnData> other;
+    CombatData standard;
+    if (form == SmokeBattleForm::Other)
+        other.emplace();
+    CombatData& combat = other ? other->combat() : standard;
+    put_smoke_battle(combat, form);
+    if (other)
+        other->max_fuel(kFoot, kOtherSmokeFootFuel).burn(kFoot, kOtherSmokeFootBurn);
     RulesDataFiles& files = combat.files();
     // The battle's corner info panel and power HUD draw every frame, so the folder gets the kit's working art of both.
     put_power_art(files.presentation);

@@ -1,9 +1,11 @@
 #include "tools/fixture_kit/presentation_writer.h"
 
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/data/native_presentation.h"
 #include "tools/fixture_kit/byte_patch.h"
 #include "tools/fixture_kit/container_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -293,6 +295,13 @@ PresentationWriter::PresentationWriter()
     uint32_t seed = 100;
     for (const PresentationRecordLayout& layout : kLayout)
         records_.push_back(pattern_bytes(layout.size, ++seed));
+    // The upper-screen CO panel's sprite lists, which the loader holds to their sizes: one 8 x 8 sprite of tile 0 at
+    // the list's origin each (a u16 count and three u16 attributes per sprite; the rest of a record stays zero).
+    for (const char* name : kUpperHudSpriteLists) {
+        Bytes& list = record(name);
+        std::fill(list.begin(), list.end(), uint8_t { 0 });
+        list[0] = 1;
+    }
 
     Bytes& area = record("unit_terrain_bytes");
     for (uint32_t type = 0; type < kUnitTypes; ++type) {

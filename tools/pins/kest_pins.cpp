@@ -13,7 +13,8 @@ int main(int argc, char** argv)
     if (argc != 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         std::fprintf(argc == 2 ? stdout : stderr,
             "usage: kest_pins FOLDER\n\nFOLDER is a verified prepared data folder (kest-data-v15) or its "
-            "build/native.\nPrints one line \"NAME VALUE\" per fixed-payload file found there.\n");
+            "build/native.\nPrints one line \"NAME VALUE\" per fixed-payload file found there and for the sound "
+            "driver pack\n(build/native-audio-driver/kest.bin beside build/native).\n");
         return argc == 2 ? 0 : 2;
     }
     if (!platform::dir_exists(argv[1])) {

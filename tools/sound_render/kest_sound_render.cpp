@@ -4,6 +4,7 @@
 //   kest_sound_render PACK ID KIND SECONDS OUT.wav
 //
 // KIND is the request kind (0 effect, 1 music, 2 sub sound); ID is decimal or 0x-prefixed hexadecimal.
+#include "game/sound/driver_pack.h"
 #include "game/sound/driver_runtime.h"
 
 #include <cstdint>
@@ -66,7 +67,9 @@ int main(int argc, char** argv)
         return 2;
     }
     if (!kest_driver_runtime_open(argv[1])) {
-        std::fprintf(stderr, "kest_sound_render: %s: sound pack unavailable or damaged\n", argv[1]);
+        const char* reason = kest_driver_failure();
+        std::fprintf(stderr, "kest_sound_render: %s: sound pack unavailable or damaged: %s\n", argv[1],
+            reason != nullptr && reason[0] != '\0' ? reason : "no reason recorded");
         return 1;
     }
     kest_driver_runtime_request(static_cast<int32_t>(id), kind);

@@ -9,6 +9,7 @@
 #include "game/shell/runtime/native_data.h"
 #include "game/shell/runtime/pinned_values.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -258,6 +259,34 @@ bool read_presentation()
     return false;
 }
 
+// Bytes of a sprite list's count and of each of its sprites.
+constexpr uint32_t kSpriteListCountBytes = 2;
+constexpr uint32_t kSpriteListSpriteBytes = 6;
+
+// Checks the counts of the upper-screen sprite lists in the staging buffer against their records' sizes; false
+// after the message of the first list that counts more sprites than it holds.
+bool upper_hud_lists_fit()
+{
+    uint32_t offset = 0;
+    const PresentationRecord* records = port_presentation_records();
+    for (uint32_t i = 0; i < kPresentationRecordCount; offset += records[i].size, ++i) {
+        const bool listed = std::any_of(std::begin(kUpperHudSpriteLists), std::end(kUpperHudSpriteLists),
+            [&](const char* name) { return std::strcmp(records[i].name, name) == 0; });
+        if (!listed)
+            continue;
+        const uint32_t count = byte_cursor::load_u16le(staging + offset);
+        const uint32_t room = (records[i].size - kSpriteListCountBytes) / kSpriteListSpriteBytes;
+        if (count > room) {
+            std::fprintf(stderr,
+                "Native data: presentation.bin sprite list %s counts %u sprites, its %u bytes hold %u.\n",
+                records[i].name, static_cast<unsigned>(count), static_cast<unsigned>(records[i].size),
+                static_cast<unsigned>(room));
+            return false;
+        }
+    }
+    return true;
+}
+
 void copy_presentation()
 {
     uint32_t offset = 0;
@@ -313,7 +342,7 @@ int port_native_bind_unit_terrain()
 
 int port_native_presentation_data_load()
 {
-    if (!read_presentation())
+    if (!read_presentation() || !upper_hud_lists_fit())
         return 0;
     copy_presentation();
     if (!port_native_bind_unit_terrain()) {

@@ -110,9 +110,18 @@ const PresentationRecord* port_presentation_records();
 // The record of a table name, or null.
 const PresentationRecord* port_presentation_record(const char* name);
 
+// The sprite lists of the upper-screen CO panel ({u16 count, then three u16 attributes per sprite}). The loader
+// refuses a presentation.bin in which one of them counts more sprites than its bytes hold, so that the panel's
+// drawing can take every count as it is.
+inline constexpr const char* kUpperHudSpriteLists[]
+    = { "upper_face_oam", "upper_single_oam", "upper_pair_oam", "upper_money_oam", "upper_star_oam", "upper_super_oam",
+          "upper_power_oam", "upper_tag_oam", "upper_super_power_oam" };
+
 // Loads presentation.bin, binds the unit and terrain records and loads survival.bin; 1 on success, else 0 after one
-// or more "Native data: " lines on standard error. A damaged presentation.bin touches no table; a later failure
-// leaves the tables filled. Every call reads the files again (the load chain keeps the loaded state).
+// or more "Native data: " lines on standard error. A damaged presentation.bin (one whose upper-screen sprite lists
+// count more sprites than they hold among them: "Native data: presentation.bin sprite list NAME counts N sprites,
+// its B bytes hold M.") touches no table; a later failure leaves the tables filled. Every call reads the files
+// again (the load chain keeps the loaded state).
 int port_native_presentation_data_load();
 
 // Binds the handheld pointers of the 27 unit and 32 terrain records held in unit_terrain_bytes into

@@ -297,7 +297,8 @@ int initialize_two_front_smoke()
     return 0;
 }
 
-// The map cursor of a Versus battle: player 1's home cell, then the test unit of a developers' run.
+// The map cursor of a Versus battle: player 1's home cell; then a developers' run puts its test units in place of
+// the map's own (their home cells are counted by now) and the cursor on its test unit.
 void place_versus_cursor()
 {
     const ProgramServices& s = svc();
@@ -305,6 +306,8 @@ void place_versus_cursor()
     // Player 1's home cell; a player without headquarters (bit 7 of its x byte) leaves the cursor where it is.
     if (state != nullptr && (state->players[1].hq_x & 0x80u) == 0)
         s.battle_view.port_map_cursor_set(state->players[1].hq_x, state->players[1].hq_y);
+    if (self_check::smoke_mode != 0 || self_check::deployment_mode != 0)
+        self_check_place_units(); // leaves no test unit when it fails
     if (self_check::test_unit != nullptr)
         s.battle_view.port_map_cursor_set(self_check::test_unit->x, self_check::test_unit->y);
 }
@@ -318,11 +321,12 @@ int initialize_versus()
     int result = s.rules.port_battle_prepare_direct(selected_map);
     if (result != 0)
         return result;
-    // The developers' runs put their test units in place of the map's own.
-    if ((self_check::smoke_mode != 0 || self_check::deployment_mode != 0) && self_check_place_units() != 0)
-        return -1;
     s.rules.port_turn_start_battle();
-    return finish_with_map_view(false, place_versus_cursor);
+    result = finish_with_map_view(false, place_versus_cursor);
+    if (result == 0 && (self_check::smoke_mode != 0 || self_check::deployment_mode != 0)
+        && self_check::test_unit == nullptr)
+        return -1;
+    return result;
 }
 
 int initialize_by_kind()

@@ -1,21 +1,29 @@
 #include "game/shell/program/self_check.h"
 
 #include "game/rules/battle_fronts.h"
+#include "game/rules/co_modifiers.h"
+#include "game/rules/combat.h"
+#include "game/rules/range_map.h"
 #include "game/rules/rules_cells.h"
+#include "game/rules/turn.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
 #include "game/rules/vision.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
+#include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/data/native_presentation.h"
 #include "game/shell/program/program_local.h"
 #include "game/shell/program/program_services.h"
 #include "game/shell/program/screen_compose.h"
 #include "game/shell/runtime/screen_context.h"
 #include "platform/fs.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -62,16 +70,16 @@ struct Press {
     uint16_t wait;
 };
 
-// The state a run expects at its end point.
+// The state a run expects at its end point, as far as its script decides it. The rest is derived from the data
+// at hand as the run goes: the test unit's cell from its start and the steps the script takes, its HP and its
+// target's from the fights the combat data allows, its fuel from the unit's fuel rules, the owner under it from
+// the map.
 struct Expected {
-    uint8_t x, y; // test_unit's cell
+    int8_t dx, dy; // test_unit's steps from its start cell (the route run: in the picked direction)
     uint8_t acted; // test_unit's acted flag
-    uint8_t hp; // test_unit's HP
-    uint8_t fuel; // test_unit's fuel
-    uint8_t target_hp; // HP of player 2's unit (0: destroyed)
+    uint8_t attacks; // the attacks of test_unit on its target
     uint16_t day;
     uint16_t player; // the current player
-    uint8_t owner; // the owner of the terrain under test_unit
     uint8_t finished; // 1 when the match is decided
     uint8_t winner; // the winning player (0: none)
 };
@@ -109,7 +117,6 @@ struct SelfCheckRun {
     uint32_t every;
     bool route; // the route run: the destination is picked from the range map after the selection
     std::vector<FrontStep> course; // the two-front run's expected course (empty for the other runs)
-    std::vector<HpStep> fight; // the other runs' expected HP steps
 };
 
 namespace {
@@ -150,6 +157,19 @@ constexpr uint32_t kReachLimit = 110;
 // The most steps a run records of its course or its fight.
 constexpr size_t kCourseSteps = 32;
 
+// What the battle runs keep of their test units from one frame to the next, to derive what the next one must show.
+struct SmokeUnitWatch {
+    bool placed = false; // the test units were placed (the fields below are set)
+    uint8_t start_x = 0, start_y = 0; // test_unit's cell when placed
+    uint32_t target_slot = 0; // the slot of player 2's test unit
+    UnitRecord unit {}, target {}; // both units' records at the last poll (the target's type 0 once destroyed)
+    std::vector<uint8_t> owners; // the owner of every cell when the units were placed
+    int32_t move_cost = -1; // the range map's cost of test_unit's destination while shown (-1: not seen)
+    uint32_t fuel = 0; // test_unit's fuel as its fuel rules make it
+    uint16_t day = 0, player = 0; // the day and the current player at the last poll
+    const char* wrong = nullptr; // what went against the data (nullptr: nothing)
+};
+
 // The run in progress and what it has seen so far.
 struct RunProgress {
     const SelfCheckRun* current = nullptr; // the run in progress (nullptr in a normal run)
@@ -159,6 +179,7 @@ struct RunProgress {
     uint16_t route_key = 0; // the route run's chosen direction key (0 until chosen)
     std::vector<FrontStep> course; // the two-front run's course so far
     std::vector<HpStep> fight; // the other runs' HP steps so far
+    SmokeUnitWatch watch; // the battle runs' test units
 
     // Makes `run` (nullptr: none) the run in progress, with nothing seen yet; `before` stays.
     void restart(const SelfCheckRun* run)
@@ -169,6 +190,7 @@ struct RunProgress {
         route_key = 0;
         course.clear();
         fight.clear();
+        watch = SmokeUnitWatch {};
     }
 };
 RunProgress progress;
@@ -177,31 +199,24 @@ RunProgress progress;
 const std::vector<SelfCheckRun>& runs()
 {
     static const std::vector<SelfCheckRun> table = {
-        // The smoke battle: a fight over two days that destroys player 2's only unit. With the prepared folder's
-        // chart value 75 on plains (defence 110): day 1 deals 75 x 90 / 100 = 67 (target HP 33) and the counter
-        // 75 x 4 / 10 x 90 / 100 = 27 (HP 73); day 2 deals 75 x 8 / 10 x 90 / 100 = 54, more than 33. Fuel: 99, one
-        // step, then day 2's upkeep. The match goes on: test units count as no units built, so no rout.
+        // The smoke battle: a fight over two days between the two test units (the second attack destroys the
+        // target where the data lets it). The match goes on: test units count as no units built, so no rout.
         { "--smoke", "move/combat/casualty/turn/sprite/menu-input integration", Setup::Smoke, smoke_battle(),
-            { 3, 2, 1, 73, 92, 0, 2, 1, 0, 0, 0 },
-            { { "build/native/unit-menu.ppm", 1 }, { "build/native/live-map.ppm", 0 } }, 0, false, {},
-            { { 100, 100 }, { 73, 33 }, { 73, 0 } } },
+            { 1, 0, 1, 2, 2, 1, 0, 0 }, { { "build/native/unit-menu.ppm", 1 }, { "build/native/live-map.ppm", 0 } }, 0,
+            false, {} },
         // Each player's unit on its home cell; both players end their turns.
         { "--smoke-hq", "HQ deployment", Setup::Deployment, join({ { { 0, 20 } }, kEndTurn, kEndTurn }),
-            { 0, 0, 0, 100, 99, 100, 2, 1, 1, 0, 0 }, { { "build/native/live-map.ppm", 0 } }, 0, false, {},
-            { { 100, 100 } } },
+            { 0, 0, 0, 0, 2, 1, 0, 0 }, { { "build/native/live-map.ppm", 0 } }, 0, false, {} },
         // The map animation ticks for 30 frames without keys.
-        { "--animation-smoke", "map animation integration", Setup::Smoke, { { 0, 29 } },
-            { 2, 2, 0, 100, 99, 100, 1, 1, 0, 0, 0 }, {}, 3, false, {}, { { 100, 100 } } },
+        { "--animation-smoke", "map animation integration", Setup::Smoke, { { 0, 29 } }, { 0, 0, 0, 0, 1, 1, 0, 0 }, {},
+            3, false, {} },
         // The unit is selected, a destination two cells away picked, and the walk followed.
         { "--route-smoke", "route preview and deferred movement", Setup::Smoke,
-            { { 0, 20 }, { A, 12 }, { 0, 8 }, { 0, 8 }, { A, 3 }, { 0, 40 }, { A, 20 } },
-            { 2, 4, 1, 100, 97, 100, 1, 1, 0, 0, 0 },
-            { { "build/native/route-preview.ppm", 52 }, { "build/native/route-moving.ppm", 56 } }, 0, true, {},
-            { { 100, 100 } } },
+            { { 0, 20 }, { A, 12 }, { 0, 8 }, { 0, 8 }, { A, 3 }, { 0, 40 }, { A, 20 } }, { 2, 0, 1, 0, 1, 1, 0, 0 },
+            { { "build/native/route-preview.ppm", 52 }, { "build/native/route-moving.ppm", 56 } }, 0, true, {} },
         // The smoke battle with COs 20 and 4 for players 1 and 2.
         { "--smoke-co", "move/combat/casualty/turn/sprite/menu-input integration", Setup::Smoke, smoke_battle(),
-            { 3, 2, 1, 73, 92, 0, 2, 1, 0, 0, 0 }, { { "build/native/live-map.ppm", 0 } }, 0, false, {},
-            { { 100, 100 }, { 73, 33 }, { 73, 0 } } },
+            { 1, 0, 1, 2, 2, 1, 0, 0 }, { { "build/native/live-map.ppm", 0 } }, 0, false, {} },
         // Both players end day 1 on front 0 and play moves to front 1; there player 1 ends the day and player 2
         // yields, which decides front 1 and merges it into front 0; back on front 0 player 1 ends day 2 and player 2
         // yields there too, which ends the battle with player 1 the winner.
@@ -209,8 +224,7 @@ const std::vector<SelfCheckRun>& runs()
             join({ { { 0, 20 } }, kEndTurn, kEndTurn, kEndTurn, kYield, kEndTurn, kYield, { { 0, 30 } } }), {},
             { { "build/native/two-front-live-1.ppm", 1 }, { "build/native/two-front-live-3.ppm", 3 } }, 0, false,
             { { 0, 0, 1, 1, 1 }, { 0, 0, 2, 1, 1 }, { 1, 1, 1, 2, 1 }, { 1, 1, 2, 2, 1 }, { 0, 0, 1, 2, 1 },
-                { 0, 0, 2, 2, 1 } },
-            {} },
+                { 0, 0, 2, 2, 1 } } },
     };
     return table;
 }
@@ -322,14 +336,186 @@ void observe_fronts()
         progress.course.push_back(step);
 }
 
-// The battle run's HP step of this frame, recorded when it differs from the last one.
-void observe_fight()
+// The damage values one side of a fight can strike with: its damage with the counter bonus, moved by every luck
+// draw its owner's luck allows (none without luck); empty when the luck range leaves the draw open.
+std::vector<int32_t> smoke_strike_values(const Combatant& side, uint32_t owner, bool counter, bool luck)
+{
+    const int32_t percent = 100 + (counter ? Combatant_GetCounterBonus(&side) : 0);
+    const int32_t damage = static_cast<int16_t>(HwDiv32(side.base_damage * percent, 100));
+    if (damage == 0 || !luck)
+        return { damage };
+    const int32_t good = std::abs(Player_GetGoodLuck(owner));
+    const int32_t bad = std::abs(Player_GetBadLuck(owner));
+    if (good == 0)
+        return {};
+    std::vector<int32_t> values;
+    for (int32_t g = 0; g < good; ++g)
+        for (int32_t b = 0; b < std::max(bad, 1); ++b)
+            values.push_back(std::max(damage + g - b, 0));
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    return values;
+}
+
+// The HP pairs (attacker, defender) an attack of the unit in `attacker_slot` on the unit in `defender_slot` can
+// end with by the loaded data: each side's weapon, defence and base damage as the combat forecast takes them, the
+// counter bonus, every luck draw of the owners' luck ranges, the strike order and the rule for a fight in which
+// both sides fall. Empty when the luck rules leave the outcome open.
+std::vector<HpStep> smoke_attack_outcomes(const BattleState& state, uint32_t attacker_slot, uint32_t defender_slot)
+{
+    Combatant sides[2] {};
+    Combatant_Init(&sides[0], attacker_slot);
+    Combatant_Init(&sides[1], defender_slot);
+    const int32_t distance
+        = std::abs(sides[0].unit->x - sides[1].unit->x) + std::abs(sides[0].unit->y - sides[1].unit->y);
+    Combatant_PickWeapon(&sides[0], &sides[1], distance, 1);
+    Combatant_PickWeapon(&sides[1], &sides[0], distance, 0);
+    const uint32_t owners[2] = { rules::slot_owner(attacker_slot), rules::slot_owner(defender_slot) };
+    const int32_t hp[2] = { static_cast<int32_t>(hp_of(sides[0].unit)), static_cast<int32_t>(hp_of(sides[1].unit)) };
+    int32_t defence[2];
+    std::vector<int32_t> strikes[2];
+    for (uint32_t side = 0; side < 2; ++side) {
+        defence[side] = std::min(
+            kDefenceMax, sides[side].defence + HwDiv32(Combat_DisplayHp(hp[side]) * sides[side].terrain_defence, 10));
+        strikes[side] = smoke_strike_values(sides[side], owners[side], side == 1, state.rules.no_luck == 0);
+        if (strikes[side].empty())
+            return {};
+    }
+    const uint32_t first = CounterFirst(owners[1]) != 0 ? 1 : 0;
+    const uint32_t second = 1 - first;
+    std::vector<HpStep> outcomes;
+    for (int32_t attacker_strike : strikes[0])
+        for (int32_t defender_strike : strikes[1]) {
+            const int32_t strike[2] = { attacker_strike, defender_strike };
+            int32_t after[2];
+            const int32_t blow = HwDiv32(Combat_DisplayHp(hp[first]) * strike[first], 10);
+            after[second] = hp[second] - HwDiv32((kDefenceMax - defence[second]) * blow, 100);
+            const int32_t answer = HwDiv32(Combat_DisplayHp(after[second]) * strike[second], 10);
+            after[first] = hp[first] - HwDiv32((kDefenceMax - defence[first]) * answer, 100);
+            // Both sides fallen: the one further below ends at 0, the other at 1.
+            if (after[0] <= 0 && after[1] <= 0) {
+                const bool attacker_lower = after[0] < after[1];
+                after[0] = attacker_lower ? 0 : 1;
+                after[1] = attacker_lower ? 1 : 0;
+            }
+            outcomes.push_back(
+                { static_cast<uint8_t>(std::max(after[0], 0)), static_cast<uint8_t>(std::max(after[1], 0)) });
+        }
+    return outcomes;
+}
+
+uint32_t smoke_slot_of(const BattleState& state, const UnitRecord* unit)
+{
+    return static_cast<uint32_t>(unit - state.units_ptr);
+}
+
+// A changed HP step of the fight against the attacks the data allows from the units as they were at the last
+// poll, with test_unit on the cell it fired from.
+void smoke_check_fight_step(BattleState& state, const HpStep& step)
+{
+    SmokeUnitWatch& watch = progress.watch;
+    const uint32_t slot = smoke_slot_of(state, test_unit);
+    const UnitRecord unit_now = *test_unit;
+    const UnitRecord target_now = state.units_ptr[watch.target_slot];
+    *test_unit = watch.unit;
+    test_unit->x = unit_now.x;
+    test_unit->y = unit_now.y;
+    state.units_ptr[watch.target_slot] = watch.target;
+    const std::vector<HpStep> outcomes = smoke_attack_outcomes(state, slot, watch.target_slot);
+    *test_unit = unit_now;
+    state.units_ptr[watch.target_slot] = target_now;
+    if (outcomes.empty()) {
+        port_diagnostic("Smoke fight: the luck rules leave the attack's outcome open; its HP are not compared");
+        return;
+    }
+    if (std::find(outcomes.begin(), outcomes.end(), step) != outcomes.end())
+        return;
+    watch.wrong = "a fight's HP is not one the combat data allows";
+    for (const HpStep& outcome : outcomes)
+        port_diagnostic("Smoke fight: the attack from HP %u and %u may end with %u and %u",
+            static_cast<unsigned>(hp_of(&watch.unit)), static_cast<unsigned>(hp_of(&watch.target)),
+            static_cast<unsigned>(outcome.unit_hp), static_cast<unsigned>(outcome.target_hp));
+}
+
+// The battle run's HP step of this frame, recorded (and checked against the data) when it differs from the last
+// one.
+void observe_fight(BattleState& state)
 {
     if (test_unit == nullptr || progress.fight.size() >= kCourseSteps)
         return;
     const HpStep step { static_cast<uint8_t>(hp_of(test_unit)), static_cast<uint8_t>(hp_of(target_unit())) };
-    if (progress.fight.empty() || !(progress.fight.back() == step))
+    if (progress.fight.empty() || !(progress.fight.back() == step)) {
+        if (!progress.fight.empty() && progress.watch.placed)
+            smoke_check_fight_step(state, step);
         progress.fight.push_back(step);
+    }
+}
+
+// The cell the run's script takes test_unit to (the route run's once its direction is picked).
+bool smoke_destination(const SelfCheckRun& run, int32_t* x, int32_t* y)
+{
+    int32_t dx = run.expected.dx;
+    int32_t dy = run.expected.dy;
+    if (run.route) {
+        const int32_t steps = run.expected.dx;
+        switch (progress.route_key) {
+        case D: dx = 0, dy = steps; break;
+        case U: dx = 0, dy = -steps; break;
+        case R: dx = steps, dy = 0; break;
+        case L: dx = -steps, dy = 0; break;
+        default: return false;
+        }
+    }
+    *x = progress.watch.start_x + dx;
+    *y = progress.watch.start_y + dy;
+    return true;
+}
+
+// test_unit's fuel by its fuel rules: a move takes the fuel of the range map's cost to the destination, each of
+// player 1's days from the second takes the unit's daily burn where it stands, and then its owner's cell of a kind
+// its type is repaired on fills it.
+void smoke_observe_fuel(const SelfCheckRun& run, const BattleState& state)
+{
+    SmokeUnitWatch& watch = progress.watch;
+    if (test_unit == nullptr || !watch.placed)
+        return;
+    int32_t x = 0;
+    int32_t y = 0;
+    const bool moving = smoke_destination(run, &x, &y) && (x != watch.start_x || y != watch.start_y);
+    const bool at_start = test_unit->x == watch.start_x && test_unit->y == watch.start_y;
+    if (moving && at_start) {
+        const uint32_t cost = range_at(state, x, y);
+        if (cost >= 1 && cost <= kReachLimit)
+            watch.move_cost = static_cast<int32_t>(cost);
+    }
+    if (watch.unit.x != test_unit->x || watch.unit.y != test_unit->y) {
+        if (watch.move_cost < 0 && watch.wrong == nullptr)
+            watch.wrong = "test unit moved without a range map to its destination";
+        else if (test_unit->type != kTypeSpecial)
+            watch.fuel -= std::min<uint32_t>(
+                watch.fuel, static_cast<uint32_t>(watch.move_cost) * static_cast<uint32_t>(Player_GetFuelRate(1)));
+    }
+    if ((state.day != watch.day || state.current_player != watch.player) && state.current_player == 1
+        && state.day >= 2) {
+        watch.fuel -= std::min<uint32_t>(watch.fuel, static_cast<uint32_t>(Unit_GetDailyFuelBurn(test_unit)));
+        const uint8_t attribute
+            = state.map_grid_ptr->terrain[state.map_grid_ptr->row_starts[test_unit->y] + test_unit->x];
+        if (rules::attribute_owner(attribute) == 1
+            && UnitType_RepairsOn(test_unit->type, rules::attribute_kind(attribute)) != 0)
+            watch.fuel = Ov000_gUnitStats[test_unit->type].max_fuel & kFuelMask;
+    }
+}
+
+// Keeps both test units' records, the day and the player of this poll for the next one.
+void smoke_remember_units(const BattleState& state)
+{
+    SmokeUnitWatch& watch = progress.watch;
+    if (test_unit == nullptr || !watch.placed)
+        return;
+    watch.unit = *test_unit;
+    watch.target = state.units_ptr[watch.target_slot];
+    watch.day = state.day;
+    watch.player = state.current_player;
 }
 
 int run_poll(uint16_t* keys)
@@ -342,10 +528,13 @@ int run_poll(uint16_t* keys)
         progress.reason = "campaign live smoke exceeded frame guard\n";
         return 0;
     }
-    if (run.setup == Setup::TwoFront)
+    if (run.setup == Setup::TwoFront) {
         observe_fronts();
-    else
-        observe_fight();
+    } else if (BattleState* state = battle(); state != nullptr) {
+        observe_fight(*state);
+        smoke_observe_fuel(run, *state);
+        smoke_remember_units(*state);
+    }
     if (progress.frame > script_length(run))
         return 0;
     *keys = script_keys(run, progress.frame);
@@ -398,11 +587,20 @@ bool state_matches(const SelfCheckRun& run)
     if (state == nullptr || test_unit == nullptr)
         return false;
     const Expected& e = run.expected;
+    const SmokeUnitWatch& watch = progress.watch;
     const uint32_t acted = (test_unit->flags & rules::kFlagActed) != 0 ? 1 : 0;
-    return progress.fight == run.fight && test_unit->type == kTypeFoot && test_unit->x == e.x && test_unit->y == e.y
-        && acted == e.acted && hp_of(test_unit) == e.hp && (test_unit->fuel & kFuelMask) == e.fuel
-        && hp_of(target_unit()) == e.target_hp && state->day == e.day && state->current_player == e.player
-        && owner_under(*state, *test_unit) == e.owner && port_match_finished() == e.finished
+    int32_t x = 0;
+    int32_t y = 0;
+    if (watch.wrong != nullptr || !watch.placed || !smoke_destination(run, &x, &y) || progress.fight.empty())
+        return false;
+    // The fight: every change was an attack's outcome (checked as it came), no more of them than the script's
+    // attacks, and the last one is the units' HP now.
+    const HpStep last { static_cast<uint8_t>(hp_of(test_unit)), static_cast<uint8_t>(hp_of(target_unit())) };
+    const uint32_t index = static_cast<uint32_t>(state->map_grid_ptr->row_starts[y] + x);
+    return progress.fight.size() <= 1u + e.attacks && progress.fight.back() == last && test_unit->type == kTypeFoot
+        && test_unit->x == x && test_unit->y == y && acted == e.acted && (test_unit->fuel & kFuelMask) == watch.fuel
+        && state->day == e.day && state->current_player == e.player && index < watch.owners.size()
+        && owner_under(*state, *test_unit) == watch.owners[index] && port_match_finished() == e.finished
         && port_match_winner() == e.winner;
 }
 
@@ -445,6 +643,10 @@ void print_failure(const char* reason)
     for (const HpStep& step : progress.fight)
         port_diagnostic("Smoke fight: unit HP %u, target HP %u", static_cast<unsigned>(step.unit_hp),
             static_cast<unsigned>(step.target_hp));
+    if (progress.watch.wrong != nullptr)
+        port_diagnostic("Smoke state: %s", progress.watch.wrong);
+    if (test_unit != nullptr)
+        port_diagnostic("Smoke state: expected fuel %u", static_cast<unsigned>(progress.watch.fuel));
     if (test_unit != nullptr)
         port_diagnostic(
             "Smoke state: unit (%u, %u) flags %u HP %u fuel %u status %u, target HP %u, player %u, owner %u, "
@@ -528,6 +730,32 @@ int self_check_place_units()
         return -1;
     test_unit = placed[0];
     Map_RebuildUnitTiles();
+    // What the run derives its expectations from: the start, both units as placed, the map's owners.
+    SmokeUnitWatch& watch = progress.watch;
+    watch.placed = true;
+    watch.start_x = test_unit->x;
+    watch.start_y = test_unit->y;
+    watch.target_slot = smoke_slot_of(*state, placed[1]);
+    watch.unit = *test_unit;
+    watch.target = *placed[1];
+    watch.fuel = test_unit->fuel & kFuelMask;
+    watch.day = state->day;
+    watch.player = state->current_player;
+    // A unit placed on its home cell stands on its own headquarters when the player has one.
+    for (uint32_t player = 1; deployment_mode != 0 && player <= 2; ++player) {
+        const UnitRecord& unit = *placed[player - 1];
+        const uint8_t attribute = state->map_grid_ptr->terrain[state->map_grid_ptr->row_starts[unit.y] + unit.x];
+        const uint32_t kind = rules::attribute_kind(attribute);
+        if ((state->players_ptr[player].hq_x & ~kNoHqMask) == 0
+            && ((kind != kKindHq && kind != kKindCampaignHq) || rules::attribute_owner(attribute) != player))
+            watch.wrong = "a test unit is not on its player's headquarters";
+    }
+    const MapHeader& header = *state->map_header_ptr;
+    watch.owners.assign(kMapMaxCells, 0);
+    for (uint32_t y = 0; y < header.height && y < kMapMaxSide; ++y)
+        for (uint32_t x = 0; x < header.width; ++x)
+            watch.owners[state->map_grid_ptr->row_starts[y] + x]
+                = static_cast<uint8_t>(state->map_grid_ptr->terrain[state->map_grid_ptr->row_starts[y] + x] >> 5);
     return 0;
 }
 

@@ -34,8 +34,9 @@ const SelfCheckRun* self_check_current();
 // The switches of start-up a run changes: day banner and daily services, battle cutscenes (each 1 or 0).
 int self_check_banner_on();
 int self_check_cutscene_on();
-// Replaces the direct battle's units by the test units of `smoke_mode` or `deployment_mode`; 0, or -1 when a unit
-// could not be placed. Called by the battle's preparation.
+// Replaces the direct battle's units by the test units of `smoke_mode` or `deployment_mode`; 0, or -1 (test_unit
+// then nullptr) when a unit could not be placed. Called by the battle's preparation after the turn has started
+// (the home cells are counted) and the cursor is on player 1's home cell.
 int self_check_place_units();
 // Ends the run after the loop (`loop_failed` when it ended by a failure) or after a failed start (`start_failed`):
 // compares the state, prints the success line or the failure line, restores the services in force before the run;

@@ -64,7 +64,7 @@ constexpr const char* kPayloadTree = "test-assets/payload/extract/files";
 constexpr const char* kAudioDriverFolder = "build/native-audio-driver";
 constexpr const char* kPayloadAudioDriverFolder = "test-assets/payload/build/native-audio-driver";
 // The handheld port's path buffer: paths of 260 characters or more do not fit.
-constexpr size_t kPathCapacity = 260;
+constexpr size_t kStartupPathCapacity = 260;
 // Campaign preview missions, and the map id of mission 1 less one.
 constexpr uint32_t kPreviewMissions = 28;
 constexpr uint32_t kPreviewMapBase = 223;
@@ -113,7 +113,7 @@ std::optional<std::string> join_path(const char* folder, const char* relative)
     path += separator;
     for (const char* c = relative; *c != '\0'; ++c)
         path += *c == '/' ? separator : *c;
-    if (wide_length(path) >= kPathCapacity)
+    if (wide_length(path) >= kStartupPathCapacity)
         return std::nullopt;
     return path;
 }
@@ -611,7 +611,7 @@ std::vector<std::string> port_upward_walk(const std::string& folder, const char*
 std::string port_executable_folder(const std::string& executable, const char* separators)
 {
     size_t length = wide_length(executable);
-    if (length < 1 || length >= kPathCapacity)
+    if (length < 1 || length >= kStartupPathCapacity)
         return "";
     std::string folder = executable;
     if (!cut_last_separator(folder, separators))

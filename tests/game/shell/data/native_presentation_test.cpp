@@ -330,6 +330,49 @@ const FileCase kFileCases[] = {
 INSTANTIATE_TEST_SUITE_P(Presentation, PresentationFileTest, testing::ValuesIn(kFileCases),
     [](const auto& c) { return std::string(c.param.name); });
 
+// An upper-screen sprite list that counts more sprites than its bytes hold is refused at load with its name, and no
+// table is touched; a list filled to its last byte loads.
+struct SpriteListCase {
+    const char* name;
+    const char* list;
+    uint16_t count;
+    const char* message; // "" when the file loads
+};
+
+class UpperHudListTest : public PresentationTest, public testing::WithParamInterface<SpriteListCase> { };
+
+TEST_P(UpperHudListTest, CountsAreHeldToTheListsBytes)
+{
+    const SpriteListCase& c = GetParam();
+    kit::PresentationWriter writer;
+    kit::Bytes& list = writer.record(c.list);
+    list[0] = static_cast<uint8_t>(c.count);
+    list[1] = static_cast<uint8_t>(c.count >> 8);
+    write_presentation(writer);
+    const bool loads = c.message[0] == '\0';
+    EXPECT_EQ(load(), loads ? 1 : 0);
+    EXPECT_EQ(errors, c.message);
+    if (!loads) {
+        EXPECT_EQ(table_bytes(campaign_rank_palette, 32), kit::Bytes(32, 0));
+    }
+}
+
+const SpriteListCase kSpriteListCases[] = {
+    // 8 bytes: the count and one sprite of 6 bytes.
+    { "PairListOfOne", "upper_pair_oam", 1, "" },
+    { "PairListOfTwo", "upper_pair_oam", 2,
+        "Native data: presentation.bin sprite list upper_pair_oam counts 2 sprites, its 8 bytes hold 1.\n" },
+    { "FaceListOfFiller", "upper_face_oam", 0xA5A5,
+        "Native data: presentation.bin sprite list upper_face_oam counts 42405 sprites, its 8 bytes hold 1.\n" },
+    // 20 bytes: the count and three sprites (18 bytes).
+    { "SuperPowerListOfThree", "upper_super_power_oam", 3, "" },
+    { "SuperPowerListOfFour", "upper_super_power_oam", 4,
+        "Native data: presentation.bin sprite list upper_super_power_oam counts 4 sprites, its 20 bytes hold 3.\n" },
+};
+
+INSTANTIATE_TEST_SUITE_P(Presentation, UpperHudListTest, testing::ValuesIn(kSpriteListCases),
+    [](const auto& c) { return std::string(c.param.name); });
+
 TEST_F(PresentationTest, WithoutAPinnedDigestTheMessageSaysSo)
 {
     port_pin_clear("presentation.bin");

@@ -20,7 +20,8 @@
 namespace self_check_run_test {
 namespace {
 
-class SelfCheckRun : public ::testing::Test {
+// The run on the standard folder and on the one with other battle data (`--other-battle-data`).
+class SelfCheckRun : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
     {
@@ -28,8 +29,10 @@ protected:
         sdltest::reset_layer();
         port_sdl_set_clock(&shelltest::kInstantClock);
         std::string root = dir_.path();
-        char* argv[] = { root.data() };
-        ASSERT_EQ(kit::run_prepared_folder_command(1, argv), 0);
+        std::string other = "--other-battle-data";
+        char* argv[] = { other.data(), root.data() };
+        ASSERT_EQ(
+            GetParam() ? kit::run_prepared_folder_command(2, argv) : kit::run_prepared_folder_command(1, argv + 1), 0);
         std::istringstream pins(kit::read_text(dir_ / "pinned-values.txt"));
         std::string name;
         std::string value;
@@ -56,7 +59,7 @@ protected:
     kit::ScopedEnv audio_ { "SDL_AUDIODRIVER", "dummy" };
 };
 
-TEST_F(SelfCheckRun, TwoFrontRunPassesWithItsLine)
+TEST_P(SelfCheckRun, TwoFrontRunPassesWithItsLine)
 {
     KEST_REQUIRE_SDL();
     testing::internal::CaptureStdout();
@@ -86,6 +89,9 @@ TEST_F(SelfCheckRun, TwoFrontRunPassesWithItsLine)
         EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(header.size())), header);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Folders, SelfCheckRun, ::testing::Bool(),
+    [](const auto& folder) { return std::string(folder.param ? "OtherData" : "Standard"); });
 
 } // namespace
 } // namespace self_check_run_test
