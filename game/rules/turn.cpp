@@ -679,19 +679,10 @@ int UnitType_RepairsOn(uint32_t type, uint32_t kind)
 
 int Unit_BurnDailyFuel(UnitRecord* unit)
 {
-    const BattleState& state = battle();
-    uint32_t cell;
-    uint32_t kind = cell_index(state, unit->x, unit->y, &cell) ? attribute_kind(state.map_grid_ptr->terrain[cell]) : 0;
-    int32_t base = daily_burn(unit->type, kind);
+    // A unit that burns no fuel by the day is left as it is, even at fuel 0 (it never crashes or sinks here).
     if (Unit_UsesDailyFuel(unit) == 0)
         return 0;
-    uint32_t hidden = (unit->flags & kFlagHidden) != 0 ? 1 : 0;
-    if (hidden != 0)
-        base = unit->type == kTypeStealth ? kHiddenBurnStealth : kHiddenBurn;
-    uint32_t owner = slot_owner(slot_of(state, unit));
-    int32_t burn = base - FuelConsumption(owner, unit->type, hidden);
-    if (burn < 0)
-        burn = 0;
+    int32_t burn = Unit_GetDailyFuelBurn(unit);
     uint32_t fuel = unit_fuel(*unit);
     fuel = static_cast<uint32_t>(burn) >= fuel ? 0 : fuel - static_cast<uint32_t>(burn);
     unit->fuel = static_cast<uint8_t>((unit->fuel & ~kFuelMask) | fuel);
