@@ -185,12 +185,13 @@ TEST_F(PinFileTest, PinnedKitFolderRefusesEveryDamagedFile)
         const std::string path = pack ? folder.audio_driver_path() : folder.native_path(name);
         const kit::Bytes intact = kit::read_file(path);
         ASSERT_GT(intact.size(), pack ? kPackHeaderBytes : 4u);
+        const std::string file = name; // a lambda names a copy: clang 14 cannot capture a structured binding
         auto accepted = [&]() {
             if (pack)
                 return kest_driver_open(path.c_str()) == 1;
             const std::string magic(intact.begin(), intact.begin() + 4);
             std::vector<uint8_t> buffer(intact.size() - 4);
-            return port_native_fixed_read(name.c_str(), magic.c_str(), buffer.data(), buffer.size(), name.c_str())
+            return port_native_fixed_read(file.c_str(), magic.c_str(), buffer.data(), buffer.size(), file.c_str())
                 == FixedPayloadStatus::Ok;
         };
         EXPECT_TRUE(accepted());
