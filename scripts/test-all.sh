@@ -6,7 +6,8 @@
 #      window under Xvfb among them, and its release folder;
 #   3. one clang build (its warnings are errors over every library and program) with AddressSanitizer,
 #      UndefinedBehaviorSanitizer and the fuzzers' coverage: each benchmark runs once briefly (a check that it runs;
-#      scripts/bench.sh gives speed figures), then each libFuzzer target for a bounded time.
+#      scripts/bench.sh gives speed figures), then the libFuzzer targets, which share
+#      a fixed budget of time.
 # The last lines printed are ctest's summary of the fuzz run; each earlier stage stops the run when a test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -66,8 +67,8 @@ stage "Clang build (sanitizers and fuzzing coverage): each benchmark once as a c
 # uninstrumented Release build); here each benchmark only has to run to its end.
 cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1" -DKEST_FUZZ=ON -DKEST_BENCH=ON \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKEST_FUZZ_SECONDS="${KEST_FUZZ_SECONDS:-10}" \
-    "${launcher[@]}"
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DKEST_FUZZ_BUDGET_SECONDS="${KEST_FUZZ_BUDGET_SECONDS:-120}" "${launcher[@]}"
 cmake --build build/clang -j "$jobs"
 : >build/clang/bench-check.txt
 # The allocation-counting benchmarks replace the global operator new with one over malloc, which the sanitizer's own
