@@ -184,12 +184,12 @@ TEST(ControllerTexts, NamesAndStatusLines)
     EXPECT_STREQ(launcher_action_name(12), "Swap screens");
     EXPECT_EQ(launcher_controller_status(std::string("Pad"), true, true), "Connected: Pad");
     EXPECT_EQ(launcher_controller_status(std::string(120, 'n'), true, true), "Connected: " + std::string(111, 'n'));
-    EXPECT_EQ(launcher_controller_status(std::nullopt, false, true),
-        "SDL2 controller service unavailable (keyboard works).");
+    EXPECT_EQ(
+        launcher_controller_status(std::nullopt, false, true), "SDL2 controller service unavailable (keyboard works).");
     EXPECT_EQ(launcher_controller_status(std::nullopt, true, true),
         "No mapped controller \xE2\x80\x94 SDL mapping required.");
-    EXPECT_EQ(launcher_controller_status(std::nullopt, true, false),
-        "No controller connected. Connect one to bind buttons.");
+    EXPECT_EQ(
+        launcher_controller_status(std::nullopt, true, false), "No controller connected. Connect one to bind buttons.");
 }
 
 } // namespace

@@ -86,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Launcher, ModuleFolder, ::testing::ValuesIn(kFolders), 
 
 TEST(GamePaths, SettingsFolderAndRoomForNames)
 {
-    EXPECT_EQ(launcher_settings_folder("C:\\Users\\p\\AppData\\Local"), "C:\\Users\\p\\AppData\\Local\\KEST Native Port");
+    EXPECT_EQ(
+        launcher_settings_folder("C:\\Users\\p\\AppData\\Local"), "C:\\Users\\p\\AppData\\Local\\KEST Native Port");
     EXPECT_EQ(launcher_settings_folder(""), "");
     EXPECT_EQ(launcher_settings_folder(std::string(219, 'a')).size(), 236u);
     EXPECT_EQ(launcher_settings_folder(std::string(220, 'a')), "");

@@ -49,8 +49,8 @@ const KeyCase kKeys[] = {
     { "OnesReadAsOn", "[Display]\nSingleScreen=1\n[Save]\nRetailFormat=1\n[Gameplay]\nFreeTransport=1\n", 1, 1, 1 },
     { "ZerosReadAsOff", "[Display]\nSingleScreen=0\n[Save]\nRetailFormat=0\n[Gameplay]\nFreeTransport=0\n", 0, 0, 0 },
     // Non-zero is on for SingleScreen and RetailFormat, while FreeTransport is on only when exactly 1.
-    { "TwosReadAsOnButFreeTransport", "[Display]\nSingleScreen=2\n[Save]\nRetailFormat=2\n[Gameplay]\nFreeTransport=2\n",
-        1, 1, 0 },
+    { "TwosReadAsOnButFreeTransport",
+        "[Display]\nSingleScreen=2\n[Save]\nRetailFormat=2\n[Gameplay]\nFreeTransport=2\n", 1, 1, 0 },
     // A present value without leading digits reads as 0, even where the default is 1.
     { "NoDigitsReadAsZero", "[Save]\nRetailFormat=yes\n[Gameplay]\nFreeTransport=on\n", 0, 0, 0 },
     { "LeadingDigitsAreRead", "[Display]\nSingleScreen=1abc\n[Gameplay]\nFreeTransport=1x\n", 1, 1, 1 },
@@ -122,7 +122,8 @@ TEST(SettingsFile, SaveKeepsEveryOtherLineAndRoundTrips)
     EXPECT_EQ(read_text(path),
         "; written by hand\r\n[Display]\r\nSingleScreen=0\r\nTheme=dark\r\nLayout=112 184 256 192 400 184 256 192\r\n"
         "\r\n[Other]\r\nKeep=me\r\n[Input]\r\nBindings="
-            + BindingsText().controller(0).text() + "\r\n[Save]\r\nRetailFormat=1\r\n[Gameplay]\r\nFreeTransport=1\r\n");
+            + BindingsText().controller(0).text()
+            + "\r\n[Save]\r\nRetailFormat=1\r\n[Gameplay]\r\nFreeTransport=1\r\n");
     EXPECT_FALSE(platform::path_exists(path + ".tmp"));
     LauncherIni ini;
     ASSERT_TRUE(launcher_ini_load(path, &ini));

@@ -8,13 +8,12 @@
 #include "tools/fixture_kit/rom_image_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
 
-#include <windows.h>
-
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
+#include <windows.h>
 
 namespace launcher_window_test {
 namespace {
@@ -150,6 +149,41 @@ TEST_F(LauncherWindow, SaveChangesWritesTheSettingsFile)
     EXPECT_TRUE(shown_messages.empty());
 }
 
+// Posts a key press to the window as the keyboard would (virtual key, set-1 scan code, 256 added for an extended
+// key).
+void press(int32_t key, int32_t scan)
+{
+    HWND window = static_cast<HWND>(launcher_window());
+    LPARAM bits = 1 | (static_cast<LPARAM>(scan & 0xFF) << 16) | ((scan & 0x100) != 0 ? (1L << 24) : 0);
+    PostMessageW(window, WM_KEYDOWN, static_cast<WPARAM>(key), bits);
+    launcher_pump();
+}
+
+TEST_F(LauncherWindow, KeysEditTheLayoutAndTheBindingsAndSaveChangesKeepsThem)
+{
+    open();
+    launcher_click(117);
+    launcher_click(113);
+    ASSERT_EQ(launcher_current_page(), 2);
+    press('2', 0x03); // the lower screen
+    press(VK_RIGHT, 256 + 0x4D); // moves 4 to the right
+    press(VK_ESCAPE, 0x01); // back to Options
+    EXPECT_EQ(launcher_current_page(), 1);
+    launcher_click(125);
+    ASSERT_EQ(launcher_current_page(), 6);
+    launcher_click(126); // capture A's key
+    press('M', 0x32); // the mute key beeps and the capture goes on
+    press('X', 0x2D); // X, held by B: A takes X and B takes Z
+    press(VK_ESCAPE, 0x01);
+    EXPECT_EQ(launcher_current_page(), 1);
+    launcher_click(106);
+    EXPECT_EQ(launcher_current_page(), 0);
+    const std::string text = read_all(launcher_join(launcher_join(appdata_, "KEST Native Port"), "launcher.ini"));
+    EXPECT_NE(text.find("Layout=256 80 256 192 260 272 256 192"), std::string::npos) << text;
+    EXPECT_NE(text.find("Bindings=1,1,27,0,29,1,19,4,"), std::string::npos) << text;
+    EXPECT_TRUE(shown_messages.empty());
+}
+
 TEST_F(LauncherWindow, PlayStartsTheGameWithItsCommandLineAndVariables)
 {
     put_game();
@@ -174,7 +208,8 @@ TEST_F(LauncherWindow, AFailedRunIsReportedWithItsCode)
 {
     put_game();
     put_data();
-    kit::write_file(launcher_join(folder_, "child-exit.txt"), kit::Bytes { '3', '2', '2', '1', '2', '2', '5', '4', '7', '7' });
+    kit::write_file(
+        launcher_join(folder_, "child-exit.txt"), kit::Bytes { '3', '2', '2', '1', '2', '2', '5', '4', '7', '7' });
     open();
     launcher_click(100);
     ASSERT_TRUE(pump_until([] { return !launcher_game_running(); }));

@@ -46,8 +46,8 @@ void RasterCanvas::put(int32_t x, int32_t y, PaintColor color)
 {
     if (x < clip_.left || x >= clip_.right || y < clip_.top || y >= clip_.bottom)
         return;
-    pixels_[static_cast<size_t>(y) * width_ + x] = 0xFF000000u | (uint32_t(color.r) << 16) | (uint32_t(color.g) << 8)
-        | color.b;
+    pixels_[static_cast<size_t>(y) * width_ + x]
+        = 0xFF000000u | (uint32_t(color.r) << 16) | (uint32_t(color.g) << 8) | color.b;
 }
 
 void RasterCanvas::fill(const PaintBox& box, PaintColor color)
@@ -213,7 +213,8 @@ std::vector<uint32_t> RasterCanvas::half() const
                 sum[1] += (p >> 8) & 0xFF;
                 sum[2] += p & 0xFF;
             }
-            out[static_cast<size_t>(y) * w + x] = 0xFF000000u | ((sum[0] / 4) << 16) | ((sum[1] / 4) << 8) | (sum[2] / 4);
+            out[static_cast<size_t>(y) * w + x]
+                = 0xFF000000u | ((sum[0] / 4) << 16) | ((sum[1] / 4) << 8) | (sum[2] / 4);
         }
     return out;
 }

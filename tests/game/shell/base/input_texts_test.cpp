@@ -14,8 +14,9 @@ using kit::Bound;
 TEST(InputTextsWriter, DefaultBindingsTextIsTheDocumentedOne)
 {
     // Version 1, controller on, then (key, input) for A B Select Start Right Left Up Down R L X Y Swap.
-    EXPECT_EQ(port_bindings_format(port_bindings_defaults()), "1,1,29,0,27,1,19,4,40,6,79,14,80,13,82,11,81,12,8,10,"
-                                                              "20,9,6,2,28,3,43,8");
+    EXPECT_EQ(port_bindings_format(port_bindings_defaults()),
+        "1,1,29,0,27,1,19,4,40,6,79,14,80,13,82,11,81,12,8,10,"
+        "20,9,6,2,28,3,43,8");
     EXPECT_EQ(port_bindings_format(port_bindings_defaults()), BindingsText().text());
 }
 
