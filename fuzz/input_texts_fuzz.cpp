@@ -37,7 +37,12 @@ void check_layout(const char* text)
         }
     } else {
         require(std::memcmp(&layout, &marker, sizeof layout) == 0);
+        return;
     }
+    // The writer's text of a layout taken reads back as the same layout.
+    ScreenLayout again = marker;
+    require(port_layout_parse(port_layout_format(layout).c_str(), &again) == 1);
+    require(std::memcmp(&layout, &again, sizeof layout) == 0);
 }
 
 void check_bindings(const char* text)
@@ -58,6 +63,10 @@ void check_bindings(const char* text)
         }
         uint8_t keyboard[512] = {};
         port_input_key_mask(bindings, keyboard, 512, ~uint32_t { 0 });
+        // The writer's text of bindings taken reads back as the same bindings.
+        InputBindings again {};
+        require(port_bindings_parse(port_bindings_format(bindings).c_str(), &again) == 1);
+        require(std::memcmp(&bindings, &again, sizeof bindings) == 0);
     } else {
         require(bindings.controller_enabled == -1);
     }

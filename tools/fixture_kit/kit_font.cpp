@@ -105,4 +105,13 @@ void readable_font(UiDataBuilder& ui)
     ui.glyph_picture(' ', {}).glyph_width(' ', 3);
 }
 
+const char* const* readable_glyph(char character)
+{
+    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
+    for (const Shape& shape : kShapes)
+        if (shape.character == upper)
+            return shape.rows;
+    return nullptr;
+}
+
 } // namespace kit

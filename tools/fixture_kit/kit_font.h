@@ -10,4 +10,8 @@ class UiDataBuilder;
 // Puts the readable glyphs and their widths into a ui data builder.
 void readable_font(UiDataBuilder& ui);
 
+// The 5 x 7 body of a readable character ('#' set, seven rows of five), lower case as upper case; nullptr for a
+// character without one.
+const char* const* readable_glyph(char character);
+
 } // namespace kit

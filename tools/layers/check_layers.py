@@ -47,6 +47,8 @@ LAYERS = {
     "kest_program": 7,
     "pin_file": 7,
     "kest_setup": 7,
+    "kest_launcher_core": 7,
+    "kest_launcher_win32": 7,
 }
 DATA_LAYER = 4
 LAYER_NAMES = {1: "platform", 2: "base", 3: "runtime", 4: "data", 5: "rules", 6: "subsystems", 7: "program"}

@@ -1,18 +1,7 @@
 #include "game/shell/port/sdl_bindings.h"
 
-#include <cstring>
-
 namespace {
 
-// Longest bindings text taken.
-constexpr size_t kMaxBindingsText = 255;
-// Numbers in a bindings text: version, controller flag, then a scancode and a controller input per function.
-constexpr int kBindingsNumbers = 2 + 2 * kBindingCount;
-constexpr int32_t kBindingsVersion = 1;
-// Largest number a bindings text may hold.
-constexpr int32_t kMaxBindingNumber = 511;
-// Lowest usable scancode (0..3 are not keys).
-constexpr int32_t kMinScancode = 4;
 // Stick deflection that starts a direction, and the one that keeps a direction already set.
 constexpr int32_t kStickPress = 0x4000;
 constexpr int32_t kStickHold = 0x3000;
@@ -41,15 +30,6 @@ constexpr KeyAlternative kKeyAlternatives[] = {
     { kBindX, kScancodeC, kScancodePageDown },
     { kBindY, kScancodeY, kScancodePageUp },
 };
-
-bool all_different(const int32_t* values)
-{
-    for (int i = 0; i < kBindingCount; ++i)
-        for (int j = i + 1; j < kBindingCount; ++j)
-            if (values[i] == values[j])
-                return false;
-    return true;
-}
 
 bool bound_anywhere(const int32_t* values, int32_t value)
 {
@@ -84,62 +64,6 @@ uint32_t axis_bits(int32_t value, uint32_t previous, int32_t negative_bit, int32
 }
 
 } // namespace
-
-InputBindings port_bindings_defaults()
-{
-    return {
-        { 29, 27, 19, 40, 79, 80, 82, 81, 8, 20, 6, 28, 43 },
-        { 0, 1, 4, 6, 14, 13, 11, 12, 10, 9, 2, 3, 8 },
-        1,
-    };
-}
-
-int port_bindings_parse(const char* text, InputBindings* out)
-{
-    if (text == nullptr || out == nullptr)
-        return 0;
-    if (std::strlen(text) > kMaxBindingsText)
-        return 0;
-    int32_t numbers[kBindingsNumbers] = {};
-    const char* cursor = text;
-    for (int index = 0; index < kBindingsNumbers; ++index) {
-        if (index > 0) {
-            if (*cursor != ',')
-                return 0;
-            ++cursor;
-        }
-        if (*cursor < '0' || *cursor > '9')
-            return 0;
-        int32_t value = 0;
-        while (*cursor >= '0' && *cursor <= '9') {
-            value = value * 10 + (*cursor - '0');
-            if (value > kMaxBindingNumber)
-                return 0;
-            ++cursor;
-        }
-        numbers[index] = value;
-    }
-    if (*cursor != '\0')
-        return 0;
-    if (numbers[0] != kBindingsVersion || (numbers[1] != 0 && numbers[1] != 1))
-        return 0;
-    InputBindings bindings {};
-    bindings.controller_enabled = numbers[1];
-    for (int function = 0; function < kBindingCount; ++function) {
-        int32_t scancode = numbers[2 + 2 * function];
-        int32_t input = numbers[3 + 2 * function];
-        if (scancode < kMinScancode || scancode == kScancodeEscape || scancode == kScancodeM)
-            return 0;
-        if (input >= kPadInputCount || input == kPadGuide)
-            return 0;
-        bindings.keyboard[function] = scancode;
-        bindings.controller[function] = input;
-    }
-    if (!all_different(bindings.keyboard) || !all_different(bindings.controller))
-        return 0;
-    *out = bindings;
-    return 1;
-}
 
 uint16_t port_input_key_mask(const InputBindings& bindings, const uint8_t* keyboard, int32_t n, uint32_t pad)
 {

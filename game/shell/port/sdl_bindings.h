@@ -1,45 +1,18 @@
-// Key and controller bindings: their text form (KEST_INPUT_BINDINGS), the handheld key mask built from a
-// keyboard state and a controller input word, and the controller input word itself.
+// Key and controller bindings in the game: the handheld key mask built from a keyboard state and a controller
+// input word, and the controller input word itself. The bindings type and its text form are input_texts.h.
 //
-// Portable code without SDL types: the launcher edits and checks the same text and shares the controller word.
+// Portable code without SDL types.
 #pragma once
 
 #include "game/shell/base/handheld_keys.h"
+#include "game/shell/base/input_texts.h"
 
 #include <cstdint>
 
-// The bound functions, in the order of the bindings: the twelve handheld keys (bit i of the mask is function i),
-// then the single-screen swap.
-enum BindingFunction : int32_t {
-    kBindA,
-    kBindB,
-    kBindSelect,
-    kBindStart,
-    kBindRight,
-    kBindLeft,
-    kBindUp,
-    kBindDown,
-    kBindR,
-    kBindL,
-    kBindX,
-    kBindY,
-    kBindSwap,
-    kBindingCount,
-};
-
-// Keyboard entries are SDL scancodes; controller entries are controller input numbers (bits of the word below).
-struct InputBindings {
-    int32_t keyboard[kBindingCount];
-    int32_t controller[kBindingCount];
-    int32_t controller_enabled;
-};
-
 // Scancodes with a fixed meaning.
 constexpr int32_t kScancodeC = 6;
-constexpr int32_t kScancodeM = 16; // mute
 constexpr int32_t kScancodeY = 28;
 constexpr int32_t kScancodeZ = 29;
-constexpr int32_t kScancodeEscape = 41; // quit
 constexpr int32_t kScancodeSpace = 44;
 constexpr int32_t kScancodePageUp = 75;
 constexpr int32_t kScancodePageDown = 78;
@@ -48,24 +21,11 @@ constexpr int32_t kScancodePageDown = 78;
 // 21/22 left stick left/right, 23/24 left stick up/down, 25/26 right stick left/right, 27/28 right stick up/down,
 // 29 left trigger, 30 right trigger.
 constexpr int32_t kPadButtonCount = 21;
-constexpr int32_t kPadGuide = 5;
 constexpr int32_t kPadAxisCount = 6;
 constexpr int32_t kPadLeftStickLeft = 21;
 constexpr int32_t kPadLeftStickRight = 22;
 constexpr int32_t kPadLeftStickUp = 23;
 constexpr int32_t kPadLeftStickDown = 24;
-constexpr int32_t kPadInputCount = 31;
-
-// The default bindings: Z X P Return, the arrow keys, E Q C Y and Tab; controller A B Back Start, the pad, the
-// shoulders, X Y and the right stick press; controller enabled.
-InputBindings port_bindings_defaults();
-
-// Reads a bindings text: at most 255 characters, exactly 28 decimal numbers (digits only, each at most 511)
-// separated by single commas: version 1, controller flag 0 or 1, then a scancode and a controller input for each
-// function in BindingFunction order. Scancodes are 4..511 but not Escape or M; controller inputs are 0..30 but
-// not Guide; no scancode and no controller input may be used twice. Answers 1 and fills `out` only when the
-// whole text passes; otherwise 0 and `out` is untouched. nullptr answers 0.
-int port_bindings_parse(const char* text, InputBindings* out);
 
 // The handheld key mask of one poll: a key is held when its scancode is held in `keyboard` (n entries), through
 // the Space / Page Down / Page Up alternatives of the default A, X and Y keys, or, with the controller enabled,

@@ -1,27 +1,12 @@
 #include "game/shell/port/sdl_layout.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
-// Narrowest and widest screen of a layout text.
-constexpr int32_t kMinScreenWidth = 64;
-constexpr int32_t kMaxScreenWidth = kLayoutSpaceWidth;
 // Bounds up to this size are shown enlarged.
 constexpr int32_t kEnlargeMaxWidth = 512;
 constexpr int32_t kEnlargeMaxHeight = 400;
-
-bool rect_fits(const ScreenRect& rect)
-{
-    if (rect.x < 0 || rect.y < 0)
-        return false;
-    if (rect.w < kMinScreenWidth || rect.w > kMaxScreenWidth || rect.w % 4 != 0)
-        return false;
-    if (rect.h != rect.w / 4 * 3)
-        return false;
-    return rect.x <= kLayoutSpaceWidth - rect.w && rect.y <= kLayoutSpaceHeight - rect.h;
-}
 
 ScreenRect relative_to(const ScreenRect& rect, const ScreenRect& bounds)
 {
@@ -29,30 +14,6 @@ ScreenRect relative_to(const ScreenRect& rect, const ScreenRect& bounds)
 }
 
 } // namespace
-
-ScreenLayout port_layout_defaults()
-{
-    return { { 256, 80, kScreenWidth, kScreenHeight }, { 256, 272, kScreenWidth, kScreenHeight } };
-}
-
-int port_layout_parse(const char* text, ScreenLayout* out)
-{
-    if (text == nullptr || out == nullptr)
-        return 0;
-    int values[8] = {};
-    char extra = 0;
-    // A field width of 4 keeps every number within -999..9999, so the conversion cannot overflow.
-    int count = std::sscanf(text, "%4d %4d %4d %4d %4d %4d %4d %4d %c", &values[0], &values[1], &values[2], &values[3],
-        &values[4], &values[5], &values[6], &values[7], &extra);
-    if (count != 8)
-        return 0;
-    ScreenLayout layout { { values[0], values[1], values[2], values[3] },
-        { values[4], values[5], values[6], values[7] } };
-    if (!rect_fits(layout.upper) || !rect_fits(layout.lower))
-        return 0;
-    *out = layout;
-    return 1;
-}
 
 ScreenGeometry port_layout_geometry(const ScreenLayout& layout, int dual)
 {

@@ -1,0 +1,141 @@
+#include "launcher/launcher_game.h"
+#include "platform/fs.h"
+#include "tests/case_name.h"
+#include "tools/fixture_kit/input_texts.h"
+
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+
+namespace launcher_game_test {
+namespace {
+
+TEST(GameStart, PlayCommandLineFollowsTheScreenSwitch)
+{
+    EXPECT_EQ(launcher_play_command_line("C:\\Games\\kest_battle_live.exe", 0),
+        "\"C:\\Games\\kest_battle_live.exe\" -qv --log");
+    EXPECT_EQ(launcher_play_command_line("C:\\Games\\kest_battle_live.exe", 1),
+        "\"C:\\Games\\kest_battle_live.exe\" -s --log");
+    // 2 quotes + 282 + " -qv --log" (10) = 294 characters: too long; 279 gives 291, the longest taken.
+    EXPECT_EQ(launcher_play_command_line(std::string(282, 'a'), 0), "");
+    EXPECT_EQ(launcher_play_command_line(std::string(279, 'a'), 0).size(), 291u);
+}
+
+TEST(GameStart, WorkerCommandLineNamesTheRomAndTheLauncherFolder)
+{
+    EXPECT_EQ(launcher_worker_command_line("C:\\Temp\\kst1A2B.tmp.exe", "D:\\roms\\my game.qvr"),
+        "\"C:\\Temp\\kst1A2B.tmp.exe\" \"D:\\roms\\my game.qvr\" .");
+    // 4 quotes, 2 blanks and "." = 7 characters around the two paths: 837 path characters make 844, too long.
+    EXPECT_EQ(launcher_worker_command_line(std::string(437, 'w'), std::string(400, 'r')), "");
+    EXPECT_EQ(launcher_worker_command_line(std::string(436, 'w'), std::string(400, 'r')).size(), 843u);
+}
+
+TEST(GameStart, EnvironmentCarriesTheCommittedBindingsAndThePassedLayout)
+{
+    LauncherOptions committed = launcher_options_defaults();
+    committed.input.controller_enabled = 0;
+    committed.free_transport = 1;
+    const ScreenLayout layout { { 64, 200, 128, 96 }, { 224, 96, 480, 360 } };
+    auto environment = launcher_game_environment(committed, layout, 0);
+    ASSERT_EQ(environment.size(), 5u);
+    EXPECT_EQ(environment[0].first, "KEST_INPUT_BINDINGS");
+    EXPECT_EQ(environment[0].second, kit::BindingsText().controller(0).text());
+    EXPECT_EQ(environment[1].first, "KEST_SCREEN_LAYOUT");
+    EXPECT_EQ(environment[1].second, "64 200 128 96 224 96 480 360");
+    EXPECT_EQ(environment[2].first, "KEST_SAVE_FORMAT");
+    EXPECT_EQ(environment[2].second, "native");
+    EXPECT_EQ(environment[3].first, "KEST_FREE_TRANSPORT");
+    EXPECT_EQ(environment[3].second, "1");
+    EXPECT_EQ(environment[4].first, "KEST_LAUNCHER_WORKDIR");
+    EXPECT_EQ(environment[4].second, "1");
+    committed.free_transport = 0;
+    environment = launcher_game_environment(committed, layout, 1);
+    EXPECT_EQ(environment[2].second, "retail");
+    EXPECT_EQ(environment[3].second, "0");
+}
+
+TEST(GameStart, ExitCodesAreReportedInDecimalAndHex)
+{
+    // 0xC0000005, a negative NT status, is 3221225477 unsigned.
+    EXPECT_EQ(launcher_exit_message(0xC0000005u),
+        "The game exited with code 3221225477 (0xc0000005). See kest-launch.log and kest-debug.log beside the game "
+        "for details.");
+    EXPECT_EQ(launcher_exit_message(1),
+        "The game exited with code 1 (0x00000001). See kest-launch.log and kest-debug.log beside the game for "
+        "details.");
+}
+
+struct FolderCase {
+    const char* name;
+    std::string own_path;
+    std::string folder;
+};
+const FolderCase kFolders[] = {
+    { "Plain", "C:\\Games\\Korvath\\kest_launcher.exe", "C:\\Games\\Korvath" },
+    { "DriveRootKeepsItsBackslash", "D:\\kest_launcher.exe", "D:\\" },
+    { "NoBackslash", "kest_launcher.exe", "" },
+    { "Empty", "", "" },
+    { "TooLong", "C:\\" + std::string(256, 'a') + "\\k.exe", "" },
+};
+class ModuleFolder : public ::testing::TestWithParam<FolderCase> { };
+TEST_P(ModuleFolder, IsTheLaunchersFolder)
+{
+    EXPECT_EQ(launcher_module_folder(GetParam().own_path), GetParam().folder);
+}
+INSTANTIATE_TEST_SUITE_P(Launcher, ModuleFolder, ::testing::ValuesIn(kFolders), kest_test::CaseName());
+
+TEST(GamePaths, SettingsFolderAndRoomForNames)
+{
+    EXPECT_EQ(
+        launcher_settings_folder("C:\\Users\\p\\AppData\\Local"), "C:\\Users\\p\\AppData\\Local\\KEST Native Port");
+    EXPECT_EQ(launcher_settings_folder(""), "");
+    EXPECT_EQ(launcher_settings_folder(std::string(219, 'a')).size(), 236u);
+    EXPECT_EQ(launcher_settings_folder(std::string(220, 'a')), "");
+    // 227 + 32 = 259 fits; 228 does not.
+    EXPECT_TRUE(launcher_folder_roomy(std::string(227, 'a')));
+    EXPECT_FALSE(launcher_folder_roomy(std::string(228, 'a')));
+    EXPECT_EQ(launcher_join("D:\\", "x"), "D:\\x");
+}
+
+// File tests that answer from a set of names, recording what was asked.
+std::set<std::string> ready_present;
+std::vector<std::string> ready_asked;
+bool ready_has(const std::string& path)
+{
+    ready_asked.push_back(path);
+    return ready_present.count(path) != 0;
+}
+
+TEST(DataReadiness, EveryEntryInOrderAndTheFirstMissingEnds)
+{
+    std::vector<LauncherDataEntry> entries = launcher_data_entries();
+    ASSERT_EQ(entries.size(), 25u); // ready, the sound pack, 22 prepared files, the extracted files
+    EXPECT_EQ(entries[0].path, "kest-data-v15\\ready");
+    EXPECT_EQ(entries[1].path, "kest-data-v15\\build\\native-audio-driver\\kest.bin");
+    EXPECT_EQ(entries[2].path, "kest-data-v15\\build\\native\\ui_data.bin");
+    EXPECT_EQ(entries[23].path, "kest-data-v15\\build\\native\\cargo.bin");
+    EXPECT_EQ(entries[24].path, "kest-data-v15\\extract\\files");
+    EXPECT_TRUE(entries[24].folder);
+    const char separator = platform::path_separator();
+    ready_present.clear();
+    ready_asked.clear();
+    for (const LauncherDataEntry& entry : entries) {
+        std::string path = "W\\" + entry.path;
+        for (char& c : path)
+            if (c == '\\')
+                c = separator;
+        ready_present.insert(path);
+    }
+    EXPECT_TRUE(launcher_data_ready("W", { ready_has, ready_has }));
+    EXPECT_EQ(ready_asked.size(), 25u);
+    std::string missing = std::string("W") + separator + "kest-data-v15" + separator + "build" + separator + "native"
+        + separator + "ui_data.bin";
+    ready_present.erase(missing);
+    ready_asked.clear();
+    EXPECT_FALSE(launcher_data_ready("W", { ready_has, ready_has }));
+    EXPECT_EQ(ready_asked.size(), 3u);
+    EXPECT_FALSE(launcher_data_ready("", { ready_has, ready_has }));
+}
+
+} // namespace
+} // namespace launcher_game_test

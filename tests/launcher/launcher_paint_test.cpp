@@ -1,0 +1,92 @@
+#include "launcher/launcher_editors.h"
+#include "launcher/launcher_interim.h"
+#include "launcher/launcher_paint.h"
+#include "raster_canvas.h"
+#include "tests/case_name.h"
+#include "tools/fixture_kit/golden.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace launcher_paint_test {
+namespace {
+
+using launcher_test::RasterCanvas;
+
+LauncherPaintModel page_model(int32_t page)
+{
+    LauncherPaintModel model {};
+    model.state = { page, 0, 0, 0, 0, 0, 0, 0 };
+    model.edited = launcher_options_defaults();
+    model.update_status = launcher_update_status();
+    model.build_date = "Dec 15 2026";
+    model.controller_status = "No controller connected. Connect one to bind buttons.";
+    return model;
+}
+
+uint32_t pixel(const RasterCanvas& canvas, int32_t x, int32_t y)
+{
+    return canvas.pixels()[static_cast<size_t>(y) * canvas.width() + x] & 0xFFFFFFu;
+}
+
+struct PageCase {
+    const char* name;
+    int32_t page;
+    int32_t focused;
+};
+const PageCase kPages[] = {
+    { "home", kPageHome, 100 },
+    { "options", kPageOptions, 108 },
+    { "layout", kPageLayout, 103 },
+    { "about", kPageAbout, 118 },
+    { "changelog", kPageChangelog, 155 },
+    { "mods", kPageMods, 124 },
+    { "bindings", kPageBindings, 126 },
+};
+class LauncherPages : public ::testing::TestWithParam<PageCase> { };
+// Each page with its controls on the 1200 x 760 canvas, kept at half size (2 x 2 means).
+TEST_P(LauncherPages, MatchTheirGoldenFrames)
+{
+    RasterCanvas canvas(kCanvasWidth, kCanvasHeight);
+    launcher_test::paint_window_frame(canvas, page_model(GetParam().page), GetParam().focused);
+    const std::vector<uint32_t> half = canvas.half();
+    EXPECT_EQ(kit::golden_check("launcher", std::string("page_") + GetParam().name, half.data(), 600, 380), "");
+}
+INSTANTIATE_TEST_SUITE_P(Launcher, LauncherPages, ::testing::ValuesIn(kPages), kest_test::CaseName());
+
+TEST(LauncherPaint, HomeDuringSetupShowsTheProgressBar)
+{
+    LauncherPaintModel model = page_model(kPageHome);
+    model.state.setup_running = 1;
+    model.setup_percent = 42;
+    model.setup_phase = "Extracting files";
+    RasterCanvas canvas(kCanvasWidth, kCanvasHeight);
+    launcher_test::paint_window_frame(canvas, model, 0);
+    // Inner bar 216..1098: 882 x 42 / 100 = 370 accent units from x 216.
+    EXPECT_EQ(pixel(canvas, 216, 688), 0x3091F1u);
+    EXPECT_EQ(pixel(canvas, 216 + 369, 688), 0x3091F1u);
+    EXPECT_EQ(pixel(canvas, 216 + 370, 688), 0x111920u);
+    const std::vector<uint32_t> half = canvas.half();
+    EXPECT_EQ(kit::golden_check("launcher", "page_home_setup", half.data(), 600, 380), "");
+}
+
+TEST(LauncherPaint, LayoutPreviewFollowsTheEditedLayout)
+{
+    LauncherPaintModel model = page_model(kPageLayout);
+    model.edited.layout = launcher_layout_preset(LayoutPreset::BottomFocus);
+    model.selected = 1;
+    RasterCanvas canvas(kCanvasWidth, kCanvasHeight);
+    launcher_paint(canvas, model);
+    // Lower screen (224, 96, 480 x 360): preview (3 x 224 / 4 + 32, 3 x 96 / 4 + 142)-(3 x 704 / 4 + 32,
+    // 3 x 456 / 4 + 142) = (200, 214)-(560, 484), shifted 220 on the window; selected, so its edge is the accent and
+    // its handle fills (549, 473)-(560, 484).
+    EXPECT_EQ(pixel(canvas, 220 + 200, 300), 0x3091F1u);
+    EXPECT_EQ(pixel(canvas, 220 + 202, 300), 0x1A4341u);
+    EXPECT_EQ(pixel(canvas, 220 + 555, 478), 0x3091F1u);
+    EXPECT_EQ(pixel(canvas, 220 + 199, 300), 0x0C1218u);
+    // Upper screen (64, 200, 128 x 96) not selected: preview from (80, 292), edge #55708E.
+    EXPECT_EQ(pixel(canvas, 220 + 80, 300), 0x55708Eu);
+}
+
+} // namespace
+} // namespace launcher_paint_test

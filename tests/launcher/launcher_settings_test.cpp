@@ -1,0 +1,190 @@
+#include "launcher/launcher_settings.h"
+#include "platform/fs.h"
+#include "tests/case_name.h"
+#include "tools/fixture_kit/input_texts.h"
+#include "tools/fixture_kit/temp_dir.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace launcher_settings_test {
+namespace {
+
+using kit::BindingsText;
+using kit::Bound;
+
+std::string read_text(const std::string& path)
+{
+    std::FILE* file = platform::open_file(path, "rb");
+    if (file == nullptr)
+        return "<missing>";
+    std::string text;
+    char block[256];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+        text.append(block, got);
+    std::fclose(file);
+    return text;
+}
+
+void write_text(const std::string& path, const std::string& text)
+{
+    std::FILE* file = platform::open_file(path, "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+}
+
+// Every key's default and how a value is read.
+struct KeyCase {
+    const char* name;
+    const char* ini;
+    int32_t single_screen;
+    int32_t retail_format;
+    int32_t free_transport;
+};
+const KeyCase kKeys[] = {
+    { "EmptyFileTakesTheDefaults", "", 0, 1, 0 },
+    { "OnesReadAsOn", "[Display]\nSingleScreen=1\n[Save]\nRetailFormat=1\n[Gameplay]\nFreeTransport=1\n", 1, 1, 1 },
+    { "ZerosReadAsOff", "[Display]\nSingleScreen=0\n[Save]\nRetailFormat=0\n[Gameplay]\nFreeTransport=0\n", 0, 0, 0 },
+    // Non-zero is on for SingleScreen and RetailFormat, while FreeTransport is on only when exactly 1.
+    { "TwosReadAsOnButFreeTransport",
+        "[Display]\nSingleScreen=2\n[Save]\nRetailFormat=2\n[Gameplay]\nFreeTransport=2\n", 1, 1, 0 },
+    // A present value without leading digits reads as 0, even where the default is 1.
+    { "NoDigitsReadAsZero", "[Save]\nRetailFormat=yes\n[Gameplay]\nFreeTransport=on\n", 0, 0, 0 },
+    { "LeadingDigitsAreRead", "[Display]\nSingleScreen=1abc\n[Gameplay]\nFreeTransport=1x\n", 1, 1, 1 },
+    { "NamesIgnoreCaseAndBlanks", "[ display ]\n  singlescreen =  1  \n[GAMEPLAY]\nfreetransport=\"1\"\n", 1, 1, 1 },
+    { "KeysOfAnotherSectionAreNotRead", "[Other]\nSingleScreen=1\nRetailFormat=0\n", 0, 1, 0 },
+    { "BinaryGarbageAroundIsIgnored", "\x01\x02garbage\n[Display]\r\nSingleScreen=1\r\n\xff\xfe=\n", 1, 1, 0 },
+};
+class SettingsKeys : public ::testing::TestWithParam<KeyCase> { };
+TEST_P(SettingsKeys, ReadAsTheLauncherReadsThem)
+{
+    const KeyCase& c = GetParam();
+    LauncherOptions options = launcher_options_read(LauncherIni(c.ini));
+    EXPECT_EQ(options.single_screen, c.single_screen);
+    EXPECT_EQ(options.retail_format, c.retail_format);
+    EXPECT_EQ(options.free_transport, c.free_transport);
+}
+INSTANTIATE_TEST_SUITE_P(Launcher, SettingsKeys, ::testing::ValuesIn(kKeys), kest_test::CaseName());
+
+struct TextCase {
+    const char* name;
+    std::string ini;
+    bool bindings_taken;
+    bool layout_taken;
+};
+const TextCase kTexts[] = {
+    { "ValidTextsAreTaken",
+        "[Input]\nBindings=" + BindingsText().key(Bound::A, 4).text() + "\n[Display]\nLayout=0 0 64 48 704 528 64 48\n",
+        true, true },
+    { "RepeatedKeyKeepsAllDefaults", "[Input]\nBindings=" + BindingsText().key(Bound::B, 29).text() + "\n", false,
+        false },
+    { "MuteKeyKeepsAllDefaults", "[Input]\nBindings=" + BindingsText().key(Bound::A, 16).text() + "\n", false, false },
+    { "GuideKeepsAllDefaults", "[Input]\nBindings=" + BindingsText().pad(Bound::A, 5).text() + "\n", false, false },
+    { "Version2KeepsAllDefaults", "[Input]\nBindings=" + BindingsText().version(2).text() + "\n", false, false },
+    { "TwentyNinthNumberKeepsAllDefaults", "[Input]\nBindings=" + BindingsText().text() + ",5\n", false, false },
+    { "ItemAfterTheEighthNumberRefusesTheLayout", "[Display]\nLayout=0 0 64 48 704 528 64 48 x\n", false, false },
+    { "BlanksAfterTheEighthNumberAreAccepted", "[Display]\nLayout=0 0 64 48 704 528 64 48   \t\n", false, true },
+    { "Width66RefusesTheLayout", "[Display]\nLayout=0 0 66 48 256 272 256 192\n", false, false },
+    { "Height193RefusesTheLayout", "[Display]\nLayout=0 0 256 193 256 272 256 192\n", false, false },
+};
+class SettingsTexts : public ::testing::TestWithParam<TextCase> { };
+TEST_P(SettingsTexts, AreTakenWholeOrNotAtAll)
+{
+    const TextCase& c = GetParam();
+    LauncherOptions options = launcher_options_read(LauncherIni(c.ini));
+    const LauncherOptions defaults = launcher_options_defaults();
+    if (c.bindings_taken)
+        EXPECT_EQ(port_bindings_format(options.input), BindingsText().key(Bound::A, 4).text());
+    else
+        EXPECT_EQ(port_bindings_format(options.input), port_bindings_format(defaults.input));
+    if (c.layout_taken)
+        EXPECT_EQ(port_layout_format(options.layout), "0 0 64 48 704 528 64 48");
+    else
+        EXPECT_EQ(port_layout_format(options.layout), "256 80 256 192 256 272 256 192");
+}
+INSTANTIATE_TEST_SUITE_P(Launcher, SettingsTexts, ::testing::ValuesIn(kTexts), kest_test::CaseName());
+
+TEST(SettingsFile, SaveKeepsEveryOtherLineAndRoundTrips)
+{
+    kit::TempDir dir("launcher-ini");
+    const std::string path = dir / "launcher.ini";
+    write_text(path, "; written by hand\r\n[Display]\r\nSingleScreen=1\r\nTheme=dark\r\n\r\n[Other]\r\nKeep=me\r\n");
+    LauncherOptions edited = launcher_options_defaults();
+    edited.single_screen = 0;
+    edited.free_transport = 1;
+    edited.layout = { { 112, 184, 256, 192 }, { 400, 184, 256, 192 } };
+    edited.input.controller_enabled = 0;
+    ASSERT_TRUE(launcher_save_layout(path, edited));
+    ASSERT_TRUE(launcher_save_options(path, edited));
+    EXPECT_EQ(read_text(path),
+        "; written by hand\r\n[Display]\r\nSingleScreen=0\r\nTheme=dark\r\nLayout=112 184 256 192 400 184 256 192\r\n"
+        "\r\n[Other]\r\nKeep=me\r\n[Input]\r\nBindings="
+            + BindingsText().controller(0).text()
+            + "\r\n[Save]\r\nRetailFormat=1\r\n[Gameplay]\r\nFreeTransport=1\r\n");
+    EXPECT_FALSE(platform::path_exists(path + ".tmp"));
+    LauncherIni ini;
+    ASSERT_TRUE(launcher_ini_load(path, &ini));
+    EXPECT_FALSE(launcher_options_differ(launcher_options_read(ini), edited));
+}
+
+TEST(SettingsFile, NewFileIsCreatedAndAnEmptyPathFails)
+{
+    kit::TempDir dir("launcher-ini");
+    const std::string path = dir / "launcher.ini";
+    ASSERT_TRUE(launcher_save_options(path, launcher_options_defaults()));
+    EXPECT_EQ(read_text(path),
+        "[Input]\nBindings=" + BindingsText().text()
+            + "\n[Display]\nSingleScreen=0\n[Save]\nRetailFormat=1\n[Gameplay]\nFreeTransport=0\n");
+    EXPECT_FALSE(launcher_save_layout("", launcher_options_defaults()));
+}
+
+TEST(SettingsFile, AnUnreadableFileIsNeverReplaced)
+{
+    kit::TempDir dir("launcher-ini");
+    // A folder where the file should be: it exists but cannot be read as a file.
+    const std::string path = dir / "launcher.ini";
+    ASSERT_TRUE(platform::make_dir(path));
+    EXPECT_FALSE(launcher_save_options(path, launcher_options_defaults()));
+    EXPECT_TRUE(platform::dir_exists(path));
+    EXPECT_FALSE(platform::path_exists(path + ".tmp"));
+    // A file above the size limit is not read, and so not rewritten either.
+    const std::string big = dir / "big.ini";
+    write_text(big, std::string(kLauncherIniLimit + 1, 'x'));
+    EXPECT_FALSE(launcher_save_layout(big, launcher_options_defaults()));
+    EXPECT_EQ(read_text(big).size(), kLauncherIniLimit + 1);
+}
+
+TEST(SettingsFile, FailedReplacementLeavesTheOldFileAndNoTemporary)
+{
+    kit::TempDir dir("launcher-ini");
+    const std::string path = dir / "launcher.ini";
+    write_text(path, "[Display]\nSingleScreen=1\n");
+    // The ".tmp" name is taken by a folder, so the new text cannot be written.
+    ASSERT_TRUE(platform::make_dir(path + ".tmp"));
+    EXPECT_FALSE(launcher_save_options(path, launcher_options_defaults()));
+    EXPECT_EQ(read_text(path), "[Display]\nSingleScreen=1\n");
+}
+
+TEST(SettingsDiffer, EveryEditedFieldCounts)
+{
+    const LauncherOptions committed = launcher_options_defaults();
+    EXPECT_FALSE(launcher_options_differ(committed, committed));
+    LauncherOptions edited = committed;
+    edited.input.controller_enabled = 0;
+    EXPECT_TRUE(launcher_options_differ(edited, committed));
+    edited = committed;
+    edited.input.controller[kBindSwap] = 7;
+    EXPECT_TRUE(launcher_options_differ(edited, committed));
+    edited = committed;
+    edited.layout.lower.y = 268;
+    EXPECT_TRUE(launcher_options_differ(edited, committed));
+    edited = committed;
+    edited.retail_format = 0;
+    EXPECT_TRUE(launcher_options_differ(edited, committed));
+}
+
+} // namespace
+} // namespace launcher_settings_test

@@ -1,0 +1,305 @@
+// The launcher's window program under Windows (Wine in CI): the window opens, Save changes writes launcher.ini,
+// Play starts the game with its command line, variables and log, failed starts and runs are reported, and ROM
+// setup runs the carried worker, follows its log and starts the game.
+#include "launcher/launcher_game.h"
+#include "launcher/platform/launcher_window.h"
+#include "platform/fs.h"
+#include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/rom_image_writer.h"
+#include "tools/fixture_kit/temp_dir.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+namespace launcher_window_test {
+namespace {
+
+struct Shown {
+    std::string text;
+    std::string caption;
+};
+// The messages the launcher showed in the running test.
+std::vector<Shown> shown_messages;
+// The ROM path the open-file dialog answers with (empty: Cancel).
+std::string picked_rom;
+
+int record_message(const std::string& text, const std::string& caption, uint32_t)
+{
+    shown_messages.push_back({ text, caption });
+    return IDOK;
+}
+
+bool answer_rom(std::string* path)
+{
+    if (picked_rom.empty())
+        return false;
+    *path = picked_rom;
+    return true;
+}
+
+std::string read_all(const std::string& path)
+{
+    kit::Bytes bytes = kit::read_file(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string full_path(const std::string& path)
+{
+    wchar_t buffer[1024] = {};
+    std::wstring wide(path.begin(), path.end());
+    GetFullPathNameW(wide.c_str(), 1024, buffer, nullptr);
+    std::wstring text(buffer);
+    return std::string(text.begin(), text.end());
+}
+
+class LauncherWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = full_path(dir_.path());
+        appdata_ = launcher_join(folder_, "appdata");
+        platform::make_dir(appdata_);
+        env_ = std::make_unique<kit::ScopedEnv>("LOCALAPPDATA", appdata_.c_str());
+        standin_ = kit::read_file(KEST_LAUNCHER_STANDIN);
+        ASSERT_FALSE(standin_.empty());
+        shown_messages.clear();
+        picked_rom.clear();
+    }
+    void TearDown() override
+    {
+        launcher_finish();
+        launcher_set_hooks({});
+    }
+
+    void put_game() { kit::write_file(launcher_join(folder_, "kest_battle_live.exe"), standin_); }
+    void put_data()
+    {
+        for (const LauncherDataEntry& entry : launcher_data_entries()) {
+            const std::string path = launcher_join(folder_, entry.path);
+            if (entry.folder) {
+                ASSERT_TRUE(platform::make_dirs(path));
+            } else {
+                ASSERT_TRUE(platform::make_dirs(platform::parent_dir(path)));
+                kit::write_file(path, kit::Bytes { 1 });
+            }
+        }
+    }
+    void open(const std::vector<uint8_t>* worker = nullptr)
+    {
+        launcher_set_hooks({ record_message, answer_rom, worker != nullptr ? worker : &standin_ });
+        ASSERT_TRUE(launcher_start(launcher_join(folder_, "kest_launcher.exe"), SW_SHOWNOACTIVATE));
+    }
+    // Handles messages until `done` holds or 60 s have passed.
+    template <class Done> bool pump_until(Done done)
+    {
+        for (int step = 0; step < 3000; ++step) {
+            launcher_pump();
+            if (done())
+                return true;
+            Sleep(20);
+        }
+        return false;
+    }
+
+    kit::TempDir dir_ { "launcher-window" };
+    std::string folder_;
+    std::string appdata_;
+    std::unique_ptr<kit::ScopedEnv> env_;
+    std::vector<uint8_t> standin_;
+};
+
+TEST_F(LauncherWindow, OpensItsWindowOnHome)
+{
+    open();
+    HWND window = static_cast<HWND>(launcher_window());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(IsWindowVisible(window));
+    wchar_t title[64] = {};
+    GetWindowTextW(window, title, 64);
+    EXPECT_EQ(std::wstring(title), L"Korvath Launcher");
+    RECT client {};
+    GetClientRect(window, &client);
+    // The client is the canvas scaled: at most 1200 x 760, in the canvas's proportions within a pixel.
+    EXPECT_LE(client.right, 1200);
+    EXPECT_NEAR(client.right * 760.0 / 1200.0, client.bottom, 1.0);
+    EXPECT_EQ(launcher_current_page(), 0);
+    // Without the game and its data, Play reads "Set up game".
+    wchar_t caption[64] = {};
+    GetWindowTextW(GetDlgItem(window, 100), caption, 64);
+    EXPECT_EQ(std::wstring(caption), L"Set up game");
+}
+
+TEST_F(LauncherWindow, SaveChangesWritesTheSettingsFile)
+{
+    open();
+    launcher_click(117);
+    EXPECT_EQ(launcher_current_page(), 1);
+    launcher_click(108);
+    launcher_click(123);
+    launcher_click(106);
+    EXPECT_EQ(launcher_current_page(), 0);
+    const std::string text = read_all(launcher_join(launcher_join(appdata_, "KEST Native Port"), "launcher.ini"));
+    EXPECT_NE(text.find("SingleScreen=1"), std::string::npos) << text;
+    EXPECT_NE(text.find("FreeTransport=1"), std::string::npos) << text;
+    EXPECT_NE(text.find("Layout=256 80 256 192 256 272 256 192"), std::string::npos) << text;
+    EXPECT_TRUE(shown_messages.empty());
+}
+
+// Posts a key press to the window as the keyboard would (virtual key, set-1 scan code, 256 added for an extended
+// key).
+void press(int32_t key, int32_t scan)
+{
+    HWND window = static_cast<HWND>(launcher_window());
+    LPARAM bits = 1 | (static_cast<LPARAM>(scan & 0xFF) << 16) | ((scan & 0x100) != 0 ? (1L << 24) : 0);
+    PostMessageW(window, WM_KEYDOWN, static_cast<WPARAM>(key), bits);
+    launcher_pump();
+}
+
+TEST_F(LauncherWindow, KeysEditTheLayoutAndTheBindingsAndSaveChangesKeepsThem)
+{
+    open();
+    launcher_click(117);
+    launcher_click(113);
+    ASSERT_EQ(launcher_current_page(), 2);
+    press('2', 0x03); // the lower screen
+    press(VK_RIGHT, 256 + 0x4D); // moves 4 to the right
+    press(VK_ESCAPE, 0x01); // back to Options
+    EXPECT_EQ(launcher_current_page(), 1);
+    launcher_click(125);
+    ASSERT_EQ(launcher_current_page(), 6);
+    launcher_click(126); // capture A's key
+    press('M', 0x32); // the mute key beeps and the capture goes on
+    press('X', 0x2D); // X, held by B: A takes X and B takes Z
+    press(VK_ESCAPE, 0x01);
+    EXPECT_EQ(launcher_current_page(), 1);
+    launcher_click(106);
+    EXPECT_EQ(launcher_current_page(), 0);
+    const std::string text = read_all(launcher_join(launcher_join(appdata_, "KEST Native Port"), "launcher.ini"));
+    EXPECT_NE(text.find("Layout=256 80 256 192 260 272 256 192"), std::string::npos) << text;
+    EXPECT_NE(text.find("Bindings=1,1,27,0,29,1,19,4,"), std::string::npos) << text;
+    EXPECT_TRUE(shown_messages.empty());
+}
+
+TEST_F(LauncherWindow, PlayStartsTheGameWithItsCommandLineAndVariables)
+{
+    put_game();
+    put_data();
+    open();
+    launcher_click(100);
+    ASSERT_TRUE(launcher_game_running());
+    // The variables exist only around the start.
+    EXPECT_EQ(GetEnvironmentVariableA("KEST_SCREEN_LAYOUT", nullptr, 0), 0u);
+    ASSERT_TRUE(pump_until([] { return !launcher_game_running(); }));
+    const std::string record = read_all(launcher_join(folder_, "child-record.txt"));
+    EXPECT_EQ(record,
+        "arg -qv\narg --log\nKEST_INPUT_BINDINGS=1,1,29,0,27,1,19,4,40,6,79,14,80,13,82,11,81,12,8,10,20,9,6,2,28,3,"
+        "43,8\nKEST_SCREEN_LAYOUT=256 80 256 192 256 272 256 192\nKEST_SAVE_FORMAT=retail\nKEST_FREE_TRANSPORT=0\n"
+        "KEST_LAUNCHER_WORKDIR=1\n");
+    // The stand-in writes its line through the C library in text mode.
+    EXPECT_EQ(read_all(launcher_join(folder_, "kest-launch.log")), "game stand-in output\r\n");
+    EXPECT_TRUE(shown_messages.empty());
+}
+
+TEST_F(LauncherWindow, AFailedRunIsReportedWithItsCode)
+{
+    put_game();
+    put_data();
+    kit::write_file(
+        launcher_join(folder_, "child-exit.txt"), kit::Bytes { '3', '2', '2', '1', '2', '2', '5', '4', '7', '7' });
+    open();
+    launcher_click(100);
+    ASSERT_TRUE(pump_until([] { return !launcher_game_running(); }));
+    ASSERT_EQ(shown_messages.size(), 1u);
+    EXPECT_EQ(shown_messages[0].text,
+        "The game exited with code 3221225477 (0xc0000005). See kest-launch.log and kest-debug.log beside the game "
+        "for details.");
+    EXPECT_EQ(shown_messages[0].caption, "Launch failed");
+}
+
+TEST_F(LauncherWindow, AGameThatCannotStartIsReported)
+{
+    // Not a program: the system cannot start it.
+    kit::write_file(launcher_join(folder_, "kest_battle_live.exe"), kit::Bytes { 'n', 'o', 't' });
+    put_data();
+    open();
+    launcher_click(100);
+    EXPECT_FALSE(launcher_game_running());
+    ASSERT_EQ(shown_messages.size(), 1u);
+    EXPECT_EQ(shown_messages[0].text,
+        "Windows could not start the game. Check that SDL2.dll is in the same folder as the game executable.");
+    EXPECT_EQ(shown_messages[0].caption, "Launch");
+    EXPECT_EQ(GetEnvironmentVariableA("KEST_INPUT_BINDINGS", nullptr, 0), 0u);
+    EXPECT_EQ(GetEnvironmentVariableA("KEST_LAUNCHER_WORKDIR", nullptr, 0), 0u);
+}
+
+TEST_F(LauncherWindow, RomSetupRunsTheWorkerFollowsItsLogAndStartsTheGame)
+{
+    put_game();
+    picked_rom = launcher_join(folder_, "game.qvr");
+    open();
+    // Play without data opens ROM setup.
+    launcher_click(100);
+    ASSERT_TRUE(launcher_setup_running());
+    ASSERT_TRUE(pump_until([] { return !launcher_setup_running() && !launcher_game_running(); }));
+    EXPECT_EQ(launcher_setup_percent(), 100);
+    EXPECT_TRUE(shown_messages.empty()) << shown_messages[0].text;
+    EXPECT_NE(read_all(launcher_join(folder_, "kest-setup.log")).find("@@KEST_PROGRESS@@ 100 Game data ready"),
+        std::string::npos);
+    EXPECT_NE(read_all(launcher_join(folder_, "child-record.txt")).find("arg -qv"), std::string::npos);
+}
+
+TEST_F(LauncherWindow, AFailedSetupIsReported)
+{
+    put_game();
+    picked_rom = launcher_join(folder_, "fail.qvr");
+    open();
+    launcher_click(111);
+    ASSERT_TRUE(launcher_setup_running());
+    ASSERT_TRUE(pump_until([] { return !launcher_setup_running(); }));
+    EXPECT_EQ(launcher_setup_percent(), 5);
+    ASSERT_EQ(shown_messages.size(), 1u);
+    EXPECT_EQ(shown_messages[0].text, "Setup failed. See kest-setup.log beside the launcher.");
+    EXPECT_EQ(shown_messages[0].caption, "ROM setup");
+    EXPECT_FALSE(platform::path_exists(launcher_join(folder_, "child-record.txt")));
+}
+
+TEST_F(LauncherWindow, SetupWithoutTheGameOrWithCancelDoesNothing)
+{
+    open();
+    launcher_click(111);
+    ASSERT_EQ(shown_messages.size(), 1u);
+    EXPECT_EQ(shown_messages[0].text, "Keep kest_battle_live.exe beside the launcher.");
+    EXPECT_FALSE(launcher_setup_running());
+    put_game();
+    shown_messages.clear();
+    launcher_click(111); // the dialog is cancelled
+    EXPECT_FALSE(launcher_setup_running());
+    EXPECT_TRUE(shown_messages.empty());
+}
+
+TEST_F(LauncherWindow, TheCarriedWorkerRunsOnTheKitsRom)
+{
+    // The real setup worker on the fixture kit's ROM image: the launcher writes it out, runs it and follows its
+    // log to its end. The release worker has no pinned ROM digest and cannot write the prepared files yet, so the
+    // run ends in a failure that the launcher reports.
+    put_game();
+    const std::vector<uint8_t> worker = kit::read_file(KEST_SETUP_WORKER);
+    ASSERT_FALSE(worker.empty());
+    picked_rom = launcher_join(folder_, "kit.qvr");
+    kit::write_file(picked_rom, kit::RomImage().build());
+    open(&worker);
+    launcher_click(111);
+    ASSERT_TRUE(launcher_setup_running());
+    ASSERT_TRUE(pump_until([] { return !launcher_setup_running(); }));
+    ASSERT_EQ(shown_messages.size(), 1u);
+    EXPECT_EQ(shown_messages[0].text, "Setup failed. See kest-setup.log beside the launcher.");
+    EXPECT_NE(read_all(launcher_join(folder_, "kest-setup.log")).find("Setup failed: "), std::string::npos);
+    EXPECT_FALSE(platform::path_exists(launcher_join(folder_, "kest-data-v15")));
+}
+
+} // namespace
+} // namespace launcher_window_test
