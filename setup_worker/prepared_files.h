@@ -19,4 +19,13 @@ void write_blob(const std::string& path, const char* magic, const std::vector<ui
 // text when it cannot.
 void write_whole_file(const std::string& path, const uint8_t* bytes, size_t size);
 
+// The test of a fixed-payload file: true when the file at `path` reads, holds exactly the 4-byte magic and
+// `payload_size` bytes, begins with `magic` and the FNV-1a-64 of its bytes after the magic equals the value pinned
+// under `key`; a read error gives false. Throws SetupError naming the key when it is not pinned in this build, since
+// an unpinned value never passes.
+bool valid_fixed_payload(const std::string& path, const char* magic, uint64_t payload_size, const char* key);
+// The same test on the bytes of a whole file.
+bool fixed_payload_matches(
+    const std::vector<uint8_t>& bytes, const char* magic, uint64_t payload_size, const char* key);
+
 } // namespace setup
