@@ -58,7 +58,8 @@ bool layout_digits(const std::string& text, bool hex, uint32_t& value)
     if (hex && (text.size() < 3 || text[0] != '0' || text[1] != 'x'))
         return false;
     for (size_t i = hex ? 2 : 0; i < text.size(); ++i)
-        if (!(hex ? std::isxdigit(static_cast<unsigned char>(text[i])) : std::isdigit(static_cast<unsigned char>(text[i]))))
+        if (!(hex ? std::isxdigit(static_cast<unsigned char>(text[i]))
+                  : std::isdigit(static_cast<unsigned char>(text[i]))))
             return false;
     return !text.empty() && layout_number(text, value);
 }
@@ -166,6 +167,65 @@ std::vector<BootScript> parse_boot_scripts(const std::string& text)
             scripts.push_back(std::move(script));
     }
     return scripts;
+}
+
+std::vector<DataTable> parse_effect_tables(const std::string& text)
+{
+    std::vector<DataTable> tables;
+    for (const std::string& line : layout_lines(text)) {
+        const size_t first = line.find(' ');
+        const size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
+        DataTable table;
+        if (second == std::string::npos || line.find(' ', second + 1) != std::string::npos
+            || !layout_identifier(line.substr(0, first))
+            || !layout_digits(line.substr(first + 1, second - first - 1), true, table.address)
+            || !layout_digits(line.substr(second + 1), false, table.size))
+            throw SetupError("Invalid effect data layout line: " + line);
+        table.name = line.substr(0, first);
+        tables.push_back(std::move(table));
+    }
+    return tables;
+}
+
+std::vector<DataTable> parse_cpu_tables(const std::string& text)
+{
+    std::vector<DataTable> tables;
+    for (const std::string& line : layout_lines(text)) {
+        std::vector<std::string> arguments;
+        DataTable table;
+        if (!layout_macro(line, "CPU_DATA", arguments) || arguments.size() != 5 || !layout_identifier(arguments[0])
+            || !layout_identifier(arguments[1]) || arguments[2].size() < 2 || arguments[2].front() != '['
+            || arguments[2].back() != ']' || !layout_digits(arguments[3], true, table.address)
+            || !(layout_digits(arguments[4], false, table.size) || layout_digits(arguments[4], true, table.size)))
+            continue;
+        table.name = arguments[1];
+        tables.push_back(std::move(table));
+    }
+    return tables;
+}
+
+std::vector<DataSymbol> parse_data_symbols(const std::string& text)
+{
+    std::vector<DataSymbol> symbols;
+    for (const std::string& line : layout_lines(text)) {
+        std::vector<std::string> words;
+        size_t start = 0;
+        while (start <= line.size()) {
+            size_t blank = line.find(' ', start);
+            if (blank == std::string::npos)
+                blank = line.size();
+            words.push_back(line.substr(start, blank - start));
+            start = blank + 1;
+        }
+        DataSymbol symbol;
+        if (words.size() < 5 || !layout_identifier(words[0]) || !layout_identifier(words[1])
+            || !layout_digits(words[2], true, symbol.address) || !layout_digits(words[3], true, symbol.size))
+            continue;
+        symbol.module = words[0];
+        symbol.name = words[1];
+        symbols.push_back(std::move(symbol));
+    }
+    return symbols;
 }
 
 } // namespace setup

@@ -51,4 +51,28 @@ struct BootScript {
 
 std::vector<BootScript> parse_boot_scripts(const std::string& text);
 
+// A table of an effect list (`<name> 0x<address> <size>`) or of the CPU list (`CPU_DATA(<type>, <name>, [<dims>],
+// 0x<address>, <size>)`).
+struct DataTable {
+    std::string name;
+    uint32_t address;
+    uint32_t size;
+};
+
+// Every line of an effect list is a table; SetupError "Invalid effect data layout line: <line>" otherwise.
+std::vector<DataTable> parse_effect_tables(const std::string& text);
+// The tables of the CPU list's CPU_DATA lines; other lines are skipped.
+std::vector<DataTable> parse_cpu_tables(const std::string& text);
+
+// An entry of the data list: `<module> <symbol> 0x<address> 0x<size> <element type>` (comment lines begin with
+// "#"; other lines are skipped).
+struct DataSymbol {
+    std::string module;
+    std::string name;
+    uint32_t address;
+    uint32_t size;
+};
+
+std::vector<DataSymbol> parse_data_symbols(const std::string& text);
+
 } // namespace setup

@@ -1,6 +1,8 @@
 #include "setup_worker/prepare_writers.h"
 
+#include "setup_worker/prepare_native_battle_art.h"
 #include "setup_worker/prepare_native_campaign.h"
+#include "setup_worker/prepare_native_combat.h"
 #include "setup_worker/prepare_native_presentation.h"
 #include "setup_worker/prepare_native_ui.h"
 #include "setup_worker/prepare_writers_interim.h"
@@ -30,14 +32,24 @@ void write_graphics_and_presentation(const PrepareContext& context)
     const native_rom::RegionList arm9 = native_rom::arm9_regions(context.image);
     write_startup(writers_native(context, "startup.bin"), arm9, context.data);
     write_survival(writers_native(context, "survival.bin"), arm9, native_rom::read_overlay(context.image, 0));
-    interim_arena_and_intro(context);
+    write_combat(writers_native(context, "combat_arena.bin"), native_rom::read_overlay(context.image, 3));
+    write_intro(
+        writers_native(context, "intro_data_v2.bin"), native_rom::read_overlay(context.image, 4), context.data, arm9);
 }
 
 void write_battle_graphics(const PrepareContext& context)
 {
+    const native_rom::RegionList arm9 = native_rom::arm9_regions(context.image);
+    write_effect_file(writers_native(context, "objectfx.bin"), "objectfx", "KEO1", arm9, context.data);
+    write_effect_file(writers_native(context, "blastfx.bin"), "blastfx", "KEX1", arm9, context.data);
+    write_cargo(writers_native(context, "cargo.bin"), native_rom::read_overlay(context.image, 0));
+    write_effect_file(writers_native(context, "tilefx.bin"), "tilefx", "KET1", arm9, context.data);
+    write_effect_file(writers_native(context, "capture.bin"), "capture", "KEA1", arm9, context.data);
+    // day.bin, then cpu.bin, land.bin, cutscene.bin, factory.bin, corner.bin and field_v3.bin.
     interim_battle_art(context);
-    write_campaign(writers_native(context, "campaign_events.bin"), native_rom::read_overlay(context.image, 1),
-        context.data);
+    write_cpu(writers_native(context, "cpu.bin"), arm9, context.data);
+    write_campaign(
+        writers_native(context, "campaign_events.bin"), native_rom::read_overlay(context.image, 1), context.data);
 }
 
 void write_campaign_credits(const PrepareContext& context)
@@ -47,8 +59,8 @@ void write_campaign_credits(const PrepareContext& context)
 
 const PrepareWriters& prepare_writers()
 {
-    static const PrepareWriters kWriters { write_text_and_maps, write_graphics_and_presentation,
-        write_battle_graphics, write_campaign_credits, interim_sound_pack };
+    static const PrepareWriters kWriters { write_text_and_maps, write_graphics_and_presentation, write_battle_graphics,
+        write_campaign_credits, interim_sound_pack };
     return kWriters;
 }
 

@@ -18,11 +18,6 @@ void interim_presentation_and_commanders(const PrepareContext&)
     interim_not_built();
 }
 
-void interim_arena_and_intro(const PrepareContext&)
-{
-    interim_not_built();
-}
-
 void interim_battle_art(const PrepareContext&)
 {
     interim_not_built();

@@ -1,6 +1,7 @@
 // Stand-ins for the writers of the prepared files that are not built yet (see INTERIM.md): presentation.bin and
-// commander_rules.bin, combat_arena.bin and intro_data_v2.bin, the twelve battle-art files and the sound driver
-// pack. Each fails with "Writing the prepared game files is not built in this setup worker yet".
+// commander_rules.bin, the battle-art files day.bin, land.bin,
+// cutscene.bin, factory.bin, corner.bin and field_v3.bin, and the sound driver pack. Each fails with "Writing the
+// prepared game files is not built in this setup worker yet".
 #pragma once
 
 #include "setup_worker/prepare_release_assets.h"
@@ -8,7 +9,6 @@
 namespace setup {
 
 void interim_presentation_and_commanders(const PrepareContext& context);
-void interim_arena_and_intro(const PrepareContext& context);
 void interim_battle_art(const PrepareContext& context);
 void interim_sound_pack(const PrepareContext& context, const SoundInputs& inputs);
 

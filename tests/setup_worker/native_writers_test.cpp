@@ -1,7 +1,9 @@
 #include "game/shell/runtime/pinned_values.h"
 #include "game/shell/runtime/rom_image.h"
 #include "setup_worker/layout_lists.h"
+#include "setup_worker/prepare_native_battle_art.h"
 #include "setup_worker/prepare_native_campaign.h"
+#include "setup_worker/prepare_native_combat.h"
 #include "setup_worker/prepare_native_presentation.h"
 #include "setup_worker/prepare_native_ui.h"
 #include "setup_worker/setup_error.h"
@@ -9,6 +11,8 @@
 #include "tests/case_name.h"
 #include "tools/fixture_kit/campaign_events_writer.h"
 #include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/cpu_writer.h"
+#include "tools/fixture_kit/effect_writer.h"
 #include "tools/fixture_kit/lz77_writer.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
 #include "tools/fixture_kit/presentation_writer.h"
@@ -102,6 +106,12 @@ protected:
         data.add(setup::kOverlay0SymbolsPath, symbols_);
         data.add(setup::kCampaignEventListPath, events_);
         data.add(setup::kStartupListPath, startup_);
+        data.add(setup::kCpuListPath, cpu_);
+        data.add(setup::kDataListPath, data_list_);
+        for (const char* kind : { "objectfx", "blastfx", "tilefx", "capture" })
+            data.add(setup::effect_list_path(kind), WorkerRom::effect_list_text(kind));
+        if (!effect_override_.empty())
+            data.add(setup::effect_list_path("capture"), effect_override_);
         return data;
     }
     std::string write_ui()
@@ -133,7 +143,8 @@ protected:
     Bytes written() const { return kit::read_file(path_); }
     void pin_campaign()
     {
-        ASSERT_TRUE(port_pin_set("campaign_events.bin", kit::digest_text(kit::fnv1a64(kit::CampaignEvents().payload()))));
+        ASSERT_TRUE(
+            port_pin_set("campaign_events.bin", kit::digest_text(kit::fnv1a64(kit::CampaignEvents().payload()))));
     }
 
     kit::TempDir dir_ { "writers" };
@@ -143,6 +154,9 @@ protected:
     std::string symbols_ = rom_.symbols_text();
     std::string events_ = WorkerRom::event_list_text();
     std::string startup_ = WorkerRom::startup_list_text();
+    std::string cpu_ = WorkerRom::cpu_list_text();
+    std::string data_list_ = WorkerRom::data_list_text();
+    std::string effect_override_;
     Bytes bmap_ = kit::lz77_compress(kit::MapCatalog().tile_attributes());
 };
 
@@ -170,11 +184,10 @@ TEST_F(WriterTest, UiDataHoldsTheFontAndEveryTextOnce)
     EXPECT_EQ(file[kUiWidths + 7], 7);
     EXPECT_EQ(file[kUiWidths + 9], 0);
     // Glyph 1 (width 1): one byte a row, 7 + 13 x row, re-strided to 4-byte rows.
-    EXPECT_EQ(Bytes(file.begin() + kUiGlyphs + 64, file.begin() + kUiGlyphs + 72),
-        (Bytes { 7, 0, 0, 0, 20, 0, 0, 0 }));
+    EXPECT_EQ(Bytes(file.begin() + kUiGlyphs + 64, file.begin() + kUiGlyphs + 72), (Bytes { 7, 0, 0, 0, 20, 0, 0, 0 }));
     // Glyph 7 (width 7): four bytes a row, 49 + 13 x i; its last row holds bytes 60..63 of the packed image.
-    EXPECT_EQ(Bytes(file.begin() + kUiGlyphs + 7 * 64, file.begin() + kUiGlyphs + 7 * 64 + 4),
-        (Bytes { 49, 62, 75, 88 }));
+    EXPECT_EQ(
+        Bytes(file.begin() + kUiGlyphs + 7 * 64, file.begin() + kUiGlyphs + 7 * 64 + 4), (Bytes { 49, 62, 75, 88 }));
     EXPECT_EQ(file[kUiGlyphs + 7 * 64 + 63], static_cast<uint8_t>(49 + 13 * 63));
     // Glyph 9 (width 0): 64 zero bytes.
     EXPECT_EQ(Bytes(file.begin() + kUiGlyphs + 9 * 64, file.begin() + kUiGlyphs + 10 * 64), Bytes(64, 0));
@@ -299,8 +312,9 @@ TEST_F(WriterTest, CampaignEventFaults)
     events_ = WorkerRom::event_list_text();
     rom_ = WorkerRom();
     image_.clear();
-    EXPECT_EQ(write_campaign(), "The built-in value campaign_events.bin is not pinned in this build as a 64-bit "
-                                "digest (KEST_PINNED_VALUES), so no data folder can be checked");
+    EXPECT_EQ(write_campaign(),
+        "The built-in value campaign_events.bin is not pinned in this build as a 64-bit "
+        "digest (KEST_PINNED_VALUES), so no data folder can be checked");
 }
 
 // Offsets in campaign_credits.bin: the magic, then 394 bytes a page {u32 time, six lines of 65 bytes}.
@@ -319,8 +333,7 @@ TEST_F(WriterTest, CreditPagesKeepTheirLinesClosedUp)
     EXPECT_EQ(u32_at(file, credit_page(0)), 120u);
     EXPECT_EQ(file[credit_page(0) + 4], 2);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[credit_page(0) + 5])), "DIRECTOR");
-    EXPECT_EQ(Bytes(file.begin() + credit_page(0) + 5 + 8, file.begin() + credit_page(1)),
-        Bytes(394 - 4 - 1 - 8, 0));
+    EXPECT_EQ(Bytes(file.begin() + credit_page(0) + 5 + 8, file.begin() + credit_page(1)), Bytes(394 - 4 - 1 - 8, 0));
     // Page 1: a line of 63 characters fills its field but its last byte; then kind 3 "NAME 01".
     EXPECT_EQ(file[credit_page(1) + 4], 1);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[credit_page(1) + 5])), std::string(63, 'L'));
@@ -341,8 +354,7 @@ const CreditFault kCreditFaults[] = {
         "Staff credit table has no terminator" },
     { "TextOutsideOverlay5", [](WorkerRom& rom) { rom.poke32(5, WorkerRom::kCreditPages + 52 * 3 + 4, 0x02000000); },
         "Staff credit text is outside overlay 5" },
-    { "SixtyFourCharacters",
-        [](WorkerRom& rom) { rom.poke(5, WorkerRom::kCreditTexts + 0x50 * 2 + 63, { 'L' }); },
+    { "SixtyFourCharacters", [](WorkerRom& rom) { rom.poke(5, WorkerRom::kCreditTexts + 0x50 * 2 + 63, { 'L' }); },
         "Staff credit exceeds 63 characters" },
     { "PageOutsideOverlay5", [](WorkerRom& rom) { rom.poke32(5, WorkerRom::kCreditTable + 4 * 5, 0x02000000); },
         "ARM9 data at 0x2000000 is outside the supported regions" },
@@ -398,8 +410,169 @@ TEST_F(WriterTest, SurvivalTablesPassTheirTestBeforeTheyAreWritten)
     EXPECT_EQ(write_survival(), "Unexpected KEVO Survival table data");
     EXPECT_TRUE(written().empty());
     port_pin_reset();
-    EXPECT_EQ(write_survival(), "The built-in value survival.bin is not pinned in this build as a 64-bit digest "
-                                "(KEST_PINNED_VALUES), so no data folder can be checked");
+    EXPECT_EQ(write_survival(),
+        "The built-in value survival.bin is not pinned in this build as a 64-bit digest "
+        "(KEST_PINNED_VALUES), so no data folder can be checked");
+}
+
+TEST_F(WriterTest, TableContainersAreTheKitsTablesInListOrder)
+{
+    const native_rom::RegionList arm9 = native_rom::arm9_regions(image());
+    struct Effect {
+        const char* kind;
+        const char* magic;
+    };
+    for (const Effect& effect :
+        { Effect { "objectfx", "KEO1" }, { "blastfx", "KEX1" }, { "tilefx", "KET1" }, { "capture", "KEA1" } }) {
+        ASSERT_EQ(error_of([&] { setup::write_effect_file(path_, effect.kind, effect.magic, arm9, data()); }), "");
+        EXPECT_EQ(
+            written(), kit::container(effect.magic, kit::EffectFileWriter(std::string(effect.kind) + ".bin").payload()))
+            << effect.kind;
+    }
+    // The payload sizes are the sums of the lists: 208, 2,386, 6,574 and 692 bytes; 16 header bytes each.
+    EXPECT_EQ(written().size(), 16u + 692u);
+
+    ASSERT_EQ(error_of([&] { setup::write_cargo(path_, overlay(0)); }), "");
+    EXPECT_EQ(written(), kit::container("KEG1", kit::CargoWriter().payload()));
+
+    ASSERT_EQ(error_of([&] { setup::write_cpu(path_, arm9, data()); }), "");
+    EXPECT_EQ(written().size(), 16u + 15842u);
+    EXPECT_EQ(written(), kit::container("KEI1", kit::CpuWriter().payload()));
+}
+
+TEST_F(WriterTest, TableListFaults)
+{
+    const native_rom::RegionList arm9 = native_rom::arm9_regions(image());
+    auto cpu = [&] { return error_of([&] { setup::write_cpu(path_, arm9, data()); }); };
+    // Nine CPU tables, or eleven: the list must hold exactly ten.
+    const std::string ten = cpu_;
+    cpu_ = ten.substr(0, ten.rfind("CPU_DATA("));
+    EXPECT_EQ(cpu(), "Invalid CPU data layout");
+    cpu_ = ten + "CPU_DATA(u8, gExtra, [4], 0x021619cc, 4)\n";
+    EXPECT_EQ(cpu(), "Invalid CPU data layout");
+    // Every line of an effect list is a table.
+    effect_override_ = "data_0214a568 0x0214a568 176\n# comment\n";
+    EXPECT_EQ(error_of([&] { setup::write_effect_file(path_, "capture", "KEA1", arm9, data()); }),
+        "Invalid effect data layout line: # comment");
+}
+
+// Stage record s of combat_arena.bin: magic 8, speeds 138, units 120, common 32, then 191 bytes a stage.
+size_t combat_stage(uint32_t stage)
+{
+    return 298 + 191 * static_cast<size_t>(stage);
+}
+
+TEST_F(WriterTest, CombatStagesTakeTheirPresetBytesAndSpawnLists)
+{
+    // Stage 2's preset: byte 13 0x0D, byte 16 0x52 (high bits 5, low bits 2), byte 17 0x11, byte 18 0x12.
+    const uint32_t preset = WorkerRom::kCombatPresets + 20 * 2;
+    rom_.poke(3, preset + 13, { 0x0D }).poke(3, preset + 16, { 0x52, 0x11, 0x12 });
+    ASSERT_EQ(error_of([&] { setup::write_combat(path_, overlay(3)); }), "");
+    const Bytes file = written();
+    ASSERT_EQ(file.size(), 1444u);
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 8), "KESTCM02");
+    EXPECT_EQ(Bytes(file.begin() + combat_stage(2), file.begin() + combat_stage(2) + 5),
+        (Bytes { 0x12, 0x11, 0x05, 0x0D, 3 }));
+    // Stage 2's third spawn (kind 1 + (2 + 2) % 5 = 5, x 2, y 2, flags 3, radius 2, group 2), then zeros.
+    EXPECT_EQ(Bytes(file.begin() + combat_stage(2) + 5 + 12, file.begin() + combat_stage(2) + 5 + 18),
+        (Bytes { 5, 2, 2, 3, 2, 2 }));
+    EXPECT_EQ(Bytes(file.begin() + combat_stage(2) + 5 + 18, file.begin() + combat_stage(3)), Bytes(186 - 18, 0));
+    // Stage 5 holds 31 spawns, the most the arena reads: its last record fills the stage record's last six bytes.
+    EXPECT_EQ(file[combat_stage(5) + 4], 31);
+    EXPECT_NE(file[combat_stage(5) + 5 + 30 * 6], 0);
+}
+
+struct CombatFault {
+    const char* name;
+    std::function<void(WorkerRom&)> damage;
+    const char* message;
+};
+
+const CombatFault kCombatFaults[] = {
+    { "PresetOfAnotherStage", [](WorkerRom& rom) { rom.poke(3, WorkerRom::kCombatPresets + 20 * 3 + 2, { '4' }); },
+        "Unexpected solo Combat preset" },
+    { "PresetNotSolo", [](WorkerRom& rom) { rom.poke(3, WorkerRom::kCombatPresets + 20 * 1 + 16, { 0x03 }); },
+        "Unexpected solo Combat preset" },
+    { "SpawnKindSix", [](WorkerRom& rom) { rom.poke(3, WorkerRom::kCombatSpawnLists + 0x100 * 4 + 6 * 2, { 6 }); },
+        "Unsupported Combat spawn kind" },
+    { "ThirtyTwoSpawns", [](WorkerRom& rom) { rom.poke(3, WorkerRom::kCombatSpawnLists + 0x100 * 5 + 6 * 31, { 1 }); },
+        "Unterminated Combat spawn list" },
+    { "NoSpawn", [](WorkerRom& rom) { rom.poke(3, WorkerRom::kCombatSpawnLists, { 0 }); },
+        "Combat spawn list is empty" },
+    { "SpawnListOutside", [](WorkerRom& rom) { rom.poke32(3, WorkerRom::kCombatPresets + 4, 0x02000000); },
+        "Combat table outside overlay 3" },
+};
+
+class CombatFaultTest : public WriterTest, public ::testing::WithParamInterface<CombatFault> { };
+
+TEST_P(CombatFaultTest, FailsWithItsMessageAndWritesNothing)
+{
+    GetParam().damage(rom_);
+    EXPECT_EQ(error_of([&] { setup::write_combat(path_, overlay(3)); }), GetParam().message);
+    EXPECT_TRUE(written().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CombatFaultTest, ::testing::ValuesIn(kCombatFaults), kest_test::CaseName());
+
+TEST_F(WriterTest, IntroChunksAreSortedByAddress)
+{
+    const native_rom::RegionList arm9 = native_rom::arm9_regions(image());
+    auto intro = [&] { return error_of([&] { setup::write_intro(path_, overlay(4), data(), arm9); }); };
+    ASSERT_EQ(intro(), "");
+    const Bytes file = written();
+    // Four overlay 4 chunks (16 + 32 + 100 + 8 bytes) and four ARM9 cells (76 + 8 + 8 + 28): 8 + 8 x 8 + 276.
+    ASSERT_EQ(file.size(), 348u);
+    EXPECT_EQ(u32_at(file, 4), 8u);
+    std::vector<uint32_t> addresses;
+    for (size_t at = 8; at < file.size(); at += 8 + u32_at(file, at + 4))
+        addresses.push_back(u32_at(file, at));
+    EXPECT_EQ(addresses,
+        (std::vector<uint32_t> {
+            0x02151DAC, 0x022BD100, 0x022BDC84, 0x022BDC94, 0x022BE000, 0x027C0028, 0x027C0040, 0x027C01C0 }));
+    EXPECT_EQ(u32_at(file, 12), 76u);
+
+    data_list_ += "ov004 data_ov004_far 0x022befc0 0x80 u8\n";
+    EXPECT_EQ(intro(), "OV004 data outside initialized overlay: data_ov004_far");
+    data_list_ = "ov004 data_ov004_empty 0x022bd200 0x0 u8\n";
+    EXPECT_EQ(intro(), "OV004 data outside initialized overlay: data_ov004_empty");
+    data_list_ = "# none\nmain data_02151dac 0x02151dac 0x4c u8\n";
+    EXPECT_EQ(intro(), "No declared OV004 data found");
+}
+
+// The transcribed lists of the repository's default data folder: their totals are those of the prepared files.
+TEST(DefaultWorkerData, ListsHoldTheDocumentedTables)
+{
+    const setup::WorkerData data = setup::WorkerData::from_folder(KEST_DEFAULT_WORKER_DATA);
+    struct Total {
+        const char* kind;
+        size_t tables;
+        uint32_t bytes;
+    };
+    for (const Total& total :
+        { Total { "objectfx", 3, 208 }, { "blastfx", 15, 2386 }, { "tilefx", 47, 6574 }, { "capture", 20, 692 } }) {
+        const std::vector<setup::DataTable> tables
+            = setup::parse_effect_tables(data.text(setup::effect_list_path(total.kind)));
+        uint32_t bytes = 0;
+        for (const setup::DataTable& table : tables)
+            bytes += table.size;
+        EXPECT_EQ(tables.size(), total.tables) << total.kind;
+        EXPECT_EQ(bytes, total.bytes) << total.kind;
+    }
+    const std::vector<setup::DataTable> cpu = setup::parse_cpu_tables(data.text(setup::kCpuListPath));
+    uint32_t cpuBytes = 0;
+    for (const setup::DataTable& table : cpu)
+        cpuBytes += table.size;
+    EXPECT_EQ(cpu.size(), 10u);
+    EXPECT_EQ(cpuBytes, 15842u);
+    // Eleven start-up scripts of 71 commands in all; the first one 4 commands at 0x02151C80.
+    const std::vector<setup::BootScript> scripts = setup::parse_boot_scripts(data.text(setup::kStartupListPath));
+    uint32_t commands = 0;
+    for (const setup::BootScript& script : scripts)
+        commands += script.count;
+    ASSERT_EQ(scripts.size(), 11u);
+    EXPECT_EQ(commands, 71u);
+    EXPECT_EQ(scripts[0].address, 0x02151C80u);
+    EXPECT_EQ(scripts[10].name, "gSongFadeOutScript");
 }
 
 } // namespace

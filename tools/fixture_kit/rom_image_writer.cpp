@@ -279,15 +279,15 @@ int run_rom_command(int argc, char** argv)
         && text_file(data + "config/KEVO/arm9/overlays/ov000/symbols.txt", rom.symbols_text())
         && text_file(data + "ports/runtime/campaign_event_symbols.inc", WorkerRom::event_list_text())
         && text_file(data + "ports/runtime/startup_layout.inc", WorkerRom::startup_list_text())
+        && text_file(data + "ports/runtime/cpu_data_layout.inc", WorkerRom::cpu_list_text())
+        && text_file(data + "config/KEVO/data_inc.txt", WorkerRom::data_list_text())
         && text_file(dir + "/pinned-values.txt", pins);
     const std::string none = "# kest_fixture: no records\n";
-    for (const char* list :
-        { "config/KEVO/data_inc.txt", "ports/runtime/presentation_layout.inc", "ports/runtime/startup_layout.inc",
-            "ports/runtime/co_data_layout.inc", "ports/runtime/co_graphics_layout.txt",
-            "ports/runtime/cpu_data_layout.inc", "ports/runtime/field_art_layout.inc",
-            "ports/runtime/blastfx_data_layout.txt", "ports/runtime/capture_data_layout.txt",
-            "ports/runtime/objectfx_data_layout.txt", "ports/runtime/tilefx_data_layout.txt" })
+    for (const char* list : { "ports/runtime/presentation_layout.inc", "ports/runtime/co_data_layout.inc",
+             "ports/runtime/co_graphics_layout.txt", "ports/runtime/field_art_layout.inc" })
         ok = ok && write_file(data + list, Bytes(none.begin(), none.end()));
+    for (const char* kind : { "objectfx", "blastfx", "tilefx", "capture" })
+        ok = ok && text_file(data + "ports/runtime/" + kind + "_data_layout.txt", WorkerRom::effect_list_text(kind));
     if (!ok) {
         std::fprintf(stderr, "rom: cannot write below %s\n", dir.c_str());
         return 1;

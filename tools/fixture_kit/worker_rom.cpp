@@ -1,6 +1,8 @@
 #include "tools/fixture_kit/worker_rom.h"
 
 #include "tools/fixture_kit/campaign_events_writer.h"
+#include "tools/fixture_kit/cpu_writer.h"
+#include "tools/fixture_kit/effect_writer.h"
 #include "tools/fixture_kit/lz77_writer.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
 #include "tools/fixture_kit/presentation_writer.h"
@@ -27,15 +29,58 @@ struct WorkerBootScript {
     uint32_t address;
     uint32_t count;
 };
-constexpr WorkerBootScript kWorkerBootScripts[] = { { "data_02151c80", 0x02151C80, 4 },
-    { "data_0216a848", 0x0216A848, 5 }, { "data_0216d724", 0x0216D724, 6 }, { "data_0216d754", 0x0216D754, 11 },
-    { "data_02159b44", 0x02159B44, 21 }, { "data_021599d4", 0x021599D4, 2 }, { "data_02159a3c", 0x02159A3C, 4 },
-    { "data_02159a24", 0x02159A24, 3 }, { "data_021572c4", 0x021572C4, 4 }, { "data_021573c0", 0x021573C0, 6 },
-    { "gSongFadeOutScript", 0x02158FCC, 5 } };
+constexpr WorkerBootScript kWorkerBootScripts[]
+    = { { "data_02151c80", 0x02151C80, 4 }, { "data_0216a848", 0x0216A848, 5 }, { "data_0216d724", 0x0216D724, 6 },
+          { "data_0216d754", 0x0216D754, 11 }, { "data_02159b44", 0x02159B44, 21 }, { "data_021599d4", 0x021599D4, 2 },
+          { "data_02159a3c", 0x02159A3C, 4 }, { "data_02159a24", 0x02159A24, 3 }, { "data_021572c4", 0x021572C4, 4 },
+          { "data_021573c0", 0x021573C0, 6 }, { "gSongFadeOutScript", 0x02158FCC, 5 } };
+// The computer player's tables: type, name, dimensions, address and size, in the order of cpu.bin.
+struct WorkerCpuTable {
+    const char* type;
+    const char* name;
+    const char* dims;
+    uint32_t address;
+    uint32_t size;
+};
+constexpr WorkerCpuTable kWorkerCpuTables[] = { { "u8", "gUnitFitsLander", "[28]", 0x021619CC, 28 },
+    { "u8", "gUnitSupplyKind", "[28]", 0x021619E8, 28 }, { "u8", "gTerrainIsProperty", "[32]", 0x02161A04, 32 },
+    { "u8", "gTerrainFactoryKind", "[32]", 0x02161A24, 32 }, { "u8", "gTerrainSupplyKind", "[32]", 0x02161A44, 32 },
+    { "DomainBits", "data_02161a64", "[]", 0x02161A64, 4 }, { "u8", "gAiTargetGroupType", "[12]", 0x02161B80, 12 },
+    { "AiProfileSet", "data_02161b8c", "[42]", 0x02161B8C, 1218 },
+    { "AiProfileMods", "gAiProfileMods", "[41]", 0x02162050, 2624 },
+    { "AiProfileTemplate", "gAiProfileTemplates", "[34]", 0x02162A90, 11832 } };
+constexpr uint32_t kWorkerCargo = 0x022DB6A4;
+// The effect files in the order their tables are placed.
+constexpr const char* kWorkerEffectKinds[] = { "objectfx", "blastfx", "tilefx", "capture" };
+
+// The address of each block of the four effect files, in kWorkerEffectKinds order, block by block.
+std::vector<std::vector<uint32_t>> worker_effect_addresses()
+{
+    std::vector<std::vector<uint32_t>> addresses;
+    uint32_t next = WorkerRom::kEffectTables;
+    for (const char* kind : kWorkerEffectKinds) {
+        addresses.emplace_back();
+        for (const EffectBlockLayout& block : EffectFileWriter(std::string(kind) + ".bin").layout()) {
+            addresses.back().push_back(next);
+            next += (block.size + 3) & ~3u;
+        }
+    }
+    return addresses;
+}
+
+// The opening scenes' chunks of overlay 4: name, address and size.
+struct WorkerIntroChunk {
+    const char* name;
+    uint32_t address;
+    uint32_t size;
+};
+constexpr WorkerIntroChunk kWorkerIntroChunks[]
+    = { { "data_ov004_022bdc84", 0x022BDC84, 16 }, { "data_ov004_022bdc94", 0x022BDC94, 32 },
+          { "data_ov004_022be000", 0x022BE000, 100 }, { "data_ov004_022bd100", 0x022BD100, 8 } };
+
 // The Survival budgets (ARM9) and the six map lists (overlay 0) in the order of survival.bin.
 constexpr uint32_t kWorkerSurvivalBudgets = 0x02168D04;
-constexpr uint32_t kWorkerSurvivalLists[] = { 0x022F64FC, 0x022F652C, 0x022F6514, 0x022F64E4, 0x022F6544,
-    0x022F64CC };
+constexpr uint32_t kWorkerSurvivalLists[] = { 0x022F64FC, 0x022F652C, 0x022F6514, 0x022F64E4, 0x022F6544, 0x022F64CC };
 
 std::string worker_hex(uint32_t value)
 {
@@ -88,6 +133,8 @@ std::vector<std::pair<uint8_t, std::string>> WorkerRom::credit_lines(uint32_t pa
 
 WorkerRom::WorkerRom()
     : overlay0_(pattern_bytes(kOverlay0Size, 210))
+    , overlay3_(pattern_bytes(0x2000, 213))
+    , overlay4_(pattern_bytes(0x2000, 214))
     , overlay5_(pattern_bytes(kOverlay5Size, 215))
     , arm9_main_(pattern_bytes(kRomArm9MainSize, 70))
 {
@@ -129,6 +176,47 @@ WorkerRom::WorkerRom()
             Bytes(survival.begin() + static_cast<std::ptrdiff_t>(24 + 24 * list),
                 survival.begin() + static_cast<std::ptrdiff_t>(48 + 24 * list)));
 
+    // The effect tables, the computer player's tables and the cargo directions.
+    const std::vector<std::vector<uint32_t>> effectAddresses = worker_effect_addresses();
+    for (size_t file = 0; file < 4; ++file) {
+        const EffectFileWriter effects(std::string(kWorkerEffectKinds[file]) + ".bin");
+        const Bytes effectPayload = effects.payload();
+        for (size_t b = 0; b < effects.layout().size(); ++b) {
+            const EffectBlockLayout& block = effects.layout()[b];
+            worker_put(arm9_main_, kRomArm9Base, effectAddresses[file][b],
+                Bytes(effectPayload.begin() + block.offset, effectPayload.begin() + block.offset + block.size));
+        }
+    }
+    const Bytes cpu = CpuWriter().payload();
+    size_t cpuAt = 0;
+    for (const WorkerCpuTable& table : kWorkerCpuTables) {
+        worker_put(arm9_main_, kRomArm9Base, table.address,
+            Bytes(cpu.begin() + static_cast<std::ptrdiff_t>(cpuAt),
+                cpu.begin() + static_cast<std::ptrdiff_t>(cpuAt + table.size)));
+        cpuAt += table.size;
+    }
+    worker_put(overlay0_, kOverlay0Load, kWorkerCargo, CargoWriter().payload());
+
+    // The Combat presets: "00s", the spawn list address, and bytes 13, 16 (low bits 2), 17 and 18; stage s has
+    // s + 1 spawns of kinds 1..5, stage 5 has 31, each list ended by a record of kind 0.
+    for (uint32_t stage = 0; stage < 6; ++stage) {
+        const uint32_t list = kCombatSpawnLists + 0x100 * stage;
+        Bytes preset = pattern_bytes(20, 220 + stage);
+        preset[0] = '0';
+        preset[1] = '0';
+        preset[2] = static_cast<uint8_t>('0' + stage);
+        for (uint32_t i = 0; i < 4; ++i)
+            preset[4 + i] = static_cast<uint8_t>(list >> (8 * i));
+        preset[16] = static_cast<uint8_t>((preset[16] & 0xF0) | 2);
+        worker_put(overlay3_, kOverlay3Load, kCombatPresets + 20 * stage, preset);
+        const uint32_t spawns = stage == 5 ? 31 : stage + 1;
+        ByteWriter records;
+        for (uint32_t r = 0; r < spawns; ++r)
+            records.u8(1 + (r + stage) % 5).u8(r % 16).u8(r / 16 + stage).u8(1 + r % 4).u8(r % 6).u8(r % 8);
+        records.fill(6, 0);
+        worker_put(overlay3_, kOverlay3Load, list, records.take());
+    }
+
     // The font: widths, the glyph address table and the packed rows of (width + 1) / 2 bytes.
     for (uint32_t glyph = 0; glyph < kWorkerGlyphs; ++glyph) {
         const uint32_t width = glyph % 9;
@@ -150,8 +238,8 @@ WorkerRom::WorkerRom()
     text_addresses_.resize(kBanks);
     for (uint32_t bank = 0; bank < kBanks; ++bank) {
         const uint32_t table = kBankTables + bank * kWorkerBankTableStride;
-        worker_put(overlay0_, kOverlay0Load, kTextBanks + 8 * bank,
-            ByteWriter().u32(bank_first_id(bank)).u32(table).take());
+        worker_put(
+            overlay0_, kOverlay0Load, kTextBanks + 8 * bank, ByteWriter().u32(bank_first_id(bank)).u32(table).take());
         for (size_t entry = 0; entry < banks[bank].size(); ++entry) {
             const char* text = banks[bank][entry];
             uint32_t address = 0;
@@ -175,8 +263,8 @@ WorkerRom::WorkerRom()
     // The campaign's record groups at their addresses in overlay 1.
     const Bytes records = events.payload();
     const CampaignEvents::Group& last = events.groups().back();
-    const uint32_t sizes[] = { CampaignEvents::kMapRecordSize, CampaignEvents::kTriggerSize,
-        CampaignEvents::kCommandSize };
+    const uint32_t sizes[]
+        = { CampaignEvents::kMapRecordSize, CampaignEvents::kTriggerSize, CampaignEvents::kCommandSize };
     overlay1_ = pattern_bytes(last.address + last.count * sizes[last.kind] - kOverlay1Load + 0x40, 211);
     size_t from = 0;
     for (const CampaignEvents::Group& group : events.groups()) {
@@ -222,17 +310,12 @@ uint32_t WorkerRom::text_address(uint32_t bank, uint32_t entry) const
 Bytes& WorkerRom::overlay_bytes(uint32_t overlay, uint32_t& load)
 {
     switch (overlay) {
-    case 0:
-        load = kOverlay0Load;
-        return overlay0_;
-    case 1:
-        load = kOverlay1Load;
-        return overlay1_;
-    case 5:
-        load = kOverlay5Load;
-        return overlay5_;
-    default:
-        throw std::invalid_argument("WorkerRom::poke: overlay " + std::to_string(overlay) + " holds no contents");
+    case 0: load = kOverlay0Load; return overlay0_;
+    case 1: load = kOverlay1Load; return overlay1_;
+    case 3: load = kOverlay3Load; return overlay3_;
+    case 4: load = kOverlay4Load; return overlay4_;
+    case 5: load = kOverlay5Load; return overlay5_;
+    default: throw std::invalid_argument("WorkerRom::poke: overlay " + std::to_string(overlay) + " holds no contents");
     }
 }
 
@@ -264,11 +347,17 @@ Bytes WorkerRom::build() const
 {
     RomImage rom;
     rom.arm9_main(arm9_main_);
+    // The data-memory block reaches past 0x027C01DC, the last cell that the opening scenes read.
+    rom.autoloads({ { 0x01FF8000, pattern_bytes(0x400, 71), 0 }, { 0x027C0000, pattern_bytes(0x200, 72), 0x40 } });
     for (uint32_t id = 0; id <= 6; ++id) {
         if (id == 0)
             rom.overlay({ 0, kOverlay0Load, kOverlay0Bss, overlay0_ });
         else if (id == 1)
             rom.overlay({ 1, kOverlay1Load, 0x100, overlay1_ });
+        else if (id == 3)
+            rom.overlay({ 3, kOverlay3Load, 0x100, overlay3_ });
+        else if (id == 4)
+            rom.overlay({ 4, kOverlay4Load, 0x100, overlay4_ });
         else if (id == 5)
             rom.overlay({ 5, kOverlay5Load, 0x100, overlay5_ });
         else
@@ -308,6 +397,48 @@ std::string WorkerRom::event_list_text()
         char line[96];
         std::snprintf(line, sizeof line, "%s(data_ov001_%08x, 0x%08x, %u)\n", kKinds[group.kind], group.address,
             group.address, group.count);
+        text += line;
+    }
+    return text;
+}
+
+std::string WorkerRom::effect_list_text(const std::string& kind)
+{
+    const std::vector<std::vector<uint32_t>> addresses = worker_effect_addresses();
+    for (size_t file = 0; file < 4; ++file) {
+        if (kind != kWorkerEffectKinds[file])
+            continue;
+        std::string text;
+        const EffectFileWriter effects(kind + ".bin");
+        for (size_t b = 0; b < effects.layout().size(); ++b) {
+            char line[96];
+            std::snprintf(line, sizeof line, "%s 0x%08x %u\n", effects.layout()[b].name, addresses[file][b],
+                effects.layout()[b].size);
+            text += line;
+        }
+        return text;
+    }
+    throw std::invalid_argument("WorkerRom: no effect list " + kind);
+}
+
+std::string WorkerRom::cpu_list_text()
+{
+    std::string text = "// The computer player's tables (kest_fixture)\n";
+    for (const WorkerCpuTable& table : kWorkerCpuTables) {
+        char line[128];
+        std::snprintf(line, sizeof line, "CPU_DATA(%s, %s, %s, 0x%08x, %u)\n", table.type, table.name, table.dims,
+            table.address, table.size);
+        text += line;
+    }
+    return text;
+}
+
+std::string WorkerRom::data_list_text()
+{
+    std::string text = "# module symbol address size type (kest_fixture)\nmain data_02151dac 0x02151dac 0x4c u8\n";
+    for (const WorkerIntroChunk& chunk : kWorkerIntroChunks) {
+        char line[96];
+        std::snprintf(line, sizeof line, "ov004 %s 0x%08x 0x%x u8\n", chunk.name, chunk.address, chunk.size);
         text += line;
     }
     return text;

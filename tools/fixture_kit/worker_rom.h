@@ -8,6 +8,12 @@
 //   - the ARM9 main block: the catalogue's CO pick table at 0x02167CD0, the eleven start-up scripts
 //     (kit::StartupScripts) at the addresses of startup_list_text() and the Survival budgets at 0x02168D04, whose
 //     six map lists lie in overlay 0 (kit::SurvivalWriter);
+//   - the ARM9 main block: the tables of the four effect files (kit::EffectFileWriter) from 0x02100000, listed by
+//     effect_list_text(), and the computer player's tables (kit::CpuWriter) at the addresses of cpu_list_text();
+//     overlay 0 the cargo directions (kit::CargoWriter) at 0x022DB6A4;
+//   - overlay 3 (0x02364000): the Combat tables and six stage presets (stage s with s + 1 spawns, stage 5 with 31),
+//     their spawn lists from 0x02364F00, 0x100 bytes apart;
+//   - overlay 4 (0x022BD000): four chunks of opening-scene data, listed with one ARM9 entry by data_list_text();
 //   - the file bmap/003: the catalogue's tile attribute table, LZ77-packed.
 // Tests damage single bytes through poke() before build():
 //     kit::WorkerRom rom;
@@ -63,7 +69,7 @@ public:
     static std::vector<std::pair<uint8_t, std::string>> credit_lines(uint32_t page);
     static uint32_t credit_time(uint32_t page) { return 120 + page; }
 
-    // Overwrites bytes of overlay `overlay` (0, 1 or 5) at a handheld address.
+    // Overwrites bytes of overlay `overlay` (0, 1, 3, 4 or 5) at a handheld address.
     WorkerRom& poke(uint32_t overlay, uint32_t address, const Bytes& bytes);
     WorkerRom& poke32(uint32_t overlay, uint32_t address, uint32_t value);
     // Replaces a file of the ROM's file system.
@@ -77,12 +83,25 @@ public:
     static std::string event_list_text();
     // The list of the start-up scripts.
     static std::string startup_list_text();
+    // The effect list of "objectfx", "blastfx", "tilefx" or "capture", and the CPU list.
+    static std::string effect_list_text(const std::string& kind);
+    static std::string cpu_list_text();
+    // The data list (config/KEVO/data_inc.txt).
+    static std::string data_list_text();
+    static constexpr uint32_t kOverlay3Load = 0x02364000;
+    static constexpr uint32_t kCombatPresets = 0x02364E50;
+    static constexpr uint32_t kCombatSpawnLists = 0x02364F00;
+    static constexpr uint32_t kOverlay4Load = 0x022BD000;
+    // Where the kit places the effect tables of the four files, one after another.
+    static constexpr uint32_t kEffectTables = 0x02100000;
 
 private:
     Bytes& overlay_bytes(uint32_t overlay, uint32_t& load);
 
     Bytes overlay0_;
     Bytes overlay1_;
+    Bytes overlay3_;
+    Bytes overlay4_;
     Bytes overlay5_;
     Bytes arm9_main_;
     std::vector<std::pair<std::string, Bytes>> files_;
