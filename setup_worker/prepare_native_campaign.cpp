@@ -33,17 +33,6 @@ constexpr uint32_t kCreditPageWords = 2 * kCreditPairs + 1;
 constexpr uint32_t kCreditTextSize = 64;
 constexpr uint32_t kCreditLineArea = 390;
 
-uint32_t campaign_u32(native_rom::ByteView bytes, size_t at)
-{
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
-}
-
-void campaign_put32(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
 void campaign_append(std::vector<uint8_t>& out, native_rom::ByteView bytes)
 {
     out.insert(out.end(), bytes.begin(), bytes.end());
@@ -97,17 +86,17 @@ void write_credits(const std::string& path, const native_rom::Overlay& overlay5)
 {
     const native_rom::RegionList overlay = overlay5.regions();
     const native_rom::ByteView table = native_rom::read_region(overlay, kCreditTable, (kCreditPages + 1) * 4);
-    if (campaign_u32(table, kCreditPages * 4) != 0)
+    if (native_rom::image_u32(table, kCreditPages * 4) != 0)
         throw SetupError("Staff credit table has no terminator");
     const uint64_t fileEnd = static_cast<uint64_t>(overlay5.load_address) + overlay5.bytes.size();
     std::vector<uint8_t> file { 'K', 'E', 'K', '1' };
     for (uint32_t page = 0; page < kCreditPages; ++page) {
         const native_rom::ByteView words
-            = native_rom::read_region(overlay, campaign_u32(table, page * 4), kCreditPageWords * 4);
+            = native_rom::read_region(overlay, native_rom::image_u32(table, page * 4), kCreditPageWords * 4);
         std::vector<uint8_t> lines;
         for (uint32_t pair = 0; pair < kCreditPairs; ++pair) {
-            const uint32_t kind = campaign_u32(words, pair * 8);
-            const uint32_t address = campaign_u32(words, pair * 8 + 4);
+            const uint32_t kind = native_rom::image_u32(words, pair * 8);
+            const uint32_t address = native_rom::image_u32(words, pair * 8 + 4);
             if (kind == 0)
                 continue;
             if (address < overlay5.load_address || address >= fileEnd)
@@ -125,7 +114,7 @@ void write_credits(const std::string& path, const native_rom::Overlay& overlay5)
             lines.resize(lines.size() + kCreditTextSize - (end - start), 0);
         }
         lines.resize(kCreditLineArea, 0);
-        campaign_put32(file, campaign_u32(words, kCreditPairs * 8));
+        append_u32(file, native_rom::image_u32(words, kCreditPairs * 8));
         file.insert(file.end(), lines.begin(), lines.end());
     }
     write_whole_file(path, file.data(), file.size());

@@ -46,12 +46,6 @@ void combat_append(std::vector<uint8_t>& out, native_rom::ByteView bytes)
     out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
-void intro_put32(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
 } // namespace
 
 void write_combat(const std::string& path, const native_rom::Overlay& overlay3)
@@ -66,7 +60,7 @@ void write_combat(const std::string& path, const native_rom::Overlay& overlay3)
         const char digits[3] = { '0', '0', static_cast<char>('0' + stage) };
         if (!std::equal(digits, digits + 3, preset.begin()) || (preset[16] & 7) != 2)
             throw SetupError("Unexpected solo Combat preset");
-        const uint32_t list = preset[4] | preset[5] << 8 | preset[6] << 16 | static_cast<uint32_t>(preset[7]) << 24;
+        const uint32_t list = native_rom::image_u32(preset, 4);
         std::vector<uint8_t> spawns;
         uint32_t count = 0;
         for (;; ++count) {
@@ -82,15 +76,15 @@ void write_combat(const std::string& path, const native_rom::Overlay& overlay3)
         if (count == 0)
             throw SetupError("Combat spawn list is empty");
         spawns.resize(kCombatSpawnArea, 0);
-        file.insert(file.end(), { preset[18], preset[17], static_cast<uint8_t>(preset[16] >> 4), preset[13],
-                                    static_cast<uint8_t>(count) });
+        file.insert(file.end(),
+            { preset[18], preset[17], static_cast<uint8_t>(preset[16] >> 4), preset[13], static_cast<uint8_t>(count) });
         file.insert(file.end(), spawns.begin(), spawns.end());
     }
     write_whole_file(path, file.data(), file.size());
 }
 
-void write_intro(
-    const std::string& path, const native_rom::Overlay& overlay4, const WorkerData& data, const native_rom::RegionList& arm9)
+void write_intro(const std::string& path, const native_rom::Overlay& overlay4, const WorkerData& data,
+    const native_rom::RegionList& arm9)
 {
     struct Chunk {
         uint32_t address;
@@ -117,10 +111,10 @@ void write_intro(
         return a.address != b.address ? a.address < b.address : a.bytes < b.bytes;
     });
     std::vector<uint8_t> file { 'K', 'E', 'I', '1' };
-    intro_put32(file, static_cast<uint32_t>(chunks.size()));
+    append_u32(file, static_cast<uint32_t>(chunks.size()));
     for (const Chunk& chunk : chunks) {
-        intro_put32(file, chunk.address);
-        intro_put32(file, static_cast<uint32_t>(chunk.bytes.size()));
+        append_u32(file, chunk.address);
+        append_u32(file, static_cast<uint32_t>(chunk.bytes.size()));
         file.insert(file.end(), chunk.bytes.begin(), chunk.bytes.end());
     }
     write_whole_file(path, file.data(), file.size());

@@ -21,7 +21,7 @@ void write_combat(const std::string& path, const native_rom::Overlay& overlay3);
 // Writes intro_data_v2.bin: "KEI1", the chunk count and the chunks {u32 address, u32 length, bytes} in ascending
 // address order: every ov004 entry of the data list (from overlay 4's file bytes) and four ARM9 cells. SetupError
 // "OV004 data outside initialized overlay: <name>" or "No declared OV004 data found".
-void write_intro(
-    const std::string& path, const native_rom::Overlay& overlay4, const WorkerData& data, const native_rom::RegionList& arm9);
+void write_intro(const std::string& path, const native_rom::Overlay& overlay4, const WorkerData& data,
+    const native_rom::RegionList& arm9);
 
 } // namespace setup

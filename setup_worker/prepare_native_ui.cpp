@@ -20,17 +20,6 @@ constexpr uint32_t kUiGlyphMaxWidth = 8;
 constexpr uint32_t kUiBankPairs = 49;
 constexpr uint32_t kUiNoText = 0xFFFFFFFF;
 
-uint32_t ui_u32(const uint8_t* at)
-{
-    return at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24;
-}
-
-void ui_put32(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
 std::string ui_hex(uint32_t address)
 {
     char text[16];
@@ -39,12 +28,12 @@ std::string ui_hex(uint32_t address)
 }
 
 // `length` bytes of overlay 0 at a handheld address.
-const uint8_t* ui_read(const native_rom::Overlay& overlay, uint32_t address, uint64_t length)
+native_rom::ByteView ui_read(const native_rom::Overlay& overlay, uint32_t address, uint64_t length)
 {
     const uint64_t start = static_cast<uint64_t>(address) - overlay.load_address;
     if (address < overlay.load_address || start + length > overlay.bytes.size())
         throw SetupError("UI data reference is outside the overlay");
-    return overlay.bytes.data() + start;
+    return overlay.bytes.subspan(static_cast<size_t>(start), static_cast<size_t>(length));
 }
 
 } // namespace
@@ -52,9 +41,9 @@ const uint8_t* ui_read(const native_rom::Overlay& overlay, uint32_t address, uin
 void write_ui(const std::string& path, const native_rom::Overlay& overlay0, const WorkerData& data)
 {
     const SymbolTable symbols = parse_symbols(data.text(kOverlay0SymbolsPath));
-    const uint8_t* widths = ui_read(overlay0, symbols.require("Ov000_gGlyphWidths").address, kUiGlyphs);
-    const uint8_t* pixels = ui_read(overlay0, symbols.require("Ov000_gGlyphPixels").address, kUiGlyphs * 4);
-    const uint8_t* banks = ui_read(overlay0, symbols.require("gTextBanks").address, kUiBankPairs * 8);
+    const native_rom::ByteView widths = ui_read(overlay0, symbols.require("Ov000_gGlyphWidths").address, kUiGlyphs);
+    const native_rom::ByteView pixels = ui_read(overlay0, symbols.require("Ov000_gGlyphPixels").address, kUiGlyphs * 4);
+    const native_rom::ByteView banks = ui_read(overlay0, symbols.require("gTextBanks").address, kUiBankPairs * 8);
 
     std::vector<uint8_t> glyphs(kUiGlyphs * kUiGlyphBytes, 0);
     for (uint32_t glyph = 0; glyph < kUiGlyphs; ++glyph) {
@@ -65,7 +54,8 @@ void write_ui(const std::string& path, const native_rom::Overlay& overlay0, cons
             continue;
         // The handheld packs each row into (width + 1) / 2 bytes; the game reads rows of 4 bytes.
         const uint32_t rowBytes = (width + 1) / 2;
-        const uint8_t* source = ui_read(overlay0, ui_u32(pixels + 4 * glyph), rowBytes * kUiGlyphRows);
+        const native_rom::ByteView source
+            = ui_read(overlay0, native_rom::image_u32(pixels, 4 * glyph), rowBytes * kUiGlyphRows);
         for (uint32_t row = 0; row < kUiGlyphRows; ++row)
             for (uint32_t column = 0; column < rowBytes; ++column)
                 glyphs[glyph * kUiGlyphBytes + row * kUiGlyphRowBytes + column] = source[row * rowBytes + column];
@@ -79,20 +69,20 @@ void write_ui(const std::string& path, const native_rom::Overlay& overlay0, cons
     uint32_t bankCount = 0;
     uint32_t entryCount = 0;
     for (uint32_t pair = 0; pair < kUiBankPairs; ++pair) {
-        const uint32_t firstId = ui_u32(banks + 8 * pair);
-        const uint32_t table = ui_u32(banks + 8 * pair + 4);
+        const uint32_t firstId = native_rom::image_u32(banks, 8 * pair);
+        const uint32_t table = native_rom::image_u32(banks, 8 * pair + 4);
         if (table == 0)
             break;
         auto size = symbols.size_at.find(table);
         if (size == symbols.size_at.end())
             throw SetupError("Text bank table at " + ui_hex(table) + " is not in the symbol list");
         const uint32_t count = size->second / 4;
-        ui_put32(records, firstId);
-        ui_put32(records, entryCount);
-        ui_put32(records, count);
-        const uint8_t* addresses = ui_read(overlay0, table, static_cast<uint64_t>(count) * 4);
+        append_u32(records, firstId);
+        append_u32(records, entryCount);
+        append_u32(records, count);
+        const native_rom::ByteView addresses = ui_read(overlay0, table, static_cast<uint64_t>(count) * 4);
         for (uint32_t i = 0; i < count; ++i) {
-            const uint32_t address = ui_u32(addresses + 4 * i);
+            const uint32_t address = native_rom::image_u32(addresses, 4 * i);
             uint32_t entry;
             if (address == 0) {
                 entry = kUiNoText;
@@ -114,17 +104,17 @@ void write_ui(const std::string& path, const native_rom::Overlay& overlay0, cons
                 blob.insert(blob.end(), text, end + 1);
                 offsets[address] = entry;
             }
-            ui_put32(entries, entry);
+            append_u32(entries, entry);
         }
         entryCount += count;
         ++bankCount;
     }
 
     std::vector<uint8_t> file { 'K', 'E', 'U', '1' };
-    ui_put32(file, bankCount);
-    ui_put32(file, entryCount);
-    ui_put32(file, static_cast<uint32_t>(blob.size()));
-    file.insert(file.end(), widths, widths + kUiGlyphs);
+    append_u32(file, bankCount);
+    append_u32(file, entryCount);
+    append_u32(file, static_cast<uint32_t>(blob.size()));
+    file.insert(file.end(), widths.begin(), widths.end());
     file.insert(file.end(), glyphs.begin(), glyphs.end());
     file.insert(file.end(), records.begin(), records.end());
     file.insert(file.end(), entries.begin(), entries.end());

@@ -24,6 +24,12 @@ void write_blob(const std::string& path, const char* magic, const std::vector<ui
     write_whole_file(path, file.data(), file.size());
 }
 
+void append_u32(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
 void write_whole_file(const std::string& path, const uint8_t* bytes, size_t size)
 {
     const std::string folder = platform::parent_dir(path);

@@ -15,6 +15,9 @@ uint64_t checksum(const std::vector<uint8_t>& bytes);
 // write, creating its folder when needed; SetupError with the system's error text when it cannot.
 void write_blob(const std::string& path, const char* magic, const std::vector<uint8_t>& payload);
 
+// Appends `value` as 4 little-endian bytes.
+void append_u32(std::vector<uint8_t>& out, uint32_t value);
+
 // Writes `bytes` as the whole file at `path`, creating its folder when needed; SetupError with the system's error
 // text when it cannot.
 void write_whole_file(const std::string& path, const uint8_t* bytes, size_t size);

@@ -1,6 +1,7 @@
 #include "tools/fixture_kit/worker_rom.h"
 
 #include "tools/fixture_kit/campaign_events_writer.h"
+#include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/cpu_writer.h"
 #include "tools/fixture_kit/effect_writer.h"
 #include "tools/fixture_kit/lz77_writer.h"
