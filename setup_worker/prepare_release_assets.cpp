@@ -1,13 +1,13 @@
 #include "setup_worker/prepare_release_assets.h"
 
-#include "game/campaign/campaign_events.h"
-#include "game/shell/data/native_presentation.h"
 #include "game/shell/runtime/native_data.h"
 #include "game/shell/runtime/pinned_values.h"
 #include "platform/digest.h"
 #include "platform/fs.h"
 #include "platform/std_streams.h"
 #include "setup_worker/extract_rom.h"
+#include "setup_worker/prepare_native_campaign.h"
+#include "setup_worker/prepare_native_presentation.h"
 #include "setup_worker/setup_error.h"
 #include "setup_worker/updater_interim.h"
 #include "setup_worker/worker_output.h"
@@ -49,15 +49,6 @@ std::string ready_pin(const char* key)
     return *text;
 }
 
-uint64_t ready_pin_digest(const char* key)
-{
-    std::optional<uint64_t> digest = port_pin_digest(key);
-    if (!digest)
-        throw SetupError(std::string("The built-in value ") + key
-            + " is not pinned in this build as a 64-bit digest (KEST_PINNED_VALUES), so no data folder can be checked");
-    return *digest;
-}
-
 // The whole file, or nothing when it cannot be read.
 std::optional<std::vector<uint8_t>> ready_read(const std::string& path)
 {
@@ -78,16 +69,6 @@ bool ready_pack(const std::string& path)
     std::optional<std::vector<uint8_t>> bytes = ready_read(path);
     return bytes && std::to_string(bytes->size()) == size
         && platform::sha256_hex(bytes->data(), bytes->size()) == sha256;
-}
-
-// A fixed-payload test: exact size, magic, and the FNV-1a-64 of the bytes after the magic equal to the pinned one.
-bool ready_fixed(const std::string& path, const char* magic, uint64_t payload_size, const char* key)
-{
-    const uint64_t pinned = ready_pin_digest(key);
-    std::optional<std::vector<uint8_t>> bytes = ready_read(path);
-    return bytes && bytes->size() == kPreparedDataMagicSize + payload_size
-        && std::memcmp(bytes->data(), magic, kPreparedDataMagicSize) == 0
-        && port_native_checksum(bytes->data() + kPreparedDataMagicSize, payload_size) == pinned;
 }
 
 std::string prepare_system_error(const std::string& what, const std::string& path)
@@ -147,13 +128,12 @@ std::string data_folder_problem(const std::string& folder)
         return "build/native-audio-driver/kest.bin fails the pack test";
     if (!file("ui_data.bin"))
         return "build/native/ui_data.bin is not a file";
-    if (!ready_fixed(
-            native + "campaign_events.bin", kCampaignEventsMagic, kCampaignEventsPayloadSize, "campaign_events.bin"))
+    if (!valid_campaign(native + "campaign_events.bin"))
         return "build/native/campaign_events.bin fails the campaign test";
     for (const char* name : { "campaign_credits.bin", "presentation.bin", "commander_rules.bin", "startup.bin" })
         if (!file(name))
             return std::string("build/native/") + name + " is not a file";
-    if (!ready_fixed(native + "survival.bin", kSurvivalMagic, kSurvivalPayloadSize, "survival.bin"))
+    if (!valid_survival(native + "survival.bin"))
         return "build/native/survival.bin fails the Survival test";
     for (const char* name : { "combat_arena.bin", "intro_data_v2.bin", "map_catalog.bin" })
         if (!file(name))

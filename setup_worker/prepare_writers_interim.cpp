@@ -11,22 +11,21 @@ namespace {
     throw SetupError("Writing the prepared game files is not built in this setup worker yet");
 }
 
-void interim_files(const PrepareContext&)
-{
-    interim_not_built();
-}
-
-void interim_sound(const PrepareContext&, const SoundInputs&)
-{
-    interim_not_built();
-}
-
 } // namespace
 
-const PrepareWriters& interim_prepare_writers()
+void interim_presentation_and_commanders(const PrepareContext&)
 {
-    static const PrepareWriters kWriters { interim_files, interim_files, interim_files, interim_files, interim_sound };
-    return kWriters;
+    interim_not_built();
+}
+
+void interim_battle_art(const PrepareContext&)
+{
+    interim_not_built();
+}
+
+void interim_sound_pack(const PrepareContext&, const SoundInputs&)
+{
+    interim_not_built();
 }
 
 } // namespace setup

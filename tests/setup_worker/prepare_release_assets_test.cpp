@@ -4,7 +4,7 @@
 #include "platform/digest.h"
 #include "platform/fs.h"
 #include "setup_worker/prepare_release_assets.h"
-#include "setup_worker/prepare_writers_interim.h"
+#include "setup_worker/prepare_writers.h"
 #include "setup_worker/worker_data.h"
 #include "tests/case_name.h"
 #include "tools/fixture_kit/bytes.h"
@@ -154,10 +154,11 @@ TEST_F(WorkerTest, PreparesTheDataFolderAndMovesItIntoPlace)
         "@@KEST_PROGRESS@@ 100 Setup completed\r\n"
         "Setup completed.\n");
     // Nothing but the log, the inputs and the data folder: the staging folder is gone.
-    EXPECT_EQ(
-        install_names(), (std::vector<std::string> { "kest-data-v15", "kest-setup.log", "rom.nds", "worker-data" }));
+    EXPECT_EQ(install_names(),
+        (std::vector<std::string> {
+            "kest-data-v15", "kest-setup.log", "pinned-values.txt", "rom.nds", "worker-data" }));
     EXPECT_TRUE(platform::file_exists(data_folder_ + "/ready"));
-    EXPECT_EQ(kit::read_file(data_folder_ + "/extract/files/bmap/003"), kit::pattern_bytes(0x120, 301));
+    EXPECT_EQ(kit::read_file(data_folder_ + "/extract/files/top.bin"), kit::pattern_bytes(0x40, 304));
     EXPECT_TRUE(platform::file_exists(data_folder_ + "/extract/files/bmap/empty"));
     EXPECT_EQ(kit::read_file(data_folder_ + "/build/native-audio-driver/kest.bin"), expected_pack());
     EXPECT_EQ(setup::data_folder_problem(data_folder_), "");
@@ -179,7 +180,8 @@ TEST_F(WorkerTest, AnotherRomImageFailsAtVerifyingAndLeavesNoFolder)
         "@@KEST_PROGRESS@@ 5 Verifying ROM\r\n"
         "Verifying the ROM and extracting game files.\n"
         "Setup failed: Input does not match the repository KEVO SHA-1\n");
-    EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-setup.log", "rom.nds", "worker-data" }));
+    EXPECT_EQ(install_names(),
+        (std::vector<std::string> { "kest-setup.log", "pinned-values.txt", "rom.nds", "worker-data" }));
 }
 
 TEST_F(WorkerTest, AMissingRomImageFailsWithTheSystemsText)
@@ -187,18 +189,24 @@ TEST_F(WorkerTest, AMissingRomImageFailsWithTheSystemsText)
     rom_ = dir_ / "absent.nds";
     EXPECT_EQ(run(), 1);
     EXPECT_NE(log().find("Setup failed: Cannot open " + rom_ + ": "), std::string::npos) << log();
-    EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-setup.log", "rom.nds", "worker-data" }));
+    EXPECT_EQ(install_names(),
+        (std::vector<std::string> { "kest-setup.log", "pinned-values.txt", "rom.nds", "worker-data" }));
 }
 
-TEST_F(WorkerTest, TheStandInWritersStopTheRunAfterExtracting)
+TEST_F(WorkerTest, TheWorkersWritersStopAtTheFirstStandIn)
 {
-    EXPECT_EQ(run(setup::interim_prepare_writers()), 1);
-    const std::string text = log();
-    EXPECT_NE(text.find("KEVO verified: 6 game files extracted\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("Setup failed: Writing the prepared game files is not built in this setup worker yet\n"),
-        std::string::npos)
-        << text;
-    EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-setup.log", "rom.nds", "worker-data" }));
+    // The text and maps step is built: the run reaches the graphics step, whose writers are stand-ins.
+    EXPECT_EQ(run(setup::prepare_writers()), 1);
+    EXPECT_EQ(log(),
+        "@@KEST_PROGRESS@@ 5 Verifying ROM\r\n"
+        "Verifying the ROM and extracting game files.\n"
+        "KEVO verified: 6 game files extracted\n"
+        "@@KEST_PROGRESS@@ 25 Preparing original text and maps\r\n"
+        "Preparing original font, text, and campaign events.\n"
+        "@@KEST_PROGRESS@@ 32 Preparing graphics and presentation\r\n"
+        "Setup failed: Writing the prepared game files is not built in this setup worker yet\n");
+    EXPECT_EQ(install_names(),
+        (std::vector<std::string> { "kest-setup.log", "pinned-values.txt", "rom.nds", "worker-data" }));
 }
 
 struct IncompleteCase {
@@ -234,8 +242,9 @@ TEST_P(IncompleteFolderTest, IsRefusedAndLeftAsItIs)
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(log(), kRefused);
     EXPECT_EQ(platform::list_dir(data_folder_ + "/build/native"), before);
-    EXPECT_EQ(
-        install_names(), (std::vector<std::string> { "kest-data-v15", "kest-setup.log", "rom.nds", "worker-data" }));
+    EXPECT_EQ(install_names(),
+        (std::vector<std::string> {
+            "kest-data-v15", "kest-setup.log", "pinned-values.txt", "rom.nds", "worker-data" }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Worker, IncompleteFolderTest, ::testing::ValuesIn(kIncompleteCases), kest_test::CaseName());
@@ -269,7 +278,8 @@ TEST_F(WorkerTest, MissingDataFilesAreEachNamed)
     EXPECT_NE(text.find("\n  ports/runtime/tilefx_data_layout.txt (the tile effect tables)\n"), std::string::npos)
         << text;
     EXPECT_EQ(text.find("data_inc.txt"), std::string::npos) << text;
-    EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-setup.log", "rom.nds", "worker-data" }));
+    EXPECT_EQ(install_names(),
+        (std::vector<std::string> { "kest-setup.log", "pinned-values.txt", "rom.nds", "worker-data" }));
 }
 
 TEST_F(WorkerTest, ALogThatCannotBeCreatedEndsWithStatusOneAndNoOutput)

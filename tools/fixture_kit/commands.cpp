@@ -26,8 +26,8 @@ const std::vector<Command>& commands()
         { "lz77", "IN OUT: compresses a file into one LZ77 stream (type 0x10)", run_lz77_command },
         { "fuzz-seed-lz77", "DIR: writes valid and damaged LZ77 streams as fuzz seeds", run_fuzz_seed_lz77_command },
         { "rom",
-            "DIR: writes a synthetic ROM image DIR/rom.nds and the matching worker data folder DIR/worker-data for "
-            "the setup worker",
+            "DIR: writes a synthetic ROM image DIR/rom.nds, the matching worker data folder DIR/worker-data for "
+            "the setup worker and the values to pin in DIR/pinned-values.txt",
             run_rom_command },
         { "fuzz-seed-rom", "DIR: writes valid and damaged ROM images as fuzz seeds", run_fuzz_seed_rom_command },
         { "fuzz-seed-maps",

@@ -3,8 +3,13 @@
 #include "game/shell/runtime/rom_image.h"
 #include "platform/digest.h"
 #include "platform/fs.h"
+#include "tools/fixture_kit/campaign_events_writer.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/fuzz_seeds.h"
+#include "tools/fixture_kit/map_catalog_writer.h"
+#include "tools/fixture_kit/presentation_writer.h"
+#include "tools/fixture_kit/startup_writer.h"
+#include "tools/fixture_kit/worker_rom.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -247,16 +252,7 @@ Bytes RomImage::build() const
 
 Bytes sample_rom_image()
 {
-    RomImage rom;
-    for (uint32_t id = 0; id <= 6; ++id)
-        rom.overlay({ id, 0x021A0000 + id * 0x20000, 0x80 * id, pattern_bytes(0x400 + 0x40 * id, 200 + id) });
-    rom.file("data/sound_data.sdat", pattern_bytes(0x2000, 300))
-        .file("bmap/003", pattern_bytes(0x120, 301))
-        .file("bmap/empty", {})
-        .file("pelmar/res_gmap", pattern_bytes(0x800, 302))
-        .file("pelmar/lang/res_gmap_lang_E", pattern_bytes(0x300, 303))
-        .file("top.bin", pattern_bytes(0x40, 304));
-    return rom.build();
+    return WorkerRom().build();
 }
 
 int run_rom_command(int argc, char** argv)
@@ -266,20 +262,32 @@ int run_rom_command(int argc, char** argv)
         return 2;
     }
     const std::string dir = argv[0];
-    const Bytes image = sample_rom_image();
+    const WorkerRom rom;
+    const Bytes image = rom.build();
     const std::string digest = platform::sha1_hex(image.data(), image.size());
     const std::string data = dir + "/worker-data/";
-    bool ok = !digest.empty() && write_file(dir + "/rom.nds", image)
-        && write_file(data + "config/KEVO/rom.sha1", Bytes(digest.begin(), digest.end()));
+    auto text_file = [](const std::string& path, const std::string& text) {
+        return write_file(path, Bytes(text.begin(), text.end()));
+    };
+    const CampaignEvents events;
+    const Bytes campaign = events.payload();
+    const std::string pins = "campaign_events.bin " + digest_text(fnv1a64(campaign)) + "\ncampaign_events.layout "
+        + events.layout_text() + "\nmap_catalog.bin " + digest_text(fnv1a64(MapCatalog(events).payload()))
+        + "\nstartup.bin " + digest_text(fnv1a64(StartupScripts().payload())) + "\nsurvival.bin "
+        + digest_text(fnv1a64(SurvivalWriter().payload())) + "\n";
+    bool ok = !digest.empty() && write_file(dir + "/rom.nds", image) && text_file(data + "config/KEVO/rom.sha1", digest)
+        && text_file(data + "config/KEVO/arm9/overlays/ov000/symbols.txt", rom.symbols_text())
+        && text_file(data + "ports/runtime/campaign_event_symbols.inc", WorkerRom::event_list_text())
+        && text_file(data + "ports/runtime/startup_layout.inc", WorkerRom::startup_list_text())
+        && text_file(data + "ports/runtime/cpu_data_layout.inc", WorkerRom::cpu_list_text())
+        && text_file(data + "config/KEVO/data_inc.txt", WorkerRom::data_list_text())
+        && text_file(dir + "/pinned-values.txt", pins);
     const std::string none = "# kest_fixture: no records\n";
-    for (const char* list : { "config/KEVO/arm9/overlays/ov000/symbols.txt", "config/KEVO/data_inc.txt",
-             "ports/runtime/presentation_layout.inc", "ports/runtime/campaign_event_symbols.inc",
-             "ports/runtime/startup_layout.inc", "ports/runtime/co_data_layout.inc",
-             "ports/runtime/co_graphics_layout.txt", "ports/runtime/cpu_data_layout.inc",
-             "ports/runtime/field_art_layout.inc", "ports/runtime/blastfx_data_layout.txt",
-             "ports/runtime/capture_data_layout.txt", "ports/runtime/objectfx_data_layout.txt",
-             "ports/runtime/tilefx_data_layout.txt" })
+    for (const char* list : { "ports/runtime/presentation_layout.inc", "ports/runtime/co_data_layout.inc",
+             "ports/runtime/co_graphics_layout.txt", "ports/runtime/field_art_layout.inc" })
         ok = ok && write_file(data + list, Bytes(none.begin(), none.end()));
+    for (const char* kind : { "objectfx", "blastfx", "tilefx", "capture" })
+        ok = ok && text_file(data + "ports/runtime/" + kind + "_data_layout.txt", WorkerRom::effect_list_text(kind));
     if (!ok) {
         std::fprintf(stderr, "rom: cannot write below %s\n", dir.c_str());
         return 1;

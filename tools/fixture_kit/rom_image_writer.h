@@ -16,8 +16,9 @@ namespace kit {
 
 // The ARM9 program's load address and the default sizes of its parts.
 inline constexpr uint32_t kRomArm9Base = 0x02000000;
-// The main block reaches past handheld address 0x02151634 + 724, where the sound driver's volume table lies.
-inline constexpr uint32_t kRomArm9MainSize = 0x152000;
+// The main block reaches past handheld address 0x02151634 + 724, where the sound driver's volume table lies, and
+// past the tables that the worker's writers read up to 0x0216D800.
+inline constexpr uint32_t kRomArm9MainSize = 0x170000;
 inline constexpr uint32_t kRomArm7Load = 0x02380000;
 
 // One ARM9 autoload block.
@@ -128,11 +129,15 @@ private:
     size_t pad_to_ = 0;
 };
 
-// A sample image of every part: overlays 0 to 6, nested folders, an empty file and data/sound_data.sdat.
+// A sample image of every part: overlays 0 to 6, nested folders, an empty file and data/sound_data.sdat, holding
+// what the worker's writers read (kit::WorkerRom).
 Bytes sample_rom_image();
 
-// kest_fixture "rom DIR": writes DIR/rom.nds (sample_rom_image) and a matching worker data folder DIR/worker-data
-// (config/KEVO/rom.sha1 with the image's SHA-1, and layout lists without records).
+// kest_fixture "rom DIR": writes DIR/rom.nds (sample_rom_image), a matching worker data folder DIR/worker-data
+// (config/KEVO/rom.sha1 with the image's SHA-1, the symbol list of overlay 0, the list of the campaign's record
+// groups, and the other layout lists without records) and DIR/pinned-values.txt with the values that the worker's
+// files from this image need (the digests of campaign_events.bin and map_catalog.bin and the layout of the record
+// groups).
 int run_rom_command(int argc, char** argv);
 // kest_fixture "fuzz-seed-rom DIR": writes valid and damaged images as fuzz seeds.
 int run_fuzz_seed_rom_command(int argc, char** argv);

@@ -1,0 +1,67 @@
+#include "setup_worker/prepare_writers.h"
+
+#include "setup_worker/prepare_native_battle_art.h"
+#include "setup_worker/prepare_native_campaign.h"
+#include "setup_worker/prepare_native_combat.h"
+#include "setup_worker/prepare_native_presentation.h"
+#include "setup_worker/prepare_native_ui.h"
+#include "setup_worker/prepare_writers_interim.h"
+
+namespace setup {
+
+namespace {
+
+std::string writers_native(const PrepareContext& context, const char* name)
+{
+    return context.stage + "/build/native/" + name;
+}
+
+} // namespace
+
+void write_text_and_maps(const PrepareContext& context)
+{
+    const native_rom::Overlay overlay0 = native_rom::read_overlay(context.image, 0);
+    write_ui(writers_native(context, "ui_data.bin"), overlay0, context.data);
+    write_maps(writers_native(context, "map_catalog.bin"), overlay0, native_rom::arm9_regions(context.image),
+        context.stage + "/extract/files");
+}
+
+void write_graphics_and_presentation(const PrepareContext& context)
+{
+    interim_presentation_and_commanders(context);
+    const native_rom::RegionList arm9 = native_rom::arm9_regions(context.image);
+    write_startup(writers_native(context, "startup.bin"), arm9, context.data);
+    write_survival(writers_native(context, "survival.bin"), arm9, native_rom::read_overlay(context.image, 0));
+    write_combat(writers_native(context, "combat_arena.bin"), native_rom::read_overlay(context.image, 3));
+    write_intro(
+        writers_native(context, "intro_data_v2.bin"), native_rom::read_overlay(context.image, 4), context.data, arm9);
+}
+
+void write_battle_graphics(const PrepareContext& context)
+{
+    const native_rom::RegionList arm9 = native_rom::arm9_regions(context.image);
+    write_effect_file(writers_native(context, "objectfx.bin"), "objectfx", "KEO1", arm9, context.data);
+    write_effect_file(writers_native(context, "blastfx.bin"), "blastfx", "KEX1", arm9, context.data);
+    write_cargo(writers_native(context, "cargo.bin"), native_rom::read_overlay(context.image, 0));
+    write_effect_file(writers_native(context, "tilefx.bin"), "tilefx", "KET1", arm9, context.data);
+    write_effect_file(writers_native(context, "capture.bin"), "capture", "KEA1", arm9, context.data);
+    // day.bin, then cpu.bin, land.bin, cutscene.bin, factory.bin, corner.bin and field_v3.bin.
+    interim_battle_art(context);
+    write_cpu(writers_native(context, "cpu.bin"), arm9, context.data);
+    write_campaign(
+        writers_native(context, "campaign_events.bin"), native_rom::read_overlay(context.image, 1), context.data);
+}
+
+void write_campaign_credits(const PrepareContext& context)
+{
+    write_credits(writers_native(context, "campaign_credits.bin"), native_rom::read_overlay(context.image, 5));
+}
+
+const PrepareWriters& prepare_writers()
+{
+    static const PrepareWriters kWriters { write_text_and_maps, write_graphics_and_presentation, write_battle_graphics,
+        write_campaign_credits, interim_sound_pack };
+    return kWriters;
+}
+
+} // namespace setup
