@@ -15,6 +15,7 @@
 // attack goes on with its own sound; a fault met during the scene ends the cutscene at the end of that frame.
 #pragma once
 
+#include "game/cutscene/battle_cells.h"
 #include "game/cutscene/cutscene_data.h"
 #include "game/cutscene/cutscene_stage_interim.h"
 #include "game/rules/battle_state.h"

@@ -31,6 +31,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         // Subsystems
         "Ai_ClearTransportsSentToUnit",
         "port_audio_sink_reset",
+        "port_battle_cells_reset",
         "port_battle_command_reset",
         "port_battle_menu_reset",
         "port_battle_panel_reset",
@@ -58,7 +59,6 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_cpu_turn_reset",
         "port_cutscene_data_reset",
         "port_cutscene_driver_reset",
-        "port_cutscene_stage_reset",
         "port_day_banner_module_reset",
         "port_dive_view_reset",
         "port_driver_pack_reset",
@@ -95,6 +95,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_unit_moves_reset",
         "port_unit_roster_reset",
         "port_volcano_reset",
+        "reaction_reset",
         "snd7_channel_reset",
         "snd7_engine_reset",
         "snd7_seq_module_reset",
