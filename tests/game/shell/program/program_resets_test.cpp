@@ -33,6 +33,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_audio_sink_reset",
         "port_battle_cells_reset",
         "port_battle_command_reset",
+        "port_battle_hud_reset",
         "port_battle_menu_reset",
         "port_battle_panel_reset",
         "port_battle_scene_reset",
