@@ -7,6 +7,8 @@
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
 
+#include <cstddef>
+
 namespace {
 
 // The clock: the main loop's frame count at the start and the cutscene frame.
@@ -36,6 +38,18 @@ constexpr uint8_t kHopSteps = 6;
 constexpr uint8_t kSlideFrames = 128;
 // The word of the unit-type scene record that holds the weapons' flash kinds (bytes 1 and 2).
 constexpr uint32_t kRecordFlashWord = 0x48;
+
+// +1 at the counters of `rise`, -1 at those of `fall`, else 0.
+template <size_t N> int32_t cells_bob_step(uint32_t counter, const uint32_t (&rise)[N], const uint32_t (&fall)[N])
+{
+    for (size_t i = 0; i < N; ++i) {
+        if (counter == rise[i])
+            return 1;
+        if (counter == fall[i])
+            return -1;
+    }
+    return 0;
+}
 
 uint32_t cells_kind(uint32_t side)
 {
@@ -329,24 +343,12 @@ void BattleCellTask_StartFlash(BattleCellTask* cell)
 
 int32_t Battle_BobStepLong(uint32_t counter)
 {
-    for (uint32_t c : kBobLongRise)
-        if (counter == c)
-            return 1;
-    for (uint32_t c : kBobLongFall)
-        if (counter == c)
-            return -1;
-    return 0;
+    return cells_bob_step(counter, kBobLongRise, kBobLongFall);
 }
 
 int32_t Battle_BobStep(uint32_t counter)
 {
-    for (uint32_t c : kBobShortRise)
-        if (counter == c)
-            return 1;
-    for (uint32_t c : kBobShortFall)
-        if (counter == c)
-            return -1;
-    return 0;
+    return cells_bob_step(counter, kBobShortRise, kBobShortFall);
 }
 
 uint32_t PortBattle_FlashKind(uint32_t side)

@@ -101,8 +101,8 @@ void battle_hud_layout(const BattleHudInput& in, uint16_t map[32 * 32])
             if (in.terrainStars[s] > 9 + 10 * k)
                 hud_put(map, s == 0 ? 4 + static_cast<int32_t>(k) : 27 - static_cast<int32_t>(k), terrainRow,
                     p + kHudStarTile);
-        const uint32_t portrait = (in.reactionStarted != 0 ? kHudPortraitAfter : kHudPortraitBefore)
-            + kHudPortraitSideStep * s;
+        const uint32_t portrait
+            = (in.reactionStarted != 0 ? kHudPortraitAfter : kHudPortraitBefore) + kHudPortraitSideStep * s;
         hud_piece(in, kHudPortraitPiece + kHudPortraitStep * s, kHudPortraitColumn[s], r0,
             portrait | (kHudPortraitPalette + s) << 12, map);
     }
@@ -118,8 +118,8 @@ int battle_hud_draw(const BattleHudInput& in, uint32_t* pixels)
         if (in.portraitPalettes[s] != nullptr)
             std::memcpy(hud_palette + 16 * (kHudPortraitPalette + s), in.portraitPalettes[s], 32);
     }
-    if (port_text_bg(in.tiles, 16384, map, sizeof map, hud_palette, sizeof hud_palette, 4, kHudSide, kHudSide, 0, 0,
-            hud_pixels)
+    if (port_text_bg(
+            in.tiles, 16384, map, sizeof map, hud_palette, sizeof hud_palette, 4, kHudSide, kHudSide, 0, 0, hud_pixels)
         != 0) {
         port_cutscene_set_failed();
         cutscene_report("battle HUD render failed");

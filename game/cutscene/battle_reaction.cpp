@@ -66,8 +66,8 @@ constexpr int32_t kZoomMatrixFactor = 16;
 constexpr int32_t kZoomCosine = 4096;
 constexpr int32_t kZoomSine = 0;
 // The panel's shake steps (x, y in amplitudes) and its centre.
-constexpr int8_t kPanelShake[9][2] = { { 0, 0 }, { 1, -1 }, { -1, 1 }, { 1, 1 }, { -1, -1 }, { 1, 0 }, { 0, -1 },
-    { -1, 0 }, { 0, 1 } };
+constexpr int8_t kPanelShake[9][2]
+    = { { 0, 0 }, { 1, -1 }, { -1, 1 }, { 1, 1 }, { -1, -1 }, { 1, 0 }, { 0, -1 }, { -1, 0 }, { 0, 1 } };
 constexpr int32_t kPanelX = 128;
 constexpr int32_t kPanelY = 96;
 // The quotes' places: left and right x, y of a ground and an air side.
@@ -220,8 +220,8 @@ bool reaction_sprite(uint32_t* pixels, const ReactionDraw& draw, const uint16_t*
             const int32_t y = top + j;
             if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight)
                 continue;
-            const int64_t byte = (static_cast<int64_t>(tx / 8) + (w / 8) * (ty / 8) + tile) * 32 + (tx / 2 % 4)
-                + 4 * (ty % 8);
+            const int64_t byte
+                = (static_cast<int64_t>(tx / 8) + (w / 8) * (ty / 8) + tile) * 32 + (tx / 2 % 4) + 4 * (ty % 8);
             if (byte < 0 || byte >= static_cast<int64_t>(sizeof reaction_obj)) {
                 port_cutscene_set_failed();
                 cutscene_report("battle reaction OBJ range");
@@ -393,8 +393,8 @@ void BattleZoomTask_Update(ReactionZoomTask* task)
         if (task->shakeStep <= 8)
             ++task->shakeStep;
         if (task->frameCount % 4 == 0) {
-            PortBattleReaction_Palette(&port_battle_reaction_palette[task->colourCounter & 15u],
-                512 + 2u * task->colourSlot, 2);
+            PortBattleReaction_Palette(
+                &port_battle_reaction_palette[task->colourCounter & 15u], 512 + 2u * task->colourSlot, 2);
             ++task->colourCounter;
         }
     }

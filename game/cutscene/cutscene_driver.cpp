@@ -71,6 +71,8 @@ constexpr uint64_t kHudMinimumBytes = 3152;
 constexpr uint32_t kHudArmyPalettes = 0xA94;
 // Keys that skip the scene: A, B and Start.
 constexpr uint16_t kCutsceneSkipKeys = 0x000B;
+// The palette selector of a flashing cell of side 0 (side 1 adds 2).
+constexpr uint32_t kCellFlashPalette = 4;
 // The colour under the scene.
 constexpr uint32_t kSceneBackground = 0xFF182030u;
 // The battle-animation setting that shows only the moves of human players.
@@ -845,6 +847,18 @@ uint32_t port_cutscene_reply_ticks()
 uint32_t port_cutscene_destroyed(uint32_t side)
 {
     return side < 2 ? cutscene_sides[side].destroyedMask : 0;
+}
+
+uint32_t port_cutscene_flash_mask(uint32_t side)
+{
+    if (cutscene.active == 0 || side > 1)
+        return 0;
+    const CutsceneSide& s = cutscene_sides[side];
+    uint32_t mask = 0;
+    for (uint32_t c = 0; c < s.cellGroupCount; ++c)
+        if ((s.destroyedMask & 1u << c) == 0 && s.cells[c].palette == kCellFlashPalette + 2 * side)
+            mask |= 1u << c;
+    return mask;
 }
 
 const CutsceneSide* port_cutscene_side(uint32_t side)

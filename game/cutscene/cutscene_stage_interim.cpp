@@ -1,9 +1,7 @@
 #include "game/cutscene/cutscene_stage_interim.h"
 
 #include "game/cutscene/battle_reaction.h"
-
 #include "game/shell/base/shared_ids.h"
-
 
 namespace {
 

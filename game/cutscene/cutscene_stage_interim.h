@@ -60,7 +60,6 @@ void port_battle_camera_tick();
 // the CO portraits are not loaded, so the reaction sprites show nothing. 0.
 int reaction_load();
 
-
 // Scene painting (interim): one side's half in its backdrop colour with `figures[c]`
 // squares of cell c in its army colour (BGR555 colours).
 void cutscene_paint_side(uint32_t* pixels, uint32_t side, uint16_t backdrop, uint16_t army, const uint8_t figures[5]);

@@ -224,7 +224,8 @@ const std::vector<SelfCheckRun>& runs()
         // The unit is selected, a destination two cells away picked, and the walk followed.
         { "--route-smoke", "route preview and deferred movement", Setup::Smoke,
             { { 0, 20 }, { A, 12 }, { 0, 8 }, { 0, 8 }, { A, 3 }, { 0, 40 }, { A, 20 } }, { 2, 0, 1, 0, 1, 1, 0, 0 },
-            { { "build/native/route-preview.ppm", 52 }, { "build/native/route-moving.ppm", 56 } }, 0, true, {}, nullptr },
+            { { "build/native/route-preview.ppm", 52 }, { "build/native/route-moving.ppm", 56 } }, 0, true, {},
+            nullptr },
         // The smoke battle with COs 20 and 4 for players 1 and 2.
         { "--smoke-co", "move/combat/casualty/turn/sprite/menu-input integration", Setup::Smoke, smoke_battle(),
             { 1, 0, 1, 2, 2, 1, 0, 0 }, { { "build/native/live-map.ppm", 0 } }, 0, false, {}, nullptr },

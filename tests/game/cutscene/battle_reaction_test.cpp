@@ -84,14 +84,28 @@ TEST_F(BattleReactionTest, QuotesByCoAndDraw)
         uint32_t quote;
     };
     const Case cases[] = {
-        { 0, false, 2, 0, 3624 }, { 0, false, 2, 1, 3828 }, { 24, false, 2, 2, 4056 }, // three: in the order named
-        { 9, false, 1, 1, 5048 }, { 9, false, 1, 0, 3624 }, // two: a draw of 1 picks the first named
-        { 11, false, 1, 0, 4268 }, { 13, false, 1, 1, 4268 }, { 26, false, 1, 0, 3624 },
-        { 12, false, 0, 0, 5048 }, { 27, false, 0, 0, 4268 }, { 19, false, 0, 0, 3624 },
+        { 0, false, 2, 0, 3624 },
+        { 0, false, 2, 1, 3828 },
+        { 24, false, 2, 2, 4056 }, // three: in the order named
+        { 9, false, 1, 1, 5048 },
+        { 9, false, 1, 0, 3624 }, // two: a draw of 1 picks the first named
+        { 11, false, 1, 0, 4268 },
+        { 13, false, 1, 1, 4268 },
+        { 26, false, 1, 0, 3624 },
+        { 12, false, 0, 0, 5048 },
+        { 27, false, 0, 0, 4268 },
+        { 19, false, 0, 0, 3624 },
         { 0x80 | 40, false, 0, 0, 3624 }, // ids above 27 (the fixed bit is masked away)
-        { 0, true, 2, 2, 4844 }, { 1, true, 1, 1, 4844 }, { 25, true, 1, 0, 4648 }, { 6, true, 1, 0, 4844 },
-        { 18, true, 1, 1, 5048 }, { 19, true, 2, 0, 4648 }, { 19, true, 2, 2, 5048 }, { 27, true, 1, 0, 4648 },
-        { 20, true, 0, 0, 5048 }, { 30, true, 0, 0, 5048 },
+        { 0, true, 2, 2, 4844 },
+        { 1, true, 1, 1, 4844 },
+        { 25, true, 1, 0, 4648 },
+        { 6, true, 1, 0, 4844 },
+        { 18, true, 1, 1, 5048 },
+        { 19, true, 2, 0, 4648 },
+        { 19, true, 2, 2, 5048 },
+        { 27, true, 1, 0, 4648 },
+        { 20, true, 0, 0, 5048 },
+        { 30, true, 0, 0, 5048 },
     };
     for (const Case& c : cases) {
         side(1, c.co, 100, 50, 1);
@@ -177,8 +191,7 @@ TEST_F(BattleReactionTest, TheZoomTaskShakesThePanelAndZoomsTheQuotesIn)
     const Zoom zooms[] = { { 0, 1, 25, 191, 135, -32768 }, { 4, 17, 33, 175, 127, 508 }, { 8, 32, 40, 160, 120, 256 },
         { 10, 32, 40, 160, 120, 256 } };
     // Colour 3 of sprite palette 0 takes the next colour of the cycle at frame counts 0, 4 and 8.
-    const uint16_t colour[11]
-        = { 0x100, 0x100, 0x100, 0x100, 0x101, 0x101, 0x101, 0x101, 0x102, 0x102, 0x102 };
+    const uint16_t colour[11] = { 0x100, 0x100, 0x100, 0x100, 0x101, 0x101, 0x101, 0x101, 0x102, 0x102, 0x102 };
     size_t z = 0;
     for (uint32_t n = 0; n <= 10; ++n) {
         reaction_frame(pixels.data(), 116 + n);
@@ -216,8 +229,17 @@ TEST_F(BattleReactionTest, QueuePaletteAndAffineRefuseWhatIsOutOfRange)
         const char* fault; // nullptr: none
     };
     const Case cases[] = {
-        { "eight lists", [] { for (int i = 0; i < 8; ++i) PortBattleReaction_QueueAt(0, 0, 0, list, 0); }, nullptr },
-        { "a ninth list", [] { for (int i = 0; i < 9; ++i) PortBattleReaction_QueueAt(0, 0, 0, list, 0); },
+        { "eight lists",
+            [] {
+                for (int i = 0; i < 8; ++i)
+                    PortBattleReaction_QueueAt(0, 0, 0, list, 0);
+            },
+            nullptr },
+        { "a ninth list",
+            [] {
+                for (int i = 0; i < 9; ++i)
+                    PortBattleReaction_QueueAt(0, 0, 0, list, 0);
+            },
             "battle reaction queue full" },
         { "the last two bytes", [] { PortBattleReaction_Palette(list, 1022, 2); }, nullptr },
         { "past the sprite palettes", [] { PortBattleReaction_Palette(list, 1022, 4); },
