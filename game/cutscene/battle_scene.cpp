@@ -133,6 +133,16 @@ int Battle_IsSideSea(uint32_t side)
     return BattleScene_KindIsSea(Ov002_gBattleScene->sceneSides[side & 1].unitKind);
 }
 
+int Battle_IsSideDrawnInAir(uint32_t side)
+{
+    if (Battle_IsSideAir(side) == 0)
+        return 0;
+    // The battle copter stands on the ground while it fires at a ground unit.
+    if (Ov002_gBattleScene->sceneSides[side & 1].unitKind == kTypeBattleCopter)
+        return Battle_IsSideAir(side ^ 1) != 0 || Ov002_gBattleScene->sceneSides[side & 1].fires == 0 ? 1 : 0;
+    return 1;
+}
+
 uint32_t Battle_GetAirGroundMatchup(uint32_t side)
 {
     const int own = Battle_IsSideAir(side);

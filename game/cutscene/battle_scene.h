@@ -63,6 +63,9 @@ void Battle_PickSideVariants();
 // Class of a side's current unit kind: air, sea.
 int Battle_IsSideAir(uint32_t side);
 int Battle_IsSideSea(uint32_t side);
+// 1 when a side's figures are drawn in the air: an air side, but the battle copter only while the other side is air
+// or it does not fire.
+int Battle_IsSideDrawnInAir(uint32_t side);
 // 0 when both sides are air or both are not; 1 when this side is not air and the other is; 2 when this side is air
 // and the other is not.
 uint32_t Battle_GetAirGroundMatchup(uint32_t side);

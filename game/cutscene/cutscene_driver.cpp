@@ -1,5 +1,7 @@
 #include "game/cutscene/cutscene_driver.h"
 
+#include "game/cutscene/battle_hud.h"
+#include "game/cutscene/battle_reaction.h"
 #include "game/cutscene/battle_scene.h"
 #include "game/cutscene/battle_timeline.h"
 #include "game/cutscene/battle_transition.h"
@@ -69,6 +71,10 @@ constexpr uint64_t kHudMinimumBytes = 3152;
 constexpr uint32_t kHudArmyPalettes = 0xA94;
 // Keys that skip the scene: A, B and Start.
 constexpr uint16_t kCutsceneSkipKeys = 0x000B;
+// The palette selector of a flashing cell of side 0 (side 1 adds 2).
+constexpr uint32_t kCellFlashPalette = 4;
+// The colour under the scene.
+constexpr uint32_t kSceneBackground = 0xFF182030u;
 // The battle-animation setting that shows only the moves of human players.
 constexpr uint8_t kAnimationsHumanOnly = 4;
 // Cells walk in from this far right; a second figure stands this far right of its entry.
@@ -179,12 +185,11 @@ bool begin_side(uint32_t side)
         cell.index = static_cast<uint8_t>(c);
         cell.callback = cell_event;
         cell.user = &s;
-        cell.palette = 2 * side;
-        cell.bobCounter = 16 * c;
+        cell.palette = static_cast<uint8_t>(2 * side);
+        cell.bobCounter = static_cast<uint8_t>(16 * c);
         cell.scale = s.fighterScale;
         cell.actors = s.cellActors[c];
         cell.extraActor = &s.extraActors[c];
-        cell.lastEvent = 0xFFFFFFFFu;
         const uint32_t entry = s.formation + kFormationEntryBytes * (s.fighter != 0 ? 0 : c);
         cell.x = rd_s16(entry);
         cell.y = rd_s16(entry + 2);
@@ -506,8 +511,8 @@ bool scene_impacts(uint32_t side, uint32_t timelineFrame)
         actor_set(&actor, s.hitEffectSet.script, 0);
         actor_take_cell(actor, cell);
         actor.scaleX = actor.scaleY = s.fighterScale * kHitEffectScale / kScaleOne;
-        actor.offsetX = BattleCellTask_GetCellOffsetX(&cell, slot);
-        actor.offsetY = cell.lift + BattleCellTask_GetCellOffsetY(&cell, slot);
+        actor.offsetX = BattleCellTask_GetCellOffsetX(&cell, static_cast<int32_t>(slot));
+        actor.offsetY = cell.lift + BattleCellTask_GetCellOffsetY(&cell, static_cast<int32_t>(slot));
         actor.offsetZ = -1;
     }
     return true;
@@ -577,7 +582,7 @@ int draw_scene(uint32_t* pixels)
         port_battle_effects_tick();
         PortBattleTimeline_UpdateHp();
     }
-    cutscene_paint_clear(pixels);
+    std::fill(pixels, pixels + kScreenPixelCount, kSceneBackground);
     bool ok = true;
     for (uint32_t side = 0; side < 2; ++side) {
         CutsceneSide& s = cutscene_sides[side];
@@ -596,8 +601,20 @@ int draw_scene(uint32_t* pixels)
         reaction_start(t);
         cutscene.endFrame = t + kReactionFrames;
     }
-    const uint32_t shown[2] = { cutscene_sides[0].shownHp, cutscene_sides[1].shownHp };
-    cutscene_paint_hud(pixels, shown);
+    if (ok) {
+        BattleHudInput hud { hud_resource, hud_resource_size, hud_tiles, { hud_palettes[0], hud_palettes[1] },
+            { nullptr, nullptr }, {}, {}, {}, static_cast<uint32_t>(reaction_started()) };
+        for (uint32_t side = 0; side < 2; ++side) {
+            hud.shownHp[side] = cutscene_sides[side].shownHp;
+            hud.terrainStars[side] = scene_side(side).terrainStars;
+            hud.air[side] = static_cast<uint32_t>(Battle_IsSideAir(side));
+        }
+        // Fixed: a HUD that cannot be rendered ends the cutscene like every other fault of the scene (below); the
+        // battle goes on.
+        ok = battle_hud_draw(hud, pixels) == 0;
+    }
+    if (ok)
+        reaction_frame(pixels, t);
     if (cutscene.mapTransitions != 0 && cutscene.mapReady != 0) {
         std::memcpy(last_scene, pixels, sizeof last_scene);
         if (cutscene.revealDone == 0) {
@@ -830,6 +847,18 @@ uint32_t port_cutscene_reply_ticks()
 uint32_t port_cutscene_destroyed(uint32_t side)
 {
     return side < 2 ? cutscene_sides[side].destroyedMask : 0;
+}
+
+uint32_t port_cutscene_flash_mask(uint32_t side)
+{
+    if (cutscene.active == 0 || side > 1)
+        return 0;
+    const CutsceneSide& s = cutscene_sides[side];
+    uint32_t mask = 0;
+    for (uint32_t c = 0; c < s.cellGroupCount; ++c)
+        if ((s.destroyedMask & 1u << c) == 0 && s.cells[c].palette == kCellFlashPalette + 2 * side)
+            mask |= 1u << c;
+    return mask;
 }
 
 const CutsceneSide* port_cutscene_side(uint32_t side)

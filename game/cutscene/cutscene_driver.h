@@ -15,6 +15,7 @@
 // attack goes on with its own sound; a fault met during the scene ends the cutscene at the end of that frame.
 #pragma once
 
+#include "game/cutscene/battle_cells.h"
 #include "game/cutscene/cutscene_data.h"
 #include "game/cutscene/cutscene_stage_interim.h"
 #include "game/rules/battle_state.h"
@@ -89,6 +90,8 @@ uint32_t port_cutscene_enabled();
 // Queries for tests and diagnostics (0 for a side above 1).
 uint32_t port_cutscene_reply_ticks();
 uint32_t port_cutscene_destroyed(uint32_t side);
+// While active: the side's cells that flash now (standing, and showing their flash palette); else 0.
+uint32_t port_cutscene_flash_mask(uint32_t side);
 const CutsceneSide* port_cutscene_side(uint32_t side);
 uint32_t port_cutscene_end_frame();
 uint32_t port_cutscene_projectile_pixels();

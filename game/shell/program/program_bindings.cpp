@@ -32,6 +32,7 @@
 #include "game/campaign/campaign_shell_interim.h"
 #include "game/campaign/campaign_turn_interim.h"
 #include "game/campaign/co_experience.h"
+#include "game/cutscene/cutscene_driver.h"
 #include "game/cutscene/cutscene_hooks.h"
 #include "game/design/design_shell_interim.h"
 #include "game/effects/capture_view.h"
@@ -321,18 +322,17 @@ void bind_effects(Binder& b)
     KEST_BIND_REAL(b, PortVolcano_DrawOther);
 }
 
-// The battle cutscene (game/cutscene): its driver is built, but the battle does not run it until its stage (cells
-// and fighters, actor scripts, camera, painting, reactions) is built; until then it behaves as switched off.
+// The battle cutscene (game/cutscene).
 void bind_cutscene(Binder& b)
 {
-    KEST_BIND_NEUTRAL(b, port_cutscene_enable);
-    KEST_BIND_NEUTRAL(b, port_cutscene_map_transitions);
-    KEST_BIND_NEUTRAL(b, port_cutscene_active);
-    KEST_BIND_NEUTRAL(b, port_cutscene_draw);
-    KEST_BIND_NEUTRAL(b, port_cutscene_capture_map);
-    KEST_BIND_NEUTRAL(b, port_cutscene_reset);
-    KEST_BIND_NEUTRAL(b, port_cutscene_begin);
-    KEST_BIND_NEUTRAL(b, port_cutscene_input);
+    KEST_BIND_REAL(b, port_cutscene_enable);
+    KEST_BIND_REAL(b, port_cutscene_map_transitions);
+    KEST_BIND_REAL(b, port_cutscene_active);
+    KEST_BIND_REAL(b, port_cutscene_draw);
+    KEST_BIND_REAL(b, port_cutscene_capture_map);
+    KEST_BIND_REAL(b, port_cutscene_reset);
+    KEST_BIND_REAL(b, port_cutscene_begin);
+    KEST_BIND_REAL(b, port_cutscene_input);
 }
 
 // The front end (game/front).

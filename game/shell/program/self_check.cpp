@@ -1,5 +1,6 @@
 #include "game/shell/program/self_check.h"
 
+#include "game/cutscene/cutscene_driver.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/combat.h"
@@ -47,6 +48,11 @@ constexpr uint16_t kTwoFrontMaps[2] = { 232, 252 };
 // The second COs of players 1 and 2 on front 0 after the merge: player 1's CO of front 1 (9); player 2 yielded
 // there, so it is no longer in play on front 1 and hands over nothing.
 constexpr uint32_t kTwoFrontMergedCos[2] = { 9, 0 };
+// The frames the battle cutscene's run leaves after each attack: the whole cutscene (zoom-in, scene, fade-out and
+// zoom-out) and the map's return, with room to spare.
+constexpr uint16_t kCutsceneWait = 600;
+// The scene frame of the battle cutscene's dump.
+constexpr uint32_t kCutsceneDumpFrame = 120;
 // A battle run that passes this frame ends with the guard line.
 constexpr uint32_t kBattleFrameGuard = 6000;
 // The folder of the frame dumps, below the working folder.
@@ -117,6 +123,8 @@ struct SelfCheckRun {
     uint32_t every;
     bool route; // the route run: the destination is picked from the range map after the selection
     std::vector<FrontStep> course; // the two-front run's expected course (empty for the other runs)
+    // The battle cutscene is on, and this file is dumped at its scene frame kCutsceneDumpFrame (nullptr: off).
+    const char* cutscene_dump;
 };
 
 namespace {
@@ -146,10 +154,11 @@ std::vector<Press> join(std::initializer_list<std::vector<Press>> pieces)
 // The smoke battle. Day 1: player 1's unit steps right, below player 2's unit, and fires at it (the target keeps
 // some HP and strikes back); both players end their turns. Day 2: the cursor starts on the target; player 1
 // selects its unit below it, stays, and fires again, which destroys the target.
-std::vector<Press> smoke_battle()
+// `fight` frames follow each attack (the battle cutscene's run waits for its cutscene there).
+std::vector<Press> smoke_battle(uint16_t fight = 60)
 {
-    return join({ { { 0, 20 }, { A, 12 }, { R, 8 }, { A, 40 }, { A, 20 }, { A, 60 } }, kEndTurn, kEndTurn,
-        { { D, 8 }, { A, 12 }, { A, 20 }, { A, 20 }, { A, 60 } } });
+    return join({ { { 0, 20 }, { A, 12 }, { R, 8 }, { A, 40 }, { A, 20 }, { A, fight } }, kEndTurn, kEndTurn,
+        { { D, 8 }, { A, 12 }, { A, 20 }, { A, 20 }, { A, fight } } });
 }
 // The largest movement cost a range map gives a reachable cell.
 constexpr uint32_t kReachLimit = 110;
@@ -180,6 +189,7 @@ struct RunProgress {
     std::vector<FrontStep> course; // the two-front run's course so far
     std::vector<HpStep> fight; // the other runs' HP steps so far
     SmokeUnitWatch watch; // the battle runs' test units
+    bool cutscene_dumped = false; // the battle cutscene's frame has been dumped
 
     // Makes `run` (nullptr: none) the run in progress, with nothing seen yet; `before` stays.
     void restart(const SelfCheckRun* run)
@@ -191,6 +201,7 @@ struct RunProgress {
         course.clear();
         fight.clear();
         watch = SmokeUnitWatch {};
+        cutscene_dumped = false;
     }
 };
 RunProgress progress;
@@ -203,20 +214,26 @@ const std::vector<SelfCheckRun>& runs()
         // target where the data lets it). The match goes on: test units count as no units built, so no rout.
         { "--smoke", "move/combat/casualty/turn/sprite/menu-input integration", Setup::Smoke, smoke_battle(),
             { 1, 0, 1, 2, 2, 1, 0, 0 }, { { "build/native/unit-menu.ppm", 1 }, { "build/native/live-map.ppm", 0 } }, 0,
-            false, {} },
+            false, {}, nullptr },
         // Each player's unit on its home cell; both players end their turns.
         { "--smoke-hq", "HQ deployment", Setup::Deployment, join({ { { 0, 20 } }, kEndTurn, kEndTurn }),
-            { 0, 0, 0, 0, 2, 1, 0, 0 }, { { "build/native/live-map.ppm", 0 } }, 0, false, {} },
+            { 0, 0, 0, 0, 2, 1, 0, 0 }, { { "build/native/live-map.ppm", 0 } }, 0, false, {}, nullptr },
         // The map animation ticks for 30 frames without keys.
         { "--animation-smoke", "map animation integration", Setup::Smoke, { { 0, 29 } }, { 0, 0, 0, 0, 1, 1, 0, 0 }, {},
-            3, false, {} },
+            3, false, {}, nullptr },
         // The unit is selected, a destination two cells away picked, and the walk followed.
         { "--route-smoke", "route preview and deferred movement", Setup::Smoke,
             { { 0, 20 }, { A, 12 }, { 0, 8 }, { 0, 8 }, { A, 3 }, { 0, 40 }, { A, 20 } }, { 2, 0, 1, 0, 1, 1, 0, 0 },
-            { { "build/native/route-preview.ppm", 52 }, { "build/native/route-moving.ppm", 56 } }, 0, true, {} },
+            { { "build/native/route-preview.ppm", 52 }, { "build/native/route-moving.ppm", 56 } }, 0, true, {},
+            nullptr },
         // The smoke battle with COs 20 and 4 for players 1 and 2.
         { "--smoke-co", "move/combat/casualty/turn/sprite/menu-input integration", Setup::Smoke, smoke_battle(),
-            { 1, 0, 1, 2, 2, 1, 0, 0 }, { { "build/native/live-map.ppm", 0 } }, 0, false, {} },
+            { 1, 0, 1, 2, 2, 1, 0, 0 }, { { "build/native/live-map.ppm", 0 } }, 0, false, {}, nullptr },
+        // The smoke battle with the battle cutscene on: each attack plays its cutscene to its end before the
+        // script goes on.
+        { "--battle-smoke", "move/combat/casualty/turn/sprite/menu-input integration", Setup::Smoke,
+            smoke_battle(kCutsceneWait), { 1, 0, 1, 2, 2, 1, 0, 0 }, { { "build/native/live-map.ppm", 0 } }, 0, false,
+            {}, "build/native/live-battle.ppm" },
         // Both players end day 1 on front 0 and play moves to front 1; there player 1 ends the day and player 2
         // yields, which decides front 1 and merges it into front 0; back on front 0 player 1 ends day 2 and player 2
         // yields there too, which ends the battle with player 1 the winner.
@@ -224,7 +241,8 @@ const std::vector<SelfCheckRun>& runs()
             join({ { { 0, 20 } }, kEndTurn, kEndTurn, kEndTurn, kYield, kEndTurn, kYield, { { 0, 30 } } }), {},
             { { "build/native/two-front-live-1.ppm", 1 }, { "build/native/two-front-live-3.ppm", 3 } }, 0, false,
             { { 0, 0, 1, 1, 1 }, { 0, 0, 2, 1, 1 }, { 1, 1, 1, 2, 1 }, { 1, 1, 2, 2, 1 }, { 0, 0, 1, 2, 1 },
-                { 0, 0, 2, 2, 1 } } },
+                { 0, 0, 2, 2, 1 } },
+            nullptr },
     };
     return table;
 }
@@ -553,6 +571,13 @@ int run_present(const uint32_t* lower)
     for (const auto& [path, frame] : run.dumps)
         if (frame != 0 && frame == progress.frame)
             dump(path);
+    // The scene frame just drawn (the cutscene's frame count has moved past it); the first cutscene only.
+    const ProgramServices& s = progress.before;
+    if (run.cutscene_dump != nullptr && !progress.cutscene_dumped && s.cutscene.port_cutscene_active() != 0
+        && port_cutscene_phase() == 2 && port_cutscene_frame() == kCutsceneDumpFrame + 1) {
+        dump(run.cutscene_dump);
+        progress.cutscene_dumped = true;
+    }
     return result;
 }
 
@@ -696,7 +721,7 @@ int self_check_banner_on()
 
 int self_check_cutscene_on()
 {
-    return progress.current == nullptr ? 1 : 0;
+    return progress.current == nullptr || progress.current->cutscene_dump != nullptr ? 1 : 0;
 }
 
 int self_check_place_units()
@@ -775,6 +800,8 @@ bool self_check_finish(bool loop_failed)
             main_runtime.latch.shown = 1;
     } else if (!state_matches(run)) {
         print_failure("smoke state assertion");
+    } else if (run.cutscene_dump != nullptr && !progress.cutscene_dumped) {
+        print_failure("no battle cutscene reached its dump frame");
     } else {
         passed = true;
         if (run.setup == Setup::TwoFront)

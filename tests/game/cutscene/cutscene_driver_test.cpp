@@ -227,6 +227,25 @@ TEST_F(CutsceneDriverTest, SceneWithoutTransitionsRunsToIdle)
     EXPECT_EQ(port_cutscene_draw(pixels_.data()), 0); // nothing runs any more
 }
 
+TEST_F(CutsceneDriverTest, StruckCellsFlashFromTheirHitFrame)
+{
+    // The recon (left, side 0) is hit at timeline frames 40..56, cutscene frames 52..68; the tank's weapon has flash
+    // kind 1, so each hit lights the struck cell for four frames (one blink). The tank is never hit.
+    ASSERT_EQ(begin(), 0) << err_;
+    std::vector<uint32_t> lit;
+    while (port_cutscene_active() != 0) {
+        const uint32_t frame = port_cutscene_frame();
+        ASSERT_EQ(port_cutscene_draw(pixels_.data()), 1);
+        if (port_cutscene_flash_mask(0) != 0)
+            lit.push_back(frame);
+        EXPECT_EQ(port_cutscene_flash_mask(1), 0u) << frame;
+    }
+    ASSERT_FALSE(lit.empty());
+    EXPECT_EQ(lit.front(), 52u);
+    EXPECT_EQ(lit.back(), 71u) << "the last hit's blink";
+    EXPECT_EQ(port_cutscene_flash_mask(0), 0u) << "nothing flashes once the cutscene has ended";
+}
+
 TEST_F(CutsceneDriverTest, TransitionsZoomInFadeAndZoomOut)
 {
     port_cutscene_map_transitions(1);

@@ -8,6 +8,7 @@
 #include "game/ai/cpu_service.h"
 #include "game/ai/cpu_turn.h"
 #include "game/battle_view/battle_menu.h"
+#include "game/cutscene/cutscene_driver.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/map_objects.h"
 #include "game/rules/rules_cells.h"
@@ -46,9 +47,11 @@ constexpr uint16_t U = kKeyUp;
 constexpr uint16_t D = kKeyDown;
 constexpr uint16_t L = kKeyLeft;
 constexpr uint16_t R = kKeyRight;
-// Frames without keys after a cursor step, and after a press that opens or closes a menu.
+// Frames without keys after a cursor step, after a press that opens or closes a menu, and after an attack (its
+// cutscene plays to its end: the zoom onto the fight, the scene, its fade-out and the zoom back).
 constexpr uint32_t kStepWait = 4;
 constexpr uint32_t kMenuWait = 10;
+constexpr uint32_t kFightWait = 400;
 // The HP bits of a unit's status word.
 constexpr uint32_t kHpMask = 0x7F;
 
@@ -168,6 +171,31 @@ struct Battle {
 };
 const Battle* current_battle = nullptr;
 
+// The battle cutscenes the loop drew: the poll of each one's first frame and the frames it was drawn for.
+struct CutsceneSeen {
+    uint32_t poll;
+    uint32_t frames;
+    bool operator==(const CutsceneSeen&) const = default;
+};
+std::vector<CutsceneSeen> cutscenes;
+// The lower screen of the first cutscene's scene frame kSceneShot.
+constexpr uint32_t kSceneShot = 60;
+std::vector<uint32_t> scene_shot;
+uint32_t last_cutscene_poll = 0;
+
+int draw_cutscene(uint32_t* pixels)
+{
+    const int result = program_game_services().cutscene.port_cutscene_draw(pixels);
+    if (cutscenes.empty() || world.polls > last_cutscene_poll + 1)
+        cutscenes.push_back({ world.polls, 0 });
+    ++cutscenes.back().frames;
+    last_cutscene_poll = world.polls;
+    // The scene frame just drawn (the frame count has moved past it).
+    if (scene_shot.empty() && port_cutscene_phase() == 2 && port_cutscene_frame() == kSceneShot + 1)
+        scene_shot.assign(pixels, pixels + 256 * 192);
+    return result;
+}
+
 int prepare_battle(uint32_t)
 {
     kit::TurnData data;
@@ -220,6 +248,9 @@ protected:
         shelltest::reset_world();
         played.clear();
         turn_ends.clear();
+        cutscenes.clear();
+        scene_shot.clear();
+        last_cutscene_poll = 0;
         handback = {};
         ProgramServices services = shelltest::scripted_services();
         const ProgramServices& game = program_game_services();
@@ -228,6 +259,7 @@ protected:
         services.ai = game.ai;
         services.effects = game.effects;
         services.cutscene = game.cutscene;
+        services.cutscene.port_cutscene_draw = draw_cutscene;
         services.rules.port_battle_prepare_direct = prepare_battle;
         // Switched off: start-up gives the direct battle's two fixed COs, which the generated battle cannot take
         // (start-up would stop); the battle keeps the builder's COs.
@@ -297,7 +329,7 @@ TEST_F(HumanBattle, WholeTurnByKeys)
         .a_on(3, 1, 40) // its destination: it walks, then the command menu opens (Fire, Wait)
         .press(A) // Fire: the cursor goes onto the only target
         .cursor_at(4, 1)
-        .press(A, 30) // fired
+        .press(A, kFightWait) // fired: the cutscene of the fight
         .a_on(1, 2, 6) // the foot unit is selected
         .press(A, 20) // A on its own cell: the command menu (Wait) without a walk
         .press(A, 20) // Wait
@@ -318,6 +350,13 @@ TEST_F(HumanBattle, WholeTurnByKeys)
     EXPECT_EQ(s.day, 1);
     EXPECT_EQ(port_menu_active(), 0);
     EXPECT_EQ(kit::golden_check("shell", "human_turn_end", lower_pixels, 256, 192), "");
+    // The attack's cutscene: drawn in place of the map from the poll of the fire confirmation (poll 121) for 219
+    // frames (the zoom onto the fight, the scene, its fade-out and the zoom back), and a frame of its scene: each
+    // half in its side's colours under the HUD, the tank's ten figures on the left, the four the foot unit keeps of
+    // its ten on the right.
+    EXPECT_EQ(cutscenes, (std::vector<CutsceneSeen> { { 121, 219 } }));
+    ASSERT_EQ(scene_shot.size(), 256u * 192u);
+    EXPECT_EQ(kit::golden_check("shell", "human_attack_cutscene", scene_shot.data(), 256, 192), "");
 }
 
 // Player 1 (human) against player 2 (the computer) to the result. Day 1: the human's tank walks and fires at the
@@ -340,11 +379,11 @@ TEST_F(HumanBattle, AgainstTheComputerToItsResult)
         .a_on(6, 0, 40) // it walks; the command menu opens (Fire, Wait)
         .press(A) // Fire: the cursor goes onto the first target in reading order
         .cursor_at(7, 0)
-        .press(A, 30)
+        .press(A, kFightWait) // fired: the cutscene of the fight
         .a_on(9, 2, 6) // the foot unit is selected
         .a_on(9, 4, 40) // it walks onto the headquarters; the command menu opens (Capture, Wait)
         .press(A, 60) // Capture
-        .end_turn(600) // the computer plays its turn; the day-2 banner ends by itself
+        .end_turn(1000) // the computer plays its turn (its attack with a cutscene); the day-2 banner ends by itself
         .cursor_at(9, 4) // each player's cursor is kept: player 1's is where it ended day 1
         .press(A, 6) // the foot unit is selected
         .press(A, 20) // A on its own cell: Capture, Wait
@@ -352,12 +391,13 @@ TEST_F(HumanBattle, AgainstTheComputerToItsResult)
     play(battle, script);
 
     // The computer's turn as its playback accepted it, and the battle when it handed the turn back.
-    // The human confirmed End Turn at poll 345; the computer's turn then ran frame by frame (its day banner, the
-    // capture display, the walk, the attack, the camera's scroll to the base for the purchase) until poll 605.
+    // The human confirmed End Turn at poll 715; the computer's turn then ran frame by frame (its day banner, the
+    // capture display, the walk, the attack and its cutscene, the camera's scroll to the base for the purchase)
+    // until poll 1221.
     EXPECT_EQ(played,
-        (std::vector<Played> { { 467, 2, kAiActionCapture, kit::kFoot }, { 485, 2, kAiActionWait, kit::kFoot },
-            { 498, 2, kAiActionAttack, kit::kTank } }));
-    EXPECT_EQ(turn_ends, (std::vector<TurnEnd> { { 605, 2, 1 } })) << "day 2, player 1";
+        (std::vector<Played> { { 837, 2, kAiActionCapture, kit::kFoot }, { 855, 2, kAiActionWait, kit::kFoot },
+            { 868, 2, kAiActionAttack, kit::kTank } }));
+    EXPECT_EQ(turn_ends, (std::vector<TurnEnd> { { 1221, 2, 1 } })) << "day 2, player 1";
     EXPECT_EQ(handback.units,
         (std::vector<UnitState> {
             { kP1First, kit::kTank, 6, 0, 46 }, // fired at (7, 0) from its new cell; hit by the computer's tank
@@ -373,6 +413,9 @@ TEST_F(HumanBattle, AgainstTheComputerToItsResult)
     EXPECT_EQ(handback.spent, 1000u);
     EXPECT_EQ(handback.player, 1u);
     EXPECT_EQ(handback.day, 2u);
+    // Both attacks showed their cutscene: the human's tank's and, 246 frames long, the computer's tank's, which
+    // moved the end of the computer's turn by as much.
+    EXPECT_EQ(cutscenes, (std::vector<CutsceneSeen> { { 131, 233 }, { 903, 246 } }));
 
     // The result as the result screen reads it: player 1 won on day 2 by taking player 2's headquarters at (9, 4),
     // and the result screen was started.
