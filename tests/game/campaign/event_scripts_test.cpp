@@ -14,6 +14,7 @@
 #include "game/campaign/story_map.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/map_objects.h"
+#include "game/rules/rules_shared.h"
 #include "game/saves/save_records.h"
 #include "game/shell/data/native_ui.h"
 #include "game/shell/runtime/game_records.h"
@@ -449,6 +450,80 @@ TEST_F(EventScriptsTest, WaitedAndCountingConditions)
     EXPECT_EQ(Ov001_IsKind4ObjectCountNot4(), 0);
     EXPECT_EQ(Ov001_IsFullHpKind4ObjectCountNot4(), 1);
     EXPECT_EQ(Ov001_MapLacksObjectKind4(), 0);
+}
+
+// Owned cells and unit conditions on one map: player 1 owns (9, 1) and an airport at (7, 6), player 2 a tower at
+// (17, 1); player 1 has a stealth at half fuel and an acted infantry, player 2 a rareraderu.
+class StoryConditionTest : public EventScriptsTest {
+protected:
+    void SetUp() override
+    {
+        EventScriptsTest::SetUp();
+        kit::BattleBuilder b({ "....................", "....................", "....................",
+            "....................", "....................", "....................", ".......A............" });
+        b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
+        b.owner(9, 1, 1).owner(7, 6, 1).owner(17, 1, 2);
+        b.unit(1, 12, 0, 0).unit(1, 1, 1, 0).flags(1).unit(2, 9, 2, 0);
+        build(b);
+        const uint32_t tower = state().map_grid_ptr->row_starts[1] + 17;
+        state().map_grid_ptr->terrain[tower] = static_cast<uint8_t>(kKindTower | 2u << 5);
+        stealth_ = &state().units_ptr[b.slot(0)];
+        stealth_->fuel = static_cast<uint8_t>(rules::max_fuel(12) / 2);
+    }
+    UnitRecord* stealth_ = nullptr;
+};
+
+TEST_F(StoryConditionTest, ConditionsReadTheBattleAsItStands)
+{
+    ASSERT_NE(rules::max_fuel(12), 0u) << "the kit's stealth has fuel";
+    EXPECT_EQ(Ov001_IsTileOwnedByPlayer1_x9y1(), 1);
+    EXPECT_EQ(Ov001_IsTileOwnedByPlayer1_x7y6(), 1);
+    EXPECT_EQ(Ov001_IsTileOwnedByPlayer1Or2_x17y1(), 1);
+    EXPECT_EQ(Ov001_IsTileOwnedByPlayer1_x23y14(), 0) << "outside the map";
+    EXPECT_EQ(Ov001_HasStealthLowOnFuel(), 1);
+    EXPECT_EQ(Ov001_CurrentPlayerHasWaitedFootUnit(), 1);
+    EXPECT_EQ(Ov001_AllCurrentPlayerUnitsWaited(), 0) << "the stealth has not acted";
+    EXPECT_EQ(Ov001_Player1HasNoInfantry(), 0);
+    EXPECT_EQ(Ov001_Player2HasNoRareraderu(), 0);
+    EXPECT_EQ(Ov001_HasNoPlayer1Lander(), 1);
+    state().destination_x = 7;
+    state().destination_y = 6;
+    EXPECT_EQ(Ov001_IsMoveDestPlayer1Airport(), 1);
+    EXPECT_EQ(Ov001_ActingUnitDestXAbove7(), 0);
+    state().destination_x = 17;
+    state().destination_y = 1;
+    EXPECT_EQ(Ov001_IsMoveDestComTowerOfPlayer1Or2(), 1);
+    EXPECT_EQ(Ov001_ActingUnitDestXAbove7(), 1);
+    state().acting_unit = stealth_;
+    EXPECT_EQ(Ov001_IsActingStealthLowOnFuel(), 1);
+    stealth_->fuel = static_cast<uint8_t>(rules::max_fuel(12) / 2 + 1);
+    EXPECT_EQ(Ov001_IsActingStealthLowOnFuel(), 0);
+    EXPECT_EQ(ActingUnit_IsWaitedCarrier(), 0);
+}
+
+TEST_F(StoryConditionTest, ActionsSetFlagsRulesAndPlaySounds)
+{
+    func_ov001_02350e34();
+    EXPECT_EQ(GameFlag_IsSet(96), 0) << "mark 0 is clear";
+    GameFlag_Set(0, 1);
+    func_ov001_02350e34();
+    func_ov001_023510c4();
+    EXPECT_EQ(GameFlag_IsSet(96), 1);
+    EXPECT_EQ(GameFlag_IsSet(98), 1);
+    func_ov001_02351d3c();
+    EXPECT_EQ(GameFlag_IsSet(60), 1);
+    func_ov001_02351d28();
+    EXPECT_EQ(GameFlag_IsSet(60), 0);
+    func_02019b94();
+    func_02019bc0();
+    EXPECT_EQ(state().rules.power_meters_on, 0);
+    EXPECT_EQ(state().rules.no_luck, 1);
+    func_ov001_02352280();
+    EXPECT_EQ(hookLog.sounds, (std::vector<uint32_t> { 155 }));
+    state().day = 12;
+    EXPECT_EQ(func_ov001_02351cc8(), 1);
+    state().day = 0;
+    EXPECT_EQ(func_ov001_02351cc8(), 0);
 }
 
 struct BuildCase {
