@@ -226,11 +226,12 @@ const EventBinding* find_binding(uint32_t address)
     return nullptr;
 }
 
-// A binding that is called (triggers 15..20, commands 0x00, 0x1E, 0x52) must be a function.
+// A binding that is called (triggers 15..20, commands 0x00, 0x1E, 0x52) must be a function row (installed or not:
+// the callers step over a row whose function is not installed).
 const EventBinding* find_callable(uint32_t address)
 {
     const EventBinding* binding = find_binding(address);
-    return binding != nullptr && binding->function != nullptr ? binding : nullptr;
+    return binding != nullptr && binding->kind != EventBindingKind::Placeholder ? binding : nullptr;
 }
 
 // The relocation walk; every failure is logged and answers false.
@@ -492,6 +493,13 @@ const EventTrigger* port_campaign_triggers()
 const EventCommand* port_campaign_commands()
 {
     return commands;
+}
+
+void port_campaign_event_functions_install(const EventCallback* functions)
+{
+    for (uint32_t i = 0; i < kEventBindingCount; ++i)
+        if (gEventBindings[i].kind != EventBindingKind::Placeholder)
+            gEventBindings[i].function = functions != nullptr ? functions[i] : nullptr;
 }
 
 int port_native_campaign_loaded()

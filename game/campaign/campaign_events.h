@@ -37,8 +37,12 @@ struct EventBinding {
 
 // Rows of the bindings table (the zero end row is not counted and never searched).
 inline constexpr uint32_t kEventBindingCount = 89;
-// The 89 rows and a zero end row.
-extern const EventBinding gEventBindings[kEventBindingCount + 1];
+// The 89 rows and a zero end row. A row's function is null until the program installs the functions.
+extern EventBinding gEventBindings[kEventBindingCount + 1];
+// Installs the native functions of the rows, in row order (kEventBindingCount entries; the entries of placeholder
+// rows are ignored); nullptr takes every function away again. The program installs the campaign's functions at
+// start-up, before any data is loaded.
+void port_campaign_event_functions_install(const EventCallback* functions);
 
 // The seven trigger lists of a scripted map; null = no list.
 inline constexpr uint32_t kMapEventListCount = 7;

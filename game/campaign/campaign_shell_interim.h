@@ -8,8 +8,8 @@
 // also call through their hooks, bound neutral in game/shell/program/program_bindings.cpp as well: port_campaign_busy
 // (1 while scripts or scripted views hold up play; none run, 0) and port_campaign_reset (resets the controller before a
 // non-campaign battle; no controller runs, nothing to reset). The battle command layer's campaign services (the
-// selection notice, the campaign's targets, pipes and silo, the Send trigger list, the pointer and setup queries) are
-// bound neutral in its hooks as well: no campaign battle offers any of them.
+// selection notice, the pointer and setup queries) are bound neutral in its hooks as well: no campaign battle offers
+// any of them.
 #pragma once
 
 #include <cstdint>

@@ -39,6 +39,7 @@ struct UnitRecord;
     X(campaign, int32_t, port_campaign_music, (uint32_t theme))                                                        \
     X(campaign, int, Campaign_CanPlayerBuildUnit, (uint32_t player, uint32_t type))                                    \
     X(campaign, void, port_campaign_reset, ())                                                                         \
+    X(campaign, void, Game_EnterState20, ())                                                                           \
     X(campaign, int, EventTriggers_Run, (const EventTrigger* list, UnitRecord* unit, uint32_t value, uint32_t flag))   \
     X(campaign, int, port_campaign_busy, ())                                                                           \
     X(campaign, int, port_campaign_linked, ())                                                                         \
@@ -75,7 +76,7 @@ struct UnitRecord;
     X(effects, void, PortRetailAi_CaptureViewReset, ())                                                                \
     X(effects, uint32_t, MainLoop_GetFrameCount, ())                                                                   \
     /* Front end (game/front). */                                                                                      \
-    X(front, int, GameFlag_IsSet, (uint32_t id))                                                                       \
+    X(campaign, int, GameFlag_IsSet, (uint32_t id))                                                                    \
     /* Versus, War Room and Survival (game/modes). */                                                                  \
     X(modes, int, port_survival_budget_spent, ())                                                                      \
     X(modes, void, port_front_result_reset, ())                                                                        \

@@ -9,6 +9,7 @@
 #include "game/ai/cpu_link.h"
 #include "game/ai/cpu_playback.h"
 #include "game/ai/cpu_service.h"
+#include "game/ai/cpu_threat.h"
 #include "game/ai/cpu_turn.h"
 #include "game/ai/cpu_unit_fields.h"
 #include "game/battle_view/battle_command.h"
@@ -27,12 +28,19 @@
 #include "game/battle_view/projection.h"
 #include "game/battle_view/ui_text.h"
 #include "game/battle_view/unit_icons.h"
-#include "game/campaign/campaign_event_interim.h"
+#include "game/campaign/campaign_event_functions.h"
+#include "game/campaign/campaign_hooks.h"
 #include "game/campaign/campaign_music_interim.h"
+#include "game/campaign/campaign_objects.h"
 #include "game/campaign/campaign_shell_interim.h"
+#include "game/campaign/campaign_text.h"
 #include "game/campaign/campaign_turn_interim.h"
 #include "game/campaign/co_experience.h"
 #include "game/cutscene/cutscene_driver.h"
+#include "game/campaign/event_scripts.h"
+#include "game/campaign/game_flags.h"
+#include "game/campaign/satellite.h"
+#include "game/campaign/story_map.h"
 #include "game/cutscene/cutscene_hooks.h"
 #include "game/design/design_shell_interim.h"
 #include "game/effects/capture_view.h"
@@ -55,7 +63,6 @@
 #include "game/effects/unit_moves.h"
 #include "game/effects/volcano.h"
 #include "game/front/front_hooks.h"
-#include "game/front/front_interim.h"
 #include "game/front/front_shell.h"
 #include "game/front/front_shell_interim.h"
 #include "game/intro/intro_shell_interim.h"
@@ -108,6 +115,7 @@ struct Tables {
     AiHooks ai = ai_neutral_hooks();
     CutsceneHooks cutscene = cutscene_neutral_hooks();
     FrontHooks front = front_neutral_hooks();
+    CampaignHooks campaign = campaign_neutral_hooks();
     std::vector<ServiceBinding> ledger;
 };
 
@@ -116,7 +124,7 @@ auto every_table(Tables& t)
 {
     ProgramServices& s = t.services;
     return std::tie(s.port, s.sound, s.ai, s.effects, s.cutscene, s.front, s.modes, s.design, s.intro, s.saves,
-        s.campaign, s.rules, s.battle_view, t.rules, t.battle_view, t.effects, t.ai, t.cutscene, t.front);
+        s.campaign, s.rules, s.battle_view, t.rules, t.battle_view, t.effects, t.ai, t.cutscene, t.front, t.campaign);
 }
 
 // The number of tables among `Refs` that have the slot `Setter` sets.
@@ -219,6 +227,7 @@ void bind_sound(Binder& b)
 // The computer player (game/ai).
 void bind_ai(Binder& b)
 {
+    KEST_BIND_REAL(b, Player_CanSeeUnitAt);
     KEST_BIND_REAL(b, PortRetailAi_DailyEnable);
     KEST_BIND_REAL(b, PortRetailAi_DailyPending);
     KEST_BIND_REAL(b, PortRetailAi_DailyTick);
@@ -248,6 +257,15 @@ void bind_ai(Binder& b)
 // The map effects and the CO power presentation (game/effects).
 void bind_effects(Binder& b)
 {
+    KEST_BIND_REAL(b, PortTile_Shake);
+    KEST_BIND_REAL(b, PortTile_StopShake);
+    KEST_BIND_REAL(b, PortTile_Flash);
+    KEST_BIND_REAL(b, PortTile_FlashOrTimedShakePending);
+    KEST_BIND_REAL(b, PortVolcano_Start);
+    KEST_BIND_REAL(b, PortVolcano_Pending);
+    KEST_BIND_REAL(b, PortVolcano_Reset);
+    KEST_BIND_REAL(b, PortBlast_SatelliteSiloLaunch);
+    KEST_BIND_REAL(b, PortBlast_ScriptedMissileStart);
     KEST_BIND_REAL(b, port_day_banner_enable);
     KEST_BIND_REAL(b, port_day_banner_active);
     KEST_BIND_REAL(b, port_day_banner_input);
@@ -356,7 +374,6 @@ void bind_front(Binder& b)
     KEST_BIND_REAL(b, port_front_screen_swap_allowed);
     KEST_BIND_NEUTRAL(b, port_front_sound_channels);
     KEST_BIND_REAL(b, port_front_resume);
-    KEST_BIND_STANDIN(b, GameFlag_IsSet);
     KEST_BIND_STANDIN(b, port_front_battle_background);
 }
 
@@ -466,32 +483,34 @@ void bind_campaign(Binder& b)
     KEST_BIND_NEUTRAL(b, port_front_hard_picker_click);
     KEST_BIND_STANDIN(b, port_front_hard_picker_draw);
     KEST_BIND_STANDIN(b, port_campaign_music);
-    KEST_BIND_STANDIN(b, Campaign_CanPlayerBuildUnit);
-    KEST_BIND_NEUTRAL(b, EventTriggers_Run);
+    KEST_BIND_REAL(b, Campaign_CanPlayerBuildUnit);
+    KEST_BIND_REAL(b, EventTriggers_Run);
+    KEST_BIND_REAL(b, Game_EnterState20);
+    KEST_BIND_REAL(b, GameFlag_IsSet);
     KEST_BIND_NEUTRAL(b, port_campaign_linked);
     KEST_BIND_NEUTRAL(b, port_campaign_menu);
     KEST_BIND_NEUTRAL(b, port_campaign_turn);
     KEST_BIND_NEUTRAL(b, BattleScore_Speed);
-    KEST_BIND_STANDIN(b, Player1Team_HasPlayerInGame);
-    KEST_BIND_STANDIN(b, Player_GetCurrentOrFirstInGame);
+    KEST_BIND_REAL(b, Player1Team_HasPlayerInGame);
+    KEST_BIND_REAL(b, Player_GetCurrentOrFirstInGame);
     KEST_BIND_REAL(b, Co_GetExperience);
     KEST_BIND_REAL(b, Co_SetExperience);
     KEST_BIND_NEUTRAL(b, port_campaign_experience_draw);
     KEST_BIND_NEUTRAL(b, port_campaign_selected);
     KEST_BIND_NEUTRAL(b, port_campaign_active);
     KEST_BIND_NEUTRAL(b, port_campaign_check_pointer);
-    KEST_BIND_NEUTRAL(b, port_campaign_object_target);
-    KEST_BIND_NEUTRAL(b, port_campaign_find_pipe_target);
-    KEST_BIND_NEUTRAL(b, port_campaign_object_attack);
-    KEST_BIND_NEUTRAL(b, port_campaign_satellite_can_launch);
-    KEST_BIND_NEUTRAL(b, port_campaign_satellite_launch);
-    KEST_BIND_NEUTRAL(b, MapScript_RunList10);
-    KEST_BIND_STANDIN(b, port_front_event_context);
-    KEST_BIND_STANDIN(b, port_front_event_text);
-    KEST_BIND_STANDIN(b, port_front_event_input);
-    KEST_BIND_STANDIN(b, port_front_event_close);
-    KEST_BIND_STANDIN(b, port_front_event_draw);
-    KEST_BIND_NEUTRAL(b, EventScript_IsRunning);
+    KEST_BIND_REAL(b, port_campaign_object_target);
+    KEST_BIND_REAL(b, port_campaign_find_pipe_target);
+    KEST_BIND_REAL(b, port_campaign_object_attack);
+    KEST_BIND_REAL(b, port_campaign_satellite_can_launch);
+    KEST_BIND_REAL(b, port_campaign_satellite_launch);
+    KEST_BIND_REAL(b, MapScript_RunList10);
+    KEST_BIND_REAL(b, port_front_event_context);
+    KEST_BIND_REAL(b, port_front_event_text);
+    KEST_BIND_REAL(b, port_front_event_input);
+    KEST_BIND_REAL(b, port_front_event_close);
+    KEST_BIND_REAL(b, port_front_event_draw);
+    KEST_BIND_REAL(b, EventScript_IsRunning);
 }
 
 // The battle model (game/rules): preparation, CO select, music, turn start, two-front control, match.
@@ -680,6 +699,8 @@ void port_bind_hooks()
     ai_install_hooks(&tables.ai);
     cutscene_install_hooks(&tables.cutscene);
     front_install_hooks(&tables.front);
+    campaign_install_hooks(&tables.campaign);
+    port_campaign_event_functions_install(port_campaign_event_functions());
     bind_co_power_functions();
     bind_effect_script_functions();
     bind_audio_device();

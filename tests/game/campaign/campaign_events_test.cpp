@@ -371,21 +371,24 @@ TEST_F(CampaignEventsTest, ARefusedFileIsReadAgainByTheNextLoad)
 
 // ---- Bindings table --------------------------------------------------------------------------------------------
 
-TEST(CampaignBindings, PlaceholdersFaultWithTheirHandheldNameAndObjectsAreNeverFunctions)
+int answer_seven()
 {
-    FaultLatch latch {};
-    port_fault_set_current(&latch);
-    // Row 8 stands for a named handheld function, row 0 for one known by its address.
-    const EventBinding& named = gEventBindings[8];
-    ASSERT_EQ(named.address, 0x020D5D2Cu);
-    ASSERT_NE(named.function, nullptr);
-    EXPECT_EQ(named.function(), 0);
-    ASSERT_NE(latch.text, nullptr);
-    EXPECT_STREQ(latch.text, "Player1Team_HasPlayerInGame");
-    latch = FaultLatch {};
-    EXPECT_EQ(gEventBindings[0].function(), 0);
-    EXPECT_STREQ(latch.text, "func_02003f8c");
-    port_fault_set_current(nullptr);
+    return 7;
+}
+
+TEST(CampaignBindings, FunctionsAreInstalledByRowAndPlaceholdersNeverTakeOne)
+{
+    // Nothing is installed in this layer's tests: every row is without a function.
+    for (uint32_t i = 0; i < kEventBindingCount; ++i)
+        EXPECT_EQ(gEventBindings[i].function, nullptr) << i;
+    EventCallback functions[kEventBindingCount];
+    for (EventCallback& function : functions)
+        function = answer_seven;
+    port_campaign_event_functions_install(functions);
+    EXPECT_EQ(gEventBindings[8].function(), 7);
+    EXPECT_EQ(gEventBindings[11].function, nullptr) << "a placeholder row keeps its object alone";
+    port_campaign_event_functions_install(nullptr);
+    EXPECT_EQ(gEventBindings[8].function, nullptr);
 
     uint32_t placeholders = 0;
     for (uint32_t i = 0; i < kEventBindingCount; ++i) {
@@ -394,7 +397,6 @@ TEST(CampaignBindings, PlaceholdersFaultWithTheirHandheldNameAndObjectsAreNeverF
         if (i > 0) {
             EXPECT_LT(gEventBindings[i - 1].address, row.address) << i;
         }
-        EXPECT_EQ(row.kind == EventBindingKind::Placeholder, row.function == nullptr) << i;
         EXPECT_EQ(row.kind == EventBindingKind::Placeholder, row.object != nullptr) << i;
         placeholders += row.kind == EventBindingKind::Placeholder;
     }

@@ -219,7 +219,11 @@ TEST_F(FundsTest, Type26IsListedOnlyInTheCampaign)
     ASSERT_EQ(gBuildMenuCount, 1u);
     EXPECT_EQ(gBuildMenuEntries[0].type, kit::kFoot);
 
+    // In the campaign the campaign's rule decides: type 26 never, but an invading army builds every type.
     state().rules.game_kind = kGameKindCampaign;
+    ASSERT_EQ(port_production_open(0, 0), 1);
+    ASSERT_EQ(gBuildMenuCount, 1u);
+    player(1).army = 5;
     ASSERT_EQ(port_production_open(0, 0), 1);
     ASSERT_EQ(gBuildMenuCount, 2u);
     EXPECT_EQ(gBuildMenuEntries[0].type, kit::kSpecial);

@@ -4,6 +4,8 @@
 // file of "port_missing_" placeholders named by a row.
 #include "game/ai/ai_hooks.h"
 #include "game/battle_view/battle_view_hooks.h"
+#include "game/campaign/campaign_events.h"
+#include "game/campaign/campaign_hooks.h"
 #include "game/cutscene/cutscene_hooks.h"
 #include "game/effects/co_power_functions.h"
 #include "game/effects/effect_files.h"
@@ -283,6 +285,10 @@ std::set<std::string> unbound_hook_slots()
         const FrontHooks& hooks = front_hooks();
         KEST_FRONT_HOOKS(KEST_TEST_NOTE_SLOT)
     }
+    {
+        const CampaignHooks& hooks = campaign_hooks();
+        KEST_CAMPAIGN_HOOKS(KEST_TEST_NOTE_SLOT)
+    }
 #undef KEST_TEST_NOTE_SLOT
     return unbound;
 }
@@ -481,8 +487,29 @@ TEST(ProgramBindingsTest, EachHookSlotIsBoundByTheOwnerItsTableNames)
     KEST_EFFECTS_HOOKS(KEST_TEST_SLOT_OWNER)
     KEST_AI_HOOKS(KEST_TEST_SLOT_OWNER)
     KEST_CUTSCENE_HOOKS(KEST_TEST_SLOT_OWNER)
+    KEST_CAMPAIGN_HOOKS(KEST_TEST_SLOT_OWNER)
 #undef KEST_TEST_SLOT_OWNER
     EXPECT_EQ(wrong, std::vector<std::string> {});
+}
+
+// The program installs a function for every row of the campaign event data's bindings table that names one, each
+// row its own function: no bound name is left without its port.
+TEST(ProgramBindingsTest, EveryCampaignEventBindingHasItsFunction)
+{
+    port_campaign_event_functions_install(nullptr);
+    port_bind_hooks();
+    std::set<EventCallback> seen;
+    for (uint32_t i = 0; i < kEventBindingCount; ++i) {
+        const EventBinding& row = gEventBindings[i];
+        if (row.kind == EventBindingKind::Placeholder) {
+            EXPECT_EQ(row.function, nullptr) << row.name;
+            EXPECT_NE(row.object, nullptr) << row.name;
+            continue;
+        }
+        EXPECT_NE(row.function, nullptr) << row.name;
+        EXPECT_TRUE(seen.insert(row.function).second) << row.name;
+    }
+    EXPECT_EQ(seen.size(), kEventBindingCount - 2);
 }
 
 TEST(ProgramBindingsTest, InterimListsEveryBoundStandin)

@@ -1,0 +1,48 @@
+// The services of other subsystems that the campaign's event scripts, story-map actions, satellite and map objects
+// call: the sound, the map camera, the map effects' flashes, shakes, eruptions, missiles and object attacks, and the
+// computer player's view of a cell. The game program
+// binds them at start-up; unbound slots are neutral (they do nothing and answer zero).
+#pragma once
+
+#include <cstdint>
+
+struct TaskRecord;
+
+// X(owner folder, return type, slot, parameters): the slot is named after the service it is bound to.
+#define KEST_CAMPAIGN_HOOKS(X)                                                                                         \
+    X(sound, void, Sound_PlaySe, (uint32_t id))                                                                        \
+    X(sound, void, port_unit_audio_effect, (uint32_t id))                                                              \
+    X(sound, void, port_audio_music_fade, (int32_t from, int32_t to, int32_t frames))                                  \
+    X(sound, void, port_audio_sub, (int32_t id))                                                                       \
+    X(sound, void, port_audio_sub_stop, (int32_t frames))                                                              \
+    X(battle_view, void, port_ui_text, (uint32_t * pixels, int32_t x, int32_t y, const char* text, uint32_t colour))   \
+    X(front, void, port_front_draw_dialogue_frame, (uint32_t * pixels, int32_t y))                                     \
+    X(front, int, port_front_draw_dialogue_portrait, (uint32_t * pixels, uint32_t code, int32_t y, int32_t flags))     \
+    X(battle_view, void, port_map_camera_follow, (int32_t jump))                                                       \
+    X(battle_view, int32_t, port_camera_scroll_tile, (int32_t x, int32_t y, int32_t centre))                           \
+    X(effects, int, PortRetailAi_CaptureViewInit, ())                                                                  \
+    X(effects, void, PortTile_Shake, (uint32_t pattern, int32_t frames, TaskRecord * parent))                          \
+    X(effects, void, PortTile_StopShake, ())                                                                           \
+    X(effects, void, PortTile_Flash, (int32_t fade_in, int32_t hold, int32_t fade_out, TaskRecord * parent))           \
+    X(effects, int, PortTile_FlashOrTimedShakePending, ())                                                             \
+    X(effects, void, PortVolcano_Start, (uint32_t front, int32_t x, int32_t y, const uint16_t* shots))                 \
+    X(effects, int, PortVolcano_Pending, ())                                                                           \
+    X(effects, void, PortVolcano_Reset, ())                                                                            \
+    X(effects, int, PortBlast_SatelliteSiloLaunch, (int32_t x, int32_t y))                                             \
+    X(effects, int, PortBlast_ScriptedMissileStart, (int32_t x, int32_t y, int32_t damage, TaskRecord * parent))       \
+    X(effects, int, PortRetailAi_ActingUnit_AttackObject, (int32_t x, int32_t y, uint32_t flag))                       \
+    X(effects, int, PortRetailAi_CaptureViewPending, ())                                                               \
+    X(ai, int, Player_CanSeeUnitAt, (uint32_t player, int32_t x, int32_t y))
+
+struct CampaignHooks {
+#define KEST_CAMPAIGN_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;
+    KEST_CAMPAIGN_HOOKS(KEST_CAMPAIGN_HOOK_SLOT)
+#undef KEST_CAMPAIGN_HOOK_SLOT
+};
+
+// The table the campaign calls through.
+CampaignHooks& campaign_hooks();
+// A table whose every slot is neutral.
+CampaignHooks campaign_neutral_hooks();
+// Replaces the whole table (the program's binding, tests); nullptr makes every slot neutral again.
+void campaign_install_hooks(const CampaignHooks* hooks);

@@ -1,0 +1,526 @@
+#include "game/campaign/event_commands.h"
+
+#include "game/campaign/campaign_events.h"
+#include "game/campaign/campaign_hooks.h"
+#include "game/campaign/campaign_objects.h"
+#include "game/campaign/campaign_text.h"
+#include "game/campaign/event_script_state.h"
+#include "game/campaign/event_scripts.h"
+#include "game/campaign/game_flags.h"
+#include "game/campaign/satellite.h"
+#include "game/campaign/story_map.h"
+#include "game/rules/battle_fronts.h"
+#include "game/rules/map_load.h"
+#include "game/rules/rules_cells.h"
+#include "game/rules/two_front.h"
+#include "game/rules/victory.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_map_catalog.h"
+#include "game/shell/data/native_ui.h"
+#include "game/shell/runtime/screen_context.h"
+
+#include <cstring>
+
+namespace {
+
+// The controller state.
+EventControl eventControl;
+
+// Opcodes.
+enum EventOpcode : uint8_t {
+    kOpCall = 0x00,
+    kOpWait = 0x01,
+    kOpEnd = 0x04,
+    kOpPressKeys = 0x11,
+    kOpReleaseInput = 0x12,
+    kOpSetCursor = 0x14,
+    kOpOpenWindow = 0x17,
+    kOpCloseWindow = 0x18,
+    kOpText = 0x19,
+    kOpJump = 0x1D,
+    kOpJumpIf = 0x1E,
+    kOpSetVictoryRules = 0x20,
+    kOpSetFront1VictoryRules = 0x21,
+    kOpNop = 0x23,
+    kOpAddMarker = 0x29,
+    kOpClearMarkers = 0x2A,
+    kOpSetRuleFlag = 0x2D,
+    kOpClearRuleFlag = 0x2E,
+    kOpWindowArmyOf = 0x31,
+    kOpWindowArmy = 0x32,
+    kOpWindowArmyOfCurrent = 0x33,
+    kOpSetPicture = 0x39,
+    kOpStopOthers = 0x3B,
+    kOpJumpIfFlag = 0x3F,
+    kOpWinForTeam = 0x41,
+    kOpDefeatTeam = 0x43,
+    kOpDefeatTeamOnFront1 = 0x44,
+    kOpPlaySound = 0x46,
+    kOpPlaySong = 0x47,
+    kOpDefaultSong = 0x48,
+    kOpFadeOutSong = 0x49,
+    kOpYield = 0x4A,
+    kOpFadeOutSongFor = 0x4B,
+    kOpSkipUnlessCo = 0x4D,
+    kOpJumpIfCos = 0x4E,
+    kOpSetFlag = 0x4F,
+    kOpClearFlag = 0x50,
+    kOpScrollTo = 0x51,
+    kOpCallUnlessSkipping = 0x52,
+    kOpWaitUnlessSkipping = 0x53,
+    kOpWaitEffects = 0x55,
+    kOpWaitEffectsAlso = 0x57,
+    kOpSceneMode = 0x59,
+    kOpSetTimeLimit = 0x5A,
+    kOpClearTimeLimit = 0x5B,
+};
+
+// The skip states of gEventSkipState.
+constexpr uint8_t kSkipNone = 0;
+constexpr uint8_t kSkipping = 1;
+constexpr uint8_t kSkipLocked = 2;
+// The close-window pause, the music gain, the fade frames, the frames per A unit of 0x4B.
+constexpr int16_t kCloseWindowWait = 12;
+constexpr int32_t kGainFull = 127;
+constexpr int32_t kFadeFrames = 32;
+constexpr int32_t kFadeUnitFrames = 16;
+// A player operand that stands for the current player, and the army colour of player 0.
+constexpr int32_t kCurrentPlayerOperand = 5;
+constexpr int32_t kNoPlayerArmy = 5;
+// The reason a script's defeat gives.
+constexpr uint32_t kScriptDefeatReason = 0x80;
+// The text that can never be skipped, the byte that locks a text, and the control bytes with an argument.
+constexpr uint32_t kUnskippableText = 0x26000063;
+constexpr uint8_t kTextLockByte = 0x14;
+// Scene modes: the timer box, and the satellite view on its map.
+constexpr int16_t kSceneTimer = 6;
+constexpr int16_t kSceneSatellite = 7;
+constexpr uint32_t kSatelliteMap = 242;
+// The music override's silence mark.
+constexpr int32_t kMusicSilenced = -2;
+
+EventScriptSlot& event_slot(int16_t slot)
+{
+    return data_022977f0[slot];
+}
+
+// The command now being run (the slot has already moved past it).
+const EventCommand& event_this(int16_t slot)
+{
+    return event_slot(slot).current[-1];
+}
+
+void event_free(int16_t slot)
+{
+    std::memset(&event_slot(slot), 0, sizeof(EventScriptSlot));
+}
+
+bool event_skipping()
+{
+    return gEventSkipState == kSkipping;
+}
+
+// Continues at a target; a null target ends the script.
+int event_go(int16_t slot, const EventCommand* target)
+{
+    if (target == nullptr) {
+        event_free(slot);
+        return 0;
+    }
+    event_slot(slot).current = target;
+    return 1;
+}
+
+// Calls a bound action; 1 while the slot is still in use.
+int event_call(int16_t slot, const EventCommand& cmd)
+{
+    if (cmd.callback != nullptr && cmd.callback->function != nullptr)
+        cmd.callback->function();
+    return event_slot(slot).start != nullptr ? 1 : 0;
+}
+
+void event_music_gain_full()
+{
+    campaign_hooks().port_audio_music_fade(kGainFull, kGainFull, 0);
+}
+
+// Whether a text may be passed over while the player skips.
+bool event_text_skippable(uint32_t id)
+{
+    if (campaign_dialogue_skip_allowed() == 0 || id == kUnskippableText)
+        return false;
+    const char* text = Text_Get(id);
+    if (text == nullptr)
+        return false;
+    bool after_control = false;
+    for (const char* at = text; *at != '\0'; ++at) {
+        const auto byte = static_cast<uint8_t>(*at);
+        after_control = false;
+        if (byte == kTextLockByte)
+            return false;
+        if (byte == 9 || byte == 10 || byte == 11) {
+            if (at[1] == '\0') {
+                after_control = true;
+                break;
+            }
+            ++at; // the argument byte is stepped over
+        }
+    }
+    return !after_control;
+}
+
+int event_text(int16_t slot, const EventCommand& cmd)
+{
+    const auto id = static_cast<uint32_t>(cmd.value_c);
+    if (!event_text_skippable(id)) {
+        gEventSkipState = kSkipLocked;
+    } else {
+        if (event_skipping())
+            return 1;
+        gEventSkipState = kSkipNone;
+    }
+    eventControl.text_id = id;
+    port_front_event_context(eventControl.window_screen, eventControl.window_army);
+    port_front_event_text(static_cast<uint32_t>(eventControl.picture), id);
+    eventControl.window = 1;
+    eventControl.dialogue = 1;
+    eventControl.armed = 0;
+    event_slot(slot).waiting_for_window = 1;
+    return 0;
+}
+
+// Marks the mission's end unless a completion callback takes it.
+void event_debrief()
+{
+    if (eventControl.linked_mission == 0)
+        eventControl.debrief = 1;
+}
+
+int event_defeat_on_front1(const EventCommand& cmd)
+{
+    if (port_two_front_active() == 0)
+        return 1;
+    const uint32_t player = event_player(cmd.value_a);
+    if (port_current_battle() == &data_02189cd8) {
+        LinkPlayers_DefeatTeam(player, kScriptDefeatReason);
+        port_match_check();
+        return 1;
+    }
+    ScreenContext* context = current_context();
+    GraphicsContext* graphicsContext = data_027c0280;
+    Screen_SetCurrentBoth(data_027c0288[1]);
+    LinkPlayers_DefeatTeam(player, kScriptDefeatReason);
+    port_match_check();
+    Screen_SetCurrent(context);
+    data_027c0280 = graphicsContext;
+    return 1;
+}
+
+int event_scene_mode(const EventCommand& cmd)
+{
+    if (cmd.value_a == kSceneTimer) {
+        eventControl.timer_scene = 1;
+        return 1;
+    }
+    if (cmd.value_a == kSceneSatellite && rules::battle().map_header_ptr->map_id == kSatelliteMap) {
+        port_satellite_view_show();
+        eventControl.timer_scene = 1;
+        return 1;
+    }
+    port_task_fault("campaign scene mode not implemented");
+    return 0;
+}
+
+int event_add_marker(const EventCommand& cmd)
+{
+    if (eventControl.helper_count >= static_cast<int32_t>(kEventHelperCount)) {
+        port_task_fault("campaign helper capacity exceeded");
+        return 0;
+    }
+    eventControl.helpers[eventControl.helper_count++]
+        = EventControl::Helper { cmd.value_a, cmd.value_b, static_cast<int32_t>(cmd.value_c) };
+    return 1;
+}
+
+int event_front1_victory(const EventCommand& cmd)
+{
+    if (port_two_front_active() == 0) {
+        port_task_fault("campaign map flags require a linked battlefield");
+        return 0;
+    }
+    data_02189cd8.map_header_ptr->victory_rules = static_cast<uint8_t>(cmd.value_a);
+    return 1;
+}
+
+// The opcodes whose effect passes while the player skips.
+bool event_passes_while_skipping(uint8_t opcode)
+{
+    switch (opcode) {
+    case kOpPressKeys:
+    case kOpAddMarker:
+    case kOpPlaySong:
+    case kOpDefaultSong:
+    case kOpCallUnlessSkipping:
+    case kOpWaitUnlessSkipping: return true;
+    default: return false;
+    }
+}
+
+// The commands that change only the controller state or the battle's rules.
+int event_simple(int16_t slot, const EventCommand& cmd)
+{
+    BattleState& state = rules::battle();
+    switch (cmd.opcode) {
+    case kOpReleaseInput: gEventScriptOwnsInput = 0; return 1;
+    case kOpSetVictoryRules: state.map_header_ptr->victory_rules = static_cast<uint8_t>(cmd.value_a); return 1;
+    case kOpNop: return 1;
+    case kOpClearMarkers: eventControl.helper_count = 0; return 1;
+    case kOpSetRuleFlag: state.rules.unk_2C = 1; return 1;
+    case kOpClearRuleFlag: state.rules.unk_2C = 0; return 1;
+    case kOpWindowArmyOf: {
+        const uint32_t player = event_player(cmd.value_a);
+        eventControl.window_army
+            = player == 0 || player > kPlayerCount ? kNoPlayerArmy : state.players_ptr[player].army;
+        return 1;
+    }
+    case kOpWindowArmy: eventControl.window_army = cmd.value_a; return 1;
+    case kOpWindowArmyOfCurrent: eventControl.window_army = state.players_ptr[state.current_player].army; return 1;
+    case kOpSetPicture: eventControl.picture = cmd.value_a; return event_skipping() ? 1 : 0;
+    case kOpStopOthers:
+        for (uint32_t other = 0; other < kEventScriptSlotCount; ++other)
+            if (other != static_cast<uint32_t>(slot))
+                event_free(static_cast<int16_t>(other));
+        return 0;
+    case kOpSetFlag: GameFlag_Set(static_cast<uint16_t>(cmd.value_a), 1); return 1;
+    case kOpClearFlag: GameFlag_Set(static_cast<uint16_t>(cmd.value_a), 0); return 1;
+    default: return -1;
+    }
+}
+
+// The commands of the window, the camera, waits and music.
+int event_flow(int16_t slot, const EventCommand& cmd)
+{
+    EventScriptSlot& running = event_slot(slot);
+    switch (cmd.opcode) {
+    case kOpWait:
+    case kOpWaitUnlessSkipping: running.wait = static_cast<int16_t>(cmd.value_c); return 0;
+    case kOpEnd: event_free(slot); return 0;
+    case kOpPressKeys:
+        gEventScriptKeys = static_cast<uint16_t>(cmd.value_a);
+        running.wait = static_cast<int16_t>(cmd.value_c);
+        return 0;
+    case kOpSetCursor:
+        rules::battle().cursor_x = cmd.value_a;
+        rules::battle().cursor_y = cmd.value_b;
+        campaign_hooks().port_map_camera_follow(0);
+        return 0;
+    case kOpOpenWindow:
+        eventControl.window_screen = static_cast<int32_t>(cmd.value_c);
+        eventControl.picture = cmd.value_a;
+        if (!event_skipping())
+            eventControl.window = 1;
+        return 0;
+    case kOpCloseWindow:
+        eventControl.dialogue = 0;
+        eventControl.window = 0;
+        port_front_event_close();
+        if (!event_skipping())
+            running.wait = kCloseWindowWait;
+        return 0;
+    case kOpText: return event_text(slot, cmd);
+    case kOpPlaySound: campaign_hooks().port_unit_audio_effect(static_cast<uint32_t>(cmd.value_c)); return 1;
+    case kOpPlaySong:
+        eventControl.song = static_cast<int32_t>(cmd.value_c);
+        eventControl.muted_song = 0;
+        eventControl.fade_left = 0;
+        event_music_gain_full();
+        return 1;
+    case kOpDefaultSong:
+        eventControl.song = -1;
+        eventControl.muted_song = 0;
+        eventControl.fade_left = 0;
+        event_music_gain_full();
+        return 0;
+    case kOpFadeOutSong:
+        eventControl.fade_left = kFadeFrames;
+        campaign_hooks().port_audio_music_fade(kGainFull, 0, kFadeFrames);
+        return 0;
+    case kOpYield: return 0;
+    case kOpFadeOutSongFor:
+        eventControl.fade_left = cmd.value_a * kFadeUnitFrames;
+        campaign_hooks().port_audio_music_fade(kGainFull, 0, eventControl.fade_left);
+        if (eventControl.fade_left <= 0) {
+            eventControl.fade_left = 0;
+            eventControl.muted_song = 1;
+        }
+        return 0;
+    case kOpScrollTo: campaign_hooks().port_camera_scroll_tile(cmd.value_a, cmd.value_b, 1); return 0;
+    case kOpWaitEffects:
+    case kOpWaitEffectsAlso:
+        if (port_campaign_finale_effect_busy() != 0) {
+            --running.current;
+            return 0;
+        }
+        return 1;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+EventControl& port_event_control()
+{
+    return eventControl;
+}
+
+void port_event_control_reset()
+{
+    eventControl = EventControl {};
+    eventControl.window_screen = 1;
+    eventControl.window_army = 1;
+    eventControl.song = -1;
+}
+KEST_MODULE_RESET(Subsystem, port_event_control_reset)
+
+uint32_t event_player(int32_t operand)
+{
+    if (operand == kCurrentPlayerOperand)
+        return rules::battle().current_player;
+    return static_cast<uint32_t>(operand);
+}
+
+int command(int16_t slot)
+{
+    if (slot < 0 || static_cast<uint32_t>(slot) >= kEventScriptSlotCount || event_slot(slot).current == nullptr)
+        return 0;
+    const EventCommand& cmd = *event_slot(slot).current;
+    ++event_slot(slot).current;
+    if (event_skipping() && event_passes_while_skipping(cmd.opcode))
+        return 1;
+    switch (cmd.opcode) {
+    case kOpCall:
+    case kOpCallUnlessSkipping: return event_call(slot, cmd);
+    case kOpJump: return EventCmd_Jump(slot);
+    case kOpJumpIf:
+        if (cmd.condition != nullptr && cmd.condition->function != nullptr && cmd.condition->function() != 0)
+            return event_go(slot, cmd.target);
+        return 1;
+    case kOpSetFront1VictoryRules: return event_front1_victory(cmd);
+    case kOpAddMarker: return event_add_marker(cmd);
+    case kOpJumpIfFlag:
+        if (GameFlag_IsSet(static_cast<uint16_t>(cmd.value_a)) != 0)
+            return event_go(slot, cmd.target);
+        return 1;
+    case kOpWinForTeam:
+        event_debrief();
+        LinkPlayers_DefeatOtherTeams(event_player(cmd.value_a), kScriptDefeatReason);
+        return 1;
+    case kOpDefeatTeam:
+        event_debrief();
+        LinkPlayers_DefeatTeam(event_player(cmd.value_a), kScriptDefeatReason);
+        return 1;
+    case kOpDefeatTeamOnFront1: return event_defeat_on_front1(cmd);
+    case kOpSkipUnlessCo: --event_slot(slot).current; return EventScript_SkipUnlessCo(slot);
+    case kOpJumpIfCos: --event_slot(slot).current; return EventScript_JumpIfCos(slot);
+    case kOpSceneMode: return event_scene_mode(cmd);
+    case kOpSetTimeLimit: --event_slot(slot).current; return EventScript_SetTimeLimit(slot);
+    case kOpClearTimeLimit: --event_slot(slot).current; return EventScript_ClearTimeLimit(slot);
+    default: break;
+    }
+    int result = event_simple(slot, cmd);
+    if (result < 0)
+        result = event_flow(slot, cmd);
+    if (result < 0)
+        return EventCmd_Refuse(slot);
+    return result;
+}
+
+int EventCmd_Refuse(int16_t slot)
+{
+    const EventCommand* at = event_slot(slot).current;
+    const int16_t opcode = at != nullptr ? static_cast<int16_t>(at[-1].opcode) : -1;
+    port_task_fault_opcode(opcode, "unimplemented opening campaign event opcode");
+    event_free(slot);
+    return 0;
+}
+
+int EventCmd_Jump(int16_t slot)
+{
+    return event_go(slot, event_this(slot).target) != 0 ? 1 : 0;
+}
+
+int EventScript_SkipUnlessCo(int16_t slot)
+{
+    const EventCommand& cmd = *event_slot(slot).current;
+    const uint32_t player = event_player(cmd.value_a >> 1);
+    const uint32_t co = static_cast<uint32_t>(Player_GetCoId(player, static_cast<uint32_t>(cmd.value_a & 1)));
+    const auto count = static_cast<int32_t>(static_cast<uint32_t>(cmd.value_c));
+    int32_t step = 1;
+    if (co != (static_cast<uint32_t>(cmd.value_b) & 0x7Fu) && count > 0)
+        step = count + 1;
+    event_slot(slot).current += step;
+    return 1;
+}
+
+int EventScript_JumpIfCos(int16_t slot)
+{
+    const EventCommand& cmd = *event_slot(slot).current;
+    ++event_slot(slot).current;
+    const uint32_t player = event_player(static_cast<int32_t>(cmd.value_c));
+    const auto first = static_cast<uint32_t>(Player_GetCoId(player, 0));
+    const auto second = static_cast<uint32_t>(Player_GetCoId(player, 1));
+    const uint32_t a = static_cast<uint32_t>(cmd.value_a) & 0x7Fu;
+    const uint32_t b = static_cast<uint32_t>(cmd.value_b) & 0x7Fu;
+    if ((first == a && second == b) || (first == b && second == a))
+        return event_go(slot, cmd.target);
+    return 1;
+}
+
+int EventScript_SetTimeLimit(int16_t slot)
+{
+    const EventCommand& cmd = *event_slot(slot).current;
+    ++event_slot(slot).current;
+    rules::battle().rules.time_limit = static_cast<uint32_t>(cmd.value_c);
+    return 1;
+}
+
+int EventScript_ClearTimeLimit(int16_t slot)
+{
+    ++event_slot(slot).current;
+    rules::battle().rules.time_limit = 0;
+    return 1;
+}
+
+int campaign_dialogue_skip_allowed()
+{
+    const BattleState* state = port_current_battle();
+    if (state == nullptr || state->rules.game_kind != kGameKindCampaign || port_campaign_finale_choice(0) >= 0)
+        return 0;
+    const MapCatalogRow* row = MapHeader_Get(state->map_header_ptr->map_id);
+    if (row == nullptr)
+        return 1;
+    for (const EventScriptSlot& slot : data_022977f0) {
+        if (slot.start == nullptr)
+            continue;
+        if ((row->terms_script != nullptr && slot.start == row->terms_script)
+            || (row->hint_script != nullptr && slot.start == row->hint_script))
+            return 0;
+    }
+    return 1;
+}
+
+void port_event_music_tick()
+{
+    if (eventControl.fade_left <= 0)
+        return;
+    if (--eventControl.fade_left == 0)
+        eventControl.muted_song = 1;
+}
+
+int32_t port_event_music_override()
+{
+    if (eventControl.muted_song != 0)
+        return kMusicSilenced;
+    return eventControl.song;
+}

@@ -1,0 +1,860 @@
+// The story engine on the rules' battles: the game flags and their three ranges, the trigger lists and the script
+// slots and queue, the command interpreter, the story maps' conditions and actions, the satellite's counters, and
+// the bindings table's functions as the program installs them.
+#include "game/campaign/campaign_event_functions.h"
+#include "game/campaign/campaign_events.h"
+#include "game/campaign/campaign_hooks.h"
+#include "game/campaign/campaign_objects.h"
+#include "game/campaign/campaign_text.h"
+#include "game/campaign/event_commands.h"
+#include "game/campaign/event_script_state.h"
+#include "game/campaign/event_scripts.h"
+#include "game/campaign/game_flags.h"
+#include "game/campaign/satellite.h"
+#include "game/campaign/story_map.h"
+#include "game/rules/battle_fronts.h"
+#include "game/rules/map_objects.h"
+#include "game/rules/rules_shared.h"
+#include "game/saves/save_records.h"
+#include "game/shell/data/native_ui.h"
+#include "game/shell/runtime/game_records.h"
+#include "tests/game/rules/rules_fixture.h"
+#include "tools/fixture_kit/native_ui_writer.h"
+#include "tools/fixture_kit/object_data.h"
+#include "tools/fixture_kit/prepared_folder.h"
+#include "tools/fixture_kit/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace event_scripts_test {
+namespace {
+
+using rules_test::CaseName;
+
+// What the campaign's hooks were asked for.
+struct HookLog {
+    std::vector<std::string> eruptions; // "front:x,y"
+    std::vector<uint32_t> sounds; // Sound_PlaySe and port_unit_audio_effect
+    std::vector<std::string> fades; // "from>to/frames"
+    int32_t effects_busy = 0; // what PortTile_FlashOrTimedShakePending answers
+    int32_t silo_ok = 1; // what PortBlast_SatelliteSiloLaunch answers
+};
+HookLog hookLog;
+
+void log_sound(uint32_t id)
+{
+    hookLog.sounds.push_back(id);
+}
+void log_fade(int32_t from, int32_t to, int32_t frames)
+{
+    hookLog.fades.push_back(std::to_string(from) + ">" + std::to_string(to) + "/" + std::to_string(frames));
+}
+int effects_busy()
+{
+    return hookLog.effects_busy;
+}
+int silo_launch(int32_t, int32_t)
+{
+    return hookLog.silo_ok;
+}
+void log_eruption(uint32_t front, int32_t x, int32_t y, const uint16_t*)
+{
+    hookLog.eruptions.push_back(std::to_string(front) + ":" + std::to_string(x) + "," + std::to_string(y));
+}
+int sees_everything(uint32_t, int32_t, int32_t)
+{
+    return 1;
+}
+
+class EventScriptsTest : public rules_test::Fixture<> {
+protected:
+    void SetUp() override
+    {
+        rules_test::Fixture<>::SetUp();
+        hookLog = HookLog {};
+        CampaignHooks hooks = campaign_neutral_hooks();
+        hooks.Sound_PlaySe = log_sound;
+        hooks.port_unit_audio_effect = log_sound;
+        hooks.port_audio_music_fade = log_fade;
+        hooks.PortTile_FlashOrTimedShakePending = effects_busy;
+        hooks.PortBlast_SatelliteSiloLaunch = silo_launch;
+        hooks.PortVolcano_Start = log_eruption;
+        hooks.Player_CanSeeUnitAt = sees_everything;
+        campaign_install_hooks(&hooks);
+        port_campaign_event_functions_install(port_campaign_event_functions());
+        for (EventCommandHandler& handler : data_021585c0)
+            handler = command;
+    }
+    void TearDown() override
+    {
+        campaign_install_hooks(nullptr);
+        port_campaign_event_functions_install(nullptr);
+        rules_test::Fixture<>::TearDown();
+    }
+
+    // A two-player battle on a small map, player 1 current.
+    void two_players()
+    {
+        kit::BattleBuilder b({ "......", "......" });
+        b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
+        build(b);
+    }
+    // Steps every slot once (a frame of the controller).
+    static void frame()
+    {
+        for (int16_t slot = 0; slot < static_cast<int16_t>(kEventScriptSlotCount); ++slot)
+            EventScript_StepSlot(slot);
+    }
+    static EventCommand op(uint8_t opcode, int16_t a = 0, int16_t b = 0, uint64_t c = 0)
+    {
+        EventCommand cmd {};
+        cmd.opcode = opcode;
+        cmd.value_a = a;
+        cmd.value_b = b;
+        cmd.value_c = c;
+        return cmd;
+    }
+    static EventTrigger trigger(
+        uint8_t type, uint8_t argument = 0, int16_t value = 0, const EventCommand* script = nullptr)
+    {
+        EventTrigger record {};
+        record.type = type;
+        record.argument = argument;
+        record.value = value;
+        record.script = script;
+        return record;
+    }
+    static uint32_t slots_in_use()
+    {
+        uint32_t used = 0;
+        for (const EventScriptSlot& slot : data_022977f0)
+            used += slot.start != nullptr ? 1u : 0u;
+        return used;
+    }
+};
+
+// ---- Game flags -------------------------------------------------------------------------------------------------
+
+struct FlagCase {
+    const char* name;
+    uint32_t id;
+    const uint8_t* block; // the range's first byte
+    uint32_t byte;
+    uint8_t bit;
+};
+
+class GameFlagTest : public EventScriptsTest, public ::testing::WithParamInterface<FlagCase> { };
+
+TEST_P(GameFlagTest, EachFlagIsOneBitOfItsRange)
+{
+    const FlagCase& c = GetParam();
+    GameFlag_Set(c.id, 1);
+    EXPECT_EQ(c.block[c.byte], c.bit);
+    EXPECT_EQ(GameFlag_IsSet(c.id), 1);
+    GameFlag_Set(c.id, 0);
+    EXPECT_EQ(c.block[c.byte], 0);
+    EXPECT_EQ(GameFlag_IsSet(c.id), 0);
+}
+
+const FlagCase kFlagCases[] = {
+    { "low_3", 3, gGameFlagsLow, 0, 0x08 }, { "low_31", 31, gGameFlagsLow, 3, 0x80 },
+    { "mid_first_32", 32, gGameFlagsMid, 0, 0x01 },
+    { "mid_last_94", 94, gGameFlagsMid, 7, 0x40 }, // 94 - 32 = 62: byte 7, bit 6
+    { "high_first_95", 95, gGameFlagsHigh, 0, 0x01 },
+    { "high_last_158", 158, gGameFlagsHigh, 7, 0x80 }, // 158 - 95 = 63: byte 7, bit 7
+};
+INSTANTIATE_TEST_SUITE_P(Flags, GameFlagTest, ::testing::ValuesIn(kFlagCases), CaseName {});
+
+TEST_F(EventScriptsTest, FlagsPastTheLastAreIgnoredAndRangeSettersTakeTheirIndex)
+{
+    GameFlag_Set(159, 1);
+    EXPECT_EQ(GameFlag_IsSet(159), 0);
+    for (uint8_t byte : gGameFlagsHigh)
+        EXPECT_EQ(byte, 0);
+    GameFlagsMid_Set(0, 1); // flag 32
+    GameFlagsHigh_Set(5, 1); // flag 100
+    GameFlagsLow_Set(32, 1); // past the low range: ignored
+    EXPECT_EQ(GameFlag_IsSet(32), 1);
+    EXPECT_EQ(GameFlag_IsSet(100), 1);
+    EXPECT_EQ(gGameFlagsMid[4], 0);
+}
+
+// ---- Trigger lists and slots ------------------------------------------------------------------------------------
+
+TEST_F(EventScriptsTest, DayTriggerOfFrontZeroHoldsOnEveryTurnOfFrontZeroOnly)
+{
+    two_players();
+    const EventCommand script[] = { op(0x04) };
+    const EventTrigger list[] = { trigger(0, 0, -1), trigger(25, 255, 0, script), trigger(26) };
+    EXPECT_EQ(EventTriggers_Run(list, nullptr, 0, 0), 1);
+    state().day = 7;
+    EXPECT_EQ(EventTriggers_Run(list, nullptr, 0, 0), 1);
+    const EventTrigger front1[] = { trigger(1, 0, -1), trigger(25, 255, 0, script), trigger(26) };
+    EXPECT_EQ(EventTriggers_Run(front1, nullptr, 0, 0), 0);
+    const EventTrigger day0[] = { trigger(2, 2, 0), trigger(25, 255, 0, script), trigger(26) };
+    state().day = 0;
+    EXPECT_EQ(EventTriggers_Run(day0, nullptr, 0, 0), 0) << "argument 2 is not the current player";
+    state().current_player = 2;
+    EXPECT_EQ(EventTriggers_Run(day0, nullptr, 0, 0), 1);
+}
+
+TEST_F(EventScriptsTest, OnceFlagStartsOnceAndIsSetEvenWithoutAScript)
+{
+    two_players();
+    const EventTrigger list[] = { trigger(25, 120), trigger(26) };
+    EXPECT_EQ(EventTriggers_Run(list, nullptr, 0, 0), 1) << "test mode";
+    EXPECT_EQ(GameFlag_IsSet(120), 0) << "test mode changes no flag";
+    EXPECT_EQ(EventTriggers_Run(list, nullptr, 0, 1), 0) << "no script started";
+    EXPECT_EQ(GameFlag_IsSet(120), 1);
+    EXPECT_EQ(EventTriggers_Run(list, nullptr, 0, 0), 0);
+}
+
+TEST_F(EventScriptsTest, AFailingConditionSkipsOnlyItsOwnBlock)
+{
+    two_players();
+    const EventCommand first[] = { op(0x04) };
+    const EventCommand second[] = { op(0x01, 0, 0, 5), op(0x04) };
+    UnitRecord tank {};
+    tank.type = 5;
+    const EventTrigger list[] = {
+        trigger(8, 40),
+        trigger(25, 255, 0, first), // flag 40 is clear: skipped
+        trigger(5, 5),
+        trigger(14, 41),
+        trigger(25, 255, 0, second), // unit type 5 and value 41
+        trigger(26),
+    };
+    EXPECT_EQ(EventTriggers_Run(list, &tank, 41, 1), 1);
+    EXPECT_EQ(data_022977f0[0].start, second);
+    EXPECT_EQ(slots_in_use(), 1u);
+    EXPECT_EQ(gEventScriptOwnsInput, 1);
+}
+
+TEST_F(EventScriptsTest, ScriptsQueueBehindARunningOneAndStartInTurn)
+{
+    two_players();
+    const EventCommand running[] = { op(0x01, 0, 0, 2), op(0x04) };
+    const EventCommand a[] = { op(0x04) };
+    const EventCommand b[] = { op(0x04) };
+    ASSERT_NE(EventScript_Start(running), nullptr);
+    const EventTrigger list[] = { trigger(25, 255, 0, a), trigger(25, 255, 0, b), trigger(26) };
+    EXPECT_EQ(EventTriggers_Run(list, nullptr, 0, 1), 1);
+    EXPECT_EQ(gEventScriptQueue[0], a);
+    EXPECT_EQ(gEventScriptQueue[1], b);
+    for (int i = 0; i < 7; ++i)
+        EventScript_StartOrQueue(a);
+    EXPECT_EQ(gEventScriptQueue[7], a) << "the eighth entry is filled";
+    EventScript_StartOrQueue(b);
+    EXPECT_EQ(gEventScriptQueue[7], a) << "the ninth queued script is dropped";
+
+    frame(); // wait 2: set on the first step
+    frame(); // one frame passes
+    EXPECT_EQ(slots_in_use(), 1u);
+    frame(); // the wait ends on the second frame after it, the script ends
+    EXPECT_EQ(slots_in_use(), 0u);
+    EXPECT_EQ(EventScript_StartQueued(), 1);
+    EXPECT_EQ(data_022977f0[0].start, a);
+    EXPECT_EQ(gEventScriptQueue[0], b);
+}
+
+TEST_F(EventScriptsTest, TenSlotsInUseStartNothing)
+{
+    two_players();
+    const EventCommand script[] = { op(0x4A), op(0x04) };
+    for (uint32_t i = 0; i < kEventScriptSlotCount; ++i)
+        ASSERT_NE(EventScript_Start(script), nullptr);
+    EXPECT_EQ(EventScript_Start(script), nullptr);
+    EXPECT_EQ(EventScript_IsRunning(), 1);
+}
+
+TEST_F(EventScriptsTest, TimeLeftCountsTheWholeSecondsOfPlayerOnesTeam)
+{
+    two_players();
+    int32_t left = -1;
+    EXPECT_EQ(TimeLimit_GetRemaining(&left), 0);
+    EXPECT_EQ(left, 0);
+    state().rules.time_limit = 3600;
+    state().players_ptr[1].time_used = 3599; // 59 whole seconds: (60 - 59) x 60 = 60 frames left
+    state().players_ptr[2].time_used = 6000; // another team: not counted
+    EXPECT_EQ(TimeLimit_GetRemaining(&left), 1);
+    EXPECT_EQ(left, 60);
+    state().players_ptr[1].time_used = 3660; // 61 seconds: past the limit
+    EXPECT_EQ(TimeLimit_GetFramesLeft(), 0);
+    EXPECT_EQ(func_ov001_02350900(), 1);
+}
+
+// ---- The interpreter ----------------------------------------------------------------------------------------------
+
+TEST_F(EventScriptsTest, TextWaitsForTheWindowThenTheCloseWaitsTwelveFrames)
+{
+    two_players();
+    const EventCommand script[] = { op(0x17, 3, 0, 0), op(0x19, 0, 0, 0x1234), op(0x18), op(0x4F, 44), op(0x04) };
+    EventScript_Start(script);
+    frame();
+    EXPECT_EQ(port_event_control().window, 1) << "0x17 yields";
+    frame();
+    EXPECT_EQ(port_event_control().text_id, 0x1234u);
+    EXPECT_EQ(port_event_control().picture, 3);
+    EXPECT_EQ(gEventSkipState, 2) << "a text that may not be skipped (not a campaign battle)";
+    frame();
+    EXPECT_EQ(data_022977f0[0].current, script + 2) << "waits for the window";
+    data_022977f0[0].waiting_for_window = 0; // the player read the last page
+    frame(); // 0x18: closes and waits 12 frames
+    EXPECT_EQ(port_event_control().window, 0);
+    for (int i = 0; i < 11; ++i)
+        frame();
+    EXPECT_EQ(GameFlag_IsSet(44), 0) << "11 frames pass";
+    frame();
+    EXPECT_EQ(GameFlag_IsSet(44), 1) << "and the twelfth resumes";
+    EXPECT_EQ(slots_in_use(), 0u);
+}
+
+struct CoCase {
+    const char* name;
+    uint8_t opcode;
+    int16_t a, b;
+    uint64_t c;
+    uint32_t co, partner;
+    uint32_t want_next; // the command index the slot continues at
+};
+
+class CoTest : public EventScriptsTest, public ::testing::WithParamInterface<CoCase> { };
+
+TEST_P(CoTest, CoTestsChooseTheNextCommand)
+{
+    const CoCase& c = GetParam();
+    kit::BattleBuilder b({ "...." });
+    b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).co(2, c.co).partner(2, c.partner);
+    build(b);
+    EventCommand script[8]
+        = { op(c.opcode, c.a, c.b, c.c), op(0x4A), op(0x4A), op(0x4A), op(0x4A), op(0x4A), op(0x4A), op(0x04) };
+    script[0].target = &script[6];
+    EventScript_Start(script);
+    EXPECT_EQ(command(0), 1);
+    EXPECT_EQ(data_022977f0[0].current, script + c.want_next);
+}
+
+const CoCase kCoCases[] = {
+    // 0x4D: A = player 2 x 2 + 0 (its CO), B = CO 3, C = 3 commands.
+    { "skip_unless_co_match", 0x4D, 4, 3, 3, 3, 7, 1 },
+    { "skip_unless_co_other_skips_three", 0x4D, 4, 3, 3, 5, 7, 4 }, // the fourth command after it
+    { "skip_unless_partner", 0x4D, 5, 7, 3, 3, 7, 1 },
+    { "skip_none_for_zero", 0x4D, 4, 3, 0, 5, 7, 1 },
+    // 0x4E: A, B = COs 7 and 3 in either order, C = player 2.
+    { "jump_if_cos_either_order", 0x4E, 7, 3, 2, 3, 7, 6 },
+    { "jump_if_cos_other", 0x4E, 7, 4, 2, 3, 7, 1 },
+};
+INSTANTIATE_TEST_SUITE_P(Cos, CoTest, ::testing::ValuesIn(kCoCases), CaseName {});
+
+TEST_F(EventScriptsTest, MarkersFaultOnTheEleventh)
+{
+    two_players();
+    EventCommand script[12];
+    for (EventCommand& cmd : script)
+        cmd = op(0x29, 1, 2, 3);
+    script[11] = op(0x04);
+    EventScript_Start(script);
+    frame();
+    EXPECT_EQ(port_event_control().helper_count, 10);
+    EXPECT_EQ(fault(), "campaign helper capacity exceeded");
+}
+
+TEST_F(EventScriptsTest, RefusedOpcodesAndNullJumpsFreeTheirSlot)
+{
+    two_players();
+    EventCommand jump[] = { op(0x1D), op(0x04) };
+    EventScript_Start(jump);
+    frame();
+    EXPECT_EQ(slots_in_use(), 0u) << "a jump to a null target ends the script";
+    EXPECT_EQ(fault(), "");
+
+    const EventCommand refused[] = { op(0x02), op(0x04) };
+    EventScript_Start(refused);
+    frame();
+    EXPECT_EQ(slots_in_use(), 0u);
+    EXPECT_EQ(fault(), "unimplemented opening campaign event opcode");
+    EXPECT_EQ(runtime_->latch.opcode, 2);
+
+    // An opcode past the handler table is refused too, never looked up outside it.
+    const EventCommand beyond[] = { op(0xA0), op(0x04) };
+    EventScript_Start(beyond);
+    frame();
+    EXPECT_EQ(slots_in_use(), 0u);
+}
+
+TEST_F(EventScriptsTest, MusicCommandsSetTheOverrideAndFadeOut)
+{
+    two_players();
+    const EventCommand script[] = { op(0x47, 0, 0, 12), op(0x4B, 4), op(0x4B, 0), op(0x48), op(0x04) };
+    EventScript_Start(script);
+    frame(); // 0x47 runs on, 0x4B yields
+    EXPECT_EQ(port_event_control().song, 12);
+    EXPECT_EQ(port_event_control().fade_left, 64); // 4 x 16
+    for (int i = 0; i < 63; ++i)
+        port_event_music_tick();
+    EXPECT_EQ(port_event_music_override(), 12);
+    port_event_music_tick();
+    EXPECT_EQ(port_event_music_override(), -2) << "silenced when the fade ends";
+    port_event_control().muted_song = 0;
+    frame(); // 0x4B with A = 0 silences at once
+    EXPECT_EQ(port_event_control().muted_song, 1);
+    frame(); // 0x48
+    EXPECT_EQ(port_event_music_override(), -1);
+    EXPECT_EQ(hookLog.fades, (std::vector<std::string> { "127>127/0", "127>0/64", "127>0/0", "127>127/0" }));
+}
+
+TEST_F(EventScriptsTest, SceneModeSevenShowsTheSatelliteOnlyOnItsMap)
+{
+    two_players();
+    const EventCommand script[] = { op(0x59, 7), op(0x04) };
+    state().map_header_ptr->map_id = 242;
+    EventScript_Start(script);
+    frame();
+    EXPECT_EQ(port_satellite_view().scene, kSatelliteOrbit);
+    EXPECT_EQ(port_event_control().timer_scene, 1);
+    port_satellite_view_reset();
+    state().map_header_ptr->map_id = 241;
+    EventScript_Start(script);
+    frame();
+    EXPECT_EQ(port_satellite_view().scene, kSatelliteOff);
+    EXPECT_EQ(fault(), "campaign scene mode not implemented");
+}
+
+TEST_F(EventScriptsTest, WaitEffectsRepeatsWhileAnEffectRuns)
+{
+    two_players();
+    const EventCommand script[] = { op(0x55), op(0x4F, 50), op(0x04) };
+    hookLog.effects_busy = 1;
+    EventScript_Start(script);
+    frame();
+    frame();
+    EXPECT_EQ(data_022977f0[0].current, script);
+    hookLog.effects_busy = 0;
+    frame();
+    EXPECT_EQ(GameFlag_IsSet(50), 1);
+}
+
+// ---- Story maps -----------------------------------------------------------------------------------------------------
+
+TEST_F(EventScriptsTest, WaitedAndCountingConditions)
+{
+    two_players();
+    EXPECT_EQ(Ov001_AllCurrentPlayerUnitsWaited(), 1) << "no units";
+    EXPECT_EQ(Ov001_IsKind4ObjectCountNot4(), 1) << "no objects";
+    for (int32_t i = 0; i < 4; ++i)
+        Map_AddMinicannonObject(i, 0, 0, 0, 0);
+    state().map_objects[2].hp = 0; // destroyed objects still count
+    EXPECT_EQ(Ov001_IsKind4ObjectCountNot4(), 0);
+    EXPECT_EQ(Ov001_IsFullHpKind4ObjectCountNot4(), 1);
+    EXPECT_EQ(Ov001_MapLacksObjectKind4(), 0);
+}
+
+// Owned cells and unit conditions on one map: player 1 owns (9, 1) and an airport at (7, 6), player 2 a tower at
+// (17, 1); player 1 has a stealth at half fuel and an acted infantry, player 2 a rareraderu.
+class StoryConditionTest : public EventScriptsTest {
+protected:
+    void SetUp() override
+    {
+        EventScriptsTest::SetUp();
+        kit::BattleBuilder b({ "....................", "....................", "....................",
+            "....................", "....................", "....................", ".......A............" });
+        b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
+        b.owner(9, 1, 1).owner(7, 6, 1).owner(17, 1, 2);
+        b.unit(1, 12, 0, 0).unit(1, 1, 1, 0).flags(1).unit(2, 9, 2, 0);
+        build(b);
+        const uint32_t tower = state().map_grid_ptr->row_starts[1] + 17;
+        state().map_grid_ptr->terrain[tower] = static_cast<uint8_t>(kKindTower | 2u << 5);
+        stealth_ = &state().units_ptr[b.slot(0)];
+        stealth_->fuel = static_cast<uint8_t>(rules::max_fuel(12) / 2);
+    }
+    UnitRecord* stealth_ = nullptr;
+};
+
+TEST_F(StoryConditionTest, ConditionsReadTheBattleAsItStands)
+{
+    ASSERT_NE(rules::max_fuel(12), 0u) << "the kit's stealth has fuel";
+    EXPECT_EQ(Ov001_IsTileOwnedByPlayer1_x9y1(), 1);
+    EXPECT_EQ(Ov001_IsTileOwnedByPlayer1_x7y6(), 1);
+    EXPECT_EQ(Ov001_IsTileOwnedByPlayer1Or2_x17y1(), 1);
+    EXPECT_EQ(Ov001_IsTileOwnedByPlayer1_x23y14(), 0) << "outside the map";
+    EXPECT_EQ(Ov001_HasStealthLowOnFuel(), 1);
+    EXPECT_EQ(Ov001_CurrentPlayerHasWaitedFootUnit(), 1);
+    EXPECT_EQ(Ov001_AllCurrentPlayerUnitsWaited(), 0) << "the stealth has not acted";
+    EXPECT_EQ(Ov001_Player1HasNoInfantry(), 0);
+    EXPECT_EQ(Ov001_Player2HasNoRareraderu(), 0);
+    EXPECT_EQ(Ov001_HasNoPlayer1Lander(), 1);
+    state().destination_x = 7;
+    state().destination_y = 6;
+    EXPECT_EQ(Ov001_IsMoveDestPlayer1Airport(), 1);
+    EXPECT_EQ(Ov001_ActingUnitDestXAbove7(), 0);
+    state().destination_x = 17;
+    state().destination_y = 1;
+    EXPECT_EQ(Ov001_IsMoveDestComTowerOfPlayer1Or2(), 1);
+    EXPECT_EQ(Ov001_ActingUnitDestXAbove7(), 1);
+    state().acting_unit = stealth_;
+    EXPECT_EQ(Ov001_IsActingStealthLowOnFuel(), 1);
+    stealth_->fuel = static_cast<uint8_t>(rules::max_fuel(12) / 2 + 1);
+    EXPECT_EQ(Ov001_IsActingStealthLowOnFuel(), 0);
+    EXPECT_EQ(ActingUnit_IsWaitedCarrier(), 0);
+}
+
+TEST_F(StoryConditionTest, ActionsSetFlagsRulesAndPlaySounds)
+{
+    func_ov001_02350e34();
+    EXPECT_EQ(GameFlag_IsSet(96), 0) << "mark 0 is clear";
+    GameFlag_Set(0, 1);
+    func_ov001_02350e34();
+    func_ov001_023510c4();
+    EXPECT_EQ(GameFlag_IsSet(96), 1);
+    EXPECT_EQ(GameFlag_IsSet(98), 1);
+    func_ov001_02351d3c();
+    EXPECT_EQ(GameFlag_IsSet(60), 1);
+    func_ov001_02351d28();
+    EXPECT_EQ(GameFlag_IsSet(60), 0);
+    func_02019b94();
+    func_02019bc0();
+    EXPECT_EQ(state().rules.power_meters_on, 0);
+    EXPECT_EQ(state().rules.no_luck, 1);
+    func_ov001_02352280();
+    EXPECT_EQ(hookLog.sounds, (std::vector<uint32_t> { 155 }));
+    state().day = 12;
+    EXPECT_EQ(func_ov001_02351cc8(), 1);
+    state().day = 0;
+    EXPECT_EQ(func_ov001_02351cc8(), 0);
+}
+
+struct BuildCase {
+    const char* name;
+    uint16_t map;
+    uint32_t type;
+    int want;
+};
+
+class BuildRuleTest : public EventScriptsTest, public ::testing::WithParamInterface<BuildCase> { };
+
+TEST_P(BuildRuleTest, CampaignBuildRules)
+{
+    const BuildCase& c = GetParam();
+    two_players();
+    state().map_header_ptr->map_id = c.map;
+    EXPECT_EQ(Campaign_CanPlayerBuildUnit(1, c.type), c.want);
+}
+
+const BuildCase kBuildCases[] = {
+    { "heavy_tank_on_251", 251, 4, 1 },
+    { "heavy_tank_on_249", 249, 4, 0 },
+    { "heavy_tank_on_250", 250, 4, 0 },
+    { "giant_tank_on_226", 226, 8, 0 },
+    { "giant_tank_on_229", 229, 8, 1 },
+    { "stealth_on_238", 238, 12, 1 },
+    { "stealth_on_237", 237, 12, 0 },
+    { "special_never", 240, 26, 0 },
+    { "lab_type_without_its_flag", 240, 9, 0 },
+    { "tank_anywhere", 224, 5, 1 },
+};
+INSTANTIATE_TEST_SUITE_P(Build, BuildRuleTest, ::testing::ValuesIn(kBuildCases), CaseName {});
+
+TEST_F(EventScriptsTest, InvadersBuildAnythingAndLabFlagsOpenTheirTypes)
+{
+    two_players();
+    state().map_header_ptr->map_id = 240;
+    state().players_ptr[2].army = 5;
+    EXPECT_EQ(Campaign_CanPlayerBuildUnit(2, 26), 1);
+    GameFlag_Set(99, 1);
+    EXPECT_EQ(Campaign_CanPlayerBuildUnit(1, 9), 1);
+}
+
+TEST_F(EventScriptsTest, TeammatesDefeatedAloneAreRestoredButTeamDefeatsStay)
+{
+    kit::BattleBuilder b({ "......" });
+    b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).player(3, kit::kComputer, 1);
+    b.unit(1, 1, 0, 0).unit(2, 1, 1, 0).unit(3, 1, 2, 0);
+    build(b);
+    state().day = 3; // a defeat is recorded with its day
+    func_ov001_023516a4(); // player 3 alone, reason 2
+    EXPECT_NE(state().players_ptr[3].defeat_day, 0);
+    Game_EnterState20();
+    EXPECT_EQ(state().players_ptr[3].defeat_day, 0) << "player 2 of its team is still in the game";
+    EXPECT_EQ(state().game_state, 20);
+    LinkPlayers_DefeatTeam(2, 0x80);
+    EXPECT_NE(state().players_ptr[2].defeat_day, 0);
+    EXPECT_NE(state().players_ptr[3].defeat_day, 0);
+    EXPECT_EQ(state().players_ptr[1].defeat_day, 0);
+}
+
+// ---- Satellite ------------------------------------------------------------------------------------------------------
+
+TEST_F(EventScriptsTest, SatelliteChargesOnlyWithATimeLimitAndNineLaunchesDestroyIt)
+{
+    two_players();
+    state().rules.game_kind = kGameKindCampaign;
+    state().map_header_ptr->map_id = 242;
+    port_campaign_satellite_reset();
+    port_campaign_satellite_tick();
+    EXPECT_EQ(port_campaign_satellite_charge_frames(), 0u) << "no time limit";
+    state().rules.time_limit = 60000;
+    port_campaign_satellite_restore(9, 35999);
+    port_campaign_satellite_tick();
+    port_campaign_satellite_tick();
+    EXPECT_EQ(port_campaign_satellite_charge_frames(), 36000u);
+    EXPECT_EQ(port_campaign_satellite_charged(), 1);
+    port_campaign_satellite_fire();
+    EXPECT_EQ(port_campaign_satellite_busy(), 1);
+    EXPECT_EQ(port_campaign_satellite_charge_frames(), 0u);
+    for (int i = 0; i < 9; ++i)
+        port_campaign_satellite_launch(0, 0);
+    EXPECT_EQ(port_campaign_satellite_destroyed(), 1);
+    EXPECT_EQ(port_satellite_view().final_hit, 1);
+    EXPECT_EQ(hookLog.sounds.front(), 181u);
+}
+
+// ---- Map objects --------------------------------------------------------------------------------------------------
+
+// An object terrain code with its owner on a cell.
+void put_code(BattleState& state, int32_t x, int32_t y, uint32_t code, uint32_t owner)
+{
+    state.map_grid_ptr->terrain[state.map_grid_ptr->row_starts[y] + x] = static_cast<uint8_t>(code | owner << 5);
+}
+
+TEST_F(EventScriptsTest, ObjectsArePlacedFromTheirTerrainCodes)
+{
+    kit::BattleBuilder b({ "..........", "..........", "..........", "..........", ".........." });
+    b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
+    build(b);
+    put_code(state(), 0, 0, 21, 3); // minicannon facing right (owner bits 3)
+    put_code(state(), 3, 3, 28, 0); // unowned volcano: never erupts
+    put_code(state(), 8, 3, 24, 2); // weak point, variant 2
+    port_campaign_objects_setup();
+    ASSERT_EQ(fault(), "");
+    const MapObject* objects = state().map_objects;
+    EXPECT_EQ(MapObject_Kind(objects[0]), static_cast<uint32_t>(kObjectMinicannon));
+    EXPECT_EQ(MapObject_Direction(objects[0]), 3u);
+    EXPECT_EQ(MapObject_Kind(objects[1]), static_cast<uint32_t>(kObjectVolcano));
+    EXPECT_EQ(objects[1].x, 2) << "anchored by (1, 2): top-left (3 - 1, 3 - 2)";
+    EXPECT_EQ(objects[1].y, 1);
+    EXPECT_EQ(objects[1].shot_damage, 50);
+    EXPECT_EQ(MapObject_Kind(objects[2]), static_cast<uint32_t>(kObjectWeakPoint) + 2);
+    EXPECT_EQ(objects[2].hp, kObjectFullHp);
+    EXPECT_EQ(MapObject_Kind(objects[3]), static_cast<uint32_t>(kObjectNone));
+}
+
+TEST_F(EventScriptsTest, TheSixteenthObjectCellFaults)
+{
+    kit::BattleBuilder b({ "................", "................" });
+    b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
+    build(b);
+    for (int32_t x = 0; x < 16; ++x)
+        put_code(state(), x, 0, 23, 0); // black crystals
+    port_campaign_objects_setup();
+    EXPECT_EQ(fault(), "too many campaign map objects");
+    EXPECT_EQ(MapObject_Kind(state().map_objects[14]), static_cast<uint32_t>(kObjectBlackCrystal));
+}
+
+TEST_F(EventScriptsTest, OnlyVolcanoesWithAVariantEruptAndClearingStopsThem)
+{
+    kit::BattleBuilder b({ "........", "........", "........", "........", "........" });
+    b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
+    build(b);
+    state().day = 2;
+    Map_AddVolcanoObject(2, 2, 4, 4, 0, 1, 1); // countdown 0, variant 1
+    Map_AddVolcanoObject(6, 2, 4, 4, 0, 1, 0); // variant 0
+    port_campaign_objects_turn();
+    EXPECT_EQ(hookLog.eruptions, (std::vector<std::string> { "0:1,0" })) << "the top-left of the first volcano";
+    MapObjects_ClearKind2Variants();
+    hookLog.eruptions.clear();
+    port_campaign_objects_turn();
+    EXPECT_TRUE(hookLog.eruptions.empty());
+}
+
+TEST_F(EventScriptsTest, CannonTiesGoToTheCellScannedLater)
+{
+    kit::BattleBuilder b({ "........", "........", "........", "........", "........", "........" });
+    b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
+    b.unit(1, 5, 2, 4).unit(1, 5, 3, 4).unit(1, 5, 2, 3);
+    b.current(2);
+    build(b);
+    Map_AddMinicannonObject(2, 0, 0, 0, 0); // facing down
+    CannonTarget target {};
+    kit::ObjectData::bind(); // the kit's shot origins: the minicannon fires down from (0, 1) below it
+    const int found = Cannon_AddBestTarget(state().map_objects[0], &target);
+    kit::ObjectData::clear();
+    ASSERT_EQ(found, 1);
+    EXPECT_EQ(target.x, 3) << "equal scores: the one further right in the lower row";
+    EXPECT_EQ(target.y, 4);
+    EXPECT_EQ(target.damage, 30);
+}
+
+TEST_F(EventScriptsTest, FinaleQuestionFollowsLeftAndRight)
+{
+    EXPECT_EQ(port_campaign_finale_choice(0), -1);
+    port_campaign_choice_enable();
+    EXPECT_EQ(gEventSkipState, 2);
+    EXPECT_EQ(port_campaign_finale_choice(0), 0);
+    EXPECT_EQ(port_campaign_finale_choice(1u << 4), 1);
+    EXPECT_EQ(port_campaign_choice_first(), 0);
+    EXPECT_EQ(port_campaign_finale_choice(1u << 5), 0);
+    port_campaign_choice_disable();
+    EXPECT_EQ(port_campaign_finale_choice(0), -1);
+}
+
+// ---- Text engine --------------------------------------------------------------------------------------------------
+
+// Texts laid out with a font whose printable glyphs are 7 pixels wide (an advance of 8): a dialogue line holds 24.
+class CampaignTextTest : public EventScriptsTest {
+protected:
+    void TearDown() override
+    {
+        port_native_ui_reset();
+        EventScriptsTest::TearDown();
+    }
+    // Loads the texts and answers their ids in order.
+    std::vector<uint32_t> texts(const std::vector<std::string>& bodies)
+    {
+        kit::TempDir dir { "campaign-text" };
+        kit::PreparedFolder folder { dir.path() };
+        kit::ScopedEnv data { "KEST_DATA", folder.native_dir().c_str() };
+        kit::UiDataBuilder ui;
+        for (uint32_t c = 32; c < 128; ++c)
+            ui.glyph_width(c, 7);
+        std::vector<uint32_t> ids;
+        for (const std::string& body : bodies)
+            ids.push_back(ui.add_text(3, body));
+        port_native_ui_reset();
+        EXPECT_TRUE(ui.write(folder));
+        EXPECT_EQ(port_native_ui_load(), 1);
+        return ids;
+    }
+    static std::string page(uint32_t index) { return reinterpret_cast<const char*>(port_campaign_text().pages[index]); }
+    // Opens the event window on a text (a dialogue context).
+    static void open(uint32_t id)
+    {
+        port_front_event_context(1, 2);
+        port_front_event_text(7, id);
+    }
+};
+
+struct LayoutCase {
+    const char* name;
+    std::string text;
+    bool dialogue;
+    std::vector<std::string> pages;
+};
+
+class TextLayoutTest : public CampaignTextTest, public ::testing::WithParamInterface<LayoutCase> { };
+
+TEST_P(TextLayoutTest, PagesAndLines)
+{
+    const LayoutCase& c = GetParam();
+    const uint32_t id = texts({ c.text })[0];
+    if (c.dialogue)
+        open(id);
+    else
+        campaign_text(id);
+    EXPECT_EQ(port_campaign_text().page_count, c.pages.size());
+    for (uint32_t i = 0; i < c.pages.size(); ++i)
+        EXPECT_EQ(page(i), c.pages[i]) << "page " << i;
+}
+
+const LayoutCase kLayoutCases[] = {
+    { "three_dialogue_lines_make_two_pages", "one\rtwo\rthree", true, { "one\rtwo", "three" } },
+    // 24 a's fill a line (192 pixels); the space after them starts the next line and is dropped.
+    { "space_at_a_wrap_is_dropped", std::string(24, 'a') + " bbb", true, { std::string(24, 'a') + "\rbbb" } },
+    // 21 a's and a space: 176 pixels; "bb" (16) fits to 192 but not with the cursor's 16 pixels before the end.
+    { "last_word_needs_room_for_the_cursor", std::string(21, 'a') + " bb", true, { std::string(21, 'a') + " \rbb" } },
+    { "a_word_that_is_not_last_fits", std::string(21, 'a') + " bb\rcc", true, { std::string(21, 'a') + " bb\rcc" } },
+    { "a_page_of_spaces_is_dropped",
+        "abc\x0c   \x0c"
+        "def",
+        false, { "abc", "def" } },
+    { "control_bytes_are_not_stored",
+        "a\x09\x41"
+        "b\x01"
+        "c",
+        false, { "abc" } },
+};
+INSTANTIATE_TEST_SUITE_P(Text, TextLayoutTest, ::testing::ValuesIn(kLayoutCases), CaseName {});
+
+TEST_F(CampaignTextTest, SpeedSixteenRevealsAtOnceAndThenNoPauseIsAdded)
+{
+    const std::vector<uint32_t> ids = texts({ "ab\x0e"
+                                              "c",
+        "\x0b\x10"
+        "ab\x0e"
+        "c" });
+    campaign_text(ids[0]);
+    const CampaignText& text = port_campaign_text();
+    // Speed 2: t = 1 + 2 = 3, 5, then the pause adds 10: 5 + 10 + 2 = 17.
+    EXPECT_EQ(std::vector<uint16_t>(text.times[0], text.times[0] + 3), (std::vector<uint16_t> { 3, 5, 17 }));
+    campaign_text(ids[1]);
+    EXPECT_EQ(std::vector<uint16_t>(text.times[0], text.times[0] + 3), (std::vector<uint16_t> { 1, 1, 1 }));
+}
+
+TEST_F(CampaignTextTest, ATurnsPagesAndRevealsATypedPageAtOnceWithItsSounds)
+{
+    const uint32_t id = texts({ "abcd\x0c"
+                                "ef" })[0];
+    open(id);
+    EXPECT_EQ(port_front_event_input(0), 0); // age 1: nothing revealed yet (first time 3)
+    EXPECT_EQ(port_front_event_input(0), 0); // age 2
+    EXPECT_EQ(port_front_event_input(0), 0); // age 3: "a"
+    EXPECT_EQ(hookLog.sounds.size(), 1u);
+    EXPECT_EQ(port_front_event_input(1), 0); // A: the rest of the page at once
+    EXPECT_EQ(campaign_text_revealed(), 4u);
+    EXPECT_EQ(hookLog.sounds, (std::vector<uint32_t>(4, 0x10003)));
+    EXPECT_EQ(port_front_event_input(1), 0); // the next page
+    EXPECT_EQ(port_campaign_text().page, 1u);
+    EXPECT_EQ(port_front_event_input(1), 0); // reveal it
+    EXPECT_EQ(port_front_event_input(1), 1) << "A on the fully revealed last page";
+    port_front_event_close();
+    EXPECT_EQ(port_campaign_text().event_open, 0u);
+    EXPECT_EQ(port_campaign_text().event_position, 1);
+}
+
+TEST_F(CampaignTextTest, CursorFollowsTheLastLine)
+{
+    const uint32_t id = texts({ "abc\rabcdefghij" })[0];
+    open(id); // army 2: the portrait side, bottom screen
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t end_x = 0;
+    campaign_dialogue_cursor(&x, &y, &end_x);
+    // The last line: 10 characters x 8 = 80, minus 1 = 79; x = 8 x 9 + 64 = 136, end 79 + 56 = 135; one line
+    // break: y = 160 + 16.
+    EXPECT_EQ(x, 136);
+    EXPECT_EQ(end_x, 135);
+    EXPECT_EQ(y, 176);
+}
+
+TEST_F(CampaignTextTest, AMissingTextIsOneEmptyPage)
+{
+    campaign_text(0x12345678);
+    EXPECT_EQ(port_campaign_text().page_count, 1u);
+    EXPECT_EQ(page(0), "");
+    EXPECT_EQ(campaign_text_revealed(), 0u);
+}
+
+// ---- Bindings -------------------------------------------------------------------------------------------------------
+
+TEST_F(EventScriptsTest, EveryBoundFunctionIsInstalledAndNoneIsAPlaceholder)
+{
+    std::set<EventCallback> seen;
+    for (uint32_t i = 0; i < kEventBindingCount; ++i) {
+        const EventBinding& row = gEventBindings[i];
+        if (row.kind == EventBindingKind::Placeholder) {
+            EXPECT_EQ(row.function, nullptr) << row.name;
+            continue;
+        }
+        EXPECT_NE(row.function, nullptr) << row.name;
+        EXPECT_TRUE(seen.insert(row.function).second) << row.name << " shares its function with another row";
+    }
+    EXPECT_EQ(seen.size(), kEventBindingCount - 2);
+    two_players();
+    EXPECT_EQ(gEventBindings[8].function(), 1) << "Player1Team_HasPlayerInGame";
+    EXPECT_EQ(gEventBindings[3].function(), 1) << "the finale's first answer";
+}
+
+} // namespace
+} // namespace event_scripts_test
