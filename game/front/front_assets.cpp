@@ -6,6 +6,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_ui.h"
 #include "game/shell/runtime/lz77.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/tiled_bg.h"
@@ -404,6 +405,42 @@ int extra_resources()
     if (asset_wall_base() != 0 || asset_chosen_wallpaper() != 0 || asset_mode_font() != 0 || asset_medals() != 0)
         return -1;
     return 0;
+}
+
+void text_center(uint32_t* buffer, int32_t y, const char* text)
+{
+    constexpr uint32_t kCentreMaxChars = 80;
+    constexpr int32_t kCentreWideLeft = 8;
+    constexpr uint32_t kCentreWhite = 0xFFFFFFFFu;
+    if (buffer == nullptr || text == nullptr || text[0] == '\0')
+        return;
+    int32_t width = 0;
+    for (uint32_t i = 0; i < kCentreMaxChars && text[i] != '\0'; ++i)
+        width += Ov000_gGlyphWidths[static_cast<uint8_t>(text[i])] + 1;
+    const int32_t left = width >= kScreenWidth ? kCentreWideLeft : (kScreenWidth - width) >> 1;
+    front_hooks().port_ui_text(buffer, left, y, text, kCentreWhite);
+}
+
+void clipped_name(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, const char* text, uint32_t colour)
+{
+    constexpr int32_t kClippedRows = 16;
+    if (buffer == nullptr || text == nullptr)
+        return;
+    std::memset(wrap_pixels, 0, sizeof(wrap_pixels));
+    front_hooks().port_ui_text(wrap_pixels, 0, 0, text, colour);
+    for (int32_t row = 0; row < kClippedRows; ++row) {
+        const int64_t screen_row = static_cast<int64_t>(y) + row;
+        if (screen_row < 0 || screen_row >= kScreenHeight)
+            continue;
+        for (int64_t c = 0; c < static_cast<int64_t>(width) && c < kScreenWidth; ++c) {
+            const int64_t screen_column = static_cast<int64_t>(x) + c;
+            if (screen_column < 0 || screen_column >= kScreenWidth)
+                continue;
+            const uint32_t pixel = wrap_pixels[row * kScreenWidth + c];
+            if (pixel != 0)
+                buffer[screen_row * kScreenWidth + screen_column] = pixel;
+        }
+    }
 }
 
 void port_front_assets_reset()
