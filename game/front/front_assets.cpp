@@ -361,6 +361,14 @@ int wallpaper(uint32_t* buffer, int upper)
         return -1;
     const uint32_t base_backdrop = colour(base.palette, 0);
     const uint32_t chosen_backdrop = colour(chosen.palette, 0);
+    // At the weights 0 and 16 (six of the eight stages) the mix is one of the two layers as it is.
+    if (weight == 0 || weight == kAssetBlendSteps) {
+        const uint32_t* shown = weight == 0 ? buffer : scratch;
+        const uint32_t backdrop = weight == 0 ? base_backdrop : chosen_backdrop;
+        for (uint32_t i = 0; i < kScreenPixelCount; ++i)
+            buffer[i] = kAssetOpaque | (shown[i] != 0 ? shown[i] : backdrop);
+        return 0;
+    }
     for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
         const uint32_t under = buffer[i] != 0 ? buffer[i] : base_backdrop;
         const uint32_t over = scratch[i] != 0 ? scratch[i] : chosen_backdrop;
