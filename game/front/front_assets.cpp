@@ -276,6 +276,10 @@ int load_lz77(const char* path, uint8_t* destination, uint64_t size)
 void sprite(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, uint32_t height, const uint8_t* tiles,
     const uint8_t* palette)
 {
+    // The 15 opaque colours, widened once for the whole rectangle.
+    uint32_t colours[16] = {};
+    for (uint32_t n = 1; n < 16; ++n)
+        colours[n] = colour(palette, n);
     for (uint32_t r = 0; r < height; ++r) {
         const int64_t row = static_cast<int64_t>(y) + r;
         if (row < 0 || row >= kScreenHeight)
@@ -286,7 +290,7 @@ void sprite(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, uint32_t hei
                 continue;
             const uint32_t value = asset_texel(tiles, width, c, r);
             if (value != 0)
-                buffer[row * kScreenWidth + column] = colour(palette, value);
+                buffer[row * kScreenWidth + column] = colours[value];
         }
     }
 }
