@@ -119,6 +119,16 @@ void PopupMenu_HandleKeys(const PopupMenu* popup, MenuButton* button)
         Menu_CancelSelected();
 }
 
+MenuButton* port_menu_button(uint32_t index)
+{
+    return index < kMenuButtonCount ? &gMenuButtons[index] : nullptr;
+}
+
+MenuCursor* port_menu_cursor()
+{
+    return gMenuCursor;
+}
+
 void MenuButton_ClearAll()
 {
     for (MenuButton& button : gMenuButtons)

@@ -74,6 +74,11 @@ void Menu_CancelSelected();
 // tested before Down. Nothing happens for a null popup or button.
 void PopupMenu_HandleKeys(const PopupMenu* popup, MenuButton* button);
 
+// Button `index` of the table (0..79), or null past its end; the cursor record. The front end reaches the table
+// through these.
+MenuButton* port_menu_button(uint32_t index);
+MenuCursor* port_menu_cursor();
+
 // Clears the 80 buttons; the cursor keeps its id and its (now disabled) button, so the next selection is silent.
 void MenuButton_ClearAll();
 // The module's reset: every button cleared and the cursor empty (new battle, each test).

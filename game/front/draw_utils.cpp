@@ -1,6 +1,6 @@
 #include "game/front/draw_utils.h"
 
-#include "game/front/front_quad_interim.h"
+#include "game/front/menu_quad.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/data/native_battle_art.h"
 

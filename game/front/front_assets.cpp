@@ -6,6 +6,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_ui.h"
 #include "game/shell/runtime/lz77.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/tiled_bg.h"
@@ -275,6 +276,10 @@ int load_lz77(const char* path, uint8_t* destination, uint64_t size)
 void sprite(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, uint32_t height, const uint8_t* tiles,
     const uint8_t* palette)
 {
+    // The 15 opaque colours, widened once for the whole rectangle.
+    uint32_t colours[16] = {};
+    for (uint32_t n = 1; n < 16; ++n)
+        colours[n] = colour(palette, n);
     for (uint32_t r = 0; r < height; ++r) {
         const int64_t row = static_cast<int64_t>(y) + r;
         if (row < 0 || row >= kScreenHeight)
@@ -285,7 +290,7 @@ void sprite(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, uint32_t hei
                 continue;
             const uint32_t value = asset_texel(tiles, width, c, r);
             if (value != 0)
-                buffer[row * kScreenWidth + column] = colour(palette, value);
+                buffer[row * kScreenWidth + column] = colours[value];
         }
     }
 }
@@ -360,6 +365,14 @@ int wallpaper(uint32_t* buffer, int upper)
         return -1;
     const uint32_t base_backdrop = colour(base.palette, 0);
     const uint32_t chosen_backdrop = colour(chosen.palette, 0);
+    // At the weights 0 and 16 (six of the eight stages) the mix is one of the two layers as it is.
+    if (weight == 0 || weight == kAssetBlendSteps) {
+        const uint32_t* shown = weight == 0 ? buffer : scratch;
+        const uint32_t backdrop = weight == 0 ? base_backdrop : chosen_backdrop;
+        for (uint32_t i = 0; i < kScreenPixelCount; ++i)
+            buffer[i] = kAssetOpaque | (shown[i] != 0 ? shown[i] : backdrop);
+        return 0;
+    }
     for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
         const uint32_t under = buffer[i] != 0 ? buffer[i] : base_backdrop;
         const uint32_t over = scratch[i] != 0 ? scratch[i] : chosen_backdrop;
@@ -404,6 +417,42 @@ int extra_resources()
     if (asset_wall_base() != 0 || asset_chosen_wallpaper() != 0 || asset_mode_font() != 0 || asset_medals() != 0)
         return -1;
     return 0;
+}
+
+void text_center(uint32_t* buffer, int32_t y, const char* text)
+{
+    constexpr uint32_t kCentreMaxChars = 80;
+    constexpr int32_t kCentreWideLeft = 8;
+    constexpr uint32_t kCentreWhite = 0xFFFFFFFFu;
+    if (buffer == nullptr || text == nullptr || text[0] == '\0')
+        return;
+    int32_t width = 0;
+    for (uint32_t i = 0; i < kCentreMaxChars && text[i] != '\0'; ++i)
+        width += Ov000_gGlyphWidths[static_cast<uint8_t>(text[i])] + 1;
+    const int32_t left = width >= kScreenWidth ? kCentreWideLeft : (kScreenWidth - width) >> 1;
+    front_hooks().port_ui_text(buffer, left, y, text, kCentreWhite);
+}
+
+void clipped_name(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, const char* text, uint32_t colour)
+{
+    constexpr int32_t kClippedRows = 16;
+    if (buffer == nullptr || text == nullptr)
+        return;
+    std::memset(wrap_pixels, 0, sizeof(wrap_pixels));
+    front_hooks().port_ui_text(wrap_pixels, 0, 0, text, colour);
+    for (int32_t row = 0; row < kClippedRows; ++row) {
+        const int64_t screen_row = static_cast<int64_t>(y) + row;
+        if (screen_row < 0 || screen_row >= kScreenHeight)
+            continue;
+        for (int64_t c = 0; c < static_cast<int64_t>(width) && c < kScreenWidth; ++c) {
+            const int64_t screen_column = static_cast<int64_t>(x) + c;
+            if (screen_column < 0 || screen_column >= kScreenWidth)
+                continue;
+            const uint32_t pixel = wrap_pixels[row * kScreenWidth + c];
+            if (pixel != 0)
+                buffer[screen_row * kScreenWidth + screen_column] = pixel;
+        }
+    }
 }
 
 void port_front_assets_reset()

@@ -112,6 +112,14 @@ int wallpaper_read(uint32_t index, TiledBackground& destination);
 // cannot be drawn.
 int wallpaper(uint32_t* buffer, int upper);
 
+// A text (at most 80 characters, the game font) centred on the screen at row `y` in white: the left edge is
+// (256 - width) / 2 with each character counting its glyph width plus 1, or 8 when the text is 256 or more wide;
+// an empty text draws nothing.
+void text_center(uint32_t* buffer, int32_t y, const char* text);
+// A text drawn at (x, y) in `colour` (glyph bodies; outlines black) but cut off after `width` pixels and at the
+// screen's edges; it is drawn through the work picture wrap_pixels.
+void clipped_name(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, const char* text, uint32_t colour);
+
 // Loads the front end's common art in its fixed order, stopping at the first failure; 0 or -1.
 int extra_resources();
 

@@ -1,9 +1,13 @@
 // The services of other subsystems that the front end calls: the boot sequence that plays before the title, the
-// key state and text of the battle view, the sound, and the saved wallpaper choice. The game program binds them at
+// key state, text and menu buttons of the battle view, the sound, the saved wallpaper choice, and the suspended
+// battles and Survival run that the main menu's Continue buttons offer. The game program binds them at
 // start-up; unbound slots are neutral (they do nothing and answer zero).
 #pragma once
 
 #include <cstdint>
+
+struct MenuButton;
+struct MenuCursor;
 
 // X(owner folder, return type, slot, parameters): the slot is named after the service it is bound to.
 #define KEST_FRONT_HOOKS(X)                                                                                            \
@@ -20,10 +24,27 @@
     X(battle_view, void, port_input_update, (uint16_t keys))                                                           \
     X(battle_view, void, port_input_init, ())                                                                          \
     X(battle_view, void, port_map_editor_close, ())                                                                    \
+    X(battle_view, void, port_ui_text, (uint32_t * pixels, int32_t x, int32_t y, const char* text, uint32_t colour))   \
+    X(battle_view, MenuButton*, port_menu_button, (uint32_t index))                                                    \
+    X(battle_view, uint8_t, Font_DrawGlyph, (uint8_t character, uint8_t * cells, uint32_t x_offset, uint32_t variant)) \
+    X(battle_view, MenuCursor*, port_menu_cursor, ())                                                                  \
+    X(battle_view, MenuButton*, MenuButton_Select, (uint8_t id))                                                       \
+    X(battle_view, void, MenuButton_Confirm, (MenuButton * button))                                                    \
+    X(battle_view, void, Menu_CancelSelected, ())                                                                      \
+    X(battle_view, void, MenuButton_ClearAll, ())                                                                      \
     X(sound, void, Sound_PlaySe, (uint32_t id))                                                                        \
     X(sound, void, port_unit_audio_effect, (uint32_t id))                                                              \
     X(sound, void, port_audio_music_fade, (int32_t from, int32_t to, int32_t frames))                                  \
-    X(saves, uint32_t, port_front_wallpaper_load, ())
+    X(saves, uint32_t, port_front_wallpaper_load, ())                                                                  \
+    X(saves, int, port_retail_save_enabled, ())                                                                        \
+    X(saves, int, port_campaign_profile_state, (uint32_t profile))                                                     \
+    X(saves, int, port_battle_save_map_for, (uint32_t kind))                                                           \
+    X(saves, int, port_battle_save_map_for_profile, (uint32_t kind, uint32_t profile))                                 \
+    X(saves, void, port_battle_save_select, (uint32_t kind))                                                           \
+    X(modes, int, port_survival_can_resume, ())                                                                        \
+    X(modes, int, port_survival_resume, ())                                                                            \
+    X(modes, uint32_t, port_survival_course_mode, ())                                                                  \
+    X(modes, void, port_survival_abandon, ())
 
 struct FrontHooks {
 #define KEST_FRONT_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;

@@ -3,9 +3,10 @@
 #include "game/front/front_assets.h"
 #include "game/front/front_hooks.h"
 #include "game/front/front_launch.h"
-#include "game/front/front_menu_interim.h"
+#include "game/front/front_screens_interim.h"
 #include "game/front/front_state.h"
 #include "game/front/front_title.h"
+#include "game/front/main_menu.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/keypad.h"
@@ -16,7 +17,13 @@
 
 #include <cstring>
 
-FrontShellState front_state;
+// Program start as after port_front_shell_reset: one boot step a frame, the opening's scale 1.0.
+FrontShellState front_state = [] {
+    FrontShellState start {};
+    start.intro_steps = 1;
+    start.intro_scale = 4096;
+    return start;
+}();
 uint32_t title_background[kScreenPixelCount];
 uint8_t logo[32768];
 uint8_t logo_palette[512];
@@ -270,15 +277,7 @@ int shell_draw_menu_screens(uint32_t* pixels)
     case FRONT_TITLE: return front_state.dual_layout != 0 ? title_draw(pixels, 0) : title_draw_single(pixels);
     case FRONT_MAIN_MENU:
     case FRONT_NOTICE:
-    case FRONT_VERSUS_TYPE: {
-        if (front_menu_draw_background(pixels) != 0)
-            return -1;
-        if (front_state.opening != 0)
-            return title_opening_draw(pixels);
-        if (MainMenu_DrawPage(pixels) != 0)
-            front_state.draw_failed = 1;
-        return front_state.draw_failed != 0 ? -1 : 0;
-    }
+    case FRONT_VERSUS_TYPE: return front_menu_draw_lower(pixels);
     default: return front_screen_draw(screen, pixels, 0);
     }
 }
@@ -300,15 +299,12 @@ int32_t shell_input_menu_screens()
         if ((gKeypad->pressed & kKeyA) != 0)
             front_leave_title();
         return kFrontLaunchNone;
+    case FRONT_NOTICE: return front_notice_keys();
     case FRONT_MAIN_MENU:
-    case FRONT_VERSUS_TYPE: {
+    case FRONT_VERSUS_TYPE:
         if (front_state.opening != 0 || front_menu_flip_running() != 0)
             return kFrontLaunchNone;
-        front_menu_keys();
-        const int32_t launch = front_state.launch_pending;
-        front_state.launch_pending = kFrontLaunchNone;
-        return launch;
-    }
+        return front_menu_keys();
     default: return front_screen_input(front_state.screen);
     }
 }
@@ -447,15 +443,9 @@ int32_t port_front_click(int32_t x, int32_t y)
         return kFrontLaunchNone;
     switch (front_state.screen) {
     case FRONT_TITLE: front_leave_title(); return kFrontLaunchNone;
+    case FRONT_NOTICE: return front_notice_click(x, y);
     case FRONT_MAIN_MENU:
-    case FRONT_VERSUS_TYPE: {
-        if (front_menu_flip_running() != 0)
-            return kFrontLaunchNone;
-        front_menu_click(x, y);
-        const int32_t launch = front_state.launch_pending;
-        front_state.launch_pending = kFrontLaunchNone;
-        return launch;
-    }
+    case FRONT_VERSUS_TYPE: return front_menu_click(x, y);
     default: return front_screen_click(front_state.screen, x, y);
     }
 }
@@ -482,8 +472,11 @@ int port_front_draw_top(uint32_t* pixels)
     case FRONT_TITLE: return title_draw(pixels, 1);
     case FRONT_MAIN_MENU:
     case FRONT_NOTICE:
-    case FRONT_VERSUS_TYPE: return front_menu_draw_top(pixels);
-    default: return front_screen_draw(front_state.screen, pixels, 1);
+    case FRONT_VERSUS_TYPE: return front_menu_draw_upper(pixels);
+    default:
+        if (front_state.screen > FRONT_GALLERY)
+            return front_menu_draw_upper(pixels);
+        return front_screen_draw(front_state.screen, pixels, 1);
     }
 }
 

@@ -1,7 +1,11 @@
 #include "game/front/front_skin.h"
 
+#include "game/front/front_hooks.h"
 #include "game/front/front_state.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_presentation.h"
+#include "game/shell/data/native_ui.h"
 
 #include <cstring>
 
@@ -105,6 +109,122 @@ void selector_window(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, uin
                 kSkinCell, kSkinCell, map_frame_tiles + tile * kSkinTileBytes, ui_palette);
         }
     }
+}
+
+void selector_map_name(uint32_t* buffer, int32_t x, int32_t y, uint32_t limit, const char* text, uint32_t variant)
+{
+    constexpr uint32_t kNameCellBytes = 128;
+    constexpr uint32_t kNameRows = 16;
+    constexpr uint32_t kNameMaxChars = 80;
+    if (buffer == nullptr || text == nullptr)
+        return;
+    uint8_t cells[kNameCellBytes];
+    uint32_t pen = 0;
+    for (uint32_t i = 0; i < kNameMaxChars && text[i] != '\0' && pen < limit; ++i) {
+        std::memset(cells, 0, sizeof(cells));
+        const uint32_t width = front_hooks().Font_DrawGlyph(static_cast<uint8_t>(text[i]), cells, 0, variant);
+        for (uint32_t column = 0; column < width && pen + column < limit; ++column) {
+            const int64_t screen_column = static_cast<int64_t>(x) + pen + column;
+            if (screen_column < 0 || screen_column >= kScreenWidth)
+                continue;
+            for (uint32_t row = 0; row < kNameRows; ++row) {
+                const int64_t screen_row = static_cast<int64_t>(y) + row;
+                if (screen_row < 0 || screen_row >= kScreenHeight)
+                    continue;
+                const uint8_t byte = cells[(column / 8) * 64 + row * 4 + (column % 8) / 2];
+                const uint32_t value = column % 2 == 0 ? byte & 15u : byte >> 4;
+                if (value != 0)
+                    buffer[screen_row * kScreenWidth + screen_column] = colour(ui_palette, value);
+            }
+        }
+        pen += width + 1;
+    }
+}
+
+void selector_map_name(uint32_t* buffer, int32_t x, int32_t y, uint32_t limit, const char* text)
+{
+    selector_map_name(buffer, x, y, limit, text, 0);
+}
+
+void selector_icon(uint32_t* buffer, int32_t x, int32_t y, uint32_t icon)
+{
+    constexpr uint32_t kIconFirst = 102;
+    constexpr uint32_t kIconLast = 275;
+    if (buffer == nullptr || icon < kIconFirst || icon > kIconLast)
+        return;
+    uint64_t offset = 0;
+    for (uint32_t j = kIconFirst; j < icon; ++j)
+        offset += static_cast<uint64_t>(art_gIconSize_u8_2[j][0]) * art_gIconSize_u8_2[j][1] * kSkinTileBytes;
+    const uint32_t width = art_gIconSize_u8_2[icon][0];
+    const uint32_t height = art_gIconSize_u8_2[icon][1];
+    if (width == 0 || height == 0
+        || offset + static_cast<uint64_t>(width) * height * kSkinTileBytes > sizeof(map_icon_bank))
+        return;
+    sprite(buffer, x, y, width * kSkinCell, height * kSkinCell, map_icon_bank + offset,
+        reinterpret_cast<const uint8_t*>(art_data_02139288_u32));
+}
+
+void selector_number(uint32_t* buffer, int32_t x, int32_t y, uint32_t value, uint32_t zero_icon)
+{
+    constexpr uint32_t kNumberMaxDigits = 10;
+    uint32_t digits[kNumberMaxDigits];
+    uint32_t count = 0;
+    do {
+        digits[count++] = value % 10;
+        value /= 10;
+    } while (value != 0 && count < kNumberMaxDigits);
+    for (uint32_t i = 0; i < count; ++i)
+        selector_icon(buffer, x + static_cast<int32_t>(kSkinCell * i), y, zero_icon + digits[count - 1 - i]);
+}
+
+void mode_heading(uint32_t* buffer, uint32_t text_id)
+{
+    constexpr uint32_t kHeadingMaxChars = 40;
+    constexpr int32_t kHeadingOtherWidth = 16;
+    constexpr int32_t kHeadingOverlap = 2;
+    constexpr int32_t kHeadingLeftEnd = 86;
+    constexpr int32_t kHeadingCentre = 128;
+    constexpr int32_t kHeadingRightEnd = 19;
+    constexpr int32_t kHeadingLetterRow = 16;
+    constexpr uint32_t kHeadingLetterBytes = 256;
+    constexpr uint32_t kHeadingEndBytes = 2048;
+    constexpr uint32_t kHeadingStar = 26;
+    constexpr uint32_t kHeadingDash = 27;
+    if (buffer == nullptr)
+        return;
+    const char* found = Text_Get(text_id);
+    const char* text = found != nullptr ? found : "";
+    // The picture of a character, or -1 for one without.
+    const auto picture = [](char c) -> int32_t {
+        if (c >= 'A' && c <= 'Z')
+            return c - 'A';
+        if (c >= 'a' && c <= 'z')
+            return c - 'a';
+        if (c == '*')
+            return kHeadingStar;
+        if (c == '-')
+            return kHeadingDash;
+        return -1;
+    };
+    const auto width_of = [&picture](char c) {
+        const int32_t k = picture(c);
+        return k < 0 ? kHeadingOtherWidth : static_cast<int32_t>(art_data_02159814_u8[k]);
+    };
+    uint32_t length = 0;
+    int32_t total = 0;
+    while (length < kHeadingMaxChars && text[length] != '\0')
+        total += width_of(text[length++]);
+    const int32_t heading = length == 0 ? 0 : total - kHeadingOverlap * static_cast<int32_t>(length - 1);
+    const uint8_t* end_palette = mode_palettes + kFrontPaletteBytes;
+    sprite(buffer, kHeadingLeftEnd - heading / 2, 0, 64, 64, mode_ends, end_palette);
+    int32_t pen = kHeadingCentre - heading / 2;
+    for (uint32_t i = 0; i < length; ++i) {
+        const int32_t k = picture(text[i]);
+        if (k >= 0)
+            sprite(buffer, pen, kHeadingLetterRow, 16, 32, mode_letters + k * kHeadingLetterBytes, mode_palettes);
+        pen += width_of(text[i]) - kHeadingOverlap;
+    }
+    sprite(buffer, pen - kHeadingRightEnd, 0, 64, 64, mode_ends + kHeadingEndBytes, end_palette);
 }
 
 void port_front_skin_reset()

@@ -22,6 +22,18 @@ int map_skin_load();
 int map_background(uint32_t* buffer, int upper);
 // A framed window of w x h cells of 8 x 8 pixels at (x, y) (w at least 2, h at least 1), in the interface palette.
 void selector_window(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, uint32_t height);
+// A map name in the game font from (x, y), each glyph's body in colour variant `variant` (10 + variant of the
+// interface palette), one pixel between glyphs; it stops at the end of the text or at `limit` pixels, cutting the
+// glyph that crosses it.
+void selector_map_name(uint32_t* buffer, int32_t x, int32_t y, uint32_t limit, const char* text, uint32_t variant);
+void selector_map_name(uint32_t* buffer, int32_t x, int32_t y, uint32_t limit, const char* text);
+// Icon `icon` (102..275) of the icon bank at (x, y) in the icon palette; nothing for other numbers, an icon without
+// a size or one that would end past the bank.
+void selector_icon(uint32_t* buffer, int32_t x, int32_t y, uint32_t icon);
+// `value` in decimal without leading zeros, digit d at position i drawn as icon (zero_icon + d) at (x + 8 i, y).
+void selector_number(uint32_t* buffer, int32_t x, int32_t y, uint32_t value, uint32_t zero_icon);
+// The mode heading of text `text_id` on the upper screen's rows 0..63: the two end pieces and the letters between.
+void mode_heading(uint32_t* buffer, uint32_t text_id);
 
 // Clears the skin (start of each test).
 void port_front_skin_reset();

@@ -2,9 +2,9 @@
 
 #include "game/front/draw_utils.h"
 #include "game/front/front_hooks.h"
-#include "game/front/front_menu_interim.h"
-#include "game/front/front_quad_interim.h"
 #include "game/front/front_state.h"
+#include "game/front/main_menu.h"
+#include "game/front/menu_quad.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/runtime/tiled_bg.h"
 

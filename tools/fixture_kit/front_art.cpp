@@ -139,14 +139,68 @@ Bytes notice_tiles()
         64, [](uint32_t t, uint32_t x, uint32_t y) { return y >= 3 && y <= 4 && (x + t) % 3 != 0 ? 1 + t % 7 : 0u; });
 }
 
-// The menu labels: 107,264 bytes of 4-bit texels in bands of colour (the picture's quads read them row by row).
+// Places a 192-pixel-wide element of the menu page as the quads read it: its left 128 columns as a 128-wide quad
+// at `left_at`, its right 64 columns as a 64-wide quad at `right_at`; texel (x, y) is `value(x, y)`.
+void menu_element(Bytes& labels, uint32_t left_at, uint32_t right_at, uint32_t rows,
+    const std::function<uint32_t(uint32_t, uint32_t)>& value)
+{
+    for (uint32_t y = 0; y < rows; ++y)
+        for (uint32_t x = 0; x < 192; ++x) {
+            const bool left = x < 128;
+            const uint32_t width = left ? 128 : 64;
+            const uint32_t u = left ? x : x - 128;
+            const size_t at = (left ? left_at : right_at) + (y * width + u) / 2;
+            const uint8_t v = static_cast<uint8_t>(value(x, y) & 15u);
+            labels[at] = static_cast<uint8_t>(u % 2 == 0 ? (labels[at] & 0xF0) | v : (labels[at] & 0x0F) | v << 4);
+        }
+}
+
+// A number as six blocks of 10 x 12 pixels from column 16, 14 apart: texel `one` for a set bit, `zero` for a clear
+// one (lowest bit first).
+uint32_t menu_bits(uint32_t number, uint32_t x, uint32_t y, uint32_t top, uint32_t one, uint32_t zero)
+{
+    if (x < 16 || y < top || y >= top + 12)
+        return 0;
+    const uint32_t bit = (x - 16) / 14;
+    if (bit >= 6 || (x - 16) % 14 >= 10)
+        return 0;
+    return (number >> bit) & 1u ? one : zero;
+}
+
+// The menu labels: 107,264 bytes of 4-bit texels. The page parts are drawn to be told apart: each heading (9, at
+// 1,536 bytes each) a band of colour 4 under a line of colour 1 with its number as blocks of colours 11 (the page
+// colour) and 2; the footer a line of colour 1; each button (34, 2,304 bytes each from byte 14,592) a box with an
+// outline of colour 1 and a fill of colour 2, its id as blocks of colours 3 and 12 (the colour cycle) and a bar of
+// colour 11 at its right. From byte 92,928 the title picture: bands of colour (its quads read them row by row).
 Bytes menu_labels()
 {
     Bytes labels(107264, 0);
-    for (size_t i = 0; i < labels.size(); ++i) {
+    for (size_t i = 92928; i < labels.size(); ++i) {
         const uint32_t row = static_cast<uint32_t>(i / 64);
         const uint32_t lo = (row / 8) % 2 == 0 ? 1 + (row / 16) % 6 : 0;
         labels[i] = static_cast<uint8_t>(lo | (lo << 4));
+    }
+    for (uint32_t heading = 0; heading < 9; ++heading)
+        menu_element(labels, heading * 1536, heading * 1536 + 1024, 16, [heading](uint32_t x, uint32_t y) {
+            if (y >= 14)
+                return 1u;
+            const uint32_t mark = menu_bits(heading, x, y, 1, 11, 2);
+            return mark != 0 ? mark : 4u;
+        });
+    menu_element(labels, 13824, 14336, 8, [](uint32_t, uint32_t y) { return y < 2 ? 1u : 0u; });
+    for (uint32_t id = 0; id < 34; ++id) {
+        const uint32_t base = 14592 + id * 2304;
+        const auto button = [id](uint32_t x, uint32_t y) {
+            if (x == 0 || x == 191 || y == 0 || y == 23)
+                return 1u;
+            if (x >= 160 && x < 184 && y >= 8 && y < 16)
+                return 11u;
+            const uint32_t mark = menu_bits(id, x, y, 6, 3, 12);
+            return mark != 0 ? mark : 2u;
+        };
+        menu_element(labels, base, base + 1024, 16, button);
+        menu_element(
+            labels, base + 1536, base + 2048, 8, [button](uint32_t x, uint32_t y) { return button(x, y + 16); });
     }
     return labels;
 }
@@ -221,6 +275,11 @@ Bytes front_menu_resource()
 {
     Bytes file = lz77_compress(band_tiles());
     front_place(file, 476, menu_palettes());
+    // The 16-step colour cycle at byte 1,052.
+    std::vector<uint16_t> cycle;
+    for (uint32_t i = 0; i < 16; ++i)
+        cycle.push_back(bgr555(31 - i, 8 + i, 12 + i % 4 * 4));
+    front_place(file, 1052, palette(cycle));
     file.resize(1116, 0);
     return file;
 }

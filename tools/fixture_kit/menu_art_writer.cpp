@@ -213,6 +213,10 @@ BattleMenuArt::BattleMenuArt()
         { 0xc000002d, "Red" },
         { 0xc000002e, "Blue" },
     };
+    // The main menu's mode heading and its help lines, 0x80000000 + n for n = 0..40.
+    texts.emplace_back(0x7D00000Au, "Mode Select");
+    for (uint32_t n = 0; n <= 40; ++n)
+        texts.emplace_back(0x80000000u + n, "Menu help " + std::to_string(n) + ": choose with Z, back with X.");
 }
 
 void BattleMenuArt::write_rom(RomTree& tree) const
@@ -236,6 +240,24 @@ void BattleMenuArt::put_fields(Bytes& field_payload) const
     for (int8_t type : type_order)
         order.push_back(static_cast<uint8_t>(type));
     FieldBuilder::put(field_payload, "art_data_ov000_022b3850_s8", order);
+    // The selector skin's icon sizes ({width, height} in tiles per icon 0..335): the bank's icons 102..274 are 2 x 2
+    // tiles, the digits 150..159 1 x 2, so that they fill the 672 tiles of the kit's icon bank exactly; the icon
+    // palette a ramp.
+    Bytes icon_sizes(672, 0);
+    for (uint32_t icon = 102; icon < 275; ++icon) {
+        icon_sizes[2 * icon] = static_cast<uint8_t>(icon >= 150 && icon <= 159 ? 1 : 2);
+        icon_sizes[2 * icon + 1] = 2;
+    }
+    FieldBuilder::put(field_payload, "art_gIconSize_u8_2", icon_sizes);
+    uint16_t icon_colours[16] = {};
+    for (uint32_t i = 1; i < 16; ++i)
+        icon_colours[i] = pack_bgr555(31 - i, i * 2 % 32, 8 + i);
+    FieldBuilder::put(field_payload, "art_data_02139288_u32", palette_bytes(icon_colours));
+    // The mode letters' widths: 12 to 16 for A..Z, 10 for '*' and '-'.
+    Bytes letter_widths(28, 10);
+    for (uint32_t i = 0; i < 26; ++i)
+        letter_widths[i] = static_cast<uint8_t>(12 + i % 5);
+    FieldBuilder::put(field_payload, "art_data_02159814_u8", letter_widths);
     FieldBuilder::put(field_payload, "art_data_02167c74_u8", Bytes { '+', '-', 0, 0 });
     FieldBuilder::put(field_payload, "art_data_02167c78_u8", Bytes { '`', '-', 0, 0 });
     FieldBuilder::put(field_payload, "art_data_02167c84_u8", Bytes { '|', 0, 0, 0 });

@@ -2,7 +2,7 @@
 // ("bmap/0a0", 32 raw bytes), the roster's and the situation page's background maps ("pelmar/res_unitlist_sc",
 // "pelmar/res_situation_sc", LZ77, 32 x 24 entries), the field_v3.bin tables (the control cells as one LZ77 block,
 // their palette, the row icon index table, the unit display order, the cargo branch marks) and the ui texts of the
-// menus, with the unit type names.
+// menus, with the unit type names and the main menu's help lines.
 //
 // The frame cells are drawn to be told apart: corners and edges carry a dark outline on the side they face, the
 // two fills are solid in two shades. The control cells hold the four cursor brackets, a back button and the

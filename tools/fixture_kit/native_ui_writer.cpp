@@ -11,6 +11,8 @@ namespace {
 
 // Step between the default banks' first ids; the last bank starts at 0.
 constexpr uint32_t kFirstIdStep = 0x05000000;
+constexpr uint32_t kMenuHelpBank = 21;
+constexpr uint32_t kMenuHelpFirstId = 0x80000000u;
 // Stored offset of an entry without a string.
 constexpr uint32_t kNoString = 0xFFFFFFFF;
 
@@ -20,6 +22,9 @@ UiDataBuilder::UiDataBuilder()
 {
     for (uint32_t bank = 0; bank < kBanks; ++bank)
         firstIds_[bank] = (kBanks - 1 - bank) * kFirstIdStep;
+    // The bank of 0x82000000 starts at 0x80000000 instead, so that the menu's help lines (0x80000000 + n) and the
+    // mode headings (0x7D000000 + n) keep apart.
+    firstIds_[kMenuHelpBank] = kMenuHelpFirstId;
     for (uint32_t glyph = 0; glyph < kGlyphs; ++glyph) {
         widths_[glyph] = static_cast<uint8_t>(glyph % 9);
         for (uint32_t index = 0; index < kGlyphBytes; ++index)

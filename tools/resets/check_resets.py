@@ -37,8 +37,6 @@ ALLOWED = {
     "changes",
     "game/ai/cpu_sea_unload.cpp": "the unload rule of the pass being scored, chosen before the pass reads it",
     "game/rules/strike_target.cpp": "the scorers of the strike being chosen, set before the choice reads them",
-    "game/front/front_quad_interim.cpp": "the label texture handed over before the quads are drawn "
-    "(port_front_quad_target) and the last refusal",
     # Bindings, not game state.
     "game/shell/program/program_bindings.cpp": "the services a test installed: program_services_install(nullptr) "
     "restores the game's, and the game installs none",

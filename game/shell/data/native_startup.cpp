@@ -38,9 +38,6 @@ constexpr uint32_t kNoRecord = 255;
 constexpr uint32_t kFirstDesignMap = 257;
 constexpr uint32_t kLastDesignMap = 268;
 // Offsets of the game menu state and of a loaded save record.
-constexpr uint32_t kMenuFlip = 15;
-constexpr uint32_t kMenuFlags = 17;
-constexpr uint32_t kMenuCursorBytes = 14;
 constexpr uint32_t kSaveRecordMapA = 376;
 constexpr uint32_t kSaveRecordMapB = 272;
 // Play-records offsets: the menu setting and the campaign profile summaries.
@@ -319,19 +316,19 @@ void MapSelect_ResetTables()
 void MainMenu_ClearCursors()
 {
     uint8_t* state = data_021599d0;
-    std::memset(state, 0, kMenuCursorBytes);
-    state[kMenuFlags] = static_cast<uint8_t>(state[kMenuFlags] & ~1u);
+    std::memset(state, 0, kMainMenuCursorBytes);
+    state[kMainMenuFlags] = static_cast<uint8_t>(state[kMainMenuFlags] & ~1u);
 }
 
 void MainMenu_SetUnk0f_4(uint32_t value)
 {
     uint8_t* state = data_021599d0;
-    state[kMenuFlip] = static_cast<uint8_t>((state[kMenuFlip] & 0x0F) | (value & 0x0F) << 4);
+    state[kMainMenuFlip] = static_cast<uint8_t>((state[kMainMenuFlip] & 0x0F) | (value & 0x0F) << 4);
 }
 
 void MainMenu_Init()
 {
-    data_021599d0[kMenuFlags] = 0;
+    data_021599d0[kMainMenuFlags] = 0;
     MainMenu_SetUnk0f_4(0);
     MainMenu_ClearCursors();
 }

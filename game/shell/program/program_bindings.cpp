@@ -24,6 +24,7 @@
 #include "game/battle_view/map_scene.h"
 #include "game/battle_view/map_view.h"
 #include "game/battle_view/match_panel.h"
+#include "game/battle_view/menu_buttons.h"
 #include "game/battle_view/menu_draw.h"
 #include "game/battle_view/projection.h"
 #include "game/battle_view/ui_text.h"
@@ -65,6 +66,7 @@
 #include "game/front/front_hooks.h"
 #include "game/front/front_shell.h"
 #include "game/front/front_shell_interim.h"
+#include "game/front/main_menu.h"
 #include "game/intro/intro_shell_interim.h"
 #include "game/modes/modes_result_interim.h"
 #include "game/modes/modes_shell_interim.h"
@@ -361,7 +363,7 @@ void bind_front(Binder& b)
     KEST_BIND_REAL(b, port_front_init);
     KEST_BIND_REAL(b, port_front_close);
     KEST_BIND_REAL(b, port_front_screen);
-    KEST_BIND_NEUTRAL(b, port_front_selection);
+    KEST_BIND_REAL(b, port_front_selection);
     KEST_BIND_NEUTRAL(b, port_front_map_id);
     KEST_BIND_REAL(b, port_front_input);
     KEST_BIND_REAL(b, port_front_pointer);
@@ -452,6 +454,7 @@ void bind_saves(Binder& b)
     KEST_BIND_NEUTRAL(b, port_battle_save_map);
     KEST_BIND_STANDIN(b, port_battle_save_message);
     KEST_BIND_REAL(b, port_campaign_profile);
+    KEST_BIND_REAL(b, port_campaign_profile_state);
     KEST_BIND_REAL(b, port_front_wallpaper_load);
 }
 
@@ -563,6 +566,13 @@ void bind_battle_view(Binder& b)
     KEST_BIND_REAL(b, port_input_init);
     KEST_BIND_REAL(b, port_input_update);
     KEST_BIND_REAL(b, port_map_editor_close);
+    KEST_BIND_REAL(b, port_menu_button);
+    KEST_BIND_REAL(b, Font_DrawGlyph);
+    KEST_BIND_REAL(b, port_menu_cursor);
+    KEST_BIND_REAL(b, MenuButton_Select);
+    KEST_BIND_REAL(b, MenuButton_Confirm);
+    KEST_BIND_REAL(b, Menu_CancelSelected);
+    KEST_BIND_REAL(b, MenuButton_ClearAll);
     KEST_BIND_REAL(b, port_battle_input);
     KEST_BIND_REAL(b, port_battle_input_ai);
     KEST_BIND_REAL(b, port_battle_pointer);

@@ -30,6 +30,11 @@ extern uint8_t data_0229c768[kMapSelectRecordSize];
 // byte 14 the pages, byte 15 the flip (its high nibble a value of the game), byte 16 the flip counter, byte 17
 // flags.
 inline constexpr uint32_t kMainMenuStateSize = 32;
+inline constexpr uint32_t kMainMenuCursorBytes = 14;
+inline constexpr uint32_t kMainMenuPages = 14;
+inline constexpr uint32_t kMainMenuFlip = 15;
+inline constexpr uint32_t kMainMenuFlipCounter = 16;
+inline constexpr uint32_t kMainMenuFlags = 17;
 extern uint8_t data_0229c720[kMainMenuStateSize];
 extern uint8_t* data_021599d0;
 

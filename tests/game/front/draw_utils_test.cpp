@@ -2,7 +2,7 @@
 // glyphs of the ending's font, and the title picture drawn through the menu quad stand-in from a kit-written
 // label texture.
 #include "game/front/draw_utils.h"
-#include "game/front/front_quad_interim.h"
+#include "game/front/menu_quad.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/data/native_battle_art.h"
 #include "tests/game/rules/rules_fixture.h"

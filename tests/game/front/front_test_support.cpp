@@ -1,6 +1,8 @@
 #include "tests/game/front/front_test_support.h"
 
 #include "game/battle_view/battle_command.h"
+#include "game/battle_view/menu_buttons.h"
+#include "game/battle_view/ui_text.h"
 #include "game/front/front_shell.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_battle_art.h"
@@ -110,6 +112,14 @@ void Fixture::SetUp()
     hooks.port_unit_audio_effect = record_effect;
     hooks.Sound_PlaySe = record_effect;
     hooks.port_native_presentation_load = port_native_presentation_load;
+    hooks.port_ui_text = port_ui_text;
+    hooks.Font_DrawGlyph = Font_DrawGlyph;
+    hooks.port_menu_button = port_menu_button;
+    hooks.port_menu_cursor = port_menu_cursor;
+    hooks.MenuButton_Select = MenuButton_Select;
+    hooks.MenuButton_Confirm = MenuButton_Confirm;
+    hooks.Menu_CancelSelected = Menu_CancelSelected;
+    hooks.MenuButton_ClearAll = MenuButton_ClearAll;
     front_install_hooks(&hooks);
     port_input_init();
 }

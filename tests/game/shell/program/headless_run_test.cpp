@@ -1,6 +1,7 @@
 // Whole runs of the game program in this process with the real SDL2 runtime on its dummy video and audio drivers:
 // start-up, a fixed number of frames of the main loop, and the shut-down after a window close or Escape.
 #include "game/front/front_shell.h"
+#include "game/front/main_menu.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/shared_ids.h"
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -88,6 +90,10 @@ struct Ending {
     std::vector<uint32_t> lower; // the kept screens
     std::vector<uint32_t> upper;
     std::vector<int32_t> screens; // the front end's screen at each present
+    std::map<uint32_t, uint16_t> keys; // keys held at these polls
+    std::map<uint32_t, PointerEvent> taps; // a pointer event queued at these polls
+    std::vector<uint32_t> pages; // the menu page at each present
+    std::vector<int32_t> selections; // the menu's selected button at each present
 };
 Ending ending;
 
@@ -128,6 +134,9 @@ protected:
             int result = ::port_sdl_poll(keys);
             if (ending.polls == ending.start_poll)
                 *keys = static_cast<uint16_t>(*keys | kKeyStart);
+            const auto scripted = ending.keys.find(ending.polls);
+            if (scripted != ending.keys.end())
+                *keys = static_cast<uint16_t>(*keys | scripted->second);
             if (ending.escape && ending.polls >= ending.at_poll)
                 set_escape(false);
             return result;
@@ -136,9 +145,19 @@ protected:
             if (ending.polls == ending.shot_poll)
                 ending.lower.assign(lower, lower + kScreenPixelCount);
             ending.screens.push_back(port_front_screen());
+            ending.pages.push_back(main_menu_current_page());
+            ending.selections.push_back(port_front_selection());
             int result = ::port_sdl_present(lower);
             ending.presents += result == 0 ? 1 : 0;
             return result;
+        };
+        services.port.port_sdl_take_pointer = [](PointerEvent* event) {
+            const auto tap = ending.taps.find(ending.polls);
+            if (tap == ending.taps.end())
+                return ::port_sdl_take_pointer(event);
+            *event = tap->second;
+            ending.taps.erase(tap);
+            return 1;
         };
         services.port.port_sdl_upper = [](const uint32_t* upper) {
             if (ending.polls == ending.shot_poll)
@@ -222,6 +241,80 @@ TEST_F(HeadlessRun, TheNormalStartShowsTheTitleAndStartLeavesIt)
     EXPECT_GT(lower.colours, 20u);
     EXPECT_GT(upper.colours, 20u);
 }
+
+// A player's path through the menu, by keys and by taps through the main loop: title, Start (or a tap), the 72-frame
+// opening, the Versus button (two steps down, or a tap on its row), its page after the 16-frame flip, back to the
+// top page with the cursor still on Versus, and back to the title.
+struct MenuPathCase {
+    const char* name;
+    std::map<uint32_t, uint16_t> keys;
+    std::map<uint32_t, PointerEvent> taps;
+};
+
+const MenuPathCase kMenuPaths[] = {
+    { "Keys",
+        { { 10, kKeyStart }, { 100, kKeyDown }, { 102, kKeyDown }, { 104, kKeyA }, { 130, kKeyB }, { 160, kKeyB } },
+        {} },
+    // Versus is button 2 of 5: rows 100 - 60 + 48 = 88 to 111; the back icon is at (224..255, 160..191).
+    { "Taps", {},
+        { { 10, { kPointerPress, 128, 100 } }, { 104, { kPointerPress, 128, 95 } },
+            { 130, { kPointerPress, 240, 176 } }, { 160, { kPointerPress, 240, 176 } } } },
+};
+
+class HeadlessMenuPath : public HeadlessRun, public ::testing::WithParamInterface<MenuPathCase> { };
+
+TEST_P(HeadlessMenuPath, TitleMenuVersusPageBackAndTitle)
+{
+    KEST_REQUIRE_SDL();
+    const MenuPathCase& c = GetParam();
+    ending.at_poll = 181;
+    ending.keys = c.keys;
+    ending.taps = c.taps;
+    testing::internal::CaptureStderr();
+    int status = shelltest::run_program({ "--log" });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(ending.screens.size(), 180u);
+    // Present n is at index n - 1.
+    EXPECT_EQ(ending.screens[8], 0); // the title
+    EXPECT_EQ(ending.screens[9], 1); // the main menu from the frame of the press
+    EXPECT_EQ(ending.pages[99], 0u);
+    EXPECT_EQ(ending.selections[102], c.keys.empty() ? 0 : 2);
+    // The flip started at poll 104 builds page 3 after its eighth drawn frame (poll 111) and ends after 16.
+    EXPECT_EQ(ending.pages[109], 0u);
+    EXPECT_EQ(ending.pages[110], 3u);
+    EXPECT_EQ(ending.pages[125], 3u);
+    EXPECT_EQ(ending.selections[125], 0); // New of the Versus page
+    EXPECT_EQ(ending.screens[125], 1);
+    // Back: page 0 again with the cursor on Versus.
+    EXPECT_EQ(ending.pages[150], 0u);
+    EXPECT_EQ(ending.selections[150], 2);
+    EXPECT_EQ(ending.screens[158], 1);
+    EXPECT_EQ(ending.screens[159], 0); // the title, from the frame of the press
+    EXPECT_EQ(ending.screens[179], 0);
+}
+
+// Escape during a page flip of the main menu leaves the front end cleanly: the shut-down runs in order and the play
+// counters are saved.
+TEST_F(HeadlessRun, EscapeDuringAMenuPageFlipShutsDownInOrder)
+{
+    KEST_REQUIRE_SDL();
+    ending.escape = true;
+    ending.at_poll = 110;
+    ending.keys = { { 10, kKeyStart }, { 100, kKeyA } };
+    testing::internal::CaptureStderr();
+    int status = shelltest::run_program({ "--log" });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(ending.screens.size(), 109u);
+    EXPECT_EQ(ending.screens[108], 1);
+    EXPECT_EQ(ending.pages[108], 1u); // the flip to the Campaign page passed its middle
+    EXPECT_THAT(shelltest::log_lines(),
+        ElementsAre("KEST native startup (dual screen)", "Shutdown started (status 0)", "Shutdown complete"));
+    EXPECT_EQ(kit::read_file("kest-play-counters.save").size(), 416u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, HeadlessMenuPath, ::testing::ValuesIn(kMenuPaths), shelltest::CaseName<MenuPathCase>);
 
 INSTANTIATE_TEST_SUITE_P(Run, HeadlessEnding, ::testing::ValuesIn(kEndings), shelltest::CaseName<EndingCase>);
 

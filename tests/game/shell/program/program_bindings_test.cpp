@@ -658,8 +658,8 @@ TEST(ProgramBindingsTest, EveryCutsceneHookIsBoundToItsService)
     EXPECT_EQ(unbound, std::vector<std::string> {});
 }
 
-// The front end's hooks are bound like the effects' ones; the slot whose service nobody offers yet (the boot
-// sequence's skip) stays neutral, with its row in INTERIM.md.
+// The front end's hooks are bound like the effects' ones; the slots whose services nobody offers yet (the boot
+// sequence's skip, the suspended-battle saves and the Survival run) stay neutral, with their rows in INTERIM.md.
 TEST(ProgramBindingsTest, EveryFrontHookIsBoundOrLeftNeutralWithItsRow)
 {
     port_bind_hooks();
@@ -673,7 +673,10 @@ TEST(ProgramBindingsTest, EveryFrontHookIsBoundOrLeftNeutralWithItsRow)
         unbound.push_back(#slot);
     KEST_FRONT_HOOKS(KEST_TEST_FRONT_SLOT)
 #undef KEST_TEST_FRONT_SLOT
-    EXPECT_EQ(unbound, std::vector<std::string>({ "port_boot_sequence_skipped" }));
+    EXPECT_EQ(unbound,
+        std::vector<std::string>(
+            { "port_boot_sequence_skipped", "port_battle_save_map_for", "port_battle_save_map_for_profile",
+                "port_battle_save_select", "port_survival_can_resume", "port_survival_resume" }));
 }
 
 // The object attack script's records of the computer player's playback: with the program's functions handed over,

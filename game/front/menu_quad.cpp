@@ -1,7 +1,10 @@
-#include "game/front/front_quad_interim.h"
+#include "game/front/menu_quad.h"
 
+#include "game/front/front_state.h"
 #include "game/shell/base/fault_latch.h"
+#include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/runtime/game_records.h"
 
 namespace {
 
@@ -10,6 +13,13 @@ constexpr int32_t kCentreColumn = 128;
 constexpr int32_t kCentreRow = 96;
 // Colours of a palette.
 constexpr uint32_t kPaletteColours = 16;
+// The unit of the vertical scale, and the row and column a flip squeezes toward.
+constexpr int64_t kQuadUnitScale = 4096;
+constexpr int64_t kQuadFlipRow = 90;
+constexpr int64_t kQuadFlipColumn = 128;
+// A flip runs while its counter is above 7; its counter / 8 is 8 on the middle frame.
+constexpr uint32_t kQuadFlipIdleMax = 7;
+constexpr uint32_t kQuadFlipMiddle = 8;
 
 // The render target of the running pass, or nullptr outside one.
 uint32_t* target_pixels = nullptr;
@@ -77,14 +87,32 @@ int Gx_DrawTexturedQuadFormat(int32_t x, int32_t y, int32_t /*z*/, uint32_t widt
         const uint8_t* entry = target_palettes + palette_offset + index * 2;
         colours[index] = widen(static_cast<uint16_t>(entry[0] | (entry[1] << 8)));
     }
+    // The flip's squeeze factor (eighths) and whether it moves rows (directions 0, 1) or columns (2, 3).
+    const uint32_t counter = data_021599d0[kMainMenuFlipCounter];
+    int64_t squeeze = kQuadFlipMiddle;
+    bool squeeze_rows = true;
+    if (counter > kQuadFlipIdleMax) {
+        const uint32_t k = counter / 8;
+        if (k == kQuadFlipMiddle)
+            return 0;
+        squeeze = k > kQuadFlipMiddle ? k - kQuadFlipMiddle : kQuadFlipMiddle - k;
+        squeeze_rows = (counter & 7u) < 2;
+    }
+    const int64_t scale = front_state.intro_scale;
+    const int64_t translate = front_state.intro_translate;
     const uint8_t* texels = target_labels + texture_offset;
     for (uint32_t row = 0; row < height; ++row) {
-        const int64_t screen_row = static_cast<int64_t>(y) + row + kCentreRow;
+        int64_t screen_row = translate
+            + (static_cast<int64_t>(y) * scale + static_cast<int64_t>(row) * scale) / kQuadUnitScale + kCentreRow;
+        if (squeeze_rows)
+            screen_row = (screen_row - kQuadFlipRow) * squeeze / kQuadFlipMiddle + kQuadFlipRow;
         if (screen_row < 0 || screen_row >= kScreenHeight)
             continue;
         const uint32_t source_row = mirror_y != 0 ? height - 1 - row : row;
         for (uint32_t column = 0; column < width; ++column) {
-            const int64_t screen_column = static_cast<int64_t>(x) + column + kCentreColumn;
+            int64_t screen_column = static_cast<int64_t>(x) + column + kCentreColumn;
+            if (!squeeze_rows)
+                screen_column = (screen_column - kQuadFlipColumn) * squeeze / kQuadFlipMiddle + kQuadFlipColumn;
             if (screen_column < 0 || screen_column >= kScreenWidth)
                 continue;
             const uint32_t source_column = mirror_x != 0 ? width - 1 - column : column;
@@ -96,3 +124,10 @@ int Gx_DrawTexturedQuadFormat(int32_t x, int32_t y, int32_t /*z*/, uint32_t widt
     }
     return 0;
 }
+
+void port_menu_quad_reset()
+{
+    port_front_quad_target(nullptr, nullptr, 0, nullptr, 0);
+}
+
+KEST_MODULE_RESET(Subsystem, port_menu_quad_reset)

@@ -1,9 +1,9 @@
-// Stand-in of the front end's menu quad renderer, until the front end and its main menu are built (INTERIM.md).
-//
-// Gx_DrawTexturedQuadFormat renders one quad of the menu label texture into the render target of the current
-// menu drawing, at (x, y) relative to the screen centre (column 128, row 96). The stand-in draws without the
-// opening animation's vertical scale and offset and without the page-flip squeeze: the front end that owns those
-// does not exist yet. The render target and the menu art are handed over by port_front_quad_target.
+// The front end's menu quad renderer: Gx_DrawTexturedQuadFormat renders one quad of the menu label texture into
+// the render target of the current menu drawing, at (x, y) relative to the screen centre (column 128, row 96).
+// Rows follow the opening animation's vertical scale and offset (intro_scale, intro_translate of the front end's
+// state); while a main-menu page flip runs every texel is also squeezed toward row 90 (flips back and forward) or
+// column 128 (sideways flips), and the flip's middle frame draws nothing. The render target and the menu art are
+// handed over by port_front_quad_target.
 #pragma once
 
 #include <cstdint>
@@ -31,3 +31,6 @@ int port_front_quad_failed();
 // failure flag is then set); outside a render pass it faults "menu quad outside native render pass".
 int Gx_DrawTexturedQuadFormat(int32_t x, int32_t y, int32_t z, uint32_t width_code, uint32_t height_code,
     uint32_t format, uint32_t texture_offset, uint32_t palette_offset, uint32_t mirror_x, uint32_t mirror_y);
+
+// Ends any render pass (start of each test).
+void port_menu_quad_reset();

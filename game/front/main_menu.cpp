@@ -1,0 +1,940 @@
+#include "game/front/main_menu.h"
+
+#include "game/battle_view/menu_buttons.h"
+#include "game/front/front_assets.h"
+#include "game/front/front_hooks.h"
+#include "game/front/front_interim.h"
+#include "game/front/front_launch.h"
+#include "game/front/front_screens_interim.h"
+#include "game/front/front_shell.h"
+#include "game/front/front_skin.h"
+#include "game/front/front_state.h"
+#include "game/front/front_title.h"
+#include "game/front/menu_quad.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/base/handheld_keys.h"
+#include "game/shell/base/keypad.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_startup.h"
+#include "game/shell/data/native_ui.h"
+#include "game/shell/runtime/game_records.h"
+
+#include <cstring>
+#include <initializer_list>
+
+MenuPage page;
+uint32_t help_id;
+const char* notice_title;
+uint32_t notice_page;
+int32_t campaign_suspends[3];
+uint32_t campaign_occupied;
+
+namespace {
+
+// Pages of the tree.
+enum MenuPageNumber : uint32_t {
+    kPageSelectMode = 0,
+    kPageCampaign = 1,
+    kPageWarRoom = 2,
+    kPageVersus = 3,
+    kPageSurvival = 4,
+    kPageCombat = 5,
+    kPageOtherModes = 6,
+    kPageWireless = 7,
+    kPageDesignRoom = 8,
+    kPageCourses = 9,
+    kPageProfiles = 10,
+    kPageDifficulty = 12,
+    kPageBattleType = 13,
+};
+
+// Flip directions.
+constexpr uint32_t kFlipBack = 0;
+constexpr uint32_t kFlipForward = 1;
+constexpr uint32_t kFlipLeft = 2;
+constexpr uint32_t kFlipRight = 3;
+// The flip counter: bit 7 while a flip runs, 8 less per drawn frame; 64..71 the middle; 7 or less idle.
+constexpr uint32_t kFlipStart = 128;
+constexpr uint32_t kFlipStep = 8;
+constexpr uint32_t kFlipMiddleLow = 64;
+constexpr uint32_t kFlipMiddleHigh = 71;
+constexpr uint32_t kMenuFlipIdleMax = 7;
+// The most buttons a page binds.
+constexpr uint32_t kMenuBoundButtons = 6;
+
+// Progress flags read by the tree.
+constexpr uint32_t kFlagHardCampaign = 32;
+constexpr uint32_t kFlagGallery = 37;
+constexpr uint32_t kFlagSoundRoom = 38;
+constexpr uint32_t kFlagCombatDifficulty = 41;
+
+// Save kinds of the suspended battles.
+constexpr uint32_t kSaveCampaign = 1;
+constexpr uint32_t kSaveWarRoom = 2;
+constexpr uint32_t kSaveVersus = 0;
+constexpr uint32_t kSaveSurvival = 3;
+constexpr uint32_t kCampaignProfiles = 3;
+constexpr uint32_t kAllProfiles = 7;
+
+// Help texts: 0x80000000 + n, shown 960 wide.
+constexpr uint32_t kHelpTextBase = 0x80000000u;
+constexpr uint32_t kHelpWidth = 960;
+constexpr uint8_t kHelpNone = 0xFF;
+// n by button id 0..30 (ids 11 and 12 by page 1..5, 25 and 26 on page 12 below).
+constexpr uint8_t kHelpById[31] = { 0, 6, 3, 17, 32, 9, 25, 13, 16, 24, 10, kHelpNone, kHelpNone, 20, 19, 18, 12, 11,
+    23, 26, 27, 28, 29, 30, 31, 14, 15, 37, 38, 39, 40 };
+constexpr uint8_t kHelpNew[5] = { 2, 8, 5, 21, 33 };
+constexpr uint8_t kHelpContinue[5] = { 1, 7, 4, 22, 34 };
+constexpr uint8_t kHelpDifficulty[2] = { 35, 36 };
+
+// Quad layout: every element is 192 wide, a 128-pixel quad at x -96 and a 64-pixel quad at x 32.
+constexpr int32_t kQuadLeftX = -96;
+constexpr int32_t kQuadRightX = 32;
+constexpr uint32_t kWide = 4; // 128 pixels
+constexpr uint32_t kNarrow = 3; // 64 pixels
+constexpr uint32_t kTall = 1; // 16 rows
+constexpr uint32_t kShort = 0; // 8 rows
+constexpr uint32_t kQuad4Bit = 3;
+constexpr uint32_t kHeadingBytes = 1536;
+constexpr uint32_t kHeadingRightAt = 1024;
+constexpr uint32_t kButtonBytes = 2304;
+constexpr uint32_t kButtonUpperAt = 14592;
+constexpr uint32_t kButtonUpperRightAt = 15616;
+constexpr uint32_t kButtonLowerAt = 16128;
+constexpr uint32_t kButtonLowerRightAt = 16640;
+constexpr uint32_t kFooterAt = 13824;
+constexpr uint32_t kFooterRightAt = 14336;
+constexpr uint32_t kDisabledPalettes = 9;
+constexpr uint32_t kMenuPaletteCount = 19;
+
+// The selection band: its pictures' sequence and holds, and its scroll.
+constexpr uint32_t kBandFrames[6] = { 0, 1, 2, 3, 2, 1 };
+constexpr uint32_t kBandHolds[6] = { 18, 3, 2, 1, 2, 3 };
+constexpr uint32_t kBandSteps = 6;
+constexpr uint32_t kBandScrollStep = 2;
+constexpr uint32_t kBandSize = 32;
+constexpr uint32_t kBandPictureBytes = 512;
+constexpr int32_t kBandOrigin = 30;
+// The page colour H (colour 4 of the page's palette in the menu resource) and the 16-step colour cycle C.
+constexpr uint32_t kHighlightAt = 484;
+constexpr uint32_t kCycleAt = 1052;
+constexpr uint32_t kCycleSteps = 16;
+constexpr uint32_t kHighlightEntry = 11;
+constexpr uint32_t kCycleEntry = 12;
+constexpr uint32_t kNormalPalettes = 9;
+constexpr uint32_t kColouredPalettes = 18;
+// The selection frame's corner tiles of the common controls, and their places.
+constexpr uint32_t kCornerTiles[4] = { 8, 10, 12, 14 };
+constexpr int32_t kCornerLeft = 36;
+constexpr int32_t kCornerRight = 212;
+constexpr int32_t kCornerAbove = -4;
+constexpr int32_t kCornerBelow = 20;
+constexpr uint32_t kTileBytes = 32;
+// The touch icons: side switch (tp_icons2 byte 1,024) at (224, 128), back (common controls byte 512) at (224, 160).
+constexpr uint32_t kSideIconAt = 1024;
+constexpr uint32_t kBackIconAt = 512;
+constexpr int32_t kIconColumn = 224;
+constexpr int32_t kSideIconRow = 128;
+constexpr int32_t kBackIconRow = 160;
+constexpr uint32_t kIconSize = 32;
+// Button rows on the screen: button k of c spans rows 100 - 12 c + 24 k .. 123 - 12 c + 24 k, columns 29..226
+// take taps.
+constexpr int32_t kButtonTop = 100;
+constexpr int32_t kButtonPitch = 24;
+constexpr int32_t kButtonHalfPitch = 12;
+constexpr int32_t kButtonLastRow = 23;
+constexpr int32_t kTapLeft = 29;
+constexpr int32_t kTapRight = 226;
+constexpr int32_t kControlColumn = 223;
+constexpr int32_t kBackControlRow = 159;
+constexpr int32_t kSideControlRow = 128;
+
+// The notice box: its frame, colours and text rows; a tap on rows 104..142 closes it.
+constexpr int32_t kNoticeLeft = 16;
+constexpr int32_t kNoticeRight = 239;
+constexpr int32_t kNoticeTop = 48;
+constexpr int32_t kNoticeBottom = 141;
+constexpr uint32_t kNoticeWhite = 0xFFFFFFFFu;
+constexpr uint32_t kNoticeFill = 0xFF203048u;
+constexpr int32_t kNoticeTitleRow = 56;
+constexpr int32_t kNoticeTextRow = 80;
+constexpr int32_t kNoticeBackRow = 110;
+constexpr int32_t kNoticeTapTop = 104;
+constexpr int32_t kNoticeTapBottom = 142;
+constexpr const char* kNoticeText = "Not available yet.";
+constexpr const char* kNoticeBack = "Z / X Back";
+constexpr const char* kNoticeByPage[9] = { "Select Mode", "Campaign", "War Room", "Versus", "Survival", "Combat",
+    "Other Modes", "Wireless", "Design Room" };
+constexpr const char* kNoticeByOtherMode[6]
+    = { "Varovu Duvu", "History", "Wireless", "Sound Room", "Gallery", "Design Room" };
+
+// The upper screen: the mode heading's text, the black strip and the help line.
+constexpr uint32_t kMenuHeadingText = 0x7D00000Au;
+constexpr uint32_t kHelpStripTop = 176;
+constexpr uint32_t kOpaqueBlack = 0xFF000000u;
+constexpr int32_t kHelpX = 8;
+constexpr int32_t kHelpY = 179;
+constexpr uint32_t kHelpMaxWidth = 240;
+constexpr uint32_t kHelpMaxChars = 62;
+constexpr uint32_t kHelpMaxBytes = 256;
+constexpr uint32_t kHelpColour = 0xFFFFFFFFu;
+constexpr char kCarriageReturn = '\r';
+
+uint8_t* menu_state()
+{
+    return data_021599d0;
+}
+
+uint32_t menu_count()
+{
+    return page.shape >> 5;
+}
+
+bool menu_disabled(uint32_t button)
+{
+    return (page.buttons[button].attr & kMenuButtonDisabled) != 0;
+}
+
+void menu_set_disabled(uint32_t button, bool disabled)
+{
+    uint8_t& attr = page.buttons[button].attr;
+    attr = static_cast<uint8_t>(disabled ? attr | kMenuButtonDisabled : attr & ~kMenuButtonDisabled);
+}
+
+// Makes `number` the current page (keeping the previous-page nibble) and writes its heading and buttons, each of
+// the page's colour unless given.
+void menu_write(uint32_t number, uint8_t heading, uint8_t colour, std::initializer_list<MenuPageButton> buttons)
+{
+    uint8_t* state = menu_state();
+    state[kMainMenuPages] = static_cast<uint8_t>((state[kMainMenuPages] & 0xF0) | (number & 15u));
+    page.heading = heading;
+    page.shape = static_cast<uint8_t>(buttons.size() << 5 | colour);
+    uint32_t i = 0;
+    for (const MenuPageButton& button : buttons)
+        page.buttons[i++] = button;
+}
+
+MenuPageButton menu_button(uint8_t id, uint8_t colour)
+{
+    return MenuPageButton { id, colour };
+}
+
+// The game's save summary byte `n`.
+bool menu_summary(uint32_t n)
+{
+    return data_022a7fac[n] != 0;
+}
+
+// The front end's rules for the Continue buttons of pages 1-5.
+void menu_apply_save_rules(uint32_t number)
+{
+    FrontHooks& hooks = front_hooks();
+    switch (number) {
+    case kPageCampaign: {
+        campaign_occupied = 0;
+        for (uint32_t profile = 0; profile < kCampaignProfiles; ++profile) {
+            campaign_suspends[profile] = hooks.port_battle_save_map_for_profile(kSaveCampaign, profile);
+            if (campaign_suspends[profile] != 0 || hooks.port_campaign_profile_state(profile) != 0)
+                campaign_occupied |= 1u << profile;
+        }
+        menu_set_disabled(0, campaign_occupied == kAllProfiles);
+        menu_set_disabled(1, campaign_occupied == 0);
+        break;
+    }
+    case kPageWarRoom: menu_set_disabled(1, hooks.port_battle_save_map_for(kSaveWarRoom) == 0); break;
+    case kPageVersus: menu_set_disabled(1, hooks.port_battle_save_map_for(kSaveVersus) == 0); break;
+    case kPageSurvival: menu_set_disabled(1, hooks.port_survival_can_resume() == 0); break;
+    case kPageCombat: menu_set_disabled(1, front_combat_checkpoint_exists() == 0); break;
+    default: break;
+    }
+}
+
+void menu_open_notice(const char* title)
+{
+    notice_title = title;
+    notice_page = main_menu_current_page();
+    front_state.screen = FRONT_NOTICE;
+}
+
+// Back from the notice box to the page under it.
+void menu_close_notice()
+{
+    front_state.screen = notice_page == kPageBattleType ? FRONT_VERSUS_TYPE : FRONT_MAIN_MENU;
+    build_page(notice_page);
+}
+
+// Continue of page 2 or 3: the suspended battle of `kind`, or the page rebuilt when it has gone.
+void menu_continue_battle(uint32_t kind)
+{
+    FrontHooks& hooks = front_hooks();
+    if (hooks.port_battle_save_map_for(kind) == 0) {
+        build_page(main_menu_current_page());
+        return;
+    }
+    hooks.port_battle_save_select(kind);
+    front_state.launch_pending = kFrontLaunchContinue;
+}
+
+void menu_rebuild_survival()
+{
+    MainMenu_BuildPage4();
+    menu_apply_save_rules(kPageSurvival);
+    bind_buttons();
+}
+
+void menu_resume_survival()
+{
+    FrontHooks& hooks = front_hooks();
+    const int resumed = hooks.port_survival_resume();
+    if (resumed == 0) {
+        menu_rebuild_survival();
+        return;
+    }
+    const uint32_t mode = hooks.port_survival_course_mode();
+    if (front_open_screen(kOpenSurvival, mode % 3) != 0) {
+        hooks.port_survival_abandon();
+        menu_rebuild_survival();
+        return;
+    }
+    if (resumed == 2) {
+        hooks.port_battle_save_select(kSaveSurvival);
+        front_state.launch_pending = kFrontLaunchContinue;
+    }
+}
+
+// One 192-wide element: the 128-pixel quad and the 64-pixel quad.
+void menu_element(int32_t y, uint32_t height_code, uint32_t left_at, uint32_t right_at, uint32_t palette)
+{
+    const uint32_t offset = palette * kMenuPaletteBytes;
+    Gx_DrawTexturedQuadFormat(kQuadLeftX, y, 0, kWide, height_code, kQuad4Bit, left_at, offset, 0, 0);
+    Gx_DrawTexturedQuadFormat(kQuadRightX, y, 0, kNarrow, height_code, kQuad4Bit, right_at, offset, 0, 0);
+}
+
+uint16_t menu_u16(const uint8_t* bytes, uint32_t at)
+{
+    return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+void menu_put_u16(uint8_t* bytes, uint32_t at, uint16_t value)
+{
+    bytes[at] = static_cast<uint8_t>(value & 0xFF);
+    bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+// The selected button's top row.
+int32_t menu_selected_row()
+{
+    const int32_t selected = Menu_GetSelectedId();
+    return kButtonTop + kButtonPitch * selected - kButtonHalfPitch * static_cast<int32_t>(menu_count());
+}
+
+// Step 4 of the lower screen: colour 11 of palettes 0..17 the page colour H, colour 12 of 0..8 the cycle colour C.
+uint16_t menu_colour_pages()
+{
+    const uint32_t colour = page.shape & 31u;
+    const uint32_t highlight_at = kHighlightAt + kMenuPaletteBytes * colour;
+    const uint16_t highlight
+        = highlight_at + 1 < sizeof(menu_resource) ? menu_u16(menu_resource, highlight_at) : static_cast<uint16_t>(0);
+    const uint16_t cycle = menu_u16(menu_resource, kCycleAt + 2 * ((front_state.frame / 4) % kCycleSteps));
+    for (uint32_t p = 0; p < kColouredPalettes; ++p)
+        menu_put_u16(palettes, p * kMenuPaletteBytes + 2 * kHighlightEntry, highlight);
+    for (uint32_t p = 0; p < kNormalPalettes; ++p)
+        menu_put_u16(palettes, p * kMenuPaletteBytes + 2 * kCycleEntry, cycle);
+    return highlight;
+}
+
+// Step 5: the band picture across the screen behind the selected button.
+void menu_draw_band(uint32_t* pixels, uint16_t highlight)
+{
+    const uint8_t colour_bytes[2] = { static_cast<uint8_t>(highlight & 0xFF), static_cast<uint8_t>(highlight >> 8) };
+    const uint32_t painted = colour(colour_bytes, 0);
+    const uint8_t* picture = band_tiles + (front_state.band_picture % 4) * kBandPictureBytes;
+    const int32_t top = menu_selected_row() - 8;
+    for (int32_t dy = 0; dy < static_cast<int32_t>(kBandSize); ++dy) {
+        const int32_t row = top + dy;
+        if (row < 0 || row >= kScreenHeight)
+            continue;
+        for (int32_t x = 0; x < kScreenWidth; ++x) {
+            const int32_t column = ((x - kBandOrigin - static_cast<int32_t>(front_state.band_scroll)) % 32 + 32) % 32;
+            const uint32_t tile = static_cast<uint32_t>(dy / 8) * 4 + static_cast<uint32_t>(column / 8);
+            const uint8_t byte = picture[tile * kTileBytes + static_cast<uint32_t>(dy % 8) * 4 + column % 8 / 2];
+            const uint32_t texel = column % 2 == 0 ? byte & 15u : byte >> 4;
+            if (texel != 0)
+                pixels[row * kScreenWidth + x] = painted;
+        }
+    }
+}
+
+void menu_advance_band()
+{
+    front_state.band_picture = kBandFrames[front_state.band_step % kBandSteps];
+    if (front_state.band_timer == kBandHolds[front_state.band_step % kBandSteps]) {
+        front_state.band_step = (front_state.band_step + 1) % kBandSteps;
+        front_state.band_timer = 1;
+    } else {
+        ++front_state.band_timer;
+    }
+    front_state.band_scroll = (front_state.band_scroll + kBandScrollStep) % kBandSize;
+}
+
+void menu_draw_frame(uint32_t* pixels)
+{
+    const int32_t y = menu_selected_row();
+    const int32_t xs[4] = { kCornerLeft, kCornerRight, kCornerLeft, kCornerRight };
+    const int32_t ys[4] = { y + kCornerAbove, y + kCornerAbove, y + kCornerBelow, y + kCornerBelow };
+    for (uint32_t i = 0; i < 4; ++i)
+        sprite(pixels, xs[i], ys[i], 8, 8, common_controls + kCornerTiles[i] * kTileBytes, art_data_02138c68_u8);
+}
+
+void menu_draw_icons(uint32_t* pixels)
+{
+    sprite(pixels, kIconColumn, kSideIconRow, kIconSize, kIconSize, tp_icons2 + kSideIconAt, art_data_02138c68_u8);
+    sprite(
+        pixels, kIconColumn, kBackIconRow, kIconSize, kIconSize, common_controls + kBackIconAt, art_data_02138c68_u8);
+}
+
+void menu_draw_notice(uint32_t* pixels)
+{
+    for (int32_t y = kNoticeTop; y <= kNoticeBottom; ++y)
+        for (int32_t x = kNoticeLeft; x <= kNoticeRight; ++x) {
+            const bool edge = y == kNoticeTop || y == kNoticeBottom || x == kNoticeLeft || x == kNoticeRight;
+            pixels[y * kScreenWidth + x] = edge ? kNoticeWhite : kNoticeFill;
+        }
+    text_center(pixels, kNoticeTitleRow, notice_title != nullptr ? notice_title : "");
+    text_center(pixels, kNoticeTextRow, kNoticeText);
+    text_center(pixels, kNoticeBackRow, kNoticeBack);
+}
+
+// The first line of the help text that fits 240 pixels and 62 characters.
+void menu_draw_help(uint32_t* pixels)
+{
+    const char* text = Text_Get(help_id);
+    if (text == nullptr)
+        return;
+    char line[kHelpMaxChars + 1] = {};
+    uint32_t length = 0;
+    uint32_t width = 0;
+    for (uint32_t i = 0; i < kHelpMaxBytes && text[i] != '\0'; ++i) {
+        const char c = text[i];
+        if (c == kCarriageReturn)
+            break;
+        if (static_cast<uint8_t>(c) < 32)
+            continue;
+        const uint32_t glyph = Ov000_gGlyphWidths[static_cast<uint8_t>(c)] + 1u;
+        if (width + glyph > kHelpMaxWidth || length >= kHelpMaxChars)
+            break;
+        width += glyph;
+        line[length++] = c;
+    }
+    front_hooks().port_ui_text(pixels, kHelpX, kHelpY, line, kHelpColour);
+}
+
+} // namespace
+
+uint32_t main_menu_current_page()
+{
+    return menu_state()[kMainMenuPages] & 15u;
+}
+
+uint32_t main_menu_flip_counter()
+{
+    return menu_state()[kMainMenuFlipCounter];
+}
+
+uint32_t main_menu_button_count()
+{
+    return menu_count();
+}
+
+void MainMenu_BuildPage0()
+{
+    menu_write(kPageSelectMode, 0, 0,
+        { menu_button(kMenuCampaign, 1), menu_button(kMenuWarRoom, 2), menu_button(kMenuVersus, 0),
+            menu_button(kMenuSurvival, 3), menu_button(kMenuCombat, 3) });
+}
+
+void MainMenu_BuildPage1()
+{
+    menu_write(kPageCampaign, 1, 1, { menu_button(kMenuNew, 1), menu_button(kMenuContinue, 1) });
+    menu_set_disabled(1, !(menu_summary(2) || menu_summary(3) || menu_summary(4)));
+}
+
+void MainMenu_BuildPage2()
+{
+    menu_write(kPageWarRoom, 2, 2, { menu_button(kMenuNew, 2), menu_button(kMenuContinue, 2) });
+    menu_set_disabled(1, !menu_summary(5));
+}
+
+void MainMenu_BuildPage3()
+{
+    menu_write(kPageVersus, 3, 0, { menu_button(kMenuNew, 0), menu_button(kMenuContinue, 0) });
+    menu_set_disabled(1, !menu_summary(6));
+}
+
+void MainMenu_BuildPage4()
+{
+    menu_write(kPageSurvival, 4, 3, { menu_button(kMenuNew, 3), menu_button(kMenuContinue, 3) });
+    menu_set_disabled(1, !menu_summary(1));
+}
+
+void MainMenu_BuildPage5()
+{
+    menu_write(
+        kPageCombat, 5, 3, { menu_button(kMenuNew, 3), menu_button(kMenuContinue, 3), menu_button(kMenuManual, 3) });
+    menu_set_disabled(1, true);
+}
+
+void MainMenu_BuildPage6()
+{
+    menu_write(kPageOtherModes, 6, 4,
+        { menu_button(kMenuShop, 5), menu_button(kMenuHistory, 7), menu_button(kMenuWireless, 4),
+            menu_button(kMenuSoundRoom, 6), menu_button(kMenuGallery, 6), menu_button(kMenuDesignRoom, 8) });
+    menu_set_disabled(3, GameFlag_IsSet(kFlagSoundRoom) == 0);
+    menu_set_disabled(4, GameFlag_IsSet(kFlagGallery) == 0);
+}
+
+void MainMenu_BuildPage7()
+{
+    menu_write(kPageWireless, 7, 4,
+        { menu_button(19, 4), menu_button(20, 4), menu_button(21, 4), menu_button(22, 4), menu_button(23, 4),
+            menu_button(24, 4) });
+}
+
+void MainMenu_BuildPage8()
+{
+    menu_write(kPageDesignRoom, 8, 8,
+        { menu_button(kMenuCoColours, 8), menu_button(kMenuMapEditor, 8), menu_button(kMenuDisplay, 8) });
+}
+
+void MainMenu_BuildPage9()
+{
+    menu_write(kPageCourses, 4, 3, { menu_button(13, 3), menu_button(14, 3), menu_button(15, 3) });
+}
+
+void MainMenu_BuildPage10()
+{
+    menu_write(kPageProfiles, 1, 1, { menu_button(31, 1), menu_button(32, 1), menu_button(33, 1) });
+    for (uint32_t profile = 0; profile < kCampaignProfiles; ++profile)
+        menu_set_disabled(profile, !menu_summary(2 + profile));
+}
+
+void MainMenu_BuildPage13()
+{
+    menu_write(kPageBattleType, 3, 0, { menu_button(kMenuNormalBattle, 0), menu_button(kMenuTwoMapBattle, 0) });
+}
+
+void build_page(uint32_t number)
+{
+    switch (number) {
+    case kPageSelectMode: MainMenu_BuildPage0(); break;
+    case kPageCampaign: MainMenu_BuildPage1(); break;
+    case kPageWarRoom: MainMenu_BuildPage2(); break;
+    case kPageVersus: MainMenu_BuildPage3(); break;
+    case kPageSurvival: MainMenu_BuildPage4(); break;
+    case kPageCombat: MainMenu_BuildPage5(); break;
+    case kPageOtherModes: MainMenu_BuildPage6(); break;
+    case kPageWireless: MainMenu_BuildPage7(); break;
+    case kPageDesignRoom: MainMenu_BuildPage8(); break;
+    case kPageCourses: MainMenu_BuildPage9(); break;
+    case kPageDifficulty:
+        menu_write(kPageDifficulty, 5, 3, { menu_button(25, 3), menu_button(26, 3), menu_button(27, 3) });
+        break;
+    case kPageBattleType: MainMenu_BuildPage13(); break;
+    default: port_task_fault("unsupported native main-menu page"); return;
+    }
+    menu_apply_save_rules(number);
+    bind_buttons();
+}
+
+void bind_buttons()
+{
+    FrontHooks& hooks = front_hooks();
+    const uint32_t current = main_menu_current_page();
+    uint32_t cursor = current < kFrontMenuPages ? front_state.cursors[current] : 0;
+    hooks.MenuButton_ClearAll();
+    const uint32_t count = menu_count();
+    const uint32_t bound = count < kMenuBoundButtons ? count : kMenuBoundButtons;
+    if (count == 0) {
+        cursor = 0;
+    } else {
+        if (cursor >= count || menu_disabled(cursor))
+            cursor = 0;
+        for (uint32_t i = 0; i < bound; ++i) {
+            MenuButton* button = hooks.port_menu_button(i);
+            if (button == nullptr)
+                continue;
+            button->id = static_cast<uint8_t>(i);
+            button->enabled = menu_disabled(i) ? 0 : 1;
+            button->confirm = main_menu_confirm;
+            button->cancel = main_menu_cancel;
+        }
+        while (menu_disabled(cursor) && cursor + 1 < bound)
+            ++cursor;
+    }
+    hooks.MenuButton_Select(static_cast<uint8_t>(cursor));
+    MainMenu_ShowHelpText();
+}
+
+int MainMenu_IsFirstSidePage(uint32_t number)
+{
+    return number <= kPageCombat || (number >= kPageCourses && number <= kPageBattleType) ? 1 : 0;
+}
+
+void MainMenu_StartPageFlip(uint32_t target, uint32_t direction)
+{
+    uint8_t* state = menu_state();
+    const uint32_t current = main_menu_current_page();
+    if (current < kFrontMenuPages)
+        front_state.cursors[current] = Menu_GetSelectedId();
+    state[kMainMenuFlipCounter] = static_cast<uint8_t>(kFlipStart + (direction & 7u));
+    state[kMainMenuPages] = static_cast<uint8_t>(current | current << 4);
+    state[kMainMenuFlip] = static_cast<uint8_t>((state[kMainMenuFlip] & 0xF0) | (target & 15u));
+}
+
+void front_menu_stop_flip()
+{
+    menu_state()[kMainMenuFlipCounter] = 0;
+}
+
+int front_menu_flip_running()
+{
+    return main_menu_flip_counter() > kMenuFlipIdleMax ? 1 : 0;
+}
+
+void MainMenu_HandleKeys(MenuButton* selected)
+{
+    if (gKeypad == nullptr || selected == nullptr)
+        return;
+    FrontHooks& hooks = front_hooks();
+    const uint16_t repeated = gKeypad->repeat;
+    const uint16_t pressed = gKeypad->pressed;
+    const uint32_t count = menu_count();
+    const uint32_t current = main_menu_current_page();
+    uint32_t n = Menu_GetSelectedId();
+    if (count != 0 && (repeated & kKeyUp) != 0) {
+        uint32_t tries = 0;
+        do
+            n = n == 0 ? count - 1 : n - 1;
+        while (menu_disabled(n) && ++tries < count);
+    }
+    if (count != 0 && (repeated & kKeyDown) != 0) {
+        uint32_t tries = 0;
+        do
+            n = n + 1 >= count ? 0 : n + 1;
+        while (menu_disabled(n) && ++tries < count);
+    }
+    const bool left = (repeated & (kKeyL | kKeyLeft)) != 0;
+    if (left || (repeated & (kKeyR | kKeyRight)) != 0) {
+        if (current < kMainMenuCursorBytes)
+            menu_state()[current] = static_cast<uint8_t>(n);
+        MainMenu_StartPageFlip(
+            MainMenu_IsFirstSidePage(current) != 0 ? kPageOtherModes : kPageSelectMode, left ? kFlipLeft : kFlipRight);
+        return;
+    }
+    if (n != Menu_GetSelectedId())
+        hooks.MenuButton_Select(static_cast<uint8_t>(n));
+    if ((pressed & kKeyA) != 0) {
+        MenuCursor* cursor = hooks.port_menu_cursor();
+        hooks.MenuButton_Confirm(cursor != nullptr ? cursor->selected_button : nullptr);
+    } else if ((pressed & kKeyB) != 0) {
+        hooks.Menu_CancelSelected();
+    }
+}
+
+uint8_t Menu_GetSelectedId()
+{
+    const MenuCursor* cursor = front_hooks().port_menu_cursor();
+    return cursor != nullptr ? cursor->selected_id : 0;
+}
+
+void MainMenu_ShowHelpText()
+{
+    const uint32_t selected = Menu_GetSelectedId();
+    if (selected >= 7)
+        return;
+    const uint32_t id = page.buttons[selected].id;
+    const uint32_t current = main_menu_current_page();
+    uint32_t n = kHelpNone;
+    if (id == kMenuNew || id == kMenuContinue) {
+        if (current >= kPageCampaign && current <= kPageCombat)
+            n = (id == kMenuNew ? kHelpNew : kHelpContinue)[current - kPageCampaign];
+    } else if ((id == 25 || id == 26) && current == kPageDifficulty) {
+        n = kHelpDifficulty[id - 25];
+    } else if (id < sizeof(kHelpById)) {
+        n = kHelpById[id];
+    } else if (id >= kMenuProfileFirst && id < kMenuProfileFirst + kCampaignProfiles) {
+        port_task_fault("record help page unavailable");
+        return;
+    }
+    if (n != kHelpNone)
+        HelpText_Show(kHelpTextBase + n, kHelpWidth);
+}
+
+void HelpText_Show(uint32_t text_id, uint32_t /*width*/)
+{
+    help_id = text_id;
+}
+
+void main_menu_confirm(MenuButton* button)
+{
+    if (button == nullptr)
+        return;
+    const uint32_t current = main_menu_current_page();
+    const uint32_t number = button->id;
+    if (current < kFrontMenuPages)
+        front_state.cursors[current] = static_cast<uint8_t>(number);
+    const uint32_t id = number < 7 ? page.buttons[number].id : 0xFF;
+    FrontHooks& hooks = front_hooks();
+    switch (current) {
+    case kPageSelectMode: MainMenu_StartPageFlip(id + 1, kFlipForward); return;
+    case kPageOtherModes:
+        switch (id) {
+        case kMenuWireless: MainMenu_StartPageFlip(kPageWireless, kFlipForward); return;
+        case kMenuDesignRoom: MainMenu_StartPageFlip(kPageDesignRoom, kFlipForward); return;
+        case kMenuHistory: front_open_screen(kOpenHistory, 0); return;
+        case kMenuShop: front_open_screen(kOpenShop, 0); return;
+        case kMenuGallery: front_open_screen(kOpenGallery, 0); return;
+        case kMenuSoundRoom: front_open_screen(kOpenSoundRoom, 0); return;
+        default:
+            menu_open_notice(id >= kMenuShop && id <= kMenuDesignRoom ? kNoticeByOtherMode[id - kMenuShop]
+                                                                      : kNoticeByPage[kPageOtherModes]);
+            return;
+        }
+    case kPageWarRoom:
+        if (id == kMenuContinue)
+            menu_continue_battle(kSaveWarRoom);
+        else if (id == kMenuNew)
+            front_open_screen(kOpenWarRoom, 0);
+        return;
+    case kPageVersus:
+        if (id == kMenuContinue) {
+            menu_continue_battle(kSaveVersus);
+        } else if (id == kMenuNew) {
+            front_state.screen = FRONT_VERSUS_TYPE;
+            MainMenu_BuildPage13();
+            bind_buttons();
+        }
+        return;
+    case kPageCampaign:
+        if (id == kMenuNew && GameFlag_IsSet(kFlagHardCampaign) != 0 && hooks.port_retail_save_enabled() != 0)
+            front_state.screen = FRONT_CAMPAIGN_DIFFICULTY;
+        else if (id == kMenuNew || id == kMenuContinue)
+            front_open_screen(kOpenCampaignSlots, id == kMenuContinue ? 1 : 0);
+        return;
+    case kPageCombat:
+        if (id == kMenuNew) {
+            if (GameFlag_IsSet(kFlagCombatDifficulty) != 0)
+                MainMenu_StartPageFlip(kPageDifficulty, kFlipForward);
+            else
+                front_open_screen(kOpenCombat, 0);
+        } else if (id == kMenuContinue) {
+            front_open_screen(kOpenCombat, 1);
+        } else if (id == kMenuManual) {
+            front_open_screen(kOpenCombatManual, 0);
+        }
+        return;
+    case kPageDifficulty: front_open_screen(kOpenCombat, id - 25); return;
+    case kPageSurvival:
+        if (id == kMenuNew)
+            MainMenu_StartPageFlip(kPageCourses, kFlipForward);
+        else if (id == kMenuContinue)
+            menu_resume_survival();
+        return;
+    case kPageCourses: {
+        static constexpr uint32_t kCourseBase[3] = { 1, 2, 0 };
+        if (id >= 13 && id <= 15)
+            front_open_screen(kOpenSurvival, kCourseBase[id - 13]);
+        return;
+    }
+    case kPageDesignRoom:
+        if (id == kMenuCoColours)
+            front_open_screen(kOpenCoColours, 0);
+        else if (id == kMenuDisplay)
+            front_open_screen(kOpenDisplay, 0);
+        else if (id == kMenuMapEditor)
+            front_open_screen(kOpenDesignRoom, 0);
+        return;
+    case kPageBattleType: front_open_screen(kOpenMapList, id); return;
+    default: menu_open_notice(current < 9 ? kNoticeByPage[current] : kNoticeByPage[0]); return;
+    }
+}
+
+void main_menu_cancel(MenuButton* button)
+{
+    const uint32_t current = main_menu_current_page();
+    if (button != nullptr && current < kFrontMenuPages)
+        front_state.cursors[current] = button->id;
+    switch (current) {
+    case kPageSelectMode:
+    case kPageOtherModes:
+        front_state.screen = FRONT_TITLE;
+        if (front_state.intro_enabled != 0) {
+            front_state.title_entry_engaged = 1;
+            front_state.title_entry_skipped = 1;
+            front_state.title_entry_age = 25;
+        }
+        return;
+    case kPageWireless:
+    case kPageDesignRoom: MainMenu_StartPageFlip(kPageOtherModes, kFlipBack); return;
+    case kPageCourses: MainMenu_StartPageFlip(kPageSurvival, kFlipBack); return;
+    case kPageDifficulty: MainMenu_StartPageFlip(kPageCombat, kFlipBack); return;
+    case kPageBattleType:
+        front_state.screen = FRONT_MAIN_MENU;
+        MainMenu_BuildPage3();
+        menu_apply_save_rules(kPageVersus);
+        bind_buttons();
+        return;
+    default: MainMenu_StartPageFlip(kPageSelectMode, kFlipBack); return;
+    }
+}
+
+int32_t front_menu_keys()
+{
+    FrontHooks& hooks = front_hooks();
+    MenuCursor* cursor = hooks.port_menu_cursor();
+    if (cursor != nullptr && cursor->selected_button != nullptr) {
+        const uint8_t before = cursor->selected_id;
+        MainMenu_HandleKeys(cursor->selected_button);
+        const uint8_t after = Menu_GetSelectedId();
+        if (after != before) {
+            const uint32_t current = main_menu_current_page();
+            if (current < kFrontMenuPages)
+                front_state.cursors[current] = after;
+            MainMenu_ShowHelpText();
+        }
+    }
+    const int32_t launch = front_state.launch_pending;
+    front_state.launch_pending = kFrontLaunchNone;
+    return launch;
+}
+
+int32_t front_menu_click(int32_t x, int32_t y)
+{
+    if (front_menu_flip_running() != 0)
+        return kFrontLaunchNone;
+    FrontHooks& hooks = front_hooks();
+    if (x > kControlColumn && y > kBackControlRow) {
+        hooks.Menu_CancelSelected();
+        return kFrontLaunchNone;
+    }
+    if (x > kControlColumn && y >= kSideControlRow) {
+        const uint32_t current = main_menu_current_page();
+        const bool second_side = current >= kPageOtherModes && current <= kPageDesignRoom;
+        MainMenu_StartPageFlip(second_side ? kPageSelectMode : kPageOtherModes, kFlipRight);
+        return kFrontLaunchNone;
+    }
+    const int32_t count = static_cast<int32_t>(menu_count());
+    if (x < kTapLeft || x > kTapRight)
+        return kFrontLaunchNone;
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t top = kButtonTop - kButtonHalfPitch * count + kButtonPitch * k;
+        if (y < top || y > top + kButtonLastRow)
+            continue;
+        if (menu_disabled(static_cast<uint32_t>(k)))
+            return kFrontLaunchNone;
+        MenuButton* bound = hooks.port_menu_button(static_cast<uint32_t>(k));
+        if (bound == nullptr || bound->confirm == nullptr)
+            return kFrontLaunchNone;
+        MenuButton* button = hooks.MenuButton_Select(static_cast<uint8_t>(k));
+        MainMenu_ShowHelpText();
+        main_menu_confirm(button != nullptr ? button : bound);
+        const int32_t launch = front_state.launch_pending;
+        front_state.launch_pending = kFrontLaunchNone;
+        return launch;
+    }
+    return kFrontLaunchNone;
+}
+
+int32_t front_notice_keys()
+{
+    if (gKeypad != nullptr && (gKeypad->pressed & (kKeyA | kKeyB)) != 0)
+        menu_close_notice();
+    return kFrontLaunchNone;
+}
+
+int32_t front_notice_click(int32_t /*x*/, int32_t y)
+{
+    if (y >= kNoticeTapTop && y <= kNoticeTapBottom)
+        menu_close_notice();
+    return kFrontLaunchNone;
+}
+
+int MainMenu_DrawPage(uint32_t* pixels)
+{
+    port_front_quad_target(pixels, labels, sizeof(labels), palettes, sizeof(palettes));
+    const int32_t count = static_cast<int32_t>(menu_count());
+    const uint32_t colour = page.shape & 31u;
+    int32_t y = -kButtonHalfPitch * (count + 1);
+    menu_element(y, kTall, page.heading * kHeadingBytes, page.heading * kHeadingBytes + kHeadingRightAt, colour);
+    y += 16;
+    for (int32_t k = 0; k < count && k < 7; ++k) {
+        const MenuPageButton& button = page.buttons[k];
+        const uint32_t palette
+            = (button.attr & 0x7Fu) + ((button.attr & kMenuButtonDisabled) != 0 ? kDisabledPalettes : 0);
+        const uint32_t base = button.id * kButtonBytes;
+        const uint32_t safe_palette = palette < kMenuPaletteCount ? palette : kMenuPaletteCount;
+        menu_element(y, kTall, base + kButtonUpperAt, base + kButtonUpperRightAt, safe_palette);
+        menu_element(y + 16, kShort, base + kButtonLowerAt, base + kButtonLowerRightAt, safe_palette);
+        y += kButtonPitch;
+    }
+    menu_element(y, kShort, kFooterAt, kFooterRightAt, colour);
+    const bool failed = port_front_quad_failed() != 0;
+    port_front_quad_target(nullptr, nullptr, 0, nullptr, 0);
+    return failed ? -1 : 0;
+}
+
+int front_menu_draw_lower(uint32_t* pixels)
+{
+    if (wallpaper(pixels, 0) != 0)
+        return -1;
+    menu_advance_band();
+    if (front_state.opening != 0)
+        return title_opening_draw(pixels);
+    const uint16_t highlight = menu_colour_pages();
+    menu_draw_band(pixels, highlight);
+    if (MainMenu_DrawPage(pixels) != 0)
+        front_state.draw_failed = 1;
+    if (front_menu_flip_running() == 0) {
+        menu_draw_frame(pixels);
+    } else {
+        uint8_t& counter = menu_state()[kMainMenuFlipCounter];
+        counter = static_cast<uint8_t>(counter - kFlipStep);
+        if (counter >= kFlipMiddleLow && counter <= kFlipMiddleHigh)
+            build_page(menu_state()[kMainMenuFlip] & 15u);
+    }
+    if (front_state.screen == FRONT_NOTICE)
+        menu_draw_notice(pixels);
+    else
+        menu_draw_icons(pixels);
+    return front_state.draw_failed != 0 ? -1 : 0;
+}
+
+int front_menu_draw_upper(uint32_t* pixels)
+{
+    if (wallpaper(pixels, 1) != 0)
+        return -1;
+    mode_heading(pixels, kMenuHeadingText);
+    front_draw_medals(pixels);
+    for (uint32_t i = kHelpStripTop * kScreenWidth; i < kScreenPixelCount; ++i)
+        pixels[i] = kOpaqueBlack;
+    menu_draw_help(pixels);
+    return 0;
+}
+
+int32_t port_front_selection()
+{
+    return Menu_GetSelectedId();
+}
+
+void port_main_menu_reset()
+{
+    page = MenuPage {};
+    help_id = 0;
+    notice_title = nullptr;
+    notice_page = 0;
+    std::memset(campaign_suspends, 0, sizeof(campaign_suspends));
+    campaign_occupied = 0;
+}
+
+KEST_MODULE_RESET(Subsystem, port_main_menu_reset)
