@@ -57,7 +57,8 @@
 #include "game/front/front_interim.h"
 #include "game/front/front_shell.h"
 #include "game/front/front_shell_interim.h"
-#include "game/intro/intro_shell_interim.h"
+#include "game/intro/boot_sequence.h"
+#include "game/intro/intro_hooks.h"
 #include "game/modes/modes_result_interim.h"
 #include "game/modes/modes_shell_interim.h"
 #include "game/rules/battle_fronts.h"
@@ -107,6 +108,7 @@ struct Tables {
     AiHooks ai = ai_neutral_hooks();
     CutsceneHooks cutscene = cutscene_neutral_hooks();
     FrontHooks front = front_neutral_hooks();
+    IntroHooks intro = intro_neutral_hooks();
     std::vector<ServiceBinding> ledger;
 };
 
@@ -115,7 +117,7 @@ auto every_table(Tables& t)
 {
     ProgramServices& s = t.services;
     return std::tie(s.port, s.sound, s.ai, s.effects, s.cutscene, s.front, s.modes, s.design, s.intro, s.saves,
-        s.campaign, s.rules, s.battle_view, t.rules, t.battle_view, t.effects, t.ai, t.cutscene, t.front);
+        s.campaign, s.rules, s.battle_view, t.rules, t.battle_view, t.effects, t.ai, t.cutscene, t.front, t.intro);
 }
 
 // The number of tables among `Refs` that have the slot `Setter` sets.
@@ -339,7 +341,7 @@ void bind_cutscene(Binder& b)
 void bind_front(Binder& b)
 {
     KEST_BIND_REAL(b, port_front_dual);
-    KEST_BIND_NEUTRAL(b, port_front_intro_enable);
+    KEST_BIND_REAL(b, port_front_intro_enable);
     KEST_BIND_REAL(b, port_front_init);
     KEST_BIND_REAL(b, port_front_close);
     KEST_BIND_REAL(b, port_front_screen);
@@ -404,18 +406,19 @@ void bind_design(Binder& b)
     KEST_BIND_NEUTRAL(b, port_design_refit_map);
 }
 
-// The boot sequence of the intro preview (game/intro).
+// The boot sequence before the title and in the intro preview (game/intro).
 void bind_intro(Binder& b)
 {
-    KEST_BIND_STANDIN(b, port_boot_sequence_begin);
-    KEST_BIND_NEUTRAL(b, port_boot_sequence_active);
-    KEST_BIND_STANDIN(b, port_boot_sequence_step);
-    KEST_BIND_NEUTRAL(b, port_boot_sequence_input);
-    KEST_BIND_STANDIN(b, port_boot_sequence_music);
-    KEST_BIND_STANDIN(b, port_boot_sequence_draw);
-    KEST_BIND_NEUTRAL(b, port_boot_sequence_scene);
-    KEST_BIND_STANDIN(b, port_boot_sequence_error);
-    KEST_BIND_STANDIN(b, port_boot_sequence_close);
+    KEST_BIND_REAL(b, port_boot_sequence_begin);
+    KEST_BIND_REAL(b, port_boot_sequence_active);
+    KEST_BIND_REAL(b, port_boot_sequence_step);
+    KEST_BIND_REAL(b, port_boot_sequence_input);
+    KEST_BIND_REAL(b, port_boot_sequence_music);
+    KEST_BIND_REAL(b, port_boot_sequence_draw);
+    KEST_BIND_REAL(b, port_boot_sequence_scene);
+    KEST_BIND_REAL(b, port_boot_sequence_error);
+    KEST_BIND_REAL(b, port_boot_sequence_close);
+    KEST_BIND_REAL(b, port_boot_sequence_skipped);
 }
 
 // The saves and the retail import (game/saves).
@@ -680,6 +683,7 @@ void port_bind_hooks()
     ai_install_hooks(&tables.ai);
     cutscene_install_hooks(&tables.cutscene);
     front_install_hooks(&tables.front);
+    intro_install_hooks(&tables.intro);
     bind_co_power_functions();
     bind_effect_script_functions();
     bind_audio_device();

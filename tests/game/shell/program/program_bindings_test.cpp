@@ -12,6 +12,7 @@
 #include "game/effects/effects_hooks.h"
 #include "game/effects/object_effects.h"
 #include "game/front/front_hooks.h"
+#include "game/intro/intro_hooks.h"
 #include "game/rules/rules_hooks.h"
 #include "game/shell/base/hook_binding.h"
 #include "game/shell/data/native_commanders.h"
@@ -282,6 +283,10 @@ std::set<std::string> unbound_hook_slots()
     {
         const FrontHooks& hooks = front_hooks();
         KEST_FRONT_HOOKS(KEST_TEST_NOTE_SLOT)
+    }
+    {
+        const IntroHooks& hooks = intro_hooks();
+        KEST_INTRO_HOOKS(KEST_TEST_NOTE_SLOT)
     }
 #undef KEST_TEST_NOTE_SLOT
     return unbound;
@@ -631,8 +636,7 @@ TEST(ProgramBindingsTest, EveryCutsceneHookIsBoundToItsService)
     EXPECT_EQ(unbound, std::vector<std::string> {});
 }
 
-// The front end's hooks are bound like the effects' ones; the slot whose service nobody offers yet (the boot
-// sequence's skip) stays neutral, with its row in INTERIM.md.
+// The front end's hooks are bound like the effects' ones: every slot, the boot sequence's skip among them.
 TEST(ProgramBindingsTest, EveryFrontHookIsBoundOrLeftNeutralWithItsRow)
 {
     port_bind_hooks();
@@ -646,7 +650,7 @@ TEST(ProgramBindingsTest, EveryFrontHookIsBoundOrLeftNeutralWithItsRow)
         unbound.push_back(#slot);
     KEST_FRONT_HOOKS(KEST_TEST_FRONT_SLOT)
 #undef KEST_TEST_FRONT_SLOT
-    EXPECT_EQ(unbound, std::vector<std::string>({ "port_boot_sequence_skipped" }));
+    EXPECT_EQ(unbound, std::vector<std::string> {});
 }
 
 // The object attack script's records of the computer player's playback: with the program's functions handed over,

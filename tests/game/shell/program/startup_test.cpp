@@ -881,7 +881,7 @@ TEST_F(ScriptedRun, IntroPreviewReportsTheBootSequenceFailure)
     Output output = run({ "--intro-preview" });
     EXPECT_EQ(output.status, 1);
     EXPECT_EQ(output.out, "");
-    EXPECT_EQ(output.err, "Intro preview failed at scene 0 frame 0: the boot sequence is not built yet\n");
+    EXPECT_EQ(output.err, "Intro preview failed at scene 0 frame 0: Missing startup logo assets\n");
 }
 
 } // namespace
