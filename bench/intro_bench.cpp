@@ -66,8 +66,8 @@ void BM_GeometryEightQuads(benchmark::State& state)
             B_GxWrite(kGxPush, 0);
             B_G3_RotY(quad * 400, 4000);
             B_GxWrite(kGxBegin, 0);
-            const int32_t corners[4][4] = { { -100, -70, 0, 0 }, { 100, -70, 128, 0 }, { 100, 70, 128, 128 },
-                { -100, 70, 0, 128 } };
+            const int32_t corners[4][4]
+                = { { -100, -70, 0, 0 }, { 100, -70, 128, 0 }, { 100, 70, 128, 128 }, { -100, 70, 0, 128 } };
             for (const auto& c : corners) {
                 B_GxWrite(kGxTexCoord, intro_bench_pack(c[2] * 16, c[3] * 16));
                 B_GxWrite(kGxVertex, intro_bench_pack(c[0], c[1]));

@@ -50,8 +50,8 @@ bool intro_read_records(std::FILE* file, const IntroDataRequest* requests, uint3
     char magic[4];
     uint32_t records = 0;
     if (std::fread(magic, 1, sizeof(magic), file) != sizeof(magic)
-        || std::memcmp(magic, kIntroDataMagic, sizeof(magic)) != 0 || !intro_read_u32(file, &records)
-        || records < count || records > kIntroDataMaxRecords)
+        || std::memcmp(magic, kIntroDataMagic, sizeof(magic)) != 0 || !intro_read_u32(file, &records) || records < count
+        || records > kIntroDataMaxRecords)
         return false;
     uint32_t next = 0; // the request to meet next
     uint64_t end = 0; // the end of the previous record's span
@@ -162,8 +162,7 @@ int port_intro_decode_layer(const uint8_t* file_descriptor, uint32_t expected_ma
     if (!cursor.u8(&file_kind) || !cursor.u8(&file_background) || !cursor.u16le(&padding) || !cursor.u32le(&base)
         || !cursor.u32le(&second) || !cursor.u32le(&map_address) || !cursor.u8(&size))
         return 0;
-    if (map_address != expected_map_address || file_background > kIntroLastBackground
-        || size > kIntroLastScreenSize)
+    if (map_address != expected_map_address || file_background > kIntroLastBackground || size > kIntroLastScreenSize)
         return 0;
     *kind = file_kind;
     *background = file_background;

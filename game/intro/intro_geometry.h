@@ -48,10 +48,10 @@ void B_GxWrite(uint32_t command, uint32_t parameter);
 // Stack count and vertex state to 0, matrix mode 2, the current matrix identity.
 void B_G3X_Reset();
 // Select perspective or orthographic projection; the numeric arguments are not used.
-void B_G3i_PerspectiveW_(int32_t fovy_sine, int32_t fovy_cosine, int32_t aspect, int32_t near, int32_t far,
-    int32_t scale_w, void* matrix);
-void B_G3i_OrthoW_(int32_t top, int32_t bottom, int32_t left, int32_t right, int32_t near, int32_t far,
-    int32_t scale_w, void* matrix);
+void B_G3i_PerspectiveW_(
+    int32_t fovy_sine, int32_t fovy_cosine, int32_t aspect, int32_t near, int32_t far, int32_t scale_w, void* matrix);
+void B_G3i_OrthoW_(
+    int32_t top, int32_t bottom, int32_t left, int32_t right, int32_t near, int32_t far, int32_t scale_w, void* matrix);
 // Multiplies the current matrix by the rotation about y with rows (c, 0, -s), (0, 1, 0), (s, 0, c) (both 4.12).
 void B_G3_RotY(int32_t sine, int32_t cosine);
 // Pops one matrix into the current matrix.

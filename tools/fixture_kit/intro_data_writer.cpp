@@ -1,5 +1,7 @@
 #include "tools/fixture_kit/intro_data_writer.h"
 
+#include "tools/fixture_kit/fuzz_seeds.h"
+
 namespace kit {
 
 namespace {
@@ -79,6 +81,22 @@ IntroDataBuilder intro_data()
         .record(0x027c0040, intro_cells(1, 8))
         .record(0x027c01c0, intro_cells(4, 28));
     return data;
+}
+
+int run_fuzz_seed_intro_data_command(int argc, char** argv)
+{
+    Bytes trailing = intro_data().bytes();
+    trailing.push_back(0);
+    IntroDataBuilder overlapping = intro_data();
+    overlapping.record(0x027c01c0 + 4, Bytes(4, 1));
+    return write_fuzz_seeds("fuzz-seed-intro-data", argc, argv,
+        {
+            { "valid.bin", intro_data().bytes() },
+            { "trailing-byte.bin", trailing },
+            { "overlapping.bin", overlapping.bytes() },
+            { "count-4097.bin", intro_data().count(4097).bytes() },
+            { "wrong-magic.bin", intro_data().magic("KEI0").bytes() },
+        });
 }
 
 } // namespace kit

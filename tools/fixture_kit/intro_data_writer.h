@@ -39,4 +39,7 @@ private:
 // intro's two map-size tables (0x022bdc84, 0x022bdc94) and two camera vectors (0x022bdce0, 0x022bdcec).
 IntroDataBuilder intro_data();
 
+// kest_fixture "fuzz-seed-intro-data DIR": writes valid and damaged intro data files as fuzz seeds.
+int run_fuzz_seed_intro_data_command(int argc, char** argv);
+
 } // namespace kit

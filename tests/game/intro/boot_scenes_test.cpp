@@ -190,7 +190,7 @@ TEST_F(BootScenesTest, ChosenFramesMatchTheirGoldens)
     ASSERT_EQ(port_boot_logos_begin(), 0);
     ASSERT_EQ(port_boot_picture_begin(), 0);
     ASSERT_EQ(port_boot_quad_begin(), 0);
-    auto check = [this](const std::string& name, const std::vector<uint32_t>& pixels) {
+    auto check = [](const std::string& name, const std::vector<uint32_t>& pixels) {
         EXPECT_EQ(kit::golden_check("intro", name, pixels.data(), kScreenWidth, kScreenHeight), "") << name;
     };
     uint32_t logo_ticks = 0;

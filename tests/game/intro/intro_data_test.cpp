@@ -120,10 +120,8 @@ TEST_F(IntroDataTest, DamagedFilesAreRefusedAndEveryDestinationZeroed)
                 data.record(0x5000, kit::Bytes(8, 3));
                 return data.bytes();
             } },
-        { "a record of length 0",
-            [] { return valid().record(0x6000, {}).bytes(); } },
-        { "a record past 2^32",
-            [] { return valid().record(0xFFFFFFF0u, kit::Bytes(17, 0)).bytes(); } },
+        { "a record of length 0", [] { return valid().record(0x6000, {}).bytes(); } },
+        { "a record past 2^32", [] { return valid().record(0xFFFFFFF0u, kit::Bytes(17, 0)).bytes(); } },
         { "a short payload",
             [] {
                 kit::Bytes file = valid().bytes();
@@ -232,8 +230,7 @@ TEST(IntroCommandTest, EachTypeIsAcceptedOnlyInItsPlace)
         }
         EXPECT_EQ(type, c.type);
         EXPECT_EQ(argument, c.argument);
-        EXPECT_EQ(value,
-            c.with_function ? reinterpret_cast<uintptr_t>(&intro_test_function) : uint64_t { c.value });
+        EXPECT_EQ(value, c.with_function ? reinterpret_cast<uintptr_t>(&intro_test_function) : uint64_t { c.value });
     }
 }
 
@@ -263,8 +260,8 @@ TEST(IntroLayerTest, BackgroundScreenSizeAndMapAddressAreChecked)
         uint64_t base = 0;
         uint64_t second = 0;
         uint8_t size = 0;
-        EXPECT_EQ(port_intro_decode_layer(descriptor.data(), kMap, &kind, &background, &base, &second, &size),
-            c.accepted)
+        EXPECT_EQ(
+            port_intro_decode_layer(descriptor.data(), kMap, &kind, &background, &base, &second, &size), c.accepted)
             << int { c.background } << " " << int { c.screen_size } << " " << std::hex << c.map;
         if (c.accepted == 1) {
             EXPECT_EQ(kind, 2);

@@ -207,7 +207,8 @@ TEST_F(IntroGeometryTest, QuadEdgeCases)
     // Entirely behind the near plane (w = z + 166 < 1).
     quad(-20, -20, 20, 20, -200);
     EXPECT_EQ(drawn(), 0u);
-    // Crossing it: the quad is cut at z = -165 and its nearer part drawn (an eighth turn puts its right end at z = -283).
+    // Crossing it: the quad is cut at z = -165 and its nearer part drawn (an eighth turn puts its right end at z =
+    // -283).
     B_GxWrite(kGxPush, 0);
     B_G3_RotY(2896, 2896);
     quad(-100, -10, 400, 10, 0);
