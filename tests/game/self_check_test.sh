@@ -3,6 +3,7 @@
 # SDL's dummy video and audio drivers: the run must print its success line and end with status 0. A failing run's
 # frame dumps are kept in ARTEFACTS (named in the log).
 # FOLDER_OPTION (for example --other-battle-data) is passed to the fixture tool's prepared-folder command.
+# OPTION may hold more than one word (a screen option before the run: "-s --boot-smoke").
 # Usage: self_check_test.sh OPTION LINE_START WORK_FOLDER ARTEFACTS GAME FIXTURE_TOOL [EMULATOR [FOLDER_OPTION]]
 set -euo pipefail
 option=$1
@@ -28,7 +29,8 @@ cd "$work"
 unset KEST_DATA KEST_FILES KEST_AUDIO_DRIVER_PACK
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 status=0
-run "$game" "$option" --log >stdout.txt 2>stderr.txt || status=$?
+# shellcheck disable=SC2086
+run "$game" $option --log >stdout.txt 2>stderr.txt || status=$?
 tr -d "\r" <stdout.txt >stdout-lf.txt
 if [ "$status" -ne 0 ] || ! awk -v start="$expected" 'index($0, start) == 1 { found = 1 } END { exit !found }' \
     stdout-lf.txt; then

@@ -4,6 +4,7 @@
 #include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/input_texts.h"
+#include "tools/fixture_kit/intro_data_writer.h"
 #include "tools/fixture_kit/loader_seeds.h"
 #include "tools/fixture_kit/lz77_writer.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
@@ -36,6 +37,8 @@ const std::vector<Command>& commands()
         { "fuzz-seed-wallpaper", "DIR: writes valid and damaged wallpaper resources as fuzz seeds",
             run_fuzz_seed_wallpaper_command },
         { "fuzz-seed-ui", "DIR: writes valid and damaged ui_data.bin files as fuzz seeds", run_fuzz_seed_ui_command },
+        { "fuzz-seed-intro-data", "DIR: writes valid and damaged intro_data_v2.bin files as fuzz seeds",
+            run_fuzz_seed_intro_data_command },
         { "fuzz-seed-commanders", "DIR: writes valid and damaged commander_rules.bin files as fuzz seeds",
             run_fuzz_seed_commanders_command },
         { "fuzz-seed-factory", "DIR: writes valid and damaged factory.bin payloads as fuzz seeds",

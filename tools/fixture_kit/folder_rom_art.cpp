@@ -1,6 +1,7 @@
 #include "tools/fixture_kit/folder_rom_art.h"
 
 #include "tools/fixture_kit/battle_art_writer.h"
+#include "tools/fixture_kit/boot_art.h"
 #include "tools/fixture_kit/front_art.h"
 #include "tools/fixture_kit/move_anim_writer.h"
 #include "tools/fixture_kit/unit_card_art.h"
@@ -26,6 +27,8 @@ void write_folder_rom_art(RomTree& tree)
 {
     // The front end opens on its title and menu art.
     write_front_art(tree);
+    // The boot sequence plays before the title.
+    write_boot_art(tree);
     for (uint32_t type = 0; type < FactoryBuilder::kUnitTypes; ++type) {
         const std::string stem = "mu/move/u" + std::to_string(type) + "_";
         MoveCellFile cells;

@@ -8,6 +8,7 @@
 #include "tools/fixture_kit/corner_panel_art.h"
 #include "tools/fixture_kit/cutscene_scene_writer.h"
 #include "tools/fixture_kit/folder_rom_art.h"
+#include "tools/fixture_kit/intro_data_writer.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
 #include "tools/fixture_kit/power_art_file.h"
 #include "tools/fixture_kit/prepared_data.h"
@@ -31,7 +32,7 @@ namespace {
 
 // Prepared files that the game looks for before it takes a folder as its data but that no loader reads yet; the
 // kit has no writer for them, so a whole folder gets them empty.
-const char* const kUnreadFiles[] = { "campaign_credits.bin", "combat_arena.bin", "intro_data_v2.bin" };
+const char* const kUnreadFiles[] = { "campaign_credits.bin", "combat_arena.bin" };
 // The colour byte of a CO record, and the army colours the unit styles have.
 constexpr uint32_t kCoColourOffset = 37;
 // The stars the folder gives every CO's power and super power.
@@ -83,7 +84,7 @@ int run_prepared_folder_command(int argc, char** argv)
             .co_u32(co, CommandersBuilder::kPowerStarsOffset, kCoPowerStars)
             .co_u32(co, CommandersBuilder::kSuperStarsOffset, kCoSuperStars);
     bool written = files.write(folder) && corner_panel_art().write(folder) && write_startup(folder)
-        && folder.write_audio_driver(pack.bytes());
+        && folder.write_audio_driver(pack.bytes()) && folder.write_native("intro_data_v2.bin", intro_data().bytes());
     if (written) {
         RomTree tree(folder.files_dir());
         write_folder_rom_art(tree);

@@ -67,7 +67,8 @@
 #include "game/front/front_shell.h"
 #include "game/front/front_shell_interim.h"
 #include "game/front/main_menu.h"
-#include "game/intro/intro_shell_interim.h"
+#include "game/intro/boot_sequence.h"
+#include "game/intro/intro_hooks.h"
 #include "game/modes/modes_result_interim.h"
 #include "game/modes/modes_shell_interim.h"
 #include "game/rules/battle_fronts.h"
@@ -118,6 +119,7 @@ struct Tables {
     CutsceneHooks cutscene = cutscene_neutral_hooks();
     FrontHooks front = front_neutral_hooks();
     CampaignHooks campaign = campaign_neutral_hooks();
+    IntroHooks intro = intro_neutral_hooks();
     std::vector<ServiceBinding> ledger;
 };
 
@@ -126,7 +128,7 @@ auto every_table(Tables& t)
 {
     ProgramServices& s = t.services;
     return std::tie(s.port, s.sound, s.ai, s.effects, s.cutscene, s.front, s.modes, s.design, s.intro, s.saves,
-        s.campaign, s.rules, s.battle_view, t.rules, t.battle_view, t.effects, t.ai, t.cutscene, t.front, t.campaign);
+        s.campaign, s.rules, s.battle_view, t.rules, t.battle_view, t.effects, t.ai, t.cutscene, t.front, t.campaign, t.intro);
 }
 
 // The number of tables among `Refs` that have the slot `Setter` sets.
@@ -359,7 +361,7 @@ void bind_cutscene(Binder& b)
 void bind_front(Binder& b)
 {
     KEST_BIND_REAL(b, port_front_dual);
-    KEST_BIND_NEUTRAL(b, port_front_intro_enable);
+    KEST_BIND_REAL(b, port_front_intro_enable);
     KEST_BIND_REAL(b, port_front_init);
     KEST_BIND_REAL(b, port_front_close);
     KEST_BIND_REAL(b, port_front_screen);
@@ -423,18 +425,19 @@ void bind_design(Binder& b)
     KEST_BIND_NEUTRAL(b, port_design_refit_map);
 }
 
-// The boot sequence of the intro preview (game/intro).
+// The boot sequence before the title and in the intro preview (game/intro).
 void bind_intro(Binder& b)
 {
-    KEST_BIND_STANDIN(b, port_boot_sequence_begin);
-    KEST_BIND_NEUTRAL(b, port_boot_sequence_active);
-    KEST_BIND_STANDIN(b, port_boot_sequence_step);
-    KEST_BIND_NEUTRAL(b, port_boot_sequence_input);
-    KEST_BIND_STANDIN(b, port_boot_sequence_music);
-    KEST_BIND_STANDIN(b, port_boot_sequence_draw);
-    KEST_BIND_NEUTRAL(b, port_boot_sequence_scene);
-    KEST_BIND_STANDIN(b, port_boot_sequence_error);
-    KEST_BIND_STANDIN(b, port_boot_sequence_close);
+    KEST_BIND_REAL(b, port_boot_sequence_begin);
+    KEST_BIND_REAL(b, port_boot_sequence_active);
+    KEST_BIND_REAL(b, port_boot_sequence_step);
+    KEST_BIND_REAL(b, port_boot_sequence_input);
+    KEST_BIND_REAL(b, port_boot_sequence_music);
+    KEST_BIND_REAL(b, port_boot_sequence_draw);
+    KEST_BIND_REAL(b, port_boot_sequence_scene);
+    KEST_BIND_REAL(b, port_boot_sequence_error);
+    KEST_BIND_REAL(b, port_boot_sequence_close);
+    KEST_BIND_REAL(b, port_boot_sequence_skipped);
 }
 
 // The saves and the retail import (game/saves).
@@ -711,6 +714,7 @@ void port_bind_hooks()
     front_install_hooks(&tables.front);
     campaign_install_hooks(&tables.campaign);
     port_campaign_event_functions_install(port_campaign_event_functions());
+    intro_install_hooks(&tables.intro);
     bind_co_power_functions();
     bind_effect_script_functions();
     bind_audio_device();

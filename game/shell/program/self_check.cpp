@@ -91,7 +91,7 @@ struct Expected {
 };
 
 // How a run prepares its battle.
-enum class Setup { Smoke, Deployment, TwoFront };
+enum class Setup { Smoke, Deployment, TwoFront, Boot };
 
 // One step of a battle run's fight: the HP of the test unit and of its target (0: destroyed). The run records a
 // step each time one of them changes.
@@ -179,6 +179,16 @@ struct SmokeUnitWatch {
     const char* wrong = nullptr; // what went against the data (nullptr: nothing)
 };
 
+// What the boot run sees: the boot sequence shown, its end, the frames of the title entry since, the music asked
+// and the screen shown during the sequence.
+struct BootWatch {
+    bool booted = false; // the sequence was seen running
+    bool ended = false; // and then ended
+    bool intro_music = false; // the boot sequence's song was asked for
+    bool misrouted = false; // single-screen: a boot frame was not shown on the one display
+    uint32_t entry_frame = 0; // frames of the title entry since the end
+};
+
 // The run in progress and what it has seen so far.
 struct RunProgress {
     const SelfCheckRun* current = nullptr; // the run in progress (nullptr in a normal run)
@@ -190,6 +200,7 @@ struct RunProgress {
     std::vector<HpStep> fight; // the other runs' HP steps so far
     SmokeUnitWatch watch; // the battle runs' test units
     bool cutscene_dumped = false; // the battle cutscene's frame has been dumped
+    BootWatch boot; // the boot run's observations
 
     // Makes `run` (nullptr: none) the run in progress, with nothing seen yet; `before` stays.
     void restart(const SelfCheckRun* run)
@@ -202,6 +213,7 @@ struct RunProgress {
         fight.clear();
         watch = SmokeUnitWatch {};
         cutscene_dumped = false;
+        boot = BootWatch {};
     }
 };
 RunProgress progress;
@@ -243,9 +255,17 @@ const std::vector<SelfCheckRun>& runs()
             { { 0, 0, 1, 1, 1 }, { 0, 0, 2, 1, 1 }, { 1, 1, 1, 2, 1 }, { 1, 1, 2, 2, 1 }, { 0, 0, 1, 2, 1 },
                 { 0, 0, 2, 2, 1 } },
             nullptr },
+        // The boot sequence to the title without keys; the title entry is followed to its frame 149.
+        { "--boot-smoke", "", Setup::Boot, {}, {}, {}, 0, false, {}, nullptr },
     };
     return table;
 }
+
+// The boot run ends after this frame of the title entry; its dumps.
+constexpr uint32_t kBootEntryLastFrame = 149;
+constexpr uint32_t kBootEntryDumps[] = { 32, 64, 87, 124, 149 };
+// The boot sequence's song.
+constexpr int32_t kBootSong = 41;
 
 // The frame of the script's end: every press and its wait.
 uint32_t script_length(const SelfCheckRun& run)
@@ -536,6 +556,48 @@ void smoke_remember_units(const BattleState& state)
     watch.player = state.current_player;
 }
 
+// The boot run's poll: follows the sequence and then the title entry; 0 ends the run.
+int boot_poll()
+{
+    const ProgramServices& s = program_services();
+    BootWatch& boot = progress.boot;
+    if (s.front.port_front_intro_active() != 0) {
+        boot.booted = true;
+        return 1;
+    }
+    if (!boot.booted)
+        return 1;
+    boot.ended = true;
+    ++boot.entry_frame;
+    return boot.entry_frame <= kBootEntryLastFrame ? 1 : 0;
+}
+
+// The boot run's presentation: in single-screen mode a boot frame must be the one shown; the title entry's frames
+// are dumped.
+void boot_present()
+{
+    const ProgramServices& s = program_services();
+    BootWatch& boot = progress.boot;
+    const bool dual = s.port.port_sdl_dual() != 0;
+    if (!dual && s.front.port_front_intro_frame() != 0 && s.port.port_sdl_showing_upper() == 0)
+        boot.misrouted = true;
+    for (uint32_t frame : kBootEntryDumps)
+        if (boot.ended && boot.entry_frame == frame) {
+            char path[64];
+            std::snprintf(path, sizeof(path), "%s/title-entry-%s-%03u.ppm", kDumpFolder, dual ? "dual" : "single",
+                static_cast<unsigned>(frame));
+            dump(path);
+        }
+}
+
+// The boot run's music: notes the boot sequence's song.
+void boot_music(int32_t track)
+{
+    if (track == kBootSong)
+        progress.boot.intro_music = true;
+    progress.before.port.port_sdl_music(track);
+}
+
 int run_poll(uint16_t* keys)
 {
     if (progress.before.port.port_sdl_poll(keys) == 0)
@@ -545,6 +607,10 @@ int run_poll(uint16_t* keys)
     if (progress.frame > kBattleFrameGuard) {
         progress.reason = "campaign live smoke exceeded frame guard\n";
         return 0;
+    }
+    if (run.setup == Setup::Boot) {
+        *keys = 0;
+        return boot_poll();
     }
     if (run.setup == Setup::TwoFront) {
         observe_fronts();
@@ -563,6 +629,10 @@ int run_present(const uint32_t* lower)
 {
     int result = progress.before.port.port_sdl_present(lower);
     const SelfCheckRun& run = *progress.current;
+    if (run.setup == Setup::Boot) {
+        boot_present();
+        return result;
+    }
     if (run.every != 0 && progress.frame % run.every == 0) {
         char path[64];
         std::snprintf(path, sizeof(path), "build/native/animation-%03u.ppm", static_cast<unsigned>(progress.frame));
@@ -706,12 +776,19 @@ void self_check_begin(const SelfCheckRun* run)
     ProgramServices services = progress.before;
     services.port.port_sdl_poll = run_poll;
     services.port.port_sdl_present = run_present;
+    if (run->setup == Setup::Boot)
+        services.port.port_sdl_music = boot_music;
     program_services_install(&services);
 }
 
 const SelfCheckRun* self_check_current()
 {
     return progress.current;
+}
+
+int self_check_front_run()
+{
+    return progress.current != nullptr && progress.current->setup == Setup::Boot ? 1 : 0;
 }
 
 int self_check_banner_on()
@@ -784,6 +861,32 @@ int self_check_place_units()
     return 0;
 }
 
+namespace {
+
+// The boot run's end: the sequence ran and ended, the title entry reached its last frame, the song was asked for
+// and, in single-screen mode, every boot frame was shown.
+bool boot_finish()
+{
+    const BootWatch& boot = progress.boot;
+    const bool dual = program_services().port.port_sdl_dual() != 0;
+    if (boot.misrouted) {
+        std::fputs("Single-screen intro routed to the wrong display\n", stderr);
+        return false;
+    }
+    if (!boot.booted || !boot.ended || boot.entry_frame <= kBootEntryLastFrame || !boot.intro_music) {
+        std::fprintf(stderr,
+            "SDL smoke failed at frame %u, phase %u, battle frame %u: %s (day %u, fuel %u, target HP %u)\n",
+            static_cast<unsigned>(progress.frame), 0u, 0u, "smoke state assertion", 0u, 0u, 0u);
+        port_diagnostic("Boot run: booted %d, ended %d, title-entry frames %u, song asked %d", boot.booted ? 1 : 0,
+            boot.ended ? 1 : 0, static_cast<unsigned>(boot.entry_frame), boot.intro_music ? 1 : 0);
+        return false;
+    }
+    std::printf("PASS: live ten-scene boot to title, %s screen and original intro music\n", dual ? "dual" : "single");
+    return true;
+}
+
+} // namespace
+
 bool self_check_finish(bool loop_failed)
 {
     const SelfCheckRun& run = *progress.current;
@@ -798,6 +901,8 @@ bool self_check_finish(bool loop_failed)
         print_failure(fault ? main_runtime.latch.text : "smoke state assertion");
         if (fault) // printed once, here
             main_runtime.latch.shown = 1;
+    } else if (run.setup == Setup::Boot) {
+        passed = boot_finish();
     } else if (!state_matches(run)) {
         print_failure("smoke state assertion");
     } else if (run.cutscene_dump != nullptr && !progress.cutscene_dumped) {

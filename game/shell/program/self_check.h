@@ -31,6 +31,8 @@ const SelfCheckRun* self_check_find(const std::string& option);
 void self_check_begin(const SelfCheckRun* run);
 // The run in progress (nullptr in a normal run).
 const SelfCheckRun* self_check_current();
+// 1 when the run in progress starts on the front end (the boot run) instead of the direct battle.
+int self_check_front_run();
 // The switches of start-up a run changes: day banner and daily services, battle cutscenes (each 1 or 0).
 int self_check_banner_on();
 int self_check_cutscene_on();

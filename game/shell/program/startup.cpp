@@ -80,6 +80,9 @@ constexpr uint32_t kRetailMessageCapacity = 192;
 // The intro preview's frame limit and the track whose timing the intro follows.
 constexpr uint32_t kIntroFrameLimit = 4001;
 constexpr int32_t kTrackIntro = 41;
+// The intro preview's self-check run dumps both screens into this folder every kIntroDumpEvery frames.
+constexpr const char* kIntroDumpFolder = "build/native";
+constexpr uint32_t kIntroDumpEvery = 120;
 // The COs of the direct battle.
 constexpr uint32_t kDirectCoPlayer1 = 20;
 constexpr uint32_t kDirectCoPlayer2 = 4;
@@ -381,7 +384,9 @@ int intro_preview_failure(uint32_t frames)
     return 1;
 }
 
-int intro_preview()
+// The intro preview; `smoke` is its self-check run: no keys or touches reach the sequence, the two screens are
+// dumped every kIntroDumpEvery frames, and a sequence that has not ended when the window closes is a failure.
+int intro_preview(bool smoke)
 {
     const ProgramServices& s = svc();
     if (s.port.port_sdl_open("Korvath | Original intro preview") != 0)
@@ -390,6 +395,8 @@ int intro_preview()
     if (s.intro.port_boot_sequence_begin() != 0)
         return intro_preview_failure(frames);
     s.port.port_sdl_intro_view(1);
+    if (smoke)
+        platform::make_dirs(kIntroDumpFolder);
     uint16_t previous = 0;
     int32_t last_track = -1;
     while (s.intro.port_boot_sequence_active() != 0) {
@@ -401,6 +408,10 @@ int intro_preview()
         while (s.port.port_sdl_take_pointer(&event) != 0)
             if (event.type == kPointerPress)
                 pressed = 1;
+        if (smoke) {
+            keys = 0;
+            pressed = 0;
+        }
         s.intro.port_boot_sequence_input(static_cast<uint16_t>(keys & ~previous & (kKeyA | kKeyStart)), pressed);
         previous = keys;
         int32_t track = s.intro.port_boot_sequence_music();
@@ -418,11 +429,20 @@ int intro_preview()
         s.port.port_sdl_upper(upper_pixels);
         if (s.port.port_sdl_present(lower_pixels) != 0)
             return intro_preview_failure(frames);
+        if (smoke && frames % kIntroDumpEvery == 0) {
+            char path[64];
+            std::snprintf(path, sizeof(path), "%s/intro-live-%02u-%04u.ppm", kIntroDumpFolder,
+                static_cast<unsigned>(s.intro.port_boot_sequence_scene()), static_cast<unsigned>(frames));
+            dump_frame(path);
+        }
         ++frames;
         if (frames >= kIntroFrameLimit && s.intro.port_boot_sequence_active() != 0)
             return intro_preview_failure(frames);
     }
-    std::printf("%s: ten-scene original startup sequence, %u frames\n", "Preview ended", static_cast<unsigned>(frames));
+    if (smoke && s.intro.port_boot_sequence_active() != 0)
+        return intro_preview_failure(frames);
+    std::printf("%s: ten-scene original startup sequence, %u frames\n", smoke ? "PASS" : "Preview ended",
+        static_cast<unsigned>(frames));
     s.intro.port_boot_sequence_close();
     s.port.port_sdl_close();
     return 0;
@@ -456,7 +476,8 @@ int normal_start(const CommandLine& line)
 {
     const ProgramServices& s = svc();
     // The developers' battle runs start on the direct battle too.
-    const bool direct_battle = single_extra(line, "--battle") || self_check_current() != nullptr;
+    const bool direct_battle
+        = single_extra(line, "--battle") || (self_check_current() != nullptr && self_check_front_run() == 0);
     if (!load_shared_data()) {
         std::fprintf(stderr,
             "Could not load the local font, text, startup or presentation data. Prepare game data "
@@ -734,7 +755,9 @@ int kest_battle_live_main(int argc, char** argv)
         return 1;
     }
     if (single_extra(line, "--intro-preview"))
-        return intro_preview();
+        return intro_preview(false);
+    if (single_extra(line, "--intro-preview-smoke"))
+        return intro_preview(true);
     if (line.extra.size() == 1 && is_self_check_option(line.extra[0])) {
         const SelfCheckRun* run = self_check_find(line.extra[0]);
         if (run == nullptr) {

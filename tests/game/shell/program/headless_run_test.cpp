@@ -216,10 +216,13 @@ TEST_P(HeadlessEnding, LoopsUntilTheEndingAndShutsDownInOrder)
 }
 
 // The normal start on the fixture's data shows the title on both screens, not a black window, and Start leaves it
-// for the main menu.
+// for the main menu. The boot sequence before the title is left out here (the boot self-check run plays it).
 TEST_F(HeadlessRun, TheNormalStartShowsTheTitleAndStartLeavesIt)
 {
     KEST_REQUIRE_SDL();
+    ProgramServices services = program_services();
+    services.front.port_front_intro_enable = [](int) { ::port_front_intro_enable(0); };
+    program_services_install(&services);
     ending.at_poll = 21;
     ending.shot_poll = 5;
     ending.start_poll = 10;

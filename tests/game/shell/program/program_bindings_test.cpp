@@ -14,6 +14,7 @@
 #include "game/effects/effects_hooks.h"
 #include "game/effects/object_effects.h"
 #include "game/front/front_hooks.h"
+#include "game/intro/intro_hooks.h"
 #include "game/rules/rules_hooks.h"
 #include "game/shell/base/hook_binding.h"
 #include "game/shell/data/native_commanders.h"
@@ -288,6 +289,8 @@ std::set<std::string> unbound_hook_slots()
     {
         const CampaignHooks& hooks = campaign_hooks();
         KEST_CAMPAIGN_HOOKS(KEST_TEST_NOTE_SLOT)
+        const IntroHooks& hooks = intro_hooks();
+        KEST_INTRO_HOOKS(KEST_TEST_NOTE_SLOT)
     }
 #undef KEST_TEST_NOTE_SLOT
     return unbound;
@@ -658,8 +661,8 @@ TEST(ProgramBindingsTest, EveryCutsceneHookIsBoundToItsService)
     EXPECT_EQ(unbound, std::vector<std::string> {});
 }
 
-// The front end's hooks are bound like the effects' ones; the slots whose services nobody offers yet (the boot
-// sequence's skip, the suspended-battle saves and the Survival run) stay neutral, with their rows in INTERIM.md.
+// The front end's hooks are bound like the effects' ones; the slots whose services nobody offers yet (the
+// suspended-battle saves and the Survival run) stay neutral, with their rows in INTERIM.md.
 TEST(ProgramBindingsTest, EveryFrontHookIsBoundOrLeftNeutralWithItsRow)
 {
     port_bind_hooks();
@@ -675,7 +678,7 @@ TEST(ProgramBindingsTest, EveryFrontHookIsBoundOrLeftNeutralWithItsRow)
 #undef KEST_TEST_FRONT_SLOT
     EXPECT_EQ(unbound,
         std::vector<std::string>(
-            { "port_boot_sequence_skipped", "port_battle_save_map_for", "port_battle_save_map_for_profile",
+            { "port_battle_save_map_for", "port_battle_save_map_for_profile",
                 "port_battle_save_select", "port_survival_can_resume", "port_survival_resume" }));
 }
 

@@ -197,7 +197,7 @@ TEST_F(ProgramProcess, IntroPreviewReportsWhyItCannotPlay)
     EXPECT_EQ(result.err,
         "SDAT sound pack unavailable or damaged: " + run_.pack
             + ". Prepare ROM assets again. Audio disabled.\n"
-              "Intro preview failed at scene 0 frame 0: the boot sequence is not built yet\n");
+              "Intro preview failed at scene 0 frame 0: Missing startup logo assets\n");
 }
 
 } // namespace

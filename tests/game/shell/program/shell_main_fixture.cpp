@@ -18,6 +18,7 @@
 #include "game/shell/runtime/pinned_values.h"
 #include "platform/fs.h"
 #include "tools/fixture_kit/battle_art_writer.h"
+#include "tools/fixture_kit/boot_art.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/campaign_events_writer.h"
 #include "tools/fixture_kit/front_art.h"
@@ -264,6 +265,8 @@ bool write_start_data(kit::PreparedFolder& folder)
     kit::RomTree tree(platform::current_dir() + "/extract/files");
     menu.write_rom(tree);
     kit::write_front_art(tree, false);
+    // The boot sequence plays before the title.
+    kit::write_boot_art(tree);
     return true;
 }
 

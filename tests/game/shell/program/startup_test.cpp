@@ -876,12 +876,22 @@ TEST_F(ScriptedRun, CampaignPreviewDisablesTheIntroAndEndsWhenTheMissionCannotOp
     EXPECT_EQ(world.polls, 0u);
 }
 
+TEST_F(ScriptedRun, IntroPreviewPlaysUntilTheWindowCloses)
+{
+    world.keys.assign(3, 0);
+    Output output = run({ "--intro-preview" });
+    EXPECT_EQ(output.status, 0);
+    EXPECT_THAT(output.out, ::testing::StartsWith("Preview ended: ten-scene original startup sequence, "));
+    EXPECT_EQ(output.err, "");
+}
+
 TEST_F(ScriptedRun, IntroPreviewReportsTheBootSequenceFailure)
 {
+    std::remove((platform::current_dir() + "/extract/files/quillsen/06c").c_str());
     Output output = run({ "--intro-preview" });
     EXPECT_EQ(output.status, 1);
     EXPECT_EQ(output.out, "");
-    EXPECT_EQ(output.err, "Intro preview failed at scene 0 frame 0: the boot sequence is not built yet\n");
+    EXPECT_EQ(output.err, "Intro preview failed at scene 0 frame 0: Missing startup logo assets\n");
 }
 
 } // namespace

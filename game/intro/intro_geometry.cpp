@@ -1,0 +1,415 @@
+#include "game/intro/intro_geometry.h"
+
+#include "game/intro/intro_errors.h"
+#include "game/shell/base/module_resets.h"
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+uint8_t intro_tex[kIntroTextureBytes];
+uint8_t intro_texpal[kIntroTexturePaletteBytes];
+uint32_t intro_canvas[kScreenPixelCount];
+double intro_depth[kScreenPixelCount];
+
+namespace {
+
+using GxMatrix = std::array<std::array<double, 4>, 4>;
+
+// Fixed point of the handheld: 12 fraction bits.
+constexpr double kGxOne = 4096.0;
+// Matrices the stack holds, vertices a quad takes.
+constexpr uint32_t kGxStackSize = 32;
+constexpr uint32_t kGxQuadVertices = 4;
+// The matrix mode after a reset, and the mode in which the identity command does nothing.
+constexpr uint32_t kGxModeAfterReset = 2;
+constexpr uint32_t kGxModeTexture = 3;
+// Perspective: w = z + kGxEyeDistance; the near plane keeps w >= 1 (z = -165); the screen scale and centre.
+constexpr double kGxEyeDistance = 166.0;
+constexpr double kGxNearZ = -165.0;
+constexpr double kGxFocal = 166.265625;
+constexpr double kGxCentreX = 128.0;
+constexpr double kGxCentreY = 96.0;
+// A triangle of a smaller doubled area is skipped.
+constexpr double kGxMinArea = 0.00001;
+// Polygon attributes bits 6-7: binary 10 culls triangles of negative area.
+constexpr uint32_t kGxCullShift = 6;
+constexpr uint32_t kGxCullMask = 3;
+constexpr uint32_t kGxCullBack = 2;
+// Texture image parameter: the 8-byte offset, the size exponents, the transparent-colour-0 bit.
+constexpr uint32_t kGxTexOffsetMask = 0xFFFF;
+constexpr uint32_t kGxTexSizeSShift = 20;
+constexpr uint32_t kGxTexSizeTShift = 23;
+constexpr uint32_t kGxTexSizeMask = 7;
+constexpr uint32_t kGxTexTransparentBit = 1u << 29;
+constexpr uint32_t kGxTexLastByte = 0x1FFFF;
+// A 16-colour texture palette takes 32 bytes from base * 16.
+constexpr uint32_t kGxPaletteBytes = 32;
+constexpr uint32_t kGxPaletteUnit = 16;
+// Five-bit channels.
+constexpr uint32_t kGxChannelMax = 31;
+
+// One collected vertex: its transformed position and texture coordinates.
+struct GxVertex {
+    double x, y, z, s, t;
+};
+
+// The model's state.
+struct GxState {
+    uint32_t matrix_mode;
+    GxMatrix model;
+    GxMatrix stack[kGxStackSize];
+    uint32_t stack_count;
+    uint32_t colour; // BGR555 vertex colour
+    double s, t;
+    GxVertex vertices[kGxQuadVertices];
+    uint32_t vertex_count;
+    uint32_t half_vertex; // 1 after the first half of a vertex command
+    int32_t half_x, half_y;
+    uint32_t collect_command; // the command collecting three values (0: none)
+    uint32_t collect_count;
+    int32_t collected[3];
+    uint32_t tex_image;
+    uint32_t tex_palette;
+    uint32_t polygon_attributes;
+    uint32_t orthographic; // 0 perspective, 1 orthographic
+};
+GxState gx;
+
+GxMatrix gx_identity()
+{
+    GxMatrix m {};
+    for (uint32_t i = 0; i < 4; ++i)
+        m[i][i] = 1.0;
+    return m;
+}
+
+double gx_fixed(double value)
+{
+    return std::floor(value * kGxOne) / kGxOne;
+}
+
+// current = parameter x current, each element rounded down to 1/4096.
+void gx_multiply(const GxMatrix& parameter)
+{
+    GxMatrix out {};
+    for (uint32_t row = 0; row < 4; ++row)
+        for (uint32_t column = 0; column < 4; ++column) {
+            double sum = 0.0;
+            for (uint32_t k = 0; k < 4; ++k)
+                sum += parameter[row][k] * gx.model[k][column];
+            out[row][column] = gx_fixed(sum);
+        }
+    gx.model = out;
+}
+
+void gx_push()
+{
+    if (gx.stack_count >= kGxStackSize) {
+        intro_latch("Intro matrix stack overflow");
+        return;
+    }
+    gx.stack[gx.stack_count++] = gx.model;
+}
+
+void gx_pop(uint32_t count)
+{
+    if (count > gx.stack_count) {
+        intro_latch("Intro matrix stack underflow");
+        return;
+    }
+    if (count == 0)
+        return;
+    gx.stack_count -= count;
+    gx.model = gx.stack[gx.stack_count];
+}
+
+// Collects three values for `command`; true with all three in gx.collected.
+bool gx_collect(uint32_t command, uint32_t parameter)
+{
+    if (gx.collect_command != command) {
+        gx.collect_command = command;
+        gx.collect_count = 0;
+    }
+    gx.collected[gx.collect_count++] = static_cast<int32_t>(parameter);
+    if (gx.collect_count < 3)
+        return false;
+    gx.collect_command = 0;
+    gx.collect_count = 0;
+    return true;
+}
+
+void gx_vertex(uint32_t parameter)
+{
+    if (gx.half_vertex == 0) {
+        gx.half_x = static_cast<int16_t>(parameter & 0xFFFFu);
+        gx.half_y = static_cast<int16_t>(parameter >> 16);
+        gx.half_vertex = 1;
+        return;
+    }
+    gx.half_vertex = 0;
+    if (gx.vertex_count >= kGxQuadVertices) {
+        intro_latch("Intro quad vertex overflow");
+        return;
+    }
+    const double x = gx.half_x;
+    const double y = gx.half_y;
+    const double z = static_cast<int16_t>(parameter & 0xFFFFu);
+    const GxMatrix& m = gx.model;
+    GxVertex& v = gx.vertices[gx.vertex_count++];
+    v.x = gx_fixed(x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0]);
+    v.y = gx_fixed(x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1]);
+    v.z = gx_fixed(x * m[0][2] + y * m[1][2] + z * m[2][2] + m[3][2]);
+    v.s = gx.s;
+    v.t = gx.t;
+}
+
+// A vertex on the screen: position, 1 / w and the texture coordinates over w.
+struct GxScreenVertex {
+    double x, y, w, s, t;
+};
+
+// The texel colour of (s, t) through the current texture palette, or -1 when the texture address is out of range
+// (latched), or 0 for a transparent texel.
+int64_t gx_texel(int32_t s, int32_t t)
+{
+    const uint32_t s_size = 8u << ((gx.tex_image >> kGxTexSizeSShift) & kGxTexSizeMask);
+    const uint32_t t_size = 8u << ((gx.tex_image >> kGxTexSizeTShift) & kGxTexSizeMask);
+    const auto sc = static_cast<uint32_t>(std::clamp<int32_t>(s, 0, static_cast<int32_t>(s_size) - 1));
+    const auto tc = static_cast<uint32_t>(std::clamp<int32_t>(t, 0, static_cast<int32_t>(t_size) - 1));
+    const uint64_t address = 8ull * (gx.tex_image & kGxTexOffsetMask) + sc / 2 + uint64_t { tc } * (s_size / 2);
+    if (address > kGxTexLastByte) {
+        intro_latch("Intro texture address range");
+        return -1;
+    }
+    const uint32_t texel = (intro_tex[address] >> ((sc & 1u) * 4)) & 0x0Fu;
+    if (texel == 0 && (gx.tex_image & kGxTexTransparentBit) != 0)
+        return 0;
+    const uint32_t at = gx.tex_palette * kGxPaletteUnit + texel * 2;
+    const uint32_t bgr = intro_texpal[at] | static_cast<uint32_t>(intro_texpal[at + 1]) << 8;
+    uint32_t pixel = 0xFF000000u;
+    for (uint32_t channel = 0; channel < 3; ++channel) {
+        const uint32_t texture = (bgr >> (5 * channel)) & kGxChannelMax;
+        const uint32_t vertex = (gx.colour >> (5 * channel)) & kGxChannelMax;
+        const uint32_t c = texture * vertex / kGxChannelMax;
+        pixel |= ((c << 3) | (c >> 2)) << (16 - 8 * channel);
+    }
+    return pixel;
+}
+
+double gx_edge(const GxScreenVertex& a, const GxScreenVertex& b, double px, double py)
+{
+    return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+}
+
+// Draws one triangle; false when the quad must be abandoned.
+bool gx_triangle(const GxScreenVertex& a, const GxScreenVertex& b, const GxScreenVertex& c)
+{
+    const double area = gx_edge(a, b, c.x, c.y);
+    if (std::fabs(area) < kGxMinArea)
+        return true;
+    if (((gx.polygon_attributes >> kGxCullShift) & kGxCullMask) == kGxCullBack && area < 0)
+        return true;
+    const double min_y = std::min({ a.y, b.y, c.y });
+    const double max_y = std::max({ a.y, b.y, c.y });
+    const double min_x = std::min({ a.x, b.x, c.x });
+    const double max_x = std::max({ a.x, b.x, c.x });
+    const auto first_row = static_cast<int32_t>(std::clamp(std::floor(min_y), 0.0, kScreenHeight - 1.0));
+    const auto last_row = static_cast<int32_t>(std::clamp(std::ceil(max_y), 0.0, kScreenHeight - 1.0));
+    const auto first_column = static_cast<int32_t>(std::clamp(std::floor(min_x), 0.0, kScreenWidth - 1.0));
+    const auto last_column = static_cast<int32_t>(std::clamp(std::ceil(max_x), 0.0, kScreenWidth - 1.0));
+    const bool palette_fits = gx.tex_palette * kGxPaletteUnit + kGxPaletteBytes <= kIntroTexturePaletteBytes;
+    for (int32_t row = first_row; row <= last_row; ++row)
+        for (int32_t column = first_column; column <= last_column; ++column) {
+            const double px = column + 0.5;
+            const double py = row + 0.5;
+            const double wa = gx_edge(b, c, px, py) / area;
+            const double wb = gx_edge(c, a, px, py) / area;
+            const double wc = gx_edge(a, b, px, py) / area;
+            if (wa < 0 || wb < 0 || wc < 0)
+                continue;
+            const double p = wa * a.w + wb * b.w + wc * c.w;
+            if (!(p > 0))
+                continue;
+            const double depth = 1.0 / p;
+            const uint32_t index = static_cast<uint32_t>(row) * kScreenWidth + static_cast<uint32_t>(column);
+            if (!(depth < intro_depth[index]))
+                continue;
+            if (!palette_fits) {
+                intro_latch("Intro texture address range");
+                return false;
+            }
+            const auto s = static_cast<int32_t>(std::floor((wa * a.s + wb * b.s + wc * c.s) / p));
+            const auto t = static_cast<int32_t>(std::floor((wa * a.t + wb * b.t + wc * c.t) / p));
+            const int64_t pixel = gx_texel(s, t);
+            if (pixel < 0)
+                return false;
+            if (pixel == 0)
+                continue;
+            intro_canvas[index] = static_cast<uint32_t>(pixel);
+            intro_depth[index] = depth;
+        }
+    return true;
+}
+
+// Clips the quad against the near plane (perspective) and draws it as a fan of triangles.
+void gx_draw_quad()
+{
+    GxVertex clipped[kGxQuadVertices * 2];
+    uint32_t count = 0;
+    if (gx.orthographic != 0) {
+        std::copy(gx.vertices, gx.vertices + kGxQuadVertices, clipped);
+        count = kGxQuadVertices;
+    } else {
+        for (uint32_t i = 0; i < kGxQuadVertices; ++i) {
+            const GxVertex& from = gx.vertices[i];
+            const GxVertex& to = gx.vertices[(i + 1) % kGxQuadVertices];
+            const bool from_in = from.z + kGxEyeDistance >= 1.0;
+            const bool to_in = to.z + kGxEyeDistance >= 1.0;
+            if (from_in)
+                clipped[count++] = from;
+            if (from_in != to_in) {
+                const double k = (kGxNearZ - from.z) / (to.z - from.z);
+                clipped[count++] = { from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k, kGxNearZ,
+                    from.s + (to.s - from.s) * k, from.t + (to.t - from.t) * k };
+            }
+        }
+    }
+    if (count < 3)
+        return;
+    GxScreenVertex screen[kGxQuadVertices * 2];
+    for (uint32_t i = 0; i < count; ++i) {
+        const GxVertex& v = clipped[i];
+        if (gx.orthographic != 0) {
+            screen[i] = { v.x, v.y, 1.0, v.s, v.t };
+            continue;
+        }
+        const double w = v.z + kGxEyeDistance;
+        screen[i] = { v.x * kGxFocal / w + kGxCentreX, v.y * kGxFocal / w + kGxCentreY, 1.0 / w, v.s / w, v.t / w };
+    }
+    for (uint32_t k = 2; k < count; ++k)
+        if (!gx_triangle(screen[0], screen[k - 1], screen[k]))
+            return;
+}
+
+} // namespace
+
+void B_GxWrite(uint32_t command, uint32_t parameter)
+{
+    switch (command) {
+    case kGxMatrixMode: gx.matrix_mode = parameter; break;
+    case kGxPush: gx_push(); break;
+    case kGxPop: gx_pop(parameter); break;
+    case kGxIdentity:
+        if (gx.matrix_mode != kGxModeTexture)
+            gx.model = gx_identity();
+        break;
+    case kGxTranslate:
+        if (gx_collect(command, parameter)) {
+            GxMatrix m = gx_identity();
+            m[3][0] = gx.collected[0];
+            m[3][1] = gx.collected[1];
+            m[3][2] = gx.collected[2];
+            gx_multiply(m);
+        }
+        break;
+    case kGxScale:
+        if (gx_collect(command, parameter)) {
+            GxMatrix m = gx_identity();
+            for (uint32_t i = 0; i < 3; ++i)
+                m[i][i] = gx.collected[i] / kGxOne;
+            gx_multiply(m);
+        }
+        break;
+    case kGxColour: gx.colour = parameter; break;
+    case kGxTexCoord:
+        gx.s = static_cast<int16_t>(parameter & 0xFFFFu) / 16.0;
+        gx.t = static_cast<int16_t>(parameter >> 16) / 16.0;
+        break;
+    case kGxVertex: gx_vertex(parameter); break;
+    case kGxTexImage: gx.tex_image = parameter; break;
+    case kGxTexPalette: gx.tex_palette = parameter; break;
+    case kGxBegin:
+        gx.vertex_count = 0;
+        gx.half_vertex = 0;
+        break;
+    case kGxEnd:
+        if (gx.vertex_count == kGxQuadVertices)
+            gx_draw_quad();
+        gx.vertex_count = 0;
+        break;
+    case kGxPolygonAttributes: gx.polygon_attributes = parameter; break;
+    default: break;
+    }
+}
+
+void B_G3X_Reset()
+{
+    gx.stack_count = 0;
+    gx.vertex_count = 0;
+    gx.half_vertex = 0;
+    gx.collect_command = 0;
+    gx.collect_count = 0;
+    gx.matrix_mode = kGxModeAfterReset;
+    gx.model = gx_identity();
+}
+
+void B_G3i_PerspectiveW_(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, void*)
+{
+    gx.orthographic = 0;
+}
+
+void B_G3i_OrthoW_(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, void*)
+{
+    gx.orthographic = 1;
+}
+
+void B_G3_RotY(int32_t sine, int32_t cosine)
+{
+    const double s = sine / kGxOne;
+    const double c = cosine / kGxOne;
+    GxMatrix m = gx_identity();
+    m[0][0] = c;
+    m[0][2] = -s;
+    m[2][0] = s;
+    m[2][2] = c;
+    gx_multiply(m);
+}
+
+void B_func_ov004_022ada10()
+{
+    gx_pop(1);
+}
+
+void port_intro_geometry_frame_reset()
+{
+    std::fill(std::begin(intro_canvas), std::end(intro_canvas), 0u);
+    std::fill(std::begin(intro_depth), std::end(intro_depth), DBL_MAX);
+    B_G3X_Reset();
+}
+
+void port_intro_geometry_matrix(double out[16])
+{
+    for (uint32_t row = 0; row < 4; ++row)
+        for (uint32_t column = 0; column < 4; ++column)
+            out[row * 4 + column] = gx.model[row][column];
+}
+
+uint32_t port_intro_geometry_stack_count()
+{
+    return gx.stack_count;
+}
+
+void port_intro_geometry_reset()
+{
+    gx = GxState {};
+    gx.model = gx_identity();
+    gx.matrix_mode = kGxModeAfterReset;
+    std::memset(intro_tex, 0, sizeof(intro_tex));
+    std::memset(intro_texpal, 0, sizeof(intro_texpal));
+    port_intro_geometry_frame_reset();
+}
+
+KEST_MODULE_RESET(Subsystem, port_intro_geometry_reset)

@@ -1,0 +1,254 @@
+// The geometry model: the matrix stack and its fixed-point products, and the quad rasteriser with its depth buffer
+// and textures against small reference frames.
+#include "game/intro/intro_errors.h"
+#include "game/intro/intro_geometry.h"
+#include "game/shell/base/module_resets.h"
+#include "tools/fixture_kit/golden.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace intro_geometry_test {
+namespace {
+
+class IntroGeometryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        port_reset_modules();
+        // Texture at offset 0: 16 x 16 texels (size exponents 1), quadrants of colours 1, 2, 3, 4; palette 0:
+        // 1 red, 2 green, 3 blue, 4 white, 0 grey.
+        for (uint32_t t = 0; t < 16; ++t)
+            for (uint32_t s = 0; s < 16; ++s) {
+                const uint32_t texel = 1 + (s >= 8 ? 1 : 0) + (t >= 8 ? 2 : 0);
+                intro_tex[t * 8 + s / 2] |= static_cast<uint8_t>(texel << ((s & 1) * 4));
+            }
+        put_colour(0, 0x4210);
+        put_colour(1, 0x001F);
+        put_colour(2, 0x03E0);
+        put_colour(3, 0x7C00);
+        put_colour(4, 0x7FFF);
+        port_intro_geometry_frame_reset();
+        B_GxWrite(kGxColour, 0x7FFF);
+        B_GxWrite(kGxTexImage, kTexture16);
+    }
+    void TearDown() override { port_reset_modules(); }
+
+    static void put_colour(uint32_t index, uint16_t bgr)
+    {
+        intro_texpal[index * 2] = static_cast<uint8_t>(bgr);
+        intro_texpal[index * 2 + 1] = static_cast<uint8_t>(bgr >> 8);
+    }
+
+    static uint32_t pack(int32_t low, int32_t high)
+    {
+        return static_cast<uint16_t>(low) | static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16;
+    }
+
+    // One vertex with its texture coordinates in texels.
+    static void vertex(int32_t x, int32_t y, int32_t z, int32_t s, int32_t t)
+    {
+        B_GxWrite(kGxTexCoord, pack(s * 16, t * 16));
+        B_GxWrite(kGxVertex, pack(x, y));
+        B_GxWrite(kGxVertex, pack(z, 0));
+    }
+
+    // A quad from (x0, y0) to (x1, y1) at depth z showing the whole 16 x 16 texture; `vertices` of them given.
+    static void quad(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t z, uint32_t vertices = 4)
+    {
+        B_GxWrite(kGxBegin, 0);
+        const int32_t corners[4][4] = { { x0, y0, 0, 0 }, { x1, y0, 16, 0 }, { x1, y1, 16, 16 }, { x0, y1, 0, 16 } };
+        for (uint32_t i = 0; i < vertices; ++i)
+            vertex(corners[i][0], corners[i][1], z, corners[i][2], corners[i][3]);
+        B_GxWrite(kGxEnd, 0);
+    }
+
+    static uint32_t drawn()
+    {
+        return static_cast<uint32_t>(
+            std::count_if(std::begin(intro_canvas), std::end(intro_canvas), [](uint32_t p) { return p != 0; }));
+    }
+
+    // Size exponents 1 and 1 (16 x 16 texels).
+    static constexpr uint32_t kTexture16 = (1u << 20) | (1u << 23);
+    static constexpr uint32_t kRed = 0xFFFF0000u;
+    static constexpr uint32_t kGreen = 0xFF00FF00u;
+    static constexpr uint32_t kBlue = 0xFF0000FFu;
+    static constexpr uint32_t kWhite = 0xFFFFFFFFu;
+};
+
+TEST_F(IntroGeometryTest, TheStackHolds32MatricesAndPopsBackToThem)
+{
+    for (int i = 0; i < 32; ++i)
+        B_GxWrite(kGxPush, 0);
+    EXPECT_STREQ(intro_error_text(), "");
+    EXPECT_EQ(port_intro_geometry_stack_count(), 32u);
+    B_GxWrite(kGxPush, 0);
+    EXPECT_STREQ(intro_error_text(), "Intro matrix stack overflow");
+    EXPECT_EQ(port_intro_geometry_stack_count(), 32u);
+
+    intro_error_clear();
+    B_G3X_Reset();
+    B_GxWrite(kGxPop, 1);
+    EXPECT_STREQ(intro_error_text(), "Intro matrix stack underflow");
+
+    intro_error_clear();
+    B_GxWrite(kGxPush, 0);
+    for (uint32_t v : { 10u, 20u, 30u })
+        B_GxWrite(kGxTranslate, v);
+    double m[16];
+    port_intro_geometry_matrix(m);
+    EXPECT_EQ(m[12], 10.0);
+    B_func_ov004_022ada10();
+    port_intro_geometry_matrix(m);
+    EXPECT_EQ(m[12], 0.0);
+    EXPECT_EQ(m[0], 1.0);
+    EXPECT_STREQ(intro_error_text(), "");
+}
+
+TEST_F(IntroGeometryTest, ProductsRoundDownToTwelveFractionBits)
+{
+    struct Case {
+        const char* name;
+        void (*commands)();
+        uint32_t element; // row * 4 + column
+        double value;
+    };
+    const Case cases[] = {
+        // 1365 / 4096 twice: 1,863,225 / 4096^2 = 454.88 / 4096, rounded down to 454 / 4096.
+        { "ScaleTwice",
+            [] {
+                for (int n = 0; n < 2; ++n)
+                    for (uint32_t v : { 1365u, 4096u, 4096u })
+                        B_GxWrite(kGxScale, v);
+            },
+            0, 454.0 / 4096 },
+        // A translation by (10, -120, 0) over a scale of 0.5: the translation row is taken through the scale.
+        { "TranslateOverScale",
+            [] {
+                for (uint32_t v : { 2048u, 2048u, 2048u })
+                    B_GxWrite(kGxScale, v);
+                for (uint32_t v : { 10u, static_cast<uint32_t>(-120), 0u })
+                    B_GxWrite(kGxTranslate, v);
+            },
+            13, -60.0 },
+        // A quarter turn about y: row 0 is (0, 0, -1), row 2 (1, 0, 0).
+        { "QuarterTurnRowZero", [] { B_G3_RotY(4096, 0); }, 2, -1.0 },
+        { "QuarterTurnRowTwo", [] { B_G3_RotY(4096, 0); }, 8, 1.0 },
+        // sin = cos = 2896 / 4096 twice: row 0, column 2 is -2cs = -0.99979 (-4095.125 / 4096), which rounds
+        // down to -4096 / 4096 = -1 (towards zero it would be -4095 / 4096).
+        { "EighthTurnTwice",
+            [] {
+                B_G3_RotY(2896, 2896);
+                B_G3_RotY(2896, 2896);
+            },
+            2, -1.0 },
+        // The identity command does nothing in matrix mode 3.
+        { "IdentityKeptInMode3",
+            [] {
+                B_GxWrite(kGxScale, 8192);
+                B_GxWrite(kGxScale, 4096);
+                B_GxWrite(kGxScale, 4096);
+                B_GxWrite(kGxMatrixMode, 3);
+                B_GxWrite(kGxIdentity, 0);
+            },
+            0, 2.0 },
+    };
+    for (const Case& c : cases) {
+        port_intro_geometry_frame_reset();
+        c.commands();
+        double m[16];
+        port_intro_geometry_matrix(m);
+        EXPECT_EQ(m[c.element], c.value) << c.name;
+    }
+}
+
+TEST_F(IntroGeometryTest, AnOrthographicQuadMatchesItsReferenceFrame)
+{
+    B_G3i_OrthoW_(0, 0, 0, 0, 0, 0, 0, nullptr);
+    // 16 x 16 texels over 32 x 32 pixels from (100, 50).
+    quad(100, 50, 132, 82, 0);
+    EXPECT_STREQ(intro_error_text(), "");
+    EXPECT_EQ(intro_canvas[50 * 256 + 100], kRed);
+    EXPECT_EQ(intro_canvas[50 * 256 + 131], kGreen);
+    EXPECT_EQ(intro_canvas[81 * 256 + 100], kBlue);
+    EXPECT_EQ(intro_canvas[81 * 256 + 131], kWhite);
+    EXPECT_EQ(intro_canvas[50 * 256 + 99], 0u);
+    EXPECT_EQ(intro_canvas[82 * 256 + 100], 0u);
+    EXPECT_EQ(drawn(), 32u * 32u);
+    EXPECT_EQ(kit::golden_check("intro", "gx-ortho-quad", intro_canvas, 256, 192), "");
+}
+
+TEST_F(IntroGeometryTest, APerspectiveSceneMatchesItsReferenceFrame)
+{
+    B_G3i_PerspectiveW_(0, 0, 0, 0, 0, 0, nullptr);
+    // A flat quad behind, then a quad turned an eighth about y in front of it, crossing it.
+    quad(-60, -40, 20, 40, 60);
+    B_GxWrite(kGxPush, 0);
+    for (uint32_t v : { 20u, 0u, 20u })
+        B_GxWrite(kGxTranslate, v);
+    B_G3_RotY(2896, 2896);
+    B_GxWrite(kGxColour, 0x3DEF); // half bright
+    quad(-40, -30, 40, 30, 0);
+    B_GxWrite(kGxPop, 1);
+    EXPECT_STREQ(intro_error_text(), "");
+    EXPECT_EQ(kit::golden_check("intro", "gx-perspective-depth", intro_canvas, 256, 192), "");
+}
+
+TEST_F(IntroGeometryTest, QuadEdgeCases)
+{
+    B_G3i_PerspectiveW_(0, 0, 0, 0, 0, 0, nullptr);
+    // Three vertices draw nothing and are no error.
+    quad(-20, -20, 20, 20, 0, 3);
+    EXPECT_EQ(drawn(), 0u);
+    EXPECT_STREQ(intro_error_text(), "");
+    // Entirely behind the near plane (w = z + 166 < 1).
+    quad(-20, -20, 20, 20, -200);
+    EXPECT_EQ(drawn(), 0u);
+    // Crossing it: the quad is cut at z = -165 and its nearer part drawn (an eighth turn puts its right end at z =
+    // -283).
+    B_GxWrite(kGxPush, 0);
+    B_G3_RotY(2896, 2896);
+    quad(-100, -10, 400, 10, 0);
+    B_GxWrite(kGxPop, 1);
+    EXPECT_GT(drawn(), 0u);
+    EXPECT_STREQ(intro_error_text(), "");
+    // A fifth vertex overflows.
+    B_GxWrite(kGxBegin, 0);
+    for (int i = 0; i < 5; ++i)
+        vertex(i, i, 0, 0, 0);
+    EXPECT_STREQ(intro_error_text(), "Intro quad vertex overflow");
+}
+
+TEST_F(IntroGeometryTest, DepthAndTransparency)
+{
+    B_G3i_OrthoW_(0, 0, 0, 0, 0, 0, 0, nullptr);
+    quad(0, 0, 16, 16, 0);
+    // The same quad again, through the green colour alone: at the same depth it does not overwrite.
+    B_GxWrite(kGxColour, 0x03E0);
+    quad(0, 0, 16, 16, 0);
+    EXPECT_EQ(intro_canvas[0], kRed);
+
+    // Texel 0 (the texture's byte at offset 0x800 is zero) is opaque grey with bit 29 clear, transparent with it.
+    port_intro_geometry_frame_reset();
+    B_GxWrite(kGxColour, 0x7FFF);
+    B_GxWrite(kGxTexImage, kTexture16 | 0x100);
+    quad(0, 0, 16, 16, 0);
+    EXPECT_EQ(intro_canvas[0], 0xFF848484u); // 16 -> (16 << 3) | (16 >> 2)
+    port_intro_geometry_frame_reset();
+    B_GxWrite(kGxTexImage, kTexture16 | 0x100 | (1u << 29));
+    quad(0, 0, 16, 16, 0);
+    EXPECT_EQ(drawn(), 0u);
+    EXPECT_STREQ(intro_error_text(), "");
+
+    // A texture beyond the 128 KiB abandons the quad with the range text.
+    B_GxWrite(kGxTexImage, kTexture16 | 0xFFFF);
+    quad(0, 0, 16, 16, 0);
+    EXPECT_STREQ(intro_error_text(), "Intro texture address range");
+    EXPECT_EQ(drawn(), 0u);
+}
+
+} // namespace
+} // namespace intro_geometry_test

@@ -1,0 +1,45 @@
+// The intro data file `intro_data_v2.bin`: the magic "KEI1", a record count, then records of a u32 key, a u32
+// length and the payload, as the setup worker writes them. The kit's contents are small and invented: the four
+// main-program items (the portrait cell list and three sprite cell lists) and a few of the intro's own items, with
+// values made up for tests.
+//
+//     kit::IntroDataBuilder data;
+//     data.record(0x1000, {1, 2, 3}).record(0x2000, kit::Bytes(8, 0));
+//     folder.write_native("intro_data_v2.bin", data.bytes());
+#pragma once
+
+#include "tools/fixture_kit/bytes.h"
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace kit {
+
+class IntroDataBuilder {
+public:
+    // Appends a record (in the order given: tests may write records out of order or overlapping).
+    IntroDataBuilder& record(uint32_t key, Bytes payload);
+    // Writes `count` as the record count instead of the number of records.
+    IntroDataBuilder& count(uint32_t count);
+    // Replaces the magic.
+    IntroDataBuilder& magic(const char (&magic)[5]);
+    // The file.
+    Bytes bytes() const;
+
+private:
+    std::vector<std::pair<uint32_t, Bytes>> records_;
+    std::optional<uint32_t> count_;
+    Bytes magic_ { 'K', 'E', 'I', '1' };
+};
+
+// The kit's intro data: the main-program items at their keys 0x02151dac (76 bytes, a portrait cell list of 3
+// cells), 0x027c0028 and 0x027c0040 (8 bytes, one cell each) and 0x027c01c0 (28 bytes, four cells), and the
+// intro's two map-size tables (0x022bdc84, 0x022bdc94) and two camera vectors (0x022bdce0, 0x022bdcec).
+IntroDataBuilder intro_data();
+
+// kest_fixture "fuzz-seed-intro-data DIR": writes valid and damaged intro data files as fuzz seeds.
+int run_fuzz_seed_intro_data_command(int argc, char** argv);
+
+} // namespace kit
