@@ -13,6 +13,7 @@
 #include "game/effects/object_effects.h"
 #include "game/front/front_hooks.h"
 #include "game/rules/rules_hooks.h"
+#include "game/saves/saves_hooks.h"
 #include "game/shell/base/hook_binding.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/program/program_services.h"
@@ -283,6 +284,10 @@ std::set<std::string> unbound_hook_slots()
         const FrontHooks& hooks = front_hooks();
         KEST_FRONT_HOOKS(KEST_TEST_NOTE_SLOT)
     }
+    {
+        const SavesHooks& hooks = saves_hooks();
+        KEST_SAVES_HOOKS(KEST_TEST_NOTE_SLOT)
+    }
 #undef KEST_TEST_NOTE_SLOT
     return unbound;
 }
@@ -481,6 +486,7 @@ TEST(ProgramBindingsTest, EachHookSlotIsBoundByTheOwnerItsTableNames)
     KEST_EFFECTS_HOOKS(KEST_TEST_SLOT_OWNER)
     KEST_AI_HOOKS(KEST_TEST_SLOT_OWNER)
     KEST_CUTSCENE_HOOKS(KEST_TEST_SLOT_OWNER)
+    KEST_SAVES_HOOKS(KEST_TEST_SLOT_OWNER)
 #undef KEST_TEST_SLOT_OWNER
     EXPECT_EQ(wrong, std::vector<std::string> {});
 }
