@@ -210,7 +210,8 @@ int port_combat_checkpoint_commit(const uint8_t* checkpoint, int32_t difficulty)
     uint8_t flags[kGameFlagsMidSize];
     std::memcpy(records, gPlayRecords, sizeof(records));
     std::memcpy(flags, gGameFlagsMid, sizeof(flags));
-    uint8_t* counter = gPlayRecords + kPlayRecordsCounters + 4 * (kGlobalCombatClears + static_cast<uint32_t>(difficulty));
+    uint8_t* counter
+        = gPlayRecords + kPlayRecordsCounters + 4 * (kGlobalCombatClears + static_cast<uint32_t>(difficulty));
     if (byte_cursor::load_u32le(counter) < kPlayCounterMax)
         byte_cursor::store_u32le(counter, byte_cursor::load_u32le(counter) + 1);
     port_progress_flag_set(kGlobalFlagCombatCleared);

@@ -41,10 +41,6 @@ constexpr uint32_t kImportFirstMidFlag = 32;
 // The play records' settings that a larger value would break, and the value each then takes.
 constexpr uint8_t kImportCutscenesMax = 4;
 constexpr uint8_t kImportMusicMax = 1;
-// The Versus set choice of every CO: bits 19..26 of its first word, slot k using set k - 1 by default.
-constexpr uint32_t kImportSetChoiceShift = 19;
-constexpr uint32_t kImportSetChoiceMask = 0xFFu << kImportSetChoiceShift;
-constexpr uint32_t kImportDefaultSetChoice = 0xE4;
 constexpr uint32_t kImportExperienceBits = 0x7FFFFu;
 constexpr uint32_t kImportExperiencePerRank = 1000;
 
@@ -145,7 +141,8 @@ void import_profile_battle(uint8_t* image, uint32_t profile, uint32_t* last, uin
     byte_cursor::store_u16le(record + kProfileSuspendedDay, byte_cursor::load_u16le(battle + kBattleRecordDay));
     byte_cursor::store_u16le(record + kProfileSuspendedMap, map);
     if (byte_cursor::load_u16le(summary + kProfileSuspendedMap) == map)
-        byte_cursor::store_u16le(record + kProfileSuspendedBest, byte_cursor::load_u16le(summary + kProfileSuspendedBest));
+        byte_cursor::store_u16le(
+            record + kProfileSuspendedBest, byte_cursor::load_u16le(summary + kProfileSuspendedBest));
     if (map >= kProgressFirstCampaignMap && map < kProgressFirstCampaignMap + kImportMissions)
         *last = *current = map - kProgressFirstCampaignMap;
 }
@@ -326,10 +323,9 @@ int port_retail_progress_load(uint32_t profile)
     if (!image)
         return 0;
     const SaveMode mode = port_save_mode();
-    const bool read = mode == SaveMode::Native
-        ? read_native_seed(image.get()) != 0
-        : port_retail_save_read(
-              import_retail_path().c_str(), image.get(), port_retail_save_message_buffer(), kRetailMessageSize)
+    const bool read = mode == SaveMode::Native ? read_native_seed(image.get()) != 0
+                                               : port_retail_save_read(import_retail_path().c_str(), image.get(),
+                                                     port_retail_save_message_buffer(), kRetailMessageSize)
             != 0;
     int result = 0;
     if (read) {
@@ -340,12 +336,7 @@ int port_retail_progress_load(uint32_t profile)
         retail_progress_apply(image.get(), profile);
         result = 1;
     } else {
-        for (uint32_t co = 0; co < kCampaignCoCount; ++co) {
-            uint8_t* word = gPlayRecords + kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * co;
-            byte_cursor::store_u32le(word,
-                (byte_cursor::load_u32le(word) & ~kImportSetChoiceMask)
-                    | kImportDefaultSetChoice << kImportSetChoiceShift);
-        }
+        play_records_default_set_choices(gPlayRecords);
     }
     port_campaign_set_active_profile(profile);
     load_versus_skills();
@@ -450,8 +441,7 @@ uint32_t port_retail_campaign_done_mask()
 
 const uint8_t* port_retail_design_map(uint32_t slot)
 {
-    return slot < kImportDesignSlots && (imported_design_mask >> slot & 1u) != 0 ? imported_design_maps[slot]
-                                                                                 : nullptr;
+    return slot < kImportDesignSlots && (imported_design_mask >> slot & 1u) != 0 ? imported_design_maps[slot] : nullptr;
 }
 
 int port_retail_design_save(uint32_t slot, const uint8_t* record)
@@ -461,8 +451,8 @@ int port_retail_design_save(uint32_t slot, const uint8_t* record)
     RetailImagePtr image = open_retail_image();
     if (!image)
         return 0;
-    std::memcpy(image.get() + kRetailImageDesignRecords + kRetailDesignRecordSize * slot, record,
-        kRetailDesignRecordSize);
+    std::memcpy(
+        image.get() + kRetailImageDesignRecords + kRetailDesignRecordSize * slot, record, kRetailDesignRecordSize);
     byte_cursor::store_u32le(image.get() + kRetailImageDesignMask,
         byte_cursor::load_u32le(image.get() + kRetailImageDesignMask) | 1u << slot);
     if (write_retail_image(image.get()) == 0)

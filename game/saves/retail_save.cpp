@@ -25,6 +25,15 @@ constexpr uint8_t kNoLastMission = 28;
 
 } // namespace
 
+void play_records_default_set_choices(uint8_t* play)
+{
+    for (uint32_t co = 0; co < 28; ++co) {
+        uint8_t* word = play + kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * co;
+        byte_cursor::store_u32le(
+            word, (byte_cursor::load_u32le(word) & ~kSetChoiceMask) | kDefaultSetChoice << kSetChoiceShift);
+    }
+}
+
 void retail_image_fresh(uint8_t* image)
 {
     std::memset(image, 0, kRetailProgressImageSize);
@@ -32,11 +41,7 @@ void retail_image_fresh(uint8_t* image)
     uint8_t* play = image + kRetailImagePlayRecords;
     std::memcpy(play, gPlayRecords, kPlayRecordsSize);
     std::memset(play + kFreshSettingsAt, kFreshSetting, 3);
-    for (uint32_t co = 0; co < 28; ++co) {
-        uint8_t* word = play + kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * co;
-        byte_cursor::store_u32le(
-            word, (byte_cursor::load_u32le(word) & ~kSetChoiceMask) | kDefaultSetChoice << kSetChoiceShift);
-    }
+    play_records_default_set_choices(play);
     for (uint32_t profile = 0; profile < 3; ++profile)
         image_campaign_state(image, profile)[0] = kNoLastMission;
 }

@@ -142,7 +142,8 @@ TEST_F(GlobalProgressTest, TheSurvivalRunAndItsBattleAreCommittedAndReadBack)
     uint32_t suspended = 9;
     ASSERT_EQ(port_survival_progress_read(run, &suspended), 1);
     EXPECT_EQ(suspended, 1u);
-    EXPECT_EQ(std::vector<uint8_t>(run, run + kSurvivalRunSize), std::vector<uint8_t>(data_022a7b80, data_022a7b80 + 20));
+    EXPECT_EQ(
+        std::vector<uint8_t>(run, run + kSurvivalRunSize), std::vector<uint8_t>(data_022a7b80, data_022a7b80 + 20));
     kit::Bytes saved = imported();
     EXPECT_EQ(kit::Bytes(saved.begin() + 5764, saved.begin() + 5764 + 8760), record);
 

@@ -199,7 +199,8 @@ TEST_P(LoadTest, ReadsTheModesSourceAndMakesTheProfileActive)
     EXPECT_EQ(port_campaign_active_profile(), 2u);
     // Without imported progress every CO's set choice becomes the default 0xE4 and the experience stays; with it,
     // the play records are the image's (zero here).
-    EXPECT_EQ(kit::peek_u32le(gPlayRecords, kit::play_co_word_at(5)), c.result == 0 ? kit::play_co_word(700, 0xE4) : 0u);
+    EXPECT_EQ(
+        kit::peek_u32le(gPlayRecords, kit::play_co_word_at(5)), c.result == 0 ? kit::play_co_word(700, 0xE4) : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, LoadTest, ::testing::ValuesIn(kLoads), CaseName());
