@@ -1,5 +1,8 @@
 #include "game/saves/campaign_progress.h"
 
+#include "game/rules/map_load.h"
+#include "game/saves/progress_image.h"
+#include "game/saves/retail_image.h"
 #include "game/saves/save_files.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/byte_cursor.h"
@@ -9,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -41,6 +45,15 @@ constexpr uint32_t kPlayHardClears = 908;
 constexpr uint32_t kProfileClearHold = 8;
 constexpr uint32_t kSkillsUnlockExperience = 1000;
 constexpr uint32_t kExperienceBits = 0x7FFFFu;
+// A mission entry's days and score fields.
+constexpr uint32_t kEntryFieldMax = 4095;
+// The Hard Campaign: its price in points, the flag that marks it bought, and Shop_HardCampaign's answer when it can
+// be bought.
+constexpr uint32_t kHardCampaignPrice = 1000;
+constexpr uint32_t kFlagHardBought = 32;
+// The game flag of the credits, as a bit of the flag block.
+constexpr uint32_t kCreditsFlagByte = (kFlagCreditsSeen - 32) / 8;
+constexpr uint8_t kCreditsFlagBit = 1u << ((kFlagCreditsSeen - 32) % 8);
 
 // The skills file's marker: the text and its terminating zero.
 constexpr char kSkillsMarker[] = "KEST-FORCE-RANK-1";
@@ -199,12 +212,12 @@ bool skills_read_file(const std::string& path, uint32_t* sets)
     return false;
 }
 
-// Writes a changed progress: the progress file, or plain success when the profile has no file. Retail mode keeps
-// its profiles in the retail save, whose profile writer this build does not have: the change fails.
-bool progress_save(const CampaignProgress& progress)
+// Writes a changed progress: into the retail save in retail mode (with the mission entry of a finished battle, or
+// none), else the progress file, or plain success when the profile has no file.
+bool progress_save(const CampaignProgress& progress, const uint32_t* entry = nullptr)
 {
     if (port_save_mode() == SaveMode::Retail)
-        return false;
+        return write_retail_profile(progress, entry) != 0;
     if (campaign_path.empty())
         return true;
     std::string text;
@@ -217,6 +230,34 @@ bool progress_save(const CampaignProgress& progress)
 std::string progress_file_name(uint32_t profile)
 {
     return port_save_path(kSaveCampaignVariable, kSaveCampaignDefault) + "." + std::to_string(profile + 1);
+}
+
+// The slot page's answer from the retail save (retail mode) or the native import file (native mode): 0 when the
+// image gives the profile no progress.
+int progress_image_profile_state(uint32_t profile)
+{
+    const SaveMode mode = port_save_mode();
+    if (mode == SaveMode::Default)
+        return 0;
+    RetailImagePtr image(new (std::nothrow) uint8_t[kRetailProgressImageSize]);
+    if (!image)
+        return 0;
+    const bool read = mode == SaveMode::Retail
+        ? port_retail_save_read(
+              port_save_path(kSaveRetailVariable, kSaveRetailDefault).c_str(), image.get(), nullptr, 0)
+            != 0
+        : read_native_seed(image.get()) != 0;
+    if (!read)
+        return 0;
+    const uint8_t* summary
+        = image.get() + kRetailImagePlayRecords + kPlayRecordsSummaries + kPlayRecordsSummarySize * profile;
+    const uint8_t* state = image_campaign_state(image.get(), profile);
+    bool progress = summary[kProfileStarted] != 0 || state[1] != 0 || image_has_battle(image.get(), 2 + profile);
+    for (uint32_t mission = 0; mission < kCampaignMissionCount; ++mission)
+        progress = progress || (state[kCampaignStateMissions + mission] & 1u) != 0;
+    if (!progress)
+        return 0;
+    return summary[kCampaignProfileHardByte] != 0 ? 2 : 1;
 }
 
 bool mission_cleared(uint32_t mission)
@@ -392,6 +433,8 @@ int port_campaign_profile_state(uint32_t profile)
 {
     if (profile > 2)
         return 0;
+    if (const int imported = progress_image_profile_state(profile); imported != 0)
+        return imported;
     if (profile == active_profile && port_campaign_progress_exists() != 0)
         return 1;
     if (port_save_mode() == SaveMode::Retail)
@@ -451,8 +494,6 @@ uint32_t port_campaign_pending_lab(uint32_t mission)
 int port_campaign_progress_finish(uint32_t mission, int cleared, uint32_t stamp, uint32_t best,
     const uint32_t* experience, uint32_t rank_total, uint32_t days, uint32_t score)
 {
-    (void)days;
-    (void)score;
     if (mission >= kCampaignMissionCount || experience == nullptr)
         return 0;
     CampaignProgress changed = native_campaign;
@@ -484,7 +525,10 @@ int port_campaign_progress_finish(uint32_t mission, int cleared, uint32_t stamp,
             progress_record_write(counterAt, counter + 1);
         port_progress_flag_set(clearFlag);
     }
-    if (!progress_save(changed)) {
+    // Retail mode records a cleared mission with its days and score (each at most 4,095).
+    const uint32_t entry = mission | std::min(days, kEntryFieldMax) << 8 | std::min(score, kEntryFieldMax) << 20;
+    const bool withEntry = port_save_mode() == SaveMode::Retail && days != 0 && cleared != 0;
+    if (!progress_save(changed, withEntry ? &entry : nullptr)) {
         if (clearFlagWasSet == 0)
             port_progress_flag_clear(clearFlag);
         progress_record_write(counterAt, counter);
@@ -521,7 +565,17 @@ int port_campaign_progress_credits_seen()
         return 1;
     CampaignProgress changed = native_campaign;
     changed.flags |= kProgressCreditsBit;
-    if (!progress_save(changed)) {
+    bool saved = false;
+    if (port_save_mode() == SaveMode::Retail) {
+        RetailImagePtr image = open_retail_image();
+        if (image) {
+            image[kRetailImageFlagBlock + kCreditsFlagByte] |= kCreditsFlagBit;
+            saved = write_retail_image(image.get()) != 0;
+        }
+    } else {
+        saved = progress_save(changed);
+    }
+    if (!saved) {
         if (wasSet == 0)
             port_progress_flag_clear(kFlagCreditsSeen);
         return 0;
@@ -532,8 +586,19 @@ int port_campaign_progress_credits_seen()
 
 int port_campaign_progress_save_skills(uint32_t co, uint32_t set)
 {
-    if (co < 1 || co >= kCampaignCoCount || port_save_mode() == SaveMode::Retail)
+    if (co < 1 || co >= kCampaignCoCount)
         return 0;
+    uint8_t* stored = data_02290118 + kCampaignProfileSkills + 4 * co;
+    if (port_save_mode() == SaveMode::Retail) {
+        uint8_t old[4];
+        std::memcpy(old, stored, sizeof(old));
+        for (uint32_t at = 0; at < 4; ++at)
+            stored[at] = static_cast<uint8_t>(set >> (8 * at));
+        if (write_retail_profile(native_campaign, nullptr) != 0)
+            return 1;
+        std::memcpy(stored, old, sizeof(old));
+        return 0;
+    }
     if (!campaign_path.empty()) {
         uint8_t file[kCampaignSkillsFileSize];
         std::memcpy(file, kSkillsMarker, kSkillsMarkerSize);
@@ -548,8 +613,40 @@ int port_campaign_progress_save_skills(uint32_t co, uint32_t set)
         native_skill_overrides[co] = set;
     }
     for (uint32_t at = 0; at < 4; ++at)
-        data_02290118[kCampaignProfileSkills + 4 * co + at] = static_cast<uint8_t>(set >> (8 * at));
+        stored[at] = static_cast<uint8_t>(set >> (8 * at));
     return 1;
+}
+
+int port_campaign_buy_hard()
+{
+    const uint32_t points = progress_record_read(kPlayRecordsPoints);
+    if (Shop_HardCampaign() != 1 || points < kHardCampaignPrice)
+        return 0;
+    RetailImagePtr image = open_retail_image();
+    if (!image)
+        return 0;
+    progress_record_write(kPlayRecordsPoints, points - kHardCampaignPrice);
+    port_progress_flag_set(kFlagHardBought);
+    std::memcpy(image.get() + kRetailImagePlayRecords + kPlayRecordsPoints, gPlayRecords + kPlayRecordsPoints, 4);
+    std::memcpy(image.get() + kRetailImageFlagBlock, gGameFlagsMid, kGameFlagsMidSize);
+    if (write_retail_image(image.get()) != 0)
+        return 1;
+    progress_record_write(kPlayRecordsPoints, points);
+    port_progress_flag_clear(kFlagHardBought);
+    return 0;
+}
+
+int port_retail_campaign_profile_ending(uint32_t profile)
+{
+    if (profile > 2 || port_save_mode() != SaveMode::Retail)
+        return 0;
+    RetailImagePtr image(new (std::nothrow) uint8_t[kRetailProgressImageSize]);
+    const std::string path = port_save_path(kSaveRetailVariable, kSaveRetailDefault);
+    if (!image || port_retail_save_read(path.c_str(), image.get(), nullptr, 0) == 0)
+        return 0;
+    const uint8_t* summary
+        = image.get() + kRetailImagePlayRecords + kPlayRecordsSummaries + kPlayRecordsSummarySize * profile;
+    return summary[kProfileStarted] != 0 && summary[kProfileEntryCount] == kProfileFinished ? 1 : 0;
 }
 
 const CampaignProgress& port_campaign_progress()
@@ -570,6 +667,17 @@ uint32_t port_campaign_skill_override(uint32_t co)
 void port_campaign_imported_set(const CampaignImported& imported)
 {
     campaign_imported = imported;
+}
+
+const CampaignImported& port_campaign_imported()
+{
+    return campaign_imported;
+}
+
+void port_campaign_set_active_profile(uint32_t profile)
+{
+    if (profile <= 2)
+        active_profile = profile;
 }
 
 void port_campaign_progress_reset()

@@ -64,11 +64,18 @@ void port_campaign_progress_clear(uint32_t mission);
 void port_campaign_progress_started();
 int port_campaign_progress_credits_seen();
 int port_campaign_progress_save_skills(uint32_t co, uint32_t set);
+// Buys the Hard Campaign for 1,000 points (the purchase is kept in the retail save in every mode); 1 when bought.
+int port_campaign_buy_hard();
+// Retail mode only: 1 when the profile in the retail save has started and has no next mission.
+int port_retail_campaign_profile_ending(uint32_t profile);
 
 // The open profile's state, for tests and the import of the handheld progress.
 const CampaignProgress& port_campaign_progress();
 const std::string& port_campaign_progress_path();
 uint32_t port_campaign_skill_override(uint32_t co);
 void port_campaign_imported_set(const CampaignImported& imported);
+const CampaignImported& port_campaign_imported();
+// Makes profile 0..2 the active one without opening it (the load of the imported progress).
+void port_campaign_set_active_profile(uint32_t profile);
 
 void port_campaign_progress_reset();

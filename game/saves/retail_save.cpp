@@ -1,5 +1,6 @@
 #include "game/saves/retail_save.h"
 
+#include "game/saves/progress_image.h"
 #include "game/saves/retail_image.h"
 #include "game/saves/save_files.h"
 #include "game/saves/save_records.h"
@@ -19,17 +20,19 @@ constexpr uint8_t kFreshSetting = 2;
 constexpr uint32_t kDefaultSetChoice = 0xE4;
 constexpr uint32_t kSetChoiceShift = 19;
 constexpr uint32_t kSetChoiceMask = 0xFFu << kSetChoiceShift;
-// A profile's campaign state (30 bytes), whose byte 0 (the mission of the last result) is 28 when there is none.
-constexpr uint32_t kCampaignStateSize = 30;
+// A profile's campaign state, whose byte 0 (the mission of the last result) is 28 when there is none.
 constexpr uint8_t kNoLastMission = 28;
 
-void retail_store_u32(uint8_t* at, uint32_t value)
-{
-    for (uint32_t i = 0; i < 4; ++i)
-        at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 } // namespace
+
+void play_records_default_set_choices(uint8_t* play)
+{
+    for (uint32_t co = 0; co < 28; ++co) {
+        uint8_t* word = play + kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * co;
+        byte_cursor::store_u32le(
+            word, (byte_cursor::load_u32le(word) & ~kSetChoiceMask) | kDefaultSetChoice << kSetChoiceShift);
+    }
+}
 
 void retail_image_fresh(uint8_t* image)
 {
@@ -38,13 +41,9 @@ void retail_image_fresh(uint8_t* image)
     uint8_t* play = image + kRetailImagePlayRecords;
     std::memcpy(play, gPlayRecords, kPlayRecordsSize);
     std::memset(play + kFreshSettingsAt, kFreshSetting, 3);
-    for (uint32_t co = 0; co < 28; ++co) {
-        uint8_t* word = play + kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * co;
-        retail_store_u32(
-            word, (byte_cursor::load_u32le(word) & ~kSetChoiceMask) | kDefaultSetChoice << kSetChoiceShift);
-    }
+    play_records_default_set_choices(play);
     for (uint32_t profile = 0; profile < 3; ++profile)
-        image[kRetailImageCampaignStates + kCampaignStateSize * profile] = kNoLastMission;
+        image_campaign_state(image, profile)[0] = kNoLastMission;
 }
 
 RetailImagePtr open_retail_image(bool* existed)

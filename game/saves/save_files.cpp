@@ -61,13 +61,13 @@ bool save_remove(const std::string& path)
     return platform::remove_file(path);
 }
 
-// Writes the bytes to a new file, flushed to the disk and closed; on any failure the file is removed.
-bool save_write_new(const std::string& path, const uint8_t* data, size_t length)
+// Writes a new file through `fill`, flushed to the disk and closed; on any failure the file is removed.
+bool save_write_new(const std::string& path, const SaveFileFill& fill)
 {
     std::FILE* file = save_step_fails(SaveFileStep::Create) ? nullptr : platform::open_file(path, "wb");
     if (file == nullptr)
         return false;
-    bool ok = !save_step_fails(SaveFileStep::Write) && (length == 0 || std::fwrite(data, 1, length, file) == length);
+    bool ok = !save_step_fails(SaveFileStep::Write) && fill(file);
     ok = ok && !save_step_fails(SaveFileStep::Flush) && platform::flush_file_to_disk(file);
     const bool closed = std::fclose(file) == 0;
     ok = ok && !save_step_fails(SaveFileStep::Close) && closed;
@@ -101,12 +101,20 @@ std::string port_save_path(const char* variable, const char* fallback)
 
 int write_campaign_file(const char* path, const uint8_t* data, size_t length)
 {
-    if (path == nullptr || (data == nullptr && length > 0) || std::strlen(path) + 4 >= kSaveNameLimit)
+    if (data == nullptr && length > 0)
+        return 0;
+    return replace_save_file(
+        path, [data, length](std::FILE* file) { return length == 0 || std::fwrite(data, 1, length, file) == length; });
+}
+
+int replace_save_file(const char* path, const SaveFileFill& fill)
+{
+    if (path == nullptr || std::strlen(path) + 4 >= kSaveNameLimit)
         return 0;
     const std::string target = path;
     const std::string temporary = target + ".tmp";
     const std::string backup = target + ".bak";
-    if (!save_write_new(temporary, data, length))
+    if (!save_write_new(temporary, fill))
         return 0;
     if (save_rename(temporary, target)) {
         if (platform::file_exists(backup))

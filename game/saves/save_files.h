@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,9 @@ inline constexpr size_t kSaveNameLimit = 1100;
 
 // Replaces the file at `path` by exactly `length` bytes; 1 on success, 0 on failure (see above).
 int write_campaign_file(const char* path, const uint8_t* data, size_t length);
+// The same steps with the content written by `fill` into the open ".tmp" file (true when all of it was written).
+using SaveFileFill = std::function<bool(std::FILE* file)>;
+int replace_save_file(const char* path, const SaveFileFill& fill);
 
 // Reads at most `limit` + 1 bytes of a save file into `bytes` (one more than any accepted file, so that a reader
 // can tell that a file goes on), falling back to the ".bak" file when the name cannot be opened. False when

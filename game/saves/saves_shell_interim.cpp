@@ -11,19 +11,9 @@ namespace {
 // The last battle-save status text.
 const char* saves_battle_message = "";
 
-constexpr const char* kSavesImportNotBuilt = "Importing retail saves is not available in this build yet; nothing was "
-                                             "imported.";
 constexpr const char* kSavesBattleNotBuilt = "Battle suspend, continue and import are not available in this build yet.";
 
 } // namespace
-
-int port_retail_save_install(const char* path, uint32_t profile)
-{
-    (void)path;
-    (void)profile;
-    std::snprintf(port_retail_save_message_buffer(), kRetailMessageSize, "%s", kSavesImportNotBuilt);
-    return 0;
-}
 
 int port_battle_save_import_retail(const uint8_t* record)
 {

@@ -72,6 +72,8 @@ const std::vector<Command>& commands()
             run_fuzz_seed_campaign_progress_command },
         { "fuzz-seed-save-files", "DIR: writes play counters, wallpaper and Versus skill-set files as fuzz seeds",
             run_fuzz_seed_save_files_command },
+        { "fuzz-seed-native-import", "DIR: writes native import files as fuzz seeds",
+            run_fuzz_seed_native_import_command },
     };
     return table;
 }

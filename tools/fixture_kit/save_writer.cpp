@@ -189,6 +189,22 @@ Bytes save_decoded(const std::vector<uint32_t>& records)
     return decoded;
 }
 
+Bytes save_empty_decoded()
+{
+    Bytes decoded(kSaveDecodedSize, 0);
+    for (uint32_t profile = 0; profile < 3; ++profile)
+        decoded[kSaveImageStates + kSaveImageStateSize * profile] = 28;
+    return decoded;
+}
+
+Bytes native_import_file(const Bytes& decoded)
+{
+    static const char kMarker[] = "KEST-IMPORT-1"; // and its terminating zero
+    Bytes file(kMarker, kMarker + sizeof(kMarker));
+    file.insert(file.end(), decoded.begin(), decoded.end());
+    return file;
+}
+
 std::vector<uint8_t> save_table(const std::vector<uint32_t>& records)
 {
     std::vector<uint8_t> table(kSaveSlotCount, 0xFF);
@@ -340,6 +356,13 @@ int run_fuzz_seed_save_files_command(int argc, char** argv)
     return write_fuzz_seeds("fuzz-seed-save-files", argc, argv,
         { { "counters.bin", play_counters_file(counters) }, { "wallpaper.bin", Bytes { 3 } },
             { "versus.bin", versus_skills_file(sets) } });
+}
+
+int run_fuzz_seed_native_import_command(int argc, char** argv)
+{
+    Bytes withMaps = save_decoded({ 2, 5, 7, 9 });
+    return write_fuzz_seeds("fuzz-seed-native-import", argc, argv,
+        { { "empty.save", native_import_file(save_empty_decoded()) }, { "maps.save", native_import_file(withMaps) } });
 }
 
 } // namespace kit

@@ -70,6 +70,20 @@ Bytes save_pattern(uint32_t length, uint32_t seed);
 Bytes save_decoded(const std::vector<uint32_t>& records);
 // A valid design map record.
 Bytes save_design_record();
+// Places in a decoded image: the flag block (game flags 32..94), the play records, the three campaign profile records
+// (384 bytes each), the three campaign states (30 bytes each: last mission, current mission, a byte per mission 0..27
+// with bit 0 = cleared), the Survival run and the Combat checkpoint.
+inline constexpr uint32_t kSaveImagePlayRecords = 88;
+inline constexpr uint32_t kSaveImageProfiles = 4276;
+inline constexpr uint32_t kSaveImageProfileSize = 384;
+inline constexpr uint32_t kSaveImageStates = 5428;
+inline constexpr uint32_t kSaveImageStateSize = 30;
+inline constexpr uint32_t kSaveImageSurvivalRun = 5520;
+inline constexpr uint32_t kSaveImageCombatCheckpoint = 5540;
+// A decoded image with nothing in it: all zero but each campaign state's last mission, 28 (none).
+Bytes save_empty_decoded();
+// The native import file: its marker and a decoded image.
+Bytes native_import_file(const Bytes& decoded);
 // A slot table that gives each listed slot its record (slot i holds records[i]; the rest free).
 std::vector<uint8_t> save_table(const std::vector<uint32_t>& records);
 
@@ -97,5 +111,7 @@ int run_retail_save_command(int argc, char** argv);
 int run_fuzz_seed_retail_save_command(int argc, char** argv);
 int run_fuzz_seed_campaign_progress_command(int argc, char** argv);
 int run_fuzz_seed_save_files_command(int argc, char** argv);
+// "fuzz-seed-native-import": native import files.
+int run_fuzz_seed_native_import_command(int argc, char** argv);
 
 } // namespace kit

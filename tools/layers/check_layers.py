@@ -33,6 +33,7 @@ LAYERS = {
     "game_ai": 6,
     "game_battle_view": 6,
     "game_campaign": 6,
+    "game_combat": 6,
     "game_cutscene": 6,
     "game_design": 6,
     "game_effects": 6,

@@ -86,6 +86,19 @@ inline uint32_t load_u32le(const uint8_t* at)
         | static_cast<uint32_t>(at[3]) << 24;
 }
 
+// Stores little-endian values at a known-good position.
+inline void store_u16le(uint8_t* at, uint32_t value)
+{
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
+}
+
+inline void store_u32le(uint8_t* at, uint32_t value)
+{
+    for (uint32_t i = 0; i < 4; ++i)
+        at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
 // Copies `bytes` little-endian bytes into a table of elements of `element` bytes (1, 2 or 4), each element in
 // the host's order.
 inline void copy_le_elements(void* table, const uint8_t* from, uint64_t bytes, uint32_t element)

@@ -13,6 +13,7 @@
 inline constexpr const char* kOwnerAi = "game/ai";
 inline constexpr const char* kOwnerBattleView = "game/battle_view";
 inline constexpr const char* kOwnerCampaign = "game/campaign";
+inline constexpr const char* kOwnerCombat = "game/combat";
 inline constexpr const char* kOwnerCutscene = "game/cutscene";
 inline constexpr const char* kOwnerDesign = "game/design";
 inline constexpr const char* kOwnerEffects = "game/effects";

@@ -42,6 +42,7 @@
 #include "game/campaign/game_flags.h"
 #include "game/campaign/satellite.h"
 #include "game/campaign/story_map.h"
+#include "game/combat/combat_shell_interim.h"
 #include "game/cutscene/cutscene_hooks.h"
 #include "game/design/design_shell_interim.h"
 #include "game/effects/capture_view.h"
@@ -83,10 +84,12 @@
 #include "game/rules/victory.h"
 #include "game/saves/campaign_progress.h"
 #include "game/saves/play_progress.h"
+#include "game/saves/progress_image.h"
 #include "game/saves/retail_image.h"
 #include "game/saves/retail_save.h"
 #include "game/saves/save_files.h"
 #include "game/saves/save_records.h"
+#include "game/saves/saves_hooks.h"
 #include "game/saves/saves_shell_interim.h"
 #include "game/shell/base/hook_binding.h"
 #include "game/shell/data/native_commanders.h"
@@ -120,6 +123,7 @@ struct Tables {
     FrontHooks front = front_neutral_hooks();
     CampaignHooks campaign = campaign_neutral_hooks();
     IntroHooks intro = intro_neutral_hooks();
+    SavesHooks saves = saves_neutral_hooks();
     std::vector<ServiceBinding> ledger;
 };
 
@@ -128,7 +132,8 @@ auto every_table(Tables& t)
 {
     ProgramServices& s = t.services;
     return std::tie(s.port, s.sound, s.ai, s.effects, s.cutscene, s.front, s.modes, s.design, s.intro, s.saves,
-        s.campaign, s.rules, s.battle_view, t.rules, t.battle_view, t.effects, t.ai, t.cutscene, t.front, t.campaign, t.intro);
+        s.campaign, s.rules, s.battle_view, t.rules, t.battle_view, t.effects, t.ai, t.cutscene, t.front, t.campaign, t.intro,
+        t.saves);
 }
 
 // The number of tables among `Refs` that have the slot `Setter` sets.
@@ -445,9 +450,9 @@ void bind_saves(Binder& b)
 {
     KEST_BIND_REAL(b, port_retail_save_enabled);
     KEST_BIND_REAL(b, port_retail_save_prepare);
-    KEST_BIND_NEUTRAL(b, port_retail_progress_load);
+    KEST_BIND_REAL(b, port_retail_progress_load);
     KEST_BIND_REAL(b, port_retail_save_read);
-    KEST_BIND_STANDIN(b, port_retail_save_install);
+    KEST_BIND_REAL(b, port_retail_save_install);
     KEST_BIND_REAL(b, port_retail_save_message);
     KEST_BIND_REAL(b, port_play_counters_load);
     KEST_BIND_REAL(b, port_play_counters_save);
@@ -459,6 +464,12 @@ void bind_saves(Binder& b)
     KEST_BIND_REAL(b, port_campaign_profile);
     KEST_BIND_REAL(b, port_campaign_profile_state);
     KEST_BIND_REAL(b, port_front_wallpaper_load);
+}
+
+// The Combat mode (game/combat).
+void bind_combat(Binder& b)
+{
+    KEST_BIND_STANDIN(b, port_cm_checkpoint_valid);
 }
 
 // The campaign (game/campaign).
@@ -622,6 +633,7 @@ Tables bind_all()
         { bind_design, kOwnerDesign },
         { bind_intro, kOwnerIntro },
         { bind_saves, kOwnerSaves },
+        { bind_combat, kOwnerCombat },
         { bind_campaign, kOwnerCampaign },
         { bind_rules, kOwnerRules },
         { bind_battle_view, kOwnerBattleView },
@@ -715,6 +727,7 @@ void port_bind_hooks()
     campaign_install_hooks(&tables.campaign);
     port_campaign_event_functions_install(port_campaign_event_functions());
     intro_install_hooks(&tables.intro);
+    saves_install_hooks(&tables.saves);
     bind_co_power_functions();
     bind_effect_script_functions();
     bind_audio_device();

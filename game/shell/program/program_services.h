@@ -207,7 +207,7 @@ struct SavesServices {
     // profile; a save read into a progress image (0 with the reason in `message`); a save installed; the status.
     int (*port_retail_save_enabled)();
     int (*port_retail_save_prepare)();
-    void (*port_retail_progress_load)(uint32_t profile);
+    int (*port_retail_progress_load)(uint32_t profile);
     int (*port_retail_save_read)(const char* path, uint8_t* image, char* message, uint32_t capacity);
     int (*port_retail_save_install)(const char* path, uint32_t profile);
     const char* (*port_retail_save_message)();

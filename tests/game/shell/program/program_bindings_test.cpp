@@ -16,6 +16,7 @@
 #include "game/front/front_hooks.h"
 #include "game/intro/intro_hooks.h"
 #include "game/rules/rules_hooks.h"
+#include "game/saves/saves_hooks.h"
 #include "game/shell/base/hook_binding.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/program/program_services.h"
@@ -289,8 +290,14 @@ std::set<std::string> unbound_hook_slots()
     {
         const CampaignHooks& hooks = campaign_hooks();
         KEST_CAMPAIGN_HOOKS(KEST_TEST_NOTE_SLOT)
+    }
+    {
         const IntroHooks& hooks = intro_hooks();
         KEST_INTRO_HOOKS(KEST_TEST_NOTE_SLOT)
+    }
+    {
+        const SavesHooks& hooks = saves_hooks();
+        KEST_SAVES_HOOKS(KEST_TEST_NOTE_SLOT)
     }
 #undef KEST_TEST_NOTE_SLOT
     return unbound;
@@ -491,6 +498,7 @@ TEST(ProgramBindingsTest, EachHookSlotIsBoundByTheOwnerItsTableNames)
     KEST_AI_HOOKS(KEST_TEST_SLOT_OWNER)
     KEST_CUTSCENE_HOOKS(KEST_TEST_SLOT_OWNER)
     KEST_CAMPAIGN_HOOKS(KEST_TEST_SLOT_OWNER)
+    KEST_SAVES_HOOKS(KEST_TEST_SLOT_OWNER)
 #undef KEST_TEST_SLOT_OWNER
     EXPECT_EQ(wrong, std::vector<std::string> {});
 }

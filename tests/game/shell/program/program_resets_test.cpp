@@ -95,6 +95,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_power_draw_reset",
         "port_power_field_reset",
         "port_power_field_view_reset",
+        "port_progress_image_reset",
         "port_projection_reset",
         "port_save_files_reset",
         "port_saves_shell_reset",

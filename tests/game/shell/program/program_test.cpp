@@ -151,6 +151,57 @@ TEST_P(RetailSaveCheck, PrintsItsVerdictAndWritesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Process, RetailSaveCheck, ::testing::ValuesIn(kRetailChecks), shelltest::CaseName<RetailCheckCase>);
 
+// "--import-save" on a kit image in each save mode: its text, its exit status and the file it installs; the user's
+// file is never changed, and a refused save installs nothing.
+struct ImportCase {
+    const char* name;
+    const char* format;
+    bool truncated;
+    int status;
+    const char* out;
+    const char* err;
+    const char* installed; // the file the import writes, or nullptr
+};
+
+const ImportCase kImports[] = {
+    { "Default", "", false, 0,
+        "Retail progress imported. Profile 2 has 2 Normal Campaign mission clears. Original save was not modified.\n",
+        "", "kest-retail.sav" },
+    { "Native", "native", false, 0, "Retail progress and maps imported.\n", "", "kest-imported.save" },
+    { "Retail", "retail", false, 0, "Retail progress and maps imported.\n", "", "kest-retail.sav" },
+    { "Truncated", "", true, 1, "", "Retail save is truncated or has an unsupported backup format.\n", nullptr },
+};
+
+class RetailSaveImport : public ProgramProcess, public ::testing::WithParamInterface<ImportCase> { };
+
+TEST_P(RetailSaveImport, InstallsTheSaveAndLeavesTheUsersFileAlone)
+{
+    const ImportCase& c = GetParam();
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
+    // Profile 2 (campaign state 1, from byte 5428 + 30) has missions 0 and 3 cleared.
+    kit::Bytes decoded = kit::save_empty_decoded();
+    decoded[kit::kSaveImageStates + kit::kSaveImageStateSize + 2 + 0] = 1;
+    decoded[kit::kSaveImageStates + kit::kSaveImageStateSize + 2 + 3] = 1;
+    kit::Bytes user = kit::SaveImage::from_decoded(decoded).raw();
+    if (c.truncated)
+        user.pop_back();
+    const std::string path = run_.dir / "user.sav";
+    ASSERT_TRUE(kit::write_file(path, user));
+    ProcessResult result = run_process({ "--import-save", path, "--profile", "2" }, run_.dir);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(kit::read_file(path), user);
+    for (const char* file : { "kest-retail.sav", "kest-imported.save" }) {
+        EXPECT_EQ(platform::file_exists(file), c.installed != nullptr && std::string(file) == c.installed) << file;
+    }
+    if (std::string(c.format).empty() && c.installed != nullptr) {
+        EXPECT_EQ(kit::read_file("kest-retail.sav"), user);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Process, RetailSaveImport, ::testing::ValuesIn(kImports), shelltest::CaseName<ImportCase>);
+
 TEST_F(ProgramProcess, LogOptionWritesTheStartLineInTheWorkingFolder)
 {
     ProcessResult result = run_process({ "--log", "--help" }, run_.dir);

@@ -449,8 +449,7 @@ const LineCase kLines[] = {
     { "RecordZeroMeansNoRecord", { "--record", "0", "--bogus" }, 1, "", nullptr, kSelfCheckUsageText },
     { "RecordZeroWithCheck", { "--record", "0", "--check-retail-save", "a" }, 1, "", nullptr,
         "Could not open retail save.\n" },
-    { "ImportSave", { "--import-save", "a", "--profile", "3" }, 1, "", nullptr,
-        "Importing retail saves is not available in this build yet; nothing was imported.\n" },
+    { "ImportSave", { "--import-save", "a", "--profile", "3" }, 1, "", nullptr, "Could not open retail save.\n" },
     { "ImportBattleWithoutData", { "--import-save", "a", "--record", "2" }, 1, "", "ui_data.bin",
         "Prepare game data from the ROM before importing a suspended battle.\n" },
     { "SelfCheckRun", { "--menu-smoke" }, 1, "", nullptr, "--menu-smoke: this self-check run is not built yet.\n" },
@@ -623,7 +622,7 @@ TEST_F(DataRun, BattleImportInNativeSaveModeReportsTheImportFailure)
     Output output = run({ "--import-save", "a", "--record", "3" });
     EXPECT_EQ(output.status, 1);
     EXPECT_EQ(output.out, "");
-    EXPECT_EQ(output.err, "Importing retail saves is not available in this build yet; nothing was imported.\n");
+    EXPECT_EQ(output.err, "Could not open retail save.\n");
 }
 
 // --- Whole runs with a scripted window ---------------------------------------------------------------------------
@@ -648,8 +647,10 @@ ProgramServices recording_services()
     s.front.port_front_intro_enable = [](int enabled) { recorded.intro_enabled = enabled; };
     s.saves.port_campaign_progress_open
         = [](uint32_t profile) { recorded.progress_profile = static_cast<int>(profile); };
-    s.saves.port_retail_progress_load
-        = [](uint32_t profile) { recorded.retail_progress_profile = static_cast<int>(profile); };
+    s.saves.port_retail_progress_load = [](uint32_t profile) {
+        recorded.retail_progress_profile = static_cast<int>(profile);
+        return 0;
+    };
     s.rules.port_battle_prepare_direct = [](uint32_t map) {
         recorded.direct_map = map;
         return 0;

@@ -1,0 +1,510 @@
+#include "game/saves/progress_image.h"
+
+#include "game/saves/campaign_progress.h"
+#include "game/saves/play_progress.h"
+#include "game/saves/retail_image.h"
+#include "game/saves/save_files.h"
+#include "game/saves/save_records.h"
+#include "game/shell/base/byte_cursor.h"
+#include "game/shell/base/module_resets.h"
+#include "platform/env.h"
+#include "platform/fs.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char kNativeImportMarker[] = "KEST-IMPORT-1";
+static_assert(sizeof(kNativeImportMarker) == kNativeImportMarkerSize);
+static_assert(kNativeImportMarkerSize + kRetailProgressImageSize == kNativeImportFileSize);
+constexpr uint32_t kImportDesignSlots = 3;
+constexpr uint32_t kImportDesignMaskLimit = 8;
+// A fresh image's campaign states name no last mission.
+constexpr uint8_t kImportNoLastMission = 28;
+
+// Campaign missions: the last story mission, the first lab mission, and the missions in all.
+constexpr uint32_t kImportLastStory = 24;
+constexpr uint32_t kImportFirstLab = 25;
+constexpr uint32_t kImportMissions = 28;
+constexpr uint32_t kImportEntryDays = 0xFFF00u;
+constexpr uint32_t kImportEntryScoreShift = 20;
+// Flags of the labs' unlocks and of the skills.
+constexpr uint32_t kImportLabUnlockFlag = 96;
+constexpr uint32_t kImportFlagSkillsUnlocked = 39;
+constexpr uint32_t kImportFirstMidFlag = 32;
+// The play records' settings that a larger value would break, and the value each then takes.
+constexpr uint8_t kImportCutscenesMax = 4;
+constexpr uint8_t kImportMusicMax = 1;
+constexpr uint32_t kImportExperienceBits = 0x7FFFFu;
+constexpr uint32_t kImportExperiencePerRank = 1000;
+
+const char* const kImportProfileRefused = "Profile must be 1, 2 or 3.";
+
+// The imported Design Room maps of the last load or install.
+uint32_t imported_design_mask = 0;
+uint8_t imported_design_maps[kImportDesignSlots][kRetailDesignRecordSize];
+
+void import_reset_state()
+{
+    port_campaign_imported_set(CampaignImported {});
+    imported_design_mask = 0;
+    std::memset(imported_design_maps, 0, sizeof(imported_design_maps));
+}
+
+std::string import_native_path()
+{
+    return port_save_path(kSaveImportVariable, kSaveImportDefault);
+}
+
+std::string import_retail_path()
+{
+    return port_save_path(kSaveRetailVariable, kSaveRetailDefault);
+}
+
+RetailImagePtr import_new_image()
+{
+    return RetailImagePtr(new (std::nothrow) uint8_t[kRetailProgressImageSize]);
+}
+
+// A fresh native import image: all zero but for the campaign states' last mission.
+void import_fresh_native(uint8_t* image)
+{
+    std::memset(image, 0, kRetailProgressImageSize);
+    for (uint32_t profile = 0; profile < 3; ++profile)
+        image_campaign_state(image, profile)[0] = kImportNoLastMission;
+}
+
+uint32_t import_entry_days(uint32_t entry)
+{
+    return entry & kImportEntryDays;
+}
+
+// The number of present mission entries of a profile record (the list ends at the first absent one).
+uint32_t import_entries_present(const uint8_t* record)
+{
+    uint32_t count = 0;
+    while (count < kImportMissions
+        && import_entry_days(byte_cursor::load_u32le(record + kProfileEntries + 4 * count)) != 0)
+        ++count;
+    return count;
+}
+
+// Stores a mission entry: over the entry of the same mission, else appended (the next entry marked absent).
+void import_store_entry(uint8_t* record, uint32_t entry)
+{
+    const uint32_t present = import_entries_present(record);
+    uint8_t* entries = record + kProfileEntries;
+    for (uint32_t at = 0; at < present; ++at)
+        if ((byte_cursor::load_u32le(entries + 4 * at) & 0xFFu) == (entry & 0xFFu)) {
+            byte_cursor::store_u32le(entries + 4 * at, entry);
+            return;
+        }
+    if (present == kImportMissions)
+        return;
+    byte_cursor::store_u32le(entries + 4 * present, entry);
+    if (present + 1 < kImportMissions)
+        byte_cursor::store_u32le(entries + 4 * (present + 1), 0);
+}
+
+// Raises the best average mission score of the profile's difficulty when the present entries beat it.
+void import_raise_best_average(const uint8_t* record, uint8_t* play)
+{
+    const uint32_t present = import_entries_present(record);
+    if (present == 0)
+        return;
+    uint32_t sum = 0;
+    for (uint32_t at = 0; at < present; ++at)
+        sum += byte_cursor::load_u32le(record + kProfileEntries + 4 * at) >> kImportEntryScoreShift;
+    const uint32_t average = sum / present;
+    uint8_t* best = play + kPlayRecordsBestAverages + (record[kCampaignProfileHardByte] != 0 ? 2 : 0);
+    if (average > byte_cursor::load_u16le(best))
+        byte_cursor::store_u16le(best, average);
+}
+
+// Steps 9 and 10 of the merge: the suspended battle's fields, then the state bytes and the summary.
+void import_profile_battle(uint8_t* image, uint32_t profile, uint32_t* last, uint32_t* current)
+{
+    uint8_t* record = image_profile(image, profile);
+    uint8_t* play = image + kRetailImagePlayRecords;
+    const uint8_t* summary = play + kPlayRecordsSummaries + kPlayRecordsSummarySize * profile;
+    if (!image_has_battle(image, 2 + profile))
+        return;
+    const uint8_t* battle = image_battle_record(image, 2 + profile);
+    const uint32_t map = byte_cursor::load_u16le(battle + kBattleRecordMap);
+    record[kProfileSuspended] = 1;
+    byte_cursor::store_u16le(record + kProfileSuspendedDay, byte_cursor::load_u16le(battle + kBattleRecordDay));
+    byte_cursor::store_u16le(record + kProfileSuspendedMap, map);
+    if (byte_cursor::load_u16le(summary + kProfileSuspendedMap) == map)
+        byte_cursor::store_u16le(
+            record + kProfileSuspendedBest, byte_cursor::load_u16le(summary + kProfileSuspendedBest));
+    if (map >= kProgressFirstCampaignMap && map < kProgressFirstCampaignMap + kImportMissions)
+        *last = *current = map - kProgressFirstCampaignMap;
+}
+
+// Copies a user's save byte for byte into the open file, in blocks of 4,096 bytes.
+bool import_copy_into(const char* source, std::FILE* out)
+{
+    std::FILE* in = platform::open_file(source, "rb");
+    if (in == nullptr)
+        return false;
+    uint8_t block[4096];
+    bool ok = true;
+    for (;;) {
+        const size_t got = std::fread(block, 1, sizeof(block), in);
+        if (got > 0 && std::fwrite(block, 1, got, out) != got) {
+            ok = false;
+            break;
+        }
+        if (got < sizeof(block))
+            break;
+    }
+    ok = ok && std::ferror(in) == 0;
+    std::fclose(in);
+    return ok;
+}
+
+} // namespace
+
+uint8_t* image_profile(uint8_t* image, uint32_t profile)
+{
+    return image + kRetailImageProfiles + kCampaignProfileSize * profile;
+}
+
+uint8_t* image_campaign_state(uint8_t* image, uint32_t profile)
+{
+    return image + kRetailImageCampaignStates + kCampaignStateSize * profile;
+}
+
+uint8_t* image_battle_record(uint8_t* image, uint32_t record)
+{
+    return image + kRetailImageBattleRecords + kRetailBattleRecordSize * (record - 1);
+}
+
+bool image_has_battle(const uint8_t* image, uint32_t record)
+{
+    return (byte_cursor::load_u32le(image + kRetailImageBattleMask) >> record & 1u) != 0;
+}
+
+void image_drop_battle(uint8_t* image, uint32_t record)
+{
+    byte_cursor::store_u32le(
+        image + kRetailImageBattleMask, byte_cursor::load_u32le(image + kRetailImageBattleMask) & ~(1u << record));
+}
+
+void image_take_game(uint8_t* image)
+{
+    std::memcpy(image + kRetailImageFlagBlock, gGameFlagsMid, kGameFlagsMidSize);
+    std::memcpy(image + kRetailImagePlayRecords, gPlayRecords, kPlayRecordsSize);
+}
+
+bool native_import_parse(const uint8_t* bytes, size_t length, uint8_t* image)
+{
+    if (length != kNativeImportFileSize || std::memcmp(bytes, kNativeImportMarker, kNativeImportMarkerSize) != 0)
+        return false;
+    const uint8_t* body = bytes + kNativeImportMarkerSize;
+    const uint32_t designs = byte_cursor::load_u32le(body + kRetailImageDesignMask);
+    if (designs >= kImportDesignMaskLimit)
+        return false;
+    for (uint32_t slot = 0; slot < kImportDesignSlots; ++slot)
+        if ((designs >> slot & 1u) != 0
+            && port_retail_design_record_valid(body + kRetailImageDesignRecords + kRetailDesignRecordSize * slot) == 0)
+            return false;
+    std::memcpy(image, body, kRetailProgressImageSize);
+    return true;
+}
+
+int read_native_seed(uint8_t* image)
+{
+    std::vector<uint8_t> bytes;
+    return read_save_file(import_native_path(), kNativeImportFileSize, &bytes)
+            && native_import_parse(bytes.data(), bytes.size(), image)
+        ? 1
+        : 0;
+}
+
+int write_native_import(const uint8_t* image)
+{
+    const std::string path = import_native_path();
+    return replace_save_file(path.c_str(), [image](std::FILE* file) {
+        return std::fwrite(kNativeImportMarker, 1, kNativeImportMarkerSize, file) == kNativeImportMarkerSize
+            && std::fwrite(image, 1, kRetailProgressImageSize, file) == kRetailProgressImageSize;
+    });
+}
+
+RetailImagePtr open_global_progress(bool* existed)
+{
+    const std::string path = import_native_path();
+    const bool present = platform::file_exists(path) || platform::file_exists(path + ".bak");
+    if (existed != nullptr)
+        *existed = present;
+    RetailImagePtr image = import_new_image();
+    if (!image)
+        return nullptr;
+    if (!present) {
+        import_fresh_native(image.get());
+        return image;
+    }
+    return read_native_seed(image.get()) != 0 ? std::move(image) : nullptr;
+}
+
+RetailImagePtr open_global_image(bool* existed)
+{
+    return port_save_mode() == SaveMode::Retail ? open_retail_image(existed) : open_global_progress(existed);
+}
+
+int write_global_image(const uint8_t* image)
+{
+    return port_save_mode() == SaveMode::Retail ? write_retail_image(image) : write_native_import(image);
+}
+
+void retail_progress_apply(const uint8_t* image, uint32_t profile)
+{
+    if (profile > 2)
+        return;
+    imported_design_mask = byte_cursor::load_u32le(image + kRetailImageDesignMask) & (kImportDesignMaskLimit - 1);
+    std::memcpy(imported_design_maps, image + kRetailImageDesignRecords, sizeof(imported_design_maps));
+    std::memcpy(gPlayRecords, image + kRetailImagePlayRecords, kPlayRecordsSize);
+    if (gPlayRecords[kPlayRecordsCutscenes] > kImportCutscenesMax)
+        gPlayRecords[kPlayRecordsCutscenes] = 1;
+    if (gPlayRecords[kPlayRecordsBattleMusic] > kImportMusicMax)
+        gPlayRecords[kPlayRecordsBattleMusic] = 1;
+    std::memcpy(gGameFlagsMid, image + kRetailImageFlagBlock, kGameFlagsMidSize);
+    const uint8_t* record = image + kRetailImageProfiles + kCampaignProfileSize * profile;
+    std::memcpy(data_02290118, record, kCampaignProfileSize);
+    std::memcpy(gGameFlagsHigh, record + kCampaignProfileFlags, kGameFlagsHighSize);
+    std::memcpy(data_02290118, gPlayRecords + kPlayRecordsSummaries + kPlayRecordsSummarySize * profile,
+        kPlayRecordsSummarySize);
+
+    const uint8_t* state = image + kRetailImageCampaignStates + kCampaignStateSize * profile;
+    CampaignImported imported {};
+    uint32_t highest = 0;
+    for (uint32_t mission = 0; mission < kImportMissions; ++mission)
+        if ((state[kCampaignStateMissions + mission] & 1u) != 0) {
+            imported.done_mask |= 1u << mission;
+            if (mission <= kImportLastStory)
+                highest = mission + 1;
+        }
+    uint32_t start = state[1];
+    if (start >= kImportMissions)
+        start = 0;
+    else if (start >= kImportFirstLab)
+        start = port_campaign_story_after_lab(start);
+    imported.mission = std::max(start, highest);
+    if (port_save_mode() == SaveMode::Retail)
+        imported.started = data_02290118[kProfileStarted] != 0 ? 1 : 0;
+    for (uint32_t lab = 0; lab < 3; ++lab)
+        if (port_progress_flag_test(kImportLabUnlockFlag + lab) != 0)
+            imported.labs |= 1u << lab;
+    const uint32_t present = import_entries_present(data_02290118);
+    for (uint32_t at = 0; at < present; ++at) {
+        const uint32_t mission = byte_cursor::load_u32le(data_02290118 + kProfileEntries + 4 * at) & 0xFFu;
+        if (mission < kImportMissions)
+            imported.done_mask |= 1u << mission;
+    }
+    while (imported.mission <= kImportLastStory && (imported.done_mask >> imported.mission & 1u) != 0)
+        ++imported.mission;
+    port_campaign_imported_set(imported);
+}
+
+int port_retail_progress_load(uint32_t profile)
+{
+    import_reset_state();
+    if (profile > 2) {
+        std::snprintf(port_retail_save_message_buffer(), kRetailMessageSize, "%s", kImportProfileRefused);
+        return 0;
+    }
+    RetailImagePtr image = import_new_image();
+    if (!image)
+        return 0;
+    const SaveMode mode = port_save_mode();
+    const bool read = mode == SaveMode::Native ? read_native_seed(image.get()) != 0
+                                               : port_retail_save_read(import_retail_path().c_str(), image.get(),
+                                                     port_retail_save_message_buffer(), kRetailMessageSize)
+            != 0;
+    int result = 0;
+    if (read) {
+        retail_progress_apply(image.get(), profile);
+        result = 1;
+    } else if (mode != SaveMode::Retail && platform::env_get(kSaveRetailVariable).value_or("").empty()
+        && read_native_seed(image.get()) != 0) {
+        retail_progress_apply(image.get(), profile);
+        result = 1;
+    } else {
+        play_records_default_set_choices(gPlayRecords);
+    }
+    port_campaign_set_active_profile(profile);
+    load_versus_skills();
+    return result;
+}
+
+int write_retail_profile(const CampaignProgress& progress, const uint32_t* entry)
+{
+    RetailImagePtr opened = open_retail_image();
+    if (!opened)
+        return 0;
+    uint8_t* image = opened.get();
+    image_take_game(image);
+    const uint32_t profile = port_campaign_active_profile();
+    uint8_t* record = image_profile(image, profile);
+    uint8_t* play = image + kRetailImagePlayRecords;
+    std::memcpy(record, data_02290118, kCampaignProfileSize);
+    record[0] = static_cast<uint8_t>(profile);
+    if (record[kProfileStarted] == 0)
+        record[kProfileStarted] = 1;
+    record[kProfileSuspended] = 0;
+    byte_cursor::store_u16le(record + kProfileSuspendedDay, 0);
+    byte_cursor::store_u32le(record + kProfileSuspendedMap, 0);
+    std::memcpy(record + kCampaignProfileFlags, gGameFlagsHigh, kGameFlagsHighSize);
+    play[kPlayRecordsActiveProfile] = static_cast<uint8_t>(profile);
+
+    const CampaignImported& imported = port_campaign_imported();
+    const uint32_t cleared = (progress.flags & ((1u << kImportMissions) - 1)) | imported.done_mask;
+    uint8_t* state = image_campaign_state(image, profile);
+    for (uint32_t mission = 0; mission < kImportMissions; ++mission)
+        if ((cleared >> mission & 1u) != 0)
+            state[kCampaignStateMissions + mission] |= 1u;
+    uint32_t current = imported.mission;
+    while (current <= kImportLastStory && (cleared >> current & 1u) != 0)
+        ++current;
+    uint32_t last = state[0];
+    const uint32_t battle = 2 + profile;
+    if (entry != nullptr) {
+        last = *entry & 0xFFu;
+        if (image_has_battle(image, battle)
+            && byte_cursor::load_u16le(image_battle_record(image, battle) + kBattleRecordMap)
+                == last + kProgressFirstCampaignMap) {
+            image_drop_battle(image, battle);
+            play[kPlayRecordsProfileSuspended + profile] = 0;
+        }
+    }
+    if (current > kImportLastStory) {
+        record[kProfileEntryCount] = kProfileFinished;
+        current = kImportLastStory;
+    } else {
+        const uint32_t labs = progress.labs | imported.labs;
+        for (uint32_t lab = 0; lab < 3; ++lab) {
+            const uint32_t labMission = kImportFirstLab + lab;
+            if ((labs >> lab & 1u) != 0 && current == port_campaign_story_after_lab(labMission)
+                && (cleared >> labMission & 1u) == 0)
+                current = labMission;
+        }
+    }
+    if (entry != nullptr) {
+        import_store_entry(record, *entry);
+        if ((*entry & 0xFFu) == kImportLastStory)
+            import_raise_best_average(record, play);
+    }
+    if (record[kProfileEntryCount] != kProfileFinished)
+        record[kProfileEntryCount] = static_cast<uint8_t>(1 + import_entries_present(record));
+    import_profile_battle(image, profile, &last, &current);
+    state[0] = static_cast<uint8_t>(last);
+    state[1] = static_cast<uint8_t>(current);
+    std::memcpy(play + kPlayRecordsSummaries + kPlayRecordsSummarySize * profile, record, kPlayRecordsSummarySize);
+
+    uint32_t total = 0;
+    for (uint32_t co = 1; co < kCampaignCoCount; ++co) {
+        uint8_t* word = play + kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * co;
+        const uint32_t value = byte_cursor::load_u32le(word);
+        const uint32_t experience = std::max(value & kImportExperienceBits, progress.co_experience[co]);
+        byte_cursor::store_u32le(word, (value & ~kImportExperienceBits) | (experience & kImportExperienceBits));
+        total += (experience & kImportExperienceBits) / kImportExperiencePerRank;
+    }
+    byte_cursor::store_u32le(play + kPlayRecordsRankTotal, total);
+    if (total != 0) {
+        const uint32_t bit = kImportFlagSkillsUnlocked - kImportFirstMidFlag;
+        image[kRetailImageFlagBlock + bit / 8] |= static_cast<uint8_t>(1u << (bit % 8));
+    }
+    if (write_retail_image(image) == 0)
+        return 0;
+    std::memcpy(gPlayRecords + kPlayRecordsProfileSuspended, play + kPlayRecordsProfileSuspended, 3);
+    std::memcpy(gPlayRecords + kPlayRecordsBestAverages, play + kPlayRecordsBestAverages, 4);
+    if (entry != nullptr)
+        std::memcpy(data_02290118 + kProfileEntries, record + kProfileEntries, 4 * kImportMissions);
+    return 1;
+}
+
+uint32_t port_retail_campaign_mission()
+{
+    return port_campaign_imported().mission;
+}
+
+uint32_t port_retail_campaign_done_mask()
+{
+    return port_campaign_imported().done_mask;
+}
+
+const uint8_t* port_retail_design_map(uint32_t slot)
+{
+    return slot < kImportDesignSlots && (imported_design_mask >> slot & 1u) != 0 ? imported_design_maps[slot] : nullptr;
+}
+
+int port_retail_design_save(uint32_t slot, const uint8_t* record)
+{
+    if (slot >= kImportDesignSlots || record == nullptr || port_retail_design_record_valid(record) == 0)
+        return 0;
+    RetailImagePtr image = open_retail_image();
+    if (!image)
+        return 0;
+    std::memcpy(
+        image.get() + kRetailImageDesignRecords + kRetailDesignRecordSize * slot, record, kRetailDesignRecordSize);
+    byte_cursor::store_u32le(image.get() + kRetailImageDesignMask,
+        byte_cursor::load_u32le(image.get() + kRetailImageDesignMask) | 1u << slot);
+    if (write_retail_image(image.get()) == 0)
+        return 0;
+    std::memcpy(imported_design_maps[slot], record, kRetailDesignRecordSize);
+    imported_design_mask |= 1u << slot;
+    return 1;
+}
+
+int port_retail_save_install(const char* path, uint32_t profile)
+{
+    char* message = port_retail_save_message_buffer();
+    if (profile > 2) {
+        std::snprintf(message, kRetailMessageSize, "%s", kImportProfileRefused);
+        return 0;
+    }
+    RetailImagePtr image = import_new_image();
+    if (!image) {
+        std::snprintf(message, kRetailMessageSize, "Not enough memory for retail save.");
+        return 0;
+    }
+    if (port_retail_save_read(path, image.get(), message, kRetailMessageSize) == 0)
+        return 0;
+    const SaveMode mode = port_save_mode();
+    if (mode != SaveMode::Default) {
+        const int written
+            = mode == SaveMode::Retail ? write_retail_image(image.get()) : write_native_import(image.get());
+        if (written == 0) {
+            std::snprintf(message, kRetailMessageSize, "Could not write the imported save.");
+            return 0;
+        }
+        std::snprintf(message, kRetailMessageSize, "Retail progress and maps imported.");
+        retail_progress_apply(image.get(), profile);
+        return 1;
+    }
+    // The default mode keeps the user's save itself, unchanged, as the retail save. It replaces the previous copy
+    // as every save file is replaced, so that a failure leaves the previous copy whole under its name.
+    const std::string target = import_retail_path();
+    if (replace_save_file(target.c_str(), [path](std::FILE* out) { return import_copy_into(path, out); }) == 0) {
+        std::snprintf(message, kRetailMessageSize, "Could not save imported retail copy.");
+        return 0;
+    }
+    retail_progress_apply(image.get(), profile);
+    std::snprintf(message, kRetailMessageSize,
+        "Retail progress imported. Profile %u has %u Normal Campaign mission clears. Original save was not modified.",
+        static_cast<unsigned>(profile + 1), static_cast<unsigned>(std::popcount(port_campaign_imported().done_mask)));
+    return 1;
+}
+
+void port_progress_image_reset()
+{
+    imported_design_mask = 0;
+    std::memset(imported_design_maps, 0, sizeof(imported_design_maps));
+}
+KEST_MODULE_RESET(Subsystem, port_progress_image_reset)
