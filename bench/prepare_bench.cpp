@@ -58,8 +58,8 @@ void BM_PrepareBuiltWriters(benchmark::State& state)
         setup::write_survival(native + "survival.bin", arm9, overlay0);
         setup::write_combat(native + "combat_arena.bin", native_rom::read_overlay(verified, 3));
         setup::write_intro(native + "intro_data_v2.bin", native_rom::read_overlay(verified, 4), data, arm9);
-        for (const auto& [kind, magic] : { std::pair { "objectfx", "KEO1" }, { "blastfx", "KEX1" },
-                 { "tilefx", "KET1" }, { "capture", "KEA1" } })
+        for (const auto& [kind, magic] :
+            { std::pair { "objectfx", "KEO1" }, { "blastfx", "KEX1" }, { "tilefx", "KET1" }, { "capture", "KEA1" } })
             setup::write_effect_file(native + kind + ".bin", kind, magic, arm9, data);
         setup::write_cargo(native + "cargo.bin", overlay0);
         setup::write_cpu(native + "cpu.bin", arm9, data);

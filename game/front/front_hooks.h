@@ -36,6 +36,7 @@ struct MenuCursor;
     X(sound, void, port_unit_audio_effect, (uint32_t id))                                                              \
     X(sound, void, port_audio_music_fade, (int32_t from, int32_t to, int32_t frames))                                  \
     X(saves, uint32_t, port_front_wallpaper_load, ())                                                                  \
+    X(campaign, int, GameFlag_IsSet, (uint32_t id))                                                                    \
     X(saves, int, port_retail_save_enabled, ())                                                                        \
     X(saves, int, port_campaign_profile_state, (uint32_t profile))                                                     \
     X(saves, int, port_battle_save_map_for, (uint32_t kind))                                                           \

@@ -3,7 +3,6 @@
 #include "game/battle_view/menu_buttons.h"
 #include "game/front/front_assets.h"
 #include "game/front/front_hooks.h"
-#include "game/front/front_interim.h"
 #include "game/front/front_launch.h"
 #include "game/front/front_screens_interim.h"
 #include "game/front/front_shell.h"
@@ -490,8 +489,8 @@ void MainMenu_BuildPage6()
     menu_write(kPageOtherModes, 6, 4,
         { menu_button(kMenuShop, 5), menu_button(kMenuHistory, 7), menu_button(kMenuWireless, 4),
             menu_button(kMenuSoundRoom, 6), menu_button(kMenuGallery, 6), menu_button(kMenuDesignRoom, 8) });
-    menu_set_disabled(3, GameFlag_IsSet(kFlagSoundRoom) == 0);
-    menu_set_disabled(4, GameFlag_IsSet(kFlagGallery) == 0);
+    menu_set_disabled(3, front_hooks().GameFlag_IsSet(kFlagSoundRoom) == 0);
+    menu_set_disabled(4, front_hooks().GameFlag_IsSet(kFlagGallery) == 0);
 }
 
 void MainMenu_BuildPage7()
@@ -717,14 +716,14 @@ void main_menu_confirm(MenuButton* button)
         }
         return;
     case kPageCampaign:
-        if (id == kMenuNew && GameFlag_IsSet(kFlagHardCampaign) != 0 && hooks.port_retail_save_enabled() != 0)
+        if (id == kMenuNew && hooks.GameFlag_IsSet(kFlagHardCampaign) != 0 && hooks.port_retail_save_enabled() != 0)
             front_state.screen = FRONT_CAMPAIGN_DIFFICULTY;
         else if (id == kMenuNew || id == kMenuContinue)
             front_open_screen(kOpenCampaignSlots, id == kMenuContinue ? 1 : 0);
         return;
     case kPageCombat:
         if (id == kMenuNew) {
-            if (GameFlag_IsSet(kFlagCombatDifficulty) != 0)
+            if (front_hooks().GameFlag_IsSet(kFlagCombatDifficulty) != 0)
                 MainMenu_StartPageFlip(kPageDifficulty, kFlipForward);
             else
                 front_open_screen(kOpenCombat, 0);

@@ -37,12 +37,12 @@
 #include "game/campaign/campaign_text.h"
 #include "game/campaign/campaign_turn_interim.h"
 #include "game/campaign/co_experience.h"
-#include "game/cutscene/cutscene_driver.h"
 #include "game/campaign/event_scripts.h"
 #include "game/campaign/game_flags.h"
 #include "game/campaign/satellite.h"
 #include "game/campaign/story_map.h"
 #include "game/combat/combat_shell_interim.h"
+#include "game/cutscene/cutscene_driver.h"
 #include "game/cutscene/cutscene_hooks.h"
 #include "game/design/design_shell_interim.h"
 #include "game/effects/capture_view.h"
@@ -132,8 +132,8 @@ auto every_table(Tables& t)
 {
     ProgramServices& s = t.services;
     return std::tie(s.port, s.sound, s.ai, s.effects, s.cutscene, s.front, s.modes, s.design, s.intro, s.saves,
-        s.campaign, s.rules, s.battle_view, t.rules, t.battle_view, t.effects, t.ai, t.cutscene, t.front, t.campaign, t.intro,
-        t.saves);
+        s.campaign, s.rules, s.battle_view, t.rules, t.battle_view, t.effects, t.ai, t.cutscene, t.front, t.campaign,
+        t.intro, t.saves);
 }
 
 // The number of tables among `Refs` that have the slot `Setter` sets.

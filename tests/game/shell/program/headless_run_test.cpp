@@ -215,14 +215,21 @@ TEST_P(HeadlessEnding, LoopsUntilTheEndingAndShutsDownInOrder)
     EXPECT_EQ(kit::read_file("kest-play-counters.save").size(), 416u);
 }
 
-// The normal start on the fixture's data shows the title on both screens, not a black window, and Start leaves it
-// for the main menu. The boot sequence before the title is left out here (the boot self-check run plays it).
-TEST_F(HeadlessRun, TheNormalStartShowsTheTitleAndStartLeavesIt)
+// The front end's runs below start at the title: the boot sequence before it is left out (the boot self-check runs
+// play it).
+void leave_out_boot_sequence()
 {
-    KEST_REQUIRE_SDL();
     ProgramServices services = program_services();
     services.front.port_front_intro_enable = [](int) { ::port_front_intro_enable(0); };
     program_services_install(&services);
+}
+
+// The normal start on the fixture's data shows the title on both screens, not a black window, and Start leaves it
+// for the main menu.
+TEST_F(HeadlessRun, TheNormalStartShowsTheTitleAndStartLeavesIt)
+{
+    KEST_REQUIRE_SDL();
+    leave_out_boot_sequence();
     ending.at_poll = 21;
     ending.shot_poll = 5;
     ending.start_poll = 10;
@@ -269,6 +276,7 @@ class HeadlessMenuPath : public HeadlessRun, public ::testing::WithParamInterfac
 TEST_P(HeadlessMenuPath, TitleMenuVersusPageBackAndTitle)
 {
     KEST_REQUIRE_SDL();
+    leave_out_boot_sequence();
     const MenuPathCase& c = GetParam();
     ending.at_poll = 181;
     ending.keys = c.keys;
@@ -302,6 +310,7 @@ TEST_P(HeadlessMenuPath, TitleMenuVersusPageBackAndTitle)
 TEST_F(HeadlessRun, EscapeDuringAMenuPageFlipShutsDownInOrder)
 {
     KEST_REQUIRE_SDL();
+    leave_out_boot_sequence();
     ending.escape = true;
     ending.at_poll = 110;
     ending.keys = { { 10, kKeyStart }, { 100, kKeyA } };
