@@ -33,6 +33,8 @@
 #include "game/campaign/campaign_turn_interim.h"
 #include "game/campaign/co_experience.h"
 #include "game/cutscene/cutscene_hooks.h"
+#include "game/design/design_hooks.h"
+#include "game/design/design_refit.h"
 #include "game/design/design_shell_interim.h"
 #include "game/effects/capture_view.h"
 #include "game/effects/cargo_view.h"
@@ -107,6 +109,7 @@ struct Tables {
     AiHooks ai = ai_neutral_hooks();
     CutsceneHooks cutscene = cutscene_neutral_hooks();
     FrontHooks front = front_neutral_hooks();
+    DesignHooks design = design_neutral_hooks();
     std::vector<ServiceBinding> ledger;
 };
 
@@ -115,7 +118,7 @@ auto every_table(Tables& t)
 {
     ProgramServices& s = t.services;
     return std::tie(s.port, s.sound, s.ai, s.effects, s.cutscene, s.front, s.modes, s.design, s.intro, s.saves,
-        s.campaign, s.rules, s.battle_view, t.rules, t.battle_view, t.effects, t.ai, t.cutscene, t.front);
+        s.campaign, s.rules, s.battle_view, t.rules, t.battle_view, t.effects, t.ai, t.cutscene, t.front, t.design);
 }
 
 // The number of tables among `Refs` that have the slot `Setter` sets.
@@ -339,6 +342,7 @@ void bind_cutscene(Binder& b)
 void bind_front(Binder& b)
 {
     KEST_BIND_REAL(b, port_front_dual);
+    KEST_BIND_REAL(b, port_front_frame);
     KEST_BIND_NEUTRAL(b, port_front_intro_enable);
     KEST_BIND_REAL(b, port_front_init);
     KEST_BIND_REAL(b, port_front_close);
@@ -401,7 +405,7 @@ void bind_design(Binder& b)
     KEST_BIND_STANDIN(b, port_front_prepare_design_battle);
     KEST_BIND_NEUTRAL(b, port_front_design_launch_failed);
     KEST_BIND_NEUTRAL(b, port_front_return_to_design);
-    KEST_BIND_NEUTRAL(b, port_design_refit_map);
+    KEST_BIND_REAL(b, port_design_refit_map);
 }
 
 // The boot sequence of the intro preview (game/intro).
@@ -544,6 +548,7 @@ void bind_battle_view(Binder& b)
     KEST_BIND_REAL(b, port_input_init);
     KEST_BIND_REAL(b, port_input_update);
     KEST_BIND_REAL(b, port_map_editor_close);
+    KEST_BIND_REAL(b, port_map_editor_reset_view);
     KEST_BIND_REAL(b, port_battle_input);
     KEST_BIND_REAL(b, port_battle_input_ai);
     KEST_BIND_REAL(b, port_battle_pointer);
@@ -680,6 +685,7 @@ void port_bind_hooks()
     ai_install_hooks(&tables.ai);
     cutscene_install_hooks(&tables.cutscene);
     front_install_hooks(&tables.front);
+    design_install_hooks(&tables.design);
     bind_co_power_functions();
     bind_effect_script_functions();
     bind_audio_device();

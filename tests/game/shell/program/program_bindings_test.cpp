@@ -5,6 +5,7 @@
 #include "game/ai/ai_hooks.h"
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/cutscene/cutscene_hooks.h"
+#include "game/design/design_hooks.h"
 #include "game/effects/co_power_functions.h"
 #include "game/effects/effect_files.h"
 #include "game/effects/effect_scripts.h"
@@ -282,6 +283,10 @@ std::set<std::string> unbound_hook_slots()
     {
         const FrontHooks& hooks = front_hooks();
         KEST_FRONT_HOOKS(KEST_TEST_NOTE_SLOT)
+    }
+    {
+        const DesignHooks& hooks = design_hooks();
+        KEST_DESIGN_HOOKS(KEST_TEST_NOTE_SLOT)
     }
 #undef KEST_TEST_NOTE_SLOT
     return unbound;
