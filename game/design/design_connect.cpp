@@ -126,8 +126,7 @@ bool land_at(const Draft& d, int32_t x, int32_t y)
     if (kind < 0 || kind == static_cast<int32_t>(kDesignKindNone) || is_water_kind(kind))
         return false;
     const uint32_t code = d.code(x, y);
-    if (kind == static_cast<int32_t>(kKindBridge)
-        && (code == kCodeBridgeLeftRight || code == kCodeBridgeUpDown))
+    if (kind == static_cast<int32_t>(kKindBridge) && (code == kCodeBridgeLeftRight || code == kCodeBridgeUpDown))
         return false;
     return port_design_is_river_mouth(code) == 0;
 }
@@ -534,8 +533,8 @@ bool open_beyond(const Draft& d, int32_t mx, int32_t my, uint32_t dir)
     const bool horizontal = dir == kDirLeft || dir == kDirRight;
     const int32_t sx = horizontal ? 0 : 1;
     const int32_t sy = horizontal ? 1 : 0;
-    const int32_t cells[5][2] = { { bx, by }, { bx - sx, by - sy }, { bx + sx, by + sy }, { mx - sx, my - sy },
-        { mx + sx, my + sy } };
+    const int32_t cells[5][2]
+        = { { bx, by }, { bx - sx, by - sy }, { bx + sx, by + sy }, { mx - sx, my - sy }, { mx + sx, my + sy } };
     for (const auto& cell : cells)
         if (land_at(d, cell[0], cell[1]))
             return false;
@@ -621,8 +620,8 @@ void river_flood_and_check(const Draft& d, int32_t x, int32_t y)
                 if (d.kind(nx, ny - 1) == static_cast<int32_t>(kKindPlain))
                     d.store(nx, ny - 1, kCodePlain);
                 enqueue(nx, ny);
-            } else if (r > 0 && d.kind_of_code(static_cast<uint32_t>(r & kRiverCode))
-                           == static_cast<int32_t>(kKindRiver)) {
+            } else if (r > 0
+                && d.kind_of_code(static_cast<uint32_t>(r & kRiverCode)) == static_cast<int32_t>(kKindRiver)) {
                 d.store(nx, ny, static_cast<uint32_t>(r & kRiverCode));
                 add_mouths(d, nx, ny);
             }
@@ -735,9 +734,8 @@ int32_t port_design_connected_cell(const uint16_t* codes, const uint8_t* table, 
     switch (terrain) {
     case kKindSeam: {
         const uint32_t code = d.code(x, y);
-        const auto seamAt = [&](uint32_t dir) {
-            return d.kind(step_x(x, dir), step_y(y, dir)) == static_cast<int32_t>(kKindSeam);
-        };
+        const auto seamAt
+            = [&](uint32_t dir) { return d.kind(step_x(x, dir), step_y(y, dir)) == static_cast<int32_t>(kKindSeam); };
         if (code == kPipeLeftRight && !seamAt(kDirLeft) && !seamAt(kDirRight))
             return kPipeLeftRight + kSeamOffset;
         if (code == kPipeUpDown && !seamAt(kDirUp) && !seamAt(kDirDown))
@@ -751,8 +749,8 @@ int32_t port_design_connected_cell(const uint16_t* codes, const uint8_t* table, 
     }
 }
 
-void port_design_refit_connections(uint16_t* codes, const uint8_t* table, uint32_t width, uint32_t height, int32_t x,
-    int32_t y)
+void port_design_refit_connections(
+    uint16_t* codes, const uint8_t* table, uint32_t width, uint32_t height, int32_t x, int32_t y)
 {
     if (codes == nullptr || table == nullptr || !draft_size_ok(width, height))
         return;

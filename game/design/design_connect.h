@@ -17,5 +17,5 @@
 int32_t port_design_connected_cell(const uint16_t* codes, const uint8_t* table, uint32_t width, uint32_t height,
     int32_t x, int32_t y, uint32_t terrain);
 // Re-fits the pipes and rivers around (x, y) after that cell changed.
-void port_design_refit_connections(uint16_t* codes, const uint8_t* table, uint32_t width, uint32_t height, int32_t x,
-    int32_t y);
+void port_design_refit_connections(
+    uint16_t* codes, const uint8_t* table, uint32_t width, uint32_t height, int32_t x, int32_t y);

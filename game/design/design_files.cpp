@@ -180,14 +180,11 @@ void attach_draft(bool refit)
         uint16_t codes[kDesignRecordMaxCells];
         uint8_t terrain[kDesignRecordMaxCells];
         for (uint32_t cell = 0; cell < width * height; ++cell)
-            codes[cell] = static_cast<uint16_t>(draft[kDesignRecordCells + 2 * cell]
-                | draft[kDesignRecordCells + 2 * cell + 1] << 8);
+            codes[cell] = design_record_code(draft, cell);
         design_draft_terrain(draft, terrain);
         port_design_refit_draft(codes, terrain, width, height);
-        for (uint32_t cell = 0; cell < width * height; ++cell) {
-            draft[kDesignRecordCells + 2 * cell] = static_cast<uint8_t>(codes[cell]);
-            draft[kDesignRecordCells + 2 * cell + 1] = static_cast<uint8_t>(codes[cell] >> 8);
-        }
+        for (uint32_t cell = 0; cell < width * height; ++cell)
+            design_record_set_code(draft, cell, codes[cell]);
     }
     design_room.design_retail_map = draft;
 }
@@ -485,7 +482,8 @@ void design_save_action(uint32_t target)
             std::memcpy(name, draft + kDesignRecordName, kDesignRecordNameSize);
             const size_t length = std::strlen(text);
             std::memset(draft + kDesignRecordName, 0, kDesignRecordNameSize);
-            std::memcpy(draft + kDesignRecordName, text, length < kDesignRecordNameSize ? length : kDesignRecordNameSize);
+            std::memcpy(
+                draft + kDesignRecordName, text, length < kDesignRecordNameSize ? length : kDesignRecordNameSize);
             named = true;
         }
     }

@@ -17,8 +17,9 @@
 
 #include <cstring>
 
-const uint8_t design_terrain[kDesignBrushCount] = { 1, 5, 4, 3, 7, 6, 40, 72, 46, 78, 42, 74, 43, 75, 38, 70, 54,
-    86 };
+// NOLINTNEXTLINE(readability-identifier-naming)
+const uint8_t design_terrain[kDesignBrushCount] = { 1, 5, 4, 3, 7, 6, 40, 72, 46, 78, 42, 74, 43, 75, 38, 70, 54, 86 };
+// NOLINTNEXTLINE(readability-identifier-naming)
 const DesignRetailBrush design_retail_brushes[kDesignBrushCount] = {
     { 1, 0 },
     { 5, 0 },
@@ -39,8 +40,11 @@ const DesignRetailBrush design_retail_brushes[kDesignBrushCount] = {
     { 11, 1 },
     { 22, 1 },
 };
+// NOLINTNEXTLINE(readability-identifier-naming)
 const uint8_t design_fill_terrain[5] = { 7, 1, 3, 4, 0 };
+// NOLINTNEXTLINE(readability-identifier-naming)
 const char* const design_fill_labels[5] = { "Sea", "Plain", "Mtn", "Wood", "Random" };
+// NOLINTNEXTLINE(readability-identifier-naming)
 const uint8_t design_legacy_units[7] = { 0, 1, 2, 6, 5, 10, 19 };
 
 DesignRoomState design_room;
@@ -88,12 +92,11 @@ uint32_t record_height(const uint8_t* record)
 }
 uint16_t record_code(const uint8_t* record, uint32_t cell)
 {
-    return byte_cursor::load_u16le(record + kDesignRecordCells + 2 * cell);
+    return design_record_code(record, cell);
 }
 void record_set_code(uint8_t* record, uint32_t cell, uint32_t code)
 {
-    record[kDesignRecordCells + 2 * cell] = static_cast<uint8_t>(code);
-    record[kDesignRecordCells + 2 * cell + 1] = static_cast<uint8_t>(code >> 8);
+    design_record_set_code(record, cell, code);
 }
 uint8_t& record_unit(uint8_t* record, uint32_t cell)
 {
@@ -276,8 +279,7 @@ uint32_t brush_code(uint8_t terrain)
 
 bool is_connected_kind(uint32_t kind)
 {
-    return kind == kKindRiver || kind == kKindBridge || kind == kKindPipe
-        || kind == kKindSeam;
+    return kind == kKindRiver || kind == kKindBridge || kind == kKindPipe || kind == kKindSeam;
 }
 
 // The terrain byte the chosen retail brush paints.
@@ -329,8 +331,8 @@ void retail_commit(uint8_t* draft, uint32_t cell, uint32_t code, uint8_t terrain
         const int32_t y = static_cast<int32_t>(at / width);
         const bool nearCursor = x >= design_room.design_x - 1 && x <= design_room.design_x + 1
             && y >= design_room.design_y - 1 && y <= design_room.design_y + 1;
-        const bool keep = design_room.design_retail != kDesignKindRetail || nearCursor
-            || static_cast<int32_t>(at) == oldHq;
+        const bool keep
+            = design_room.design_retail != kDesignKindRetail || nearCursor || static_cast<int32_t>(at) == oldHq;
         record_set_code(draft, at, keep ? codes[at] : connected[at]);
     }
     if (design_code_terrain(record_code(draft, cell)) != terrain) {
@@ -362,8 +364,8 @@ uint32_t design_unit_type(uint32_t entry)
 {
     if (entry < 1 || entry > design_unit_entries())
         return 0;
-    const int8_t* list = design_hooks().GameFlag_IsSet(kFlagAllUnits) != 0 ? art_data_ov006_0236a7b4_s8
-                                                                           : art_data_ov006_0236a7d0_s8;
+    const int8_t* list
+        = design_hooks().GameFlag_IsSet(kFlagAllUnits) != 0 ? art_data_ov006_0236a7b4_s8 : art_data_ov006_0236a7d0_s8;
     const int32_t type = list[entry - 1];
     return type >= static_cast<int32_t>(kTypeFirst) && type <= static_cast<int32_t>(kTypeLast)
         ? static_cast<uint32_t>(type)
@@ -379,6 +381,17 @@ bool design_unit_can_stand(uint32_t type, uint32_t kind)
     if (moveType >= kMoveTypeCount || Co_BoundTableLength(table) < (moveType + 1) * kMoveCostRow)
         return false;
     return table[moveType * kMoveCostRow + kind] != kCannotEnter;
+}
+
+uint16_t design_record_code(const uint8_t* record, uint32_t cell)
+{
+    return byte_cursor::load_u16le(record + kDesignRecordCells + 2 * cell);
+}
+
+void design_record_set_code(uint8_t* record, uint32_t cell, uint32_t code)
+{
+    record[kDesignRecordCells + 2 * cell] = static_cast<uint8_t>(code);
+    record[kDesignRecordCells + 2 * cell + 1] = static_cast<uint8_t>(code >> 8);
 }
 
 uint8_t design_code_terrain(uint32_t code)

@@ -77,12 +77,15 @@ struct DesignRetailBrush {
     uint8_t owned;
 };
 
-// The own map's brushes (terrain bytes), the retail brushes, the fill choices and the legacy unit codes.
-extern const uint8_t design_terrain[kDesignBrushCount];
-extern const DesignRetailBrush design_retail_brushes[kDesignBrushCount];
-extern const uint8_t design_fill_terrain[5]; // the last choice (Random) has no kind
-extern const char* const design_fill_labels[5];
-extern const uint8_t design_legacy_units[7]; // legacy codes 1..6; index 0 is no code
+// The own map's brushes (terrain bytes), the retail brushes, the fill choices and the legacy unit codes. The tables
+// keep their given names.
+extern const uint8_t design_terrain[kDesignBrushCount]; // NOLINT(readability-identifier-naming)
+extern const DesignRetailBrush design_retail_brushes[kDesignBrushCount]; // NOLINT(readability-identifier-naming)
+// The last choice (Random) has no kind.
+extern const uint8_t design_fill_terrain[5]; // NOLINT(readability-identifier-naming)
+extern const char* const design_fill_labels[5]; // NOLINT(readability-identifier-naming)
+// Legacy codes 1..6; index 0 is no code.
+extern const uint8_t design_legacy_units[7]; // NOLINT(readability-identifier-naming)
 
 // The editor's model state.
 struct DesignRoomState {
@@ -136,6 +139,9 @@ uint32_t design_lowest_code(uint8_t terrain);
 // The draft's terrain array for the refit: river mouths as rivers, and in kind 2 code 0 as shoal and codes 3 and
 // 67 as plain.
 void design_draft_terrain(const uint8_t* record, uint8_t* terrain);
+// The cell code of record cell `cell`, and writing one.
+uint16_t design_record_code(const uint8_t* record, uint32_t cell);
+void design_record_set_code(uint8_t* record, uint32_t cell, uint32_t code);
 // Recounts a record's site bytes (1225 and 1226).
 void design_count_sites(uint8_t* record);
 

@@ -38,12 +38,12 @@ constexpr uint32_t kBareLeft = 4;
 constexpr uint32_t kBareRight = 2;
 constexpr uint32_t kBareDown = 1;
 // Tall objects that shadow the cell to their right: unowned, and owned by an army.
-constexpr uint32_t kTallUnowned = (1u << 3) | (1u << 4) | (1u << 6) | (1u << 8) | (1u << 10) | (1u << 11) | (1u << 14)
-    | (1u << 22);
+constexpr uint32_t kTallUnowned
+    = (1u << 3) | (1u << 4) | (1u << 6) | (1u << 8) | (1u << 10) | (1u << 11) | (1u << 14) | (1u << 22);
 constexpr uint32_t kTallOwned = (1u << 6) | (1u << 8) | (1u << 10) | (1u << 11) | (1u << 14) | (1u << 22);
 // The property kinds other than the HQ.
-constexpr uint32_t kPropertyKinds = (1u << 6) | (1u << 10) | (1u << 11) | (1u << 14) | (1u << 16) | (1u << 17)
-    | (1u << 22);
+constexpr uint32_t kPropertyKinds
+    = (1u << 6) | (1u << 10) | (1u << 11) | (1u << 14) | (1u << 16) | (1u << 17) | (1u << 22);
 
 // The scratch map that a draft refit points the current front at.
 MapHeader refit_scratch_header;
@@ -347,8 +347,7 @@ int32_t Ov006_GetPropertyKind(uint32_t attribute)
 
 int port_design_is_river_mouth(uint32_t code)
 {
-    return code == kCodeMouthUp || code == kCodeMouthRight || code == kCodeMouthDown || code == kCodeMouthLeft ? 1
-                                                                                                                : 0;
+    return code == kCodeMouthUp || code == kCodeMouthRight || code == kCodeMouthDown || code == kCodeMouthLeft ? 1 : 0;
 }
 
 void Ov006_RefitTileCell(int32_t x, int32_t y)
@@ -376,8 +375,8 @@ void port_design_refit_map()
 void port_design_refit_draft(uint16_t* codes, const uint8_t* attributes, uint32_t width, uint32_t height)
 {
     BattleState* state = port_current_battle();
-    if (state == nullptr || codes == nullptr || attributes == nullptr || width < 1 || height < 1
-        || width > kMapMaxSide || height > kMapMaxSide || width * height > kMapMaxCells)
+    if (state == nullptr || codes == nullptr || attributes == nullptr || width < 1 || height < 1 || width > kMapMaxSide
+        || height > kMapMaxSide || width * height > kMapMaxCells)
         return;
     MapHeader* savedHeader = state->map_header_ptr;
     MapGrid* savedGrid = state->map_grid_ptr;

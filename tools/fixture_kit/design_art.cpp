@@ -2,6 +2,8 @@
 
 #include "tools/fixture_kit/battle_art_writer.h"
 
+#include <string>
+
 namespace kit {
 
 namespace {
@@ -141,10 +143,15 @@ Bytes design_cell_table()
 
 Bytes design_own_map_file(char version, uint8_t width, uint8_t height, const Bytes& terrain, const Bytes& units)
 {
-    Bytes file = { 'K', 'R', 'X', 'M', 'A', 'P', static_cast<uint8_t>(version), width, height };
-    file.insert(file.end(), terrain.begin(), terrain.end());
-    file.insert(file.end(), units.begin(), units.end());
-    return file;
+    ByteWriter w;
+    for (char letter : std::string("KRXMAP"))
+        w.u8(static_cast<uint8_t>(letter));
+    w.u8(static_cast<uint8_t>(version)).u8(width).u8(height);
+    for (uint8_t byte : terrain)
+        w.u8(byte);
+    for (uint8_t byte : units)
+        w.u8(byte);
+    return w.take();
 }
 
 } // namespace kit

@@ -76,7 +76,8 @@ TEST_F(DesignFilesTest, NamesFollowTheKindAndTheSlot)
     EXPECT_EQ(design_slot_path(1, 0), "") << "a name of 1024 characters or more does not fit";
 }
 
-// --- Round trips ---------------------------------------------------------------------------------------------------------
+// --- Round trips
+// ---------------------------------------------------------------------------------------------------------
 
 TEST_F(DesignFilesTest, TheOwnMapRoundTrips)
 {
@@ -174,7 +175,8 @@ TEST_P(DesignVersionTest, ReadsOrRefuses)
 
 INSTANTIATE_TEST_SUITE_P(Design, DesignVersionTest, ::testing::ValuesIn(kVersionCases), CaseName());
 
-// --- Refusals and failures ---------------------------------------------------------------------------------------------
+// --- Refusals and failures
+// ---------------------------------------------------------------------------------------------
 
 TEST_F(DesignFilesTest, ADamagedDraftIsRefusedAndNeverOverwritten)
 {
@@ -298,7 +300,8 @@ TEST_F(DesignFilesTest, RetailModeStoresNewDraftsInTheSaveImage)
     EXPECT_STREQ(design_room.design_status, "Could not save retail map");
 }
 
-// --- Slot lists and actions -------------------------------------------------------------------------------------------
+// --- Slot lists and actions
+// -------------------------------------------------------------------------------------------
 
 TEST_F(DesignFilesTest, TheSlotListProbesEverySlot)
 {

@@ -54,7 +54,9 @@ inline DesignHooks test_hooks()
 {
     DesignHooks h = design_neutral_hooks();
     h.port_front_frame = [] { return doubles().frame; };
-    h.GameFlag_IsSet = [](uint32_t id) { return id >= 32 && id < 64 ? static_cast<int>((doubles().flags_high >> (id - 32)) & 1u) : 0; };
+    h.GameFlag_IsSet = [](uint32_t id) {
+        return id >= 32 && id < 64 ? static_cast<int>((doubles().flags_high >> (id - 32)) & 1u) : 0;
+    };
     h.port_unit_audio_effect = [](uint32_t id) { doubles().sounds.push_back(id); };
     h.port_map_editor_reset_view = [] { ++doubles().view_resets; };
     h.port_retail_design_map = [](uint32_t slot) { return slot < 3 ? doubles().imported[slot] : nullptr; };
@@ -115,7 +117,8 @@ inline std::vector<uint8_t> record_from(const std::vector<std::string>& rows)
 inline uint16_t record_code(const uint8_t* record, uint32_t x, uint32_t y)
 {
     const uint32_t cell = y * record[kDesignRecordWidth] + x;
-    return static_cast<uint16_t>(record[kDesignRecordCells + 2 * cell] | record[kDesignRecordCells + 2 * cell + 1] << 8);
+    return static_cast<uint16_t>(
+        record[kDesignRecordCells + 2 * cell] | record[kDesignRecordCells + 2 * cell + 1] << 8);
 }
 
 // The codes of a record as rows of numbers ("1 42 42"), for readable failures.

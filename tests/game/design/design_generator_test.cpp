@@ -149,7 +149,8 @@ TEST_F(DesignGeneratorTest, ClearCellSearchFindsOnlyCellsInOpenWater)
     EXPECT_FALSE(Ov006_FindRandomClearCell(kCodeSea).set());
 }
 
-// --- Whole maps ----------------------------------------------------------------------------------------------------------
+// --- Whole maps
+// ----------------------------------------------------------------------------------------------------------
 
 // The generator's property codes of each army: HQ, kind-14 base, city, kind-10 base.
 bool is_hq(uint16_t code, uint32_t army)
@@ -214,8 +215,8 @@ TEST_P(DesignWholeMapTest, EveryGeneratedMapIsFitForABattle)
                     ++bases;
                     EXPECT_LE(Ov006_Abs(x - hx), 2);
                     EXPECT_LE(Ov006_Abs(y - hy), 2);
-                    EXPECT_EQ(reach[static_cast<uint32_t>(y * 30 + x)], 1) << "base (" << x << ", " << y << ") of army "
-                                                                           << army << " cannot be reached";
+                    EXPECT_EQ(reach[static_cast<uint32_t>(y * 30 + x)], 1)
+                        << "base (" << x << ", " << y << ") of army " << army << " cannot be reached";
                 }
         // 2..4 kind-14 bases and 1..3 kind-10 bases.
         EXPECT_GE(bases, 3);

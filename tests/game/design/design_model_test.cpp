@@ -38,7 +38,8 @@ protected:
     uint8_t& unit(uint32_t x, uint32_t y) { return draft()[kDesignRecordUnits + y * draft()[0] + x]; }
 };
 
-// --- The own map -------------------------------------------------------------------------------------------------------
+// --- The own map
+// -------------------------------------------------------------------------------------------------------
 
 struct OwnCase {
     const char* name;
@@ -177,7 +178,8 @@ TEST_F(DesignModelTest, RecordUnitsAreCheckedAgainstTheCellTable)
     EXPECT_EQ(unit(0, 0), 0);
 }
 
-// --- Record kinds: terrain ---------------------------------------------------------------------------------------------
+// --- Record kinds: terrain
+// ---------------------------------------------------------------------------------------------
 
 struct PaintCase {
     const char* name;
@@ -196,7 +198,8 @@ class DesignPaintTest : public DesignModelTest, public ::testing::WithParamInter
 // 12 HQ (owned), 13 city (owned).
 const PaintCase kPaintCases[] = {
     { "mountain_on_plain", { "...", "...", "..." }, 1, 1, 1, 3, 1, 32, "Unsaved changes" },
-    { "road_on_plain_is_fitted", { "...", ".=.", "..." }, 1, 1, 0, 1, 1, 401, "Unsaved changes" }, // road below: 400 + 1
+    { "road_on_plain_is_fitted", { "...", ".=.", "..." }, 1, 1, 0, 1, 1, 401,
+        "Unsaved changes" }, // road below: 400 + 1
     { "sea_over_sea", { "~~", "~~" }, 1, 0, 0, 7, 1, 42, "" },
     { "sea_over_mouth", { "<~~" }, 1, 0, 0, 7, 1, 42, "Unsaved changes" },
     { "reef_on_plain", { "..." }, 1, 1, 0, 9, 1, 1, "Reef requires sea" },

@@ -137,7 +137,8 @@ TEST_F(DesignRefitTest, TheDraftRefitLeavesTheCurrentMapAlone)
     EXPECT_EQ(at(1, 0), 466); // 464 + right land
 }
 
-// --- Shoal rules -------------------------------------------------------------------------------------------------------
+// --- Shoal rules
+// -------------------------------------------------------------------------------------------------------
 
 // The kit gives diagonal land alone a rule selector (kShoalSelectorMasks); b is the bare-shoal mask up 8, left 4,
 // right 2, down 1.
@@ -179,7 +180,8 @@ TEST_P(DesignShoalTest, ChoosesTheShape)
 
 INSTANTIATE_TEST_SUITE_P(Design, DesignShoalTest, ::testing::ValuesIn(kShoalCases), CaseName());
 
-// --- Whole maps ----------------------------------------------------------------------------------------------------------
+// --- Whole maps
+// ----------------------------------------------------------------------------------------------------------
 
 TEST_F(DesignRefitTest, RefittingTwiceChangesNothingMore)
 {
