@@ -57,8 +57,8 @@ BattleSceneSide scene_side(const BattleState& state, const UnitRecord* unit, con
 uint32_t scene_variant(const BattleSceneSide& side, uint32_t matchup)
 {
     switch (side.unitKind) {
-    case kTypeFoot: return side.terrainKind == kKindSea ? kSceneVariantWetFoot : side.unitKind;
-    case kTypeHeavyFoot: return side.terrainKind == kKindSea ? kSceneVariantWetHeavyFoot : side.unitKind;
+    case kTypeFoot: return side.terrainKind == kKindRiver ? kSceneVariantWetFoot : side.unitKind;
+    case kTypeHeavyFoot: return side.terrainKind == kKindRiver ? kSceneVariantWetHeavyFoot : side.unitKind;
     case kTypeRareraderu: return side.fires != 0 && matchup != 1 ? kSceneVariantPipeGround : side.unitKind;
     case kTypeStealth: return side.fires != 0 && matchup == 2 ? kSceneVariantStealthStrike : side.unitKind;
     case kTypeAntiAir: return side.fires != 0 && matchup != 1 ? kSceneVariantAntiGround : side.unitKind;

@@ -533,6 +533,11 @@ int port_front_intro_frame()
     return front_state.boot_presented != 0 || front_hooks().port_boot_sequence_active() != 0 ? 1 : 0;
 }
 
+uint32_t port_front_frame()
+{
+    return front_state.frame;
+}
+
 int port_front_screen_swap_allowed()
 {
     return front_state.dual_layout == 0 && front_state.screen == FRONT_MAP_LIST ? 0 : 1;

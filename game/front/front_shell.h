@@ -39,6 +39,8 @@ void port_front_intro_steps(uint32_t steps);
 // The boot sequence runs; the window shows the boot view (a boot frame drawn, or the sequence running).
 int port_front_intro_active();
 int port_front_intro_frame();
+// The front end's frame counter (front_state.frame: one step per drawn lower screen).
+uint32_t port_front_frame();
 // 1 unless the one-screen window shows the map list.
 int port_front_screen_swap_allowed();
 // The shared hit boxes of the lower screen's touch controls: back (x 224..255, y 160..191) and confirm (x 224..255,

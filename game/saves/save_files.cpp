@@ -61,10 +61,12 @@ bool save_remove(const std::string& path)
     return platform::remove_file(path);
 }
 
-// Writes a new file through `fill`, flushed to the disk and closed; on any failure the file is removed.
-bool save_write_new(const std::string& path, const SaveFileFill& fill)
+// Writes a new file through `fill`, flushed to the disk and closed; on any failure the file is removed. `created`
+// tells whether the file could be created.
+bool save_write_new(const std::string& path, const SaveFileFill& fill, bool* created)
 {
     std::FILE* file = save_step_fails(SaveFileStep::Create) ? nullptr : platform::open_file(path, "wb");
+    *created = file != nullptr;
     if (file == nullptr)
         return false;
     bool ok = !save_step_fails(SaveFileStep::Write) && fill(file);
@@ -101,20 +103,35 @@ std::string port_save_path(const char* variable, const char* fallback)
 
 int write_campaign_file(const char* path, const uint8_t* data, size_t length)
 {
+    return write_save_file(path, data, length, nullptr);
+}
+
+int write_save_file(const char* path, const uint8_t* data, size_t length, bool* created)
+{
+    if (created != nullptr)
+        *created = false;
     if (data == nullptr && length > 0)
         return 0;
     return replace_save_file(
-        path, [data, length](std::FILE* file) { return length == 0 || std::fwrite(data, 1, length, file) == length; });
+        path,
+        [data, length](std::FILE* file) { return length == 0 || std::fwrite(data, 1, length, file) == length; },
+        created);
 }
 
-int replace_save_file(const char* path, const SaveFileFill& fill)
+int replace_save_file(const char* path, const SaveFileFill& fill, bool* created)
 {
+    if (created != nullptr)
+        *created = false;
     if (path == nullptr || std::strlen(path) + 4 >= kSaveNameLimit)
         return 0;
     const std::string target = path;
     const std::string temporary = target + ".tmp";
     const std::string backup = target + ".bak";
-    if (!save_write_new(temporary, fill))
+    bool made = false;
+    const bool written = save_write_new(temporary, fill, &made);
+    if (created != nullptr)
+        *created = made;
+    if (!written)
         return 0;
     if (save_rename(temporary, target)) {
         if (platform::file_exists(backup))

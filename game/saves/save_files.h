@@ -47,8 +47,12 @@ inline constexpr size_t kSaveNameLimit = 1100;
 // Replaces the file at `path` by exactly `length` bytes; 1 on success, 0 on failure (see above).
 int write_campaign_file(const char* path, const uint8_t* data, size_t length);
 // The same steps with the content written by `fill` into the open ".tmp" file (true when all of it was written).
+// `created` (when not null) tells whether the ".tmp" file could be created, so that a caller can tell a file that
+// cannot be made at all from a write, flush, close or rename that failed after it.
 using SaveFileFill = std::function<bool(std::FILE* file)>;
-int replace_save_file(const char* path, const SaveFileFill& fill);
+int replace_save_file(const char* path, const SaveFileFill& fill, bool* created = nullptr);
+// write_campaign_file with `created` as above.
+int write_save_file(const char* path, const uint8_t* data, size_t length, bool* created);
 
 // Reads at most `limit` + 1 bytes of a save file into `bytes` (one more than any accepted file, so that a reader
 // can tell that a file goes on), falling back to the ".bak" file when the name cannot be opened. False when

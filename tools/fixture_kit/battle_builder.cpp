@@ -326,6 +326,7 @@ Bytes RulesDataFiles::field_payload() const
             panelRows.i32(row);
     FieldBuilder::put(payload, "art_data_ov000_0234eb84_s32_5", panelRows.take());
     weather.put_fields(payload);
+    design.put_fields(payload);
     CommandArt().put_fields(payload);
     menu.put_fields(payload);
     map_art.put_fields(payload);
@@ -346,6 +347,7 @@ bool RulesDataFiles::write(PreparedFolder& folder) const
     CommandArt().write_rom(tree);
     menu.write_rom(tree);
     map_art.write_rom(tree);
+    design.write_rom(tree);
     ServicePopupArt().write_rom(tree);
     MapEffectArt().write_rom(tree);
     PresentationWriter with_map_art = presentation;

@@ -21,6 +21,7 @@
 #include "tools/fixture_kit/campaign_events_writer.h"
 #include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/cpu_writer.h"
+#include "tools/fixture_kit/design_art.h"
 #include "tools/fixture_kit/map_art_writer.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
 #include "tools/fixture_kit/menu_art_writer.h"
@@ -38,7 +39,7 @@ namespace kit {
 // --- Terrain kinds of the picture alphabet ---------------------------------------------------------------------
 
 inline constexpr uint8_t kPlain = kKindPlain; // '.'
-inline constexpr uint8_t kSea = kKindSea; // '~'
+inline constexpr uint8_t kSea = kKindRiver; // '~' (the kit's open water is kind 2, with movement costs of its own)
 inline constexpr uint8_t kMountain = kKindMountain; // 'M' (foot types see 3 farther from it)
 inline constexpr uint8_t kForest = kKindForest; // 'F' (hiding terrain)
 inline constexpr uint8_t kRoad = kKindRoad; // '='
@@ -153,6 +154,7 @@ struct RulesDataFiles {
     WeatherArt weather; // the weather overlay's ROM files and field_v3.bin tables
     MapArt map_art; // the map views' tables and ROM files
     BattleMenuArt menu; // the battle menus' ROM files, field_v3.bin tables and ui texts
+    DesignArt design; // the Design Room's shape tables, unit palettes and cell table
     uint32_t map1_name = 0; // text ids of the two names
     uint32_t map2_name = 0;
 

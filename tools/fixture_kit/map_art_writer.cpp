@@ -234,7 +234,7 @@ uint16_t MapArt::ground_model(uint32_t code)
     case kKindMinicannon: return 21;
     case kKindVolcano: return kOverlayModel;
     case kKindSurvivalObject: return kOverlayModel + 1;
-    case kKindSea:
+    case kKindRiver:
     case kKindShoal:
     case kKindReef: return static_cast<uint16_t>(120 + kind);
     case kKindRoad: return static_cast<uint16_t>((79 + kind) | kMirrorX);

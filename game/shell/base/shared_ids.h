@@ -19,15 +19,17 @@ inline constexpr uint32_t kScreenPixelCount = 256 * 192;
 inline constexpr uint32_t kTerrainKindCount = 32;
 // Terrain kinds (a terrain attribute without its owner bits) that the code singles out.
 inline constexpr uint32_t kKindPlain = 1;
-inline constexpr uint32_t kKindSea = 2;
+inline constexpr uint32_t kKindRiver = 2; // foot types wade through it
 inline constexpr uint32_t kKindMountain = 3; // the high ground: foot types see farther from it
 inline constexpr uint32_t kKindForest = 4; // hides a unit
 inline constexpr uint32_t kKindRoad = 5;
+inline constexpr uint32_t kKindSea = 7;
 // The properties: city, headquarters, airport, port, base, missile silo and communications tower.
 inline constexpr uint32_t kKindCity = 6;
 inline constexpr uint32_t kKindHq = 8;
 inline constexpr uint32_t kKindAirport = 10;
 inline constexpr uint32_t kKindPort = 11;
+inline constexpr uint32_t kKindBridge = 12;
 inline constexpr uint32_t kKindShoal = 13; // the shore where landers and black boats load and unload
 inline constexpr uint32_t kKindBase = 14;
 inline constexpr uint32_t kKindPipe = 15;

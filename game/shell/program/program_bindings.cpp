@@ -44,6 +44,8 @@
 #include "game/combat/combat_shell_interim.h"
 #include "game/cutscene/cutscene_driver.h"
 #include "game/cutscene/cutscene_hooks.h"
+#include "game/design/design_hooks.h"
+#include "game/design/design_refit.h"
 #include "game/design/design_shell_interim.h"
 #include "game/effects/capture_view.h"
 #include "game/effects/cargo_view.h"
@@ -124,6 +126,7 @@ struct Tables {
     CampaignHooks campaign = campaign_neutral_hooks();
     IntroHooks intro = intro_neutral_hooks();
     SavesHooks saves = saves_neutral_hooks();
+    DesignHooks design = design_neutral_hooks();
     std::vector<ServiceBinding> ledger;
 };
 
@@ -133,7 +136,7 @@ auto every_table(Tables& t)
     ProgramServices& s = t.services;
     return std::tie(s.port, s.sound, s.ai, s.effects, s.cutscene, s.front, s.modes, s.design, s.intro, s.saves,
         s.campaign, s.rules, s.battle_view, t.rules, t.battle_view, t.effects, t.ai, t.cutscene, t.front, t.campaign,
-        t.intro, t.saves);
+        t.intro, t.saves, t.design);
 }
 
 // The number of tables among `Refs` that have the slot `Setter` sets.
@@ -367,6 +370,7 @@ void bind_front(Binder& b)
 {
     KEST_BIND_REAL(b, port_front_dual);
     KEST_BIND_REAL(b, port_front_intro_enable);
+    KEST_BIND_REAL(b, port_front_frame);
     KEST_BIND_REAL(b, port_front_init);
     KEST_BIND_REAL(b, port_front_close);
     KEST_BIND_REAL(b, port_front_screen);
@@ -427,7 +431,7 @@ void bind_design(Binder& b)
     KEST_BIND_STANDIN(b, port_front_prepare_design_battle);
     KEST_BIND_NEUTRAL(b, port_front_design_launch_failed);
     KEST_BIND_NEUTRAL(b, port_front_return_to_design);
-    KEST_BIND_NEUTRAL(b, port_design_refit_map);
+    KEST_BIND_REAL(b, port_design_refit_map);
 }
 
 // The boot sequence before the title and in the intro preview (game/intro).
@@ -464,6 +468,8 @@ void bind_saves(Binder& b)
     KEST_BIND_REAL(b, port_campaign_profile);
     KEST_BIND_REAL(b, port_campaign_profile_state);
     KEST_BIND_REAL(b, port_front_wallpaper_load);
+    KEST_BIND_REAL(b, port_retail_design_map);
+    KEST_BIND_REAL(b, port_retail_design_save);
 }
 
 // The Combat mode (game/combat).
@@ -587,6 +593,7 @@ void bind_battle_view(Binder& b)
     KEST_BIND_REAL(b, MenuButton_Confirm);
     KEST_BIND_REAL(b, Menu_CancelSelected);
     KEST_BIND_REAL(b, MenuButton_ClearAll);
+    KEST_BIND_REAL(b, port_map_editor_reset_view);
     KEST_BIND_REAL(b, port_battle_input);
     KEST_BIND_REAL(b, port_battle_input_ai);
     KEST_BIND_REAL(b, port_battle_pointer);
@@ -728,6 +735,7 @@ void port_bind_hooks()
     port_campaign_event_functions_install(port_campaign_event_functions());
     intro_install_hooks(&tables.intro);
     saves_install_hooks(&tables.saves);
+    design_install_hooks(&tables.design);
     bind_co_power_functions();
     bind_effect_script_functions();
     bind_audio_device();

@@ -7,6 +7,7 @@
 #include "game/campaign/campaign_events.h"
 #include "game/campaign/campaign_hooks.h"
 #include "game/cutscene/cutscene_hooks.h"
+#include "game/design/design_hooks.h"
 #include "game/effects/co_power_functions.h"
 #include "game/effects/effect_files.h"
 #include "game/effects/effect_scripts.h"
@@ -299,6 +300,10 @@ std::set<std::string> unbound_hook_slots()
         const SavesHooks& hooks = saves_hooks();
         KEST_SAVES_HOOKS(KEST_TEST_NOTE_SLOT)
     }
+    {
+        const DesignHooks& hooks = design_hooks();
+        KEST_DESIGN_HOOKS(KEST_TEST_NOTE_SLOT)
+    }
 #undef KEST_TEST_NOTE_SLOT
     return unbound;
 }
@@ -499,6 +504,8 @@ TEST(ProgramBindingsTest, EachHookSlotIsBoundByTheOwnerItsTableNames)
     KEST_CUTSCENE_HOOKS(KEST_TEST_SLOT_OWNER)
     KEST_CAMPAIGN_HOOKS(KEST_TEST_SLOT_OWNER)
     KEST_SAVES_HOOKS(KEST_TEST_SLOT_OWNER)
+    KEST_INTRO_HOOKS(KEST_TEST_SLOT_OWNER)
+    KEST_DESIGN_HOOKS(KEST_TEST_SLOT_OWNER)
 #undef KEST_TEST_SLOT_OWNER
     EXPECT_EQ(wrong, std::vector<std::string> {});
 }

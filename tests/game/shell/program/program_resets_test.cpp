@@ -30,6 +30,10 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_self_check_reset",
         // Subsystems
         "Ai_ClearTransportsSentToUnit",
+        "design_files_reset",
+        "design_generator_reset",
+        "design_model_reset",
+        "design_refit_reset",
         "intro_error_clear",
         "port_audio_sink_reset",
         "port_battle_cells_reset",

@@ -1,0 +1,28 @@
+// The services of other subsystems that the Design Room calls: the front end's frame counter and game flags, the
+// sound, the editor view of the battle view, and the Design Room maps of the handheld save image. The game program
+// binds them at start-up; unbound slots are neutral (they do nothing and answer zero).
+#pragma once
+
+#include <cstdint>
+
+// X(owner folder, return type, slot, parameters): the slot is named after the service it is bound to.
+#define KEST_DESIGN_HOOKS(X)                                                                                           \
+    X(front, uint32_t, port_front_frame, ())                                                                           \
+    X(front, int, GameFlag_IsSet, (uint32_t id))                                                                       \
+    X(sound, void, port_unit_audio_effect, (uint32_t id))                                                              \
+    X(battle_view, void, port_map_editor_reset_view, ())                                                               \
+    X(saves, const uint8_t*, port_retail_design_map, (uint32_t slot))                                                  \
+    X(saves, int, port_retail_design_save, (uint32_t slot, const uint8_t* record))
+
+struct DesignHooks {
+#define KEST_DESIGN_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;
+    KEST_DESIGN_HOOKS(KEST_DESIGN_HOOK_SLOT)
+#undef KEST_DESIGN_HOOK_SLOT
+};
+
+// The table the Design Room calls through.
+DesignHooks& design_hooks();
+// A table whose every slot is neutral.
+DesignHooks design_neutral_hooks();
+// Replaces the whole table (the program's binding, tests); nullptr makes every slot neutral again.
+void design_install_hooks(const DesignHooks* hooks);
