@@ -8,7 +8,7 @@
 // X(owner folder, return type, slot, parameters): the slot is named after the service it is bound to.
 #define KEST_DESIGN_HOOKS(X)                                                                                           \
     X(front, uint32_t, port_front_frame, ())                                                                           \
-    X(front, int, GameFlag_IsSet, (uint32_t id))                                                                       \
+    X(campaign, int, GameFlag_IsSet, (uint32_t id))                                                                    \
     X(sound, void, port_unit_audio_effect, (uint32_t id))                                                              \
     X(battle_view, void, port_map_editor_reset_view, ())                                                               \
     X(saves, const uint8_t*, port_retail_design_map, (uint32_t slot))                                                  \

@@ -113,8 +113,7 @@ int write_save_file(const char* path, const uint8_t* data, size_t length, bool* 
     if (data == nullptr && length > 0)
         return 0;
     return replace_save_file(
-        path,
-        [data, length](std::FILE* file) { return length == 0 || std::fwrite(data, 1, length, file) == length; },
+        path, [data, length](std::FILE* file) { return length == 0 || std::fwrite(data, 1, length, file) == length; },
         created);
 }
 
