@@ -41,22 +41,6 @@ constexpr uint32_t kDriverRecordBytes = 24;
     throw SetupError("");
 }
 
-uint32_t driver_u32(native_rom::ByteView bytes, uint64_t offset)
-{
-    if (offset > bytes.size() || bytes.size() - offset < 4)
-        driver_damaged();
-    const uint8_t* at = bytes.data() + offset;
-    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16
-        | static_cast<uint32_t>(at[3]) << 24;
-}
-
-native_rom::ByteView driver_slice(native_rom::ByteView bytes, uint64_t offset, uint64_t size)
-{
-    if (offset > bytes.size() || size > bytes.size() - offset)
-        driver_damaged();
-    return bytes.subspan(static_cast<size_t>(offset), static_cast<size_t>(size));
-}
-
 void driver_tag(native_rom::ByteView file, const char* tag)
 {
     if (file.size() < 4 || std::memcmp(file.data(), tag, 4) != 0)
@@ -172,19 +156,19 @@ std::string required_pin(const char* key)
 
 std::vector<Arm7Region> arm7_regions(native_rom::ByteView program)
 {
-    const uint32_t list_start = driver_u32(program, kDriverModuleParams);
-    const uint32_t list_end = driver_u32(program, kDriverModuleParams + 4);
-    const uint32_t data_start = driver_u32(program, kDriverModuleParams + 8);
+    const uint32_t list_start = sound_u32(program, kDriverModuleParams);
+    const uint32_t list_end = sound_u32(program, kDriverModuleParams + 4);
+    const uint32_t data_start = sound_u32(program, kDriverModuleParams + 8);
     if (list_start < kDriverArm7Base || list_end < list_start || data_start < kDriverArm7Base
         || (list_end - list_start) % kDriverAutoloadEntryBytes != 0)
         driver_damaged();
     std::vector<Arm7Region> regions;
-    regions.push_back({ kDriverArm7Base, driver_slice(program, 0, data_start - kDriverArm7Base) });
+    regions.push_back({ kDriverArm7Base, sound_slice(program, 0, data_start - kDriverArm7Base) });
     uint64_t cursor = data_start - kDriverArm7Base;
     for (uint32_t entry = list_start; entry < list_end; entry += kDriverAutoloadEntryBytes) {
-        const uint32_t load = driver_u32(program, entry - kDriverArm7Base);
-        const uint32_t size = driver_u32(program, static_cast<uint64_t>(entry - kDriverArm7Base) + 4);
-        regions.push_back({ load, driver_slice(program, cursor, size) });
+        const uint32_t load = sound_u32(program, entry - kDriverArm7Base);
+        const uint32_t size = sound_u32(program, static_cast<uint64_t>(entry - kDriverArm7Base) + 4);
+        regions.push_back({ load, sound_slice(program, cursor, size) });
         cursor += size;
     }
     return regions;
@@ -211,7 +195,7 @@ std::vector<uint8_t> sound_pack_bytes(native_rom::ByteView archive_bytes, native
         const SdatSequence& entry = *archive.sequences[i];
         const native_rom::ByteView file = archive.file(entry.file);
         driver_tag(file, "SSEQ");
-        const uint32_t address = image.file(entry.file) + driver_u32(file, kDriverDataOffset);
+        const uint32_t address = image.file(entry.file) + sound_u32(file, kDriverDataOffset);
         records.push_back({ i, address, 0, image.bank(entry.bank), image.channel_mask(entry.player), entry.volume,
             entry.channel_priority, entry.player_priority, entry.player });
     }
@@ -221,14 +205,14 @@ std::vector<uint8_t> sound_pack_bytes(native_rom::ByteView archive_bytes, native
         const uint32_t file_id = *archive.sequence_archives[i];
         const native_rom::ByteView file = archive.file(file_id);
         driver_tag(file, "SSAR");
-        const uint32_t count = driver_u32(file, kDriverArchiveCount);
-        driver_slice(file, kDriverArchiveRecords, static_cast<uint64_t>(count) * kDriverArchiveRecordBytes);
-        const uint32_t data = image.file(file_id) + driver_u32(file, kDriverDataOffset);
+        const uint32_t count = sound_u32(file, kDriverArchiveCount);
+        sound_slice(file, kDriverArchiveRecords, static_cast<uint64_t>(count) * kDriverArchiveRecordBytes);
+        const uint32_t data = image.file(file_id) + sound_u32(file, kDriverDataOffset);
         for (uint32_t j = 0; j < count && j <= 0xFFFF; ++j) {
             const native_rom::ByteView record
-                = driver_slice(file, kDriverArchiveRecords + static_cast<uint64_t>(j) * kDriverArchiveRecordBytes,
+                = sound_slice(file, kDriverArchiveRecords + static_cast<uint64_t>(j) * kDriverArchiveRecordBytes,
                     kDriverArchiveRecordBytes);
-            const uint32_t offset = driver_u32(record, 0);
+            const uint32_t offset = sound_u32(record, 0);
             if (offset == kDriverNoSequence)
                 continue;
             const uint32_t bank = static_cast<uint32_t>(record[4] | record[5] << 8);

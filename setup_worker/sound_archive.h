@@ -49,6 +49,11 @@ struct SoundArchive {
     native_rom::ByteView file(uint32_t id) const;
 };
 
+// `size` bytes at `offset` of `bytes`, and the u32 there: SetupError ("") when they leave `bytes`. The pack writer
+// reads the archive's files through them too.
+native_rom::ByteView sound_slice(native_rom::ByteView bytes, uint64_t offset, uint64_t size);
+uint32_t sound_u32(native_rom::ByteView bytes, uint64_t offset);
+
 // Reads an archive; SetupError for a wrong header or tag, a non-empty group list, or any offset, count or size
 // that leaves its block or the archive.
 SoundArchive read_sound_archive(native_rom::ByteView bytes);

@@ -8,6 +8,7 @@
 #include "platform/digest.h"
 #include "platform/fs.h"
 #include "setup_worker/prepare_driver_data.h"
+#include "setup_worker/prepare_writers.h"
 #include "setup_worker/setup_error.h"
 #include "tests/case_name.h"
 #include "tools/fixture_kit/container_writer.h"
@@ -186,6 +187,19 @@ TEST_F(DriverDataTest, ThePreparedPackOpensInTheGameAndASequencePlays)
     std::vector<int16_t> out(2 * 4096, 0);
     kest_driver_mix(out.data(), 4096);
     EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](int16_t sample) { return sample != 0; }));
+}
+
+TEST_F(DriverDataTest, TheRunsWriterReadsTheExtractedArchiveAndWritesTheAudioDriverFolder)
+{
+    pin_kit_values();
+    const Inputs inputs;
+    const std::string stage = dir_ / "stage";
+    ASSERT_TRUE(platform::make_dirs(stage + "/extract/files/data"));
+    ASSERT_TRUE(kit::write_file(stage + "/extract/files/data/sound_data.sdat", inputs.archive));
+    const std::vector<uint8_t> image;
+    const setup::WorkerData data;
+    setup::write_sound_pack(setup::PrepareContext { image, data, stage }, { inputs.arm7, inputs.volume_table });
+    EXPECT_EQ(kit::read_file(stage + "/build/native-audio-driver/kest.bin"), inputs.pack());
 }
 
 struct CheckCase {
