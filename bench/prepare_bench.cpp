@@ -1,10 +1,12 @@
 // Preparation speed of the setup worker on the fixture kit's ROM image: verifying and extracting it, then every
 // writer of the prepared files that is built (ui text, map catalogue, start-up, Survival, Combat, intro, effect,
-// cargo, CPU, campaign and credits files). The writers that are still stand-ins are left out.
+// cargo, CPU, campaign and credits files, and the sound driver pack from the kit's sound archive and ARM7 program).
+// The writers that are still stand-ins are left out.
 #include "game/shell/runtime/pinned_values.h"
 #include "platform/digest.h"
 #include "platform/fs.h"
 #include "setup_worker/extract_rom.h"
+#include "setup_worker/prepare_driver_data.h"
 #include "setup_worker/prepare_native_battle_art.h"
 #include "setup_worker/prepare_native_campaign.h"
 #include "setup_worker/prepare_native_combat.h"
@@ -14,6 +16,8 @@
 #include "tools/fixture_kit/campaign_events_writer.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/presentation_writer.h"
+#include "tools/fixture_kit/sound_archive_writer.h"
+#include "tools/fixture_kit/sound_hw_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
 #include "tools/fixture_kit/worker_rom.h"
 
@@ -42,6 +46,16 @@ void BM_PrepareBuiltWriters(benchmark::State& state)
         data.add(setup::effect_list_path(kind), kit::WorkerRom::effect_list_text(kind));
     port_pin_set("campaign_events.bin", kit::digest_text(kit::fnv1a64(kit::CampaignEvents().payload())));
     port_pin_set("survival.bin", kit::digest_text(kit::fnv1a64(kit::SurvivalWriter().payload())));
+    const kit::Bytes archive = kit::SoundArchiveWriter::sample().bytes();
+    const kit::Bytes arm7 = kit::arm7_program();
+    const kit::Bytes volumes = kit::volume_table();
+    std::string summary;
+    const std::vector<uint8_t> pack = setup::sound_pack_bytes(archive, arm7, volumes, summary);
+    port_pin_set("sound_archive.sha256", platform::sha256_hex(archive.data(), archive.size()));
+    port_pin_set("arm7.sha256", platform::sha256_hex(arm7.data(), arm7.size()));
+    port_pin_set("volume_table.sha256", platform::sha256_hex(volumes.data(), volumes.size()));
+    port_pin_set("kest.bin.size", std::to_string(pack.size()));
+    port_pin_set("kest.bin.sha256", platform::sha256_hex(pack.data(), pack.size()));
 
     const std::string stage = dir / "stage";
     const std::string native = stage + "/build/native/";
@@ -65,6 +79,7 @@ void BM_PrepareBuiltWriters(benchmark::State& state)
         setup::write_cpu(native + "cpu.bin", arm9, data);
         setup::write_campaign(native + "campaign_events.bin", native_rom::read_overlay(verified, 1), data);
         setup::write_credits(native + "campaign_credits.bin", native_rom::read_overlay(verified, 5));
+        setup::prepare_bytes(archive, arm7, volumes, stage + "/build/native-audio-driver/kest.bin");
     }
     port_pin_reset();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(image.size()));

@@ -1,11 +1,10 @@
 #include "setup_worker/prepare_release_assets.h"
 
 #include "game/shell/runtime/native_data.h"
-#include "game/shell/runtime/pinned_values.h"
-#include "platform/digest.h"
 #include "platform/fs.h"
 #include "platform/std_streams.h"
 #include "setup_worker/extract_rom.h"
+#include "setup_worker/prepare_driver_data.h"
 #include "setup_worker/prepare_native_campaign.h"
 #include "setup_worker/prepare_native_presentation.h"
 #include "setup_worker/setup_error.h"
@@ -15,7 +14,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <random>
 
 namespace setup {
@@ -38,38 +36,6 @@ constexpr const char* kUsage = "usage: prepare_release_assets ROM INSTALL\n"
 // The battle-art files, in the order of the readiness list.
 constexpr const char* kBattleArtFiles[] = { "land.bin", "cutscene.bin", "factory.bin", "corner.bin", "field_v3.bin",
     "cpu.bin", "day.bin", "tilefx.bin", "capture.bin", "objectfx.bin", "blastfx.bin", "cargo.bin" };
-
-// A pinned value the readiness list needs; SetupError naming the key when it is not pinned.
-std::string ready_pin(const char* key)
-{
-    std::optional<std::string> text = port_pin_text(key);
-    if (!text)
-        throw SetupError(std::string("The built-in value ") + key
-            + " is not pinned in this build (KEST_PINNED_VALUES), so no data folder can be checked");
-    return *text;
-}
-
-// The whole file, or nothing when it cannot be read.
-std::optional<std::vector<uint8_t>> ready_read(const std::string& path)
-{
-    if (!platform::file_exists(path))
-        return std::nullopt;
-    try {
-        return read_whole_file(path);
-    } catch (const SetupError&) {
-        return std::nullopt;
-    }
-}
-
-// The pack test: the exact pinned size and the pinned SHA-256.
-bool ready_pack(const std::string& path)
-{
-    const std::string size = ready_pin("kest.bin.size");
-    const std::string sha256 = ready_pin("kest.bin.sha256");
-    std::optional<std::vector<uint8_t>> bytes = ready_read(path);
-    return bytes && std::to_string(bytes->size()) == size
-        && platform::sha256_hex(bytes->data(), bytes->size()) == sha256;
-}
 
 std::string prepare_system_error(const std::string& what, const std::string& path)
 {
@@ -124,7 +90,7 @@ std::string data_folder_problem(const std::string& folder)
         return "ready is not a file";
     if (!platform::dir_exists(folder + "/extract/files"))
         return "extract/files is not a folder";
-    if (!ready_pack(folder + "/build/native-audio-driver/kest.bin"))
+    if (!valid_pack(folder + "/build/native-audio-driver/kest.bin"))
         return "build/native-audio-driver/kest.bin fails the pack test";
     if (!file("ui_data.bin"))
         return "build/native/ui_data.bin is not a file";

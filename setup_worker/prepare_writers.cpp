@@ -1,5 +1,7 @@
 #include "setup_worker/prepare_writers.h"
 
+#include "setup_worker/extract_rom.h"
+#include "setup_worker/prepare_driver_data.h"
 #include "setup_worker/prepare_native_battle_art.h"
 #include "setup_worker/prepare_native_campaign.h"
 #include "setup_worker/prepare_native_combat.h"
@@ -57,10 +59,16 @@ void write_campaign_credits(const PrepareContext& context)
     write_credits(writers_native(context, "campaign_credits.bin"), native_rom::read_overlay(context.image, 5));
 }
 
+void write_sound_pack(const PrepareContext& context, const SoundInputs& inputs)
+{
+    const std::vector<uint8_t> archive = read_whole_file(context.stage + "/extract/files/data/sound_data.sdat");
+    prepare_bytes(archive, inputs.arm7, inputs.volume_table, context.stage + "/build/native-audio-driver/kest.bin");
+}
+
 const PrepareWriters& prepare_writers()
 {
     static const PrepareWriters kWriters { write_text_and_maps, write_graphics_and_presentation, write_battle_graphics,
-        write_campaign_credits, interim_sound_pack };
+        write_campaign_credits, write_sound_pack };
     return kWriters;
 }
 

@@ -13,6 +13,8 @@ void write_graphics_and_presentation(const PrepareContext& context);
 void write_battle_graphics(const PrepareContext& context);
 // campaign_credits.bin from overlay 5.
 void write_campaign_credits(const PrepareContext& context);
+// build/native-audio-driver/kest.bin from the extracted data/sound_data.sdat and the two program inputs.
+void write_sound_pack(const PrepareContext& context, const SoundInputs& inputs);
 
 // The writers of a preparation run.
 const PrepareWriters& prepare_writers();

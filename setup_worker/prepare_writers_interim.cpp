@@ -23,9 +23,4 @@ void interim_battle_art(const PrepareContext&)
     interim_not_built();
 }
 
-void interim_sound_pack(const PrepareContext&, const SoundInputs&)
-{
-    interim_not_built();
-}
-
 } // namespace setup

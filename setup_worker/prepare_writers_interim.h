@@ -1,7 +1,6 @@
 // Stand-ins for the writers of the prepared files that are not built yet (see INTERIM.md): presentation.bin and
-// commander_rules.bin, the battle-art files day.bin, land.bin,
-// cutscene.bin, factory.bin, corner.bin and field_v3.bin, and the sound driver pack. Each fails with "Writing the
-// prepared game files is not built in this setup worker yet".
+// commander_rules.bin, and the battle-art files day.bin, land.bin, cutscene.bin, factory.bin, corner.bin and
+// field_v3.bin. Each fails with "Writing the prepared game files is not built in this setup worker yet".
 #pragma once
 
 #include "setup_worker/prepare_release_assets.h"
@@ -10,6 +9,5 @@ namespace setup {
 
 void interim_presentation_and_commanders(const PrepareContext& context);
 void interim_battle_art(const PrepareContext& context);
-void interim_sound_pack(const PrepareContext& context, const SoundInputs& inputs);
 
 } // namespace setup

@@ -12,6 +12,7 @@
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/rom_image_writer.h"
 #include "tools/fixture_kit/save_writer.h"
+#include "tools/fixture_kit/sound_archive_writer.h"
 #include "tools/fixture_kit/sound_pack_writer.h"
 #include "tools/fixture_kit/sound_seq_writer.h"
 #include "tools/fixture_kit/tiles.h"
@@ -60,6 +61,8 @@ const std::vector<Command>& commands()
             run_fuzz_seed_input_texts_command },
         { "fuzz-seed-sound-pack", "DIR: writes sound driver pack headers and record tables as fuzz seeds",
             run_fuzz_seed_sound_pack_command },
+        { "fuzz-seed-sound-archive", "DIR: writes sound archives (SDAT) for the setup worker's reader as fuzz seeds",
+            run_fuzz_seed_sound_archive_command },
         { "fuzz-seed-sequences", "DIR: writes sequences of the sound driver's byte code as fuzz seeds",
             run_fuzz_seed_sequences_command },
         { "retail-save",

@@ -49,6 +49,11 @@ const std::vector<PinnedEntry> kEntries = {
     { "kest.bin.sha256",
         "SHA-256 of the whole sound driver pack build/native-audio-driver/kest.bin (64 lower-case hexadecimal "
         "digits)" },
+    { "sound_archive.sha256",
+        "SHA-256 of the ROM's sound archive data/sound_data.sdat (64 lower-case hexadecimal digits)" },
+    { "arm7.sha256", "SHA-256 of the ROM's ARM7 program (64 lower-case hexadecimal digits)" },
+    { "volume_table.sha256",
+        "SHA-256 of the 724-byte volume table in the ARM9 program at 0x02151634 (64 lower-case hexadecimal digits)" },
 };
 
 // The pinned values now in force, by key.
