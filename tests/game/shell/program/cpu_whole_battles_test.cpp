@@ -118,6 +118,7 @@ int build_case()
         uint8_t value;
     };
     static constexpr Chart kCharts[] = { { kit::kFoot, 1, kit::kFoot, 55 }, { kit::kFoot, 1, kit::kTank, 5 },
+        { kit::kHeavyFoot, 1, kit::kFoot, 65 }, { kit::kHeavyFoot, 0, kit::kTank, 55 },
         { kit::kFoot, 1, kit::kArtillery, 15 }, { kit::kFoot, 1, kit::kCopter, 7 }, { kit::kTank, 0, kit::kTank, 55 },
         { kit::kTank, 0, kit::kArtillery, 70 }, { kit::kTank, 1, kit::kFoot, 75 }, { kit::kTank, 1, kit::kCopter, 10 },
         { kit::kArtillery, 0, kit::kFoot, 90 }, { kit::kArtillery, 0, kit::kTank, 70 },
