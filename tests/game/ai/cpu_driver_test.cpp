@@ -237,14 +237,16 @@ TEST_F(DriverTest, TraceReportsStepsToTheObserver)
     EXPECT_EQ(records.size(), 2u);
 }
 
-// Two computer players play whole turns: each turn ends through the real turn change, the tank on its base is
-// repaired by the turn change and the repair popup is played by the daily queue before player 1's next turn;
-// nothing faults.
+// Two computer players play whole turns: each turn ends through the real turn change, the tank on its base is repaired
+// by the turn change and the repair popup is played by the daily queue before player 1's next turn; nothing faults.
 TEST_F(DriverTest, ComputerPlayersPlayWholeTurns)
 {
     kit::BattleBuilder b = computers();
     kit::TurnData data;
     data.repairs_on(kit::kTank, { kit::kBase }).combat().cost(kit::kTank, 60);
+    // The tanks cannot move, so player 1's tank stays on its base (which its player also buys at) to be repaired
+    // each day.
+    data.combat().files().presentation.unit_u8(kit::kTank, kit::kUnitMovement, 0);
     build_ai(data, b);
     player(1).funds = 1000;
     start(1);
@@ -271,18 +273,14 @@ TEST_F(DriverTest, ComputerPlayersPlayWholeTurns)
     EXPECT_EQ(players, (std::vector<uint32_t> { 1, 2, 1, 2 }));
     // Trace of each end of turn, taken after the turn change: day x 10 + the player whose turn begins.
     EXPECT_EQ(turn_ends, (std::vector<uint32_t> { 12, 21, 22, 31 }));
-    // Player 1's turn on day 2 began with a repair of two steps: 45 + 20 shown as 70. In that turn the tank (a
-    // fighting unit, with the base a site to buy at) left its base for player 2's headquarters (5, 2), so day 3
-    // brings no repair and no popup.
-    EXPECT_EQ(nth(b, 1).status & 0x7F, 70);
-    EXPECT_EQ(nth(b, 1).x, 5);
-    EXPECT_EQ(nth(b, 1).y, 2);
+    // Player 1's turns on days 2 and 3 each began with a repair of two steps: 45 + 20 shown as 70, + 20.
+    EXPECT_EQ(nth(b, 1).status & 0x7F, 90);
     EXPECT_GT(daily_frames, 0u) << "the day-2 repair popup was played before player 1 stepped";
-    EXPECT_EQ(PortRetailAi_DailyPending(), 0) << "no repair on day 3: the tank is off its base";
+    EXPECT_EQ(PortRetailAi_DailyPending(), 1) << "the day-3 repair popup waits for the next frames";
     for (uint32_t n = 0; n < 200 && PortRetailAi_DailyPending() != 0; ++n)
         frame();
     EXPECT_EQ(PortRetailAi_DailyPending(), 0);
-    EXPECT_EQ(AiTurn_GetState(), kAiStateSetup) << "player 1's next turn has not stepped yet";
+    EXPECT_EQ(AiTurn_GetState(), kAiStateSetup) << "player 1's next turn has not stepped while the popup played";
     EXPECT_EQ(nth(b, 0).x, 2) << "the foot unit waited where it stood";
     EXPECT_EQ(latched_fault(), "");
     PortRetailAi_SetTrace(nullptr, nullptr);
