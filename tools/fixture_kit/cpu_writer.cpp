@@ -1,18 +1,34 @@
 #include "tools/fixture_kit/cpu_writer.h"
 
+#include "game/shell/base/shared_ids.h"
+#include "tools/fixture_kit/presentation_writer.h"
+
 namespace kit {
 
 CpuWriter::CpuWriter()
+    : terrain_is_property {}
+    , terrain_factory_kind {}
+    , terrain_supply_kind {}
 {
     for (uint32_t type = 0; type < 28; ++type) {
         fits_lander[type] = static_cast<uint8_t>(type >= 1 && type <= 9);
-        unit_supply_kind[type] = static_cast<uint8_t>(type % 3);
+        const uint8_t flags = kit_unit_kind_flags(type);
+        unit_supply_kind[type] = type == 0 ? 0
+            : (flags & kDomainAir) != 0    ? kAirFactory
+            : (flags & kDomainSea) != 0    ? kSeaFactory
+                                           : kGroundFactory;
     }
-    for (uint32_t kind = 0; kind < 32; ++kind) {
-        terrain_is_property[kind] = static_cast<uint8_t>(kind >= 4 && kind <= 14);
-        terrain_factory_kind[kind] = static_cast<uint8_t>(kind >= 9 && kind <= 11 ? kind - 8 : 0);
-        terrain_supply_kind[kind] = static_cast<uint8_t>(kind % 3);
-    }
+    for (uint32_t kind : { kKindCity, kKindHq, kKindAirport, kKindPort, kKindBase, kKindTower, kKindSilo })
+        terrain_is_property[kind] = 1;
+    terrain_factory_kind[kKindBase] = kGroundFactory;
+    terrain_factory_kind[kKindAirport] = kAirFactory;
+    terrain_factory_kind[kKindPort] = kSeaFactory;
+    // Where a unit goes for service: ground units to cities, the headquarters and bases; air units to airports;
+    // ships to ports.
+    for (uint32_t kind : { kKindCity, kKindHq, kKindBase })
+        terrain_supply_kind[kind] = kGroundFactory;
+    terrain_supply_kind[kKindAirport] = kAirFactory;
+    terrain_supply_kind[kKindPort] = kSeaFactory;
     const uint8_t domains[4] = { 0, 1, 2, 4 };
     for (uint32_t kind = 0; kind < 4; ++kind)
         factory_domains[kind] = domains[kind];

@@ -1,5 +1,9 @@
 // Writer of cpu.bin's payload (15,842 bytes; container magic "KEI1") with valid invented contents: every profile
 // set names modifier rows 0..40 and templates 0..33, every template a known power-check routine id or 0.
+// The unit and terrain tables agree with the rest of the kit: the property kinds (city, headquarters, airport,
+// port, base, tower, silo) are properties; the base, the airport and the port are the ground, air and sea
+// factories; a unit type is bought and serviced at the factory of its domain (the kind flags of the kit's unit
+// records), so a computer player on any kit battle can buy every kind of unit.
 #pragma once
 
 #include "tools/fixture_kit/bytes.h"
@@ -11,6 +15,10 @@ namespace kit {
 
 inline constexpr char kCpuFileMagic[5] = "KEI1";
 inline constexpr uint32_t kCpuFilePayload = 15842;
+// The factory classes of cpu.bin's terrain table.
+inline constexpr uint8_t kGroundFactory = 1;
+inline constexpr uint8_t kAirFactory = 2;
+inline constexpr uint8_t kSeaFactory = 3;
 // The power-check routine ids a template may name besides 0.
 inline constexpr uint32_t kKitPowerCheckIds[11] = { 0x02098E7C, 0x02098EF0, 0x020990C4, 0x020991B0, 0x020991F4,
     0x020992C8, 0x02099338, 0x0209937C, 0x020994B8, 0x02099520, 0x020995A4 };

@@ -261,6 +261,25 @@ const std::vector<KitTransport>& kit_transports()
     return table;
 }
 
+uint8_t rules_ai_class(uint8_t type)
+{
+    // By kit type: 1, 2 foot; 3, 4, 8, 9 direct ground; 5 ground carrier; 6, 7, 10, 11 indirect; 12..16 and 23 air,
+    // which fight as direct units (class 3 is the supply units' class, which the kit gives no type);
+    // 17 and 22 sea transports; 18, 21, 24 direct sea; 19, 20 indirect sea; 25, 26 direct.
+    static constexpr uint8_t kClasses[27]
+        = { 0, 1, 1, 5, 5, 2, 4, 4, 5, 5, 4, 4, 5, 5, 5, 5, 5, 6, 5, 4, 4, 5, 6, 5, 5, 5, 5 };
+    return type < 27 ? kClasses[type] : 0;
+}
+
+uint8_t kit_unit_kind_flags(uint32_t type)
+{
+    if (type % 4 == 3)
+        return kDomainAir;
+    if (type % 4 == 2)
+        return kDomainSea;
+    return static_cast<uint8_t>(1u << (type % 3));
+}
+
 const std::vector<KitTerrainPicture>& kit_terrain_pictures()
 {
     static const std::vector<KitTerrainPicture> table = {
@@ -332,7 +351,7 @@ PresentationWriter::PresentationWriter()
             cargo = kKitListTables[1];
         unit.u32(cargo);
         unit.u8(type % 7).u8(type % 25).u8(type % 8);
-        unit.u8(type % 4 == 3 ? 0x10 : type % 4 == 2 ? 0x20 : 1u << (type % 3)).u8(type % 7);
+        unit.u8(kit_unit_kind_flags(type)).u8(rules_ai_class(static_cast<uint8_t>(type)));
         unit.u8(type).u8(255 - type);
         for (uint32_t weapon = 0; weapon < 2; ++weapon)
             for (uint32_t target = 0; target < 32; ++target)

@@ -66,6 +66,12 @@ struct KitTerrainPicture {
 // The 22 known pictures.
 const std::vector<KitTerrainPicture>& kit_terrain_pictures();
 
+// The domain flags (kind flags) the kit's unit records give type `type`: every fourth type from 3 is an air type,
+// every fourth from 2 a sea type, the rest ground.
+uint8_t kit_unit_kind_flags(uint32_t type);
+// The computer player's AI class the kit's unit records give type `type` (0 past type 26); see ai_classes.h.
+uint8_t rules_ai_class(uint8_t type);
+
 // A transport of the default unit records: its cargo rule list holds the capacity kind and allows the unit types
 // 0..max_cargo_type.
 struct KitTransport {

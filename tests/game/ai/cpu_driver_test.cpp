@@ -237,14 +237,16 @@ TEST_F(DriverTest, TraceReportsStepsToTheObserver)
     EXPECT_EQ(records.size(), 2u);
 }
 
-// Two computer players play whole turns: every unit waits (the decision stand-ins), each turn ends through the
-// real turn change, the tank on its base is repaired by the turn change and the repair popup is played by the
-// daily queue before player 1's next turn; nothing faults.
+// Two computer players play whole turns: each turn ends through the real turn change, the tank on its base is repaired
+// by the turn change and the repair popup is played by the daily queue before player 1's next turn; nothing faults.
 TEST_F(DriverTest, ComputerPlayersPlayWholeTurns)
 {
     kit::BattleBuilder b = computers();
     kit::TurnData data;
     data.repairs_on(kit::kTank, { kit::kBase }).combat().cost(kit::kTank, 60);
+    // The tanks cannot move, so player 1's tank stays on its base (which its player also buys at) to be repaired
+    // each day.
+    data.combat().files().presentation.unit_u8(kit::kTank, kit::kUnitMovement, 0);
     build_ai(data, b);
     player(1).funds = 1000;
     start(1);

@@ -50,8 +50,11 @@ protected:
         ProgramServices services = shelltest::scripted_services();
         const ProgramServices& game = program_game_services();
         services.ai = game.ai;
-        // A played move waits for its walk, which the battle view's computer-input step runs frame by frame.
+        // A played move waits for its walk, and a purchase for the camera's scroll to the site; the battle view's
+        // computer-input step runs both frame by frame.
         services.battle_view.port_battle_input_ai = game.battle_view.port_battle_input_ai;
+        services.battle_view.port_camera_busy = game.battle_view.port_camera_busy;
+        services.battle_view.port_map_camera_follow = game.battle_view.port_map_camera_follow;
         services.rules.port_match_check = game.rules.port_match_check;
         services.rules.port_match_finished = game.rules.port_match_finished;
         services.ai.PortRetailAi_DailyPending = [] {
@@ -98,22 +101,24 @@ protected:
 // and the repair of player 1's tank at the start of its turns is shown by the daily queue before it steps.
 TEST_F(CpuBattleLoop, TwoComputerPlayersPlayWholeTurns)
 {
-    world.keys.assign(700, 0);
+    world.keys.assign(900, 0);
     world.launch_poll = 1;
     world.launch_code = 5; // the Design Room's test battle: no wipe
     EXPECT_EQ(main_loop_run(0), LoopEnd::Quit);
     const FaultLatch* latch = port_fault_current();
     EXPECT_EQ(latch != nullptr && latch->flag != 0 ? std::string(latch->text) : std::string(), "");
     const BattleState& s = *port_current_battle();
-    // 700 polls: six whole turns (the walks take frames: the sixth ends near poll 640), the seventh (player 1 on day
-    // 4) under way.
+    // 900 polls: six whole turns (the walks and the purchases' camera scrolls take frames: the sixth ends near poll
+    // 800), the seventh (player 1 on day 4) under way.
     using Turn = std::pair<uint32_t, uint32_t>;
     EXPECT_EQ(turn_ends, (std::vector<Turn> { { 1, 2 }, { 2, 1 }, { 2, 2 }, { 3, 1 }, { 3, 2 }, { 4, 1 } }));
     EXPECT_EQ(s.day, 4);
     EXPECT_GT(daily_frames, 0u) << "the daily repair popups were played";
-    // The tank on its base: 45, then two steps at the start of each of player 1's turns: 70 shown on day 2, 90 on
-    // day 3, 100 on day 4.
-    EXPECT_EQ(s.units_ptr[tank_slot].status & 0x7F, 100);
+    // The tank on its base: 45, then two steps at the start of player 1's turn on day 2 (70); in that turn the tank
+    // leaves the base for the enemy's side (it ends beside player 2's base), so it is repaired no more.
+    const UnitRecord& tank = s.units_ptr[tank_slot];
+    EXPECT_EQ(tank.status & 0x7F, 70);
+    EXPECT_NE(std::make_pair(tank.x, tank.y), std::make_pair(uint8_t { 1 }, uint8_t { 0 }));
     EXPECT_EQ(port_match_finished(), 0);
 }
 

@@ -149,7 +149,10 @@ TEST_F(CpuHumanBattle, ComputerTurnPlaysAndHandsTheTurnBack)
     EXPECT_EQ(turn_ends[0], (std::pair<uint32_t, uint32_t> { 2, 1 })) << "day 2, player 1 after the turn change";
     EXPECT_EQ(s.current_player, 1);
     EXPECT_EQ(s.day, 2);
-    EXPECT_EQ(human_input_poll, 119u) << "the human's input is routed once the turn is handed back";
+    // After its actions the computer buys at its base with all of its 1,000 funds; the camera's scroll to the base
+    // takes frames before the turn ends.
+    EXPECT_EQ(s.players_ptr[2].funds_spent, 1000u);
+    EXPECT_EQ(human_input_poll, 243u) << "the human's input is routed once the turn is handed back";
     // The human's foot unit (slot 1) took the tank's hit: 100 HP down to 33.
     EXPECT_EQ(s.units_ptr[1].status & 0x7F, 33);
 }

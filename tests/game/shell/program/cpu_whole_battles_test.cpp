@@ -118,15 +118,15 @@ int build_case()
         uint8_t value;
     };
     static constexpr Chart kCharts[] = { { kit::kFoot, 1, kit::kFoot, 55 }, { kit::kFoot, 1, kit::kTank, 5 },
+        { kit::kHeavyFoot, 1, kit::kFoot, 65 }, { kit::kHeavyFoot, 0, kit::kTank, 55 },
         { kit::kFoot, 1, kit::kArtillery, 15 }, { kit::kFoot, 1, kit::kCopter, 7 }, { kit::kTank, 0, kit::kTank, 55 },
         { kit::kTank, 0, kit::kArtillery, 70 }, { kit::kTank, 1, kit::kFoot, 75 }, { kit::kTank, 1, kit::kCopter, 10 },
         { kit::kArtillery, 0, kit::kFoot, 90 }, { kit::kArtillery, 0, kit::kTank, 70 },
         { kit::kArtillery, 0, kit::kArtillery, 75 }, { kit::kArtillery, 0, kit::kCruiser, 50 },
         { kit::kFighter, 0, kit::kFighter, 55 }, { kit::kFighter, 0, kit::kCopter, 100 },
         { kit::kCopter, 1, kit::kFoot, 75 }, { kit::kCopter, 1, kit::kTank, 55 }, { kit::kCopter, 1, kit::kCopter, 65 },
-        { kit::kDivingSub, 0, kit::kDivingSub, 55 }, { kit::kArtillery, 0, kit::kDivingSub, 50 },
-        { kit::kDivingSub, 0, kit::kLandingCraft, 75 }, { kit::kDivingSub, 0, kit::kRepairBoat, 75 },
-        { kit::kTank, 0, kPipeSeamColumn, 45 } };
+        { kit::kArtillery, 0, kit::kDivingSub, 50 }, { kit::kDivingSub, 0, kit::kLandingCraft, 75 },
+        { kit::kDivingSub, 0, kit::kRepairBoat, 75 }, { kit::kTank, 0, kPipeSeamColumn, 45 } };
     for (const Chart& c : kCharts)
         combat.chart(c.type, c.row, c.target, c.value);
     static constexpr uint8_t kArmed[] = { kit::kTank, kit::kArtillery, kit::kFighter, kit::kDivingSub };
@@ -263,11 +263,14 @@ Result play(const BattleCase& c, uint32_t polls)
 }
 
 // The three generated maps: H headquarters, B base, C city, P port, A airport, X missile silo, # pipe seam, ~ sea.
-// Units: type, cell, HP and fuel (0: full). Land: a foot unit far from every site boards the ground carrier next to
-// it, which unloads it near a city; a damaged foot unit reaches the silo; two damaged tanks join; a tank breaks the
-// pipe seam; player 2's bomb explodes among player 1's units. Sea: the sea is crossed only far to the south; the
-// repair boat serves the fuel-short submarine, the submarines dive and surface. Air: the ground carrier supplies the
-// fuel-short tank, the special unit consumes enemies, player 1's tag pair fires its powers and swaps.
+// Units: type, cell, HP and fuel (0: full). Both sides buy at their bases, airports and ports. Land: a foot unit far
+// from every site boards the ground carrier next to it, which unloads it near a city; a damaged foot unit reaches the
+// silo; two damaged tanks join; a tank breaks the pipe seam; player 2's bomb explodes among player 1's units. Sea: the
+// sea is crossed only far to the south; the repair boat serves the fuel-short submarine, which dives while player 2's
+// artillery on its shore is in range (the only enemy that hurts it: the submarines have no chart against each
+// other, so they do not fight it out on the first days) and surfaces once no artillery is in range. Air: the
+// ground carrier supplies the fuel-short tank, the special unit consumes player 2's foot unit next to it and then
+// the next enemy (the fighters fight, so the battle is short), player 1's tag pair fires its powers and swaps.
 const BattleCase kLand { "land",
     { "HB..........", "........C...", "...#........", "............", ".......C....", ".....X....BH" },
     { { 0, 0, 1 }, { 1, 0, 1 }, { 10, 5, 2 }, { 11, 5, 2 } },
@@ -280,13 +283,13 @@ const BattleCase kSea { "sea",
     { { 0, 0, 1 }, { 1, 0, 1 }, { 1, 1, 1 }, { 10, 3, 2 }, { 11, 3, 2 } },
     { { 1, kit::kFoot, 2, 1 }, { 1, kit::kLandingCraft, 3, 1 }, { 1, kit::kRepairBoat, 3, 2 },
         { 1, kit::kDivingSub, 4, 0, 100, 10 }, { 1, kit::kTank, 0, 2 }, { 2, kit::kFoot, 10, 1 },
-        { 2, kit::kDivingSub, 6, 3 }, { 2, kit::kTank, 10, 2 } },
+        { 2, kit::kDivingSub, 6, 3 }, { 2, kit::kTank, 10, 2 }, { 2, kit::kArtillery, 2, 0 } },
     { 20000, 0 }, { { 4, 0, 0, 0 }, { 5, 0, 100, 0 } } };
 const BattleCase kAir { "air", { "HBA.....", "....C...", "........", ".....ABH" },
     { { 0, 0, 1 }, { 1, 0, 1 }, { 2, 0, 1 }, { 5, 3, 2 }, { 6, 3, 2 }, { 7, 3, 2 } },
     { { 1, kit::kFoot, 1, 1 }, { 1, kit::kFighter, 2, 1 }, { 1, kit::kTank, 3, 0, 100, 10 },
         { 1, kit::kGroundCarrier, 3, 1 }, { 1, kit::kSpecial, 0, 2 }, { 2, kit::kFoot, 6, 2 },
-        { 2, kit::kFighter, 5, 2 }, { 2, kit::kTank, 4, 3 } },
+        { 2, kit::kFighter, 5, 2 }, { 2, kit::kTank, 4, 3 }, { 2, kit::kFoot, 0, 3 } },
     { 22000, 0 }, { { 4, 6, 100, 100 }, { 5, 0, 0, 0 } } };
 
 // Each battle to its result, pinned; then the kinds of actions played across the three (purchases are not actions
@@ -301,10 +304,12 @@ TEST_F(CpuWholeBattles, ThreeGeneratedMapsPlayToAResult)
         uint32_t spent1;
         uint32_t spent2;
     };
+    // Land: player 1 captures player 2's headquarters on day 20. Sea: player 2's foot captures player 1's
+    // headquarters on day 16. Air: player 2 is beaten on day 4.
     const Expected cases[] = {
-        { &kLand, 1, 18, 0xd10ca5b7u, 7600, 400 },
-        { &kSea, 1, 30, 0xf84f62fdu, 18500, 26400 },
-        { &kAir, 1, 8, 0x71c19718u, 4500, 0 },
+        { &kLand, 1, 20, 0xfe2bf28au, 21200, 20400 },
+        { &kSea, 2, 16, 0xe14103bau, 22300, 34300 },
+        { &kAir, 1, 4, 0x08dd6634u, 6300, 2000 },
     };
     std::map<uint32_t, uint32_t> totals;
     uint32_t spent = 0;

@@ -21,7 +21,6 @@
 #include "game/shell/program/main_loop.h"
 #include "shell_main_fixture.h"
 #include "tools/fixture_kit/ai_classes.h"
-#include "tools/fixture_kit/ai_terrain.h"
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/prepared_data.h"
@@ -238,8 +237,6 @@ protected:
         ASSERT_EQ(kit::run_prepared_folder_command(1, argv), 0);
         ::testing::internal::GetCapturedStdout();
         folder_.emplace(root);
-        kit::CpuWriter cpu;
-        ASSERT_TRUE(kit::with_builder_terrain(cpu).write(*folder_));
         native_ = folder_->native_dir();
         files_ = folder_->files_dir();
         native_env_.emplace("KEST_DATA", native_.c_str());
