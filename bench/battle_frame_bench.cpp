@@ -105,6 +105,34 @@ std::vector<std::string> battle_picture()
     return rows;
 }
 
+// The upper panel's sprite lists.
+constexpr const char* kUpperSpriteLists[] = { "upper_face_oam", "upper_single_oam", "upper_pair_oam", "upper_money_oam",
+    "upper_star_oam", "upper_super_oam", "upper_power_oam", "upper_tag_oam", "upper_super_power_oam" };
+// A list's 16-bit count, then 6 bytes a sprite.
+constexpr uint32_t kListCountBytes = 2;
+constexpr uint32_t kListSpriteBytes = 6;
+
+// Gives every upper sprite list one sprite (as the prepared folder has them), or as many as its record holds (the
+// largest lists the loader accepts), their sprites spread over the screen; false when a list is missing.
+bool set_upper_sprite_lists(bool largest)
+{
+    for (const char* name : kUpperSpriteLists) {
+        const PresentationRecord* record = port_presentation_record(name);
+        if (record == nullptr || record->size < kListCountBytes + kListSpriteBytes)
+            return false;
+        std::memset(record->table, 0, record->size);
+        const uint32_t count = largest ? (record->size - kListCountBytes) / kListSpriteBytes : 1;
+        record->table[0] = static_cast<uint8_t>(count);
+        record->table[1] = static_cast<uint8_t>(count >> 8);
+        for (uint32_t i = 0; largest && i < count; ++i) {
+            uint8_t* sprite = record->table + kListCountBytes + i * kListSpriteBytes;
+            sprite[0] = static_cast<uint8_t>(i * 24 % 160); // attribute 0: y
+            sprite[2] = static_cast<uint8_t>(i * 40 % 224); // attribute 1: x
+        }
+    }
+    return true;
+}
+
 // The battle and the sound driver, set up once for all benchmarks.
 struct Battle {
     ProgramServices* services = nullptr;
@@ -128,14 +156,8 @@ Battle& battle()
     // The art that the field HUD and the panels draw every frame, as the kit's prepared folder has it.
     kit::PowerArt::bind();
     // The upper panel's sprite lists: one sprite each, as the prepared folder has them.
-    for (const char* name : { "upper_face_oam", "upper_single_oam", "upper_pair_oam", "upper_money_oam",
-             "upper_star_oam", "upper_super_oam", "upper_power_oam", "upper_tag_oam", "upper_super_power_oam" }) {
-        const PresentationRecord* record = port_presentation_record(name);
-        if (record == nullptr)
-            return b;
-        std::memset(record->table, 0, record->size);
-        record->table[0] = 1;
-    }
+    if (!set_upper_sprite_lists(false))
+        return b;
     port_bind_hooks();
     static ProgramServices services = program_services();
     services.port.port_sdl_dual = two_screens;
@@ -306,7 +328,7 @@ void timed_upper_panel(uint32_t* upper)
     ++upper_calls;
 }
 
-void BM_BattleFrameComposer(benchmark::State& state)
+void composer_frames(benchmark::State& state)
 {
     // The upper panel is timed inside the composition through a wrapper around its service.
     Battle& b = battle();
@@ -331,7 +353,25 @@ void BM_BattleFrameComposer(benchmark::State& state)
         state.counters["upper_draws"] = static_cast<double>(upper_calls) / static_cast<double>(frames);
     }
 }
+void BM_BattleFrameComposer(benchmark::State& state)
+{
+    composer_frames(state);
+}
 BENCHMARK(BM_BattleFrameComposer)->Unit(benchmark::kMicrosecond);
+
+// The same with every upper sprite list as long as its record allows: the most a loaded folder can make the panel
+// draw.
+void BM_BattleFrameComposerLargestLists(benchmark::State& state)
+{
+    battle(); // prepared first: its set-up gives the lists one sprite each
+    if (!set_upper_sprite_lists(true)) {
+        state.SkipWithError("an upper sprite list is missing");
+        return;
+    }
+    composer_frames(state);
+    set_upper_sprite_lists(false);
+}
+BENCHMARK(BM_BattleFrameComposerLargestLists)->Unit(benchmark::kMicrosecond);
 
 void BM_BattleFrameSound(benchmark::State& state)
 {
