@@ -194,7 +194,7 @@ TEST_F(IntroGeometryTest, APerspectiveSceneMatchesItsReferenceFrame)
     quad(-40, -30, 40, 30, 0);
     B_GxWrite(kGxPop, 1);
     EXPECT_STREQ(intro_error_text(), "");
-    EXPECT_EQ(kit::golden_check("intro", "gx-perspective-depth", intro_canvas, 256, 192), "");
+    EXPECT_EQ(kit::golden_check("intro", "gx-depth-projection", intro_canvas, 256, 192), "");
 }
 
 TEST_F(IntroGeometryTest, QuadEdgeCases)
