@@ -62,12 +62,19 @@ function(add_kest_program name)
     kest_copy_windows_runtime(${name})
 endfunction()
 
-# add_kest_test(name LIBS... SOURCES... [SHARDS n]): one test executable per library, cases found by gtest. Every
-# test links the base fixture kit; a test that builds battles lists the rules kit (fixture_kit_rules) in LIBS. Where
-# the whole program is one ctest test, SHARDS n makes it n tests instead, each running every n-th case (GoogleTest's
-# own sharding), so that ctest runs them in parallel.
+# add_kest_test(name LIBS... SOURCES... [SHARDS n] [NATIVE_ONLY]): one test executable per library, cases found by
+# gtest. Every test links the base fixture kit; a test that builds battles lists the rules kit (fixture_kit_rules) in
+# LIBS. Where the whole program is one ctest test, SHARDS n makes it n tests instead, each running every n-th case
+# (GoogleTest's own sharding), so that ctest runs them in parallel.
+# NATIVE_ONLY marks a program of pure logic on records in memory (no file, window, process, clock or sound device of
+# the operating system): the Windows build leaves it out. The code it tests still runs under Wine, in the self-check
+# battles and the test programs of the layers that reach the system; compiling these large suites a second time
+# would only show the compiler agreeing with itself.
 function(add_kest_test name)
-    cmake_parse_arguments(T "" "SHARDS" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(T "NATIVE_ONLY" "SHARDS" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+    if(T_NATIVE_ONLY AND CMAKE_CROSSCOMPILING)
+        return()
+    endif()
     add_executable(${name} ${T_SOURCES})
     kest_apply_flags(${name})
     target_link_libraries(${name} PRIVATE ${T_LIBS} fixture_kit GTest::gtest GTest::gmock GTest::gtest_main)
@@ -85,6 +92,11 @@ function(add_kest_test name)
         # The test programs' own sources are not optimised in any build (the code under test, in the libraries, is):
         # in the Windows build that takes 40 % off their compile time.
         target_compile_options(${name} PRIVATE -O0)
+        if(NOT KEST_TEST_DEBUG_INFO)
+            # CI's builds: the tests' own sources carry no debug information (a tenth of their compile time). A
+            # failed expectation names its file and line without it; the code under test keeps its line tables.
+            target_compile_options(${name} PRIVATE -g0)
+        endif()
     endif()
     if(KEST_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         # The tests' own code carries no sanitizer checks: the code under test, in the libraries, has both

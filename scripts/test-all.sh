@@ -3,7 +3,8 @@
 #   0. the format gate (scripts/format.sh --check; KEST_FORMAT_GATE=0 leaves it out);
 #   1. the native Linux build (Debug, AddressSanitizer + UndefinedBehaviorSanitizer) with every test;
 #   2. the Windows x86-64 cross-build (with SDL2.dll, built once per SDL version) with its tests under Wine, the game's
-#      window under Xvfb among them, and its release folder;
+#      window under Xvfb among them, and its release folder (the suites of pure logic, marked NATIVE_ONLY, run in
+#      stage 1 only);
 #   3. one clang build (its warnings are errors over every library and program) with AddressSanitizer,
 #      UndefinedBehaviorSanitizer and the fuzzers' coverage: each benchmark runs once briefly (a check that it runs;
 #      scripts/bench.sh gives speed figures), then the libFuzzer targets, which share
@@ -29,7 +30,7 @@ launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccach
 stage "Native build (Debug, sanitizers) and every test"
 # Line tables (-g1) are all that the sanitizers' reports need, and take a fraction of full debug information's time.
 cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
-    -DKEST_SANITIZE=ON -DKEST_TEST_EACH_CASE=OFF -DKEST_BENCH=OFF "${launcher[@]}"
+    -DKEST_SANITIZE=ON -DKEST_TEST_EACH_CASE=OFF -DKEST_TEST_DEBUG_INFO=OFF -DKEST_BENCH=OFF "${launcher[@]}"
 cmake --build build/linux -j "$jobs"
 # clang-tidy over the C++ files this submission changed (scripts/tidy.sh; KEST_TIDY_GATE=0 leaves it out).
 if [ "${KEST_TIDY_GATE:-1}" != 0 ]; then
