@@ -28,8 +28,8 @@ function(kest_apply_flags target)
         target_link_options(${target} PUBLIC -fsanitize=address,undefined)
     endif()
     if(KEST_FUZZ)
-        target_compile_options(${target} PUBLIC -fsanitize=fuzzer-no-link,address,undefined
-                                                -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+        # Every program links the sanitizers' runtimes; only the fuzz targets and the libraries they reach are
+        # compiled with the sanitizers and the fuzzers' coverage (kest_fuzz_instrument in fuzz/CMakeLists.txt).
         target_link_options(${target} PUBLIC -fsanitize=address,undefined)
     endif()
 endfunction()
@@ -131,3 +131,7 @@ function(add_kest_test name)
                              PROPERTIES ENVIRONMENT "${env}")
     endif()
 endfunction()
+
+# The compile options of code the fuzzers run: AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's coverage.
+set(KEST_FUZZ_COMPILE_OPTIONS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                              -fno-omit-frame-pointer)
