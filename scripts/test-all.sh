@@ -5,8 +5,9 @@
 #   2. the Windows x86-64 cross-build (with SDL2.dll, built once per SDL version) with its tests under Wine, the game's
 #      window under Xvfb among them, and its release folder (the suites of pure logic, marked NATIVE_ONLY, run in
 #      stage 1 only);
-#   3. one clang build (its warnings are errors over every library and program) with AddressSanitizer,
-#      UndefinedBehaviorSanitizer and the fuzzers' coverage: each benchmark runs once briefly (a check that it runs;
+#   3. one clang build (its warnings are errors over every library and program), the fuzz targets and the libraries
+#      they reach with AddressSanitizer, UndefinedBehaviorSanitizer and the fuzzers' coverage (fuzz/CMakeLists.txt):
+#      each benchmark runs once briefly (a check that it runs;
 #      scripts/bench.sh gives speed figures), then the libFuzzer targets, which share
 #      a fixed budget of time.
 # The last lines printed are ctest's summary of the fuzz run; each earlier stage stops the run when a test fails.
