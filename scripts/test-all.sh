@@ -64,8 +64,8 @@ cmake --build build/win64 --target windows_release
 echo "Windows release folder: $(cd build/win64/release && find . -type f | sort | tr '\n' ' ')"
 
 stage "Clang build (sanitizers and fuzzing coverage): each benchmark once as a check, then the bounded fuzz runs"
-# One clang build serves both: every library, program, benchmark and fuzz target is compiled once, instrumented for
-# the fuzzers. The benchmarks' figures from this build are not speed figures (scripts/bench.sh measures those in an
+# One clang build serves both: every library, program, benchmark and fuzz target is compiled once, the code the
+# fuzzers reach instrumented for them. The benchmarks' figures from this build are not speed figures (scripts/bench.sh measures those in an
 # uninstrumented Release build); here each benchmark only has to run to its end.
 cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1" -DKEST_FUZZ=ON -DKEST_BENCH=ON \
