@@ -204,7 +204,91 @@ double gx_edge(const GxScreenVertex& a, const GxScreenVertex& b, double px, doub
     return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
 }
 
-// Draws one triangle; false when the quad must be abandoned.
+// What a triangle's pixels read, fixed once per triangle: the texture's size and first byte, and the 16 texel
+// colours already multiplied by the vertex colour (0 for a transparent texel).
+struct GxTexture {
+    int32_t s_last, t_last;
+    uint32_t row_bytes;
+    const uint8_t* texels;
+    uint32_t colours[16];
+    bool checked; // the largest address lies beyond texture memory: each texel goes through gx_texel
+};
+
+GxTexture gx_texture_setup()
+{
+    GxTexture tex {};
+    const uint32_t s_size = 8u << ((gx.tex_image >> kGxTexSizeSShift) & kGxTexSizeMask);
+    const uint32_t t_size = 8u << ((gx.tex_image >> kGxTexSizeTShift) & kGxTexSizeMask);
+    tex.s_last = static_cast<int32_t>(s_size) - 1;
+    tex.t_last = static_cast<int32_t>(t_size) - 1;
+    tex.row_bytes = s_size / 2;
+    const uint64_t first = 8ull * (gx.tex_image & kGxTexOffsetMask);
+    const uint64_t last = first + (s_size - 1) / 2 + uint64_t { t_size - 1 } * (s_size / 2);
+    tex.checked = last > kGxTexLastByte;
+    tex.texels = tex.checked ? nullptr : intro_tex + first;
+    const uint32_t palette = gx.tex_palette * kGxPaletteUnit;
+    if (tex.checked || palette + kGxPaletteBytes > kIntroTexturePaletteBytes)
+        return tex;
+    for (uint32_t texel = 0; texel < 16; ++texel) {
+        if (texel == 0 && (gx.tex_image & kGxTexTransparentBit) != 0)
+            continue;
+        const uint32_t at = palette + texel * 2;
+        const uint32_t bgr = intro_texpal[at] | static_cast<uint32_t>(intro_texpal[at + 1]) << 8;
+        uint32_t pixel = 0xFF000000u;
+        for (uint32_t channel = 0; channel < 3; ++channel) {
+            const uint32_t texture = (bgr >> (5 * channel)) & kGxChannelMax;
+            const uint32_t vertex = (gx.colour >> (5 * channel)) & kGxChannelMax;
+            const uint32_t c = texture * vertex / kGxChannelMax;
+            pixel |= ((c << 3) | (c >> 2)) << (16 - 8 * channel);
+        }
+        tex.colours[texel] = pixel;
+    }
+    return tex;
+}
+
+// A texture coordinate taken down to a texel index and clamped to 0..last (NaN gives 0).
+int32_t gx_texel_index(double value, int32_t last)
+{
+    const double floored = std::floor(value);
+    if (floored >= last)
+        return last;
+    return floored > 0 ? static_cast<int32_t>(floored) : 0;
+}
+
+// A value interpolated over a triangle: its value at the first vertex and its steps per pixel in x and y.
+struct GxGradient {
+    double origin, dx, dy;
+};
+
+GxGradient gx_gradient(double fa, double fb, double fc, double dx1, double dy1, double dx2, double dy2, double det)
+{
+    const double df1 = fb - fa;
+    const double df2 = fc - fa;
+    return { fa, (df1 * dy2 - df2 * dy1) / det, (dx1 * df2 - dx2 * df1) / det };
+}
+
+// The columns of row centre `py` that may lie inside edge u -> v (`sign` the triangle's orientation): the exact
+// test decides each pixel; this only narrows the scan, with a pixel of margin on the side it cuts.
+void gx_edge_span(const GxScreenVertex& u, const GxScreenVertex& v, double sign, double py, int32_t& first,
+    int32_t& last)
+{
+    // Inside: sign * ((v.x - u.x) * (py - u.y) - (v.y - u.y) * (px - u.x)) >= 0.
+    const double slope = -(v.y - u.y) * sign;
+    if (std::fabs(slope) < 1e-6)
+        return;
+    const double edge_x = u.x - (v.x - u.x) * (py - u.y) * sign / slope;
+    if (!(std::fabs(edge_x) < 1e6))
+        return;
+    const auto column = static_cast<int32_t>(std::floor(edge_x - 0.5));
+    if (slope > 0)
+        first = std::max(first, column - 1);
+    else
+        last = std::min(last, column + 2);
+}
+
+// Draws one triangle; false when the quad must be abandoned. Each pixel inside (every barycentric weight >= 0 at
+// its centre) takes the depth 1 / P, P being the weights' sum of 1 / w, and the texel of the perspective-correct
+// coordinates; the weighted sums are linear over the screen, so they are stepped by their gradients.
 bool gx_triangle(const GxScreenVertex& a, const GxScreenVertex& b, const GxScreenVertex& c)
 {
     const double area = gx_edge(a, b, c.x, c.y);
@@ -221,36 +305,65 @@ bool gx_triangle(const GxScreenVertex& a, const GxScreenVertex& b, const GxScree
     const auto first_column = static_cast<int32_t>(std::clamp(std::floor(min_x), 0.0, kScreenWidth - 1.0));
     const auto last_column = static_cast<int32_t>(std::clamp(std::ceil(max_x), 0.0, kScreenWidth - 1.0));
     const bool palette_fits = gx.tex_palette * kGxPaletteUnit + kGxPaletteBytes <= kIntroTexturePaletteBytes;
-    for (int32_t row = first_row; row <= last_row; ++row)
-        for (int32_t column = first_column; column <= last_column; ++column) {
+    const GxTexture tex = gx_texture_setup();
+    const double sign = area > 0 ? 1.0 : -1.0;
+    const double dx1 = b.x - a.x;
+    const double dy1 = b.y - a.y;
+    const double dx2 = c.x - a.x;
+    const double dy2 = c.y - a.y;
+    const GxGradient gp = gx_gradient(a.w, b.w, c.w, dx1, dy1, dx2, dy2, area);
+    const GxGradient gs = gx_gradient(a.s, b.s, c.s, dx1, dy1, dx2, dy2, area);
+    const GxGradient gt = gx_gradient(a.t, b.t, c.t, dx1, dy1, dx2, dy2, area);
+    for (int32_t row = first_row; row <= last_row; ++row) {
+        const double py = row + 0.5;
+        int32_t first = first_column;
+        int32_t last = last_column;
+        gx_edge_span(a, b, sign, py, first, last);
+        gx_edge_span(b, c, sign, py, first, last);
+        gx_edge_span(c, a, sign, py, first, last);
+        first = std::max(first, first_column);
+        last = std::min(last, last_column);
+        const double ry = py - a.y;
+        const double p_row = gp.origin + ry * gp.dy;
+        const double s_row = gs.origin + ry * gs.dy;
+        const double t_row = gt.origin + ry * gt.dy;
+        const uint32_t row_index = static_cast<uint32_t>(row) * kScreenWidth;
+        for (int32_t column = first; column <= last; ++column) {
             const double px = column + 0.5;
-            const double py = row + 0.5;
-            const double wa = gx_edge(b, c, px, py) / area;
-            const double wb = gx_edge(c, a, px, py) / area;
-            const double wc = gx_edge(a, b, px, py) / area;
-            if (wa < 0 || wb < 0 || wc < 0)
+            if (gx_edge(b, c, px, py) * sign < 0 || gx_edge(c, a, px, py) * sign < 0
+                || gx_edge(a, b, px, py) * sign < 0)
                 continue;
-            const double p = wa * a.w + wb * b.w + wc * c.w;
+            const double rx = px - a.x;
+            const double p = p_row + rx * gp.dx;
             if (!(p > 0))
                 continue;
             const double depth = 1.0 / p;
-            const uint32_t index = static_cast<uint32_t>(row) * kScreenWidth + static_cast<uint32_t>(column);
+            const uint32_t index = row_index + static_cast<uint32_t>(column);
             if (!(depth < intro_depth[index]))
                 continue;
             if (!palette_fits) {
                 intro_latch("Intro texture address range");
                 return false;
             }
-            const auto s = static_cast<int32_t>(std::floor((wa * a.s + wb * b.s + wc * c.s) / p));
-            const auto t = static_cast<int32_t>(std::floor((wa * a.t + wb * b.t + wc * c.t) / p));
-            const int64_t pixel = gx_texel(s, t);
-            if (pixel < 0)
-                return false;
+            const int32_t s = gx_texel_index((s_row + rx * gs.dx) * depth, tex.s_last);
+            const int32_t t = gx_texel_index((t_row + rx * gt.dx) * depth, tex.t_last);
+            uint32_t pixel = 0;
+            if (tex.checked) {
+                const int64_t texel = gx_texel(s, t);
+                if (texel < 0)
+                    return false;
+                pixel = static_cast<uint32_t>(texel);
+            } else {
+                const auto su = static_cast<uint32_t>(s);
+                const uint8_t byte = tex.texels[su / 2 + static_cast<uint32_t>(t) * tex.row_bytes];
+                pixel = tex.colours[(byte >> ((su & 1u) * 4)) & 0x0Fu];
+            }
             if (pixel == 0)
                 continue;
-            intro_canvas[index] = static_cast<uint32_t>(pixel);
+            intro_canvas[index] = pixel;
             intro_depth[index] = depth;
         }
+    }
     return true;
 }
 
