@@ -5,14 +5,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 
 uint8_t intro_tex[kIntroTextureBytes];
 uint8_t intro_texpal[kIntroTexturePaletteBytes];
 uint32_t intro_canvas[kScreenPixelCount];
-double intro_depth[kScreenPixelCount];
+double intro_nearness[kScreenPixelCount];
 
 namespace {
 
@@ -246,13 +245,15 @@ GxTexture gx_texture_setup()
     return tex;
 }
 
-// A texture coordinate taken down to a texel index and clamped to 0..last (NaN gives 0).
+// A texture coordinate taken down to a texel index and clamped to 0..last (NaN gives 0). The floor of a value in
+// 0..last is its truncation, so no rounding call is needed.
 int32_t gx_texel_index(double value, int32_t last)
 {
-    const double floored = std::floor(value);
-    if (floored >= last)
+    if (!(value >= 0))
+        return 0;
+    if (value >= last)
         return last;
-    return floored > 0 ? static_cast<int32_t>(floored) : 0;
+    return static_cast<int32_t>(value);
 }
 
 // A value interpolated over a triangle: its value at the first vertex and its steps per pixel in x and y.
@@ -267,28 +268,49 @@ GxGradient gx_gradient(double fa, double fb, double fc, double dx1, double dy1, 
     return { fa, (df1 * dy2 - df2 * dy1) / det, (dx1 * df2 - dx2 * df1) / det };
 }
 
-// The columns of row centre `py` that may lie inside edge u -> v (`sign` the triangle's orientation): the exact
-// test decides each pixel; this only narrows the scan, with a pixel of margin on the side it cuts.
-void gx_edge_span(const GxScreenVertex& u, const GxScreenVertex& v, double sign, double py, int32_t& first,
-    int32_t& last)
+// The columns of a row to scan, and within them those that lie inside every edge with room to spare, which need
+// no exact test.
+struct GxSpan {
+    int32_t first, last;
+    int32_t sure_first, sure_last;
+};
+
+// Narrows `span` for edge u -> v at row centre `py` (`sign` the triangle's orientation). The exact test of each
+// pixel decides; this only skips columns that lie clearly outside, and marks those clearly inside, with pixels of
+// margin on both sides of the computed crossing.
+void gx_edge_span(const GxScreenVertex& u, const GxScreenVertex& v, double sign, double py, GxSpan& span)
 {
     // Inside: sign * ((v.x - u.x) * (py - u.y) - (v.y - u.y) * (px - u.x)) >= 0.
     const double slope = -(v.y - u.y) * sign;
-    if (std::fabs(slope) < 1e-6)
+    if (std::fabs(slope) < 1e-6) {
+        // Nearly level: the edge's value hardly changes along the row.
+        const double left = gx_edge(u, v, span.first + 0.5, py) * sign;
+        const double right = gx_edge(u, v, span.last + 0.5, py) * sign;
+        if (left < -1e-3 && right < -1e-3)
+            span.last = span.first - 1;
+        else if (!(left > 1e-3 && right > 1e-3))
+            span.sure_last = span.sure_first - 1;
         return;
+    }
     const double edge_x = u.x - (v.x - u.x) * (py - u.y) * sign / slope;
-    if (!(std::fabs(edge_x) < 1e6))
+    if (!(std::fabs(edge_x) < 1e6)) {
+        span.sure_last = span.sure_first - 1;
         return;
+    }
     const auto column = static_cast<int32_t>(std::floor(edge_x - 0.5));
-    if (slope > 0)
-        first = std::max(first, column - 1);
-    else
-        last = std::min(last, column + 2);
+    if (slope > 0) {
+        span.first = std::max(span.first, column - 1);
+        span.sure_first = std::max(span.sure_first, column + 2);
+    } else {
+        span.last = std::min(span.last, column + 2);
+        span.sure_last = std::min(span.sure_last, column - 1);
+    }
 }
 
 // Draws one triangle; false when the quad must be abandoned. Each pixel inside (every barycentric weight >= 0 at
 // its centre) takes the depth 1 / P, P being the weights' sum of 1 / w, and the texel of the perspective-correct
-// coordinates; the weighted sums are linear over the screen, so they are stepped by their gradients.
+// coordinates; the weighted sums are linear over the screen, so they are stepped by their gradients. The depth test
+// keeps P itself (a nearer pixel has the larger P), so a hidden pixel costs no division.
 bool gx_triangle(const GxScreenVertex& a, const GxScreenVertex& b, const GxScreenVertex& c)
 {
     const double area = gx_edge(a, b, c.x, c.y);
@@ -316,13 +338,12 @@ bool gx_triangle(const GxScreenVertex& a, const GxScreenVertex& b, const GxScree
     const GxGradient gt = gx_gradient(a.t, b.t, c.t, dx1, dy1, dx2, dy2, area);
     for (int32_t row = first_row; row <= last_row; ++row) {
         const double py = row + 0.5;
-        int32_t first = first_column;
-        int32_t last = last_column;
-        gx_edge_span(a, b, sign, py, first, last);
-        gx_edge_span(b, c, sign, py, first, last);
-        gx_edge_span(c, a, sign, py, first, last);
-        first = std::max(first, first_column);
-        last = std::min(last, last_column);
+        GxSpan span { first_column, last_column, first_column, last_column };
+        gx_edge_span(a, b, sign, py, span);
+        gx_edge_span(b, c, sign, py, span);
+        gx_edge_span(c, a, sign, py, span);
+        const int32_t first = std::max(span.first, first_column);
+        const int32_t last = std::min(span.last, last_column);
         const double ry = py - a.y;
         const double p_row = gp.origin + ry * gp.dy;
         const double s_row = gs.origin + ry * gs.dy;
@@ -330,17 +351,18 @@ bool gx_triangle(const GxScreenVertex& a, const GxScreenVertex& b, const GxScree
         const uint32_t row_index = static_cast<uint32_t>(row) * kScreenWidth;
         for (int32_t column = first; column <= last; ++column) {
             const double px = column + 0.5;
-            if (gx_edge(b, c, px, py) * sign < 0 || gx_edge(c, a, px, py) * sign < 0
-                || gx_edge(a, b, px, py) * sign < 0)
+            const bool sure = column >= span.sure_first && column <= span.sure_last;
+            if (!sure
+                && (gx_edge(b, c, px, py) * sign < 0 || gx_edge(c, a, px, py) * sign < 0
+                    || gx_edge(a, b, px, py) * sign < 0))
                 continue;
             const double rx = px - a.x;
             const double p = p_row + rx * gp.dx;
-            if (!(p > 0))
+            const uint32_t index = row_index + static_cast<uint32_t>(column);
+            // depth = 1 / p < the stored depth, for a positive p: p above the stored nearness.
+            if (!(p > intro_nearness[index]))
                 continue;
             const double depth = 1.0 / p;
-            const uint32_t index = row_index + static_cast<uint32_t>(column);
-            if (!(depth < intro_depth[index]))
-                continue;
             if (!palette_fits) {
                 intro_latch("Intro texture address range");
                 return false;
@@ -361,7 +383,7 @@ bool gx_triangle(const GxScreenVertex& a, const GxScreenVertex& b, const GxScree
             if (pixel == 0)
                 continue;
             intro_canvas[index] = pixel;
-            intro_depth[index] = depth;
+            intro_nearness[index] = p;
         }
     }
     return true;
@@ -499,7 +521,7 @@ void B_func_ov004_022ada10()
 void port_intro_geometry_frame_reset()
 {
     std::fill(std::begin(intro_canvas), std::end(intro_canvas), 0u);
-    std::fill(std::begin(intro_depth), std::end(intro_depth), DBL_MAX);
+    std::fill(std::begin(intro_nearness), std::end(intro_nearness), 0.0);
     B_G3X_Reset();
 }
 

@@ -1,6 +1,7 @@
 #include "game/intro/intro_task_functions.h"
 
 #include "game/intro/intro_errors.h"
+#include "game/intro/intro_services.h"
 #include "game/intro/intro_state.h"
 #include "game/intro/intro_video.h"
 #include "game/shell/base/hw_math.h"

@@ -39,13 +39,19 @@ constexpr uint32_t kVideoBgLast = kIntroBgBytes - 1;
 constexpr uint32_t kVideoAffineMapLast = 0x2FFF;
 // Bytes of the background colours of a palette block; the sprite colours follow.
 constexpr uint32_t kVideoBgPaletteBytes = 512;
-constexpr uint32_t kVideoBankBytes = 32;
 // Five-bit channels.
 constexpr uint32_t kVideoChannelMax = 31;
 
-// Layer buffers (0 transparent) and the layer-id map of the frame being composed.
+// Layer buffers (0 transparent), the buffer each layer shows (its own, or the 3-D canvas), and the layer-id map of
+// the frame being composed.
 uint32_t video_layers[kIntroLayers][kScreenPixelCount];
+const uint32_t* video_shown[kIntroLayers];
 uint8_t video_ids[kScreenPixelCount];
+// The frame's palettes widened once: the 256 background colours and 256 sprite colours of the upper screen, and the
+// eight extended palettes.
+uint32_t video_bg_colours[256];
+uint32_t video_obj_colours[256];
+uint32_t video_ext_colours[kIntroExtPaletteSlots][256];
 
 uint32_t video_widen(uint32_t bgr)
 {
@@ -114,7 +120,7 @@ void video_affine_layer(const IntroGfx& g, const IntroLayer& layer, const uint8_
             }
             const uint8_t index = characters[address];
             if (index != 0)
-                out[y * kScreenWidth + x] = video_colour(g.palette, index);
+                out[y * kScreenWidth + x] = video_bg_colours[index];
         }
     }
 }
@@ -123,13 +129,13 @@ void video_affine_layer(const IntroGfx& g, const IntroLayer& layer, const uint8_
 void video_wallpaper_layer(const IntroGfx& g, const IntroLayer& layer, uint32_t n, const uint8_t* characters,
     uint32_t base, uint32_t size, uint32_t* out)
 {
-    const uint32_t width = (size & 1u) != 0 ? 512 : 256;
-    const uint32_t height = (size & 2u) != 0 ? 512 : 256;
-    const uint32_t blocks_wide = width / 256;
+    const uint32_t width_mask = (size & 1u) != 0 ? 511 : 255;
+    const uint32_t height_mask = (size & 2u) != 0 ? 511 : 255;
+    const uint32_t blocks_wide = (width_mask + 1) / 256;
     for (uint32_t y = 0; y < static_cast<uint32_t>(kScreenHeight); ++y) {
-        const uint32_t my = (y + g.scroll_y[n]) % height;
+        const uint32_t my = (y + g.scroll_y[n]) & height_mask;
         for (uint32_t x = 0; x < static_cast<uint32_t>(kScreenWidth); ++x) {
-            const uint32_t mx = (x + g.scroll_x[n]) % width;
+            const uint32_t mx = (x + g.scroll_x[n]) & width_mask;
             const uint32_t block = mx / 256 + (my / 256) * blocks_wide;
             const uint32_t at = block * 2048 + (((my % 256) / 8) * 32 + (mx % 256) / 8) * 2;
             const uint32_t entry = layer.map[at] | static_cast<uint32_t>(layer.map[at + 1]) << 8;
@@ -147,7 +153,7 @@ void video_wallpaper_layer(const IntroGfx& g, const IntroLayer& layer, uint32_t 
             }
             const uint8_t index = characters[address];
             if (index != 0)
-                out[y * kScreenWidth + x] = video_colour(intro_extpal + slot * kIntroExtPaletteBytes, index);
+                out[y * kScreenWidth + x] = video_ext_colours[slot][index];
         }
     }
 }
@@ -156,15 +162,16 @@ void video_wallpaper_layer(const IntroGfx& g, const IntroLayer& layer, uint32_t 
 bool video_layer(const IntroGfx& g, uint32_t t)
 {
     uint32_t* out = video_layers[t];
-    std::fill(out, out + kScreenPixelCount, 0u);
+    video_shown[t] = out;
     const IntroLayer& layer = g.layers[t];
     const uint32_t n = layer.background & 3u;
     if ((g.display_control & (kIntroBgEnable0 << n)) == 0)
         return false;
     if (t == 0 && layer.kind == kIntroLayerKind3d) {
-        std::copy(intro_canvas, intro_canvas + kScreenPixelCount, out);
+        video_shown[t] = intro_canvas;
         return true;
     }
+    std::fill(out, out + kScreenPixelCount, 0u);
     const uint16_t control = g.bg_control[n];
     const uint32_t base
         = (intro_display_char_base * 4 + ((control >> kIntroBgCharShift) & kIntroBgCharMask)) * kVideoCharUnit;
@@ -197,18 +204,28 @@ bool video_layer(const IntroGfx& g, uint32_t t)
 // Writes a layer's pixels of this priority pass, alpha-blended where the record asks for it.
 void video_put_layer(const IntroGfx& g, uint32_t t)
 {
-    const uint32_t n = g.layers[t].background & 3u;
+    const auto n = static_cast<uint8_t>(g.layers[t].background & 3u);
+    const uint32_t* in = video_shown[t];
     const bool blend = (g.blend_control & kIntroBlendModeMask) == kIntroBlendAlpha && g.first_target[n] != 0;
-    const uint32_t* in = video_layers[t];
+    if (!blend) {
+        for (uint32_t i = 0; i < kScreenPixelCount; ++i)
+            if (in[i] != 0) {
+                intro_cached[i] = in[i];
+                video_ids[i] = n;
+            }
+        return;
+    }
+    // Which ids below are second targets: the four backgrounds, the backdrop.
+    bool second[kVideoBackdropId + 1];
+    for (uint32_t id = 0; id < kIntroLayers; ++id)
+        second[id] = g.second_target[id] != 0;
+    second[kVideoBackdropId] = (g.backdrop_flags & kIntroBackdropSecond) != 0;
     for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
         const uint32_t top = in[i];
         if (top == 0)
             continue;
         uint32_t pixel = top;
-        const uint8_t below_id = video_ids[i];
-        const bool second = below_id == kVideoBackdropId ? (g.backdrop_flags & kIntroBackdropSecond) != 0
-                                                         : below_id < kIntroLayers && g.second_target[below_id] != 0;
-        if (blend && second) {
+        if (second[video_ids[i]]) {
             uint32_t channels[3];
             for (uint32_t channel = 0; channel < 3; ++channel) {
                 const uint32_t value
@@ -218,7 +235,7 @@ void video_put_layer(const IntroGfx& g, uint32_t t)
             pixel = video_pack(channels);
         }
         intro_cached[i] = pixel;
-        video_ids[i] = static_cast<uint8_t>(n);
+        video_ids[i] = n;
     }
 }
 
@@ -237,7 +254,7 @@ int32_t video_signed(uint32_t value, uint32_t bits)
 }
 
 // Draws the cells of one sprite whose priority is `pass`.
-void video_put_sprite(const IntroGfx& g, const IntroSprite& sprite, uint32_t pass)
+void video_put_sprite(const IntroSprite& sprite, uint32_t pass)
 {
     const uint16_t* list = sprite.cells;
     if (list == nullptr || list[0] == 0 || list[0] > kIntroMaxCells)
@@ -266,7 +283,7 @@ void video_put_sprite(const IntroGfx& g, const IntroSprite& sprite, uint32_t pas
         const bool hflip = sprite_hflip != ((a1 & 0x1000u) != 0);
         const bool vflip = sprite_vflip != ((a1 & 0x2000u) != 0);
         const uint32_t tile = a2 & 0x3FFu;
-        const uint8_t* palette = g.palette + kVideoBgPaletteBytes + ((a2 >> 12) & 15u) * kVideoBankBytes;
+        const uint32_t* palette = video_obj_colours + ((a2 >> 12) & 15u) * 16;
         for (uint32_t y = 0; y < height; ++y) {
             const int32_t sy = sprite_y + cell_y + static_cast<int32_t>(y);
             if (sy < 0 || sy >= kScreenHeight)
@@ -284,7 +301,7 @@ void video_put_sprite(const IntroGfx& g, const IntroSprite& sprite, uint32_t pas
                 const uint32_t index = (objects[address] >> ((cx & 1u) * 4)) & 0x0Fu;
                 if (index != 0)
                     intro_cached[static_cast<uint32_t>(sy) * kScreenWidth + static_cast<uint32_t>(sx)]
-                        = video_colour(palette, index);
+                        = palette[index];
             }
         }
     }
@@ -346,25 +363,6 @@ void B_Gfx_ClearLayerMap(uint32_t layer)
         std::memset(map, 0, kIntroMapBytes);
 }
 
-void B_TileMap_AddToEntries(uint8_t* map, uint32_t length, int32_t add)
-{
-    // The room from `map` to the end of the layer map that holds it.
-    uint32_t room = 0;
-    for (auto& layer_map : intro_maps)
-        if (map >= layer_map && map < layer_map + kIntroMapBytes)
-            room = static_cast<uint32_t>(layer_map + kIntroMapBytes - map);
-    length &= 0xFFFFu;
-    if (room < length) {
-        intro_latch("Intro map range");
-        return;
-    }
-    for (uint32_t i = 0; i + 1 < length; i += 2) {
-        const auto entry = static_cast<uint16_t>((map[i] | map[i + 1] << 8) + add);
-        map[i] = static_cast<uint8_t>(entry);
-        map[i + 1] = static_cast<uint8_t>(entry >> 8);
-    }
-}
-
 void B_Gfx_RequestLayerCopy(uint32_t) { }
 
 void B_Palette_Flush() { }
@@ -395,7 +393,13 @@ void port_intro_video_frame_reset()
 void compose()
 {
     const IntroGfx& g = intro_gfx[0];
-    const uint32_t backdrop = video_colour(g.palette, 0);
+    for (uint32_t i = 0; i < 256; ++i) {
+        video_bg_colours[i] = video_colour(g.palette, i);
+        video_obj_colours[i] = video_colour(g.palette + kVideoBgPaletteBytes, i);
+        for (uint32_t slot = 0; slot < kIntroExtPaletteSlots; ++slot)
+            video_ext_colours[slot][i] = video_colour(intro_extpal + slot * kIntroExtPaletteBytes, i);
+    }
+    const uint32_t backdrop = video_bg_colours[0];
     std::fill(intro_cached, intro_cached + kScreenPixelCount, backdrop);
     std::fill(video_ids, video_ids + kScreenPixelCount, kVideoBackdropId);
     bool shown[kIntroLayers];
@@ -410,7 +414,7 @@ void compose()
             continue;
         for (uint32_t i = intro_sprite_count; i-- > 0;)
             if (intro_sprites[i].lower == 0)
-                video_put_sprite(g, intro_sprites[i], pass);
+                video_put_sprite(intro_sprites[i], pass);
     }
     const int32_t b = g.brightness;
     if (b == 0)

@@ -124,9 +124,6 @@ void B_Gfx_ClearLayerMap(uint32_t layer);
 void B_Gfx_RequestLayerCopy(uint32_t layer);
 void B_Palette_Flush();
 
-// Adds `add` to each of the length / 2 entries of a layer map; a length beyond the map: "Intro map range".
-void B_TileMap_AddToEntries(uint8_t* map, uint32_t length, int32_t add);
-
 // Queues a sprite for the current record; the 257th of a frame: "Intro sprite queue overflow" (dropped).
 void B_Sprite_Queue(void* ignored, uint32_t x_flags, uint32_t y, const uint16_t* cells, int32_t character_offset,
     int32_t second_offset);
