@@ -33,7 +33,9 @@ constexpr double kGxCentreX = 128.0;
 constexpr double kGxCentreY = 96.0;
 // A triangle of a smaller doubled area is skipped.
 constexpr double kGxMinArea = 0.00001;
-// Polygon attributes bits 6-7: binary 10 culls triangles of negative area.
+// Polygon attributes bits 6-7: binary 10 culls triangles of negative area, the area being counted positive for a
+// triangle that runs counter-clockwise on the screen (y down), as the scenes' quads do facing the viewer: top-left,
+// bottom-left, bottom-right, top-right. In gx_edge's terms such a triangle has a negative value.
 constexpr uint32_t kGxCullShift = 6;
 constexpr uint32_t kGxCullMask = 3;
 constexpr uint32_t kGxCullBack = 2;
@@ -316,7 +318,7 @@ bool gx_triangle(const GxScreenVertex& a, const GxScreenVertex& b, const GxScree
     const double area = gx_edge(a, b, c.x, c.y);
     if (std::fabs(area) < kGxMinArea)
         return true;
-    if (((gx.polygon_attributes >> kGxCullShift) & kGxCullMask) == kGxCullBack && area < 0)
+    if (((gx.polygon_attributes >> kGxCullShift) & kGxCullMask) == kGxCullBack && area > 0)
         return true;
     const double min_y = std::min({ a.y, b.y, c.y });
     const double max_y = std::max({ a.y, b.y, c.y });
