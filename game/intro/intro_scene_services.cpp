@@ -47,8 +47,8 @@ uint16_t* scene_block_entry(IntroBlockView& view, int32_t column, int32_t row, i
     return view.blocks + (row * kSceneBlockSide + j) * wide + column * kSceneBlockSide + i;
 }
 
-void scene_quad(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t z, int32_t s0, int32_t t0, int32_t s1,
-    int32_t t1)
+void scene_quad(
+    int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t z, int32_t s0, int32_t t0, int32_t s1, int32_t t1)
 {
     const int32_t corners[4][4] = { { x0, y0, s0, t0 }, { x0, y1, s0, t1 }, { x1, y1, s1, t1 }, { x1, y0, s1, t0 } };
     for (const auto& c : corners) {
@@ -211,8 +211,8 @@ void B_Ov004_FillBlock(void* state, int32_t column, int32_t row, uint16_t value)
         }
 }
 
-void B_Ov004_BlitBlockWithFlags(void* state, int32_t column, int32_t row, const char* name, uint16_t flags,
-    bool mirrored)
+void B_Ov004_BlitBlockWithFlags(
+    void* state, int32_t column, int32_t row, const char* name, uint16_t flags, bool mirrored)
 {
     IntroBlockView& view = scene_state(state).view;
     if (view.unpack == nullptr || scene_block_entry(view, column, row, 0, 0) == nullptr) {
@@ -268,8 +268,8 @@ void B_Ov004_ShowLoadedBg3()
     g.display_control = static_cast<uint16_t>((g.display_control & ~0x0F00u) | (kIntroBgEnable0 << 3));
 }
 
-void B_Ov004_SetBg3Params(
-    void* state, int32_t centre_x, int32_t centre_y, int32_t x, int32_t y, int32_t scale_x, int32_t scale_y, int32_t angle)
+void B_Ov004_SetBg3Params(void* state, int32_t centre_x, int32_t centre_y, int32_t x, int32_t y, int32_t scale_x,
+    int32_t scale_y, int32_t angle)
 {
     IntroBg3Params& bg3 = scene_state(state).bg3;
     bg3.centre_x = centre_x;

@@ -35,8 +35,8 @@ void B_Ov004_InitTileMap(void* state, int32_t width, int32_t height);
 void B_Ov004_FillBlock(void* state, int32_t column, int32_t row, uint16_t value);
 // Unpacks a block of 32 x 32 entries from a resource into the block at (column, row), each entry ORed with
 // `flags`; mirrored: each row reversed.
-void B_Ov004_BlitBlockWithFlags(void* state, int32_t column, int32_t row, const char* name, uint16_t flags,
-    bool mirrored);
+void B_Ov004_BlitBlockWithFlags(
+    void* state, int32_t column, int32_t row, const char* name, uint16_t flags, bool mirrored);
 void B_Ov004_BlitBlock(void* state, int32_t column, int32_t row, const char* name);
 // Reversed rows with the horizontal flip bit 0x400 on every entry.
 void B_Ov004_BlitBlockMirrored(void* state, int32_t column, int32_t row, const char* name);
@@ -45,7 +45,7 @@ void B_Ov004_BlitBlockMirrored(void* state, int32_t column, int32_t row, const c
 // << 12 added to every entry); then shown through the half of layer 3's characters not shown, background 3 alone.
 void B_Ov004_LoadBg3FromResource(const char* name, uint64_t characters_offset, uint64_t map_offset, uint32_t slot);
 void B_Ov004_ShowLoadedBg3();
-void B_Ov004_SetBg3Params(
-    void* state, int32_t centre_x, int32_t centre_y, int32_t x, int32_t y, int32_t scale_x, int32_t scale_y, int32_t angle);
+void B_Ov004_SetBg3Params(void* state, int32_t centre_x, int32_t centre_y, int32_t x, int32_t y, int32_t scale_x,
+    int32_t scale_y, int32_t angle);
 void B_Ov004_SetBg3Center(void* state, int32_t x, int32_t y);
 void B_Ov004_SetBg3Scale(void* state, int32_t x, int32_t y);

@@ -186,7 +186,8 @@ void B_Ov004_CopyViewToBgMap(void* state, uint8_t* map, bool wide)
             const int32_t mx = ((ex % map_width) + map_width) % map_width;
             const int32_t my = ((ey % kFnBlockSide) + kFnBlockSide) % kFnBlockSide;
             // A 64-wide map keeps its right 32 columns in the second screen block.
-            const int32_t at = (mx / kFnBlockSide) * kFnBlockSide * kFnBlockSide + my * kFnBlockSide + mx % kFnBlockSide;
+            const int32_t at
+                = (mx / kFnBlockSide) * kFnBlockSide * kFnBlockSide + my * kFnBlockSide + mx % kFnBlockSide;
             map[at * 2] = static_cast<uint8_t>(entry);
             map[at * 2 + 1] = static_cast<uint8_t>(entry >> 8);
         }
@@ -906,8 +907,8 @@ void B_Ov004_BlendFadeInOut(IntroTask* task)
 
 void B_Ov004Task_PulseAlphaBlend(IntroTask* task)
 {
-    const FnStage stages[3]
-        = { fn_ease(kFnLinear, 0, kFnBlendFull, 20), fn_hold(kFnBlendFull, 22), fn_ease(kFnLinear, kFnBlendFull, 0, 12) };
+    const FnStage stages[3] = { fn_ease(kFnLinear, 0, kFnBlendFull, 20), fn_hold(kFnBlendFull, 22),
+        fn_ease(kFnLinear, kFnBlendFull, 0, 12) };
     fn_blend(fn_step(task, stages, 3));
 }
 

@@ -95,8 +95,8 @@ bool video_affine(uint32_t mode, uint32_t n)
 }
 
 // An affine background: the source of each screen pixel through the record's matrix, no wrap.
-void video_affine_layer(const IntroGfx& g, const IntroLayer& layer, const uint8_t* characters, uint32_t base,
-    uint32_t size, uint32_t* out)
+void video_affine_layer(
+    const IntroGfx& g, const IntroLayer& layer, const uint8_t* characters, uint32_t base, uint32_t size, uint32_t* out)
 {
     const uint8_t* map = layer.map;
     for (int32_t y = 0; y < kScreenHeight; ++y) {
@@ -112,8 +112,7 @@ void video_affine_layer(const IntroGfx& g, const IntroLayer& layer, const uint8_
                 intro_latch("Intro affine map bounds");
                 return;
             }
-            const uint32_t address
-                = base + map[at] * kVideoAffineTile + static_cast<uint32_t>((py & 7) * 8 + (px & 7));
+            const uint32_t address = base + map[at] * kVideoAffineTile + static_cast<uint32_t>((py & 7) * 8 + (px & 7));
             if (address > kVideoBgLast) {
                 intro_latch("Intro BG character base range");
                 return;
@@ -300,8 +299,7 @@ void video_put_sprite(const IntroSprite& sprite, uint32_t pass)
                     continue;
                 const uint32_t index = (objects[address] >> ((cx & 1u) * 4)) & 0x0Fu;
                 if (index != 0)
-                    intro_cached[static_cast<uint32_t>(sy) * kScreenWidth + static_cast<uint32_t>(sx)]
-                        = palette[index];
+                    intro_cached[static_cast<uint32_t>(sy) * kScreenWidth + static_cast<uint32_t>(sx)] = palette[index];
             }
         }
     }
@@ -367,8 +365,8 @@ void B_Gfx_RequestLayerCopy(uint32_t) { }
 
 void B_Palette_Flush() { }
 
-void B_Sprite_Queue(void*, uint32_t x_flags, uint32_t y, const uint16_t* cells, int32_t character_offset,
-    int32_t second_offset)
+void B_Sprite_Queue(
+    void*, uint32_t x_flags, uint32_t y, const uint16_t* cells, int32_t character_offset, int32_t second_offset)
 {
     if (intro_sprite_count >= kIntroMaxSprites) {
         intro_latch("Intro sprite queue overflow");

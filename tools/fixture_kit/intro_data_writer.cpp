@@ -111,11 +111,11 @@ const IntroKitScript kIntroKitScripts[62] = {
     { 0x022be7f8, { 0x022b0304, 0x022b0444, 0x022b0324 } },
 };
 
-constexpr uint32_t kIntroKitShortNameKeys[36] = { 0x022bdd3c, 0x022bdd48, 0x022bdd54, 0x022bdd68, 0x022bdd6c,
-    0x022bdd74, 0x022bdd78, 0x022bdd7c, 0x022bdd80, 0x022bdd88, 0x022bdd94, 0x022bdd9c, 0x022bdda0, 0x022bdda4,
-    0x022bdda8, 0x022bddac, 0x022bddb8, 0x022bddbc, 0x022bddc0, 0x022bddc4, 0x022bddc8, 0x022bddd0, 0x022bddd4,
-    0x022bdddc, 0x022bddec, 0x022bddf8, 0x022bddfc, 0x022bde00, 0x022bde04, 0x022bde0c, 0x022bde10, 0x022bde14,
-    0x022bde18, 0x022bde1c, 0x022bde20, 0x022bde2c };
+constexpr uint32_t kIntroKitShortNameKeys[36]
+    = { 0x022bdd3c, 0x022bdd48, 0x022bdd54, 0x022bdd68, 0x022bdd6c, 0x022bdd74, 0x022bdd78, 0x022bdd7c, 0x022bdd80,
+          0x022bdd88, 0x022bdd94, 0x022bdd9c, 0x022bdda0, 0x022bdda4, 0x022bdda8, 0x022bddac, 0x022bddb8, 0x022bddbc,
+          0x022bddc0, 0x022bddc4, 0x022bddc8, 0x022bddd0, 0x022bddd4, 0x022bdddc, 0x022bddec, 0x022bddf8, 0x022bddfc,
+          0x022bde00, 0x022bde04, 0x022bde0c, 0x022bde10, 0x022bde14, 0x022bde18, 0x022bde1c, 0x022bde20, 0x022bde2c };
 
 // The long names: the wallpaper each key names and the item's length.
 struct IntroKitLongName {
@@ -236,8 +236,8 @@ IntroDataBuilder intro_runtime_data()
         items.emplace_back(name.key, intro_text(name.name, name.length));
     for (const IntroKitScript& script : kIntroKitScripts) {
         Bytes payload = intro_command(4, 0, script.functions[0]); // clean-up
-        for (const Bytes& command : { intro_command(2, 0, script.functions[1]), intro_command(3, 0, script.functions[2]),
-                 intro_command(0, 0, 0) })
+        for (const Bytes& command : { intro_command(2, 0, script.functions[1]),
+                 intro_command(3, 0, script.functions[2]), intro_command(0, 0, 0) })
             payload.insert(payload.end(), command.begin(), command.end());
         items.emplace_back(script.key, payload);
     }
@@ -256,8 +256,8 @@ IntroDataBuilder intro_runtime_data()
             intro_put_u32(table, value);
     items.emplace_back(0x022bea58, table);
     IntroDataBuilder base = intro_data();
-    for (uint32_t key : { 0x02151dacu, 0x022bdc84u, 0x022bdc94u, 0x022bdce0u, 0x022bdcecu, 0x027c0028u, 0x027c0040u,
-             0x027c01c0u })
+    for (uint32_t key :
+        { 0x02151dacu, 0x022bdc84u, 0x022bdc94u, 0x022bdce0u, 0x022bdcecu, 0x027c0028u, 0x027c0040u, 0x027c01c0u })
         items.emplace_back(key, *base.find(key));
     std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     IntroDataBuilder data;

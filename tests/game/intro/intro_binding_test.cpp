@@ -98,8 +98,16 @@ TEST_F(IntroBindingTest, CommandsAndDescriptorsThatDoNotFitTheirPlaceRefuseTheFi
         { "Background4", [&](auto& d) { put(d, 0x022be908, 20 + 1, { 4 }); }, 0 },
         { "ScreenSize4", [&](auto& d) { put(d, 0x022be958, 60 + 16, { 4 }); }, 0 },
         // Descriptor 1 must name 0x02178b08.
-        { "MapAddress", [&](auto& d) { put(d, 0x022be868, 20 + 12, { 0x08, 0x7b, 0x17, 0x02 }); }, 0 },
-        { "NameWithoutZero", [&](auto& d) { put(d, 0x022bdd48, 0, { 'a', 'b', 'c', 'd' }); }, 0 },
+        { "MapAddress",
+            [&](auto& d) {
+                put(d, 0x022be868, 20 + 12, { 0x08, 0x7b, 0x17, 0x02 });
+            },
+            0 },
+        { "NameWithoutZero",
+            [&](auto& d) {
+                put(d, 0x022bdd48, 0, { 'a', 'b', 'c', 'd' });
+            },
+            0 },
     };
     for (const Case& c : cases) {
         port_reset_modules();

@@ -43,8 +43,8 @@ protected:
     }
 
     // Calls the task's per-frame function until it resumes its script (at most `limit` calls); the calls made.
-    static int run_until_resumed(IntroTask* task, IntroTaskFunction update, int limit, std::vector<int32_t>* values,
-        const int32_t* watched)
+    static int run_until_resumed(
+        IntroTask* task, IntroTaskFunction update, int limit, std::vector<int32_t>* values, const int32_t* watched)
     {
         int calls = 0;
         while (task->update != nullptr && calls < limit) {

@@ -1,8 +1,8 @@
 // The intro's task pool and script interpreter: the command budget, waits, fades, the pool's limit and the order
 // of a pass.
 #include "game/intro/intro_errors.h"
-#include "game/intro/intro_video.h"
 #include "game/intro/intro_tasks.h"
+#include "game/intro/intro_video.h"
 #include "game/shell/base/module_resets.h"
 
 #include <cstdint>
