@@ -172,6 +172,20 @@ struct GxScreenVertex {
     double x, y, w, s, t;
 };
 
+// The texture palette colour at byte `at`, each channel multiplied by the vertex colour's, widened.
+uint32_t gx_lit_texel(uint32_t at)
+{
+    const uint32_t bgr = intro_texpal[at] | static_cast<uint32_t>(intro_texpal[at + 1]) << 8;
+    uint32_t pixel = 0xFF000000u;
+    for (uint32_t channel = 0; channel < 3; ++channel) {
+        const uint32_t texture = (bgr >> (5 * channel)) & kGxChannelMax;
+        const uint32_t vertex = (gx.colour >> (5 * channel)) & kGxChannelMax;
+        const uint32_t c = texture * vertex / kGxChannelMax;
+        pixel |= ((c << 3) | (c >> 2)) << (16 - 8 * channel);
+    }
+    return pixel;
+}
+
 // The texel colour of (s, t) through the current texture palette, or -1 when the texture address is out of range
 // (latched), or 0 for a transparent texel.
 int64_t gx_texel(int32_t s, int32_t t)
@@ -188,16 +202,7 @@ int64_t gx_texel(int32_t s, int32_t t)
     const uint32_t texel = (intro_tex[address] >> ((sc & 1u) * 4)) & 0x0Fu;
     if (texel == 0 && (gx.tex_image & kGxTexTransparentBit) != 0)
         return 0;
-    const uint32_t at = gx.tex_palette * kGxPaletteUnit + texel * 2;
-    const uint32_t bgr = intro_texpal[at] | static_cast<uint32_t>(intro_texpal[at + 1]) << 8;
-    uint32_t pixel = 0xFF000000u;
-    for (uint32_t channel = 0; channel < 3; ++channel) {
-        const uint32_t texture = (bgr >> (5 * channel)) & kGxChannelMax;
-        const uint32_t vertex = (gx.colour >> (5 * channel)) & kGxChannelMax;
-        const uint32_t c = texture * vertex / kGxChannelMax;
-        pixel |= ((c << 3) | (c >> 2)) << (16 - 8 * channel);
-    }
-    return pixel;
+    return gx_lit_texel(gx.tex_palette * kGxPaletteUnit + texel * 2);
 }
 
 double gx_edge(const GxScreenVertex& a, const GxScreenVertex& b, double px, double py)
@@ -233,16 +238,7 @@ GxTexture gx_texture_setup()
     for (uint32_t texel = 0; texel < 16; ++texel) {
         if (texel == 0 && (gx.tex_image & kGxTexTransparentBit) != 0)
             continue;
-        const uint32_t at = palette + texel * 2;
-        const uint32_t bgr = intro_texpal[at] | static_cast<uint32_t>(intro_texpal[at + 1]) << 8;
-        uint32_t pixel = 0xFF000000u;
-        for (uint32_t channel = 0; channel < 3; ++channel) {
-            const uint32_t texture = (bgr >> (5 * channel)) & kGxChannelMax;
-            const uint32_t vertex = (gx.colour >> (5 * channel)) & kGxChannelMax;
-            const uint32_t c = texture * vertex / kGxChannelMax;
-            pixel |= ((c << 3) | (c >> 2)) << (16 - 8 * channel);
-        }
-        tex.colours[texel] = pixel;
+        tex.colours[texel] = gx_lit_texel(palette + texel * 2);
     }
     return tex;
 }
