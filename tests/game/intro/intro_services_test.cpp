@@ -71,8 +71,9 @@ TEST_F(IntroServicesTest, CopiesAndFillsStayInsideTheirRegion)
         { "CopyOutside", [] { B_Mem_Copy32(intro_pal[0], outside, 4); }, "Intro copy outside native buffer" },
         { "ZeroPastBuffer", [] { B_Mem_Zero32(0, intro_bg3_buffer + 65532, 8); }, "Intro clear outside native buffer" },
         { "AddPastMap", [] { B_TileMap_AddToEntries(intro_maps[7] + 12286, 4, 1); }, "Intro map range" },
-        // Row 191 of a 32-wide map is byte 12,224; a rectangle of two rows from there passes the 12 KiB map.
-        { "RectanglePastMap", [] { B_Bg_FillRect(intro_maps[7], 0, 191, 2, 2, 7); }, "Intro map rectangle range" },
+        // Rows 190 and 191 of a 32-wide map end at byte 12,288, the map's end; a row above the map is refused.
+        { "RectangleFits", [] { B_Bg_FillRect(intro_maps[7], 1, 190, 2, 2, 7); }, "" },
+        { "RectangleAboveMap", [] { B_Bg_FillRect(intro_maps[7], 0, -1, 2, 2, 9); }, "Intro map rectangle range" },
         { "UnpackOutsideResources", [] { B_Data_Unpack(outside, intro_bg3_buffer); },
             "Invalid intro compressed resource or destination" },
     };
@@ -81,8 +82,9 @@ TEST_F(IntroServicesTest, CopiesAndFillsStayInsideTheirRegion)
         c.operation();
         EXPECT_STREQ(intro_error_text(), c.error) << c.name;
     }
-    // The rectangle wrote its first row before it stopped.
-    EXPECT_EQ(intro_maps[7][191 * 64] | intro_maps[7][191 * 64 + 1] << 8, 7);
+    // The rectangle that fits wrote its four entries, the one above the map nothing.
+    EXPECT_EQ(intro_maps[7][(191 * 32 + 2) * 2] | intro_maps[7][(191 * 32 + 2) * 2 + 1] << 8, 7);
+    EXPECT_EQ(intro_maps[7][191 * 64], 0);
     // Fills write whole words of the value, little-endian.
     B_Mem_Zero32(0x11223344, intro_block_buffer, 8);
     EXPECT_EQ(intro_block_buffer[4], 0x44);
