@@ -1,8 +1,11 @@
 // Cost of one boot frame: a step of the quad scene in its zooming picture (both screens: the affine picture with
-// its whitening above, the picture scene's lower view below), the heaviest of the native boot scenes; and one frame
-// of the geometry model with eight large perspective quads, textured and depth-tested, on the kit's boot art.
+// its whitening above, the picture scene's lower view below), the heaviest of the native boot scenes; one frame of
+// the geometry model with eight large perspective quads, textured and depth-tested, on the kit's boot art; and one
+// frame of the opening's last scene as its drawing asks it of the models: the two perspective panels and the seven
+// entry pictures, then the composition of the 3-D layer over two text layers and a wallpaper, with blending.
 #include "game/intro/boot_scenes.h"
 #include "game/intro/intro_geometry.h"
+#include "game/intro/intro_video.h"
 #include "game/shell/base/shared_ids.h"
 #include "tools/fixture_kit/boot_art.h"
 #include "tools/fixture_kit/rom_tree.h"
@@ -80,5 +83,76 @@ void BM_GeometryEightQuads(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GeometryEightQuads)->Unit(benchmark::kMicrosecond);
+
+// One textured quad as the scenes send it: corners (x, y), (x, y + h), (x + w, y + h), (x + w, y) at depth z.
+void intro_bench_quad(int32_t x, int32_t y, int32_t z, uint32_t s_code, uint32_t t_code, int32_t w, int32_t h,
+    uint32_t address, uint32_t palette, uint32_t grey)
+{
+    B_GxWrite(kGxTexImage, address / 8 | s_code << 20 | t_code << 23 | 0x6C000000u);
+    B_GxWrite(kGxTexPalette, palette / 16);
+    B_GxWrite(kGxBegin, 0);
+    B_GxWrite(kGxColour, grey | grey << 5 | grey << 10);
+    const int32_t corners[4][4] = { { x, y, 0, 0 }, { x, y + h, 0, h }, { x + w, y + h, w, h }, { x + w, y, w, 0 } };
+    for (const auto& c : corners) {
+        B_GxWrite(kGxTexCoord, intro_bench_pack(c[2] * 16, c[3] * 16));
+        B_GxWrite(kGxVertex, intro_bench_pack(c[0], c[1]));
+        B_GxWrite(kGxVertex, intro_bench_pack(z, 0));
+    }
+    B_GxWrite(kGxEnd, 0);
+}
+
+void BM_IntroEntrySceneFrame(benchmark::State& state)
+{
+    for (uint32_t i = 0; i < kIntroTextureBytes; ++i)
+        intro_tex[i] = static_cast<uint8_t>(i * 7);
+    for (uint32_t i = 0; i < kIntroTexturePaletteBytes; ++i)
+        intro_texpal[i] = static_cast<uint8_t>(i * 3);
+    port_intro_video_clear();
+    IntroGfx& g = intro_gfx[0];
+    IntroLayer layers[kIntroLayers] = {
+        { kIntroLayerKind3d, 0, 0, 0, nullptr, 0 },
+        { 0, 1, 0x8000, 0, nullptr, 0 },
+        { 0, 2, 0x10000, 0, nullptr, 0 },
+        { kIntroLayerKind256, 3, 0x18000, 0, nullptr, 1 },
+    };
+    B_Screen_InitLayers(layers);
+    for (uint32_t i = 0; i < kIntroBgBytes; ++i)
+        intro_bg[0][i] = static_cast<uint8_t>(i * 5 + i / 64);
+    for (uint32_t i = 0; i < kIntroPaletteBytes; ++i)
+        intro_pal[0][i] = static_cast<uint8_t>(i * 11);
+    for (uint32_t i = 0; i < sizeof(intro_extpal); ++i)
+        intro_extpal[i] = static_cast<uint8_t>(i * 13);
+    for (uint32_t layer = 1; layer < kIntroLayers; ++layer)
+        for (uint32_t e = 0; e < 2048; ++e) {
+            g.layers[layer].map[e * 2] = static_cast<uint8_t>(e * 3);
+            g.layers[layer].map[e * 2 + 1] = static_cast<uint8_t>((e / 512) << 4);
+        }
+    g.scroll_y[1] = 192;
+    g.scroll_x[3] = 64;
+    g.blend_control = kIntroBlendAlpha;
+    g.first_target[3] = 1;
+    g.second_target[1] = 1;
+    g.second_target[2] = 1;
+    g.eva = 10;
+    g.evb = 6;
+    B_G3i_PerspectiveW_(0, 0, 0, 0, 0, 0, nullptr);
+    const int32_t entry_x[7] = { -32, -64, 0, -96, 32, -128, 64 };
+    for (auto _ : state) {
+        port_intro_geometry_frame_reset();
+        intro_bench_quad(-256, -32, 230, 5, 4, 256, 128, 0x8000, 160, 31);
+        intro_bench_quad(0, -32, 230, 5, 4, 256, 128, 0xC000, 160, 31);
+        for (uint32_t i = 0; i < 7; ++i) {
+            B_GxWrite(kGxPush, 0);
+            for (uint32_t v : { 3u * 4096, 3u * 4096, 4096u })
+                B_GxWrite(kGxScale, v);
+            // Centred on (x + 32, y + 64): corners from (x, y) of 64 x 128 texels.
+            intro_bench_quad(entry_x[i], -64, 300, 3, 4, 64, 128, 0x10000 + i * 4096, 192, 16 + i);
+            B_GxWrite(kGxPop, 1);
+        }
+        compose();
+        benchmark::DoNotOptimize(intro_cached);
+    }
+}
+BENCHMARK(BM_IntroEntrySceneFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -5,14 +5,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 
 uint8_t intro_tex[kIntroTextureBytes];
 uint8_t intro_texpal[kIntroTexturePaletteBytes];
 uint32_t intro_canvas[kScreenPixelCount];
-double intro_depth[kScreenPixelCount];
+double intro_nearness[kScreenPixelCount];
 
 namespace {
 
@@ -34,7 +33,9 @@ constexpr double kGxCentreX = 128.0;
 constexpr double kGxCentreY = 96.0;
 // A triangle of a smaller doubled area is skipped.
 constexpr double kGxMinArea = 0.00001;
-// Polygon attributes bits 6-7: binary 10 culls triangles of negative area.
+// Polygon attributes bits 6-7: binary 10 culls triangles of negative area, the area being counted positive for a
+// triangle that runs counter-clockwise on the screen (y down), as the scenes' quads do facing the viewer: top-left,
+// bottom-left, bottom-right, top-right. In gx_edge's terms such a triangle has a negative value.
 constexpr uint32_t kGxCullShift = 6;
 constexpr uint32_t kGxCullMask = 3;
 constexpr uint32_t kGxCullBack = 2;
@@ -171,6 +172,20 @@ struct GxScreenVertex {
     double x, y, w, s, t;
 };
 
+// The texture palette colour at byte `at`, each channel multiplied by the vertex colour's, widened.
+uint32_t gx_lit_texel(uint32_t at)
+{
+    const uint32_t bgr = intro_texpal[at] | static_cast<uint32_t>(intro_texpal[at + 1]) << 8;
+    uint32_t pixel = 0xFF000000u;
+    for (uint32_t channel = 0; channel < 3; ++channel) {
+        const uint32_t texture = (bgr >> (5 * channel)) & kGxChannelMax;
+        const uint32_t vertex = (gx.colour >> (5 * channel)) & kGxChannelMax;
+        const uint32_t c = texture * vertex / kGxChannelMax;
+        pixel |= ((c << 3) | (c >> 2)) << (16 - 8 * channel);
+    }
+    return pixel;
+}
+
 // The texel colour of (s, t) through the current texture palette, or -1 when the texture address is out of range
 // (latched), or 0 for a transparent texel.
 int64_t gx_texel(int32_t s, int32_t t)
@@ -187,16 +202,7 @@ int64_t gx_texel(int32_t s, int32_t t)
     const uint32_t texel = (intro_tex[address] >> ((sc & 1u) * 4)) & 0x0Fu;
     if (texel == 0 && (gx.tex_image & kGxTexTransparentBit) != 0)
         return 0;
-    const uint32_t at = gx.tex_palette * kGxPaletteUnit + texel * 2;
-    const uint32_t bgr = intro_texpal[at] | static_cast<uint32_t>(intro_texpal[at + 1]) << 8;
-    uint32_t pixel = 0xFF000000u;
-    for (uint32_t channel = 0; channel < 3; ++channel) {
-        const uint32_t texture = (bgr >> (5 * channel)) & kGxChannelMax;
-        const uint32_t vertex = (gx.colour >> (5 * channel)) & kGxChannelMax;
-        const uint32_t c = texture * vertex / kGxChannelMax;
-        pixel |= ((c << 3) | (c >> 2)) << (16 - 8 * channel);
-    }
-    return pixel;
+    return gx_lit_texel(gx.tex_palette * kGxPaletteUnit + texel * 2);
 }
 
 double gx_edge(const GxScreenVertex& a, const GxScreenVertex& b, double px, double py)
@@ -204,13 +210,111 @@ double gx_edge(const GxScreenVertex& a, const GxScreenVertex& b, double px, doub
     return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
 }
 
-// Draws one triangle; false when the quad must be abandoned.
+// What a triangle's pixels read, fixed once per triangle: the texture's size and first byte, and the 16 texel
+// colours already multiplied by the vertex colour (0 for a transparent texel).
+struct GxTexture {
+    int32_t s_last, t_last;
+    uint32_t row_bytes;
+    const uint8_t* texels;
+    uint32_t colours[16];
+    bool checked; // the largest address lies beyond texture memory: each texel goes through gx_texel
+};
+
+GxTexture gx_texture_setup()
+{
+    GxTexture tex {};
+    const uint32_t s_size = 8u << ((gx.tex_image >> kGxTexSizeSShift) & kGxTexSizeMask);
+    const uint32_t t_size = 8u << ((gx.tex_image >> kGxTexSizeTShift) & kGxTexSizeMask);
+    tex.s_last = static_cast<int32_t>(s_size) - 1;
+    tex.t_last = static_cast<int32_t>(t_size) - 1;
+    tex.row_bytes = s_size / 2;
+    const uint64_t first = 8ull * (gx.tex_image & kGxTexOffsetMask);
+    const uint64_t last = first + (s_size - 1) / 2 + uint64_t { t_size - 1 } * (s_size / 2);
+    tex.checked = last > kGxTexLastByte;
+    tex.texels = tex.checked ? nullptr : intro_tex + first;
+    const uint32_t palette = gx.tex_palette * kGxPaletteUnit;
+    if (tex.checked || palette + kGxPaletteBytes > kIntroTexturePaletteBytes)
+        return tex;
+    for (uint32_t texel = 0; texel < 16; ++texel) {
+        if (texel == 0 && (gx.tex_image & kGxTexTransparentBit) != 0)
+            continue;
+        tex.colours[texel] = gx_lit_texel(palette + texel * 2);
+    }
+    return tex;
+}
+
+// A texture coordinate taken down to a texel index and clamped to 0..last (NaN gives 0). The floor of a value in
+// 0..last is its truncation, so no rounding call is needed.
+int32_t gx_texel_index(double value, int32_t last)
+{
+    if (!(value >= 0))
+        return 0;
+    if (value >= last)
+        return last;
+    return static_cast<int32_t>(value);
+}
+
+// A value interpolated over a triangle: its value at the first vertex and its steps per pixel in x and y.
+struct GxGradient {
+    double origin, dx, dy;
+};
+
+GxGradient gx_gradient(double fa, double fb, double fc, double dx1, double dy1, double dx2, double dy2, double det)
+{
+    const double df1 = fb - fa;
+    const double df2 = fc - fa;
+    return { fa, (df1 * dy2 - df2 * dy1) / det, (dx1 * df2 - dx2 * df1) / det };
+}
+
+// The columns of a row to scan, and within them those that lie inside every edge with room to spare, which need
+// no exact test.
+struct GxSpan {
+    int32_t first, last;
+    int32_t sure_first, sure_last;
+};
+
+// Narrows `span` for edge u -> v at row centre `py` (`sign` the triangle's orientation). The exact test of each
+// pixel decides; this only skips columns that lie clearly outside, and marks those clearly inside, with pixels of
+// margin on both sides of the computed crossing.
+void gx_edge_span(const GxScreenVertex& u, const GxScreenVertex& v, double sign, double py, GxSpan& span)
+{
+    // Inside: sign * ((v.x - u.x) * (py - u.y) - (v.y - u.y) * (px - u.x)) >= 0.
+    const double slope = -(v.y - u.y) * sign;
+    if (std::fabs(slope) < 1e-6) {
+        // Nearly level: the edge's value hardly changes along the row.
+        const double left = gx_edge(u, v, span.first + 0.5, py) * sign;
+        const double right = gx_edge(u, v, span.last + 0.5, py) * sign;
+        if (left < -1e-3 && right < -1e-3)
+            span.last = span.first - 1;
+        else if (!(left > 1e-3 && right > 1e-3))
+            span.sure_last = span.sure_first - 1;
+        return;
+    }
+    const double edge_x = u.x - (v.x - u.x) * (py - u.y) * sign / slope;
+    if (!(std::fabs(edge_x) < 1e6)) {
+        span.sure_last = span.sure_first - 1;
+        return;
+    }
+    const auto column = static_cast<int32_t>(std::floor(edge_x - 0.5));
+    if (slope > 0) {
+        span.first = std::max(span.first, column - 1);
+        span.sure_first = std::max(span.sure_first, column + 2);
+    } else {
+        span.last = std::min(span.last, column + 2);
+        span.sure_last = std::min(span.sure_last, column - 1);
+    }
+}
+
+// Draws one triangle; false when the quad must be abandoned. Each pixel inside (every barycentric weight >= 0 at
+// its centre) takes the depth 1 / P, P being the weights' sum of 1 / w, and the texel of the perspective-correct
+// coordinates; the weighted sums are linear over the screen, so they are stepped by their gradients. The depth test
+// keeps P itself (a nearer pixel has the larger P), so a hidden pixel costs no division.
 bool gx_triangle(const GxScreenVertex& a, const GxScreenVertex& b, const GxScreenVertex& c)
 {
     const double area = gx_edge(a, b, c.x, c.y);
     if (std::fabs(area) < kGxMinArea)
         return true;
-    if (((gx.polygon_attributes >> kGxCullShift) & kGxCullMask) == kGxCullBack && area < 0)
+    if (((gx.polygon_attributes >> kGxCullShift) & kGxCullMask) == kGxCullBack && area > 0)
         return true;
     const double min_y = std::min({ a.y, b.y, c.y });
     const double max_y = std::max({ a.y, b.y, c.y });
@@ -221,36 +325,65 @@ bool gx_triangle(const GxScreenVertex& a, const GxScreenVertex& b, const GxScree
     const auto first_column = static_cast<int32_t>(std::clamp(std::floor(min_x), 0.0, kScreenWidth - 1.0));
     const auto last_column = static_cast<int32_t>(std::clamp(std::ceil(max_x), 0.0, kScreenWidth - 1.0));
     const bool palette_fits = gx.tex_palette * kGxPaletteUnit + kGxPaletteBytes <= kIntroTexturePaletteBytes;
-    for (int32_t row = first_row; row <= last_row; ++row)
-        for (int32_t column = first_column; column <= last_column; ++column) {
+    const GxTexture tex = gx_texture_setup();
+    const double sign = area > 0 ? 1.0 : -1.0;
+    const double dx1 = b.x - a.x;
+    const double dy1 = b.y - a.y;
+    const double dx2 = c.x - a.x;
+    const double dy2 = c.y - a.y;
+    const GxGradient gp = gx_gradient(a.w, b.w, c.w, dx1, dy1, dx2, dy2, area);
+    const GxGradient gs = gx_gradient(a.s, b.s, c.s, dx1, dy1, dx2, dy2, area);
+    const GxGradient gt = gx_gradient(a.t, b.t, c.t, dx1, dy1, dx2, dy2, area);
+    for (int32_t row = first_row; row <= last_row; ++row) {
+        const double py = row + 0.5;
+        GxSpan span { first_column, last_column, first_column, last_column };
+        gx_edge_span(a, b, sign, py, span);
+        gx_edge_span(b, c, sign, py, span);
+        gx_edge_span(c, a, sign, py, span);
+        const int32_t first = std::max(span.first, first_column);
+        const int32_t last = std::min(span.last, last_column);
+        const double ry = py - a.y;
+        const double p_row = gp.origin + ry * gp.dy;
+        const double s_row = gs.origin + ry * gs.dy;
+        const double t_row = gt.origin + ry * gt.dy;
+        const uint32_t row_index = static_cast<uint32_t>(row) * kScreenWidth;
+        for (int32_t column = first; column <= last; ++column) {
             const double px = column + 0.5;
-            const double py = row + 0.5;
-            const double wa = gx_edge(b, c, px, py) / area;
-            const double wb = gx_edge(c, a, px, py) / area;
-            const double wc = gx_edge(a, b, px, py) / area;
-            if (wa < 0 || wb < 0 || wc < 0)
+            const bool sure = column >= span.sure_first && column <= span.sure_last;
+            if (!sure
+                && (gx_edge(b, c, px, py) * sign < 0 || gx_edge(c, a, px, py) * sign < 0
+                    || gx_edge(a, b, px, py) * sign < 0))
                 continue;
-            const double p = wa * a.w + wb * b.w + wc * c.w;
-            if (!(p > 0))
+            const double rx = px - a.x;
+            const double p = p_row + rx * gp.dx;
+            const uint32_t index = row_index + static_cast<uint32_t>(column);
+            // depth = 1 / p < the stored depth, for a positive p: p above the stored nearness.
+            if (!(p > intro_nearness[index]))
                 continue;
             const double depth = 1.0 / p;
-            const uint32_t index = static_cast<uint32_t>(row) * kScreenWidth + static_cast<uint32_t>(column);
-            if (!(depth < intro_depth[index]))
-                continue;
             if (!palette_fits) {
                 intro_latch("Intro texture address range");
                 return false;
             }
-            const auto s = static_cast<int32_t>(std::floor((wa * a.s + wb * b.s + wc * c.s) / p));
-            const auto t = static_cast<int32_t>(std::floor((wa * a.t + wb * b.t + wc * c.t) / p));
-            const int64_t pixel = gx_texel(s, t);
-            if (pixel < 0)
-                return false;
+            const int32_t s = gx_texel_index((s_row + rx * gs.dx) * depth, tex.s_last);
+            const int32_t t = gx_texel_index((t_row + rx * gt.dx) * depth, tex.t_last);
+            uint32_t pixel = 0;
+            if (tex.checked) {
+                const int64_t texel = gx_texel(s, t);
+                if (texel < 0)
+                    return false;
+                pixel = static_cast<uint32_t>(texel);
+            } else {
+                const auto su = static_cast<uint32_t>(s);
+                const uint8_t byte = tex.texels[su / 2 + static_cast<uint32_t>(t) * tex.row_bytes];
+                pixel = tex.colours[(byte >> ((su & 1u) * 4)) & 0x0Fu];
+            }
             if (pixel == 0)
                 continue;
-            intro_canvas[index] = static_cast<uint32_t>(pixel);
-            intro_depth[index] = depth;
+            intro_canvas[index] = pixel;
+            intro_nearness[index] = p;
         }
+    }
     return true;
 }
 
@@ -386,7 +519,7 @@ void B_func_ov004_022ada10()
 void port_intro_geometry_frame_reset()
 {
     std::fill(std::begin(intro_canvas), std::end(intro_canvas), 0u);
-    std::fill(std::begin(intro_depth), std::end(intro_depth), DBL_MAX);
+    std::fill(std::begin(intro_nearness), std::end(intro_nearness), 0.0);
     B_G3X_Reset();
 }
 

@@ -21,9 +21,10 @@ inline constexpr uint32_t kIntroTexturePaletteBytes = 256;
 extern uint8_t intro_tex[kIntroTextureBytes];
 extern uint8_t intro_texpal[kIntroTexturePaletteBytes];
 
-// The 3-D target (0xAARRGGBB, 0 where nothing was drawn) and its depth buffer.
+// The 3-D target (0xAARRGGBB, 0 where nothing was drawn) and its depth buffer, which keeps for each pixel the
+// inverse of its depth (0 where nothing was drawn, the largest depth): a pixel is drawn when its own is larger.
 extern uint32_t intro_canvas[kScreenPixelCount];
-extern double intro_depth[kScreenPixelCount];
+extern double intro_nearness[kScreenPixelCount];
 
 // Geometry commands of B_GxWrite.
 enum IntroGxCommand : uint32_t {
@@ -57,7 +58,7 @@ void B_G3_RotY(int32_t sine, int32_t cosine);
 // Pops one matrix into the current matrix.
 void B_func_ov004_022ada10();
 
-// The frame's reset: canvas 0, every depth the largest finite double, stack and vertices 0, matrix mode 2, the
+// The frame's reset: canvas 0, every depth the largest (nearness 0), stack and vertices 0, matrix mode 2, the
 // current matrix identity.
 void port_intro_geometry_frame_reset();
 // The current matrix, row by row (for checks).

@@ -2,6 +2,7 @@
 
 #include "game/intro/boot_scenes.h"
 #include "game/intro/intro_errors.h"
+#include "game/intro/intro_video.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
 
@@ -10,8 +11,6 @@
 #include <functional>
 
 IntroTask intro_nodes[kIntroTaskCount];
-int8_t intro_fade_brightness[2];
-uint8_t intro_fade_palette[2][1024];
 uint32_t intro_ticks = 0;
 
 namespace {
@@ -88,11 +87,11 @@ void intro_run_fade(IntroTask& task)
         = Math_Ease(kIntroEaseLinear, task.fade_from, task.fade_to, task.fade_counter, task.fade_duration);
     const auto screen = static_cast<uint32_t>(std::clamp(task.fade_target, 0, 1));
     if (task.fade_kind == kIntroFadeBrightness) {
-        intro_fade_brightness[screen] = static_cast<int8_t>(value);
+        intro_gfx[screen].brightness = static_cast<int8_t>(value);
     } else if (task.fade_count > 0) {
-        std::memcpy(&intro_fade_palette[screen][task.fade_first * kIntroBankBytes], task.fade_source,
+        std::memcpy(&intro_pal[screen][task.fade_first * kIntroBankBytes], task.fade_source,
             static_cast<size_t>(task.fade_count) * kIntroBankBytes);
-        Palette_Darken(intro_fade_palette[screen], task.fade_first, task.fade_count, value);
+        Palette_Darken(intro_pal[screen], task.fade_first, task.fade_count, value);
     }
     if (task.fade_counter < task.fade_duration)
         ++task.fade_counter;
@@ -264,8 +263,6 @@ void port_intro_tasks_reset()
     port_intro_tasks_clear();
     intro_node_serial = 0;
     intro_ticks = 0;
-    std::memset(intro_fade_brightness, 0, sizeof(intro_fade_brightness));
-    std::memset(intro_fade_palette, 0, sizeof(intro_fade_palette));
 }
 
 KEST_MODULE_RESET(Subsystem, port_intro_tasks_reset)

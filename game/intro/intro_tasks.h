@@ -54,11 +54,8 @@ struct IntroTask {
     uint8_t fade_source[kIntroFadeBanks * 32];
 };
 
-// The pool, the screens' brightness (-16 black .. 16 white) and background palettes that the fades write, and the
-// frame clock.
+// The pool and the frame clock. The fades write the screens' brightness and palettes of intro_video.h.
 extern IntroTask intro_nodes[kIntroTaskCount];
-extern int8_t intro_fade_brightness[2];
-extern uint8_t intro_fade_palette[2][1024];
 extern uint32_t intro_ticks;
 
 // Takes the first inactive entry (zeroed, active, the group, the next serial, `work`, the script) and runs its

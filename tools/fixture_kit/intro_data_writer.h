@@ -21,6 +21,8 @@ class IntroDataBuilder {
 public:
     // Appends a record (in the order given: tests may write records out of order or overlapping).
     IntroDataBuilder& record(uint32_t key, Bytes payload);
+    // The payload of the record of `key` (the first, if several), or nullptr.
+    Bytes* find(uint32_t key);
     // Writes `count` as the record count instead of the number of records.
     IntroDataBuilder& count(uint32_t count);
     // Replaces the magic.
@@ -38,6 +40,15 @@ private:
 // cells), 0x027c0028 and 0x027c0040 (8 bytes, one cell each) and 0x027c01c0 (28 bytes, four cells), and the
 // intro's two map-size tables (0x022bdc84, 0x022bdc94) and two camera vectors (0x022bdce0, 0x022bdcec).
 IntroDataBuilder intro_data();
+
+// The kit's intro data with every item of the intro runtime as well (120 records in key order): the 36 short and 8
+// long resource names (the long ones the eight wallpapers "res_wall_..."), the 62 four-command scripts (clean-up,
+// call, per-frame function at the handheld addresses the program expects, then an end), the five-command entry
+// script, four layer groups (layer 0 the 3-D output, layers 1-3 text layers on backgrounds 1-3) and the 24-row
+// entry table. Names, groups and table values are invented.
+IntroDataBuilder intro_runtime_data();
+// A file script command: i16 type, i16 argument, u32 value.
+Bytes intro_command(int16_t type, int16_t argument, uint32_t value);
 
 // kest_fixture "fuzz-seed-intro-data DIR": writes valid and damaged intro data files as fuzz seeds.
 int run_fuzz_seed_intro_data_command(int argc, char** argv);

@@ -2,6 +2,7 @@
 // of a pass.
 #include "game/intro/intro_errors.h"
 #include "game/intro/intro_tasks.h"
+#include "game/intro/intro_video.h"
 #include "game/shell/base/module_resets.h"
 
 #include <cstdint>
@@ -92,7 +93,7 @@ TEST_F(IntroTasksTest, AFadeOfTenFramesWritesElevenValues)
     std::vector<int> values;
     for (int pass = 0; pass < 12 && fade->active != 0; ++pass) {
         run_nodes(kIntroGroupFades);
-        values.push_back(intro_fade_brightness[0]);
+        values.push_back(intro_gfx[0].brightness);
     }
     // 16 x k / 10 truncated for k = 0..10.
     EXPECT_EQ(values, std::vector<int>({ 0, 1, 3, 4, 6, 8, 9, 11, 12, 14, 16 }));
@@ -102,7 +103,7 @@ TEST_F(IntroTasksTest, AFadeOfTenFramesWritesElevenValues)
     IntroTask* dark = B_BrightnessFade_StartOutBlackScreen0(nullptr, 4);
     for (int pass = 0; pass < 3; ++pass)
         run_nodes(kIntroGroupFades);
-    EXPECT_EQ(intro_fade_brightness[0], -8);
+    EXPECT_EQ(intro_gfx[0].brightness, -8);
     EXPECT_EQ(dark->active, 1u);
 }
 
@@ -116,11 +117,11 @@ TEST_F(IntroTasksTest, APaletteFadeDarkensItsBanksFromBlack)
     B_PaletteFade_StartFromBlack(nullptr, source, 2, 3, 2);
     run_nodes(kIntroGroupFades);
     // Darkness 16 at the start: every channel x - ((x * 32) >> 5) = 0.
-    EXPECT_EQ(intro_fade_palette[0][3 * 32], 0);
+    EXPECT_EQ(intro_pal[0][3 * 32], 0);
     run_nodes(kIntroGroupFades);
     // Darkness 8: 31 - ((31 * 16) >> 5) = 16 = 0x10 per channel: 0x4210.
-    EXPECT_EQ(intro_fade_palette[0][4 * 32 + 30] | intro_fade_palette[0][4 * 32 + 31] << 8, 0x4210);
-    EXPECT_EQ(intro_fade_palette[0][5 * 32], 0); // bank 5 is not the fade's
+    EXPECT_EQ(intro_pal[0][4 * 32 + 30] | intro_pal[0][4 * 32 + 31] << 8, 0x4210);
+    EXPECT_EQ(intro_pal[0][5 * 32], 0); // bank 5 is not the fade's
     EXPECT_STREQ(intro_error_text(), "");
     B_PaletteFade_StartFromBlack(nullptr, source, 2, 31, 2);
     EXPECT_STREQ(intro_error_text(), "Intro palette fade range");

@@ -1,0 +1,460 @@
+#include "game/intro/intro_video.h"
+
+#include "game/intro/intro_errors.h"
+#include "game/intro/intro_geometry.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/runtime/tiled_bg.h"
+
+#include <algorithm>
+#include <cstring>
+
+IntroGfx intro_gfx[2];
+uint8_t intro_bg[2][kIntroBgBytes];
+uint8_t intro_obj[2][kIntroObjBytes];
+uint8_t intro_pal[2][kIntroPaletteBytes];
+uint8_t intro_maps[2 * kIntroLayers][kIntroMapBytes];
+uint8_t intro_extpal[kIntroExtPaletteSlots * kIntroExtPaletteBytes];
+uint32_t intro_display_char_base = 0;
+IntroSprite intro_sprites[kIntroMaxSprites];
+uint32_t intro_sprite_count = 0;
+uint32_t intro_cached[kScreenPixelCount];
+uint16_t intro_portrait_cells[1 + 3 * 12];
+uint16_t B_data_027c0028[4];
+uint16_t B_data_027c0040[4];
+uint16_t B_data_027c01c0[14];
+IntroGfx* B_data_027c027c = nullptr;
+IntroGfx* B_data_027c0280 = nullptr;
+uint32_t B_data_027c0284 = 0;
+
+namespace {
+
+// Layer-id value of the backdrop.
+constexpr uint8_t kVideoBackdropId = 4;
+// Bytes of a 16 KiB character base unit, of an affine 8 x 8 character, of a 4-bit sprite tile.
+constexpr uint32_t kVideoCharUnit = 16384;
+constexpr uint32_t kVideoAffineTile = 64;
+constexpr uint32_t kVideoObjTile = 32;
+// The last byte index of background character memory, of an affine map.
+constexpr uint32_t kVideoBgLast = kIntroBgBytes - 1;
+constexpr uint32_t kVideoAffineMapLast = 0x2FFF;
+// Bytes of the background colours of a palette block; the sprite colours follow.
+constexpr uint32_t kVideoBgPaletteBytes = 512;
+// Five-bit channels.
+constexpr uint32_t kVideoChannelMax = 31;
+
+// Layer buffers (0 transparent), the buffer each layer shows (its own, or the 3-D canvas), and the layer-id map of
+// the frame being composed.
+uint32_t video_layers[kIntroLayers][kScreenPixelCount];
+const uint32_t* video_shown[kIntroLayers];
+uint8_t video_ids[kScreenPixelCount];
+// The frame's palettes widened once: the 256 background colours and 256 sprite colours of the upper screen, and the
+// eight extended palettes.
+uint32_t video_bg_colours[256];
+uint32_t video_obj_colours[256];
+uint32_t video_ext_colours[kIntroExtPaletteSlots][256];
+
+uint32_t video_widen(uint32_t bgr)
+{
+    uint32_t pixel = 0xFF000000u;
+    for (uint32_t channel = 0; channel < 3; ++channel) {
+        const uint32_t c = (bgr >> (5 * channel)) & kVideoChannelMax;
+        pixel |= ((c << 3) | (c >> 2)) << (16 - 8 * channel);
+    }
+    return pixel;
+}
+
+uint32_t video_colour(const uint8_t* palette, uint32_t index)
+{
+    return video_widen(palette[index * 2] | static_cast<uint32_t>(palette[index * 2 + 1]) << 8);
+}
+
+// The 5-bit channel of a widened pixel (0 red, 1 green, 2 blue).
+uint32_t video_channel(uint32_t pixel, uint32_t channel)
+{
+    return (pixel >> (16 - 8 * channel + 3)) & kVideoChannelMax;
+}
+
+uint32_t video_pack(const uint32_t channels[3])
+{
+    uint32_t pixel = 0xFF000000u;
+    for (uint32_t channel = 0; channel < 3; ++channel) {
+        const uint32_t c = channels[channel];
+        pixel |= ((c << 3) | (c >> 2)) << (16 - 8 * channel);
+    }
+    return pixel;
+}
+
+uint32_t video_screen(const IntroGfx* record)
+{
+    return record == &intro_gfx[1] ? 1u : 0u;
+}
+
+bool video_affine(uint32_t mode, uint32_t n)
+{
+    return (mode == 1 && n == 3) || (mode == 2 && n >= 2) || (mode == 4 && n == 2);
+}
+
+// An affine background: the source of each screen pixel through the record's matrix, no wrap.
+void video_affine_layer(
+    const IntroGfx& g, const IntroLayer& layer, const uint8_t* characters, uint32_t base, uint32_t size, uint32_t* out)
+{
+    const uint8_t* map = layer.map;
+    for (int32_t y = 0; y < kScreenHeight; ++y) {
+        int32_t sx = g.ref_x + g.pb * y;
+        int32_t sy = g.ref_y + g.pd * y;
+        for (int32_t x = 0; x < kScreenWidth; ++x, sx += g.pa, sy += g.pc) {
+            const int32_t px = sx >> 8;
+            const int32_t py = sy >> 8;
+            if (px < 0 || py < 0 || px >= static_cast<int32_t>(size) || py >= static_cast<int32_t>(size))
+                continue;
+            const uint32_t at = static_cast<uint32_t>(px / 8 + (py / 8) * static_cast<int32_t>(size / 8));
+            if (at > kVideoAffineMapLast) {
+                intro_latch("Intro affine map bounds");
+                return;
+            }
+            const uint32_t address = base + map[at] * kVideoAffineTile + static_cast<uint32_t>((py & 7) * 8 + (px & 7));
+            if (address > kVideoBgLast) {
+                intro_latch("Intro BG character base range");
+                return;
+            }
+            const uint8_t index = characters[address];
+            if (index != 0)
+                out[y * kScreenWidth + x] = video_bg_colours[index];
+        }
+    }
+}
+
+// A 256-colour text background on layer 3: the wallpapers' extended palettes, a palette slot per map entry.
+void video_wallpaper_layer(const IntroGfx& g, const IntroLayer& layer, uint32_t n, const uint8_t* characters,
+    uint32_t base, uint32_t size, uint32_t* out)
+{
+    const uint32_t width_mask = (size & 1u) != 0 ? 511 : 255;
+    const uint32_t height_mask = (size & 2u) != 0 ? 511 : 255;
+    const uint32_t blocks_wide = (width_mask + 1) / 256;
+    for (uint32_t y = 0; y < static_cast<uint32_t>(kScreenHeight); ++y) {
+        const uint32_t my = (y + g.scroll_y[n]) & height_mask;
+        for (uint32_t x = 0; x < static_cast<uint32_t>(kScreenWidth); ++x) {
+            const uint32_t mx = (x + g.scroll_x[n]) & width_mask;
+            const uint32_t block = mx / 256 + (my / 256) * blocks_wide;
+            const uint32_t at = block * 2048 + (((my % 256) / 8) * 32 + (mx % 256) / 8) * 2;
+            const uint32_t entry = layer.map[at] | static_cast<uint32_t>(layer.map[at + 1]) << 8;
+            const uint32_t tx = (entry & 0x400u) != 0 ? 7 - (mx & 7) : mx & 7;
+            const uint32_t ty = (entry & 0x800u) != 0 ? 7 - (my & 7) : my & 7;
+            const uint32_t address = base + (entry & 0x3FFu) * kVideoAffineTile + ty * 8 + tx;
+            if (address > kVideoBgLast) {
+                intro_latch("Intro wallpaper tile range");
+                return;
+            }
+            const uint32_t slot = entry >> 12;
+            if (slot >= kIntroExtPaletteSlots) {
+                intro_latch("Intro wallpaper palette range");
+                return;
+            }
+            const uint8_t index = characters[address];
+            if (index != 0)
+                out[y * kScreenWidth + x] = video_ext_colours[slot][index];
+        }
+    }
+}
+
+// Renders layer t of the upper record into its buffer; false when it is not shown.
+bool video_layer(const IntroGfx& g, uint32_t t)
+{
+    uint32_t* out = video_layers[t];
+    video_shown[t] = out;
+    const IntroLayer& layer = g.layers[t];
+    const uint32_t n = layer.background & 3u;
+    if ((g.display_control & (kIntroBgEnable0 << n)) == 0)
+        return false;
+    if (t == 0 && layer.kind == kIntroLayerKind3d) {
+        video_shown[t] = intro_canvas;
+        return true;
+    }
+    std::fill(out, out + kScreenPixelCount, 0u);
+    const uint16_t control = g.bg_control[n];
+    const uint32_t base
+        = (intro_display_char_base * 4 + ((control >> kIntroBgCharShift) & kIntroBgCharMask)) * kVideoCharUnit;
+    if (base > kVideoBgLast) {
+        intro_latch("Intro BG character base range");
+        return false;
+    }
+    if (layer.map == nullptr || g.characters == nullptr)
+        return false;
+    const uint32_t size = control >> kIntroBgSizeShift;
+    if (video_affine(g.display_control & kIntroModeMask, n)) {
+        video_affine_layer(g, layer, g.characters, base, 128u << size, out);
+        return true;
+    }
+    const bool colours256 = (control & kIntroBg256Colours) != 0;
+    if (colours256 && t == 3) {
+        video_wallpaper_layer(g, layer, n, g.characters, base, size, out);
+        return true;
+    }
+    if (port_text_bg(g.characters + base, kIntroBgBytes - base, layer.map, kIntroMapBytes, g.palette,
+            kVideoBgPaletteBytes, colours256 ? 8 : 4, (size & 1u) != 0 ? 64 : 32, (size & 2u) != 0 ? 64 : 32,
+            g.scroll_x[n], g.scroll_y[n], out)
+        != 0) {
+        intro_latch("Invalid intro text background");
+        return false;
+    }
+    return true;
+}
+
+// Writes a layer's pixels of this priority pass, alpha-blended where the record asks for it.
+void video_put_layer(const IntroGfx& g, uint32_t t)
+{
+    const auto n = static_cast<uint8_t>(g.layers[t].background & 3u);
+    const uint32_t* in = video_shown[t];
+    const bool blend = (g.blend_control & kIntroBlendModeMask) == kIntroBlendAlpha && g.first_target[n] != 0;
+    if (!blend) {
+        for (uint32_t i = 0; i < kScreenPixelCount; ++i)
+            if (in[i] != 0) {
+                intro_cached[i] = in[i];
+                video_ids[i] = n;
+            }
+        return;
+    }
+    // Which ids below are second targets: the four backgrounds, the backdrop.
+    bool second[kVideoBackdropId + 1];
+    for (uint32_t id = 0; id < kIntroLayers; ++id)
+        second[id] = g.second_target[id] != 0;
+    second[kVideoBackdropId] = (g.backdrop_flags & kIntroBackdropSecond) != 0;
+    for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
+        const uint32_t top = in[i];
+        if (top == 0)
+            continue;
+        uint32_t pixel = top;
+        if (second[video_ids[i]]) {
+            uint32_t channels[3];
+            for (uint32_t channel = 0; channel < 3; ++channel) {
+                const uint32_t value
+                    = (g.eva * video_channel(top, channel) + g.evb * video_channel(intro_cached[i], channel)) >> 4;
+                channels[channel] = std::min(value, kVideoChannelMax);
+            }
+            pixel = video_pack(channels);
+        }
+        intro_cached[i] = pixel;
+        video_ids[i] = n;
+    }
+}
+
+// Cell sizes (width, height) by shape (square, wide, tall) and size.
+constexpr uint8_t kVideoCellSizes[3][4][2] = {
+    { { 8, 8 }, { 16, 16 }, { 32, 32 }, { 64, 64 } },
+    { { 16, 8 }, { 32, 8 }, { 32, 16 }, { 64, 32 } },
+    { { 8, 16 }, { 8, 32 }, { 16, 32 }, { 32, 64 } },
+};
+
+int32_t video_signed(uint32_t value, uint32_t bits)
+{
+    const uint32_t sign = 1u << (bits - 1);
+    value &= (1u << bits) - 1;
+    return static_cast<int32_t>(value ^ sign) - static_cast<int32_t>(sign);
+}
+
+// Draws the cells of one sprite whose priority is `pass`.
+void video_put_sprite(const IntroSprite& sprite, uint32_t pass)
+{
+    const uint16_t* list = sprite.cells;
+    if (list == nullptr || list[0] == 0 || list[0] > kIntroMaxCells)
+        return;
+    const int32_t sprite_x = video_signed(sprite.x_flags, 9);
+    const int32_t sprite_y = (sprite.y & 0xFFu) >= 192 ? static_cast<int32_t>(sprite.y & 0xFFu) - 256
+                                                       : static_cast<int32_t>(sprite.y & 0xFFu);
+    const bool sprite_hflip = (sprite.x_flags & 0x1000u) != 0;
+    const bool sprite_vflip = (sprite.x_flags & 0x2000u) != 0;
+    const uint8_t* objects = intro_obj[0];
+    for (uint32_t cell = 0; cell < list[0]; ++cell) {
+        const uint32_t a0 = list[1 + cell * 3];
+        const uint32_t a1 = list[2 + cell * 3];
+        const uint32_t a2 = static_cast<uint32_t>(
+            static_cast<int32_t>(list[3 + cell * 3]) + sprite.character_offset + sprite.second_offset);
+        if (a0 >= 0xC000u || ((a2 >> 10) & 3u) != pass)
+            continue;
+        const uint32_t width = kVideoCellSizes[a0 >> 14][a1 >> 14][0];
+        const uint32_t height = kVideoCellSizes[a0 >> 14][a1 >> 14][1];
+        int32_t cell_x = video_signed(a1, 9);
+        int32_t cell_y = video_signed(a0, 8);
+        if (sprite_hflip)
+            cell_x = -cell_x - static_cast<int32_t>(width);
+        if (sprite_vflip)
+            cell_y = -cell_y - static_cast<int32_t>(height);
+        const bool hflip = sprite_hflip != ((a1 & 0x1000u) != 0);
+        const bool vflip = sprite_vflip != ((a1 & 0x2000u) != 0);
+        const uint32_t tile = a2 & 0x3FFu;
+        const uint32_t* palette = video_obj_colours + ((a2 >> 12) & 15u) * 16;
+        for (uint32_t y = 0; y < height; ++y) {
+            const int32_t sy = sprite_y + cell_y + static_cast<int32_t>(y);
+            if (sy < 0 || sy >= kScreenHeight)
+                continue;
+            const uint32_t cy = vflip ? height - 1 - y : y;
+            for (uint32_t x = 0; x < width; ++x) {
+                const int32_t sx = sprite_x + cell_x + static_cast<int32_t>(x);
+                if (sx < 0 || sx >= kScreenWidth)
+                    continue;
+                const uint32_t cx = hflip ? width - 1 - x : x;
+                const uint32_t address
+                    = (tile + (cy / 8) * (width / 8) + cx / 8) * kVideoObjTile + (cy & 7u) * 4 + (cx & 7u) / 2;
+                if (address >= kIntroObjBytes)
+                    continue;
+                const uint32_t index = (objects[address] >> ((cx & 1u) * 4)) & 0x0Fu;
+                if (index != 0)
+                    intro_cached[static_cast<uint32_t>(sy) * kScreenWidth + static_cast<uint32_t>(sx)] = palette[index];
+            }
+        }
+    }
+}
+
+} // namespace
+
+void B_Screen_SetCurrentGfx(IntroGfx* record)
+{
+    B_data_027c0280 = record;
+}
+
+void B_Screen_SetCurrent(IntroGfx* record)
+{
+    B_data_027c027c = record;
+    B_data_027c0284 = record == &intro_gfx[1] ? 1u : 0u;
+}
+
+void B_Screen_SetBgMode(uint32_t mode)
+{
+    IntroGfx& g = *B_data_027c0280;
+    g.display_control = static_cast<uint16_t>((g.display_control & ~kIntroModeMask) | (mode & kIntroModeMask));
+}
+
+bool B_Screen_IsAffineBg(uint32_t n)
+{
+    return video_affine(B_data_027c0280->display_control & kIntroModeMask, n);
+}
+
+bool B_Screen_IsTextBg(uint32_t n)
+{
+    return !B_Screen_IsAffineBg(n);
+}
+
+void B_Screen_InitLayers(const IntroLayer descriptors[kIntroLayers])
+{
+    IntroGfx& g = *B_data_027c0280;
+    const uint32_t screen = video_screen(&g);
+    for (uint32_t i = 0; i < kIntroLayers; ++i) {
+        IntroLayer& layer = g.layers[i];
+        layer = descriptors[i];
+        layer.map = intro_maps[screen * kIntroLayers + i];
+        const uint32_t n = layer.background & 3u;
+        uint16_t control = static_cast<uint16_t>(i);
+        control |= static_cast<uint16_t>(((layer.character_base >> 14) & 7u) << kIntroBgCharShift);
+        control |= static_cast<uint16_t>((layer.screen_size & 3u) << kIntroBgSizeShift);
+        if (layer.kind == kIntroLayerKind256 || B_Screen_IsAffineBg(i))
+            control |= kIntroBg256Colours;
+        g.bg_control[n] = control;
+        std::memset(layer.map, 0, kIntroMapBytes);
+    }
+    g.display_control |= static_cast<uint16_t>(0x0F00u | kIntroObjEnable);
+}
+
+void B_Gfx_ClearLayerMap(uint32_t layer)
+{
+    uint8_t* map = B_data_027c0280->layers[layer & 3u].map;
+    if (map != nullptr)
+        std::memset(map, 0, kIntroMapBytes);
+}
+
+void B_Gfx_RequestLayerCopy(uint32_t) { }
+
+void B_Palette_Flush() { }
+
+void B_Sprite_Queue(
+    void*, uint32_t x_flags, uint32_t y, const uint16_t* cells, int32_t character_offset, int32_t second_offset)
+{
+    if (intro_sprite_count >= kIntroMaxSprites) {
+        intro_latch("Intro sprite queue overflow");
+        return;
+    }
+    intro_sprites[intro_sprite_count++] = { static_cast<uint16_t>(x_flags), static_cast<uint16_t>(y), character_offset,
+        second_offset, video_screen(B_data_027c0280), cells };
+}
+
+void B_func_0200270c(int32_t x, int32_t y, int32_t character_offset, int32_t, int32_t flip)
+{
+    const uint32_t x_flags = (static_cast<uint32_t>(x) & 0x1FFu) | (flip != 0 ? 0x1000u : 0u);
+    const uint32_t raised = (static_cast<uint32_t>(y) & 0xFF00u) | (static_cast<uint32_t>(y - 32) & 0xFFu);
+    B_Sprite_Queue(nullptr, x_flags, raised, intro_portrait_cells, character_offset, 0);
+}
+
+void port_intro_video_frame_reset()
+{
+    intro_sprite_count = 0;
+}
+
+void compose()
+{
+    const IntroGfx& g = intro_gfx[0];
+    for (uint32_t i = 0; i < 256; ++i) {
+        video_bg_colours[i] = video_colour(g.palette, i);
+        video_obj_colours[i] = video_colour(g.palette + kVideoBgPaletteBytes, i);
+        for (uint32_t slot = 0; slot < kIntroExtPaletteSlots; ++slot)
+            video_ext_colours[slot][i] = video_colour(intro_extpal + slot * kIntroExtPaletteBytes, i);
+    }
+    const uint32_t backdrop = video_bg_colours[0];
+    std::fill(intro_cached, intro_cached + kScreenPixelCount, backdrop);
+    std::fill(video_ids, video_ids + kScreenPixelCount, kVideoBackdropId);
+    bool shown[kIntroLayers];
+    for (uint32_t t = 0; t < kIntroLayers; ++t)
+        shown[t] = video_layer(g, t);
+    const bool sprites = (g.display_control & kIntroObjEnable) != 0;
+    for (uint32_t pass = 4; pass-- > 0;) {
+        for (uint32_t t = kIntroLayers; t-- > 0;)
+            if (shown[t] && (g.bg_control[g.layers[t].background & 3u] & kIntroBgPriorityMask) == pass)
+                video_put_layer(g, t);
+        if (!sprites)
+            continue;
+        for (uint32_t i = intro_sprite_count; i-- > 0;)
+            if (intro_sprites[i].lower == 0)
+                video_put_sprite(intro_sprites[i], pass);
+    }
+    const int32_t b = g.brightness;
+    if (b == 0)
+        return;
+    for (uint32_t& pixel : intro_cached) {
+        uint32_t channels[3];
+        for (uint32_t channel = 0; channel < 3; ++channel) {
+            const auto c = static_cast<int32_t>(video_channel(pixel, channel));
+            channels[channel] = static_cast<uint32_t>(b < 0 ? c - ((c * -b) >> 4) : c + (((31 - c) * b) >> 4));
+        }
+        pixel = video_pack(channels);
+    }
+}
+
+void port_intro_video_clear()
+{
+    std::memset(intro_gfx, 0, sizeof(intro_gfx));
+    std::memset(intro_bg, 0, sizeof(intro_bg));
+    std::memset(intro_obj, 0, sizeof(intro_obj));
+    std::memset(intro_pal, 0, sizeof(intro_pal));
+    std::memset(intro_maps, 0, sizeof(intro_maps));
+    std::memset(intro_extpal, 0, sizeof(intro_extpal));
+    intro_display_char_base = 0;
+    intro_sprite_count = 0;
+    for (uint32_t screen = 0; screen < 2; ++screen) {
+        intro_gfx[screen].palette = intro_pal[screen];
+        intro_gfx[screen].characters = intro_bg[screen];
+        for (uint32_t i = 0; i < kIntroLayers; ++i)
+            intro_gfx[screen].layers[i].map = intro_maps[screen * kIntroLayers + i];
+    }
+    B_Screen_SetCurrentGfx(&intro_gfx[0]);
+    B_Screen_SetCurrent(&intro_gfx[0]);
+}
+
+void port_intro_video_reset()
+{
+    port_intro_video_clear();
+    std::memset(intro_portrait_cells, 0, sizeof(intro_portrait_cells));
+    std::memset(B_data_027c0028, 0, sizeof(B_data_027c0028));
+    std::memset(B_data_027c0040, 0, sizeof(B_data_027c0040));
+    std::memset(B_data_027c01c0, 0, sizeof(B_data_027c01c0));
+    std::fill(intro_cached, intro_cached + kScreenPixelCount, 0u);
+}
+
+KEST_MODULE_RESET(Subsystem, port_intro_video_reset)
