@@ -68,11 +68,12 @@ protected:
 
 TEST_F(DesignGuideTest, TextsAreCutIntoPagesOfTwoLines)
 {
+    // A page break, then one on an empty page that does nothing (written apart: "\x0cB" would be one code).
+    const std::string breaks = std::string("A\x0c\x0c") + "B";
     use_texts({
         "Hello\rWorld\rThird", // three lines: two pages
         "  \r  ", // spaces only: dropped
-        "A\x0c\x0c"
-        "B", // a page break, then one on an empty page that does nothing
+        breaks,
         "\x09Xok\x01", // code 9 skips its argument; code 1 is dropped
         "", // missing: skipped
         "x\x0b", // an argument code as the last byte ends the text
