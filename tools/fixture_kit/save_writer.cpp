@@ -3,6 +3,8 @@
 #include "tools/fixture_kit/design_art.h"
 #include "tools/fixture_kit/fuzz_seeds.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -201,8 +203,10 @@ Bytes save_empty_decoded()
 Bytes native_import_file(const Bytes& decoded)
 {
     static const char kMarker[] = "KEST-IMPORT-1"; // and its terminating zero
-    Bytes file(kMarker, kMarker + sizeof(kMarker));
-    file.insert(file.end(), decoded.begin(), decoded.end());
+    // Sized first and filled: GCC 12's -Warray-bounds misreads an insert after the 14-byte marker (mingw-w64, -O2).
+    Bytes file(sizeof(kMarker) + decoded.size(), 0);
+    std::memcpy(file.data(), kMarker, sizeof(kMarker));
+    std::copy(decoded.begin(), decoded.end(), file.begin() + static_cast<std::ptrdiff_t>(sizeof(kMarker)));
     return file;
 }
 
