@@ -97,48 +97,7 @@ bool record_file(uint32_t kind, uint32_t slot, uint8_t* record, bool* found)
     if (opened != SlotOpen::Opened)
         return false;
     std::vector<uint8_t> bytes;
-    if (!slot_read_all(file, kRecordReadLimit, &bytes) || bytes.size() != kDesignRecordSize
-        || port_retail_design_record_valid(bytes.data()) == 0)
-        return false;
-    std::memcpy(record, bytes.data(), kDesignRecordSize);
-    return true;
-}
-
-// Checks and converts the own map file's content into the model; false for any fault of the content.
-bool own_parse(const std::vector<uint8_t>& bytes)
-{
-    if (bytes.size() < kOwnHeaderSize || std::memcmp(bytes.data(), kOwnMagic, kOwnMagicSize) != 0)
-        return false;
-    const char version = static_cast<char>(bytes[kOwnMagicSize]);
-    if (version < '1' || version > '4')
-        return false;
-    const size_t expected = version == '1' ? kOwnHeaderSize + 2 + kDesignOwnCells : kDesignOwnFileSize;
-    if (bytes.size() != expected || bytes[kOwnHeaderSize] != kDesignOwnWidth
-        || bytes[kOwnHeaderSize + 1] != kDesignOwnHeight)
-        return false;
-    const uint8_t* tiles = bytes.data() + kOwnHeaderSize + 2;
-    const uint8_t brushes = version == '4' ? static_cast<uint8_t>(kDesignBrushCount) : kOwnBrushesOld;
-    uint8_t roster[kDesignOwnCells] = {};
-    for (uint32_t cell = 0; cell < kDesignOwnCells; ++cell) {
-        if (tiles[cell] >= brushes)
-            return false;
-        if (version == '1')
-            continue;
-        uint8_t unit = tiles[kDesignOwnCells + cell];
-        if (version == '2' && unit != 0) {
-            const uint8_t code = unit & kLegacyCodeMask;
-            if (unit > kLegacyMax || code < 1 || code > kLegacyCodeLast)
-                return false;
-            unit = static_cast<uint8_t>(((unit >> kLegacyArmyShift) & 1u) << 6 | design_legacy_units[code]);
-        }
-        const uint8_t type = unit & kOwnTypeMask;
-        if (unit != 0 && ((unit & kOwnBitSeven) != 0 || type < kTypeFirst || type > kTypeLast))
-            return false;
-        roster[cell] = unit;
-    }
-    std::memcpy(design_room.design_tiles, tiles, kDesignOwnCells);
-    std::memcpy(design_room.design_roster, roster, kDesignOwnCells);
-    return true;
+    return slot_read_all(file, kRecordReadLimit, &bytes) && design_record_parse(bytes.data(), bytes.size(), record);
 }
 
 void load_own()
@@ -154,7 +113,7 @@ void load_own()
         return;
     }
     std::vector<uint8_t> bytes;
-    if (!slot_read_all(file, kDesignOwnFileSize, &bytes) || !own_parse(bytes)) {
+    if (!slot_read_all(file, kDesignOwnFileSize, &bytes) || !design_own_map_parse(bytes.data(), bytes.size())) {
         std::memset(design_room.design_tiles, 0, kDesignOwnCells);
         std::memset(design_room.design_roster, 0, kDesignOwnCells);
         design_room.design_invalid = 1;
@@ -214,14 +173,12 @@ void load_record()
     }
     if (opened == SlotOpen::Opened) {
         std::vector<uint8_t> bytes;
-        if (!slot_read_all(file, kRecordReadLimit, &bytes) || bytes.size() != kDesignRecordSize
-            || port_retail_design_record_valid(bytes.data()) == 0) {
+        if (!slot_read_all(file, kRecordReadLimit, &bytes) || !design_record_parse(bytes.data(), bytes.size(), draft)) {
             design_room.design_invalid = 1;
             design_room.design_status = kDesignInvalidRetailDraft;
             port_diagnostic("Design Room: draft slot %u holds an invalid draft", slot + 1);
             return;
         }
-        std::memcpy(draft, bytes.data(), kDesignRecordSize);
         design_room.design_status = kDesignRetailDraftLoaded;
         attach_draft(kind == kDesignKindNew);
         return;
@@ -277,6 +234,60 @@ void design_files_clear()
 }
 
 } // namespace
+
+bool design_own_map_parse(const uint8_t* bytes, size_t size)
+{
+    if (size < kOwnHeaderSize || std::memcmp(bytes, kOwnMagic, kOwnMagicSize) != 0)
+        return false;
+    const char version = static_cast<char>(bytes[kOwnMagicSize]);
+    if (version < '1' || version > '4')
+        return false;
+    const size_t expected = version == '1' ? kOwnHeaderSize + 2 + kDesignOwnCells : kDesignOwnFileSize;
+    if (size != expected || bytes[kOwnHeaderSize] != kDesignOwnWidth || bytes[kOwnHeaderSize + 1] != kDesignOwnHeight)
+        return false;
+    const uint8_t* tiles = bytes + kOwnHeaderSize + 2;
+    const uint8_t brushes = version == '4' ? static_cast<uint8_t>(kDesignBrushCount) : kOwnBrushesOld;
+    uint8_t roster[kDesignOwnCells] = {};
+    for (uint32_t cell = 0; cell < kDesignOwnCells; ++cell) {
+        if (tiles[cell] >= brushes)
+            return false;
+        if (version == '1')
+            continue;
+        uint8_t unit = tiles[kDesignOwnCells + cell];
+        if (version == '2' && unit != 0) {
+            const uint8_t code = unit & kLegacyCodeMask;
+            if (unit > kLegacyMax || code < 1 || code > kLegacyCodeLast)
+                return false;
+            unit = static_cast<uint8_t>(((unit >> kLegacyArmyShift) & 1u) << 6 | design_legacy_units[code]);
+        }
+        const uint8_t type = unit & kOwnTypeMask;
+        if (unit != 0 && ((unit & kOwnBitSeven) != 0 || type < kTypeFirst || type > kTypeLast))
+            return false;
+        roster[cell] = unit;
+    }
+    std::memcpy(design_room.design_tiles, tiles, kDesignOwnCells);
+    std::memcpy(design_room.design_roster, roster, kDesignOwnCells);
+    return true;
+}
+
+size_t design_own_map_write(uint8_t* out)
+{
+    std::memcpy(out, kOwnMagic, kOwnMagicSize);
+    out[kOwnMagicSize] = static_cast<uint8_t>(kOwnVersionWritten);
+    out[kOwnHeaderSize] = kDesignOwnWidth;
+    out[kOwnHeaderSize + 1] = kDesignOwnHeight;
+    std::memcpy(out + kOwnHeaderSize + 2, design_room.design_tiles, kDesignOwnCells);
+    std::memcpy(out + kOwnHeaderSize + 2 + kDesignOwnCells, design_room.design_roster, kDesignOwnCells);
+    return kDesignOwnFileSize;
+}
+
+bool design_record_parse(const uint8_t* bytes, size_t size, uint8_t* record)
+{
+    if (size != kDesignRecordSize || port_retail_design_record_valid(bytes) == 0)
+        return false;
+    std::memcpy(record, bytes, kDesignRecordSize);
+    return true;
+}
 
 std::string design_slot_path(uint32_t kind, uint32_t slot)
 {
@@ -364,13 +375,7 @@ void design_save()
     if (record) {
         std::memcpy(content, design_room.design_retail_map, kDesignRecordSize);
     } else {
-        std::memcpy(content, kOwnMagic, kOwnMagicSize);
-        content[kOwnMagicSize] = static_cast<uint8_t>(kOwnVersionWritten);
-        content[kOwnHeaderSize] = kDesignOwnWidth;
-        content[kOwnHeaderSize + 1] = kDesignOwnHeight;
-        std::memcpy(content + kOwnHeaderSize + 2, design_room.design_tiles, kDesignOwnCells);
-        std::memcpy(content + kOwnHeaderSize + 2 + kDesignOwnCells, design_room.design_roster, kDesignOwnCells);
-        length = kDesignOwnFileSize;
+        length = design_own_map_write(content);
     }
     bool created = false;
     if (write_save_file(name.c_str(), content, length, &created) == 0) {

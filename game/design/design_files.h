@@ -16,6 +16,7 @@
 
 #include "game/design/design_model.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -53,6 +54,16 @@ inline constexpr const char* kDesignLoadFailedKept = "Could not load map; draft 
 extern uint32_t design_slot_present[kDesignOwnSlots];
 extern uint32_t design_slot_valid[kDesignOwnSlots];
 extern uint8_t design_slot_records[kDesignOwnSlots][kDesignRecordSize];
+
+// Checks an own map file's content (any version) and, only when it is sound, puts its terrain and units into the
+// model; false for any fault of the content.
+bool design_own_map_parse(const uint8_t* bytes, size_t size);
+// Writes the model's own map as the file content of version '4' into `out` (kDesignOwnFileSize bytes); answers the
+// length.
+size_t design_own_map_write(uint8_t* out);
+// Copies a record-kind file's content into `record` when it is exactly one valid record; false (nothing copied)
+// otherwise.
+bool design_record_parse(const uint8_t* bytes, size_t size, uint8_t* record);
 
 // The file name of slot `slot` (0-based) of editing kind `kind`; "" when the name does not fit 1024 bytes.
 std::string design_slot_path(uint32_t kind, uint32_t slot);

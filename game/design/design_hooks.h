@@ -1,6 +1,7 @@
 // The services of other subsystems that the Design Room calls: the front end's frame counter and game flags, the
-// sound, the editor view of the battle view, and the Design Room maps of the handheld save image. The game program
-// binds them at start-up; unbound slots are neutral (they do nothing and answer zero).
+// sound, the editor view and the text widths of the battle view, the Design Room maps of the handheld save image
+// and the saving of the CO colours, and the COs' skill ranks. The game program binds them at start-up; unbound
+// slots are neutral (they do nothing and answer zero).
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,11 @@
     X(campaign, int, GameFlag_IsSet, (uint32_t id))                                                                    \
     X(sound, void, port_unit_audio_effect, (uint32_t id))                                                              \
     X(battle_view, void, port_map_editor_reset_view, ())                                                               \
+    X(battle_view, uint16_t, Text_GetPrintWidth, (const char* text))                                                   \
     X(saves, const uint8_t*, port_retail_design_map, (uint32_t slot))                                                  \
-    X(saves, int, port_retail_design_save, (uint32_t slot, const uint8_t* record))
+    X(saves, int, port_retail_design_save, (uint32_t slot, const uint8_t* record))                                     \
+    X(saves, int, port_co_custom_progress_save, (int changed))                                                         \
+    X(campaign, uint32_t, port_campaign_skill_rank, (uint32_t co))
 
 struct DesignHooks {
 #define KEST_DESIGN_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;

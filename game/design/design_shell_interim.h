@@ -1,7 +1,4 @@
-// Stand-in of the Design Room's test-battle preparation that the game program's main loop calls, until the test
-// battle is built (INTERIM.md): preparing one fails. The ways back to the Design Room are bound neutral by the
-// program (game/shell/program/program_bindings.cpp).
+// Stand-ins of the ways back from a Design Room test battle, until the Design Room screen is built (INTERIM.md): the
+// game program binds port_front_design_launch_failed and port_front_return_to_design to kest::neutral
+// (game/shell/program/program_bindings.cpp), so they do nothing.
 #pragma once
-
-// Prepares a Design Room test battle on catalog map 1; 0, or -1 on failure.
-int port_front_prepare_design_battle();

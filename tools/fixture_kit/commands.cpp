@@ -77,6 +77,8 @@ const std::vector<Command>& commands()
             run_fuzz_seed_save_files_command },
         { "fuzz-seed-native-import", "DIR: writes native import files as fuzz seeds",
             run_fuzz_seed_native_import_command },
+        { "fuzz-seed-design-maps", "DIR: writes Design Room map files of every kind as fuzz seeds",
+            run_fuzz_seed_design_maps_command },
     };
     return table;
 }

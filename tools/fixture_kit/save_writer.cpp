@@ -1,7 +1,10 @@
 #include "tools/fixture_kit/save_writer.h"
 
+#include "tools/fixture_kit/design_art.h"
 #include "tools/fixture_kit/fuzz_seeds.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -200,8 +203,10 @@ Bytes save_empty_decoded()
 Bytes native_import_file(const Bytes& decoded)
 {
     static const char kMarker[] = "KEST-IMPORT-1"; // and its terminating zero
-    Bytes file(kMarker, kMarker + sizeof(kMarker));
-    file.insert(file.end(), decoded.begin(), decoded.end());
+    // Sized first and filled: GCC 12's -Warray-bounds misreads an insert after the 14-byte marker (mingw-w64, -O2).
+    Bytes file(sizeof(kMarker) + decoded.size(), 0);
+    std::memcpy(file.data(), kMarker, sizeof(kMarker));
+    std::copy(decoded.begin(), decoded.end(), file.begin() + static_cast<std::ptrdiff_t>(sizeof(kMarker)));
     return file;
 }
 
@@ -363,6 +368,29 @@ int run_fuzz_seed_native_import_command(int argc, char** argv)
     Bytes withMaps = save_decoded({ 2, 5, 7, 9 });
     return write_fuzz_seeds("fuzz-seed-native-import", argc, argv,
         { { "empty.save", native_import_file(save_empty_decoded()) }, { "maps.save", native_import_file(withMaps) } });
+}
+
+int run_fuzz_seed_design_maps_command(int argc, char** argv)
+{
+    // Own maps of every version (brushes and units the editor knows; version 2 with its legacy unit codes 1..6
+    // and the army in bit 4) and one record-kind draft.
+    Bytes terrain(192, 0);
+    Bytes units(192, 0);
+    Bytes legacy(192, 0);
+    for (uint32_t cell = 0; cell < 192; ++cell) {
+        terrain[cell] = static_cast<uint8_t>(cell % 18);
+        units[cell] = cell % 7 == 0 ? static_cast<uint8_t>((cell % 2) << 6 | (1 + cell % 20)) : 0;
+        legacy[cell] = cell % 5 == 0 ? static_cast<uint8_t>((cell % 2) << 4 | (1 + cell % 6)) : 0;
+    }
+    Bytes old(192, 0);
+    for (uint32_t cell = 0; cell < 192; ++cell)
+        old[cell] = static_cast<uint8_t>(cell % 6);
+    return write_fuzz_seeds("fuzz-seed-design-maps", argc, argv,
+        { { "own-v1.map", design_own_map_file('1', 16, 12, old, {}) },
+            { "own-v2.map", design_own_map_file('2', 16, 12, old, legacy) },
+            { "own-v3.map", design_own_map_file('3', 16, 12, old, units) },
+            { "own-v4.map", design_own_map_file('4', 16, 12, terrain, units) },
+            { "draft.map", save_design_record() } });
 }
 
 } // namespace kit

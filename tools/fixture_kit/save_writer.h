@@ -113,5 +113,7 @@ int run_fuzz_seed_campaign_progress_command(int argc, char** argv);
 int run_fuzz_seed_save_files_command(int argc, char** argv);
 // "fuzz-seed-native-import": native import files.
 int run_fuzz_seed_native_import_command(int argc, char** argv);
+// kest_fixture fuzz-seed-design-maps DIR: the Design Room's own map files of every version and a record-kind draft.
+int run_fuzz_seed_design_maps_command(int argc, char** argv);
 
 } // namespace kit

@@ -44,6 +44,7 @@
 #include "game/combat/combat_shell_interim.h"
 #include "game/cutscene/cutscene_driver.h"
 #include "game/cutscene/cutscene_hooks.h"
+#include "game/design/design_battle.h"
 #include "game/design/design_hooks.h"
 #include "game/design/design_refit.h"
 #include "game/design/design_shell_interim.h"
@@ -85,6 +86,7 @@
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
 #include "game/saves/campaign_progress.h"
+#include "game/saves/global_progress.h"
 #include "game/saves/play_progress.h"
 #include "game/saves/progress_image.h"
 #include "game/saves/retail_image.h"
@@ -428,7 +430,7 @@ void bind_modes(Binder& b)
 // The Design Room (game/design).
 void bind_design(Binder& b)
 {
-    KEST_BIND_STANDIN(b, port_front_prepare_design_battle);
+    KEST_BIND_REAL(b, port_front_prepare_design_battle);
     KEST_BIND_NEUTRAL(b, port_front_design_launch_failed);
     KEST_BIND_NEUTRAL(b, port_front_return_to_design);
     KEST_BIND_REAL(b, port_design_refit_map);
@@ -470,6 +472,7 @@ void bind_saves(Binder& b)
     KEST_BIND_REAL(b, port_front_wallpaper_load);
     KEST_BIND_REAL(b, port_retail_design_map);
     KEST_BIND_REAL(b, port_retail_design_save);
+    KEST_BIND_REAL(b, port_co_custom_progress_save);
 }
 
 // The Combat mode (game/combat).
@@ -594,6 +597,7 @@ void bind_battle_view(Binder& b)
     KEST_BIND_REAL(b, Menu_CancelSelected);
     KEST_BIND_REAL(b, MenuButton_ClearAll);
     KEST_BIND_REAL(b, port_map_editor_reset_view);
+    KEST_BIND_REAL(b, Text_GetPrintWidth);
     KEST_BIND_REAL(b, port_battle_input);
     KEST_BIND_REAL(b, port_battle_input_ai);
     KEST_BIND_REAL(b, port_battle_pointer);

@@ -43,6 +43,10 @@ struct Doubles {
     const uint8_t* imported[3] = {};
     std::vector<std::vector<uint8_t>> stored;
     int store_answer = 1;
+    uint16_t width_per_char = 4; // text widths: this many pixels a character
+    uint32_t skill_rank = 0; // every CO's skill rank
+    std::vector<int> colour_saves; // the masks handed to the CO colour save
+    int colour_save_answer = 1;
 };
 inline Doubles& doubles()
 {
@@ -59,6 +63,13 @@ inline DesignHooks test_hooks()
     };
     h.port_unit_audio_effect = [](uint32_t id) { doubles().sounds.push_back(id); };
     h.port_map_editor_reset_view = [] { ++doubles().view_resets; };
+    h.port_campaign_skill_rank = [](uint32_t) { return doubles().skill_rank; };
+    h.port_co_custom_progress_save = [](int changed) {
+        doubles().colour_saves.push_back(changed);
+        return doubles().colour_save_answer;
+    };
+    h.Text_GetPrintWidth
+        = [](const char* text) { return static_cast<uint16_t>(std::strlen(text) * doubles().width_per_char); };
     h.port_retail_design_map = [](uint32_t slot) { return slot < 3 ? doubles().imported[slot] : nullptr; };
     h.port_retail_design_save = [](uint32_t slot, const uint8_t* record) {
         doubles().stored.emplace_back(record, record + kDesignRecordSize);

@@ -2,6 +2,7 @@
 #include "game/design/design_refit.h"
 #include "game/shell/base/hw_math.h"
 #include "tests/game/design/design_fixture.h"
+#include "tools/fixture_kit/golden.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -232,6 +233,64 @@ TEST_P(DesignWholeMapTest, EveryGeneratedMapIsFitForABattle)
 }
 
 INSTANTIATE_TEST_SUITE_P(Design, DesignWholeMapTest, ::testing::Values(1u, 2u, 3u, 77u, 4096u, 0xDEADBEEFu));
+
+// --- Reference pictures of whole maps ---------------------------------------------------------------------------
+
+// The colour of a terrain kind in the reference pictures (4 x 4 pixels a cell); an owned cell carries a 2 x 2 mark
+// of its owner's colour in its middle.
+uint32_t kind_colour(uint32_t kind)
+{
+    switch (kind) {
+    case kKindPlain: return 0xFF9CD66Bu;
+    case kKindRiver: return 0xFF5AA5F7u;
+    case kKindMountain: return 0xFF946B31u;
+    case kKindForest: return 0xFF2E7D32u;
+    case kKindRoad: return 0xFFBDBDBDu;
+    case kKindSea: return 0xFF1A3C9Cu;
+    case kKindCity: return 0xFFF0F0F0u;
+    case kKindHq: return 0xFFFFD740u;
+    case kKindAirport: return 0xFFB39DDBu;
+    case kKindPort: return 0xFF80DEEAu;
+    case kKindBridge: return 0xFF8D6E63u;
+    case kKindShoal: return 0xFFF5DEB3u;
+    case kKindBase: return 0xFFFF8A65u;
+    case kKindReef: return 0xFF004D40u;
+    case kKindTower: return 0xFF6A1B9Au;
+    default: return 0xFFFF00FFu; // a kind the generator never paints shows as magenta
+    }
+}
+
+uint32_t owner_colour(uint32_t owner)
+{
+    return owner == 1 ? 0xFFE53935u : (owner == 2 ? 0xFF1E40FFu : 0xFF000000u);
+}
+
+class DesignReferenceMapTest : public DesignWholeMapTest { };
+
+// Each seed's whole map against its reference picture (tests/golden/design/generated_seed_<seed>.ppm), pixel for
+// pixel: a change to any step of the generator, or to its use of the shared random generator, shows here as the
+// cells that differ.
+TEST_P(DesignReferenceMapTest, TheMapOfASeedEqualsItsReferencePicture)
+{
+    generate(GetParam());
+    constexpr int kCell = 4;
+    std::vector<uint32_t> pixels(30 * kCell * 20 * kCell);
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 30; ++x) {
+            const uint8_t terrain = attribute(x, y);
+            const uint32_t owner = terrain >> 5u;
+            for (int py = 0; py < kCell; ++py)
+                for (int px = 0; px < kCell; ++px) {
+                    const bool mark = owner != 0 && px >= 1 && px <= 2 && py >= 1 && py <= 2;
+                    pixels[static_cast<size_t>((y * kCell + py) * 30 * kCell + x * kCell + px)]
+                        = mark ? owner_colour(owner) : kind_colour(terrain & 31u);
+                }
+        }
+    const std::string name = "generated_seed_" + std::to_string(GetParam());
+    EXPECT_EQ(kit::golden_check("design", name, pixels.data(), 30 * kCell, 20 * kCell), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Design, DesignReferenceMapTest, ::testing::Values(1u, 77u, 4096u));
 
 TEST_F(DesignGeneratorTest, TheSameSeedGivesTheSameMapAndTheFrameChangesIt)
 {

@@ -30,8 +30,10 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_self_check_reset",
         // Subsystems
         "Ai_ClearTransportsSentToUnit",
+        "design_co_reset",
         "design_files_reset",
         "design_generator_reset",
+        "design_guide_reset",
         "design_model_reset",
         "design_refit_reset",
         "intro_error_clear",
