@@ -5,6 +5,7 @@
 #include "setup_worker/prepare_native_battle_art.h"
 #include "setup_worker/prepare_native_campaign.h"
 #include "setup_worker/prepare_native_combat.h"
+#include "setup_worker/prepare_native_commanders.h"
 #include "setup_worker/prepare_native_presentation.h"
 #include "setup_worker/prepare_native_ui.h"
 #include "setup_worker/prepare_writers_interim.h"
@@ -30,8 +31,10 @@ void write_text_and_maps(const PrepareContext& context)
 
 void write_graphics_and_presentation(const PrepareContext& context)
 {
-    interim_presentation_and_commanders(context);
+    interim_presentation(context);
     const native_rom::RegionList arm9 = native_rom::arm9_regions(context.image);
+    write_commander_rules(
+        writers_native(context, "commander_rules.bin"), arm9, native_rom::read_overlay(context.image, 0), context.data);
     write_startup(writers_native(context, "startup.bin"), arm9, context.data);
     write_survival(writers_native(context, "survival.bin"), arm9, native_rom::read_overlay(context.image, 0));
     write_combat(writers_native(context, "combat_arena.bin"), native_rom::read_overlay(context.image, 3));

@@ -13,7 +13,7 @@ namespace {
 
 } // namespace
 
-void interim_presentation_and_commanders(const PrepareContext&)
+void interim_presentation(const PrepareContext&)
 {
     interim_not_built();
 }
