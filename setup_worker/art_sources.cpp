@@ -4,6 +4,7 @@
 #include "setup_worker/setup_error.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace setup {
 
@@ -36,8 +37,8 @@ ArtBytes ArtSources::bytes(const std::string& name, uint64_t first, uint64_t las
     const ArtBytes& whole = file(name);
     if (last < first || last >= whole.size())
         throw SetupError("Bytes " + std::to_string(first) + "-" + std::to_string(last) + " are outside " + name);
-    return ArtBytes(whole.begin() + static_cast<std::ptrdiff_t>(first),
-        whole.begin() + static_cast<std::ptrdiff_t>(last + 1));
+    return ArtBytes(
+        whole.begin() + static_cast<std::ptrdiff_t>(first), whole.begin() + static_cast<std::ptrdiff_t>(last + 1));
 }
 
 ArtBytes ArtSources::tail(const std::string& name, uint64_t first)
@@ -63,6 +64,13 @@ ArtBytes ArtSources::memory(uint32_t address, uint32_t size) const
 uint32_t ArtSources::arm9_u32(uint32_t address) const
 {
     return art_u32(arm9(address, 4), 0);
+}
+
+std::string art_address(uint32_t address)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%x", address);
+    return text;
 }
 
 uint32_t art_u32(const ArtBytes& bytes, size_t at)

@@ -48,6 +48,9 @@ private:
     std::map<std::string, ArtBytes> cache_;
 };
 
+// A handheld address as the worker's messages write it: "0x" and lower-case hexadecimal digits.
+std::string art_address(uint32_t address);
+
 // Little-endian words of a byte array; SetupError when the bytes end before the word.
 uint32_t art_u32(const ArtBytes& bytes, size_t at);
 uint16_t art_u16(const ArtBytes& bytes, size_t at);
@@ -64,10 +67,9 @@ ArtBytes art_map(const std::string& record, const ArtBytes& decoded, size_t size
 ArtBytes art_palette(const std::string& record, const ArtBytes& bytes, size_t size, size_t at);
 
 // A name field of `capacity` bytes: `prefix` and the bytes before the first NUL of the `capacity` bytes at
-// `address` in `regions` (fewer where the region ends first), NUL-padded; address 0 gives `capacity` NULs (no prefix). SetupError `too_long` when the
-// name, prefix included, holds `capacity` bytes or more.
+// `address` in `regions` (fewer where the region ends first), NUL-padded; address 0 gives `capacity` NULs (no prefix).
+// SetupError `too_long` when the name, prefix included, holds `capacity` bytes or more.
 ArtBytes art_name_field(const native_rom::RegionList& regions, uint32_t address, uint32_t capacity,
     const std::string& prefix, const char* too_long);
-
 
 } // namespace setup

@@ -99,6 +99,21 @@ bool layout_group(
         && (name = arguments[0], true);
 }
 
+// A line of three words `<name> 0x<address> <size>` (size hexadecimal with "0x" when `hex_size`); false for another
+// line.
+bool layout_table_line(const std::string& line, bool hex_size, DataTable& table)
+{
+    const size_t first = line.find(' ');
+    const size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
+    if (second == std::string::npos || line.find(' ', second + 1) != std::string::npos
+        || !layout_identifier(line.substr(0, first))
+        || !layout_digits(line.substr(first + 1, second - first - 1), true, table.address)
+        || !layout_digits(line.substr(second + 1), hex_size, table.size))
+        return false;
+    table.name = line.substr(0, first);
+    return true;
+}
+
 } // namespace
 
 const ByteSymbol& SymbolTable::require(const std::string& name) const
@@ -173,15 +188,9 @@ std::vector<DataTable> parse_effect_tables(const std::string& text)
 {
     std::vector<DataTable> tables;
     for (const std::string& line : layout_lines(text)) {
-        const size_t first = line.find(' ');
-        const size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
         DataTable table;
-        if (second == std::string::npos || line.find(' ', second + 1) != std::string::npos
-            || !layout_identifier(line.substr(0, first))
-            || !layout_digits(line.substr(first + 1, second - first - 1), true, table.address)
-            || !layout_digits(line.substr(second + 1), false, table.size))
+        if (!layout_table_line(line, false, table))
             throw SetupError("Invalid effect data layout line: " + line);
-        table.name = line.substr(0, first);
         tables.push_back(std::move(table));
     }
     return tables;
@@ -287,15 +296,9 @@ std::vector<DataTable> parse_graphics_fields(const std::string& text)
     for (const std::string& line : layout_lines(text)) {
         if (line.empty() || line[0] == '#')
             continue;
-        const size_t first = line.find(' ');
-        const size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
         DataTable field;
-        if (second == std::string::npos || line.find(' ', second + 1) != std::string::npos
-            || !layout_identifier(line.substr(0, first))
-            || !layout_digits(line.substr(first + 1, second - first - 1), true, field.address)
-            || !layout_digits(line.substr(second + 1), true, field.size))
+        if (!layout_table_line(line, true, field))
             throw SetupError("Invalid CO graphics layout line: " + line);
-        field.name = line.substr(0, first);
         fields.push_back(std::move(field));
     }
     return fields;

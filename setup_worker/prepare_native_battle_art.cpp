@@ -7,7 +7,6 @@
 #include "setup_worker/setup_error.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 namespace setup {
@@ -36,13 +35,6 @@ constexpr uint32_t kBattleFactoryPalettes = 0x02139208;
 constexpr uint32_t kBattleShowEntrySize = 56;
 constexpr uint32_t kBattleIcons = 336;
 constexpr uint32_t kBattleDamageName = 0x02166E08;
-
-std::string battle_art_hex(uint32_t value)
-{
-    char text[12];
-    std::snprintf(text, sizeof text, "%08X", value);
-    return text;
-}
 
 std::vector<uint8_t> battle_art_tables(const std::vector<DataTable>& tables, const native_rom::RegionList& arm9)
 {
@@ -111,7 +103,7 @@ ArtBytes DataSymbols::overlay0_at(uint32_t address, const native_rom::RegionList
     for (const DataSymbol& symbol : symbols_)
         if (symbol.module == "ov000" && symbol.address == address)
             return battle_art_view(native_rom::read_region(overlay0, symbol.address, symbol.size));
-    throw SetupError("The data list has no overlay 0 symbol at 0x" + battle_art_hex(address));
+    throw SetupError("The data list has no overlay 0 symbol at " + art_address(address));
 }
 
 void write_day(const std::string& path, ArtSources& sources)

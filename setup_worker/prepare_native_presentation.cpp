@@ -8,7 +8,6 @@
 #include "setup_worker/setup_error.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -197,7 +196,7 @@ private:
     {
         auto found = commands_.find(address);
         if (found == commands_.end())
-            throw SetupError("Campaign script at 0x" + hex(address) + " is not a listed command group");
+            throw SetupError("Campaign script at " + art_address(address) + " is not a listed command group");
         const native_rom::ByteView view = native_rom::read_region(overlay1_, address, found->second * 16);
         return scan_dialogue(ArtBytes(view.begin(), view.end()));
     }
@@ -205,12 +204,6 @@ private:
     {
         for (uint32_t value : { row.picture, row.text, row.song, row.screen, row.army })
             art_append_u32(out, value);
-    }
-    static std::string hex(uint32_t value)
-    {
-        char text[12];
-        std::snprintf(text, sizeof text, "%08X", value);
-        return text;
     }
 
     const ArtSources& sources_;

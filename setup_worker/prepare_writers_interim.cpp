@@ -18,9 +18,4 @@ void interim_presentation(const PrepareContext&)
     interim_not_built();
 }
 
-void interim_battle_art(const PrepareContext&)
-{
-    interim_not_built();
-}
-
 } // namespace setup

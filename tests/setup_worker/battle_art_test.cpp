@@ -48,8 +48,8 @@ protected:
     {
         put(module == "ov000" ? overlay0_ : arm9_, module == "ov000" ? kOverlay0Base : kArm9Base, address, bytes);
         char line[128];
-        std::snprintf(line, sizeof line, "%s %s 0x%08x 0x%zx u8\n", module.c_str(), name.c_str(), address,
-            bytes.size());
+        std::snprintf(
+            line, sizeof line, "%s %s 0x%08x 0x%zx u8\n", module.c_str(), name.c_str(), address, bytes.size());
         list_ += line;
     }
     void put(Bytes& block, uint32_t base, uint32_t address, const Bytes& bytes)
@@ -61,7 +61,10 @@ protected:
     {
         put(block, base, address, kit::ByteWriter().u32(value).take());
     }
-    void file(const std::string& name, const Bytes& bytes) { ASSERT_TRUE(kit::write_file(dir_ / ("files/" + name), bytes)); }
+    void file(const std::string& name, const Bytes& bytes)
+    {
+        ASSERT_TRUE(kit::write_file(dir_ / ("files/" + name), bytes));
+    }
     setup::WorkerData data() const
     {
         setup::WorkerData data;
@@ -164,11 +167,11 @@ TEST_F(FactoryTest, SectionsThenTheSelectedIcons)
     EXPECT_EQ(out[34438 + 4], 7);
     EXPECT_EQ(out[34438 + 5], 0);
     // The icons: {number, width, height, bank} and the bytes.
-    const std::vector<uint16_t> first = { battle_u16(out, 36130), battle_u16(out, 36132), battle_u16(out, 36134),
-        battle_u16(out, 36136) };
+    const std::vector<uint16_t> first
+        = { battle_u16(out, 36130), battle_u16(out, 36132), battle_u16(out, 36134), battle_u16(out, 36136) };
     EXPECT_EQ(first, (std::vector<uint16_t> { 0, 1, 1, 0 }));
-    const std::vector<uint16_t> last = { battle_u16(out, 36170), battle_u16(out, 36172), battle_u16(out, 36174),
-        battle_u16(out, 36176) };
+    const std::vector<uint16_t> last
+        = { battle_u16(out, 36170), battle_u16(out, 36172), battle_u16(out, 36174), battle_u16(out, 36176) };
     EXPECT_EQ(last, (std::vector<uint16_t> { 276, 2, 1, 5 }));
     EXPECT_EQ(Bytes(out.begin() + 36178, out.end()), kit::pattern_bytes(64, 65));
 }
@@ -212,11 +215,10 @@ protected:
             { "data_02138c68", 32 }, { "data_0214a79c", 8192 }, { "data_0214d19c", 512 }, { "data_0214c79c", 2560 },
             { "data_02166758", 64 }, { "data_02166598", 56 }, { "data_ov000_022cb630", 208 },
             { "gInfoPanelHiddenCargoMark", 384 }, { "data_0216635c", 12 }, { "data_02166308", 6 },
-            { "gInfoPanelRestPos", 8 }, { "gInfoPanelWindowLeft", 12 }, { "data_021663f4", 28 },
-            { "data_02166310", 8 }, { "data_02166318", 8 }, { "data_02166320", 8 }, { "data_02166338", 8 },
-            { "data_02166368", 16 }, { "data_02166348", 8 }, { "data_02166330", 8 },
-            { "gInfoPanelUnitPictureShape", 8 }, { "data_027c0010", 8 }, { "data_027c0038", 8 },
-            { "data_027c0028", 8 }, { "data_027c0048", 8 } };
+            { "gInfoPanelRestPos", 8 }, { "gInfoPanelWindowLeft", 12 }, { "data_021663f4", 28 }, { "data_02166310", 8 },
+            { "data_02166318", 8 }, { "data_02166320", 8 }, { "data_02166338", 8 }, { "data_02166368", 16 },
+            { "data_02166348", 8 }, { "data_02166330", 8 }, { "gInfoPanelUnitPictureShape", 8 }, { "data_027c0010", 8 },
+            { "data_027c0038", 8 }, { "data_027c0028", 8 }, { "data_027c0048", 8 } };
         // Each symbol gets its own place: overlay 0 ones from 0x022D0000, the others from 0x02140000.
         uint32_t arm9 = 0x02140000;
         uint32_t overlay = 0x022D0000;
@@ -264,8 +266,8 @@ TEST_F(CornerTest, PictureSizesOutsideTheirLimitsFail)
         size_t language;
         size_t damage;
     };
-    const Case cases[] = { { "EmptyLanguage", 0, 100 }, { "LanguagePastItsLimit", 2145, 100 },
-        { "DamagePastItsLimit", 100, 21889 } };
+    const Case cases[]
+        = { { "EmptyLanguage", 0, 100 }, { "LanguagePastItsLimit", 2145, 100 }, { "DamagePastItsLimit", 100, 21889 } };
     for (const Case& c : cases)
         EXPECT_EQ(write(kit::pattern_bytes(c.language, 1), kit::pattern_bytes(c.damage, 2)),
             "Invalid corner decompressed graphics size")
