@@ -322,6 +322,8 @@ void write_presentation(const std::string& path, const std::string& files, const
 {
     ArtSources sources(files, arm9, overlay0.regions());
     ArtRecords records;
+    // The mission metadata first: it needs only the handheld's memory and the campaign event list.
+    PresentationMissions(sources, overlay0, overlay1, data).add_to(records);
     for (const PresentationTable& table : kPresentationArm9Tables)
         records[table.record] = sources.arm9(table.address, table.size);
     for (const PresentationStream& stream : kPresentationStreams)
@@ -349,7 +351,6 @@ void write_presentation(const std::string& path, const std::string& files, const
     ArtBytes fxPalette = sources.bytes(kPresentationGmap, 6276, 6339);
     art_append(fxPalette, sources.bytes(kPresentationGmap, 2100, 2131));
     records["campaign_fx_palette"] = fxPalette;
-    PresentationMissions(sources, overlay0, overlay1, data).add_to(records);
     for (const PresentationTable& table : kPresentationSharedTables)
         records[table.record] = sources.memory(table.address, table.size);
     for (const PresentationTable& table : kPresentationOverlayTables) {

@@ -587,6 +587,39 @@ TEST(PresentationSources, DialogueScanKeepsTheLastPictureAcrossRows)
     EXPECT_EQ(setup::scan_dialogue(command(25, 0, 1)).song, 25u);
 }
 
+TEST(PresentationSources, MissionScriptsAreCheckedBeforeAnyFileIsRead)
+{
+    kit::TempDir dir("missions");
+    // Mission 0 on map 5 with its intro at 0x02360000 (one text command); map 5's header names the objective script
+    // at 0x02360100, which has two text commands, and two players.
+    const Bytes missions = kit::ByteWriter().u16(5).u16(0).u16(3).u16(4).u32(0x02360000).fill(336, 0).take();
+    Bytes overlay0 = kit::pattern_bytes(0x1000, 12);
+    auto command = [](uint8_t opcode, uint32_t argument) {
+        return kit::ByteWriter().u8(opcode).fill(7, 0).u16(1).u16(0).u32(argument).take();
+    };
+    Bytes scripts = kit::pattern_bytes(0x200, 13);
+    for (const auto& [at, bytes] : { std::pair { 0x000u, command(25, 10) }, std::pair { 0x100u, command(25, 11) },
+             std::pair { 0x110u, command(25, 12) } })
+        std::copy(bytes.begin(), bytes.end(), scripts.begin() + at);
+    const uint32_t header = 0x022DBD28 + 160 * 5 - 0x022DC000;
+    auto write = [&](uint32_t objective, uint8_t players) {
+        kit::put_u32le(overlay0, header + 4, objective);
+        overlay0[header + 36] = players;
+        setup::WorkerData data;
+        data.add(setup::kCampaignEventListPath,
+            "EVENTSCRIPTCOMMAND(data_ov001_02360000, 0x02360000, 1)\n"
+            "EVENTSCRIPTCOMMAND(data_ov001_02360100, 0x02360100, 2)\n");
+        const native_rom::Overlay ov0 { 0x022DC000, 0, overlay0 };
+        const native_rom::Overlay ov1 { 0x02360000, 0, scripts };
+        return error_of([&] {
+            setup::write_presentation(dir / "out.bin", dir / "files", { { 0x0215BA04, missions } }, ov0, ov1, data);
+        });
+    };
+    EXPECT_EQ(write(0x02360100, 2), "Campaign objective must have one text command");
+    EXPECT_EQ(write(0x02360110, 2), "Campaign script at 0x2360110 is not a listed command group");
+    EXPECT_EQ(write(0x02360100, 5), "Campaign map 5 has 5 players, more than its CO bytes hold");
+}
+
 TEST(PresentationSources, WallpaperOffsetsFollowTheStreamsInputRoundedUp)
 {
     // 886 literals use 4 + 886 + 111 flag bytes = 1,001 input bytes: the map starts at 1,004. Its stream of 5
