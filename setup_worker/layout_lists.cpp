@@ -99,6 +99,21 @@ bool layout_group(
         && (name = arguments[0], true);
 }
 
+// A line of three words `<name> 0x<address> <size>` (size hexadecimal with "0x" when `hex_size`); false for another
+// line.
+bool layout_table_line(const std::string& line, bool hex_size, DataTable& table)
+{
+    const size_t first = line.find(' ');
+    const size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
+    if (second == std::string::npos || line.find(' ', second + 1) != std::string::npos
+        || !layout_identifier(line.substr(0, first))
+        || !layout_digits(line.substr(first + 1, second - first - 1), true, table.address)
+        || !layout_digits(line.substr(second + 1), hex_size, table.size))
+        return false;
+    table.name = line.substr(0, first);
+    return true;
+}
+
 } // namespace
 
 const ByteSymbol& SymbolTable::require(const std::string& name) const
@@ -173,15 +188,9 @@ std::vector<DataTable> parse_effect_tables(const std::string& text)
 {
     std::vector<DataTable> tables;
     for (const std::string& line : layout_lines(text)) {
-        const size_t first = line.find(' ');
-        const size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
         DataTable table;
-        if (second == std::string::npos || line.find(' ', second + 1) != std::string::npos
-            || !layout_identifier(line.substr(0, first))
-            || !layout_digits(line.substr(first + 1, second - first - 1), true, table.address)
-            || !layout_digits(line.substr(second + 1), false, table.size))
+        if (!layout_table_line(line, false, table))
             throw SetupError("Invalid effect data layout line: " + line);
-        table.name = line.substr(0, first);
         tables.push_back(std::move(table));
     }
     return tables;
@@ -226,6 +235,95 @@ std::vector<DataSymbol> parse_data_symbols(const std::string& text)
         symbols.push_back(std::move(symbol));
     }
     return symbols;
+}
+
+std::vector<LayoutRecord> parse_presentation_layout(const std::string& text)
+{
+    struct ElementSize {
+        const char* type;
+        uint32_t size;
+    };
+    static const ElementSize kElementSizes[]
+        = { { "u8", 1 }, { "char", 1 }, { "u16", 2 }, { "s16", 2 }, { "u32", 4 }, { "PortTitleGlyph", 520 },
+              { "PortCampaignMission", 12 }, { "PortCampaignFrontMission", 20 }, { "CampaignDialogue", 20 } };
+    std::vector<LayoutRecord> records;
+    for (const std::string& line : layout_lines(text)) {
+        std::vector<std::string> arguments;
+        if (!layout_macro(line, "PRESENTATION", arguments))
+            continue;
+        LayoutRecord record { "", 0 };
+        for (const ElementSize& element : kElementSizes)
+            if (arguments.size() == 3 && arguments[0] == element.type)
+                record.size = element.size;
+        bool valid = record.size != 0 && layout_identifier(arguments[1]) && !arguments[2].empty();
+        uint64_t size = record.size;
+        for (size_t at = 0; valid && at < arguments[2].size();) {
+            const size_t close = arguments[2].find(']', at);
+            uint32_t dimension = 0;
+            valid = arguments[2][at] == '[' && close != std::string::npos
+                && layout_digits(arguments[2].substr(at + 1, close - at - 1), false, dimension);
+            size *= dimension;
+            valid = valid && size <= 0xFFFFFFFFull;
+            at = close + 1;
+        }
+        if (!valid)
+            throw SetupError("Invalid presentation layout line: " + line);
+        record.name = arguments[1];
+        record.size = static_cast<uint32_t>(size);
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+std::vector<CoDataBlock> parse_co_blocks(const std::string& text)
+{
+    std::vector<CoDataBlock> blocks;
+    for (const std::string& line : layout_lines(text)) {
+        std::vector<std::string> arguments;
+        CoDataBlock block {};
+        if (layout_macro(line, "CO_DATA", arguments) && arguments.size() == 3 && layout_identifier(arguments[0])
+            && layout_digits(arguments[1], true, block.address) && layout_digits(arguments[2], true, block.size)) {
+            block.overlay0 = arguments[0] != "main";
+            blocks.push_back(block);
+        }
+    }
+    return blocks;
+}
+
+std::vector<DataTable> parse_graphics_fields(const std::string& text)
+{
+    std::vector<DataTable> fields;
+    for (const std::string& line : layout_lines(text)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        DataTable field;
+        if (!layout_table_line(line, true, field))
+            throw SetupError("Invalid CO graphics layout line: " + line);
+        fields.push_back(std::move(field));
+    }
+    return fields;
+}
+
+std::vector<FieldArray> parse_field_art(const std::string& text)
+{
+    static const std::string kField = "FIELD_ART(";
+    std::vector<FieldArray> arrays;
+    for (const std::string& line : layout_lines(text)) {
+        if (line.compare(0, kField.size(), kField) != 0)
+            continue;
+        std::vector<std::string> arguments;
+        FieldArray array;
+        if (!layout_macro(line, "FIELD_ART", arguments) || arguments.size() != 6 || !layout_identifier(arguments[0])
+            || !layout_identifier(arguments[1]) || arguments[2].size() < 2 || arguments[2].front() != '['
+            || arguments[2].back() != ']' || !layout_identifier(arguments[3])
+            || !layout_digits(arguments[4], true, array.address) || !layout_digits(arguments[5], false, array.size))
+            throw SetupError("Missing or invalid field art layout");
+        array.module = arguments[3];
+        arrays.push_back(std::move(array));
+    }
+    if (arrays.empty())
+        throw SetupError("Missing or invalid field art layout");
+    return arrays;
 }
 
 } // namespace setup

@@ -75,4 +75,40 @@ struct DataSymbol {
 
 std::vector<DataSymbol> parse_data_symbols(const std::string& text);
 
+// A record of the presentation list: `PRESENTATION(<type>, <name>, [<d1>][<d2>]...)`; its size is the element size
+// of the type (u8, char 1; u16, s16 2; u32 4; PortTitleGlyph 520; PortCampaignMission 12; PortCampaignFrontMission
+// 20; CampaignDialogue 20) times every dimension. Other lines are skipped; a PRESENTATION line of another type or
+// with no dimension fails with "Invalid presentation layout line: <line>".
+struct LayoutRecord {
+    std::string name;
+    uint32_t size;
+};
+
+std::vector<LayoutRecord> parse_presentation_layout(const std::string& text);
+
+// A block of the CO data list: `CO_DATA(<module>, 0x<address>, 0x<size>)`, read from overlay 0 when the module is
+// not "main". Other lines are skipped.
+struct CoDataBlock {
+    bool overlay0;
+    uint32_t address;
+    uint32_t size;
+};
+
+std::vector<CoDataBlock> parse_co_blocks(const std::string& text);
+
+// The fields of the CO graphics list (`<name> 0x<address> 0x<size>`; blank lines and lines beginning with "#" are
+// skipped); SetupError "Invalid CO graphics layout line: <line>" for any other line.
+std::vector<DataTable> parse_graphics_fields(const std::string& text);
+
+// An array of the field art list: `FIELD_ART(<type>, <name>, [<dims>], <module>, 0x<address>, <size>)`. Other lines
+// are skipped; SetupError "Missing or invalid field art layout" for a FIELD_ART line that does not match, or a list
+// without one.
+struct FieldArray {
+    std::string module;
+    uint32_t address;
+    uint32_t size;
+};
+
+std::vector<FieldArray> parse_field_art(const std::string& text);
+
 } // namespace setup

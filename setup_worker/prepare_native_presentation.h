@@ -3,11 +3,44 @@
 #pragma once
 
 #include "game/shell/runtime/rom_image.h"
+#include "setup_worker/art_sources.h"
 #include "setup_worker/worker_data.h"
 
 #include <string>
 
 namespace setup {
+
+// The list of the records of presentation.bin.
+inline constexpr const char* kPresentationListPath = "ports/runtime/presentation_layout.inc";
+
+// Writes presentation.bin: "KEP2" and the records of the presentation list in its order, gathered from the
+// extracted files, the ARM9 regions, overlays 0 and 1 (the campaign's scripts, listed by the campaign event list)
+// and the commander graphics; fails as assemble_presentation does, or with the message of the source that fails.
+void write_presentation(const std::string& path, const std::string& files, const native_rom::RegionList& arm9,
+    const native_rom::Overlay& overlay0, const native_rom::Overlay& overlay1, const WorkerData& data);
+
+// The assembly of presentation.bin's payload: walks the layout in order and appends each record, which must exist
+// and have the layout's size. SetupError "<name> has <n> bytes, expected <size>"; "Presentation record without a
+// source: <name>"; "Presentation records missing from layout: <names joined by ', '>" for records left over.
+ArtBytes assemble_presentation(ArtRecords records, const std::vector<std::pair<std::string, uint32_t>>& layout);
+
+// One row of a campaign script's dialogue: picture, text, song, screen and army.
+struct DialogueRow {
+    uint32_t picture;
+    uint32_t text;
+    uint32_t song;
+    uint32_t screen;
+    uint32_t army;
+};
+// What a dialogue scan of a script yields: its rows and the song in force at its end.
+struct DialogueScan {
+    std::vector<DialogueRow> rows;
+    uint32_t song;
+};
+// Scans the 16-byte commands of a campaign script (`commands` bytes, a whole number of commands): opcode 23 sets the
+// picture and screen, 57 the picture, 71 the song, 50 the army, 25 emits a row; the scan starts with picture 0, song
+// 25, screen 1, army 1.
+DialogueScan scan_dialogue(const ArtBytes& commands);
 
 // The list of the start-up scripts.
 inline constexpr const char* kStartupListPath = "ports/runtime/startup_layout.inc";

@@ -1,10 +1,10 @@
 #include "setup_worker/prepare_native_ui.h"
 
+#include "setup_worker/art_sources.h"
 #include "setup_worker/layout_lists.h"
 #include "setup_worker/prepared_files.h"
 #include "setup_worker/setup_error.h"
 
-#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -19,13 +19,6 @@ constexpr uint32_t kUiGlyphRowBytes = 4;
 constexpr uint32_t kUiGlyphMaxWidth = 8;
 constexpr uint32_t kUiBankPairs = 49;
 constexpr uint32_t kUiNoText = 0xFFFFFFFF;
-
-std::string ui_hex(uint32_t address)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%x", address);
-    return text;
-}
 
 // `length` bytes of overlay 0 at a handheld address.
 native_rom::ByteView ui_read(const native_rom::Overlay& overlay, uint32_t address, uint64_t length)
@@ -75,7 +68,7 @@ void write_ui(const std::string& path, const native_rom::Overlay& overlay0, cons
             break;
         auto size = symbols.size_at.find(table);
         if (size == symbols.size_at.end())
-            throw SetupError("Text bank table at " + ui_hex(table) + " is not in the symbol list");
+            throw SetupError("Text bank table at " + art_address(table) + " is not in the symbol list");
         const uint32_t count = size->second / 4;
         append_u32(records, firstId);
         append_u32(records, entryCount);
@@ -99,7 +92,7 @@ void write_ui(const std::string& path, const native_rom::Overlay& overlay0, cons
                 while (end < limit && *end != 0)
                     ++end;
                 if (end == limit)
-                    throw SetupError("String at " + ui_hex(address) + " has no terminating NUL");
+                    throw SetupError("String at " + art_address(address) + " has no terminating NUL");
                 entry = static_cast<uint32_t>(blob.size());
                 blob.insert(blob.end(), text, end + 1);
                 offsets[address] = entry;

@@ -5,9 +5,13 @@
 #include "setup_worker/prepare_native_battle_art.h"
 #include "setup_worker/prepare_native_campaign.h"
 #include "setup_worker/prepare_native_combat.h"
+#include "setup_worker/prepare_native_commanders.h"
 #include "setup_worker/prepare_native_presentation.h"
 #include "setup_worker/prepare_native_ui.h"
 #include "setup_worker/prepare_writers_interim.h"
+
+#include <map>
+#include <string>
 
 namespace setup {
 
@@ -30,8 +34,10 @@ void write_text_and_maps(const PrepareContext& context)
 
 void write_graphics_and_presentation(const PrepareContext& context)
 {
-    interim_presentation_and_commanders(context);
+    interim_presentation(context);
     const native_rom::RegionList arm9 = native_rom::arm9_regions(context.image);
+    write_commander_rules(
+        writers_native(context, "commander_rules.bin"), arm9, native_rom::read_overlay(context.image, 0), context.data);
     write_startup(writers_native(context, "startup.bin"), arm9, context.data);
     write_survival(writers_native(context, "survival.bin"), arm9, native_rom::read_overlay(context.image, 0));
     write_combat(writers_native(context, "combat_arena.bin"), native_rom::read_overlay(context.image, 3));
@@ -47,9 +53,19 @@ void write_battle_graphics(const PrepareContext& context)
     write_cargo(writers_native(context, "cargo.bin"), native_rom::read_overlay(context.image, 0));
     write_effect_file(writers_native(context, "tilefx.bin"), "tilefx", "KET1", arm9, context.data);
     write_effect_file(writers_native(context, "capture.bin"), "capture", "KEA1", arm9, context.data);
-    // day.bin, then cpu.bin, land.bin, cutscene.bin, factory.bin, corner.bin and field_v3.bin.
-    interim_battle_art(context);
+    const native_rom::Overlay overlay0 = native_rom::read_overlay(context.image, 0);
+    ArtSources sources(context.stage + "/extract/files", arm9, overlay0.regions());
+    write_day(writers_native(context, "day.bin"), sources);
     write_cpu(writers_native(context, "cpu.bin"), arm9, context.data);
+    write_land(writers_native(context, "land.bin"), sources);
+    write_cutscene(writers_native(context, "cutscene.bin"), native_rom::read_overlay(context.image, 2));
+    write_factory(writers_native(context, "factory.bin"), sources, overlay0, context.data);
+    write_corner(writers_native(context, "corner.bin"), sources, overlay0, context.data);
+    const std::map<std::string, native_rom::RegionList> overlays
+        = { { "ov000", overlay0.regions() }, { "ov002", native_rom::read_overlay(context.image, 2).regions() },
+              { "ov005", native_rom::read_overlay(context.image, 5).regions() },
+              { "ov006", native_rom::read_overlay(context.image, 6).regions() } };
+    write_field_art(writers_native(context, "field_v3.bin"), sources, overlays, context.data);
     write_campaign(
         writers_native(context, "campaign_events.bin"), native_rom::read_overlay(context.image, 1), context.data);
 }

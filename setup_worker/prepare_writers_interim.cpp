@@ -13,12 +13,7 @@ namespace {
 
 } // namespace
 
-void interim_presentation_and_commanders(const PrepareContext&)
-{
-    interim_not_built();
-}
-
-void interim_battle_art(const PrepareContext&)
+void interim_presentation(const PrepareContext&)
 {
     interim_not_built();
 }

@@ -19,7 +19,7 @@ const std::vector<WorkerDataFile>& worker_data_files()
         { "ports/runtime/co_data_layout.inc", "the CO data blocks" },
         { "ports/runtime/co_graphics_layout.txt", "the CO graphics fields" },
         { "ports/runtime/cpu_data_layout.inc", "the computer player's tables" },
-        { "ports/runtime/field_art_layout.inc", "the field art arrays" },
+        { "ports/runtime/field_art_layout.inc", "the field art arrays: their handheld modules and addresses" },
         { "ports/runtime/blastfx_data_layout.txt", "the blast effect tables" },
         { "ports/runtime/capture_data_layout.txt", "the capture effect tables" },
         { "ports/runtime/objectfx_data_layout.txt", "the map object effect tables" },

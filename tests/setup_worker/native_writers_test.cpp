@@ -1,15 +1,19 @@
 #include "game/shell/runtime/pinned_values.h"
 #include "game/shell/runtime/rom_image.h"
+#include "setup_worker/art_sources.h"
 #include "setup_worker/layout_lists.h"
 #include "setup_worker/prepare_native_battle_art.h"
 #include "setup_worker/prepare_native_campaign.h"
 #include "setup_worker/prepare_native_combat.h"
+#include "setup_worker/prepare_native_commanders.h"
 #include "setup_worker/prepare_native_presentation.h"
 #include "setup_worker/prepare_native_ui.h"
 #include "setup_worker/setup_error.h"
 #include "setup_worker/worker_data.h"
 #include "tests/case_name.h"
+#include "tools/fixture_kit/byte_patch.h"
 #include "tools/fixture_kit/campaign_events_writer.h"
+#include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/cpu_writer.h"
 #include "tools/fixture_kit/effect_writer.h"
@@ -20,9 +24,11 @@
 #include "tools/fixture_kit/temp_dir.h"
 #include "tools/fixture_kit/worker_rom.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -107,6 +113,7 @@ protected:
         data.add(setup::kCampaignEventListPath, events_);
         data.add(setup::kStartupListPath, startup_);
         data.add(setup::kCpuListPath, cpu_);
+        data.add(setup::kCoDataListPath, co_data_);
         data.add(setup::kDataListPath, data_list_);
         for (const char* kind : { "objectfx", "blastfx", "tilefx", "capture" })
             data.add(setup::effect_list_path(kind), WorkerRom::effect_list_text(kind));
@@ -155,6 +162,7 @@ protected:
     std::string events_ = WorkerRom::event_list_text();
     std::string startup_ = WorkerRom::startup_list_text();
     std::string cpu_ = WorkerRom::cpu_list_text();
+    std::string co_data_ = WorkerRom::co_data_list_text();
     std::string data_list_ = WorkerRom::data_list_text();
     std::string effect_override_;
     Bytes bmap_ = kit::lz77_compress(kit::MapCatalog().tile_attributes());
@@ -456,6 +464,313 @@ TEST_F(WriterTest, TableListFaults)
         "Invalid effect data layout line: # comment");
 }
 
+TEST(LayoutLists, CommanderAndPresentationLists)
+{
+    // CO data blocks: module main reads the ARM9 regions, any other module overlay 0; other lines are skipped.
+    const std::vector<setup::CoDataBlock> blocks = setup::parse_co_blocks("// blocks\n"
+                                                                          "CO_DATA(main, 0x02133c58, 0x7c)\n"
+                                                                          "CO_DATA(ov000, 0x022f4498, 0x20)\r\n"
+                                                                          "CO_DATA(main, 0x02152610, 8)\n"
+                                                                          "CO_DATA(main, 0x02152618)\n");
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_FALSE(blocks[0].overlay0);
+    EXPECT_EQ(blocks[0].size, 0x7Cu);
+    EXPECT_TRUE(blocks[1].overlay0);
+    EXPECT_EQ(blocks[1].address, 0x022F4498u);
+
+    // Graphics fields: "#" lines and blank lines are skipped, any other line that does not match fails.
+    const std::vector<setup::DataTable> fields
+        = setup::parse_graphics_fields("# field address size\n\npower_tiles 0x022cea50 0x960\n");
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ(fields[0].name, "power_tiles");
+    EXPECT_EQ(fields[0].size, 2400u);
+    EXPECT_EQ(error_of([] { setup::parse_graphics_fields("power_tiles 0x022cea50 2400\n"); }),
+        "Invalid CO graphics layout line: power_tiles 0x022cea50 2400");
+
+    // Presentation records: element size times every dimension (PortTitleGlyph 520 x 65 = 33,800; u16 6 x 27 x 2 =
+    // 324; char 28 x 3 x 32 = 2,688... here 2 x 3 x 4 = 24).
+    const std::vector<setup::LayoutRecord> records
+        = setup::parse_presentation_layout("// records\n"
+                                           "PRESENTATION(PortTitleGlyph, entry_glyphs, [65])\n"
+                                           "PRESENTATION(u16, data_ov000_022f5d88, [6][27])\n"
+                                           "PRESENTATION(char, names, [2][3][4])\n");
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].size, 33800u);
+    EXPECT_EQ(records[1].size, 324u);
+    EXPECT_EQ(records[2].name, "names");
+    EXPECT_EQ(records[2].size, 24u);
+    for (const char* line : { "PRESENTATION(u64, wide, [2])", "PRESENTATION(u8, flat, )", "PRESENTATION(u8, x, [2]3)",
+             "PRESENTATION(u32, huge, [65536][65536])" })
+        EXPECT_EQ(error_of([&] { setup::parse_presentation_layout(line); }),
+            std::string("Invalid presentation layout line: ") + line);
+}
+
+TEST_F(WriterTest, CommanderRulesAreTheKitsRecordsAndBlocksInListOrder)
+{
+    const native_rom::RegionList arm9 = native_rom::arm9_regions(image());
+    auto write = [&] { return error_of([&] { setup::write_commander_rules(path_, arm9, overlay(0), data()); }); };
+    ASSERT_EQ(write(), "");
+    // "KRX1", 28 records of 544 bytes (15,232) and 135 blocks of 7,384 bytes: 22,620 bytes.
+    EXPECT_EQ(written().size(), 22620u);
+    EXPECT_EQ(written(), kit::CommandersBuilder().bytes());
+    // A block past the end of overlay 0 fails with the region reader's message.
+    co_data_ += "CO_DATA(ov000, 0x02350400, 0x20)\n";
+    EXPECT_EQ(write(), "ARM9 data at 0x2350400 is outside the supported regions");
+}
+
+TEST(PresentationAssembly, RecordsFollowTheLayoutAndEveryOneIsPlaced)
+{
+    const std::vector<std::pair<std::string, uint32_t>> layout = { { "b", 2 }, { "a", 3 } };
+    const setup::ArtRecords records = { { "a", { 1, 2, 3 } }, { "b", { 4, 5 } } };
+    EXPECT_EQ(setup::assemble_presentation(records, layout), (setup::ArtBytes { 4, 5, 1, 2, 3 }));
+    struct Case {
+        const char* name;
+        setup::ArtRecords records;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "ShortRecord", { { "a", { 1, 2 } }, { "b", { 4, 5 } } }, "a has 2 bytes, expected 3" },
+        { "NoSource", { { "a", { 1, 2, 3 } } }, "Presentation record without a source: b" },
+        { "LeftOver", { { "a", { 1, 2, 3 } }, { "b", { 4, 5 } }, { "d", {} }, { "c", { 9 } } },
+            "Presentation records missing from layout: c, d" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(error_of([&] { setup::assemble_presentation(c.records, layout); }), c.error) << c.name;
+}
+
+TEST(PresentationSources, MapsPalettesAndNameFields)
+{
+    // Cells 0x0001 and 0xEFFF plus 4096 from byte 2 of a 6-byte record: 00 00 | 01 10 | FF FF.
+    EXPECT_EQ(setup::art_map("m", { 0x01, 0x00, 0xFF, 0xEF }, 6, 4096, 2),
+        (setup::ArtBytes { 0, 0, 0x01, 0x10, 0xFF, 0xFF }));
+    EXPECT_EQ(error_of([] { setup::art_map("m", { 0x00, 0xF0 }, 4, 4096); }), "m map cell overflows 16 bits");
+    EXPECT_EQ(error_of([] { setup::art_map("m", { 1, 0, 2, 0 }, 4, 0, 2); }), "m map does not fit");
+    EXPECT_EQ(setup::art_palette("p", { 7, 8 }, 4, 1), (setup::ArtBytes { 0, 7, 8, 0 }));
+
+    // Name fields of 4 and 48 bytes: a 3-letter name fits a 4-byte field, 4 letters do not; a prefix counts.
+    const kit::Bytes names = kit::ByteWriter().text("abc").u8(0).text("abcd").u8(0).take();
+    const native_rom::RegionList regions = { { 0x02000000, names } };
+    const char* tooLong = "Retail resource filename exceeds its native field";
+    EXPECT_EQ(setup::art_name_field(regions, 0x02000000, 4, "", tooLong), (setup::ArtBytes { 'a', 'b', 'c', 0 }));
+    EXPECT_EQ(error_of([&] { setup::art_name_field(regions, 0x02000004, 4, "", tooLong); }), tooLong);
+    EXPECT_EQ(setup::art_name_field(regions, 0, 4, "/bmap/", tooLong), setup::ArtBytes(4, 0));
+    const setup::ArtBytes prefixed = setup::art_name_field(regions, 0x02000000, 8, "/p/", tooLong);
+    EXPECT_EQ(std::string(prefixed.begin(), prefixed.end()), std::string("/p/abc\0\0", 8));
+    EXPECT_EQ(error_of([&] { setup::art_name_field(regions, 0x02000004, 7, "/p/", tooLong); }), tooLong);
+}
+
+TEST(PresentationSources, DialogueScanKeepsTheLastPictureAcrossRows)
+{
+    // Commands {opcode, 7 bytes, u16 first, 2 bytes, u32 argument}.
+    auto command = [](uint8_t opcode, uint16_t first, uint32_t argument) {
+        return kit::ByteWriter().u8(opcode).fill(7, 0).u16(first).u16(0).u32(argument).take();
+    };
+    kit::Bytes script;
+    for (const kit::Bytes& c : { command(25, 0, 100), command(23, 7, 2), command(25, 0, 101), command(50, 3, 0),
+             command(71, 0, 40), command(9, 99, 99), command(25, 0, 102), command(57, 8, 0) })
+        script.insert(script.end(), c.begin(), c.end());
+    const setup::DialogueScan scan = setup::scan_dialogue(script);
+    ASSERT_EQ(scan.rows.size(), 3u);
+    // Row 0 before any setting: picture 0, song 25, screen 1, army 1.
+    EXPECT_EQ(scan.rows[0].picture, 0u);
+    EXPECT_EQ(scan.rows[0].song, 25u);
+    EXPECT_EQ(scan.rows[0].screen, 1u);
+    EXPECT_EQ(scan.rows[0].army, 1u);
+    // Row 2: picture 7 and screen 2 from the opcode 23 before row 1, army 3, song 40.
+    EXPECT_EQ(scan.rows[2].text, 102u);
+    EXPECT_EQ(scan.rows[2].picture, 7u);
+    EXPECT_EQ(scan.rows[2].screen, 2u);
+    EXPECT_EQ(scan.rows[2].army, 3u);
+    EXPECT_EQ(scan.rows[2].song, 40u);
+    EXPECT_EQ(scan.song, 40u);
+    // Without opcode 71 the song stays 25.
+    EXPECT_EQ(setup::scan_dialogue(command(25, 0, 1)).song, 25u);
+}
+
+TEST(PresentationSources, MissionScriptsAreCheckedBeforeAnyFileIsRead)
+{
+    kit::TempDir dir("missions");
+    // Mission 0 on map 5 with its intro at 0x02360000 (one text command); map 5's header names the objective script
+    // at 0x02360100, which has two text commands, and two players.
+    const Bytes missions = kit::ByteWriter().u16(5).u16(0).u16(3).u16(4).u32(0x02360000).fill(336, 0).take();
+    Bytes overlay0 = kit::pattern_bytes(0x1000, 12);
+    auto command = [](uint8_t opcode, uint32_t argument) {
+        return kit::ByteWriter().u8(opcode).fill(7, 0).u16(1).u16(0).u32(argument).take();
+    };
+    Bytes scripts = kit::pattern_bytes(0x200, 13);
+    for (const auto& [at, bytes] : { std::pair { 0x000u, command(25, 10) }, std::pair { 0x100u, command(25, 11) },
+             std::pair { 0x110u, command(25, 12) } })
+        std::copy(bytes.begin(), bytes.end(), scripts.begin() + at);
+    const uint32_t header = 0x022DBD28 + 160 * 5 - 0x022DC000;
+    auto write = [&](uint32_t objective, uint8_t players) {
+        kit::put_u32le(overlay0, header + 4, objective);
+        overlay0[header + 36] = players;
+        setup::WorkerData data;
+        data.add(setup::kCampaignEventListPath,
+            "EVENTSCRIPTCOMMAND(data_ov001_02360000, 0x02360000, 1)\n"
+            "EVENTSCRIPTCOMMAND(data_ov001_02360100, 0x02360100, 2)\n");
+        const native_rom::Overlay ov0 { 0x022DC000, 0, overlay0 };
+        const native_rom::Overlay ov1 { 0x02360000, 0, scripts };
+        return error_of([&] {
+            setup::write_presentation(dir / "out.bin", dir / "files", { { 0x0215BA04, missions } }, ov0, ov1, data);
+        });
+    };
+    EXPECT_EQ(write(0x02360100, 2), "Campaign objective must have one text command");
+    EXPECT_EQ(write(0x02360110, 2), "Campaign script at 0x2360110 is not a listed command group");
+    EXPECT_EQ(write(0x02360100, 5), "Campaign map 5 has 5 players, more than its CO bytes hold");
+}
+
+TEST(PresentationSources, WallpaperOffsetsFollowTheStreamsInputRoundedUp)
+{
+    // 886 literals use 4 + 886 + 111 flag bytes = 1,001 input bytes: the map starts at 1,004. Its stream of 5
+    // literals uses 4 + 5 + 1 = 10 bytes: the palette at 1,014 rounded up, 1,016.
+    kit::Bytes file = kit::Lz77Writer(886).literals(kit::pattern_bytes(886, 5)).take();
+    file.resize(1004, 0xEE);
+    const kit::Bytes map = kit::Lz77Writer(5).literals("ABCDE").take();
+    file.insert(file.end(), map.begin(), map.end());
+    const setup::WallpaperOffsets offsets = setup::wallpaper_offsets(file);
+    EXPECT_EQ(offsets.map, 1004u);
+    EXPECT_EQ(offsets.palette, 1016u);
+}
+
+// The payload of a container file written by a battle-art writer (after its 16-byte header).
+Bytes battle_payload(const std::string& path)
+{
+    const Bytes file = kit::read_file(path);
+    return file.size() < 16 ? Bytes {} : Bytes(file.begin() + 16, file.end());
+}
+
+TEST(BattleArtWriters, LandNamesAndPalettesComeFromTheirAddresses)
+{
+    kit::TempDir dir("land");
+    // Names at 0x02167CB4..0x02167D04 ("n" and the low byte of the address in hex), palettes from 0x02147F40.
+    Bytes names = kit::pattern_bytes(0x60, 3);
+    for (uint32_t address = 0x02167CB4; address <= 0x02167D04; address += 4) {
+        char name[4];
+        std::snprintf(name, sizeof name, "%02x", address & 0xFF);
+        const Bytes field = kit::ByteWriter().text(std::string("n") + name[0]).u8(name[1]).u8(0).take();
+        std::copy(field.begin(), field.end(), names.begin() + (address - 0x02167CB0));
+    }
+    const Bytes palettes = kit::pattern_bytes(0x180, 4);
+    setup::ArtSources sources(dir.path(), { { 0x02167CB0, names }, { 0x02147F40, palettes } }, {});
+    const std::string path = dir / "land.bin";
+    ASSERT_EQ(error_of([&] { setup::write_land(path, sources); }), "");
+    const Bytes payload = battle_payload(path);
+    ASSERT_EQ(payload.size(), 544u);
+    // Names 0 and 1 both read 0x02167CD8, name 10 reads 0x02167CB4.
+    EXPECT_EQ(std::string(payload.begin(), payload.begin() + 10), std::string("/bmap/nd8\0", 10));
+    EXPECT_EQ(std::string(payload.begin() + 10, payload.begin() + 20), std::string("/bmap/nd8\0", 10));
+    EXPECT_EQ(std::string(payload.begin() + 100, payload.begin() + 110), std::string("/bmap/nb4\0", 10));
+    // The fourth palette is the one at 0x02148000 (0xC0 into the block).
+    EXPECT_EQ(Bytes(payload.begin() + 448, payload.end()), Bytes(palettes.begin() + 0xC0, palettes.begin() + 0x120));
+    // A CO id where a name must be fails as a resource name.
+    names[0x02167CD4 - 0x02167CB0] = 5;
+    setup::ArtSources damaged(dir.path(), { { 0x02167CB0, names }, { 0x02147F40, palettes } }, {});
+    EXPECT_EQ(error_of([&] { setup::write_land(path, damaged); }), "Invalid resource name at 0x2167cd4");
+}
+
+TEST(BattleArtWriters, CutsceneTakesScriptsUnitSoundsAndCues)
+{
+    kit::TempDir dir("cutscene");
+    // Overlay 2 from 0x023600E4; the unit records' sound addresses point at 0x0236BC00 + 24 x type.
+    const uint32_t load = 0x023600E4;
+    Bytes bytes = kit::pattern_bytes(0xBC00 - 0xE4 + 27 * 24, 6);
+    for (uint32_t type = 0; type < 27; ++type)
+        kit::put_u32le(bytes, 0x0236B170 + 80 * type + 76 - load, 0x0236BC00 + 24 * type);
+    auto write = [&](const Bytes& cues) {
+        Bytes image = bytes;
+        std::copy(cues.begin(), cues.end(), image.begin() + (0x02369784 - load));
+        const native_rom::Overlay overlay { load, 0, image };
+        return error_of([&] { setup::write_cutscene(dir / "cutscene.bin", overlay); });
+    };
+    ASSERT_EQ(write({ 3, 1, 0, 9, 9, 9, 9, 9, 9, 9, 9, 9 }), "");
+    const Bytes payload = battle_payload(dir / "cutscene.bin");
+    // 47,836 script bytes, 27 x 24 = 648 sound bytes, 12 cue bytes: 48,496.
+    ASSERT_EQ(payload.size(), 48496u);
+    EXPECT_EQ(Bytes(payload.begin() + 47836 + 26 * 24, payload.begin() + 47836 + 27 * 24),
+        Bytes(bytes.end() - 24, bytes.end()));
+    EXPECT_EQ(payload[48484], 3);
+    struct Case {
+        const char* name;
+        Bytes cues;
+    };
+    const Case cases[] = { { "FirstByteZero", Bytes(12, 0) }, { "NoZero", Bytes(12, 4) } };
+    for (const Case& c : cases)
+        EXPECT_EQ(write(c.cues), "Invalid footstep cue sequence") << c.name;
+}
+
+TEST(BattleArtWriters, DayMapsAddTheirPaletteAndKeepTheirFirstCells)
+{
+    kit::TempDir dir("day");
+    // pelmar/res_daycall: tiles at 0, maps at 3888 and 6824, fifth-army tiles at 4924, palettes 7692-7851, object
+    // tiles at 7852. The allied map has 1,025 cells of value 2 (the last one is dropped), the fifth-army map 1,024 of
+    // value 0xEFFF.
+    auto place = [](Bytes& file, size_t at, const Bytes& stream) {
+        file.resize(std::max(file.size(), at + stream.size()), 0xEE);
+        std::copy(stream.begin(), stream.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    auto cells = [](size_t count, uint16_t value) {
+        kit::ByteWriter map;
+        for (size_t i = 0; i < count; ++i)
+            map.u16(value);
+        return map.take();
+    };
+    const Bytes memory = kit::pattern_bytes(16, 9);
+    auto write = [&](const Bytes& allied) {
+        Bytes file;
+        place(file, 0, kit::lz77_compress(Bytes(96, 1)));
+        place(file, 3888, kit::lz77_compress(allied));
+        place(file, 4924, kit::lz77_compress(Bytes(64, 2)));
+        place(file, 6824, kit::lz77_compress(cells(1024, 0xEFFF)));
+        place(file, 7692, kit::pattern_bytes(160, 8));
+        place(file, 7852, kit::lz77_compress(Bytes(32, 3)));
+        EXPECT_TRUE(kit::write_file(dir / "files/pelmar/res_daycall", file));
+        setup::ArtSources sources(dir / "files", { { 0x027C0040, memory } }, {});
+        return error_of([&] { setup::write_day(dir / "day.bin", sources); });
+    };
+    ASSERT_EQ(write(cells(1025, 2)), "");
+    const Bytes payload = battle_payload(dir / "day.bin");
+    // 12 + 4,096 + 4,096 + 160 + 8 + 96 + 64 + 32 = 8,564 bytes.
+    ASSERT_EQ(payload.size(), 8564u);
+    EXPECT_EQ(u32_at(payload, 0), 96u);
+    EXPECT_EQ(u32_at(payload, 4), 64u);
+    EXPECT_EQ(u32_at(payload, 8), 32u);
+    // Cell 0 and cell 1023: 2 + 4096 = 0x1002; cell 1024 is zero.
+    EXPECT_EQ(u32_at(payload, 12), 0x10021002u);
+    EXPECT_EQ(u32_at(payload, 12 + 2046), 0x00001002u);
+    EXPECT_EQ(u32_at(payload, 12 + 4092), 0u);
+    // 0xEFFF + 4096 = 0xFFFF.
+    EXPECT_EQ(u32_at(payload, 4108), 0xFFFFFFFFu);
+    // The cell record: the 8 bytes at 0x027C0048.
+    EXPECT_EQ(Bytes(payload.begin() + 8364, payload.begin() + 8372), Bytes(memory.begin() + 8, memory.end()));
+    EXPECT_EQ(write(cells(1023, 2)), "Day map holds fewer than 1024 cells");
+    EXPECT_EQ(write(cells(1024, 0xF000)), "Day map cell overflows 16 bits");
+}
+
+TEST(BattleArtWriters, FieldArtReadsEachArrayFromItsModule)
+{
+    kit::TempDir dir("field");
+    const Bytes main = kit::pattern_bytes(16, 10);
+    const Bytes ov2 = kit::pattern_bytes(16, 11);
+    setup::ArtSources sources(dir.path(), { { 0x02100000, main } }, {});
+    const std::map<std::string, native_rom::RegionList> overlays = { { "ov002", { { 0x02360000, ov2 } } } };
+    auto write = [&](const std::string& list) {
+        setup::WorkerData data;
+        data.add(setup::kFieldArtListPath, list);
+        return error_of([&] { setup::write_field_art(dir / "field.bin", sources, overlays, data); });
+    };
+    ASSERT_EQ(write("// arrays\n"
+                    "FIELD_ART(u16, art_a, [2], main, 0x02100004, 4)\n"
+                    "FIELD_ART(u8, art_b, [3], ov002, 0x02360001, 3)\n"),
+        "");
+    EXPECT_EQ(
+        battle_payload(dir / "field.bin"), (Bytes { main[4], main[5], main[6], main[7], ov2[1], ov2[2], ov2[3] }));
+    EXPECT_EQ(write("FIELD_ART(u8, art_c, [1], ov003, 0x02360000, 1)\n"), "Unsupported field art module ov003");
+    for (const char* list : { "// no arrays\n", "FIELD_ART(u8, art_d, [1], main, 0x02100000)\n",
+             "FIELD_ART(u8, art_e, [1], main, 0x02100000, 1)\nFIELD_ART(u8, bad name, [1], main, 0x02100000, 1)\n" })
+        EXPECT_EQ(write(list), "Missing or invalid field art layout") << list;
+}
+
 // Stage record s of combat_arena.bin: magic 8, speeds 138, units 120, common 32, then 191 bytes a stage.
 size_t combat_stage(uint32_t stage)
 {
@@ -573,6 +888,39 @@ TEST(DefaultWorkerData, ListsHoldTheDocumentedTables)
     EXPECT_EQ(commands, 71u);
     EXPECT_EQ(scripts[0].address, 0x02151C80u);
     EXPECT_EQ(scripts[10].name, "gSongFadeOutScript");
+
+    // The presentation list: 195 records, 682,597 bytes, the glyphs 33,800 bytes at 208,608.
+    const std::vector<setup::LayoutRecord> records
+        = setup::parse_presentation_layout(data.text("ports/runtime/presentation_layout.inc"));
+    uint32_t at = 0;
+    uint32_t glyphs = 0;
+    for (const setup::LayoutRecord& record : records) {
+        if (record.name == "entry_glyphs")
+            glyphs = at;
+        at += record.size;
+    }
+    EXPECT_EQ(records.size(), 195u);
+    EXPECT_EQ(at, 682597u);
+    EXPECT_EQ(glyphs, 208608u);
+    EXPECT_EQ(records.back().name, "port_co_faces");
+    // The CO data list: 135 blocks of 7,384 bytes, 14 of them in overlay 0; the graphics list: 47 fields.
+    const std::vector<setup::CoDataBlock> blocks = setup::parse_co_blocks(data.text(setup::kCoDataListPath));
+    uint32_t blockBytes = 0;
+    size_t overlay = 0;
+    for (const setup::CoDataBlock& block : blocks) {
+        blockBytes += block.size;
+        overlay += block.overlay0 ? 1 : 0;
+    }
+    EXPECT_EQ(blocks.size(), 135u);
+    EXPECT_EQ(blockBytes, 7384u);
+    EXPECT_EQ(overlay, 14u);
+    const std::vector<setup::DataTable> fields = setup::parse_graphics_fields(data.text(setup::kCoGraphicsListPath));
+    ASSERT_EQ(fields.size(), 47u);
+    EXPECT_EQ(fields.front().name, "power_tiles");
+    EXPECT_EQ(fields.back().name, "port_co_faces");
+    EXPECT_EQ(fields.back().size, 6912u);
+    // The field art list needs the supported image's own program: it is absent, and the run names it.
+    EXPECT_EQ(data.find("ports/runtime/field_art_layout.inc"), nullptr);
 }
 
 } // namespace

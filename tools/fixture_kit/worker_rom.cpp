@@ -1,6 +1,7 @@
 #include "tools/fixture_kit/worker_rom.h"
 
 #include "tools/fixture_kit/campaign_events_writer.h"
+#include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/cpu_writer.h"
 #include "tools/fixture_kit/effect_writer.h"
@@ -197,6 +198,19 @@ WorkerRom::WorkerRom()
         cpuAt += table.size;
     }
     worker_put(overlay0_, kOverlay0Load, kWorkerCargo, CargoWriter().payload());
+
+    // The commander rules: the CO records, then each data block at its address (ARM9 or overlay 0).
+    const CommandersBuilder commanders;
+    const Bytes& rules = commanders.payload();
+    worker_put(arm9_main_, kRomArm9Base, kCommanderTable,
+        Bytes(rules.begin(), rules.begin() + CommandersBuilder::kBlocksOffset));
+    for (uint32_t block = 0; block < CommandersBuilder::kBlocks; ++block) {
+        const uint32_t address = CommandersBuilder::block_address(block);
+        if (address >= kOverlay0Load)
+            worker_put(overlay0_, kOverlay0Load, address, commanders.block(block));
+        else
+            worker_put(arm9_main_, kRomArm9Base, address, commanders.block(block));
+    }
 
     // The Combat presets: "00s", the spawn list address, and bytes 13, 16 (low bits 2), 17 and 18; stage s has
     // s + 1 spawns of kinds 1..5, stage 5 has 31, each list ended by a record of kind 0.
@@ -440,6 +454,19 @@ std::string WorkerRom::data_list_text()
     for (const WorkerIntroChunk& chunk : kWorkerIntroChunks) {
         char line[96];
         std::snprintf(line, sizeof line, "ov004 %s 0x%08x 0x%x u8\n", chunk.name, chunk.address, chunk.size);
+        text += line;
+    }
+    return text;
+}
+
+std::string WorkerRom::co_data_list_text()
+{
+    std::string text = "// The CO data blocks (kest_fixture)\n";
+    for (uint32_t block = 0; block < CommandersBuilder::kBlocks; ++block) {
+        const uint32_t address = CommandersBuilder::block_address(block);
+        char line[80];
+        std::snprintf(line, sizeof line, "CO_DATA(%s, 0x%08x, 0x%x)\n", address >= kOverlay0Load ? "ov000" : "main",
+            address, CommandersBuilder::block_length(block));
         text += line;
     }
     return text;

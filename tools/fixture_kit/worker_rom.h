@@ -11,6 +11,8 @@
 //   - the ARM9 main block: the tables of the four effect files (kit::EffectFileWriter) from 0x02100000, listed by
 //     effect_list_text(), and the computer player's tables (kit::CpuWriter) at the addresses of cpu_list_text();
 //     overlay 0 the cargo directions (kit::CargoWriter) at 0x022DB6A4;
+//   - the commander rules (kit::CommandersBuilder): the 28 CO records at 0x0215360C and the data blocks at the
+//     addresses of co_data_list_text(), in the ARM9 main block and overlay 0;
 //   - overlay 3 (0x02364000): the Combat tables and six stage presets (stage s with s + 1 spawns, stage 5 with 31),
 //     their spawn lists from 0x02364F00, 0x100 bytes apart;
 //   - overlay 4 (0x022BD000): four chunks of opening-scene data, listed with one ARM9 entry by data_list_text();
@@ -38,6 +40,8 @@ public:
     static constexpr uint32_t kOverlay0Size = 0xA0400;
     static constexpr uint32_t kOverlay0Bss = 0x800;
     static constexpr uint32_t kOverlay1Load = 0x0234F000;
+    // The CO records of the commander rules in the ARM9 main block.
+    static constexpr uint32_t kCommanderTable = 0x0215360C;
     static constexpr uint32_t kOverlay5Load = 0x02368000;
     static constexpr uint32_t kOverlay5Size = 0x5000;
     // The font and text bank tables in overlay 0.
@@ -81,6 +85,8 @@ public:
     // campaign's record groups.
     std::string symbols_text() const;
     static std::string event_list_text();
+    // The list of the CO data blocks.
+    static std::string co_data_list_text();
     // The list of the start-up scripts.
     static std::string startup_list_text();
     // The effect list of "objectfx", "blastfx", "tilefx" or "capture", and the CPU list.
