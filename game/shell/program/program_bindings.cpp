@@ -467,6 +467,9 @@ void bind_saves(Binder& b)
     KEST_BIND_STANDIN(b, port_battle_save_message);
     KEST_BIND_REAL(b, port_campaign_profile);
     KEST_BIND_REAL(b, port_campaign_profile_state);
+    KEST_BIND_REAL(b, port_campaign_active_profile);
+    KEST_BIND_REAL(b, port_campaign_progress_mission);
+    KEST_BIND_REAL(b, port_retail_campaign_profile_ending);
     KEST_BIND_REAL(b, port_front_wallpaper_load);
     KEST_BIND_REAL(b, port_retail_design_map);
     KEST_BIND_REAL(b, port_retail_design_save);
