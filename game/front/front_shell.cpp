@@ -185,6 +185,7 @@ int shell_wall_picture()
 // Every asset of the start, in order; false at the first failure.
 bool shell_load_art()
 {
+    title_forget_layers();
     if (extra_resources() != 0 || shell_title_background() != 0 || shell_title_art() != 0 || shell_menu_art() != 0
         || shell_wall_picture() != 0)
         return false;
