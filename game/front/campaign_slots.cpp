@@ -50,7 +50,6 @@ constexpr uint32_t kSlotIconSize = 32;
 constexpr uint32_t kSlotHeadingText = 0x7D00000Au;
 constexpr int32_t kSlotLineTop = 176;
 constexpr int32_t kSlotLineRows = 16;
-constexpr uint32_t kSlotBlack = 0xFF000000u;
 constexpr uint32_t kSlotWhite = 0xFFFFFFFFu;
 constexpr uint32_t kSlotTextCampaign = 0x8000002Bu;
 constexpr uint32_t kSlotTextOpen = 0x8000002Cu;
@@ -208,12 +207,8 @@ int campaign_slots_draw(uint32_t* pixels)
 
 int campaign_slots_draw_top(uint32_t* pixels)
 {
-    if (wallpaper(pixels, 1) != 0)
+    if (main_menu_upper_frame(pixels) != 0)
         return -1;
-    mode_heading(pixels, kSlotHeadingText);
-    front_draw_medals(pixels);
-    for (uint32_t i = kSlotLineTop * kScreenWidth; i < kScreenPixelCount; ++i)
-        pixels[i] = kSlotBlack;
     FrontHooks& hooks = front_hooks();
     const uint32_t slot = campaign_slots.slot % kSlotProfiles;
     char line[256];

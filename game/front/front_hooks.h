@@ -44,6 +44,7 @@ struct MenuCursor;
     X(saves, uint32_t, port_campaign_active_profile, ())                                                               \
     X(saves, uint32_t, port_campaign_progress_mission, ())                                                             \
     X(saves, int, port_retail_campaign_profile_ending, (uint32_t profile))                                             \
+    X(saves, int, port_combat_checkpoint_read, (uint8_t * checkpoint))                                                 \
     X(saves, int, port_battle_save_map_for, (uint32_t kind))                                                           \
     X(saves, int, port_battle_save_map_for_profile, (uint32_t kind, uint32_t profile))                                 \
     X(saves, void, port_battle_save_select, (uint32_t kind))                                                           \

@@ -139,8 +139,3 @@ int front_open_screen(FrontOpening screen, uint32_t /*argument*/)
 }
 
 void front_draw_medals(uint32_t* /*pixels*/) { }
-
-int front_combat_checkpoint_exists()
-{
-    return 0;
-}

@@ -59,5 +59,3 @@ enum FrontOpening : uint32_t {
 int front_open_screen(FrontOpening screen, uint32_t argument);
 // The medal counter of the menu's upper screen: nothing yet.
 void front_draw_medals(uint32_t* pixels);
-// 1 when a valid Combat checkpoint exists.
-int front_combat_checkpoint_exists();

@@ -10,6 +10,7 @@
 #include "game/shell/runtime/tiled_bg.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 

@@ -76,6 +76,8 @@ constexpr uint32_t kSaveVersus = 0;
 constexpr uint32_t kSaveSurvival = 3;
 constexpr uint32_t kCampaignProfiles = 3;
 constexpr uint32_t kAllProfiles = 7;
+// The stored Combat checkpoint's bytes.
+constexpr uint32_t kCombatCheckpointBytes = 24;
 
 // Help texts: 0x80000000 + n, shown 960 wide.
 constexpr uint32_t kHelpTextBase = 0x80000000u;
@@ -244,7 +246,11 @@ void menu_apply_save_rules(uint32_t number)
     case kPageWarRoom: menu_set_disabled(1, hooks.port_battle_save_map_for(kSaveWarRoom) == 0); break;
     case kPageVersus: menu_set_disabled(1, hooks.port_battle_save_map_for(kSaveVersus) == 0); break;
     case kPageSurvival: menu_set_disabled(1, hooks.port_survival_can_resume() == 0); break;
-    case kPageCombat: menu_set_disabled(1, front_combat_checkpoint_exists() == 0); break;
+    case kPageCombat: {
+        uint8_t checkpoint[kCombatCheckpointBytes] = {};
+        menu_set_disabled(1, hooks.port_combat_checkpoint_read(checkpoint) == 0);
+        break;
+    }
     default: break;
     }
 }
@@ -906,7 +912,7 @@ int front_menu_draw_lower(uint32_t* pixels)
     return front_state.draw_failed != 0 ? -1 : 0;
 }
 
-int front_menu_draw_upper(uint32_t* pixels)
+int main_menu_upper_frame(uint32_t* pixels)
 {
     if (wallpaper(pixels, 1) != 0)
         return -1;
@@ -914,6 +920,13 @@ int front_menu_draw_upper(uint32_t* pixels)
     front_draw_medals(pixels);
     for (uint32_t i = kHelpStripTop * kScreenWidth; i < kScreenPixelCount; ++i)
         pixels[i] = kOpaqueBlack;
+    return 0;
+}
+
+int front_menu_draw_upper(uint32_t* pixels)
+{
+    if (main_menu_upper_frame(pixels) != 0)
+        return -1;
     menu_draw_help(pixels);
     return 0;
 }

@@ -132,6 +132,9 @@ uint16_t main_menu_colour_pages();
 void main_menu_draw_corners(uint32_t* pixels, int32_t row);
 void main_menu_lower_flip();
 void main_menu_set_disabled(uint32_t button, bool disabled);
+// The upper screen under the menu's help line: the wallpaper, the mode heading, the medals and the black rows
+// 176..191; 0 or -1.
+int main_menu_upper_frame(uint32_t* pixels);
 
 // The selected button of the menu cursor (the main loop's cursor sound).
 int32_t port_front_selection();
