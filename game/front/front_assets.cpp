@@ -305,6 +305,22 @@ int tiled_background_draw(const TiledBackground& background, int32_t scroll_x, i
         scroll_y, buffer);
 }
 
+namespace {
+
+// Whether port_text_bg takes the background's shape: 4 or 8 bits, 32 or 64 tiles each way, a map that holds them.
+bool tiled_background_drawable(const TiledBackground& background)
+{
+    const uint64_t map_bytes = background.map_height == kAssetMapRows
+        ? static_cast<uint64_t>(background.map_width) * kAssetMapBytesPerColumn
+        : kTiledBackgroundMapBytes;
+    const bool sides = (background.map_width == 32 || background.map_width == 64)
+        && (background.map_height == 32 || background.map_height == 64);
+    return (background.bits_per_pixel == 4 || background.bits_per_pixel == 8) && sides
+        && map_bytes >= static_cast<uint64_t>(background.map_width) * background.map_height * 2;
+}
+
+} // namespace
+
 int load_bg(const char* tile_path, const char* map_path, const char* palette_path, uint32_t map_width,
     uint32_t tile_bytes, uint32_t palette_bytes, uint32_t* buffer)
 {
@@ -360,19 +376,26 @@ int wallpaper(uint32_t* buffer, int upper)
     const uint32_t drift = (t / 8) % kAssetDriftSpan;
     const TiledBackground& base = wall_layers[upper != 0 ? 0 : 1];
     const TiledBackground& chosen = wall_layers[2];
-    if (tiled_background_draw(base, static_cast<int32_t>((t / 8 + kAssetDriftStart) % kAssetDriftSpan), 0, buffer) != 0
-        || tiled_background_draw(chosen, static_cast<int32_t>(kAssetDriftSpan - drift), 0, scratch) != 0)
-        return -1;
+    const int32_t base_scroll = static_cast<int32_t>((t / 8 + kAssetDriftStart) % kAssetDriftSpan);
+    const int32_t chosen_scroll = static_cast<int32_t>(kAssetDriftSpan - drift);
     const uint32_t base_backdrop = colour(base.palette, 0);
     const uint32_t chosen_backdrop = colour(chosen.palette, 0);
-    // At the weights 0 and 16 (six of the eight stages) the mix is one of the two layers as it is.
+    // At the weights 0 and 16 (six of the eight stages) the mix is one of the two layers as it is: only that one is
+    // rendered (both are still checked, so that a layer that cannot be drawn fails every frame alike).
     if (weight == 0 || weight == kAssetBlendSteps) {
-        const uint32_t* shown = weight == 0 ? buffer : scratch;
+        const TiledBackground& shown = weight == 0 ? base : chosen;
+        const TiledBackground& hidden = weight == 0 ? chosen : base;
+        if (!tiled_background_drawable(hidden)
+            || tiled_background_draw(shown, weight == 0 ? base_scroll : chosen_scroll, 0, buffer) != 0)
+            return -1;
         const uint32_t backdrop = weight == 0 ? base_backdrop : chosen_backdrop;
         for (uint32_t i = 0; i < kScreenPixelCount; ++i)
-            buffer[i] = kAssetOpaque | (shown[i] != 0 ? shown[i] : backdrop);
+            buffer[i] = kAssetOpaque | (buffer[i] != 0 ? buffer[i] : backdrop);
         return 0;
     }
+    if (tiled_background_draw(base, base_scroll, 0, buffer) != 0
+        || tiled_background_draw(chosen, chosen_scroll, 0, scratch) != 0)
+        return -1;
     for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
         const uint32_t under = buffer[i] != 0 ? buffer[i] : base_backdrop;
         const uint32_t over = scratch[i] != 0 ? scratch[i] : chosen_backdrop;

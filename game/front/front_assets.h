@@ -120,6 +120,26 @@ void text_center(uint32_t* buffer, int32_t y, const char* text);
 // screen's edges; it is drawn through the work picture wrap_pixels.
 void clipped_name(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, const char* text, uint32_t colour);
 
+// A handheld cell list (a u16 count, then entries of three u16 attribute words: y offset and shape, x offset, flips
+// and size, tile number) drawn at (x, y) from 4-bit tiles (`tile_bytes` of them) with a 16-colour palette: scaled
+// vertically by `scale` (256 = 1.0; horizontally always 1:1), mirrored about the column line x when `mirror` is
+// set, the pieces' tile numbers offset by `tile_base`. Entries are drawn in order; texels at or past the tile bytes,
+// of value 0 or off the screen are skipped, and no entry is read past `cell_bytes`.
+void campaign_cells(uint32_t* buffer, const uint8_t* tiles, uint64_t tile_bytes, const uint8_t* palette,
+    const uint8_t* cells, uint64_t cell_bytes, uint32_t tile_base, int32_t x, int32_t y, int32_t scale, int mirror);
+// The decoded CO body portrait, its cache key (picture + 2 CO + 1, 0 empty) and its decoded bytes.
+inline constexpr uint32_t kExtraCoBodyBytes = 16384;
+extern uint8_t extra_co_body[kExtraCoBodyBytes];
+extern uint32_t extra_co_body_key;
+extern uint64_t extra_co_body_size;
+// The full-body portrait of CO 1..27 (picture `variant` 0, or 1 for any other value) in mood 0..7 at (x, 128),
+// mirrored when asked: its file "syogun/<name>" is read and decoded once and kept until another portrait is asked
+// for; nothing is drawn for another CO or mood, or when the file cannot be read or decoded (the next call tries
+// again).
+void extra_co_portrait_at_flip(uint32_t* buffer, uint32_t co, uint32_t variant, uint32_t mood, int32_t x, int mirror);
+// Empties the portrait cache (start of each test).
+void port_front_cells_reset();
+
 // Loads the front end's common art in its fixed order, stopping at the first failure; 0 or -1.
 int extra_resources();
 

@@ -1,7 +1,9 @@
 // The services of other subsystems that the front end calls: the boot sequence that plays before the title, the
 // key state, text and menu buttons of the battle view, the sound, the saved wallpaper choice, and the suspended
-// battles and Survival run that the main menu's Continue buttons offer. The game program binds them at
-// start-up; unbound slots are neutral (they do nothing and answer zero).
+// battles and Survival run that the main menu's Continue buttons offer, and the screens of other subsystems that the
+// front end hosts (the campaign, the Design Room's map picture, the War Room, Survival and Combat): their keys (read
+// from the shared key state), taps and drawing (0 or -1). The game program binds them at start-up; unbound slots
+// are neutral (they do nothing and answer zero).
 #pragma once
 
 #include <cstdint>
@@ -39,13 +41,30 @@ struct MenuCursor;
     X(campaign, int, GameFlag_IsSet, (uint32_t id))                                                                    \
     X(saves, int, port_retail_save_enabled, ())                                                                        \
     X(saves, int, port_campaign_profile_state, (uint32_t profile))                                                     \
+    X(saves, uint32_t, port_campaign_active_profile, ())                                                               \
+    X(saves, uint32_t, port_campaign_progress_mission, ())                                                             \
+    X(saves, int, port_retail_campaign_profile_ending, (uint32_t profile))                                             \
+    X(saves, int, port_combat_checkpoint_read, (uint8_t * checkpoint))                                                 \
     X(saves, int, port_battle_save_map_for, (uint32_t kind))                                                           \
     X(saves, int, port_battle_save_map_for_profile, (uint32_t kind, uint32_t profile))                                 \
     X(saves, void, port_battle_save_select, (uint32_t kind))                                                           \
     X(modes, int, port_survival_can_resume, ())                                                                        \
     X(modes, int, port_survival_resume, ())                                                                            \
     X(modes, uint32_t, port_survival_course_mode, ())                                                                  \
-    X(modes, void, port_survival_abandon, ())
+    X(modes, void, port_survival_abandon, ())                                                                          \
+    X(campaign, int32_t, campaign_keys, (uint16_t pressed, uint16_t repeated))                                         \
+    X(campaign, int32_t, campaign_pointer, (int32_t x, int32_t y))                                                     \
+    X(campaign, int, campaign_draw, (uint32_t * pixels, int upper))                                                    \
+    X(design, int, design_draw, (uint32_t * pixels, int upper))                                                        \
+    X(modes, int32_t, war_keys, ())                                                                                    \
+    X(modes, int32_t, war_click, (int32_t x, int32_t y))                                                               \
+    X(modes, int, war_draw, (uint32_t * pixels, int upper))                                                            \
+    X(modes, int32_t, survival_keys, ())                                                                               \
+    X(modes, int32_t, survival_click, (int32_t x, int32_t y))                                                          \
+    X(modes, int, survival_draw, (uint32_t * pixels, int upper))                                                       \
+    X(combat, void, cm_keys, ())                                                                                       \
+    X(combat, void, cm_click, (int32_t x, int32_t y))                                                                  \
+    X(combat, int, cm_draw, (uint32_t * pixels, int upper))
 
 struct FrontHooks {
 #define KEST_FRONT_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;

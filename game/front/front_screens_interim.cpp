@@ -1,6 +1,7 @@
 #include "game/front/front_screens_interim.h"
 
 #include "game/front/front_assets.h"
+#include "game/front/front_launch.h"
 #include "game/shell/base/fault_latch.h"
 
 namespace {
@@ -8,7 +9,6 @@ namespace {
 // The screens' names in the log, by FrontOpening.
 constexpr const char* kOpeningNames[] = {
     "War Room",
-    "Campaign",
     "Survival",
     "Combat",
     "Combat manual",
@@ -24,19 +24,110 @@ constexpr const char* kOpeningNames[] = {
 
 } // namespace
 
-int32_t front_screen_input(uint32_t /*screen*/)
+int32_t display_keys()
 {
-    return 0;
+    return kFrontLaunchNone;
 }
 
-int32_t front_screen_click(uint32_t /*screen*/, int32_t /*x*/, int32_t /*y*/)
+int32_t display_click(int32_t /*x*/, int32_t /*y*/)
 {
-    return 0;
+    return kFrontLaunchNone;
 }
 
-int front_screen_draw(uint32_t /*screen*/, uint32_t* pixels, int upper)
+int display_draw(uint32_t* pixels, int upper)
 {
     return wallpaper(pixels, upper);
+}
+
+int32_t history_keys()
+{
+    return kFrontLaunchNone;
+}
+
+int32_t history_click(int32_t /*x*/, int32_t /*y*/)
+{
+    return kFrontLaunchNone;
+}
+
+int history_draw(uint32_t* pixels, int upper)
+{
+    return wallpaper(pixels, upper);
+}
+
+int32_t shop_keys()
+{
+    return kFrontLaunchNone;
+}
+
+int32_t shop_click(int32_t /*x*/, int32_t /*y*/)
+{
+    return kFrontLaunchNone;
+}
+
+int shop_draw(uint32_t* pixels, int upper)
+{
+    return wallpaper(pixels, upper);
+}
+
+int32_t sound_room_keys()
+{
+    return kFrontLaunchNone;
+}
+
+int32_t sound_room_click(int32_t /*x*/, int32_t /*y*/)
+{
+    return kFrontLaunchNone;
+}
+
+int sound_room_draw(uint32_t* pixels, int upper)
+{
+    return wallpaper(pixels, upper);
+}
+
+int32_t dc_keys()
+{
+    return kFrontLaunchNone;
+}
+
+int32_t dc_click(int32_t /*x*/, int32_t /*y*/)
+{
+    return kFrontLaunchNone;
+}
+
+int dc_draw(uint32_t* pixels, int upper)
+{
+    return wallpaper(pixels, upper);
+}
+
+int32_t gallery_keys()
+{
+    return kFrontLaunchNone;
+}
+
+int32_t gallery_click(int32_t /*x*/, int32_t /*y*/)
+{
+    return kFrontLaunchNone;
+}
+
+int gallery_draw(uint32_t* pixels, int upper)
+{
+    return wallpaper(pixels, upper);
+}
+
+int32_t design_keys()
+{
+    return kFrontLaunchNone;
+}
+
+int32_t design_click(int32_t /*x*/, int32_t /*y*/)
+{
+    return kFrontLaunchNone;
+}
+
+int32_t campaign_slot_confirm()
+{
+    port_diagnostic("Campaign: this screen is not built yet.");
+    return kFrontLaunchNone;
 }
 
 int front_open_screen(FrontOpening screen, uint32_t /*argument*/)
@@ -48,8 +139,3 @@ int front_open_screen(FrontOpening screen, uint32_t /*argument*/)
 }
 
 void front_draw_medals(uint32_t* /*pixels*/) { }
-
-int front_combat_checkpoint_exists()
-{
-    return 0;
-}

@@ -1,23 +1,46 @@
-// Stand-ins of the screens that the main menu opens and of the services they need, until they are built
-// (INTERIM.md).
+// Stand-ins of the front end's own screens that are not built yet, of the campaign's slot confirmation and of the
+// main menu's openers (INTERIM.md).
 //
-// The screens 7 to 19 (the campaign, the Design Room, the mode, shop and gallery screens) take no keys or taps and
-// show the menu wallpaper. The main menu's openers of those screens, and of the Versus map list, open nothing: each
-// logs "<screen>: this screen is not built yet." and the player stays on the menu page. No Combat checkpoint exists,
-// and the menu's upper screen has no medal counter.
+// The display, History, shop, Sound Room, CO colour room and Gallery screens, and the Design Room's keys and taps,
+// take no keys or taps and show the menu wallpaper. The main menu's openers of those screens, and of the War Room,
+// Survival, Combat and the Versus map list, open nothing: each logs "<screen>: this screen is not built yet." and
+// the player stays on the menu page; so does the confirmation of a campaign slot. No Combat checkpoint exists, and
+// the menu's upper screen has no medal counter.
 #pragma once
 
 #include <cstdint>
 
-// A screen that is not built yet: no launch from its keys or taps; both of its screens show the wallpaper.
-int32_t front_screen_input(uint32_t screen);
-int32_t front_screen_click(uint32_t screen, int32_t x, int32_t y);
-int front_screen_draw(uint32_t screen, uint32_t* pixels, int upper);
+// The front end's screens not built yet: keys (from the shared key state) and taps start nothing; both screens show
+// the wallpaper (0, or -1 when it cannot be drawn).
+int32_t display_keys();
+int32_t display_click(int32_t x, int32_t y);
+int display_draw(uint32_t* pixels, int upper);
+int32_t history_keys();
+int32_t history_click(int32_t x, int32_t y);
+int history_draw(uint32_t* pixels, int upper);
+int32_t shop_keys();
+int32_t shop_click(int32_t x, int32_t y);
+int shop_draw(uint32_t* pixels, int upper);
+int32_t sound_room_keys();
+int32_t sound_room_click(int32_t x, int32_t y);
+int sound_room_draw(uint32_t* pixels, int upper);
+int32_t dc_keys();
+int32_t dc_click(int32_t x, int32_t y);
+int dc_draw(uint32_t* pixels, int upper);
+int32_t gallery_keys();
+int32_t gallery_click(int32_t x, int32_t y);
+int gallery_draw(uint32_t* pixels, int upper);
+// The Design Room's keys and taps.
+int32_t design_keys();
+int32_t design_click(int32_t x, int32_t y);
+
+// Confirms the campaign slot under the cursor; a FrontLaunch code. For now it logs that the campaign is not built
+// and stays on the slot page.
+int32_t campaign_slot_confirm();
 
 // The screens the main menu opens.
 enum FrontOpening : uint32_t {
     kOpenWarRoom,
-    kOpenCampaignSlots,
     kOpenSurvival,
     kOpenCombat,
     kOpenCombatManual,
@@ -36,5 +59,3 @@ enum FrontOpening : uint32_t {
 int front_open_screen(FrontOpening screen, uint32_t argument);
 // The medal counter of the menu's upper screen: nothing yet.
 void front_draw_medals(uint32_t* pixels);
-// 1 when a valid Combat checkpoint exists.
-int front_combat_checkpoint_exists();

@@ -1,5 +1,6 @@
 #include "game/front/front_shell.h"
 
+#include "game/front/campaign_slots.h"
 #include "game/front/front_assets.h"
 #include "game/front/front_hooks.h"
 #include "game/front/front_launch.h"
@@ -184,6 +185,7 @@ int shell_wall_picture()
 // Every asset of the start, in order; false at the first failure.
 bool shell_load_art()
 {
+    title_forget_layers();
     if (extra_resources() != 0 || shell_title_background() != 0 || shell_title_art() != 0 || shell_menu_art() != 0
         || shell_wall_picture() != 0)
         return false;
@@ -278,7 +280,89 @@ int shell_draw_menu_screens(uint32_t* pixels)
     case FRONT_MAIN_MENU:
     case FRONT_NOTICE:
     case FRONT_VERSUS_TYPE: return front_menu_draw_lower(pixels);
-    default: return front_screen_draw(screen, pixels, 0);
+    default: return wallpaper(pixels, 0); // the Versus map list and setup are not built yet
+    }
+}
+
+// The campaign's answer: 2 starts its mission, 0 stays, anything else leaves for the menu's campaign page (its top
+// page for 4).
+int32_t shell_campaign_answer(int32_t answer)
+{
+    if (answer == 2)
+        return kFrontLaunchCampaign;
+    if (answer == 0)
+        return kFrontLaunchNone;
+    front_state.screen = FRONT_MAIN_MENU;
+    build_page(answer == 4 ? 0 : 1);
+    return kFrontLaunchNone;
+}
+
+// Keys of screens 7..19, each routed to its screen.
+int32_t shell_input_screen()
+{
+    FrontHooks& hooks = front_hooks();
+    switch (front_state.screen) {
+    case FRONT_CAMPAIGN:
+        return gKeypad != nullptr ? shell_campaign_answer(hooks.campaign_keys(gKeypad->pressed, gKeypad->repeat))
+                                  : kFrontLaunchNone;
+    case FRONT_DESIGN: return design_keys();
+    case FRONT_DISPLAY: return display_keys();
+    case FRONT_CAMPAIGN_SLOTS: return campaign_slots_keys();
+    case FRONT_CAMPAIGN_DIFFICULTY: return campaign_difficulty_keys();
+    case FRONT_HISTORY: return history_keys();
+    case FRONT_WAR_ROOM: return hooks.war_keys();
+    case FRONT_SHOP: return shop_keys();
+    case FRONT_SOUND_ROOM: return sound_room_keys();
+    case FRONT_CO_COLOURS: return dc_keys();
+    case FRONT_SURVIVAL: return hooks.survival_keys();
+    case FRONT_COMBAT: hooks.cm_keys(); return kFrontLaunchNone;
+    case FRONT_GALLERY: return gallery_keys();
+    default: return kFrontLaunchNone;
+    }
+}
+
+// Taps of screens 7..19; each screen checks its own point range.
+int32_t shell_click_screen(int32_t x, int32_t y)
+{
+    FrontHooks& hooks = front_hooks();
+    switch (front_state.screen) {
+    case FRONT_CAMPAIGN: return shell_campaign_answer(hooks.campaign_pointer(x, y));
+    case FRONT_DESIGN: return design_click(x, y);
+    case FRONT_DISPLAY: return display_click(x, y);
+    case FRONT_CAMPAIGN_SLOTS: return campaign_slots_click(x, y);
+    case FRONT_CAMPAIGN_DIFFICULTY: return campaign_difficulty_click(x, y);
+    case FRONT_HISTORY: return history_click(x, y);
+    case FRONT_WAR_ROOM: return hooks.war_click(x, y);
+    case FRONT_SHOP: return shop_click(x, y);
+    case FRONT_SOUND_ROOM: return sound_room_click(x, y);
+    case FRONT_CO_COLOURS: return dc_click(x, y);
+    case FRONT_SURVIVAL: return hooks.survival_click(x, y);
+    case FRONT_COMBAT: hooks.cm_click(x, y); return kFrontLaunchNone;
+    case FRONT_GALLERY: return gallery_click(x, y);
+    default: return kFrontLaunchNone;
+    }
+}
+
+// Both screens of screens 7..19 (`upper` 1 for the upper screen); 0 or -1. An unknown screen fails.
+int shell_draw_screen(uint32_t* pixels, int upper)
+{
+    FrontHooks& hooks = front_hooks();
+    switch (front_state.screen) {
+    case FRONT_CAMPAIGN: return hooks.campaign_draw(pixels, upper);
+    case FRONT_DESIGN: return hooks.design_draw(pixels, upper);
+    case FRONT_DISPLAY: return display_draw(pixels, upper);
+    case FRONT_CAMPAIGN_SLOTS: return upper != 0 ? campaign_slots_draw_top(pixels) : campaign_slots_draw(pixels);
+    case FRONT_CAMPAIGN_DIFFICULTY:
+        return upper != 0 ? campaign_difficulty_draw_top(pixels) : campaign_difficulty_draw(pixels);
+    case FRONT_HISTORY: return history_draw(pixels, upper);
+    case FRONT_WAR_ROOM: return hooks.war_draw(pixels, upper);
+    case FRONT_SHOP: return shop_draw(pixels, upper);
+    case FRONT_SOUND_ROOM: return sound_room_draw(pixels, upper);
+    case FRONT_CO_COLOURS: return dc_draw(pixels, upper);
+    case FRONT_SURVIVAL: return hooks.survival_draw(pixels, upper);
+    case FRONT_COMBAT: return hooks.cm_draw(pixels, upper);
+    case FRONT_GALLERY: return gallery_draw(pixels, upper);
+    default: return -1;
     }
 }
 
@@ -305,7 +389,7 @@ int32_t shell_input_menu_screens()
         if (front_state.opening != 0 || front_menu_flip_running() != 0)
             return kFrontLaunchNone;
         return front_menu_keys();
-    default: return front_screen_input(front_state.screen);
+    default: return kFrontLaunchNone;
     }
 }
 
@@ -415,14 +499,13 @@ int32_t port_front_input(uint16_t keys)
     front_hooks().port_input_update(keys);
     if (front_state.screen <= FRONT_SETUP_RULES)
         return shell_input_menu_screens();
-    return front_screen_input(front_state.screen);
+    return shell_input_screen();
 }
 
 int32_t port_front_pointer(PointerEvent event)
 {
     if (front_state.screen == FRONT_GALLERY || front_state.screen == FRONT_DESIGN)
-        return event.type == kPointerPress ? front_screen_click(front_state.screen, event.x, event.y)
-                                           : kFrontLaunchNone;
+        return event.type == kPointerPress ? shell_click_screen(event.x, event.y) : kFrontLaunchNone;
     if (event.type == kPointerPress)
         return port_front_click(event.x, event.y);
     return kFrontLaunchNone;
@@ -431,7 +514,7 @@ int32_t port_front_pointer(PointerEvent event)
 int32_t port_front_click(int32_t x, int32_t y)
 {
     if (front_state.screen > FRONT_SETUP_RULES)
-        return front_screen_click(front_state.screen, x, y);
+        return shell_click_screen(x, y);
     if (front_hooks().port_boot_sequence_active() != 0) {
         front_hooks().port_boot_sequence_input(0, 1);
         return kFrontLaunchNone;
@@ -446,7 +529,7 @@ int32_t port_front_click(int32_t x, int32_t y)
     case FRONT_NOTICE: return front_notice_click(x, y);
     case FRONT_MAIN_MENU:
     case FRONT_VERSUS_TYPE: return front_menu_click(x, y);
-    default: return front_screen_click(front_state.screen, x, y);
+    default: return kFrontLaunchNone;
     }
 }
 
@@ -459,7 +542,7 @@ int port_front_draw(uint32_t* pixels)
     front_state.boot_presented = 0;
     if (front_state.screen <= FRONT_SETUP_RULES)
         return shell_draw_menu_screens(pixels);
-    return front_screen_draw(front_state.screen, pixels, 0);
+    return shell_draw_screen(pixels, 0);
 }
 
 int port_front_draw_top(uint32_t* pixels)
@@ -474,9 +557,11 @@ int port_front_draw_top(uint32_t* pixels)
     case FRONT_NOTICE:
     case FRONT_VERSUS_TYPE: return front_menu_draw_upper(pixels);
     default:
+        if (front_state.screen <= FRONT_SETUP_RULES)
+            return wallpaper(pixels, 1); // the Versus map list and setup are not built yet
         if (front_state.screen > FRONT_GALLERY)
             return front_menu_draw_upper(pixels);
-        return front_screen_draw(front_state.screen, pixels, 1);
+        return shell_draw_screen(pixels, 1);
     }
 }
 

@@ -6,7 +6,11 @@
 #include "game/front/main_menu.h"
 #include "game/front/menu_quad.h"
 #include "game/shell/base/hw_math.h"
+#include "game/shell/base/module_resets.h"
 #include "game/shell/runtime/tiled_bg.h"
+
+#include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -86,6 +90,57 @@ uint32_t title_channel(uint32_t pixel, uint32_t shift)
     return (pixel >> shift) & kTitleChannel;
 }
 
+// The title layers rendered once, each over its whole wrap width (at most 320 columns: the map's columns 0 .. wrap - 1,
+// repeating as the map does), so that a frame copies them instead of rendering them again. `title_strip_wrap` is 0
+// while a layer's strip is not made.
+constexpr uint32_t kTitleStripWidth = kTitleBackWrap;
+constexpr uint32_t kTitleLayerCount = 4;
+uint32_t title_strips[kTitleLayerCount][kScreenHeight * kTitleStripWidth];
+uint32_t title_strip_wrap[kTitleLayerCount];
+
+// The strip of a title layer for `wrap` (256..320), made on first use; nullptr for another layer or wrap, or when
+// the layer cannot be rendered.
+const uint32_t* title_layer_strip(const TiledBackground& layer, uint32_t wrap)
+{
+    uint32_t index = 0;
+    while (index < kTitleLayerCount && &title_layers[index] != &layer)
+        ++index;
+    if (index == kTitleLayerCount || wrap < static_cast<uint32_t>(kScreenWidth) || wrap > kTitleStripWidth)
+        return nullptr;
+    uint32_t* strip = title_strips[index];
+    if (title_strip_wrap[index] == wrap)
+        return strip;
+    title_strip_wrap[index] = 0;
+    // The window at scroll 0 gives columns 0..255; the one at wrap - 256 the rest up to wrap - 1.
+    const uint32_t tail = wrap - static_cast<uint32_t>(kScreenWidth);
+    for (const uint32_t left : { 0u, tail }) {
+        if (tiled_background_draw(layer, static_cast<int32_t>(left), 0, wrap_pixels) != 0)
+            return nullptr;
+        for (int32_t row = 0; row < kScreenHeight; ++row)
+            std::memcpy(strip + row * kTitleStripWidth + left, wrap_pixels + row * kScreenWidth,
+                kScreenWidth * sizeof(uint32_t));
+    }
+    title_strip_wrap[index] = wrap;
+    return strip;
+}
+
+// Each channel of the two pixels mixed as (back x wb + front x wf) / 16, at most 255: red and blue in one word and
+// green in another (the weights add to at most 18, so a channel's sum stays below 2^13 and never reaches the next
+// channel), a quotient of 256 or more saturating to 255.
+uint32_t title_mix(uint32_t back, uint32_t front, uint32_t back_weight, uint32_t front_weight)
+{
+    constexpr uint32_t kRedBlue = 0x00FF00FFu;
+    constexpr uint32_t kGreen = 0x0000FF00u;
+    constexpr uint32_t kRedBlueCarry = 0x01000100u;
+    constexpr uint32_t kGreenCarry = 0x00010000u;
+    uint32_t red_blue = ((back & kRedBlue) * back_weight + (front & kRedBlue) * front_weight) >> 4;
+    uint32_t green = (((back & kGreen) >> 8) * back_weight + ((front & kGreen) >> 8) * front_weight) << 4;
+    const uint32_t red_blue_over = red_blue & kRedBlueCarry;
+    red_blue = (red_blue | (red_blue_over - (red_blue_over >> 8))) & kRedBlue;
+    green = (green & kGreenCarry) != 0 ? kGreen : green & kGreen;
+    return kTitleOpaque | red_blue | green;
+}
+
 // Whether the entry animation still hides the logo's plain form, the prompt and the notice strip.
 bool title_entry_hides()
 {
@@ -97,6 +152,10 @@ bool title_entry_hides()
 // column of a screen column and the logo row of a screen row do not depend on each other: each is worked out once.
 void title_silhouette(uint32_t* buffer, int32_t y0, int64_t zoom, uint32_t strength)
 {
+    // A channel's result depends on its own value alone: the 256 results first.
+    uint32_t lit[256];
+    for (uint32_t c = 0; c < 256; ++c)
+        lit[c] = c + (255 - c) * strength / kFullStrength;
     int32_t logo_column[kScreenWidth];
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         const int64_t u
@@ -113,12 +172,8 @@ void title_silhouette(uint32_t* buffer, int32_t y0, int64_t zoom, uint32_t stren
             if (logo_column[x] < 0 || logo_row[logo_column[x]] == 0)
                 continue;
             uint32_t& pixel = buffer[y * kScreenWidth + x];
-            uint32_t lit = kTitleOpaque;
-            for (uint32_t shift = 0; shift < 24; shift += 8) {
-                const uint32_t c = title_channel(pixel, shift);
-                lit |= (c + (255 - c) * strength / kFullStrength) << shift;
-            }
-            pixel = lit;
+            pixel = kTitleOpaque | lit[title_channel(pixel, 16)] << 16 | lit[title_channel(pixel, 8)] << 8
+                | lit[title_channel(pixel, 0)];
         }
     }
 }
@@ -162,6 +217,21 @@ bool title_opening_picture(uint32_t* buffer)
 
 int title_bg_draw(const TiledBackground& layer, uint32_t s, uint32_t wrap, uint32_t* buffer)
 {
+    if (wrap == 0)
+        return -1;
+    const uint32_t* strip = title_layer_strip(layer, wrap);
+    if (strip != nullptr) {
+        // Column c of the screen is column (s + c) mod wrap of the strip.
+        const uint32_t scroll = s % wrap;
+        const uint32_t first = wrap - scroll < kScreenWidth ? wrap - scroll : kScreenWidth;
+        for (int32_t row = 0; row < kScreenHeight; ++row) {
+            const uint32_t* from = strip + row * kTitleStripWidth;
+            uint32_t* to = buffer + row * kScreenWidth;
+            std::memcpy(to, from + scroll, first * sizeof(uint32_t));
+            std::memcpy(to + first, from, (kScreenWidth - first) * sizeof(uint32_t));
+        }
+        return 0;
+    }
     const uint32_t scroll = s % wrap;
     if (tiled_background_draw(layer, static_cast<int32_t>(scroll), 0, buffer) != 0)
         return -1;
@@ -189,16 +259,8 @@ int title_draw(uint32_t* buffer, int upper)
     for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
         if (buffer[i] == 0)
             buffer[i] = backdrop;
-        if (scratch[i] == 0)
-            continue;
-        uint32_t mixed = kTitleOpaque;
-        for (uint32_t shift = 0; shift < 24; shift += 8) {
-            uint32_t c
-                = (back_weight * title_channel(buffer[i], shift) + front_weight * title_channel(scratch[i], shift))
-                / kFadeSteps;
-            mixed |= (c > kTitleChannel ? kTitleChannel : c) << shift;
-        }
-        buffer[i] = mixed;
+        if (scratch[i] != 0)
+            buffer[i] = title_mix(buffer[i], scratch[i], back_weight, front_weight);
     }
     if (upper != 0) {
         title_entry_logo_at(buffer, kLogoRowUpper);
@@ -342,3 +404,10 @@ int title_opening_draw(uint32_t* buffer)
         front_state.draw_failed = 1;
     return front_state.draw_failed != 0 ? -1 : 0;
 }
+
+void title_forget_layers()
+{
+    std::memset(title_strip_wrap, 0, sizeof(title_strip_wrap));
+}
+
+KEST_MODULE_RESET(Subsystem, title_forget_layers)

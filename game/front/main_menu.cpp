@@ -1,6 +1,7 @@
 #include "game/front/main_menu.h"
 
 #include "game/battle_view/menu_buttons.h"
+#include "game/front/campaign_slots.h"
 #include "game/front/front_assets.h"
 #include "game/front/front_hooks.h"
 #include "game/front/front_launch.h"
@@ -75,6 +76,8 @@ constexpr uint32_t kSaveVersus = 0;
 constexpr uint32_t kSaveSurvival = 3;
 constexpr uint32_t kCampaignProfiles = 3;
 constexpr uint32_t kAllProfiles = 7;
+// The stored Combat checkpoint's bytes.
+constexpr uint32_t kCombatCheckpointBytes = 24;
 
 // Help texts: 0x80000000 + n, shown 960 wide.
 constexpr uint32_t kHelpTextBase = 0x80000000u;
@@ -129,7 +132,6 @@ constexpr int32_t kCornerLeft = 36;
 constexpr int32_t kCornerRight = 212;
 constexpr int32_t kCornerAbove = -4;
 constexpr int32_t kCornerBelow = 20;
-constexpr uint32_t kTileBytes = 32;
 // The touch icons: side switch (tp_icons2 byte 1,024) at (224, 128), back (common controls byte 512) at (224, 160).
 constexpr uint32_t kSideIconAt = 1024;
 constexpr uint32_t kBackIconAt = 512;
@@ -244,7 +246,11 @@ void menu_apply_save_rules(uint32_t number)
     case kPageWarRoom: menu_set_disabled(1, hooks.port_battle_save_map_for(kSaveWarRoom) == 0); break;
     case kPageVersus: menu_set_disabled(1, hooks.port_battle_save_map_for(kSaveVersus) == 0); break;
     case kPageSurvival: menu_set_disabled(1, hooks.port_survival_can_resume() == 0); break;
-    case kPageCombat: menu_set_disabled(1, front_combat_checkpoint_exists() == 0); break;
+    case kPageCombat: {
+        uint8_t checkpoint[kCombatCheckpointBytes] = {};
+        menu_set_disabled(1, hooks.port_combat_checkpoint_read(checkpoint) == 0);
+        break;
+    }
     default: break;
     }
 }
@@ -375,15 +381,6 @@ void menu_advance_band()
         ++front_state.band_timer;
     }
     front_state.band_scroll = (front_state.band_scroll + kBandScrollStep) % kBandSize;
-}
-
-void menu_draw_frame(uint32_t* pixels)
-{
-    const int32_t y = menu_selected_row();
-    const int32_t xs[4] = { kCornerLeft, kCornerRight, kCornerLeft, kCornerRight };
-    const int32_t ys[4] = { y + kCornerAbove, y + kCornerAbove, y + kCornerBelow, y + kCornerBelow };
-    for (uint32_t i = 0; i < 4; ++i)
-        sprite(pixels, xs[i], ys[i], 8, 8, common_controls + kCornerTiles[i] * kTileBytes, art_data_02138c68_u8);
 }
 
 void menu_draw_icons(uint32_t* pixels)
@@ -717,9 +714,9 @@ void main_menu_confirm(MenuButton* button)
         return;
     case kPageCampaign:
         if (id == kMenuNew && hooks.GameFlag_IsSet(kFlagHardCampaign) != 0 && hooks.port_retail_save_enabled() != 0)
-            front_state.screen = FRONT_CAMPAIGN_DIFFICULTY;
+            campaign_difficulty_open();
         else if (id == kMenuNew || id == kMenuContinue)
-            front_open_screen(kOpenCampaignSlots, id == kMenuContinue ? 1 : 0);
+            campaign_slots_open(id == kMenuContinue ? 1 : 0, 0);
         return;
     case kPageCombat:
         if (id == kMenuNew) {
@@ -895,12 +892,18 @@ int front_menu_draw_lower(uint32_t* pixels)
     if (MainMenu_DrawPage(pixels) != 0)
         front_state.draw_failed = 1;
     if (front_menu_flip_running() == 0) {
-        menu_draw_frame(pixels);
+        main_menu_draw_corners(pixels, menu_selected_row());
     } else {
         uint8_t& counter = menu_state()[kMainMenuFlipCounter];
         counter = static_cast<uint8_t>(counter - kFlipStep);
-        if (counter >= kFlipMiddleLow && counter <= kFlipMiddleHigh)
-            build_page(menu_state()[kMainMenuFlip] & 15u);
+        if (counter >= kFlipMiddleLow && counter <= kFlipMiddleHigh) {
+            const uint32_t target = menu_state()[kMainMenuFlip] & 15u;
+            if (target == kPageProfiles) {
+                campaign_slots_enter();
+                return front_state.draw_failed != 0 ? -1 : 0;
+            }
+            build_page(target);
+        }
     }
     if (front_state.screen == FRONT_NOTICE)
         menu_draw_notice(pixels);
@@ -909,7 +912,7 @@ int front_menu_draw_lower(uint32_t* pixels)
     return front_state.draw_failed != 0 ? -1 : 0;
 }
 
-int front_menu_draw_upper(uint32_t* pixels)
+int main_menu_upper_frame(uint32_t* pixels)
 {
     if (wallpaper(pixels, 1) != 0)
         return -1;
@@ -917,8 +920,40 @@ int front_menu_draw_upper(uint32_t* pixels)
     front_draw_medals(pixels);
     for (uint32_t i = kHelpStripTop * kScreenWidth; i < kScreenPixelCount; ++i)
         pixels[i] = kOpaqueBlack;
+    return 0;
+}
+
+int front_menu_draw_upper(uint32_t* pixels)
+{
+    if (main_menu_upper_frame(pixels) != 0)
+        return -1;
     menu_draw_help(pixels);
     return 0;
+}
+
+uint16_t main_menu_colour_pages()
+{
+    return menu_colour_pages();
+}
+
+void main_menu_draw_corners(uint32_t* pixels, int32_t row)
+{
+    const int32_t xs[4] = { kCornerLeft, kCornerRight, kCornerLeft, kCornerRight };
+    const int32_t ys[4] = { row + kCornerAbove, row + kCornerAbove, row + kCornerBelow, row + kCornerBelow };
+    for (uint32_t i = 0; i < 4; ++i)
+        sprite(pixels, xs[i], ys[i], 8, 8, common_controls + kCornerTiles[i] * kTileBytes, art_data_02138c68_u8);
+}
+
+void main_menu_lower_flip()
+{
+    uint8_t& counter = menu_state()[kMainMenuFlipCounter];
+    counter = static_cast<uint8_t>(counter - kFlipStep);
+}
+
+void main_menu_set_disabled(uint32_t button, bool disabled)
+{
+    if (button < 7)
+        menu_set_disabled(button, disabled);
 }
 
 int32_t port_front_selection()

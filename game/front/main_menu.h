@@ -124,6 +124,18 @@ int MainMenu_DrawPage(uint32_t* pixels);
 int front_menu_draw_lower(uint32_t* pixels);
 int front_menu_draw_upper(uint32_t* pixels);
 
+// Pieces of the lower screen that the campaign's slot page shares: the page colours (colour 11 of palettes 0..17
+// the page colour, which is returned, colour 12 of palettes 0..8 the colour cycle), the selection frame's four
+// corners around the button whose top row is `row`, one step of a running flip (its counter 8 lower) and a button's
+// disabled bit.
+uint16_t main_menu_colour_pages();
+void main_menu_draw_corners(uint32_t* pixels, int32_t row);
+void main_menu_lower_flip();
+void main_menu_set_disabled(uint32_t button, bool disabled);
+// The upper screen under the menu's help line: the wallpaper, the mode heading, the medals and the black rows
+// 176..191; 0 or -1.
+int main_menu_upper_frame(uint32_t* pixels);
+
 // The selected button of the menu cursor (the main loop's cursor sound).
 int32_t port_front_selection();
 

@@ -1,6 +1,7 @@
 #include "tools/fixture_kit/commands.h"
 
 #include "tools/fixture_kit/battle_art_writer.h"
+#include "tools/fixture_kit/combat_arena_writer.h"
 #include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/input_texts.h"
@@ -40,6 +41,8 @@ const std::vector<Command>& commands()
         { "fuzz-seed-ui", "DIR: writes valid and damaged ui_data.bin files as fuzz seeds", run_fuzz_seed_ui_command },
         { "fuzz-seed-intro-data", "DIR: writes valid and damaged intro_data_v2.bin files as fuzz seeds",
             run_fuzz_seed_intro_data_command },
+        { "fuzz-seed-combat-arena", "DIR: writes valid and damaged combat_arena.bin files as fuzz seeds",
+            run_fuzz_seed_combat_arena_command },
         { "fuzz-seed-commanders", "DIR: writes valid and damaged commander_rules.bin files as fuzz seeds",
             run_fuzz_seed_commanders_command },
         { "fuzz-seed-factory", "DIR: writes valid and damaged factory.bin payloads as fuzz seeds",

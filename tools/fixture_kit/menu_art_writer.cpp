@@ -217,6 +217,13 @@ BattleMenuArt::BattleMenuArt()
     texts.emplace_back(0x7D00000Au, "Mode Select");
     for (uint32_t n = 0; n <= 40; ++n)
         texts.emplace_back(0x80000000u + n, "Menu help " + std::to_string(n) + ": choose with Z, back with X.");
+    // The campaign slot page's line and the difficulty window's second row.
+    texts.emplace_back(0x80000029u, "Mission");
+    texts.emplace_back(0x8000002Bu, "Campaign");
+    texts.emplace_back(0x8000002Cu, "(");
+    texts.emplace_back(0x8000002Du, ")");
+    texts.emplace_back(0x8000002Eu, "Ending");
+    texts.emplace_back(0xC0000192u, "Hard Campaign");
 }
 
 void BattleMenuArt::write_rom(RomTree& tree) const

@@ -41,7 +41,7 @@
 #include "game/campaign/game_flags.h"
 #include "game/campaign/satellite.h"
 #include "game/campaign/story_map.h"
-#include "game/combat/combat_shell_interim.h"
+#include "game/combat/combat_setup.h"
 #include "game/cutscene/cutscene_driver.h"
 #include "game/cutscene/cutscene_hooks.h"
 #include "game/design/design_battle.h"
@@ -469,6 +469,10 @@ void bind_saves(Binder& b)
     KEST_BIND_STANDIN(b, port_battle_save_message);
     KEST_BIND_REAL(b, port_campaign_profile);
     KEST_BIND_REAL(b, port_campaign_profile_state);
+    KEST_BIND_REAL(b, port_campaign_active_profile);
+    KEST_BIND_REAL(b, port_campaign_progress_mission);
+    KEST_BIND_REAL(b, port_retail_campaign_profile_ending);
+    KEST_BIND_REAL(b, port_combat_checkpoint_read);
     KEST_BIND_REAL(b, port_front_wallpaper_load);
     KEST_BIND_REAL(b, port_retail_design_map);
     KEST_BIND_REAL(b, port_retail_design_save);
@@ -478,7 +482,7 @@ void bind_saves(Binder& b)
 // The Combat mode (game/combat).
 void bind_combat(Binder& b)
 {
-    KEST_BIND_STANDIN(b, port_cm_checkpoint_valid);
+    KEST_BIND_REAL(b, port_cm_checkpoint_valid);
 }
 
 // The campaign (game/campaign).

@@ -29,6 +29,7 @@ struct Saves {
     int by_profile[3] = { 0, 0, 0 };
     int profile_state[3] = { 0, 0, 0 };
     int survival_resumable = 0;
+    int combat_checkpoint = 0;
 };
 Saves saves;
 std::vector<uint32_t> selected_kinds;
@@ -58,6 +59,13 @@ int survival_resumable()
     return saves.survival_resumable;
 }
 
+int combat_checkpoint(uint8_t* checkpoint)
+{
+    if (saves.combat_checkpoint != 0)
+        checkpoint[20] = 1;
+    return saves.combat_checkpoint;
+}
+
 class MainMenuTest : public front_test::Fixture {
 protected:
     void SetUp() override
@@ -71,6 +79,7 @@ protected:
         hooks.port_campaign_profile_state = profile_state;
         hooks.port_battle_save_select = save_select;
         hooks.port_survival_can_resume = survival_resumable;
+        hooks.port_combat_checkpoint_read = combat_checkpoint;
     }
     // The front end on the menu's top page after the opening animation.
     void open_menu()
@@ -200,6 +209,9 @@ const SaveRuleCase kSaveRules[] = {
     { "VersusSuspended", 3, { { 7, 0, 0, 0 } }, 0, 0, 0 },
     { "VersusNotByAWarRoomSave", 3, { { 0, 0, 5, 0 } }, 0b10, 0, 0 },
     { "SurvivalResumable", 4, { {}, {}, {}, 1 }, 0, 0, 0 },
+    // A stored Combat checkpoint enables Continue; none disables it.
+    { "CombatCheckpointStored", 5, { {}, {}, {}, 0, 1 }, 0, 0, 0 },
+    { "CombatNoCheckpoint", 5, { {}, {}, {}, 0, 0 }, 0b010, 0, 0 },
 };
 
 class SaveRuleTest : public MainMenuTest, public ::testing::WithParamInterface<SaveRuleCase> { };

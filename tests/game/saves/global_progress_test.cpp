@@ -1,7 +1,7 @@
 // Game-wide progress in the global progress image: Versus set choices, the War Room, CO colours, the Survival run,
 // the Combat checkpoint (checked through the saves' hook) and the ending awards; each written first, with memory put
 // back when the write fails.
-#include "game/combat/combat_shell_interim.h"
+#include "game/combat/combat_setup.h"
 #include "game/saves/global_progress.h"
 #include "game/saves/progress_image.h"
 #include "game/saves/retail_image.h"

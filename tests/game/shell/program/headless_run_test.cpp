@@ -305,6 +305,86 @@ TEST_P(HeadlessMenuPath, TitleMenuVersusPageBackAndTitle)
     EXPECT_EQ(ending.screens[179], 0);
 }
 
+// The whole page tree walked by keys through the main loop, with no saves and no progress flags: every page of the
+// tree is reached and left, every button's confirm of the tables is tried (the screens not built yet log their line
+// and keep the page; Wireless shows the notice box), the disabled Continue, Sound Room and Gallery buttons are
+// stepped over, and B walks back to the title.
+struct WalkStep {
+    uint16_t key;
+    uint32_t wait; // polls until the next key: 20 after a flip, 4 otherwise
+    int32_t screen; // the screen, page and selection at the last of them
+    uint32_t page;
+    int32_t selection;
+};
+
+const WalkStep kWalk[] = {
+    { kKeyA, 20, 1, 1, 0 }, // Campaign
+    { kKeyDown, 4, 1, 1, 0 }, // Continue is disabled
+    { kKeyA, 4, 1, 1, 0 }, // a new campaign with no profile in use starts at once: not built yet
+    { kKeyB, 20, 1, 0, 0 }, { kKeyDown, 4, 1, 0, 1 }, { kKeyA, 20, 1, 2, 0 }, // War Room
+    { kKeyDown, 4, 1, 2, 0 }, { kKeyA, 4, 1, 2, 0 }, { kKeyB, 20, 1, 0, 1 }, { kKeyDown, 4, 1, 0, 2 },
+    { kKeyA, 20, 1, 3, 0 }, // Versus
+    { kKeyA, 4, 3, 13, 0 }, // its battle types, without a flip
+    { kKeyDown, 4, 3, 13, 1 }, { kKeyA, 4, 3, 13, 1 }, // the map list
+    { kKeyB, 4, 1, 3, 0 }, { kKeyB, 20, 1, 0, 2 }, { kKeyDown, 4, 1, 0, 3 }, { kKeyA, 20, 1, 4, 0 }, // Survival
+    { kKeyA, 20, 1, 9, 0 }, // its courses
+    { kKeyA, 4, 1, 9, 0 }, { kKeyB, 20, 1, 4, 0 }, { kKeyB, 20, 1, 0, 3 }, { kKeyDown, 4, 1, 0, 4 },
+    { kKeyA, 20, 1, 5, 0 }, // Combat
+    { kKeyDown, 4, 1, 5, 2 }, // over the disabled Continue to the manual
+    { kKeyA, 4, 1, 5, 2 }, { kKeyUp, 4, 1, 5, 0 },
+    { kKeyA, 4, 1, 5, 0 }, // a new Combat game (flag 41 clear: no difficulty page)
+    { kKeyB, 20, 1, 0, 4 }, { kKeyRight, 20, 1, 6, 0 }, // Other Modes
+    { kKeyA, 4, 1, 6, 0 }, // Varovu Duvu
+    { kKeyDown, 4, 1, 6, 1 }, { kKeyA, 4, 1, 6, 1 }, // History
+    { kKeyDown, 4, 1, 6, 2 }, { kKeyA, 20, 1, 7, 0 }, // Wireless
+    { kKeyA, 4, 2, 7, 0 }, // the notice box
+    { kKeyB, 4, 1, 7, 0 }, { kKeyB, 20, 1, 6, 2 }, { kKeyDown, 4, 1, 6, 5 }, // over the disabled Sound Room and Gallery
+    { kKeyA, 20, 1, 8, 0 }, // Design Room
+    { kKeyA, 4, 1, 8, 0 }, // CO colours
+    { kKeyDown, 4, 1, 8, 1 }, { kKeyA, 4, 1, 8, 1 }, // the map editor
+    { kKeyDown, 4, 1, 8, 2 }, { kKeyA, 4, 1, 8, 2 }, // display
+    { kKeyB, 20, 1, 6, 5 }, { kKeyB, 4, 0, 6, 5 }, // the title
+};
+
+TEST_F(HeadlessRun, TheWholePageTreeIsWalkedByKeys)
+{
+    KEST_REQUIRE_SDL();
+    leave_out_boot_sequence();
+    std::vector<uint32_t> checks;
+    uint32_t poll = 100;
+    ending.keys = { { 10, kKeyStart } };
+    for (const WalkStep& step : kWalk) {
+        ending.keys[poll] = step.key;
+        poll += step.wait;
+        checks.push_back(poll - 2); // the present of the last poll before the next key
+    }
+    ending.at_poll = poll;
+    testing::internal::CaptureStderr();
+    int status = shelltest::run_program({ "--log" });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(ending.screens.size(), poll - 1);
+    for (size_t i = 0; i < checks.size(); ++i) {
+        const WalkStep& step = kWalk[i];
+        EXPECT_EQ(ending.screens[checks[i]], step.screen) << "step " << i;
+        if (step.screen == 0)
+            continue;
+        EXPECT_EQ(ending.pages[checks[i]], step.page) << "step " << i;
+        EXPECT_EQ(ending.selections[checks[i]], step.selection) << "step " << i;
+    }
+    std::vector<std::string> openers;
+    for (const std::string& line : shelltest::log_lines())
+        if (line.find("not built yet") != std::string::npos)
+            openers.push_back(line);
+    EXPECT_THAT(openers,
+        ElementsAre("Campaign: this screen is not built yet.", "War Room: this screen is not built yet.",
+            "Versus map list: this screen is not built yet.", "Survival: this screen is not built yet.",
+            "Combat manual: this screen is not built yet.", "Combat: this screen is not built yet.",
+            "Varovu Duvu: this screen is not built yet.", "History: this screen is not built yet.",
+            "CO colours: this screen is not built yet.", "Design Room: this screen is not built yet.",
+            "Display: this screen is not built yet."));
+}
+
 // Escape during a page flip of the main menu leaves the front end cleanly: the shut-down runs in order and the play
 // counters are saved.
 TEST_F(HeadlessRun, EscapeDuringAMenuPageFlipShutsDownInOrder)

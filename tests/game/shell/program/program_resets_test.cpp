@@ -53,6 +53,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_campaign_objects_reset",
         "port_campaign_progress_reset",
         "port_campaign_satellite_reset",
+        "port_campaign_slots_reset",
         "port_campaign_text_reset",
         "port_cargo_view_reset",
         "port_co_info_reset",
@@ -80,6 +81,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_event_control_reset",
         "port_event_scripts_reset",
         "port_front_assets_reset",
+        "port_front_cells_reset",
         "port_front_result_reset",
         "port_front_shell_reset",
         "port_front_skin_reset",
@@ -124,6 +126,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "snd7_engine_reset",
         "snd7_seq_module_reset",
         "tamsel_sound_warning_reset",
+        "title_forget_layers",
         // Rules
         "port_combat_reset",
         "port_funds_reset",

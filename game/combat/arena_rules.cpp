@@ -1,0 +1,55 @@
+#include "game/combat/arena_rules.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr char kArenaMagic[8] = { 'K', 'E', 'S', 'T', 'C', 'M', '0', '2' };
+constexpr size_t kArenaSpeedAt = 8;
+constexpr size_t kArenaKindAt = 146;
+constexpr size_t kArenaPowerAt = 266;
+constexpr size_t kArenaStageAt = 298;
+constexpr size_t kArenaStageBytes = 191;
+constexpr size_t kArenaSpawnAt = 5;
+constexpr size_t kArenaSpawnBytes = 6;
+constexpr uint8_t kArenaMaxEnemies = 15;
+constexpr uint8_t kArenaMaxFireMode = 2;
+constexpr uint8_t kArenaLastSpawnKind = 5;
+
+uint16_t arena_u16(const uint8_t* bytes)
+{
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+} // namespace
+
+int cm_arena_rules_decode(CombatArenaRules* destination, const uint8_t* bytes, size_t length, uint32_t stage)
+{
+    if (destination == nullptr || bytes == nullptr || length != kArenaFileBytes || stage >= kArenaStages
+        || std::memcmp(bytes, kArenaMagic, sizeof(kArenaMagic)) != 0)
+        return 0;
+    CombatArenaRules rules {};
+    std::memcpy(rules.speed, bytes + kArenaSpeedAt, sizeof(rules.speed));
+    std::memcpy(rules.kinds, bytes + kArenaKindAt, sizeof(rules.kinds));
+    for (uint32_t k = 0; k < kArenaPowers; ++k) {
+        rules.power_cost[k] = arena_u16(bytes + kArenaPowerAt + 4 * k);
+        rules.power_time[k] = arena_u16(bytes + kArenaPowerAt + 4 * k + 2);
+    }
+    const uint8_t* record = bytes + kArenaStageAt + kArenaStageBytes * stage;
+    rules.time_limit = record[0];
+    rules.max_enemies = record[1];
+    rules.fire_mode = record[2];
+    rules.enemy_co = record[3];
+    rules.spawn_count = record[4];
+    if (rules.max_enemies < 1 || rules.max_enemies > kArenaMaxEnemies || rules.spawn_count < 1
+        || rules.spawn_count > kArenaSpawns || rules.fire_mode > kArenaMaxFireMode)
+        return 0;
+    for (uint32_t i = 0; i < rules.spawn_count; ++i) {
+        const uint8_t* spawn = record + kArenaSpawnAt + kArenaSpawnBytes * i;
+        if (spawn[0] < 1 || spawn[0] > kArenaLastSpawnKind)
+            return 0;
+        rules.spawns[i] = ArenaSpawn { spawn[0], spawn[1], spawn[2], spawn[3], spawn[4], spawn[5] };
+    }
+    *destination = rules;
+    return 1;
+}

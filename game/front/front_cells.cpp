@@ -1,0 +1,137 @@
+// The front end's cell-list drawing: handheld sprite cell lists scaled vertically and mirrored, and the CO body
+// portraits drawn through them with a one-entry cache.
+#include "game/front/front_assets.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/base/sprite_sizes.h"
+#include "game/shell/data/native_presentation.h"
+#include "game/shell/data/native_presentation_tables.h"
+#include "game/shell/runtime/lz77.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+uint8_t extra_co_body[kExtraCoBodyBytes];
+uint32_t extra_co_body_key;
+uint64_t extra_co_body_size;
+
+namespace {
+
+constexpr uint32_t kCellEntryBytes = 6;
+constexpr uint32_t kCellTileBytes = 32;
+constexpr int32_t kCellUnitScale = 256;
+constexpr uint32_t kCellHidden = 3;
+constexpr uint32_t kPortraitLastCo = 27;
+constexpr uint32_t kPortraitMoods = 8;
+constexpr uint32_t kPortraitNameChars = 48;
+constexpr int32_t kPortraitRow = 128;
+
+uint16_t cells_u16(const uint8_t* bytes)
+{
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+// One piece of the list: its three attribute words.
+void cells_piece(uint32_t* buffer, const uint8_t* tiles, uint64_t tile_bytes, const uint32_t* colours,
+    const uint8_t* entry, uint32_t tile_base, int32_t x, int32_t y, int32_t scale, bool mirror)
+{
+    const uint16_t first = cells_u16(entry);
+    const uint16_t second = cells_u16(entry + 2);
+    const uint16_t third = cells_u16(entry + 4);
+    const uint32_t shape = first >> 14;
+    if (shape == kCellHidden)
+        return;
+    const uint32_t size = second >> 14;
+    const int32_t width = kSpriteSizes[shape][size][0];
+    const int32_t height = kSpriteSizes[shape][size][1];
+    const int32_t rows = (height * scale + kCellUnitScale - 1) / kCellUnitScale;
+    if (rows <= 0)
+        return;
+    const int32_t y_offset = static_cast<int8_t>(first & 0xFF);
+    int32_t x_offset = second & 0x1FF;
+    if (x_offset >= 256)
+        x_offset -= 512;
+    const bool flip_x = (second & 0x1000) != 0;
+    const bool flip_y = (second & 0x2000) != 0;
+    const uint64_t first_tile = static_cast<uint64_t>(third & 0x3FF) + tile_base;
+    const int32_t top = y + y_offset * scale / kCellUnitScale;
+    for (int32_t i = 0; i < rows; ++i) {
+        const int32_t row = top + i;
+        int32_t source_row = kCellUnitScale * i / scale;
+        if (row < 0 || row >= kScreenHeight || source_row >= height)
+            continue;
+        if (flip_y)
+            source_row = height - 1 - source_row;
+        for (int32_t j = 0; j < width; ++j) {
+            const int32_t column = mirror ? x - 1 - x_offset - j : x + x_offset + j;
+            if (column < 0 || column >= kScreenWidth)
+                continue;
+            const int32_t source_column = flip_x ? width - 1 - j : j;
+            const uint64_t tile = first_tile + static_cast<uint64_t>(source_row / 8) * static_cast<uint64_t>(width / 8)
+                + static_cast<uint64_t>(source_column / 8);
+            const uint64_t at = tile * kCellTileBytes + static_cast<uint64_t>(source_row % 8) * 4
+                + static_cast<uint64_t>(source_column % 8) / 2;
+            if (at >= tile_bytes)
+                continue;
+            const uint32_t value = source_column % 2 == 0 ? tiles[at] & 15u : tiles[at] >> 4;
+            if (value != 0)
+                buffer[row * kScreenWidth + column] = colours[value];
+        }
+    }
+}
+
+} // namespace
+
+void campaign_cells(uint32_t* buffer, const uint8_t* tiles, uint64_t tile_bytes, const uint8_t* palette,
+    const uint8_t* cells, uint64_t cell_bytes, uint32_t tile_base, int32_t x, int32_t y, int32_t scale, int mirror)
+{
+    if (buffer == nullptr || tiles == nullptr || palette == nullptr || cells == nullptr || cell_bytes < 2 || scale <= 0)
+        return;
+    uint32_t colours[16] = {};
+    for (uint32_t n = 1; n < 16; ++n)
+        colours[n] = colour(palette, n);
+    const uint64_t count = cells_u16(cells);
+    for (uint64_t k = 0; k < count && 2 + (k + 1) * kCellEntryBytes <= cell_bytes; ++k)
+        cells_piece(
+            buffer, tiles, tile_bytes, colours, cells + 2 + k * kCellEntryBytes, tile_base, x, y, scale, mirror != 0);
+}
+
+void extra_co_portrait_at_flip(uint32_t* buffer, uint32_t co, uint32_t variant, uint32_t mood, int32_t x, int mirror)
+{
+    if (co < 1 || co > kPortraitLastCo || mood >= kPortraitMoods)
+        return;
+    const uint32_t picture = variant != 0 ? 1 : 0;
+    const uint32_t key = picture + 2 * co + 1;
+    if (key != extra_co_body_key) {
+        extra_co_body_key = 0;
+        extra_co_body_size = 0;
+        char name[kPortraitNameChars + 1] = {};
+        std::memcpy(name, co_info_body_files + (2 * co + picture) * kPortraitNameChars, kPortraitNameChars);
+        char path[kPortraitNameChars + 16];
+        std::snprintf(path, sizeof(path), "syogun/%s", name);
+        uint8_t* data = nullptr;
+        uint64_t size = 0;
+        if (name[0] == '\0' || read_file(path, &data, &size) != 0)
+            return;
+        uint64_t written = 0;
+        uint64_t used = 0;
+        const int decoded = port_lz77(data, size, extra_co_body, sizeof(extra_co_body), &written, &used);
+        std::free(data);
+        if (decoded != 0 || written == 0)
+            return;
+        extra_co_body_key = key;
+        extra_co_body_size = written;
+    }
+    campaign_cells(buffer, extra_co_body, extra_co_body_size,
+        port_co_mood_palettes + (co * kPortraitMoods + mood) * kFrontPaletteBytes, co_info_body_oam,
+        sizeof(co_info_body_oam), 0, x, kPortraitRow, 256, mirror);
+}
+
+void port_front_cells_reset()
+{
+    std::memset(extra_co_body, 0, sizeof(extra_co_body));
+    extra_co_body_key = 0;
+    extra_co_body_size = 0;
+}
+
+KEST_MODULE_RESET(Subsystem, port_front_cells_reset)
