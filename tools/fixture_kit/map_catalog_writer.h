@@ -54,6 +54,8 @@ inline constexpr uint32_t kSize = 160;
 // A decoded map: width, height, then width x height u16 tile codes (0..1023) in terrain patches that differ with
 // the seed.
 Bytes catalog_map(uint32_t width, uint32_t height, uint32_t seed);
+// A decoded map of plain cells only (tile code 1: plain, no owner), such as a campaign mission without map objects.
+Bytes plain_catalog_map(uint32_t width, uint32_t height);
 // The tile code of cell `index` of a decoded map.
 uint16_t catalog_map_tile(const Bytes& decoded, uint32_t index);
 // The kit's terrain attribute byte of a tile code (what the standard attribute table holds).
