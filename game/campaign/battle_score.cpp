@@ -40,7 +40,7 @@ struct ExperienceRecord {
     int32_t committed;
     int32_t save_failed;
 };
-ExperienceRecord experience;
+ExperienceRecord scoreExperience;
 
 constexpr int32_t kScoreFull = 100;
 // Bonus weights of the five counters, the cap of the fourth, and the special maps' bonus.
@@ -104,11 +104,11 @@ void score_experience_restore(const uint32_t* values)
 // The gain line of a CO; false when its experience did not change.
 bool score_gain_line(uint32_t co, char* text, size_t size)
 {
-    if (experience.after[co] == experience.before[co])
+    if (scoreExperience.after[co] == scoreExperience.before[co])
         return false;
-    const int32_t gain = static_cast<int32_t>(experience.after[co]) - static_cast<int32_t>(experience.before[co]);
-    const bool rank_up = ExperienceToRank(static_cast<int32_t>(experience.after[co]))
-        > ExperienceToRank(static_cast<int32_t>(experience.before[co]));
+    const int32_t gain = static_cast<int32_t>(scoreExperience.after[co]) - static_cast<int32_t>(scoreExperience.before[co]);
+    const bool rank_up = ExperienceToRank(static_cast<int32_t>(scoreExperience.after[co]))
+        > ExperienceToRank(static_cast<int32_t>(scoreExperience.before[co]));
     const char* name = Text_Get(gCoTable[co].name_text);
     std::snprintf(text, size, "%s  %+d EXP%s", name != nullptr ? name : "", gain, rank_up ? "  Rank up!" : "");
     return true;
@@ -194,8 +194,8 @@ int32_t ProfileHeaders_UpdateBest(uint32_t profile, int32_t points)
 {
     (void)profile;
     CampaignHooks& hooks = campaign_hooks();
-    const auto best = static_cast<int32_t>(
-        hooks.port_campaign_progress_checkpoint_best(hooks.port_battle_campaign_checkpoint()));
+    const auto best
+        = static_cast<int32_t>(hooks.port_campaign_progress_checkpoint_best(hooks.port_battle_campaign_checkpoint()));
     return std::min(best, points);
 }
 
@@ -240,32 +240,32 @@ void BattleResults_AwardExperience()
 
 void port_campaign_experience_reset()
 {
-    experience = ExperienceRecord {};
+    scoreExperience = ExperienceRecord {};
 }
 KEST_MODULE_RESET(Subsystem, port_campaign_experience_reset)
 
 void port_campaign_experience_prepare()
 {
     const BattleState* state = port_current_battle();
-    if (experience.prepared != 0 || state == nullptr || state->rules.game_kind != kGameKindCampaign
+    if (scoreExperience.prepared != 0 || state == nullptr || state->rules.game_kind != kGameKindCampaign
         || port_campaign_map(state->map_header_ptr->map_id) == 0)
         return;
-    score_experience_snapshot(experience.before);
+    score_experience_snapshot(scoreExperience.before);
     const uint32_t rank_total = PlayRecords_Read(kPlayRecordsRankTotal);
     BattleScore_Compute();
     BattleResults_AwardExperience();
-    experience.rank_total_after = PlayRecords_Read(kPlayRecordsRankTotal);
-    experience.points_won = data_022a7a9c.points_won;
-    score_experience_snapshot(experience.after);
-    score_experience_restore(experience.before);
+    scoreExperience.rank_total_after = PlayRecords_Read(kPlayRecordsRankTotal);
+    scoreExperience.points_won = data_022a7a9c.points_won;
+    score_experience_snapshot(scoreExperience.after);
+    score_experience_restore(scoreExperience.before);
     PlayRecords_Write(kPlayRecordsRankTotal, rank_total);
-    experience.prepared = 1;
+    scoreExperience.prepared = 1;
 }
 
 int port_campaign_experience_commit(int cleared)
 {
     port_campaign_experience_prepare();
-    if (experience.prepared == 0 || experience.committed != 0)
+    if (scoreExperience.prepared == 0 || scoreExperience.committed != 0)
         return 1;
     const BattleState& state = rules::battle();
     // Copies for a rollback.
@@ -294,13 +294,13 @@ int port_campaign_experience_commit(int cleared)
     if (rank_block >= 0)
         PlayRecords_Increment(rank_at, kRankCounterCap);
     const int32_t best = data_022a7a9c.best_recorded;
-    if (cleared != 0 && experience.points_won > best)
-        PlayRecords_AddCoins(static_cast<uint32_t>(experience.points_won - best));
+    if (cleared != 0 && scoreExperience.points_won > best)
+        PlayRecords_AddCoins(static_cast<uint32_t>(scoreExperience.points_won - best));
     const uint32_t map = state.map_header_ptr->map_id;
     CampaignHooks& hooks = campaign_hooks();
     const int saved = hooks.port_campaign_progress_finish(map - kCampaignFirstMap, cleared,
-        hooks.port_battle_campaign_checkpoint(), static_cast<uint32_t>(experience.points_won), experience.after,
-        experience.rank_total_after, state.day, data_022a7a9c.total);
+        hooks.port_battle_campaign_checkpoint(), static_cast<uint32_t>(scoreExperience.points_won), scoreExperience.after,
+        scoreExperience.rank_total_after, state.day, data_022a7a9c.total);
     if (saved == 0) {
         std::memcpy(data_02290118 + kCampaignProfileCounters, counters, sizeof(counters));
         PlayRecords_Write(kPlayPointsA, points[0]);
@@ -308,20 +308,20 @@ int port_campaign_experience_commit(int cleared)
         PlayRecords_Write(kPlayPointsTotal, points[2]);
         if (rank_block >= 0)
             PlayRecords_Write(rank_at, rank_count);
-        experience.save_failed = 1;
+        scoreExperience.save_failed = 1;
         return 0;
     }
-    experience.save_failed = 0;
-    experience.committed = 1;
+    scoreExperience.save_failed = 0;
+    scoreExperience.committed = 1;
     return 1;
 }
 
 void port_campaign_experience_draw(uint32_t* screen, int upper)
 {
-    if (experience.prepared == 0 || screen == nullptr)
+    if (scoreExperience.prepared == 0 || screen == nullptr)
         return;
     CampaignHooks& hooks = campaign_hooks();
-    if (experience.save_failed != 0)
+    if (scoreExperience.save_failed != 0)
         hooks.port_ui_text(screen, kGainX, kGainLowerY, "Could not save results. Z retries.", kRetryColour);
     char text[96];
     uint32_t lines = 0;
@@ -329,9 +329,9 @@ void port_campaign_experience_draw(uint32_t* screen, int upper)
         if (!score_gain_line(co, text, sizeof(text)))
             continue;
         if (upper != 0)
-            hooks.port_ui_text(screen, kGainX, kGainUpperY + kGainLineStep * static_cast<int32_t>(lines), text,
-                kGainColour);
-        else if (experience.save_failed == 0)
+            hooks.port_ui_text(
+                screen, kGainX, kGainUpperY + kGainLineStep * static_cast<int32_t>(lines), text, kGainColour);
+        else if (scoreExperience.save_failed == 0)
             hooks.port_ui_text(screen, kGainX, kGainLowerY, text, kGainColour);
         ++lines;
     }
@@ -339,15 +339,15 @@ void port_campaign_experience_draw(uint32_t* screen, int upper)
 
 int port_campaign_experience_prepared()
 {
-    return experience.prepared;
+    return scoreExperience.prepared;
 }
 
 int port_campaign_experience_committed()
 {
-    return experience.committed;
+    return scoreExperience.committed;
 }
 
 int port_campaign_experience_save_failed()
 {
-    return experience.save_failed;
+    return scoreExperience.save_failed;
 }

@@ -23,8 +23,8 @@
 #include "game/rules/vision.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/fault_latch.h"
-#include "game/shell/base/module_resets.h"
 #include "game/shell/base/handheld_keys.h"
+#include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/runtime/game_records.h"
@@ -811,7 +811,8 @@ int port_campaign_check_pointer()
         return 0;
     const EventControl& control = port_event_control();
     for (int32_t i = 0; i < control.helper_count && i < static_cast<int32_t>(kEventHelperCount); ++i)
-        if (control.helpers[i].kind >= kMissionPointerMarkerFirst && control.helpers[i].kind <= kMissionPointerMarkerLast)
+        if (control.helpers[i].kind >= kMissionPointerMarkerFirst
+            && control.helpers[i].kind <= kMissionPointerMarkerLast)
             return 1;
     return 0;
 }

@@ -1,11 +1,11 @@
 #include "game/campaign/skill_sets.h"
 
+#include "game/campaign/campaign_hooks.h"
 #include "game/campaign/co_experience.h"
 #include "game/campaign/game_flags.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/powers.h"
 #include "game/rules/rules_cells.h"
-#include "game/campaign/campaign_hooks.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"

@@ -45,6 +45,17 @@ Bytes plain_catalog_map(uint32_t width, uint32_t height)
     return w.take();
 }
 
+MapCatalog plain_mission_catalog(const CampaignEvents& events, const std::vector<uint32_t>& ids)
+{
+    MapCatalog catalog(events);
+    const uint32_t plain = catalog.add_map(plain_catalog_map(30, 20));
+    for (uint32_t id : ids) {
+        catalog.set_u32(id, map_row::kMapData, plain);
+        catalog.set_u32(id, map_row::kHardMapData, plain);
+    }
+    return catalog;
+}
+
 uint8_t catalog_tile_attribute(uint32_t code)
 {
     // Terrain kind in bits 0-4, owner 0..4 in bits 5-7.

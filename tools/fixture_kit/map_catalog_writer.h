@@ -142,6 +142,10 @@ private:
     std::vector<uint32_t> standard_addresses_;
 };
 
+// The standard catalog with a plain 30 x 20 map (no object cells, which the standard maps hold more of than a
+// campaign mission may have) as the normal and the hard stream of each of `ids`.
+MapCatalog plain_mission_catalog(const CampaignEvents& events, const std::vector<uint32_t>& ids);
+
 // Writes the standard catalog and the standard campaign events into the folder and pins their digests and the
 // campaign layout.
 bool write_map_catalog(const PreparedFolder& folder);

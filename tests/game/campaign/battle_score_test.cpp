@@ -124,7 +124,8 @@ TEST_P(PointsTest, BonusPointsAndPointsWonOfEachKind)
     BattleScore_Compute();
     const BattleScoreRecord& score = data_022a7a9c;
     EXPECT_EQ(score.scored_player, 1);
-    EXPECT_EQ(std::vector<uint8_t>(score.bonus_counts, score.bonus_counts + 5), (std::vector<uint8_t> { 1, 2, 3, 25, 1 }));
+    EXPECT_EQ(
+        std::vector<uint8_t>(score.bonus_counts, score.bonus_counts + 5), (std::vector<uint8_t> { 1, 2, 3, 25, 1 }));
     const int32_t points = score.total + c.extra;
     EXPECT_EQ(score.points_won, c.doubled ? 2 * points : c.extra < 0 ? 0 : points);
     EXPECT_EQ(data_022a7a88.winner_count, 2);

@@ -11,6 +11,8 @@
 #include "game/campaign/game_flags.h"
 #include "game/campaign/mission_controller.h"
 #include "game/rules/battle_fronts.h"
+#include "game/rules/battle_score.h"
+#include "game/rules/play_records.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/victory.h"
 #include "game/saves/save_records.h"
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mission_controller_test {
@@ -101,28 +104,6 @@ constexpr uint8_t kTurnFlag = 10;
 constexpr uint8_t kStartAnyFront = 25;
 constexpr uint8_t kNoOnce = 255;
 
-// The kit's catalog with plain maps for the missions the tests play (the standard maps hold more object cells than
-// a mission may have): 225, and the linked pair 232 and 252; the normal and the hard streams.
-kit::MapCatalog plain_catalog(const kit::CampaignEvents& events)
-{
-    kit::MapCatalog catalog(events);
-    const uint32_t plain = catalog.add_map(kit::plain_catalog_map(30, 20));
-    for (uint32_t id : { 225u, 232u, 252u }) {
-        catalog.set_u32(id, kit::map_row::kMapData, plain);
-        catalog.set_u32(id, kit::map_row::kHardMapData, plain);
-    }
-    return catalog;
-}
-
-kit::EventCommandRecord op(uint8_t opcode, int16_t a = 0, uint32_t c = 0)
-{
-    kit::EventCommandRecord record;
-    record.opcode = opcode;
-    record.value_a = a;
-    record.value_c = c;
-    return record;
-}
-
 class MissionTest : public rules_test::Fixture<> {
 protected:
     void SetUp() override
@@ -147,7 +128,7 @@ protected:
         port_campaign_event_functions_install(port_campaign_event_functions());
         const kit::CampaignEvents events;
         catalog_changed_ = true;
-        ASSERT_TRUE(kit::BattleData::write_catalog(plain_catalog(events), events));
+        ASSERT_TRUE(kit::BattleData::write_catalog(kit::plain_mission_catalog(events, { 225, 232, 252 }), events));
     }
     void TearDown() override
     {
@@ -166,21 +147,18 @@ protected:
     {
         kit::CampaignEvents events;
         auto script = [&](uint32_t group, const std::vector<kit::EventCommandRecord>& commands) {
-            for (uint32_t i = 0; i < commands.size(); ++i)
-                events.command(kScriptGroupFirst + group, i) = commands[i];
-            return events.command_address(kScriptGroupFirst + group);
+            return events.set_script(kScriptGroupFirst + group, commands);
         };
         auto list = [&](uint32_t number, std::vector<kit::EventTriggerRecord> records) {
-            records.push_back(kit::EventTriggerRecord {});
-            for (uint32_t i = 0; i < records.size(); ++i)
-                events.trigger(kListGroupFirst + number, i) = records[i];
-            events.map_list(kMission, number) = events.trigger_address(kListGroupFirst + number);
+            events.set_list(kMission, number, kListGroupFirst + number, std::move(records));
         };
-        const uint32_t turn = script(0, { op(0x4F, kTurnFlag), op(0x04) });
-        const uint32_t sound = script(1, { op(0x46, 0, kSoundTurn), op(0x04) });
-        const uint32_t unit = script(2, { op(0x46, 0, kSoundUnit), op(0x04) });
-        const uint32_t command = script(3, { op(0x46, 0, kSoundCommand), op(0x04) });
-        const uint32_t frame = script(4, { op(0x47, 0, kScriptSong), op(0x01, 0, 2), op(0x11, kKeyA, 1), op(0x04) });
+        const uint32_t turn = script(0, { kit::event_command(0x4F, kTurnFlag), kit::event_command(0x04) });
+        const uint32_t sound = script(1, { kit::event_command(0x46, 0, kSoundTurn), kit::event_command(0x04) });
+        const uint32_t unit = script(2, { kit::event_command(0x46, 0, kSoundUnit), kit::event_command(0x04) });
+        const uint32_t command = script(3, { kit::event_command(0x46, 0, kSoundCommand), kit::event_command(0x04) });
+        const uint32_t frame = script(4,
+            { kit::event_command(0x47, 0, kScriptSong), kit::event_command(0x01, 0, 2),
+                kit::event_command(0x11, kKeyA, 1), kit::event_command(0x04) });
         list(0, { { kStartAnyFront, kNoOnce, 0, turn } });
         list(1, { { kStartAnyFront, kNoOnce, 0, sound } });
         list(3, { { kStartAnyFront, kNoOnce, 0, unit } });
@@ -189,7 +167,7 @@ protected:
         for (uint32_t number : { 2u, 5u })
             events.map_list(kMission, number) = 0;
         catalog_changed_ = true;
-        ASSERT_TRUE(kit::BattleData::write_catalog(plain_catalog(events), events));
+        ASSERT_TRUE(kit::BattleData::write_catalog(kit::plain_mission_catalog(events, { 225, 232, 252 }), events));
     }
     static void frames(uint32_t count)
     {
@@ -341,12 +319,19 @@ TEST_F(MissionTest, ResultIsCommittedAndAFailedSaveIsRetried)
     EXPECT_EQ(state().game_state, 20) << "the match was decided";
     EXPECT_EQ(port_campaign_experience_prepared(), 1);
 
+    const uint32_t points = PlayRecords_Read(kPlayPointsA);
+    ASSERT_GT(data_022a7a9c.points_won, 0);
     missionLog.finish_ok = 0;
     EXPECT_EQ(port_campaign_return(), -1) << "the save failed: the battle stays";
     EXPECT_EQ(port_campaign_experience_save_failed(), 1);
+    EXPECT_EQ(PlayRecords_Read(kPlayPointsA), points) << "the coins of the cleared mission are taken back";
     EXPECT_TRUE(missionLog.returns.empty());
+    std::vector<uint32_t> screen(256 * 192, 0);
+    port_campaign_experience_draw(screen.data(), 0);
+    EXPECT_EQ(missionLog.texts, (std::vector<std::string> { "16,154:Could not save results. Z retries.#FFFFC39C" }));
     missionLog.finish_ok = 1;
     EXPECT_EQ(port_campaign_return(), 1);
+    EXPECT_EQ(PlayRecords_Read(kPlayPointsA), points + static_cast<uint32_t>(data_022a7a9c.points_won));
     EXPECT_EQ(missionLog.finished, (std::vector<uint32_t> { 1, 1 })) << "mission 1 (map 225), saved twice";
     EXPECT_EQ(missionLog.returns, (std::vector<int> { 1 })) << "won";
     EXPECT_EQ(port_campaign_active(), 0);

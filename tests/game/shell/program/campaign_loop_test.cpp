@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace campaign_loop_test {
@@ -49,28 +50,6 @@ constexpr uint32_t kLongWait = 2000;
 std::vector<uint16_t> script_keys;
 std::vector<int> returns;
 std::vector<uint32_t> sounds; // the turn list's sound among the dialogue's typing sounds
-
-// The kit's catalog with plain maps for the missions the tests play (the standard maps hold more object cells than
-// a mission may have): 225, and the linked pair 232 and 252; the normal and the hard streams.
-kit::MapCatalog plain_catalog(const kit::CampaignEvents& events)
-{
-    kit::MapCatalog catalog(events);
-    const uint32_t plain = catalog.add_map(kit::plain_catalog_map(30, 20));
-    for (uint32_t id : { 225u, 232u, 252u }) {
-        catalog.set_u32(id, kit::map_row::kMapData, plain);
-        catalog.set_u32(id, kit::map_row::kHardMapData, plain);
-    }
-    return catalog;
-}
-
-kit::EventCommandRecord op(uint8_t opcode, int16_t a = 0, uint32_t c = 0)
-{
-    kit::EventCommandRecord record;
-    record.opcode = opcode;
-    record.value_a = a;
-    record.value_c = c;
-    return record;
-}
 
 class CampaignLoop : public shelltest::ScriptedLoopTest {
 protected:
@@ -118,27 +97,24 @@ protected:
         const uint32_t text = first->name_text_id; // a text the kit's ui data holds
         kit::CampaignEvents events;
         auto script = [&](uint32_t group, const std::vector<kit::EventCommandRecord>& commands) {
-            for (uint32_t i = 0; i < commands.size(); ++i)
-                events.command(kScriptGroupFirst + group, i) = commands[i];
-            return events.command_address(kScriptGroupFirst + group);
+            return events.set_script(kScriptGroupFirst + group, commands);
         };
         auto list = [&](uint32_t number, std::vector<kit::EventTriggerRecord> records) {
-            records.push_back(kit::EventTriggerRecord {});
-            for (uint32_t i = 0; i < records.size(); ++i)
-                events.trigger(kListGroupFirst + number, i) = records[i];
-            events.map_list(kMission, number) = events.trigger_address(kListGroupFirst + number);
+            events.set_list(kMission, number, kListGroupFirst + number, std::move(records));
         };
         const uint32_t intro = script(0,
-            { op(0x19, 0, text), op(0x4F, kFlagFirstText), op(0x19, 0, text), op(0x53, 0, kLongWait),
-                op(0x4F, kFlagDialogueOver), op(0x04) });
-        const uint32_t sound = script(1, { op(0x46, 0, kSoundTurn), op(0x04) });
-        const uint32_t end = script(2, { op(0x11, kKeyB, 2), op(0x41, 1), op(0x04) });
+            { kit::event_command(0x19, 0, text), kit::event_command(0x4F, kFlagFirstText),
+                kit::event_command(0x19, 0, text), kit::event_command(0x53, 0, kLongWait),
+                kit::event_command(0x4F, kFlagDialogueOver), kit::event_command(0x04) });
+        const uint32_t sound = script(1, { kit::event_command(0x46, 0, kSoundTurn), kit::event_command(0x04) });
+        const uint32_t end
+            = script(2, { kit::event_command(0x11, kKeyB, 2), kit::event_command(0x41, 1), kit::event_command(0x04) });
         list(0, { { 25, kOnceIntro, 0, intro } });
         list(1, { { 25, 255, 0, sound } });
         list(6, { { 6, kFlagDialogueOver, 0, 0 }, { 25, kOnceEnd, 0, end } });
         for (uint32_t number : { 2u, 3u, 4u, 5u })
             events.map_list(kMission, number) = 0;
-        ASSERT_TRUE(kit::BattleData::write_catalog(plain_catalog(events), events));
+        ASSERT_TRUE(kit::BattleData::write_catalog(kit::plain_mission_catalog(events, { 225, 232, 252 }), events));
         ASSERT_EQ(port_native_maps_load(), 1);
     }
 };
