@@ -106,7 +106,8 @@ bool score_gain_line(uint32_t co, char* text, size_t size)
 {
     if (scoreExperience.after[co] == scoreExperience.before[co])
         return false;
-    const int32_t gain = static_cast<int32_t>(scoreExperience.after[co]) - static_cast<int32_t>(scoreExperience.before[co]);
+    const int32_t gain
+        = static_cast<int32_t>(scoreExperience.after[co]) - static_cast<int32_t>(scoreExperience.before[co]);
     const bool rank_up = ExperienceToRank(static_cast<int32_t>(scoreExperience.after[co]))
         > ExperienceToRank(static_cast<int32_t>(scoreExperience.before[co]));
     const char* name = Text_Get(gCoTable[co].name_text);
@@ -299,8 +300,8 @@ int port_campaign_experience_commit(int cleared)
     const uint32_t map = state.map_header_ptr->map_id;
     CampaignHooks& hooks = campaign_hooks();
     const int saved = hooks.port_campaign_progress_finish(map - kCampaignFirstMap, cleared,
-        hooks.port_battle_campaign_checkpoint(), static_cast<uint32_t>(scoreExperience.points_won), scoreExperience.after,
-        scoreExperience.rank_total_after, state.day, data_022a7a9c.total);
+        hooks.port_battle_campaign_checkpoint(), static_cast<uint32_t>(scoreExperience.points_won),
+        scoreExperience.after, scoreExperience.rank_total_after, state.day, data_022a7a9c.total);
     if (saved == 0) {
         std::memcpy(data_02290118 + kCampaignProfileCounters, counters, sizeof(counters));
         PlayRecords_Write(kPlayPointsA, points[0]);
