@@ -11,6 +11,7 @@
 #include "game/shell/data/native_battle_art.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -115,7 +116,10 @@ int port_campaign_skill_write(uint32_t co, const uint8_t* in)
     for (uint32_t i = 0; i < kSkillMaxSlots; ++i)
         if (in[i] != 0)
             set[count++] = in[i];
-    std::sort(set, set + count);
+    // At most four ids: an insertion sort (std::sort on so short a range trips the compiler's bounds warning).
+    for (uint32_t i = 1; i < count; ++i)
+        for (uint32_t j = i; j > 0 && set[j - 1] > set[j]; --j)
+            std::swap(set[j - 1], set[j]);
     uint32_t value = 0;
     for (uint32_t i = 0; i < kSkillMaxSlots; ++i)
         value |= static_cast<uint32_t>(set[i]) << (8 * i);
