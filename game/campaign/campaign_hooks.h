@@ -1,6 +1,7 @@
-// The services of other subsystems that the campaign's event scripts, story-map actions, satellite and map objects
-// call: the sound, the map camera, the map effects' flashes, shakes, eruptions, missiles and object attacks, and the
-// computer player's view of a cell. The game program
+// The services of other subsystems that the campaign's event scripts, story-map actions, satellite, map objects and
+// mission controller call: the sound, the map camera, the map effects' flashes, shakes, eruptions, missiles and
+// object attacks, the computer player's view of a cell, the campaign screen's CO slots and return, the battle input,
+// menus, markers and busy states, the day banner, and the saves' campaign checkpoint. The game program
 // binds them at start-up; unbound slots are neutral (they do nothing and answer zero).
 #pragma once
 
@@ -32,7 +33,30 @@ struct TaskRecord;
     X(effects, int, PortBlast_ScriptedMissileStart, (int32_t x, int32_t y, int32_t damage, TaskRecord * parent))       \
     X(effects, int, PortRetailAi_ActingUnit_AttackObject, (int32_t x, int32_t y, uint32_t flag))                       \
     X(effects, int, PortRetailAi_CaptureViewPending, ())                                                               \
-    X(ai, int, Player_CanSeeUnitAt, (uint32_t player, int32_t x, int32_t y))
+    X(ai, int, Player_CanSeeUnitAt, (uint32_t player, int32_t x, int32_t y))                                           \
+    X(front, uint32_t, port_front_campaign_slot_co, (uint32_t army, uint32_t which))                                   \
+    X(front, void, port_front_campaign_loaded, (uint32_t map_id))                                                      \
+    X(front, int, port_front_campaign_hard, ())                                                                        \
+    X(front, void, port_front_campaign_return, (int won))                                                              \
+    X(front, void, port_front_resume, ())                                                                              \
+    X(battle_view, void, port_feedback_marker, (uint32_t * screen, int32_t x, int32_t y, uint32_t type))               \
+    X(battle_view, void, port_battle_input, (uint16_t keys))                                                           \
+    X(battle_view, void, port_battle_input_ai, (uint16_t keys))                                                        \
+    X(battle_view, int, port_menu_active, ())                                                                          \
+    X(battle_view, int32_t, port_camera_busy, ())                                                                      \
+    X(battle_view, int, port_battle_motion_active, ())                                                                 \
+    X(cutscene, int, port_cutscene_active, ())                                                                         \
+    X(effects, int, port_day_banner_active, ())                                                                        \
+    X(effects, void, port_day_banner_reset, ())                                                                        \
+    X(effects, void, port_day_banner_start, ())                                                                        \
+    X(effects, int, PortBlast_ScriptedMissilePending, ())                                                              \
+    X(saves, void, port_battle_campaign_checkpoint_reset, ())                                                          \
+    X(saves, uint32_t, port_battle_campaign_checkpoint, ())                                                            \
+    X(saves, uint32_t, port_campaign_progress_checkpoint_best, (uint32_t stamp))                                       \
+    X(saves, int, port_campaign_progress_finish,                                                                       \
+        (uint32_t mission, int cleared, uint32_t stamp, uint32_t best, const uint32_t* experience,                     \
+            uint32_t rank_total, uint32_t days, uint32_t score))                                                       \
+    X(saves, int, port_campaign_progress_save_skills, (uint32_t co, uint32_t set))
 
 struct CampaignHooks {
 #define KEST_CAMPAIGN_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;

@@ -245,6 +245,12 @@ int32_t TimeLimit_GetFramesLeft()
     return (limit - used) * static_cast<int32_t>(kEventFramesPerSecond);
 }
 
+void Counter_IncrementCapped(uint32_t* counter)
+{
+    if (counter != nullptr && *counter < kFrameCounterCap)
+        ++*counter;
+}
+
 int TimeLimit_GetRemaining(int32_t* out)
 {
     *out = 0;

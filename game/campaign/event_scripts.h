@@ -74,6 +74,11 @@ int32_t TimeLimit_GetFramesLeft();
 // context's current front.
 int TimeLimit_GetRemaining(int32_t* out);
 
+// The cap of a frame counter: 9999 hours, 59 minutes and 59 seconds of 60 Hz frames.
+inline constexpr uint32_t kFrameCounterCap = 2159999940u;
+// Adds one frame to a counter, never beyond kFrameCounterCap.
+void Counter_IncrementCapped(uint32_t* counter);
+
 // Clears the slots, the queue, the skip state, the input owner, the keys and the handler table (before a mission and
 // after one; the controller fills the handler table every frame).
 void port_event_scripts_reset();

@@ -393,6 +393,7 @@ PreparedFolder& BattleData::folder()
 bool BattleData::write_catalog(const MapCatalog& catalog, const CampaignEvents& events)
 {
     port_native_maps_reset();
+    port_native_campaign_reset();
     return events.write(folder()) && catalog.write(folder());
 }
 

@@ -194,7 +194,7 @@ public:
     static bool load();
     static PreparedFolder& folder();
     // Writes a changed catalog (and its campaign events) in place of the standard one and forgets the loaded
-    // catalog so that the next use loads it.
+    // catalog and events so that the next use loads them.
     static bool write_catalog(const MapCatalog& catalog, const CampaignEvents& events);
     // Writes the standard catalog back.
     static bool restore_catalog();

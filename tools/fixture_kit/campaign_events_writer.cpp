@@ -188,6 +188,30 @@ EventCommandRecord& CampaignEvents::command(uint32_t group, uint32_t record)
     return commands_.at(group).at(record);
 }
 
+uint32_t CampaignEvents::set_script(uint32_t group, const std::vector<EventCommandRecord>& commands)
+{
+    for (uint32_t i = 0; i < commands.size(); ++i)
+        command(group, i) = commands[i];
+    return command_address(group);
+}
+
+void CampaignEvents::set_list(uint32_t map_id, uint32_t list, uint32_t group, std::vector<EventTriggerRecord> records)
+{
+    records.push_back(EventTriggerRecord {});
+    for (uint32_t i = 0; i < records.size(); ++i)
+        trigger(group, i) = records[i];
+    map_list(map_id, list) = trigger_address(group);
+}
+
+EventCommandRecord event_command(uint8_t opcode, int16_t value_a, uint32_t value_c)
+{
+    EventCommandRecord record;
+    record.opcode = opcode;
+    record.value_a = value_a;
+    record.value_c = value_c;
+    return record;
+}
+
 Bytes CampaignEvents::payload() const
 {
     ByteWriter w;

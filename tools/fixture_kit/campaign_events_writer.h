@@ -90,6 +90,12 @@ public:
     EventTriggerRecord& trigger(uint32_t group, uint32_t record);
     EventCommandRecord& command(uint32_t group, uint32_t record);
 
+    // Writes a script over the first commands of a command group and answers its address.
+    uint32_t set_script(uint32_t group, const std::vector<EventCommandRecord>& commands);
+    // Writes a list (the end record added) over the first records of a trigger group and makes it list `list` of a
+    // scripted map's record.
+    void set_list(uint32_t map_id, uint32_t list, uint32_t group, std::vector<EventTriggerRecord> records);
+
     // The payload (the records of every group in table order) and the file (magic, payload).
     Bytes payload() const;
     Bytes file() const;
@@ -106,6 +112,9 @@ private:
     std::vector<std::vector<EventTriggerRecord>> triggers_;
     std::vector<std::vector<EventCommandRecord>> commands_;
 };
+
+// A command with its opcode, value A and value C.
+EventCommandRecord event_command(uint8_t opcode, int16_t value_a = 0, uint32_t value_c = 0);
 
 // Writes the standard campaign events into the folder and pins digest and layout.
 bool write_campaign_events(const PreparedFolder& folder);

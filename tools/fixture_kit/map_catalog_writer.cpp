@@ -34,6 +34,28 @@ uint16_t catalog_map_tile(const Bytes& decoded, uint32_t index)
     return static_cast<uint16_t>(decoded.at(at) | decoded.at(at + 1) << 8);
 }
 
+Bytes plain_catalog_map(uint32_t width, uint32_t height)
+{
+    if (width > 255 || height > 255)
+        throw std::invalid_argument("plain_catalog_map: a side above 255");
+    ByteWriter w;
+    w.u8(width).u8(height);
+    for (uint32_t cell = 0; cell < width * height; ++cell)
+        w.u16(1);
+    return w.take();
+}
+
+MapCatalog plain_mission_catalog(const CampaignEvents& events, const std::vector<uint32_t>& ids)
+{
+    MapCatalog catalog(events);
+    const uint32_t plain = catalog.add_map(plain_catalog_map(30, 20));
+    for (uint32_t id : ids) {
+        catalog.set_u32(id, map_row::kMapData, plain);
+        catalog.set_u32(id, map_row::kHardMapData, plain);
+    }
+    return catalog;
+}
+
 uint8_t catalog_tile_attribute(uint32_t code)
 {
     // Terrain kind in bits 0-4, owner 0..4 in bits 5-7.

@@ -54,6 +54,8 @@ inline constexpr uint32_t kSize = 160;
 // A decoded map: width, height, then width x height u16 tile codes (0..1023) in terrain patches that differ with
 // the seed.
 Bytes catalog_map(uint32_t width, uint32_t height, uint32_t seed);
+// A decoded map of plain cells only (tile code 1: plain, no owner), such as a campaign mission without map objects.
+Bytes plain_catalog_map(uint32_t width, uint32_t height);
 // The tile code of cell `index` of a decoded map.
 uint16_t catalog_map_tile(const Bytes& decoded, uint32_t index);
 // The kit's terrain attribute byte of a tile code (what the standard attribute table holds).
@@ -139,6 +141,10 @@ private:
     CampaignEvents events_;
     std::vector<uint32_t> standard_addresses_;
 };
+
+// The standard catalog with a plain 30 x 20 map (no object cells, which the standard maps hold more of than a
+// campaign mission may have) as the normal and the hard stream of each of `ids`.
+MapCatalog plain_mission_catalog(const CampaignEvents& events, const std::vector<uint32_t>& ids);
 
 // Writes the standard catalog and the standard campaign events into the folder and pins their digests and the
 // campaign layout.

@@ -29,16 +29,16 @@
 #include "game/battle_view/projection.h"
 #include "game/battle_view/ui_text.h"
 #include "game/battle_view/unit_icons.h"
+#include "game/campaign/battle_score.h"
 #include "game/campaign/campaign_event_functions.h"
 #include "game/campaign/campaign_hooks.h"
-#include "game/campaign/campaign_music_interim.h"
 #include "game/campaign/campaign_objects.h"
 #include "game/campaign/campaign_shell_interim.h"
 #include "game/campaign/campaign_text.h"
-#include "game/campaign/campaign_turn_interim.h"
 #include "game/campaign/co_experience.h"
 #include "game/campaign/event_scripts.h"
 #include "game/campaign/game_flags.h"
+#include "game/campaign/mission_controller.h"
 #include "game/campaign/satellite.h"
 #include "game/campaign/story_map.h"
 #include "game/combat/combat_setup.h"
@@ -271,6 +271,7 @@ void bind_ai(Binder& b)
 // The map effects and the CO power presentation (game/effects).
 void bind_effects(Binder& b)
 {
+    KEST_BIND_REAL(b, PortBlast_ScriptedMissilePending);
     KEST_BIND_REAL(b, PortTile_Shake);
     KEST_BIND_REAL(b, PortTile_StopShake);
     KEST_BIND_REAL(b, PortTile_Flash);
@@ -463,6 +464,9 @@ void bind_saves(Binder& b)
     KEST_BIND_REAL(b, port_play_counters_load);
     KEST_BIND_REAL(b, port_play_counters_save);
     KEST_BIND_REAL(b, port_campaign_progress_open);
+    KEST_BIND_REAL(b, port_campaign_progress_finish);
+    KEST_BIND_REAL(b, port_campaign_progress_checkpoint_best);
+    KEST_BIND_REAL(b, port_campaign_progress_save_skills);
     KEST_BIND_STANDIN(b, port_battle_save_import_retail);
     KEST_BIND_STANDIN(b, port_battle_save_load);
     KEST_BIND_NEUTRAL(b, port_battle_save_map);
@@ -488,47 +492,51 @@ void bind_combat(Binder& b)
 // The campaign (game/campaign).
 void bind_campaign(Binder& b)
 {
-    KEST_BIND_STANDIN(b, Counter_IncrementCapped);
-    KEST_BIND_STANDIN(b, port_campaign_map);
-    KEST_BIND_NEUTRAL(b, port_campaign_enable_linked);
+    KEST_BIND_REAL(b, Counter_IncrementCapped);
+    KEST_BIND_REAL(b, port_campaign_map);
+    KEST_BIND_REAL(b, port_campaign_enable_linked);
     KEST_BIND_NEUTRAL(b, port_front_campaign_unlock_all);
     KEST_BIND_STANDIN(b, port_front_campaign_preview);
-    KEST_BIND_NEUTRAL(b, port_campaign_reset);
-    KEST_BIND_STANDIN(b, port_campaign_prepare);
-    KEST_BIND_NEUTRAL(b, port_campaign_begin);
-    KEST_BIND_NEUTRAL(b, port_campaign_resume);
-    KEST_BIND_NEUTRAL(b, port_campaign_apply_setup);
-    KEST_BIND_NEUTRAL(b, port_campaign_setup_active);
-    KEST_BIND_NEUTRAL(b, port_campaign_busy);
-    KEST_BIND_NEUTRAL(b, port_campaign_tick);
-    KEST_BIND_NEUTRAL(b, port_campaign_draw);
-    KEST_BIND_NEUTRAL(b, port_campaign_draw_field_scene);
-    KEST_BIND_NEUTRAL(b, port_campaign_draw_upper);
-    KEST_BIND_NEUTRAL(b, port_campaign_leave);
-    KEST_BIND_NEUTRAL(b, port_campaign_return);
-    KEST_BIND_NEUTRAL(b, port_survival_events_begin);
-    KEST_BIND_NEUTRAL(b, port_survival_intro_active);
+    KEST_BIND_REAL(b, port_campaign_reset);
+    KEST_BIND_REAL(b, port_campaign_prepare);
+    KEST_BIND_REAL(b, port_campaign_begin);
+    KEST_BIND_REAL(b, port_campaign_resume);
+    KEST_BIND_REAL(b, port_campaign_apply_setup);
+    KEST_BIND_REAL(b, port_campaign_setup_active);
+    KEST_BIND_REAL(b, port_campaign_busy);
+    KEST_BIND_REAL(b, port_campaign_tick);
+    KEST_BIND_REAL(b, port_campaign_draw);
+    KEST_BIND_REAL(b, port_campaign_draw_field_scene);
+    KEST_BIND_REAL(b, port_campaign_draw_upper);
+    KEST_BIND_REAL(b, port_campaign_leave);
+    KEST_BIND_REAL(b, port_campaign_return);
+    KEST_BIND_REAL(b, port_survival_events_begin);
+    KEST_BIND_REAL(b, port_survival_intro_active);
     KEST_BIND_NEUTRAL(b, port_front_hard_picker_active);
     KEST_BIND_NEUTRAL(b, port_front_hard_picker_input);
     KEST_BIND_NEUTRAL(b, port_front_hard_picker_click);
     KEST_BIND_STANDIN(b, port_front_hard_picker_draw);
-    KEST_BIND_STANDIN(b, port_campaign_music);
+    KEST_BIND_REAL(b, port_campaign_music);
     KEST_BIND_REAL(b, Campaign_CanPlayerBuildUnit);
     KEST_BIND_REAL(b, EventTriggers_Run);
     KEST_BIND_REAL(b, Game_EnterState20);
     KEST_BIND_REAL(b, GameFlag_IsSet);
-    KEST_BIND_NEUTRAL(b, port_campaign_linked);
-    KEST_BIND_NEUTRAL(b, port_campaign_menu);
-    KEST_BIND_NEUTRAL(b, port_campaign_turn);
-    KEST_BIND_NEUTRAL(b, BattleScore_Speed);
+    KEST_BIND_REAL(b, port_campaign_linked);
+    KEST_BIND_REAL(b, port_campaign_menu);
+    KEST_BIND_REAL(b, port_campaign_turn);
+    KEST_BIND_REAL(b, BattleScore_Speed);
     KEST_BIND_REAL(b, Player1Team_HasPlayerInGame);
     KEST_BIND_REAL(b, Player_GetCurrentOrFirstInGame);
     KEST_BIND_REAL(b, Co_GetExperience);
     KEST_BIND_REAL(b, Co_SetExperience);
-    KEST_BIND_NEUTRAL(b, port_campaign_experience_draw);
-    KEST_BIND_NEUTRAL(b, port_campaign_selected);
-    KEST_BIND_NEUTRAL(b, port_campaign_active);
-    KEST_BIND_NEUTRAL(b, port_campaign_check_pointer);
+    KEST_BIND_REAL(b, port_campaign_experience_draw);
+    KEST_BIND_REAL(b, port_campaign_selected);
+    KEST_BIND_REAL(b, port_campaign_active);
+    KEST_BIND_REAL(b, port_campaign_check_pointer);
+    KEST_BIND_REAL(b, port_campaign_has_intel_script);
+    KEST_BIND_REAL(b, port_campaign_terms);
+    KEST_BIND_REAL(b, port_campaign_hint);
+    KEST_BIND_REAL(b, port_campaign_deploy);
     KEST_BIND_REAL(b, port_campaign_object_target);
     KEST_BIND_REAL(b, port_campaign_find_pipe_target);
     KEST_BIND_REAL(b, port_campaign_object_attack);
@@ -569,6 +577,7 @@ void bind_rules(Binder& b)
 // The battle map view, camera, input and menus (game/battle_view).
 void bind_battle_view(Binder& b)
 {
+    KEST_BIND_REAL(b, port_feedback_marker);
     KEST_BIND_REAL(b, port_map_view_init);
     KEST_BIND_REAL(b, port_map_view_init_pair);
     KEST_BIND_REAL(b, port_map_view_draw_other);

@@ -37,6 +37,8 @@ const std::vector<PinnedEntry> kEntries = {
     { "play_records.hqs_taken",
         "byte offset in the play records of the u32 count of headquarters taken on a human turn" },
     { "play_records.tag_swaps", "byte offset in the play records of the u32 count of tag swaps made by human players" },
+    { "play_records.rank_counters",
+        "byte offset in the play records of the four u32 counts of campaign results by rank (ranks 5, 4, 3 and 2)" },
     { "play_records.units_deleted",
         "byte offset in the play records of the u32 count of units deleted by human players" },
     { "map_objects.tile_patterns",

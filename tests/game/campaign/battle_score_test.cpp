@@ -1,0 +1,251 @@
+// The battle score and the experience award (the speed score against the map's target days, the bonus points and
+// the points won of each game kind, the award with its cap) and the campaign's skill sets (reading a stored set back
+// as the rank and the flags allow, writing one sorted, and applying one to the battle).
+#include "game/campaign/battle_score.h"
+#include "game/campaign/campaign_hooks.h"
+#include "game/campaign/co_experience.h"
+#include "game/campaign/game_flags.h"
+#include "game/campaign/skill_sets.h"
+#include "game/rules/battle_fronts.h"
+#include "game/rules/battle_score.h"
+#include "game/rules/map_load.h"
+#include "game/rules/powers.h"
+#include "game/rules/victory.h"
+#include "game/saves/save_records.h"
+#include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_map_catalog.h"
+#include "game/shell/runtime/game_records.h"
+#include "tests/game/rules/rules_fixture.h"
+#include "tools/fixture_kit/play_records.h"
+
+#include <array>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace battle_score_test {
+namespace {
+
+using rules_test::CaseName;
+
+constexpr uint32_t kMission = 225;
+
+class ScoreTest : public rules_test::Fixture<> {
+protected:
+    void SetUp() override
+    {
+        rules_test::Fixture<>::SetUp();
+        kit::BattleBuilder b({ "......", "......" });
+        b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
+        b.unit(1, kit::kFoot, 0, 0).unit(2, kit::kFoot, 5, 1);
+        build(b);
+        state().map_header_ptr->map_id = kMission;
+        row_ = const_cast<MapCatalogRow*>(MapHeader_Get(kMission));
+        saved_row_ = *row_;
+    }
+    void TearDown() override
+    {
+        *row_ = saved_row_;
+        rules_test::Fixture<>::TearDown();
+    }
+    // The target days of the map: the u16 at row offset 64 (normal) and 66 (hard).
+    void target_days(uint16_t normal, uint16_t hard)
+    {
+        row_->unk_40 = static_cast<uint8_t>(normal);
+        row_->cpu_profile_set = static_cast<uint8_t>(normal >> 8);
+        row_->map_type = static_cast<uint8_t>(hard);
+        row_->unk_43 = static_cast<uint8_t>(hard >> 8);
+    }
+
+    MapCatalogRow* row_ = nullptr;
+    MapCatalogRow saved_row_ {};
+};
+
+struct SpeedCase {
+    const char* name;
+    uint16_t target;
+    uint16_t day;
+    bool hard;
+    int32_t speed;
+};
+
+class SpeedTest : public ScoreTest, public ::testing::WithParamInterface<SpeedCase> { };
+
+TEST_P(SpeedTest, FromTheTargetDays)
+{
+    const SpeedCase& c = GetParam();
+    target_days(c.hard ? 99 : c.target, c.hard ? c.target : 99);
+    data_02290118[kCampaignProfileHardByte] = c.hard ? 1 : 0;
+    state().day = c.day;
+    EXPECT_EQ(BattleScore_Speed(1), c.speed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Score, SpeedTest,
+    ::testing::Values(SpeedCase { "OnTarget", 10, 10, false, 100 }, SpeedCase { "Early", 10, 3, false, 100 },
+        // 100 - (20 - 10) x 100 / 30 = 100 - 33 = 67.
+        SpeedCase { "TwiceTheTarget", 10, 20, false, 67 },
+        // 100 - 29 x 100 / 30 = 100 - 96 = 4.
+        SpeedCase { "LastDayBeforeFourTimes", 10, 39, false, 4 }, SpeedCase { "FourTimes", 10, 40, false, 0 },
+        // The hard campaign's target (7): 100 - 7 x 100 / 21 = 100 - 33 = 67.
+        SpeedCase { "HardTarget", 7, 14, true, 67 }),
+    CaseName {});
+
+TEST_F(ScoreTest, SpeedIsZeroOncePlayerOnesTeamIsOut)
+{
+    target_days(10, 10);
+    state().day = 1;
+    LinkPlayer_MarkDefeated(1, 1);
+    EXPECT_EQ(BattleScore_Speed(1), 0);
+    EXPECT_EQ(BattleScore_Speed(2), 0);
+}
+
+struct PointsCase {
+    const char* name;
+    uint8_t kind;
+    bool hard;
+    int32_t extra; // points won less the total
+    bool doubled;
+};
+
+class PointsTest : public ScoreTest, public ::testing::WithParamInterface<PointsCase> { };
+
+TEST_P(PointsTest, BonusPointsAndPointsWonOfEachKind)
+{
+    const PointsCase& c = GetParam();
+    target_days(10, 10);
+    state().rules.game_kind = c.kind;
+    data_02290118[kCampaignProfileHardByte] = c.hard ? 1 : 0;
+    PlayerRecord& human = state().players_ptr[1];
+    human.unk_20[0] = 1; // x 30
+    human.unk_20[1] = 2; // x 10
+    human.objects_hit = 3; // x 5
+    human.special_kills = 25; // x 40 = 1000, capped at 999
+    human.unk_24 = 1; // x 20
+    BattleScore_Compute();
+    const BattleScoreRecord& score = data_022a7a9c;
+    EXPECT_EQ(score.scored_player, 1);
+    EXPECT_EQ(
+        std::vector<uint8_t>(score.bonus_counts, score.bonus_counts + 5), (std::vector<uint8_t> { 1, 2, 3, 25, 1 }));
+    const int32_t points = score.total + c.extra;
+    EXPECT_EQ(score.points_won, c.doubled ? 2 * points : c.extra < 0 ? 0 : points);
+    EXPECT_EQ(data_022a7a88.winner_count, 2);
+    EXPECT_EQ(data_022a7a88.points_won, score.points_won);
+}
+
+INSTANTIATE_TEST_SUITE_P(Score, PointsTest,
+    ::testing::Values(
+        // 30 + 20 + 15 + 999 + 20 = 1084 bonus points.
+        PointsCase { "Campaign", kGameKindCampaign, false, 1084, false },
+        PointsCase { "HardCampaignDoubles", kGameKindCampaign, true, 1084, true },
+        PointsCase { "WarRoom", kGameKindWarRoom, false, 1084, false },
+        PointsCase { "VersusWinsNothing", kGameKindFreeBattle, false, -1, false }),
+    CaseName {});
+
+TEST_F(ScoreTest, AwardStopsAtTheCapAndSkipsComputerArmies)
+{
+    const uint32_t co = 5, other = 6;
+    Co_SetExperience(co, 99500);
+    Co_SetExperience(other, 1000);
+    data_022a7a9c.results[0].co[0] = static_cast<uint16_t>(co);
+    data_022a7a9c.results[0].experience_gained[0] = 800;
+    data_022a7a9c.results[1].co[0] = static_cast<uint16_t>(other); // player 2 is a computer army
+    data_022a7a9c.results[1].experience_gained[0] = 800;
+    BattleResults_AwardExperience();
+    EXPECT_EQ(Co_GetExperience(co), 100000u);
+    EXPECT_EQ(Co_GetRank(co), 100);
+    EXPECT_EQ(Co_GetExperience(other), 1000u);
+}
+
+// ---- Skill sets -------------------------------------------------------------------------------------------------
+
+uint32_t savedSet = 0;
+int save_skills(uint32_t co, uint32_t set)
+{
+    savedSet = set;
+    return co == 5 ? 1 : 0;
+}
+
+class SkillTest : public ScoreTest {
+protected:
+    void SetUp() override
+    {
+        ScoreTest::SetUp();
+        std::memcpy(table_.data(), Ov000_gForceRankTable, table_.size());
+        std::memset(Ov000_gForceRankTable, 0, table_.size());
+        // Ranks of the table: 40 and 42 rank 1, 41 rank 2, 43 rank 3, 61 and 62 special.
+        for (const auto& [id, rank] : std::vector<std::pair<uint32_t, uint8_t>> {
+                 { 40, 1 }, { 41, 2 }, { 42, 1 }, { 43, 3 }, { 61, 10 }, { 62, 10 } })
+            Ov000_gForceRankTable[id * 12] = rank;
+        GameFlag_Set(39, 1); // skills unlocked
+        CampaignHooks hooks = campaign_neutral_hooks();
+        hooks.port_campaign_progress_save_skills = save_skills;
+        campaign_install_hooks(&hooks);
+        savedSet = 0;
+    }
+    void TearDown() override
+    {
+        std::memcpy(Ov000_gForceRankTable, table_.data(), table_.size());
+        campaign_install_hooks(nullptr);
+        ScoreTest::TearDown();
+    }
+    static void store(uint32_t co, std::array<uint8_t, 4> set)
+    {
+        std::memcpy(data_02290118 + kCampaignProfileSkills + 4 * co, set.data(), 4);
+    }
+    static std::array<uint8_t, 4> read(uint32_t co)
+    {
+        std::array<uint8_t, 4> out {};
+        port_campaign_skill_read(co, out.data());
+        return out;
+    }
+
+    std::array<uint8_t, 1536> table_ {};
+};
+
+TEST_F(SkillTest, ReadKeepsWhatTheRankAllowsInStoredOrder)
+{
+    using Set = std::array<uint8_t, 4>;
+    const uint32_t co = 5;
+    Co_SetExperience(co, 999); // rank 0: no slots
+    store(co, { 40, 0, 0, 0 });
+    EXPECT_EQ(read(co), (Set { 0, 0, 0, 0 }));
+    Co_SetExperience(co, 2000); // rank 2: two slots
+    store(co, { 43, 41, 40, 42 });
+    EXPECT_EQ(read(co), (Set { 41, 40, 0, 0 })) << "43 needs rank 3; only two slots";
+    store(co, { 40, 40, 0, 42 });
+    EXPECT_EQ(read(co), (Set { 40, 0, 0, 0 })) << "the duplicate is dropped and the first 0 ends the set";
+    store(co, { 62, 61, 0, 0 });
+    EXPECT_EQ(read(co), (Set { 61, 0, 0, 0 })) << "62 waits for the cleared campaign";
+    GameFlag_Set(33, 1);
+    EXPECT_EQ(read(co), (Set { 62, 61, 0, 0 }));
+    GameFlag_Set(39, 0);
+    EXPECT_EQ(read(co), (Set { 0, 0, 0, 0 })) << "skills locked";
+}
+
+TEST_F(SkillTest, WriteSortsAndSaves)
+{
+    const uint8_t in[4] = { 0, 70, 0, 40 };
+    EXPECT_EQ(port_campaign_skill_write(5, in), 1);
+    EXPECT_EQ(savedSet, 0x00004628u) << "{40, 70, 0, 0}";
+    EXPECT_EQ(port_campaign_skill_write(6, in), 0) << "the save's answer";
+}
+
+TEST_F(SkillTest, ApplySetsTheSkillBitsOfHumanArmies)
+{
+    const uint32_t co = 5;
+    Co_SetExperience(co, 3000);
+    store(co, { 40, 43, 0, 0 });
+    state().players_ptr[1].co_slot[1] = co;
+    state().players_ptr[2].co_slot[0] = co;
+    std::memset(data_022a72c8, 0, sizeof(data_022a72c8));
+    port_campaign_skill_apply(1, 1);
+    port_campaign_skill_apply(2, 0);
+    // Skill s is bit (s - 1) % 8 of byte (s - 1) / 8 of the slot's half: 40 -> byte 4 bit 7, 43 -> byte 5 bit 2.
+    EXPECT_EQ(data_022a72c8[1][16 + 4], 0x80);
+    EXPECT_EQ(data_022a72c8[1][16 + 5], 0x04);
+    EXPECT_EQ(data_022a72c8[1][4], 0) << "the first CO's half";
+    EXPECT_EQ(data_022a72c8[2][4], 0) << "a computer army gets no campaign skills";
+}
+
+} // namespace
+} // namespace battle_score_test
