@@ -1,3 +1,5 @@
+#include "launcher/platform/launcher_window.h"
+
 #include "game/shell/port/sdl_controller.h"
 #include "launcher/launcher_controls.h"
 #include "launcher/launcher_editors.h"
@@ -6,15 +8,15 @@
 #include "launcher/launcher_interim.h"
 #include "launcher/launcher_paint.h"
 #include "launcher/launcher_settings.h"
-#include "launcher/platform/launcher_window.h"
 #include "launcher/setup_log.h"
+
+#include <windows.h>
 
 #include <commdlg.h>
 #include <cstdio>
 #include <cwchar>
 #include <optional>
 #include <wincodec.h>
-#include <windows.h>
 
 namespace {
 

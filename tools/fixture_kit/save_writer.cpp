@@ -2,6 +2,7 @@
 
 #include "tools/fixture_kit/fuzz_seeds.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -200,8 +201,10 @@ Bytes save_empty_decoded()
 Bytes native_import_file(const Bytes& decoded)
 {
     static const char kMarker[] = "KEST-IMPORT-1"; // and its terminating zero
-    Bytes file(kMarker, kMarker + sizeof(kMarker));
-    file.insert(file.end(), decoded.begin(), decoded.end());
+    // Sized first and copied into: a range insert after the marker trips GCC's bounds warning at -O3 (mingw-w64).
+    Bytes file(sizeof(kMarker) + decoded.size());
+    std::copy(kMarker, kMarker + sizeof(kMarker), file.begin());
+    std::copy(decoded.begin(), decoded.end(), file.begin() + sizeof(kMarker));
     return file;
 }
 
