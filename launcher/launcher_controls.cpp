@@ -79,8 +79,8 @@ int32_t launcher_ui_scale(bool known, int32_t work_w, int32_t work_h, int32_t fr
 {
     if (!known)
         return 100;
-    int32_t scale = std::min({ 100, (work_w - frame_w - kScaleMargin) / 12,
-        (work_h - frame_h - kScaleMargin) * 100 / kCanvasHeight });
+    int32_t scale = std::min(
+        { 100, (work_w - frame_w - kScaleMargin) / 12, (work_h - frame_h - kScaleMargin) * 100 / kCanvasHeight });
     return std::max(scale, 1);
 }
 
@@ -131,13 +131,10 @@ ControlLook launcher_control_look(const LauncherState& state, const LauncherOpti
         return { idle, caption };
     }
     case 116:
-    case 110:
-        return { idle, "" };
+    case 110: return { idle, "" };
     case 101:
-    case 117:
-        return { !checking, "" };
-    case 111:
-        return { idle, state.setup_running != 0 ? "Preparing game\xE2\x80\xA6" : "Prepare from ROM\xE2\x80\xA6" };
+    case 117: return { !checking, "" };
+    case 111: return { idle, state.setup_running != 0 ? "Preparing game\xE2\x80\xA6" : "Prepare from ROM\xE2\x80\xA6" };
     case 112:
     case 120: {
         bool enabled = state.setup_running == 0 && !checking && state.game_running == 0
@@ -149,16 +146,11 @@ ControlLook launcher_control_look(const LauncherState& state, const LauncherOpti
             caption = "Retry update";
         return { enabled, caption };
     }
-    case 108:
-        return { !checking, edited.single_screen != 0 ? "Display: Single screen" : "Display: Two screens" };
-    case 109:
-        return { !checking, edited.retail_format != 0 ? "Save format: Retail" : "Save format: Native" };
-    case 123:
-        return { !checking, edited.free_transport != 0 ? "Free transport: On" : "Free transport: Off" };
-    case 152:
-        return { !checking, edited.input.controller_enabled != 0 ? "Controller: On" : "Controller: Off" };
-    default:
-        break;
+    case 108: return { !checking, edited.single_screen != 0 ? "Display: Single screen" : "Display: Two screens" };
+    case 109: return { !checking, edited.retail_format != 0 ? "Save format: Retail" : "Save format: Native" };
+    case 123: return { !checking, edited.free_transport != 0 ? "Free transport: On" : "Free transport: Off" };
+    case 152: return { !checking, edited.input.controller_enabled != 0 ? "Controller: On" : "Controller: Off" };
+    default: break;
     }
     return { controls_edit_locked(id) ? !checking : true, "" };
 }

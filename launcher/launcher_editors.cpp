@@ -15,11 +15,11 @@ constexpr int32_t kMinQuarters = kMinLayoutScreenWidth / 4;
 // Longest controller name shown (characters).
 constexpr size_t kControllerNameLimit = 111;
 
-const char* const kInputNames[kPadInputCount] = { "A / Cross", "B / Circle", "X / Square", "Y / Triangle",
-    "Back / Share", "Guide", "Start / Options", "L3", "R3", "LB / L1", "RB / R1", "D-pad Up", "D-pad Down",
-    "D-pad Left", "D-pad Right", "Misc", "Paddle 1", "Paddle 2", "Paddle 3", "Paddle 4", "Touchpad",
-    "Left stick Left", "Left stick Right", "Left stick Up", "Left stick Down", "Right stick Left",
-    "Right stick Right", "Right stick Up", "Right stick Down", "LT / L2", "RT / R2" };
+const char* const kInputNames[kPadInputCount]
+    = { "A / Cross", "B / Circle", "X / Square", "Y / Triangle", "Back / Share", "Guide", "Start / Options", "L3", "R3",
+          "LB / L1", "RB / R1", "D-pad Up", "D-pad Down", "D-pad Left", "D-pad Right", "Misc", "Paddle 1", "Paddle 2",
+          "Paddle 3", "Paddle 4", "Touchpad", "Left stick Left", "Left stick Right", "Left stick Up", "Left stick Down",
+          "Right stick Left", "Right stick Right", "Right stick Up", "Right stick Down", "LT / L2", "RT / R2" };
 
 const char* const kActionNames[kBindingCount]
     = { "A", "B", "Select", "Start", "Right", "Left", "Up", "Down", "R", "L", "X", "Y", "Swap screens" };
@@ -41,7 +41,8 @@ const KeyScan kKeyScans[kKeyScanCount] = {
     { kExtended + 0x52, 73 }, { kExtended + 0x47, 74 }, { kExtended + 0x49, 75 }, { kExtended + 0x53, 76 },
     { kExtended + 0x4F, 77 }, { kExtended + 0x51, 78 }, // Insert Home PageUp Delete End PageDown
     { kExtended + 0x4D, 79 }, { kExtended + 0x4B, 80 }, { kExtended + 0x50, 81 }, { kExtended + 0x48, 82 }, // arrows
-    { kExtended + 0x35, 84 }, { 0x37, 85 }, { 0x4A, 86 }, { 0x4E, 87 }, { kExtended + 0x1C, 88 }, // keypad / * - + Enter
+    { kExtended + 0x35, 84 }, { 0x37, 85 }, { 0x4A, 86 }, { 0x4E, 87 },
+    { kExtended + 0x1C, 88 }, // keypad / * - + Enter
     { 0x4F, 89 }, { 0x50, 90 }, { 0x51, 91 }, { 0x4B, 92 }, { 0x4C, 93 }, { 0x4D, 94 }, { 0x47, 95 }, { 0x48, 96 },
     { 0x49, 97 }, { 0x52, 98 }, { 0x53, 99 }, // keypad 1-9, 0, period
 };
@@ -69,12 +70,9 @@ bool editor_inside(const PageBox& box, int32_t x, int32_t y)
 ScreenLayout launcher_layout_preset(LayoutPreset preset)
 {
     switch (preset) {
-    case LayoutPreset::SideBySide:
-        return { { 112, 184, 256, 192 }, { 400, 184, 256, 192 } };
-    case LayoutPreset::BottomFocus:
-        return { { 64, 200, 128, 96 }, { 224, 96, 480, 360 } };
-    case LayoutPreset::Stacked:
-        break;
+    case LayoutPreset::SideBySide: return { { 112, 184, 256, 192 }, { 400, 184, 256, 192 } };
+    case LayoutPreset::BottomFocus: return { { 64, 200, 128, 96 }, { 224, 96, 480, 360 } };
+    case LayoutPreset::Stacked: break;
     }
     return port_layout_defaults();
 }

@@ -22,11 +22,6 @@ std::string launcher_update_status()
 
 void launcher_update_check() { }
 
-std::string launcher_import_retail_save()
-{
-    return "Importing a retail save is not built into this launcher yet.";
-}
-
 bool launcher_open_project_page()
 {
     return false;

@@ -1,5 +1,5 @@
 // Stand-ins of the launcher's services that are not built yet (INTERIM.md): the update schedule and the updater,
-// the retail save import, and the project page, whose address comes from the update settings.
+// and the project page, whose address comes from the update settings.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,5 @@ int32_t launcher_updates_enabled();
 std::string launcher_update_status();
 // A manual update check: does nothing.
 void launcher_update_check();
-// The retail save import: answers the text the launcher shows instead.
-std::string launcher_import_retail_save();
 // Opens the project page: answers false (no repository path is set).
 bool launcher_open_project_page();

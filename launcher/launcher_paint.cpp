@@ -89,8 +89,8 @@ void paint_home(LauncherCanvas& canvas, const LauncherPaintModel& model)
     if (!canvas.artwork({ 204, 10, 204 + 559, 10 + 198 })) {
         const std::string name = kLauncherProduct;
         size_t blank = name.find(' ');
-        canvas.text(name.substr(0, blank), { 212, 14, 763, 109 }, PaintFont::Title, kBright,
-            kTextSingleLine | kTextMiddle);
+        canvas.text(
+            name.substr(0, blank), { 212, 14, 763, 109 }, PaintFont::Title, kBright, kTextSingleLine | kTextMiddle);
         if (blank != std::string::npos)
             canvas.text(name.substr(blank + 1), { 212, 109, kCanvasWidth, kCanvasHeight }, PaintFont::Heading,
                 paint_rgb(0xFFD3B2), 0);
@@ -175,8 +175,8 @@ void paint_layout(const PagePen& pen, const LauncherPaintModel& model)
     paint_screen(pen, model.edited.layout.upper, 0, model.selected == 0);
     paint_screen(pen, model.edited.layout.lower, 1, model.selected == 1);
     pen.at("Layout presets", 636, 143, PaintFont::Regular, kBright);
-    const char* notes[] = { "Keyboard shortcuts", "1 / 2    Select screen", "Arrows    Move", "Shift + arrows    Resize",
-        "Changes are kept in Options", "until you select Save changes." };
+    const char* notes[] = { "Keyboard shortcuts", "1 / 2    Select screen", "Arrows    Move",
+        "Shift + arrows    Resize", "Changes are kept in Options", "until you select Save changes." };
     const int32_t note_y[] = { 330, 358, 384, 410, 460, 482 };
     for (int32_t i = 0; i < 6; ++i)
         pen.at(notes[i], 636, note_y[i], PaintFont::Small, kMuted);
@@ -184,8 +184,8 @@ void paint_layout(const PagePen& pen, const LauncherPaintModel& model)
 
 void paint_bindings(const PagePen& pen, const LauncherPaintModel& model)
 {
-    pen.at("Select a binding, then press a key or controller input. Escape cancels capture.", 34, 102,
-        PaintFont::Small, kMuted);
+    pen.at("Select a binding, then press a key or controller input. Escape cancels capture.", 34, 102, PaintFont::Small,
+        kMuted);
     pen.card({ 32, 136, 868, 600 });
     pen.at("QV control", 52, 143, PaintFont::Regular, kBright);
     pen.at("Keyboard", 252, 143, PaintFont::Regular, kBright);
@@ -252,8 +252,8 @@ void launcher_paint(LauncherCanvas& canvas, const LauncherPaintModel& model)
     case kPageMods:
         pen.card({ 32, 142, 868, 268 });
         pen.at("Mod support", 52, 164, PaintFont::Title, kBright);
-        pen.in("This feature is currently in development.", { 52, 211, 840, 248 }, PaintFont::Regular, kMuted,
-            kTextWrap);
+        pen.in(
+            "This feature is currently in development.", { 52, 211, 840, 248 }, PaintFont::Regular, kMuted, kTextWrap);
         break;
     case kPageBindings: paint_bindings(pen, model); break;
     default: break;
@@ -297,4 +297,33 @@ void launcher_paint_button(
     std::string caption = look.caption.substr(0, 80 * 4);
     uint32_t flags = kTextSingleLine | kTextMiddle | kTextEllipsis | (sidebar ? 0u : kTextCenter);
     canvas.text(caption, inner, control.id == 100 ? PaintFont::Play : PaintFont::Button, text_color, flags);
+}
+
+bool launcher_artwork_signature(const uint8_t* data, size_t size)
+{
+    static const uint8_t kPngSignature[8] = { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A };
+    return data != nullptr && size >= 8 && std::equal(kPngSignature, kPngSignature + 8, data);
+}
+
+bool launcher_artwork_size_ok(uint32_t width, uint32_t height)
+{
+    return width >= 1 && width <= 8192 && height >= 1 && height <= 8192
+        && static_cast<uint64_t>(width) * height <= 20000000u;
+}
+
+PaintBox launcher_artwork_fit(int32_t width, int32_t height, const PaintBox& box)
+{
+    const int64_t box_w = box.right - box.left;
+    const int64_t box_h = box.bottom - box.top;
+    if (width <= 0 || height <= 0 || box_w <= 0 || box_h <= 0)
+        return { box.left, box.top, box.left, box.top };
+    int64_t w = box_w;
+    int64_t h = box_h;
+    if (width * box_h > height * box_w)
+        h = height * box_w / width;
+    else
+        w = width * box_h / height;
+    const auto left = static_cast<int32_t>(box.left + (box_w - w) / 2);
+    const auto top = static_cast<int32_t>(box.top + (box_h - h) / 2);
+    return { left, top, left + static_cast<int32_t>(w), top + static_cast<int32_t>(h) };
 }

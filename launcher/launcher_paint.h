@@ -6,6 +6,7 @@
 #include "launcher/launcher_controls.h"
 #include "launcher/launcher_settings.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -88,5 +89,14 @@ struct ButtonLook {
 // Paints one button into `box` (pixels of the button, or canvas units at scale 100); `scale` sizes the icon box.
 void launcher_paint_button(
     LauncherCanvas& canvas, const PaintBox& box, const LauncherControl& control, const ButtonLook& look, int32_t scale);
+// The banner artwork (a PNG image the launcher carries): the tests its bytes and its size must pass before it is
+// decoded and kept, and the box it is drawn in.
+// True when the bytes are at least 8 long and begin with the PNG signature.
+bool launcher_artwork_signature(const uint8_t* data, size_t size);
+// True when the decoded size is 1..8192 in each direction and 20,000,000 pixels at most.
+bool launcher_artwork_size_ok(uint32_t width, uint32_t height);
+// The artwork fitted into `box`, its aspect ratio kept and centred on the side it does not fill.
+PaintBox launcher_artwork_fit(int32_t width, int32_t height, const PaintBox& box);
+
 // The icon of a button (UTF-8), or nullptr.
 const char* launcher_button_icon(int32_t id);

@@ -59,4 +59,56 @@ std::string sha256_hex(const uint8_t* bytes, size_t size)
     return digest_bcrypt_hex(BCRYPT_SHA256_ALGORITHM, bytes, size);
 }
 
+namespace {
+
+struct DigestStreamState {
+    BCRYPT_ALG_HANDLE provider = nullptr;
+    BCRYPT_HASH_HANDLE hash = nullptr;
+};
+
+} // namespace
+
+Sha256Stream::Sha256Stream()
+    : state_(new DigestStreamState)
+    , failed_(false)
+{
+    auto* state = static_cast<DigestStreamState*>(state_);
+    failed_ = !digest_ok(BCryptOpenAlgorithmProvider(&state->provider, BCRYPT_SHA256_ALGORITHM, nullptr, 0))
+        || !digest_ok(BCryptCreateHash(state->provider, &state->hash, nullptr, 0, nullptr, 0, 0));
+}
+
+Sha256Stream::~Sha256Stream()
+{
+    auto* state = static_cast<DigestStreamState*>(state_);
+    if (state->hash != nullptr)
+        BCryptDestroyHash(state->hash);
+    if (state->provider != nullptr)
+        BCryptCloseAlgorithmProvider(state->provider, 0);
+    delete state;
+}
+
+bool Sha256Stream::update(const uint8_t* bytes, size_t size)
+{
+    auto* state = static_cast<DigestStreamState*>(state_);
+    while (!failed_ && size > 0) {
+        const size_t piece = size < kDigestChunk ? size : kDigestChunk;
+        failed_ = !digest_ok(BCryptHashData(state->hash, const_cast<PUCHAR>(bytes), static_cast<ULONG>(piece), 0));
+        bytes += piece;
+        size -= piece;
+    }
+    return !failed_;
+}
+
+std::string Sha256Stream::finish_hex()
+{
+    auto* state = static_cast<DigestStreamState*>(state_);
+    unsigned char digest[32];
+    if (failed_ || !digest_ok(BCryptFinishHash(state->hash, digest, sizeof digest, 0))) {
+        failed_ = true;
+        return "";
+    }
+    failed_ = true; // finished: no more bytes
+    return digest_hex_text(digest, sizeof digest);
+}
+
 } // namespace platform

@@ -13,6 +13,8 @@ bool file_exists(const std::string& path);
 bool dir_exists(const std::string& path);
 // True when anything exists under the name (a file, a folder or anything else).
 bool path_exists(const std::string& path);
+// True when path names a symbolic link or (Windows) any other reparse point; false when nothing is there.
+bool path_is_link(const std::string& path);
 // Full path of the running executable, or "" when the system cannot tell.
 std::string executable_path();
 // The current working directory, or "" on failure.

@@ -39,6 +39,12 @@ bool path_exists(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+bool path_is_link(const std::string& path)
+{
+    struct stat info { };
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 std::string executable_path()
 {
     std::string buffer(PATH_MAX, '\0');

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(
-    cmake ninja-build g++ ccache pkg-config python3 dpkg-dev libssl-dev
+    cmake ninja-build g++ ccache pkg-config python3 dpkg-dev libssl-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev clang-format clang-tidy
     libsdl2-2.0-0 libsdl2-dev xvfb xauth xdotool

@@ -16,6 +16,10 @@ struct LauncherHooks {
     bool (*pick_rom)(std::string* path);
     // The setup worker's bytes in place of the resource (nullptr: the resource).
     const std::vector<uint8_t>* worker;
+    // Picks the save file to import: true and the path, or false for Cancel; nullptr: the system's open-file dialog.
+    bool (*pick_save)(std::string* path);
+    // The banner artwork's bytes in place of the resource (nullptr: the resource).
+    const std::vector<uint8_t>* artwork;
 };
 void launcher_set_hooks(const LauncherHooks& hooks);
 
@@ -36,3 +40,5 @@ int32_t launcher_current_page();
 bool launcher_game_running();
 bool launcher_setup_running();
 int32_t launcher_setup_percent();
+// The size of the banner artwork that was loaded; false when there is none.
+bool launcher_artwork_size(int32_t* width, int32_t* height);

@@ -4,6 +4,7 @@
 #include "launcher/launcher_controls.h"
 #include "launcher/launcher_editors.h"
 #include "launcher/launcher_game.h"
+#include "launcher/launcher_import.h"
 #include "launcher/launcher_interim.h"
 #include "launcher/launcher_paint.h"
 #include "launcher/launcher_settings.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <optional>
+#include <wincodec.h>
 
 namespace {
 
@@ -31,6 +33,7 @@ constexpr UINT kTimerPeriod = 250;
 constexpr UINT kBindingsPeriod = 50;
 // Resources.
 constexpr int kWorkerResource = 101;
+constexpr int kArtworkResource = 102;
 // Captions of the messages.
 constexpr const char* kCaptionProduct = "Korvath";
 constexpr const char* kCaptionSetup = "ROM setup";
@@ -69,6 +72,9 @@ struct LauncherApp {
     bool controller_available = false;
     std::string controller_status;
     LayoutDrag drag {};
+    HBITMAP artwork = nullptr;
+    int32_t artwork_w = 0;
+    int32_t artwork_h = 0;
     int exit_status = 0;
 };
 // The one launcher of the process.
@@ -321,8 +327,8 @@ bool set_game_environment(const std::vector<std::pair<std::string, std::string>>
     return true;
 }
 
-HANDLE start_game_process(const std::string& command_line, const ScreenLayout& layout, int32_t retail,
-    const char* log_name)
+HANDLE start_game_process(
+    const std::string& command_line, const ScreenLayout& layout, int32_t retail, const char* log_name)
 {
     const auto environment = launcher_game_environment(app.committed, layout, retail);
     if (!set_game_environment(&environment)) {
@@ -420,12 +426,11 @@ void game_tick()
         show_message(launcher_exit_message(code), "Launch failed", MB_ICONERROR);
 }
 
-std::vector<uint8_t> worker_bytes()
+// The bytes of an RCDATA resource of the launcher (empty when it has none).
+std::vector<uint8_t> resource_bytes(int id)
 {
-    if (hooks.worker != nullptr)
-        return *hooks.worker;
     std::vector<uint8_t> bytes;
-    HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(kWorkerResource), MAKEINTRESOURCEW(10));
+    HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10));
     if (resource == nullptr)
         return bytes;
     HGLOBAL loaded = LoadResource(nullptr, resource);
@@ -434,6 +439,75 @@ std::vector<uint8_t> worker_bytes()
     if (data != nullptr)
         bytes.assign(data, data + size);
     return bytes;
+}
+
+std::vector<uint8_t> worker_bytes()
+{
+    return hooks.worker != nullptr ? *hooks.worker : resource_bytes(kWorkerResource);
+}
+
+void artwork_clear()
+{
+    if (app.artwork != nullptr)
+        DeleteObject(app.artwork);
+    app.artwork = nullptr;
+    app.artwork_w = 0;
+    app.artwork_h = 0;
+}
+
+// Decodes the banner PNG with the imaging component into a top-down premultiplied 32-bit DIB section; any failure
+// leaves no artwork (the banner then shows the product name).
+void artwork_load()
+{
+    artwork_clear();
+    const std::vector<uint8_t> bytes = hooks.artwork != nullptr ? *hooks.artwork : resource_bytes(kArtworkResource);
+    if (!launcher_artwork_signature(bytes.data(), bytes.size()) || bytes.size() > 0xFFFFFFFFu)
+        return;
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (FAILED(com) && com != RPC_E_CHANGED_MODE)
+        return;
+    IWICImagingFactory* factory = nullptr;
+    IWICStream* stream = nullptr;
+    IWICBitmapDecoder* decoder = nullptr;
+    IWICBitmapFrameDecode* frame = nullptr;
+    IWICBitmapSource* converted = nullptr;
+    GUID container {};
+    UINT frames = 0;
+    UINT width = 0;
+    UINT height = 0;
+    bool decoded = SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                       IID_IWICImagingFactory, reinterpret_cast<void**>(&factory)))
+        && SUCCEEDED(factory->CreateStream(&stream))
+        && SUCCEEDED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size())))
+        && SUCCEEDED(factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, &decoder))
+        && SUCCEEDED(decoder->GetContainerFormat(&container)) && IsEqualGUID(container, GUID_ContainerFormatPng)
+        && SUCCEEDED(decoder->GetFrameCount(&frames)) && frames == 1 && SUCCEEDED(decoder->GetFrame(0, &frame))
+        && SUCCEEDED(frame->GetSize(&width, &height)) && launcher_artwork_size_ok(width, height)
+        && SUCCEEDED(WICConvertBitmapSource(GUID_WICPixelFormat32bppPBGRA, frame, &converted));
+    if (decoded) {
+        BITMAPINFO info {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = static_cast<LONG>(width);
+        info.bmiHeader.biHeight = -static_cast<LONG>(height);
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* pixels = nullptr;
+        HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+        if (bitmap != nullptr && pixels != nullptr
+            && SUCCEEDED(converted->CopyPixels(nullptr, width * 4, width * 4 * height, static_cast<BYTE*>(pixels)))) {
+            app.artwork = bitmap;
+            app.artwork_w = static_cast<int32_t>(width);
+            app.artwork_h = static_cast<int32_t>(height);
+        } else if (bitmap != nullptr) {
+            DeleteObject(bitmap);
+        }
+    }
+    for (IUnknown* object : std::initializer_list<IUnknown*> { converted, frame, decoder, stream, factory })
+        if (object != nullptr)
+            object->Release();
+    if (SUCCEEDED(com))
+        CoUninitialize();
 }
 
 // Writes the worker to "kst<hex>.tmp.exe" in the temporary folder; its path, or empty after a failure (nothing
@@ -455,8 +529,8 @@ std::string unpack_worker()
         DeleteFileW(temporary);
         return "";
     }
-    HANDLE file = CreateFileW(executable.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-        FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    HANDLE file = CreateFileW(
+        executable.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_TEMPORARY, nullptr);
     bool written = false;
     if (file != INVALID_HANDLE_VALUE) {
         DWORD done = 0;
@@ -478,15 +552,14 @@ void delete_worker()
     app.worker_temp.clear();
 }
 
-bool pick_rom(std::string* path)
+// The system's open-file dialog over the launcher window with the filter list `filter`; false for Cancel.
+bool open_file_dialog(const wchar_t* filter, std::string* path)
 {
-    if (hooks.pick_rom != nullptr)
-        return hooks.pick_rom(path);
     wchar_t buffer[MAX_PATH] = {};
     OPENFILENAMEW dialog {};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = app.window;
-    dialog.lpstrFilter = L"Ganwell QV ROM (*.qvr)\0*.qvr\0";
+    dialog.lpstrFilter = filter;
     dialog.lpstrFile = buffer;
     dialog.nMaxFile = MAX_PATH;
     dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
@@ -494,6 +567,13 @@ bool pick_rom(std::string* path)
         return false;
     *path = narrow(buffer);
     return true;
+}
+
+bool pick_rom(std::string* path)
+{
+    if (hooks.pick_rom != nullptr)
+        return hooks.pick_rom(path);
+    return open_file_dialog(L"Ganwell QV ROM (*.qvr)\0*.qvr\0", path);
 }
 
 void prepare_rom()
@@ -576,6 +656,175 @@ void setup_tick()
     show_message("Setup failed. See kest-setup.log beside the launcher.", kCaptionSetup, MB_ICONERROR);
 }
 
+bool pick_save(std::string* path)
+{
+    if (hooks.pick_save != nullptr)
+        return hooks.pick_save(path);
+    return open_file_dialog(L"Retail QV save (*.sav;*.qvv)\0*.sav;*.qvv\0All files\0*.*\0", path);
+}
+
+// The import's destination as a full path of at most 259 characters; empty when it cannot be resolved.
+std::string import_destination(int32_t retail)
+{
+    std::optional<std::string> value;
+    wchar_t buffer[kLauncherPathLimit] = {};
+    const DWORD length
+        = GetEnvironmentVariableW(wide(launcher_import_variable(retail)).c_str(), buffer, kLauncherPathLimit);
+    if (length >= kLauncherPathLimit)
+        return "";
+    if (length > 0)
+        value = narrow(buffer);
+    const std::string destination = launcher_import_destination(value, retail, app.working);
+    if (destination.empty())
+        return "";
+    wchar_t full[kLauncherPathLimit] = {};
+    const DWORD full_length = GetFullPathNameW(wide(destination).c_str(), kLauncherPathLimit, full, nullptr);
+    if (full_length < 1 || full_length >= kLauncherPathLimit)
+        return "";
+    return narrow(full);
+}
+
+// True when both paths name one file (same volume and file index).
+bool same_file(const std::string& a, const std::string& b)
+{
+    BY_HANDLE_FILE_INFORMATION info[2] {};
+    bool known = true;
+    const std::string* paths[2] = { &a, &b };
+    for (int i = 0; i < 2; ++i) {
+        HANDLE file = CreateFileW(wide(*paths[i]).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            known = false;
+            continue;
+        }
+        known = GetFileInformationByHandle(file, &info[i]) != 0 && known;
+        CloseHandle(file);
+    }
+    return known && info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber
+        && info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
+}
+
+// The start of the import's log as text: UTF-8 when it is valid, else the ANSI code page; empty without bytes.
+std::string import_log_text()
+{
+    HANDLE file = CreateFileW(wide(launcher_join(app.working, kLauncherImportLog)).c_str(), GENERIC_READ,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return "";
+    char bytes[kLauncherImportLogBytes] = {};
+    DWORD count = 0;
+    if (!ReadFile(file, bytes, sizeof bytes, &count, nullptr))
+        count = 0;
+    CloseHandle(file);
+    if (count == 0)
+        return "";
+    wchar_t text[kLauncherImportLogBytes] = {};
+    int length = MultiByteToWideChar(
+        CP_UTF8, MB_ERR_INVALID_CHARS, bytes, static_cast<int>(count), text, static_cast<int>(kLauncherImportLogBytes));
+    if (length <= 0)
+        length = MultiByteToWideChar(
+            CP_ACP, 0, bytes, static_cast<int>(count), text, static_cast<int>(kLauncherImportLogBytes));
+    return length > 0 ? narrow(std::wstring(text, static_cast<size_t>(length))) : "";
+}
+
+// Copies the chosen save to a new "kst<hex>.tmp" in the game's folder, writable; its full path, or empty (nothing
+// left behind).
+std::string stage_save(const std::string& source)
+{
+    wchar_t temporary[MAX_PATH] = {};
+    if (GetTempFileNameW(wide(app.working).c_str(), L"kst", 0, temporary) == 0)
+        return "";
+    bool staged = CopyFileW(wide(source).c_str(), temporary, FALSE) != 0;
+    if (staged) {
+        const DWORD attributes = GetFileAttributesW(temporary);
+        staged = attributes != INVALID_FILE_ATTRIBUTES
+            && ((attributes & FILE_ATTRIBUTE_READONLY) == 0
+                || SetFileAttributesW(temporary, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) != 0);
+    }
+    if (!staged) {
+        DeleteFileW(temporary);
+        return "";
+    }
+    return narrow(temporary);
+}
+
+void import_retail_save()
+{
+    if (busy_refused())
+        return;
+    refresh_game_paths();
+    if (app.executable.empty() || !file_test(app.executable)) {
+        show_message(kImportMsgNoGame, kImportCaption, MB_ICONINFORMATION);
+        return;
+    }
+    std::string source;
+    if (!pick_save(&source))
+        return;
+    const int32_t retail = app.edited.retail_format;
+    const std::string destination = import_destination(retail);
+    if (destination.empty()) {
+        show_message(kImportMsgUnresolved, kImportCaption, MB_ICONERROR);
+        return;
+    }
+    ImportDestination state = ImportDestination::Absent;
+    const DWORD attributes = GetFileAttributesW(wide(destination).c_str());
+    if ((attributes == INVALID_FILE_ATTRIBUTES && GetLastError() != ERROR_FILE_NOT_FOUND)
+        || (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
+        show_message(std::string(kImportMsgNoAccess) + "\n\n" + destination, kImportCaption, MB_ICONERROR);
+        return;
+    }
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        state = same_file(source, destination) ? ImportDestination::Chosen : ImportDestination::Other;
+    if (state == ImportDestination::Chosen && retail == 0) {
+        show_message(kImportMsgNativeSelf, kImportCaption, MB_ICONINFORMATION);
+        return;
+    }
+    const ImportQuestion question = launcher_import_question(state, retail);
+    if (show_message(launcher_import_confirm_text(question, source, destination, retail, app.committed.retail_format),
+            kImportCaption, MB_OKCANCEL | MB_ICONQUESTION | (question.default_cancel ? MB_DEFBUTTON2 : 0))
+        != IDOK)
+        return;
+    if (state == ImportDestination::Absent
+        && (GetFileAttributesW(wide(destination).c_str()) != INVALID_FILE_ATTRIBUTES
+            || GetLastError() != ERROR_FILE_NOT_FOUND)) {
+        show_message(kImportMsgChanged, kImportCaption, MB_ICONWARNING);
+        return;
+    }
+    const std::string staged = stage_save(source);
+    if (staged.empty()) {
+        show_message(kImportMsgStageFailed, kImportCaption, MB_ICONERROR);
+        return;
+    }
+    const std::string staged_name = staged.substr(staged.find_last_of('\\') + 1);
+    HANDLE process = start_game_process(
+        launcher_import_command_line(app.executable, state == ImportDestination::Chosen, staged_name),
+        app.edited.layout, retail, kLauncherImportLog);
+    if (process == nullptr) {
+        DeleteFileW(wide(staged).c_str());
+        return;
+    }
+    WaitForSingleObject(process, INFINITE);
+    DWORD status = 1;
+    if (!GetExitCodeProcess(process, &status))
+        status = 1;
+    CloseHandle(process);
+    if (status != 0) {
+        show_message(launcher_import_failure_text(status, import_log_text(), destination, app.working), kImportCaption,
+            MB_ICONERROR);
+    } else if ((retail != 0) != (app.committed.retail_format != 0)
+        && (app.settings.empty()
+            || !launcher_ini_write(app.settings, { { "Save", "RetailFormat", retail != 0 ? "1" : "0" } }))) {
+        show_message(kImportMsgFormatUnsaved, kImportCaption, MB_ICONWARNING);
+    } else {
+        app.committed.retail_format = retail;
+        refresh_option_captions();
+        setup_controls();
+        show_message(launcher_import_success_text(state == ImportDestination::Chosen, destination), kImportCaption,
+            MB_ICONINFORMATION);
+    }
+    DeleteFileW(wide(staged).c_str());
+}
+
 void save_changes()
 {
     if (app.settings.empty() || !launcher_save_layout(app.settings, app.edited)) {
@@ -634,7 +883,7 @@ void command(int32_t id)
         app.edited.retail_format ^= 1;
         refresh_option_captions();
         break;
-    case 110: show_message(launcher_import_retail_save(), "Import retail save", MB_ICONINFORMATION); break;
+    case 110: import_retail_save(); break;
     case 111: prepare_rom(); break;
     case 112:
     case 120: launcher_update_check(); break;
@@ -644,8 +893,8 @@ void command(int32_t id)
     case 118:
     case 124:
         if (app.editing != 0 && launcher_options_differ(app.edited, app.committed)
-            && show_message("Leave Options? Unsaved changes will be discarded.", "KVTH Options",
-                   MB_OKCANCEL | MB_ICONQUESTION)
+            && show_message(
+                   "Leave Options? Unsaved changes will be discarded.", "KVTH Options", MB_OKCANCEL | MB_ICONQUESTION)
                 != IDOK)
             break;
         show_page(id == 118 ? kPageAbout : id == 124 ? kPageMods : kPageHome);
@@ -758,7 +1007,23 @@ public:
         }
         IntersectClipRect(dc_, box->left, box->top, box->right, box->bottom);
     }
-    bool artwork(const PaintBox&) override { return false; }
+    bool artwork(const PaintBox& box) override
+    {
+        if (app.artwork == nullptr)
+            return false;
+        const PaintBox fit = launcher_artwork_fit(app.artwork_w, app.artwork_h, box);
+        HDC source = CreateCompatibleDC(dc_);
+        if (source == nullptr)
+            return false;
+        HGDIOBJ old = SelectObject(source, app.artwork);
+        BLENDFUNCTION blend { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
+        const bool drawn = AlphaBlend(dc_, fit.left, fit.top, fit.right - fit.left, fit.bottom - fit.top, source, 0, 0,
+                               app.artwork_w, app.artwork_h, blend)
+            != 0;
+        SelectObject(source, old);
+        DeleteDC(source);
+        return drawn;
+    }
 
 private:
     HDC dc_;
@@ -1018,8 +1283,7 @@ void make_fonts()
         { 14, 400, L"Segoe UI" } };
     for (int i = 0; i < 8; ++i) {
         app.canvas_fonts[i] = make_font(canvas[i].height, canvas[i].weight, canvas[i].face);
-        app.pixel_fonts[i]
-            = make_font(launcher_scaled(app.scale, canvas[i].height), canvas[i].weight, canvas[i].face);
+        app.pixel_fonts[i] = make_font(launcher_scaled(app.scale, canvas[i].height), canvas[i].weight, canvas[i].face);
     }
 }
 
@@ -1043,9 +1307,8 @@ bool create_controls()
             if (!SetWindowTextW(control, changelog.c_str()))
                 return false;
         } else {
-            control = CreateWindowExW(0, L"BUTTON", wide(row.caption).c_str(),
-                WS_CHILD | WS_TABSTOP | BS_OWNERDRAW, rect.x, rect.y, rect.w, rect.h, app.window, id, app.instance,
-                nullptr);
+            control = CreateWindowExW(0, L"BUTTON", wide(row.caption).c_str(), WS_CHILD | WS_TABSTOP | BS_OWNERDRAW,
+                rect.x, rect.y, rect.w, rect.h, app.window, id, app.instance, nullptr);
             if (control == nullptr)
                 return false;
             SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(app.pixel_fonts[4]), FALSE);
@@ -1064,8 +1327,8 @@ int32_t compute_scale(DWORD style)
     RECT work {};
     RECT frame { 0, 0, 0, 0 };
     bool known = SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0) != 0 && AdjustWindowRect(&frame, style, FALSE);
-    return launcher_ui_scale(known, work.right - work.left, work.bottom - work.top, frame.right - frame.left,
-        frame.bottom - frame.top);
+    return launcher_ui_scale(
+        known, work.right - work.left, work.bottom - work.top, frame.right - frame.left, frame.bottom - frame.top);
 }
 
 } // namespace
@@ -1136,6 +1399,7 @@ bool launcher_start(const std::string& own_path, int show)
     }
     refresh_option_captions();
     setup_controls();
+    artwork_load();
     app.page = -2;
     show_page(kPageHome);
     ShowWindow(app.window, show);
@@ -1198,6 +1462,7 @@ void launcher_finish()
     if (app.edit_brush != nullptr)
         DeleteObject(app.edit_brush);
     app.edit_brush = nullptr;
+    artwork_clear();
 }
 
 void* launcher_window()
@@ -1230,4 +1495,11 @@ bool launcher_setup_running()
 int32_t launcher_setup_percent()
 {
     return app.tracker.percent;
+}
+
+bool launcher_artwork_size(int32_t* width, int32_t* height)
+{
+    *width = app.artwork_w;
+    *height = app.artwork_h;
+    return app.artwork != nullptr;
 }

@@ -2,7 +2,9 @@
 // records its arguments and the launcher's five variables in child-record.txt of its folder, ending with the
 // status written in child-exit.txt (0 without it); started with a ROM path and "." it plays the setup worker,
 // writing kest-setup.log with progress lines and, unless the ROM's name holds "fail", a data folder that the
-// launcher takes as ready.
+// launcher takes as ready; started with "--import-save" or "--check-retail-save" and a staged save's name it plays
+// the game's import, recording its arguments, the save format, the staged file's bytes and whether it is writable,
+// printing child-log.bin to its log and ending with the status of child-exit.txt.
 #include "launcher/launcher_game.h"
 #include "platform/fs.h"
 
@@ -22,6 +24,47 @@ void write_file(const std::string& path, const std::string& text)
     std::fclose(file);
 }
 
+std::string read_text(const std::string& path)
+{
+    std::string text;
+    std::FILE* file = platform::open_file(path, "rb");
+    if (file == nullptr)
+        return text;
+    char buffer[4096];
+    size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, count);
+    std::fclose(file);
+    return text;
+}
+
+int exit_status()
+{
+    std::FILE* exit_file = platform::open_file("child-exit.txt", "rb");
+    if (exit_file == nullptr)
+        return 0;
+    unsigned long code = 0;
+    if (std::fscanf(exit_file, "%lu", &code) != 1)
+        code = 0;
+    std::fclose(exit_file);
+    return static_cast<int>(code);
+}
+
+int play_import(const std::string& option, const std::string& staged)
+{
+    const char* format = std::getenv("KEST_SAVE_FORMAT");
+    std::FILE* writable = platform::open_file(staged, "r+b");
+    std::string record = "arg " + option + "\nstaged " + staged
+        + "\nKEST_SAVE_FORMAT=" + (format != nullptr ? format : "<unset>") + "\nbytes " + read_text(staged)
+        + "\nwritable " + (writable != nullptr ? "yes" : "no") + "\n";
+    if (writable != nullptr)
+        std::fclose(writable);
+    write_file("child-record.txt", record);
+    const std::string log = read_text("child-log.bin");
+    std::fwrite(log.data(), 1, log.size(), stdout);
+    return exit_status();
+}
+
 int play_game(int argc, char** argv)
 {
     std::string record;
@@ -34,14 +77,7 @@ int play_game(int argc, char** argv)
     }
     write_file("child-record.txt", record);
     std::printf("game stand-in output\n");
-    std::FILE* exit_file = platform::open_file("child-exit.txt", "rb");
-    if (exit_file == nullptr)
-        return 0;
-    unsigned long code = 0;
-    if (std::fscanf(exit_file, "%lu", &code) != 1)
-        code = 0;
-    std::fclose(exit_file);
-    return static_cast<int>(code);
+    return exit_status();
 }
 
 int play_worker(const std::string& rom)
@@ -81,6 +117,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]) == "-qv" || std::string(argv[i]) == "-s")
             return launcher_child_standin::play_game(argc, argv);
+    if (argc == 3 && (std::string(argv[1]) == "--import-save" || std::string(argv[1]) == "--check-retail-save"))
+        return launcher_child_standin::play_import(argv[1], argv[2]);
     if (argc == 3 && std::string(argv[2]) == ".")
         return launcher_child_standin::play_worker(argv[1]);
     return 2;

@@ -54,6 +54,71 @@ TEST_P(LauncherPages, MatchTheirGoldenFrames)
 }
 INSTANTIATE_TEST_SUITE_P(Launcher, LauncherPages, ::testing::ValuesIn(kPages), kest_test::CaseName());
 
+class LauncherPagesScaled : public ::testing::TestWithParam<PageCase> { };
+// Each page as a window at scale 75 shows it: the canvas stretched to the 900 x 570 client, the controls at their
+// scaled pixel rectangles in fonts of that scale; kept at half size.
+TEST_P(LauncherPagesScaled, MatchTheirGoldenFrames)
+{
+    RasterCanvas client(launcher_scaled(75, kCanvasWidth), launcher_scaled(75, kCanvasHeight), 75);
+    ASSERT_EQ(client.width(), 900);
+    ASSERT_EQ(client.height(), 570);
+    launcher_test::paint_window_frame_scaled(client, page_model(GetParam().page), GetParam().focused, 75);
+    const std::vector<uint32_t> half = client.half();
+    EXPECT_EQ(kit::golden_check("launcher", std::string("page75_") + GetParam().name, half.data(), 450, 285), "");
+}
+INSTANTIATE_TEST_SUITE_P(Launcher, LauncherPagesScaled, ::testing::ValuesIn(kPages), kest_test::CaseName());
+
+TEST(LauncherArtwork, OnlyAPngOfABoundedSizeIsKept)
+{
+    const uint8_t png[8] = { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A };
+    const uint8_t gif[8] = { 'G', 'I', 'F', '8', '9', 'a', 0, 0 };
+    EXPECT_TRUE(launcher_artwork_signature(png, 8));
+    EXPECT_FALSE(launcher_artwork_signature(png, 7));
+    EXPECT_FALSE(launcher_artwork_signature(gif, 8));
+    EXPECT_FALSE(launcher_artwork_signature(nullptr, 0));
+    const struct {
+        uint32_t width;
+        uint32_t height;
+        bool ok;
+    } kSizes[] = {
+        { 1, 1, true },
+        { 8192, 2441, true }, // 19,996,672 pixels
+        { 8192, 2442, false }, // 20,004,864 pixels
+        { 0, 5, false },
+        { 5, 0, false },
+        { 8193, 1, false },
+        { 1, 8193, false },
+    };
+    for (const auto& size : kSizes)
+        EXPECT_EQ(launcher_artwork_size_ok(size.width, size.height), size.ok) << size.width << " x " << size.height;
+}
+
+TEST(LauncherArtwork, FitsTheBannerBoxKeepingItsShape)
+{
+    const PaintBox box { 204, 10, 204 + 559, 10 + 198 };
+    const struct {
+        int32_t width;
+        int32_t height;
+        PaintBox fit;
+    } kFits[] = {
+        // Wider than the box: 559 wide, 198 x 559 / 560 = 197 high, (198 - 197) / 2 = 0 below the top.
+        { 560, 198, { 204, 10, 763, 207 } },
+        // Twice the box's width: 99 high, centred 49 below the top.
+        { 1118, 198, { 204, 59, 763, 158 } },
+        // Square: 198 x 198, centred (559 - 198) / 2 = 180 right of the left edge.
+        { 100, 100, { 384, 10, 582, 208 } },
+        // The box's own shape fills it.
+        { 559, 198, { 204, 10, 763, 208 } },
+    };
+    for (const auto& fit : kFits) {
+        const PaintBox got = launcher_artwork_fit(fit.width, fit.height, box);
+        EXPECT_EQ(got.left, fit.fit.left) << fit.width << " x " << fit.height;
+        EXPECT_EQ(got.top, fit.fit.top) << fit.width << " x " << fit.height;
+        EXPECT_EQ(got.right, fit.fit.right) << fit.width << " x " << fit.height;
+        EXPECT_EQ(got.bottom, fit.fit.bottom) << fit.width << " x " << fit.height;
+    }
+}
+
 TEST(LauncherPaint, HomeDuringSetupShowsTheProgressBar)
 {
     LauncherPaintModel model = page_model(kPageHome);

@@ -26,11 +26,23 @@ struct Shown {
 std::vector<Shown> shown_messages;
 // The ROM path the open-file dialog answers with (empty: Cancel).
 std::string picked_rom;
+// The save the import's open-file dialog answers with (empty: Cancel).
+std::string picked_save;
+// The button every message box answers with.
+int message_answer = IDOK;
 
 int record_message(const std::string& text, const std::string& caption, uint32_t)
 {
     shown_messages.push_back({ text, caption });
-    return IDOK;
+    return message_answer;
+}
+
+bool answer_save(std::string* path)
+{
+    if (picked_save.empty())
+        return false;
+    *path = picked_save;
+    return true;
 }
 
 bool answer_rom(std::string* path)
@@ -68,6 +80,8 @@ protected:
         ASSERT_FALSE(standin_.empty());
         shown_messages.clear();
         picked_rom.clear();
+        picked_save.clear();
+        message_answer = IDOK;
     }
     void TearDown() override
     {
@@ -88,9 +102,10 @@ protected:
             }
         }
     }
-    void open(const std::vector<uint8_t>* worker = nullptr)
+    void open(const std::vector<uint8_t>* worker = nullptr, const std::vector<uint8_t>* artwork = nullptr)
     {
-        launcher_set_hooks({ record_message, answer_rom, worker != nullptr ? worker : &standin_ });
+        launcher_set_hooks(
+            { record_message, answer_rom, worker != nullptr ? worker : &standin_, answer_save, artwork });
         ASSERT_TRUE(launcher_start(launcher_join(folder_, "kest_launcher.exe"), SW_SHOWNOACTIVATE));
     }
     // Handles messages until `done` holds or 60 s have passed.
@@ -131,6 +146,33 @@ TEST_F(LauncherWindow, OpensItsWindowOnHome)
     wchar_t caption[64] = {};
     GetWindowTextW(GetDlgItem(window, 100), caption, 64);
     EXPECT_EQ(std::wstring(caption), L"Set up game");
+}
+
+TEST_F(LauncherWindow, TheBannerArtworkIsDecodedOrLeftOut)
+{
+    // The launcher's own banner (560 x 198 with an alpha channel) is decoded; a cut or foreign image leaves the
+    // banner to the product name.
+    const std::vector<uint8_t> banner = kit::read_file(KEST_LAUNCHER_BANNER);
+    ASSERT_GT(banner.size(), 200u);
+    const std::vector<uint8_t> cut(banner.begin(), banner.begin() + 200);
+    std::vector<uint8_t> foreign = banner;
+    foreign[1] = 'Q';
+    struct Case {
+        const std::vector<uint8_t>* bytes;
+        bool loaded;
+        int32_t width;
+        int32_t height;
+    };
+    for (const Case& c :
+        { Case { &banner, true, 560, 198 }, Case { &cut, false, 0, 0 }, Case { &foreign, false, 0, 0 } }) {
+        open(nullptr, c.bytes);
+        int32_t width = -1;
+        int32_t height = -1;
+        EXPECT_EQ(launcher_artwork_size(&width, &height), c.loaded);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        launcher_finish();
+    }
 }
 
 TEST_F(LauncherWindow, SaveChangesWritesTheSettingsFile)
@@ -279,6 +321,143 @@ TEST_F(LauncherWindow, SetupWithoutTheGameOrWithCancelDoesNothing)
     launcher_click(111); // the dialog is cancelled
     EXPECT_FALSE(launcher_setup_running());
     EXPECT_TRUE(shown_messages.empty());
+}
+
+// The files of a folder whose names start with "kst" (staged saves).
+std::vector<std::string> staged_files(const std::string& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found {};
+    HANDLE search = FindFirstFileW((std::wstring(folder.begin(), folder.end()) + L"\\kst*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        std::wstring name(found.cFileName);
+        names.emplace_back(name.begin(), name.end());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+// The save import runs the game once on a staged copy and reports each result; the chosen save is never changed.
+class LauncherImport : public LauncherWindow {
+protected:
+    void SetUp() override
+    {
+        LauncherWindow::SetUp();
+        put_game();
+        source_ = launcher_join(folder_, "chosen.sav");
+        kit::write_file(source_, kit::Bytes { 'S', 'A', 'V', 'E' });
+        picked_save = source_;
+    }
+    void TearDown() override
+    {
+        // The chosen save is unchanged and no staged copy is left.
+        EXPECT_EQ(read_all(source_), "SAVE");
+        EXPECT_TRUE(staged_files(folder_).empty());
+        LauncherWindow::TearDown();
+    }
+    std::string record() { return read_all(launcher_join(folder_, "child-record.txt")); }
+    std::string source_;
+};
+
+TEST_F(LauncherImport, ANewRetailSaveIsImportedFromAReadOnlyFile)
+{
+    SetFileAttributesA(source_.c_str(), FILE_ATTRIBUTE_READONLY);
+    open();
+    launcher_click(117);
+    launcher_click(110);
+    SetFileAttributesA(source_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    const std::string destination = launcher_join(folder_, "kest-retail.sav");
+    ASSERT_EQ(shown_messages.size(), 2u);
+    EXPECT_EQ(shown_messages[0].text,
+        "Import this as your new retail save? No retail save exists at the destination.\n\nSource: " + source_
+            + "\nDestination: " + destination + "\n\nSave format: Retail QV. The active format will remain unchanged.");
+    EXPECT_EQ(shown_messages[0].caption, "Import retail save");
+    EXPECT_EQ(shown_messages[1].text, "Retail progress and maps imported successfully.\n\nActive save: " + destination);
+    const std::string text = record();
+    // The staged copy is "kst<hex>.tmp" in the game's folder, writable although its source is read-only.
+    EXPECT_EQ(text.rfind("arg --import-save\nstaged kst", 0), 0u) << text;
+    EXPECT_NE(text.find(".tmp\nKEST_SAVE_FORMAT=retail\nbytes SAVE\nwritable yes\n"), std::string::npos) << text;
+}
+
+TEST_F(LauncherImport, TheActiveRetailSaveIsOnlyValidated)
+{
+    kit::ScopedEnv variable("KEST_RETAIL_SAVE", source_.c_str());
+    open();
+    launcher_click(117);
+    launcher_click(110);
+    ASSERT_EQ(shown_messages.size(), 2u);
+    EXPECT_EQ(shown_messages[0].text.rfind("Use this retail save directly?", 0), 0u);
+    EXPECT_EQ(shown_messages[1].text, "Retail save verified. No replacement was needed.\n\nActive save: " + source_);
+    EXPECT_EQ(record().rfind("arg --check-retail-save\n", 0), 0u);
+}
+
+TEST_F(LauncherImport, RefusalsRunNothing)
+{
+    struct Case {
+        const char* variable;
+        std::string value;
+        bool native;
+        int answer;
+        std::string message; // the start of the last message
+    };
+    const Case cases[] = {
+        { "KEST_NATIVE_IMPORT", source_, true, IDOK,
+            "Choose the original retail .sav or .qvv, not the converted native destination." },
+        { "KEST_RETAIL_SAVE", "missing\\kest-retail.sav", false, IDOK,
+            "Cannot access the save destination. Check that its parent folder exists, is writable and that the "
+            "destination is not a directory.\n\n"
+                + launcher_join(launcher_join(folder_, "missing"), "kest-retail.sav") },
+        { "KEST_RETAIL_SAVE", "E:qv.sav", false, IDOK,
+            "Could not resolve the save destination. Check the game folder and any KEST save-path environment "
+            "overrides." },
+        { "KEST_RETAIL_SAVE", "", false, IDCANCEL, "Import this as your new retail save?" },
+    };
+    for (const Case& c : cases) {
+        kit::ScopedEnv variable(c.variable, c.value.empty() ? nullptr : c.value.c_str());
+        shown_messages.clear();
+        message_answer = c.answer;
+        open();
+        launcher_click(117);
+        if (c.native)
+            launcher_click(109);
+        launcher_click(110);
+        ASSERT_FALSE(shown_messages.empty()) << c.value;
+        EXPECT_EQ(shown_messages.back().text.rfind(c.message, 0), 0u) << shown_messages.back().text;
+        EXPECT_FALSE(platform::path_exists(launcher_join(folder_, "child-record.txt"))) << c.value;
+        launcher_finish();
+    }
+}
+
+TEST_F(LauncherImport, AFailedImportShowsTheGamesTextAndKeepsTheFormat)
+{
+    kit::write_file(launcher_join(folder_, "child-exit.txt"), kit::Bytes { '5' });
+    // "ung\xFCltig" in Latin-1, not UTF-8: read through the ANSI code page.
+    kit::write_file(launcher_join(folder_, "child-log.bin"), kit::Bytes { 'u', 'n', 'g', 0xFC, 'l', 't', 'i', 'g' });
+    open();
+    launcher_click(117);
+    launcher_click(109); // native
+    launcher_click(110);
+    ASSERT_EQ(shown_messages.size(), 2u);
+    EXPECT_EQ(shown_messages[1].text,
+        "Import failed (exit 5). Your source save was not modified.\n\nung\xC3\xBCltig\n\nDestination: "
+            + launcher_join(folder_, "kest-imported.save") + "\n\nSee kest-import.log in:\n" + folder_);
+    EXPECT_NE(record().find("KEST_SAVE_FORMAT=native"), std::string::npos);
+    EXPECT_FALSE(platform::path_exists(launcher_join(launcher_join(appdata_, "KEST Native Port"), "launcher.ini")));
+}
+
+TEST_F(LauncherImport, ASuccessInANewFormatMakesItActive)
+{
+    open();
+    launcher_click(117);
+    launcher_click(109); // native
+    launcher_click(110);
+    ASSERT_EQ(shown_messages.size(), 2u);
+    EXPECT_NE(shown_messages[0].text.find("This format will become active if the import succeeds."), std::string::npos);
+    EXPECT_EQ(shown_messages[1].text.rfind("Retail progress and maps imported successfully.", 0), 0u);
+    const std::string ini = read_all(launcher_join(launcher_join(appdata_, "KEST Native Port"), "launcher.ini"));
+    EXPECT_NE(ini.find("RetailFormat=0"), std::string::npos) << ini;
 }
 
 TEST_F(LauncherWindow, TheCarriedWorkerRunsOnTheKitsRom)

@@ -12,9 +12,9 @@ namespace {
 // Pixel height of each font, in the order of PaintFont.
 constexpr int32_t kFontHeights[] = { 16, 32, 14, 29, 15, 28, 25, 14 };
 
-int32_t glyph_scale(PaintFont font)
+int32_t font_height(PaintFont font, int32_t font_scale)
 {
-    return std::max(1, kFontHeights[static_cast<int>(font)] / 8);
+    return launcher_scaled(font_scale, kFontHeights[static_cast<int>(font)]);
 }
 
 std::vector<uint32_t> decode_utf8(const std::string& text)
@@ -34,9 +34,10 @@ std::vector<uint32_t> decode_utf8(const std::string& text)
 
 } // namespace
 
-RasterCanvas::RasterCanvas(int32_t width, int32_t height)
+RasterCanvas::RasterCanvas(int32_t width, int32_t height, int32_t font_scale)
     : width_(width)
     , height_(height)
+    , font_scale_(font_scale)
     , pixels_(static_cast<size_t>(width) * height, 0xFF000000u)
     , clip_ { 0, 0, width, height }
 {
@@ -135,9 +136,10 @@ void RasterCanvas::glyph(uint32_t code, int32_t x, int32_t y, int32_t scale, Pai
 
 void RasterCanvas::text(const std::string& utf8, const PaintBox& box, PaintFont font, PaintColor color, uint32_t flags)
 {
-    const int32_t scale = glyph_scale(font);
+    const int32_t height = font_height(font, font_scale_);
+    const int32_t scale = std::max(1, height / 8);
     const int32_t advance = 6 * scale;
-    const int32_t line_height = kFontHeights[static_cast<int>(font)] + kFontHeights[static_cast<int>(font)] / 4;
+    const int32_t line_height = height + height / 4;
     std::vector<uint32_t> codes = decode_utf8(utf8);
     const int32_t box_width = box.right - box.left;
     std::vector<std::vector<uint32_t>> lines;
@@ -219,15 +221,41 @@ std::vector<uint32_t> RasterCanvas::half() const
     return out;
 }
 
-void paint_window_frame(RasterCanvas& canvas, const LauncherPaintModel& model, int32_t focused_id)
+void RasterCanvas::stretch_from(const RasterCanvas& source)
 {
-    launcher_paint(canvas, model);
+    for (int32_t y = 0; y < height_; ++y)
+        for (int32_t x = 0; x < width_; ++x) {
+            const int32_t x0 = x * source.width_ / width_;
+            const int32_t x1 = std::max(x0 + 1, (x + 1) * source.width_ / width_);
+            const int32_t y0 = y * source.height_ / height_;
+            const int32_t y1 = std::max(y0 + 1, (y + 1) * source.height_ / height_);
+            uint32_t sum[3] = {};
+            for (int32_t sy = y0; sy < y1; ++sy)
+                for (int32_t sx = x0; sx < x1; ++sx) {
+                    const uint32_t p = source.pixels_[static_cast<size_t>(sy) * source.width_ + sx];
+                    sum[0] += (p >> 16) & 0xFF;
+                    sum[1] += (p >> 8) & 0xFF;
+                    sum[2] += p & 0xFF;
+                }
+            const auto count = static_cast<uint32_t>((x1 - x0) * (y1 - y0));
+            pixels_[static_cast<size_t>(y) * width_ + x]
+                = 0xFF000000u | ((sum[0] / count) << 16) | ((sum[1] / count) << 8) | (sum[2] / count);
+        }
+}
+
+namespace {
+
+// Every control of the page and the sidebar, each in the box `place` gives it, at the window scale `scale`.
+template <class Place>
+void paint_frame_controls(
+    RasterCanvas& canvas, const LauncherPaintModel& model, int32_t focused_id, int32_t scale, Place place)
+{
     const int32_t page = model.state.page;
     for (int32_t i = 0; i < kLauncherControlCount; ++i) {
         const LauncherControl& control = launcher_controls()[i];
         if (control.page != page && control.page != kPageSidebar)
             continue;
-        const PaintBox box { control.x, control.y, control.x + control.w, control.y + control.h };
+        const PaintBox box = place(control);
         if (control.kind == kTextBox) {
             canvas.fill(box, paint_rgb(0x18253A));
             canvas.text(launcher_changelog_text(), { box.left + 6, box.top, box.right - 10, box.bottom },
@@ -242,8 +270,29 @@ void paint_window_frame(RasterCanvas& canvas, const LauncherPaintModel& model, i
             caption = launcher_input_name(model.edited.input.controller[control.id - kBindPadButton]);
         ButtonLook button { look.enabled, false, false, control.id == focused_id,
             launcher_sidebar_active(control.id, page, launcher_page_editing(page)), caption };
-        launcher_paint_button(canvas, box, control, button, 100);
+        launcher_paint_button(canvas, box, control, button, scale);
     }
+}
+
+} // namespace
+
+void paint_window_frame(RasterCanvas& canvas, const LauncherPaintModel& model, int32_t focused_id)
+{
+    launcher_paint(canvas, model);
+    paint_frame_controls(canvas, model, focused_id, 100, [](const LauncherControl& control) {
+        return PaintBox { control.x, control.y, control.x + control.w, control.y + control.h };
+    });
+}
+
+void paint_window_frame_scaled(RasterCanvas& client, const LauncherPaintModel& model, int32_t focused_id, int32_t scale)
+{
+    RasterCanvas page(kCanvasWidth, kCanvasHeight);
+    launcher_paint(page, model);
+    client.stretch_from(page);
+    paint_frame_controls(client, model, focused_id, scale, [scale](const LauncherControl& control) {
+        const PixelRect rect = launcher_control_pixels(scale, control);
+        return PaintBox { rect.x, rect.y, rect.x + rect.w, rect.y + rect.h };
+    });
 }
 
 } // namespace launcher_test

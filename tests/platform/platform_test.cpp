@@ -1,3 +1,4 @@
+#include "platform/digest.h"
 #include "platform/dynlib.h"
 #include "platform/env.h"
 #include "platform/fs.h"
@@ -5,6 +6,9 @@
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <cstdlib>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 #include <gtest/gtest.h>
 
 namespace platform_test {
@@ -54,6 +58,40 @@ TEST(PlatformFs, ParentDir)
     EXPECT_EQ(platform::parent_dir("a/b/c.bin"), "a/b");
     EXPECT_EQ(platform::parent_dir("c.bin"), "");
     EXPECT_EQ(platform::parent_dir("/c.bin"), "/");
+}
+
+TEST(PlatformFs, LinksAreTold)
+{
+    kit::TempDir dir("platform-link");
+    const std::string file = dir / "file";
+    ASSERT_TRUE(kit::write_file(file, kit::Bytes { 1 }));
+    EXPECT_FALSE(platform::path_is_link(file));
+    EXPECT_FALSE(platform::path_is_link(dir.path()));
+    EXPECT_FALSE(platform::path_is_link(dir / "missing"));
+#ifndef _WIN32
+    ASSERT_EQ(::symlink(file.c_str(), (dir / "link").c_str()), 0);
+    EXPECT_TRUE(platform::path_is_link(dir / "link"));
+#endif
+}
+
+// SHA-256 of "abc": ba7816bf... (the standard's first example).
+TEST(PlatformDigest, StreamedAndFileDigestsEqualTheWholeOne)
+{
+    const std::string abc_digest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    const uint8_t abc[] = { 'a', 'b', 'c' };
+    platform::Sha256Stream stream;
+    EXPECT_TRUE(stream.update(abc, 1));
+    EXPECT_TRUE(stream.update(abc + 1, 0));
+    EXPECT_TRUE(stream.update(abc + 1, 2));
+    EXPECT_EQ(stream.finish_hex(), abc_digest);
+    EXPECT_EQ(platform::sha256_hex(abc, 3), abc_digest);
+    kit::TempDir dir("platform-digest");
+    // Past one 1 MiB block: the file digest equals the digest of its bytes taken whole.
+    kit::Bytes big((size_t { 1 } << 20) + 3, 0x5A);
+    big[big.size() - 1] = 7;
+    ASSERT_TRUE(kit::write_file(dir / "big", big));
+    EXPECT_EQ(platform::sha256_file_hex(dir / "big"), platform::sha256_hex(big.data(), big.size()));
+    EXPECT_EQ(platform::sha256_file_hex(dir / "missing"), "");
 }
 
 TEST(PlatformEnv, SetEmptyAndUnsetAreDistinct)

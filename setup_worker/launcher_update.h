@@ -1,0 +1,114 @@
+// The setup worker's updater, its core that does not touch the network: version tags, the repository and package
+// path rules, the choice of a release from the feed's metadata, the staged update's manifest and the journaled
+// install with its rollback. Every failure is an UpdateError whose text the log shows after "Update failed: ".
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace setup {
+
+class UpdateError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A version tag "va.b.c" or "va.b.c-rcN": ordered as (a, b, c, final, n), a final release after its candidates.
+struct UpdateTag {
+    uint64_t major;
+    uint64_t minor;
+    uint64_t patch;
+    uint32_t final_release; // 1 without "-rc"
+    uint64_t candidate; // N of "-rcN", 0 for a final release
+};
+std::optional<UpdateTag> update_tag_parse(const std::string& text);
+bool update_tag_after(const UpdateTag& tag, const UpdateTag& than);
+
+// An owner and a name joined by a slash (owner: letters, digits, '_', '-'; name also '.'; the name not "." or "..").
+bool update_repository_valid(const std::string& repository);
+// A package path's part: letters, digits and "_. ()+-" only, not "." or "..", not ending with '.' or ' ', and no
+// reserved device name before its first period.
+bool update_part_safe(const std::string& part);
+// A package path ("/"-joined parts) the updater may install.
+bool update_path_allowed(const std::string& path);
+
+// The package asset's name and the limits of the feed.
+inline constexpr const char* kUpdateAssetName = "KVTH-Windows-x64.zip";
+inline constexpr uint64_t kUpdateSizeLimit = 536870912;
+inline constexpr uint64_t kUpdateMetadataLimit = 2097152;
+inline constexpr uint32_t kUpdateMemberLimit = 4000;
+
+// The members of a package, checked one by one in the package's order before anything is written.
+struct UpdateMember {
+    std::string name; // as the package records it
+    bool directory;
+    bool encrypted;
+    uint32_t unix_type; // the Unix file type bits (mode & 0170000) the package records, 0 when none
+    uint64_t size; // stated uncompressed size
+};
+class UpdateMemberCheck {
+public:
+    // Throws UpdateError unless the member may be unpacked: "Unexpected ZIP directory: ", "Unsafe or unexpected ZIP
+    // member: " (not allow-listed, a repeated path in any letter case, encrypted, not a regular file) or "Update
+    // archive exceeds size limit". Answers false for a directory (nothing to write), true for a file.
+    bool check(const UpdateMember& member);
+    // After the last member: throws unless the required files, the root texts and a notice are all there.
+    void finish() const;
+
+private:
+    std::map<std::string, std::string> seen_; // folded path -> path
+    uint32_t count_ = 0;
+    uint64_t total_ = 0;
+};
+
+// The release the check installs: its tag, the package's address, stated size and SHA-256.
+struct UpdateRelease {
+    std::string tag;
+    std::string url;
+    uint64_t size;
+    std::string sha256;
+};
+// The package's download address for a tag on the web host.
+std::string update_download_url(const std::string& web_host, const std::string& repository, const std::string& tag);
+// Chooses from the latest release's metadata: nothing when it is not after `current`, else the release to stage.
+// Throws UpdateError with the reason of a refused release.
+std::optional<UpdateRelease> update_select_release(const std::string& metadata, const std::string& web_host,
+    const std::string& repository, const std::string& current);
+
+// The staged update's manifest: package path -> SHA-256, and the tag.
+struct UpdateManifest {
+    std::string tag;
+    std::map<std::string, std::string> files;
+};
+// The manifest as JSON with sorted keys.
+std::string update_manifest_text(const UpdateManifest& manifest);
+// Reads a manifest; throws "Invalid staged update" unless it holds the required files and allow-listed paths only.
+UpdateManifest update_manifest_parse(const std::string& text);
+
+// The folders and files of the installation root R that the updater uses.
+struct UpdatePaths {
+    std::string root;
+    std::string work; // R/.kest-update
+    std::string join(const std::string& folder, const std::string& package_path) const;
+};
+UpdatePaths update_paths(const std::string& root);
+
+// Called before each file operation of the install ("backup", "copy", "replace", "remove", "restore") with the
+// package path; tests make it throw to break the install at that point.
+using UpdateStepHook = std::function<void(const char* step, const std::string& path)>;
+void update_set_step_hook(UpdateStepHook hook);
+
+// The journaled install of the staged update (R/.kest-update/pending.json): false when nothing is pending, true
+// when installed. A failure while verifying or replacing restores the previous files and throws
+// UpdateRolledBack; when the rollback itself fails, the manifest stays and its error propagates.
+class UpdateRolledBack : public UpdateError {
+public:
+    using UpdateError::UpdateError;
+};
+bool update_install(const std::string& root);
+
+} // namespace setup

@@ -1,0 +1,407 @@
+// The updater's core: version tags and their order, the repository and package path rules, the choice of a release
+// from the feed's metadata, the manifest, and the journaled install, broken at every file operation.
+#include "platform/digest.h"
+#include "platform/fs.h"
+#include "setup_worker/launcher_update.h"
+#include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/temp_dir.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace launcher_update_test {
+namespace {
+
+using setup::UpdateError;
+using Json = nlohmann::json;
+
+TEST(LauncherUpdate, TagsParseAndOrder)
+{
+    for (const char* good : { "v2.74.0", "v0.0.1", "v2.74.0-rc1", "v10.0.12-rc23" })
+        EXPECT_TRUE(setup::update_tag_parse(good).has_value()) << good;
+    for (const char* bad : { "", "2.74.0", "v2.74", "v2.74.0.1", "v02.74.0", "v2.074.0", "v2.74.0-rc0", "v2.74.0-rc01",
+             "v2.74.0-beta1", "v2.74.0 ", "V2.74.0", "v2.74.0-rc", "v-1.0.0" })
+        EXPECT_FALSE(setup::update_tag_parse(bad).has_value()) << bad;
+    // Ascending: candidates before their final release, then patch, minor and major.
+    const char* order[]
+        = { "v2.73.9", "v2.74.0-rc1", "v2.74.0-rc2", "v2.74.0-rc10", "v2.74.0", "v2.74.1", "v2.75.0", "v3.0.0-rc1" };
+    for (size_t i = 0; i + 1 < std::size(order); ++i) {
+        const auto low = *setup::update_tag_parse(order[i]);
+        const auto high = *setup::update_tag_parse(order[i + 1]);
+        EXPECT_TRUE(setup::update_tag_after(high, low)) << order[i + 1] << " after " << order[i];
+        EXPECT_FALSE(setup::update_tag_after(low, high)) << order[i] << " not after " << order[i + 1];
+    }
+    const auto same = *setup::update_tag_parse("v2.74.0");
+    EXPECT_FALSE(setup::update_tag_after(same, same));
+}
+
+TEST(LauncherUpdate, RepositoriesAndPackagePaths)
+{
+    for (const char* good : { "kest-port/korvath", "a_b/x.y-z" })
+        EXPECT_TRUE(setup::update_repository_valid(good)) << good;
+    for (const char* bad : { "korvath", "/korvath", "kest/", "kest/.", "kest/..", "a/b/c", "a b/x", "a.b/x", "a/b?" })
+        EXPECT_FALSE(setup::update_repository_valid(bad)) << bad;
+    const struct {
+        const char* path;
+        bool allowed;
+    } kPaths[] = {
+        { "kest_launcher.exe", true },
+        { "kest_battle_live.exe", true },
+        { "SDL2.dll", true },
+        { "README.txt", true },
+        { "LICENSE", true },
+        { "NOTICE.md", true },
+        { "libwinpthread-1.dll", true },
+        { "ZLIB1.DLL", true },
+        { "third-party-notices/SDL2/LICENSE.txt", true },
+        { "third-party-notices/SDL2/copyright", true },
+        { "third-party-notices/a/b/c/d/e/f/g/h/i/j/k.txt", true }, // 12 parts
+        { "third-party-notices/a/b/c/d/e/f/g/h/i/j/k/l.txt", false }, // 13 parts
+        { "other.exe", false },
+        { "notes.txt", false },
+        { "third-party-notices/tool.exe", false },
+        { "third-party-notices/../kest_launcher.exe", false },
+        { "third-party-notices/./a.txt", false },
+        { "../kest_launcher.exe", false },
+        { "/kest_launcher.exe", false },
+        { "C:/kest_launcher.exe", false },
+        { "third-party-notices\\a.txt", false },
+        { "third-party-notices/a.txt.", false },
+        { "third-party-notices/a.txt ", false },
+        { "third-party-notices/CON.txt", false },
+        { "third-party-notices/com1.md", false },
+        { "third-party-notices/COM10.md", true },
+        { "third-party-notices//a.txt", false },
+        { "docs/a.txt", false },
+        { "a b.dll", false },
+    };
+    for (const auto& c : kPaths)
+        EXPECT_EQ(setup::update_path_allowed(c.path), c.allowed) << c.path;
+}
+
+setup::UpdateMember file_member(const std::string& name, uint64_t size = 10)
+{
+    return { name, false, false, 0100000, size };
+}
+
+// The members of a complete package.
+std::vector<setup::UpdateMember> complete_package()
+{
+    std::vector<setup::UpdateMember> members;
+    members.push_back({ "third-party-notices/", true, false, 040000, 0 });
+    for (const char* name : { "kest_launcher.exe", "kest_battle_live.exe", "SDL2.dll", "README.txt", "LICENSE",
+             "NOTICE.md", "third-party-notices/SDL2/LICENSE.txt" })
+        members.push_back(file_member(name));
+    return members;
+}
+
+TEST(LauncherUpdate, PackageMembersAreCheckedBeforeAnythingIsWritten)
+{
+    const struct {
+        const char* label;
+        setup::UpdateMember member;
+        std::string error;
+    } kCases[] = {
+        { "launcher twice", file_member("KEST_launcher.exe"), "Unsafe or unexpected ZIP member: KEST_launcher.exe" },
+        { "parent folder", file_member("third-party-notices/../x.txt"),
+            "Unsafe or unexpected ZIP member: third-party-notices/../x.txt" },
+        { "absolute", file_member("/kest_launcher.exe"), "Unsafe or unexpected ZIP member: /kest_launcher.exe" },
+        { "backslash", file_member("third-party-notices\\a.txt"),
+            "Unsafe or unexpected ZIP member: third-party-notices\\a.txt" },
+        { "notice program", file_member("third-party-notices/x.exe"),
+            "Unsafe or unexpected ZIP member: third-party-notices/x.exe" },
+        { "not allow-listed", file_member("setup.bat"), "Unsafe or unexpected ZIP member: setup.bat" },
+        { "symbolic link", { "zlib1.dll", false, false, 0120000, 10 }, "Unsafe or unexpected ZIP member: zlib1.dll" },
+        { "encrypted", { "zlib1.dll", false, true, 0, 10 }, "Unsafe or unexpected ZIP member: zlib1.dll" },
+        { "directory elsewhere", { "docs/", true, false, 040000, 0 }, "Unexpected ZIP directory: docs/" },
+        { "too large", file_member("zlib1.dll", 536870912 - 69), "Update archive exceeds size limit" },
+    };
+    for (const auto& c : kCases) {
+        setup::UpdateMemberCheck check;
+        for (const setup::UpdateMember& member : complete_package())
+            check.check(member);
+        try {
+            check.check(c.member);
+            ADD_FAILURE() << c.label << " was accepted";
+        } catch (const UpdateError& error) {
+            EXPECT_EQ(std::string(error.what()), c.error) << c.label;
+        }
+    }
+    // Seven files of 10 bytes and one of 512 MiB - 70 reach the limit exactly.
+    setup::UpdateMemberCheck fits;
+    for (const setup::UpdateMember& member : complete_package())
+        fits.check(member);
+    EXPECT_TRUE(fits.check(file_member("zlib1.dll", 536870912 - 70)));
+    EXPECT_NO_THROW(fits.finish());
+    // 4000 members in all are accepted, the 4001st is not.
+    setup::UpdateMemberCheck many;
+    for (int i = 0; i < 4000; ++i)
+        many.check({ "third-party-notices/", true, false, 0, 0 });
+    EXPECT_THROW(many.check(file_member("LICENSE")), UpdateError);
+    // Without a notice, or without a required file: incomplete.
+    for (const char* left_out : { "third-party-notices/SDL2/LICENSE.txt", "SDL2.dll", "NOTICE.md" }) {
+        setup::UpdateMemberCheck check;
+        for (const setup::UpdateMember& member : complete_package())
+            if (member.name != left_out)
+                check.check(member);
+        try {
+            check.finish();
+            ADD_FAILURE() << "complete without " << left_out;
+        } catch (const UpdateError& error) {
+            EXPECT_EQ(std::string(error.what()), "Update is missing required binaries or licence notices");
+        }
+    }
+}
+
+const char* const kRepository = "kest-port/korvath";
+const char* const kWebHost = "web.example.test";
+const std::string kDigest(64, 'a');
+
+Json stable_release(const std::string& tag)
+{
+    return Json { { "tag_name", tag }, { "draft", false }, { "prerelease", false },
+        { "assets",
+            Json::array({ { { "name", "KVTH-Windows-x64.zip" }, { "state", "uploaded" },
+                { "browser_download_url",
+                    "https://web.example.test/kest-port/korvath/releases/download/" + tag + "/KVTH-Windows-x64.zip" },
+                { "digest", "sha256:" + kDigest }, { "size", 1234 } } }) } };
+}
+
+TEST(LauncherUpdate, ANewerStableReleaseIsChosen)
+{
+    const auto release
+        = setup::update_select_release(stable_release("v2.75.0").dump(), kWebHost, kRepository, "v2.74.0");
+    ASSERT_TRUE(release.has_value());
+    EXPECT_EQ(release->tag, "v2.75.0");
+    EXPECT_EQ(
+        release->url, "https://web.example.test/kest-port/korvath/releases/download/v2.75.0/KVTH-Windows-x64.zip");
+    EXPECT_EQ(release->size, 1234u);
+    EXPECT_EQ(release->sha256, kDigest);
+    // The current tag, or an older one: up to date.
+    EXPECT_FALSE(setup::update_select_release(stable_release("v2.74.0").dump(), kWebHost, kRepository, "v2.74.0"));
+    EXPECT_FALSE(setup::update_select_release(stable_release("v2.73.5").dump(), kWebHost, kRepository, "v2.74.0"));
+    // A current release candidate is updated by its final release.
+    EXPECT_TRUE(setup::update_select_release(stable_release("v2.74.0").dump(), kWebHost, kRepository, "v2.74.0-rc2"));
+}
+
+TEST(LauncherUpdate, RefusedReleasesNameTheirReason)
+{
+    const std::string kAsset = "Release asset URL, size or SHA-256 is invalid";
+    const struct {
+        const char* label;
+        std::function<void(Json&)> change;
+        std::string error;
+    } kCases[] = {
+        { "draft", [](Json& r) { r["draft"] = true; }, "Not a published stable release" },
+        { "pre-release", [](Json& r) { r["prerelease"] = true; }, "Not a published stable release" },
+        { "no prerelease field", [](Json& r) { r.erase("prerelease"); }, "Not a published stable release" },
+        { "prerelease not a boolean", [](Json& r) { r["prerelease"] = 0; }, "Not a published stable release" },
+        { "candidate", [](Json& r) { r["tag_name"] = "v2.75.0-rc1"; }, "Release candidate is not a stable release" },
+        { "bad tag", [](Json& r) { r["tag_name"] = "v2.75"; }, "Unsupported version tag: v2.75" },
+        { "two packages", [](Json& r) { r["assets"].push_back(r["assets"][0]); },
+            "Release must contain exactly one Windows x64 ZIP" },
+        { "no package", [](Json& r) { r["assets"][0]["name"] = "KVTH-Linux.zip"; },
+            "Release must contain exactly one Windows x64 ZIP" },
+        { "not uploaded", [](Json& r) { r["assets"][0]["state"] = "starter"; }, kAsset },
+        { "other host",
+            [](Json& r) {
+                r["assets"][0]["browser_download_url"]
+                    = "https://evil.test/kest-port/korvath/releases/download/v2.75.0/KVTH-Windows-x64.zip";
+            },
+            kAsset },
+        { "upper-case digest", [](Json& r) { r["assets"][0]["digest"] = "sha256:" + std::string(64, 'A'); }, kAsset },
+        { "short digest", [](Json& r) { r["assets"][0]["digest"] = "sha256:" + std::string(63, 'a'); }, kAsset },
+        { "other digest", [](Json& r) { r["assets"][0]["digest"] = "sha512:" + std::string(64, 'a'); }, kAsset },
+        { "size 0", [](Json& r) { r["assets"][0]["size"] = 0; }, kAsset },
+        { "size past the limit", [](Json& r) { r["assets"][0]["size"] = 536870913; }, kAsset },
+        { "size as text", [](Json& r) { r["assets"][0]["size"] = "1234"; }, kAsset },
+    };
+    for (const auto& c : kCases) {
+        Json release = stable_release("v2.75.0");
+        c.change(release);
+        try {
+            setup::update_select_release(release.dump(), kWebHost, kRepository, "v2.74.0");
+            ADD_FAILURE() << c.label << " was accepted";
+        } catch (const UpdateError& error) {
+            EXPECT_EQ(std::string(error.what()), c.error) << c.label;
+        }
+    }
+    EXPECT_THROW(setup::update_select_release("{", kWebHost, kRepository, "v2.74.0"), UpdateError);
+    EXPECT_THROW(
+        setup::update_select_release(stable_release("v2.75.0").dump(), kWebHost, "bad", "v2.74.0"), UpdateError);
+    EXPECT_THROW(
+        setup::update_select_release(stable_release("v2.75.0").dump(), kWebHost, kRepository, "2.74"), UpdateError);
+}
+
+// An installation and a staged update of it, in a temporary root.
+class UpdateInstall : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setup::update_set_step_hook(nullptr);
+        ASSERT_TRUE(platform::remove_tree(dir_.path()));
+        ASSERT_TRUE(platform::make_dir(dir_.path()));
+        // Old files; the update changes all but LICENSE, adds a notice and leaves the old extra DLL alone.
+        old_ = { { "kest_launcher.exe", "MZ old launcher" }, { "kest_battle_live.exe", "MZ old game" },
+            { "SDL2.dll", "MZ old sdl" }, { "README.txt", "old readme" }, { "LICENSE", "licence" },
+            { "NOTICE.md", "old notice" } };
+        new_ = { { "kest_launcher.exe", "MZ new launcher" }, { "kest_battle_live.exe", "MZ new game" },
+            { "SDL2.dll", "MZ new sdl" }, { "README.txt", "new readme" }, { "LICENSE", "licence" },
+            { "NOTICE.md", "new notice" }, { "third-party-notices/SDL2/LICENSE.txt", "zlib licence" } };
+        for (const auto& [path, text] : old_)
+            put(dir_.path() + "/" + path, text);
+        put(dir_.path() + "/extra.dll", "MZ extra");
+        stage(new_);
+    }
+    void TearDown() override { setup::update_set_step_hook(nullptr); }
+
+    static void put(const std::string& path, const std::string& text)
+    {
+        ASSERT_TRUE(platform::make_dirs(platform::parent_dir(path)));
+        ASSERT_TRUE(kit::write_file(path, kit::Bytes(text.begin(), text.end())));
+    }
+    static std::string digest(const std::string& text)
+    {
+        return platform::sha256_hex(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    }
+    void stage(const std::map<std::string, std::string>& files)
+    {
+        setup::UpdateManifest manifest { "v2.75.0", {} };
+        for (const auto& [path, text] : files) {
+            put(dir_.path() + "/.kest-update/payload/" + path, text);
+            manifest.files[path] = digest(text);
+        }
+        put(dir_.path() + "/.kest-update/pending.json", setup::update_manifest_text(manifest));
+    }
+    // The installation holds exactly `files` (plus extra.dll) and nothing is pending.
+    void expect_installation(const std::map<std::string, std::string>& files, const std::string& label)
+    {
+        for (const auto& [path, text] : new_) {
+            const kit::Bytes bytes = kit::read_file(dir_.path() + "/" + path);
+            const auto wanted = files.find(path);
+            if (wanted == files.end())
+                EXPECT_FALSE(platform::path_exists(dir_.path() + "/" + path)) << label << ": " << path;
+            else
+                EXPECT_EQ(std::string(bytes.begin(), bytes.end()), wanted->second) << label << ": " << path;
+        }
+        EXPECT_TRUE(platform::file_exists(dir_.path() + "/extra.dll")) << label;
+        for (const char* name : { "pending.json", "journal.json", "payload", "backup", "replacement.tmp" })
+            EXPECT_FALSE(platform::path_exists(dir_.path() + "/.kest-update/" + name)) << label << ": " << name;
+    }
+
+    kit::TempDir dir_ { "update-install" };
+    std::map<std::string, std::string> old_;
+    std::map<std::string, std::string> new_;
+};
+
+TEST_F(UpdateInstall, InstallsEveryChangedFileWithTheLauncherLast)
+{
+    EXPECT_EQ(setup::update_manifest_text({ "v9.0.0", { { "b", "2" }, { "a", "1" } } }),
+        R"({"files":{"a":"1","b":"2"},"tag":"v9.0.0"})");
+    std::vector<std::string> replaced;
+    setup::update_set_step_hook([&](const char* step, const std::string& path) {
+        if (std::string(step) == "replace")
+            replaced.push_back(path);
+    });
+    EXPECT_TRUE(setup::update_install(dir_.path()));
+    // LICENSE already carries the new digest and is skipped.
+    EXPECT_EQ(replaced,
+        (std::vector<std::string> { "NOTICE.md", "README.txt", "SDL2.dll", "kest_battle_live.exe",
+            "third-party-notices/SDL2/LICENSE.txt", "kest_launcher.exe" }));
+    expect_installation(new_, "installed");
+    EXPECT_FALSE(setup::update_install(dir_.path())); // nothing pending
+}
+
+// A failure at any file operation of the install restores the old installation and removes the update.
+TEST_F(UpdateInstall, AFailureAtAnyStepRollsBack)
+{
+    for (int breaking = 1;; ++breaking) {
+        SetUp();
+        int steps = 0;
+        std::string broken;
+        setup::update_set_step_hook([&](const char* step, const std::string& path) {
+            if (++steps == breaking && std::string(step) != "remove" && std::string(step) != "restore") {
+                broken = std::string(step) + " " + path;
+                throw UpdateError("injected at " + broken);
+            }
+        });
+        bool installed = false;
+        try {
+            installed = setup::update_install(dir_.path());
+        } catch (const setup::UpdateRolledBack& error) {
+            EXPECT_EQ(std::string(error.what()), "injected at " + broken);
+            std::map<std::string, std::string> old = old_;
+            expect_installation(old, "rolled back after " + broken);
+        } catch (const UpdateError& error) {
+            // Before the journal exists (a backup): nothing was replaced and the update stays pending.
+            EXPECT_EQ(broken.rfind("backup ", 0), 0u) << error.what();
+            setup::update_set_step_hook(nullptr);
+            EXPECT_TRUE(setup::update_install(dir_.path()));
+            expect_installation(new_, "retried after " + broken);
+        }
+        if (installed) {
+            expect_installation(new_, "no failure");
+            EXPECT_GT(breaking, 10);
+            break;
+        }
+    }
+}
+
+// An install cut off at any file operation (the process ends there) is completed by the next one.
+TEST_F(UpdateInstall, AnInterruptedInstallIsCompletedNextTime)
+{
+    struct Interrupted { };
+    for (int breaking = 1;; ++breaking) {
+        SetUp();
+        int steps = 0;
+        setup::update_set_step_hook([&](const char*, const std::string&) {
+            if (++steps == breaking)
+                throw Interrupted {};
+        });
+        bool finished = false;
+        try {
+            finished = setup::update_install(dir_.path());
+        } catch (const Interrupted&) {
+            setup::update_set_step_hook(nullptr);
+            EXPECT_TRUE(setup::update_install(dir_.path()));
+        }
+        expect_installation(new_, "cut at step " + std::to_string(breaking));
+        if (finished)
+            break;
+    }
+}
+
+TEST_F(UpdateInstall, ADamagedStagedFileOrJournalIsRefused)
+{
+    put(dir_.path() + "/.kest-update/payload/SDL2.dll", "MZ tampered");
+    try {
+        setup::update_install(dir_.path());
+        ADD_FAILURE() << "a tampered file was installed";
+    } catch (const setup::UpdateRolledBack& error) {
+        EXPECT_EQ(std::string(error.what()), "Staged file checksum mismatch: SDL2.dll");
+    }
+    expect_installation(old_, "tampered");
+
+    stage(new_);
+    put(dir_.path() + "/.kest-update/journal.json", R"({"LICENSE":null})");
+    try {
+        setup::update_install(dir_.path());
+        ADD_FAILURE() << "a foreign journal was used";
+    } catch (const UpdateError& error) {
+        EXPECT_EQ(std::string(error.what()), "Invalid recovery journal");
+    }
+    EXPECT_TRUE(platform::file_exists(dir_.path() + "/.kest-update/pending.json"));
+
+    for (const char* manifest : { "{}", R"({"files":{"../x.dll":"aa"},"tag":"v1.0.0"})", "not json" }) {
+        put(dir_.path() + "/.kest-update/pending.json", manifest);
+        EXPECT_THROW(setup::update_install(dir_.path()), UpdateError) << manifest;
+    }
+}
+
+} // namespace
+} // namespace launcher_update_test
