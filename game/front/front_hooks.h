@@ -1,6 +1,7 @@
 // The services of other subsystems that the front end calls: the boot sequence that plays before the title, the
-// key state, text and menu buttons of the battle view, the sound, the saved wallpaper choice, and the suspended
-// battles and Survival run that the main menu's Continue buttons offer. The game program binds them at
+// key state, text, menu buttons, interface icons and map views of the battle view, the sound, the saved wallpaper
+// choice, the suspended battles and Survival run that the main menu's Continue buttons offer, and what the Versus
+// setup pushes into a battle (the cutscene switch, the saved skill-set choices). The game program binds them at
 // start-up; unbound slots are neutral (they do nothing and answer zero).
 #pragma once
 
@@ -45,7 +46,13 @@ struct MenuCursor;
     X(modes, int, port_survival_can_resume, ())                                                                        \
     X(modes, int, port_survival_resume, ())                                                                            \
     X(modes, uint32_t, port_survival_course_mode, ())                                                                  \
-    X(modes, void, port_survival_abandon, ())
+    X(modes, void, port_survival_abandon, ())                                                                          \
+    X(battle_view, void, port_front_icon, (uint32_t * pixels, int32_t n, int32_t x, int32_t y))                        \
+    X(battle_view, const uint8_t*, port_front_co_frame_tiles, (const uint16_t** palette))                              \
+    X(battle_view, int, port_map_view_init, ())                                                                        \
+    X(battle_view, int, port_map_view_init_pair, ())                                                                   \
+    X(cutscene, void, port_cutscene_enable, (int flag))                                                                \
+    X(saves, int, port_versus_progress_save_set_indices, ())
 
 struct FrontHooks {
 #define KEST_FRONT_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;

@@ -2,7 +2,7 @@
 // (INTERIM.md).
 //
 // The screens 7 to 19 (the campaign, the Design Room, the mode, shop and gallery screens) take no keys or taps and
-// show the menu wallpaper. The main menu's openers of those screens, and of the Versus map list, open nothing: each
+// show the menu wallpaper. The main menu's openers of those screens open nothing: each
 // logs "<screen>: this screen is not built yet." and the player stays on the menu page. No Combat checkpoint exists,
 // and the menu's upper screen has no medal counter.
 #pragma once
@@ -28,7 +28,6 @@ enum FrontOpening : uint32_t {
     kOpenCoColours,
     kOpenDisplay,
     kOpenDesignRoom,
-    kOpenMapList,
 };
 
 // Opens a screen with its argument (the course, the difficulty, the battle type, ...); 0 when it opened, -1 when
