@@ -411,10 +411,13 @@ void selector_properties_spaced(
                 if ((entry->cells[i] & 0x1Fu) == kPropertyKinds[j])
                     ++counts[j];
     }
+    // The icons first, then the numbers, which reach into the second row's icons.
+    for (uint32_t j = 0; j < 6; ++j)
+        draw_property_icon(screen, kPropertyKinds[j], x + 21 * static_cast<int32_t>(j % 3), y + (j >= 3 ? row_gap : 0),
+            counts[j] == 0);
     for (uint32_t j = 0; j < 6; ++j) {
         const int32_t ix = x + 21 * static_cast<int32_t>(j % 3);
         const int32_t iy = y + (j >= 3 ? row_gap : 0);
-        draw_property_icon(screen, kPropertyKinds[j], ix, iy, counts[j] == 0);
         if (counts[j] == 0)
             continue;
         char digits[12];
