@@ -861,6 +861,11 @@ void port_menu_close()
     menu_state.war_save_delay = 0;
 }
 
+int32_t port_menu_kind()
+{
+    return menu_state.active != 0 ? menu_state.battle : 0;
+}
+
 int port_menu_take_return()
 {
     const int value = menu_state.return_to_main;

@@ -139,6 +139,8 @@ void battle_menu_open(int32_t kind);
 // --- Queries and control --------------------------------------------------------------------------------------
 
 int port_menu_active();
+// The kind of the open menu (BattleMenuKind), 0 while none is open.
+int32_t port_menu_kind();
 // 1 while the attack confirmation is open.
 int port_menu_attack_confirmation_active();
 // 1 while the player picks a unit to delete.

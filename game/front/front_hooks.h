@@ -1,9 +1,10 @@
 // The services of other subsystems that the front end calls: the boot sequence that plays before the title, the
-// key state, text and menu buttons of the battle view, the sound, the saved wallpaper choice, and the suspended
-// battles and Survival run that the main menu's Continue buttons offer, and the screens of other subsystems that the
-// front end hosts (the campaign, the Design Room's map picture, the War Room, Survival and Combat): their keys (read
-// from the shared key state), taps and drawing (0 or -1). The game program binds them at start-up; unbound slots
-// are neutral (they do nothing and answer zero).
+// key state, text, menu buttons, interface icons and map views of the battle view, the sound, the saved wallpaper
+// choice, the suspended battles and Survival run that the main menu's Continue buttons offer, what the Versus setup
+// pushes into a battle (the cutscene switch, the saved skill-set choices), and the screens of other subsystems that
+// the front end hosts (the campaign, the Design Room's map picture, the War Room, Survival and Combat): their keys
+// (read from the shared key state), taps and drawing (0 or -1). The game program binds them at start-up; unbound
+// slots are neutral (they do nothing and answer zero).
 #pragma once
 
 #include <cstdint>
@@ -64,7 +65,13 @@ struct MenuCursor;
     X(modes, int, survival_draw, (uint32_t * pixels, int upper))                                                       \
     X(combat, void, cm_keys, ())                                                                                       \
     X(combat, void, cm_click, (int32_t x, int32_t y))                                                                  \
-    X(combat, int, cm_draw, (uint32_t * pixels, int upper))
+    X(combat, int, cm_draw, (uint32_t * pixels, int upper))                                                            \
+    X(battle_view, void, port_front_icon, (uint32_t * pixels, int32_t n, int32_t x, int32_t y))                        \
+    X(battle_view, const uint8_t*, port_front_co_frame_tiles, (const uint16_t** palette))                              \
+    X(battle_view, int, port_map_view_init, ())                                                                        \
+    X(battle_view, int, port_map_view_init_pair, ())                                                                   \
+    X(cutscene, void, port_cutscene_enable, (int flag))                                                                \
+    X(saves, int, port_versus_progress_save_set_indices, ())
 
 struct FrontHooks {
 #define KEST_FRONT_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;

@@ -19,7 +19,6 @@ constexpr const char* kOpeningNames[] = {
     "CO colours",
     "Display",
     "Design Room",
-    "Versus map list",
 };
 
 } // namespace

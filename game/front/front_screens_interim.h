@@ -3,9 +3,9 @@
 //
 // The display, History, shop, Sound Room, CO colour room and Gallery screens, and the Design Room's keys and taps,
 // take no keys or taps and show the menu wallpaper. The main menu's openers of those screens, and of the War Room,
-// Survival, Combat and the Versus map list, open nothing: each logs "<screen>: this screen is not built yet." and
-// the player stays on the menu page; so does the confirmation of a campaign slot. No Combat checkpoint exists, and
-// the menu's upper screen has no medal counter.
+// Survival and Combat, open nothing: each logs "<screen>: this screen is not built yet." and the player stays on the
+// menu page; so does the confirmation of a campaign slot. No Combat checkpoint exists, and the menu's upper screen
+// has no medal counter.
 #pragma once
 
 #include <cstdint>
@@ -51,7 +51,6 @@ enum FrontOpening : uint32_t {
     kOpenCoColours,
     kOpenDisplay,
     kOpenDesignRoom,
-    kOpenMapList,
 };
 
 // Opens a screen with its argument (the course, the difficulty, the battle type, ...); 0 when it opened, -1 when

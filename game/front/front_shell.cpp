@@ -5,9 +5,11 @@
 #include "game/front/front_hooks.h"
 #include "game/front/front_launch.h"
 #include "game/front/front_screens_interim.h"
+#include "game/front/front_skin.h"
 #include "game/front/front_state.h"
 #include "game/front/front_title.h"
 #include "game/front/main_menu.h"
+#include "game/front/versus.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/keypad.h"
@@ -280,7 +282,13 @@ int shell_draw_menu_screens(uint32_t* pixels)
     case FRONT_MAIN_MENU:
     case FRONT_NOTICE:
     case FRONT_VERSUS_TYPE: return front_menu_draw_lower(pixels);
-    default: return wallpaper(pixels, 0); // the Versus map list and setup are not built yet
+    case FRONT_MAP_LIST: return front_state.dual_layout != 0 ? map_selector_bottom(pixels) : single_map_draw(pixels);
+    case FRONT_SETUP_COS:
+        if (map_background(pixels, 0) != 0)
+            return -1;
+        return setup_draw_cos(pixels, 0);
+    case FRONT_SETUP_RULES: return setup_draw_rules(pixels, 0);
+    default: return wallpaper(pixels, 0);
     }
 }
 
@@ -389,6 +397,9 @@ int32_t shell_input_menu_screens()
         if (front_state.opening != 0 || front_menu_flip_running() != 0)
             return kFrontLaunchNone;
         return front_menu_keys();
+    case FRONT_MAP_LIST: return versus_list_keys();
+    case FRONT_SETUP_COS:
+    case FRONT_SETUP_RULES: return setup_keys();
     default: return kFrontLaunchNone;
     }
 }
@@ -426,6 +437,7 @@ int port_front_init()
     if (port_native_ui_load() == 0 || front_hooks().port_native_presentation_load() == 0
         || port_versus_catalog_load() == 0)
         return -1;
+    versus_list_init();
     port_front_close();
     if (!shell_load_art()) {
         port_task_fault("%s", kShellAssetFault);
@@ -506,6 +518,9 @@ int32_t port_front_pointer(PointerEvent event)
 {
     if (front_state.screen == FRONT_GALLERY || front_state.screen == FRONT_DESIGN)
         return event.type == kPointerPress ? shell_click_screen(event.x, event.y) : kFrontLaunchNone;
+    if (front_state.screen == FRONT_MAP_LIST && front_state.loaded != 0
+        && front_hooks().port_boot_sequence_active() == 0)
+        return versus_list_pointer(event.type, event.x, event.y);
     if (event.type == kPointerPress)
         return port_front_click(event.x, event.y);
     return kFrontLaunchNone;
@@ -529,6 +544,9 @@ int32_t port_front_click(int32_t x, int32_t y)
     case FRONT_NOTICE: return front_notice_click(x, y);
     case FRONT_MAIN_MENU:
     case FRONT_VERSUS_TYPE: return front_menu_click(x, y);
+    case FRONT_MAP_LIST: return versus_list_click(x, y);
+    case FRONT_SETUP_COS:
+    case FRONT_SETUP_RULES: return setup_click(x, y);
     default: return kFrontLaunchNone;
     }
 }
@@ -556,9 +574,13 @@ int port_front_draw_top(uint32_t* pixels)
     case FRONT_MAIN_MENU:
     case FRONT_NOTICE:
     case FRONT_VERSUS_TYPE: return front_menu_draw_upper(pixels);
+    case FRONT_MAP_LIST: return map_selector_preview(pixels, versus_chosen(), 1);
+    case FRONT_SETUP_COS:
+        if (map_background(pixels, 1) != 0)
+            return -1;
+        return setup_draw_cos(pixels, 1);
+    case FRONT_SETUP_RULES: return setup_draw_rules(pixels, 1);
     default:
-        if (front_state.screen <= FRONT_SETUP_RULES)
-            return wallpaper(pixels, 1); // the Versus map list and setup are not built yet
         if (front_state.screen > FRONT_GALLERY)
             return front_menu_draw_upper(pixels);
         return shell_draw_screen(pixels, 1);

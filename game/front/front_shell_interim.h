@@ -1,7 +1,6 @@
 // Stand-ins of the front end's services that later work builds (INTERIM.md). The battle panels' moving background
-// has no art yet. The program binds these services to kest::neutral (game/shell/program/program_bindings.cpp):
-// port_front_map_id, which answers 0 until the Versus map list exists; port_front_sound_channels, until the Sound
-// Room is built.
+// has no art yet. The program binds port_front_sound_channels to kest::neutral
+// (game/shell/program/program_bindings.cpp) until the Sound Room is built.
 #pragma once
 
 #include <cstdint>

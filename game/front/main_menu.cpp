@@ -11,6 +11,7 @@
 #include "game/front/front_state.h"
 #include "game/front/front_title.h"
 #include "game/front/menu_quad.h"
+#include "game/front/versus.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/keypad.h"
@@ -751,7 +752,7 @@ void main_menu_confirm(MenuButton* button)
         else if (id == kMenuMapEditor)
             front_open_screen(kOpenDesignRoom, 0);
         return;
-    case kPageBattleType: front_open_screen(kOpenMapList, id); return;
+    case kPageBattleType: versus_open_list(id); return;
     default: menu_open_notice(current < 9 ? kNoticeByPage[current] : kNoticeByPage[0]); return;
     }
 }

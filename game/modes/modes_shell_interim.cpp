@@ -7,12 +7,6 @@ int32_t port_front_result_music()
     return -1;
 }
 
-int port_front_prepare_two_maps()
-{
-    port_task_fault("two-map Versus is not built yet");
-    return 0;
-}
-
 int port_front_war_picker_draw(uint32_t* pixels, int upper)
 {
     (void)pixels;

@@ -1,5 +1,5 @@
 // Stand-ins of the Versus, War Room and Survival services that the game program's main loop and screen
-// composition call, until those modes are built (INTERIM.md). No mode runs: preparing a two-map Versus, War Room or
+// composition call, until those modes are built (INTERIM.md). No mode runs: preparing a War Room or
 // Survival battle latches a runtime fault (the launch then fails with its text), there is no picker to draw, and a
 // finished Survival map cannot be recorded. The pickers' state and input, the setups, the ways back to the front
 // end and the War Room's result are bound neutral by the program (game/shell/program/program_bindings.cpp): the pickers
@@ -11,8 +11,6 @@
 // --- Versus --------------------------------------------------------------------------------------------------
 // The result screen's track (-1: none).
 int32_t port_front_result_music();
-// Prepares a two-map Versus battle from the two picked maps; non-zero on success, 0 on failure.
-int port_front_prepare_two_maps();
 
 // --- War Room ------------------------------------------------------------------------------------------------
 // Draws the War Room CO picker on the lower (upper = 0) or upper screen (0, or non-zero on failure).

@@ -20,6 +20,7 @@
 #include "tools/fixture_kit/service_popup_art.h"
 #include "tools/fixture_kit/service_tables.h"
 #include "tools/fixture_kit/temp_dir.h"
+#include "tools/fixture_kit/versus_art.h"
 
 #include <cstring>
 #include <memory>
@@ -325,6 +326,8 @@ Bytes RulesDataFiles::field_payload() const
         for (int32_t row : players)
             panelRows.i32(row);
     FieldBuilder::put(payload, "art_data_ov000_0234eb84_s32_5", panelRows.take());
+    for (const auto& [name, bytes] : versus_field_tables())
+        FieldBuilder::put(payload, name, bytes);
     weather.put_fields(payload);
     design.put_fields(payload);
     CommandArt().put_fields(payload);

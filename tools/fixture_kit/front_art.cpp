@@ -2,6 +2,7 @@
 
 #include "tools/fixture_kit/lz77_writer.h"
 #include "tools/fixture_kit/tiles.h"
+#include "tools/fixture_kit/versus_art.h"
 
 #include <functional>
 #include <stdexcept>
@@ -386,6 +387,9 @@ std::vector<std::pair<std::string, Bytes>> FrontArt::files(bool every_wallpaper)
     out.emplace_back("pelmar/res_history_medal", medals);
     for (uint32_t index = 0; index < (every_wallpaper ? 31u : 1u); ++index)
         out.emplace_back(std::string("pelmar/res_wall_") + kFrontWallpaperNames[index], wallpaper_file(index));
+    // The Versus setup's panels and the COs' medium portraits.
+    for (auto& file : versus_art_files())
+        out.push_back(std::move(file));
     return out;
 }
 

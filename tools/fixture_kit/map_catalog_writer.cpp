@@ -10,6 +10,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -25,6 +26,26 @@ Bytes catalog_map(uint32_t width, uint32_t height, uint32_t seed)
             uint32_t patch = (x / 4) + (y / 3) * 11 + seed * 131;
             w.u16((patch * 379u + seed * 17u) % 1024u);
         }
+    return w.take();
+}
+
+Bytes versus_site_map()
+{
+    constexpr uint32_t kWidth = 12;
+    constexpr uint32_t kHeight = 10;
+    // Tile codes by catalog_tile_attribute: kind in the low 5 bits, owner (code / 32) mod 5.
+    constexpr uint32_t kPlainCode = 1;
+    std::vector<uint16_t> codes(kWidth * kHeight, kPlainCode);
+    for (uint32_t army = 0; army < 4; ++army) {
+        const uint32_t owner = 32 * (army + 1);
+        codes[army * kWidth + 2 * army] = static_cast<uint16_t>(8 + owner); // headquarters at (2 army, army)
+        codes[(army + 4) * kWidth + 2 * army] = static_cast<uint16_t>(14 + owner); // base
+        codes[(army + 4) * kWidth + 2 * army + 1] = static_cast<uint16_t>(6 + owner); // city
+    }
+    ByteWriter w;
+    w.u8(kWidth).u8(kHeight);
+    for (uint16_t code : codes)
+        w.u16(code);
     return w.take();
 }
 
@@ -190,6 +211,11 @@ MapCatalog::MapCatalog(const CampaignEvents& events)
             set_u32(id, map_row::kHardPredeployed, hard_units);
     }
     set_u16(232, map_row::kLinkedMap, 252);
+    // The first maps of the Versus list's first tab: plain land with a headquarters, a base and a city of each army
+    // (the menu runs open a base's production list).
+    const uint32_t sites = add_map(versus_site_map());
+    for (uint32_t id : kVersusSiteMapIds)
+        set_u32(id, map_row::kMapData, sites);
 }
 
 uint32_t MapCatalog::add_map(const Bytes& decoded)

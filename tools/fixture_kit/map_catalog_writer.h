@@ -56,6 +56,11 @@ inline constexpr uint32_t kSize = 160;
 Bytes catalog_map(uint32_t width, uint32_t height, uint32_t seed);
 // A decoded map of plain cells only (tile code 1: plain, no owner), such as a campaign mission without map objects.
 Bytes plain_catalog_map(uint32_t width, uint32_t height);
+// The Versus ids with the site map: the first maps of the Versus list's first tab (2, 3, 2 and 4 players).
+inline constexpr uint32_t kVersusSiteMapIds[4] = { 7, 14, 21, 28 };
+// The decoded 12 x 10 map of those ids: plain land, and for army a (0..3) its headquarters at (2a, a), a base at
+// (2a, a + 4) and a city at (2a + 1, a + 4).
+Bytes versus_site_map();
 // The tile code of cell `index` of a decoded map.
 uint16_t catalog_map_tile(const Bytes& decoded, uint32_t index);
 // The kit's terrain attribute byte of a tile code (what the standard attribute table holds).

@@ -4,6 +4,7 @@
 #include "game/shell/data/native_presentation.h"
 #include "tools/fixture_kit/byte_patch.h"
 #include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/versus_art.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -321,6 +322,9 @@ PresentationWriter::PresentationWriter()
         std::fill(list.begin(), list.end(), uint8_t { 0 });
         list[0] = 1;
     }
+
+    // The COs' medium portraits of the Versus setup ("syogun/v01".."syogun/v27", versus_art.h).
+    record("port_co_medium_names") = versus_medium_names();
 
     Bytes& area = record("unit_terrain_bytes");
     for (uint32_t type = 0; type < kUnitTypes; ++type) {

@@ -461,6 +461,9 @@ void leave_battle()
         s.modes.port_front_survival_exit();
     } else {
         s.campaign.port_campaign_leave();
+        // A Versus battle goes back to the main menu, as after its result.
+        if (launch_kind == LaunchKind::Versus || launch_kind == LaunchKind::TwoMapVersus)
+            s.front.port_front_resume();
     }
     set_title_front_end();
     loop.front_end = 1;
@@ -653,7 +656,9 @@ Frame launch(int32_t code, uint16_t keys)
                     static_cast<unsigned>(kVersusCoPlayer1), static_cast<unsigned>(kVersusCoPlayer2));
             return Frame::Failure;
         }
-        s.modes.port_front_apply_setup();
+        // A setup that cannot be applied (its land graphics fail) latches a fault, printed by the shut-down.
+        if (s.modes.port_front_apply_setup() != 0)
+            return Frame::Failure;
         s.rules.port_match_start();
         break;
     case kFrontLaunchDesignRoom: s.rules.port_match_start(); break;
@@ -864,6 +869,11 @@ LoopEnd main_loop_run(int battle_mode)
         if (frame == Frame::Failure)
             return LoopEnd::Failure;
     }
+}
+
+int main_loop_front_end()
+{
+    return loop.front_end;
 }
 
 int main_loop_battle_launched()

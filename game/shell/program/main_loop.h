@@ -86,6 +86,8 @@ enum class LoopEnd {
 
 // Runs the loop from its first frame, in battle mode (a direct battle) or front-end mode, until it ends.
 LoopEnd main_loop_run(int battle_mode);
+// 1 while the loop runs the front end, 0 during a battle.
+int main_loop_front_end();
 // 1 once a battle has been launched in this run (its resources are then released before the next one and at
 // shut-down).
 int main_loop_battle_launched();

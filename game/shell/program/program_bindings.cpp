@@ -71,6 +71,7 @@
 #include "game/front/front_shell.h"
 #include "game/front/front_shell_interim.h"
 #include "game/front/main_menu.h"
+#include "game/front/versus.h"
 #include "game/intro/boot_sequence.h"
 #include "game/intro/intro_hooks.h"
 #include "game/modes/modes_result_interim.h"
@@ -378,7 +379,7 @@ void bind_front(Binder& b)
     KEST_BIND_REAL(b, port_front_close);
     KEST_BIND_REAL(b, port_front_screen);
     KEST_BIND_REAL(b, port_front_selection);
-    KEST_BIND_NEUTRAL(b, port_front_map_id);
+    KEST_BIND_REAL(b, port_front_map_id);
     KEST_BIND_REAL(b, port_front_input);
     KEST_BIND_REAL(b, port_front_pointer);
     KEST_BIND_REAL(b, port_front_draw);
@@ -391,14 +392,14 @@ void bind_front(Binder& b)
     KEST_BIND_NEUTRAL(b, port_front_sound_channels);
     KEST_BIND_REAL(b, port_front_resume);
     KEST_BIND_STANDIN(b, port_front_battle_background);
+    KEST_BIND_REAL(b, port_front_apply_setup);
+    KEST_BIND_REAL(b, port_front_prepare_two_maps);
 }
 
 // Versus, War Room and Survival (game/modes).
 void bind_modes(Binder& b)
 {
     KEST_BIND_STANDIN(b, port_front_result_music);
-    KEST_BIND_NEUTRAL(b, port_front_apply_setup);
-    KEST_BIND_STANDIN(b, port_front_prepare_two_maps);
     KEST_BIND_NEUTRAL(b, port_front_war_picker_active);
     KEST_BIND_NEUTRAL(b, port_front_war_picker_input);
     KEST_BIND_NEUTRAL(b, port_front_war_picker_click);
@@ -456,6 +457,7 @@ void bind_intro(Binder& b)
 void bind_saves(Binder& b)
 {
     KEST_BIND_REAL(b, port_retail_save_enabled);
+    KEST_BIND_REAL(b, port_versus_progress_save_set_indices);
     KEST_BIND_REAL(b, port_retail_save_prepare);
     KEST_BIND_REAL(b, port_retail_progress_load);
     KEST_BIND_REAL(b, port_retail_save_read);
@@ -580,6 +582,9 @@ void bind_battle_view(Binder& b)
     KEST_BIND_REAL(b, port_feedback_marker);
     KEST_BIND_REAL(b, port_map_view_init);
     KEST_BIND_REAL(b, port_map_view_init_pair);
+    KEST_BIND_REAL(b, port_front_icon);
+    KEST_BIND_REAL(b, port_menu_kind);
+    KEST_BIND_REAL(b, port_front_co_frame_tiles);
     KEST_BIND_REAL(b, port_map_view_draw_other);
     KEST_BIND_REAL(b, port_map_camera_follow);
     KEST_BIND_REAL(b, port_map_camera_draw_current);

@@ -151,7 +151,7 @@ struct ModesServices {
     // Versus: the result screen's track (-1: none); the setup pushed into the battle; the two-map battle prepared
     // (non-zero on success).
     int32_t (*port_front_result_music)();
-    void (*port_front_apply_setup)();
+    int (*port_front_apply_setup)();
     int (*port_front_prepare_two_maps)();
     // The War Room CO picker: open, keys and releases (0 nothing, 1 chosen, -1 closed), drawing on the lower
     // (upper = 0) or upper screen (0, or non-zero on failure).
@@ -316,8 +316,10 @@ struct BattleViewServices {
     void (*port_battle_draw_top)(uint32_t* pixels);
     void (*port_menu_draw)(uint32_t* pixels);
     int (*port_menu_draw_upper)(uint32_t* pixels);
-    // 1 while a menu is open; 1 once after the Leave Battle confirmation; the field menu opened.
+    // 1 while a menu is open; the open menu's kind (0: none); 1 once after the Leave Battle confirmation; the field
+    // menu opened.
     int (*port_menu_active)();
+    int32_t (*port_menu_kind)();
     int (*port_menu_take_return)();
     void (*port_menu_open_battle)();
     // The result panels of a decided match, lower and upper screen.

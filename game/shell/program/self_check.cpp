@@ -1,6 +1,8 @@
 #include "game/shell/program/self_check.h"
 
+#include "game/battle_view/battle_menu.h"
 #include "game/cutscene/cutscene_driver.h"
+#include "game/front/front_state.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/combat.h"
@@ -15,6 +17,7 @@
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/program/program_local.h"
 #include "game/shell/program/program_services.h"
@@ -91,7 +94,7 @@ struct Expected {
 };
 
 // How a run prepares its battle.
-enum class Setup { Smoke, Deployment, TwoFront, Boot };
+enum class Setup { Smoke, Deployment, TwoFront, Boot, Menu, QvLaunch };
 
 // One step of a battle run's fight: the HP of the test unit and of its target (0: destroyed). The run records a
 // step each time one of them changes.
@@ -125,6 +128,8 @@ struct SelfCheckRun {
     std::vector<FrontStep> course; // the two-front run's expected course (empty for the other runs)
     // The battle cutscene is on, and this file is dumped at its scene frame kCutsceneDumpFrame (nullptr: off).
     const char* cutscene_dump;
+    // The menu runs: the player count of the Versus map they launch.
+    uint32_t players = 0;
 };
 
 namespace {
@@ -189,6 +194,25 @@ struct BootWatch {
     uint32_t entry_frame = 0; // frames of the title entry since the end
 };
 
+// What a menu run sees: the front-end frames before the battle and its keys there, the battle's frames, the
+// battle as launched, the windows seen open and the return to the main menu.
+struct MenuWatch {
+    uint32_t front_frames = 0; // front-end frames presented before the battle
+    uint32_t battle_frames = 0; // battle frames since the launch
+    uint32_t return_frames = 0; // front-end frames since the return
+    bool top_page_done = false; // Versus was confirmed on the menu's top page
+    bool launched = false;
+    bool launch_ok = false; // the battle is the one set up: map, player count, controllers
+    uint32_t map_id = 0;
+    bool production = false; // the production list was seen open, and closed again
+    bool production_closed = false;
+    bool co_window = false;
+    bool options = false;
+    bool returned = false; // back on the main menu after leaving the battle
+    uint32_t qv_picks = 0; // the two-map run's picks on the map list
+    bool qv_pair = false; // the two-map battle holds the picked maps on its two fronts
+};
+
 // The run in progress and what it has seen so far.
 struct RunProgress {
     const SelfCheckRun* current = nullptr; // the run in progress (nullptr in a normal run)
@@ -201,6 +225,7 @@ struct RunProgress {
     SmokeUnitWatch watch; // the battle runs' test units
     bool cutscene_dumped = false; // the battle cutscene's frame has been dumped
     BootWatch boot; // the boot run's observations
+    MenuWatch menu; // the menu runs' observations
 
     // Makes `run` (nullptr: none) the run in progress, with nothing seen yet; `before` stays.
     void restart(const SelfCheckRun* run)
@@ -214,6 +239,7 @@ struct RunProgress {
         watch = SmokeUnitWatch {};
         cutscene_dumped = false;
         boot = BootWatch {};
+        menu = MenuWatch {};
     }
 };
 RunProgress progress;
@@ -257,6 +283,15 @@ const std::vector<SelfCheckRun>& runs()
             nullptr },
         // The boot sequence to the title without keys; the title entry is followed to its frame 149.
         { "--boot-smoke", "", Setup::Boot, {}, {}, {}, 0, false, {}, nullptr },
+        // The menu runs: from the title through the menu, the Versus map list and both setup pages to a battle on a
+        // map of 2, 3 or 4 players; there a production site's list is opened and cancelled, the CO window and the
+        // options opened, and the battle left for the main menu.
+        { "--menu-smoke", "", Setup::Menu, {}, {}, {}, 0, false, {}, nullptr, 2 },
+        { "--normal-smoke", "", Setup::Menu, {}, {}, {}, 0, false, {}, nullptr, 2 },
+        { "--three-player-smoke", "", Setup::Menu, {}, {}, {}, 0, false, {}, nullptr, 3 },
+        { "--four-player-smoke", "", Setup::Menu, {}, {}, {}, 0, false, {}, nullptr, 4 },
+        // From the title through the Versus screens to a two-map battle on maps 1 and 10, through the corner wipe.
+        { "--qv-launch-smoke", "", Setup::QvLaunch, {}, {}, {}, 0, false, {}, nullptr, 2 },
     };
     return table;
 }
@@ -598,6 +633,281 @@ void boot_music(int32_t track)
     progress.before.port.port_sdl_music(track);
 }
 
+void print_failure(const char* reason);
+
+// The menu runs: a front-end step every kMenuStep frames (one frame with a key, the rest without), within
+// kMenuFrontGuard front-end frames; the battle's script by battle frame; the end kMenuReturnFrames frames after the
+// return to the main menu.
+constexpr uint32_t kMenuStep = 6;
+constexpr uint32_t kMenuFrontGuard = 220;
+constexpr uint32_t kMenuReturnFrames = 10;
+constexpr uint32_t kMenuVersusRow = 2;
+constexpr uint32_t kMenuFrontDumps[] = { 0, 4, 26 };
+constexpr uint32_t kMenuBattleDumps[] = { 2, 10, 22 };
+// The battle frames of the script: the cursor on a production site and its list opened, checked and cancelled;
+// the field menu's CO window opened, checked and closed; the options opened and checked, Leave Battle confirmed.
+enum MenuCue : uint32_t {
+    kCueSite = 30,
+    kCueSiteOpen = 32,
+    kCueSiteCheck = 40,
+    kCueSiteCancel = 42,
+    kCueSiteClosed = 48,
+    kCueField = 56,
+    kCueCo = 62,
+    kCueCoCheck = 70,
+    kCueCoClose = 72,
+    kCueFieldClose = 78,
+    kCueField2 = 86,
+    kCueDown1 = 92,
+    kCueDown2 = 98,
+    kCueOptions = 104,
+    kCueOptionsCheck = 110,
+    kCueLeaveRow = 112,
+    kCueLeave = 118,
+    kCueYesRow = 124,
+    kCueYes = 130,
+};
+// A battle run that passes this frame without returning has failed.
+constexpr uint32_t kMenuBattleGuard = 400;
+
+// The front-end key of a menu run's step, by screen: through the title, the menu's top page to Versus, its New, the
+// normal battle, the map list down to a map of the run's player count, and both setup pages to the launch.
+uint16_t menu_front_key(const SelfCheckRun& run)
+{
+    const ProgramServices& s = program_services();
+    MenuWatch& menu = progress.menu;
+    switch (s.front.port_front_screen()) {
+    case FRONT_TITLE: return S;
+    case FRONT_MAIN_MENU:
+        if (!menu.top_page_done) {
+            if (static_cast<uint32_t>(s.front.port_front_selection()) != kMenuVersusRow)
+                return D;
+            menu.top_page_done = true;
+        }
+        return A;
+    case FRONT_VERSUS_TYPE: return A;
+    case FRONT_MAP_LIST: return port_battle_map_players(s.front.port_front_map_id()) == run.players ? A : D;
+    case FRONT_SETUP_COS: return A;
+    case FRONT_SETUP_RULES: return S;
+    default: return 0;
+    }
+}
+
+// A production site of player 1 without a unit on it: its cell, or false.
+bool menu_production_site(const BattleState& state, int32_t* x, int32_t* y)
+{
+    const MapHeader& header = *state.map_header_ptr;
+    for (uint32_t row = 0; row < header.height && row < kMapMaxSide; ++row)
+        for (uint32_t column = 0; column < header.width; ++column) {
+            const uint32_t index = state.map_grid_ptr->row_starts[row] + column;
+            const uint8_t attribute = state.map_grid_ptr->terrain[index];
+            const uint32_t kind = rules::attribute_kind(attribute);
+            if ((kind == kKindBase || kind == kKindAirport || kind == kKindPort)
+                && rules::attribute_owner(attribute) == 1 && state.map_grid_ptr->all_units[index] == 0) {
+                *x = static_cast<int32_t>(column);
+                *y = static_cast<int32_t>(row);
+                return true;
+            }
+        }
+    return false;
+}
+
+// The battle as launched: the chosen map with the run's player count, player 1 human, the others computer-played,
+// the players past the map's count absent.
+bool menu_launch_matches(const SelfCheckRun& run, const BattleState& state)
+{
+    if (state.map_header_ptr->map_id != progress.menu.map_id || state.map_header_ptr->player_count != run.players)
+        return false;
+    for (uint32_t player = 1; player <= kPlayerCount; ++player) {
+        const uint8_t expected
+            = player > run.players ? kControllerAbsent : (player == 1 ? kControllerHuman : kControllerComputer);
+        if (state.rules.controller[player] != expected || state.players_ptr[player].controller != expected)
+            return false;
+    }
+    return true;
+}
+
+// The battle's key of a menu run at battle frame `frame`.
+uint16_t menu_battle_key(uint32_t frame)
+{
+    const ProgramServices& s = program_services();
+    MenuWatch& menu = progress.menu;
+    const int32_t kind = s.battle_view.port_menu_kind();
+    switch (frame) {
+    case kCueSite: {
+        int32_t x = 0;
+        int32_t y = 0;
+        const BattleState* state = battle();
+        if (state == nullptr || !menu_production_site(*state, &x, &y)) {
+            progress.reason = "menu smoke found no owned production tile\n";
+            return 0;
+        }
+        s.battle_view.port_map_cursor_set(x, y);
+        return 0;
+    }
+    case kCueSiteOpen:
+    case kCueField:
+    case kCueField2: return frame == kCueSiteOpen ? A : S;
+    case kCueSiteCheck: menu.production = kind == MENU_FACTORY; return 0;
+    case kCueSiteCancel:
+    case kCueCoClose:
+    case kCueFieldClose: return kKeyB;
+    case kCueSiteClosed: menu.production_closed = kind == 0; return 0;
+    case kCueCo:
+    case kCueOptions:
+    case kCueLeave:
+    case kCueYes: return A;
+    case kCueCoCheck: menu.co_window = kind == MENU_CO_INFO; return 0;
+    case kCueDown1:
+    case kCueDown2:
+    case kCueYesRow: return D;
+    case kCueOptionsCheck: menu.options = kind == MENU_OPTIONS; return 0;
+    case kCueLeaveRow: return U;
+    default: return 0;
+    }
+}
+
+// The two-map run's maps, and the battle frames it runs after the launch.
+constexpr uint32_t kQvMaps[2] = { 1, 10 };
+constexpr uint32_t kQvBattleFrames = 12;
+constexpr uint32_t kQvTwoMapRow = 1;
+constexpr int32_t kQvWipeDump = 270;
+
+// The Versus list's category of a catalogue map (8 counts as 7).
+uint32_t qv_category(uint32_t id)
+{
+    const uint32_t category = id < kMapHeaderRowCount ? Ov000_gMapHeaders[id].category : 0;
+    return category > kMapCategoryVersusLast - 1 ? kMapCategoryVersusLast - 1 : category;
+}
+
+// The two-map run's front-end key: the two-map battle type, then on the map list the tab and entry of map 1 and of
+// map 10 in turn.
+uint16_t qv_front_key(const SelfCheckRun& run)
+{
+    const ProgramServices& s = program_services();
+    MenuWatch& menu = progress.menu;
+    const int32_t screen = s.front.port_front_screen();
+    if (screen == FRONT_VERSUS_TYPE)
+        return static_cast<uint32_t>(s.front.port_front_selection()) == kQvTwoMapRow ? A : D;
+    if (screen != FRONT_MAP_LIST)
+        return menu_front_key(run);
+    const uint32_t target = kQvMaps[std::min<uint32_t>(menu.qv_picks, 1)];
+    const uint32_t chosen = s.front.port_front_map_id();
+    if (chosen == target) {
+        ++menu.qv_picks;
+        return A;
+    }
+    const uint32_t have = qv_category(chosen);
+    const uint32_t want = qv_category(target);
+    return have < want ? static_cast<uint16_t>(kKeyR) : have > want ? static_cast<uint16_t>(kKeyL) : D;
+}
+
+int menu_poll(const SelfCheckRun& run, uint16_t* keys)
+{
+    const ProgramServices& s = program_services();
+    MenuWatch& menu = progress.menu;
+    *keys = 0;
+    if (main_loop_front_end() != 0) {
+        if (menu.launched) {
+            menu.returned = s.front.port_front_screen() == FRONT_MAIN_MENU;
+            return menu.returned && ++menu.return_frames > kMenuReturnFrames ? 0 : 1;
+        }
+        if (menu.front_frames > kMenuFrontGuard) {
+            progress.reason = "menu smoke did not reach battle\n";
+            return 0;
+        }
+        if (menu.front_frames % kMenuStep == kMenuStep - 1)
+            *keys = run.setup == Setup::QvLaunch ? qv_front_key(run) : menu_front_key(run);
+        menu.map_id = s.front.port_front_map_id();
+        return 1;
+    }
+    if (!menu.launched) {
+        menu.launched = true;
+        const BattleState* state = battle();
+        menu.launch_ok = state != nullptr && menu_launch_matches(run, *state);
+        const ScreenContext* context = data_027c0288[0];
+        menu.qv_pair = context != nullptr && context->battle[0] != nullptr && context->battle[1] != nullptr
+            && context->battle[0]->map_header_ptr->map_id == kQvMaps[0]
+            && context->battle[1]->map_header_ptr->map_id == kQvMaps[1];
+    }
+    ++menu.battle_frames;
+    if (run.setup == Setup::QvLaunch)
+        return menu.battle_frames > kQvBattleFrames ? 0 : 1;
+    if (menu.battle_frames > kMenuBattleGuard) {
+        progress.reason = "menu smoke did not return to the main menu\n";
+        return 0;
+    }
+    *keys = menu_battle_key(menu.battle_frames);
+    return progress.reason != nullptr ? 0 : 1;
+}
+
+void menu_present()
+{
+    MenuWatch& menu = progress.menu;
+    char path[64];
+    if (!menu.launched && progress.current->setup == Setup::QvLaunch) {
+        if (program_state::battle_wipe_close == kQvWipeDump)
+            dump("build/native/versus-corner-wipe.ppm");
+        if (program_state::battle_wipe_close == kWipeLength)
+            dump("build/native/versus-corner-wipe-full.ppm");
+        ++menu.front_frames;
+        return;
+    }
+    if (!menu.launched) {
+        for (uint32_t frame : kMenuFrontDumps)
+            if (menu.front_frames == frame) {
+                std::snprintf(path, sizeof(path), "%s/menu-live-%03u.ppm", kDumpFolder, static_cast<unsigned>(frame));
+                dump(path);
+            }
+        ++menu.front_frames;
+        return;
+    }
+    if (menu.returned) {
+        if (menu.return_frames == kMenuReturnFrames) {
+            std::snprintf(path, sizeof(path), "%s/menu-live-return.ppm", kDumpFolder);
+            dump(path);
+        }
+        return;
+    }
+    for (uint32_t frame : kMenuBattleDumps)
+        if (menu.battle_frames == frame) {
+            std::snprintf(path, sizeof(path), "%s/menu-co-options-%02u.ppm", kDumpFolder, static_cast<unsigned>(frame));
+            dump(path);
+        }
+}
+
+// The two-map run's end: both fronts hold the picked maps.
+bool qv_finish()
+{
+    const MenuWatch& menu = progress.menu;
+    if (!menu.launched || !menu.qv_pair) {
+        std::fputs("QV launch smoke did not start the selected map pair\n", stderr);
+        return false;
+    }
+    std::printf("PASS: QV Battle launched from Versus with maps %u and %u\n", static_cast<unsigned>(kQvMaps[0]),
+        static_cast<unsigned>(kQvMaps[1]));
+    return true;
+}
+
+// The menu run's end: the battle was the one set up, every window was seen, and the main menu came back.
+bool menu_finish(const SelfCheckRun& run)
+{
+    const MenuWatch& menu = progress.menu;
+    if (!menu.launched || !menu.launch_ok || !menu.production || !menu.production_closed || !menu.co_window
+        || !menu.options || !menu.returned) {
+        print_failure("smoke state assertion");
+        port_diagnostic("Menu run: launched %d (as set up %d, map %u), production list %d closed %d, CO window %d, "
+                        "options %d, main menu again %d",
+            menu.launched ? 1 : 0, menu.launch_ok ? 1 : 0, static_cast<unsigned>(menu.map_id), menu.production ? 1 : 0,
+            menu.production_closed ? 1 : 0, menu.co_window ? 1 : 0, menu.options ? 1 : 0, menu.returned ? 1 : 0);
+        return false;
+    }
+    std::printf("PASS: SDL %u-player Versus launch, dual production preview/cancel, CO/Options and return to main "
+                "menu\n",
+        static_cast<unsigned>(run.players));
+    return true;
+}
+
 int run_poll(uint16_t* keys)
 {
     if (progress.before.port.port_sdl_poll(keys) == 0)
@@ -612,6 +922,8 @@ int run_poll(uint16_t* keys)
         *keys = 0;
         return boot_poll();
     }
+    if (run.setup == Setup::Menu || run.setup == Setup::QvLaunch)
+        return menu_poll(run, keys);
     if (run.setup == Setup::TwoFront) {
         observe_fronts();
     } else if (BattleState* state = battle(); state != nullptr) {
@@ -631,6 +943,10 @@ int run_present(const uint32_t* lower)
     const SelfCheckRun& run = *progress.current;
     if (run.setup == Setup::Boot) {
         boot_present();
+        return result;
+    }
+    if (run.setup == Setup::Menu || run.setup == Setup::QvLaunch) {
+        menu_present();
         return result;
     }
     if (run.every != 0 && progress.frame % run.every == 0) {
@@ -788,12 +1104,24 @@ const SelfCheckRun* self_check_current()
 
 int self_check_front_run()
 {
-    return progress.current != nullptr && progress.current->setup == Setup::Boot ? 1 : 0;
+    return progress.current != nullptr
+            && (progress.current->setup == Setup::Boot || progress.current->setup == Setup::Menu
+                || progress.current->setup == Setup::QvLaunch)
+        ? 1
+        : 0;
 }
 
 int self_check_banner_on()
 {
     return progress.current == nullptr ? 1 : 0;
+}
+
+int self_check_intro_on()
+{
+    return progress.current == nullptr
+            || (progress.current->setup != Setup::Menu && progress.current->setup != Setup::QvLaunch)
+        ? 1
+        : 0;
 }
 
 int self_check_cutscene_on()
@@ -903,6 +1231,10 @@ bool self_check_finish(bool loop_failed)
             main_runtime.latch.shown = 1;
     } else if (run.setup == Setup::Boot) {
         passed = boot_finish();
+    } else if (run.setup == Setup::Menu) {
+        passed = menu_finish(run);
+    } else if (run.setup == Setup::QvLaunch) {
+        passed = qv_finish();
     } else if (!state_matches(run)) {
         print_failure("smoke state assertion");
     } else if (run.cutscene_dump != nullptr && !progress.cutscene_dumped) {

@@ -36,6 +36,8 @@ int self_check_front_run();
 // The switches of start-up a run changes: day banner and daily services, battle cutscenes (each 1 or 0).
 int self_check_banner_on();
 int self_check_cutscene_on();
+// The boot intro before the title (0 in the menu runs).
+int self_check_intro_on();
 // Replaces the direct battle's units by the test units of `smoke_mode` or `deployment_mode`; 0, or -1 (test_unit
 // then nullptr) when a unit could not be placed. Called by the battle's preparation after the turn has started
 // (the home cells are counted) and the cursor is on player 1's home cell.

@@ -497,7 +497,7 @@ int normal_start(const CommandLine& line)
     s.effects.port_day_banner_enable(self_check_banner_on());
     s.ai.PortRetailAi_DailyEnable(self_check_banner_on());
     s.battle_view.port_input_init();
-    s.front.port_front_intro_enable(line.preview != 0 ? 0 : 1);
+    s.front.port_front_intro_enable(line.preview != 0 || self_check_intro_on() == 0 ? 0 : 1);
     if (direct_battle) {
         selected_map = 1;
         launch_kind = LaunchKind::Versus;

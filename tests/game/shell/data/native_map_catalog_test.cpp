@@ -13,9 +13,11 @@
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/temp_dir.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -290,9 +292,12 @@ TEST_F(MapCatalogTest, VersusCatalogHolds187EntriesByGroupWithTerrainPreviews)
             const kit::MapCatalog::StandardMap& map = id % 3 == 1 ? kit::MapCatalog::kVersusSmall
                 : id % 3 == 2                                     ? kit::MapCatalog::kVersusMedium
                                                                   : kit::MapCatalog::kVersusLarge;
-            EXPECT_EQ(entry.width, map.width);
-            EXPECT_EQ(entry.height, map.height);
-            kit::Bytes decoded = standard(map);
+            // The kit's site maps (12 x 10) replace the standard map of a few ids.
+            const bool site = std::find(std::begin(kit::kVersusSiteMapIds), std::end(kit::kVersusSiteMapIds), id)
+                != std::end(kit::kVersusSiteMapIds);
+            kit::Bytes decoded = site ? kit::versus_site_map() : standard(map);
+            EXPECT_EQ(entry.width, site ? 12u : map.width);
+            EXPECT_EQ(entry.height, site ? 10u : map.height);
             for (uint32_t cell = 0; cell < entry.width * entry.height; ++cell)
                 ASSERT_EQ(entry.cells[cell], kit::catalog_tile_attribute(kit::catalog_map_tile(decoded, cell)));
             ++j;

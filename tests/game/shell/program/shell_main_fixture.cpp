@@ -133,6 +133,7 @@ ProgramServices scripted_services()
     };
     // Every kind of battle can be prepared.
     s.modes.port_front_prepare_two_maps = [] { return 1; };
+    s.modes.port_front_apply_setup = [] { return 0; };
     s.modes.port_war_prepare = [](uint32_t, uint32_t) { return 0; };
     s.modes.port_survival_prepare = [] { return 0; };
     s.campaign.port_campaign_prepare = [](uint32_t) { return 0; };

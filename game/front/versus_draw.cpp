@@ -1,0 +1,789 @@
+// The drawing of the Versus screens: the map list on one or two screens with its minimaps and property counts, the
+// upper-screen preview of a map, and both setup pages with their panels, portraits and rule rows.
+#include "game/front/front_assets.h"
+#include "game/front/front_hooks.h"
+#include "game/front/front_skin.h"
+#include "game/front/front_state.h"
+#include "game/front/versus.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_presentation.h"
+#include "game/shell/data/native_ui.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr uint32_t kDrawTileBytes = 32;
+constexpr uint32_t kDrawOpaque = 0xFF000000u;
+// Corner marks of the common control art (tiles 8, 10, 12, 14: top left, top right, bottom left, bottom right).
+constexpr uint32_t kDrawCornerTiles[4] = { 8, 10, 12, 14 };
+// The touch buttons: back (common controls byte 512), start / next page (tp_icons2 byte 1,024), previous and next
+// page (map_tp3 icons 1 and 2); the up and down arrows of the rules rows (16 x 16, tp_icons2 bytes 1,536 and 1,664).
+constexpr uint32_t kDrawBackAt = 512;
+constexpr uint32_t kDrawStartAt = 1024;
+constexpr uint32_t kDrawPreviousPageAt = 512;
+constexpr uint32_t kDrawNextPageAt = 1024;
+constexpr uint32_t kDrawUpArrowAt = 1536;
+constexpr uint32_t kDrawDownArrowAt = 1664;
+constexpr int32_t kDrawButtonX = 224;
+// Minimap: 4 x 4 pixels a cell.
+constexpr uint32_t kDrawCellPixels = 4;
+constexpr uint32_t kDrawMinimapWords = 256;
+// The one-screen list's minimap box: x 108..251, y 66..171.
+constexpr int32_t kFitLeft = 108;
+constexpr int32_t kFitTop = 66;
+constexpr uint32_t kFitWidth = 144;
+constexpr uint32_t kFitHeight = 106;
+// The preview window: x 32..223, y 16..175 (48 x 40 cells).
+constexpr int32_t kPreviewLeft = 32;
+constexpr int32_t kPreviewTop = 16;
+constexpr uint32_t kPreviewWidth = 192;
+constexpr uint32_t kPreviewHeight = 160;
+// The property icons' terrain kinds.
+constexpr uint32_t kPropertyKinds[6] = { 14, 10, 11, 6, 22, 17 };
+// Heading text ids.
+constexpr uint32_t kListHeading = 0x7d000005;
+constexpr uint32_t kSetupHeading = 0x7d000017;
+constexpr uint32_t kSetupQvHeading = 0x7d000018;
+constexpr uint32_t kRuleHelp = 0x7f000000;
+// The setup panel art.
+constexpr const char* kPanelFile = "pelmar/res_versus";
+constexpr uint64_t kPanelFileSize = 2092;
+constexpr uint64_t kPanelTileBytes = 4096;
+constexpr uint32_t kPanelPalettesAt = 1276;
+constexpr uint32_t kPanelCoMapAt = 1436;
+constexpr uint32_t kPanelQvMapAt = 1632;
+constexpr uint32_t kPanelRulesMapAt = 1944;
+constexpr uint32_t kPanelTiles = 128;
+// Portraits: 24 x 48 pixels at 4 bits.
+constexpr uint32_t kPortraitBytes = 576;
+constexpr uint32_t kPortraitNameBytes = 4;
+constexpr uint32_t kPortraitCos = 28;
+// Icons of port_front_icon.
+constexpr int32_t kIconPlayer = 204;
+constexpr int32_t kIconComputer = 208;
+constexpr int32_t kIconDigitBase = 269;
+// The selector icon bank's digit 0.
+constexpr uint32_t kSelectorDigitZero = 150;
+constexpr int32_t kIconLabelA = 280;
+constexpr int32_t kIconLabelB = 295;
+constexpr int32_t kIconOn = 289;
+constexpr int32_t kIconOff = 290;
+constexpr int32_t kIconLand = 309;
+constexpr int32_t kIconAi = 313;
+constexpr int32_t kIconSetChosen = 327;
+constexpr int32_t kIconSetOther = 331;
+// The weather icons by setting (clear, snow, rain, sand, random).
+constexpr int32_t kIconWeather[5] = { 305, 307, 306, 308, 304 };
+// Name colours of the list and the help line.
+constexpr uint32_t kDrawWhite = 0xFFFFFFFFu;
+constexpr uint32_t kNormalBattleColour = 0xFF152415u;
+
+uint8_t setup_panel_ready = 0;
+uint8_t setup_panel_resource[kPanelFileSize];
+uint8_t setup_panel_tiles[kPanelTileBytes];
+uint8_t portrait_ready[kPortraitCos];
+uint8_t portrait_pixels[kPortraitCos][kPortraitBytes];
+
+// The screen pixel of a BGR555 value, by the front end's colour rule.
+uint32_t draw_widen(uint16_t bgr)
+{
+    const uint8_t entry[2] = { static_cast<uint8_t>(bgr & 0xFFu), static_cast<uint8_t>(bgr >> 8) };
+    return colour(entry, 0);
+}
+
+void draw_put(uint32_t* screen, int32_t x, int32_t y, uint32_t pixel)
+{
+    if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight)
+        screen[y * kScreenWidth + x] = pixel;
+}
+
+void draw_fill(uint32_t* screen, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t pixel)
+{
+    for (int32_t row = y; row < y + h; ++row)
+        for (int32_t column = x; column < x + w; ++column)
+            draw_put(screen, column, row, pixel);
+}
+
+void draw_corners(uint32_t* screen, int32_t left, int32_t right, int32_t top, int32_t bottom)
+{
+    const int32_t xs[4] = { left, right, left, right };
+    const int32_t ys[4] = { top, top, bottom, bottom };
+    for (uint32_t i = 0; i < 4; ++i)
+        sprite(
+            screen, xs[i], ys[i], 8, 8, common_controls + kDrawCornerTiles[i] * kDrawTileBytes, art_data_02138c68_u8);
+}
+
+void draw_button(uint32_t* screen, int32_t y, const uint8_t* tiles)
+{
+    sprite(screen, kDrawButtonX, y, 32, 32, tiles, art_data_02138c68_u8);
+}
+
+void draw_arrow(uint32_t* screen, int32_t x, int32_t y, bool up)
+{
+    sprite(screen, x, y, 16, 16, tp_icons2 + (up ? kDrawUpArrowAt : kDrawDownArrowAt), art_data_02138c68_u8);
+}
+
+// The 4-bit pixel (column, row) of a 4-bit tiled picture `width` pixels wide.
+uint32_t draw_tiled_pixel(const uint8_t* tiles, uint32_t width, uint32_t column, uint32_t row)
+{
+    const uint32_t tile = (row / 8) * (width / 8) + column / 8;
+    const uint8_t byte = tiles[tile * kDrawTileBytes + (row % 8) * 4 + (column % 8) / 2];
+    return column % 2 == 0 ? byte & 15u : byte >> 4u;
+}
+
+const char* draw_text(uint32_t id)
+{
+    const char* text = Text_Get(id);
+    return text != nullptr ? text : "";
+}
+
+// The heading of the one-screen list in the mode-heading letters from (6, 8).
+void draw_list_heading(uint32_t* screen)
+{
+    constexpr uint32_t kLetterBytes = 256;
+    constexpr int32_t kOtherAdvance = 14;
+    const char* text = draw_text(kListHeading);
+    int32_t pen = 6;
+    for (uint32_t i = 0; i < 40 && text[i] != '\0'; ++i) {
+        const char c = text[i];
+        int32_t letter = -1;
+        if (c >= 'A' && c <= 'Z')
+            letter = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            letter = c - 'a';
+        if (letter < 0) {
+            pen += kOtherAdvance;
+            continue;
+        }
+        sprite(screen, pen, 8, 16, 32, mode_letters + letter * kLetterBytes, mode_palettes);
+        pen += static_cast<int32_t>(art_data_02159814_u8[letter]) - 2;
+    }
+}
+
+// The name picture of a category tab: bar picture 0, 2, 1, 3, 4, 5 (128 x 16 pixels, 1,024 bytes each).
+const uint8_t* draw_tab_picture(uint32_t tab)
+{
+    constexpr uint32_t kPictureOfTab[kVersusTabs] = { 0, 2, 1, 3, 4, 5 };
+    constexpr uint32_t kPictureBytes = 1024;
+    return map_bar_tiles + kPictureOfTab[tab % kVersusTabs] * kPictureBytes;
+}
+
+void playlist_strip(uint32_t* lower, int32_t centre, uint32_t tab)
+{
+    sprite(lower, centre - 64, 8, 128, 16, draw_tab_picture(tab), map_bar_palette);
+}
+
+// The tab name picture shrunk to 72 x 9 at (16, 52).
+void draw_tab_small(uint32_t* lower, uint32_t tab)
+{
+    const uint8_t* picture = draw_tab_picture(tab);
+    for (uint32_t y = 0; y < 9; ++y)
+        for (uint32_t x = 0; x < 72; ++x) {
+            const uint32_t value = draw_tiled_pixel(picture, 128, x * 128 / 72, y * 16 / 9);
+            if (value != 0)
+                draw_put(
+                    lower, 16 + static_cast<int32_t>(x), 52 + static_cast<int32_t>(y), colour(map_bar_palette, value));
+        }
+}
+
+// One tab arrow at (x, 48): the rules rows' down arrow turned a quarter turn.
+void single_map_category_arrow(uint32_t* lower, int32_t x, int right)
+{
+    const uint8_t* icon = tp_icons2 + kDrawDownArrowAt;
+    for (uint32_t i = 0; i < 16; ++i)
+        for (uint32_t j = 0; j < 16; ++j) {
+            const uint32_t value
+                = right != 0 ? draw_tiled_pixel(icon, 16, 15 - i, j) : draw_tiled_pixel(icon, 16, i, 15 - j);
+            if (value != 0)
+                draw_put(lower, x + static_cast<int32_t>(j), 48 + static_cast<int32_t>(i),
+                    colour(art_data_02138c68_u8, value));
+        }
+}
+
+// A property icon: the minimap tile of the terrain kind, 4 times enlarged (16 x 16), at half brightness when dim.
+void draw_property_icon(uint32_t* screen, uint32_t kind, int32_t x, int32_t y, bool dim)
+{
+    const uint32_t tile = art_data_02166e3c_u16[kind & 31u];
+    if (tile > 31)
+        return;
+    for (uint32_t row = 0; row < 16; ++row)
+        for (uint32_t column = 0; column < 16; ++column) {
+            const uint32_t word_at = art_data_021587e0_u16[tile] + 2 * (row / 4);
+            if (word_at >= kDrawMinimapWords)
+                continue;
+            const uint32_t nibble = (art_data_02149080_u16[word_at] >> (4 * (column / 4))) & 15u;
+            if (nibble == 0)
+                continue;
+            uint16_t bgr = art_data_02149280_u16[nibble];
+            if (dim)
+                bgr = static_cast<uint16_t>(
+                    ((bgr & 31u) >> 1) | (((bgr >> 5) & 31u) >> 1) << 5 | (((bgr >> 10) & 31u) >> 1) << 10);
+            draw_put(screen, x + static_cast<int32_t>(column), y + static_cast<int32_t>(row), draw_widen(bgr));
+        }
+}
+
+// The one-screen list's scroll bar, in three colours of the interface palette.
+void draw_scroll_bar(uint32_t* lower)
+{
+    int32_t top = 0;
+    int32_t height = 0;
+    single_map_thumb(&top, &height);
+    const uint32_t edge = colour(ui_palette, 1);
+    const uint32_t track = colour(ui_palette, 5);
+    const uint32_t thumb = colour(ui_palette, 10);
+    for (int32_t y = kVersusTrackTop; y < kVersusTrackTop + kVersusTrackHeight; ++y) {
+        draw_put(lower, kVersusTrackLeft, y, edge);
+        draw_put(lower, kVersusTrackRight, y, edge);
+        const uint32_t fill = y >= top && y < top + height ? thumb : track;
+        for (int32_t x = kVersusTrackLeft + 1; x < kVersusTrackRight; ++x)
+            draw_put(lower, x, y, fill);
+    }
+}
+
+// The pick marker of a two-map battle: the first-pick pair (bar art, 16 x 16 pictures at bytes 6,144 and 6,272)
+// before the first pick, the second-pick pair (6,400 and 6,528) after it.
+void draw_pick_marker(uint32_t* lower, int32_t x0, int32_t x1, int32_t y)
+{
+    constexpr uint32_t kMarkerAt = 6144;
+    constexpr uint32_t kMarkerBytes = 128;
+    const uint32_t pair = qv_first_map != 0 ? 2 : 0;
+    sprite(lower, x0, y, 16, 16, map_bar_tiles + kMarkerAt + pair * kMarkerBytes, map_bar_palette);
+    sprite(lower, x1, y, 16, 16, map_bar_tiles + kMarkerAt + (pair + 1) * kMarkerBytes, map_bar_palette);
+}
+
+// The tab that holds entries next to the current one in direction `step` (1 or 5), or the current one.
+uint32_t draw_neighbour_tab(uint32_t step)
+{
+    const uint32_t saved = versus_playlist;
+    uint32_t tab = saved;
+    for (uint32_t tries = 0; tries < kVersusTabs; ++tries) {
+        tab = (tab + step) % kVersusTabs;
+        versus_playlist = tab;
+        const bool found = versus_tab().count != 0;
+        versus_playlist = saved;
+        if (found)
+            return tab;
+    }
+    return saved;
+}
+
+// Panel tile map at `at` of the panel art, drawn with player p's palette: rows from y_bottom up; entries
+// `numbered` (two of them, counted from `numbered_first`) on the two lowest rows take the player-number tiles.
+void draw_panel_map(uint32_t* screen, uint32_t at, uint32_t p, int32_t x, int32_t y_base, bool rules_panel)
+{
+    const uint32_t w = setup_panel_resource[at];
+    const uint32_t h = setup_panel_resource[at + 1];
+    const uint8_t* palette = setup_panel_resource + kPanelPalettesAt + kFrontPaletteBytes * (p & 3u);
+    uint32_t entry_at = at + 2;
+    for (uint32_t stored = 0; stored <= h; ++stored) {
+        // The first stored row is the bottom one.
+        const uint32_t row = h - stored;
+        const int32_t y = y_base + static_cast<int32_t>(8 * row);
+        const uint32_t entries = rules_panel && stored >= h - 1 ? w : w + 1;
+        for (uint32_t e = 0; e <= w; ++e, entry_at += 2) {
+            if (entry_at + 1 >= kPanelFileSize || e >= entries)
+                continue;
+            const uint32_t value = setup_panel_resource[entry_at] | setup_panel_resource[entry_at + 1] << 8;
+            uint32_t tile = value & 0x3FFu;
+            const bool numbered = rules_panel ? stored >= h - 1 && (e == 3 || e == 4)
+                                              : (y == y_base + 48 || y == y_base + 56) && (e == 2 || e == 3);
+            if (numbered)
+                tile += 4 * (p & 3u);
+            if (tile >= kPanelTiles)
+                continue;
+            for (uint32_t py = 0; py < 8; ++py)
+                for (uint32_t px = 0; px < 8; ++px) {
+                    const uint32_t sx = (value & 0x400u) != 0 ? 7 - px : px;
+                    const uint32_t sy = (value & 0x800u) != 0 ? 7 - py : py;
+                    const uint8_t byte = setup_panel_tiles[tile * kDrawTileBytes + sy * 4 + sx / 2];
+                    const uint32_t v = sx % 2 == 0 ? byte & 15u : byte >> 4u;
+                    if (v != 0)
+                        draw_put(screen, x + static_cast<int32_t>(8 * e + px), y + static_cast<int32_t>(py),
+                            colour(palette, v));
+                }
+        }
+    }
+}
+
+// The CO page's panel of player p in column x0.
+void draw_co_panel(uint32_t* lower, uint32_t p, int32_t x0)
+{
+    draw_panel_map(lower, versus_qv != 0 ? kPanelQvMapAt : kPanelCoMapAt, p, x0, 16, false);
+}
+
+int32_t draw_control_icon(uint32_t p)
+{
+    return setup_cpu[p] != 0 ? kIconComputer : kIconPlayer + static_cast<int32_t>(p);
+}
+
+uint32_t draw_rule_help(uint32_t row)
+{
+    static constexpr uint32_t kWeatherHelp[5] = { 2, 3, 4, 5, 1 };
+    switch (row) {
+    case 0: return kRuleHelp;
+    case 1: return kRuleHelp + kWeatherHelp[setup_rules.weather % 5];
+    case 2: return kRuleHelp + 6 + setup_rules.land;
+    case 3:
+    case 4:
+    case 5:
+    case 6: return kRuleHelp + 0x0a + (row - 3);
+    case 7: return kRuleHelp + 0x0e + setup_rules.visual;
+    default: return kRuleHelp + 0x13 + setup_rules.ai;
+    }
+}
+
+// Decimal digits of `value` right-aligned in `cells` 8-pixel cells from x.
+void draw_setting_number(uint32_t* screen, uint32_t value, uint32_t cells, int32_t x, int32_t y)
+{
+    char digits[12];
+    const int length = std::snprintf(digits, sizeof(digits), "%u", static_cast<unsigned>(value));
+    const int32_t start = x + 8 * (static_cast<int32_t>(cells) - length);
+    for (int i = 0; i < length; ++i)
+        front_hooks().port_front_icon(screen, kIconDigitBase + digits[i], start + 8 * i, y);
+}
+
+} // namespace
+
+uint32_t versus_minimap_pixel(const VersusCatalogEntry& entry, uint32_t x, uint32_t y)
+{
+    const uint32_t cx = x / kDrawCellPixels;
+    const uint32_t cy = y / kDrawCellPixels;
+    if (entry.cells == nullptr || cx >= entry.width || cy >= entry.height)
+        return 0;
+    const uint8_t cell = entry.cells[cy * entry.width + cx];
+    const uint32_t kind = cell & 0x1Fu;
+    const uint32_t owner = cell >> 5;
+    uint32_t tile = art_data_02166e3c_u16[kind];
+    if (kind != 21 && kind != 26 && kind != 28)
+        tile += owner;
+    if (kind == 9 && cy > 0) {
+        const uint32_t above = entry.cells[(cy - 1) * entry.width + cx] & 0x1Fu;
+        if (above == 26 || above == 29)
+            tile = owner + 31;
+    }
+    if (tile > 31)
+        return 0;
+    const uint32_t word_at = art_data_021587e0_u16[tile] + 2 * (y % kDrawCellPixels);
+    if (word_at >= kDrawMinimapWords)
+        return 0;
+    const uint32_t nibble = (art_data_02149080_u16[word_at] >> (4 * (x % kDrawCellPixels))) & 15u;
+    return nibble == 0 ? 0 : draw_widen(art_data_02149280_u16[nibble]);
+}
+
+MinimapFit versus_minimap_fit(uint32_t map_width, uint32_t map_height)
+{
+    const uint32_t big_w = kDrawCellPixels * map_width;
+    const uint32_t big_h = kDrawCellPixels * map_height;
+    uint32_t w = big_w;
+    uint32_t h = big_h;
+    if (big_w > kFitWidth) {
+        w = kFitWidth;
+        h = 576 * map_height / big_w;
+    }
+    if (h > kFitHeight) {
+        w = w * kFitHeight / h;
+        h = kFitHeight;
+    }
+    w = std::max<uint32_t>(w, 1);
+    h = std::max<uint32_t>(h, 1);
+    MinimapFit fit {};
+    fit.width = w;
+    fit.height = h;
+    fit.left = kFitLeft + (static_cast<int32_t>(kFitWidth) - static_cast<int32_t>(w)) / 2;
+    fit.top = h == kFitHeight ? kFitTop : kFitTop + (static_cast<int32_t>(kFitHeight) - static_cast<int32_t>(h)) / 2;
+    return fit;
+}
+
+void selector_properties_spaced(
+    uint32_t* screen, const VersusCatalogEntry* entry, int count, int32_t x, int32_t y, int32_t row_gap)
+{
+    uint32_t counts[6] = {};
+    if (count != 0 && entry != nullptr && entry->cells != nullptr) {
+        const uint32_t cells = entry->width * entry->height;
+        for (uint32_t i = 0; i < cells; ++i)
+            for (uint32_t j = 0; j < 6; ++j)
+                if ((entry->cells[i] & 0x1Fu) == kPropertyKinds[j])
+                    ++counts[j];
+    }
+    // The icons first, then the numbers, which reach into the second row's icons.
+    for (uint32_t j = 0; j < 6; ++j)
+        draw_property_icon(screen, kPropertyKinds[j], x + 21 * static_cast<int32_t>(j % 3), y + (j >= 3 ? row_gap : 0),
+            counts[j] == 0);
+    for (uint32_t j = 0; j < 6; ++j) {
+        const int32_t ix = x + 21 * static_cast<int32_t>(j % 3);
+        const int32_t iy = y + (j >= 3 ? row_gap : 0);
+        if (counts[j] == 0)
+            continue;
+        char digits[12];
+        std::snprintf(digits, sizeof(digits), "%u", static_cast<unsigned>(counts[j]));
+        front_hooks().port_ui_text(screen, ix + (counts[j] < 10 ? 8 : 0), iy + 24, digits, kDrawWhite);
+    }
+}
+
+int single_map_draw(uint32_t* lower)
+{
+    if (map_background(lower, 0) != 0)
+        return -1;
+    if (versus_qv == 0)
+        draw_list_heading(lower);
+    selector_window(lower, 0, 40, 13, 4);
+    draw_tab_small(lower, versus_playlist);
+    single_map_category_arrow(lower, 0, 0);
+    single_map_category_arrow(lower, 88, 1);
+    selector_window(lower, 0, 76, 13, 14);
+    const VersusTab tab = versus_tab();
+    const uint32_t first = single_map_visible_start();
+    for (uint32_t k = 0; k < kVersusListRows; ++k) {
+        const uint32_t position = first + k;
+        if (position >= tab.count)
+            break;
+        const int32_t y = 86 + 19 * static_cast<int32_t>(k);
+        draw_fill(lower, 6, 84 + 19 * static_cast<int32_t>(k), 84, 18, colour(ui_palette, 4));
+        const VersusCatalogEntry& entry = versus_maps[tab.first + position];
+        const bool chosen = tab.first + position == versus_choice;
+        const uint32_t variant = chosen || versus_map_flag(entry.map_id) != 0 ? 0 : 1;
+        selector_map_name(lower, 12, y, 70, draw_text(entry.name_text_id), variant);
+        if (chosen)
+            draw_corners(lower, 4, 82, y - 2, y + 9);
+    }
+    draw_scroll_bar(lower);
+    const VersusCatalogEntry* chosen = versus_chosen();
+    if (chosen != nullptr) {
+        selector_properties_spaced(lower, chosen, 1, 190, -2, 25);
+        const MinimapFit fit = versus_minimap_fit(chosen->width, chosen->height);
+        const uint32_t big_w = kDrawCellPixels * chosen->width;
+        const uint32_t big_h = kDrawCellPixels * chosen->height;
+        for (uint32_t y = 0; y < fit.height; ++y)
+            for (uint32_t x = 0; x < fit.width; ++x) {
+                const uint32_t pixel = versus_minimap_pixel(*chosen, x * big_w / fit.width, y * big_h / fit.height);
+                if (pixel != 0)
+                    draw_put(lower, fit.left + static_cast<int32_t>(x), fit.top + static_cast<int32_t>(y), pixel);
+            }
+    }
+    if (versus_qv != 0)
+        draw_pick_marker(lower, 116, 148, 44);
+    draw_button(lower, 160, common_controls + kDrawBackAt);
+    return 0;
+}
+
+int map_selector_bottom(uint32_t* lower)
+{
+    if (map_background(lower, 0) != 0)
+        return -1;
+    selector_window(lower, 0, 32, 28, 20);
+    if (versus_qv == 0) {
+        playlist_strip(lower, 0, draw_neighbour_tab(kVersusTabs - 1));
+        playlist_strip(lower, 128, versus_playlist);
+        playlist_strip(lower, 256, draw_neighbour_tab(1));
+    } else {
+        draw_pick_marker(lower, 96, 128, 8);
+    }
+    const VersusTab tab = versus_tab();
+    if (tab.count != 0) {
+        const uint32_t pos = versus_choice - tab.first;
+        const uint32_t base = pos - pos % kVersusGridPage;
+        for (uint32_t o = 0; o < kVersusGridPage && base + o < tab.count; ++o) {
+            const VersusCatalogEntry& entry = versus_maps[tab.first + base + o];
+            selector_map_name(lower, 8 + 72 * static_cast<int32_t>(o / 9), 40 + 16 * static_cast<int32_t>(o % 9), 68,
+                draw_text(entry.name_text_id), 1);
+        }
+        const int32_t c = static_cast<int32_t>(pos % kVersusGridPage / 9);
+        const int32_t r = static_cast<int32_t>(pos % 9);
+        draw_corners(lower, 72 * c + 4, 72 * c + 68, 36 + 16 * r, 52 + 16 * r);
+        selector_number(lower, 192, 32, pos / kVersusGridPage + 1, kSelectorDigitZero);
+        selector_number(lower, 208, 32, (tab.count + kVersusGridPage - 1) / kVersusGridPage, kSelectorDigitZero);
+    }
+    sprite(lower, kDrawButtonX, 96, 32, 32, map_tp3 + kDrawPreviousPageAt, ui_palette);
+    sprite(lower, kDrawButtonX, 128, 32, 32, map_tp3 + kDrawNextPageAt, ui_palette);
+    draw_button(lower, 160, common_controls + kDrawBackAt);
+    return 0;
+}
+
+int map_selector_preview(uint32_t* upper, const VersusCatalogEntry* entry, int show_map)
+{
+    if (map_background(upper, 1) != 0)
+        return -1;
+    if (entry != nullptr && show_map != 0) {
+        const int32_t w = static_cast<int32_t>(entry->width);
+        const int32_t h = static_cast<int32_t>(entry->height);
+        const int32_t ox = w > 47 ? w / 2 - 24 : -((49 - w) / 2);
+        const int32_t oy = h > 39 ? h / 2 - 20 : -((41 - h) / 2);
+        for (uint32_t y = 0; y < kPreviewHeight; ++y)
+            for (uint32_t x = 0; x < kPreviewWidth; ++x) {
+                const int32_t cx = ox + static_cast<int32_t>(x / 4);
+                const int32_t cy = oy + static_cast<int32_t>(y / 4);
+                if (cx < 0 || cy < 0 || cx >= w || cy >= h)
+                    continue;
+                const uint32_t pixel = versus_minimap_pixel(
+                    *entry, static_cast<uint32_t>(cx) * 4 + x % 4, static_cast<uint32_t>(cy) * 4 + y % 4);
+                if (pixel != 0)
+                    draw_put(
+                        upper, kPreviewLeft + static_cast<int32_t>(x), kPreviewTop + static_cast<int32_t>(y), pixel);
+            }
+    }
+    selector_window(upper, 0, 120, 12, 9);
+    selector_window(upper, 88, 160, 10, 4);
+    selector_map_name(
+        upper, 96, 168, 64, entry != nullptr && show_map != 0 ? draw_text(entry->name_text_id) : "???????", 0);
+    selector_properties_spaced(upper, entry, show_map, 4, 128, 28);
+    mode_heading(upper, kListHeading);
+    return 0;
+}
+
+int setup_panels_load()
+{
+    if (setup_panel_ready != 0)
+        return 0;
+    FrontFile file;
+    if (!file.read(kPanelFile)) {
+        port_diagnostic("Asset read failed: %s", kPanelFile);
+        return -1;
+    }
+    if (file.size != kPanelFileSize || !file.decode(0, setup_panel_tiles, kPanelTileBytes)) {
+        port_diagnostic("Asset data invalid: %s", kPanelFile);
+        return -1;
+    }
+    std::memcpy(setup_panel_resource, file.data, kPanelFileSize);
+    setup_panel_ready = 1;
+    return 0;
+}
+
+void setup_panel_at(uint32_t* screen, uint32_t p, int32_t x)
+{
+    if (setup_panel_ready == 0)
+        return;
+    draw_panel_map(screen, kPanelRulesMapAt, p, x, 64, true);
+}
+
+void setup_frame(uint32_t* screen, int32_t x)
+{
+    const uint16_t* palette16 = nullptr;
+    const uint8_t* tiles = front_hooks().port_front_co_frame_tiles(&palette16);
+    if (tiles == nullptr || palette16 == nullptr)
+        return;
+    // The pieces lie one after the other in the frame icon's tiles; a piece past the icon's own bytes is left out.
+    const FactoryIcon& icon = factory_icons[kFactoryIconCount - 1];
+    const uint64_t available = static_cast<uint64_t>(icon.width) * icon.height / 2;
+    const uint8_t* palette = reinterpret_cast<const uint8_t*>(palette16);
+    struct Piece {
+        int32_t dx;
+        int32_t y;
+        uint32_t w;
+        uint32_t h;
+    };
+    static constexpr Piece kPieces[4]
+        = { { 0, 80, 32, 32 }, { 32, 80, 16, 32 }, { 0, 112, 32, 16 }, { 32, 112, 16, 16 } };
+    uint64_t at = 0;
+    for (const Piece& piece : kPieces) {
+        const uint64_t bytes = static_cast<uint64_t>(piece.w) * piece.h / 2;
+        if (at + bytes > available)
+            return;
+        sprite(screen, x + piece.dx, piece.y, piece.w, piece.h, tiles + at, palette);
+        at += bytes;
+    }
+}
+
+void setup_medium(uint32_t* screen, uint32_t co, int32_t x, int32_t y)
+{
+    if (co == 0 || co >= kPortraitCos)
+        return;
+    if (portrait_ready[co] == 0) {
+        const char* stored = reinterpret_cast<const char*>(port_co_medium_names + kPortraitNameBytes * co);
+        const std::string path = "syogun/" + std::string(stored, strnlen(stored, kPortraitNameBytes));
+        FrontFile file;
+        if (!file.read(path.c_str())) {
+            port_diagnostic("Asset read failed: %s", path.c_str());
+            front_state.draw_failed = 1;
+            return;
+        }
+        if (!file.decode(0, portrait_pixels[co], kPortraitBytes)) {
+            port_diagnostic("Asset data invalid: %s", path.c_str());
+            front_state.draw_failed = 1;
+            return;
+        }
+        portrait_ready[co] = 1;
+    }
+    const uint8_t* pixels = portrait_pixels[co];
+    const uint8_t* palette = port_co_palettes + kFrontPaletteBytes * co;
+    sprite(screen, x, y, 16, 32, pixels, palette);
+    sprite(screen, x + 16, y, 8, 32, pixels + 256, palette);
+    sprite(screen, x, y + 32, 16, 16, pixels + 384, palette);
+    sprite(screen, x + 16, y + 32, 8, 16, pixels + 512, palette);
+}
+
+void setup_draw_setting(uint32_t* screen, uint32_t row, const VersusRules* rules, int arrows)
+{
+    if (row >= kSetupRules || rules == nullptr)
+        return;
+    int32_t x = 0;
+    int32_t y = 0;
+    setup_row_position(row, &x, &y);
+    FrontHooks& hooks = front_hooks();
+    hooks.port_front_icon(screen, kIconLabelB + static_cast<int32_t>(row), x, y);
+    hooks.port_front_icon(screen, kIconLabelA + static_cast<int32_t>(row), x, y);
+    const auto value_low = [&](int32_t icon) { hooks.port_front_icon(screen, icon, x + 8, y + 14); };
+    const auto value_high = [&](int32_t icon) { hooks.port_front_icon(screen, icon, x, y + 16); };
+    switch (row) {
+    case 0: value_high(rules->fog != 0 ? kIconOn : kIconOff); break;
+    case 1: value_low(kIconWeather[rules->weather % 5]); break;
+    case 2: value_low(kIconLand + static_cast<int32_t>(rules->land & 3u)); break;
+    case 3: draw_setting_number(screen, rules->funds, 4, x, y + 16); break;
+    case 4:
+    case 5: {
+        const uint32_t value = row == 4 ? rules->days : rules->goal;
+        if (value == 0)
+            value_high(kIconOff);
+        else
+            draw_setting_number(screen, value, 3, x, y + 16);
+        break;
+    }
+    case 6: value_high(rules->powers != 0 ? kIconOn : kIconOff); break;
+    case 7: value_high(kIconOff + static_cast<int32_t>(rules->visual % 5)); break;
+    default: value_low(kIconAi + static_cast<int32_t>(rules->ai & 3u)); break;
+    }
+    if (arrows != 0) {
+        draw_arrow(screen, x + 8, y - 16, true);
+        draw_arrow(screen, x + 8, y + 32, false);
+    }
+}
+
+void setup_draw_skills(uint32_t* screen, int32_t x, int32_t y, uint32_t co, uint32_t set)
+{
+    // The skill slots come with the COs' skill ranks, which this build does not have: the panel is the window.
+    (void)co;
+    (void)set;
+    selector_window(screen, x, y, 9, 4);
+}
+
+int setup_draw_cos(uint32_t* screen, int upper)
+{
+    const uint32_t m = setup_players();
+    const uint32_t p = std::min(setup_row / 3, kSetupPlayers - 1);
+    const uint32_t k = setup_row % 3;
+    const uint32_t cursor_co = k == 0 ? setup_co[p] : k == 1 ? setup_partner[p] : 0;
+    const bool skills = front_hooks().GameFlag_IsSet(39) != 0;
+    if (upper != 0) {
+        mode_heading(screen, versus_qv != 0 ? kSetupQvHeading : kSetupHeading);
+        if (skills) {
+            static constexpr int32_t kSetX[4] = { 32, 144, 32, 144 };
+            static constexpr int32_t kSetY[4] = { 80, 80, 128, 128 };
+            for (uint32_t s = 0; s < 4; ++s) {
+                setup_draw_skills(screen, kSetX[s], kSetY[s], k == 2 ? 0 : cursor_co, s);
+                front_hooks().port_front_icon(
+                    screen, kIconSetChosen + static_cast<int32_t>(s), kSetX[s] + 32, kSetY[s] - 8);
+            }
+        }
+        draw_fill(screen, 0, 176, kScreenWidth, 16, kDrawOpaque);
+        front_hooks().port_ui_text(screen, 0, 175, draw_text(k == 2 ? 0x7f000019 : 0x7f000018), kDrawWhite);
+        return front_state.draw_failed != 0 ? -1 : 0;
+    }
+    if (setup_panels_load() != 0)
+        return -1;
+    const int32_t base = m >= 4 ? 8 : m == 3 ? 40 : 72;
+    FrontHooks& hooks = front_hooks();
+    for (uint32_t i = 0; i < m; ++i) {
+        const int32_t x0 = base + 56 * static_cast<int32_t>(i);
+        draw_co_panel(screen, i, x0);
+        int32_t icon_x = x0 + 16;
+        if (versus_qv == 0) {
+            draw_arrow(screen, x0 + 16, 8, true);
+            draw_arrow(screen, x0 + 16, 40, false);
+            hooks.port_front_icon(screen, draw_control_icon(i), x0 + 16, 24);
+        } else {
+            icon_x = x0 + 4;
+            draw_arrow(screen, x0 + 4, 8, true);
+            draw_arrow(screen, x0 + 4, 40, false);
+            draw_arrow(screen, x0 + 28, 8, true);
+            draw_arrow(screen, x0 + 28, 40, false);
+            hooks.port_front_icon(screen, draw_control_icon(i), x0 + 4, 24);
+            hooks.port_front_icon(screen, kIconComputer, x0 + 28, 24);
+        }
+        draw_arrow(screen, x0 + 4, 64, true);
+        draw_arrow(screen, x0 + 28, 64, true);
+        draw_arrow(screen, x0 + 4, 128, false);
+        draw_arrow(screen, x0 + 28, 128, false);
+        setup_frame(screen, x0);
+        setup_medium(screen, setup_co[i], x0, 80);
+        setup_medium(screen, setup_partner[i], x0 + 24, 80);
+        if (p == i) {
+            if (k == 0)
+                draw_corners(screen, x0 - 3, x0 + 19, 77, 123);
+            else if (k == 1)
+                draw_corners(screen, x0 + 21, x0 + 43, 77, 123);
+            else
+                draw_corners(screen, icon_x - 3, icon_x + 11, 21, 35);
+        }
+    }
+    if (skills) {
+        setup_draw_skills(screen, 80, 152, cursor_co, k == 2 ? 0 : setup_sets[p][k]);
+        for (uint32_t s = 0; s < 4; ++s) {
+            const bool chosen = k != 2 && setup_sets[p][k] == s;
+            hooks.port_front_icon(screen, (chosen ? kIconSetChosen : kIconSetOther) + static_cast<int32_t>(s),
+                88 + 16 * static_cast<int32_t>(s), 144);
+        }
+        sprite(screen, 56, 152, 32, 32, map_tp3 + kDrawPreviousPageAt, ui_palette);
+        sprite(screen, 152, 152, 32, 32, map_tp3 + kDrawNextPageAt, ui_palette);
+        draw_button(screen, 96, tp_icons);
+    }
+    draw_button(screen, 128, tp_icons2 + kDrawStartAt);
+    draw_button(screen, 160, common_controls + kDrawBackAt);
+    return front_state.draw_failed != 0 ? -1 : 0;
+}
+
+int setup_draw_rules(uint32_t* screen, int upper)
+{
+    if (map_background(screen, upper) != 0)
+        return -1;
+    if (upper == 0) {
+        if (front_state.dual_layout == 0 && versus_qv == 0)
+            front_hooks().port_ui_text(screen, 4, 0, "NORMAL BATTLE", kNormalBattleColour);
+        for (uint32_t row = 0; row < kSetupRules; ++row)
+            setup_draw_setting(screen, row, &setup_rules, 1);
+        if (setup_row < kSetupRules) {
+            int32_t x = 0;
+            int32_t y = 0;
+            setup_row_position(setup_row, &x, &y);
+            sprite(screen, x - 2, y - 2, 8, 8, common_controls + kDrawCornerTiles[0] * kDrawTileBytes,
+                art_data_02138c68_u8);
+            sprite(screen, x + 26, y - 2, 8, 8, common_controls + kDrawCornerTiles[1] * kDrawTileBytes,
+                art_data_02138c68_u8);
+        }
+        draw_button(screen, 128, tp_icons2 + kDrawStartAt);
+        draw_button(screen, 160, common_controls + kDrawBackAt);
+        return 0;
+    }
+    mode_heading(screen, versus_qv != 0 ? kSetupQvHeading : kSetupHeading);
+    if (setup_panels_load() != 0)
+        return -1;
+    const uint32_t m = setup_players();
+    for (uint32_t p = 0; p < m; ++p) {
+        const int32_t x = (4 - static_cast<int32_t>(m) + 2 * static_cast<int32_t>(p)) * 32;
+        setup_panel_at(screen, p, x);
+        setup_medium(screen, setup_co[p], x + 8, 80);
+        setup_medium(screen, setup_partner[p], x + 32, 80);
+        setup_frame(screen, x + 8);
+        front_hooks().port_front_icon(screen, draw_control_icon(p), x + 24, 56);
+    }
+    draw_fill(screen, 0, 174, kScreenWidth, 18, 0);
+    const char* help = setup_row == kSetupStartRow
+        ? (versus_qv != 0 ? "Start this QV Battle" : "Start this Normal Battle")
+        : draw_text(draw_rule_help(setup_row));
+    clipped_name(screen, 4, 175, 248, help, kDrawWhite);
+    return front_state.draw_failed != 0 ? -1 : 0;
+}
+
+void port_front_versus_draw_reset()
+{
+    setup_panel_ready = 0;
+    std::memset(setup_panel_resource, 0, sizeof(setup_panel_resource));
+    std::memset(setup_panel_tiles, 0, sizeof(setup_panel_tiles));
+    std::memset(portrait_ready, 0, sizeof(portrait_ready));
+    std::memset(portrait_pixels, 0, sizeof(portrait_pixels));
+}
+KEST_MODULE_RESET(Subsystem, port_front_versus_draw_reset)

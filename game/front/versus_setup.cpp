@@ -1,0 +1,632 @@
+#include "game/front/front_hooks.h"
+#include "game/front/front_launch.h"
+#include "game/front/front_shell.h"
+#include "game/front/front_state.h"
+#include "game/front/versus.h"
+#include "game/rules/battle_fronts.h"
+#include "game/rules/co_select.h"
+#include "game/rules/units.h"
+#include "game/rules/vision.h"
+#include "game/rules/weather.h"
+#include "game/saves/save_records.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/base/handheld_keys.h"
+#include "game/shell/base/keypad.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_battle_art.h"
+
+#include <algorithm>
+#include <cstring>
+
+// Start values (port_front_versus_reset restores them).
+uint32_t setup_co[kSetupPlayers] = { 20, 22, 23, 24 };
+uint32_t setup_partner[kSetupPlayers] = { 21, 17, 9, 19 };
+uint32_t setup_team[kSetupPlayers] = { 0, 1, 2, 3 };
+uint32_t setup_cpu[kSetupPlayers] = { 0, 1, 1, 1 };
+uint32_t setup_sets[kSetupPlayers][2] = {};
+VersusRules setup_rules { 0, 0, 0, 1000, 0, 0, 1, 1, 2 };
+uint32_t setup_row = 0;
+uint32_t setup_skill_picker = 0;
+uint32_t setup_enabled = 1;
+
+namespace {
+
+// Start values of the per-army choices and the rules.
+constexpr uint32_t kSetupStartCo[kSetupPlayers] = { 20, 22, 23, 24 };
+constexpr uint32_t kSetupStartPartner[kSetupPlayers] = { 21, 17, 9, 19 };
+constexpr uint32_t kSetupStartCpu[kSetupPlayers] = { 0, 1, 1, 1 };
+constexpr VersusRules kSetupStartRules { 0, 0, 0, 1000, 0, 0, 1, 1, 2 };
+// The fallback pairs of a pick that finds a slot's pair invalid.
+constexpr uint32_t kSetupFallback[kSetupPlayers][2] = { { 2, 3 }, { 4, 6 }, { 9, 10 }, { 7, 8 } };
+// COs 1..27; the pick order's 27 entries and its "no partner" position 27.
+constexpr uint32_t kSetupLastCo = 27;
+constexpr uint32_t kSetupPickPositions = 28;
+// The CO set of the progress flags: bytes 44..47; the map set: bytes 10..43.
+constexpr uint32_t kSetupCoSetAt = 44;
+constexpr uint32_t kSetupCoSetBytes = 4;
+constexpr uint32_t kSetupMapSetAt = 10;
+constexpr uint32_t kSetupMapSetEnd = 44;
+// The COs the Varovu Duvu shop sells (its CO rows' bits).
+constexpr uint32_t kSetupSoldCos[] = { 1, 11, 12, 13, 14, 15, 16, 22, 23, 24, 25, 26, 27 };
+// The play records: the battle-animation setting at byte 18; each CO's skill-set word at 58 + 28 co (u16,
+// 2 bits per player slot from bit 3).
+constexpr uint32_t kSetupVisualRecord = 18;
+constexpr uint32_t kSetupVisualLimit = 5;
+constexpr uint32_t kSetupSkillWordAt = 58;
+constexpr uint32_t kSetupCoRecordSize = 28;
+constexpr uint32_t kSetupSkillShift = 3;
+// Rule limits.
+constexpr uint32_t kSetupFundsStep = 500;
+constexpr uint32_t kSetupFundsMax = 9500;
+constexpr uint32_t kSetupDaysFirst = 5;
+constexpr uint32_t kSetupDaysLast = 99;
+constexpr uint32_t kSetupWeathers = 5;
+constexpr uint32_t kSetupVisuals = 5;
+// Progress flag 39: skill sets offered.
+constexpr uint32_t kSetupSkillFlag = 39;
+// Interface sounds.
+constexpr uint32_t kSetupMoveSound = 0x10002;
+constexpr uint32_t kSetupConfirmSound = 0x10006;
+constexpr uint32_t kSetupCancelSound = 0x10009;
+// The CO page's player boxes: 48 pixels wide, 56 apart.
+constexpr int32_t kSetupBoxWidth = 48;
+constexpr int32_t kSetupBoxStride = 56;
+
+uint32_t setup_pick_position(uint32_t co)
+{
+    for (uint32_t i = 0; i < kSetupLastCo; ++i)
+        if (art_gCoPickOrder_u8[i] == co)
+            return i;
+    return kSetupLastCo;
+}
+
+// Steps from `from` along the pick order by `delta` for slot p's CO (partner 0) or partner line: the first CO that
+// fits; 0 for "no partner" when `allow_none`; `from` when nothing fits.
+uint32_t setup_search(uint32_t p, int partner, uint32_t from, int delta, bool allow_none)
+{
+    uint32_t position = setup_pick_position(from);
+    const uint32_t other = partner != 0 ? setup_co[p] : setup_partner[p];
+    for (uint32_t tries = 0; tries < kSetupPickPositions; ++tries) {
+        position = (position + kSetupPickPositions + static_cast<uint32_t>(delta)) % kSetupPickPositions;
+        const uint32_t candidate = position < kSetupLastCo ? art_gCoPickOrder_u8[position] : 0;
+        if (position == kSetupLastCo || candidate == 0) {
+            if (allow_none)
+                return 0;
+            continue;
+        }
+        if (candidate > kSetupLastCo || setup_co_unlocked(candidate) == 0 || candidate == other)
+            continue;
+        return candidate;
+    }
+    return from;
+}
+
+bool setup_flag_skills()
+{
+    return front_hooks().GameFlag_IsSet(kSetupSkillFlag) != 0;
+}
+
+bool setup_teams_equal(uint32_t players)
+{
+    for (uint32_t p = 1; p < players; ++p)
+        if (setup_team[p] != setup_team[0])
+            return false;
+    return true;
+}
+
+// The chosen map's property cells: the total, and the largest count one of players 1..4 owns.
+void setup_property_counts(uint32_t* total, uint32_t* top)
+{
+    *total = 0;
+    *top = 0;
+    const VersusCatalogEntry* entry = versus_chosen();
+    if (entry == nullptr || entry->cells == nullptr)
+        return;
+    uint32_t owned[5] = {};
+    const uint32_t cells = entry->width * entry->height;
+    for (uint32_t i = 0; i < cells; ++i) {
+        const uint8_t cell = entry->cells[i];
+        if (Ov000_gUrbanTerrain[cell & 0x1Fu] == 0)
+            continue;
+        ++*total;
+        ++owned[std::min<uint32_t>(cell >> 5, 4)];
+    }
+    for (uint32_t owner = 1; owner <= 4; ++owner)
+        *top = std::max(*top, owned[owner]);
+}
+
+void setup_change_goal(int delta)
+{
+    uint32_t total = 0;
+    uint32_t top = 0;
+    setup_property_counts(&total, &top);
+    if (total == 0) {
+        setup_rules.goal = 0;
+        return;
+    }
+    const uint32_t low = top < total ? top + 1 : top;
+    uint32_t& goal = setup_rules.goal;
+    if (delta > 0)
+        goal = goal == total ? 0 : goal >= low ? goal + 1 : low;
+    else
+        goal = goal == 0 ? total : goal > low ? goal - 1 : 0;
+}
+
+void setup_change_rule(int delta)
+{
+    VersusRules& r = setup_rules;
+    switch (setup_row) {
+    case 0: r.fog ^= 1u; break;
+    case 1: r.weather = (r.weather + kSetupWeathers + static_cast<uint32_t>(delta)) % kSetupWeathers; break;
+    case 2: r.land = (r.land + static_cast<uint32_t>(delta)) & 3u; break;
+    case 3: {
+        const int32_t funds = static_cast<int32_t>(r.funds) + static_cast<int32_t>(kSetupFundsStep) * delta;
+        if (funds >= static_cast<int32_t>(kSetupFundsStep) && funds <= static_cast<int32_t>(kSetupFundsMax))
+            r.funds = static_cast<uint32_t>(funds);
+        break;
+    }
+    case 4:
+        if (delta > 0)
+            r.days = r.days == kSetupDaysLast ? 0 : r.days == 0 ? kSetupDaysFirst : r.days + 1;
+        else
+            r.days = r.days == 0 ? kSetupDaysLast : r.days == kSetupDaysFirst ? 0 : r.days - 1;
+        break;
+    case 5: setup_change_goal(delta); break;
+    case 6: r.powers ^= 1u; break;
+    case 7: r.visual = (r.visual + kSetupVisuals + static_cast<uint32_t>(delta)) % kSetupVisuals; break;
+    case 8: r.ai = (r.ai + static_cast<uint32_t>(delta)) & 3u; break;
+    default: break;
+    }
+}
+
+void setup_change_team()
+{
+    const uint32_t players = setup_players();
+    const uint32_t p = std::min(setup_row / 3, kSetupPlayers - 1);
+    do
+        setup_team[p] = (setup_team[p] + 1) & 3u;
+    while (setup_teams_equal(players));
+}
+
+int32_t setup_launch()
+{
+    return versus_qv != 0 ? kFrontLaunchTwoMapVersus : kFrontLaunchVersus;
+}
+
+void setup_to_page(uint32_t screen)
+{
+    front_state.screen = screen;
+    setup_row = 0;
+}
+
+// The left edge of player box i.
+int32_t setup_box_left(uint32_t i, uint32_t players)
+{
+    const int32_t base = players >= 4 ? 8 : players == 3 ? 40 : 72;
+    return base + kSetupBoxStride * static_cast<int32_t>(i);
+}
+
+uint16_t setup_skill_word(uint32_t co)
+{
+    const uint32_t at = kSetupSkillWordAt + kSetupCoRecordSize * co;
+    return static_cast<uint16_t>(gPlayRecords[at] | gPlayRecords[at + 1] << 8);
+}
+
+void setup_write_skill_word(uint32_t co, uint16_t word)
+{
+    const uint32_t at = kSetupSkillWordAt + kSetupCoRecordSize * co;
+    gPlayRecords[at] = static_cast<uint8_t>(word & 0xFFu);
+    gPlayRecords[at + 1] = static_cast<uint8_t>(word >> 8);
+}
+
+int32_t setup_cos_click(int32_t x, int32_t y)
+{
+    if (x >= 224 && y >= 160) {
+        setup_to_page(FRONT_MAP_LIST);
+        return kFrontLaunchNone;
+    }
+    if (x >= 224 && y >= 128 && y <= 159) {
+        setup_to_page(FRONT_SETUP_RULES);
+        return kFrontLaunchNone;
+    }
+    if (setup_flag_skills()) {
+        if (x >= 224 && y >= 96 && y <= 127) {
+            setup_open_skills();
+            return kFrontLaunchNone;
+        }
+        if (y >= 152 && y <= 183 && x >= 56 && x <= 87) {
+            setup_step_set(-1);
+            return kFrontLaunchNone;
+        }
+        if (y >= 152 && y <= 183 && x >= 152 && x <= 183) {
+            setup_step_set(1);
+            return kFrontLaunchNone;
+        }
+    }
+    const uint32_t players = setup_players();
+    for (uint32_t i = 0; i < players; ++i) {
+        const int32_t x0 = setup_box_left(i, players);
+        if (x < x0 || x > x0 + kSetupBoxWidth - 1)
+            continue;
+        if (y >= 8 && y <= 55) {
+            setup_row = 3 * i + 2;
+            if (y < 24 || y > 39)
+                setup_change(1);
+            return kFrontLaunchNone;
+        }
+        if (y >= 64 && y <= 143) {
+            setup_row = 3 * i + (x <= x0 + 23 ? 0 : 1);
+            if (y <= 79)
+                setup_change(-1);
+            else if (y >= 128)
+                setup_change(1);
+            return kFrontLaunchNone;
+        }
+    }
+    return kFrontLaunchNone;
+}
+
+int32_t setup_rules_click(int32_t x, int32_t y)
+{
+    if (x >= 224 && y >= 160) {
+        setup_to_page(FRONT_SETUP_COS);
+        return kFrontLaunchNone;
+    }
+    if (x >= 224 && y >= 128 && y <= 159)
+        return setup_launch();
+    for (uint32_t row = 0; row < kSetupRules; ++row) {
+        int32_t rx = 0;
+        int32_t ry = 0;
+        setup_row_position(row, &rx, &ry);
+        const bool arrow_column = x >= rx + 8 && x <= rx + 23;
+        if (arrow_column && y >= ry - 16 && y <= ry - 1) {
+            setup_row = row;
+            setup_change(1);
+            return kFrontLaunchNone;
+        }
+        if (arrow_column && y >= ry + 32 && y <= ry + 47) {
+            setup_row = row;
+            setup_change(-1);
+            return kFrontLaunchNone;
+        }
+        if (x >= rx && x <= rx + 31 && y >= ry && y <= ry + 31) {
+            setup_row = row;
+            setup_change(x > rx + 15 ? 1 : -1);
+            return kFrontLaunchNone;
+        }
+    }
+    return kFrontLaunchNone;
+}
+
+} // namespace
+
+uint32_t setup_players()
+{
+    const VersusCatalogEntry* entry = versus_chosen();
+    if (entry == nullptr)
+        return 2;
+    return std::clamp<uint32_t>(entry->player_count, 2, kSetupPlayers);
+}
+
+int setup_co_unlocked(uint32_t co)
+{
+    const uint32_t byte = kSetupCoSetAt + co / 8;
+    return byte < kSetupCoSetAt + kSetupCoSetBytes ? (gGameFlagsMid[byte] >> (co % 8)) & 1u : 0;
+}
+
+void setup_move_cursor(int delta)
+{
+    const uint32_t m = setup_players();
+    const uint32_t stops = 3 * m;
+    uint32_t stop = 0;
+    for (uint32_t s = 0; s < stops; ++s) {
+        const uint32_t row = s < m ? 3 * s + 2 : 3 * ((s - m) / 2) + (s - m) % 2;
+        if (row == setup_row) {
+            stop = s;
+            break;
+        }
+    }
+    stop = (stop + stops + static_cast<uint32_t>(delta)) % stops;
+    setup_row = stop < m ? 3 * stop + 2 : 3 * ((stop - m) / 2) + (stop - m) % 2;
+}
+
+void setup_change(int delta)
+{
+    if (front_state.screen == FRONT_SETUP_RULES) {
+        setup_change_rule(delta);
+        return;
+    }
+    const uint32_t m = setup_players();
+    if (setup_row >= 3 * m)
+        return;
+    const uint32_t p = setup_row / 3;
+    switch (setup_row % 3) {
+    case 0: setup_co[p] = setup_search(p, 0, setup_co[p], delta, false); break;
+    case 1: setup_partner[p] = setup_search(p, 1, setup_partner[p], delta, versus_qv == 0); break;
+    default: setup_cpu[p] ^= 1u; break;
+    }
+    front_hooks().port_unit_audio_effect(kSetupMoveSound);
+}
+
+uint32_t setup_step_co(uint32_t p, int partner, uint32_t from)
+{
+    return setup_search(p, partner, from, 1, partner != 0 && versus_qv == 0);
+}
+
+void setup_step_set(int delta)
+{
+    const uint32_t m = setup_players();
+    if (setup_row >= 3 * m || setup_row % 3 == 2)
+        return;
+    uint32_t& set = setup_sets[setup_row / 3][setup_row % 3];
+    set = (set + static_cast<uint32_t>(delta)) & 3u;
+    front_hooks().port_unit_audio_effect(kSetupMoveSound);
+}
+
+void setup_open_skills()
+{
+    if (!setup_flag_skills())
+        return;
+    // The skill editor and the COs' skill ranks are not part of this build: no CO has a skill rank yet, so the
+    // editor never opens.
+    front_hooks().port_unit_audio_effect(kSetupCancelSound);
+    (void)kSetupConfirmSound;
+}
+
+void setup_prepare_for_pick()
+{
+    setup_to_page(FRONT_SETUP_COS);
+    setup_rules.goal = 0;
+    setup_rules.visual = gPlayRecords[kSetupVisualRecord] >= kSetupVisualLimit ? 1 : gPlayRecords[kSetupVisualRecord];
+    const uint32_t m = setup_players();
+    if (setup_teams_equal(m))
+        setup_team[m - 1] = (setup_team[0] + 1) & 3u;
+    bool any = false;
+    for (uint32_t i = 0; i < kSetupCoSetBytes; ++i)
+        any = any || gGameFlagsMid[kSetupCoSetAt + i] != 0;
+    if (!any) {
+        // No CO unlocked (fresh progress): every CO but those the shop sells.
+        gGameFlagsMid[kSetupCoSetAt] = 0xFF;
+        gGameFlagsMid[kSetupCoSetAt + 1] = 0xFF;
+        gGameFlagsMid[kSetupCoSetAt + 2] = 0xFF;
+        gGameFlagsMid[kSetupCoSetAt + 3] = 0x0F;
+        for (uint32_t co : kSetupSoldCos)
+            gGameFlagsMid[kSetupCoSetAt + co / 8] &= static_cast<uint8_t>(~(1u << (co % 8)));
+    }
+    (void)kSetupMapSetAt;
+    (void)kSetupMapSetEnd;
+    for (uint32_t p = 0; p < kSetupPlayers; ++p) {
+        const uint32_t co = setup_co[p];
+        const uint32_t partner = setup_partner[p];
+        const bool co_ok = co >= 1 && co <= kSetupLastCo && setup_co_unlocked(co) != 0;
+        const bool partner_ok = partner != co
+            && ((partner == 0 && versus_qv == 0)
+                || (partner >= 1 && partner <= kSetupLastCo && setup_co_unlocked(partner) != 0));
+        if (co_ok && partner_ok)
+            continue;
+        setup_co[p] = kSetupFallback[p][0];
+        setup_partner[p] = kSetupFallback[p][1];
+        if (setup_co_unlocked(setup_co[p]) == 0)
+            setup_co[p] = setup_step_co(p, 0, setup_co[p]);
+        if (setup_co_unlocked(setup_partner[p]) == 0 || setup_partner[p] == setup_co[p])
+            setup_partner[p] = setup_step_co(p, 1, setup_partner[p]);
+    }
+    for (uint32_t p = 0; p < kSetupPlayers; ++p) {
+        setup_sets[p][0] = port_versus_skill_set(setup_co[p], p + 1);
+        setup_sets[p][1] = port_versus_skill_set(setup_partner[p], p + 1);
+    }
+    setup_skill_picker = 0;
+}
+
+uint32_t port_versus_skill_set(uint32_t co, uint32_t player)
+{
+    if (co < 1 || co > kSetupLastCo || player < 1 || player > kSetupPlayers)
+        return 0;
+    return (setup_skill_word(co) >> (kSetupSkillShift + 2 * (player - 1))) & 3u;
+}
+
+void setup_commit_skill_sets()
+{
+    const uint32_t m = setup_players();
+    for (uint32_t p = 0; p < m; ++p) {
+        const uint32_t ids[2] = { setup_co[p], setup_partner[p] };
+        for (uint32_t k = 0; k < 2; ++k) {
+            if (ids[k] < 1 || ids[k] > kSetupLastCo)
+                continue;
+            const uint32_t shift = kSetupSkillShift + 2 * p;
+            uint16_t word = setup_skill_word(ids[k]);
+            word = static_cast<uint16_t>((word & ~(3u << shift)) | (setup_sets[p][k] & 3u) << shift);
+            setup_write_skill_word(ids[k], word);
+        }
+    }
+    if (front_hooks().port_versus_progress_save_set_indices() == 0)
+        port_diagnostic("Versus: could not persist selected skill sets");
+}
+
+int setup_apply_current(int second_front)
+{
+    BattleState* state = port_current_battle();
+    if (state == nullptr)
+        return -1;
+    const uint32_t m = std::min<uint32_t>(state->map_header.player_count, kSetupPlayers);
+    const int32_t income_before = state->players_ptr[1].income;
+    for (uint32_t j = 1; j <= m; ++j) {
+        const uint32_t p = j - 1;
+        if (versus_qv == 0)
+            port_co_set_pair(j, setup_co[p], setup_partner[p]);
+        else
+            port_co_set_pair(j, second_front != 0 ? setup_partner[p] : setup_co[p], 0);
+        const uint8_t controller
+            = setup_cpu[p] != 0 || (versus_qv != 0 && second_front != 0) ? kControllerComputer : kControllerHuman;
+        state->players_ptr[j].controller = controller;
+        state->rules.controller[j] = controller;
+        state->players_ptr[j].computer_mode = static_cast<uint8_t>(setup_rules.ai);
+        state->players_ptr[j].team = static_cast<uint8_t>(setup_team[p]);
+        state->rules.team[j] = static_cast<uint8_t>(setup_team[p]);
+    }
+    for (uint32_t j = m + 1; j <= kSetupPlayers; ++j) {
+        state->players_ptr[j].controller = kControllerAbsent;
+        state->rules.controller[j] = kControllerAbsent;
+    }
+    state->rules.computer_level = static_cast<uint8_t>(setup_rules.ai);
+    state->rules.co_effects_on = static_cast<uint8_t>(setup_rules.powers);
+    state->rules.power_meters_on = static_cast<uint8_t>(setup_rules.powers);
+    state->map_header.land = static_cast<uint8_t>(setup_rules.land);
+    state->map_header.fog = static_cast<uint8_t>(setup_rules.fog);
+    state->rules.day_limit = static_cast<uint8_t>(setup_rules.days);
+    state->rules.property_goal = static_cast<uint8_t>(setup_rules.goal);
+    port_weather_configure(setup_rules.weather);
+    port_co_refresh();
+    state->rules.funds_per_property = setup_rules.funds;
+    Map_CountPlayerProperties();
+    if (versus_qv == 0)
+        state->players_ptr[1].funds = static_cast<uint32_t>(
+            static_cast<int32_t>(state->players_ptr[1].funds) + state->players_ptr[1].income - income_before);
+    Map_RebuildUnitTiles();
+    state->rules.battle_animations = static_cast<uint8_t>(setup_rules.visual);
+    gPlayRecords[kSetupVisualRecord] = static_cast<uint8_t>(setup_rules.visual);
+    front_hooks().port_cutscene_enable(setup_rules.visual != 0 ? 1 : 0);
+    if (versus_qv != 0)
+        return 1;
+    const int result = front_hooks().port_map_view_init();
+    if (result != 0)
+        port_task_fault("selected land graphics could not be loaded");
+    return result;
+}
+
+int port_front_apply_setup()
+{
+    setup_commit_skill_sets();
+    return setup_apply_current(0);
+}
+
+void port_front_setup_enable(int on)
+{
+    setup_enabled = on != 0 ? 1 : 0;
+}
+
+int32_t setup_keys()
+{
+    const uint16_t newly = gKeypad->pressed;
+    const uint16_t repeated = gKeypad->repeat;
+    if (setup_skill_picker != 0)
+        return kFrontLaunchNone;
+    if (front_state.screen == FRONT_SETUP_COS) {
+        if ((newly & kKeyB) != 0) {
+            setup_to_page(FRONT_MAP_LIST);
+            return kFrontLaunchNone;
+        }
+        if ((repeated & kKeyLeft) != 0)
+            setup_move_cursor(-1);
+        if ((repeated & kKeyRight) != 0)
+            setup_move_cursor(1);
+        if ((repeated & kKeyUp) != 0)
+            setup_change(-1);
+        if ((repeated & kKeyDown) != 0)
+            setup_change(1);
+        if (setup_flag_skills()) {
+            if ((newly & kKeyL) != 0)
+                setup_step_set(-1);
+            if ((newly & kKeyR) != 0)
+                setup_step_set(1);
+            if ((newly & (kKeyX | kKeySelect)) != 0) {
+                setup_open_skills();
+                return kFrontLaunchNone;
+            }
+        }
+        if ((newly & kKeyY) != 0)
+            setup_change_team();
+        if ((newly & (kKeyA | kKeyStart)) != 0)
+            setup_to_page(FRONT_SETUP_RULES);
+        return kFrontLaunchNone;
+    }
+    if ((newly & kKeyB) != 0) {
+        setup_to_page(FRONT_SETUP_COS);
+        return kFrontLaunchNone;
+    }
+    if ((repeated & kKeyDown) != 0)
+        setup_row = (setup_row + 1) % (kSetupRules + 1);
+    if ((repeated & kKeyUp) != 0)
+        setup_row = (setup_row + kSetupRules) % (kSetupRules + 1);
+    if ((repeated & kKeyLeft) != 0)
+        setup_change(-1);
+    if ((repeated & kKeyRight) != 0)
+        setup_change(1);
+    if ((newly & kKeyStart) != 0)
+        return setup_launch();
+    if ((newly & kKeyA) != 0) {
+        if (setup_row == kSetupStartRow)
+            return setup_launch();
+        setup_change(1);
+    }
+    return kFrontLaunchNone;
+}
+
+int32_t setup_click(int32_t x, int32_t y)
+{
+    if (setup_skill_picker != 0)
+        return kFrontLaunchNone;
+    return front_state.screen == FRONT_SETUP_COS ? setup_cos_click(x, y) : setup_rules_click(x, y);
+}
+
+void setup_row_position(uint32_t row, int32_t* x, int32_t* y)
+{
+    *x = art_gVsSetupSettingRowX_u8[row % kSetupRules];
+    *y = art_gVsSetupSettingRowY_u8[row % kSetupRules];
+    if (front_state.dual_layout == 0 && versus_qv == 0)
+        *y += 8;
+}
+
+uint32_t port_front_setup_cpu(uint32_t player)
+{
+    return player >= 1 && player <= kSetupPlayers ? setup_cpu[player - 1] : 0;
+}
+
+uint32_t port_front_setup_co(uint32_t player, uint32_t slot)
+{
+    if (player < 1 || player > kSetupPlayers || slot > 1)
+        return 0;
+    return slot == 0 ? setup_co[player - 1] : setup_partner[player - 1];
+}
+
+uint32_t port_front_setup_skill_set(uint32_t player, uint32_t slot)
+{
+    return player >= 1 && player <= kSetupPlayers && slot <= 1 ? setup_sets[player - 1][slot] : 0;
+}
+
+uint32_t port_front_setup_weather()
+{
+    return setup_rules.weather;
+}
+
+uint32_t port_front_setup_ai()
+{
+    return setup_rules.ai;
+}
+
+uint32_t port_front_setup_option(uint32_t row)
+{
+    const uint32_t values[kSetupRules] = { setup_rules.fog, setup_rules.weather, setup_rules.land, setup_rules.funds,
+        setup_rules.days, setup_rules.goal, setup_rules.powers, setup_rules.visual, setup_rules.ai };
+    return row < kSetupRules ? values[row] : 0;
+}
+
+uint32_t port_front_map_players()
+{
+    return setup_players();
+}
+
+void port_front_versus_reset()
+{
+    std::memcpy(setup_co, kSetupStartCo, sizeof(setup_co));
+    std::memcpy(setup_partner, kSetupStartPartner, sizeof(setup_partner));
+    for (uint32_t p = 0; p < kSetupPlayers; ++p)
+        setup_team[p] = p;
+    std::memcpy(setup_cpu, kSetupStartCpu, sizeof(setup_cpu));
+    std::memset(setup_sets, 0, sizeof(setup_sets));
+    setup_rules = kSetupStartRules;
+    setup_row = 0;
+    setup_skill_picker = 0;
+    setup_enabled = 1;
+}
+KEST_MODULE_RESET(Subsystem, port_front_versus_reset)

@@ -1,0 +1,566 @@
+// The Versus screens on the kit's catalogue and art: the map list's tabs, paging, scroll bar, keys and pointer on both
+// layouts, the two-map pick and its undo; the setup's repair at a pick, its CO page and rules page with their keys
+// and taps, the launch codes; and goldens of the list, the preview and both setup pages.
+#include "game/battle_view/menu_draw.h"
+#include "game/front/front_launch.h"
+#include "game/front/front_shell.h"
+#include "game/front/front_state.h"
+#include "game/front/versus.h"
+#include "game/saves/save_records.h"
+#include "game/shell/base/handheld_keys.h"
+#include "game/shell/base/pointer_event.h"
+#include "game/shell/base/shared_ids.h"
+#include "tests/case_name.h"
+#include "tests/game/front/front_test_support.h"
+#include "tools/fixture_kit/golden.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace versus_test {
+namespace {
+
+// Terrain cells of the synthetic maps: plain, and a city owned by `owner` (bits 5-7).
+constexpr uint8_t kPlainCell = kKindPlain;
+uint8_t city(uint32_t owner)
+{
+    return static_cast<uint8_t>(kKindCity | owner << 5);
+}
+
+// Storage of the synthetic maps' cells.
+std::vector<uint8_t> cells(1288, kPlainCell);
+
+class VersusTest : public front_test::Fixture {
+protected:
+    void SetUp() override
+    {
+        front_test::Fixture::SetUp();
+        FrontHooks hooks = front_hooks();
+        hooks.port_front_icon = port_front_icon;
+        hooks.port_front_co_frame_tiles = port_front_co_frame_tiles;
+        front_install_hooks(&hooks);
+        std::fill(cells.begin(), cells.end(), kPlainCell);
+        // Every CO unlocked.
+        std::memset(gGameFlagsMid + 44, 0xFF, 4);
+    }
+
+    // The front end opened on the map list of a one-map (29) or two-map (30) battle.
+    void open_list(int dual, uint32_t id = 29)
+    {
+        open_front(dual);
+        versus_open_list(id);
+    }
+
+    // A list of synthetic entries: `counts[t]` entries in tab t, each w x h with `players` armies.
+    void make_list(const std::vector<uint32_t>& counts, uint32_t players = 2, uint32_t w = 30, uint32_t h = 20)
+    {
+        versus_visible_count = 0;
+        for (uint32_t tab = 0; tab < counts.size(); ++tab)
+            for (uint32_t i = 0; i < counts[tab]; ++i) {
+                VersusCatalogEntry& e = versus_maps[versus_visible_count];
+                e = VersusCatalogEntry { versus_visible_count + 1, 0, w, h, tab + 2, players, cells.data() };
+                ++versus_visible_count;
+            }
+        versus_choice = 0;
+        versus_playlist = 0;
+        single_map_first = 0;
+        std::memset(versus_saved, 0, sizeof(versus_saved));
+    }
+
+    // Presses a key for one frame and releases it for one.
+    int32_t press(uint16_t key)
+    {
+        const int32_t launch = frame(key);
+        frame();
+        return launch;
+    }
+
+    uint32_t pos() { return versus_choice - versus_tab().first; }
+};
+
+// --- The list ----------------------------------------------------------------------------------------------------
+
+TEST_F(VersusTest, TheCatalogueFillsSixTabsAndTheTwoMapListOnlyTwoPlayerMapsOfCategoriesTwoToSix)
+{
+    open_list(1);
+    ASSERT_EQ(versus_visible_count, 187u);
+    // The kit's categories are 2 + id mod 7 (8 counts as 7): ids 7, 14, ... (26) in tab 0, 27 each in tabs 1..4,
+    // and 27 + 26 in tab 5.
+    const uint32_t expected[6] = { 26, 27, 27, 27, 27, 53 };
+    for (uint32_t tab = 0; tab < 6; ++tab) {
+        versus_playlist = tab;
+        EXPECT_EQ(versus_tab().count, expected[tab]) << "tab " << tab;
+    }
+    versus_open_list(30);
+    EXPECT_EQ(versus_qv, 1u);
+    for (uint32_t i = 0; i < versus_visible_count; ++i) {
+        EXPECT_EQ(versus_maps[i].player_count, 2u);
+        EXPECT_LE(versus_maps[i].group, 6u);
+    }
+    // 2 players: id mod 5 in 0..2; categories 2..6: id mod 7 in 0..4. 187 ids give 187 x 3/5 x 5/7 = 80 or so: count
+    // them from the rule.
+    uint32_t count = 0;
+    for (uint32_t id = 1; id <= 187; ++id)
+        count += id % 5 <= 2 && id % 7 <= 4 ? 1 : 0;
+    EXPECT_EQ(versus_visible_count, count);
+    // The two armies got their default pairs where they had none.
+    EXPECT_NE(setup_co[0], 0u);
+    EXPECT_NE(setup_partner[0], setup_co[0]);
+}
+
+TEST_F(VersusTest, TabsSkipEmptyOnesAndEachRemembersItsPosition)
+{
+    open_list(0);
+    make_list({ 8, 0, 3, 0, 0, 12 });
+    versus_choice = 3; // tab 0, position 3
+    press(kKeyR);
+    EXPECT_EQ(versus_playlist, 2u); // tab 1 is empty
+    EXPECT_EQ(pos(), 0u);
+    press(kKeyR);
+    EXPECT_EQ(versus_playlist, 5u);
+    press(kKeyR);
+    EXPECT_EQ(versus_playlist, 0u); // wraps past the empty tab 6 - 6
+    EXPECT_EQ(pos(), 3u); // restored
+    press(kKeyL);
+    EXPECT_EQ(versus_playlist, 5u);
+    // A single non-empty tab: L stays on it and restores its position.
+    make_list({ 0, 0, 0, 7 });
+    versus_playlist = 3;
+    versus_choice = versus_tab().first + 4;
+    press(kKeyL);
+    EXPECT_EQ(versus_playlist, 3u);
+    EXPECT_EQ(pos(), 4u);
+}
+
+struct PageCase {
+    const char* name;
+    int dual;
+    uint32_t count;
+    uint32_t from;
+    int forward;
+    uint32_t to;
+};
+
+// One-screen pages of 5, two-screen pages of 27; the cell inside the page stays where the page has it.
+const PageCase kPages[] = {
+    { "OneScreenForward", 0, 26, 3, 1, 8 },
+    { "OneScreenBackwardWrapsToTheShortLastPage", 0, 26, 3, 0, 25 }, // page 5 holds only 25
+    { "OneScreenForwardFromTheLastPageWraps", 0, 26, 25, 1, 0 },
+    { "TwoScreensForward", 1, 30, 2, 1, 29 }, // 2 + 27 = 29
+    { "TwoScreensLastPageShort", 1, 30, 5, 1, 29 }, // 32 is past the end: the last entry
+    { "TwoScreensOnePage", 1, 26, 4, 1, 4 },
+};
+
+class VersusPageTest : public VersusTest, public ::testing::WithParamInterface<PageCase> { };
+
+TEST_P(VersusPageTest, PagesInsideTheTab)
+{
+    const PageCase& c = GetParam();
+    open_list(c.dual);
+    make_list({ c.count });
+    versus_choice = c.from;
+    press(c.forward != 0 ? kKeyX : kKeyY);
+    EXPECT_EQ(pos(), c.to);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versus, VersusPageTest, ::testing::ValuesIn(kPages), kest_test::CaseName());
+
+TEST_F(VersusTest, TheScrollBarThumbAndItsDrag)
+{
+    open_list(0);
+    int32_t top = 0;
+    int32_t height = 0;
+    // Five entries or fewer: the thumb fills the track.
+    make_list({ 5 });
+    single_map_thumb(&top, &height);
+    EXPECT_EQ(top, 84);
+    EXPECT_EQ(height, 95);
+    make_list({ 6 });
+    single_map_thumb(&top, &height);
+    EXPECT_EQ(height, 79); // 475 / 6
+    make_list({ 100 });
+    single_map_thumb(&top, &height);
+    EXPECT_EQ(height, 5); // 475 / 100 = 4, at least 5
+    // 26 entries: thumb 18 (475 / 26), travel 77. The chosen row is the third visible one.
+    make_list({ 26 });
+    versus_choice = 2;
+    // A press on the thumb (rows 84..101) grabs it 10 pixels down; dragging it to the bottom shows the last five
+    // entries (first 21) and the chosen row keeps its place: 21 + 2.
+    EXPECT_EQ(port_front_pointer(PointerEvent { kPointerPress, 95, 94 }), kFrontLaunchNone);
+    EXPECT_EQ(port_front_pointer(PointerEvent { kPointerDrag, 95, 190 }), kFrontLaunchNone);
+    EXPECT_EQ(single_map_first, 21u);
+    EXPECT_EQ(versus_choice, 23u);
+    single_map_thumb(&top, &height);
+    EXPECT_EQ(top, 84 + 77);
+    // Half way: pointer at 84 + 10 + 38 gives (38 x 21 + 38) / 77 = 10.
+    port_front_pointer(PointerEvent { kPointerDrag, 95, 84 + 10 + 38 });
+    EXPECT_EQ(single_map_first, 10u);
+    EXPECT_EQ(versus_choice, 12u);
+    port_front_pointer(PointerEvent { kPointerRelease, 95, 84 + 10 + 38 });
+    // A press on the track below the thumb centres the thumb on the pointer: anchor 9, y 170 gives
+    // p = 170 - 84 - 9 = 77, the bottom.
+    port_front_pointer(PointerEvent { kPointerPress, 95, 170 });
+    EXPECT_EQ(single_map_first, 21u);
+}
+
+TEST_F(VersusTest, KeysMoveTheChoiceOnBothLayouts)
+{
+    open_list(0);
+    make_list({ 12 });
+    press(kKeyUp);
+    EXPECT_EQ(pos(), 11u); // wraps
+    EXPECT_EQ(single_map_first, 7u); // the window follows: 11 - 4
+    press(kKeyRight);
+    EXPECT_EQ(pos(), 4u); // (11 + 5) mod 12
+    press(kKeyLeft);
+    EXPECT_EQ(pos(), 11u); // (4 + 12 - 5) mod 12
+    // Two screens: 12 entries fill column 0 (9) and column 1 (3). From row 5 of column 0, Right lands on the last
+    // entry of column 1 (its row 2); Down wraps in the column.
+    open_list(1);
+    make_list({ 12 });
+    versus_choice = 5;
+    press(kKeyRight);
+    EXPECT_EQ(pos(), 11u);
+    press(kKeyDown);
+    EXPECT_EQ(pos(), 9u);
+    press(kKeyLeft);
+    EXPECT_EQ(pos(), 0u);
+}
+
+TEST_F(VersusTest, ATapChoosesAndASecondTapPicks)
+{
+    open_list(0);
+    make_list({ 12 });
+    // Row 2 of the window (y 84 + 2 x 19).
+    port_front_pointer(PointerEvent { kPointerPress, 40, 124 });
+    port_front_pointer(PointerEvent { kPointerRelease, 40, 124 });
+    EXPECT_EQ(versus_choice, 2u);
+    EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_MAP_LIST));
+    // Press on the chosen row, drag to row 4 and release: row 4 is chosen, nothing picked.
+    port_front_pointer(PointerEvent { kPointerPress, 40, 124 });
+    port_front_pointer(PointerEvent { kPointerDrag, 40, 162 });
+    port_front_pointer(PointerEvent { kPointerRelease, 40, 162 });
+    EXPECT_EQ(versus_choice, 4u);
+    EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_MAP_LIST));
+    // A tap on the chosen row picks it: the setup opens.
+    port_front_pointer(PointerEvent { kPointerPress, 40, 162 });
+    port_front_pointer(PointerEvent { kPointerRelease, 40, 162 });
+    EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_COS));
+    // On two screens the grid: column 1, row 3 is position 12.
+    open_list(1);
+    make_list({ 20 });
+    EXPECT_EQ(versus_pointer_index(72 + 5, 40 + 3 * 16 + 2), 12);
+    EXPECT_EQ(versus_pointer_index(216, 50), -1);
+    EXPECT_EQ(port_front_click(224 + 4, 130), kFrontLaunchNone); // next page: one page only
+    EXPECT_EQ(port_front_click(240, 170), kFrontLaunchNone); // back
+    EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_VERSUS_TYPE));
+}
+
+TEST_F(VersusTest, TheTwoMapPickResetsTheListAndBackUndoesIt)
+{
+    open_list(1, 30);
+    ASSERT_GT(versus_visible_count, 20u);
+    press(kKeyR);
+    press(kKeyDown);
+    const uint32_t first_choice = versus_choice;
+    const uint32_t first_map = versus_maps[first_choice].map_id;
+    const uint32_t tab = versus_playlist;
+    EXPECT_EQ(press(kKeyA), kFrontLaunchNone);
+    EXPECT_EQ(qv_first_map, first_map);
+    EXPECT_EQ(versus_choice, 0u);
+    EXPECT_EQ(versus_playlist, 0u);
+    EXPECT_EQ(port_front_first_map(), first_map);
+    EXPECT_EQ(port_front_second_map(), versus_maps[0].map_id);
+    press(kKeyB);
+    EXPECT_EQ(qv_first_map, 0u);
+    EXPECT_EQ(versus_choice, first_choice);
+    EXPECT_EQ(versus_playlist, tab);
+    EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_MAP_LIST));
+    // Picking the same map twice is allowed: the second pick opens the setup.
+    press(kKeyA);
+    ASSERT_EQ(qv_first_map, first_map);
+    versus_choice = first_choice;
+    versus_playlist = tab;
+    press(kKeyA);
+    EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_COS));
+    EXPECT_EQ(port_front_second_map(), first_map);
+    press(kKeyB);
+    EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_MAP_LIST));
+    press(kKeyB); // undoes the first pick
+    EXPECT_EQ(qv_first_map, 0u);
+    press(kKeyB);
+    EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_VERSUS_TYPE));
+}
+
+// --- The setup ---------------------------------------------------------------------------------------------------
+
+TEST_F(VersusTest, APickRepairsInvalidPairsTeamsAndLockedCos)
+{
+    open_list(1);
+    make_list({ 4 }, 2);
+    setup_co[0] = 5;
+    setup_partner[0] = 5; // equal: the whole pair becomes 2 and 3
+    setup_co[1] = 8;
+    setup_partner[1] = 0; // no partner is allowed in a one-map battle
+    setup_team[0] = 1;
+    setup_team[1] = 1; // one team: player 2 goes to team 2
+    gPlayRecords[18] = 3;
+    setup_rules.goal = 7;
+    press(kKeyA);
+    ASSERT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_COS));
+    EXPECT_EQ(setup_co[0], 2u);
+    EXPECT_EQ(setup_partner[0], 3u);
+    EXPECT_EQ(setup_co[1], 8u);
+    EXPECT_EQ(setup_partner[1], 0u);
+    EXPECT_EQ(setup_team[1], 2u);
+    EXPECT_EQ(setup_rules.visual, 3u);
+    EXPECT_EQ(setup_rules.goal, 0u);
+    // In a two-map battle a partner of 0 is replaced by the fallback pair (player 3's: 9 and 10).
+    open_list(1, 30);
+    setup_co[2] = 8;
+    setup_partner[2] = 0;
+    press(kKeyA);
+    press(kKeyA);
+    EXPECT_EQ(setup_co[2], 9u);
+    EXPECT_EQ(setup_partner[2], 10u);
+    // Every CO locked: the pick unlocks all 28 but those the shop sells (1, 11..16, 22..27).
+    std::memset(gGameFlagsMid + 44, 0, 4);
+    gPlayRecords[18] = 9; // out of range: visual 1
+    open_list(1);
+    make_list({ 4 }, 2);
+    press(kKeyA);
+    EXPECT_EQ(setup_co_unlocked(2), 1);
+    EXPECT_EQ(setup_co_unlocked(20), 1);
+    EXPECT_EQ(setup_co_unlocked(1), 0);
+    EXPECT_EQ(setup_co_unlocked(14), 0);
+    EXPECT_EQ(setup_co_unlocked(27), 0);
+    EXPECT_EQ(setup_rules.visual, 1u);
+    // Player 1's pair 2 / 3 stays valid; player 2's CO 8 is valid, its partner none.
+    EXPECT_EQ(setup_co[0], 2u);
+}
+
+TEST_F(VersusTest, TheCoPageCursorCoStepsAndTeams)
+{
+    open_list(1);
+    make_list({ 4 }, 2);
+    press(kKeyA);
+    ASSERT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_COS));
+    // Stops of 2 players: controls 2, 5, then CO / partner 0, 1, 3, 4; the cursor starts on row 0 (stop 2).
+    std::vector<uint32_t> rows;
+    for (uint32_t i = 0; i < 6; ++i) {
+        press(kKeyRight);
+        rows.push_back(setup_row);
+    }
+    EXPECT_EQ(rows, (std::vector<uint32_t> { 1, 3, 4, 2, 5, 0 }));
+    // The kit's pick order runs 20, 21, ..., 27, 1, 2, ...; Down on player 1's CO line steps to the next CO that
+    // is not its partner.
+    setup_co[0] = 20;
+    setup_partner[0] = 21;
+    setup_row = 0;
+    press(kKeyDown);
+    EXPECT_EQ(setup_co[0], 22u);
+    press(kKeyUp);
+    EXPECT_EQ(setup_co[0], 20u);
+    // The partner line of a one-map battle passes "no partner" after the last CO in pick order (19).
+    setup_row = 1;
+    setup_partner[0] = 19;
+    press(kKeyDown);
+    EXPECT_EQ(setup_partner[0], 0u);
+    press(kKeyDown);
+    EXPECT_EQ(setup_partner[0], 21u); // 20 is the CO
+    // Control toggles.
+    setup_row = 5;
+    press(kKeyDown);
+    EXPECT_EQ(setup_cpu[1], 0u);
+    // Y on player 2 (team 3) with player 1 in team 0: team 0 is skipped.
+    setup_team[0] = 0;
+    setup_team[1] = 3;
+    press(kKeyY);
+    EXPECT_EQ(setup_team[1], 1u);
+    // A goes to the rules page, B back to the CO page, B again to the list.
+    press(kKeyA);
+    EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_RULES));
+    press(kKeyB);
+    EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_COS));
+    press(kKeyB);
+    EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_MAP_LIST));
+}
+
+TEST_F(VersusTest, RulesChangeWithinTheirLimits)
+{
+    open_list(1);
+    // A map with 30 cities, players owning at most 4 each: goals 5..30.
+    for (uint32_t i = 0; i < 30; ++i)
+        cells[i] = city(i < 16 ? i / 4 + 1 : 0);
+    make_list({ 2 }, 2, 10, 10);
+    press(kKeyA);
+    press(kKeyA);
+    ASSERT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_RULES));
+    // Funds stop at 500 and 9500.
+    setup_row = 3;
+    setup_rules.funds = 500;
+    press(kKeyLeft);
+    EXPECT_EQ(setup_rules.funds, 500u);
+    setup_rules.funds = 9500;
+    press(kKeyRight);
+    EXPECT_EQ(setup_rules.funds, 9500u);
+    press(kKeyLeft);
+    EXPECT_EQ(setup_rules.funds, 9000u);
+    // Days: 0, 5, 6, ..., 99, 0 forward; 0 -> 99 and 5 -> 0 backward.
+    setup_row = 4;
+    setup_rules.days = 0;
+    press(kKeyRight);
+    EXPECT_EQ(setup_rules.days, 5u);
+    setup_rules.days = 99;
+    press(kKeyRight);
+    EXPECT_EQ(setup_rules.days, 0u);
+    press(kKeyLeft);
+    EXPECT_EQ(setup_rules.days, 99u);
+    setup_rules.days = 5;
+    press(kKeyLeft);
+    EXPECT_EQ(setup_rules.days, 0u);
+    // Goal: forward 0 -> 5 ... 30 -> 0; backward 0 -> 30, 5 -> 0.
+    setup_row = 5;
+    setup_rules.goal = 0;
+    press(kKeyRight);
+    EXPECT_EQ(setup_rules.goal, 5u);
+    setup_rules.goal = 30;
+    press(kKeyRight);
+    EXPECT_EQ(setup_rules.goal, 0u);
+    press(kKeyLeft);
+    EXPECT_EQ(setup_rules.goal, 30u);
+    setup_rules.goal = 5;
+    press(kKeyLeft);
+    EXPECT_EQ(setup_rules.goal, 0u);
+    // Weather wraps over five values, land over four.
+    setup_row = 1;
+    setup_rules.weather = 0;
+    press(kKeyLeft);
+    EXPECT_EQ(setup_rules.weather, 4u);
+    setup_row = 2;
+    setup_rules.land = 3;
+    press(kKeyRight);
+    EXPECT_EQ(setup_rules.land, 0u);
+    // A on a rule row changes it; Up from row 0 reaches the start row, where A launches.
+    setup_row = 0;
+    setup_rules.fog = 0;
+    EXPECT_EQ(press(kKeyA), kFrontLaunchNone);
+    EXPECT_EQ(setup_rules.fog, 1u);
+    press(kKeyUp);
+    EXPECT_EQ(setup_row, 9u);
+    EXPECT_EQ(press(kKeyA), kFrontLaunchVersus);
+}
+
+TEST_F(VersusTest, TapsOnThePagesAndTheLaunchCodes)
+{
+    open_list(1, 30);
+    press(kKeyA);
+    press(kKeyA);
+    ASSERT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_COS));
+    // Two players: boxes at x 72 and 128. A tap on player 2's up arrow of the partner (x 128 + 28, y 64).
+    const uint32_t partner = setup_partner[1];
+    port_front_click(128 + 30, 70);
+    EXPECT_EQ(setup_row, 4u);
+    EXPECT_NE(setup_partner[1], partner);
+    // A tap on player 1's control icon only moves the cursor; above it toggles.
+    port_front_click(72 + 20, 30);
+    EXPECT_EQ(setup_row, 2u);
+    EXPECT_EQ(setup_cpu[0], 0u);
+    port_front_click(72 + 20, 10);
+    EXPECT_EQ(setup_cpu[0], 1u);
+    // Next page; on the rules page a tap on the right half of row 6 (powers) toggles it; the start button launches
+    // a two-map battle.
+    port_front_click(240, 140);
+    ASSERT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_RULES));
+    int32_t x = 0;
+    int32_t y = 0;
+    setup_row_position(6, &x, &y);
+    const uint32_t powers = setup_rules.powers;
+    port_front_click(x + 20, y + 10);
+    EXPECT_EQ(setup_row, 6u);
+    EXPECT_NE(setup_rules.powers, powers);
+    EXPECT_EQ(port_front_click(240, 140), kFrontLaunchTwoMapVersus);
+    EXPECT_EQ(press(kKeyStart), kFrontLaunchTwoMapVersus);
+}
+
+TEST_F(VersusTest, TheSkillSetsAreReadAndCommittedInThePlayRecords)
+{
+    // CO 5's word at 58 + 140 = 198: slot 2's field (bits 5-6) holds 3.
+    gPlayRecords[198] = 3 << 5;
+    EXPECT_EQ(port_versus_skill_set(5, 2), 3u);
+    EXPECT_EQ(port_versus_skill_set(5, 1), 0u);
+    open_list(1);
+    make_list({ 2 }, 2);
+    setup_co[1] = 5;
+    setup_partner[1] = 6;
+    setup_sets[1][0] = 1;
+    setup_sets[1][1] = 2;
+    setup_commit_skill_sets();
+    EXPECT_EQ(gPlayRecords[198], 1 << 5);
+    EXPECT_EQ(port_versus_skill_set(6, 2), 2u);
+}
+
+// --- Drawing -----------------------------------------------------------------------------------------------------
+
+struct FitCase {
+    const char* name;
+    uint32_t width;
+    uint32_t height;
+    MinimapFit fit;
+};
+
+// 30 x 20: 120 x 80 centred; 40 x 30: 160 wide is 144 x 108, then 106 tall and 144 x 106 / 108 = 141 wide;
+// 10 x 40: 40 x 160 is 26 x 106 (40 x 106 / 160).
+const FitCase kFits[] = {
+    { "Small", 30, 20, { 120, 79, 120, 80 } },
+    { "Wide", 40, 30, { 109, 66, 141, 106 } },
+    { "Tall", 10, 40, { 167, 66, 26, 106 } },
+};
+
+class VersusFitTest : public ::testing::TestWithParam<FitCase> { };
+
+TEST_P(VersusFitTest, TheListMinimapFitsItsBox)
+{
+    const FitCase& c = GetParam();
+    const MinimapFit fit = versus_minimap_fit(c.width, c.height);
+    EXPECT_EQ(fit.left, c.fit.left);
+    EXPECT_EQ(fit.top, c.fit.top);
+    EXPECT_EQ(fit.width, c.fit.width);
+    EXPECT_EQ(fit.height, c.fit.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versus, VersusFitTest, ::testing::ValuesIn(kFits), kest_test::CaseName());
+
+TEST_F(VersusTest, TheVersusScreensLookAsDrawn)
+{
+    open_list(0);
+    versus_choice = 3;
+    frame();
+    EXPECT_EQ(kit::golden_check("front", "versus_list_single", lower_.data(), 256, 192), "");
+    EXPECT_EQ(kit::golden_check("front", "versus_preview", upper_.data(), 256, 192), "");
+    open_list(1);
+    press(kKeyR);
+    press(kKeyDown);
+    frame();
+    EXPECT_EQ(kit::golden_check("front", "versus_grid", lower_.data(), 256, 192), "");
+    // The CO page and the rules page of a four-player map.
+    versus_playlist = 1;
+    versus_choice = versus_tab().first;
+    while (versus_chosen()->player_count != 4)
+        ++versus_choice;
+    press(kKeyA);
+    ASSERT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_COS));
+    press(kKeyRight);
+    frame();
+    EXPECT_EQ(kit::golden_check("front", "versus_cos_lower", lower_.data(), 256, 192), "");
+    press(kKeyA);
+    press(kKeyDown);
+    frame();
+    EXPECT_EQ(kit::golden_check("front", "versus_rules_lower", lower_.data(), 256, 192), "");
+    EXPECT_EQ(kit::golden_check("front", "versus_rules_upper", upper_.data(), 256, 192), "");
+}
+
+} // namespace
+} // namespace versus_test
