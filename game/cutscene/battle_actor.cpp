@@ -6,6 +6,7 @@
 #include "game/cutscene/cutscene_data.h"
 #include "game/cutscene/cutscene_driver.h"
 #include "game/cutscene/cutscene_hooks.h"
+#include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
 
 #include <cstring>
@@ -265,8 +266,8 @@ void actor_cue(uint32_t side, uint32_t code)
             side, (scene.sceneSides[side].secondaryWeapon & 1) != 0 ? kSoundSecondaryFire : kSoundPrimaryFire));
         break;
     case kCueReact:
-        actor_play(
-            actor_sound_entry(side, PortBattle_FlashKind(side ^ 1) == kFlashHeavy ? kSoundHeavyReaction : kSoundReaction));
+        actor_play(actor_sound_entry(
+            side, PortBattle_FlashKind(side ^ 1) == kFlashHeavy ? kSoundHeavyReaction : kSoundReaction));
         break;
     case kCueFixed: actor_play(kSoundFixed); break;
     case kCueDeath: {
@@ -317,9 +318,8 @@ uint32_t script_events(uint32_t script, uint32_t anim, uint32_t side)
     return bits;
 }
 
-void draw_actor(
-    uint32_t side, const BattleResource* resource, BattleActor* actor, uint32_t flash, const uint16_t* palette,
-    uint32_t* pixels)
+void draw_actor(uint32_t side, const BattleResource* resource, BattleActor* actor, uint32_t flash,
+    const uint16_t* palette, uint32_t* pixels)
 {
     if (resource == nullptr || resource->data == nullptr)
         return;
@@ -343,8 +343,8 @@ void draw_actor(
             cutscene_report("battle projected cell count");
             break;
         }
-        const BattleSpriteDraw sprite { d.frame, d.x, d.y, d.z, d.offsetX, d.offsetY, d.depthBias, d.scaleX, d.scaleY, 0,
-            0, d.mirror, d.side };
+        const BattleSpriteDraw sprite { d.frame, d.x, d.y, d.z, d.offsetX, d.offsetY, d.depthBias, d.scaleX, d.scaleY,
+            0, 0, d.mirror, d.side };
         port_battle_camera_cells(sprite);
     }
     port_battle_camera_begin(side, s->cameraBlock, s->fighter, nullptr, nullptr);
@@ -356,3 +356,14 @@ void PortBattleEffect_Destroy(BattleActor* actor)
     actor->visible = 0;
     actor->lastDrawn = 0;
 }
+
+namespace {
+
+void battle_actor_module_reset()
+{
+    actor_current = nullptr;
+}
+
+} // namespace
+
+KEST_MODULE_RESET(Subsystem, battle_actor_module_reset)

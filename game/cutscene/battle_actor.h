@@ -79,9 +79,8 @@ void actor_cue(uint32_t side, uint32_t code);
 uint32_t script_events(uint32_t script, uint32_t anim, uint32_t side);
 // Draws an actor's recorded frames through the camera of its side with a set's tiles and a palette (16 or 32
 // colours); `flash` draws with the side's flash palette.
-void draw_actor(
-    uint32_t side, const BattleResource* resource, BattleActor* actor, uint32_t flash, const uint16_t* palette,
-    uint32_t* pixels);
+void draw_actor(uint32_t side, const BattleResource* resource, BattleActor* actor, uint32_t flash,
+    const uint16_t* palette, uint32_t* pixels);
 // Ends an effect actor: it is neither ticked nor drawn again.
 void PortBattleEffect_Destroy(BattleActor* actor);
 // Figures' slot groups that shoot on a side: (figures + 1) / 2 with figures = (HP + 9) / 10 (the HP before the fight

@@ -91,8 +91,8 @@ void battle_sin_cos(uint32_t entry, int32_t* sine, int32_t* cosine)
 void PortBattleCamera_Translate(int32_t x, int32_t y, int32_t z)
 {
     for (auto& row : camera.matrix)
-        row[3] += static_cast<int32_t>(
-            (int64_t { row[0] } * x + int64_t { row[1] } * y + int64_t { row[2] } * z) >> 12);
+        row[3]
+            += static_cast<int32_t>((int64_t { row[0] } * x + int64_t { row[1] } * y + int64_t { row[2] } * z) >> 12);
 }
 
 void PortBattleCamera_RotX(int32_t sine, int32_t cosine)
@@ -214,8 +214,7 @@ void PortBattleCamera_GroundXZ(int32_t x, int32_t y, int32_t z, int32_t width, i
     project(x + width, y, z, &corners[1]);
     project(x + width, y, z + depth, &corners[2]);
     project(x, y, z + depth, &corners[3]);
-    camera.groundSink(
-        camera.groundContext, corners, width == 64 ? kQuadRail : kQuadGround, uStart, vStart, uEnd, vEnd);
+    camera.groundSink(camera.groundContext, corners, width == 64 ? kQuadRail : kQuadGround, uStart, vStart, uEnd, vEnd);
 }
 
 int port_battle_camera_cells(const BattleSpriteDraw& draw)

@@ -606,8 +606,7 @@ int reaction_load(const uint8_t* hudRaw, uint64_t hudSize, uint8_t* hudTiles)
             if (!reaction_decode(reaction.quote[side], kReactionQuoteTiles[side]))
                 return -1;
         }
-        const uint32_t backing
-            = Battle_IsSideAir(side) != 0 ? kReactionBackingAir[side] : kReactionBackingGround[side];
+        const uint32_t backing = Battle_IsSideAir(side) != 0 ? kReactionBackingAir[side] : kReactionBackingGround[side];
         if (!reaction_decode(backing, kReactionBackingTiles[side]))
             return -1;
         if (reaction_load_portrait(side, reaction.startMood[side], kReactionPortraitSlots[side], hudTiles) != 0

@@ -15,9 +15,9 @@
 // attack goes on with its own sound; a fault met during the scene ends the cutscene at the end of that frame.
 #pragma once
 
+#include "game/cutscene/battle_actor.h"
 #include "game/cutscene/battle_cells.h"
 #include "game/cutscene/cutscene_data.h"
-#include "game/cutscene/battle_actor.h"
 #include "game/rules/battle_state.h"
 
 #include <cstdint>

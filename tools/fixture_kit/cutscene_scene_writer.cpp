@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 
 namespace kit {
@@ -64,16 +65,29 @@ void kit_script(CutsceneImageBuilder& b, uint32_t at, uint32_t shared)
 }
 
 // What an asset name of the kit stands for.
-enum class KitAsset { SpriteBody, SpriteHead, SpriteGear, Effect, Palette16, Palette32, Palette64, Strip, Ground,
-    BackdropTiles, BackdropMap, Rail };
+enum class KitAsset {
+    SpriteBody,
+    SpriteHead,
+    SpriteGear,
+    Effect,
+    Palette16,
+    Palette32,
+    Palette64,
+    Strip,
+    Ground,
+    BackdropTiles,
+    BackdropMap,
+    Rail
+};
 
 KitAsset kit_asset_kind(const std::string& name)
 {
     if (name.size() == 3 && name[0] == 't') {
         const uint32_t offset = static_cast<uint32_t>(std::strtoul(name.c_str() + 1, nullptr, 16)) * 4;
         if (offset <= 0x084)
-            return offset % 16 == 8 ? KitAsset::BackdropTiles : offset % 16 == 12 ? KitAsset::BackdropMap
-                                                                                 : KitAsset::Palette64;
+            return offset % 16 == 8 ? KitAsset::BackdropTiles
+                : offset % 16 == 12 ? KitAsset::BackdropMap
+                                    : KitAsset::Palette64;
         if (offset <= 0x2A4)
             return KitAsset::Palette16;
         if (offset <= 0x3B4)
@@ -114,20 +128,22 @@ Bytes kit_sprite_sheet(KitAsset kind)
     for (const KitFramePart& part : kKitFrames) {
         const int32_t w = 8 << part.widthCode;
         const int32_t h = 8 << part.heightCode;
-        const Bytes bitmap = kit_bitmap(static_cast<uint32_t>(w), static_cast<size_t>(w * h / 2), [&](int32_t x, int32_t y) {
-            const int32_t cx = w / 2;
-            const int32_t dx = x < cx ? cx - 1 - x : x - cx;
-            switch (kind) {
-            case KitAsset::SpriteBody: return y >= 8 && dx < 5 - (y - 8) / 3 ? (dx == 4 - (y - 8) / 3 ? 1 : 2 + (y & 1)) : 0;
-            case KitAsset::SpriteHead: return y >= 2 && y < 8 && dx < 3 ? (y == 2 || dx == 2 ? 1 : 4) : 0;
-            case KitAsset::SpriteGear: return y >= 9 && y < 11 && x >= cx && x < w - 1 ? 5 : 0;
-            default: {
-                const int32_t dy = y - h / 2;
-                const int32_t r = dx * dx + dy * dy;
-                return r < 9 ? 6 : r < 25 ? 7 : r < 36 ? 8 : 0;
-            }
-            }
-        });
+        const Bytes bitmap
+            = kit_bitmap(static_cast<uint32_t>(w), static_cast<size_t>(w * h / 2), [&](int32_t x, int32_t y) {
+                  const int32_t cx = w / 2;
+                  const int32_t dx = x < cx ? cx - 1 - x : x - cx;
+                  switch (kind) {
+                  case KitAsset::SpriteBody:
+                      return y >= 8 && dx < 5 - (y - 8) / 3 ? (dx == 4 - (y - 8) / 3 ? 1 : 2 + (y & 1)) : 0;
+                  case KitAsset::SpriteHead: return y >= 2 && y < 8 && dx < 3 ? (y == 2 || dx == 2 ? 1 : 4) : 0;
+                  case KitAsset::SpriteGear: return y >= 9 && y < 11 && x >= cx && x < w - 1 ? 5 : 0;
+                  default: {
+                      const int32_t dy = y - h / 2;
+                      const int32_t r = dx * dx + dy * dy;
+                      return r < 9 ? 6 : r < 25 ? 7 : r < 36 ? 8 : 0;
+                  }
+                  }
+              });
         for (size_t i = 0; i < bitmap.size(); ++i)
             sheet[32 * part.tile + i] = bitmap[i];
     }
@@ -335,7 +351,8 @@ Bytes cutscene_asset_file(const std::string& name)
         return lz77_compress(map);
     }
     case KitAsset::Rail:
-        return lz77_compress(kit_bitmap(64, 2048, [](int32_t x, int32_t y) { return x % 16 < 3 ? 2 : (y % 8 < 2 ? 3 : 0); }));
+        return lz77_compress(
+            kit_bitmap(64, 2048, [](int32_t x, int32_t y) { return x % 16 < 3 ? 2 : (y % 8 < 2 ? 3 : 0); }));
     default: return lz77_compress(kit_sprite_sheet(kind));
     }
 }
@@ -422,10 +439,16 @@ Bytes cutscene_hud_file(uint32_t size)
 
 void write_cutscene_assets(RomTree& tree, const CutsceneImageBuilder& image)
 {
+    // The files compressed once per process: every test of the cutscene writes them again.
+    static std::map<std::string, Bytes> files;
     std::set<std::string> written;
     for (const std::string& name : image.names())
-        if (written.insert(name).second)
-            tree.add_raw("battle/" + name, cutscene_asset_file(name));
+        if (written.insert(name).second) {
+            auto found = files.find(name);
+            if (found == files.end())
+                found = files.emplace(name, cutscene_asset_file(name)).first;
+            tree.add_raw("battle/" + name, found->second);
+        }
     tree.add_raw("battle/res_battle", cutscene_hud_file());
     tree.add_raw("battle/res_battle_lang_E", cutscene_reaction_file());
     for (uint32_t mood = 0; mood < 3; ++mood)

@@ -354,8 +354,8 @@ TEST_F(CutsceneDriverTest, MapRenderFailureEndsTheZoom)
 // transitions over a captured grey map. The fight of these tests: the opening curtain half open (frame 6), the
 // first frame of the timeline (12), the tank's shots and the recon's hits (frame 56, timeline frame 44). Then a
 // fight in which the tank destroys the recon: its falling figures (frame 64) and, ten frames after the reaction's
-// sprites appear (16 frames after its start), the middle frame panel (the kit's recon has attack kind 2 and the tank's best base damage against it is at
-// most 20) and the tank CO's quote.
+// sprites appear (16 frames after its start), the middle frame panel (the kit's recon has attack kind 2 and the tank's
+// best base damage against it is at most 20) and the tank CO's quote.
 TEST_F(CutsceneDriverTest, SceneFramesMatchTheirGoldens)
 {
     struct Shot {
