@@ -79,6 +79,15 @@ int32_t camera_round32(int64_t quotient, int64_t factor)
     return static_cast<int32_t>((quotient * factor + (int64_t { 1 } << 31)) >> 32);
 }
 
+// The corners (x, y, z), (x + width, y, z), (x + width, y + height, z), (x, y + height, z) projected.
+void camera_upright_corners(int32_t x, int32_t y, int32_t z, int32_t width, int32_t height, ProjectedPoint corners[4])
+{
+    project(x, y, z, &corners[0]);
+    project(x + width, y, z, &corners[1]);
+    project(x + width, y + height, z, &corners[2]);
+    project(x, y + height, z, &corners[3]);
+}
+
 } // namespace
 
 void battle_sin_cos(uint32_t entry, int32_t* sine, int32_t* cosine)
@@ -184,10 +193,7 @@ void PortBattleCamera_Quad(int32_t x, int32_t y, int32_t z, int32_t width, int32
     if (camera.sink == nullptr)
         return;
     ProjectedPoint corners[4];
-    project(x, y, z, &corners[0]);
-    project(x + width, y, z, &corners[1]);
-    project(x + width, y + height, z, &corners[2]);
-    project(x, y + height, z, &corners[3]);
+    camera_upright_corners(x, y, z, width, height, corners);
     camera.sink(camera.sinkContext, corners, widthCode, heightCode, tile, paletteHalf, flipX, flipY);
 }
 
@@ -197,10 +203,7 @@ void PortBattleCamera_GroundXY(int32_t x, int32_t y, int32_t z, int32_t width, i
     if (camera.groundSink == nullptr)
         return;
     ProjectedPoint corners[4];
-    project(x, y, z, &corners[0]);
-    project(x + width, y, z, &corners[1]);
-    project(x + width, y + height, z, &corners[2]);
-    project(x, y + height, z, &corners[3]);
+    camera_upright_corners(x, y, z, width, height, corners);
     camera.groundSink(camera.groundContext, corners, kQuadStrip, uStart, vStart, uEnd, vEnd);
 }
 
