@@ -174,7 +174,7 @@ TEST_F(BattleStageTest, CameraProjectionOfTheRightSide)
     // Frustum left 2, right 10, top 3, bottom -3, near 8, far 4096 (fx units): m00 = 2 near / (right - left) = 2.0,
     // m20 = (right + left) / (right - left) = 1.5, m11 = 2 near / (top - bottom) = 2.667 (10923 after rounding),
     // m22 = (far + near) / (near - far) = -4104 / 4088 (-4112), m23 = -4096, m32 = 16 / (near - far) x 4096 (-16).
-    const int32_t (*p)[4] = PortBattleCamera_ProjectionMatrix();
+    const int32_t(*p)[4] = PortBattleCamera_ProjectionMatrix();
     EXPECT_EQ(p[0][0], 8192);
     EXPECT_EQ(p[2][0], 6144);
     EXPECT_EQ(p[1][1], 10923);
@@ -183,7 +183,7 @@ TEST_F(BattleStageTest, CameraProjectionOfTheRightSide)
     EXPECT_EQ(p[3][2], -16);
     // Without sway (no tick yet) the translation column: x 64 (the right side's offset), y -48 + 8 (the camera's
     // -48, then -8 through the half turn), z -4096 + 3840.
-    const int32_t (*m)[4] = PortBattleCamera_Matrix();
+    const int32_t(*m)[4] = PortBattleCamera_Matrix();
     EXPECT_EQ(m[0][3], 64);
     EXPECT_EQ(m[1][3], -40);
     EXPECT_EQ(m[2][3], -256);
@@ -219,7 +219,10 @@ TEST_F(BattleStageTest, SpritePartsOutsideTheTextureStopTheCutscene)
         uint32_t word1, word3;
     } cases[] = { { "WidthCode4", 0x4000, 0 }, { "PaletteHalf2", 0x1000, 0x2000 } };
     for (const Case& c : cases) {
-        image_.u16(kTestFrame0, 1).u16(kTestFrame0 + 2, c.word1).u16(kTestFrame0 + 4, 0x1000).u16(kTestFrame0 + 6, c.word3);
+        image_.u16(kTestFrame0, 1)
+            .u16(kTestFrame0 + 2, c.word1)
+            .u16(kTestFrame0 + 4, 0x1000)
+            .u16(kTestFrame0 + 6, c.word3);
         ASSERT_TRUE(load_image(image_));
         port_cutscene_clear_fault();
         std::vector<uint8_t> data(4096, 0x11);
@@ -331,8 +334,13 @@ TEST_F(BattleStageTest, FightersAreManagedByKindAndStartOnce)
         uint8_t kind, weapon;
         int managed;
     } cases[] = {
-        { kTypeHeavyTank, 1, 1 }, { kTypeCruiser, 1, 1 }, { kTypeBattleship, 1, 0 }, { kTypeBattleship, 0, 1 },
-        { kTypeRareraderu, 0, 1 }, { kTypeCarrier, 0, 1 }, { kTypeFighter, 0, 0 },
+        { kTypeHeavyTank, 1, 1 },
+        { kTypeCruiser, 1, 1 },
+        { kTypeBattleship, 1, 0 },
+        { kTypeBattleship, 0, 1 },
+        { kTypeRareraderu, 0, 1 },
+        { kTypeCarrier, 0, 1 },
+        { kTypeFighter, 0, 0 },
     };
     CutsceneSide& s = *cutscene_side_record(0);
     s.fighter = 1;

@@ -383,6 +383,18 @@ TEST_F(CutsceneDriverTest, SceneFramesMatchTheirGoldens)
     EXPECT_EQ(port_cutscene_reaction_kind(), 2u);
     play({ { port_cutscene_frame() + kReactionSpriteDelay + 10, "scene_reaction" } });
     EXPECT_EQ(port_cutscene_reaction_visible(), 1u);
+
+    // With map transitions, the eighth frame of the fade-out of the same fight: the last scene frame (with the
+    // reaction) at half brightness.
+    port_cutscene_reset();
+    port_cutscene_map_transitions(1);
+    ASSERT_EQ(begin(), 0) << err_;
+    while (port_cutscene_phase() != 4)
+        ASSERT_EQ(port_cutscene_draw(pixels_.data()), 1);
+    for (int i = 0; i < 8; ++i)
+        ASSERT_EQ(port_cutscene_draw(pixels_.data()), 1);
+    EXPECT_EQ(port_cutscene_phase(), 4u);
+    EXPECT_EQ(kit::golden_check("cutscene", "scene_fade_out", pixels_.data(), 256, 192), "");
 }
 
 } // namespace
