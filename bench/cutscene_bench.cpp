@@ -3,6 +3,7 @@
 // the measured time). The benchmark counts the heap allocations made while frames are drawn ("allocations" per
 // frame; the goal is 0).
 #include "bench/alloc_counter.h"
+#include "game/battle_view/projection.h"
 #include "game/cutscene/cutscene_driver.h"
 #include "game/cutscene/cutscene_hooks.h"
 #include "game/rules/battle_fronts.h"
@@ -11,6 +12,7 @@
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_presentation_tables.h"
 #include "game/shell/runtime/screen_context.h"
 #include "game/shell/runtime/task_runtime.h"
 #include "tools/fixture_kit/battle_art_writer.h"
@@ -20,6 +22,7 @@
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -78,6 +81,7 @@ Fight& fight()
     const kit::CutsceneImageBuilder image;
     kit::BattleArtFiles art;
     art.cutscene.image(image.image());
+    art.field.camera_tables();
     if (!art.write(*f.folder))
         return f;
     f.data.emplace("KEST_DATA", f.folder->native_dir().c_str());
@@ -86,6 +90,13 @@ Fight& fight()
     kit::RomTree tree(f.folder->files_dir());
     kit::write_cutscene_assets(tree, image);
     f.files.emplace("KEST_FILES", tree.root().c_str());
+    const kit::Bytes names = kit::cutscene_mood_names();
+    const kit::Bytes palettes = kit::cutscene_mood_palettes();
+    std::memcpy(port_co_mood_names, names.data(), sizeof port_co_mood_names);
+    std::memcpy(port_co_mood_palettes, palettes.data(), sizeof port_co_mood_palettes);
+    static CutsceneHooks hooks = cutscene_neutral_hooks();
+    hooks.port_camera_clip_quad = port_camera_clip_quad;
+    cutscene_install_hooks(&hooks);
     RulesHooks rules = rules_neutral_hooks();
     rules.MainLoop_GetFrameCount = cutscene_bench_frame_count;
     rules_install_hooks(&rules);

@@ -3,12 +3,15 @@
 #include "game/cutscene/battle_scene.h"
 #include "game/cutscene/cutscene_data.h"
 #include "game/rules/battle_state.h"
+#include "game/rules/co_select.h"
 #include "game/rules/combat.h"
 #include "game/rules/map_objects.h"
 #include "game/rules/rules_cells.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/data/native_presentation_tables.h"
+#include "game/shell/runtime/lz77.h"
 
 #include <cstring>
 
@@ -35,6 +38,30 @@ uint8_t reaction_obj[16384] {};
 uint16_t reaction_palette[256] {};
 // The frame panel's sprite list, read from the cutscene image when the zoom task is set up.
 uint16_t reaction_panel[1 + 3 * 32] {};
+// The reaction file as loaded, and the CO portraits' palettes (HUD palettes 10 and 11).
+uint8_t reaction_file[8192] {};
+uint64_t reaction_file_size = 0;
+uint16_t reaction_portrait_palettes[2][16] {};
+
+// The reaction file's streams: the frame panels of kinds 1..3, the backing sprites (ground, air) of each side.
+constexpr uint32_t kReactionPanelStreams[3] = { 0, 860, 1740 };
+constexpr uint32_t kReactionBackingGround[2] = { 2688, 2924 };
+constexpr uint32_t kReactionBackingAir[2] = { 3160, 3392 };
+// Where the streams decode to in the sprite tiles: the quotes and backing sprites of each side.
+constexpr uint32_t kReactionQuoteTiles[2] = { 0x2000, 0x2400 };
+constexpr uint32_t kReactionBackingTiles[2] = { 0x1800, 0x1C00 };
+// The reaction colours of the frame kinds in the HUD file, and the HUD tile slots of the portraits.
+constexpr uint32_t kReactionHudColours = 0xBD0;
+constexpr uint32_t kReactionPortraitSlots[2] = { 304, 334 };
+constexpr uint32_t kReactionOutcomeSlots = 60;
+// A portrait: 30 tiles.
+constexpr uint64_t kReactionPortraitBytes = 960;
+// Portrait names: 4 bytes each, 6 per CO (two pictures of three moods); palettes: 8 per CO.
+constexpr uint32_t kReactionMoodNamesPerCo = 6;
+constexpr uint32_t kReactionMoodPalettesPerCo = 8;
+constexpr uint32_t kReactionCoIdMask = 0x7F;
+constexpr uint32_t kReactionCoFixedVariant = 0x80;
+constexpr uint32_t kReactionFixedPalette = 7;
 
 constexpr uint32_t kReactionNoEpoch = 0xFFFFFFFFu;
 constexpr uint32_t kReactionQueueSize = 8;
@@ -325,19 +352,6 @@ uint32_t Battle_PickFrame()
     return kind;
 }
 
-void reaction_decide()
-{
-    Battle_PickFrame();
-    for (uint32_t side = 0; side < 2; ++side) {
-        reaction.startMood[side] = Battle_GetStartMood(side);
-        reaction.mood[side] = Battle_GetSideMood(side);
-        port_battle_reaction_work.quoteShown[side] = reaction.mood[side] != kMoodNeutral ? 1 : 0;
-        if (reaction.mood[side] != kMoodNeutral)
-            reaction.quote[side]
-                = reaction.mood[side] == kMoodHappy ? Battle_PickHappyQuote(side) : Battle_PickAngryQuote(side);
-    }
-}
-
 void reaction_start(uint32_t epoch)
 {
     reaction.started = 1;
@@ -524,6 +538,91 @@ uint32_t port_cutscene_reaction_quote(uint32_t side)
     return side < 2 ? reaction.quote[side] : 0;
 }
 
+namespace {
+
+// Decodes the stream at `offset` of the reaction file into the sprite tiles from byte `at`; false on failure.
+bool reaction_decode(uint32_t offset, uint32_t at)
+{
+    if (offset >= reaction_file_size)
+        return false;
+    uint64_t written = 0;
+    uint64_t consumed = 0;
+    return port_lz77(reaction_file + offset, reaction_file_size - offset, reaction_obj + at, sizeof reaction_obj - at,
+               &written, &consumed)
+        == 0;
+}
+
+} // namespace
+
+int reaction_load_portrait(uint32_t side, uint32_t mood, uint32_t tileSlot, uint8_t* hudTiles)
+{
+    const uint32_t coByte = Ov002_gBattleScene->sceneSides[side & 1].coByte;
+    const uint32_t co = coByte & kReactionCoIdMask;
+    if (co > kReactionLastCo || mood > kMoodAngry)
+        return -1;
+    uint32_t picture = 0;
+    uint32_t colours = kReactionFixedPalette;
+    if ((coByte & kReactionCoFixedVariant) == 0) {
+        picture = Co_GetSavedPictureVariant(co);
+        colours = Co_GetSavedPaletteVariant(co);
+        if (picture > 1 || colours > kReactionFixedPalette)
+            return -1;
+    }
+    char name[5] = {};
+    std::memcpy(name, port_co_mood_names + 4 * (co * kReactionMoodNamesPerCo + 3 * picture + mood), 4);
+    size_t size = 0;
+    if (load_folder("syogun", name, hudTiles + 32 * tileSlot, kReactionPortraitBytes, &size, 1) != 0
+        || size != kReactionPortraitBytes)
+        return -1;
+    std::memcpy(reaction_portrait_palettes[side & 1],
+        port_co_mood_palettes + 32 * (co * kReactionMoodPalettesPerCo + colours), sizeof reaction_portrait_palettes[0]);
+    return 0;
+}
+
+int reaction_load(const uint8_t* hudRaw, uint64_t hudSize, uint8_t* hudTiles)
+{
+    reaction_reset();
+    size_t size = 0;
+    if (load_folder("battle", "res_battle_lang_E", reaction_file, sizeof reaction_file, &size, 0) != 0)
+        return -1;
+    reaction_file_size = size;
+    const uint32_t kind = Battle_PickFrame();
+    if (hudSize < kReactionHudColours + 32 * 4)
+        return -1;
+    if (kind > 0) {
+        if (kind > 3 || !reaction_decode(kReactionPanelStreams[kind - 1], 0))
+            return -1;
+        std::memcpy(port_battle_reaction_palette, hudRaw + kReactionHudColours + 32 * kind,
+            sizeof port_battle_reaction_palette);
+    }
+    std::memcpy(reaction_palette, hudRaw + kReactionHudColours, 32);
+    for (uint32_t side = 0; side < 2; ++side) {
+        reaction.startMood[side] = Battle_GetStartMood(side);
+        reaction.mood[side] = Battle_GetSideMood(side);
+        port_battle_reaction_work.quoteShown[side] = reaction.mood[side] != kMoodNeutral ? 1 : 0;
+        if (reaction.mood[side] != kMoodNeutral) {
+            reaction.quote[side]
+                = reaction.mood[side] == kMoodHappy ? Battle_PickHappyQuote(side) : Battle_PickAngryQuote(side);
+            if (!reaction_decode(reaction.quote[side], kReactionQuoteTiles[side]))
+                return -1;
+        }
+        const uint32_t backing = Battle_IsSideAir(side) != 0 ? kReactionBackingAir[side] : kReactionBackingGround[side];
+        if (!reaction_decode(backing, kReactionBackingTiles[side]))
+            return -1;
+        if (reaction_load_portrait(side, reaction.startMood[side], kReactionPortraitSlots[side], hudTiles) != 0
+            || reaction_load_portrait(
+                   side, reaction.mood[side], kReactionPortraitSlots[side] + kReactionOutcomeSlots, hudTiles)
+                != 0)
+            return -1;
+    }
+    return 0;
+}
+
+const uint16_t* reaction_portrait_palette(uint32_t side)
+{
+    return reaction_portrait_palettes[side & 1];
+}
+
 void reaction_reset()
 {
     port_battle_reaction_work = ReactionWork {};
@@ -533,6 +632,8 @@ void reaction_reset()
     std::memset(reaction_obj, 0, sizeof reaction_obj);
     std::memset(reaction_palette, 0, sizeof reaction_palette);
     std::memset(reaction_panel, 0, sizeof reaction_panel);
+    std::memset(reaction_portrait_palettes, 0, sizeof reaction_portrait_palettes);
+    reaction_file_size = 0;
 }
 
 KEST_MODULE_RESET(Subsystem, reaction_reset)

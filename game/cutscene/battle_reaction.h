@@ -55,8 +55,6 @@ uint32_t Battle_PickFrame();
 uint32_t Battle_GetSideUnitType(uint32_t side);
 uint32_t Battle_IsArmyNotHuman(uint32_t army);
 
-// Decides moods, quotes and the frame kind for both sides (the decisions of the reaction's load).
-void reaction_decide();
 // The reaction's start at cutscene frame `epoch`, and its state.
 void reaction_start(uint32_t epoch);
 int reaction_started();
@@ -93,3 +91,13 @@ uint32_t port_cutscene_reaction_quote(uint32_t side);
 
 // Clears the whole reaction state.
 void reaction_reset();
+// Decides and loads everything of the reaction: the reaction file "res_battle_lang_E" (folder "battle"), the frame
+// panel and its colours (from the raw HUD file), the quotes and backing sprites, and per side the CO portraits of
+// the mood before the fight and of the outcome into the HUD tiles (304 + 30 side, and 60 tiles further). 0, or -1
+// at the first failure.
+int reaction_load(const uint8_t* hudRaw, uint64_t hudSize, uint8_t* hudTiles);
+// Loads one CO portrait of a side's CO in a mood into the HUD tiles at `tileSlot` (30 tiles from the folder
+// "syogun", decoding to exactly 960 bytes) and its palette; 0 or -1.
+int reaction_load_portrait(uint32_t side, uint32_t mood, uint32_t tileSlot, uint8_t* hudTiles);
+// The palette of a side's portraits (HUD palette 10 + side).
+const uint16_t* reaction_portrait_palette(uint32_t side);

@@ -98,6 +98,12 @@ bool safe_name(const char* name)
 
 } // namespace
 
+void cutscene_range_report(uint32_t address, size_t size)
+{
+    range_report(address, size);
+    data_failed = 1;
+}
+
 uint32_t port_cutscene_failed()
 {
     return data_failed;

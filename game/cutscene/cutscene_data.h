@@ -85,6 +85,9 @@ void resource_free(BattleResource* set);
 // The cutscene's sticky fault flag, set by every reader and loader that meets bad data.
 uint32_t port_cutscene_failed();
 void port_cutscene_set_failed();
+// The range report of an access outside the image (once per cutscene, while `failed` is clear: "Battle bad resource
+// ..." on standard error and the text "battle resource reference out of range"); sets `failed`.
+void cutscene_range_report(uint32_t address, size_t size);
 // Reports a fault text of the cutscene (see the top of this header). The first text since the last clear is kept.
 void cutscene_report(const char* text);
 // The first text reported since the last clear, or "" (tests and diagnostics).

@@ -1,6 +1,9 @@
 #include "game/cutscene/cutscene_driver.h"
 
+#include "game/cutscene/battle_camera.h"
+#include "game/cutscene/battle_effects.h"
 #include "game/cutscene/battle_hud.h"
+#include "game/cutscene/battle_paint.h"
 #include "game/cutscene/battle_reaction.h"
 #include "game/cutscene/battle_scene.h"
 #include "game/cutscene/battle_timeline.h"
@@ -41,11 +44,6 @@ struct CutsceneState {
     uint32_t endFrame; // the cutscene frame at which the scene ends
     UnitRecord* worldUnits[2];
     UnitRecord preUnits[2];
-    uint32_t projectilePixels;
-    uint32_t incomingPixels;
-    uint32_t railPixels;
-    uint32_t shakeRequested[2];
-    uint32_t cueCount[2][6];
 };
 
 // The state, the two sides and the map pictures.
@@ -60,6 +58,9 @@ uint8_t hud_resource[4096] {};
 uint8_t hud_tiles[16384] {};
 uint16_t hud_palettes[2][16] {};
 uint64_t hud_resource_size = 0;
+// The counters of the engines, and the scene's depth buffer.
+CutsceneCounters cutscene_shared {};
+double battle_depth[kScreenPixelCount] {};
 
 // Offsets of the file-name table.
 constexpr uint32_t kNameSmoke = 0x3B8;
@@ -71,8 +72,6 @@ constexpr uint64_t kHudMinimumBytes = 3152;
 constexpr uint32_t kHudArmyPalettes = 0xA94;
 // Keys that skip the scene: A, B and Start.
 constexpr uint16_t kCutsceneSkipKeys = 0x000B;
-// The palette selector of a flashing cell of side 0 (side 1 adds 2).
-constexpr uint32_t kCellFlashPalette = 4;
 // The colour under the scene.
 constexpr uint32_t kSceneBackground = 0xFF182030u;
 // The battle-animation setting that shows only the moves of human players.
@@ -202,7 +201,6 @@ bool begin_side(uint32_t side)
     const uint32_t blockWords = s.fighter != 0 ? kFighterBlockWords : kCameraBlockWords;
     for (uint32_t w = 0; w < blockWords; ++w)
         s.cameraBlock[w] = rd_s16(s.formation + 2 * w);
-    port_battle_camera_begin(side, s.cameraBlock, blockWords);
 
     // The assets, in their order.
     const uint32_t style = scene.armyStyle;
@@ -357,8 +355,8 @@ bool begin_effect_sets(uint32_t side)
 void begin_script_flags(uint32_t side)
 {
     CutsceneSide& s = cutscene_sides[side];
-    const auto events = [](const BattleResource& set, uint32_t anim) {
-        return set.script != 0 ? script_events(set.script, anim) : 0u;
+    const auto events = [side](const BattleResource& set, uint32_t anim) {
+        return set.script != 0 ? script_events(set.script, anim, side) : 0u;
     };
     uint32_t fire = events(s.weaponSet, 0);
     uint32_t fall = 0;
@@ -564,6 +562,7 @@ int draw_scene(uint32_t* pixels)
     cutscene_hooks().port_unit_audio_tick();
     port_battle_cell_frame(t);
     port_battle_camera_tick();
+    std::fill(battle_depth, battle_depth + kScreenPixelCount, 1.0e30);
     port_battle_fighter_tick();
     if (t >= kTimelineLag) {
         const uint32_t frame = t - kTimelineLag;
@@ -586,24 +585,25 @@ int draw_scene(uint32_t* pixels)
     bool ok = true;
     for (uint32_t side = 0; side < 2; ++side) {
         CutsceneSide& s = cutscene_sides[side];
+        battle_paint_backdrop(side, pixels);
+        battle_paint_ground(side, pixels);
         if (side == attacking_side() && t == port_battle_timeline.cueFrame1 + kTimelineLag)
             cutscene_hooks().port_unit_audio_stop();
         scene_cell_events(side, t);
         if (t >= kTimelineLag)
             ok = scene_impacts(side, t - kTimelineLag) && ok;
         s.shownHp = port_battle_timeline.shownHp[side];
-        uint8_t figures[kCutsceneCells] = {};
-        for (uint32_t c = 0; c < s.cellGroupCount; ++c)
-            figures[c] = port_battle_timeline.cells[side][c].current;
-        cutscene_paint_side(pixels, side, s.backdropPalettes[0], s.palette[1], figures);
+        battle_paint_actors(side, pixels);
     }
+    battle_paint_effect_sprites(pixels);
     if (reaction_started() == 0 && t >= kTimelineLag && side_at_rest(0) && side_at_rest(1)) {
         reaction_start(t);
         cutscene.endFrame = t + kReactionFrames;
     }
     if (ok) {
         BattleHudInput hud { hud_resource, hud_resource_size, hud_tiles, { hud_palettes[0], hud_palettes[1] },
-            { nullptr, nullptr }, {}, {}, {}, static_cast<uint32_t>(reaction_started()) };
+            { reaction_portrait_palette(0), reaction_portrait_palette(1) }, {}, {}, {},
+            static_cast<uint32_t>(reaction_started()) };
         for (uint32_t side = 0; side < 2; ++side) {
             hud.shownHp[side] = cutscene_sides[side].shownHp;
             hud.terrainStars[side] = scene_side(side).terrainStars;
@@ -615,6 +615,8 @@ int draw_scene(uint32_t* pixels)
     }
     if (ok)
         reaction_frame(pixels, t);
+    if (cutscene.mapTransitions == 0 && cutscene.mapReady != 0)
+        battle_paint_curtain(pixels, map_snapshot, t);
     if (cutscene.mapTransitions != 0 && cutscene.mapReady != 0) {
         std::memcpy(last_scene, pixels, sizeof last_scene);
         if (cutscene.revealDone == 0) {
@@ -685,12 +687,12 @@ bool begin_cutscene(
             return false;
     for (uint32_t side = 0; side < 2; ++side)
         begin_script_flags(side);
+    port_battle_effects_wire();
     for (uint32_t side = 0; side < 2; ++side) {
         CutsceneSide& s = cutscene_sides[side];
         if (s.fighter != 0 && port_battle_fighter_managed(side) == 0) {
-            const uint32_t weaponEvents = s.weaponSet.script != 0 ? script_events(s.weaponSet.script, 0) : 0;
-            const uint32_t scriptEvents
-                = s.scriptSet.script != 0 ? script_events(s.scriptSet.script, s.scriptSet.fireAnim) : 0;
+            const uint32_t weaponEvents = script_events(s.weaponSet.script, 0, side);
+            const uint32_t scriptEvents = script_events(s.scriptSet.script, s.scriptSet.fireAnim, side);
             s.scriptEventFlags[0] = ((weaponEvents | scriptEvents) >> 1) & 1;
         }
     }
@@ -704,7 +706,7 @@ bool begin_cutscene(
             return false;
     }
     port_battle_camera_reset();
-    if (!load_hud() || reaction_load() != 0) {
+    if (!load_hud() || reaction_load(hud_resource, hud_resource_size, hud_tiles) != 0) {
         port_cutscene_set_failed();
         cutscene_report("battle HUD assets invalid");
         return false;
@@ -796,14 +798,15 @@ void port_cutscene_reset()
             { &s.impactSet, &s.hitEffectSet, &s.smokeSet, &s.weaponSet, &s.scriptSet, &s.propSet, &s.extraSet })
             resource_free(set);
     }
-    std::memset(cutscene.shakeRequested, 0, sizeof cutscene.shakeRequested);
-    std::memset(cutscene.cueCount, 0, sizeof cutscene.cueCount);
+    std::memset(cutscene_shared.shakeRequested, 0, sizeof cutscene_shared.shakeRequested);
+    std::memset(cutscene_shared.cueCount, 0, sizeof cutscene_shared.cueCount);
     reaction_reset();
     std::memset(static_cast<void*>(cutscene_sides), 0, sizeof cutscene_sides);
     port_cutscene_clear_failed();
     cutscene.active = 0;
     cutscene.clockFrame = 0;
-    cutscene.projectilePixels = cutscene.incomingPixels = cutscene.railPixels = 0;
+    cutscene_shared.projectilePixels = cutscene_shared.incomingPixels = cutscene_shared.railPixels = 0;
+    cutscene_shared.projectileDrawing = 0;
 }
 
 void port_cutscene_enable(int flag)
@@ -853,12 +856,7 @@ uint32_t port_cutscene_flash_mask(uint32_t side)
 {
     if (cutscene.active == 0 || side > 1)
         return 0;
-    const CutsceneSide& s = cutscene_sides[side];
-    uint32_t mask = 0;
-    for (uint32_t c = 0; c < s.cellGroupCount; ++c)
-        if ((s.destroyedMask & 1u << c) == 0 && s.cells[c].palette == kCellFlashPalette + 2 * side)
-            mask |= 1u << c;
-    return mask;
+    return battle_paint_flash_mask(side);
 }
 
 const CutsceneSide* port_cutscene_side(uint32_t side)
@@ -873,27 +871,74 @@ uint32_t port_cutscene_end_frame()
 
 uint32_t port_cutscene_projectile_pixels()
 {
-    return cutscene.projectilePixels;
+    return cutscene_shared.projectilePixels;
 }
 
 uint32_t port_cutscene_incoming_pixels()
 {
-    return cutscene.incomingPixels;
+    return cutscene_shared.incomingPixels;
 }
 
 uint32_t port_cutscene_rail_pixels()
 {
-    return cutscene.railPixels;
+    return cutscene_shared.railPixels;
 }
 
 uint32_t port_cutscene_script_cues(uint32_t side, uint32_t kind)
 {
-    return side < 2 && kind < 6 ? cutscene.cueCount[side][kind] : 0;
+    return side < 2 && kind < 6 ? cutscene_shared.cueCount[side][kind] : 0;
 }
 
 uint32_t port_cutscene_script_shakes(uint32_t side)
 {
-    return side < 2 ? cutscene.shakeRequested[side] : 0;
+    return side < 2 ? cutscene_shared.shakeRequested[side] : 0;
+}
+
+uint32_t port_cutscene_effects_active()
+{
+    uint32_t count = 0;
+    for (const CutsceneSide& s : cutscene_sides)
+        for (uint32_t c = 0; c < kCutsceneCells; ++c)
+            for (const BattleActor* actor : { &s.hitActors[c], &s.smokeActors[c] })
+                if (actor->frame != 0 && actor_blank_frame(actor->frame) == 0)
+                    ++count;
+    return count;
+}
+
+CutsceneCounters& cutscene_counters()
+{
+    return cutscene_shared;
+}
+
+CutsceneSide* cutscene_side_record(uint32_t side)
+{
+    return &cutscene_sides[side & 1];
+}
+
+double* cutscene_depth_buffer()
+{
+    return battle_depth;
+}
+
+const uint8_t* cutscene_rail_image()
+{
+    return rail_image;
+}
+
+const uint16_t* cutscene_rail_palette()
+{
+    return rail_palette;
+}
+
+uint32_t cutscene_colour(uint16_t bgr)
+{
+    const auto widen = [](uint32_t c) { return c * 255 / 31; };
+    return 0xFF000000u | widen(bgr & 0x1Fu) << 16 | widen((bgr >> 5) & 0x1Fu) << 8 | widen((bgr >> 10) & 0x1Fu);
+}
+
+uint32_t cutscene_main_frame_count()
+{
+    return rules_hooks().MainLoop_GetFrameCount();
 }
 
 uint64_t port_cutscene_hud_size()
@@ -905,6 +950,7 @@ void port_cutscene_driver_reset()
 {
     port_cutscene_reset();
     cutscene = CutsceneState {};
+    cutscene_shared = CutsceneCounters {};
     std::memset(map_snapshot, 0, sizeof map_snapshot);
     std::memset(last_scene, 0, sizeof last_scene);
     hud_resource_size = 0;

@@ -15,9 +15,9 @@
 // attack goes on with its own sound; a fault met during the scene ends the cutscene at the end of that frame.
 #pragma once
 
+#include "game/cutscene/battle_actor.h"
 #include "game/cutscene/battle_cells.h"
 #include "game/cutscene/cutscene_data.h"
-#include "game/cutscene/cutscene_stage_interim.h"
 #include "game/rules/battle_state.h"
 
 #include <cstdint>
@@ -104,3 +104,27 @@ uint32_t port_cutscene_script_shakes(uint32_t side);
 void port_cutscene_driver_reset();
 // The sizes of the HUD file as loaded (raw) and of its decoded tiles.
 uint64_t port_cutscene_hud_size();
+// The number of hit and smoke actors of both sides that show a frame that is not blank.
+uint32_t port_cutscene_effects_active();
+
+// Shared with the cutscene's engines (camera, actors, effects, painting).
+struct CutsceneCounters {
+    uint32_t projectileDrawing; // the effect sprites are being drawn
+    uint32_t projectilePixels;
+    uint32_t incomingPixels;
+    uint32_t railPixels;
+    uint32_t shakeRequested[2];
+    uint32_t cueCount[2][6];
+};
+CutsceneCounters& cutscene_counters();
+// A side record (side 0 or 1).
+CutsceneSide* cutscene_side_record(uint32_t side);
+// The depth buffer of the scene frame (256 x 192), cleared to 1.0e30 at the start of every frame.
+double* cutscene_depth_buffer();
+// The rail's 64 x 64 texture (4 bits per texel) and its palette.
+const uint8_t* cutscene_rail_image();
+const uint16_t* cutscene_rail_palette();
+// A BGR555 colour as 0xAARRGGBB, each channel c widened as c x 255 / 31.
+uint32_t cutscene_colour(uint16_t bgr);
+// The main loop's frame count.
+uint32_t cutscene_main_frame_count();

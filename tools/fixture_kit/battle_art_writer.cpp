@@ -462,6 +462,18 @@ FieldBuilder& FieldBuilder::camera_preset(uint32_t index, int32_t x, int32_t y, 
 FieldBuilder& FieldBuilder::camera_tables()
 {
     put(payload_, "data_0214d4c4", sine_cosine_table());
+    // The battle cutscene's camera: four sway entries (x, y, z) and a shake that bobs 2, -2, 1, -1, 1 rows (entry 0
+    // unused, a zero entry ends it).
+    ByteWriter sway;
+    for (const int32_t value : { 16, -8, 24, -12, 6, 32, 8, 4, -16, -20, -6, 20 })
+        sway.i16(value);
+    put(payload_, "data_ov002_023604dc", sway.take());
+    ByteWriter shake;
+    for (const int32_t value : { 0, 2, -2, 1, -1, 1 })
+        shake.u32(static_cast<uint32_t>(value));
+    Bytes shakeTable = shake.take();
+    shakeTable.resize(112, 0);
+    put(payload_, "data_ov002_023604f4", shakeTable);
     for (uint32_t index = 0; index < 5; ++index) {
         const CameraPresetValues& p = kCameraPresetValues[index];
         camera_preset(index, p.x, p.y, p.z, p.angle_x, p.angle_y, p.angle_z, p.width, p.height);

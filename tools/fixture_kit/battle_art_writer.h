@@ -144,7 +144,7 @@ public:
     FieldBuilder& camera_preset(uint32_t index, int32_t x, int32_t y, int32_t z, uint16_t angle_x, uint16_t angle_y,
         uint16_t angle_z, uint8_t width, uint8_t height);
     // The tables of the battle map camera: the sine/cosine table data_0214d4c4 (sine_cosine_table) and the five
-    // presets of kCameraPresetValues.
+    // presets of kCameraPresetValues; and the battle cutscene camera's sway and shake tables.
     FieldBuilder& camera_tables();
     const Bytes& payload() const { return payload_; }
     Bytes bytes(const ContainerDamage& damage = {}) const;

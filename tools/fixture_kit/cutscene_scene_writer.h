@@ -5,9 +5,12 @@
 //
 // Invented contents: every kind uses the same descriptors (sprite sets A, B and C, a script set, a weapon set on
 // weapon 0 only, an impact and a hit effect); kinds 16 and 17 are drawn as one large figure; kind 5 walks in when
-// attacking (flash kind 1). The names of the file-name table are "t" and two hexadecimal digits (table_name). Every
-// named file is one small LZ77 stream of 24 bytes (31 bytes in all), which also loads raw where
-// a palette is read raw.
+// attacking (flash kind 1). Every descriptor names one actor script (kScript, also written at the smoke script's
+// address): four frames of one part each and eight animations (0 an effect that ends, 1 stand, 2 advance, 3 halt,
+// 4..6 fire with the fire sound and the shot signal, 7 fall with the death sound). The names of the file-name table
+// are "t" and two hexadecimal digits (table_name); each named file holds what the cutscene reads from its place:
+// palettes (raw), the backdrop's tiles and map, the strip and ground textures, the rail and the sprite sheets
+// (LZ77).
 #pragma once
 
 #include "tools/fixture_kit/bytes.h"
@@ -37,8 +40,12 @@ public:
     static constexpr uint32_t kProp = kBase + 0x540;
     static constexpr uint32_t kFormation = kBase + 0x580;
     static constexpr uint32_t kFighterFormation = kBase + 0x600;
+    static constexpr uint32_t kSoundTable = kBase + 0x700;
+    // The reaction's frame panel sprite list.
+    static constexpr uint32_t kPanelList = 0x023696ACu;
     // The script address every invented descriptor names.
     static constexpr uint32_t kScript = kBase + 0x1000;
+    static constexpr uint32_t kSmokeScript = 0x02360B90u;
     // The fighter scale of kFighterFormation (256 = 1.0).
     static constexpr int32_t kFighterScale = 320;
 
@@ -71,9 +78,19 @@ private:
 // The "res_battle" file: an LZ77 stream of 256 bytes of tiles at its head, padded to `size` bytes, with the 32-byte
 // army palettes at 0xA94 + 32 x army (army 1..5; colour i of army a is a x 1024 + i).
 Bytes cutscene_hud_file(uint32_t size = 3600);
-// The small asset file every name stands for.
-Bytes cutscene_asset_file();
-// Writes the asset file under "battle/" for every name of the image, and "battle/res_battle".
+// The asset file a name of the image stands for.
+Bytes cutscene_asset_file(const std::string& name);
+// The reaction file "res_battle_lang_E": LZ77 sprite tiles at the offsets of the three frame panels, the four
+// backing sprites and the eight quotes.
+Bytes cutscene_reaction_file();
+// A CO portrait of a mood (960 bytes of tiles, before compression).
+Bytes cutscene_portrait(uint32_t mood);
+// The presentation tables of the portraits: 168 names (4 bytes each; entry n names "po" and n mod 3, the mood) and
+// 224 palettes of 16 colours.
+Bytes cutscene_mood_names();
+Bytes cutscene_mood_palettes();
+// Writes the asset file under "battle/" for every name of the image, "battle/res_battle",
+// "battle/res_battle_lang_E" and the portraits "syogun/po0".."po2".
 void write_cutscene_assets(RomTree& tree, const CutsceneImageBuilder& image);
 
 } // namespace kit

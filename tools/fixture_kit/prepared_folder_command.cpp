@@ -77,6 +77,9 @@ int run_prepared_folder_command(int argc, char** argv)
     // named by filler bytes.
     Bytes& bodies = files.presentation.record("co_info_body_files");
     std::fill(bodies.begin(), bodies.end(), uint8_t { 0 });
+    // The battle cutscene's CO portraits: names of the kit's portrait files and their palettes.
+    files.presentation.record("port_co_mood_names") = cutscene_mood_names();
+    files.presentation.record("port_co_mood_palettes") = cutscene_mood_palettes();
     // Every CO's army colour within 0..4, so that each player draws with one of the five unit styles.
     // Every CO's power meter of 3 stars and super power of 7, as the panels draw one star piece each.
     for (uint32_t co = 0; co < CommandersBuilder::kCos; ++co)

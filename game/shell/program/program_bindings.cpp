@@ -598,6 +598,7 @@ void bind_battle_view(Binder& b)
     KEST_BIND_REAL(b, port_camera_battle_step);
     KEST_BIND_REAL(b, port_camera_battle_exit);
     KEST_BIND_REAL(b, port_camera_battle_cancel);
+    KEST_BIND_REAL(b, port_camera_clip_quad);
     KEST_BIND_REAL(b, port_camera_scroll_tile);
     KEST_BIND_REAL(b, port_camera_ai_control);
     KEST_BIND_REAL(b, PortRetailAi_ScrollToSite);

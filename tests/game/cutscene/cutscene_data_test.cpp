@@ -126,7 +126,7 @@ TEST_F(CutsceneDataTest, ResourceLoadFillsTheSetByStyleAndMatchup)
         BattleResource set {};
         ASSERT_EQ(resource_load(&set, CutsceneImageBuilder::kSpriteB, 2, 1, matchup), 0);
         EXPECT_NE(set.data, nullptr);
-        EXPECT_EQ(set.size, 24u); // the kit's asset file decodes to 24 bytes
+        EXPECT_EQ(set.size, 2048u); // the kit's sprite sheet decodes to 2048 bytes
         EXPECT_EQ(set.script, CutsceneImageBuilder::kScript);
         EXPECT_EQ(set.standAnim, 1u);
         EXPECT_EQ(set.advanceAnim, 2u);

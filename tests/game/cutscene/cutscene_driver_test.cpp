@@ -1,7 +1,9 @@
+#include "game/cutscene/battle_reaction.h"
 #include "game/cutscene/battle_scene.h"
 #include "game/cutscene/battle_timeline.h"
 #include "game/cutscene/cutscene_driver.h"
 #include "tests/game/cutscene/cutscene_fixture.h"
+#include "tools/fixture_kit/golden.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -94,10 +96,13 @@ TEST_F(CutsceneDriverTest, BeginLoadsBothSidesAndStartsTheScene)
         EXPECT_EQ(s.smokeSet.data, nullptr); // kinds 4, 9 and 26 only
         EXPECT_EQ(s.spriteSets[0].fireAnim, 4u); // matchup 0
         EXPECT_EQ(s.scriptSet.fireAnim, 1u); // low nibble of 0x21 for matchup 0
-        // The kit's asset file, loaded raw as the palette: 0x10 0x18 0x00 0x00 ... and its flash colour
-        // (c + 31) / 2 per channel: 0x1810 is r 16, g 0, b 6 -> r 23, g 15, b 18.
-        EXPECT_EQ(s.palette[0], 0x1810);
-        EXPECT_EQ(s.flashPalette[0], (18 << 10) | (15 << 5) | 23);
+        // The kit's army palettes "pa2" (the recon, left) and "pa1" (the tank), colour 0, and its flash colour
+        // (c + 31) / 2 per channel: left r 26, g 30, b 22 -> r 28, g 30, b 26; right r 21, g 27, b 11 -> r 26,
+        // g 29, b 21.
+        const uint16_t colour[2] = { 26 | 30 << 5 | 22 << 10, 21 | 27 << 5 | 11 << 10 };
+        const uint16_t flash[2] = { 28 | 30 << 5 | 26 << 10, 26 | 29 << 5 | 21 << 10 };
+        EXPECT_EQ(s.palette[0], colour[side]);
+        EXPECT_EQ(s.flashPalette[0], flash[side]);
         EXPECT_EQ(s.shownHp, 100u);
     }
     // The kit's formation: cell c at (20 c - 40, 0, 16 c); the attacking tank (flash kind 1) walks in from 50 further
@@ -273,17 +278,19 @@ TEST_F(CutsceneDriverTest, SceneOpensFromBlack)
     while (port_cutscene_phase() == 1)
         port_cutscene_draw(pixels_.data());
     // Scene frame 0 at level 16 (black), frame 1 at 15, ..., frame 16 unchanged.
+    // The divider's pixel (column 127) of row 100, 0xFF101018, is the same in every scene frame.
+    constexpr uint32_t kDivider = 100 * 256 + 127;
     port_cutscene_draw(pixels_.data());
-    EXPECT_EQ(pixels_[0], 0xFF000000u);
+    EXPECT_EQ(pixels_[kDivider], 0xFF000000u);
     std::vector<uint32_t> frames;
     for (int i = 1; i <= 16; ++i) {
         port_cutscene_draw(pixels_.data());
-        frames.push_back(pixels_[0] >> 16 & 0xFF);
+        frames.push_back(pixels_[kDivider] & 0xFF);
     }
-    // The left half's backdrop colour 0x1810 (r 16 -> 132): 132 x (16 - level) >> 4 for levels 15..0.
-    EXPECT_EQ(frames.front(), 132u * 1 >> 4);
-    EXPECT_EQ(frames[7], 132u * 8 >> 4);
-    EXPECT_EQ(frames.back(), 132u);
+    // Its blue 0x18 = 24: 24 x (16 - level) >> 4 for levels 15..0.
+    EXPECT_EQ(frames.front(), 24u * 1 >> 4);
+    EXPECT_EQ(frames[7], 24u * 8 >> 4);
+    EXPECT_EQ(frames.back(), 24u);
 }
 
 TEST_F(CutsceneDriverTest, SkipKeysEndTheSceneAfterFrameTwelve)
@@ -341,6 +348,53 @@ TEST_F(CutsceneDriverTest, MapRenderFailureEndsTheZoom)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Battle cutscene: battle map transition render failed\n");
     EXPECT_EQ(port_cutscene_active(), 0);
     EXPECT_EQ(calls().back(), "cancel");
+}
+
+// Whole scene frames on the kit's art (the backdrops, grounds, figures, effects, HUD and reaction), without map
+// transitions over a captured grey map. The fight of these tests: the opening curtain half open (frame 6), the
+// first frame of the timeline (12), the tank's shots and the recon's hits (frame 56, timeline frame 44). Then a
+// fight in which the tank destroys the recon: its falling figures (frame 64) and, ten frames after the reaction's
+// sprites appear (16 frames after its start), the middle frame panel (the kit's recon has attack kind 2 and the tank's
+// best base damage against it is at most 20) and the tank CO's quote.
+TEST_F(CutsceneDriverTest, SceneFramesMatchTheirGoldens)
+{
+    struct Shot {
+        uint32_t frame;
+        const char* name;
+    };
+    std::vector<uint32_t> map(256 * 192, cutscene_test::kMapColour);
+    port_cutscene_capture_map(map.data());
+    const auto play = [this](std::initializer_list<Shot> shots) {
+        for (const Shot& shot : shots) {
+            while (port_cutscene_active() != 0 && port_cutscene_frame() <= shot.frame)
+                ASSERT_EQ(port_cutscene_draw(pixels_.data()), 1) << port_cutscene_fault_text();
+            EXPECT_EQ(kit::golden_check("cutscene", shot.name, pixels_.data(), 256, 192), "") << shot.name;
+        }
+    };
+    ASSERT_EQ(begin(), 0) << err_;
+    play({ { 6, "scene_curtain" }, { 12, "scene_start" }, { 56, "scene_mid_fight" } });
+
+    port_cutscene_reset();
+    defence_.hp = 0;
+    ASSERT_EQ(begin(), 0) << err_;
+    play({ { 64, "scene_destroyed" } });
+    while (port_cutscene_reaction_started() == 0)
+        ASSERT_EQ(port_cutscene_draw(pixels_.data()), 1);
+    EXPECT_EQ(port_cutscene_reaction_kind(), 2u);
+    play({ { port_cutscene_frame() + kReactionSpriteDelay + 10, "scene_reaction" } });
+    EXPECT_EQ(port_cutscene_reaction_visible(), 1u);
+
+    // With map transitions, the eighth frame of the fade-out of the same fight: the last scene frame (with the
+    // reaction) at half brightness.
+    port_cutscene_reset();
+    port_cutscene_map_transitions(1);
+    ASSERT_EQ(begin(), 0) << err_;
+    while (port_cutscene_phase() != 4)
+        ASSERT_EQ(port_cutscene_draw(pixels_.data()), 1);
+    for (int i = 0; i < 8; ++i)
+        ASSERT_EQ(port_cutscene_draw(pixels_.data()), 1);
+    EXPECT_EQ(port_cutscene_phase(), 4u);
+    EXPECT_EQ(kit::golden_check("cutscene", "scene_fade_out", pixels_.data(), 256, 192), "");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // main loop's frame count set by the test, and the cutscene's services of other subsystems recorded.
 #pragma once
 
+#include "game/battle_view/projection.h"
 #include "game/cutscene/battle_scene.h"
 #include "game/cutscene/cutscene_data.h"
 #include "game/cutscene/cutscene_hooks.h"
@@ -12,6 +13,7 @@
 #include "game/rules/rules_hooks.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_presentation_tables.h"
 #include "game/shell/runtime/screen_context.h"
 #include "game/shell/runtime/task_runtime.h"
 #include "tests/case_name.h"
@@ -22,6 +24,7 @@
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -91,6 +94,7 @@ inline CutsceneHooks recording_hooks()
     h.port_unit_audio_battle_move
         = [](const UnitRecord* unit) { calls().push_back("move " + std::to_string(unit->type)); };
     h.port_unit_audio_stop = [] { calls().push_back("stop"); };
+    h.port_camera_clip_quad = port_camera_clip_quad;
     return h;
 }
 
@@ -109,6 +113,11 @@ protected:
         cutscene_install_hooks(&hooks_);
         ASSERT_TRUE(load_image(image_));
         kit::write_cutscene_assets(tree_, image_);
+        // The presentation tables of the CO portraits, as the kit's presentation.bin gives them.
+        const kit::Bytes names = kit::cutscene_mood_names();
+        const kit::Bytes palettes = kit::cutscene_mood_palettes();
+        std::memcpy(port_co_mood_names, names.data(), sizeof port_co_mood_names);
+        std::memcpy(port_co_mood_palettes, palettes.data(), sizeof port_co_mood_palettes);
         runtime_ = std::make_unique<TaskRuntime>();
         port_task_init(runtime_.get());
         port_event_prepare();
@@ -136,6 +145,7 @@ protected:
         port_native_battle_art_reset();
         kit::BattleArtFiles files;
         files.cutscene.image(image.image());
+        files.field.camera_tables();
         if (!files.write(folder_))
             return false;
         testing::internal::CaptureStderr();

@@ -30,6 +30,9 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_self_check_reset",
         // Subsystems
         "Ai_ClearTransportsSentToUnit",
+        "battle_actor_module_reset",
+        "battle_camera_module_reset",
+        "battle_effects_module_reset",
         "design_co_reset",
         "design_files_reset",
         "design_generator_reset",

@@ -1,0 +1,603 @@
+#include "game/cutscene/battle_camera.h"
+
+#include "game/battle_view/projection.h"
+#include "game/cutscene/battle_cells.h"
+#include "game/cutscene/battle_scene.h"
+#include "game/cutscene/cutscene_driver.h"
+#include "game/cutscene/cutscene_hooks.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
+#include "game/shell/data/native_battle_art.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+BattleCameraGlobal port_battle_camera_global {};
+
+namespace {
+
+using CameraMatrix = int32_t[4][4];
+
+constexpr int32_t kFxOne = 4096;
+constexpr uint32_t kSineEntries = 4096;
+constexpr uint32_t kStackDepth = 8;
+// The sway runs this many frames; the shake table's entries.
+constexpr int32_t kSwayFrames = 50;
+constexpr uint32_t kShakeEntries = 28;
+// The extra tilt of the side cameras (1/65536 turn) and the camera's set-up.
+constexpr int32_t kCameraTilt = 1536;
+constexpr uint32_t kCameraTurnEntry = 2048;
+// Parts a sprite frame may hold.
+constexpr uint32_t kFrameParts = 64;
+// Half of the screen.
+constexpr int32_t kHalfWidth = 128;
+
+struct CameraModule {
+    CameraMatrix matrix;
+    CameraMatrix stack[kStackDepth];
+    uint32_t depth;
+    CameraMatrix projection;
+    uint32_t side;
+    struct {
+        uint32_t fighter;
+        const int16_t* block;
+    } sides[2];
+    BattleQuadSink sink;
+    BattleQuadTarget* sinkContext;
+    BattleGroundSink groundSink;
+    BattleQuadTarget* groundContext;
+    BattleCameraState states[2];
+    int32_t shakeY[2];
+    uint8_t shakeStep[2];
+    int32_t swayDone;
+    int32_t swayCounter;
+    uint32_t swayPick[2];
+};
+
+CameraModule camera {};
+
+int16_t camera_table_s16(const uint8_t* table, uint32_t index)
+{
+    return static_cast<int16_t>(table[2 * index] | table[2 * index + 1] << 8);
+}
+
+// The (sine, cosine) pair of an angle in 1/65536 of a turn.
+void camera_angle(int32_t angle, int32_t* sine, int32_t* cosine)
+{
+    battle_sin_cos((static_cast<uint32_t>(angle) & 0xFFFFu) >> 4, sine, cosine);
+}
+
+// 2^44 / d as the handheld's divider gives it (d = 0: -1).
+int64_t camera_inverse(int32_t d)
+{
+    return d == 0 ? -1 : (int64_t { 1 } << 44) / d;
+}
+
+int32_t camera_round32(int64_t quotient, int64_t factor)
+{
+    return static_cast<int32_t>((quotient * factor + (int64_t { 1 } << 31)) >> 32);
+}
+
+// The corners (x, y, z), (x + width, y, z), (x + width, y + height, z), (x, y + height, z) projected.
+void camera_upright_corners(int32_t x, int32_t y, int32_t z, int32_t width, int32_t height, ProjectedPoint corners[4])
+{
+    project(x, y, z, &corners[0]);
+    project(x + width, y, z, &corners[1]);
+    project(x + width, y + height, z, &corners[2]);
+    project(x, y + height, z, &corners[3]);
+}
+
+} // namespace
+
+void battle_sin_cos(uint32_t entry, int32_t* sine, int32_t* cosine)
+{
+    const uint32_t at = (entry & (kSineEntries - 1)) * 2;
+    *sine = camera_table_s16(data_0214d4c4, at);
+    *cosine = camera_table_s16(data_0214d4c4, at + 1);
+}
+
+void PortBattleCamera_Translate(int32_t x, int32_t y, int32_t z)
+{
+    for (auto& row : camera.matrix)
+        row[3]
+            += static_cast<int32_t>((int64_t { row[0] } * x + int64_t { row[1] } * y + int64_t { row[2] } * z) >> 12);
+}
+
+void PortBattleCamera_RotX(int32_t sine, int32_t cosine)
+{
+    for (auto& row : camera.matrix) {
+        const int64_t c1 = row[1];
+        const int64_t c2 = row[2];
+        row[1] = static_cast<int32_t>((c1 * cosine + c2 * sine) >> 12);
+        row[2] = static_cast<int32_t>((c2 * cosine - c1 * sine) >> 12);
+    }
+}
+
+void PortBattleCamera_Push()
+{
+    if (camera.depth >= kStackDepth)
+        return;
+    std::memcpy(camera.stack[camera.depth++], camera.matrix, sizeof camera.matrix);
+}
+
+void PortBattleCamera_Pop()
+{
+    if (camera.depth == 0)
+        return;
+    std::memcpy(camera.matrix, camera.stack[--camera.depth], sizeof camera.matrix);
+}
+
+const int32_t (*PortBattleCamera_Matrix())[4]
+{
+    return camera.matrix;
+}
+
+void PortBattleCamera_Projection(
+    int32_t top, int32_t bottom, int32_t left, int32_t right, int32_t nearPlane, int32_t farPlane, int32_t scaleW)
+{
+    int64_t a = camera_inverse(right - left);
+    int64_t b = camera_inverse(top - bottom);
+    int64_t c = camera_inverse(nearPlane - farPlane);
+    if (scaleW != kFxOne) {
+        a = (a * scaleW) >> 12;
+        b = (b * scaleW) >> 12;
+        c = (c * scaleW) >> 12;
+    }
+    std::memset(camera.projection, 0, sizeof camera.projection);
+    camera.projection[0][0] = camera_round32(a, int64_t { 2 } * nearPlane);
+    camera.projection[1][1] = camera_round32(b, int64_t { 2 } * nearPlane);
+    camera.projection[2][0] = camera_round32(a, int64_t { right } + left);
+    camera.projection[2][1] = camera_round32(b, int64_t { top } + bottom);
+    camera.projection[2][2] = camera_round32(c, int64_t { farPlane } + nearPlane);
+    camera.projection[2][3] = -scaleW;
+    camera.projection[3][2] = camera_round32(c, (int64_t { farPlane } * 2 * nearPlane + 2048) / 4096);
+}
+
+const int32_t (*PortBattleCamera_ProjectionMatrix())[4]
+{
+    return camera.projection;
+}
+
+void project(int32_t x, int32_t y, int32_t z, ProjectedPoint* out)
+{
+    double v[4];
+    for (uint32_t r = 0; r < 4; ++r) {
+        const int32_t* m = camera.matrix[r];
+        v[r] = static_cast<double>(static_cast<int32_t>(
+            (int64_t { m[0] } * x + int64_t { m[1] } * y + int64_t { m[2] } * z + int64_t { m[3] } * kFxOne) >> 12));
+    }
+    double clip[4];
+    for (uint32_t j = 0; j < 4; ++j) {
+        double sum = 0.0;
+        for (uint32_t i = 0; i < 4; ++i)
+            sum += v[i] * static_cast<double>(camera.projection[i][j]) / 4096.0;
+        clip[j] = sum;
+    }
+    out->clip_x = clip[0];
+    out->clip_y = clip[1];
+    out->clip_z = clip[2];
+    out->w = clip[3];
+    if (clip[3] == 0.0) {
+        out->screen_x = 0.0;
+        out->screen_y = 0.0;
+        return;
+    }
+    out->screen_x = camera.side * kHalfWidth + (clip[0] / clip[3] + 1.0) * 64.0;
+    out->screen_y = (1.0 - clip[1] / clip[3]) * 96.0;
+}
+
+void PortBattleCamera_Quad(int32_t x, int32_t y, int32_t z, int32_t width, int32_t height, uint32_t widthCode,
+    uint32_t heightCode, uint32_t tile, uint32_t paletteHalf, uint32_t flipX, uint32_t flipY)
+{
+    if (camera.sink == nullptr)
+        return;
+    ProjectedPoint corners[4];
+    camera_upright_corners(x, y, z, width, height, corners);
+    camera.sink(camera.sinkContext, corners, widthCode, heightCode, tile, paletteHalf, flipX, flipY);
+}
+
+void PortBattleCamera_GroundXY(int32_t x, int32_t y, int32_t z, int32_t width, int32_t height, int32_t uStart,
+    int32_t vStart, int32_t uEnd, int32_t vEnd)
+{
+    if (camera.groundSink == nullptr)
+        return;
+    ProjectedPoint corners[4];
+    camera_upright_corners(x, y, z, width, height, corners);
+    camera.groundSink(camera.groundContext, corners, kQuadStrip, uStart, vStart, uEnd, vEnd);
+}
+
+void PortBattleCamera_GroundXZ(int32_t x, int32_t y, int32_t z, int32_t width, int32_t depth, int32_t uStart,
+    int32_t vEnd, int32_t uEnd, int32_t vStart)
+{
+    if (camera.groundSink == nullptr)
+        return;
+    ProjectedPoint corners[4];
+    project(x, y, z, &corners[0]);
+    project(x + width, y, z, &corners[1]);
+    project(x + width, y, z + depth, &corners[2]);
+    project(x, y, z + depth, &corners[3]);
+    camera.groundSink(camera.groundContext, corners, width == 64 ? kQuadRail : kQuadGround, uStart, vStart, uEnd, vEnd);
+}
+
+int port_battle_camera_cells(const BattleSpriteDraw& draw)
+{
+    const uint32_t count = rd16(draw.frame);
+    if (count > kFrameParts) {
+        port_cutscene_set_failed();
+        cutscene_report("battle projected cell count");
+        return -1;
+    }
+    const uint32_t side = draw.side & 1;
+    const BattleCameraState& state = camera.states[side];
+    int32_t sine = 0;
+    int32_t cosine = 0;
+    PortBattleCamera_Push();
+    PortBattleCamera_Translate(0, draw.y, draw.z);
+    camera_angle(-(state.tilt + kCameraTilt), &sine, &cosine);
+    PortBattleCamera_RotX(sine, cosine);
+    PortBattleCamera_Translate(0, -draw.y, -draw.z);
+    int32_t bx = side != 0 ? draw.x : -draw.x;
+    int32_t by = Battle_IsSideAir(side) != 0 ? draw.y - 64 : draw.y;
+    int32_t bz = draw.z;
+    const int16_t* block = camera.sides[side].block;
+    if (camera.sides[side].fighter == 1 && block != nullptr) {
+        bx += side != 0 ? block[kBlockFighterOffsetX] : -block[kBlockFighterOffsetX];
+        bz += block[kBlockFighterOffsetZ];
+        by = block[kBlockFighterOffsetY] + (by - block[kBlockFighterBase] / 4);
+    }
+    for (uint32_t part = 0; part < count; ++part) {
+        const uint32_t at = draw.frame + 2 + 6 * part;
+        const uint32_t w1 = rd16(at);
+        const uint32_t w2 = rd16(at + 2);
+        const uint32_t w3 = rd16(at + 4);
+        const int32_t partX = static_cast<int32_t>(w1 << 23) >> 23;
+        const int32_t partY = static_cast<int8_t>(w2 & 0xFF);
+        const uint32_t widthCode = w1 >> 12;
+        const uint32_t heightCode = w2 >> 12;
+        const int32_t width = Battle_GetTexWidth(widthCode);
+        const int32_t height = Battle_GetTexHeight(heightCode);
+        const int32_t scaledWidth = draw.scaleX * width / 256;
+        const int32_t scaledHeight = draw.scaleY * height / 256;
+        const int32_t qy = draw.offsetY + by + draw.scaleY * partY / 256;
+        const int32_t qz = draw.depthBias + bz + static_cast<int32_t>((w3 >> 10) & 3);
+        const auto ox = static_cast<int16_t>((side != 0 ? draw.offsetX : -draw.offsetX) + bx);
+        const bool mirrored = (side == 1 && draw.mirror != 0) || (side == 0 && draw.mirror == 0);
+        uint32_t flipX = (w1 >> 10) & 1;
+        int32_t qx = ox + partX * draw.scaleX / 256;
+        if (mirrored) {
+            qx = ox + (-partX - width) * draw.scaleX / 256;
+            flipX ^= 1;
+        }
+        PortBattleCamera_Quad(qx, qy, qz, scaledWidth, scaledHeight, widthCode, heightCode,
+            draw.tileBase + (w3 & 0x3FF), draw.paletteBase + (w3 >> 12), flipX, (w1 >> 11) & 1);
+    }
+    PortBattleCamera_Pop();
+    return 0;
+}
+
+void port_battle_camera_reset()
+{
+    const uint32_t frame = cutscene_main_frame_count();
+    std::memset(camera.states, 0, sizeof camera.states);
+    port_battle_camera_global = BattleCameraGlobal {};
+    std::memset(camera.shakeStep, 0, sizeof camera.shakeStep);
+    std::memset(camera.shakeY, 0, sizeof camera.shakeY);
+    camera.swayDone = 0;
+    camera.swayCounter = 0;
+    camera.swayPick[0] = frame & 3;
+    camera.swayPick[1] = (frame / 4) & 3;
+}
+
+void port_battle_camera_tick()
+{
+    if (camera.swayDone == 0) {
+        const int32_t left = kSwayFrames - camera.swayCounter;
+        for (uint32_t side = 0; side < 2; ++side)
+            for (uint32_t axis = 0; axis < 3; ++axis) {
+                const int32_t value = camera_table_s16(data_ov002_023604dc, 3 * camera.swayPick[side] + axis);
+                port_battle_camera_global.sway[side][axis]
+                    = static_cast<int16_t>(value * left * left / (kSwayFrames * kSwayFrames));
+            }
+        port_battle_camera_global.backdropOffset[0] = static_cast<int16_t>(port_battle_camera_global.sway[0][0] / 16);
+        port_battle_camera_global.backdropOffset[1] = port_battle_camera_global.backdropOffset[0];
+        if (camera.swayCounter >= kSwayFrames)
+            PortBattleCamera_SwayDone();
+        else
+            ++camera.swayCounter;
+    }
+    for (uint32_t side = 0; side < 2; ++side) {
+        camera.shakeY[side] = 0;
+        BattleCameraState& state = camera.states[side];
+        state.swayX = port_battle_camera_global.sway[side][0];
+        state.swayY = port_battle_camera_global.sway[side][1];
+        state.swayZ = port_battle_camera_global.sway[side][2];
+        state.tilt = port_battle_camera_global.sway[side][3];
+        Battle_StepSideShake(side);
+    }
+}
+
+void port_battle_camera_begin(
+    uint32_t side, const int16_t* block, uint32_t fighter, BattleQuadSink sink, BattleQuadTarget* context)
+{
+    side &= 1;
+    camera.depth = 0;
+    std::memset(camera.matrix, 0, sizeof camera.matrix);
+    for (uint32_t r = 0; r < 4; ++r)
+        camera.matrix[r][r] = kFxOne;
+    camera.matrix[2][3] = -kFxOne;
+    camera.sink = sink;
+    camera.sinkContext = context;
+    camera.sides[side].fighter = fighter;
+    camera.sides[side].block = block;
+    camera.side = side;
+    int32_t sine = 0;
+    int32_t cosine = 0;
+    PortBattleCamera_Translate(0, 0, 3840);
+    PortBattleCamera_Translate(0, -48, 0);
+    battle_sin_cos(kCameraTurnEntry, &sine, &cosine);
+    PortBattleCamera_RotX(sine, cosine);
+    const bool air = Battle_IsSideAir(side) != 0;
+    PortBattleCamera_Projection(air ? 0 : 3, air ? -6 : -3, side != 0 ? 2 : -10, side != 0 ? 10 : -2, 8, 4096, kFxOne);
+    const BattleCameraState& state = camera.states[side];
+    battle_sin_cos(static_cast<uint32_t>(state.tilt / 16 + kCameraTilt / 16) & (kSineEntries - 1), &sine, &cosine);
+    const int32_t f = side != 0 ? state.swayX + 64 : -camera.states[0].swayX - 64;
+    const int32_t g = air ? state.swayY + 88 : state.swayY - 8;
+    PortBattleCamera_Translate(f, g, state.swayZ);
+    for (auto& row : camera.matrix)
+        row[3] += static_cast<int32_t>((int64_t { row[1] } * camera.shakeY[side]) >> 12);
+    PortBattleCamera_RotX(sine, cosine);
+    for (auto& row : camera.matrix)
+        row[0] *= 2;
+}
+
+void port_battle_camera_ground_sink(BattleGroundSink sink, BattleQuadTarget* context)
+{
+    camera.groundSink = sink;
+    camera.groundContext = context;
+}
+
+int PortBattleCamera_SwayDone()
+{
+    camera.swayDone = 1;
+    return 1;
+}
+
+void PortBattleCamera_Shake(uint32_t side, int32_t offset)
+{
+    if (side < 2)
+        camera.shakeY[side] = offset;
+}
+
+void Battle_StartSideShake(uint32_t side)
+{
+    if (side < 2)
+        camera.shakeStep[side] = 1;
+}
+
+void Battle_StepSideShake(uint32_t side)
+{
+    if (side > 1 || camera.shakeStep[side] == 0 || camera.shakeStep[side] >= kShakeEntries)
+        return;
+    const uint8_t* entry = data_ov002_023604f4 + 4u * camera.shakeStep[side];
+    const auto value = static_cast<int32_t>(entry[0] | entry[1] << 8 | entry[2] << 16 | uint32_t { entry[3] } << 24);
+    if (value == 0)
+        return;
+    PortBattleCamera_Shake(side, value);
+    ++camera.shakeStep[side];
+}
+
+const BattleCameraState* PortBattleCamera_State(uint32_t side)
+{
+    return side < 2 ? &camera.states[side] : nullptr;
+}
+
+int32_t port_battle_camera_bg_y(uint32_t side)
+{
+    return side < 2 ? camera.shakeY[side] : 0;
+}
+
+void Battle_DrawSideGround(uint32_t side)
+{
+    side &= 1;
+    BattleCameraState& state = camera.states[side];
+    if (Battle_IsSideDrawnInAir(side) != 0) {
+        ++state.groundScroll;
+        return;
+    }
+    const bool sea = Battle_IsSideSea(side) != 0;
+    const uint32_t clock = PortBattleCell_FrameCount();
+    if (sea && (clock & 1) == 0)
+        ++state.groundScroll;
+    const bool right = side != 0;
+    int32_t sine = 0;
+    int32_t cosine = 0;
+    PortBattleCamera_Push();
+    camera_angle(-(state.tilt + kCameraTilt), &sine, &cosine);
+    PortBattleCamera_RotX(sine, cosine);
+    const auto floorHalf = [](int32_t value) { return static_cast<int32_t>(std::floor(value / 2.0)); };
+    const int32_t tx = right ? -floorHalf(state.swayX) : -floorHalf(-camera.states[0].swayX);
+    PortBattleCamera_Translate(tx, 0, -floorHalf(state.swayZ));
+    PortBattleCamera_GroundXY(right ? 0 : -640, -199, 448, 640, 128, 0, 0, 320, 64);
+    PortBattleCamera_Pop();
+    int32_t uStart = 0;
+    int32_t uEnd = 352;
+    if (sea) {
+        const auto s = static_cast<int32_t>((clock / 2) & 127);
+        uStart = right ? -s : s;
+        uEnd = right ? 352 - s : 352 + s;
+    }
+    PortBattleCamera_GroundXZ(right ? -64 : -640, 1, -448, 704, 1024, uStart, 0, uEnd, 512);
+    const uint32_t kind = Ov002_gBattleScene->sceneSides[side].unitKind;
+    if (kind == kTypeRareraderu || kind == kSceneVariantPipeGround)
+        PortBattleCamera_GroundXZ(right ? 24 : -88, -1, -448, 64, 1024, right ? 64 : 0, 0, right ? 0 : 64, 512);
+}
+
+int32_t Battle_GetTexWidth(uint32_t code)
+{
+    return code <= 3 ? 8 << code : 0;
+}
+
+int32_t Battle_GetTexHeight(uint32_t code)
+{
+    return code <= 3 ? 8 << code : 0;
+}
+
+void battle_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint32_t widthCode, uint32_t heightCode,
+    uint32_t tile, uint32_t paletteHalf, uint32_t flipX, uint32_t flipY)
+{
+    ClippedQuad clipped;
+    if (cutscene_hooks().port_camera_clip_quad(corners, &clipped) < 3)
+        return;
+    const uint32_t side = target->side & 1;
+    const uint32_t mode = target->mode;
+    int32_t width = 0;
+    int32_t height = 0;
+    const uint8_t* texels = nullptr;
+    if (mode == kQuadSprite) {
+        width = Battle_GetTexWidth(widthCode);
+        height = Battle_GetTexHeight(heightCode);
+        const BattleResource* set = target->resource;
+        if (widthCode > 3 || heightCode > 3 || paletteHalf > 1 || set == nullptr || set->data == nullptr
+            || set->size < uint64_t { tile } * 32 + static_cast<uint64_t>(width * height / 2)) {
+            port_cutscene_set_failed();
+            cutscene_report("battle projected texture out of range");
+            return;
+        }
+        texels = set->data + static_cast<size_t>(tile) * 32;
+    }
+    const CutsceneSide* record = port_cutscene_side(side);
+    const uint16_t* palette = target->flash != 0 ? target->flashPalette : target->palette;
+    if (palette == nullptr)
+        return;
+    // Vertices on the side's half: the clipper works on the full width.
+    double vx[kClippedQuadCapacity];
+    double vy[kClippedQuadCapacity];
+    double minX = 1e9;
+    double maxX = -1e9;
+    double minY = 1e9;
+    double maxY = -1e9;
+    for (int32_t i = 0; i < clipped.count; ++i) {
+        vx[i] = clipped.vertices[i].screen_x / 2.0 + side * kHalfWidth;
+        vy[i] = clipped.vertices[i].screen_y;
+        minX = std::min(minX, vx[i]);
+        maxX = std::max(maxX, vx[i]);
+        minY = std::min(minY, vy[i]);
+        maxY = std::max(maxY, vy[i]);
+    }
+    const int32_t left = static_cast<int32_t>(side) * kHalfWidth;
+    const int32_t x0 = std::max(left, static_cast<int32_t>(std::floor(minX)));
+    const int32_t x1 = std::min(left + kHalfWidth - 1, static_cast<int32_t>(std::ceil(maxX)));
+    const int32_t y0 = std::max(0, static_cast<int32_t>(std::floor(minY)));
+    const int32_t y1 = std::min(kScreenHeight - 1, static_cast<int32_t>(std::ceil(maxY)));
+    double* depth = cutscene_depth_buffer();
+    CutsceneCounters& counters = cutscene_counters();
+    for (int32_t py = y0; py <= y1; ++py)
+        for (int32_t px = x0; px <= x1; ++px) {
+            const double cx = px + 0.5;
+            const double cy = py + 0.5;
+            bool inside = false;
+            double inverseW = 0.0;
+            double uOverW = 0.0;
+            double vOverW = 0.0;
+            for (int32_t k = 2; k < clipped.count && !inside; ++k) {
+                const int32_t i0 = 0;
+                const int32_t i1 = k - 1;
+                const int32_t i2 = k;
+                const double area = (vx[i1] - vx[i0]) * (vy[i2] - vy[i0]) - (vx[i2] - vx[i0]) * (vy[i1] - vy[i0]);
+                if (area == 0.0)
+                    continue;
+                const double a = ((vx[i1] - cx) * (vy[i2] - cy) - (vx[i2] - cx) * (vy[i1] - cy)) / area;
+                const double b = ((vx[i2] - cx) * (vy[i0] - cy) - (vx[i0] - cx) * (vy[i2] - cy)) / area;
+                const double c = 1.0 - a - b;
+                if (a < 0.0 || b < 0.0 || c < 0.0)
+                    continue;
+                inside = true;
+                const ClippedVertex& p0 = clipped.vertices[i0];
+                const ClippedVertex& p1 = clipped.vertices[i1];
+                const ClippedVertex& p2 = clipped.vertices[i2];
+                inverseW = a / p0.w + b / p1.w + c / p2.w;
+                uOverW = a * p0.u / p0.w + b * p1.u / p1.w + c * p2.u / p2.w;
+                vOverW = a * p0.v / p0.w + b * p1.v / p1.w + c * p2.v / p2.w;
+            }
+            if (!inside || !(inverseW > 0.0))
+                continue;
+            // The clipper's corner coordinates: (1, 1), (1, 0), (0, 0), (0, 1) in corner order.
+            const double s = 1.0 - vOverW / inverseW;
+            const double t = 1.0 - uOverW / inverseW;
+            if (!(s >= 0.0 && s < 1.0 && t >= 0.0 && t < 1.0))
+                continue;
+            uint32_t index = 0;
+            if (mode == kQuadSprite) {
+                int32_t tx = static_cast<int32_t>(std::floor(width * s));
+                int32_t ty = static_cast<int32_t>(std::floor(height * t));
+                if (flipX != 0)
+                    tx = width - 1 - tx;
+                if (flipY != 0)
+                    ty = height - 1 - ty;
+                const uint8_t pair = texels[(ty * width + tx) / 2];
+                index = (tx & 1) == 0 ? pair & 0xFu : pair >> 4;
+                if (index != 0)
+                    index += 16 * paletteHalf;
+            } else {
+                const auto u = static_cast<int32_t>(target->uStart + (target->uEnd - target->uStart) * s);
+                const auto v = static_cast<int32_t>(target->vStart + (target->vEnd - target->vStart) * t);
+                uint32_t texel = 0;
+                if (mode == kQuadStrip && record != nullptr) {
+                    const int32_t at = (v & 63) * 128 + (u & 127);
+                    texel = (record->stripTexture[at / 2] >> (4 * (at & 1))) & 0xFu;
+                } else if (mode == kQuadGround && record != nullptr) {
+                    const int32_t at = (v & 127) * 128 + (u & 127);
+                    texel = (record->groundTexture[at / 2] >> (4 * (at & 1))) & 0xFu;
+                    texel = texel != 0 ? texel + 16 : 0;
+                } else if (mode == kQuadRail) {
+                    const int32_t at = (v & 63) * 64 + (u & 63);
+                    texel = (cutscene_rail_image()[at / 2] >> (4 * (at & 1))) & 0xFu;
+                }
+                index = texel;
+            }
+            if (index == 0)
+                continue;
+            const double pixelDepth = 1.0 / inverseW;
+            double& stored = depth[py * kScreenWidth + px];
+            if (!(stored > pixelDepth))
+                continue;
+            stored = pixelDepth;
+            target->pixels[py * kScreenWidth + px] = cutscene_colour(palette[index]);
+            if (counters.projectileDrawing != 0)
+                ++counters.projectilePixels;
+            if (mode == kQuadRail)
+                ++counters.railPixels;
+        }
+}
+
+void ground_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint32_t mode, int32_t uStart,
+    int32_t vStart, int32_t uEnd, int32_t vEnd)
+{
+    const uint16_t* palette = target->palette;
+    const uint32_t flash = target->flash;
+    target->mode = mode;
+    target->uStart = uStart;
+    target->vStart = vStart;
+    target->uEnd = uEnd;
+    target->vEnd = vEnd;
+    target->flash = 0;
+    if (mode == kQuadRail)
+        target->palette = cutscene_rail_palette();
+    battle_quad(target, corners, 0, 0, 0, 0, 0, 0);
+    target->palette = palette;
+    target->flash = flash;
+    target->mode = kQuadSprite;
+}
+
+namespace {
+
+void battle_camera_module_reset()
+{
+    camera = CameraModule {};
+    port_battle_camera_global = BattleCameraGlobal {};
+}
+
+} // namespace
+
+KEST_MODULE_RESET(Subsystem, battle_camera_module_reset)

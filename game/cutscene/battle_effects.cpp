@@ -1,0 +1,691 @@
+#include "game/cutscene/battle_effects.h"
+
+#include "game/cutscene/battle_cells.h"
+#include "game/cutscene/battle_scene.h"
+#include "game/cutscene/cutscene_data.h"
+#include "game/cutscene/cutscene_driver.h"
+#include "game/cutscene/cutscene_hooks.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
+
+#include <cstring>
+
+BattleEffects port_battle_effects {};
+BattleFighter port_battle_fighters[2] {};
+
+namespace {
+
+// Weapon parameters: shot offset, delay, velocity and acceleration; projectile start offset, velocity and
+// acceleration.
+enum WeaponParameter : uint32_t {
+    kShotOffX = 0,
+    kShotOffY = 1,
+    kShotDelay = 2,
+    kShotVx = 3,
+    kShotVy = 4,
+    kShotAx = 5,
+    kShotAy = 6,
+    kProjectileOffX = 7,
+    kProjectileOffY = 8,
+    kProjectileVx = 9,
+    kProjectileVy = 10,
+    kProjectileAx = 11,
+    kProjectileAy = 12,
+};
+constexpr uint32_t kWeaponParameterByte = 24;
+constexpr uint32_t kWeaponParameters = 13;
+// The animations of the weapon script: the shot effect and the projectile.
+constexpr uint32_t kAnimShot = 0;
+constexpr uint32_t kAnimProjectile = 1;
+// Sound table entries (see battle_actor.cpp) and the fixed sound codes of the cell events.
+constexpr uint32_t kEffectsSoundPrimaryFire = 4;
+constexpr uint32_t kEffectsSoundSecondaryFire = 8;
+constexpr uint32_t kEffectsSoundReaction = 12;
+constexpr uint32_t kEffectsSoundHeavyReaction = 16;
+constexpr uint32_t kEffectsSoundDeath = 20;
+constexpr uint32_t kEffectsSoundNone = 0xFFFF;
+// Motion bounds of a shot effect.
+constexpr int32_t kShotLeftBound = -128;
+constexpr int32_t kShotTopBound = -256;
+constexpr int32_t kShotBottomBound = 255;
+// A fighter's signals: fire a shot now.
+constexpr uint8_t kSignalFire = 5;
+constexpr uint8_t kSignalStand = 4;
+constexpr uint8_t kSignalNone = 255;
+// The fighter mode 2 always spawns at the sixth shot pair.
+constexpr uint32_t kFighterRespawnPair = 5;
+// Walk-in velocity (8.8).
+constexpr int16_t kWalkInVelocity = -256;
+
+CutsceneSide& effects_side(uint32_t side)
+{
+    return *cutscene_side_record(side & 1);
+}
+
+const BattleSceneSide& effects_scene(uint32_t side)
+{
+    return Ov002_gBattleScene->sceneSides[side & 1];
+}
+
+void effects_play(uint32_t side, uint32_t entry)
+{
+    const uint32_t sound = rd32(rd32(effects_side(side).typeRecord + kRecordSoundTable) + entry);
+    if (sound != kEffectsSoundNone)
+        cutscene_hooks().port_unit_audio_effect(sound);
+}
+
+// A started effect actor placed at a position with offsets, depth bias, scales, mirror and an optional twin.
+void effects_place(BattleActor* actor, int32_t x, int32_t y, int32_t z, int32_t offX, int32_t offY, int32_t depth,
+    int32_t scale, uint32_t mirror, uint32_t side)
+{
+    actor->x = x;
+    actor->y = y;
+    actor->z = z;
+    actor->offsetX = offX;
+    actor->offsetY = offY;
+    actor->offsetZ = depth;
+    actor->scaleX = actor->scaleY = scale;
+    actor->mirror = static_cast<uint8_t>(mirror);
+    actor->side = static_cast<uint8_t>(side);
+}
+
+void effects_take_twin(BattleActor* actor, const BattleCellTask& cell)
+{
+    actor->x2 = cell.x2;
+    actor->y2 = cell.y2;
+    actor->z2 = cell.z2;
+    actor->twin = cell.twin;
+}
+
+// The cell's actors set to one animation field of each sprite set, keeping their frames.
+void effects_set_cell_actors(CutsceneSide& s, BattleCellTask& cell, uint32_t BattleResource::*field)
+{
+    for (uint32_t k = 0; k < kCutsceneCellActors; ++k) {
+        BattleActor& actor = cell.actors[k];
+        const uint32_t frame = actor.frame;
+        actor_set(&actor, s.spriteSets[k].script, s.spriteSets[k].*field);
+        if (actor.script != 0)
+            actor.frame = frame;
+        actor.x = cell.x;
+        actor.y = cell.y;
+        actor.z = cell.z;
+        effects_take_twin(&actor, cell);
+        actor.lift = cell.lift;
+        actor.scaleX = actor.scaleY = cell.scale;
+        actor.side = cell.side;
+    }
+}
+
+// The cell's extra actor started at an animation in the cell's place.
+void effects_start_extra(CutsceneSide& s, BattleCellTask& cell, uint32_t anim)
+{
+    BattleActor* extra = cell.extraActor;
+    if (extra == nullptr)
+        return;
+    actor_set(extra, s.extraSet.script, anim);
+    effects_place(extra, cell.x, cell.y, cell.z, 0, 0, 0, cell.scale, 0, cell.side);
+    effects_take_twin(extra, cell);
+    extra->lift = cell.lift;
+}
+
+// The shooter slot of the last hit of the side at the current frame that strikes the cell, or -1 (none, or lethal).
+int32_t effects_struck_by(uint32_t side, uint32_t cell, bool fighter)
+{
+    const BattleEventList& hits = port_battle_timeline.hits[side];
+    const uint32_t frame = port_cutscene_frame();
+    int32_t slot = -1;
+    for (uint32_t n = 0; n < hits.count && n < kEventListEntries; ++n) {
+        if (hits.frame[n] + kTimelineLag != frame || (!fighter && (hits.entry[n] & kEventSlotMask) != cell))
+            continue;
+        slot = (hits.entry[n] & kEventLethal) != 0 ? -1
+                                                   : static_cast<int32_t>((hits.entry[n] >> kEventShooterShift) & 7);
+    }
+    return slot > 4 ? -1 : slot;
+}
+
+// The animation field of a cell event.
+void effects_event_fire(CutsceneSide& s, BattleCellTask& cell, uint32_t side)
+{
+    if (port_battle_fighter_managed(side) != 0) {
+        port_battle_fighter_start(side);
+        return;
+    }
+    const uint32_t fire
+        = (effects_scene(side).secondaryWeapon & 1) != 0 ? kEffectsSoundSecondaryFire : kEffectsSoundPrimaryFire;
+    if (s.scriptEventFlags[0] == 0)
+        effects_play(side, fire);
+    if (s.fighter != 0)
+        return;
+    effects_set_cell_actors(s, cell, &BattleResource::fireAnim);
+    if (s.scriptSet.script == 0)
+        return;
+    BattleActor* shot = &s.scriptActors[cell.index % kCutsceneCells];
+    actor_set(shot, s.scriptSet.script, s.scriptSet.fireAnim);
+    effects_place(shot, cell.x, cell.y, cell.z, BattleCellTask_GetOffsetX(&cell),
+        cell.lift + BattleCellTask_GetOffsetY(&cell), -1, s.fighterScale, 0, side);
+    effects_take_twin(shot, cell);
+    cell.shadow = shot;
+    cell.shadowActive = 1;
+}
+
+void effects_event_struck(CutsceneSide& s, BattleCellTask& cell, uint32_t side)
+{
+    if (s.scriptEventFlags[1] == 0)
+        effects_play(side, effects_scene(side).hpAfter == 0 ? kEffectsSoundHeavyReaction : kEffectsSoundReaction);
+    if ((port_battle_effects.arrivedMask[side] & 1u << cell.index) != 0 || s.impactSet.script == 0)
+        return;
+    BattleActor* impact = effect_impact(side, cell.index, s.impactSet.script);
+    if (impact == nullptr)
+        return;
+    const int32_t slot = effects_struck_by(side, cell.index, s.fighter != 0);
+    effects_place(impact, cell.x, cell.y, cell.z, BattleCellTask_GetCellOffsetX(&cell, slot),
+        cell.lift + BattleCellTask_GetCellOffsetY(&cell, slot), -1, cell.scale, 1, side);
+    effects_take_twin(impact, cell);
+}
+
+void effects_event_fall(CutsceneSide& s, BattleCellTask& cell, uint32_t side)
+{
+    s.destroyedMask |= 1u << cell.index;
+    if (s.scriptEventFlags[2] == 0) {
+        const uint32_t sound = rd32(rd32(s.typeRecord + kRecordSoundTable) + kEffectsSoundDeath);
+        if (sound != kEffectsSoundNone)
+            cutscene_hooks().port_unit_audio_effect(sound);
+        else
+            actor_cue(side, kCueDefault);
+    }
+    effects_set_cell_actors(s, cell, &BattleResource::fallAnim);
+    BattleActor* smoke = &s.smokeActors[cell.index % kCutsceneCells];
+    if (s.smokeSet.script != 0)
+        actor_set(smoke, s.smokeSet.script, 0);
+    else
+        actor_set(smoke, s.hitEffectSet.script, 1);
+    effects_place(smoke, cell.x, cell.y, cell.z, BattleCellTask_GetCellOffsetX(&cell, -1),
+        cell.lift + BattleCellTask_GetCellOffsetY(&cell, -1), -1, (s.fighterScale * 3) >> 1, 0, side);
+    effects_take_twin(smoke, cell);
+}
+
+// Starts a projectile at the struck side from a shooter slot; false when no actor could start.
+void effects_start_projectile(uint32_t side, uint32_t shooter, uint32_t hitIndex, uint32_t entry)
+{
+    CutsceneSide& s = effects_side(side);
+    BattleEffects& e = port_battle_effects;
+    const int16_t* w = e.weapon[side ^ 1];
+    Projectile& p = e.projectiles[side][shooter];
+    const bool fighter = s.fighter != 0;
+    const uint32_t cellIndex = fighter ? 0 : entry & kEventSlotMask;
+    BattleCellTask& cell = s.cells[cellIndex < kCutsceneCells ? cellIndex : 0];
+    const bool lethal = !fighter && (entry & kEventLethal) != 0;
+    int32_t pairX = 0;
+    int32_t pairY = 0;
+    if (fighter) {
+        pairX = s.cameraBlock[kBlockFighterImpactPairs + 2 * shooter];
+        pairY = s.cameraBlock[kBlockFighterImpactPairs + 2 * shooter + 1];
+    } else if (!lethal) {
+        pairX = s.cameraBlock[kBlockImpactPairs + 2 * shooter];
+        pairY = s.cameraBlock[kBlockImpactPairs + 2 * shooter + 1];
+    }
+    p = Projectile {};
+    p.startX = static_cast<int16_t>(cell.x);
+    p.startY = static_cast<int16_t>(cell.y);
+    p.offX = static_cast<int16_t>(w[kProjectileOffX] + pairX);
+    p.offY = static_cast<int16_t>(cell.lift + w[kProjectileOffY] + pairY);
+    p.targetX = static_cast<int16_t>(cell.x + pairX);
+    p.targetY = static_cast<int16_t>(cell.lift + cell.y + pairY);
+    p.vx = w[kProjectileVx];
+    p.vy = w[kProjectileVy];
+    p.cell = static_cast<uint8_t>(fighter ? 0 : cellIndex);
+    p.lethal = static_cast<uint8_t>(lethal ? 1 : 0);
+    p.hitIndex = static_cast<uint8_t>(hitIndex);
+    BattleActor* actor = &e.projectileActors[side][shooter];
+    actor_set(actor, e.weaponScript[side ^ 1], kAnimProjectile);
+    if (actor->script == 0)
+        return;
+    effects_place(actor, p.startX, p.startY, cell.z, p.offX, p.offY, -1, cell.scale, 0, side);
+    p.actor = actor;
+}
+
+// One axis of a projectile's arrival: the direction of the acceleration, or of the velocity without one.
+bool effects_axis_arrived(int32_t position, int32_t target, int32_t acceleration, int32_t velocity)
+{
+    const int32_t direction = acceleration != 0 ? acceleration : velocity;
+    if (direction > 0)
+        return position >= target;
+    if (direction < 0)
+        return position <= target;
+    return true;
+}
+
+void effects_update_shots()
+{
+    BattleEffects& e = port_battle_effects;
+    for (uint32_t side = 0; side < 2; ++side)
+        for (ShotEffect& shot : e.shotEffects[side]) {
+            if (shot.actor == nullptr)
+                continue;
+            if (shot.delay > 0) {
+                --shot.delay;
+                continue;
+            }
+            const int16_t* w = e.weapon[side];
+            shot.vx = static_cast<int16_t>(shot.vx + w[kShotAx]);
+            shot.vy = static_cast<int16_t>(shot.vy + w[kShotAy]);
+            shot.offX = static_cast<int16_t>(shot.offX + (shot.vx >> 8));
+            shot.offY = static_cast<int16_t>(shot.offY + (shot.vy >> 8));
+            shot.actor->offsetX = shot.offX;
+            shot.actor->offsetY = shot.offY;
+            const int32_t y = shot.y + shot.offY;
+            if (shot.x + shot.offX < kShotLeftBound || y < kShotTopBound || y > kShotBottomBound) {
+                PortBattleEffect_Destroy(shot.actor);
+                shot.actor = nullptr;
+            }
+        }
+}
+
+void effects_move_projectiles()
+{
+    BattleEffects& e = port_battle_effects;
+    for (uint32_t side = 0; side < 2; ++side)
+        for (uint32_t shooter = 0; shooter < kCutsceneCells; ++shooter) {
+            Projectile& p = e.projectiles[side][shooter];
+            if (p.actor == nullptr)
+                continue;
+            const int16_t* w = e.weapon[side ^ 1];
+            p.vx = static_cast<int16_t>(p.vx + w[kProjectileAx]);
+            p.vy = static_cast<int16_t>(p.vy + w[kProjectileAy]);
+            p.offX = static_cast<int16_t>(p.offX + (p.vx >> 8));
+            p.offY = static_cast<int16_t>(p.offY + (p.vy >> 8));
+            p.actor->offsetX = p.offX;
+            p.actor->offsetY = p.offY;
+            if (!effects_axis_arrived(p.startX + p.offX, p.targetX, w[kProjectileAx], p.vx)
+                || !effects_axis_arrived(p.startY + p.offY, p.targetY, w[kProjectileAy], p.vy))
+                continue;
+            PortBattleEffect_Destroy(p.actor);
+            p.actor = nullptr;
+            CutsceneSide& s = effects_side(side);
+            BattleCellTask& cell = s.cells[p.cell];
+            BattleActor* impact = effect_impact(side, p.cell, e.impactScript[side]);
+            if (impact != nullptr) {
+                const int32_t slot = p.lethal != 0 ? -1 : static_cast<int32_t>(shooter);
+                effects_place(impact, cell.x, cell.y, cell.z, BattleCellTask_GetCellOffsetX(&cell, slot),
+                    cell.lift + BattleCellTask_GetCellOffsetY(&cell, slot), -1, cell.scale, 1, side);
+                effects_take_twin(impact, cell);
+            }
+            port_battle_cell_push(&cell, kCellStruck);
+            BattleCell_ApplyStep(side, p.hitIndex);
+        }
+}
+
+// A weapon sprite of the side's script set started at cell 0 plus a shot pair (mode-dependent), through the spawn.
+void effects_fighter_sprite(uint32_t side, uint32_t slot, uint32_t pair, int32_t scale)
+{
+    CutsceneSide& s = effects_side(side);
+    if (s.scriptSet.script == 0)
+        return;
+    BattleActor* actor = effect_spawn(side, slot, s.scriptSet.script, Battle_GetMatchupValue(side));
+    if (actor == nullptr)
+        return;
+    const BattleCellTask& cell = s.cells[0];
+    effects_place(actor, cell.x + s.cameraBlock[kBlockFighterShotPairs + 2 * pair] * scale / 256,
+        cell.y + s.cameraBlock[kBlockFighterShotPairs + 2 * pair + 1] * scale / 256, cell.z, 0, 0, 0, cell.scale, 0,
+        side);
+}
+
+// A fighter's set-up: its firing sprite on cell 0.
+void fighter_setup(BattleFighter& f)
+{
+    CutsceneSide& s = effects_side(f.side);
+    BattleCellTask& cell = s.cells[0];
+    f.count = 0;
+    f.sprite = nullptr;
+    BattleActor* actor = nullptr;
+    const bool second = s.spriteSets[1].script != 0;
+    if (f.mode == 0) {
+        if (second) {
+            PortBattleEffect_Destroy(&s.cellActors[0][1]);
+            actor = &s.cellActors[0][1];
+            actor_set(actor, s.spriteSets[1].script, Battle_GetMatchupNibble1(f.side));
+        } else {
+            actor = &s.cellActors[0][0];
+            actor_set(actor, s.spriteSets[0].script, Battle_GetMatchupNibble0(f.side));
+        }
+    } else if (second) {
+        const uint32_t shots = f.shots != nullptr ? f.shots->count : 0;
+        const uint32_t anim = Battle_GetMatchupNibble1(f.side) + (f.mode == 1 && shots > 0 ? shots - 1 : 0);
+        actor = &s.cellActors[0][1];
+        actor_set(actor, s.spriteSets[1].script, anim);
+    }
+    if (actor == nullptr || actor->script == 0)
+        return;
+    actor->x = cell.x;
+    actor->y = cell.y;
+    actor->z = cell.z;
+    effects_take_twin(actor, cell);
+    actor->lift = cell.lift;
+    actor->scaleX = actor->scaleY = cell.scale;
+    actor->side = f.side;
+    f.sprite = actor;
+}
+
+void fighter_step(BattleFighter& f)
+{
+    CutsceneSide& s = effects_side(f.side);
+    BattleActor& sprite = *f.sprite;
+    const uint32_t shots = f.shots != nullptr ? f.shots->count : 0;
+    if (sprite.signal == kSignalFire) {
+        sprite.signal = kSignalNone;
+        if (f.mode == 2 || f.count < shots) {
+            effects_fighter_sprite(f.side, f.count, f.mode == 2 ? kFighterRespawnPair : f.count % 6, f.scale);
+            if (s.weaponSet.script != 0 && f.count < kCutsceneCells)
+                port_battle_effects_start(f.side, f.count);
+            ++f.count;
+        }
+    }
+    if (sprite.paused != 0) {
+        if (f.mode == 0)
+            port_battle_cell_push(&s.cells[0], kCellStand);
+        f.running = 0;
+    }
+}
+
+} // namespace
+
+void port_battle_effects_wire()
+{
+    BattleEffects& e = port_battle_effects;
+    for (uint32_t side = 0; side < 2; ++side) {
+        CutsceneSide& s = effects_side(side);
+        e.weaponScript[side] = s.weaponSet.script;
+        e.impactScript[side] = s.impactSet.script;
+        e.spriteScript0[side] = s.spriteSets[0].script;
+        e.spriteScript1[side] = s.spriteSets[1].script;
+        e.weaponSpriteScript[side] = s.scriptSet.script;
+        e.shotLists[side] = port_battle_timeline.shots[side];
+        const uint32_t weapon = effects_scene(side).secondaryWeapon & 1;
+        const uint32_t descriptor = rd32(s.typeRecord + kRecordWeapon + 4 * weapon);
+        for (uint32_t i = 0; i < kWeaponParameters; ++i)
+            e.weapon[side][i] = descriptor != 0 ? static_cast<int16_t>(rd16(descriptor + kWeaponParameterByte + 2 * i))
+                                                : int16_t { 0 };
+        e.nibble0[side] = s.spriteSets[0].fireAnim;
+        e.nibble1[side] = s.spriteSets[1].fireAnim;
+        e.matchupValue[side] = s.scriptSet.fireAnim;
+        BattleFighter& f = port_battle_fighters[side];
+        f.cell = &s.cells[0];
+        f.shots = &e.shotLists[side];
+        f.offsets = s.cameraBlock;
+    }
+}
+
+void cell_event(void* user, BattleCellTask* cell, uint32_t event)
+{
+    auto& s = *static_cast<CutsceneSide*>(user);
+    const uint32_t side = cell->side & 1u;
+    const uint32_t frame = port_cutscene_frame();
+    const bool cueFrame = frame == port_battle_timeline.cueFrame0 + kTimelineLag;
+    switch (event) {
+    case kCellStand:
+        if (!cueFrame)
+            effects_set_cell_actors(s, *cell, &BattleResource::standAnim);
+        break;
+    case kCellAdvance:
+        cell->moving = 1;
+        cell->vx = kWalkInVelocity;
+        cell->vy = cell->ax = cell->ay = 0;
+        if (!cueFrame)
+            effects_set_cell_actors(s, *cell, &BattleResource::advanceAnim);
+        effects_start_extra(s, *cell, 0);
+        break;
+    case kCellHalt:
+        cell->moving = 0;
+        effects_set_cell_actors(s, *cell, &BattleResource::haltAnim);
+        effects_start_extra(s, *cell, 1);
+        break;
+    case kCellFire: effects_event_fire(s, *cell, side); break;
+    case kCellStruck: effects_event_struck(s, *cell, side); break;
+    case kCellFall: effects_event_fall(s, *cell, side); break;
+    case kCellRestart: {
+        BattleActor& first = cell->actors[0];
+        if (first.signal == kSignalStand) {
+            const uint32_t frameShown = first.frame;
+            const BattleActor place = first;
+            actor_set(&first, s.spriteSets[0].script, s.spriteSets[0].standAnim);
+            if (first.script != 0)
+                first.frame = frameShown;
+            first.x = place.x;
+            first.y = place.y;
+            first.z = place.z;
+            first.x2 = place.x2;
+            first.y2 = place.y2;
+            first.z2 = place.z2;
+            first.twin = place.twin;
+            first.lift = place.lift;
+            first.scaleX = place.scaleX;
+            first.scaleY = place.scaleY;
+            first.side = place.side;
+            first.signal = kSignalNone;
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void port_battle_effects_reset()
+{
+    port_battle_effects = BattleEffects {};
+}
+
+void port_battle_effects_start(uint32_t side, uint32_t slot)
+{
+    side &= 1;
+    BattleEffects& e = port_battle_effects;
+    if (e.weaponScript[side] == 0 || slot >= kCutsceneCells)
+        return;
+    e.contextKind = kContextShot;
+    e.contextSide = side;
+    e.contextSlot = slot;
+    CutsceneSide& s = effects_side(side);
+    const bool fighter = s.fighter != 0;
+    const BattleCellTask& cell = s.cells[fighter ? 0 : slot];
+    const int16_t* w = e.weapon[side];
+    int32_t baseX = w[kShotOffX];
+    int32_t baseY = w[kShotOffY];
+    if (fighter) {
+        baseX += s.cameraBlock[kBlockFighterShotPairs + 2 * slot];
+        baseY += s.cameraBlock[kBlockFighterShotPairs + 2 * slot + 1];
+    }
+    ShotEffect& shot = e.shotEffects[side][slot];
+    shot.x = static_cast<int16_t>(cell.x);
+    shot.y = static_cast<int16_t>(cell.y);
+    shot.offX = static_cast<int16_t>(baseX * cell.scale / 256);
+    shot.offY = static_cast<int16_t>(baseY * cell.scale / 256 + cell.lift);
+    shot.vx = static_cast<int16_t>(w[kShotVx] * cell.scale / 256);
+    shot.vy = static_cast<int16_t>(w[kShotVy] * cell.scale / 256);
+    shot.delay = w[kShotDelay];
+    BattleActor* actor = &e.shotActors[side][slot];
+    actor_set(actor, e.weaponScript[side], kAnimShot);
+    effects_place(actor, shot.x, shot.y, cell.z, shot.offX, shot.offY, -1, cell.scale, 0, side);
+    if (!fighter && cell.twinEntry == 3)
+        effects_take_twin(actor, cell);
+    shot.actor = actor->script != 0 ? actor : nullptr;
+    ++e.shotsStarted[side];
+}
+
+int port_battle_effects_defer(uint32_t side, uint32_t index)
+{
+    side &= 1;
+    const BattleEventList& hits = port_battle_timeline.hits[side];
+    if (index >= kEventListEntries)
+        return 0;
+    const uint32_t entry = hits.entry[index];
+    const uint32_t shooter = (entry >> kEventShooterShift) & 7;
+    const uint32_t otherKind = effects_scene(side ^ 1).unitKind;
+    if ((entry & kEventNoShot) != 0 || otherKind == kTypeBattleship || otherKind == kTypeArtillery
+        || port_battle_effects.weaponScript[side ^ 1] == 0 || shooter > 4)
+        return 0;
+    BattleEffects& e = port_battle_effects;
+    e.contextKind = kContextHit;
+    e.contextSide = side;
+    e.contextSlot = shooter;
+    effects_start_projectile(side, shooter, index, entry);
+    return 1;
+}
+
+void port_battle_effects_tick()
+{
+    BattleEffects& e = port_battle_effects;
+    e.arrivedMask[0] = e.arrivedMask[1] = 0;
+    bool inUse[2][kCutsceneCells] {};
+    for (uint32_t side = 0; side < 2; ++side)
+        for (uint32_t slot = 0; slot < kCutsceneCells; ++slot)
+            inUse[side][slot] = e.projectiles[side][slot].actor != nullptr;
+    effects_update_shots();
+    effects_move_projectiles();
+    for (uint32_t side = 0; side < 2; ++side)
+        for (uint32_t slot = 0; slot < kCutsceneCells; ++slot)
+            if (inUse[side][slot] && e.projectiles[side][slot].actor == nullptr) {
+                ++e.arrivals[side];
+                e.arrivedMask[side] |= 1u << e.projectiles[side][slot].cell;
+            }
+}
+
+int port_battle_projectiles_flying(uint32_t side)
+{
+    if (side > 1)
+        return 0;
+    for (const Projectile& p : port_battle_effects.projectiles[side])
+        if (p.actor != nullptr)
+            return 1;
+    return 0;
+}
+
+BattleActor* effect_spawn(uint32_t side, uint32_t slot, uint32_t script, uint32_t anim)
+{
+    if (side > 1 || script == 0)
+        return nullptr;
+    CutsceneSide& s = effects_side(side);
+    BattleActor* actor = nullptr;
+    if (script == s.scriptSet.script)
+        actor = &s.scriptActors[slot % kCutsceneCells];
+    else if (script == s.spriteSets[2].script)
+        actor = &s.cellActors[0][2];
+    else if (script == s.spriteSets[1].script)
+        actor = &s.cellActors[0][1];
+    else if (script == s.spriteSets[0].script)
+        actor = &s.cellActors[0][0];
+    if (actor != nullptr)
+        actor_set(actor, script, anim);
+    return actor;
+}
+
+BattleActor* effect_impact(uint32_t side, uint32_t cell, uint32_t script)
+{
+    (void)cell;
+    if (side > 1 || script == 0)
+        return nullptr;
+    CutsceneSide& s = effects_side(side);
+    if (s.impactActorCount >= kCutsceneImpactActors) {
+        port_cutscene_set_failed();
+        cutscene_report("battle impact task pool exhausted");
+        return nullptr;
+    }
+    BattleActor* actor = &s.impactActors[s.impactActorCount++];
+    actor_set(actor, script, 0);
+    return actor;
+}
+
+void port_battle_fighter_reset()
+{
+    for (BattleFighter& f : port_battle_fighters)
+        f = BattleFighter {};
+}
+
+void port_battle_fighter_start(uint32_t side)
+{
+    if (side > 1)
+        return;
+    BattleFighter& f = port_battle_fighters[side];
+    if (f.active != 0)
+        return;
+    const CutsceneSide& s = effects_side(side);
+    f.side = static_cast<uint8_t>(side);
+    f.cell = &effects_side(side).cells[0];
+    f.scale = s.cells[0].scale;
+    const bool secondary = (effects_scene(side).secondaryWeapon & 1) != 0;
+    f.mode = secondary ? 2 : effects_scene(side).unitKind == kTypeCruiser ? 1 : 0;
+    f.active = f.running = f.setupPending = 1;
+}
+
+void port_battle_fighter_tick()
+{
+    BattleEffects& e = port_battle_effects;
+    for (uint32_t index = 0; index < 2; ++index) {
+        BattleFighter& f = port_battle_fighters[index];
+        if (f.running == 0)
+            continue;
+        e.contextKind = kContextFighter;
+        e.contextSide = index;
+        e.contextSlot = f.count < 4 ? f.count : 4;
+        if (f.setupPending != 0) {
+            f.setupPending = 0;
+            fighter_setup(f);
+        }
+        if (f.sprite != nullptr)
+            fighter_step(f);
+        else
+            f.running = 0;
+    }
+}
+
+int port_battle_fighter_managed(uint32_t side)
+{
+    if (side > 1 || effects_side(side).fighter == 0)
+        return 0;
+    const uint32_t kind = effects_scene(side).unitKind;
+    if ((effects_scene(side).secondaryWeapon & 1) != 0)
+        return kind == kTypeHeavyTank || kind == kTypeCruiser ? 1 : 0;
+    return kind == kTypeHeavyTank || kind == kTypeRareraderu || kind == kTypeBattleship || kind == kTypeCruiser
+            || kind == kTypeCarrier || kind == kSceneVariantPipeGround
+        ? 1
+        : 0;
+}
+
+void port_battle_fighter_pose(uint32_t side, uint32_t slot)
+{
+    if (side > 1)
+        return;
+    CutsceneSide& s = effects_side(side);
+    if (s.scriptSet.script == 0)
+        return;
+    BattleEffects& e = port_battle_effects;
+    e.contextKind = kContextPose;
+    e.contextSide = side;
+    e.contextSlot = slot;
+    effects_fighter_sprite(side, slot, slot < 6 ? slot : 0, s.cells[0].scale);
+}
+
+uint32_t Battle_GetMatchupNibble0(uint32_t side)
+{
+    return side < 2 ? port_battle_effects.nibble0[side] : 0;
+}
+
+uint32_t Battle_GetMatchupNibble1(uint32_t side)
+{
+    return side < 2 ? port_battle_effects.nibble1[side] : 0;
+}
+
+uint32_t Battle_GetMatchupValue(uint32_t side)
+{
+    return side < 2 ? port_battle_effects.matchupValue[side] : 0;
+}
+
+namespace {
+
+void battle_effects_module_reset()
+{
+    port_battle_effects_reset();
+    port_battle_fighter_reset();
+}
+
+} // namespace
+
+KEST_MODULE_RESET(Subsystem, battle_effects_module_reset)
