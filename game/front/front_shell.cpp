@@ -200,6 +200,14 @@ bool shell_load_art()
     return true;
 }
 
+// The boot sequence is optional: one that cannot start or fails on the way is reported in the log and closed, and
+// the title comes up without it.
+void shell_boot_failed()
+{
+    port_report_line(1, "Boot sequence skipped: %s", front_hooks().port_boot_sequence_error());
+    front_hooks().port_boot_sequence_close();
+}
+
 // The boot sequence ended during this frame's steps: the title entry starts with the steps left over.
 void shell_begin_title_entry(uint32_t left_over)
 {
@@ -213,9 +221,9 @@ void shell_begin_title_entry(uint32_t left_over)
         front_hooks().port_unit_audio_effect(kShellEntrySound);
 }
 
-// Ages the title entry by this frame's steps; at the end the attract loop restarts the boot sequence. False when
-// the boot sequence cannot begin (the fault is latched).
-bool shell_age_title_entry(bool& restarted)
+// Ages the title entry by this frame's steps; at the end the attract loop restarts the boot sequence (`restarted`),
+// or stays on the title when it cannot begin.
+void shell_age_title_entry(bool& restarted)
 {
     restarted = false;
     const uint32_t before = front_state.title_entry_age;
@@ -227,19 +235,18 @@ bool shell_age_title_entry(bool& restarted)
     if (front_state.title_entry_skipped == 0 && before <= kShellEntrySoundAge && age > kShellEntrySoundAge)
         front_hooks().port_unit_audio_effect(kShellEntrySound);
     if (age < kTitleEntryEnd)
-        return true;
+        return;
     front_state.title_entry_engaged = 0;
     front_state.title_entry_age = 0;
     front_state.title_entry_skipped = 0;
     front_state.wallpaper_origin = 0;
     front_state.frame = 0;
     front_state.block_confirm = 1;
-    restarted = true;
     if (front_hooks().port_boot_sequence_begin() != 0) {
-        port_task_fault("%s", front_hooks().port_boot_sequence_error());
-        return false;
+        shell_boot_failed();
+        return;
     }
-    return true;
+    restarted = true;
 }
 
 // Boot-sequence frames of the shared branch: runs up to intro_steps steps and shows the boot frame.
@@ -252,8 +259,8 @@ int shell_boot_frame(uint32_t* pixels)
     uint32_t run = 0;
     while (run < steps && hooks.port_boot_sequence_active() != 0) {
         if (hooks.port_boot_sequence_step() != 0) {
-            port_task_fault("%s", hooks.port_boot_sequence_error());
-            return -1;
+            shell_boot_failed();
+            break;
         }
         ++run;
     }
@@ -270,8 +277,7 @@ int shell_draw_menu_screens(uint32_t* pixels)
     const uint32_t screen = front_state.screen;
     if (screen == FRONT_TITLE && front_state.title_entry_engaged != 0) {
         bool restarted = false;
-        if (!shell_age_title_entry(restarted))
-            return -1;
+        shell_age_title_entry(restarted);
         if (restarted) {
             front_state.boot_presented = 1;
             return front_hooks().port_boot_sequence_draw(pixels, 0);
@@ -453,10 +459,8 @@ int port_front_init()
     front_state.wallpaper_origin = 0;
     front_state.block_confirm = 0;
     front_state.loaded = 1;
-    if (front_state.intro_enabled != 0 && front_hooks().port_boot_sequence_begin() != 0) {
-        port_task_fault("%s", front_hooks().port_boot_sequence_error());
-        return -1;
-    }
+    if (front_state.intro_enabled != 0 && front_hooks().port_boot_sequence_begin() != 0)
+        shell_boot_failed();
     return 0;
 }
 

@@ -2,7 +2,7 @@
 
 #include "game/intro/boot_scenes.h"
 #include "game/intro/intro_hooks.h"
-#include "game/intro/intro_runtime_interim.h"
+#include "game/intro/intro_runtime.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
 

@@ -249,6 +249,13 @@ void port_intro_tasks_set_work(void* work)
     intro_work = work;
 }
 
+void port_intro_tasks_main_reset()
+{
+    std::memset(&intro_main_task, 0, sizeof(intro_main_task));
+    intro_main_task.work = intro_work;
+    intro_main_done = 0;
+}
+
 void port_intro_tasks_clear()
 {
     std::memset(intro_nodes, 0, sizeof(intro_nodes));

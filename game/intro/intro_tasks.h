@@ -84,6 +84,8 @@ IntroTask* port_intro_tasks_main();
 uint32_t port_intro_tasks_main_done();
 // Sets the work pointer that new tasks get.
 void port_intro_tasks_set_work(void* work);
+// A fresh control task (work pointer kept) and its done flag cleared.
+void port_intro_tasks_main_reset();
 // Clears the pool and the control task (the serial counter goes on).
 void port_intro_tasks_clear();
 // Returns the module to its state at program start.

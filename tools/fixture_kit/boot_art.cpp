@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
@@ -171,7 +172,37 @@ std::vector<BootFile> boot_files()
         return px == py || px + py == 31 || px + 1 == py || px + py == 30 ? 15u : 0u;
     }));
     raw("0b6", boot_ramp(1, 0, 31, 31, 31, 0, 0, 0));
+    // The opening scenes' textures: a 256 x 256 texture of diagonal stripes, five palettes of a ramp each, an end
+    // palette, and the seven 64 x 128 entry textures, each framed in its own colour.
+    lz("0a4", boot_tiles4(1024, [](uint32_t t, uint32_t x, uint32_t y) { return 1 + (t + x + y) % 15; }));
+    raw("0a5", boot_ramp(5, 0, 10, 12, 28, 1, 1, 0));
+    raw("0b1", boot_ramp(1, 0, 28, 8, 8, 0, 1, 1));
+    for (uint32_t i = 0; i < 7; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof(name), "%03x", 0xaa + i);
+        lz(name, boot_tiles4(128, [i](uint32_t t, uint32_t x, uint32_t y) {
+            const bool edge = t % 8 == 0 || t % 8 == 7 || x == 0 || y == 0;
+            return edge ? 1 + i : 8 + (x + y) % 8;
+        }));
+    }
     return files;
+}
+
+// One of the opening scenes' wallpapers: 8-bit tiles of bands, a 64 x 32 map, a ramp of colours 16..31.
+Bytes boot_intro_wallpaper(uint32_t index)
+{
+    Bytes tiles(64 * 16, 0);
+    for (uint32_t t = 1; t < 16; ++t)
+        for (uint32_t p = 0; p < 64; ++p)
+            tiles[t * 64 + p] = static_cast<uint8_t>(16 + (t + p / 8 + index) % 16);
+    Bytes map(4096, 0);
+    for (uint32_t entry = 0; entry < 2048; ++entry)
+        map[entry * 2] = static_cast<uint8_t>(1 + (entry % 64 / 4 + entry / 64 / 4 + index) % 15);
+    std::vector<uint16_t> colours(256, 0);
+    for (uint32_t i = 16; i < 32; ++i)
+        colours[i] = bgr555(
+            static_cast<int>(4 + (i + 3 * index) % 24), static_cast<int>(6 + i % 10), static_cast<int>(8 + index * 2));
+    return wallpaper(tiles, map, palette(colours));
 }
 
 } // namespace
@@ -196,6 +227,9 @@ void write_boot_art(RomTree& tree)
 {
     for (const auto& [path, bytes] : boot_art_files())
         tree.add_raw(path, bytes);
+    const char* const walls[8] = { "sereth", "dalt", "valla", "hollger", "pentar", "oxil", "velpo", "wixel" };
+    for (uint32_t i = 0; i < 8; ++i)
+        tree.add_raw(std::string("pelmar/res_wall_") + walls[i], boot_intro_wallpaper(i));
 }
 
 } // namespace kit

@@ -6,7 +6,8 @@
 // stripes in blues and greens, the picture's upper background a lattice with holes (the photo shows through), the
 // lower background a checker with the skip icon's cross at its corner, the quad's background diagonal stripes, the
 // affine picture a ring of coloured squares, bitmap A circles and bitmap B bars, and each photo a gradient of its
-// own hue with a frame.
+// own hue with a frame. With them the opening scenes' textures and texture palettes and, in "pelmar", their eight
+// wallpapers "res_wall_...".
 #pragma once
 
 #include "tools/fixture_kit/bytes.h"

@@ -87,7 +87,8 @@ int run_prepared_folder_command(int argc, char** argv)
             .co_u32(co, CommandersBuilder::kPowerStarsOffset, kCoPowerStars)
             .co_u32(co, CommandersBuilder::kSuperStarsOffset, kCoSuperStars);
     bool written = files.write(folder) && corner_panel_art().write(folder) && write_startup(folder)
-        && folder.write_audio_driver(pack.bytes()) && folder.write_native("intro_data_v2.bin", intro_data().bytes());
+        && folder.write_audio_driver(pack.bytes())
+        && folder.write_native("intro_data_v2.bin", intro_runtime_data().bytes());
     if (written) {
         RomTree tree(folder.files_dir());
         write_folder_rom_art(tree);

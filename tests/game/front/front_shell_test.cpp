@@ -97,14 +97,24 @@ TEST_F(FrontShellTest, AWallpaperBaseOfExactlyTheLeastSizeIsAccepted)
     open_front();
 }
 
-TEST_F(FrontShellTest, ABootSequenceThatCannotBeginFailsTheStart)
+// The boot sequence is optional: one that cannot begin is reported and closed, and the start opens the title.
+TEST_F(FrontShellTest, ABootSequenceThatCannotBeginIsSkippedToTheTitle)
 {
     boot.begin_fails = 1;
     port_front_intro_enable(1);
     port_front_dual(1);
-    EXPECT_EQ(port_front_init(), -1);
-    ASSERT_EQ(latch_.flag, 1u);
-    EXPECT_STREQ(latch_.text, "boot failed for the test");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(port_front_init(), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Boot sequence skipped: boot failed for the test\n");
+    EXPECT_EQ(latch_.flag, 0u);
+    EXPECT_EQ(boot.begins, 1u);
+    EXPECT_GE(boot.closes, 1u);
+    EXPECT_EQ(port_front_intro_active(), 0);
+    EXPECT_EQ(front_state.screen, FRONT_TITLE);
+    ASSERT_EQ(port_front_draw(lower_.data()), 0);
+    EXPECT_NE(lower_[0], 0xFF00FF00u); // the title, not a boot frame
+    EXPECT_EQ(port_front_intro_frame(), 0);
 }
 
 TEST_F(FrontShellTest, CloseUnloadsAndResumeComesBackOnTheMenuWithTheLatch)
@@ -325,15 +335,41 @@ TEST_F(FrontShellTest, StandingOnTheTitleRestartsTheBootSequenceAt752)
     EXPECT_EQ(port_front_intro_frame(), 1);
 }
 
-TEST_F(FrontShellTest, AnAttractLoopThatCannotBeginFailsTheFrame)
+TEST_F(FrontShellTest, AnAttractLoopThatCannotBeginStaysOnTheTitle)
 {
     open_front();
     front_state.title_entry_engaged = 1;
     front_state.title_entry_age = 751;
     boot.begin_fails = 1;
-    EXPECT_EQ(port_front_draw(lower_.data()), -1);
-    ASSERT_EQ(latch_.flag, 1u);
-    EXPECT_STREQ(latch_.text, "boot failed for the test");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(port_front_draw(lower_.data()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Boot sequence skipped: boot failed for the test\n");
+    EXPECT_EQ(latch_.flag, 0u);
+    EXPECT_EQ(boot.begins, 1u);
+    EXPECT_EQ(front_state.title_entry_engaged, 0u);
+    EXPECT_EQ(port_front_intro_frame(), 0);
+    // No new attempt on the next frames: the title stays.
+    ASSERT_EQ(port_front_draw(lower_.data()), 0);
+    EXPECT_EQ(boot.begins, 1u);
+    EXPECT_NE(lower_[0], 0xFF00FF00u);
+}
+
+// A step that fails on the way closes the sequence and the title entry starts with the frame's steps left over.
+TEST_F(FrontShellTest, ABootStepThatFailsHandsOverToTheTitle)
+{
+    boot.runs_on_begin = 10;
+    boot.fail_at_step = 3;
+    port_front_intro_enable(1);
+    open_front();
+    port_front_intro_steps(5);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(port_front_draw(lower_.data()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Boot sequence skipped: boot failed for the test\n");
+    EXPECT_EQ(latch_.flag, 0u);
+    EXPECT_EQ(boot.steps, 3u); // no step after the failure
+    EXPECT_EQ(port_front_intro_active(), 0);
+    EXPECT_EQ(front_state.title_entry_engaged, 1u);
+    EXPECT_EQ(front_state.title_entry_age, 3u); // 5 steps, 2 run before the failing one
 }
 
 // --- Music ------------------------------------------------------------------------------------------------------

@@ -38,9 +38,17 @@ int boot_active()
 
 int boot_step()
 {
+    if (++boot.steps == boot.fail_at_step)
+        return -1;
     if (boot.steps_left != 0)
         --boot.steps_left;
     return 0;
+}
+
+void boot_close()
+{
+    ++boot.closes;
+    boot.steps_left = 0;
 }
 
 void boot_input(uint16_t pressed, int pointer)
@@ -102,6 +110,7 @@ void Fixture::SetUp()
     hooks.port_boot_sequence_begin = boot_begin;
     hooks.port_boot_sequence_active = boot_active;
     hooks.port_boot_sequence_step = boot_step;
+    hooks.port_boot_sequence_close = boot_close;
     hooks.port_boot_sequence_input = boot_input;
     hooks.port_boot_sequence_music = boot_music;
     hooks.port_boot_sequence_draw = boot_draw;

@@ -14,11 +14,14 @@
 namespace front_test {
 
 // The scripted boot sequence: how many steps it still runs (0: not running), whether the player skipped it, and
-// whether it can begin.
+// whether it can begin or fails at a step.
 struct BootScript {
     uint32_t steps_left = 0;
     int skipped = 0;
     int begin_fails = 0;
+    uint32_t fail_at_step = 0; // the step (from 1) that fails, 0 for none
+    uint32_t steps = 0; // port_boot_sequence_step calls
+    uint32_t closes = 0; // port_boot_sequence_close calls
     uint32_t begins = 0; // port_boot_sequence_begin calls
     uint32_t runs_on_begin = 0; // steps a begin starts
     std::vector<uint16_t> inputs; // the keys handed to it (0x8000 for a tap)

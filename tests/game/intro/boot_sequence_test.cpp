@@ -27,7 +27,7 @@ protected:
     {
         intro_test::Fixture::SetUp();
         boot_effects.clear();
-        IntroHooks hooks = intro_neutral_hooks();
+        IntroHooks hooks = intro_test::Fixture::hooks();
         hooks.port_unit_audio_effect = &boot_record_effect;
         intro_install_hooks(&hooks);
     }
@@ -66,8 +66,13 @@ TEST_F(BootSequenceTest, AnUnskippedSequenceShowsEveryStageThenTwoWhiteSteps)
     steps(223);
     EXPECT_EQ(port_boot_sequence_scene(), 4u);
     steps(223);
-    // 712 steps: the opening scenes' stage; its first step ends it (the runtime's stand-in) and draws white.
-    EXPECT_EQ(port_boot_sequence_scene(), 5u);
+    // 712 steps: the opening scenes' stage, one step per scene while their own functions are stand-ins (each ends
+    // at its first frame); the step after scene 10's frame draws white.
+    for (uint32_t scene = 5; scene <= 10; ++scene) {
+        SCOPED_TRACE(scene);
+        steps(1);
+        EXPECT_EQ(port_boot_sequence_scene(), scene);
+    }
     steps(1);
     EXPECT_EQ(port_boot_sequence_scene(), 11u);
     EXPECT_EQ(port_boot_sequence_active(), 1);

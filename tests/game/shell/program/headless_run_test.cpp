@@ -14,6 +14,7 @@
 #include "shell_main_fixture.h"
 #include "tests/game/shell/port/sdl_test_support.h"
 #include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/intro_data_writer.h"
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/temp_dir.h"
 
@@ -250,6 +251,31 @@ TEST_F(HeadlessRun, TheNormalStartShowsTheTitleAndStartLeavesIt)
     EXPECT_GT(upper.lit, 0.99);
     EXPECT_GT(lower.colours, 20u);
     EXPECT_GT(upper.colours, 20u);
+}
+
+// The opening is optional: with intro data that cannot be read the start reports why in the log and on the console
+// and shows the title at once, without the boot sequence, and the program ends normally.
+TEST_F(HeadlessRun, DamagedIntroDataSkipsTheBootSequenceToTheTitle)
+{
+    KEST_REQUIRE_SDL();
+    kit::Bytes damaged = kit::intro_runtime_data().bytes();
+    damaged.resize(damaged.size() / 2);
+    ASSERT_TRUE(folder_.write_native("intro_data_v2.bin", damaged));
+    ending.at_poll = 11;
+    ending.shot_poll = 5;
+    testing::internal::CaptureStderr();
+    int status = shelltest::run_program({ "--log" });
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(ending.screens.size(), 10u);
+    EXPECT_EQ(ending.screens[4], 0); // the title
+    EXPECT_EQ(port_front_intro_active(), 0);
+    // The title's pictures, not the first logo's dark frame.
+    EXPECT_GT(coverage(ending.lower).lit, 0.99);
+    const std::string line = "Boot sequence skipped: Missing or invalid local intro overlay data";
+    EXPECT_NE(err.find(line), std::string::npos) << err;
+    EXPECT_THAT(shelltest::log_lines(),
+        ElementsAre("KEST native startup (dual screen)", line, "Shutdown started (status 0)", "Shutdown complete"));
 }
 
 // A player's path through the menu, by keys and by taps through the main loop: title, Start (or a tap), the 72-frame

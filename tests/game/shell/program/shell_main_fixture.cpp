@@ -22,6 +22,7 @@
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/campaign_events_writer.h"
 #include "tools/fixture_kit/front_art.h"
+#include "tools/fixture_kit/intro_data_writer.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
 #include "tools/fixture_kit/menu_art_writer.h"
 #include "tools/fixture_kit/rom_tree.h"
@@ -266,9 +267,9 @@ bool write_start_data(kit::PreparedFolder& folder)
     kit::RomTree tree(platform::current_dir() + "/extract/files");
     menu.write_rom(tree);
     kit::write_front_art(tree, false);
-    // The boot sequence plays before the title.
+    // The boot sequence plays before the title: its art, the opening scenes' among it, and the intro data.
     kit::write_boot_art(tree);
-    return true;
+    return folder.write_native("intro_data_v2.bin", kit::intro_runtime_data().bytes());
 }
 
 } // namespace shelltest

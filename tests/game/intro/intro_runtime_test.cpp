@@ -1,0 +1,106 @@
+// The intro runtime: the start on the kit's data, the scenes in order to the end, and each start failure's text.
+#include "game/intro/boot_sequence.h"
+#include "game/intro/intro_hooks.h"
+#include "game/intro/intro_runtime.h"
+#include "game/intro/intro_video.h"
+#include "game/shell/base/shared_ids.h"
+#include "tests/game/intro/intro_test_support.h"
+#include "tools/fixture_kit/intro_data_writer.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace intro_runtime_test {
+namespace {
+
+class IntroRuntimeTest : public intro_test::Fixture {
+protected:
+    std::vector<uint32_t> pixels_ = std::vector<uint32_t>(kScreenPixelCount);
+};
+
+TEST_F(IntroRuntimeTest, TheScenesRunInOrderThenTheEndIsReported)
+{
+    ASSERT_EQ(port_boot_original_begin(), 0) << port_boot_original_error();
+    EXPECT_EQ(port_boot_original_scene(), 5u);
+    EXPECT_STREQ(port_boot_original_error(), "");
+    // The wallpapers are split at their streams: each map follows the tiles, its palette the map.
+    EXPECT_GT(RES_WALL_SERETH_MAP, 0u);
+    EXPECT_GT(RES_WALL_WIXEL_PALETTE, RES_WALL_WIXEL_MAP);
+    // Each scene's frame function resumes its control task at once: scene n + 1 starts at the next frame.
+    for (uint32_t scene = 5; scene <= 10; ++scene) {
+        SCOPED_TRACE(scene);
+        EXPECT_EQ(port_boot_original_tick(), 0);
+        EXPECT_EQ(port_boot_original_scene(), scene);
+        ASSERT_EQ(port_boot_original_draw(pixels_.data()), 0);
+    }
+    EXPECT_EQ(port_boot_original_tick(), 1);
+    EXPECT_EQ(port_boot_original_draw(nullptr), -1);
+    port_boot_original_close();
+    EXPECT_EQ(port_boot_original_tick(), -1);
+    EXPECT_EQ(port_boot_original_draw(pixels_.data()), -1);
+    EXPECT_EQ(port_boot_original_scene(), 0u);
+}
+
+TEST_F(IntroRuntimeTest, AStartFailureKeepsItsTextAndEveryLaterFrameFails)
+{
+    // The kit's intro data whose portrait cell list claims 13 cells (at most 12 are allowed).
+    kit::Bytes thirteen = kit::intro_runtime_data().bytes();
+    const kit::Bytes portrait_key = { 0xac, 0x1d, 0x15, 0x02 };
+    for (size_t i = 8; i + 10 < thirteen.size(); ++i)
+        if (std::equal(portrait_key.begin(), portrait_key.end(), thirteen.begin() + static_cast<long>(i))) {
+            thirteen[i + 8] = 13;
+            break;
+        }
+    struct Case {
+        const char* name;
+        const char* removed; // a file of the ROM tree, or nullptr
+        int data; // 0 the kit's data, 1 none, 2 the main program's items only, 3 thirteen portrait cells
+        bool presentation;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "no intro data", nullptr, 1, true, "Missing or invalid local intro overlay data" },
+        { "the main items only", nullptr, 2, true, "Missing or invalid local intro overlay data" },
+        { "thirteen portrait cells", nullptr, 3, true, "Missing or invalid local intro overlay data" },
+        { "no presentation data", nullptr, 0, false, "Missing local intro presentation data" },
+        { "no large texture", "quillsen/0a4", 0, true, "Missing original intro textures" },
+        { "no texture palette", "quillsen/0b1", 0, true, "Missing original intro textures" },
+        { "no entry texture", "quillsen/0ad", 0, true, "Missing intro entry texture" },
+        { "no wallpaper", "pelmar/res_wall_velpo", 0, true, "Missing intro resource res_wall_velpo" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.removed != nullptr)
+            std::remove(tree_->path(c.removed).c_str());
+        if (c.data == 1)
+            remove_intro_data();
+        if (c.data == 2)
+            replace_intro_data(kit::intro_data().bytes());
+        if (c.data == 3)
+            replace_intro_data(thirteen);
+        if (!c.presentation) {
+            IntroHooks hooks = intro_neutral_hooks();
+            intro_install_hooks(&hooks);
+        }
+        EXPECT_EQ(port_boot_original_begin(), -1);
+        EXPECT_STREQ(port_boot_original_error(), c.error);
+        EXPECT_EQ(port_boot_original_tick(), -1);
+        EXPECT_EQ(port_boot_original_draw(pixels_.data()), -1);
+        // The boot sequence does not start either and hands the runtime's text on.
+        EXPECT_EQ(port_boot_sequence_begin(), -1);
+        EXPECT_STREQ(port_boot_sequence_error(), c.error);
+    }
+    // A damaged wallpaper: a file too short to hold its streams.
+    TearDown();
+    SetUp();
+    tree_->add_raw("pelmar/res_wall_dalt", kit::Bytes(12, 1));
+    EXPECT_EQ(port_boot_original_begin(), -1);
+    EXPECT_STREQ(port_boot_original_error(), "Invalid intro wallpaper streams");
+}
+
+} // namespace
+} // namespace intro_runtime_test
