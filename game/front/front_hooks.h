@@ -1,6 +1,7 @@
 // The services of other subsystems that the front end calls: the boot sequence that plays before the title, the
 // key state, text and menu buttons of the battle view, the sound, the saved wallpaper choice, and the suspended
-// battles and Survival run that the main menu's Continue buttons offer. The game program binds them at
+// battles and Survival run that the main menu's Continue buttons offer, and the Design Room's opening, keys, taps
+// and strokes. The game program binds them at
 // start-up; unbound slots are neutral (they do nothing and answer zero).
 #pragma once
 
@@ -45,7 +46,11 @@ struct MenuCursor;
     X(modes, int, port_survival_can_resume, ())                                                                        \
     X(modes, int, port_survival_resume, ())                                                                            \
     X(modes, uint32_t, port_survival_course_mode, ())                                                                  \
-    X(modes, void, port_survival_abandon, ())
+    X(modes, void, port_survival_abandon, ())                                                                          \
+    X(design, void, design_room_open, ())                                                                              \
+    X(design, int32_t, design_room_keys, (uint32_t held, uint32_t pressed, uint32_t repeated))                         \
+    X(design, int32_t, design_room_tap, (int32_t x, int32_t y))                                                        \
+    X(design, void, design_room_stroke, (uint32_t kind, int32_t x, int32_t y))
 
 struct FrontHooks {
 #define KEST_FRONT_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;

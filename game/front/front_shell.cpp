@@ -401,6 +401,18 @@ void port_front_resume()
     front_hooks().port_input_init();
 }
 
+void port_front_leave_design()
+{
+    front_state.screen = FRONT_MAIN_MENU;
+    MainMenu_BuildPage8();
+    bind_buttons();
+}
+
+void port_front_show_design()
+{
+    front_state.screen = FRONT_DESIGN;
+}
+
 int32_t port_front_input(uint16_t keys)
 {
     const uint16_t confirm_keys = kKeyA | kKeyB | kKeyStart;
@@ -415,12 +427,20 @@ int32_t port_front_input(uint16_t keys)
     front_hooks().port_input_update(keys);
     if (front_state.screen <= FRONT_SETUP_RULES)
         return shell_input_menu_screens();
+    if (front_state.screen == FRONT_DESIGN)
+        return front_hooks().design_room_keys(gKeypad->held, gKeypad->pressed, gKeypad->repeat);
     return front_screen_input(front_state.screen);
 }
 
 int32_t port_front_pointer(PointerEvent event)
 {
-    if (front_state.screen == FRONT_GALLERY || front_state.screen == FRONT_DESIGN)
+    if (front_state.screen == FRONT_DESIGN) {
+        if (event.type == kPointerPress)
+            return front_hooks().design_room_tap(event.x, event.y);
+        front_hooks().design_room_stroke(static_cast<uint32_t>(event.type), event.x, event.y);
+        return kFrontLaunchNone;
+    }
+    if (front_state.screen == FRONT_GALLERY)
         return event.type == kPointerPress ? front_screen_click(front_state.screen, event.x, event.y)
                                            : kFrontLaunchNone;
     if (event.type == kPointerPress)
@@ -430,6 +450,8 @@ int32_t port_front_pointer(PointerEvent event)
 
 int32_t port_front_click(int32_t x, int32_t y)
 {
+    if (front_state.screen == FRONT_DESIGN)
+        return front_hooks().design_room_tap(x, y);
     if (front_state.screen > FRONT_SETUP_RULES)
         return front_screen_click(front_state.screen, x, y);
     if (front_hooks().port_boot_sequence_active() != 0) {
