@@ -23,7 +23,6 @@ constexpr uint32_t kRoomToolbarDelay = 16;
 constexpr int32_t kRoomToolbarHeight = 32;
 constexpr int32_t kRoomScreenWidth = 256;
 constexpr int32_t kRoomScreenHeight = 192;
-constexpr uint32_t kRoomUnitEntriesMost = 27;
 // The HQ brush, and the brush that stands for it while the owner is neutral.
 constexpr uint32_t kRoomHqBrush = 12;
 constexpr uint32_t kRoomNeutralHqBrush = 13;
