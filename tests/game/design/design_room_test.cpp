@@ -173,8 +173,7 @@ TEST_F(DesignRoomTest, KeysMoveTheCursorAndPaintWithinTheMap)
     design_room.design_pointer_tool = kToolFollowMode;
     const Step steps[] = {
         { kKeyUp, kKeyUp, kKeyUp, 14, 0 }, // row 0 is the top
-        { kKeyRight, kKeyRight, kKeyRight, 15, 0 },
-        { kKeyRight, 0, kKeyRight, 15, 0 }, // column 15 is the last
+        { kKeyRight, kKeyRight, kKeyRight, 15, 0 }, { kKeyRight, 0, kKeyRight, 15, 0 }, // column 15 is the last
         { kKeyA | kKeyDown, 0, kKeyDown, 15, 1 }, // A held while a direction repeats paints (15, 1)
     };
     for (const Step& s : steps) {
