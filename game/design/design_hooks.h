@@ -1,5 +1,6 @@
-// The services of other subsystems that the Design Room calls: the front end's frame counter and game flags, the
-// sound, the editor view and the text widths of the battle view, the Design Room maps of the handheld save image
+// The services of other subsystems that the Design Room calls: the front end's frame counter, game flags and the way
+// back to the main menu, the sound, the editor view, its screen-to-cell mapping and the text widths of the battle
+// view, the retail save mode, the Design Room maps of the handheld save image
 // and the saving of the CO colours, and the COs' skill ranks. The game program binds them at start-up; unbound
 // slots are neutral (they do nothing and answer zero).
 #pragma once
@@ -16,7 +17,15 @@
     X(saves, const uint8_t*, port_retail_design_map, (uint32_t slot))                                                  \
     X(saves, int, port_retail_design_save, (uint32_t slot, const uint8_t* record))                                     \
     X(saves, int, port_co_custom_progress_save, (int changed))                                                         \
-    X(campaign, uint32_t, port_campaign_skill_rank, (uint32_t co))
+    X(campaign, uint32_t, port_campaign_skill_rank, (uint32_t co))                                                     \
+    X(battle_view, void, port_map_editor_close, ())                                                                    \
+    X(battle_view, void, port_map_editor_suspend, ())                                                                  \
+    X(battle_view, int32_t, port_camera_screen_tile,                                                                   \
+        (int32_t screen_x, int32_t screen_y, int32_t map_width, int32_t map_height, int32_t * cell_x,                  \
+            int32_t * cell_y))                                                                                         \
+    X(saves, int, port_retail_save_enabled, ())                                                                        \
+    X(front, void, port_front_leave_design, ())                                                                        \
+    X(front, void, port_front_show_design, ())
 
 struct DesignHooks {
 #define KEST_DESIGN_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;

@@ -1,4 +1,4 @@
-// Stand-ins of the ways back from a Design Room test battle, until the Design Room screen is built (INTERIM.md): the
-// game program binds port_front_design_launch_failed and port_front_return_to_design to kest::neutral
-// (game/shell/program/program_bindings.cpp), so they do nothing.
+// Stand-in of the way back from a failed Design Room test battle launch, until it is built (INTERIM.md): the game
+// program binds port_front_design_launch_failed to kest::neutral (game/shell/program/program_bindings.cpp), so it
+// does nothing.
 #pragma once

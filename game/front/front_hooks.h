@@ -3,7 +3,8 @@
 // choice, the suspended battles and Survival run that the main menu's Continue buttons offer, what the Versus setup
 // pushes into a battle (the cutscene switch, the saved skill-set choices), and the screens of other subsystems that
 // the front end hosts (the campaign, the Design Room's map picture, the War Room, Survival and Combat): their keys
-// (read from the shared key state), taps and drawing (0 or -1). The game program binds them at start-up; unbound
+// (read from the shared key state), taps and drawing (0 or -1), and the Design Room's opening, keys, taps and
+// strokes. The game program binds them at start-up; unbound
 // slots are neutral (they do nothing and answer zero).
 #pragma once
 
@@ -71,7 +72,11 @@ struct MenuCursor;
     X(battle_view, int, port_map_view_init, ())                                                                        \
     X(battle_view, int, port_map_view_init_pair, ())                                                                   \
     X(cutscene, void, port_cutscene_enable, (int flag))                                                                \
-    X(saves, int, port_versus_progress_save_set_indices, ())
+    X(saves, int, port_versus_progress_save_set_indices, ())                                                           \
+    X(design, void, design_room_open, ())                                                                              \
+    X(design, int32_t, design_room_keys, (uint32_t held, uint32_t pressed, uint32_t repeated))                         \
+    X(design, int32_t, design_room_tap, (int32_t x, int32_t y))                                                        \
+    X(design, void, design_room_stroke, (uint32_t kind, int32_t x, int32_t y))
 
 struct FrontHooks {
 #define KEST_FRONT_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;

@@ -113,16 +113,6 @@ int gallery_draw(uint32_t* pixels, int upper)
     return wallpaper(pixels, upper);
 }
 
-int32_t design_keys()
-{
-    return kFrontLaunchNone;
-}
-
-int32_t design_click(int32_t /*x*/, int32_t /*y*/)
-{
-    return kFrontLaunchNone;
-}
-
 int32_t campaign_slot_confirm()
 {
     port_diagnostic("Campaign: this screen is not built yet.");

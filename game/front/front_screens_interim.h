@@ -1,8 +1,8 @@
 // Stand-ins of the front end's own screens that are not built yet, of the campaign's slot confirmation and of the
 // main menu's openers (INTERIM.md).
 //
-// The display, History, shop, Sound Room, CO colour room and Gallery screens, and the Design Room's keys and taps,
-// take no keys or taps and show the menu wallpaper. The main menu's openers of those screens, and of the War Room,
+// The display, History, shop, Sound Room, CO colour room and Gallery screens take no keys or taps and show the menu
+// wallpaper. The main menu's openers of those screens, and of the War Room,
 // Survival and Combat, open nothing: each logs "<screen>: this screen is not built yet." and the player stays on the
 // menu page; so does the confirmation of a campaign slot. No Combat checkpoint exists, and the menu's upper screen
 // has no medal counter.
@@ -30,9 +30,6 @@ int dc_draw(uint32_t* pixels, int upper);
 int32_t gallery_keys();
 int32_t gallery_click(int32_t x, int32_t y);
 int gallery_draw(uint32_t* pixels, int upper);
-// The Design Room's keys and taps.
-int32_t design_keys();
-int32_t design_click(int32_t x, int32_t y);
 
 // Confirms the campaign slot under the cursor; a FrontLaunch code. For now it logs that the campaign is not built
 // and stays on the slot page.

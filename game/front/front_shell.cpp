@@ -319,7 +319,9 @@ int32_t shell_input_screen()
     case FRONT_CAMPAIGN:
         return gKeypad != nullptr ? shell_campaign_answer(hooks.campaign_keys(gKeypad->pressed, gKeypad->repeat))
                                   : kFrontLaunchNone;
-    case FRONT_DESIGN: return design_keys();
+    case FRONT_DESIGN:
+        return gKeypad != nullptr ? hooks.design_room_keys(gKeypad->held, gKeypad->pressed, gKeypad->repeat)
+                                  : kFrontLaunchNone;
     case FRONT_DISPLAY: return display_keys();
     case FRONT_CAMPAIGN_SLOTS: return campaign_slots_keys();
     case FRONT_CAMPAIGN_DIFFICULTY: return campaign_difficulty_keys();
@@ -341,7 +343,7 @@ int32_t shell_click_screen(int32_t x, int32_t y)
     FrontHooks& hooks = front_hooks();
     switch (front_state.screen) {
     case FRONT_CAMPAIGN: return shell_campaign_answer(hooks.campaign_pointer(x, y));
-    case FRONT_DESIGN: return design_click(x, y);
+    case FRONT_DESIGN: return hooks.design_room_tap(x, y);
     case FRONT_DISPLAY: return display_click(x, y);
     case FRONT_CAMPAIGN_SLOTS: return campaign_slots_click(x, y);
     case FRONT_CAMPAIGN_DIFFICULTY: return campaign_difficulty_click(x, y);
@@ -501,6 +503,18 @@ void port_front_resume()
     front_hooks().port_input_init();
 }
 
+void port_front_leave_design()
+{
+    front_state.screen = FRONT_MAIN_MENU;
+    MainMenu_BuildPage8();
+    bind_buttons();
+}
+
+void port_front_show_design()
+{
+    front_state.screen = FRONT_DESIGN;
+}
+
 int32_t port_front_input(uint16_t keys)
 {
     const uint16_t confirm_keys = kKeyA | kKeyB | kKeyStart;
@@ -520,7 +534,13 @@ int32_t port_front_input(uint16_t keys)
 
 int32_t port_front_pointer(PointerEvent event)
 {
-    if (front_state.screen == FRONT_GALLERY || front_state.screen == FRONT_DESIGN)
+    if (front_state.screen == FRONT_DESIGN) {
+        if (event.type == kPointerPress)
+            return front_hooks().design_room_tap(event.x, event.y);
+        front_hooks().design_room_stroke(static_cast<uint32_t>(event.type), event.x, event.y);
+        return kFrontLaunchNone;
+    }
+    if (front_state.screen == FRONT_GALLERY)
         return event.type == kPointerPress ? shell_click_screen(event.x, event.y) : kFrontLaunchNone;
     if (front_state.screen == FRONT_MAP_LIST && front_state.loaded != 0
         && front_hooks().port_boot_sequence_active() == 0)
@@ -532,6 +552,8 @@ int32_t port_front_pointer(PointerEvent event)
 
 int32_t port_front_click(int32_t x, int32_t y)
 {
+    if (front_state.screen == FRONT_DESIGN)
+        return front_hooks().design_room_tap(x, y);
     if (front_state.screen > FRONT_SETUP_RULES)
         return shell_click_screen(x, y);
     if (front_hooks().port_boot_sequence_active() != 0) {

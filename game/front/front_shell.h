@@ -50,3 +50,7 @@ int front_confirm_control_hit(int32_t x, int32_t y);
 
 // Clears the state machine (start of each test).
 void port_front_shell_reset();
+
+// The Design Room's ways out: back to the main menu's page 8, and (after a test battle) back into the room.
+void port_front_leave_design();
+void port_front_show_design();

@@ -749,8 +749,10 @@ void main_menu_confirm(MenuButton* button)
             front_open_screen(kOpenCoColours, 0);
         else if (id == kMenuDisplay)
             front_open_screen(kOpenDisplay, 0);
-        else if (id == kMenuMapEditor)
-            front_open_screen(kOpenDesignRoom, 0);
+        else if (id == kMenuMapEditor) {
+            front_hooks().design_room_open();
+            front_state.screen = FRONT_DESIGN;
+        }
         return;
     case kPageBattleType: versus_open_list(id); return;
     default: menu_open_notice(current < 9 ? kNoticeByPage[current] : kNoticeByPage[0]); return;

@@ -47,6 +47,7 @@
 #include "game/design/design_battle.h"
 #include "game/design/design_hooks.h"
 #include "game/design/design_refit.h"
+#include "game/design/design_room.h"
 #include "game/design/design_shell_interim.h"
 #include "game/effects/capture_view.h"
 #include "game/effects/cargo_view.h"
@@ -391,6 +392,8 @@ void bind_front(Binder& b)
     KEST_BIND_REAL(b, port_front_screen_swap_allowed);
     KEST_BIND_NEUTRAL(b, port_front_sound_channels);
     KEST_BIND_REAL(b, port_front_resume);
+    KEST_BIND_REAL(b, port_front_leave_design);
+    KEST_BIND_REAL(b, port_front_show_design);
     KEST_BIND_STANDIN(b, port_front_battle_background);
     KEST_BIND_REAL(b, port_front_apply_setup);
     KEST_BIND_REAL(b, port_front_prepare_two_maps);
@@ -434,8 +437,12 @@ void bind_design(Binder& b)
 {
     KEST_BIND_REAL(b, port_front_prepare_design_battle);
     KEST_BIND_NEUTRAL(b, port_front_design_launch_failed);
-    KEST_BIND_NEUTRAL(b, port_front_return_to_design);
+    KEST_BIND_REAL(b, port_front_return_to_design);
     KEST_BIND_REAL(b, port_design_refit_map);
+    KEST_BIND_REAL(b, design_room_open);
+    KEST_BIND_REAL(b, design_room_keys);
+    KEST_BIND_REAL(b, design_room_tap);
+    KEST_BIND_REAL(b, design_room_stroke);
 }
 
 // The boot sequence before the title and in the intro preview (game/intro).
@@ -616,6 +623,8 @@ void bind_battle_view(Binder& b)
     KEST_BIND_REAL(b, Menu_CancelSelected);
     KEST_BIND_REAL(b, MenuButton_ClearAll);
     KEST_BIND_REAL(b, port_map_editor_reset_view);
+    KEST_BIND_REAL(b, port_map_editor_suspend);
+    KEST_BIND_REAL(b, port_camera_screen_tile);
     KEST_BIND_REAL(b, Text_GetPrintWidth);
     KEST_BIND_REAL(b, port_battle_input);
     KEST_BIND_REAL(b, port_battle_input_ai);

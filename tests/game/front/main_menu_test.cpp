@@ -405,6 +405,55 @@ TEST_F(MainMenuTest, OpenersOfScreensNotBuiltStayOnThePage)
     EXPECT_EQ(latch_.flag, 0u);
 }
 
+// The map editor button opens the Design Room, which then takes the keys, taps and strokes until it leaves.
+struct DesignCalls {
+    uint32_t opens = 0;
+    std::vector<uint32_t> pressed; // the keys newly pressed in each key frame
+    std::vector<uint32_t> strokes; // pointer kinds, taps as kPointerPress
+};
+DesignCalls design_calls;
+
+TEST_F(MainMenuTest, TheMapEditorOpensTheDesignRoomAndItsWayOutReturnsToThePage)
+{
+    design_calls = DesignCalls {};
+    FrontHooks& hooks = front_hooks();
+    hooks.design_room_open = [] { ++design_calls.opens; };
+    hooks.design_room_keys = [](uint32_t, uint32_t pressed, uint32_t) {
+        design_calls.pressed.push_back(pressed);
+        return pressed == kKeySelect ? 5 : 0;
+    };
+    hooks.design_room_tap = [](int32_t, int32_t) {
+        design_calls.strokes.push_back(kPointerPress);
+        return 0;
+    };
+    hooks.design_room_stroke = [](uint32_t kind, int32_t, int32_t) { design_calls.strokes.push_back(kind); };
+    open_menu();
+    press(kKeyRight); // Other Modes
+    finish_flip();
+    press(kKeyUp); // wraps to the Design Room button
+    press(kKeyA);
+    finish_flip();
+    ASSERT_EQ(main_menu_current_page(), 8u);
+    press(kKeyDown); // the map editor
+    press(kKeyA);
+    EXPECT_EQ(design_calls.opens, 1u);
+    ASSERT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_DESIGN));
+    // Start is not turned into A here; Select's launch comes back from the room's key handler.
+    design_calls.pressed.clear();
+    frame(kKeyStart);
+    EXPECT_EQ(frame(kKeySelect), 5);
+    EXPECT_EQ(design_calls.pressed, (std::vector<uint32_t> { kKeyStart, kKeySelect }));
+    port_front_pointer(PointerEvent { kPointerPress, 40, 60 });
+    port_front_pointer(PointerEvent { kPointerDrag, 60, 60 });
+    port_front_pointer(PointerEvent { kPointerRelease, 60, 60 });
+    EXPECT_EQ(design_calls.strokes, (std::vector<uint32_t> { kPointerPress, kPointerDrag, kPointerRelease }));
+    port_front_leave_design();
+    EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_MAIN_MENU));
+    EXPECT_EQ(main_menu_current_page(), 8u);
+    port_front_show_design();
+    EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_DESIGN));
+}
+
 // --- Taps ---------------------------------------------------------------------------------------------------------
 
 TEST_F(MainMenuTest, TapsConfirmEnabledButtonsAndUseTheTwoIcons)

@@ -39,6 +39,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "design_guide_reset",
         "design_model_reset",
         "design_refit_reset",
+        "design_screen_reset",
         "intro_error_clear",
         "port_audio_sink_reset",
         "port_battle_cells_reset",
