@@ -8,7 +8,6 @@
 #include "setup_worker/prepare_native_commanders.h"
 #include "setup_worker/prepare_native_presentation.h"
 #include "setup_worker/prepare_native_ui.h"
-#include "setup_worker/prepare_writers_interim.h"
 
 #include <map>
 #include <string>
@@ -34,8 +33,9 @@ void write_text_and_maps(const PrepareContext& context)
 
 void write_graphics_and_presentation(const PrepareContext& context)
 {
-    interim_presentation(context);
     const native_rom::RegionList arm9 = native_rom::arm9_regions(context.image);
+    write_presentation(writers_native(context, "presentation.bin"), context.stage + "/extract/files", arm9,
+        native_rom::read_overlay(context.image, 0), native_rom::read_overlay(context.image, 1), context.data);
     write_commander_rules(
         writers_native(context, "commander_rules.bin"), arm9, native_rom::read_overlay(context.image, 0), context.data);
     write_startup(writers_native(context, "startup.bin"), arm9, context.data);

@@ -193,18 +193,22 @@ TEST_F(WorkerTest, AMissingRomImageFailsWithTheSystemsText)
         (std::vector<std::string> { "kest-setup.log", "pinned-values.txt", "rom.nds", "worker-data" }));
 }
 
-TEST_F(WorkerTest, TheWorkersWritersStopAtTheFirstStandIn)
+TEST_F(WorkerTest, TheWorkersWritersStopAtTheFirstSourceTheKitsImageLacks)
 {
-    // The text and maps step is built: the run reaches the graphics step, whose writers are stand-ins.
+    // The text and maps step passes; the presentation writer takes the campaign's missions from the image (a text
+    // command in each objective script) and then stops at its first graphics file, which the image does not hold.
     EXPECT_EQ(run(setup::prepare_writers()), 1);
-    EXPECT_EQ(log(),
-        "@@KEST_PROGRESS@@ 5 Verifying ROM\r\n"
-        "Verifying the ROM and extracting game files.\n"
-        "KEVO verified: 6 game files extracted\n"
-        "@@KEST_PROGRESS@@ 25 Preparing original text and maps\r\n"
-        "Preparing original font, text, and campaign events.\n"
-        "@@KEST_PROGRESS@@ 32 Preparing graphics and presentation\r\n"
-        "Setup failed: Writing the prepared game files is not built in this setup worker yet\n");
+    const std::string text = log();
+    const std::string head = "@@KEST_PROGRESS@@ 5 Verifying ROM\r\n"
+                             "Verifying the ROM and extracting game files.\n"
+                             "KEVO verified: 6 game files extracted\n"
+                             "@@KEST_PROGRESS@@ 25 Preparing original text and maps\r\n"
+                             "Preparing original font, text, and campaign events.\n"
+                             "@@KEST_PROGRESS@@ 32 Preparing graphics and presentation\r\n"
+                             "Setup failed: Cannot open ";
+    EXPECT_EQ(text.substr(0, head.size()), head) << text;
+    EXPECT_NE(text.find("/extract/files/pelmar/res_gmap_lang_E: ", head.size()), std::string::npos) << text;
+    EXPECT_EQ(text.back(), '\n');
     EXPECT_EQ(install_names(),
         (std::vector<std::string> { "kest-setup.log", "pinned-values.txt", "rom.nds", "worker-data" }));
 }

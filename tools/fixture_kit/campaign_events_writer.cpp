@@ -64,7 +64,8 @@ CampaignEvents::CampaignEvents()
         address += group.count * record_size(group.kind) + kGap;
     }
 
-    // Scripts: texts, calls, conditional jumps, effect waits and flag jumps, each ended by an end command.
+    // Scripts: texts, calls, conditional jumps, effect waits and flag jumps, each ended by an end command; the
+    // objective scripts hold one text and the intro scripts open with their rows of texts.
     commands_.resize(kCommandGroups);
     for (uint32_t c = 0; c < kCommandGroups; ++c) {
         std::vector<EventCommandRecord>& script = commands_[c];
@@ -73,7 +74,10 @@ CampaignEvents::CampaignEvents()
             EventCommandRecord& command = script[r];
             command.operand16 = static_cast<uint16_t>(0x100 + r);
             command.operand8 = static_cast<uint8_t>(c);
-            switch (r % 6) {
+            const bool intro = c >= kFirstIntroGroup && c < kFirstIntroGroup + kIntroGroups;
+            const bool text
+                = intro ? r < intro_rows(c - kFirstIntroGroup) : r % 6 == 0 && (r == 0 || c >= kObjectiveGroups);
+            switch (text ? 0 : r % 6 == 0 ? 5 : r % 6) {
             case 0:
                 command.opcode = 0x19;
                 command.value_c = 0x26000000u + c;

@@ -62,6 +62,14 @@ public:
     static constexpr uint32_t kScriptedMaps = 64;
     static constexpr uint32_t kTriggerGroups = 207;
     static constexpr uint32_t kCommandGroups = 537;
+    // The command groups 0..27 are the campaign maps' objective scripts (map ids 224..251): each holds one text
+    // command, the other scripts one in every six commands.
+    static constexpr uint32_t kObjectiveGroups = 28;
+    // The command groups 61..88 are the campaign missions' intro scripts: the intro of mission m opens with
+    // intro_rows(m) text commands (13 for missions 0..15, 12 for 16..27: 16 x 13 + 12 x 12 = 352 rows in all).
+    static constexpr uint32_t kFirstIntroGroup = 61;
+    static constexpr uint32_t kIntroGroups = 28;
+    static constexpr uint32_t intro_rows(uint32_t mission) { return mission < 16 ? 13 : 12; }
 
     // The standard content.
     CampaignEvents();

@@ -25,6 +25,10 @@ constexpr uint32_t kWorkerCreditTextStride = 0x50;
 // Where the catalogue's blocks lie in the handheld's memory.
 constexpr uint32_t kWorkerMapHeaders = 0x022DBD28;
 constexpr uint32_t kWorkerCoPicks = 0x02167CD0;
+// The campaign's mission table: 29 rows of 12 bytes {map id, 0, two u16 values, intro script}, the campaign maps
+// 224..251 in order, then a row of zeros; the intro scripts are the campaign's intro command groups.
+constexpr uint32_t kWorkerMissions = 0x0215BA04;
+constexpr uint32_t kWorkerMissionCount = 28;
 // The start-up scripts: name, address and command count, in the order of startup.bin.
 struct WorkerBootScript {
     const char* name;
@@ -158,6 +162,15 @@ WorkerRom::WorkerRom()
     worker_put(overlay0_, kOverlay0Load, MapCatalog::kSmallTableAddress, take(8));
     worker_put(arm9_main_, kRomArm9Base, kWorkerCoPicks, take(136));
     const Bytes attributes = take(1024);
+    ByteWriter missions;
+    for (uint32_t mission = 0; mission < kWorkerMissionCount; ++mission)
+        missions.u16(224 + mission)
+            .u16(0)
+            .u16(mission % 4)
+            .u16(1 + mission % 3)
+            .u32(events.command_address(CampaignEvents::kFirstIntroGroup + mission));
+    missions.u32(0).u32(0).u32(0);
+    worker_put(arm9_main_, kRomArm9Base, kWorkerMissions, missions.take());
 
     // The start-up scripts, table by table.
     const Bytes scripts = StartupScripts().payload();

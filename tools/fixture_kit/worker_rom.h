@@ -5,6 +5,8 @@
 //   - overlay 1 (0x0234F000): the campaign's record groups (kit::CampaignEvents) at their addresses, listed by
 //     event_list_text();
 //   - overlay 5 (0x02368000): the staff credit pages, their table at 0x0236A418;
+//   - the ARM9 main block: the campaign's mission table at 0x0215BA04 (maps 224..251, each with an intro script of
+//     kit::CampaignEvents; the objective scripts of the map headers hold one text each);
 //   - the ARM9 main block: the catalogue's CO pick table at 0x02167CD0, the eleven start-up scripts
 //     (kit::StartupScripts) at the addresses of startup_list_text() and the Survival budgets at 0x02168D04, whose
 //     six map lists lie in overlay 0 (kit::SurvivalWriter);
