@@ -431,6 +431,22 @@ private:
     uint32_t last_command_ = 0;
 };
 
+// Relocates the payload as it stands; marks the data loaded on success.
+int campaign_events_relocate_payload()
+{
+    const LayoutCache* table = current_layout();
+    if (table == nullptr) {
+        std::fprintf(stderr, "%s\n", layout.problem); // already in the log, written when the table was parsed
+        port_diagnostic("Campaign events: campaign_events.bin cannot be relocated without a valid layout table");
+        return 0;
+    }
+    Relocation relocation(*table);
+    if (!relocation.run())
+        return 0;
+    loaded = true;
+    return 1;
+}
+
 } // namespace
 
 int port_native_campaign_load()
@@ -446,17 +462,20 @@ int port_native_campaign_load()
         port_report_line(1, "Campaign events: campaign_events.bin refused: %s", report.why);
         return 0;
     }
-    const LayoutCache* table = current_layout();
-    if (table == nullptr) {
-        std::fprintf(stderr, "%s\n", layout.problem); // already in the log, written when the table was parsed
-        port_diagnostic("Campaign events: campaign_events.bin cannot be relocated without a valid layout table");
+    return campaign_events_relocate_payload();
+}
+
+int port_native_campaign_relocate(const uint8_t* bytes, uint64_t size)
+{
+    if (loaded)
+        return 1;
+    if (size != kCampaignEventsPayloadSize) {
+        port_report_line(1, "Campaign events: campaign_events.bin refused: payload of %llu bytes, expected %llu",
+            static_cast<unsigned long long>(size), static_cast<unsigned long long>(kCampaignEventsPayloadSize));
         return 0;
     }
-    Relocation relocation(*table);
-    if (!relocation.run())
-        return 0;
-    loaded = true;
-    return 1;
+    std::memcpy(payload, bytes, sizeof(payload));
+    return campaign_events_relocate_payload();
 }
 
 void* port_native_campaign_reference(uint32_t address, int record)

@@ -2,6 +2,7 @@
 
 #include "game/shell/runtime/pinned_values.h"
 #include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/fuzz_seeds.h"
 #include "tools/fixture_kit/prepared_folder.h"
 
 #include <cstdio>
@@ -263,6 +264,36 @@ bool CampaignEvents::pin_layout() const
 bool write_campaign_events(const PreparedFolder& folder)
 {
     return CampaignEvents().write(folder);
+}
+
+int run_fuzz_seed_campaign_events_command(int argc, char** argv)
+{
+    const CampaignEvents standard;
+    // The last script runs on past its last command: nothing ends it within the records.
+    CampaignEvents unended;
+    const uint32_t last = CampaignEvents::kCommandGroups - 1;
+    for (uint32_t r = 0; r < unended.command_count(last); ++r)
+        unended.command(last, r) = event_command(0x01);
+    CampaignEvents unbound; // a call of an address with no binding
+    unbound.command(0, 1).address = 0x02000000;
+    CampaignEvents placeholder_condition; // a conditional jump testing a placeholder object
+    placeholder_condition.command(1, 2).value_c = kEventPlaceholderAddress;
+    CampaignEvents missing_script; // a start record naming an address inside a script, not its start
+    missing_script.trigger(0, 2).address = standard.command_address(5, 0) + 2;
+    CampaignEvents missing_list; // a map list naming a command group
+    missing_list.map_list(CampaignEvents::kFirstScriptedMap, 2) = standard.command_address(0);
+    Bytes short_payload = standard.payload();
+    short_payload.resize(short_payload.size() - CampaignEvents::kCommandSize);
+    return write_fuzz_seeds("fuzz-seed-campaign-events", argc, argv,
+        {
+            { "valid.bin", standard.payload() },
+            { "unended-script.bin", unended.payload() },
+            { "unbound-call.bin", unbound.payload() },
+            { "placeholder-condition.bin", placeholder_condition.payload() },
+            { "missing-script.bin", missing_script.payload() },
+            { "missing-list.bin", missing_list.payload() },
+            { "short.bin", short_payload },
+        });
 }
 
 } // namespace kit

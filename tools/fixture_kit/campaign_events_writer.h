@@ -127,4 +127,8 @@ EventCommandRecord event_command(uint8_t opcode, int16_t value_a = 0, uint32_t v
 // Writes the standard campaign events into the folder and pins digest and layout.
 bool write_campaign_events(const PreparedFolder& folder);
 
+// kest_fixture fuzz-seed-campaign-events DIR: the standard payload of campaign_events.bin (the bytes after its
+// magic) and damaged forms of it, all read with the standard layout table.
+int run_fuzz_seed_campaign_events_command(int argc, char** argv);
+
 } // namespace kit

@@ -1,6 +1,7 @@
 #include "tools/fixture_kit/commands.h"
 
 #include "tools/fixture_kit/battle_art_writer.h"
+#include "tools/fixture_kit/campaign_events_writer.h"
 #include "tools/fixture_kit/combat_arena_writer.h"
 #include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/container_writer.h"
@@ -82,6 +83,8 @@ const std::vector<Command>& commands()
             run_fuzz_seed_native_import_command },
         { "fuzz-seed-design-maps", "DIR: writes Design Room map files of every kind as fuzz seeds",
             run_fuzz_seed_design_maps_command },
+        { "fuzz-seed-campaign-events", "DIR: writes valid and damaged campaign event payloads as fuzz seeds",
+            run_fuzz_seed_campaign_events_command },
     };
     return table;
 }

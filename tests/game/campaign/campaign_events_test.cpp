@@ -369,6 +369,21 @@ TEST_F(CampaignEventsTest, ARefusedFileIsReadAgainByTheNextLoad)
     EXPECT_EQ(trigger_of(10, 1)->callback, &gEventBindings[52]);
 }
 
+TEST_F(CampaignEventsTest, APayloadInMemoryIsRelocatedOnlyAtItsExactSize)
+{
+    ASSERT_TRUE(events_.pin_layout());
+    kit::Bytes bytes = events_.payload();
+    bytes.push_back(0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(port_native_campaign_relocate(bytes.data(), bytes.size()), 0);
+    EXPECT_NE(
+        testing::internal::GetCapturedStderr().find("payload of 164297 bytes, expected 164296"), std::string::npos);
+    EXPECT_EQ(port_native_campaign_loaded(), 0);
+    bytes.pop_back();
+    ASSERT_EQ(port_native_campaign_relocate(bytes.data(), bytes.size()), 1);
+    EXPECT_EQ(trigger_of(0, 1)->callback, &gEventBindings[13]); // the kit's bound condition, row 13
+}
+
 // ---- Bindings table --------------------------------------------------------------------------------------------
 
 int answer_seven()
