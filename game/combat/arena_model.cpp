@@ -10,8 +10,14 @@ namespace {
 constexpr int32_t kArenaHalf = 48; // half a unit's side
 constexpr int32_t kArenaSize = 96;
 
-uint32_t arena_width(const CombatArena& a) { return a.map.size & 0xFFu; }
-uint32_t arena_height(const CombatArena& a) { return a.map.size >> 8; }
+uint32_t arena_width(const CombatArena& a)
+{
+    return a.map.size & 0xFFu;
+}
+uint32_t arena_height(const CombatArena& a)
+{
+    return a.map.size >> 8;
+}
 
 uint32_t arena_draw(CombatArena& a)
 {
@@ -44,7 +50,10 @@ bool arena_property(int kind)
     return kind == 6 || kind == 8 || kind == 10 || kind == 11 || kind == 14 || kind == 22;
 }
 
-bool arena_stops_shot(int kind) { return kind == 0 || kind == 3 || kind == 15 || kind == 16; }
+bool arena_stops_shot(int kind)
+{
+    return kind == 0 || kind == 3 || kind == 15 || kind == 16;
+}
 
 bool arena_blocks_path(int kind, uint32_t unit_kind)
 {
@@ -57,13 +66,10 @@ bool arena_blocks_path(int kind, uint32_t unit_kind)
     case 19:
     case 21:
     case 25:
-    case 26:
-        return true;
+    case 26: return true;
     case 2:
-    case 3:
-        return unit_kind >= 3 && unit_kind <= 5;
-    default:
-        return false;
+    case 3: return unit_kind >= 3 && unit_kind <= 5;
+    default: return false;
     }
 }
 
@@ -239,7 +245,10 @@ void arena_charge(CombatArena& a, uint32_t side, uint32_t amount)
     s.gauge = static_cast<uint16_t>(std::min<uint32_t>(s.gauge + amount, cost));
 }
 
-bool arena_shielded(const CombatArena& a, const CombatArenaActor& t) { return arena_power_on(a, t.side, 1); }
+bool arena_shielded(const CombatArena& a, const CombatArenaActor& t)
+{
+    return arena_power_on(a, t.side, 1);
+}
 
 void arena_blast_hit(CombatArenaActor& t)
 {
@@ -498,7 +507,7 @@ uint32_t arena_taken_id(int kind, uint32_t side)
 void arena_capture(CombatArena& a)
 {
     const uint32_t width = arena_width(a);
-    for (uint32_t i = 0; i < kArenaActors && a.state == kArenaRunning; ++i) {
+    for (uint32_t i = 0; i < kArenaActors; ++i) {
         CombatArenaActor& actor = a.actors[i];
         if (actor.hp == 0)
             continue;
@@ -521,8 +530,8 @@ void arena_capture(CombatArena& a)
         }
         bool contested = false;
         for (const CombatArenaActor& other : a.actors) {
-            if (other.hp > 0 && other.side != actor.side && (static_cast<uint32_t>(other.x) >> 7) == tx
-                && other.x >= 0 && other.y >= 0 && (static_cast<uint32_t>(other.y) >> 7) == ty)
+            if (other.hp > 0 && other.side != actor.side && (static_cast<uint32_t>(other.x) >> 7) == tx && other.x >= 0
+                && other.y >= 0 && (static_cast<uint32_t>(other.y) >> 7) == ty)
                 contested = true;
         }
         if (contested) {
@@ -719,7 +728,10 @@ void cm_arena_add_charge(CombatArena* arena, uint32_t side, uint32_t amount)
         arena_charge(*arena, side, amount);
 }
 
-uint32_t cm_arena_gauge_cells(uint32_t cost) { return (cost + 199) / 200; }
+uint32_t cm_arena_gauge_cells(uint32_t cost)
+{
+    return (cost + 199) / 200;
+}
 
 uint32_t cm_arena_gauge_fill(uint32_t cost, uint32_t gauge, uint32_t cell)
 {
@@ -819,8 +831,8 @@ void cm_arena_step(CombatArena* arena, uint32_t input)
             actor.kind = kind == 3 ? 2 : 1;
         bool own_property = false;
         if (kind >= 0 && arena_property(kind)) {
-            const uint32_t cell = (static_cast<uint32_t>(actor.y) >> 7) * arena_width(a)
-                + (static_cast<uint32_t>(actor.x) >> 7);
+            const uint32_t cell
+                = (static_cast<uint32_t>(actor.y) >> 7) * arena_width(a) + (static_cast<uint32_t>(actor.x) >> 7);
             own_property = (a.terrain[a.map.cells[cell] & 1023u] >> 5) == actor.side;
         }
         if (own_property && actor.hp <= 99) {

@@ -26,8 +26,8 @@ struct Field {
 
 // A 12 x 8 plain map with the player's HQ at (hq_x, 4) and the enemy's at (10, 4); stage `stage` of the kit with
 // its spawn list replaced by `spawns`; an army of `units` infantry (kind 1) under CO 0.
-void make_field(Field* f, uint32_t stage, const std::vector<std::array<uint8_t, 6>>& spawns, uint8_t hq_x = 1,
-    uint32_t units = 1)
+void make_field(
+    Field* f, uint32_t stage, const std::vector<std::array<uint8_t, 6>>& spawns, uint8_t hq_x = 1, uint32_t units = 1)
 {
     kit::CombatArenaBuilder builder = kit::combat_arena();
     builder.stages[stage].spawns = spawns;
@@ -82,9 +82,7 @@ TEST(ArenaModelTest, TheUnitEntersAtTheHqAndIsSteered)
         uint8_t facing;
     };
     const Row rows[] = {
-        { 5, kArenaRight, 242, 576, 4 },
-        { 3, kArenaUp, 242, 546, 1 },
-        { 2, kArenaDown | kArenaLeft, 228, 560, 3 },
+        { 5, kArenaRight, 242, 576, 4 }, { 3, kArenaUp, 242, 546, 1 }, { 2, kArenaDown | kArenaLeft, 228, 560, 3 },
         { 4, kArenaLeft | kArenaRight, 228, 560, 3 }, // opposite keys cancel
     };
     for (const Row& row : rows) {
@@ -114,8 +112,7 @@ TEST(ArenaModelTest, AnEnemyWakesByDistanceAndWakesItsGroupAndLowerOnes)
         uint8_t awake1, awake2, awake3, mask;
     };
     const Row rows[] = {
-        { 12, 0, 0, 0, 0 },
-        { 1, 1, 1, 0, 7 }, // group 2 wakes bits 0..2, so group 1 wakes too; group 3 sleeps on
+        { 12, 0, 0, 0, 0 }, { 1, 1, 1, 0, 7 }, // group 2 wakes bits 0..2, so group 1 wakes too; group 3 sleeps on
     };
     for (const Row& row : rows) {
         run(&a, row.frames, kArenaRight);
@@ -289,12 +286,8 @@ TEST(ArenaModelTest, GaugeCellsFillAndBob)
         uint32_t cost, gauge, cell, fill;
     };
     const Row rows[] = {
-        { 400, 300, 0, 3 },
-        { 400, 300, 1, 1 },
-        { 400, 200, 1, 0 }, // e = 3
-        { 400, 400, 1, 3 },
-        { 400, 400, 2, 0 },
-        { 300, 100, 0, 2 }, // e = 100 x 7 / 300 = 2
+        { 400, 300, 0, 3 }, { 400, 300, 1, 1 }, { 400, 200, 1, 0 }, // e = 3
+        { 400, 400, 1, 3 }, { 400, 400, 2, 0 }, { 300, 100, 0, 2 }, // e = 100 x 7 / 300 = 2
     };
     for (const Row& row : rows)
         EXPECT_EQ(cm_arena_gauge_fill(row.cost, row.gauge, row.cell), row.fill) << row.cost << " " << row.gauge;
