@@ -4,8 +4,8 @@
 #include "tests/case_name.h"
 
 #include <cstring>
-#include <string>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace combat_setup_test {
