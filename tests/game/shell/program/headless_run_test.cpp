@@ -351,7 +351,7 @@ const WalkStep kWalk[] = {
     { kKeyDown, 4, 1, 2, 0 }, { kKeyA, 4, 1, 2, 0 }, { kKeyB, 20, 1, 0, 1 }, { kKeyDown, 4, 1, 0, 2 },
     { kKeyA, 20, 1, 3, 0 }, // Versus
     { kKeyA, 4, 3, 13, 0 }, // its battle types, without a flip
-    { kKeyDown, 4, 3, 13, 1 }, { kKeyA, 4, 3, 13, 1 }, // the map list
+    { kKeyDown, 4, 3, 13, 1 }, // the map list (its screens are walked by the Versus runs)
     { kKeyB, 4, 1, 3, 0 }, { kKeyB, 20, 1, 0, 2 }, { kKeyDown, 4, 1, 0, 3 }, { kKeyA, 20, 1, 4, 0 }, // Survival
     { kKeyA, 20, 1, 9, 0 }, // its courses
     { kKeyA, 4, 1, 9, 0 }, { kKeyB, 20, 1, 4, 0 }, { kKeyB, 20, 1, 0, 3 }, { kKeyDown, 4, 1, 0, 4 },
@@ -367,7 +367,7 @@ const WalkStep kWalk[] = {
     { kKeyB, 4, 1, 7, 0 }, { kKeyB, 20, 1, 6, 2 }, { kKeyDown, 4, 1, 6, 5 }, // over the disabled Sound Room and Gallery
     { kKeyA, 20, 1, 8, 0 }, // Design Room
     { kKeyA, 4, 1, 8, 0 }, // CO colours
-    { kKeyDown, 4, 1, 8, 1 }, { kKeyA, 4, 1, 8, 1 }, // the map editor
+    { kKeyDown, 4, 1, 8, 1 }, // the map editor (the Design Room's own tests open it)
     { kKeyDown, 4, 1, 8, 2 }, { kKeyA, 4, 1, 8, 2 }, // display
     { kKeyB, 20, 1, 6, 5 }, { kKeyB, 4, 0, 6, 5 }, // the title
 };
@@ -404,10 +404,9 @@ TEST_F(HeadlessRun, TheWholePageTreeIsWalkedByKeys)
             openers.push_back(line);
     EXPECT_THAT(openers,
         ElementsAre("Campaign: this screen is not built yet.", "War Room: this screen is not built yet.",
-            "Versus map list: this screen is not built yet.", "Survival: this screen is not built yet.",
-            "Combat manual: this screen is not built yet.", "Combat: this screen is not built yet.",
-            "Varovu Duvu: this screen is not built yet.", "History: this screen is not built yet.",
-            "CO colours: this screen is not built yet.", "Design Room: this screen is not built yet.",
+            "Survival: this screen is not built yet.", "Combat manual: this screen is not built yet.",
+            "Combat: this screen is not built yet.", "Varovu Duvu: this screen is not built yet.",
+            "History: this screen is not built yet.", "CO colours: this screen is not built yet.",
             "Display: this screen is not built yet."));
 }
 
