@@ -31,19 +31,19 @@ Bytes catalog_map(uint32_t width, uint32_t height, uint32_t seed)
 
 Bytes versus_site_map()
 {
-    constexpr uint32_t kWidth = 12;
-    constexpr uint32_t kHeight = 10;
+    constexpr uint32_t kSiteWidth = 12;
+    constexpr uint32_t kSiteHeight = 10;
     // Tile codes by catalog_tile_attribute: kind in the low 5 bits, owner (code / 32) mod 5.
     constexpr uint32_t kPlainCode = 1;
-    std::vector<uint16_t> codes(kWidth * kHeight, kPlainCode);
+    std::vector<uint16_t> codes(kSiteWidth * kSiteHeight, kPlainCode);
     for (uint32_t army = 0; army < 4; ++army) {
         const uint32_t owner = 32 * (army + 1);
-        codes[army * kWidth + 2 * army] = static_cast<uint16_t>(8 + owner); // headquarters at (2 army, army)
-        codes[(army + 4) * kWidth + 2 * army] = static_cast<uint16_t>(14 + owner); // base
-        codes[(army + 4) * kWidth + 2 * army + 1] = static_cast<uint16_t>(6 + owner); // city
+        codes[army * kSiteWidth + 2 * army] = static_cast<uint16_t>(8 + owner); // headquarters at (2 army, army)
+        codes[(army + 4) * kSiteWidth + 2 * army] = static_cast<uint16_t>(14 + owner); // base
+        codes[(army + 4) * kSiteWidth + 2 * army + 1] = static_cast<uint16_t>(6 + owner); // city
     }
     ByteWriter w;
-    w.u8(kWidth).u8(kHeight);
+    w.u8(kSiteWidth).u8(kSiteHeight);
     for (uint16_t code : codes)
         w.u16(code);
     return w.take();
