@@ -443,6 +443,57 @@ int32_t Battle_GetTexHeight(uint32_t code)
     return code <= 3 ? 8 << code : 0;
 }
 
+namespace {
+
+// One triangle of a clipped quad's fan (vertex 0, i1, i2) as planes p0 + px * x + py * y over the pixel centre: the
+// barycentric weights of vertex 0 (a) and vertex i1 (b), and the perspective-correct 1/w, u/w and v/w. A row
+// evaluates each plane as (p0 + py * y) + px * x.
+struct CameraFanPlane {
+    double p0;
+    double px;
+    double py;
+
+    // The plane along one row: its value at x = 0 and its step.
+    double row(double y) const { return p0 + py * y; }
+};
+
+struct CameraFanTriangle {
+    CameraFanPlane a;
+    CameraFanPlane b;
+    CameraFanPlane inverseW;
+    CameraFanPlane uOverW;
+    CameraFanPlane vOverW;
+};
+
+// The plane that takes value v0 at vertex 0, v1 at vertex i1 and v2 at vertex i2 of a triangle: v2 + a (v0 - v2) +
+// b (v1 - v2).
+CameraFanPlane camera_fan_blend(const CameraFanTriangle& t, double v0, double v1, double v2)
+{
+    const double d0 = v0 - v2;
+    const double d1 = v1 - v2;
+    return { v2 + t.a.p0 * d0 + t.b.p0 * d1, t.a.px * d0 + t.b.px * d1, t.a.py * d0 + t.b.py * d1 };
+}
+
+// Texel `at` of a 4-bit image, two texels a byte, the low nibble first.
+uint32_t camera_texel(const uint8_t* image, int32_t at)
+{
+    return (image[at / 2] >> (4 * (at & 1))) & 0xFu;
+}
+
+// Narrows [low, high] to the x where rowValue + slope * x >= 0; false when no x qualifies.
+bool camera_fan_limit(double rowValue, double slope, double* low, double* high)
+{
+    if (slope > 0.0)
+        *low = std::max(*low, -rowValue / slope);
+    else if (slope < 0.0)
+        *high = std::min(*high, -rowValue / slope);
+    else
+        return rowValue >= 0.0;
+    return true;
+}
+
+} // namespace
+
 void battle_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint32_t widthCode, uint32_t heightCode,
     uint32_t tile, uint32_t paletteHalf, uint32_t flipX, uint32_t flipY)
 {
@@ -490,85 +541,143 @@ void battle_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint
     const int32_t x1 = std::min(left + kHalfWidth - 1, static_cast<int32_t>(std::ceil(maxX)));
     const int32_t y0 = std::max(0, static_cast<int32_t>(std::floor(minY)));
     const int32_t y1 = std::min(kScreenHeight - 1, static_cast<int32_t>(std::ceil(maxY)));
+    // The polygon is drawn as a fan from vertex 0. Each triangle's weights and interpolants are planes over the
+    // pixel centre, found once per quad; a row visits only the columns its triangles can cover.
+    CameraFanTriangle fan[kClippedQuadCapacity];
+    int32_t triangles = 0;
+    const ClippedVertex& q0 = clipped.vertices[0];
+    for (int32_t k = 2; k < clipped.count; ++k) {
+        const double area = (vx[k - 1] - vx[0]) * (vy[k] - vy[0]) - (vx[k] - vx[0]) * (vy[k - 1] - vy[0]);
+        if (area == 0.0)
+            continue;
+        CameraFanTriangle& f = fan[triangles++];
+        f.a = { (vx[k - 1] * vy[k] - vx[k] * vy[k - 1]) / area, (vy[k - 1] - vy[k]) / area,
+            (vx[k] - vx[k - 1]) / area };
+        f.b = { (vx[k] * vy[0] - vx[0] * vy[k]) / area, (vy[k] - vy[0]) / area, (vx[0] - vx[k]) / area };
+        const ClippedVertex& q1 = clipped.vertices[k - 1];
+        const ClippedVertex& q2 = clipped.vertices[k];
+        f.inverseW = camera_fan_blend(f, 1.0 / q0.w, 1.0 / q1.w, 1.0 / q2.w);
+        f.uOverW = camera_fan_blend(f, q0.u / q0.w, q1.u / q1.w, q2.u / q2.w);
+        f.vOverW = camera_fan_blend(f, q0.v / q0.w, q1.v / q1.w, q2.v / q2.w);
+    }
+    if (triangles == 0)
+        return;
+    // The palette converted once per quad: 32 colours where the indices reach the upper half, else 16.
+    uint32_t colours[32];
+    const uint32_t colourCount = mode == kQuadGround || (mode == kQuadSprite && paletteHalf == 1) ? 32 : 16;
+    for (uint32_t i = 0; i < colourCount; ++i)
+        colours[i] = cutscene_colour(palette[i]);
     double* depth = cutscene_depth_buffer();
     CutsceneCounters& counters = cutscene_counters();
-    for (int32_t py = y0; py <= y1; ++py)
-        for (int32_t px = x0; px <= x1; ++px) {
-            const double cx = px + 0.5;
-            const double cy = py + 0.5;
-            bool inside = false;
-            double inverseW = 0.0;
-            double uOverW = 0.0;
-            double vOverW = 0.0;
-            for (int32_t k = 2; k < clipped.count && !inside; ++k) {
-                const int32_t i0 = 0;
-                const int32_t i1 = k - 1;
-                const int32_t i2 = k;
-                const double area = (vx[i1] - vx[i0]) * (vy[i2] - vy[i0]) - (vx[i2] - vx[i0]) * (vy[i1] - vy[i0]);
-                if (area == 0.0)
-                    continue;
-                const double a = ((vx[i1] - cx) * (vy[i2] - cy) - (vx[i2] - cx) * (vy[i1] - cy)) / area;
-                const double b = ((vx[i2] - cx) * (vy[i0] - cy) - (vx[i0] - cx) * (vy[i2] - cy)) / area;
-                const double c = 1.0 - a - b;
-                if (a < 0.0 || b < 0.0 || c < 0.0)
-                    continue;
-                inside = true;
-                const ClippedVertex& p0 = clipped.vertices[i0];
-                const ClippedVertex& p1 = clipped.vertices[i1];
-                const ClippedVertex& p2 = clipped.vertices[i2];
-                inverseW = a / p0.w + b / p1.w + c / p2.w;
-                uOverW = a * p0.u / p0.w + b * p1.u / p1.w + c * p2.u / p2.w;
-                vOverW = a * p0.v / p0.w + b * p1.v / p1.w + c * p2.v / p2.w;
-            }
-            if (!inside || !(inverseW > 0.0))
+    const uint8_t* groundImage = nullptr; // the 4-bit image of modes 1 to 3, with its row width and masks
+    int32_t groundWidth = 0;
+    int32_t groundWidthMask = 0;
+    int32_t groundHeightMask = 0;
+    if (mode == kQuadStrip && record != nullptr) {
+        groundImage = record->stripTexture;
+        groundWidth = 128;
+        groundWidthMask = 127;
+        groundHeightMask = 63;
+    } else if (mode == kQuadGround && record != nullptr) {
+        groundImage = record->groundTexture;
+        groundWidth = 128;
+        groundWidthMask = 127;
+        groundHeightMask = 127;
+    } else if (mode == kQuadRail) {
+        groundImage = cutscene_rail_image();
+        groundWidth = 64;
+        groundWidthMask = 63;
+        groundHeightMask = 63;
+    } else if (mode != kQuadSprite) {
+        return;
+    }
+    const uint32_t groundIndexBase = mode == kQuadGround ? 16 : 0;
+    const double uStart = target->uStart;
+    const double vStart = target->vStart;
+    const double uSpan = target->uEnd - target->uStart;
+    const double vSpan = target->vEnd - target->vStart;
+    uint32_t drawnPixels = 0;
+    for (int32_t py = y0; py <= y1; ++py) {
+        const double cy = py + 0.5;
+        int32_t spanStart = x1 + 1;
+        int32_t spanEnd = x0 - 1;
+        // Each triangle's planes on this row: a, b, 1/w, u/w, v/w.
+        double rows[kClippedQuadCapacity][5];
+        for (int32_t k = 0; k < triangles; ++k) {
+            const CameraFanTriangle& f = fan[k];
+            double* r = rows[k];
+            r[0] = f.a.row(cy);
+            r[1] = f.b.row(cy);
+            r[2] = f.inverseW.row(cy);
+            r[3] = f.uOverW.row(cy);
+            r[4] = f.vOverW.row(cy);
+            double low = -1e9;
+            double high = 1e9;
+            if (!camera_fan_limit(r[0], f.a.px, &low, &high) || !camera_fan_limit(r[1], f.b.px, &low, &high)
+                || !camera_fan_limit(1.0 - r[0] - r[1], -f.a.px - f.b.px, &low, &high) || low > high)
                 continue;
+            // One column of slack on each side: the per-pixel test below decides.
+            spanStart = std::min(spanStart, static_cast<int32_t>(std::max(-1e6, std::floor(low - 0.5))) - 1);
+            spanEnd = std::max(spanEnd, static_cast<int32_t>(std::min(1e6, std::ceil(high - 0.5))) + 1);
+        }
+        spanStart = std::max(spanStart, x0);
+        spanEnd = std::min(spanEnd, x1);
+        for (int32_t px = spanStart; px <= spanEnd; ++px) {
+            const double cx = px + 0.5;
+            int32_t hit = -1;
+            for (int32_t k = 0; k < triangles; ++k) {
+                const double wa = rows[k][0] + fan[k].a.px * cx;
+                const double wb = rows[k][1] + fan[k].b.px * cx;
+                if (wa >= 0.0 && wb >= 0.0 && 1.0 - wa - wb >= 0.0) {
+                    hit = k;
+                    break;
+                }
+            }
+            if (hit < 0)
+                continue;
+            const CameraFanTriangle& f = fan[hit];
+            const double* r = rows[hit];
+            const double inverseW = r[2] + f.inverseW.px * cx;
+            if (!(inverseW > 0.0))
+                continue;
+            const double pixelDepth = 1.0 / inverseW;
             // The clipper's corner coordinates: (1, 1), (1, 0), (0, 0), (0, 1) in corner order.
-            const double s = 1.0 - vOverW / inverseW;
-            const double t = 1.0 - uOverW / inverseW;
+            const double s = 1.0 - (r[4] + f.vOverW.px * cx) * pixelDepth;
+            const double t = 1.0 - (r[3] + f.uOverW.px * cx) * pixelDepth;
             if (!(s >= 0.0 && s < 1.0 && t >= 0.0 && t < 1.0))
                 continue;
             uint32_t index = 0;
-            if (mode == kQuadSprite) {
-                int32_t tx = static_cast<int32_t>(std::floor(width * s));
-                int32_t ty = static_cast<int32_t>(std::floor(height * t));
+            if (groundImage == nullptr) {
+                // s and t lie in [0, 1): truncation is the floor.
+                int32_t tx = static_cast<int32_t>(width * s);
+                int32_t ty = static_cast<int32_t>(height * t);
                 if (flipX != 0)
                     tx = width - 1 - tx;
                 if (flipY != 0)
                     ty = height - 1 - ty;
-                const uint8_t pair = texels[(ty * width + tx) / 2];
-                index = (tx & 1) == 0 ? pair & 0xFu : pair >> 4;
+                index = camera_texel(texels, ty * width + tx);
                 if (index != 0)
                     index += 16 * paletteHalf;
             } else {
-                const auto u = static_cast<int32_t>(target->uStart + (target->uEnd - target->uStart) * s);
-                const auto v = static_cast<int32_t>(target->vStart + (target->vEnd - target->vStart) * t);
-                uint32_t texel = 0;
-                if (mode == kQuadStrip && record != nullptr) {
-                    const int32_t at = (v & 63) * 128 + (u & 127);
-                    texel = (record->stripTexture[at / 2] >> (4 * (at & 1))) & 0xFu;
-                } else if (mode == kQuadGround && record != nullptr) {
-                    const int32_t at = (v & 127) * 128 + (u & 127);
-                    texel = (record->groundTexture[at / 2] >> (4 * (at & 1))) & 0xFu;
-                    texel = texel != 0 ? texel + 16 : 0;
-                } else if (mode == kQuadRail) {
-                    const int32_t at = (v & 63) * 64 + (u & 63);
-                    texel = (cutscene_rail_image()[at / 2] >> (4 * (at & 1))) & 0xFu;
-                }
-                index = texel;
+                const auto u = static_cast<int32_t>(uStart + uSpan * s);
+                const auto v = static_cast<int32_t>(vStart + vSpan * t);
+                index = camera_texel(groundImage, (v & groundHeightMask) * groundWidth + (u & groundWidthMask));
+                if (index != 0)
+                    index += groundIndexBase;
             }
-            if (index == 0)
-                continue;
-            const double pixelDepth = 1.0 / inverseW;
+            // Written without branches: transparent texels and depth losers come in no predictable order.
             double& stored = depth[py * kScreenWidth + px];
-            if (!(stored > pixelDepth))
-                continue;
-            stored = pixelDepth;
-            target->pixels[py * kScreenWidth + px] = cutscene_colour(palette[index]);
-            if (counters.projectileDrawing != 0)
-                ++counters.projectilePixels;
-            if (mode == kQuadRail)
-                ++counters.railPixels;
+            uint32_t& pixel = target->pixels[py * kScreenWidth + px];
+            const bool drawn = index != 0 && stored > pixelDepth;
+            stored = drawn ? pixelDepth : stored;
+            pixel = drawn ? colours[index] : pixel;
+            drawnPixels += drawn ? 1 : 0;
         }
+    }
+    if (counters.projectileDrawing != 0)
+        counters.projectilePixels += drawnPixels;
+    if (mode == kQuadRail)
+        counters.railPixels += drawnPixels;
 }
 
 void ground_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint32_t mode, int32_t uStart,

@@ -44,22 +44,36 @@ void battle_paint_backdrop(uint32_t side, uint32_t* pixels)
     const int32_t offset = port_battle_camera_global.backdropOffset[side & 1];
     const int32_t shake = port_battle_camera_bg_y(side);
     const int32_t left = static_cast<int32_t>(side) * kPaintHalf;
+    uint32_t colours[kPaintBackdropPalettes * 16];
+    for (uint32_t i = 0; i < kPaintBackdropPalettes * 16; ++i)
+        colours[i] = cutscene_colour(s.backdropPalettes[i]);
     for (int32_t y = 0; y < kScreenHeight; ++y) {
         const int32_t v = shake + y;
+        const uint16_t* mapRow = &s.backdropMap[((v >> 3) & 31) * 32];
+        // The tile under the last pixel: its map column, row of texel pairs, colours and mirroring.
+        int32_t tileColumn = -1;
+        const uint8_t* texelRow = nullptr;
+        const uint32_t* tileColours = nullptr;
+        bool mirrored = false;
         for (int32_t x = left; x < left + kPaintHalf; ++x) {
             const int32_t u = side == 0 ? scroll + x + offset : offset + 127 - (x - kPaintHalf) + scroll;
-            const uint32_t entry = s.backdropMap[((v >> 3) & 31) * 32 + ((u >> 3) & 31)];
-            const uint32_t palette = entry >> 12;
-            if (palette >= kPaintBackdropPalettes) {
-                port_cutscene_set_failed();
-                cutscene_report("battle background palette out of range");
-                return;
+            if (((u >> 3) & 31) != tileColumn) {
+                tileColumn = (u >> 3) & 31;
+                const uint32_t entry = mapRow[tileColumn];
+                const uint32_t palette = entry >> 12;
+                if (palette >= kPaintBackdropPalettes) {
+                    port_cutscene_set_failed();
+                    cutscene_report("battle background palette out of range");
+                    return;
+                }
+                const uint32_t row = (entry & kPaintFlipY) != 0 ? 7 - (v & 7) : v & 7;
+                texelRow = &s.backdropTiles[32 * (entry & kPaintTileMask) + 4 * row];
+                tileColours = &colours[16 * palette];
+                mirrored = (entry & kPaintFlipX) != 0;
             }
-            const uint32_t column = (entry & kPaintFlipX) != 0 ? 7 - (u & 7) : u & 7;
-            const uint32_t row = (entry & kPaintFlipY) != 0 ? 7 - (v & 7) : v & 7;
-            const uint8_t pair = s.backdropTiles[32 * (entry & kPaintTileMask) + 4 * row + column / 2];
-            const uint32_t texel = (column & 1) == 0 ? pair & 0xFu : pair >> 4;
-            pixels[y * kScreenWidth + x] = cutscene_colour(s.backdropPalettes[16 * palette + texel]);
+            const uint32_t column = mirrored ? 7 - (u & 7) : u & 7;
+            const uint8_t pair = texelRow[column / 2];
+            pixels[y * kScreenWidth + x] = tileColours[(column & 1) == 0 ? pair & 0xFu : pair >> 4];
         }
     }
 }

@@ -930,12 +930,6 @@ const uint16_t* cutscene_rail_palette()
     return rail_palette;
 }
 
-uint32_t cutscene_colour(uint16_t bgr)
-{
-    const auto widen = [](uint32_t c) { return c * 255 / 31; };
-    return 0xFF000000u | widen(bgr & 0x1Fu) << 16 | widen((bgr >> 5) & 0x1Fu) << 8 | widen((bgr >> 10) & 0x1Fu);
-}
-
 uint32_t cutscene_main_frame_count()
 {
     return rules_hooks().MainLoop_GetFrameCount();

@@ -137,7 +137,8 @@ const IntroKitLongName kIntroKitLongNames[8] = {
 Bytes intro_text(const std::string& text, uint32_t length)
 {
     Bytes out(length, 0);
-    std::copy_n(text.begin(), std::min<size_t>(text.size(), length), out.begin());
+    for (size_t i = 0; i < out.size() && i < text.size(); ++i)
+        out[i] = static_cast<uint8_t>(text[i]);
     return out;
 }
 

@@ -976,7 +976,10 @@ int port_text_bg(const void* tiles, uint64_t tiles_size, const void* map, uint64
     if (pixels == nullptr || !layer_shape_valid(tiles, map, map_size, palette_bytes, bpp, width_tiles, height_tiles)) {
         return -1;
     }
-    ConvertedPalette converted(palette_bytes, palette_size);
+    // The pair tables of the 4-bit banks live in the thread's own storage, so that a layer drawn every frame costs
+    // no heap allocation.
+    thread_local uint64_t text_bg_pairs[kComposePairWords];
+    ConvertedPalette converted(palette_bytes, palette_size, text_bg_pairs);
     LayerRenderer renderer(tiles, tiles_size, map, converted, bpp, width_tiles, height_tiles, scroll_x, scroll_y);
     return renderer.render(pixels);
 }
