@@ -2,7 +2,8 @@
 # Installs what is needed, builds everything and runs every test, the fastest signal first:
 #   0. the format gate (scripts/format.sh --check; KEST_FORMAT_GATE=0 leaves it out);
 #   1. the native Linux build (Debug, AddressSanitizer + UndefinedBehaviorSanitizer) with every test;
-#   2. the Windows x86-64 cross-build (with SDL2.dll, built once per SDL version) with its tests under Wine, the game's
+#   2. the Windows x86-64 cross-build (with SDL2.dll, built once per SDL version and kept beside the compiler cache in
+#      ~/.cache/kest, KEST_SDL2_CACHE) with its tests under Wine, the game's
 #      window under Xvfb among them, and its release folder (the suites of pure logic, marked NATIVE_ONLY, run in
 #      stage 1 only);
 #   3. one clang build (its warnings are errors over every library and program), the fuzz targets and the libraries
@@ -24,6 +25,9 @@ if [ "${KEST_FORMAT_GATE:-1}" != 0 ]; then
 fi
 
 jobs=$(nproc)
+# Tests at once: more than the cores, since the game's self-check runs spend most of their time waiting for the
+# 60 Hz frame clock rather than computing.
+test_jobs=$((jobs + 4))
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache} CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -33,18 +37,27 @@ stage "Native build (Debug, sanitizers) and every test"
 cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
     -DKEST_SANITIZE=ON -DKEST_TEST_EACH_CASE=OFF -DKEST_TEST_DEBUG_INFO=OFF -DKEST_BENCH=OFF "${launcher[@]}"
 cmake --build build/linux -j "$jobs"
-# clang-tidy over the C++ files this submission changed (scripts/tidy.sh; KEST_TIDY_GATE=0 leaves it out).
+# clang-tidy over the C++ files this submission changed (scripts/tidy.sh; KEST_TIDY_GATE=0 leaves it out) runs beside
+# the tests, on the cores they leave idle; its report follows theirs.
+tidy_status=0
 if [ "${KEST_TIDY_GATE:-1}" != 0 ]; then
-    stage "clang-tidy on the changed files"
-    KEST_TIDY_BUILD=build/linux KEST_TIDY_JOBS="$jobs" bash scripts/tidy.sh
+    KEST_TIDY_BUILD=build/linux KEST_TIDY_JOBS="$jobs" bash scripts/tidy.sh >build/linux/tidy.log 2>&1 &
+    tidy_pid=$!
 fi
-ctest --test-dir build/linux --output-on-failure -j "$jobs"
+ctest --test-dir build/linux --output-on-failure -j "$test_jobs" || { [ -z "${tidy_pid:-}" ] || kill "$tidy_pid"; exit 1; }
+if [ -n "${tidy_pid:-}" ]; then
+    stage "clang-tidy on the changed files (run beside the tests)"
+    wait "$tidy_pid" || tidy_status=$?
+    cat build/linux/tidy.log
+    [ "$tidy_status" = 0 ] || exit "$tidy_status"
+fi
 
 stage "Windows x86-64 build (mingw-w64) and its tests under Wine"
 export WINEPREFIX=$root/build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # -O2 rather than CMake's -O3 for Release: a third less compile time, and no figure of this build is a speed figure.
 cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${launcher[@]}"
+    -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${launcher[@]}" \
+    -DKEST_SDL2_CACHE="${KEST_SDL2_CACHE:-$HOME/.cache/kest}"
 cmake --build build/win64 -j "$jobs"
 # A prefix whose first start was cut short cannot load its own system libraries; make it anew once then.
 for attempt in 1 2; do
@@ -59,7 +72,7 @@ for attempt in 1 2; do
 done
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 # A test program whose first start under a fresh Wine prefix fails is run once more.
-ctest --test-dir build/win64 --output-on-failure -j "$jobs" --repeat until-pass:2
+ctest --test-dir build/win64 --output-on-failure -j "$test_jobs" --repeat until-pass:2
 cmake --build build/win64 --target windows_release
 echo "Windows release folder: $(cd build/win64/release && find . -type f | sort | tr '\n' ' ')"
 
