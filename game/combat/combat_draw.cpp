@@ -48,7 +48,6 @@ constexpr uint8_t kCmRatings[4][kCombatShopColumns]
     = { { 2, 1, 2, 3 }, { 2, 3, 2, 1 }, { 1, 3, 2, 1 }, { 3, 2, 1, 1 } };
 // Terrain kinds whose cell gets a top piece over the cell above it.
 constexpr uint8_t kCmTopKinds[] = { 3, 4, 6, 10, 11, 14, 20, 22 };
-constexpr uint32_t kCmHqKind = 8;
 
 // A decoded CO picture kept until another is asked for.
 struct CombatPicture {
@@ -452,7 +451,7 @@ void ca_map_draw(uint32_t* buffer)
                 const uint32_t owner = std::min<uint32_t>(terrain >> 5, 2);
                 const bool top
                     = std::find(std::begin(kCmTopKinds), std::end(kCmTopKinds), kind) != std::end(kCmTopKinds)
-                    || (kind == kCmHqKind && owner != 0);
+                    || (kind == kKindHq && owner != 0);
                 if (!top)
                     continue;
                 const uint32_t palette = kind == 3 || kind == 4 ? 3 : 3 + owner;
