@@ -64,6 +64,7 @@ struct MenuCursor;
     X(modes, int32_t, survival_keys, ())                                                                               \
     X(modes, int32_t, survival_click, (int32_t x, int32_t y))                                                          \
     X(modes, int, survival_draw, (uint32_t * pixels, int upper))                                                       \
+    X(combat, int, cm_open, (uint32_t entry))                                                                          \
     X(combat, void, cm_keys, ())                                                                                       \
     X(combat, void, cm_click, (int32_t x, int32_t y))                                                                  \
     X(combat, int, cm_draw, (uint32_t * pixels, int upper))                                                            \

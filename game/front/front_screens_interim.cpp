@@ -10,8 +10,6 @@ namespace {
 constexpr const char* kOpeningNames[] = {
     "War Room",
     "Survival",
-    "Combat",
-    "Combat manual",
     "History",
     "Varovu Duvu",
     "Gallery",

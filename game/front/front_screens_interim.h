@@ -2,9 +2,9 @@
 // main menu's openers (INTERIM.md).
 //
 // The display, History, shop, Sound Room, CO colour room and Gallery screens take no keys or taps and show the menu
-// wallpaper. The main menu's openers of those screens, and of the War Room,
-// Survival and Combat, open nothing: each logs "<screen>: this screen is not built yet." and the player stays on the
-// menu page; so does the confirmation of a campaign slot. No Combat checkpoint exists, and the menu's upper screen
+// wallpaper. The main menu's openers of those screens, and of the War Room
+// and Survival, open nothing: each logs "<screen>: this screen is not built yet." and the player stays on the
+// menu page; so does the confirmation of a campaign slot. The menu's upper screen
 // has no medal counter.
 #pragma once
 
@@ -39,8 +39,6 @@ int32_t campaign_slot_confirm();
 enum FrontOpening : uint32_t {
     kOpenWarRoom,
     kOpenSurvival,
-    kOpenCombat,
-    kOpenCombatManual,
     kOpenHistory,
     kOpenShop,
     kOpenGallery,

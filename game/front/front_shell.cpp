@@ -510,6 +510,12 @@ void port_front_leave_design()
     bind_buttons();
 }
 
+void port_front_leave_combat(uint32_t menu_page)
+{
+    front_state.screen = FRONT_MAIN_MENU;
+    build_page(menu_page);
+}
+
 void port_front_show_design()
 {
     front_state.screen = FRONT_DESIGN;

@@ -53,4 +53,7 @@ void port_front_shell_reset();
 
 // The Design Room's ways out: back to the main menu's page 8, and (after a test battle) back into the room.
 void port_front_leave_design();
+// Back from the Combat screen to the main menu's page `page` (5 the Combat page, 12 its difficulty page): the page is
+// rebuilt with its Continue rule and bound.
+void port_front_leave_combat(uint32_t menu_page);
 void port_front_show_design();

@@ -720,18 +720,15 @@ void main_menu_confirm(MenuButton* button)
             campaign_slots_open(id == kMenuContinue ? 1 : 0, 0);
         return;
     case kPageCombat:
-        if (id == kMenuNew) {
-            if (front_hooks().GameFlag_IsSet(kFlagCombatDifficulty) != 0)
-                MainMenu_StartPageFlip(kPageDifficulty, kFlipForward);
-            else
-                front_open_screen(kOpenCombat, 0);
-        } else if (id == kMenuContinue) {
-            front_open_screen(kOpenCombat, 1);
-        } else if (id == kMenuManual) {
-            front_open_screen(kOpenCombatManual, 0);
-        }
+        if (id == kMenuNew && front_hooks().GameFlag_IsSet(kFlagCombatDifficulty) != 0)
+            MainMenu_StartPageFlip(kPageDifficulty, kFlipForward);
+        else if ((id == kMenuNew || id == kMenuContinue || id == kMenuManual) && hooks.cm_open(id) != 0)
+            front_state.screen = FRONT_COMBAT;
         return;
-    case kPageDifficulty: front_open_screen(kOpenCombat, id - 25); return;
+    case kPageDifficulty:
+        if (id >= 25 && id <= 27 && hooks.cm_open(id) != 0)
+            front_state.screen = FRONT_COMBAT;
+        return;
     case kPageSurvival:
         if (id == kMenuNew)
             MainMenu_StartPageFlip(kPageCourses, kFlipForward);

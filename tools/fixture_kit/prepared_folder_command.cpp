@@ -2,7 +2,9 @@
 // tests' data (it builds on the rules kit).
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/combat_arena_writer.h"
 #include "tools/fixture_kit/combat_data.h"
+#include "tools/fixture_kit/combat_screen_art.h"
 #include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/corner_panel_art.h"
@@ -32,7 +34,7 @@ namespace {
 
 // Prepared files that the game looks for before it takes a folder as its data but that no loader reads yet; the
 // kit has no writer for them, so a whole folder gets them empty.
-const char* const kUnreadFiles[] = { "campaign_credits.bin", "combat_arena.bin" };
+const char* const kUnreadFiles[] = { "campaign_credits.bin" };
 // The colour byte of a CO record, and the army colours the unit styles have.
 constexpr uint32_t kCoColourOffset = 37;
 // The stars the folder gives every CO's power and super power.
@@ -88,7 +90,8 @@ int run_prepared_folder_command(int argc, char** argv)
             .co_u32(co, CommandersBuilder::kSuperStarsOffset, kCoSuperStars);
     bool written = files.write(folder) && corner_panel_art().write(folder) && write_startup(folder)
         && folder.write_audio_driver(pack.bytes())
-        && folder.write_native("intro_data_v2.bin", intro_runtime_data().bytes());
+        && folder.write_native("intro_data_v2.bin", intro_runtime_data().bytes())
+        && folder.write_native("combat_arena.bin", combat_arena().bytes());
     if (written) {
         RomTree tree(folder.files_dir());
         write_folder_rom_art(tree);
@@ -96,6 +99,8 @@ int run_prepared_folder_command(int argc, char** argv)
         write_cutscene_assets(tree, CutsceneImageBuilder());
         // A destroyed unit's explosion loads its pictures when it starts.
         write_tile_effect_art(tree);
+        // The Combat screen's art, stage maps and terrain table.
+        write_combat_art(tree);
     }
     for (const char* name : kUnreadFiles)
         written = written && folder.write_native(name, Bytes {});

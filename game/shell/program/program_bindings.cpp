@@ -41,6 +41,8 @@
 #include "game/campaign/mission_controller.h"
 #include "game/campaign/satellite.h"
 #include "game/campaign/story_map.h"
+#include "game/combat/combat_hooks.h"
+#include "game/combat/combat_screen.h"
 #include "game/combat/combat_setup.h"
 #include "game/cutscene/cutscene_driver.h"
 #include "game/cutscene/cutscene_hooks.h"
@@ -68,9 +70,11 @@
 #include "game/effects/tile_effects.h"
 #include "game/effects/unit_moves.h"
 #include "game/effects/volcano.h"
+#include "game/front/front_assets.h"
 #include "game/front/front_hooks.h"
 #include "game/front/front_shell.h"
 #include "game/front/front_shell_interim.h"
+#include "game/front/front_skin.h"
 #include "game/front/main_menu.h"
 #include "game/front/versus.h"
 #include "game/intro/boot_sequence.h"
@@ -131,6 +135,7 @@ struct Tables {
     IntroHooks intro = intro_neutral_hooks();
     SavesHooks saves = saves_neutral_hooks();
     DesignHooks design = design_neutral_hooks();
+    CombatHooks combat = combat_neutral_hooks();
     std::vector<ServiceBinding> ledger;
 };
 
@@ -140,7 +145,7 @@ auto every_table(Tables& t)
     ProgramServices& s = t.services;
     return std::tie(s.port, s.sound, s.ai, s.effects, s.cutscene, s.front, s.modes, s.design, s.intro, s.saves,
         s.campaign, s.rules, s.battle_view, t.rules, t.battle_view, t.effects, t.ai, t.cutscene, t.front, t.campaign,
-        t.intro, t.saves, t.design);
+        t.intro, t.saves, t.design, t.combat);
 }
 
 // The number of tables among `Refs` that have the slot `Setter` sets.
@@ -394,6 +399,11 @@ void bind_front(Binder& b)
     KEST_BIND_REAL(b, port_front_resume);
     KEST_BIND_REAL(b, port_front_leave_design);
     KEST_BIND_REAL(b, port_front_show_design);
+    KEST_BIND_REAL(b, port_front_leave_combat);
+    KEST_BIND_REAL(b, read_file);
+    KEST_BIND_REAL(b, wallpaper);
+    KEST_BIND_REAL(b, mode_heading);
+    KEST_BIND_REAL(b, campaign_cells);
     KEST_BIND_STANDIN(b, port_front_battle_background);
     KEST_BIND_REAL(b, port_front_apply_setup);
     KEST_BIND_REAL(b, port_front_prepare_two_maps);
@@ -486,6 +496,7 @@ void bind_saves(Binder& b)
     KEST_BIND_REAL(b, port_campaign_progress_mission);
     KEST_BIND_REAL(b, port_retail_campaign_profile_ending);
     KEST_BIND_REAL(b, port_combat_checkpoint_read);
+    KEST_BIND_REAL(b, port_combat_checkpoint_commit);
     KEST_BIND_REAL(b, port_front_wallpaper_load);
     KEST_BIND_REAL(b, port_retail_design_map);
     KEST_BIND_REAL(b, port_retail_design_save);
@@ -496,6 +507,10 @@ void bind_saves(Binder& b)
 void bind_combat(Binder& b)
 {
     KEST_BIND_REAL(b, port_cm_checkpoint_valid);
+    KEST_BIND_REAL(b, cm_open);
+    KEST_BIND_REAL(b, cm_keys);
+    KEST_BIND_REAL(b, cm_click);
+    KEST_BIND_REAL(b, cm_draw);
 }
 
 // The campaign (game/campaign).
@@ -768,6 +783,7 @@ void port_bind_hooks()
     intro_install_hooks(&tables.intro);
     saves_install_hooks(&tables.saves);
     design_install_hooks(&tables.design);
+    combat_install_hooks(&tables.combat);
     bind_co_power_functions();
     bind_effect_script_functions();
     bind_audio_device();

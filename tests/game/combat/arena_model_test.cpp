@@ -299,5 +299,281 @@ TEST(ArenaModelTest, GaugeCellsFillAndBob)
     EXPECT_EQ(cm_arena_gauge_bob(0, 31), 1); // -31 mod 32 = 1
 }
 
+// The generator from the seed 0x31527396, next(s) = (P >> 2) + ((P >> 3) & 3) with P = (4s + 2)(4s + 3) mod 2^32:
+//   D1 = 666677634 (0x27BCB182): & 3 = 2, & 7 = 2, % 6 = 0, % 256 = 130, % 191 = 156
+//   D2 = 1053003676 (0x3EC38F9C): & 3 = 0, & 7 = 4, % 256 = 156, % 127 = 67, % 152 = 116
+//   D3 = 447769167 (0x1AB06A4F): & 7 = 7, % 6 = 3, % 191 = 36, % 127 = 60
+//   D4 = 411575568 (0x18882510): % 127 = 64
+//   D5 = 337591633 (0x141F3D51)
+//   D6 = 634585371 (0x25D3011B): & 7 = 3
+//   D7 = 1059842286 (0x3F2BE8EE): & 7 = 6
+//   D8 = 460095930 (0x1B6C81BA): % 6 = 0
+constexpr uint32_t kD1 = 666677634;
+constexpr uint32_t kD2 = 1053003676;
+constexpr uint32_t kD3 = 447769167;
+constexpr uint32_t kD5 = 337591633;
+constexpr uint32_t kD8 = 460095930;
+
+TEST(ArenaModelTest, TheGeneratorFromItsSeed)
+{
+    EXPECT_EQ(cm_arena_next(kArenaSeed), kD1);
+    EXPECT_EQ(cm_arena_next(kD1), kD2);
+    EXPECT_EQ(cm_arena_next(kD2), kD3);
+}
+
+// An awake enemy at difficulty 0 takes a facing from the generator when think is 0, and again when its step is
+// blocked; an aiming enemy further than a tile spreads its aim by two draws.
+TEST(ArenaModelTest, WanderingAndAimingTakeTheirDrawsFromTheGenerator)
+{
+    Field f;
+    // An awake enemy facing left (flags 3 | 8) at tile (0, 2): x 64, y 320.
+    make_field(&f, 0, { { 1, 0, 2, 11, 0, 0 } });
+    CombatArena& a = f.arena;
+    ASSERT_EQ(cm_arena_place(&a), 1);
+    a.actors[1].think = 0;
+    struct Row {
+        int32_t x, y;
+        uint8_t facing;
+        uint32_t rng;
+    };
+    const Row rows[] = {
+        // Frame 1: think 0, facing (D1 & 3) + 1 = 3 (left); 64 - 10 = 54.
+        { 54, 320, 3, kD1 },
+        // Frame 2: 44 would put the left edge at -4, off the map: facing (D2 & 3) + 1 = 1, up 10.
+        { 54, 310, 1, kD2 },
+    };
+    for (const Row& row : rows) {
+        cm_arena_step(&a, 0);
+        EXPECT_EQ(a.actors[1].x, row.x) << a.frames;
+        EXPECT_EQ(a.actors[1].y, row.y) << a.frames;
+        EXPECT_EQ(a.actors[1].facing, row.facing) << a.frames;
+        EXPECT_EQ(a.rng, row.rng) << a.frames;
+    }
+
+    Field g;
+    // Stage 2 (fire mode 2): an awake enemy facing left at (4, 4), its pause cut to 0. It steps to 566 and aims at
+    // the unit (192, 576): dx = -374, dy = 0, m = 374 > 128, so dx += D1 % 256 - 128 = 2 (-372) and dy += D2 % 256
+    // - 128 = 28. The shot is straight (372 >= 2 x 28): v = 16 x 2 = 32, vx = -372 x 32 / 372 = -32, vy = 28 x 32 /
+    // 372 = 2; it starts at (566, 576) and moves once this frame.
+    make_field(&g, 2, { { 1, 4, 4, 11, 0, 0 } });
+    CombatArena& b = g.arena;
+    ASSERT_EQ(cm_arena_place(&b), 1);
+    b.actors[1].fire_wait = 0;
+    cm_arena_step(&b, 0);
+    EXPECT_EQ(b.actors[1].x, 566);
+    EXPECT_EQ(b.shots[0].vx, -32);
+    EXPECT_EQ(b.shots[0].vy, 2);
+    EXPECT_EQ(b.shots[0].x, 534);
+    EXPECT_EQ(b.shots[0].y, 578);
+    EXPECT_EQ(b.shots[0].side, 2);
+    EXPECT_EQ(b.rng, kD2);
+}
+
+// A kill after three others drops an item of kind draw % 6 at the victim (kind 0 drops nothing); with four items
+// lying nothing is drawn and the kills go on counting.
+TEST(ArenaModelTest, KillsDropItemsByTheGenerator)
+{
+    struct Row {
+        const char* name;
+        uint32_t rng; // before the hit
+        bool items_lying;
+        uint16_t timer; // of item 0 after the frame
+        uint8_t kind;
+        int32_t kills;
+        uint32_t rng_after;
+    };
+    const Row rows[] = {
+        // r1 = D1, r2 = D2: damage (2 + 15 - 3) + 4 - 3 = 15 kills the hp 5 enemy; kind D3 % 6 = 3, counted down.
+        { "drop", kArenaSeed, false, 599, 3, 0, kD3 },
+        // No free slot: no draw; the lying items count down from 600 over the three frames.
+        { "full", kArenaSeed, true, 597, 9, 4, kD2 },
+        // From D5: r1 = D6, r2 = D7, damage (3 + 12) + 6 - 3 = 18; kind D8 % 6 = 0: nothing.
+        { "none", kD5, false, 0, 0, 4, kD8 },
+    };
+    for (const Row& row : rows) {
+        Field f;
+        // An enemy (radius 0) at tile (2, 4): x 320, 128 right of the unit; a second one far away. Damaged to hp 5,
+        // the first wakes at once and walks up along its facing, 10 a frame: y 546 on frame 3, still within 48 of the
+        // shot's line (576).
+        make_field(&f, 0, { { 1, 2, 4, 1, 0, 0 }, { 1, 10, 1, 1, 0, 0 } });
+        CombatArena& a = f.arena;
+        ASSERT_EQ(cm_arena_place(&a), 1);
+        a.actors[1].hp = 5;
+        a.kills_since_drop = 3;
+        a.rng = row.rng;
+        if (row.items_lying)
+            for (CombatArenaItem& item : a.items)
+                item = CombatArenaItem { 1000, 200, 600, 9 };
+        // The shot tests 208, 224, then 240, 256, then 272: within 48 of 320 on frame 3.
+        cm_arena_step(&a, kArenaFire);
+        run(&a, 2, 0);
+        EXPECT_EQ(a.actors[1].hp, 0) << row.name;
+        EXPECT_EQ(a.destroyed, 1u) << row.name;
+        EXPECT_EQ(a.spawned[0], 2) << row.name;
+        EXPECT_EQ(a.kills_since_drop, row.kills) << row.name;
+        EXPECT_EQ(a.rng, row.rng_after) << row.name;
+        EXPECT_EQ(a.items[0].timer, row.timer) << row.name;
+        EXPECT_EQ(a.items[0].kind, row.kind) << row.name;
+        if (!row.items_lying && row.kind != 0) {
+            EXPECT_EQ(a.items[0].x, 320) << row.name;
+            EXPECT_EQ(a.items[0].y, 546) << row.name;
+        }
+        EXPECT_EQ(a.sides[0].gauge, 21) << row.name; // kind 1's kill charge 20 + 1
+        EXPECT_EQ(a.state, kArenaRunning) << row.name;
+    }
+}
+
+// An item under the unit is taken at the next step; each kind's effect after that frame.
+TEST(ArenaModelTest, EachItemKindTakesItsEffect)
+{
+    struct Row {
+        const char* name;
+        uint8_t kind;
+        uint8_t hp; // of the unit before
+        uint16_t gauge; // before
+        uint8_t hp_after;
+        uint16_t guard;
+        uint16_t gauge_after;
+        uint8_t near_enemy_hp; // the enemy 256 away (32^2 = 1024 <= 1224), the one 384 away (48^2 > 1224)
+        uint8_t far_enemy_hp;
+        uint16_t slow_time;
+    };
+    const Row rows[] = {
+        { "repair", 1, 50, 0, 70, 0, 0, 100, 100, 0 },
+        { "repair to full", 1, 90, 0, 100, 0, 0, 100, 100, 0 }, // min(90, 80) + 20
+        { "guard", 2, 100, 0, 100, 360, 0, 100, 100, 0 }, { "charge", 3, 100, 0, 100, 0, 100, 100, 100, 0 },
+        { "charge to the cost", 3, 100, 150, 100, 0, 200, 100, 100, 0 }, // CO 1 costs 200
+        { "blast", 4, 100, 0, 100, 0, 0, 70, 100, 0 },
+        { "slow", 5, 100, 0, 100, 0, 0, 100, 100, 419 }, // 420, counted down in the same frame
+    };
+    for (const Row& row : rows) {
+        Field f;
+        make_field(&f, 0, { { 1, 3, 4, 1, 0, 0 }, { 1, 4, 4, 1, 0, 0 } });
+        CombatArena& a = f.arena;
+        ASSERT_EQ(cm_arena_place(&a), 1);
+        a.actors[0].hp = row.hp;
+        a.sides[0].gauge = row.gauge;
+        a.items[2] = CombatArenaItem { 192, 576, 50, row.kind };
+        cm_arena_step(&a, 0);
+        EXPECT_EQ(a.items_taken, 1u) << row.name;
+        EXPECT_EQ(a.items[2].timer, 0) << row.name;
+        EXPECT_EQ(a.actors[0].hp, row.hp_after) << row.name;
+        EXPECT_EQ(a.actors[0].guard, row.guard) << row.name;
+        EXPECT_EQ(a.sides[0].gauge, row.gauge_after) << row.name;
+        EXPECT_EQ(a.actors[1].hp, row.near_enemy_hp) << row.name;
+        EXPECT_EQ(a.actors[1].guard, row.near_enemy_hp < 100 ? 15 : 0) << row.name;
+        EXPECT_EQ(a.actors[2].hp, row.far_enemy_hp) << row.name;
+        EXPECT_EQ(a.sides[1].slow_time, row.slow_time) << row.name;
+    }
+    // An item out of reach (97 away) counts down and goes.
+    Field f;
+    make_field(&f, 0, { { 1, 10, 1, 1, 0, 0 } });
+    CombatArena& a = f.arena;
+    ASSERT_EQ(cm_arena_place(&a), 1);
+    a.items[0] = CombatArenaItem { 192 + 97, 576, 2, 1 };
+    cm_arena_step(&a, 0);
+    EXPECT_EQ(a.items[0].timer, 1);
+    cm_arena_step(&a, 0);
+    EXPECT_EQ(a.items[0].timer, 0);
+    EXPECT_EQ(a.items_taken, 0u);
+}
+
+// A pending blast strikes when its timer runs out: units of the other side within (dx/8)^2 + (dy/8)^2 <= 575, not
+// guarded and not under CO 1's power, get 30 damage (never below 1) and a guard of 15.
+TEST(ArenaModelTest, BlastsStrikeWhenTheirTimerRunsOut)
+{
+    struct Row {
+        const char* name;
+        int32_t dx; // of the blast from the unit
+        uint8_t timer;
+        uint8_t side;
+        uint8_t hp;
+        uint16_t guard;
+        uint16_t power_time; // of the unit's CO 1
+        uint8_t hp_after;
+        uint16_t guard_after;
+        uint8_t timer_after;
+    };
+    const Row rows[] = {
+        { "hit", 0, 1, 2, 100, 0, 0, 70, 15, 0 },
+        { "never destroys", 0, 1, 2, 20, 0, 0, 1, 15, 0 }, // max(20, 31) - 30
+        { "edge", 191, 1, 2, 100, 0, 0, 70, 15, 0 }, // 191 / 8 = 23: 529
+        { "past the edge", 192, 1, 2, 100, 0, 0, 100, 0, 0 }, // 24: 576
+        { "not yet", 0, 2, 2, 100, 0, 0, 100, 0, 1 },
+        { "own side", 0, 1, 1, 100, 0, 0, 100, 0, 0 },
+        { "guarded", 0, 1, 2, 100, 5, 0, 100, 4, 0 },
+        { "shielded", 0, 1, 2, 100, 0, 10, 100, 0, 0 },
+    };
+    for (const Row& row : rows) {
+        Field f;
+        make_field(&f, 0, { { 1, 10, 1, 1, 0, 0 } });
+        CombatArena& a = f.arena;
+        ASSERT_EQ(cm_arena_place(&a), 1);
+        a.actors[0].hp = row.hp;
+        a.actors[0].guard = row.guard;
+        a.sides[0].power_time = row.power_time;
+        a.blasts[5] = CombatArenaBlast { 192 + row.dx, 576, row.timer, row.side };
+        cm_arena_step(&a, 0);
+        EXPECT_EQ(a.actors[0].hp, row.hp_after) << row.name;
+        EXPECT_EQ(a.actors[0].guard, row.guard_after) << row.name;
+        EXPECT_EQ(a.blasts[5].timer, row.timer_after) << row.name;
+    }
+}
+
+// CO 7's power drops 32 shells, one every four frames into the first free blast slot, at points drawn from the
+// generator: anywhere on the map for the player's side, within 128 pixels of the unit for the enemy (after a
+// discarded draw).
+TEST(ArenaModelTest, CoSevenShellsFallAtDrawnPoints)
+{
+    Field f;
+    make_field(&f, 0, { { 1, 10, 1, 1, 0, 0 } });
+    CombatArena& a = f.arena;
+    ASSERT_EQ(cm_arena_place(&a), 1);
+    a.sides[0].co = 7;
+    a.sides[0].gauge = 800; // 100 x (7 + 1)
+    ASSERT_EQ(cm_arena_activate_power(&a, 1), 1);
+    EXPECT_EQ(a.sides[0].shells, 32);
+    // The map is 12 x 8: the box x 0..191, y 0..127 in 1/16 tile. The shell timer counts 1, 2, 3, 4 on frames 1..4;
+    // frame 5 fires at (D1 % 191, D2 % 127) = (156, 67), so (1248, 536); frame 9 at (D3 % 191, D4 % 127) = (36, 64).
+    struct Row {
+        uint32_t frames;
+        uint8_t shells, shell_timer;
+        uint8_t timer0, timer1;
+    };
+    const Row rows[] = {
+        { 4, 32, 4, 0, 0 },
+        { 1, 31, 1, 16, 0 },
+        { 4, 30, 1, 12, 16 },
+    };
+    for (const Row& row : rows) {
+        run(&a, row.frames, 0);
+        EXPECT_EQ(a.sides[0].shells, row.shells) << a.frames;
+        EXPECT_EQ(a.sides[0].shell_timer, row.shell_timer) << a.frames;
+        EXPECT_EQ(a.blasts[0].timer, row.timer0) << a.frames;
+        EXPECT_EQ(a.blasts[1].timer, row.timer1) << a.frames;
+    }
+    EXPECT_EQ(a.blasts[0].x, 1248);
+    EXPECT_EQ(a.blasts[0].y, 536);
+    EXPECT_EQ(a.blasts[0].side, 1);
+    EXPECT_EQ(a.blasts[1].x, 288);
+    EXPECT_EQ(a.blasts[1].y, 512);
+    EXPECT_EQ(cm_arena_power_ready(&a, 1), 0); // not while shells fall
+
+    Field g;
+    make_field(&g, 0, { { 1, 10, 1, 1, 0, 0 } });
+    CombatArena& b = g.arena;
+    ASSERT_EQ(cm_arena_place(&b), 1);
+    b.sides[1].co = 7;
+    b.sides[1].gauge = 800;
+    // Started by the step itself; frame 5 fires. The unit at (192, 576) is (24, 72) in 1/16 tile: the box is x
+    // 0..152, y 0..127 (72 + 128 is past the map). D1 is discarded; x = D2 % 152 = 116, y = D3 % 127 = 60.
+    run(&b, 5, 0);
+    EXPECT_EQ(b.sides[1].shells, 31);
+    EXPECT_EQ(b.blasts[0].x, 928);
+    EXPECT_EQ(b.blasts[0].y, 480);
+    EXPECT_EQ(b.blasts[0].side, 2);
+    EXPECT_EQ(b.rng, kD3);
+}
+
 } // namespace
 } // namespace arena_model_test

@@ -389,9 +389,19 @@ TEST_F(MainMenuTest, ContinueResumesASuspendedBattleOrDisablesItselfWhenTheSaveH
     EXPECT_EQ(selected_kinds.size(), 1u);
 }
 
-// Buttons whose screens are not built yet leave the player on the menu page.
-TEST_F(MainMenuTest, OpenersOfScreensNotBuiltStayOnThePage)
+// The Combat page's entries go to the Combat screen's opener with their ids: while it answers 0 the player stays on
+// the menu page; when it answers 1 the screen becomes 18 (Combat).
+std::vector<uint32_t> combat_entries;
+int combat_opens = 0;
+
+TEST_F(MainMenuTest, TheCombatEntriesOpenTheCombatScreenWhenItOpens)
 {
+    combat_entries.clear();
+    combat_opens = 0;
+    front_hooks().cm_open = [](uint32_t entry) {
+        combat_entries.push_back(entry);
+        return combat_opens;
+    };
     open_menu();
     press(kKeyUp); // Combat
     press(kKeyA);
@@ -403,6 +413,11 @@ TEST_F(MainMenuTest, OpenersOfScreensNotBuiltStayOnThePage)
     EXPECT_EQ(front_menu_flip_running(), 0);
     EXPECT_EQ(main_menu_current_page(), 5u);
     EXPECT_EQ(latch_.flag, 0u);
+    press(kKeyDown); // over the disabled Continue to the manual
+    combat_opens = 1;
+    press(kKeyA);
+    EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_COMBAT));
+    EXPECT_EQ(combat_entries, std::vector<uint32_t>({ 11, 28 }));
 }
 
 // The map editor button opens the Design Room, which then takes the keys, taps and strokes until it leaves.

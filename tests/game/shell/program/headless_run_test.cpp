@@ -1,5 +1,6 @@
 // Whole runs of the game program in this process with the real SDL2 runtime on its dummy video and audio drivers:
 // start-up, a fixed number of frames of the main loop, and the shut-down after a window close or Escape.
+#include "game/combat/combat_screen.h"
 #include "game/front/front_shell.h"
 #include "game/front/main_menu.h"
 #include "game/shell/base/fault_latch.h"
@@ -14,6 +15,8 @@
 #include "shell_main_fixture.h"
 #include "tests/game/shell/port/sdl_test_support.h"
 #include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/combat_arena_writer.h"
+#include "tools/fixture_kit/combat_screen_art.h"
 #include "tools/fixture_kit/intro_data_writer.h"
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -95,6 +98,7 @@ struct Ending {
     std::map<uint32_t, PointerEvent> taps; // a pointer event queued at these polls
     std::vector<uint32_t> pages; // the menu page at each present
     std::vector<int32_t> selections; // the menu's selected button at each present
+    std::vector<uint32_t> combat; // the Combat page | arena state << 4 | stage << 8 at each present
 };
 Ending ending;
 
@@ -127,6 +131,11 @@ protected:
         port_sdl_set_clock(&shelltest::kInstantClock);
         ending = Ending {};
         ASSERT_TRUE(shelltest::write_start_data(folder_));
+        install_services();
+    }
+    // The program's services with the scripted poll, present, pointer and upper screen.
+    static void install_services()
+    {
         ProgramServices services = program_game_services();
         services.port.port_sdl_poll = [](uint16_t* keys) {
             ++ending.polls;
@@ -148,6 +157,7 @@ protected:
             ending.screens.push_back(port_front_screen());
             ending.pages.push_back(main_menu_current_page());
             ending.selections.push_back(port_front_selection());
+            ending.combat.push_back(cm_page | static_cast<uint32_t>(cm_arena.state) << 4 | cm_stage << 8);
             int result = ::port_sdl_present(lower);
             ending.presents += result == 0 ? 1 : 0;
             return result;
@@ -357,8 +367,8 @@ const WalkStep kWalk[] = {
     { kKeyA, 4, 1, 9, 0 }, { kKeyB, 20, 1, 4, 0 }, { kKeyB, 20, 1, 0, 3 }, { kKeyDown, 4, 1, 0, 4 },
     { kKeyA, 20, 1, 5, 0 }, // Combat
     { kKeyDown, 4, 1, 5, 2 }, // over the disabled Continue to the manual
-    { kKeyA, 4, 1, 5, 2 }, { kKeyUp, 4, 1, 5, 0 },
-    { kKeyA, 4, 1, 5, 0 }, // a new Combat game (flag 41 clear: no difficulty page)
+    { kKeyA, 4, 1, 5, 2 }, { kKeyUp, 4, 1, 5, 0 }, // the manual: no Combat art in this tree, the menu stays
+    { kKeyA, 4, 1, 5, 0 }, // a new Combat game (flag 41 clear: no difficulty page), which stays on the menu too
     { kKeyB, 20, 1, 0, 4 }, { kKeyRight, 20, 1, 6, 0 }, // Other Modes
     { kKeyA, 4, 1, 6, 0 }, // Varovu Duvu
     { kKeyDown, 4, 1, 6, 1 }, { kKeyA, 4, 1, 6, 1 }, // History
@@ -404,8 +414,7 @@ TEST_F(HeadlessRun, TheWholePageTreeIsWalkedByKeys)
             openers.push_back(line);
     EXPECT_THAT(openers,
         ElementsAre("Campaign: this screen is not built yet.", "War Room: this screen is not built yet.",
-            "Survival: this screen is not built yet.", "Combat manual: this screen is not built yet.",
-            "Combat: this screen is not built yet.", "Varovu Duvu: this screen is not built yet.",
+            "Survival: this screen is not built yet.", "Varovu Duvu: this screen is not built yet.",
             "History: this screen is not built yet.", "CO colours: this screen is not built yet.",
             "Display: this screen is not built yet."));
 }
@@ -429,6 +438,73 @@ TEST_F(HeadlessRun, EscapeDuringAMenuPageFlipShutsDownInOrder)
     EXPECT_THAT(shelltest::log_lines(),
         ElementsAre("KEST native startup (dual screen)", "Shutdown started (status 0)", "Shutdown complete"));
     EXPECT_EQ(kit::read_file("kest-play-counters.save").size(), 416u);
+}
+
+// A Combat run played by keys through the main loop: the Combat page, a new run, the CO page, one unit bought, the
+// stage started, the unit placed on the player's HQ at (10, 8) and driven right onto the enemy's HQ beside it,
+// which it takes (the kit's kind 1 moves 10 a frame and captures in 61 + 30 frames) while the lone enemy sleeps far
+// away; A commits the checkpoint of stage 1 and starts it; B leaves Combat for the menu, whose Continue is now
+// enabled; Continue resumes stage 1. A second start of the program resumes it from the saved checkpoint.
+void combat_keys_to_the_combat_page(std::map<uint32_t, uint16_t>& keys)
+{
+    keys = { { 10, kKeyStart }, { 100, kKeyDown }, { 104, kKeyDown }, { 108, kKeyDown }, { 112, kKeyDown },
+        { 116, kKeyA } };
+}
+
+TEST_F(HeadlessRun, ACombatStageIsPlayedWonSavedAndResumed)
+{
+    KEST_REQUIRE_SDL();
+    leave_out_boot_sequence();
+    kit::RomTree tree(platform::current_dir() + "/extract/files");
+    kit::write_combat_art(tree);
+    ASSERT_TRUE(folder_.write_native("combat_arena.bin", kit::combat_arena().bytes()));
+    combat_keys_to_the_combat_page(ending.keys);
+    // 136 New, 140 the shop, 144 buy, 148 start, 152 place, 156..163 right, 270 A (save and go on), 274 B, 278 Down.
+    for (const auto& [poll, key] : std::map<uint32_t, uint16_t> { { 136, kKeyA }, { 140, kKeyA }, { 144, kKeyA },
+             { 148, kKeyStart }, { 152, kKeyA }, { 270, kKeyA }, { 274, kKeyB }, { 278, kKeyDown }, { 282, kKeyA } })
+        ending.keys[poll] = key;
+    for (uint32_t poll = 156; poll < 164; ++poll)
+        ending.keys[poll] = kKeyRight;
+    ending.at_poll = 287;
+    testing::internal::CaptureStderr();
+    int status = shelltest::run_program({ "--log" });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(ending.screens.size(), 286u);
+    // Present n is at index n - 1.
+    EXPECT_EQ(ending.pages[134], 5u);
+    EXPECT_EQ(ending.screens[137], 18);
+    EXPECT_EQ(ending.combat[137], kCmPageCos);
+    EXPECT_EQ(ending.combat[141], kCmPageShop);
+    EXPECT_EQ(ending.combat[149], kCmPageArena | kArenaDeploying << 4);
+    EXPECT_EQ(ending.combat[153], kCmPageArena | kArenaRunning << 4);
+    EXPECT_EQ(ending.combat[245], kCmPageArena | kArenaRunning << 4);
+    EXPECT_EQ(ending.combat[260], kCmPageArena | kArenaWon << 4);
+    EXPECT_EQ(ending.combat[271], kCmPageArena | kArenaDeploying << 4 | 1u << 8); // stage 1
+    EXPECT_EQ(ending.screens[275], 1);
+    EXPECT_EQ(ending.pages[275], 5u);
+    EXPECT_EQ(ending.selections[279], 1); // Continue is enabled
+    EXPECT_EQ(ending.screens[283], 18);
+    EXPECT_EQ(ending.combat[283], kCmPageArena | kArenaDeploying << 4 | 1u << 8);
+
+    shelltest::reset_program();
+    sdltest::reset_layer();
+    port_sdl_set_clock(&shelltest::kInstantClock);
+    install_services();
+    leave_out_boot_sequence();
+    Ending fresh;
+    combat_keys_to_the_combat_page(fresh.keys);
+    fresh.keys[136] = kKeyDown;
+    fresh.keys[140] = kKeyA;
+    fresh.at_poll = 145;
+    ending = fresh;
+    testing::internal::CaptureStderr();
+    status = shelltest::run_program({ "--log" });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(ending.screens.size(), 144u);
+    EXPECT_EQ(ending.screens[141], 18);
+    EXPECT_EQ(ending.combat[141], kCmPageArena | kArenaDeploying << 4 | 1u << 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Run, HeadlessMenuPath, ::testing::ValuesIn(kMenuPaths), shelltest::CaseName<MenuPathCase>);

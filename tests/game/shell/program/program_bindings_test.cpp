@@ -6,6 +6,7 @@
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/campaign/campaign_events.h"
 #include "game/campaign/campaign_hooks.h"
+#include "game/combat/combat_hooks.h"
 #include "game/cutscene/cutscene_hooks.h"
 #include "game/design/design_hooks.h"
 #include "game/effects/co_power_functions.h"
@@ -304,6 +305,10 @@ std::set<std::string> unbound_hook_slots()
         const DesignHooks& hooks = design_hooks();
         KEST_DESIGN_HOOKS(KEST_TEST_NOTE_SLOT)
     }
+    {
+        const CombatHooks& hooks = combat_hooks();
+        KEST_COMBAT_HOOKS(KEST_TEST_NOTE_SLOT)
+    }
 #undef KEST_TEST_NOTE_SLOT
     return unbound;
 }
@@ -506,6 +511,7 @@ TEST(ProgramBindingsTest, EachHookSlotIsBoundByTheOwnerItsTableNames)
     KEST_SAVES_HOOKS(KEST_TEST_SLOT_OWNER)
     KEST_INTRO_HOOKS(KEST_TEST_SLOT_OWNER)
     KEST_DESIGN_HOOKS(KEST_TEST_SLOT_OWNER)
+    KEST_COMBAT_HOOKS(KEST_TEST_SLOT_OWNER)
     KEST_FRONT_HOOKS(KEST_TEST_SLOT_OWNER)
 #undef KEST_TEST_SLOT_OWNER
     EXPECT_EQ(wrong, std::vector<std::string> {});
@@ -697,7 +703,7 @@ TEST(ProgramBindingsTest, EveryFrontHookIsBoundOrLeftNeutralWithItsRow)
         std::vector<std::string>({ "port_battle_save_map_for", "port_battle_save_map_for_profile",
             "port_battle_save_select", "port_survival_can_resume", "port_survival_resume", "campaign_keys",
             "campaign_pointer", "campaign_draw", "design_draw", "war_keys", "war_click", "war_draw", "survival_keys",
-            "survival_click", "survival_draw", "cm_keys", "cm_click", "cm_draw" }));
+            "survival_click", "survival_draw" }));
 }
 
 // The object attack script's records of the computer player's playback: with the program's functions handed over,

@@ -1,0 +1,472 @@
+#include "game/combat/combat_screen.h"
+
+#include "game/combat/combat_art.h"
+#include "game/combat/combat_hooks.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/base/handheld_keys.h"
+#include "game/shell/base/keypad.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/runtime/lz77.h"
+#include "game/shell/runtime/native_data.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+uint32_t cm_page;
+CombatSetup cm_setup;
+uint32_t cm_stage;
+uint32_t cm_difficulty;
+uint32_t cm_dead;
+uint32_t cm_shop_kind;
+uint32_t cm_return_page;
+uint32_t cm_result_saved;
+uint32_t cm_map_error;
+CombatMap cm_map;
+uint8_t cm_terrain[kArenaTerrainBytes];
+CombatArena cm_arena;
+uint32_t cm_menu_loaded;
+uint32_t cm_manual_loaded;
+uint32_t ca_loaded;
+
+namespace {
+
+// The progress flag of Combat CO 3; COs 4..6 follow.
+constexpr uint32_t kCmUnlockFlag = 50;
+constexpr uint32_t kCmUnlockableCos = 4;
+constexpr uint32_t kCmStageFiles = 10;
+constexpr uint32_t kCmCellIdLimit = 1024;
+constexpr uint32_t kCmCursorSound = 0x10002;
+constexpr uint32_t kCmItemSound = 244;
+// The lower screen's tap areas.
+constexpr int32_t kCmCornerX = 223;
+constexpr int32_t kCmCornerY = 159;
+constexpr int32_t kCmGridLeft = 48;
+constexpr int32_t kCmGridRight = 215;
+constexpr int32_t kCmGridTop = 64;
+constexpr int32_t kCmGridBottom = 135;
+constexpr int32_t kCmGridCellWidth = 56;
+constexpr int32_t kCmGridCellHeight = 24;
+constexpr int32_t kCmShopTop = 24;
+constexpr int32_t kCmShopRow = 16;
+constexpr int32_t kCmPowerX = 240;
+constexpr int32_t kCmPowerY = 176;
+constexpr int32_t kCmPowerRadius2 = 576;
+
+void cm_leave(uint32_t page)
+{
+    combat_hooks().port_front_leave_combat(page);
+}
+
+void cm_open_shop()
+{
+    cm_page = kCmPageShop;
+    cm_shop_kind = 0;
+}
+
+// B on the shop, or its refund tap in the corner: the last unit back, or the CO page when there is none.
+void cm_shop_back()
+{
+    if (port_cm_refund(&cm_setup) == 0)
+        cm_page = kCmPageCos;
+    cm_map_error = 0;
+}
+
+// Commits a won stage once: the checkpoint of the next stage, or the run's clear after the last.
+bool cm_commit()
+{
+    if (cm_result_saved != 0)
+        return true;
+    const CombatArena& arena = cm_arena;
+    const bool alive = arena.actors[0].hp != 0;
+    uint32_t lost = 0;
+    for (uint32_t i = 0; i < arena.roster_count && i < kCombatMaxUnits; ++i)
+        if (arena.used[i] != 0 && !(alive && i == arena.selected))
+            lost |= 1u << i;
+    CombatHooks& hooks = combat_hooks();
+    bool written = false;
+    if (cm_stage >= kCmLastStage) {
+        written = hooks.port_combat_checkpoint_commit(nullptr, static_cast<int32_t>(cm_difficulty)) != 0;
+    } else {
+        uint8_t checkpoint[kCombatCheckpointBytes] = {};
+        written = port_cm_checkpoint_encode(checkpoint, &cm_setup, cm_stage + 1, cm_difficulty, lost) != 0
+            && hooks.port_combat_checkpoint_commit(checkpoint, -1) != 0;
+    }
+    if (!written) {
+        port_diagnostic("Combat checkpoint write failed; previous save retained");
+        return false;
+    }
+    cm_dead = lost;
+    cm_result_saved = 1;
+    return true;
+}
+
+void cm_arena_keys(const KeypadState& keys)
+{
+    CombatArena& arena = cm_arena;
+    if ((arena.state == kArenaDeploying || arena.state == kArenaRunning) && (keys.pressed & kKeyB) != 0) {
+        if (cm_stage == 0)
+            cm_open_shop();
+        else
+            cm_leave(kCmMenuCombatPage);
+        return;
+    }
+    if (arena.state == kArenaDeploying) {
+        static constexpr struct {
+            uint16_t key;
+            uint32_t direction;
+        } kSelectKeys[] = { { kKeyUp, 2 }, { kKeyDown, 3 }, { kKeyLeft, 0 }, { kKeyRight, 1 } };
+        for (const auto& entry : kSelectKeys)
+            if ((keys.repeat & entry.key) != 0 && cm_arena_select(&arena, entry.direction) != 0)
+                combat_hooks().port_unit_audio_effect(kCmCursorSound);
+        if ((keys.pressed & (kKeyA | kKeyY)) != 0)
+            cm_arena_place(&arena);
+        return;
+    }
+    if (arena.state == kArenaRunning) {
+        static constexpr struct {
+            bool held; // held, else newly pressed
+            uint16_t keys;
+            uint32_t bit;
+        } kArenaKeys[] = { { true, kKeyLeft, kArenaLeft }, { true, kKeyRight, kArenaRight }, { true, kKeyUp, kArenaUp },
+            { true, kKeyDown, kArenaDown }, { true, kKeyA | kKeyY, kArenaFireHeld },
+            { false, kKeyA | kKeyY, kArenaFire }, { false, kKeyL, kArenaPower } };
+        uint32_t input = 0;
+        for (const auto& entry : kArenaKeys)
+            if (((entry.held ? keys.held : keys.pressed) & entry.keys) != 0)
+                input |= entry.bit;
+        const uint32_t taken = arena.items_taken;
+        cm_arena_step(&arena, input);
+        if (arena.items_taken != taken)
+            combat_hooks().Sound_PlaySe(kCmItemSound);
+        return;
+    }
+    if ((keys.pressed & (kKeyA | kKeyB)) == 0)
+        return;
+    if (arena.state == kArenaWon) {
+        if (!cm_commit())
+            return;
+        if ((keys.pressed & kKeyA) != 0 && cm_stage < kCmLastStage) {
+            cm_page = kCmPageShop;
+            ++cm_stage;
+            cm_finish();
+            if (cm_page != kCmPageArena)
+                cm_leave(kCmMenuCombatPage);
+            return;
+        }
+    }
+    cm_leave(kCmMenuCombatPage);
+}
+
+void cm_screen_reset()
+{
+    cm_page = 0;
+    std::memset(&cm_setup, 0, sizeof(cm_setup));
+    cm_stage = 0;
+    cm_difficulty = 0;
+    cm_dead = 0;
+    cm_shop_kind = 0;
+    cm_return_page = kCmMenuCombatPage;
+    cm_result_saved = 0;
+    cm_map_error = 0;
+    std::memset(&cm_map, 0, sizeof(cm_map));
+    std::memset(cm_terrain, 0, sizeof(cm_terrain));
+    std::memset(&cm_arena, 0, sizeof(cm_arena));
+    cm_menu_loaded = 0;
+    cm_manual_loaded = 0;
+    ca_loaded = 0;
+}
+
+} // namespace
+
+uint32_t cm_unlocks()
+{
+    uint32_t mask = 0;
+    for (uint32_t i = 0; i < kCmUnlockableCos; ++i)
+        if (combat_hooks().GameFlag_IsSet(kCmUnlockFlag + i) != 0)
+            mask |= 1u << i;
+    return mask;
+}
+
+int cm_load_menu()
+{
+    if (cm_menu_loaded != 0)
+        return 0;
+    if (cm_load_menu_art() != 0)
+        return -1;
+    cm_menu_loaded = 1;
+    return 0;
+}
+
+int cm_open(uint32_t entry)
+{
+    if (entry == kCmEntryNew || (entry >= kCmEntryEasy && entry <= kCmEntryHard)) {
+        if (cm_load_menu() != 0) {
+            port_diagnostic("Combat resources unavailable");
+            return 0;
+        }
+        const bool chosen = entry != kCmEntryNew;
+        port_cm_reset(&cm_setup);
+        cm_page = kCmPageCos;
+        cm_shop_kind = 0;
+        cm_difficulty = chosen ? entry - kCmEntryEasy : 0;
+        cm_stage = 0;
+        cm_dead = 0;
+        cm_result_saved = 0;
+        cm_map_error = 0;
+        cm_return_page = chosen ? kCmMenuDifficultyPage : kCmMenuCombatPage;
+        return 1;
+    }
+    if (entry == kCmEntryContinue) {
+        uint8_t checkpoint[kCombatCheckpointBytes] = {};
+        CombatSetup setup {};
+        uint32_t stage = 0;
+        uint32_t difficulty = 0;
+        uint32_t lost = 0;
+        if (combat_hooks().port_combat_checkpoint_read(checkpoint) == 0 || cm_load_menu() != 0
+            || port_cm_checkpoint_decode(&setup, &stage, &difficulty, &lost, checkpoint) == 0) {
+            port_diagnostic("Combat checkpoint unavailable");
+            return 0;
+        }
+        cm_setup = setup;
+        cm_stage = stage;
+        cm_difficulty = difficulty;
+        cm_dead = lost;
+        cm_return_page = kCmMenuCombatPage;
+        cm_map_error = 0;
+        cm_page = kCmPageShop;
+        cm_finish();
+        if (cm_page != kCmPageArena) {
+            port_diagnostic("Combat checkpoint unavailable");
+            return 0;
+        }
+        return 1;
+    }
+    if (entry == kCmEntryManual) {
+        if (cm_manual_loaded == 0) {
+            if (cm_load_manual_art() != 0) {
+                port_diagnostic("Combat manual resources unavailable");
+                return 0;
+            }
+            cm_manual_loaded = 1;
+        }
+        cm_return_page = kCmMenuCombatPage;
+        cm_page = kCmPageManual;
+        return 1;
+    }
+    return 0;
+}
+
+int cm_load_map(uint32_t stage)
+{
+    if (stage >= kCmStageFiles)
+        return -1;
+    char path[32];
+    std::snprintf(path, sizeof(path), "combat/%03x", stage);
+    uint8_t* data = nullptr;
+    uint64_t size = 0;
+    if (!cm_read(path, &data, &size)) {
+        port_diagnostic("Asset read failed: %s", path);
+        return -1;
+    }
+    static uint8_t decoded[kCmMapFileBytes];
+    static CombatMap map;
+    uint64_t written = 0;
+    uint64_t used = 0;
+    std::memset(decoded, 0, sizeof(decoded));
+    const bool unpacked = port_lz77(data, size, decoded, sizeof(decoded), &written, &used) == 0;
+    std::free(data);
+    bool good = unpacked && port_cm_map_decode(&map, decoded, written) != 0;
+    const uint32_t cells = good ? static_cast<uint32_t>(map.size & 0xFF) * (map.size >> 8) : 0;
+    for (uint32_t i = 0; i < cells; ++i)
+        good = good && map.cells[i] < kCmCellIdLimit;
+    if (!good) {
+        port_diagnostic("Asset data invalid: %s", path);
+        return -1;
+    }
+    static constexpr const char* kTerrainPath = "combat/res_combat_pnl";
+    if (!cm_read(kTerrainPath, &data, &size)) {
+        port_diagnostic("Asset read failed: %s", kTerrainPath);
+        return -1;
+    }
+    static uint8_t terrain[kArenaTerrainBytes];
+    good = cm_unpack(data, size, 0, terrain, sizeof(terrain), sizeof(terrain)) == 0;
+    std::free(data);
+    if (!good) {
+        port_diagnostic("Asset data invalid: %s", kTerrainPath);
+        return -1;
+    }
+    cm_map = map;
+    std::memcpy(cm_terrain, terrain, sizeof(cm_terrain));
+    return 0;
+}
+
+int ca_begin()
+{
+    static uint8_t bytes[kArenaFileBytes];
+    std::FILE* file = port_native_data_open("combat_arena.bin");
+    if (file == nullptr)
+        return -1;
+    const bool whole = std::fread(bytes, 1, sizeof(bytes), file) == sizeof(bytes) && std::fgetc(file) == EOF
+        && std::ferror(file) == 0;
+    std::fclose(file);
+    static CombatArenaRules rules;
+    if (!whole || cm_arena_rules_decode(&rules, bytes, sizeof(bytes), cm_stage) == 0)
+        return -1;
+    if (ca_loaded == 0) {
+        if (ca_load_art() != 0)
+            return -1;
+        ca_loaded = 1;
+    }
+    CombatArena& arena = cm_arena;
+    if (cm_arena_init(&arena, &cm_map, cm_terrain, &rules, &cm_setup) == 0)
+        return -1;
+    arena.difficulty = static_cast<uint8_t>(cm_difficulty);
+    if (arena.roster_count == 0)
+        return -1;
+    uint32_t first = arena.roster_count;
+    for (uint32_t i = 0; i < arena.roster_count; ++i) {
+        arena.used[i] = static_cast<uint8_t>((cm_dead >> i) & 1u);
+        if (arena.used[i] == 0 && first == arena.roster_count)
+            first = i;
+    }
+    if (first == arena.roster_count)
+        return -1;
+    arena.selected = static_cast<uint8_t>(first);
+    return 0;
+}
+
+void cm_finish()
+{
+    if (port_cm_ready(&cm_setup) == 0)
+        return;
+    if (cm_load_map(cm_stage) != 0) {
+        cm_map_error = 1;
+        port_diagnostic("Combat map resources unavailable");
+        return;
+    }
+    if (ca_begin() != 0) {
+        cm_map_error = 1;
+        port_diagnostic("Combat arena resources unavailable; rerun ROM setup");
+        return;
+    }
+    cm_result_saved = 0;
+    cm_page = kCmPageArena;
+}
+
+void cm_keys()
+{
+    if (gKeypad == nullptr)
+        return;
+    const KeypadState& keys = *gKeypad;
+    switch (cm_page) {
+    case kCmPageCos: {
+        static constexpr uint16_t kMoveKeys[4] = { kKeyLeft, kKeyRight, kKeyUp, kKeyDown };
+        for (uint32_t direction = 0; direction < 4; ++direction)
+            if ((keys.repeat & kMoveKeys[direction]) != 0)
+                port_cm_move(&cm_setup, cm_unlocks(), direction);
+        if ((keys.pressed & (kKeyA | kKeyStart)) != 0)
+            cm_open_shop();
+        else if ((keys.pressed & kKeyB) != 0)
+            cm_leave(cm_return_page);
+        return;
+    }
+    case kCmPageShop:
+        if ((keys.repeat & kKeyUp) != 0)
+            cm_shop_kind = (cm_shop_kind + 3) % kCombatShopColumns;
+        if ((keys.repeat & kKeyDown) != 0)
+            cm_shop_kind = (cm_shop_kind + 1) % kCombatShopColumns;
+        if ((keys.pressed & kKeyA) != 0)
+            port_cm_buy(&cm_setup, cm_shop_kind);
+        if ((keys.pressed & kKeyStart) != 0)
+            cm_finish();
+        else if ((keys.pressed & kKeyB) != 0)
+            cm_shop_back();
+        return;
+    case kCmPageManual:
+        if ((keys.pressed & (kKeyA | kKeyB | kKeyStart)) != 0)
+            cm_leave(cm_return_page);
+        return;
+    case kCmPageArena: cm_arena_keys(keys); return;
+    default: return;
+    }
+}
+
+void cm_click(int32_t x, int32_t y)
+{
+    if (cm_page != kCmPageArena) {
+        if (x > kCmCornerX && y > kCmCornerY) {
+            if (cm_page == kCmPageShop)
+                cm_shop_back();
+            else
+                cm_leave(cm_return_page);
+            return;
+        }
+        if (cm_page == kCmPageCos) {
+            if (x >= kCmGridLeft && x <= kCmGridRight && y >= kCmGridTop && y <= kCmGridBottom) {
+                const uint32_t cell = static_cast<uint32_t>(
+                    (y - kCmGridTop) / kCmGridCellHeight * 3 + (x - kCmGridLeft) / kCmGridCellWidth);
+                if (port_cm_co_available(cm_unlocks(), cell) == 0)
+                    return;
+                if (cell == cm_setup.co)
+                    cm_open_shop();
+                else
+                    port_cm_select(&cm_setup, cm_unlocks(), cell);
+            } else if (x > kCmCornerX && y >= 128 && y <= kCmCornerY) {
+                cm_open_shop();
+            }
+            return;
+        }
+        if (cm_page == kCmPageShop) {
+            if (x >= 8 && x <= 119 && y >= kCmShopTop && y <= 87) {
+                cm_shop_kind = static_cast<uint32_t>((y - kCmShopTop) / kCmShopRow);
+                port_cm_buy(&cm_setup, cm_shop_kind);
+            } else if (x >= 216 && x <= 251 && y >= 88 && y <= 107) {
+                port_cm_refund(&cm_setup);
+            } else if (x > kCmCornerX && y >= 128 && y <= kCmCornerY) {
+                cm_finish();
+            }
+        }
+        return;
+    }
+    CombatArena& arena = cm_arena;
+    if (arena.state == kArenaDeploying) {
+        if (x > 215 && y > 151)
+            cm_arena_place(&arena);
+        return;
+    }
+    if (arena.state != kArenaRunning)
+        return;
+    const int32_t dx = x - kCmPowerX;
+    const int32_t dy = y - kCmPowerY;
+    if (dx * dx + dy * dy <= kCmPowerRadius2 && cm_arena_activate_power(&arena, 1) != 0)
+        return;
+    int32_t view_x = 0;
+    int32_t view_y = 0;
+    cm_arena_view(&arena, &view_x, &view_y);
+    cm_arena_aim(&arena, (view_x + x) * 8, (view_y + y) * 8);
+}
+
+void cm_arena_view(const CombatArena* arena, int32_t* view_x, int32_t* view_y)
+{
+    const CombatArenaActor& unit = arena->actors[0];
+    int32_t x = 0;
+    int32_t y = 0;
+    if (unit.hp != 0) {
+        x = unit.x / 8 - 128;
+        y = unit.y / 8 - 96;
+    } else {
+        x = arena->hq_x * 16 - 120;
+        y = arena->hq_y * 16 - 88;
+    }
+    const int32_t width = arena->map.size & 0xFF;
+    const int32_t height = arena->map.size >> 8;
+    if (x > (width - 16) * 16)
+        x = (width - 16) * 16;
+    if (y > (height - 12) * 16)
+        y = (height - 12) * 16;
+    *view_x = x < 0 ? 0 : x;
+    *view_y = y < 0 ? 0 : y;
+}
+
+KEST_MODULE_RESET(Subsystem, cm_screen_reset)

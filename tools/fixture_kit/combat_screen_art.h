@@ -1,0 +1,37 @@
+// The Combat screen's ROM-tree files (the layout of game/combat/combat_art.h): the menu art, the manual's icons,
+// the arena art, the stage maps "combat/000".."combat/005" and the terrain table "combat/res_combat_pnl". Every
+// picture is a plain invented shape: backgrounds are checkers, icons and units discs and squares, buttons framed
+// boxes with an arrow, the faces discs with two eyes.
+//
+// Every stage map is 16 x 12 cells: plain land (cell 1, terrain kind 1), a road along row 8 (cell 2), a wood at
+// columns 4..6 of rows 9..10 (cell 3, kind 3), a neutral city at (13, 4) (cell 6), the player's HQ at (10, 8)
+// (cell 455, terrain byte 40) and the enemy's HQ beside it at (11, 8) (cell 460, terrain byte 72); a unit of side 1
+// that takes the enemy's HQ turns its cell into 455. The kit's arena rules (kit::combat_arena) bring their spawns
+// in at tiles (2..13, 3..5), away from both HQs.
+//
+//     kit::RomTree tree(dir);
+//     kit::write_combat_art(tree);
+//     folder.write_native("combat_arena.bin", kit::combat_arena().bytes());
+#pragma once
+
+#include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/rom_tree.h"
+
+#include <cstdint>
+
+namespace kit {
+
+inline constexpr uint32_t kCombatKitMapWidth = 16;
+inline constexpr uint32_t kCombatKitMapHeight = 12;
+inline constexpr uint32_t kCombatKitHqX = 10;
+inline constexpr uint32_t kCombatKitHqY = 8;
+inline constexpr uint16_t kCombatKitPlayerHq = 455;
+inline constexpr uint16_t kCombatKitEnemyHq = 460;
+
+// The decoded stage map (width, height, then u16 cells) and the 1,024-byte terrain table.
+Bytes combat_stage_map();
+Bytes combat_terrain_table();
+// Writes every Combat file into the tree.
+void write_combat_art(RomTree& tree);
+
+} // namespace kit
