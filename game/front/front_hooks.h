@@ -77,7 +77,7 @@ struct MenuCursor;
     X(design, void, design_room_open, ())                                                                              \
     X(design, int32_t, design_room_keys, (uint32_t held, uint32_t pressed, uint32_t repeated))                         \
     X(design, int32_t, design_room_tap, (int32_t x, int32_t y))                                                        \
-    X(design, void, design_room_stroke, (uint32_t kind, int32_t x, int32_t y))                                      \
+    X(design, void, design_room_stroke, (uint32_t kind, int32_t x, int32_t y))                                         \
     X(campaign, int32_t, BattleScore_Speed, (uint32_t player))                                                         \
     X(campaign, uint32_t, Player_GetCurrentOrFirstInGame, ())                                                          \
     X(battle_view, const uint8_t*, port_co_small_face, (uint32_t co))                                                  \

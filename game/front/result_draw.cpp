@@ -4,8 +4,8 @@
 #include "game/front/front_skin.h"
 #include "game/front/front_state.h"
 #include "game/front/result_screen.h"
-#include "game/rules/map_load.h"
 #include "game/rules/battle_fronts.h"
+#include "game/rules/map_load.h"
 #include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
@@ -323,7 +323,8 @@ void result_survival_panel(uint32_t* buffer)
     if (view.frame < from)
         return;
     const uint32_t age = view.frame - from;
-    const uint32_t rows = std::max<uint32_t>(1, kResultPanelRows * std::min(age, kResultPanelFrames) / kResultPanelFrames);
+    const uint32_t rows
+        = std::max<uint32_t>(1, kResultPanelRows * std::min(age, kResultPanelFrames) / kResultPanelFrames);
     selector_window(buffer, kResultPanelX, kResultPanelY, kResultPanelCells, rows);
     if (age < kResultPanelFrames)
         return;
@@ -363,7 +364,8 @@ bool result_draw_outcome(uint32_t* buffer, bool upper)
         result_overlay(buffer, scratch, a, b);
     }
     result_faces(buffer, upper);
-    const bool survival = port_current_battle() != nullptr && port_current_battle()->rules.game_kind == kResultDrawSurvival;
+    const bool survival
+        = port_current_battle() != nullptr && port_current_battle()->rules.game_kind == kResultDrawSurvival;
     if (!upper && survival)
         result_survival_panel(buffer);
     const uint32_t prompt = result_face_delay() + (survival ? kResultSurvivalPromptFrom : kResultPromptFrom);
@@ -382,7 +384,8 @@ void result_caption(uint32_t* buffer)
     static constexpr char kCaption[] = "VICTORY!";
     int32_t x = kResultCaptionX;
     for (uint32_t i = 0; kCaption[i] != '\0'; ++i) {
-        sprite(buffer, x, kResultCaptionY, 32, 32, result_caption_tiles + kResultLetterBytes * i, result_caption_palette);
+        sprite(
+            buffer, x, kResultCaptionY, 32, 32, result_caption_tiles + kResultLetterBytes * i, result_caption_palette);
         x += kCaption[i] == 'I' || kCaption[i] == '!' ? kResultLetterNarrow : kResultLetterWide;
     }
 }
@@ -667,8 +670,8 @@ void port_front_result_draw_score(uint32_t* buffer)
     const FrontHooks& hooks = front_hooks();
     const int32_t t = static_cast<int32_t>(view.frame);
     const bool ready = view.score_ready != 0;
-    const int32_t x0 = t <= 23 && !ready ? kResultScoreX + Math_Ease(kResultEaseOut, kResultScoreSlide, 0, t, 24)
-                                         : kResultScoreX;
+    const int32_t x0
+        = t <= 23 && !ready ? kResultScoreX + Math_Ease(kResultEaseOut, kResultScoreSlide, 0, t, 24) : kResultScoreX;
     const uint32_t n = static_cast<uint32_t>(std::max(0, t - 24));
     const uint32_t components[3] = { view.speed, view.power, view.technique };
     uint32_t sum = 0;

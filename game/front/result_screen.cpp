@@ -4,9 +4,9 @@
 #include "game/front/front_hooks.h"
 #include "game/front/front_shell.h"
 #include "game/front/front_state.h"
+#include "game/rules/battle_fronts.h"
 #include "game/rules/co_select.h"
 #include "game/rules/map_load.h"
-#include "game/rules/battle_fronts.h"
 #include "game/rules/victory.h"
 #include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/fault_latch.h"
@@ -284,7 +284,8 @@ int result_score_input(uint32_t keys)
     ++view.frame;
     if (view.frame > kResultCountStart && view.frame <= view.largest + kResultCountStart && view.frame % 2 == 0)
         front_hooks().Sound_PlaySe(kResultTickSound);
-    const uint32_t wait = view.total >= 100 ? kResultWaitLarge : (view.total < 10 ? kResultWaitSmall : kResultWaitOther);
+    const uint32_t wait
+        = view.total >= 100 ? kResultWaitLarge : (view.total < 10 ? kResultWaitSmall : kResultWaitOther);
     if (view.frame >= view.largest + kResultCountStart + wait)
         view.score_ready = 1;
     if (confirm)

@@ -20,4 +20,5 @@ int port_survival_finish(int32_t winner);
 // Prepares the Survival run's next map as the battle; 0, or -1 on failure.
 int port_survival_prepare();
 // The Survival run's queries of the battle panel's budget box and the result screen (port_survival_active,
-// port_survival_course_mode, port_survival_remaining, Survival_GetMapCost) are bound neutral in game/shell/program/program_bindings.cpp: no run is active.
+// port_survival_course_mode, port_survival_remaining, Survival_GetMapCost) are bound neutral in
+// game/shell/program/program_bindings.cpp: no run is active.

@@ -219,10 +219,14 @@ void put_result_art(PresentationWriter& presentation)
     // The banners: a wide band of colour 1 framed by colour 2 on the upper screen, a narrow band of colour 2 below.
     result_put(presentation, "result_winlose_tiles", result_layer_tiles());
     result_put(presentation, "result_win_map",
-        TileMap(32, 32).fill(0, 8, 32, 1, map_entry(2)).fill(0, 9, 32, 6, map_entry(1)).fill(0, 15, 32, 1, map_entry(2)).bytes());
+        TileMap(32, 32)
+            .fill(0, 8, 32, 1, map_entry(2))
+            .fill(0, 9, 32, 6, map_entry(1))
+            .fill(0, 15, 32, 1, map_entry(2))
+            .bytes());
     result_put(presentation, "result_lose_map", TileMap(32, 32).fill(0, 10, 32, 4, map_entry(2)).bytes());
-    result_put(presentation, "result_winlose_palette",
-        bgr555_palette({ 0, pack_bgr555(31, 26, 6), pack_bgr555(30, 12, 4) }));
+    result_put(
+        presentation, "result_winlose_palette", bgr555_palette({ 0, pack_bgr555(31, 26, 6), pack_bgr555(30, 12, 4) }));
 
     // The caption: eight hollow 32 x 32 blocks, the i-th with a bar at row 4 i.
     Bytes caption;
@@ -237,8 +241,8 @@ void put_result_art(PresentationWriter& presentation)
         caption.insert(caption.end(), tiles.begin(), tiles.end());
     }
     result_put(presentation, "result_caption_tiles", caption);
-    result_put(presentation, "result_caption_palette",
-        bgr555_palette({ 0, pack_bgr555(31, 30, 20), pack_bgr555(28, 6, 6) }));
+    result_put(
+        presentation, "result_caption_palette", bgr555_palette({ 0, pack_bgr555(31, 30, 20), pack_bgr555(28, 6, 6) }));
 
     // The decorations: a diamond of tile 1 on the left (bank 0) and of tile 2 on the right (bank 1).
     result_put(presentation, "result_lion_tiles", result_layer_tiles());

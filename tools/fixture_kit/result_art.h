@@ -5,7 +5,8 @@
 //
 // The pictures are made to be told apart in a golden: a happy face is a round head with a smile, a sad one a
 // square head with a frown; the portrait a tall figure; the banners bands across the middle of each screen (the win
-// band wide, the lose band narrow); the caption letters hollow blocks; the digits seven-segment figures (6 pixels wide in their 8-pixel cells, 10 in the 16-pixel ones).
+// band wide, the lose band narrow); the caption letters hollow blocks; the digits seven-segment figures (6 pixels wide
+// in their 8-pixel cells, 10 in the 16-pixel ones).
 #pragma once
 
 #include "tools/fixture_kit/rom_tree.h"

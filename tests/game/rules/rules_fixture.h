@@ -93,9 +93,9 @@ inline int result_score_ready()
 
 // The rules' hooks the tests depend on, bound as the game binds them (game/shell/program/program_bindings.cpp): every
 // slot of the computer player, the battle view, the campaign, the map effects, the modes, the saves and the sound to
-// the owner's function or stand-in, the presentation load to the load chain, and the front end's flag and result screen to the copies
-// above. The cutscene's and the Design Room's slots stay neutral (no rules test depends on them). The map effects'
-// own sound slot is bound too, as in the game, for the effects' stand-ins that play sounds.
+// the owner's function or stand-in, the presentation load to the load chain, and the front end's flag and result screen
+// to the copies above. The cutscene's and the Design Room's slots stay neutral (no rules test depends on them). The map
+// effects' own sound slot is bound too, as in the game, for the effects' stand-ins that play sounds.
 inline void bind_hooks()
 {
     RulesHooks h = rules_neutral_hooks(); // the neutral services stay neutral, as in the game
