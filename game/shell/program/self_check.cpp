@@ -861,7 +861,7 @@ int qv_single_poll(uint16_t* keys)
             menu.qv_turn_ended = f;
     } else if (menu.qv_turn_ended != 0 && !menu.qv_handoff && s.rules.port_two_front_current() == 1) {
         // Play moved to front 1: the window follows it to the lower screen and holds the keys.
-        menu.qv_handoff = s.port.port_sdl_showing_upper() == 0 && linked_display[1] == 1;
+        menu.qv_handoff = s.port.port_sdl_showing_upper() == 0 && program_state::linked_display[1] == 1;
         if (!menu.qv_handoff)
             return 0;
     }
