@@ -13,9 +13,9 @@ struct UnitRecord;
 
 // X(owner folder, return type, slot, parameters): the slot is named after the service it is bound to.
 #define KEST_BATTLE_VIEW_HOOKS(X)                                                                                      \
-    X(modes, int, port_front_result_scorecard, ())                                                                     \
-    X(modes, void, port_front_result_draw, (uint32_t * screen, int upper))                                             \
-    X(modes, void, port_front_result_draw_score, (uint32_t * screen))                                                  \
+    X(front, int, port_front_result_scorecard, ())                                                                     \
+    X(front, int, port_front_result_draw, (uint32_t * screen, int upper))                                              \
+    X(front, void, port_front_result_draw_score, (uint32_t * screen))                                                  \
     X(campaign, void, port_campaign_experience_draw, (uint32_t * screen, int upper))                                   \
     X(sound, void, port_unit_audio_effect, (uint32_t id))                                                              \
     X(effects, const uint8_t*, port_map_animation_units, ())                                                           \

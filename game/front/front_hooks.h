@@ -4,7 +4,8 @@
 // pushes into a battle (the cutscene switch, the saved skill-set choices), and the screens of other subsystems that
 // the front end hosts (the campaign, the Design Room's map picture, the War Room, Survival and Combat): their keys
 // (read from the shared key state), taps and drawing (0 or -1), and the Design Room's opening, keys, taps and
-// strokes. The game program binds them at start-up; unbound
+// strokes; what the result screen reads of the campaign's score, the battle view's faces and unit icons and the
+// Survival run's budget. The game program binds them at start-up; unbound
 // slots are neutral (they do nothing and answer zero).
 #pragma once
 
@@ -77,7 +78,13 @@ struct MenuCursor;
     X(design, void, design_room_open, ())                                                                              \
     X(design, int32_t, design_room_keys, (uint32_t held, uint32_t pressed, uint32_t repeated))                         \
     X(design, int32_t, design_room_tap, (int32_t x, int32_t y))                                                        \
-    X(design, void, design_room_stroke, (uint32_t kind, int32_t x, int32_t y))
+    X(design, void, design_room_stroke, (uint32_t kind, int32_t x, int32_t y))                                         \
+    X(campaign, int32_t, BattleScore_Speed, (uint32_t player))                                                         \
+    X(campaign, uint32_t, Player_GetCurrentOrFirstInGame, ())                                                          \
+    X(battle_view, const uint8_t*, port_co_small_face, (uint32_t co))                                                  \
+    X(battle_view, uint32_t, Player_GetUnitIconTile, (uint32_t player, uint32_t type))                                 \
+    X(modes, uint32_t, port_survival_remaining, ())                                                                    \
+    X(modes, uint32_t, Survival_GetMapCost, (uint32_t course))
 
 struct FrontHooks {
 #define KEST_FRONT_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;

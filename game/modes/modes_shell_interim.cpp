@@ -2,11 +2,6 @@
 
 #include "game/shell/base/fault_latch.h"
 
-int32_t port_front_result_music()
-{
-    return -1;
-}
-
 int port_front_war_picker_draw(uint32_t* pixels, int upper)
 {
     (void)pixels;

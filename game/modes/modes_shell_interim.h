@@ -8,10 +8,6 @@
 
 #include <cstdint>
 
-// --- Versus --------------------------------------------------------------------------------------------------
-// The result screen's track (-1: none).
-int32_t port_front_result_music();
-
 // --- War Room ------------------------------------------------------------------------------------------------
 // Draws the War Room CO picker on the lower (upper = 0) or upper screen (0, or non-zero on failure).
 int port_front_war_picker_draw(uint32_t* pixels, int upper);
@@ -23,5 +19,6 @@ int port_war_prepare(uint32_t map_id, uint32_t option);
 int port_survival_finish(int32_t winner);
 // Prepares the Survival run's next map as the battle; 0, or -1 on failure.
 int port_survival_prepare();
-// The Survival run's queries of the battle panel's budget box (port_survival_active, port_survival_course_mode,
-// port_survival_remaining) are bound neutral in game/shell/program/program_bindings.cpp: no run is active.
+// The Survival run's queries of the battle panel's budget box and the result screen (port_survival_active,
+// port_survival_course_mode, port_survival_remaining, Survival_GetMapCost) are bound neutral in
+// game/shell/program/program_bindings.cpp: no run is active.

@@ -77,13 +77,13 @@ struct UnitRecord;
     X(effects, uint32_t, MainLoop_GetFrameCount, ())                                                                   \
     /* Front end (game/front). */                                                                                      \
     X(campaign, int, GameFlag_IsSet, (uint32_t id))                                                                    \
+    X(front, void, port_front_result_reset, ())                                                                        \
+    X(front, int, port_front_result_start, (int32_t winner))                                                           \
+    X(front, int, port_front_result_input, (uint16_t keys))                                                            \
+    X(front, int, port_front_result_scorecard, ())                                                                     \
+    X(front, int, port_front_result_score_ready, ())                                                                   \
     /* Versus, War Room and Survival (game/modes). */                                                                  \
     X(modes, int, port_survival_budget_spent, ())                                                                      \
-    X(modes, void, port_front_result_reset, ())                                                                        \
-    X(modes, int, port_front_result_start, (int32_t winner))                                                           \
-    X(modes, int, port_front_result_input, (uint16_t keys))                                                            \
-    X(modes, int, port_front_result_scorecard, ())                                                                     \
-    X(modes, int, port_front_result_score_ready, ())                                                                   \
     /* Saves (game/saves). */                                                                                          \
     X(saves, uint8_t*, port_campaign_profile, ())                                                                      \
     /* The game program's load chain (game/shell): every shared prepared-data file. */                                 \

@@ -1,6 +1,7 @@
 #include "tools/fixture_kit/front_art.h"
 
 #include "tools/fixture_kit/lz77_writer.h"
+#include "tools/fixture_kit/result_art.h"
 #include "tools/fixture_kit/tiles.h"
 #include "tools/fixture_kit/versus_art.h"
 
@@ -403,6 +404,8 @@ void write_front_art(RomTree& tree, bool every_wallpaper)
         if (!is_wallpaper || every_wallpaper || every[i].first == "pelmar/res_wall_default")
             tree.add_raw(every[i].first, every[i].second);
     }
+    // The battle result screen's faces, portrait and wallpaper.
+    write_result_art(tree);
 }
 
 } // namespace kit

@@ -122,6 +122,15 @@ BattleMenuArt::BattleMenuArt()
         for (uint32_t y = 0; y < 8; ++y)
             for (uint32_t x = 0; x < 8; ++x)
                 set_pixel(controls, 56 + k, x, y, (k < 4 && y == 0) || (k >= 4 && y == 7) ? kControlInk : kControlTab);
+    // The confirm button (tiles 32..47, the A prompt of the screens): a ringed disc.
+    for (uint32_t k = 0; k < 16; ++k)
+        for (uint32_t y = 0; y < 8; ++y)
+            for (uint32_t x = 0; x < 8; ++x) {
+                const int32_t dx = static_cast<int32_t>(k % 4 * 8 + x) - 16;
+                const int32_t dy = static_cast<int32_t>(k / 4 * 8 + y) - 16;
+                const int32_t d = dx * dx + dy * dy;
+                set_pixel(controls, 32 + k, x, y, d < 11 * 11 ? kControlTab : (d < 14 * 14 ? kControlInk : 0));
+            }
     const uint16_t control_colours[16] = { 0, pack_bgr555(31, 31, 31), pack_bgr555(8, 16, 28), pack_bgr555(28, 16, 8),
         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
     for (uint32_t i = 0; i < 16; ++i)
@@ -197,6 +206,12 @@ BattleMenuArt::BattleMenuArt()
         { 0xc00002b2, "Saved." },
         // Situation page and roster.
         { 0xc00000ad, "Day" },
+        // The result screen's statistics page.
+        { 0x7a0001c3, "Units" },
+        { 0x7a0001c4, "Funds spent" },
+        { 0x7a0001c5, "Damage taken" },
+        { 0x7a0001c6, "Units built" },
+        { 0x7a0001c7, "Units lost" },
         { 0xc00000a3, "Built" },
         { 0xc00000a4, "Lost" },
         { 0xc00000a9, "Neutral" },

@@ -4,6 +4,7 @@
 #include "game/shell/data/native_presentation.h"
 #include "tools/fixture_kit/byte_patch.h"
 #include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/result_art.h"
 #include "tools/fixture_kit/versus_art.h"
 
 #include <algorithm>
@@ -325,6 +326,8 @@ PresentationWriter::PresentationWriter()
 
     // The COs' medium portraits of the Versus setup ("syogun/v01".."syogun/v27", versus_art.h).
     record("port_co_medium_names") = versus_medium_names();
+    // The battle result screen's tables, and every CO's transition wallpaper row.
+    put_result_art(*this);
 
     Bytes& area = record("unit_terrain_bytes");
     for (uint32_t type = 0; type < kUnitTypes; ++type) {

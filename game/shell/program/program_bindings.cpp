@@ -17,6 +17,7 @@
 #include "game/battle_view/battle_panel.h"
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/battle_view/battle_view_shell_interim.h"
+#include "game/battle_view/co_info.h"
 #include "game/battle_view/corner_panel.h"
 #include "game/battle_view/map_camera.h"
 #include "game/battle_view/map_feedback.h"
@@ -76,6 +77,7 @@
 #include "game/front/front_shell_interim.h"
 #include "game/front/front_skin.h"
 #include "game/front/main_menu.h"
+#include "game/front/result_screen.h"
 #include "game/front/versus.h"
 #include "game/intro/boot_sequence.h"
 #include "game/intro/intro_hooks.h"
@@ -407,12 +409,19 @@ void bind_front(Binder& b)
     KEST_BIND_STANDIN(b, port_front_battle_background);
     KEST_BIND_REAL(b, port_front_apply_setup);
     KEST_BIND_REAL(b, port_front_prepare_two_maps);
+    KEST_BIND_REAL(b, port_front_result_reset);
+    KEST_BIND_REAL(b, port_front_result_start);
+    KEST_BIND_REAL(b, port_front_result_input);
+    KEST_BIND_REAL(b, port_front_result_scorecard);
+    KEST_BIND_REAL(b, port_front_result_score_ready);
+    KEST_BIND_REAL(b, port_front_result_draw);
+    KEST_BIND_REAL(b, port_front_result_draw_score);
+    KEST_BIND_REAL(b, port_front_result_music);
 }
 
 // Versus, War Room and Survival (game/modes).
 void bind_modes(Binder& b)
 {
-    KEST_BIND_STANDIN(b, port_front_result_music);
     KEST_BIND_NEUTRAL(b, port_front_war_picker_active);
     KEST_BIND_NEUTRAL(b, port_front_war_picker_input);
     KEST_BIND_NEUTRAL(b, port_front_war_picker_click);
@@ -433,13 +442,7 @@ void bind_modes(Binder& b)
     KEST_BIND_NEUTRAL(b, port_survival_active);
     KEST_BIND_NEUTRAL(b, port_survival_course_mode);
     KEST_BIND_NEUTRAL(b, port_survival_remaining);
-    KEST_BIND_STANDIN(b, port_front_result_reset);
-    KEST_BIND_STANDIN(b, port_front_result_start);
-    KEST_BIND_STANDIN(b, port_front_result_input);
-    KEST_BIND_NEUTRAL(b, port_front_result_scorecard);
-    KEST_BIND_STANDIN(b, port_front_result_score_ready);
-    KEST_BIND_NEUTRAL(b, port_front_result_draw);
-    KEST_BIND_NEUTRAL(b, port_front_result_draw_score);
+    KEST_BIND_NEUTRAL(b, Survival_GetMapCost);
 }
 
 // The Design Room (game/design).
@@ -607,6 +610,8 @@ void bind_battle_view(Binder& b)
     KEST_BIND_REAL(b, port_front_icon);
     KEST_BIND_REAL(b, port_menu_kind);
     KEST_BIND_REAL(b, port_front_co_frame_tiles);
+    KEST_BIND_REAL(b, port_co_small_face);
+    KEST_BIND_REAL(b, Player_GetUnitIconTile);
     KEST_BIND_REAL(b, port_map_view_draw_other);
     KEST_BIND_REAL(b, port_map_camera_follow);
     KEST_BIND_REAL(b, port_map_camera_draw_current);

@@ -19,6 +19,8 @@
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_presentation.h"
+#include "game/shell/port/sdl_window.h"
+#include "game/shell/program/main_loop.h"
 #include "game/shell/program/program_local.h"
 #include "game/shell/program/program_services.h"
 #include "game/shell/program/screen_compose.h"
@@ -211,6 +213,15 @@ struct MenuWatch {
     bool returned = false; // back on the main menu after leaving the battle
     uint32_t qv_picks = 0; // the two-map run's picks on the map list
     bool qv_pair = false; // the two-map battle holds the picked maps on its two fronts
+    // The two-map run in single-screen mode.
+    uint16_t qv_key = 0; // the cursor key it presses (right, or left at the map's right edge)
+    int32_t qv_cursor = -1; // the cursor's column when the upper view was opened
+    bool qv_read_only = false; // keys given while the upper view was shown moved nothing
+    bool qv_held = false; // the key still held after the swap back moved nothing
+    bool qv_released = false; // a press after the release moved the cursor
+    uint32_t qv_turn_ended = 0; // the battle frame at which player 1's turn was over (0: not yet)
+    bool qv_handoff = false; // front 1 became active and the window came back to the lower screen, keys held
+    bool qv_handoff_dumped = false;
 };
 
 // The run in progress and what it has seen so far.
@@ -773,6 +784,18 @@ constexpr uint32_t kQvBattleFrames = 12;
 constexpr uint32_t kQvTwoMapRow = 1;
 constexpr int32_t kQvWipeDump = 270;
 
+// The single-screen half of the two-map run, by battle frame: the upper (other front's) view opened after the opening
+// wipe, cursor keys given while it shows and still held after the swap back, a press after their release, then
+// player 1's turn ended by the field menu with the upper view opened again while the computer plays; the run ends
+// once play has moved to front 1 and the window is back on the lower screen.
+constexpr uint32_t kQvUpperOpen = 19; // swap requested after this frame's presentation
+constexpr uint32_t kQvUpperClose = 30; // swap back requested after this frame's presentation
+constexpr uint32_t kQvHeldEnd = 36; // the key is held through this frame
+constexpr uint32_t kQvPress = 41; // the press after the release
+constexpr uint32_t kQvPressChecked = 50;
+constexpr uint32_t kQvEndTurnFrom = 51; // the field menu's end of turn from this frame
+constexpr uint32_t kQvSingleGuard = 4000;
+
 // The Versus list's category of a catalogue map (8 counts as 7).
 uint32_t qv_category(uint32_t id)
 {
@@ -800,6 +823,49 @@ uint16_t qv_front_key(const SelfCheckRun& run)
     const uint32_t have = qv_category(chosen);
     const uint32_t want = qv_category(target);
     return have < want ? static_cast<uint16_t>(kKeyR) : have > want ? static_cast<uint16_t>(kKeyL) : D;
+}
+
+// The single-screen half's keys and checks of this battle frame; 0 ends the run.
+int qv_single_poll(uint16_t* keys)
+{
+    const ProgramServices& s = program_services();
+    MenuWatch& menu = progress.menu;
+    const uint32_t f = menu.battle_frames;
+    const BattleState* state = battle();
+    if (state == nullptr || f > kQvSingleGuard)
+        return 0;
+    const int32_t cursor = state->cursor_x;
+    if (f == kQvUpperOpen)
+        menu.qv_key = cursor + 1 < state->map_header_ptr->width ? kKeyRight : kKeyLeft;
+    if (f > kQvUpperOpen && f <= kQvUpperClose) {
+        *keys = menu.qv_key;
+        if (s.port.port_sdl_showing_upper() == 0)
+            menu.qv_cursor = -2; // the upper view was not shown
+    } else if (f > kQvUpperClose && f <= kQvHeldEnd) {
+        menu.qv_read_only = menu.qv_read_only || (f == kQvUpperClose + 1 && cursor == menu.qv_cursor);
+        *keys = menu.qv_key;
+    } else if (f == kQvHeldEnd + 1) {
+        menu.qv_held = menu.qv_read_only && cursor == menu.qv_cursor;
+    } else if (f == kQvPress) {
+        *keys = menu.qv_key;
+    } else if (f == kQvPressChecked) {
+        menu.qv_released = menu.qv_held && cursor != menu.qv_cursor;
+    } else if (f >= kQvEndTurnFrom && menu.qv_turn_ended == 0) {
+        uint32_t at = kQvEndTurnFrom;
+        for (const Press& press : kEndTurn) {
+            if (f == at)
+                *keys = press.keys;
+            at += 1u + press.wait;
+        }
+        if (f >= at && s.rules.port_two_front_current() == 0 && state->current_player != 1)
+            menu.qv_turn_ended = f;
+    } else if (menu.qv_turn_ended != 0 && !menu.qv_handoff && s.rules.port_two_front_current() == 1) {
+        // Play moved to front 1: the window follows it to the lower screen and holds the keys.
+        menu.qv_handoff = s.port.port_sdl_showing_upper() == 0 && program_state::linked_display[1] == 1;
+        if (!menu.qv_handoff)
+            return 0;
+    }
+    return menu.qv_handoff_dumped ? 0 : 1;
 }
 
 int menu_poll(const SelfCheckRun& run, uint16_t* keys)
@@ -832,13 +898,36 @@ int menu_poll(const SelfCheckRun& run, uint16_t* keys)
     }
     ++menu.battle_frames;
     if (run.setup == Setup::QvLaunch)
-        return menu.battle_frames > kQvBattleFrames ? 0 : 1;
+        return s.port.port_sdl_dual() != 0 ? (menu.battle_frames > kQvBattleFrames ? 0 : 1) : qv_single_poll(keys);
     if (menu.battle_frames > kMenuBattleGuard) {
         progress.reason = "menu smoke did not return to the main menu\n";
         return 0;
     }
     *keys = menu_battle_key(menu.battle_frames);
     return progress.reason != nullptr ? 0 : 1;
+}
+
+// The single-screen half's swaps and dumps after this battle frame's presentation.
+void qv_single_present()
+{
+    MenuWatch& menu = progress.menu;
+    const uint32_t f = menu.battle_frames;
+    if (program_services().port.port_sdl_dual() != 0 || battle() == nullptr)
+        return;
+    if (f == kQvUpperOpen) {
+        menu.qv_cursor = battle()->cursor_x;
+        port_sdl_request_screen_swap();
+    } else if (f == kQvUpperOpen + 2) {
+        dump("build/native/qv-single-other-front.ppm");
+    } else if (f == kQvUpperClose) {
+        port_sdl_request_screen_swap();
+    } else if (menu.qv_turn_ended == f) {
+        // The computer plays on: the player looks at the other front meanwhile.
+        port_sdl_request_screen_swap();
+    } else if (menu.qv_handoff && !menu.qv_handoff_dumped) {
+        dump("build/native/qv-single-secondary-active.ppm");
+        menu.qv_handoff_dumped = true;
+    }
 }
 
 void menu_present()
@@ -860,6 +949,10 @@ void menu_present()
                 dump(path);
             }
         ++menu.front_frames;
+        return;
+    }
+    if (progress.current->setup == Setup::QvLaunch) {
+        qv_single_present();
         return;
     }
     if (menu.returned) {
@@ -886,6 +979,17 @@ bool qv_finish()
     }
     std::printf("PASS: QV Battle launched from Versus with maps %u and %u\n", static_cast<unsigned>(kQvMaps[0]),
         static_cast<unsigned>(kQvMaps[1]));
+    if (program_services().port.port_sdl_dual() != 0)
+        return true;
+    if (!menu.qv_read_only || !menu.qv_held || !menu.qv_released || !menu.qv_handoff || !menu.qv_handoff_dumped) {
+        print_failure("smoke state assertion");
+        port_diagnostic("QV single-screen run: upper view read-only %d, held key ignored %d, press after release "
+                        "moved %d, turn over at frame %u, front 1 active on the lower screen %d",
+            menu.qv_read_only ? 1 : 0, menu.qv_held ? 1 : 0, menu.qv_released ? 1 : 0,
+            static_cast<unsigned>(menu.qv_turn_ended), menu.qv_handoff ? 1 : 0);
+        return false;
+    }
+    std::printf("PASS: read-only upper preview, input release, and automatic active-front handoff\n");
     return true;
 }
 

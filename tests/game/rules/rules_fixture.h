@@ -15,7 +15,6 @@
 #include "game/effects/effects_hooks.h"
 #include "game/effects/map_animation.h"
 #include "game/effects/power_cutin.h"
-#include "game/modes/modes_result_interim.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/rules/map_load.h"
@@ -64,11 +63,39 @@ inline int game_flag_is_set(uint32_t id)
     return (gGameFlagsLow[id / 8] >> (id % 8)) & 1;
 }
 
+// The front end's result screen as the rules tests see it (they do not link the front end): it opens at once, has no
+// score card, and ends the battle on A, B or Start after a frame with no keys.
+inline int& result_released()
+{
+    static int released = 0;
+    return released;
+}
+inline void result_reset()
+{
+    result_released() = 0;
+}
+inline int result_start(int32_t)
+{
+    result_released() = 0;
+    return 0;
+}
+inline int result_input(uint16_t keys)
+{
+    constexpr uint16_t kResultKeys = 0x0B; // A, B, Start
+    if (keys == 0)
+        result_released() = 1;
+    return result_released() != 0 && (keys & kResultKeys) != 0 ? 1 : 0;
+}
+inline int result_score_ready()
+{
+    return 1;
+}
+
 // The rules' hooks the tests depend on, bound as the game binds them (game/shell/program/program_bindings.cpp): every
 // slot of the computer player, the battle view, the campaign, the map effects, the modes, the saves and the sound to
-// the owner's function or stand-in, the presentation load to the load chain, and the front end's flag to the copy
-// above. The cutscene's and the Design Room's slots stay neutral (no rules test depends on them). The map effects'
-// own sound slot is bound too, as in the game, for the effects' stand-ins that play sounds.
+// the owner's function or stand-in, the presentation load to the load chain, and the front end's flag and result screen
+// to the copies above. The cutscene's and the Design Room's slots stay neutral (no rules test depends on them). The map
+// effects' own sound slot is bound too, as in the game, for the effects' stand-ins that play sounds.
 inline void bind_hooks()
 {
     RulesHooks h = rules_neutral_hooks(); // the neutral services stay neutral, as in the game
@@ -92,10 +119,10 @@ inline void bind_hooks()
     h.port_power_swap_start = port_power_swap_start;
     h.MainLoop_GetFrameCount = MainLoop_GetFrameCount;
     h.GameFlag_IsSet = game_flag_is_set;
-    h.port_front_result_reset = port_front_result_reset;
-    h.port_front_result_start = port_front_result_start;
-    h.port_front_result_input = port_front_result_input;
-    h.port_front_result_score_ready = port_front_result_score_ready;
+    h.port_front_result_reset = result_reset;
+    h.port_front_result_start = result_start;
+    h.port_front_result_input = result_input;
+    h.port_front_result_score_ready = result_score_ready;
     h.port_campaign_profile = port_campaign_profile;
     h.port_native_presentation_load = port_native_presentation_load;
     h.Sound_PlaySe = Sound_PlaySe;

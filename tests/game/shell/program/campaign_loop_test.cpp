@@ -125,7 +125,10 @@ TEST_F(CampaignLoop, MissionFromLaunchToTheCampaignScreen)
     keys.assign(30, 0); // the launch, the opening wipe, the dialogue's first text
     keys.push_back(kKeyStart); // skips the dialogue
     keys.insert(keys.end(), 30, 0); // the frame list's script: B, the win, the result screen opens
-    for (int i = 0; i < 20; ++i) { // the result screen is dismissed
+    // The result screen is confirmed through its stages: the outcome from its frame 96 (no faces: the armies have no
+    // CO), the 64-frame outro, the statistics page from its frame 24 and the score card (a press skips the count, the
+    // next one leaves): about 190 frames.
+    for (int i = 0; i < 110; ++i) {
         keys.push_back(kKeyA);
         keys.push_back(0);
     }

@@ -1,14 +1,22 @@
 // Whole runs of the game program in this process with the real SDL2 runtime on its dummy video and audio drivers:
 // start-up, a fixed number of frames of the main loop, and the shut-down after a window close or Escape.
 #include "game/combat/combat_screen.h"
+#include "game/effects/day_banner.h"
 #include "game/front/front_shell.h"
+#include "game/front/front_state.h"
 #include "game/front/main_menu.h"
+#include "game/front/result_screen.h"
+#include "game/front/versus.h"
+#include "game/rules/battle_fronts.h"
+#include "game/rules/victory.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/data/native_map_catalog.h"
 #include "game/shell/port/sdl_input.h"
 #include "game/shell/port/sdl_pacer.h"
 #include "game/shell/port/sdl_window.h"
+#include "game/shell/program/main_loop.h"
 #include "game/shell/program/startup.h"
 #include "platform/dynlib.h"
 #include "platform/fs.h"
@@ -18,9 +26,11 @@
 #include "tools/fixture_kit/combat_arena_writer.h"
 #include "tools/fixture_kit/combat_screen_art.h"
 #include "tools/fixture_kit/intro_data_writer.h"
+#include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/temp_dir.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -452,7 +462,6 @@ void combat_keys_to_the_combat_page(std::map<uint32_t, uint16_t>& keys)
 }
 
 TEST_F(HeadlessRun, ACombatStageIsPlayedWonSavedAndResumed)
-{
     KEST_REQUIRE_SDL();
     leave_out_boot_sequence();
     kit::RomTree tree(platform::current_dir() + "/extract/files");
@@ -486,25 +495,126 @@ TEST_F(HeadlessRun, ACombatStageIsPlayedWonSavedAndResumed)
     EXPECT_EQ(ending.selections[279], 1); // Continue is enabled
     EXPECT_EQ(ending.screens[283], 18);
     EXPECT_EQ(ending.combat[283], kCmPageArena | kArenaDeploying << 4 | 1u << 8);
-
     shelltest::reset_program();
     sdltest::reset_layer();
     port_sdl_set_clock(&shelltest::kInstantClock);
     install_services();
-    leave_out_boot_sequence();
     Ending fresh;
     combat_keys_to_the_combat_page(fresh.keys);
     fresh.keys[136] = kKeyDown;
     fresh.keys[140] = kKeyA;
     fresh.at_poll = 145;
     ending = fresh;
-    testing::internal::CaptureStderr();
     status = shelltest::run_program({ "--log" });
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(status, 0);
     ASSERT_EQ(ending.screens.size(), 144u);
     EXPECT_EQ(ending.screens[141], 18);
     EXPECT_EQ(ending.combat[141], kCmPageArena | kArenaDeploying << 4 | 1u << 8);
+// A player's whole Versus game through the main loop on the fixture tool's prepared folder (the one the self-check
+// runs use): the title, Start, the Versus button, one map, a map of two players, the CO page, the rules page and
+// the launch; in the battle against the computer player 1 yields from the field menu's options (the computer wins),
+// the result screen is confirmed through its stages, and the game is back on the main menu. Keys are chosen by
+// screen, one press every six frames, as a player would press them.
+struct VersusGame {
+    std::vector<int32_t> screens; // the front end's screens in the order first seen
+    uint32_t battle_frames = 0;
+    uint32_t yield_from = 0; // the battle frame at which the yield began (0: not yet)
+    uint32_t map_id = 0; // the map launched, and its armies' controllers
+    uint8_t controllers[3] = { 0, 0, 0 };
+    int32_t winner = -1;
+    bool result_seen = false; // the result screen was open
+    uint32_t result_stage = 0; // its last stage
+    uint32_t menu_frames = 0; // frames on the main menu after the battle
+};
+VersusGame game;
+// The field menu's options (its third row without powers), their yield row and its confirmation.
+constexpr struct {
+    uint16_t key;
+    uint32_t wait;
+} kYieldPresses[] = { { kKeyStart, 12 }, { kKeyDown, 8 }, { kKeyDown, 8 }, { kKeyA, 12 }, { kKeyDown, 8 },
+    { kKeyA, 12 }, { kKeyDown, 8 }, { kKeyA, 60 } };
+uint16_t versus_game_front_key()
+    switch (port_front_screen()) {
+    case FRONT_TITLE: return kKeyStart;
+    case FRONT_MAIN_MENU:
+        if (main_menu_current_page() == 0 && port_front_selection() != 2)
+            return kKeyDown;
+        return kKeyA; // Versus on the top page, then New on its page
+    case FRONT_VERSUS_TYPE: return kKeyA; // one map
+    case FRONT_MAP_LIST: return port_battle_map_players(port_front_map_id()) == 2 ? kKeyA : kKeyDown;
+    case FRONT_SETUP_COS: return kKeyA;
+    case FRONT_SETUP_RULES: return kKeyStart;
+    default: return 0;
+    }
+uint16_t versus_game_battle_key()
+    ++game.battle_frames;
+    BattleState* state = port_current_battle();
+    if (state == nullptr)
+        return 0;
+    if (game.battle_frames == 1) {
+        game.map_id = state->map_header_ptr->map_id;
+        for (uint32_t player = 1; player <= 2; ++player)
+            game.controllers[player] = state->players_ptr[player].controller;
+    if (port_match_finished() != 0) {
+        game.winner = port_match_winner();
+        game.result_seen = game.result_seen || result_view.open != 0;
+        game.result_stage = std::max(game.result_stage, result_view.stage);
+        return game.battle_frames % 6 == 0 ? kKeyA : 0;
+    if (game.yield_from == 0) {
+        if (game.battle_frames < 30 || port_day_banner_active() != 0 || state->current_player != 1)
+            return 0;
+        game.yield_from = game.battle_frames;
+    uint32_t at = game.yield_from;
+    for (const auto& press : kYieldPresses) {
+        if (game.battle_frames == at)
+            return press.key;
+        at += 1 + press.wait;
+    return 0;
+TEST_F(HeadlessRun, AWholeVersusGameAgainstTheComputerByKeys)
+    // The fixture tool's folder in the current folder: prepared data, ROM tree and sound pack.
+    std::string cwd = platform::current_dir();
+    std::vector<char> argument(cwd.begin(), cwd.end());
+    argument.push_back('\0');
+    char* argv[] = { argument.data() };
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(kit::run_prepared_folder_command(1, argv), 0);
+    testing::internal::GetCapturedStdout();
+    kit::ScopedEnv data { "KEST_DATA", "kest-data-v15/build/native" };
+    kit::ScopedEnv files { "KEST_FILES", "kest-data-v15/extract/files" };
+    kit::ScopedEnv pack { "KEST_AUDIO_DRIVER_PACK", "kest-data-v15/build/native-audio-driver/kest.bin" };
+    game = VersusGame {};
+    ProgramServices services = program_services();
+    services.port.port_sdl_poll = [](uint16_t* keys) {
+        ++ending.polls;
+        int result = ::port_sdl_poll(keys);
+        *keys = 0;
+        if (main_loop_front_end() == 0) {
+            *keys = versus_game_battle_key();
+        } else {
+            const int32_t screen = port_front_screen();
+            if (game.screens.empty() || game.screens.back() != screen)
+                game.screens.push_back(screen);
+            if (game.battle_frames != 0 && screen == FRONT_MAIN_MENU && ++game.menu_frames == 10)
+                return 0; // the window closes
+            if (game.battle_frames == 0 && ending.polls % 6 == 0)
+                *keys = versus_game_front_key();
+        }
+        return ending.polls > 3000 ? 0 : result;
+    };
+    program_services_install(&services);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0) << err;
+    const std::vector<int32_t> path = { FRONT_TITLE, FRONT_MAIN_MENU, FRONT_VERSUS_TYPE, FRONT_MAP_LIST,
+        FRONT_SETUP_COS, FRONT_SETUP_RULES, FRONT_MAIN_MENU };
+    EXPECT_EQ(game.screens, path);
+    EXPECT_EQ(port_battle_map_players(game.map_id), 2u);
+    EXPECT_EQ(game.controllers[1], kControllerHuman);
+    EXPECT_EQ(game.controllers[2], kControllerComputer);
+    EXPECT_NE(game.yield_from, 0u);
+    EXPECT_EQ(game.winner, 2) << "player 1 yielded";
+    EXPECT_TRUE(game.result_seen);
+    EXPECT_EQ(game.result_stage, kResultStatistics) << "a Versus result leaves from its statistics page";
+    EXPECT_EQ(game.menu_frames, 10u) << "back on the main menu";
+    EXPECT_LT(ending.polls, 3000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Run, HeadlessMenuPath, ::testing::ValuesIn(kMenuPaths), shelltest::CaseName<MenuPathCase>);

@@ -91,7 +91,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_event_scripts_reset",
         "port_front_assets_reset",
         "port_front_cells_reset",
-        "port_front_result_reset",
+        "port_front_result_clear",
         "port_front_shell_reset",
         "port_front_skin_reset",
         "port_front_versus_draw_reset",
