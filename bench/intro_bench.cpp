@@ -4,7 +4,7 @@
 // frame of the opening's last scene as its drawing asks it of the models: the two perspective panels and the seven
 // entry pictures, then the composition of the 3-D layer over two text layers and a wallpaper, with blending; and a
 // whole intro frame of the busiest scene, the last one, as the runtime plays it on the kit's data: its tasks, its
-// drawing (two panels and seven entry pictures) and the composition of three text layers with blending.
+// drawing (two panels and seven entry pictures) and the composition of the 3-D layer over two text layers.
 #include "game/intro/boot_scenes.h"
 #include "game/intro/intro_data.h"
 #include "game/intro/intro_geometry.h"
@@ -189,9 +189,10 @@ void BM_IntroEntrySceneFrame(benchmark::State& state)
 }
 BENCHMARK(BM_IntroEntrySceneFrame)->Unit(benchmark::kMicrosecond);
 
-// One frame of the last scene at its frame 340: the seven entry pictures out, the panels closer, layers 1 to 3
-// shown and layer 3 blended over the other two. The clock is held at that frame (each frame's tick is taken back),
-// so every measured frame is a frame 340: its events have fired, its tweens run on to their ends.
+// One frame of the last scene at its frame 275, the most costly frame of the opening on the kit's data: the panels
+// and the seven entry pictures drawn into the 3-D layer over layers 1 and 2. The clock is held at that frame (each
+// frame's tick is taken back), so every measured frame is a frame 275: its events have fired, its tweens run on to
+// their ends.
 void BM_IntroLastSceneFrame(benchmark::State& state)
 {
     intro_bench_presentation();
@@ -200,7 +201,7 @@ void BM_IntroLastSceneFrame(benchmark::State& state)
         return;
     }
     start_scene(10);
-    for (int frame = 0; frame < 340; ++frame)
+    for (int frame = 0; frame < 275; ++frame)
         port_boot_original_tick();
     for (auto _ : state) {
         if (port_boot_original_tick() != 0) {

@@ -216,8 +216,7 @@ void opening_characters(IntroGfx& g, uint32_t layer, uint32_t key)
         return;
     const uint32_t control = g.bg_control[opening_background(g, layer)];
     // At most (4 + 15) x 16 KiB: inside the screen's 512 KiB.
-    const uint32_t base
-        = (intro_display_char_base * 4 + ((control >> kIntroBgCharShift) & kIntroBgCharMask)) * 16384u;
+    const uint32_t base = (intro_display_char_base * 4 + ((control >> kIntroBgCharShift) & kIntroBgCharMask)) * 16384u;
     B_Ov004_UnpackResource(name, g.characters + base);
 }
 
@@ -226,7 +225,7 @@ uint32_t opening_map_bytes(const IntroGfx& g, uint32_t layer)
 {
     const uint32_t size = g.layers[layer].screen_size & 3u;
     return B_Screen_IsAffineBg(opening_background(g, layer)) ? intro_affine_map_sizes[size]
-                                                               : intro_text_map_sizes[size];
+                                                             : intro_text_map_sizes[size];
 }
 
 // A layer's map, unpacked into the layer's own map area.
@@ -357,8 +356,8 @@ void opening_block_map(IntroState& s, bool mirrored)
 // Background 3's parameters and the quads' and portraits' places of the scene's start (again at frame 223).
 void opening5_places(IntroTask* control)
 {
-    B_Ov004_SetBg3Params(&opening_state(control), kOpeningBg3Centre, kOpeningBg3Centre, kOpeningBg3X,
-        kOpeningBg3Centre, kOpeningBg3Scale, kOpeningBg3Scale, 0);
+    B_Ov004_SetBg3Params(&opening_state(control), kOpeningBg3Centre, kOpeningBg3Centre, kOpeningBg3X, kOpeningBg3Centre,
+        kOpeningBg3Scale, kOpeningBg3Scale, 0);
     opening_var(control, kVarA) = kOpeningQuadStart;
     opening_var(control, kVarC) = 0;
     opening_var(control, kVarE) = kOpeningPortraitStart;
@@ -767,8 +766,8 @@ namespace {
 
 // A commander's entrance of scene 7: everything shown, layer 1 moved, the commander's picture, the portrait's
 // place, the quad state and four scripts.
-void opening7_entrance(IntroTask* control, uint32_t co, int32_t portrait_x, int32_t quad, int32_t quad_x,
-    const uint32_t (&scripts)[4])
+void opening7_entrance(
+    IntroTask* control, uint32_t co, int32_t portrait_x, int32_t quad, int32_t quad_x, const uint32_t (&scripts)[4])
 {
     {
         OpeningUpper upper;
@@ -908,8 +907,8 @@ namespace {
 
 // A commander's entrance of scene 9: the portrait's place, the quad state and three scripts (the picture comes
 // before, at its own frame).
-void opening9_entrance(IntroTask* control, int32_t portrait_x, int32_t quad, int32_t quad_x,
-    const uint32_t (&scripts)[3])
+void opening9_entrance(
+    IntroTask* control, int32_t portrait_x, int32_t quad, int32_t quad_x, const uint32_t (&scripts)[3])
 {
     opening_var(control, kVarE) = portrait_x;
     opening_quad_state(control, quad, quad_x, -80, 0);
