@@ -408,6 +408,56 @@ void opening5_draw(IntroTask* control)
     B_func_0200270c(opening_var(control, kVarF), kOpeningPortraitY, kOpeningPortraitSecond, 0, 1);
 }
 
+// The events of one half of scene 5 (the first commander, then the second): background 0 alone and the first
+// script; the banner layers; backgrounds 0 and 3 and the sprites with four scripts; the block map with its script
+// and the fade to white.
+struct Opening5Half {
+    int32_t start;
+    uint32_t start_script;
+    int32_t banner;
+    int32_t entrance;
+    uint32_t entrance_scripts[4];
+    int32_t block;
+    bool mirrored;
+    uint32_t block_script;
+};
+
+constexpr Opening5Half kOpening5Halves[2] = {
+    { 0, 0x022be518, 25, 83, { 0x022be678, 0x022be6d8, 0x022be758, 0x022be7b8 }, 193, false, 0x022be5d8 },
+    { 224, 0x022be578, 249, 307, { 0x022be6b8, 0x022be738, 0x022be798, 0x022bdf98 }, 417, true, 0x022be5f8 },
+};
+
+void opening5_half(IntroTask* control, OpeningEvents& events, const Opening5Half& half)
+{
+    if (events.at(half.start)) {
+        {
+            OpeningUpper upper;
+            opening_show(upper.gfx(), kOpeningBg0);
+            upper.gfx().brightness = 0;
+        }
+        opening_script(control, half.start_script);
+    }
+    if (events.at(half.banner))
+        opening5_banner_layers(control);
+    if (events.at(half.entrance)) {
+        {
+            OpeningUpper upper;
+            opening_show(upper.gfx(), kOpeningBg0 | kOpeningBg3 | kOpeningObj);
+        }
+        for (const uint32_t script : half.entrance_scripts)
+            opening_script(control, script);
+    }
+    if (events.at(half.block)) {
+        {
+            OpeningUpper upper;
+            opening5_block_layer(upper.gfx());
+        }
+        opening_block_map(opening_state(control), half.mirrored);
+        opening_script(control, half.block_script);
+        B_func_020fccd8(nullptr, 27);
+    }
+}
+
 // --- Scenes 6 and 8 -----------------------------------------------------------------------------------------------
 
 // The background of scenes 6 and 8 on layer 2.
@@ -629,62 +679,10 @@ void B_Ov004Task_PlayTwoTurningQuadsScene(IntroTask* task)
     IntroState& s = opening_state(task);
     B_Ov004_UpdateElapsedFrames(&s);
     OpeningEvents events(s);
-    if (events.at(0)) {
-        {
-            OpeningUpper upper;
-            opening_show(upper.gfx(), kOpeningBg0);
-            upper.gfx().brightness = 0;
-        }
-        opening_script(task, 0x022be518);
-    }
-    if (events.at(25))
-        opening5_banner_layers(task);
-    if (events.at(83)) {
-        {
-            OpeningUpper upper;
-            opening_show(upper.gfx(), kOpeningBg0 | kOpeningBg3 | kOpeningObj);
-        }
-        for (const uint32_t script : { 0x022be678u, 0x022be6d8u, 0x022be758u, 0x022be7b8u })
-            opening_script(task, script);
-    }
-    if (events.at(193)) {
-        {
-            OpeningUpper upper;
-            opening5_block_layer(upper.gfx());
-        }
-        opening_block_map(s, false);
-        opening_script(task, 0x022be5d8);
-        B_func_020fccd8(nullptr, 27);
-    }
+    opening5_half(task, events, kOpening5Halves[0]);
     if (events.at(223))
         opening5_places(task);
-    if (events.at(224)) {
-        {
-            OpeningUpper upper;
-            opening_show(upper.gfx(), kOpeningBg0);
-            upper.gfx().brightness = 0;
-        }
-        opening_script(task, 0x022be578);
-    }
-    if (events.at(249))
-        opening5_banner_layers(task);
-    if (events.at(307)) {
-        {
-            OpeningUpper upper;
-            opening_show(upper.gfx(), kOpeningBg0 | kOpeningBg3 | kOpeningObj);
-        }
-        for (const uint32_t script : { 0x022be6b8u, 0x022be738u, 0x022be798u, 0x022bdf98u })
-            opening_script(task, script);
-    }
-    if (events.at(417)) {
-        {
-            OpeningUpper upper;
-            opening5_block_layer(upper.gfx());
-        }
-        opening_block_map(s, true);
-        opening_script(task, 0x022be5f8);
-        B_func_020fccd8(nullptr, 27);
-    }
+    opening5_half(task, events, kOpening5Halves[1]);
     if (events.at(kOpeningEnd5))
         opening_end(task);
     opening5_draw(task);
