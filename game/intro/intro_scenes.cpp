@@ -7,6 +7,7 @@
 #include "game/intro/intro_scene_services.h"
 #include "game/intro/intro_services.h"
 #include "game/intro/intro_state.h"
+#include "game/intro/intro_task_functions.h"
 #include "game/intro/intro_video.h"
 #include "game/shell/data/native_battle_art.h"
 
