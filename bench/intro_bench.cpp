@@ -2,32 +2,66 @@
 // its whitening above, the picture scene's lower view below), the heaviest of the native boot scenes; one frame of
 // the geometry model with eight large perspective quads, textured and depth-tested, on the kit's boot art; and one
 // frame of the opening's last scene as its drawing asks it of the models: the two perspective panels and the seven
-// entry pictures, then the composition of the 3-D layer over two text layers and a wallpaper, with blending.
+// entry pictures, then the composition of the 3-D layer over two text layers and a wallpaper, with blending; and a
+// whole intro frame of the busiest scene, the last one, as the runtime plays it on the kit's data: its tasks, its
+// drawing (two panels and seven entry pictures) and the composition of the 3-D layer over two text layers.
 #include "game/intro/boot_scenes.h"
+#include "game/intro/intro_data.h"
 #include "game/intro/intro_geometry.h"
+#include "game/intro/intro_hooks.h"
+#include "game/intro/intro_runtime.h"
+#include "game/intro/intro_tasks.h"
 #include "game/intro/intro_video.h"
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_presentation_tables.h"
+#include "tools/fixture_kit/battle_art_writer.h"
 #include "tools/fixture_kit/boot_art.h"
+#include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/cutscene_scene_writer.h"
+#include "tools/fixture_kit/draw_art.h"
+#include "tools/fixture_kit/intro_data_writer.h"
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/temp_dir.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
 
-// The boot art in a folder KEST_FILES names, for the whole run.
+// The boot art and the kit's intro data in a folder that KEST_FILES and KEST_DATA name, for the whole run.
 bool intro_bench_art()
 {
     static kit::TempDir dir("intro-bench");
     static const bool written = [] {
         kit::RomTree tree(dir.path());
         kit::write_boot_art(tree);
-        return true;
+        return kit::write_file(dir.path() + "/" + kIntroDataFile, kit::intro_runtime_data().bytes());
     }();
     static kit::ScopedEnv files("KEST_FILES", dir.path().c_str());
+    static kit::ScopedEnv data("KEST_DATA", dir.path().c_str());
     return written;
+}
+
+// What the opening scenes read of the game's presentation data, as the kit makes it: the commanders' picture names
+// and palettes and the two sine tables; the presentation load then answers that it is there.
+void intro_bench_presentation()
+{
+    kit::Bytes names(sizeof(co_info_body_files), 0);
+    kit::put_intro_co_names(names);
+    std::memcpy(co_info_body_files, names.data(), names.size());
+    const kit::Bytes palettes = kit::cutscene_mood_palettes();
+    std::memcpy(port_co_mood_palettes, palettes.data(), std::min(palettes.size(), sizeof(port_co_mood_palettes)));
+    const kit::Bytes pairs = kit::sine_cosine_table();
+    std::memcpy(data_0214d4c4, pairs.data(), std::min(pairs.size(), sizeof(data_0214d4c4)));
+    const kit::Bytes sines = kit::sine_table_bytes();
+    std::memcpy(gSineTable, sines.data(), std::min(sines.size(), sizeof(gSineTable)));
+    IntroHooks hooks = intro_neutral_hooks();
+    hooks.port_native_presentation_load = [] { return 1; };
+    intro_install_hooks(&hooks);
 }
 
 void BM_BootQuadFrame(benchmark::State& state)
@@ -154,5 +188,30 @@ void BM_IntroEntrySceneFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_IntroEntrySceneFrame)->Unit(benchmark::kMicrosecond);
+
+// One frame of the last scene at its frame 275, the most costly frame of the opening on the kit's data: the panels
+// and the seven entry pictures drawn into the 3-D layer over layers 1 and 2. The clock is held at that frame (each
+// frame's tick is taken back), so every measured frame is a frame 275: its events have fired, its tweens run on to
+// their ends.
+void BM_IntroLastSceneFrame(benchmark::State& state)
+{
+    intro_bench_presentation();
+    if (!intro_bench_art() || port_boot_original_begin() != 0) {
+        state.SkipWithError(port_boot_original_error());
+        return;
+    }
+    start_scene(10);
+    for (int frame = 0; frame < 275; ++frame)
+        port_boot_original_tick();
+    for (auto _ : state) {
+        if (port_boot_original_tick() != 0) {
+            state.SkipWithError(port_boot_original_error());
+            break;
+        }
+        --intro_ticks;
+        benchmark::DoNotOptimize(intro_cached);
+    }
+}
+BENCHMARK(BM_IntroLastSceneFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,8 +1,6 @@
 #include "game/front/draw_utils.h"
 
 #include "game/front/menu_quad.h"
-#include "game/shell/base/hw_math.h"
-#include "game/shell/data/native_battle_art.h"
 
 namespace {
 
@@ -24,28 +22,12 @@ constexpr PictureQuad kPictureQuads[] = {
 
 // The picture's palette (18) as a byte offset.
 constexpr uint32_t kPicturePaletteOffset = 576;
-// Entries from a sine to its cosine (a quarter turn of 256 steps).
-constexpr uint32_t kQuarterTurn = 64;
-static_assert(sizeof(gSineTable) / sizeof(gSineTable[0]) >= 255 + kQuarterTurn + 1,
-    "the cosine of step 255 is read past the first turn");
-// 8.8 fixed point, and the shift from the table's 4.12 to it.
-constexpr int32_t kFixedOne = 256;
-constexpr int32_t kSineToFixedShift = 4;
-
 // Glyphs of the punctuation after the letters, and of every character without a glyph.
 constexpr uint32_t kGlyphComma = 26;
 constexpr uint32_t kGlyphPeriod = 27;
 constexpr uint32_t kGlyphHyphen = 28;
 constexpr uint32_t kGlyphApostrophe = 29;
 constexpr uint32_t kGlyphNone = 31;
-
-// a x (-b) + c x (-d) + e x 256 in the handheld's 32-bit registers: wraps at 32 bits.
-int32_t reference_point(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e)
-{
-    const int64_t sum = static_cast<int64_t>(a) * -static_cast<int64_t>(b)
-        + static_cast<int64_t>(c) * -static_cast<int64_t>(d) + static_cast<int64_t>(e) * kFixedOne;
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(sum)));
-}
 
 } // namespace
 
@@ -56,20 +38,6 @@ int MainMenu_DrawPicture192x144()
         result = Gx_DrawTexturedQuadFormat(quad.x, quad.y, 0, quad.width_code, quad.height_code, kMenuQuadFormat4Bit,
             quad.texture_offset, kPicturePaletteOffset, 0, 0);
     return result;
-}
-
-void BgAffine_FromParams(const BgAffineParams* in, BgAffineMatrix* out)
-{
-    const int32_t cosine = gSineTable[in->angle + kQuarterTurn];
-    const int32_t sine = gSineTable[in->angle];
-    // Both products stay below 2^24 in size; the quotients too, so the negation cannot overflow.
-    out->pa = static_cast<int16_t>(HwDiv32(cosine * kFixedOne, in->scale_x) >> kSineToFixedShift);
-    out->pb = static_cast<int16_t>(HwDiv32(sine * kFixedOne, in->scale_x) >> kSineToFixedShift);
-    out->pc = static_cast<int16_t>((-HwDiv32(sine * kFixedOne, in->scale_y)) >> kSineToFixedShift);
-    out->pd = static_cast<int16_t>(HwDiv32(cosine * kFixedOne, in->scale_y) >> kSineToFixedShift);
-    // The reference point from the 16-bit parameters just stored.
-    out->dx = reference_point(out->pa, in->origin_x, out->pb, in->origin_y, in->centre_x);
-    out->dy = reference_point(out->pc, in->origin_x, out->pd, in->origin_y, in->centre_y);
 }
 
 uint32_t Ov005_CharToGlyphIndex(uint32_t character)

@@ -1,44 +1,16 @@
-// Drawing and text utilities of the game's modules, used by the front end, the campaign screens and the boot
-// presentation: the 192 x 144 title picture of the main menu, a background's affine parameters from a rotation
-// and a scale, and the glyph of a character of the ending's capital-letter font. They keep the handheld's exact
-// arithmetic.
+// Drawing and text utilities of the game's modules, used by the front end and the campaign screens: the 192 x 144
+// title picture of the main menu and the glyph of a character of the ending's capital-letter font. They keep the
+// handheld's exact arithmetic. A background's affine parameters from a rotation and a scale come from the data
+// layer (bg_affine.h), which the opening scenes share.
 #pragma once
 
+#include "game/shell/data/bg_affine.h"
+
 #include <cstdint>
-
-// A background's rotation and scale (the caller's record). Scales are 8.8 fixed point (256 = 1:1); the angle has
-// 256 steps per turn.
-struct BgAffineParams {
-    int32_t centre_x; // the source point placed at the origin, in pixels
-    int32_t centre_y;
-    int16_t origin_x; // the screen point it is placed at
-    int16_t origin_y;
-    int16_t scale_x;
-    int16_t scale_y;
-    uint8_t angle;
-};
-static_assert(sizeof(BgAffineParams) == 20);
-
-// The handheld's background affine parameters (the caller's record): pa..pd in 8.8 fixed point, the reference
-// point dx, dy in 24.8.
-struct BgAffineMatrix {
-    int16_t pa;
-    int16_t pb;
-    int16_t pc;
-    int16_t pd;
-    int32_t dx;
-    int32_t dy;
-};
-static_assert(sizeof(BgAffineMatrix) == 16);
 
 // Draws the 192 x 144 title picture with four quads of the menu label texture in palette 18: a 128 x 128 and a
 // 64 x 128 block over a 128 x 16 and a 64 x 16 strip, centred on the screen. Answers the result of the last quad.
 int MainMenu_DrawPicture192x144();
-
-// Computes the affine parameters of `in` into `out` (the cosine is entry angle + 64 of gSineTable). Divisions
-// follow HwDiv32, so a scale of 0 gives its division-by-zero results; pa..pd keep their low 16 bits and dx, dy
-// wrap at 32 bits.
-void BgAffine_FromParams(const BgAffineParams* in, BgAffineMatrix* out);
 
 // Glyph of the ending's capital-letter font: 'A'..'Z' 0..25, ',' 26, '.' 27, '-' 28, '\'' 29, anything else 31.
 uint32_t Ov005_CharToGlyphIndex(uint32_t character);

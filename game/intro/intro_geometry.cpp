@@ -76,6 +76,9 @@ struct GxState {
     uint32_t tex_palette;
     uint32_t polygon_attributes;
     uint32_t orthographic; // 0 perspective, 1 orthographic
+    // The rows of the canvas and depth buffer written since the last frame reset (none when first > last).
+    int32_t dirty_first = 0;
+    int32_t dirty_last = kScreenHeight - 1;
 };
 GxState gx;
 
@@ -334,6 +337,12 @@ bool gx_triangle(const GxScreenVertex& a, const GxScreenVertex& b, const GxScree
     const GxGradient gp = gx_gradient(a.w, b.w, c.w, dx1, dy1, dx2, dy2, area);
     const GxGradient gs = gx_gradient(a.s, b.s, c.s, dx1, dy1, dx2, dy2, area);
     const GxGradient gt = gx_gradient(a.t, b.t, c.t, dx1, dy1, dx2, dy2, area);
+    // A triangle whose three vertices lie at one depth (orthographic, or facing the eye) has P = its first vertex's
+    // 1 / w at every pixel, exactly: its depth is divided out once.
+    const bool level = gp.dx == 0.0 && gp.dy == 0.0;
+    const double level_depth = 1.0 / gp.origin;
+    gx.dirty_first = std::min(gx.dirty_first, first_row);
+    gx.dirty_last = std::max(gx.dirty_last, last_row);
     for (int32_t row = first_row; row <= last_row; ++row) {
         const double py = row + 0.5;
         GxSpan span { first_column, last_column, first_column, last_column };
@@ -360,7 +369,7 @@ bool gx_triangle(const GxScreenVertex& a, const GxScreenVertex& b, const GxScree
             // depth = 1 / p < the stored depth, for a positive p: p above the stored nearness.
             if (!(p > intro_nearness[index]))
                 continue;
-            const double depth = 1.0 / p;
+            const double depth = level ? level_depth : 1.0 / p;
             if (!palette_fits) {
                 intro_latch("Intro texture address range");
                 return false;
@@ -518,8 +527,15 @@ void B_func_ov004_022ada10()
 
 void port_intro_geometry_frame_reset()
 {
-    std::fill(std::begin(intro_canvas), std::end(intro_canvas), 0u);
-    std::fill(std::begin(intro_nearness), std::end(intro_nearness), 0.0);
+    // Only the rows drawn since the last reset hold anything.
+    if (gx.dirty_first <= gx.dirty_last) {
+        const auto first = static_cast<uint32_t>(gx.dirty_first) * kScreenWidth;
+        const auto end = static_cast<uint32_t>(gx.dirty_last + 1) * kScreenWidth;
+        std::fill(intro_canvas + first, intro_canvas + end, 0u);
+        std::fill(intro_nearness + first, intro_nearness + end, 0.0);
+    }
+    gx.dirty_first = kScreenHeight;
+    gx.dirty_last = -1;
     B_G3X_Reset();
 }
 

@@ -6,12 +6,13 @@
 #include "game/intro/intro_errors.h"
 #include "game/intro/intro_geometry.h"
 #include "game/intro/intro_hooks.h"
-#include "game/intro/intro_scenes_interim.h"
+#include "game/intro/intro_scenes.h"
 #include "game/intro/intro_services.h"
 #include "game/intro/intro_state.h"
 #include "game/intro/intro_tasks.h"
 #include "game/intro/intro_video.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/data/bg_affine.h"
 #include "game/shell/runtime/native_data.h"
 #include "game/shell/runtime/tiled_bg.h"
 
@@ -142,6 +143,9 @@ void runtime_clear()
     runtime_ready = 0;
     port_intro_state_clear();
     port_intro_video_clear();
+    // Fixed: the projection of the last run (orthographic after a skip in scene 6 or 8) no longer carries over
+    // into the next run's scene 5: the geometry model starts afresh, in perspective.
+    port_intro_geometry_reset();
     B_Screen_SetCurrentGfx(&intro_gfx[0]);
     B_Screen_SetCurrent(&intro_gfx[0]);
     B_Screen_SetBgMode(kRuntimeBgMode);
@@ -203,6 +207,23 @@ void runtime_clear_slots()
     }
 }
 
+// The upper screen's affine step: background 3's rotation and scale from the work record's parameter block.
+void runtime_affine_step()
+{
+    const IntroBg3Params& bg3 = intro_state.bg3;
+    const BgAffineParams in { bg3.centre_x, bg3.centre_y, bg3.x, bg3.y, bg3.scale_x, bg3.scale_y,
+        static_cast<uint8_t>(bg3.angle) };
+    BgAffineMatrix matrix {};
+    BgAffine_FromParams(&in, &matrix);
+    IntroGfx& g = intro_gfx[0];
+    g.pa = matrix.pa;
+    g.pb = matrix.pb;
+    g.pc = matrix.pc;
+    g.pd = matrix.pd;
+    g.ref_x = matrix.dx;
+    g.ref_y = matrix.dy;
+}
+
 const RuntimeScene& runtime_scene_functions()
 {
     return kRuntimeScenes[runtime_scene - kRuntimeFirstScene];
@@ -257,6 +278,7 @@ int port_boot_original_tick()
     run_nodes(kIntroGroupFirst);
     runtime_scene_functions().frame(port_intro_tasks_main());
     run_nodes(kIntroGroupFades);
+    runtime_affine_step();
     compose();
     ++intro_ticks;
     return *intro_error_text() != '\0' ? -1 : 0;

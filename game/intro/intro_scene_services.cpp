@@ -24,6 +24,10 @@ constexpr uint32_t kScenePolygonAttributes = 0x1F0081;
 constexpr uint32_t kSceneWhite = 0x7FFF;
 // The horizontal flip bit of a map entry.
 constexpr uint16_t kSceneFlipX = 0x400;
+// The names of the entry sprites' characters and palette; where the sprite colours start in a palette block.
+constexpr uint32_t kSceneObjCharactersKey = 0x022bde2c;
+constexpr uint32_t kSceneObjPaletteKey = 0x022bdd6c;
+constexpr uint32_t kSceneObjPaletteOffset = 512;
 // Geometry commands the model ignores but the set-up sends.
 constexpr uint32_t kSceneIgnoredCommands[] = { 16, 17, 14, 15 };
 constexpr uint32_t kSceneIgnoredAfter = 12;
@@ -130,6 +134,18 @@ void B_func_ov004_022ba98c(void* state)
     for (uint32_t& flag : scene_state(state).entry_flags)
         if (flag != 0)
             flag = kIntroEntryPaused;
+}
+
+void B_Ov004_LoadObjGraphics(void*)
+{
+    const char* characters = intro_name(kSceneObjCharactersKey);
+    const char* palette = intro_name(kSceneObjPaletteKey);
+    if (characters == nullptr || palette == nullptr) {
+        intro_latch("Invalid intro resource key");
+        return;
+    }
+    B_Ov004_UnpackResource(characters, intro_obj[0]);
+    B_Ov004_CopyResource(reinterpret_cast<uintptr_t>(palette), intro_gfx[0].palette + kSceneObjPaletteOffset);
 }
 
 void B_Ov004_SetupOrtho3d()
@@ -283,8 +299,8 @@ void B_Ov004_SetBg3Params(void* state, int32_t centre_x, int32_t centre_y, int32
 
 void B_Ov004_SetBg3Center(void* state, int32_t x, int32_t y)
 {
-    scene_state(state).bg3.centre_x = x;
-    scene_state(state).bg3.centre_y = y;
+    scene_state(state).bg3.x = static_cast<int16_t>(x);
+    scene_state(state).bg3.y = static_cast<int16_t>(y);
 }
 
 void B_Ov004_SetBg3Scale(void* state, int32_t x, int32_t y)

@@ -18,6 +18,10 @@ void B_Ov004_DestroySlotTasks(void* state);
 void B_func_ov004_022ba964(void* state);
 void B_func_ov004_022ba98c(void* state);
 
+// The entry sprites' characters (unpacked from the resource named by 0x022bde2c) and their palette, sprite bank 0
+// (0x022bdd6c), of the upper screen.
+void B_Ov004_LoadObjGraphics(void* state);
+
 // Projections and the 3-D set-up of a frame (culling triangles of negative area).
 void B_Ov004_SetupOrtho3d();
 void B_Ov004_SetupPerspective3d();
@@ -45,6 +49,9 @@ void B_Ov004_BlitBlockMirrored(void* state, int32_t column, int32_t row, const c
 // << 12 added to every entry); then shown through the half of layer 3's characters not shown, background 3 alone.
 void B_Ov004_LoadBg3FromResource(const char* name, uint64_t characters_offset, uint64_t map_offset, uint32_t slot);
 void B_Ov004_ShowLoadedBg3();
+// Background 3's parameter block: the picture's point (centre x, centre y) placed at the screen point (x, y), the
+// scales and the angle; SetBg3Center moves the screen point the picture's centre is placed at (the same x, y, so a
+// slide starting at the set-up's place starts where the picture is).
 void B_Ov004_SetBg3Params(void* state, int32_t centre_x, int32_t centre_y, int32_t x, int32_t y, int32_t scale_x,
     int32_t scale_y, int32_t angle);
 void B_Ov004_SetBg3Center(void* state, int32_t x, int32_t y);

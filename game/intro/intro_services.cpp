@@ -333,7 +333,7 @@ void B_Ov004_StartClock(void* state)
 void B_Ov004_ResetClock(void* state)
 {
     B_Ov004_StartClock(state);
-    std::memset(static_cast<IntroState*>(state)->scene_area, 0, kIntroSceneAreaBytes);
+    std::memset(static_cast<IntroState*>(state)->events, 0, kIntroSceneAreaBytes);
 }
 
 void B_Ov004_UpdateElapsedFrames(void* state)

@@ -44,8 +44,7 @@ struct IntroBlockView {
 struct IntroStateFields {
     uint8_t* palette_save; // points at `saved_palette`
     int32_t elapsed; // frames since the scene's clock started
-    uint32_t events[kIntroTimedEvents];
-    uint8_t scene_area[kIntroSceneAreaBytes];
+    uint32_t events[kIntroTimedEvents]; // the scene work area: the timed-event flags, cleared at each scene start
     IntroBg3Params bg3;
     IntroEntry entries[kIntroEntryRecords];
     int32_t vars[6]; // the scene variables A to F
@@ -56,9 +55,10 @@ struct IntroStateFields {
     uint32_t entry_flags[kIntroEntryTasks];
     IntroBlockView view;
     uint32_t pending; // the scene's pending-change word
-    uint32_t next_slot; // the slot the scene's next started task takes
     uint8_t saved_palette[1024];
 };
+
+static_assert(sizeof(IntroStateFields::events) == kIntroSceneAreaBytes);
 
 struct IntroState : IntroStateFields {
     uint8_t reserved[kIntroStateBytes - sizeof(IntroStateFields)];

@@ -1,6 +1,7 @@
 #include "game/intro/intro_task_functions.h"
 
 #include "game/intro/intro_errors.h"
+#include "game/intro/intro_scene_services.h"
 #include "game/intro/intro_services.h"
 #include "game/intro/intro_state.h"
 #include "game/intro/intro_video.h"
@@ -953,18 +954,17 @@ void B_Ov004_EaseValueOutAndBack(IntroTask* task)
 
 void B_Ov004Task_SlideAndZoomBg3(IntroTask* task)
 {
-    IntroBg3Params& bg3 = fn_state(task).bg3;
+    IntroState& state = fn_state(task);
     const bool first = task->step <= 1;
     const int32_t t = task->step == 0 ? 0 : task->counter;
     if (first) {
         const int32_t scale = Math_EaseOvershoot(110, 304, 256, t, task->words[kT1]);
-        bg3.scale_x = static_cast<int16_t>(scale);
-        bg3.scale_y = static_cast<int16_t>(scale);
+        B_Ov004_SetBg3Scale(&state, scale, scale);
     }
     const FnStage stages[2] = { fn_overshoot(110, task->words[kW1], task->words[kW2], task->words[kT1]),
         fn_ease(kFnLinear, task->words[kW2], task->words[kW3], task->words[kT2]) };
-    bg3.centre_x = fn_step(task, stages, 2);
-    bg3.centre_y = 96;
+    // The screen point of the picture's centre, from where the set-up placed it (scene 5: 352, off the right edge).
+    B_Ov004_SetBg3Center(&state, fn_step(task, stages, 2), 96);
 }
 
 void B_Ov004_EntryAppear(IntroTask* task)

@@ -52,6 +52,11 @@ uint8_t video_ids[kScreenPixelCount];
 uint32_t video_bg_colours[256];
 uint32_t video_obj_colours[256];
 uint32_t video_ext_colours[kIntroExtPaletteSlots][256];
+// The palette bytes the widened colours were made from, and whether they were made: the colours are widened again
+// only when the bytes changed.
+uint8_t video_palette_seen[kIntroPaletteBytes];
+uint8_t video_ext_seen[kIntroExtPaletteSlots * kIntroExtPaletteBytes];
+bool video_colours_made = false;
 
 uint32_t video_widen(uint32_t bgr)
 {
@@ -66,22 +71,6 @@ uint32_t video_widen(uint32_t bgr)
 uint32_t video_colour(const uint8_t* palette, uint32_t index)
 {
     return video_widen(palette[index * 2] | static_cast<uint32_t>(palette[index * 2 + 1]) << 8);
-}
-
-// The 5-bit channel of a widened pixel (0 red, 1 green, 2 blue).
-uint32_t video_channel(uint32_t pixel, uint32_t channel)
-{
-    return (pixel >> (16 - 8 * channel + 3)) & kVideoChannelMax;
-}
-
-uint32_t video_pack(const uint32_t channels[3])
-{
-    uint32_t pixel = 0xFF000000u;
-    for (uint32_t channel = 0; channel < 3; ++channel) {
-        const uint32_t c = channels[channel];
-        pixel |= ((c << 3) | (c >> 2)) << (16 - 8 * channel);
-    }
-    return pixel;
 }
 
 uint32_t video_screen(const IntroGfx* record)
@@ -170,7 +159,6 @@ bool video_layer(const IntroGfx& g, uint32_t t)
         video_shown[t] = intro_canvas;
         return true;
     }
-    std::fill(out, out + kScreenPixelCount, 0u);
     const uint16_t control = g.bg_control[n];
     const uint32_t base
         = (intro_display_char_base * 4 + ((control >> kIntroBgCharShift) & kIntroBgCharMask)) * kVideoCharUnit;
@@ -181,12 +169,15 @@ bool video_layer(const IntroGfx& g, uint32_t t)
     if (layer.map == nullptr || g.characters == nullptr)
         return false;
     const uint32_t size = control >> kIntroBgSizeShift;
+    // The affine and wallpaper layers leave their transparent pixels alone; a text layer writes every pixel.
     if (video_affine(g.display_control & kIntroModeMask, n)) {
+        std::fill(out, out + kScreenPixelCount, 0u);
         video_affine_layer(g, layer, g.characters, base, 128u << size, out);
         return true;
     }
     const bool colours256 = (control & kIntroBg256Colours) != 0;
     if (colours256 && t == 3) {
+        std::fill(out, out + kScreenPixelCount, 0u);
         video_wallpaper_layer(g, layer, n, g.characters, base, size, out);
         return true;
     }
@@ -207,11 +198,12 @@ void video_put_layer(const IntroGfx& g, uint32_t t)
     const uint32_t* in = video_shown[t];
     const bool blend = (g.blend_control & kIntroBlendModeMask) == kIntroBlendAlpha && g.first_target[n] != 0;
     if (!blend) {
-        for (uint32_t i = 0; i < kScreenPixelCount; ++i)
-            if (in[i] != 0) {
-                intro_cached[i] = in[i];
-                video_ids[i] = n;
-            }
+        // Written as selects rather than branches, so that the compiler can take many pixels at a time.
+        for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
+            const uint32_t top = in[i];
+            intro_cached[i] = top != 0 ? top : intro_cached[i];
+            video_ids[i] = top != 0 ? n : video_ids[i];
+        }
         return;
     }
     // Which ids below are second targets: the four backgrounds, the backdrop.
@@ -219,19 +211,25 @@ void video_put_layer(const IntroGfx& g, uint32_t t)
     for (uint32_t id = 0; id < kIntroLayers; ++id)
         second[id] = g.second_target[id] != 0;
     second[kVideoBackdropId] = (g.backdrop_flags & kIntroBackdropSecond) != 0;
+    // The blended 8-bit channel of every pair of 5-bit channels (top, below): min(31, (EVA * top + EVB * below) >> 4),
+    // widened. A widened channel gives back its 5-bit value by a shift of 3.
+    uint8_t blended[32][32];
+    for (uint32_t top = 0; top < 32; ++top)
+        for (uint32_t below = 0; below < 32; ++below) {
+            const uint32_t c = std::min((g.eva * top + g.evb * below) >> 4, kVideoChannelMax);
+            blended[top][below] = static_cast<uint8_t>((c << 3) | (c >> 2));
+        }
     for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
         const uint32_t top = in[i];
         if (top == 0)
             continue;
         uint32_t pixel = top;
         if (second[video_ids[i]]) {
-            uint32_t channels[3];
-            for (uint32_t channel = 0; channel < 3; ++channel) {
-                const uint32_t value
-                    = (g.eva * video_channel(top, channel) + g.evb * video_channel(intro_cached[i], channel)) >> 4;
-                channels[channel] = std::min(value, kVideoChannelMax);
-            }
-            pixel = video_pack(channels);
+            const uint32_t below = intro_cached[i];
+            pixel = 0xFF000000u;
+            for (uint32_t shift = 0; shift < 24; shift += 8)
+                pixel |= static_cast<uint32_t>(blended[(top >> (shift + 3)) & 31u][(below >> (shift + 3)) & 31u])
+                    << shift;
         }
         intro_cached[i] = pixel;
         video_ids[i] = n;
@@ -303,6 +301,26 @@ void video_put_sprite(const IntroSprite& sprite, uint32_t pass)
             }
         }
     }
+}
+
+// Widens the frame's palettes (the upper screen's 256 background and 256 sprite colours, the eight extended
+// palettes) when their bytes differ from those last widened.
+void video_make_colours(const IntroGfx& g)
+{
+    if (!video_colours_made || std::memcmp(video_palette_seen, g.palette, kIntroPaletteBytes) != 0) {
+        std::memcpy(video_palette_seen, g.palette, kIntroPaletteBytes);
+        for (uint32_t i = 0; i < 256; ++i) {
+            video_bg_colours[i] = video_colour(g.palette, i);
+            video_obj_colours[i] = video_colour(g.palette + kVideoBgPaletteBytes, i);
+        }
+    }
+    if (!video_colours_made || std::memcmp(video_ext_seen, intro_extpal, sizeof(video_ext_seen)) != 0) {
+        std::memcpy(video_ext_seen, intro_extpal, sizeof(video_ext_seen));
+        for (uint32_t slot = 0; slot < kIntroExtPaletteSlots; ++slot)
+            for (uint32_t i = 0; i < 256; ++i)
+                video_ext_colours[slot][i] = video_colour(intro_extpal + slot * kIntroExtPaletteBytes, i);
+    }
+    video_colours_made = true;
 }
 
 } // namespace
@@ -391,12 +409,7 @@ void port_intro_video_frame_reset()
 void compose()
 {
     const IntroGfx& g = intro_gfx[0];
-    for (uint32_t i = 0; i < 256; ++i) {
-        video_bg_colours[i] = video_colour(g.palette, i);
-        video_obj_colours[i] = video_colour(g.palette + kVideoBgPaletteBytes, i);
-        for (uint32_t slot = 0; slot < kIntroExtPaletteSlots; ++slot)
-            video_ext_colours[slot][i] = video_colour(intro_extpal + slot * kIntroExtPaletteBytes, i);
-    }
+    video_make_colours(g);
     const uint32_t backdrop = video_bg_colours[0];
     std::fill(intro_cached, intro_cached + kScreenPixelCount, backdrop);
     std::fill(video_ids, video_ids + kScreenPixelCount, kVideoBackdropId);
@@ -417,18 +430,23 @@ void compose()
     const int32_t b = g.brightness;
     if (b == 0)
         return;
+    // Each 5-bit channel c: b < 0 gives c - ((c * -b) >> 4), b > 0 gives c + (((31 - c) * b) >> 4); widened.
+    uint8_t bright[32];
+    for (int32_t c = 0; c < 32; ++c) {
+        const int32_t d = b < 0 ? c - ((c * -b) >> 4) : c + (((31 - c) * b) >> 4);
+        bright[c] = static_cast<uint8_t>((d << 3) | (d >> 2));
+    }
     for (uint32_t& pixel : intro_cached) {
-        uint32_t channels[3];
-        for (uint32_t channel = 0; channel < 3; ++channel) {
-            const auto c = static_cast<int32_t>(video_channel(pixel, channel));
-            channels[channel] = static_cast<uint32_t>(b < 0 ? c - ((c * -b) >> 4) : c + (((31 - c) * b) >> 4));
-        }
-        pixel = video_pack(channels);
+        uint32_t out = 0xFF000000u;
+        for (uint32_t shift = 0; shift < 24; shift += 8)
+            out |= static_cast<uint32_t>(bright[(pixel >> (shift + 3)) & 31u]) << shift;
+        pixel = out;
     }
 }
 
 void port_intro_video_clear()
 {
+    video_colours_made = false;
     std::memset(intro_gfx, 0, sizeof(intro_gfx));
     std::memset(intro_bg, 0, sizeof(intro_bg));
     std::memset(intro_obj, 0, sizeof(intro_obj));

@@ -77,6 +77,159 @@ Bytes boot_photo_map(uint32_t seed)
     });
 }
 
+// A 16-colour bank set of `banks` banks: colour 0 of bank 0 is `backdrop`, colour 0 of the others black; colour i
+// of bank b a ramp of the hue (r, g, b) brightening with i, turned by b.
+Bytes boot_banks(uint32_t banks, uint16_t backdrop, uint32_t r, uint32_t g, uint32_t b)
+{
+    std::vector<uint16_t> colours;
+    for (uint32_t bank = 0; bank < banks; ++bank)
+        for (uint32_t i = 0; i < 16; ++i) {
+            if (i == 0) {
+                colours.push_back(bank == 0 ? backdrop : 0);
+                continue;
+            }
+            const uint32_t lift = i + bank;
+            colours.push_back(bgr555(std::min(31u, (r * lift) / 8 + 2), std::min(31u, (g * lift) / 8 + 2),
+                std::min(31u, (b * lift + bank * 8) / 8 + 2)));
+        }
+    return palette(colours);
+}
+
+// 64 text tiles of pattern `seed`: bands, checks or rings of colours 1..15, with holes of colour 0.
+Bytes boot_scene_tiles(uint32_t seed)
+{
+    return boot_tiles4(64, [seed](uint32_t t, uint32_t x, uint32_t y) {
+        switch (seed % 3) {
+        case 0: return (x + y + t) % 7 == 0 ? 0u : 1 + (t + y * (seed % 5 + 1)) % 15;
+        case 1: return ((x / 2 + y / 2 + t) & 1) != 0 ? 1 + (t * 3 + seed) % 15 : 1 + (t + x) % 15;
+        default: {
+            const int dx = 2 * static_cast<int>(x) - 7;
+            const int dy = 2 * static_cast<int>(y) - 7;
+            return dx * dx + dy * dy < 40 ? 1 + (t + seed) % 15 : 0u;
+        }
+        }
+    });
+}
+
+// A text map of two 32 x 32 screen blocks (512 x 256 pixels) of pattern `seed`, banks 0..3, some rows empty.
+Bytes boot_scene_map(uint32_t seed)
+{
+    TileMap map(64, 32);
+    for (uint32_t row = 0; row < 32; ++row)
+        for (uint32_t column = 0; column < 64; ++column) {
+            if ((row + seed) % 6 == 0)
+                continue;
+            map.set(column, row, map_entry(1 + (column * 3 + row * 5 + seed) % 63, false, false, (row / 4 + seed) % 4));
+        }
+    return map.bytes();
+}
+
+// One 32 x 32 block of the block map: a diagonal of tiles with a quarter circle cut out of one corner.
+Bytes boot_scene_block(uint32_t seed)
+{
+    return boot_map([seed](uint32_t column, uint32_t row) {
+        if (column * column + row * row < 100 + seed * 20)
+            return uint16_t { 0 };
+        return map_entry(1 + (column + row + seed * 7) % 63);
+    });
+}
+
+// A portrait picture of 64 x 96 pixels (512 tiles stored, 96 used) in rows of 8 tiles: a head over shoulders in
+// colours 1..15 turned by `seed`, the rest transparent.
+Bytes boot_portrait(uint32_t seed)
+{
+    Bytes out(16384, 0);
+    for (uint32_t py = 0; py < 96; ++py)
+        for (uint32_t px = 0; px < 64; ++px) {
+            const int dx = static_cast<int>(px) - 32;
+            const int dy = static_cast<int>(py) - 30;
+            const bool head = dx * dx + dy * dy < 22 * 22;
+            const bool body = py >= 56 && static_cast<uint32_t>(std::abs(dx)) < 12 + (py - 56) / 2;
+            if (!head && !body)
+                continue;
+            const uint32_t index = head ? 1 + (px / 8 + py / 16 + seed) % 7 : 8 + (px / 4 + seed) % 8;
+            const uint32_t tile = (py / 8) * 8 + px / 8;
+            out[tile * 32 + (py % 8) * 4 + (px % 8) / 2] |= static_cast<uint8_t>(index << ((px & 1) * 4));
+        }
+    return out;
+}
+
+// The commanders whose pictures the opening scenes show.
+constexpr uint32_t kBootIntroCos[] = { 12, 14, 20, 21, 22, 23, 24, 25 };
+// Bytes of a commander's row of body file names (two names of 48 bytes).
+constexpr uint32_t kBootBodyRowBytes = 96;
+constexpr uint32_t kBootBodyNameBytes = 48;
+
+std::string boot_portrait_name(uint32_t co)
+{
+    return "kitintro" + std::to_string(co);
+}
+
+// The opening scenes' own files (the names "r10".."r45" of the kit's intro data, in key order): characters, maps
+// and blocks stored compressed, palettes plain.
+void boot_opening_files(
+    const std::function<void(const char*, Bytes)>& lz, const std::function<void(const char*, Bytes)>& raw)
+{
+    // Scene 5's background 3: 16 tiles of 256 colours (indices 64..95) and a ring on its 32 x 32 byte map.
+    {
+        Bytes tiles(16 * 64, 0);
+        for (uint32_t t = 1; t < 16; ++t)
+            for (uint32_t p = 0; p < 64; ++p)
+                tiles[t * 64 + p] = static_cast<uint8_t>(64 + (t * 2 + p / 8 + p % 8) % 32);
+        lz("r10", tiles);
+        Bytes map(1024, 0);
+        for (uint32_t row = 0; row < 32; ++row)
+            for (uint32_t column = 0; column < 32; ++column) {
+                const int dx = static_cast<int>(column) - 12;
+                const int dy = static_cast<int>(row) - 12;
+                const int d = dx * dx + dy * dy;
+                map[row * 32 + column] = static_cast<uint8_t>(d >= 16 && d <= 100 ? 1 + (column + 2 * row) % 15 : 0);
+            }
+        lz("r18", map);
+    }
+    // Scene 5's background palette: banks of ramps, colours 64..95 a wheel of hues.
+    {
+        Bytes colours = boot_banks(16, bgr555(1, 2, 6), 3, 2, 1);
+        for (uint32_t i = 64; i < 96; ++i) {
+            const uint32_t k = i - 64;
+            const uint16_t c = bgr555(k < 16 ? 31 - k : k - 1, (k * 2) % 32, k < 16 ? k * 2 : 31);
+            colours[i * 2] = static_cast<uint8_t>(c);
+            colours[i * 2 + 1] = static_cast<uint8_t>(c >> 8);
+        }
+        raw("r31", colours);
+    }
+    // Text characters, one pattern each.
+    const std::pair<const char*, uint32_t> characters[] = { { "r12", 1 }, { "r15", 2 }, { "r19", 3 }, { "r28", 4 },
+        { "r32", 5 }, { "r33", 6 }, { "r34", 7 }, { "r41", 8 }, { "r42", 9 }, { "r44", 10 } };
+    for (const auto& [name, seed] : characters)
+        lz(name, boot_scene_tiles(seed));
+    // Text maps of two screen blocks.
+    const std::pair<const char*, uint32_t> maps[] = { { "r13", 1 }, { "r20", 2 }, { "r23", 3 }, { "r27", 4 },
+        { "r35", 5 }, { "r36", 6 }, { "r37", 7 }, { "r38", 8 }, { "r43", 9 } };
+    for (const auto& [name, seed] : maps)
+        lz(name, boot_scene_map(seed));
+    // The four blocks of the block map.
+    const std::pair<const char*, uint32_t> blocks[] = { { "r16", 1 }, { "r17", 2 }, { "r29", 3 }, { "r30", 4 } };
+    for (const auto& [name, seed] : blocks)
+        lz(name, boot_scene_block(seed));
+    // Palettes: whole background palettes, eight banks (8-15), two banks and one.
+    raw("r24", boot_banks(16, bgr555(4, 1, 1), 1, 3, 2));
+    raw("r39", boot_banks(16, bgr555(0, 3, 3), 2, 2, 3));
+    raw("r21", boot_banks(8, 0, 3, 1, 3));
+    raw("r22", boot_banks(8, 0, 1, 3, 1));
+    raw("r25", boot_banks(8, 0, 3, 3, 1));
+    raw("r40", boot_banks(8, 0, 2, 1, 3));
+    raw("r26", boot_banks(2, bgr555(2, 2, 2), 3, 2, 3));
+    raw("r11", boot_banks(1, 0, 1, 3, 3));
+    // The entry sprites: diamonds of 8 x 8 in 16 tiles, and their palette (sprite bank 0).
+    lz("r45", boot_tiles4(16, [](uint32_t t, uint32_t x, uint32_t y) {
+        const int dx = 2 * static_cast<int>(x) - 7;
+        const int dy = 2 * static_cast<int>(y) - 7;
+        return std::abs(dx) + std::abs(dy) < 8 ? 1 + (t + x) % 15 : 0u;
+    }));
+    raw("r14", boot_banks(1, 0, 9, 8, 5));
+}
+
 std::vector<BootFile> boot_files()
 {
     std::vector<BootFile> files;
@@ -185,6 +338,7 @@ std::vector<BootFile> boot_files()
             return edge ? 1 + i : 8 + (x + y) % 8;
         }));
     }
+    boot_opening_files(lz, raw);
     return files;
 }
 
@@ -230,6 +384,20 @@ void write_boot_art(RomTree& tree)
     const char* const walls[8] = { "sereth", "dalt", "valla", "hollger", "pentar", "oxil", "velpo", "wixel" };
     for (uint32_t i = 0; i < 8; ++i)
         tree.add_raw(std::string("pelmar/res_wall_") + walls[i], boot_intro_wallpaper(i));
+    for (const uint32_t co : kBootIntroCos)
+        tree.add_lz77("syogun/" + boot_portrait_name(co), boot_portrait(co));
+}
+
+void put_intro_co_names(Bytes& co_info_body_files)
+{
+    for (const uint32_t co : kBootIntroCos) {
+        const std::string name = boot_portrait_name(co);
+        const size_t at = static_cast<size_t>(co) * kBootBodyRowBytes;
+        if (at + kBootBodyNameBytes > co_info_body_files.size())
+            throw std::out_of_range("co_info_body_files holds no row for commander " + std::to_string(co));
+        std::fill_n(co_info_body_files.begin() + static_cast<long>(at), kBootBodyNameBytes, uint8_t { 0 });
+        std::copy(name.begin(), name.end(), co_info_body_files.begin() + static_cast<long>(at));
+    }
 }
 
 } // namespace kit

@@ -6,8 +6,10 @@
 // stripes in blues and greens, the picture's upper background a lattice with holes (the photo shows through), the
 // lower background a checker with the skip icon's cross at its corner, the quad's background diagonal stripes, the
 // affine picture a ring of coloured squares, bitmap A circles and bitmap B bars, and each photo a gradient of its
-// own hue with a frame. With them the opening scenes' textures and texture palettes and, in "pelmar", their eight
-// wallpapers "res_wall_...".
+// own hue with a frame. With them the opening scenes' textures and texture palettes, their characters, maps, blocks
+// and palettes ("r10".."r45", the names the kit's intro data gives them), in "pelmar" their eight wallpapers
+// "res_wall_...", and in "syogun" the pictures of the commanders they show (12, 14 and 20 to 25, "kitintro<n>": a
+// 64 x 96 bust in the portrait cells of the kit's intro data).
 #pragma once
 
 #include "tools/fixture_kit/bytes.h"
@@ -26,5 +28,8 @@ std::vector<std::pair<std::string, Bytes>> boot_art_files();
 Bytes boot_art_contents(const std::string& name);
 // Writes the boot art into the tree.
 void write_boot_art(RomTree& tree);
+// Names the opening scenes' commander pictures in a copy of the presentation record `co_info_body_files` (28 rows
+// of two 48-byte names; each commander's first name).
+void put_intro_co_names(Bytes& co_info_body_files);
 
 } // namespace kit

@@ -3,6 +3,7 @@
 #include "tools/fixture_kit/fuzz_seeds.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -134,32 +135,61 @@ const IntroKitLongName kIntroKitLongNames[8] = {
     { 0x022bdec4, "res_wall_hollger", 18 },
 };
 
-Bytes intro_text(const std::string& text, uint32_t length)
+Bytes intro_text(const char* text, uint32_t length)
 {
     Bytes out(length, 0);
-    for (size_t i = 0; i < out.size() && i < text.size(); ++i)
+    for (uint32_t i = 0; i < length && text[i] != '\0'; ++i)
         out[i] = static_cast<uint8_t>(text[i]);
     return out;
 }
 
-// Four layer descriptors: layer 0 the 3-D output on background 0, layers 1-3 text layers on backgrounds 1-3 with
-// character bases of 16 KiB steps from `base`.
-Bytes intro_layer_group(uint32_t base)
+// The four layer descriptors of group `group` (0..3, in key order): layer 0 the 3-D output on background 0, layers
+// 1-3 on backgrounds 1-3 with character bases of 16 KiB steps from 16 KiB x `group`. Layers 1 and 2 are 512 pixels
+// wide in the first two groups (scenes 5, 7 and 9 slide their two halves) and 256 in the others; layer 3 is 512
+// wide, and 256 colours in the last group (the wallpapers of scene 10).
+Bytes intro_layer_group(uint32_t group)
 {
     Bytes out;
     for (uint32_t i = 0; i < 4; ++i) {
-        out.push_back(static_cast<uint8_t>(i == 0 ? 2 : 0)); // kind
+        uint8_t kind = 0;
+        if (i == 0)
+            kind = 2;
+        if (i == 3 && group == 3)
+            kind = 1;
+        const bool wide = i == 3 || (i != 0 && group <= 1);
+        out.push_back(kind);
         out.push_back(static_cast<uint8_t>(i)); // background
         out.push_back(0);
         out.push_back(0);
-        intro_put_u32(out, base + 0x4000 * i);
+        intro_put_u32(out, 0x4000 * group + 0x4000 * i);
         intro_put_u32(out, 0);
         intro_put_u32(out, 0x02177b08 + 0x1000 * i);
-        out.push_back(static_cast<uint8_t>(i == 3 ? 1 : 0)); // screen size
+        out.push_back(static_cast<uint8_t>(wide ? 1 : 0)); // screen size
         out.push_back(0);
         out.push_back(0);
         out.push_back(0);
     }
+    return out;
+}
+
+void intro_put_u16(Bytes& out, uint32_t at, uint32_t value)
+{
+    out[at] = static_cast<uint8_t>(value);
+    out[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+// The portrait cell list (76 bytes): a 64 x 64 cell (tiles 0-63) above a 64 x 32 cell (tiles 64-95), the bust of
+// a 64 x 96 picture whose bottom is the portrait's row.
+Bytes intro_portrait_cells()
+{
+    Bytes out(76, 0);
+    intro_put_u16(out, 0, 2);
+    intro_put_u16(out, 2, 0x00C0); // y -64, square
+    intro_put_u16(out, 4, 0xC000); // x 0, size 3: 64 x 64
+    intro_put_u16(out, 6, 0); // tile 0
+    intro_put_u16(out, 8, 0x4000); // y 0, wide
+    intro_put_u16(out, 10, 0xC000); // x 0, size 3: 64 x 32
+    intro_put_u16(out, 12, 64); // tile 64
     return out;
 }
 
@@ -217,7 +247,7 @@ Bytes IntroDataBuilder::bytes() const
 IntroDataBuilder intro_data()
 {
     IntroDataBuilder data;
-    data.record(0x02151dac, intro_cells(3, 76))
+    data.record(0x02151dac, intro_portrait_cells())
         .record(0x022bdc84, intro_words(4, 0x200, 0x200))
         .record(0x022bdc94, intro_words(4, 0x800, 0x800))
         .record(0x022bdce0, intro_words(3, 0, 0x1000))
@@ -231,8 +261,11 @@ IntroDataBuilder intro_data()
 IntroDataBuilder intro_runtime_data()
 {
     std::vector<std::pair<uint32_t, Bytes>> items;
-    for (uint32_t i = 0; i < 36; ++i)
-        items.emplace_back(kIntroKitShortNameKeys[i], intro_text("r" + std::to_string(10 + i), 4));
+    for (uint32_t i = 0; i < 36; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof(name), "r%u", static_cast<unsigned>(10 + i));
+        items.emplace_back(kIntroKitShortNameKeys[i], intro_text(name, 4));
+    }
     for (const IntroKitLongName& name : kIntroKitLongNames)
         items.emplace_back(name.key, intro_text(name.name, name.length));
     for (const IntroKitScript& script : kIntroKitScripts) {
@@ -249,11 +282,11 @@ IntroDataBuilder intro_runtime_data()
     items.emplace_back(0x022be818, entry);
     const uint32_t group_keys[4] = { 0x022be868, 0x022be8b8, 0x022be908, 0x022be958 };
     for (uint32_t g = 0; g < 4; ++g)
-        items.emplace_back(group_keys[g], intro_layer_group(0x4000 * g));
+        items.emplace_back(group_keys[g], intro_layer_group(g));
     // The entry table: selector, W1, W2, T1, T2, T3, T4 of each of the 24 rows.
     Bytes table;
     for (uint32_t row = 0; row < 24; ++row)
-        for (uint32_t value : { row % 2, 40 + 8 * row, 150u, row * 3, 30u, 8u, 512u })
+        for (uint32_t value : { row % 2, 40 + 8 * row, 150u, row * 3, 30u, 8u, 24u })
             intro_put_u32(table, value);
     items.emplace_back(0x022bea58, table);
     IntroDataBuilder base = intro_data();

@@ -36,16 +36,18 @@ private:
     Bytes magic_ { 'K', 'E', 'I', '1' };
 };
 
-// The kit's intro data: the main-program items at their keys 0x02151dac (76 bytes, a portrait cell list of 3
-// cells), 0x027c0028 and 0x027c0040 (8 bytes, one cell each) and 0x027c01c0 (28 bytes, four cells), and the
-// intro's two map-size tables (0x022bdc84, 0x022bdc94) and two camera vectors (0x022bdce0, 0x022bdcec).
+// The kit's intro data: the main-program items at their keys 0x02151dac (76 bytes, a portrait cell list of 2
+// cells: a 64 x 64 bust over a 64 x 32 cell), 0x027c0028 and 0x027c0040 (8 bytes, one cell each) and 0x027c01c0 (28
+// bytes, four cells), and the intro's two map-size tables (0x022bdc84, 0x022bdc94) and two camera vectors (0x022bdce0,
+// 0x022bdcec).
 IntroDataBuilder intro_data();
 
 // The kit's intro data with every item of the intro runtime as well (120 records in key order): the 36 short and 8
 // long resource names (the long ones the eight wallpapers "res_wall_..."), the 62 four-command scripts (clean-up,
 // call, per-frame function at the handheld addresses the program expects, then an end), the five-command entry
-// script, four layer groups (layer 0 the 3-D output, layers 1-3 text layers on backgrounds 1-3) and the 24-row
-// entry table. Names, groups and table values are invented.
+// script, four layer groups (layer 0 the 3-D output, layers 1-3 on backgrounds 1-3; the last group's layer 3 of 256
+// colours for the wallpapers) and the 24-row entry table. Names, groups and table values are invented; the short
+// names are "r10" to "r45" in key order, the files of the opening scenes in the kit's boot art (boot_art.h).
 IntroDataBuilder intro_runtime_data();
 // A file script command: i16 type, i16 argument, u32 value.
 Bytes intro_command(int16_t type, int16_t argument, uint32_t value);

@@ -1,6 +1,7 @@
 // The "prepared-folder" command of kest_fixture: a whole data folder the game runs on, written from the rules
 // tests' data (it builds on the rules kit).
 #include "tools/fixture_kit/battle_builder.h"
+#include "tools/fixture_kit/boot_art.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/combat_arena_writer.h"
 #include "tools/fixture_kit/combat_data.h"
@@ -75,10 +76,11 @@ int run_prepared_folder_command(int argc, char** argv)
     RulesDataFiles& files = combat.files();
     // The battle's corner info panel and power HUD draw every frame, so the folder gets the kit's working art of both.
     put_power_art(files.presentation);
-    // No CO has a body picture (the kit has none to give): the CO screens leave it out instead of opening a file
-    // named by filler bytes.
+    // Only the commanders of the opening scenes have a body picture (the boot art's): the CO screens leave the
+    // others out instead of opening a file named by filler bytes.
     Bytes& bodies = files.presentation.record("co_info_body_files");
     std::fill(bodies.begin(), bodies.end(), uint8_t { 0 });
+    put_intro_co_names(bodies);
     // The battle cutscene's CO portraits: names of the kit's portrait files and their palettes.
     files.presentation.record("port_co_mood_names") = cutscene_mood_names();
     files.presentation.record("port_co_mood_palettes") = cutscene_mood_palettes();

@@ -2,6 +2,7 @@
 
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
+#include "tools/fixture_kit/boot_art.h"
 #include "tools/fixture_kit/byte_patch.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/result_art.h"
@@ -328,6 +329,8 @@ PresentationWriter::PresentationWriter()
     record("port_co_medium_names") = versus_medium_names();
     // The battle result screen's tables, and every CO's transition wallpaper row.
     put_result_art(*this);
+    // The body pictures of the commanders the opening scenes show, which the boot art writes (boot_art.h).
+    put_intro_co_names(record("co_info_body_files"));
 
     Bytes& area = record("unit_terrain_bytes");
     for (uint32_t type = 0; type < kUnitTypes; ++type) {

@@ -3,6 +3,7 @@
 #include "game/intro/boot_scenes.h"
 #include "game/intro/boot_sequence.h"
 #include "game/intro/intro_hooks.h"
+#include "game/intro/intro_runtime.h"
 #include "game/shell/base/shared_ids.h"
 #include "tests/game/intro/intro_test_support.h"
 
@@ -66,13 +67,14 @@ TEST_F(BootSequenceTest, AnUnskippedSequenceShowsEveryStageThenTwoWhiteSteps)
     steps(223);
     EXPECT_EQ(port_boot_sequence_scene(), 4u);
     steps(223);
-    // 712 steps: the opening scenes' stage, one step per scene while their own functions are stand-ins (each ends
-    // at its first frame); the step after scene 10's frame draws white.
-    for (uint32_t scene = 5; scene <= 10; ++scene) {
-        SCOPED_TRACE(scene);
-        steps(1);
-        EXPECT_EQ(port_boot_sequence_scene(), scene);
-    }
+    // 712 steps: the opening scenes' stage. They play in full in intro_scenes_test; here the runtime is moved on
+    // to scene 10, whose 439 frames end it; the step after them draws white.
+    steps(1);
+    EXPECT_EQ(port_boot_sequence_scene(), 5u);
+    EXPECT_EQ(port_boot_sequence_music(), kBootSequenceSong);
+    start_scene(10);
+    steps(439);
+    EXPECT_EQ(port_boot_sequence_scene(), 10u);
     steps(1);
     EXPECT_EQ(port_boot_sequence_scene(), 11u);
     EXPECT_EQ(port_boot_sequence_active(), 1);

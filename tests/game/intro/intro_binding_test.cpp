@@ -69,8 +69,8 @@ TEST_F(IntroBindingTest, TheKitsFileBindsEveryScriptGroupNameAndTable)
     EXPECT_STREQ(intro_name(0x022bdd3c), "r10");
     EXPECT_EQ(intro_text_map_sizes[1], 0x1000u); // the kit's 0x800 steps
     EXPECT_EQ(intro_affine_map_sizes[3], 0x800u);
-    // Entry row 5: selector 1, W1 40 + 8 * 5, W2 150, T1 15, T2 30, T3 8, T4 512.
-    const int32_t row5[kIntroEntryColumns] = { 1, 80, 150, 15, 30, 8, 512 };
+    // Entry row 5: selector 1, W1 40 + 8 * 5, W2 150, T1 15, T2 30, T3 8, T4 24.
+    const int32_t row5[kIntroEntryColumns] = { 1, 80, 150, 15, 30, 8, 24 };
     for (uint32_t column = 0; column < kIntroEntryColumns; ++column)
         EXPECT_EQ(intro_entry_table[5][column], row5[column]) << column;
 }

@@ -1,4 +1,4 @@
-// The intro runtime: the start on the kit's data, the scenes in order to the end, and each start failure's text.
+// The intro runtime: the start on the kit's data, its close, and each start failure's text.
 #include "game/intro/boot_sequence.h"
 #include "game/intro/intro_hooks.h"
 #include "game/intro/intro_runtime.h"
@@ -20,7 +20,7 @@ protected:
     std::vector<uint32_t> pixels_ = std::vector<uint32_t>(kScreenPixelCount);
 };
 
-TEST_F(IntroRuntimeTest, TheScenesRunInOrderThenTheEndIsReported)
+TEST_F(IntroRuntimeTest, AStartBeginsSceneFiveAndACloseEndsTheRuntime)
 {
     ASSERT_EQ(port_boot_original_begin(), 0) << port_boot_original_error();
     EXPECT_EQ(port_boot_original_scene(), 5u);
@@ -28,14 +28,10 @@ TEST_F(IntroRuntimeTest, TheScenesRunInOrderThenTheEndIsReported)
     // The wallpapers are split at their streams: each map follows the tiles, its palette the map.
     EXPECT_GT(RES_WALL_SERETH_MAP, 0u);
     EXPECT_GT(RES_WALL_WIXEL_PALETTE, RES_WALL_WIXEL_MAP);
-    // Each scene's frame function resumes its control task at once: scene n + 1 starts at the next frame.
-    for (uint32_t scene = 5; scene <= 10; ++scene) {
-        SCOPED_TRACE(scene);
-        EXPECT_EQ(port_boot_original_tick(), 0);
-        EXPECT_EQ(port_boot_original_scene(), scene);
-        ASSERT_EQ(port_boot_original_draw(pixels_.data()), 0);
-    }
-    EXPECT_EQ(port_boot_original_tick(), 1);
+    // The scenes play in full in intro_scenes_test; here one frame of scene 5.
+    EXPECT_EQ(port_boot_original_tick(), 0);
+    EXPECT_EQ(port_boot_original_scene(), 5u);
+    ASSERT_EQ(port_boot_original_draw(pixels_.data()), 0);
     EXPECT_EQ(port_boot_original_draw(nullptr), -1);
     port_boot_original_close();
     EXPECT_EQ(port_boot_original_tick(), -1);

@@ -55,13 +55,13 @@ TEST_F(IntroSceneServicesTest, EntryTasksQueueTheirSpiralsPauseAndEnd)
     ASSERT_EQ(B_LoadIntroData(), 1);
     B_Ov004_CreateSlotTasks(&intro_state);
     ASSERT_STREQ(intro_error_text(), "");
-    // The kit's row 5: selector 1, W1 80, W2 150, T1 15, T2 30, T3 8, T4 512.
+    // The kit's row 5: selector 1, W1 80, W2 150, T1 15, T2 30, T3 8, T4 24.
     IntroTask* task = intro_state.entry_tasks[5];
     ASSERT_NE(task, nullptr);
     EXPECT_EQ(task->slot, 5);
     EXPECT_EQ(task->selector, 1);
     EXPECT_EQ(task->words[kW1], 80);
-    EXPECT_EQ(task->words[kT4], 512);
+    EXPECT_EQ(task->words[kT4], 24);
     EXPECT_EQ(task->update, &B_Ov004Task_QueueSpiralSprite);
     EXPECT_EQ(intro_state.entry_flags[5], kIntroEntryRunning);
 

@@ -143,13 +143,13 @@ TEST_F(IntroServicesTest, TheClockCountsFramesAndHandheldTicks)
 {
     intro_ticks = 100;
     B_Ov004_StartClock(&intro_state);
-    intro_state.scene_area[5] = 1;
+    intro_state.events[5] = 1; // a timed event of the scene
     intro_ticks = 160;
     B_Ov004_UpdateElapsedFrames(&intro_state);
     EXPECT_EQ(intro_state.elapsed, 60);
     B_Ov004_ResetClock(&intro_state);
     EXPECT_EQ(intro_state.elapsed, 0);
-    EXPECT_EQ(intro_state.scene_area[5], 0);
+    EXPECT_EQ(intro_state.events[5], 0u);
     // 60 frames: 60 * 33,513,982 / 3,840 = 523,655.97, truncated.
     intro_ticks = 60;
     EXPECT_EQ(B_OS_GetTick(), 523655u);

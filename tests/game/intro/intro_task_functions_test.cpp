@@ -1,6 +1,7 @@
 // The intro's task functions: the tween rule (d + 1 values, the script resumed by the last), the two-layer slide's
 // limits, the overshoot curve, the entry appearance and the spiral sprites of the entry tasks.
 #include "game/intro/intro_errors.h"
+#include "game/intro/intro_scene_services.h"
 #include "game/intro/intro_state.h"
 #include "game/intro/intro_task_functions.h"
 #include "game/intro/intro_tasks.h"
@@ -142,6 +143,26 @@ TEST_F(IntroTaskFunctionsTest, AnEntryAppearsOverSevenFramesAndTheOutAndBackEnds
     EXPECT_EQ(values[39], -120);
     EXPECT_EQ(values[40], -120);
     EXPECT_EQ(values[79], -376);
+}
+
+TEST_F(IntroTaskFunctionsTest, BackgroundThreeSlidesInFromWhereItsSetUpPlacedItAndZooms)
+{
+    // Scene 5's set-up places the picture's centre (96, 96) at the screen point (352, 96); 022b6ad0 slides that point
+    // 352 -> 104 (overshoot 110, 30 frames) -> 72 (105 frames) while the scale eases 304 -> 256.
+    B_Ov004_SetBg3Params(&intro_state, 96, 96, 352, 96, 256, 256, 0);
+    IntroTask* task = task_with(B_func_ov004_022b6ad0, B_Ov004Task_SlideAndZoomBg3);
+    B_Ov004Task_SlideAndZoomBg3(task);
+    const IntroBg3Params& bg3 = intro_state.bg3;
+    EXPECT_EQ(bg3.x, 352);
+    EXPECT_EQ(bg3.y, 96);
+    EXPECT_EQ(bg3.scale_x, 304);
+    EXPECT_EQ(bg3.scale_y, 304);
+    EXPECT_EQ(bg3.centre_x, 96); // the picture's own point stays
+    EXPECT_EQ(bg3.centre_y, 96);
+    // 31 calls of the first stage in all (the last at its end value), then 106 of the second.
+    EXPECT_EQ(run_until_resumed(task, B_Ov004Task_SlideAndZoomBg3, 300, nullptr, nullptr), 30 + 106);
+    EXPECT_EQ(bg3.x, 72);
+    EXPECT_EQ(bg3.scale_x, 256);
 }
 
 TEST_F(IntroTaskFunctionsTest, SpiralSpritesComeOneAFrameAndStopWhilePaused)

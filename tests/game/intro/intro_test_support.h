@@ -1,6 +1,7 @@
-// The boot scenes' fixture: a ROM tree with the kit's boot art (the opening scenes' textures and wallpapers among
-// it) in a fresh folder that KEST_FILES names, the kit's intro data in a prepared folder that KEST_DATA names, the
-// intro's hooks with a presentation load that succeeds, every module reset before and after each test.
+// The boot scenes' fixture: a ROM tree with the kit's boot art (the opening scenes' textures, files, wallpapers and
+// commander pictures among it) in a fresh folder that KEST_FILES names, the kit's intro data in a prepared folder
+// that KEST_DATA names, the intro's hooks with a presentation load that succeeds (the commanders' picture names and
+// palettes are set in memory), every module reset before and after each test.
 #pragma once
 
 #include "game/intro/intro_hooks.h"

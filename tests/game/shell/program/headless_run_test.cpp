@@ -109,6 +109,8 @@ struct Ending {
     std::vector<uint32_t> pages; // the menu page at each present
     std::vector<int32_t> selections; // the menu's selected button at each present
     std::vector<uint32_t> combat; // the Combat page | arena state << 4 | stage << 8 at each present
+    std::vector<int> booting; // whether the boot sequence ran at each present
+    std::vector<int32_t> music; // the songs asked of the port, in order
 };
 Ending ending;
 
@@ -168,6 +170,7 @@ protected:
             ending.pages.push_back(main_menu_current_page());
             ending.selections.push_back(port_front_selection());
             ending.combat.push_back(cm_page | static_cast<uint32_t>(cm_arena.state) << 4 | cm_stage << 8);
+            ending.booting.push_back(port_front_intro_active());
             int result = ::port_sdl_present(lower);
             ending.presents += result == 0 ? 1 : 0;
             return result;
@@ -184,6 +187,10 @@ protected:
             if (ending.polls == ending.shot_poll)
                 ending.upper.assign(upper, upper + kScreenPixelCount);
             ::port_sdl_upper(upper);
+        };
+        services.port.port_sdl_music = [](int32_t track) {
+            ending.music.push_back(track);
+            ::port_sdl_music(track);
         };
         program_services_install(&services);
     }
@@ -271,6 +278,33 @@ TEST_F(HeadlessRun, TheNormalStartShowsTheTitleAndStartLeavesIt)
     EXPECT_GT(upper.lit, 0.99);
     EXPECT_GT(lower.colours, 20u);
     EXPECT_GT(upper.colours, 20u);
+}
+
+// The normal start plays the boot sequence before the title: the silent logos, then the picture scene with the boot
+// song (steps 266 on: logos of 123 and 143 steps); Start there skips the whole sequence (the song stops, two white
+// steps) and the title follows with its own music.
+TEST_F(HeadlessRun, TheBootSequencePlaysBeforeTheTitleAndStartSkipsIt)
+{
+    KEST_REQUIRE_SDL();
+    ending.at_poll = 321;
+    ending.start_poll = 300;
+    testing::internal::CaptureStderr();
+    int status = shelltest::run_program({ "--log" });
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0) << err;
+    ASSERT_EQ(ending.booting.size(), 320u);
+    // Present n is at index n - 1: the boot from the first frame up to the press.
+    EXPECT_EQ(ending.booting[0], 1);
+    EXPECT_EQ(ending.booting[298], 1);
+    EXPECT_EQ(ending.screens[298], 0);
+    // The press's frame and the next are the white steps; the title is on from the frame after.
+    EXPECT_EQ(ending.booting[305], 0);
+    EXPECT_EQ(ending.screens[305], 0);
+    ASSERT_GE(ending.music.size(), 3u);
+    EXPECT_EQ(ending.music[0], 41); // the boot song, from the picture scene on
+    EXPECT_EQ(ending.music[1], -1); // stopped by the skip
+    EXPECT_NE(ending.music[2], 41); // the title's own
+    EXPECT_EQ(port_front_intro_active(), 0);
 }
 
 // The opening is optional: with intro data that cannot be read the start reports why in the log and on the console
