@@ -262,11 +262,11 @@ TEST_F(WorkerTest, TheWorkersWritersPrepareTheKitsImageWhole)
     // first 29,758 bytes; the pictures follow, zero-filled), the cutscene's unit sound records and footstep cues,
     // and the land names, two of each group at one address ("/bmap/t0" twice, then "/bmap/t2" twice).
     const Bytes corner = kit::read_file(native + "corner.bin");
-    const Bytes& kitCorner = kit::corner_panel_art().payload();
+    const Bytes kitCorner = kit::corner_panel_art().payload();
     ASSERT_EQ(corner.size(), 16u + 53798u);
     EXPECT_TRUE(std::equal(kitCorner.begin(), kitCorner.begin() + 29758, corner.begin() + 16));
     const Bytes cutscene = kit::read_file(native + "cutscene.bin");
-    const Bytes& kitCutscene = kit::CutsceneBuilder().payload();
+    const Bytes kitCutscene = kit::CutsceneBuilder().payload();
     ASSERT_EQ(cutscene.size(), 16u + 48496u);
     EXPECT_TRUE(std::equal(kitCutscene.begin() + 47836, kitCutscene.end(), cutscene.begin() + 16 + 47836));
     const Bytes land = kit::read_file(native + "land.bin");
