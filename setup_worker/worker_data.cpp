@@ -39,6 +39,12 @@ WorkerData WorkerData::from_embedded(const EmbeddedDataFile* files, size_t count
 WorkerData WorkerData::from_folder(const std::string& root)
 {
     WorkerData data;
+    data.add_folder(root);
+    return data;
+}
+
+void WorkerData::add_folder(const std::string& root)
+{
     for (const WorkerDataFile& file : worker_data_files()) {
         std::FILE* in = platform::open_file(root + "/" + file.path, "rb");
         if (in == nullptr)
@@ -49,9 +55,8 @@ WorkerData WorkerData::from_folder(const std::string& root)
         while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
             content.append(chunk, got);
         std::fclose(in);
-        data.add(file.path, std::move(content));
+        add(file.path, std::move(content));
     }
-    return data;
 }
 
 const std::string* WorkerData::find(const std::string& path) const

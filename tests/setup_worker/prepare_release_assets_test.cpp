@@ -7,11 +7,22 @@
 #include "setup_worker/prepare_writers.h"
 #include "setup_worker/worker_data.h"
 #include "tests/case_name.h"
+#include "tests/setup_worker/kit_rom_pins.h"
+#include "tools/fixture_kit/battle_art_writer.h"
 #include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/campaign_events_writer.h"
+#include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/cpu_writer.h"
+#include "tools/fixture_kit/effect_writer.h"
+#include "tools/fixture_kit/map_catalog_writer.h"
+#include "tools/fixture_kit/presentation_writer.h"
 #include "tools/fixture_kit/rom_image_writer.h"
+#include "tools/fixture_kit/sound_hw_writer.h"
+#include "tools/fixture_kit/startup_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -80,13 +91,27 @@ const setup::PrepareWriters kDoubles { double_text_and_maps, double_graphics, do
 
 class WorkerTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    // The kit's image with its worker data and pins ("kest_fixture rom"), written once for the suite; each test has
+    // an install folder of its own.
+    static void SetUpTestSuite()
     {
-        std::string folder = dir_.path();
+        kit_ = new kit::TempDir("worker-kit");
+        std::string folder = kit_->path();
         char* argv[] = { folder.data() };
         ASSERT_EQ(kit::run_rom_command(1, argv), 0);
+    }
+    static void TearDownTestSuite()
+    {
+        delete kit_;
+        kit_ = nullptr;
+    }
+
+    void SetUp() override
+    {
         image_ = kit::read_file(rom_);
-        data_ = setup::WorkerData::from_folder(dir_ / "worker-data");
+        // The worker's own lists, and the kit's files in place of those that only the supported image gives.
+        data_ = setup::WorkerData::from_folder(KEST_DEFAULT_WORKER_DATA);
+        data_.add_folder(*kit_ / "worker-data");
         // The pins of the doubles' files; the pack's are its size and SHA-256.
         const Bytes pack = expected_pack();
         port_pin_set("kest.bin.size", std::to_string(pack.size()));
@@ -98,12 +123,12 @@ protected:
     }
     void TearDown() override { port_pin_reset(); }
 
-    // The ARM7 program of the kit's image and the 724 bytes of its ARM9 main block at 0x02151634.
+    // The ARM7 program of the kit's image and its volume table (the 724 bytes at 0x02151634).
     Bytes expected_pack() const
     {
         Bytes pack(image_.begin() + image_u32(0x30), image_.begin() + image_u32(0x30) + image_u32(0x3C));
-        const Bytes main = kit::RomImage().arm9_main_block();
-        pack.insert(pack.end(), main.begin() + 0x151634, main.begin() + 0x151634 + 724);
+        const Bytes volumes = kit::volume_table();
+        pack.insert(pack.end(), volumes.begin(), volumes.end());
         return pack;
     }
     uint32_t image_u32(size_t at) const
@@ -129,13 +154,16 @@ protected:
     // The names in the install folder.
     std::vector<std::string> install_names() const { return platform::list_dir(install_); }
 
+    static kit::TempDir* kit_;
     kit::TempDir dir_ { "worker" };
-    std::string rom_ = dir_ / "rom.nds";
+    std::string rom_ = *kit_ / "rom.nds";
     std::string install_ = dir_.path();
     std::string data_folder_ = dir_ / "kest-data-v15";
     Bytes image_;
     setup::WorkerData data_;
 };
+
+kit::TempDir* WorkerTest::kit_ = nullptr;
 
 TEST_F(WorkerTest, PreparesTheDataFolderAndMovesItIntoPlace)
 {
@@ -143,7 +171,7 @@ TEST_F(WorkerTest, PreparesTheDataFolderAndMovesItIntoPlace)
     EXPECT_EQ(log(),
         "@@KEST_PROGRESS@@ 5 Verifying ROM\r\n"
         "Verifying the ROM and extracting game files.\n"
-        "KEVO verified: 6 game files extracted\n"
+        "KEVO verified: 46 game files extracted\n"
         "@@KEST_PROGRESS@@ 25 Preparing original text and maps\r\n"
         "Preparing original font, text, and campaign events.\n"
         "@@KEST_PROGRESS@@ 32 Preparing graphics and presentation\r\n"
@@ -154,9 +182,7 @@ TEST_F(WorkerTest, PreparesTheDataFolderAndMovesItIntoPlace)
         "@@KEST_PROGRESS@@ 100 Setup completed\r\n"
         "Setup completed.\n");
     // Nothing but the log, the inputs and the data folder: the staging folder is gone.
-    EXPECT_EQ(install_names(),
-        (std::vector<std::string> {
-            "kest-data-v15", "kest-setup.log", "pinned-values.txt", "rom.nds", "worker-data" }));
+    EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-data-v15", "kest-setup.log" }));
     EXPECT_TRUE(platform::file_exists(data_folder_ + "/ready"));
     EXPECT_EQ(kit::read_file(data_folder_ + "/extract/files/top.bin"), kit::pattern_bytes(0x40, 304));
     EXPECT_TRUE(platform::file_exists(data_folder_ + "/extract/files/bmap/empty"));
@@ -174,14 +200,14 @@ TEST_F(WorkerTest, ASecondRunReportsTheFolderAndChangesNothing)
 TEST_F(WorkerTest, AnotherRomImageFailsAtVerifyingAndLeavesNoFolder)
 {
     image_[0x1000] ^= 0x20;
+    rom_ = dir_ / "rom.nds";
     ASSERT_TRUE(kit::write_file(rom_, image_));
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(log(),
         "@@KEST_PROGRESS@@ 5 Verifying ROM\r\n"
         "Verifying the ROM and extracting game files.\n"
         "Setup failed: Input does not match the repository KEVO SHA-1\n");
-    EXPECT_EQ(install_names(),
-        (std::vector<std::string> { "kest-setup.log", "pinned-values.txt", "rom.nds", "worker-data" }));
+    EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-setup.log", "rom.nds" }));
 }
 
 TEST_F(WorkerTest, AMissingRomImageFailsWithTheSystemsText)
@@ -189,28 +215,60 @@ TEST_F(WorkerTest, AMissingRomImageFailsWithTheSystemsText)
     rom_ = dir_ / "absent.nds";
     EXPECT_EQ(run(), 1);
     EXPECT_NE(log().find("Setup failed: Cannot open " + rom_ + ": "), std::string::npos) << log();
-    EXPECT_EQ(install_names(),
-        (std::vector<std::string> { "kest-setup.log", "pinned-values.txt", "rom.nds", "worker-data" }));
+    EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-setup.log" }));
 }
 
-TEST_F(WorkerTest, TheWorkersWritersStopAtTheFirstSourceTheKitsImageLacks)
+// The files of the kit's own prepared folder that the worker must write byte for byte from the kit's image.
+Bytes kit_fixed(const char* magic, const Bytes& payload)
 {
-    // The text and maps step passes; the presentation writer takes the campaign's missions from the image (a text
-    // command in each objective script) and then stops at its first graphics file, which the image does not hold.
-    EXPECT_EQ(run(setup::prepare_writers()), 1);
+    return kit::fixed_payload(magic, payload);
+}
+
+TEST_F(WorkerTest, TheWorkersWritersPrepareTheKitsImageWhole)
+{
+    port_pin_reset();
+    ASSERT_EQ(kest_test::pin_kit_rom_values(*kit_ / "pinned-values.txt", image_), "");
+    ASSERT_EQ(run(setup::prepare_writers()), 0) << log();
     const std::string text = log();
-    const std::string head = "@@KEST_PROGRESS@@ 5 Verifying ROM\r\n"
-                             "Verifying the ROM and extracting game files.\n"
-                             "KEVO verified: 6 game files extracted\n"
-                             "@@KEST_PROGRESS@@ 25 Preparing original text and maps\r\n"
-                             "Preparing original font, text, and campaign events.\n"
-                             "@@KEST_PROGRESS@@ 32 Preparing graphics and presentation\r\n"
-                             "Setup failed: Cannot open ";
-    EXPECT_EQ(text.substr(0, head.size()), head) << text;
-    EXPECT_NE(text.find("/extract/files/pelmar/res_gmap_lang_E: ", head.size()), std::string::npos) << text;
-    EXPECT_EQ(text.back(), '\n');
-    EXPECT_EQ(install_names(),
-        (std::vector<std::string> { "kest-setup.log", "pinned-values.txt", "rom.nds", "worker-data" }));
+    // 46 files: the kit's tree (top.bin, bmap/empty, bmap/003), the picture, icon and sound files of the art.
+    EXPECT_NE(text.find("KEVO verified: 46 game files extracted\n"), std::string::npos) << text;
+    // The sound pack's summary: the kit's archive gives 299 sequences, 63 archived sequences and the stream.
+    EXPECT_NE(text.find("\n363 entries (including staff stream), 2 banks, "), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 17), "Setup completed.\n");
+    EXPECT_EQ(setup::data_folder_problem(data_folder_), "");
+
+    const std::string native = data_folder_ + "/build/native/";
+    const kit::CampaignEvents events;
+    struct Same {
+        const char* file;
+        Bytes bytes;
+    };
+    const Same same[] = {
+        { "map_catalog.bin", kit_fixed("KEM2", kit::MapCatalog(events).payload()) },
+        { "campaign_events.bin", kit_fixed("KEC1", events.payload()) },
+        { "commander_rules.bin", kit_fixed("KRX1", kit::CommandersBuilder().payload()) },
+        { "startup.bin", kit_fixed("KES1", kit::StartupScripts().payload()) },
+        { "survival.bin", kit_fixed("KEV1", kit::SurvivalWriter().payload()) },
+        { "cpu.bin", kit::container("KEI1", kit::CpuWriter().payload()) },
+        { "cargo.bin", kit::container("KEG1", kit::CargoWriter().payload()) },
+        { "field_v3.bin", kit::container("KEM3", kit::FieldBuilder().payload()) },
+    };
+    for (const Same& file : same)
+        EXPECT_EQ(kit::read_file(native + file.file), file.bytes) << file.file;
+    // presentation.bin: "KEP2" and its 682,597 payload bytes.
+    EXPECT_EQ(kit::read_file(native + "presentation.bin").size(), 682601u);
+    // The battle-art files that hold the kit's tables in part: the corner's size, the cutscene's unit sound records
+    // and footstep cues, and the land names, two of each group at one address ("/bmap/t0" twice, then "/bmap/t2"
+    // twice).
+    EXPECT_EQ(kit::read_file(native + "corner.bin").size(), 16u + 53798u);
+    const Bytes cutscene = kit::read_file(native + "cutscene.bin");
+    const Bytes kitCutscene = kit::CutsceneBuilder().payload();
+    ASSERT_EQ(cutscene.size(), 16u + 48496u);
+    EXPECT_TRUE(std::equal(kitCutscene.begin() + 47836, kitCutscene.end(), cutscene.begin() + 16 + 47836));
+    const Bytes land = kit::read_file(native + "land.bin");
+    ASSERT_EQ(land.size(), 16u + 544u);
+    EXPECT_EQ(std::string(land.begin() + 16, land.begin() + 56),
+        std::string("/bmap/t0\0\0/bmap/t0\0\0/bmap/t2\0\0/bmap/t2\0\0", 40));
 }
 
 struct IncompleteCase {
@@ -246,9 +304,7 @@ TEST_P(IncompleteFolderTest, IsRefusedAndLeftAsItIs)
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(log(), kRefused);
     EXPECT_EQ(platform::list_dir(data_folder_ + "/build/native"), before);
-    EXPECT_EQ(install_names(),
-        (std::vector<std::string> {
-            "kest-data-v15", "kest-setup.log", "pinned-values.txt", "rom.nds", "worker-data" }));
+    EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-data-v15", "kest-setup.log" }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Worker, IncompleteFolderTest, ::testing::ValuesIn(kIncompleteCases), kest_test::CaseName());
@@ -282,8 +338,7 @@ TEST_F(WorkerTest, MissingDataFilesAreEachNamed)
     EXPECT_NE(text.find("\n  ports/runtime/tilefx_data_layout.txt (the tile effect tables)\n"), std::string::npos)
         << text;
     EXPECT_EQ(text.find("data_inc.txt"), std::string::npos) << text;
-    EXPECT_EQ(install_names(),
-        (std::vector<std::string> { "kest-setup.log", "pinned-values.txt", "rom.nds", "worker-data" }));
+    EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-setup.log" }));
 }
 
 TEST_F(WorkerTest, ALogThatCannotBeCreatedEndsWithStatusOneAndNoOutput)

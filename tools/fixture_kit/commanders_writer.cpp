@@ -3,9 +3,11 @@
 #include "tools/fixture_kit/byte_patch.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/fuzz_seeds.h"
+#include "tools/fixture_kit/lz77_writer.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <vector>
 
 namespace kit {
@@ -118,6 +120,17 @@ CommandersBuilder::CommandersBuilder()
 {
     for (uint32_t block = 0; block < kBlocks; ++block) {
         Bytes fill = pattern_bytes(block_length(block), 1000 + block);
+        // The first 28 blocks begin with each CO's rendered name: an LZ77-packed 384-byte image (a few bytes of
+        // its own, then blank), as the setup worker unpacks it.
+        if (block < kCos) {
+            Bytes image(kNameImageBytes, 0);
+            for (uint32_t i = 0; i < 16; ++i)
+                image[i] = static_cast<uint8_t>(block * 16 + i);
+            const Bytes packed = lz77_compress(image);
+            if (packed.size() > fill.size())
+                throw std::logic_error("CommandersBuilder: a name image does not fit its block");
+            std::copy(packed.begin(), packed.end(), fill.begin());
+        }
         std::copy(fill.begin(), fill.end(), payload_.begin() + block_offset(block));
     }
     for (uint32_t co = 0; co < kCos; ++co) {

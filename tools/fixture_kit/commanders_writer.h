@@ -17,6 +17,8 @@ public:
     static constexpr uint32_t kCos = 28;
     static constexpr uint32_t kRecordSize = 544;
     static constexpr uint32_t kBlocks = 135;
+    // The size of a CO's rendered name image, packed at the start of its first block.
+    static constexpr uint32_t kNameImageBytes = 384;
     static constexpr uint32_t kBlocksOffset = kCos * kRecordSize;
     static constexpr uint32_t kPayloadSize = 22616;
     static constexpr uint32_t kPowerBlockOffset = 160; // within a CO record

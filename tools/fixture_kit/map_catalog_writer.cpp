@@ -144,6 +144,15 @@ MapCatalog::MapCatalog(const CampaignEvents& events)
     small_table_.assign(names, names + sizeof(names));
     for (uint32_t i = 0; i < co_table_.size(); ++i)
         co_table_[i] = static_cast<uint8_t>(i % 28);
+    // The handheld's land resource names lie in this table too: the land writer reads six 4-byte name fields at
+    // these offsets, so they hold two letters and a NUL (bytes no CO list of the kit's maps reaches).
+    const std::pair<uint32_t, const char*> landNames[]
+        = { { 4, "t2" }, { 8, "t0" }, { 20, "p1" }, { 32, "p3" }, { 40, "p0" }, { 52, "f0" } };
+    for (const auto& [at, name] : landNames) {
+        co_table_[at] = static_cast<uint8_t>(name[0]);
+        co_table_[at + 1] = static_cast<uint8_t>(name[1]);
+        co_table_[at + 2] = 0;
+    }
 
     const StandardMap standard[]
         = { kVersusSmall, kVersusMedium, kVersusLarge, kSurvival, kWarRoom, kCampaign, kCampaignHard, kCampaignLarge };

@@ -9,6 +9,8 @@
 #include "tools/fixture_kit/fuzz_seeds.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
 #include "tools/fixture_kit/presentation_writer.h"
+#include "tools/fixture_kit/sound_archive_writer.h"
+#include "tools/fixture_kit/sound_hw_writer.h"
 #include "tools/fixture_kit/startup_writer.h"
 #include "tools/fixture_kit/worker_rom.h"
 
@@ -272,11 +274,17 @@ int run_rom_command(int argc, char** argv)
     };
     const CampaignEvents events;
     const Bytes campaign = events.payload();
-    const std::string pins = "campaign_events.bin " + digest_text(fnv1a64(campaign)) + "\ncampaign_events.layout "
+    std::string pins = "campaign_events.bin " + digest_text(fnv1a64(campaign)) + "\ncampaign_events.layout "
         + events.layout_text() + "\nmap_catalog.bin " + digest_text(fnv1a64(MapCatalog(events).payload()))
         + "\nstartup.bin " + digest_text(fnv1a64(StartupScripts().payload())) + "\nsurvival.bin "
         + digest_text(fnv1a64(SurvivalWriter().payload())) + "\ncommander_rules.bin "
         + digest_text(fnv1a64(CommandersBuilder().payload())) + "\n";
+    const Bytes archive = SoundArchiveWriter::sample().bytes();
+    const Bytes arm7 = arm7_program();
+    const Bytes volumes = volume_table();
+    pins += "sound_archive.sha256 " + platform::sha256_hex(archive.data(), archive.size()) + "\narm7.sha256 "
+        + platform::sha256_hex(arm7.data(), arm7.size()) + "\nvolume_table.sha256 "
+        + platform::sha256_hex(volumes.data(), volumes.size()) + "\n";
     bool ok = !digest.empty() && write_file(dir + "/rom.nds", image) && text_file(data + "config/KEVO/rom.sha1", digest)
         && text_file(data + "config/KEVO/arm9/overlays/ov000/symbols.txt", rom.symbols_text())
         && text_file(data + "ports/runtime/campaign_event_symbols.inc", WorkerRom::event_list_text())
@@ -284,11 +292,8 @@ int run_rom_command(int argc, char** argv)
         && text_file(data + "ports/runtime/cpu_data_layout.inc", WorkerRom::cpu_list_text())
         && text_file(data + "ports/runtime/co_data_layout.inc", WorkerRom::co_data_list_text())
         && text_file(data + "config/KEVO/data_inc.txt", WorkerRom::data_list_text())
+        && text_file(data + "ports/runtime/field_art_layout.inc", WorkerRom::field_list_text())
         && text_file(dir + "/pinned-values.txt", pins);
-    const std::string none = "# kest_fixture: no records\n";
-    for (const char* list : { "ports/runtime/presentation_layout.inc", "ports/runtime/co_graphics_layout.txt",
-             "ports/runtime/field_art_layout.inc" })
-        ok = ok && write_file(data + list, Bytes(none.begin(), none.end()));
     for (const char* kind : { "objectfx", "blastfx", "tilefx", "capture" })
         ok = ok && text_file(data + "ports/runtime/" + kind + "_data_layout.txt", WorkerRom::effect_list_text(kind));
     if (!ok) {

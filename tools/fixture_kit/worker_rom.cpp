@@ -138,12 +138,32 @@ std::vector<std::pair<uint8_t, std::string>> WorkerRom::credit_lines(uint32_t pa
 }
 
 WorkerRom::WorkerRom()
+    : WorkerRom(prototype())
+{
+}
+
+const WorkerRom& WorkerRom::prototype()
+{
+    // Built once per process: every image starts as a copy of it.
+    static const WorkerRom kPrototype { Fresh {} };
+    return kPrototype;
+}
+
+WorkerRom::WorkerRom(Fresh)
     : overlay0_(pattern_bytes(kOverlay0Size, 210))
+    , overlay2_(pattern_bytes(kOverlay2Size, 212))
     , overlay3_(pattern_bytes(0x2000, 213))
     , overlay4_(pattern_bytes(0x2000, 214))
     , overlay5_(pattern_bytes(kOverlay5Size, 215))
     , arm9_main_(pattern_bytes(kRomArm9MainSize, 70))
+    // The low block reaches past 0x01FFBC44, the end of the unit textures' table.
+    , autoload_low_(pattern_bytes(0x4000, 71))
+    // The data-memory block reaches past 0x027C01DC, the last cell that the opening scenes read.
+    , autoload_high_(pattern_bytes(0x200, 72))
 {
+    files_ = { { "bmap/empty", {} }, { "top.bin", pattern_bytes(0x40, 304) } };
+    place_art();
+
     // The map catalogue: its areas, headers and the 8 bytes before them in overlay 0, its CO pick table in the ARM9
     // main block, its tile attributes in bmap/003.
     const CampaignEvents events;
@@ -325,9 +345,8 @@ WorkerRom::WorkerRom()
     }
     worker_put(overlay5_, kOverlay5Load, kCreditTable + 4 * kCreditPageCount, worker_u32(0));
 
-    files_ = { { "data/sound_data.sdat", pattern_bytes(0x2000, 300) }, { "bmap/003", lz77_compress(attributes) },
-        { "bmap/empty", {} }, { "pelmar/res_gmap", pattern_bytes(0x800, 302) },
-        { "pelmar/lang/res_gmap_lang_E", pattern_bytes(0x300, 303) }, { "top.bin", pattern_bytes(0x40, 304) } };
+    file("bmap/003", lz77_compress(attributes));
+    modified_ = false;
 }
 
 uint32_t WorkerRom::text_address(uint32_t bank, uint32_t entry) const
@@ -340,6 +359,7 @@ Bytes& WorkerRom::overlay_bytes(uint32_t overlay, uint32_t& load)
     switch (overlay) {
     case 0: load = kOverlay0Load; return overlay0_;
     case 1: load = kOverlay1Load; return overlay1_;
+    case 2: load = kOverlay2Load; return overlay2_;
     case 3: load = kOverlay3Load; return overlay3_;
     case 4: load = kOverlay4Load; return overlay4_;
     case 5: load = kOverlay5Load; return overlay5_;
@@ -349,6 +369,7 @@ Bytes& WorkerRom::overlay_bytes(uint32_t overlay, uint32_t& load)
 
 WorkerRom& WorkerRom::poke(uint32_t overlay, uint32_t address, const Bytes& bytes)
 {
+    modified_ = true;
     uint32_t load = 0;
     Bytes& block = overlay_bytes(overlay, load);
     worker_put(block, load, address, bytes);
@@ -362,6 +383,7 @@ WorkerRom& WorkerRom::poke32(uint32_t overlay, uint32_t address, uint32_t value)
 
 WorkerRom& WorkerRom::file(const std::string& path, const Bytes& bytes)
 {
+    modified_ = true;
     for (auto& [name, data] : files_)
         if (name == path) {
             data = bytes;
@@ -371,17 +393,42 @@ WorkerRom& WorkerRom::file(const std::string& path, const Bytes& bytes)
     return *this;
 }
 
+Bytes& WorkerRom::memory_bytes(uint32_t address, uint32_t& load)
+{
+    const std::pair<uint32_t, Bytes*> blocks[] = { { kRomArm9Base, &arm9_main_ }, { 0x01FF8000, &autoload_low_ },
+        { 0x027C0000, &autoload_high_ }, { kOverlay0Load, &overlay0_ } };
+    for (const auto& [base, bytes] : blocks)
+        if (address >= base && address - base < bytes->size()) {
+            load = base;
+            return *bytes;
+        }
+    throw std::out_of_range("WorkerRom: " + worker_hex(address) + " is in no block of the handheld's memory");
+}
+
+void WorkerRom::put_memory(uint32_t address, const Bytes& bytes)
+{
+    uint32_t load = 0;
+    Bytes& block = memory_bytes(address, load);
+    worker_put(block, load, address, bytes);
+}
+
 Bytes WorkerRom::build() const
 {
+    if (!modified_ && this != &prototype()) {
+        static const Bytes kImage = prototype().build();
+        return kImage;
+    }
     RomImage rom;
     rom.arm9_main(arm9_main_);
-    // The data-memory block reaches past 0x027C01DC, the last cell that the opening scenes read.
-    rom.autoloads({ { 0x01FF8000, pattern_bytes(0x400, 71), 0 }, { 0x027C0000, pattern_bytes(0x200, 72), 0x40 } });
+    rom.arm7(arm7_);
+    rom.autoloads({ { 0x01FF8000, autoload_low_, 0 }, { 0x027C0000, autoload_high_, 0x40 } });
     for (uint32_t id = 0; id <= 6; ++id) {
         if (id == 0)
             rom.overlay({ 0, kOverlay0Load, kOverlay0Bss, overlay0_ });
         else if (id == 1)
             rom.overlay({ 1, kOverlay1Load, 0x100, overlay1_ });
+        else if (id == 2)
+            rom.overlay({ 2, kOverlay2Load, 0x100, overlay2_ });
         else if (id == 3)
             rom.overlay({ 3, kOverlay3Load, 0x100, overlay3_ });
         else if (id == 4)
@@ -469,7 +516,7 @@ std::string WorkerRom::data_list_text()
         std::snprintf(line, sizeof line, "ov004 %s 0x%08x 0x%x u8\n", chunk.name, chunk.address, chunk.size);
         text += line;
     }
-    return text;
+    return text + art_symbol_lines();
 }
 
 std::string WorkerRom::co_data_list_text()

@@ -18,7 +18,12 @@
 //   - overlay 3 (0x02364000): the Combat tables and six stage presets (stage s with s + 1 spawns, stage 5 with 31),
 //     their spawn lists from 0x02364F00, 0x100 bytes apart;
 //   - overlay 4 (0x022BD000): four chunks of opening-scene data, listed with one ARM9 entry by data_list_text();
-//   - the file bmap/003: the catalogue's tile attribute table, LZ77-packed.
+//   - the file bmap/003: the catalogue's tile attribute table, LZ77-packed;
+//   - the graphics and battle-art sources (worker_rom_art.cpp): the kit's presentation tables at the addresses the
+//     worker reads them from (so that the unit and terrain records bind and the upper-screen sprite lists fit), the
+//     portrait, title glyph, effect name and wallpaper tables, the picture files of pelmar/, sys/, icon/ and bmap/
+//     with small invented streams at their documented offsets, the corner art and the base kit's field art, the
+//     battle scripts of overlay 2 (0x02360000) and the sound archive, ARM7 program and volume table of the kit.
 // Tests damage single bytes through poke() before build():
 //     kit::WorkerRom rom;
 //     rom.poke32(0, kit::WorkerRom::kGlyphWidths, 9);
@@ -41,6 +46,10 @@ public:
     static constexpr uint32_t kOverlay0Load = 0x022B0000;
     static constexpr uint32_t kOverlay0Size = 0xA0400;
     static constexpr uint32_t kOverlay0Bss = 0x800;
+    static constexpr uint32_t kOverlay2Load = 0x02360000;
+    static constexpr uint32_t kOverlay2Size = 0xC000;
+    // Where the kit places the field art arrays (one array of the kit's whole field_v3.bin payload).
+    static constexpr uint32_t kFieldArt = 0x02010000;
     static constexpr uint32_t kOverlay1Load = 0x0234F000;
     // The CO records of the commander rules in the ARM9 main block.
     static constexpr uint32_t kCommanderTable = 0x0215360C;
@@ -75,7 +84,7 @@ public:
     static std::vector<std::pair<uint8_t, std::string>> credit_lines(uint32_t page);
     static uint32_t credit_time(uint32_t page) { return 120 + page; }
 
-    // Overwrites bytes of overlay `overlay` (0, 1, 3, 4 or 5) at a handheld address.
+    // Overwrites bytes of overlay `overlay` (0, 1, 2, 3, 4 or 5) at a handheld address.
     WorkerRom& poke(uint32_t overlay, uint32_t address, const Bytes& bytes);
     WorkerRom& poke32(uint32_t overlay, uint32_t address, uint32_t value);
     // Replaces a file of the ROM's file system.
@@ -94,8 +103,10 @@ public:
     // The effect list of "objectfx", "blastfx", "tilefx" or "capture", and the CPU list.
     static std::string effect_list_text(const std::string& kind);
     static std::string cpu_list_text();
-    // The data list (config/KEVO/data_inc.txt).
+    // The data list (config/KEVO/data_inc.txt): the opening scenes' chunks and the battle art's data symbols.
     static std::string data_list_text();
+    // The field art list (ports/runtime/field_art_layout.inc): one array of the kit's field art.
+    static std::string field_list_text();
     static constexpr uint32_t kOverlay3Load = 0x02364000;
     static constexpr uint32_t kCombatPresets = 0x02364E50;
     static constexpr uint32_t kCombatSpawnLists = 0x02364F00;
@@ -104,16 +115,32 @@ public:
     static constexpr uint32_t kEffectTables = 0x02100000;
 
 private:
+    struct Fresh { };
+    // Builds the contents; WorkerRom() copies the one image built so per process.
+    explicit WorkerRom(Fresh);
+    static const WorkerRom& prototype();
     Bytes& overlay_bytes(uint32_t overlay, uint32_t& load);
+    // The block of the handheld's memory (ARM9 main block, its two autoload blocks, overlay 0) holding `address`.
+    Bytes& memory_bytes(uint32_t address, uint32_t& load);
+    void put_memory(uint32_t address, const Bytes& bytes);
+    // Places the graphics, battle-art and sound sources (worker_rom_art.cpp).
+    void place_art();
+    // The data list's lines of the battle art's symbols.
+    static std::string art_symbol_lines();
 
     Bytes overlay0_;
     Bytes overlay1_;
+    Bytes overlay2_;
     Bytes overlay3_;
     Bytes overlay4_;
     Bytes overlay5_;
     Bytes arm9_main_;
+    Bytes autoload_low_; // 0x01FF8000
+    Bytes autoload_high_; // 0x027C0000
+    Bytes arm7_;
     std::vector<std::pair<std::string, Bytes>> files_;
     std::vector<std::vector<uint32_t>> text_addresses_;
+    bool modified_ = true; // poked or given a file since it was built: build() cannot answer the shared image
 };
 
 } // namespace kit
