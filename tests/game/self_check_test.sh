@@ -3,7 +3,8 @@
 # SDL's dummy video and audio drivers: the run must print its success line and end with status 0. A failing run's
 # frame dumps are kept in ARTEFACTS (named in the log).
 # FOLDER_OPTION (for example --other-battle-data) is passed to the fixture tool's prepared-folder command.
-# OPTION may hold more than one word (a screen option before the run: "-s --boot-smoke").
+# OPTION may hold more than one word (a screen option before the run: "-s --boot-smoke"). LINE_START may hold
+# several line starts separated by "|" (a run with more than one success line); each must begin a line.
 # Usage: self_check_test.sh OPTION LINE_START WORK_FOLDER ARTEFACTS GAME FIXTURE_TOOL [EMULATOR [FOLDER_OPTION]]
 set -euo pipefail
 option=$1
@@ -32,8 +33,10 @@ status=0
 # shellcheck disable=SC2086
 run "$game" $option --log >stdout.txt 2>stderr.txt || status=$?
 tr -d "\r" <stdout.txt >stdout-lf.txt
-if [ "$status" -ne 0 ] || ! awk -v start="$expected" 'index($0, start) == 1 { found = 1 } END { exit !found }' \
-    stdout-lf.txt; then
+if [ "$status" -ne 0 ] || ! awk -v starts="$expected" '
+    BEGIN { count = split(starts, wanted, "|") }
+    { for (i = 1; i <= count; i++) if (index($0, wanted[i]) == 1) found[i] = 1 }
+    END { for (i = 1; i <= count; i++) if (!(i in found)) exit 1 }' stdout-lf.txt; then
     echo "FAILED: $option ended with status $status"
     echo "--- standard output"; cat stdout.txt
     echo "--- standard error"; cat stderr.txt

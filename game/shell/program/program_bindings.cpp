@@ -68,9 +68,9 @@
 #include "game/effects/tile_effects.h"
 #include "game/effects/unit_moves.h"
 #include "game/effects/volcano.h"
+#include "game/front/battle_panels.h"
 #include "game/front/front_hooks.h"
 #include "game/front/front_shell.h"
-#include "game/front/front_shell_interim.h"
 #include "game/front/main_menu.h"
 #include "game/front/versus.h"
 #include "game/intro/boot_sequence.h"
@@ -394,7 +394,9 @@ void bind_front(Binder& b)
     KEST_BIND_REAL(b, port_front_resume);
     KEST_BIND_REAL(b, port_front_leave_design);
     KEST_BIND_REAL(b, port_front_show_design);
-    KEST_BIND_STANDIN(b, port_front_battle_background);
+    KEST_BIND_REAL(b, port_front_battle_background);
+    KEST_BIND_REAL(b, port_front_battle_rules);
+    KEST_BIND_REAL(b, port_front_roster_arrow);
     KEST_BIND_REAL(b, port_front_apply_setup);
     KEST_BIND_REAL(b, port_front_prepare_two_maps);
 }
