@@ -197,13 +197,9 @@ CutsceneBuilder::CutsceneBuilder()
 {
     image(CutsceneImageBuilder().image());
     cues({ 4, 9, 2, 7, 0, 0, 0, 0, 0, 0, 0, 0 });
-    // Type 0 has no sounds; type t of 1..26 plays sequence 100 + 6 (t - 1) + cue (100..255, all in the kit's sound
-    // pack).
-    for (uint32_t cue = 0; cue < 6; ++cue)
-        unit_sound(0, cue, 0xFFFF);
-    for (uint32_t type = 1; type < 27; ++type)
+    for (uint32_t type = 0; type < 27; ++type)
         for (uint32_t cue = 0; cue < 6; ++cue)
-            unit_sound(type, cue, 100 + 6 * (type - 1) + cue);
+            unit_sound(type, cue, 0xFFFF);
 }
 
 CutsceneBuilder& CutsceneBuilder::unit_sound(uint32_t type, uint32_t cue, uint32_t id)

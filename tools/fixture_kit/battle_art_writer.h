@@ -35,7 +35,7 @@ public:
     static constexpr uint32_t kPayloadSize = 48496;
     static constexpr uint32_t kSoundsOffset = 47836;
     static constexpr uint32_t kCuesOffset = 48484;
-    // Unit type 0 has no sounds (0xFFFF); type t of 1..26 plays sequence 100 + 6 (t - 1) + cue for cue 0..5.
+    // Every unit sound is 0xFFFF (none) until set.
     CutsceneBuilder();
     CutsceneBuilder& cues(const Bytes& twelve);
     // The cutscene image (its first 47,836 bytes; kit::CutsceneImageBuilder writes one).
