@@ -56,8 +56,9 @@ constexpr uint32_t kPanelsBlack = 0xff000000u;
 constexpr uint32_t kPanelsWhite = 0xffffffffu;
 constexpr uint32_t kPanelsHelpWidth = 248;
 
-// The help line's text id of rule row `row` with the battle's rules.
-uint32_t panels_help(uint32_t row, const VersusRules& rules)
+} // namespace
+
+uint32_t battle_rules_help(uint32_t row, const VersusRules& rules)
 {
     switch (row) {
     case 0: return kPanelsHelp + kPanelsHelpFog;
@@ -69,6 +70,8 @@ uint32_t panels_help(uint32_t row, const VersusRules& rules)
     }
 }
 
+namespace {
+
 // The lower screen: the nine rows, the selected row's brackets and the back button.
 void panels_lower(uint32_t* pixels, const VersusRules& rules, int row)
 {
@@ -78,8 +81,8 @@ void panels_lower(uint32_t* pixels, const VersusRules& rules, int row)
         int32_t x = 0;
         int32_t y = 0;
         setup_row_position(static_cast<uint32_t>(row), &x, &y);
-        sprite(pixels, x - 2, y - 2, 8, 8, common_controls + kPanelsBracketLeft * kPanelsTileBytes,
-            art_data_02138c68_u8);
+        sprite(
+            pixels, x - 2, y - 2, 8, 8, common_controls + kPanelsBracketLeft * kPanelsTileBytes, art_data_02138c68_u8);
         sprite(pixels, x + 26, y - 2, 8, 8, common_controls + kPanelsBracketRight * kPanelsTileBytes,
             art_data_02138c68_u8);
     }
@@ -107,12 +110,12 @@ int panels_upper(uint32_t* pixels, const BattleState& state, const VersusRules& 
             setup_medium(pixels, partner, o + 8, 80);
         setup_frame(pixels, o - 16);
         const int32_t icon = player.controller == kControllerComputer ? kPanelsIconComputer
-                                                                       : kPanelsIconPlayer + static_cast<int32_t>(i);
+                                                                      : kPanelsIconPlayer + static_cast<int32_t>(i);
         front_hooks().port_front_icon(pixels, icon, o, 56);
     }
     std::fill(pixels + kPanelsStripTop * kScreenWidth, pixels + kScreenPixelCount, kPanelsBlack);
     if (row >= 0 && row < static_cast<int>(kSetupRules)) {
-        const char* help = Text_Get(panels_help(static_cast<uint32_t>(row), rules));
+        const char* help = Text_Get(battle_rules_help(static_cast<uint32_t>(row), rules));
         if (help != nullptr)
             clipped_name(pixels, 4, kPanelsStripTop + 1, kPanelsHelpWidth, help, kPanelsWhite);
     }

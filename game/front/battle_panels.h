@@ -19,6 +19,11 @@ int port_front_battle_background(uint32_t* pixels, uint32_t clock);
 // funds per property (mod 10,000), day limit, property goal, CO powers, battle animations (mod 5), computer level.
 VersusRules battle_rules_of(const BattleState& state);
 
+// The text id of the help line of rule row `row` (0..8) with the battle's rules: 0x7F000000 + n, n by the row: 26;
+// 28, 30, 29, 31 or 27 by the weather (clear, snow, rain, sand, random); 32 + land; 36 to 39 for funds, days, goal
+// and powers; 40 + the battle animations; 45 + the computer level.
+uint32_t battle_rules_help(uint32_t row, const VersusRules& rules);
+
 // The rules panel of the current front's battle on the upper screen (`upper` 1: heading, the players' panels,
 // portraits and icons, the help line of the selected row) or the lower one (the nine rule rows, the selected row's
 // marks and the back button), over the map wallpaper; the front end's common art is loaded first while the front end

@@ -217,9 +217,6 @@ BattleMenuArt::BattleMenuArt()
     texts.emplace_back(0x7D00000Au, "Mode Select");
     for (uint32_t n = 0; n <= 40; ++n)
         texts.emplace_back(0x80000000u + n, "Menu help " + std::to_string(n) + ": choose with Z, back with X.");
-    // The help lines of the battle's rules panel, 0x7F000000 + n for n = 26..48.
-    for (uint32_t n = 26; n <= 48; ++n)
-        texts.emplace_back(0x7F000000u + n, "Rule help " + std::to_string(n));
     // The campaign slot page's line and the difficulty window's second row.
     texts.emplace_back(0x80000029u, "Mission");
     texts.emplace_back(0x8000002Bu, "Campaign");

@@ -98,8 +98,7 @@ int run_prepared_folder_command(int argc, char** argv)
         for (uint32_t cue = 0; cue < kFolderSoundCues; ++cue)
             cutscene.unit_sound(type, cue, kFolderFirstUnitSound + kFolderSoundCues * (type - 1) + cue);
     bool written = files.write(folder) && cutscene.write(folder) && corner_panel_art().write(folder)
-        && write_startup(folder)
-        && folder.write_audio_driver(pack.bytes())
+        && write_startup(folder) && folder.write_audio_driver(pack.bytes())
         && folder.write_native("intro_data_v2.bin", intro_runtime_data().bytes());
     if (written) {
         RomTree tree(folder.files_dir());

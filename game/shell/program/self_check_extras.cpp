@@ -1,5 +1,6 @@
 #include "game/shell/program/self_check_extras.h"
 
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/port/sdl_audio.h"
 #include "game/shell/port/sdl_window.h"
@@ -17,9 +18,7 @@ struct ExtrasEffectRun {
     int32_t last;
 };
 constexpr ExtrasEffectRun kExtrasEffects[] = { { 88, 146 }, { 184, 187 } };
-// Unit types and cues of the unit sounds.
-constexpr uint32_t kExtrasFirstType = 1;
-constexpr uint32_t kExtrasLastType = 26;
+// Cues of the unit sounds.
 constexpr uint32_t kExtrasCues = 6;
 
 // One window point and the lower-screen pixel it must map to (mapped false: none).
@@ -39,7 +38,7 @@ void self_check_audio_requests(void (*music)(int32_t track), void (*effect)(int3
         music(co.theme_song);
     for (const int32_t track : kExtrasTracks)
         music(track);
-    for (uint32_t type = kExtrasFirstType; type <= kExtrasLastType; ++type)
+    for (uint32_t type = kTypeFoot; type <= kTypeSpecial; ++type)
         for (uint32_t cue = 0; cue < kExtrasCues; ++cue) {
             const uint32_t id = port_unit_audio_sound(type, cue);
             if (id != kSoundNone)

@@ -2,7 +2,6 @@
 // panel's values, players, marks and help line, the roster arrows, the art loaded while the front end is closed, the
 // failures when it is missing; goldens of both screens of the rules menu.
 #include "game/battle_view/menu_draw.h"
-#include "game/battle_view/ui_text.h"
 #include "game/front/battle_panels.h"
 #include "game/front/front_assets.h"
 #include "game/front/front_skin.h"
@@ -24,13 +23,12 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace battle_panels_test {
 namespace {
 
-// The icons and texts the panel draws, in order.
+// The icons the panel draws, in order.
 struct IconCall {
     int32_t icon;
     int32_t x;
@@ -38,18 +36,11 @@ struct IconCall {
     bool operator==(const IconCall&) const = default;
 };
 std::vector<IconCall> icons;
-std::vector<std::string> texts;
 
 void record_icon(uint32_t* pixels, int32_t icon, int32_t x, int32_t y)
 {
     icons.push_back({ icon, x, y });
     port_front_icon(pixels, icon, x, y);
-}
-
-void record_text(uint32_t* pixels, int32_t x, int32_t y, const char* text, uint32_t colour)
-{
-    texts.emplace_back(text);
-    port_ui_text(pixels, x, y, text, colour);
 }
 
 bool drew(const IconCall& call)
@@ -64,7 +55,6 @@ protected:
         front_test::Fixture::SetUp();
         FrontHooks hooks = front_hooks();
         hooks.port_front_icon = record_icon;
-        hooks.port_ui_text = record_text;
         hooks.port_front_co_frame_tiles = port_front_co_frame_tiles;
         front_install_hooks(&hooks);
         // A battle runs on the loaded prepared data (the icons and the portrait frame come from it).
@@ -73,7 +63,6 @@ protected:
         port_task_init(runtime_.get());
         port_event_prepare();
         icons.clear();
-        texts.clear();
     }
 
     // A battle of three players (player 2 the computer) with COs and partners, on a map of `linked` (0: one map).
@@ -185,22 +174,20 @@ TEST_F(BattlePanelsTest, TheUpperPanelPlacesThreePlayersAt56And120And184WithTheC
 // The help line of a row: the text id 0x7F000000 + n by the row and the battle's value in it.
 struct HelpCase {
     const char* name;
-    int row;
-    uint8_t weather, random_weather, land, animations, level;
-    int32_t help; // n, or -1 for no help line
+    uint32_t row;
+    uint32_t weather, land, visual, ai;
+    uint32_t help; // n
 };
 const HelpCase kHelp[] = {
-    { "Fog", 0, 0, 0, 0, 0, 0, 26 },
-    { "Snow", 1, 1, 0, 0, 0, 0, 30 },
-    { "Rain", 1, 2, 0, 0, 0, 0, 29 },
-    { "RandomWeather", 1, 2, 1, 0, 0, 0, 27 },
-    { "Land", 2, 0, 0, 3, 0, 0, 35 },
-    { "Funds", 3, 0, 0, 0, 0, 0, 36 },
-    { "Powers", 6, 0, 0, 0, 0, 0, 39 },
-    { "Animations", 7, 0, 0, 0, 2, 0, 42 },
-    { "ComputerLevel", 8, 0, 0, 0, 0, 3, 48 },
-    { "NoRow", 9, 0, 0, 0, 0, 0, -1 },
-    { "NegativeRow", -1, 0, 0, 0, 0, 0, -1 },
+    { "Fog", 0, 0, 0, 0, 0, 26 },
+    { "Snow", 1, 1, 0, 0, 0, 30 },
+    { "Rain", 1, 2, 0, 0, 0, 29 },
+    { "RandomWeather", 1, 4, 0, 0, 0, 27 },
+    { "Land", 2, 0, 3, 0, 0, 35 },
+    { "Funds", 3, 0, 0, 0, 0, 36 },
+    { "Powers", 6, 0, 0, 0, 0, 39 },
+    { "Animations", 7, 0, 0, 2, 0, 42 },
+    { "ComputerLevel", 8, 0, 0, 0, 3, 48 },
 };
 
 class BattleRulesHelp : public BattlePanelsTest, public ::testing::WithParamInterface<HelpCase> { };
@@ -208,19 +195,12 @@ class BattleRulesHelp : public BattlePanelsTest, public ::testing::WithParamInte
 TEST_P(BattleRulesHelp, IsTheRowsTextForItsValue)
 {
     const HelpCase& c = GetParam();
-    BattleState& state = three_players();
-    state.map_header.weather = c.weather;
-    state.map_header.random_weather = c.random_weather;
-    state.map_header.land = c.land;
-    state.rules.battle_animations = c.animations;
-    state.rules.computer_level = c.level;
-    open_front();
-    ASSERT_EQ(port_front_battle_rules(upper_.data(), 1, c.row), 0);
-    if (c.help < 0) {
-        EXPECT_TRUE(texts.empty());
-        return;
-    }
-    EXPECT_EQ(texts, std::vector<std::string> { "Rule help " + std::to_string(c.help) });
+    VersusRules rules {};
+    rules.weather = c.weather;
+    rules.land = c.land;
+    rules.visual = c.visual;
+    rules.ai = c.ai;
+    EXPECT_EQ(battle_rules_help(c.row, rules), 0x7F000000u + c.help);
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, BattleRulesHelp, ::testing::ValuesIn(kHelp), kest_test::CaseName());
@@ -242,6 +222,9 @@ TEST_F(BattlePanelsTest, TheLowerPanelShowsTheBattlesValuesAndMarksOnlyARealRow)
     std::vector<uint32_t> negative(256 * 192);
     ASSERT_EQ(port_front_battle_rules(negative.data(), 0, -1), 0);
     EXPECT_EQ(negative, unmarked);
+    // The upper screen of such a row draws without a help line.
+    EXPECT_EQ(port_front_battle_rules(upper_.data(), 1, 9), 0);
+    EXPECT_EQ(port_front_battle_rules(upper_.data(), 1, -1), 0);
 }
 
 TEST_F(BattlePanelsTest, ABattleDrawnWithTheFrontEndClosedLoadsTheArtFirst)

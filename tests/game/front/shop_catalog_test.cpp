@@ -47,14 +47,27 @@ TEST_F(ShopCatalogTest, SeedingUnlocksEverythingButWhatTheCatalogueSells)
         bool set;
     };
     const Bit bits[] = {
-        { 10, 0, true }, { 10, 1, true }, { 10, 268, true }, // maps 0..268
-        { 10, 41, false }, { 10, 177, false }, { 10, 138, false }, // sold maps (kind 3)
-        { 10, 180, false }, { 10, 200, false }, // a kind-2 map and its linked map
-        { 10, 179, true }, { 10, 183, true },
-        { 44, 0, true }, { 44, 20, true }, { 44, 2, true }, // COs not sold
-        { 44, 1, false }, { 44, 11, false }, { 44, 27, false }, // sold COs
-        { 48, 0, true }, { 48, 20, true }, // the only CO colours not sold
-        { 48, 21, false }, { 48, 1, false }, { 48, 27, false },
+        { 10, 0, true },
+        { 10, 1, true },
+        { 10, 268, true }, // maps 0..268
+        { 10, 41, false },
+        { 10, 177, false },
+        { 10, 138, false }, // sold maps (kind 3)
+        { 10, 180, false },
+        { 10, 200, false }, // a kind-2 map and its linked map
+        { 10, 179, true },
+        { 10, 183, true },
+        { 44, 0, true },
+        { 44, 20, true },
+        { 44, 2, true }, // COs not sold
+        { 44, 1, false },
+        { 44, 11, false },
+        { 44, 27, false }, // sold COs
+        { 48, 0, true },
+        { 48, 20, true }, // the only CO colours not sold
+        { 48, 21, false },
+        { 48, 1, false },
+        { 48, 27, false },
     };
     for (const Bit& b : bits)
         EXPECT_EQ(bit_set(b.start, b.bit), b.set) << "byte " << b.start << " bit " << b.bit;
