@@ -69,7 +69,7 @@ struct UnitRecord;
     X(front, void, port_front_draw_dialogue_frame, (uint32_t * pixels, int32_t y))                                     \
     X(front, int, port_front_draw_dialogue_portrait, (uint32_t * pixels, uint32_t code, int32_t y, int32_t flags))     \
     X(front, int, port_front_battle_rules, (uint32_t * pixels, int mode, int row))                                     \
-    X(front, void, port_front_roster_arrow, (uint32_t * pixels, int32_t x, int32_t y, int which))                      \
+    X(front, int, port_front_roster_arrow, (uint32_t * pixels, int32_t x, int32_t y, int which))                       \
     X(front, int, port_front_battle_background, (uint32_t * pixels, uint32_t phase))                                   \
     X(campaign, int, GameFlag_IsSet, (uint32_t id))                                                                    \
     X(campaign, uint32_t, Co_GetExperience, (uint32_t co))                                                             \

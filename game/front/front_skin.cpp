@@ -84,11 +84,8 @@ int map_skin_load()
     return 0;
 }
 
-int map_background(uint32_t* buffer, int upper)
+int map_wall_render(uint32_t* buffer, uint32_t scroll)
 {
-    uint32_t scroll = front_state.frame >= map_origin ? (front_state.frame - map_origin) / 2 : 0;
-    if (upper == 0)
-        scroll += kSkinLowerOffset;
     if (tiled_background_draw(map_wall, 0, static_cast<int32_t>(scroll % kSkinWallRows), buffer) != 0)
         return -1;
     const uint32_t backdrop = colour(map_wall.palette, 0);
@@ -96,6 +93,14 @@ int map_background(uint32_t* buffer, int upper)
         if (buffer[i] == 0)
             buffer[i] = backdrop;
     return 0;
+}
+
+int map_background(uint32_t* buffer, int upper)
+{
+    uint32_t scroll = front_state.frame >= map_origin ? (front_state.frame - map_origin) / 2 : 0;
+    if (upper == 0)
+        scroll += kSkinLowerOffset;
+    return map_wall_render(buffer, scroll);
 }
 
 void selector_window(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, uint32_t height)

@@ -1,5 +1,6 @@
 // The drawing of the Versus screens: the map list on one or two screens with its minimaps and property counts, the
 // upper-screen preview of a map, and both setup pages with their panels, portraits and rule rows.
+#include "game/front/battle_panels.h"
 #include "game/front/front_assets.h"
 #include "game/front/front_hooks.h"
 #include "game/front/front_skin.h"
@@ -23,12 +24,11 @@ constexpr uint32_t kDrawOpaque = 0xFF000000u;
 // Corner marks of the common control art (tiles 8, 10, 12, 14: top left, top right, bottom left, bottom right).
 constexpr uint32_t kDrawCornerTiles[4] = { 8, 10, 12, 14 };
 // The touch buttons: back (common controls byte 512), start / next page (tp_icons2 byte 1,024), previous and next
-// page (map_tp3 icons 1 and 2); the up and down arrows of the rules rows (16 x 16, tp_icons2 bytes 1,536 and 1,664).
+// page (map_tp3 icons 1 and 2); the down arrow of the rules rows (16 x 16, tp_icons2 byte 1,664), turned for the tabs.
 constexpr uint32_t kDrawBackAt = 512;
 constexpr uint32_t kDrawStartAt = 1024;
 constexpr uint32_t kDrawPreviousPageAt = 512;
 constexpr uint32_t kDrawNextPageAt = 1024;
-constexpr uint32_t kDrawUpArrowAt = 1536;
 constexpr uint32_t kDrawDownArrowAt = 1664;
 constexpr int32_t kDrawButtonX = 224;
 // Minimap: 4 x 4 pixels a cell.
@@ -68,8 +68,9 @@ constexpr uint32_t kPortraitCos = 28;
 constexpr int32_t kIconPlayer = 204;
 constexpr int32_t kIconComputer = 208;
 constexpr int32_t kIconDigitBase = 269;
-// The selector icon bank's digit 0.
+// The selector icon bank's digit 0, and the separator between a page number and the page count.
 constexpr uint32_t kSelectorDigitZero = 150;
+constexpr uint32_t kSelectorPageSeparator = 162;
 constexpr int32_t kIconLabelA = 280;
 constexpr int32_t kIconLabelB = 295;
 constexpr int32_t kIconOn = 289;
@@ -126,7 +127,7 @@ void draw_button(uint32_t* screen, int32_t y, const uint8_t* tiles)
 
 void draw_arrow(uint32_t* screen, int32_t x, int32_t y, bool up)
 {
-    sprite(screen, x, y, 16, 16, tp_icons2 + (up ? kDrawUpArrowAt : kDrawDownArrowAt), art_data_02138c68_u8);
+    port_front_settings_arrow(screen, x, y, up ? 0 : 1);
 }
 
 // The 4-bit pixel (column, row) of a 4-bit tiled picture `width` pixels wide.
@@ -497,6 +498,7 @@ int map_selector_bottom(uint32_t* lower)
         const int32_t r = static_cast<int32_t>(pos % 9);
         draw_corners(lower, 72 * c + 4, 72 * c + 68, 36 + 16 * r, 52 + 16 * r);
         selector_number(lower, 192, 32, pos / kVersusGridPage + 1, kSelectorDigitZero);
+        selector_icon(lower, 200, 32, kSelectorPageSeparator);
         selector_number(lower, 208, 32, (tab.count + kVersusGridPage - 1) / kVersusGridPage, kSelectorDigitZero);
     }
     sprite(lower, kDrawButtonX, 96, 32, 32, map_tp3 + kDrawPreviousPageAt, ui_palette);

@@ -2,6 +2,7 @@
 #include "game/front/front_launch.h"
 #include "game/front/front_shell.h"
 #include "game/front/front_state.h"
+#include "game/front/shop_catalog.h"
 #include "game/front/versus.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/co_select.h"
@@ -41,13 +42,9 @@ constexpr uint32_t kSetupFallback[kSetupPlayers][2] = { { 2, 3 }, { 4, 6 }, { 9,
 // COs 1..27; the pick order's 27 entries and its "no partner" position 27.
 constexpr uint32_t kSetupLastCo = 27;
 constexpr uint32_t kSetupPickPositions = 28;
-// The CO set of the progress flags: bytes 44..47; the map set: bytes 10..43.
+// The CO set of the progress flags: bytes 44..47.
 constexpr uint32_t kSetupCoSetAt = 44;
 constexpr uint32_t kSetupCoSetBytes = 4;
-constexpr uint32_t kSetupMapSetAt = 10;
-constexpr uint32_t kSetupMapSetEnd = 44;
-// The COs the Varovu Duvu shop sells (its CO rows' bits).
-constexpr uint32_t kSetupSoldCos[] = { 1, 11, 12, 13, 14, 15, 16, 22, 23, 24, 25, 26, 27 };
 // The play records: the battle-animation setting at byte 18; each CO's skill-set word at 58 + 28 co (u16,
 // 2 bits per player slot from bit 3).
 constexpr uint32_t kSetupVisualRecord = 18;
@@ -381,20 +378,25 @@ void setup_prepare_for_pick()
     const uint32_t m = setup_players();
     if (setup_teams_equal(m))
         setup_team[m - 1] = (setup_team[0] + 1) & 3u;
-    bool any = false;
-    for (uint32_t i = 0; i < kSetupCoSetBytes; ++i)
-        any = any || gGameFlagsMid[kSetupCoSetAt + i] != 0;
-    if (!any) {
-        // No CO unlocked (fresh progress): every CO but those the shop sells.
-        gGameFlagsMid[kSetupCoSetAt] = 0xFF;
-        gGameFlagsMid[kSetupCoSetAt + 1] = 0xFF;
-        gGameFlagsMid[kSetupCoSetAt + 2] = 0xFF;
-        gGameFlagsMid[kSetupCoSetAt + 3] = 0x0F;
-        for (uint32_t co : kSetupSoldCos)
-            gGameFlagsMid[kSetupCoSetAt + co / 8] &= static_cast<uint8_t>(~(1u << (co % 8)));
+    const auto no_co = [] {
+        return std::all_of(gGameFlagsMid + kSetupCoSetAt, gGameFlagsMid + kSetupCoSetAt + kSetupCoSetBytes,
+            [](uint8_t b) { return b == 0; });
+    };
+    if (no_co()) {
+        // Progress that was never seeded gets the shop's first-use ownership sets.
+        if (shop_flags_unseeded() != 0)
+            shop_seed_flags();
+        // Still no CO unlocked: every CO but those the shop sells.
+        if (no_co()) {
+            gGameFlagsMid[kSetupCoSetAt] = 0xFF;
+            gGameFlagsMid[kSetupCoSetAt + 1] = 0xFF;
+            gGameFlagsMid[kSetupCoSetAt + 2] = 0xFF;
+            gGameFlagsMid[kSetupCoSetAt + 3] = 0x0F;
+            for (const ShopCatalogRow& row : shop_catalog)
+                if (row.kind == kShopKindCo)
+                    gGameFlagsMid[kSetupCoSetAt + row.bit / 8] &= static_cast<uint8_t>(~(1u << (row.bit % 8)));
+        }
     }
-    (void)kSetupMapSetAt;
-    (void)kSetupMapSetEnd;
     for (uint32_t p = 0; p < kSetupPlayers; ++p) {
         const uint32_t co = setup_co[p];
         const uint32_t partner = setup_partner[p];

@@ -1,5 +1,6 @@
 // The "prepared-folder" command of kest_fixture: a whole data folder the game runs on, written from the rules
 // tests' data (it builds on the rules kit).
+#include "tools/fixture_kit/battle_art_writer.h"
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/boot_art.h"
 #include "tools/fixture_kit/bytes.h"
@@ -42,6 +43,10 @@ constexpr uint32_t kCoColourOffset = 37;
 constexpr uint32_t kCoPowerStars = 3;
 constexpr uint32_t kCoSuperStars = 7;
 constexpr uint32_t kArmyColours = 5;
+// The unit sounds of the folder's cutscene.bin: unit types 1..26, cues 0..5, sequences from 100.
+constexpr uint32_t kFolderSoundTypes = 26;
+constexpr uint32_t kFolderSoundCues = 6;
+constexpr uint32_t kFolderFirstUnitSound = 100;
 
 } // namespace
 
@@ -90,8 +95,14 @@ int run_prepared_folder_command(int argc, char** argv)
         files.commanders.co_u8(co, kCoColourOffset, static_cast<uint8_t>(co % kArmyColours))
             .co_u32(co, CommandersBuilder::kPowerStarsOffset, kCoPowerStars)
             .co_u32(co, CommandersBuilder::kSuperStarsOffset, kCoSuperStars);
-    bool written = files.write(folder) && corner_panel_art().write(folder) && write_startup(folder)
-        && folder.write_audio_driver(pack.bytes())
+    // Every unit type 1..26 has its sounds, all in the kit's sound pack: sequence 100 + 6 (type - 1) + cue for
+    // cues 0..5 (the audio self-check run asks for each of them).
+    CutsceneBuilder cutscene;
+    for (uint32_t type = 1; type <= kFolderSoundTypes; ++type)
+        for (uint32_t cue = 0; cue < kFolderSoundCues; ++cue)
+            cutscene.unit_sound(type, cue, kFolderFirstUnitSound + kFolderSoundCues * (type - 1) + cue);
+    bool written = files.write(folder) && cutscene.write(folder) && corner_panel_art().write(folder)
+        && write_startup(folder) && folder.write_audio_driver(pack.bytes())
         && folder.write_native("intro_data_v2.bin", intro_runtime_data().bytes())
         && folder.write_native("combat_arena.bin", combat_arena().bytes());
     if (written) {

@@ -71,6 +71,7 @@
 #include "game/effects/tile_effects.h"
 #include "game/effects/unit_moves.h"
 #include "game/effects/volcano.h"
+#include "game/front/battle_panels.h"
 #include "game/front/front_assets.h"
 #include "game/front/front_hooks.h"
 #include "game/front/front_shell.h"
@@ -406,7 +407,9 @@ void bind_front(Binder& b)
     KEST_BIND_REAL(b, wallpaper);
     KEST_BIND_REAL(b, mode_heading);
     KEST_BIND_REAL(b, campaign_cells);
-    KEST_BIND_STANDIN(b, port_front_battle_background);
+    KEST_BIND_REAL(b, port_front_battle_background);
+    KEST_BIND_REAL(b, port_front_battle_rules);
+    KEST_BIND_REAL(b, port_front_roster_arrow);
     KEST_BIND_REAL(b, port_front_apply_setup);
     KEST_BIND_REAL(b, port_front_prepare_two_maps);
     KEST_BIND_REAL(b, port_front_result_reset);

@@ -21,9 +21,11 @@
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/port/sdl_window.h"
 #include "game/shell/program/main_loop.h"
+#include "game/shell/port/sdl_audio.h"
 #include "game/shell/program/program_local.h"
 #include "game/shell/program/program_services.h"
 #include "game/shell/program/screen_compose.h"
+#include "game/shell/program/self_check_extras.h"
 #include "game/shell/runtime/screen_context.h"
 #include "platform/fs.h"
 
@@ -97,6 +99,8 @@ struct Expected {
 
 // How a run prepares its battle.
 enum class Setup { Smoke, Deployment, TwoFront, Boot, Menu, QvLaunch };
+// What a menu run adds: the audio run's sound requests and checks, the display run's pointer mapping check.
+enum class MenuExtra { None, Audio, Display };
 
 // One step of a battle run's fight: the HP of the test unit and of its target (0: destroyed). The run records a
 // step each time one of them changes.
@@ -130,8 +134,9 @@ struct SelfCheckRun {
     std::vector<FrontStep> course; // the two-front run's expected course (empty for the other runs)
     // The battle cutscene is on, and this file is dumped at its scene frame kCutsceneDumpFrame (nullptr: off).
     const char* cutscene_dump;
-    // The menu runs: the player count of the Versus map they launch.
+    // The menu runs: the player count of the Versus map they launch, and what the run adds to them.
     uint32_t players = 0;
+    MenuExtra extra = MenuExtra::None;
 };
 
 namespace {
@@ -211,6 +216,7 @@ struct MenuWatch {
     bool co_window = false;
     bool options = false;
     bool returned = false; // back on the main menu after leaving the battle
+    bool sounds_requested = false; // the audio run's requests were made
     uint32_t qv_picks = 0; // the two-map run's picks on the map list
     bool qv_pair = false; // the two-map battle holds the picked maps on its two fronts
     // The two-map run in single-screen mode.
@@ -301,6 +307,11 @@ const std::vector<SelfCheckRun>& runs()
         { "--normal-smoke", "", Setup::Menu, {}, {}, {}, 0, false, {}, nullptr, 2 },
         { "--three-player-smoke", "", Setup::Menu, {}, {}, {}, 0, false, {}, nullptr, 3 },
         { "--four-player-smoke", "", Setup::Menu, {}, {}, {}, 0, false, {}, nullptr, 4 },
+        // The menu run; back on the main menu every CO theme, the fixed tracks, the unit sounds and the fixed effects
+        // are asked for, and the sound driver and the audio callback's output are checked.
+        { "--audio-smoke", "", Setup::Menu, {}, {}, {}, 0, false, {}, nullptr, 2, MenuExtra::Audio },
+        // The menu run, and at its end the window's pointer mapping onto the lower screen.
+        { "--display-smoke", "", Setup::Menu, {}, {}, {}, 0, false, {}, nullptr, 2, MenuExtra::Display },
         // From the title through the Versus screens to a two-map battle on maps 1 and 10, through the corner wipe.
         { "--qv-launch-smoke", "", Setup::QvLaunch, {}, {}, {}, 0, false, {}, nullptr, 2 },
     };
@@ -652,6 +663,8 @@ void print_failure(const char* reason);
 constexpr uint32_t kMenuStep = 6;
 constexpr uint32_t kMenuFrontGuard = 220;
 constexpr uint32_t kMenuReturnFrames = 10;
+// The audio run waits after its requests until an effect has been heard, at most this many frames.
+constexpr uint32_t kAudioWaitFrames = 120;
 constexpr uint32_t kMenuVersusRow = 2;
 constexpr uint32_t kMenuFrontDumps[] = { 0, 4, 26 };
 constexpr uint32_t kMenuBattleDumps[] = { 2, 10, 22 };
@@ -876,7 +889,17 @@ int menu_poll(const SelfCheckRun& run, uint16_t* keys)
     if (main_loop_front_end() != 0) {
         if (menu.launched) {
             menu.returned = s.front.port_front_screen() == FRONT_MAIN_MENU;
-            return menu.returned && ++menu.return_frames > kMenuReturnFrames ? 0 : 1;
+            if (menu.returned && run.extra == MenuExtra::Audio && !menu.sounds_requested) {
+                self_check_audio_requests(progress.before.port.port_sdl_music, progress.before.port.port_sdl_effect);
+                menu.sounds_requested = true;
+            }
+            if (!menu.returned || ++menu.return_frames <= kMenuReturnFrames)
+                return 1;
+            // The audio run lets the last effects play until the output shows one.
+            return run.extra == MenuExtra::Audio && port_sdl_effect_output() == 0
+                    && menu.return_frames <= kAudioWaitFrames
+                ? 1
+                : 0;
         }
         if (menu.front_frames > kMenuFrontGuard) {
             progress.reason = "menu smoke did not reach battle\n";
@@ -1006,6 +1029,10 @@ bool menu_finish(const SelfCheckRun& run)
             menu.production_closed ? 1 : 0, menu.co_window ? 1 : 0, menu.options ? 1 : 0, menu.returned ? 1 : 0);
         return false;
     }
+    if (run.extra == MenuExtra::Audio)
+        return self_check_audio_finish();
+    if (run.extra == MenuExtra::Display)
+        return self_check_display_finish();
     std::printf("PASS: SDL %u-player Versus launch, dual production preview/cancel, CO/Options and return to main "
                 "menu\n",
         static_cast<unsigned>(run.players));

@@ -45,6 +45,7 @@ protected:
         drawn.clear();
         battle_view_hooks().port_front_roster_arrow = [](uint32_t*, int32_t x, int32_t y, int which) {
             drawn.push_back(std::string(which == 0 ? "up " : "down ") + std::to_string(x) + "," + std::to_string(y));
+            return 0;
         };
         std::vector<uint32_t> screen(256 * 192, 0);
         port_menu_draw(screen.data());

@@ -93,5 +93,47 @@ TEST_P(SelfCheckRun, TwoFrontRunPassesWithItsLine)
 INSTANTIATE_TEST_SUITE_P(Folders, SelfCheckRun, ::testing::Bool(),
     [](const auto& folder) { return std::string(folder.param ? "OtherData" : "Standard"); });
 
+// The audio run on a folder whose sound driver pack is missing: the menu part plays through, silent, and the run
+// ends with its guard line and status 1 instead of a success line.
+class AudioRunGuard : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        shelltest::reset_program();
+        sdltest::reset_layer();
+        port_sdl_set_clock(&shelltest::kInstantClock);
+        std::string root = dir_.path();
+        char* argv[] = { root.data() };
+        ASSERT_EQ(kit::run_prepared_folder_command(1, argv), 0);
+    }
+    void TearDown() override
+    {
+        shelltest::reset_program();
+        sdltest::reset_layer();
+    }
+
+    kit::TempDir dir_ { "audio-run-guard" };
+    kit::ScopedCwd cwd_ { dir_.path() };
+    kit::ScopedEnv data_ { "KEST_DATA", nullptr };
+    kit::ScopedEnv files_ { "KEST_FILES", nullptr };
+    kit::ScopedEnv pack_ { "KEST_AUDIO_DRIVER_PACK", "missing/kest.bin" };
+    kit::ScopedEnv workdir_ { "KEST_LAUNCHER_WORKDIR", nullptr };
+    kit::ScopedEnv video_ { "SDL_VIDEODRIVER", "dummy" };
+    kit::ScopedEnv audio_ { "SDL_AUDIODRIVER", "dummy" };
+};
+
+TEST_F(AudioRunGuard, WithoutTheSoundPackTheRunFailsWithItsGuardLine)
+{
+    KEST_REQUIRE_SDL();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = shelltest::run_program({ "--audio-smoke" });
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, "");
+    EXPECT_NE(err.find("SDAT audio driver unavailable\n"), std::string::npos) << err;
+}
+
 } // namespace
 } // namespace self_check_run_test

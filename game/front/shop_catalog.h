@@ -1,0 +1,36 @@
+// The Varovu Duvu shop's fixed catalogue of 96 rows and the first-use seeding of the ownership sets in the progress
+// flags, which the shop and the Versus map selector run on progress that was never seeded.
+//
+// Ownership sets of gGameFlagsMid (bit n is bit n mod 8 of byte start + n / 8): kind 0 the CO colours (bytes 48..),
+// kind 1 game flag n, kind 2 and 3 the maps (bytes 10..; a kind-2 purchase also unlocks the map linked to map n),
+// kind 4 the COs that may be chosen (bytes 44..).
+#pragma once
+
+#include <cstdint>
+
+// One catalogue row.
+struct ShopCatalogRow {
+    uint32_t picture; // 20 feature, 24 map, 25 CO, 26 CO colours
+    uint32_t name; // ui text id
+    uint32_t price; // points
+    uint32_t category; // visibility gate 0..22
+    uint32_t kind; // ownership set 0..4
+    uint32_t bit; // index within that set
+};
+
+inline constexpr uint32_t kShopCatalogRows = 96;
+extern const ShopCatalogRow shop_catalog[kShopCatalogRows];
+
+// Ownership kinds.
+inline constexpr uint32_t kShopKindCoColours = 0;
+inline constexpr uint32_t kShopKindFeature = 1;
+inline constexpr uint32_t kShopKindLinkedMap = 2;
+inline constexpr uint32_t kShopKindMap = 3;
+inline constexpr uint32_t kShopKindCo = 4;
+
+// 1 when the map set (bytes 10..43 of gGameFlagsMid) is all zero: progress that was never seeded.
+int shop_flags_unseeded();
+// Unlocks every map 0..268, CO 0..27 and CO colour set 0..27, bits 0..2 of byte 9 and all of byte 8, then locks
+// again what the catalogue sells (kinds 0, 3, 4 their bit; kind 2 its bit and that of its linked map, when it has
+// one; game flags are left alone).
+void shop_seed_flags();
