@@ -18,7 +18,6 @@ constexpr const char* kOpeningNames[] = {
     "Sound Room",
     "CO colours",
     "Display",
-    "Design Room",
 };
 
 } // namespace
