@@ -50,7 +50,7 @@ constexpr uint32_t kIntroBoxDelay = 30;
 constexpr uint32_t kBoxSlideFrames = 12;
 constexpr uint32_t kCursorCycle = 46;
 constexpr uint32_t kCursorShown = 3;
-constexpr uint32_t kTypeStart = 12;
+constexpr uint32_t kTypingDelay = 12;
 constexpr uint32_t kNoDataCursorDelay = 44;
 
 // Texts of the drawing: Design Room texts n (kDesignTextBase + n) and ui texts.
@@ -366,8 +366,8 @@ void draw_guide_message(uint32_t* pixels, uint32_t id, uint32_t start, uint32_t 
     draw_dialogue_box(pixels, offset);
     const std::string line = draw_first_line(id, 63);
     uint32_t shown = 0;
-    if (now >= start + kTypeStart)
-        shown = (now - start - kTypeStart) / 2;
+    if (now >= start + kTypingDelay)
+        shown = (now - start - kTypingDelay) / 2;
     if (shown > line.size())
         shown = static_cast<uint32_t>(line.size());
     draw_string(pixels, 56, 152 + offset, line.substr(0, shown).c_str(), kDesignGuideInk);
@@ -414,8 +414,8 @@ void draw_mini_cell(uint32_t* pixels, int32_t x, int32_t y, DrawCell cell, const
     }
     draw_fill(pixels, x, y, 4, 4, colour);
     if ((cell.unit & 63u) != 0) {
-        const uint32_t army = record != nullptr ? draw_record_army(record, (cell.unit >> 6) + 1u)
-                                                : ((cell.unit >> 6) & 1u) + 1u;
+        const uint32_t army
+            = record != nullptr ? draw_record_army(record, (cell.unit >> 6) + 1u) : ((cell.unit >> 6) & 1u) + 1u;
         draw_fill(pixels, x + 1, y + 1, 2, 2, army <= 5 ? kArmyColours[army] : kBlack);
         draw_put(pixels, x + 3, y + 3, kBlack);
     }
@@ -430,8 +430,8 @@ void draw_miniature(uint32_t* pixels, const uint8_t* record, int32_t cx, int32_t
         return;
     const int32_t left = cx - static_cast<int32_t>(2 * width);
     const int32_t top = cy - static_cast<int32_t>(2 * height);
-    draw_fill(pixels, left - 1, top - 1, static_cast<int32_t>(4 * width) + 2, static_cast<int32_t>(4 * height) + 2,
-        kBlack);
+    draw_fill(
+        pixels, left - 1, top - 1, static_cast<int32_t>(4 * width) + 2, static_cast<int32_t>(4 * height) + 2, kBlack);
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x) {
             const uint32_t cell = y * width + x;
@@ -655,9 +655,8 @@ int32_t draw_highlighted_button()
         return -1;
     if (tool != kToolFollowMode)
         return tool;
-    const bool units = design_room.design_retail == kDesignKindOwn
-        ? design_room.design_unit_mode != 0
-        : design_room.design_retail_tool == kRetailToolUnits;
+    const bool units = design_room.design_retail == kDesignKindOwn ? design_room.design_unit_mode != 0
+                                                                   : design_room.design_retail_tool == kRetailToolUnits;
     if (design_room.design_retail != kDesignKindOwn && design_room.design_retail_tool == kRetailToolCursor)
         return -1;
     return units ? kToolPlaceUnit : kToolPaintTerrain;
@@ -713,7 +712,8 @@ std::string draw_list_label(uint32_t panel, uint32_t row)
     if (panel == kDesignPanelFill)
         return design_fill_labels[row % 5];
     if (design_room.design_retail == kDesignKindOwn) {
-        const char* suffix = design_slot_present[row] == 0 ? " - Empty" : (design_slot_valid[row] == 0 ? " - Unreadable" : "");
+        const char* suffix
+            = design_slot_present[row] == 0 ? " - Empty" : (design_slot_valid[row] == 0 ? " - Unreadable" : "");
         std::snprintf(text, sizeof(text), "Design Map %u%s", row + 1, suffix);
         return text;
     }
@@ -775,7 +775,8 @@ void draw_palette_entry(uint32_t* pixels, uint32_t entry, const DesignRect& r, b
         draw_fill(pixels, r.x, r.y, r.width, r.height, kBlack);
         draw_fill(pixels, r.x + 1, r.y + 1, r.width - 2, r.height - 2, 0xFF405060);
         if (type != 0 && army >= 1 && army <= 5)
-            design_hooks().menu_unit_icon(pixels, 1, type, r.x + (r.width - 16) / 2, r.y + (r.height - 16) / 2, army - 1);
+            design_hooks().menu_unit_icon(
+                pixels, 1, type, r.x + (r.width - 16) / 2, r.y + (r.height - 16) / 2, army - 1);
         return;
     }
     uint32_t kind = 0;
@@ -804,7 +805,8 @@ void draw_palette(uint32_t* pixels)
     const uint32_t age = draw_now() - design_screen.design_transition_frame;
     if (transition == kTransitionPaletteOpen || transition == kTransitionPaletteClose) {
         const uint32_t frames = transition == kTransitionPaletteOpen ? 10 : 5;
-        const uint32_t grown = transition == kTransitionPaletteOpen ? (age >= frames ? frames : age) : (age >= frames ? 0 : frames - age);
+        const uint32_t grown = transition == kTransitionPaletteOpen ? (age >= frames ? frames : age)
+                                                                    : (age >= frames ? 0 : frames - age);
         const auto w = static_cast<int32_t>(kDrawWidth * grown / frames);
         const auto h = static_cast<int32_t>(kDrawHeight * grown / frames);
         draw_darken(pixels, (kDrawWidth - w) / 2, (kDrawHeight - h) / 2, w, h, 7);
@@ -814,8 +816,8 @@ void draw_palette(uint32_t* pixels)
     for (uint32_t entry = 0; entry < count; ++entry) {
         if (design_palette_selectable(entry) == 0)
             continue;
-        const DesignRect r
-            = own ? port_design_palette_rect(entry, units ? 1 : 0, count) : port_design_retail_entry(entry, units ? 1 : 0, count);
+        const DesignRect r = own ? port_design_palette_rect(entry, units ? 1 : 0, count)
+                                 : port_design_retail_entry(entry, units ? 1 : 0, count);
         draw_palette_entry(pixels, entry, r, units);
     }
     const uint32_t selection = design_guide.design_panel_selection;
@@ -836,7 +838,8 @@ void draw_palette(uint32_t* pixels)
         draw_window(pixels, 0, 160, 28, 4);
         draw_design_text(pixels, 8, 168, kTextPaletteHint, kInkDark);
         static constexpr int32_t kUnitButtons[4][2] = { { 210, 110 }, { 234, 110 }, { 210, 134 }, { 234, 134 } };
-        static constexpr int32_t kOwnerButtonsAt[5][2] = { { 216, 118 }, { 200, 102 }, { 232, 102 }, { 200, 134 }, { 232, 134 } };
+        static constexpr int32_t kOwnerButtonsAt[5][2]
+            = { { 216, 118 }, { 200, 102 }, { 232, 102 }, { 200, 134 }, { 232, 134 } };
         const uint8_t* record = design_room.design_retail_map;
         const uint32_t players = record != nullptr ? record[kDesignRecordPlayers] : 2;
         if (units) {
@@ -844,14 +847,16 @@ void draw_palette(uint32_t* pixels)
                 const uint32_t army = draw_record_army(record, k + 1);
                 if (k == design_room.design_army)
                     draw_fill(pixels, kUnitButtons[k][0] - 2, kUnitButtons[k][1] - 2, 20, 20, kInkLight);
-                draw_fill(pixels, kUnitButtons[k][0], kUnitButtons[k][1], 16, 16, army <= 5 ? kArmyColours[army] : kBlack);
+                draw_fill(
+                    pixels, kUnitButtons[k][0], kUnitButtons[k][1], 16, 16, army <= 5 ? kArmyColours[army] : kBlack);
             }
         } else {
             for (uint32_t k = 0; k <= players && k < 5; ++k) {
                 const uint32_t army = k == 0 ? 0 : draw_record_army(record, k);
                 if (k == design_room.design_terrain_owner)
                     draw_fill(pixels, kOwnerButtonsAt[k][0] - 2, kOwnerButtonsAt[k][1] - 2, 20, 20, kInkLight);
-                draw_fill(pixels, kOwnerButtonsAt[k][0], kOwnerButtonsAt[k][1], 16, 16, army <= 5 ? kArmyColours[army] : kBlack);
+                draw_fill(pixels, kOwnerButtonsAt[k][0], kOwnerButtonsAt[k][1], 16, 16,
+                    army <= 5 ? kArmyColours[army] : kBlack);
             }
         }
     }
@@ -863,12 +868,13 @@ void draw_dialog(uint32_t* pixels)
     const uint32_t now = draw_now();
     const uint32_t opened = design_guide.design_confirm_frame;
     const int32_t offset = draw_box_offset(opened, now);
-    const bool face = design_room.design_retail != kDesignKindOwn && design_guide.design_confirm_parent != kDesignPanelName;
+    const bool face
+        = design_room.design_retail != kDesignKindOwn && design_guide.design_confirm_parent != kDesignPanelName;
     draw_dialogue_box(pixels, offset);
     const std::string line = draw_first_line(design_confirm_text(), 127);
     uint32_t shown = static_cast<uint32_t>(line.size());
     if (design_guide.design_confirm_forced == 0) {
-        shown = now >= opened + kTypeStart ? (now - opened - kTypeStart) / 2 : 0;
+        shown = now >= opened + kTypingDelay ? (now - opened - kTypingDelay) / 2 : 0;
         if (shown > line.size())
             shown = static_cast<uint32_t>(line.size());
         if (shown > design_guide.design_confirm_spoken) {
@@ -895,7 +901,8 @@ void draw_help(uint32_t* pixels)
     else
         draw_window(pixels, 0, 0, 32, 24);
     if (design_panels.design_help_page == 0) {
-        static constexpr int32_t kCells[7][2] = { { 1, 1 }, { 9, 1 }, { 9, 3 }, { 1, 5 }, { 9, 5 }, { 9, 7 }, { 1, 9 } };
+        static constexpr int32_t kCells[7][2]
+            = { { 1, 1 }, { 9, 1 }, { 9, 3 }, { 1, 5 }, { 9, 5 }, { 9, 7 }, { 1, 9 } };
         static constexpr int32_t kTools[7][2]
             = { { 32, 88 }, { 80, 88 }, { 128, 88 }, { 176, 88 }, { 32, 136 }, { 80, 136 }, { 128, 136 } };
         static constexpr int32_t kToolTexts[7][2]
@@ -1040,7 +1047,8 @@ void draw_name_entry(uint32_t* pixels)
             const auto row = static_cast<int32_t>(cursor / 15);
             design_hooks().menu_cursor_draw(pixels, 16 * column + 6 - 4, 16 * column + 14 - 4, 16 * row + 36);
         } else {
-            static constexpr DesignRect kButtonBoxes[3] = { { 12, 124, 64, 16 }, { 92, 124, 64, 16 }, { 180, 124, 64, 16 } };
+            static constexpr DesignRect kButtonBoxes[3]
+                = { { 12, 124, 64, 16 }, { 92, 124, 64, 16 }, { 180, 124, 64, 16 } };
             draw_popup_cursor(pixels, kButtonBoxes[(cursor - kNameKeys) % 3]);
         }
     }
@@ -1081,11 +1089,13 @@ int draw_lower(uint32_t* pixels)
     const uint32_t transition = design_screen.design_transition;
     if (!intro && panel == kDesignPanelNone && (transition == 0 || transition == kTransitionToolbarOut))
         draw_toolbar(pixels);
-    if (panel == kDesignPanelNone || panel == kDesignPanelMenu || (panel >= kDesignPanelFile && panel <= kDesignPanelConfirm))
+    if (panel == kDesignPanelNone || panel == kDesignPanelMenu
+        || (panel >= kDesignPanelFile && panel <= kDesignPanelConfirm))
         draw_status(pixels);
     draw_panel(pixels);
     if (design_screen.design_no_data != 0)
-        draw_guide_message(pixels, kDesignTextBase + kTextNoData, design_screen.design_no_data_frame, kNoDataCursorDelay);
+        draw_guide_message(
+            pixels, kDesignTextBase + kTextNoData, design_screen.design_no_data_frame, kNoDataCursorDelay);
     draw_transition_effects(pixels);
     if (intro)
         draw_intro(pixels);

@@ -8,6 +8,7 @@
 #include "game/design/design_room.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_ui.h"
 
 #include <cstdlib>
@@ -75,9 +76,8 @@ constexpr uint16_t kPanelWoodCode = 135;
 constexpr uint8_t kPanelPlainByte = 1;
 constexpr uint8_t kPanelMountainByte = 3;
 
-// The HQ's terrain kind, the brush that stands for the retail HQ brush while the owner is neutral, and the brush a
-// left move lands on instead.
-constexpr uint8_t kPanelHqKind = 8;
+// The brush that stands for the retail HQ brush while the owner is neutral, and the brush a left move lands on
+// instead.
 constexpr uint32_t kPanelNeutralHq = 13;
 constexpr uint32_t kPanelTerrainLeftFix = 11;
 
@@ -88,10 +88,10 @@ constexpr DesignRect kListBackBox { 112, 0, 32, 16 };
 constexpr DesignRect kHelpPageBox { 224, 128, 32, 32 };
 
 // Army buttons of the record kinds' unit palette and owner buttons of their terrain palette (16 x 16).
-constexpr DesignRect kUnitArmyButtons[4] = { { 210, 110, 16, 16 }, { 234, 110, 16, 16 }, { 210, 134, 16, 16 },
-    { 234, 134, 16, 16 } };
-constexpr DesignRect kOwnerButtons[5] = { { 216, 118, 16, 16 }, { 200, 102, 16, 16 }, { 232, 102, 16, 16 },
-    { 200, 134, 16, 16 }, { 232, 134, 16, 16 } };
+constexpr DesignRect kUnitArmyButtons[4]
+    = { { 210, 110, 16, 16 }, { 234, 110, 16, 16 }, { 210, 134, 16, 16 }, { 234, 134, 16, 16 } };
+constexpr DesignRect kOwnerButtons[5]
+    = { { 216, 118, 16, 16 }, { 200, 102, 16, 16 }, { 232, 102, 16, 16 }, { 200, 134, 16, 16 }, { 232, 134, 16, 16 } };
 
 // The record kinds' unit palette's vertical moves by position (entry - 1), for 26 and 27 entries.
 struct PanelOffsetRun {
@@ -381,7 +381,8 @@ DesignRect design_popup_row(uint32_t row)
     case kDesignPanelMenu: return DesignRect { 24, 24 + 16 * r, 32, 16 };
     case kDesignPanelFile: return DesignRect { 24, 32 + 16 * r, record ? 72 : 80, 16 };
     case kDesignPanelLoad:
-    case kDesignPanelSave: return record ? DesignRect { 24, 48 + 16 * r, 80, 16 } : DesignRect { 24, 32 + 16 * r, 176, 16 };
+    case kDesignPanelSave:
+        return record ? DesignRect { 24, 48 + 16 * r, 80, 16 } : DesignRect { 24, 32 + 16 * r, 176, 16 };
     case kDesignPanelFill: return DesignRect { 24, 24 + 16 * r, record ? 40 : 88, 16 };
     default: return DesignRect { 24, 32 + 16 * r, 176, 16 };
     }
@@ -640,7 +641,7 @@ int design_panel_confirm()
         const bool units = design_room.design_panel == kDesignPanelUnits;
         if (record
             && ((units && row == 0)
-                || (!units && row < kDesignBrushCount && design_retail_brushes[row].kind == kPanelHqKind
+                || (!units && row < kDesignBrushCount && design_retail_brushes[row].kind == kKindHq
                     && design_room.design_terrain_owner == 0)))
             return 0;
         if (units) {
@@ -921,7 +922,8 @@ void design_transition_step()
                 panel_sound(kPanelSaveDoneSound);
         }
     }
-    const uint32_t tail = transition == kTransitionFill ? kFillTail : (transition == kTransitionLoad ? kLoadTail : kSaveTail);
+    const uint32_t tail
+        = transition == kTransitionFill ? kFillTail : (transition == kTransitionLoad ? kLoadTail : kSaveTail);
     if (age >= delay + tail) {
         design_screen.design_transition = 0;
         design_set_panel(kDesignPanelNone, 0);
