@@ -31,7 +31,7 @@ constexpr uint8_t kCoVariantMask = 7;
 constexpr uint8_t kCoPictureBit = 0x40;
 constexpr uint32_t kCoVariants = 8;
 // The alternate picture needs this skill rank.
-constexpr uint32_t kCoPictureRank = 10;
+constexpr int32_t kCoPictureRank = 10;
 // Sounds.
 constexpr uint32_t kCoMoveSound = 0x10002;
 constexpr uint32_t kCoAcceptSound = 0x10006;

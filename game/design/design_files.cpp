@@ -498,7 +498,7 @@ void design_save_action(uint32_t target)
     design_save();
     if (named)
         std::memcpy(draft + kDesignRecordName, name, kDesignRecordNameSize);
-    if (design_room.design_status != kDesignMapSaved && design_room.design_status != kDesignMapSavedRetail) {
+    if (!design_status_is(kDesignMapSaved) && !design_status_is(kDesignMapSavedRetail)) {
         design_room.design_slot = slot;
         design_room.design_dirty = dirty;
     }

@@ -56,9 +56,10 @@ struct DesignGuideState {
     uint32_t design_name_intro; // the opening prompt shows
     uint32_t design_name_prompt_frame; // when the prompt begins
     uint32_t design_name_frame; // when the entry opened
-    // The confirm dialog that the entry opens over itself (panel 8 with the entry as its parent).
+    // The selected row of the open panel, and the confirm dialog (panel 8; the name entry opens it over itself).
     uint32_t design_panel_selection; // the dialog's row: 0 yes, 1 no
     uint32_t design_confirm_action;
+    uint32_t design_confirm_target; // the slot or fill choice the dialog asks about
     uint32_t design_confirm_parent;
     uint32_t design_confirm_frame;
     uint32_t design_confirm_forced;

@@ -409,15 +409,19 @@ uint32_t design_lowest_code(uint8_t terrain)
 
 void design_draft_terrain(const uint8_t* record, uint8_t* terrain)
 {
+    design_draft_terrain_as(record, terrain, design_room.design_retail);
+}
+
+void design_draft_terrain_as(const uint8_t* record, uint8_t* terrain, uint32_t kind)
+{
     const uint32_t cells = record_width(record) * record_height(record);
     for (uint32_t cell = 0; cell < cells && cell < kDesignRecordMaxCells; ++cell) {
         const uint16_t code = record_code(record, cell);
         if (port_design_is_river_mouth(code) != 0)
             terrain[cell] = static_cast<uint8_t>(kKindRiver);
-        else if (design_room.design_retail == kDesignKindNew && code == kCodeShoal)
+        else if (kind == kDesignKindNew && code == kCodeShoal)
             terrain[cell] = static_cast<uint8_t>(kKindShoal);
-        else if (design_room.design_retail == kDesignKindNew
-            && (code == kCodePlainUnderMountain || code == kCodePlainUnderMountainB))
+        else if (kind == kDesignKindNew && (code == kCodePlainUnderMountain || code == kCodePlainUnderMountainB))
             terrain[cell] = static_cast<uint8_t>(kKindPlain);
         else
             terrain[cell] = design_code_terrain(code);
@@ -605,6 +609,12 @@ int design_palette_selectable(uint32_t entry)
     if (design_room.design_panel == kDesignPanelTerrain && entry < kDesignBrushCount)
         return design_retail_brushes[entry].kind == kKindHq && design_room.design_terrain_owner == 0 ? 0 : 1;
     return 1;
+}
+
+bool design_status_is(const char* text)
+{
+    const char* status = design_room.design_status;
+    return status != nullptr && text != nullptr && std::strcmp(status, text) == 0;
 }
 
 const char* design_generate_map()

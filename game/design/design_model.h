@@ -139,11 +139,17 @@ uint32_t design_lowest_code(uint8_t terrain);
 // The draft's terrain array for the refit: river mouths as rivers, and in kind 2 code 0 as shoal and codes 3 and
 // 67 as plain.
 void design_draft_terrain(const uint8_t* record, uint8_t* terrain);
+// The same with the rules of editing kind `kind`.
+void design_draft_terrain_as(const uint8_t* record, uint8_t* terrain, uint32_t kind);
 // The cell code of record cell `cell`, and writing one.
 uint16_t design_record_code(const uint8_t* record, uint32_t cell);
 void design_record_set_code(uint8_t* record, uint32_t cell, uint32_t code);
 // Recounts a record's site bytes (1225 and 1226).
 void design_count_sites(uint8_t* record);
+
+// Whether the status line shows `text` (compared by content: the texts are shared constants, but a build may keep
+// one copy of a text per translation unit).
+bool design_status_is(const char* text);
 
 // Clears the model (start of each test).
 void design_model_reset();

@@ -5,6 +5,7 @@
 #include "game/design/design_guide.h"
 #include "game/design/design_hooks.h"
 #include "game/design/design_model.h"
+#include "game/design/design_panels.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/module_resets.h"
@@ -244,9 +245,25 @@ void room_toolbar_tap(int32_t x)
     const int32_t button = x / kRoomToolbarHeight;
     int32_t width = 0;
     int32_t height = 0;
-    if (button == 0 || button == 4 || button == 7 || !room_map_size(&width, &height))
+    if (button == 0) {
+        design_open_from_toolbar(kDesignPanelMenu, 0);
+        return;
+    }
+    if (!room_map_size(&width, &height))
         return;
     design_room.design_leave = 0;
+    if (button == 4) {
+        const uint32_t unit = design_room.design_unit;
+        design_open_from_toolbar(kDesignPanelUnits, room_record_kind() && unit == 0 ? 1 : unit);
+        return;
+    }
+    if (button == 7) {
+        uint32_t brush = room_record_kind() ? design_room.design_retail_brush : design_room.design_brush;
+        if (room_record_kind() && design_room.design_terrain_owner == 0 && brush == kRoomHqBrush)
+            brush = kRoomNeutralHqBrush;
+        design_open_from_toolbar(kDesignPanelTerrain, brush);
+        return;
+    }
     if (design_room.design_pointer_tool == button) {
         design_room.design_pointer_tool = kToolNone;
         design_hooks().port_unit_audio_effect(kRoomMovedSound);
@@ -271,6 +288,7 @@ void design_room_open()
     design_hooks().port_map_editor_close();
     const uint32_t now = room_now();
     design_screen = DesignScreenState {};
+    design_panels = DesignPanelState {};
     design_screen.design_toolbar_frame = now;
     design_room.design_unit = 1;
     design_room.design_brush = 0;
@@ -284,7 +302,7 @@ void design_room_open()
         design_room.design_retail = kDesignKindNew;
     design_load();
     if (design_room.design_retail == kDesignKindOwn && design_room.design_invalid == 0
-        && design_room.design_status == kDesignEmptySlot) {
+        && design_status_is(kDesignEmptySlot)) {
         design_room.design_retail = kDesignKindNew;
         design_load();
     }
@@ -301,6 +319,10 @@ int32_t design_room_keys(uint32_t held, uint32_t pressed, uint32_t repeated)
     }
     if (design_screen.design_transition != 0)
         return kDesignLaunchNone;
+    if (design_room.design_panel == kDesignPanelName) {
+        design_name_keys_input(pressed, repeated);
+        return kDesignLaunchNone;
+    }
     if (room_intro_running()) {
         design_guide_step();
         if ((pressed & kKeyB) != 0)
@@ -309,8 +331,16 @@ int32_t design_room_keys(uint32_t held, uint32_t pressed, uint32_t repeated)
             design_guide_advance();
         return kDesignLaunchNone;
     }
-    if (design_room.design_panel != 0)
+    if (design_screen.design_no_data != 0) {
+        if ((pressed & (kKeyA | kKeyStart)) != 0)
+            design_no_data_accept();
         return kDesignLaunchNone;
+    }
+    if (design_room.design_panel != 0) {
+        if (design_panel_keys(pressed, repeated) != 0)
+            room_leave();
+        return kDesignLaunchNone;
+    }
     if ((pressed & kKeyB) != 0) {
         room_back();
         return kDesignLaunchNone;
@@ -343,12 +373,23 @@ int32_t design_room_tap(int32_t x, int32_t y)
     if (design_screen.design_transition != 0 || design_screen.design_return_release != 0 || x < 0
         || x >= kRoomScreenWidth || y < 0 || y >= kRoomScreenHeight)
         return kDesignLaunchNone;
+    if (design_room.design_panel == kDesignPanelName) {
+        design_name_tap(x, y);
+        return kDesignLaunchNone;
+    }
     if (room_intro_running()) {
         design_guide_advance();
         return kDesignLaunchNone;
     }
-    if (design_room.design_panel != 0)
+    if (design_screen.design_no_data != 0) {
+        design_no_data_accept();
         return kDesignLaunchNone;
+    }
+    if (design_room.design_panel != 0) {
+        if (design_panel_tap(x, y) != 0)
+            room_leave();
+        return kDesignLaunchNone;
+    }
     if (y < kRoomToolbarHeight) {
         room_toolbar_tap(x);
         return kDesignLaunchNone;
@@ -413,13 +454,33 @@ void design_room_stroke(uint32_t kind, int32_t x, int32_t y)
         design_screen.design_stroke_active = 0;
 }
 
-void port_front_return_to_design()
+namespace {
+
+// The room shows again after a test battle (or a failed start): no panel, no transition, no stroke, and no key
+// until all are released.
+void room_come_back(const char* status)
 {
     design_screen.design_return_release = 1;
     design_screen.design_stroke_active = 0;
     design_screen.design_transition = 0;
+    design_screen.design_no_data = 0;
     design_screen.design_toolbar_frame = room_now();
+    design_room.design_panel = 0;
+    design_room.design_leave = 0;
+    design_room.design_status = status;
     design_hooks().port_front_show_design();
+}
+
+} // namespace
+
+void port_front_return_to_design()
+{
+    room_come_back(design_room.design_dirty != 0 ? kDesignUnsaved : kDesignReturned);
+}
+
+void port_front_design_launch_failed()
+{
+    room_come_back(kDesignLaunchFailed);
 }
 
 void design_screen_reset()

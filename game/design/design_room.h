@@ -15,6 +15,8 @@ inline constexpr uint32_t kDesignStrokeCancel = 3;
 
 inline constexpr const char* kDesignSaveBeforeSwitching = "Save before switching slots";
 inline constexpr const char* kDesignPressBackAgain = "Press Back again to discard changes";
+inline constexpr const char* kDesignReturned = "Returned from test battle";
+inline constexpr const char* kDesignLaunchFailed = "Could not start the test battle";
 
 // The screen state beside the model's (design_room) and the guide's (design_guide).
 struct DesignScreenState {
@@ -39,8 +41,10 @@ int32_t design_room_keys(uint32_t held, uint32_t pressed, uint32_t repeated);
 int32_t design_room_tap(int32_t x, int32_t y);
 // A pointer drag, release or cancel (kDesignStroke*) at a lower-screen pixel.
 void design_room_stroke(uint32_t kind, int32_t x, int32_t y);
-// The way back from a test battle: the room shows again and takes no key until all are released.
+// The way back from a test battle, and from a test battle that could not start: the room shows again with the map
+// of before the battle and takes no key until all are released.
 void port_front_return_to_design();
+void port_front_design_launch_failed();
 
 // Clears the screen state (start of each test).
 void design_screen_reset();

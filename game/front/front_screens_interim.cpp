@@ -16,7 +16,6 @@ constexpr const char* kOpeningNames[] = {
     "Sound Room",
     "CO colours",
     "Display",
-    "Design Room",
 };
 
 } // namespace

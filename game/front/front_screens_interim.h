@@ -45,7 +45,6 @@ enum FrontOpening : uint32_t {
     kOpenSoundRoom,
     kOpenCoColours,
     kOpenDisplay,
-    kOpenDesignRoom,
 };
 
 // Opens a screen with its argument (the course, the difficulty, the battle type, ...); 0 when it opened, -1 when

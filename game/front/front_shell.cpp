@@ -337,13 +337,13 @@ int32_t shell_input_screen()
     }
 }
 
-// Taps of screens 7..19; each screen checks its own point range.
+// Taps of screens 7..19 but the Design Room (port_front_pointer and port_front_click route its taps to the room);
+// each screen checks its own point range.
 int32_t shell_click_screen(int32_t x, int32_t y)
 {
     FrontHooks& hooks = front_hooks();
     switch (front_state.screen) {
     case FRONT_CAMPAIGN: return shell_campaign_answer(hooks.campaign_pointer(x, y));
-    case FRONT_DESIGN: return hooks.design_room_tap(x, y);
     case FRONT_DISPLAY: return display_click(x, y);
     case FRONT_CAMPAIGN_SLOTS: return campaign_slots_click(x, y);
     case FRONT_CAMPAIGN_DIFFICULTY: return campaign_difficulty_click(x, y);

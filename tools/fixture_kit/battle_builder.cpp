@@ -11,6 +11,7 @@
 #include "tools/fixture_kit/battle_panel_art.h"
 #include "tools/fixture_kit/command_art_writer.h"
 #include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/design_room_art.h"
 #include "tools/fixture_kit/dive_anims.h"
 #include "tools/fixture_kit/draw_art.h"
 #include "tools/fixture_kit/map_effect_art.h"
@@ -351,6 +352,7 @@ bool RulesDataFiles::write(PreparedFolder& folder) const
     menu.write_rom(tree);
     map_art.write_rom(tree);
     design.write_rom(tree);
+    write_design_room_art(tree);
     ServicePopupArt().write_rom(tree);
     MapEffectArt().write_rom(tree);
     PresentationWriter with_map_art = presentation;

@@ -2,6 +2,7 @@
 
 #include "tools/fixture_kit/battle_art_writer.h"
 #include "tools/fixture_kit/boot_art.h"
+#include "tools/fixture_kit/design_room_art.h"
 #include "tools/fixture_kit/front_art.h"
 #include "tools/fixture_kit/move_anim_writer.h"
 #include "tools/fixture_kit/unit_card_art.h"
@@ -29,6 +30,8 @@ void write_folder_rom_art(RomTree& tree)
     write_front_art(tree);
     // The boot sequence plays before the title.
     write_boot_art(tree);
+    // The Design Room's interface art.
+    write_design_room_art(tree);
     for (uint32_t type = 0; type < FactoryBuilder::kUnitTypes; ++type) {
         const std::string stem = "mu/move/u" + std::to_string(type) + "_";
         MoveCellFile cells;

@@ -41,6 +41,7 @@
 #include "game/campaign/game_flags.h"
 #include "game/campaign/mission_controller.h"
 #include "game/campaign/satellite.h"
+#include "game/campaign/skill_sets.h"
 #include "game/campaign/story_map.h"
 #include "game/combat/combat_hooks.h"
 #include "game/combat/combat_screen.h"
@@ -48,10 +49,10 @@
 #include "game/cutscene/cutscene_driver.h"
 #include "game/cutscene/cutscene_hooks.h"
 #include "game/design/design_battle.h"
+#include "game/design/design_draw.h"
 #include "game/design/design_hooks.h"
 #include "game/design/design_refit.h"
 #include "game/design/design_room.h"
-#include "game/design/design_shell_interim.h"
 #include "game/effects/capture_view.h"
 #include "game/effects/cargo_view.h"
 #include "game/effects/co_power.h"
@@ -452,13 +453,14 @@ void bind_modes(Binder& b)
 void bind_design(Binder& b)
 {
     KEST_BIND_REAL(b, port_front_prepare_design_battle);
-    KEST_BIND_NEUTRAL(b, port_front_design_launch_failed);
+    KEST_BIND_REAL(b, port_front_design_launch_failed);
     KEST_BIND_REAL(b, port_front_return_to_design);
     KEST_BIND_REAL(b, port_design_refit_map);
     KEST_BIND_REAL(b, design_room_open);
     KEST_BIND_REAL(b, design_room_keys);
     KEST_BIND_REAL(b, design_room_tap);
     KEST_BIND_REAL(b, design_room_stroke);
+    KEST_BIND_REAL(b, design_draw);
 }
 
 // The boot sequence before the title and in the intro preview (game/intro).
@@ -558,6 +560,7 @@ void bind_campaign(Binder& b)
     KEST_BIND_REAL(b, Player1Team_HasPlayerInGame);
     KEST_BIND_REAL(b, Player_GetCurrentOrFirstInGame);
     KEST_BIND_REAL(b, Co_GetExperience);
+    KEST_BIND_REAL(b, port_campaign_skill_rank);
     KEST_BIND_REAL(b, Co_SetExperience);
     KEST_BIND_REAL(b, port_campaign_experience_draw);
     KEST_BIND_REAL(b, port_campaign_selected);
@@ -675,6 +678,12 @@ void bind_battle_view(Binder& b)
     KEST_BIND_REAL(b, port_menu_open_battle);
     KEST_BIND_REAL(b, port_match_draw);
     KEST_BIND_REAL(b, port_match_draw_upper);
+    KEST_BIND_REAL(b, port_map_editor_draw);
+    KEST_BIND_REAL(b, popup_load);
+    KEST_BIND_REAL(b, popup_frame_cell);
+    KEST_BIND_REAL(b, menu_cursor_draw);
+    KEST_BIND_REAL(b, menu_back_button_draw);
+    KEST_BIND_REAL(b, menu_unit_icon);
 }
 
 // Every owner's services, bound in every table that has their slots.

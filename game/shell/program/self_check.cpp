@@ -2,6 +2,8 @@
 
 #include "game/battle_view/battle_menu.h"
 #include "game/cutscene/cutscene_driver.h"
+#include "game/design/design_battle.h"
+#include "game/design/design_model.h"
 #include "game/front/front_state.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/co_modifiers.h"
@@ -98,7 +100,7 @@ struct Expected {
 };
 
 // How a run prepares its battle.
-enum class Setup { Smoke, Deployment, TwoFront, Boot, Menu, QvLaunch };
+enum class Setup { Smoke, Deployment, TwoFront, Boot, Menu, QvLaunch, Design };
 // What a menu run adds: the audio run's sound requests and checks, the display run's pointer mapping check.
 enum class MenuExtra { None, Audio, Display };
 
@@ -137,6 +139,8 @@ struct SelfCheckRun {
     // The menu runs: the player count of the Versus map they launch, and what the run adds to them.
     uint32_t players = 0;
     MenuExtra extra = MenuExtra::None;
+    // The Design Room runs: the draft is invalid (one army without units) and must be refused.
+    bool invalid_draft = false;
 };
 
 namespace {
@@ -230,6 +234,15 @@ struct MenuWatch {
     bool qv_handoff_dumped = false;
 };
 
+// What a Design Room run sees: the front-end frames, the room seen open, the test battle's frames.
+struct DesignWatch {
+    uint32_t front_frames = 0;
+    bool room = false; // the Design Room was seen on screen
+    bool launched = false;
+    uint32_t battle_frames = 0;
+    bool dumped = false;
+};
+
 // The run in progress and what it has seen so far.
 struct RunProgress {
     const SelfCheckRun* current = nullptr; // the run in progress (nullptr in a normal run)
@@ -243,6 +256,7 @@ struct RunProgress {
     bool cutscene_dumped = false; // the battle cutscene's frame has been dumped
     BootWatch boot; // the boot run's observations
     MenuWatch menu; // the menu runs' observations
+    DesignWatch design; // the Design Room runs' observations
 
     // Makes `run` (nullptr: none) the run in progress, with nothing seen yet; `before` stays.
     void restart(const SelfCheckRun* run)
@@ -257,6 +271,7 @@ struct RunProgress {
         cutscene_dumped = false;
         boot = BootWatch {};
         menu = MenuWatch {};
+        design = DesignWatch {};
     }
 };
 RunProgress progress;
@@ -314,6 +329,11 @@ const std::vector<SelfCheckRun>& runs()
         { "--display-smoke", "", Setup::Menu, {}, {}, {}, 0, false, {}, nullptr, 2, MenuExtra::Display },
         // From the title through the Versus screens to a two-map battle on maps 1 and 10, through the corner wipe.
         { "--qv-launch-smoke", "", Setup::QvLaunch, {}, {}, {}, 0, false, {}, nullptr, 2 },
+        // From the title through the Other Modes and Design Room pages to the map editor; there the guide is
+        // dismissed, the own map chosen, an infantry of each army drawn and the map played as a test battle (the
+        // invalid run draws only army 1's and must be refused while the room stays open).
+        { "--design-smoke", "", Setup::Design, {}, {}, {}, 0, false, {}, nullptr, 2, MenuExtra::None, false },
+        { "--design-invalid-smoke", "", Setup::Design, {}, {}, {}, 0, false, {}, nullptr, 2, MenuExtra::None, true },
     };
     return table;
 }
@@ -1039,6 +1059,91 @@ bool menu_finish(const SelfCheckRun& run)
     return true;
 }
 
+// The Design Room runs: front-end keys by front-end frame, from the title to the map editor, the guide dismissed
+// (from 42 frames after the opening), the kind switched twice (new drafts, retail drafts, the own map), an
+// infantry placed for army 1 and (the valid run) for army 2 beside it, and Select.
+struct DesignKey {
+    uint32_t frame;
+    uint16_t keys;
+};
+constexpr uint16_t kDesignShoulders = kKeyL | kKeyR;
+constexpr DesignKey kDesignKeys[] = { { 10, kKeyStart }, { 100, kKeyRight }, { 120, D }, { 124, D }, { 128, D },
+    { 132, A }, { 152, D }, { 156, A }, { 202, kKeyB }, { 220, kDesignShoulders }, { 224, kDesignShoulders },
+    { 228, S }, { 232, A }, { 236, R }, { 240, kKeyY }, { 244, A }, { 248, kKeySelect } };
+// The army-2 infantry is skipped by the invalid run.
+constexpr uint32_t kDesignSecondUnitFrame = 244;
+// A run that has not launched (or, invalid, been refused) by this front-end frame has failed; the battle frame of
+// the dump and the end; the invalid run's end.
+constexpr uint32_t kDesignFrontGuard = 320;
+constexpr uint32_t kDesignDumpFrame = 10;
+constexpr uint32_t kDesignBattleFrames = 12;
+constexpr uint32_t kDesignRefusedFrame = 260;
+constexpr const char* kDesignDump = "build/native/design-live-test-battle.ppm";
+
+int design_poll(const SelfCheckRun& run, uint16_t* keys)
+{
+    const ProgramServices& s = program_services();
+    DesignWatch& design = progress.design;
+    *keys = 0;
+    if (main_loop_front_end() != 0) {
+        if (design.launched)
+            return 0; // back from the test battle
+        design.room = design.room || s.front.port_front_screen() == FRONT_DESIGN;
+        if (run.invalid_draft && design.front_frames >= kDesignRefusedFrame)
+            return 0;
+        if (design.front_frames > kDesignFrontGuard) {
+            progress.reason = "Design smoke did not start a draft\n";
+            return 0;
+        }
+        for (const DesignKey& key : kDesignKeys)
+            if (key.frame == design.front_frames && !(run.invalid_draft && key.frame == kDesignSecondUnitFrame))
+                *keys = key.keys;
+        return 1;
+    }
+    design.launched = true;
+    ++design.battle_frames;
+    return design.battle_frames > kDesignBattleFrames ? 0 : 1;
+}
+
+void design_present()
+{
+    DesignWatch& design = progress.design;
+    if (!design.launched) {
+        ++design.front_frames;
+        return;
+    }
+    if (design.battle_frames == kDesignDumpFrame && !design.dumped) {
+        dump(kDesignDump);
+        design.dumped = true;
+    }
+}
+
+// The Design Room run's end: the test battle ran and was dumped, or (invalid) the draft was refused with the check's
+// text while the room stayed open.
+bool design_finish(const SelfCheckRun& run)
+{
+    const DesignWatch& design = progress.design;
+    const int32_t screen = program_services().front.port_front_screen();
+    if (run.invalid_draft) {
+        if (design.room && !design.launched && screen == FRONT_DESIGN && design_status_is(kDesignPlaceUnits)) {
+            std::printf("PASS: SDL Design Room rejected an invalid draft and stayed open\n");
+            return true;
+        }
+    } else if (design.room && design.launched && design.dumped) {
+        std::printf("PASS: SDL Design Room launched and rendered its test battle\n");
+        return true;
+    }
+    if (!design.room || (!run.invalid_draft && !design.launched)) {
+        std::fputs("Design smoke did not start a draft\n", stderr);
+        return false;
+    }
+    print_failure("smoke state assertion");
+    port_diagnostic("Design run: room %d, launched %d, dumped %d, screen %d, status %s", design.room ? 1 : 0,
+        design.launched ? 1 : 0, design.dumped ? 1 : 0, static_cast<int>(screen),
+        design_room.design_status != nullptr ? design_room.design_status : "(none)");
+    return false;
+}
+
 int run_poll(uint16_t* keys)
 {
     if (progress.before.port.port_sdl_poll(keys) == 0)
@@ -1055,6 +1160,8 @@ int run_poll(uint16_t* keys)
     }
     if (run.setup == Setup::Menu || run.setup == Setup::QvLaunch)
         return menu_poll(run, keys);
+    if (run.setup == Setup::Design)
+        return design_poll(run, keys);
     if (run.setup == Setup::TwoFront) {
         observe_fronts();
     } else if (BattleState* state = battle(); state != nullptr) {
@@ -1078,6 +1185,10 @@ int run_present(const uint32_t* lower)
     }
     if (run.setup == Setup::Menu || run.setup == Setup::QvLaunch) {
         menu_present();
+        return result;
+    }
+    if (run.setup == Setup::Design) {
+        design_present();
         return result;
     }
     if (run.every != 0 && progress.frame % run.every == 0) {
@@ -1237,7 +1348,7 @@ int self_check_front_run()
 {
     return progress.current != nullptr
             && (progress.current->setup == Setup::Boot || progress.current->setup == Setup::Menu
-                || progress.current->setup == Setup::QvLaunch)
+                || progress.current->setup == Setup::QvLaunch || progress.current->setup == Setup::Design)
         ? 1
         : 0;
 }
@@ -1250,7 +1361,8 @@ int self_check_banner_on()
 int self_check_intro_on()
 {
     return progress.current == nullptr
-            || (progress.current->setup != Setup::Menu && progress.current->setup != Setup::QvLaunch)
+            || (progress.current->setup != Setup::Menu && progress.current->setup != Setup::QvLaunch
+                && progress.current->setup != Setup::Design)
         ? 1
         : 0;
 }
@@ -1366,6 +1478,8 @@ bool self_check_finish(bool loop_failed)
         passed = menu_finish(run);
     } else if (run.setup == Setup::QvLaunch) {
         passed = qv_finish();
+    } else if (run.setup == Setup::Design) {
+        passed = design_finish(run);
     } else if (!state_matches(run)) {
         print_failure("smoke state assertion");
     } else if (run.cutscene_dump != nullptr && !progress.cutscene_dumped) {

@@ -63,7 +63,7 @@ inline DesignHooks test_hooks()
     };
     h.port_unit_audio_effect = [](uint32_t id) { doubles().sounds.push_back(id); };
     h.port_map_editor_reset_view = [] { ++doubles().view_resets; };
-    h.port_campaign_skill_rank = [](uint32_t) { return doubles().skill_rank; };
+    h.port_campaign_skill_rank = [](uint32_t) { return static_cast<int32_t>(doubles().skill_rank); };
     h.port_co_custom_progress_save = [](int changed) {
         doubles().colour_saves.push_back(changed);
         return doubles().colour_save_answer;

@@ -1,11 +1,16 @@
+#include "game/design/design_files.h"
 #include "game/design/design_guide.h"
+#include "game/design/design_panels.h"
 #include "game/design/design_room.h"
 #include "game/shell/base/handheld_keys.h"
+#include "platform/fs.h"
 #include "tests/game/design/design_fixture.h"
+#include "tools/fixture_kit/temp_dir.h"
 
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -227,6 +232,264 @@ TEST_F(DesignRoomTest, TheIntroductionTakesTheKeysAndTaps)
     EXPECT_EQ(design_guide.design_guide_exit, 142u);
     tap_cell(0, 0); // a tap does not paint while the guide shows
     EXPECT_EQ(design_room.design_dirty, 0u);
+}
+
+// --- Panels ---------------------------------------------------------------------------------------------------------
+
+class DesignPanelTest : public DesignRoomTest {
+protected:
+    void SetUp() override
+    {
+        DesignRoomTest::SetUp();
+        dir_ = std::make_unique<kit::TempDir>("design-panels");
+        env_ = std::make_unique<kit::ScopedEnv>("KEST_DESIGN_DIR", dir_->path().c_str());
+        format_ = std::make_unique<kit::ScopedEnv>("KEST_SAVE_FORMAT", nullptr);
+    }
+    // Runs `frames` frames of the transitions.
+    void run(uint32_t frames)
+    {
+        for (uint32_t i = 0; i < frames; ++i) {
+            ++doubles().frame;
+            design_transition_step();
+        }
+    }
+    // Opens panel `panel` with `selection` and lets any opening transition end.
+    void open(uint32_t panel, uint32_t selection)
+    {
+        design_set_panel(panel, selection);
+        run(10);
+    }
+    // Forces the confirm dialog ready (A after its 12th frame) and answers yes.
+    int32_t answer_yes()
+    {
+        run(12);
+        if (design_confirm_ready() == 0)
+            press(kKeyA);
+        press(kKeyLeft);
+        return press(kKeyA);
+    }
+    uint32_t selection() const { return design_guide.design_panel_selection; }
+    uint32_t panel() const { return design_room.design_panel; }
+
+    std::unique_ptr<kit::TempDir> dir_;
+    std::unique_ptr<kit::ScopedEnv> env_;
+    std::unique_ptr<kit::ScopedEnv> format_;
+};
+
+// Tap button 0 at frame 116: the toolbar's easing (694682, then v += (-v - 196608) / 5) falls below -131071 at its
+// 12th step (-135356), so the menu opens on the 13th frame; keys wait for it.
+TEST_F(DesignPanelTest, TheToolbarSlidesOutBeforeTheMenuOpens)
+{
+    design_screen.design_toolbar_frame = 100;
+    doubles().frame = 116;
+    design_room_tap(8, 8);
+    EXPECT_EQ(design_screen.design_transition, kTransitionToolbarOut);
+    run(11);
+    press(kKeyDown);
+    EXPECT_EQ(panel(), kDesignPanelNone);
+    run(1);
+    EXPECT_EQ(panel(), kDesignPanelMenu);
+    EXPECT_EQ(selection(), 0u);
+    EXPECT_EQ(design_screen.design_transition, 0u);
+}
+
+TEST_F(DesignPanelTest, ListsWrapAndTheLeaveDialogLeavesTheRoom)
+{
+    open(kDesignPanelMenu, 0);
+    for (uint32_t expected : { 1u, 2u, 3u, 0u }) {
+        press(kKeyDown);
+        EXPECT_EQ(selection(), expected);
+    }
+    press(kKeyLeft); // no vertical key: the horizontal one moves
+    EXPECT_EQ(selection(), 3u);
+    press(kKeyA);
+    ASSERT_EQ(panel(), kDesignPanelConfirm);
+    EXPECT_EQ(selection(), 1u); // "no" first
+    EXPECT_EQ(design_guide.design_confirm_action, kConfirmLeave);
+    run(20);
+    press(kKeyB); // once it is ready: back to the menu on the leave row
+    EXPECT_EQ(panel(), kDesignPanelMenu);
+    EXPECT_EQ(selection(), 3u);
+    press(kKeyA);
+    run(11);
+    press(kKeyA); // the 11th frame: not yet taken
+    EXPECT_EQ(design_guide.design_confirm_forced, 0u);
+    EXPECT_EQ(design_confirm_ready(), 0);
+    EXPECT_EQ(answer_yes(), kDesignLaunchNone);
+    EXPECT_EQ(calls().leaves, 1u);
+    EXPECT_EQ(calls().closes, 1u);
+}
+
+// Save list, dialog, then transition 9: with the slot empty the save runs on the 2nd frame and the panel closes 49
+// frames later.
+TEST_F(DesignPanelTest, SavingGoesThroughTheListTheDialogAndTheSaveTransition)
+{
+    design_room.design_tiles[0] = kRoomMountain;
+    design_room.design_dirty = 1;
+    open(kDesignPanelMenu, 0);
+    press(kKeyA); // file
+    ASSERT_EQ(panel(), kDesignPanelFile);
+    press(kKeyDown);
+    press(kKeyA); // save: the list slides in
+    EXPECT_EQ(design_screen.design_transition, kTransitionList);
+    run(2);
+    ASSERT_EQ(panel(), kDesignPanelSave);
+    EXPECT_EQ(selection(), 0u);
+    press(kKeyDown);
+    press(kKeyA);
+    ASSERT_EQ(panel(), kDesignPanelConfirm);
+    EXPECT_EQ(design_guide.design_confirm_target, 1u);
+    doubles().sounds.clear();
+    answer_yes();
+    EXPECT_EQ(design_screen.design_transition, kTransitionSave);
+    EXPECT_EQ(doubles().sounds.back(), 68u);
+    const std::string path = dir_->path() + "/kest-design-2.map";
+    run(1);
+    EXPECT_FALSE(platform::file_exists(path));
+    run(1);
+    EXPECT_TRUE(platform::file_exists(path));
+    EXPECT_STREQ(design_room.design_status, kDesignMapSaved);
+    EXPECT_EQ(design_room.design_slot, 1u);
+    EXPECT_EQ(doubles().sounds.back(), 67u);
+    run(48);
+    EXPECT_EQ(design_screen.design_transition, kTransitionSave);
+    run(1);
+    EXPECT_EQ(design_screen.design_transition, 0u);
+    EXPECT_EQ(panel(), kDesignPanelNone);
+}
+
+TEST_F(DesignPanelTest, FillNeedsADraftAndFillsItWholeAtItsAction)
+{
+    open(kDesignPanelFill, 0);
+    press(kKeyA);
+    answer_yes();
+    run(32);
+    EXPECT_STREQ(design_room.design_status, kDesignFillNeedsDraft);
+    run(33);
+    ASSERT_EQ(design_screen.design_transition, 0u);
+    attach({ "MMM", "..C" }, kDesignKindRetail, 0, 0);
+    draft()[kDesignRecordUnits + 1] = 1;
+    design_room.design_status = nullptr;
+    open(kDesignPanelFill, 0);
+    press(kKeyA);
+    answer_yes();
+    run(31);
+    EXPECT_EQ(design_test::record_code(draft(), 0, 0), 32u);
+    run(1);
+    EXPECT_EQ(design_test::record_rows(draft()), (std::vector<std::string> { "42 42 42", "42 42 42" }));
+    EXPECT_EQ(draft()[kDesignRecordUnits + 1], 0u);
+    EXPECT_EQ(draft()[kDesignRecordSitesMost], 1u);
+    EXPECT_STREQ(design_room.design_status, kDesignUnsaved);
+    EXPECT_EQ(design_room.design_dirty, 1u);
+}
+
+// The record kinds' unit palette moves up and down by its tables (positions = entry - 1).
+TEST_F(DesignPanelTest, TheRecordUnitPaletteMovesByItsTables)
+{
+    attach({ "..", ".." }, kDesignKindRetail, 0, 0);
+    struct Move {
+        uint32_t flags_high; // bit 11: game flag 43, 27 entries
+        uint32_t from;
+        uint32_t key;
+        uint32_t to;
+    };
+    const Move moves[] = {
+        { 0, 1, kKeyUp, 20 }, // position 0, Up +19
+        { 0, 20, kKeyDown, 1 }, // position 19, Down -19
+        { 0, 7, kKeyDown, 7 }, // position 6 stays
+        { 0, 8, kKeyUp, 1 }, // position 7, Up -7
+        { 1u << 11, 14, kKeyDown, 7 }, // 27 entries: position 13, Down -7
+        { 1u << 11, 7, kKeyUp, 14 }, // position 6, Up +7
+        { 0, 7, kKeyRight, 1 }, // the first row of 7 wraps
+        { 0, 0, kKeyRight, 1 }, // the eraser is never chosen
+    };
+    for (const Move& m : moves) {
+        doubles().flags_high = m.flags_high;
+        open(kDesignPanelUnits, m.from);
+        press(m.key);
+        EXPECT_EQ(selection(), m.to) << "from " << m.from << " key " << m.key;
+    }
+}
+
+// The own map's palettes move to the nearest entry strictly above or below.
+TEST_F(DesignPanelTest, TheOwnPalettesMoveToTheNearestEntryAboveOrBelow)
+{
+    struct Move {
+        uint32_t panel;
+        uint32_t from;
+        uint32_t key;
+        uint32_t to;
+    };
+    const Move moves[] = {
+        { kDesignPanelTerrain, 0, kKeyDown, 6 }, // (2, 14) -> (2, 62)
+        { kDesignPanelTerrain, 5, kKeyDown, 11 }, { kDesignPanelTerrain, 0, kKeyUp, 0 }, // nothing above
+        { kDesignPanelTerrain, 17, kKeyRight, 0 }, // left and right wrap over all
+        { kDesignPanelUnits, 1, kKeyDown, 8 }, // (2, 24) -> (2, 57)
+        { kDesignPanelUnits, 20, kKeyDown, 0 }, // (2, 123) -> the eraser at (8, 164)
+        { kDesignPanelUnits, 0, kKeyUp, 20 }, // (8, 164) -> the nearest above, (2, 123)
+    };
+    for (const Move& m : moves) {
+        open(m.panel, m.from);
+        press(m.key);
+        EXPECT_EQ(selection(), m.to) << "panel " << m.panel << " from " << m.from << " key " << m.key;
+    }
+}
+
+// R starts the army change: applied once more than 4 frames have passed, ended after more than 11.
+TEST_F(DesignPanelTest, AnArmyChangeTurnsTheEntriesThenApplies)
+{
+    open(kDesignPanelUnits, 3);
+    doubles().sounds.clear();
+    press(kKeyR);
+    EXPECT_EQ(design_screen.design_transition, kTransitionArmy);
+    EXPECT_EQ(doubles().sounds.back(), 0x10001u);
+    run(4);
+    EXPECT_EQ(design_room.design_army, 0u);
+    run(1);
+    EXPECT_EQ(design_room.design_army, 1u);
+    run(7);
+    EXPECT_EQ(design_screen.design_transition, 0u);
+    EXPECT_EQ(doubles().sounds.back(), 0x1000Au);
+    design_room_tap(60 + 32 + 4, 170); // the button of the army already chosen
+    EXPECT_EQ(doubles().sounds.back(), 0x10008u);
+    press(kKeyA); // choosing closes the palette towards the toolbar
+    EXPECT_EQ(design_room.design_unit, 3u);
+    EXPECT_EQ(design_room.design_pointer_tool, kToolPlaceUnit);
+    EXPECT_EQ(design_screen.design_transition, kTransitionPaletteClose);
+    run(5);
+    EXPECT_EQ(panel(), kDesignPanelNone);
+}
+
+TEST_F(DesignPanelTest, TheRecordKindsRefuseALoadListWithoutMapsWithTheNoDataMessage)
+{
+    attach({ "..", ".." }, kDesignKindNew, 0, 0);
+    open(kDesignPanelFile, 0);
+    press(kKeyA);
+    EXPECT_EQ(panel(), kDesignPanelFile);
+    EXPECT_EQ(design_screen.design_no_data, 1u);
+    EXPECT_EQ(doubles().sounds.back(), 0x10008u);
+    run(11);
+    press(kKeyA); // its first 12 frames take nothing
+    EXPECT_EQ(design_screen.design_no_data, 1u);
+    run(1);
+    press(kKeyA); // skips its typing
+    press(kKeyA); // closes it
+    EXPECT_EQ(design_screen.design_no_data, 0u);
+}
+
+TEST_F(DesignPanelTest, TheRoomComesBackFromATestBattleWithItsStatus)
+{
+    open(kDesignPanelMenu, 2);
+    port_front_return_to_design();
+    EXPECT_EQ(panel(), kDesignPanelNone);
+    EXPECT_STREQ(design_room.design_status, "Returned from test battle");
+    design_room.design_dirty = 1;
+    port_front_return_to_design();
+    EXPECT_STREQ(design_room.design_status, "Unsaved changes");
+    port_front_design_launch_failed();
+    EXPECT_STREQ(design_room.design_status, "Could not start the test battle");
+    EXPECT_EQ(design_screen.design_return_release, 1u);
+    EXPECT_EQ(calls().shows, 3u);
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 // start-up, a fixed number of frames of the main loop, and the shut-down after a window close or Escape.
 #include "game/combat/combat_screen.h"
 #include "game/effects/day_banner.h"
+#include "game/battle_view/battle_menu.h"
+#include "game/design/design_model.h"
+#include "game/design/design_room.h"
 #include "game/front/front_shell.h"
 #include "game/front/front_state.h"
 #include "game/front/main_menu.h"
@@ -111,6 +114,8 @@ struct Ending {
     std::vector<uint32_t> combat; // the Combat page | arena state << 4 | stage << 8 at each present
     std::vector<int> booting; // whether the boot sequence ran at each present
     std::vector<int32_t> music; // the songs asked of the port, in order
+    std::vector<int> front_end; // 1 while the front end runs (not a battle) at each present
+    std::vector<int32_t> menus; // the battle menu open at each present
 };
 Ending ending;
 
@@ -171,6 +176,8 @@ protected:
             ending.selections.push_back(port_front_selection());
             ending.combat.push_back(cm_page | static_cast<uint32_t>(cm_arena.state) << 4 | cm_stage << 8);
             ending.booting.push_back(port_front_intro_active());
+            ending.front_end.push_back(main_loop_front_end());
+            ending.menus.push_back(port_menu_kind());
             int result = ::port_sdl_present(lower);
             ending.presents += result == 0 ? 1 : 0;
             return result;
@@ -461,6 +468,67 @@ TEST_F(HeadlessRun, TheWholePageTreeIsWalkedByKeys)
             "Survival: this screen is not built yet.", "Varovu Duvu: this screen is not built yet.",
             "History: this screen is not built yet.", "CO colours: this screen is not built yet.",
             "Display: this screen is not built yet."));
+}
+
+// A player's path into the Design Room and a test battle by keys through the main loop: the menu's Other Modes page,
+// the Design Room page and its map editor; the guide dismissed; the kind switched twice (new drafts, retail drafts,
+// the own map); an infantry of each army placed; Select plays the map; the battle's field menu leaves it through
+// its options, and the room comes back with its map.
+TEST_F(HeadlessRun, TheDesignRoomTestPlaysAMapDrawnByKeysAndComesBack)
+{
+    KEST_REQUIRE_SDL();
+    leave_out_boot_sequence();
+    // The data folder of the fixture tool: the battle's map art is needed by the room's canvas and the battle.
+    const std::string root = run_.dir / "full";
+    char* argv[] = { const_cast<char*>(root.c_str()) };
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(kit::run_prepared_folder_command(1, argv), 0);
+    testing::internal::GetCapturedStdout();
+    const kit::PreparedFolder full(root);
+    const std::string native = full.native_dir();
+    const std::string files = full.files_dir();
+    kit::ScopedEnv data("KEST_DATA", native.c_str());
+    kit::ScopedEnv tree("KEST_FILES", files.c_str());
+    const uint16_t shoulders = kKeyL | kKeyR;
+    ending.keys = { { 10, kKeyStart }, { 100, kKeyRight }, { 120, kKeyDown }, { 124, kKeyDown }, { 128, kKeyDown },
+        { 132, kKeyA }, { 152, kKeyDown }, { 156, kKeyA }, // the map editor opens the room
+        { 202, kKeyB }, // the guide, from 42 frames after the opening
+        { 220, shoulders }, { 224, shoulders }, // kinds 2 -> 1 -> 0
+        { 228, kKeyStart }, { 232, kKeyA }, { 236, kKeyRight }, { 240, kKeyY }, { 244, kKeyA }, { 248, kKeySelect },
+        // The battle, once it takes keys (after its opening banner): the field menu, its options (third row), Leave
+        // Battle (its last row) and yes.
+        { 400, kKeyStart }, { 410, kKeyDown }, { 420, kKeyDown }, { 430, kKeyA }, { 445, kKeyUp }, { 455, kKeyA },
+        { 470, kKeyDown }, { 480, kKeyA } };
+    ending.at_poll = 520;
+    testing::internal::CaptureStderr();
+    int status = shelltest::run_program({ "--log" });
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0) << err << testing::PrintToString(shelltest::log_lines());
+    // One present for every poll but those of the launch and the return.
+    ASSERT_EQ(ending.screens.size(), 517u);
+    EXPECT_EQ(ending.screens[160], FRONT_DESIGN);
+    EXPECT_EQ(ending.screens.back(), FRONT_DESIGN);
+    // The battle ran from the Select press until the leave was confirmed, and the room came back after it.
+    EXPECT_EQ(ending.front_end[246], 1);
+    EXPECT_EQ(ending.front_end[330], 0);
+    std::string menus;
+    for (size_t i = 335; i < ending.menus.size(); ++i)
+        menus += std::to_string(ending.menus[i]) + (ending.front_end[i] != 0 ? "f " : " ");
+    EXPECT_EQ(ending.front_end.back(), 1) << menus;
+    std::vector<std::string> room;
+    for (const std::string& line : shelltest::log_lines())
+        if (line.rfind("Design Room:", 0) == 0 && line.find("draw") == std::string::npos
+            && line.find("renderer") == std::string::npos)
+            room.push_back(line);
+    EXPECT_THAT(room,
+        ElementsAre("Design Room: opening editor", "Design Room: draft ready (retail mode 0, intro 1)",
+            "Design Room: launching test battle", "Design Room: test battle initialized"));
+    EXPECT_EQ(design_room.design_retail, kDesignKindOwn);
+    // Palette entry 1 is the second unit list's first type, 25 (game flag 43 is clear): army 1's, then army 2's.
+    EXPECT_EQ(design_room.design_roster[0], 25u);
+    EXPECT_EQ(design_room.design_roster[1], 0x40u | 25u);
+    // Back with the map unsaved.
+    EXPECT_STREQ(design_room.design_status, kDesignUnsaved);
 }
 
 // Escape during a page flip of the main menu leaves the front end cleanly: the shut-down runs in order and the play

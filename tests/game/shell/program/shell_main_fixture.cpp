@@ -21,6 +21,8 @@
 #include "tools/fixture_kit/boot_art.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/campaign_events_writer.h"
+#include "tools/fixture_kit/design_art.h"
+#include "tools/fixture_kit/design_room_art.h"
 #include "tools/fixture_kit/front_art.h"
 #include "tools/fixture_kit/intro_data_writer.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
@@ -262,11 +264,16 @@ bool write_start_data(kit::PreparedFolder& folder)
     kit::Bytes field = kit::FieldBuilder().payload();
     const kit::BattleMenuArt menu;
     menu.put_fields(field);
+    const kit::DesignArt design;
+    design.put_fields(field);
     if (!folder.write_container("field_v3.bin", "KEM3", field))
         return false;
     kit::RomTree tree(platform::current_dir() + "/extract/files");
     menu.write_rom(tree);
     kit::write_front_art(tree, false);
+    // The Design Room's cell table and interface art.
+    design.write_rom(tree);
+    kit::write_design_room_art(tree);
     // The boot sequence plays before the title: its art, the opening scenes' among it, and the intro data.
     kit::write_boot_art(tree);
     return folder.write_native("intro_data_v2.bin", kit::intro_runtime_data().bytes());

@@ -452,7 +452,7 @@ const LineCase kLines[] = {
     { "ImportSave", { "--import-save", "a", "--profile", "3" }, 1, "", nullptr, "Could not open retail save.\n" },
     { "ImportBattleWithoutData", { "--import-save", "a", "--record", "2" }, 1, "", "ui_data.bin",
         "Prepare game data from the ROM before importing a suspended battle.\n" },
-    { "SelfCheckRun", { "--design-smoke" }, 1, "", nullptr, "--design-smoke: this self-check run is not built yet.\n" },
+    { "SelfCheckRun", { "--audio-smoke" }, 1, "", nullptr, "--audio-smoke: this self-check run is not built yet.\n" },
     { "CampaignSelfCheckRun", { "-s", "--campaign-smoke-7" }, 1, "", nullptr,
         "--campaign-smoke-7: this self-check run is not built yet.\n" },
     { "NoData", {}, 1, "", "ui_data.bin",

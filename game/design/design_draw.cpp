@@ -1,0 +1,1176 @@
+#include "game/design/design_draw.h"
+
+#include "game/design/design_battle.h"
+#include "game/design/design_files.h"
+#include "game/design/design_guide.h"
+#include "game/design/design_hooks.h"
+#include "game/design/design_model.h"
+#include "game/design/design_panels.h"
+#include "game/design/design_refit.h"
+#include "game/design/design_room.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_ui.h"
+#include "game/shell/runtime/lz77.h"
+#include "game/shell/runtime/rom_files.h"
+#include "game/shell/runtime/tiled_bg.h"
+#include "platform/fs.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kDrawWidth = 256;
+constexpr int32_t kDrawHeight = 192;
+constexpr uint32_t kDrawPixels = 256 * 192;
+constexpr uint64_t kDrawFileLimit = 65536;
+
+// Popup frame cells of the battle view's menu art.
+constexpr uint32_t kCellTopLeft = 1;
+constexpr uint32_t kCellTop = 2;
+constexpr uint32_t kCellTopRight = 3;
+constexpr uint32_t kCellLeft = 4;
+constexpr uint32_t kCellFill = 5;
+constexpr uint32_t kCellRight = 6;
+constexpr uint32_t kCellBottomLeft = 7;
+constexpr uint32_t kCellBottom = 8;
+constexpr uint32_t kCellBottomRight = 9;
+
+constexpr uint32_t kInkDark = 0xFF101010;
+constexpr uint32_t kInkLight = 0xFFFFFFFF;
+constexpr uint32_t kBlack = 0xFF000000;
+
+// The frames of the toolbar, the guide and the dialog.
+constexpr int32_t kSlideStart = -131072;
+constexpr int32_t kDialogueY = 144;
+constexpr uint32_t kIntroBoxDelay = 30;
+constexpr uint32_t kBoxSlideFrames = 12;
+constexpr uint32_t kCursorCycle = 46;
+constexpr uint32_t kCursorShown = 3;
+constexpr uint32_t kTypingDelay = 12;
+constexpr uint32_t kNoDataCursorDelay = 44;
+
+// Texts of the drawing: Design Room texts n (kDesignTextBase + n) and ui texts.
+constexpr uint32_t kTextNoData = 18;
+constexpr uint32_t kTextEmptySlot = 17;
+constexpr uint32_t kTextMenuRows[4] = { 39, 40, 42, 43 };
+constexpr uint32_t kTextFileRows[3] = { 36, 37, 38 };
+constexpr uint32_t kTextPaletteHint = 53;
+constexpr uint32_t kTextHelpFirst[7] = { 6, 7, 8, 9, 10, 11, 45 };
+constexpr uint32_t kTextHelpTools[7] = { 47, 46, 48, 49, 51, 50, 52 };
+constexpr uint32_t kTextHelpSecond[5] = { 12, 13, 16, 14, 15 };
+constexpr uint32_t kTextYesNo = 0xC00002AE;
+constexpr uint32_t kTextSaving = 0xC00002B1;
+constexpr uint32_t kTextSaved = 0xC00002B2;
+constexpr uint32_t kTextNamePrompt = 0xC00002FB;
+
+// The army colours of the miniatures (armies 1..5) and the terrain kinds' colours.
+constexpr uint32_t kArmyColours[6] = { 0xFFC8C8C8, 0xFFE03828, 0xFF2850E0, 0xFF30A838, 0xFFE0B818, 0xFF703098 };
+
+uint32_t draw_kind_colour(uint32_t kind)
+{
+    switch (kind) {
+    case 1: return 0xFF88C858; // plain
+    case 2: return 0xFF58A8E8; // river
+    case 3: return 0xFF987850; // mountain
+    case 4: return 0xFF287838; // wood
+    case 5: return 0xFFB8B0A0; // road
+    case 7: return 0xFF2858C8; // sea
+    case 12: return 0xFFA09880; // bridge
+    case 13: return 0xFFE8D898; // shoal
+    case 15: return 0xFF686868; // pipe
+    case 16: return 0xFF808080; // seam
+    case 19: return 0xFF205878; // reef
+    default: return 0xFFD0D0D0; // properties and the rest
+    }
+}
+
+struct DesignArtFiles {
+    bool loaded;
+    bool wall_loaded;
+    uint8_t toolbar[kDesignToolbarBytes];
+    uint8_t palette[kDesignObjectPaletteBytes];
+    uint8_t army_buttons[kDesignArmyButtonBytes];
+    uint8_t labels[kDesignLabelBytes];
+    uint8_t label_cells[kDesignLabelCellBytes];
+    uint8_t cards[kDesignCardBytes];
+    uint8_t card_cells[kDesignCardCellBytes];
+    uint8_t wall_tiles[kDesignWallTileBytes];
+    uint8_t wall_map[kDesignWallMapBytes];
+    uint8_t wall_palette[kDesignWallPaletteBytes];
+};
+
+DesignArtFiles draw_art;
+// The toolbar's buttons as they slide in (4096ths of a pixel), and the toolbar time they belong to.
+int32_t draw_slide[8];
+uint32_t draw_slide_frame = 0xFFFFFFFFu;
+bool draw_slide_ready = false;
+std::vector<uint32_t> draw_layer(kDrawPixels);
+
+uint32_t draw_now()
+{
+    return design_hooks().port_front_frame();
+}
+
+// Reads a ROM file whole; false when it is missing, empty or too large.
+bool draw_read(const char* path, std::vector<uint8_t>* bytes)
+{
+    std::FILE* file = platform::open_file(port_files_root() + "/" + path, "rb");
+    if (file == nullptr)
+        return false;
+    bytes->clear();
+    uint8_t chunk[4096];
+    bool ok = true;
+    for (;;) {
+        const size_t got = std::fread(chunk, 1, sizeof(chunk), file);
+        bytes->insert(bytes->end(), chunk, chunk + got);
+        if (bytes->size() > kDrawFileLimit) {
+            ok = false;
+            break;
+        }
+        if (got < sizeof(chunk)) {
+            ok = std::ferror(file) == 0;
+            break;
+        }
+    }
+    std::fclose(file);
+    return ok && !bytes->empty();
+}
+
+bool draw_load_raw(const char* path, uint8_t* destination, uint32_t size)
+{
+    std::vector<uint8_t> bytes;
+    if (!draw_read(path, &bytes) || bytes.size() != size)
+        return false;
+    std::memcpy(destination, bytes.data(), size);
+    return true;
+}
+
+bool draw_load_lz77(const char* path, uint8_t* destination, uint32_t size)
+{
+    std::vector<uint8_t> bytes;
+    if (!draw_read(path, &bytes))
+        return false;
+    std::vector<uint8_t> decoded(size);
+    uint64_t written = 0;
+    uint64_t consumed = 0;
+    if (port_lz77(bytes.data(), bytes.size(), decoded.data(), size, &written, &consumed) != 0 || written != size)
+        return false;
+    std::memcpy(destination, decoded.data(), size);
+    return true;
+}
+
+bool draw_interface_art()
+{
+    if (draw_art.loaded)
+        return true;
+    const bool ok = draw_load_raw("mapedit/001", draw_art.palette, kDesignObjectPaletteBytes)
+        && draw_load_lz77("mapedit/002", draw_art.army_buttons, kDesignArmyButtonBytes)
+        && draw_load_lz77("mapedit/004", draw_art.labels, kDesignLabelBytes)
+        && draw_load_raw("mapedit/005", draw_art.label_cells, kDesignLabelCellBytes)
+        && draw_load_lz77("mapedit/009", draw_art.cards, kDesignCardBytes)
+        && draw_load_raw("mapedit/00a", draw_art.card_cells, kDesignCardCellBytes)
+        && draw_load_lz77("mapedit/000", draw_art.toolbar, kDesignToolbarBytes);
+    if (!ok) {
+        port_diagnostic("Design Room: failed to load interface graphics");
+        return false;
+    }
+    draw_art.loaded = true;
+    return true;
+}
+
+bool draw_wall_art()
+{
+    if (draw_art.wall_loaded)
+        return true;
+    draw_art.wall_loaded = draw_load_lz77("mapedit/006", draw_art.wall_tiles, kDesignWallTileBytes)
+        && draw_load_lz77("mapedit/007", draw_art.wall_map, kDesignWallMapBytes)
+        && draw_load_raw("mapedit/008", draw_art.wall_palette, kDesignWallPaletteBytes);
+    return draw_art.wall_loaded;
+}
+
+// A BGR555 colour of a palette as the front end's blits widen it (c x 255 / 31).
+uint32_t draw_colour(const uint8_t* palette, uint32_t index)
+{
+    const uint32_t c = palette[2 * index] | static_cast<uint32_t>(palette[2 * index + 1]) << 8;
+    const uint32_t r = (c & 31u) * 255u / 31u;
+    const uint32_t g = ((c >> 5) & 31u) * 255u / 31u;
+    const uint32_t b = ((c >> 10) & 31u) * 255u / 31u;
+    return 0xFF000000u | r << 16 | g << 8 | b;
+}
+
+void draw_put(uint32_t* pixels, int32_t x, int32_t y, uint32_t colour)
+{
+    if (x >= 0 && x < kDrawWidth && y >= 0 && y < kDrawHeight)
+        pixels[y * kDrawWidth + x] = colour;
+}
+
+void draw_fill(uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour)
+{
+    for (int32_t row = y; row < y + height; ++row)
+        for (int32_t column = x; column < x + width; ++column)
+            draw_put(pixels, column, row, colour);
+}
+
+// Darkens every pixel to `numerator` / 16 of its brightness.
+void draw_darken(uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t numerator)
+{
+    for (int32_t row = y < 0 ? 0 : y; row < y + height && row < kDrawHeight; ++row)
+        for (int32_t column = x < 0 ? 0 : x; column < x + width && column < kDrawWidth; ++column) {
+            uint32_t& p = pixels[row * kDrawWidth + column];
+            const uint32_t r = ((p >> 16) & 255u) * numerator / 16u;
+            const uint32_t g = ((p >> 8) & 255u) * numerator / 16u;
+            const uint32_t b = (p & 255u) * numerator / 16u;
+            p = 0xFF000000u | r << 16 | g << 8 | b;
+        }
+}
+
+// A 32 x 32 picture of 4-bit tiles (16 tiles, row by row) with palette 0 of the object palette.
+void draw_picture(uint32_t* pixels, const uint8_t* tiles, int32_t x, int32_t y)
+{
+    for (int32_t row = 0; row < 32; ++row)
+        for (int32_t column = 0; column < 32; ++column) {
+            const int32_t tile = (row / 8) * 4 + column / 8;
+            const uint8_t byte = tiles[tile * 32 + (row % 8) * 4 + (column % 8) / 2];
+            const uint8_t value = (column & 1) != 0 ? byte >> 4 : byte & 15u;
+            if (value != 0)
+                draw_put(pixels, x + column, y + row, draw_colour(draw_art.palette, value));
+        }
+}
+
+// A framed window of w x h 8-pixel cells at (x, y) from the popup frame cells.
+void draw_window(uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    DesignHooks& hooks = design_hooks();
+    if (hooks.popup_load() == 0)
+        return;
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t column = 0; column < width; ++column) {
+            const bool top = row == 0;
+            const bool bottom = row == height - 1;
+            const bool left = column == 0;
+            const bool right = column == width - 1;
+            uint32_t cell = kCellFill;
+            if (top)
+                cell = left ? kCellTopLeft : (right ? kCellTopRight : kCellTop);
+            else if (bottom)
+                cell = left ? kCellBottomLeft : (right ? kCellBottomRight : kCellBottom);
+            else if (left)
+                cell = kCellLeft;
+            else if (right)
+                cell = kCellRight;
+            hooks.popup_frame_cell(pixels, cell, x + 8 * column, y + 8 * row);
+        }
+}
+
+void draw_string(uint32_t* pixels, int32_t x, int32_t y, const char* text, uint32_t colour)
+{
+    if (text != nullptr && text[0] != '\0')
+        design_hooks().port_ui_text(pixels, x, y, text, colour);
+}
+
+// Design Room text n (or ui text `id` when n is kDesignTextBase or above) over lines 16 pixels apart: codes 12, 13
+// and 15 break the line, codes 9..11 skip their argument, other control codes are dropped; at most 159
+// characters a line and `most` characters in all; nothing below row 183.
+void draw_text_lines(uint32_t* pixels, int32_t x, int32_t y, uint32_t id, uint32_t colour, uint32_t most)
+{
+    const char* text = Text_Get(id);
+    if (text == nullptr)
+        return;
+    std::string line;
+    uint32_t shown = 0;
+    const auto flush = [&] {
+        if (y < 184)
+            draw_string(pixels, x, y, line.c_str(), colour);
+        line.clear();
+        y += 16;
+    };
+    for (uint32_t i = 0; text[i] != '\0' && shown < most; ++i) {
+        const auto c = static_cast<uint8_t>(text[i]);
+        if (c == 12 || c == 13 || c == 15) {
+            flush();
+        } else if (c >= 9 && c <= 11) {
+            if (text[i + 1] == '\0')
+                break;
+            ++i;
+        } else if (c >= 32 && line.size() < 159) {
+            line.push_back(static_cast<char>(c));
+            ++shown;
+        }
+    }
+    if (!line.empty())
+        flush();
+}
+
+void draw_design_text(uint32_t* pixels, int32_t x, int32_t y, uint32_t n, uint32_t colour)
+{
+    draw_text_lines(pixels, x, y, kDesignTextBase + n, colour, 0xFFFFFFFFu);
+}
+
+// The first line of a text (up to a control character, at most `most` characters).
+std::string draw_first_line(uint32_t id, uint32_t most)
+{
+    const char* text = Text_Get(id);
+    std::string line;
+    for (uint32_t i = 0; text != nullptr && text[i] != '\0' && line.size() < most; ++i) {
+        const auto c = static_cast<uint8_t>(text[i]);
+        if (c < 32)
+            break;
+        line.push_back(static_cast<char>(c));
+    }
+    return line;
+}
+
+// Four corners around a rectangle, 4 pixels outside it.
+void draw_popup_cursor(uint32_t* pixels, const DesignRect& r)
+{
+    design_hooks().menu_cursor_draw(pixels, r.x - 4, r.x + r.width - 4, r.y - 4);
+}
+
+void draw_number(uint32_t* pixels, int32_t right, int32_t y, uint32_t value, uint32_t colour)
+{
+    const std::string text = std::to_string(value);
+    const int32_t width = design_hooks().Text_GetPrintWidth(text.c_str());
+    draw_string(pixels, right - width, y, text.c_str(), colour);
+}
+
+// The guide's box: the dialogue frame at row 144 (sliding by `offset` pixels).
+void draw_dialogue_box(uint32_t* pixels, int32_t offset)
+{
+    draw_window(pixels, 0, kDialogueY + offset, 32, 6);
+}
+
+int32_t draw_box_offset(uint32_t start, uint32_t now)
+{
+    const uint32_t age = now >= start ? now - start : 0;
+    return age >= kBoxSlideFrames ? 0 : static_cast<int32_t>(4 * (kBoxSlideFrames - age));
+}
+
+void draw_more_cursor(uint32_t* pixels, int32_t x, int32_t y, uint32_t now)
+{
+    if (now % kCursorCycle < kCursorShown)
+        return;
+    draw_fill(pixels, x, y, 6, 4, kInkDark);
+    draw_fill(pixels, x + 1, y + 4, 4, 1, kInkDark);
+    draw_fill(pixels, x + 2, y + 5, 2, 1, kInkDark);
+}
+
+// The guide's one-line message box: the text typed from start + 12 at one character every 2 frames.
+void draw_guide_message(uint32_t* pixels, uint32_t id, uint32_t start, uint32_t cursor_delay)
+{
+    const uint32_t now = draw_now();
+    const int32_t offset = draw_box_offset(start, now);
+    draw_dialogue_box(pixels, offset);
+    const std::string line = draw_first_line(id, 63);
+    uint32_t shown = 0;
+    if (now >= start + kTypingDelay)
+        shown = (now - start - kTypingDelay) / 2;
+    if (shown > line.size())
+        shown = static_cast<uint32_t>(line.size());
+    draw_string(pixels, 56, 152 + offset, line.substr(0, shown).c_str(), kDesignGuideInk);
+    if (now >= start + cursor_delay) {
+        int32_t x = (design_hooks().Text_GetPrintWidth(line.c_str()) / 8) * 8 + 64;
+        draw_more_cursor(pixels, x > 248 ? 248 : x, 160 + offset, now);
+    }
+}
+
+// --- Miniatures -----------------------------------------------------------------------------------------------------
+
+// The terrain byte, unit byte and army of cell i of the map being edited (or of a record).
+struct DrawCell {
+    uint8_t terrain;
+    uint8_t unit;
+};
+
+DrawCell draw_record_cell(const uint8_t* record, uint32_t cell)
+{
+    return DrawCell { design_code_terrain(design_record_code(record, cell)), record[kDesignRecordUnits + cell] };
+}
+
+DrawCell draw_own_cell(uint32_t cell)
+{
+    return DrawCell { design_terrain[design_room.design_tiles[cell] % kDesignBrushCount],
+        design_room.design_roster[cell] };
+}
+
+// The army of owner or player slot p (1-based) on a record (the record's army for a used player, else p).
+uint32_t draw_record_army(const uint8_t* record, uint32_t player)
+{
+    if (record == nullptr)
+        return player;
+    return player >= 1 && player <= record[kDesignRecordPlayers] ? record[kDesignRecordArmies + player - 1] : player;
+}
+
+void draw_mini_cell(uint32_t* pixels, int32_t x, int32_t y, DrawCell cell, const uint8_t* record)
+{
+    const uint32_t owner = cell.terrain >> 5;
+    uint32_t colour = draw_kind_colour(cell.terrain & 31u);
+    if (owner != 0) {
+        const uint32_t army = draw_record_army(record, owner);
+        colour = army <= 5 ? kArmyColours[army] : colour;
+    }
+    draw_fill(pixels, x, y, 4, 4, colour);
+    if ((cell.unit & 63u) != 0) {
+        const uint32_t army
+            = record != nullptr ? draw_record_army(record, (cell.unit >> 6) + 1u) : ((cell.unit >> 6) & 1u) + 1u;
+        draw_fill(pixels, x + 1, y + 1, 2, 2, army <= 5 ? kArmyColours[army] : kBlack);
+        draw_put(pixels, x + 3, y + 3, kBlack);
+    }
+}
+
+// A miniature of a record or (record null) of the own map, 4 x 4 pixels a cell, centred at (cx, cy).
+void draw_miniature(uint32_t* pixels, const uint8_t* record, int32_t cx, int32_t cy)
+{
+    const uint32_t width = record != nullptr ? record[kDesignRecordWidth] : kDesignOwnWidth;
+    const uint32_t height = record != nullptr ? record[kDesignRecordHeight] : kDesignOwnHeight;
+    if (width * height > kDesignRecordMaxCells || width == 0 || height == 0)
+        return;
+    const int32_t left = cx - static_cast<int32_t>(2 * width);
+    const int32_t top = cy - static_cast<int32_t>(2 * height);
+    draw_fill(
+        pixels, left - 1, top - 1, static_cast<int32_t>(4 * width) + 2, static_cast<int32_t>(4 * height) + 2, kBlack);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t cell = y * width + x;
+            draw_mini_cell(pixels, left + static_cast<int32_t>(4 * x), top + static_cast<int32_t>(4 * y),
+                record != nullptr ? draw_record_cell(record, cell) : draw_own_cell(cell), record);
+        }
+}
+
+// --- Upper screen ---------------------------------------------------------------------------------------------------
+
+int draw_upper_wallpaper(uint32_t* pixels)
+{
+    for (uint32_t i = 0; i < kDrawPixels; ++i)
+        pixels[i] = kDesignUpperFill;
+    if (!draw_wall_art()) {
+        port_diagnostic("Design Room: failed to draw upper background");
+        return -1;
+    }
+    const uint32_t age = draw_now() - design_guide.design_open_frame;
+    const auto scroll = static_cast<int32_t>((age / 2) % 256);
+    if (port_text_bg(draw_art.wall_tiles, kDesignWallTileBytes, draw_art.wall_map, kDesignWallMapBytes,
+            draw_art.wall_palette, kDesignWallPaletteBytes, 4, 32, 32, 0, scroll, draw_layer.data())
+        != 0) {
+        port_diagnostic("Design Room: failed to draw upper background");
+        return -1;
+    }
+    const uint32_t c = draw_art.wall_palette[0] | static_cast<uint32_t>(draw_art.wall_palette[1]) << 8;
+    const uint32_t r = c & 31u;
+    const uint32_t g = (c >> 5) & 31u;
+    const uint32_t b = (c >> 10) & 31u;
+    const uint32_t backdrop
+        = 0xFF000000u | ((r << 3) | (r >> 2)) << 16 | ((g << 3) | (g >> 2)) << 8 | ((b << 3) | (b >> 2));
+    for (uint32_t i = 0; i < kDrawPixels; ++i)
+        pixels[i] = draw_layer[i] != 0 ? draw_layer[i] : backdrop;
+    return 0;
+}
+
+// The slot the upper screen previews in the record kinds, or -1.
+int32_t draw_preview_slot()
+{
+    if (design_room.design_retail == kDesignKindOwn)
+        return -1;
+    const uint32_t panel = design_room.design_panel;
+    uint32_t slot = kDesignRecordSlots;
+    if (panel == kDesignPanelLoad || panel == kDesignPanelSave)
+        slot = design_guide.design_panel_selection;
+    else if (panel == kDesignPanelConfirm
+        && (design_guide.design_confirm_action == kConfirmLoad || design_guide.design_confirm_action == kConfirmSave))
+        slot = design_guide.design_confirm_target;
+    return slot < kDesignRecordSlots ? static_cast<int32_t>(slot) : -1;
+}
+
+std::string draw_record_name(const uint8_t* record)
+{
+    std::string name;
+    for (uint32_t i = 0; i < kDesignRecordNameSize && record[kDesignRecordName + i] != 0; ++i) {
+        const uint8_t c = record[kDesignRecordName + i];
+        name.push_back(c >= 32 && c <= 126 ? static_cast<char>(c) : '?');
+    }
+    return name;
+}
+
+void draw_slot_preview(uint32_t* pixels, uint32_t slot)
+{
+    draw_window(pixels, 32, 16, 24, 22);
+    char line[64];
+    std::snprintf(line, sizeof(line), "Design Map %u", slot + 1);
+    draw_string(pixels, 56, 32, line, kInkDark);
+    if (design_slot_valid[slot] == 0) {
+        draw_string(pixels, 64, 92, design_slot_present[slot] != 0 ? "Unreadable map" : "No data", kInkDark);
+        return;
+    }
+    const uint8_t* record = design_slot_records[slot];
+    const std::string name = draw_record_name(record);
+    draw_string(pixels, 56, 48, name.empty() ? "Unnamed map" : name.c_str(), kInkDark);
+    draw_miniature(pixels, record, 128, 106);
+    std::snprintf(line, sizeof(line), "%u x %u   %u players", record[kDesignRecordWidth], record[kDesignRecordHeight],
+        record[kDesignRecordPlayers]);
+    draw_string(pixels, 56, 150, line, kInkDark);
+}
+
+// The property counts per owner, the unit counts per player and what is still allowed.
+void draw_overview(uint32_t* pixels)
+{
+    draw_window(pixels, 8, 0, 30, 24);
+    const uint8_t* record = design_room.design_retail == kDesignKindOwn ? nullptr : design_room.design_retail_map;
+    const bool own = design_room.design_retail == kDesignKindOwn;
+    const bool map = own || record != nullptr;
+    if (map)
+        draw_miniature(pixels, record, 72, 64);
+    static constexpr uint32_t kPropertyKinds[6] = { 8, 6, 14, 10, 11, 22 };
+    const uint32_t owners = own ? 3 : (record != nullptr ? record[kDesignRecordPlayers] + 1u : 1u);
+    uint32_t properties[6][6] = {};
+    uint32_t units[5] = {};
+    uint32_t seams = 0;
+    uint32_t totalProperties = 0;
+    uint32_t cells = 0;
+    if (own)
+        cells = kDesignOwnCells;
+    else if (record != nullptr)
+        cells = static_cast<uint32_t>(record[kDesignRecordWidth]) * record[kDesignRecordHeight];
+    for (uint32_t cell = 0; cell < cells && cell < kDesignRecordMaxCells; ++cell) {
+        const DrawCell c = own ? draw_own_cell(cell) : draw_record_cell(record, cell);
+        const uint32_t kind = c.terrain & 31u;
+        const uint32_t owner = c.terrain >> 5;
+        for (uint32_t k = 0; k < 6; ++k)
+            if (kPropertyKinds[k] == kind && owner < 6) {
+                ++properties[owner][k];
+                ++totalProperties;
+            }
+        if (kind == 16 || kind == 17)
+            ++seams;
+        if ((c.unit & 63u) != 0)
+            ++units[own ? (c.unit >> 6) & 1u : (c.unit >> 6) & 3u];
+    }
+    for (uint32_t owner = 0; owner < owners && owner < 5; ++owner) {
+        const auto y = static_cast<int32_t>(8 + 25 * owner);
+        const uint32_t army = owner == 0 ? 0 : draw_record_army(record, owner);
+        for (uint32_t k = 0; k < 6; ++k) {
+            const int32_t x = 145 + 19 * static_cast<int32_t>(k);
+            const uint32_t colour = army <= 5 ? kArmyColours[army] : kArmyColours[0];
+            draw_fill(pixels, x + 2, y + 2, 12, 12, properties[owner][k] == 0 ? 0xFF808080 : colour);
+            draw_number(pixels, x + 16, y + 9, properties[owner][k], kInkDark);
+        }
+    }
+    const uint32_t army = design_room.design_army < 5 ? design_room.design_army : 0;
+    const uint32_t usedUnits = units[army];
+    draw_number(pixels, 58, 137, usedUnits >= 50 ? 0 : 50 - usedUnits, kInkDark);
+    draw_number(pixels, 102, 137, totalProperties >= 60 ? 0 : 60 - totalProperties, kInkDark);
+    draw_number(pixels, 140, 137, seams, kInkDark);
+    if (map && design_play_error() == nullptr)
+        design_cell(pixels, draw_art.label_cells, kDesignLabelCellBytes, 0, draw_art.labels, kDesignLabelBytes,
+            draw_art.palette, 18, 4);
+    design_cell(pixels, draw_art.card_cells, kDesignCardCellBytes, 0, draw_art.cards, kDesignCardBytes,
+        draw_art.palette, 48, 166);
+    design_cell(pixels, draw_art.card_cells, kDesignCardCellBytes, 1, draw_art.cards, kDesignCardBytes,
+        draw_art.palette, 88, 166);
+    const bool unitsOpen = design_room.design_panel == kDesignPanelUnits;
+    const uint32_t entry = unitsOpen ? design_guide.design_panel_selection : design_room.design_unit;
+    const uint32_t type = design_unit_type(entry);
+    const uint32_t unitArmy = own ? design_room.design_army + 1 : draw_record_army(record, design_room.design_army + 1);
+    if (type != 0 && unitArmy >= 1 && unitArmy <= 5)
+        design_hooks().menu_unit_icon(pixels, 1, type, 40, 150, unitArmy - 1);
+    int32_t column = 0;
+    int32_t row = 0;
+    if (map) {
+        column = design_room.design_x + 1;
+        row = design_room.design_y + 1;
+    }
+    draw_number(pixels, 26, 153, static_cast<uint32_t>(column), kInkDark);
+    draw_number(pixels, 26, 175, static_cast<uint32_t>(row), kInkDark);
+}
+
+int draw_upper(uint32_t* pixels)
+{
+    if (draw_upper_wallpaper(pixels) != 0)
+        return -1;
+    const int32_t slot = draw_preview_slot();
+    if (slot >= 0)
+        draw_slot_preview(pixels, static_cast<uint32_t>(slot));
+    else
+        draw_overview(pixels);
+    return 0;
+}
+
+// --- Lower screen ---------------------------------------------------------------------------------------------------
+
+// The canvas: the draft, or the own map built from its brushes and refitted.
+int draw_canvas(uint32_t* pixels)
+{
+    static uint16_t codes[kDesignRecordMaxCells];
+    static uint8_t terrain[kDesignRecordMaxCells];
+    static uint8_t units[kDesignRecordMaxCells];
+    uint8_t armies[5] = { 0, 1, 2, 3, 4 };
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (design_room.design_retail != kDesignKindOwn) {
+        const uint8_t* draft = design_room.design_retail_map;
+        if (draft == nullptr || draft[kDesignRecordWidth] == 0 || draft[kDesignRecordHeight] == 0)
+            return 0;
+        width = draft[kDesignRecordWidth];
+        height = draft[kDesignRecordHeight];
+        for (uint32_t cell = 0; cell < width * height && cell < kDesignRecordMaxCells; ++cell) {
+            codes[cell] = design_record_code(draft, cell);
+            terrain[cell] = design_code_terrain(codes[cell]);
+            units[cell] = draft[kDesignRecordUnits + cell];
+        }
+        for (uint32_t p = 1; p <= 4; ++p)
+            armies[p] = static_cast<uint8_t>(draw_record_army(draft, p));
+    } else {
+        width = kDesignOwnWidth;
+        height = kDesignOwnHeight;
+        for (uint32_t cell = 0; cell < kDesignOwnCells; ++cell) {
+            const uint8_t byte = design_terrain[design_room.design_tiles[cell] % kDesignBrushCount];
+            const uint32_t kind = byte & 31u;
+            uint32_t code = kind == 5 ? 97u : (kind == 7 ? 42u : (kind == 4 ? 135u : design_lowest_code(byte)));
+            codes[cell] = static_cast<uint16_t>(code < kDesignTileCodeCount ? code : 0u);
+            terrain[cell] = byte;
+            units[cell] = design_room.design_roster[cell];
+        }
+        port_design_refit_draft(codes, terrain, width, height);
+        for (uint32_t cell = 0; cell < kDesignOwnCells; ++cell)
+            terrain[cell] = design_code_terrain(codes[cell]);
+    }
+    const int32_t eraser = design_room.design_pointer_tool == kToolEraseUnit ? 1 : 0;
+    if (design_hooks().port_map_editor_draw(codes, terrain, units, static_cast<int32_t>(width),
+            static_cast<int32_t>(height), armies, design_room.design_x, design_room.design_y,
+            draw_now() - design_guide.design_open_frame, eraser, pixels)
+        != 0) {
+        port_diagnostic("Design Room: failed to draw lower canvas");
+        return -1;
+    }
+    return 0;
+}
+
+// The toolbar button that shows highlighted: the tool's, or the mode's tool while the tool follows the mode.
+int32_t draw_highlighted_button()
+{
+    const int32_t tool = design_room.design_pointer_tool;
+    if (tool == kToolNone)
+        return -1;
+    if (tool != kToolFollowMode)
+        return tool;
+    const bool units = design_room.design_retail == kDesignKindOwn ? design_room.design_unit_mode != 0
+                                                                   : design_room.design_retail_tool == kRetailToolUnits;
+    if (design_room.design_retail != kDesignKindOwn && design_room.design_retail_tool == kRetailToolCursor)
+        return -1;
+    return units ? kToolPlaceUnit : kToolPaintTerrain;
+}
+
+void draw_toolbar(uint32_t* pixels)
+{
+    if (!draw_slide_ready || draw_slide_frame != design_screen.design_toolbar_frame) {
+        for (int32_t& p : draw_slide)
+            p = kSlideStart;
+        draw_slide_frame = design_screen.design_toolbar_frame;
+        draw_slide_ready = true;
+    }
+    const int32_t highlighted = draw_highlighted_button();
+    const bool out = design_screen.design_transition == kTransitionToolbarOut;
+    for (int32_t k = 0; k < 8; ++k) {
+        const int32_t target = 32 * k * 4096;
+        int32_t& p = draw_slide[k];
+        if (!out && p < target) {
+            p += (target - p + 65536) / 6;
+            if (p > target)
+                p = target;
+        }
+        int32_t x = p / 4096;
+        if (out)
+            x = 32 * k + (design_panels.design_toolbar_ease - kToolbarEaseStart) / 4096;
+        const int32_t picture = k == highlighted ? k + 7 : k;
+        draw_picture(pixels, draw_art.toolbar + 512 * picture, x, 0);
+    }
+}
+
+bool draw_status_hidden()
+{
+    return design_room.design_status == nullptr || design_status_is(kDesignEmptySlot)
+        || design_status_is(kDesignImportedMap) || design_status_is(kDesignUnsaved);
+}
+
+void draw_status(uint32_t* pixels)
+{
+    if (draw_status_hidden())
+        return;
+    draw_window(pixels, 0, 168, 32, 3);
+    draw_string(pixels, 8, 173, design_room.design_status, kInkDark);
+}
+
+std::string draw_list_label(uint32_t panel, uint32_t row)
+{
+    char text[96];
+    if (panel == kDesignPanelMenu)
+        return draw_first_line(kDesignTextBase + kTextMenuRows[row % 4], 63);
+    if (panel == kDesignPanelFile)
+        return draw_first_line(kDesignTextBase + kTextFileRows[row % 3], 63);
+    if (panel == kDesignPanelFill)
+        return design_fill_labels[row % 5];
+    if (design_room.design_retail == kDesignKindOwn) {
+        const char* suffix
+            = design_slot_present[row] == 0 ? " - Empty" : (design_slot_valid[row] == 0 ? " - Unreadable" : "");
+        std::snprintf(text, sizeof(text), "Design Map %u%s", row + 1, suffix);
+        return text;
+    }
+    std::string name;
+    if (design_slot_valid[row] != 0) {
+        name = draw_record_name(design_slot_records[row]);
+        if (name.empty())
+            name = "Unnamed map";
+    } else if (design_slot_present[row] != 0) {
+        name = "Unreadable";
+    } else {
+        name = draw_first_line(kDesignTextBase + kTextEmptySlot, 63);
+    }
+    std::snprintf(text, sizeof(text), "%u  %s", row + 1, name.c_str());
+    return text;
+}
+
+void draw_list(uint32_t* pixels)
+{
+    const uint32_t panel = design_room.design_panel;
+    const uint32_t count = design_panel_count(panel);
+    int32_t width = 0;
+    for (uint32_t row = 0; row < count; ++row) {
+        const DesignRect r = design_popup_row(row);
+        const int32_t textWidth = design_hooks().Text_GetPrintWidth(draw_list_label(panel, row).c_str());
+        const int32_t w = r.width > textWidth ? r.width : textWidth;
+        width = w > width ? w : width;
+    }
+    const DesignRect first = design_popup_row(0);
+    const int32_t cellsWide = (width + 23) / 8 + 1;
+    const int32_t cellsHigh = static_cast<int32_t>(2 * count) + 2;
+    draw_window(pixels, first.x - 16, first.y - 8, cellsWide > 30 ? 30 : cellsWide, cellsHigh);
+    for (uint32_t row = 0; row < count; ++row) {
+        const DesignRect r = design_popup_row(row);
+        draw_string(pixels, r.x, r.y, draw_list_label(panel, row).c_str(), kInkDark);
+    }
+    draw_popup_cursor(pixels, design_popup_row(design_guide.design_panel_selection % (count == 0 ? 1 : count)));
+    if (design_room.design_retail != kDesignKindOwn) {
+        draw_window(pixels, 112, 0, 4, 2);
+        draw_string(pixels, 122, 1, "<", kInkDark);
+    }
+}
+
+// A palette entry's picture: units as their map icons in the chosen army's colours, terrain as its colour swatch.
+void draw_palette_entry(uint32_t* pixels, uint32_t entry, const DesignRect& r, bool units)
+{
+    const bool own = design_room.design_retail == kDesignKindOwn;
+    const uint8_t* record = design_room.design_retail_map;
+    if (units) {
+        if (entry == 0) {
+            if (own) {
+                draw_window(pixels, 8, 164, 6, 3);
+                draw_string(pixels, 16, 168, "Erase", kInkDark);
+            }
+            return;
+        }
+        const uint32_t type = design_unit_type(entry);
+        const uint32_t army = own ? design_room.design_army + 1 : draw_record_army(record, design_room.design_army + 1);
+        draw_fill(pixels, r.x, r.y, r.width, r.height, kBlack);
+        draw_fill(pixels, r.x + 1, r.y + 1, r.width - 2, r.height - 2, 0xFF405060);
+        if (type != 0 && army >= 1 && army <= 5)
+            design_hooks().menu_unit_icon(
+                pixels, 1, type, r.x + (r.width - 16) / 2, r.y + (r.height - 16) / 2, army - 1);
+        return;
+    }
+    uint32_t kind = 0;
+    uint32_t owner = 0;
+    if (own) {
+        kind = design_terrain[entry % kDesignBrushCount] & 31u;
+        owner = design_terrain[entry % kDesignBrushCount] >> 5;
+    } else {
+        kind = design_retail_brushes[entry % kDesignBrushCount].kind;
+        owner = design_retail_brushes[entry % kDesignBrushCount].owned != 0 ? design_room.design_terrain_owner : 0;
+    }
+    const uint32_t army = owner == 0 ? 0 : (own ? owner : draw_record_army(record, owner));
+    draw_fill(pixels, r.x, r.y, r.width, r.height, kBlack);
+    draw_fill(pixels, r.x + 1, r.y + 1, r.width - 2, r.height - 2, draw_kind_colour(kind));
+    if (owner != 0 && army <= 5)
+        draw_fill(pixels, r.x + 4, r.y + 4, r.width - 8, r.height / 3, kArmyColours[army]);
+}
+
+void draw_palette(uint32_t* pixels)
+{
+    const uint32_t panel = design_room.design_panel;
+    const bool units = panel == kDesignPanelUnits;
+    const bool own = design_room.design_retail == kDesignKindOwn;
+    const uint32_t count = design_panel_count(panel);
+    const uint32_t transition = design_screen.design_transition;
+    const uint32_t age = draw_now() - design_screen.design_transition_frame;
+    if (transition == kTransitionPaletteOpen || transition == kTransitionPaletteClose) {
+        const uint32_t frames = transition == kTransitionPaletteOpen ? 10 : 5;
+        const uint32_t grown = transition == kTransitionPaletteOpen ? (age >= frames ? frames : age)
+                                                                    : (age >= frames ? 0 : frames - age);
+        const auto w = static_cast<int32_t>(kDrawWidth * grown / frames);
+        const auto h = static_cast<int32_t>(kDrawHeight * grown / frames);
+        draw_darken(pixels, (kDrawWidth - w) / 2, (kDrawHeight - h) / 2, w, h, 7);
+    } else {
+        draw_darken(pixels, 0, 0, kDrawWidth, kDrawHeight, 7);
+    }
+    for (uint32_t entry = 0; entry < count; ++entry) {
+        if (design_palette_selectable(entry) == 0)
+            continue;
+        const DesignRect r = own ? port_design_palette_rect(entry, units ? 1 : 0, count)
+                                 : port_design_retail_entry(entry, units ? 1 : 0, count);
+        draw_palette_entry(pixels, entry, r, units);
+    }
+    const uint32_t selection = design_guide.design_panel_selection;
+    if (selection < count) {
+        const DesignRect r = own ? port_design_palette_rect(selection, units ? 1 : 0, count)
+                                 : port_design_retail_entry(selection, units ? 1 : 0, count);
+        draw_popup_cursor(pixels, r);
+    }
+    if (own) {
+        for (uint32_t army = 0; army < 2; ++army) {
+            const int32_t x = 32 * static_cast<int32_t>(army) + 67;
+            if (army == design_room.design_army)
+                draw_fill(pixels, x - 4, 164, 24, 24, kInkLight);
+            draw_fill(pixels, x, 166, 16, 16, kArmyColours[army + 1]);
+            design_hooks().menu_unit_icon(pixels, 1, 1, x, 166, army);
+        }
+    } else {
+        draw_window(pixels, 0, 160, 28, 4);
+        draw_design_text(pixels, 8, 168, kTextPaletteHint, kInkDark);
+        static constexpr int32_t kUnitButtons[4][2] = { { 210, 110 }, { 234, 110 }, { 210, 134 }, { 234, 134 } };
+        static constexpr int32_t kOwnerButtonsAt[5][2]
+            = { { 216, 118 }, { 200, 102 }, { 232, 102 }, { 200, 134 }, { 232, 134 } };
+        const uint8_t* record = design_room.design_retail_map;
+        const uint32_t players = record != nullptr ? record[kDesignRecordPlayers] : 2;
+        if (units) {
+            for (uint32_t k = 0; k < players && k < 4; ++k) {
+                const uint32_t army = draw_record_army(record, k + 1);
+                if (k == design_room.design_army)
+                    draw_fill(pixels, kUnitButtons[k][0] - 2, kUnitButtons[k][1] - 2, 20, 20, kInkLight);
+                draw_fill(
+                    pixels, kUnitButtons[k][0], kUnitButtons[k][1], 16, 16, army <= 5 ? kArmyColours[army] : kBlack);
+            }
+        } else {
+            for (uint32_t k = 0; k <= players && k < 5; ++k) {
+                const uint32_t army = k == 0 ? 0 : draw_record_army(record, k);
+                if (k == design_room.design_terrain_owner)
+                    draw_fill(pixels, kOwnerButtonsAt[k][0] - 2, kOwnerButtonsAt[k][1] - 2, 20, 20, kInkLight);
+                draw_fill(pixels, kOwnerButtonsAt[k][0], kOwnerButtonsAt[k][1], 16, 16,
+                    army <= 5 ? kArmyColours[army] : kBlack);
+            }
+        }
+    }
+    design_hooks().menu_back_button_draw(pixels);
+}
+
+void draw_dialog(uint32_t* pixels)
+{
+    const uint32_t now = draw_now();
+    const uint32_t opened = design_guide.design_confirm_frame;
+    const int32_t offset = draw_box_offset(opened, now);
+    const bool face
+        = design_room.design_retail != kDesignKindOwn && design_guide.design_confirm_parent != kDesignPanelName;
+    draw_dialogue_box(pixels, offset);
+    const std::string line = draw_first_line(design_confirm_text(), 127);
+    uint32_t shown = static_cast<uint32_t>(line.size());
+    if (design_guide.design_confirm_forced == 0) {
+        shown = now >= opened + kTypingDelay ? (now - opened - kTypingDelay) / 2 : 0;
+        if (shown > line.size())
+            shown = static_cast<uint32_t>(line.size());
+        if (shown > design_guide.design_confirm_spoken) {
+            design_hooks().port_unit_audio_effect(0x10003);
+            design_guide.design_confirm_spoken = shown;
+        }
+    }
+    draw_string(pixels, face ? 56 : 16, 152 + offset, line.substr(0, shown).c_str(), kInkDark);
+    if (design_confirm_ready() == 0)
+        return;
+    const int32_t base = face ? 64 : 24;
+    draw_string(pixels, base, 168 + offset, draw_first_line(kTextYesNo, 63).c_str(), kInkDark);
+    if (now % kCursorCycle >= kCursorShown) {
+        const int32_t x = 32 * static_cast<int32_t>(design_guide.design_panel_selection) + 24 + (face ? 40 : 0);
+        draw_fill(pixels, x - 6, 172 + offset, 4, 6, kInkDark);
+    }
+}
+
+void draw_help(uint32_t* pixels)
+{
+    const bool own = design_room.design_retail == kDesignKindOwn;
+    if (own)
+        draw_fill(pixels, 0, 0, kDrawWidth, kDrawHeight, kDesignUpperFill);
+    else
+        draw_window(pixels, 0, 0, 32, 24);
+    if (design_panels.design_help_page == 0) {
+        static constexpr int32_t kCells[7][2]
+            = { { 1, 1 }, { 9, 1 }, { 9, 3 }, { 1, 5 }, { 9, 5 }, { 9, 7 }, { 1, 9 } };
+        static constexpr int32_t kTools[7][2]
+            = { { 32, 88 }, { 80, 88 }, { 128, 88 }, { 176, 88 }, { 32, 136 }, { 80, 136 }, { 128, 136 } };
+        static constexpr int32_t kToolTexts[7][2]
+            = { { 4, 15 }, { 10, 15 }, { 16, 15 }, { 22, 15 }, { 4, 21 }, { 10, 21 }, { 16, 21 } };
+        for (uint32_t i = 0; i < 7; ++i) {
+            draw_design_text(pixels, 8 * kCells[i][0], 8 * kCells[i][1], kTextHelpFirst[i], kInkDark);
+            draw_picture(pixels, draw_art.toolbar + 512 * (i + 1), kTools[i][0], kTools[i][1]);
+            draw_design_text(pixels, 8 * kToolTexts[i][0], 8 * kToolTexts[i][1], kTextHelpTools[i], kInkDark);
+        }
+    } else {
+        for (uint32_t i = 0; i < 5; ++i)
+            draw_design_text(pixels, 56, 40 + 16 * static_cast<int32_t>(i), kTextHelpSecond[i], kInkDark);
+        if (own)
+            draw_design_text(pixels, 8, 144, kTextPaletteHint, kInkDark);
+    }
+    if (!own) {
+        draw_window(pixels, 224, 128, 4, 4);
+        draw_string(pixels, 230, 140, ">", kInkDark);
+    }
+    design_hooks().menu_back_button_draw(pixels);
+}
+
+void draw_panel(uint32_t* pixels)
+{
+    const uint32_t panel = design_room.design_panel;
+    if (panel == kDesignPanelMenu || (panel >= kDesignPanelFile && panel <= kDesignPanelFill))
+        draw_list(pixels);
+    else if (panel == kDesignPanelUnits || panel == kDesignPanelTerrain)
+        draw_palette(pixels);
+    else if (panel == kDesignPanelConfirm)
+        draw_dialog(pixels);
+    else if (panel == kDesignPanelHelp)
+        draw_help(pixels);
+}
+
+// The transitions' effects: the fill's fade, the load's black corners and the save's message box.
+void draw_transition_effects(uint32_t* pixels)
+{
+    const uint32_t transition = design_screen.design_transition;
+    const uint32_t age = draw_now() - design_screen.design_transition_frame;
+    const uint32_t delay = design_panels.design_transition_delay;
+    if (transition == kTransitionFill) {
+        uint32_t dark = 0;
+        if (age < delay)
+            dark = 16 * age / delay;
+        else
+            dark = age - delay >= 33 ? 0 : 16 - 16 * (age - delay) / 33;
+        draw_darken(pixels, 0, 0, kDrawWidth, kDrawHeight, 16 - (dark > 16 ? 16 : dark));
+    } else if (transition == kTransitionLoad) {
+        // Before the action two black rectangles grow from the top-left and bottom-right corners; from 20 frames
+        // after it they shrink towards the other two.
+        uint32_t units = 0;
+        if (age < delay)
+            units = age >= 2 ? 25 * (age - 2) : 0;
+        else if (age >= delay + 20)
+            units = 352 - (25 * (age - delay - 20) > 352 ? 352 : 25 * (age - delay - 20));
+        else
+            units = 352;
+        if (units > 352)
+            units = 352;
+        const auto w = static_cast<int32_t>(kDrawWidth * units / 352 / 2 + (units >= 352 ? 1 : 0));
+        const auto h = static_cast<int32_t>(kDrawHeight * units / 352 / 2 + (units >= 352 ? 1 : 0));
+        if (age < delay + 20) {
+            draw_fill(pixels, 0, 0, 2 * w, 2 * h, kBlack);
+            draw_fill(pixels, kDrawWidth - 2 * w, kDrawHeight - 2 * h, 2 * w, 2 * h, kBlack);
+        } else {
+            draw_fill(pixels, kDrawWidth - 2 * w, 0, 2 * w, 2 * h, kBlack);
+            draw_fill(pixels, 0, kDrawHeight - 2 * h, 2 * w, 2 * h, kBlack);
+        }
+    } else if (transition == kTransitionSave) {
+        const int32_t down = age > delay + 37 ? static_cast<int32_t>(4 * (age - delay - 37)) : 0;
+        draw_window(pixels, 0, 144 + down, 32, 6);
+        if (age < delay + 2) {
+            draw_text_lines(pixels, 16, 152 + down, kTextSaving, kInkDark, 126);
+        } else if (design_panels.design_transition_ok != 0) {
+            draw_text_lines(pixels, 16, 152 + down, kTextSaved, kInkDark, 126);
+        } else {
+            draw_string(pixels, 16, 152 + down, design_room.design_status, kInkDark);
+        }
+    }
+}
+
+void draw_intro(uint32_t* pixels)
+{
+    const uint32_t now = draw_now();
+    const uint32_t opened = design_guide.design_open_frame;
+    if (now < opened + kIntroBoxDelay)
+        return;
+    int32_t offset = draw_box_offset(opened + kIntroBoxDelay, now);
+    const uint32_t exit = design_guide.design_guide_exit;
+    if (exit != 0 && now >= exit + 3)
+        offset = static_cast<int32_t>(4 * (now - exit - 3));
+    draw_dialogue_box(pixels, offset);
+    const uint32_t page = design_guide.design_guide_page % kGuidePages;
+    const char* first = design_guide.design_guide_text[page][0];
+    const char* second = design_guide.design_guide_text[page][1];
+    const uint32_t visible = design_guide_visible();
+    const auto firstLength = static_cast<uint32_t>(std::strlen(first));
+    const auto secondLength = static_cast<uint32_t>(std::strlen(second));
+    const std::string a(first, visible < firstLength ? visible : firstLength);
+    const uint32_t rest = visible > firstLength ? visible - firstLength : 0;
+    const std::string b(second, rest < secondLength ? rest : secondLength);
+    draw_string(pixels, 56, 152 + offset, a.c_str(), kDesignGuideInk);
+    draw_string(pixels, 56, 168 + offset, b.c_str(), kDesignGuideInk);
+    if (visible >= firstLength + secondLength && exit == 0) {
+        const char* last = secondLength != 0 ? second : first;
+        int32_t x = (design_hooks().Text_GetPrintWidth(last) / 8) * 8 + 64;
+        x = x > 248 ? 248 : x;
+        draw_more_cursor(pixels, x, (secondLength != 0 ? 176 : 160) + offset, now);
+    }
+}
+
+// --- Name entry -----------------------------------------------------------------------------------------------------
+
+void draw_name_entry(uint32_t* pixels)
+{
+    const uint32_t now = draw_now();
+    draw_fill(pixels, 0, 0, kDrawWidth, kDrawHeight, kDesignUpperFill);
+    draw_window(pixels, 0, 0, 32, 19);
+    draw_string(pixels, 96, 8, design_guide.design_name_edit, kInkDark);
+    const int32_t nameWidth = design_hooks().Text_GetPrintWidth(design_guide.design_name_edit);
+    const int32_t caret = 100 + nameWidth > 156 ? 156 : 100 + nameWidth;
+    draw_fill(pixels, caret, 22, 6, 2, kInkDark);
+    for (uint32_t key = 0; key < kNameKeys; ++key) {
+        const char character[2] = { design_name_keys[key], '\0' };
+        const auto column = static_cast<int32_t>(key % 15);
+        const auto row = static_cast<int32_t>(key / 15);
+        const int32_t width = design_hooks().Text_GetPrintWidth(character);
+        draw_string(pixels, 16 * column + 8 + (width < 6 ? (6 - width) / 2 : 0), 16 * row + 40, character, kInkDark);
+    }
+    static constexpr const char* kButtons[3] = { "Cancel", "OK", "Delete" };
+    static constexpr int32_t kButtonCentres[3] = { 42, 122, 210 };
+    for (uint32_t i = 0; i < 3; ++i) {
+        const int32_t width = design_hooks().Text_GetPrintWidth(kButtons[i]);
+        draw_string(pixels, kButtonCentres[i] - width / 2, 128, kButtons[i], kInkDark);
+    }
+    const bool prompt = design_guide.design_name_intro != 0;
+    if (!prompt) {
+        const uint32_t cursor = design_guide.design_name_cursor;
+        if (cursor < kNameKeys) {
+            const auto column = static_cast<int32_t>(cursor % 15);
+            const auto row = static_cast<int32_t>(cursor / 15);
+            design_hooks().menu_cursor_draw(pixels, 16 * column + 6 - 4, 16 * column + 14 - 4, 16 * row + 36);
+        } else {
+            static constexpr DesignRect kButtonBoxes[3]
+                = { { 12, 124, 64, 16 }, { 92, 124, 64, 16 }, { 180, 124, 64, 16 } };
+            draw_popup_cursor(pixels, kButtonBoxes[(cursor - kNameKeys) % 3]);
+        }
+    }
+    if (design_guide.design_name_message != nullptr) {
+        draw_window(pixels, 24, 152, 26, 4);
+        draw_string(pixels, 32, 160, design_guide.design_name_message, kInkDark);
+    }
+    if (design_room.design_panel == kDesignPanelConfirm)
+        draw_dialog(pixels);
+    else if (prompt)
+        draw_guide_message(pixels, kTextNamePrompt, design_guide.design_name_prompt_frame, 56);
+    uint32_t dark = 0;
+    if (now < design_guide.design_name_frame + kNameOpenFrames)
+        dark = design_guide.design_name_frame + kNameOpenFrames - now;
+    if (design_screen.design_transition == kTransitionNameClose)
+        dark = now - design_screen.design_transition_frame;
+    if (dark != 0)
+        draw_darken(pixels, 0, 0, kDrawWidth, kDrawHeight, 16 - (dark >= 32 ? 16 : dark / 2));
+}
+
+int draw_lower(uint32_t* pixels)
+{
+    design_transition_step();
+    design_guide_step();
+    if (!draw_interface_art())
+        return -1;
+    const uint32_t panel = design_room.design_panel;
+    const bool nameDialog = panel == kDesignPanelConfirm && design_guide.design_confirm_parent == kDesignPanelName;
+    if (panel == kDesignPanelName || nameDialog) {
+        draw_name_entry(pixels);
+        return 0;
+    }
+    for (uint32_t i = 0; i < kDrawPixels; ++i)
+        pixels[i] = kBlack;
+    if (draw_canvas(pixels) != 0)
+        return -1;
+    const bool intro = design_guide.design_intro != 0;
+    const uint32_t transition = design_screen.design_transition;
+    if (!intro && panel == kDesignPanelNone && (transition == 0 || transition == kTransitionToolbarOut))
+        draw_toolbar(pixels);
+    if (panel == kDesignPanelNone || panel == kDesignPanelMenu
+        || (panel >= kDesignPanelFile && panel <= kDesignPanelConfirm))
+        draw_status(pixels);
+    draw_panel(pixels);
+    if (design_screen.design_no_data != 0)
+        draw_guide_message(
+            pixels, kDesignTextBase + kTextNoData, design_screen.design_no_data_frame, kNoDataCursorDelay);
+    draw_transition_effects(pixels);
+    if (intro)
+        draw_intro(pixels);
+    return 0;
+}
+
+} // namespace
+
+void design_cell(uint32_t* pixels, const uint8_t* cells, uint32_t cells_size, uint32_t n, const uint8_t* tiles,
+    uint32_t tiles_size, const uint8_t* palette, int32_t x, int32_t y)
+{
+    static constexpr uint8_t kSizes[3][4][2] = { { { 8, 8 }, { 16, 16 }, { 32, 32 }, { 64, 64 } },
+        { { 16, 8 }, { 32, 8 }, { 32, 16 }, { 64, 32 } }, { { 8, 16 }, { 8, 32 }, { 16, 32 }, { 32, 64 } } };
+    if (2 * n + 2 > cells_size)
+        return;
+    const uint32_t offset = cells[2 * n] | static_cast<uint32_t>(cells[2 * n + 1]) << 8;
+    if (offset + 2 > cells_size)
+        return;
+    const uint32_t count = cells[offset] | static_cast<uint32_t>(cells[offset + 1]) << 8;
+    for (uint32_t i = count; i-- > 0;) {
+        const uint32_t at = offset + 2 + 6 * i;
+        if (at + 6 > cells_size)
+            continue;
+        const uint32_t a0 = cells[at] | static_cast<uint32_t>(cells[at + 1]) << 8;
+        const uint32_t a1 = cells[at + 2] | static_cast<uint32_t>(cells[at + 3]) << 8;
+        const uint32_t a2 = cells[at + 4] | static_cast<uint32_t>(cells[at + 5]) << 8;
+        const uint32_t shape = a0 >> 14;
+        if (shape == 3)
+            continue;
+        const uint32_t width = kSizes[shape][a1 >> 14][0];
+        const uint32_t height = kSizes[shape][a1 >> 14][1];
+        const uint32_t tile = a2 & 0x3FFu;
+        if ((tile + width * height / 64) * 32 > tiles_size)
+            continue;
+        int32_t ox = static_cast<int32_t>(a1 & 0x1FFu);
+        if (ox >= 256)
+            ox -= 512;
+        int32_t oy = static_cast<int32_t>(a0 & 0xFFu);
+        if (oy >= 128)
+            oy -= 256;
+        for (uint32_t row = 0; row < height; ++row)
+            for (uint32_t column = 0; column < width; ++column) {
+                const uint32_t t = tile + (row / 8) * (width / 8) + column / 8;
+                const uint8_t byte = tiles[t * 32 + (row % 8) * 4 + (column % 8) / 2];
+                const uint8_t value = (column & 1u) != 0 ? byte >> 4 : byte & 15u;
+                if (value != 0)
+                    draw_put(pixels, x + ox + static_cast<int32_t>(column), y + oy + static_cast<int32_t>(row),
+                        draw_colour(palette, value));
+            }
+    }
+}
+
+int design_draw(uint32_t* pixels, int upper)
+{
+    // Bits of design_logged_draws: upper started 1, lower started 2, upper completed 4, lower completed 8.
+    const char* which = upper != 0 ? "upper" : "lower";
+    const uint32_t started = upper != 0 ? 1u : 2u;
+    const uint32_t completed = started << 2;
+    if ((design_screen.design_logged_draws & started) == 0) {
+        design_screen.design_logged_draws |= started;
+        port_diagnostic("Design Room: first %s draw started", which);
+    }
+    const int result = upper != 0 ? draw_upper(pixels) : draw_lower(pixels);
+    if (result == 0 && (design_screen.design_logged_draws & completed) == 0) {
+        design_screen.design_logged_draws |= completed;
+        port_diagnostic("Design Room: first %s draw completed", which);
+    }
+    return result;
+}
+
+void design_draw_reset()
+{
+    std::memset(&draw_art, 0, sizeof(draw_art));
+    draw_slide_ready = false;
+    draw_slide_frame = 0xFFFFFFFFu;
+}
+
+KEST_MODULE_RESET(Subsystem, design_draw_reset)

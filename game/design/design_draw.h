@@ -1,0 +1,47 @@
+// The Design Room's drawing: what the room shows on its two 256 x 192 screens each frame. The front end calls
+// design_draw once per frame for each screen while the room shows, the lower screen first (that call also advances
+// the panel transitions, design_panels.h), then the upper one. Pixels are 0xAARRGGBB.
+//
+// Art comes from the extracted ROM tree and is read once for the run: the interface art ("mapedit/000" toolbar
+// pictures, "mapedit/001" object palette, "mapedit/002" army buttons, "mapedit/004" and "mapedit/005" labels and
+// their cells, "mapedit/009" and "mapedit/00a" cards and their cells) on the first draw, the upper wallpaper
+// ("mapedit/006" tiles, "mapedit/007" map, "mapedit/008" palette) on the first upper draw. Files marked LZ77 below
+// must decode to exactly their size, the others must have exactly it. A failure logs its line and the draw answers
+// -1 for that frame.
+//
+// The canvas is the battle view's editor map (port_map_editor_draw); texts, popup frames, cursors, the back button
+// and icons are the battle view's. The miniature maps colour each cell by its terrain kind (owned cells in their
+// army's colour, units as army-coloured marks).
+#pragma once
+
+#include <cstdint>
+
+// The sizes of the interface art.
+inline constexpr uint32_t kDesignToolbarBytes = 8192; // LZ77: 16 pictures of 32 x 32, 4 bits a pixel
+inline constexpr uint32_t kDesignObjectPaletteBytes = 64;
+inline constexpr uint32_t kDesignArmyButtonBytes = 640; // LZ77
+inline constexpr uint32_t kDesignLabelBytes = 736; // LZ77
+inline constexpr uint32_t kDesignLabelCellBytes = 96;
+inline constexpr uint32_t kDesignCardBytes = 2944; // LZ77
+inline constexpr uint32_t kDesignCardCellBytes = 80;
+inline constexpr uint32_t kDesignWallTileBytes = 27008; // LZ77
+inline constexpr uint32_t kDesignWallMapBytes = 2048; // LZ77, 32 x 32 entries
+inline constexpr uint32_t kDesignWallPaletteBytes = 64;
+
+// The upper screen's fill below the wallpaper, and the light fill of the help and the name entry.
+inline constexpr uint32_t kDesignUpperFill = 0xFFE9F1DB;
+// The colour of the guide's lines.
+inline constexpr uint32_t kDesignGuideInk = 0xFF101010;
+
+// Draws one screen of the room (upper 1 for the upper screen); 0, or -1 when art cannot be loaded or drawn.
+int design_draw(uint32_t* pixels, int upper);
+
+// Cell n of a handheld sprite cell bank (a table of u16 cell offsets; each cell a u16 count and 6-byte object entries
+// of three u16 attributes: y in bits 0-7 and shape in 14-15, x in bits 0-8 and size in 14-15, tile in bits 0-9) at
+// (x, y) from 4-bit tiles with a 16-colour palette: entries drawn last to first, shape 3 skipped, colour 0
+// transparent, an entry drawn only when its tiles lie inside the data.
+void design_cell(uint32_t* pixels, const uint8_t* cells, uint32_t cells_size, uint32_t n, const uint8_t* tiles,
+    uint32_t tiles_size, const uint8_t* palette, int32_t x, int32_t y);
+
+// Forgets the art and the logged first draws (start of each test).
+void design_draw_reset();

@@ -1,0 +1,320 @@
+#include "game/battle_view/menu_draw.h"
+#include "game/battle_view/ui_text.h"
+#include "game/design/design_draw.h"
+#include "game/design/design_files.h"
+#include "game/design/design_guide.h"
+#include "game/design/design_panels.h"
+#include "game/design/design_room.h"
+#include "game/shell/data/native_ui.h"
+#include "tests/game/design/design_fixture.h"
+#include "tools/fixture_kit/golden.h"
+#include "tools/fixture_kit/temp_dir.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace design_draw_test {
+namespace {
+
+using design_test::doubles;
+
+constexpr size_t kSavedEntries = 1024;
+
+// What the room handed to the canvas on its last draw.
+struct CanvasCall {
+    int32_t width = 0;
+    int32_t height = 0;
+    uint8_t armies[5] = {};
+    int32_t cursor_x = -1;
+    int32_t cursor_y = -1;
+    int32_t cursor_kind = -1;
+    std::vector<uint8_t> attributes;
+    std::vector<uint8_t> units;
+    uint32_t draws = 0;
+    int answer = 0;
+};
+CanvasCall& canvas()
+{
+    static CanvasCall instance;
+    return instance;
+}
+
+// The canvas double: 8-pixel cells from (0, 32) shaded by terrain kind and owner, units as 4 x 4 marks of their
+// army's shade, the cursor as a white frame.
+int canvas_draw(const uint16_t*, const uint8_t* attributes, const uint8_t* units, int32_t width, int32_t height,
+    const uint8_t* armies, int32_t cursor_x, int32_t cursor_y, uint32_t, int32_t cursor_kind, uint32_t* pixels)
+{
+    CanvasCall& call = canvas();
+    ++call.draws;
+    call.width = width;
+    call.height = height;
+    std::memcpy(call.armies, armies, 5);
+    call.cursor_x = cursor_x;
+    call.cursor_y = cursor_y;
+    call.cursor_kind = cursor_kind;
+    call.attributes.assign(attributes, attributes + width * height);
+    call.units.assign(units, units + width * height);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const uint8_t a = attributes[y * width + x];
+            const uint32_t shade = 0xFF000000u | (a & 31u) * 8u << 8 | (a >> 5) * 60u << 16 | 0x40u;
+            const uint8_t unit = units[y * width + x];
+            for (int32_t py = 0; py < 8; ++py)
+                for (int32_t px = 0; px < 8; ++px) {
+                    uint32_t colour = shade;
+                    if ((unit & 63u) != 0 && px >= 2 && px < 6 && py >= 2 && py < 6)
+                        colour = 0xFF000000u | armies[(unit >> 6) + 1] * 50u << 16 | 0xFFu;
+                    if (x == cursor_x && y == cursor_y && (px == 0 || py == 0 || px == 7 || py == 7))
+                        colour = 0xFFFFFFFFu;
+                    const int32_t sx = 8 * x + px;
+                    const int32_t sy = 32 + 8 * y + py;
+                    if (sx < 256 && sy < 192)
+                        pixels[sy * 256 + sx] = colour;
+                }
+        }
+    return call.answer;
+}
+
+// The texts the drawing shows: Design Room texts and the dialog's ui texts.
+struct DrawTexts {
+    std::vector<std::string> room = std::vector<std::string>(60);
+    std::vector<std::string> ui = std::vector<std::string>(0x300); // ids 0xC0000000 + n
+};
+
+class DesignDrawTest : public design_test::Fixture<> {
+protected:
+    void SetUp() override
+    {
+        design_test::Fixture<>::SetUp();
+        canvas() = CanvasCall {};
+        hooks_.port_map_editor_draw = canvas_draw;
+        hooks_.port_ui_text = port_ui_text;
+        hooks_.Text_GetPrintWidth = Text_GetPrintWidth;
+        hooks_.popup_load = popup_load;
+        hooks_.popup_frame_cell = popup_frame_cell;
+        hooks_.menu_cursor_draw = menu_cursor_draw;
+        hooks_.menu_back_button_draw = menu_back_button_draw;
+        hooks_.menu_unit_icon = menu_unit_icon;
+        design_install_hooks(&hooks_);
+        if (native_ui::strings == nullptr) {
+            ASSERT_NE(port_native_ui_load(), 0) << "the kit's ui data (font and texts) did not load";
+        }
+        std::memcpy(savedBanks_, native_ui::banks, sizeof(savedBanks_));
+        savedEntries_.assign(native_ui::entries, native_ui::entries + kSavedEntries);
+        savedStrings_ = native_ui::strings;
+        texts_.room[6] = "Tools";
+        texts_.room[17] = "No map here";
+        texts_.room[18] = "There is no map to load yet.";
+        texts_.room[20] = "Save the map here?";
+        texts_.room[36] = "Load";
+        texts_.room[37] = "Save";
+        texts_.room[38] = "Rename";
+        texts_.room[39] = "File";
+        texts_.room[40] = "Help";
+        texts_.room[42] = "Fill";
+        texts_.room[43] = "Exit";
+        texts_.room[53] = "L/R: change army";
+        texts_.ui[0x2AE] = "Yes   No";
+        texts_.ui[0x2FB] = "Enter a name for the map.";
+        use_texts();
+        design_room.design_retail = kDesignKindOwn;
+        design_guide.design_intro = 0;
+        design_guide.design_open_frame = 0;
+        design_screen.design_toolbar_frame = 0;
+        doubles().frame = 100;
+    }
+    void TearDown() override
+    {
+        std::memcpy(native_ui::banks, savedBanks_, sizeof(savedBanks_));
+        std::copy(savedEntries_.begin(), savedEntries_.end(), native_ui::entries);
+        native_ui::strings = savedStrings_;
+        design_test::Fixture<>::TearDown();
+    }
+    // Makes texts_ the ui texts: bank 0 the ids 0xC0000000.., bank 1 the Design Room texts.
+    void use_texts()
+    {
+        std::memset(native_ui::banks, 0, sizeof(native_ui::banks));
+        const auto ui = static_cast<uint32_t>(texts_.ui.size());
+        native_ui::banks[0] = UiTextBank { 0xC0000000, 0, ui };
+        native_ui::banks[1] = UiTextBank { kDesignTextBase, ui, static_cast<uint32_t>(texts_.room.size()) };
+        for (uint32_t n = 0; n < ui; ++n)
+            native_ui::entries[n] = texts_.ui[n].empty() ? nullptr : texts_.ui[n].c_str();
+        for (uint32_t n = 0; n < texts_.room.size(); ++n)
+            native_ui::entries[ui + n] = texts_.room[n].empty() ? nullptr : texts_.room[n].c_str();
+        if (native_ui::strings == nullptr)
+            native_ui::strings = block_;
+    }
+    // Draws both screens for `frames` frames (the toolbar slides in over the first ones).
+    void draw(uint32_t frames = 1)
+    {
+        for (uint32_t i = 0; i < frames; ++i) {
+            ++doubles().frame;
+            ASSERT_EQ(design_draw(lower_.data(), 0), 0);
+            ASSERT_EQ(design_draw(upper_.data(), 1), 0);
+        }
+    }
+    void expect_golden(const std::vector<uint32_t>& pixels, const std::string& name)
+    {
+        const std::string error = kit::golden_check("design", name, pixels.data(), 256, 192);
+        EXPECT_TRUE(error.empty()) << error;
+    }
+    // An own map: plain with a sea column, both HQs, a mountain and a city of army 1, three units.
+    void own_map()
+    {
+        std::memset(design_room.design_tiles, 0, kDesignOwnCells);
+        std::memset(design_room.design_roster, 0, kDesignOwnCells);
+        for (uint32_t y = 0; y < kDesignOwnHeight; ++y)
+            design_room.design_tiles[y * 16 + 12] = 4; // sea
+        design_room.design_tiles[1 * 16 + 1] = 6; // HQ of army 1
+        design_room.design_tiles[10 * 16 + 14] = 7; // HQ of army 2
+        design_room.design_tiles[3 * 16 + 5] = 3; // mountain
+        design_room.design_tiles[2 * 16 + 3] = 14; // city of army 1
+        design_room.design_roster[2 * 16 + 2] = 1; // infantry of army 1
+        design_room.design_roster[4 * 16 + 6] = 2; // army 1
+        design_room.design_roster[9 * 16 + 13] = 0x40 | 1; // infantry of army 2
+    }
+
+    DrawTexts texts_;
+    UiTextBank savedBanks_[kUiBankCount] {};
+    std::vector<const char*> savedEntries_;
+    char* savedStrings_ = nullptr;
+    char block_[1] = {};
+    std::vector<uint32_t> lower_ = std::vector<uint32_t>(256 * 192);
+    std::vector<uint32_t> upper_ = std::vector<uint32_t>(256 * 192);
+};
+
+// The own map through the canvas: cells built from the brushes (the sea, owned HQs and city keep their terrain
+// bytes), units as they are, armies 1..4, the cursor and the erase flag.
+TEST_F(DesignDrawTest, TheCanvasGetsTheOwnMapWithItsArmiesAndCursor)
+{
+    own_map();
+    design_room.design_x = 5;
+    design_room.design_y = 4;
+    design_room.design_pointer_tool = kToolEraseUnit;
+    draw();
+    const CanvasCall& call = canvas();
+    ASSERT_EQ(call.width, 16);
+    ASSERT_EQ(call.height, 12);
+    EXPECT_EQ(call.attributes[1 * 16 + 1], 40u); // HQ, army 1
+    EXPECT_EQ(call.attributes[10 * 16 + 14], 72u); // HQ, army 2
+    EXPECT_EQ(call.attributes[2 * 16 + 3], 38u); // city, army 1
+    EXPECT_EQ(call.attributes[0 * 16 + 12], 7u); // sea
+    EXPECT_EQ(call.units[9 * 16 + 13], 0x41u);
+    EXPECT_EQ(std::vector<uint8_t>(call.armies, call.armies + 5), (std::vector<uint8_t> { 0, 1, 2, 3, 4 }));
+    EXPECT_EQ(call.cursor_x, 5);
+    EXPECT_EQ(call.cursor_y, 4);
+    EXPECT_EQ(call.cursor_kind, 1);
+}
+
+TEST_F(DesignDrawTest, TheEditorOfTheOwnMapMatchesItsGoldens)
+{
+    own_map();
+    design_room.design_x = 5;
+    design_room.design_y = 4;
+    design_room.design_pointer_tool = kToolPaintTerrain;
+    design_room.design_status = kDesignMapSaved;
+    draw(30); // the toolbar has slid in
+    expect_golden(lower_, "editor_own_lower");
+    expect_golden(upper_, "editor_own_upper");
+}
+
+TEST_F(DesignDrawTest, TheStatusLineHidesUnsavedChanges)
+{
+    own_map();
+    design_room.design_status = kDesignUnsaved;
+    draw(30);
+    const std::vector<uint32_t> hidden = lower_;
+    design_room.design_status = kDesignMapSaved;
+    draw();
+    EXPECT_NE(std::vector<uint32_t>(hidden.begin() + 168 * 256, hidden.end()),
+        std::vector<uint32_t>(lower_.begin() + 168 * 256, lower_.end()));
+    EXPECT_EQ(std::vector<uint32_t>(hidden.begin(), hidden.begin() + 160 * 256),
+        std::vector<uint32_t>(lower_.begin(), lower_.begin() + 160 * 256));
+}
+
+TEST_F(DesignDrawTest, TheGuideTypesItsPageInItsBox)
+{
+    own_map();
+    design_guide.design_intro = 1;
+    design_guide.design_guide_count = 1;
+    std::strcpy(design_guide.design_guide_text[0][0], "Welcome to the Design Room.");
+    std::strcpy(design_guide.design_guide_text[0][1], "Draw a map of your own.");
+    design_guide.design_guide_frame = 42;
+    doubles().frame = 42 + 2 * 60;
+    draw();
+    expect_golden(lower_, "guide_lower");
+}
+
+TEST_F(DesignDrawTest, TheRoomMenuOfADraftMatchesItsGolden)
+{
+    attach({ "..MM..~~", ".1..C.~~", "....2.~~", "..FF..~~" }, kDesignKindRetail, 2, 1);
+    draft()[kDesignRecordUnits + 9] = 1;
+    draft()[kDesignRecordUnits + 20] = 0x40 | 2;
+    design_room.design_status = kDesignRetailDraftLoaded;
+    design_set_panel(kDesignPanelMenu, 2);
+    draw();
+    expect_golden(lower_, "menu_record_lower");
+    EXPECT_EQ(canvas().width, 8);
+    EXPECT_EQ(canvas().height, 4);
+    EXPECT_EQ(canvas().attributes[1 * 8 + 1], 8u | 1u << 5);
+}
+
+TEST_F(DesignDrawTest, TheUnitPaletteOfTheOwnMapMatchesItsGolden)
+{
+    own_map();
+    design_set_panel(kDesignPanelUnits, 9);
+    draw(12);
+    expect_golden(lower_, "units_own_lower");
+}
+
+// A save asked for slot 1 of a draft kind whose slot holds a valid draft: the upper screen previews that draft.
+TEST_F(DesignDrawTest, TheSaveDialogPreviewsTheSlot)
+{
+    kit::TempDir dir("design-draw");
+    kit::ScopedEnv env("KEST_DESIGN_DIR", dir.path().c_str());
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", nullptr);
+    attach({ "~~~~~~", "~.1.2~", "~~~~~~" }, kDesignKindNew, 1, 1);
+    std::memcpy(draft() + kDesignRecordName, "Islet", 5);
+    design_save();
+    ASSERT_STREQ(design_room.design_status, kDesignMapSaved);
+    design_room.design_status = kDesignMapSaved;
+    design_set_panel(kDesignPanelSave, 0);
+    design_panel_confirm();
+    ASSERT_EQ(design_room.design_panel, kDesignPanelConfirm);
+    design_guide.design_confirm_forced = 1;
+    doubles().frame = design_guide.design_confirm_frame + 20;
+    draw();
+    expect_golden(lower_, "save_dialog_lower");
+    expect_golden(upper_, "save_preview_upper");
+}
+
+TEST_F(DesignDrawTest, TheNameEntryMatchesItsGolden)
+{
+    attach({ "..", ".." }, kDesignKindNew, 0, 0);
+    std::memcpy(draft() + kDesignRecordName, "Ridge", 5);
+    design_name_open();
+    design_guide.design_name_intro = 0;
+    design_guide.design_name_cursor = 17;
+    design_guide.design_name_message = kNameFull;
+    doubles().frame = design_guide.design_name_frame + 40;
+    draw();
+    expect_golden(lower_, "name_entry_lower");
+}
+
+TEST_F(DesignDrawTest, MissingToolbarArtFailsTheDrawWithItsLine)
+{
+    design_draw_reset();
+    kit::TempDir dir("design-draw-art");
+    kit::ScopedEnv files("KEST_FILES", dir.path().c_str());
+    EXPECT_EQ(design_draw(lower_.data(), 0), -1);
+    EXPECT_EQ(design_draw(upper_.data(), 1), -1);
+    design_draw_reset();
+}
+
+} // namespace
+} // namespace design_draw_test
