@@ -17,7 +17,7 @@
     X(saves, const uint8_t*, port_retail_design_map, (uint32_t slot))                                                  \
     X(saves, int, port_retail_design_save, (uint32_t slot, const uint8_t* record))                                     \
     X(saves, int, port_co_custom_progress_save, (int changed))                                                         \
-    X(campaign, uint32_t, port_campaign_skill_rank, (uint32_t co))                                                     \
+    X(campaign, int32_t, port_campaign_skill_rank, (uint32_t co))                                                      \
     X(battle_view, void, port_map_editor_close, ())                                                                    \
     X(battle_view, void, port_map_editor_suspend, ())                                                                  \
     X(battle_view, int32_t, port_camera_screen_tile,                                                                   \
