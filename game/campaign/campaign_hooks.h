@@ -41,7 +41,7 @@ struct TaskRecord;
         (PortRetailAiSprite * sprite, uint32_t animation))                                                             \
     X(effects, int, PortRetailAiSprite_Advance, (PortRetailAiSprite * sprite))                                         \
     X(effects, int, PortCapture_RasterSceneSprite,                                                                     \
-        (uint32_t * frame, const PortRetailAiSprite* sprite, int32_t x, int32_t y, const uint8_t* tiles,              \
+        (uint32_t * frame, const PortRetailAiSprite* sprite, int32_t x, int32_t y, const uint8_t* tiles,               \
             const uint8_t* colours))                                                                                   \
     X(ai, int, Player_CanSeeUnitAt, (uint32_t player, int32_t x, int32_t y))                                           \
     X(front, uint32_t, port_front_campaign_slot_co, (uint32_t army, uint32_t which))                                   \

@@ -16,8 +16,8 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
-#include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_presentation.h"
 
 #include <cstdlib>

@@ -15,7 +15,8 @@ extern const uint16_t* data_02167e98[kVolcanoVariants];
 
 // Fills the volcano shot lists, then places the map's objects from its object terrain codes (each prepared front):
 // minicannons, black crystals, weak points, black cannons, volcanoes and the black obelisk, after clearing the list
-// and the tile-HP layer. A 16th object cell reports the fault "too many campaign map objects"; the objects placed so far stay.
+// and the tile-HP layer. A 16th object cell reports the fault "too many campaign map objects"; the objects placed so
+// far stay.
 void port_campaign_objects_setup();
 // The objects' turn actions at a turn start: countdowns, the volcanoes' eruptions on player 1's turns, and on the
 // turns of army 5 the cannons' fire.

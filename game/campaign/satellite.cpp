@@ -1,6 +1,7 @@
 #include "game/campaign/satellite.h"
 
 #include "game/campaign/campaign_hooks.h"
+#include "game/effects/sprite_anim.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/map_objects.h"
 #include "game/rules/play_records.h"
@@ -8,7 +9,6 @@
 #include "game/rules/rules_cells.h"
 #include "game/rules/strike_target.h"
 #include "game/rules/vision.h"
-#include "game/effects/sprite_anim.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
@@ -167,7 +167,8 @@ bool satellite_art_load()
         && satellite_unpack(art.tiles + kSatelliteBodyTiles, "087", kSatelliteEffectTiles)
         && satellite_unpack(art.sky_tiles, "08e", sizeof(art.sky_tiles))
         && satellite_unpack(art.sky_map, "08f", sizeof(art.sky_map))
-        && read_palette("086", art.colours + kSatelliteBodyPalette * kSatellitePaletteBytes, kSatellitePaletteBytes) != 0
+        && read_palette("086", art.colours + kSatelliteBodyPalette * kSatellitePaletteBytes, kSatellitePaletteBytes)
+            != 0
         && read_palette("088", art.colours + kSatelliteEffectPalette * kSatellitePaletteBytes, kSatellitePaletteBytes)
             != 0
         && read_palette("090", art.sky_palette, sizeof(art.sky_palette)) != 0;
@@ -205,7 +206,8 @@ bool satellite_sprite_draw(uint32_t* screen, const PortRetailAiSprite& sprite, i
 {
     if (sprite.data == nullptr)
         return true;
-    return campaign_hooks().PortCapture_RasterSceneSprite(screen, &sprite, x, y, satelliteArt.tiles, satelliteArt.colours)
+    return campaign_hooks().PortCapture_RasterSceneSprite(
+               screen, &sprite, x, y, satelliteArt.tiles, satelliteArt.colours)
         == 0;
 }
 
@@ -559,7 +561,8 @@ int port_satellite_view_draw(uint32_t* screen)
             return -1;
     }
     if (view.flash_age != 0)
-        satellite_whiten(screen, view.flash_age <= 2 ? 8 * view.flash_age : 4 * (kSatelliteFlashFrames - view.flash_age));
+        satellite_whiten(
+            screen, view.flash_age <= 2 ? 8 * view.flash_age : 4 * (kSatelliteFlashFrames - view.flash_age));
     if (view.scene == kSatelliteDestruction && view.age >= kSatelliteWhiteStart) {
         const int32_t t = view.age - kSatelliteWhiteStart;
         int32_t k = 0;

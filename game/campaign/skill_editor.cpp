@@ -80,7 +80,8 @@ void editor_read_cycle_colours()
         return;
     uint8_t bytes[32];
     bool read = std::fseek(file, 0, SEEK_END) == 0 && std::ftell(file) > kEditorCycleAbove
-        && std::fseek(file, kEditorCycleAt, SEEK_SET) == 0 && std::fread(bytes, 1, sizeof(bytes), file) == sizeof(bytes);
+        && std::fseek(file, kEditorCycleAt, SEEK_SET) == 0
+        && std::fread(bytes, 1, sizeof(bytes), file) == sizeof(bytes);
     std::fclose(file);
     if (!read)
         return;

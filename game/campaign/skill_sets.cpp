@@ -63,7 +63,8 @@ const uint8_t* skill_store(uint32_t co, uint32_t context)
     if (context == kSkillContextCampaign)
         return data_02290118 + kCampaignProfileSkills + kSkillMaxSlots * co;
     const uint8_t* record = gPlayRecords + kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * co;
-    return context == kSkillContextWar ? record + kSkillWarSetAt : record + kSkillVersusSetsAt + kSkillMaxSlots * context;
+    return context == kSkillContextWar ? record + kSkillWarSetAt
+                                       : record + kSkillVersusSetsAt + kSkillMaxSlots * context;
 }
 
 } // namespace

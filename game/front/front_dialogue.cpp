@@ -59,8 +59,8 @@ int port_front_draw_dialogue_frame(uint32_t* buffer, int32_t y)
             continue;
         for (int32_t c = 0; c < kDialogueColumns * kDialogueTile; ++c) {
             const uint32_t at = static_cast<uint32_t>((r / kDialogueTile) * kDialogueColumns + c / kDialogueTile);
-            const uint16_t entry = static_cast<uint16_t>(
-                campaign_dialogue_frame[2 * at] | campaign_dialogue_frame[2 * at + 1] << 8);
+            const uint16_t entry
+                = static_cast<uint16_t>(campaign_dialogue_frame[2 * at] | campaign_dialogue_frame[2 * at + 1] << 8);
             const int32_t u = (entry & kDialogueFlipX) != 0 ? 7 - c % kDialogueTile : c % kDialogueTile;
             const int32_t v = (entry & kDialogueFlipY) != 0 ? 7 - r % kDialogueTile : r % kDialogueTile;
             buffer[row * kScreenWidth + c] = colours[dialogue_texel(entry & kDialogueTileMask, u, v)];
@@ -79,8 +79,7 @@ int port_front_draw_dialogue_portrait(uint32_t* buffer, uint32_t code, int32_t y
         return -1;
     if (code != dialogue_face_loaded) {
         char name[kDialogueNameBytes + 1] = {};
-        std::memcpy(name,
-            campaign_face_files + (kDialogueExpressions * character + expression) * kDialogueNameBytes,
+        std::memcpy(name, campaign_face_files + (kDialogueExpressions * character + expression) * kDialogueNameBytes,
             kDialogueNameBytes);
         char path[kDialogueNameBytes + 16];
         std::snprintf(path, sizeof(path), "syogun/%s", name);
@@ -91,11 +90,10 @@ int port_front_draw_dialogue_portrait(uint32_t* buffer, uint32_t code, int32_t y
         std::memcpy(dialogue_face, decoded, sizeof(dialogue_face));
         dialogue_face_loaded = code;
     }
-    const uint8_t* face_palettes
-        = (code & kDialogueAlternate) != 0 ? campaign_clone_palettes : campaign_face_palettes;
+    const uint8_t* face_palettes = (code & kDialogueAlternate) != 0 ? campaign_clone_palettes : campaign_face_palettes;
     campaign_cells(buffer, dialogue_face, sizeof(dialogue_face), face_palettes + character * kFrontPaletteBytes,
-        campaign_dialogue_cells, sizeof(campaign_dialogue_cells), 0, right != 0 ? kDialogueRightX : kDialogueLeftX,
-        y, kDialogueUnitScale, right != 0 ? 1 : 0);
+        campaign_dialogue_cells, sizeof(campaign_dialogue_cells), 0, right != 0 ? kDialogueRightX : kDialogueLeftX, y,
+        kDialogueUnitScale, right != 0 ? 1 : 0);
     return 0;
 }
 

@@ -57,7 +57,8 @@ uint8_t face_pixel(int32_t x, int32_t y, uint32_t expression)
     for (int32_t eye : { 18, 30 }) {
         const int32_t ex = x - eye;
         const int32_t ey = y - 20;
-        if (expression == 2 ? (ex * ex + ey * ey <= 4) : (ex >= -2 && ex <= 2 && ey == (expression == 1 && (ex == -2 || ex == 2) ? 1 : 0)))
+        if (expression == 2 ? (ex * ex + ey * ey <= 4)
+                            : (ex >= -2 && ex <= 2 && ey == (expression == 1 && (ex == -2 || ex == 2) ? 1 : 0)))
             return kFaceEyes;
     }
     // Mouth: a line, a smile (ends raised) or an open oval.
@@ -75,7 +76,8 @@ uint8_t face_pixel(int32_t x, int32_t y, uint32_t expression)
 void dialogue_set(Bytes& tiles, uint32_t tile, uint32_t x, uint32_t y, uint8_t value)
 {
     uint8_t& byte = tiles[tile * kTileBytes + y * 4 + x / 2];
-    byte = (x & 1) != 0 ? static_cast<uint8_t>((byte & 0x0F) | value << 4) : static_cast<uint8_t>((byte & 0xF0) | value);
+    byte
+        = (x & 1) != 0 ? static_cast<uint8_t>((byte & 0x0F) | value << 4) : static_cast<uint8_t>((byte & 0xF0) | value);
 }
 
 } // namespace

@@ -20,7 +20,8 @@ constexpr uint16_t kSceneEffectPalette = 4u << 12;
 void scene_set(Bytes& tiles, uint32_t tile, uint32_t x, uint32_t y, uint8_t value)
 {
     uint8_t& byte = tiles[tile * kTileBytes + y * 4 + x / 2];
-    byte = (x & 1) != 0 ? static_cast<uint8_t>((byte & 0x0F) | value << 4) : static_cast<uint8_t>((byte & 0xF0) | value);
+    byte
+        = (x & 1) != 0 ? static_cast<uint8_t>((byte & 0x0F) | value << 4) : static_cast<uint8_t>((byte & 0xF0) | value);
 }
 
 // A w x h picture at `first` (tiles row by row, w / 8 a row) whose pixel values come from `pixel(x, y)`.
@@ -52,8 +53,8 @@ Bytes scene_cell(uint16_t shape, uint16_t size, int32_t dx, int32_t dy, uint16_t
 void SatelliteSceneArt::put_fields(Bytes& field_payload) const
 {
     // The body: a 32 x 16 wide cell centred on its point; frame 1 the broken body (tiles 8..15).
-    const Bytes body = sprite_animation({ scene_cell(1, 2, -16, -8, kSceneBodyPalette | 0),
-                                            scene_cell(1, 2, -16, -8, kSceneBodyPalette | 8) },
+    const Bytes body = sprite_animation(
+        { scene_cell(1, 2, -16, -8, kSceneBodyPalette | 0), scene_cell(1, 2, -16, -8, kSceneBodyPalette | 8) },
         { { { 10, 0 }, { 0, 255 } }, { { 10, 1 }, { 0, 255 } } });
     FieldBuilder::put(field_payload, "port_direct_data_0213b8ac", padded(body, 68));
     const uint16_t e = kSceneEffectPalette | kSceneEffectTile;
@@ -88,10 +89,10 @@ void SatelliteSceneArt::write_rom(RomTree& tree) const
             return (x + y) % 4 == 0 ? 4 : 1; // the grey box
         });
     Bytes effects(kSceneEffectTileBytes, 0);
-    scene_picture(effects, 0, 16, 16, [](uint32_t x, uint32_t y) -> uint8_t {
-        return (x > 1 && x < 14 && y > 1 && y < 14) ? 1 : 0;
-    });
-    scene_picture(effects, 4, 8, 8, [](uint32_t x, uint32_t y) -> uint8_t { return x > 2 && x < 5 && y > 2 && y < 5 ? 2 : 0; });
+    scene_picture(effects, 0, 16, 16,
+        [](uint32_t x, uint32_t y) -> uint8_t { return (x > 1 && x < 14 && y > 1 && y < 14) ? 1 : 0; });
+    scene_picture(
+        effects, 4, 8, 8, [](uint32_t x, uint32_t y) -> uint8_t { return x > 2 && x < 5 && y > 2 && y < 5 ? 2 : 0; });
     scene_picture(effects, 5, 8, 16, [](uint32_t x, uint32_t) -> uint8_t { return x > 2 && x < 5 ? 3 : 0; });
     scene_picture(effects, 7, 32, 32, [](uint32_t x, uint32_t y) -> uint8_t {
         const int32_t dx = static_cast<int32_t>(x) - 16;
@@ -117,11 +118,13 @@ void SatelliteSceneArt::write_rom(RomTree& tree) const
         put_u16(sky_palette.data() + 2 * i, pack_bgr555(1, 2 + i / 2, 6 + i));
     put_u16(sky_palette.data() + 2 * 9, pack_bgr555(31, 31, 26));
     tree.add_lz77("bmap/085", body)
-        .add_raw("bmap/086", scene_palette({ pack_bgr555(18, 18, 20), pack_bgr555(6, 12, 28), pack_bgr555(28, 6, 6),
-                                 pack_bgr555(10, 10, 12) }))
+        .add_raw("bmap/086",
+            scene_palette(
+                { pack_bgr555(18, 18, 20), pack_bgr555(6, 12, 28), pack_bgr555(28, 6, 6), pack_bgr555(10, 10, 12) }))
         .add_lz77("bmap/087", effects)
-        .add_raw("bmap/088", scene_palette({ pack_bgr555(31, 29, 8), pack_bgr555(31, 31, 31), pack_bgr555(31, 16, 4),
-                                 pack_bgr555(8, 30, 31) }))
+        .add_raw("bmap/088",
+            scene_palette(
+                { pack_bgr555(31, 29, 8), pack_bgr555(31, 31, 31), pack_bgr555(31, 16, 4), pack_bgr555(8, 30, 31) }))
         .add_lz77("bmap/08e", sky)
         .add_lz77("bmap/08f", map)
         .add_raw("bmap/090", sky_palette);

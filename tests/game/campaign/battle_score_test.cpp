@@ -13,8 +13,8 @@
 #include "game/rules/map_load.h"
 #include "game/rules/powers.h"
 #include "game/rules/victory.h"
-#include "game/shell/base/handheld_keys.h"
 #include "game/saves/save_records.h"
+#include "game/shell/base/handheld_keys.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/runtime/game_records.h"
@@ -394,8 +394,7 @@ TEST_P(SkillEditorColumnTest, CursorMoves)
 INSTANTIATE_TEST_SUITE_P(Editor, SkillEditorColumnTest,
     ::testing::Values(ColumnCase { "LeftFromColumnOneIsNoSkill", { kKeyLeft }, 11, 0 },
         ColumnCase { "RightFromNoSkillIsTheFirstNonEmpty", { kKeyLeft, kKeyRight }, 1, 0 },
-        ColumnCase { "RightSkipsEmptyColumns", { kKeyRight }, 10, 0 },
-        ColumnCase { "UpWraps", { kKeyUp }, 1, 1 },
+        ColumnCase { "RightSkipsEmptyColumns", { kKeyRight }, 10, 0 }, ColumnCase { "UpWraps", { kKeyUp }, 1, 1 },
         ColumnCase { "UpWithDownComesBack", { kKeyUp | kKeyDown }, 1, 0 },
         // Row 1 remembered; column 10 has one entry, so row 0 there; back in column 1 row 1 again.
         ColumnCase { "TheRowIsRemembered", { kKeyDown, kKeyRight, kKeyLeft }, 1, 1 }),

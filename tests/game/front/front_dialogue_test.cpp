@@ -20,8 +20,8 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace front_dialogue_test {
@@ -199,7 +199,8 @@ TEST_F(DialogueTest, TheCursorHasThreeFramesEachARowLower)
     }
 }
 
-// ---- The campaign's event window, drawn with the real pictures -------------------------------------------------------
+// ---- The campaign's event window, drawn with the real pictures
+// -------------------------------------------------------
 
 std::vector<uint32_t> cursorFrames;
 
