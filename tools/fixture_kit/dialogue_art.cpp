@@ -73,13 +73,6 @@ uint8_t face_pixel(int32_t x, int32_t y, uint32_t expression)
     return kFaceSkin;
 }
 
-void dialogue_set(Bytes& tiles, uint32_t tile, uint32_t x, uint32_t y, uint8_t value)
-{
-    uint8_t& byte = tiles[tile * kTileBytes + y * 4 + x / 2];
-    byte
-        = (x & 1) != 0 ? static_cast<uint8_t>((byte & 0x0F) | value << 4) : static_cast<uint8_t>((byte & 0xF0) | value);
-}
-
 } // namespace
 
 std::string DialogueArt::face_name(uint32_t character, uint32_t expression)
@@ -97,7 +90,7 @@ Bytes DialogueArt::face(uint32_t character, uint32_t expression)
         for (uint32_t y = 0; y < piece.height; ++y)
             for (uint32_t x = 0; x < piece.width; ++x) {
                 const uint32_t tile = piece.first_tile + (y / 8) * (piece.width / 8) + x / 8;
-                dialogue_set(tiles, tile, x % 8, y % 8,
+                put_tile_pixel(tiles, tile, x % 8, y % 8,
                     face_pixel(static_cast<int32_t>(piece.x + x), static_cast<int32_t>(piece.y + y), expression));
             }
     return tiles;
@@ -155,7 +148,7 @@ void DialogueArt::put_presentation(PresentationWriter& presentation) const
     for (uint32_t frame_index = 0; frame_index < 3; ++frame_index)
         for (uint32_t r = 0; r < 4; ++r)
             for (uint32_t c = r; c < 7 - r; ++c)
-                dialogue_set(cursor, frame_index, c, r + 1 + frame_index,
+                put_tile_pixel(cursor, frame_index, c, r + 1 + frame_index,
                     (c == r || c + 1 == 7 - r || r == 0) ? uint8_t { 1 } : uint8_t { 15 });
     // Palettes and file names, character 0 left empty.
     Bytes& normal = presentation.record("campaign_face_palettes");

@@ -17,19 +17,12 @@ constexpr uint16_t kSceneEffectTile = 256;
 constexpr uint16_t kSceneBodyPalette = 2u << 12;
 constexpr uint16_t kSceneEffectPalette = 4u << 12;
 
-void scene_set(Bytes& tiles, uint32_t tile, uint32_t x, uint32_t y, uint8_t value)
-{
-    uint8_t& byte = tiles[tile * kTileBytes + y * 4 + x / 2];
-    byte
-        = (x & 1) != 0 ? static_cast<uint8_t>((byte & 0x0F) | value << 4) : static_cast<uint8_t>((byte & 0xF0) | value);
-}
-
 // A w x h picture at `first` (tiles row by row, w / 8 a row) whose pixel values come from `pixel(x, y)`.
 template <class Pixel> void scene_picture(Bytes& tiles, uint32_t first, uint32_t width, uint32_t height, Pixel pixel)
 {
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x)
-            scene_set(tiles, first + (y / 8) * (width / 8) + x / 8, x % 8, y % 8, pixel(x, y));
+            put_tile_pixel(tiles, first + (y / 8) * (width / 8) + x / 8, x % 8, y % 8, pixel(x, y));
 }
 
 Bytes scene_palette(std::initializer_list<uint16_t> colours)
