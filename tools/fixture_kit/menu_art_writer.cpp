@@ -114,7 +114,8 @@ BattleMenuArt::BattleMenuArt()
     for (uint32_t k = 0; k < 8; ++k)
         for (uint32_t y = 0; y < 8; ++y)
             for (uint32_t x = 0; x < 8; ++x)
-                put_tile_pixel(controls, 56 + k, x, y, (k < 4 && y == 0) || (k >= 4 && y == 7) ? kControlInk : kControlTab);
+                put_tile_pixel(
+                    controls, 56 + k, x, y, (k < 4 && y == 0) || (k >= 4 && y == 7) ? kControlInk : kControlTab);
     const uint16_t control_colours[16] = { 0, pack_bgr555(31, 31, 31), pack_bgr555(8, 16, 28), pack_bgr555(28, 16, 8),
         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
     for (uint32_t i = 0; i < 16; ++i)
