@@ -21,9 +21,10 @@ class PresentationWriter;
 class UiDataBuilder;
 
 struct DialogueArt {
-    // The texts: a long one of several dialogue pages, and a short one of one page.
-    static constexpr uint32_t kLongText = 0xC0000300;
-    static constexpr uint32_t kShortText = 0xC0000301;
+    // The texts: a long one of several dialogue pages, and a short one of one page (past the name texts of the
+    // kit's unit and terrain records).
+    static constexpr uint32_t kLongText = 0xC0000600;
+    static constexpr uint32_t kShortText = 0xC0000601;
     static constexpr uint32_t kFaceBytes = 1152;
 
     // The portrait file name of character 1..32, expression 0..2 ("kface07_2").
