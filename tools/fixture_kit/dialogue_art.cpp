@@ -15,7 +15,6 @@ namespace {
 constexpr uint32_t kDialogueCharacters = 32;
 constexpr uint32_t kDialogueExpressions = 3;
 constexpr uint32_t kDialogueNameBytes = 32;
-constexpr uint32_t kDialogueFaceSide = 48;
 // Portrait colours.
 constexpr uint8_t kFaceOutline = 1;
 constexpr uint8_t kFaceSkin = 2;
