@@ -66,7 +66,7 @@ struct UnitRecord;
     X(effects, int, PortRetailAi_CaptureViewPending, ())                                                               \
     X(effects, int, PortTile_DeleteStart, (uint32_t slot))                                                             \
     X(cutscene, void, port_cutscene_enable, (int flag))                                                                \
-    X(front, void, port_front_draw_dialogue_frame, (uint32_t * pixels, int32_t y))                                     \
+    X(front, int, port_front_draw_dialogue_frame, (uint32_t * pixels, int32_t y))                                      \
     X(front, int, port_front_draw_dialogue_portrait, (uint32_t * pixels, uint32_t code, int32_t y, int32_t flags))     \
     X(front, int, port_front_battle_rules, (uint32_t * pixels, int mode, int row))                                     \
     X(front, int, port_front_roster_arrow, (uint32_t * pixels, int32_t x, int32_t y, int which))                       \

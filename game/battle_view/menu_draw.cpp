@@ -385,7 +385,9 @@ void draw_dialogue(uint32_t* pixels)
         return;
     const BattleMenu& menu = port_battle_menu();
     BattleViewHooks& hooks = battle_view_hooks();
-    hooks.port_front_draw_dialogue_frame(pixels, kDialogueY);
+    // Without the window's art the rest of the dialogue is left out.
+    if (hooks.port_front_draw_dialogue_frame(pixels, kDialogueY) != 0)
+        return;
     uint32_t code = kPortraitAsk;
     if (menu.battle == MENU_SAVE_DONE)
         code = kPortraitSaved;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+struct PortRetailAiSprite;
 struct TaskRecord;
 
 // X(owner folder, return type, slot, parameters): the slot is named after the service it is bound to.
@@ -17,8 +18,9 @@ struct TaskRecord;
     X(sound, void, port_audio_sub, (int32_t id))                                                                       \
     X(sound, void, port_audio_sub_stop, (int32_t frames))                                                              \
     X(battle_view, void, port_ui_text, (uint32_t * pixels, int32_t x, int32_t y, const char* text, uint32_t colour))   \
-    X(front, void, port_front_draw_dialogue_frame, (uint32_t * pixels, int32_t y))                                     \
+    X(front, int, port_front_draw_dialogue_frame, (uint32_t * pixels, int32_t y))                                      \
     X(front, int, port_front_draw_dialogue_portrait, (uint32_t * pixels, uint32_t code, int32_t y, int32_t flags))     \
+    X(front, void, port_front_draw_dialogue_cursor, (uint32_t * pixels, int32_t x, int32_t y, uint32_t frame))         \
     X(battle_view, void, port_map_camera_follow, (int32_t jump))                                                       \
     X(battle_view, int32_t, port_camera_scroll_tile, (int32_t x, int32_t y, int32_t centre))                           \
     X(effects, int, PortRetailAi_CaptureViewInit, ())                                                                  \
@@ -33,6 +35,14 @@ struct TaskRecord;
     X(effects, int, PortBlast_ScriptedMissileStart, (int32_t x, int32_t y, int32_t damage, TaskRecord * parent))       \
     X(effects, int, PortRetailAi_ActingUnit_AttackObject, (int32_t x, int32_t y, uint32_t flag))                       \
     X(effects, int, PortRetailAi_CaptureViewPending, ())                                                               \
+    X(effects, PortRetailAiSprite*, PortRetailAiSprite_Init,                                                           \
+        (PortRetailAiSprite * sprite, const void* data, uint16_t tag, uint8_t flags))                                  \
+    X(effects, PortRetailAiSprite*, PortRetailAiSprite_SetAnimation,                                                   \
+        (PortRetailAiSprite * sprite, uint32_t animation))                                                             \
+    X(effects, int, PortRetailAiSprite_Advance, (PortRetailAiSprite * sprite))                                         \
+    X(effects, int, PortCapture_RasterSceneSprite,                                                                     \
+        (uint32_t * frame, const PortRetailAiSprite* sprite, int32_t x, int32_t y, const uint8_t* tiles,               \
+            const uint8_t* colours))                                                                                   \
     X(ai, int, Player_CanSeeUnitAt, (uint32_t player, int32_t x, int32_t y))                                           \
     X(front, uint32_t, port_front_campaign_slot_co, (uint32_t army, uint32_t which))                                   \
     X(front, void, port_front_campaign_loaded, (uint32_t map_id))                                                      \
@@ -56,7 +66,10 @@ struct TaskRecord;
     X(saves, int, port_campaign_progress_finish,                                                                       \
         (uint32_t mission, int cleared, uint32_t stamp, uint32_t best, const uint32_t* experience,                     \
             uint32_t rank_total, uint32_t days, uint32_t score))                                                       \
-    X(saves, int, port_campaign_progress_save_skills, (uint32_t co, uint32_t set))
+    X(saves, int, port_campaign_progress_save_skills, (uint32_t co, uint32_t set))                                     \
+    X(saves, int, port_war_progress_save_skills, (uint32_t co, uint32_t set))                                          \
+    X(saves, int, port_versus_progress_save_skills, (uint32_t co, uint32_t set, uint32_t value))                       \
+    X(front, uint32_t, port_versus_skill_set, (uint32_t co, uint32_t player))
 
 struct CampaignHooks {
 #define KEST_CAMPAIGN_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;

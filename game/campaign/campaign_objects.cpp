@@ -16,11 +16,13 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_presentation.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 const uint16_t* data_02167e98[kVolcanoVariants];
 
@@ -32,6 +34,31 @@ struct FinaleChoice {
     uint16_t answer = 0; // 0 first answer, 1 second
 };
 FinaleChoice finaleChoice;
+
+// The volcano shot lists of variants 0..2, copied from the prepared field tables as u16 (x, y) pairs and always
+// ended by x 0xFFFF, so that a table without its end mark is not read past.
+constexpr size_t kShotListValues = sizeof(data_02167f50) / 2 + 2;
+uint16_t objectsShotLists[3][kShotListValues];
+
+void objects_fill_shot_lists()
+{
+    const struct {
+        const uint8_t* bytes;
+        size_t size;
+    } tables[] = { { data_02167e94, sizeof(data_02167e94) }, { data_02167f50, sizeof(data_02167f50) },
+        { data_02167f84, sizeof(data_02167f84) } };
+    static_assert(sizeof(data_02167f84) == sizeof(data_02167f50) && sizeof(data_02167e94) < sizeof(data_02167f50));
+    for (size_t list = 0; list < std::size(tables); ++list) {
+        const size_t values = tables[list].size / 2;
+        for (size_t i = 0; i < values; ++i)
+            objectsShotLists[list][i]
+                = static_cast<uint16_t>(tables[list].bytes[2 * i] | tables[list].bytes[2 * i + 1] << 8);
+        objectsShotLists[list][values] = 0xFFFF;
+        objectsShotLists[list][values + 1] = 0;
+        data_02167e98[list] = objectsShotLists[list];
+    }
+    data_02167e98[3] = nullptr;
+}
 
 // Keys of the question, the skip state that locks its texts.
 constexpr uint32_t kFinaleKeyRight = 1u << 4;
@@ -133,6 +160,7 @@ void port_campaign_objects_reset()
     finaleChoice = FinaleChoice {};
     for (const uint16_t*& list : data_02167e98)
         list = nullptr;
+    std::memset(objectsShotLists, 0, sizeof(objectsShotLists));
 }
 
 } // namespace
@@ -443,6 +471,7 @@ void port_campaign_objects_setup()
         p = params[0] + 256u * params[1];
         q = params[2] + 256u * params[3];
     }
+    objects_fill_shot_lists();
     std::memset(state.map_objects, 0, sizeof(state.map_objects));
     Map_InitTileHp();
     for (int32_t y = 0; y < state.map_header_ptr->height; ++y) {

@@ -7,14 +7,16 @@
 
 struct MapObject;
 
-// The volcano shot lists by variant (0..3): u16 (x, y) cell pairs ended by x 0xFFFF; null = none. Filled from
-// prepared data; until then every list is null and an eruption throws no rocks.
+// The volcano shot lists by variant (0..3): u16 (x, y) cell pairs ended by x 0xFFFF; null = none. Filled from the
+// prepared field tables when a mission's objects are placed (variant 3 has none); until then every list is null
+// and an eruption throws no rocks.
 inline constexpr uint32_t kVolcanoVariants = 4;
 extern const uint16_t* data_02167e98[kVolcanoVariants];
 
-// Places the map's objects from its object terrain codes (each prepared front): minicannons, black crystals, weak
-// points, black cannons, volcanoes and the black obelisk, after clearing the list and the tile-HP layer. A 16th
-// object cell reports the fault "too many campaign map objects"; the objects placed so far stay.
+// Fills the volcano shot lists, then places the map's objects from its object terrain codes (each prepared front):
+// minicannons, black crystals, weak points, black cannons, volcanoes and the black obelisk, after clearing the list
+// and the tile-HP layer. A 16th object cell reports the fault "too many campaign map objects"; the objects placed so
+// far stay.
 void port_campaign_objects_setup();
 // The objects' turn actions at a turn start: countdowns, the volcanoes' eruptions on player 1's turns, and on the
 // turns of army 5 the cannons' fire.

@@ -53,6 +53,17 @@ uint32_t text_advance(uint8_t c)
     return c >= kTextSpace ? Ov000_gGlyphWidths[c] + 1u : 0u;
 }
 
+// The page cursor's frame by the page's age: a 46-frame bounce of frames 0, 1, 2, 1.
+uint32_t text_cursor_frame(uint32_t age)
+{
+    const uint32_t phase = age % 46;
+    if (phase < 12)
+        return 0;
+    if (phase >= 18 && phase < 40)
+        return 2;
+    return 1;
+}
+
 bool text_dialogue_context()
 {
     return campaignText.event_open != 0 || campaignText.ending_dialogue_active != 0;
@@ -364,7 +375,13 @@ int campaign_dialogue(uint32_t* screen)
         const char* text = Text_Get(kChoiceText);
         campaign_hooks().port_ui_text(screen, x, y0 + 24, text != nullptr ? text : "", kTextColour);
         campaign_hooks().port_ui_text(screen, x + 32 * choice, y0 + 24, ">", kMarkerColour);
+        return 0;
     }
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t end_x = 0;
+    campaign_dialogue_cursor(&x, &y, &end_x);
+    campaign_hooks().port_front_draw_dialogue_cursor(screen, x, y, text_cursor_frame(campaignText.age));
     return 0;
 }
 

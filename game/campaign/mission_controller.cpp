@@ -766,14 +766,18 @@ int port_campaign_draw(uint32_t* pixels)
 
 int port_campaign_draw_field_scene(uint32_t* pixels)
 {
-    (void)pixels;
-    return 0;
+    if (mission.active == 0 || pixels == nullptr || port_satellite_view_busy() == 0)
+        return 0;
+    return port_satellite_view_draw(pixels) < 0 ? -1 : 0;
 }
 
 int port_campaign_draw_upper(uint32_t* pixels)
 {
     if (mission.active == 0 || pixels == nullptr || port_current_battle() == nullptr)
         return 0;
+    if ((campaign_hooks().port_menu_active() == 0 || port_satellite_view_busy() != 0)
+        && port_satellite_view_draw(pixels) < 0)
+        return -1;
     mission_draw_timer(pixels);
     return 0;
 }

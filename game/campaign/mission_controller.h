@@ -72,9 +72,11 @@ int port_campaign_has_intel_script(uint32_t which);
 int port_campaign_tick(uint16_t keys);
 // The lower screen's markers and event window (0, or the window's result).
 int port_campaign_draw(uint32_t* pixels);
-// The satellite view in place of the map (nothing is drawn yet; 0).
+// The satellite view in place of the map while one of its shots, lasers or the destruction plays; -1 on a drawing
+// failure.
 int port_campaign_draw_field_scene(uint32_t* pixels);
-// The upper screen's timer box; -1 on a drawing failure.
+// The upper screen's satellite view (while no battle menu is open, or while a shot, laser or destruction plays) and
+// timer box; -1 on a drawing failure.
 int port_campaign_draw_upper(uint32_t* pixels);
 // The result screen was dismissed: 1 done, 0 not yet, -1 saving failed (the battle stays).
 int port_campaign_return();

@@ -1,6 +1,7 @@
 #include "game/campaign/satellite.h"
 
 #include "game/campaign/campaign_hooks.h"
+#include "game/effects/sprite_anim.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/map_objects.h"
 #include "game/rules/play_records.h"
@@ -8,9 +9,17 @@
 #include "game/rules/rules_cells.h"
 #include "game/rules/strike_target.h"
 #include "game/rules/vision.h"
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/data/native_battle_art.h"
+#include "game/shell/runtime/rom_files.h"
+#include "game/shell/runtime/tiled_bg.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -67,12 +76,188 @@ bool satellite_applies()
         && state->map_header_ptr->map_id == kSatelliteMap;
 }
 
-void satellite_view_start()
+// The view's sprites: the body, the charging glow and the effects (sparks, shots, lasers, explosions); a sprite
+// without animation data is free.
+struct SatelliteEffect {
+    PortRetailAiSprite sprite;
+    int32_t x;
+    int32_t y;
+};
+struct SatelliteSprites {
+    PortRetailAiSprite body;
+    PortRetailAiSprite glow;
+    SatelliteEffect effects[12];
+};
+SatelliteSprites satelliteSprites;
+
+// The scene's art, read once on the first use of the view: the sprite tiles (the two files one after the other),
+// the colour area of the sprite palettes (palettes 18 and 20 in a run of 32-byte palettes; the first 16 are the
+// background's and unused), and the sky background.
+struct SatelliteArt {
+    bool loaded;
+    uint8_t tiles[32768];
+    uint8_t colours[1024];
+    uint8_t sky_tiles[45056];
+    uint8_t sky_map[4096];
+    uint8_t sky_palette[512];
+};
+SatelliteArt satelliteArt;
+
+// Where each file of the art goes and how long it must be.
+constexpr uint32_t kSatelliteBodyTiles = 8192;
+constexpr uint32_t kSatelliteEffectTiles = 14144;
+constexpr uint32_t kSatellitePaletteBytes = 32;
+constexpr uint32_t kSatelliteBodyPalette = 18;
+constexpr uint32_t kSatelliteEffectPalette = 20;
+// The sky: 8 bits a pixel, 32 x 64 map cells.
+constexpr uint32_t kSatelliteSkyBits = 8;
+constexpr uint32_t kSatelliteSkyColumns = 32;
+constexpr uint32_t kSatelliteSkyRows = 64;
+// Animations: the body's (0 orbit, 1 broken) and the effects' (0 glow, 3 beam, 4 rising shot, 5 explosion,
+// 6 spark, 7 laser).
+constexpr uint32_t kSatelliteOrbitAnimation = 0;
+constexpr uint32_t kSatelliteBrokenAnimation = 1;
+constexpr uint32_t kSatelliteGlowAnimation = 0;
+constexpr uint32_t kSatelliteBeamAnimation = 3;
+constexpr uint32_t kSatelliteRisingAnimation = 4;
+constexpr uint32_t kSatelliteExplosionAnimation = 5;
+constexpr uint32_t kSatelliteSparkAnimation = 6;
+constexpr uint32_t kSatelliteLaserAnimation = 7;
+// Positions and timings of the scene's sprites.
+constexpr int32_t kSatelliteCentreX = 128;
+constexpr int32_t kSatelliteRisingY = 192;
+constexpr int32_t kSatelliteRiseFrames = 16;
+constexpr int32_t kSatelliteRiseStep = 8;
+constexpr int32_t kSatelliteSparkHits = 2;
+constexpr int32_t kSatelliteSparkPeriod = 8;
+constexpr int32_t kSatelliteSparkX = 112;
+constexpr int32_t kSatelliteSparkY = 44;
+constexpr int32_t kSatelliteBlastPeriod = 20;
+constexpr int32_t kSatelliteBlastX = 96;
+constexpr int32_t kSatelliteBlastRise = 32;
+constexpr int32_t kSatelliteBrokenAge = 222;
+constexpr int32_t kSatelliteShakeEntries = 7;
+// The destruction's white-out: from age 420, rising for 160 frames, held 30, fading over 50.
+constexpr int32_t kSatelliteWhiteStart = 420;
+constexpr int32_t kSatelliteWhiteRise = 160;
+constexpr int32_t kSatelliteWhiteHold = 30;
+constexpr int32_t kSatelliteWhiteEnd = 240;
+constexpr uint32_t kSatelliteRandomMultiplier = 1664525;
+constexpr uint32_t kSatelliteRandomIncrement = 1013904223;
+
+// A whole ROM file decoded into `destination` when it is exactly `size` bytes.
+bool satellite_unpack(uint8_t* destination, const char* name, uint32_t size)
 {
-    if (satelliteView.scene == kSatelliteOff) {
-        satelliteView.scene = kSatelliteOrbit;
-        satelliteView.age = 0;
+    const std::string path = port_files_root() + "/bmap/" + name;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    std::fclose(file);
+    port_file_register(destination, size);
+    const std::string rom_path = std::string("/bmap/") + name;
+    return File_UnpackTo(destination, rom_path.c_str()) == size;
+}
+
+bool satellite_art_load()
+{
+    if (satelliteArt.loaded)
+        return true;
+    SatelliteArt& art = satelliteArt;
+    const bool read = satellite_unpack(art.tiles, "085", kSatelliteBodyTiles)
+        && satellite_unpack(art.tiles + kSatelliteBodyTiles, "087", kSatelliteEffectTiles)
+        && satellite_unpack(art.sky_tiles, "08e", sizeof(art.sky_tiles))
+        && satellite_unpack(art.sky_map, "08f", sizeof(art.sky_map))
+        && read_palette("086", art.colours + kSatelliteBodyPalette * kSatellitePaletteBytes, kSatellitePaletteBytes)
+            != 0
+        && read_palette("088", art.colours + kSatelliteEffectPalette * kSatellitePaletteBytes, kSatellitePaletteBytes)
+            != 0
+        && read_palette("090", art.sky_palette, sizeof(art.sky_palette)) != 0;
+    if (!read) {
+        port_task_fault("Roziv Oviv scene resources unavailable");
+        return false;
     }
+    art.loaded = true;
+    return true;
+}
+
+void satellite_sprite_start(PortRetailAiSprite& sprite, const uint8_t* data, uint32_t animation)
+{
+    campaign_hooks().PortRetailAiSprite_Init(&sprite, data, 0, kSpriteFlagOffsets);
+    if (animation != 0 && sprite.data != nullptr)
+        campaign_hooks().PortRetailAiSprite_SetAnimation(&sprite, animation);
+}
+
+// Switches a sprite to another animation, starting it again when it had ended.
+void satellite_sprite_animation(PortRetailAiSprite& sprite, const uint8_t* data, uint32_t animation)
+{
+    if (sprite.data == nullptr)
+        satellite_sprite_start(sprite, data, animation);
+    else
+        campaign_hooks().PortRetailAiSprite_SetAnimation(&sprite, animation);
+}
+
+// One frame of a sprite's animation; false when it is free or its animation has ended.
+bool satellite_sprite_advance(PortRetailAiSprite& sprite)
+{
+    return sprite.data != nullptr && campaign_hooks().PortRetailAiSprite_Advance(&sprite) != 0;
+}
+
+bool satellite_sprite_draw(uint32_t* screen, const PortRetailAiSprite& sprite, int32_t x, int32_t y)
+{
+    if (sprite.data == nullptr)
+        return true;
+    return campaign_hooks().PortCapture_RasterSceneSprite(
+               screen, &sprite, x, y, satelliteArt.tiles, satelliteArt.colours)
+        == 0;
+}
+
+// A new effect in the first free entry; with none free it is not shown.
+void satellite_effect_add(uint32_t animation, int32_t x, int32_t y)
+{
+    for (SatelliteEffect& effect : satelliteSprites.effects) {
+        if (effect.sprite.data != nullptr)
+            continue;
+        satellite_sprite_start(effect.sprite, port_direct_data_0213b8f0, animation);
+        effect.x = x;
+        effect.y = y;
+        return;
+    }
+}
+
+uint32_t satellite_random()
+{
+    satelliteView.cosmetic_rng = satelliteView.cosmetic_rng * kSatelliteRandomMultiplier + kSatelliteRandomIncrement;
+    return satelliteView.cosmetic_rng;
+}
+
+// Moves every pixel's channels toward white by k / 16.
+void satellite_whiten(uint32_t* screen, int32_t k)
+{
+    if (k <= 0)
+        return;
+    const uint32_t weight = static_cast<uint32_t>(k > 16 ? 16 : k);
+    for (int32_t i = 0; i < kScreenWidth * kScreenHeight; ++i) {
+        uint32_t pixel = 0xFF000000u;
+        for (uint32_t shift = 0; shift < 24; shift += 8) {
+            const uint32_t c = (screen[i] >> shift) & 0xFFu;
+            pixel |= (c + (((255 - c) * weight) >> 4)) << shift;
+        }
+        screen[i] = pixel;
+    }
+}
+
+// Unless a scene runs, reads the art (first use) and starts the orbit with the body on its first animation; false
+// when the art cannot be read (no scene starts).
+bool satellite_view_start()
+{
+    if (satelliteView.scene != kSatelliteOff)
+        return true;
+    if (!satellite_art_load())
+        return false;
+    satellite_sprite_start(satelliteSprites.body, port_direct_data_0213b8ac, kSatelliteOrbitAnimation);
+    satelliteView.scene = kSatelliteOrbit;
+    satelliteView.age = 0;
+    return true;
 }
 
 void satellite_strike_lands()
@@ -94,7 +279,14 @@ void satellite_reset_all()
     port_satellite_view_reset();
 }
 
+// The art is read once for the whole run; tests start without it.
+void port_satellite_art_reset()
+{
+    std::memset(&satelliteArt, 0, sizeof(satelliteArt));
+}
+
 } // namespace
+KEST_MODULE_RESET(Subsystem, port_satellite_art_reset)
 
 void port_campaign_satellite_reset()
 {
@@ -210,6 +402,10 @@ void port_satellite_view_reset()
     satelliteView = SatelliteView {};
     satelliteView.body_y = kSatelliteBodyY;
     satelliteView.cosmetic_rng = kSatelliteSeed;
+    satelliteSprites.body = PortRetailAiSprite {};
+    satelliteSprites.glow = PortRetailAiSprite {};
+    for (SatelliteEffect& effect : satelliteSprites.effects)
+        effect = SatelliteEffect {};
 }
 
 void port_satellite_view_show()
@@ -221,24 +417,31 @@ void port_satellite_view_charge()
 {
     if (satelliteView.scene != kSatelliteOff && satelliteView.scene != kSatelliteOrbit)
         return;
-    satellite_view_start();
+    if (!satellite_view_start())
+        return;
+    satellite_sprite_start(satelliteSprites.glow, port_direct_data_0213b8f0, kSatelliteGlowAnimation);
     satelliteView.scene = kSatelliteCharging;
     satelliteView.age = 0;
 }
 
 void port_satellite_view_shot(int32_t final_hit)
 {
-    satellite_view_start();
+    if (!satellite_view_start())
+        return;
     satelliteView.final_hit = final_hit;
     satelliteView.scene = kSatelliteShot;
     satelliteView.age = 0;
+    satellite_effect_add(kSatelliteRisingAnimation, kSatelliteCentreX, kSatelliteRisingY);
 }
 
 void port_satellite_view_laser()
 {
-    satellite_view_start();
+    if (!satellite_view_start())
+        return;
     satelliteView.scene = kSatelliteLaser;
     satelliteView.age = 0;
+    satellite_effect_add(kSatelliteLaserAnimation, kSatelliteCentreX, kSatelliteBodyY);
+    satellite_effect_add(kSatelliteBeamAnimation, kSatelliteCentreX, kSatelliteBodyY);
 }
 
 int port_satellite_view_busy()
@@ -254,13 +457,32 @@ void port_satellite_view_tick()
     ++view.age;
     if (view.flash_age != 0)
         --view.flash_age;
+    satellite_sprite_advance(satelliteSprites.body);
+    for (SatelliteEffect& effect : satelliteSprites.effects) {
+        if (effect.sprite.data == nullptr)
+            continue;
+        const bool rising = view.scene == kSatelliteShot && effect.y == kSatelliteRisingY;
+        if (!satellite_sprite_advance(effect.sprite) && !(rising && view.age <= kSatelliteRiseFrames))
+            effect = SatelliteEffect {};
+    }
     switch (view.scene) {
+    case kSatelliteOrbit:
+        if (satelliteBattle.missiles_left <= kSatelliteSparkHits && view.age % kSatelliteSparkPeriod == 0) {
+            const uint32_t first = satellite_random();
+            const uint32_t second = satellite_random();
+            satellite_effect_add(kSatelliteSparkAnimation, kSatelliteSparkX + static_cast<int32_t>((second >> 16) & 31),
+                kSatelliteSparkY + static_cast<int32_t>((first >> 16) & 31));
+        }
+        break;
     case kSatelliteCharging:
         if (view.age % kSatelliteChargeSoundPeriod == 1)
             campaign_hooks().Sound_PlaySe(kSatelliteChargeSound);
+        if (!satellite_sprite_advance(satelliteSprites.glow))
+            satellite_sprite_start(satelliteSprites.glow, port_direct_data_0213b8f0, kSatelliteGlowAnimation);
         break;
     case kSatelliteShot:
         if (view.age == kSatelliteHitAge) {
+            satellite_effect_add(kSatelliteExplosionAnimation, kSatelliteCentreX, kSatelliteBodyY);
             view.flash_age = kSatelliteFlashFrames;
             campaign_hooks().Sound_PlaySe(kSatelliteHitSound);
         } else if (view.age == kSatelliteShotEnd) {
@@ -279,9 +501,20 @@ void port_satellite_view_tick()
         }
         break;
     case kSatelliteDestruction:
-        if (view.age >= kSatelliteFallStart && view.age <= kSatelliteFallStart + kSatelliteFallFrames)
-            view.body_y = kSatelliteBodyY
-                + Math_Ease(1, 0, kSatelliteFallDepth, view.age - kSatelliteFallStart, kSatelliteFallFrames);
+        if (view.age <= kSatelliteFallStart + kSatelliteFallFrames) {
+            if (view.age % kSatelliteBlastPeriod == 0 && view.body_y < kScreenHeight) {
+                const uint32_t first = satellite_random();
+                const uint32_t second = satellite_random();
+                satellite_effect_add(kSatelliteExplosionAnimation,
+                    kSatelliteBlastX + static_cast<int32_t>((first >> 16) & 63),
+                    view.body_y + static_cast<int32_t>((second >> 16) & 63) - kSatelliteBlastRise);
+            }
+            if (view.age >= kSatelliteFallStart)
+                view.body_y = kSatelliteBodyY
+                    + Math_Ease(1, 0, kSatelliteFallDepth, view.age - kSatelliteFallStart, kSatelliteFallFrames);
+            if (view.age == kSatelliteBrokenAge)
+                satellite_sprite_animation(satelliteSprites.body, port_direct_data_0213b8ac, kSatelliteBrokenAnimation);
+        }
         if (view.age > kSatelliteFallEnd) {
             campaign_hooks().port_audio_music_fade(kSatelliteGainLow, kSatelliteGainFull, kSatelliteGainFrames);
             port_satellite_view_reset();
@@ -289,4 +522,70 @@ void port_satellite_view_tick()
         break;
     default: break;
     }
+}
+
+int port_satellite_view_draw(uint32_t* screen)
+{
+    const SatelliteView& view = satelliteView;
+    if (view.scene == kSatelliteOff)
+        return 0;
+    if (port_text_bg(satelliteArt.sky_tiles, sizeof(satelliteArt.sky_tiles), satelliteArt.sky_map,
+            sizeof(satelliteArt.sky_map), satelliteArt.sky_palette, sizeof(satelliteArt.sky_palette), kSatelliteSkyBits,
+            kSatelliteSkyColumns, kSatelliteSkyRows, 0, 0, screen)
+        != 0)
+        return -1;
+    if (view.body_y < kScreenHeight) {
+        int32_t dx = 0;
+        int32_t dy = 0;
+        if (view.scene == kSatelliteDestruction && view.age < kSatelliteFallStart + kSatelliteFallFrames) {
+            const auto* shake = reinterpret_cast<const int8_t*>(port_direct_gEffectSceneShakeOffsets);
+            dx = shake[2 * (view.age % kSatelliteShakeEntries)];
+            dy = shake[2 * (view.age % kSatelliteShakeEntries) + 1];
+        }
+        if (!satellite_sprite_draw(screen, satelliteSprites.body, kSatelliteCentreX + dx, view.body_y + dy))
+            return -1;
+    }
+    if (view.scene == kSatelliteCharging
+        && !satellite_sprite_draw(screen, satelliteSprites.glow, kSatelliteCentreX, view.body_y))
+        return -1;
+    for (const SatelliteEffect& effect : satelliteSprites.effects) {
+        if (effect.sprite.data == nullptr)
+            continue;
+        int32_t y = effect.y;
+        if (view.scene == kSatelliteShot && effect.y == kSatelliteRisingY) {
+            if (view.age > kSatelliteRiseFrames)
+                continue;
+            y = kSatelliteRisingY - kSatelliteRiseStep * view.age;
+        }
+        if (!satellite_sprite_draw(screen, effect.sprite, effect.x, y))
+            return -1;
+    }
+    if (view.flash_age != 0)
+        satellite_whiten(
+            screen, view.flash_age <= 2 ? 8 * view.flash_age : 4 * (kSatelliteFlashFrames - view.flash_age));
+    if (view.scene == kSatelliteDestruction && view.age >= kSatelliteWhiteStart) {
+        const int32_t t = view.age - kSatelliteWhiteStart;
+        int32_t k = 0;
+        if (t < kSatelliteWhiteRise)
+            k = t / 10;
+        else if (t < kSatelliteWhiteRise + kSatelliteWhiteHold)
+            k = 16;
+        else
+            k = (kSatelliteWhiteEnd - t) * 16 / 50;
+        satellite_whiten(screen, k);
+    }
+    return 1;
+}
+
+int read_palette(const char* name, uint8_t* buffer, uint32_t length)
+{
+    const std::string path = port_files_root() + "/bmap/" + name;
+    if (path.size() >= kAssetPathLimit)
+        return 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return 0;
+    const size_t read = std::fread(buffer, 1, length, file);
+    std::fclose(file);
+    return read == length ? 1 : 0;
 }

@@ -59,3 +59,9 @@ void port_satellite_view_shot(int32_t final_hit);
 void port_satellite_view_laser();
 int port_satellite_view_busy();
 void port_satellite_view_tick();
+// Draws the scene on the upper screen: the sky, the body (shaken while it falls), the glow, the effects and the white
+// flashes. 0 with no scene, 1 drawn, -1 when the sky or a sprite cannot be drawn.
+int port_satellite_view_draw(uint32_t* screen);
+// Reads the first `length` bytes of the ROM file "bmap/<name>" into `buffer`: 1, or 0 when the path would reach 1024
+// characters or the file is missing or shorter.
+int read_palette(const char* name, uint8_t* buffer, uint32_t length);

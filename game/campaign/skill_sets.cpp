@@ -53,6 +53,20 @@ bool skill_listed(const SkillColumns& columns, uint8_t id, uint8_t rank)
     return false;
 }
 
+// Where a context keeps a CO's set: Versus sets 0..3 and the War Room set in the CO's play record (28 bytes from
+// byte 56: the War Room set at 4, the Versus sets at 12), the campaign set in the open campaign profile.
+constexpr uint32_t kSkillWarSetAt = 4;
+constexpr uint32_t kSkillVersusSetsAt = 12;
+
+const uint8_t* skill_store(uint32_t co, uint32_t context)
+{
+    if (context == kSkillContextCampaign)
+        return data_02290118 + kCampaignProfileSkills + kSkillMaxSlots * co;
+    const uint8_t* record = gPlayRecords + kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * co;
+    return context == kSkillContextWar ? record + kSkillWarSetAt
+                                       : record + kSkillVersusSetsAt + kSkillMaxSlots * context;
+}
+
 } // namespace
 
 int32_t port_campaign_skill_rank(uint32_t co)
@@ -86,15 +100,15 @@ void ForceRankScreen_FillColumns(SkillColumns* columns, int32_t rank)
     }
 }
 
-void port_campaign_skill_read(uint32_t co, uint8_t* out)
+void port_skill_read_for(uint32_t co, uint32_t context, uint8_t* out)
 {
     std::fill(out, out + kSkillMaxSlots, 0);
     const int32_t rank = port_campaign_skill_rank(co);
-    if (rank <= 0)
+    if (rank <= 0 || context > kSkillContextWar)
         return;
     SkillColumns columns;
     ForceRankScreen_FillColumns(&columns, rank);
-    const uint8_t* stored = data_02290118 + kCampaignProfileSkills + kSkillMaxSlots * co;
+    const uint8_t* stored = skill_store(co, context);
     const auto slots = static_cast<uint32_t>(port_campaign_skill_slots(rank));
     uint32_t taken = 0;
     for (uint32_t i = 0; i < kSkillMaxSlots && taken < slots; ++i) {
@@ -109,7 +123,12 @@ void port_campaign_skill_read(uint32_t co, uint8_t* out)
     }
 }
 
-int port_campaign_skill_write(uint32_t co, const uint8_t* in)
+void port_campaign_skill_read(uint32_t co, uint8_t* out)
+{
+    port_skill_read_for(co, kSkillContextCampaign, out);
+}
+
+int port_skill_write_for(uint32_t co, uint32_t context, const uint8_t* in)
 {
     uint8_t set[kSkillMaxSlots] = { 0, 0, 0, 0 };
     uint32_t count = 0;
@@ -123,22 +142,58 @@ int port_campaign_skill_write(uint32_t co, const uint8_t* in)
     uint32_t value = 0;
     for (uint32_t i = 0; i < kSkillMaxSlots; ++i)
         value |= static_cast<uint32_t>(set[i]) << (8 * i);
-    return campaign_hooks().port_campaign_progress_save_skills(co, value);
+    if (context == kSkillContextCampaign)
+        return campaign_hooks().port_campaign_progress_save_skills(co, value);
+    if (context == kSkillContextWar)
+        return campaign_hooks().port_war_progress_save_skills(co, value);
+    if (context < kSkillContextCampaign)
+        return campaign_hooks().port_versus_progress_save_skills(co, context, value);
+    return 0;
 }
 
-void port_campaign_skill_apply(uint32_t player, uint32_t co_slot)
+int port_campaign_skill_write(uint32_t co, const uint8_t* in)
+{
+    return port_skill_write_for(co, kSkillContextCampaign, in);
+}
+
+namespace {
+
+// Adds the set of a player's CO (co_slot 0) or partner (1), read in `context` (or, for Versus, in the set the
+// player's slot picks), to the player's half of the equipped skill bits: the co slot's, or in a two-front battle
+// the current front's.
+void skill_apply(uint32_t player, uint32_t co_slot, uint32_t context, bool versus)
 {
     if (player < 1 || player > kPlayerCount || co_slot > 1)
         return;
     const BattleState& state = rules::battle();
     const PlayerRecord& record = state.players_ptr[player];
-    if (record.controller != kControllerHuman)
+    if (record.controller != kControllerHuman && !(versus && record.controller == kControllerComputer))
         return;
+    const uint32_t co = record.co_slot[co_slot] & kSkillCoIdMask;
+    if (versus)
+        context = campaign_hooks().port_versus_skill_set(co, player);
     uint8_t set[kSkillMaxSlots];
-    port_campaign_skill_read(record.co_slot[co_slot] & kSkillCoIdMask, set);
+    port_skill_read_for(co, context, set);
     const uint32_t half = state.rules.two_front != 0 ? (port_current_battle() == &data_02189cd8 ? 1u : 0u) : co_slot;
     uint8_t* bits = data_022a72c8[player] + kSkillSetBytes * half;
     for (uint8_t id : set)
         if (id != 0)
             bits[(id - 1) / 8] = static_cast<uint8_t>(bits[(id - 1) / 8] | 1u << ((id - 1) % 8));
+}
+
+} // namespace
+
+void port_campaign_skill_apply(uint32_t player, uint32_t co_slot)
+{
+    skill_apply(player, co_slot, kSkillContextCampaign, false);
+}
+
+void port_war_skill_apply(uint32_t player, uint32_t co_slot)
+{
+    skill_apply(player, co_slot, kSkillContextWar, false);
+}
+
+void port_versus_skill_apply(uint32_t player, uint32_t co_slot)
+{
+    skill_apply(player, co_slot, 0, true);
 }

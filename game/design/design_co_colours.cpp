@@ -77,7 +77,7 @@ bool co_cell_available(uint32_t cell)
 
 bool co_has_picture(uint32_t co)
 {
-    return design_hooks().port_campaign_skill_rank(co) >= kCoPictureRank;
+    return design_hooks().port_campaign_skill_rank(co) >= static_cast<int32_t>(kCoPictureRank);
 }
 
 // The grid move: the target cell, else the search down the rows (or up) and over the columns.

@@ -32,6 +32,14 @@ inline void put_u16(uint8_t* at, uint16_t value)
     at[1] = static_cast<uint8_t>(value >> 8);
 }
 
+// Sets pixel (x, y) of 4-bit tile `tile` in `tiles` to `value` (the left pixel of a byte in its low nibble).
+inline void put_tile_pixel(Bytes& tiles, uint32_t tile, uint32_t x, uint32_t y, uint8_t value)
+{
+    uint8_t& byte = tiles[tile * kTileBytes + y * 4 + x / 2];
+    byte
+        = (x & 1) != 0 ? static_cast<uint8_t>((byte & 0x0F) | value << 4) : static_cast<uint8_t>((byte & 0xF0) | value);
+}
+
 // `count` 4-bit tiles, tile t (from 1) all in colour 1 + t % 3; tile 0 transparent.
 inline Bytes plain_tiles(uint32_t count)
 {

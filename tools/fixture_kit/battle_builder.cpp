@@ -12,12 +12,14 @@
 #include "tools/fixture_kit/command_art_writer.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/design_room_art.h"
+#include "tools/fixture_kit/dialogue_art.h"
 #include "tools/fixture_kit/dive_anims.h"
 #include "tools/fixture_kit/draw_art.h"
 #include "tools/fixture_kit/map_effect_art.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/presentation_writer.h"
 #include "tools/fixture_kit/rom_tree.h"
+#include "tools/fixture_kit/satellite_art.h"
 #include "tools/fixture_kit/service_popup_art.h"
 #include "tools/fixture_kit/service_tables.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -285,6 +287,9 @@ RulesDataFiles::RulesDataFiles()
     catalog.set_u32(1, map_row::kNameText, map1_name);
     catalog.set_u32(2, map_row::kNameText, map2_name);
     menu.put_texts(ui, presentation);
+    const DialogueArt dialogue;
+    dialogue.put_texts(ui);
+    dialogue.put_presentation(presentation);
 }
 
 Bytes RulesDataFiles::field_payload() const
@@ -334,6 +339,7 @@ Bytes RulesDataFiles::field_payload() const
     CommandArt().put_fields(payload);
     menu.put_fields(payload);
     map_art.put_fields(payload);
+    SatelliteSceneArt().put_fields(payload);
     ServicePopupArt().put_fields(payload);
     put_service_tables(payload);
     put_dive_animations(payload);
@@ -355,6 +361,8 @@ bool RulesDataFiles::write(PreparedFolder& folder) const
     write_design_room_art(tree);
     ServicePopupArt().write_rom(tree);
     MapEffectArt().write_rom(tree);
+    DialogueArt().write_rom(tree);
+    SatelliteSceneArt().write_rom(tree);
     PresentationWriter with_map_art = presentation;
     map_art.put_presentation(with_map_art);
     return ui.write(folder) && with_map_art.write(folder) && commanders.write(folder) && cpu.write(folder)

@@ -24,20 +24,13 @@ constexpr uint8_t kControlInk = 1;
 constexpr uint8_t kControlFill = 2;
 constexpr uint8_t kControlTab = 3;
 
-void set_pixel(Bytes& cells, uint32_t cell, uint32_t x, uint32_t y, uint8_t value)
-{
-    uint8_t& byte = cells[cell * kCell + y * 4 + x / 2];
-    byte
-        = (x & 1) != 0 ? static_cast<uint8_t>((byte & 0x0F) | value << 4) : static_cast<uint8_t>((byte & 0xF0) | value);
-}
-
 // A frame cell: the fill, and an outline two pixels wide on the named sides.
 void frame_cell(Bytes& cells, uint32_t cell, uint8_t fill, bool top, bool bottom, bool left, bool right)
 {
     for (uint32_t y = 0; y < 8; ++y)
         for (uint32_t x = 0; x < 8; ++x) {
             bool edge = (top && y < 2) || (bottom && y > 5) || (left && x < 2) || (right && x > 5);
-            set_pixel(cells, cell, x, y, edge ? kOutline : fill);
+            put_tile_pixel(cells, cell, x, y, edge ? kOutline : fill);
         }
 }
 
@@ -48,8 +41,8 @@ void bracket(Bytes& cells, uint32_t cell, bool rightSide, bool lowSide)
         uint32_t along = rightSide ? 7 - i : i;
         uint32_t edgeY = lowSide ? 7 : 0;
         uint32_t edgeX = rightSide ? 7 : 0;
-        set_pixel(cells, cell, along, edgeY, kControlInk);
-        set_pixel(cells, cell, edgeX, lowSide ? 7 - i : i, kControlInk);
+        put_tile_pixel(cells, cell, along, edgeY, kControlInk);
+        put_tile_pixel(cells, cell, edgeX, lowSide ? 7 - i : i, kControlInk);
     }
 }
 
@@ -116,12 +109,13 @@ BattleMenuArt::BattleMenuArt()
             for (uint32_t x = 0; x < 8; ++x) {
                 bool edge
                     = (k < 4 && y == 0) || (k >= 12 && y == 7) || (k % 4 == 0 && x == 0) || (k % 4 == 3 && x == 7);
-                set_pixel(controls, 16 + k, x, y, edge ? kControlInk : kControlFill);
+                put_tile_pixel(controls, 16 + k, x, y, edge ? kControlInk : kControlFill);
             }
     for (uint32_t k = 0; k < 8; ++k)
         for (uint32_t y = 0; y < 8; ++y)
             for (uint32_t x = 0; x < 8; ++x)
-                set_pixel(controls, 56 + k, x, y, (k < 4 && y == 0) || (k >= 4 && y == 7) ? kControlInk : kControlTab);
+                put_tile_pixel(
+                    controls, 56 + k, x, y, (k < 4 && y == 0) || (k >= 4 && y == 7) ? kControlInk : kControlTab);
     // The confirm button (tiles 32..47, the A prompt of the screens): a ringed disc.
     for (uint32_t k = 0; k < 16; ++k)
         for (uint32_t y = 0; y < 8; ++y)
@@ -129,7 +123,7 @@ BattleMenuArt::BattleMenuArt()
                 const int32_t dx = static_cast<int32_t>(k % 4 * 8 + x) - 16;
                 const int32_t dy = static_cast<int32_t>(k / 4 * 8 + y) - 16;
                 const int32_t d = dx * dx + dy * dy;
-                set_pixel(controls, 32 + k, x, y, d < 11 * 11 ? kControlTab : (d < 14 * 14 ? kControlInk : 0));
+                put_tile_pixel(controls, 32 + k, x, y, d < 11 * 11 ? kControlTab : (d < 14 * 14 ? kControlInk : 0));
             }
     const uint16_t control_colours[16] = { 0, pack_bgr555(31, 31, 31), pack_bgr555(8, 16, 28), pack_bgr555(28, 16, 8),
         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };

@@ -74,6 +74,7 @@
 #include "game/effects/volcano.h"
 #include "game/front/battle_panels.h"
 #include "game/front/front_assets.h"
+#include "game/front/front_dialogue.h"
 #include "game/front/front_hooks.h"
 #include "game/front/front_shell.h"
 #include "game/front/front_shell_interim.h"
@@ -349,6 +350,7 @@ void bind_effects(Binder& b)
     KEST_BIND_REAL(b, PortRetailAiSprite_Init);
     KEST_BIND_REAL(b, PortRetailAiSprite_SetAnimation);
     KEST_BIND_REAL(b, PortRetailAiSprite_Advance);
+    KEST_BIND_REAL(b, PortCapture_RasterSceneSprite);
     KEST_BIND_REAL(b, port_map_animation_bind);
     KEST_BIND_REAL(b, port_map_animation_init);
     KEST_BIND_REAL(b, port_map_animation_terrain);
@@ -421,6 +423,10 @@ void bind_front(Binder& b)
     KEST_BIND_REAL(b, port_front_result_draw);
     KEST_BIND_REAL(b, port_front_result_draw_score);
     KEST_BIND_REAL(b, port_front_result_music);
+    KEST_BIND_REAL(b, port_front_draw_dialogue_frame);
+    KEST_BIND_REAL(b, port_front_draw_dialogue_portrait);
+    KEST_BIND_REAL(b, port_front_draw_dialogue_cursor);
+    KEST_BIND_REAL(b, port_versus_skill_set);
 }
 
 // Versus, War Room and Survival (game/modes).
@@ -494,6 +500,8 @@ void bind_saves(Binder& b)
     KEST_BIND_REAL(b, port_campaign_progress_finish);
     KEST_BIND_REAL(b, port_campaign_progress_checkpoint_best);
     KEST_BIND_REAL(b, port_campaign_progress_save_skills);
+    KEST_BIND_REAL(b, port_war_progress_save_skills);
+    KEST_BIND_REAL(b, port_versus_progress_save_skills);
     KEST_BIND_STANDIN(b, port_battle_save_import_retail);
     KEST_BIND_STANDIN(b, port_battle_save_load);
     KEST_BIND_NEUTRAL(b, port_battle_save_map);
@@ -582,6 +590,8 @@ void bind_campaign(Binder& b)
     KEST_BIND_REAL(b, port_front_event_close);
     KEST_BIND_REAL(b, port_front_event_draw);
     KEST_BIND_REAL(b, EventScript_IsRunning);
+    KEST_BIND_REAL(b, port_skill_read_for);
+    KEST_BIND_REAL(b, port_campaign_skill_rank);
 }
 
 // The battle model (game/rules): preparation, CO select, music, turn start, two-front control, match.

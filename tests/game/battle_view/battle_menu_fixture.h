@@ -38,6 +38,7 @@ struct Script {
     const char* save_message = "saved";
     int rules_fail = 0;
     int portrait_fail = 0;
+    int frame_fail = 0;
     // Command layer.
     int selection = 1;
     int forced_wait = 0;
@@ -103,6 +104,7 @@ inline BattleViewHooks scripted_hooks()
     };
     h.port_front_battle_rules = [](uint32_t*, int, int) { return script().rules_fail; };
     h.port_front_draw_dialogue_portrait = [](uint32_t*, uint32_t, int32_t, int32_t) { return script().portrait_fail; };
+    h.port_front_draw_dialogue_frame = [](uint32_t*, int32_t) { return script().frame_fail != 0 ? -1 : 0; };
     return h;
 }
 

@@ -156,6 +156,16 @@ TEST_F(MenuDrawTest, UnavailablePortraitFaultsAndTheDialogueGoesOn)
     EXPECT_EQ(popup_last_box().rows, 2) << "the popup is still drawn";
 }
 
+TEST_F(MenuDrawTest, WithoutTheDialogueFrameTheDialogueIsLeftOut)
+{
+    selected_at(2, 1);
+    menu_fixture::script().frame_fail = 1;
+    battle_menu_open(MENU_LEAVE);
+    draw();
+    EXPECT_EQ(latched(), "");
+    EXPECT_EQ(popup_last_box().rows, 0) << "no popup either";
+}
+
 TEST_F(MenuDrawTest, UnavailableRulesArtFaults)
 {
     selected_at(2, 1);

@@ -1,10 +1,12 @@
 // The battle score and the experience award (the speed score against the map's target days, the bonus points and
-// the points won of each game kind, the award with its cap) and the campaign's skill sets (reading a stored set back
-// as the rank and the flags allow, writing one sorted, and applying one to the battle).
+// the points won of each game kind, the award with its cap), the skill sets of every context (reading a stored set
+// back as the rank and the flags allow, writing one sorted, and applying one to the battle) and the skill editor by
+// keys and taps.
 #include "game/campaign/battle_score.h"
 #include "game/campaign/campaign_hooks.h"
 #include "game/campaign/co_experience.h"
 #include "game/campaign/game_flags.h"
+#include "game/campaign/skill_editor.h"
 #include "game/campaign/skill_sets.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_score.h"
@@ -12,6 +14,7 @@
 #include "game/rules/powers.h"
 #include "game/rules/victory.h"
 #include "game/saves/save_records.h"
+#include "game/shell/base/handheld_keys.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/runtime/game_records.h"
@@ -21,6 +24,7 @@
 #include <array>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace battle_score_test {
@@ -159,10 +163,34 @@ TEST_F(ScoreTest, AwardStopsAtTheCapAndSkipsComputerArmies)
 // ---- Skill sets -------------------------------------------------------------------------------------------------
 
 uint32_t savedSet = 0;
+std::vector<std::string> savedTo; // "campaign", "war" or "versus <set>"
+std::vector<uint32_t> sounds;
 int save_skills(uint32_t co, uint32_t set)
 {
     savedSet = set;
+    savedTo.emplace_back("campaign");
     return co == 5 ? 1 : 0;
+}
+int save_war_skills(uint32_t co, uint32_t set)
+{
+    savedSet = set;
+    savedTo.emplace_back("war");
+    return co == 5 ? 1 : 0;
+}
+int save_versus_skills(uint32_t co, uint32_t set, uint32_t value)
+{
+    savedSet = value;
+    savedTo.push_back("versus " + std::to_string(set));
+    return co == 5 ? 1 : 0;
+}
+// Player slot 2 picks Versus set 3 for every CO, the others set 1.
+uint32_t versus_set(uint32_t, uint32_t player)
+{
+    return player == 2 ? 3 : 1;
+}
+void record_sound(uint32_t id)
+{
+    sounds.push_back(id);
 }
 
 class SkillTest : public ScoreTest {
@@ -179,8 +207,14 @@ protected:
         GameFlag_Set(39, 1); // skills unlocked
         CampaignHooks hooks = campaign_neutral_hooks();
         hooks.port_campaign_progress_save_skills = save_skills;
+        hooks.port_war_progress_save_skills = save_war_skills;
+        hooks.port_versus_progress_save_skills = save_versus_skills;
+        hooks.port_versus_skill_set = versus_set;
+        hooks.port_unit_audio_effect = record_sound;
         campaign_install_hooks(&hooks);
         savedSet = 0;
+        savedTo.clear();
+        sounds.clear();
     }
     void TearDown() override
     {
@@ -191,6 +225,12 @@ protected:
     static void store(uint32_t co, std::array<uint8_t, 4> set)
     {
         std::memcpy(data_02290118 + kCampaignProfileSkills + 4 * co, set.data(), 4);
+    }
+    // The CO's War Room set (context 5) or Versus set 0..3 in its play record.
+    static void store_in(uint32_t co, uint32_t context, std::array<uint8_t, 4> set)
+    {
+        const uint32_t at = 56 + 28 * co + (context == 5 ? 4 : 12 + 4 * context);
+        std::memcpy(gPlayRecords + at, set.data(), 4);
     }
     static std::array<uint8_t, 4> read(uint32_t co)
     {
@@ -245,6 +285,189 @@ TEST_F(SkillTest, ApplySetsTheSkillBitsOfHumanArmies)
     EXPECT_EQ(data_022a72c8[1][16 + 5], 0x04);
     EXPECT_EQ(data_022a72c8[1][4], 0) << "the first CO's half";
     EXPECT_EQ(data_022a72c8[2][4], 0) << "a computer army gets no campaign skills";
+}
+
+TEST_F(SkillTest, EveryContextReadsAndSavesItsOwnSet)
+{
+    using Set = std::array<uint8_t, 4>;
+    const uint32_t co = 5;
+    Co_SetExperience(co, 3000); // rank 3
+    store(co, { 40, 0, 0, 0 });
+    store_in(co, 5, { 43, 0, 0, 0 });
+    store_in(co, 2, { 41, 42, 0, 0 });
+    Set out {};
+    port_skill_read_for(co, 5, out.data());
+    EXPECT_EQ(out, (Set { 43, 0, 0, 0 })) << "the War Room set";
+    port_skill_read_for(co, 2, out.data());
+    EXPECT_EQ(out, (Set { 41, 42, 0, 0 })) << "Versus set 2";
+    port_skill_read_for(co, 6, out.data());
+    EXPECT_EQ(out, (Set { 0, 0, 0, 0 })) << "no context 6";
+
+    const uint8_t in[4] = { 0, 70, 0, 40 };
+    EXPECT_EQ(port_skill_write_for(co, 5, in), 1);
+    EXPECT_EQ(port_skill_write_for(co, 3, in), 1);
+    EXPECT_EQ(port_skill_write_for(6, 3, in), 0) << "the save's answer";
+    EXPECT_EQ(port_skill_write_for(co, 6, in), 0);
+    EXPECT_EQ(savedTo, (std::vector<std::string> { "war", "versus 3", "versus 3" }));
+    EXPECT_EQ(savedSet, 0x00004628u) << "{40, 70, 0, 0}";
+}
+
+TEST_F(SkillTest, VersusSetsReachComputerArmiesAndWarRoomSetsDoNot)
+{
+    const uint32_t co = 5;
+    Co_SetExperience(co, 3000);
+    store_in(co, 5, { 43, 0, 0, 0 });
+    store_in(co, 1, { 40, 0, 0, 0 });
+    store_in(co, 3, { 42, 0, 0, 0 });
+    state().players_ptr[1].co_slot[0] = co;
+    state().players_ptr[2].co_slot[0] = co;
+    std::memset(data_022a72c8, 0, sizeof(data_022a72c8));
+    port_war_skill_apply(1, 0);
+    port_war_skill_apply(2, 0);
+    // 43 -> byte 5 bit 2 for the human army; the computer army gets nothing from the War Room.
+    EXPECT_EQ(data_022a72c8[1][5], 0x04);
+    EXPECT_EQ(data_022a72c8[2][5], 0);
+    std::memset(data_022a72c8, 0, sizeof(data_022a72c8));
+    port_versus_skill_apply(1, 0);
+    port_versus_skill_apply(2, 0);
+    // Slot 1 picks set 1 (40: byte 4 bit 7), slot 2 set 3 (42: byte 5 bit 1), computer or not.
+    EXPECT_EQ(data_022a72c8[1][4], 0x80);
+    EXPECT_EQ(data_022a72c8[2][5], 0x02);
+    EXPECT_EQ(data_022a72c8[2][4], 0);
+}
+
+// ---- Skill editor ---------------------------------------------------------------------------------------------------
+
+// The table's columns: rank 1 {40, 42}, rank 2 {41}, rank 3 {43}, special {61} (62 waits for flag 33), "No skill".
+class SkillEditorTest : public SkillTest {
+protected:
+    static const ForceRank& editor() { return force_rank_editor().state; }
+    static std::array<uint8_t, 4> equipped()
+    {
+        std::array<uint8_t, 4> out {};
+        std::memcpy(out.data(), editor().equipped, 4);
+        return out;
+    }
+    static void press(uint32_t keys) { force_rank_input(keys, 0); }
+    static void repeat(uint32_t keys) { force_rank_input(0, keys); }
+};
+
+TEST_F(SkillEditorTest, ARankOneCoHasOneSlotThatAReplaces)
+{
+    using Set = std::array<uint8_t, 4>;
+    Co_SetExperience(5, 900);
+    EXPECT_EQ(force_rank_open_for(5, 4), 0) << "rank 0";
+    EXPECT_EQ(force_rank_editor().open, 0);
+    Co_SetExperience(5, 1000);
+    ASSERT_EQ(force_rank_open_for(5, 4), 1);
+    EXPECT_EQ(editor().column, 1u);
+    press(kKeyA);
+    EXPECT_EQ(equipped(), (Set { 40, 0, 0, 0 }));
+    repeat(kKeyDown);
+    press(kKeyA);
+    EXPECT_EQ(equipped(), (Set { 42, 0, 0, 0 })) << "the one slot is replaced";
+    press(kKeyR); // one slot: no slot cursor to move
+    EXPECT_EQ(editor().slot, 0u);
+    EXPECT_EQ(sounds, (std::vector<uint32_t> { 82, 65538, 82 }));
+}
+
+struct ColumnCase {
+    const char* name;
+    std::vector<uint32_t> keys; // repeated keys, one frame each
+    uint32_t column;
+    uint32_t row;
+};
+
+class SkillEditorColumnTest : public SkillEditorTest, public ::testing::WithParamInterface<ColumnCase> { };
+
+TEST_P(SkillEditorColumnTest, CursorMoves)
+{
+    const ColumnCase& c = GetParam();
+    Co_SetExperience(5, 1000); // rank 1: columns 1, 10 and 11 hold entries
+    ASSERT_EQ(force_rank_open_for(5, 4), 1);
+    for (uint32_t keys : c.keys)
+        repeat(keys);
+    EXPECT_EQ(editor().column, c.column);
+    EXPECT_EQ(editor().row, c.row);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, SkillEditorColumnTest,
+    ::testing::Values(ColumnCase { "LeftFromColumnOneIsNoSkill", { kKeyLeft }, 11, 0 },
+        ColumnCase { "RightFromNoSkillIsTheFirstNonEmpty", { kKeyLeft, kKeyRight }, 1, 0 },
+        ColumnCase { "RightSkipsEmptyColumns", { kKeyRight }, 10, 0 }, ColumnCase { "UpWraps", { kKeyUp }, 1, 1 },
+        ColumnCase { "UpWithDownComesBack", { kKeyUp | kKeyDown }, 1, 0 },
+        // Row 1 remembered; column 10 has one entry, so row 0 there; back in column 1 row 1 again.
+        ColumnCase { "TheRowIsRemembered", { kKeyDown, kKeyRight, kKeyLeft }, 1, 1 }),
+    CaseName {});
+
+TEST_F(SkillEditorTest, AnEquippedSkillIsEmptiedAndTheCursorMovesToItsSlot)
+{
+    using Set = std::array<uint8_t, 4>;
+    Co_SetExperience(5, 3000); // rank 3: three slots
+    store(5, { 40, 41, 43, 0 });
+    ASSERT_EQ(force_rank_open_for(5, 4), 1);
+    EXPECT_EQ(equipped(), (Set { 40, 41, 43, 0 }));
+    repeat(kKeyRight);
+    repeat(kKeyRight); // column 3: 43
+    press(kKeyA);
+    EXPECT_EQ(equipped(), (Set { 40, 41, 0, 0 }));
+    EXPECT_EQ(editor().slot, 2u);
+    press(kKeyA);
+    EXPECT_EQ(equipped(), (Set { 40, 41, 43, 0 }));
+    EXPECT_EQ(editor().slot, 2u) << "the last slot";
+    press(kKeyL);
+    EXPECT_EQ(editor().slot, 1u);
+    repeat(kKeyLeft);
+    repeat(kKeyLeft);
+    repeat(kKeyLeft); // column 11, "No skill"
+    press(kKeyA);
+    EXPECT_EQ(equipped(), (Set { 40, 0, 43, 0 }));
+    EXPECT_EQ(editor().slot, 0u) << "back one slot";
+    press(kKeyX);
+    EXPECT_EQ(equipped(), (Set { 0, 0, 0, 0 }));
+}
+
+TEST_F(SkillEditorTest, BSavesAndAFailedSaveKeepsTheEditorOpen)
+{
+    Co_SetExperience(6, 1000);
+    ASSERT_EQ(force_rank_open_for(6, 5), 1);
+    press(kKeyA);
+    EXPECT_EQ(force_rank_input(kKeyB, 0), 0) << "CO 6's save fails";
+    EXPECT_EQ(force_rank_editor().save_failed, 1);
+    EXPECT_EQ(force_rank_editor().open, 1);
+    Co_SetExperience(5, 1000);
+    ASSERT_EQ(force_rank_open_for(5, 5), 1);
+    EXPECT_EQ(force_rank_editor().save_failed, 0);
+    press(kKeyA);
+    EXPECT_EQ(force_rank_input(kKeyB, 0), 1);
+    EXPECT_EQ(force_rank_editor().open, 0);
+    EXPECT_EQ(savedTo, (std::vector<std::string> { "war", "war" }));
+    EXPECT_EQ(savedSet, 40u);
+    EXPECT_EQ(force_rank_input(kKeyA, 0), 0) << "closed: no keys taken";
+}
+
+TEST_F(SkillEditorTest, TapsPickCellsTabsAndTheCloseButton)
+{
+    using Set = std::array<uint8_t, 4>;
+    Co_SetExperience(5, 3000);
+    ASSERT_EQ(force_rank_open_for(5, 4), 1);
+    EXPECT_EQ(force_rank_pointer(20, 60), 0); // in the gap after the first column's cells
+    EXPECT_EQ(equipped(), (Set { 0, 0, 0, 0 }));
+    force_rank_pointer(4, 72); // column 1, row 1: 42
+    EXPECT_EQ(equipped(), (Set { 42, 0, 0, 0 }));
+    EXPECT_EQ(editor().slot, 1u);
+    force_rank_pointer(160, 10); // tab 0
+    EXPECT_EQ(editor().slot, 0u);
+    force_rank_pointer(244, 140); // "No skill": slot 0 emptied
+    EXPECT_EQ(equipped(), (Set { 0, 0, 0, 0 }));
+    EXPECT_EQ(editor().column, 11u);
+    force_rank_pointer(230, 10); // next slot
+    EXPECT_EQ(editor().slot, 1u);
+    force_rank_pointer(130, 10); // previous slot
+    EXPECT_EQ(editor().slot, 0u);
+    EXPECT_EQ(force_rank_pointer(300, 170), 0) << "outside the screen";
+    EXPECT_EQ(force_rank_pointer(230, 170), 1) << "the close button saves";
+    EXPECT_EQ(savedTo, (std::vector<std::string> { "campaign" }));
 }
 
 } // namespace

@@ -12,18 +12,24 @@
 #include "game/campaign/game_flags.h"
 #include "game/campaign/satellite.h"
 #include "game/campaign/story_map.h"
+#include "game/effects/effect_sprites.h"
+#include "game/effects/sprite_anim.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/map_objects.h"
+#include "game/rules/rules_cells.h"
 #include "game/rules/rules_shared.h"
 #include "game/saves/save_records.h"
+#include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_ui.h"
 #include "game/shell/runtime/game_records.h"
 #include "tests/game/rules/rules_fixture.h"
+#include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/object_data.h"
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/temp_dir.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -611,6 +617,104 @@ TEST_F(EventScriptsTest, SatelliteChargesOnlyWithATimeLimitAndNineLaunchesDestro
     EXPECT_EQ(hookLog.sounds.front(), 181u);
 }
 
+// The satellite's scene with the real sprite player and rasteriser, on the kit's scene art (satellite_art.h).
+class SatelliteViewTest : public EventScriptsTest {
+protected:
+    void SetUp() override
+    {
+        EventScriptsTest::SetUp();
+        CampaignHooks hooks = campaign_hooks();
+        hooks.PortRetailAiSprite_Init = PortRetailAiSprite_Init;
+        hooks.PortRetailAiSprite_SetAnimation = PortRetailAiSprite_SetAnimation;
+        hooks.PortRetailAiSprite_Advance = PortRetailAiSprite_Advance;
+        hooks.PortCapture_RasterSceneSprite = PortCapture_RasterSceneSprite;
+        campaign_install_hooks(&hooks);
+        two_players();
+        state().rules.game_kind = kGameKindCampaign;
+        state().map_header_ptr->map_id = 242;
+    }
+    // Ticks the view `frames` times.
+    static void ticks(int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+            port_satellite_view_tick();
+    }
+    std::vector<uint32_t> pixels_ = std::vector<uint32_t>(256 * 192, 0);
+};
+
+TEST_F(SatelliteViewTest, SparksShowOnlyWithTwoHitsOrFewerLeft)
+{
+    for (int32_t left : { 3, 2 }) {
+        port_campaign_satellite_restore(left, 0);
+        port_satellite_view_show();
+        ASSERT_EQ(port_satellite_view().scene, kSatelliteOrbit);
+        ticks(7);
+        const uint32_t before = port_satellite_view().cosmetic_rng;
+        ticks(1); // age 8: a spark takes two random steps
+        EXPECT_EQ(port_satellite_view().cosmetic_rng != before, left <= 2) << left << " left";
+    }
+    // Two steps of x' = x x 1664525 + 1013904223 from 2210032 (mod 2^32): 3175413647, then 2156494754.
+    EXPECT_EQ(port_satellite_view().cosmetic_rng, 2156494754u);
+}
+
+TEST_F(SatelliteViewTest, AShotFlashesAndTheFinalOneBringsTheBodyDown)
+{
+    port_satellite_view_shot(0);
+    ASSERT_EQ(port_satellite_view().scene, kSatelliteShot);
+    ticks(17);
+    EXPECT_EQ(port_satellite_view().flash_age, 6);
+    EXPECT_EQ(hookLog.sounds, (std::vector<uint32_t> { 172 }));
+    ticks(63); // age 80: back to the orbit
+    EXPECT_EQ(port_satellite_view().scene, kSatelliteOrbit);
+
+    port_satellite_view_shot(1);
+    ticks(80);
+    EXPECT_EQ(port_satellite_view().scene, kSatelliteDestruction);
+    ticks(240); // age 240: fallen by the whole 192 rows
+    EXPECT_EQ(port_satellite_view().body_y, 60 + 192);
+    ticks(420); // age 660: still on
+    EXPECT_EQ(port_satellite_view().scene, kSatelliteDestruction);
+    ticks(1);
+    EXPECT_EQ(port_satellite_view().scene, kSatelliteOff);
+    EXPECT_EQ(hookLog.fades, (std::vector<std::string> { "127>80/40", "80>127/40" }));
+}
+
+TEST_F(SatelliteViewTest, ScenesAreDrawnOverTheSky)
+{
+    EXPECT_EQ(port_satellite_view_draw(pixels_.data()), 0) << "no scene";
+    port_satellite_view_charge();
+    ticks(3);
+    EXPECT_EQ(port_satellite_view_draw(pixels_.data()), 1);
+    EXPECT_EQ(kit::golden_check("campaign", "satellite_charging", pixels_.data(), 256, 192), "");
+    // A silo shot rising (age 10: y = 192 - 80) with the flash of the hit still to come; then at age 18 the
+    // explosion with the flash's first step (k = 4 x (6 - 5) = 4).
+    port_satellite_view_shot(0);
+    ticks(10);
+    ASSERT_EQ(port_satellite_view_draw(pixels_.data()), 1);
+    EXPECT_EQ(kit::golden_check("campaign", "satellite_shot_rising", pixels_.data(), 256, 192), "");
+    ticks(8);
+    ASSERT_EQ(port_satellite_view_draw(pixels_.data()), 1);
+    EXPECT_EQ(kit::golden_check("campaign", "satellite_shot_flash", pixels_.data(), 256, 192), "");
+}
+
+TEST_F(SatelliteViewTest, MissingArtStartsNoScene)
+{
+    kit::TempDir empty { "satellite-no-art" };
+    kit::ScopedEnv files { "KEST_FILES", empty.path().c_str() };
+    port_satellite_view_show();
+    EXPECT_EQ(port_satellite_view().scene, kSatelliteOff);
+    EXPECT_EQ(fault(), "Roziv Oviv scene resources unavailable");
+}
+
+TEST_F(SatelliteViewTest, ReadPaletteRefusesAShortFile)
+{
+    uint8_t buffer[64] = {};
+    EXPECT_EQ(read_palette("086", buffer, 32), 1);
+    EXPECT_NE(buffer[2] | buffer[3], 0) << "colour 1 of the body's palette";
+    EXPECT_EQ(read_palette("086", buffer, 64), 0) << "the file holds 32 bytes";
+    EXPECT_EQ(read_palette("nope", buffer, 4), 0);
+}
+
 // ---- Map objects --------------------------------------------------------------------------------------------------
 
 // An object terrain code with its owner on a cell.
@@ -667,6 +771,41 @@ TEST_F(EventScriptsTest, OnlyVolcanoesWithAVariantEruptAndClearingStopsThem)
     hookLog.eruptions.clear();
     port_campaign_objects_turn();
     EXPECT_TRUE(hookLog.eruptions.empty());
+}
+
+TEST_F(EventScriptsTest, VolcanoShotListsComeFromThePreparedTables)
+{
+    kit::BattleBuilder b({ "........", "........", "........", "........", "........" });
+    b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1);
+    b.unit(2, 1, 1, 1).unit(2, 1, 3, 0).unit(2, 1, 5, 4);
+    build(b);
+    state().day = 2;
+    uint8_t saved_one[sizeof(data_02167f50)];
+    uint8_t saved_two[sizeof(data_02167f84)];
+    std::memcpy(saved_one, data_02167f50, sizeof(saved_one));
+    std::memcpy(saved_two, data_02167f84, sizeof(saved_two));
+    // Variant 1: (1, 1), (3, 0), (50, 50) outside the map, then the end mark; variant 2's table has no end mark.
+    std::memset(data_02167f50, 0, sizeof(data_02167f50));
+    const uint8_t listed[] = { 1, 0, 1, 0, 3, 0, 0, 0, 50, 0, 50, 0, 0xFF, 0xFF };
+    std::memcpy(data_02167f50, listed, sizeof(listed));
+    std::memset(data_02167f84, 0x01, sizeof(data_02167f84));
+    port_campaign_objects_setup();
+    std::memcpy(data_02167f50, saved_one, sizeof(saved_one));
+    std::memcpy(data_02167f84, saved_two, sizeof(saved_two));
+    ASSERT_NE(data_02167e98[1], nullptr);
+    EXPECT_EQ(data_02167e98[3], nullptr);
+    // Variant 2 ends after its 26 values (cells (257, 257)) at the mark the copy adds.
+    const uint16_t* two = data_02167e98[2];
+    EXPECT_EQ(two[24], 0x0101);
+    EXPECT_EQ(two[26], 0xFFFF);
+
+    Map_AddVolcanoObject(2, 2, 4, 4, 0, 1, 1); // countdown 0, variant 1
+    port_campaign_objects_turn();
+    ASSERT_EQ(fault(), "");
+    // The volcano's damage value is 50: the listed units drop from 100 to 50 HP, the unlisted one keeps 100.
+    EXPECT_EQ(unit(b.slot(0)).status & rules::kStatusHpMask, 50);
+    EXPECT_EQ(unit(b.slot(1)).status & rules::kStatusHpMask, 50);
+    EXPECT_EQ(unit(b.slot(2)).status & rules::kStatusHpMask, 100);
 }
 
 TEST_F(EventScriptsTest, CannonTiesGoToTheCellScannedLater)

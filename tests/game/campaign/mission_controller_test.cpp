@@ -1,7 +1,7 @@
 // The mission controller on the kit's catalog missions: the preparation of one map and of two linked maps with the
 // campaign screen's COs, the start, the trigger lists at each turn start and each frame, the per-unit list, the keys
 // scripts press into the battle, the music override, the end of the mission with its result committed (and a
-// failed save kept for a retry), quitting, and the timer box.
+// failed save kept for a retry), quitting, the satellite scene and the timer box.
 #include "game/campaign/battle_score.h"
 #include "game/campaign/campaign_event_functions.h"
 #include "game/campaign/campaign_events.h"
@@ -10,6 +10,7 @@
 #include "game/campaign/event_scripts.h"
 #include "game/campaign/game_flags.h"
 #include "game/campaign/mission_controller.h"
+#include "game/campaign/satellite.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_score.h"
 #include "game/rules/play_records.h"
@@ -44,8 +45,14 @@ struct MissionLog {
     int finish_ok = 1; // what port_campaign_progress_finish answers
     std::vector<uint32_t> finished; // the mission of each save
     std::vector<std::string> texts; // port_ui_text: "x,y:text#colour"
+    int menu_open = 0; // what port_menu_active answers
 };
 MissionLog missionLog;
+
+int log_menu_active()
+{
+    return missionLog.menu_open;
+}
 
 uint32_t log_slot_co(uint32_t army, uint32_t which)
 {
@@ -124,6 +131,7 @@ protected:
         hooks.port_battle_input = log_keys;
         hooks.port_campaign_progress_finish = log_finish;
         hooks.port_ui_text = log_text;
+        hooks.port_menu_active = log_menu_active;
         campaign_install_hooks(&hooks);
         port_campaign_event_functions_install(port_campaign_event_functions());
         const kit::CampaignEvents events;
@@ -352,6 +360,30 @@ TEST_F(MissionTest, QuittingGoesBackToTheCampaignScreenOrTheMenu)
     port_campaign_leave();
     EXPECT_TRUE(missionLog.returns.empty());
     EXPECT_EQ(missionLog.resumed, 1);
+}
+
+TEST_F(MissionTest, TheSatelliteSceneShowsUpperAndOverTheMapWhileAShotPlays)
+{
+    write_mission_events();
+    ASSERT_EQ(port_campaign_prepare(kMission), 0) << fault();
+    ASSERT_EQ(port_campaign_begin(), 1);
+    std::vector<uint32_t> upper(256 * 192, 0);
+    std::vector<uint32_t> lower(256 * 192, 0);
+    port_satellite_view_show(); // the orbit
+    EXPECT_EQ(port_campaign_draw_upper(upper.data()), 0);
+    EXPECT_NE(upper[0], 0u) << "the sky on the upper screen";
+    EXPECT_EQ(port_campaign_draw_field_scene(lower.data()), 0);
+    EXPECT_EQ(lower[0], 0u) << "the map stays while the satellite only orbits";
+    // A battle menu hides the orbit, but not a shot; the shot also takes the map's place.
+    missionLog.menu_open = 1;
+    upper.assign(upper.size(), 0);
+    EXPECT_EQ(port_campaign_draw_upper(upper.data()), 0);
+    EXPECT_EQ(upper[0], 0u);
+    port_satellite_view_shot(0);
+    EXPECT_EQ(port_campaign_draw_upper(upper.data()), 0);
+    EXPECT_NE(upper[0], 0u);
+    EXPECT_EQ(port_campaign_draw_field_scene(lower.data()), 0);
+    EXPECT_NE(lower[0], 0u);
 }
 
 // ---- The timer box ----------------------------------------------------------------------------------------------

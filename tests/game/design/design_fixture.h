@@ -44,7 +44,7 @@ struct Doubles {
     std::vector<std::vector<uint8_t>> stored;
     int store_answer = 1;
     uint16_t width_per_char = 4; // text widths: this many pixels a character
-    uint32_t skill_rank = 0; // every CO's skill rank
+    int32_t skill_rank = 0; // every CO's skill rank
     std::vector<int> colour_saves; // the masks handed to the CO colour save
     int colour_save_answer = 1;
 };

@@ -1,0 +1,55 @@
+// The skill editor: a full-screen overlay in which the player chooses the skills of one CO for one context (a
+// Versus set 0..3, the campaign set 4 or the War Room set 5). The screen that offers it opens it for a CO and routes
+// its keys and taps to it until it reports that it closed with a successful save. It lists the skills the CO may use
+// in columns by rank (1..9, 10 the special skills, 11 the single entry "No skill"), the min(rank, 4) equip slots
+// and their cursor.
+//
+// Taps on the lower screen (256 x 192): 128..159 x 0..31 the previous slot, 224..255 x 0..31 the next slot,
+// 160..223 x 6..27 the slot tab (x - 160) / 16, 224..255 x 160..191 save and close, the grid x 0..239 with x mod 24
+// below 16 and y 56..151 (column x / 24 + 1, row (y - 56) / 16), 240..255 x 136..151 "No skill".
+#pragma once
+
+#include "game/campaign/skill_sets.h"
+
+#include <cstdint>
+
+// The editor's state: the CO's columns, the four equipped ids being edited, the CO and its rank, the equip slot
+// cursor, the row cursor, the remembered row and the column cursor (1..11).
+struct ForceRank {
+    SkillColumns columns;
+    uint8_t equipped[4];
+    uint32_t co;
+    int32_t rank;
+    uint32_t slot;
+    uint32_t row;
+    uint32_t remembered_row;
+    uint32_t column;
+};
+// The editor and what lies beside it: whether it is open, the context, the failed save shown on the next drawing,
+// the palette-cycle colours (16 BGR555, read once) and whether they were read.
+struct ForceRankEditor {
+    ForceRank state;
+    int open;
+    uint32_t set;
+    int save_failed;
+    uint16_t cycle_colors[16];
+    int cycle_ready;
+};
+const ForceRankEditor& force_rank_editor();
+
+// Fills a record's columns for the rank it holds.
+void port_campaign_skill_columns(ForceRank* record);
+// Opens the editor for a CO and a context: 0 when the CO has no skill rank (skills locked or rank 0; nothing
+// changes), else 1 with the columns filled, the cursor on the first non-empty column and the CO's current set of
+// the context equipped.
+int force_rank_open_for(uint32_t co, uint32_t context);
+// One frame of keys (HandheldKeys masks: pressed act once, repeated move the cursor); 1 when B closed the editor
+// with a successful save, else 0.
+int force_rank_input(uint32_t pressed, uint32_t repeated);
+// A tap on the lower screen; 1 when it closed the editor (as B), else 0.
+int force_rank_pointer(int32_t x, int32_t y);
+// A of the highlighted entry: equips it, empties the slot that holds it, or with "No skill" empties the slot at the
+// cursor.
+void force_rank_toggle();
+// The highlighted skill id, 0 for "No skill".
+uint8_t force_rank_highlighted();
