@@ -564,6 +564,7 @@ void combat_keys_to_the_combat_page(std::map<uint32_t, uint16_t>& keys)
 }
 
 TEST_F(HeadlessRun, ACombatStageIsPlayedWonSavedAndResumed)
+{
     KEST_REQUIRE_SDL();
     leave_out_boot_sequence();
     kit::RomTree tree(platform::current_dir() + "/extract/files");
@@ -597,20 +598,27 @@ TEST_F(HeadlessRun, ACombatStageIsPlayedWonSavedAndResumed)
     EXPECT_EQ(ending.selections[279], 1); // Continue is enabled
     EXPECT_EQ(ending.screens[283], 18);
     EXPECT_EQ(ending.combat[283], kCmPageArena | kArenaDeploying << 4 | 1u << 8);
+
     shelltest::reset_program();
     sdltest::reset_layer();
     port_sdl_set_clock(&shelltest::kInstantClock);
     install_services();
+    leave_out_boot_sequence();
     Ending fresh;
     combat_keys_to_the_combat_page(fresh.keys);
     fresh.keys[136] = kKeyDown;
     fresh.keys[140] = kKeyA;
     fresh.at_poll = 145;
     ending = fresh;
+    testing::internal::CaptureStderr();
     status = shelltest::run_program({ "--log" });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0);
     ASSERT_EQ(ending.screens.size(), 144u);
     EXPECT_EQ(ending.screens[141], 18);
     EXPECT_EQ(ending.combat[141], kCmPageArena | kArenaDeploying << 4 | 1u << 8);
+}
+
 // A player's whole Versus game through the main loop on the fixture tool's prepared folder (the one the self-check
 // runs use): the title, Start, the Versus button, one map, a map of two players, the CO page, the rules page and
 // the launch; in the battle against the computer player 1 yields from the field menu's options (the computer wins),
@@ -628,13 +636,16 @@ struct VersusGame {
     uint32_t menu_frames = 0; // frames on the main menu after the battle
 };
 VersusGame game;
+
 // The field menu's options (its third row without powers), their yield row and its confirmation.
 constexpr struct {
     uint16_t key;
     uint32_t wait;
 } kYieldPresses[] = { { kKeyStart, 12 }, { kKeyDown, 8 }, { kKeyDown, 8 }, { kKeyA, 12 }, { kKeyDown, 8 },
     { kKeyA, 12 }, { kKeyDown, 8 }, { kKeyA, 60 } };
+
 uint16_t versus_game_front_key()
+{
     switch (port_front_screen()) {
     case FRONT_TITLE: return kKeyStart;
     case FRONT_MAIN_MENU:
@@ -647,7 +658,10 @@ uint16_t versus_game_front_key()
     case FRONT_SETUP_RULES: return kKeyStart;
     default: return 0;
     }
+}
+
 uint16_t versus_game_battle_key()
+{
     ++game.battle_frames;
     BattleState* state = port_current_battle();
     if (state == nullptr)
@@ -656,22 +670,31 @@ uint16_t versus_game_battle_key()
         game.map_id = state->map_header_ptr->map_id;
         for (uint32_t player = 1; player <= 2; ++player)
             game.controllers[player] = state->players_ptr[player].controller;
+    }
     if (port_match_finished() != 0) {
         game.winner = port_match_winner();
         game.result_seen = game.result_seen || result_view.open != 0;
         game.result_stage = std::max(game.result_stage, result_view.stage);
         return game.battle_frames % 6 == 0 ? kKeyA : 0;
+    }
     if (game.yield_from == 0) {
         if (game.battle_frames < 30 || port_day_banner_active() != 0 || state->current_player != 1)
             return 0;
         game.yield_from = game.battle_frames;
+    }
     uint32_t at = game.yield_from;
     for (const auto& press : kYieldPresses) {
         if (game.battle_frames == at)
             return press.key;
         at += 1 + press.wait;
+    }
     return 0;
+}
+
 TEST_F(HeadlessRun, AWholeVersusGameAgainstTheComputerByKeys)
+{
+    KEST_REQUIRE_SDL();
+    leave_out_boot_sequence();
     // The fixture tool's folder in the current folder: prepared data, ROM tree and sound pack.
     std::string cwd = platform::current_dir();
     std::vector<char> argument(cwd.begin(), cwd.end());
@@ -703,6 +726,8 @@ TEST_F(HeadlessRun, AWholeVersusGameAgainstTheComputerByKeys)
         return ending.polls > 3000 ? 0 : result;
     };
     program_services_install(&services);
+    testing::internal::CaptureStderr();
+    int status = shelltest::run_program({ "--log" });
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 0) << err;
     const std::vector<int32_t> path = { FRONT_TITLE, FRONT_MAIN_MENU, FRONT_VERSUS_TYPE, FRONT_MAP_LIST,
