@@ -68,6 +68,68 @@ if(WIN32 AND NOT KEST_SDL2_DLL)
     endif()
 endif()
 
+# The ZIP reader of the Windows build. Debian packages minizip for Linux only (libminizip-dev), but its source
+# package is there: scripts/install-deps.sh fetches it into build/minizip-source, and the first Windows configure
+# compiles it (unzip.c for the updater, zip.c for the tests' packages, ioapi.c and iowin32.c, with Debian's patches
+# applied) into a static library over mingw-w64's zlib (libz-mingw-w64-dev), once per minizip version, into
+# build/minizip-win64-<version>/ (lib/libminizip.a, include/minizip/, Debian's copyright file). Sets
+# KEST_MINIZIP_FOLDER; a Windows configure without the source package fails.
+set(KEST_MINIZIP_SOURCE "${CMAKE_SOURCE_DIR}/build/minizip-source" CACHE PATH
+    "Folder holding Debian's minizip source package (minizip_*.dsc and its tarballs), fetched by scripts/install-deps.sh")
+set(KEST_MINIZIP_FOLDER "")
+
+# Builds the static minizip library from the source package `dsc` into `out` (the library is written last, so a
+# build cut short is started again by the next configure).
+function(kest_build_minizip dsc out)
+    set(work "${out}/work")
+    file(REMOVE_RECURSE "${work}")
+    file(MAKE_DIRECTORY "${work}")
+    message(STATUS "Building minizip from ${dsc} (once per minizip version)")
+    execute_process(COMMAND dpkg-source --no-check -x "${dsc}" "${work}/source"
+                    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+    file(WRITE "${work}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.20)\nproject(minizip_unzip C)\n\
+add_library(minizip STATIC source/unzip.c source/zip.c source/ioapi.c source/iowin32.c)\n\
+target_compile_definitions(minizip PRIVATE NOCRYPT NOUNCRYPT)\n")
+    execute_process(COMMAND ${CMAKE_COMMAND} -S "${work}" -B "${work}/build" -G "${CMAKE_GENERATOR}"
+                            -DCMAKE_BUILD_TYPE=Release
+                            "-DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake"
+                    OUTPUT_FILE "${work}/configure.log" ERROR_FILE "${work}/configure.log"
+                    RESULT_VARIABLE result)
+    if(result EQUAL 0)
+        execute_process(COMMAND ${CMAKE_COMMAND} --build "${work}/build"
+                        OUTPUT_FILE "${work}/build.log" ERROR_FILE "${work}/build.log"
+                        RESULT_VARIABLE result)
+    endif()
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "Building minizip failed; see ${work}/configure.log and ${work}/build.log")
+    endif()
+    file(MAKE_DIRECTORY "${out}/include/minizip" "${out}/lib")
+    foreach(header unzip.h zip.h ioapi.h iowin32.h)
+        file(COPY_FILE "${work}/source/${header}" "${out}/include/minizip/${header}")
+    endforeach()
+    file(COPY_FILE "${work}/source/debian/copyright" "${out}/copyright")
+    file(COPY_FILE "${work}/build/libminizip.a" "${out}/lib/libminizip.a.part")
+    file(RENAME "${out}/lib/libminizip.a.part" "${out}/lib/libminizip.a")
+    file(REMOVE_RECURSE "${work}")
+endfunction()
+
+if(WIN32)
+    file(GLOB kest_minizip_dscs "${KEST_MINIZIP_SOURCE}/minizip_*.dsc")
+    if(kest_minizip_dscs)
+        list(SORT kest_minizip_dscs COMPARE NATURAL)
+        list(POP_BACK kest_minizip_dscs kest_minizip_dsc)
+        get_filename_component(kest_minizip_version "${kest_minizip_dsc}" NAME)
+        string(REGEX REPLACE "^minizip_(.*)\\.dsc$" "\\1" kest_minizip_version "${kest_minizip_version}")
+        set(KEST_MINIZIP_FOLDER "${KEST_SDL2_CACHE}/minizip-win64-${kest_minizip_version}")
+        if(NOT EXISTS "${KEST_MINIZIP_FOLDER}/lib/libminizip.a")
+            kest_build_minizip("${kest_minizip_dsc}" "${KEST_MINIZIP_FOLDER}")
+        endif()
+        message(STATUS "minizip for the Windows worker: ${KEST_MINIZIP_FOLDER}")
+    else()
+        message(FATAL_ERROR "No minizip source package in ${KEST_MINIZIP_SOURCE} (scripts/install-deps.sh fetches it)")
+    endif()
+endif()
+
 # kest_copy_windows_runtime(target): SDL2.dll is copied beside the Windows program `target` (one copy per output
 # folder, shared by every program in it).
 function(kest_copy_windows_runtime target)
@@ -94,6 +156,8 @@ set(KEST_RELEASE_PROGRAMS kest_battle_live prepare_release_assets kest_launcher 
     "Programs gathered into the Windows release folder when the build defines them")
 set(KEST_MINGW_COPYRIGHT /usr/share/doc/mingw-w64-common/copyright CACHE FILEPATH
     "Copyright file of the mingw-w64 runtime linked into the Windows programs")
+set(KEST_ZLIB_COPYRIGHT /usr/share/doc/libz-mingw-w64-dev/copyright CACHE FILEPATH
+    "Copyright file of mingw-w64's zlib linked into the Windows setup worker")
 
 function(kest_add_windows_release)
     set(folder "${CMAKE_BINARY_DIR}/release")
@@ -110,6 +174,13 @@ function(kest_add_windows_release)
     foreach(licence IN LISTS KEST_SDL2_LICENSES)
         list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy "${licence}" "${folder}/licenses/SDL2/")
     endforeach()
+    # The worker's ZIP reader: minizip and zlib, linked into prepare_release_assets.
+    list(APPEND commands COMMAND ${CMAKE_COMMAND} -E make_directory "${folder}/licenses/minizip"
+                         COMMAND ${CMAKE_COMMAND} -E copy "${KEST_MINIZIP_FOLDER}/copyright" "${folder}/licenses/minizip/")
+    if(EXISTS "${KEST_ZLIB_COPYRIGHT}")
+        list(APPEND commands COMMAND ${CMAKE_COMMAND} -E make_directory "${folder}/licenses/zlib"
+                             COMMAND ${CMAKE_COMMAND} -E copy "${KEST_ZLIB_COPYRIGHT}" "${folder}/licenses/zlib/")
+    endif()
     if(EXISTS "${KEST_MINGW_COPYRIGHT}")
         list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy "${KEST_MINGW_COPYRIGHT}" "${folder}/licenses/mingw-w64/")
     endif()
