@@ -14,23 +14,27 @@ set(KEST_SDL2_CACHE "${CMAKE_SOURCE_DIR}/build" CACHE PATH
 set(KEST_SDL2_DLL "" CACHE FILEPATH "SDL2.dll to ship with the Windows programs (empty: built from KEST_SDL2_SOURCE)")
 set(KEST_SDL2_LICENSES "")
 
-# Builds SDL2.dll from the source package `dsc` into `out` (SDL2.dll is written last, so a build cut short is
-# started again by the next configure).
-function(kest_build_sdl2_dll dsc out)
+# Unpacks Debian's source package `dsc` into <out>/work/source (a fresh <out>/work), then configures `project` (a
+# folder below <out>/work) with the project's mingw-w64 toolchain and the extra arguments, and builds it into
+# <out>/work/build; a failure ends the configure naming the logs.
+function(kest_build_debian_source name dsc out project)
     set(work "${out}/work")
     file(REMOVE_RECURSE "${work}")
     file(MAKE_DIRECTORY "${work}")
-    message(STATUS "Building SDL2.dll from ${dsc} (once per SDL version)")
+    message(STATUS "Building ${name} from ${dsc} (once per version)")
     execute_process(COMMAND dpkg-source --no-check -x "${dsc}" "${work}/source"
                     OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+    if(NOT EXISTS "${work}/${project}/CMakeLists.txt")
+        file(WRITE "${work}/${project}/CMakeLists.txt" "${KEST_DEBIAN_SOURCE_CMAKELISTS}")
+    endif()
     set(launcher "")
     if(CMAKE_C_COMPILER_LAUNCHER)
         set(launcher "-DCMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER}")
     endif()
-    execute_process(COMMAND ${CMAKE_COMMAND} -S "${work}/source" -B "${work}/build" -G "${CMAKE_GENERATOR}"
+    execute_process(COMMAND ${CMAKE_COMMAND} -S "${work}/${project}" -B "${work}/build" -G "${CMAKE_GENERATOR}"
                             -DCMAKE_BUILD_TYPE=Release
                             "-DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake"
-                            -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF ${launcher}
+                            ${ARGN} ${launcher}
                     OUTPUT_FILE "${work}/configure.log" ERROR_FILE "${work}/configure.log"
                     RESULT_VARIABLE result)
     if(result EQUAL 0)
@@ -39,8 +43,16 @@ function(kest_build_sdl2_dll dsc out)
                         RESULT_VARIABLE result)
     endif()
     if(NOT result EQUAL 0)
-        message(FATAL_ERROR "Building SDL2.dll failed; see ${work}/configure.log and ${work}/build.log")
+        message(FATAL_ERROR "Building ${name} failed; see ${work}/configure.log and ${work}/build.log")
     endif()
+endfunction()
+
+# Builds SDL2.dll from the source package `dsc` into `out` (SDL2.dll is written last, so a build cut short is
+# started again by the next configure).
+function(kest_build_sdl2_dll dsc out)
+    set(work "${out}/work")
+    set(KEST_DEBIAN_SOURCE_CMAKELISTS "")
+    kest_build_debian_source(SDL2.dll "${dsc}" "${out}" source -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF)
     file(COPY_FILE "${work}/source/LICENSE.txt" "${out}/LICENSE.txt")
     file(COPY_FILE "${work}/source/debian/copyright" "${out}/copyright")
     file(COPY_FILE "${work}/build/SDL2.dll" "${out}/SDL2.dll.part")
@@ -82,27 +94,11 @@ set(KEST_MINIZIP_FOLDER "")
 # build cut short is started again by the next configure).
 function(kest_build_minizip dsc out)
     set(work "${out}/work")
-    file(REMOVE_RECURSE "${work}")
-    file(MAKE_DIRECTORY "${work}")
-    message(STATUS "Building minizip from ${dsc} (once per minizip version)")
-    execute_process(COMMAND dpkg-source --no-check -x "${dsc}" "${work}/source"
-                    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
-    file(WRITE "${work}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.20)\nproject(minizip_unzip C)\n\
-add_library(minizip STATIC source/unzip.c source/zip.c source/ioapi.c source/iowin32.c)\n\
+    # minizip's own build is autotools: a small CMake project of its files beside the unpacked source.
+    set(KEST_DEBIAN_SOURCE_CMAKELISTS "cmake_minimum_required(VERSION 3.20)\nproject(minizip_unzip C)\n\
+add_library(minizip STATIC ../source/unzip.c ../source/zip.c ../source/ioapi.c ../source/iowin32.c)\n\
 target_compile_definitions(minizip PRIVATE NOCRYPT NOUNCRYPT)\n")
-    execute_process(COMMAND ${CMAKE_COMMAND} -S "${work}" -B "${work}/build" -G "${CMAKE_GENERATOR}"
-                            -DCMAKE_BUILD_TYPE=Release
-                            "-DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake"
-                    OUTPUT_FILE "${work}/configure.log" ERROR_FILE "${work}/configure.log"
-                    RESULT_VARIABLE result)
-    if(result EQUAL 0)
-        execute_process(COMMAND ${CMAKE_COMMAND} --build "${work}/build"
-                        OUTPUT_FILE "${work}/build.log" ERROR_FILE "${work}/build.log"
-                        RESULT_VARIABLE result)
-    endif()
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "Building minizip failed; see ${work}/configure.log and ${work}/build.log")
-    endif()
+    kest_build_debian_source(minizip "${dsc}" "${out}" project)
     file(MAKE_DIRECTORY "${out}/include/minizip" "${out}/lib")
     foreach(header unzip.h zip.h ioapi.h iowin32.h)
         file(COPY_FILE "${work}/source/${header}" "${out}/include/minizip/${header}")

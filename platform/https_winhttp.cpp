@@ -1,37 +1,16 @@
 // HTTPS requests through the system's WinHTTP. Its certificate and host-name checks are never relaxed: no security
 // flags are set on any request.
 #include "platform/https.h"
+#include "platform/win32_text.h"
 
 // windows.h first: winhttp.h uses its types.
+#include <vector>
 #include <windows.h>
 #include <winhttp.h>
-
-#include <vector>
 
 namespace platform {
 
 namespace {
-
-std::wstring https_widen(const std::string& text)
-{
-    if (text.empty())
-        return std::wstring();
-    const int count = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(count), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), count);
-    return wide;
-}
-
-std::string https_narrow(const wchar_t* wide)
-{
-    const int count = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (count <= 1)
-        return std::string();
-    std::string text(static_cast<size_t>(count), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), count, nullptr, nullptr);
-    text.resize(static_cast<size_t>(count - 1));
-    return text;
-}
 
 // "WinHTTP error N" and the system's text for it.
 std::string https_winhttp_error(const char* step)
@@ -43,7 +22,7 @@ std::string https_winhttp_error(const char* step)
             | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         GetModuleHandleW(L"winhttp.dll"), code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
     if (length > 0 && message != nullptr) {
-        std::string said = https_narrow(message);
+        std::string said = win32_narrow(message);
         while (!said.empty() && (said.back() == '\n' || said.back() == '\r' || said.back() == ' '))
             said.pop_back();
         text += " (" + said + ")";
@@ -73,20 +52,21 @@ HttpsResponse https_get(const HttpsRequest& request, const HttpsBodySink& sink)
     }
     const int timeout = static_cast<int>(request.timeout_seconds * 1000);
     WinHttpHandle session;
-    session.handle = WinHttpOpen(https_widen(request.user_agent).c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+    session.handle = WinHttpOpen(win32_wide(request.user_agent).c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
         WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
     if (session.handle == nullptr || !WinHttpSetTimeouts(session.handle, timeout, timeout, timeout, timeout)) {
         response.error = https_winhttp_error("Opening the HTTPS session");
         return response;
     }
     WinHttpHandle connection;
-    connection.handle = WinHttpConnect(session.handle, https_widen(request.host).c_str(), INTERNET_DEFAULT_HTTPS_PORT, 0);
+    connection.handle
+        = WinHttpConnect(session.handle, win32_wide(request.host).c_str(), INTERNET_DEFAULT_HTTPS_PORT, 0);
     if (connection.handle == nullptr) {
         response.error = https_winhttp_error("Connecting");
         return response;
     }
     WinHttpHandle call;
-    call.handle = WinHttpOpenRequest(connection.handle, L"GET", https_widen(request.target).c_str(), nullptr,
+    call.handle = WinHttpOpenRequest(connection.handle, L"GET", win32_wide(request.target).c_str(), nullptr,
         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE);
     DWORD no_redirects = WINHTTP_DISABLE_REDIRECTS;
     if (call.handle == nullptr
@@ -94,9 +74,9 @@ HttpsResponse https_get(const HttpsRequest& request, const HttpsBodySink& sink)
         response.error = https_winhttp_error("Opening the request");
         return response;
     }
-    const std::wstring headers = https_widen("Accept: " + request.accept + "\r\n");
-    if (!WinHttpSendRequest(call.handle, headers.c_str(), static_cast<DWORD>(headers.size()), WINHTTP_NO_REQUEST_DATA,
-            0, 0, 0)
+    const std::wstring headers = win32_wide("Accept: " + request.accept + "\r\n");
+    if (!WinHttpSendRequest(
+            call.handle, headers.c_str(), static_cast<DWORD>(headers.size()), WINHTTP_NO_REQUEST_DATA, 0, 0, 0)
         || !WinHttpReceiveResponse(call.handle, nullptr)) {
         response.error = https_winhttp_error("Sending the request");
         return response;
@@ -116,7 +96,7 @@ HttpsResponse https_get(const HttpsRequest& request, const HttpsBodySink& sink)
         std::vector<wchar_t> location(location_size / sizeof(wchar_t) + 1, L'\0');
         if (WinHttpQueryHeaders(call.handle, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, location.data(),
                 &location_size, WINHTTP_NO_HEADER_INDEX))
-            response.location = https_narrow(location.data());
+            response.location = win32_narrow(location.data());
     }
     response.answered = true;
     if (status < 200 || status > 299)

@@ -18,10 +18,7 @@ public:
     // False when the file cannot be opened so (another holder, or no access).
     bool open(const std::string& path);
     void close();
-    bool is_open() const
-    {
-        return handle_ != kClosed;
-    }
+    bool is_open() const { return handle_ != kClosed; }
 
 private:
     static constexpr intptr_t kClosed = -1;

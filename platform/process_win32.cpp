@@ -1,22 +1,10 @@
 // Win32 implementation of the process services.
 #include "platform/process.h"
+#include "platform/win32_text.h"
 
 #include <windows.h>
 
 namespace platform {
-
-namespace {
-
-std::wstring process_widen(const std::string& text)
-{
-    const int count = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring wide(static_cast<size_t>(count > 0 ? count : 1), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), count);
-    wide.resize(wide.size() - 1);
-    return wide;
-}
-
-} // namespace
 
 ExclusiveFile::~ExclusiveFile()
 {
@@ -26,7 +14,7 @@ ExclusiveFile::~ExclusiveFile()
 bool ExclusiveFile::open(const std::string& path)
 {
     close();
-    HANDLE file = CreateFileW(process_widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+    HANDLE file = CreateFileW(win32_wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
@@ -55,12 +43,12 @@ ProcessWait wait_for_process(uint32_t id, uint32_t milliseconds)
 
 bool start_program(const std::string& program, const std::string& folder)
 {
-    std::wstring command = L"\"" + process_widen(program) + L"\"";
+    std::wstring command = L"\"" + win32_wide(program) + L"\"";
     STARTUPINFOW startup {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process {};
-    if (!CreateProcessW(process_widen(program).c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-            process_widen(folder).c_str(), &startup, &process))
+    if (!CreateProcessW(win32_wide(program).c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+            win32_wide(folder).c_str(), &startup, &process))
         return false;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
@@ -69,7 +57,7 @@ bool start_program(const std::string& program, const std::string& folder)
 
 void show_error_message(const std::string& caption, const std::string& text)
 {
-    MessageBoxW(nullptr, process_widen(text).c_str(), process_widen(caption).c_str(), MB_OK | MB_ICONERROR);
+    MessageBoxW(nullptr, win32_wide(text).c_str(), win32_wide(caption).c_str(), MB_OK | MB_ICONERROR);
 }
 
 void sleep_milliseconds(uint32_t milliseconds)

@@ -6,9 +6,10 @@
 
 #ifdef _WIN32
 // windows.h first: iowin32.h uses its types.
-#include <windows.h>
+#include "platform/win32_text.h"
 
 #include <minizip/iowin32.h>
+#include <windows.h>
 #endif
 
 namespace platform {
@@ -35,10 +36,7 @@ ZipReader::ZipReader(const std::string& path)
     // The wide file functions, so that any path opens.
     zlib_filefunc64_def functions;
     fill_win32_filefunc64W(&functions);
-    const int count = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0);
-    std::wstring wide(static_cast<size_t>(count > 0 ? count : 1), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), count);
-    archive_ = unzOpen2_64(wide.c_str(), &functions);
+    archive_ = unzOpen2_64(win32_wide(path).c_str(), &functions);
 #else
     archive_ = unzOpen64(path.c_str());
 #endif
@@ -75,7 +73,8 @@ bool ZipReader::next(ZipEntry* entry)
     entry->name.assign(name.data(), info.size_filename);
     entry->directory = !entry->name.empty() && entry->name.back() == '/';
     entry->encrypted = (info.flag & kZipEncryptedFlag) != 0;
-    entry->unix_type = (info.version >> 8) == kZipMadeByUnix ? static_cast<uint32_t>(info.external_fa >> 16) & 0170000u : 0;
+    entry->unix_type
+        = (info.version >> 8) == kZipMadeByUnix ? static_cast<uint32_t>(info.external_fa >> 16) & 0170000u : 0;
     entry->size = info.uncompressed_size;
     stated_ = info.uncompressed_size;
     return true;

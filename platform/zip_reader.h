@@ -33,10 +33,7 @@ public:
     // the data does not match its CRC, or the member yields more or fewer bytes than stated (error() says which);
     // a stop by the sink answers false with error() empty.
     bool read(const std::function<bool(const uint8_t* bytes, size_t size)>& sink);
-    const std::string& error() const
-    {
-        return error_;
-    }
+    const std::string& error() const { return error_; }
 
 private:
     void* archive_;

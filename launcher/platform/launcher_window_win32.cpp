@@ -427,16 +427,25 @@ void launch_game()
     setup_controls();
 }
 
+// When the child `*process` has ended: closes and clears its handle, stops its watch timer and answers true with
+// its exit status in *code (1 when that cannot be read).
+bool child_ended(HANDLE* process, UINT_PTR timer, DWORD* code)
+{
+    if (*process == nullptr || handle_running(*process))
+        return false;
+    if (!GetExitCodeProcess(*process, code))
+        *code = 1;
+    CloseHandle(*process);
+    *process = nullptr;
+    KillTimer(app.window, timer);
+    return true;
+}
+
 void game_tick()
 {
-    if (handle_running(app.running_game) || app.running_game == nullptr)
-        return;
     DWORD code = 1;
-    if (!GetExitCodeProcess(app.running_game, &code))
-        code = 1;
-    CloseHandle(app.running_game);
-    app.running_game = nullptr;
-    KillTimer(app.window, kTimerGame);
+    if (!child_ended(&app.running_game, kTimerGame, &code))
+        return;
     setup_controls();
     if (code != 0)
         show_message(launcher_exit_message(code), "Launch failed", MB_ICONERROR);
@@ -761,14 +770,9 @@ void check_updates(bool manual)
 // Timer 3: the end of a running check.
 void update_tick()
 {
-    if (app.running_update == nullptr || handle_running(app.running_update))
-        return;
     DWORD code = 1;
-    if (!GetExitCodeProcess(app.running_update, &code))
-        code = 1;
-    CloseHandle(app.running_update);
-    app.running_update = nullptr;
-    KillTimer(app.window, kTimerUpdateWatch);
+    if (!child_ended(&app.running_update, kTimerUpdateWatch, &code))
+        return;
     if (code == 10) {
         app.update_pending = true;
         app.update_status = kUpdateStatusInstalling;
@@ -874,15 +878,10 @@ void setup_tick()
         app.setup_phase = setup_phase_text(app.tracker);
         InvalidateRect(app.window, nullptr, FALSE);
     }
-    if (handle_running(app.running_setup))
-        return;
     DWORD code = 1;
-    if (!GetExitCodeProcess(app.running_setup, &code))
-        code = 1;
-    CloseHandle(app.running_setup);
-    app.running_setup = nullptr;
+    if (!child_ended(&app.running_setup, kTimerSetup, &code))
+        return;
     delete_worker();
-    KillTimer(app.window, kTimerSetup);
     refresh_game_paths();
     setup_controls();
     if (code == 0 && can_launch()) {

@@ -489,7 +489,6 @@ TEST_F(LauncherUpdates, AManualCheckRunsTheWorkerAndShowsItsResult)
         const char* text;
     } kResults[] = {
         { "0", "You are up to date." },
-        { "2", "No accessible stable release yet." },
         { "1", "Update check failed \xE2\x80\x94 see kest-update.log" },
     };
     for (const auto& result : kResults) {

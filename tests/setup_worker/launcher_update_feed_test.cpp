@@ -62,8 +62,7 @@ public:
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
         ready_ = ready_ && listener_ >= 0 && bind(listener_, reinterpret_cast<sockaddr*>(&address), length) == 0
-            && listen(listener_, 8) == 0
-            && getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+            && listen(listener_, 8) == 0 && getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) == 0;
         port_ = ntohs(address.sin_port);
         if (ready_)
             thread_ = std::thread([this] { serve(); });
@@ -123,8 +122,9 @@ private:
         const size_t space = head.find(' ');
         const std::string target = head.substr(space + 1, head.find(' ', space + 1) - space - 1);
         const size_t host_at = head.find("\r\nHost: ");
-        const std::string host
-            = host_at == std::string::npos ? "" : head.substr(host_at + 8, head.find("\r\n", host_at + 8) - host_at - 8);
+        const std::string host = host_at == std::string::npos
+            ? ""
+            : head.substr(host_at + 8, head.find("\r\n", host_at + 8) - host_at - 8);
         Answer answer { 404, "Not Found", "" };
         {
             const std::lock_guard<std::mutex> hold(mutex_);
@@ -132,13 +132,14 @@ private:
             if (answers_.count(target) != 0)
                 answer = answers_[target];
         }
-        std::string reply = "HTTP/1.1 " + std::to_string(answer.status) + " X\r\nContent-Length: "
-            + std::to_string(answer.body.size()) + "\r\nConnection: close\r\n";
+        std::string reply = "HTTP/1.1 " + std::to_string(answer.status)
+            + " X\r\nContent-Length: " + std::to_string(answer.body.size()) + "\r\nConnection: close\r\n";
         if (!answer.location.empty())
             reply += "Location: " + answer.location + "\r\n";
         reply += "\r\n" + answer.body;
         for (size_t at = 0; at < reply.size();) {
-            const int sent = SSL_write(ssl, reply.data() + at, static_cast<int>(std::min<size_t>(reply.size() - at, 65536)));
+            const int sent
+                = SSL_write(ssl, reply.data() + at, static_cast<int>(std::min<size_t>(reply.size() - at, 65536)));
             if (sent <= 0)
                 return;
             at += static_cast<size_t>(sent);
@@ -171,14 +172,17 @@ public:
         const std::string script = "cd '" + d + "' && (openssl req -x509 " + ec
             + " -keyout ca.key -out ca.pem -days 2 -subj '/CN=Kest feed test CA'"
               " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign"
-              " && openssl req " + ec + " -keyout feed.key -out feed.csr -subj /CN=api.feed.test"
+              " && openssl req "
+            + ec + " -keyout feed.key -out feed.csr -subj /CN=api.feed.test"
             + " && openssl x509 -req -in feed.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2"
               " -extfile feed.ext -out feed.pem"
-              " && openssl req " + ec + " -keyout other.key -out other.csr -subj /CN=other.test"
+              " && openssl req "
+            + ec + " -keyout other.key -out other.csr -subj /CN=other.test"
             + " && openssl x509 -req -in other.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2"
               " -extfile other.ext -out other.pem"
-              " && openssl req -x509 " + ec + " -keyout rogue.key -out rogue.pem -days 2 -subj /CN=api.feed.test"
-            + " -addext '" + names + "') >/dev/null 2>&1";
+              " && openssl req -x509 "
+            + ec + " -keyout rogue.key -out rogue.pem -days 2 -subj /CN=api.feed.test" + " -addext '" + names
+            + "') >/dev/null 2>&1";
         made_ = std::system(script.c_str()) == 0;
     }
     bool made() const { return made_; }
@@ -258,7 +262,7 @@ public:
         setup::UpdateSurroundings around;
         around.route = &route_;
         around.clock = [this] { return clock_ += clock_step_; };
-        around.sleep = [](uint32_t) { };
+        around.sleep = [](uint32_t) {};
         around.message = [this](const std::string& caption, const std::string& said) {
             messages_.push_back(caption + ": " + said);
         };
@@ -323,8 +327,8 @@ TEST_F(UpdateFeedTest, ANewerStableReleaseIsStagedThenInstalled)
 {
     ASSERT_EQ(check(), 10) << log();
     EXPECT_EQ(server_->requests(),
-        (std::vector<std::string> { "api.feed.test " + kLatest, "web.feed.test " + kDownload,
-            "objects.feed.test " + kBlob }));
+        (std::vector<std::string> {
+            "api.feed.test " + kLatest, "web.feed.test " + kDownload, "objects.feed.test " + kBlob }));
     const Json manifest = Json::parse(text(root_ / ".kest-update/pending.json"));
     EXPECT_EQ(manifest["tag"], "v2.75.0");
     EXPECT_EQ(manifest["files"].size(), 7u);
@@ -361,25 +365,52 @@ TEST_F(UpdateFeedTest, RefusedReleasesAndPackagesInstallNothing)
         int status;
         std::string last_line;
     } kCases[] = {
-        { "older", [](UpdateFeedTest& t) { t.release_["tag_name"] = "v2.73.0"; t.answer_all(); }, 0,
-            "Already up to date." },
-        { "same", [](UpdateFeedTest& t) { t.release_["tag_name"] = "v2.74.0"; t.answer_all(); }, 0,
-            "Already up to date." },
-        { "no release", [](UpdateFeedTest& t) { t.server_->answer(kLatest, { 404, "{}", "" }); }, 2,
-            "No accessible stable GitHub release." },
-        { "pre-release", [](UpdateFeedTest& t) { t.release_["prerelease"] = true; t.answer_all(); }, 1,
-            "Update failed: Not a published stable release" },
+        { "older",
+            [](UpdateFeedTest& t) {
+                t.release_["tag_name"] = "v2.73.0";
+                t.answer_all();
+            },
+            0, "Already up to date." },
+        { "same",
+            [](UpdateFeedTest& t) {
+                t.release_["tag_name"] = "v2.74.0";
+                t.answer_all();
+            },
+            0, "Already up to date." },
+        { "no release",
+            [](UpdateFeedTest& t) {
+                t.server_->answer(kLatest, { 404, "{}", "" });
+            },
+            2, "No accessible stable GitHub release." },
+        { "pre-release",
+            [](UpdateFeedTest& t) {
+                t.release_["prerelease"] = true;
+                t.answer_all();
+            },
+            1, "Update failed: Not a published stable release" },
         { "two packages",
-            [](UpdateFeedTest& t) { t.release_["assets"].push_back(t.release_["assets"][0]); t.answer_all(); }, 1,
-            "Update failed: Release must contain exactly one Windows x64 ZIP" },
+            [](UpdateFeedTest& t) {
+                t.release_["assets"].push_back(t.release_["assets"][0]);
+                t.answer_all();
+            },
+            1, "Update failed: Release must contain exactly one Windows x64 ZIP" },
         { "stated size too small",
-            [](UpdateFeedTest& t) { t.release_["assets"][0]["size"] = t.package_.size() - 1; t.answer_all(); }, 1,
-            "Update failed: Download exceeded size or time limit" },
+            [](UpdateFeedTest& t) {
+                t.release_["assets"][0]["size"] = t.package_.size() - 1;
+                t.answer_all();
+            },
+            1, "Update failed: Download exceeded size or time limit" },
         { "stated size too large",
-            [](UpdateFeedTest& t) { t.release_["assets"][0]["size"] = t.package_.size() + 1; t.answer_all(); }, 1,
-            "Update failed: Update SHA-256 or size mismatch" },
+            [](UpdateFeedTest& t) {
+                t.release_["assets"][0]["size"] = t.package_.size() + 1;
+                t.answer_all();
+            },
+            1, "Update failed: Update SHA-256 or size mismatch" },
         { "bad SHA-256",
-            [](UpdateFeedTest& t) { t.release_["assets"][0]["digest"] = "sha256:" + std::string(64, 'a'); t.answer_all(); },
+            [](UpdateFeedTest& t) {
+                t.release_["assets"][0]["digest"] = "sha256:" + std::string(64, 'a');
+                t.answer_all();
+            },
             1, "Update failed: Update SHA-256 or size mismatch" },
         { "past the deadline", [](UpdateFeedTest& t) { t.clock_step_ = 901; }, 1,
             "Update failed: Download exceeded size or time limit" },
@@ -393,7 +424,8 @@ TEST_F(UpdateFeedTest, RefusedReleasesAndPackagesInstallNothing)
         { "parent folder",
             [](UpdateFeedTest& t) {
                 auto members = good_members();
-                members.insert(members.begin(), kit::ZipMember { "third-party-notices/../../kest_launcher.exe", "MZ evil" });
+                members.insert(
+                    members.begin(), kit::ZipMember { "third-party-notices/../../kest_launcher.exe", "MZ evil" });
                 t.set_package(members);
             },
             1, "Update failed: " + kUnsafe + "third-party-notices/../../kest_launcher.exe" },
@@ -405,16 +437,25 @@ TEST_F(UpdateFeedTest, RefusedReleasesAndPackagesInstallNothing)
             },
             1, "Update failed: " + kUnsafe + "/tmp/kest_launcher.exe" },
         { "redirect elsewhere",
-            [](UpdateFeedTest& t) { t.server_->answer(kDownload, { 302, "", "https://evil.test" + kBlob }); }, 1,
-            "Update failed: Unexpected update redirect" },
+            [](UpdateFeedTest& t) {
+                t.server_->answer(kDownload, { 302, "", "https://evil.test" + kBlob });
+            },
+            1, "Update failed: Unexpected update redirect" },
         { "redirect with a port",
-            [](UpdateFeedTest& t) { t.server_->answer(kDownload, { 302, "", "https://objects.feed.test:8443" + kBlob }); },
+            [](UpdateFeedTest& t) {
+                t.server_->answer(kDownload, { 302, "", "https://objects.feed.test:8443" + kBlob });
+            },
             1, "Update failed: Unexpected update redirect" },
         { "metadata too large",
-            [](UpdateFeedTest& t) { t.server_->answer(kLatest, { 200, std::string(2097153, ' '), "" }); }, 1,
-            "Update failed: Release metadata too large" },
-        { "server error", [](UpdateFeedTest& t) { t.server_->answer(kLatest, { 500, "", "" }); }, 1,
-            "Update failed: Release query failed: HTTP 500" },
+            [](UpdateFeedTest& t) {
+                t.server_->answer(kLatest, { 200, std::string(2097153, ' '), "" });
+            },
+            1, "Update failed: Release metadata too large" },
+        { "server error",
+            [](UpdateFeedTest& t) {
+                t.server_->answer(kLatest, { 500, "", "" });
+            },
+            1, "Update failed: Release query failed: HTTP 500" },
     };
     for (const auto& c : kCases) {
         SetUp();
