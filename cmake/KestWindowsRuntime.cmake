@@ -14,23 +14,27 @@ set(KEST_SDL2_CACHE "${CMAKE_SOURCE_DIR}/build" CACHE PATH
 set(KEST_SDL2_DLL "" CACHE FILEPATH "SDL2.dll to ship with the Windows programs (empty: built from KEST_SDL2_SOURCE)")
 set(KEST_SDL2_LICENSES "")
 
-# Builds SDL2.dll from the source package `dsc` into `out` (SDL2.dll is written last, so a build cut short is
-# started again by the next configure).
-function(kest_build_sdl2_dll dsc out)
+# Unpacks Debian's source package `dsc` into <out>/work/source (a fresh <out>/work), then configures `project` (a
+# folder below <out>/work) with the project's mingw-w64 toolchain and the extra arguments, and builds it into
+# <out>/work/build; a failure ends the configure naming the logs.
+function(kest_build_debian_source name dsc out project)
     set(work "${out}/work")
     file(REMOVE_RECURSE "${work}")
     file(MAKE_DIRECTORY "${work}")
-    message(STATUS "Building SDL2.dll from ${dsc} (once per SDL version)")
+    message(STATUS "Building ${name} from ${dsc} (once per version)")
     execute_process(COMMAND dpkg-source --no-check -x "${dsc}" "${work}/source"
                     OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+    if(NOT EXISTS "${work}/${project}/CMakeLists.txt")
+        file(WRITE "${work}/${project}/CMakeLists.txt" "${KEST_DEBIAN_SOURCE_CMAKELISTS}")
+    endif()
     set(launcher "")
     if(CMAKE_C_COMPILER_LAUNCHER)
         set(launcher "-DCMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER}")
     endif()
-    execute_process(COMMAND ${CMAKE_COMMAND} -S "${work}/source" -B "${work}/build" -G "${CMAKE_GENERATOR}"
+    execute_process(COMMAND ${CMAKE_COMMAND} -S "${work}/${project}" -B "${work}/build" -G "${CMAKE_GENERATOR}"
                             -DCMAKE_BUILD_TYPE=Release
                             "-DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake"
-                            -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF ${launcher}
+                            ${ARGN} ${launcher}
                     OUTPUT_FILE "${work}/configure.log" ERROR_FILE "${work}/configure.log"
                     RESULT_VARIABLE result)
     if(result EQUAL 0)
@@ -39,8 +43,16 @@ function(kest_build_sdl2_dll dsc out)
                         RESULT_VARIABLE result)
     endif()
     if(NOT result EQUAL 0)
-        message(FATAL_ERROR "Building SDL2.dll failed; see ${work}/configure.log and ${work}/build.log")
+        message(FATAL_ERROR "Building ${name} failed; see ${work}/configure.log and ${work}/build.log")
     endif()
+endfunction()
+
+# Builds SDL2.dll from the source package `dsc` into `out` (SDL2.dll is written last, so a build cut short is
+# started again by the next configure).
+function(kest_build_sdl2_dll dsc out)
+    set(work "${out}/work")
+    set(KEST_DEBIAN_SOURCE_CMAKELISTS "")
+    kest_build_debian_source(SDL2.dll "${dsc}" "${out}" source -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF)
     file(COPY_FILE "${work}/source/LICENSE.txt" "${out}/LICENSE.txt")
     file(COPY_FILE "${work}/source/debian/copyright" "${out}/copyright")
     file(COPY_FILE "${work}/build/SDL2.dll" "${out}/SDL2.dll.part")
@@ -65,6 +77,52 @@ if(WIN32 AND NOT KEST_SDL2_DLL)
     else()
         message(WARNING "No SDL2 source package in ${KEST_SDL2_SOURCE} (scripts/install-deps.sh fetches it): the "
                         "Windows programs are built without SDL2.dll and cannot open a window.")
+    endif()
+endif()
+
+# The ZIP reader of the Windows build. Debian packages minizip for Linux only (libminizip-dev), but its source
+# package is there: scripts/install-deps.sh fetches it into build/minizip-source, and the first Windows configure
+# compiles it (unzip.c for the updater, zip.c for the tests' packages, ioapi.c and iowin32.c, with Debian's patches
+# applied) into a static library over mingw-w64's zlib (libz-mingw-w64-dev), once per minizip version, into
+# build/minizip-win64-<version>/ (lib/libminizip.a, include/minizip/, Debian's copyright file). Sets
+# KEST_MINIZIP_FOLDER; a Windows configure without the source package fails.
+set(KEST_MINIZIP_SOURCE "${CMAKE_SOURCE_DIR}/build/minizip-source" CACHE PATH
+    "Folder holding Debian's minizip source package (minizip_*.dsc and its tarballs), fetched by scripts/install-deps.sh")
+set(KEST_MINIZIP_FOLDER "")
+
+# Builds the static minizip library from the source package `dsc` into `out` (the library is written last, so a
+# build cut short is started again by the next configure).
+function(kest_build_minizip dsc out)
+    set(work "${out}/work")
+    # minizip's own build is autotools: a small CMake project of its files beside the unpacked source.
+    set(KEST_DEBIAN_SOURCE_CMAKELISTS "cmake_minimum_required(VERSION 3.20)\nproject(minizip_unzip C)\n\
+add_library(minizip STATIC ../source/unzip.c ../source/zip.c ../source/ioapi.c ../source/iowin32.c)\n\
+target_compile_definitions(minizip PRIVATE NOCRYPT NOUNCRYPT)\n")
+    kest_build_debian_source(minizip "${dsc}" "${out}" project)
+    file(MAKE_DIRECTORY "${out}/include/minizip" "${out}/lib")
+    foreach(header unzip.h zip.h ioapi.h iowin32.h)
+        file(COPY_FILE "${work}/source/${header}" "${out}/include/minizip/${header}")
+    endforeach()
+    file(COPY_FILE "${work}/source/debian/copyright" "${out}/copyright")
+    file(COPY_FILE "${work}/build/libminizip.a" "${out}/lib/libminizip.a.part")
+    file(RENAME "${out}/lib/libminizip.a.part" "${out}/lib/libminizip.a")
+    file(REMOVE_RECURSE "${work}")
+endfunction()
+
+if(WIN32)
+    file(GLOB kest_minizip_dscs "${KEST_MINIZIP_SOURCE}/minizip_*.dsc")
+    if(kest_minizip_dscs)
+        list(SORT kest_minizip_dscs COMPARE NATURAL)
+        list(POP_BACK kest_minizip_dscs kest_minizip_dsc)
+        get_filename_component(kest_minizip_version "${kest_minizip_dsc}" NAME)
+        string(REGEX REPLACE "^minizip_(.*)\\.dsc$" "\\1" kest_minizip_version "${kest_minizip_version}")
+        set(KEST_MINIZIP_FOLDER "${KEST_SDL2_CACHE}/minizip-win64-${kest_minizip_version}")
+        if(NOT EXISTS "${KEST_MINIZIP_FOLDER}/lib/libminizip.a")
+            kest_build_minizip("${kest_minizip_dsc}" "${KEST_MINIZIP_FOLDER}")
+        endif()
+        message(STATUS "minizip for the Windows worker: ${KEST_MINIZIP_FOLDER}")
+    else()
+        message(FATAL_ERROR "No minizip source package in ${KEST_MINIZIP_SOURCE} (scripts/install-deps.sh fetches it)")
     endif()
 endif()
 
@@ -94,6 +152,8 @@ set(KEST_RELEASE_PROGRAMS kest_battle_live prepare_release_assets kest_launcher 
     "Programs gathered into the Windows release folder when the build defines them")
 set(KEST_MINGW_COPYRIGHT /usr/share/doc/mingw-w64-common/copyright CACHE FILEPATH
     "Copyright file of the mingw-w64 runtime linked into the Windows programs")
+set(KEST_ZLIB_COPYRIGHT /usr/share/doc/libz-mingw-w64-dev/copyright CACHE FILEPATH
+    "Copyright file of mingw-w64's zlib linked into the Windows setup worker")
 
 function(kest_add_windows_release)
     set(folder "${CMAKE_BINARY_DIR}/release")
@@ -110,6 +170,13 @@ function(kest_add_windows_release)
     foreach(licence IN LISTS KEST_SDL2_LICENSES)
         list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy "${licence}" "${folder}/licenses/SDL2/")
     endforeach()
+    # The worker's ZIP reader: minizip and zlib, linked into prepare_release_assets.
+    list(APPEND commands COMMAND ${CMAKE_COMMAND} -E make_directory "${folder}/licenses/minizip"
+                         COMMAND ${CMAKE_COMMAND} -E copy "${KEST_MINIZIP_FOLDER}/copyright" "${folder}/licenses/minizip/")
+    if(EXISTS "${KEST_ZLIB_COPYRIGHT}")
+        list(APPEND commands COMMAND ${CMAKE_COMMAND} -E make_directory "${folder}/licenses/zlib"
+                             COMMAND ${CMAKE_COMMAND} -E copy "${KEST_ZLIB_COPYRIGHT}" "${folder}/licenses/zlib/")
+    endif()
     if(EXISTS "${KEST_MINGW_COPYRIGHT}")
         list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy "${KEST_MINGW_COPYRIGHT}" "${folder}/licenses/mingw-w64/")
     endif()

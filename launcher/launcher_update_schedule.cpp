@@ -1,7 +1,9 @@
 #include "launcher/launcher_update_schedule.h"
 
+#include "game/shell/runtime/pinned_values.h"
 #include "launcher/launcher_game.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -24,6 +26,36 @@ std::string schedule_fit(const std::string& line)
 }
 
 } // namespace
+
+std::optional<std::string> launcher_update_repository()
+{
+    const std::optional<std::string> pinned = port_pin_text("update.repository");
+    if (!pinned || pinned->empty() || !std::all_of(pinned->begin(), pinned->end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '.' || c == '-' || c == '/';
+        }))
+        return std::nullopt;
+    return pinned;
+}
+
+std::string launcher_project_page()
+{
+    const std::optional<std::string> repository = launcher_update_repository();
+    const std::optional<std::string> hosts = port_pin_text("update.hosts");
+    if (!repository || !hosts)
+        return "";
+    const size_t first = hosts->find_first_not_of(' ');
+    const size_t gap = hosts->find(' ', first);
+    const size_t second = gap == std::string::npos ? std::string::npos : hosts->find_first_not_of(' ', gap);
+    if (second == std::string::npos)
+        return "";
+    const std::string web = hosts->substr(second, hosts->find(' ', second) - second);
+    return "https://" + web + "/" + *repository;
+}
+
+std::string launcher_update_off_text(bool paths_formed)
+{
+    return paths_formed && !launcher_update_repository() ? kUpdateStatusUnpinned : kUpdateStatusOff;
+}
 
 LauncherUpdatePaths launcher_update_paths(
     const std::string& module_folder, const std::string& own_file_name, bool release_build)

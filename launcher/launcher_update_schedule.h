@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The update paths of a launcher in `module_folder`; all empty (updates not possible) unless it is a release build
@@ -16,6 +17,15 @@ struct LauncherUpdatePaths {
 };
 LauncherUpdatePaths launcher_update_paths(
     const std::string& module_folder, const std::string& own_file_name, bool release_build);
+
+// The repository the updater is told to check: the pinned value "update.repository" (only a maintainer has it),
+// nothing while it is not pinned or holds anything but letters, digits and "_.-/".
+std::optional<std::string> launcher_update_repository();
+// The project page: "https://<web host>/<repository>" from the pinned "update.hosts" (its second name) and
+// "update.repository"; empty while either is not pinned.
+std::string launcher_project_page();
+// The status text of a launcher that cannot update; says which pinned value is missing when that is the reason.
+std::string launcher_update_off_text(bool paths_formed);
 
 // The launcher's version tag, as the updater compares it.
 inline constexpr const char* kLauncherVersionTag = "v2.74.0";
@@ -57,6 +67,7 @@ const char* launcher_update_result_text(uint32_t status);
 
 // The status texts of the other situations.
 inline constexpr const char* kUpdateStatusOff = "Updates not configured";
+inline constexpr const char* kUpdateStatusUnpinned = "Updates not configured: update.repository is not pinned";
 inline constexpr const char* kUpdateStatusIdle = "Automatic updates: once every 24 hours";
 inline constexpr const char* kUpdateStatusRecovery = "Interrupted update \xE2\x80\x94 recovery required";
 inline constexpr const char* kUpdateStatusChecking = "Checking GitHub / downloading update\xE2\x80\xA6";

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Korvath need, and fetches Debian's SDL2 source
-# package into build/sdl2-source (the Windows build makes SDL2.dll from it; see cmake/KestWindowsRuntime.cmake).
+# Installs the Debian packages that building, running and testing Korvath need, and fetches Debian's SDL2 and
+# minizip source packages into build/sdl2-source and build/minizip-source (the Windows build makes SDL2.dll and the
+# setup worker's ZIP reader from them; see cmake/KestWindowsRuntime.cmake).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(
-    cmake ninja-build g++ ccache pkg-config python3 dpkg-dev libssl-dev nlohmann-json3-dev
+    cmake ninja-build g++ ccache pkg-config python3 dpkg-dev libssl-dev nlohmann-json3-dev openssl
+    libcurl4-openssl-dev libminizip-dev zlib1g-dev libz-mingw-w64-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev clang-format clang-tidy
     libsdl2-2.0-0 libsdl2-dev xvfb xauth xdotool
@@ -41,13 +43,18 @@ if [ ${#missing[@]} -gt 0 ]; then
     apt_get install -y "${missing[@]}"
 fi
 
-# SDL2's source package, downloaded only (nothing is built or installed here); unpacked by the Windows configure.
-sdl_source=build/sdl2-source
-if ! ls "$sdl_source"/libsdl2_*.dsc >/dev/null 2>&1; then
-    mkdir -p "$sdl_source"
-    # apt downloads as its own unprivileged user where it can write the folder.
-    if [ "$(id -u)" -eq 0 ] && id _apt >/dev/null 2>&1; then
-        chown _apt "$sdl_source"
+# SDL2's and minizip's source packages, downloaded only (nothing is built or installed here); unpacked by the
+# Windows configure.
+fetch_source() {
+    local package=$1 folder=$2 pattern=$3
+    if ! ls "$folder"/$pattern >/dev/null 2>&1; then
+        mkdir -p "$folder"
+        # apt downloads as its own unprivileged user where it can write the folder.
+        if [ "$(id -u)" -eq 0 ] && id _apt >/dev/null 2>&1; then
+            chown _apt "$folder"
+        fi
+        (cd "$folder" && apt-get source --download-only "$package")
     fi
-    (cd "$sdl_source" && apt-get source --download-only libsdl2)
-fi
+}
+fetch_source libsdl2 build/sdl2-source 'libsdl2_*.dsc'
+fetch_source minizip build/minizip-source 'minizip_*.dsc'

@@ -1,12 +1,16 @@
 #include "setup_worker/launcher_update.h"
 
+#include "game/shell/runtime/pinned_values.h"
 #include "platform/digest.h"
 #include "platform/fs.h"
+#include "platform/zip_reader.h"
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -23,8 +27,24 @@ const char* const kUpdateNoticeSuffixes[] = { "", ".txt", ".md", ".html", ".htm"
     ".lgplv3", ".1", ".xiph", ".0bsd", ".runtime", ".mit", ".bzip2", ".rtf", ".rst" };
 constexpr const char* kUpdateNotices = "third-party-notices";
 constexpr size_t kUpdateBlock = size_t { 1 } << 20;
+constexpr const char* kUpdateAgent = "KVTH-Updater";
+constexpr uint32_t kUpdateRequestTimeout = 20;
+constexpr int64_t kUpdateDownloadDeadline = 900;
+constexpr int kUpdateRedirectLimit = 10;
+constexpr uint32_t kUpdateLauncherWait = 30000;
+constexpr int kUpdateLockAttempts = 300;
+constexpr uint32_t kUpdateLockPause = 100;
+constexpr const char* kUpdateCaption = "KEST update";
 
 UpdateStepHook update_step_hook;
+std::optional<UpdateSurroundings> update_surroundings_set;
+
+const UpdateSurroundings& update_around()
+{
+    if (!update_surroundings_set)
+        update_surroundings_set = update_system_surroundings();
+    return *update_surroundings_set;
+}
 
 bool update_alnum(char c)
 {
@@ -255,6 +275,197 @@ void update_rollback(const UpdatePaths& paths, const UpdateJournal& previous)
     }
     update_remove_manifest(paths);
     update_clear_work(paths);
+}
+
+bool update_host_valid(const std::string& host)
+{
+    return !host.empty() && host.front() != '.' && host.back() != '.' && host.front() != '-'
+        && host.find("..") == std::string::npos && std::all_of(host.begin(), host.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+           });
+}
+
+// One GET of an address of the feed, following redirects whose targets are accepted hosts too. Answers the final
+// HTTP status; a 2xx body goes to `sink`.
+uint32_t update_fetch(const UpdateFeed& feed, const std::string& url, const char* accept,
+    const platform::HttpsBodySink& sink, bool* stopped)
+{
+    std::string host;
+    std::string target;
+    if (!update_url_split(url, feed, &host, &target))
+        throw UpdateError("Unexpected update URL");
+    for (int redirects = 0;; ++redirects) {
+        const platform::HttpsRequest request { host, target, accept, kUpdateAgent, kUpdateRequestTimeout,
+            update_around().route };
+        const platform::HttpsResponse response = platform::https_get(request, sink);
+        if (!response.answered)
+            throw UpdateError(response.error);
+        const bool redirect = response.status == 301 || response.status == 302 || response.status == 303
+            || response.status == 307 || response.status == 308;
+        if (!redirect) {
+            *stopped = response.stopped;
+            return response.status;
+        }
+        if (redirects == kUpdateRedirectLimit)
+            throw UpdateError("Too many update redirects");
+        if (!update_url_split(response.location, feed, &host, &target))
+            throw UpdateError("Unexpected update redirect");
+    }
+}
+
+// Downloads the package into `zip` (created new) while hashing it, within the stated size and the deadline.
+void update_download(const UpdateFeed& feed, const UpdateRelease& release, const std::string& zip)
+{
+    update_no_link(zip);
+    if (platform::path_exists(zip))
+        throw UpdateError("Cannot create " + zip);
+    std::FILE* out = platform::open_file(zip, "wb");
+    if (out == nullptr)
+        throw UpdateError("Cannot create " + zip);
+    platform::Sha256Stream hash;
+    uint64_t total = 0;
+    bool over = false;
+    bool write_failed = false;
+    bool stopped = false;
+    const int64_t start = update_around().clock();
+    uint32_t status = 0;
+    try {
+        status = update_fetch(
+            feed, release.url, "application/octet-stream",
+            [&](const uint8_t* bytes, size_t size) {
+                total += size;
+                if (total > release.size || update_around().clock() - start > kUpdateDownloadDeadline) {
+                    over = true;
+                    return false;
+                }
+                if (std::fwrite(bytes, 1, size, out) != size || !hash.update(bytes, size)) {
+                    write_failed = true;
+                    return false;
+                }
+                return true;
+            },
+            &stopped);
+    } catch (const UpdateError&) {
+        std::fclose(out);
+        throw;
+    }
+    const bool flushed = platform::flush_file_to_disk(out);
+    const bool closed = std::fclose(out) == 0;
+    if (over || update_around().clock() - start > kUpdateDownloadDeadline)
+        throw UpdateError("Download exceeded size or time limit");
+    if (write_failed || !flushed || !closed)
+        throw UpdateError("Cannot write " + zip);
+    if (status != 200)
+        throw UpdateError("Update download failed: HTTP " + std::to_string(status));
+    if (total != release.size || hash.finish_hex() != release.sha256)
+        throw UpdateError("Update SHA-256 or size mismatch");
+}
+
+// Unpacks the checked members of the package into W/payload (created new): package path -> SHA-256.
+std::map<std::string, std::string> update_unpack(const UpdatePaths& paths, const std::string& zip)
+{
+    const std::string payload = paths.join(paths.work, "payload");
+    update_no_link(payload);
+    if (!platform::make_new_dir(payload))
+        throw UpdateError("Cannot create " + payload);
+    platform::ZipReader reader(zip);
+    if (!reader.error().empty())
+        throw UpdateError(reader.error());
+    UpdateMemberCheck check;
+    std::map<std::string, std::string> files;
+    platform::ZipEntry entry;
+    while (reader.next(&entry)) {
+        if (!check.check({ entry.name, entry.directory, entry.encrypted, entry.unix_type, entry.size }))
+            continue;
+        update_no_link_below(paths, payload, entry.name);
+        const std::string target = paths.join(payload, entry.name);
+        update_make_parents(target);
+        if (platform::path_exists(target))
+            throw UpdateError("Cannot create " + target);
+        std::FILE* out = platform::open_file(target, "wb");
+        if (out == nullptr)
+            throw UpdateError("Cannot create " + target);
+        bool write_failed = false;
+        const bool read = reader.read([&](const uint8_t* bytes, size_t size) {
+            write_failed = std::fwrite(bytes, 1, size, out) != size;
+            return !write_failed;
+        });
+        const bool flushed = platform::flush_file_to_disk(out);
+        if (std::fclose(out) != 0 || !flushed || write_failed)
+            throw UpdateError("Cannot write " + target);
+        if (!read)
+            throw UpdateError(reader.error() + ": " + entry.name);
+        const std::string digest = platform::sha256_file_hex(target);
+        if (digest.empty())
+            throw UpdateError("Cannot read " + target);
+        files[entry.name] = digest;
+    }
+    if (!reader.error().empty())
+        throw UpdateError(reader.error());
+    check.finish();
+    for (const char* name : kUpdateRequired) {
+        char head[2] = { 0, 0 };
+        std::FILE* in = platform::open_file(paths.join(payload, name), "rb");
+        const size_t got = in != nullptr ? std::fread(head, 1, 2, in) : 0;
+        if (in != nullptr)
+            std::fclose(in);
+        if (got != 2 || head[0] != 'M' || head[1] != 'Z')
+            throw UpdateError(std::string("Not a Windows executable: ") + name);
+    }
+    return files;
+}
+
+// The root given on the command line, made absolute.
+std::string update_absolute(const std::string& root)
+{
+    if (root == ".")
+        return platform::current_dir();
+    const bool absolute = !root.empty() && (root[0] == '/' || root[0] == '\\' || (root.size() > 1 && root[1] == ':'));
+    return absolute ? root : platform::current_dir() + platform::path_separator() + root;
+}
+
+// A process id in decimal, without sign or blanks, within 32 bits.
+std::optional<uint32_t> update_process_id(const std::string& text)
+{
+    if (text.empty() || text.size() > 10
+        || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const uint64_t value = std::stoull(text);
+    return value <= UINT32_MAX ? std::optional<uint32_t>(static_cast<uint32_t>(value)) : std::nullopt;
+}
+
+using UpdateLog = std::function<void(const std::string& line)>;
+
+// The apply mode: waits for the launcher, takes the lock, installs, and starts the launcher again after a change.
+int update_apply(const UpdatePaths& paths, uint32_t launcher, const UpdateLog& log)
+{
+    const platform::ProcessWait waited = update_around().wait(launcher, kUpdateLauncherWait);
+    if (waited == platform::ProcessWait::Failed)
+        throw UpdateError("Cannot wait for launcher process");
+    if (waited == platform::ProcessWait::TimedOut)
+        throw UpdateError("Launcher did not exit in time");
+    const std::string lock_path = paths.join(paths.root, ".kest-launcher.lock");
+    update_no_link(lock_path);
+    platform::ExclusiveFile lock;
+    for (int attempt = 1; !lock.open(lock_path); ++attempt) {
+        if (attempt == kUpdateLockAttempts)
+            throw UpdateError("Close the launcher and retry the update");
+        update_around().sleep(kUpdateLockPause);
+    }
+    bool changed = false;
+    try {
+        changed = update_install(paths.root);
+        log(changed ? "Update installed." : "No pending update.");
+    } catch (const UpdateRolledBack& error) {
+        log(std::string("Update install failed: ") + error.what());
+        update_around().message(kUpdateCaption, "Update failed; previous files restored. See kest-update.log.");
+        changed = true;
+    }
+    lock.close();
+    const std::string launcher_path = paths.join(paths.root, "kest_launcher.exe");
+    if (changed && !update_around().start(launcher_path, paths.root))
+        log("Could not start " + launcher_path);
+    return 0;
 }
 
 } // namespace
@@ -562,6 +773,165 @@ bool update_install(const std::string& root)
     update_remove_manifest(paths);
     update_clear_work(paths);
     return true;
+}
+
+UpdateFeed update_feed()
+{
+    const std::optional<std::string> text = port_pin_text(kUpdateHostsKey);
+    if (!text)
+        throw UpdateError(std::string("Update feed not pinned: ") + kUpdateHostsKey);
+    UpdateFeed feed;
+    size_t at = 0;
+    while (at < text->size()) {
+        const size_t start = text->find_first_not_of(" \t", at);
+        if (start == std::string::npos)
+            break;
+        at = std::min(text->find_first_of(" \t", start), text->size());
+        feed.hosts.push_back(text->substr(start, at - start));
+    }
+    if (feed.hosts.size() != 4 || !std::all_of(feed.hosts.begin(), feed.hosts.end(), update_host_valid))
+        throw UpdateError(std::string("Invalid pinned value: ") + kUpdateHostsKey);
+    feed.api_host = feed.hosts[0];
+    feed.web_host = feed.hosts[1];
+    return feed;
+}
+
+bool update_url_split(const std::string& url, const UpdateFeed& feed, std::string* host, std::string* target)
+{
+    const std::string scheme = "https://";
+    if (url.compare(0, scheme.size(), scheme) != 0)
+        return false;
+    const size_t end = url.find_first_of("/?#", scheme.size());
+    const std::string named
+        = url.substr(scheme.size(), end == std::string::npos ? std::string::npos : end - scheme.size());
+    if (std::find(feed.hosts.begin(), feed.hosts.end(), named) == feed.hosts.end())
+        return false;
+    const std::string path = end == std::string::npos ? "/" : url.substr(end);
+    if (path[0] != '/' || !std::all_of(path.begin(), path.end(), [](char c) { return c > ' ' && c < 0x7f; }))
+        return false;
+    *host = named;
+    *target = path;
+    return true;
+}
+
+UpdateSurroundings update_system_surroundings()
+{
+    UpdateSurroundings surroundings;
+    surroundings.clock = [] {
+        return static_cast<int64_t>(
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count());
+    };
+    surroundings.sleep = platform::sleep_milliseconds;
+    surroundings.message = platform::show_error_message;
+    surroundings.start = platform::start_program;
+    surroundings.wait = platform::wait_for_process;
+    return surroundings;
+}
+
+void update_set_surroundings(const UpdateSurroundings& surroundings)
+{
+    update_surroundings_set = surroundings;
+}
+
+std::map<std::string, std::string> update_unpack_package(const std::string& root, const std::string& zip)
+{
+    const UpdatePaths paths = update_paths(root);
+    update_no_link(paths.work);
+    return update_unpack(paths, zip);
+}
+
+int update_check(const std::string& root, const std::string& repository, const std::string& current)
+{
+    if (!update_repository_valid(repository))
+        throw UpdateError("Invalid update repository");
+    if (!update_tag_parse(current))
+        throw UpdateError("Unsupported version tag: " + current);
+    const UpdateFeed feed = update_feed();
+    const UpdatePaths paths = update_paths(root);
+    update_no_link(paths.work);
+    if (!platform::dir_exists(paths.work) && !platform::make_dir(paths.work))
+        throw UpdateError("Cannot create " + paths.work);
+    const std::string manifest_path = paths.join(paths.work, "pending.json");
+    update_no_link(manifest_path);
+    if (platform::file_exists(manifest_path))
+        return 10;
+    for (const char* name : { "payload", "backup", "release.zip", "journal.json", "replacement.tmp" })
+        update_no_link(paths.join(paths.work, name));
+    update_clear_work(paths);
+
+    std::string metadata;
+    bool too_large = false;
+    bool stopped = false;
+    const uint32_t status = update_fetch(
+        feed, "https://" + feed.api_host + "/repos/" + repository + "/releases/latest", "application/vnd.github+json",
+        [&](const uint8_t* bytes, size_t size) {
+            metadata.append(reinterpret_cast<const char*>(bytes), size);
+            too_large = metadata.size() > kUpdateMetadataLimit;
+            return !too_large;
+        },
+        &stopped);
+    if (too_large)
+        throw UpdateError("Release metadata too large");
+    if (status == 404)
+        return 2;
+    if (status != 200)
+        throw UpdateError("Release query failed: HTTP " + std::to_string(status));
+    const std::optional<UpdateRelease> release = update_select_release(metadata, feed.web_host, repository, current);
+    if (!release)
+        return 0;
+    const std::string zip = paths.join(paths.work, "release.zip");
+    update_download(feed, *release, zip);
+    const std::map<std::string, std::string> files = update_unpack(paths, zip);
+    update_write_atomic(manifest_path, paths.join(paths.work, "pending.tmp"),
+        update_manifest_text(UpdateManifest { release->tag, files }));
+    platform::remove_file(zip);
+    return 10;
+}
+
+int update_main(int argc, char** argv)
+{
+    const std::string mode = argc > 1 ? argv[1] : "";
+    const std::string root = argc > 2 ? update_absolute(argv[2]) : "";
+    if (root.empty() || !platform::dir_exists(root)) {
+        std::fprintf(stderr, "Update failed: installation root not found\n");
+        return 1;
+    }
+    const UpdatePaths paths = update_paths(root);
+    const std::string log_path = paths.join(root, "kest-update.log");
+    const UpdateLog log = [&](const std::string& line) {
+        if (platform::path_is_link(log_path))
+            return;
+        std::FILE* file = platform::open_file(log_path, "ab");
+        if (file == nullptr)
+            return;
+        std::fputs((line + "\n").c_str(), file);
+        std::fclose(file);
+    };
+    const bool check_mode = mode == "--update-check";
+    try {
+        if (check_mode && argc == 5) {
+            log("Checking " + std::string(argv[3]) + " from " + argv[4] + ".");
+            const int result = update_check(root, argv[3], argv[4]);
+            log(result == 0       ? "Already up to date."
+                    : result == 2 ? "No accessible stable GitHub release."
+                                  : "Verified update staged.");
+            return result;
+        }
+        const std::optional<uint32_t> launcher = argc == 4 ? update_process_id(argv[3]) : std::nullopt;
+        if (mode != "--update-apply" || !launcher)
+            throw UpdateError("Invalid updater mode");
+        return update_apply(paths, *launcher, log);
+    } catch (const std::exception& error) {
+        log(std::string("Update failed: ") + error.what());
+        const std::string manifest = paths.join(paths.work, "pending.json");
+        if (check_mode && !platform::path_exists(manifest) && !platform::path_is_link(paths.work))
+            update_clear_work(paths);
+        if (!check_mode)
+            update_around().message(
+                kUpdateCaption, "Update could not finish. Reopen the launcher to retry; see kest-update.log.");
+        return 1;
+    }
 }
 
 } // namespace setup

@@ -1,7 +1,11 @@
-// The setup worker's updater, its core that does not touch the network: version tags, the repository and package
-// path rules, the choice of a release from the feed's metadata, the staged update's manifest and the journaled
-// install with its rollback. Every failure is an UpdateError whose text the log shows after "Update failed: ".
+// The setup worker's updater: version tags, the repository and package path rules, the choice of a release from
+// the feed's metadata, the download and unpacking of the package into a staged update, the staged update's manifest,
+// the journaled install with its rollback, and the two modes "--update-check" and "--update-apply". Every failure
+// is an UpdateError whose text the log shows after "Update failed: ".
 #pragma once
+
+#include "platform/https.h"
+#include "platform/process.h"
 
 #include <cstdint>
 #include <functional>
@@ -9,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace setup {
 
@@ -110,5 +115,46 @@ public:
     using UpdateError::UpdateError;
 };
 bool update_install(const std::string& root);
+
+// The release feed's accepted hosts: the keys "update.hosts" (four host names separated by blanks: the API host, the
+// web host and the two asset-download hosts) and "update.repository" of the settings table of pinned values. Only a
+// maintainer has the real values: while either is not pinned, the updater refuses to check.
+inline constexpr const char* kUpdateHostsKey = "update.hosts";
+inline constexpr const char* kUpdateRepositoryKey = "update.repository";
+struct UpdateFeed {
+    std::string api_host;
+    std::string web_host;
+    std::vector<std::string> hosts; // all four
+};
+// Throws "Update feed not pinned: update.hosts" or "Invalid pinned value: update.hosts" (four lower-case host
+// names of letters, digits, '-' and '.').
+UpdateFeed update_feed();
+// Splits an address into its host and its path: true only for "https://" and one of the accepted hosts exactly
+// (no port, no user part), followed by nothing or a path of printable characters beginning with '/'.
+bool update_url_split(const std::string& url, const UpdateFeed& feed, std::string* host, std::string* target);
+
+// What the updater takes from its surroundings; tests replace them (a test route and certificate authority for the
+// feed, a clock they move, no sleeping, a record of the messages and of the launcher's start).
+struct UpdateSurroundings {
+    const platform::HttpsTestRoute* route = nullptr;
+    std::function<int64_t()> clock; // seconds, for the download's deadline
+    std::function<void(uint32_t milliseconds)> sleep;
+    std::function<void(const std::string& caption, const std::string& text)> message;
+    std::function<bool(const std::string& program, const std::string& folder)> start;
+    std::function<platform::ProcessWait(uint32_t id, uint32_t milliseconds)> wait;
+};
+// The system's own (the default); a test's set replaces them until it is set back.
+UpdateSurroundings update_system_surroundings();
+void update_set_surroundings(const UpdateSurroundings& surroundings);
+
+// Unpacks the package `zip` into R/.kest-update/payload (created new), every member checked before it is written:
+// package path -> SHA-256 of the written file. Throws UpdateError.
+std::map<std::string, std::string> update_unpack_package(const std::string& root, const std::string& zip);
+
+// The check (R, repository, current tag): 0 up to date, 2 no release, 10 an update is staged; throws UpdateError.
+int update_check(const std::string& root, const std::string& repository, const std::string& current);
+
+// The updater's entry, argv[1] being "--update-check" or "--update-apply": the exit status (0, 2, 10 or 1).
+int update_main(int argc, char** argv);
 
 } // namespace setup

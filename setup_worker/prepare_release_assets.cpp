@@ -4,11 +4,11 @@
 #include "platform/fs.h"
 #include "platform/std_streams.h"
 #include "setup_worker/extract_rom.h"
+#include "setup_worker/launcher_update.h"
 #include "setup_worker/prepare_driver_data.h"
 #include "setup_worker/prepare_native_campaign.h"
 #include "setup_worker/prepare_native_presentation.h"
 #include "setup_worker/setup_error.h"
-#include "setup_worker/updater_interim.h"
 #include "setup_worker/worker_output.h"
 
 #include <cerrno>
@@ -169,7 +169,7 @@ void prepare(const std::string& rom, const std::string& install, const WorkerDat
 int worker_main(int argc, char** argv, const WorkerData& data, const PrepareWriters& writers)
 {
     if (argc >= 2 && updater_argument(argv[1]))
-        return run_updater_interim(argc, argv);
+        return update_main(argc, argv);
     for (int i = 1; i < argc; ++i)
         if (help_argument(argv[i])) {
             std::fputs(kUsage, stdout);

@@ -40,5 +40,7 @@ int32_t launcher_current_page();
 bool launcher_game_running();
 bool launcher_setup_running();
 int32_t launcher_setup_percent();
+// The update status text of the Home and Options pages.
+std::string launcher_update_status();
 // The size of the banner artwork that was loaded; false when there is none.
 bool launcher_artwork_size(int32_t* width, int32_t* height);

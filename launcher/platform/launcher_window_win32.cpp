@@ -5,15 +5,17 @@
 #include "launcher/launcher_editors.h"
 #include "launcher/launcher_game.h"
 #include "launcher/launcher_import.h"
-#include "launcher/launcher_interim.h"
 #include "launcher/launcher_paint.h"
 #include "launcher/launcher_settings.h"
+#include "launcher/launcher_update_schedule.h"
 #include "launcher/setup_log.h"
 
 #include <windows.h>
 
 #include <commdlg.h>
+#include <ctime>
 #include <cstdio>
+#include <shellapi.h>
 #include <cwchar>
 #include <optional>
 #include <wincodec.h>
@@ -28,7 +30,11 @@ constexpr int32_t kIdSidebarPlay = 116;
 // Timers.
 constexpr UINT_PTR kTimerSetup = 1;
 constexpr UINT_PTR kTimerGame = 2;
+constexpr UINT_PTR kTimerUpdateWatch = 3;
+constexpr UINT_PTR kTimerUpdateSchedule = 4;
 constexpr UINT_PTR kTimerBindings = 6;
+constexpr UINT kUpdateFirstDelay = 1000;
+constexpr UINT kUpdatePeriod = 300000;
 constexpr UINT kTimerPeriod = 250;
 constexpr UINT kBindingsPeriod = 50;
 // Resources.
@@ -38,6 +44,7 @@ constexpr int kArtworkResource = 102;
 constexpr const char* kCaptionProduct = "Korvath";
 constexpr const char* kCaptionSetup = "ROM setup";
 constexpr const char* kCaptionLaunch = "Launch";
+constexpr const char* kCaptionUpdate = "KVTH update";
 
 // Everything the window holds.
 struct LauncherApp {
@@ -76,6 +83,15 @@ struct LauncherApp {
     int32_t artwork_w = 0;
     int32_t artwork_h = 0;
     int exit_status = 0;
+    // Updates.
+    LauncherUpdatePaths update_paths {};
+    bool update_enabled = false;
+    bool update_pending = false;
+    HANDLE install_lock = INVALID_HANDLE_VALUE;
+    int64_t last_check = 0;
+    bool manual_update = false;
+    HANDLE running_update = nullptr;
+    std::string update_status;
 };
 // The one launcher of the process.
 LauncherApp app;
@@ -162,9 +178,9 @@ LauncherState current_state()
     LauncherState state {};
     state.page = app.page;
     state.setup_running = app.running_setup != nullptr ? 1 : 0;
-    state.update_check_running = launcher_update_check_running();
-    state.update_pending = launcher_update_pending();
-    state.updates_enabled = launcher_updates_enabled();
+    state.update_check_running = app.running_update != nullptr ? 1 : 0;
+    state.update_pending = app.update_pending ? 1 : 0;
+    state.updates_enabled = app.update_enabled ? 1 : 0;
     state.game_running = app.running_game != nullptr ? 1 : 0;
     state.can_launch = can_launch() ? 1 : 0;
     state.setup_failed = app.setup_failed;
@@ -375,7 +391,7 @@ void prepare_rom();
 // The checks that keep a second child from starting; true when the start may go on.
 bool busy_refused()
 {
-    if (launcher_update_check_running() != 0 || launcher_update_pending() != 0) {
+    if (app.running_update != nullptr || app.update_pending) {
         show_message("Finish the launcher update first.", kCaptionProduct, MB_ICONINFORMATION);
         return true;
     }
@@ -411,16 +427,25 @@ void launch_game()
     setup_controls();
 }
 
+// When the child `*process` has ended: closes and clears its handle, stops its watch timer and answers true with
+// its exit status in *code (1 when that cannot be read).
+bool child_ended(HANDLE* process, UINT_PTR timer, DWORD* code)
+{
+    if (*process == nullptr || handle_running(*process))
+        return false;
+    if (!GetExitCodeProcess(*process, code))
+        *code = 1;
+    CloseHandle(*process);
+    *process = nullptr;
+    KillTimer(app.window, timer);
+    return true;
+}
+
 void game_tick()
 {
-    if (handle_running(app.running_game) || app.running_game == nullptr)
-        return;
     DWORD code = 1;
-    if (!GetExitCodeProcess(app.running_game, &code))
-        code = 1;
-    CloseHandle(app.running_game);
-    app.running_game = nullptr;
-    KillTimer(app.window, kTimerGame);
+    if (!child_ended(&app.running_game, kTimerGame, &code))
+        return;
     setup_controls();
     if (code != 0)
         show_message(launcher_exit_message(code), "Launch failed", MB_ICONERROR);
@@ -552,6 +577,225 @@ void delete_worker()
     app.worker_temp.clear();
 }
 
+bool is_reparse_point(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// Deletes the staged worker and removes the work folder when that leaves it empty.
+void remove_update_worker()
+{
+    DeleteFileW(wide(app.update_paths.update_worker).c_str());
+    RemoveDirectoryW(wide(app.update_paths.update_dir).c_str());
+}
+
+// Start-up of the update side (a release build named kest_launcher.exe): false when the launcher must end, the
+// lock message shown.
+bool update_startup(const std::string& own_path)
+{
+#ifdef NDEBUG
+    const bool release_build = true;
+#else
+    const bool release_build = false;
+#endif
+    const size_t slash = own_path.find_last_of("\\/");
+    const std::string own_name = slash == std::string::npos ? own_path : own_path.substr(slash + 1);
+    app.update_paths = launcher_update_paths(app.module_folder, own_name, release_build);
+    if (app.update_paths.update_dir.empty()) {
+        app.update_status = kUpdateStatusOff;
+        return true;
+    }
+    const LauncherUpdatePaths& paths = app.update_paths;
+    app.update_pending = has_file(paths.manifest);
+    bool linked = false;
+    for (const std::string* path : { &paths.update_dir, &paths.update_worker, &paths.update_ini, &paths.manifest,
+             &paths.lock })
+        linked = linked || is_reparse_point(*path);
+    if (!linked)
+        app.install_lock = CreateFileW(wide(paths.lock).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (linked || app.install_lock == INVALID_HANDLE_VALUE) {
+        app.install_lock = INVALID_HANDLE_VALUE;
+        show_message("Another launcher or updater is active, or the install folder is not writable.", kCaptionUpdate,
+            MB_ICONINFORMATION);
+        return false;
+    }
+    wchar_t attempt[33] = {};
+    GetPrivateProfileStringW(L"Update", L"LastAttempt", L"0", attempt, 33, wide(paths.update_ini).c_str());
+    app.last_check = launcher_last_attempt(narrow(attempt));
+    // Checks need the pinned repository; an interrupted update is recovered without it.
+    app.update_enabled = launcher_update_repository().has_value();
+    app.update_status = app.update_pending ? kUpdateStatusRecovery
+        : app.update_enabled             ? kUpdateStatusIdle
+                                         : launcher_update_off_text(true);
+    if (!app.update_pending)
+        remove_update_worker();
+    return true;
+}
+
+// Writes the carried worker to .kest-update\worker.exe; false when it is not ready to run.
+bool stage_update_worker()
+{
+    const LauncherUpdatePaths& paths = app.update_paths;
+    if (is_reparse_point(paths.update_dir) || is_reparse_point(paths.update_worker))
+        return false;
+    if (!CreateDirectoryW(wide(paths.update_dir).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return false;
+    if (app.update_pending && has_file(paths.update_worker))
+        return true;
+    const std::vector<uint8_t> bytes = worker_bytes();
+    if (bytes.empty())
+        return false;
+    HANDLE file = CreateFileW(
+        wide(paths.update_worker).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD done = 0;
+    bool written
+        = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) != 0 && done == bytes.size();
+    written = CloseHandle(file) != 0 && written;
+    if (!written)
+        DeleteFileW(wide(paths.update_worker).c_str());
+    return written;
+}
+
+// Starts the staged worker with `line` in the launcher's folder; the process, or nullptr.
+HANDLE start_update_worker(const std::string& line)
+{
+    if (line.empty())
+        return nullptr;
+    std::wstring command = wide(line);
+    STARTUPINFOW startup {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info {};
+    if (!CreateProcessW(wide(app.update_paths.update_worker).c_str(), command.data(), nullptr, nullptr, FALSE,
+            CREATE_NO_WINDOW, nullptr, wide(app.module_folder).c_str(), &startup, &info))
+        return nullptr;
+    CloseHandle(info.hThread);
+    return info.hProcess;
+}
+
+// Stages the worker and starts the apply mode; on success the launcher's window goes (the launcher exits and
+// releases the lock).
+void start_update_apply()
+{
+    HANDLE process = nullptr;
+    if (stage_update_worker())
+        process = start_update_worker(
+            launcher_update_apply_command(app.update_paths.update_worker, GetCurrentProcessId()));
+    if (process != nullptr) {
+        CloseHandle(process);
+        DestroyWindow(app.window);
+        return;
+    }
+    app.update_status = kUpdateStatusStaged;
+    setup_controls();
+    show_message("Could not start the updater. Use Check for updates to retry.", kCaptionUpdate, MB_ICONERROR);
+}
+
+void check_updates(bool manual)
+{
+    UpdateRequestState request {};
+    request.manual = manual;
+    request.busy = app.running_update != nullptr || app.running_setup != nullptr || handle_running(app.running_game);
+    if (!request.busy && !app.update_pending && !app.update_paths.manifest.empty() && has_file(app.update_paths.manifest)) {
+        app.update_pending = true;
+        setup_controls();
+    }
+    request.pending = app.update_pending;
+    request.enabled = app.update_enabled;
+    request.editing = app.editing != 0;
+    request.edits_differ = launcher_options_differ(app.edited, app.committed);
+    request.now = static_cast<int64_t>(std::time(nullptr));
+    request.last_check = app.last_check;
+    const UpdateRequest action = launcher_update_request(request);
+    if (action == UpdateRequest::ShowBusy) {
+        show_message("Close the game and wait for setup to finish before checking for updates.", kCaptionUpdate,
+            MB_ICONINFORMATION);
+        return;
+    }
+    if (action == UpdateRequest::Apply) {
+        start_update_apply();
+        return;
+    }
+    if (!app.update_pending && app.update_enabled)
+        remove_update_worker();
+    if (action == UpdateRequest::RefuseEdits) {
+        show_message("Save or cancel your pending options changes before checking for updates.", kCaptionUpdate,
+            MB_ICONINFORMATION);
+        return;
+    }
+    if (action != UpdateRequest::Check)
+        return;
+    if (!stage_update_worker()) {
+        app.update_status = kUpdateStatusNoWorker;
+        InvalidateRect(app.window, nullptr, FALSE);
+        if (manual)
+            show_message("Could not prepare the update worker.", kCaptionUpdate, MB_ICONERROR);
+        return;
+    }
+    const std::string now = std::to_string(request.now);
+    if (!WritePrivateProfileStringW(
+            L"Update", L"LastAttempt", wide(now).c_str(), wide(app.update_paths.update_ini).c_str())) {
+        remove_update_worker();
+        app.update_status = kUpdateStatusNoSchedule;
+        InvalidateRect(app.window, nullptr, FALSE);
+        app.last_check = request.now;
+        if (manual)
+            show_message("Could not save update schedule.", kCaptionUpdate, MB_ICONERROR);
+        return;
+    }
+    app.last_check = request.now;
+    app.manual_update = manual;
+    if (SetTimer(app.window, kTimerUpdateWatch, kTimerPeriod, nullptr) == 0) {
+        remove_update_worker();
+        return;
+    }
+    app.running_update = start_update_worker(launcher_update_check_command(
+        app.update_paths.update_worker, launcher_update_repository().value_or(""), kLauncherVersionTag));
+    if (app.running_update == nullptr) {
+        KillTimer(app.window, kTimerUpdateWatch);
+        remove_update_worker();
+        app.update_status = kUpdateStatusNoStart;
+        InvalidateRect(app.window, nullptr, FALSE);
+        if (manual)
+            show_message("Could not start update check.", kCaptionUpdate, MB_ICONERROR);
+        return;
+    }
+    app.update_status = kUpdateStatusChecking;
+    setup_controls();
+}
+
+// Timer 3: the end of a running check.
+void update_tick()
+{
+    DWORD code = 1;
+    if (!child_ended(&app.running_update, kTimerUpdateWatch, &code))
+        return;
+    if (code == 10) {
+        app.update_pending = true;
+        app.update_status = kUpdateStatusInstalling;
+        setup_controls();
+        start_update_apply();
+        return;
+    }
+    remove_update_worker();
+    app.update_status = launcher_update_result_text(code);
+    setup_controls();
+    if (app.manual_update)
+        show_message(app.update_status, kCaptionUpdate, code == 1 ? MB_ICONWARNING : MB_ICONINFORMATION);
+}
+
+bool open_project_page()
+{
+    const std::string page = launcher_project_page();
+    if (page.empty())
+        return false;
+    const HINSTANCE opened = ShellExecuteW(app.window, L"open", wide(page).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(opened) > 32;
+}
+
 // The system's open-file dialog over the launcher window with the filter list `filter`; false for Cancel.
 bool open_file_dialog(const wchar_t* filter, std::string* path)
 {
@@ -634,15 +878,10 @@ void setup_tick()
         app.setup_phase = setup_phase_text(app.tracker);
         InvalidateRect(app.window, nullptr, FALSE);
     }
-    if (handle_running(app.running_setup))
-        return;
     DWORD code = 1;
-    if (!GetExitCodeProcess(app.running_setup, &code))
-        code = 1;
-    CloseHandle(app.running_setup);
-    app.running_setup = nullptr;
+    if (!child_ended(&app.running_setup, kTimerSetup, &code))
+        return;
     delete_worker();
-    KillTimer(app.window, kTimerSetup);
     refresh_game_paths();
     setup_controls();
     if (code == 0 && can_launch()) {
@@ -841,7 +1080,7 @@ void save_changes()
 
 void close_window()
 {
-    if (launcher_update_check_running() != 0) {
+    if (app.running_update != nullptr) {
         show_message("Wait for the update check or download to finish.", "KVTH update", MB_ICONINFORMATION);
         return;
     }
@@ -854,7 +1093,7 @@ void close_window()
 
 void command(int32_t id)
 {
-    const bool checking = launcher_update_check_running() != 0;
+    const bool checking = app.running_update != nullptr;
     switch (id) {
     case 100: launch_game(); break;
     case 101:
@@ -886,7 +1125,7 @@ void command(int32_t id)
     case 110: import_retail_save(); break;
     case 111: prepare_rom(); break;
     case 112:
-    case 120: launcher_update_check(); break;
+    case 120: check_updates(true); break;
     case 113: show_page(kPageLayout); break;
     case 115:
     case 116:
@@ -903,7 +1142,7 @@ void command(int32_t id)
         break;
     case 119: show_page(kPageChangelog); break;
     case 121:
-        if (!launcher_open_project_page())
+        if (!open_project_page())
             show_message("Could not open the project page.", "KVTH", MB_ICONWARNING);
         break;
     case 122: show_page(kPageHome); break;
@@ -1037,7 +1276,7 @@ LauncherPaintModel paint_model()
     model.edited = app.edited;
     model.setup_percent = app.tracker.percent;
     model.setup_phase = app.setup_phase;
-    model.update_status = launcher_update_status();
+    model.update_status = app.update_status;
     // The compiler's date "Mmm dd yyyy" (the day padded with a blank) with the day padded to two places.
     std::string date = __DATE__;
     if (date.size() == 11 && date[4] == ' ')
@@ -1151,9 +1390,15 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM w, LPARAM l)
             game_tick();
         else if (w == kTimerBindings)
             poll_bindings();
+        else if (w == kTimerUpdateWatch)
+            update_tick();
+        else if (w == kTimerUpdateSchedule) {
+            SetTimer(window, kTimerUpdateSchedule, kUpdatePeriod, nullptr);
+            check_updates(false);
+        }
         return 0;
     case WM_LBUTTONDOWN:
-        if (app.page == kPageLayout && launcher_update_check_running() == 0) {
+        if (app.page == kPageLayout && app.running_update == nullptr) {
             int32_t x = 0;
             int32_t y = 0;
             page_point(l, &x, &y);
@@ -1245,7 +1490,7 @@ bool launcher_key(MSG* message)
         SendMessageW(message->hwnd, BM_CLICK, 0, 0);
         return true;
     }
-    if (app.page == kPageLayout && launcher_update_check_running() == 0) {
+    if (app.page == kPageLayout && app.running_update == nullptr) {
         ScreenRect* rect = launcher_layout_screen(&app.edited.layout, app.drag.selected);
         const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
         int32_t dx = key == VK_RIGHT ? 1 : key == VK_LEFT ? -1 : 0;
@@ -1371,6 +1616,10 @@ bool launcher_start(const std::string& own_path, int show)
         app.committed = launcher_options_read(ini);
     }
     app.edited = app.committed;
+    if (!update_startup(path)) {
+        app.exit_status = 1;
+        return false;
+    }
 
     const DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     app.scale = compute_scale(style);
@@ -1402,6 +1651,8 @@ bool launcher_start(const std::string& own_path, int show)
     artwork_load();
     app.page = -2;
     show_page(kPageHome);
+    if (app.update_enabled || app.update_pending)
+        SetTimer(app.window, kTimerUpdateSchedule, kUpdateFirstDelay, nullptr);
     ShowWindow(app.window, show);
     UpdateWindow(app.window);
     return true;
@@ -1450,6 +1701,12 @@ void launcher_finish()
     if (app.running_game != nullptr)
         CloseHandle(app.running_game);
     app.running_game = nullptr;
+    if (app.running_update != nullptr)
+        CloseHandle(app.running_update);
+    app.running_update = nullptr;
+    if (app.install_lock != INVALID_HANDLE_VALUE)
+        CloseHandle(app.install_lock);
+    app.install_lock = INVALID_HANDLE_VALUE;
     if (app.window != nullptr && IsWindow(app.window))
         DestroyWindow(app.window);
     app.window = nullptr;
@@ -1495,6 +1752,11 @@ bool launcher_setup_running()
 int32_t launcher_setup_percent()
 {
     return app.tracker.percent;
+}
+
+std::string launcher_update_status()
+{
+    return app.update_status;
 }
 
 bool launcher_artwork_size(int32_t* width, int32_t* height)

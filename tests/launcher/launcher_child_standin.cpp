@@ -4,7 +4,9 @@
 // writing kest-setup.log with progress lines and, unless the ROM's name holds "fail", a data folder that the
 // launcher takes as ready; started with "--import-save" or "--check-retail-save" and a staged save's name it plays
 // the game's import, recording its arguments, the save format, the staged file's bytes and whether it is writable,
-// printing child-log.bin to its log and ending with the status of child-exit.txt.
+// printing child-log.bin to its log and ending with the status of child-exit.txt; started with "--update-check" or
+// "--update-apply" it plays the updater, appending its arguments to update-record.txt and ending with the status of
+// child-exit.txt (a check) or 0 (an apply).
 #include "launcher/launcher_game.h"
 #include "platform/fs.h"
 
@@ -109,6 +111,15 @@ int play_worker(const std::string& rom)
     return 0;
 }
 
+int play_updater(int argc, char** argv)
+{
+    std::string record = read_text("update-record.txt");
+    for (int i = 1; i < argc; ++i)
+        record += std::string(i > 1 ? " " : "") + argv[i];
+    write_file("update-record.txt", record + "\n");
+    return std::string(argv[1]) == "--update-check" ? exit_status() : 0;
+}
+
 } // namespace
 } // namespace launcher_child_standin
 
@@ -119,6 +130,8 @@ int main(int argc, char** argv)
             return launcher_child_standin::play_game(argc, argv);
     if (argc == 3 && (std::string(argv[1]) == "--import-save" || std::string(argv[1]) == "--check-retail-save"))
         return launcher_child_standin::play_import(argv[1], argv[2]);
+    if (argc >= 2 && (std::string(argv[1]) == "--update-check" || std::string(argv[1]) == "--update-apply"))
+        return launcher_child_standin::play_updater(argc, argv);
     if (argc == 3 && std::string(argv[2]) == ".")
         return launcher_child_standin::play_worker(argv[1]);
     return 2;

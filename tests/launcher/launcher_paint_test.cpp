@@ -1,6 +1,6 @@
 #include "launcher/launcher_editors.h"
-#include "launcher/launcher_interim.h"
 #include "launcher/launcher_paint.h"
+#include "launcher/launcher_update_schedule.h"
 #include "raster_canvas.h"
 #include "tests/case_name.h"
 #include "tools/fixture_kit/golden.h"
@@ -18,7 +18,7 @@ LauncherPaintModel page_model(int32_t page)
     LauncherPaintModel model {};
     model.state = { page, 0, 0, 0, 0, 0, 0, 0 };
     model.edited = launcher_options_defaults();
-    model.update_status = launcher_update_status();
+    model.update_status = kUpdateStatusOff;
     model.build_date = "Dec 15 2026";
     model.controller_status = "No controller connected. Connect one to bind buttons.";
     return model;

@@ -1,5 +1,6 @@
 // The launcher's update schedule: which launcher can update, the updater's command lines, when an automatic check
 // is due, what a check request does in each state, and the texts of the check's results.
+#include "game/shell/runtime/pinned_values.h"
 #include "launcher/launcher_update_schedule.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,29 @@ TEST(LauncherUpdateSchedule, ResultTexts)
     EXPECT_STREQ(launcher_update_result_text(10), "Installing verified update\xE2\x80\xA6");
     EXPECT_STREQ(launcher_update_result_text(1), "Update check failed \xE2\x80\x94 see kest-update.log");
     EXPECT_STREQ(launcher_update_result_text(3221225477u), "Update check failed \xE2\x80\x94 see kest-update.log");
+}
+
+// The repository and the project page come from pinned values only a maintainer has; unpinned, updates are off and
+// say why.
+TEST(LauncherUpdateSchedule, TheFeedComesFromPinnedValues)
+{
+    port_pin_reset();
+    port_pin_clear("update.repository");
+    port_pin_clear("update.hosts");
+    EXPECT_FALSE(launcher_update_repository().has_value());
+    EXPECT_EQ(launcher_project_page(), "");
+    EXPECT_EQ(launcher_update_off_text(true), "Updates not configured: update.repository is not pinned");
+    EXPECT_EQ(launcher_update_off_text(false), "Updates not configured");
+    port_pin_set("update.repository", "kest-port/korvath");
+    EXPECT_EQ(launcher_update_repository(), "kest-port/korvath");
+    EXPECT_EQ(launcher_project_page(), ""); // hosts not pinned
+    EXPECT_EQ(launcher_update_off_text(true), "Updates not configured");
+    port_pin_set("update.hosts", "api.feed.test web.feed.test objects.feed.test media.feed.test");
+    EXPECT_EQ(launcher_project_page(), "https://web.feed.test/kest-port/korvath");
+    // A value that would break the command line is not used.
+    port_pin_set("update.repository", "kest-port/korvath v9.9.9");
+    EXPECT_FALSE(launcher_update_repository().has_value());
+    port_pin_reset();
 }
 
 } // namespace

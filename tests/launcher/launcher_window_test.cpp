@@ -1,7 +1,9 @@
 // The launcher's window program under Windows (Wine in CI): the window opens, Save changes writes launcher.ini,
 // Play starts the game with its command line, variables and log, failed starts and runs are reported, and ROM
 // setup runs the carried worker, follows its log and starts the game.
+#include "game/shell/runtime/pinned_values.h"
 #include "launcher/launcher_game.h"
+#include "launcher/launcher_update_schedule.h"
 #include "launcher/platform/launcher_window.h"
 #include "platform/fs.h"
 #include "tools/fixture_kit/bytes.h"
@@ -87,6 +89,7 @@ protected:
     {
         launcher_finish();
         launcher_set_hooks({});
+        port_pin_reset();
     }
 
     void put_game() { kit::write_file(launcher_join(folder_, "kest_battle_live.exe"), standin_); }
@@ -458,6 +461,124 @@ TEST_F(LauncherImport, ASuccessInANewFormatMakesItActive)
     EXPECT_EQ(shown_messages[1].text.rfind("Retail progress and maps imported successfully.", 0), 0u);
     const std::string ini = read_all(launcher_join(launcher_join(appdata_, "KEST Native Port"), "launcher.ini"));
     EXPECT_NE(ini.find("RetailFormat=0"), std::string::npos) << ini;
+}
+
+// The update schedule's system side: the lock, the check and apply command lines of the staged worker (the stand-in
+// plays it), the results, and the recovery of an interrupted update.
+class LauncherUpdates : public LauncherWindow {
+protected:
+    void SetUp() override
+    {
+        LauncherWindow::SetUp();
+        port_pin_set("update.repository", "kest-port/korvath");
+    }
+    std::string at(const std::string& relative) const { return launcher_join(folder_, relative); }
+    void exit_with(const char* status)
+    {
+        const std::string text = status;
+        kit::write_file(at("child-exit.txt"), kit::Bytes(text.begin(), text.end()));
+    }
+    static bool window_gone() { return IsWindow(static_cast<HWND>(launcher_window())) == 0; }
+    std::string apply_line() const { return "--update-apply . " + std::to_string(GetCurrentProcessId()) + "\n"; }
+};
+
+TEST_F(LauncherUpdates, AManualCheckRunsTheWorkerAndShowsItsResult)
+{
+    const struct {
+        const char* status;
+        const char* text;
+    } kResults[] = {
+        { "0", "You are up to date." },
+        { "1", "Update check failed \xE2\x80\x94 see kest-update.log" },
+    };
+    for (const auto& result : kResults) {
+        exit_with(result.status);
+        shown_messages.clear();
+        open();
+        EXPECT_EQ(launcher_update_status(), "Automatic updates: once every 24 hours");
+        launcher_click(120);
+        EXPECT_EQ(launcher_update_status(), "Checking GitHub / downloading update\xE2\x80\xA6");
+        ASSERT_TRUE(pump_until([] { return !shown_messages.empty(); })) << result.status;
+        EXPECT_EQ(shown_messages[0].text, result.text);
+        EXPECT_EQ(shown_messages[0].caption, "KVTH update");
+        EXPECT_EQ(launcher_update_status(), result.text);
+        EXPECT_EQ(read_all(at("update-record.txt")), "--update-check . kest-port/korvath v2.74.0\n");
+        // The schedule holds the attempt's time; the staged worker and its folder are gone.
+        EXPECT_NE(read_all(at(".kest-update.ini")).find("LastAttempt="), std::string::npos);
+        EXPECT_FALSE(platform::path_exists(at(".kest-update")));
+        launcher_finish();
+        platform::remove_file(at("update-record.txt"));
+    }
+}
+
+TEST_F(LauncherUpdates, AStagedUpdateIsAppliedAtOnceAndTheLauncherExits)
+{
+    exit_with("10");
+    open();
+    launcher_click(120);
+    ASSERT_TRUE(pump_until(window_gone));
+    EXPECT_EQ(read_all(at("update-record.txt")), "--update-check . kest-port/korvath v2.74.0\n" + apply_line());
+    // The worker stays for the updater; no message was shown.
+    EXPECT_TRUE(platform::file_exists(at(".kest-update/worker.exe")));
+    EXPECT_TRUE(shown_messages.empty());
+}
+
+TEST_F(LauncherUpdates, AnInterruptedUpdateIsRecoveredAtTheNextStart)
+{
+    // Recovery needs no pinned repository: the updater installs what is staged.
+    port_pin_clear("update.repository");
+    ASSERT_TRUE(platform::make_dirs(at(".kest-update")));
+    const std::string manifest = "{}";
+    kit::write_file(at(".kest-update/pending.json"), kit::Bytes(manifest.begin(), manifest.end()));
+    open();
+    EXPECT_EQ(launcher_update_status(), "Interrupted update \xE2\x80\x94 recovery required");
+    wchar_t caption[64] = {};
+    GetWindowTextW(GetDlgItem(static_cast<HWND>(launcher_window()), 100), caption, 64);
+    EXPECT_EQ(std::wstring(caption), L"Update required");
+    // One second after the start, the automatic request starts the apply mode and the launcher exits.
+    ASSERT_TRUE(pump_until(window_gone));
+    EXPECT_EQ(read_all(at("update-record.txt")), apply_line());
+    EXPECT_TRUE(shown_messages.empty());
+}
+
+TEST_F(LauncherUpdates, TheLockKeepsASecondLauncherOut)
+{
+    const std::string lock = at(".kest-launcher.lock");
+    const std::wstring lock_path(lock.begin(), lock.end());
+    HANDLE held = CreateFileW(
+        lock_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    launcher_set_hooks({ record_message, answer_rom, &standin_, answer_save, nullptr });
+    EXPECT_FALSE(launcher_start(at("kest_launcher.exe"), SW_SHOWNOACTIVATE));
+    ASSERT_EQ(shown_messages.size(), 1u);
+    EXPECT_EQ(shown_messages[0].text, "Another launcher or updater is active, or the install folder is not writable.");
+    EXPECT_EQ(shown_messages[0].caption, "KVTH update");
+    CloseHandle(held);
+    // Its own lock keeps the next one out while it runs.
+    open();
+    EXPECT_EQ(CreateFileW(lock_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                  FILE_ATTRIBUTE_NORMAL, nullptr),
+        INVALID_HANDLE_VALUE);
+}
+
+TEST_F(LauncherUpdates, WithoutThePinnedRepositoryOrUnderAnotherNameNothingIsChecked)
+{
+    port_pin_clear("update.repository");
+    open();
+    EXPECT_EQ(launcher_update_status(), "Updates not configured: update.repository is not pinned");
+    launcher_click(120); // disabled: nothing runs
+    EXPECT_FALSE(platform::path_exists(at(".kest-update")));
+    launcher_finish();
+
+    port_pin_set("update.repository", "kest-port/korvath");
+    platform::remove_file(at(".kest-launcher.lock"));
+    launcher_set_hooks({ record_message, answer_rom, &standin_, answer_save, nullptr });
+    ASSERT_TRUE(launcher_start(at("korvath.exe"), SW_SHOWNOACTIVATE));
+    EXPECT_EQ(launcher_update_status(), "Updates not configured");
+    launcher_click(120);
+    EXPECT_FALSE(platform::path_exists(at(".kest-launcher.lock")));
+    EXPECT_FALSE(platform::path_exists(at("update-record.txt")));
+    EXPECT_TRUE(shown_messages.empty());
 }
 
 TEST_F(LauncherWindow, TheCarriedWorkerRunsOnTheKitsRom)

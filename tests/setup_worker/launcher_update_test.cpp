@@ -1,10 +1,12 @@
 // The updater's core: version tags and their order, the repository and package path rules, the choice of a release
 // from the feed's metadata, the manifest, and the journaled install, broken at every file operation.
+#include "game/shell/runtime/pinned_values.h"
 #include "platform/digest.h"
 #include "platform/fs.h"
 #include "setup_worker/launcher_update.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/temp_dir.h"
+#include "tools/fixture_kit/zip_writer.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -401,6 +403,129 @@ TEST_F(UpdateInstall, ADamagedStagedFileOrJournalIsRefused)
         put(dir_.path() + "/.kest-update/pending.json", manifest);
         EXPECT_THROW(setup::update_install(dir_.path()), UpdateError) << manifest;
     }
+}
+
+// Addresses of the feed and its redirects: https, an accepted host exactly, then a printable path.
+TEST(LauncherUpdate, OnlyTheFeedsHostsAreAccepted)
+{
+    port_pin_reset();
+    EXPECT_THROW(setup::update_feed(), UpdateError); // not pinned
+    port_pin_set(setup::kUpdateHostsKey, "api.feed.test  web.feed.test objects.feed.test media.feed.test");
+    const setup::UpdateFeed feed = setup::update_feed();
+    EXPECT_EQ(feed.api_host, "api.feed.test");
+    EXPECT_EQ(feed.web_host, "web.feed.test");
+    const struct {
+        const char* url;
+        const char* target; // nullptr: refused
+    } kUrls[] = {
+        { "https://objects.feed.test/blob/1?sig=a%2Fb", "/blob/1?sig=a%2Fb" },
+        { "https://media.feed.test", "/" },
+        { "http://objects.feed.test/blob", nullptr },
+        { "https://objects.feed.test:443/blob", nullptr },
+        { "https://user@objects.feed.test/blob", nullptr },
+        { "https://objects.feed.test.evil.test/blob", nullptr },
+        { "https://OBJECTS.feed.test/blob", nullptr },
+        { "https://objects.feed.test?x=1", nullptr },
+        { "https://objects.feed.test/a b", nullptr },
+        { "https://objects.feed.test/a\r\nX: y", nullptr },
+    };
+    for (const auto& u : kUrls) {
+        std::string host;
+        std::string target;
+        EXPECT_EQ(setup::update_url_split(u.url, feed, &host, &target), u.target != nullptr) << u.url;
+        if (u.target != nullptr) {
+            EXPECT_EQ(target, u.target) << u.url;
+        }
+    }
+    for (const char* bad : { "api.feed.test web.feed.test objects.feed.test",
+             "api.feed.test web.feed.test objects.feed.test Media.feed.test", "a b c d:443" }) {
+        port_pin_set(setup::kUpdateHostsKey, bad);
+        EXPECT_THROW(setup::update_feed(), UpdateError) << bad;
+    }
+    port_pin_reset();
+}
+
+// The system's HTTPS client (WinHTTP under Wine, libcurl on Linux) reports a failed connection with its own text
+// and passes no body on; the loopback port 443 has no server that could prove itself as 127.0.0.1.
+TEST(LauncherUpdate, TheHttpsClientReportsAServerThatCannotBeReached)
+{
+    bool body = false;
+    const platform::HttpsResponse response = platform::https_get(
+        { "127.0.0.1", "/repos/kest-port/korvath/releases/latest", "application/vnd.github+json", "KVTH-Updater", 5 },
+        [&](const uint8_t*, size_t) {
+            body = true;
+            return true;
+        });
+    EXPECT_FALSE(response.answered);
+    EXPECT_FALSE(response.error.empty());
+    EXPECT_FALSE(body);
+}
+
+// Packages as the ZIP library reads them: every member checked in the package's order before it is written.
+TEST(LauncherUpdate, PackagesAreUnpackedOnlyWhenEveryMemberIsSafe)
+{
+    const std::vector<kit::ZipMember> good
+        = { { "kest_launcher.exe", "MZ launcher" }, { "kest_battle_live.exe", "MZ game", 0 }, { "SDL2.dll", "MZ sdl" },
+              { "README.txt", "readme" }, { "LICENSE", "licence" }, { "NOTICE.md", "notice" },
+              { "third-party-notices/", "", 040755 }, { "third-party-notices/SDL2/LICENSE.txt", "zlib licence" } };
+    const std::string kUnsafe = "Unsafe or unexpected ZIP member: ";
+    const struct {
+        const char* label;
+        std::vector<kit::ZipMember> extra; // added after the good members
+        const char* left_out; // a good member left out
+        std::string error;
+    } kCases[] = {
+        { "symbolic link", { { "zlib1.dll", "SDL2.dll", 0120777 } }, nullptr, kUnsafe + "zlib1.dll" },
+        { "encrypted", { { "zlib1.dll", "MZ zlib", 0100644, true } }, nullptr, kUnsafe + "zlib1.dll" },
+        { "launcher again in capitals", { { "KEST_LAUNCHER.EXE", "MZ other" } }, nullptr,
+            kUnsafe + "KEST_LAUNCHER.EXE" },
+        { "directory as a file type", { { "third-party-notices/a.txt", "", 040755 } }, nullptr,
+            kUnsafe + "third-party-notices/a.txt" },
+        // 7 bytes stored, 3 stated: the library yields 3 bytes whose CRC is not the 7 bytes' one.
+        { "stated size smaller", { { "zlib1.dll", "MZ zlib", 0100644, false, 3 } }, nullptr,
+            "ZIP member fails its CRC check (minizip error -105): zlib1.dll" },
+        { "stated size larger", { { "zlib1.dll", "MZ zlib", 0100644, false, 100 } }, nullptr,
+            "ZIP member size differs from its stated size: zlib1.dll" },
+        { "no notice", {}, "third-party-notices/SDL2/LICENSE.txt",
+            "Update is missing required binaries or licence notices" },
+        { "game not a program", { { "kest_battle_live.exe", "PE game" } }, "kest_battle_live.exe",
+            "Not a Windows executable: kest_battle_live.exe" },
+    };
+    for (const auto& c : kCases) {
+        kit::TempDir root("update-unpack");
+        std::vector<kit::ZipMember> members;
+        for (const kit::ZipMember& member : good)
+            if (c.left_out == nullptr || member.name != c.left_out)
+                members.push_back(member);
+        members.insert(members.end(), c.extra.begin(), c.extra.end());
+        ASSERT_TRUE(kit::write_zip(root / "package.zip", members)) << c.label;
+        ASSERT_TRUE(platform::make_dir(root / ".kest-update"));
+        try {
+            setup::update_unpack_package(root.path(), root / "package.zip");
+            ADD_FAILURE() << c.label << " was unpacked";
+        } catch (const UpdateError& error) {
+            EXPECT_EQ(std::string(error.what()), c.error) << c.label;
+        }
+    }
+
+    kit::TempDir root("update-unpack");
+    ASSERT_TRUE(kit::write_zip(root / "package.zip", good));
+    ASSERT_TRUE(platform::make_dir(root / ".kest-update"));
+    const std::map<std::string, std::string> files = setup::update_unpack_package(root.path(), root / "package.zip");
+    std::map<std::string, std::string> wanted;
+    for (const kit::ZipMember& member : good)
+        if (!member.data.empty())
+            wanted[member.name]
+                = platform::sha256_hex(reinterpret_cast<const uint8_t*>(member.data.data()), member.data.size());
+    EXPECT_EQ(files, wanted);
+    const kit::Bytes notice = kit::read_file(root / ".kest-update/payload/third-party-notices/SDL2/LICENSE.txt");
+    EXPECT_EQ(std::string(notice.begin(), notice.end()), "zlib licence");
+    // The payload folder is made new: a second unpack into it is refused.
+    EXPECT_THROW(setup::update_unpack_package(root.path(), root / "package.zip"), UpdateError);
+    const std::string not_zip = "not a package";
+    kit::write_file(root / "not.zip", kit::Bytes(not_zip.begin(), not_zip.end()));
+    platform::remove_tree(root / ".kest-update/payload");
+    EXPECT_THROW(setup::update_unpack_package(root.path(), root / "not.zip"), UpdateError);
 }
 
 } // namespace

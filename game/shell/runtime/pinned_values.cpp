@@ -56,6 +56,12 @@ const std::vector<PinnedEntry> kEntries = {
     { "arm7.sha256", "SHA-256 of the ROM's ARM7 program (64 lower-case hexadecimal digits)" },
     { "volume_table.sha256",
         "SHA-256 of the 724-byte volume table in the ARM9 program at 0x02151634 (64 lower-case hexadecimal digits)" },
+    { "update.repository",
+        "the project's repository on the release feed's code-hosting service, owner and name joined by a slash (the "
+        "launcher's updates and its project page)" },
+    { "update.hosts",
+        "the release feed's four accepted HTTPS host names separated by blanks: the API host, the web host and the "
+        "two asset-download hosts" },
 };
 
 // The pinned values now in force, by key.
