@@ -591,7 +591,6 @@ void bind_campaign(Binder& b)
     KEST_BIND_REAL(b, port_front_event_draw);
     KEST_BIND_REAL(b, EventScript_IsRunning);
     KEST_BIND_REAL(b, port_skill_read_for);
-    KEST_BIND_REAL(b, port_campaign_skill_rank);
 }
 
 // The battle model (game/rules): preparation, CO select, music, turn start, two-front control, match.

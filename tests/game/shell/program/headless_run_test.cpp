@@ -1,10 +1,10 @@
 // Whole runs of the game program in this process with the real SDL2 runtime on its dummy video and audio drivers:
 // start-up, a fixed number of frames of the main loop, and the shut-down after a window close or Escape.
-#include "game/combat/combat_screen.h"
-#include "game/effects/day_banner.h"
 #include "game/battle_view/battle_menu.h"
+#include "game/combat/combat_screen.h"
 #include "game/design/design_model.h"
 #include "game/design/design_room.h"
+#include "game/effects/day_banner.h"
 #include "game/front/front_shell.h"
 #include "game/front/front_state.h"
 #include "game/front/main_menu.h"
