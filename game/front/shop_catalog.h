@@ -19,7 +19,7 @@ struct ShopCatalogRow {
 };
 
 inline constexpr uint32_t kShopCatalogRows = 96;
-extern const ShopCatalogRow shop_catalog[kShopCatalogRows];
+extern const ShopCatalogRow shop_catalog[kShopCatalogRows]; // NOLINT(readability-identifier-naming)
 
 // Ownership kinds.
 inline constexpr uint32_t kShopKindCoColours = 0;
