@@ -7,7 +7,6 @@
 
 #include "game/shell/base/hook_binding.h"
 
-#include <type_traits>
 
 // The owners' folders, as the ledger records them.
 inline constexpr const char* kOwnerAi = "game/ai";
@@ -25,28 +24,27 @@ inline constexpr const char* kOwnerSaves = "game/saves";
 inline constexpr const char* kOwnerShell = "game/shell";
 inline constexpr const char* kOwnerSound = "game/sound";
 
-// A setter of one slot for a table of any type: sets the slot named `slot` to `value` where the table has one and
-// answers std::true_type, else leaves the table alone and answers std::false_type. `value` may name the table as
-// `kest_table`.
-#define KEST_SLOT_SETTER(slot, value)                                                                                  \
-    [](auto& kest_table) {                                                                                             \
-        if constexpr (requires { kest_table.slot; }) {                                                                 \
-            kest_table.slot = value;                                                                                   \
-            return std::true_type {};                                                                                  \
-        } else {                                                                                                       \
-            return std::false_type {};                                                                                 \
-        }                                                                                                              \
+// The binding file lists the tables it binds as `KEST_BOUND_TABLES(X, tables, slot, value)`, which expands
+// `X(table, slot, value)` once per table of `tables`. A binding line expands to one function of the tables that
+// sets the slot in each table that has it; the tables without it cost nothing (no function per table and line).
+#define KEST_SLOT_COUNT_IN(table, slot, ...) +static_cast<int>(requires { table.slot; })
+#define KEST_SLOT_SET_IN(table, slot, ...)                                                                             \
+    if constexpr (requires { table.slot; }) {                                                                          \
+        auto& kest_table = table;                                                                                      \
+        kest_table.slot = __VA_ARGS__;                                                                                 \
     }
 
-// Binds `slot` to `value` in every table through `binder` (an owner's binder of the binding file, which provides
-// `tables_with<Setter>()` and `bind(setter, service, kind)`), recording it as `kind`.
+// Binds `slot` to `value` in every table through `binder` (an owner's binder of the binding file, whose
+// `bind(setter, service, kind)` calls the setter with the tables), recording it as `kind`. `value` may name the table
+// it is set in as `kest_table`.
 #define KEST_BIND_SLOT(binder, slot, value, kind)                                                                      \
-    do {                                                                                                               \
-        auto kest_setter = KEST_SLOT_SETTER(slot, value);                                                              \
-        static_assert(std::remove_reference_t<decltype(binder)>::template tables_with<decltype(kest_setter)>() > 0,    \
-            #slot " is a slot of no table the program binds");                                                         \
-        (binder).bind(kest_setter, #slot, kind);                                                                       \
-    } while (false)
+    (binder).bind(                                                                                                     \
+        [](auto& kest_tables) {                                                                                        \
+            static_assert((0 KEST_BOUND_TABLES(KEST_SLOT_COUNT_IN, kest_tables, slot)) > 0,                            \
+                #slot " is a slot of no table the program binds");                                                     \
+            KEST_BOUND_TABLES(KEST_SLOT_SET_IN, kest_tables, slot, value)                                              \
+        },                                                                                                             \
+        #slot, kind)
 
 // A service bound to its owner's built function of the same name.
 #define KEST_BIND_REAL(binder, slot) KEST_BIND_SLOT(binder, slot, &::slot, BindingKind::Real)

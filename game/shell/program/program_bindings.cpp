@@ -121,8 +121,6 @@
 #include "game/sound/sound_requests.h"
 
 #include <optional>
-#include <tuple>
-#include <type_traits>
 #include <vector>
 
 namespace {
@@ -144,20 +142,18 @@ struct Tables {
     std::vector<ServiceBinding> ledger;
 };
 
-// The tables of `t`, each a reference.
-auto every_table(Tables& t)
-{
-    ProgramServices& s = t.services;
-    return std::tie(s.port, s.sound, s.ai, s.effects, s.cutscene, s.front, s.modes, s.design, s.intro, s.saves,
-        s.campaign, s.rules, s.battle_view, t.rules, t.battle_view, t.effects, t.ai, t.cutscene, t.front, t.campaign,
-        t.intro, t.saves, t.design, t.combat);
-}
-
-// The number of tables among `Refs` that have the slot `Setter` sets.
-template <typename Setter, typename Refs> struct SlotTables;
-template <typename Setter, typename... Table> struct SlotTables<Setter, std::tuple<Table...>> {
-    static constexpr int kCount = (0 + ... + std::invoke_result_t<Setter&, Table>::value);
-};
+// Every table of `t` (a Tables), for the binding lines of binding_macros.h.
+#define KEST_BOUND_TABLES(X, t, slot, ...)                                                                             \
+    X(t.services.port, slot, __VA_ARGS__) X(t.services.sound, slot, __VA_ARGS__) X(t.services.ai, slot, __VA_ARGS__) \
+    X(t.services.effects, slot, __VA_ARGS__) X(t.services.cutscene, slot, __VA_ARGS__)                                \
+    X(t.services.front, slot, __VA_ARGS__) X(t.services.modes, slot, __VA_ARGS__)                                     \
+    X(t.services.design, slot, __VA_ARGS__) X(t.services.intro, slot, __VA_ARGS__)                                    \
+    X(t.services.saves, slot, __VA_ARGS__) X(t.services.campaign, slot, __VA_ARGS__)                                  \
+    X(t.services.rules, slot, __VA_ARGS__) X(t.services.battle_view, slot, __VA_ARGS__) X(t.rules, slot, __VA_ARGS__) \
+    X(t.battle_view, slot, __VA_ARGS__) X(t.effects, slot, __VA_ARGS__) X(t.ai, slot, __VA_ARGS__)                    \
+    X(t.cutscene, slot, __VA_ARGS__) X(t.front, slot, __VA_ARGS__) X(t.campaign, slot, __VA_ARGS__)                   \
+    X(t.intro, slot, __VA_ARGS__) X(t.saves, slot, __VA_ARGS__) X(t.design, slot, __VA_ARGS__)                        \
+    X(t.combat, slot, __VA_ARGS__)
 
 // One owner's binding: each of its services bound in every table with a slot of its name, and recorded once.
 class Binder {
@@ -168,14 +164,9 @@ public:
     {
     }
 
-    template <typename Setter> static constexpr int tables_with()
-    {
-        return SlotTables<Setter, decltype(every_table(std::declval<Tables&>()))>::kCount;
-    }
-
     template <typename Setter> void bind(Setter set, const char* service, BindingKind kind)
     {
-        std::apply([&](auto&... table) { (set(table), ...); }, every_table(tables_));
+        set(tables_);
         tables_.ledger.push_back(ServiceBinding { service, owner_, kind });
     }
 
