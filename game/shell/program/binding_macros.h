@@ -7,7 +7,6 @@
 
 #include "game/shell/base/hook_binding.h"
 
-
 // The owners' folders, as the ledger records them.
 inline constexpr const char* kOwnerAi = "game/ai";
 inline constexpr const char* kOwnerBattleView = "game/battle_view";
