@@ -143,17 +143,33 @@ struct Tables {
 };
 
 // Every table of `t` (a Tables), for the binding lines of binding_macros.h.
-#define KEST_BOUND_TABLES(X, t, slot, ...)                                                                             \
-    X(t.services.port, slot, __VA_ARGS__)                                                                              \
-    X(t.services.sound, slot, __VA_ARGS__) X(t.services.ai, slot, __VA_ARGS__) X(t.services.effects, slot,             \
-        __VA_ARGS__) X(t.services.cutscene, slot, __VA_ARGS__) X(t.services.front, slot, __VA_ARGS__)                  \
-        X(t.services.modes, slot, __VA_ARGS__) X(t.services.design, slot, __VA_ARGS__) X(t.services.intro, slot,       \
-            __VA_ARGS__) X(t.services.saves, slot, __VA_ARGS__) X(t.services.campaign, slot, __VA_ARGS__)              \
-            X(t.services.rules, slot, __VA_ARGS__) X(t.services.battle_view, slot, __VA_ARGS__)                        \
-                X(t.rules, slot, __VA_ARGS__) X(t.battle_view, slot, __VA_ARGS__) X(t.effects, slot, __VA_ARGS__)      \
-                    X(t.ai, slot, __VA_ARGS__) X(t.cutscene, slot, __VA_ARGS__) X(t.front, slot, __VA_ARGS__)          \
-                        X(t.campaign, slot, __VA_ARGS__) X(t.intro, slot, __VA_ARGS__) X(t.saves, slot, __VA_ARGS__)   \
-                            X(t.design, slot, __VA_ARGS__) X(t.combat, slot, __VA_ARGS__)
+// clang-format off
+#define KEST_BOUND_TABLES(X, t, slot, ...)       \
+    X(t.services.port, slot, __VA_ARGS__)        \
+    X(t.services.sound, slot, __VA_ARGS__)       \
+    X(t.services.ai, slot, __VA_ARGS__)          \
+    X(t.services.effects, slot, __VA_ARGS__)     \
+    X(t.services.cutscene, slot, __VA_ARGS__)    \
+    X(t.services.front, slot, __VA_ARGS__)       \
+    X(t.services.modes, slot, __VA_ARGS__)       \
+    X(t.services.design, slot, __VA_ARGS__)      \
+    X(t.services.intro, slot, __VA_ARGS__)       \
+    X(t.services.saves, slot, __VA_ARGS__)       \
+    X(t.services.campaign, slot, __VA_ARGS__)    \
+    X(t.services.rules, slot, __VA_ARGS__)       \
+    X(t.services.battle_view, slot, __VA_ARGS__) \
+    X(t.rules, slot, __VA_ARGS__)                \
+    X(t.battle_view, slot, __VA_ARGS__)          \
+    X(t.effects, slot, __VA_ARGS__)              \
+    X(t.ai, slot, __VA_ARGS__)                   \
+    X(t.cutscene, slot, __VA_ARGS__)             \
+    X(t.front, slot, __VA_ARGS__)                \
+    X(t.campaign, slot, __VA_ARGS__)             \
+    X(t.intro, slot, __VA_ARGS__)                \
+    X(t.saves, slot, __VA_ARGS__)                \
+    X(t.design, slot, __VA_ARGS__)               \
+    X(t.combat, slot, __VA_ARGS__)
+// clang-format on
 
 // One owner's binding: each of its services bound in every table with a slot of its name, and recorded once.
 class Binder {
