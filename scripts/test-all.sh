@@ -34,7 +34,10 @@ launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccach
 
 stage "Native build (Debug, sanitizers) and every test"
 # Line tables (-g1) are all that the sanitizers' reports need, and take a fraction of full debug information's time.
-cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
+# The libraries are compiled at -O1, as the sanitizers advise: with AddressSanitizer that compiles faster than -O0
+# (less code to instrument) and runs the tests faster; the tests' own sources stay at -O0 (add_kest_test).
+cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+    -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" \
     -DKEST_SANITIZE=ON -DKEST_TEST_EACH_CASE=OFF -DKEST_TEST_DEBUG_INFO=OFF -DKEST_BENCH=OFF "${launcher[@]}"
 cmake --build build/linux -j "$jobs"
 # clang-tidy over the C++ files this submission changed (scripts/tidy.sh; KEST_TIDY_GATE=0 leaves it out) runs beside
@@ -54,9 +57,10 @@ fi
 
 stage "Windows x86-64 build (mingw-w64) and its tests under Wine"
 export WINEPREFIX=$root/build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-# -O2 rather than CMake's -O3 for Release: a third less compile time, and no figure of this build is a speed figure.
-cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${launcher[@]}" \
+# -O1 rather than CMake's -O3 for Release (-O2 takes a fifth to a third longer on the largest units, -O3 longer still):
+# no figure of this build is a speed figure, and a maintainer's release build keeps CMake's Release flags.
+cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${launcher[@]}" \
     -DKEST_SDL2_CACHE="${KEST_SDL2_CACHE:-$HOME/.cache/kest}"
 cmake --build build/win64 -j "$jobs"
 # A prefix whose first start was cut short cannot load its own system libraries; make it anew once then.
