@@ -13,6 +13,7 @@
 #include "tools/fixture_kit/campaign_events_writer.h"
 #include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/corner_panel_art.h"
 #include "tools/fixture_kit/cpu_writer.h"
 #include "tools/fixture_kit/effect_writer.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
@@ -257,10 +258,13 @@ TEST_F(WorkerTest, TheWorkersWritersPrepareTheKitsImageWhole)
         EXPECT_EQ(kit::read_file(native + file.file), file.bytes) << file.file;
     // presentation.bin: "KEP2" and its 682,597 payload bytes.
     EXPECT_EQ(kit::read_file(native + "presentation.bin").size(), 682601u);
-    // The battle-art files that hold the kit's tables in part: the corner's size, the cutscene's unit sound records
-    // and footstep cues, and the land names, two of each group at one address ("/bmap/t0" twice, then "/bmap/t2"
-    // twice).
-    EXPECT_EQ(kit::read_file(native + "corner.bin").size(), 16u + 53798u);
+    // The battle-art files that hold the kit's tables in part: the corner's 13 arrays and 17 typed records (its
+    // first 29,758 bytes; the pictures follow, zero-filled), the cutscene's unit sound records and footstep cues,
+    // and the land names, two of each group at one address ("/bmap/t0" twice, then "/bmap/t2" twice).
+    const Bytes corner = kit::read_file(native + "corner.bin");
+    const kit::CornerBuilder kitCorner = kit::corner_panel_art();
+    ASSERT_EQ(corner.size(), 16u + 53798u);
+    EXPECT_TRUE(std::equal(kitCorner.payload().begin(), kitCorner.payload().begin() + 29758, corner.begin() + 16));
     const Bytes cutscene = kit::read_file(native + "cutscene.bin");
     const Bytes kitCutscene = kit::CutsceneBuilder().payload();
     ASSERT_EQ(cutscene.size(), 16u + 48496u);

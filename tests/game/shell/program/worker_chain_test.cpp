@@ -1,5 +1,6 @@
-// The chain ROM image -> setup worker -> game, in this process: the fixture kit's ROM image ("kest_fixture rom"),
-// the worker's whole run on it with its real writers, then the game's data check on the folder the worker prepared.
+// The chain ROM image -> setup worker -> game, in this process (and so, in the Windows build, the Windows worker and
+// game under Wine): the fixture kit's ROM image ("kest_fixture rom"), the worker's whole run on it with its real
+// writers, then the game's data check on the folder the worker prepared.
 // The values that only real data could give (the ROM's SHA-1, the symbol, data and field art lists, the digests and
 // the campaign event layout) are the kit's, supplied by the test: the worker's data files from the kit's folder, the
 // pins through the settings table.
