@@ -7,6 +7,7 @@
 #include "launcher/platform/launcher_window.h"
 #include "platform/fs.h"
 #include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/rom_image_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
 
@@ -105,10 +106,11 @@ protected:
             }
         }
     }
-    void open(const std::vector<uint8_t>* worker = nullptr, const std::vector<uint8_t>* artwork = nullptr)
+    void open(const std::vector<uint8_t>* worker = nullptr, const std::vector<uint8_t>* artwork = nullptr,
+        int32_t scale = 0)
     {
         launcher_set_hooks(
-            { record_message, answer_rom, worker != nullptr ? worker : &standin_, answer_save, artwork });
+            { record_message, answer_rom, worker != nullptr ? worker : &standin_, answer_save, artwork, scale });
         ASSERT_TRUE(launcher_start(launcher_join(folder_, "kest_launcher.exe"), SW_SHOWNOACTIVATE));
     }
     // Handles messages until `done` holds or 60 s have passed.
@@ -149,6 +151,100 @@ TEST_F(LauncherWindow, OpensItsWindowOnHome)
     wchar_t caption[64] = {};
     GetWindowTextW(GetDlgItem(window, 100), caption, 64);
     EXPECT_EQ(std::wstring(caption), L"Set up game");
+}
+
+// The window's client area as it shows now, its controls included, as 0xFFRRGGBB pixels.
+std::vector<uint32_t> client_pixels(int32_t* width, int32_t* height)
+{
+    HWND window = static_cast<HWND>(launcher_window());
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    launcher_pump();
+    RECT client {};
+    GetClientRect(window, &client);
+    *width = client.right;
+    *height = client.bottom;
+    std::vector<uint32_t> pixels(static_cast<size_t>(*width) * *height);
+    HDC shown = GetDC(window);
+    HDC memory = CreateCompatibleDC(shown);
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = *width;
+    info.bmiHeader.biHeight = -*height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap != nullptr) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, *width, *height, shown, 0, 0, SRCCOPY);
+        GdiFlush();
+        const auto* source = static_cast<const uint32_t*>(bits);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = source[i] | 0xFF000000u;
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(window, shown);
+    return pixels;
+}
+
+// The means of 4 x 4 blocks (a partial block at the right or bottom edge is left out).
+std::vector<uint32_t> quarter_size(const std::vector<uint32_t>& pixels, int32_t width, int32_t height)
+{
+    std::vector<uint32_t> small;
+    for (int32_t y = 0; y + 4 <= height; y += 4)
+        for (int32_t x = 0; x + 4 <= width; x += 4) {
+            uint32_t sum[3] = {};
+            for (int32_t dy = 0; dy < 4; ++dy)
+                for (int32_t dx = 0; dx < 4; ++dx)
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += (pixels[static_cast<size_t>(y + dy) * width + x + dx] >> (8 * c)) & 0xFF;
+            small.push_back(0xFF000000u | (sum[2] / 16) << 16 | (sum[1] / 16) << 8 | sum[0] / 16);
+        }
+    return small;
+}
+
+TEST_F(LauncherWindow, ItsSevenPagesShowAsTheirScreenshotsAtTwoScales)
+{
+    // Each page as the system paints it, at scales 100 and 75, reached by its buttons from Home; compared at a
+    // quarter of the size with a tolerance (the build date on Home changes with the build, text edges with the
+    // system's font smoothing).
+    struct PageCase {
+        const char* name;
+        std::vector<int32_t> clicks;
+    };
+    const PageCase pages[] = {
+        { "home", {} },
+        { "options", { 117 } },
+        { "layout", { 117, 113 } },
+        { "about", { 118 } },
+        { "changelog", { 119 } },
+        { "mods", { 124 } },
+        { "bindings", { 117, 125 } },
+    };
+    SetCursorPos(0, 0);
+    for (int32_t scale : { 100, 75 }) {
+        open(nullptr, nullptr, scale);
+        for (const PageCase& page : pages) {
+            launcher_click(115);
+            for (int32_t id : page.clicks)
+                launcher_click(id);
+            int32_t width = 0;
+            int32_t height = 0;
+            const std::vector<uint32_t> pixels = client_pixels(&width, &height);
+            // 1200 x 760 at 100, 900 x 570 at 75.
+            ASSERT_EQ(width, scale * 12);
+            ASSERT_EQ(height, scale * 76 / 10);
+            const std::string name = "window" + std::to_string(scale) + "_" + page.name;
+            EXPECT_EQ(kit::golden_check("launcher", name, quarter_size(pixels, width, height).data(), width / 4,
+                          height / 4, { 24, 0.01 }),
+                "");
+        }
+        EXPECT_TRUE(shown_messages.empty());
+        launcher_finish();
+    }
 }
 
 TEST_F(LauncherWindow, TheBannerArtworkIsDecodedOrLeftOut)
@@ -548,7 +644,7 @@ TEST_F(LauncherUpdates, TheLockKeepsASecondLauncherOut)
     HANDLE held = CreateFileW(
         lock_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    launcher_set_hooks({ record_message, answer_rom, &standin_, answer_save, nullptr });
+    launcher_set_hooks({ record_message, answer_rom, &standin_, answer_save, nullptr, 0 });
     EXPECT_FALSE(launcher_start(at("kest_launcher.exe"), SW_SHOWNOACTIVATE));
     ASSERT_EQ(shown_messages.size(), 1u);
     EXPECT_EQ(shown_messages[0].text, "Another launcher or updater is active, or the install folder is not writable.");
@@ -572,7 +668,7 @@ TEST_F(LauncherUpdates, WithoutThePinnedRepositoryOrUnderAnotherNameNothingIsChe
 
     port_pin_set("update.repository", "kest-port/korvath");
     platform::remove_file(at(".kest-launcher.lock"));
-    launcher_set_hooks({ record_message, answer_rom, &standin_, answer_save, nullptr });
+    launcher_set_hooks({ record_message, answer_rom, &standin_, answer_save, nullptr, 0 });
     ASSERT_TRUE(launcher_start(at("korvath.exe"), SW_SHOWNOACTIVATE));
     EXPECT_EQ(launcher_update_status(), "Updates not configured");
     launcher_click(120);
@@ -581,24 +677,97 @@ TEST_F(LauncherUpdates, WithoutThePinnedRepositoryOrUnderAnotherNameNothingIsChe
     EXPECT_TRUE(shown_messages.empty());
 }
 
-TEST_F(LauncherWindow, TheCarriedWorkerRunsOnTheKitsRom)
+// The names of the worker copies ("kst*.exe") in the system's temporary folder.
+std::vector<std::string> temporary_workers()
 {
-    // The real setup worker on the fixture kit's ROM image: the launcher writes it out, runs it and follows its
-    // log to its end. The release worker has no pinned ROM digest and cannot write the prepared files yet, so the
-    // run ends in a failure that the launcher reports.
-    put_game();
+    wchar_t folder[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, folder);
+    std::vector<std::string> names;
+    const std::wstring wide_folder(folder);
+    for (const std::string& name : staged_files(std::string(wide_folder.begin(), wide_folder.end())))
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0)
+            names.push_back(name);
+    return names;
+}
+
+// The setup worker on the fixture kit's ROM image, as "kest_fixture rom" writes it into the kit folder beside the
+// launcher's own.
+class LauncherKitRom : public LauncherWindow {
+protected:
+    void SetUp() override
+    {
+        LauncherWindow::SetUp();
+        put_game();
+        std::string kit = launcher_join(folder_, "kit");
+        char* argv[] = { kit.data() };
+        ASSERT_EQ(kit::run_rom_command(1, argv), 0);
+        picked_rom = launcher_join(kit, "rom.nds");
+        workers_before_ = temporary_workers();
+    }
+    void TearDown() override
+    {
+        // The temporary copy of the worker is gone after every run.
+        EXPECT_EQ(temporary_workers(), workers_before_);
+        LauncherWindow::TearDown();
+    }
+    // Runs ROM setup from "Prepare from ROM..." with the worker `worker` until the worker and the game it starts
+    // have ended.
+    void run_setup(const std::vector<uint8_t>& worker)
+    {
+        open(&worker);
+        launcher_click(111);
+        ASSERT_TRUE(launcher_setup_running());
+        ASSERT_TRUE(pump_until([] { return !launcher_setup_running() && !launcher_game_running(); }));
+        launcher_finish();
+    }
+    std::string setup_log() { return read_all(launcher_join(folder_, "kest-setup.log")); }
+    std::vector<std::string> workers_before_;
+};
+
+TEST_F(LauncherKitRom, TheReleasedWorkerWithoutPinnedValuesFails)
+{
+    // The released worker has no pinned values for the kit's image: it refuses the image, the launcher reports the
+    // failure and starts nothing.
     const std::vector<uint8_t> worker = kit::read_file(KEST_SETUP_WORKER);
     ASSERT_FALSE(worker.empty());
-    picked_rom = launcher_join(folder_, "kit.qvr");
-    kit::write_file(picked_rom, kit::RomImage().build());
-    open(&worker);
-    launcher_click(111);
-    ASSERT_TRUE(launcher_setup_running());
-    ASSERT_TRUE(pump_until([] { return !launcher_setup_running(); }));
+    run_setup(worker);
     ASSERT_EQ(shown_messages.size(), 1u);
     EXPECT_EQ(shown_messages[0].text, "Setup failed. See kest-setup.log beside the launcher.");
-    EXPECT_NE(read_all(launcher_join(folder_, "kest-setup.log")).find("Setup failed: "), std::string::npos);
+    EXPECT_NE(setup_log().find("Setup failed: "), std::string::npos);
     EXPECT_FALSE(platform::path_exists(launcher_join(folder_, "kest-data-v15")));
+    EXPECT_FALSE(platform::path_exists(launcher_join(folder_, "child-record.txt")));
+}
+
+TEST_F(LauncherKitRom, TheWorkerPreparesTheDataAndTheGameStarts)
+{
+    // The worker with the kit's pinned values prepares the data folder whole; its log is followed to its last
+    // progress line and the game starts for play. A second "Prepare from ROM..." on the prepared folder runs the
+    // worker again, which finds the data prepared, and the game starts again.
+    const std::vector<uint8_t> worker = kit::read_file(KEST_KIT_WORKER);
+    ASSERT_FALSE(worker.empty());
+    const struct {
+        const char* phase;
+        const char* log_end;
+    } kRuns[] = {
+        { "Setup completed", "@@KEST_PROGRESS@@ 100 Setup completed\r\nSetup completed.\n" },
+        { "Game data is already prepared",
+            "@@KEST_PROGRESS@@ 100 Game data is already prepared\r\nGame data is already prepared.\n" },
+    };
+    for (const auto& run : kRuns) {
+        run_setup(worker);
+        EXPECT_TRUE(shown_messages.empty()) << run.phase << ": " << shown_messages[0].text;
+        EXPECT_EQ(launcher_setup_percent(), 100);
+        EXPECT_EQ(launcher_setup_phase(), run.phase);
+        const std::string log = setup_log();
+        const std::string end = run.log_end;
+        ASSERT_GE(log.size(), end.size()) << log;
+        EXPECT_EQ(log.substr(log.size() - end.size()), end) << log;
+        EXPECT_TRUE(launcher_data_ready(folder_, launcher_platform_file_tests()));
+        // The game ran once, with the command line and variables of a play start.
+        const std::string record = read_all(launcher_join(folder_, "child-record.txt"));
+        EXPECT_EQ(record.rfind("arg -qv\narg --log\nKEST_INPUT_BINDINGS=1,1,29,0,", 0), 0u) << record;
+        ASSERT_TRUE(platform::remove_file(launcher_join(folder_, "child-record.txt")));
+    }
 }
 
 } // namespace
