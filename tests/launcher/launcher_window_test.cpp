@@ -106,8 +106,8 @@ protected:
             }
         }
     }
-    void open(const std::vector<uint8_t>* worker = nullptr, const std::vector<uint8_t>* artwork = nullptr,
-        int32_t scale = 0)
+    void open(
+        const std::vector<uint8_t>* worker = nullptr, const std::vector<uint8_t>* artwork = nullptr, int32_t scale = 0)
     {
         launcher_set_hooks(
             { record_message, answer_rom, worker != nullptr ? worker : &standin_, answer_save, artwork, scale });
@@ -363,18 +363,70 @@ TEST_F(LauncherWindow, AFailedRunIsReportedWithItsCode)
 
 TEST_F(LauncherWindow, AGameThatCannotStartIsReported)
 {
-    // Not a program: the system cannot start it.
-    kit::write_file(launcher_join(folder_, "kest_battle_live.exe"), kit::Bytes { 'n', 'o', 't' });
+    // A game file that is not a program, and a play log that another program holds open unshared: the game does
+    // not start, the same text is shown and no variable is left behind.
+    put_data();
+    const std::string log = launcher_join(folder_, "kest-launch.log");
+    for (bool locked : { false, true }) {
+        if (locked)
+            put_game();
+        else
+            kit::write_file(launcher_join(folder_, "kest_battle_live.exe"), kit::Bytes { 'n', 'o', 't' });
+        HANDLE held = locked ? CreateFileA(log.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr)
+                             : INVALID_HANDLE_VALUE;
+        ASSERT_EQ(held != INVALID_HANDLE_VALUE, locked);
+        shown_messages.clear();
+        open();
+        launcher_click(100);
+        EXPECT_FALSE(launcher_game_running()) << locked;
+        ASSERT_EQ(shown_messages.size(), 1u) << locked;
+        EXPECT_EQ(shown_messages[0].text,
+            "Windows could not start the game. Check that SDL2.dll is in the same folder as the game executable.");
+        EXPECT_EQ(shown_messages[0].caption, "Launch");
+        for (const char* name : { "KEST_INPUT_BINDINGS", "KEST_SCREEN_LAYOUT", "KEST_SAVE_FORMAT",
+                 "KEST_FREE_TRANSPORT", "KEST_LAUNCHER_WORKDIR" })
+            EXPECT_EQ(GetEnvironmentVariableA(name, nullptr, 0), 0u) << name;
+        launcher_finish();
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+    }
+    EXPECT_FALSE(platform::path_exists(launcher_join(folder_, "child-record.txt")));
+}
+
+TEST_F(LauncherWindow, LeavingEditedOptionsAsksAndTheGameGetsTheCommittedOnes)
+{
+    put_game();
     put_data();
     open();
-    launcher_click(100);
-    EXPECT_FALSE(launcher_game_running());
+    // Cancel on Options discards the edits without asking.
+    launcher_click(117);
+    launcher_click(108);
+    launcher_click(107);
+    EXPECT_EQ(launcher_current_page(), 0);
+    EXPECT_TRUE(shown_messages.empty());
+    // Only the controller switch changed: the sidebar's Play asks; Cancel stays on Options and starts nothing.
+    launcher_click(117);
+    launcher_click(125);
+    launcher_click(152);
+    launcher_click(154);
+    message_answer = IDCANCEL;
+    launcher_click(116);
     ASSERT_EQ(shown_messages.size(), 1u);
-    EXPECT_EQ(shown_messages[0].text,
-        "Windows could not start the game. Check that SDL2.dll is in the same folder as the game executable.");
-    EXPECT_EQ(shown_messages[0].caption, "Launch");
-    EXPECT_EQ(GetEnvironmentVariableA("KEST_INPUT_BINDINGS", nullptr, 0), 0u);
-    EXPECT_EQ(GetEnvironmentVariableA("KEST_LAUNCHER_WORKDIR", nullptr, 0), 0u);
+    EXPECT_EQ(shown_messages[0].text, "Leave Options? Unsaved changes will be discarded.");
+    EXPECT_EQ(shown_messages[0].caption, "KVTH Options");
+    EXPECT_EQ(launcher_current_page(), 1);
+    EXPECT_FALSE(launcher_game_running());
+    // With a single screen edited too, OK leaves for Home and starts the game with the committed options: two
+    // screens, the controller on.
+    launcher_click(108);
+    message_answer = IDOK;
+    launcher_click(116);
+    EXPECT_EQ(shown_messages.size(), 2u);
+    EXPECT_EQ(launcher_current_page(), 0);
+    ASSERT_TRUE(launcher_game_running());
+    ASSERT_TRUE(pump_until([] { return !launcher_game_running(); }));
+    const std::string record = read_all(launcher_join(folder_, "child-record.txt"));
+    EXPECT_EQ(record.rfind("arg -qv\narg --log\nKEST_INPUT_BINDINGS=1,1,29,0,", 0), 0u) << record;
 }
 
 TEST_F(LauncherWindow, RomSetupRunsTheWorkerFollowsItsLogAndStartsTheGame)
@@ -385,9 +437,18 @@ TEST_F(LauncherWindow, RomSetupRunsTheWorkerFollowsItsLogAndStartsTheGame)
     // Play without data opens ROM setup.
     launcher_click(100);
     ASSERT_TRUE(launcher_setup_running());
+    // "Exit launcher" on About is refused while the worker runs (its end is seen on the next timer tick).
+    launcher_click(118);
+    launcher_click(102);
+    ASSERT_EQ(shown_messages.size(), 1u);
+    EXPECT_EQ(shown_messages[0].text, "Wait for ROM setup to finish before closing the launcher.");
+    EXPECT_EQ(shown_messages[0].caption, "ROM setup");
+    EXPECT_TRUE(IsWindow(static_cast<HWND>(launcher_window())));
     ASSERT_TRUE(pump_until([] { return !launcher_setup_running() && !launcher_game_running(); }));
     EXPECT_EQ(launcher_setup_percent(), 100);
-    EXPECT_TRUE(shown_messages.empty()) << shown_messages[0].text;
+    EXPECT_EQ(shown_messages.size(), 1u) << shown_messages.back().text;
+    // Success shows Home.
+    EXPECT_EQ(launcher_current_page(), 0);
     EXPECT_NE(read_all(launcher_join(folder_, "kest-setup.log")).find("@@KEST_PROGRESS@@ 100 Game data ready"),
         std::string::npos);
     EXPECT_NE(read_all(launcher_join(folder_, "child-record.txt")).find("arg -qv"), std::string::npos);
@@ -422,7 +483,7 @@ TEST_F(LauncherWindow, SetupWithoutTheGameOrWithCancelDoesNothing)
     EXPECT_TRUE(shown_messages.empty());
 }
 
-// The files of a folder whose names start with "kst" (staged saves).
+// The files of a folder whose names start with "kst" (staged saves, temporary copies of the worker).
 std::vector<std::string> staged_files(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -436,6 +497,57 @@ std::vector<std::string> staged_files(const std::string& folder)
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return names;
+}
+
+// The names of the worker copies ("kst*.exe") in the system's temporary folder.
+std::vector<std::string> temporary_workers()
+{
+    wchar_t folder[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, folder);
+    std::vector<std::string> names;
+    const std::wstring wide_folder(folder);
+    for (const std::string& name : staged_files(std::string(wide_folder.begin(), wide_folder.end())))
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0)
+            names.push_back(name);
+    return names;
+}
+
+TEST_F(LauncherWindow, ASetupThatCannotStartLeavesNoWorker)
+{
+    // A setup log held open without delete sharing, a worker resource without bytes and one that is no program:
+    // each is reported, nothing runs and no copy of the worker is left.
+    put_game();
+    picked_rom = launcher_join(folder_, "game.qvr");
+    const std::string log = launcher_join(folder_, "kest-setup.log");
+    const std::vector<uint8_t> empty;
+    const std::vector<uint8_t> not_a_program { 'n', 'o', 't' };
+    const struct {
+        bool locked;
+        const std::vector<uint8_t>* worker;
+        const char* message;
+    } kCases[] = {
+        { true, &standin_, "Could not clear the previous setup log. Close any program using it and retry." },
+        { false, &empty, "Could not unpack the embedded setup tool." },
+        { false, &not_a_program, "Could not start the ROM setup tool." },
+    };
+    const std::vector<std::string> workers_before = temporary_workers();
+    open();
+    for (const auto& c : kCases) {
+        HANDLE held = c.locked ? CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          CREATE_ALWAYS, 0, nullptr)
+                               : INVALID_HANDLE_VALUE;
+        ASSERT_EQ(held != INVALID_HANDLE_VALUE, c.locked);
+        shown_messages.clear();
+        launcher_set_hooks({ record_message, answer_rom, c.worker, answer_save, nullptr, 0 });
+        launcher_click(111);
+        EXPECT_FALSE(launcher_setup_running()) << c.message;
+        ASSERT_EQ(shown_messages.size(), 1u) << c.message;
+        EXPECT_EQ(shown_messages[0].text, c.message);
+        EXPECT_EQ(shown_messages[0].caption, "ROM setup");
+        EXPECT_EQ(temporary_workers(), workers_before) << c.message;
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+    }
 }
 
 // The save import runs the game once on a staged copy and reports each result; the chosen save is never changed.
@@ -675,19 +787,6 @@ TEST_F(LauncherUpdates, WithoutThePinnedRepositoryOrUnderAnotherNameNothingIsChe
     EXPECT_FALSE(platform::path_exists(at(".kest-launcher.lock")));
     EXPECT_FALSE(platform::path_exists(at("update-record.txt")));
     EXPECT_TRUE(shown_messages.empty());
-}
-
-// The names of the worker copies ("kst*.exe") in the system's temporary folder.
-std::vector<std::string> temporary_workers()
-{
-    wchar_t folder[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH + 1, folder);
-    std::vector<std::string> names;
-    const std::wstring wide_folder(folder);
-    for (const std::string& name : staged_files(std::string(wide_folder.begin(), wide_folder.end())))
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0)
-            names.push_back(name);
-    return names;
 }
 
 // The setup worker on the fixture kit's ROM image, as "kest_fixture rom" writes it into the kit folder beside the
