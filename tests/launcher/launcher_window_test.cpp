@@ -323,6 +323,9 @@ TEST_F(LauncherWindow, KeysEditTheLayoutAndTheBindingsAndSaveChangesKeepsThem)
     EXPECT_NE(text.find("Layout=256 80 256 192 260 272 256 192"), std::string::npos) << text;
     EXPECT_NE(text.find("Bindings=1,1,27,0,29,1,19,4,"), std::string::npos) << text;
     EXPECT_TRUE(shown_messages.empty());
+    // Escape on Home closes the launcher.
+    press(VK_ESCAPE, 0x01);
+    EXPECT_FALSE(IsWindow(static_cast<HWND>(launcher_window())));
 }
 
 TEST_F(LauncherWindow, PlayStartsTheGameWithItsCommandLineAndVariables)
