@@ -288,6 +288,23 @@ TEST_F(LauncherWindow, SaveChangesWritesTheSettingsFile)
     EXPECT_NE(text.find("FreeTransport=1"), std::string::npos) << text;
     EXPECT_NE(text.find("Layout=256 80 256 192 256 272 256 192"), std::string::npos) << text;
     EXPECT_TRUE(shown_messages.empty());
+    launcher_finish();
+
+    // Without LOCALAPPDATA there is no settings file: Save changes fails at the layout and commits nothing.
+    kit::ScopedEnv no_folder("LOCALAPPDATA", nullptr);
+    open();
+    launcher_click(117);
+    launcher_click(108);
+    launcher_click(106);
+    ASSERT_EQ(shown_messages.size(), 1u);
+    EXPECT_EQ(shown_messages[0].text, "The screen layout could not be saved.");
+    EXPECT_EQ(shown_messages[0].caption, "Screen layout");
+    EXPECT_EQ(launcher_current_page(), 1);
+    // The edit is still unsaved: leaving asks.
+    message_answer = IDCANCEL;
+    launcher_click(115);
+    EXPECT_EQ(shown_messages.size(), 2u);
+    EXPECT_EQ(launcher_current_page(), 1);
 }
 
 // Posts a key press to the window as the keyboard would (virtual key, set-1 scan code, 256 added for an extended
@@ -342,7 +359,8 @@ TEST_F(LauncherWindow, PlayStartsTheGameWithItsCommandLineAndVariables)
     EXPECT_EQ(record,
         "arg -qv\narg --log\nKEST_INPUT_BINDINGS=1,1,29,0,27,1,19,4,40,6,79,14,80,13,82,11,81,12,8,10,20,9,6,2,28,3,"
         "43,8\nKEST_SCREEN_LAYOUT=256 80 256 192 256 272 256 192\nKEST_SAVE_FORMAT=retail\nKEST_FREE_TRANSPORT=0\n"
-        "KEST_LAUNCHER_WORKDIR=1\n");
+        "KEST_LAUNCHER_WORKDIR=1\nline \""
+            + launcher_join(folder_, "kest_battle_live.exe") + "\" -qv --log\n");
     // The stand-in writes its line through the C library in text mode.
     EXPECT_EQ(read_all(launcher_join(folder_, "kest-launch.log")), "game stand-in output\r\n");
     EXPECT_TRUE(shown_messages.empty());
