@@ -458,6 +458,14 @@ TEST_F(LauncherWindow, RomSetupRunsTheWorkerFollowsItsLogAndStartsTheGame)
     // Play without data opens ROM setup.
     launcher_click(100);
     ASSERT_TRUE(launcher_setup_running());
+    // Play and "Prepare from ROM..." read "Preparing game..." and are disabled while the worker runs.
+    HWND window = static_cast<HWND>(launcher_window());
+    for (int id : { 100, 111 }) {
+        wchar_t caption[64] = {};
+        GetWindowTextW(GetDlgItem(window, id), caption, 64);
+        EXPECT_EQ(std::wstring(caption), L"Preparing game\u2026") << id;
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, id))) << id;
+    }
     // "Exit launcher" on About is refused while the worker runs (its end is seen on the next timer tick).
     launcher_click(118);
     launcher_click(102);
