@@ -20,6 +20,8 @@ struct LauncherHooks {
     bool (*pick_save)(std::string* path);
     // The banner artwork's bytes in place of the resource (nullptr: the resource).
     const std::vector<uint8_t>* artwork;
+    // The interface scale in percent (1..100) in place of the one the screen gives (0: the screen's).
+    int32_t scale;
 };
 void launcher_set_hooks(const LauncherHooks& hooks);
 
@@ -40,6 +42,8 @@ int32_t launcher_current_page();
 bool launcher_game_running();
 bool launcher_setup_running();
 int32_t launcher_setup_percent();
+// The phase text shown under the setup progress bar (UTF-8).
+std::string launcher_setup_phase();
 // The update status text of the Home and Options pages.
 std::string launcher_update_status();
 // The size of the banner artwork that was loaded; false when there is none.

@@ -1622,7 +1622,7 @@ bool launcher_start(const std::string& own_path, int show)
     }
 
     const DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-    app.scale = compute_scale(style);
+    app.scale = hooks.scale >= 1 && hooks.scale <= 100 ? hooks.scale : compute_scale(style);
     app.client_w = launcher_scaled(app.scale, kCanvasWidth);
     app.client_h = launcher_scaled(app.scale, kCanvasHeight);
     make_fonts();
@@ -1752,6 +1752,11 @@ bool launcher_setup_running()
 int32_t launcher_setup_percent()
 {
     return app.tracker.percent;
+}
+
+std::string launcher_setup_phase()
+{
+    return app.setup_phase;
 }
 
 std::string launcher_update_status()

@@ -1,7 +1,7 @@
 // A stand-in for the launcher's children in the window tests: started with "-qv" or "-s" it plays the game and
-// records its arguments and the launcher's five variables in child-record.txt of its folder, ending with the
-// status written in child-exit.txt (0 without it); started with a ROM path and "." it plays the setup worker,
-// writing kest-setup.log with progress lines and, unless the ROM's name holds "fail", a data folder that the
+// records its arguments, the launcher's five variables and its whole command line in child-record.txt of its folder,
+// ending with the status written in child-exit.txt (0 without it); started with a ROM path and "." it plays the setup
+// worker, writing kest-setup.log with progress lines and, unless the ROM's name holds "fail", a data folder that the
 // launcher takes as ready; started with "--import-save" or "--check-retail-save" and a staged save's name it plays
 // the game's import, recording its arguments, the save format, the staged file's bytes and whether it is writable,
 // printing child-log.bin to its log and ending with the status of child-exit.txt; started with "--update-check" or
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <windows.h>
 
 namespace launcher_child_standin {
 namespace {
@@ -77,6 +78,7 @@ int play_game(int argc, char** argv)
         const char* value = std::getenv(name);
         record += std::string(name) + "=" + (value != nullptr ? value : "<unset>") + "\n";
     }
+    record += std::string("line ") + GetCommandLineA() + "\n";
     write_file("child-record.txt", record);
     std::printf("game stand-in output\n");
     return exit_status();

@@ -7,6 +7,7 @@
 #include "launcher/platform/launcher_window.h"
 #include "platform/fs.h"
 #include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/rom_image_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
 
@@ -105,10 +106,11 @@ protected:
             }
         }
     }
-    void open(const std::vector<uint8_t>* worker = nullptr, const std::vector<uint8_t>* artwork = nullptr)
+    void open(
+        const std::vector<uint8_t>* worker = nullptr, const std::vector<uint8_t>* artwork = nullptr, int32_t scale = 0)
     {
         launcher_set_hooks(
-            { record_message, answer_rom, worker != nullptr ? worker : &standin_, answer_save, artwork });
+            { record_message, answer_rom, worker != nullptr ? worker : &standin_, answer_save, artwork, scale });
         ASSERT_TRUE(launcher_start(launcher_join(folder_, "kest_launcher.exe"), SW_SHOWNOACTIVATE));
     }
     // Handles messages until `done` holds or 60 s have passed.
@@ -149,6 +151,100 @@ TEST_F(LauncherWindow, OpensItsWindowOnHome)
     wchar_t caption[64] = {};
     GetWindowTextW(GetDlgItem(window, 100), caption, 64);
     EXPECT_EQ(std::wstring(caption), L"Set up game");
+}
+
+// The window's client area as it shows now, its controls included, as 0xFFRRGGBB pixels.
+std::vector<uint32_t> client_pixels(int32_t* width, int32_t* height)
+{
+    HWND window = static_cast<HWND>(launcher_window());
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    launcher_pump();
+    RECT client {};
+    GetClientRect(window, &client);
+    *width = client.right;
+    *height = client.bottom;
+    std::vector<uint32_t> pixels(static_cast<size_t>(*width) * *height);
+    HDC shown = GetDC(window);
+    HDC memory = CreateCompatibleDC(shown);
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = *width;
+    info.bmiHeader.biHeight = -*height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap != nullptr) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, *width, *height, shown, 0, 0, SRCCOPY);
+        GdiFlush();
+        const auto* source = static_cast<const uint32_t*>(bits);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = source[i] | 0xFF000000u;
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(window, shown);
+    return pixels;
+}
+
+// The means of 4 x 4 blocks (a partial block at the right or bottom edge is left out).
+std::vector<uint32_t> quarter_size(const std::vector<uint32_t>& pixels, int32_t width, int32_t height)
+{
+    std::vector<uint32_t> small;
+    for (int32_t y = 0; y + 4 <= height; y += 4)
+        for (int32_t x = 0; x + 4 <= width; x += 4) {
+            uint32_t sum[3] = {};
+            for (int32_t dy = 0; dy < 4; ++dy)
+                for (int32_t dx = 0; dx < 4; ++dx)
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += (pixels[static_cast<size_t>(y + dy) * width + x + dx] >> (8 * c)) & 0xFF;
+            small.push_back(0xFF000000u | (sum[2] / 16) << 16 | (sum[1] / 16) << 8 | sum[0] / 16);
+        }
+    return small;
+}
+
+TEST_F(LauncherWindow, ItsSevenPagesShowAsTheirScreenshotsAtTwoScales)
+{
+    // Each page as the system paints it, at scales 100 and 75, reached by its buttons from Home; compared at a
+    // quarter of the size with a tolerance (the build date on Home changes with the build, text edges with the
+    // system's font smoothing).
+    struct PageCase {
+        const char* name;
+        std::vector<int32_t> clicks;
+    };
+    const PageCase pages[] = {
+        { "home", {} },
+        { "options", { 117 } },
+        { "layout", { 117, 113 } },
+        { "about", { 118 } },
+        { "changelog", { 119 } },
+        { "mods", { 124 } },
+        { "bindings", { 117, 125 } },
+    };
+    SetCursorPos(0, 0);
+    for (int32_t scale : { 100, 75 }) {
+        open(nullptr, nullptr, scale);
+        for (const PageCase& page : pages) {
+            launcher_click(115);
+            for (int32_t id : page.clicks)
+                launcher_click(id);
+            int32_t width = 0;
+            int32_t height = 0;
+            const std::vector<uint32_t> pixels = client_pixels(&width, &height);
+            // 1200 x 760 at 100, 900 x 570 at 75.
+            ASSERT_EQ(width, scale * 12);
+            ASSERT_EQ(height, scale * 76 / 10);
+            const std::string name = "window" + std::to_string(scale) + "_" + page.name;
+            EXPECT_EQ(kit::golden_check("launcher", name, quarter_size(pixels, width, height).data(), width / 4,
+                          height / 4, { 24, 0.01 }),
+                "");
+        }
+        EXPECT_TRUE(shown_messages.empty());
+        launcher_finish();
+    }
 }
 
 TEST_F(LauncherWindow, TheBannerArtworkIsDecodedOrLeftOut)
@@ -192,6 +288,23 @@ TEST_F(LauncherWindow, SaveChangesWritesTheSettingsFile)
     EXPECT_NE(text.find("FreeTransport=1"), std::string::npos) << text;
     EXPECT_NE(text.find("Layout=256 80 256 192 256 272 256 192"), std::string::npos) << text;
     EXPECT_TRUE(shown_messages.empty());
+    launcher_finish();
+
+    // Without LOCALAPPDATA there is no settings file: Save changes fails at the layout and commits nothing.
+    kit::ScopedEnv no_folder("LOCALAPPDATA", nullptr);
+    open();
+    launcher_click(117);
+    launcher_click(108);
+    launcher_click(106);
+    ASSERT_EQ(shown_messages.size(), 1u);
+    EXPECT_EQ(shown_messages[0].text, "The screen layout could not be saved.");
+    EXPECT_EQ(shown_messages[0].caption, "Screen layout");
+    EXPECT_EQ(launcher_current_page(), 1);
+    // The edit is still unsaved: leaving asks.
+    message_answer = IDCANCEL;
+    launcher_click(115);
+    EXPECT_EQ(shown_messages.size(), 2u);
+    EXPECT_EQ(launcher_current_page(), 1);
 }
 
 // Posts a key press to the window as the keyboard would (virtual key, set-1 scan code, 256 added for an extended
@@ -227,6 +340,9 @@ TEST_F(LauncherWindow, KeysEditTheLayoutAndTheBindingsAndSaveChangesKeepsThem)
     EXPECT_NE(text.find("Layout=256 80 256 192 260 272 256 192"), std::string::npos) << text;
     EXPECT_NE(text.find("Bindings=1,1,27,0,29,1,19,4,"), std::string::npos) << text;
     EXPECT_TRUE(shown_messages.empty());
+    // Escape on Home closes the launcher.
+    press(VK_ESCAPE, 0x01);
+    EXPECT_FALSE(IsWindow(static_cast<HWND>(launcher_window())));
 }
 
 TEST_F(LauncherWindow, PlayStartsTheGameWithItsCommandLineAndVariables)
@@ -243,7 +359,8 @@ TEST_F(LauncherWindow, PlayStartsTheGameWithItsCommandLineAndVariables)
     EXPECT_EQ(record,
         "arg -qv\narg --log\nKEST_INPUT_BINDINGS=1,1,29,0,27,1,19,4,40,6,79,14,80,13,82,11,81,12,8,10,20,9,6,2,28,3,"
         "43,8\nKEST_SCREEN_LAYOUT=256 80 256 192 256 272 256 192\nKEST_SAVE_FORMAT=retail\nKEST_FREE_TRANSPORT=0\n"
-        "KEST_LAUNCHER_WORKDIR=1\n");
+        "KEST_LAUNCHER_WORKDIR=1\nline \""
+            + launcher_join(folder_, "kest_battle_live.exe") + "\" -qv --log\n");
     // The stand-in writes its line through the C library in text mode.
     EXPECT_EQ(read_all(launcher_join(folder_, "kest-launch.log")), "game stand-in output\r\n");
     EXPECT_TRUE(shown_messages.empty());
@@ -267,18 +384,70 @@ TEST_F(LauncherWindow, AFailedRunIsReportedWithItsCode)
 
 TEST_F(LauncherWindow, AGameThatCannotStartIsReported)
 {
-    // Not a program: the system cannot start it.
-    kit::write_file(launcher_join(folder_, "kest_battle_live.exe"), kit::Bytes { 'n', 'o', 't' });
+    // A game file that is not a program, and a play log that another program holds open unshared: the game does
+    // not start, the same text is shown and no variable is left behind.
+    put_data();
+    const std::string log = launcher_join(folder_, "kest-launch.log");
+    for (bool locked : { false, true }) {
+        if (locked)
+            put_game();
+        else
+            kit::write_file(launcher_join(folder_, "kest_battle_live.exe"), kit::Bytes { 'n', 'o', 't' });
+        HANDLE held = locked ? CreateFileA(log.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr)
+                             : INVALID_HANDLE_VALUE;
+        ASSERT_EQ(held != INVALID_HANDLE_VALUE, locked);
+        shown_messages.clear();
+        open();
+        launcher_click(100);
+        EXPECT_FALSE(launcher_game_running()) << locked;
+        ASSERT_EQ(shown_messages.size(), 1u) << locked;
+        EXPECT_EQ(shown_messages[0].text,
+            "Windows could not start the game. Check that SDL2.dll is in the same folder as the game executable.");
+        EXPECT_EQ(shown_messages[0].caption, "Launch");
+        for (const char* name : { "KEST_INPUT_BINDINGS", "KEST_SCREEN_LAYOUT", "KEST_SAVE_FORMAT",
+                 "KEST_FREE_TRANSPORT", "KEST_LAUNCHER_WORKDIR" })
+            EXPECT_EQ(GetEnvironmentVariableA(name, nullptr, 0), 0u) << name;
+        launcher_finish();
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+    }
+    EXPECT_FALSE(platform::path_exists(launcher_join(folder_, "child-record.txt")));
+}
+
+TEST_F(LauncherWindow, LeavingEditedOptionsAsksAndTheGameGetsTheCommittedOnes)
+{
+    put_game();
     put_data();
     open();
-    launcher_click(100);
-    EXPECT_FALSE(launcher_game_running());
+    // Cancel on Options discards the edits without asking.
+    launcher_click(117);
+    launcher_click(108);
+    launcher_click(107);
+    EXPECT_EQ(launcher_current_page(), 0);
+    EXPECT_TRUE(shown_messages.empty());
+    // Only the controller switch changed: the sidebar's Play asks; Cancel stays on Options and starts nothing.
+    launcher_click(117);
+    launcher_click(125);
+    launcher_click(152);
+    launcher_click(154);
+    message_answer = IDCANCEL;
+    launcher_click(116);
     ASSERT_EQ(shown_messages.size(), 1u);
-    EXPECT_EQ(shown_messages[0].text,
-        "Windows could not start the game. Check that SDL2.dll is in the same folder as the game executable.");
-    EXPECT_EQ(shown_messages[0].caption, "Launch");
-    EXPECT_EQ(GetEnvironmentVariableA("KEST_INPUT_BINDINGS", nullptr, 0), 0u);
-    EXPECT_EQ(GetEnvironmentVariableA("KEST_LAUNCHER_WORKDIR", nullptr, 0), 0u);
+    EXPECT_EQ(shown_messages[0].text, "Leave Options? Unsaved changes will be discarded.");
+    EXPECT_EQ(shown_messages[0].caption, "KVTH Options");
+    EXPECT_EQ(launcher_current_page(), 1);
+    EXPECT_FALSE(launcher_game_running());
+    // With a single screen edited too, OK leaves for Home and starts the game with the committed options: two
+    // screens, the controller on.
+    launcher_click(108);
+    message_answer = IDOK;
+    launcher_click(116);
+    EXPECT_EQ(shown_messages.size(), 2u);
+    EXPECT_EQ(launcher_current_page(), 0);
+    ASSERT_TRUE(launcher_game_running());
+    ASSERT_TRUE(pump_until([] { return !launcher_game_running(); }));
+    const std::string record = read_all(launcher_join(folder_, "child-record.txt"));
+    EXPECT_EQ(record.rfind("arg -qv\narg --log\nKEST_INPUT_BINDINGS=1,1,29,0,", 0), 0u) << record;
 }
 
 TEST_F(LauncherWindow, RomSetupRunsTheWorkerFollowsItsLogAndStartsTheGame)
@@ -289,9 +458,26 @@ TEST_F(LauncherWindow, RomSetupRunsTheWorkerFollowsItsLogAndStartsTheGame)
     // Play without data opens ROM setup.
     launcher_click(100);
     ASSERT_TRUE(launcher_setup_running());
+    // Play and "Prepare from ROM..." read "Preparing game..." and are disabled while the worker runs.
+    HWND window = static_cast<HWND>(launcher_window());
+    for (int id : { 100, 111 }) {
+        wchar_t caption[64] = {};
+        GetWindowTextW(GetDlgItem(window, id), caption, 64);
+        EXPECT_EQ(std::wstring(caption), L"Preparing game\u2026") << id;
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, id))) << id;
+    }
+    // "Exit launcher" on About is refused while the worker runs (its end is seen on the next timer tick).
+    launcher_click(118);
+    launcher_click(102);
+    ASSERT_EQ(shown_messages.size(), 1u);
+    EXPECT_EQ(shown_messages[0].text, "Wait for ROM setup to finish before closing the launcher.");
+    EXPECT_EQ(shown_messages[0].caption, "ROM setup");
+    EXPECT_TRUE(IsWindow(static_cast<HWND>(launcher_window())));
     ASSERT_TRUE(pump_until([] { return !launcher_setup_running() && !launcher_game_running(); }));
     EXPECT_EQ(launcher_setup_percent(), 100);
-    EXPECT_TRUE(shown_messages.empty()) << shown_messages[0].text;
+    EXPECT_EQ(shown_messages.size(), 1u) << shown_messages.back().text;
+    // Success shows Home.
+    EXPECT_EQ(launcher_current_page(), 0);
     EXPECT_NE(read_all(launcher_join(folder_, "kest-setup.log")).find("@@KEST_PROGRESS@@ 100 Game data ready"),
         std::string::npos);
     EXPECT_NE(read_all(launcher_join(folder_, "child-record.txt")).find("arg -qv"), std::string::npos);
@@ -326,7 +512,7 @@ TEST_F(LauncherWindow, SetupWithoutTheGameOrWithCancelDoesNothing)
     EXPECT_TRUE(shown_messages.empty());
 }
 
-// The files of a folder whose names start with "kst" (staged saves).
+// The files of a folder whose names start with "kst" (staged saves, temporary copies of the worker).
 std::vector<std::string> staged_files(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -340,6 +526,57 @@ std::vector<std::string> staged_files(const std::string& folder)
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return names;
+}
+
+// The names of the worker copies ("kst*.exe") in the system's temporary folder.
+std::vector<std::string> temporary_workers()
+{
+    wchar_t folder[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, folder);
+    std::vector<std::string> names;
+    const std::wstring wide_folder(folder);
+    for (const std::string& name : staged_files(std::string(wide_folder.begin(), wide_folder.end())))
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0)
+            names.push_back(name);
+    return names;
+}
+
+TEST_F(LauncherWindow, ASetupThatCannotStartLeavesNoWorker)
+{
+    // A setup log held open without delete sharing, a worker resource without bytes and one that is no program:
+    // each is reported, nothing runs and no copy of the worker is left.
+    put_game();
+    picked_rom = launcher_join(folder_, "game.qvr");
+    const std::string log = launcher_join(folder_, "kest-setup.log");
+    const std::vector<uint8_t> empty;
+    const std::vector<uint8_t> not_a_program { 'n', 'o', 't' };
+    const struct {
+        bool locked;
+        const std::vector<uint8_t>* worker;
+        const char* message;
+    } kCases[] = {
+        { true, &standin_, "Could not clear the previous setup log. Close any program using it and retry." },
+        { false, &empty, "Could not unpack the embedded setup tool." },
+        { false, &not_a_program, "Could not start the ROM setup tool." },
+    };
+    const std::vector<std::string> workers_before = temporary_workers();
+    open();
+    for (const auto& c : kCases) {
+        HANDLE held = c.locked ? CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          CREATE_ALWAYS, 0, nullptr)
+                               : INVALID_HANDLE_VALUE;
+        ASSERT_EQ(held != INVALID_HANDLE_VALUE, c.locked);
+        shown_messages.clear();
+        launcher_set_hooks({ record_message, answer_rom, c.worker, answer_save, nullptr, 0 });
+        launcher_click(111);
+        EXPECT_FALSE(launcher_setup_running()) << c.message;
+        ASSERT_EQ(shown_messages.size(), 1u) << c.message;
+        EXPECT_EQ(shown_messages[0].text, c.message);
+        EXPECT_EQ(shown_messages[0].caption, "ROM setup");
+        EXPECT_EQ(temporary_workers(), workers_before) << c.message;
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+    }
 }
 
 // The save import runs the game once on a staged copy and reports each result; the chosen save is never changed.
@@ -548,7 +785,7 @@ TEST_F(LauncherUpdates, TheLockKeepsASecondLauncherOut)
     HANDLE held = CreateFileW(
         lock_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    launcher_set_hooks({ record_message, answer_rom, &standin_, answer_save, nullptr });
+    launcher_set_hooks({ record_message, answer_rom, &standin_, answer_save, nullptr, 0 });
     EXPECT_FALSE(launcher_start(at("kest_launcher.exe"), SW_SHOWNOACTIVATE));
     ASSERT_EQ(shown_messages.size(), 1u);
     EXPECT_EQ(shown_messages[0].text, "Another launcher or updater is active, or the install folder is not writable.");
@@ -572,7 +809,7 @@ TEST_F(LauncherUpdates, WithoutThePinnedRepositoryOrUnderAnotherNameNothingIsChe
 
     port_pin_set("update.repository", "kest-port/korvath");
     platform::remove_file(at(".kest-launcher.lock"));
-    launcher_set_hooks({ record_message, answer_rom, &standin_, answer_save, nullptr });
+    launcher_set_hooks({ record_message, answer_rom, &standin_, answer_save, nullptr, 0 });
     ASSERT_TRUE(launcher_start(at("korvath.exe"), SW_SHOWNOACTIVATE));
     EXPECT_EQ(launcher_update_status(), "Updates not configured");
     launcher_click(120);
@@ -581,24 +818,84 @@ TEST_F(LauncherUpdates, WithoutThePinnedRepositoryOrUnderAnotherNameNothingIsChe
     EXPECT_TRUE(shown_messages.empty());
 }
 
-TEST_F(LauncherWindow, TheCarriedWorkerRunsOnTheKitsRom)
+// The setup worker on the fixture kit's ROM image, as "kest_fixture rom" writes it into the kit folder beside the
+// launcher's own.
+class LauncherKitRom : public LauncherWindow {
+protected:
+    void SetUp() override
+    {
+        LauncherWindow::SetUp();
+        put_game();
+        std::string kit = launcher_join(folder_, "kit");
+        char* argv[] = { kit.data() };
+        ASSERT_EQ(kit::run_rom_command(1, argv), 0);
+        picked_rom = launcher_join(kit, "rom.nds");
+        workers_before_ = temporary_workers();
+    }
+    void TearDown() override
+    {
+        // The temporary copy of the worker is gone after every run.
+        EXPECT_EQ(temporary_workers(), workers_before_);
+        LauncherWindow::TearDown();
+    }
+    // Runs ROM setup from "Prepare from ROM..." with the worker `worker` until the worker and the game it starts
+    // have ended.
+    void run_setup(const std::vector<uint8_t>& worker)
+    {
+        open(&worker);
+        launcher_click(111);
+        ASSERT_TRUE(launcher_setup_running());
+        ASSERT_TRUE(pump_until([] { return !launcher_setup_running() && !launcher_game_running(); }));
+        launcher_finish();
+    }
+    std::string setup_log() { return read_all(launcher_join(folder_, "kest-setup.log")); }
+    std::vector<std::string> workers_before_;
+};
+
+TEST_F(LauncherKitRom, TheReleasedWorkerWithoutPinnedValuesFails)
 {
-    // The real setup worker on the fixture kit's ROM image: the launcher writes it out, runs it and follows its
-    // log to its end. The release worker has no pinned ROM digest and cannot write the prepared files yet, so the
-    // run ends in a failure that the launcher reports.
-    put_game();
+    // The released worker has no pinned values for the kit's image: it refuses the image, the launcher reports the
+    // failure and starts nothing.
     const std::vector<uint8_t> worker = kit::read_file(KEST_SETUP_WORKER);
     ASSERT_FALSE(worker.empty());
-    picked_rom = launcher_join(folder_, "kit.qvr");
-    kit::write_file(picked_rom, kit::RomImage().build());
-    open(&worker);
-    launcher_click(111);
-    ASSERT_TRUE(launcher_setup_running());
-    ASSERT_TRUE(pump_until([] { return !launcher_setup_running(); }));
+    run_setup(worker);
     ASSERT_EQ(shown_messages.size(), 1u);
     EXPECT_EQ(shown_messages[0].text, "Setup failed. See kest-setup.log beside the launcher.");
-    EXPECT_NE(read_all(launcher_join(folder_, "kest-setup.log")).find("Setup failed: "), std::string::npos);
+    EXPECT_NE(setup_log().find("Setup failed: "), std::string::npos);
     EXPECT_FALSE(platform::path_exists(launcher_join(folder_, "kest-data-v15")));
+    EXPECT_FALSE(platform::path_exists(launcher_join(folder_, "child-record.txt")));
+}
+
+TEST_F(LauncherKitRom, TheWorkerPreparesTheDataAndTheGameStarts)
+{
+    // The worker with the kit's pinned values prepares the data folder whole; its log is followed to its last
+    // progress line and the game starts for play. A second "Prepare from ROM..." on the prepared folder runs the
+    // worker again, which finds the data prepared, and the game starts again.
+    const std::vector<uint8_t> worker = kit::read_file(KEST_KIT_WORKER);
+    ASSERT_FALSE(worker.empty());
+    const struct {
+        const char* phase;
+        const char* log_end;
+    } kRuns[] = {
+        { "Setup completed", "@@KEST_PROGRESS@@ 100 Setup completed\r\nSetup completed.\n" },
+        { "Game data is already prepared",
+            "@@KEST_PROGRESS@@ 100 Game data is already prepared\r\nGame data is already prepared.\n" },
+    };
+    for (const auto& run : kRuns) {
+        run_setup(worker);
+        EXPECT_TRUE(shown_messages.empty()) << run.phase << ": " << shown_messages[0].text;
+        EXPECT_EQ(launcher_setup_percent(), 100);
+        EXPECT_EQ(launcher_setup_phase(), run.phase);
+        const std::string log = setup_log();
+        const std::string end = run.log_end;
+        ASSERT_GE(log.size(), end.size()) << log;
+        EXPECT_EQ(log.substr(log.size() - end.size()), end) << log;
+        EXPECT_TRUE(launcher_data_ready(folder_, launcher_platform_file_tests()));
+        // The game ran once, with the command line and variables of a play start.
+        const std::string record = read_all(launcher_join(folder_, "child-record.txt"));
+        EXPECT_EQ(record.rfind("arg -qv\narg --log\nKEST_INPUT_BINDINGS=1,1,29,0,", 0), 0u) << record;
+        ASSERT_TRUE(platform::remove_file(launcher_join(folder_, "child-record.txt")));
+    }
 }
 
 } // namespace
