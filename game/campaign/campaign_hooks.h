@@ -1,7 +1,8 @@
 // The services of other subsystems that the campaign's event scripts, story-map actions, satellite, map objects and
 // mission controller call: the sound, the map camera, the map effects' flashes, shakes, eruptions, missiles and
 // object attacks, the computer player's view of a cell, the campaign screen's CO slots and return, the battle input,
-// menus, markers and busy states, the day banner, and the saves' campaign checkpoint. The game program
+// menus, markers and busy states, the day banner, the saves' campaign checkpoint, and the front end's clock, wall
+// layers, windows, portraits and icons that the skill editor draws with. The game program
 // binds them at start-up; unbound slots are neutral (they do nothing and answer zero).
 #pragma once
 
@@ -44,9 +45,10 @@ struct TaskRecord;
         (uint32_t * frame, const PortRetailAiSprite* sprite, int32_t x, int32_t y, const uint8_t* tiles,               \
             const uint8_t* colours))                                                                                   \
     X(ai, int, Player_CanSeeUnitAt, (uint32_t player, int32_t x, int32_t y))                                           \
-    X(front, uint32_t, port_front_campaign_slot_co, (uint32_t army, uint32_t which))                                   \
-    X(front, void, port_front_campaign_loaded, (uint32_t map_id))                                                      \
-    X(front, int, port_front_campaign_hard, ())                                                                        \
+    X(campaign, uint32_t, port_front_campaign_slot_co, (uint32_t army, uint32_t which))                                \
+    X(campaign, void, port_front_campaign_loaded, (uint32_t map_id))                                                   \
+    X(campaign, int, port_front_campaign_hard, ())                                                                     \
+    X(campaign, void, port_front_campaign_restore_slot, (uint32_t player, uint32_t partner, uint32_t co))              \
     X(front, void, port_front_campaign_return, (int won))                                                              \
     X(front, void, port_front_resume, ())                                                                              \
     X(battle_view, void, port_feedback_marker, (uint32_t * screen, int32_t x, int32_t y, uint32_t type))               \
@@ -69,7 +71,16 @@ struct TaskRecord;
     X(saves, int, port_campaign_progress_save_skills, (uint32_t co, uint32_t set))                                     \
     X(saves, int, port_war_progress_save_skills, (uint32_t co, uint32_t set))                                          \
     X(saves, int, port_versus_progress_save_skills, (uint32_t co, uint32_t set, uint32_t value))                       \
-    X(front, uint32_t, port_versus_skill_set, (uint32_t co, uint32_t player))
+    X(front, uint32_t, port_versus_skill_set, (uint32_t co, uint32_t player))                                          \
+    X(front, uint32_t, port_front_frame, ())                                                                           \
+    X(front, int, wallpaper_at, (uint32_t * buffer, int upper, uint32_t clock))                                        \
+    X(front, void, selector_window, (uint32_t * buffer, int32_t x, int32_t y, uint32_t width, uint32_t height))        \
+    X(front, void, extra_co_portrait_at_flip,                                                                          \
+        (uint32_t * buffer, uint32_t co, uint32_t variant, uint32_t mood, int32_t x, int mirror))                      \
+    X(battle_view, void, port_front_icon, (uint32_t * pixels, int32_t n, int32_t x, int32_t y))                        \
+    X(battle_view, void, port_input_update, (uint16_t keys))                                                           \
+    X(battle_view, void, menu_back_button_draw, (uint32_t * pixels))                                                   \
+    X(battle_view, uint16_t, Text_GetPrintWidth, (const char* text))
 
 struct CampaignHooks {
 #define KEST_CAMPAIGN_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;

@@ -1,7 +1,6 @@
 // Stand-ins of the campaign's screens that the game program's start-up and screen composition call, until the
-// campaign screens and the hard-campaign CO picker are built (INTERIM.md): the campaign preview reports that it
-// cannot open a mission, and there is no picker to draw. The picker's state and input are bound neutral by the
-// program (game/shell/program/program_bindings.cpp): nothing is open.
+// campaign screens and the CO picker's drawing are built (INTERIM.md): the campaign preview reports that it cannot
+// open a mission, and the picker is not drawn (the battle menu's opener stays unbound, so it is never open).
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include "game/campaign/campaign_hooks.h"
 #include "game/campaign/campaign_objects.h"
+#include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_ui.h"
@@ -37,9 +38,8 @@ constexpr uint8_t kSpeedLast = 25;
 constexpr uint32_t kPauseTicks = 10;
 // The room the page cursor needs after the last word of a page.
 constexpr uint32_t kCursorRoom = 16;
-// The typing sound, the key A, the colours and the window's geometry.
+// The typing sound, the colours and the window's geometry.
 constexpr uint32_t kTypingSound = 0x10003;
-constexpr uint32_t kKeyA = 1;
 constexpr uint32_t kTextColour = 0xFF101010;
 constexpr uint32_t kMarkerColour = 0xFF162221;
 constexpr uint32_t kChoiceText = 0xC00002AE;
@@ -404,7 +404,7 @@ int port_front_event_input(uint32_t keys)
     campaign_text_age(campaignText.age + 1);
     if (campaignText.event_line.text_id == kFinaleQuestionText)
         port_campaign_finale_choice(keys);
-    if ((keys & kKeyA) == 0)
+    if ((keys & HandheldKeys::kKeyA) == 0)
         return 0;
     const uint32_t page = campaignText.page;
     const uint32_t length = text_page_length(page);

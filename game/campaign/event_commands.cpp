@@ -96,7 +96,7 @@ constexpr uint8_t kTextLockByte = 0x14;
 // Scene modes: the timer box, and the satellite view on its map.
 constexpr int16_t kSceneTimer = 6;
 constexpr int16_t kSceneSatellite = 7;
-constexpr uint32_t kSatelliteMap = 242;
+constexpr uint32_t kCommandSatelliteMap = 242;
 // The music override's silence mark.
 constexpr int32_t kMusicSilenced = -2;
 
@@ -223,7 +223,7 @@ int event_scene_mode(const EventCommand& cmd)
         eventControl.timer_scene = 1;
         return 1;
     }
-    if (cmd.value_a == kSceneSatellite && rules::battle().map_header_ptr->map_id == kSatelliteMap) {
+    if (cmd.value_a == kSceneSatellite && rules::battle().map_header_ptr->map_id == kCommandSatelliteMap) {
         port_satellite_view_show();
         eventControl.timer_scene = 1;
         return 1;

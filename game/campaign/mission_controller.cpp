@@ -166,6 +166,29 @@ void mission_music_off()
     campaign_hooks().port_audio_music_fade(kMissionGainFull, kMissionGainFull, 0);
 }
 
+// A continued battle's COs back into the campaign screen's slots, from front 0's players: every army's CO and
+// partner (`every_army`), or, while a hard-campaign deploy is pending, the armies before the last with the partner
+// taken from front 1's CO in a two-front battle.
+void mission_restore_slots(bool two_front, bool every_army)
+{
+    MissionFrontGuard front0(0);
+    const BattleState& state = mission_battle();
+    const uint32_t players = state.map_header_ptr->player_count;
+    if (players == 0)
+        return;
+    const uint32_t last = every_army ? players : players - 1;
+    for (uint32_t army = 1; army <= last && army <= kPlayerCount; ++army) {
+        const uint32_t co = state.players_ptr[army].co_slot[0] & 0xFFu;
+        uint32_t partner = state.players_ptr[army].co_slot[1] & 0xFFu;
+        if (two_front && !every_army) {
+            MissionFrontGuard front1(1);
+            partner = mission_battle().players_ptr[army].co_slot[0] & 0xFFu;
+        }
+        campaign_hooks().port_front_campaign_restore_slot(army, 0, co);
+        campaign_hooks().port_front_campaign_restore_slot(army, 1, partner);
+    }
+}
+
 void mission_snapshot(uint32_t front)
 {
     const BattleState& state = mission_battle();
@@ -497,6 +520,7 @@ int port_campaign_resume()
     const bool two_front = state.rules.two_front != 0;
     if (mission_hard_campaign() != 0 && Map_IsCoSelectPhase() != 0) {
         campaign_hooks().port_front_campaign_loaded(map);
+        mission_restore_slots(two_front, false);
         return 1;
     }
     mission.active = 1;
@@ -513,6 +537,7 @@ int port_campaign_resume()
     }
     mission_music_off();
     campaign_hooks().port_front_campaign_loaded(map);
+    mission_restore_slots(two_front, true);
     for (uint32_t f = 0; f < (two_front ? 2u : 1u); ++f) {
         MissionFrontGuard guard(f);
         mission_snapshot(f);

@@ -152,6 +152,7 @@ int force_rank_open_for(uint32_t co, uint32_t context)
             }
     }
     e.set = context;
+    e.origin = campaign_hooks().port_front_frame();
     editor_read_cycle_colours();
     port_skill_read_for(co, context, e.state.equipped);
     e.open = 1;

@@ -26,7 +26,7 @@ struct ForceRank {
     uint32_t column;
 };
 // The editor and what lies beside it: whether it is open, the context, the failed save shown on the next drawing,
-// the palette-cycle colours (16 BGR555, read once) and whether they were read.
+// the palette-cycle colours (16 BGR555, read once), whether they were read, and the frame it opened at.
 struct ForceRankEditor {
     ForceRank state;
     int open;
@@ -34,6 +34,7 @@ struct ForceRankEditor {
     int save_failed;
     uint16_t cycle_colors[16];
     int cycle_ready;
+    uint32_t origin; // the front end's frame when the editor opened
 };
 const ForceRankEditor& force_rank_editor();
 
@@ -53,3 +54,16 @@ int force_rank_pointer(int32_t x, int32_t y);
 void force_rank_toggle();
 // The highlighted skill id, 0 for "No skill".
 uint8_t force_rank_highlighted();
+
+// Drawing. The lower screen (`upper` 0): the two wall layers cross-fading on the clock since the opening, the
+// editor's frame layer, the CO's face and rank, the equip slots (the current one's colour 12 cycling), the skill
+// columns with the cursor, the highlighted skill's row, the failed-save message and the close button. The upper
+// screen: the wall layers, the CO's portrait, a window and the four equipped skills as rows. 0, or -1 when a
+// layer cannot be drawn.
+int force_rank_draw(uint32_t* screen, int upper);
+// One info row at y: the skill's icon at x 8, its name (or "No skill") at x 24, and its description from x 96
+// wrapped to 120 pixels (`wide` 0, the lower screen) or 152 pixels (`wide` 1, the upper screen), in at most two
+// lines 8 pixels apart; a carriage return forces a break.
+void force_rank_row(uint32_t* screen, uint8_t skill, int32_t y, int wide);
+// The 16 x 16 icon of skill id 32..127 at (x, y); nothing for another id.
+void force_rank_icon(uint32_t* screen, uint8_t skill, int32_t x, int32_t y);

@@ -362,9 +362,13 @@ int wallpaper_read(uint32_t index, TiledBackground& destination)
 
 int wallpaper(uint32_t* buffer, int upper)
 {
-    uint32_t t
+    const uint32_t t
         = front_state.wallpaper_origin < front_state.frame ? front_state.frame - 1 - front_state.wallpaper_origin : 0;
-    t += wallpaper_phase_offset;
+    return wallpaper_at(buffer, upper, t + wallpaper_phase_offset);
+}
+
+int wallpaper_at(uint32_t* buffer, int upper, uint32_t t)
+{
     const uint32_t stage = (t / kAssetStageFrames) % kAssetStages;
     uint32_t weight = 0;
     if (stage == kAssetFadeIn)

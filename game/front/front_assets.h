@@ -111,6 +111,9 @@ int wallpaper_read(uint32_t index, TiledBackground& destination);
 // frame and wallpaper origin; `upper` 1 for the upper screen. Overwrites the whole buffer; 0, or -1 when a layer
 // cannot be drawn.
 int wallpaper(uint32_t* buffer, int upper);
+// The same two layers at the wallpaper clock `clock` (frames into the cycle), for an overlay that counts its own
+// time (the skill editor, from its opening).
+int wallpaper_at(uint32_t* buffer, int upper, uint32_t clock);
 
 // A text (at most 80 characters, the game font) centred on the screen at row `y` in white: the left edge is
 // (256 - width) / 2 with each character counting its glyph width plus 1, or 8 when the text is 256 or more wide;

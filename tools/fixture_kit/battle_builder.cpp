@@ -22,6 +22,7 @@
 #include "tools/fixture_kit/satellite_art.h"
 #include "tools/fixture_kit/service_popup_art.h"
 #include "tools/fixture_kit/service_tables.h"
+#include "tools/fixture_kit/skill_editor_art.h"
 #include "tools/fixture_kit/temp_dir.h"
 #include "tools/fixture_kit/versus_art.h"
 
@@ -290,6 +291,8 @@ RulesDataFiles::RulesDataFiles()
     const DialogueArt dialogue;
     dialogue.put_texts(ui);
     dialogue.put_presentation(presentation);
+    skill_name = ui.add_text(UiDataBuilder::kBanks - 1, kSkillName);
+    skill_text = ui.add_text(UiDataBuilder::kBanks - 1, kSkillText);
 }
 
 Bytes RulesDataFiles::field_payload() const
@@ -363,6 +366,7 @@ bool RulesDataFiles::write(PreparedFolder& folder) const
     MapEffectArt().write_rom(tree);
     DialogueArt().write_rom(tree);
     SatelliteSceneArt().write_rom(tree);
+    write_skill_editor_rom(tree);
     PresentationWriter with_map_art = presentation;
     map_art.put_presentation(with_map_art);
     return ui.write(folder) && with_map_art.write(folder) && commanders.write(folder) && cpu.write(folder)

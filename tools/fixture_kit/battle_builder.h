@@ -137,6 +137,8 @@ uint8_t second_tile_attribute(uint32_t code);
 
 // Map names of the catalog: map 1 and a name longer than a map header holds (map 2).
 inline constexpr char kMap1Name[] = "Twin Rivers";
+inline constexpr char kSkillName[] = "Ironclad";
+inline constexpr char kSkillText[] = "Units take less damage\rfrom direct fire";
 inline constexpr char kMap2Name[] = "The Long Road Over Nine Hills";
 
 // --- The prepared files --------------------------------------------------------------------------------------
@@ -157,6 +159,8 @@ struct RulesDataFiles {
     DesignArt design; // the Design Room's shape tables, unit palettes and cell table
     uint32_t map1_name = 0; // text ids of the two names
     uint32_t map2_name = 0;
+    uint32_t skill_name = 0; // text ids of a skill's name and two-line description (kSkillName, kSkillText)
+    uint32_t skill_text = 0;
 
     // field_v3.bin with the rules tables (vision masks, tile-code file names, property tables, owned-property
     // codes, camera preset 0 and the camera's stored vectors, the unload offsets, the kit's sine table) and the

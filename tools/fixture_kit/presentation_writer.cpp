@@ -6,6 +6,7 @@
 #include "tools/fixture_kit/byte_patch.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/result_art.h"
+#include "tools/fixture_kit/skill_editor_art.h"
 #include "tools/fixture_kit/versus_art.h"
 
 #include <algorithm>
@@ -331,6 +332,8 @@ PresentationWriter::PresentationWriter()
     put_result_art(*this);
     // The body pictures of the commanders the opening scenes show, which the boot art writes (boot_art.h).
     put_intro_co_names(record("co_info_body_files"));
+    // The skill editor's frame layer and skill icons.
+    put_skill_editor_art(*this);
 
     Bytes& area = record("unit_terrain_bytes");
     for (uint32_t type = 0; type < kUnitTypes; ++type) {

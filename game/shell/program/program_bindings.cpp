@@ -34,6 +34,7 @@
 #include "game/campaign/campaign_event_functions.h"
 #include "game/campaign/campaign_hooks.h"
 #include "game/campaign/campaign_objects.h"
+#include "game/campaign/campaign_picker.h"
 #include "game/campaign/campaign_shell_interim.h"
 #include "game/campaign/campaign_text.h"
 #include "game/campaign/co_experience.h"
@@ -415,6 +416,9 @@ void bind_front(Binder& b)
     KEST_BIND_REAL(b, port_front_leave_combat);
     KEST_BIND_REAL(b, read_file);
     KEST_BIND_REAL(b, wallpaper);
+    KEST_BIND_REAL(b, wallpaper_at);
+    KEST_BIND_REAL(b, selector_window);
+    KEST_BIND_REAL(b, extra_co_portrait_at_flip);
     KEST_BIND_REAL(b, mode_heading);
     KEST_BIND_REAL(b, campaign_cells);
     KEST_BIND_REAL(b, port_front_battle_background);
@@ -544,6 +548,10 @@ void bind_campaign(Binder& b)
     KEST_BIND_REAL(b, port_campaign_enable_linked);
     KEST_BIND_NEUTRAL(b, port_front_campaign_unlock_all);
     KEST_BIND_STANDIN(b, port_front_campaign_preview);
+    KEST_BIND_REAL(b, port_front_campaign_slot_co);
+    KEST_BIND_REAL(b, port_front_campaign_hard);
+    KEST_BIND_REAL(b, port_front_campaign_loaded);
+    KEST_BIND_REAL(b, port_front_campaign_restore_slot);
     KEST_BIND_REAL(b, port_campaign_reset);
     KEST_BIND_REAL(b, port_campaign_prepare);
     KEST_BIND_REAL(b, port_campaign_begin);
@@ -559,9 +567,9 @@ void bind_campaign(Binder& b)
     KEST_BIND_REAL(b, port_campaign_return);
     KEST_BIND_REAL(b, port_survival_events_begin);
     KEST_BIND_REAL(b, port_survival_intro_active);
-    KEST_BIND_NEUTRAL(b, port_front_hard_picker_active);
-    KEST_BIND_NEUTRAL(b, port_front_hard_picker_input);
-    KEST_BIND_NEUTRAL(b, port_front_hard_picker_click);
+    KEST_BIND_REAL(b, port_front_hard_picker_active);
+    KEST_BIND_REAL(b, port_front_hard_picker_input);
+    KEST_BIND_REAL(b, port_front_hard_picker_click);
     KEST_BIND_STANDIN(b, port_front_hard_picker_draw);
     KEST_BIND_REAL(b, port_campaign_music);
     KEST_BIND_REAL(b, Campaign_CanPlayerBuildUnit);

@@ -2,6 +2,8 @@
 // the points won of each game kind, the award with its cap), the skill sets of every context (reading a stored set
 // back as the rank and the flags allow, writing one sorted, and applying one to the battle) and the skill editor by
 // keys and taps.
+#include "game/battle_view/menu_draw.h"
+#include "game/battle_view/ui_text.h"
 #include "game/campaign/battle_score.h"
 #include "game/campaign/campaign_hooks.h"
 #include "game/campaign/co_experience.h"
@@ -10,6 +12,7 @@
 #include "game/campaign/skill_sets.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_score.h"
+#include "game/rules/co_modifiers.h"
 #include "game/rules/map_load.h"
 #include "game/rules/powers.h"
 #include "game/rules/victory.h"
@@ -17,8 +20,11 @@
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_map_catalog.h"
+#include "game/shell/data/native_presentation.h"
 #include "game/shell/runtime/game_records.h"
 #include "tests/game/rules/rules_fixture.h"
+#include "tools/fixture_kit/battle_builder.h"
+#include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/play_records.h"
 
 #include <array>
@@ -287,6 +293,28 @@ TEST_F(SkillTest, ApplySetsTheSkillBitsOfHumanArmies)
     EXPECT_EQ(data_022a72c8[2][4], 0) << "a computer army gets no campaign skills";
 }
 
+// Skill 40 adds 12 to a unit's defence against indirect fire: once a human army's campaign set is applied (and the
+// battle's rules give human armies their skills), its defence against the kit's artillery rises by 12.
+TEST_F(SkillTest, AnAppliedSetChangesTheFight)
+{
+    const uint32_t co = 5;
+    Co_SetExperience(co, 3000);
+    store(co, { 40, 0, 0, 0 });
+    state().players_ptr[1].co_slot[0] = co;
+    state().rules.skills_for_humans = 1;
+    ASSERT_GT(Ov000_gUnitStats[kit::kArtillery].attack_kind, 1) << "an indirect unit";
+    std::memset(data_022a72c8, 0, sizeof(data_022a72c8));
+    UpdatePlayerSkills(1);
+    // The kit's CO 5 brings 20 of its own (its power-state skills).
+    EXPECT_EQ(DefenseIncreaseDirectIndirect(1, kit::kFoot, kit::kArtillery), 20) << "no set applied";
+    port_campaign_skill_apply(1, 0);
+    UpdatePlayerSkills(1);
+    EXPECT_EQ(DefenseIncreaseDirectIndirect(1, kit::kFoot, kit::kArtillery), 20 + 12);
+    state().rules.skills_for_humans = 0;
+    UpdatePlayerSkills(1);
+    EXPECT_EQ(DefenseIncreaseDirectIndirect(1, kit::kFoot, kit::kArtillery), 20) << "skills off for human armies";
+}
+
 TEST_F(SkillTest, EveryContextReadsAndSavesItsOwnSet)
 {
     using Set = std::array<uint8_t, 4>;
@@ -468,6 +496,90 @@ TEST_F(SkillEditorTest, TapsPickCellsTabsAndTheCloseButton)
     EXPECT_EQ(force_rank_pointer(300, 170), 0) << "outside the screen";
     EXPECT_EQ(force_rank_pointer(230, 170), 1) << "the close button saves";
     EXPECT_EQ(savedTo, (std::vector<std::string> { "campaign" }));
+}
+
+// The editor's two screens with the real icons, text and close button over stand-ins of the front end's wall layers
+// (two bands split at the clock they are handed), window and portrait, which the front end's own tests draw.
+class SkillEditorDrawTest : public SkillEditorTest {
+protected:
+    void SetUp() override
+    {
+        SkillEditorTest::SetUp();
+        CampaignHooks hooks = campaign_hooks();
+        hooks.port_front_frame = [] { return drawFrame; };
+        hooks.wallpaper_at = wall;
+        hooks.selector_window = [](uint32_t* buffer, int32_t x, int32_t y, uint32_t w, uint32_t h) {
+            for (int32_t row = y; row < y + 8 * static_cast<int32_t>(h) && row < 192; ++row)
+                for (int32_t column = x; column < x + 8 * static_cast<int32_t>(w) && column < 256; ++column)
+                    buffer[row * 256 + column] = 0xFF3050A0;
+        };
+        hooks.extra_co_portrait_at_flip = [](uint32_t* buffer, uint32_t co, uint32_t, uint32_t, int32_t x, int) {
+            for (int32_t row = 64; row < 112; ++row)
+                for (int32_t column = x; column < x + 8 * static_cast<int32_t>(co); ++column)
+                    buffer[row * 256 + column] = 0xFFC08020;
+        };
+        hooks.port_front_icon = port_front_icon;
+        hooks.menu_back_button_draw = menu_back_button_draw;
+        hooks.Text_GetPrintWidth = Text_GetPrintWidth;
+        hooks.port_ui_text = port_ui_text;
+        campaign_install_hooks(&hooks);
+        const kit::RulesDataFiles files;
+        for (uint32_t id : { 40u, 43u }) {
+            std::memcpy(Ov000_gForceRankTable + 12 * id + 1, &files.skill_name, 4);
+            std::memcpy(Ov000_gForceRankTable + 12 * id + 5, &files.skill_text, 4);
+        }
+        drawFrame = 1000;
+        wallClocks.clear();
+    }
+    // Upper rows 0..95 dark blue, the rest dark green; the split moves down one row per 8 frames of the clock.
+    static int wall(uint32_t* buffer, int upper, uint32_t clock)
+    {
+        wallClocks.push_back(clock);
+        const uint32_t split = (upper != 0 ? 40 : 96) + clock / 8;
+        for (uint32_t i = 0; i < 256 * 192; ++i)
+            buffer[i] = i / 256 < split ? 0xFF102040 : 0xFF104020;
+        return 0;
+    }
+
+    static inline uint32_t drawFrame = 0;
+    static inline std::vector<uint32_t> wallClocks;
+    std::vector<uint32_t> pixels_ = std::vector<uint32_t>(256 * 192, 0);
+};
+
+TEST_F(SkillEditorDrawTest, BothScreensOfARankThreeCo)
+{
+    Co_SetExperience(5, 3000); // rank 3: three slots, columns 1, 2, 3, 10 and 11
+    store(5, { 40, 43, 0, 0 });
+    ASSERT_EQ(force_rank_open_for(5, 4), 1);
+    repeat(kKeyRight);
+    repeat(kKeyRight); // column 3: 43, named in the info row
+    press(kKeyR);
+    press(kKeyR); // slot 2, its frame in cycle colour (1064 / 4) mod 16 = 10
+    drawFrame = 1064; // 64 frames after the opening
+    ASSERT_EQ(force_rank_draw(pixels_.data(), 0), 0);
+    EXPECT_EQ(kit::golden_check("campaign", "skill_editor_lower", pixels_.data(), 256, 192), "");
+    ASSERT_EQ(force_rank_draw(pixels_.data(), 1), 0);
+    EXPECT_EQ(kit::golden_check("campaign", "skill_editor_upper", pixels_.data(), 256, 192), "");
+    EXPECT_EQ(wallClocks, (std::vector<uint32_t> { 64, 64 })) << "the clock runs from the opening";
+}
+
+TEST_F(SkillEditorDrawTest, AFailedSaveIsShownAndAWallThatFailsFailsTheDrawing)
+{
+    Co_SetExperience(6, 1000);
+    ASSERT_EQ(force_rank_open_for(6, 5), 1);
+    EXPECT_EQ(force_rank_input(kKeyB, 0), 0) << "CO 6's save fails";
+    ASSERT_EQ(force_rank_draw(pixels_.data(), 0), 0);
+    // "Could not save skills" at (8, 152) in 0xFFA92032: some glyph body pixel on rows 152..167 left of x 218.
+    bool shown = false;
+    for (int32_t y = 152; y < 168; ++y)
+        for (int32_t x = 8; x < 218; ++x)
+            shown = shown || pixels_[y * 256 + x] == 0xFFA92032;
+    EXPECT_TRUE(shown);
+    CampaignHooks hooks = campaign_hooks();
+    hooks.wallpaper_at = [](uint32_t*, int, uint32_t) { return -1; };
+    campaign_install_hooks(&hooks);
+    EXPECT_EQ(force_rank_draw(pixels_.data(), 0), -1);
+    EXPECT_EQ(force_rank_draw(pixels_.data(), 1), -1);
 }
 
 } // namespace

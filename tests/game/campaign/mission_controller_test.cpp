@@ -46,6 +46,7 @@ struct MissionLog {
     std::vector<uint32_t> finished; // the mission of each save
     std::vector<std::string> texts; // port_ui_text: "x,y:text#colour"
     int menu_open = 0; // what port_menu_active answers
+    std::vector<std::string> restored; // port_front_campaign_restore_slot: "player.partner=co"
 };
 MissionLog missionLog;
 
@@ -57,6 +58,10 @@ int log_menu_active()
 uint32_t log_slot_co(uint32_t army, uint32_t which)
 {
     return army <= 4 && which <= 1 ? missionLog.cos[0][army][which] : 0;
+}
+void log_restore(uint32_t player, uint32_t partner, uint32_t co)
+{
+    missionLog.restored.push_back(std::to_string(player) + "." + std::to_string(partner) + "=" + std::to_string(co));
 }
 int log_hard()
 {
@@ -126,6 +131,7 @@ protected:
         hooks.port_front_campaign_hard = log_hard;
         hooks.port_front_campaign_loaded = log_loaded;
         hooks.port_front_campaign_return = log_return;
+        hooks.port_front_campaign_restore_slot = log_restore;
         hooks.port_front_resume = log_resume;
         hooks.port_unit_audio_effect = log_sound;
         hooks.port_battle_input = log_keys;
@@ -265,6 +271,25 @@ TEST_F(MissionTest, TwoFrontMissionPreparesBothFronts)
     port_campaign_enable_linked(0);
     EXPECT_EQ(port_campaign_playable(232), 0);
     EXPECT_EQ(port_campaign_playable(225), 1);
+}
+
+TEST_F(MissionTest, AContinuedBattleGivesItsCosBackToTheCampaignSlots)
+{
+    ASSERT_EQ(port_campaign_prepare(kMission), 0) << fault();
+    ASSERT_EQ(port_campaign_resume(), 1);
+    EXPECT_EQ(missionLog.restored, (std::vector<std::string> { "1.0=1", "1.1=2", "2.0=3", "2.1=0" }))
+        << "every army's CO and partner";
+    EXPECT_EQ(port_campaign_active(), 1);
+
+    // A hard-campaign battle still in its deploy stage: only the armies before the last, and nothing starts.
+    missionLog = MissionLog {};
+    missionLog.cos[0][1][0] = 5;
+    missionLog.cos[0][2][0] = 3;
+    missionLog.hard = 1;
+    ASSERT_EQ(port_campaign_prepare(kMission), 0) << fault();
+    ASSERT_EQ(port_campaign_resume(), 1);
+    EXPECT_EQ(missionLog.restored, (std::vector<std::string> { "1.0=5", "1.1=0" }));
+    EXPECT_EQ(port_campaign_active(), 0);
 }
 
 // ---- The mission loop -------------------------------------------------------------------------------------------

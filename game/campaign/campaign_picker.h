@@ -1,0 +1,86 @@
+// The mission CO picker: before a campaign mission the player chooses the COs of the mission's open CO slots (slot
+// s = 2 x army + partner, armies 0 .. P - 2 of a map of P players; the last army is the opponent). In the normal
+// campaign the mission tables fix some slots (their `campaign_header_cos` byte; 28 marks an open slot) and offer a
+// list of COs for the others (`campaign_picks`); in the hard campaign every slot of the player's armies is open and
+// the offer is the hard list, the unlocked COs in the order of the battle art's CO order table. The picker runs on
+// the campaign screen (phase 7) or, in the hard campaign, over the battle's deploy stage; the skill editor opens from
+// it (phase 10) and returns to it.
+//
+// It keeps the campaign screen's mission, difficulty, phase and CO choices, which the battle reads through the slot
+// services below.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr uint32_t kCampaignSlots = 8;
+inline constexpr uint32_t kCampaignOffers = 28;
+// Campaign phases the picker sets: the world map, the picker, the skill editor.
+inline constexpr uint32_t kCampaignPhaseWorld = 4;
+inline constexpr uint32_t kCampaignPhasePicker = 7;
+inline constexpr uint32_t kCampaignPhaseSkills = 10;
+
+struct CampaignPicker {
+    // The campaign screen's state that the picker reads and sets.
+    uint32_t mission; // 0..27, map 224 + mission
+    uint32_t hard; // the hard campaign
+    uint32_t phase;
+    uint8_t choices[kCampaignSlots]; // per slot, an index into the offer list (open slots only)
+    uint32_t pick_slot; // the slot being edited
+    uint32_t force_rank_return_phase; // the phase the skill editor returns to
+    // The picker.
+    uint32_t info; // the info view is open, its page 0..3 and the slot whose CO it shows
+    uint32_t info_page;
+    uint32_t info_slot;
+    uint32_t list_open; // the CO grid has the input
+    int32_t list_slot; // grid cell under the list cursor
+    int32_t list_anchor; // grid cell that fixes the row of sideways moves
+    uint32_t list_before; // the edited slot's choice when the list opened
+    uint32_t hard_picker; // 1 while the picker runs inside a battle
+    uint8_t original[kCampaignSlots]; // the choices when the picker opened, restored on cancel
+    uint32_t cursor_ready; // the animated cursor's last drawn position is valid
+    int32_t cursor_x;
+    int32_t cursor_y;
+    uint32_t hard_picks[kCampaignOffers + 1]; // the hard list, 0-terminated
+};
+const CampaignPicker& campaign_picker();
+
+// Rebuilds the hard list (hard campaign) and every choice: each open slot starts at its remembered hard-campaign CO
+// (when offered and unused) or the first entry, then steps over COs already in use.
+void campaign_reset_choices();
+// The fixed CO byte of slot s (28 open, 0 no CO; bit 7 may be set).
+uint32_t campaign_header_co(uint32_t slot);
+// The slot's CO: the offer entry at its choice for an open slot, else its fixed byte.
+uint32_t campaign_slot_value(uint32_t slot);
+// One frame of keys (newly pressed and auto-repeated HandheldKeys): 1 accepted, -1 cancelled, 0 otherwise.
+int campaign_picker_keys(uint32_t pressed, uint32_t repeated);
+// One tap on the lower screen: 1 accepted, -1 cancelled, 0 otherwise.
+int campaign_picker_pointer(int32_t x, int32_t y);
+// The CO the info view shows for slot s (the opponent's too); the info view's step to the next slot with a CO.
+uint32_t campaign_info_co(uint32_t slot);
+void campaign_info_move(int32_t step);
+// List mode: open, take the CO under the cursor, move sideways.
+void hard_list_begin();
+void hard_list_accept();
+void hard_list_move(int32_t dx, int32_t dy);
+// 1 when the grid cell exists in the current campaign's grid, is not empty and its CO is offered.
+int hard_slot_available(int32_t cell);
+// Checks and accepts all picks: 1 accepted (the hard campaign remembers them in the profile), 0 refused.
+int hard_picker_accept();
+
+// The picker inside a hard-campaign battle: open it (1, or 0 outside a hard campaign or on a map without 2..5
+// players), whether it is open, one frame of the frame's raw keys, one tap (1 accepted, -1 cancelled, 0 open).
+int port_front_hard_picker_open();
+int port_front_hard_picker_active();
+int port_front_hard_picker_input(uint16_t keys);
+int port_front_hard_picker_click(int32_t x, int32_t y);
+
+// The effective CO of player 1..4's CO slot (partner 0) or partner slot (partner 1).
+uint32_t port_front_campaign_slot_co(uint32_t player, uint32_t partner);
+// The hard campaign is played.
+int port_front_campaign_hard();
+// A continued battle's CO (bit 7 cleared) back into an open slot's choice; 0 changes nothing, except for a partner
+// slot of the hard campaign, which then chooses no partner.
+void port_front_campaign_restore_slot(uint32_t player, uint32_t partner, uint32_t co);
+// A campaign battle on map_id was prepared or continued: the difficulty from the open profile, the mission of the
+// map, and the choices rebuilt when the mission changed or the campaign is hard.
+void port_front_campaign_loaded(uint32_t map_id);
