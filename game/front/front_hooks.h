@@ -1,11 +1,13 @@
 // The services of other subsystems that the front end calls: the boot sequence that plays before the title, the
 // key state, text, menu buttons, interface icons and map views of the battle view, the sound, the saved wallpaper
 // choice, the suspended battles and Survival run that the main menu's Continue buttons offer, what the Versus setup
-// pushes into a battle (the cutscene switch, the saved skill-set choices), and the screens of other subsystems that
-// the front end hosts (the campaign, the War Room, Survival and Combat): their keys (read from the shared key
-// state), taps and drawing (0 or -1), and the Design Room's opening, keys, taps, strokes and drawing; what the
-// result screen reads of the campaign's score, the battle view's faces and unit icons and the Survival run's budget.
-// The game program binds them at start-up; unbound slots are neutral (they do nothing and answer zero).
+// pushes into a battle (the cutscene switch, the saved skill-set choices), the COs' skill ranks, slots and sets and
+// the skill editor that the Versus setup opens over its pages (its opening, keys, taps and drawing), and the screens
+// of other subsystems that the front end hosts (the campaign, the War Room, Survival and Combat): their keys (read
+// from the shared key state), taps and drawing (0 or -1), and the Design Room's opening, keys, taps, strokes and
+// drawing; what the result screen reads of the campaign's score, the battle view's faces and unit icons and the
+// Survival run's budget. The game program binds them at start-up; unbound slots are neutral (they do nothing and
+// answer zero).
 #pragma once
 
 #include <cstdint>
@@ -74,6 +76,13 @@ struct MenuCursor;
     X(battle_view, int, port_map_view_init_pair, ())                                                                   \
     X(cutscene, void, port_cutscene_enable, (int flag))                                                                \
     X(saves, int, port_versus_progress_save_set_indices, ())                                                           \
+    X(campaign, int32_t, port_campaign_skill_rank, (uint32_t co))                                                      \
+    X(campaign, int32_t, port_campaign_skill_slots, (int32_t rank))                                                    \
+    X(campaign, void, port_skill_read_for, (uint32_t co, uint32_t context, uint8_t * out))                             \
+    X(campaign, int, force_rank_open_for, (uint32_t co, uint32_t context))                                             \
+    X(campaign, int, force_rank_input, (uint32_t pressed, uint32_t repeated))                                          \
+    X(campaign, int, force_rank_pointer, (int32_t x, int32_t y))                                                       \
+    X(campaign, void, force_rank_draw, (uint32_t * pixels, int upper))                                                 \
     X(design, void, design_room_open, ())                                                                              \
     X(design, int32_t, design_room_keys, (uint32_t held, uint32_t pressed, uint32_t repeated))                         \
     X(design, int32_t, design_room_tap, (int32_t x, int32_t y))                                                        \

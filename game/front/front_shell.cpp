@@ -290,10 +290,7 @@ int shell_draw_menu_screens(uint32_t* pixels)
     case FRONT_VERSUS_TYPE: return front_menu_draw_lower(pixels);
     case FRONT_MAP_LIST: return front_state.dual_layout != 0 ? map_selector_bottom(pixels) : single_map_draw(pixels);
     case FRONT_SETUP_COS:
-        if (map_background(pixels, 0) != 0)
-            return -1;
-        return setup_draw_cos(pixels, 0);
-    case FRONT_SETUP_RULES: return setup_draw_rules(pixels, 0);
+    case FRONT_SETUP_RULES: return setup_draw_page(pixels, 0);
     default: return wallpaper(pixels, 0);
     }
 }
@@ -608,10 +605,7 @@ int port_front_draw_top(uint32_t* pixels)
     case FRONT_VERSUS_TYPE: return front_menu_draw_upper(pixels);
     case FRONT_MAP_LIST: return map_selector_preview(pixels, versus_chosen(), 1);
     case FRONT_SETUP_COS:
-        if (map_background(pixels, 1) != 0)
-            return -1;
-        return setup_draw_cos(pixels, 1);
-    case FRONT_SETUP_RULES: return setup_draw_rules(pixels, 1);
+    case FRONT_SETUP_RULES: return setup_draw_page(pixels, 1);
     default:
         if (front_state.screen > FRONT_GALLERY)
             return front_menu_draw_upper(pixels);

@@ -118,7 +118,11 @@ void setup_move_cursor(int delta);
 void setup_change(int delta);
 // The next CO after `from` in pick order that fits slot p's CO (partner 0) or partner (partner 1) line.
 uint32_t setup_step_co(uint32_t p, int partner, uint32_t from);
+// Steps the skill set (0..3) of the CO or partner under the cursor.
 void setup_step_set(int delta);
+// Opens the skill editor over the CO page for the CO or partner under the cursor and its chosen set (only while
+// skill sets are offered and for a CO with a skill rank); while `setup_skill_picker` is set the editor takes the
+// pages' keys, taps and drawing until it reports that it closed.
 void setup_open_skills();
 // The map pick's repair of the setup (teams, locked or invalid COs, goal, visual, skill sets).
 void setup_prepare_for_pick();
@@ -167,6 +171,9 @@ void setup_draw_setting(uint32_t* screen, uint32_t row, const VersusRules* rules
 void setup_draw_skills(uint32_t* screen, int32_t x, int32_t y, uint32_t co, uint32_t set);
 int setup_draw_cos(uint32_t* screen, int upper);
 int setup_draw_rules(uint32_t* screen, int upper);
+// One screen of the current setup page (the wallpaper and the CO page, or the rules page), or while the skill editor
+// is open over it only the editor's drawing; 0 or -1.
+int setup_draw_page(uint32_t* screen, int upper);
 // The rules row's position (one-screen layout of a one-map battle: 8 pixels lower).
 void setup_row_position(uint32_t row, int32_t* x, int32_t* y);
 

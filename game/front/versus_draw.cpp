@@ -79,6 +79,13 @@ constexpr int32_t kIconLand = 309;
 constexpr int32_t kIconAi = 313;
 constexpr int32_t kIconSetChosen = 327;
 constexpr int32_t kIconSetOther = 331;
+// The skill panel: a window of 9 x 4 frame cells; its slots 16 pixels apart; the skill icons (16 x 16, 128 bytes
+// each, icon n for skill id n + 31, icon 0 blank).
+constexpr uint32_t kSetupSkillPanelCells[2] = { 9, 4 };
+constexpr int32_t kSetupSkillSlotPitch = 16;
+constexpr uint32_t kSetupSkillFirstId = 32;
+constexpr uint32_t kSetupSkillIcons = 97;
+constexpr uint32_t kSetupSkillIconBytes = 128;
 // The weather icons by setting (clear, snow, rain, sand, random).
 constexpr int32_t kIconWeather[5] = { 305, 307, 306, 308, 304 };
 // Name colours of the list and the help line.
@@ -657,10 +664,36 @@ void setup_draw_setting(uint32_t* screen, uint32_t row, const VersusRules* rules
 
 void setup_draw_skills(uint32_t* screen, int32_t x, int32_t y, uint32_t co, uint32_t set)
 {
-    // The skill slots come with the COs' skill ranks, which this build does not have: the panel is the window.
-    (void)co;
-    (void)set;
-    selector_window(screen, x, y, 9, 4);
+    selector_window(screen, x, y, kSetupSkillPanelCells[0], kSetupSkillPanelCells[1]);
+    if (co == 0)
+        return;
+    FrontHooks& hooks = front_hooks();
+    const int32_t slots = std::min<int32_t>(hooks.port_campaign_skill_slots(hooks.port_campaign_skill_rank(co)), 4);
+    uint8_t skills[4] = {};
+    hooks.port_skill_read_for(co, set, skills);
+    for (int32_t j = 0; j < slots; ++j) {
+        const int32_t slot_x = x + 8 + kSetupSkillSlotPitch * j;
+        // An empty slot: the four corners of the selector frame.
+        selector_window(screen, slot_x, y + 8, 2, 2);
+        const uint32_t skill = skills[j];
+        if (skill >= kSetupSkillFirstId && skill - kSetupSkillFirstId + 1 < kSetupSkillIcons)
+            sprite(screen, slot_x, y + 8, kSetupSkillSlotPitch, kSetupSkillSlotPitch,
+                force_rank_skill_icons + (skill - kSetupSkillFirstId + 1) * kSetupSkillIconBytes,
+                force_rank_skill_palette);
+    }
+}
+
+int setup_draw_page(uint32_t* screen, int upper)
+{
+    if (setup_skill_picker != 0) {
+        front_hooks().force_rank_draw(screen, upper);
+        return 0;
+    }
+    if (front_state.screen == FRONT_SETUP_RULES)
+        return setup_draw_rules(screen, upper);
+    if (map_background(screen, upper) != 0)
+        return -1;
+    return setup_draw_cos(screen, upper);
 }
 
 int setup_draw_cos(uint32_t* screen, int upper)

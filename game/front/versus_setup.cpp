@@ -364,10 +364,17 @@ void setup_open_skills()
 {
     if (!setup_flag_skills())
         return;
-    // The skill editor and the COs' skill ranks are not part of this build: no CO has a skill rank yet, so the
-    // editor never opens.
-    front_hooks().port_unit_audio_effect(kSetupCancelSound);
-    (void)kSetupConfirmSound;
+    FrontHooks& hooks = front_hooks();
+    const uint32_t m = setup_players();
+    const uint32_t p = setup_row / 3;
+    const uint32_t k = setup_row % 3;
+    const uint32_t co = setup_row >= 3 * m || k == 2 ? 0 : (k == 0 ? setup_co[p] : setup_partner[p]);
+    if (front_state.screen != FRONT_SETUP_COS || co == 0 || hooks.port_campaign_skill_rank(co) == 0) {
+        hooks.port_unit_audio_effect(kSetupCancelSound);
+        return;
+    }
+    hooks.port_unit_audio_effect(kSetupConfirmSound);
+    setup_skill_picker = hooks.force_rank_open_for(co, setup_sets[p][k]) != 0 ? 1 : 0;
 }
 
 void setup_prepare_for_pick()
@@ -454,10 +461,13 @@ int setup_apply_current(int second_front)
     const int32_t income_before = state->players_ptr[1].income;
     for (uint32_t j = 1; j <= m; ++j) {
         const uint32_t p = j - 1;
-        if (versus_qv == 0)
-            port_co_set_pair(j, setup_co[p], setup_partner[p]);
+        const uint32_t co = versus_qv == 0 || second_front == 0 ? setup_co[p] : setup_partner[p];
+        const uint32_t partner = versus_qv == 0 ? setup_partner[p] : 0;
+        // The rules take a pair only with a partner: a CO alone goes in as a single CO.
+        if (partner != 0)
+            port_co_set_pair(j, co, partner);
         else
-            port_co_set_pair(j, second_front != 0 ? setup_partner[p] : setup_co[p], 0);
+            port_co_select(j, co);
         const uint8_t controller
             = setup_cpu[p] != 0 || (versus_qv != 0 && second_front != 0) ? kControllerComputer : kControllerHuman;
         state->players_ptr[j].controller = controller;
@@ -511,8 +521,12 @@ int32_t setup_keys()
 {
     const uint16_t newly = gKeypad->pressed;
     const uint16_t repeated = gKeypad->repeat;
-    if (setup_skill_picker != 0)
+    if (setup_skill_picker != 0) {
+        // The skill editor over the page takes every key until it closes.
+        if (front_hooks().force_rank_input(newly, repeated) != 0)
+            setup_skill_picker = 0;
         return kFrontLaunchNone;
+    }
     if (front_state.screen == FRONT_SETUP_COS) {
         if ((newly & kKeyB) != 0) {
             setup_to_page(FRONT_MAP_LIST);
@@ -566,8 +580,11 @@ int32_t setup_keys()
 
 int32_t setup_click(int32_t x, int32_t y)
 {
-    if (setup_skill_picker != 0)
+    if (setup_skill_picker != 0) {
+        if (front_hooks().force_rank_pointer(x, y) != 0)
+            setup_skill_picker = 0;
         return kFrontLaunchNone;
+    }
     return front_state.screen == FRONT_SETUP_COS ? setup_cos_click(x, y) : setup_rules_click(x, y);
 }
 

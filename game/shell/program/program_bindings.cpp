@@ -42,6 +42,7 @@
 #include "game/campaign/game_flags.h"
 #include "game/campaign/mission_controller.h"
 #include "game/campaign/satellite.h"
+#include "game/campaign/skill_editor.h"
 #include "game/campaign/skill_sets.h"
 #include "game/campaign/story_map.h"
 #include "game/combat/combat_hooks.h"
@@ -606,6 +607,10 @@ void bind_campaign(Binder& b)
     KEST_BIND_REAL(b, port_front_event_draw);
     KEST_BIND_REAL(b, EventScript_IsRunning);
     KEST_BIND_REAL(b, port_skill_read_for);
+    KEST_BIND_REAL(b, port_campaign_skill_slots);
+    KEST_BIND_REAL(b, force_rank_open_for);
+    KEST_BIND_REAL(b, force_rank_input);
+    KEST_BIND_REAL(b, force_rank_pointer);
 }
 
 // The battle model (game/rules): preparation, CO select, music, turn start, two-front control, match.

@@ -6,17 +6,25 @@
 #include "game/front/front_shell.h"
 #include "game/front/front_state.h"
 #include "game/front/versus.h"
+#include "game/rules/battle_fronts.h"
+#include "game/rules/battle_state.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/pointer_event.h"
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/program/load_chain.h"
+#include "game/shell/runtime/task_runtime.h"
 #include "tests/case_name.h"
 #include "tests/game/front/front_test_support.h"
+#include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/golden.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace versus_test {
@@ -500,6 +508,298 @@ TEST_F(VersusTest, TheSkillSetsAreReadAndCommittedInThePlayRecords)
     setup_commit_skill_sets();
     EXPECT_EQ(gPlayRecords[198], 1 << 5);
     EXPECT_EQ(port_versus_skill_set(6, 2), 2u);
+}
+
+// --- The setup pushed into a battle -------------------------------------------------------------------------------
+
+class VersusApplyTest : public VersusTest {
+protected:
+    void SetUp() override
+    {
+        VersusTest::SetUp();
+        ASSERT_EQ(port_native_presentation_load(), 1);
+        runtime_ = std::make_unique<TaskRuntime>();
+        port_task_init(runtime_.get());
+        port_event_prepare();
+        // Three players; the battle starts with COs the setup does not choose, every player human, one team.
+        kit::BattleBuilder battle({ "....", "...." });
+        battle.player(1, kit::kHuman, 0).player(2, kit::kHuman, 0).player(3, kit::kHuman, 0);
+        battle.co(1, 5).co(2, 6).co(3, 7);
+        battle.build();
+        setup_co[0] = 20;
+        setup_co[1] = 22;
+        setup_co[2] = 23;
+        setup_partner[0] = 21;
+        setup_partner[1] = 0;
+        setup_partner[2] = 9;
+        setup_cpu[0] = 0;
+        setup_cpu[1] = 1;
+        setup_cpu[2] = 0;
+        setup_team[0] = 1;
+        setup_team[1] = 0;
+        setup_team[2] = 1;
+        setup_rules = VersusRules { 1, 0, 2, 2500, 7, 0, 0, 0, 3 };
+    }
+
+    const PlayerRecord& player(uint32_t p) { return port_current_battle()->players_ptr[p]; }
+
+    std::unique_ptr<TaskRuntime> runtime_;
+};
+
+TEST_F(VersusApplyTest, AOneMapBattleGetsTheChosenCosControlTeamsAndRules)
+{
+    versus_qv = 0;
+    ASSERT_EQ(setup_apply_current(0), 0);
+    const BattleState& state = *port_current_battle();
+    // COs with their partners; player 2 chose no partner.
+    EXPECT_EQ(player(1).co_slot[0], 20u);
+    EXPECT_EQ(player(1).co_slot[1], 21u);
+    EXPECT_EQ(player(2).co_slot[0], 22u);
+    EXPECT_EQ(player(2).co_slot[1], 0u);
+    EXPECT_EQ(player(3).co_slot[0], 23u);
+    EXPECT_EQ(player(3).co_slot[1], 9u);
+    const uint8_t controllers[5] = { 0, kControllerHuman, kControllerComputer, kControllerHuman, kControllerAbsent };
+    const uint8_t teams[4] = { 0, 1, 0, 1 };
+    for (uint32_t p = 1; p <= 4; ++p) {
+        EXPECT_EQ(state.rules.controller[p], controllers[p]) << p;
+        EXPECT_EQ(player(p).controller, controllers[p]) << p;
+        if (p <= 3) {
+            EXPECT_EQ(state.rules.team[p], teams[p]) << p;
+            EXPECT_EQ(player(p).team, teams[p]) << p;
+            EXPECT_EQ(player(p).computer_mode, 3u) << p;
+        }
+    }
+    EXPECT_EQ(state.map_header_ptr->fog, 1u);
+    EXPECT_EQ(state.map_header_ptr->land, 2u);
+    EXPECT_EQ(state.rules.funds_per_property, 2500u);
+    EXPECT_EQ(state.rules.day_limit, 7u);
+    EXPECT_EQ(state.rules.property_goal, 0u);
+    EXPECT_EQ(state.rules.co_effects_on, 0u);
+    EXPECT_EQ(state.rules.power_meters_on, 0u);
+    EXPECT_EQ(state.rules.computer_level, 3u);
+    EXPECT_EQ(state.rules.battle_animations, 0u);
+    EXPECT_EQ(gPlayRecords[18], 0u) << "the visual setting is remembered for the next pick";
+}
+
+TEST_F(VersusApplyTest, TheFrontsOfATwoMapBattleGetCosWithoutPartnersAndTheSecondOnlyComputers)
+{
+    versus_qv = 1;
+    // The first front: the COs, the chosen control, no tag partner.
+    ASSERT_EQ(setup_apply_current(0), 1);
+    EXPECT_EQ(player(1).co_slot[0], 20u);
+    EXPECT_EQ(player(2).co_slot[0], 22u);
+    EXPECT_EQ(player(3).co_slot[0], 23u);
+    for (uint32_t p = 1; p <= 3; ++p)
+        EXPECT_EQ(player(p).co_slot[1], 0u) << p;
+    EXPECT_EQ(player(1).controller, kControllerHuman);
+    EXPECT_EQ(player(2).controller, kControllerComputer);
+    // The second front: the partners lead (player 2 chose none, so it has no CO), every army computer-played.
+    ASSERT_EQ(setup_apply_current(1), 1);
+    EXPECT_EQ(player(1).co_slot[0], 21u);
+    EXPECT_EQ(player(3).co_slot[0], 9u);
+    for (uint32_t p = 1; p <= 3; ++p) {
+        EXPECT_EQ(player(p).co_slot[1], 0u) << p;
+        EXPECT_EQ(player(p).controller, kControllerComputer) << p;
+        EXPECT_EQ(port_current_battle()->rules.controller[p], kControllerComputer) << p;
+    }
+}
+
+// --- The skill picker --------------------------------------------------------------------------------------------
+
+// The campaign's skill services as the setup sees them: only CO 22 has a rank (3, so three slots); its set 0 holds
+// skill 32 and its set 2 skills 40 and 63. The skill editor is recorded: its openings, the keys and taps it is
+// handed (B and the close button close it) and the screens it draws (each filled with one colour).
+constexpr uint32_t kRankedCo = 22;
+constexpr uint32_t kEditorFill = 0xFF123456u;
+struct SkillEditorRecord {
+    std::vector<std::pair<uint32_t, uint32_t>> opened; // CO, context
+    std::vector<uint32_t> pressed;
+    std::vector<std::pair<int32_t, int32_t>> taps;
+    std::vector<int> draws; // the `upper` argument of each drawing
+};
+SkillEditorRecord editor;
+
+int skills_offered(uint32_t id)
+{
+    return id == 39 ? 1 : 0;
+}
+int32_t skill_rank(uint32_t co)
+{
+    return co == kRankedCo ? 3 : 0;
+}
+int32_t skill_slots(int32_t rank)
+{
+    return rank;
+}
+void skill_read(uint32_t co, uint32_t context, uint8_t* out)
+{
+    std::memset(out, 0, 4);
+    if (co == kRankedCo && context == 0)
+        out[0] = 32;
+    if (co == kRankedCo && context == 2) {
+        out[0] = 40;
+        out[1] = 63;
+    }
+}
+int editor_open(uint32_t co, uint32_t context)
+{
+    editor.opened.emplace_back(co, context);
+    return 1;
+}
+int editor_input(uint32_t pressed, uint32_t repeated)
+{
+    (void)repeated;
+    editor.pressed.push_back(pressed);
+    return (pressed & kKeyB) != 0 ? 1 : 0;
+}
+int editor_pointer(int32_t x, int32_t y)
+{
+    editor.taps.emplace_back(x, y);
+    return x >= 224 && y >= 160 ? 1 : 0;
+}
+void editor_draw(uint32_t* pixels, int upper)
+{
+    editor.draws.push_back(upper);
+    std::fill(pixels, pixels + 256 * 192, kEditorFill);
+}
+
+class VersusSkillTest : public VersusTest {
+protected:
+    void SetUp() override
+    {
+        VersusTest::SetUp();
+        editor = SkillEditorRecord {};
+        FrontHooks hooks = front_hooks();
+        hooks.port_campaign_skill_rank = skill_rank;
+        hooks.port_campaign_skill_slots = skill_slots;
+        hooks.port_skill_read_for = skill_read;
+        hooks.force_rank_open_for = editor_open;
+        hooks.force_rank_input = editor_input;
+        hooks.force_rank_pointer = editor_pointer;
+        hooks.force_rank_draw = editor_draw;
+        front_install_hooks(&hooks);
+    }
+
+    void offer_skills()
+    {
+        FrontHooks hooks = front_hooks();
+        hooks.GameFlag_IsSet = skills_offered;
+        front_install_hooks(&hooks);
+    }
+
+    // The CO page of a two-player map with player 2's CO the ranked one and the cursor on it.
+    void open_cos()
+    {
+        open_list(1);
+        make_list({ 2 }, 2);
+        press(kKeyA);
+        ASSERT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_COS));
+        setup_co[1] = kRankedCo;
+        setup_partner[1] = 17;
+        setup_row = 3;
+        front_test::effects.clear();
+    }
+};
+
+TEST_F(VersusSkillTest, KeysStepTheSetsAndOpenTheEditorWhichTakesEveryKeyUntilItCloses)
+{
+    open_cos();
+    // Before skill sets are offered L, R, X and Select do nothing.
+    for (const uint16_t key : { kKeyL, kKeyR, kKeyX, kKeySelect })
+        press(key);
+    EXPECT_EQ(setup_sets[1][0], 0u);
+    EXPECT_TRUE(editor.opened.empty());
+    EXPECT_TRUE(front_test::effects.empty());
+    offer_skills();
+    // A control line, a CO without a rank (player 2's partner 17) and a line of no player refuse: effect 0x10009.
+    for (const uint32_t row : { 5u, 4u, 6u }) {
+        setup_row = row;
+        press(kKeyX);
+    }
+    EXPECT_TRUE(editor.opened.empty());
+    EXPECT_EQ(front_test::effects, (std::vector<uint32_t> { 0x10009, 0x10009, 0x10009 }));
+    front_test::effects.clear();
+    // R twice and L once on player 2's CO: set 0 -> 1 -> 2 -> 1, each with effect 0x10002; L wraps 0 -> 3.
+    setup_row = 3;
+    press(kKeyR);
+    press(kKeyR);
+    press(kKeyL);
+    EXPECT_EQ(setup_sets[1][0], 1u);
+    setup_sets[1][0] = 0;
+    press(kKeyL);
+    EXPECT_EQ(setup_sets[1][0], 3u);
+    EXPECT_EQ(front_test::effects, (std::vector<uint32_t> { 0x10002, 0x10002, 0x10002, 0x10002 }));
+    front_test::effects.clear();
+    // Select opens the editor for CO 22 on its chosen set 3 with effect 0x10006.
+    press(kKeySelect);
+    EXPECT_EQ(setup_skill_picker, 1u);
+    EXPECT_EQ(editor.opened, (std::vector<std::pair<uint32_t, uint32_t>> { { kRankedCo, 3 } }));
+    EXPECT_EQ(front_test::effects, (std::vector<uint32_t> { 0x10006 }));
+    // While it is open the page's keys are the editor's: Right, Down and R change nothing of the setup, and B
+    // closes the editor instead of going back to the map list.
+    editor.pressed.clear();
+    press(kKeyRight);
+    press(kKeyDown);
+    press(kKeyR);
+    EXPECT_EQ(setup_row, 3u);
+    EXPECT_EQ(setup_co[1], kRankedCo);
+    EXPECT_EQ(setup_sets[1][0], 3u);
+    EXPECT_EQ(editor.pressed, (std::vector<uint32_t> { kKeyRight, 0, kKeyDown, 0, kKeyR, 0 }));
+    press(kKeyB);
+    EXPECT_EQ(setup_skill_picker, 0u);
+    EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_COS));
+    // Closed, the keys are the page's again.
+    press(kKeyB);
+    EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_MAP_LIST));
+}
+
+TEST_F(VersusSkillTest, TapsStepTheSetsAndOpenTheEditorWhichTakesEveryTapUntilItCloses)
+{
+    open_cos();
+    offer_skills();
+    // The previous-set button (56..87 x 152..183) and the next-set button (152..183 x 152..183).
+    port_front_click(60, 160);
+    EXPECT_EQ(setup_sets[1][0], 3u);
+    port_front_click(180, 183);
+    port_front_click(152, 152);
+    EXPECT_EQ(setup_sets[1][0], 1u);
+    // The skills button (224.. x 96..127) opens the editor on set 1.
+    port_front_click(230, 100);
+    ASSERT_EQ(setup_skill_picker, 1u);
+    EXPECT_EQ(editor.opened, (std::vector<std::pair<uint32_t, uint32_t>> { { kRankedCo, 1 } }));
+    // Taps go to the editor: the next-set button and a player box change nothing; the back button's place is the
+    // editor's close button and leaves the page as it was.
+    port_front_click(160, 160);
+    port_front_click(72 + 20, 10);
+    port_front_click(240, 170);
+    EXPECT_EQ(editor.taps, (std::vector<std::pair<int32_t, int32_t>> { { 160, 160 }, { 92, 10 }, { 240, 170 } }));
+    EXPECT_EQ(setup_sets[1][0], 1u);
+    EXPECT_EQ(setup_cpu[0], 0u);
+    EXPECT_EQ(setup_skill_picker, 0u);
+    EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_SETUP_COS));
+    // Closed, the back button is the page's again.
+    port_front_click(240, 170);
+    EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_MAP_LIST));
+}
+
+TEST_F(VersusSkillTest, TheCoPageShowsTheSkillSetsAndTheOpenEditorDrawsBothScreensAlone)
+{
+    open_cos();
+    offer_skills();
+    setup_sets[1][0] = 2;
+    frame();
+    // Lower: the set-2 panel of CO 22 with three slots, skills 40 and 63 in the first two, set icon 2 chosen.
+    // Upper: the four sets' panels, three slots each, skill 32 in set 0's first slot, 40 and 63 in set 2's.
+    EXPECT_EQ(kit::golden_check("front", "versus_cos_skills_lower", lower_.data(), 256, 192), "");
+    EXPECT_EQ(kit::golden_check("front", "versus_cos_skills_upper", upper_.data(), 256, 192), "");
+    EXPECT_TRUE(editor.draws.empty());
+    press(kKeyX);
+    ASSERT_EQ(setup_skill_picker, 1u);
+    editor.draws.clear();
+    frame();
+    EXPECT_EQ(editor.draws, (std::vector<int> { 0, 1 }));
+    EXPECT_EQ(std::count(lower_.begin(), lower_.end(), kEditorFill), 256 * 192);
+    EXPECT_EQ(std::count(upper_.begin(), upper_.end(), kEditorFill), 256 * 192);
 }
 
 // --- Drawing -----------------------------------------------------------------------------------------------------

@@ -37,6 +37,7 @@
 #include <cstring>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -634,6 +635,14 @@ struct VersusGame {
     bool result_seen = false; // the result screen was open
     uint32_t result_stage = 0; // its last stage
     uint32_t menu_frames = 0; // frames on the main menu after the battle
+    uint32_t rules_presses = 0; // keys pressed on the rules page
+    // What the battle got at its first frame, beside what the setup held: each player's CO and partner, team
+    // bytes, funds per property and day limit.
+    uint32_t battle_cos[3][2] = {};
+    uint32_t setup_cos[3][2] = {};
+    uint8_t teams[3] = { 0, 0, 0 };
+    uint32_t funds_per_property = 0;
+    uint32_t day_limit = 0;
 };
 VersusGame game;
 
@@ -655,7 +664,12 @@ uint16_t versus_game_front_key()
     case FRONT_VERSUS_TYPE: return kKeyA; // one map
     case FRONT_MAP_LIST: return port_battle_map_players(port_front_map_id()) == 2 ? kKeyA : kKeyDown;
     case FRONT_SETUP_COS: return kKeyA;
-    case FRONT_SETUP_RULES: return kKeyStart;
+    case FRONT_SETUP_RULES: {
+        // Funds per property (row 3) one step up to 1500, the day limit (row 4) from none to 5, then the launch.
+        static constexpr uint16_t kRulesKeys[] = { kKeyDown, kKeyDown, kKeyDown, kKeyRight, kKeyDown, kKeyRight };
+        return game.rules_presses < std::size(kRulesKeys) ? kRulesKeys[game.rules_presses++]
+                                                          : static_cast<uint16_t>(kKeyStart);
+    }
     default: return 0;
     }
 }
@@ -668,8 +682,16 @@ uint16_t versus_game_battle_key()
         return 0;
     if (game.battle_frames == 1) {
         game.map_id = state->map_header_ptr->map_id;
-        for (uint32_t player = 1; player <= 2; ++player)
+        for (uint32_t player = 1; player <= 2; ++player) {
             game.controllers[player] = state->players_ptr[player].controller;
+            game.teams[player] = state->rules.team[player];
+            for (uint32_t slot = 0; slot < 2; ++slot) {
+                game.battle_cos[player][slot] = state->players_ptr[player].co_slot[slot];
+                game.setup_cos[player][slot] = port_front_setup_co(player, slot);
+            }
+        }
+        game.funds_per_property = state->rules.funds_per_property;
+        game.day_limit = state->rules.day_limit;
     }
     if (port_match_finished() != 0) {
         game.winner = port_match_winner();
@@ -736,6 +758,17 @@ TEST_F(HeadlessRun, AWholeVersusGameAgainstTheComputerByKeys)
     EXPECT_EQ(port_battle_map_players(game.map_id), 2u);
     EXPECT_EQ(game.controllers[1], kControllerHuman);
     EXPECT_EQ(game.controllers[2], kControllerComputer);
+    // The battle is the one set up: the setup's COs and partners (20 / 21 and 22 / 17 from the start values, or
+    // those a pick repaired), the start teams 0 and 1, and the rules changed on the rules page.
+    for (uint32_t player = 1; player <= 2; ++player)
+        for (uint32_t slot = 0; slot < 2; ++slot) {
+            EXPECT_NE(game.setup_cos[player][slot], 0u);
+            EXPECT_EQ(game.battle_cos[player][slot], game.setup_cos[player][slot]) << player << " " << slot;
+        }
+    EXPECT_EQ(game.teams[1], 0);
+    EXPECT_EQ(game.teams[2], 1);
+    EXPECT_EQ(game.funds_per_property, 1500u);
+    EXPECT_EQ(game.day_limit, 5u);
     EXPECT_NE(game.yield_from, 0u);
     EXPECT_EQ(game.winner, 2) << "player 1 yielded";
     EXPECT_TRUE(game.result_seen);

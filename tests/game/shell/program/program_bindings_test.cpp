@@ -684,8 +684,8 @@ TEST(ProgramBindingsTest, EveryCutsceneHookIsBoundToItsService)
 }
 
 // The front end's hooks are bound like the effects' ones; the slots whose services nobody offers yet (the
-// suspended-battle saves, the Survival run and the screens of other subsystems that the front end hosts) stay
-// neutral, with their rows in INTERIM.md.
+// suspended-battle saves, the Survival run, the screens of other subsystems that the front end hosts and the skill
+// editor's drawing) stay neutral, with their rows in INTERIM.md.
 TEST(ProgramBindingsTest, EveryFrontHookIsBoundOrLeftNeutralWithItsRow)
 {
     port_bind_hooks();
@@ -703,7 +703,7 @@ TEST(ProgramBindingsTest, EveryFrontHookIsBoundOrLeftNeutralWithItsRow)
         std::vector<std::string>({ "port_battle_save_map_for", "port_battle_save_map_for_profile",
             "port_battle_save_select", "port_survival_can_resume", "port_survival_resume", "campaign_keys",
             "campaign_pointer", "campaign_draw", "war_keys", "war_click", "war_draw", "survival_keys", "survival_click",
-            "survival_draw" }));
+            "survival_draw", "force_rank_draw" }));
 }
 
 // The object attack script's records of the computer player's playback: with the program's functions handed over,

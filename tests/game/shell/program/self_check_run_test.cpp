@@ -6,9 +6,12 @@
 #include "game/shell/program/startup.h"
 #include "game/shell/runtime/pinned_values.h"
 #include "shell_main_fixture.h"
+#include "tests/case_name.h"
 #include "tests/game/shell/port/sdl_test_support.h"
 #include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/map_catalog_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
+#include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <cstddef>
@@ -134,6 +137,46 @@ TEST_F(AudioRunGuard, WithoutTheSoundPackTheRunFailsWithItsGuardLine)
     EXPECT_EQ(out, "");
     EXPECT_NE(err.find("SDAT audio driver unavailable\n"), std::string::npos) << err;
 }
+
+// The menu runs on a folder whose Versus maps all have three players: the four-player run finds no map of its count
+// on the list and the two-map run no map at all on the two-map list, so neither reaches its battle and each ends
+// with the menu runs' guard line and status 1.
+struct MenuGuardCase {
+    const char* name;
+    const char* option;
+};
+
+class MenuRunGuard : public AudioRunGuard, public ::testing::WithParamInterface<MenuGuardCase> {
+protected:
+    void SetUp() override
+    {
+        AudioRunGuard::SetUp();
+        kit::MapCatalog catalog;
+        for (uint32_t id = 1; id <= 187; ++id)
+            catalog.set_u16(id, kit::map_row::kPlayerCount, 3);
+        ASSERT_TRUE(catalog.write(kit::PreparedFolder(dir_.path())));
+    }
+};
+
+const MenuGuardCase kMenuGuards[] = {
+    { "FourPlayers", "--four-player-smoke" },
+    { "TwoMaps", "--qv-launch-smoke" },
+};
+
+TEST_P(MenuRunGuard, WithoutAMapToPickTheRunFailsWithItsGuardLine)
+{
+    KEST_REQUIRE_SDL();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = shelltest::run_program({ GetParam().option });
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out.find("PASS"), std::string::npos) << out;
+    EXPECT_NE(err.find("menu smoke did not reach battle\n"), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, MenuRunGuard, ::testing::ValuesIn(kMenuGuards), kest_test::CaseName());
 
 } // namespace
 } // namespace self_check_run_test
