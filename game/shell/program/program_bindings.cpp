@@ -553,6 +553,7 @@ void bind_campaign(Binder& b)
     KEST_BIND_REAL(b, port_front_campaign_hard);
     KEST_BIND_REAL(b, port_front_campaign_loaded);
     KEST_BIND_REAL(b, port_front_campaign_restore_slot);
+    KEST_BIND_REAL(b, force_rank_draw);
     KEST_BIND_REAL(b, port_campaign_reset);
     KEST_BIND_REAL(b, port_campaign_prepare);
     KEST_BIND_REAL(b, port_campaign_begin);

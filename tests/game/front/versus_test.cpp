@@ -657,10 +657,11 @@ int editor_pointer(int32_t x, int32_t y)
     editor.taps.emplace_back(x, y);
     return x >= 224 && y >= 160 ? 1 : 0;
 }
-void editor_draw(uint32_t* pixels, int upper)
+int editor_draw(uint32_t* pixels, int upper)
 {
     editor.draws.push_back(upper);
     std::fill(pixels, pixels + 256 * 192, kEditorFill);
+    return 0;
 }
 
 class VersusSkillTest : public VersusTest {
