@@ -297,6 +297,11 @@ int dc_tap(int32_t x, int32_t y)
     return 0;
 }
 
+const DesignCoState* dc_room_state()
+{
+    return &design_co;
+}
+
 void dc_slide_step()
 {
     if (design_co.dc_slide == 0)

@@ -46,6 +46,8 @@ int dc_confirm();
 // Keys (newly pressed and auto-repeated masks; Start is A here) and taps (lower-screen pixels); 1 to leave.
 int dc_key(uint32_t pressed, uint32_t repeated);
 int dc_tap(int32_t x, int32_t y);
+// The room's state, for its drawing.
+const DesignCoState* dc_room_state();
 // One frame of the picture slide, and the picture's x offset.
 void dc_slide_step();
 int32_t dc_slide_offset();
