@@ -56,14 +56,7 @@ constexpr unsigned long kDcsBodyFileBase = 27;
 constexpr uint32_t kDcsFaceBytes = 384; // a 32 x 16 and a 16 x 16 block
 constexpr uint32_t kDcsFaceWideBytes = 256;
 constexpr uint32_t kDcsNameBytes = 384;
-constexpr uint8_t kDcsVariantShift = 3;
-constexpr uint8_t kDcsVariantMask = 7;
-constexpr uint8_t kDcsPictureBit = 0x40;
-constexpr uint32_t kDcsSettingByte = 59;
-constexpr uint32_t kDcsRecordBytes = 28;
-constexpr int32_t kDcsPictureRank = 10;
 // Layout.
-constexpr int32_t kDcsRowTops[kCoGridRows] = { 8, 24, 56, 88, 120, 152, 168 };
 constexpr int32_t kDcsColumnWidth = 48;
 constexpr int32_t kDcsFaceLeft = 8;
 constexpr int32_t kDcsFaceSmallLeft = 40;
@@ -73,8 +66,6 @@ constexpr int32_t kDcsCursorHeight = 24;
 constexpr int32_t kDcsPictureX = 200;
 constexpr int32_t kDcsPictureY = 64;
 constexpr int32_t kDcsPaletteScroll = 232;
-constexpr int32_t kDcsButtonX[kCoPictureButton + 1] = { 8, 38, 69, 100, 131, 162, 193, 224, 118 };
-constexpr int32_t kDcsButtonY[kCoPictureButton + 1] = { 70, 62, 56, 53, 53, 56, 62, 70, 120 };
 constexpr int32_t kDcsButtonPicture = 12; // the picture's origin from the button's corner
 constexpr int32_t kDcsButtonFrameInset = 4;
 constexpr int32_t kDcsButtonFrame = 32;
@@ -120,27 +111,27 @@ const DesignCoState& dcs_state()
 
 uint8_t dcs_setting(uint32_t co)
 {
-    return co < kDcsCos ? gPlayRecords[kDcsSettingByte + kDcsRecordBytes * co] : 0;
+    return co < kDcsCos ? gPlayRecords[kCoSettingByte + kCoRecordSize * co] : 0;
 }
 
 const uint8_t* dcs_mood_palette(uint32_t co, uint32_t variant)
 {
-    return port_co_mood_palettes + (co * kDcsMoods + (variant & kDcsVariantMask)) * kFrontPaletteBytes;
+    return port_co_mood_palettes + (co * kDcsMoods + (variant & kCoVariantMask)) * kFrontPaletteBytes;
 }
 
 uint32_t dcs_variant_of(uint8_t setting)
 {
-    return (setting >> kDcsVariantShift) & kDcsVariantMask;
+    return (setting >> kCoVariantShift) & kCoVariantMask;
 }
 
 uint32_t dcs_picture_of(uint8_t setting)
 {
-    return (setting & kDcsPictureBit) != 0 ? 1 : 0;
+    return (setting & kCoPictureBit) != 0 ? 1 : 0;
 }
 
 bool dcs_has_picture(uint32_t co)
 {
-    return front_hooks().port_campaign_skill_rank(co) >= kDcsPictureRank;
+    return front_hooks().port_campaign_skill_rank(co) >= kCoPictureRank;
 }
 
 int dcs_load()
@@ -234,7 +225,7 @@ void dcs_face(uint32_t* pixels, uint32_t cell, uint32_t co)
     const uint8_t* face = co_info_faces + (2 * co + dcs_picture_of(setting)) * kDcsFaceBytes;
     const uint8_t* palette = front_hooks().dc_co_available(co) ? dcs_mood_palette(co, dcs_variant_of(setting)) : black;
     const int32_t x = kDcsColumnWidth * static_cast<int32_t>(cell % kCoGridColumns);
-    const int32_t y = kDcsRowTops[cell / kCoGridColumns];
+    const int32_t y = kCoGridRowTops[cell / kCoGridColumns];
     sprite(pixels, x + kDcsFaceLeft, y, 32, 16, face, palette);
     sprite(pixels, x + kDcsFaceSmallLeft, y, 16, 16, face + kDcsFaceWideBytes, palette);
 }
@@ -249,7 +240,7 @@ void dcs_draw_grid(uint32_t* pixels, const DesignCoState& state)
     }
     if (hooks.dc_cell_co(state.dc_cell) != 0)
         dc_cursor(pixels, kDcsColumnWidth * static_cast<int32_t>(state.dc_cell % kCoGridColumns) + kDcsCursorLeft,
-            kDcsRowTops[state.dc_cell / kCoGridColumns] - 4, kDcsCursorWidth, kDcsCursorHeight);
+            kCoGridRowTops[state.dc_cell / kCoGridColumns] - 4, kDcsCursorWidth, kDcsCursorHeight);
 }
 
 void dcs_draw_prompt(uint32_t* pixels, const DesignCoState& state)
@@ -323,8 +314,8 @@ int dcs_draw_upper(uint32_t* pixels)
         extra_co_portrait_at_flip(pixels, state.dc_display_co, dcs_picture_of(setting), dcs_variant_of(setting),
             kDcsPictureX + hooks.dc_slide_offset(), 0);
     }
-    if (dcs_background(pixels, map_frame_tiles, sizeof map_frame_tiles, dcs_art.top_map, ui_palette,
-            sizeof ui_palette, 0)
+    if (dcs_background(
+            pixels, map_frame_tiles, sizeof map_frame_tiles, dcs_art.top_map, ui_palette, sizeof ui_palette, 0)
         != 0)
         return -1;
     const uint32_t co = hooks.dc_cell_co(state.dc_cell);
@@ -338,8 +329,8 @@ int dcs_draw_upper(uint32_t* pixels)
     for (uint32_t i = kDcsLineTop * kScreenWidth; i < kScreenPixelCount; ++i)
         pixels[i] = kDcsBlack;
     const char* line = dcs_line(state);
-    hooks.port_ui_text(pixels, kDcsLineCentre - kDcsLineCharWidth * static_cast<int32_t>(std::strlen(line)),
-        kDcsLineY, line, kDcsWhite);
+    hooks.port_ui_text(pixels, kDcsLineCentre - kDcsLineCharWidth * static_cast<int32_t>(std::strlen(line)), kDcsLineY,
+        line, kDcsWhite);
     return 0;
 }
 
@@ -380,8 +371,7 @@ void dc_cursor(uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t he
     const int32_t xs[4] = { x, x + width - 8, x, x + width - 8 };
     const int32_t ys[4] = { y, y, y + height - 8, y + height - 8 };
     for (uint32_t i = 0; i < 4; ++i)
-        sprite(pixels, xs[i], ys[i], 8, 8, common_controls + kDcsCornerTiles[i] * kDcsTileBytes,
-            art_data_02138c68_u8);
+        sprite(pixels, xs[i], ys[i], 8, 8, common_controls + kDcsCornerTiles[i] * kDcsTileBytes, art_data_02138c68_u8);
 }
 
 void dc_draw_button(uint32_t* pixels, uint32_t n)
@@ -391,11 +381,11 @@ void dc_draw_button(uint32_t* pixels, uint32_t n)
     const uint32_t at = dcs_art.button_cells[2 * n] | dcs_art.button_cells[2 * n + 1] << 8;
     if (at + 2 <= sizeof dcs_art.button_cells)
         campaign_cells(pixels, dcs_art.button_tiles, sizeof dcs_art.button_tiles, dcs_art.button_palette,
-            dcs_art.button_cells + at, sizeof dcs_art.button_cells - at, 0, kDcsButtonX[n] + kDcsButtonPicture,
-            kDcsButtonY[n] + kDcsButtonPicture, 256, 0);
+            dcs_art.button_cells + at, sizeof dcs_art.button_cells - at, 0, kCoButtonX[n] + kDcsButtonPicture,
+            kCoButtonY[n] + kDcsButtonPicture, 256, 0);
     if (dcs_state().dc_variant == n)
-        dc_cursor(pixels, kDcsButtonX[n] - kDcsButtonFrameInset, kDcsButtonY[n] - kDcsButtonFrameInset,
-            kDcsButtonFrame, kDcsButtonFrame);
+        dc_cursor(pixels, kCoButtonX[n] - kDcsButtonFrameInset, kCoButtonY[n] - kDcsButtonFrameInset, kDcsButtonFrame,
+            kDcsButtonFrame);
 }
 
 void co_colours_reset()
