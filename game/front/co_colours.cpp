@@ -5,6 +5,7 @@
 #include "game/front/front_dialogue.h"
 #include "game/front/front_hooks.h"
 #include "game/front/front_launch.h"
+#include "game/front/front_shell.h"
 #include "game/front/front_skin.h"
 #include "game/front/front_state.h"
 #include "game/front/main_menu.h"
