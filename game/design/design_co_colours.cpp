@@ -22,16 +22,8 @@ namespace {
 
 // A CO is bought when bit co mod 8 of flag-block byte 48 + co / 8 is set.
 constexpr uint32_t kCoBoughtByte = 48;
-// The CO's setting: the last byte of its 28-byte play record.
-constexpr uint32_t kCoSettingByte = 59;
-constexpr uint32_t kCoRecordSize = 28;
 constexpr uint32_t kCoLastId = 27;
-constexpr uint8_t kCoVariantShift = 3;
-constexpr uint8_t kCoVariantMask = 7;
-constexpr uint8_t kCoPictureBit = 0x40;
 constexpr uint32_t kCoVariants = 8;
-// The alternate picture needs this skill rank.
-constexpr int32_t kCoPictureRank = 10;
 // Sounds.
 constexpr uint32_t kCoMoveSound = 0x10002;
 constexpr uint32_t kCoAcceptSound = 0x10006;
@@ -54,9 +46,6 @@ constexpr int32_t kCoGridRight = 203;
 constexpr int32_t kCoGridColumnLeft = 8;
 constexpr int32_t kCoGridColumnWidth = 48;
 constexpr int32_t kCoGridRowHeight = 16;
-constexpr int32_t kCoGridRowTops[kCoGridRows] = { 8, 24, 56, 88, 120, 152, 168 };
-constexpr int32_t kCoButtonX[kCoPictureButton + 1] = { 8, 38, 69, 100, 131, 162, 193, 224, 118 };
-constexpr int32_t kCoButtonY[kCoPictureButton + 1] = { 70, 62, 56, 53, 53, 56, 62, 70, 120 };
 constexpr int32_t kCoButtonTapInset = 3;
 constexpr int32_t kCoButtonTapSize = 28;
 
@@ -295,6 +284,11 @@ int dc_tap(int32_t x, int32_t y)
         return dc_confirm();
     }
     return 0;
+}
+
+const DesignCoState* dc_room_state()
+{
+    return &design_co;
 }
 
 void dc_slide_step()

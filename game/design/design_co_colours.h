@@ -14,6 +14,19 @@ inline constexpr uint32_t kCoGridCells = 28;
 inline constexpr uint32_t kCoNoCell = 28; // no CO can be chosen
 inline constexpr uint32_t kCoPictureButton = 8;
 inline constexpr uint32_t kCoSlideFrames = 20;
+// The CO's setting: the last byte of its 28-byte play record (bits 3-5 the colour variant, bit 6 the alternate
+// picture), which needs this skill rank.
+inline constexpr uint32_t kCoSettingByte = 59;
+inline constexpr uint32_t kCoRecordSize = 28;
+inline constexpr uint8_t kCoVariantShift = 3;
+inline constexpr uint8_t kCoVariantMask = 7;
+inline constexpr uint8_t kCoPictureBit = 0x40;
+inline constexpr int32_t kCoPictureRank = 10;
+// The layout the taps and the drawing share: the top row of each grid row on the lower screen, and the top-left
+// corners of the nine buttons of the palette (0..7 the colour variants on an arc, 8 the alternate picture).
+inline constexpr int32_t kCoGridRowTops[kCoGridRows] = { 8, 24, 56, 88, 120, 152, 168 };
+inline constexpr int32_t kCoButtonX[kCoPictureButton + 1] = { 8, 38, 69, 100, 131, 162, 193, 224, 118 };
+inline constexpr int32_t kCoButtonY[kCoPictureButton + 1] = { 70, 62, 56, 53, 53, 56, 62, 70, 120 };
 
 // The grid, row by row; -1 is the empty cell.
 extern const int8_t design_co_grid[kCoGridCells]; // NOLINT(readability-identifier-naming)
@@ -46,6 +59,8 @@ int dc_confirm();
 // Keys (newly pressed and auto-repeated masks; Start is A here) and taps (lower-screen pixels); 1 to leave.
 int dc_key(uint32_t pressed, uint32_t repeated);
 int dc_tap(int32_t x, int32_t y);
+// The room's state, for its drawing.
+const DesignCoState* dc_room_state();
 // One frame of the picture slide, and the picture's x offset.
 void dc_slide_step();
 int32_t dc_slide_offset();

@@ -16,6 +16,8 @@
 #include "game/shell/runtime/tiled_bg.h"
 #include "platform/fs.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -46,6 +48,10 @@ constexpr uint32_t kBlack = 0xFF000000;
 // The frames of the toolbar, the guide and the dialog.
 constexpr int32_t kSlideStart = -131072;
 constexpr int32_t kDialogueY = 144;
+constexpr uint32_t kGuideFace = 21;
+// The palette entries' widths (256ths) in the frames of the army change.
+constexpr uint32_t kCardTurnFrames = 12;
+constexpr int32_t kCardTurnWidths[kCardTurnFrames] = { 256, 224, 160, 112, 16, 0, 0, 0, 0, 128, 224, 256 };
 constexpr uint32_t kIntroBoxDelay = 30;
 constexpr uint32_t kBoxSlideFrames = 12;
 constexpr uint32_t kCursorCycle = 46;
@@ -101,6 +107,10 @@ struct DesignArtFiles {
     uint8_t wall_tiles[kDesignWallTileBytes];
     uint8_t wall_map[kDesignWallMapBytes];
     uint8_t wall_palette[kDesignWallPaletteBytes];
+    bool help_tried;
+    bool help_loaded;
+    uint8_t help_tiles[kDesignHelpIconBytes];
+    uint8_t help_cells[kDesignHelpIconCellBytes];
 };
 
 DesignArtFiles draw_art;
@@ -190,6 +200,17 @@ bool draw_wall_art()
         && draw_load_lz77("mapedit/007", draw_art.wall_map, kDesignWallMapBytes)
         && draw_load_raw("mapedit/008", draw_art.wall_palette, kDesignWallPaletteBytes);
     return draw_art.wall_loaded;
+}
+
+// The help's icons, read on the first look at its second page; false when either file is missing or malformed.
+bool draw_help_art()
+{
+    if (!draw_art.help_tried) {
+        draw_art.help_tried = true;
+        draw_art.help_loaded = draw_load_lz77("mapedit/00b", draw_art.help_tiles, kDesignHelpIconBytes)
+            && draw_load_raw("mapedit/00c", draw_art.help_cells, kDesignHelpIconCellBytes);
+    }
+    return draw_art.help_loaded;
 }
 
 // A BGR555 colour of a palette as the front end's blits widen it (c x 255 / 31).
@@ -337,10 +358,12 @@ void draw_number(uint32_t* pixels, int32_t right, int32_t y, uint32_t value, uin
     draw_string(pixels, right - width, y, text.c_str(), colour);
 }
 
-// The guide's box: the dialogue frame at row 144 (sliding by `offset` pixels).
-void draw_dialogue_box(uint32_t* pixels, int32_t offset)
+// The dialogue frame at row 144 (sliding by `offset` pixels), with the guide's face when asked.
+void draw_dialogue_box(uint32_t* pixels, int32_t offset, bool face)
 {
-    draw_window(pixels, 0, kDialogueY + offset, 32, 6);
+    design_hooks().port_front_draw_dialogue_frame(pixels, kDialogueY + offset);
+    if (face)
+        design_hooks().port_front_draw_dialogue_portrait(pixels, kGuideFace, kDialogueY + offset, 0);
 }
 
 int32_t draw_box_offset(uint32_t start, uint32_t now)
@@ -363,7 +386,7 @@ void draw_guide_message(uint32_t* pixels, uint32_t id, uint32_t start, uint32_t 
 {
     const uint32_t now = draw_now();
     const int32_t offset = draw_box_offset(start, now);
-    draw_dialogue_box(pixels, offset);
+    draw_dialogue_box(pixels, offset, true);
     const std::string line = draw_first_line(id, 63);
     uint32_t shown = 0;
     if (now >= start + kTypingDelay)
@@ -795,6 +818,26 @@ void draw_palette_entry(uint32_t* pixels, uint32_t entry, const DesignRect& r, b
         draw_fill(pixels, r.x + 4, r.y + 4, r.width - 8, r.height / 3, kArmyColours[army]);
 }
 
+// The layer's pixels inside r copied onto the screen squeezed horizontally about r's centre line to `scale` / 256 of
+// its width (0 hides it).
+void draw_squeezed(uint32_t* pixels, const DesignRect& r, int32_t scale)
+{
+    if (scale <= 0)
+        return;
+    const double centre = r.x + r.width / 2.0;
+    for (int32_t x = r.x; x < r.x + r.width; ++x) {
+        // The source column whose squeezed place is x.
+        const auto source = static_cast<int32_t>(std::floor(centre + (x + 0.5 - centre) * 256.0 / scale));
+        if (source < r.x || source >= r.x + r.width || x < 0 || x >= kDrawWidth)
+            continue;
+        for (int32_t y = r.y < 0 ? 0 : r.y; y < r.y + r.height && y < kDrawHeight; ++y) {
+            const uint32_t colour = draw_layer[static_cast<uint32_t>(y * kDrawWidth + source)];
+            if (colour != 0)
+                pixels[y * kDrawWidth + x] = colour;
+        }
+    }
+}
+
 void draw_palette(uint32_t* pixels)
 {
     const uint32_t panel = design_room.design_panel;
@@ -813,12 +856,20 @@ void draw_palette(uint32_t* pixels)
     } else {
         draw_darken(pixels, 0, 0, kDrawWidth, kDrawHeight, 7);
     }
+    // While the army changes the entries turn like cards: each is drawn on the layer and squeezed about its centre.
+    const bool turning = transition == kTransitionArmy && age < kCardTurnFrames;
     for (uint32_t entry = 0; entry < count; ++entry) {
         if (design_palette_selectable(entry) == 0)
             continue;
         const DesignRect r = own ? port_design_palette_rect(entry, units ? 1 : 0, count)
                                  : port_design_retail_entry(entry, units ? 1 : 0, count);
-        draw_palette_entry(pixels, entry, r, units);
+        if (!turning) {
+            draw_palette_entry(pixels, entry, r, units);
+            continue;
+        }
+        std::fill(draw_layer.begin(), draw_layer.end(), 0u);
+        draw_palette_entry(draw_layer.data(), entry, r, units);
+        draw_squeezed(pixels, r, kCardTurnWidths[age]);
     }
     const uint32_t selection = design_guide.design_panel_selection;
     if (selection < count) {
@@ -870,7 +921,7 @@ void draw_dialog(uint32_t* pixels)
     const int32_t offset = draw_box_offset(opened, now);
     const bool face
         = design_room.design_retail != kDesignKindOwn && design_guide.design_confirm_parent != kDesignPanelName;
-    draw_dialogue_box(pixels, offset);
+    draw_dialogue_box(pixels, offset, face);
     const std::string line = draw_first_line(design_confirm_text(), 127);
     uint32_t shown = static_cast<uint32_t>(line.size());
     if (design_guide.design_confirm_forced == 0) {
@@ -913,8 +964,13 @@ void draw_help(uint32_t* pixels)
             draw_design_text(pixels, 8 * kToolTexts[i][0], 8 * kToolTexts[i][1], kTextHelpTools[i], kInkDark);
         }
     } else {
-        for (uint32_t i = 0; i < 5; ++i)
+        const bool icons = draw_help_art();
+        for (uint32_t i = 0; i < 5; ++i) {
             draw_design_text(pixels, 56, 40 + 16 * static_cast<int32_t>(i), kTextHelpSecond[i], kInkDark);
+            if (icons)
+                design_cell(pixels, draw_art.help_cells, kDesignHelpIconCellBytes, i, draw_art.help_tiles,
+                    kDesignHelpIconBytes, draw_art.palette, 40, 48 + 16 * static_cast<int32_t>(i));
+        }
         if (own)
             draw_design_text(pixels, 8, 144, kTextPaletteHint, kInkDark);
     }
@@ -974,7 +1030,7 @@ void draw_transition_effects(uint32_t* pixels)
         }
     } else if (transition == kTransitionSave) {
         const int32_t down = age > delay + 37 ? static_cast<int32_t>(4 * (age - delay - 37)) : 0;
-        draw_window(pixels, 0, 144 + down, 32, 6);
+        draw_dialogue_box(pixels, down, false);
         if (age < delay + 2) {
             draw_text_lines(pixels, 16, 152 + down, kTextSaving, kInkDark, 126);
         } else if (design_panels.design_transition_ok != 0) {
@@ -995,7 +1051,7 @@ void draw_intro(uint32_t* pixels)
     const uint32_t exit = design_guide.design_guide_exit;
     if (exit != 0 && now >= exit + 3)
         offset = static_cast<int32_t>(4 * (now - exit - 3));
-    draw_dialogue_box(pixels, offset);
+    draw_dialogue_box(pixels, offset, true);
     const uint32_t page = design_guide.design_guide_page % kGuidePages;
     const char* first = design_guide.design_guide_text[page][0];
     const char* second = design_guide.design_guide_text[page][1];

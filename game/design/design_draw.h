@@ -5,13 +5,15 @@
 // Art comes from the extracted ROM tree and is read once for the run: the interface art ("mapedit/000" toolbar
 // pictures, "mapedit/001" object palette, "mapedit/002" army buttons, "mapedit/004" and "mapedit/005" labels and
 // their cells, "mapedit/009" and "mapedit/00a" cards and their cells) on the first draw, the upper wallpaper
-// ("mapedit/006" tiles, "mapedit/007" map, "mapedit/008" palette) on the first upper draw. Files marked LZ77 below
-// must decode to exactly their size, the others must have exactly it. A failure logs its line and the draw answers
-// -1 for that frame.
+// ("mapedit/006" tiles, "mapedit/007" map, "mapedit/008" palette) on the first upper draw, the help's icons
+// ("mapedit/00b" tiles, "mapedit/00c" cells; drawn only when both load) on the first look at its second page. Files
+// marked LZ77 below must decode to exactly their size, the others must have exactly it. A failure logs its line and
+// the draw answers -1 for that frame.
 //
 // The canvas is the battle view's editor map (port_map_editor_draw); texts, popup frames, cursors, the back button
-// and icons are the battle view's. The miniature maps colour each cell by its terrain kind (owned cells in their
-// army's colour, units as army-coloured marks).
+// and icons are the battle view's, the dialogue window and the guide's face (dialogue face 21) the front end's. The
+// miniature maps colour each cell by its terrain kind (owned cells in their army's colour, units as army-coloured
+// marks).
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,8 @@ inline constexpr uint32_t kDesignCardCellBytes = 80;
 inline constexpr uint32_t kDesignWallTileBytes = 27008; // LZ77
 inline constexpr uint32_t kDesignWallMapBytes = 2048; // LZ77, 32 x 32 entries
 inline constexpr uint32_t kDesignWallPaletteBytes = 64;
+inline constexpr uint32_t kDesignHelpIconBytes = 640; // LZ77
+inline constexpr uint32_t kDesignHelpIconCellBytes = 104;
 
 // The upper screen's fill below the wallpaper, and the light fill of the help and the name entry.
 inline constexpr uint32_t kDesignUpperFill = 0xFFE9F1DB;

@@ -4,14 +4,16 @@
 // pushes into a battle (the cutscene switch, the saved skill-set choices), the COs' skill ranks, slots and sets and
 // the skill editor that the Versus setup opens over its pages (its opening, keys, taps and drawing), and the screens
 // of other subsystems that the front end hosts (the campaign, the War Room, Survival and Combat): their keys (read
-// from the shared key state), taps and drawing (0 or -1), and the Design Room's opening, keys, taps, strokes and
-// drawing; what the result screen reads of the campaign's score, the battle view's faces and unit icons and the
+// from the shared key state), taps and drawing (0 or -1), the Design Room's opening, keys, taps, strokes and drawing,
+// and the choices of its CO colour room (the room's state, its key and tap actions, the picture slide, the grid's
+// COs); what the result screen reads of the campaign's score, the battle view's faces and unit icons and the
 // Survival run's budget. The game program binds them at start-up; unbound slots are neutral (they do nothing and
 // answer zero).
 #pragma once
 
 #include <cstdint>
 
+struct DesignCoState;
 struct MenuButton;
 struct MenuCursor;
 
@@ -87,6 +89,14 @@ struct MenuCursor;
     X(design, int32_t, design_room_keys, (uint32_t held, uint32_t pressed, uint32_t repeated))                         \
     X(design, int32_t, design_room_tap, (int32_t x, int32_t y))                                                        \
     X(design, void, design_room_stroke, (uint32_t kind, int32_t x, int32_t y))                                         \
+    X(design, void, dc_open, ())                                                                                       \
+    X(design, int, dc_key, (uint32_t pressed, uint32_t repeated))                                                      \
+    X(design, int, dc_tap, (int32_t x, int32_t y))                                                                     \
+    X(design, void, dc_slide_step, ())                                                                                 \
+    X(design, int32_t, dc_slide_offset, ())                                                                            \
+    X(design, const DesignCoState*, dc_room_state, ())                                                                 \
+    X(design, uint32_t, dc_cell_co, (uint32_t cell))                                                                   \
+    X(design, bool, dc_co_available, (uint32_t co))                                                                    \
     X(campaign, int32_t, BattleScore_Speed, (uint32_t player))                                                         \
     X(campaign, uint32_t, Player_GetCurrentOrFirstInGame, ())                                                          \
     X(battle_view, const uint8_t*, port_co_small_face, (uint32_t co))                                                  \

@@ -14,7 +14,6 @@ constexpr const char* kOpeningNames[] = {
     "Varovu Duvu",
     "Gallery",
     "Sound Room",
-    "CO colours",
     "Display",
 };
 
@@ -76,21 +75,6 @@ int32_t sound_room_click(int32_t /*x*/, int32_t /*y*/)
 }
 
 int sound_room_draw(uint32_t* pixels, int upper)
-{
-    return wallpaper(pixels, upper);
-}
-
-int32_t dc_keys()
-{
-    return kFrontLaunchNone;
-}
-
-int32_t dc_click(int32_t /*x*/, int32_t /*y*/)
-{
-    return kFrontLaunchNone;
-}
-
-int dc_draw(uint32_t* pixels, int upper)
 {
     return wallpaper(pixels, upper);
 }

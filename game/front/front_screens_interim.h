@@ -1,7 +1,7 @@
 // Stand-ins of the front end's own screens that are not built yet, of the campaign's slot confirmation and of the
 // main menu's openers (INTERIM.md).
 //
-// The display, History, shop, Sound Room, CO colour room and Gallery screens take no keys or taps and show the menu
+// The display, History, shop, Sound Room and Gallery screens take no keys or taps and show the menu
 // wallpaper. The main menu's openers of those screens, and of the War Room
 // and Survival, open nothing: each logs "<screen>: this screen is not built yet." and the player stays on the
 // menu page; so does the confirmation of a campaign slot. The menu's upper screen
@@ -24,9 +24,6 @@ int shop_draw(uint32_t* pixels, int upper);
 int32_t sound_room_keys();
 int32_t sound_room_click(int32_t x, int32_t y);
 int sound_room_draw(uint32_t* pixels, int upper);
-int32_t dc_keys();
-int32_t dc_click(int32_t x, int32_t y);
-int dc_draw(uint32_t* pixels, int upper);
 int32_t gallery_keys();
 int32_t gallery_click(int32_t x, int32_t y);
 int gallery_draw(uint32_t* pixels, int upper);
@@ -43,7 +40,6 @@ enum FrontOpening : uint32_t {
     kOpenShop,
     kOpenGallery,
     kOpenSoundRoom,
-    kOpenCoColours,
     kOpenDisplay,
 };
 

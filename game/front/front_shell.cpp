@@ -1,6 +1,7 @@
 #include "game/front/front_shell.h"
 
 #include "game/front/campaign_slots.h"
+#include "game/front/co_colours.h"
 #include "game/front/front_assets.h"
 #include "game/front/front_hooks.h"
 #include "game/front/front_launch.h"

@@ -2,6 +2,7 @@
 
 #include "game/battle_view/menu_buttons.h"
 #include "game/front/campaign_slots.h"
+#include "game/front/co_colours.h"
 #include "game/front/front_assets.h"
 #include "game/front/front_hooks.h"
 #include "game/front/front_launch.h"
@@ -743,7 +744,7 @@ void main_menu_confirm(MenuButton* button)
     }
     case kPageDesignRoom:
         if (id == kMenuCoColours)
-            front_open_screen(kOpenCoColours, 0);
+            co_colours_open();
         else if (id == kMenuDisplay)
             front_open_screen(kOpenDisplay, 0);
         else if (id == kMenuMapEditor) {

@@ -270,6 +270,94 @@ void write_design_room_art(RomTree& tree)
     for (uint32_t i = 0; i < 5; ++i)
         room_art_u16(palette, 2 * i, wallColours[i]);
     tree.add_raw("mapedit/008", palette);
+    // The help's icons: five 16 x 16 blocks (tiles 4 i) of colours 2..6, one cell each.
+    Bytes helpIcons(640, 0);
+    for (uint32_t icon = 0; icon < 5; ++icon)
+        room_art_block(helpIcons, 4 * icon, 16, 16, static_cast<uint8_t>(2 + icon));
+    tree.add_lz77("mapedit/00b", helpIcons);
+    tree.add_raw("mapedit/00c", room_art_cells(104, { 0, 4, 8, 12, 16 }, 0, 1));
+    write_co_colour_room_art(tree);
+}
+
+void write_co_colour_room_art(RomTree& tree)
+{
+    // The grid: tile 1 a panel of colour 1 framed in colour 2, two tile rows behind every grid row from x 0 to 207,
+    // grid row r in palette r % 5.
+    Bytes gridTiles(1024, 0);
+    room_art_block(gridTiles, 1, 8, 8, 1);
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x)
+            if (x == 0 || y == 0 || x == 7 || y == 7)
+                room_art_pixel(gridTiles, 1, 1, x, y, 2);
+    tree.add_lz77("quillsen/03a", gridTiles);
+    Bytes gridMap(2048, 0);
+    const uint32_t tileRows[7] = { 1, 3, 7, 11, 15, 19, 21 };
+    for (uint32_t row = 0; row < 7; ++row)
+        for (uint32_t band = 0; band < 2; ++band)
+            for (uint32_t column = 0; column < 26; ++column)
+                room_art_u16(gridMap, 2 * ((tileRows[row] + band) * 32 + column), 1 | (row % 5) << 12);
+    tree.add_lz77("quillsen/03b", gridMap);
+    Bytes gridPalettes(160, 0);
+    const uint16_t panels[5][2]
+        = { { 0x5AD6, 0x1084 }, { 0x5EB5, 0x2108 }, { 0x6F5B, 0x294A }, { 0x5B7B, 0x1CE7 }, { 0x6B36, 0x2529 } };
+    for (uint32_t bank = 0; bank < 5; ++bank)
+        for (uint32_t n = 0; n < 2; ++n)
+            room_art_u16(gridPalettes, 32 * bank + 2 * (n + 1), panels[bank][n]);
+    tree.add_raw("quillsen/03c", gridPalettes);
+    // The upper frame: the skin's nine-slice (tiles 1..9) around tile rows 17..21, its middle left open.
+    Bytes topMap(2048, 0);
+    for (uint32_t row = 17; row <= 21; ++row)
+        for (uint32_t column = 0; column < 32; ++column) {
+            const uint32_t across = column == 0 ? 0 : (column == 31 ? 2 : 1);
+            const uint32_t down = row == 17 ? 0 : (row == 21 ? 2 : 1);
+            if (down != 1 || across != 1)
+                room_art_u16(topMap, 2 * (row * 32 + column), 1 + 3 * down + across);
+        }
+    tree.add_lz77("quillsen/03d", topMap);
+    // The palette page: a band of tile 1 behind the arc (map rows 2..10) and of tile 2 round the picture button
+    // (rows 13..18); drawn scrolled to y 232, so map row 2 is screen row 40.
+    Bytes paletteTiles(8192, 0);
+    room_art_block(paletteTiles, 1, 8, 8, 2);
+    room_art_block(paletteTiles, 2, 8, 8, 3);
+    tree.add_lz77("quillsen/03e", paletteTiles);
+    Bytes paletteMap(2048, 0);
+    for (uint32_t row = 2; row <= 18; ++row)
+        for (uint32_t column = 0; column < 32; ++column)
+            if (row <= 10 || (row >= 13 && column >= 12 && column < 20))
+                room_art_u16(paletteMap, 2 * (row * 32 + column), row <= 10 ? 1 : 2);
+    tree.add_lz77("quillsen/03f", paletteMap);
+    Bytes palettePalette(32, 0);
+    room_art_u16(palettePalette, 2, 0x4210);
+    room_art_u16(palettePalette, 4, 0x6318);
+    room_art_u16(palettePalette, 6, 0x7BDE);
+    tree.add_raw("quillsen/040", palettePalette);
+    // The buttons: picture n (16 tiles from 16 n, 32 x 32) a 24 x 24 swatch of colour 1 + n framed in colour 15,
+    // the picture button's swatch a checker of colours 9 and 10; each cell one 32 x 32 object at (-16, -16).
+    Bytes buttons(4608, 0);
+    for (uint32_t n = 0; n < 9; ++n)
+        for (uint32_t y = 4; y < 28; ++y)
+            for (uint32_t x = 4; x < 28; ++x) {
+                const bool edge = x == 4 || y == 4 || x == 27 || y == 27;
+                const uint32_t fill = n < 8 ? 1 + n : 9 + ((x / 4 + y / 4) & 1u);
+                room_art_pixel(buttons, 16 * n, 4, x, y, static_cast<uint8_t>(edge ? 15 : fill));
+            }
+    tree.add_lz77("quillsen/041", buttons);
+    Bytes cells(184, 0);
+    for (uint32_t n = 0; n < 9; ++n) {
+        const uint32_t at = 18 + 8 * n;
+        room_art_u16(cells, 2 * n, at);
+        room_art_u16(cells, at, 1);
+        room_art_u16(cells, at + 2, 0xF0);
+        room_art_u16(cells, at + 4, 0x1F0 | 2u << 14);
+        room_art_u16(cells, at + 6, 16 * n);
+    }
+    tree.add_raw("quillsen/042", cells);
+    Bytes buttonPalette(32, 0);
+    const uint16_t hues[16]
+        = { 0, 0x001F, 0x01FF, 0x03FF, 0x03E0, 0x7FE0, 0x7C00, 0x7C1F, 0x4010, 0x7FFF, 0x2108, 0, 0, 0, 0, 0x0842 };
+    for (uint32_t n = 0; n < 16; ++n)
+        room_art_u16(buttonPalette, 2 * n, hues[n]);
+    tree.add_raw("quillsen/043", buttonPalette);
 }
 
 } // namespace kit

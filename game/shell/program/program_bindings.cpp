@@ -51,6 +51,7 @@
 #include "game/cutscene/cutscene_driver.h"
 #include "game/cutscene/cutscene_hooks.h"
 #include "game/design/design_battle.h"
+#include "game/design/design_co_colours.h"
 #include "game/design/design_draw.h"
 #include "game/design/design_hooks.h"
 #include "game/design/design_refit.h"
@@ -479,6 +480,14 @@ void bind_design(Binder& b)
     KEST_BIND_REAL(b, design_room_tap);
     KEST_BIND_REAL(b, design_room_stroke);
     KEST_BIND_REAL(b, design_draw);
+    KEST_BIND_REAL(b, dc_open);
+    KEST_BIND_REAL(b, dc_key);
+    KEST_BIND_REAL(b, dc_tap);
+    KEST_BIND_REAL(b, dc_slide_step);
+    KEST_BIND_REAL(b, dc_slide_offset);
+    KEST_BIND_REAL(b, dc_room_state);
+    KEST_BIND_REAL(b, dc_cell_co);
+    KEST_BIND_REAL(b, dc_co_available);
 }
 
 // The boot sequence before the title and in the intro preview (game/intro).

@@ -5,9 +5,13 @@
 #include "game/design/design_guide.h"
 #include "game/design/design_panels.h"
 #include "game/design/design_room.h"
+#include "game/front/front_assets.h"
+#include "game/front/front_dialogue.h"
 #include "game/shell/data/native_ui.h"
 #include "tests/game/design/design_fixture.h"
+#include "tools/fixture_kit/front_art.h"
 #include "tools/fixture_kit/golden.h"
+#include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <algorithm>
@@ -100,6 +104,17 @@ protected:
         hooks_.menu_cursor_draw = menu_cursor_draw;
         hooks_.menu_back_button_draw = menu_back_button_draw;
         hooks_.menu_unit_icon = menu_unit_icon;
+        hooks_.port_front_draw_dialogue_frame = port_front_draw_dialogue_frame;
+        hooks_.port_front_draw_dialogue_portrait = port_front_draw_dialogue_portrait;
+        // The dialogue window takes its colours from the front end's interface palette, which its start-up loads
+        // from the front end's art.
+        static const bool frontArt = [] {
+            kit::RomTree tree(kit::BattleData::folder().files_dir());
+            kit::write_front_art(tree, false);
+            return true;
+        }();
+        ASSERT_TRUE(frontArt);
+        ASSERT_EQ(load_raw("bmap/0a0", ui_palette, sizeof(ui_palette)), 0);
         design_install_hooks(&hooks_);
         if (native_ui::strings == nullptr) {
             ASSERT_NE(port_native_ui_load(), 0) << "the kit's ui data (font and texts) did not load";
@@ -304,6 +319,30 @@ TEST_F(DesignDrawTest, TheNameEntryMatchesItsGolden)
     doubles().frame = design_guide.design_name_frame + 40;
     draw();
     expect_golden(lower_, "name_entry_lower");
+}
+
+// The army change turns the entries like cards: in its fourth frame each is squeezed to 112/256 of its width about
+// its own centre line.
+TEST_F(DesignDrawTest, TheArmyChangeSqueezesTheUnitEntries)
+{
+    own_map();
+    design_set_panel(kDesignPanelUnits, 9);
+    draw(12);
+    const std::vector<uint32_t> still = lower_;
+    design_screen.design_transition = kTransitionArmy;
+    design_screen.design_transition_frame = doubles().frame + 1 - 3;
+    draw();
+    EXPECT_NE(still, lower_);
+    expect_golden(lower_, "units_turning_lower");
+}
+
+TEST_F(DesignDrawTest, TheHelpsSecondPageShowsItsIcons)
+{
+    own_map();
+    design_set_panel(kDesignPanelHelp, 0);
+    design_panels.design_help_page = 1;
+    draw();
+    expect_golden(lower_, "help_second_lower");
 }
 
 TEST_F(DesignDrawTest, MissingToolbarArtFailsTheDrawWithItsLine)

@@ -428,7 +428,8 @@ const WalkStep kWalk[] = {
     { kKeyA, 4, 2, 7, 0 }, // the notice box
     { kKeyB, 4, 1, 7, 0 }, { kKeyB, 20, 1, 6, 2 }, { kKeyDown, 4, 1, 6, 5 }, // over the disabled Sound Room and Gallery
     { kKeyA, 20, 1, 8, 0 }, // Design Room
-    { kKeyA, 4, 1, 8, 0 }, // CO colours
+    { kKeyA, 4, 16, 8, 0 }, // the CO colour room (its own tests walk it)
+    { kKeyB, 4, 1, 8, 0 }, // left without a change: back on the page
     { kKeyDown, 4, 1, 8, 1 }, // the map editor (the Design Room's own tests open it)
     { kKeyDown, 4, 1, 8, 2 }, { kKeyA, 4, 1, 8, 2 }, // display
     { kKeyB, 20, 1, 6, 5 }, { kKeyB, 4, 0, 6, 5 }, // the title
@@ -467,8 +468,7 @@ TEST_F(HeadlessRun, TheWholePageTreeIsWalkedByKeys)
     EXPECT_THAT(openers,
         ElementsAre("Campaign: this screen is not built yet.", "War Room: this screen is not built yet.",
             "Survival: this screen is not built yet.", "Varovu Duvu: this screen is not built yet.",
-            "History: this screen is not built yet.", "CO colours: this screen is not built yet.",
-            "Display: this screen is not built yet."));
+            "History: this screen is not built yet.", "Display: this screen is not built yet."));
 }
 
 // A player's path into the Design Room and a test battle by keys through the main loop: the menu's Other Modes page,

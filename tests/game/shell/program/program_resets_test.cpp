@@ -36,6 +36,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "cm_art_reset",
         "cm_draw_reset",
         "cm_screen_reset",
+        "co_colours_reset",
         "design_co_reset",
         "design_draw_reset",
         "design_files_reset",
