@@ -151,15 +151,23 @@ void selector_map_name(uint32_t* buffer, int32_t x, int32_t y, uint32_t limit, c
     selector_map_name(buffer, x, y, limit, text, 0);
 }
 
-void selector_icon(uint32_t* buffer, int32_t x, int32_t y, uint32_t icon)
+bool selector_icon_offset(uint32_t icon, uint64_t* offset)
 {
     constexpr uint32_t kIconFirst = 102;
     constexpr uint32_t kIconLast = 275;
-    if (buffer == nullptr || icon < kIconFirst || icon > kIconLast)
-        return;
-    uint64_t offset = 0;
+    if (icon < kIconFirst || icon > kIconLast)
+        return false;
+    *offset = 0;
     for (uint32_t j = kIconFirst; j < icon; ++j)
-        offset += static_cast<uint64_t>(art_gIconSize_u8_2[j][0]) * art_gIconSize_u8_2[j][1] * kSkinTileBytes;
+        *offset += static_cast<uint64_t>(art_gIconSize_u8_2[j][0]) * art_gIconSize_u8_2[j][1] * kSkinTileBytes;
+    return true;
+}
+
+void selector_icon(uint32_t* buffer, int32_t x, int32_t y, uint32_t icon)
+{
+    uint64_t offset = 0;
+    if (buffer == nullptr || !selector_icon_offset(icon, &offset))
+        return;
     const uint32_t width = art_gIconSize_u8_2[icon][0];
     const uint32_t height = art_gIconSize_u8_2[icon][1];
     if (width == 0 || height == 0

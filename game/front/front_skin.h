@@ -33,6 +33,9 @@ void selector_map_name(uint32_t* buffer, int32_t x, int32_t y, uint32_t limit, c
 // Icon `icon` (102..275) of the icon bank at (x, y) in the icon palette; nothing for other numbers, an icon without
 // a size or one that would end past the bank.
 void selector_icon(uint32_t* buffer, int32_t x, int32_t y, uint32_t icon);
+// The byte offset of icon 102..275 in the icon bank (the sizes of the icons before it added up); false for other
+// numbers.
+bool selector_icon_offset(uint32_t icon, uint64_t* offset);
 // `value` in decimal without leading zeros, digit d at position i drawn as icon (zero_icon + d) at (x + 8 i, y).
 void selector_number(uint32_t* buffer, int32_t x, int32_t y, uint32_t value, uint32_t zero_icon);
 // The mode heading of text `text_id` on the upper screen's rows 0..63: the two end pieces and the letters between.
