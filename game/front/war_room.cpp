@@ -150,7 +150,8 @@ int war_load_art()
     if (!select.read(kWarSelectFile) || select.size <= kWarBgMapAt || !labels.read(kWarSelectLabelFile)
         || labels.size <= kWarBarsAt)
         return -1;
-    if (!select.decode(kWarBgMapAt, war_bg_map, kWarFrameMapBytes) || !labels.decode(kWarBarsAt, war_bars, kWarBarImagesBytes))
+    if (!select.decode(kWarBgMapAt, war_bg_map, kWarFrameMapBytes)
+        || !labels.decode(kWarBarsAt, war_bars, kWarBarImagesBytes))
         return -1;
     std::memcpy(war_bar_pal, select.data + kWarBarPaletteAt, kFrontPaletteBytes);
     war_ready = 1;
@@ -255,8 +256,8 @@ uint32_t war_best(uint32_t map, uint32_t entry)
 {
     if (map < kWarRoomFirstMap || map > kWarRoomLastMap)
         return 0;
-    const uint8_t* at
-        = gPlayRecords + kWarRoomScoreAt + 528 * (war_table % kWarRoomTables) + 12 * (map - kWarRoomFirstMap) + 4 * entry;
+    const uint8_t* at = gPlayRecords + kWarRoomScoreAt + 528 * (war_table % kWarRoomTables)
+        + 12 * (map - kWarRoomFirstMap) + 4 * entry;
     return at[0] | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16
         | static_cast<uint32_t>(at[3]) << 24;
 }
@@ -720,8 +721,7 @@ int port_front_war_picker_click(int32_t x, int32_t y)
         return 0;
     }
     if (x >= 8 && x < 224 && y >= 72 && y <= 183) {
-        const uint32_t index
-            = static_cast<uint32_t>(y - 72) / 16 * kWarGridColumns + static_cast<uint32_t>(x - 8) / 56;
+        const uint32_t index = static_cast<uint32_t>(y - 72) / 16 * kWarGridColumns + static_cast<uint32_t>(x - 8) / 56;
         if (index < kWarGridCells && war_pick_selectable(index) != 0) {
             war_pick = index;
             return war_pick_accept();
@@ -747,7 +747,8 @@ int port_front_war_picker_draw(uint32_t* buffer, int upper)
             setup_medium(buffer, cursor_co, 64, 88);
             clipped_name(buffer, 104, 94, 94, war_text(gCoTable[cursor_co].name_text), kWarInk);
             char rank[32];
-            std::snprintf(rank, sizeof(rank), "Rank %u", static_cast<unsigned>(hooks.port_campaign_skill_rank(cursor_co)));
+            std::snprintf(
+                rank, sizeof(rank), "Rank %u", static_cast<unsigned>(hooks.port_campaign_skill_rank(cursor_co)));
             hooks.port_ui_text(buffer, 104, 113, rank, kWarInk);
         }
         return 0;
@@ -760,7 +761,9 @@ int port_front_war_picker_draw(uint32_t* buffer, int upper)
     const int32_t x = 8 + 56 * static_cast<int32_t>(war_pick % kWarGridColumns);
     const int32_t y = 72 + 16 * static_cast<int32_t>(war_pick / kWarGridColumns);
     war_corners(buffer, x + 3, x + 41, y - 2, y + 12);
-    const char* title = war_pick_row == 0 ? "Choose CO" : war_picker_survival() ? "Partner (B: solo)" : "Choose partner";
+    const char* title = war_pick_row == 0 ? "Choose CO"
+        : war_picker_survival()           ? "Partner (B: solo)"
+                                          : "Choose partner";
     hooks.port_ui_text(buffer, 16, 16, title, kWarInk);
     war_face(buffer, 80, 32, war_draft[0], 0);
     war_face(buffer, 136, 32, war_draft[1], 0);

@@ -35,10 +35,22 @@ inline constexpr uint32_t war_entry_offset(uint32_t table, uint32_t map, uint32_
 // Entry k (0 best) of table t for map m; 0 outside the table.
 uint32_t port_war_entry(uint32_t table, uint32_t map, uint32_t entry);
 // The fields of an entry.
-inline constexpr uint32_t war_entry_co(uint32_t entry) { return entry & 31u; }
-inline constexpr uint32_t war_entry_partner(uint32_t entry) { return (entry >> 5) & 31u; }
-inline constexpr uint32_t war_entry_days(uint32_t entry) { return (entry >> 10) & 1023u; }
-inline constexpr uint32_t war_entry_score(uint32_t entry) { return (entry >> 20) & 1023u; }
+inline constexpr uint32_t war_entry_co(uint32_t entry)
+{
+    return entry & 31u;
+}
+inline constexpr uint32_t war_entry_partner(uint32_t entry)
+{
+    return (entry >> 5) & 31u;
+}
+inline constexpr uint32_t war_entry_days(uint32_t entry)
+{
+    return (entry >> 10) & 1023u;
+}
+inline constexpr uint32_t war_entry_score(uint32_t entry)
+{
+    return (entry >> 20) & 1023u;
+}
 
 // 1 while the current front is in its CO-select phase and is a War Room battle, or a Survival battle while a
 // Survival run is active.

@@ -240,7 +240,8 @@ INSTANTIATE_TEST_SUITE_P(Tables, WarRoomChoiceTest,
         ChoiceCase { "TwentyTwiceRefused", 2, 20, 20, 0, 0 }, ChoiceCase { "LockedPartnerRefused", 2, 20, 6, 0, 0 },
         ChoiceCase { "LockedCoRefused", 0, 6, 0, 0, 1 }, ChoiceCase { "PartnerTwentyWithUnlockedCo", 2, 5, 20, 1, 1 },
         // Tables 2 and 3 need a partner: CO 20 as player 1's only CO cannot deploy.
-        ChoiceCase { "TableTwoWithoutPartner", 2, 20, 0, 1, 0 }, ChoiceCase { "UnlockedPartnerOfTwenty", 3, 20, 5, 1, 1 }),
+        ChoiceCase { "TableTwoWithoutPartner", 2, 20, 0, 1, 0 },
+        ChoiceCase { "UnlockedPartnerOfTwenty", 3, 20, 5, 1, 1 }),
     CaseName {});
 
 TEST_F(WarRoomDriverTest, OnTheLinkedPairTheCoAndPartnerCommandOneFrontEach)
@@ -366,8 +367,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, WarRoomLimitTest,
         LimitCase { "Score301IsNot", 301, 5, 1, 0, 0 },
         LimitCase { "Score300IsRecorded", 300, 5, 1, 1, 5u + (5u << 10) + (300u << 20) },
         // Empty entries read as score 0 in 0 days: a win scoring 0 never goes ahead of them.
-        LimitCase { "ScoreZeroIsNotEntered", 0, 5, 1, 1, 0 },
-        LimitCase { "FailedCommitRollsBack", 150, 5, 0, 0, 0 }),
+        LimitCase { "ScoreZeroIsNotEntered", 0, 5, 1, 1, 0 }, LimitCase { "FailedCommitRollsBack", 150, 5, 0, 0, 0 }),
     CaseName {});
 
 TEST_F(WarRoomDriverTest, AnotherKindOfBattleIsNotRecordedAndASuspendLeftBehindOnlyWarns)

@@ -879,8 +879,7 @@ TEST_F(HeadlessRun, AWarRoomBattleFromTheMenuToItsResultAndBackByKeys)
     int status = shelltest::run_program({ "--log" });
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 0) << err;
-    const std::vector<int32_t> path
-        = { FRONT_TITLE, FRONT_MAIN_MENU, FRONT_WAR_ROOM, FRONT_WAR_ROOM, FRONT_MAIN_MENU };
+    const std::vector<int32_t> path = { FRONT_TITLE, FRONT_MAIN_MENU, FRONT_WAR_ROOM, FRONT_WAR_ROOM, FRONT_MAIN_MENU };
     EXPECT_EQ(warGame.screens, path);
     EXPECT_EQ(warGame.map_id, 145u) << "the first map of the two-player list";
     EXPECT_EQ(warGame.table, 0);

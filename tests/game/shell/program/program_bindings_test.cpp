@@ -706,10 +706,10 @@ TEST(ProgramBindingsTest, EveryFrontHookIsBoundOrLeftNeutralWithItsRow)
     KEST_FRONT_HOOKS(KEST_TEST_FRONT_SLOT)
 #undef KEST_TEST_FRONT_SLOT
     EXPECT_EQ(unbound,
-        std::vector<std::string>({ "port_battle_save_map_for", "port_battle_save_map_for_profile",
-            "port_battle_save_select", "port_survival_can_resume", "port_survival_resume", "campaign_keys",
-            "campaign_pointer", "campaign_draw", "survival_keys", "survival_click", "survival_draw",
-            "force_rank_draw" }));
+        std::vector<std::string>(
+            { "port_battle_save_map_for", "port_battle_save_map_for_profile", "port_battle_save_select",
+                "port_survival_can_resume", "port_survival_resume", "campaign_keys", "campaign_pointer",
+                "campaign_draw", "survival_keys", "survival_click", "survival_draw", "force_rank_draw" }));
 }
 
 // The object attack script's records of the computer player's playback: with the program's functions handed over,
