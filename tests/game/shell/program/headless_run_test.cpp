@@ -772,6 +772,8 @@ uint16_t war_game_front_key()
     switch (port_front_screen()) {
     case FRONT_TITLE: return kKeyStart;
     case FRONT_MAIN_MENU:
+        if (warGame.battle_frames != 0)
+            return 0; // back on the War Room page after the battle
         if (main_menu_current_page() == 0 && port_front_selection() != 1)
             return kKeyDown;
         return kKeyA; // War Room on the top page, then New on its page
@@ -879,7 +881,8 @@ TEST_F(HeadlessRun, AWarRoomBattleFromTheMenuToItsResultAndBackByKeys)
     int status = shelltest::run_program({ "--log" });
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 0) << err;
-    const std::vector<int32_t> path = { FRONT_TITLE, FRONT_MAIN_MENU, FRONT_WAR_ROOM, FRONT_WAR_ROOM, FRONT_MAIN_MENU };
+    // The battle runs between the two visits of the War Room screen (its frames are not the front end's).
+    const std::vector<int32_t> path = { FRONT_TITLE, FRONT_MAIN_MENU, FRONT_WAR_ROOM, FRONT_MAIN_MENU };
     EXPECT_EQ(warGame.screens, path);
     EXPECT_EQ(warGame.map_id, 145u) << "the first map of the two-player list";
     EXPECT_EQ(warGame.table, 0);
@@ -892,6 +895,7 @@ TEST_F(HeadlessRun, AWarRoomBattleFromTheMenuToItsResultAndBackByKeys)
     EXPECT_GT(warGame.back_frames, 0u) << "back on the War Room screen";
     EXPECT_EQ(port_front_war_map(), 145u);
     EXPECT_EQ(warGame.menu_frames, 10u);
+    EXPECT_EQ(main_menu_current_page(), 2u) << "B leaves for the War Room page";
     // A loss enters no result, but the play records were committed.
     EXPECT_EQ(port_war_entry(0, 145, 0), 0u);
     EXPECT_TRUE(platform::file_exists("kest-imported.save"));
