@@ -177,6 +177,23 @@ void selector_icon(uint32_t* buffer, int32_t x, int32_t y, uint32_t icon)
         reinterpret_cast<const uint8_t*>(art_data_02139288_u32));
 }
 
+void selector_corners(uint32_t* buffer, int32_t left, int32_t right, int32_t top, int32_t bottom)
+{
+    constexpr uint32_t kCornerTiles[4] = { 8, 10, 12, 14 };
+    const int32_t xs[4] = { left, right, left, right };
+    const int32_t ys[4] = { top, top, bottom, bottom };
+    for (uint32_t i = 0; i < 4; ++i)
+        sprite(buffer, xs[i], ys[i], kSkinCell, kSkinCell, common_controls + kCornerTiles[i] * kSkinTileBytes,
+            art_data_02138c68_u8);
+}
+
+uint32_t tiled_pixel4(const uint8_t* tiles, uint32_t width, uint32_t column, uint32_t row)
+{
+    const uint32_t tile = (row / kSkinCell) * (width / kSkinCell) + column / kSkinCell;
+    const uint8_t byte = tiles[tile * kSkinTileBytes + (row % kSkinCell) * 4 + (column % kSkinCell) / 2];
+    return column % 2 == 0 ? byte & 15u : byte >> 4u;
+}
+
 void selector_number(uint32_t* buffer, int32_t x, int32_t y, uint32_t value, uint32_t zero_icon)
 {
     constexpr uint32_t kNumberMaxDigits = 10;

@@ -71,7 +71,6 @@ constexpr uint32_t kWarRankB = 199;
 constexpr uint32_t kWarTileBytes = 32;
 constexpr uint32_t kWarIconBytes = 512; // a 32 x 32 icon at 4 bits
 constexpr uint32_t kWarBackAt = 512;
-constexpr uint32_t kWarCornerTiles[4] = { 8, 10, 12, 14 };
 constexpr uint32_t kWarFrameTiles = 54;
 // Selector icons.
 constexpr uint32_t kWarIconHeadings[2] = { 200, 201 };
@@ -99,25 +98,10 @@ const char* war_text(uint32_t id)
     return text != nullptr ? text : "";
 }
 
-uint32_t war_tiled_pixel(const uint8_t* tiles, uint32_t width, uint32_t column, uint32_t row)
-{
-    const uint32_t tile = (row / 8) * (width / 8) + column / 8;
-    const uint8_t byte = tiles[tile * kWarTileBytes + (row % 8) * 4 + (column % 8) / 2];
-    return column % 2 == 0 ? byte & 15u : byte >> 4u;
-}
-
 void war_put(uint32_t* buffer, int32_t x, int32_t y, uint32_t pixel)
 {
     if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight)
         buffer[y * kScreenWidth + x] = pixel;
-}
-
-void war_corners(uint32_t* buffer, int32_t left, int32_t right, int32_t top, int32_t bottom)
-{
-    const int32_t xs[4] = { left, right, left, right };
-    const int32_t ys[4] = { top, top, bottom, bottom };
-    for (uint32_t i = 0; i < 4; ++i)
-        sprite(buffer, xs[i], ys[i], 8, 8, common_controls + kWarCornerTiles[i] * kWarTileBytes, art_data_02138c68_u8);
 }
 
 void war_back_button(uint32_t* buffer)
@@ -315,7 +299,7 @@ int war_draw_lower(uint32_t* buffer)
     }
     if (count != 0) {
         const int32_t r = static_cast<int32_t>(position % kWarPageRows);
-        war_corners(buffer, 132, 196, 68 + 16 * r, 84 + 16 * r);
+        selector_corners(buffer, 132, 196, 68 + 16 * r, 84 + 16 * r);
         selector_number(buffer, 200, 64, position / kWarPageRows + 1, kWarIconPageDigit);
         selector_icon(buffer, 208, 64, kWarIconPageSeparator);
         selector_number(buffer, 216, 64, (count + kWarPageRows - 1) / kWarPageRows, kWarIconPageDigit);
@@ -550,8 +534,8 @@ void war_face(uint32_t* buffer, int32_t x, int32_t y, uint32_t co, int mirrored)
     const uint8_t* face_palette = port_co_palettes + kFrontPaletteBytes * co;
     for (uint32_t row = 0; row < 16; ++row)
         for (uint32_t column = 0; column < 48; ++column) {
-            const uint32_t value = column < 32 ? war_tiled_pixel(face, 32, column, row)
-                                               : war_tiled_pixel(face + 256, 16, column - 32, row);
+            const uint32_t value
+                = column < 32 ? tiled_pixel4(face, 32, column, row) : tiled_pixel4(face + 256, 16, column - 32, row);
             if (value == 0)
                 continue;
             const int32_t dx = mirrored != 0 ? 47 - static_cast<int32_t>(column) : static_cast<int32_t>(column);
@@ -737,7 +721,7 @@ int port_front_war_picker_draw(uint32_t* buffer, int upper)
         return -1;
     if (war_skills != 0)
         return hooks.force_rank_draw(buffer, upper);
-    if ((map_wall.tile_bytes == 0 && map_skin_load() != 0) || map_background(buffer, upper != 0 ? 1 : 0) != 0)
+    if ((map_wall.tile_bytes == 0 && map_skin_load() != 0) || map_background(buffer, 1) != 0)
         return -1;
     const uint32_t cursor_co = war_grid_co(war_pick);
     if (upper != 0) {
@@ -760,7 +744,7 @@ int port_front_war_picker_draw(uint32_t* buffer, int upper)
                 72 + 16 * static_cast<int32_t>(index / kWarGridColumns), war_grid_co(index), 0);
     const int32_t x = 8 + 56 * static_cast<int32_t>(war_pick % kWarGridColumns);
     const int32_t y = 72 + 16 * static_cast<int32_t>(war_pick / kWarGridColumns);
-    war_corners(buffer, x + 3, x + 41, y - 2, y + 12);
+    selector_corners(buffer, x + 3, x + 41, y - 2, y + 12);
     const char* title = war_pick_row == 0 ? "Choose CO"
         : war_picker_survival()           ? "Partner (B: solo)"
                                           : "Choose partner";

@@ -621,6 +621,25 @@ TEST_F(HeadlessRun, ACombatStageIsPlayedWonSavedAndResumed)
     EXPECT_EQ(ending.combat[141], kCmPageArena | kArenaDeploying << 4 | 1u << 8);
 }
 
+// The fixture tool's folder written into the current folder (prepared data, ROM tree and sound pack, the one the
+// self-check runs use), and the variables that point the program at it while this lives.
+struct FixtureToolFolder {
+    FixtureToolFolder()
+    {
+        std::string cwd = platform::current_dir();
+        std::vector<char> argument(cwd.begin(), cwd.end());
+        argument.push_back('\0');
+        char* argv[] = { argument.data() };
+        testing::internal::CaptureStdout();
+        written = kit::run_prepared_folder_command(1, argv) == 0;
+        testing::internal::GetCapturedStdout();
+    }
+    bool written = false;
+    kit::ScopedEnv data { "KEST_DATA", "kest-data-v15/build/native" };
+    kit::ScopedEnv files { "KEST_FILES", "kest-data-v15/extract/files" };
+    kit::ScopedEnv pack { "KEST_AUDIO_DRIVER_PACK", "kest-data-v15/build/native-audio-driver/kest.bin" };
+};
+
 // A player's whole Versus game through the main loop on the fixture tool's prepared folder (the one the self-check
 // runs use): the title, Start, the Versus button, one map, a map of two players, the CO page, the rules page and
 // the launch; in the battle against the computer player 1 yields from the field menu's options (the computer wins),
@@ -697,17 +716,8 @@ TEST_F(HeadlessRun, AWholeVersusGameAgainstTheComputerByKeys)
 {
     KEST_REQUIRE_SDL();
     leave_out_boot_sequence();
-    // The fixture tool's folder in the current folder: prepared data, ROM tree and sound pack.
-    std::string cwd = platform::current_dir();
-    std::vector<char> argument(cwd.begin(), cwd.end());
-    argument.push_back('\0');
-    char* argv[] = { argument.data() };
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(kit::run_prepared_folder_command(1, argv), 0);
-    testing::internal::GetCapturedStdout();
-    kit::ScopedEnv data { "KEST_DATA", "kest-data-v15/build/native" };
-    kit::ScopedEnv files { "KEST_FILES", "kest-data-v15/extract/files" };
-    kit::ScopedEnv pack { "KEST_AUDIO_DRIVER_PACK", "kest-data-v15/build/native-audio-driver/kest.bin" };
+    const FixtureToolFolder folder;
+    ASSERT_TRUE(folder.written);
     game = VersusGame {};
     ProgramServices services = program_services();
     services.port.port_sdl_poll = [](uint16_t* keys) {
@@ -844,16 +854,8 @@ TEST_F(HeadlessRun, AWarRoomBattleFromTheMenuToItsResultAndBackByKeys)
 {
     KEST_REQUIRE_SDL();
     leave_out_boot_sequence();
-    std::string cwd = platform::current_dir();
-    std::vector<char> argument(cwd.begin(), cwd.end());
-    argument.push_back('\0');
-    char* argv[] = { argument.data() };
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(kit::run_prepared_folder_command(1, argv), 0);
-    testing::internal::GetCapturedStdout();
-    kit::ScopedEnv data { "KEST_DATA", "kest-data-v15/build/native" };
-    kit::ScopedEnv files { "KEST_FILES", "kest-data-v15/extract/files" };
-    kit::ScopedEnv pack { "KEST_AUDIO_DRIVER_PACK", "kest-data-v15/build/native-audio-driver/kest.bin" };
+    const FixtureToolFolder folder;
+    ASSERT_TRUE(folder.written);
     kit::ScopedEnv format { "KEST_SAVE_FORMAT", "native" };
     warGame = WarRoomGame {};
     ProgramServices services = program_services();
