@@ -10,6 +10,7 @@
 #include "game/front/versus.h"
 #include "game/front/war_room_interim.h"
 #include "game/rules/battle_fronts.h"
+#include "game/rules/map_load.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
@@ -90,7 +91,6 @@ constexpr uint32_t kWarDefaultCo = 20;
 constexpr uint32_t kWarLastCo = 27;
 constexpr uint32_t kWarGridColumns = 4;
 constexpr uint32_t kWarSkillContext = 5;
-constexpr uint32_t kWarFaceBytes = 384;
 
 const char* war_text(uint32_t id)
 {
