@@ -411,8 +411,9 @@ const WalkStep kWalk[] = {
     { kKeyDown, 4, 1, 1, 0 }, // Continue is disabled
     { kKeyA, 4, 1, 1, 0 }, // a new campaign with no profile in use starts at once: not built yet
     { kKeyB, 20, 1, 0, 0 }, { kKeyDown, 4, 1, 0, 1 }, { kKeyA, 20, 1, 2, 0 }, // War Room
-    { kKeyDown, 4, 1, 2, 0 }, { kKeyA, 4, 1, 2, 0 }, { kKeyB, 20, 1, 0, 1 }, { kKeyDown, 4, 1, 0, 2 },
-    { kKeyA, 20, 1, 3, 0 }, // Versus
+    { kKeyDown, 4, 1, 2, 0 }, { kKeyA, 4, 13, 2, 0 }, // New opens the War Room screen (its own run walks it)
+    { kKeyB, 4, 1, 2, 0 }, // and B leaves it for the War Room page
+    { kKeyB, 20, 1, 0, 1 }, { kKeyDown, 4, 1, 0, 2 }, { kKeyA, 20, 1, 3, 0 }, // Versus
     { kKeyA, 4, 3, 13, 0 }, // its battle types, without a flip
     { kKeyDown, 4, 3, 13, 1 }, // the map list (its screens are walked by the Versus runs)
     { kKeyB, 4, 1, 3, 0 }, { kKeyB, 20, 1, 0, 2 }, { kKeyDown, 4, 1, 0, 3 }, { kKeyA, 20, 1, 4, 0 }, // Survival
@@ -466,10 +467,9 @@ TEST_F(HeadlessRun, TheWholePageTreeIsWalkedByKeys)
         if (line.find("not built yet") != std::string::npos)
             openers.push_back(line);
     EXPECT_THAT(openers,
-        ElementsAre("Campaign: this screen is not built yet.", "War Room: this screen is not built yet.",
-            "Survival: this screen is not built yet.", "Varovu Duvu: this screen is not built yet.",
-            "History: this screen is not built yet.", "CO colours: this screen is not built yet.",
-            "Display: this screen is not built yet."));
+        ElementsAre("Campaign: this screen is not built yet.", "Survival: this screen is not built yet.",
+            "Varovu Duvu: this screen is not built yet.", "History: this screen is not built yet.",
+            "CO colours: this screen is not built yet.", "Display: this screen is not built yet."));
 }
 
 // A player's path into the Design Room and a test battle by keys through the main loop: the menu's Other Modes page,
