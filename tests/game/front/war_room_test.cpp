@@ -175,9 +175,17 @@ TEST_F(WarRoomTest, AnUnplayableLinkedPairShowsTheNoticeUntilAOrB)
     own_map(kLinkedMap);
     ASSERT_EQ(war_open(), 0);
     war_list = 3;
-    EXPECT_EQ(press(kKeyA), kFrontLaunchWarRoom) << "a valid pair launches";
+    MapCatalogRow& first = Ov000_gMapHeaders[kLinkedMap];
     MapCatalogRow& second = Ov000_gMapHeaders[kSecondMap];
-    const uint16_t category = second.category;
+    const MapCatalogRow saved_first = first;
+    const MapCatalogRow saved_second = second;
+    // The kit's pair as the catalogue holds it: 180 (category 7) linked to 181 (category 8), two players each.
+    first.linked_map_id = kSecondMap;
+    first.category = 7;
+    second.category = 8;
+    first.player_count = second.player_count = 2;
+    ASSERT_EQ(port_war_second_map(kLinkedMap), kSecondMap);
+    EXPECT_EQ(press(kKeyA), kFrontLaunchWarRoom) << "a valid pair launches";
     second.category = 2;
     EXPECT_EQ(press(kKeyA), kFrontLaunchNone);
     EXPECT_EQ(war_notice, 1u);
@@ -186,7 +194,8 @@ TEST_F(WarRoomTest, AnUnplayableLinkedPairShowsTheNoticeUntilAOrB)
     EXPECT_EQ(press(kKeyB), kFrontLaunchNone);
     EXPECT_EQ(war_notice, 0u);
     EXPECT_EQ(front_state.screen, FRONT_WAR_ROOM) << "B only closed the notice";
-    second.category = category;
+    first = saved_first;
+    second = saved_second;
 }
 
 struct TapCase {
