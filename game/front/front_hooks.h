@@ -62,9 +62,6 @@ struct MenuCursor;
     X(campaign, int32_t, campaign_pointer, (int32_t x, int32_t y))                                                     \
     X(campaign, int, campaign_draw, (uint32_t * pixels, int upper))                                                    \
     X(design, int, design_draw, (uint32_t * pixels, int upper))                                                        \
-    X(modes, int32_t, war_keys, ())                                                                                    \
-    X(modes, int32_t, war_click, (int32_t x, int32_t y))                                                               \
-    X(modes, int, war_draw, (uint32_t * pixels, int upper))                                                            \
     X(modes, int32_t, survival_keys, ())                                                                               \
     X(modes, int32_t, survival_click, (int32_t x, int32_t y))                                                          \
     X(modes, int, survival_draw, (uint32_t * pixels, int upper))                                                       \
@@ -102,7 +99,19 @@ struct MenuCursor;
     X(battle_view, const uint8_t*, port_co_small_face, (uint32_t co))                                                  \
     X(battle_view, uint32_t, Player_GetUnitIconTile, (uint32_t player, uint32_t type))                                 \
     X(modes, uint32_t, port_survival_remaining, ())                                                                    \
-    X(modes, uint32_t, Survival_GetMapCost, (uint32_t course))
+    X(modes, uint32_t, Survival_GetMapCost, (uint32_t course))                                                         \
+    X(modes, uint32_t, port_war_second_map, (uint32_t map))                                                            \
+    X(modes, int, port_war_co_available, (uint32_t co))                                                                \
+    X(modes, int, port_war_setup_active, ())                                                                           \
+    X(modes, uint32_t, port_war_setup_partner, ())                                                                     \
+    X(modes, int, port_war_requires_partner, ())                                                                       \
+    X(modes, int, port_war_choose_cos, (uint32_t co, uint32_t partner))                                                \
+    X(campaign, int, force_rank_open_for, (uint32_t co, uint32_t context))                                             \
+    X(campaign, int, force_rank_input, (uint32_t pressed, uint32_t repeated))                                          \
+    X(campaign, int, force_rank_pointer, (int32_t x, int32_t y))                                                       \
+    X(campaign, int, force_rank_draw, (uint32_t * pixels, int upper))                                                  \
+    X(campaign, int32_t, port_campaign_skill_rank, (uint32_t co))                                                      \
+    X(effects, uint32_t, MainLoop_GetFrameCount, ())
 
 struct FrontHooks {
 #define KEST_FRONT_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;

@@ -11,6 +11,7 @@
 #include "game/front/front_title.h"
 #include "game/front/main_menu.h"
 #include "game/front/versus.h"
+#include "game/front/war_room.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/keypad.h"
@@ -324,7 +325,7 @@ int32_t shell_input_screen()
     case FRONT_CAMPAIGN_SLOTS: return campaign_slots_keys();
     case FRONT_CAMPAIGN_DIFFICULTY: return campaign_difficulty_keys();
     case FRONT_HISTORY: return history_keys();
-    case FRONT_WAR_ROOM: return hooks.war_keys();
+    case FRONT_WAR_ROOM: return war_keys();
     case FRONT_SHOP: return shop_keys();
     case FRONT_SOUND_ROOM: return sound_room_keys();
     case FRONT_CO_COLOURS: return dc_keys();
@@ -346,7 +347,7 @@ int32_t shell_click_screen(int32_t x, int32_t y)
     case FRONT_CAMPAIGN_SLOTS: return campaign_slots_click(x, y);
     case FRONT_CAMPAIGN_DIFFICULTY: return campaign_difficulty_click(x, y);
     case FRONT_HISTORY: return history_click(x, y);
-    case FRONT_WAR_ROOM: return hooks.war_click(x, y);
+    case FRONT_WAR_ROOM: return war_click(x, y);
     case FRONT_SHOP: return shop_click(x, y);
     case FRONT_SOUND_ROOM: return sound_room_click(x, y);
     case FRONT_CO_COLOURS: return dc_click(x, y);
@@ -369,7 +370,7 @@ int shell_draw_screen(uint32_t* pixels, int upper)
     case FRONT_CAMPAIGN_DIFFICULTY:
         return upper != 0 ? campaign_difficulty_draw_top(pixels) : campaign_difficulty_draw(pixels);
     case FRONT_HISTORY: return history_draw(pixels, upper);
-    case FRONT_WAR_ROOM: return hooks.war_draw(pixels, upper);
+    case FRONT_WAR_ROOM: return war_draw(pixels, upper);
     case FRONT_SHOP: return shop_draw(pixels, upper);
     case FRONT_SOUND_ROOM: return sound_room_draw(pixels, upper);
     case FRONT_CO_COLOURS: return dc_draw(pixels, upper);

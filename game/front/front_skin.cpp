@@ -151,15 +151,23 @@ void selector_map_name(uint32_t* buffer, int32_t x, int32_t y, uint32_t limit, c
     selector_map_name(buffer, x, y, limit, text, 0);
 }
 
-void selector_icon(uint32_t* buffer, int32_t x, int32_t y, uint32_t icon)
+bool selector_icon_offset(uint32_t icon, uint64_t* offset)
 {
     constexpr uint32_t kIconFirst = 102;
     constexpr uint32_t kIconLast = 275;
-    if (buffer == nullptr || icon < kIconFirst || icon > kIconLast)
-        return;
-    uint64_t offset = 0;
+    if (icon < kIconFirst || icon > kIconLast)
+        return false;
+    *offset = 0;
     for (uint32_t j = kIconFirst; j < icon; ++j)
-        offset += static_cast<uint64_t>(art_gIconSize_u8_2[j][0]) * art_gIconSize_u8_2[j][1] * kSkinTileBytes;
+        *offset += static_cast<uint64_t>(art_gIconSize_u8_2[j][0]) * art_gIconSize_u8_2[j][1] * kSkinTileBytes;
+    return true;
+}
+
+void selector_icon(uint32_t* buffer, int32_t x, int32_t y, uint32_t icon)
+{
+    uint64_t offset = 0;
+    if (buffer == nullptr || !selector_icon_offset(icon, &offset))
+        return;
     const uint32_t width = art_gIconSize_u8_2[icon][0];
     const uint32_t height = art_gIconSize_u8_2[icon][1];
     if (width == 0 || height == 0
@@ -167,6 +175,23 @@ void selector_icon(uint32_t* buffer, int32_t x, int32_t y, uint32_t icon)
         return;
     sprite(buffer, x, y, width * kSkinCell, height * kSkinCell, map_icon_bank + offset,
         reinterpret_cast<const uint8_t*>(art_data_02139288_u32));
+}
+
+void selector_corners(uint32_t* buffer, int32_t left, int32_t right, int32_t top, int32_t bottom)
+{
+    constexpr uint32_t kCornerTiles[4] = { 8, 10, 12, 14 };
+    const int32_t xs[4] = { left, right, left, right };
+    const int32_t ys[4] = { top, top, bottom, bottom };
+    for (uint32_t i = 0; i < 4; ++i)
+        sprite(buffer, xs[i], ys[i], kSkinCell, kSkinCell, common_controls + kCornerTiles[i] * kSkinTileBytes,
+            art_data_02138c68_u8);
+}
+
+uint32_t tiled_pixel4(const uint8_t* tiles, uint32_t width, uint32_t column, uint32_t row)
+{
+    const uint32_t tile = (row / kSkinCell) * (width / kSkinCell) + column / kSkinCell;
+    const uint8_t byte = tiles[tile * kSkinTileBytes + (row % kSkinCell) * 4 + (column % kSkinCell) / 2];
+    return column % 2 == 0 ? byte & 15u : byte >> 4u;
 }
 
 void selector_number(uint32_t* buffer, int32_t x, int32_t y, uint32_t value, uint32_t zero_icon)

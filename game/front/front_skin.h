@@ -33,6 +33,14 @@ void selector_map_name(uint32_t* buffer, int32_t x, int32_t y, uint32_t limit, c
 // Icon `icon` (102..275) of the icon bank at (x, y) in the icon palette; nothing for other numbers, an icon without
 // a size or one that would end past the bank.
 void selector_icon(uint32_t* buffer, int32_t x, int32_t y, uint32_t icon);
+// The byte offset of icon 102..275 in the icon bank (the sizes of the icons before it added up); false for other
+// numbers.
+bool selector_icon_offset(uint32_t icon, uint64_t* offset);
+// The four 8 x 8 corner marks of the common controls (top left, top right, bottom left, bottom right) with their
+// top-left pixels at (left, top), (right, top), (left, bottom) and (right, bottom).
+void selector_corners(uint32_t* buffer, int32_t left, int32_t right, int32_t top, int32_t bottom);
+// The 4-bit value of pixel (column, row) of a 4-bit tiled picture `width` pixels wide.
+uint32_t tiled_pixel4(const uint8_t* tiles, uint32_t width, uint32_t column, uint32_t row);
 // `value` in decimal without leading zeros, digit d at position i drawn as icon (zero_icon + d) at (x + 8 i, y).
 void selector_number(uint32_t* buffer, int32_t x, int32_t y, uint32_t value, uint32_t zero_icon);
 // The mode heading of text `text_id` on the upper screen's rows 0..63: the two end pieces and the letters between.

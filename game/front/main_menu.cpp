@@ -13,6 +13,7 @@
 #include "game/front/front_title.h"
 #include "game/front/menu_quad.h"
 #include "game/front/versus.h"
+#include "game/front/war_room.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/keypad.h"
@@ -702,8 +703,8 @@ void main_menu_confirm(MenuButton* button)
     case kPageWarRoom:
         if (id == kMenuContinue)
             menu_continue_battle(kSaveWarRoom);
-        else if (id == kMenuNew)
-            front_open_screen(kOpenWarRoom, 0);
+        else if (id == kMenuNew && war_open() != 0)
+            port_diagnostic("War Room resources unavailable");
         return;
     case kPageVersus:
         if (id == kMenuContinue) {

@@ -20,9 +20,9 @@
 namespace {
 
 constexpr uint32_t kDrawTileBytes = 32;
+// Corner marks of the common control art (tiles 8 and 10: top left, top right).
+constexpr uint32_t kDrawCornerTiles[2] = { 8, 10 };
 constexpr uint32_t kDrawOpaque = 0xFF000000u;
-// Corner marks of the common control art (tiles 8, 10, 12, 14: top left, top right, bottom left, bottom right).
-constexpr uint32_t kDrawCornerTiles[4] = { 8, 10, 12, 14 };
 // The touch buttons: back (common controls byte 512), start / next page (tp_icons2 byte 1,024), previous and next
 // page (map_tp3 icons 1 and 2); the down arrow of the rules rows (16 x 16, tp_icons2 byte 1,664), turned for the tabs.
 constexpr uint32_t kDrawBackAt = 512;
@@ -118,15 +118,6 @@ void draw_fill(uint32_t* screen, int32_t x, int32_t y, int32_t w, int32_t h, uin
             draw_put(screen, column, row, pixel);
 }
 
-void draw_corners(uint32_t* screen, int32_t left, int32_t right, int32_t top, int32_t bottom)
-{
-    const int32_t xs[4] = { left, right, left, right };
-    const int32_t ys[4] = { top, top, bottom, bottom };
-    for (uint32_t i = 0; i < 4; ++i)
-        sprite(
-            screen, xs[i], ys[i], 8, 8, common_controls + kDrawCornerTiles[i] * kDrawTileBytes, art_data_02138c68_u8);
-}
-
 void draw_button(uint32_t* screen, int32_t y, const uint8_t* tiles)
 {
     sprite(screen, kDrawButtonX, y, 32, 32, tiles, art_data_02138c68_u8);
@@ -135,14 +126,6 @@ void draw_button(uint32_t* screen, int32_t y, const uint8_t* tiles)
 void draw_arrow(uint32_t* screen, int32_t x, int32_t y, bool up)
 {
     port_front_settings_arrow(screen, x, y, up ? 0 : 1);
-}
-
-// The 4-bit pixel (column, row) of a 4-bit tiled picture `width` pixels wide.
-uint32_t draw_tiled_pixel(const uint8_t* tiles, uint32_t width, uint32_t column, uint32_t row)
-{
-    const uint32_t tile = (row / 8) * (width / 8) + column / 8;
-    const uint8_t byte = tiles[tile * kDrawTileBytes + (row % 8) * 4 + (column % 8) / 2];
-    return column % 2 == 0 ? byte & 15u : byte >> 4u;
 }
 
 const char* draw_text(uint32_t id)
@@ -193,7 +176,7 @@ void draw_tab_small(uint32_t* lower, uint32_t tab)
     const uint8_t* picture = draw_tab_picture(tab);
     for (uint32_t y = 0; y < 9; ++y)
         for (uint32_t x = 0; x < 72; ++x) {
-            const uint32_t value = draw_tiled_pixel(picture, 128, x * 128 / 72, y * 16 / 9);
+            const uint32_t value = tiled_pixel4(picture, 128, x * 128 / 72, y * 16 / 9);
             if (value != 0)
                 draw_put(
                     lower, 16 + static_cast<int32_t>(x), 52 + static_cast<int32_t>(y), colour(map_bar_palette, value));
@@ -206,8 +189,7 @@ void single_map_category_arrow(uint32_t* lower, int32_t x, int right)
     const uint8_t* icon = tp_icons2 + kDrawDownArrowAt;
     for (uint32_t i = 0; i < 16; ++i)
         for (uint32_t j = 0; j < 16; ++j) {
-            const uint32_t value
-                = right != 0 ? draw_tiled_pixel(icon, 16, 15 - i, j) : draw_tiled_pixel(icon, 16, i, 15 - j);
+            const uint32_t value = right != 0 ? tiled_pixel4(icon, 16, 15 - i, j) : tiled_pixel4(icon, 16, i, 15 - j);
             if (value != 0)
                 draw_put(lower, x + static_cast<int32_t>(j), 48 + static_cast<int32_t>(i),
                     colour(art_data_02138c68_u8, value));
@@ -458,7 +440,7 @@ int single_map_draw(uint32_t* lower)
         const uint32_t variant = chosen || versus_map_flag(entry.map_id) != 0 ? 0 : 1;
         selector_map_name(lower, 12, y, 70, draw_text(entry.name_text_id), variant);
         if (chosen)
-            draw_corners(lower, 4, 82, y - 2, y + 9);
+            selector_corners(lower, 4, 82, y - 2, y + 9);
     }
     draw_scroll_bar(lower);
     const VersusCatalogEntry* chosen = versus_chosen();
@@ -503,7 +485,7 @@ int map_selector_bottom(uint32_t* lower)
         }
         const int32_t c = static_cast<int32_t>(pos % kVersusGridPage / 9);
         const int32_t r = static_cast<int32_t>(pos % 9);
-        draw_corners(lower, 72 * c + 4, 72 * c + 68, 36 + 16 * r, 52 + 16 * r);
+        selector_corners(lower, 72 * c + 4, 72 * c + 68, 36 + 16 * r, 52 + 16 * r);
         selector_number(lower, 192, 32, pos / kVersusGridPage + 1, kSelectorDigitZero);
         selector_icon(lower, 200, 32, kSelectorPageSeparator);
         selector_number(lower, 208, 32, (tab.count + kVersusGridPage - 1) / kVersusGridPage, kSelectorDigitZero);
@@ -748,11 +730,11 @@ int setup_draw_cos(uint32_t* screen, int upper)
         setup_medium(screen, setup_partner[i], x0 + 24, 80);
         if (p == i) {
             if (k == 0)
-                draw_corners(screen, x0 - 3, x0 + 19, 77, 123);
+                selector_corners(screen, x0 - 3, x0 + 19, 77, 123);
             else if (k == 1)
-                draw_corners(screen, x0 + 21, x0 + 43, 77, 123);
+                selector_corners(screen, x0 + 21, x0 + 43, 77, 123);
             else
-                draw_corners(screen, icon_x - 3, icon_x + 11, 21, 35);
+                selector_corners(screen, icon_x - 3, icon_x + 11, 21, 35);
         }
     }
     if (skills) {

@@ -4,6 +4,7 @@
 #include "game/front/front_skin.h"
 #include "game/front/front_state.h"
 #include "game/front/versus.h"
+#include "game/front/war_room.h"
 #include "game/rules/map_load.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/fault_latch.h"
@@ -472,6 +473,8 @@ int32_t versus_list_click(int32_t x, int32_t y)
 
 uint32_t port_front_map_id()
 {
+    if (front_state.screen == FRONT_WAR_ROOM)
+        return port_front_war_map();
     const VersusCatalogEntry* entry = versus_chosen();
     return entry != nullptr ? entry->map_id : 0;
 }

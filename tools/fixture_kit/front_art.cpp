@@ -241,6 +241,67 @@ Bytes wallpaper_file(uint32_t index)
 }
 
 // Places `stream` at `offset` of `file`, which must not yet reach past the offset.
+// The War Room's lower-screen frame map: 32 x 24 u16 entries (tile number, flips in bits 10 and 11) framing the map
+// list (cells 16..27 x 8..23) and the results panel (cells 0..15 x 9..23) with the window's nine-slice tiles 1..9;
+// every other cell names tile 1023, past the frame tiles (nothing is drawn there).
+Bytes war_frame_map()
+{
+    Bytes map;
+    const auto slice = [](uint32_t column, uint32_t row, uint32_t left, uint32_t top, uint32_t right, uint32_t bottom) {
+        const uint32_t band = row == top ? 0 : (row == bottom ? 2 : 1);
+        const uint32_t part = column == left ? 0 : (column == right ? 2 : 1);
+        return 1 + 3 * band + part;
+    };
+    for (uint32_t row = 0; row < 24; ++row)
+        for (uint32_t column = 0; column < 32; ++column) {
+            uint32_t entry = 1023;
+            if (column >= 16 && column <= 27 && row >= 8)
+                entry = slice(column, row, 16, 8, 27, 23);
+            else if (column <= 15 && row >= 9)
+                entry = slice(column, row, 0, 9, 15, 23);
+            map.push_back(static_cast<uint8_t>(entry & 0xFF));
+            map.push_back(static_cast<uint8_t>(entry >> 8));
+        }
+    return map;
+}
+
+// Twelve 128 x 16 bar images (16 x 2 tiles each): image i is a bar of colour 1 + i, i + 4 tiles long, with a dark
+// edge row.
+Bytes war_bar_images()
+{
+    Bytes images;
+    for (uint32_t image = 0; image < 12; ++image) {
+        const Bytes one = front_tiles4(32, [image](uint32_t t, uint32_t, uint32_t y) {
+            if (t % 16 >= image + 4)
+                return 0u;
+            return (t / 16 == 1 && y == 7) ? 15u : 1u + image;
+        });
+        images.insert(images.end(), one.begin(), one.end());
+    }
+    return images;
+}
+
+// The rank icons file (2,432 bytes): four 16 x 16 pictures S, A, B, C from byte 128 k, a ring of colour 2 + k around
+// a cross of colour 10 + k.
+Bytes war_rank_icons()
+{
+    Bytes file;
+    for (uint32_t k = 0; k < 4; ++k) {
+        Bytes icon(128, 0);
+        for (uint32_t y = 0; y < 16; ++y)
+            for (uint32_t x = 0; x < 16; ++x) {
+                const bool ring = x == 1 || x == 14 || y == 1 || y == 14;
+                const bool cross = x == 7 + k % 2 || y == 7 + k / 2;
+                const uint32_t v = ring ? 2 + k : (cross && x > 1 && x < 14 && y > 1 && y < 14 ? 10 + k : 0);
+                const uint32_t tile = (y / 8) * 2 + x / 8;
+                icon[tile * 32 + (y % 8) * 4 + (x % 8) / 2] |= static_cast<uint8_t>(x % 2 == 0 ? v : v << 4);
+            }
+        file.insert(file.end(), icon.begin(), icon.end());
+    }
+    file.resize(2432, 0);
+    return file;
+}
+
 void front_place(Bytes& file, size_t offset, const Bytes& part)
 {
     if (file.size() > offset)
@@ -327,8 +388,6 @@ FrontArt::FrontArt()
         { "pelmar/res_tpicon2_lang_E", front_tiles4(64, [](uint32_t t, uint32_t, uint32_t y) { return (t + y) % 4; }) },
         { "pelmar/res_tpicon3_lang_E",
             front_tiles4(112, [](uint32_t t, uint32_t x, uint32_t y) { return (t + x + y) % 6; }) },
-        { "pelmar/res_mapselect_lang_E",
-            front_tiles4(288, [](uint32_t t, uint32_t x, uint32_t) { return x < 2 ? t % 3 : 1u; }) },
     };
     raw_files = {
         { "quillsen/0bb", palette(wide) },
@@ -361,7 +420,16 @@ std::vector<std::pair<std::string, Bytes>> FrontArt::files(bool every_wallpaper)
     front_place(mapselect, 32, lz77_compress(list_map));
     if (mapselect.size() < 256)
         mapselect.resize(256, 0);
+    // The War Room's bar palette at byte 472 and its lower screen's frame map from byte 504.
+    front_place(mapselect, 472, front_ramp(0, 31, 10, 4, -1, 1, 1));
+    front_place(mapselect, 504, lz77_compress(war_frame_map()));
     out.emplace_back("pelmar/res_mapselect", mapselect);
+    // The map-list bars from byte 0, the War Room's twelve bar images from byte 1,904.
+    Bytes labels
+        = lz77_compress(front_tiles4(288, [](uint32_t t, uint32_t x, uint32_t) { return x < 2 ? t % 3 : 1u; }));
+    front_place(labels, 1904, lz77_compress(war_bar_images()));
+    out.emplace_back("pelmar/res_mapselect_lang_E", labels);
+    out.emplace_back("icon/res_icon1_cg_E", war_rank_icons());
     // The map wallpaper: tiles from 0, map from 11,948, palette at 14,060, longer than 14,091 bytes.
     Bytes single = lz77_compress(front_tiles4(
         768, [](uint32_t t, uint32_t x, uint32_t y) { return t == 0 ? 0u : ((x + y) % 4 == 0 ? 1 + t % 5 : 0u); }));

@@ -220,6 +220,17 @@ MapCatalog::MapCatalog(const CampaignEvents& events)
             set_u32(id, map_row::kHardPredeployed, hard_units);
     }
     set_u16(232, map_row::kLinkedMap, 252);
+    // The War Room's linked pair: map 180 (category 7, two players) fought with map 181 (category 8, two players).
+    set_u16(180, map_row::kLinkedMap, 181);
+    // The War Room maps' computer armies: army p commands CO 1 + (id + 3p) mod 27 with partner 1 + (id + 3p + 1) mod
+    // 27 (a CO and a different partner, never a partner without a CO).
+    for (uint32_t id = 139; id <= 182; ++id) {
+        if (standard_category(id) != 7 && standard_category(id) != 8)
+            continue;
+        for (uint32_t player = 1; player <= 4; ++player)
+            for (uint32_t which = 0; which < 2; ++which)
+                set_u8(id, map_row::kCos + 2 * player + which, 1 + (id + 3 * player + which) % 27);
+    }
     // The first maps of the Versus list's first tab: plain land with a headquarters, a base and a city of each army
     // (the menu runs open a base's production list).
     const uint32_t sites = add_map(versus_site_map());

@@ -85,10 +85,13 @@
 #include "game/front/main_menu.h"
 #include "game/front/result_screen.h"
 #include "game/front/versus.h"
+#include "game/front/war_room.h"
 #include "game/intro/boot_sequence.h"
 #include "game/intro/intro_hooks.h"
 #include "game/modes/modes_result_interim.h"
 #include "game/modes/modes_shell_interim.h"
+#include "game/modes/war_room.h"
+#include "game/modes/war_room_hooks.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/co_select.h"
 #include "game/rules/map_load.h"
@@ -142,6 +145,7 @@ struct Tables {
     SavesHooks saves = saves_neutral_hooks();
     DesignHooks design = design_neutral_hooks();
     CombatHooks combat = combat_neutral_hooks();
+    WarRoomHooks war_room = war_room_neutral_hooks();
     std::vector<ServiceBinding> ledger;
 };
 
@@ -171,7 +175,8 @@ struct Tables {
     X(t.intro, slot, __VA_ARGS__)                \
     X(t.saves, slot, __VA_ARGS__)                \
     X(t.design, slot, __VA_ARGS__)               \
-    X(t.combat, slot, __VA_ARGS__)
+    X(t.combat, slot, __VA_ARGS__)               \
+    X(t.war_room, slot, __VA_ARGS__)
 // clang-format on
 
 // One owner's binding: each of its services bound in every table with a slot of its name, and recorded once.
@@ -445,15 +450,23 @@ void bind_front(Binder& b)
 // Versus, War Room and Survival (game/modes).
 void bind_modes(Binder& b)
 {
-    KEST_BIND_NEUTRAL(b, port_front_war_picker_active);
-    KEST_BIND_NEUTRAL(b, port_front_war_picker_input);
-    KEST_BIND_NEUTRAL(b, port_front_war_picker_click);
-    KEST_BIND_STANDIN(b, port_front_war_picker_draw);
-    KEST_BIND_NEUTRAL(b, port_front_war_return);
-    KEST_BIND_NEUTRAL(b, port_front_war_table);
-    KEST_BIND_STANDIN(b, port_war_prepare);
-    KEST_BIND_NEUTRAL(b, port_war_record_result);
-    KEST_BIND_NEUTRAL(b, port_war_setup_active);
+    KEST_BIND_REAL(b, port_front_war_picker_open);
+    KEST_BIND_REAL(b, port_front_war_picker_active);
+    KEST_BIND_REAL(b, port_front_war_picker_input);
+    KEST_BIND_REAL(b, port_front_war_picker_click);
+    KEST_BIND_REAL(b, port_front_war_picker_draw);
+    KEST_BIND_REAL(b, port_front_war_return);
+    KEST_BIND_REAL(b, port_front_war_table);
+    KEST_BIND_REAL(b, port_front_war_save_choice);
+    KEST_BIND_REAL(b, port_war_prepare);
+    KEST_BIND_REAL(b, port_war_record_result);
+    KEST_BIND_REAL(b, port_war_setup_active);
+    KEST_BIND_REAL(b, port_war_deploy);
+    KEST_BIND_REAL(b, port_war_second_map);
+    KEST_BIND_REAL(b, port_war_co_available);
+    KEST_BIND_REAL(b, port_war_setup_partner);
+    KEST_BIND_REAL(b, port_war_requires_partner);
+    KEST_BIND_REAL(b, port_war_choose_cos);
     KEST_BIND_NEUTRAL(b, port_front_survival_exit);
     KEST_BIND_NEUTRAL(b, port_front_survival_next);
     KEST_BIND_NEUTRAL(b, port_front_survival_summary);
@@ -522,6 +535,7 @@ void bind_saves(Binder& b)
     KEST_BIND_REAL(b, port_campaign_progress_checkpoint_best);
     KEST_BIND_REAL(b, port_campaign_progress_save_skills);
     KEST_BIND_REAL(b, port_war_progress_save_skills);
+    KEST_BIND_REAL(b, port_war_progress_finish);
     KEST_BIND_REAL(b, port_versus_progress_save_skills);
     KEST_BIND_STANDIN(b, port_battle_save_import_retail);
     KEST_BIND_STANDIN(b, port_battle_save_load);
@@ -618,6 +632,9 @@ void bind_campaign(Binder& b)
     KEST_BIND_REAL(b, EventScript_IsRunning);
     KEST_BIND_REAL(b, port_skill_read_for);
     KEST_BIND_REAL(b, port_campaign_skill_slots);
+    KEST_BIND_REAL(b, BattleScore_Compute);
+    KEST_BIND_REAL(b, BattleResults_AwardExperience);
+    KEST_BIND_REAL(b, port_war_skill_apply);
     KEST_BIND_REAL(b, force_rank_open_for);
     KEST_BIND_REAL(b, force_rank_input);
     KEST_BIND_REAL(b, force_rank_pointer);
@@ -840,6 +857,7 @@ void port_bind_hooks()
     saves_install_hooks(&tables.saves);
     design_install_hooks(&tables.design);
     combat_install_hooks(&tables.combat);
+    war_room_install_hooks(&tables.war_room);
     bind_co_power_functions();
     bind_effect_script_functions();
     bind_audio_device();

@@ -380,24 +380,6 @@ int design_draw_seen(uint32_t*, int upper)
     return 0;
 }
 
-int32_t war_keys_seen()
-{
-    calls.push_back("war:keys");
-    return kFrontLaunchWarRoom;
-}
-
-int32_t war_click_seen(int32_t, int32_t)
-{
-    calls.push_back("war:click");
-    return kFrontLaunchWarRoom;
-}
-
-int war_draw_seen(uint32_t*, int upper)
-{
-    calls.push_back(upper != 0 ? "war:top" : "war:draw");
-    return 0;
-}
-
 int32_t survival_keys_seen()
 {
     calls.push_back("survival:keys");
@@ -444,7 +426,6 @@ const RouteCase kRoutes[] = {
     { "Campaign", FRONT_CAMPAIGN, kFrontLaunchNone, 0,
         { "campaign:keys", "campaign:click", "campaign:draw", "campaign:top" } },
     { "DesignRoom", FRONT_DESIGN, kFrontLaunchNone, 0, { "design:draw", "design:top" } },
-    { "WarRoom", FRONT_WAR_ROOM, kFrontLaunchWarRoom, 0, { "war:keys", "war:click", "war:draw", "war:top" } },
     // The screen's failure is the frame's failure.
     { "Survival", FRONT_SURVIVAL, kFrontLaunchSurvival, -1,
         { "survival:keys", "survival:click", "survival:draw", "survival:top" } },
@@ -467,9 +448,6 @@ TEST_P(RouteTest, KeysTapsAndDrawingReachTheScreensEntries)
     hooks.campaign_pointer = campaign_pointer_seen;
     hooks.campaign_draw = campaign_draw_seen;
     hooks.design_draw = design_draw_seen;
-    hooks.war_keys = war_keys_seen;
-    hooks.war_click = war_click_seen;
-    hooks.war_draw = war_draw_seen;
     hooks.survival_keys = survival_keys_seen;
     hooks.survival_click = survival_click_seen;
     hooks.survival_draw = survival_draw_seen;

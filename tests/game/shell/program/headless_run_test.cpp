@@ -10,6 +10,8 @@
 #include "game/front/main_menu.h"
 #include "game/front/result_screen.h"
 #include "game/front/versus.h"
+#include "game/front/war_room.h"
+#include "game/modes/war_room.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/victory.h"
 #include "game/shell/base/fault_latch.h"
@@ -410,8 +412,9 @@ const WalkStep kWalk[] = {
     { kKeyDown, 4, 1, 1, 0 }, // Continue is disabled
     { kKeyA, 4, 1, 1, 0 }, // a new campaign with no profile in use starts at once: not built yet
     { kKeyB, 20, 1, 0, 0 }, { kKeyDown, 4, 1, 0, 1 }, { kKeyA, 20, 1, 2, 0 }, // War Room
-    { kKeyDown, 4, 1, 2, 0 }, { kKeyA, 4, 1, 2, 0 }, { kKeyB, 20, 1, 0, 1 }, { kKeyDown, 4, 1, 0, 2 },
-    { kKeyA, 20, 1, 3, 0 }, // Versus
+    { kKeyDown, 4, 1, 2, 0 }, { kKeyA, 4, 13, 2, 0 }, // New opens the War Room screen (its own run walks it)
+    { kKeyB, 4, 1, 2, 0 }, // and B leaves it for the War Room page
+    { kKeyB, 20, 1, 0, 1 }, { kKeyDown, 4, 1, 0, 2 }, { kKeyA, 20, 1, 3, 0 }, // Versus
     { kKeyA, 4, 3, 13, 0 }, // its battle types, without a flip
     { kKeyDown, 4, 3, 13, 1 }, // the map list (its screens are walked by the Versus runs)
     { kKeyB, 4, 1, 3, 0 }, { kKeyB, 20, 1, 0, 2 }, { kKeyDown, 4, 1, 0, 3 }, { kKeyA, 20, 1, 4, 0 }, // Survival
@@ -466,9 +469,9 @@ TEST_F(HeadlessRun, TheWholePageTreeIsWalkedByKeys)
         if (line.find("not built yet") != std::string::npos)
             openers.push_back(line);
     EXPECT_THAT(openers,
-        ElementsAre("Campaign: this screen is not built yet.", "War Room: this screen is not built yet.",
-            "Survival: this screen is not built yet.", "Varovu Duvu: this screen is not built yet.",
-            "History: this screen is not built yet.", "Display: this screen is not built yet."));
+        ElementsAre("Campaign: this screen is not built yet.", "Survival: this screen is not built yet.",
+            "Varovu Duvu: this screen is not built yet.", "History: this screen is not built yet.",
+            "Display: this screen is not built yet."));
 }
 
 // A player's path into the Design Room and a test battle by keys through the main loop: the menu's Other Modes page,
@@ -620,6 +623,25 @@ TEST_F(HeadlessRun, ACombatStageIsPlayedWonSavedAndResumed)
     EXPECT_EQ(ending.combat[141], kCmPageArena | kArenaDeploying << 4 | 1u << 8);
 }
 
+// The fixture tool's folder written into the current folder (prepared data, ROM tree and sound pack, the one the
+// self-check runs use), and the variables that point the program at it while this lives.
+struct FixtureToolFolder {
+    FixtureToolFolder()
+    {
+        std::string cwd = platform::current_dir();
+        std::vector<char> argument(cwd.begin(), cwd.end());
+        argument.push_back('\0');
+        char* argv[] = { argument.data() };
+        testing::internal::CaptureStdout();
+        written = kit::run_prepared_folder_command(1, argv) == 0;
+        testing::internal::GetCapturedStdout();
+    }
+    bool written = false;
+    kit::ScopedEnv data { "KEST_DATA", "kest-data-v15/build/native" };
+    kit::ScopedEnv files { "KEST_FILES", "kest-data-v15/extract/files" };
+    kit::ScopedEnv pack { "KEST_AUDIO_DRIVER_PACK", "kest-data-v15/build/native-audio-driver/kest.bin" };
+};
+
 // A player's whole Versus game through the main loop on the fixture tool's prepared folder (the one the self-check
 // runs use): the title, Start, the Versus button, one map, a map of two players, the CO page, the rules page and
 // the launch; in the battle against the computer player 1 yields from the field menu's options (the computer wins),
@@ -717,17 +739,8 @@ TEST_F(HeadlessRun, AWholeVersusGameAgainstTheComputerByKeys)
 {
     KEST_REQUIRE_SDL();
     leave_out_boot_sequence();
-    // The fixture tool's folder in the current folder: prepared data, ROM tree and sound pack.
-    std::string cwd = platform::current_dir();
-    std::vector<char> argument(cwd.begin(), cwd.end());
-    argument.push_back('\0');
-    char* argv[] = { argument.data() };
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(kit::run_prepared_folder_command(1, argv), 0);
-    testing::internal::GetCapturedStdout();
-    kit::ScopedEnv data { "KEST_DATA", "kest-data-v15/build/native" };
-    kit::ScopedEnv files { "KEST_FILES", "kest-data-v15/extract/files" };
-    kit::ScopedEnv pack { "KEST_AUDIO_DRIVER_PACK", "kest-data-v15/build/native-audio-driver/kest.bin" };
+    const FixtureToolFolder folder;
+    ASSERT_TRUE(folder.written);
     game = VersusGame {};
     ProgramServices services = program_services();
     services.port.port_sdl_poll = [](uint16_t* keys) {
@@ -774,6 +787,154 @@ TEST_F(HeadlessRun, AWholeVersusGameAgainstTheComputerByKeys)
     EXPECT_TRUE(game.result_seen);
     EXPECT_EQ(game.result_stage, kResultStatistics) << "a Versus result leaves from its statistics page";
     EXPECT_EQ(game.menu_frames, 10u) << "back on the main menu";
+    EXPECT_LT(ending.polls, 3000u);
+}
+
+// A player's War Room battle through the main loop on the fixture tool's prepared folder: the title, Start, the War
+// Room button, New, the first map of the two-player list on table 0; in the battle's setup phase the field menu's
+// Deploy row opens the CO picker, A takes CO 20, the Start row and its confirmation deploy; then player 1 yields
+// (the computer wins), the result screen is confirmed, the loss is recorded and committed, and the War Room screen
+// comes back with its map still selected; B leaves for the main menu.
+struct WarRoomGame {
+    std::vector<int32_t> screens; // the front end's screens in the order first seen
+    uint32_t battle_frames = 0;
+    uint32_t map_id = 0;
+    uint8_t table = 255;
+    bool picker_seen = false;
+    bool setup_seen = false;
+    uint32_t deployed_at = 0; // the battle frame at which the setup phase ended
+    uint32_t yield_from = 0;
+    int32_t winner = -1;
+    bool result_seen = false;
+    uint32_t back_frames = 0; // frames on the War Room screen after the battle
+    uint32_t menu_frames = 0;
+};
+WarRoomGame warGame;
+
+uint16_t war_game_front_key()
+{
+    switch (port_front_screen()) {
+    case FRONT_TITLE: return kKeyStart;
+    case FRONT_MAIN_MENU:
+        if (warGame.battle_frames != 0)
+            return 0; // back on the War Room page after the battle
+        if (main_menu_current_page() == 0 && port_front_selection() != 1)
+            return kKeyDown;
+        return kKeyA; // War Room on the top page, then New on its page
+    case FRONT_WAR_ROOM: return warGame.battle_frames == 0 ? kKeyA : kKeyB;
+    default: return 0;
+    }
+}
+
+// The setup phase by the field menu: Deploy (the picker, where A takes the CO under the cursor), then Start and its
+// confirmation.
+uint16_t war_game_setup_key()
+{
+    if (port_front_war_picker_active() != 0) {
+        warGame.picker_seen = true;
+        return kKeyA;
+    }
+    const BattleState* state = port_current_battle();
+    const int32_t kind = port_menu_kind();
+    if (kind == MENU_FIELD) {
+        const int32_t action = battle_menu_row_action(gMenuCursor->selected_id);
+        const bool chosen = (state->players_ptr[1].co_slot[0] & 0x7Fu) != 0 && warGame.picker_seen;
+        if ((action == kFieldDeploy && !chosen) || (action == kFieldStart && chosen))
+            return kKeyA;
+        return kKeyDown;
+    }
+    if (kind == MENU_DEPLOY_CONFIRM)
+        return gMenuCursor->selected_id == 1 ? kKeyA : kKeyDown;
+    return kind == 0 ? kKeyStart : 0;
+}
+
+uint16_t war_game_battle_key()
+{
+    ++warGame.battle_frames;
+    BattleState* state = port_current_battle();
+    if (state == nullptr)
+        return 0;
+    if (warGame.battle_frames == 1) {
+        warGame.map_id = state->map_header_ptr->map_id;
+        warGame.table = state->rules.war_room_option;
+    }
+    if (port_war_setup_active() != 0) {
+        warGame.setup_seen = true;
+        return warGame.battle_frames % 6 == 0 ? war_game_setup_key() : 0;
+    }
+    if (warGame.deployed_at == 0)
+        warGame.deployed_at = warGame.battle_frames;
+    if (port_match_finished() != 0) {
+        warGame.winner = port_match_winner();
+        warGame.result_seen = warGame.result_seen || result_view.open != 0;
+        return warGame.battle_frames % 6 == 0 ? kKeyA : 0;
+    }
+    if (warGame.yield_from == 0) {
+        if (warGame.battle_frames < warGame.deployed_at + 30 || port_day_banner_active() != 0
+            || state->current_player != 1 || port_menu_kind() != 0)
+            return 0;
+        warGame.yield_from = warGame.battle_frames;
+    }
+    uint32_t at = warGame.yield_from;
+    for (const auto& press : kYieldPresses) {
+        if (warGame.battle_frames == at)
+            return press.key;
+        at += 1 + press.wait;
+    }
+    return 0;
+}
+
+TEST_F(HeadlessRun, AWarRoomBattleFromTheMenuToItsResultAndBackByKeys)
+{
+    KEST_REQUIRE_SDL();
+    leave_out_boot_sequence();
+    const FixtureToolFolder folder;
+    ASSERT_TRUE(folder.written);
+    kit::ScopedEnv format { "KEST_SAVE_FORMAT", "native" };
+    warGame = WarRoomGame {};
+    ProgramServices services = program_services();
+    services.port.port_sdl_poll = [](uint16_t* keys) {
+        ++ending.polls;
+        int result = ::port_sdl_poll(keys);
+        *keys = 0;
+        if (main_loop_front_end() == 0) {
+            *keys = war_game_battle_key();
+        } else {
+            const int32_t screen = port_front_screen();
+            if (warGame.screens.empty() || warGame.screens.back() != screen)
+                warGame.screens.push_back(screen);
+            if (warGame.battle_frames != 0 && screen == FRONT_WAR_ROOM)
+                ++warGame.back_frames;
+            if (warGame.battle_frames != 0 && screen == FRONT_MAIN_MENU && ++warGame.menu_frames == 10)
+                return 0; // the window closes
+            if (ending.polls % 6 == 0)
+                *keys = war_game_front_key();
+        }
+        return ending.polls > 3000 ? 0 : result;
+    };
+    program_services_install(&services);
+    testing::internal::CaptureStderr();
+    int status = shelltest::run_program({ "--log" });
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0) << err;
+    // The battle runs between the two visits of the War Room screen (its frames are not the front end's).
+    const std::vector<int32_t> path = { FRONT_TITLE, FRONT_MAIN_MENU, FRONT_WAR_ROOM, FRONT_MAIN_MENU };
+    EXPECT_EQ(warGame.screens, path);
+    EXPECT_EQ(warGame.map_id, 145u) << "the first map of the two-player list";
+    EXPECT_EQ(warGame.table, 0);
+    EXPECT_TRUE(warGame.setup_seen);
+    EXPECT_TRUE(warGame.picker_seen);
+    EXPECT_NE(warGame.deployed_at, 0u);
+    EXPECT_NE(warGame.yield_from, 0u);
+    EXPECT_EQ(warGame.winner, 2) << "player 1 yielded";
+    EXPECT_TRUE(warGame.result_seen);
+    EXPECT_GT(warGame.back_frames, 0u) << "back on the War Room screen";
+    EXPECT_EQ(port_front_war_map(), 145u);
+    EXPECT_EQ(warGame.menu_frames, 10u);
+    EXPECT_EQ(main_menu_current_page(), 2u) << "B leaves for the War Room page";
+    // A loss enters no result, but the play records were committed.
+    EXPECT_EQ(port_war_entry(0, 145, 0), 0u);
+    EXPECT_TRUE(platform::file_exists("kest-imported.save"));
     EXPECT_LT(ending.polls, 3000u);
 }
 

@@ -1,0 +1,82 @@
+// The War Room screen of the front end (FRONT_WAR_ROOM): four lists of War Room maps (two-, three- and four-player
+// maps and linked pairs) and four tables, the three best results of the selected map and table, and the launch of
+// its battle; the in-battle CO picker of the War Room and Survival setup phase; and the War Room save prompt that
+// the battle menu draws. The lists, table and selections keep their values for the whole run.
+#pragma once
+
+#include "game/shell/data/native_map_catalog.h"
+
+#include <cstdint>
+
+inline constexpr uint32_t kWarLists = 4;
+inline constexpr uint32_t kWarListCapacity = 44;
+inline constexpr uint32_t kWarPageRows = 7;
+inline constexpr uint32_t kWarGridCells = 28;
+
+// The screen's art: the rank icons (icon/res_icon1_cg_E), the frame map of the lower screen, twelve 128 x 16 bar
+// images (0-3 the list names, 4-7 the table names, 8-11 the table names of the linked list) and their palette.
+inline constexpr uint32_t kWarRankIconFile = 2432;
+inline constexpr uint32_t kWarFrameMapBytes = 1536;
+inline constexpr uint32_t kWarBarImagesBytes = 12288;
+extern uint8_t war_rank_icons[kWarRankIconFile];
+extern uint8_t war_bg_map[kWarFrameMapBytes];
+extern uint8_t war_bars[kWarBarImagesBytes];
+extern uint8_t war_bar_pal[32];
+
+// The screen's state.
+extern uint32_t war_ready;
+extern const VersusCatalogEntry* war_maps[kWarLists][kWarListCapacity];
+extern uint32_t war_counts[kWarLists];
+extern uint32_t war_positions[kWarLists];
+extern uint32_t war_list;
+extern uint32_t war_table;
+extern uint32_t war_notice;
+// The picker's state: open, skill editor shown, the pending CO and partner, the stage and the cursor.
+extern uint32_t war_picker;
+extern uint32_t war_skills;
+extern uint32_t war_draft[2];
+extern uint32_t war_pick_row;
+extern uint32_t war_pick;
+
+// Opens the screen: 0 with screen 13, -1 when its art is missing or a list would be empty or overfull.
+int war_open();
+// Moves the current list's selection one page of 7 rows forward (+1) or back (-1), keeping the row.
+void war_page(int direction);
+// Asks for the battle of the selected map when it is open (or shows the notice of an unplayable linked pair).
+void war_confirm();
+// 1 when map m is open (owned, or on a fresh profile an id up to 168).
+int war_map_open(uint32_t map);
+// The screen's branches of the front end's dispatchers: FrontLaunch codes, and 0 / -1 for the drawing.
+int32_t war_keys();
+int32_t war_click(int32_t x, int32_t y);
+int war_draw(uint32_t* pixels, int upper);
+// A CO's 48 x 16 small face at (x, y), mirrored when asked.
+void war_face(uint32_t* buffer, int32_t x, int32_t y, uint32_t co, int mirrored);
+
+// Queries of the main program.
+uint32_t port_front_war_map();
+uint32_t port_front_war_list();
+uint32_t port_front_war_table();
+uint32_t port_front_war_count();
+uint32_t port_front_war_position();
+// The front end after a War Room battle or a quit from it: the War Room screen as it was, or the main menu's War
+// Room page when the lists cannot be built.
+void port_front_war_return();
+// The War Room save prompt of the battle menu with its cursor on answer 0 or 1.
+void port_front_war_save_choice(uint32_t* buffer, int choice);
+
+// The CO picker.
+int port_front_war_picker_open();
+int port_front_war_picker_active();
+int port_front_war_picker_input(uint16_t keys);
+int port_front_war_picker_click(int32_t x, int32_t y);
+int port_front_war_picker_draw(uint32_t* buffer, int upper);
+// Puts the cursor on the first selectable cell of CO `co`, else on the first selectable cell.
+void war_pick_seek(uint32_t co);
+// Takes the CO under the cursor: 1 when the COs were chosen and the picker closed, else 0.
+int war_pick_accept();
+// 1 when the grid's cell holds a CO the current stage may take.
+int war_pick_selectable(uint32_t index);
+
+// Clears the screen's and the picker's state and art (tests).
+void port_front_war_reset();
