@@ -106,11 +106,6 @@ struct MenuCursor;
     X(modes, uint32_t, port_war_setup_partner, ())                                                                     \
     X(modes, int, port_war_requires_partner, ())                                                                       \
     X(modes, int, port_war_choose_cos, (uint32_t co, uint32_t partner))                                                \
-    X(campaign, int, force_rank_open_for, (uint32_t co, uint32_t context))                                             \
-    X(campaign, int, force_rank_input, (uint32_t pressed, uint32_t repeated))                                          \
-    X(campaign, int, force_rank_pointer, (int32_t x, int32_t y))                                                       \
-    X(campaign, int, force_rank_draw, (uint32_t * pixels, int upper))                                                  \
-    X(campaign, int32_t, port_campaign_skill_rank, (uint32_t co))                                                      \
     X(effects, uint32_t, MainLoop_GetFrameCount, ())
 
 struct FrontHooks {
