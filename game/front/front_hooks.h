@@ -1,6 +1,6 @@
 // The services of other subsystems that the front end calls: the boot sequence that plays before the title, the
 // key state, text, menu buttons, interface icons and map views of the battle view, the sound, the saved wallpaper
-// choice, the suspended battles and Survival run that the main menu's Continue buttons offer, what the Versus setup
+// choice, the game flags, the progress save after a shop purchase, the suspended battles and Survival run that the main menu's Continue buttons offer, what the Versus setup
 // pushes into a battle (the cutscene switch, the saved skill-set choices), and the screens of other subsystems that
 // the front end hosts (the campaign, the War Room, Survival and Combat): their keys (read from the shared key
 // state), taps and drawing (0 or -1), and the Design Room's opening, keys, taps, strokes and drawing; what the
@@ -41,6 +41,8 @@ struct MenuCursor;
     X(sound, void, port_audio_music_fade, (int32_t from, int32_t to, int32_t frames))                                  \
     X(saves, uint32_t, port_front_wallpaper_load, ())                                                                  \
     X(campaign, int, GameFlag_IsSet, (uint32_t id))                                                                    \
+    X(campaign, void, GameFlag_Set, (uint32_t id, int on))                                                             \
+    X(saves, int, port_war_progress_save, ())                                                                          \
     X(saves, int, port_retail_save_enabled, ())                                                                        \
     X(saves, int, port_campaign_profile_state, (uint32_t profile))                                                     \
     X(saves, uint32_t, port_campaign_active_profile, ())                                                               \

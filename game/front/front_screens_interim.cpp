@@ -2,6 +2,7 @@
 
 #include "game/front/front_assets.h"
 #include "game/front/front_launch.h"
+#include "game/front/shop_screen.h"
 #include "game/shell/base/fault_latch.h"
 
 namespace {
@@ -46,21 +47,6 @@ int32_t history_click(int32_t /*x*/, int32_t /*y*/)
 }
 
 int history_draw(uint32_t* pixels, int upper)
-{
-    return wallpaper(pixels, upper);
-}
-
-int32_t shop_keys()
-{
-    return kFrontLaunchNone;
-}
-
-int32_t shop_click(int32_t /*x*/, int32_t /*y*/)
-{
-    return kFrontLaunchNone;
-}
-
-int shop_draw(uint32_t* pixels, int upper)
 {
     return wallpaper(pixels, upper);
 }
@@ -118,6 +104,8 @@ int32_t campaign_slot_confirm()
 
 int front_open_screen(FrontOpening screen, uint32_t /*argument*/)
 {
+    if (screen == kOpenShop)
+        return shop_open();
     const uint32_t index = static_cast<uint32_t>(screen);
     if (index < sizeof(kOpeningNames) / sizeof(kOpeningNames[0]))
         port_diagnostic("%s: this screen is not built yet.", kOpeningNames[index]);

@@ -329,6 +329,22 @@ FrontArt::FrontArt()
             front_tiles4(112, [](uint32_t t, uint32_t x, uint32_t y) { return (t + x + y) % 6; }) },
         { "pelmar/res_mapselect_lang_E",
             front_tiles4(288, [](uint32_t t, uint32_t x, uint32_t) { return x < 2 ? t % 3 : 1u; }) },
+        // The shopkeeper's large portrait (432 tiles): rings of colours 1..7 around each tile's middle.
+        { "syogun/00f",
+            front_tiles4(432,
+                [](uint32_t t, uint32_t x, uint32_t y) {
+                    const uint32_t dx = x < 4 ? 3 - x : x - 4;
+                    const uint32_t dy = y < 4 ? 3 - y : y - 4;
+                    return 1 + (t + (dx > dy ? dx : dy)) % 7;
+                }) },
+        // The shop's window: a frame of the skin's nine-slice tiles 1..9 round the screen, empty inside.
+        { "quillsen/044", front_map(32, 32, [](uint32_t column, uint32_t row) {
+             if (row > 23)
+                 return uint16_t { 0 };
+             const uint32_t across = column == 0 ? 0 : (column == 31 ? 2 : 1);
+             const uint32_t down = row == 0 ? 0 : (row == 23 ? 2 : 1);
+             return across == 1 && down == 1 ? uint16_t { 0 } : static_cast<uint16_t>(1 + across + 3 * down);
+         }) },
     };
     raw_files = {
         { "quillsen/0bb", palette(wide) },
