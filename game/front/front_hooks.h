@@ -40,6 +40,7 @@ struct MenuCursor;
     X(sound, void, port_unit_audio_effect, (uint32_t id))                                                              \
     X(sound, void, port_audio_music_fade, (int32_t from, int32_t to, int32_t frames))                                  \
     X(saves, uint32_t, port_front_wallpaper_load, ())                                                                  \
+    X(saves, int, port_front_wallpaper_store, (uint32_t index))                                                        \
     X(campaign, int, GameFlag_IsSet, (uint32_t id))                                                                    \
     X(campaign, void, GameFlag_Set, (uint32_t id, int on))                                                             \
     X(saves, int, port_war_progress_save, ())                                                                          \

@@ -1,9 +1,9 @@
 // Stand-ins of the front end's own screens that are not built yet, of the campaign's slot confirmation and of the
 // main menu's openers (INTERIM.md).
 //
-// The display, History, Sound Room, CO colour room and Gallery screens take no keys or taps and show the menu
+// The History, Sound Room, CO colour room and Gallery screens take no keys or taps and show the menu
 // wallpaper. The main menu's openers of those screens, and of the War Room
-// and Survival, open nothing (the shop's opener opens the shop): each logs "<screen>: this screen is not built yet." and the player stays on the
+// and Survival, open nothing (the shop's and the display's openers open them): each logs "<screen>: this screen is not built yet." and the player stays on the
 // menu page; so does the confirmation of a campaign slot. The menu's upper screen
 // has no medal counter.
 #pragma once
@@ -12,9 +12,6 @@
 
 // The front end's screens not built yet: keys (from the shared key state) and taps start nothing; both screens show
 // the wallpaper (0, or -1 when it cannot be drawn).
-int32_t display_keys();
-int32_t display_click(int32_t x, int32_t y);
-int display_draw(uint32_t* pixels, int upper);
 int32_t history_keys();
 int32_t history_click(int32_t x, int32_t y);
 int history_draw(uint32_t* pixels, int upper);

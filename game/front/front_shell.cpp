@@ -4,6 +4,7 @@
 #include "game/front/front_assets.h"
 #include "game/front/front_hooks.h"
 #include "game/front/front_launch.h"
+#include "game/front/display_screen.h"
 #include "game/front/front_screens_interim.h"
 #include "game/front/shop_screen.h"
 #include "game/front/front_skin.h"

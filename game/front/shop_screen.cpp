@@ -17,7 +17,6 @@
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_ui.h"
 #include "game/shell/runtime/lz77.h"
-#include "game/shell/runtime/tiled_bg.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -210,19 +209,12 @@ int32_t shop_browse_keys(uint16_t pressed, uint16_t repeated)
     return kFrontLaunchNone;
 }
 
-void shop_fill(uint32_t* pixels, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t pixel)
-{
-    for (int32_t row = std::max(y, 0); row < std::min(y + h, kScreenHeight); ++row)
-        for (int32_t column = std::max(x, 0); column < std::min(x + w, kScreenWidth); ++column)
-            pixels[row * kScreenWidth + column] = pixel;
-}
-
 // A white panel with a red top and a blue bottom edge, three rows each.
 void shop_panel(uint32_t* pixels, int32_t top, int32_t bottom)
 {
-    shop_fill(pixels, kShopPanelLeft, top, kShopPanelWidth, bottom - top + 1, kShopPanelWhite);
-    shop_fill(pixels, kShopPanelLeft, top, kShopPanelWidth, 3, kShopRed);
-    shop_fill(pixels, kShopPanelLeft, bottom - 2, kShopPanelWidth, 3, kShopBlue);
+    skin_fill(pixels, kShopPanelLeft, top, kShopPanelWidth, bottom - top + 1, kShopPanelWhite);
+    skin_fill(pixels, kShopPanelLeft, top, kShopPanelWidth, 3, kShopRed);
+    skin_fill(pixels, kShopPanelLeft, bottom - 2, kShopPanelWidth, 3, kShopBlue);
 }
 
 int32_t shop_digits(const char* text)
@@ -249,30 +241,20 @@ void shop_draw_list(uint32_t* pixels)
     const uint32_t entries = shop_page_entries();
     for (uint32_t i = 0; i < kShopPageRows; ++i) {
         const int32_t y = kShopListTop + kShopRowHeight * static_cast<int32_t>(i);
-        shop_fill(pixels, kShopBarLeft, y, kShopBarWidth, 14, kShopBar);
-        shop_fill(pixels, kShopBarLeft, y + 14, kShopBarWidth, 1, kShopBarShade);
+        skin_fill(pixels, kShopBarLeft, y, kShopBarWidth, 14, kShopBar);
+        skin_fill(pixels, kShopBarLeft, y + 14, kShopBarWidth, 1, kShopBarShade);
         if (i >= entries)
             continue;
         const ShopCatalogRow& row = shop_catalog[shop_items[kShopPageRows * shop_page + i]];
         const uint32_t marker = row.picture == kShopPictureColours ? kShopMarkerColours
             : row.picture == kShopPictureMaps                      ? kShopMarkerMaps
                                                                    : kShopMarkerOther;
-        shop_fill(pixels, 20, y + 3, 6, 10, marker);
+        skin_fill(pixels, 20, y + 3, 6, 10, marker);
         selector_map_name(pixels, 32, y, 145, Text_Get(row.name));
         char price[16];
         std::snprintf(price, sizeof(price), "%u", row.price);
         clipped_name(pixels, 208 - 6 * shop_digits(price), y, 40, price, kShopInk);
     }
-}
-
-void shop_draw_cursor(uint32_t* pixels)
-{
-    static constexpr uint32_t kCorners[4] = { 256, 320, 384, 448 };
-    const int32_t top = 38 + kShopRowHeight * static_cast<int32_t>(shop_row);
-    const int32_t xs[4] = { kShopPanelLeft, 208, kShopPanelLeft, 208 };
-    const int32_t ys[4] = { top, top, top + 16, top + 16 };
-    for (uint32_t i = 0; i < 4; ++i)
-        sprite(pixels, xs[i], ys[i], 8, 8, common_controls + kCorners[i], art_data_02138c68_u8);
 }
 
 void shop_draw_prompt(uint32_t* pixels)
@@ -295,13 +277,7 @@ int shop_draw_lower(uint32_t* pixels)
 {
     if (wallpaper(pixels, 0) != 0)
         return -1;
-    if (port_text_bg(map_frame_tiles, sizeof(map_frame_tiles), shop_layer, sizeof(shop_layer), ui_palette,
-            sizeof(ui_palette), 4, 32, 32, 0, 0, scratch)
-        == 0) {
-        for (uint32_t i = 0; i < kScreenPixelCount; ++i)
-            if (scratch[i] != 0)
-                pixels[i] = scratch[i];
-    }
+    skin_window_layer(pixels, shop_layer); // the frame is left out when it cannot be drawn
     shop_panel(pixels, 4, 27);
     selector_map_name(pixels, 16, 7, 48, "FUNDS");
     char points[16];
@@ -313,7 +289,8 @@ int shop_draw_lower(uint32_t* pixels)
     std::snprintf(page, sizeof(page), "%u/%u", shop_count != 0 ? shop_page + 1 : 0, shop_pages());
     selector_map_name(pixels, 184, 28, 32, page);
     if (shop_prompt == 0 && shop_count != 0)
-        shop_draw_cursor(pixels);
+        skin_corners(pixels, kShopPanelLeft, 208, 38 + kShopRowHeight * static_cast<int32_t>(shop_row),
+            54 + kShopRowHeight * static_cast<int32_t>(shop_row));
     sprite(pixels, kShopButtonX, kShopPrevTop, 32, 32, map_tp3 + 512, art_data_02138c68_u8);
     sprite(pixels, kShopButtonX, kShopNextTop, 32, 32, map_tp3 + 1024, art_data_02138c68_u8);
     sprite(pixels, kShopButtonX, kShopBackTop, 32, 32, common_controls + 512, art_data_02138c68_u8);

@@ -49,6 +49,19 @@ Bytes front_map(uint32_t width, uint32_t rows, const std::function<uint16_t(uint
     return map.bytes();
 }
 
+// A window map of 32 x 32 entries: a frame of the skin's nine-slice tiles 1..9 from (0, 0) to (right, bottom),
+// empty inside and outside.
+Bytes front_window(uint32_t right, uint32_t bottom)
+{
+    return front_map(32, 32, [right, bottom](uint32_t column, uint32_t row) {
+        if (column > right || row > bottom)
+            return uint16_t { 0 };
+        const uint32_t across = column == 0 ? 0 : (column == right ? 2 : 1);
+        const uint32_t down = row == 0 ? 0 : (row == bottom ? 2 : 1);
+        return across == 1 && down == 1 ? uint16_t { 0 } : static_cast<uint16_t>(1 + across + 3 * down);
+    });
+}
+
 // The title's back layer: diagonal bands in tiles 1..8 over a 64 x 32 map (tile bytes `bytes`).
 Bytes back_tiles(uint32_t bytes)
 {
@@ -337,14 +350,9 @@ FrontArt::FrontArt()
                     const uint32_t dy = y < 4 ? 3 - y : y - 4;
                     return 1 + (t + (dx > dy ? dx : dy)) % 7;
                 }) },
-        // The shop's window: a frame of the skin's nine-slice tiles 1..9 round the screen, empty inside.
-        { "quillsen/044", front_map(32, 32, [](uint32_t column, uint32_t row) {
-             if (row > 23)
-                 return uint16_t { 0 };
-             const uint32_t across = column == 0 ? 0 : (column == 31 ? 2 : 1);
-             const uint32_t down = row == 0 ? 0 : (row == 23 ? 2 : 1);
-             return across == 1 && down == 1 ? uint16_t { 0 } : static_cast<uint16_t>(1 + across + 3 * down);
-         }) },
+        // The shop's and the display screen's windows.
+        { "quillsen/044", front_window(31, 23) },
+        { "quillsen/039", front_window(27, 21) },
     };
     raw_files = {
         { "quillsen/0bb", palette(wide) },

@@ -514,6 +514,7 @@ void bind_saves(Binder& b)
     KEST_BIND_REAL(b, port_combat_checkpoint_read);
     KEST_BIND_REAL(b, port_combat_checkpoint_commit);
     KEST_BIND_REAL(b, port_front_wallpaper_load);
+    KEST_BIND_REAL(b, port_front_wallpaper_store);
     KEST_BIND_REAL(b, port_war_progress_save);
     KEST_BIND_REAL(b, port_retail_design_map);
     KEST_BIND_REAL(b, port_retail_design_save);
