@@ -239,6 +239,15 @@ BattleMenuArt::BattleMenuArt()
     texts.emplace_back(0x80000032u, "Top rank");
     texts.emplace_back(0x80000033u, "Relic I");
     texts.emplace_back(0x80000034u, "Relic II");
+    // History: the medal line, some records' titles and descriptions.
+    texts.emplace_back(0x7A000000u, "Medals");
+    texts.emplace_back(0x7A000005u, "Play time");
+    texts.emplace_back(0x7A000006u, "Battles");
+    texts.emplace_back(0x7A000008u, "Wins");
+    texts.emplace_back(0x7A000022u, "Beaten");
+    texts.emplace_back(0x7A000033u, "The time you have played.");
+    texts.emplace_back(0x7A000037u, "The battles you have fought.");
+    texts.emplace_back(0x7A000038u, "Bronze: 500 battles fought.");
 }
 
 void BattleMenuArt::write_rom(RomTree& tree) const

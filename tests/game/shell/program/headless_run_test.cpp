@@ -395,8 +395,9 @@ TEST_P(HeadlessMenuPath, TitleMenuVersusPageBackAndTitle)
 }
 
 // The whole page tree walked by keys through the main loop, with no saves and no progress flags: every page of the
-// tree is reached and left, every button's confirm of the tables is tried (the screens not built yet log their line
-// and keep the page; Wireless shows the notice box), the disabled Continue, Sound Room and Gallery buttons are
+// tree is reached and left, every button's confirm of the tables is tried (the shop, History and the display screen
+// open and are left again; the screens not built yet log their line and keep the page; Wireless shows the notice
+// box), the disabled Continue, Sound Room and Gallery buttons are
 // stepped over, and B walks back to the title.
 struct WalkStep {
     uint16_t key;
@@ -425,7 +426,8 @@ const WalkStep kWalk[] = {
     { kKeyB, 20, 1, 0, 4 }, { kKeyRight, 20, 1, 6, 0 }, // Other Modes
     { kKeyA, 4, 14, 6, 0 }, // Varovu Duvu: the shop opens on its welcome
     { kKeyB, 4, 14, 6, 0 }, { kKeyB, 4, 1, 6, 0 }, // B closes the message, B again leaves the shop
-    { kKeyDown, 4, 1, 6, 1 }, { kKeyA, 4, 1, 6, 1 }, // History
+    { kKeyDown, 4, 1, 6, 1 }, { kKeyA, 4, 12, 6, 1 }, // History
+    { kKeyB, 4, 1, 6, 1 }, // B leaves it
     { kKeyDown, 4, 1, 6, 2 }, { kKeyA, 20, 1, 7, 0 }, // Wireless
     { kKeyA, 4, 2, 7, 0 }, // the notice box
     { kKeyB, 4, 1, 7, 0 }, { kKeyB, 20, 1, 6, 2 }, { kKeyDown, 4, 1, 6, 5 }, // over the disabled Sound Room and Gallery
@@ -470,7 +472,7 @@ TEST_F(HeadlessRun, TheWholePageTreeIsWalkedByKeys)
     EXPECT_THAT(openers,
         ElementsAre("Campaign: this screen is not built yet.", "War Room: this screen is not built yet.",
             "Survival: this screen is not built yet.",
-            "History: this screen is not built yet.", "CO colours: this screen is not built yet."));
+            "CO colours: this screen is not built yet."));
 }
 
 // A player's path into the Design Room and a test battle by keys through the main loop: the menu's Other Modes page,
@@ -564,8 +566,8 @@ TEST_F(HeadlessRun, AWallpaperChosenByKeysIsSavedAndShownAtTheNextStart)
     leave_out_boot_sequence();
     kit::RomTree tree(platform::current_dir() + "/extract/files");
     kit::write_front_art(tree, true);
-    // 100 Other Modes, 120..128 Down to the Design Room, 132 its page, 152..156 Down to the display, 160 open it,
-    // 164 Right, 168 A, 172 B.
+    // 100 Other Modes, 120..128 Down to the Design Room (over the disabled Sound Room and Gallery), 132 its page,
+    // 152..156 Down to the display, 160 open it, 164 Right, 168 A, 172 B.
     ending.keys = { { 10, kKeyStart }, { 100, kKeyRight }, { 120, kKeyDown }, { 124, kKeyDown }, { 128, kKeyDown },
         { 132, kKeyA }, { 152, kKeyDown }, { 156, kKeyDown }, { 160, kKeyA }, { 164, kKeyRight }, { 168, kKeyA },
         { 172, kKeyB } };
