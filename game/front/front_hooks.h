@@ -1,11 +1,12 @@
 // The services of other subsystems that the front end calls: the boot sequence that plays before the title, the
 // key state, text, menu buttons, interface icons and map views of the battle view, the sound, the saved wallpaper
-// choice, the game flags, the progress save after a shop purchase, the suspended battles and Survival run that the main menu's Continue buttons offer, what the Versus setup
-// pushes into a battle (the cutscene switch, the saved skill-set choices), and the screens of other subsystems that
-// the front end hosts (the campaign, the War Room, Survival and Combat): their keys (read from the shared key
-// state), taps and drawing (0 or -1), and the Design Room's opening, keys, taps, strokes and drawing; what the
-// result screen reads of the campaign's score, the battle view's faces and unit icons and the Survival run's budget.
-// The game program binds them at start-up; unbound slots are neutral (they do nothing and answer zero).
+// choice, the game flags, the progress save after a shop purchase, the suspended battles and Survival run that the main
+// menu's Continue buttons offer, what the Versus setup pushes into a battle (the cutscene switch, the saved skill-set
+// choices), and the screens of other subsystems that the front end hosts (the campaign, the War Room, Survival and
+// Combat): their keys (read from the shared key state), taps and drawing (0 or -1), and the Design Room's opening,
+// keys, taps, strokes and drawing; what the result screen reads of the campaign's score, the battle view's faces and
+// unit icons and the Survival run's budget. The game program binds them at start-up; unbound slots are neutral (they do
+// nothing and answer zero).
 #pragma once
 
 #include <cstdint>

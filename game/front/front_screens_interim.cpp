@@ -1,7 +1,7 @@
 #include "game/front/front_screens_interim.h"
 
-#include "game/front/front_assets.h"
 #include "game/front/display_screen.h"
+#include "game/front/front_assets.h"
 #include "game/front/front_launch.h"
 #include "game/front/history_screen.h"
 #include "game/front/shop_screen.h"

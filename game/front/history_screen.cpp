@@ -233,7 +233,8 @@ void history_unit_icon(uint32_t* pixels, int32_t x, int32_t y, uint32_t army, ui
     const uint32_t icon = static_cast<uint32_t>(data_ov000_022f5d88[at] | data_ov000_022f5d88[at + 1] << 8);
     if (icon > kHistoryLastIcon)
         return;
-    history_icon(pixels, x, y, data_021406f8 + kHistoryIconBytes * icon, gArmyPalettes + kFrontPaletteBytes * (army - 1));
+    history_icon(
+        pixels, x, y, data_021406f8 + kHistoryIconBytes * icon, gArmyPalettes + kFrontPaletteBytes * (army - 1));
 }
 
 void history_draw_play_time(uint32_t* pixels, const HistoryRecord& record, int32_t y)
@@ -268,8 +269,8 @@ bool history_draw_record(uint32_t* pixels, uint32_t n, int32_t y)
         x = 24;
     }
     if (n >= kHistoryFirstItem && n <= kHistoryLastItem) {
-        history_icon(pixels, x, y, history_item_tiles + kHistoryIconBytes * (n - kHistoryFirstItem),
-            history_item_palette);
+        history_icon(
+            pixels, x, y, history_item_tiles + kHistoryIconBytes * (n - kHistoryFirstItem), history_item_palette);
         x += 16;
     }
     char digits[16];

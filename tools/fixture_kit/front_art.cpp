@@ -351,8 +351,8 @@ std::vector<std::pair<std::string, Bytes>> history_files()
         const uint32_t tab = t / 32;
         const uint32_t column = t % 8;
         const uint32_t row = t % 32 / 8;
-        const bool edge = (column == 0 && x == 0) || (column == 7 && x == 7) || (row == 0 && y == 0)
-            || (row == 3 && y == 7);
+        const bool edge
+            = (column == 0 && x == 0) || (column == 7 && x == 7) || (row == 0 && y == 0) || (row == 3 && y == 7);
         return edge ? 15u : 1 + tab;
     }));
     front_place(language, 1060, lz77_compress(front_tiles4(560, [](uint32_t t, uint32_t x, uint32_t y) {
@@ -369,8 +369,9 @@ std::vector<std::pair<std::string, Bytes>> history_files()
         object_palettes.insert(object_palettes.end(), ramp.begin(), ramp.end());
     }
     front_place(language, 13172, object_palettes);
-    front_place(language, 13492,
-        lz77_compress(front_tiles4(128, [](uint32_t t, uint32_t x, uint32_t y) { return (x * y + t) % 8 == 0 ? 1 + t % 15 : 0u; })));
+    front_place(language, 13492, lz77_compress(front_tiles4(128, [](uint32_t t, uint32_t x, uint32_t y) {
+        return (x * y + t) % 8 == 0 ? 1 + t % 15 : 0u;
+    })));
     return { { "pelmar/res_history", history }, { "pelmar/res_history_lang_E", language } };
 }
 

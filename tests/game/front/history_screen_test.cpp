@@ -72,10 +72,8 @@ TEST_F(HistoryScreen, MedalsFollowTheThresholdsAndAddUp)
     };
     const Case cases[] = {
         { 3, 3, 2, 2 }, // thresholds 1, 2, 3
-        { 3, 3, 3, 3 },
-        { 0, 0, 2159999, 0 }, // play time: bronze at 2,160,000 frames (10 hours)
-        { 0, 0, 2160000, 1 },
-        { 43, 51, 699, 2 }, // thresholds 150, 300, 700
+        { 3, 3, 3, 3 }, { 0, 0, 2159999, 0 }, // play time: bronze at 2,160,000 frames (10 hours)
+        { 0, 0, 2160000, 1 }, { 43, 51, 699, 2 }, // thresholds 150, 300, 700
         { 98, 103, 200, 3 }, // the last counter, 103
     };
     for (const Case& c : cases) {
@@ -89,8 +87,8 @@ TEST_F(HistoryScreen, MedalsFollowTheThresholdsAndAddUp)
     set_counter(3, 3);
     set_counter(4, 1);
     EXPECT_EQ(history_medal_total(), 4u);
-    const uint32_t levels[][2] = { { 9, 0 }, { 10, 1 }, { 49, 1 }, { 50, 2 }, { 100, 3 }, { 150, 4 }, { 299, 4 },
-        { 300, 5 } };
+    const uint32_t levels[][2]
+        = { { 9, 0 }, { 10, 1 }, { 49, 1 }, { 50, 2 }, { 100, 3 }, { 150, 4 }, { 299, 4 }, { 300, 5 } };
     for (const auto& level : levels)
         EXPECT_EQ(history_level(level[0]), level[1]) << level[0];
 }

@@ -471,8 +471,7 @@ TEST_F(HeadlessRun, TheWholePageTreeIsWalkedByKeys)
             openers.push_back(line);
     EXPECT_THAT(openers,
         ElementsAre("Campaign: this screen is not built yet.", "War Room: this screen is not built yet.",
-            "Survival: this screen is not built yet.",
-            "CO colours: this screen is not built yet."));
+            "Survival: this screen is not built yet.", "CO colours: this screen is not built yet."));
 }
 
 // A player's path into the Design Room and a test battle by keys through the main loop: the menu's Other Modes page,
