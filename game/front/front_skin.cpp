@@ -153,18 +153,24 @@ void selector_map_name(uint32_t* buffer, int32_t x, int32_t y, uint32_t limit, c
     selector_map_name(buffer, x, y, limit, text, 0);
 }
 
-int skin_window_layer(uint32_t* buffer, const uint8_t* map)
+int skin_layer_over(uint32_t* buffer, const uint8_t* tiles, uint64_t tile_bytes, const uint8_t* map,
+    const uint8_t* palette, uint64_t palette_bytes)
 {
-    constexpr uint32_t kWindowTiles = 32;
-    constexpr uint32_t kWindowDepth = 4;
-    if (port_text_bg(map_frame_tiles, sizeof(map_frame_tiles), map, kWindowTiles * kWindowTiles * 2, ui_palette,
-            sizeof(ui_palette), kWindowDepth, kWindowTiles, kWindowTiles, 0, 0, scratch)
+    constexpr uint32_t kLayerTiles = 32;
+    constexpr uint32_t kLayerDepth = 4;
+    if (port_text_bg(tiles, tile_bytes, map, kLayerTiles * kLayerTiles * 2, palette, palette_bytes, kLayerDepth,
+            kLayerTiles, kLayerTiles, 0, 0, scratch)
         != 0)
         return -1;
     for (uint32_t i = 0; i < kScreenPixelCount; ++i)
         if (scratch[i] != 0)
             buffer[i] = scratch[i];
     return 0;
+}
+
+int skin_window_layer(uint32_t* buffer, const uint8_t* map)
+{
+    return skin_layer_over(buffer, map_frame_tiles, sizeof(map_frame_tiles), map, ui_palette, sizeof(ui_palette));
 }
 
 void skin_fill(uint32_t* buffer, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t pixel)

@@ -38,6 +38,10 @@ void selector_number(uint32_t* buffer, int32_t x, int32_t y, uint32_t value, uin
 // The mode heading of text `text_id` on the upper screen's rows 0..63: the two end pieces and the letters between.
 void mode_heading(uint32_t* buffer, uint32_t text_id);
 
+// A 32 x 32-entry layer of 4-bit tiles (map of 2,048 bytes) rendered at scroll (0, 0) through `scratch`, its
+// non-zero pixels copied over the screen; 0, or -1 (nothing drawn) when it cannot be rendered.
+int skin_layer_over(uint32_t* buffer, const uint8_t* tiles, uint64_t tile_bytes, const uint8_t* map,
+    const uint8_t* palette, uint64_t palette_bytes);
 // A window layer over the screen: the 32 x 32-entry map `map` (2,048 bytes) of the skin's frame tiles in the
 // interface palette, rendered at scroll (0, 0) through `scratch`, its non-zero pixels copied; 0, or -1 (nothing
 // drawn) when the tiles cannot be rendered.

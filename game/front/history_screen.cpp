@@ -15,7 +15,6 @@
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_ui.h"
-#include "game/shell/runtime/tiled_bg.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -342,13 +341,9 @@ int history_draw_upper(uint32_t* pixels)
 {
     if (wallpaper(pixels, 1) != 0)
         return -1;
-    if (port_text_bg(history_upper_tiles, sizeof(history_upper_tiles), history_maps + 2048, 2048, history_upper_pal,
-            sizeof(history_upper_pal), 4, 32, 32, 0, 0, scratch)
-        == 0) {
-        for (uint32_t i = 0; i < kScreenPixelCount; ++i)
-            if (scratch[i] != 0)
-                pixels[i] = scratch[i];
-    }
+    // The background is left out when it cannot be drawn.
+    skin_layer_over(pixels, history_upper_tiles, sizeof(history_upper_tiles), history_maps + 2048, history_upper_pal,
+        sizeof(history_upper_pal));
     mode_heading(pixels, kHistoryHeading);
     const uint32_t total = history_medal_total();
     history_icon(pixels, 192, 72, medal_tiles, medal_palettes);
