@@ -162,7 +162,6 @@ constexpr uint32_t kHistoryFramesPerHour = 216000;
 constexpr uint32_t kHistoryFramesPerMinute = 3600;
 constexpr uint32_t kHistoryFramesPerSecond = 60;
 constexpr uint32_t kHistoryLastArmy = 5;
-constexpr uint32_t kHistoryLastUnitType = 26;
 constexpr uint32_t kHistoryLastIcon = 101;
 constexpr uint32_t kHistoryIconBytes = 128;
 constexpr uint32_t kHistoryFirstItem = 93;
@@ -263,7 +262,7 @@ bool history_draw_record(uint32_t* pixels, uint32_t n, int32_t y)
     if (value == 0)
         return false;
     int32_t x = 8;
-    if (record.army >= 1 && record.army <= kHistoryLastArmy && record.unit_type <= kHistoryLastUnitType) {
+    if (record.army >= 1 && record.army <= kHistoryLastArmy && record.unit_type <= kTypeLast) {
         history_unit_icon(pixels, x, y, record.army, record.unit_type);
         x = 24;
     }
