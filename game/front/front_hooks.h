@@ -1,14 +1,14 @@
 // The services of other subsystems that the front end calls: the boot sequence that plays before the title, the
 // key state, text, menu buttons, interface icons and map views of the battle view, the sound, the saved wallpaper
-// choice, the suspended battles and Survival run that the main menu's Continue buttons offer, what the Versus setup
-// pushes into a battle (the cutscene switch, the saved skill-set choices), the COs' skill ranks, slots and sets and
-// the skill editor that the Versus setup opens over its pages (its opening, keys, taps and drawing), and the screens
-// of other subsystems that the front end hosts (the campaign, the War Room, Survival and Combat): their keys (read
-// from the shared key state), taps and drawing (0 or -1), the Design Room's opening, keys, taps, strokes and drawing,
-// and the choices of its CO colour room (the room's state, its key and tap actions, the picture slide, the grid's
-// COs); what the result screen reads of the campaign's score, the battle view's faces and unit icons and the
-// Survival run's budget. The game program binds them at start-up; unbound slots are neutral (they do nothing and
-// answer zero).
+// choice, the game flags, the progress save after a shop purchase, the suspended battles and Survival run that the
+// main menu's Continue buttons offer, what the Versus setup pushes into a battle (the cutscene switch, the saved
+// skill-set choices), the COs' skill ranks, slots and sets and the skill editor that the Versus setup opens over its
+// pages (its opening, keys, taps and drawing), and the screens of other subsystems that the front end hosts (the
+// campaign, the War Room, Survival and Combat): their keys (read from the shared key state), taps and drawing (0 or
+// -1), the Design Room's opening, keys, taps, strokes and drawing, and the choices of its CO colour room (the room's
+// state, its key and tap actions, the picture slide, the grid's COs); what the result screen reads of the campaign's
+// score, the battle view's faces and unit icons and the Survival run's budget. The game program binds them at
+// start-up; unbound slots are neutral (they do nothing and answer zero).
 #pragma once
 
 #include <cstdint>
@@ -44,7 +44,10 @@ struct MenuCursor;
     X(sound, void, port_unit_audio_effect, (uint32_t id))                                                              \
     X(sound, void, port_audio_music_fade, (int32_t from, int32_t to, int32_t frames))                                  \
     X(saves, uint32_t, port_front_wallpaper_load, ())                                                                  \
+    X(saves, int, port_front_wallpaper_store, (uint32_t index))                                                        \
     X(campaign, int, GameFlag_IsSet, (uint32_t id))                                                                    \
+    X(campaign, void, GameFlag_Set, (uint32_t id, int on))                                                             \
+    X(saves, int, port_war_progress_save, ())                                                                          \
     X(saves, int, port_retail_save_enabled, ())                                                                        \
     X(saves, int, port_campaign_profile_state, (uint32_t profile))                                                     \
     X(saves, uint32_t, port_campaign_active_profile, ())                                                               \

@@ -1,7 +1,10 @@
 #include "game/front/front_screens_interim.h"
 
+#include "game/front/display_screen.h"
 #include "game/front/front_assets.h"
 #include "game/front/front_launch.h"
+#include "game/front/history_screen.h"
+#include "game/front/shop_screen.h"
 #include "game/shell/base/fault_latch.h"
 
 namespace {
@@ -18,51 +21,6 @@ constexpr const char* kOpeningNames[] = {
 };
 
 } // namespace
-
-int32_t display_keys()
-{
-    return kFrontLaunchNone;
-}
-
-int32_t display_click(int32_t /*x*/, int32_t /*y*/)
-{
-    return kFrontLaunchNone;
-}
-
-int display_draw(uint32_t* pixels, int upper)
-{
-    return wallpaper(pixels, upper);
-}
-
-int32_t history_keys()
-{
-    return kFrontLaunchNone;
-}
-
-int32_t history_click(int32_t /*x*/, int32_t /*y*/)
-{
-    return kFrontLaunchNone;
-}
-
-int history_draw(uint32_t* pixels, int upper)
-{
-    return wallpaper(pixels, upper);
-}
-
-int32_t shop_keys()
-{
-    return kFrontLaunchNone;
-}
-
-int32_t shop_click(int32_t /*x*/, int32_t /*y*/)
-{
-    return kFrontLaunchNone;
-}
-
-int shop_draw(uint32_t* pixels, int upper)
-{
-    return wallpaper(pixels, upper);
-}
 
 int32_t sound_room_keys()
 {
@@ -102,10 +60,14 @@ int32_t campaign_slot_confirm()
 
 int front_open_screen(FrontOpening screen, uint32_t /*argument*/)
 {
+    if (screen == kOpenShop)
+        return shop_open();
+    if (screen == kOpenDisplay)
+        return display_open();
+    if (screen == kOpenHistory)
+        return history_open();
     const uint32_t index = static_cast<uint32_t>(screen);
     if (index < sizeof(kOpeningNames) / sizeof(kOpeningNames[0]))
         port_diagnostic("%s: this screen is not built yet.", kOpeningNames[index]);
     return -1;
 }
-
-void front_draw_medals(uint32_t* /*pixels*/) { }

@@ -1,26 +1,15 @@
 // Stand-ins of the front end's own screens that are not built yet, of the campaign's slot confirmation and of the
 // main menu's openers (INTERIM.md).
 //
-// The display, History, shop, Sound Room and Gallery screens take no keys or taps and show the menu
-// wallpaper. The main menu's openers of those screens, and of the War Room
-// and Survival, open nothing: each logs "<screen>: this screen is not built yet." and the player stays on the
-// menu page; so does the confirmation of a campaign slot. The menu's upper screen
-// has no medal counter.
+// The Sound Room and Gallery screens take no keys or taps and show the menu wallpaper. The main menu's openers of
+// those screens, and of Survival, open nothing: each logs "<screen>: this screen is not built yet." and the player
+// stays on the menu page; so does the confirmation of a campaign slot.
 #pragma once
 
 #include <cstdint>
 
 // The front end's screens not built yet: keys (from the shared key state) and taps start nothing; both screens show
 // the wallpaper (0, or -1 when it cannot be drawn).
-int32_t display_keys();
-int32_t display_click(int32_t x, int32_t y);
-int display_draw(uint32_t* pixels, int upper);
-int32_t history_keys();
-int32_t history_click(int32_t x, int32_t y);
-int history_draw(uint32_t* pixels, int upper);
-int32_t shop_keys();
-int32_t shop_click(int32_t x, int32_t y);
-int shop_draw(uint32_t* pixels, int upper);
 int32_t sound_room_keys();
 int32_t sound_room_click(int32_t x, int32_t y);
 int sound_room_draw(uint32_t* pixels, int upper);
@@ -46,5 +35,3 @@ enum FrontOpening : uint32_t {
 // Opens a screen with its argument (the course, the difficulty, the battle type, ...); 0 when it opened, -1 when
 // it did not (the player stays on the menu).
 int front_open_screen(FrontOpening screen, uint32_t argument);
-// The medal counter of the menu's upper screen: nothing yet.
-void front_draw_medals(uint32_t* pixels);

@@ -2,6 +2,7 @@
 
 #include "game/front/campaign_slots.h"
 #include "game/front/co_colours.h"
+#include "game/front/display_screen.h"
 #include "game/front/front_assets.h"
 #include "game/front/front_hooks.h"
 #include "game/front/front_launch.h"
@@ -9,7 +10,9 @@
 #include "game/front/front_skin.h"
 #include "game/front/front_state.h"
 #include "game/front/front_title.h"
+#include "game/front/history_screen.h"
 #include "game/front/main_menu.h"
+#include "game/front/shop_screen.h"
 #include "game/front/versus.h"
 #include "game/front/war_room.h"
 #include "game/shell/base/fault_latch.h"

@@ -6,7 +6,9 @@
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_ui.h"
+#include "game/shell/runtime/tiled_bg.h"
 
+#include <algorithm>
 #include <cstring>
 
 uint8_t map_frame_tiles[1728];
@@ -149,6 +151,42 @@ void selector_map_name(uint32_t* buffer, int32_t x, int32_t y, uint32_t limit, c
 void selector_map_name(uint32_t* buffer, int32_t x, int32_t y, uint32_t limit, const char* text)
 {
     selector_map_name(buffer, x, y, limit, text, 0);
+}
+
+int skin_layer_over(uint32_t* buffer, const uint8_t* tiles, uint64_t tile_bytes, const uint8_t* map,
+    const uint8_t* palette, uint64_t palette_bytes)
+{
+    constexpr uint32_t kLayerTiles = 32;
+    constexpr uint32_t kLayerDepth = 4;
+    if (port_text_bg(tiles, tile_bytes, map, kLayerTiles * kLayerTiles * 2, palette, palette_bytes, kLayerDepth,
+            kLayerTiles, kLayerTiles, 0, 0, scratch)
+        != 0)
+        return -1;
+    for (uint32_t i = 0; i < kScreenPixelCount; ++i)
+        if (scratch[i] != 0)
+            buffer[i] = scratch[i];
+    return 0;
+}
+
+int skin_window_layer(uint32_t* buffer, const uint8_t* map)
+{
+    return skin_layer_over(buffer, map_frame_tiles, sizeof(map_frame_tiles), map, ui_palette, sizeof(ui_palette));
+}
+
+void skin_fill(uint32_t* buffer, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t pixel)
+{
+    for (int32_t row = std::max(y, 0); row < std::min(y + height, kScreenHeight); ++row)
+        for (int32_t column = std::max(x, 0); column < std::min(x + width, kScreenWidth); ++column)
+            buffer[row * kScreenWidth + column] = pixel;
+}
+
+void skin_corners(uint32_t* buffer, int32_t left, int32_t right, int32_t top, int32_t bottom)
+{
+    static constexpr uint32_t kCornerBytes[4] = { 256, 320, 384, 448 };
+    const int32_t xs[4] = { left, right, left, right };
+    const int32_t ys[4] = { top, top, bottom, bottom };
+    for (uint32_t i = 0; i < 4; ++i)
+        sprite(buffer, xs[i], ys[i], 8, 8, common_controls + kCornerBytes[i], art_data_02138c68_u8);
 }
 
 bool selector_icon_offset(uint32_t icon, uint64_t* offset)

@@ -46,5 +46,19 @@ void selector_number(uint32_t* buffer, int32_t x, int32_t y, uint32_t value, uin
 // The mode heading of text `text_id` on the upper screen's rows 0..63: the two end pieces and the letters between.
 void mode_heading(uint32_t* buffer, uint32_t text_id);
 
+// A 32 x 32-entry layer of 4-bit tiles (map of 2,048 bytes) rendered at scroll (0, 0) through `scratch`, its
+// non-zero pixels copied over the screen; 0, or -1 (nothing drawn) when it cannot be rendered.
+int skin_layer_over(uint32_t* buffer, const uint8_t* tiles, uint64_t tile_bytes, const uint8_t* map,
+    const uint8_t* palette, uint64_t palette_bytes);
+// A window layer over the screen: the 32 x 32-entry map `map` (2,048 bytes) of the skin's frame tiles in the
+// interface palette, rendered at scroll (0, 0) through `scratch`, its non-zero pixels copied; 0, or -1 (nothing
+// drawn) when the tiles cannot be rendered.
+int skin_window_layer(uint32_t* buffer, const uint8_t* map);
+// A w x h rectangle of one colour at (x, y), clipped to the screen.
+void skin_fill(uint32_t* buffer, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t pixel);
+// The cursor's four 8 x 8 corner pieces (common_controls bytes 256, 320, 384, 448 in the controls palette) with
+// their top-left corners at (left, top), (right, top), (left, bottom) and (right, bottom).
+void skin_corners(uint32_t* buffer, int32_t left, int32_t right, int32_t top, int32_t bottom);
+
 // Clears the skin (start of each test).
 void port_front_skin_reset();

@@ -11,6 +11,7 @@
 #include "game/front/front_skin.h"
 #include "game/front/front_state.h"
 #include "game/front/front_title.h"
+#include "game/front/history_screen.h"
 #include "game/front/menu_quad.h"
 #include "game/front/versus.h"
 #include "game/front/war_room.h"

@@ -1,5 +1,6 @@
 #include "game/front/shop_catalog.h"
 
+#include "game/front/front_hooks.h"
 #include "game/saves/save_records.h"
 #include "game/shell/data/native_map_catalog.h"
 
@@ -145,6 +146,42 @@ int shop_flags_unseeded()
         : 0;
 }
 
+uint32_t shop_linked_map(uint32_t map)
+{
+    if (map >= kMapHeaderRowCount || port_native_maps_load() == 0)
+        return 0;
+    const uint32_t linked = Ov000_gMapHeaders[map].linked_map_id;
+    return linked <= kShopLastMap ? linked : 0;
+}
+
+int shop_row_owned(const ShopCatalogRow& row)
+{
+    if (row.kind == kShopKindFeature)
+        return front_hooks().GameFlag_IsSet(row.bit) != 0 ? 1 : 0;
+    if (row.kind > kShopKindCo)
+        return 0;
+    const uint32_t byte = shop_set_start(row.kind) + row.bit / 8;
+    return byte < kGameFlagsMidSize && ((gGameFlagsMid[byte] >> (row.bit % 8)) & 1u) != 0 ? 1 : 0;
+}
+
+void shop_row_take(const ShopCatalogRow& row)
+{
+    switch (row.kind) {
+    case kShopKindFeature: front_hooks().GameFlag_Set(row.bit, 1); return;
+    case kShopKindLinkedMap: {
+        const uint32_t linked = shop_linked_map(row.bit);
+        if (linked != 0)
+            shop_set_bit(kShopMapSetAt, linked, true);
+        shop_set_bit(kShopMapSetAt, row.bit, true);
+        return;
+    }
+    case kShopKindCoColours:
+    case kShopKindMap:
+    case kShopKindCo: shop_set_bit(shop_set_start(row.kind), row.bit, true); return;
+    default: return;
+    }
+}
+
 void shop_seed_flags()
 {
     for (uint32_t map = 0; map <= kShopLastMap; ++map)
@@ -155,15 +192,12 @@ void shop_seed_flags()
     }
     gGameFlagsMid[kShopSmallFeatureByte] |= kShopSmallFeatureBits;
     gGameFlagsMid[kShopFeatureByte] = 0xFF;
-    const bool catalogue = port_native_maps_load() != 0;
     for (const ShopCatalogRow& row : shop_catalog) {
         if (row.kind == kShopKindFeature)
             continue;
-        // A map without a linked map (0) has none to lock; a linked map outside the map set (a damaged catalogue)
-        // is left alone rather than written past the set.
-        if (row.kind == kShopKindLinkedMap && catalogue && row.bit < kMapHeaderRowCount) {
-            const uint32_t linked = Ov000_gMapHeaders[row.bit].linked_map_id;
-            if (linked != 0 && linked <= kShopLastMap)
+        if (row.kind == kShopKindLinkedMap) {
+            const uint32_t linked = shop_linked_map(row.bit);
+            if (linked != 0)
                 shop_set_bit(kShopMapSetAt, linked, false);
         }
         shop_set_bit(shop_set_start(row.kind), row.bit, false);

@@ -30,6 +30,14 @@ inline constexpr uint32_t kShopKindCo = 4;
 
 // 1 when the map set (bytes 10..43 of gGameFlagsMid) is all zero: progress that was never seeded.
 int shop_flags_unseeded();
+// The map linked to catalogue map `map` (the linked-map field of its map header), or 0 when it has none, when the map
+// catalogue cannot be read or when the link points outside the map set (a damaged catalogue: never written past
+// the set).
+uint32_t shop_linked_map(uint32_t map);
+// 1 when the row's ownership bit is set (kind 1: its game flag; kind 2: the map's own bit).
+int shop_row_owned(const ShopCatalogRow& row);
+// Sets the row's ownership: its bit, its game flag, or for kind 2 the linked map's bit and then its own.
+void shop_row_take(const ShopCatalogRow& row);
 // Unlocks every map 0..268, CO 0..27 and CO colour set 0..27, bits 0..2 of byte 9 and all of byte 8, then locks
 // again what the catalogue sells (kinds 0, 3, 4 their bit; kind 2 its bit and that of its linked map, when it has
 // one; game flags are left alone).

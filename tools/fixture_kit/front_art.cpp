@@ -49,6 +49,19 @@ Bytes front_map(uint32_t width, uint32_t rows, const std::function<uint16_t(uint
     return map.bytes();
 }
 
+// A window map of 32 x 32 entries: a frame of the skin's nine-slice tiles 1..9 from (0, 0) to (right, bottom),
+// empty inside and outside.
+Bytes front_window(uint32_t right, uint32_t bottom)
+{
+    return front_map(32, 32, [right, bottom](uint32_t column, uint32_t row) {
+        if (column > right || row > bottom)
+            return uint16_t { 0 };
+        const uint32_t across = column == 0 ? 0 : (column == right ? 2 : 1);
+        const uint32_t down = row == 0 ? 0 : (row == bottom ? 2 : 1);
+        return across == 1 && down == 1 ? uint16_t { 0 } : static_cast<uint16_t>(1 + across + 3 * down);
+    });
+}
+
 // The title's back layer: diagonal bands in tiles 1..8 over a 64 x 32 map (tile bytes `bytes`).
 Bytes back_tiles(uint32_t bytes)
 {
@@ -364,6 +377,67 @@ Bytes front_wall_base()
     return file;
 }
 
+namespace {
+
+// The History screen's two files. "pelmar/res_history": the lower frame's map (a window round the list) from 0,
+// the tab palette at 224, the upper background's map (bands of tiles 1..7 in palettes 0..4) from 256, its five
+// palettes at 948. "pelmar/res_history_lang_E": the four 64 x 32 tabs (tab t a block of colour 1 + t with a darker
+// border) from 0, the upper pictures from 1,060 (figures of rings, banners of stripes), ten palettes at 13,172 and
+// the upper background's tiles from 13,492.
+std::vector<std::pair<std::string, Bytes>> history_files()
+{
+    // The maps are 32 x 24 entries: the first 1,536 bytes of a 32 x 32 map.
+    const auto rows24 = [](Bytes map) {
+        map.resize(1536);
+        return map;
+    };
+    Bytes history = lz77_compress(rows24(front_map(32, 32, [](uint32_t column, uint32_t row) {
+        if (row < 4 || column > 27 || row > 23)
+            return uint16_t { 0 };
+        const uint32_t across = column == 0 ? 0 : (column == 27 ? 2 : 1);
+        const uint32_t down = row == 4 ? 0 : (row == 23 ? 2 : 1);
+        return across == 1 && down == 1 ? uint16_t { 0 } : static_cast<uint16_t>(1 + across + 3 * down);
+    })));
+    front_place(history, 224, front_ramp(bgr555(2, 2, 8), 8, 16, 31, 1, 1, 0));
+    front_place(history, 256, lz77_compress(rows24(front_map(32, 32, [](uint32_t column, uint32_t row) {
+        return static_cast<uint16_t>(((column + row) / 4 % 5) << 12 | (1 + (column + 2 * row) % 7));
+    }))));
+    Bytes upper_palettes;
+    for (uint32_t p = 0; p < 5; ++p) {
+        const Bytes ramp = front_ramp(0, 20 + p, 24, 28 - 3 * p, 0, -1, -1);
+        upper_palettes.insert(upper_palettes.end(), ramp.begin(), ramp.end());
+    }
+    front_place(history, 948, upper_palettes);
+    Bytes language = lz77_compress(front_tiles4(128, [](uint32_t t, uint32_t x, uint32_t y) {
+        const uint32_t tab = t / 32;
+        const uint32_t column = t % 8;
+        const uint32_t row = t % 32 / 8;
+        const bool edge
+            = (column == 0 && x == 0) || (column == 7 && x == 7) || (row == 0 && y == 0) || (row == 3 && y == 7);
+        return edge ? 15u : 1 + tab;
+    }));
+    front_place(language, 1060, lz77_compress(front_tiles4(560, [](uint32_t t, uint32_t x, uint32_t y) {
+        if (t < 240) { // figures: rings round each tile's middle
+            const uint32_t dx = x < 4 ? 3 - x : x - 4;
+            const uint32_t dy = y < 4 ? 3 - y : y - 4;
+            return 1 + (dx > dy ? dx : dy) * 3 + t % 3;
+        }
+        return (x + t) % 4 == 0 ? 0u : 1 + (y + t) % 14; // banners
+    })));
+    Bytes object_palettes;
+    for (uint32_t p = 0; p < 10; ++p) {
+        const Bytes ramp = front_ramp(0, 31 - 3 * p, 8 + 2 * p, 6 + p, -1, 1, 1);
+        object_palettes.insert(object_palettes.end(), ramp.begin(), ramp.end());
+    }
+    front_place(language, 13172, object_palettes);
+    front_place(language, 13492, lz77_compress(front_tiles4(128, [](uint32_t t, uint32_t x, uint32_t y) {
+        return (x * y + t) % 8 == 0 ? 1 + t % 15 : 0u;
+    })));
+    return { { "pelmar/res_history", history }, { "pelmar/res_history_lang_E", language } };
+}
+
+} // namespace
+
 FrontArt::FrontArt()
 {
     const Bytes blue = front_ramp(bgr555(6, 12, 22), 4, 10, 20, 1, 1, 0);
@@ -388,6 +462,17 @@ FrontArt::FrontArt()
         { "pelmar/res_tpicon2_lang_E", front_tiles4(64, [](uint32_t t, uint32_t, uint32_t y) { return (t + y) % 4; }) },
         { "pelmar/res_tpicon3_lang_E",
             front_tiles4(112, [](uint32_t t, uint32_t x, uint32_t y) { return (t + x + y) % 6; }) },
+        // The shopkeeper's large portrait (432 tiles): rings of colours 1..7 around each tile's middle.
+        { "syogun/00f",
+            front_tiles4(432,
+                [](uint32_t t, uint32_t x, uint32_t y) {
+                    const uint32_t dx = x < 4 ? 3 - x : x - 4;
+                    const uint32_t dy = y < 4 ? 3 - y : y - 4;
+                    return 1 + (t + (dx > dy ? dx : dy)) % 7;
+                }) },
+        // The shop's and the display screen's windows.
+        { "quillsen/044", front_window(31, 23) },
+        { "quillsen/039", front_window(27, 21) },
     };
     raw_files = {
         { "quillsen/0bb", palette(wide) },
@@ -448,12 +533,19 @@ std::vector<std::pair<std::string, Bytes>> FrontArt::files(bool every_wallpaper)
     front_place(modefont, 4084, mode_palettes);
     modefont.insert(modefont.end(), mode_palettes.begin(), mode_palettes.end());
     out.emplace_back("pelmar/res_modefont", modefont);
-    // The medals: tiles from 0, palette 0 at 692, the panel from 788, palette 1 at 1,108.
+    // The medals: tiles from 0, History's six item icons from 108, palette 0 at 692, the items' palette at 724, the
+    // panel from 788, palette 1 at 1,108.
     Bytes medals = lz77_compress(front_tiles4(4, [](uint32_t t, uint32_t x, uint32_t y) { return (x ^ y ^ t) % 4; }));
+    front_place(medals, 108, lz77_compress(front_tiles4(24, [](uint32_t t, uint32_t x, uint32_t y) {
+        return (x + y) % 8 < 2 + t / 4 ? 1 + t / 4 : 0u; // icon i: diagonal stripes of colour 1 + i
+    })));
     front_place(medals, 692, front_ramp(0, 31, 24, 0, 0, 0, 0));
+    front_place(medals, 724, front_ramp(0, 4, 28, 8, 4, -3, 3));
     front_place(medals, 788, lz77_compress(front_tiles4(64, [](uint32_t, uint32_t x, uint32_t) { return x % 3; })));
     front_place(medals, 1108, front_ramp(0, 20, 20, 31, 0, 0, 0));
     out.emplace_back("pelmar/res_history_medal", medals);
+    for (auto& file : history_files())
+        out.push_back(std::move(file));
     for (uint32_t index = 0; index < (every_wallpaper ? 31u : 1u); ++index)
         out.emplace_back(std::string("pelmar/res_wall_") + kFrontWallpaperNames[index], wallpaper_file(index));
     // The Versus setup's panels and the COs' medium portraits.

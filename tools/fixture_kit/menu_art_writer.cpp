@@ -233,6 +233,21 @@ BattleMenuArt::BattleMenuArt()
     texts.emplace_back(0x8000002Du, ")");
     texts.emplace_back(0x8000002Eu, "Ending");
     texts.emplace_back(0xC0000192u, "Hard Campaign");
+    // The display screen's line on the upper screen and the names of its wallpapers that belong to no CO.
+    texts.emplace_back(0x80000030u, "Pick a wallpaper");
+    texts.emplace_back(0x80000031u, "Plain");
+    texts.emplace_back(0x80000032u, "Top rank");
+    texts.emplace_back(0x80000033u, "Relic I");
+    texts.emplace_back(0x80000034u, "Relic II");
+    // History: the medal line, some records' titles and descriptions.
+    texts.emplace_back(0x7A000000u, "Medals");
+    texts.emplace_back(0x7A000005u, "Play time");
+    texts.emplace_back(0x7A000006u, "Battles");
+    texts.emplace_back(0x7A000008u, "Wins");
+    texts.emplace_back(0x7A000022u, "Beaten");
+    texts.emplace_back(0x7A000033u, "The time you have played.");
+    texts.emplace_back(0x7A000037u, "The battles you have fought.");
+    texts.emplace_back(0x7A000038u, "Bronze: 500 battles fought.");
 }
 
 void BattleMenuArt::write_rom(RomTree& tree) const
@@ -265,6 +280,14 @@ void BattleMenuArt::put_fields(Bytes& field_payload) const
         icon_sizes[2 * icon + 1] = 2;
     }
     FieldBuilder::put(field_payload, "art_gIconSize_u8_2", icon_sizes);
+    // The display screen's name boxes: entry i at column i / 11, row i mod 11 of a grid 72 pixels a column and 15 a
+    // row from (12, 6).
+    Bytes places(132, 0);
+    for (uint32_t i = 0; i < 31; ++i) {
+        places[4 * i] = static_cast<uint8_t>(12 + 72 * (i / 11));
+        places[4 * i + 1] = static_cast<uint8_t>(6 + 15 * (i % 11));
+    }
+    FieldBuilder::put(field_payload, "art_data_ov005_0236a5a0_u8_4", places);
     uint16_t icon_colours[16] = {};
     for (uint32_t i = 1; i < 16; ++i)
         icon_colours[i] = pack_bgr555(31 - i, i * 2 % 32, 8 + i);

@@ -549,6 +549,8 @@ void bind_saves(Binder& b)
     KEST_BIND_REAL(b, port_combat_checkpoint_read);
     KEST_BIND_REAL(b, port_combat_checkpoint_commit);
     KEST_BIND_REAL(b, port_front_wallpaper_load);
+    KEST_BIND_REAL(b, port_front_wallpaper_store);
+    KEST_BIND_REAL(b, port_war_progress_save);
     KEST_BIND_REAL(b, port_retail_design_map);
     KEST_BIND_REAL(b, port_retail_design_save);
     KEST_BIND_REAL(b, port_co_custom_progress_save);
@@ -601,6 +603,7 @@ void bind_campaign(Binder& b)
     KEST_BIND_REAL(b, EventTriggers_Run);
     KEST_BIND_REAL(b, Game_EnterState20);
     KEST_BIND_REAL(b, GameFlag_IsSet);
+    KEST_BIND_REAL(b, GameFlag_Set);
     KEST_BIND_REAL(b, port_campaign_linked);
     KEST_BIND_REAL(b, port_campaign_menu);
     KEST_BIND_REAL(b, port_campaign_turn);

@@ -5,6 +5,7 @@
 #include "game/design/design_model.h"
 #include "game/design/design_room.h"
 #include "game/effects/day_banner.h"
+#include "game/front/front_assets.h"
 #include "game/front/front_shell.h"
 #include "game/front/front_state.h"
 #include "game/front/main_menu.h"
@@ -30,6 +31,7 @@
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/combat_arena_writer.h"
 #include "tools/fixture_kit/combat_screen_art.h"
+#include "tools/fixture_kit/front_art.h"
 #include "tools/fixture_kit/intro_data_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/prepared_folder.h"
@@ -396,8 +398,9 @@ TEST_P(HeadlessMenuPath, TitleMenuVersusPageBackAndTitle)
 }
 
 // The whole page tree walked by keys through the main loop, with no saves and no progress flags: every page of the
-// tree is reached and left, every button's confirm of the tables is tried (the screens not built yet log their line
-// and keep the page; Wireless shows the notice box), the disabled Continue, Sound Room and Gallery buttons are
+// tree is reached and left, every button's confirm of the tables is tried (the shop, History and the display screen
+// open and are left again; the screens not built yet log their line and keep the page; Wireless shows the notice
+// box), the disabled Continue, Sound Room and Gallery buttons are
 // stepped over, and B walks back to the title.
 struct WalkStep {
     uint16_t key;
@@ -425,8 +428,10 @@ const WalkStep kWalk[] = {
     { kKeyA, 4, 1, 5, 2 }, { kKeyUp, 4, 1, 5, 0 }, // the manual: no Combat art in this tree, the menu stays
     { kKeyA, 4, 1, 5, 0 }, // a new Combat game (flag 41 clear: no difficulty page), which stays on the menu too
     { kKeyB, 20, 1, 0, 4 }, { kKeyRight, 20, 1, 6, 0 }, // Other Modes
-    { kKeyA, 4, 1, 6, 0 }, // Varovu Duvu
-    { kKeyDown, 4, 1, 6, 1 }, { kKeyA, 4, 1, 6, 1 }, // History
+    { kKeyA, 4, 14, 6, 0 }, // Varovu Duvu: the shop opens on its welcome
+    { kKeyB, 4, 14, 6, 0 }, { kKeyB, 4, 1, 6, 0 }, // B closes the message, B again leaves the shop
+    { kKeyDown, 4, 1, 6, 1 }, { kKeyA, 4, 12, 6, 1 }, // History
+    { kKeyB, 4, 1, 6, 1 }, // B leaves it
     { kKeyDown, 4, 1, 6, 2 }, { kKeyA, 20, 1, 7, 0 }, // Wireless
     { kKeyA, 4, 2, 7, 0 }, // the notice box
     { kKeyB, 4, 1, 7, 0 }, { kKeyB, 20, 1, 6, 2 }, { kKeyDown, 4, 1, 6, 5 }, // over the disabled Sound Room and Gallery
@@ -434,7 +439,8 @@ const WalkStep kWalk[] = {
     { kKeyA, 4, 16, 8, 0 }, // the CO colour room (its own tests walk it)
     { kKeyB, 4, 1, 8, 0 }, // left without a change: back on the page
     { kKeyDown, 4, 1, 8, 1 }, // the map editor (the Design Room's own tests open it)
-    { kKeyDown, 4, 1, 8, 2 }, { kKeyA, 4, 1, 8, 2 }, // display
+    { kKeyDown, 4, 1, 8, 2 }, { kKeyA, 4, 9, 8, 2 }, // the display screen
+    { kKeyB, 4, 1, 8, 2 }, // B leaves it for the Design Room page
     { kKeyB, 20, 1, 6, 5 }, { kKeyB, 4, 0, 6, 5 }, // the title
 };
 
@@ -469,9 +475,7 @@ TEST_F(HeadlessRun, TheWholePageTreeIsWalkedByKeys)
         if (line.find("not built yet") != std::string::npos)
             openers.push_back(line);
     EXPECT_THAT(openers,
-        ElementsAre("Campaign: this screen is not built yet.", "Survival: this screen is not built yet.",
-            "Varovu Duvu: this screen is not built yet.", "History: this screen is not built yet.",
-            "Display: this screen is not built yet."));
+        ElementsAre("Campaign: this screen is not built yet.", "Survival: this screen is not built yet."));
 }
 
 // A player's path into the Design Room and a test battle by keys through the main loop: the menu's Other Modes page,
@@ -554,6 +558,47 @@ TEST_F(HeadlessRun, EscapeDuringAMenuPageFlipShutsDownInOrder)
     EXPECT_THAT(shelltest::log_lines(),
         ElementsAre("KEST native startup (dual screen)", "Shutdown started (status 0)", "Shutdown complete"));
     EXPECT_EQ(kit::read_file("kest-play-counters.save").size(), 416u);
+}
+
+// A wallpaper chosen by keys through the main loop: Other Modes, the Design Room page, the display screen, Right to
+// wallpaper 20 (column 0 holds no other available one, column 1 its rows 9 and 10), A, B. The choice is in the
+// wallpaper save, and the next start shows it.
+TEST_F(HeadlessRun, AWallpaperChosenByKeysIsSavedAndShownAtTheNextStart)
+{
+    KEST_REQUIRE_SDL();
+    leave_out_boot_sequence();
+    kit::RomTree tree(platform::current_dir() + "/extract/files");
+    kit::write_front_art(tree, true);
+    // 100 Other Modes, 120..128 Down to the Design Room (over the disabled Sound Room and Gallery), 132 its page,
+    // 152..156 Down to the display, 160 open it, 164 Right, 168 A, 172 B.
+    ending.keys = { { 10, kKeyStart }, { 100, kKeyRight }, { 120, kKeyDown }, { 124, kKeyDown }, { 128, kKeyDown },
+        { 132, kKeyA }, { 152, kKeyDown }, { 156, kKeyDown }, { 160, kKeyA }, { 164, kKeyRight }, { 168, kKeyA },
+        { 172, kKeyB } };
+    ending.at_poll = 177;
+    testing::internal::CaptureStderr();
+    int status = shelltest::run_program({ "--log" });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(ending.screens.size(), 176u);
+    // Present n is at index n - 1.
+    EXPECT_EQ(ending.pages[158], 8u);
+    EXPECT_EQ(ending.screens[162], 9);
+    EXPECT_EQ(ending.screens[170], 9);
+    EXPECT_EQ(ending.screens[174], 1);
+    EXPECT_EQ(kit::read_file("kest-wallpaper.save"), kit::Bytes({ 20 }));
+
+    shelltest::reset_program();
+    sdltest::reset_layer();
+    port_sdl_set_clock(&shelltest::kInstantClock);
+    install_services();
+    leave_out_boot_sequence();
+    ending = Ending {};
+    ending.at_poll = 5;
+    testing::internal::CaptureStderr();
+    status = shelltest::run_program({ "--log" });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(wallpaper_selection, 20u);
 }
 
 // A Combat run played by keys through the main loop: the Combat page, a new run, the CO page, one unit bought, the
