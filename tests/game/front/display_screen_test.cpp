@@ -8,6 +8,7 @@
 #include "game/front/front_state.h"
 #include "game/saves/play_progress.h"
 #include "game/saves/save_records.h"
+#include "game/shell/data/native_battle_art.h"
 #include "game/shell/base/handheld_keys.h"
 #include "tests/game/front/front_test_support.h"
 #include "tools/fixture_kit/bytes.h"
