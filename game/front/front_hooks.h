@@ -12,6 +12,7 @@
 
 struct MenuButton;
 struct MenuCursor;
+struct SurvivalSummary;
 
 // X(owner folder, return type, slot, parameters): the slot is named after the service it is bound to.
 #define KEST_FRONT_HOOKS(X)                                                                                            \
@@ -61,9 +62,6 @@ struct MenuCursor;
     X(modes, int32_t, war_keys, ())                                                                                    \
     X(modes, int32_t, war_click, (int32_t x, int32_t y))                                                               \
     X(modes, int, war_draw, (uint32_t * pixels, int upper))                                                            \
-    X(modes, int32_t, survival_keys, ())                                                                               \
-    X(modes, int32_t, survival_click, (int32_t x, int32_t y))                                                          \
-    X(modes, int, survival_draw, (uint32_t * pixels, int upper))                                                       \
     X(combat, int, cm_open, (uint32_t entry))                                                                          \
     X(combat, void, cm_keys, ())                                                                                       \
     X(combat, void, cm_click, (int32_t x, int32_t y))                                                                  \
@@ -83,7 +81,13 @@ struct MenuCursor;
     X(battle_view, const uint8_t*, port_co_small_face, (uint32_t co))                                                  \
     X(battle_view, uint32_t, Player_GetUnitIconTile, (uint32_t player, uint32_t type))                                 \
     X(modes, uint32_t, port_survival_remaining, ())                                                                    \
-    X(modes, uint32_t, Survival_GetMapCost, (uint32_t course))
+    X(modes, uint32_t, Survival_GetMapCost, (uint32_t course))                                                         \
+    X(modes, int, port_survival_start, (uint32_t course))                                                              \
+    X(modes, const SurvivalSummary*, port_survival_summary, ())                                                        \
+    X(modes, int, port_survival_map_index, ())                                                                         \
+    X(modes, uint32_t, port_survival_current_map, ())                                                                  \
+    X(modes, uint32_t, Survival_GetRecordIndex, (uint32_t course, uint32_t index))                                     \
+    X(modes, uint32_t, SurvivalRecord_GetRankIcon, (uint32_t course))
 
 struct FrontHooks {
 #define KEST_FRONT_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;

@@ -2,8 +2,8 @@
 // main menu's openers (INTERIM.md).
 //
 // The display, History, shop, Sound Room, CO colour room and Gallery screens take no keys or taps and show the menu
-// wallpaper. The main menu's openers of those screens, and of the War Room
-// and Survival, open nothing: each logs "<screen>: this screen is not built yet." and the player stays on the
+// wallpaper. The main menu's openers of those screens, and of the War Room,
+// open nothing: each logs "<screen>: this screen is not built yet." and the player stays on the
 // menu page; so does the confirmation of a campaign slot. The menu's upper screen
 // has no medal counter.
 #pragma once

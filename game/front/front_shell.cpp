@@ -9,6 +9,7 @@
 #include "game/front/front_state.h"
 #include "game/front/front_title.h"
 #include "game/front/main_menu.h"
+#include "game/front/survival_screen.h"
 #include "game/front/versus.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
@@ -330,7 +331,7 @@ int32_t shell_input_screen()
     case FRONT_SHOP: return shop_keys();
     case FRONT_SOUND_ROOM: return sound_room_keys();
     case FRONT_CO_COLOURS: return dc_keys();
-    case FRONT_SURVIVAL: return hooks.survival_keys();
+    case FRONT_SURVIVAL: return survival_keys();
     case FRONT_COMBAT: hooks.cm_keys(); return kFrontLaunchNone;
     case FRONT_GALLERY: return gallery_keys();
     default: return kFrontLaunchNone;
@@ -352,7 +353,7 @@ int32_t shell_click_screen(int32_t x, int32_t y)
     case FRONT_SHOP: return shop_click(x, y);
     case FRONT_SOUND_ROOM: return sound_room_click(x, y);
     case FRONT_CO_COLOURS: return dc_click(x, y);
-    case FRONT_SURVIVAL: return hooks.survival_click(x, y);
+    case FRONT_SURVIVAL: return survival_click(x, y);
     case FRONT_COMBAT: hooks.cm_click(x, y); return kFrontLaunchNone;
     case FRONT_GALLERY: return gallery_click(x, y);
     default: return kFrontLaunchNone;
@@ -375,7 +376,7 @@ int shell_draw_screen(uint32_t* pixels, int upper)
     case FRONT_SHOP: return shop_draw(pixels, upper);
     case FRONT_SOUND_ROOM: return sound_room_draw(pixels, upper);
     case FRONT_CO_COLOURS: return dc_draw(pixels, upper);
-    case FRONT_SURVIVAL: return hooks.survival_draw(pixels, upper);
+    case FRONT_SURVIVAL: return survival_draw(pixels, upper);
     case FRONT_COMBAT: return hooks.cm_draw(pixels, upper);
     case FRONT_GALLERY: return gallery_draw(pixels, upper);
     default: return -1;

@@ -16,15 +16,3 @@ int port_war_prepare(uint32_t map_id, uint32_t option)
     port_task_fault("the War Room is not built yet");
     return -1;
 }
-
-int port_survival_finish(int32_t winner)
-{
-    (void)winner;
-    return -1;
-}
-
-int port_survival_prepare()
-{
-    port_task_fault("Survival is not built yet");
-    return -1;
-}

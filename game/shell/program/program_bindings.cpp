@@ -81,11 +81,13 @@
 #include "game/front/front_skin.h"
 #include "game/front/main_menu.h"
 #include "game/front/result_screen.h"
+#include "game/front/survival_screen.h"
 #include "game/front/versus.h"
 #include "game/intro/boot_sequence.h"
 #include "game/intro/intro_hooks.h"
-#include "game/modes/modes_result_interim.h"
 #include "game/modes/modes_shell_interim.h"
+#include "game/modes/survival_hooks.h"
+#include "game/modes/survival_run.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/co_select.h"
 #include "game/rules/map_load.h"
@@ -141,6 +143,7 @@ struct Tables {
     SavesHooks saves = saves_neutral_hooks();
     DesignHooks design = design_neutral_hooks();
     CombatHooks combat = combat_neutral_hooks();
+    SurvivalHooks survival = survival_neutral_hooks();
     std::vector<ServiceBinding> ledger;
 };
 
@@ -150,7 +153,7 @@ auto every_table(Tables& t)
     ProgramServices& s = t.services;
     return std::tie(s.port, s.sound, s.ai, s.effects, s.cutscene, s.front, s.modes, s.design, s.intro, s.saves,
         s.campaign, s.rules, s.battle_view, t.rules, t.battle_view, t.effects, t.ai, t.cutscene, t.front, t.campaign,
-        t.intro, t.saves, t.design, t.combat);
+        t.intro, t.saves, t.design, t.combat, t.survival);
 }
 
 // The number of tables among `Refs` that have the slot `Setter` sets.
@@ -427,6 +430,9 @@ void bind_front(Binder& b)
     KEST_BIND_REAL(b, port_front_draw_dialogue_portrait);
     KEST_BIND_REAL(b, port_front_draw_dialogue_cursor);
     KEST_BIND_REAL(b, port_versus_skill_set);
+    KEST_BIND_REAL(b, port_front_survival_exit);
+    KEST_BIND_REAL(b, port_front_survival_next);
+    KEST_BIND_REAL(b, port_front_survival_summary);
 }
 
 // Versus, War Room and Survival (game/modes).
@@ -441,18 +447,23 @@ void bind_modes(Binder& b)
     KEST_BIND_STANDIN(b, port_war_prepare);
     KEST_BIND_NEUTRAL(b, port_war_record_result);
     KEST_BIND_NEUTRAL(b, port_war_setup_active);
-    KEST_BIND_NEUTRAL(b, port_front_survival_exit);
-    KEST_BIND_NEUTRAL(b, port_front_survival_next);
-    KEST_BIND_NEUTRAL(b, port_front_survival_summary);
-    KEST_BIND_NEUTRAL(b, port_survival_abandon);
-    KEST_BIND_NEUTRAL(b, port_survival_tick);
-    KEST_BIND_STANDIN(b, port_survival_finish);
-    KEST_BIND_STANDIN(b, port_survival_prepare);
-    KEST_BIND_NEUTRAL(b, port_survival_budget_spent);
-    KEST_BIND_NEUTRAL(b, port_survival_active);
-    KEST_BIND_NEUTRAL(b, port_survival_course_mode);
-    KEST_BIND_NEUTRAL(b, port_survival_remaining);
-    KEST_BIND_NEUTRAL(b, Survival_GetMapCost);
+    KEST_BIND_REAL(b, port_survival_abandon);
+    KEST_BIND_REAL(b, port_survival_tick);
+    KEST_BIND_REAL(b, port_survival_finish);
+    KEST_BIND_REAL(b, port_survival_prepare);
+    KEST_BIND_REAL(b, port_survival_budget_spent);
+    KEST_BIND_REAL(b, port_survival_active);
+    KEST_BIND_REAL(b, port_survival_course_mode);
+    KEST_BIND_REAL(b, port_survival_map_index);
+    KEST_BIND_REAL(b, port_survival_remaining);
+    KEST_BIND_REAL(b, port_survival_can_resume);
+    KEST_BIND_REAL(b, port_survival_resume);
+    KEST_BIND_REAL(b, Survival_GetMapCost);
+    KEST_BIND_REAL(b, port_survival_start);
+    KEST_BIND_REAL(b, port_survival_summary);
+    KEST_BIND_REAL(b, port_survival_current_map);
+    KEST_BIND_REAL(b, Survival_GetRecordIndex);
+    KEST_BIND_REAL(b, SurvivalRecord_GetRankIcon);
 }
 
 // The Design Room (game/design).
@@ -513,6 +524,8 @@ void bind_saves(Binder& b)
     KEST_BIND_REAL(b, port_retail_campaign_profile_ending);
     KEST_BIND_REAL(b, port_combat_checkpoint_read);
     KEST_BIND_REAL(b, port_combat_checkpoint_commit);
+    KEST_BIND_REAL(b, port_survival_progress_read);
+    KEST_BIND_REAL(b, port_survival_progress_commit);
     KEST_BIND_REAL(b, port_front_wallpaper_load);
     KEST_BIND_REAL(b, port_retail_design_map);
     KEST_BIND_REAL(b, port_retail_design_save);
@@ -591,6 +604,9 @@ void bind_campaign(Binder& b)
     KEST_BIND_REAL(b, port_front_event_draw);
     KEST_BIND_REAL(b, EventScript_IsRunning);
     KEST_BIND_REAL(b, port_skill_read_for);
+    KEST_BIND_REAL(b, BattleScore_Compute);
+    KEST_BIND_REAL(b, PlayRecords_UpdateCoRankTotal);
+    KEST_BIND_REAL(b, Map_AddBlockedObject);
 }
 
 // The battle model (game/rules): preparation, CO select, music, turn start, two-front control, match.
@@ -810,6 +826,7 @@ void port_bind_hooks()
     saves_install_hooks(&tables.saves);
     design_install_hooks(&tables.design);
     combat_install_hooks(&tables.combat);
+    survival_install_hooks(&tables.survival);
     bind_co_power_functions();
     bind_effect_script_functions();
     bind_audio_device();

@@ -398,24 +398,6 @@ int war_draw_seen(uint32_t*, int upper)
     return 0;
 }
 
-int32_t survival_keys_seen()
-{
-    calls.push_back("survival:keys");
-    return kFrontLaunchSurvival;
-}
-
-int32_t survival_click_seen(int32_t, int32_t)
-{
-    calls.push_back("survival:click");
-    return kFrontLaunchSurvival;
-}
-
-int survival_draw_seen(uint32_t*, int upper)
-{
-    calls.push_back(upper != 0 ? "survival:top" : "survival:draw");
-    return -1;
-}
-
 void cm_keys_seen()
 {
     calls.push_back("combat:keys");
@@ -445,9 +427,6 @@ const RouteCase kRoutes[] = {
         { "campaign:keys", "campaign:click", "campaign:draw", "campaign:top" } },
     { "DesignRoom", FRONT_DESIGN, kFrontLaunchNone, 0, { "design:draw", "design:top" } },
     { "WarRoom", FRONT_WAR_ROOM, kFrontLaunchWarRoom, 0, { "war:keys", "war:click", "war:draw", "war:top" } },
-    // The screen's failure is the frame's failure.
-    { "Survival", FRONT_SURVIVAL, kFrontLaunchSurvival, -1,
-        { "survival:keys", "survival:click", "survival:draw", "survival:top" } },
     // A Combat battle runs inside the front end: no launch.
     { "Combat", FRONT_COMBAT, kFrontLaunchNone, 0, { "combat:keys", "combat:click", "combat:draw", "combat:top" } },
     // The front end's own screens not built yet show the wallpaper.
@@ -470,9 +449,6 @@ TEST_P(RouteTest, KeysTapsAndDrawingReachTheScreensEntries)
     hooks.war_keys = war_keys_seen;
     hooks.war_click = war_click_seen;
     hooks.war_draw = war_draw_seen;
-    hooks.survival_keys = survival_keys_seen;
-    hooks.survival_click = survival_click_seen;
-    hooks.survival_draw = survival_draw_seen;
     hooks.cm_keys = cm_keys_seen;
     hooks.cm_click = cm_click_seen;
     hooks.cm_draw = cm_draw_seen;
