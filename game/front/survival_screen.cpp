@@ -86,8 +86,9 @@ bool survival_load_art()
         port_diagnostic("Asset read failed: %s", kSurvivalFile);
         return false;
     }
-    if (file.size <= 4441 || file.data[3992] != 27 || file.data[3993] != 7 || !file.decode(0, a.labels, sizeof(a.labels))
-        || !file.decode(732, a.strip, sizeof(a.strip)) || !file.decode(564, a.record_label, sizeof(a.record_label))) {
+    if (file.size <= 4441 || file.data[3992] != 27 || file.data[3993] != 7
+        || !file.decode(0, a.labels, sizeof(a.labels)) || !file.decode(732, a.strip, sizeof(a.strip))
+        || !file.decode(564, a.record_label, sizeof(a.record_label))) {
         port_diagnostic("Asset data invalid: %s", kSurvivalFile);
         return false;
     }
@@ -318,8 +319,8 @@ bool survival_preview(uint32_t* buffer, uint32_t map)
                     const int32_t y = 96 - 2 * h + 4 * i + static_cast<int32_t>(py);
                     if (y >= 176 || x < 0 || x > 255)
                         continue;
-                    const uint32_t pixel = versus_minimap_pixel(a.preview, static_cast<uint32_t>(j) * 4 + px,
-                        static_cast<uint32_t>(i) * 4 + py);
+                    const uint32_t pixel = versus_minimap_pixel(
+                        a.preview, static_cast<uint32_t>(j) * 4 + px, static_cast<uint32_t>(i) * 4 + py);
                     if (pixel != 0)
                         survival_put(buffer, x, y, pixel);
                 }
@@ -586,8 +587,7 @@ int32_t survival_confirm()
         return kFrontLaunchSurvival;
     }
     survival_screen.notice = 0;
-    return front_hooks().port_survival_start(survival_course_selected()) == 1 ? kFrontLaunchSurvival
-                                                                             : kFrontLaunchNone;
+    return front_hooks().port_survival_start(survival_course_selected()) == 1 ? kFrontLaunchSurvival : kFrontLaunchNone;
 }
 
 int32_t survival_keys()

@@ -1,8 +1,8 @@
 // Stand-ins of the Versus and War Room services that the game program's main loop and screen composition call,
 // until those modes are built (INTERIM.md). Preparing a War Room battle latches a runtime fault (the launch then
-// fails with its text) and there is no picker to draw. The pickers' state and input, the setups, the ways back to the front
-// end and the War Room's result are bound neutral by the program (game/shell/program/program_bindings.cpp): the pickers
-// are never open, no setup is pending, and recording a War Room result reports that nothing could be saved.
+// fails with its text) and there is no picker to draw. The pickers' state and input, the setups, the ways back to the
+// front end and the War Room's result are bound neutral by the program (game/shell/program/program_bindings.cpp): the
+// pickers are never open, no setup is pending, and recording a War Room result reports that nothing could be saved.
 #pragma once
 
 #include <cstdint>

@@ -188,8 +188,8 @@ void survival_update_map_record(BattleState& state, uint32_t course, uint32_t co
     survival_write32(at + 8, w2);
 }
 
-void survival_fill_summary(
-    uint32_t bonus, uint32_t awarded, uint32_t grade, uint32_t cleared, const uint32_t before[2], const uint32_t after[2])
+void survival_fill_summary(uint32_t bonus, uint32_t awarded, uint32_t grade, uint32_t cleared, const uint32_t before[2],
+    const uint32_t after[2])
 {
     SurvivalSummary& s = survival_driver.summary;
     const uint8_t* run = survival_run();
@@ -212,8 +212,8 @@ void survival_fill_summary(
 
 void survival_read_experience(uint32_t out[2])
 {
-    const uint32_t cos[2] = { survival_co_byte(data_022a7a9c.results[0].co[0]),
-        survival_co_byte(data_022a7a9c.results[0].co[1]) };
+    const uint32_t cos[2]
+        = { survival_co_byte(data_022a7a9c.results[0].co[0]), survival_co_byte(data_022a7a9c.results[0].co[1]) };
     for (uint32_t i = 0; i < 2; ++i)
         out[i] = cos[i] >= 1 && cos[i] <= kSurvivalLastCo ? survival_hooks().Co_GetExperience(cos[i]) : 0;
 }
@@ -242,8 +242,8 @@ bool survival_rebuild_structures(const BattleState& state)
 }
 
 // The run's end: bonus, grade, records and experience; the summary's values except the experience after.
-void survival_end_run(bool save_record, uint32_t& bonus, uint32_t& awarded, uint32_t& grade,
-    uint32_t before[2], uint32_t after[2])
+void survival_end_run(
+    bool save_record, uint32_t& bonus, uint32_t& awarded, uint32_t& grade, uint32_t before[2], uint32_t after[2])
 {
     const uint32_t course = survival_course();
     bonus = Survival_GetExperienceBonus();
@@ -480,7 +480,8 @@ uint32_t port_survival_remaining()
     const uint32_t course = survival_course();
     switch (survival_kind(course)) {
     case SURVIVAL_TIME: return static_cast<uint32_t>(Survival_GetTimeLeft());
-    case SURVIVAL_FUNDS: return static_cast<uint32_t>(std::max(static_cast<int32_t>(survival_player1(*state).funds), 0));
+    case SURVIVAL_FUNDS:
+        return static_cast<uint32_t>(std::max(static_cast<int32_t>(survival_player1(*state).funds), 0));
     default: {
         const uint32_t cost = Survival_GetMapCost(course);
         return cost >= static_cast<uint32_t>(stored) ? 0 : static_cast<uint32_t>(stored) - cost;
@@ -523,10 +524,9 @@ int survival_checkpoint(uint8_t run[kSurvivalRunSize])
     const auto budget = static_cast<int32_t>(byte_cursor::load_u32le(run + kSurvivalRunBudget));
     const auto left = static_cast<int32_t>(byte_cursor::load_u32le(run + kSurvivalRunBudgetLeft));
     const uint32_t points = byte_cursor::load_u32le(run + kSurvivalRunPoints);
-    if (course >= kSurvivalCourseCount || co < 1 || co > kSurvivalLastCo || partner > kSurvivalLastCo
-        || co == partner || budget != Survival_GetModeBudget(course) || left <= 0 || left > budget
-        || points > kSurvivalPointsMax || index == kSurvivalIndexNone
-        || (course <= SURVIVAL_TURNS && index >= Survival_GetMapCount(course)))
+    if (course >= kSurvivalCourseCount || co < 1 || co > kSurvivalLastCo || partner > kSurvivalLastCo || co == partner
+        || budget != Survival_GetModeBudget(course) || left <= 0 || left > budget || points > kSurvivalPointsMax
+        || index == kSurvivalIndexNone || (course <= SURVIVAL_TURNS && index >= Survival_GetMapCount(course)))
         return 0;
     if (suspended == 0)
         return 1;

@@ -312,11 +312,11 @@ std::vector<std::pair<std::string, Bytes>> survival_art_files()
 {
     std::vector<std::pair<std::string, Bytes>> out;
     // Course labels: two 128 x 16 strips, stripes of colour 3 (normal) and 5 (hard) over colour 1.
-    Bytes file = lz77_compress(front_tiles4(64, [](uint32_t t, uint32_t x, uint32_t y) {
-        return (x + y) % 4 == 0 ? (t < 32 ? 3u : 5u) : 1u;
-    }));
+    Bytes file = lz77_compress(front_tiles4(
+        64, [](uint32_t t, uint32_t x, uint32_t y) { return (x + y) % 4 == 0 ? (t < 32 ? 3u : 5u) : 1u; }));
     // The record label (two 32 x 16 cells): colour 2 with a colour 4 bottom row.
-    front_place(file, 564, lz77_compress(front_tiles4(16, [](uint32_t, uint32_t, uint32_t y) { return y == 7 ? 4u : 2u; })));
+    front_place(
+        file, 564, lz77_compress(front_tiles4(16, [](uint32_t, uint32_t, uint32_t y) { return y == 7 ? 4u : 2u; })));
     // The strip: the link (colour 6), then large markers, small markers and the digits: markers ringed in colour 12
     // (cycled) around colour 7 + position mod 4, digits in colour 9.
     front_place(file, 732, lz77_compress(front_tiles4(322, [](uint32_t t, uint32_t x, uint32_t y) {
@@ -351,9 +351,8 @@ std::vector<std::pair<std::string, Bytes>> survival_art_files()
     file.resize(4460, 0);
     out.emplace_back("pelmar/res_survival", file);
     // Rank icons: 19 icons of 16 x 16 (four tiles each), icon n filled with colour 2 + n and a colour 1 frame.
-    out.emplace_back("icon/res_icon1_cg_E", front_tiles4(76, [](uint32_t t, uint32_t x, uint32_t y) {
-        return x == 0 || y == 0 ? 1u : 2 + t / 4 % 13;
-    }));
+    out.emplace_back("icon/res_icon1_cg_E",
+        front_tiles4(76, [](uint32_t t, uint32_t x, uint32_t y) { return x == 0 || y == 0 ? 1u : 2 + t / 4 % 13; }));
     // Grade pictures: 64 x 64, picture g a checker board of colours 1 and 2 + g.
     Bytes grades;
     const size_t at[4] = { 0, 1388, 2532, 3412 };

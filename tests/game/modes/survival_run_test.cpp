@@ -21,8 +21,8 @@
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <cstring>
-#include <string>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace survival_run_test {
@@ -137,8 +137,8 @@ TEST_F(SurvivalRunTest, AThreeMapFundsRunIsRecordedMapByMapAndSurvivesARestart)
     EXPECT_EQ(port_survival_remaining(), 20001u); // once the match is decided: the stored budget
     ASSERT_EQ(port_survival_finish(1), 1);
     // CO 20, no partner, no charge; index 1, course 1, 20001 - 3000 = 17001 left of 20001, 120 points.
-    EXPECT_EQ(run(),
-        (std::vector<uint8_t> { 20, 0, 0, 0, 0, 0, 1, 1, 0x69, 0x42, 0, 0, 0x21, 0x4E, 0, 0, 120, 0, 0, 0 }));
+    EXPECT_EQ(
+        run(), (std::vector<uint8_t> { 20, 0, 0, 0, 0, 0, 1, 1, 0x69, 0x42, 0, 0, 0x21, 0x4E, 0, 0, 120, 0, 0, 0 }));
     EXPECT_EQ(record(kSurvivalMapsWonFunds), 1u);
     EXPECT_EQ(record(kSurvivalMapRecords) & 0xFFFFFFu, 3000u); // least funds spent on position 0
     EXPECT_EQ(record(kSurvivalMapRecords + 8) & 0x3FFu, 20u); // CO 20, partner 0

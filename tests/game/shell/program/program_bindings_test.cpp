@@ -17,6 +17,7 @@
 #include "game/effects/object_effects.h"
 #include "game/front/front_hooks.h"
 #include "game/intro/intro_hooks.h"
+#include "game/modes/survival_hooks.h"
 #include "game/rules/rules_hooks.h"
 #include "game/saves/saves_hooks.h"
 #include "game/shell/base/hook_binding.h"
@@ -309,6 +310,10 @@ std::set<std::string> unbound_hook_slots()
         const CombatHooks& hooks = combat_hooks();
         KEST_COMBAT_HOOKS(KEST_TEST_NOTE_SLOT)
     }
+    {
+        const SurvivalHooks& hooks = survival_hooks();
+        KEST_SURVIVAL_HOOKS(KEST_TEST_NOTE_SLOT)
+    }
 #undef KEST_TEST_NOTE_SLOT
     return unbound;
 }
@@ -513,6 +518,7 @@ TEST(ProgramBindingsTest, EachHookSlotIsBoundByTheOwnerItsTableNames)
     KEST_DESIGN_HOOKS(KEST_TEST_SLOT_OWNER)
     KEST_COMBAT_HOOKS(KEST_TEST_SLOT_OWNER)
     KEST_FRONT_HOOKS(KEST_TEST_SLOT_OWNER)
+    KEST_SURVIVAL_HOOKS(KEST_TEST_SLOT_OWNER)
 #undef KEST_TEST_SLOT_OWNER
     EXPECT_EQ(wrong, std::vector<std::string> {});
 }
@@ -700,10 +706,9 @@ TEST(ProgramBindingsTest, EveryFrontHookIsBoundOrLeftNeutralWithItsRow)
     KEST_FRONT_HOOKS(KEST_TEST_FRONT_SLOT)
 #undef KEST_TEST_FRONT_SLOT
     EXPECT_EQ(unbound,
-        std::vector<std::string>({ "port_battle_save_map_for", "port_battle_save_map_for_profile",
-            "port_battle_save_select", "port_survival_can_resume", "port_survival_resume", "campaign_keys",
-            "campaign_pointer", "campaign_draw", "war_keys", "war_click", "war_draw", "survival_keys", "survival_click",
-            "survival_draw" }));
+        std::vector<std::string>(
+            { "port_battle_save_map_for", "port_battle_save_map_for_profile", "port_battle_save_select",
+                "campaign_keys", "campaign_pointer", "campaign_draw", "war_keys", "war_click", "war_draw" }));
 }
 
 // The object attack script's records of the computer player's playback: with the program's functions handed over,
