@@ -300,7 +300,7 @@ uint32_t Survival_GetMapCost(uint32_t course)
     if (course >= kSurvivalCourseCount || state == nullptr)
         return 0;
     switch (survival_kind(course)) {
-    case SURVIVAL_TURNS: return static_cast<uint32_t>(state->day) - 1;
+    case SURVIVAL_TURNS: return state->day != 0 ? static_cast<uint32_t>(state->day) - 1 : 0; // day 0: no day used
     case SURVIVAL_FUNDS: return state->players_ptr[1].funds_spent;
     default: return state->players_ptr[1].time_used / 60 * 60;
     }

@@ -2,6 +2,7 @@
 // prompt and the summary by keys and taps, the launch of a run and of its next map, the ways back, and goldens of
 // every state on both screens.
 #include "game/battle_view/co_info.h"
+#include "game/front/front_launch.h"
 #include "game/front/front_shell.h"
 #include "game/front/front_state.h"
 #include "game/front/main_menu.h"
@@ -225,6 +226,30 @@ TEST_F(SurvivalScreenTest, TheContinuePromptTakesBAndTheSummaryGoesBackToTheList
     port_front_survival_exit();
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
     EXPECT_EQ(main_menu_current_page(), 0u);
+}
+
+TEST_F(SurvivalScreenTest, ContinueOfARunBetweenMapsOpensOnTheContinuePrompt)
+{
+    // A hard funds run (course 4) stands between its maps.
+    stub.course = 4;
+    stub.index = 2;
+    stub.map = 196;
+    FrontHooks hooks = front_hooks();
+    hooks.port_survival_can_resume = [] { return 1; };
+    hooks.port_survival_resume = [] { return 1; };
+    front_install_hooks(&hooks);
+    build_page(4);
+    frame();
+    frame(kKeyDown);
+    frame();
+    EXPECT_EQ(frame(kKeyA), kFrontLaunchNone);
+    EXPECT_EQ(front_state.screen, FRONT_SURVIVAL);
+    EXPECT_EQ(survival_screen.notice, 2u);
+    EXPECT_EQ(survival_screen.base, 1u);
+    EXPECT_EQ(survival_screen.row, 1u);
+    // Its confirm launches the next map.
+    frame();
+    EXPECT_EQ(frame(kKeyA), kFrontLaunchSurvival);
 }
 
 TEST_F(SurvivalScreenTest, GoldensOfEveryState)

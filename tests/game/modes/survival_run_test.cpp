@@ -18,6 +18,7 @@
 #include "game/shell/data/native_presentation.h"
 #include "tests/game/rules/rules_fixture.h"
 #include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/play_records.h"
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <cstring>
