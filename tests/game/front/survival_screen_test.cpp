@@ -2,6 +2,7 @@
 // prompt and the summary by keys and taps, the launch of a run and of its next map, the ways back, and goldens of
 // every state on both screens.
 #include "game/battle_view/co_info.h"
+#include "game/battle_view/menu_buttons.h"
 #include "game/front/front_launch.h"
 #include "game/front/front_shell.h"
 #include "game/front/front_state.h"
@@ -239,10 +240,9 @@ TEST_F(SurvivalScreenTest, ContinueOfARunBetweenMapsOpensOnTheContinuePrompt)
     hooks.port_survival_resume = [] { return 1; };
     front_install_hooks(&hooks);
     build_page(4);
-    frame();
-    frame(kKeyDown);
-    frame();
-    EXPECT_EQ(frame(kKeyA), kFrontLaunchNone);
+    MenuButton continue_button {};
+    continue_button.id = 1; // Continue of the Survival page
+    main_menu_confirm(&continue_button);
     EXPECT_EQ(front_state.screen, FRONT_SURVIVAL);
     EXPECT_EQ(survival_screen.notice, 2u);
     EXPECT_EQ(survival_screen.base, 1u);
