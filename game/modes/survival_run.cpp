@@ -31,7 +31,7 @@ constexpr uint32_t kSurvivalPointsMax = 9999;
 constexpr uint32_t kSurvivalCounterMax = 999999;
 constexpr uint32_t kSurvivalStartCo = 20;
 constexpr uint32_t kSurvivalIndexNone = 255;
-constexpr uint32_t kSurvivalSuspendedKind = 3;
+constexpr uint32_t kSurvivalSuspendedSave = 3;
 constexpr uint32_t kSurvivalLastCo = 27;
 constexpr uint32_t kSurvivalObjectsMax = 15;
 constexpr uint32_t kSurvivalComputerMode = 2;
@@ -530,7 +530,7 @@ int survival_checkpoint(uint8_t run[kSurvivalRunSize])
         return 0;
     if (suspended == 0)
         return 1;
-    const auto suspended_map = static_cast<uint32_t>(survival_hooks().port_battle_save_map_for(kSurvivalSuspendedKind));
+    const auto suspended_map = static_cast<uint32_t>(survival_hooks().port_battle_save_map_for(kSurvivalSuspendedSave));
     return suspended_map == Survival_GetMapId(course, index) ? 2 : 0;
 }
 
