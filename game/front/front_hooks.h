@@ -16,6 +16,7 @@
 struct DesignCoState;
 struct MenuButton;
 struct MenuCursor;
+struct SurvivalSummary;
 
 // X(owner folder, return type, slot, parameters): the slot is named after the service it is bound to.
 #define KEST_FRONT_HOOKS(X)                                                                                            \
@@ -65,9 +66,6 @@ struct MenuCursor;
     X(campaign, int32_t, campaign_pointer, (int32_t x, int32_t y))                                                     \
     X(campaign, int, campaign_draw, (uint32_t * pixels, int upper))                                                    \
     X(design, int, design_draw, (uint32_t * pixels, int upper))                                                        \
-    X(modes, int32_t, survival_keys, ())                                                                               \
-    X(modes, int32_t, survival_click, (int32_t x, int32_t y))                                                          \
-    X(modes, int, survival_draw, (uint32_t * pixels, int upper))                                                       \
     X(combat, int, cm_open, (uint32_t entry))                                                                          \
     X(combat, void, cm_keys, ())                                                                                       \
     X(combat, void, cm_click, (int32_t x, int32_t y))                                                                  \
@@ -109,7 +107,13 @@ struct MenuCursor;
     X(modes, uint32_t, port_war_setup_partner, ())                                                                     \
     X(modes, int, port_war_requires_partner, ())                                                                       \
     X(modes, int, port_war_choose_cos, (uint32_t co, uint32_t partner))                                                \
-    X(effects, uint32_t, MainLoop_GetFrameCount, ())
+    X(effects, uint32_t, MainLoop_GetFrameCount, ())                                                                   \
+    X(modes, int, port_survival_start, (uint32_t course))                                                              \
+    X(modes, const SurvivalSummary*, port_survival_summary, ())                                                        \
+    X(modes, int, port_survival_map_index, ())                                                                         \
+    X(modes, uint32_t, port_survival_current_map, ())                                                                  \
+    X(modes, uint32_t, Survival_GetRecordIndex, (uint32_t course, uint32_t index))                                     \
+    X(modes, uint32_t, SurvivalRecord_GetRankIcon, (uint32_t course))
 
 struct FrontHooks {
 #define KEST_FRONT_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;

@@ -5,6 +5,7 @@
 #include "game/front/front_launch.h"
 #include "game/front/history_screen.h"
 #include "game/front/shop_screen.h"
+#include "game/front/survival_screen.h"
 #include "game/shell/base/fault_latch.h"
 
 namespace {
@@ -58,7 +59,7 @@ int32_t campaign_slot_confirm()
     return kFrontLaunchNone;
 }
 
-int front_open_screen(FrontOpening screen, uint32_t /*argument*/)
+int front_open_screen(FrontOpening screen, uint32_t argument)
 {
     if (screen == kOpenShop)
         return shop_open();
@@ -66,6 +67,12 @@ int front_open_screen(FrontOpening screen, uint32_t /*argument*/)
         return display_open();
     if (screen == kOpenHistory)
         return history_open();
+    if (screen == kOpenSurvival) {
+        if (survival_open(argument) == 0)
+            return 0;
+        port_diagnostic("Survival resources unavailable");
+        return -1;
+    }
     const uint32_t index = static_cast<uint32_t>(screen);
     if (index < sizeof(kOpeningNames) / sizeof(kOpeningNames[0]))
         port_diagnostic("%s: this screen is not built yet.", kOpeningNames[index]);

@@ -2,8 +2,8 @@
 // main menu's openers (INTERIM.md).
 //
 // The Sound Room and Gallery screens take no keys or taps and show the menu wallpaper. The main menu's openers of
-// those screens, and of Survival, open nothing: each logs "<screen>: this screen is not built yet." and the player
-// stays on the menu page; so does the confirmation of a campaign slot.
+// those screens open nothing: each logs "<screen>: this screen is not built yet." and the player stays on the menu
+// page; so does the confirmation of a campaign slot.
 #pragma once
 
 #include <cstdint>

@@ -13,6 +13,7 @@
 #include "game/front/history_screen.h"
 #include "game/front/main_menu.h"
 #include "game/front/shop_screen.h"
+#include "game/front/survival_screen.h"
 #include "game/front/versus.h"
 #include "game/front/war_room.h"
 #include "game/shell/base/fault_latch.h"
@@ -332,7 +333,7 @@ int32_t shell_input_screen()
     case FRONT_SHOP: return shop_keys();
     case FRONT_SOUND_ROOM: return sound_room_keys();
     case FRONT_CO_COLOURS: return dc_keys();
-    case FRONT_SURVIVAL: return hooks.survival_keys();
+    case FRONT_SURVIVAL: return survival_keys();
     case FRONT_COMBAT: hooks.cm_keys(); return kFrontLaunchNone;
     case FRONT_GALLERY: return gallery_keys();
     default: return kFrontLaunchNone;
@@ -354,7 +355,7 @@ int32_t shell_click_screen(int32_t x, int32_t y)
     case FRONT_SHOP: return shop_click(x, y);
     case FRONT_SOUND_ROOM: return sound_room_click(x, y);
     case FRONT_CO_COLOURS: return dc_click(x, y);
-    case FRONT_SURVIVAL: return hooks.survival_click(x, y);
+    case FRONT_SURVIVAL: return survival_click(x, y);
     case FRONT_COMBAT: hooks.cm_click(x, y); return kFrontLaunchNone;
     case FRONT_GALLERY: return gallery_click(x, y);
     default: return kFrontLaunchNone;
@@ -377,7 +378,7 @@ int shell_draw_screen(uint32_t* pixels, int upper)
     case FRONT_SHOP: return shop_draw(pixels, upper);
     case FRONT_SOUND_ROOM: return sound_room_draw(pixels, upper);
     case FRONT_CO_COLOURS: return dc_draw(pixels, upper);
-    case FRONT_SURVIVAL: return hooks.survival_draw(pixels, upper);
+    case FRONT_SURVIVAL: return survival_draw(pixels, upper);
     case FRONT_COMBAT: return hooks.cm_draw(pixels, upper);
     case FRONT_GALLERY: return gallery_draw(pixels, upper);
     default: return -1;

@@ -13,6 +13,7 @@
 #include "game/front/front_title.h"
 #include "game/front/history_screen.h"
 #include "game/front/menu_quad.h"
+#include "game/front/survival_screen.h"
 #include "game/front/versus.h"
 #include "game/front/war_room.h"
 #include "game/shell/base/fault_latch.h"
@@ -306,9 +307,14 @@ void menu_resume_survival()
         menu_rebuild_survival();
         return;
     }
+    survival_screen.row = mode / 3 != 0 ? 1 : 0;
     if (resumed == 2) {
         hooks.port_battle_save_select(kSaveSurvival);
         front_state.launch_pending = kFrontLaunchContinue;
+    } else {
+        // Between maps: the screen opens on its continue prompt.
+        survival_screen.notice = 2;
+        survival_screen.wall_origin = front_state.frame;
     }
 }
 

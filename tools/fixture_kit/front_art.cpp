@@ -294,8 +294,9 @@ Bytes war_bar_images()
     return images;
 }
 
-// The rank icons file (2,432 bytes): four 16 x 16 pictures S, A, B, C from byte 128 k, a ring of colour 2 + k around
-// a cross of colour 10 + k.
+// The rank icons file (2,432 bytes): nineteen 16 x 16 pictures from byte 128 k. The War Room's S, A, B, C (0..3): a ring
+// of colour 2 + k around a cross of colour 10 + k; the rest (Survival's ranks): four tiles each filled with colour
+// 2 + k mod 13, with a colour 1 edge at each tile's top and left.
 Bytes war_rank_icons()
 {
     Bytes file;
@@ -311,7 +312,9 @@ Bytes war_rank_icons()
             }
         file.insert(file.end(), icon.begin(), icon.end());
     }
-    file.resize(2432, 0);
+    const Bytes filled
+        = front_tiles4(76, [](uint32_t t, uint32_t x, uint32_t y) { return x == 0 || y == 0 ? 1u : 2 + t / 4 % 13; });
+    file.insert(file.end(), filled.begin() + static_cast<std::ptrdiff_t>(file.size()), filled.end());
     return file;
 }
 
@@ -436,6 +439,66 @@ std::vector<std::pair<std::string, Bytes>> history_files()
     return { { "pelmar/res_history", history }, { "pelmar/res_history_lang_E", language } };
 }
 
+// The Survival screen's files: the course labels, the progress strip, the record label, the palettes and the
+// course panel ("pelmar/res_survival"), the rank icons ("icon/res_icon1_cg_E") and the four grade pictures with
+// their palettes ("pelmar/res_result_obj").
+std::vector<std::pair<std::string, Bytes>> survival_art_files()
+{
+    std::vector<std::pair<std::string, Bytes>> out;
+    // Course labels: two 128 x 16 strips, stripes of colour 3 (normal) and 5 (hard) over colour 1.
+    Bytes file = lz77_compress(front_tiles4(
+        64, [](uint32_t t, uint32_t x, uint32_t y) { return (x + y) % 4 == 0 ? (t < 32 ? 3u : 5u) : 1u; }));
+    // The record label (two 32 x 16 cells): colour 2 with a colour 4 bottom row.
+    front_place(
+        file, 564, lz77_compress(front_tiles4(16, [](uint32_t, uint32_t, uint32_t y) { return y == 7 ? 4u : 2u; })));
+    // The strip: the link (colour 6), then large markers, small markers and the digits: markers ringed in colour 12
+    // (cycled) around colour 7 + position mod 4, digits in colour 9.
+    front_place(file, 732, lz77_compress(front_tiles4(322, [](uint32_t t, uint32_t x, uint32_t y) {
+        if (t < 2)
+            return 6u;
+        const bool edge = x == 0 || y == 0 || x == 7 || y == 7;
+        if (t < 242) // 15 large markers of 16 tiles from byte 64
+            return edge ? 12u : 7 + (t - 2) / 16 % 4;
+        if (t < 302) // 15 small markers of 4 tiles from byte 7,744
+            return edge ? 12u : 7 + (t - 242) / 4 % 4;
+        return (x + y) % 3 == 0 ? 9u : 0u; // digits from byte 9,664
+    })));
+    // Eight strip palettes (the first is the labels' and panel's), the cycled colours, the two marks, the panel.
+    for (uint32_t pass = 0; pass < 8; ++pass)
+        front_place(file, 3672 + 32 * pass, front_ramp(0, 4 * pass, 10, 31 - 3 * pass, 2, 1, -1));
+    front_place(file, 3960, front_ramp(bgr555(31, 31, 0), 31, 0, 0, 0, 2, 1));
+    file.push_back(27);
+    file.push_back(7);
+    // The panel: 28 x 8 frame tiles, stored bottom row first; the frame's nine-slice (tiles 1..9).
+    Bytes panel;
+    for (uint32_t stored = 0; stored < 8; ++stored) {
+        const uint32_t row = 7 - stored;
+        for (uint32_t column = 0; column < 28; ++column) {
+            const uint32_t band = row == 0 ? 0 : (row == 7 ? 2 : 1);
+            const uint32_t part = column == 0 ? 0 : (column == 27 ? 2 : 1);
+            const uint16_t tile = static_cast<uint16_t>(1 + 3 * band + part);
+            panel.push_back(static_cast<uint8_t>(tile & 0xFF));
+            panel.push_back(static_cast<uint8_t>(tile >> 8));
+        }
+    }
+    front_place(file, 3994, panel);
+    file.resize(4460, 0);
+    out.emplace_back("pelmar/res_survival", file);
+    // The rank icons ("icon/res_icon1_cg_E") are written with the War Room's files.
+    // Grade pictures: 64 x 64, picture g a checker board of colours 1 and 2 + g.
+    Bytes grades;
+    const size_t at[4] = { 0, 1388, 2532, 3412 };
+    for (uint32_t g = 0; g < 4; ++g)
+        front_place(grades, at[g], lz77_compress(front_tiles4(64, [g](uint32_t t, uint32_t x, uint32_t y) {
+            return (x / 4 + y / 4 + t) % 2 == 0 ? 1u : 2 + g;
+        })));
+    for (uint32_t g = 0; g < 4; ++g)
+        front_place(grades, 5420 + 32 * g, front_ramp(0, 31, 8 * g, 4, 0, -1, 1));
+    grades.resize(5560, 0);
+    out.emplace_back("pelmar/res_result_obj", grades);
+    return out;
+}
+
 } // namespace
 
 FrontArt::FrontArt()
@@ -550,6 +613,8 @@ std::vector<std::pair<std::string, Bytes>> FrontArt::files(bool every_wallpaper)
         out.emplace_back(std::string("pelmar/res_wall_") + kFrontWallpaperNames[index], wallpaper_file(index));
     // The Versus setup's panels and the COs' medium portraits.
     for (auto& file : versus_art_files())
+        out.push_back(std::move(file));
+    for (auto& file : survival_art_files())
         out.push_back(std::move(file));
     return out;
 }

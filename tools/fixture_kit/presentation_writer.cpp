@@ -472,10 +472,12 @@ SurvivalWriter::SurvivalWriter()
     : budgets {}
     , maps {}
 {
+    // Survival maps of the standard catalog (191..209): course m holds m + 2 maps, and a hard course (3..5) starts
+    // with the maps of its normal course (m - 3) and goes on past them.
     for (uint32_t mode = 0; mode < 6; ++mode) {
         budgets[mode] = 10000 * (mode + 1) + mode;
         for (uint32_t slot = 0; slot < mode + 2; ++slot)
-            maps[mode][slot] = static_cast<uint16_t>(101 + 20 * mode + slot);
+            maps[mode][slot] = static_cast<uint16_t>(191 + (3 * (mode % 3) + slot) % 19);
     }
 }
 

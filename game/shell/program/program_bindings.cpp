@@ -84,14 +84,15 @@
 #include "game/front/front_skin.h"
 #include "game/front/main_menu.h"
 #include "game/front/result_screen.h"
+#include "game/front/survival_screen.h"
 #include "game/front/versus.h"
 #include "game/front/war_room.h"
 #include "game/intro/boot_sequence.h"
 #include "game/intro/intro_hooks.h"
-#include "game/modes/modes_result_interim.h"
-#include "game/modes/modes_shell_interim.h"
 #include "game/modes/war_room.h"
 #include "game/modes/war_room_hooks.h"
+#include "game/modes/survival_hooks.h"
+#include "game/modes/survival_run.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/co_select.h"
 #include "game/rules/map_load.h"
@@ -146,6 +147,7 @@ struct Tables {
     DesignHooks design = design_neutral_hooks();
     CombatHooks combat = combat_neutral_hooks();
     WarRoomHooks war_room = war_room_neutral_hooks();
+    SurvivalHooks survival = survival_neutral_hooks();
     std::vector<ServiceBinding> ledger;
 };
 
@@ -176,7 +178,8 @@ struct Tables {
     X(t.saves, slot, __VA_ARGS__)                \
     X(t.design, slot, __VA_ARGS__)               \
     X(t.combat, slot, __VA_ARGS__)               \
-    X(t.war_room, slot, __VA_ARGS__)
+    X(t.war_room, slot, __VA_ARGS__)             \
+    X(t.survival, slot, __VA_ARGS__)
 // clang-format on
 
 // One owner's binding: each of its services bound in every table with a slot of its name, and recorded once.
@@ -445,6 +448,9 @@ void bind_front(Binder& b)
     KEST_BIND_REAL(b, port_front_draw_dialogue_portrait);
     KEST_BIND_REAL(b, port_front_draw_dialogue_cursor);
     KEST_BIND_REAL(b, port_versus_skill_set);
+    KEST_BIND_REAL(b, port_front_survival_exit);
+    KEST_BIND_REAL(b, port_front_survival_next);
+    KEST_BIND_REAL(b, port_front_survival_summary);
 }
 
 // Versus, War Room and Survival (game/modes).
@@ -467,18 +473,23 @@ void bind_modes(Binder& b)
     KEST_BIND_REAL(b, port_war_setup_partner);
     KEST_BIND_REAL(b, port_war_requires_partner);
     KEST_BIND_REAL(b, port_war_choose_cos);
-    KEST_BIND_NEUTRAL(b, port_front_survival_exit);
-    KEST_BIND_NEUTRAL(b, port_front_survival_next);
-    KEST_BIND_NEUTRAL(b, port_front_survival_summary);
-    KEST_BIND_NEUTRAL(b, port_survival_abandon);
-    KEST_BIND_NEUTRAL(b, port_survival_tick);
-    KEST_BIND_STANDIN(b, port_survival_finish);
-    KEST_BIND_STANDIN(b, port_survival_prepare);
-    KEST_BIND_NEUTRAL(b, port_survival_budget_spent);
-    KEST_BIND_NEUTRAL(b, port_survival_active);
-    KEST_BIND_NEUTRAL(b, port_survival_course_mode);
-    KEST_BIND_NEUTRAL(b, port_survival_remaining);
-    KEST_BIND_NEUTRAL(b, Survival_GetMapCost);
+    KEST_BIND_REAL(b, port_survival_abandon);
+    KEST_BIND_REAL(b, port_survival_tick);
+    KEST_BIND_REAL(b, port_survival_finish);
+    KEST_BIND_REAL(b, port_survival_prepare);
+    KEST_BIND_REAL(b, port_survival_budget_spent);
+    KEST_BIND_REAL(b, port_survival_active);
+    KEST_BIND_REAL(b, port_survival_course_mode);
+    KEST_BIND_REAL(b, port_survival_map_index);
+    KEST_BIND_REAL(b, port_survival_remaining);
+    KEST_BIND_REAL(b, port_survival_can_resume);
+    KEST_BIND_REAL(b, port_survival_resume);
+    KEST_BIND_REAL(b, Survival_GetMapCost);
+    KEST_BIND_REAL(b, port_survival_start);
+    KEST_BIND_REAL(b, port_survival_summary);
+    KEST_BIND_REAL(b, port_survival_current_map);
+    KEST_BIND_REAL(b, Survival_GetRecordIndex);
+    KEST_BIND_REAL(b, SurvivalRecord_GetRankIcon);
 }
 
 // The Design Room (game/design).
@@ -548,6 +559,8 @@ void bind_saves(Binder& b)
     KEST_BIND_REAL(b, port_retail_campaign_profile_ending);
     KEST_BIND_REAL(b, port_combat_checkpoint_read);
     KEST_BIND_REAL(b, port_combat_checkpoint_commit);
+    KEST_BIND_REAL(b, port_survival_progress_read);
+    KEST_BIND_REAL(b, port_survival_progress_commit);
     KEST_BIND_REAL(b, port_front_wallpaper_load);
     KEST_BIND_REAL(b, port_front_wallpaper_store);
     KEST_BIND_REAL(b, port_war_progress_save);
@@ -641,6 +654,8 @@ void bind_campaign(Binder& b)
     KEST_BIND_REAL(b, force_rank_open_for);
     KEST_BIND_REAL(b, force_rank_input);
     KEST_BIND_REAL(b, force_rank_pointer);
+    KEST_BIND_REAL(b, PlayRecords_UpdateCoRankTotal);
+    KEST_BIND_REAL(b, Map_AddBlockedObject);
 }
 
 // The battle model (game/rules): preparation, CO select, music, turn start, two-front control, match.
@@ -861,6 +876,7 @@ void port_bind_hooks()
     design_install_hooks(&tables.design);
     combat_install_hooks(&tables.combat);
     war_room_install_hooks(&tables.war_room);
+    survival_install_hooks(&tables.survival);
     bind_co_power_functions();
     bind_effect_script_functions();
     bind_audio_device();

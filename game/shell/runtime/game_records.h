@@ -21,6 +21,27 @@ void func_0201d7a8();
 inline constexpr uint32_t kSurvivalRunSize = 20;
 inline constexpr uint32_t kSurvivalRunMapIndex = 6;
 extern uint8_t data_022a7b80[kSurvivalRunSize];
+// The summary of the last finished Survival run (kept by the run, read by the Survival screen): the course, the
+// maps won, the course's budget and what was left, the points, the experience bonus and award, the grade 2..5,
+// cleared 1 when a normal course was played to its end, and the CO and partner with their experience before and
+// after the award.
+struct SurvivalSummary {
+    uint32_t course;
+    uint32_t maps_won;
+    uint32_t budget;
+    int32_t budget_left;
+    uint32_t points;
+    uint32_t bonus;
+    uint32_t awarded;
+    uint32_t grade;
+    uint32_t cleared;
+    uint32_t co;
+    uint32_t partner;
+    uint32_t co_before;
+    uint32_t co_after;
+    uint32_t partner_before;
+    uint32_t partner_after;
+};
 
 // The map-select record: 256 bytes, then the u32 at 260 and the byte at 264.
 inline constexpr uint32_t kMapSelectRecordSize = 268;

@@ -380,22 +380,6 @@ int design_draw_seen(uint32_t*, int upper)
     return 0;
 }
 
-int32_t survival_keys_seen()
-{
-    calls.push_back("survival:keys");
-    return kFrontLaunchSurvival;
-}
-
-int32_t survival_click_seen(int32_t, int32_t)
-{
-    calls.push_back("survival:click");
-    return kFrontLaunchSurvival;
-}
-
-int survival_draw_seen(uint32_t*, int upper)
-{
-    calls.push_back(upper != 0 ? "survival:top" : "survival:draw");
-    return -1;
 }
 
 void cm_keys_seen()
@@ -408,10 +392,11 @@ void cm_click_seen(int32_t, int32_t)
     calls.push_back("combat:click");
 }
 
+// The lower screen fails: the frame fails with it.
 int cm_draw_seen(uint32_t*, int upper)
 {
     calls.push_back(upper != 0 ? "combat:top" : "combat:draw");
-    return 0;
+    return upper != 0 ? 0 : -1;
 }
 
 struct RouteCase {
@@ -426,13 +411,9 @@ const RouteCase kRoutes[] = {
     { "Campaign", FRONT_CAMPAIGN, kFrontLaunchNone, 0,
         { "campaign:keys", "campaign:click", "campaign:draw", "campaign:top" } },
     { "DesignRoom", FRONT_DESIGN, kFrontLaunchNone, 0, { "design:draw", "design:top" } },
-    // The screen's failure is the frame's failure.
-    { "Survival", FRONT_SURVIVAL, kFrontLaunchSurvival, -1,
-        { "survival:keys", "survival:click", "survival:draw", "survival:top" } },
-    // A Combat battle runs inside the front end: no launch.
-    { "Combat", FRONT_COMBAT, kFrontLaunchNone, 0, { "combat:keys", "combat:click", "combat:draw", "combat:top" } },
+    // A Combat battle runs inside the front end: no launch. The screen's failure is the frame's failure.
+    { "Combat", FRONT_COMBAT, kFrontLaunchNone, -1, { "combat:keys", "combat:click", "combat:draw", "combat:top" } },
     // The front end's own screens not built yet show the wallpaper.
-    { "Display", FRONT_DISPLAY, kFrontLaunchNone, 0, {} },
     { "Gallery", FRONT_GALLERY, kFrontLaunchNone, 0, {} },
 };
 
@@ -448,9 +429,6 @@ TEST_P(RouteTest, KeysTapsAndDrawingReachTheScreensEntries)
     hooks.campaign_pointer = campaign_pointer_seen;
     hooks.campaign_draw = campaign_draw_seen;
     hooks.design_draw = design_draw_seen;
-    hooks.survival_keys = survival_keys_seen;
-    hooks.survival_click = survival_click_seen;
-    hooks.survival_draw = survival_draw_seen;
     hooks.cm_keys = cm_keys_seen;
     hooks.cm_click = cm_click_seen;
     hooks.cm_draw = cm_draw_seen;

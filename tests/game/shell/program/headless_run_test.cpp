@@ -10,10 +10,14 @@
 #include "game/front/front_state.h"
 #include "game/front/main_menu.h"
 #include "game/front/result_screen.h"
+#include "game/front/survival_screen.h"
 #include "game/front/versus.h"
 #include "game/front/war_room.h"
+#include "game/modes/survival_run.h"
 #include "game/modes/war_room.h"
 #include "game/rules/battle_fronts.h"
+#include "game/rules/map_load.h"
+#include "game/rules/turn.h"
 #include "game/rules/victory.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
@@ -422,8 +426,9 @@ const WalkStep kWalk[] = {
     { kKeyDown, 4, 3, 13, 1 }, // the map list (its screens are walked by the Versus runs)
     { kKeyB, 4, 1, 3, 0 }, { kKeyB, 20, 1, 0, 2 }, { kKeyDown, 4, 1, 0, 3 }, { kKeyA, 20, 1, 4, 0 }, // Survival
     { kKeyA, 20, 1, 9, 0 }, // its courses
-    { kKeyA, 4, 1, 9, 0 }, { kKeyB, 20, 1, 4, 0 }, { kKeyB, 20, 1, 0, 3 }, { kKeyDown, 4, 1, 0, 4 },
-    { kKeyA, 20, 1, 5, 0 }, // Combat
+    { kKeyA, 4, 17, 9, 0 }, // the funds courses: the Survival screen
+    { kKeyB, 4, 1, 9, 0 }, // back to the courses
+    { kKeyB, 20, 1, 4, 0 }, { kKeyB, 20, 1, 0, 3 }, { kKeyDown, 4, 1, 0, 4 }, { kKeyA, 20, 1, 5, 0 }, // Combat
     { kKeyDown, 4, 1, 5, 2 }, // over the disabled Continue to the manual
     { kKeyA, 4, 1, 5, 2 }, { kKeyUp, 4, 1, 5, 0 }, // the manual: no Combat art in this tree, the menu stays
     { kKeyA, 4, 1, 5, 0 }, // a new Combat game (flag 41 clear: no difficulty page), which stays on the menu too
@@ -475,7 +480,7 @@ TEST_F(HeadlessRun, TheWholePageTreeIsWalkedByKeys)
         if (line.find("not built yet") != std::string::npos)
             openers.push_back(line);
     EXPECT_THAT(openers,
-        ElementsAre("Campaign: this screen is not built yet.", "Survival: this screen is not built yet."));
+        ElementsAre("Campaign: this screen is not built yet."));
 }
 
 // A player's path into the Design Room and a test battle by keys through the main loop: the menu's Other Modes page,
@@ -1005,6 +1010,125 @@ TEST_F(HeadlessRun, DirectBattleReportsTheFaultThatStoppedItsPreparation)
     EXPECT_THAT(shelltest::log_lines(),
         ElementsAre("KEST native startup (dual screen)", "Runtime fault: " + reason + " (opcode 0)",
             "Shutdown started (status 1)", "Shutdown complete"));
+}
+
+// A Survival run from the main menu by keys: the funds courses, a new run started, its first map prepared as a
+// battle and played until player 1 has spent the whole budget, which makes player 1 yield at the victory check; the
+// result, the run's summary on the Survival screen, and back to the menu. The CO-select phase is ended as the
+// deploy ends it (player 1 keeps CO 20): the CO picker and its deploy are the War Room's.
+struct SurvivalGame {
+    std::vector<int32_t> screens; // the front end's screens in the order first seen
+    uint32_t battle_frames = 0;
+    uint32_t map_id = 0;
+    uint8_t game_kind = 0;
+    uint8_t co_select_phase = 0; // at the first battle frame
+    uint32_t funds = 0; // player 1's funds after the deploy
+    int32_t winner = -1;
+    bool summary_seen = false;
+    SurvivalSummary summary {}; // the run's summary as the screen showed it
+    int active_after = -1; // whether a run was active back on the menu
+    uint32_t menu_frames = 0;
+};
+SurvivalGame survival_game;
+
+uint16_t survival_game_front_key()
+{
+    switch (port_front_screen()) {
+    case FRONT_TITLE: return kKeyStart;
+    case FRONT_MAIN_MENU:
+        if (survival_game.battle_frames != 0)
+            return 0; // back from the run
+        if (main_menu_current_page() == 0 && port_front_selection() != 3)
+            return kKeyDown;
+        return kKeyA; // Survival on the top page, New on its page, then the funds courses
+    case FRONT_SURVIVAL:
+        if (survival_screen.notice == 3) {
+            survival_game.summary_seen = true;
+            survival_game.summary = *port_survival_summary();
+        }
+        if (survival_game.battle_frames != 0 && survival_screen.notice == 0)
+            return kKeyB; // the course list after the summary: back to the menu
+        return kKeyA;
+    default: return 0;
+    }
+}
+
+uint16_t survival_game_battle_key()
+{
+    ++survival_game.battle_frames;
+    BattleState* state = port_current_battle();
+    if (state == nullptr)
+        return 0;
+    if (survival_game.battle_frames == 1) {
+        survival_game.map_id = state->map_header_ptr->map_id;
+        survival_game.game_kind = state->rules.game_kind;
+        survival_game.co_select_phase = state->rules.co_select_phase;
+        Survival_LoadFunds();
+        Map_SetCoSelectPhase(0);
+        port_match_start();
+        port_turn_start_battle();
+        survival_game.funds = state->players_ptr[1].funds;
+        return 0;
+    }
+    if (port_match_finished() != 0) {
+        survival_game.winner = port_match_winner();
+        return survival_game.battle_frames % 6 == 0 ? kKeyA : 0;
+    }
+    if (survival_game.battle_frames == 40)
+        state->players_ptr[1].funds = 0; // the whole budget spent
+    return 0;
+}
+
+TEST_F(HeadlessRun, ASurvivalRunIsStartedPlayedToItsEndAndSummedUpByKeys)
+{
+    KEST_REQUIRE_SDL();
+    leave_out_boot_sequence();
+    const FixtureToolFolder folder;
+    ASSERT_TRUE(folder.written);
+    kit::ScopedEnv format { "KEST_SAVE_FORMAT", "native" };
+    survival_game = SurvivalGame {};
+    ProgramServices services = program_services();
+    services.port.port_sdl_poll = [](uint16_t* keys) {
+        ++ending.polls;
+        int result = ::port_sdl_poll(keys);
+        *keys = 0;
+        if (main_loop_front_end() == 0) {
+            *keys = survival_game_battle_key();
+        } else {
+            const int32_t screen = port_front_screen();
+            if (survival_game.screens.empty() || survival_game.screens.back() != screen)
+                survival_game.screens.push_back(screen);
+            if (survival_game.battle_frames != 0 && screen == FRONT_MAIN_MENU && ++survival_game.menu_frames == 10) {
+                survival_game.active_after = port_survival_active();
+                return 0; // the window closes
+            }
+            if (ending.polls % 6 == 0)
+                *keys = survival_game_front_key();
+        }
+        return ending.polls > 3000 ? 0 : result;
+    };
+    program_services_install(&services);
+    testing::internal::CaptureStderr();
+    int status = shelltest::run_program({ "--log" });
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_EQ(survival_game.screens,
+        (std::vector<int32_t> { FRONT_TITLE, FRONT_MAIN_MENU, FRONT_SURVIVAL, FRONT_MAIN_MENU }));
+    // Course 1 of the kit starts with map 194, prepared as a Survival battle in its CO-select phase.
+    EXPECT_EQ(survival_game.map_id, 194u);
+    EXPECT_EQ(survival_game.game_kind, kGameKindSurvival);
+    EXPECT_EQ(survival_game.co_select_phase, 1);
+    EXPECT_EQ(survival_game.funds, 20001u) << "the course's budget becomes player 1's funds";
+    EXPECT_EQ(survival_game.winner, 2) << "player 1 yielded when the budget was spent";
+    EXPECT_TRUE(survival_game.summary_seen);
+    const SurvivalSummary& summary = survival_game.summary;
+    EXPECT_EQ(summary.course, 1u);
+    EXPECT_EQ(summary.maps_won, 0u);
+    EXPECT_EQ(summary.cleared, 0u);
+    EXPECT_EQ(summary.grade, 2u);
+    EXPECT_EQ(survival_game.active_after, 0);
+    EXPECT_EQ(survival_game.menu_frames, 10u) << "back on the main menu";
+    EXPECT_LT(ending.polls, 3000u);
 }
 
 } // namespace

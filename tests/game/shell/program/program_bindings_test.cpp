@@ -17,6 +17,7 @@
 #include "game/effects/object_effects.h"
 #include "game/front/front_hooks.h"
 #include "game/intro/intro_hooks.h"
+#include "game/modes/survival_hooks.h"
 #include "game/modes/war_room_hooks.h"
 #include "game/rules/rules_hooks.h"
 #include "game/saves/saves_hooks.h"
@@ -314,6 +315,10 @@ std::set<std::string> unbound_hook_slots()
         const WarRoomHooks& hooks = war_room_hooks();
         KEST_WAR_ROOM_HOOKS(KEST_TEST_NOTE_SLOT)
     }
+    {
+        const SurvivalHooks& hooks = survival_hooks();
+        KEST_SURVIVAL_HOOKS(KEST_TEST_NOTE_SLOT)
+    }
 #undef KEST_TEST_NOTE_SLOT
     return unbound;
 }
@@ -519,6 +524,7 @@ TEST(ProgramBindingsTest, EachHookSlotIsBoundByTheOwnerItsTableNames)
     KEST_COMBAT_HOOKS(KEST_TEST_SLOT_OWNER)
     KEST_FRONT_HOOKS(KEST_TEST_SLOT_OWNER)
     KEST_WAR_ROOM_HOOKS(KEST_TEST_SLOT_OWNER)
+    KEST_SURVIVAL_HOOKS(KEST_TEST_SLOT_OWNER)
 #undef KEST_TEST_SLOT_OWNER
     EXPECT_EQ(wrong, std::vector<std::string> {});
 }
@@ -708,8 +714,7 @@ TEST(ProgramBindingsTest, EveryFrontHookIsBoundOrLeftNeutralWithItsRow)
     EXPECT_EQ(unbound,
         std::vector<std::string>(
             { "port_battle_save_map_for", "port_battle_save_map_for_profile", "port_battle_save_select",
-                "port_survival_can_resume", "port_survival_resume", "campaign_keys", "campaign_pointer",
-                "campaign_draw", "survival_keys", "survival_click", "survival_draw", "force_rank_draw" }));
+                "campaign_keys", "campaign_pointer", "campaign_draw" }));
 }
 
 // The object attack script's records of the computer player's playback: with the program's functions handed over,

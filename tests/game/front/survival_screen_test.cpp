@@ -1,0 +1,285 @@
+// The Survival screen (front-end screen 17): the course list, the records view, the start prompt, the continue
+// prompt and the summary by keys and taps, the launch of a run and of its next map, the ways back, and goldens of
+// every state on both screens.
+#include "game/battle_view/co_info.h"
+#include "game/battle_view/menu_buttons.h"
+#include "game/front/front_launch.h"
+#include "game/front/front_shell.h"
+#include "game/front/front_state.h"
+#include "game/front/main_menu.h"
+#include "game/front/survival_screen.h"
+#include "game/modes/survival_run.h"
+#include "game/saves/save_records.h"
+#include "game/shell/base/handheld_keys.h"
+#include "game/shell/runtime/game_records.h"
+#include "tests/game/front/front_test_support.h"
+#include "tools/fixture_kit/golden.h"
+#include "tools/fixture_kit/play_records.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace survival_screen_test {
+namespace {
+
+// The run as the screen sees it: the courses asked to start, and the run's answers.
+struct SurvivalStub {
+    std::vector<uint32_t> starts;
+    int start_result = 1;
+    uint32_t course = 0;
+    int index = 0;
+    uint32_t map = 0;
+    uint32_t remaining = 0;
+    SurvivalSummary summary {};
+};
+SurvivalStub stub;
+
+int stub_start(uint32_t course)
+{
+    stub.starts.push_back(course);
+    return stub.start_result;
+}
+const SurvivalSummary* stub_summary()
+{
+    return &stub.summary;
+}
+uint32_t stub_course()
+{
+    return stub.course;
+}
+int stub_index()
+{
+    return stub.index;
+}
+uint32_t stub_map()
+{
+    return stub.map;
+}
+uint32_t stub_remaining()
+{
+    return stub.remaining;
+}
+
+class SurvivalScreenTest : public front_test::Fixture {
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        stub = SurvivalStub {};
+        FrontHooks hooks = front_hooks();
+        hooks.port_survival_start = stub_start;
+        hooks.port_survival_summary = stub_summary;
+        hooks.port_survival_course_mode = stub_course;
+        hooks.port_survival_map_index = stub_index;
+        hooks.port_survival_current_map = stub_map;
+        hooks.port_survival_remaining = stub_remaining;
+        hooks.Survival_GetRecordIndex = Survival_GetRecordIndex;
+        hooks.SurvivalRecord_GetRankIcon = SurvivalRecord_GetRankIcon;
+        hooks.port_co_small_face = port_co_small_face;
+        front_install_hooks(&hooks);
+        open_front();
+    }
+    void tap(int32_t x, int32_t y) { port_front_pointer(PointerEvent { kPointerPress, x, y }); }
+    // A course record of `course` (CO, partner, best value).
+    static void course_record(uint32_t course, uint8_t co, uint8_t partner, uint32_t best)
+    {
+        gPlayRecords[kSurvivalCourseRecords + 8 * course] = co;
+        gPlayRecords[kSurvivalCourseRecords + 8 * course + 1] = partner;
+        kit::poke_u32le(gPlayRecords, kSurvivalCourseRecords + 8 * course + 4, best);
+    }
+    void check(const char* name)
+    {
+        frame();
+        EXPECT_EQ(kit::golden_check("front", std::string("survival_") + name + "_upper", upper_.data(), 256, 192), "");
+        EXPECT_EQ(kit::golden_check("front", std::string("survival_") + name + "_lower", lower_.data(), 256, 192), "");
+    }
+};
+
+// One key a frame (each followed by a frame without keys): the row, notice, records view and cursor after it.
+struct SurvivalKeyStep {
+    uint16_t key;
+    uint32_t row;
+    uint32_t notice;
+    uint32_t records;
+    uint32_t cursor;
+};
+
+TEST_F(SurvivalScreenTest, KeysMoveBetweenTheCoursesRecordsAndPrompts)
+{
+    // Funds courses; the hard course is unlocked (flag 49) with a best of 3 maps cleared.
+    port_progress_flag_set(49);
+    course_record(4, 5, 0, 3);
+    ASSERT_EQ(survival_open(1), 0);
+    static constexpr SurvivalKeyStep kSteps[] = {
+        { kKeyDown, 1, 0, 0, 0 }, // the hard row
+        { kKeyR, 1, 0, 1, 0 }, // its records
+        { kKeyRight, 1, 0, 1, 1 }, { kKeyRight, 1, 0, 1, 2 },
+        { kKeyRight, 1, 0, 1, 2 }, // 3 maps cleared: the cursor stops at 2 though the list holds 6
+        { kKeyLeft, 1, 0, 1, 1 }, { kKeyB, 1, 0, 0, 1 }, // back to the list
+        { kKeyUp, 0, 0, 0, 1 }, { kKeyA, 0, 1, 0, 1 }, // the start prompt
+        { kKeyB, 0, 0, 0, 1 }, // cancelled
+    };
+    for (size_t i = 0; i < sizeof(kSteps) / sizeof(kSteps[0]); ++i) {
+        const SurvivalKeyStep& step = kSteps[i];
+        EXPECT_EQ(frame(step.key), kFrontLaunchNone) << "step " << i;
+        frame();
+        EXPECT_EQ(survival_screen.row, step.row) << "step " << i;
+        EXPECT_EQ(survival_screen.notice, step.notice) << "step " << i;
+        EXPECT_EQ(survival_screen.records, step.records) << "step " << i;
+        EXPECT_EQ(survival_screen.cursor, step.cursor) << "step " << i;
+    }
+    // A in the start prompt starts course 1 and launches it.
+    frame(kKeyA);
+    frame();
+    EXPECT_EQ(frame(kKeyA), kFrontLaunchSurvival);
+    EXPECT_EQ(stub.starts, std::vector<uint32_t> { 1 });
+    EXPECT_EQ(survival_screen.notice, 0u);
+    // A refused start launches nothing and closes the prompt.
+    stub.start_result = 0;
+    frame();
+    frame(kKeyA);
+    frame();
+    EXPECT_EQ(frame(kKeyA), kFrontLaunchNone);
+    EXPECT_EQ(survival_screen.notice, 0u);
+    // B leaves for the menu page of the Survival kinds.
+    frame();
+    frame(kKeyB);
+    EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
+    EXPECT_EQ(main_menu_current_page(), 9u);
+}
+
+TEST_F(SurvivalScreenTest, WithoutItsFlagTheHardRowCannotBeChosen)
+{
+    ASSERT_EQ(survival_open(0), 0);
+    frame(kKeyDown);
+    frame();
+    EXPECT_EQ(survival_screen.row, 0u);
+    tap(100, 120); // the hard row's place
+    EXPECT_EQ(survival_screen.row, 0u);
+    EXPECT_EQ(survival_screen.notice, 0u);
+    frame(kKeyR); // a normal course needs no record: both its maps can be browsed
+    frame();
+    frame(kKeyRight);
+    frame();
+    EXPECT_EQ(survival_screen.cursor, 1u);
+    EXPECT_EQ(port_front_survival_map(), 192u); // course 0 lists 191, 192
+}
+
+// Taps: the point, and the row, notice and records view after it.
+struct SurvivalTapStep {
+    int32_t x;
+    int32_t y;
+    uint32_t row;
+    uint32_t notice;
+    uint32_t records;
+};
+
+TEST_F(SurvivalScreenTest, TapsChooseARowOpenThePromptsAndTheRecords)
+{
+    port_progress_flag_set(47);
+    ASSERT_EQ(survival_open(0), 0);
+    static constexpr SurvivalTapStep kTaps[] = {
+        { 100, 120, 1, 0, 0 }, // the hard row is selected
+        { 100, 40, 0, 0, 0 }, // the normal row
+        { 100, 60, 0, 1, 0 }, // the selected row again: the start prompt
+        { 200, 130, 0, 0, 0 }, // "B: Cancel"
+        { 240, 140, 0, 0, 1 }, // the records button
+        { 100, 100, 0, 0, 1 }, // the records view takes only the corner
+        { 240, 170, 0, 0, 0 }, // the corner closes it
+    };
+    for (size_t i = 0; i < sizeof(kTaps) / sizeof(kTaps[0]); ++i) {
+        tap(kTaps[i].x, kTaps[i].y);
+        EXPECT_EQ(survival_screen.row, kTaps[i].row) << "tap " << i;
+        EXPECT_EQ(survival_screen.notice, kTaps[i].notice) << "tap " << i;
+        EXPECT_EQ(survival_screen.records, kTaps[i].records) << "tap " << i;
+    }
+    tap(100, 40); // the start prompt again, then "A: Start"
+    EXPECT_EQ(port_front_pointer(PointerEvent { kPointerPress, 60, 130 }), kFrontLaunchSurvival);
+    EXPECT_EQ(stub.starts, std::vector<uint32_t> { 0 });
+}
+
+TEST_F(SurvivalScreenTest, TheContinuePromptTakesBAndTheSummaryGoesBackToTheList)
+{
+    stub.course = 1;
+    stub.index = 1;
+    stub.map = 195;
+    stub.remaining = 17001;
+    ASSERT_EQ(survival_open(1), 0);
+    port_front_survival_next();
+    EXPECT_EQ(survival_screen.notice, 2u);
+    EXPECT_EQ(frame(kKeyB), kFrontLaunchNone); // held since the battle: ignored until released
+    frame();
+    EXPECT_EQ(frame(kKeyB), kFrontLaunchSurvival);
+    EXPECT_EQ(front_test::effects, std::vector<uint32_t> { 0x10006 });
+    EXPECT_TRUE(stub.starts.empty());
+
+    stub.summary.course = 4;
+    port_front_survival_summary();
+    EXPECT_EQ(survival_screen.notice, 3u);
+    EXPECT_EQ(survival_screen.row, 1u);
+    EXPECT_EQ(survival_screen.base, 1u);
+    frame();
+    frame(kKeyA);
+    EXPECT_EQ(survival_screen.notice, 0u);
+    EXPECT_EQ(front_state.screen, FRONT_SURVIVAL);
+
+    port_front_survival_exit();
+    EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
+    EXPECT_EQ(main_menu_current_page(), 0u);
+}
+
+TEST_F(SurvivalScreenTest, ContinueOfARunBetweenMapsOpensOnTheContinuePrompt)
+{
+    // A hard funds run (course 4) stands between its maps.
+    stub.course = 4;
+    stub.index = 2;
+    stub.map = 196;
+    FrontHooks hooks = front_hooks();
+    hooks.port_survival_can_resume = [] { return 1; };
+    hooks.port_survival_resume = [] { return 1; };
+    front_install_hooks(&hooks);
+    build_page(4);
+    MenuButton continue_button {};
+    continue_button.id = 1; // Continue of the Survival page
+    main_menu_confirm(&continue_button);
+    EXPECT_EQ(front_state.screen, FRONT_SURVIVAL);
+    EXPECT_EQ(survival_screen.notice, 2u);
+    EXPECT_EQ(survival_screen.base, 1u);
+    EXPECT_EQ(survival_screen.row, 1u);
+    // Its confirm launches the next map.
+    frame();
+    EXPECT_EQ(frame(kKeyA), kFrontLaunchSurvival);
+}
+
+TEST_F(SurvivalScreenTest, GoldensOfEveryState)
+{
+    port_progress_flag_set(49);
+    course_record(1, 5, 7, 12001); // 20001 - 12001 = 8000G used; grade 3 (12001 left): rank icon 2
+    course_record(4, 9, 0, 7); // hard funds: 7 maps cleared
+    // Position 0 of course 1: 3000G by CO 5 and partner 7.
+    kit::poke_u32le(gPlayRecords, kSurvivalMapRecords, 3000);
+    kit::poke_u32le(gPlayRecords, kSurvivalMapRecords + 8, 5 | 7 << 5);
+    ASSERT_EQ(survival_open(1), 0);
+    frame(kKeyA);
+    check("start_prompt");
+    frame(kKeyB);
+    frame(kKeyR);
+    check("records");
+
+    // The continue prompt of the hard funds course in its second pass (index 7 of 6 maps: position 1 large).
+    stub.course = 4;
+    stub.index = 7;
+    stub.map = 195;
+    stub.remaining = 31234;
+    port_front_survival_next();
+    check("continue");
+
+    // The summary of a cleared funds run: 3 maps, 10000 left, grade 3; CO 5 from 9500 to 10320 (rank 9 to 10).
+    stub.summary = SurvivalSummary { 1, 3, 20001, 10000, 770, 50, 820, 3, 1, 5, 7, 9500, 10320, 400, 1220 };
+    port_front_survival_summary();
+    check("summary");
+}
+
+} // namespace
+} // namespace survival_screen_test
