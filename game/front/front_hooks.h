@@ -82,7 +82,7 @@ struct SurvivalSummary;
     X(campaign, int, force_rank_open_for, (uint32_t co, uint32_t context))                                             \
     X(campaign, int, force_rank_input, (uint32_t pressed, uint32_t repeated))                                          \
     X(campaign, int, force_rank_pointer, (int32_t x, int32_t y))                                                       \
-    X(campaign, int, force_rank_draw, (uint32_t * pixels, int upper))                                                 \
+    X(campaign, int, force_rank_draw, (uint32_t * pixels, int upper))                                                  \
     X(design, void, design_room_open, ())                                                                              \
     X(design, int32_t, design_room_keys, (uint32_t held, uint32_t pressed, uint32_t repeated))                         \
     X(design, int32_t, design_room_tap, (int32_t x, int32_t y))                                                        \

@@ -1,5 +1,6 @@
 #include "game/modes/war_room.h"
 
+#include "game/modes/survival_run.h"
 #include "game/modes/war_room_hooks.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_score.h"
@@ -308,9 +309,20 @@ int port_war_deploy()
         if (two_front ? port_war_setup_partner() == 0 : war_co_of(player, 1) == 0)
             return 0;
     }
-    // A Survival battle is deployed by its run (not reached while no run is active).
-    if (state.rules.game_kind != kGameKindWarRoom)
-        return 0;
+    if (state.rules.game_kind == kGameKindSurvival) {
+        // The run keeps the chosen pair; a funds course hands its budget to player 1.
+        data_022a7b80[kSurvivalRunCo] = static_cast<uint8_t>(war_co_of(player, 0));
+        data_022a7b80[kSurvivalRunPartner] = static_cast<uint8_t>(war_co_of(player, 1));
+        Survival_LoadFunds();
+        Map_SetCoSelectPhase(0);
+        port_match_start();
+        port_turn_start_battle();
+        if (war_room_hooks().port_survival_events_begin(1) == 0) {
+            port_task_fault("Survival introduction unavailable");
+            return 0;
+        }
+        return 1;
+    }
     const uint32_t fronts = two_front ? 2 : 1;
     for (uint32_t front = 0; front < fronts; ++front) {
         WarFrontScope scope(front);

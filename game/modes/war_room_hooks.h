@@ -1,7 +1,7 @@
 // The services of other subsystems that the War Room's battle driver calls: the score and experience of a finished
 // battle and the War Room skill sets (campaign), committing the play records and removing the suspended War Room
-// battle (saves), and whether a Survival run is active. The game program binds them at start-up; unbound slots are
-// neutral (they do nothing and answer zero).
+// battle (saves), whether a Survival run is active, and the introduction of a deployed Survival map (campaign). The
+// game program binds them at start-up; unbound slots are neutral (they do nothing and answer zero).
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,8 @@
     X(campaign, void, port_war_skill_apply, (uint32_t player, uint32_t co_slot))                                       \
     X(saves, int, port_war_progress_finish, ())                                                                        \
     X(saves, int, port_battle_save_clear_war, ())                                                                      \
-    X(modes, int, port_survival_active, ())
+    X(modes, int, port_survival_active, ())                                                                            \
+    X(campaign, int, port_survival_events_begin, (int show_intro))
 
 struct WarRoomHooks {
 #define KEST_WAR_ROOM_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;

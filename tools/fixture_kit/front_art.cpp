@@ -294,8 +294,8 @@ Bytes war_bar_images()
     return images;
 }
 
-// The rank icons file (2,432 bytes): nineteen 16 x 16 pictures from byte 128 k. The War Room's S, A, B, C (0..3): a ring
-// of colour 2 + k around a cross of colour 10 + k; the rest (Survival's ranks): four tiles each filled with colour
+// The rank icons file (2,432 bytes): nineteen 16 x 16 pictures from byte 128 k. The War Room's S, A, B, C (0..3): a
+// ring of colour 2 + k around a cross of colour 10 + k; the rest (Survival's ranks): four tiles each filled with colour
 // 2 + k mod 13, with a colour 1 edge at each tile's top and left.
 Bytes war_rank_icons()
 {

@@ -368,18 +368,17 @@ int32_t campaign_pointer_seen(int32_t, int32_t)
     return campaign_answer;
 }
 
+// The screen fails to draw: each frame fails with it.
 int campaign_draw_seen(uint32_t*, int upper)
 {
     calls.push_back(upper != 0 ? "campaign:top" : "campaign:draw");
-    return 0;
+    return -1;
 }
 
 int design_draw_seen(uint32_t*, int upper)
 {
     calls.push_back(upper != 0 ? "design:top" : "design:draw");
     return 0;
-}
-
 }
 
 void cm_keys_seen()
@@ -392,11 +391,10 @@ void cm_click_seen(int32_t, int32_t)
     calls.push_back("combat:click");
 }
 
-// The lower screen fails: the frame fails with it.
 int cm_draw_seen(uint32_t*, int upper)
 {
     calls.push_back(upper != 0 ? "combat:top" : "combat:draw");
-    return upper != 0 ? 0 : -1;
+    return 0;
 }
 
 struct RouteCase {
@@ -408,11 +406,12 @@ struct RouteCase {
 };
 
 const RouteCase kRoutes[] = {
-    { "Campaign", FRONT_CAMPAIGN, kFrontLaunchNone, 0,
+    // The screen's failure is the frame's failure.
+    { "Campaign", FRONT_CAMPAIGN, kFrontLaunchNone, -1,
         { "campaign:keys", "campaign:click", "campaign:draw", "campaign:top" } },
     { "DesignRoom", FRONT_DESIGN, kFrontLaunchNone, 0, { "design:draw", "design:top" } },
-    // A Combat battle runs inside the front end: no launch. The screen's failure is the frame's failure.
-    { "Combat", FRONT_COMBAT, kFrontLaunchNone, -1, { "combat:keys", "combat:click", "combat:draw", "combat:top" } },
+    // A Combat battle runs inside the front end: no launch.
+    { "Combat", FRONT_COMBAT, kFrontLaunchNone, 0, { "combat:keys", "combat:click", "combat:draw", "combat:top" } },
     // The front end's own screens not built yet show the wallpaper.
     { "Gallery", FRONT_GALLERY, kFrontLaunchNone, 0, {} },
 };

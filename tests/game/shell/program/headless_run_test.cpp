@@ -479,8 +479,7 @@ TEST_F(HeadlessRun, TheWholePageTreeIsWalkedByKeys)
     for (const std::string& line : shelltest::log_lines())
         if (line.find("not built yet") != std::string::npos)
             openers.push_back(line);
-    EXPECT_THAT(openers,
-        ElementsAre("Campaign: this screen is not built yet."));
+    EXPECT_THAT(openers, ElementsAre("Campaign: this screen is not built yet."));
 }
 
 // A player's path into the Design Room and a test battle by keys through the main loop: the menu's Other Modes page,
@@ -1015,7 +1014,8 @@ TEST_F(HeadlessRun, DirectBattleReportsTheFaultThatStoppedItsPreparation)
 // A Survival run from the main menu by keys: the funds courses, a new run started, its first map prepared as a
 // battle and played until player 1 has spent the whole budget, which makes player 1 yield at the victory check; the
 // result, the run's summary on the Survival screen, and back to the menu. The CO-select phase is ended as the
-// deploy ends it (player 1 keeps CO 20): the CO picker and its deploy are the War Room's.
+// deploy ends it, without the map's introduction (player 1 keeps CO 20; the picker's keys are walked by the War
+// Room run).
 struct SurvivalGame {
     std::vector<int32_t> screens; // the front end's screens in the order first seen
     uint32_t battle_frames = 0;
