@@ -154,7 +154,7 @@ int display_draw_list(uint32_t* pixels)
             selector_map_name(pixels, display_x(i), display_y(i), kDisplayBoxWidth, Text_Get(display_name_text(i)));
     const int32_t x = display_x(display_cursor);
     const int32_t y = display_y(display_cursor);
-    skin_corners(pixels, x - 4, x + 52, y - 4, y + 12);
+    selector_corners(pixels, x - 4, x + 52, y - 4, y + 12);
     if (wallpaper_selection <= kDisplayLast)
         selector_icon(pixels, display_x(wallpaper_selection) + 48, display_y(wallpaper_selection), kDisplayMarkIcon);
     sprite(pixels, kDisplayButtonX, kDisplayPreviewTop, 32, 32, tp_icons, art_data_02138c68_u8);

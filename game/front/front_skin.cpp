@@ -180,15 +180,6 @@ void skin_fill(uint32_t* buffer, int32_t x, int32_t y, int32_t width, int32_t he
             buffer[row * kScreenWidth + column] = pixel;
 }
 
-void skin_corners(uint32_t* buffer, int32_t left, int32_t right, int32_t top, int32_t bottom)
-{
-    static constexpr uint32_t kCornerBytes[4] = { 256, 320, 384, 448 };
-    const int32_t xs[4] = { left, right, left, right };
-    const int32_t ys[4] = { top, top, bottom, bottom };
-    for (uint32_t i = 0; i < 4; ++i)
-        sprite(buffer, xs[i], ys[i], 8, 8, common_controls + kCornerBytes[i], art_data_02138c68_u8);
-}
-
 bool selector_icon_offset(uint32_t icon, uint64_t* offset)
 {
     constexpr uint32_t kIconFirst = 102;

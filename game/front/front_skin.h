@@ -56,9 +56,6 @@ int skin_layer_over(uint32_t* buffer, const uint8_t* tiles, uint64_t tile_bytes,
 int skin_window_layer(uint32_t* buffer, const uint8_t* map);
 // A w x h rectangle of one colour at (x, y), clipped to the screen.
 void skin_fill(uint32_t* buffer, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t pixel);
-// The cursor's four 8 x 8 corner pieces (common_controls bytes 256, 320, 384, 448 in the controls palette) with
-// their top-left corners at (left, top), (right, top), (left, bottom) and (right, bottom).
-void skin_corners(uint32_t* buffer, int32_t left, int32_t right, int32_t top, int32_t bottom);
 
 // Clears the skin (start of each test).
 void port_front_skin_reset();

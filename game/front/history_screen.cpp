@@ -306,7 +306,7 @@ int history_draw_lower(uint32_t* pixels)
     const int32_t row = static_cast<int32_t>(history_row);
     const int32_t left = history_col == 0 ? 4 : 16 * static_cast<int32_t>(history_col) + 156;
     const int32_t right = history_col == 0 ? 172 : 16 * static_cast<int32_t>(history_col) + 172;
-    skin_corners(pixels, left, right, 16 * row + 36, 16 * row + 52);
+    selector_corners(pixels, left, right, 16 * row + 36, 16 * row + 52);
     selector_number(pixels, 200, 32, history_pages[history_tab] + 1, 150);
     selector_icon(pixels, 208, 32, 162);
     selector_number(pixels, 216, 32, history_tab_pages(history_tab), 150);

@@ -289,7 +289,7 @@ int shop_draw_lower(uint32_t* pixels)
     std::snprintf(page, sizeof(page), "%u/%u", shop_count != 0 ? shop_page + 1 : 0, shop_pages());
     selector_map_name(pixels, 184, 28, 32, page);
     if (shop_prompt == 0 && shop_count != 0)
-        skin_corners(pixels, kShopPanelLeft, 208, 38 + kShopRowHeight * static_cast<int32_t>(shop_row),
+        selector_corners(pixels, kShopPanelLeft, 208, 38 + kShopRowHeight * static_cast<int32_t>(shop_row),
             54 + kShopRowHeight * static_cast<int32_t>(shop_row));
     sprite(pixels, kShopButtonX, kShopPrevTop, 32, 32, map_tp3 + 512, art_data_02138c68_u8);
     sprite(pixels, kShopButtonX, kShopNextTop, 32, 32, map_tp3 + 1024, art_data_02138c68_u8);
