@@ -9,7 +9,7 @@ packages=(
     libcurl4-openssl-dev libminizip-dev zlib1g-dev libz-mingw-w64-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev clang-format clang-tidy
-    libsdl2-2.0-0 libsdl2-dev xvfb xauth xdotool
+    libsdl2-2.0-0 libsdl2-dev xvfb xauth xdotool x11-utils
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
     wine64 wine
 )

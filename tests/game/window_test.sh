@@ -43,14 +43,24 @@ fail() {
     exit 1
 }
 
+# The title is "Korvath" until the front end or a battle adds its state ("Korvath | Main Menu | ..."): either form
+# is the game's window, however late the search first looks.
 window=""
 for _ in $(seq 180); do
     kill -0 "$pid" 2>/dev/null || fail "the game ended before its window appeared"
-    window=$(xdotool search --onlyvisible --name '^Korvath$' 2>/dev/null | head -n 1) || true
+    window=$(xdotool search --onlyvisible --name '^Korvath( \||$)' 2>/dev/null | head -n 1) || true
     [ -n "$window" ] && break
     sleep 0.5
 done
-[ -n "$window" ] || fail "no window named Korvath appeared within 90 s"
+if [ -z "$window" ]; then
+    # What the X server holds, for the report: every top-level window with its name and map state.
+    echo "--- windows on display $DISPLAY"
+    xwininfo -root -children 2>&1 | head -n 40 || true
+    for w in $(xdotool search --name . 2>/dev/null | head -n 20); do
+        echo "$w: $(xdotool getwindowname "$w" 2>&1) ($(xwininfo -id "$w" 2>/dev/null | grep -o 'Map State: .*'))"
+    done
+    fail "no window titled Korvath appeared within 90 s"
+fi
 xdotool getwindowgeometry "$window"
 # The key or the close request is repeated each second until the game ends: a slow (sanitized) start may still be
 # setting up its window when the first one arrives. The first one the game sees ends it.
