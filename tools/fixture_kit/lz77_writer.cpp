@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <stdexcept>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -124,9 +127,47 @@ Lz77Writer& Lz77Writer::trailer(const Bytes& bytes)
     return *this;
 }
 
+namespace {
+
+// Streams the kit has compressed in this process, by content. Test fixtures write their folders anew for each case,
+// so the same pictures are compressed thousands of times in one test program; each content is compressed once.
+// Pictures above kLz77MemoMaxInput and anything once the memo holds kLz77MemoMaxTotal bytes are compressed each time.
+constexpr size_t kLz77MemoMaxInput = size_t { 1 } << 20;
+constexpr size_t kLz77MemoMaxTotal = size_t { 64 } << 20;
+
+struct Lz77Memo {
+    std::mutex guard;
+    std::unordered_map<std::string, Bytes> packed;
+    size_t total = 0;
+};
+
+Lz77Memo& lz77_memo()
+{
+    static Lz77Memo memo;
+    return memo;
+}
+
+} // namespace
+
 Bytes lz77_compress(const Bytes& data)
 {
-    return port_lz77_compress(data.data(), data.size());
+    if (data.size() > kLz77MemoMaxInput)
+        return port_lz77_compress(data.data(), data.size());
+    std::string key(reinterpret_cast<const char*>(data.data()), data.size());
+    Lz77Memo& memo = lz77_memo();
+    {
+        std::lock_guard<std::mutex> lock(memo.guard);
+        auto found = memo.packed.find(key);
+        if (found != memo.packed.end())
+            return found->second;
+    }
+    Bytes packed = port_lz77_compress(data.data(), data.size());
+    std::lock_guard<std::mutex> lock(memo.guard);
+    if (memo.total + key.size() + packed.size() <= kLz77MemoMaxTotal) {
+        memo.total += key.size() + packed.size();
+        memo.packed.emplace(std::move(key), packed);
+    }
+    return packed;
 }
 
 Bytes lz77_sample(Lz77Sample kind, size_t size, uint64_t seed)
