@@ -205,6 +205,66 @@ TEST_P(LoadTest, ReadsTheModesSourceAndMakesTheProfileActive)
 
 INSTANTIATE_TEST_SUITE_P(Modes, LoadTest, ::testing::ValuesIn(kLoads), CaseName());
 
+// A profile switch loads the other profile's imported progress in place of the first one's: its record, its flags
+// and its missions; and when the save cannot be read at the switch, nothing of the first profile stays.
+struct SwitchCase {
+    const char* name;
+    const char* format;
+    const char* file; // the file the mode reads the imported progress from
+};
+
+const SwitchCase kSwitches[] = {
+    { "Default", "", "kest-retail.sav" },
+    { "Native", "native", "kest-imported.save" },
+    { "Retail", "retail", "kest-retail.sav" },
+};
+
+class SwitchTest : public ProgressImageTest, public ::testing::WithParamInterface<SwitchCase> { };
+
+TEST_P(SwitchTest, AnotherProfileReplacesTheImportedProgress)
+{
+    const SwitchCase& c = GetParam();
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
+    kit::Bytes image = kit::save_empty_decoded();
+    state_of(image, 0)[2 + 3] = 1; // profile 1: mission 3 cleared, lab 25 unlocked (flag 96: byte 310 bit 1)
+    profile_of(image, 0)[310] = 0x02;
+    state_of(image, 2)[2 + 7] = 1; // profile 3: mission 7 cleared, started (summary byte 3), flag 100
+    profile_of(image, 2)[310] = 0x20;
+    image[play_at(840 + 2 * 16 + 3)] = 1;
+    const kit::Bytes map = kit::save_design_record();
+    std::memcpy(image.data() + 58328, map.data(), map.size());
+    kit::poke_u32le(image.data(), 63812, 1);
+    if (std::string(c.file) == "kest-imported.save") {
+        ASSERT_TRUE(kit::write_file(c.file, kit::native_import_file(image)));
+    } else {
+        write_retail(c.file, image);
+    }
+
+    ASSERT_EQ(port_retail_progress_load(0), 1);
+    EXPECT_EQ(port_retail_campaign_done_mask(), 1u << 3);
+    EXPECT_EQ(port_retail_campaign_mission(), 4u);
+    EXPECT_EQ(port_campaign_imported().labs, 1u);
+    ASSERT_EQ(port_retail_progress_load(2), 1);
+    EXPECT_EQ(port_campaign_active_profile(), 2u);
+    EXPECT_EQ(port_retail_campaign_done_mask(), 1u << 7);
+    EXPECT_EQ(port_retail_campaign_mission(), 8u);
+    EXPECT_EQ(port_campaign_imported().labs, 0u);
+    EXPECT_EQ(port_progress_flag_test(96), 0);
+    EXPECT_EQ(port_progress_flag_test(100), 1);
+    EXPECT_EQ(port_campaign_profile()[3], 1);
+    EXPECT_NE(port_retail_design_map(0), nullptr); // the maps belong to the whole save
+
+    // The save damaged before the next switch: nothing imported stays, and the profile is still switched.
+    ASSERT_TRUE(kit::write_file(c.file, kit::Bytes(1000, 0x33)));
+    EXPECT_EQ(port_retail_progress_load(0), 0);
+    EXPECT_EQ(port_campaign_active_profile(), 0u);
+    EXPECT_EQ(port_retail_campaign_done_mask(), 0u);
+    EXPECT_EQ(port_retail_campaign_mission(), 0u);
+    EXPECT_EQ(port_retail_design_map(0), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SwitchTest, ::testing::ValuesIn(kSwitches), CaseName());
+
 TEST_F(ProgressImageTest, LoadingProfileFourIsRefusedWithItsText)
 {
     EXPECT_EQ(port_retail_progress_load(3), 0);

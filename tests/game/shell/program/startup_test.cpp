@@ -2,6 +2,10 @@
 #include "game/rules/battle_fronts.h"
 #include "game/rules/two_front.h"
 #include "game/rules/victory.h"
+#include "game/saves/campaign_progress.h"
+#include "game/saves/progress_image.h"
+#include "game/saves/save_files.h"
+#include "game/saves/save_records.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_presentation.h"
@@ -18,11 +22,14 @@
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/play_records.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/prepared_folder.h"
+#include "tools/fixture_kit/save_writer.h"
 #include "tools/fixture_kit/startup_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -626,6 +633,118 @@ TEST_F(DataRun, BattleImportInNativeSaveModeReportsTheImportFailure)
     EXPECT_EQ(output.err, "Could not open retail save.\n");
 }
 
+// "--import-save" with "--record" on a kit image: the progress is installed and its text printed first; then a
+// record that is absent, or a campaign record while the installed profile plays the hard campaign, is refused with
+// its text; any other present record goes to the battle import, whose failure names the battle save's text.
+struct BattleRecordCase {
+    const char* name;
+    const char* format;
+    uint32_t asked; // --record N
+    std::vector<uint32_t> present; // battle records in the user's save
+    uint8_t game_kind; // the asked record's byte 224 (0: a campaign battle)
+    bool hard; // the installed profile is on the hard campaign
+    enum { Missing, HardCampaign, ImportRuns } outcome;
+};
+
+const BattleRecordCase kBattleRecords[] = {
+    { "AbsentRecord", "native", 4, { 3, 6 }, 1, false, BattleRecordCase::Missing },
+    { "AbsentRecordOfAHardProfile", "native", 3, { 6 }, 0, true, BattleRecordCase::Missing },
+    { "CampaignRecordOfAHardProfile", "native", 3, { 3 }, 0, true, BattleRecordCase::HardCampaign },
+    { "CampaignRecordOfANormalProfile", "native", 3, { 3 }, 0, false, BattleRecordCase::ImportRuns },
+    { "OtherRecordOfAHardProfile", "", 6, { 6 }, 2, true, BattleRecordCase::ImportRuns },
+};
+
+class BattleRecordImport : public DataRun, public ::testing::WithParamInterface<BattleRecordCase> { };
+
+TEST_P(BattleRecordImport, InstallsTheProgressThenChecksTheRecord)
+{
+    const BattleRecordCase& c = GetParam();
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
+    // The asked records as patterns, around an empty progress record.
+    kit::Bytes decoded = kit::save_decoded(c.present);
+    const kit::Bytes empty = kit::save_empty_decoded();
+    std::copy(empty.begin(), empty.begin() + kit::kSaveProgressSize, decoded.begin());
+    // Profile 2's summary in the play records (88 + 840 + 16): byte 2 = hard campaign; its mission 1 cleared.
+    decoded[kit::kSaveImagePlayRecords + 840 + 16 + 2] = c.hard ? 1 : 0;
+    decoded[kit::kSaveImageStates + kit::kSaveImageStateSize + 2 + 1] = 1;
+    decoded[kit::save_decoded_at(c.asked) + 224] = c.game_kind;
+    const kit::Bytes user = kit::SaveImage::from_decoded(decoded).raw();
+    ASSERT_TRUE(kit::write_file("user.sav", user));
+
+    Output output = run({ "--import-save", "user.sav", "--profile", "2", "--record", std::to_string(c.asked) });
+
+    EXPECT_EQ(output.status, 1);
+    const bool native = std::string(c.format) == "native";
+    EXPECT_EQ(output.out,
+        native ? "Retail progress and maps imported.\n"
+               : "Retail progress imported. Profile 2 has 1 Normal Campaign mission clears. Original save was not "
+                 "modified.\n");
+    switch (c.outcome) {
+    case BattleRecordCase::Missing:
+        EXPECT_EQ(
+            output.err, "Progress imported; battle record " + std::to_string(c.asked) + " is missing or incomplete.\n");
+        break;
+    case BattleRecordCase::HardCampaign:
+        EXPECT_EQ(output.err, "Progress imported; hard campaign battle restore is not supported.\n");
+        break;
+    case BattleRecordCase::ImportRuns: {
+        const std::string message = program_services().saves.port_battle_save_message();
+        EXPECT_FALSE(message.empty());
+        EXPECT_EQ(output.err, "Progress imported; battle import failed: " + message + "\n");
+        break;
+    }
+    }
+    // The progress stays installed whatever became of the battle, and the user's file is only read.
+    EXPECT_TRUE(platform::file_exists(native ? "kest-imported.save" : "kest-retail.sav"));
+    EXPECT_EQ(kit::read_file("user.sav"), user);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, BattleRecordImport, ::testing::ValuesIn(kBattleRecords), shelltest::CaseName<BattleRecordCase>);
+
+// A failed install by the command line leaves the previous save as it was, in each mode, with the mode's text.
+struct FailedInstallCase {
+    const char* name;
+    const char* format;
+    const char* target;
+    const char* err;
+};
+
+const FailedInstallCase kFailedInstalls[] = {
+    { "Default", "", "kest-retail.sav", "Could not save imported retail copy.\n" },
+    { "Native", "native", "kest-imported.save", "Could not write the imported save.\n" },
+    { "Retail", "retail", "kest-retail.sav", "Could not write the imported save.\n" },
+};
+
+class FailedInstall : public ProgramRun, public ::testing::WithParamInterface<FailedInstallCase> { };
+
+TEST_P(FailedInstall, LeavesThePreviousSaveWhole)
+{
+    const FailedInstallCase& c = GetParam();
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
+    const kit::Bytes user = kit::SaveImage::from_decoded(kit::save_decoded({ 2 })).raw();
+    ASSERT_TRUE(kit::write_file("user.sav", user));
+    const kit::Bytes previous(300, 0x5C);
+    ASSERT_TRUE(kit::write_file(c.target, previous));
+    // A file system whose rename does not replace: the new file's rename fails, the previous save moves to ".bak",
+    // and the third rename (the new file onto the name) fails too, so the previous save has to come back.
+    port_save_file_renames_keep_target(true);
+    port_save_file_fault(SaveFileStep::Rename, 3);
+    Output output = run({ "--import-save", "user.sav" });
+    port_save_file_renames_keep_target(false);
+    port_save_file_fault(SaveFileStep::None, 0);
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, c.err);
+    EXPECT_EQ(kit::read_file(c.target), previous);
+    EXPECT_FALSE(platform::file_exists(std::string(c.target) + ".tmp"));
+    EXPECT_FALSE(platform::file_exists(std::string(c.target) + ".bak"));
+    EXPECT_EQ(kit::read_file("user.sav"), user);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, FailedInstall, ::testing::ValuesIn(kFailedInstalls), shelltest::CaseName<FailedInstallCase>);
+
 // --- Whole runs with a scripted window ---------------------------------------------------------------------------
 
 struct Recorded {
@@ -698,6 +817,55 @@ TEST_F(ScriptedRun, ProfileOptionSelectsTheProfile)
     EXPECT_EQ(recorded.progress_profile, 2);
     EXPECT_EQ(recorded.retail_progress_profile, 2);
 }
+
+// The start applies the imported progress of the chosen profile from the save its mode reads: the retail save
+// (points 111, profile 3's mission 2 cleared) or the native import file (points 222, mission 5 cleared).
+struct StartImportCase {
+    const char* name;
+    const char* format;
+    bool retail_file;
+    uint32_t points;
+    uint32_t done;
+};
+
+const StartImportCase kStartImports[] = {
+    { "DefaultReadsTheRetailSave", "", true, 111, 1u << 2 },
+    { "DefaultWithoutRetailSaveReadsTheImportFile", "", false, 222, 1u << 5 },
+    { "NativeReadsTheImportFile", "native", true, 222, 1u << 5 },
+    { "RetailReadsTheRetailSave", "retail", true, 111, 1u << 2 },
+};
+
+class StartImport : public ScriptedRun, public ::testing::WithParamInterface<StartImportCase> { };
+
+TEST_P(StartImport, AppliesTheChosenProfilesProgress)
+{
+    const StartImportCase& c = GetParam();
+    kit::ScopedEnv format("KEST_SAVE_FORMAT", c.format);
+    ProgramServices services = recording_services();
+    services.saves.port_retail_progress_load = port_retail_progress_load;
+    services.saves.port_campaign_progress_open = port_campaign_progress_open;
+    program_services_install(&services);
+    // Profile 3's campaign state lies at 5428 + 2 x 30; its missions from byte 2 on.
+    const auto image = [](uint32_t points, uint32_t mission) {
+        kit::Bytes decoded = kit::save_empty_decoded();
+        kit::poke_u32le(decoded.data(), kit::kSaveImagePlayRecords, points);
+        decoded[kit::kSaveImageStates + 2 * kit::kSaveImageStateSize + 2 + mission] = 1;
+        return decoded;
+    };
+    if (c.retail_file) {
+        ASSERT_TRUE(kit::write_file("kest-retail.sav", kit::SaveImage::from_decoded(image(111, 2)).raw()));
+    }
+    ASSERT_TRUE(kit::write_file("kest-imported.save", kit::native_import_file(image(222, 5))));
+    world.keys.assign(1, 0);
+    Output output = run({ "--profile", "3" });
+    EXPECT_EQ(output.status, 0);
+    EXPECT_EQ(output.err, "");
+    EXPECT_EQ(port_campaign_active_profile(), 2u);
+    EXPECT_EQ(port_campaign_progress_done(), c.done);
+    EXPECT_EQ(kit::peek_u32le(gPlayRecords, 0), c.points);
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, StartImport, ::testing::ValuesIn(kStartImports), shelltest::CaseName<StartImportCase>);
 
 TEST_F(ScriptedRun, LatchedFaultShutsDownWithStatusOneWithoutSavingPlayRecords)
 {
