@@ -1,8 +1,8 @@
 #include "game/front/front_screens_interim.h"
 
 #include "game/front/display_screen.h"
-#include "game/front/gallery_screen.h"
 #include "game/front/front_launch.h"
+#include "game/front/gallery_screen.h"
 #include "game/front/history_screen.h"
 #include "game/front/shop_screen.h"
 #include "game/front/sound_room.h"

@@ -57,8 +57,8 @@ constexpr int32_t kGalleryBackTop = 160;
 constexpr int32_t kGalleryDigitY = 64;
 
 // The wallpaper shown on each of the first 28 pages.
-constexpr uint8_t kGalleryWallpapers[kGalleryLastWallpaperPage + 1] = { 0, 20, 21, 2, 3, 5, 1, 16, 22, 17, 6, 4, 23,
-    18, 9, 10, 24, 19, 8, 7, 12, 14, 25, 11, 26, 13, 27, 15 };
+constexpr uint8_t kGalleryWallpapers[kGalleryLastWallpaperPage + 1]
+    = { 0, 20, 21, 2, 3, 5, 1, 16, 22, 17, 6, 4, 23, 18, 9, 10, 24, 19, 8, 7, 12, 14, 25, 11, 26, 13, 27, 15 };
 
 // The illustrations of pages 28..37: tile, map and palette file numbers.
 struct GalleryPictureFiles {
@@ -66,9 +66,9 @@ struct GalleryPictureFiles {
     uint16_t map;
     uint16_t palette;
 };
-constexpr GalleryPictureFiles kGalleryPictures[10] = { { 0x1c, 0x1d, 0x1e }, { 0x1f, 0x20, 0x21 },
-    { 0x22, 0x23, 0x26 }, { 0x24, 0x25, 0x26 }, { 0x27, 0x28, 0x29 }, { 0x2a, 0x2b, 0x2c }, { 0x2d, 0x2e, 0x2f },
-    { 0x30, 0x31, 0x32 }, { 0x33, 0x34, 0x35 }, { 0x36, 0x37, 0x38 } };
+constexpr GalleryPictureFiles kGalleryPictures[10] = { { 0x1c, 0x1d, 0x1e }, { 0x1f, 0x20, 0x21 }, { 0x22, 0x23, 0x26 },
+    { 0x24, 0x25, 0x26 }, { 0x27, 0x28, 0x29 }, { 0x2a, 0x2b, 0x2c }, { 0x2d, 0x2e, 0x2f }, { 0x30, 0x31, 0x32 },
+    { 0x33, 0x34, 0x35 }, { 0x36, 0x37, 0x38 } };
 
 // The rank pages' game flags and the three parts of each rank wallpaper file.
 constexpr uint32_t kGalleryRankFlags[3] = { 61, 62, 34 };
@@ -149,8 +149,7 @@ bool gallery_read_page(uint32_t page, uint32_t& locked)
     }
     if (page < kGalleryFirstRankPage) {
         const GalleryPictureFiles& files = kGalleryPictures[page - 28];
-        return gallery_picture(files.tiles, files.map, files.palette, page == 28 ? 256 : kGalleryRankPaletteBytes)
-            == 0;
+        return gallery_picture(files.tiles, files.map, files.palette, page == 28 ? 256 : kGalleryRankPaletteBytes) == 0;
     }
     const uint32_t rank = page - kGalleryFirstRankPage + 1;
     if (front_hooks().GameFlag_IsSet(kGalleryRankFlags[rank - 1]) != 0)

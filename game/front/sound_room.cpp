@@ -27,7 +27,7 @@ int32_t sound_requested = -1;
 uint32_t sound_change = 0;
 uint32_t sound_exit = 0;
 uint32_t sound_mask = 0;
-uint8_t sound_levels[kSoundChannels];
+uint8_t sound_levels[kSoundRoomChannels];
 
 namespace {
 
@@ -41,7 +41,7 @@ uint8_t sound_bar_pal[kFrontPaletteBytes];
 uint8_t sound_meter_tiles[512];
 uint8_t sound_meter_pal[kFrontPaletteBytes];
 
-constexpr uint32_t kSoundLastTrack = kSoundTracks - 1;
+constexpr uint32_t kSoundLastTrack = kSoundRoomTracks - 1;
 constexpr uint32_t kSoundRows = 8;
 constexpr uint32_t kSoundPages = 9;
 constexpr int32_t kSoundSilence = -1;
@@ -70,15 +70,15 @@ constexpr int32_t kSoundRowHeight = 16;
 constexpr uint32_t kSoundNameWidth = 176;
 
 // The music request of tracks 0..65 (66 is the streamed track).
-constexpr uint8_t kSoundSequences[kSoundLastTrack] = { 5, 24, 15, 12, 0, 2, 1, 18, 14, 10, 37, 16, 17, 30, 40, 3, 4,
-    13, 34, 19, 11, 8, 9, 36, 39, 27, 38, 61, 62, 63, 64, 65, 41, 66, 7, 51, 6, 43, 25, 22, 26, 23, 53, 33, 52, 58, 59,
-    60, 44, 45, 20, 21, 42, 49, 29, 28, 31, 32, 46, 47, 54, 48, 50, 35, 56, 57 };
+constexpr uint8_t kSoundSequences[kSoundLastTrack] = { 5, 24, 15, 12, 0, 2, 1, 18, 14, 10, 37, 16, 17, 30, 40, 3, 4, 13,
+    34, 19, 11, 8, 9, 36, 39, 27, 38, 61, 62, 63, 64, 65, 41, 66, 7, 51, 6, 43, 25, 22, 26, 23, 53, 33, 52, 58, 59, 60,
+    44, 45, 20, 21, 42, 49, 29, 28, 31, 32, 46, 47, 54, 48, 50, 35, 56, 57 };
 
 // The portrait of each track: a CO 1..27, or 128 + g for a CO drawn from group g.
 constexpr uint8_t kSoundGroup = 128;
-constexpr uint8_t kSoundCos[kSoundTracks] = { 20, 21, 1, 16, 2, 3, 5, 4, 6, 17, 22, 9, 10, 18, 23, 7, 8, 19, 24, 26,
-    13, 27, 15, 12, 14, 25, 11, 128, 129, 131, 130, 132, 133, 133, 133, 133, 133, 133, 133, 132, 133, 132, 133, 133,
-    133, 133, 132, 132, 133, 133, 133, 133, 133, 133, 133, 132, 133, 132, 133, 132, 133, 8, 133, 11, 133, 22, 133 };
+constexpr uint8_t kSoundCos[kSoundRoomTracks] = { 20, 21, 1, 16, 2, 3, 5, 4, 6, 17, 22, 9, 10, 18, 23, 7, 8, 19, 24, 26, 13,
+    27, 15, 12, 14, 25, 11, 128, 129, 131, 130, 132, 133, 133, 133, 133, 133, 133, 133, 132, 133, 132, 133, 133, 133,
+    133, 132, 132, 133, 133, 133, 133, 133, 133, 133, 132, 133, 132, 133, 132, 133, 8, 133, 11, 133, 22, 133 };
 
 // The portrait groups: a count, then the COs.
 constexpr uint8_t kSoundGroups[6][20] = {
@@ -102,7 +102,7 @@ uint32_t sound_page_of(uint32_t track)
 uint32_t sound_page_tracks(uint32_t number)
 {
     const uint32_t first = number * kSoundRows;
-    return first + kSoundRows - 1 <= kSoundLastTrack ? kSoundRows : kSoundTracks - first;
+    return first + kSoundRows - 1 <= kSoundLastTrack ? kSoundRows : kSoundRoomTracks - first;
 }
 
 void sound_fade_out()
@@ -212,7 +212,7 @@ void sound_scaled(uint32_t* pixels, int32_t x, int32_t y, uint32_t size, const u
 void sound_draw_meters(uint32_t* pixels)
 {
     const uint32_t mask = sound_active_mask();
-    for (uint32_t c = 0; c < kSoundChannels; ++c) {
+    for (uint32_t c = 0; c < kSoundRoomChannels; ++c) {
         if ((mask & (1u << c)) == 0)
             continue;
         uint32_t segments = (sound_levels[c] * kSoundSegments + kSoundMaxLevel - 1) / kSoundMaxLevel;
@@ -239,8 +239,8 @@ void sound_draw_portrait(uint32_t* pixels)
         d = 8 * kSoundSlideStep;
     else
         d = static_cast<int32_t>(sound_slide) * kSoundSlideStep;
-    const uint8_t last
-        = gPlayRecords[kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * sound_display_co + kPlayRecordsCoRecordSize - 1];
+    const uint8_t last = gPlayRecords[kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * sound_display_co
+        + kPlayRecordsCoRecordSize - 1];
     extra_co_portrait_at_flip(pixels, sound_display_co, (last >> 6) & 1u, (last >> 3) & 7u, kSoundPortraitX + d, 0);
 }
 
@@ -257,8 +257,8 @@ int sound_draw_lower(uint32_t* pixels)
     const uint32_t shown = sound_page_of(sound_selected);
     const uint32_t count = sound_page_tracks(shown);
     for (uint32_t r = 0; r < count; ++r)
-        selector_map_name(pixels, kSoundListX, kSoundListY + kSoundRowHeight * static_cast<int32_t>(r),
-            kSoundNameWidth, Text_Get(kSoundTitleText + shown * kSoundRows + r));
+        selector_map_name(pixels, kSoundListX, kSoundListY + kSoundRowHeight * static_cast<int32_t>(r), kSoundNameWidth,
+            Text_Get(kSoundTitleText + shown * kSoundRows + r));
     const int32_t row = static_cast<int32_t>(sound_selected % kSoundRows);
     selector_corners(pixels, 36, 212, 53 + kSoundRowHeight * row, 69 + kSoundRowHeight * row);
     selector_icon(pixels, 184, 48, kSoundPageIcon + shown);
@@ -302,7 +302,7 @@ int32_t sound_track_request(uint32_t track)
 {
     if (track < kSoundLastTrack)
         return kSoundSequences[track];
-    return kSoundStreamRequest;
+    return kSoundRoomStreamRequest;
 }
 
 void sound_pick(uint32_t track)

@@ -11,10 +11,10 @@
 
 #include <cstdint>
 
-inline constexpr uint32_t kSoundTracks = 67;
-inline constexpr uint32_t kSoundChannels = 16;
+inline constexpr uint32_t kSoundRoomTracks = 67;
+inline constexpr uint32_t kSoundRoomChannels = 16;
 // The request of the streamed track (the last one).
-inline constexpr int32_t kSoundStreamRequest = 0x70000000;
+inline constexpr int32_t kSoundRoomStreamRequest = 0x70000000;
 
 extern uint32_t sound_selected; // the selected track 0..66
 extern uint32_t sound_page_row; // the remembered row 0..7
@@ -26,7 +26,7 @@ extern int32_t sound_requested; // the music request handed to the music player,
 extern uint32_t sound_change; // frames 0..34 until `sound_pending` becomes `sound_requested`
 extern uint32_t sound_exit; // 1 while the room waits for its fade to end before leaving
 extern uint32_t sound_mask; // the channels that play, one bit each
-extern uint8_t sound_levels[kSoundChannels]; // their volumes 0..127
+extern uint8_t sound_levels[kSoundRoomChannels]; // their volumes 0..127
 
 // The music request of track `track` (0..66).
 int32_t sound_track_request(uint32_t track);

@@ -101,7 +101,8 @@ Bytes gallery_digit_tiles()
 {
     Bytes tiles(3072, 0);
     for (uint32_t d = 0; d < 10; ++d) {
-        const Bytes glyph = gallery_picture4(8, 16, [d](uint32_t x, uint32_t y) { return gallery_digit_pixel(d, x, y); });
+        const Bytes glyph
+            = gallery_picture4(8, 16, [d](uint32_t x, uint32_t y) { return gallery_digit_pixel(d, x, y); });
         std::copy(glyph.begin(), glyph.end(), tiles.begin() + 64 * d);
     }
     const Bytes label = gallery_picture4(32, 16, [](uint32_t x, uint32_t y) {
@@ -151,8 +152,8 @@ Bytes gallery_digit_cells()
 
 Bytes gallery_digit_palette()
 {
-    return palette({ 0, bgr555(31, 31, 31), bgr555(6, 6, 10), bgr555(31, 28, 4), bgr555(10, 20, 31),
-        bgr555(31, 0, 0), bgr555(14, 14, 18), bgr555(24, 24, 28), 0, 0, 0, 0, 0, 0, 0, 0 });
+    return palette({ 0, bgr555(31, 31, 31), bgr555(6, 6, 10), bgr555(31, 28, 4), bgr555(10, 20, 31), bgr555(31, 0, 0),
+        bgr555(14, 14, 18), bgr555(24, 24, 28), 0, 0, 0, 0, 0, 0, 0, 0 });
 }
 
 // An illustration's tiles: 0 blank, 1 rings, 2 horizontal stripes, 3 vertical stripes.
@@ -195,15 +196,13 @@ Bytes gallery_picture_palette(uint32_t page, uint32_t bytes)
 // A rank wallpaper: stripes in colours of ten banks over a 32 x 24 map, the parts at their offsets.
 Bytes gallery_rank_wall(uint32_t rank, uint32_t tiles_at, uint32_t map_at, uint32_t palette_at)
 {
-    const Bytes tiles = lz77_compress(gallery_tiles(4, [rank](uint32_t t, uint32_t x, uint32_t y) {
-        return t == 0 ? 0u : 1 + (x + y * t + rank) % 12;
-    }));
+    const Bytes tiles = lz77_compress(gallery_tiles(
+        4, [rank](uint32_t t, uint32_t x, uint32_t y) { return t == 0 ? 0u : 1 + (x + y * t + rank) % 12; }));
     const Bytes map = lz77_compress(gallery_map(24, [rank](uint32_t column, uint32_t row) {
         return map_entry(1 + (column + row + rank) % 3, false, false, (row / 3) % 10);
     }));
-    const Bytes colours = gallery_palettes(10, [rank](uint32_t k, uint32_t i) {
-        return bgr555(20 + rank * 3 + k % 2, 12 + i, (k * 3 + rank * 5) % 32);
-    });
+    const Bytes colours = gallery_palettes(
+        10, [rank](uint32_t k, uint32_t i) { return bgr555(20 + rank * 3 + k % 2, 12 + i, (k * 3 + rank * 5) % 32); });
     Bytes file;
     gallery_put(file, tiles_at, tiles, map_at);
     gallery_put(file, map_at, map, palette_at);
@@ -326,11 +325,10 @@ std::vector<std::pair<std::string, Bytes>> sound_room_art_files()
             bgr555(4, 4, 6), bgr555(4, 28, 8), 0, 0, 0, 0, 0, 0, 0, 0 }));
     out.emplace_back("quillsen/048", lz77_compress(sound_button_tiles()));
     out.emplace_back("quillsen/04b", lz77_compress(sound_title_bar()));
-    out.emplace_back("quillsen/04d",
-        palette({ 0, bgr555(4, 6, 16), bgr555(24, 26, 31), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
-    out.emplace_back("quillsen/049", lz77_compress(gallery_tiles(16, [](uint32_t t, uint32_t, uint32_t y) {
-        return y == 7 ? 0u : t;
-    })));
+    out.emplace_back(
+        "quillsen/04d", palette({ 0, bgr555(4, 6, 16), bgr555(24, 26, 31), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
+    out.emplace_back("quillsen/049",
+        lz77_compress(gallery_tiles(16, [](uint32_t t, uint32_t, uint32_t y) { return y == 7 ? 0u : t; })));
     std::vector<uint16_t> meter { 0 };
     for (uint32_t i = 1; i < 16; ++i)
         meter.push_back(bgr555(2 * i, 31 - i, 2));

@@ -123,6 +123,7 @@ TEST_F(GalleryScreen, APageChangeFadesOutLoadsAtTheDarkestFrameAndFadesIn)
     EXPECT_EQ(gallery_fade, 31u);
     for (int i = 0; i < 7; ++i)
         frame(i % 2 == 0 ? kKeyLeft : kKeyRight); // ignored while the fade runs
+    port_front_click(10, 100); // so is the previous-page arrow
     EXPECT_EQ(gallery_fade, 24u);
     EXPECT_EQ(gallery_pending, 1u);
     // Eight steps down the upper screen is as bright as the lower one at rest.
@@ -155,10 +156,8 @@ TEST_F(GalleryScreen, PagesWrapBothWaysAndTapsTurnThemToo)
         uint32_t to; // 1-based
     };
     const Case cases[] = {
-        { "RightFromTheLast", 40, -1, kKeyRight, 1 },
-        { "LeftFromTheFirst", 0, -1, kKeyLeft, 41 },
-        { "TapNext", 9, 230, 0, 11 },
-        { "TapPrevious", 9, 10, 0, 9 },
+        { "RightFromTheLast", 40, -1, kKeyRight, 1 }, { "LeftFromTheFirst", 0, -1, kKeyLeft, 41 },
+        { "TapNext", 9, 230, 0, 11 }, { "TapPrevious", 9, 10, 0, 9 },
         { "TapBetweenTheArrows", 9, 100, 0, 10 }, // nothing
     };
     for (const Case& c : cases) {
