@@ -16,6 +16,7 @@
 #include "game/shell/data/native_ui.h"
 
 #include <cstring>
+#include <initializer_list>
 
 uint32_t sound_selected = 0;
 uint32_t sound_page_row = 0;
@@ -232,7 +233,7 @@ void sound_draw_portrait(uint32_t* pixels)
 {
     if (sound_display_co < 1 || sound_display_co > kSoundLastCo)
         return;
-    int32_t d;
+    int32_t d = 0;
     if (sound_slide >= kSoundSlideSwap)
         d = static_cast<int32_t>(kSoundSlideFrames - sound_slide) * kSoundSlideStep;
     else if (sound_slide >= kSoundSlideFar)
