@@ -77,9 +77,9 @@ constexpr uint8_t kSoundSequences[kSoundLastTrack] = { 5, 24, 15, 12, 0, 2, 1, 1
 
 // The portrait of each track: a CO 1..27, or 128 + g for a CO drawn from group g.
 constexpr uint8_t kSoundGroup = 128;
-constexpr uint8_t kSoundCos[kSoundRoomTracks] = { 20, 21, 1, 16, 2, 3, 5, 4, 6, 17, 22, 9, 10, 18, 23, 7, 8, 19, 24, 26, 13,
-    27, 15, 12, 14, 25, 11, 128, 129, 131, 130, 132, 133, 133, 133, 133, 133, 133, 133, 132, 133, 132, 133, 133, 133,
-    133, 132, 132, 133, 133, 133, 133, 133, 133, 133, 132, 133, 132, 133, 132, 133, 8, 133, 11, 133, 22, 133 };
+constexpr uint8_t kSoundCos[kSoundRoomTracks] = { 20, 21, 1, 16, 2, 3, 5, 4, 6, 17, 22, 9, 10, 18, 23, 7, 8, 19, 24, 26,
+    13, 27, 15, 12, 14, 25, 11, 128, 129, 131, 130, 132, 133, 133, 133, 133, 133, 133, 133, 132, 133, 132, 133, 133,
+    133, 133, 132, 132, 133, 133, 133, 133, 133, 133, 133, 132, 133, 132, 133, 132, 133, 8, 133, 11, 133, 22, 133 };
 
 // The portrait groups: a count, then the COs.
 constexpr uint8_t kSoundGroups[6][20] = {
