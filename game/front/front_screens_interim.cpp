@@ -1,10 +1,11 @@
 #include "game/front/front_screens_interim.h"
 
 #include "game/front/display_screen.h"
-#include "game/front/front_assets.h"
 #include "game/front/front_launch.h"
+#include "game/front/gallery_screen.h"
 #include "game/front/history_screen.h"
 #include "game/front/shop_screen.h"
+#include "game/front/sound_room.h"
 #include "game/front/survival_screen.h"
 #include "game/shell/base/fault_latch.h"
 
@@ -23,36 +24,6 @@ constexpr const char* kOpeningNames[] = {
 
 } // namespace
 
-int32_t sound_room_keys()
-{
-    return kFrontLaunchNone;
-}
-
-int32_t sound_room_click(int32_t /*x*/, int32_t /*y*/)
-{
-    return kFrontLaunchNone;
-}
-
-int sound_room_draw(uint32_t* pixels, int upper)
-{
-    return wallpaper(pixels, upper);
-}
-
-int32_t gallery_keys()
-{
-    return kFrontLaunchNone;
-}
-
-int32_t gallery_click(int32_t /*x*/, int32_t /*y*/)
-{
-    return kFrontLaunchNone;
-}
-
-int gallery_draw(uint32_t* pixels, int upper)
-{
-    return wallpaper(pixels, upper);
-}
-
 int32_t campaign_slot_confirm()
 {
     port_diagnostic("Campaign: this screen is not built yet.");
@@ -67,6 +38,10 @@ int front_open_screen(FrontOpening screen, uint32_t argument)
         return display_open();
     if (screen == kOpenHistory)
         return history_open();
+    if (screen == kOpenGallery)
+        return gallery_open();
+    if (screen == kOpenSoundRoom)
+        return sound_room_open();
     if (screen == kOpenSurvival) {
         if (survival_open(argument) == 0)
             return 0;

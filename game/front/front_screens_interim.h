@@ -1,21 +1,11 @@
-// Stand-ins of the front end's own screens that are not built yet, of the campaign's slot confirmation and of the
-// main menu's openers (INTERIM.md).
+// The stand-in of the campaign's slot confirmation (INTERIM.md), and the main menu's openers of the front end's own
+// screens.
 //
-// The Sound Room and Gallery screens take no keys or taps and show the menu wallpaper. The main menu's openers of
-// those screens open nothing: each logs "<screen>: this screen is not built yet." and the player stays on the menu
-// page; so does the confirmation of a campaign slot.
+// The confirmation of a campaign slot logs "Campaign: this screen is not built yet." and the player stays on the
+// menu page.
 #pragma once
 
 #include <cstdint>
-
-// The front end's screens not built yet: keys (from the shared key state) and taps start nothing; both screens show
-// the wallpaper (0, or -1 when it cannot be drawn).
-int32_t sound_room_keys();
-int32_t sound_room_click(int32_t x, int32_t y);
-int sound_room_draw(uint32_t* pixels, int upper);
-int32_t gallery_keys();
-int32_t gallery_click(int32_t x, int32_t y);
-int gallery_draw(uint32_t* pixels, int upper);
 
 // Confirms the campaign slot under the cursor; a FrontLaunch code. For now it logs that the campaign is not built
 // and stays on the slot page.

@@ -10,9 +10,11 @@
 #include "game/front/front_skin.h"
 #include "game/front/front_state.h"
 #include "game/front/front_title.h"
+#include "game/front/gallery_screen.h"
 #include "game/front/history_screen.h"
 #include "game/front/main_menu.h"
 #include "game/front/shop_screen.h"
+#include "game/front/sound_room.h"
 #include "game/front/survival_screen.h"
 #include "game/front/versus.h"
 #include "game/front/war_room.h"
@@ -550,7 +552,7 @@ int32_t port_front_pointer(PointerEvent event)
         return kFrontLaunchNone;
     }
     if (front_state.screen == FRONT_GALLERY)
-        return event.type == kPointerPress ? shell_click_screen(event.x, event.y) : kFrontLaunchNone;
+        return gallery_pointer(event);
     if (front_state.screen == FRONT_MAP_LIST && front_state.loaded != 0
         && front_hooks().port_boot_sequence_active() == 0)
         return versus_list_pointer(event.type, event.x, event.y);
@@ -638,6 +640,7 @@ int32_t port_front_music()
         return kMusicTitle;
     case FRONT_DESIGN: return kMusicDesign;
     case FRONT_SHOP: return kMusicShop;
+    case FRONT_SOUND_ROOM: return sound_room_music();
     default: return kMusicMenu;
     }
 }

@@ -1,6 +1,7 @@
 // The front end's art in the extracted ROM tree: the title's layers, logo, prompt and notice strip, the menu's
 // labels, palettes and band, the menu wallpaper's base layers and the 31 wallpapers, the selector skin, the touch
-// icons, the mode-heading letters and the medals, all at the sizes and offsets the front end reads.
+// icons, the mode-heading letters and the medals, the Gallery's and the Sound Room's art (gallery_art.h), all at the
+// sizes and offsets the front end reads.
 //
 // The pictures are made to be told apart in a golden: the title's back layers are diagonal bands in blues, the front
 // layers rows of rounded clouds, the logo a wide ring with a bar through it in warm colours, the prompt a bar of

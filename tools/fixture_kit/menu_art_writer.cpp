@@ -248,6 +248,9 @@ BattleMenuArt::BattleMenuArt()
     texts.emplace_back(0x7A000033u, "The time you have played.");
     texts.emplace_back(0x7A000037u, "The battles you have fought.");
     texts.emplace_back(0x7A000038u, "Bronze: 500 battles fought.");
+    // The Sound Room's track titles.
+    for (uint32_t n = 0; n < 67; ++n)
+        texts.emplace_back(0x45000000u + n, "Track " + std::to_string(n + 1));
 }
 
 void BattleMenuArt::write_rom(RomTree& tree) const

@@ -13,6 +13,8 @@ namespace {
 constexpr uint32_t kFirstIdStep = 0x05000000;
 constexpr uint32_t kMenuHelpBank = 21;
 constexpr uint32_t kMenuHelpFirstId = 0x80000000u;
+constexpr uint32_t kTrackTitleBank = 33;
+constexpr uint32_t kTrackTitleFirstId = 0x45000000u;
 // Stored offset of an entry without a string.
 constexpr uint32_t kNoString = 0xFFFFFFFF;
 
@@ -25,6 +27,9 @@ UiDataBuilder::UiDataBuilder()
     // The bank of 0x82000000 starts at 0x80000000 instead, so that the menu's help lines (0x80000000 + n) and the
     // mode headings (0x7D000000 + n) keep apart.
     firstIds_[kMenuHelpBank] = kMenuHelpFirstId;
+    // The bank of 0x46000000 starts at 0x45000000 instead, so that the Sound Room's track titles (0x45000000 + n)
+    // keep apart from the Combat screen's texts (0x43000000 + n, 0x44000000 + n).
+    firstIds_[kTrackTitleBank] = kTrackTitleFirstId;
     for (uint32_t glyph = 0; glyph < kGlyphs; ++glyph) {
         widths_[glyph] = static_cast<uint8_t>(glyph % 9);
         for (uint32_t index = 0; index < kGlyphBytes; ++index)

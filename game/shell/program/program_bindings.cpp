@@ -80,10 +80,10 @@
 #include "game/front/front_dialogue.h"
 #include "game/front/front_hooks.h"
 #include "game/front/front_shell.h"
-#include "game/front/front_shell_interim.h"
 #include "game/front/front_skin.h"
 #include "game/front/main_menu.h"
 #include "game/front/result_screen.h"
+#include "game/front/sound_room.h"
 #include "game/front/survival_screen.h"
 #include "game/front/versus.h"
 #include "game/front/war_room.h"
@@ -419,7 +419,7 @@ void bind_front(Binder& b)
     KEST_BIND_REAL(b, port_front_intro_frame);
     KEST_BIND_REAL(b, port_front_intro_steps);
     KEST_BIND_REAL(b, port_front_screen_swap_allowed);
-    KEST_BIND_NEUTRAL(b, port_front_sound_channels);
+    KEST_BIND_REAL(b, port_front_sound_channels);
     KEST_BIND_REAL(b, port_front_resume);
     KEST_BIND_REAL(b, port_front_leave_design);
     KEST_BIND_REAL(b, port_front_show_design);

@@ -412,8 +412,6 @@ const RouteCase kRoutes[] = {
     { "DesignRoom", FRONT_DESIGN, kFrontLaunchNone, 0, { "design:draw", "design:top" } },
     // A Combat battle runs inside the front end: no launch.
     { "Combat", FRONT_COMBAT, kFrontLaunchNone, 0, { "combat:keys", "combat:click", "combat:draw", "combat:top" } },
-    // The front end's own screens not built yet show the wallpaper.
-    { "Gallery", FRONT_GALLERY, kFrontLaunchNone, 0, {} },
 };
 
 class RouteTest : public CampaignSlotsTest, public ::testing::WithParamInterface<RouteCase> { };
@@ -439,9 +437,6 @@ TEST_P(RouteTest, KeysTapsAndDrawingReachTheScreensEntries)
     EXPECT_EQ(port_front_draw(lower_.data()), c.draw);
     EXPECT_EQ(port_front_draw_top(upper_.data()), c.draw);
     EXPECT_EQ(calls, c.calls);
-    if (c.calls.empty()) {
-        EXPECT_NE(lower_[0], 0u); // the wallpaper
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, RouteTest, ::testing::ValuesIn(kRoutes), kest_test::CaseName());

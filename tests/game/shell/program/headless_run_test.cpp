@@ -1,6 +1,7 @@
 // Whole runs of the game program in this process with the real SDL2 runtime on its dummy video and audio drivers:
 // start-up, a fixed number of frames of the main loop, and the shut-down after a window close or Escape.
 #include "game/battle_view/battle_menu.h"
+#include "game/campaign/game_flags.h"
 #include "game/combat/combat_screen.h"
 #include "game/design/design_model.h"
 #include "game/design/design_room.h"
@@ -8,6 +9,7 @@
 #include "game/front/front_assets.h"
 #include "game/front/front_shell.h"
 #include "game/front/front_state.h"
+#include "game/front/gallery_screen.h"
 #include "game/front/main_menu.h"
 #include "game/front/result_screen.h"
 #include "game/front/survival_screen.h"
@@ -43,6 +45,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -125,6 +128,7 @@ struct Ending {
     std::vector<int32_t> music; // the songs asked of the port, in order
     std::vector<int> front_end; // 1 while the front end runs (not a battle) at each present
     std::vector<int32_t> menus; // the battle menu open at each present
+    std::map<uint32_t, std::function<void()>> actions; // run at these polls, before the keys are read
 };
 Ending ending;
 
@@ -165,6 +169,9 @@ protected:
         ProgramServices services = program_game_services();
         services.port.port_sdl_poll = [](uint16_t* keys) {
             ++ending.polls;
+            const auto action = ending.actions.find(ending.polls);
+            if (action != ending.actions.end())
+                action->second();
             if (ending.polls == ending.at_poll)
                 ending.injected = ending.escape ? set_escape(true) : push_quit_event();
             int result = ::port_sdl_poll(keys);
@@ -603,6 +610,50 @@ TEST_F(HeadlessRun, AWallpaperChosenByKeysIsSavedAndShownAtTheNextStart)
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 0);
     EXPECT_EQ(wallpaper_selection, 20u);
+}
+
+// The Sound Room and the Gallery by keys through the main loop, once the game flags that offer them are set: Other
+// Modes, Down to the Sound Room, A plays its first track (request 5, asked of the port 34 frames later), B fades it
+// out and leaves 34 frames later for the menu's music; Down to the Gallery, Right turns to page 2 (a 32-frame
+// fade), B leaves.
+TEST_F(HeadlessRun, TheSoundRoomAndTheGalleryAreReachedByKeysAndLeft)
+{
+    KEST_REQUIRE_SDL();
+    leave_out_boot_sequence();
+    kit::RomTree tree(platform::current_dir() + "/extract/files");
+    kit::write_front_art(tree, true);
+    ending.actions[90] = [] {
+        GameFlag_Set(37, 1);
+        GameFlag_Set(38, 1);
+    };
+    // 100 Other Modes, 120..128 Down to the Sound Room, 132 open it, 136 A, 180 B (closed at 213), 220 Down to the
+    // Gallery, 224 open it, 228 Right (page 2 from 244), 264 B.
+    ending.keys = { { 10, kKeyStart }, { 100, kKeyRight }, { 120, kKeyDown }, { 124, kKeyDown }, { 128, kKeyDown },
+        { 132, kKeyA }, { 136, kKeyA }, { 180, kKeyB }, { 220, kKeyDown }, { 224, kKeyA }, { 228, kKeyRight },
+        { 264, kKeyB } };
+    ending.at_poll = 270;
+    testing::internal::CaptureStderr();
+    int status = shelltest::run_program({ "--log" });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(ending.screens.size(), 269u);
+    // Present n is at index n - 1.
+    EXPECT_EQ(ending.selections[130], 3);
+    EXPECT_EQ(ending.screens[131], FRONT_SOUND_ROOM);
+    EXPECT_EQ(ending.screens[211], FRONT_SOUND_ROOM);
+    EXPECT_EQ(ending.screens[213], FRONT_MAIN_MENU);
+    EXPECT_EQ(ending.pages[213], 6u);
+    EXPECT_EQ(ending.selections[222], 4);
+    EXPECT_EQ(ending.screens[223], FRONT_GALLERY);
+    EXPECT_EQ(ending.screens[262], FRONT_GALLERY);
+    EXPECT_EQ(ending.screens[264], FRONT_MAIN_MENU);
+    EXPECT_EQ(port_front_gallery_page(), 2u);
+    // The room asks for silence, its track, then the menu's music is back.
+    const std::vector<int32_t> room = { -1, 5, 7 };
+    EXPECT_NE(std::search(ending.music.begin(), ending.music.end(), room.begin(), room.end()), ending.music.end())
+        << testing::PrintToString(ending.music);
+    ASSERT_FALSE(ending.music.empty());
+    EXPECT_EQ(ending.music.back(), 7);
 }
 
 // A Combat run played by keys through the main loop: the Combat page, a new run, the CO page, one unit bought, the

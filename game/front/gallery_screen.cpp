@@ -1,0 +1,466 @@
+#include "game/front/gallery_screen.h"
+
+#include "game/front/front_hooks.h"
+#include "game/front/front_launch.h"
+#include "game/front/front_skin.h"
+#include "game/front/front_state.h"
+#include "game/front/main_menu.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/base/handheld_keys.h"
+#include "game/shell/base/keypad.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_battle_art.h"
+#include "game/shell/runtime/lz77.h"
+
+#include <cstdio>
+#include <cstring>
+
+uint32_t gallery_page = 0;
+uint32_t gallery_pending = 0;
+uint32_t gallery_fade = 0;
+uint32_t gallery_info = 0;
+int32_t gallery_touch_pan = 0;
+uint32_t gallery_scroll = 0;
+uint32_t gallery_locked = 0;
+TiledBackground gallery_bg;
+
+namespace {
+
+TiledBackground gallery_candidate;
+uint8_t gallery_digits[3072];
+uint8_t gallery_digit_cells[236];
+uint8_t gallery_digit_palette[kFrontPaletteBytes];
+
+constexpr uint32_t kGalleryLastWallpaperPage = 27;
+constexpr uint32_t kGalleryFirstRankPage = 38;
+constexpr uint32_t kGalleryLastPage = kGalleryPages - 1;
+constexpr uint32_t kGalleryFadeFrames = 32;
+constexpr uint32_t kGalleryFadeMiddle = 16;
+constexpr uint32_t kGalleryPan = 64;
+constexpr int32_t kGalleryTallScroll = 228;
+constexpr uint64_t kGalleryMapBytes = 2048;
+constexpr uint64_t kGalleryRankMapBytes = 1536;
+constexpr uint32_t kGalleryRankPaletteBytes = 320;
+constexpr uint32_t kGalleryHeading = 0x7d00001b;
+constexpr uint32_t kGalleryMoveSound = 0x10002;
+constexpr uint32_t kGalleryConfirmSound = 0x10006;
+constexpr uint32_t kGalleryCancelSound = 0x10009;
+constexpr uint32_t kGalleryOpaque = 0xFF000000u;
+// The controls: page arrows at rows 88..119, the pan button from (224, 128), the back button from (224, 160), the
+// pan arrows at rows 88..103 of the screen's edges.
+constexpr int32_t kGalleryArrowTop = 88;
+constexpr int32_t kGalleryArrowBottom = 119;
+constexpr int32_t kGalleryPanArrowBottom = 103;
+constexpr int32_t kGalleryButtonX = 224;
+constexpr int32_t kGalleryPanTop = 128;
+constexpr int32_t kGalleryBackTop = 160;
+constexpr int32_t kGalleryDigitY = 64;
+
+// The wallpaper shown on each of the first 28 pages.
+constexpr uint8_t kGalleryWallpapers[kGalleryLastWallpaperPage + 1]
+    = { 0, 20, 21, 2, 3, 5, 1, 16, 22, 17, 6, 4, 23, 18, 9, 10, 24, 19, 8, 7, 12, 14, 25, 11, 26, 13, 27, 15 };
+
+// The illustrations of pages 28..37: tile, map and palette file numbers.
+struct GalleryPictureFiles {
+    uint16_t tiles;
+    uint16_t map;
+    uint16_t palette;
+};
+constexpr GalleryPictureFiles kGalleryPictures[10] = { { 0x1c, 0x1d, 0x1e }, { 0x1f, 0x20, 0x21 }, { 0x22, 0x23, 0x26 },
+    { 0x24, 0x25, 0x26 }, { 0x27, 0x28, 0x29 }, { 0x2a, 0x2b, 0x2c }, { 0x2d, 0x2e, 0x2f }, { 0x30, 0x31, 0x32 },
+    { 0x33, 0x34, 0x35 }, { 0x36, 0x37, 0x38 } };
+
+// The rank pages' game flags and the three parts of each rank wallpaper file.
+constexpr uint32_t kGalleryRankFlags[3] = { 61, 62, 34 };
+struct GalleryRankOffsets {
+    uint32_t tiles;
+    uint32_t map;
+    uint32_t palette;
+};
+constexpr GalleryRankOffsets kGalleryRankOffsets[3]
+    = { { 18892, 39444, 41168 }, { 14988, 30820, 32476 }, { 15424, 33968, 35688 } };
+
+// The locked placeholder's files.
+constexpr uint32_t kGalleryLockTiles = 0x52;
+constexpr uint32_t kGalleryLockMap = 0x53;
+constexpr uint32_t kGalleryLockMapLast = 0x54;
+constexpr uint32_t kGalleryLockPalette = 0x51;
+
+// A picture of 32 x 32 entries of 4-bit tiles with `palette_bytes` of palette, cleared.
+void gallery_clear_candidate(uint32_t palette_bytes)
+{
+    std::memset(&gallery_candidate, 0, sizeof(gallery_candidate));
+    gallery_candidate.map_width = 32;
+    gallery_candidate.bits_per_pixel = 4;
+    gallery_candidate.map_height = 32;
+    gallery_candidate.palette_bytes = palette_bytes;
+}
+
+// The candidate's tiles decoded from `source`; the decoded size becomes its tile byte count.
+bool gallery_decode_tiles(const uint8_t* source, uint64_t length)
+{
+    uint64_t written = 0;
+    uint64_t used = 0;
+    if (port_lz77(source, length, gallery_candidate.tiles, sizeof(gallery_candidate.tiles), &written, &used) != 0)
+        return false;
+    gallery_candidate.tile_bytes = written;
+    return true;
+}
+
+// The candidate's map decoded from `source` to exactly `bytes`.
+bool gallery_decode_map(const uint8_t* source, uint64_t length, uint64_t bytes)
+{
+    uint64_t written = 0;
+    uint64_t used = 0;
+    return port_lz77(source, length, gallery_candidate.map, sizeof(gallery_candidate.map), &written, &used) == 0
+        && written == bytes;
+}
+
+// The rank wallpaper `rank` (1..3) into the candidate.
+bool gallery_read_rank(uint32_t rank)
+{
+    char path[64];
+    std::snprintf(path, sizeof(path), "pelmar/res_totalrank_wall%u", static_cast<unsigned>(rank));
+    FrontFile file;
+    if (!file.read(path))
+        return false;
+    const GalleryRankOffsets& at = kGalleryRankOffsets[rank - 1];
+    gallery_clear_candidate(kGalleryRankPaletteBytes);
+    if (file.size < static_cast<uint64_t>(at.palette) + kGalleryRankPaletteBytes)
+        return false;
+    if (!gallery_decode_tiles(file.data + at.tiles, file.size - at.tiles)
+        || !gallery_decode_map(file.data + at.map, file.size - at.map, kGalleryRankMapBytes))
+        return false;
+    std::memcpy(gallery_candidate.palette, file.data + at.palette, kGalleryRankPaletteBytes);
+    return true;
+}
+
+// Reads page `page` into the candidate; `locked` is set when it is the placeholder.
+bool gallery_read_page(uint32_t page, uint32_t& locked)
+{
+    locked = 0;
+    if (page > kGalleryLastPage)
+        return false;
+    if (page <= kGalleryLastWallpaperPage) {
+        if (wallpaper_read(kGalleryWallpapers[page], gallery_candidate) != 0)
+            return false;
+        gallery_candidate.map_height = 32;
+        return true;
+    }
+    if (page < kGalleryFirstRankPage) {
+        const GalleryPictureFiles& files = kGalleryPictures[page - 28];
+        return gallery_picture(files.tiles, files.map, files.palette, page == 28 ? 256 : kGalleryRankPaletteBytes) == 0;
+    }
+    const uint32_t rank = page - kGalleryFirstRankPage + 1;
+    if (front_hooks().GameFlag_IsSet(kGalleryRankFlags[rank - 1]) != 0)
+        return gallery_read_rank(rank);
+    locked = 1;
+    return gallery_picture(kGalleryLockTiles, page == kGalleryLastPage ? kGalleryLockMapLast : kGalleryLockMap,
+               kGalleryLockPalette, kFrontPaletteBytes)
+        == 0;
+}
+
+// Loads the pending page at the middle of a fade; a failure keeps the shown page.
+void gallery_load_pending()
+{
+    const uint32_t page = gallery_pending;
+    uint32_t locked = 0;
+    if (!gallery_read_page(page, locked)) {
+        port_diagnostic("Gallery page unavailable: %u", static_cast<unsigned>(page + 1));
+        return;
+    }
+    std::memcpy(&gallery_bg, &gallery_candidate, sizeof(gallery_bg));
+    gallery_page = page;
+    gallery_locked = locked;
+    gallery_scroll = 0;
+    gallery_info = 0;
+    gallery_touch_pan = 0;
+}
+
+// Every pixel rewritten at brightness f / 16: 0 becomes opaque black.
+void gallery_brightness(uint32_t* pixels, uint32_t f)
+{
+    for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
+        const uint32_t p = pixels[i];
+        if (p == 0) {
+            pixels[i] = kGalleryOpaque;
+            continue;
+        }
+        const uint32_t r = ((p >> 16) & 0xFFu) * f / 16;
+        const uint32_t g = ((p >> 8) & 0xFFu) * f / 16;
+        const uint32_t b = (p & 0xFFu) * f / 16;
+        pixels[i] = kGalleryOpaque | r << 16 | g << 8 | b;
+    }
+}
+
+// The back button or B: pan mode ends, or the Gallery closes to the menu's page 6.
+void gallery_back()
+{
+    front_hooks().Sound_PlaySe(kGalleryCancelSound);
+    if (gallery_info != 0) {
+        gallery_info = 0;
+        gallery_touch_pan = 0;
+        return;
+    }
+    gallery_fade = 0;
+    gallery_touch_pan = 0;
+    front_state.screen = FRONT_MAIN_MENU;
+    MainMenu_BuildPage6();
+    bind_buttons();
+}
+
+void gallery_request(uint32_t page)
+{
+    gallery_pending = page;
+    gallery_fade = kGalleryFadeFrames;
+    front_hooks().Sound_PlaySe(kGalleryMoveSound);
+}
+
+void gallery_pan_left()
+{
+    if (gallery_scroll > 0)
+        --gallery_scroll;
+}
+
+void gallery_pan_right()
+{
+    if (gallery_page <= kGalleryLastWallpaperPage && gallery_scroll < kGalleryPan)
+        ++gallery_scroll;
+}
+
+void gallery_enter_pan()
+{
+    if (gallery_locked != 0)
+        return;
+    gallery_info = 1;
+    front_hooks().Sound_PlaySe(kGalleryConfirmSound);
+}
+
+void gallery_draw_controls(uint32_t* pixels)
+{
+    if (gallery_info == 0) {
+        mode_heading(pixels, kGalleryHeading);
+        const uint32_t number = gallery_page + 1;
+        gallery_digit(pixels, 10, 96);
+        gallery_digit(pixels, number / 10, 138);
+        gallery_digit(pixels, number % 10, number / 10 == 1 ? 146 : 152);
+        sprite(pixels, 4, kGalleryArrowTop, 32, 32, map_tp3 + 2560, art_data_02138c68_u8);
+        sprite(pixels, kGalleryButtonX, kGalleryArrowTop, 32, 32, map_tp3 + 3072, art_data_02138c68_u8);
+        if (gallery_locked == 0)
+            sprite(pixels, kGalleryButtonX, kGalleryPanTop, 32, 32, tp_icons, art_data_02138c68_u8);
+    } else {
+        if (gallery_scroll > 0)
+            sprite(pixels, 0, kGalleryArrowTop, 16, 16, tp_icons2 + 1792, art_data_02138c68_u8);
+        if (gallery_scroll < kGalleryPan && gallery_page <= kGalleryLastWallpaperPage)
+            sprite(pixels, 240, kGalleryArrowTop, 16, 16, tp_icons2 + 1920, art_data_02138c68_u8);
+    }
+    sprite(pixels, kGalleryButtonX, kGalleryBackTop, 32, 32, common_controls + 512, art_data_02138c68_u8);
+}
+
+} // namespace
+
+int gallery_picture(uint32_t tiles, uint32_t map, uint32_t palette, uint32_t palette_bytes)
+{
+    gallery_clear_candidate(palette_bytes);
+    char path[32];
+    FrontFile tile_file;
+    std::snprintf(path, sizeof(path), "quillsen/%03x", static_cast<unsigned>(tiles));
+    if (!tile_file.read(path) || !gallery_decode_tiles(tile_file.data, tile_file.size))
+        return -1;
+    FrontFile map_file;
+    std::snprintf(path, sizeof(path), "quillsen/%03x", static_cast<unsigned>(map));
+    if (!map_file.read(path) || !gallery_decode_map(map_file.data, map_file.size, kGalleryMapBytes))
+        return -1;
+    FrontFile palette_file;
+    std::snprintf(path, sizeof(path), "quillsen/%03x", static_cast<unsigned>(palette));
+    if (!palette_file.read(path) || palette_file.size < palette_bytes || palette_bytes > kTiledBackgroundPaletteBytes)
+        return -1;
+    std::memcpy(gallery_candidate.palette, palette_file.data, palette_bytes);
+    return 0;
+}
+
+void gallery_digit(uint32_t* buffer, uint32_t list, int32_t x)
+{
+    constexpr uint32_t kCellsBytes = sizeof(gallery_digit_cells);
+    if (list > 10)
+        return;
+    const uint32_t offset = gallery_digit_cells[4 + 2 * list] | gallery_digit_cells[5 + 2 * list] << 8;
+    if (offset + 6 > kCellsBytes)
+        return;
+    const uint8_t* cells = gallery_digit_cells + 4 + offset;
+    uint32_t count = cells[0] | cells[1] << 8;
+    if (list == 0 && count == 2) {
+        count = 1;
+    } else if (count > 2 || 4 + offset + 2 + 6 * count > kCellsBytes) {
+        return;
+    }
+    // The list with its count as drawn: the zero's second piece is left out.
+    uint8_t drawn[2 + 6 * 2] = {};
+    drawn[0] = static_cast<uint8_t>(count);
+    std::memcpy(drawn + 2, cells + 2, 6 * count);
+    campaign_cells(buffer, gallery_digits, sizeof(gallery_digits), gallery_digit_palette, drawn, 2 + 6 * count, 0, x,
+        kGalleryDigitY, 256, 0);
+}
+
+int gallery_open()
+{
+    if (load_lz77("quillsen/04f", gallery_digits, sizeof(gallery_digits)) != 0
+        || load_raw("quillsen/050", gallery_digit_cells, sizeof(gallery_digit_cells)) != 0
+        || load_raw("quillsen/051", gallery_digit_palette, sizeof(gallery_digit_palette)) != 0
+        || wallpaper_read(0, gallery_candidate) != 0) {
+        port_diagnostic("Gallery resources unavailable");
+        return -1;
+    }
+    gallery_candidate.map_height = 32;
+    std::memcpy(&gallery_bg, &gallery_candidate, sizeof(gallery_bg));
+    gallery_page = 0;
+    gallery_locked = 0;
+    gallery_scroll = 0;
+    gallery_info = 0;
+    gallery_touch_pan = 0;
+    gallery_fade = 0;
+    gallery_pending = 0;
+    front_state.screen = FRONT_GALLERY;
+    return 0;
+}
+
+int32_t gallery_keys()
+{
+    if (gKeypad == nullptr || gallery_fade > 0)
+        return kFrontLaunchNone;
+    const uint16_t pressed = gKeypad->pressed;
+    const uint16_t held = gKeypad->held;
+    if ((pressed & kKeyB) != 0) {
+        gallery_back();
+    } else if (gallery_info != 0) {
+        if ((held & kKeyLeft) != 0)
+            gallery_pan_left();
+        else if ((held & kKeyRight) != 0 || gallery_touch_pan > 0)
+            gallery_pan_right();
+        else if (gallery_touch_pan < 0)
+            gallery_pan_left();
+    } else if ((pressed & kKeyR) != 0) {
+        gallery_enter_pan();
+    } else if ((pressed & kKeyLeft) != 0) {
+        gallery_request((gallery_page + kGalleryLastPage) % kGalleryPages);
+    } else if ((pressed & kKeyRight) != 0) {
+        gallery_request((gallery_page + 1) % kGalleryPages);
+    }
+    return kFrontLaunchNone;
+}
+
+int32_t gallery_pointer(PointerEvent event)
+{
+    if (event.type == kPointerRelease || event.type == kPointerCancel) {
+        gallery_touch_pan = 0;
+        return kFrontLaunchNone;
+    }
+    if (gallery_info != 0 && event.y >= kGalleryArrowTop && event.y <= kGalleryPanArrowBottom) {
+        if (event.x >= 240)
+            gallery_touch_pan = 1;
+        else if (event.x >= 0 && event.x <= 15)
+            gallery_touch_pan = -1;
+        else
+            gallery_touch_pan = 0;
+        return kFrontLaunchNone;
+    }
+    gallery_touch_pan = 0;
+    if (event.type == kPointerPress)
+        gallery_click(event.x, event.y);
+    return kFrontLaunchNone;
+}
+
+int32_t gallery_click(int32_t x, int32_t y)
+{
+    if (gallery_fade > 0)
+        return kFrontLaunchNone;
+    if (x >= kGalleryButtonX && y >= kGalleryBackTop) {
+        gallery_back();
+        return kFrontLaunchNone;
+    }
+    if (gallery_info != 0) {
+        if (y >= kGalleryArrowTop && y <= kGalleryPanArrowBottom) {
+            if (x <= 15)
+                gallery_pan_left();
+            else if (x >= 240)
+                gallery_pan_right();
+        }
+        return kFrontLaunchNone;
+    }
+    if (x >= kGalleryButtonX && y >= kGalleryPanTop) {
+        gallery_enter_pan();
+        return kFrontLaunchNone;
+    }
+    if (y >= kGalleryArrowTop && y <= kGalleryArrowBottom) {
+        if (x >= 4 && x <= 35)
+            gallery_request((gallery_page + kGalleryLastPage) % kGalleryPages);
+        else if (x >= kGalleryButtonX)
+            gallery_request((gallery_page + 1) % kGalleryPages);
+    }
+    return kFrontLaunchNone;
+}
+
+int gallery_draw(uint32_t* pixels, int upper)
+{
+    if (upper == 0 && gallery_fade > 0) {
+        --gallery_fade;
+        if (gallery_fade == kGalleryFadeMiddle)
+            gallery_load_pending();
+    }
+    if (upper == 0 && gallery_locked != 0) {
+        std::memset(pixels, 0, kScreenPixelCount * sizeof(uint32_t));
+    } else {
+        const int32_t scroll_y = gallery_page >= 29 && gallery_page <= 37 ? kGalleryTallScroll : 0;
+        if (tiled_background_draw(gallery_bg, static_cast<int32_t>(gallery_scroll), scroll_y, pixels) != 0)
+            return -1;
+    }
+    const uint32_t base = upper != 0 ? 16 : 8;
+    uint32_t f = base;
+    if (gallery_fade > 0) {
+        const uint32_t w = gallery_fade <= kGalleryFadeMiddle ? gallery_fade : kGalleryFadeFrames - gallery_fade;
+        f = base - w * base / 16;
+    }
+    gallery_brightness(pixels, f);
+    if (upper != 0)
+        return 0;
+    gallery_draw_controls(pixels);
+    return 0;
+}
+
+uint32_t port_front_gallery_page()
+{
+    return gallery_page + 1;
+}
+
+uint32_t port_front_gallery_scroll()
+{
+    return gallery_scroll;
+}
+
+uint32_t port_front_gallery_info()
+{
+    return gallery_info;
+}
+
+uint32_t port_front_gallery_locked()
+{
+    return gallery_locked;
+}
+
+void port_front_gallery_reset()
+{
+    gallery_page = 0;
+    gallery_pending = 0;
+    gallery_fade = 0;
+    gallery_info = 0;
+    gallery_touch_pan = 0;
+    gallery_scroll = 0;
+    gallery_locked = 0;
+    std::memset(&gallery_bg, 0, sizeof(gallery_bg));
+    std::memset(&gallery_candidate, 0, sizeof(gallery_candidate));
+    std::memset(gallery_digits, 0, sizeof(gallery_digits));
+    std::memset(gallery_digit_cells, 0, sizeof(gallery_digit_cells));
+    std::memset(gallery_digit_palette, 0, sizeof(gallery_digit_palette));
+}
+
+KEST_MODULE_RESET(Subsystem, port_front_gallery_reset)
