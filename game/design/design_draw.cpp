@@ -187,6 +187,15 @@ bool draw_load_lz77(const char* path, uint8_t* destination, uint32_t size)
     return true;
 }
 
+// An art group read on the first draw: kept for the run when it loaded (`ok`), else its failure line is logged.
+bool draw_art_kept(bool ok, bool* loaded, const char* failure)
+{
+    if (!ok)
+        port_diagnostic("%s", failure);
+    *loaded = ok;
+    return ok;
+}
+
 bool draw_interface_art()
 {
     if (draw_art.loaded)
@@ -198,12 +207,7 @@ bool draw_interface_art()
         && draw_load_lz77("mapedit/009", draw_art.cards, kDesignCardBytes)
         && draw_load_raw("mapedit/00a", draw_art.card_cells, kDesignCardCellBytes)
         && draw_load_lz77("mapedit/000", draw_art.toolbar, kDesignToolbarBytes);
-    if (!ok) {
-        port_diagnostic("Design Room: failed to load interface graphics");
-        return false;
-    }
-    draw_art.loaded = true;
-    return true;
+    return draw_art_kept(ok, &draw_art.loaded, "Design Room: failed to load interface graphics");
 }
 
 bool draw_wall_art()
@@ -245,12 +249,7 @@ bool draw_terrain_art()
         && draw_load_lz77(tiles.c_str(), draw_art.terrain_tiles, kDesignTerrainTileBytes)
         && draw_load_raw(palette.c_str(), draw_art.terrain_palette, kDesignTerrainPaletteBytes)
         && design_read_tile_codes();
-    if (!ok) {
-        port_diagnostic("Design Room: failed to load terrain graphics");
-        return false;
-    }
-    draw_art.terrain_loaded = true;
-    return true;
+    return draw_art_kept(ok, &draw_art.terrain_loaded, "Design Room: failed to load terrain graphics");
 }
 
 // The name entry's art, read on its first opening; false when any file is missing or malformed.

@@ -185,6 +185,14 @@ protected:
         const std::string error = kit::golden_check("design", name, pixels.data(), 256, 192);
         EXPECT_TRUE(error.empty()) << error;
     }
+    // A ROM tree in `root` with the room's art and cell table, without the land's terrain art.
+    static kit::RomTree room_tree(const std::string& root)
+    {
+        kit::RomTree tree(root);
+        kit::write_design_room_art(tree);
+        kit::DesignArt().write_rom(tree);
+        return tree;
+    }
     // An own map: plain with a sea column, both HQs, a mountain and a city of army 1, three units.
     void own_map()
     {
@@ -380,11 +388,9 @@ TEST_F(DesignDrawTest, TheNameEntryDrawsPlainFramesWithoutItsArt)
     draw();
     const std::vector<uint32_t> withArt = lower_;
     kit::TempDir dir("design-name-art");
+    kit::RomTree tree = room_tree(dir.path());
     const std::string land = std::string(land_tiles[0]).substr(1);
     const std::string palette = std::string(land_bg_pal[0]).substr(1);
-    kit::RomTree tree(dir.path());
-    kit::write_design_room_art(tree);
-    kit::DesignArt().write_rom(tree);
     tree.add_raw(land, kit::read_file(kit::BattleData::folder().files_dir() + "/" + land));
     tree.add_raw(palette, kit::read_file(kit::BattleData::folder().files_dir() + "/" + palette));
     std::remove(tree.path("quillsen/057").c_str());
@@ -421,9 +427,7 @@ TEST_P(DesignTerrainArt, FailsTheLowerDrawWithItsLine)
 {
     const TerrainArtCase& c = GetParam();
     kit::TempDir dir("design-terrain-art");
-    kit::RomTree tree(dir.path());
-    kit::write_design_room_art(tree);
-    kit::DesignArt().write_rom(tree);
+    kit::RomTree tree = room_tree(dir.path());
     const std::string land = std::string(land_tiles[0]).substr(1);
     const std::string palette = std::string(land_bg_pal[0]).substr(1);
     if (c.tile_bytes != 0)
