@@ -1048,8 +1048,7 @@ DesignGame designGame;
 // The stroke paints wood from (6, 3) to (9, 4): the cells of its line are (6, 3), (7, 3), (8, 4) and (9, 4). The
 // units stand on its two ends.
 constexpr int32_t kStrokeCells[4][2] = { { 6, 3 }, { 7, 3 }, { 8, 4 }, { 9, 4 } };
-constexpr uint32_t kWoodBrush = 2; // the record kinds' wood brush (terrain kind 4)
-constexpr uint8_t kWoodKind = 4;
+constexpr uint32_t kWoodBrush = 2; // the record kinds' wood brush (terrain kind kKindForest)
 
 uint32_t design_game_now()
 {
@@ -1353,7 +1352,7 @@ TEST_F(HeadlessRun, ADesignRoomDraftDrawnNamedSavedReopenedAndTestPlayedByKeysAn
     EXPECT_EQ(designGame.reopened_status, kDesignRetailDraftLoaded);
     EXPECT_EQ(designGame.reopened_name, "Fort45");
     for (size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(designGame.reopened_terrain[i] & 31u, kWoodKind) << "stroke cell " << i;
+        EXPECT_EQ(designGame.reopened_terrain[i] & 31u, kKindForest) << "stroke cell " << i;
     EXPECT_EQ(designGame.reopened_units[0], 25u);
     EXPECT_EQ(designGame.reopened_units[1], 0x40u | 25u);
     // The file on disk carries the name too.
