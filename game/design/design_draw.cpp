@@ -10,6 +10,8 @@
 #include "game/design/design_room.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_presentation_tables.h"
 #include "game/shell/data/native_ui.h"
 #include "game/shell/runtime/lz77.h"
 #include "game/shell/runtime/rom_files.h"
@@ -111,6 +113,18 @@ struct DesignArtFiles {
     bool help_loaded;
     uint8_t help_tiles[kDesignHelpIconBytes];
     uint8_t help_cells[kDesignHelpIconCellBytes];
+    bool terrain_loaded;
+    uint8_t terrain_tiles[kDesignTerrainTileBytes];
+    uint8_t terrain_palette[kDesignTerrainPaletteBytes];
+    bool name_tried;
+    bool name_loaded;
+    uint8_t name_map[kDesignNameMapBytes];
+    uint8_t name_buttons[kDesignNameButtonBytes];
+    uint8_t name_button_cells[kDesignNameButtonCellBytes];
+    uint8_t name_button_palette[kDesignNameButtonPaletteBytes];
+    uint8_t name_caret[kDesignNameCaretBytes];
+    uint8_t name_caret_cells[kDesignNameCaretCellBytes];
+    uint8_t name_caret_palette[kDesignNameCaretPaletteBytes];
 };
 
 DesignArtFiles draw_art;
@@ -173,6 +187,15 @@ bool draw_load_lz77(const char* path, uint8_t* destination, uint32_t size)
     return true;
 }
 
+// An art group read on the first draw: kept for the run when it loaded (`ok`), else its failure line is logged.
+bool draw_art_kept(bool ok, bool* loaded, const char* failure)
+{
+    if (!ok)
+        port_diagnostic("%s", failure);
+    *loaded = ok;
+    return ok;
+}
+
 bool draw_interface_art()
 {
     if (draw_art.loaded)
@@ -184,12 +207,7 @@ bool draw_interface_art()
         && draw_load_lz77("mapedit/009", draw_art.cards, kDesignCardBytes)
         && draw_load_raw("mapedit/00a", draw_art.card_cells, kDesignCardCellBytes)
         && draw_load_lz77("mapedit/000", draw_art.toolbar, kDesignToolbarBytes);
-    if (!ok) {
-        port_diagnostic("Design Room: failed to load interface graphics");
-        return false;
-    }
-    draw_art.loaded = true;
-    return true;
+    return draw_art_kept(ok, &draw_art.loaded, "Design Room: failed to load interface graphics");
 }
 
 bool draw_wall_art()
@@ -211,6 +229,43 @@ bool draw_help_art()
             && draw_load_raw("mapedit/00c", draw_art.help_cells, kDesignHelpIconCellBytes);
     }
     return draw_art.help_loaded;
+}
+
+// A file named by the prepared land data ("/bmap/..."): its path in the ROM tree, empty when the name is.
+std::string draw_land_file(const char (&name)[kLandNameSize])
+{
+    const std::string path(name, strnlen(name, kLandNameSize));
+    return path.empty() || path[0] != '/' ? path : path.substr(1);
+}
+
+// The terrain tiles and palette of land 0 and the cell table, read on the first draw.
+bool draw_terrain_art()
+{
+    if (draw_art.terrain_loaded)
+        return true;
+    const std::string tiles = draw_land_file(land_tiles[0]);
+    const std::string palette = draw_land_file(land_bg_pal[0]);
+    const bool ok = !tiles.empty() && !palette.empty()
+        && draw_load_lz77(tiles.c_str(), draw_art.terrain_tiles, kDesignTerrainTileBytes)
+        && draw_load_raw(palette.c_str(), draw_art.terrain_palette, kDesignTerrainPaletteBytes)
+        && design_read_tile_codes();
+    return draw_art_kept(ok, &draw_art.terrain_loaded, "Design Room: failed to load terrain graphics");
+}
+
+// The name entry's art, read on its first opening; false when any file is missing or malformed.
+bool draw_name_art()
+{
+    if (!draw_art.name_tried) {
+        draw_art.name_tried = true;
+        draw_art.name_loaded = draw_load_lz77("quillsen/055", draw_art.name_map, kDesignNameMapBytes)
+            && draw_load_lz77("quillsen/059", draw_art.name_buttons, kDesignNameButtonBytes)
+            && draw_load_raw("quillsen/05a", draw_art.name_button_cells, kDesignNameButtonCellBytes)
+            && draw_load_raw("quillsen/05b", draw_art.name_button_palette, kDesignNameButtonPaletteBytes)
+            && draw_load_lz77("quillsen/056", draw_art.name_caret, kDesignNameCaretBytes)
+            && draw_load_raw("quillsen/057", draw_art.name_caret_cells, kDesignNameCaretCellBytes)
+            && draw_load_raw("quillsen/058", draw_art.name_caret_palette, kDesignNameCaretPaletteBytes);
+    }
+    return draw_art.name_loaded;
 }
 
 // A BGR555 colour of a palette as the front end's blits widen it (c x 255 / 31).
@@ -398,6 +453,45 @@ void draw_guide_message(uint32_t* pixels, uint32_t id, uint32_t start, uint32_t 
         int32_t x = (design_hooks().Text_GetPrintWidth(line.c_str()) / 8) * 8 + 64;
         draw_more_cursor(pixels, x > 248 ? 248 : x, 160 + offset, now);
     }
+}
+
+// --- Terrain pictures ----------------------------------------------------------------------------------------------
+
+// The cell code a terrain byte is drawn with: roads, seas and woods their plain codes, other terrain its lowest code
+// (kDesignTileCodeCount when it has none).
+uint32_t draw_terrain_code(uint8_t terrain)
+{
+    const uint32_t kind = terrain & 31u;
+    return kind == 5 ? 97u : (kind == 7 ? 42u : (kind == 4 ? 135u : design_lowest_code(terrain)));
+}
+
+// Cell code `code`'s 16 x 32 picture at (x, y): its overhang tiles above its ground tiles (four tile entries each:
+// tile number in bits 0-9, flips in 10 and 11, palette row in 12-15) from the terrain tiles, colour 0 transparent.
+// False, drawing nothing, for a code beyond the cell tile tables.
+bool draw_terrain_picture(uint32_t* pixels, uint32_t code, int32_t x, int32_t y)
+{
+    if (code >= kDesignTileCodeCount)
+        return false;
+    constexpr uint32_t kTileBytes = 32;
+    constexpr uint32_t kPaletteRows = kDesignTerrainPaletteBytes / 32;
+    for (uint32_t r = 0; r < 32; ++r)
+        for (uint32_t c = 0; c < 16; ++c) {
+            const uint8_t* table = r < 16 ? gMapCellOverhangTiles : gMapCellGroundTiles;
+            const uint32_t at = 2 * (4 * code + c / 8 + ((r % 16) >= 8 ? 2 : 0));
+            const uint32_t entry = table[at] | static_cast<uint32_t>(table[at + 1]) << 8;
+            const uint32_t tile = entry & 0x3FFu;
+            const uint32_t row = entry >> 12;
+            if (row >= kPaletteRows || (tile + 1) * kTileBytes > kDesignTerrainTileBytes)
+                continue;
+            const uint32_t tx = (entry & 0x400u) != 0 ? 7 - c % 8 : c % 8;
+            const uint32_t ty = (entry & 0x800u) != 0 ? 7 - r % 8 : r % 8;
+            const uint8_t byte = draw_art.terrain_tiles[tile * kTileBytes + ty * 4 + tx / 2];
+            const uint32_t value = (tx & 1u) != 0 ? byte >> 4 : byte & 15u;
+            if (value != 0)
+                draw_put(pixels, x + static_cast<int32_t>(c), y + static_cast<int32_t>(r),
+                    draw_colour(draw_art.terrain_palette + 32 * row, value));
+        }
+    return true;
 }
 
 // --- Miniatures -----------------------------------------------------------------------------------------------------
@@ -649,8 +743,7 @@ int draw_canvas(uint32_t* pixels)
         height = kDesignOwnHeight;
         for (uint32_t cell = 0; cell < kDesignOwnCells; ++cell) {
             const uint8_t byte = design_terrain[design_room.design_tiles[cell] % kDesignBrushCount];
-            const uint32_t kind = byte & 31u;
-            uint32_t code = kind == 5 ? 97u : (kind == 7 ? 42u : (kind == 4 ? 135u : design_lowest_code(byte)));
+            const uint32_t code = draw_terrain_code(byte);
             codes[cell] = static_cast<uint16_t>(code < kDesignTileCodeCount ? code : 0u);
             terrain[cell] = byte;
             units[cell] = design_room.design_roster[cell];
@@ -780,7 +873,8 @@ void draw_list(uint32_t* pixels)
     }
 }
 
-// A palette entry's picture: units as their map icons in the chosen army's colours, terrain as its colour swatch.
+// A palette entry's picture: units as their map icons in the chosen army's colours, terrain as its cell's picture in
+// the chosen owner's colours (its kind's colour when the terrain has no cell code).
 void draw_palette_entry(uint32_t* pixels, uint32_t entry, const DesignRect& r, bool units)
 {
     const bool own = design_room.design_retail == kDesignKindOwn;
@@ -813,6 +907,13 @@ void draw_palette_entry(uint32_t* pixels, uint32_t entry, const DesignRect& r, b
     }
     const uint32_t army = owner == 0 ? 0 : (own ? owner : draw_record_army(record, owner));
     draw_fill(pixels, r.x, r.y, r.width, r.height, kBlack);
+    const auto terrain = static_cast<uint8_t>(kind | owner << 5);
+    const uint32_t code = draw_terrain_code(terrain);
+    if (code < kDesignTileCodeCount) {
+        draw_fill(pixels, r.x + 1, r.y + 1, r.width - 2, r.height - 2, 0xFF405060);
+        draw_terrain_picture(pixels, code, r.x + (r.width - 16) / 2, r.y + r.height - 32);
+        return;
+    }
     draw_fill(pixels, r.x + 1, r.y + 1, r.width - 2, r.height - 2, draw_kind_colour(kind));
     if (owner != 0 && army <= 5)
         draw_fill(pixels, r.x + 4, r.y + 4, r.width - 8, r.height / 3, kArmyColours[army]);
@@ -1076,12 +1177,19 @@ void draw_intro(uint32_t* pixels)
 void draw_name_entry(uint32_t* pixels)
 {
     const uint32_t now = draw_now();
+    const bool art = draw_name_art();
     draw_fill(pixels, 0, 0, kDrawWidth, kDrawHeight, kDesignUpperFill);
+    if (design_hooks().port_front_battle_background(pixels, now) != 0)
+        draw_fill(pixels, 0, 0, kDrawWidth, kDrawHeight, kDesignUpperFill);
     draw_window(pixels, 0, 0, 32, 19);
     draw_string(pixels, 96, 8, design_guide.design_name_edit, kInkDark);
     const int32_t nameWidth = design_hooks().Text_GetPrintWidth(design_guide.design_name_edit);
     const int32_t caret = 100 + nameWidth > 156 ? 156 : 100 + nameWidth;
-    draw_fill(pixels, caret, 22, 6, 2, kInkDark);
+    if (art)
+        design_cell(pixels, draw_art.name_caret_cells, kDesignNameCaretCellBytes, 0, draw_art.name_caret,
+            kDesignNameCaretBytes, draw_art.name_caret_palette, caret, 8);
+    else
+        draw_fill(pixels, caret, 22, 6, 2, kInkDark);
     for (uint32_t key = 0; key < kNameKeys; ++key) {
         const char character[2] = { design_name_keys[key], '\0' };
         const auto column = static_cast<int32_t>(key % 15);
@@ -1092,6 +1200,9 @@ void draw_name_entry(uint32_t* pixels)
     static constexpr const char* kButtons[3] = { "Cancel", "OK", "Delete" };
     static constexpr int32_t kButtonCentres[3] = { 42, 122, 210 };
     for (uint32_t i = 0; i < 3; ++i) {
+        if (art)
+            design_cell(pixels, draw_art.name_button_cells, kDesignNameButtonCellBytes, i, draw_art.name_buttons,
+                kDesignNameButtonBytes, draw_art.name_button_palette, kButtonCentres[i], 132);
         const int32_t width = design_hooks().Text_GetPrintWidth(kButtons[i]);
         draw_string(pixels, kButtonCentres[i] - width / 2, 128, kButtons[i], kInkDark);
     }
@@ -1129,7 +1240,7 @@ int draw_lower(uint32_t* pixels)
 {
     design_transition_step();
     design_guide_step();
-    if (!draw_interface_art())
+    if (!draw_interface_art() || !draw_terrain_art())
         return -1;
     const uint32_t panel = design_room.design_panel;
     const bool nameDialog = panel == kDesignPanelConfirm && design_guide.design_confirm_parent == kDesignPanelName;

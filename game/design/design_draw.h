@@ -6,9 +6,17 @@
 // pictures, "mapedit/001" object palette, "mapedit/002" army buttons, "mapedit/004" and "mapedit/005" labels and
 // their cells, "mapedit/009" and "mapedit/00a" cards and their cells) on the first draw, the upper wallpaper
 // ("mapedit/006" tiles, "mapedit/007" map, "mapedit/008" palette) on the first upper draw, the help's icons
-// ("mapedit/00b" tiles, "mapedit/00c" cells; drawn only when both load) on the first look at its second page. Files
-// marked LZ77 below must decode to exactly their size, the others must have exactly it. A failure logs its line and
-// the draw answers -1 for that frame.
+// ("mapedit/00b" tiles, "mapedit/00c" cells; drawn only when both load) on the first look at its second page, the
+// terrain art (the terrain tiles and palette the prepared land data names for land 0, and the cell table "bmap/003")
+// on the first draw, the name entry's art ("quillsen/055" map, "quillsen/059".."05b" button tiles, cells and
+// palette, "quillsen/056".."058" caret tiles, cells and palette; plain frames when any is missing) on its first
+// opening. Files marked LZ77 below must decode to exactly their size, the others must have exactly it. A failure of
+// the interface or terrain art logs its line and the draw answers -1 for that frame.
+//
+// The terrain palette shows each brush as its cell's picture: the cell code's overhang tiles above its ground tiles
+// (the battle view's cell tile tables) from the terrain tiles; a brush without a cell code shows its kind's colour.
+// The name entry lies on the front end's map wallpaper (the light fill when it cannot be drawn); its buttons are
+// cells 0..2 of the button cells centred on the buttons and its caret cell 0 of the caret cells.
 //
 // The canvas is the battle view's editor map (port_map_editor_draw); texts, popup frames, cursors, the back button
 // and icons are the battle view's, the dialogue window and the guide's face (dialogue face 21) the front end's. The
@@ -31,6 +39,17 @@ inline constexpr uint32_t kDesignWallMapBytes = 2048; // LZ77, 32 x 32 entries
 inline constexpr uint32_t kDesignWallPaletteBytes = 64;
 inline constexpr uint32_t kDesignHelpIconBytes = 640; // LZ77
 inline constexpr uint32_t kDesignHelpIconCellBytes = 104;
+// The terrain art: the battle map's terrain tiles of land 0 (LZ77) and their palette (9 rows of 16 colours).
+inline constexpr uint32_t kDesignTerrainTileBytes = 23552;
+inline constexpr uint32_t kDesignTerrainPaletteBytes = 288;
+// The name entry's art.
+inline constexpr uint32_t kDesignNameMapBytes = 2048; // LZ77
+inline constexpr uint32_t kDesignNameButtonBytes = 1536; // LZ77
+inline constexpr uint32_t kDesignNameButtonCellBytes = 84;
+inline constexpr uint32_t kDesignNameButtonPaletteBytes = 32;
+inline constexpr uint32_t kDesignNameCaretBytes = 64; // LZ77
+inline constexpr uint32_t kDesignNameCaretCellBytes = 24;
+inline constexpr uint32_t kDesignNameCaretPaletteBytes = 32;
 
 // The upper screen's fill below the wallpaper, and the light fill of the help and the name entry.
 inline constexpr uint32_t kDesignUpperFill = 0xFFE9F1DB;

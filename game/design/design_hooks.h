@@ -1,8 +1,9 @@
 // The services of other subsystems that the Design Room calls: the front end's frame counter, game flags, the way
-// back to the main menu and its dialogue window and portraits, the sound, the editor view, its screen-to-cell mapping,
-// its drawing, the text, popup frame, cursor, back button and icon drawing and the text widths of the battle view, the
-// retail save mode, the Design Room maps of the handheld save image and the saving of the CO colours, and the COs'
-// skill ranks. The game program binds them at start-up; unbound slots are neutral (they do nothing and answer zero).
+// back to the main menu and its dialogue window, portraits and map wallpaper, the sound, the editor view, its
+// screen-to-cell mapping, its drawing, the text, popup frame, cursor, back button and icon drawing and the text widths
+// of the battle view, the retail save mode, the Design Room maps of the handheld save image and the saving of the CO
+// colours, and the COs' skill ranks. The game program binds them at start-up; unbound slots are neutral (they do
+// nothing and answer zero).
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,7 @@
         (uint32_t * pixels, uint32_t player, uint32_t type, int32_t x, int32_t y, uint32_t palette_row))               \
     X(battle_view, void, port_front_icon, (uint32_t * pixels, int32_t n, int32_t x, int32_t y))                        \
     X(front, int, port_front_draw_dialogue_frame, (uint32_t * pixels, int32_t y))                                      \
+    X(front, int, port_front_battle_background, (uint32_t * pixels, uint32_t clock))                                   \
     X(front, int, port_front_draw_dialogue_portrait, (uint32_t * pixels, uint32_t code, int32_t y, int32_t flags))
 
 struct DesignHooks {

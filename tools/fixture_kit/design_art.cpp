@@ -276,7 +276,40 @@ void write_design_room_art(RomTree& tree)
         room_art_block(helpIcons, 4 * icon, 16, 16, static_cast<uint8_t>(2 + icon));
     tree.add_lz77("mapedit/00b", helpIcons);
     tree.add_raw("mapedit/00c", room_art_cells(104, { 0, 4, 8, 12, 16 }, 0, 1));
+    write_name_entry_art(tree);
     write_co_colour_room_art(tree);
+}
+
+void write_name_entry_art(RomTree& tree)
+{
+    tree.add_lz77("quillsen/055", Bytes(2048, 0));
+    // Button n: a 64 x 16 block (tiles 16 n..16 n + 15) of colour 2 + n, two 32 x 16 objects centred on the origin.
+    Bytes buttons(1536, 0);
+    Bytes cells(84, 0);
+    uint32_t at = 6;
+    for (uint32_t n = 0; n < 3; ++n) {
+        room_art_block(buttons, 16 * n, 32, 16, static_cast<uint8_t>(2 + n));
+        room_art_block(buttons, 16 * n + 8, 32, 16, static_cast<uint8_t>(2 + n));
+        room_art_u16(cells, 2 * n, at);
+        room_art_u16(cells, at, 2);
+        for (uint32_t half = 0; half < 2; ++half) {
+            const uint32_t entry = at + 2 + 6 * half;
+            room_art_u16(cells, entry, 1u << 14 | (256 - 8));
+            room_art_u16(cells, entry + 2, 2u << 14 | (half == 0 ? 512 - 32 : 0));
+            room_art_u16(cells, entry + 4, 16 * n + 8 * half);
+        }
+        at += 14;
+    }
+    tree.add_lz77("quillsen/059", buttons);
+    tree.add_raw("quillsen/05a", cells);
+    const Bytes palette = design_object_palette();
+    tree.add_raw("quillsen/05b", Bytes(palette.begin(), palette.begin() + 32));
+    // The caret: an 8 x 16 block of colour 4.
+    Bytes caret(64, 0);
+    room_art_block(caret, 0, 8, 16, 4);
+    tree.add_lz77("quillsen/056", caret);
+    tree.add_raw("quillsen/057", room_art_cells(24, { 0 }, 2, 0));
+    tree.add_raw("quillsen/058", Bytes(palette.begin(), palette.begin() + 32));
 }
 
 void write_co_colour_room_art(RomTree& tree)

@@ -17,6 +17,10 @@
 namespace kit {
 
 void write_design_room_art(RomTree& tree);
+// The name entry's art (written by write_design_room_art too): "quillsen/055" an empty map, "quillsen/059".."05b"
+// three 64 x 16 button blocks of colours 2..4 as cells 0..2 centred on their origin, "quillsen/056".."058" an 8 x 16
+// caret block of colour 4 as cell 0, both with the object palette's first 16 colours.
+void write_name_entry_art(RomTree& tree);
 // The CO colour room's art (written by write_design_room_art too): "quillsen/03a".."043". The grid rows sit on
 // framed panels in five tints, the upper frame is the selector skin's nine-slice round tile rows 17..21, the palette
 // page a grey band behind the button arc, button n (0..7) a swatch of its own hue and button 8 a checker.

@@ -334,14 +334,18 @@ void MapArt::put_presentation(PresentationWriter& presentation) const
 void MapArt::write_rom(RomTree& tree) const
 {
     const Bytes map_palette = palette_bytes(16, map_colour);
+    // The land tiles as long as the real ones (736 tiles, the Design Room reads exactly that many); tiles past the
+    // sixteen drawn ones are empty.
     Bytes land_tiles;
     for (uint32_t n = 0; n < 16; ++n)
         append(land_tiles, land_tile(n));
+    land_tiles.resize(23552, 0);
     Bytes flat;
     for (uint32_t k = 0; k < 41; ++k)
         append(flat, flat_tile(k));
-    // Rows 2..7 of the flat view's palette: the map rows 0..5 of the kit's palette.
-    const Bytes bg_palette(map_palette.begin(), map_palette.begin() + 192);
+    // Rows 2..10 of the flat view's palette: the map rows 0..8 of the kit's palette (the battle view reads the first
+    // six, the Design Room all nine).
+    const Bytes bg_palette(map_palette.begin(), map_palette.begin() + 288);
     for (uint32_t land = 0; land < 4; ++land) {
         const std::string n = std::to_string(land);
         tree.add_lz77("bmap/t" + n, land_tiles).add_lz77("bmap/f" + n, flat);

@@ -5,10 +5,15 @@
 #include "game/design/design_guide.h"
 #include "game/design/design_panels.h"
 #include "game/design/design_room.h"
+#include "game/front/battle_panels.h"
 #include "game/front/front_assets.h"
 #include "game/front/front_dialogue.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_ui.h"
 #include "tests/game/design/design_fixture.h"
+#include "tools/fixture_kit/design_art.h"
+#include "tools/fixture_kit/design_room_art.h"
 #include "tools/fixture_kit/front_art.h"
 #include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/rom_tree.h"
@@ -16,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -106,6 +112,7 @@ protected:
         hooks_.menu_unit_icon = menu_unit_icon;
         hooks_.port_front_draw_dialogue_frame = port_front_draw_dialogue_frame;
         hooks_.port_front_draw_dialogue_portrait = port_front_draw_dialogue_portrait;
+        hooks_.port_front_battle_background = port_front_battle_background;
         // The dialogue window takes its colours from the front end's interface palette, which its start-up loads
         // from the front end's art.
         static const bool frontArt = [] {
@@ -177,6 +184,14 @@ protected:
     {
         const std::string error = kit::golden_check("design", name, pixels.data(), 256, 192);
         EXPECT_TRUE(error.empty()) << error;
+    }
+    // A ROM tree in `root` with the room's art and cell table, without the land's terrain art.
+    static kit::RomTree room_tree(const std::string& root)
+    {
+        kit::RomTree tree(root);
+        kit::write_design_room_art(tree);
+        kit::DesignArt().write_rom(tree);
+        return tree;
     }
     // An own map: plain with a sea column, both HQs, a mountain and a city of army 1, three units.
     void own_map()
@@ -344,6 +359,94 @@ TEST_F(DesignDrawTest, TheHelpsSecondPageShowsItsIcons)
     draw();
     expect_golden(lower_, "help_second_lower");
 }
+
+// The terrain palettes show each brush as its cell's picture (overhang above ground, from the land tiles) on a dark
+// entry: the own map's eighteen brushes (the owned ones in their army's codes), and a draft's with owner 1, where
+// the owned brushes take owner 1's codes and the unselectable ones are left out.
+TEST_F(DesignDrawTest, TheTerrainPalettesMatchTheirGoldens)
+{
+    own_map();
+    design_set_panel(kDesignPanelTerrain, 7);
+    draw(12);
+    expect_golden(lower_, "terrain_own_lower");
+    attach({ "..MM..~~", ".1..C.~~", "....2.~~", "..FF..~~" }, kDesignKindRetail, 2, 1);
+    design_room.design_terrain_owner = 1;
+    design_set_panel(kDesignPanelTerrain, 12);
+    draw(12);
+    expect_golden(lower_, "terrain_record_lower");
+}
+
+// The name entry on the front end's map wallpaper with its button and caret cells; without its art (a file
+// missing) the same entry draws plain frames: the wallpaper stays, the buttons and the caret change.
+TEST_F(DesignDrawTest, TheNameEntryDrawsPlainFramesWithoutItsArt)
+{
+    attach({ "..", ".." }, kDesignKindNew, 0, 0);
+    std::memcpy(draft() + kDesignRecordName, "Ridge", 5);
+    design_name_open();
+    design_guide.design_name_intro = 0;
+    doubles().frame = design_guide.design_name_frame + 40;
+    draw();
+    const std::vector<uint32_t> withArt = lower_;
+    kit::TempDir dir("design-name-art");
+    kit::RomTree tree = room_tree(dir.path());
+    const std::string land = std::string(land_tiles[0]).substr(1);
+    const std::string palette = std::string(land_bg_pal[0]).substr(1);
+    tree.add_raw(land, kit::read_file(kit::BattleData::folder().files_dir() + "/" + land));
+    tree.add_raw(palette, kit::read_file(kit::BattleData::folder().files_dir() + "/" + palette));
+    std::remove(tree.path("quillsen/057").c_str());
+    kit::ScopedEnv files("KEST_FILES", dir.path().c_str());
+    design_draw_reset();
+    ASSERT_EQ(design_draw(lower_.data(), 0), 0);
+    // The caret sits after the name at y 8..23; the buttons at y 124..139 around x 42, 122 and 210.
+    const auto band = [](const std::vector<uint32_t>& pixels, int32_t top, int32_t bottom) {
+        return std::vector<uint32_t>(pixels.begin() + top * 256, pixels.begin() + bottom * 256);
+    };
+    EXPECT_NE(band(withArt, 8, 24), band(lower_, 8, 24));
+    EXPECT_NE(band(withArt, 124, 140), band(lower_, 124, 140));
+    EXPECT_EQ(band(withArt, 176, 192), band(lower_, 176, 192)) << "the wallpaper below the frame";
+    design_draw_reset();
+}
+
+// Terrain art that is missing or not of its exact size fails the lower draw with its line.
+struct TerrainArtCase {
+    const char* name;
+    uint32_t tile_bytes; // 0: the tiles file is missing
+    uint32_t palette_bytes;
+};
+
+const TerrainArtCase kTerrainArtCases[] = {
+    { "TilesMissing", 0, kDesignTerrainPaletteBytes },
+    { "TilesShort", kDesignTerrainTileBytes - 32, kDesignTerrainPaletteBytes },
+    { "PaletteOfTheBattleViewOnly", kDesignTerrainTileBytes, 192 },
+    { "PaletteLong", kDesignTerrainTileBytes, kDesignTerrainPaletteBytes + 2 },
+};
+
+class DesignTerrainArt : public DesignDrawTest, public ::testing::WithParamInterface<TerrainArtCase> { };
+
+TEST_P(DesignTerrainArt, FailsTheLowerDrawWithItsLine)
+{
+    const TerrainArtCase& c = GetParam();
+    kit::TempDir dir("design-terrain-art");
+    kit::RomTree tree = room_tree(dir.path());
+    const std::string land = std::string(land_tiles[0]).substr(1);
+    const std::string palette = std::string(land_bg_pal[0]).substr(1);
+    if (c.tile_bytes != 0)
+        tree.add_lz77(land, kit::Bytes(c.tile_bytes, 0x11));
+    tree.add_raw(palette, kit::Bytes(c.palette_bytes, 0x22));
+    kit::ScopedEnv files("KEST_FILES", dir.path().c_str());
+    const std::string log = dir.path() + "/design.log";
+    ASSERT_EQ(port_diagnostic_open(log.c_str()), 0);
+    design_draw_reset();
+    own_map();
+    EXPECT_EQ(design_draw(lower_.data(), 0), -1);
+    port_diagnostic_close();
+    const std::string lines = kit::read_text(log);
+    EXPECT_NE(lines.find("Design Room: failed to load terrain graphics\n"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("first lower draw completed"), std::string::npos) << lines;
+    design_draw_reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Art, DesignTerrainArt, ::testing::ValuesIn(kTerrainArtCases), design_test::CaseName {});
 
 TEST_F(DesignDrawTest, MissingToolbarArtFailsTheDrawWithItsLine)
 {

@@ -1,9 +1,13 @@
 // Whole runs of the game program in this process with the real SDL2 runtime on its dummy video and audio drivers:
 // start-up, a fixed number of frames of the main loop, and the shut-down after a window close or Escape.
 #include "game/battle_view/battle_menu.h"
+#include "game/battle_view/projection.h"
 #include "game/campaign/game_flags.h"
 #include "game/combat/combat_screen.h"
+#include "game/design/design_files.h"
+#include "game/design/design_guide.h"
 #include "game/design/design_model.h"
+#include "game/design/design_panels.h"
 #include "game/design/design_room.h"
 #include "game/effects/day_banner.h"
 #include "game/front/front_assets.h"
@@ -491,8 +495,8 @@ TEST_F(HeadlessRun, TheWholePageTreeIsWalkedByKeys)
 
 // A player's path into the Design Room and a test battle by keys through the main loop: the menu's Other Modes page,
 // the Design Room page and its map editor; the guide dismissed; the kind switched twice (new drafts, retail drafts,
-// the own map); an infantry of each army placed; Select plays the map; the battle's field menu leaves it through
-// its options, and the room comes back with its map.
+// the own map); Select on the still empty map is refused and the room stays; an infantry of each army placed; Select
+// plays the map; the battle's field menu leaves it through its options, and the room comes back with its map.
 TEST_F(HeadlessRun, TheDesignRoomTestPlaysAMapDrawnByKeysAndComesBack)
 {
     KEST_REQUIRE_SDL();
@@ -513,6 +517,7 @@ TEST_F(HeadlessRun, TheDesignRoomTestPlaysAMapDrawnByKeysAndComesBack)
         { 132, kKeyA }, { 152, kKeyDown }, { 156, kKeyA }, // the map editor opens the room
         { 202, kKeyB }, // the guide, from 42 frames after the opening
         { 220, shoulders }, { 224, shoulders }, // kinds 2 -> 1 -> 0
+        { 226, kKeySelect }, // the empty own map is refused
         { 228, kKeyStart }, { 232, kKeyA }, { 236, kKeyRight }, { 240, kKeyY }, { 244, kKeyA }, { 248, kKeySelect },
         // The battle, once it takes keys (after its opening banner): the field menu, its options (third row), Leave
         // Battle (its last row) and yes.
@@ -529,6 +534,9 @@ TEST_F(HeadlessRun, TheDesignRoomTestPlaysAMapDrawnByKeysAndComesBack)
     EXPECT_EQ(ending.screens.back(), FRONT_DESIGN);
     // The battle ran from the Select press until the leave was confirmed, and the room came back after it.
     EXPECT_EQ(ending.front_end[246], 1);
+    // The refused Select left the room open (present n is at index n - 1).
+    EXPECT_EQ(ending.screens[226], FRONT_DESIGN);
+    EXPECT_EQ(ending.front_end[226], 1);
     EXPECT_EQ(ending.front_end[330], 0);
     std::string menus;
     for (size_t i = 335; i < ending.menus.size(); ++i)
@@ -541,7 +549,8 @@ TEST_F(HeadlessRun, TheDesignRoomTestPlaysAMapDrawnByKeysAndComesBack)
             room.push_back(line);
     EXPECT_THAT(room,
         ElementsAre("Design Room: opening editor", "Design Room: draft ready (retail mode 0, intro 1)",
-            "Design Room: launching test battle", "Design Room: test battle initialized"));
+            "Design Room: test battle rejected (Place units for both players)", "Design Room: launching test battle",
+            "Design Room: test battle initialized"));
     EXPECT_EQ(design_room.design_retail, kDesignKindOwn);
     // Palette entry 1 is the second unit list's first type, 25 (game flag 43 is clear): army 1's, then army 2's.
     EXPECT_EQ(design_room.design_roster[0], 25u);
@@ -1036,6 +1045,379 @@ TEST_F(HeadlessRun, AWarRoomBattleFromTheMenuToItsResultAndBackByKeys)
     EXPECT_EQ(port_war_entry(0, 145, 0), 0u);
     EXPECT_TRUE(platform::file_exists("kest-imported.save"));
     EXPECT_LT(ending.polls, 3000u);
+}
+
+// A player's whole Design Room session through the main loop on the fixture tool's prepared folder: the title, Start,
+// Other Modes, the Design Room page and its map editor, which opens on a new generated draft; the guide dismissed;
+// wood chosen from the terrain palette by a tap and painted by a pointer stroke; a unit of each army placed by keys;
+// the draft renamed on the name entry (letters tapped and typed by keys, OK, yes) and saved through the room menu,
+// the file panel, the save list and its dialog; the room left through its menu and opened again, which reopens the
+// saved draft; Select plays it, player 1 yields, the result screen is confirmed and the room comes back. Keys and
+// taps are chosen from what the screen shows, as a player would choose them.
+struct DesignInput {
+    uint16_t keys = 0;
+    bool pointer = false;
+    PointerEvent event {};
+};
+
+// One step of the room's script: taken when `ready` holds (and the last step's wait has passed); a repeated step
+// is taken again until `repeat` no longer holds.
+struct DesignStep {
+    const char* what;
+    bool (*ready)();
+    void (*act)(DesignInput&);
+    uint32_t wait;
+    bool (*repeat)();
+};
+
+struct DesignGame {
+    std::vector<int32_t> screens; // the front end's screens in the order first seen
+    std::vector<std::string> done; // the room's steps taken, in order
+    size_t step = 0;
+    uint32_t next_poll = 0; // no room step before this poll
+    uint32_t opens = 0; // times the room opened
+    uint32_t open_poll = 0;
+    std::string missing; // a cell the script looked for and did not find on the canvas
+    // The reopened room: its kind, slot, status and the draft's name, cells and units.
+    uint32_t reopened_kind = 99;
+    uint32_t reopened_slot = 99;
+    std::string reopened_status;
+    std::string reopened_name;
+    uint8_t reopened_terrain[4] = {};
+    uint8_t reopened_units[2] = {};
+    std::string saved_status; // the status after the save
+    uint32_t battle_frames = 0;
+    uint32_t yield_from = 0;
+    int32_t winner = -1;
+    bool result_seen = false;
+    uint32_t back_frames = 0; // frames in the room after the battle
+    std::string back_status;
+    uint32_t back_kind = 99;
+};
+DesignGame designGame;
+
+// The stroke paints wood from (6, 3) to (9, 4): the cells of its line are (6, 3), (7, 3), (8, 4) and (9, 4). The
+// units stand on its two ends.
+constexpr int32_t kStrokeCells[4][2] = { { 6, 3 }, { 7, 3 }, { 8, 4 }, { 9, 4 } };
+constexpr uint32_t kWoodBrush = 2; // the record kinds' wood brush (terrain kind kKindForest)
+
+uint32_t design_game_now()
+{
+    return port_front_frame();
+}
+
+uint32_t design_game_cell(int32_t x, int32_t y)
+{
+    return static_cast<uint32_t>(y) * design_room.design_retail_map[kDesignRecordWidth] + static_cast<uint32_t>(x);
+}
+
+// A pointer event of `kind` on the canvas pixel that shows cell (x, y) now; the script records a cell it cannot find.
+void design_game_point(DesignInput& in, int32_t kind, int32_t x, int32_t y)
+{
+    const int32_t width = design_room.design_retail_map[kDesignRecordWidth];
+    const int32_t height = design_room.design_retail_map[kDesignRecordHeight];
+    for (int32_t py = 40; py < 184; py += 2)
+        for (int32_t px = 8; px < 248; px += 2) {
+            int32_t cx = -1;
+            int32_t cy = -1;
+            if (port_camera_screen_tile(px, py, width, height, &cx, &cy) != 0 && cx == x && cy == y) {
+                in.pointer = true;
+                in.event = PointerEvent { kind, px, py };
+                return;
+            }
+        }
+    designGame.missing = std::to_string(x) + "," + std::to_string(y);
+}
+
+void design_game_tap(DesignInput& in, int32_t x, int32_t y)
+{
+    in.pointer = true;
+    in.event = PointerEvent { kPointerPress, x, y };
+}
+
+void design_game_tap_rect(DesignInput& in, const DesignRect& r)
+{
+    design_game_tap(in, r.x + r.width / 2, r.y + r.height / 2);
+}
+
+// A name key tapped: the keys lie on 16-pixel cells from (6, 40), 15 to a row.
+void design_game_tap_key(DesignInput& in, char c)
+{
+    const auto key = static_cast<int32_t>(std::strchr(design_name_keys, c) - design_name_keys);
+    design_game_tap(in, 6 + 16 * (key % 15) + 8, 40 + 16 * (key / 15) + 8);
+}
+
+bool design_game_quiet()
+{
+    return design_screen.design_transition == 0 && design_guide.design_intro == 0;
+}
+
+// The map with no panel and the toolbar taking taps (16 frames after it appeared).
+bool design_game_toolbar_ready()
+{
+    return design_game_quiet() && design_room.design_panel == kDesignPanelNone
+        && design_game_now() >= design_screen.design_toolbar_frame + 16;
+}
+
+bool design_game_panel(uint32_t panel)
+{
+    return design_game_quiet() && design_room.design_panel == panel;
+}
+
+bool design_game_dialog_ready()
+{
+    return design_game_panel(kDesignPanelConfirm) && design_confirm_ready() != 0;
+}
+
+bool design_game_never()
+{
+    return false;
+}
+
+bool design_game_guide_takes_keys()
+{
+    return design_guide.design_intro != 0 && design_guide.design_guide_exit == 0
+        && design_game_now() >= design_guide.design_open_frame + 42;
+}
+
+bool design_game_name_ready()
+{
+    return design_room.design_panel == kDesignPanelName && design_game_now() >= design_guide.design_name_frame + 32;
+}
+
+void design_game_record_reopened()
+{
+    const uint8_t* draft = design_room.design_retail_map;
+    designGame.reopened_kind = design_room.design_retail;
+    designGame.reopened_slot = design_room.design_slot;
+    designGame.reopened_status = design_room.design_status != nullptr ? design_room.design_status : "";
+    if (draft == nullptr)
+        return;
+    designGame.reopened_name.assign(reinterpret_cast<const char*>(draft + kDesignRecordName),
+        strnlen(reinterpret_cast<const char*>(draft + kDesignRecordName), kDesignRecordNameSize));
+    for (size_t i = 0; i < 4; ++i)
+        designGame.reopened_terrain[i]
+            = design_code_terrain(design_record_code(draft, design_game_cell(kStrokeCells[i][0], kStrokeCells[i][1])));
+    designGame.reopened_units[0] = draft[kDesignRecordUnits + design_game_cell(6, 3)];
+    designGame.reopened_units[1] = draft[kDesignRecordUnits + design_game_cell(9, 4)];
+}
+
+// The room's script. The first visit draws, names, saves and leaves; the second plays the draft.
+const DesignStep kDesignSteps[] = {
+    { "the guide dismissed", design_game_guide_takes_keys, [](DesignInput& in) { in.keys = kKeyB; }, 4, nullptr },
+    { "the terrain palette", design_game_toolbar_ready, [](DesignInput& in) { design_game_tap(in, 7 * 32 + 16, 16); },
+        4, nullptr },
+    { "wood", [] { return design_game_panel(kDesignPanelTerrain); },
+        [](DesignInput& in) { design_game_tap_rect(in, port_design_retail_entry(kWoodBrush, 0, kDesignBrushCount)); },
+        4, nullptr },
+    { "the stroke's press", [] { return design_game_panel(kDesignPanelNone); },
+        [](DesignInput& in) { design_game_point(in, kPointerPress, 6, 3); }, 2, nullptr },
+    { "the stroke's drag", [] { return design_screen.design_stroke_active != 0; },
+        [](DesignInput& in) { design_game_point(in, kPointerDrag, 9, 4); }, 2, nullptr },
+    { "the stroke's release", [] { return true; },
+        [](DesignInput& in) { design_game_point(in, kPointerRelease, 9, 4); }, 2, nullptr },
+    // Start turns the terrain tool to none and then to units; the cursor walks back to the stroke's start.
+    { "the unit tool", [] { return true; }, [](DesignInput& in) { in.keys = kKeyStart; }, 2,
+        [] { return design_room.design_retail_tool != 1; } },
+    { "to the start", [] { return true; }, [](DesignInput& in) { in.keys = kKeyLeft; }, 2,
+        [] { return design_room.design_x != 6; } },
+    { "up", [] { return true; }, [](DesignInput& in) { in.keys = kKeyUp; }, 2, nullptr },
+    { "army 1's unit", [] { return true; }, [](DesignInput& in) { in.keys = kKeyA; }, 2, nullptr },
+    { "army 2", [] { return true; }, [](DesignInput& in) { in.keys = kKeyY; }, 2, nullptr },
+    { "to the end", [] { return true; }, [](DesignInput& in) { in.keys = kKeyRight; }, 2,
+        [] { return design_room.design_x != 9; } },
+    { "down", [] { return true; }, [](DesignInput& in) { in.keys = kKeyDown; }, 2, nullptr },
+    { "army 2's unit", [] { return true; }, [](DesignInput& in) { in.keys = kKeyA; }, 2, nullptr },
+    // The name: the room menu, its file row, the file panel's rename row by keys.
+    { "the room menu", design_game_toolbar_ready, [](DesignInput& in) { design_game_tap(in, 16, 16); }, 4, nullptr },
+    { "file", [] { return design_game_panel(kDesignPanelMenu); },
+        [](DesignInput& in) { design_game_tap_rect(in, design_popup_row(0)); }, 4, nullptr },
+    { "to rename", [] { return design_game_panel(kDesignPanelFile); }, [](DesignInput& in) { in.keys = kKeyDown; }, 2,
+        [] { return design_guide.design_panel_selection != 2; } },
+    { "rename", [] { return true; }, [](DesignInput& in) { in.keys = kKeyA; }, 2, nullptr },
+    // The entry's prompt: A from its 12th frame skips the typing, then closes it.
+    { "the prompt",
+        [] { return design_game_name_ready() && design_game_now() >= design_guide.design_name_prompt_frame + 12; },
+        [](DesignInput& in) { in.keys = kKeyA; }, 2, [] { return design_guide.design_name_intro != 0; } },
+    { "the old name deleted", [] { return true; }, [](DesignInput& in) { in.keys = kKeyB; }, 2,
+        [] { return design_guide.design_name_edit[0] != '\0'; } },
+    { "F", [] { return true; }, [](DesignInput& in) { design_game_tap_key(in, 'F'); }, 2, nullptr },
+    { "o", [] { return true; }, [](DesignInput& in) { design_game_tap_key(in, 'o'); }, 2, nullptr },
+    { "r", [] { return true; }, [](DesignInput& in) { design_game_tap_key(in, 'r'); }, 2, nullptr },
+    { "t", [] { return true; }, [](DesignInput& in) { design_game_tap_key(in, 't'); }, 2, nullptr },
+    // By keys: down from "t" (row 3, column 4) to "4", then right to "5".
+    { "down to 4", [] { return true; }, [](DesignInput& in) { in.keys = kKeyDown; }, 2, nullptr },
+    { "4", [] { return true; }, [](DesignInput& in) { in.keys = kKeyA; }, 2, nullptr },
+    { "right to 5", [] { return true; }, [](DesignInput& in) { in.keys = kKeyRight; }, 2, nullptr },
+    { "5", [] { return true; }, [](DesignInput& in) { in.keys = kKeyA; }, 2, nullptr },
+    { "OK", [] { return true; }, [](DesignInput& in) { design_game_tap(in, 122, 130); }, 2, nullptr },
+    { "yes to the name", design_game_dialog_ready, [](DesignInput& in) { in.keys = kKeyLeft; }, 2, nullptr },
+    { "accept the name", [] { return true; }, [](DesignInput& in) { in.keys = kKeyA; }, 2, nullptr },
+    // The save: the room menu, file, the save row, slot 1 of the list, yes.
+    { "the room menu again", design_game_toolbar_ready, [](DesignInput& in) { design_game_tap(in, 16, 16); }, 4,
+        nullptr },
+    { "file again", [] { return design_game_panel(kDesignPanelMenu); },
+        [](DesignInput& in) { design_game_tap_rect(in, design_popup_row(0)); }, 4, nullptr },
+    { "save", [] { return design_game_panel(kDesignPanelFile); },
+        [](DesignInput& in) { design_game_tap_rect(in, design_popup_row(1)); }, 4, nullptr },
+    { "slot 1", [] { return design_game_panel(kDesignPanelSave); },
+        [](DesignInput& in) { design_game_tap_rect(in, design_popup_row(0)); }, 4, nullptr },
+    { "yes to the save", design_game_dialog_ready, [](DesignInput& in) { in.keys = kKeyLeft; }, 2, nullptr },
+    { "save it", [] { return true; }, [](DesignInput& in) { in.keys = kKeyA; }, 2, nullptr },
+    // Leaving: the room menu's last row (Up wraps to it) and yes.
+    { "the room menu to leave", design_game_toolbar_ready,
+        [](DesignInput&) { designGame.saved_status = design_room.design_status; }, 0, nullptr },
+    { "the menu", [] { return true; }, [](DesignInput& in) { design_game_tap(in, 16, 16); }, 4, nullptr },
+    { "up to leave", [] { return design_game_panel(kDesignPanelMenu); }, [](DesignInput& in) { in.keys = kKeyUp; }, 2,
+        nullptr },
+    { "leave", [] { return true; }, [](DesignInput& in) { in.keys = kKeyA; }, 2, nullptr },
+    { "yes to leave", design_game_dialog_ready, [](DesignInput& in) { in.keys = kKeyLeft; }, 2, nullptr },
+    { "leave it", [] { return true; }, [](DesignInput& in) { in.keys = kKeyA; }, 2, nullptr },
+    // The second visit: what the room reopened, then the test battle.
+    { "reopened", [] { return designGame.opens == 2 && design_game_guide_takes_keys(); },
+        [](DesignInput& in) {
+            design_game_record_reopened();
+            in.keys = kKeyB;
+        },
+        4, nullptr },
+    { "the test battle", [] { return design_game_quiet() && design_room.design_panel == kDesignPanelNone; },
+        [](DesignInput& in) { in.keys = kKeySelect; }, 2, nullptr },
+    { "the end", design_game_never, nullptr, 0, nullptr },
+};
+
+uint16_t design_game_front_key()
+{
+    switch (port_front_screen()) {
+    case FRONT_TITLE: return kKeyStart;
+    case FRONT_MAIN_MENU:
+        switch (main_menu_current_page()) {
+        case 0: return kKeyRight; // Other Modes
+        case 6: return port_front_selection() != 5 ? kKeyDown : kKeyA; // the Design Room page
+        case 8: return port_front_selection() != 1 ? kKeyDown : kKeyA; // the map editor
+        default: return 0;
+        }
+    default: return 0;
+    }
+}
+
+// The room's input at this poll: the next step of the script when it is due.
+DesignInput design_game_room_input()
+{
+    DesignInput in;
+    if (ending.polls < designGame.next_poll || designGame.step >= std::size(kDesignSteps))
+        return in;
+    const DesignStep& step = kDesignSteps[designGame.step];
+    const bool again = !designGame.done.empty() && designGame.done.back() == step.what;
+    if (!again && !step.ready())
+        return in;
+    if (again && (step.repeat == nullptr || !step.repeat())) {
+        ++designGame.step;
+        return design_game_room_input();
+    }
+    step.act(in);
+    designGame.done.emplace_back(step.what);
+    if (step.repeat == nullptr)
+        ++designGame.step;
+    designGame.next_poll = ending.polls + step.wait;
+    return in;
+}
+
+uint16_t design_game_battle_key()
+{
+    ++designGame.battle_frames;
+    BattleState* state = port_current_battle();
+    if (state == nullptr)
+        return 0;
+    if (port_match_finished() != 0) {
+        designGame.winner = port_match_winner();
+        designGame.result_seen = designGame.result_seen || result_view.open != 0;
+        return designGame.battle_frames % 6 == 0 ? kKeyA : 0;
+    }
+    if (designGame.yield_from == 0) {
+        if (designGame.battle_frames < 30 || port_day_banner_active() != 0 || state->current_player != 1)
+            return 0;
+        designGame.yield_from = designGame.battle_frames;
+    }
+    uint32_t at = designGame.yield_from;
+    for (const auto& press : kYieldPresses) {
+        if (designGame.battle_frames == at)
+            return press.key;
+        at += 1 + press.wait;
+    }
+    return 0;
+}
+
+TEST_F(HeadlessRun, ADesignRoomDraftDrawnNamedSavedReopenedAndTestPlayedByKeysAndTaps)
+{
+    KEST_REQUIRE_SDL();
+    leave_out_boot_sequence();
+    const FixtureToolFolder folder;
+    ASSERT_TRUE(folder.written);
+    designGame = DesignGame {};
+    ProgramServices services = program_services();
+    services.port.port_sdl_poll = [](uint16_t* keys) {
+        ++ending.polls;
+        int result = ::port_sdl_poll(keys);
+        *keys = 0;
+        if (main_loop_front_end() == 0) {
+            *keys = design_game_battle_key();
+            return result;
+        }
+        const int32_t screen = port_front_screen();
+        if (designGame.screens.empty() || designGame.screens.back() != screen) {
+            designGame.screens.push_back(screen);
+            if (screen == FRONT_DESIGN && designGame.battle_frames == 0) {
+                ++designGame.opens;
+                designGame.next_poll = ending.polls + 1;
+            }
+        }
+        if (screen == FRONT_DESIGN && designGame.battle_frames != 0) {
+            designGame.back_status = design_room.design_status != nullptr ? design_room.design_status : "";
+            designGame.back_kind = design_room.design_retail;
+            return ++designGame.back_frames == 10 ? 0 : result; // the window closes
+        }
+        if (screen == FRONT_DESIGN) {
+            const DesignInput in = design_game_room_input();
+            *keys = in.keys;
+            if (in.pointer)
+                ending.taps[ending.polls] = in.event;
+        } else if (ending.polls % 6 == 0) {
+            *keys = design_game_front_key();
+        }
+        return ending.polls > 4000 ? 0 : result;
+    };
+    program_services_install(&services);
+    testing::internal::CaptureStderr();
+    int status = shelltest::run_program({ "--log" });
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_EQ(designGame.missing, "") << "a cell the stroke needed was not on the canvas";
+    ASSERT_EQ(designGame.step, std::size(kDesignSteps) - 1) << testing::PrintToString(designGame.done);
+    const std::vector<int32_t> path = { FRONT_TITLE, FRONT_MAIN_MENU, FRONT_DESIGN, FRONT_MAIN_MENU, FRONT_DESIGN };
+    EXPECT_EQ(designGame.screens, path);
+    EXPECT_EQ(designGame.saved_status, "Map saved");
+    // The reopened room holds the saved draft: its kind (new drafts) and slot, the typed name, the stroke's wood and
+    // the two units (the palette's first entry, army 1's and army 2's: player slot in bits 6-7).
+    EXPECT_EQ(designGame.reopened_kind, kDesignKindNew);
+    EXPECT_EQ(designGame.reopened_slot, 0u);
+    EXPECT_EQ(designGame.reopened_status, kDesignRetailDraftLoaded);
+    EXPECT_EQ(designGame.reopened_name, "Fort45");
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(designGame.reopened_terrain[i] & 31u, kKindForest) << "stroke cell " << i;
+    EXPECT_EQ(designGame.reopened_units[0], 25u);
+    EXPECT_EQ(designGame.reopened_units[1], 0x40u | 25u);
+    // The file on disk carries the name too.
+    const kit::Bytes saved = kit::read_file(design_slot_path(kDesignKindNew, 0));
+    ASSERT_EQ(saved.size(), kDesignRecordSize);
+    EXPECT_EQ(std::string(saved.begin() + kDesignRecordName, saved.begin() + kDesignRecordName + 6), "Fort45");
+    // The test battle ran to a result and the room came back with the map unchanged.
+    EXPECT_NE(designGame.yield_from, 0u);
+    EXPECT_EQ(designGame.winner, 2) << "player 1 yielded";
+    EXPECT_TRUE(designGame.result_seen);
+    EXPECT_EQ(designGame.back_frames, 10u);
+    EXPECT_EQ(designGame.back_kind, kDesignKindNew);
+    EXPECT_EQ(designGame.back_status, "Returned from test battle");
+    EXPECT_LT(ending.polls, 4000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Run, HeadlessMenuPath, ::testing::ValuesIn(kMenuPaths), shelltest::CaseName<MenuPathCase>);
