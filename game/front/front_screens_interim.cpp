@@ -53,12 +53,6 @@ int gallery_draw(uint32_t* pixels, int upper)
     return wallpaper(pixels, upper);
 }
 
-int32_t campaign_slot_confirm()
-{
-    port_diagnostic("Campaign: this screen is not built yet.");
-    return kFrontLaunchNone;
-}
-
 int front_open_screen(FrontOpening screen, uint32_t argument)
 {
     if (screen == kOpenShop)

@@ -1,9 +1,8 @@
-// Stand-ins of the front end's own screens that are not built yet, of the campaign's slot confirmation and of the
-// main menu's openers (INTERIM.md).
+// Stand-ins of the front end's own screens that are not built yet and of the main menu's openers (INTERIM.md).
 //
 // The Sound Room and Gallery screens take no keys or taps and show the menu wallpaper. The main menu's openers of
 // those screens open nothing: each logs "<screen>: this screen is not built yet." and the player stays on the menu
-// page; so does the confirmation of a campaign slot.
+// page.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +15,6 @@ int sound_room_draw(uint32_t* pixels, int upper);
 int32_t gallery_keys();
 int32_t gallery_click(int32_t x, int32_t y);
 int gallery_draw(uint32_t* pixels, int upper);
-
-// Confirms the campaign slot under the cursor; a FrontLaunch code. For now it logs that the campaign is not built
-// and stays on the slot page.
-int32_t campaign_slot_confirm();
 
 // The screens the main menu opens.
 enum FrontOpening : uint32_t {

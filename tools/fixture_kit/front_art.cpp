@@ -1,5 +1,6 @@
 #include "tools/fixture_kit/front_art.h"
 
+#include "tools/fixture_kit/campaign_screen_art.h"
 #include "tools/fixture_kit/lz77_writer.h"
 #include "tools/fixture_kit/result_art.h"
 #include "tools/fixture_kit/tiles.h"
@@ -615,6 +616,9 @@ std::vector<std::pair<std::string, Bytes>> FrontArt::files(bool every_wallpaper)
     for (auto& file : versus_art_files())
         out.push_back(std::move(file));
     for (auto& file : survival_art_files())
+        out.push_back(std::move(file));
+    // The campaign screen's world map and prologue pictures.
+    for (auto& file : campaign_screen_files())
         out.push_back(std::move(file));
     return out;
 }
