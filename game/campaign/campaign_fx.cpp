@@ -435,8 +435,7 @@ uint32_t campaign_world_fx_burst(uint32_t mission, uint32_t kind, int32_t view_x
     constexpr int32_t kDx[3] = { 20, -4, 8 };
     constexpr int32_t kDy[3] = { 0, 0, -8 };
     const uint32_t k = kind < 3 ? kind : 2;
-    const uint32_t slot
-        = fx_spawn(fx_clear(), k == 2 ? 0 : 1, kFxBurstLayer, kFxBurstAttr, x + kDx[k], y + kDy[k]);
+    const uint32_t slot = fx_spawn(fx_clear(), k == 2 ? 0 : 1, kFxBurstLayer, kFxBurstAttr, x + kDx[k], y + kDy[k]);
     return slot < kFxSlots ? 1 : 0;
 }
 
@@ -445,8 +444,7 @@ uint32_t campaign_world_fx_arrival(uint32_t mission, int32_t view_x, int32_t vie
     int32_t x = 0;
     int32_t y = 0;
     campaign_marker(mission, &x, &y);
-    const uint32_t slot
-        = fx_spawn(fx_arrival(), 0, kFxArrivalLayer, kFxArrivalAttr, x + 8 - view_x, y + 16 - view_y);
+    const uint32_t slot = fx_spawn(fx_arrival(), 0, kFxArrivalLayer, kFxArrivalAttr, x + 8 - view_x, y + 16 - view_y);
     return slot < kFxSlots ? 1 : 0;
 }
 

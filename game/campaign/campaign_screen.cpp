@@ -827,8 +827,8 @@ int port_front_campaign_preview(uint32_t mission)
     screen_picker().hard = data_02290118[kCampaignProfileHardByte] != 0 ? 1 : 0;
     if (campaign_begin() != 0)
         return 0;
-    screen.unlocked = std::max(screen.unlocked, std::min(campaign_hooks().port_campaign_story_after_lab(mission - 1),
-                                                    kScreenLastStory));
+    screen.unlocked = std::max(
+        screen.unlocked, std::min(campaign_hooks().port_campaign_story_after_lab(mission - 1), kScreenLastStory));
     screen_select(mission - 1);
     screen_picker().phase = kCampaignPhaseWorld;
     screen.map_age = kCampaignMarkerSettled;

@@ -137,8 +137,8 @@ bool world_decode(const WorldFile& file, uint64_t offset, uint8_t* destination, 
 }
 
 // One background of the world: tiles from the file's start, the map half from `split`, rendered at the scroll.
-int world_blob_bg(const WorldFile& file, uint32_t split, const uint8_t* palette, uint32_t half, int32_t x, int32_t y,
-    uint32_t* out)
+int world_blob_bg(
+    const WorldFile& file, uint32_t split, const uint8_t* palette, uint32_t half, int32_t x, int32_t y, uint32_t* out)
 {
     std::vector<uint8_t> tiles(kWorldTileBytes);
     uint64_t tile_bytes = 0;
@@ -291,12 +291,12 @@ void world_pop_up(uint32_t* pixels, const CampaignScreen& state, uint32_t missio
         slide = Math_Ease(4, 256, 0, a - 95, 16) * (c < 121 ? 1 : -1);
     const uint32_t number = campaign_display_number(mission);
     if (c > 120) {
-        marker_cells(pixels, campaign_tag_cells, sizeof(campaign_tag_cells), kTagTileBase, 0, x - 80 + slide, y - 8,
-            256);
+        marker_cells(
+            pixels, campaign_tag_cells, sizeof(campaign_tag_cells), kTagTileBase, 0, x - 80 + slide, y - 8, 256);
         world_digits(pixels, number, x - 24 + slide, y);
     } else {
-        marker_cells(pixels, campaign_tag_cells, sizeof(campaign_tag_cells), kTagTileBaseRight, 0, x + 16 + slide,
-            y - 8, 256);
+        marker_cells(
+            pixels, campaign_tag_cells, sizeof(campaign_tag_cells), kTagTileBaseRight, 0, x + 16 + slide, y - 8, 256);
         world_digits(pixels, number, x + 72 + slide, y);
     }
 }
@@ -365,8 +365,8 @@ int world_map_draw(uint32_t* pixels)
         if (x < -kMarkerMargin || x > 255 || y < -kMarkerMargin || y > 191)
             continue;
         if (mission < 32 && (state.done_mask >> mission & 1u) != 0)
-            marker_cells(pixels, campaign_flag_cells, sizeof(campaign_flag_cells),
-                16 + 4 * ((state.world_age / 8) % 4), 0, x, y, 256);
+            marker_cells(pixels, campaign_flag_cells, sizeof(campaign_flag_cells), 16 + 4 * ((state.world_age / 8) % 4),
+                0, x, y, 256);
         const bool open_lab = mission >= 25 && mission < 28 && campaign_hooks().port_campaign_lab_unlocked(mission);
         if ((mission == pick.mission && !crossing) || open_lab)
             marker_cells(pixels, campaign_flag_cells, sizeof(campaign_flag_cells), 4 * ((state.world_age / 4) % 4), 0,
@@ -416,8 +416,9 @@ void world_face(uint32_t* pixels, uint32_t co, int32_t x, int32_t y)
 {
     if (co == 0 || co >= kFaceCount)
         return;
-    world_cells(pixels, campaign_small_faces + co * kFaceBytes, kFaceBytes, campaign_face_palettes + co * kFacePaletteBytes,
-        campaign_small_cells, sizeof(campaign_small_cells), 0, x, y, 256);
+    world_cells(pixels, campaign_small_faces + co * kFaceBytes, kFaceBytes,
+        campaign_face_palettes + co * kFacePaletteBytes, campaign_small_cells, sizeof(campaign_small_cells), 0, x, y,
+        256);
 }
 
 int world_panel(uint32_t* pixels)

@@ -107,7 +107,7 @@ int32_t slot_top()
 
 void slot_icon(uint32_t* pixels, int32_t row, uint32_t at)
 {
-    sprite(pixels, kSlotIconColumn, row, kSlotIconSize, kSlotIconSize, common_controls + at, art_data_02138c68_u8);
+    port_front_control_icon(pixels, at == kSlotConfirmIconAt ? 1 : 0, kSlotIconColumn, row);
 }
 
 // Back to the campaign page with a flip, remembering the slot under the cursor.
@@ -166,8 +166,8 @@ int32_t campaign_slot_confirm()
 
 void port_front_control_icon(uint32_t* pixels, uint32_t which, int32_t x, int32_t y)
 {
-    sprite(pixels, x, y, kSlotIconSize, kSlotIconSize, common_controls + (which != 0 ? kSlotConfirmIconAt : kSlotBackIconAt),
-        art_data_02138c68_u8);
+    sprite(pixels, x, y, kSlotIconSize, kSlotIconSize,
+        common_controls + (which != 0 ? kSlotConfirmIconAt : kSlotBackIconAt), art_data_02138c68_u8);
 }
 
 void campaign_difficulty_open()

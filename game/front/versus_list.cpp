@@ -34,7 +34,6 @@ namespace {
 // The campaign screen's missions are maps 224 + mission.
 constexpr uint32_t kFrontCampaignFirstMap = 224;
 
-
 // The battle-type page's buttons.
 constexpr uint32_t kVersusTwoMapId = 30;
 // The two-map list: 2-player maps of categories 2..6.

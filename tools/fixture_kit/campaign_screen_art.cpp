@@ -76,8 +76,8 @@ void put_screen_art_markers(PresentationWriter& presentation)
     presentation.record("campaign_marker_palette") = screen_art_palette(
         { 0, pack_bgr555(2, 2, 2), pack_bgr555(31, 8, 8), pack_bgr555(31, 16, 8), pack_bgr555(31, 24, 8),
             pack_bgr555(31, 31, 8), pack_bgr555(8, 31, 8), pack_bgr555(8, 24, 16), pack_bgr555(8, 16, 24),
-            pack_bgr555(8, 8, 31), pack_bgr555(31, 31, 31), pack_bgr555(28, 28, 20), pack_bgr555(4, 4, 12), 0, 0, 0,
-            0, pack_bgr555(2, 2, 2), pack_bgr555(31, 31, 28) },
+            pack_bgr555(8, 8, 31), pack_bgr555(31, 31, 31), pack_bgr555(28, 28, 20), pack_bgr555(4, 4, 12), 0, 0, 0, 0,
+            pack_bgr555(2, 2, 2), pack_bgr555(31, 31, 28) },
         64);
     presentation.record("campaign_flag_cells") = screen_art_cell(0, 1, 0, 0, 0, 8);
     presentation.record("campaign_callout_cells") = screen_art_cell(1, 2, 0, 0, 0, 16);
@@ -103,8 +103,8 @@ void put_screen_art_layers(PresentationWriter& presentation)
     Bytes clouds(16384, 0);
     std::memset(clouds.data() + kTileBytes, 0x11, kTileBytes);
     presentation.record("campaign_cloud_tiles") = clouds;
-    presentation.record("campaign_cloud_map")
-        = screen_art_map(64, 32, 1, [](uint32_t column, uint32_t row) { return row >= 1 && row <= 3 && column % 12 < 8; });
+    presentation.record("campaign_cloud_map") = screen_art_map(
+        64, 32, 1, [](uint32_t column, uint32_t row) { return row >= 1 && row <= 3 && column % 12 < 8; });
     presentation.record("campaign_cloud_palette") = screen_art_palette({ 0, pack_bgr555(28, 28, 31) }, 512);
     // The panel: a framed box over rows 6..19 of columns 1..30.
     Bytes panel(4096, 0);
@@ -127,8 +127,8 @@ void put_screen_art_layers(PresentationWriter& presentation)
             = screen_art_map(64, 32, 1, [](uint32_t, uint32_t row) { return row >= 10 && row <= 13; });
         presentation.record(name + "_map2")
             = screen_art_map(64, 32, 2, [](uint32_t column, uint32_t) { return column % 4 == 0; });
-        presentation.record(name + "_palette") = screen_art_palette(
-            { pack_bgr555(2, 4, 10), 0, pack_bgr555(6, 10, 20), pack_bgr555(30, 24, 8) }, 512);
+        presentation.record(name + "_palette")
+            = screen_art_palette({ pack_bgr555(2, 4, 10), 0, pack_bgr555(6, 10, 20), pack_bgr555(30, 24, 8) }, 512);
     }
     // The title letters (32 x 32 blocks from tile 32k of the sub-screen objects), label and digits.
     Bytes sub(8192, 0);
@@ -143,11 +143,10 @@ void put_screen_art_layers(PresentationWriter& presentation)
     presentation.record("entry_letter_cells") = screen_art_cell(0, 2, 0, 0, 0, 8);
     presentation.record("entry_label_cells") = screen_art_cell(1, 3, 0, 0, 64, 20);
     presentation.record("entry_digit_cells") = screen_art_cell(2, 0, 0, 0, 0, 8);
-    presentation.record("entry_obj_palette") = screen_art_palette({ 0, pack_bgr555(2, 2, 2), pack_bgr555(31, 8, 8),
-                                                                      pack_bgr555(31, 20, 8), pack_bgr555(31, 31, 8),
-                                                                      pack_bgr555(8, 31, 8), pack_bgr555(8, 31, 31),
-                                                                      pack_bgr555(8, 8, 31), pack_bgr555(31, 8, 31),
-                                                                      pack_bgr555(20, 20, 20), pack_bgr555(31, 31, 31) },
+    presentation.record("entry_obj_palette") = screen_art_palette(
+        { 0, pack_bgr555(2, 2, 2), pack_bgr555(31, 8, 8), pack_bgr555(31, 20, 8), pack_bgr555(31, 31, 8),
+            pack_bgr555(8, 31, 8), pack_bgr555(8, 31, 31), pack_bgr555(8, 8, 31), pack_bgr555(31, 8, 31),
+            pack_bgr555(20, 20, 20), pack_bgr555(31, 31, 31) },
         32);
     presentation.record("entry_font_palette") = screen_art_palette({ 0, pack_bgr555(31, 31, 31) }, 32);
     // The name glyphs: 'A'..'Z', 'a'..'z', '0'..'9' and the space, each a bar as tall as its width allows; the end
@@ -188,8 +187,8 @@ Bytes screen_art_fx_file(size_t bytes, bool loops)
     put_u16le(file, 8, 4); // animation 0 at 12
     put_u16le(file, 10, 16); // animation 1 at 24
     const uint32_t end = loops ? 255 : 1;
-    const uint16_t lists[2][6] = { { 8, 0, 8, 1, 0, static_cast<uint16_t>(end) },
-        { 6, 1, 6, 0, 0, static_cast<uint16_t>(end) } };
+    const uint16_t lists[2][6]
+        = { { 8, 0, 8, 1, 0, static_cast<uint16_t>(end) }, { 6, 1, 6, 0, 0, static_cast<uint16_t>(end) } };
     for (uint32_t a = 0; a < 2; ++a)
         for (uint32_t i = 0; i < 6; ++i)
             put_u16le(file, 12 + 12 * a + 2 * i, lists[a][i]);
@@ -358,16 +357,14 @@ void put_campaign_screen_texts(UiDataBuilder& ui)
         }
     for (uint32_t m = 0; m < kScreenArtMissions; ++m)
         put_ui_text(ui, CampaignScreenArt::kTermsText + m, "Rout the enemy or take its HQ.");
-    put_ui_text(ui, 0x41000000u, "Campaign record");
-    put_ui_text(ui, 0x7D000014u, "Campaign");
 }
 
 std::vector<std::pair<std::string, Bytes>> campaign_screen_files()
 {
     std::vector<std::pair<std::string, Bytes>> out;
     Bytes palette_file(kScreenArtPaletteFileSize, 0);
-    const uint16_t colours[] = { 0, pack_bgr555(6, 20, 6), pack_bgr555(4, 14, 4), pack_bgr555(12, 10, 6),
-        pack_bgr555(31, 31, 31) };
+    const uint16_t colours[]
+        = { 0, pack_bgr555(6, 20, 6), pack_bgr555(4, 14, 4), pack_bgr555(12, 10, 6), pack_bgr555(31, 31, 31) };
     for (uint32_t bank = 0; bank < 10; ++bank)
         for (uint32_t i = 0; i < 5; ++i) {
             uint16_t c = colours[i];

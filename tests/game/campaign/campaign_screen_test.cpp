@@ -3,12 +3,12 @@
 // mission after a battle, the key cycle and the taps that choose a mission, the pages from the map to the launch,
 // the launch presentation's timing, and the crossing after a won battle. The saves' progress services are small
 // fakes of the labs' rules (lab 25 follows mission 9, 26 follows 11, 27 follows 13).
+#include "game/battle_view/ui_text.h"
 #include "game/campaign/campaign_hooks.h"
 #include "game/campaign/campaign_picker.h"
 #include "game/campaign/campaign_screen.h"
 #include "game/campaign/campaign_text.h"
 #include "game/campaign/campaign_world.h"
-#include "game/battle_view/ui_text.h"
 #include "game/front/front_assets.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/handheld_keys.h"
@@ -212,8 +212,8 @@ TEST_P(NextMission, AfterTheBattle)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NextMission, ::testing::ValuesIn(kNextCases),
-    [](const ::testing::TestParamInfo<NextCase>& tested) {
+INSTANTIATE_TEST_SUITE_P(
+    Table, NextMission, ::testing::ValuesIn(kNextCases), [](const ::testing::TestParamInfo<NextCase>& tested) {
         std::string name = tested.param.name;
         for (char& ch : name)
             if (!std::isalnum(static_cast<unsigned char>(ch)))

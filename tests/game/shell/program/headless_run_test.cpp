@@ -406,8 +406,8 @@ TEST_P(HeadlessMenuPath, TitleMenuVersusPageBackAndTitle)
 
 // The whole page tree walked by keys through the main loop, with no saves and no progress flags: every page of the
 // tree is reached and left, every button's confirm of the tables is tried (the campaign's prologue, the shop, History
-// and the display screen open and are left again; Wireless shows the notice box), the disabled Continue, Sound Room and Gallery buttons are
-// stepped over, and B walks back to the title.
+// and the display screen open and are left again; Wireless shows the notice box), the disabled Continue, Sound Room and
+// Gallery buttons are stepped over, and B walks back to the title.
 struct WalkStep {
     uint16_t key;
     uint32_t wait; // polls until the next key: 20 after a flip, 4 otherwise
@@ -994,11 +994,11 @@ TEST_F(HeadlessRun, AWarRoomBattleFromTheMenuToItsResultAndBackByKeys)
 // Campaign button, New (no profile in use: straight to the campaign screen), the three prologue pages turned with
 // A, the world map on mission 1 (map 224), A for its briefing rows and terms, the CO picker (the mission's first
 // slot made open when the map first shows), Start to accept the pick, the launch presentation cut short with A and
-// its wipe, and the campaign launch of map 224 with the picked CO.
+// its wipe, and the campaign launch, whose battle preparation is asked for map 224.
 struct CampaignGame {
     std::vector<int32_t> screens; // the front end's screens in the order first seen
     std::vector<uint32_t> phases; // the campaign screen's phases in the order first seen
-    uint32_t launched_map = 0; // the front end's map id at the first battle frame
+    uint32_t launched_map = 0; // the map whose campaign battle was prepared
     uint32_t picked_co = 0; // player 1's CO as the picker left it
     uint32_t world_frames = 0;
     bool slot_opened = false;
@@ -1038,10 +1038,8 @@ TEST_F(HeadlessRun, ACampaignMissionFromTheMainMenuToItsLaunchByKeys)
         ++ending.polls;
         int result = ::port_sdl_poll(keys);
         *keys = 0;
-        if (main_loop_front_end() == 0) {
-            campaignGame.launched_map = port_front_map_id();
+        if (main_loop_front_end() == 0)
             return 0; // the battle's first frame: the window closes
-        }
         const int32_t screen = port_front_screen();
         if (campaignGame.screens.empty() || campaignGame.screens.back() != screen)
             campaignGame.screens.push_back(screen);
@@ -1066,6 +1064,12 @@ TEST_F(HeadlessRun, ACampaignMissionFromTheMainMenuToItsLaunchByKeys)
             *keys = campaign_game_key();
         return ending.polls > 3000 ? 0 : result;
     };
+    // The battle's preparation is asked for the launched map. The kit's map 224 is no playable mission (its objects
+    // overflow the campaign's table), so the start ends there with the preparation's fault.
+    services.campaign.port_campaign_prepare = [](uint32_t map_id) {
+        campaignGame.launched_map = map_id;
+        return program_game_services().campaign.port_campaign_prepare(map_id);
+    };
     program_services_install(&services);
     testing::internal::CaptureStderr();
     shelltest::run_program({ "--log" });
@@ -1073,10 +1077,10 @@ TEST_F(HeadlessRun, ACampaignMissionFromTheMainMenuToItsLaunchByKeys)
     const std::vector<int32_t> path = { FRONT_TITLE, FRONT_MAIN_MENU, FRONT_CAMPAIGN };
     EXPECT_EQ(campaignGame.screens, path) << err;
     const std::vector<uint32_t> phases = { 0, 1, 2, kCampaignPhaseWorld, kCampaignPhaseBriefing, kCampaignPhaseTerms,
-        kCampaignPhasePicker, kCampaignPhaseLaunch, kCampaignPhaseWorld };
+        kCampaignPhasePicker, kCampaignPhaseLaunch };
     EXPECT_EQ(campaignGame.phases, phases);
     EXPECT_EQ(campaignGame.picked_co, 7u) << "the first offer";
-    EXPECT_EQ(campaignGame.launched_map, 224u);
+    EXPECT_EQ(campaignGame.launched_map, 224u) << err;
     EXPECT_LT(ending.polls, 3000u);
 }
 
