@@ -7,6 +7,7 @@
 #include "game/campaign/mission_controller.h"
 #include "game/campaign/skill_editor.h"
 #include "game/campaign/skill_sets.h"
+#include "game/rules/map_load.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
