@@ -98,6 +98,13 @@ uint32_t screen_front_field(uint32_t mission, uint32_t field)
     return screen_read32(campaign_front_missions, mission * kScreenFrontRecord + 4 * field);
 }
 
+// The mission's briefing rows, bounded by the table: a count that runs past the 352 rows stops at its end.
+uint32_t screen_row_count(uint32_t mission)
+{
+    const uint32_t first = std::min(screen_front_field(mission, 2), kScreenBriefingRows);
+    return std::min(screen_front_field(mission, 3), kScreenBriefingRows - first);
+}
+
 CampaignDialogue screen_row(const uint8_t* table, uint32_t row)
 {
     const uint32_t at = row * kScreenRowRecord;
@@ -208,7 +215,7 @@ void screen_open_mission()
         screen.y = screen.to_y;
     }
     screen.map_age = kCampaignMarkerSettled;
-    if (screen_front_field(screen_picker().mission, 3) != 0) {
+    if (screen_row_count(screen_picker().mission) != 0) {
         screen_picker().phase = kCampaignPhaseBriefing;
         screen.line = 0;
         screen_show_briefing_row();
@@ -269,7 +276,7 @@ void screen_turn_page()
         return;
     case kCampaignPhaseBriefing:
         ++screen.line;
-        if (screen.line < screen_front_field(pick.mission, 3))
+        if (screen.line < screen_row_count(pick.mission))
             screen_show_briefing_row();
         else
             screen_show_terms();
@@ -309,7 +316,7 @@ void screen_skip_briefing()
     if (screen_text_stops(Text_Get(screen_briefing_text(screen.line)))
         && Text_Get(screen_briefing_text(screen.line)) != nullptr)
         return;
-    const uint32_t count = screen_front_field(screen_picker().mission, 3);
+    const uint32_t count = screen_row_count(screen_picker().mission);
     while (++screen.line < count) {
         if (screen_text_stops(Text_Get(screen_briefing_text(screen.line)))) {
             screen_show_briefing_row();
