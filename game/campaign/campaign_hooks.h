@@ -49,7 +49,25 @@ struct TaskRecord;
     X(campaign, void, port_front_campaign_loaded, (uint32_t map_id))                                                   \
     X(campaign, int, port_front_campaign_hard, ())                                                                     \
     X(campaign, void, port_front_campaign_restore_slot, (uint32_t player, uint32_t partner, uint32_t co))              \
-    X(front, void, port_front_campaign_return, (int won))                                                              \
+    X(campaign, void, port_front_campaign_return, (int won))                                                           \
+    X(front, void, port_front_show_campaign, ())                                                                       \
+    X(front, void, port_front_control_icon, (uint32_t * pixels, uint32_t which, int32_t x, int32_t y))                 \
+    X(front, int, read_file, (const char* path, uint8_t** data, uint64_t* size))                                       \
+    X(front, int, wallpaper, (uint32_t * buffer, int upper))                                                           \
+    X(front, void, mode_heading, (uint32_t * buffer, uint32_t text_id))                                                \
+    X(front, void, campaign_cells,                                                                                     \
+        (uint32_t * buffer, const uint8_t* tiles, uint64_t tile_bytes, const uint8_t* palette, const uint8_t* cells,   \
+            uint64_t cell_bytes, uint32_t tile_base, int32_t x, int32_t y, int32_t scale, int mirror))                 \
+    X(battle_view, void, port_battle_cancel, ())                                                                       \
+    X(saves, uint32_t, port_campaign_progress_done, ())                                                                \
+    X(saves, uint32_t, port_campaign_progress_mission, ())                                                             \
+    X(saves, int, port_campaign_progress_exists, ())                                                                   \
+    X(saves, void, port_campaign_progress_clear, (uint32_t mission))                                                   \
+    X(saves, void, port_campaign_progress_started, ())                                                                 \
+    X(saves, int, port_campaign_lab_unlocked, (uint32_t mission))                                                      \
+    X(saves, uint32_t, port_campaign_lab_after, (uint32_t mission))                                                    \
+    X(saves, uint32_t, port_campaign_story_after_lab, (uint32_t mission))                                              \
+    X(saves, uint32_t, port_campaign_pending_lab, (uint32_t mission))                                                  \
     X(front, void, port_front_resume, ())                                                                              \
     X(battle_view, void, port_feedback_marker, (uint32_t * screen, int32_t x, int32_t y, uint32_t type))               \
     X(battle_view, void, port_battle_input, (uint16_t keys))                                                           \

@@ -369,6 +369,23 @@ const CampaignPicker& campaign_picker()
     return picker;
 }
 
+CampaignPicker& campaign_picker_edit()
+{
+    return picker;
+}
+
+void campaign_picker_begin()
+{
+    std::memcpy(picker.original, picker.choices, kCampaignSlots);
+    picker.pick_slot = 0;
+    picker.cursor_ready = 0;
+    picker.info = 0;
+    picker.info_page = 0;
+    picker.list_open = 0;
+    picker.hard_picker = 0;
+    picker.phase = kCampaignPhasePicker;
+}
+
 uint32_t campaign_header_co(uint32_t slot)
 {
     if (picker.hard != 0 && slot / 2 + 1 < picker_players())
@@ -611,13 +628,8 @@ int port_front_hard_picker_open()
 {
     if (picker.hard == 0 || !picker_players_ok())
         return 0;
-    std::memcpy(picker.original, picker.choices, kCampaignSlots);
-    picker.pick_slot = 0;
-    picker.cursor_ready = 0;
-    picker.info = 0;
-    picker.list_open = 0;
+    campaign_picker_begin();
     picker.hard_picker = 1;
-    picker.phase = kCampaignPhasePicker;
     return 1;
 }
 

@@ -43,6 +43,10 @@ struct CampaignPicker {
     uint32_t hard_picks[kCampaignOffers + 1]; // the hard list, 0-terminated
 };
 const CampaignPicker& campaign_picker();
+// The same state for the campaign screen, which sets the mission, difficulty and phase.
+CampaignPicker& campaign_picker_edit();
+// Opens the picker on the campaign screen (phase 7) on slot 0, remembering the choices for a cancel.
+void campaign_picker_begin();
 
 // Rebuilds the hard list (hard campaign) and every choice: each open slot starts at its remembered hard-campaign CO
 // (when offered and unused) or the first entry, then steps over COs already in use.

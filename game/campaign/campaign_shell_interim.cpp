@@ -1,16 +1,8 @@
 #include "game/campaign/campaign_shell_interim.h"
 
-#include <cstdio>
-
-int port_front_campaign_preview(uint32_t mission)
-{
-    std::fprintf(stderr, "Campaign preview of mission %u: the campaign screens are not built yet.\n", mission);
-    return 0;
-}
+#include "game/campaign/campaign_hooks.h"
 
 int port_front_hard_picker_draw(uint32_t* pixels, int upper)
 {
-    (void)pixels;
-    (void)upper;
-    return -1;
+    return campaign_hooks().wallpaper(pixels, upper);
 }

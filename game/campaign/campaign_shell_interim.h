@@ -1,11 +1,9 @@
-// Stand-ins of the campaign's screens that the game program's start-up and screen composition call, until the
-// campaign screens and the CO picker's drawing are built (INTERIM.md): the campaign preview reports that it cannot
-// open a mission, and the picker is not drawn (the battle menu's opener stays unbound, so it is never open).
+// Stand-in of the CO picker's drawing until it is built (INTERIM.md): both screens show the menu wallpaper (the
+// battle menu's opener stays unbound, so the picker is never open in a battle; on the campaign screen its keys and
+// taps work over the wallpaper).
 #pragma once
 
 #include <cstdint>
 
-// Opens mission 1..28 on the campaign map; 0 on failure.
-int port_front_campaign_preview(uint32_t mission);
-// Draws the hard-campaign CO picker on the lower (upper = 0) or upper screen (0, or non-zero on failure).
+// Draws the hard-campaign CO picker on the lower (upper = 0) or upper screen (0, or -1 on failure).
 int port_front_hard_picker_draw(uint32_t* pixels, int upper);

@@ -16,7 +16,7 @@ CampaignText campaignText;
 
 // Layout limits: line widths, lines per page, the last position of a page that may start a line, source bytes.
 constexpr uint32_t kDialogueWidth = 192;
-constexpr uint32_t kScreenWidth = 236;
+constexpr uint32_t kTextLineLimit = 236;
 constexpr uint32_t kDialogueLines = 2;
 constexpr uint32_t kScreenLines = 7;
 constexpr uint32_t kPageFull = 470;
@@ -94,7 +94,7 @@ public:
         : source_(source)
         , length_(length)
     {
-        limit_ = text_dialogue_context() ? kDialogueWidth : kScreenWidth;
+        limit_ = text_dialogue_context() ? kDialogueWidth : kTextLineLimit;
         lines_ = text_dialogue_context() ? kDialogueLines : kScreenLines;
     }
 
@@ -406,6 +406,17 @@ int port_front_event_input(uint32_t keys)
         port_campaign_finale_choice(keys);
     if ((keys & HandheldKeys::kKeyA) == 0)
         return 0;
+    return campaign_text_turn();
+}
+
+void campaign_text_row(const CampaignDialogue& row)
+{
+    campaignText.event_line = row;
+    campaign_text(row.text_id);
+}
+
+int campaign_text_turn()
+{
     const uint32_t page = campaignText.page;
     const uint32_t length = text_page_length(page);
     if (campaign_text_revealed() < length) {

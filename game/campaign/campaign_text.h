@@ -40,6 +40,10 @@ const CampaignText& port_campaign_text();
 
 // Lays a text out: page 0, age 0. A text that does not exist is one empty page.
 void campaign_text(uint32_t text_id);
+// Lays a row's text out for the window (the briefing and terms rows); the event window stays closed.
+void campaign_text_row(const CampaignDialogue& row);
+// A on the text: reveals the current page, else turns to the next page; 1 when the last page was fully shown.
+int campaign_text_turn();
 // Sets the age; in a dialogue context plays the typing sound once for every newly revealed character.
 void campaign_text_age(uint32_t age);
 // The characters of the current page revealed at the current age.

@@ -3,7 +3,6 @@
 #include "game/front/front_assets.h"
 #include "game/front/front_hooks.h"
 #include "game/front/front_launch.h"
-#include "game/front/front_screens_interim.h"
 #include "game/front/front_shell.h"
 #include "game/front/front_skin.h"
 #include "game/front/front_state.h"
@@ -58,6 +57,7 @@ constexpr uint32_t kSlotTextClose = 0x8000002Du;
 constexpr uint32_t kSlotTextEnding = 0x8000002Eu;
 constexpr uint32_t kSlotFirstMissionMap = 224;
 constexpr uint32_t kSlotNoMission = 0xFFFFFFFFu;
+constexpr uint32_t kSlotCampaignSuspend = 1;
 // The difficulty window: a 24 x 9 cell window at (32, 56), the two rows, the cursor piece (tile 8 of the common
 // controls) beside the chosen one; taps on rows 64..119 choose, below row 92 Hard.
 constexpr int32_t kDifficultyWindowX = 32;
@@ -107,7 +107,7 @@ int32_t slot_top()
 
 void slot_icon(uint32_t* pixels, int32_t row, uint32_t at)
 {
-    sprite(pixels, kSlotIconColumn, row, kSlotIconSize, kSlotIconSize, common_controls + at, art_data_02138c68_u8);
+    port_front_control_icon(pixels, at == kSlotConfirmIconAt ? 1 : 0, kSlotIconColumn, row);
 }
 
 // Back to the campaign page with a flip, remembering the slot under the cursor.
@@ -141,6 +141,33 @@ void campaign_slots_open(uint32_t continuing, uint32_t hard)
         return;
     }
     front_state.launch_pending = campaign_slot_confirm();
+}
+
+int32_t campaign_slot_confirm()
+{
+    if (!slot_selectable(campaign_slots.slot))
+        return kFrontLaunchNone;
+    FrontHooks& hooks = front_hooks();
+    const uint32_t slot = campaign_slots.slot;
+    if (slot != hooks.port_campaign_active_profile() || hooks.port_retail_save_enabled() != 0) {
+        if (hooks.port_play_counters_save() == 0)
+            return kFrontLaunchNone;
+        hooks.port_retail_progress_load(slot);
+        hooks.port_play_counters_load();
+        hooks.port_campaign_progress_open(slot);
+    }
+    if (campaign_slots.continuing != 0 && campaign_suspends[slot] != 0) {
+        hooks.port_battle_save_select(kSlotCampaignSuspend);
+        return kFrontLaunchContinue;
+    }
+    hooks.campaign_profile_enter(campaign_slots.continuing, campaign_slots.new_hard);
+    return kFrontLaunchNone;
+}
+
+void port_front_control_icon(uint32_t* pixels, uint32_t which, int32_t x, int32_t y)
+{
+    sprite(pixels, x, y, kSlotIconSize, kSlotIconSize,
+        common_controls + (which != 0 ? kSlotConfirmIconAt : kSlotBackIconAt), art_data_02138c68_u8);
 }
 
 void campaign_difficulty_open()

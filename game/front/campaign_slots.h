@@ -22,6 +22,13 @@ extern CampaignSlotState campaign_slots;
 // occupied the menu flips to the slot page, else the new campaign starts at once (its launch code is left in
 // launch_pending).
 void campaign_slots_open(uint32_t continuing, uint32_t hard);
+// Confirms the profile under the cursor: a profile other than the active one (or any in the retail save format)
+// is loaded after the play counters are saved (a failed save keeps the slot page); Continue with a suspended
+// campaign battle answers the continue launch code; otherwise the campaign screen is entered. A FrontLaunch code.
+int32_t campaign_slot_confirm();
+// Draws the touch control of `which` (0 back, 1 confirm) at (x, y).
+void port_front_control_icon(uint32_t* pixels, uint32_t which, int32_t x, int32_t y);
+
 // Opens the difficulty window on Normal.
 void campaign_difficulty_open();
 

@@ -62,6 +62,12 @@ struct SurvivalSummary;
     X(modes, int, port_survival_resume, ())                                                                            \
     X(modes, uint32_t, port_survival_course_mode, ())                                                                  \
     X(modes, void, port_survival_abandon, ())                                                                          \
+    X(saves, int, port_play_counters_save, ())                                                                         \
+    X(saves, void, port_play_counters_load, ())                                                                        \
+    X(saves, int, port_retail_progress_load, (uint32_t profile))                                                       \
+    X(saves, void, port_campaign_progress_open, (uint32_t profile))                                                    \
+    X(campaign, int, campaign_profile_enter, (uint32_t continuing, uint32_t new_hard))                                 \
+    X(campaign, uint32_t, port_front_campaign_mission, ())                                                             \
     X(campaign, int32_t, campaign_keys, (uint16_t pressed, uint16_t repeated))                                         \
     X(campaign, int32_t, campaign_pointer, (int32_t x, int32_t y))                                                     \
     X(campaign, int, campaign_draw, (uint32_t * pixels, int upper))                                                    \

@@ -24,12 +24,6 @@ constexpr const char* kOpeningNames[] = {
 
 } // namespace
 
-int32_t campaign_slot_confirm()
-{
-    port_diagnostic("Campaign: this screen is not built yet.");
-    return kFrontLaunchNone;
-}
-
 int front_open_screen(FrontOpening screen, uint32_t argument)
 {
     if (screen == kOpenShop)

@@ -1,15 +1,7 @@
-// The stand-in of the campaign's slot confirmation (INTERIM.md), and the main menu's openers of the front end's own
-// screens.
-//
-// The confirmation of a campaign slot logs "Campaign: this screen is not built yet." and the player stays on the
-// menu page.
 #pragma once
 
 #include <cstdint>
 
-// Confirms the campaign slot under the cursor; a FrontLaunch code. For now it logs that the campaign is not built
-// and stays on the slot page.
-int32_t campaign_slot_confirm();
 
 // The screens the main menu opens.
 enum FrontOpening : uint32_t {

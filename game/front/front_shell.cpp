@@ -526,6 +526,11 @@ void port_front_show_design()
     front_state.screen = FRONT_DESIGN;
 }
 
+void port_front_show_campaign()
+{
+    front_state.screen = FRONT_CAMPAIGN;
+}
+
 int32_t port_front_input(uint16_t keys)
 {
     const uint16_t confirm_keys = kKeyA | kKeyB | kKeyStart;

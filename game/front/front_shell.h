@@ -57,3 +57,5 @@ void port_front_leave_design();
 // rebuilt with its Continue rule and bound.
 void port_front_leave_combat(uint32_t menu_page);
 void port_front_show_design();
+// The campaign screen becomes the screen (a confirmed profile, a campaign battle's return, the preview).
+void port_front_show_campaign();

@@ -31,6 +31,9 @@ uint32_t qv_first_map = 0;
 
 namespace {
 
+// The campaign screen's missions are maps 224 + mission.
+constexpr uint32_t kFrontCampaignFirstMap = 224;
+
 // The battle-type page's buttons.
 constexpr uint32_t kVersusTwoMapId = 30;
 // The two-map list: 2-player maps of categories 2..6.
@@ -475,6 +478,8 @@ uint32_t port_front_map_id()
 {
     if (front_state.screen == FRONT_WAR_ROOM)
         return port_front_war_map();
+    if (front_state.screen == FRONT_CAMPAIGN)
+        return kFrontCampaignFirstMap + front_hooks().port_front_campaign_mission();
     const VersusCatalogEntry* entry = versus_chosen();
     return entry != nullptr ? entry->map_id : 0;
 }

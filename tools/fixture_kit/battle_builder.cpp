@@ -9,6 +9,7 @@
 #include "game/shell/program/load_chain.h"
 #include "game/shell/runtime/pinned_values.h"
 #include "tools/fixture_kit/battle_panel_art.h"
+#include "tools/fixture_kit/campaign_screen_art.h"
 #include "tools/fixture_kit/command_art_writer.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/design_room_art.h"
@@ -290,6 +291,7 @@ RulesDataFiles::RulesDataFiles()
     menu.put_texts(ui, presentation);
     const DialogueArt dialogue;
     dialogue.put_texts(ui);
+    put_campaign_screen_texts(ui);
     dialogue.put_presentation(presentation);
     skill_name = ui.add_text(UiDataBuilder::kBanks - 1, kSkillName);
     skill_text = ui.add_text(UiDataBuilder::kBanks - 1, kSkillText);

@@ -1,5 +1,6 @@
 #include "tools/fixture_kit/front_art.h"
 
+#include "tools/fixture_kit/campaign_screen_art.h"
 #include "tools/fixture_kit/gallery_art.h"
 #include "tools/fixture_kit/lz77_writer.h"
 #include "tools/fixture_kit/result_art.h"
@@ -620,6 +621,9 @@ std::vector<std::pair<std::string, Bytes>> FrontArt::files(bool every_wallpaper)
     for (auto& file : gallery_art_files())
         out.push_back(std::move(file));
     for (auto& file : sound_room_art_files())
+        out.push_back(std::move(file));
+    // The campaign screen's world map and prologue pictures.
+    for (auto& file : campaign_screen_files())
         out.push_back(std::move(file));
     return out;
 }

@@ -4,6 +4,7 @@
 #include "game/shell/data/native_presentation.h"
 #include "tools/fixture_kit/boot_art.h"
 #include "tools/fixture_kit/byte_patch.h"
+#include "tools/fixture_kit/campaign_screen_art.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/result_art.h"
 #include "tools/fixture_kit/skill_editor_art.h"
@@ -334,6 +335,8 @@ PresentationWriter::PresentationWriter()
     put_intro_co_names(record("co_info_body_files"));
     // The skill editor's frame layer and skill icons.
     put_skill_editor_art(*this);
+    // The campaign screen's markers, layers, launch art, map sprites and mission tables.
+    put_campaign_screen_art(*this);
 
     Bytes& area = record("unit_terrain_bytes");
     for (uint32_t type = 0; type < kUnitTypes; ++type) {

@@ -35,6 +35,7 @@
 #include "game/campaign/campaign_hooks.h"
 #include "game/campaign/campaign_objects.h"
 #include "game/campaign/campaign_picker.h"
+#include "game/campaign/campaign_screen.h"
 #include "game/campaign/campaign_shell_interim.h"
 #include "game/campaign/campaign_text.h"
 #include "game/campaign/co_experience.h"
@@ -76,6 +77,7 @@
 #include "game/effects/unit_moves.h"
 #include "game/effects/volcano.h"
 #include "game/front/battle_panels.h"
+#include "game/front/campaign_slots.h"
 #include "game/front/front_assets.h"
 #include "game/front/front_dialogue.h"
 #include "game/front/front_hooks.h"
@@ -423,6 +425,8 @@ void bind_front(Binder& b)
     KEST_BIND_REAL(b, port_front_resume);
     KEST_BIND_REAL(b, port_front_leave_design);
     KEST_BIND_REAL(b, port_front_show_design);
+    KEST_BIND_REAL(b, port_front_show_campaign);
+    KEST_BIND_REAL(b, port_front_control_icon);
     KEST_BIND_REAL(b, port_front_leave_combat);
     KEST_BIND_REAL(b, read_file);
     KEST_BIND_REAL(b, wallpaper);
@@ -556,6 +560,14 @@ void bind_saves(Binder& b)
     KEST_BIND_REAL(b, port_campaign_profile_state);
     KEST_BIND_REAL(b, port_campaign_active_profile);
     KEST_BIND_REAL(b, port_campaign_progress_mission);
+    KEST_BIND_REAL(b, port_campaign_progress_done);
+    KEST_BIND_REAL(b, port_campaign_progress_exists);
+    KEST_BIND_REAL(b, port_campaign_progress_clear);
+    KEST_BIND_REAL(b, port_campaign_progress_started);
+    KEST_BIND_REAL(b, port_campaign_lab_unlocked);
+    KEST_BIND_REAL(b, port_campaign_lab_after);
+    KEST_BIND_REAL(b, port_campaign_story_after_lab);
+    KEST_BIND_REAL(b, port_campaign_pending_lab);
     KEST_BIND_REAL(b, port_retail_campaign_profile_ending);
     KEST_BIND_REAL(b, port_combat_checkpoint_read);
     KEST_BIND_REAL(b, port_combat_checkpoint_commit);
@@ -585,8 +597,14 @@ void bind_campaign(Binder& b)
     KEST_BIND_REAL(b, Counter_IncrementCapped);
     KEST_BIND_REAL(b, port_campaign_map);
     KEST_BIND_REAL(b, port_campaign_enable_linked);
-    KEST_BIND_NEUTRAL(b, port_front_campaign_unlock_all);
-    KEST_BIND_STANDIN(b, port_front_campaign_preview);
+    KEST_BIND_REAL(b, port_front_campaign_unlock_all);
+    KEST_BIND_REAL(b, port_front_campaign_preview);
+    KEST_BIND_REAL(b, port_front_campaign_return);
+    KEST_BIND_REAL(b, port_front_campaign_mission);
+    KEST_BIND_REAL(b, campaign_profile_enter);
+    KEST_BIND_REAL(b, campaign_keys);
+    KEST_BIND_REAL(b, campaign_pointer);
+    KEST_BIND_REAL(b, campaign_draw);
     KEST_BIND_REAL(b, port_front_campaign_slot_co);
     KEST_BIND_REAL(b, port_front_campaign_hard);
     KEST_BIND_REAL(b, port_front_campaign_loaded);

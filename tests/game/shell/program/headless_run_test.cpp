@@ -2,6 +2,8 @@
 // start-up, a fixed number of frames of the main loop, and the shut-down after a window close or Escape.
 #include "game/battle_view/battle_menu.h"
 #include "game/battle_view/projection.h"
+#include "game/campaign/campaign_picker.h"
+#include "game/campaign/campaign_screen.h"
 #include "game/campaign/game_flags.h"
 #include "game/combat/combat_screen.h"
 #include "game/design/design_files.h"
@@ -29,6 +31,7 @@
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_map_catalog.h"
+#include "game/shell/data/native_presentation.h"
 #include "game/shell/port/sdl_input.h"
 #include "game/shell/port/sdl_pacer.h"
 #include "game/shell/port/sdl_window.h"
@@ -413,10 +416,9 @@ TEST_P(HeadlessMenuPath, TitleMenuVersusPageBackAndTitle)
 }
 
 // The whole page tree walked by keys through the main loop, with no saves and no progress flags: every page of the
-// tree is reached and left, every button's confirm of the tables is tried (the shop, History and the display screen
-// open and are left again; the screens not built yet log their line and keep the page; Wireless shows the notice
-// box), the disabled Continue, Sound Room and Gallery buttons are
-// stepped over, and B walks back to the title.
+// tree is reached and left, every button's confirm of the tables is tried (the campaign's prologue, the shop, History
+// and the display screen open and are left again; Wireless shows the notice box), the disabled Continue, Sound Room and
+// Gallery buttons are stepped over, and B walks back to the title.
 struct WalkStep {
     uint16_t key;
     uint32_t wait; // polls until the next key: 20 after a flip, 4 otherwise
@@ -428,7 +430,8 @@ struct WalkStep {
 const WalkStep kWalk[] = {
     { kKeyA, 20, 1, 1, 0 }, // Campaign
     { kKeyDown, 4, 1, 1, 0 }, // Continue is disabled
-    { kKeyA, 4, 1, 1, 0 }, // a new campaign with no profile in use starts at once: not built yet
+    { kKeyA, 4, 7, 1, 0 }, // a new campaign with no profile in use starts at once: the prologue
+    { kKeyB, 4, 1, 1, 0 }, // B leaves it for the campaign page
     { kKeyB, 20, 1, 0, 0 }, { kKeyDown, 4, 1, 0, 1 }, { kKeyA, 20, 1, 2, 0 }, // War Room
     { kKeyDown, 4, 1, 2, 0 }, { kKeyA, 4, 13, 2, 0 }, // New opens the War Room screen (its own run walks it)
     { kKeyB, 4, 1, 2, 0 }, // and B leaves it for the War Room page
@@ -490,7 +493,7 @@ TEST_F(HeadlessRun, TheWholePageTreeIsWalkedByKeys)
     for (const std::string& line : shelltest::log_lines())
         if (line.find("not built yet") != std::string::npos)
             openers.push_back(line);
-    EXPECT_THAT(openers, ElementsAre("Campaign: this screen is not built yet."));
+    EXPECT_THAT(openers, ::testing::IsEmpty());
 }
 
 // A player's path into the Design Room and a test battle by keys through the main loop: the menu's Other Modes page,
@@ -1418,6 +1421,100 @@ TEST_F(HeadlessRun, ADesignRoomDraftDrawnNamedSavedReopenedAndTestPlayedByKeysAn
     EXPECT_EQ(designGame.back_kind, kDesignKindNew);
     EXPECT_EQ(designGame.back_status, "Returned from test battle");
     EXPECT_LT(ending.polls, 4000u);
+}
+
+// A player's way into a campaign mission through the main loop on the fixture tool's folder: the title, Start, the
+// Campaign button, New (no profile in use: straight to the campaign screen), the three prologue pages turned with
+// A, the world map on mission 1 (map 224), A for its briefing rows and terms, the CO picker (the mission's first
+// slot made open when the map first shows), Start to accept the pick, the launch presentation cut short with A and
+// its wipe, and the campaign launch, whose battle preparation is asked for map 224.
+struct CampaignGame {
+    std::vector<int32_t> screens; // the front end's screens in the order first seen
+    std::vector<uint32_t> phases; // the campaign screen's phases in the order first seen
+    uint32_t launched_map = 0; // the map whose campaign battle was prepared
+    uint32_t picked_co = 0; // player 1's CO as the picker left it
+    uint32_t world_frames = 0;
+    bool slot_opened = false;
+};
+CampaignGame campaignGame;
+
+uint16_t campaign_game_key()
+{
+    switch (port_front_screen()) {
+    case FRONT_TITLE: return kKeyStart;
+    case FRONT_MAIN_MENU:
+        if (main_menu_current_page() == 0 && port_front_selection() != 0)
+            return kKeyUp;
+        return kKeyA; // Campaign on the top page, New on its page
+    case FRONT_CAMPAIGN: {
+        const uint32_t phase = port_front_campaign_phase();
+        if (phase == kCampaignPhasePicker)
+            return kKeyStart;
+        if (phase == kCampaignPhaseLaunch)
+            return port_front_campaign_entry_age() > 40 ? kKeyA : 0;
+        return kKeyA;
+    }
+    default: return 0;
+    }
+}
+
+TEST_F(HeadlessRun, ACampaignMissionFromTheMainMenuToItsLaunchByKeys)
+{
+    KEST_REQUIRE_SDL();
+    leave_out_boot_sequence();
+    const FixtureToolFolder folder;
+    ASSERT_TRUE(folder.written);
+    kit::ScopedEnv format { "KEST_SAVE_FORMAT", "native" };
+    campaignGame = CampaignGame {};
+    ProgramServices services = program_services();
+    services.port.port_sdl_poll = [](uint16_t* keys) {
+        ++ending.polls;
+        int result = ::port_sdl_poll(keys);
+        *keys = 0;
+        if (main_loop_front_end() == 0)
+            return 0; // the battle's first frame: the window closes
+        const int32_t screen = port_front_screen();
+        if (campaignGame.screens.empty() || campaignGame.screens.back() != screen)
+            campaignGame.screens.push_back(screen);
+        if (screen == FRONT_CAMPAIGN) {
+            const uint32_t phase = port_front_campaign_phase();
+            if (campaignGame.phases.empty() || campaignGame.phases.back() != phase)
+                campaignGame.phases.push_back(phase);
+            if (phase == kCampaignPhaseWorld && !campaignGame.slot_opened) {
+                // Mission 1's first slot open, offering COs 7, 8 and 9; its partner none.
+                std::memset(campaign_header_cos, 0, 8);
+                campaign_header_cos[0] = 28;
+                const uint32_t offers[4] = { 7, 8, 9, 0 };
+                std::memcpy(campaign_picks, offers, sizeof(offers));
+                campaignGame.slot_opened = true;
+            }
+            if (phase == kCampaignPhaseWorld)
+                ++campaignGame.world_frames;
+            if (phase == kCampaignPhaseLaunch)
+                campaignGame.picked_co = port_front_campaign_slot_co(1, 0);
+        }
+        if (ending.polls % 6 == 0)
+            *keys = campaign_game_key();
+        return ending.polls > 3000 ? 0 : result;
+    };
+    // The battle's preparation is asked for the launched map. The kit's map 224 is no playable mission (its objects
+    // overflow the campaign's table), so the start ends there with the preparation's fault.
+    services.campaign.port_campaign_prepare = [](uint32_t map_id) {
+        campaignGame.launched_map = map_id;
+        return program_game_services().campaign.port_campaign_prepare(map_id);
+    };
+    program_services_install(&services);
+    testing::internal::CaptureStderr();
+    shelltest::run_program({ "--log" });
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::vector<int32_t> path = { FRONT_TITLE, FRONT_MAIN_MENU, FRONT_CAMPAIGN };
+    EXPECT_EQ(campaignGame.screens, path) << err;
+    const std::vector<uint32_t> phases = { 0, 1, 2, kCampaignPhaseWorld, kCampaignPhaseBriefing, kCampaignPhaseTerms,
+        kCampaignPhasePicker, kCampaignPhaseLaunch };
+    EXPECT_EQ(campaignGame.phases, phases);
+    EXPECT_EQ(campaignGame.picked_co, 7u) << "the first offer";
+    EXPECT_EQ(campaignGame.launched_map, 224u) << err;
+    EXPECT_LT(ending.polls, 3000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Run, HeadlessMenuPath, ::testing::ValuesIn(kMenuPaths), shelltest::CaseName<MenuPathCase>);

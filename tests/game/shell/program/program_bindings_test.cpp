@@ -712,8 +712,8 @@ TEST(ProgramBindingsTest, EveryFrontHookIsBoundOrLeftNeutralWithItsRow)
     KEST_FRONT_HOOKS(KEST_TEST_FRONT_SLOT)
 #undef KEST_TEST_FRONT_SLOT
     EXPECT_EQ(unbound,
-        std::vector<std::string>({ "port_battle_save_map_for", "port_battle_save_map_for_profile",
-            "port_battle_save_select", "campaign_keys", "campaign_pointer", "campaign_draw" }));
+        std::vector<std::string>(
+            { "port_battle_save_map_for", "port_battle_save_map_for_profile", "port_battle_save_select" }));
 }
 
 // The object attack script's records of the computer player's playback: with the program's functions handed over,

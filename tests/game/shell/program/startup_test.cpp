@@ -1,4 +1,6 @@
 #include "game/campaign/campaign_events.h"
+#include "game/campaign/campaign_picker.h"
+#include "game/campaign/campaign_screen.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/two_front.h"
 #include "game/rules/victory.h"
@@ -1035,14 +1037,26 @@ TEST_F(ScriptedRun, RetailModeCreatesTheRetailSaveAtTheStart)
     EXPECT_FALSE(platform::file_exists("kest-play-counters.save"));
 }
 
-TEST_F(ScriptedRun, CampaignPreviewDisablesTheIntroAndEndsWhenTheMissionCannotOpen)
+TEST_F(ScriptedRun, CampaignPreviewDisablesTheIntroAndOpensTheMissionOnTheMap)
 {
     world.keys.assign(3, 0);
     Output output = run({ "--campaign-preview", "28" });
-    EXPECT_EQ(output.status, 1);
-    EXPECT_EQ(output.err, "Campaign preview of mission 28: the campaign screens are not built yet.\n");
+    EXPECT_EQ(output.status, 0);
+    EXPECT_EQ(output.err, "");
     EXPECT_EQ(recorded.intro_enabled, 0);
-    EXPECT_EQ(recorded.progress_profile, -1);
+    EXPECT_EQ(world.presents.size(), 3u);
+    EXPECT_EQ(port_front_campaign_mission(), 27u) << "mission 28 is lab 27";
+    EXPECT_EQ(port_front_campaign_phase(), kCampaignPhaseWorld);
+}
+
+TEST_F(ScriptedRun, CampaignPreviewEndsWhenTheWorldMapCannotBeRead)
+{
+    const kit::TempDir empty;
+    kit::ScopedEnv files { "KEST_FILES", empty.path().c_str() };
+    world.keys.assign(3, 0);
+    Output output = run({ "--campaign-preview", "3" });
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(recorded.intro_enabled, 0);
     EXPECT_EQ(world.polls, 0u);
 }
 

@@ -1,0 +1,538 @@
+// The campaign screen's logic on the kit's mission tables (markers of mission m at x 40 + 64 (m % 7), y 24 +
+// 48 (m / 7) + 8 (m % 2); mission 1 has three briefing rows, the second of which pauses; the others two): the next
+// mission after a battle, the key cycle and the taps that choose a mission, the pages from the map to the launch,
+// the launch presentation's timing, and the crossing after a won battle. The saves' progress services are small
+// fakes of the labs' rules (lab 25 follows mission 9, 26 follows 11, 27 follows 13).
+#include "game/battle_view/ui_text.h"
+#include "game/campaign/campaign_hooks.h"
+#include "game/campaign/campaign_picker.h"
+#include "game/campaign/campaign_screen.h"
+#include "game/campaign/campaign_text.h"
+#include "game/campaign/campaign_world.h"
+#include "game/front/front_assets.h"
+#include "game/saves/save_records.h"
+#include "game/shell/base/handheld_keys.h"
+#include "game/shell/data/native_map_catalog.h"
+#include "game/shell/data/native_presentation.h"
+#include "tests/game/rules/rules_fixture.h"
+#include "tools/fixture_kit/campaign_screen_art.h"
+#include "tools/fixture_kit/golden.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace campaign_screen_test {
+namespace {
+
+// The fake progress: missions cleared, labs unlocked, the furthest mission, whether any progress exists.
+struct FakeProgress {
+    uint32_t done = 0;
+    uint32_t labs = 0; // bit l: lab 25 + l unlocked
+    uint32_t mission = 0;
+    int exists = 1;
+    std::vector<uint32_t> cleared; // port_campaign_progress_clear calls
+    int started = 0;
+    int returns_to_screen = 0;
+    std::vector<std::array<int32_t, 3>> fades;
+    std::vector<uint32_t> sounds;
+};
+FakeProgress progress;
+
+constexpr uint32_t kLabParents[3] = { 9, 11, 13 };
+
+// The world map's and prologue's files as the kit writes them, read as the front end reads ROM files.
+int kit_read_file(const char* path, uint8_t** data, uint64_t* size)
+{
+    static const std::vector<std::pair<std::string, kit::Bytes>> files = kit::campaign_screen_files();
+    for (const auto& [name, bytes] : files) {
+        if (name != path)
+            continue;
+        *data = static_cast<uint8_t*>(std::malloc(bytes.size()));
+        std::memcpy(*data, bytes.data(), bytes.size());
+        *size = bytes.size();
+        return 0;
+    }
+    return -1;
+}
+
+int fake_lab_unlocked(uint32_t mission)
+{
+    return mission >= 25 && mission <= 27 && (progress.labs >> (mission - 25) & 1u) != 0 ? 1 : 0;
+}
+
+uint32_t fake_lab_after(uint32_t mission)
+{
+    for (uint32_t lab = 0; lab < 3; ++lab)
+        if (mission == kLabParents[lab] && fake_lab_unlocked(25 + lab) != 0)
+            return 25 + lab;
+    return mission;
+}
+
+uint32_t fake_story_after_lab(uint32_t mission)
+{
+    return mission >= 25 && mission <= 27 ? kLabParents[mission - 25] + 1 : mission;
+}
+
+uint32_t fake_pending_lab(uint32_t mission)
+{
+    for (uint32_t lab = 0; lab < 3; ++lab)
+        if (mission == kLabParents[lab] + 1)
+            return fake_lab_unlocked(25 + lab) != 0 && (progress.done >> (25 + lab) & 1u) == 0 ? 25 + lab : mission;
+    return mission;
+}
+
+class ScreenTest : public rules_test::Fixture<> {
+protected:
+    void SetUp() override
+    {
+        rules_test::Fixture<>::SetUp();
+        progress = FakeProgress {};
+        for (uint32_t m = 0; m < 28; ++m) {
+            MapCatalogRow* row = const_cast<MapCatalogRow*>(MapHeader_Get(224 + m));
+            ASSERT_NE(row, nullptr);
+            rows_[m] = row;
+            saved_[m] = *row;
+            row->linked_map_id = 0; // every mission a single map: playable
+            row->player_count = 2;
+        }
+        std::memcpy(savedCos_.data(), campaign_header_cos, savedCos_.size());
+        std::memset(campaign_header_cos, 1, sizeof(campaign_header_cos)); // every slot a fixed CO 1
+        CampaignHooks hooks = campaign_neutral_hooks();
+        hooks.port_campaign_progress_done = [] { return progress.done; };
+        hooks.port_campaign_progress_mission = [] { return progress.mission; };
+        hooks.port_campaign_progress_exists = [] { return progress.exists; };
+        hooks.port_campaign_progress_clear = [](uint32_t m) {
+            progress.cleared.push_back(m);
+            progress.done |= 1u << m;
+        };
+        hooks.port_campaign_progress_started = [] { progress.started = 1; };
+        hooks.port_campaign_lab_unlocked = fake_lab_unlocked;
+        hooks.port_campaign_lab_after = fake_lab_after;
+        hooks.port_campaign_story_after_lab = fake_story_after_lab;
+        hooks.port_campaign_pending_lab = fake_pending_lab;
+        hooks.port_front_show_campaign = [] { ++progress.returns_to_screen; };
+        hooks.port_audio_music_fade = [](int32_t from, int32_t to, int32_t frames) {
+            progress.fades.push_back({ from, to, frames });
+        };
+        hooks.Sound_PlaySe = [](uint32_t id) { progress.sounds.push_back(id); };
+        hooks.read_file = kit_read_file;
+        campaign_install_hooks(&hooks);
+        data_02290118[kCampaignProfileHardByte] = 0;
+    }
+    void TearDown() override
+    {
+        for (uint32_t m = 0; m < 28; ++m)
+            *rows_[m] = saved_[m];
+        std::memcpy(campaign_header_cos, savedCos_.data(), savedCos_.size());
+        campaign_install_hooks(nullptr);
+        rules_test::Fixture<>::TearDown();
+    }
+    // The screen on the world map with `mission` selected and `unlocked` the furthest story mission, as a profile
+    // with progress enters it (the world image is not needed for the logic).
+    static void enter(uint32_t unlocked, uint32_t mission)
+    {
+        progress.mission = unlocked;
+        port_front_campaign_preview(mission + 1);
+        campaign_picker_edit().mission = mission;
+        campaign_picker_edit().phase = kCampaignPhaseWorld;
+    }
+    static void press(uint16_t keys) { campaign_keys(keys, keys); }
+    // Mission 2's terms read to their end: the launch (no slot is open).
+    static void to_launch()
+    {
+        enter(2, 2);
+        press(kKeyA);
+        for (int i = 0; i < 10 && port_front_campaign_phase() != kCampaignPhaseLaunch; ++i)
+            press(kKeyA);
+    }
+    static void frames(uint32_t count)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            campaign_frame();
+    }
+
+    std::array<MapCatalogRow*, 28> rows_ {};
+    std::array<MapCatalogRow, 28> saved_ {};
+    std::array<uint8_t, 224> savedCos_ {};
+};
+
+// The next mission after a battle: (unlocked, finished, won, labs unlocked, cleared before) -> (selected, unlocked,
+// crossing).
+struct NextCase {
+    const char* name;
+    uint32_t unlocked;
+    uint32_t finished;
+    int won;
+    uint32_t labs;
+    uint32_t done;
+    uint32_t selected;
+    uint32_t unlocked_after;
+    uint32_t stage;
+    uint32_t scroll_frame; // 60: the view stands (a crossing starts there); 0: it scrolls to the selection
+};
+
+const NextCase kNextCases[] = {
+    { "first clear opens the next story mission", 3, 3, 1, 0, 0x7, 4, 4, 1, 60 },
+    { "mission 9 with lab 25 open selects the lab", 9, 9, 1, 1, 0x1FF, 25, 10, 1, 60 },
+    { "lab 25 cleared first leads to mission 10", 10, 25, 1, 1, 0x3FF, 10, 10, 1, 60 },
+    { "lab 25 cleared again opens nothing", 10, 25, 1, 1, 0x3FF | 1u << 25, 25, 10, 0, 0 },
+    { "a replayed mission opens nothing", 5, 2, 1, 0, 0x1F, 2, 5, 0, 0 },
+    { "a lost battle opens nothing", 5, 5, 0, 0, 0x1F, 5, 5, 0, 0 },
+    { "the last story mission stays and the ending follows", 24, 24, 1, 0, 0xFFFFFF, 24, 24, 0, 60 },
+};
+
+class NextMission : public ScreenTest, public ::testing::WithParamInterface<NextCase> { };
+
+TEST_P(NextMission, AfterTheBattle)
+{
+    const NextCase& c = GetParam();
+    progress.labs = c.labs;
+    progress.done = c.done;
+    enter(c.unlocked, c.finished);
+    ASSERT_EQ(campaign_screen().unlocked, c.unlocked);
+    port_front_campaign_return(c.won);
+    EXPECT_EQ(port_front_campaign_mission(), c.selected);
+    EXPECT_EQ(campaign_screen().unlocked, c.unlocked_after);
+    EXPECT_EQ(campaign_screen().return_stage, c.stage);
+    EXPECT_EQ(port_front_campaign_phase(), kCampaignPhaseWorld);
+    EXPECT_EQ(progress.returns_to_screen, 2) << "the preview and the return show the campaign screen";
+    EXPECT_EQ(progress.cleared, c.won != 0 ? std::vector<uint32_t> { c.finished } : std::vector<uint32_t> {});
+    EXPECT_EQ(campaign_screen().scroll_frame, c.scroll_frame);
+    if (c.scroll_frame == kCampaignScrollFrames) {
+        // The view stands on the finished mission's marker: x 40 + 64 (m % 7) - 120 clamped to 0..224.
+        int32_t x = 0;
+        int32_t y = 0;
+        campaign_marker(c.finished, &x, &y);
+        EXPECT_EQ(campaign_screen().x, std::clamp(x - 120, 0, 224));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NextMission, ::testing::ValuesIn(kNextCases), [](const ::testing::TestParamInfo<NextCase>& tested) {
+        std::string name = tested.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+TEST_F(ScreenTest, TheKeysCycleOverChoosableMissionsOnly)
+{
+    // Unlocked 12 with lab 26 (after 11) open and not cleared: 12 is held back for its pending lab 26.
+    progress.labs = 2; // lab 26
+    enter(12, 0);
+    press(kKeyLeft); // backward from 0: 27 (closed), 26 (open) taken
+    EXPECT_EQ(port_front_campaign_mission(), 26u);
+    press(kKeyR); // forward from 26: 27 closed, 0
+    EXPECT_EQ(port_front_campaign_mission(), 0u);
+    for (int i = 0; i < 11; ++i)
+        press(kKeyRight);
+    EXPECT_EQ(port_front_campaign_mission(), 11u) << "1..11, each below the unlocked mission";
+    press(kKeyRight); // 12 is held back for lab 26; 13..24 are above it; 25 and 27 are closed; 26 is open
+    EXPECT_EQ(port_front_campaign_mission(), 26u);
+    rows_[26]->linked_map_id = 250; // a two-map lab that cannot be played now
+    press(kKeyLeft);
+    EXPECT_EQ(port_front_campaign_mission(), 12u) << "with its lab unplayable, 12 is offered itself";
+    press(kKeyRight);
+    EXPECT_EQ(port_front_campaign_mission(), 0u) << "an unplayable lab is not offered";
+    // With every mission unlocked, any playable mission is offered.
+    port_front_campaign_unlock_all(1);
+    press(kKeyLeft); // 27, 26 (unplayable), 25: 27
+    EXPECT_EQ(port_front_campaign_mission(), 27u);
+    port_front_campaign_unlock_all(0);
+}
+
+TEST_F(ScreenTest, ATapPicksTheNearestEligibleMarkerWithinTwelvePixels)
+{
+    progress.done = 0x3F; // missions 0..5 cleared
+    enter(6, 6);
+    frames(kCampaignScrollFrames);
+    const CampaignScreen& s = campaign_screen();
+    int32_t x = 0;
+    int32_t y = 0;
+    campaign_marker(3, &x, &y);
+    // The marker's centre on the screen is (x - view x + 8, y - view y + 8); 13 pixels right is out of reach.
+    const int32_t cx = x - s.x + 8;
+    const int32_t cy = y - s.y + 8;
+    campaign_pointer(cx + 13, cy);
+    EXPECT_EQ(port_front_campaign_mission(), 6u) << "13 pixels away: not picked";
+    campaign_pointer(cx + 12, cy);
+    EXPECT_EQ(port_front_campaign_mission(), 3u) << "12 pixels away: picked";
+    EXPECT_EQ(campaign_screen().scroll_frame, 0u);
+    // An uncleared earlier mission cannot be tapped (keys can reach it).
+    progress.done = 0x37; // mission 3 not cleared
+    enter(6, 6);
+    frames(kCampaignScrollFrames);
+    campaign_marker(3, &x, &y);
+    campaign_pointer(x - campaign_screen().x + 8, y - campaign_screen().y + 8);
+    EXPECT_EQ(port_front_campaign_mission(), 6u);
+}
+
+TEST_F(ScreenTest, FromTheMapThroughTheBriefingAndTermsToTheLaunch)
+{
+    enter(2, 1);
+    press(kKeyA);
+    ASSERT_EQ(port_front_campaign_phase(), kCampaignPhaseBriefing);
+    EXPECT_EQ(port_front_campaign_text_id(), 0x21000040u + 3) << "mission 1's first row";
+    press(kKeyStart); // the skip stops at the row that pauses (row 2)
+    EXPECT_EQ(campaign_screen().line, 1u);
+    EXPECT_EQ(port_front_campaign_text_id(), 0x21000040u + 4);
+    press(kKeyStart); // that row pauses: nothing happens
+    EXPECT_EQ(campaign_screen().line, 1u);
+    // A reveals the page, then turns to the last row, then to the terms.
+    for (int i = 0; i < 4; ++i)
+        press(kKeyA);
+    ASSERT_EQ(port_front_campaign_phase(), kCampaignPhaseTerms);
+    EXPECT_EQ(port_front_campaign_text_id(), 0x210000C0u + 1);
+    press(kKeyB);
+    EXPECT_EQ(port_front_campaign_phase(), kCampaignPhaseWorld) << "B goes back to the map";
+    press(kKeyA);
+    press(kKeyStart);
+    press(kKeyStart);
+    for (int i = 0; i < 6 && port_front_campaign_phase() != kCampaignPhaseLaunch; ++i)
+        press(kKeyA);
+    EXPECT_EQ(port_front_campaign_phase(), kCampaignPhaseLaunch) << "no open slot: straight to the launch";
+    EXPECT_EQ(campaign_picker().pick_slot, kCampaignSlots);
+
+    // An open slot opens the picker instead; its cancel goes back to the map.
+    campaign_header_cos[8 * 1] = 28;
+    enter(2, 1);
+    press(kKeyA);
+    for (int i = 0; i < 12 && port_front_campaign_phase() != kCampaignPhasePicker; ++i)
+        press(kKeyA);
+    ASSERT_EQ(port_front_campaign_phase(), kCampaignPhasePicker);
+    press(kKeyB);
+    EXPECT_EQ(port_front_campaign_phase(), kCampaignPhaseWorld);
+
+    // A two-map mission that cannot be played shows the notice.
+    campaign_header_cos[8 * 1] = 1;
+    rows_[1]->linked_map_id = 226;
+    enter(2, 1);
+    press(kKeyA);
+    for (int i = 0; i < 12 && port_front_campaign_phase() == kCampaignPhaseBriefing; ++i)
+        press(kKeyA);
+    for (int i = 0; i < 4 && port_front_campaign_phase() == kCampaignPhaseTerms; ++i)
+        press(kKeyA);
+    EXPECT_EQ(port_front_campaign_phase(), kCampaignPhaseNotice);
+    press(kKeyB);
+    EXPECT_EQ(port_front_campaign_phase(), kCampaignPhaseWorld);
+}
+
+TEST_F(ScreenTest, TheLaunchRunsItsLengthThenWipesAndRequestsTheBattle)
+{
+    struct Case {
+        uint32_t press_at; // frame at which A is pressed (0: never)
+        uint32_t launch_at; // the frame whose keys answer 2
+    };
+    // Without input: 532 frames, then the wipe rises by 30 a frame from the next one and reaches 352 after 12
+    // (12 x 30 = 360, capped): 544. A at frame 40 starts the wipe then: 40 + 12. A at frame 20 is too early
+    // (the age must exceed 31), so the run is the full one.
+    const Case cases[] = { { 0, 544 }, { 40, 52 }, { 20, 544 } };
+    for (const Case& c : cases) {
+        to_launch();
+        ASSERT_EQ(port_front_campaign_phase(), kCampaignPhaseLaunch);
+        uint32_t launched = 0;
+        for (uint32_t frame = 1; frame <= 600 && launched == 0; ++frame) {
+            campaign_frame();
+            const uint16_t keys = frame == c.press_at ? kKeyA : 0;
+            if (campaign_keys(keys, keys) == 2)
+                launched = frame;
+        }
+        EXPECT_EQ(launched, c.launch_at) << "press at " << c.press_at;
+        EXPECT_EQ(port_front_campaign_phase(), kCampaignPhaseWorld);
+    }
+}
+
+TEST_F(ScreenTest, TheCrossingRunsItsStagesThenShowsTheNewMarker)
+{
+    enter(3, 3);
+    port_front_campaign_return(1);
+    ASSERT_EQ(campaign_screen().return_stage, 1u);
+    EXPECT_EQ(port_front_campaign_transition(), 1u);
+    // Stage 1 lasts 58 frames, stage 2 157, stage 3 16, stage 4 at least 48 (until the bursts end), stage 5 52,
+    // stage 6 the 60 frames of the scroll, stage 7 until the arrival ends, stage 8 17.
+    std::vector<uint32_t> stage_starts;
+    uint32_t last = 1;
+    uint32_t frame = 0;
+    for (; frame < 2000 && campaign_screen().return_stage != 0; ++frame) {
+        campaign_frame();
+        if (campaign_screen().return_stage != last) {
+            last = campaign_screen().return_stage;
+            stage_starts.push_back(frame + 1);
+        }
+    }
+    ASSERT_EQ(stage_starts.size(), 8u);
+    EXPECT_EQ(stage_starts[0], 58u);
+    EXPECT_EQ(stage_starts[1], 58u + 157);
+    EXPECT_EQ(stage_starts[2], 58u + 157 + 16);
+    EXPECT_GE(stage_starts[3] - stage_starts[2], 48u);
+    EXPECT_EQ(stage_starts[4] - stage_starts[3], 52u);
+    EXPECT_EQ(stage_starts[5] - stage_starts[4], kCampaignScrollFrames);
+    EXPECT_EQ(campaign_screen().bursts, 3u);
+    EXPECT_EQ(campaign_screen().arrivals, 1u);
+    EXPECT_EQ(port_front_campaign_mission(), 4u);
+    // The view ends centred on mission 4's marker and the pop-up starts.
+    int32_t x = 0;
+    int32_t y = 0;
+    campaign_marker(4, &x, &y);
+    EXPECT_EQ(campaign_screen().x, std::clamp(x - 120, 0, 224));
+    EXPECT_EQ(campaign_screen().y, std::clamp(y - 88, 0, 48));
+    EXPECT_EQ(campaign_screen().map_age, 0u);
+    // The music dips twice and comes back twice; the tag's and burst's sounds and the arrival played.
+    const std::vector<std::array<int32_t, 3>> fades
+        = { { 127, 80, 40 }, { -1, 127, 40 }, { 127, 80, 40 }, { -1, 127, 40 } };
+    EXPECT_EQ(progress.fades, fades);
+    for (uint32_t sound : { 70u, 241u, 85u, 87u })
+        EXPECT_NE(std::find(progress.sounds.begin(), progress.sounds.end(), sound), progress.sounds.end()) << sound;
+}
+
+TEST_F(ScreenTest, LeftOrRightCutsTheCrossingShortAndBLeavesWithTheMusicBack)
+{
+    enter(3, 3);
+    port_front_campaign_return(1);
+    frames(10);
+    press(kKeyLeft);
+    EXPECT_EQ(campaign_screen().return_stage, 0u);
+    EXPECT_EQ(port_front_campaign_mission(), 3u) << "from 4 back to 3";
+    ASSERT_FALSE(progress.fades.empty());
+    EXPECT_EQ(progress.fades.back(), (std::array<int32_t, 3> { -1, 127, 0 }));
+    enter(3, 3);
+    port_front_campaign_return(1);
+    progress.fades.clear();
+    EXPECT_EQ(campaign_keys(kKeyB, 0), 1);
+    EXPECT_EQ(progress.fades, (std::vector<std::array<int32_t, 3>> { { -1, 127, 0 } }));
+}
+
+TEST_F(ScreenTest, TheDriftingSpritesWaitTheSameAfterEveryReset)
+{
+    // The random sequence from 0x1A2B3C fixes the two first waits: each state s gives
+    // p = (4s + 2)(4s + 3) mod 2^32, s' = (p >> 2) + ((p >> 3) & 1), wait = s' mod 61.
+    auto next = [](uint32_t s) {
+        const uint32_t p = (4 * s + 2) * (4 * s + 3);
+        return (p >> 2) + ((p >> 3) & 1u);
+    };
+    const uint32_t first = next(0x1A2B3C);
+    const uint32_t second = next(first);
+    campaign_world_fx_reset(0, 0, 0x1A2B3C);
+    CampaignFxSnapshot a {};
+    port_front_campaign_effects(&a);
+    EXPECT_EQ(a.drift_wait[0], first % 61);
+    EXPECT_EQ(a.drift_wait[1], second % 61);
+    EXPECT_EQ(a.active_slots, 0x3u) << "the two drifting sprites take slots 0 and 1";
+    // After the waits both spawn: A at the view's left edge, B below the view.
+    for (int i = 0; i < 80; ++i)
+        campaign_world_fx_frame(0, 0);
+    CampaignFxSnapshot b {};
+    port_front_campaign_effects(&b);
+    EXPECT_EQ(b.drift_state[0], 1u);
+    EXPECT_EQ(b.drift_state[1], 1u);
+    // Six bursts fill slots 2..7; a seventh finds no slot.
+    campaign_world_fx_reset(0, 0, 0x1A2B3C);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(campaign_world_fx_burst(3, 0, 0, 0), 1u);
+    EXPECT_EQ(campaign_world_fx_burst(3, 0, 0, 0), 0u);
+    EXPECT_EQ(campaign_world_fx_busy(), 1);
+    // The bursts' animation (8 + 8 frames at full speed, then the end) frees the slots.
+    for (int i = 0; i < 20; ++i)
+        campaign_world_fx_frame(0, 0);
+    EXPECT_EQ(campaign_world_fx_busy(), 0);
+}
+
+// The screens with the real cells, text and sprites over stand-ins of the front end's wallpaper, windows, dialogue
+// frame, portrait and control icons (the front end's own tests draw those).
+class ScreenDrawTest : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        CampaignHooks hooks = campaign_hooks();
+        hooks.campaign_cells = campaign_cells;
+        hooks.port_ui_text = port_ui_text;
+        hooks.wallpaper = [](uint32_t* buffer, int upper) {
+            std::fill(buffer, buffer + 256 * 192, upper != 0 ? 0xFF203040u : 0xFF302020u);
+            return 0;
+        };
+        hooks.mode_heading = [](uint32_t* buffer, uint32_t) { std::fill(buffer, buffer + 256 * 16, 0xFF808080u); };
+        hooks.selector_window = box<0xFF3050A0u>;
+        hooks.port_front_draw_dialogue_frame = [](uint32_t* buffer, int32_t y) {
+            box<0xFFE0E0D0u>(buffer, 0, y, 32, 4);
+            return 0;
+        };
+        hooks.port_front_draw_dialogue_portrait = [](uint32_t* buffer, uint32_t code, int32_t y, int32_t) {
+            box<0xFFC08020u>(buffer, 8, y + 8, 1 + code % 4, 4);
+            return 0;
+        };
+        hooks.port_front_control_icon = [](uint32_t* buffer, uint32_t which, int32_t x, int32_t y) {
+            box<0xFF20A020u>(buffer, x, y, 4, which != 0 ? 4 : 2);
+        };
+        campaign_install_hooks(&hooks);
+    }
+    template <uint32_t kColour> static void box(uint32_t* buffer, int32_t x, int32_t y, uint32_t w, uint32_t h)
+    {
+        for (int32_t row = y; row < y + 8 * static_cast<int32_t>(h) && row < 192; ++row)
+            for (int32_t column = x; column < x + 8 * static_cast<int32_t>(w) && column < 256; ++column)
+                if (row >= 0 && column >= 0)
+                    buffer[row * 256 + column] = kColour;
+    }
+    std::vector<uint32_t> lower_ = std::vector<uint32_t>(256 * 192, 0);
+    std::vector<uint32_t> upper_ = std::vector<uint32_t>(256 * 192, 0);
+};
+
+TEST_F(ScreenDrawTest, TheWorldMapWithItsMarkersPopUpAndPanel)
+{
+    // Missions 0..3 cleared (flags), mission 4 selected; its tag has slid in once the marker's age passed 111.
+    progress.done = 0xF;
+    enter(4, 4);
+    campaign_picker_edit().mission = 4;
+    for (int i = 0; i < 130; ++i)
+        ASSERT_EQ(campaign_draw(lower_.data(), 0), 0);
+    ASSERT_EQ(campaign_draw(upper_.data(), 1), 0);
+    EXPECT_GE(campaign_screen().map_age, 112u);
+    // The world image under the view: the sea where neither background has a pixel.
+    const uint32_t* image = campaign_world_image();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image[255 * 512 + 511], 0xFF7BBDD6u);
+    EXPECT_EQ(kit::golden_check("campaign", "world_map_lower", lower_.data(), 256, 192), "");
+    EXPECT_EQ(kit::golden_check("campaign", "world_map_upper", upper_.data(), 256, 192), "");
+}
+
+TEST_F(ScreenDrawTest, ABriefingPageOverTheMap)
+{
+    enter(2, 1);
+    press(kKeyA);
+    ASSERT_EQ(port_front_campaign_phase(), kCampaignPhaseBriefing);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(campaign_draw(lower_.data(), 0), 0);
+    EXPECT_EQ(campaign_text_revealed(), std::strlen("Briefing 2.1")) << "the whole row revealed";
+    EXPECT_EQ(kit::golden_check("campaign", "briefing_lower", lower_.data(), 256, 192), "");
+}
+
+TEST_F(ScreenDrawTest, TheWipeClosesFromTwoCorners)
+{
+    // Rows 0..h-1 black from the left up to w, rows 192-h.. black from the right; w and h ease out over 352.
+    to_launch();
+    ASSERT_EQ(port_front_campaign_phase(), kCampaignPhaseLaunch);
+    for (int i = 0; i < 40; ++i)
+        campaign_draw(lower_.data(), 0);
+    press(kKeyA); // the wipe starts
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(campaign_draw(lower_.data(), 0), 0);
+    ASSERT_EQ(campaign_screen().wipe, 120u);
+    // Math_Ease(quadratic out, 0, 256, 120, 352) = 256 - 256 (232 / 352)^2, about 144.8; the top-left corner is
+    // black, the top-right and the bottom-left are not, the bottom-right is.
+    EXPECT_EQ(lower_[0], 0xFF000000u);
+    EXPECT_NE(lower_[255], 0xFF000000u);
+    EXPECT_NE(lower_[191 * 256], 0xFF000000u);
+    EXPECT_EQ(lower_[191 * 256 + 255], 0xFF000000u);
+    for (int i = 0; i < 8; ++i)
+        campaign_draw(lower_.data(), 0);
+    EXPECT_TRUE(std::all_of(lower_.begin(), lower_.end(), [](uint32_t p) { return p == 0xFF000000u; }));
+}
+
+} // namespace
+} // namespace campaign_screen_test

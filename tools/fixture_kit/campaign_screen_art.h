@@ -1,0 +1,40 @@
+// The campaign screen's art and tables: the world map's two backgrounds and palette file ("pelmar/res_gmap",
+// "pelmar/res_gmap_map1", "pelmar/res_gmap_map2"), the three prologue pages' pictures ("quillsen/000".."00f"), the
+// presentation tables of the markers, clouds, panel, launch presentation and map sprites, the mission tables
+// (markers, names, briefing and terms rows) and the texts they name.
+//
+// The pictures are made to be told apart in a golden: the world is sea with a green continent on the left half and
+// a brown one on the right; markers are coloured squares (a flag colour per frame), the tag a wide bar and the digits
+// d + 1 stripes; the clouds are a pale band across the top; the panel a framed box.
+#pragma once
+
+#include "tools/fixture_kit/bytes.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kit {
+
+class PresentationWriter;
+class UiDataBuilder;
+
+struct CampaignScreenArt {
+    // Mission m's name, its briefing rows' texts (rows 3m .. 3m + 2), its terms and the prologue pages.
+    static constexpr uint32_t kMissionNameText = 0x21000010;
+    static constexpr uint32_t kBriefingText = 0x21000040;
+    static constexpr uint32_t kTermsText = 0x210000C0;
+    static constexpr uint32_t kPrologueText = 0x21000000;
+    // Briefing rows per mission: mission 1 has three (its second row pauses), the others two.
+    static uint32_t briefing_rows(uint32_t mission);
+    // The marker of mission m in world pixels.
+    static int32_t marker_x(uint32_t mission);
+    static int32_t marker_y(uint32_t mission);
+};
+
+void put_campaign_screen_art(PresentationWriter& presentation);
+void put_campaign_screen_texts(UiDataBuilder& ui);
+std::vector<std::pair<std::string, Bytes>> campaign_screen_files();
+
+} // namespace kit
