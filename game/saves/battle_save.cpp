@@ -13,6 +13,7 @@
 #include "game/saves/save_files.h"
 #include "game/saves/save_records.h"
 #include "game/saves/saves_hooks.h"
+#include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_map_catalog.h"
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 #include <zlib.h>
 
@@ -64,35 +66,15 @@ uint32_t campaign_save_checkpoint = 0;
 uint32_t campaign_retail_checkpoint = 0;
 const char* battle_save_message = "";
 
-uint16_t bsave_u16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t bsave_u32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16)
-        | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void bsave_put16(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void bsave_put32(uint8_t* p, uint32_t v)
-{
-    for (uint32_t i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 // The CRC of a record of `size` bytes with its CRC field taken as zero.
 uint32_t bsave_record_crc(const uint8_t* record, uint32_t size)
 {
-    std::vector<uint8_t> copy(record, record + size);
-    bsave_put32(copy.data() + bs::kCrc, 0);
-    return battle_save_crc32(copy.data(), copy.size());
+    constexpr uint8_t kZeroField[4] = {};
+    uLong crc = crc32(0L, Z_NULL, 0);
+    crc = crc32(crc, record, bs::kCrc);
+    crc = crc32(crc, kZeroField, sizeof(kZeroField));
+    crc = crc32(crc, record + bs::kCrc + 4, size - bs::kCrc - 4);
+    return static_cast<uint32_t>(crc);
 }
 
 uint32_t bsave_size_of_kind(uint32_t kind)
@@ -130,7 +112,7 @@ bool bsave_units_valid(const uint8_t* record, uint32_t width, uint32_t height)
         const uint8_t* unit = units + slot * kUnitRecordSize;
         if (unit[0] == 0)
             continue;
-        const uint32_t hp = bsave_u16(unit + 6) & 0x7F;
+        const uint32_t hp = byte_cursor::load_u16le(unit + 6) & 0x7F;
         const uint32_t index = slot % kUnitSlotsPerPlayer;
         if (unit[0] > kBattleSaveMaxUnitType || unit[2] >= width || unit[3] >= height || hp == 0
             || hp > kBattleSaveMaxHp || (unit[1] & kBattleSaveBadUnitFlags) != 0 || index == 0
@@ -181,7 +163,7 @@ int bsave_map_for(uint32_t kind, uint32_t profile)
         return 0;
     if (record[bs::kRules] != battle_save_expected_game_kind(kind))
         return 0;
-    return bsave_u16(record.get() + bs::kMapId);
+    return byte_cursor::load_u16le(record.get() + bs::kMapId);
 }
 
 // The refusals of any suspend: a busy battle.
@@ -224,21 +206,25 @@ int bsave_write_native(BattleState& state)
         battle_save_message = kBattleSavePathTooLong;
         return 0;
     }
-    auto record = std::make_unique<uint8_t[]>(kBattleSaveSize);
+    std::unique_ptr<uint8_t[]> record(new (std::nothrow) uint8_t[kBattleSaveSize]);
+    if (record == nullptr) {
+        battle_save_message = kBattleSaveNoMemory;
+        return 0;
+    }
     std::memset(record.get(), 0, kBattleSaveSize);
     battle_save_fill(record.get());
     if (game_kind == kGameKindCampaign) {
         if (campaign_retail_checkpoint != 0)
-            bsave_put16(record.get() + bs::kRetailCheckpoint, 1);
+            byte_cursor::store_u16le(record.get() + bs::kRetailCheckpoint, 1);
         const uint32_t stamp = campaign_save_checkpoint != 0 ? campaign_save_checkpoint : bsave_new_stamp(record.get());
-        bsave_put32(record.get() + bs::kCheckpoint, stamp);
+        byte_cursor::store_u32le(record.get() + bs::kCheckpoint, stamp);
     }
     if (state.map_header_ptr->map_id == kBattleSaveSatelliteMap) {
         const SavesHooks& hooks = saves_hooks();
-        bsave_put32(record.get() + bs::kChargeFrames, hooks.port_campaign_satellite_charge_frames());
+        byte_cursor::store_u32le(record.get() + bs::kChargeFrames, hooks.port_campaign_satellite_charge_frames());
         record[bs::kMissiles] = static_cast<uint8_t>(hooks.port_campaign_satellite_missiles_left());
     }
-    bsave_put32(record.get() + bs::kCrc, bsave_record_crc(record.get(), kBattleSaveSize));
+    byte_cursor::store_u32le(record.get() + bs::kCrc, bsave_record_crc(record.get(), kBattleSaveSize));
     auto check = std::make_unique<uint8_t[]>(kBattleSaveSize);
     if (!battle_save_parse(record.get(), kBattleSaveSize, check.get())) {
         battle_save_message = kBattleSaveCannot;
@@ -256,7 +242,7 @@ int bsave_write_native(BattleState& state)
         return 0;
     }
     if (game_kind == kGameKindCampaign)
-        campaign_save_checkpoint = bsave_u32(record.get() + bs::kCheckpoint);
+        campaign_save_checkpoint = byte_cursor::load_u32le(record.get() + bs::kCheckpoint);
     battle_save_message = kBattleSaveSaved;
     return 1;
 }
@@ -299,26 +285,29 @@ std::string battle_save_path(uint32_t kind, uint32_t profile)
 bool battle_save_rules_valid(const uint8_t* record, const BattleSaveCheck& check)
 {
     const SavesHooks& hooks = saves_hooks();
-    const uint32_t map = bsave_u16(record + bs::kMapId);
-    const uint32_t width = bsave_u16(record + bs::kWidth);
-    const uint32_t height = bsave_u16(record + bs::kHeight);
-    const uint32_t day = bsave_u16(record + bs::kDay);
-    const uint32_t current = bsave_u16(record + bs::kCurrentPlayer);
+    const uint32_t map = byte_cursor::load_u16le(record + bs::kMapId);
+    const uint32_t width = byte_cursor::load_u16le(record + bs::kWidth);
+    const uint32_t height = byte_cursor::load_u16le(record + bs::kHeight);
+    const uint32_t day = byte_cursor::load_u16le(record + bs::kDay);
+    const uint32_t current = byte_cursor::load_u16le(record + bs::kCurrentPlayer);
     const uint32_t game_kind = record[bs::kRules];
     const uint8_t setup = record[bs::kSetupPending];
     // Map rules.
-    const int size_ok = check.hard ? port_battle_hard_map_size(map, width, height) : port_battle_map_size(map, width, height);
-    if (size_ok == 0 || bsave_u32(record + bs::kChargeFrames) > kBattleSaveMaxCharge
+    const int size_ok
+        = check.hard ? port_battle_hard_map_size(map, width, height) : port_battle_map_size(map, width, height);
+    if (size_ok == 0 || byte_cursor::load_u32le(record + bs::kChargeFrames) > kBattleSaveMaxCharge
         || record[bs::kMissiles] > kBattleSaveMaxMissiles || width == 0 || height == 0 || height > kMapMaxSide
         || width * height > kMapMaxCells || current == 0 || current > record[bs::kHeaderPlayers])
         return false;
     if (day == 0 && !((game_kind == kGameKindWarRoom || game_kind == kGameKindSurvival) && setup == 1))
         return false;
-    if (bsave_u16(record + bs::kCursorX) >= width || bsave_u16(record + bs::kCursorY) >= height)
+    if (byte_cursor::load_u16le(record + bs::kCursorX) >= width
+        || byte_cursor::load_u16le(record + bs::kCursorY) >= height)
         return false;
     const uint8_t* header = record + bs::kHeader;
-    if (bsave_u16(header + offsetof(MapHeader, map_id)) != map || bsave_u16(header + offsetof(MapHeader, width)) != width
-        || bsave_u16(header + offsetof(MapHeader, height)) != height
+    if (byte_cursor::load_u16le(header + offsetof(MapHeader, map_id)) != map
+        || byte_cursor::load_u16le(header + offsetof(MapHeader, width)) != width
+        || byte_cursor::load_u16le(header + offsetof(MapHeader, height)) != height
         || header[offsetof(MapHeader, player_count)] != port_battle_map_players(map))
         return false;
     if (record[196] > 1 || record[199] > 1 || record[197] > 3 || record[198] > 3 || record[200] > 3 || record[201] > 3)
@@ -328,10 +317,10 @@ bool battle_save_rules_valid(const uint8_t* record, const BattleSaveCheck& check
         return false;
     if (game_kind == kGameKindWarRoom) {
         const uint32_t category = port_battle_map_supported(map) != 0 ? Ov000_gMapHeaders[map].category : 0;
-        const bool category_ok = category == kBattleSaveWarCategory
-            || (check.retail && category == kBattleSaveWarSecondCategory);
-        if (record[kBattleSaveWarOption] > 3 || !category_ok
-            || (!check.retail && hooks.port_war_second_map(map) != 0) || setup > 1 || (setup == 1 && day != 0))
+        const bool category_ok
+            = category == kBattleSaveWarCategory || (check.retail && category == kBattleSaveWarSecondCategory);
+        if (record[kBattleSaveWarOption] > 3 || !category_ok || (!check.retail && hooks.port_war_second_map(map) != 0)
+            || setup > 1 || (setup == 1 && day != 0))
             return false;
     }
     if (game_kind > kGameKindSurvival || (!check.retail && game_kind == kGameKindSurvival))
@@ -346,7 +335,8 @@ bool battle_save_rules_valid(const uint8_t* record, const BattleSaveCheck& check
             return false;
     // Cell rules.
     for (uint32_t i = 0; i < width * height; ++i) {
-        if (bsave_u16(record + bs::kTileCodes + 2 * i) > kMapMaxTileCode || record[bs::kTerrain + i] > kBattleSaveMaxTerrain
+        if (byte_cursor::load_u16le(record + bs::kTileCodes + 2 * i) > kMapMaxTileCode
+            || record[bs::kTerrain + i] > kBattleSaveMaxTerrain
             || static_cast<int8_t>(record[bs::kSiteIndex + i]) > kBattleSaveMaxSite)
             return false;
     }
@@ -358,16 +348,16 @@ bool battle_save_parse(const uint8_t* bytes, size_t length, uint8_t* record)
     std::memset(record, 0, kBattleSaveSize);
     if (length < bs::kFileSize + 4)
         return false;
-    const uint32_t kind = bsave_u32(bytes + bs::kKind);
-    const uint32_t size = bsave_u32(bytes + bs::kFileSize);
+    const uint32_t kind = byte_cursor::load_u32le(bytes + bs::kKind);
+    const uint32_t size = byte_cursor::load_u32le(bytes + bs::kFileSize);
     if (bsave_size_of_kind(kind) == 0 || size != bsave_size_of_kind(kind) || length != size)
         return false;
     std::memcpy(record, bytes, size);
     if (std::memcmp(record + bs::kMagic, kBattleSaveMagic, sizeof(kBattleSaveMagic)) != 0)
         return false;
-    if (bsave_u32(record + bs::kCrc) != bsave_record_crc(record, size))
+    if (byte_cursor::load_u32le(record + bs::kCrc) != bsave_record_crc(record, size))
         return false;
-    const uint32_t map = bsave_u16(record + bs::kMapId);
+    const uint32_t map = byte_cursor::load_u16le(record + bs::kMapId);
     if (port_battle_campaign_second_map(map) != 0 || record[kBattleSaveLinked] != 0
         || record[kBattleSaveLinked + 1] != 0 || record[kBattleSaveLinked + 2] != 0)
         return false;
@@ -376,18 +366,21 @@ bool battle_save_parse(const uint8_t* bytes, size_t length, uint8_t* record)
 
 void battle_save_fill(uint8_t* record)
 {
-    const BattleState& state = *port_current_battle();
+    const BattleState* current = port_current_battle();
+    if (current == nullptr)
+        return;
+    const BattleState& state = *current;
     std::memcpy(record + bs::kMagic, kBattleSaveMagic, sizeof(kBattleSaveMagic));
-    bsave_put32(record + bs::kKind, 3);
-    bsave_put32(record + bs::kFileSize, kBattleSaveSize);
-    bsave_put32(record + bs::kRng, gRngState);
-    bsave_put16(record + bs::kMapId, state.map_header_ptr->map_id);
-    bsave_put16(record + bs::kWidth, state.map_header_ptr->width);
-    bsave_put16(record + bs::kHeight, state.map_header_ptr->height);
-    bsave_put16(record + bs::kDay, state.day);
-    bsave_put16(record + bs::kCurrentPlayer, state.current_player);
-    bsave_put16(record + bs::kCursorX, static_cast<uint16_t>(state.cursor_x));
-    bsave_put16(record + bs::kCursorY, static_cast<uint16_t>(state.cursor_y));
+    byte_cursor::store_u32le(record + bs::kKind, 3);
+    byte_cursor::store_u32le(record + bs::kFileSize, kBattleSaveSize);
+    byte_cursor::store_u32le(record + bs::kRng, gRngState);
+    byte_cursor::store_u16le(record + bs::kMapId, state.map_header_ptr->map_id);
+    byte_cursor::store_u16le(record + bs::kWidth, state.map_header_ptr->width);
+    byte_cursor::store_u16le(record + bs::kHeight, state.map_header_ptr->height);
+    byte_cursor::store_u16le(record + bs::kDay, state.day);
+    byte_cursor::store_u16le(record + bs::kCurrentPlayer, state.current_player);
+    byte_cursor::store_u16le(record + bs::kCursorX, static_cast<uint16_t>(state.cursor_x));
+    byte_cursor::store_u16le(record + bs::kCursorY, static_cast<uint16_t>(state.cursor_y));
     std::memcpy(record + bs::kRules, &state.rules, kRuleBlockSize);
     std::memcpy(record + bs::kHeader, state.map_header_ptr, kMapHeaderSaveSize);
     if (const WeatherState* weather = port_current_weather())
@@ -399,7 +392,7 @@ void battle_save_fill(uint8_t* record)
     std::memcpy(record + bs::kMapObjects, state.map_objects, sizeof(state.map_objects));
     const MapGrid& grid = *state.map_grid_ptr;
     for (uint32_t i = 0; i < kMapMaxCells; ++i)
-        bsave_put16(record + bs::kTileCodes + 2 * i, grid.tile_codes[i]);
+        byte_cursor::store_u16le(record + bs::kTileCodes + 2 * i, grid.tile_codes[i]);
     std::memcpy(record + bs::kTerrain, grid.terrain, kMapMaxCells);
     std::memcpy(record + bs::kTileHp, state.tile_hp, kMapMaxCells);
     std::memcpy(record + bs::kSites, state.sites_ptr, sizeof(state.sites));
@@ -409,7 +402,10 @@ void battle_save_fill(uint8_t* record)
 
 void battle_save_apply(const uint8_t* record)
 {
-    BattleState& state = *port_current_battle();
+    BattleState* live = port_current_battle();
+    if (live == nullptr)
+        return;
+    BattleState& state = *live;
     port_battle_no_co_init();
     std::memcpy(&state.rules, record + bs::kRules, kRuleBlockSize);
     std::memcpy(state.map_header_ptr, record + bs::kHeader, kMapHeaderSaveSize);
@@ -423,33 +419,37 @@ void battle_save_apply(const uint8_t* record)
     std::memcpy(state.map_objects, record + bs::kMapObjects, sizeof(state.map_objects));
     MapGrid& grid = *state.map_grid_ptr;
     for (uint32_t i = 0; i < kMapMaxCells; ++i)
-        grid.tile_codes[i] = bsave_u16(record + bs::kTileCodes + 2 * i);
+        grid.tile_codes[i] = byte_cursor::load_u16le(record + bs::kTileCodes + 2 * i);
     std::memcpy(grid.terrain, record + bs::kTerrain, kMapMaxCells);
     std::memcpy(state.tile_hp, record + bs::kTileHp, kMapMaxCells);
     std::memcpy(state.sites, record + bs::kSites, sizeof(state.sites));
     state.sites_ptr = state.sites;
     std::memcpy(state.terrain_list, record + bs::kSiteList, sizeof(state.terrain_list));
     std::memcpy(grid.site_index, record + bs::kSiteIndex, kMapMaxCells);
-    const uint16_t current = bsave_u16(record + bs::kCurrentPlayer);
-    state.day = bsave_u16(record + bs::kDay);
+    const uint16_t current = byte_cursor::load_u16le(record + bs::kCurrentPlayer);
+    state.day = byte_cursor::load_u16le(record + bs::kDay);
     state.current_player = current;
     state.current_owner_code = static_cast<uint16_t>(current * 32);
     state.current_first_slot = static_cast<uint16_t>((current - 1) * kUnitSlotsPerPlayer);
     state.viewing_player = current;
-    state.cursor_x = static_cast<int16_t>(bsave_u16(record + bs::kCursorX));
-    state.cursor_y = static_cast<int16_t>(bsave_u16(record + bs::kCursorY));
+    state.cursor_x = static_cast<int16_t>(byte_cursor::load_u16le(record + bs::kCursorX));
+    state.cursor_y = static_cast<int16_t>(byte_cursor::load_u16le(record + bs::kCursorY));
     state.cursor_pixel_x = static_cast<int16_t>(state.cursor_x * 16);
     state.cursor_pixel_y = static_cast<int16_t>(state.cursor_y * 16);
     state.map_header_ptr->front_finished = 0;
     gPlayRecords[kPlayRecordsCutscenes] = state.rules.battle_animations;
     gPlayRecords[kPlayRecordsBattleMusic] = state.rules.battle_music;
-    gRngState = bsave_u32(record + bs::kRng);
+    gRngState = byte_cursor::load_u32le(record + bs::kRng);
 }
 
 int port_battle_save_write()
 {
     BattleState* state = port_current_battle();
-    if (state == nullptr || port_battle_is_design() != 0) {
+    if (state == nullptr) {
+        battle_save_message = kBattleSaveCannot;
+        return 0;
+    }
+    if (port_battle_is_design() != 0) {
         battle_save_message = kBattleSaveCustom;
         return 0;
     }
@@ -506,28 +506,29 @@ int port_battle_save_load()
         battle_save_message = kBattleSaveOtherMode;
         return 0;
     }
-    const uint32_t map = bsave_u16(record.get() + bs::kMapId);
+    const uint32_t map = byte_cursor::load_u16le(record.get() + bs::kMapId);
     if (port_battle_prepare(map) != 0)
         return 0;
     BattleState* state = port_current_battle();
-    if (state == nullptr || state->map_header_ptr->width != bsave_u16(record.get() + bs::kWidth)
-        || state->map_header_ptr->height != bsave_u16(record.get() + bs::kHeight)) {
+    if (state == nullptr || state->map_header_ptr->width != byte_cursor::load_u16le(record.get() + bs::kWidth)
+        || state->map_header_ptr->height != byte_cursor::load_u16le(record.get() + bs::kHeight)) {
         battle_save_message = kBattleSaveSizeMismatch;
         return 0;
     }
     battle_save_apply(record.get());
     const SavesHooks& hooks = saves_hooks();
     if (hooks.port_campaign_map(map) != 0) {
-        const uint32_t stamp = bsave_u32(record.get() + bs::kCheckpoint);
-        campaign_save_checkpoint = stamp != 0 ? stamp : bsave_u32(record.get() + bs::kCrc);
-        campaign_retail_checkpoint = bsave_u16(record.get() + bs::kRetailCheckpoint) == 1 ? 1 : 0;
+        const uint32_t stamp = byte_cursor::load_u32le(record.get() + bs::kCheckpoint);
+        campaign_save_checkpoint = stamp != 0 ? stamp : byte_cursor::load_u32le(record.get() + bs::kCrc);
+        campaign_retail_checkpoint = byte_cursor::load_u16le(record.get() + bs::kRetailCheckpoint) == 1 ? 1 : 0;
     } else {
         campaign_save_checkpoint = 0;
         campaign_retail_checkpoint = 0;
     }
     if (map == kBattleSaveSatelliteMap)
-        hooks.port_campaign_satellite_restore(record[bs::kMissiles], bsave_u32(record.get() + bs::kChargeFrames));
-    gRngState = bsave_u32(record.get() + bs::kRng);
+        hooks.port_campaign_satellite_restore(
+            record[bs::kMissiles], byte_cursor::load_u32le(record.get() + bs::kChargeFrames));
+    gRngState = byte_cursor::load_u32le(record.get() + bs::kRng);
     Map_RebuildUnitTiles();
     hooks.port_cutscene_enable(state->rules.battle_animations != 0 ? 1 : 0);
     if (!(state->rules.game_kind == kGameKindWarRoom && state->rules.co_select_phase != 0))

@@ -20,6 +20,7 @@
 #include "game/saves/save_files.h"
 #include "game/saves/save_records.h"
 #include "game/saves/saves_hooks.h"
+#include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_map_catalog.h"
@@ -64,41 +65,18 @@ constexpr uint32_t kRetailRecordVersus = 6;
 constexpr uint32_t kRetailPlayRecordsWarSuspended = 11;
 constexpr uint32_t kRetailPlayRecordsVersusSuspended = 12;
 
-uint16_t rbat_u16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t rbat_u32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16)
-        | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void rbat_put16(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void rbat_put32(uint8_t* p, uint32_t v)
-{
-    for (uint32_t i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 // A battlefield's map id, width and height (from its copied map header).
 uint32_t rbat_map(const uint8_t* bf)
 {
-    return rbat_u16(bf + rb::kHeader + offsetof(MapHeader, map_id));
+    return byte_cursor::load_u16le(bf + rb::kHeader + offsetof(MapHeader, map_id));
 }
 uint32_t rbat_width(const uint8_t* bf)
 {
-    return rbat_u16(bf + rb::kHeader + offsetof(MapHeader, width));
+    return byte_cursor::load_u16le(bf + rb::kHeader + offsetof(MapHeader, width));
 }
 uint32_t rbat_height(const uint8_t* bf)
 {
-    return rbat_u16(bf + rb::kHeader + offsetof(MapHeader, height));
+    return byte_cursor::load_u16le(bf + rb::kHeader + offsetof(MapHeader, height));
 }
 
 bool rbat_design_map(uint32_t map)
@@ -143,18 +121,18 @@ uint32_t rbat_campaign_scene(uint32_t map, bool* found)
     const uint8_t* table = port_direct_data_02169ba4;
     *found = false;
     for (uint32_t row = 0; row + 1 < kRetailSceneRows; ++row) {
-        const auto id = static_cast<int32_t>(rbat_u32(table + row * kRetailSceneRowSize));
+        const auto id = static_cast<int32_t>(byte_cursor::load_u32le(table + row * kRetailSceneRowSize));
         if (id < 0)
             break;
         if (static_cast<uint32_t>(id) == map) {
             *found = true;
-            return rbat_u32(table + row * kRetailSceneRowSize + 4);
+            return byte_cursor::load_u32le(table + row * kRetailSceneRowSize + 4);
         }
     }
     const uint8_t* last = table + (kRetailSceneRows - 1) * kRetailSceneRowSize;
-    if (static_cast<int32_t>(rbat_u32(last)) >= 0) {
+    if (static_cast<int32_t>(byte_cursor::load_u32le(last)) >= 0) {
         *found = true;
-        return rbat_u32(last + 4);
+        return byte_cursor::load_u32le(last + 4);
     }
     return 0;
 }
@@ -165,7 +143,7 @@ bool rbat_layers_valid(const uint8_t* bf, uint32_t width, uint32_t height)
     bool ended = false;
     for (uint32_t e = 0; e <= rb::kChangedTileLimit; ++e) {
         const uint8_t* entry = bf + rb::kChangedTiles + 4 * e;
-        const uint16_t code = rbat_u16(entry + 2);
+        const uint16_t code = byte_cursor::load_u16le(entry + 2);
         if (code == kRetailTileEnd) {
             ended = true;
             break;
@@ -192,7 +170,7 @@ bool rbat_layers_valid(const uint8_t* bf, uint32_t width, uint32_t height)
     bool empty = false;
     for (uint32_t o = 0; o < kMapObjectSlots; ++o) {
         const uint8_t* object = bf + rb::kMapObjects + 8 * o;
-        const uint16_t shape = rbat_u16(object + 2);
+        const uint16_t shape = byte_cursor::load_u16le(object + 2);
         const uint32_t kind = (shape >> 6) & 0xF;
         if (kind == 0) {
             empty = true;
@@ -313,10 +291,10 @@ uint32_t BattleSave_StoreMap(uint8_t* bf)
 {
     const BattleState& state = *port_current_battle();
     const MapHeader& header = *state.map_header_ptr;
-    rbat_put16(bf + rb::kCurrentPlayer, state.current_player);
-    rbat_put16(bf + rb::kDay, state.day);
-    rbat_put16(bf + rb::kCursorX, static_cast<uint16_t>(state.cursor_x));
-    rbat_put16(bf + rb::kCursorY, static_cast<uint16_t>(state.cursor_y));
+    byte_cursor::store_u16le(bf + rb::kCurrentPlayer, state.current_player);
+    byte_cursor::store_u16le(bf + rb::kDay, state.day);
+    byte_cursor::store_u16le(bf + rb::kCursorX, static_cast<uint16_t>(state.cursor_x));
+    byte_cursor::store_u16le(bf + rb::kCursorY, static_cast<uint16_t>(state.cursor_y));
     std::memcpy(bf + rb::kRules, &state.rules, kRuleBlockSize);
     std::memcpy(bf + rb::kHeader, &header, kMapHeaderSaveSize);
     if (const WeatherState* weather = port_current_weather())
@@ -333,10 +311,10 @@ uint32_t BattleSave_StoreMap(uint8_t* bf)
                 uint8_t* entry = bf + rb::kChangedTiles + 4 * entries++;
                 entry[0] = static_cast<uint8_t>(x);
                 entry[1] = static_cast<uint8_t>(y);
-                rbat_put16(entry + 2, code);
+                byte_cursor::store_u16le(entry + 2, code);
             }
     }
-    rbat_put16(bf + rb::kChangedTiles + 4 * entries + 2, kRetailTileEnd);
+    byte_cursor::store_u16le(bf + rb::kChangedTiles + 4 * entries + 2, kRetailTileEnd);
     std::memcpy(bf + rb::kPlayers, &state.players_ptr[1], kPlayerCount * kPlayerRecordSize);
     for (uint32_t army = 0; army < kPlayerCount; ++army)
         std::memcpy(bf + rb::kUnits + army * rb::kUnitsPerArmy * kUnitRecordSize,
@@ -358,11 +336,11 @@ void MapObject_Restore(const uint8_t* entry, uint32_t index)
 void BattleSave_LoadMap(const uint8_t* bf)
 {
     BattleState& state = *port_current_battle();
-    const uint16_t current = rbat_u16(bf + rb::kCurrentPlayer);
+    const uint16_t current = byte_cursor::load_u16le(bf + rb::kCurrentPlayer);
     state.current_player = current;
-    state.day = rbat_u16(bf + rb::kDay);
-    state.cursor_x = static_cast<int16_t>(rbat_u16(bf + rb::kCursorX));
-    state.cursor_y = static_cast<int16_t>(rbat_u16(bf + rb::kCursorY));
+    state.day = byte_cursor::load_u16le(bf + rb::kDay);
+    state.cursor_x = static_cast<int16_t>(byte_cursor::load_u16le(bf + rb::kCursorX));
+    state.cursor_y = static_cast<int16_t>(byte_cursor::load_u16le(bf + rb::kCursorY));
     state.current_owner_code = static_cast<uint16_t>(current * 32);
     state.current_first_slot = static_cast<uint16_t>((current - 1) * kUnitSlotsPerPlayer);
     state.viewing_player = current;
@@ -385,7 +363,7 @@ void BattleSave_LoadMap(const uint8_t* bf)
             state.map_grid_ptr->tile_codes[i] = tiles[i];
         for (uint32_t e = 0; e <= rb::kChangedTileLimit; ++e) {
             const uint8_t* entry = bf + rb::kChangedTiles + 4 * e;
-            const uint16_t code = rbat_u16(entry + 2);
+            const uint16_t code = byte_cursor::load_u16le(entry + 2);
             if (code == kRetailTileEnd)
                 break;
             if (entry[0] < header.width && entry[1] < header.height)
@@ -415,15 +393,16 @@ int validate_retail_map(const uint8_t* bf, int is_current_front, int hard)
     std::memset(record, 0, kBattleSaveSize);
     const uint32_t width = rbat_width(bf);
     const uint32_t height = rbat_height(bf);
-    rbat_put16(record + battle_save::kMapId, rbat_map(bf));
-    rbat_put16(record + battle_save::kWidth, width);
-    rbat_put16(record + battle_save::kHeight, height);
+    byte_cursor::store_u16le(record + battle_save::kMapId, rbat_map(bf));
+    byte_cursor::store_u16le(record + battle_save::kWidth, width);
+    byte_cursor::store_u16le(record + battle_save::kHeight, height);
     std::memcpy(record + battle_save::kDay, bf + rb::kDay, 2);
     std::memcpy(record + battle_save::kCurrentPlayer, bf + rb::kCurrentPlayer, 2);
     std::memcpy(record + battle_save::kCursorX, bf + rb::kCursorX, 4);
     std::memcpy(record + battle_save::kRules, bf + rb::kRules, kRuleBlockSize);
     std::memcpy(record + battle_save::kHeader, bf + rb::kHeader, kMapHeaderSaveSize);
-    std::memcpy(record + battle_save::kPlayers + kPlayerRecordSize, bf + rb::kPlayers, kPlayerCount * kPlayerRecordSize);
+    std::memcpy(
+        record + battle_save::kPlayers + kPlayerRecordSize, bf + rb::kPlayers, kPlayerCount * kPlayerRecordSize);
     for (uint32_t army = 0; army < kPlayerCount; ++army)
         std::memcpy(record + battle_save::kUnits + army * kUnitSlotsPerPlayer * kUnitRecordSize,
             bf + rb::kUnits + army * rb::kUnitsPerArmy * kUnitRecordSize, rb::kUnitsPerArmy * kUnitRecordSize);
@@ -433,7 +412,7 @@ int validate_retail_map(const uint8_t* bf, int is_current_front, int hard)
     check.hard = hard != 0;
     if (!battle_save_rules_valid(record, check))
         return 0;
-    if (is_current_front != 0 && rbat_u32(bf + rb::kHeaderFinished) != 0)
+    if (is_current_front != 0 && byte_cursor::load_u32le(bf + rb::kHeaderFinished) != 0)
         return 0;
     return rbat_layers_valid(bf, width, height) ? 1 : 0;
 }
@@ -444,7 +423,7 @@ int restore_retail_battle(const uint8_t* record, int check_only, int hard)
     const uint8_t* bf0 = record + kRetailBattlefieldOffset[0];
     const uint8_t* bf1 = record + kRetailBattlefieldOffset[1];
     const uint32_t map = rbat_map(bf0);
-    const uint32_t linked = rbat_u16(bf0 + rb::kLinkedMap);
+    const uint32_t linked = byte_cursor::load_u16le(bf0 + rb::kLinkedMap);
     const uint32_t game_kind = bf0[rb::kRules];
     const uint32_t saved_front = record[rb::kCurrentFront];
     battle_save_set_message(kRetailBattleUnsupported);
@@ -468,7 +447,7 @@ int restore_retail_battle(const uint8_t* record, int check_only, int hard)
     if (!ok || validate_retail_map(bf0, saved_front == 0 ? 1 : 0, hard) == 0)
         return 0;
     if (linked != 0) {
-        const bool second_ok = rbat_map(bf1) == linked && rbat_u16(bf1 + rb::kLinkedMap) == linked
+        const bool second_ok = rbat_map(bf1) == linked && byte_cursor::load_u16le(bf1 + rb::kLinkedMap) == linked
             && bf1[rb::kRules] == game_kind && (game_kind == kGameKindCampaign || bf1[rb::kTwoFront] <= 1)
             && (game_kind != kGameKindFreeBattle
                 || (port_battle_versus_qv_map(map) != 0 && port_battle_versus_qv_map(linked) != 0))
@@ -479,8 +458,8 @@ int restore_retail_battle(const uint8_t* record, int check_only, int hard)
         }
     }
     const uint8_t* scene_bytes = record + rb::kScene;
-    const uint32_t missiles = rbat_u32(scene_bytes + 4 * kRetailSceneMissiles);
-    const uint32_t charge = rbat_u32(scene_bytes + 4 * kRetailSceneCharge);
+    const uint32_t missiles = byte_cursor::load_u32le(scene_bytes + 4 * kRetailSceneMissiles);
+    const uint32_t charge = byte_cursor::load_u32le(scene_bytes + 4 * kRetailSceneCharge);
     if (map == kBattleSaveSatelliteMap && (missiles > kRetailMaxMissiles || charge > kRetailMaxCharge)) {
         battle_save_set_message(kRetailBattleSatellite);
         return 0;
@@ -532,16 +511,16 @@ int restore_retail_battle(const uint8_t* record, int check_only, int hard)
     if (map == kBattleSaveSatelliteMap)
         hooks.port_campaign_satellite_restore(static_cast<int32_t>(missiles), charge);
     for (uint32_t w = 0; w < kSceneWords; ++w)
-        scene[w] = rbat_u32(scene_bytes + 4 * w);
+        scene[w] = byte_cursor::load_u32le(scene_bytes + 4 * w);
     std::memcpy(&data_022977a4, record + rb::kEventState, 12);
     std::memcpy(gGameFlagsLow, record + rb::kGameFlags, sizeof(gGameFlagsLow));
-    gRngState = rbat_u32(record + rb::kRng);
+    gRngState = byte_cursor::load_u32le(record + rb::kRng);
     std::memcpy(data_022a72c8[1], record + rb::kSkillSets, kPlayerCount * sizeof(data_022a72c8[0]));
     BattleState& state = *port_current_battle();
     hooks.port_cutscene_enable(state.rules.battle_animations != 0 ? 1 : 0);
     battle_save_set_checkpoint(0, game_kind == kGameKindCampaign ? 1 : 0);
-    const bool setup = state.rules.co_select_phase != 0
-        && (game_kind == kGameKindCampaign || game_kind == kGameKindWarRoom);
+    const bool setup
+        = state.rules.co_select_phase != 0 && (game_kind == kGameKindCampaign || game_kind == kGameKindWarRoom);
     if (linked == 0 && !setup)
         port_match_start();
     battle_save_set_message(kBattleSaveContinued);
@@ -592,12 +571,13 @@ int port_retail_battle_write(const uint8_t* record, uint32_t kind)
     const uint32_t profile = port_campaign_active_profile();
     const uint32_t id = retail_battle_record_of(kind, profile);
     std::memcpy(image_battle_record(img, id), record, kRetailBattleRecordSize);
-    rbat_put32(img + kRetailImageBattleMask, rbat_u32(img + kRetailImageBattleMask) | (1u << id));
+    byte_cursor::store_u32le(
+        img + kRetailImageBattleMask, byte_cursor::load_u32le(img + kRetailImageBattleMask) | (1u << id));
     if (kind == kBattleSaveWarRoom) {
         play[kRetailPlayRecordsWarSuspended] = 1;
     } else if (kind == kBattleSaveVersus) {
         play[kRetailPlayRecordsVersusSuspended] = 1;
-        rbat_put32(img + kRetailImageExtraMask, 0);
+        byte_cursor::store_u32le(img + kRetailImageExtraMask, 0);
     } else {
         const uint8_t* bf = record + kRetailBattlefieldOffset[0];
         const uint32_t map = rbat_map(bf);
@@ -608,10 +588,10 @@ int port_retail_battle_write(const uint8_t* record, uint32_t kind)
         if (stored[kProfileStarted] == 0)
             stored[kProfileStarted] = 1;
         stored[kProfileSuspended] = 1;
-        rbat_put16(stored + kProfileSuspendedDay, rbat_u16(bf + rb::kDay));
-        rbat_put16(stored + kProfileSuspendedMap, map);
-        if (map != rbat_u16(game_profile + kProfileSuspendedMap))
-            rbat_put16(stored + kProfileSuspendedBest, 0);
+        byte_cursor::store_u16le(stored + kProfileSuspendedDay, byte_cursor::load_u16le(bf + rb::kDay));
+        byte_cursor::store_u16le(stored + kProfileSuspendedMap, map);
+        if (map != byte_cursor::load_u16le(game_profile + kProfileSuspendedMap))
+            byte_cursor::store_u16le(stored + kProfileSuspendedBest, 0);
         std::memcpy(stored + kCampaignProfileFlags, gGameFlagsHigh, kGameFlagsHighSize);
         std::memcpy(play + kPlayRecordsSummaries + kPlayRecordsSummarySize * profile, stored, kPlayRecordsSummarySize);
         play[kPlayRecordsProfileSuspended + profile] = 1;
@@ -671,7 +651,7 @@ int retail_battle_suspend()
     const BattleState& front0 = data_02183b08;
     const uint32_t map = front0.map_header_ptr->map_id;
     record[rb::kCurrentFront] = static_cast<uint8_t>(saved_front);
-    rbat_put32(record + rb::kRng, gRngState);
+    byte_cursor::store_u32le(record + rb::kRng, gRngState);
     std::memcpy(record + rb::kGameFlags, gGameFlagsLow, sizeof(gGameFlagsLow));
     std::memcpy(record + rb::kEventState, &data_022977a4, 12);
     std::memcpy(record + rb::kSkillSets, data_022a72c8[1], kPlayerCount * sizeof(data_022a72c8[0]));
@@ -701,12 +681,12 @@ int retail_battle_suspend()
     }
     if (fronts == 2) {
         uint8_t* bf1 = record + kRetailBattlefieldOffset[1];
-        if (rbat_u32(bf1 + rb::kHeaderFinished) == 0)
+        if (byte_cursor::load_u32le(bf1 + rb::kHeaderFinished) == 0)
             words[0] = 4;
         std::memcpy(bf1 + rb::kLinkedMap, record + kRetailBattlefieldOffset[0] + rb::kLinkedMap, 2);
     }
     for (uint32_t w = 0; w < kSceneWords; ++w)
-        rbat_put32(record + rb::kScene + 4 * w, words[w]);
+        byte_cursor::store_u32le(record + rb::kScene + 4 * w, words[w]);
     const uint8_t* profile = port_campaign_profile();
     const int hard = game_kind == kGameKindCampaign && profile[kCampaignProfileHardByte] != 0 ? 1 : 0;
     if (restore_retail_battle(record, 1, hard) == 0) {
@@ -727,7 +707,7 @@ int port_battle_save_import_retail(const uint8_t* record)
 {
     if (record == nullptr)
         return 0;
-    const uint32_t linked = rbat_u16(record + kRetailBattlefieldOffset[0] + rb::kLinkedMap);
+    const uint32_t linked = byte_cursor::load_u16le(record + kRetailBattlefieldOffset[0] + rb::kLinkedMap);
     if (linked != 0 && port_save_mode() != SaveMode::Retail) {
         battle_save_set_message(kBattleSaveTwoFront);
         return 0;

@@ -7,10 +7,10 @@
 #include "game/rules/battle_fronts.h"
 #include "game/rules/map_load.h"
 #include "game/rules/map_objects.h"
-#include "game/rules/units.h"
 #include "game/rules/powers.h"
 #include "game/rules/turn.h"
 #include "game/rules/two_front.h"
+#include "game/rules/units.h"
 #include "game/rules/victory.h"
 #include "game/saves/battle_save.h"
 #include "game/saves/progress_image.h"
@@ -22,8 +22,8 @@
 #include "game/saves/saves_hooks.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/data/native_map_catalog.h"
-#include "tests/game/rules/rules_fixture.h"
 #include "platform/fs.h"
+#include "tests/game/rules/rules_fixture.h"
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <cstdio>
@@ -144,7 +144,10 @@ protected:
         env_.clear();
         rules_test::Fixture<>::TearDown();
     }
-    void save_format(const char* mode) { env_.emplace_back(std::make_unique<kit::ScopedEnv>("KEST_SAVE_FORMAT", mode)); }
+    void save_format(const char* mode)
+    {
+        env_.emplace_back(std::make_unique<kit::ScopedEnv>("KEST_SAVE_FORMAT", mode));
+    }
 
     // A battle on a catalog map as a launch leaves it: every player of the map human, player 1 current, and a
     // state of its own that a continue has to bring back (units with cargo, funds, tile HP, weather chances, a
@@ -342,26 +345,68 @@ TEST_F(BattleSaveTest, DamagedFilesAreRefused)
             "Saved battle is invalid or incompatible." },
         { "one byte less", [](Bytes& b) { b.pop_back(); }, kBattleSaveVersus,
             "Saved battle is invalid or incompatible." },
-        { "magic", [](Bytes& b) { b[0] = 'X'; reseal(b); }, kBattleSaveVersus,
-            "Saved battle is invalid or incompatible." },
-        { "kind 2 with the size of kind 3", [](Bytes& b) { b[battle_save::kKind] = 2; reseal(b); },
+        { "magic",
+            [](Bytes& b) {
+                b[0] = 'X';
+                reseal(b);
+            },
             kBattleSaveVersus, "Saved battle is invalid or incompatible." },
-        { "unit in slot 51", [](Bytes& b) { b[battle_save::kUnits + 51 * 14] = 1; b[battle_save::kUnits + 51 * 14 + 6] = 10; reseal(b); },
+        { "kind 2 with the size of kind 3",
+            [](Bytes& b) {
+                b[battle_save::kKind] = 2;
+                reseal(b);
+            },
             kBattleSaveVersus, "Saved battle is invalid or incompatible." },
-        { "unit carrying itself", [](Bytes& b) { b[battle_save::kUnits + 1 * 14 + 4] = 1; reseal(b); },
+        { "unit in slot 51",
+            [](Bytes& b) {
+                b[battle_save::kUnits + 51 * 14] = 1;
+                b[battle_save::kUnits + 51 * 14 + 6] = 10;
+                reseal(b);
+            },
             kBattleSaveVersus, "Saved battle is invalid or incompatible." },
-        { "cargo without its carried flag", [](Bytes& b) { b[battle_save::kUnits + 2 * 14 + 1] = 0; reseal(b); },
+        { "unit carrying itself",
+            [](Bytes& b) {
+                b[battle_save::kUnits + 1 * 14 + 4] = 1;
+                reseal(b);
+            },
             kBattleSaveVersus, "Saved battle is invalid or incompatible." },
-        { "HP 101", [](Bytes& b) { b[battle_save::kUnits + 65 * 14 + 6] = 101; reseal(b); }, kBattleSaveVersus,
-            "Saved battle is invalid or incompatible." },
-        { "tile code 1024", [](Bytes& b) { b[battle_save::kTileCodes + 1] = 4; b[battle_save::kTileCodes] = 0; reseal(b); },
+        { "cargo without its carried flag",
+            [](Bytes& b) {
+                b[battle_save::kUnits + 2 * 14 + 1] = 0;
+                reseal(b);
+            },
             kBattleSaveVersus, "Saved battle is invalid or incompatible." },
-        { "current player of the computer", [](Bytes& b) { b[battle_save::kPlayers + 152 + 26] = 2; reseal(b); },
+        { "HP 101",
+            [](Bytes& b) {
+                b[battle_save::kUnits + 65 * 14 + 6] = 101;
+                reseal(b);
+            },
             kBattleSaveVersus, "Saved battle is invalid or incompatible." },
-        { "cursor outside the map", [](Bytes& b) { b[battle_save::kCursorX] = 10; reseal(b); }, kBattleSaveVersus,
-            "Saved battle is invalid or incompatible." },
-        { "two-front byte", [](Bytes& b) { b[90] = 1; reseal(b); }, kBattleSaveVersus,
-            "Saved battle is invalid or incompatible." },
+        { "tile code 1024",
+            [](Bytes& b) {
+                b[battle_save::kTileCodes + 1] = 4;
+                b[battle_save::kTileCodes] = 0;
+                reseal(b);
+            },
+            kBattleSaveVersus, "Saved battle is invalid or incompatible." },
+        { "current player of the computer",
+            [](Bytes& b) {
+                b[battle_save::kPlayers + 152 + 26] = 2;
+                reseal(b);
+            },
+            kBattleSaveVersus, "Saved battle is invalid or incompatible." },
+        { "cursor outside the map",
+            [](Bytes& b) {
+                b[battle_save::kCursorX] = 10;
+                reseal(b);
+            },
+            kBattleSaveVersus, "Saved battle is invalid or incompatible." },
+        { "two-front byte",
+            [](Bytes& b) {
+                b[90] = 1;
+                reseal(b);
+            },
+            kBattleSaveVersus, "Saved battle is invalid or incompatible." },
         { "a Versus file for the campaign", [](Bytes&) {}, kBattleSaveCampaign,
             "Saved battle is for a different mode." },
     };
@@ -398,10 +443,19 @@ TEST_F(BattleSaveTest, SuspendRefusals)
         { "unit selected", [](BattleState&) { busy().selection = 1; }, "Finish the current action before saving." },
         { "unit moving", [](BattleState&) { busy().motion = 1; }, "Finish the current action before saving." },
         { "cutscene", [](BattleState&) { busy().cutscene = 1; }, "Finish the current action before saving." },
-        { "power presentation", [](BattleState&) { busy().power = 1; },
-            "Finish the current action before saving." },
+        { "power presentation", [](BattleState&) { busy().power = 1; }, "Finish the current action before saving." },
         { "computer's turn", [](BattleState& s) { s.players_ptr[1].controller = 2; },
             "Finish the current action before saving." },
+        { "Design Room battle",
+            [](BattleState& s) {
+                const uint32_t cells = static_cast<uint32_t>(s.map_header_ptr->width) * s.map_header_ptr->height;
+                const std::vector<uint16_t> codes(s.map_grid_ptr->tile_codes, s.map_grid_ptr->tile_codes + cells);
+                const Bytes terrain(s.map_grid_ptr->terrain, s.map_grid_ptr->terrain + cells);
+                ASSERT_EQ(port_battle_apply_design_cells(
+                              codes.data(), terrain.data(), s.map_header_ptr->width, s.map_header_ptr->height),
+                    1);
+            },
+            "Custom battles do not support suspend yet." },
         { "two fronts", [](BattleState& s) { s.rules.two_front = 1; },
             "Two-front battles require retail save format." },
         { "hard campaign",
@@ -552,7 +606,8 @@ TEST_F(BattleSaveTest, RetailVersusRoundTrip)
     EXPECT_TRUE(image_has_battle(image.get(), 6));
     EXPECT_EQ(u32_at(Bytes(image.get() + kRetailImageExtraMask, image.get() + kRetailImageExtraMask + 4), 0), 0u);
     EXPECT_EQ(image[kRetailImagePlayRecords + 12], 1) << "the Versus suspended byte";
-    const Bytes record(image_battle_record(image.get(), 6), image_battle_record(image.get(), 6) + kRetailBattleRecordSize);
+    const Bytes record(
+        image_battle_record(image.get(), 6), image_battle_record(image.get(), 6) + kRetailBattleRecordSize);
     const Bytes before = snapshot();
 
     fresh_process();
@@ -627,7 +682,8 @@ TEST_F(BattleSaveTest, RetailRecordChecks)
     ASSERT_EQ(port_battle_save_write(), 1) << port_battle_save_message();
     RetailImagePtr image = open_retail_image();
     ASSERT_TRUE(image);
-    const Bytes good(image_battle_record(image.get(), 2), image_battle_record(image.get(), 2) + kRetailBattleRecordSize);
+    const Bytes good(
+        image_battle_record(image.get(), 2), image_battle_record(image.get(), 2) + kRetailBattleRecordSize);
     ASSERT_EQ(restore_retail_battle(good.data(), 1, 0), 1) << port_battle_save_message();
     const uint32_t bf = kRetailBattlefieldOffset[0];
     struct Case {
@@ -655,9 +711,12 @@ TEST_F(BattleSaveTest, RetailRecordChecks)
             "Unsupported or invalid retail battlefield." },
         { "no tile HP end", [](Bytes& b, uint32_t f) { std::memset(&b[f + retail_battle::kTileHp], 0x81, 130); },
             "Unsupported or invalid retail battlefield." },
-        { "changed tile outside the map", [](Bytes& b, uint32_t f) {
-              b[f + retail_battle::kChangedTiles] = 200; b[f + retail_battle::kChangedTiles + 2] = 1;
-              b[f + retail_battle::kChangedTiles + 3] = 0; },
+        { "changed tile outside the map",
+            [](Bytes& b, uint32_t f) {
+                b[f + retail_battle::kChangedTiles] = 200;
+                b[f + retail_battle::kChangedTiles + 2] = 1;
+                b[f + retail_battle::kChangedTiles + 3] = 0;
+            },
             "Unsupported or invalid retail battlefield." },
         { "front finished", [](Bytes& b, uint32_t f) { b[f + retail_battle::kHeaderFinished] = 1; },
             "Unsupported or invalid retail battlefield." },
@@ -688,7 +747,8 @@ TEST_F(BattleSaveTest, RetailTwoFrontRoundTrip)
         s.players_ptr[1].controller = 1;
         s.players_ptr[2].controller = 1;
         std::memset(s.units_ptr, 0, sizeof(s.units));
-        s.units_ptr[1 + f] = UnitRecord { 1, 0, static_cast<uint8_t>(f), 1, { 0, 0 }, static_cast<uint16_t>(50 + f), 20, 0, 0, 0, 0 };
+        s.units_ptr[1 + f]
+            = UnitRecord { 1, 0, static_cast<uint8_t>(f), 1, { 0, 0 }, static_cast<uint16_t>(50 + f), 20, 0, 0, 0, 0 };
         s.players_ptr[1].funds = 100 + f;
         Map_RebuildUnitTiles();
         func_020c4448();
