@@ -1,15 +1,23 @@
-// Fuzzes the checks of a handheld battle record: any 8,760 bytes are passed or refused in check mode with one of
+// Fuzzes the checks of a handheld battle record over the kit's battle data (its map catalog loaded once): any 8,760
+// bytes are passed or refused in check mode with one of
 // the record's texts, and a check never changes the bytes it reads.
 #include "fuzz/fuzz_require.h"
 #include "game/saves/battle_save.h"
 #include "game/saves/retail_battle.h"
 #include "game/saves/retail_image.h"
+#include "tools/fixture_kit/battle_builder.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz_require(kit::BattleData::load());
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -13,6 +13,7 @@
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
 #include "game/saves/battle_save.h"
+#include "game/saves/global_progress.h"
 #include "game/saves/progress_image.h"
 #include "game/saves/retail_battle.h"
 #include "game/saves/retail_image.h"
@@ -81,7 +82,7 @@ void bind_saves_hooks()
     h.port_campaign_satellite_charge_frames = port_campaign_satellite_charge_frames;
     h.port_survival_save_battle = [](const uint8_t* record) {
         survival_record().assign(record, record + kRetailBattleRecordSize);
-        return 1;
+        return port_survival_progress_commit(record, 1);
     };
     saves_install_hooks(&h);
 }
@@ -776,16 +777,23 @@ TEST_F(BattleSaveTest, RetailTwoFrontRoundTrip)
     }
 }
 
-// A Survival battle suspends through the Survival run as the handheld record, in every mode.
-TEST_F(BattleSaveTest, SurvivalSuspendsAsTheHandheldRecord)
+// A Survival battle suspends through the Survival run as the handheld record (kept in the native import file
+// outside retail mode) and continues from it in a new run.
+TEST_F(BattleSaveTest, SurvivalSuspendsAsTheHandheldRecordAndContinues)
 {
     prepare(188, kGameKindSurvival);
     ASSERT_EQ(port_battle_save_write(), 1) << port_battle_save_message();
     ASSERT_EQ(survival_record().size(), kRetailBattleRecordSize);
     EXPECT_EQ(u32_at(survival_record(), retail_battle::kScene), 0u);
     EXPECT_EQ(u32_at(survival_record(), retail_battle::kScene + 4), 1u);
-    EXPECT_EQ(restore_retail_battle(survival_record().data(), 1, 0), 1) << port_battle_save_message();
     EXPECT_EQ(survival_record()[kRetailBattlefieldOffset[0] + retail_battle::kRules], kGameKindSurvival);
+    const Bytes before = snapshot();
+
+    fresh_process();
+    port_battle_save_select(kBattleSaveSurvival);
+    EXPECT_EQ(port_battle_save_map(), 188u);
+    ASSERT_EQ(port_battle_save_load(), 1) << port_battle_save_message();
+    EXPECT_GE(first_difference(snapshot(), before), battle_save::kSites);
 }
 
 // Importing a record: a two-front record outside retail mode is refused; a Versus record becomes the native file.
