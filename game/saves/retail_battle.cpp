@@ -22,6 +22,7 @@
 #include "game/saves/saves_hooks.h"
 #include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/hw_math.h"
+#include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/runtime/game_records.h"
@@ -49,7 +50,6 @@ constexpr uint32_t kRetailMaxCharge = 36000;
 constexpr uint32_t kRetailMaxMissiles = 9;
 constexpr uint32_t kRetailMaxTerrain = 159;
 constexpr uint32_t kRetailMaxProperties = 91;
-constexpr uint32_t kRetailHqKind = 16;
 constexpr uint32_t kRetailMaxObjectKind = 13;
 constexpr uint16_t kRetailTileEnd = 0xFFFF;
 constexpr uint32_t kRetailRunMax = 127;
@@ -219,7 +219,7 @@ bool rbat_rebuild_terrain(BattleState& state)
         const uint32_t kind = attribute & 31u;
         if (attribute > kRetailMaxTerrain)
             return false;
-        if (Ov000_gUrbanTerrain[kind] != 0 || kind == kRetailHqKind)
+        if (Ov000_gUrbanTerrain[kind] != 0 || kind == kKindSeam)
             ++properties;
     }
     return properties <= kRetailMaxProperties;

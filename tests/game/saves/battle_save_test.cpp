@@ -142,7 +142,8 @@ protected:
     void TearDown() override
     {
         saves_install_hooks(nullptr);
-        env_.clear();
+        while (!env_.empty())
+            env_.pop_back(); // the scopes of one variable end in the reverse order of their start
         rules_test::Fixture<>::TearDown();
     }
     void save_format(const char* mode)
