@@ -150,6 +150,46 @@ int replace_save_file(const char* path, const SaveFileFill& fill, bool* created)
     return 0;
 }
 
+int replace_save_file_backup_first(const char* path, const uint8_t* data, size_t length, SaveReplaceFailure* failure)
+{
+    *failure = SaveReplaceFailure::None;
+    if (path == nullptr || path[0] == '\0' || std::strlen(path) + 4 >= kSaveNameLimit) {
+        *failure = SaveReplaceFailure::Name;
+        return 0;
+    }
+    const std::string target = path;
+    const std::string temporary = target + ".tmp";
+    const std::string backup = target + ".bak";
+    bool made = false;
+    const bool written = save_write_new(
+        temporary, [data, length](std::FILE* file) { return std::fwrite(data, 1, length, file) == length; }, &made);
+    if (!written) {
+        *failure = made ? SaveReplaceFailure::Write : SaveReplaceFailure::Create;
+        return 0;
+    }
+    bool moved = false;
+    if (platform::file_exists(target)) {
+        if (platform::file_exists(backup))
+            save_remove(backup);
+        if (!save_rename(target, backup)) {
+            save_remove(temporary);
+            *failure = SaveReplaceFailure::Backup;
+            return 0;
+        }
+        moved = true;
+    }
+    if (!save_rename(temporary, target)) {
+        if (moved)
+            save_rename(backup, target);
+        save_remove(temporary);
+        *failure = SaveReplaceFailure::Finish;
+        return 0;
+    }
+    if (moved)
+        save_remove(backup);
+    return 1;
+}
+
 bool read_save_file_only(const std::string& path, size_t limit, std::vector<uint8_t>* bytes)
 {
     bytes->clear();

@@ -54,6 +54,12 @@ int replace_save_file(const char* path, const SaveFileFill& fill, bool* created 
 // write_campaign_file with `created` as above.
 int write_save_file(const char* path, const uint8_t* data, size_t length, bool* created);
 
+// The battle suspend's replacement: the ".tmp" file is written, flushed and closed; an existing file is moved to
+// ".bak" (an old ".bak" removed first); the ".tmp" file is renamed onto the name; the ".bak" is removed. When the
+// last rename fails the ".bak" is moved back. No ".tmp" file survives a failure. `failure` says which step failed.
+enum class SaveReplaceFailure : uint8_t { None, Name, Create, Write, Backup, Finish };
+int replace_save_file_backup_first(const char* path, const uint8_t* data, size_t length, SaveReplaceFailure* failure);
+
 // Reads at most `limit` + 1 bytes of a save file into `bytes` (one more than any accepted file, so that a reader
 // can tell that a file goes on), falling back to the ".bak" file when the name cannot be opened. False when
 // neither can be opened or a read fails.

@@ -105,16 +105,17 @@
 #include "game/rules/two_front.h"
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
+#include "game/saves/battle_save.h"
 #include "game/saves/campaign_progress.h"
 #include "game/saves/global_progress.h"
 #include "game/saves/play_progress.h"
 #include "game/saves/progress_image.h"
+#include "game/saves/retail_battle.h"
 #include "game/saves/retail_image.h"
 #include "game/saves/retail_save.h"
 #include "game/saves/save_files.h"
 #include "game/saves/save_records.h"
 #include "game/saves/saves_hooks.h"
-#include "game/saves/saves_shell_interim.h"
 #include "game/shell/base/hook_binding.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_startup.h"
@@ -473,6 +474,7 @@ void bind_modes(Binder& b)
     KEST_BIND_REAL(b, port_war_setup_active);
     KEST_BIND_REAL(b, port_war_deploy);
     KEST_BIND_REAL(b, port_war_second_map);
+    KEST_BIND_REAL(b, port_survival_save_battle);
     KEST_BIND_REAL(b, port_war_co_available);
     KEST_BIND_REAL(b, port_war_setup_partner);
     KEST_BIND_REAL(b, port_war_requires_partner);
@@ -552,10 +554,17 @@ void bind_saves(Binder& b)
     KEST_BIND_REAL(b, port_war_progress_save_skills);
     KEST_BIND_REAL(b, port_war_progress_finish);
     KEST_BIND_REAL(b, port_versus_progress_save_skills);
-    KEST_BIND_STANDIN(b, port_battle_save_import_retail);
-    KEST_BIND_STANDIN(b, port_battle_save_load);
-    KEST_BIND_NEUTRAL(b, port_battle_save_map);
-    KEST_BIND_STANDIN(b, port_battle_save_message);
+    KEST_BIND_REAL(b, port_battle_save_import_retail);
+    KEST_BIND_REAL(b, port_battle_save_load);
+    KEST_BIND_REAL(b, port_battle_save_map);
+    KEST_BIND_REAL(b, port_battle_save_message);
+    KEST_BIND_REAL(b, port_battle_save_write);
+    KEST_BIND_REAL(b, port_battle_save_select);
+    KEST_BIND_REAL(b, port_battle_save_map_for);
+    KEST_BIND_REAL(b, port_battle_save_map_for_profile);
+    KEST_BIND_REAL(b, port_battle_save_clear_war);
+    KEST_BIND_REAL(b, port_battle_campaign_checkpoint_reset);
+    KEST_BIND_REAL(b, port_battle_campaign_checkpoint);
     KEST_BIND_REAL(b, port_campaign_profile);
     KEST_BIND_REAL(b, port_campaign_profile_state);
     KEST_BIND_REAL(b, port_campaign_active_profile);
@@ -656,6 +665,9 @@ void bind_campaign(Binder& b)
     KEST_BIND_REAL(b, port_campaign_find_pipe_target);
     KEST_BIND_REAL(b, port_campaign_object_attack);
     KEST_BIND_REAL(b, port_campaign_satellite_can_launch);
+    KEST_BIND_REAL(b, port_campaign_satellite_restore);
+    KEST_BIND_REAL(b, port_campaign_satellite_missiles_left);
+    KEST_BIND_REAL(b, port_campaign_satellite_charge_frames);
     KEST_BIND_REAL(b, port_campaign_satellite_launch);
     KEST_BIND_REAL(b, MapScript_RunList10);
     KEST_BIND_REAL(b, port_front_event_context);

@@ -27,6 +27,7 @@
 #include "game/rules/map_load.h"
 #include "game/rules/turn.h"
 #include "game/rules/victory.h"
+#include "game/saves/battle_save.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/shared_ids.h"
@@ -900,6 +901,135 @@ TEST_F(HeadlessRun, AWholeVersusGameAgainstTheComputerByKeys)
     EXPECT_EQ(game.result_stage, kResultStatistics) << "a Versus result leaves from its statistics page";
     EXPECT_EQ(game.menu_frames, 10u) << "back on the main menu";
     EXPECT_LT(ending.polls, 3000u);
+}
+
+// A Versus battle suspended from the battle menu and continued from the main menu in a second run of the program,
+// by keys: run one launches the battle as the whole Versus game does and, on player 1's first turn, takes the field
+// menu's Save row and confirms it; run two goes from the title to the Versus page, whose Continue is now offered,
+// and launches it: the continued battle holds every saved block of the suspended one.
+struct SuspendGame {
+    uint32_t battle_frames = 0;
+    uint32_t ready_at = 0; // the battle frame from which the suspend keys start
+    uint32_t menu_presses = 0;
+    bool saved = false;
+    uint32_t after_save = 0;
+    std::vector<uint8_t> suspended; // the battle as the suspend saw it
+    std::vector<uint8_t> continued; // the battle at the first frame of the continued run
+    bool continue_offered = false;
+};
+SuspendGame suspendGame;
+
+uint16_t suspend_game_battle_key()
+{
+    SuspendGame& g = suspendGame;
+    ++g.battle_frames;
+    const BattleState* state = port_current_battle();
+    if (state == nullptr || g.saved)
+        return 0;
+    if (g.ready_at == 0) {
+        if (g.battle_frames < 30 || port_day_banner_active() != 0 || state->current_player != 1
+            || port_menu_kind() != 0)
+            return 0;
+        g.ready_at = g.battle_frames;
+    }
+    if (g.battle_frames % 8 != 0)
+        return 0;
+    const int32_t kind = port_menu_kind();
+    if (kind == 0)
+        return kKeyStart;
+    if (kind == MENU_FIELD)
+        return battle_menu_row_action(gMenuCursor->selected_id) == kFieldSave ? kKeyA : kKeyDown;
+    if (kind == MENU_SAVE) {
+        if (gMenuCursor->selected_id != 1)
+            return kKeyDown;
+        g.suspended.assign(kBattleSaveSize, 0);
+        battle_save_fill(g.suspended.data());
+        return kKeyA;
+    }
+    if (kind == MENU_SAVE_DONE)
+        g.saved = true;
+    return 0;
+}
+
+uint16_t suspend_game_continue_key()
+{
+    switch (port_front_screen()) {
+    case FRONT_TITLE: return kKeyStart;
+    case FRONT_MAIN_MENU:
+        if (main_menu_current_page() == 0)
+            return port_front_selection() != 2 ? kKeyDown : kKeyA;
+        suspendGame.continue_offered = true;
+        return port_front_selection() != 1 ? kKeyDown : kKeyA; // Continue on the Versus page
+    default: return 0;
+    }
+}
+
+TEST_F(HeadlessRun, AVersusBattleIsSuspendedAndContinuedInANewRunByKeys)
+{
+    KEST_REQUIRE_SDL();
+    leave_out_boot_sequence();
+    const FixtureToolFolder folder;
+    ASSERT_TRUE(folder.written);
+    const kit::TempDir saves { "suspend_run" };
+    const std::string file = saves / "versus.save";
+    kit::ScopedEnv save_file { "KEST_SAVE", file.c_str() };
+    suspendGame = SuspendGame {};
+    game = VersusGame {};
+    ProgramServices services = program_services();
+    services.port.port_sdl_poll = [](uint16_t* keys) {
+        ++ending.polls;
+        int result = ::port_sdl_poll(keys);
+        *keys = 0;
+        if (main_loop_front_end() == 0) {
+            *keys = suspend_game_battle_key();
+            if (suspendGame.saved && ++suspendGame.after_save == 10)
+                return 0; // the window closes
+        } else if (ending.polls % 6 == 0) {
+            *keys = versus_game_front_key();
+        }
+        return ending.polls > 3000 ? 0 : result;
+    };
+    program_services_install(&services);
+    testing::internal::CaptureStderr();
+    int status = shelltest::run_program({ "--log" });
+    std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(status, 0) << err;
+    ASSERT_TRUE(suspendGame.saved);
+    EXPECT_STREQ(port_battle_save_message(), "Battle saved. Choose Continue to resume.");
+    ASSERT_TRUE(platform::file_exists(file));
+
+    shelltest::reset_program();
+    sdltest::reset_layer();
+    port_sdl_set_clock(&shelltest::kInstantClock);
+    ending = Ending {};
+    services = program_services();
+    services.port.port_sdl_poll = [](uint16_t* keys) {
+        ++ending.polls;
+        int result = ::port_sdl_poll(keys);
+        *keys = 0;
+        if (main_loop_front_end() == 0) {
+            if (suspendGame.continued.empty() && port_current_battle() != nullptr) {
+                suspendGame.continued.assign(kBattleSaveSize, 0);
+                battle_save_fill(suspendGame.continued.data());
+            }
+            return 0; // the window closes at the continued battle's first frame
+        }
+        if (ending.polls % 6 == 0)
+            *keys = suspend_game_continue_key();
+        return ending.polls > 1000 ? 0 : result;
+    };
+    program_services_install(&services);
+    testing::internal::CaptureStderr();
+    status = shelltest::run_program({ "--log" });
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_TRUE(suspendGame.continue_offered);
+    ASSERT_EQ(suspendGame.continued.size(), kBattleSaveSize) << "the continued battle never ran";
+    // Every block the file carries: the random state, map, day, player, cursor, rules, header, weather, players,
+    // skill sets, flags, units, objects and every per-cell layer.
+    const auto from = suspendGame.suspended.begin() + battle_save::kRng;
+    const auto to = suspendGame.suspended.begin() + battle_save::kCheckpoint;
+    EXPECT_TRUE(std::equal(from, to, suspendGame.continued.begin() + battle_save::kRng));
 }
 
 // A player's War Room battle through the main loop on the fixture tool's prepared folder: the title, Start, the War

@@ -696,7 +696,7 @@ TEST(ProgramBindingsTest, EveryCutsceneHookIsBoundToItsService)
 }
 
 // The front end's hooks are bound like the effects' ones; the slots whose services nobody offers yet (the
-// suspended-battle saves, the Survival run, the screens of other subsystems that the front end hosts and the skill
+// screens of other subsystems that the front end hosts and the skill
 // editor's drawing) stay neutral, with their rows in INTERIM.md.
 TEST(ProgramBindingsTest, EveryFrontHookIsBoundOrLeftNeutralWithItsRow)
 {
@@ -711,9 +711,7 @@ TEST(ProgramBindingsTest, EveryFrontHookIsBoundOrLeftNeutralWithItsRow)
         unbound.push_back(#slot);
     KEST_FRONT_HOOKS(KEST_TEST_FRONT_SLOT)
 #undef KEST_TEST_FRONT_SLOT
-    EXPECT_EQ(unbound,
-        std::vector<std::string>(
-            { "port_battle_save_map_for", "port_battle_save_map_for_profile", "port_battle_save_select" }));
+    EXPECT_EQ(unbound, std::vector<std::string> {});
 }
 
 // The object attack script's records of the computer player's playback: with the program's functions handed over,

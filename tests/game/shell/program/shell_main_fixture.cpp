@@ -8,7 +8,7 @@
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
 #include "game/rules/vision.h"
-#include "game/saves/saves_shell_interim.h"
+#include "game/saves/battle_save.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_startup.h"
