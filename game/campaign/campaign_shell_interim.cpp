@@ -7,10 +7,3 @@ int port_front_campaign_preview(uint32_t mission)
     std::fprintf(stderr, "Campaign preview of mission %u: the campaign screens are not built yet.\n", mission);
     return 0;
 }
-
-int port_front_hard_picker_draw(uint32_t* pixels, int upper)
-{
-    (void)pixels;
-    (void)upper;
-    return -1;
-}

@@ -16,7 +16,7 @@ CampaignText campaignText;
 
 // Layout limits: line widths, lines per page, the last position of a page that may start a line, source bytes.
 constexpr uint32_t kDialogueWidth = 192;
-constexpr uint32_t kScreenWidth = 236;
+constexpr uint32_t kTextLineWidth = 236;
 constexpr uint32_t kDialogueLines = 2;
 constexpr uint32_t kScreenLines = 7;
 constexpr uint32_t kPageFull = 470;
@@ -94,7 +94,7 @@ public:
         : source_(source)
         , length_(length)
     {
-        limit_ = text_dialogue_context() ? kDialogueWidth : kScreenWidth;
+        limit_ = text_dialogue_context() ? kDialogueWidth : kTextLineWidth;
         lines_ = text_dialogue_context() ? kDialogueLines : kScreenLines;
     }
 
