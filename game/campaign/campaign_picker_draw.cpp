@@ -8,6 +8,7 @@
 #include "game/campaign/skill_editor.h"
 #include "game/campaign/skill_sets.h"
 #include "game/rules/co_select.h"
+#include "game/rules/map_load.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"

@@ -11,6 +11,7 @@
 #include "game/campaign/game_flags.h"
 #include "game/front/front_assets.h"
 #include "game/front/front_skin.h"
+#include "game/rules/map_load.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/data/native_battle_art.h"
@@ -242,7 +243,7 @@ TEST_F(PickerScreenTest, TheInfoViewDrawsThePreviewOfTheInfoSlot)
 TEST_F(PickerScreenTest, MissingArtFailsTheDrawingUntilItIsThere)
 {
     load(0);
-    const std::string root = front_test::rom_root();
+    const std::string& root = front_test::rom_root();
     const std::string art = root + "/pelmar/res_syogunselect";
     const std::string aside = art + ".aside";
     ASSERT_EQ(std::rename(art.c_str(), aside.c_str()), 0);
