@@ -63,6 +63,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_campaign_experience_reset",
         "port_campaign_mission_reset",
         "port_campaign_objects_reset",
+        "port_campaign_picker_draw_reset",
         "port_campaign_picker_reset",
         "port_campaign_progress_reset",
         "port_campaign_satellite_reset",
