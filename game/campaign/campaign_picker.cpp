@@ -15,6 +15,7 @@
 #include "game/shell/data/native_presentation.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -57,6 +58,8 @@ constexpr int32_t kPickerCellPitch = 56;
 constexpr int32_t kPickerCellWidth = 48;
 constexpr int32_t kPickerCellHeight = 16;
 constexpr int32_t kPickerNormalRowPitch = 24;
+// The animated cursor's inward pulse over 16 frames.
+constexpr int32_t kPickerCursorShake[16] = { 0, 0, 1, 1, 2, 2, 3, 3, 3, 3, 2, 2, 1, 1, 0, 0 };
 
 void picker_sound(uint32_t id)
 {
@@ -384,6 +387,52 @@ void campaign_picker_begin()
     picker.list_open = 0;
     picker.hard_picker = 0;
     picker.phase = kCampaignPhasePicker;
+}
+
+uint32_t campaign_picker_players()
+{
+    return picker_players();
+}
+
+bool campaign_picker_partner_rows()
+{
+    return picker_partner_rows();
+}
+
+uint32_t campaign_picker_cell_co(int32_t cell)
+{
+    return picker_cell_value(cell);
+}
+
+int32_t campaign_picker_cells()
+{
+    return picker_cells();
+}
+
+int32_t campaign_picker_column_x(uint32_t army)
+{
+    return picker_column_left(army);
+}
+
+void hard_picker_cursor(uint32_t* screen, int32_t x, int32_t y, int animate)
+{
+    int32_t inset = 0;
+    if (animate != 0) {
+        if (picker.cursor_ready != 0) {
+            // Each axis farther than one pixel from the last drawn place moves half-way there.
+            if (std::abs(x - picker.cursor_x) > 1)
+                x = picker.cursor_x + (x - picker.cursor_x) / 2;
+            if (std::abs(y - picker.cursor_y) > 1)
+                y = picker.cursor_y + (y - picker.cursor_y) / 2;
+        }
+        picker.cursor_x = x;
+        picker.cursor_y = y;
+        picker.cursor_ready = 1;
+        const uint32_t frame = campaign_hooks().port_front_frame();
+        if ((frame & 0x30u) == 0)
+            inset = kPickerCursorShake[frame % 16];
+    }
+    campaign_hooks().selector_corners(screen, x + inset - 4, x - inset + 44, y + inset - 4, y - inset + 12);
 }
 
 uint32_t campaign_header_co(uint32_t slot)

@@ -68,6 +68,14 @@ void hard_list_accept();
 void hard_list_move(int32_t dx, int32_t dy);
 // 1 when the grid cell exists in the current campaign's grid, is not empty and its CO is offered.
 int hard_slot_available(int32_t cell);
+// What the drawing reads: the mission's player count P, whether partner rows exist, the CO of a grid cell (255 an
+// empty cell; cells past the current campaign's grid are empty), the grid's cell count, and the left edge of army
+// a's column on the lower screen.
+uint32_t campaign_picker_players();
+bool campaign_picker_partner_rows();
+uint32_t campaign_picker_cell_co(int32_t cell);
+int32_t campaign_picker_cells();
+int32_t campaign_picker_column_x(uint32_t army);
 // Checks and accepts all picks: 1 accepted (the hard campaign remembers them in the profile), 0 refused.
 int hard_picker_accept();
 
@@ -77,6 +85,19 @@ int port_front_hard_picker_open();
 int port_front_hard_picker_active();
 int port_front_hard_picker_input(uint16_t keys);
 int port_front_hard_picker_click(int32_t x, int32_t y);
+
+// Drawing. One screen of the picker (`upper` 0 the lower screen): the skill editor's while it is open from the
+// picker, the CO info view's while that is open, else the picker's own over the drifting wallpaper layer: on the
+// lower screen the panel with one column per picked army, the CO grid (offered COs in their colours, the others as
+// black silhouettes), the slots' name plates and badges, the cursors and the buttons; on the upper screen the
+// heading, the selected army's portraits, skill strips and emblem, and a miniature of the mission's map. 0, or -1
+// when the picker's art cannot be loaded or a layer cannot be rendered (the art is loaded again on the next call).
+int campaign_picker_draw(uint32_t* screen, int upper);
+// The picker in a battle: the lower screen first steps the front end's frame, then draws as above.
+int port_front_hard_picker_draw(uint32_t* screen, int upper);
+// The four-corner cursor around the 48 x 16 box at (x, y), still or (animate 1) gliding from where it was last drawn
+// and pulsing inward in 16 of every 64 frames.
+void hard_picker_cursor(uint32_t* screen, int32_t x, int32_t y, int animate);
 
 // The effective CO of player 1..4's CO slot (partner 0) or partner slot (partner 1).
 uint32_t port_front_campaign_slot_co(uint32_t player, uint32_t partner);

@@ -5,7 +5,6 @@
 #include "game/campaign/campaign_hooks.h"
 #include "game/campaign/campaign_picker.h"
 #include "game/campaign/campaign_screen.h"
-#include "game/campaign/campaign_shell_interim.h"
 #include "game/campaign/campaign_text.h"
 #include "game/campaign/skill_editor.h"
 #include "game/campaign/skill_sets.h"

@@ -1,4 +1,5 @@
 // The skill editor's two screens, drawn over the front end's wall layers with the editor's own frame and skill art.
+#include "game/campaign/campaign_art.h"
 #include "game/campaign/campaign_hooks.h"
 #include "game/campaign/skill_editor.h"
 #include "game/rules/co_select.h"
@@ -23,8 +24,6 @@ constexpr uint32_t kEditorDrawIcons = 97;
 constexpr uint8_t kEditorDrawFirstSkill = 32;
 constexpr uint8_t kEditorDrawLastSkill = 127;
 constexpr uint32_t kEditorDrawCycledColour = 12;
-constexpr uint32_t kEditorDrawFaceBytes = 384;
-constexpr uint32_t kEditorDrawMoods = 8;
 constexpr uint32_t kEditorDrawLastCo = 27;
 // Icons of the factory icon bank: the rank label, the rank digits 0..9 and the rank-100 emblem.
 constexpr int32_t kEditorDrawRankLabel = 139;
@@ -58,69 +57,16 @@ constexpr uint32_t kEditorDrawLines = 2;
 const char* const kEditorDrawNoSkill = "No skill";
 const char* const kEditorDrawSaveFailed = "Could not save skills";
 
-// A BGR555 colour widened c x 255 / 31 per channel, opaque.
-uint32_t editor_draw_colour(uint16_t c)
-{
-    const uint32_t r = (c & 31u) * 255 / 31;
-    const uint32_t g = (c >> 5 & 31u) * 255 / 31;
-    const uint32_t b = (c >> 10 & 31u) * 255 / 31;
-    return 0xFF000000u | r << 16 | g << 8 | b;
-}
-
-uint16_t editor_draw_entry(const uint8_t* palette, uint32_t n)
-{
-    return static_cast<uint16_t>(palette[2 * n] | palette[2 * n + 1] << 8);
-}
-
-void editor_draw_put(uint32_t* screen, int32_t x, int32_t y, uint32_t pixel)
-{
-    if (x >= 0 && y >= 0 && x < kScreenWidth && y < kScreenHeight)
-        screen[y * kScreenWidth + x] = pixel;
-}
-
-// A w x h block of 4-bit tiles (w / 8 tiles a row) at (x, y) in 16 colours; colour 0 is transparent.
-void editor_draw_tiles(uint32_t* screen, const uint8_t* tiles, int32_t width, int32_t height, int32_t x, int32_t y,
-    const uint32_t colours[16])
-{
-    const int32_t across = width / 8;
-    for (int32_t py = 0; py < height; ++py)
-        for (int32_t px = 0; px < width; ++px) {
-            const uint8_t* tile = tiles + 32 * ((py / 8) * across + px / 8);
-            const uint8_t pair = tile[(py % 8) * 4 + (px % 8) / 2];
-            const uint32_t index = (px & 1) != 0 ? pair >> 4 : pair & 15u;
-            if (index != 0)
-                editor_draw_put(screen, x + px, y + py, colours[index]);
-        }
-}
-
-void editor_draw_palette(const uint8_t* palette, uint32_t colours[16])
-{
-    for (uint32_t i = 0; i < 16; ++i)
-        colours[i] = editor_draw_colour(editor_draw_entry(palette, i));
-}
-
 // Icon `icon` (0 the empty frame) of the skill art, colour 12 replaced when `cycled` is not 0.
 void editor_draw_icon_number(uint32_t* screen, uint32_t icon, int32_t x, int32_t y, uint32_t cycled)
 {
     if (icon >= kEditorDrawIcons)
         return;
     uint32_t colours[16];
-    editor_draw_palette(force_rank_skill_palette, colours);
+    campaign_art_palette(force_rank_skill_palette, colours);
     if (cycled != 0)
         colours[kEditorDrawCycledColour] = cycled;
-    editor_draw_tiles(screen, force_rank_skill_icons + kEditorDrawIconBytes * icon, 16, 16, x, y, colours);
-}
-
-void editor_draw_frame(uint32_t* screen, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t pixel)
-{
-    for (int32_t i = 0; i < width; ++i) {
-        editor_draw_put(screen, x + i, y, pixel);
-        editor_draw_put(screen, x + i, y + height - 1, pixel);
-    }
-    for (int32_t i = 0; i < height; ++i) {
-        editor_draw_put(screen, x, y + i, pixel);
-        editor_draw_put(screen, x + width - 1, y + i, pixel);
-    }
+    campaign_art_tiles(screen, force_rank_skill_icons + kEditorDrawIconBytes * icon, 16, 16, x, y, colours);
 }
 
 // A slot arrow: an 8-pixel triangle pointing left or right from the middle of the 32 x 32 tap area at (x, y).
@@ -129,7 +75,7 @@ void editor_draw_arrow(uint32_t* screen, int32_t x, int32_t y, bool right)
     for (int32_t column = 0; column < 8; ++column) {
         const int32_t half = right ? 7 - column : column;
         for (int32_t row = -half / 2; row <= half / 2; ++row)
-            editor_draw_put(screen, x + 12 + column, y + 16 + row, kEditorDrawArrow);
+            campaign_art_put(screen, x + 12 + column, y + 16 + row, kEditorDrawArrow);
     }
 }
 
@@ -200,22 +146,6 @@ void editor_draw_rank(uint32_t* screen, int32_t rank, int32_t label_x, int32_t x
     hooks.port_front_icon(screen, kEditorDrawRankDigits + rank, x, y);
 }
 
-// The CO's face strip: 32 x 16 and 16 x 16 of its small face in its saved picture and colour variant.
-void editor_draw_face(uint32_t* screen, uint32_t co, int32_t x, int32_t y)
-{
-    if (co == 0 || co > kEditorDrawLastCo)
-        return;
-    const uint32_t picture = Co_GetSavedPictureVariant(co) == 1 ? 1 : 0;
-    uint32_t mood = Co_GetSavedPaletteVariant(co);
-    if (mood >= kEditorDrawMoods)
-        mood = 0;
-    const uint8_t* face = co_info_faces + (2 * co + picture) * kEditorDrawFaceBytes;
-    uint32_t colours[16];
-    editor_draw_palette(port_co_mood_palettes + (co * kEditorDrawMoods + mood) * 32, colours);
-    editor_draw_tiles(screen, face, 32, 16, x, y, colours);
-    editor_draw_tiles(screen, face + 256, 16, 16, x + 32, y, colours);
-}
-
 // The wall layers at the clock since the opening.
 int editor_draw_background(uint32_t* screen, int upper)
 {
@@ -238,7 +168,7 @@ int editor_draw_lower(uint32_t* screen)
         if (editorDrawLayer[i] != 0)
             screen[i] = editorDrawLayer[i];
 
-    editor_draw_face(screen, s.co, 16, kEditorDrawHeaderY);
+    campaign_art_face(screen, s.co, 16, kEditorDrawHeaderY, false);
     editor_draw_rank(screen, s.rank, 81, 113, kEditorDrawHeaderY);
 
     const uint32_t slots
@@ -247,7 +177,7 @@ int editor_draw_lower(uint32_t* screen)
     for (uint32_t slot = 0; slot < slots && slot < 4; ++slot) {
         const int32_t x = kEditorDrawSlotsX + 16 * static_cast<int32_t>(slot);
         const uint32_t cycled
-            = slot == s.slot && e.cycle_ready != 0 ? editor_draw_colour(e.cycle_colors[(frame / 4) % 16]) : 0;
+            = slot == s.slot && e.cycle_ready != 0 ? campaign_art_colour(e.cycle_colors[(frame / 4) % 16]) : 0;
         editor_draw_icon_number(screen, 0, x, kEditorDrawHeaderY, cycled);
         force_rank_icon(screen, s.equipped[slot], x, kEditorDrawHeaderY);
     }
@@ -276,7 +206,7 @@ int editor_draw_lower(uint32_t* screen)
         = no_skill ? kEditorDrawNoSkillX : kEditorDrawColumnPitch * static_cast<int32_t>(s.column - 1);
     const int32_t cursor_y
         = no_skill ? kEditorDrawNoSkillY : kEditorDrawGridTop + kEditorDrawRowPitch * static_cast<int32_t>(s.row);
-    editor_draw_frame(screen, cursor_x - 1, cursor_y - 1, 18, 18, kEditorDrawCursor);
+    campaign_art_frame(screen, cursor_x - 1, cursor_y - 1, 18, 18, kEditorDrawCursor);
 
     force_rank_row(screen, force_rank_highlighted(), kEditorDrawInfoY, 0);
     if (e.save_failed != 0) {
@@ -306,7 +236,7 @@ int editor_draw_upper(uint32_t* screen)
     // The bands first, so that a row's second line of description stays over the band below it.
     for (int32_t row = 136; row < 184; ++row)
         for (int32_t x = 8; x < kScreenWidth - 8; ++x)
-            editor_draw_put(screen, x, row, kEditorDrawBand);
+            campaign_art_put(screen, x, row, kEditorDrawBand);
     for (uint32_t slot = 0; slot < 4; ++slot)
         force_rank_row(screen, s.equipped[slot], 120 + 16 * static_cast<int32_t>(slot), 1);
     return 0;

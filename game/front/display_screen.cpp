@@ -256,12 +256,8 @@ int32_t display_click(int32_t x, int32_t y)
 
 int display_draw(uint32_t* pixels, int upper)
 {
-    if (tiled_background_draw(wall_layers[2], static_cast<int32_t>(display_scroll), 0, pixels) != 0)
+    if (wall_layer_at(pixels, static_cast<int32_t>(display_scroll)) != 0)
         return -1;
-    const uint32_t backdrop = colour(wall_layers[2].palette, 0);
-    for (uint32_t i = 0; i < kScreenPixelCount; ++i)
-        if (pixels[i] == 0)
-            pixels[i] = backdrop;
     if (upper != 0) {
         mode_heading(pixels, kDisplayHeading);
         skin_fill(pixels, 0, kDisplayHintTop, kScreenWidth, kScreenHeight - kDisplayHintTop, 0xFF000000u);

@@ -413,6 +413,17 @@ int wallpaper_at(uint32_t* buffer, int upper, uint32_t t)
     return 0;
 }
 
+int wall_layer_at(uint32_t* buffer, int32_t scroll_x)
+{
+    const TiledBackground& chosen = wall_layers[2];
+    if (tiled_background_draw(chosen, scroll_x, 0, buffer) != 0)
+        return -1;
+    const uint32_t backdrop = colour(chosen.palette, 0);
+    for (uint32_t i = 0; i < kScreenPixelCount; ++i)
+        buffer[i] = kAssetOpaque | (buffer[i] != 0 ? buffer[i] : backdrop);
+    return 0;
+}
+
 int extra_resources()
 {
     if (map_skin_load() != 0)

@@ -114,6 +114,9 @@ int wallpaper(uint32_t* buffer, int upper);
 // The same two layers at the wallpaper clock `clock` (frames into the cycle), for an overlay that counts its own
 // time (the skill editor, from its opening).
 int wallpaper_at(uint32_t* buffer, int upper, uint32_t clock);
+// The chosen wallpaper layer alone at horizontal scroll `scroll_x`, its transparent pixels in its colour 0 (the
+// screens that drift it themselves: the campaign's CO picker). 0, or -1 when the layer cannot be rendered.
+int wall_layer_at(uint32_t* buffer, int32_t scroll_x);
 
 // A text (at most 80 characters, the game font) centred on the screen at row `y` in white: the left edge is
 // (256 - width) / 2 with each character counting its glyph width plus 1, or 8 when the text is 256 or more wide;

@@ -685,6 +685,11 @@ uint32_t port_front_frame()
     return front_state.frame;
 }
 
+void port_front_frame_step()
+{
+    ++front_state.frame;
+}
+
 int port_front_screen_swap_allowed()
 {
     return front_state.dual_layout == 0 && front_state.screen == FRONT_MAP_LIST ? 0 : 1;

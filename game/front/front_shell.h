@@ -41,6 +41,9 @@ int port_front_intro_active();
 int port_front_intro_frame();
 // The front end's frame counter (front_state.frame: one step per drawn lower screen).
 uint32_t port_front_frame();
+// One step of the frame counter, for an overlay that draws the lower screen itself (the campaign's CO picker in a
+// battle).
+void port_front_frame_step();
 // 1 unless the one-screen window shows the map list.
 int port_front_screen_swap_allowed();
 // The shared hit boxes of the lower screen's touch controls: back (x 224..255, y 160..191) and confirm (x 224..255,

@@ -216,6 +216,11 @@ void selector_corners(uint32_t* buffer, int32_t left, int32_t right, int32_t top
             art_data_02138c68_u8);
 }
 
+void front_back_button(uint32_t* buffer)
+{
+    sprite(buffer, 224, 160, 32, 32, common_controls + 512, art_data_02138c68_u8);
+}
+
 uint32_t tiled_pixel4(const uint8_t* tiles, uint32_t width, uint32_t column, uint32_t row)
 {
     const uint32_t tile = (row / kSkinCell) * (width / kSkinCell) + column / kSkinCell;

@@ -43,6 +43,8 @@ void selector_corners(uint32_t* buffer, int32_t left, int32_t right, int32_t top
 uint32_t tiled_pixel4(const uint8_t* tiles, uint32_t width, uint32_t column, uint32_t row);
 // `value` in decimal without leading zeros, digit d at position i drawn as icon (zero_icon + d) at (x + 8 i, y).
 void selector_number(uint32_t* buffer, int32_t x, int32_t y, uint32_t value, uint32_t zero_icon);
+// The back button of the front end's screens: the 32 x 32 picture at byte 512 of the common controls at (224, 160).
+void front_back_button(uint32_t* buffer);
 // The mode heading of text `text_id` on the upper screen's rows 0..63: the two end pieces and the letters between.
 void mode_heading(uint32_t* buffer, uint32_t text_id);
 

@@ -10,6 +10,7 @@
 #include "game/shell/runtime/pinned_values.h"
 #include "tools/fixture_kit/battle_panel_art.h"
 #include "tools/fixture_kit/campaign_screen_art.h"
+#include "tools/fixture_kit/co_picker_art.h"
 #include "tools/fixture_kit/command_art_writer.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/design_room_art.h"
@@ -369,6 +370,7 @@ bool RulesDataFiles::write(PreparedFolder& folder) const
     DialogueArt().write_rom(tree);
     SatelliteSceneArt().write_rom(tree);
     write_skill_editor_rom(tree);
+    write_co_picker_rom(tree);
     PresentationWriter with_map_art = presentation;
     map_art.put_presentation(with_map_art);
     return ui.write(folder) && with_map_art.write(folder) && commanders.write(folder) && cpu.write(folder)

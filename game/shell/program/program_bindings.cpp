@@ -36,7 +36,6 @@
 #include "game/campaign/campaign_objects.h"
 #include "game/campaign/campaign_picker.h"
 #include "game/campaign/campaign_screen.h"
-#include "game/campaign/campaign_shell_interim.h"
 #include "game/campaign/campaign_text.h"
 #include "game/campaign/co_experience.h"
 #include "game/campaign/event_scripts.h"
@@ -433,6 +432,11 @@ void bind_front(Binder& b)
     KEST_BIND_REAL(b, wallpaper);
     KEST_BIND_REAL(b, wallpaper_at);
     KEST_BIND_REAL(b, selector_window);
+    KEST_BIND_REAL(b, selector_corners);
+    KEST_BIND_REAL(b, front_back_button);
+    KEST_BIND_REAL(b, selector_icon);
+    KEST_BIND_REAL(b, wall_layer_at);
+    KEST_BIND_REAL(b, port_front_frame_step);
     KEST_BIND_REAL(b, extra_co_portrait_at_flip);
     KEST_BIND_REAL(b, mode_heading);
     KEST_BIND_REAL(b, campaign_cells);
@@ -637,7 +641,8 @@ void bind_campaign(Binder& b)
     KEST_BIND_REAL(b, port_front_hard_picker_active);
     KEST_BIND_REAL(b, port_front_hard_picker_input);
     KEST_BIND_REAL(b, port_front_hard_picker_click);
-    KEST_BIND_STANDIN(b, port_front_hard_picker_draw);
+    KEST_BIND_REAL(b, port_front_hard_picker_open);
+    KEST_BIND_REAL(b, port_front_hard_picker_draw);
     KEST_BIND_REAL(b, port_campaign_music);
     KEST_BIND_REAL(b, Campaign_CanPlayerBuildUnit);
     KEST_BIND_REAL(b, EventTriggers_Run);
@@ -718,6 +723,7 @@ void bind_battle_view(Binder& b)
     KEST_BIND_REAL(b, port_map_view_init);
     KEST_BIND_REAL(b, port_map_view_init_pair);
     KEST_BIND_REAL(b, port_front_icon);
+    KEST_BIND_REAL(b, port_menu_co_preview_draw);
     KEST_BIND_REAL(b, port_menu_kind);
     KEST_BIND_REAL(b, port_front_co_frame_tiles);
     KEST_BIND_REAL(b, port_co_small_face);

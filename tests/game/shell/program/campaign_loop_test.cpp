@@ -1,5 +1,6 @@
 // A story mission run by the main loop with the game's own campaign controller, rules and battle view: the campaign
-// launch prepares the kit's mission on map 225 and starts it, the turn-start lists open a dialogue that the player
+// launch prepares the kit's mission on map 225 (one map) or on map 232 with its linked map 252 (two fronts) and
+// starts it, the turn-start lists open a dialogue that the player
 // skips with Start, the frame list's script presses a key into the battle and wins the mission, the result screen
 // is dismissed, the result is committed to the profile and the loop is back on the campaign screen. The window layer
 // and the front end are the scripted world's.
@@ -17,6 +18,7 @@
 #include "game/shell/program/main_loop.h"
 #include "game/shell/program/program_services.h"
 #include "shell_main_fixture.h"
+#include "tests/case_name.h"
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/campaign_events_writer.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
@@ -32,7 +34,8 @@ namespace {
 
 using shelltest::world;
 
-constexpr uint32_t kMission = 225;
+// The mission being launched.
+uint32_t launchedMap = 225;
 constexpr int32_t kLaunchCampaign = 3;
 // Groups of the kit's events that the test rewrites.
 constexpr uint32_t kListGroupFirst = 200;
@@ -60,7 +63,6 @@ protected:
             return;
         port_bind_hooks();
         ASSERT_TRUE(kit::BattleData::load()) << "the kit's rules data did not load";
-        write_events();
         // No day banner runs in this world.
         rules_hooks().port_day_banner_start = [] {};
         script_keys.clear();
@@ -78,19 +80,21 @@ protected:
         services.rules.port_match_finished = game.rules.port_match_finished;
         services.rules.port_match_input = game.rules.port_match_input;
         services.rules.port_match_winner = game.rules.port_match_winner;
-        services.front.port_front_map_id = [] { return kMission; };
+        services.front.port_front_map_id = [] { return launchedMap; };
         program_services_install(&services);
     }
     void TearDown() override
     {
         EXPECT_TRUE(kit::BattleData::restore_catalog());
+        port_campaign_enable_linked(0);
         rules_install_hooks(nullptr);
         shelltest::ScriptedLoopTest::TearDown();
     }
 
-    // Map 225's lists: at the turn start a dialogue of two texts and a long wait, then the dialogue-over flag; every
-    // turn start a sound; each frame, once that flag is set, a script presses B into the battle and wins.
-    static void write_events()
+    // The mission's lists (map `map`): at the turn start a dialogue of two texts and a long wait, then the
+    // dialogue-over flag; every turn start a sound; each frame, once that flag is set, a script presses B into the
+    // battle and wins.
+    static void write_events(uint32_t map)
     {
         const MapCatalogRow* first = MapHeader_Get(1);
         ASSERT_NE(first, nullptr);
@@ -100,7 +104,7 @@ protected:
             return events.set_script(kScriptGroupFirst + group, commands);
         };
         auto list = [&](uint32_t number, std::vector<kit::EventTriggerRecord> records) {
-            events.set_list(kMission, number, kListGroupFirst + number, std::move(records));
+            events.set_list(map, number, kListGroupFirst + number, std::move(records));
         };
         const uint32_t intro = script(0,
             { kit::event_command(0x19, 0, text), kit::event_command(0x4F, kFlagFirstText),
@@ -113,14 +117,28 @@ protected:
         list(1, { { 25, 255, 0, sound } });
         list(6, { { 6, kFlagDialogueOver, 0, 0 }, { 25, kOnceEnd, 0, end } });
         for (uint32_t number : { 2u, 3u, 4u, 5u })
-            events.map_list(kMission, number) = 0;
+            events.map_list(map, number) = 0;
         ASSERT_TRUE(kit::BattleData::write_catalog(kit::plain_mission_catalog(events, { 225, 232, 252 }), events));
         ASSERT_EQ(port_native_maps_load(), 1);
     }
 };
 
-TEST_F(CampaignLoop, MissionFromLaunchToTheCampaignScreen)
+struct LoopCase {
+    const char* name;
+    uint32_t map;
+    int two_fronts;
+};
+
+class CampaignLoopMaps : public CampaignLoop, public ::testing::WithParamInterface<LoopCase> { };
+
+TEST_P(CampaignLoopMaps, MissionFromLaunchToTheCampaignScreen)
 {
+    const LoopCase& c = GetParam();
+    launchedMap = c.map;
+    port_campaign_enable_linked(c.two_fronts);
+    write_events(c.map);
+    if (HasFatalFailure())
+        return;
     std::vector<uint16_t>& keys = world.keys;
     keys.assign(30, 0); // the launch, the opening wipe, the dialogue's first text
     keys.push_back(kKeyStart); // skips the dialogue
@@ -144,11 +162,17 @@ TEST_F(CampaignLoop, MissionFromLaunchToTheCampaignScreen)
     EXPECT_EQ(GameFlag_IsSet(kFlagDialogueOver), 1) << "Start skipped the rest and the long wait";
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), kSoundTurn), 1) << "the turn-start list of day 1";
     EXPECT_EQ(script_keys, (std::vector<uint16_t> { kKeyB })) << "the script's key reached the battle";
-    EXPECT_NE(port_campaign_progress().flags & 1u << (kMission - kCampaignFirstMap), 0u)
-        << "mission 1 is cleared in the profile";
+    const BattleState* state = port_current_battle();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->rules.two_front, c.two_fronts) << "one map, or both fronts prepared";
+    EXPECT_NE(port_campaign_progress().flags & 1u << (c.map - kCampaignFirstMap), 0u)
+        << "the mission is cleared in the profile";
     EXPECT_EQ(returns, (std::vector<int> { 1 })) << "back on the campaign screen, won";
     EXPECT_EQ(port_campaign_active(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Missions, CampaignLoopMaps,
+    ::testing::Values(LoopCase { "OneMap", 225, 0 }, LoopCase { "TwoLinkedMaps", 232, 1 }), kest_test::CaseName());
 
 } // namespace
 } // namespace campaign_loop_test

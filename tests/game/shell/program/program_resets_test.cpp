@@ -65,6 +65,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_campaign_fx_reset",
         "port_campaign_mission_reset",
         "port_campaign_objects_reset",
+        "port_campaign_picker_draw_reset",
         "port_campaign_picker_reset",
         "port_campaign_progress_reset",
         "port_campaign_satellite_reset",
