@@ -93,13 +93,9 @@ struct TaskRecord;
     X(front, uint32_t, port_front_frame, ())                                                                           \
     X(front, void, port_front_frame_step, ())                                                                          \
     X(front, int, wall_layer_at, (uint32_t * buffer, int32_t scroll_x))                                                \
-    X(front, void, mode_heading, (uint32_t * buffer, uint32_t text_id))                                                \
     X(front, void, front_back_button, (uint32_t * buffer))                                                             \
     X(front, void, selector_corners, (uint32_t * buffer, int32_t left, int32_t right, int32_t top, int32_t bottom))    \
     X(front, void, selector_icon, (uint32_t * buffer, int32_t x, int32_t y, uint32_t icon))                            \
-    X(front, void, campaign_cells,                                                                                     \
-        (uint32_t * buffer, const uint8_t* tiles, uint64_t tile_bytes, const uint8_t* palette, const uint8_t* cells,   \
-            uint64_t cell_bytes, uint32_t tile_base, int32_t x, int32_t y, int32_t scale, int mirror))                 \
     X(battle_view, int, port_menu_co_preview_draw,                                                                     \
         (uint32_t * pixels, int upper, uint32_t co, uint32_t page, uint32_t slot, uint32_t players,                    \
             const uint8_t* coPairs, const uint8_t* armies))                                                            \
