@@ -1,8 +1,8 @@
 // The services of other subsystems that the campaign's event scripts, story-map actions, satellite, map objects and
 // mission controller call: the sound, the map camera, the map effects' flashes, shakes, eruptions, missiles and
 // object attacks, the computer player's view of a cell, the campaign screen's CO slots and return, the battle input,
-// menus, markers and busy states, the day banner, the saves' campaign checkpoint, and the front end's clock, wall
-// layers, windows, portraits and icons that the skill editor draws with. The game program
+// menus, markers and busy states, the day banner, the saves' campaign checkpoint, the Survival introduction's wall, and
+// the front end's clock, wall layers, windows, portraits and icons that the skill editor draws with. The game program
 // binds them at start-up; unbound slots are neutral (they do nothing and answer zero).
 #pragma once
 
@@ -99,6 +99,7 @@ struct TaskRecord;
     X(battle_view, int, port_menu_co_preview_draw,                                                                     \
         (uint32_t * pixels, int upper, uint32_t co, uint32_t page, uint32_t slot, uint32_t players,                    \
             const uint8_t* coPairs, const uint8_t* armies))                                                            \
+    X(front, int, port_front_survival_intro_wall, (uint32_t * pixels, uint32_t age))                                   \
     X(front, int, wallpaper_at, (uint32_t * buffer, int upper, uint32_t clock))                                        \
     X(front, void, selector_window, (uint32_t * buffer, int32_t x, int32_t y, uint32_t width, uint32_t height))        \
     X(front, void, extra_co_portrait_at_flip,                                                                          \

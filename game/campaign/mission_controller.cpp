@@ -800,6 +800,10 @@ int port_campaign_draw_upper(uint32_t* pixels)
 {
     if (mission.active == 0 || pixels == nullptr || port_current_battle() == nullptr)
         return 0;
+    if (mission.survival_intro != 0
+        && campaign_hooks().port_front_survival_intro_wall(pixels, static_cast<uint32_t>(mission.survival_intro_age))
+            != 0)
+        return -1;
     if ((campaign_hooks().port_menu_active() == 0 || port_satellite_view_busy() != 0)
         && port_satellite_view_draw(pixels) < 0)
         return -1;

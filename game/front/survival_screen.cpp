@@ -7,6 +7,7 @@
 #include "game/front/front_state.h"
 #include "game/front/main_menu.h"
 #include "game/front/versus.h"
+#include "game/front/war_room.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/fault_latch.h"
@@ -14,6 +15,7 @@
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/keypad.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_presentation.h"
@@ -56,6 +58,9 @@ constexpr uint32_t kSurvivalRed = 0xFFF33B38;
 constexpr uint32_t kSurvivalBlue = 0xFF525DFF;
 // The wall's rows: 512 pixels, scrolled mod 320; the lower screen starts 192 below the upper.
 constexpr uint32_t kSurvivalWallWrap = 320;
+// The enemy list's label in the selector's icon bank (a 32 x 16 and a 16 x 16 cell) and its factory icon palette.
+constexpr uint32_t kSurvivalEnemyLabelIcon = 203;
+constexpr uint32_t kSurvivalEnemyLabelPalette = 3;
 
 // The art.
 struct SurvivalArt {
@@ -220,16 +225,44 @@ void survival_tile(uint32_t* buffer, int32_t x, int32_t y, uint32_t tile)
     sprite(buffer, x, y, 8, 8, map_frame_tiles + 32 * tile, ui_palette);
 }
 
-// A CO's small face (its 32 x 16 and 16 x 16 parts) at (x, y); nothing for an id outside 1..27.
+// A CO's small face (its 32 x 16 and 16 x 16 parts) at (x, y), as the War Room draws it; nothing for an id outside
+// 1..27.
 void survival_face(uint32_t* buffer, uint32_t co, int32_t x, int32_t y)
 {
-    co &= 0x7Fu;
-    if (co < 1 || co > kSurvivalLastCo)
-        return;
-    const uint8_t* face = front_hooks().port_co_small_face(co);
-    if (face != nullptr)
-        campaign_cells(buffer, face, 384, port_co_palettes + kFrontPaletteBytes * co, co_info_face_oam,
-            sizeof(co_info_face_oam), 0, x, y, 256, 0);
+    war_face(buffer, x, y, co, 0);
+}
+
+// One cell of a framed window from a 16-bit tile entry of the window-frame tables (tile number in the low 10 bits).
+void survival_frame_cell(uint32_t* buffer, int32_t x, int32_t y, uint16_t entry)
+{
+    survival_tile(buffer, x, y, entry & 0x3FFu);
+}
+
+// A framed window of `width` x `height` cells at (x, y) with its bottom border row below them, at y + 8 * height.
+// The cells come from the window-frame tables: the top row's corners and edge, the side edges and the fill of the
+// rows below it, and the bottom row's corners and edge.
+void survival_frame(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, uint32_t height)
+{
+    const uint16_t* top_corners = art_data_02158748_u16; // left, right
+    const uint16_t* top_and_fill = art_data_0215874c_u16; // top edge, fill
+    const uint16_t* sides = art_data_02158754_u16; // left, right
+    const uint16_t* bottom_corners = art_data_02158758_u16; // left, right
+    const uint16_t* bottom_edge = art_gWindowFrameBottomTiles_u16; // the bottom row's cells between the corners
+    for (uint32_t row = 0; row <= height; ++row) {
+        const int32_t cy = y + 8 * static_cast<int32_t>(row);
+        for (uint32_t column = 0; column < width; ++column) {
+            const int32_t cx = x + 8 * static_cast<int32_t>(column);
+            const uint32_t end = column == 0 ? 0 : (column + 1 == width ? 1 : 2);
+            uint16_t entry = 0;
+            if (row == 0)
+                entry = end < 2 ? top_corners[end] : top_and_fill[0];
+            else if (row == height)
+                entry = end < 2 ? bottom_corners[end] : bottom_edge[0];
+            else
+                entry = end < 2 ? sides[end] : top_and_fill[1];
+            survival_frame_cell(buffer, cx, cy, entry);
+        }
+    }
 }
 
 // The course panel of `course` at (x, y).
@@ -333,6 +366,14 @@ void survival_enemies(uint32_t* buffer, uint32_t map)
     const uint32_t players = survival_art.preview.player_count;
     if (players <= 1)
         return;
+    uint64_t offset = 0;
+    if (selector_icon_offset(kSurvivalEnemyLabelIcon, &offset) && offset + 384 <= sizeof(map_icon_bank)) {
+        const int32_t y = 16 * (12 - static_cast<int32_t>(std::min<uint32_t>(players, 12)));
+        const uint8_t* palette
+            = reinterpret_cast<const uint8_t*>(factory_icon_palettes) + kFrontPaletteBytes * kSurvivalEnemyLabelPalette;
+        sprite(buffer, 0, y, 32, 16, map_icon_bank + offset, palette);
+        sprite(buffer, 32, y, 16, 16, map_icon_bank + offset + 256, palette);
+    }
     for (uint32_t p = 2; p <= players && p <= 4; ++p)
         for (uint32_t s = 0; s < 2; ++s)
             survival_face(buffer, port_survival_enemy_co(map, p, s), static_cast<int32_t>(32 * s),
@@ -505,7 +546,7 @@ int survival_draw_summary(uint32_t* buffer, int upper, uint32_t age)
     char text[48];
     if (upper != 0) {
         mode_heading(buffer, kSurvivalHeadings[kind]);
-        selector_window(buffer, 8, 80, 30, 9);
+        survival_frame(buffer, 8, 80, 30, 9);
         if (s.course >= 3)
             survival_text(buffer, 16, 88, 64, survival_text_of(kSurvivalSummaryHard));
         else {
@@ -539,7 +580,7 @@ int survival_draw_summary(uint32_t* buffer, int upper, uint32_t age)
         if (co < 1 || co > kSurvivalLastCo)
             continue;
         const int32_t x = k == 0 ? 16 : 144;
-        selector_window(buffer, x - 8, 48, 15, 11);
+        survival_frame(buffer, x - 8, 48, 15, 11);
         survival_face(buffer, co, x, 56);
         survival_text(buffer, x, 76, 104, survival_text_of(gCoTable[co].name_text));
         std::snprintf(text, sizeof(text), "EXP +%u", after[k] - before[k]);

@@ -8,7 +8,6 @@
 #include "game/front/front_state.h"
 #include "game/front/main_menu.h"
 #include "game/front/versus.h"
-#include "game/front/war_room_interim.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/map_load.h"
 #include "game/saves/save_records.h"
@@ -91,6 +90,13 @@ constexpr uint32_t kWarDefaultCo = 20;
 constexpr uint32_t kWarLastCo = 27;
 constexpr uint32_t kWarGridColumns = 4;
 constexpr uint32_t kWarSkillContext = 5;
+
+// The CO of grid cell `index` from the prepared CO order table (28 cells of 7 rows by 4 columns); 0 outside it.
+uint32_t war_grid_co(uint32_t index)
+{
+    static_assert(sizeof(art_data_0215abe4_u8) >= kWarGridCells, "the CO order table holds the whole grid");
+    return index < kWarGridCells ? art_data_0215abe4_u8[index] : 0;
+}
 
 const char* war_text(uint32_t id)
 {

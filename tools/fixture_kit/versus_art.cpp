@@ -154,6 +154,22 @@ std::vector<std::pair<std::string, Bytes>> versus_field_tables()
     for (uint32_t i = 0; i < 27; ++i)
         order[i] = static_cast<uint8_t>(1 + (19 + i) % 27);
     tables.emplace_back("art_gCoPickOrder_u8", order);
+    // The CO order of the War Room picker's 7 rows of 4 cells: the pick order again, the last cell and the table's
+    // tail empty (0 also ends the list the hard campaign builds from it).
+    Bytes grid(order);
+    grid.resize(32, 0);
+    tables.emplace_back("art_data_0215abe4_u8", grid);
+    // The window-frame tables (pairs of 16-bit tile entries) name the selector skin's nine-slice tiles: the top row's
+    // corners 1 and 3, its edge 2 and the fill 5, the side edges 4 and 6, the bottom row's corners 7 and 9, its edge 8.
+    const auto frame_pair = [](uint16_t first, uint16_t second) {
+        return Bytes { static_cast<uint8_t>(first), static_cast<uint8_t>(first >> 8), static_cast<uint8_t>(second),
+            static_cast<uint8_t>(second >> 8) };
+    };
+    tables.emplace_back("art_data_02158748_u16", frame_pair(1, 3));
+    tables.emplace_back("art_data_0215874c_u16", frame_pair(2, 5));
+    tables.emplace_back("art_data_02158754_u16", frame_pair(4, 6));
+    tables.emplace_back("art_data_02158758_u16", frame_pair(7, 9));
+    tables.emplace_back("art_gWindowFrameBottomTiles_u16", frame_pair(8, 8));
     tables.emplace_back("art_gVsSetupSettingRowX_u8", Bytes(std::begin(kVersusRowX), std::end(kVersusRowX)));
     tables.emplace_back("art_gVsSetupSettingRowY_u8", Bytes(std::begin(kVersusRowY), std::end(kVersusRowY)));
     // Minimap: kind k uses tile k mod 24 (owned kinds add the owner, 0..4), each tile 8 words (4 rows, two words a

@@ -29,7 +29,7 @@ std::vector<std::pair<std::string, Bytes>> versus_art_files();
 std::string versus_portrait_name(uint32_t co);
 // The presentation table of the portrait names: 28 entries of 4 bytes, entry 0 empty.
 Bytes versus_medium_names();
-// The field tables, by name.
+// The field tables of the Versus and War Room screens, by name.
 std::vector<std::pair<std::string, Bytes>> versus_field_tables();
 
 } // namespace kit

@@ -460,6 +460,7 @@ void bind_front(Binder& b)
     KEST_BIND_REAL(b, port_front_survival_exit);
     KEST_BIND_REAL(b, port_front_survival_next);
     KEST_BIND_REAL(b, port_front_survival_summary);
+    KEST_BIND_REAL(b, port_front_survival_intro_wall);
 }
 
 // Versus, War Room and Survival (game/modes).

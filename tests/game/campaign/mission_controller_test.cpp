@@ -411,6 +411,62 @@ TEST_F(MissionTest, TheSatelliteSceneShowsUpperAndOverTheMapWhileAShotPlays)
     EXPECT_NE(lower[0], 0u);
 }
 
+// ---- The Survival introduction's wall ------------------------------------------------------------------------------
+
+// The wall's drawer as the front end answers it: the ages it was asked for, and its answer.
+std::vector<uint32_t> wall_ages;
+int wall_answer = 0;
+int log_wall(uint32_t* pixels, uint32_t age)
+{
+    wall_ages.push_back(age);
+    pixels[0] = 0xFF123456u;
+    return wall_answer;
+}
+uint32_t banner_starts = 0;
+void log_banner()
+{
+    ++banner_starts;
+}
+
+// While a Survival map's introduction runs, the upper screen shows the wall at the introduction's age; a failed wall
+// fails the frame; once the introduction's script has ended the wall goes and the day banner starts.
+TEST_F(MissionTest, TheSurvivalIntroductionShowsTheWallUntilItsScriptEnds)
+{
+    kit::CampaignEvents events;
+    // List 0: a script that waits three frames and ends.
+    const uint32_t intro
+        = events.set_script(kScriptGroupFirst, { kit::event_command(0x01, 0, 3), kit::event_command(0x04) });
+    events.set_list(kMission, 0, kListGroupFirst, { { kStartAnyFront, kNoOnce, 0, intro } });
+    catalog_changed_ = true;
+    ASSERT_TRUE(kit::BattleData::write_catalog(kit::plain_mission_catalog(events, { 225, 232, 252 }), events));
+    CampaignHooks hooks = campaign_hooks();
+    hooks.port_front_survival_intro_wall = log_wall;
+    hooks.port_day_banner_start = log_banner;
+    campaign_install_hooks(&hooks);
+    wall_ages.clear();
+    wall_answer = 0;
+    banner_starts = 0;
+    ASSERT_EQ(port_campaign_prepare(kMission), 0) << fault();
+    state().rules.game_kind = kGameKindSurvival;
+    ASSERT_EQ(port_survival_events_begin(1), 1);
+    std::vector<uint32_t> upper(256 * 192, 0);
+    EXPECT_EQ(port_campaign_draw_upper(upper.data()), 0);
+    EXPECT_EQ(upper[0], 0xFF123456u);
+    frames(1);
+    wall_answer = -1;
+    EXPECT_EQ(port_campaign_draw_upper(upper.data()), -1) << "a wall that cannot be drawn fails the frame";
+    wall_answer = 0;
+    EXPECT_EQ(wall_ages, (std::vector<uint32_t> { 0, 1 }));
+    EXPECT_EQ(port_survival_intro_active(), 1);
+    EXPECT_EQ(banner_starts, 0u);
+    frames(4); // the wait's three frames, then the script ends
+    EXPECT_EQ(port_survival_intro_active(), 0);
+    EXPECT_EQ(banner_starts, 1u);
+    wall_ages.clear();
+    EXPECT_EQ(port_campaign_draw_upper(upper.data()), 0);
+    EXPECT_TRUE(wall_ages.empty()) << "no wall once the introduction is over";
+}
+
 // ---- The timer box ----------------------------------------------------------------------------------------------
 
 struct TimerCase {

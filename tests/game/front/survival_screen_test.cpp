@@ -11,7 +11,9 @@
 #include "game/modes/survival_run.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/handheld_keys.h"
+#include "game/shell/data/native_battle_art.h"
 #include "game/shell/runtime/game_records.h"
+#include "tests/case_name.h"
 #include "tests/game/front/front_test_support.h"
 #include "tools/fixture_kit/golden.h"
 #include "tools/fixture_kit/play_records.h"
@@ -280,6 +282,54 @@ TEST_F(SurvivalScreenTest, GoldensOfEveryState)
     port_front_survival_summary();
     check("summary");
 }
+
+// The summary's windows take their cells from the window-frame tables: a table entry changed to the fill tile turns
+// that part of the frame into fill.
+struct SurvivalFrameCase {
+    const char* name;
+    uint16_t* table;
+    uint32_t slot; // the entry changed
+    int32_t x, y; // a cell of the CO's window drawn from that entry
+};
+
+class SurvivalFrameTest : public SurvivalScreenTest, public ::testing::WithParamInterface<SurvivalFrameCase> {
+protected:
+    // The 8 x 8 cell at (x, y) of the lower screen.
+    std::vector<uint32_t> cell(int32_t x, int32_t y) const
+    {
+        std::vector<uint32_t> pixels;
+        for (int32_t row = y; row < y + 8; ++row)
+            for (int32_t column = x; column < x + 8; ++column)
+                pixels.push_back(lower_[static_cast<size_t>(row * 256 + column)]);
+        return pixels;
+    }
+};
+
+TEST_P(SurvivalFrameTest, TheSummaryWindowsFollowTheFrameTables)
+{
+    const SurvivalFrameCase& c = GetParam();
+    const uint16_t kept = c.table[c.slot];
+    stub.summary = SurvivalSummary { 1, 3, 20001, 10000, 770, 50, 820, 3, 1, 5, 0, 9500, 10320, 400, 1220 };
+    port_front_survival_summary();
+    // The CO's window: 15 x 11 cells at (8, 48), its bottom row at y 136; the cell at (112, 56) is fill.
+    frame();
+    const std::vector<uint32_t> fill = cell(112, 56);
+    ASSERT_NE(cell(c.x, c.y), fill);
+    c.table[c.slot] = art_data_0215874c_u16[1];
+    frame();
+    c.table[c.slot] = kept;
+    EXPECT_EQ(cell(c.x, c.y), fill);
+    EXPECT_NE(cell(8, 48 + 8 * 5), fill) << "the left edge stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, SurvivalFrameTest,
+    ::testing::Values(SurvivalFrameCase { "TopLeftCorner", art_data_02158748_u16, 0, 8, 48 },
+        SurvivalFrameCase { "TopRightCorner", art_data_02158748_u16, 1, 8 + 8 * 14, 48 },
+        SurvivalFrameCase { "TopEdge", art_data_0215874c_u16, 0, 8 + 8 * 13, 48 },
+        SurvivalFrameCase { "RightEdge", art_data_02158754_u16, 1, 8 + 8 * 14, 48 + 8 * 5 },
+        SurvivalFrameCase { "BottomLeftCorner", art_data_02158758_u16, 0, 8, 136 },
+        SurvivalFrameCase { "BottomEdge", art_gWindowFrameBottomTiles_u16, 0, 8 + 8 * 13, 136 }),
+    kest_test::CaseName());
 
 } // namespace
 } // namespace survival_screen_test

@@ -17,6 +17,7 @@
 #include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_battle_art.h"
 #include "game/shell/runtime/task_runtime.h"
 #include "tests/case_name.h"
 #include "tests/game/front/front_test_support.h"
@@ -266,8 +267,8 @@ TEST_F(WarRoomTest, GoldenScreens)
 
 // --- The CO picker -------------------------------------------------------------------------------------------------
 
-// The kit's pick order, which the grid shows: cell i holds CO 1 + (19 + i) mod 27 (cell 0 CO 20, cell 8 CO 1, cell
-// 17 CO 10), cell 27 is empty.
+// The kit's CO order table, which the grid shows: cell i holds CO 1 + (19 + i) mod 27 (cell 0 CO 20, cell 8 CO 1,
+// cell 17 CO 10), cell 27 is empty.
 int survival_on()
 {
     return 1;
@@ -389,6 +390,32 @@ TEST_F(WarPickerTest, InSurvivalBOnThePartnerStageTakesTheCoAlone)
     EXPECT_EQ(co(0), 20u);
     EXPECT_EQ(co(1), 0u);
     EXPECT_EQ(port_front_war_picker_active(), 0);
+}
+
+// The grid follows the prepared CO order table cell by cell, whatever order it holds.
+TEST_F(WarPickerTest, TheGridFollowsThePreparedCoOrderTable)
+{
+    struct KeepTable {
+        uint8_t saved[sizeof(art_data_0215abe4_u8)];
+        KeepTable() { std::memcpy(saved, art_data_0215abe4_u8, sizeof(saved)); }
+        ~KeepTable() { std::memcpy(art_data_0215abe4_u8, saved, sizeof(saved)); }
+    } keep;
+    // Row 0: COs 3, 1, 9, 20; row 1: CO 5 then empty cells; the rest empty.
+    const uint8_t order[8] = { 3, 1, 9, 20, 5, 0, 0, 0 };
+    std::memset(art_data_0215abe4_u8, 0, sizeof(art_data_0215abe4_u8));
+    std::memcpy(art_data_0215abe4_u8, order, sizeof(order));
+    setup_phase(kGameKindWarRoom, 0);
+    ASSERT_EQ(port_front_war_picker_open(), 1);
+    EXPECT_EQ(war_pick, 3u) << "CO 20 stands in cell 3";
+    EXPECT_EQ(input(kKeyRight), 0);
+    EXPECT_EQ(war_pick, 4u) << "cell 4: CO 5";
+    EXPECT_EQ(input(kKeyRight), 0);
+    EXPECT_EQ(war_pick, 0u) << "the empty cells 5..27 are skipped";
+    EXPECT_EQ(input(kKeyDown), 0);
+    EXPECT_EQ(war_pick, 4u);
+    // A tap on cell 2 (column 2, row 0) chooses CO 9.
+    EXPECT_EQ(port_front_war_picker_click(8 + 2 * 56 + 4, 72 + 4), 1);
+    EXPECT_EQ(co(0), 9u);
 }
 
 } // namespace

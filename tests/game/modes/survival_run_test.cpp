@@ -7,6 +7,8 @@
 #include "game/campaign/story_map.h"
 #include "game/modes/survival_hooks.h"
 #include "game/modes/survival_run.h"
+#include "game/modes/war_room.h"
+#include "game/modes/war_room_hooks.h"
 #include "game/rules/battle_score.h"
 #include "game/rules/co_select.h"
 #include "game/rules/turn.h"
@@ -16,6 +18,7 @@
 #include "game/saves/save_files.h"
 #include "game/saves/save_records.h"
 #include "game/shell/data/native_presentation.h"
+#include "tests/case_name.h"
 #include "tests/game/rules/rules_fixture.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/play_records.h"
@@ -205,6 +208,74 @@ TEST_F(SurvivalRunTest, AThreeMapFundsRunIsRecordedMapByMapAndSurvivesARestart)
     EXPECT_EQ(record(kSurvivalClearedFunds), 1u);
     EXPECT_EQ(port_progress_flag_test(46), 1);
 }
+
+// The War Room driver's deploy of a Survival map: the pair chosen in the setup phase goes into the run, the run's
+// budget becomes player 1's funds on a funds course, the match starts and the map's introduction is asked for.
+struct SurvivalDeployCase {
+    const char* name;
+    uint32_t co;
+    uint32_t partner;
+    int intro; // what the introduction answers
+    int deployed; // port_war_deploy's result
+    const char* fault;
+};
+
+int survival_deploy_intro_answer = 0;
+std::vector<int> survival_deploy_intro_calls;
+
+int survival_deploy_intro(int show_intro)
+{
+    survival_deploy_intro_calls.push_back(show_intro);
+    return survival_deploy_intro_answer;
+}
+
+class SurvivalDeployTest : public SurvivalRunTest, public ::testing::WithParamInterface<SurvivalDeployCase> {
+protected:
+    void SetUp() override
+    {
+        SurvivalRunTest::SetUp();
+        WarRoomHooks hooks = war_room_neutral_hooks();
+        hooks.port_survival_active = port_survival_active;
+        hooks.port_survival_events_begin = survival_deploy_intro;
+        war_room_install_hooks(&hooks);
+        survival_deploy_intro_calls.clear();
+    }
+    void TearDown() override
+    {
+        war_room_install_hooks(nullptr);
+        SurvivalRunTest::TearDown();
+    }
+};
+
+TEST_P(SurvivalDeployTest, TheDeployKeepsThePairLoadsTheFundsAndStartsTheIntroduction)
+{
+    const SurvivalDeployCase& c = GetParam();
+    // CO 7's unlocked bit: bit 7 of the last byte of its play record (56 + 28 * 7 + 27 = 279).
+    gPlayRecords[279] |= 0x80;
+    survival_deploy_intro_answer = c.intro;
+    ASSERT_EQ(port_survival_start(kFundsCourse), 1);
+    ASSERT_EQ(port_survival_prepare(), 0) << fault();
+    ASSERT_EQ(port_war_setup_active(), 1);
+    state().players_ptr[1].funds = 0;
+    ASSERT_EQ(port_war_choose_cos(c.co, c.partner), 1);
+    EXPECT_EQ(data_022a7b80[kSurvivalRunCo], 20) << "choosing alone changes nothing in the run";
+
+    EXPECT_EQ(port_war_deploy(), c.deployed);
+    EXPECT_EQ(fault(), c.fault);
+    EXPECT_EQ(data_022a7b80[kSurvivalRunCo], c.co);
+    EXPECT_EQ(data_022a7b80[kSurvivalRunPartner], c.partner);
+    EXPECT_EQ(state().players_ptr[1].funds, static_cast<uint32_t>(kFundsBudget));
+    EXPECT_EQ(state().rules.co_select_phase, 0);
+    EXPECT_EQ(port_war_setup_active(), 0);
+    EXPECT_EQ(state().day, 1); // the match and its first turn started, even when the introduction failed
+    EXPECT_EQ(survival_deploy_intro_calls, std::vector<int> { 1 });
+}
+
+INSTANTIATE_TEST_SUITE_P(Deploys, SurvivalDeployTest,
+    ::testing::Values(SurvivalDeployCase { "Alone", 20, 0, 1, 1, "" },
+        SurvivalDeployCase { "WithAPartner", 20, 7, 1, 1, "" },
+        SurvivalDeployCase { "IntroductionMissing", 7, 0, 0, 0, "Survival introduction unavailable" }),
+    kest_test::CaseName());
 
 TEST_F(SurvivalRunTest, AFailedCommitPutsEverythingBackAndKeepsThePreviousCheckpoint)
 {

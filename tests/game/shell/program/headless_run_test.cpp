@@ -5,6 +5,7 @@
 #include "game/campaign/campaign_picker.h"
 #include "game/campaign/campaign_screen.h"
 #include "game/campaign/game_flags.h"
+#include "game/campaign/mission_controller.h"
 #include "game/combat/combat_screen.h"
 #include "game/design/design_files.h"
 #include "game/design/design_guide.h"
@@ -43,6 +44,7 @@
 #include "shell_main_fixture.h"
 #include "tests/game/shell/port/sdl_test_support.h"
 #include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/campaign_events_writer.h"
 #include "tools/fixture_kit/combat_arena_writer.h"
 #include "tools/fixture_kit/combat_screen_art.h"
 #include "tools/fixture_kit/front_art.h"
@@ -1068,19 +1070,19 @@ uint16_t war_game_front_key()
     }
 }
 
-// The setup phase by the field menu: Deploy (the picker, where A takes the CO under the cursor), then Start and its
-// confirmation.
-uint16_t war_game_setup_key()
+// The setup phase of a War Room or Survival battle by the field menu: Deploy (the picker, where A takes the CO under
+// the cursor and B on the partner stage of a Survival battle takes it alone), then Start and its confirmation.
+uint16_t setup_phase_key(bool& picker_seen)
 {
     if (port_front_war_picker_active() != 0) {
-        warGame.picker_seen = true;
-        return kKeyA;
+        picker_seen = true;
+        return war_pick_row == 0 ? kKeyA : kKeyB;
     }
     const BattleState* state = port_current_battle();
     const int32_t kind = port_menu_kind();
     if (kind == MENU_FIELD) {
         const int32_t action = battle_menu_row_action(gMenuCursor->selected_id);
-        const bool chosen = (state->players_ptr[1].co_slot[0] & 0x7Fu) != 0 && warGame.picker_seen;
+        const bool chosen = (state->players_ptr[1].co_slot[0] & 0x7Fu) != 0 && picker_seen;
         if ((action == kFieldDeploy && !chosen) || (action == kFieldStart && chosen))
             return kKeyA;
         return kKeyDown;
@@ -1102,7 +1104,7 @@ uint16_t war_game_battle_key()
     }
     if (port_war_setup_active() != 0) {
         warGame.setup_seen = true;
-        return warGame.battle_frames % 6 == 0 ? war_game_setup_key() : 0;
+        return warGame.battle_frames % 6 == 0 ? setup_phase_key(warGame.picker_seen) : 0;
     }
     if (warGame.deployed_at == 0)
         warGame.deployed_at = warGame.battle_frames;
@@ -1672,17 +1674,22 @@ TEST_F(HeadlessRun, DirectBattleReportsTheFaultThatStoppedItsPreparation)
 }
 
 // A Survival run from the main menu by keys: the funds courses, a new run started, its first map prepared as a
-// battle and played until player 1 has spent the whole budget, which makes player 1 yield at the victory check; the
-// result, the run's summary on the Survival screen, and back to the menu. The CO-select phase is ended as the
-// deploy ends it, without the map's introduction (player 1 keeps CO 20; the picker's keys are walked by the War
-// Room run).
+// battle in its CO-select phase; the field menu's Deploy row opens the CO picker (A takes CO 20, B on the partner
+// stage keeps it alone), the Start row and its confirmation deploy, which starts the map's introduction (one page of
+// dialogue, turned with A); then player 1 spends the whole budget, which makes player 1 yield at the victory check;
+// the result, the run's summary on the Survival screen, and back to the menu.
 struct SurvivalGame {
     std::vector<int32_t> screens; // the front end's screens in the order first seen
     uint32_t battle_frames = 0;
     uint32_t map_id = 0;
     uint8_t game_kind = 0;
     uint8_t co_select_phase = 0; // at the first battle frame
+    bool picker_seen = false;
+    uint32_t deployed_at = 0; // the battle frame at which the setup phase ended
     uint32_t funds = 0; // player 1's funds after the deploy
+    uint32_t run_co = 0; // the run's CO after the deploy
+    int intro_at_deploy = 0; // whether the introduction was running after the deploy
+    uint32_t intro_done_at = 0; // the battle frame at which the introduction had ended
     int32_t winner = -1;
     bool summary_seen = false;
     SurvivalSummary summary {}; // the run's summary as the screen showed it
@@ -1690,6 +1697,18 @@ struct SurvivalGame {
     uint32_t menu_frames = 0;
 };
 SurvivalGame survival_game;
+
+// The introduction of the course's first map (194) in the folder: one page of dialogue, then the end. (The kit's
+// standard scripts jump back to their start while their condition holds.) Map 194's list 0 is trigger group 18;
+// command group 48 is one of its scripts.
+bool survival_short_introduction()
+{
+    kit::CampaignEvents events;
+    const uint32_t script
+        = events.set_script(48, { kit::event_command(0x19, 0, 0x26000030), kit::event_command(0x04) });
+    events.set_list(194, 0, 18, { { 25, 255, 0, script } });
+    return events.write(kit::PreparedFolder(platform::current_dir()));
+}
 
 uint16_t survival_game_front_key()
 {
@@ -1715,26 +1734,33 @@ uint16_t survival_game_front_key()
 
 uint16_t survival_game_battle_key()
 {
-    ++survival_game.battle_frames;
+    SurvivalGame& run = survival_game;
+    ++run.battle_frames;
     BattleState* state = port_current_battle();
     if (state == nullptr)
         return 0;
-    if (survival_game.battle_frames == 1) {
-        survival_game.map_id = state->map_header_ptr->map_id;
-        survival_game.game_kind = state->rules.game_kind;
-        survival_game.co_select_phase = state->rules.co_select_phase;
-        Survival_LoadFunds();
-        Map_SetCoSelectPhase(0);
-        port_match_start();
-        port_turn_start_battle();
-        survival_game.funds = state->players_ptr[1].funds;
-        return 0;
+    if (run.battle_frames == 1) {
+        run.map_id = state->map_header_ptr->map_id;
+        run.game_kind = state->rules.game_kind;
+        run.co_select_phase = state->rules.co_select_phase;
+    }
+    if (port_war_setup_active() != 0)
+        return run.battle_frames % 6 == 0 ? setup_phase_key(run.picker_seen) : 0;
+    if (run.deployed_at == 0) {
+        run.deployed_at = run.battle_frames;
+        run.funds = state->players_ptr[1].funds;
+        run.run_co = data_022a7b80[kSurvivalRunCo];
+        run.intro_at_deploy = port_survival_intro_active();
     }
     if (port_match_finished() != 0) {
-        survival_game.winner = port_match_winner();
-        return survival_game.battle_frames % 6 == 0 ? kKeyA : 0;
+        run.winner = port_match_winner();
+        return run.battle_frames % 6 == 0 ? kKeyA : 0;
     }
-    if (survival_game.battle_frames == 40)
+    if (port_survival_intro_active() != 0 || port_campaign_busy() != 0)
+        return run.battle_frames % 6 == 0 ? kKeyA : 0; // the introduction's page
+    if (run.intro_done_at == 0)
+        run.intro_done_at = run.battle_frames;
+    if (run.battle_frames == run.intro_done_at + 40)
         state->players_ptr[1].funds = 0; // the whole budget spent
     return 0;
 }
@@ -1745,6 +1771,7 @@ TEST_F(HeadlessRun, ASurvivalRunIsStartedPlayedToItsEndAndSummedUpByKeys)
     leave_out_boot_sequence();
     const FixtureToolFolder folder;
     ASSERT_TRUE(folder.written);
+    ASSERT_TRUE(survival_short_introduction());
     kit::ScopedEnv format { "KEST_SAVE_FORMAT", "native" };
     survival_game = SurvivalGame {};
     ProgramServices services = program_services();
@@ -1778,6 +1805,11 @@ TEST_F(HeadlessRun, ASurvivalRunIsStartedPlayedToItsEndAndSummedUpByKeys)
     EXPECT_EQ(survival_game.map_id, 194u);
     EXPECT_EQ(survival_game.game_kind, kGameKindSurvival);
     EXPECT_EQ(survival_game.co_select_phase, 1);
+    EXPECT_TRUE(survival_game.picker_seen);
+    EXPECT_NE(survival_game.deployed_at, 0u);
+    EXPECT_EQ(survival_game.run_co, 20u) << "the deploy keeps the chosen CO in the run";
+    EXPECT_EQ(survival_game.intro_at_deploy, 1) << "the deploy starts the map's introduction";
+    EXPECT_NE(survival_game.intro_done_at, 0u);
     EXPECT_EQ(survival_game.funds, 20001u) << "the course's budget becomes player 1's funds";
     EXPECT_EQ(survival_game.winner, 2) << "player 1 yielded when the budget was spent";
     EXPECT_TRUE(survival_game.summary_seen);
