@@ -207,10 +207,7 @@ void ending_scene_keys(uint32_t pressed)
     if (!ending_page_revealed(&last_time)) {
         campaign_text_age(last_time + 2);
     } else if (text.page + 1 < text.page_count) {
-        // The next page of the same line.
-        CampaignText& next = const_cast<CampaignText&>(text);
-        next.page += 1;
-        next.age = 0;
+        campaign_text_next_page();
     } else if (endingState.line + 1 < kEndingSceneTable[endingState.scene].lines) {
         endingState.line += 1;
         ending_lay_line();

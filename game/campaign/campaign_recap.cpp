@@ -29,6 +29,9 @@ constexpr uint32_t kRecapPanStart = 32;
 constexpr uint32_t kRecapFadeOut = 363;
 constexpr uint32_t kRecapEnd = 386;
 constexpr uint32_t kRecapSlide = 24;
+constexpr uint32_t kRecapNameLength = 64;
+constexpr uint32_t kRecapGlyphRecords = 65;
+constexpr uint32_t kRecapGlyphBytes = 520;
 constexpr uint32_t kRankHardWall = 3;
 constexpr uint32_t kRankWallFlag = 60;
 constexpr uint32_t kRankAwardFirst = 61;
@@ -254,6 +257,55 @@ int recap_draw_lower(uint32_t* screen, uint32_t f, bool out)
     return 0;
 }
 
+// The title caption: the record's ordinal in the launch presentation's label and digits, the map's name below it in
+// the presentation's title font.
+void recap_title(uint32_t* panel, uint32_t ordinal, uint32_t map, int32_t v)
+{
+    const auto digit = [&](uint32_t d, int32_t x) {
+        campaign_hooks().campaign_cells(panel, entry_obj, sizeof(entry_obj), entry_obj_palette, entry_digit_cells,
+            sizeof(entry_digit_cells), 4 * d + 24, x, v + 28, 256, 0);
+    };
+    const auto label = [&](int32_t x) {
+        campaign_hooks().campaign_cells(panel, entry_obj, sizeof(entry_obj), entry_obj_palette, entry_label_cells,
+            sizeof(entry_label_cells), 0, x, v + 28, 256, 0);
+    };
+    if (ordinal < 10) {
+        label(75);
+        digit(ordinal, 181);
+    } else {
+        const uint32_t tens = ordinal / 10;
+        const int32_t tens_x = tens == 1 ? 178 : (tens == 4 ? 174 : 175);
+        const int32_t units_x = tens == 1 ? 185 : (tens == 4 ? 189 : 188);
+        label(tens_x - 106);
+        digit(tens, tens_x);
+        digit(ordinal % 10, units_x);
+    }
+    const char* name = Text_Get(Ov000_gMapHeaders[map].name_text_id);
+    if (name == nullptr)
+        return;
+    // Each character's glyph record (the end record when none matches), then the line centred.
+    const uint8_t* glyphs[kRecapNameLength];
+    uint32_t count = 0;
+    int32_t total = 0;
+    for (const char* c = name; *c != '\0' && count < kRecapNameLength; ++c) {
+        const uint8_t* record = entry_glyphs;
+        for (uint32_t i = 0; i < kRecapGlyphRecords; ++i) {
+            record = entry_glyphs + kRecapGlyphBytes * i;
+            const uint32_t character = record[0] | record[1] << 8 | record[2] << 16 | static_cast<uint32_t>(record[3]) << 24;
+            if (character == 0 || character == static_cast<uint8_t>(*c))
+                break;
+        }
+        glyphs[count++] = record;
+        total += static_cast<int32_t>(record[4] | record[5] << 8);
+    }
+    int32_t x = (256 - total) / 2;
+    for (uint32_t i = 0; i < count; ++i) {
+        const auto width = static_cast<int32_t>(glyphs[i][4] | glyphs[i][5] << 8);
+        campaign_sprite(panel, x - (32 - width) / 2, v + 48, 32, 32, glyphs[i] + 8, entry_font_palette);
+        x += width;
+    }
+}
+
 int recap_draw_upper(uint32_t* screen, uint32_t f, bool out)
 {
     const CampaignEnding& e = campaign_ending();
@@ -265,6 +317,13 @@ int recap_draw_upper(uint32_t* screen, uint32_t f, bool out)
     const uint32_t frame = out ? kRecapEnd : f;
     int32_t v = 0;
     uint32_t w = 0;
+    // The ordinal and the map's name.
+    if (frame >= 32) {
+        recap_caption(out ? kRecapSlide + 32 : frame, 32, last || out, &v, &w);
+        std::fill(std::begin(recapPanel), std::end(recapPanel), 0u);
+        recap_title(recapPanel, e.recap_index + 1, kRecapFirstMap + (entry & 0xFFu), v);
+        recap_mix(screen, recapPanel, w);
+    }
     // The days taken.
     if (frame >= 56) {
         recap_caption(out ? kRecapSlide + 56 : frame, 56, last || out, &v, &w);

@@ -294,6 +294,27 @@ std::vector<CreditPageSpec> ending_credit_pages()
     return pages;
 }
 
+Bytes ending_title_glyphs()
+{
+    constexpr uint32_t kRecord = 520;
+    Bytes glyphs(65 * kRecord, 0);
+    const std::string characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ ";
+    for (uint32_t i = 0; i <= characters.size(); ++i) {
+        uint8_t* record = glyphs.data() + kRecord * i;
+        const bool end = i == characters.size();
+        const uint32_t character = end ? 0 : static_cast<uint8_t>(characters[i]);
+        const uint32_t width = end ? 8 : (characters[i] == ' ' ? 10 : 18);
+        put_u16(record, static_cast<uint16_t>(character));
+        put_u16(record + 4, static_cast<uint16_t>(width));
+        if (end || characters[i] == ' ')
+            continue;
+        EndingSprite picture(32, 32);
+        picture.text(9, 5, std::string(1, characters[i]), 3, 15);
+        std::copy(picture.tiles.begin(), picture.tiles.end(), record + 8);
+    }
+    return glyphs;
+}
+
 Bytes credits_file(const std::vector<CreditPageSpec>& pages)
 {
     if (pages.size() != kCreditPageCount)

@@ -42,6 +42,11 @@ inline constexpr uint32_t credits_kind_at(uint32_t page, uint32_t line)
     return 8 + 394 * page + 65 * line;
 }
 
+// The presentation's title font `entry_glyphs` (33,800 bytes): 65 records {u32 character, u32 width, 512 bytes of a
+// 32 x 32 4-bit picture}: the letters A..Z and the space in the readable font drawn three pixels a dot in colour 15,
+// then an end record (character 0) of width 8.
+Bytes ending_title_glyphs();
+
 // Writes every picture of the ending into the tree.
 void write_ending_art(RomTree& tree);
 

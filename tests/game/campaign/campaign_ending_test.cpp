@@ -12,6 +12,8 @@
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_commanders.h"
+#include "game/shell/data/native_map_catalog.h"
+#include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_ui.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/ending_art.h"
@@ -22,6 +24,7 @@
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/temp_dir.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -193,6 +196,7 @@ protected:
         ui.add_text(kRankBank, "AVERAGE SCORE");
         for (const char* name : { "ARLO", "BEKA", "CYRA" })
             names_.push_back(ui.add_text(33, name));
+        map_name_ = ui.add_text(33, "LAST STAND");
         ASSERT_TRUE(ui.write(*folder_));
         port_native_ui_reset();
         ASSERT_EQ(port_native_ui_load(), 1);
@@ -243,6 +247,7 @@ protected:
     std::string log_;
     std::vector<uint32_t> screen_;
     std::vector<uint32_t> names_; // text ids of three CO names
+    uint32_t map_name_ = 0;
 };
 
 // --- The credits file ----------------------------------------------------------------------------------------------
@@ -629,6 +634,25 @@ TEST_F(EndingTest, EpilogueSceneGolden)
     draw_both(upper);
     EXPECT_EQ(kit::golden_check("campaign", "ending_scene_lower", screen_.data(), 256, 192), "");
     EXPECT_EQ(kit::golden_check("campaign", "ending_scene_upper", upper.data(), 256, 192), "");
+}
+
+// The second of two records 120 frames in: every caption in place, the map that cannot be decoded black below.
+TEST_F(EndingTest, RecapRecordGolden)
+{
+    set_entries({ entry(3, 14, 285), entry(24, 20, 195) });
+    const kit::Bytes glyphs = kit::ending_title_glyphs();
+    std::memcpy(entry_glyphs, glyphs.data(), glyphs.size());
+    std::memcpy(entry_font_palette, kit::read_file(tree_->path("quillsen/05d")).data(), sizeof(entry_font_palette));
+    Ov000_gMapHeaders[248].name_text_id = map_name_;
+    recap_setup();
+    ASSERT_EQ(ending_phase(), kEndingPhaseRecap);
+    for (uint32_t frame = 0; frame < 386 + 120; ++frame)
+        ending_advance();
+    ASSERT_EQ(campaign_ending().recap_index, 1u);
+    std::vector<uint32_t> upper;
+    draw_both(upper);
+    EXPECT_EQ(kit::golden_check("campaign", "ending_recap_upper", upper.data(), 256, 192), "");
+    EXPECT_EQ(std::count(screen_.begin(), screen_.end(), 0xFF000000u), 256 * 192) << "no map: a black lower screen";
 }
 
 TEST_F(EndingTest, RankCardGolden)
