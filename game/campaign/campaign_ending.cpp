@@ -5,11 +5,11 @@
 #include "game/campaign/campaign_picker.h"
 #include "game/campaign/campaign_text.h"
 #include "game/campaign/game_flags.h"
+#include "game/saves/save_records.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/runtime/lz77.h"
-#include "game/saves/save_records.h"
 #include "game/shell/runtime/native_data.h"
 
 #include <cstdio>
@@ -68,58 +68,6 @@ void ending_music_out()
 void ending_music_restore()
 {
     campaign_hooks().port_audio_music_fade(-1, kEndingGainFull, 0);
-}
-
-// A whole ROM file through the front end's reader; the block is freed when the holder goes.
-struct EndingFile {
-    uint8_t* data = nullptr;
-    uint64_t size = 0;
-    EndingFile() = default;
-    EndingFile(const EndingFile&) = delete;
-    EndingFile& operator=(const EndingFile&) = delete;
-    ~EndingFile() { std::free(data); }
-    bool read(const char* path) { return campaign_hooks().read_file(path, &data, &size) == 0 && data != nullptr; }
-    // The LZ77 stream at `offset` decoded to exactly `bytes`.
-    bool decode(uint64_t offset, uint8_t* destination, uint64_t bytes) const
-    {
-        if (offset >= size)
-            return false;
-        uint64_t written = 0;
-        uint64_t consumed = 0;
-        return port_lz77(data + offset, size - offset, destination, bytes, &written, &consumed) == 0
-            && written == bytes;
-    }
-};
-
-// A file copied whole (`exact`) or its first `bytes` (a file of at least that many) with the loader's diagnostics.
-int ending_raw(const char* path, uint8_t* destination, uint64_t bytes, bool exact = true)
-{
-    EndingFile file;
-    if (!file.read(path)) {
-        port_diagnostic("Asset read failed: %s", path);
-        return -1;
-    }
-    if (exact ? file.size != bytes : file.size < bytes) {
-        port_diagnostic("Asset data invalid: %s", path);
-        return -1;
-    }
-    std::memcpy(destination, file.data, bytes);
-    return 0;
-}
-
-// A file LZ77-decoded to exactly `bytes`, with the loader's diagnostics.
-int ending_lz77(const char* path, uint8_t* destination, uint64_t bytes)
-{
-    EndingFile file;
-    if (!file.read(path)) {
-        port_diagnostic("Asset read failed: %s", path);
-        return -1;
-    }
-    if (!file.decode(0, destination, bytes)) {
-        port_diagnostic("Asset data invalid: %s", path);
-        return -1;
-    }
-    return 0;
 }
 
 void ending_clear_layer(uint32_t layer, uint32_t tile_bytes)
@@ -287,6 +235,68 @@ CampaignEnding& ending_state()
     return endingState;
 }
 
+EndingFile::~EndingFile()
+{
+    std::free(data);
+}
+
+bool EndingFile::read(const char* path)
+{
+    return campaign_hooks().read_file(path, &data, &size) == 0 && data != nullptr;
+}
+
+bool EndingFile::decode(uint64_t offset, uint8_t* destination, uint64_t bytes, uint64_t* decoded) const
+{
+    if (offset >= size)
+        return false;
+    uint64_t written = 0;
+    uint64_t consumed = 0;
+    if (port_lz77(data + offset, size - offset, destination, bytes, &written, &consumed) != 0)
+        return false;
+    if (decoded != nullptr)
+        *decoded = written;
+    return decoded != nullptr || written == bytes;
+}
+
+bool EndingFile::copy(uint64_t offset, uint8_t* destination, uint64_t bytes) const
+{
+    if (offset > size || size - offset < bytes)
+        return false;
+    std::memcpy(destination, data + offset, bytes);
+    return true;
+}
+
+// A file copied whole (`exact`) or its first `bytes` (a file of at least that many) with the loader's diagnostics.
+int ending_load_raw(const char* path, uint8_t* destination, uint64_t bytes, bool exact)
+{
+    EndingFile file;
+    if (!file.read(path)) {
+        port_diagnostic("Asset read failed: %s", path);
+        return -1;
+    }
+    if (exact ? file.size != bytes : file.size < bytes) {
+        port_diagnostic("Asset data invalid: %s", path);
+        return -1;
+    }
+    std::memcpy(destination, file.data, bytes);
+    return 0;
+}
+
+// A file LZ77-decoded to exactly `bytes`, with the loader's diagnostics.
+int ending_load_lz77(const char* path, uint8_t* destination, uint64_t bytes)
+{
+    EndingFile file;
+    if (!file.read(path)) {
+        port_diagnostic("Asset read failed: %s", path);
+        return -1;
+    }
+    if (!file.decode(0, destination, bytes)) {
+        port_diagnostic("Asset data invalid: %s", path);
+        return -1;
+    }
+    return 0;
+}
+
 uint32_t ending_scene_speaker(uint32_t scene, uint32_t line)
 {
     const EndingScene& row = kEndingSceneTable[scene < kEndingScenes ? scene : kEndingLastScene];
@@ -321,9 +331,9 @@ int ending_load_layer(uint32_t layer, const char* tiles_file, const char* map_fi
     EndingLayer& target = endingState.layers[layer];
     if (tile_bytes > kEndingLayerTileBytes || palette_bytes > kEndingLayerPaletteBytes)
         return -1;
-    if (ending_lz77(tiles_file, target.tiles, tile_bytes) != 0
-        || ending_lz77(map_file, target.map, kEndingLayerMapBytes) != 0
-        || ending_raw(palette_file, target.palette, palette_bytes) != 0)
+    if (ending_load_lz77(tiles_file, target.tiles, tile_bytes) != 0
+        || ending_load_lz77(map_file, target.map, kEndingLayerMapBytes) != 0
+        || ending_load_raw(palette_file, target.palette, palette_bytes) != 0)
         return -1;
     return 0;
 }
@@ -343,8 +353,9 @@ int ending_begin()
     const bool loaded
         = ending_load_layer(0, "quillsen/02a", "quillsen/02b", "quillsen/02c", kEndingLayerTileBytes, 512) == 0
         && ending_load_layer(1, "quillsen/013", "quillsen/014", "quillsen/015", 0x6000, 512) == 0
-        && ending_lz77("quillsen/016", art.tiles, kEndingLayerTileBytes) == 0
-        && ending_lz77(wall, art.map, kEndingLayerMapBytes) == 0 && ending_raw("quillsen/01b", art.palette, 96) == 0;
+        && ending_load_lz77("quillsen/016", art.tiles, kEndingLayerTileBytes) == 0
+        && ending_load_lz77(wall, art.map, kEndingLayerMapBytes) == 0
+        && ending_load_raw("quillsen/01b", art.palette, 96) == 0;
     if (!loaded)
         return port_task_fault("campaign clear artwork unavailable");
     return 0;
@@ -388,15 +399,15 @@ void ending_begin_credits()
     ending_clear_layer(2, kEndingLayerTileBytes);
     EndingLayer& back = endingState.layers[0];
     EndingLayer& band = endingState.layers[2];
-    const bool loaded = ending_lz77("quillsen/061", back.tiles, 0x4000) == 0
-        && ending_lz77("quillsen/062", back.map, kEndingLayerMapBytes) == 0
-        && ending_raw("quillsen/063", back.palette, 160, false) == 0
+    const bool loaded = ending_load_lz77("quillsen/061", back.tiles, 0x4000) == 0
+        && ending_load_lz77("quillsen/062", back.map, kEndingLayerMapBytes) == 0
+        && ending_load_raw("quillsen/063", back.palette, 160, false) == 0
         && ending_load_layer(1, "quillsen/05e", "quillsen/05f", "quillsen/060", 0x2800, 0x20) == 0
-        && ending_lz77("quillsen/064", endingState.credits_font, sizeof(endingState.credits_font)) == 0
-        && ending_raw("quillsen/065", endingState.credits_palette, sizeof(endingState.credits_palette)) == 0
-        && ending_lz77("quillsen/066", band.tiles, kEndingLayerTileBytes) == 0
-        && ending_lz77("quillsen/067", endingState.credits_panels, sizeof(endingState.credits_panels)) == 0
-        && ending_raw("quillsen/068", band.palette, 128) == 0;
+        && ending_load_lz77("quillsen/064", endingState.credits_font, sizeof(endingState.credits_font)) == 0
+        && ending_load_raw("quillsen/065", endingState.credits_palette, sizeof(endingState.credits_palette)) == 0
+        && ending_load_lz77("quillsen/066", band.tiles, kEndingLayerTileBytes) == 0
+        && ending_load_lz77("quillsen/067", endingState.credits_panels, sizeof(endingState.credits_panels)) == 0
+        && ending_load_raw("quillsen/068", band.palette, 128) == 0;
     if (!loaded)
         port_task_fault("campaign credits artwork unavailable");
 }
@@ -409,9 +420,7 @@ void ending_advance()
         if (endingState.frame >= kEndingClearFrames)
             ending_begin_epilogue();
         break;
-    case kEndingPhaseScene:
-        ending_advance_scene();
-        break;
+    case kEndingPhaseScene: ending_advance_scene(); break;
     case kEndingPhaseFade:
         endingState.frame += 1;
         if (endingState.frame >= kEndingFade)
@@ -437,9 +446,7 @@ void ending_advance()
             ending_begin_credits();
         }
         break;
-    case kEndingPhaseCredits:
-        ending_advance_credits();
-        break;
+    case kEndingPhaseCredits: ending_advance_credits(); break;
     case kEndingPhaseCreditsOut:
         endingState.credits_scroll_frame += 1;
         endingState.frame += 1;
@@ -454,17 +461,14 @@ void ending_advance()
         if (endingState.frame >= kEndingCardFrames)
             ending_finish_card();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
 int32_t ending_keys(uint32_t pressed)
 {
     switch (endingState.phase) {
-    case kEndingPhaseScene:
-        ending_scene_keys(pressed);
-        break;
+    case kEndingPhaseScene: ending_scene_keys(pressed); break;
     case kEndingPhaseClear:
         if ((pressed & kKeyA) != 0 && endingState.frame >= kEndingClearFrames)
             ending_begin_epilogue();
@@ -483,8 +487,7 @@ int32_t ending_keys(uint32_t pressed)
             return kEndingLeave;
         endingState.rank_save_failed = 1;
         break;
-    default:
-        break;
+    default: break;
     }
     return 0;
 }
@@ -495,17 +498,12 @@ int32_t ending_music()
     case kEndingPhaseScene:
     case kEndingPhaseFade:
         return kEndingSceneTable[endingState.scene <= kEndingLastScene ? endingState.scene : kEndingLastScene].song;
-    case kEndingPhaseCredits:
-        return kEndingCreditsTrack;
-    case kEndingPhaseCreditsOut:
-        return endingState.frame < kEndingFade ? kEndingCreditsTrack : -1;
-    case kEndingPhaseClear:
-        return kEndingClearSong;
+    case kEndingPhaseCredits: return kEndingCreditsTrack;
+    case kEndingPhaseCreditsOut: return endingState.frame < kEndingFade ? kEndingCreditsTrack : -1;
+    case kEndingPhaseClear: return kEndingClearSong;
     case kEndingPhaseRecap:
-    case kEndingPhaseRecapOut:
-        return kEndingRecapSong;
-    default:
-        return -1;
+    case kEndingPhaseRecapOut: return kEndingRecapSong;
+    default: return -1;
     }
 }
 

@@ -162,5 +162,25 @@ void ending_start_phase(uint32_t phase);
 inline constexpr uint32_t kEndingProfileEntries = 140;
 inline constexpr uint32_t kEndingRankSettled = 171;
 uint32_t ending_profile_entry(uint32_t index);
+// A whole ROM file read through the front end's reader, freed when the holder goes.
+struct EndingFile {
+    uint8_t* data = nullptr;
+    uint64_t size = 0;
+    EndingFile() = default;
+    EndingFile(const EndingFile&) = delete;
+    EndingFile& operator=(const EndingFile&) = delete;
+    ~EndingFile();
+    bool read(const char* path);
+    // The LZ77 stream at `offset` decoded into `destination` (capacity `bytes`): to exactly `bytes`, or, with
+    // `decoded`, to any length, which it gets.
+    bool decode(uint64_t offset, uint8_t* destination, uint64_t bytes, uint64_t* decoded = nullptr) const;
+    // `bytes` bytes from `offset` when the file holds them.
+    bool copy(uint64_t offset, uint8_t* destination, uint64_t bytes) const;
+};
+// A file copied to `destination`: the whole file of exactly `bytes` (`exact`), or the first `bytes` of a file of at
+// least that many; LZ77-decoded to exactly `bytes`. 0, or -1 after "Asset read failed: %s" or "Asset data invalid:
+// %s".
+int ending_load_raw(const char* path, uint8_t* destination, uint64_t bytes, bool exact = true);
+int ending_load_lz77(const char* path, uint8_t* destination, uint64_t bytes);
 // The speaker portrait code of a line of an epilogue scene.
 uint32_t ending_scene_speaker(uint32_t scene, uint32_t line);

@@ -116,9 +116,9 @@ void ending_draw_band(uint32_t* screen)
                     ty = 7 - ty;
                 const uint32_t tile = entry & 0x3FFu;
                 const uint32_t offset = 32 * tile + ty * 4 + tx / 2;
-                const uint32_t texel
-                    = offset < sizeof(art.tiles) ? ((tx & 1) != 0 ? art.tiles[offset] >> 4 : art.tiles[offset] & 15u)
-                                                 : 0;
+                const uint32_t texel = offset < sizeof(art.tiles)
+                    ? ((tx & 1) != 0 ? art.tiles[offset] >> 4 : art.tiles[offset] & 15u)
+                    : 0;
                 if (texel != 0) {
                     const uint32_t n = ((entry >> 12) % 4) * 16 + texel;
                     const uint32_t c = art.palette[2 * n] | art.palette[2 * n + 1] << 8;
@@ -333,8 +333,7 @@ void ending_render_lines(uint32_t* screen, uint32_t page, int32_t y, int reveal,
         const uint32_t own = age > kEndingDrawLineStep * j ? age - kEndingDrawLineStep * j : 0;
         const int32_t w = reveal != 0 && own < kEndingDrawUnfold ? kEndingDrawUnfoldScale[own] : 4096;
         for (int32_t i = 0; i < length; ++i) {
-            const uint32_t glyph
-                = campaign_hooks().Ov005_CharToGlyphIndex(static_cast<uint8_t>(text[i]));
+            const uint32_t glyph = campaign_hooks().Ov005_CharToGlyphIndex(static_cast<uint8_t>(text[i]));
             ending_draw_glyph(screen, glyph, bank, 128 - 4 * length + 8 * i, top, w);
         }
     }
@@ -346,28 +345,16 @@ int ending_draw(uint32_t* screen, int upper)
     const bool top = upper != 0;
     int result = 0;
     switch (e.phase) {
-    case kEndingPhaseClear:
-        result = ending_draw_clear(screen, top);
-        break;
+    case kEndingPhaseClear: result = ending_draw_clear(screen, top); break;
     case kEndingPhaseScene:
-    case kEndingPhaseFade:
-        result = ending_draw_scene(screen, top);
-        break;
+    case kEndingPhaseFade: result = ending_draw_scene(screen, top); break;
     case kEndingPhaseCredits:
-    case kEndingPhaseCreditsOut:
-        result = ending_draw_credits(screen, top);
-        break;
-    case kEndingPhaseCard:
-        result = ending_draw_card(screen, top);
-        break;
+    case kEndingPhaseCreditsOut: result = ending_draw_credits(screen, top); break;
+    case kEndingPhaseCard: result = ending_draw_card(screen, top); break;
     case kEndingPhaseRecap:
-    case kEndingPhaseRecapOut:
-        result = recap_draw(screen, upper);
-        break;
-    case kEndingPhaseRank:
-        return ending_rank_draw(screen, upper);
-    default:
-        return 0;
+    case kEndingPhaseRecapOut: result = recap_draw(screen, upper); break;
+    case kEndingPhaseRank: return ending_rank_draw(screen, upper);
+    default: return 0;
     }
     if (!top)
         ending_advance();

@@ -61,51 +61,13 @@ constexpr uint32_t kRankWalls[3][4] = {
     { 13864, 15424, 33968, 35688 },
 };
 // The seal's shake after it lands.
-constexpr int32_t kRankShake[8][2] = { { 2, -2 }, { -2, 2 }, { 2, 2 }, { -2, -2 }, { 2, 0 }, { 0, -2 }, { -2, 0 },
-    { 0, 2 } };
-
-// A whole ROM file read silently; freed when the holder goes.
-struct RecapFile {
-    uint8_t* data = nullptr;
-    uint64_t size = 0;
-    RecapFile() = default;
-    RecapFile(const RecapFile&) = delete;
-    RecapFile& operator=(const RecapFile&) = delete;
-    ~RecapFile() { std::free(data); }
-    bool read(const char* path) { return campaign_hooks().read_file(path, &data, &size) == 0 && data != nullptr; }
-    bool decode(uint64_t offset, uint8_t* destination, uint64_t bytes, uint64_t* decoded = nullptr) const
-    {
-        if (offset >= size)
-            return false;
-        uint64_t written = 0;
-        uint64_t consumed = 0;
-        if (port_lz77(data + offset, size - offset, destination, bytes, &written, &consumed) != 0)
-            return false;
-        if (decoded != nullptr)
-            *decoded = written;
-        return decoded != nullptr || written == bytes;
-    }
-    bool copy(uint64_t offset, uint8_t* destination, uint64_t bytes) const
-    {
-        if (offset > size || size - offset < bytes)
-            return false;
-        std::memcpy(destination, data + offset, bytes);
-        return true;
-    }
-};
+constexpr int32_t kRankShake[8][2]
+    = { { 2, -2 }, { -2, 2 }, { 2, 2 }, { -2, -2 }, { 2, 0 }, { 0, -2 }, { -2, 0 }, { 0, 2 } };
 
 // A file with the loaders' diagnostics: LZ77 to exactly `bytes`, or raw of exactly `bytes`.
 bool recap_quillsen(const char* path, uint8_t* destination, uint64_t bytes, bool compressed)
 {
-    RecapFile file;
-    if (!file.read(path)) {
-        port_diagnostic("Asset read failed: %s", path);
-        return false;
-    }
-    const bool good = compressed ? file.decode(0, destination, bytes) : file.size == bytes && file.copy(0, destination, bytes);
-    if (!good)
-        port_diagnostic("Asset data invalid: %s", path);
-    return good;
+    return (compressed ? ending_load_lz77(path, destination, bytes) : ending_load_raw(path, destination, bytes)) == 0;
 }
 
 uint32_t recap_days(uint32_t entry)
@@ -291,7 +253,8 @@ void recap_title(uint32_t* panel, uint32_t ordinal, uint32_t map, int32_t v)
         const uint8_t* record = entry_glyphs;
         for (uint32_t i = 0; i < kRecapGlyphRecords; ++i) {
             record = entry_glyphs + kRecapGlyphBytes * i;
-            const uint32_t character = record[0] | record[1] << 8 | record[2] << 16 | static_cast<uint32_t>(record[3]) << 24;
+            const uint32_t character
+                = record[0] | record[1] << 8 | record[2] << 16 | static_cast<uint32_t>(record[3]) << 24;
             if (character == 0 || character == static_cast<uint8_t>(*c))
                 break;
         }
@@ -386,7 +349,7 @@ int recap_load_art()
         || !recap_quillsen("quillsen/05c", e.recap_time_art, sizeof(e.recap_time_art), true)
         || !recap_quillsen("quillsen/05d", e.recap_time_pal, sizeof(e.recap_time_pal), false))
         return 0;
-    RecapFile ranks;
+    EndingFile ranks;
     constexpr uint32_t kStampOffsets[4] = { 0, 1388, 2532, 3412 };
     if (!ranks.read("pelmar/res_result_obj") || ranks.size <= 5547)
         return 0;
@@ -395,7 +358,7 @@ int recap_load_art()
             return 0;
     if (!ranks.copy(5420, e.recap_rank_pal, sizeof(e.recap_rank_pal)))
         return 0;
-    RecapFile points;
+    EndingFile points;
     if (!points.read("pelmar/res_result_point_obj") || points.size <= 2535)
         return 0;
     return points.decode(252, e.recap_points, sizeof(e.recap_points))
@@ -470,7 +433,7 @@ int ending_rank_layer(uint32_t layer, const char* file, uint32_t tiles_offset, u
     EndingLayer& target = ending_state().layers[layer];
     std::memset(&target, 0, sizeof(target));
     target.bits_per_pixel = 4;
-    RecapFile data;
+    EndingFile data;
     if (!data.read(file) || data.size <= tiles_offset || data.size <= map_offset)
         return 0;
     uint64_t tiles = 0;
@@ -493,9 +456,9 @@ void ending_rank_setup()
     std::snprintf(wall_file, sizeof(wall_file), "pelmar/res_totalrank_wall%u", wall);
     bool loaded = recap_load_art() != 0;
     if (loaded) {
-        RecapFile stamp;
-        RecapFile title;
-        RecapFile blink;
+        EndingFile stamp;
+        EndingFile title;
+        EndingFile blink;
         loaded = stamp.read("pelmar/res_result_obj") && stamp.size > 5355
             && stamp.decode(4020, e.rank_stamp, sizeof(e.rank_stamp))
             && stamp.copy(5324, e.rank_stamp_pal, sizeof(e.rank_stamp_pal)) && title.read("pelmar/res_totalrank")
@@ -536,8 +499,7 @@ int ending_rank_draw(uint32_t* screen, int upper)
             != 0)
             return -1;
         if (f >= kRankSlideFrame) {
-            const int32_t x
-                = Math_Ease(kEaseOut, 192, 0, static_cast<int32_t>(std::min(f - kRankSlideFrame, 32u)), 32);
+            const int32_t x = Math_Ease(kEaseOut, 192, 0, static_cast<int32_t>(std::min(f - kRankSlideFrame, 32u)), 32);
             if (ending_draw_layer_at(screen, 3, 0, 16, x) != 0)
                 return -1;
             const uint32_t stamp = ending_stamp_of(e.rank_average);
@@ -553,8 +515,8 @@ int ending_rank_draw(uint32_t* screen, int upper)
                 const int32_t y = 128 + 16 * static_cast<int32_t>(r);
                 campaign_small_face(screen, co, 56 - x, y + 16);
                 const char* name = Text_Get(gCoTable[co].name_text);
-                campaign_hooks().clipped_name(screen, 80 - x, y + 1, kRankNameWidth, name != nullptr ? name : "",
-                    kRankTextColour);
+                campaign_hooks().clipped_name(
+                    screen, 80 - x, y + 1, kRankNameWidth, name != nullptr ? name : "", kRankTextColour);
                 char count[12];
                 std::snprintf(count, sizeof(count), "%u", rank_counter(co));
                 const int32_t width = static_cast<int32_t>(campaign_hooks().Text_GetPrintWidth(count));

@@ -43,8 +43,8 @@ void campaign_sprite(uint32_t* screen, int32_t x, int32_t y, uint32_t width, uin
         for (uint32_t px = 0; px < width; ++px) {
             const uint32_t index = sprite_texel(tiles, width, px, py);
             if (index != 0)
-                sprite_put(screen, x + static_cast<int32_t>(px), y + static_cast<int32_t>(py),
-                    sprite_colour(colours, index));
+                sprite_put(
+                    screen, x + static_cast<int32_t>(px), y + static_cast<int32_t>(py), sprite_colour(colours, index));
         }
 }
 
@@ -70,6 +70,6 @@ void campaign_small_face(uint32_t* screen, uint32_t co, int32_t x, int32_t y)
     if (co >= kSpriteFaces)
         return;
     campaign_hooks().campaign_cells(screen, campaign_small_faces + kSpriteFaceBytes * co, kSpriteFaceBytes,
-        campaign_face_palettes + kSpritePaletteBytes * co, campaign_small_cells, sizeof(campaign_small_cells), 0, x,
-        y, 256, 0);
+        campaign_face_palettes + kSpritePaletteBytes * co, campaign_small_cells, sizeof(campaign_small_cells), 0, x, y,
+        256, 0);
 }

@@ -261,10 +261,7 @@ void ending_result_objects(RomTree& tree)
     const uint32_t stamp_at[4] = { 0, 1388, 2532, 3412 };
     for (uint32_t stamp = 0; stamp < 4; ++stamp)
         objects.at(stamp_at[stamp], lz77_compress(ending_stamp(stamp)));
-    objects.at(4020, lz77_compress(seal.tiles))
-        .at(5324, ending_palette(31, 8, 8))
-        .at(5420, rank_palettes)
-        .pad(5548);
+    objects.at(4020, lz77_compress(seal.tiles)).at(5324, ending_palette(31, 8, 8)).at(5420, rank_palettes).pad(5548);
     tree.add_raw("pelmar/res_result_obj", objects.bytes());
     Bytes point_palettes = ending_palette(31, 31, 31);
     const Bytes second = ending_palette(31, 28, 10);
@@ -279,8 +276,7 @@ void ending_result_objects(RomTree& tree)
 std::vector<CreditPageSpec> ending_credit_pages()
 {
     const char* const roles[] = { "DIRECTOR", "PROGRAM", "MAP DESIGN", "ART", "SOUND", "TESTING", "SUPPORT" };
-    const char* const names[] = { "A. MARLOW", "B. OKONJO", "C. LINDQVIST", "D. FERRAZ", "E. NAKASHIMA",
-        "F. DUVAL" };
+    const char* const names[] = { "A. MARLOW", "B. OKONJO", "C. LINDQVIST", "D. FERRAZ", "E. NAKASHIMA", "F. DUVAL" };
     std::vector<CreditPageSpec> pages;
     for (uint32_t p = 0; p < kCreditPageCount; ++p) {
         CreditPageSpec page { 30 + p, {} };

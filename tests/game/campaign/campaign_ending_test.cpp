@@ -134,7 +134,7 @@ protected:
         dir_ = std::make_unique<kit::TempDir>("ending");
         folder_ = std::make_unique<kit::PreparedFolder>(dir_->path());
         tree_ = std::make_unique<kit::RomTree>(folder_->files_dir());
-        kit::write_ending_art(*tree_);
+        std::filesystem::copy(art_->path(), tree_->root(), std::filesystem::copy_options::recursive);
         world = EndingWorld {};
         world.files = tree_->root();
         data_ = std::make_unique<kit::ScopedEnv>("KEST_DATA", folder_->native_dir().c_str());
@@ -164,6 +164,18 @@ protected:
         std::memset(gPlayRecords, 0, sizeof(gPlayRecords));
         screen_.assign(256 * 192, 0);
     }
+    // The kit's pictures are written once and copied into each test's tree.
+    static void SetUpTestSuite()
+    {
+        art_ = new kit::TempDir("ending-art");
+        kit::RomTree art(art_->path());
+        kit::write_ending_art(art);
+    }
+    static void TearDownTestSuite()
+    {
+        delete art_;
+        art_ = nullptr;
+    }
     void TearDown() override
     {
         campaign_install_hooks(nullptr);
@@ -189,7 +201,8 @@ protected:
         for (uint32_t s = 0; s < 5; ++s)
             for (uint32_t l = 0; l < lines[s]; ++l)
                 ui.add_text(kSceneBank,
-                    s == 0 && l == 0 ? std::string("THE WAR IS WON.\x0c" "THE ARMIES GO HOME.")
+                    s == 0 && l == 0 ? std::string("THE WAR IS WON.\x0c"
+                                                   "THE ARMIES GO HOME.")
                                      : "SCENE " + std::to_string(s) + " LINE " + std::to_string(l));
         ui.add_text(kRankBank, "");
         ui.add_text(kRankBank, "WINS");
@@ -239,6 +252,7 @@ protected:
         ASSERT_EQ(ending_draw(screen_.data(), 0), 0);
     }
 
+    static inline kit::TempDir* art_ = nullptr;
     FaultLatch latch_ {};
     std::unique_ptr<kit::TempDir> dir_;
     std::unique_ptr<kit::PreparedFolder> folder_;
@@ -263,13 +277,14 @@ const CreditsCase kBadCredits[] = {
     { "WrongMagic", [](kit::Bytes& f) { f[3] = '2'; } },
     { "PageTimeZero", [](kit::Bytes& f) { std::memset(&f[kit::credits_time_at(5)], 0, 4); } },
     // 3601 = 0x0E11
-    { "PageTime3601", [](kit::Bytes& f) { f[kit::credits_time_at(27)] = 0x11, f[kit::credits_time_at(27) + 1] = 0x0E; } },
+    { "PageTime3601",
+        [](kit::Bytes& f) { f[kit::credits_time_at(27)] = 0x11, f[kit::credits_time_at(27) + 1] = 0x0E; } },
     { "LineKindFour", [](kit::Bytes& f) { f[kit::credits_kind_at(3, 5)] = 4; } },
     { "TextByte63NotZero", [](kit::Bytes& f) { f[kit::credits_kind_at(0, 0) + 64] = 'X'; } },
     { "Missing", nullptr },
 };
 
-class BadCreditsTest : public EndingTest, public ::testing::WithParamInterface<CreditsCase> {};
+class BadCreditsTest : public EndingTest, public ::testing::WithParamInterface<CreditsCase> { };
 
 TEST_P(BadCreditsTest, GoBackToTheWorldMapWithNothingElseChanged)
 {
@@ -375,7 +390,8 @@ TEST_F(EndingTest, EpilogueKeysRevealTurnPagesAndWaitForTheText)
     EXPECT_GT(port_campaign_text().age, 0u) << "from frame 96 A reveals";
 }
 
-// --- The recap and the total rank --------------------------------------------------------------------------------------
+// --- The recap and the total rank
+// --------------------------------------------------------------------------------------
 
 struct RecapCase {
     const char* name;
@@ -393,7 +409,7 @@ const RecapCase kRecapCases[] = {
     { "OutsideRetailMode", { entry(0, 10, 200) }, 0, 0, 0 },
 };
 
-class RecapTest : public EndingTest, public ::testing::WithParamInterface<RecapCase> {};
+class RecapTest : public EndingTest, public ::testing::WithParamInterface<RecapCase> { };
 
 TEST_P(RecapTest, RecordsAndAverage)
 {
@@ -430,7 +446,7 @@ const AwardCase kAwardCases[] = {
     { "CountingOff", { 3, 4 }, { { 3, 1 }, { 4, 9 } }, {}, 1, { 0, 0, 0 } },
 };
 
-class AwardTest : public EndingTest, public ::testing::WithParamInterface<AwardCase> {};
+class AwardTest : public EndingTest, public ::testing::WithParamInterface<AwardCase> { };
 
 TEST_P(AwardTest, ThreeCosThatFoughtMost)
 {
@@ -457,10 +473,10 @@ struct StampCase {
     uint32_t sound;
 };
 
-const StampCase kStampCases[] = { { 280, 0, 77 }, { 279, 1, 78 }, { 250, 1, 78 }, { 249, 2, 79 }, { 200, 2, 79 },
-    { 199, 3, 80 } };
+const StampCase kStampCases[]
+    = { { 280, 0, 77 }, { 279, 1, 78 }, { 250, 1, 78 }, { 249, 2, 79 }, { 200, 2, 79 }, { 199, 3, 80 } };
 
-class StampTest : public EndingTest, public ::testing::WithParamInterface<StampCase> {};
+class StampTest : public EndingTest, public ::testing::WithParamInterface<StampCase> { };
 
 TEST_P(StampTest, StampAndSoundOfTheAverage)
 {
@@ -476,8 +492,10 @@ TEST_P(StampTest, StampAndSoundOfTheAverage)
     EXPECT_EQ(world.sounds, std::vector<uint32_t> { GetParam().sound });
 }
 
-INSTANTIATE_TEST_SUITE_P(Bounds, StampTest, ::testing::ValuesIn(kStampCases),
-    [](const ::testing::TestParamInfo<StampCase>& param_info) { return "Average" + std::to_string(param_info.param.average); });
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, StampTest, ::testing::ValuesIn(kStampCases), [](const ::testing::TestParamInfo<StampCase>& param_info) {
+        return "Average" + std::to_string(param_info.param.average);
+    });
 
 // The wall and the award flag: wall 3 and no flag in the hard campaign, else wall 1 with flag 61 once game flag 60
 // is set, wall 2 with flag 62 before. Each case removes the other walls' files, so the wall read is the one asked.
@@ -495,7 +513,7 @@ const WallCase kWallCases[] = {
     { "Hard", 1, 1, 3, 0 },
 };
 
-class WallTest : public EndingTest, public ::testing::WithParamInterface<WallCase> {};
+class WallTest : public EndingTest, public ::testing::WithParamInterface<WallCase> { };
 
 TEST_P(WallTest, WallFileAndAwardFlag)
 {
@@ -540,7 +558,8 @@ TEST_F(EndingTest, AwardsSaveWaitsForTheSealAndRetriesAfterAFailure)
     EXPECT_EQ(world.awards, (std::vector<std::vector<uint32_t>> { sent, sent, sent })) << "every retry saves the same";
 }
 
-// --- The whole ending ---------------------------------------------------------------------------------------------------
+// --- The whole ending
+// ---------------------------------------------------------------------------------------------------
 
 TEST_F(EndingTest, FromTheClearPictureToTheTotalRankAndAgainWithSkippableCredits)
 {
@@ -622,7 +641,8 @@ TEST_F(EndingTest, MissingPicturesFaultAndTheEndingGoesOn)
     EXPECT_NE(log().find("Asset read failed: quillsen/02c"), std::string::npos);
 }
 
-// --- Goldens ------------------------------------------------------------------------------------------------------------
+// --- Goldens
+// ------------------------------------------------------------------------------------------------------------
 
 TEST_F(EndingTest, EpilogueSceneGolden)
 {
