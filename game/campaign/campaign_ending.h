@@ -104,6 +104,9 @@ struct CampaignEnding {
     uint8_t rank_tp[768];
     uint8_t rank_tp_pal[32];
     uint8_t rank_blink[32];
+    // Work pictures: a layer rendered before it is put on a screen, and a caption composed before it is mixed in.
+    uint32_t layer_pixels[kScreenPixelCount];
+    uint32_t caption_pixels[kScreenPixelCount];
 };
 const CampaignEnding& campaign_ending();
 

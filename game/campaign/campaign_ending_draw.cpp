@@ -11,9 +11,6 @@
 
 namespace {
 
-// The work picture a layer is rendered into before it is put on a screen.
-std::array<uint32_t, kScreenPixelCount> endingLayerPixels {};
-
 constexpr uint32_t kEndingDrawBlack = 0xFF000000u;
 constexpr uint32_t kEndingDrawWhite = 0xFFFFFFFFu;
 constexpr int32_t kEndingDrawMapPixels = 256;
@@ -293,7 +290,7 @@ int ending_draw_layer_at(uint32_t* screen, uint32_t layer, int32_t y, uint32_t b
     const int32_t scroll_x = ((shift_left % kEndingDrawMapPixels) + kEndingDrawMapPixels) % kEndingDrawMapPixels;
     const int32_t scroll_y = ((-y % kEndingDrawMapPixels) + kEndingDrawMapPixels) % kEndingDrawMapPixels;
     if (port_text_bg(art.tiles, art.tile_bytes, art.map, sizeof(art.map), art.palette, sizeof(art.palette), 4, 32, 32,
-            scroll_x, scroll_y, endingLayerPixels.data())
+            scroll_x, scroll_y, ending_state().layer_pixels)
         != 0)
         return -1;
     for (int32_t row = 0; row < kScreenHeight; ++row) {
@@ -302,7 +299,7 @@ int ending_draw_layer_at(uint32_t* screen, uint32_t layer, int32_t y, uint32_t b
         for (int32_t column = 0; column < kScreenWidth; ++column) {
             if (column + shift_left < 0 || column + shift_left >= kEndingDrawMapPixels)
                 continue;
-            const uint32_t pixel = endingLayerPixels[row * kScreenWidth + column];
+            const uint32_t pixel = ending_state().layer_pixels[row * kScreenWidth + column];
             if (pixel == 0)
                 continue;
             uint32_t& out = screen[row * kScreenWidth + column];

@@ -181,8 +181,6 @@ void recap_mix(uint32_t* screen, const uint32_t* panel, uint32_t w)
     }
 }
 
-uint32_t recapPanel[kScreenPixelCount];
-
 int recap_draw_lower(uint32_t* screen, uint32_t f, bool out)
 {
     CampaignEnding& e = ending_state();
@@ -283,27 +281,27 @@ int recap_draw_upper(uint32_t* screen, uint32_t f, bool out)
     // The ordinal and the map's name.
     if (frame >= 32) {
         recap_caption(out ? kRecapSlide + 32 : frame, 32, last || out, &v, &w);
-        std::fill(std::begin(recapPanel), std::end(recapPanel), 0u);
-        recap_title(recapPanel, e.recap_index + 1, kRecapFirstMap + (entry & 0xFFu), v);
-        recap_mix(screen, recapPanel, w);
+        std::fill(std::begin(ending_state().caption_pixels), std::end(ending_state().caption_pixels), 0u);
+        recap_title(ending_state().caption_pixels, e.recap_index + 1, kRecapFirstMap + (entry & 0xFFu), v);
+        recap_mix(screen, ending_state().caption_pixels, w);
     }
     // The days taken.
     if (frame >= 56) {
         recap_caption(out ? kRecapSlide + 56 : frame, 56, last || out, &v, &w);
-        std::fill(std::begin(recapPanel), std::end(recapPanel), 0u);
-        campaign_sprite(recapPanel, 72, v + 80, 32, 16, e.recap_time_art, e.recap_time_pal);
-        recap_number(recapPanel, recap_days(entry), 142, v + 80, 1);
-        campaign_sprite(recapPanel, 168, v + 80, 32, 16, e.recap_time_art + 256, e.recap_time_pal);
-        recap_mix(screen, recapPanel, w);
+        std::fill(std::begin(ending_state().caption_pixels), std::end(ending_state().caption_pixels), 0u);
+        campaign_sprite(ending_state().caption_pixels, 72, v + 80, 32, 16, e.recap_time_art, e.recap_time_pal);
+        recap_number(ending_state().caption_pixels, recap_days(entry), 142, v + 80, 1);
+        campaign_sprite(ending_state().caption_pixels, 168, v + 80, 32, 16, e.recap_time_art + 256, e.recap_time_pal);
+        recap_mix(screen, ending_state().caption_pixels, w);
     }
     // The score and its stamp.
     if (frame >= 80) {
         recap_caption(out ? kRecapSlide + 80 : frame, 80, last || out, &v, &w);
-        std::fill(std::begin(recapPanel), std::end(recapPanel), 0u);
+        std::fill(std::begin(ending_state().caption_pixels), std::end(ending_state().caption_pixels), 0u);
         const int32_t row = v + 136;
-        campaign_sprite(recapPanel, 16, row, 32, 16, e.recap_points, e.recap_points_pal);
-        campaign_sprite(recapPanel, 48, row, 32, 16, e.recap_points + 256, e.recap_points_pal);
-        campaign_sprite(recapPanel, 80, row, 16, 16, e.recap_points + 512, e.recap_points_pal);
+        campaign_sprite(ending_state().caption_pixels, 16, row, 32, 16, e.recap_points, e.recap_points_pal);
+        campaign_sprite(ending_state().caption_pixels, 48, row, 32, 16, e.recap_points + 256, e.recap_points_pal);
+        campaign_sprite(ending_state().caption_pixels, 80, row, 16, 16, e.recap_points + 512, e.recap_points_pal);
         const uint32_t score = recap_score(entry);
         const uint32_t digits[4] = { score / 1000 % 10, score / 100 % 10, score / 10 % 10, score % 10 };
         bool leading = true;
@@ -311,12 +309,13 @@ int recap_draw_upper(uint32_t* screen, uint32_t f, bool out)
             if (leading && digits[d] == 0 && d < 3)
                 continue;
             leading = false;
-            recap_digit(recapPanel, digits[d], 86 + 14 * static_cast<int32_t>(d), row, 0);
+            recap_digit(ending_state().caption_pixels, digits[d], 86 + 14 * static_cast<int32_t>(d), row, 0);
         }
-        campaign_sprite(recapPanel, 144, row, 32, 16, e.recap_points + 2304, e.recap_points_pal);
+        campaign_sprite(ending_state().caption_pixels, 144, row, 32, 16, e.recap_points + 2304, e.recap_points_pal);
         const uint32_t stamp = ending_stamp_of(score);
-        campaign_sprite(recapPanel, 176, v + 112, 64, 64, e.recap_ranks[stamp], e.recap_rank_pal + 32 * stamp);
-        recap_mix(screen, recapPanel, w);
+        campaign_sprite(
+            ending_state().caption_pixels, 176, v + 112, 64, 64, e.recap_ranks[stamp], e.recap_rank_pal + 32 * stamp);
+        recap_mix(screen, ending_state().caption_pixels, w);
     }
     if (out)
         recap_scale16(screen, f < 64 ? (64 - f) / 4 : 0);
