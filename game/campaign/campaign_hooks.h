@@ -1,8 +1,10 @@
 // The services of other subsystems that the campaign's event scripts, story-map actions, satellite, map objects and
 // mission controller call: the sound, the map camera, the map effects' flashes, shakes, eruptions, missiles and
 // object attacks, the computer player's view of a cell, the campaign screen's CO slots and return, the battle input,
-// menus, markers and busy states, the day banner, the saves' campaign checkpoint, the Survival introduction's wall, and
-// the front end's clock, wall layers, windows, portraits and icons that the skill editor draws with. The game program
+// menus, markers and busy states, the day banner, the saves' campaign checkpoint, the Survival introduction's wall, the
+// front end's clock, wall layers, windows, portraits and icons that the skill editor draws with, and what the ending
+// reads, draws and saves with: the ROM files, the recap's map, the credits glyphs, names and faces, the save mode, the
+// credits-seen mark and the ending awards. The game program
 // binds them at start-up; unbound slots are neutral (they do nothing and answer zero).
 #pragma once
 
@@ -107,7 +109,17 @@ struct TaskRecord;
     X(battle_view, void, port_front_icon, (uint32_t * pixels, int32_t n, int32_t x, int32_t y))                        \
     X(battle_view, void, port_input_update, (uint16_t keys))                                                           \
     X(battle_view, void, menu_back_button_draw, (uint32_t * pixels))                                                   \
-    X(battle_view, uint16_t, Text_GetPrintWidth, (const char* text))
+    X(battle_view, uint16_t, Text_GetPrintWidth, (const char* text))                                                   \
+    X(front, void, clipped_name,                                                                                       \
+        (uint32_t * buffer, int32_t x, int32_t y, uint32_t width, const char* text, uint32_t colour))                  \
+    X(front, uint32_t, Ov005_CharToGlyphIndex, (uint32_t character))                                                   \
+    X(battle_view, void, port_map_editor_close, ())                                                                    \
+    X(battle_view, int, port_map_recap_draw,                                                                           \
+        (const uint16_t* tile_codes, const uint8_t* attributes, int32_t width, int32_t height, const uint8_t* armies,  \
+            uint32_t map_id, int32_t camera_x, int32_t camera_y, int32_t camera_z, uint32_t tick, uint32_t* pixels))   \
+    X(saves, int, port_retail_save_enabled, ())                                                                        \
+    X(saves, int, port_campaign_progress_credits_seen, ())                                                             \
+    X(saves, int, port_campaign_progress_awards, (const uint8_t* cos, uint32_t flag))
 
 struct CampaignHooks {
 #define KEST_CAMPAIGN_HOOK_SLOT(owner, result, slot, parameters) result(*slot) parameters;

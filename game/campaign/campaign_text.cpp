@@ -455,4 +455,12 @@ void port_campaign_ending_dialogue(uint32_t army)
     campaignText.ending_dialogue_active = army;
 }
 
+void campaign_text_next_page()
+{
+    if (campaignText.page + 1 < campaignText.page_count) {
+        campaignText.page += 1;
+        campaignText.age = 0;
+    }
+}
+
 KEST_MODULE_RESET(Subsystem, port_campaign_text_reset)

@@ -48,6 +48,8 @@ int campaign_text_turn();
 void campaign_text_age(uint32_t age);
 // The characters of the current page revealed at the current age.
 uint32_t campaign_text_revealed();
+// Turns to the next page of the laid-out text (age 0); nothing on the last page.
+void campaign_text_next_page();
 // Draws the revealed part of the current page from row y, 16 pixels a line.
 void campaign_draw_text(uint32_t* screen, int32_t y, uint32_t colour);
 // Draws the window of the current row; 0, or -1 when the portrait cannot be drawn.

@@ -11,6 +11,7 @@
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/corner_panel_art.h"
 #include "tools/fixture_kit/cutscene_scene_writer.h"
+#include "tools/fixture_kit/ending_art.h"
 #include "tools/fixture_kit/folder_rom_art.h"
 #include "tools/fixture_kit/intro_data_writer.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
@@ -34,9 +35,6 @@ namespace kit {
 
 namespace {
 
-// Prepared files that the game looks for before it takes a folder as its data but that no loader reads yet; the
-// kit has no writer for them, so a whole folder gets them empty.
-const char* const kUnreadFiles[] = { "campaign_credits.bin" };
 // The colour byte of a CO record, and the army colours the unit styles have.
 constexpr uint32_t kCoColourOffset = 37;
 // The stars the folder gives every CO's power and super power.
@@ -65,7 +63,7 @@ int run_prepared_folder_command(int argc, char** argv)
     PreparedFolder folder(argv[0]);
     // The rules tests' data (every prepared file, the map catalog and campaign events, and the ROM tree's tile-code
     // tables and weather art), so that a battle prepares on the folder, startup.bin, the kit's sound driver pack and
-    // empty stand-ins for the files no loader reads yet.
+    // the staff credits.
     SoundPack pack;
     // The rules tests' data with neutral COs, and map 1 laid out for the direct battle and the self-check runs'
     // test units, whose foot soldiers hurt each other. The other form takes the turn data's fuel and repair rules,
@@ -104,7 +102,8 @@ int run_prepared_folder_command(int argc, char** argv)
     bool written = files.write(folder) && cutscene.write(folder) && corner_panel_art().write(folder)
         && write_startup(folder) && folder.write_audio_driver(pack.bytes())
         && folder.write_native("intro_data_v2.bin", intro_runtime_data().bytes())
-        && folder.write_native("combat_arena.bin", combat_arena().bytes());
+        && folder.write_native("combat_arena.bin", combat_arena().bytes())
+        && folder.write_native("campaign_credits.bin", credits_file(ending_credit_pages()));
     if (written) {
         RomTree tree(folder.files_dir());
         write_folder_rom_art(tree);
@@ -114,9 +113,9 @@ int run_prepared_folder_command(int argc, char** argv)
         write_tile_effect_art(tree);
         // The Combat screen's art, stage maps and terrain table.
         write_combat_art(tree);
+        // The campaign ending's pictures.
+        write_ending_art(tree);
     }
-    for (const char* name : kUnreadFiles)
-        written = written && folder.write_native(name, Bytes {});
     if (!written) {
         std::fprintf(stderr, "kest_fixture: could not write the prepared data below %s\n", argv[0]);
         return 1;

@@ -77,6 +77,7 @@
 #include "game/effects/volcano.h"
 #include "game/front/battle_panels.h"
 #include "game/front/campaign_slots.h"
+#include "game/front/draw_utils.h"
 #include "game/front/front_assets.h"
 #include "game/front/front_dialogue.h"
 #include "game/front/front_hooks.h"
@@ -440,6 +441,8 @@ void bind_front(Binder& b)
     KEST_BIND_REAL(b, extra_co_portrait_at_flip);
     KEST_BIND_REAL(b, mode_heading);
     KEST_BIND_REAL(b, campaign_cells);
+    KEST_BIND_REAL(b, clipped_name);
+    KEST_BIND_REAL(b, Ov005_CharToGlyphIndex);
     KEST_BIND_REAL(b, port_front_battle_background);
     KEST_BIND_REAL(b, port_front_battle_rules);
     KEST_BIND_REAL(b, port_front_roster_arrow);
@@ -556,6 +559,8 @@ void bind_saves(Binder& b)
     KEST_BIND_REAL(b, port_campaign_progress_finish);
     KEST_BIND_REAL(b, port_campaign_progress_checkpoint_best);
     KEST_BIND_REAL(b, port_campaign_progress_save_skills);
+    KEST_BIND_REAL(b, port_campaign_progress_credits_seen);
+    KEST_BIND_REAL(b, port_campaign_progress_awards);
     KEST_BIND_REAL(b, port_war_progress_save_skills);
     KEST_BIND_REAL(b, port_war_progress_finish);
     KEST_BIND_REAL(b, port_versus_progress_save_skills);
@@ -752,6 +757,7 @@ void bind_battle_view(Binder& b)
     KEST_BIND_REAL(b, port_input_init);
     KEST_BIND_REAL(b, port_input_update);
     KEST_BIND_REAL(b, port_map_editor_close);
+    KEST_BIND_REAL(b, port_map_recap_draw);
     KEST_BIND_REAL(b, port_menu_button);
     KEST_BIND_REAL(b, Font_DrawGlyph);
     KEST_BIND_REAL(b, port_menu_cursor);

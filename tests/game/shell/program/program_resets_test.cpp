@@ -61,6 +61,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_boot_original_close",
         "port_boot_scenes_reset",
         "port_boot_sequence_reset",
+        "port_campaign_ending_reset",
         "port_campaign_experience_reset",
         "port_campaign_fx_reset",
         "port_campaign_mission_reset",

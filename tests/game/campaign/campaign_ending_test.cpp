@@ -1,0 +1,701 @@
+// The campaign ending on the kit's pictures and credits: the credits file's checks, the pages' timing, the epilogue's
+// keys, the recap list, the total rank's average and award COs, the awards save with its retry, and the whole ending
+// run frame by frame; goldens of an epilogue scene and the rank card.
+#include "game/battle_view/ui_text.h"
+#include "game/campaign/campaign_ending.h"
+#include "game/campaign/campaign_hooks.h"
+#include "game/campaign/campaign_text.h"
+#include "game/campaign/game_flags.h"
+#include "game/saves/save_records.h"
+#include "game/shell/base/fault_latch.h"
+#include "game/shell/base/handheld_keys.h"
+#include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_commanders.h"
+#include "game/shell/data/native_map_catalog.h"
+#include "game/shell/data/native_presentation.h"
+#include "game/shell/data/native_ui.h"
+#include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/ending_art.h"
+#include "tools/fixture_kit/golden.h"
+#include "tools/fixture_kit/kit_font.h"
+#include "tools/fixture_kit/native_ui_writer.h"
+#include "tools/fixture_kit/prepared_folder.h"
+#include "tools/fixture_kit/rom_tree.h"
+#include "tools/fixture_kit/temp_dir.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace campaign_ending_test {
+namespace {
+
+// What the stand-ins of the other subsystems saw and answer.
+struct EndingWorld {
+    std::string files;
+    int retail = 1;
+    int hard = 0;
+    int credits_seen_result = 1;
+    int credits_seen_calls = 0;
+    std::vector<int> awards_results; // answers of the awards save in turn (1 once they run out)
+    std::vector<std::vector<uint32_t>> awards; // {co 1, co 2, co 3, flag} per call
+    std::vector<uint32_t> sounds;
+    std::vector<int32_t> fades; // gains of the music fades
+    int map_closes = 0;
+};
+EndingWorld world;
+
+int ending_test_read(const char* path, uint8_t** data, uint64_t* size)
+{
+    const kit::Bytes bytes = kit::read_file(world.files + "/" + path);
+    if (bytes.empty())
+        return -1;
+    *data = static_cast<uint8_t*>(std::malloc(bytes.size()));
+    std::memcpy(*data, bytes.data(), bytes.size());
+    *size = bytes.size();
+    return 0;
+}
+
+// The credits glyph index: A..Z 0..25, then "," "." "-" "'", anything else the blank 31.
+uint32_t ending_test_glyph(uint32_t c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    const char* marks = ",.-'";
+    const char* at = c != 0 ? std::strchr(marks, static_cast<int>(c)) : nullptr;
+    return at != nullptr ? 26 + static_cast<uint32_t>(at - marks) : 31;
+}
+
+// A portrait stand-in: a 40 x 48 block at the left or right edge, its shade from the code.
+int ending_test_portrait(uint32_t* pixels, uint32_t code, int32_t y, int32_t right)
+{
+    const int32_t x0 = right != 0 ? 216 : 0;
+    for (int32_t row = y; row < y + 48 && row < 192; ++row)
+        for (int32_t column = x0; column < x0 + 40; ++column)
+            pixels[row * 256 + column] = 0xFF000000u | (code * 37 % 200 + 40) << 8 | 0x60;
+    return 0;
+}
+
+void ending_test_cursor(uint32_t* pixels, int32_t x, int32_t y, uint32_t frame)
+{
+    for (int32_t row = y; row < y + 8 && row < 192; ++row)
+        for (int32_t column = x; column < x + 8 && column < 256; ++column)
+            pixels[row * 256 + column] = 0xFFFF8000u + frame;
+}
+
+void ending_test_face(uint32_t* buffer, const uint8_t*, uint64_t, const uint8_t*, const uint8_t*, uint64_t, uint32_t,
+    int32_t x, int32_t y, int32_t, int)
+{
+    for (int32_t row = y - 16; row < y; ++row)
+        for (int32_t column = x - 8; column < x + 8; ++column)
+            if (row >= 0 && column >= 0 && row < 192 && column < 256)
+                buffer[row * 256 + column] = 0xFF4080C0u;
+}
+
+void ending_test_name(uint32_t* buffer, int32_t x, int32_t y, uint32_t, const char* text, uint32_t colour)
+{
+    port_ui_text(buffer, x, y, text, colour);
+}
+
+int ending_test_awards(const uint8_t* cos, uint32_t flag)
+{
+    world.awards.push_back({ cos[0], cos[1], cos[2], flag });
+    if (world.awards.size() > world.awards_results.size())
+        return 1;
+    return world.awards_results[world.awards.size() - 1];
+}
+
+int ending_test_credits_seen()
+{
+    ++world.credits_seen_calls;
+    if (world.credits_seen_result != 0)
+        GameFlag_Set(57, 1);
+    return world.credits_seen_result;
+}
+
+// A mission entry {bits 0..7 mission, 8..19 days, 20..31 score}.
+uint32_t entry(uint32_t mission, uint32_t days, uint32_t score)
+{
+    return mission | days << 8 | score << 20;
+}
+
+class EndingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        port_reset_modules();
+        dir_ = std::make_unique<kit::TempDir>("ending");
+        folder_ = std::make_unique<kit::PreparedFolder>(dir_->path());
+        tree_ = std::make_unique<kit::RomTree>(folder_->files_dir());
+        std::filesystem::copy(art_->path(), tree_->root(), std::filesystem::copy_options::recursive);
+        world = EndingWorld {};
+        world.files = tree_->root();
+        data_ = std::make_unique<kit::ScopedEnv>("KEST_DATA", folder_->native_dir().c_str());
+        write_credits(kit::credits_file(kit::ending_credit_pages()));
+        write_texts();
+        log_ = dir_->path() + "/diagnostic.log";
+        ASSERT_EQ(port_diagnostic_open(log_.c_str()), 0);
+        port_fault_set_current(&latch_);
+        CampaignHooks hooks = campaign_neutral_hooks();
+        hooks.read_file = ending_test_read;
+        hooks.port_retail_save_enabled = [] { return world.retail; };
+        hooks.port_front_campaign_hard = [] { return world.hard; };
+        hooks.port_campaign_progress_credits_seen = ending_test_credits_seen;
+        hooks.port_campaign_progress_awards = ending_test_awards;
+        hooks.Sound_PlaySe = [](uint32_t id) { world.sounds.push_back(id); };
+        hooks.port_audio_music_fade = [](int32_t, int32_t gain, int32_t) { world.fades.push_back(gain); };
+        hooks.port_map_editor_close = [] { ++world.map_closes; };
+        hooks.port_ui_text = port_ui_text;
+        hooks.Text_GetPrintWidth = Text_GetPrintWidth;
+        hooks.port_front_draw_dialogue_portrait = ending_test_portrait;
+        hooks.port_front_draw_dialogue_cursor = ending_test_cursor;
+        hooks.Ov005_CharToGlyphIndex = ending_test_glyph;
+        hooks.clipped_name = ending_test_name;
+        hooks.campaign_cells = ending_test_face;
+        campaign_install_hooks(&hooks);
+        std::memset(data_02290118, 0, sizeof(data_02290118));
+        std::memset(gPlayRecords, 0, sizeof(gPlayRecords));
+        screen_.assign(256 * 192, 0);
+    }
+    // The kit's pictures are written once and copied into each test's tree.
+    static void SetUpTestSuite()
+    {
+        art_ = new kit::TempDir("ending-art");
+        kit::RomTree art(art_->path());
+        kit::write_ending_art(art);
+    }
+    static void TearDownTestSuite()
+    {
+        delete art_;
+        art_ = nullptr;
+    }
+    void TearDown() override
+    {
+        campaign_install_hooks(nullptr);
+        port_fault_set_current(nullptr);
+        port_diagnostic_close();
+        port_native_ui_reset();
+        port_reset_modules();
+        data_.reset();
+    }
+
+    void write_credits(const kit::Bytes& bytes) { ASSERT_TRUE(folder_->write_native("campaign_credits.bin", bytes)); }
+    // The epilogue's 61 lines (scene s line l: "SCENE s LINE l", scene 0's first line on two pages) and the total
+    // rank's two labels.
+    void write_texts()
+    {
+        kit::UiDataBuilder ui;
+        kit::readable_font(ui);
+        constexpr uint32_t kSceneBank = 40; // first id 0x23000000: texts 0x26000089.. are its entries 0x89..
+        constexpr uint32_t kRankBank = 34; // first id 0x41000000
+        for (uint32_t i = 0; i < 0x89; ++i)
+            ui.add_text(kSceneBank, "");
+        const uint32_t lines[5] = { 20, 11, 11, 11, 8 };
+        for (uint32_t s = 0; s < 5; ++s)
+            for (uint32_t l = 0; l < lines[s]; ++l)
+                ui.add_text(kSceneBank,
+                    s == 0 && l == 0 ? std::string("THE WAR IS WON.\x0c"
+                                                   "THE ARMIES GO HOME.")
+                                     : "SCENE " + std::to_string(s) + " LINE " + std::to_string(l));
+        ui.add_text(kRankBank, "");
+        ui.add_text(kRankBank, "WINS");
+        ui.add_text(kRankBank, "AVERAGE SCORE");
+        for (const char* name : { "ARLO", "BEKA", "CYRA" })
+            names_.push_back(ui.add_text(33, name));
+        map_name_ = ui.add_text(33, "LAST STAND");
+        ASSERT_TRUE(ui.write(*folder_));
+        port_native_ui_reset();
+        ASSERT_EQ(port_native_ui_load(), 1);
+    }
+    static void set_entries(const std::vector<uint32_t>& entries)
+    {
+        for (size_t i = 0; i < entries.size(); ++i)
+            std::memcpy(data_02290118 + kEndingProfileEntries + 4 * i, &entries[i], 4);
+    }
+    std::string fault() const { return latch_.text != nullptr ? latch_.text : ""; }
+    std::string log() const
+    {
+        const kit::Bytes bytes = kit::read_file(log_);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    // Frames of the phase machine until the phase changes (at most `limit`); the frames run.
+    static uint32_t run_phase(uint32_t limit = 100000)
+    {
+        const uint32_t phase = ending_phase();
+        uint32_t frames = 0;
+        while (ending_phase() == phase && frames < limit) {
+            ending_advance();
+            ++frames;
+        }
+        return frames;
+    }
+    // Plays the epilogue by A: every frame A, then a frame of the machine.
+    static void play_epilogue()
+    {
+        for (uint32_t frame = 0; frame < 20000 && ending_phase() == kEndingPhaseScene; ++frame) {
+            ending_keys(kKeyA);
+            ending_advance();
+        }
+    }
+    // Draws both screens: the upper first, then the lower, which advances the ending.
+    void draw_both(std::vector<uint32_t>& upper)
+    {
+        upper.assign(256 * 192, 0);
+        ASSERT_EQ(ending_draw(upper.data(), 1), 0);
+        ASSERT_EQ(ending_draw(screen_.data(), 0), 0);
+    }
+
+    static inline kit::TempDir* art_ = nullptr;
+    FaultLatch latch_ {};
+    std::unique_ptr<kit::TempDir> dir_;
+    std::unique_ptr<kit::PreparedFolder> folder_;
+    std::unique_ptr<kit::RomTree> tree_;
+    std::unique_ptr<kit::ScopedEnv> data_;
+    std::string log_;
+    std::vector<uint32_t> screen_;
+    std::vector<uint32_t> names_; // text ids of three CO names
+    uint32_t map_name_ = 0;
+};
+
+// --- The credits file ----------------------------------------------------------------------------------------------
+
+struct CreditsCase {
+    const char* name;
+    void (*damage)(kit::Bytes& file);
+};
+
+const CreditsCase kBadCredits[] = {
+    { "OneByteShort", [](kit::Bytes& f) { f.pop_back(); } },
+    { "OneByteLong", [](kit::Bytes& f) { f.push_back(0); } },
+    { "WrongMagic", [](kit::Bytes& f) { f[3] = '2'; } },
+    { "PageTimeZero", [](kit::Bytes& f) { std::memset(&f[kit::credits_time_at(5)], 0, 4); } },
+    // 3601 = 0x0E11
+    { "PageTime3601",
+        [](kit::Bytes& f) { f[kit::credits_time_at(27)] = 0x11, f[kit::credits_time_at(27) + 1] = 0x0E; } },
+    { "LineKindFour", [](kit::Bytes& f) { f[kit::credits_kind_at(3, 5)] = 4; } },
+    { "TextByte63NotZero", [](kit::Bytes& f) { f[kit::credits_kind_at(0, 0) + 64] = 'X'; } },
+    { "Missing", nullptr },
+};
+
+class BadCreditsTest : public EndingTest, public ::testing::WithParamInterface<CreditsCase> { };
+
+TEST_P(BadCreditsTest, GoBackToTheWorldMapWithNothingElseChanged)
+{
+    if (GetParam().damage == nullptr) {
+        std::filesystem::remove(folder_->native_path("campaign_credits.bin"));
+    } else {
+        kit::Bytes file = kit::credits_file(kit::ending_credit_pages());
+        GetParam().damage(file);
+        write_credits(file);
+    }
+    ending_begin_credits();
+    EXPECT_EQ(ending_phase(), kEndingPhaseWorld);
+    EXPECT_EQ(fault(), "original campaign credits are missing or invalid");
+    EXPECT_EQ(campaign_ending().credit_pages[0].time, 0u) << "no page taken from a rejected file";
+    EXPECT_EQ(world.fades, std::vector<int32_t> {}) << "the music is left alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadCreditsTest, ::testing::ValuesIn(kBadCredits),
+    [](const ::testing::TestParamInfo<CreditsCase>& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(EndingTest, TheLargestPageTimeAndEveryLineKindAreAccepted)
+{
+    std::vector<kit::CreditPageSpec> pages = kit::ending_credit_pages();
+    pages[0] = { 3600, { { 1, "A" }, { 2, "B" }, { 3, "C" } } };
+    write_credits(kit::credits_file(pages));
+    ending_begin_credits();
+    EXPECT_EQ(ending_phase(), kEndingPhaseCredits);
+    EXPECT_EQ(fault(), "");
+    EXPECT_EQ(campaign_ending().credit_pages[0].time, 3600u);
+    EXPECT_STREQ(campaign_ending().credit_text[0][2], "C");
+    EXPECT_EQ(world.fades, std::vector<int32_t> { 127 }) << "the music restored";
+}
+
+// A page lasts its display time + 10 x (lines - 1) + 440 frames; the first page only starts ageing after frame 128.
+TEST_F(EndingTest, PageLengthsFollowTheirLineCounts)
+{
+    std::vector<kit::CreditPageSpec> pages = kit::ending_credit_pages();
+    pages[0] = { 100, {} }; // no line: 100 + 440 = 540 frames
+    pages[1] = { 100, std::vector<kit::CreditLineSpec>(6, { 1, "NAME" }) }; // 100 + 50 + 440 = 590
+    pages[2] = { 7, { { 2, "ONE" } } }; // 7 + 440 = 447
+    write_credits(kit::credits_file(pages));
+    ending_begin_credits();
+    ASSERT_EQ(ending_phase(), kEndingPhaseCredits);
+    uint32_t frames = 0;
+    while (campaign_ending().credits_page == 0) {
+        ending_advance();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 128u + 540u);
+    const uint32_t expected[2] = { 590, 447 };
+    for (uint32_t page = 1; page <= 2; ++page) {
+        frames = 0;
+        while (campaign_ending().credits_page == page) {
+            ending_advance();
+            ++frames;
+        }
+        EXPECT_EQ(frames, expected[page - 1]) << "page " << page;
+    }
+}
+
+// --- The epilogue's keys ---------------------------------------------------------------------------------------------
+
+TEST_F(EndingTest, EpilogueKeysRevealTurnPagesAndWaitForTheText)
+{
+    ASSERT_EQ(ending_begin(), 0);
+    EXPECT_EQ(fault(), "");
+    EXPECT_EQ(run_phase(), 160u) << "the clear picture lasts 160 frames";
+    ASSERT_EQ(ending_phase(), kEndingPhaseScene);
+    EXPECT_EQ(campaign_ending().frame, 96u) << "scene 0 shows its text at once";
+    EXPECT_EQ(port_campaign_text().ending_dialogue_active, 1u);
+    // Scene 0's first line has two pages: A reveals the page being typed, the next A turns it.
+    ASSERT_EQ(port_campaign_text().page_count, 2u);
+    ending_keys(kKeyA);
+    EXPECT_EQ(port_campaign_text().page, 0u);
+    EXPECT_GE(campaign_text_revealed(), std::strlen("THE WAR IS WON.")) << "the whole page shown";
+    ending_keys(kKeyB);
+    EXPECT_EQ(port_campaign_text().page, 0u) << "only A acts";
+    ending_keys(kKeyA);
+    EXPECT_EQ(port_campaign_text().page, 1u);
+    EXPECT_EQ(campaign_ending().line, 0u);
+    ending_keys(kKeyA);
+    ending_keys(kKeyA);
+    EXPECT_EQ(campaign_ending().line, 1u) << "revealed, then the next line";
+    // Through the rest of scene 0: the scene fades out, and keys do nothing meanwhile.
+    for (uint32_t i = 0; i < 200 && campaign_ending().scene_out == 0; ++i)
+        ending_keys(kKeyA);
+    ASSERT_EQ(campaign_ending().scene_out, 1u);
+    const uint32_t line = campaign_ending().line;
+    ending_keys(kKeyA);
+    EXPECT_EQ(campaign_ending().line, line);
+    EXPECT_EQ(run_phase(64), 64u);
+    EXPECT_EQ(campaign_ending().scene, 1u);
+    EXPECT_EQ(campaign_ending().frame, 0u) << "scenes 1..4 begin at frame 0";
+    // Scene 1: A does nothing in its first 96 frames.
+    for (uint32_t i = 0; i < 95; ++i) {
+        ending_keys(kKeyA);
+        ending_advance();
+    }
+    EXPECT_EQ(port_campaign_text().age, 0u) << "nothing revealed by A";
+    EXPECT_EQ(campaign_ending().line, 0u);
+    ending_advance();
+    ending_keys(kKeyA);
+    EXPECT_GT(port_campaign_text().age, 0u) << "from frame 96 A reveals";
+}
+
+// --- The recap and the total rank
+// --------------------------------------------------------------------------------------
+
+struct RecapCase {
+    const char* name;
+    std::vector<uint32_t> entries;
+    int retail;
+    uint32_t records; // recap records shown
+    uint32_t average; // the total rank's average
+};
+
+// Averages: (200 + 300) / 2 = 250; with the mission-28 entry (260) (200 + 300 + 260) / 3 = 253.
+const RecapCase kRecapCases[] = {
+    { "TwoEntries", { entry(0, 10, 200), entry(5, 12, 300) }, 1, 2, 250 },
+    { "ZeroDaysEndsBoth", { entry(0, 10, 200), entry(5, 12, 300), entry(6, 0, 999), entry(7, 9, 100) }, 1, 2, 250 },
+    { "MissionAbove27EndsOnlyTheRecap", { entry(0, 10, 200), entry(28, 5, 260), entry(5, 12, 300) }, 1, 1, 253 },
+    { "OutsideRetailMode", { entry(0, 10, 200) }, 0, 0, 0 },
+};
+
+class RecapTest : public EndingTest, public ::testing::WithParamInterface<RecapCase> { };
+
+TEST_P(RecapTest, RecordsAndAverage)
+{
+    set_entries(GetParam().entries);
+    world.retail = GetParam().retail;
+    recap_setup();
+    EXPECT_EQ(campaign_ending().recap_count, GetParam().records);
+    EXPECT_EQ(ending_phase(), GetParam().records != 0 ? kEndingPhaseRecap : kEndingPhaseCredits);
+    if (GetParam().retail == 0)
+        return;
+    ending_rank_setup();
+    ASSERT_EQ(ending_phase(), kEndingPhaseRank);
+    EXPECT_EQ(campaign_ending().rank_average, GetParam().average);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, RecapTest, ::testing::ValuesIn(kRecapCases),
+    [](const ::testing::TestParamInfo<RecapCase>& param_info) { return std::string(param_info.param.name); });
+
+struct AwardCase {
+    const char* name;
+    std::vector<uint8_t> order; // the field-art order list (0 ends it)
+    std::vector<std::pair<uint32_t, uint8_t>> counters; // CO, profile counter
+    std::vector<uint32_t> unlocked;
+    uint16_t no_count; // the profile's u16 at offset 8
+    std::vector<uint32_t> expected; // the three award COs
+};
+
+const AwardCase kAwardCases[] = {
+    { "ByCounterDescending", { 3, 4, 5, 6 }, { { 3, 2 }, { 4, 9 }, { 5, 5 }, { 6, 1 } }, {}, 0, { 4, 5, 3 } },
+    { "TiesKeepTheOrderList", { 7, 2, 9 }, { { 7, 4 }, { 2, 4 }, { 9, 4 } }, {}, 0, { 7, 2, 9 } },
+    { "UnlockedAndUnusedSkipped", { 3, 4, 5, 6 }, { { 3, 8 }, { 4, 9 }, { 6, 1 } }, { 4 }, 0, { 3, 6, 0 } },
+    { "ZeroEndsTheList", { 3, 0, 4 }, { { 3, 1 }, { 4, 9 } }, {}, 0, { 3, 0, 0 } },
+    { "CoAbove27Skipped", { 28, 3 }, { { 3, 1 } }, {}, 0, { 3, 0, 0 } },
+    { "CountingOff", { 3, 4 }, { { 3, 1 }, { 4, 9 } }, {}, 1, { 0, 0, 0 } },
+};
+
+class AwardTest : public EndingTest, public ::testing::WithParamInterface<AwardCase> { };
+
+TEST_P(AwardTest, ThreeCosThatFoughtMost)
+{
+    set_entries({ entry(0, 10, 250) });
+    std::memset(art_data_021687c4_u8, 0, sizeof(art_data_021687c4_u8));
+    std::memcpy(art_data_021687c4_u8, GetParam().order.data(), GetParam().order.size());
+    for (const auto& [co, count] : GetParam().counters)
+        data_02290118[kCampaignProfileCounters + co] = count;
+    for (uint32_t co : GetParam().unlocked)
+        gPlayRecords[kPlayRecordsCoRecords + kPlayRecordsCoRecordSize * co + 3] = 0x80;
+    std::memcpy(data_02290118 + 8, &GetParam().no_count, 2);
+    ending_rank_setup();
+    ASSERT_EQ(ending_phase(), kEndingPhaseRank);
+    const CampaignEnding& e = campaign_ending();
+    EXPECT_EQ((std::vector<uint32_t> { e.rank_cos[0], e.rank_cos[1], e.rank_cos[2] }), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, AwardTest, ::testing::ValuesIn(kAwardCases),
+    [](const ::testing::TestParamInfo<AwardCase>& param_info) { return std::string(param_info.param.name); });
+
+struct StampCase {
+    uint32_t average;
+    uint32_t stamp;
+    uint32_t sound;
+};
+
+const StampCase kStampCases[]
+    = { { 280, 0, 77 }, { 279, 1, 78 }, { 250, 1, 78 }, { 249, 2, 79 }, { 200, 2, 79 }, { 199, 3, 80 } };
+
+class StampTest : public EndingTest, public ::testing::WithParamInterface<StampCase> { };
+
+TEST_P(StampTest, StampAndSoundOfTheAverage)
+{
+    set_entries({ entry(0, 10, GetParam().average) });
+    ending_rank_setup();
+    ASSERT_EQ(ending_phase(), kEndingPhaseRank);
+    EXPECT_EQ(ending_stamp_of(GetParam().average), GetParam().stamp);
+    for (uint32_t frame = 0; frame < 159; ++frame)
+        ASSERT_EQ(ending_draw(screen_.data(), 0), 0);
+    EXPECT_EQ(world.sounds, std::vector<uint32_t> {});
+    ASSERT_EQ(ending_draw(screen_.data(), 0), 0);
+    EXPECT_EQ(campaign_ending().frame, 160u);
+    EXPECT_EQ(world.sounds, std::vector<uint32_t> { GetParam().sound });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, StampTest, ::testing::ValuesIn(kStampCases), [](const ::testing::TestParamInfo<StampCase>& param_info) {
+        return "Average" + std::to_string(param_info.param.average);
+    });
+
+// The wall and the award flag: wall 3 and no flag in the hard campaign, else wall 1 with flag 61 once game flag 60
+// is set, wall 2 with flag 62 before. Each case removes the other walls' files, so the wall read is the one asked.
+struct WallCase {
+    const char* name;
+    int hard;
+    int flag60;
+    uint32_t wall;
+    uint32_t award_flag;
+};
+
+const WallCase kWallCases[] = {
+    { "Normal", 0, 0, 2, 62 },
+    { "NormalAfterFlag60", 0, 1, 1, 61 },
+    { "Hard", 1, 1, 3, 0 },
+};
+
+class WallTest : public EndingTest, public ::testing::WithParamInterface<WallCase> { };
+
+TEST_P(WallTest, WallFileAndAwardFlag)
+{
+    set_entries({ entry(0, 10, 250) });
+    world.hard = GetParam().hard;
+    GameFlag_Set(60, GetParam().flag60);
+    for (uint32_t wall = 1; wall <= 3; ++wall)
+        if (wall != GetParam().wall)
+            std::filesystem::remove(tree_->path("pelmar/res_totalrank_wall" + std::to_string(wall)));
+    ending_rank_setup();
+    ASSERT_EQ(ending_phase(), kEndingPhaseRank);
+    EXPECT_EQ(campaign_ending().rank_wall_flag, GetParam().award_flag);
+    std::filesystem::remove(tree_->path("pelmar/res_totalrank_wall" + std::to_string(GetParam().wall)));
+    ending_rank_setup();
+    EXPECT_EQ(ending_phase(), kEndingPhaseWorld);
+    EXPECT_NE(log().find("Campaign total-rank art unavailable"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Walls, WallTest, ::testing::ValuesIn(kWallCases),
+    [](const ::testing::TestParamInfo<WallCase>& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(EndingTest, AwardsSaveWaitsForTheSealAndRetriesAfterAFailure)
+{
+    set_entries({ entry(0, 10, 250) });
+    art_data_021687c4_u8[0] = 9;
+    art_data_021687c4_u8[1] = 0;
+    data_02290118[kCampaignProfileCounters + 9] = 3;
+    world.awards_results = { 0, 0 };
+    ending_rank_setup();
+    ASSERT_EQ(ending_phase(), kEndingPhaseRank);
+    while (campaign_ending().frame <= kEndingRankSettled) {
+        EXPECT_EQ(ending_keys(kKeyA | kKeyStart), 0);
+        ASSERT_EQ(ending_draw(screen_.data(), 0), 0);
+    }
+    EXPECT_EQ(world.awards.size(), 0u) << "no key acts before frame 172";
+    EXPECT_EQ(ending_keys(kKeyA), 0);
+    EXPECT_EQ(campaign_ending().rank_save_failed, 1u);
+    EXPECT_EQ(ending_phase(), kEndingPhaseRank);
+    EXPECT_EQ(ending_keys(kKeyB), 0) << "B retries too";
+    EXPECT_EQ(ending_keys(kKeyStart), kEndingLeave) << "the third save succeeds";
+    const std::vector<uint32_t> sent = { 9, 0, 0, 62 };
+    EXPECT_EQ(world.awards, (std::vector<std::vector<uint32_t>> { sent, sent, sent })) << "every retry saves the same";
+}
+
+// --- The whole ending
+// ---------------------------------------------------------------------------------------------------
+
+TEST_F(EndingTest, FromTheClearPictureToTheTotalRankAndAgainWithSkippableCredits)
+{
+    set_entries({ entry(3, 14, 285), entry(24, 20, 195) });
+    art_data_021687c4_u8[0] = 5;
+    data_02290118[kCampaignProfileCounters + 5] = 2;
+    world.awards_results = { 0 };
+    ASSERT_EQ(ending_begin(), 0);
+    EXPECT_EQ(run_phase(), 160u);
+    play_epilogue();
+    ASSERT_EQ(ending_phase(), kEndingPhaseFade);
+    EXPECT_EQ(campaign_ending().scene, 5u) << "all five scenes played";
+    EXPECT_EQ(port_campaign_text().ending_dialogue_active, 0u);
+    EXPECT_EQ(run_phase(), 64u);
+    ASSERT_EQ(ending_phase(), kEndingPhaseRecap);
+    EXPECT_EQ(campaign_ending().recap_count, 2u);
+    EXPECT_EQ(campaign_ending().recap_map_ready, 0u) << "no catalog: the records run over a black screen";
+    EXPECT_EQ(run_phase(), 2u * 386u) << "two records of 386 frames";
+    EXPECT_EQ(run_phase(), 64u);
+    EXPECT_EQ(world.map_closes, 1);
+    ASSERT_EQ(ending_phase(), kEndingPhaseCredits);
+    EXPECT_EQ(campaign_ending().credits_skippable, 0u);
+    for (uint32_t i = 0; i < 200; ++i) {
+        ending_keys(kKeyA | kKeyStart);
+        ending_advance();
+    }
+    EXPECT_EQ(ending_phase(), kEndingPhaseCredits) << "the first time the credits cannot be skipped";
+    run_phase();
+    EXPECT_EQ(campaign_ending().credits_page, 27u);
+    ASSERT_EQ(ending_phase(), kEndingPhaseCreditsOut);
+    EXPECT_EQ(run_phase(), 96u);
+    ASSERT_EQ(ending_phase(), kEndingPhaseCard);
+    EXPECT_EQ(world.credits_seen_calls, 0);
+    EXPECT_EQ(run_phase(), 428u);
+    EXPECT_EQ(world.credits_seen_calls, 1);
+    ASSERT_EQ(ending_phase(), kEndingPhaseRank);
+    EXPECT_EQ(campaign_ending().rank_average, 240u); // (285 + 195) / 2
+    EXPECT_EQ(fault(), "");
+    for (uint32_t frame = 0; frame < 172; ++frame)
+        ASSERT_EQ(ending_draw(screen_.data(), 0), 0);
+    EXPECT_EQ(ending_keys(kKeyA), 0) << "the first save fails";
+    EXPECT_EQ(ending_keys(kKeyA), kEndingLeave);
+    EXPECT_EQ(world.awards, (std::vector<std::vector<uint32_t>> { { 5, 0, 0, 62 }, { 5, 0, 0, 62 } }));
+
+    // A second ending: the credits seen, they can be skipped from their 64th frame with A or Start.
+    ending_begin_credits();
+    ASSERT_EQ(campaign_ending().credits_skippable, 1u);
+    for (uint32_t frame = 0; frame < 64; ++frame) {
+        ending_keys(kKeyStart);
+        ending_advance();
+    }
+    EXPECT_EQ(ending_phase(), kEndingPhaseCredits);
+    ending_keys(kKeyStart);
+    EXPECT_EQ(ending_phase(), kEndingPhaseCreditsOut);
+}
+
+TEST_F(EndingTest, OutsideRetailModeTheEndCardGoesBackToTheWorldMap)
+{
+    world.retail = 0;
+    world.credits_seen_result = 0;
+    set_entries({ entry(3, 14, 285) });
+    ending_begin_credits();
+    ending_keys(kKeyA); // not skippable
+    run_phase();
+    run_phase();
+    ASSERT_EQ(ending_phase(), kEndingPhaseCard);
+    run_phase();
+    EXPECT_EQ(ending_phase(), kEndingPhaseWorld);
+    EXPECT_EQ(ending_map_age_reset(), 1);
+    EXPECT_NE(log().find("Could not persist campaign credits completion flag"), std::string::npos);
+}
+
+TEST_F(EndingTest, MissingPicturesFaultAndTheEndingGoesOn)
+{
+    std::filesystem::remove(tree_->path("quillsen/02c"));
+    EXPECT_EQ(ending_begin(), 0);
+    EXPECT_EQ(fault(), "campaign clear artwork unavailable");
+    EXPECT_EQ(ending_phase(), kEndingPhaseClear);
+    EXPECT_NE(log().find("Asset read failed: quillsen/02c"), std::string::npos);
+}
+
+// --- Goldens
+// ------------------------------------------------------------------------------------------------------------
+
+TEST_F(EndingTest, EpilogueSceneGolden)
+{
+    ASSERT_EQ(ending_begin(), 0);
+    run_phase();
+    ASSERT_EQ(ending_phase(), kEndingPhaseScene);
+    ending_keys(kKeyA); // the first page all shown, its cursor drawn
+    std::vector<uint32_t> upper;
+    draw_both(upper);
+    EXPECT_EQ(kit::golden_check("campaign", "ending_scene_lower", screen_.data(), 256, 192), "");
+    EXPECT_EQ(kit::golden_check("campaign", "ending_scene_upper", upper.data(), 256, 192), "");
+}
+
+// The second of two records 120 frames in: every caption in place, the map that cannot be decoded black below.
+TEST_F(EndingTest, RecapRecordGolden)
+{
+    set_entries({ entry(3, 14, 285), entry(24, 20, 195) });
+    const kit::Bytes glyphs = kit::ending_title_glyphs();
+    std::memcpy(entry_glyphs, glyphs.data(), glyphs.size());
+    std::memcpy(entry_font_palette, kit::read_file(tree_->path("quillsen/05d")).data(), sizeof(entry_font_palette));
+    Ov000_gMapHeaders[248].name_text_id = map_name_;
+    recap_setup();
+    ASSERT_EQ(ending_phase(), kEndingPhaseRecap);
+    for (uint32_t frame = 0; frame < 386 + 120; ++frame)
+        ending_advance();
+    ASSERT_EQ(campaign_ending().recap_index, 1u);
+    std::vector<uint32_t> upper;
+    draw_both(upper);
+    EXPECT_EQ(kit::golden_check("campaign", "ending_recap_upper", upper.data(), 256, 192), "");
+    EXPECT_EQ(std::count(screen_.begin(), screen_.end(), 0xFF000000u), 256 * 192) << "no map: a black lower screen";
+}
+
+TEST_F(EndingTest, RankCardGolden)
+{
+    set_entries({ entry(3, 14, 285), entry(24, 20, 260) });
+    const uint8_t order[3] = { 5, 8, 11 };
+    std::memcpy(art_data_021687c4_u8, order, 3);
+    data_02290118[kCampaignProfileCounters + 5] = 2;
+    data_02290118[kCampaignProfileCounters + 8] = 12;
+    data_02290118[kCampaignProfileCounters + 11] = 7;
+    for (uint32_t i = 0; i < 3; ++i)
+        gCoTable[order[i]].name_text = names_[i];
+    world.awards_results = { 0 };
+    ending_rank_setup();
+    ASSERT_EQ(ending_phase(), kEndingPhaseRank);
+    std::vector<uint32_t> upper;
+    while (campaign_ending().frame <= kEndingRankSettled)
+        draw_both(upper);
+    ending_keys(kKeyA); // the save fails: the lower screen asks for a retry
+    draw_both(upper);
+    EXPECT_EQ(kit::golden_check("campaign", "ending_rank_upper", upper.data(), 256, 192), "");
+    EXPECT_EQ(kit::golden_check("campaign", "ending_rank_lower", screen_.data(), 256, 192), "");
+}
+
+} // namespace
+} // namespace campaign_ending_test
