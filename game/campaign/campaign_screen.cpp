@@ -22,7 +22,7 @@
 
 namespace {
 
-CampaignScreen screen;
+CampaignScreen campaignScreen;
 
 constexpr uint32_t kScreenFirstMap = 224;
 constexpr uint32_t kScreenMissions = 28;
@@ -124,7 +124,7 @@ bool screen_playable(uint32_t mission)
 
 bool screen_cleared(uint32_t mission)
 {
-    return mission < 32 && (screen.done_mask >> mission & 1u) != 0;
+    return mission < 32 && (campaignScreen.done_mask >> mission & 1u) != 0;
 }
 
 // The pending lab of m stands in for it: it differs from m and can be played.
@@ -145,35 +145,35 @@ void screen_centre_on_mission()
     int32_t x = 0;
     int32_t y = 0;
     campaign_marker(screen_picker().mission, &x, &y);
-    screen.x = campaign_centre_x(x);
-    screen.y = campaign_centre_y(y);
+    campaignScreen.x = campaign_centre_x(x);
+    campaignScreen.y = campaign_centre_y(y);
 }
 
 // The map effects back to their start: no sprites, no crossing, the random state seeded.
 void screen_fx_reset()
 {
-    screen.return_stage = 0;
-    screen.return_age = 0;
-    screen.bursts = 0;
-    screen.arrivals = 0;
-    campaign_world_fx_reset(screen.x, screen.y, kScreenFxSeed);
+    campaignScreen.return_stage = 0;
+    campaignScreen.return_age = 0;
+    campaignScreen.bursts = 0;
+    campaignScreen.arrivals = 0;
+    campaign_world_fx_reset(campaignScreen.x, campaignScreen.y, kScreenFxSeed);
 }
 
 bool screen_crossing()
 {
-    return screen.return_stage != 0;
+    return campaignScreen.return_stage != 0;
 }
 
 // Whether the mission may be taken by the key cycle.
 bool screen_key_choosable(uint32_t mission)
 {
-    if (screen.unlock_all != 0 && screen_playable(mission))
+    if (campaignScreen.unlock_all != 0 && screen_playable(mission))
         return true;
     if (mission >= kScreenFirstLab)
         return campaign_hooks().port_campaign_lab_unlocked(mission) != 0 && screen_playable(mission);
-    if (mission < screen.unlocked)
+    if (mission < campaignScreen.unlocked)
         return true;
-    if (mission == screen.unlocked)
+    if (mission == campaignScreen.unlocked)
         return !screen_lab_pending(mission);
     return false;
 }
@@ -186,17 +186,17 @@ bool screen_tap_choosable(uint32_t mission)
     if (mission >= kScreenFirstLab)
         return screen_is_map(mission) && screen_playable(mission)
             && (screen_cleared(mission) || campaign_hooks().port_campaign_lab_unlocked(mission) != 0);
-    if (mission > screen.unlocked)
+    if (mission > campaignScreen.unlocked)
         return false;
-    if (mission == screen.unlocked && screen_lab_pending(mission))
+    if (mission == campaignScreen.unlocked && screen_lab_pending(mission))
         return false;
-    return screen_cleared(mission) || (screen.unlock_all != 0 && screen_playable(mission));
+    return screen_cleared(mission) || (campaignScreen.unlock_all != 0 && screen_playable(mission));
 }
 
 void screen_show_briefing_row()
 {
     const uint32_t mission = screen_picker().mission;
-    const uint32_t row = screen_front_field(mission, 2) + screen.line;
+    const uint32_t row = screen_front_field(mission, 2) + campaignScreen.line;
     campaign_text_row(row < kScreenBriefingRows ? screen_row(campaign_briefing, row) : CampaignDialogue {});
 }
 
@@ -209,15 +209,15 @@ void screen_show_terms()
 
 void screen_open_mission()
 {
-    if (screen.scroll_frame < kCampaignScrollFrames) {
-        screen.scroll_frame = kCampaignScrollFrames;
-        screen.x = screen.to_x;
-        screen.y = screen.to_y;
+    if (campaignScreen.scroll_frame < kCampaignScrollFrames) {
+        campaignScreen.scroll_frame = kCampaignScrollFrames;
+        campaignScreen.x = campaignScreen.to_x;
+        campaignScreen.y = campaignScreen.to_y;
     }
-    screen.map_age = kCampaignMarkerSettled;
+    campaignScreen.map_age = kCampaignMarkerSettled;
     if (screen_row_count(screen_picker().mission) != 0) {
         screen_picker().phase = kCampaignPhaseBriefing;
-        screen.line = 0;
+        campaignScreen.line = 0;
         screen_show_briefing_row();
     } else {
         screen_show_terms();
@@ -228,9 +228,9 @@ void screen_launch()
 {
     if (screen_playable(screen_picker().mission)) {
         screen_picker().phase = kCampaignPhaseLaunch;
-        screen.wipe = 0;
-        screen.entry_wiping = 0;
-        screen.entry_age = 0;
+        campaignScreen.wipe = 0;
+        campaignScreen.entry_wiping = 0;
+        campaignScreen.entry_age = 0;
     } else {
         screen_picker().phase = kCampaignPhaseNotice;
     }
@@ -271,12 +271,12 @@ void screen_turn_page()
         return;
     case kCampaignPhasePrologueLast:
         pick.phase = kCampaignPhaseWorld;
-        screen.map_age = 0;
+        campaignScreen.map_age = 0;
         campaign_hooks().port_campaign_progress_started();
         return;
     case kCampaignPhaseBriefing:
-        ++screen.line;
-        if (screen.line < screen_row_count(pick.mission))
+        ++campaignScreen.line;
+        if (campaignScreen.line < screen_row_count(pick.mission))
             screen_show_briefing_row();
         else
             screen_show_terms();
@@ -313,12 +313,12 @@ uint32_t screen_briefing_text(uint32_t line)
 // Start in the briefing: on to the next row that pauses, or to the terms.
 void screen_skip_briefing()
 {
-    if (screen_text_stops(Text_Get(screen_briefing_text(screen.line)))
-        && Text_Get(screen_briefing_text(screen.line)) != nullptr)
+    if (screen_text_stops(Text_Get(screen_briefing_text(campaignScreen.line)))
+        && Text_Get(screen_briefing_text(campaignScreen.line)) != nullptr)
         return;
     const uint32_t count = screen_row_count(screen_picker().mission);
-    while (++screen.line < count) {
-        if (screen_text_stops(Text_Get(screen_briefing_text(screen.line)))) {
+    while (++campaignScreen.line < count) {
+        if (screen_text_stops(Text_Get(screen_briefing_text(campaignScreen.line)))) {
             screen_show_briefing_row();
             return;
         }
@@ -352,8 +352,8 @@ int32_t screen_leave()
 {
     if (screen_crossing()) {
         campaign_hooks().port_audio_music_fade(-1, kScreenMusicFull, 0);
-        screen.return_stage = 0;
-        screen.return_age = 0;
+        campaignScreen.return_stage = 0;
+        campaignScreen.return_age = 0;
         campaign_world_fx_clear_queue();
     }
     return kScreenLeave;
@@ -384,21 +384,21 @@ int32_t screen_world_keys(uint16_t pressed, uint16_t repeated)
     else if ((pressed & next) != 0)
         campaign_cycle_mission(1);
     if ((repeated & (kKeyUp | kKeyDown)) != 0) {
-        screen.y += (repeated & kKeyUp) != 0 ? -kScreenKeyStep : kScreenKeyStep;
-        screen.x = std::clamp(screen.x, 0, kScreenMaxX);
-        screen.y = std::clamp(screen.y, 0, kScreenMaxY);
+        campaignScreen.y += (repeated & kKeyUp) != 0 ? -kScreenKeyStep : kScreenKeyStep;
+        campaignScreen.x = std::clamp(campaignScreen.x, 0, kScreenMaxX);
+        campaignScreen.y = std::clamp(campaignScreen.y, 0, kScreenMaxY);
     }
     return kScreenStay;
 }
 
 int32_t screen_launch_keys(uint16_t pressed)
 {
-    if (screen.wipe >= kCampaignWipeEnd) {
+    if (campaignScreen.wipe >= kCampaignWipeEnd) {
         screen_picker().phase = kCampaignPhaseWorld;
         return kScreenLaunch;
     }
-    if ((pressed & (kKeyA | kKeyB)) != 0 && screen.entry_age > kScreenEntryInputAge)
-        screen.entry_wiping = 1;
+    if ((pressed & (kKeyA | kKeyB)) != 0 && campaignScreen.entry_age > kScreenEntryInputAge)
+        campaignScreen.entry_wiping = 1;
     return kScreenStay;
 }
 
@@ -429,8 +429,8 @@ int32_t screen_world_tap(int32_t x, int32_t y)
         int32_t mx = 0;
         int32_t my = 0;
         campaign_marker(mission, &mx, &my);
-        const int32_t dx = mx - screen.x + kScreenMarkerHalf - x;
-        const int32_t dy = my - screen.y + kScreenMarkerHalf - y;
+        const int32_t dx = mx - campaignScreen.x + kScreenMarkerHalf - x;
+        const int32_t dy = my - campaignScreen.y + kScreenMarkerHalf - y;
         const int32_t distance = dx * dx + dy * dy;
         if (distance < best) {
             best = distance;
@@ -452,12 +452,12 @@ int32_t screen_world_tap(int32_t x, int32_t y)
 void screen_crossing_frame()
 {
     CampaignHooks& hooks = campaign_hooks();
-    const uint32_t age = ++screen.return_age;
+    const uint32_t age = ++campaignScreen.return_age;
     auto next = [](uint32_t stage) {
-        screen.return_stage = stage;
-        screen.return_age = 0;
+        campaignScreen.return_stage = stage;
+        campaignScreen.return_age = 0;
     };
-    switch (screen.return_stage) {
+    switch (campaignScreen.return_stage) {
     case 1:
         if (age == 38)
             hooks.port_audio_music_fade(kScreenMusicFull, kScreenMusicLow, kScreenFadeFrames);
@@ -476,14 +476,14 @@ void screen_crossing_frame()
         if (age > 15) {
             next(4);
             hooks.Sound_PlaySe(kScreenBurstSound);
-            screen.bursts += campaign_world_fx_burst(screen.cross_from, 0, screen.x, screen.y);
+            campaignScreen.bursts += campaign_world_fx_burst(campaignScreen.cross_from, 0, campaignScreen.x, campaignScreen.y);
         }
         break;
     case 4:
         if (age == 24)
-            screen.bursts += campaign_world_fx_burst(screen.cross_from, 1, screen.x, screen.y);
+            campaignScreen.bursts += campaign_world_fx_burst(campaignScreen.cross_from, 1, campaignScreen.x, campaignScreen.y);
         if (age == 48)
-            screen.bursts += campaign_world_fx_burst(screen.cross_from, 2, screen.x, screen.y);
+            campaignScreen.bursts += campaign_world_fx_burst(campaignScreen.cross_from, 2, campaignScreen.x, campaignScreen.y);
         if (age > 47 && campaign_world_fx_busy() == 0) {
             next(5);
             hooks.port_audio_music_fade(-1, kScreenMusicFull, kScreenFadeFrames);
@@ -498,9 +498,9 @@ void screen_crossing_frame()
         }
         break;
     case 6:
-        if (screen.scroll_frame >= kCampaignScrollFrames) {
+        if (campaignScreen.scroll_frame >= kCampaignScrollFrames) {
             next(7);
-            screen.arrivals += campaign_world_fx_arrival(screen.cross_to, screen.x, screen.y);
+            campaignScreen.arrivals += campaign_world_fx_arrival(campaignScreen.cross_to, campaignScreen.x, campaignScreen.y);
             hooks.Sound_PlaySe(kScreenArrivalSound);
         }
         break;
@@ -511,7 +511,7 @@ void screen_crossing_frame()
     case 8:
         if (age > 16) {
             next(0);
-            screen.map_age = 0;
+            campaignScreen.map_age = 0;
             hooks.port_audio_music_fade(-1, kScreenMusicFull, kScreenFadeFrames);
         }
         break;
@@ -522,29 +522,29 @@ void screen_crossing_frame()
 // One frame of the map's clocks (phases 4..8).
 void screen_world_frame()
 {
-    if (screen.scroll_frame < kCampaignScrollFrames) {
-        ++screen.scroll_frame;
-        const auto frame = static_cast<int32_t>(screen.scroll_frame);
+    if (campaignScreen.scroll_frame < kCampaignScrollFrames) {
+        ++campaignScreen.scroll_frame;
+        const auto frame = static_cast<int32_t>(campaignScreen.scroll_frame);
         const auto frames = static_cast<int32_t>(kCampaignScrollFrames);
-        screen.x = campaign_ease_in_out(screen.from_x, screen.to_x, frame, frames);
-        screen.y = campaign_ease_in_out(screen.from_y, screen.to_y, frame, frames);
+        campaignScreen.x = campaign_ease_in_out(campaignScreen.from_x, campaignScreen.to_x, frame, frames);
+        campaignScreen.y = campaign_ease_in_out(campaignScreen.from_y, campaignScreen.to_y, frame, frames);
     } else if (!screen_crossing()) {
-        ++screen.map_age;
-        if (screen.map_age == kScreenPopUpAge)
+        ++campaignScreen.map_age;
+        if (campaignScreen.map_age == kScreenPopUpAge)
             campaign_hooks().Sound_PlaySe(kScreenPopUpSound);
     }
-    ++screen.world_age;
-    campaign_world_fx_frame(screen.x, screen.y);
+    ++campaignScreen.world_age;
+    campaign_world_fx_frame(campaignScreen.x, campaignScreen.y);
     if (screen_crossing())
         screen_crossing_frame();
 }
 
 void port_campaign_screen_reset()
 {
-    screen = CampaignScreen {};
-    screen.x = kScreenStartX;
-    screen.y = kScreenStartY;
-    screen.scroll_frame = kCampaignScrollFrames;
+    campaignScreen = CampaignScreen {};
+    campaignScreen.x = kScreenStartX;
+    campaignScreen.y = kScreenStartY;
+    campaignScreen.scroll_frame = kCampaignScrollFrames;
 }
 
 } // namespace
@@ -552,7 +552,7 @@ KEST_MODULE_RESET(Subsystem, port_campaign_screen_reset)
 
 const CampaignScreen& campaign_screen()
 {
-    return screen;
+    return campaignScreen;
 }
 
 int32_t campaign_centre_x(int32_t x)
@@ -597,12 +597,12 @@ void campaign_scroll_to_mission()
     int32_t x = 0;
     int32_t y = 0;
     campaign_marker(screen_picker().mission, &x, &y);
-    screen.from_x = screen.x;
-    screen.from_y = screen.y;
-    screen.to_x = campaign_centre_x(x);
-    screen.to_y = campaign_centre_y(y);
-    screen.scroll_frame = 0;
-    screen.map_age = 0;
+    campaignScreen.from_x = campaignScreen.x;
+    campaignScreen.from_y = campaignScreen.y;
+    campaignScreen.to_x = campaign_centre_x(x);
+    campaignScreen.to_y = campaign_centre_y(y);
+    campaignScreen.scroll_frame = 0;
+    campaignScreen.map_age = 0;
 }
 
 void campaign_cycle_mission(int direction)
@@ -627,33 +627,33 @@ int campaign_begin()
         return -1;
     CampaignHooks& hooks = campaign_hooks();
     CampaignPicker& pick = screen_picker();
-    screen.done_mask = hooks.port_campaign_progress_done();
-    screen.unlocked = 0;
+    campaignScreen.done_mask = hooks.port_campaign_progress_done();
+    campaignScreen.unlocked = 0;
     pick.mission = 0;
-    screen.map_age = 0;
-    screen.line = 0;
+    campaignScreen.map_age = 0;
+    campaignScreen.line = 0;
     pick.phase = 0;
-    screen.x = kScreenStartX;
-    screen.y = kScreenStartY;
-    screen.scroll_frame = kCampaignScrollFrames;
-    screen.world_age = 0;
-    screen.wipe = 0;
+    campaignScreen.x = kScreenStartX;
+    campaignScreen.y = kScreenStartY;
+    campaignScreen.scroll_frame = kCampaignScrollFrames;
+    campaignScreen.world_age = 0;
+    campaignScreen.wipe = 0;
     screen_fx_reset();
     campaign_reset_choices();
     campaign_text(kScreenPrologueText);
     if (hooks.port_campaign_progress_exists() == 0)
         return campaign_world_prologue_load(0) != 0 ? -1 : 0;
-    screen.unlocked = std::min(hooks.port_campaign_progress_mission(), kScreenLastStory);
-    uint32_t mission = screen.unlocked;
+    campaignScreen.unlocked = std::min(hooks.port_campaign_progress_mission(), kScreenLastStory);
+    uint32_t mission = campaignScreen.unlocked;
     if (screen_lab_pending(mission))
         mission = hooks.port_campaign_pending_lab(mission);
     pick.mission = mission;
-    if (screen.unlock_all != 0 && !screen_playable(mission))
+    if (campaignScreen.unlock_all != 0 && !screen_playable(mission))
         campaign_cycle_mission(1);
     campaign_reset_choices();
     pick.phase = kCampaignPhaseWorld;
-    screen.map_age = kCampaignMarkerSettled;
-    screen.scroll_frame = kCampaignScrollFrames;
+    campaignScreen.map_age = kCampaignMarkerSettled;
+    campaignScreen.scroll_frame = kCampaignScrollFrames;
     screen_centre_on_mission();
     return 0;
 }
@@ -750,11 +750,11 @@ void campaign_frame()
     if (phase >= kCampaignPhaseWorld && phase <= kCampaignPhaseNotice)
         screen_world_frame();
     if (phase == kCampaignPhaseLaunch) {
-        ++screen.entry_age;
-        if (screen.entry_wiping != 0)
-            screen.wipe = std::min(screen.wipe + kScreenWipeStep, kCampaignWipeEnd);
-        else if (screen.entry_age >= kCampaignEntryLength)
-            screen.entry_wiping = 1;
+        ++campaignScreen.entry_age;
+        if (campaignScreen.entry_wiping != 0)
+            campaignScreen.wipe = std::min(campaignScreen.wipe + kScreenWipeStep, kCampaignWipeEnd);
+        else if (campaignScreen.entry_age >= kCampaignEntryLength)
+            campaignScreen.entry_wiping = 1;
     }
 }
 
@@ -770,7 +770,7 @@ uint32_t port_front_campaign_phase()
 
 void port_front_campaign_unlock_all(int enabled)
 {
-    screen.unlock_all = enabled != 0 ? 1 : 0;
+    campaignScreen.unlock_all = enabled != 0 ? 1 : 0;
 }
 
 void port_front_campaign_return(int won)
@@ -779,43 +779,43 @@ void port_front_campaign_return(int won)
     CampaignPicker& pick = screen_picker();
     const uint32_t finished = pick.mission;
     screen_fx_reset();
-    screen.cross_from = finished;
+    campaignScreen.cross_from = finished;
     bool crossing = false;
     if (won != 0 && finished < kScreenMissions) {
         const bool first_clear = !screen_cleared(finished);
         hooks.port_campaign_progress_clear(finished);
-        screen.done_mask |= 1u << finished;
+        campaignScreen.done_mask |= 1u << finished;
         uint32_t next = finished;
         bool found = false;
         if (finished > kScreenLastStory) {
             next = hooks.port_campaign_story_after_lab(finished);
             found = first_clear && next != finished;
-        } else if (finished == screen.unlocked && finished < kScreenLastStory) {
-            screen.unlocked = finished + 1;
+        } else if (finished == campaignScreen.unlocked && finished < kScreenLastStory) {
+            campaignScreen.unlocked = finished + 1;
             next = finished + 1;
             const uint32_t lab = hooks.port_campaign_lab_after(finished);
             if (lab != finished && !screen_cleared(lab) && screen_playable(lab))
                 next = lab;
             found = true;
-        } else if (finished == screen.unlocked) {
+        } else if (finished == campaignScreen.unlocked) {
             next = kScreenLastStory;
             found = true;
         }
         if (found) {
             screen_select(next);
-            if (screen.unlock_all != 0 && !screen_playable(next))
+            if (campaignScreen.unlock_all != 0 && !screen_playable(next))
                 campaign_cycle_mission(1);
-            screen.cross_to = pick.mission;
+            campaignScreen.cross_to = pick.mission;
             int32_t mx = 0;
             int32_t my = 0;
             campaign_marker(finished, &mx, &my);
-            screen.x = campaign_centre_x(mx);
-            screen.y = campaign_centre_y(my);
-            screen.scroll_frame = kCampaignScrollFrames;
-            screen.map_age = 0;
-            screen.return_stage = 1;
-            screen.return_age = 0;
-            campaign_world_fx_reset(screen.x, screen.y, kScreenFxSeed);
+            campaignScreen.x = campaign_centre_x(mx);
+            campaignScreen.y = campaign_centre_y(my);
+            campaignScreen.scroll_frame = kCampaignScrollFrames;
+            campaignScreen.map_age = 0;
+            campaignScreen.return_stage = 1;
+            campaignScreen.return_age = 0;
+            campaign_world_fx_reset(campaignScreen.x, campaignScreen.y, kScreenFxSeed);
             crossing = true;
         }
     }
@@ -825,7 +825,7 @@ void port_front_campaign_return(int won)
     hooks.port_front_show_campaign();
     hooks.port_battle_cancel();
     if (won != 0 && finished == kScreenLastStory)
-        screen.return_stage = 0;
+        campaignScreen.return_stage = 0;
 }
 
 int port_front_campaign_preview(uint32_t mission)
@@ -835,12 +835,12 @@ int port_front_campaign_preview(uint32_t mission)
     screen_picker().hard = data_02290118[kCampaignProfileHardByte] != 0 ? 1 : 0;
     if (campaign_begin() != 0)
         return 0;
-    screen.unlocked = std::max(
-        screen.unlocked, std::min(campaign_hooks().port_campaign_story_after_lab(mission - 1), kScreenLastStory));
+    campaignScreen.unlocked = std::max(
+        campaignScreen.unlocked, std::min(campaign_hooks().port_campaign_story_after_lab(mission - 1), kScreenLastStory));
     screen_select(mission - 1);
     screen_picker().phase = kCampaignPhaseWorld;
-    screen.map_age = kCampaignMarkerSettled;
-    screen.scroll_frame = kCampaignScrollFrames;
+    campaignScreen.map_age = kCampaignMarkerSettled;
+    campaignScreen.scroll_frame = kCampaignScrollFrames;
     screen_centre_on_mission();
     campaign_hooks().port_front_show_campaign();
     return 1;
@@ -848,8 +848,8 @@ int port_front_campaign_preview(uint32_t mission)
 
 void port_front_campaign_view(int32_t* x, int32_t* y)
 {
-    *x = screen.x;
-    *y = screen.y;
+    *x = campaignScreen.x;
+    *y = campaignScreen.y;
 }
 
 uint32_t port_front_campaign_text_id()
@@ -869,12 +869,12 @@ uint32_t port_front_campaign_text_visible()
 
 uint32_t port_front_campaign_entry_age()
 {
-    return screen.entry_age;
+    return campaignScreen.entry_age;
 }
 
 uint32_t port_front_campaign_wipe()
 {
-    return screen.wipe;
+    return campaignScreen.wipe;
 }
 
 uint32_t port_front_campaign_transition()
@@ -883,13 +883,13 @@ uint32_t port_front_campaign_transition()
     if (phase == kCampaignPhaseWorld) {
         if (screen_crossing())
             return 1;
-        const uint32_t pop = screen.map_age < kCampaignMarkerSettled ? kCampaignMarkerSettled - screen.map_age : 0;
-        return (kCampaignScrollFrames - std::min(screen.scroll_frame, kCampaignScrollFrames)) + pop;
+        const uint32_t pop = campaignScreen.map_age < kCampaignMarkerSettled ? kCampaignMarkerSettled - campaignScreen.map_age : 0;
+        return (kCampaignScrollFrames - std::min(campaignScreen.scroll_frame, kCampaignScrollFrames)) + pop;
     }
     if (phase == kCampaignPhaseLaunch) {
-        uint32_t frames = 1 + (kCampaignWipeEnd + 29 - std::min(screen.wipe, kCampaignWipeEnd + 29)) / kScreenWipeStep;
-        if (screen.entry_wiping == 0 && screen.entry_age < kCampaignEntryLength)
-            frames += kCampaignEntryLength - screen.entry_age;
+        uint32_t frames = 1 + (kCampaignWipeEnd + 29 - std::min(campaignScreen.wipe, kCampaignWipeEnd + 29)) / kScreenWipeStep;
+        if (campaignScreen.entry_wiping == 0 && campaignScreen.entry_age < kCampaignEntryLength)
+            frames += kCampaignEntryLength - campaignScreen.entry_age;
         return frames;
     }
     return 0;
