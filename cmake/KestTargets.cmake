@@ -111,6 +111,13 @@ function(add_kest_test name)
         target_compile_definitions(${name} PRIVATE KEST_SDL2_BESIDE=1)
     endif()
     set(env "KEST_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+    if(KEST_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
+        # AddressSanitizer records the call stack of every allocation and free (30 frames by default), and the
+        # fixtures allocate a great deal: 10 frames take 2 to 25 % off a test program's processor time. Detection is
+        # the same; only the allocation and free stacks a report prints are cut to their 10 innermost frames (the
+        # faulting access's own stack is whole), which still name the test and the code that made the block.
+        list(APPEND env "ASAN_OPTIONS=malloc_context_size=10")
+    endif()
     list(APPEND env ${T_ENVIRONMENT})
     if(CMAKE_CROSSCOMPILING OR NOT KEST_TEST_EACH_CASE)
         # One ctest case per test program: under Wine (each process start is slow) and in CI, where a process
