@@ -476,14 +476,17 @@ void screen_crossing_frame()
         if (age > 15) {
             next(4);
             hooks.Sound_PlaySe(kScreenBurstSound);
-            campaignScreen.bursts += campaign_world_fx_burst(campaignScreen.cross_from, 0, campaignScreen.x, campaignScreen.y);
+            campaignScreen.bursts
+                += campaign_world_fx_burst(campaignScreen.cross_from, 0, campaignScreen.x, campaignScreen.y);
         }
         break;
     case 4:
         if (age == 24)
-            campaignScreen.bursts += campaign_world_fx_burst(campaignScreen.cross_from, 1, campaignScreen.x, campaignScreen.y);
+            campaignScreen.bursts
+                += campaign_world_fx_burst(campaignScreen.cross_from, 1, campaignScreen.x, campaignScreen.y);
         if (age == 48)
-            campaignScreen.bursts += campaign_world_fx_burst(campaignScreen.cross_from, 2, campaignScreen.x, campaignScreen.y);
+            campaignScreen.bursts
+                += campaign_world_fx_burst(campaignScreen.cross_from, 2, campaignScreen.x, campaignScreen.y);
         if (age > 47 && campaign_world_fx_busy() == 0) {
             next(5);
             hooks.port_audio_music_fade(-1, kScreenMusicFull, kScreenFadeFrames);
@@ -500,7 +503,8 @@ void screen_crossing_frame()
     case 6:
         if (campaignScreen.scroll_frame >= kCampaignScrollFrames) {
             next(7);
-            campaignScreen.arrivals += campaign_world_fx_arrival(campaignScreen.cross_to, campaignScreen.x, campaignScreen.y);
+            campaignScreen.arrivals
+                += campaign_world_fx_arrival(campaignScreen.cross_to, campaignScreen.x, campaignScreen.y);
             hooks.Sound_PlaySe(kScreenArrivalSound);
         }
         break;
@@ -835,8 +839,8 @@ int port_front_campaign_preview(uint32_t mission)
     screen_picker().hard = data_02290118[kCampaignProfileHardByte] != 0 ? 1 : 0;
     if (campaign_begin() != 0)
         return 0;
-    campaignScreen.unlocked = std::max(
-        campaignScreen.unlocked, std::min(campaign_hooks().port_campaign_story_after_lab(mission - 1), kScreenLastStory));
+    campaignScreen.unlocked = std::max(campaignScreen.unlocked,
+        std::min(campaign_hooks().port_campaign_story_after_lab(mission - 1), kScreenLastStory));
     screen_select(mission - 1);
     screen_picker().phase = kCampaignPhaseWorld;
     campaignScreen.map_age = kCampaignMarkerSettled;
@@ -883,11 +887,13 @@ uint32_t port_front_campaign_transition()
     if (phase == kCampaignPhaseWorld) {
         if (screen_crossing())
             return 1;
-        const uint32_t pop = campaignScreen.map_age < kCampaignMarkerSettled ? kCampaignMarkerSettled - campaignScreen.map_age : 0;
+        const uint32_t pop
+            = campaignScreen.map_age < kCampaignMarkerSettled ? kCampaignMarkerSettled - campaignScreen.map_age : 0;
         return (kCampaignScrollFrames - std::min(campaignScreen.scroll_frame, kCampaignScrollFrames)) + pop;
     }
     if (phase == kCampaignPhaseLaunch) {
-        uint32_t frames = 1 + (kCampaignWipeEnd + 29 - std::min(campaignScreen.wipe, kCampaignWipeEnd + 29)) / kScreenWipeStep;
+        uint32_t frames
+            = 1 + (kCampaignWipeEnd + 29 - std::min(campaignScreen.wipe, kCampaignWipeEnd + 29)) / kScreenWipeStep;
         if (campaignScreen.entry_wiping == 0 && campaignScreen.entry_age < kCampaignEntryLength)
             frames += kCampaignEntryLength - campaignScreen.entry_age;
         return frames;

@@ -6,7 +6,7 @@
 #include "game/front/front_assets.h"
 #include "game/front/front_hooks.h"
 #include "game/front/front_launch.h"
-#include "game/front/front_screens_interim.h"
+#include "game/front/front_screens.h"
 #include "game/front/front_skin.h"
 #include "game/front/front_state.h"
 #include "game/front/front_title.h"

@@ -1,4 +1,4 @@
-#include "game/front/front_screens_interim.h"
+#include "game/front/front_screens.h"
 
 #include "game/front/display_screen.h"
 #include "game/front/front_launch.h"
@@ -8,21 +8,6 @@
 #include "game/front/sound_room.h"
 #include "game/front/survival_screen.h"
 #include "game/shell/base/fault_latch.h"
-
-namespace {
-
-// The screens' names in the log, by FrontOpening.
-constexpr const char* kOpeningNames[] = {
-    "War Room",
-    "Survival",
-    "History",
-    "Varovu Duvu",
-    "Gallery",
-    "Sound Room",
-    "Display",
-};
-
-} // namespace
 
 int front_open_screen(FrontOpening screen, uint32_t argument)
 {
@@ -42,8 +27,7 @@ int front_open_screen(FrontOpening screen, uint32_t argument)
         port_diagnostic("Survival resources unavailable");
         return -1;
     }
-    const uint32_t index = static_cast<uint32_t>(screen);
-    if (index < sizeof(kOpeningNames) / sizeof(kOpeningNames[0]))
-        port_diagnostic("%s: this screen is not built yet.", kOpeningNames[index]);
+    // The War Room is opened by its own page (war_open), never through here.
+    port_diagnostic("Front end: no opener for screen %u", static_cast<unsigned>(screen));
     return -1;
 }

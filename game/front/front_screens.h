@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-
 // The screens the main menu opens.
 enum FrontOpening : uint32_t {
     kOpenWarRoom,
