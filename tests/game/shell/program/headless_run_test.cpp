@@ -790,6 +790,18 @@ constexpr struct {
 } kYieldPresses[] = { { kKeyStart, 12 }, { kKeyDown, 8 }, { kKeyDown, 8 }, { kKeyA, 12 }, { kKeyDown, 8 },
     { kKeyA, 12 }, { kKeyDown, 8 }, { kKeyA, 60 } };
 
+// The key of the yield script at a battle frame, the script having begun at `yield_from` (0 between its presses).
+uint16_t yield_press_at(uint32_t frame, uint32_t yield_from)
+{
+    uint32_t at = yield_from;
+    for (const auto& press : kYieldPresses) {
+        if (frame == at)
+            return press.key;
+        at += 1 + press.wait;
+    }
+    return 0;
+}
+
 uint16_t versus_game_front_key()
 {
     switch (port_front_screen()) {
@@ -841,13 +853,7 @@ uint16_t versus_game_battle_key()
             return 0;
         game.yield_from = game.battle_frames;
     }
-    uint32_t at = game.yield_from;
-    for (const auto& press : kYieldPresses) {
-        if (game.battle_frames == at)
-            return press.key;
-        at += 1 + press.wait;
-    }
-    return 0;
+    return yield_press_at(game.battle_frames, game.yield_from);
 }
 
 TEST_F(HeadlessRun, AWholeVersusGameAgainstTheComputerByKeys)
@@ -1119,13 +1125,7 @@ uint16_t war_game_battle_key()
             return 0;
         warGame.yield_from = warGame.battle_frames;
     }
-    uint32_t at = warGame.yield_from;
-    for (const auto& press : kYieldPresses) {
-        if (warGame.battle_frames == at)
-            return press.key;
-        at += 1 + press.wait;
-    }
-    return 0;
+    return yield_press_at(warGame.battle_frames, warGame.yield_from);
 }
 
 TEST_F(HeadlessRun, AWarRoomBattleFromTheMenuToItsResultAndBackByKeys)
@@ -1473,13 +1473,7 @@ uint16_t design_game_battle_key()
             return 0;
         designGame.yield_from = designGame.battle_frames;
     }
-    uint32_t at = designGame.yield_from;
-    for (const auto& press : kYieldPresses) {
-        if (designGame.battle_frames == at)
-            return press.key;
-        at += 1 + press.wait;
-    }
-    return 0;
+    return yield_press_at(designGame.battle_frames, designGame.yield_from);
 }
 
 TEST_F(HeadlessRun, ADesignRoomDraftDrawnNamedSavedReopenedAndTestPlayedByKeysAndTaps)
