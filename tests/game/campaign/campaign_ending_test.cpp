@@ -126,6 +126,20 @@ uint32_t entry(uint32_t mission, uint32_t days, uint32_t score)
     return mission | days << 8 | score << 20;
 }
 
+// Copies every file below `from` to the same place below `to`, making folders as needed (a recursive
+// std::filesystem::copy refuses a folder that exists on some platforms).
+void copy_art(const std::string& from, const std::string& to)
+{
+    namespace fs = std::filesystem;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
+        if (!entry.is_regular_file())
+            continue;
+        const fs::path target = fs::path(to) / fs::relative(entry.path(), from);
+        fs::create_directories(target.parent_path());
+        fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+    }
+}
+
 class EndingTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -134,7 +148,7 @@ protected:
         dir_ = std::make_unique<kit::TempDir>("ending");
         folder_ = std::make_unique<kit::PreparedFolder>(dir_->path());
         tree_ = std::make_unique<kit::RomTree>(folder_->files_dir());
-        std::filesystem::copy(art_->path(), tree_->root(), std::filesystem::copy_options::recursive);
+        copy_art(art_->path(), tree_->root());
         world = EndingWorld {};
         world.files = tree_->root();
         data_ = std::make_unique<kit::ScopedEnv>("KEST_DATA", folder_->native_dir().c_str());
