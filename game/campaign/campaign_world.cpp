@@ -12,6 +12,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_ui.h"
@@ -436,10 +437,14 @@ int world_panel(uint32_t* pixels)
         if (panel[i] != 0)
             pixels[i] = panel[i];
     world_text(pixels, 104, 56, world_ui_text(kPanelTitle), kWorldText);
-    // The three COs with the most cleared missions; a later CO takes a place only with a strictly larger count.
+    // The three COs with the most cleared missions, in the order of the field art's CO list; a later CO takes a
+    // place only with a strictly larger count. An id outside 1..27 in the list is passed over.
     uint32_t places[3] = {};
     uint32_t counts[3] = {};
-    for (uint32_t co = 1; co <= kLastCo; ++co) {
+    for (const uint8_t listed : art_data_021687c4_u8) {
+        const uint32_t co = listed;
+        if (co == 0 || co > kLastCo)
+            continue;
         const uint32_t count = data_02290118[kCampaignProfileCounters + co];
         for (uint32_t k = 0; k < 3; ++k) {
             if (count > counts[k]) {
