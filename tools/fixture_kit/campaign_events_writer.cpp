@@ -252,8 +252,7 @@ Bytes CampaignEvents::file() const
 
 bool CampaignEvents::write(const PreparedFolder& folder) const
 {
-    return folder.write_fixed("campaign_events.bin", kMagic, payload()) && folder.pin_fixed("campaign_events.bin")
-        && pin_layout();
+    return folder.write_pinned_fixed("campaign_events.bin", kMagic, payload()) && pin_layout();
 }
 
 bool CampaignEvents::pin_layout() const

@@ -256,7 +256,7 @@ Bytes CommandersBuilder::bytes() const
 
 bool CommandersBuilder::write(const PreparedFolder& folder) const
 {
-    return folder.write_native("commander_rules.bin", bytes()) && folder.pin_fixed("commander_rules.bin");
+    return folder.write_pinned_fixed("commander_rules.bin", "KRX1", payload_);
 }
 
 bool write_commander_rules(const PreparedFolder& folder)

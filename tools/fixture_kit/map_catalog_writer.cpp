@@ -325,8 +325,7 @@ Bytes MapCatalog::file() const
 
 bool MapCatalog::write(const PreparedFolder& folder) const
 {
-    return folder.write_fixed("map_catalog.bin", kMagic, payload()) && folder.pin_fixed("map_catalog.bin")
-        && events_.pin_layout();
+    return folder.write_pinned_fixed("map_catalog.bin", kMagic, payload()) && events_.pin_layout();
 }
 
 bool write_map_catalog(const PreparedFolder& folder)

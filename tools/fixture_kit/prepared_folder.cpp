@@ -67,6 +67,11 @@ bool PreparedFolder::pin_fixed(const std::string& name) const
     return port_pin_set(name.c_str(), digest_text(fnv1a64(payload)));
 }
 
+bool PreparedFolder::write_pinned_fixed(const std::string& name, const char magic[4], const Bytes& payload) const
+{
+    return write_fixed(name, magic, payload) && port_pin_set(name.c_str(), digest_text(fnv1a64(payload)));
+}
+
 bool PreparedFolder::write_audio_driver(const Bytes& bytes) const
 {
     return write_file(audio_driver_path(), bytes);

@@ -35,6 +35,9 @@ public:
     // FNV-1a-64 of everything after its 4-byte magic. False when the file is missing or shorter than the magic,
     // or when the settings table has no key `name`.
     bool pin_fixed(const std::string& name) const;
+    // write_fixed, then pins the digest of `payload` itself (the bytes just written, not read back): false when
+    // the write fails or the settings table has no key `name`.
+    bool write_pinned_fixed(const std::string& name, const char magic[4], const Bytes& payload) const;
     // Writes the sound driver pack.
     bool write_audio_driver(const Bytes& bytes) const;
     // Writes the `ready` marker.

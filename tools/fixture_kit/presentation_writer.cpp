@@ -315,6 +315,18 @@ const std::vector<KitTerrainPicture>& kit_terrain_pictures()
 }
 
 PresentationWriter::PresentationWriter()
+    : records_(default_writer().records_)
+{
+}
+
+const PresentationWriter& PresentationWriter::default_writer()
+{
+    // The default records depend on nothing but fixed tables: built once, then copied into each writer.
+    static const PresentationWriter built { DefaultBuild {} };
+    return built;
+}
+
+PresentationWriter::PresentationWriter(DefaultBuild /*unused*/)
 {
     uint32_t seed = 100;
     for (const PresentationRecordLayout& layout : kLayout)
@@ -459,16 +471,17 @@ uint32_t PresentationWriter::unit_terrain_u32(uint32_t offset) const
 
 Bytes PresentationWriter::payload() const
 {
-    ByteWriter writer;
+    // One buffer of the whole size: the records hold their fixed sizes, so the payload never grows past it.
+    Bytes payload;
+    payload.reserve(kPresentationFilePayload);
     for (const Bytes& bytes : records_)
-        writer.bytes(bytes);
-    return writer.take();
+        payload.insert(payload.end(), bytes.begin(), bytes.end());
+    return payload;
 }
 
 bool PresentationWriter::write(const PreparedFolder& folder) const
 {
-    return folder.write_fixed("presentation.bin", kPresentationFileMagic, payload())
-        && folder.pin_fixed("presentation.bin");
+    return folder.write_pinned_fixed("presentation.bin", kPresentationFileMagic, payload());
 }
 
 SurvivalWriter::SurvivalWriter()
@@ -501,7 +514,7 @@ namespace kit {
 
 bool SurvivalWriter::write(const PreparedFolder& folder) const
 {
-    return folder.write_fixed("survival.bin", kSurvivalFileMagic, payload()) && folder.pin_fixed("survival.bin");
+    return folder.write_pinned_fixed("survival.bin", kSurvivalFileMagic, payload());
 }
 
 } // namespace kit

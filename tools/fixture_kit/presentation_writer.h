@@ -113,6 +113,10 @@ public:
     bool write(const PreparedFolder& folder) const;
 
 private:
+    struct DefaultBuild { };
+    // Builds the default records (the public constructor copies them from default_writer()).
+    explicit PresentationWriter(DefaultBuild /*unused*/);
+    static const PresentationWriter& default_writer();
     PresentationWriter& area_u32(uint32_t offset, uint32_t value);
     std::vector<Bytes> records_;
 };

@@ -57,7 +57,7 @@ Bytes StartupScripts::file() const
 
 bool StartupScripts::write(const PreparedFolder& folder) const
 {
-    return folder.write_fixed("startup.bin", kMagic, payload()) && folder.pin_fixed("startup.bin");
+    return folder.write_pinned_fixed("startup.bin", kMagic, payload());
 }
 
 bool write_startup(const PreparedFolder& folder)

@@ -529,5 +529,26 @@ TEST(FixedRead, MissingFileIsReportedOnlyByTheOpenerAndPinFixedPinsWhatWasWritte
     port_pin_reset();
 }
 
+TEST(FixedRead, WritePinnedFixedPinsThePayloadItWrote)
+{
+    DataFolder data("fixed-pinned");
+    const kit::PreparedFolder& folder = data.folder;
+    kit::Bytes buffer(kFixedLength);
+
+    kit::Bytes payload = kit::pattern_bytes(kFixedLength, 29);
+    ASSERT_TRUE(folder.write_pinned_fixed(kFixedName, "KTF1", payload));
+    std::optional<uint64_t> pinned = port_pin_digest(kFixedName);
+    EXPECT_EQ(pinned, std::optional<uint64_t>(kit::fnv1a64(payload)));
+    // Reading the file back pins the same digest, and the reader accepts the file under it.
+    ASSERT_TRUE(folder.pin_fixed(kFixedName));
+    EXPECT_EQ(port_pin_digest(kFixedName), pinned);
+    EXPECT_EQ(
+        port_native_fixed_read(kFixedName, "KTF1", buffer.data(), kFixedLength, kFixedName), FixedPayloadStatus::Ok);
+    EXPECT_EQ(buffer, payload);
+    // A name the settings table does not hold cannot be pinned.
+    EXPECT_FALSE(folder.write_pinned_fixed("not_a_setting.bin", "KTF1", payload));
+    port_pin_reset();
+}
+
 } // namespace
 } // namespace native_data_test
