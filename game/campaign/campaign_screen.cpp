@@ -1,5 +1,6 @@
 #include "game/campaign/campaign_screen.h"
 
+#include "game/campaign/campaign_ending.h"
 #include "game/campaign/campaign_hooks.h"
 #include "game/campaign/campaign_picker.h"
 #include "game/campaign/campaign_text.h"
@@ -8,6 +9,7 @@
 #include "game/campaign/skill_editor.h"
 #include "game/campaign/skill_sets.h"
 #include "game/rules/map_load.h"
+#include "game/saves/progress_image.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
@@ -347,6 +349,27 @@ uint32_t screen_terms_co()
     return co == kScreenOpenSlot ? 0 : co & 0x7Fu;
 }
 
+bool screen_in_ending(uint32_t phase)
+{
+    return phase >= kEndingPhaseScene && phase <= kEndingPhaseRank;
+}
+
+// After every call into the ending its phase is the screen's; its way back lands on the world map, with the marker
+// shown at once after the end card.
+void screen_take_ending_phase()
+{
+    const uint32_t phase = ending_phase();
+    screen_picker().phase = phase;
+    if (phase == kCampaignPhaseWorld && ending_map_age_reset() != 0)
+        campaignScreen.map_age = kCampaignMarkerSettled;
+}
+
+void screen_start_ending()
+{
+    ending_begin();
+    screen_take_ending_phase();
+}
+
 // Leaving for the menu: a running crossing is cut with the music back at once.
 int32_t screen_leave()
 {
@@ -669,10 +692,15 @@ int campaign_profile_enter(uint32_t continuing, uint32_t new_hard)
         data_02290118[kCampaignProfileHardByte] = static_cast<uint8_t>(new_hard != 0 ? 1 : 0);
     }
     screen_picker().hard = data_02290118[kCampaignProfileHardByte] != 0 ? 1 : 0;
+    // A retail profile whose campaign is finished goes straight to its ending.
+    const bool finished = continuing != 0 && campaign_hooks().port_retail_save_enabled() != 0
+        && data_02290118[kProfileEntryCount] == kProfileFinished;
     if (campaign_begin() != 0) {
-        port_task_fault("campaign front resources unavailable");
+        port_task_fault(finished ? "campaign ending resources unavailable" : "campaign front resources unavailable");
         return -1;
     }
+    if (finished)
+        screen_start_ending();
     campaign_hooks().port_front_show_campaign();
     return 0;
 }
@@ -712,7 +740,12 @@ int32_t campaign_keys(uint16_t pressed, uint16_t repeated)
         if (force_rank_input(pressed, repeated) != 0)
             pick.phase = pick.force_rank_return_phase;
         return kScreenStay;
-    default: return kScreenStay;
+    default:
+        if (!screen_in_ending(pick.phase))
+            return kScreenStay;
+        const int32_t answer = ending_keys(pressed);
+        screen_take_ending_phase();
+        return answer == kEndingLeave ? kEndingLeave : kScreenStay;
     }
 }
 
@@ -742,6 +775,8 @@ int32_t campaign_pointer(int32_t x, int32_t y)
     default:
         if (pick.phase < kCampaignPhaseSkills)
             return campaign_keys(corner ? kKeyB : kKeyA, 0);
+        if (screen_in_ending(pick.phase))
+            return campaign_keys(kKeyA, 0); // in the ending every tap is A
         return kScreenStay;
     }
 }
@@ -828,8 +863,17 @@ void port_front_campaign_return(int won)
     pick.phase = kCampaignPhaseWorld;
     hooks.port_front_show_campaign();
     hooks.port_battle_cancel();
-    if (won != 0 && finished == kScreenLastStory)
+    if (won != 0 && finished == kScreenLastStory) {
         campaignScreen.return_stage = 0;
+        screen_start_ending();
+    }
+}
+
+int campaign_ending_draw(uint32_t* pixels, int upper)
+{
+    const int result = ending_draw(pixels, upper);
+    screen_take_ending_phase();
+    return result;
 }
 
 int port_front_campaign_preview(uint32_t mission)

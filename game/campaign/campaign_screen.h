@@ -1,6 +1,7 @@
 // The campaign screen of the front end: the prologue pages, the world map with its mission markers, the mission
 // briefing and terms, the mission CO picker and skill editor (campaign_picker.h, skill_editor.h), the notice of a
-// mission that cannot be played and the launch presentation that ends in a campaign launch. Its phase, mission,
+// mission that cannot be played, the launch presentation that ends in a campaign launch, and the ending
+// (campaign_ending.h) after the last story mission is won or a finished profile is continued. Its phase, mission,
 // difficulty and CO choices live in the picker's state (campaign_picker.h); the rest is kept here.
 //
 // The world map's view scrolls with an ease-in-out over 60 frames; after a won battle the crossing runs (a pause,
@@ -64,6 +65,8 @@ int32_t campaign_pointer(int32_t x, int32_t y);
 void campaign_frame();
 // Draws the lower (upper = 0) or upper screen of the current phase; 0, or -1 when drawing fails.
 int campaign_draw(uint32_t* pixels, int upper);
+// Draws one screen of the ending (phases 11..19; the lower screen moves it on by a frame) and takes its phase.
+int campaign_ending_draw(uint32_t* pixels, int upper);
 
 // The next choosable mission from the selected one (direction 1 forward, else backward); the selection changes
 // (choices rebuilt, scroll started) only when one is found.

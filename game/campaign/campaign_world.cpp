@@ -2,6 +2,7 @@
 // launch presentation and its closing wipe.
 #include "game/campaign/campaign_world.h"
 
+#include "game/campaign/campaign_ending.h"
 #include "game/campaign/campaign_hooks.h"
 #include "game/campaign/campaign_picker.h"
 #include "game/campaign/campaign_screen.h"
@@ -724,6 +725,9 @@ int campaign_draw(uint32_t* pixels, int upper)
     case kCampaignPhaseNotice: return upper != 0 ? world_panel(pixels) : world_notice(pixels);
     case kCampaignPhaseLaunch: return entry_draw(pixels, upper);
     case kCampaignPhaseSkills: return force_rank_draw(pixels, upper);
-    default: return campaign_hooks().wallpaper(pixels, upper);
+    default:
+        if (phase >= kEndingPhaseScene && phase <= kEndingPhaseRank)
+            return campaign_ending_draw(pixels, upper);
+        return campaign_hooks().wallpaper(pixels, upper);
     }
 }

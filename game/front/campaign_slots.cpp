@@ -156,7 +156,9 @@ int32_t campaign_slot_confirm()
         hooks.port_play_counters_load();
         hooks.port_campaign_progress_open(slot);
     }
-    if (campaign_slots.continuing != 0 && campaign_suspends[slot] != 0) {
+    // A finished campaign goes to its ending even when one of its missions was suspended.
+    if (campaign_slots.continuing != 0 && campaign_suspends[slot] != 0
+        && hooks.port_retail_campaign_profile_ending(slot) == 0) {
         hooks.port_battle_save_select(kSlotCampaignSuspend);
         return kFrontLaunchContinue;
     }

@@ -31,6 +31,7 @@
 #include "game/battle_view/ui_text.h"
 #include "game/battle_view/unit_icons.h"
 #include "game/campaign/battle_score.h"
+#include "game/campaign/campaign_ending.h"
 #include "game/campaign/campaign_event_functions.h"
 #include "game/campaign/campaign_hooks.h"
 #include "game/campaign/campaign_objects.h"
@@ -624,6 +625,8 @@ void bind_campaign(Binder& b)
     KEST_BIND_REAL(b, campaign_keys);
     KEST_BIND_REAL(b, campaign_pointer);
     KEST_BIND_REAL(b, campaign_draw);
+    KEST_BIND_REAL(b, port_front_campaign_phase);
+    KEST_BIND_REAL(b, ending_music);
     KEST_BIND_REAL(b, port_front_campaign_slot_co);
     KEST_BIND_REAL(b, port_front_campaign_hard);
     KEST_BIND_REAL(b, port_front_campaign_loaded);

@@ -4,12 +4,14 @@
 // the launch presentation's timing, and the crossing after a won battle. The saves' progress services are small
 // fakes of the labs' rules (lab 25 follows mission 9, 26 follows 11, 27 follows 13).
 #include "game/battle_view/ui_text.h"
+#include "game/campaign/campaign_ending.h"
 #include "game/campaign/campaign_hooks.h"
 #include "game/campaign/campaign_picker.h"
 #include "game/campaign/campaign_screen.h"
 #include "game/campaign/campaign_text.h"
 #include "game/campaign/campaign_world.h"
 #include "game/front/front_assets.h"
+#include "game/saves/progress_image.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/data/native_map_catalog.h"
@@ -40,6 +42,8 @@ struct FakeProgress {
     int returns_to_screen = 0;
     std::vector<std::array<int32_t, 3>> fades;
     std::vector<uint32_t> sounds;
+    int retail = 0;
+    int awards_saved = 0; // what saving the ending's awards answers
 };
 FakeProgress progress;
 
@@ -121,6 +125,8 @@ protected:
         };
         hooks.Sound_PlaySe = [](uint32_t id) { progress.sounds.push_back(id); };
         hooks.read_file = kit_read_file;
+        hooks.port_retail_save_enabled = [] { return progress.retail; };
+        hooks.port_campaign_progress_awards = [](const uint8_t*, uint32_t) { return progress.awards_saved; };
         campaign_install_hooks(&hooks);
         data_02290118[kCampaignProfileHardByte] = 0;
     }
@@ -162,7 +168,7 @@ protected:
 };
 
 // The next mission after a battle: (unlocked, finished, won, labs unlocked, cleared before) -> (selected, unlocked,
-// crossing).
+// crossing, phase).
 struct NextCase {
     const char* name;
     uint32_t unlocked;
@@ -174,16 +180,17 @@ struct NextCase {
     uint32_t unlocked_after;
     uint32_t stage;
     uint32_t scroll_frame; // 60: the view stands (a crossing starts there); 0: it scrolls to the selection
+    uint32_t phase; // the world map, or the ending's clear picture
 };
 
 const NextCase kNextCases[] = {
-    { "first clear opens the next story mission", 3, 3, 1, 0, 0x7, 4, 4, 1, 60 },
-    { "mission 9 with lab 25 open selects the lab", 9, 9, 1, 1, 0x1FF, 25, 10, 1, 60 },
-    { "lab 25 cleared first leads to mission 10", 10, 25, 1, 1, 0x3FF, 10, 10, 1, 60 },
-    { "lab 25 cleared again opens nothing", 10, 25, 1, 1, 0x3FF | 1u << 25, 25, 10, 0, 0 },
-    { "a replayed mission opens nothing", 5, 2, 1, 0, 0x1F, 2, 5, 0, 0 },
-    { "a lost battle opens nothing", 5, 5, 0, 0, 0x1F, 5, 5, 0, 0 },
-    { "the last story mission stays and the ending follows", 24, 24, 1, 0, 0xFFFFFF, 24, 24, 0, 60 },
+    { "first clear opens the next story mission", 3, 3, 1, 0, 0x7, 4, 4, 1, 60, 4 },
+    { "mission 9 with lab 25 open selects the lab", 9, 9, 1, 1, 0x1FF, 25, 10, 1, 60, 4 },
+    { "lab 25 cleared first leads to mission 10", 10, 25, 1, 1, 0x3FF, 10, 10, 1, 60, 4 },
+    { "lab 25 cleared again opens nothing", 10, 25, 1, 1, 0x3FF | 1u << 25, 25, 10, 0, 0, 4 },
+    { "a replayed mission opens nothing", 5, 2, 1, 0, 0x1F, 2, 5, 0, 0, 4 },
+    { "a lost battle opens nothing", 5, 5, 0, 0, 0x1F, 5, 5, 0, 0, 4 },
+    { "the last story mission stays and the ending follows", 24, 24, 1, 0, 0xFFFFFF, 24, 24, 0, 60, 16 },
 };
 
 class NextMission : public ScreenTest, public ::testing::WithParamInterface<NextCase> { };
@@ -199,7 +206,7 @@ TEST_P(NextMission, AfterTheBattle)
     EXPECT_EQ(port_front_campaign_mission(), c.selected);
     EXPECT_EQ(campaign_screen().unlocked, c.unlocked_after);
     EXPECT_EQ(campaign_screen().return_stage, c.stage);
-    EXPECT_EQ(port_front_campaign_phase(), kCampaignPhaseWorld);
+    EXPECT_EQ(port_front_campaign_phase(), c.phase);
     EXPECT_EQ(progress.returns_to_screen, 2) << "the preview and the return show the campaign screen";
     EXPECT_EQ(progress.cleared, c.won != 0 ? std::vector<uint32_t> { c.finished } : std::vector<uint32_t> {});
     EXPECT_EQ(campaign_screen().scroll_frame, c.scroll_frame);
@@ -220,6 +227,75 @@ INSTANTIATE_TEST_SUITE_P(
                 ch = '_';
         return name;
     });
+
+// The ending after the last story mission: its phases are the screen's, drawn and keyed through the screen; the end
+// card's end lands on the world map with the marker shown; the total rank's confirmation leaves for the menu's top
+// page once its awards are saved. (This kit has no ending art: the pictures stay empty.)
+TEST_F(ScreenTest, WinningTheLastMissionPlaysTheEndingThenTheMapOrTheMenu)
+{
+    std::vector<uint32_t> pixels(256 * 192);
+    progress.done = 0xFFFFFF;
+    enter(24, 24);
+    port_front_campaign_return(1);
+    EXPECT_EQ(port_front_campaign_phase(), kEndingPhaseClear);
+    EXPECT_EQ(campaign_ending().phase, kEndingPhaseClear);
+    EXPECT_EQ(campaign_screen().return_stage, 0u) << "no crossing runs under the ending";
+    EXPECT_EQ(fault(), "campaign clear artwork unavailable");
+    // The clear picture stands 160 lower-screen frames, then the first epilogue scene follows; upper frames and taps
+    // before then change nothing.
+    for (int i = 0; i < 159; ++i) {
+        campaign_draw(pixels.data(), 0);
+        campaign_draw(pixels.data(), 1);
+    }
+    EXPECT_EQ(campaign_pointer(100, 100), 0);
+    EXPECT_EQ(port_front_campaign_phase(), kEndingPhaseClear);
+    campaign_draw(pixels.data(), 0);
+    EXPECT_EQ(port_front_campaign_phase(), kEndingPhaseScene);
+
+    // The end card's last frame (428 frames, 0..427) outside the retail saves goes back to the world map.
+    ending_start_phase(kEndingPhaseCard);
+    ending_state().frame = 427;
+    ASSERT_LT(campaign_screen().map_age, kCampaignMarkerSettled);
+    campaign_draw(pixels.data(), 0);
+    EXPECT_EQ(port_front_campaign_phase(), kCampaignPhaseWorld);
+    EXPECT_EQ(campaign_screen().map_age, kCampaignMarkerSettled);
+    press(kKeyA);
+    EXPECT_EQ(port_front_campaign_phase(), kCampaignPhaseBriefing) << "the map takes its keys again";
+
+    // The total rank once settled (frame 172): a failed save stays for a retry, a saved one leaves (4), by key or tap.
+    ending_start_phase(kEndingPhaseRank);
+    campaign_picker_edit().phase = kEndingPhaseRank;
+    ending_state().frame = 172;
+    EXPECT_EQ(campaign_keys(kKeyA, kKeyA), 0);
+    EXPECT_EQ(port_front_campaign_phase(), kEndingPhaseRank);
+    EXPECT_EQ(campaign_ending().rank_save_failed, 1u);
+    progress.awards_saved = 1;
+    EXPECT_EQ(campaign_pointer(100, 100), 4);
+}
+
+// Continuing a profile: a retail profile whose campaign is finished opens the ending; otherwise the map.
+TEST_F(ScreenTest, ContinuingAFinishedRetailProfileOpensTheEnding)
+{
+    struct Case {
+        int retail;
+        uint8_t next_mission;
+        uint32_t phase;
+    };
+    const Case cases[] = {
+        { 1, 0xFF, kEndingPhaseClear },
+        { 0, 0xFF, kCampaignPhaseWorld }, // the native saves know no finished profile
+        { 1, 5, kCampaignPhaseWorld },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.retail * 1000 + c.next_mission);
+        progress.retail = c.retail;
+        progress.mission = 5;
+        data_02290118[kProfileEntryCount] = c.next_mission;
+        ASSERT_EQ(campaign_profile_enter(1, 0), 0);
+        EXPECT_EQ(port_front_campaign_phase(), c.phase);
+    }
+    data_02290118[kProfileEntryCount] = 0;
+}
 
 TEST_F(ScreenTest, TheKeysCycleOverChoosableMissionsOnly)
 {

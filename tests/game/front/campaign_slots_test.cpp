@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace campaign_slots_test {
@@ -478,6 +479,59 @@ TEST_P(CampaignAnswerTest, TheCampaignsAnswerLaunchesStaysOrLeavesForTheMenu)
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, CampaignAnswerTest, ::testing::ValuesIn(kCampaignAnswers), kest_test::CaseName());
+
+// Continue on a retail profile: a finished campaign enters the campaign screen (for its ending) even with a suspended
+// battle; an unfinished one with a suspended battle continues that battle.
+TEST_F(CampaignSlotsTest, ContinuingAFinishedCampaignEntersTheScreenBeforeAnySuspendedBattle)
+{
+    struct Case {
+        int ending;
+        int32_t suspended;
+        int32_t launch;
+        int entered;
+    };
+    const Case cases[] = {
+        { 0, 230, kFrontLaunchContinue, 0 },
+        { 1, 230, kFrontLaunchNone, 1 },
+        { 1, 0, kFrontLaunchNone, 1 },
+    };
+    static int entered = 0;
+    FrontHooks& hooks = front_hooks();
+    hooks.port_play_counters_save = [] { return 1; };
+    hooks.campaign_profile_enter = [](uint32_t continuing, uint32_t) {
+        entered += continuing != 0 ? 1 : 0;
+        return 0;
+    };
+    profiles.retail = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ending * 1000 + c.suspended);
+        entered = 0;
+        profiles.ending[1] = c.ending;
+        campaign_suspends[1] = c.suspended;
+        campaign_slots.continuing = 1;
+        campaign_slots.slot_mask = 0b010;
+        campaign_slots.slot = 1;
+        EXPECT_EQ(campaign_slot_confirm(), c.launch);
+        EXPECT_EQ(entered, c.entered);
+    }
+    campaign_suspends[1] = 0;
+}
+
+// The campaign screen's music: the ending's own songs in its phases (11 and above), the menu's song before them.
+TEST_F(CampaignSlotsTest, TheEndingPhasesPlayTheEndingsMusic)
+{
+    static uint32_t phase = 0;
+    FrontHooks& hooks = front_hooks();
+    hooks.port_front_campaign_phase = [] { return phase; };
+    hooks.ending_music = [] { return int32_t { 0x70000000 }; };
+    open_front();
+    front_state.screen = FRONT_CAMPAIGN;
+    const std::pair<uint32_t, int32_t> cases[] = { { 4, 7 }, { 10, 7 }, { 11, 0x70000000 }, { 19, 0x70000000 } };
+    for (const auto& [shown, song] : cases) {
+        phase = shown;
+        EXPECT_EQ(port_front_music(), song) << shown;
+    }
+}
 
 } // namespace
 } // namespace campaign_slots_test
