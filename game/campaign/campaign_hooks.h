@@ -1,11 +1,11 @@
 // The services of other subsystems that the campaign's event scripts, story-map actions, satellite, map objects and
-// mission controller call: the sound, the map camera, the map effects' flashes, shakes, eruptions, missiles and
-// object attacks, the computer player's view of a cell, the campaign screen's CO slots and return, the battle input,
-// menus, markers and busy states, the day banner, the saves' campaign checkpoint, the Survival introduction's wall, the
-// front end's clock, wall layers, windows, portraits and icons that the skill editor draws with, and what the ending
-// reads, draws and saves with: the ROM files, the recap's map, the credits glyphs, names and faces, the save mode, the
-// credits-seen mark and the ending awards. The game program
-// binds them at start-up; unbound slots are neutral (they do nothing and answer zero).
+// mission controller call: the sound, the map camera, the map effects' flashes, shakes, eruptions, heal presentation,
+// missiles and object attacks, the computer player's view of a cell, the campaign screen's CO slots and return, the
+// battle input, menus, markers and busy states, the day banner, the saves' campaign checkpoint, the Survival
+// introduction's wall, the front end's clock, wall layers, windows, portraits and icons that the skill editor draws
+// with, and what the ending reads, draws and saves with: the ROM files, the recap's map, the credits glyphs, names and
+// faces, the save mode, the credits-seen mark and the ending awards. The game program binds them at start-up; unbound
+// slots are neutral (they do nothing and answer zero).
 #pragma once
 
 #include <cstdint>
@@ -38,6 +38,8 @@ struct TaskRecord;
     X(effects, int, PortBlast_ScriptedMissileStart, (int32_t x, int32_t y, int32_t damage, TaskRecord * parent))       \
     X(effects, int, PortRetailAi_ActingUnit_AttackObject, (int32_t x, int32_t y, uint32_t flag))                       \
     X(effects, int, PortRetailAi_CaptureViewPending, ())                                                               \
+    X(effects, int, port_campaign_heal_view_start, ())                                                                 \
+    X(effects, int, port_campaign_heal_view_pending, ())                                                               \
     X(effects, PortRetailAiSprite*, PortRetailAiSprite_Init,                                                           \
         (PortRetailAiSprite * sprite, const void* data, uint16_t tag, uint8_t flags))                                  \
     X(effects, PortRetailAiSprite*, PortRetailAiSprite_SetAnimation,                                                   \

@@ -508,13 +508,23 @@ void port_campaign_objects_turn()
     }
     if (state.players_ptr[state.current_player].army != kArmyInvader)
         return;
-    // The heal presentation is not built: crystals and obelisks heal with their presentation only, so they leave
-    // the units as they are for now; the cannons fire.
+    // With a crystal or obelisk standing, its presentation heals when it starts; otherwise each heals at once.
+    bool healers = false;
+    for (const MapObject& object : state.map_objects) {
+        if (MapObject_Kind(object) == kObjectNone)
+            break;
+        ObjectHealTask heal {};
+        healers = healers || MapObject_GetHealTask(&object, &heal) != 0;
+    }
+    const bool presented = healers && campaign_hooks().port_campaign_heal_view_start() != 0;
     for (const MapObject& object : state.map_objects) {
         if (MapObject_Kind(object) == kObjectNone)
             break;
         const uint32_t kind = MapObject_Kind(object);
-        if (object.hp != 0 && (kind == kObjectBlackCannon || kind == kObjectMinicannon) && object.countdown == 0)
+        ObjectHealTask heal {};
+        if (!presented && MapObject_GetHealTask(&object, &heal) != 0)
+            ObjectHealTask_RepairUnits(&heal);
+        else if (object.hp != 0 && (kind == kObjectBlackCannon || kind == kObjectMinicannon) && object.countdown == 0)
             objects_fire(object);
     }
 }

@@ -19,7 +19,8 @@ extern const uint16_t* data_02167e98[kVolcanoVariants];
 // far stay.
 void port_campaign_objects_setup();
 // The objects' turn actions at a turn start: countdowns, the volcanoes' eruptions on player 1's turns, and on the
-// turns of army 5 the cannons' fire.
+// turns of army 5 the crystals' and obelisk's heal (through the heal presentation when it starts, else at once) and
+// the cannons' fire.
 void port_campaign_objects_turn();
 // Chooses a cannon's target: the enemy unit in its cone with the best score (HP x cost / 100; later cells win ties).
 // 1 and the target's cell, slot and damage when one was found.

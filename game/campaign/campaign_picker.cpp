@@ -736,6 +736,26 @@ void port_front_campaign_restore_slot(uint32_t player, uint32_t partner, uint32_
         picker.choices[slot] = index;
 }
 
+uint32_t port_front_campaign_co()
+{
+    return port_front_campaign_slot_co(1, 0);
+}
+
+uint32_t port_front_campaign_partner()
+{
+    return port_front_campaign_slot_co(1, 1);
+}
+
+void port_front_campaign_restore_co(uint32_t co)
+{
+    port_front_campaign_restore_slot(1, 0, co);
+}
+
+void port_front_campaign_restore_partner(uint32_t co)
+{
+    port_front_campaign_restore_slot(1, 1, co);
+}
+
 void port_front_campaign_loaded(uint32_t map_id)
 {
     if (port_campaign_map(map_id) == 0)

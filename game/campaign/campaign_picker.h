@@ -106,6 +106,11 @@ int port_front_campaign_hard();
 // A continued battle's CO (bit 7 cleared) back into an open slot's choice; 0 changes nothing, except for a partner
 // slot of the hard campaign, which then chooses no partner.
 void port_front_campaign_restore_slot(uint32_t player, uint32_t partner, uint32_t co);
+// Player 1's CO and partner slots: port_front_campaign_slot_co and port_front_campaign_restore_slot for player 1.
+uint32_t port_front_campaign_co();
+uint32_t port_front_campaign_partner();
+void port_front_campaign_restore_co(uint32_t co);
+void port_front_campaign_restore_partner(uint32_t co);
 // A campaign battle on map_id was prepared or continued: the difficulty from the open profile, the mission of the
 // map, and the choices rebuilt when the mission changed or the campaign is hard.
 void port_front_campaign_loaded(uint32_t map_id);

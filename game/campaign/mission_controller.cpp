@@ -621,6 +621,7 @@ int port_campaign_busy()
     if (mission.active == 0)
         return 0;
     return port_campaign_satellite_busy() != 0 || port_satellite_view_busy() != 0
+            || campaign_hooks().port_campaign_heal_view_pending() != 0
             || campaign_hooks().PortBlast_ScriptedMissilePending() != 0 || EventScript_IsRunning() != 0
             || gEventScriptQueue[0] != nullptr
         ? 1

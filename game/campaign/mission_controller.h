@@ -52,7 +52,7 @@ void port_campaign_reset();
 int port_campaign_active();
 // Active on a two-front story mission.
 int port_campaign_linked();
-// Scripts, a strike, a scripted missile or the satellite view hold up play.
+// Scripts, a strike, a scripted missile, the satellite view or the heal presentation hold up play.
 int port_campaign_busy();
 // The Survival intro wall is shown.
 int port_survival_intro_active();

@@ -636,6 +636,22 @@ void ObjectHealTask_RepairUnits(ObjectHealTask* task)
     func_020c4018();
 }
 
+int MapObject_GetHealTask(const MapObject* object, ObjectHealTask* task)
+{
+    if (object == nullptr || object->hp == 0)
+        return 0;
+    const uint32_t kind = MapObject_Kind(*object);
+    if (kind != kObjectBlackCrystal && kind != kObjectBlackObelisk)
+        return 0;
+    const bool obelisk = kind == kObjectBlackObelisk;
+    int32_t dx = 0;
+    int32_t dy = 0;
+    MapObject_GetKindOffset(kind, &dx, &dy);
+    *task = ObjectHealTask { object->x + dx, object->y + dy, obelisk ? kObeliskHealArea : kCrystalHealArea, 0,
+        obelisk ? kObeliskHealAmount : kCrystalHealAmount };
+    return 1;
+}
+
 int32_t DamageFromCannons(uint32_t player, uint32_t slot)
 {
     return CheckSkillsEquipped(Player_GetSkillSet(player, slot), kSkillCannonDamage) ? kCannonDamageReduction : 0;

@@ -162,6 +162,11 @@ int Map_AddTileOffset(int32_t* x, int32_t* y, uint32_t pattern, uint32_t index);
 // player's.
 void Unit_ParalyseAtTile(int32_t x, int32_t y, uint32_t player);
 
+// The heal areas (tile-offset patterns) and amounts of a black crystal and a black obelisk.
+inline constexpr uint32_t kCrystalHealArea = 2;
+inline constexpr uint32_t kObeliskHealArea = 4;
+inline constexpr int32_t kCrystalHealAmount = 2;
+inline constexpr int32_t kObeliskHealAmount = 4;
 // The work record of a heal: the cell, its tile-offset pattern, the step counter and the HP steps repaired.
 struct ObjectHealTask {
     int32_t x;
@@ -173,6 +178,10 @@ struct ObjectHealTask {
 // Repairs, rearms and refuels free every army-5 unit (not category 6) on the cells of the pattern from offset
 // `step` on; the step advances once per offset and once more at the pattern's end; then func_020c4018.
 void ObjectHealTask_RepairUnits(ObjectHealTask* task);
+// The heal of a standing black crystal or black obelisk: its area is the range the tile bytes mark (pattern 2 around
+// the crystal, pattern 4 around the obelisk's centre, the object's cell plus its kind's anchor offset) and it repairs
+// 2 (crystal) or 4 (obelisk). 1 with the work record filled, 0 for any other kind or a destroyed object.
+int MapObject_GetHealTask(const MapObject* object, ObjectHealTask* task);
 // 20 when the player's CO slot has skill 43, else 0.
 int32_t DamageFromCannons(uint32_t player, uint32_t slot);
 // 10 when the player's CO slot has skill 42, else 0.

@@ -67,6 +67,7 @@
 #include "game/effects/effect_scripts.h"
 #include "game/effects/effect_sprites.h"
 #include "game/effects/effects_hooks.h"
+#include "game/effects/heal_view.h"
 #include "game/effects/map_animation.h"
 #include "game/effects/missile_effects.h"
 #include "game/effects/object_effects.h"
@@ -313,6 +314,8 @@ void bind_effects(Binder& b)
     KEST_BIND_REAL(b, PortVolcano_Start);
     KEST_BIND_REAL(b, PortVolcano_Pending);
     KEST_BIND_REAL(b, PortVolcano_Reset);
+    KEST_BIND_REAL(b, port_campaign_heal_view_start);
+    KEST_BIND_REAL(b, port_campaign_heal_view_pending);
     KEST_BIND_REAL(b, PortBlast_SatelliteSiloLaunch);
     KEST_BIND_REAL(b, PortBlast_ScriptedMissileStart);
     KEST_BIND_REAL(b, port_day_banner_enable);

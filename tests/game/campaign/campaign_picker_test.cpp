@@ -110,6 +110,37 @@ TEST_F(PickerTest, ChoicesStepOverCosInUse)
     EXPECT_EQ(campaign_info_co(5), 0u) << "an id above 27";
 }
 
+// Player 1's services read and restore its two slots only: a continued battle's CO (bit 7 cleared) becomes the
+// choice when offered, an id not offered or a CO of 0 changes nothing, and in the hard campaign a partner of 0 chooses
+// no partner.
+TEST_F(PickerTest, PlayerOnesServicesReadAndRestoreItsTwoSlots)
+{
+    load(0);
+    EXPECT_EQ(port_front_campaign_co(), 20u);
+    EXPECT_EQ(port_front_campaign_partner(), 21u);
+    port_front_campaign_restore_co(0x80 | 5);
+    port_front_campaign_restore_partner(3);
+    EXPECT_EQ(slots(), (Slots { 5, 3, 3, 5 })) << "army 1's slots are not player 1's";
+    port_front_campaign_restore_co(9); // not offered
+    port_front_campaign_restore_partner(0);
+    EXPECT_EQ(port_front_campaign_co(), 5u);
+    EXPECT_EQ(port_front_campaign_partner(), 3u) << "a partner of 0 outside the hard campaign";
+
+    // The hard list: 9, 11 and 15 unlocked.
+    const uint8_t order[6] = { 9, 11, 15, 0 };
+    std::memcpy(art_data_0215abe4_u8, order, sizeof(order));
+    for (uint32_t co = 0; co < 28; ++co)
+        gPlayRecords[59 + 28 * co] = co == 9 || co == 11 || co == 15 ? 0x80 : 0;
+    std::memset(data_02290118 + 130, 0, 8);
+    load(1);
+    ASSERT_EQ(port_front_campaign_co(), 9u);
+    ASSERT_EQ(port_front_campaign_partner(), 11u);
+    port_front_campaign_restore_partner(0);
+    EXPECT_EQ(port_front_campaign_partner(), 0u) << "the hard list's end: no partner";
+    port_front_campaign_restore_co(0);
+    EXPECT_EQ(port_front_campaign_co(), 9u) << "a CO of 0 changes nothing";
+}
+
 TEST_F(PickerTest, TakingAnOpenSlotsCoSwapsAndAFixedOneIsRefused)
 {
     load(0);

@@ -29,6 +29,7 @@
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/temp_dir.h"
 
+#include <array>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <set>
@@ -47,6 +48,8 @@ struct HookLog {
     std::vector<std::string> fades; // "from>to/frames"
     int32_t effects_busy = 0; // what PortTile_FlashOrTimedShakePending answers
     int32_t silo_ok = 1; // what PortBlast_SatelliteSiloLaunch answers
+    int32_t heal_view = 0; // what port_campaign_heal_view_start answers
+    int32_t heal_views = 0; // its calls
 };
 HookLog hookLog;
 
@@ -74,6 +77,11 @@ int sees_everything(uint32_t, int32_t, int32_t)
 {
     return 1;
 }
+int heal_view_start()
+{
+    ++hookLog.heal_views;
+    return hookLog.heal_view;
+}
 
 class EventScriptsTest : public rules_test::Fixture<> {
 protected:
@@ -89,6 +97,7 @@ protected:
         hooks.PortBlast_SatelliteSiloLaunch = silo_launch;
         hooks.PortVolcano_Start = log_eruption;
         hooks.Player_CanSeeUnitAt = sees_everything;
+        hooks.port_campaign_heal_view_start = heal_view_start;
         campaign_install_hooks(&hooks);
         port_campaign_event_functions_install(port_campaign_event_functions());
         for (EventCommandHandler& handler : data_021585c0)
@@ -824,6 +833,52 @@ TEST_F(EventScriptsTest, CannonTiesGoToTheCellScannedLater)
     EXPECT_EQ(target.x, 3) << "equal scores: the one further right in the lower row";
     EXPECT_EQ(target.y, 4);
     EXPECT_EQ(target.damage, 30);
+}
+
+// The crystals and the obelisk on an invader turn: with the presentation refused (animations off, no effect layer,
+// no art) they heal at once, 2 steps for the crystal and 4 for the obelisk, invader units of their areas only;
+// with the presentation started it heals instead and nothing is healed now. The cannon fires either way, and on
+// another army's turn nothing is healed and no presentation is asked for.
+TEST_F(EventScriptsTest, CrystalsAndTheObeliskHealTheInvadersOfTheirAreas)
+{
+    const struct {
+        const char* name;
+        uint32_t current;
+        int32_t presentation; // what the start answers
+        std::array<int32_t, 5> hp; // the five units' HP after the turn
+        int32_t asked; // presentations asked for
+    } cases[] = {
+        { "healed at once", 2, 0, { 50, 30, 30, 70, 30 }, 1 },
+        { "left to the presentation", 2, 1, { 30, 30, 30, 30, 30 }, 1 },
+        { "not the invaders' turn", 1, 1, { 30, 30, 30, 30, 30 }, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit::BattleBuilder b(
+            { "............", "............", "............", "............", "............", "............" });
+        b.player(1, kit::kHuman, 0).player(2, kit::kComputer, 1).current(c.current);
+        b.unit(2, kit::kTank, 2, 1).hp(30); // in the crystal's area (the kit's pattern 2 is the cross)
+        b.unit(2, kit::kTank, 3, 3).hp(30); // diagonal to the crystal: outside
+        b.unit(1, kit::kTank, 1, 2).hp(30); // in the area, not an invader
+        b.unit(2, kit::kTank, 10, 3).hp(30); // two right of the obelisk's centre (pattern 4)
+        b.unit(2, kit::kTank, 9, 3).hp(30); // next to the centre: outside pattern 4
+        b.unit(1, kit::kTank, 5, 5).hp(100); // below the minicannon
+        build(b);
+        state().players_ptr[2].army = 5;
+        Map_AddBlackCrystalObject(2, 2);
+        Map_AddBlackObeliskObject(8, 3); // centre (8, 3)
+        Map_AddMinicannonObject(5, 3, 1, 1, 0); // facing down, fires when its countdown reaches 0
+        hookLog.heal_view = c.presentation;
+        hookLog.heal_views = 0;
+        kit::ObjectData::bind();
+        port_campaign_objects_turn();
+        kit::ObjectData::clear();
+        ASSERT_EQ(fault(), "");
+        for (uint32_t n = 0; n < 5; ++n)
+            EXPECT_EQ(unit(b.slot(n)).status & rules::kStatusHpMask, c.hp[n]) << "unit " << n;
+        EXPECT_EQ(hookLog.heal_views, c.asked);
+        EXPECT_EQ(unit(b.slot(5)).status & rules::kStatusHpMask, c.current == 2 ? 70 : 100) << "the cannon";
+    }
 }
 
 TEST_F(EventScriptsTest, FinaleQuestionFollowsLeftAndRight)

@@ -47,12 +47,18 @@ struct MissionLog {
     std::vector<std::string> texts; // port_ui_text: "x,y:text#colour"
     int menu_open = 0; // what port_menu_active answers
     std::vector<std::string> restored; // port_front_campaign_restore_slot: "player.partner=co"
+    int heal_pending = 0; // what port_campaign_heal_view_pending answers
 };
 MissionLog missionLog;
 
 int log_menu_active()
 {
     return missionLog.menu_open;
+}
+
+int log_heal_pending()
+{
+    return missionLog.heal_pending;
 }
 
 uint32_t log_slot_co(uint32_t army, uint32_t which)
@@ -138,6 +144,7 @@ protected:
         hooks.port_campaign_progress_finish = log_finish;
         hooks.port_ui_text = log_text;
         hooks.port_menu_active = log_menu_active;
+        hooks.port_campaign_heal_view_pending = log_heal_pending;
         campaign_install_hooks(&hooks);
         port_campaign_event_functions_install(port_campaign_event_functions());
         const kit::CampaignEvents events;
@@ -336,6 +343,12 @@ TEST_F(MissionTest, TriggerListsRunAtTurnStartEachFrameAndPerUnit)
     EXPECT_EQ(port_campaign_busy(), 0);
     EXPECT_EQ(port_campaign_music(9), 9) << "the override ends on the first idle frame";
     EXPECT_EQ(port_campaign_tick(0), 0);
+
+    // The crystals' heal presentation holds up play while it runs.
+    missionLog.heal_pending = 1;
+    EXPECT_EQ(port_campaign_busy(), 1);
+    missionLog.heal_pending = 0;
+    EXPECT_EQ(port_campaign_busy(), 0);
 }
 
 TEST_F(MissionTest, ResultIsCommittedAndAFailedSaveIsRetried)

@@ -117,6 +117,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
         "port_front_versus_list_reset",
         "port_front_versus_reset",
         "port_front_war_reset",
+        "port_heal_view_reset",
         "port_intro_binding_reset",
         "port_intro_geometry_reset",
         "port_intro_services_reset",
