@@ -39,7 +39,7 @@ struct HealViewTask {
     uint32_t kind;
 };
 
-// The animation data of the crystal's (0) and the obelisk's (1) heal sprite: interim, see INTERIM.md.
+// The animation data of the crystal's (0) and the obelisk's (1) heal sprite (none unless set).
 const uint8_t* heal_animation[2] = {};
 
 int heal_update(TaskRecord* task);

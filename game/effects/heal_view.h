@@ -35,6 +35,7 @@ int port_campaign_heal_view_start();
 // 1 while the presentation's task runs.
 int port_campaign_heal_view_pending();
 
-// The sprite animations of the crystal's and the obelisk's heal (offset form). No prepared table supplies them yet
-// (INTERIM.md); without one the presentation runs its camera, sound and heal and shows no sprite. Null clears it.
+// The sprite animations of the crystal's and the obelisk's heal (offset form). No prepared file names them (the
+// presentation's art is only its tiles and palette), so the program sets none and the presentation runs its camera,
+// sound and heal without a sprite; a caller with an animation sets it here. Null clears it.
 void port_heal_view_set_animation(uint32_t kind, const uint8_t* animation);
