@@ -62,6 +62,29 @@ function(add_kest_program name)
     kest_copy_windows_runtime(${name})
 endfunction()
 
+# The test programs that run longest, with their seconds on two cores (sanitized natively, and under Wine for the
+# launcher's window): ctest starts the tests of highest COST first when it has no timings of its own yet, as in a fresh
+# clone, so that the long ones do not begin last and leave the other core idle at the end. Only the order changes.
+set(KEST_TEST_COSTS
+    launcher_window_tests=85 shell_main_tests_shard1=85 shell_main_tests_shard0=75 game_cutscene_tests=46
+    game_self_check_boot-smoke-dual=46 game_self_check_boot-smoke-single=46 game_self_check_intro-preview-smoke=43
+    shell_main_tests_shard2=40 game_front_tests=32 game_intro_tests=29 game_self_check_battle-smoke=28
+    game_self_check_battle-smoke-other-data=28 game_ai_tests_shard2=28 game_ai_tests_shard3=27
+    game_battle_view_tests_shard1=27 game_ai_tests_shard0=26 game_ai_tests_shard1=26 game_effects_tests_shard1=25
+    game_battle_view_tests_shard0=21 setup_worker_tests=18 game_rules_tests_shard2=17)
+
+# Gives the tests of this folder that KEST_TEST_COSTS names their COST.
+function(kest_apply_test_costs)
+    foreach(entry IN LISTS KEST_TEST_COSTS)
+        string(REPLACE "=" ";" pair "${entry}")
+        list(GET pair 0 test)
+        list(GET pair 1 cost)
+        if(TEST ${test})
+            set_tests_properties(${test} PROPERTIES COST ${cost})
+        endif()
+    endforeach()
+endfunction()
+
 # add_kest_test(name LIBS... SOURCES... [SHARDS n] [NATIVE_ONLY]): one test executable per library, cases found by
 # gtest. Every test links the base fixture kit; a test that builds battles lists the rules kit (fixture_kit_rules) in
 # LIBS. Where the whole program is one ctest test, SHARDS n makes it n tests instead, each running every n-th case
@@ -137,6 +160,7 @@ function(add_kest_test name)
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                              PROPERTIES ENVIRONMENT "${env}")
     endif()
+    kest_apply_test_costs()
 endfunction()
 
 # The compile options of code the fuzzers run: AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's coverage.

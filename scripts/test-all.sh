@@ -47,21 +47,31 @@ if [ "${KEST_TIDY_GATE:-1}" != 0 ]; then
     KEST_TIDY_BUILD=build/linux KEST_TIDY_JOBS="$jobs" bash scripts/tidy.sh >build/linux/tidy.log 2>&1 &
     tidy_pid=$!
 fi
-ctest --test-dir build/linux --output-on-failure -j "$test_jobs" || { [ -z "${tidy_pid:-}" ] || kill "$tidy_pid"; exit 1; }
+# The Windows build's configure step (which builds SDL2.dll and minizip from their Debian sources the first time, about
+# two minutes on two cores, and then finds them in the cache) also runs beside the tests, at the lowest priority, so
+# that it takes only the processor time they leave idle while the game's self-check runs wait for the frame clock.
+# -O1 rather than CMake's -O3 for Release (-O2 takes a fifth to a third longer on the largest units, -O3 longer still):
+# no figure of this build is a speed figure, and a maintainer's release build keeps CMake's Release flags.
+mkdir -p build
+nice -n 19 cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${launcher[@]}" \
+    -DKEST_SDL2_CACHE="${KEST_SDL2_CACHE:-$HOME/.cache/kest}" >build/win64-configure.log 2>&1 &
+configure_pid=$!
+stop_beside() { kill "$configure_pid" 2>/dev/null || true; [ -z "${tidy_pid:-}" ] || kill "$tidy_pid" 2>/dev/null || true; }
+ctest --test-dir build/linux --output-on-failure -j "$test_jobs" || { stop_beside; exit 1; }
 if [ -n "${tidy_pid:-}" ]; then
     stage "clang-tidy on the changed files (run beside the tests)"
     wait "$tidy_pid" || tidy_status=$?
     cat build/linux/tidy.log
-    [ "$tidy_status" = 0 ] || exit "$tidy_status"
+    [ "$tidy_status" = 0 ] || { stop_beside; exit "$tidy_status"; }
 fi
 
 stage "Windows x86-64 build (mingw-w64) and its tests under Wine"
 export WINEPREFIX=$root/build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-# -O1 rather than CMake's -O3 for Release (-O2 takes a fifth to a third longer on the largest units, -O3 longer still):
-# no figure of this build is a speed figure, and a maintainer's release build keeps CMake's Release flags.
-cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
-    -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${launcher[@]}" \
-    -DKEST_SDL2_CACHE="${KEST_SDL2_CACHE:-$HOME/.cache/kest}"
+configure_status=0
+wait "$configure_pid" || configure_status=$?
+cat build/win64-configure.log
+[ "$configure_status" = 0 ] || exit "$configure_status"
 cmake --build build/win64 -j "$jobs"
 # A prefix whose first start was cut short cannot load its own system libraries; make it anew once then.
 for attempt in 1 2; do

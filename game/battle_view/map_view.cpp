@@ -7,6 +7,7 @@
 #include "game/battle_view/view_common.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
+#include "game/rules/turn.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
@@ -255,6 +256,14 @@ int port_map_view_init_pair()
     const int current = port_map_view_init();
     port_map_view_bind();
     return other == 0 && current == 0 ? 0 : -1;
+}
+
+void port_map_cursor_set(int32_t x, int32_t y)
+{
+    BattleState* battle = port_current_battle();
+    if (battle == nullptr)
+        return;
+    MapCursor_SetTile(x, y, &battle->cursor_x, &battle->cursor_y, &battle->cursor_pixel_x, &battle->cursor_pixel_y);
 }
 
 int map_palette_prepare()

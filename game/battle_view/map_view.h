@@ -48,6 +48,9 @@ const MapViewBinding& port_map_view_binding();
 int port_map_view_init();
 // Both fronts, the current one last; 0, or -1 when either failed.
 int port_map_view_init_pair();
+// Places the current front's map cursor on cell (x, y): its cell and its pixel position, as a turn start places it.
+// Does nothing without a battle.
+void port_map_cursor_set(int32_t x, int32_t y);
 // Per-frame emblem and owner-colour preparation of the current front's store; 0, or -1.
 int map_palette_prepare();
 // Draws the current front's map from cell (fx, fy) into a 256 x 192 buffer; 0, or -1.

@@ -754,7 +754,10 @@ TEST_F(LauncherUpdates, AStagedUpdateIsAppliedAtOnceAndTheLauncherExits)
     open();
     launcher_click(120);
     ASSERT_TRUE(pump_until(window_gone));
-    EXPECT_EQ(read_all(at("update-record.txt")), "--update-check . kest-port/korvath v2.74.0\n" + apply_line());
+    // The launcher does not wait for the updater it starts: its record is awaited.
+    const std::string record = "--update-check . kest-port/korvath v2.74.0\n" + apply_line();
+    pump_until([&] { return read_all(at("update-record.txt")) == record; });
+    EXPECT_EQ(read_all(at("update-record.txt")), record);
     // The worker stays for the updater; no message was shown.
     EXPECT_TRUE(platform::file_exists(at(".kest-update/worker.exe")));
     EXPECT_TRUE(shown_messages.empty());
@@ -774,6 +777,7 @@ TEST_F(LauncherUpdates, AnInterruptedUpdateIsRecoveredAtTheNextStart)
     EXPECT_EQ(std::wstring(caption), L"Update required");
     // One second after the start, the automatic request starts the apply mode and the launcher exits.
     ASSERT_TRUE(pump_until(window_gone));
+    pump_until([&] { return read_all(at("update-record.txt")) == apply_line(); });
     EXPECT_EQ(read_all(at("update-record.txt")), apply_line());
     EXPECT_TRUE(shown_messages.empty());
 }

@@ -16,7 +16,6 @@
 #include "game/battle_view/battle_menu.h"
 #include "game/battle_view/battle_panel.h"
 #include "game/battle_view/battle_view_hooks.h"
-#include "game/battle_view/battle_view_shell_interim.h"
 #include "game/battle_view/co_info.h"
 #include "game/battle_view/corner_panel.h"
 #include "game/battle_view/map_camera.h"
@@ -779,7 +778,7 @@ void bind_battle_view(Binder& b)
     KEST_BIND_REAL(b, port_battle_input_ai);
     KEST_BIND_REAL(b, port_battle_pointer);
     KEST_BIND_REAL(b, port_battle_selected_unit_slot);
-    KEST_BIND_STANDIN(b, port_map_cursor_set);
+    KEST_BIND_REAL(b, port_map_cursor_set);
     KEST_BIND_REAL(b, port_battle_path_clear);
     KEST_BIND_REAL(b, port_battle_selection_active);
     KEST_BIND_REAL(b, port_battle_cancel);

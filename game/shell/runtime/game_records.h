@@ -1,8 +1,8 @@
-// Records of the game that several subsystems read and write and that live here until the module that owns them
-// is built (INTERIM.md): the progress flags 0..31, the map-object presentation's busy word, the Survival run
-// record, the map-select record and the main menu state. Each keeps the handheld game's name and byte layout. The
-// saves' records (play records, campaign profile, retail slot bookkeeping, loaded save record) are in
-// game/saves/save_records.h.
+// Records of the game that several subsystems read and write, kept here, below every layer that uses them (the
+// startup scripts' resets in the data layer, the rules, the saves, the modes, the front end, the campaign and the map
+// effects): the progress flags 0..31, the map-object presentation's busy word, the Survival run record, the
+// map-select record and the main menu state. Each keeps the handheld game's name and byte layout. The saves' records
+// (play records, campaign profile, retail slot bookkeeping, loaded save record) are in game/saves/save_records.h.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The program's service bindings: every slot bound, each service bound from one line of its owner, and INTERIM.md
 // held to the stand-ins actually bound in both directions: each bound stand-in listed by name in the first column,
 // on a row whose "where" column names a path in its owner's folder; each row still naming a stand-in, and every
-// file of "port_missing_" placeholders named by a row.
+// file of "port_missing_" placeholders named by a row or by the table of kept placeholders in docs/architecture.md.
 #include "game/ai/ai_hooks.h"
 #include "game/battle_view/battle_view_hooks.h"
 #include "game/campaign/campaign_events.h"
@@ -489,7 +489,7 @@ TEST(ProgramBindingsTest, EverySlotOfTheGameServicesIsBound)
 TEST(ProgramBindingsTest, EachServiceIsBoundOnceByAnExistingOwnerFolder)
 {
     const std::vector<ServiceBinding>& bindings = program_service_bindings();
-    ASSERT_FALSE(standins_of(bindings).empty());
+    ASSERT_FALSE(bindings.empty());
     std::set<std::string> seen;
     for (const ServiceBinding& binding : bindings) {
         EXPECT_TRUE(seen.insert(binding.service).second) << binding.service << " is bound twice";
@@ -567,10 +567,16 @@ TEST(ProgramBindingsTest, EachRowOfInterimStillNamesAStandin)
     EXPECT_EQ(stale, std::vector<std::string> {}) << "rows of INTERIM.md whose service is built";
 }
 
+// A file of placeholders is named by a row of INTERIM.md or, when they are part of the design, by the table of kept
+// placeholders in docs/architecture.md.
 TEST(ProgramBindingsTest, InterimNamesEveryFileOfPlaceholders)
 {
     std::string interim = read_text(std::string(KEST_SOURCE_DIR) + "/INTERIM.md");
     ASSERT_FALSE(interim.empty()) << "cannot read INTERIM.md in " << KEST_SOURCE_DIR;
+    std::string kept = read_text(std::string(KEST_SOURCE_DIR) + "/docs/architecture.md");
+    ASSERT_NE(kept.find("Placeholders the system keeps"), std::string::npos)
+        << "docs/architecture.md has no table of kept placeholders";
+    interim += "\n" + kept;
     std::vector<std::string> files;
     source_files("game", files);
     ASSERT_FALSE(files.empty());
