@@ -839,6 +839,39 @@ TEST_F(BattleSaveTest, NativeModeFallsBackToTheImportFile)
     EXPECT_EQ(state().players_ptr[1].funds, 4321u);
 }
 
+// Retail mode: each kind's suspend is stored as its record with its suspended byte in the play records (Versus record
+// 6 and byte 12, War Room record 5 and byte 11, campaign profile 1 record 2 and byte 8), and no other record.
+TEST_F(BattleSaveTest, RetailSuspendOfEachKindStoresItsRecordAndSuspendedByte)
+{
+    save_format("retail");
+    struct Case {
+        const char* name;
+        uint32_t map;
+        uint8_t game_kind;
+        uint32_t record;
+        uint32_t suspended_byte;
+    };
+    const Case cases[] = {
+        { "Versus", 1, kGameKindFreeBattle, 6, 12 },
+        { "War Room", 5, kGameKindWarRoom, 5, 11 },
+        { "campaign", 224, kGameKindCampaign, 2, 8 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(path("retail.sav").c_str());
+        fresh_process();
+        prepare(c.map, c.game_kind);
+        ASSERT_EQ(port_battle_save_write(), 1) << port_battle_save_message();
+        RetailImagePtr image = open_retail_image();
+        ASSERT_TRUE(image);
+        for (uint32_t record = 1; record <= 6; ++record)
+            EXPECT_EQ(image_has_battle(image.get(), record), record == c.record) << "record " << record;
+        for (uint32_t at = 8; at <= 12; ++at)
+            EXPECT_EQ(image[kRetailImagePlayRecords + at], at == c.suspended_byte ? 1 : 0) << "play-record byte " << at;
+        EXPECT_EQ(gPlayRecords[c.suspended_byte], 1);
+    }
+}
+
 // Retail mode: a campaign suspend of profile 2 stores record 3 and rebuilds the profile from the game's open profile
 // record (profile index, started, suspended, the battle's day and map, the best points kept only for the same map,
 // the high game flags), its summary in the play records, the campaign state's last and current mission (map 230:
