@@ -6,6 +6,7 @@
 #include "tools/fixture_kit/save_writer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <utility>
