@@ -12,6 +12,7 @@
 #include "tools/fixture_kit/map_catalog_writer.h"
 #include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
+#include "tools/fixture_kit/retail_battle_writer.h"
 #include "tools/fixture_kit/rom_image_writer.h"
 #include "tools/fixture_kit/save_writer.h"
 #include "tools/fixture_kit/sound_archive_writer.h"
@@ -75,6 +76,12 @@ const std::vector<Command>& commands()
             run_retail_save_command },
         { "fuzz-seed-retail-save", "DIR: writes handheld save images as fuzz seeds",
             run_fuzz_seed_retail_save_command },
+        { "retail-battle",
+            "OUT FORM: writes a handheld save image holding a battle record (versus, two-front, campaign, satellite, "
+            "war-room, survival, empty, none, newer-generation, stale-generation, or a damage's name)",
+            run_retail_battle_command },
+        { "fuzz-seed-retail-battle", "DIR: writes the handheld battle records of every battle kind as fuzz seeds",
+            run_fuzz_seed_retail_battle_command },
         { "fuzz-seed-campaign-progress", "DIR: writes campaign progress and skills files as fuzz seeds",
             run_fuzz_seed_campaign_progress_command },
         { "fuzz-seed-save-files", "DIR: writes play counters, wallpaper and Versus skill-set files as fuzz seeds",

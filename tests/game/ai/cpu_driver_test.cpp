@@ -7,9 +7,17 @@
 #include "game/ai/cpu_playback.h"
 #include "game/ai/cpu_service.h"
 #include "game/rules/turn.h"
+#include "game/rules/map_load.h"
 #include "game/rules/two_front.h"
+#include "game/saves/battle_save.h"
 #include "playback_fixture.h"
+#include "tools/fixture_kit/ai_classes.h"
+#include "tools/fixture_kit/temp_dir.h"
 #include "tools/fixture_kit/two_front_builder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
 
 #include <gtest/gtest.h>
 #include <string>
@@ -29,7 +37,11 @@ protected:
         ai_test::PlaybackFixture<>::SetUp();
         if (HasFatalFailure())
             return;
-        // The rules reach the computer player through their hooks, as the game binds them; no day banner runs.
+        bind_computer_hooks();
+    }
+    // The rules reach the computer player through their hooks, as the game binds them; no day banner runs.
+    static void bind_computer_hooks()
+    {
         RulesHooks& h = rules_hooks();
         h.PortRetailAi_LiveMapReset = PortRetailAi_LiveMapReset;
         h.port_cpu_reset_profile = port_cpu_reset_profile;
@@ -284,6 +296,115 @@ TEST_F(DriverTest, ComputerPlayersPlayWholeTurns)
     EXPECT_EQ(nth(b, 0).x, 2) << "the foot unit waited where it stood";
     EXPECT_EQ(latched_fault(), "");
     PortRetailAi_SetTrace(nullptr, nullptr);
+}
+
+// One step of the computer player as its trace reports it: the trace fields (point, frame, random state, turn
+// state) and the action's kind, unit, destination, arguments and random state.
+struct TracedStep {
+    std::vector<uint32_t> fields;
+    bool operator==(const TracedStep&) const = default;
+};
+
+// A battle against the computer on catalog map 7 (plain land with each army's headquarters, base and city),
+// suspended on the human's turn as the battle menu suspends it, and continued after a reset of every module: the
+// computer's turns of the next three days (it moves, captures and buys) take the same steps (every trace record:
+// state, decision, random state) and leave the same battle and random state as the uninterrupted run. The computer mixes the frame count into the
+// random state when its turn starts, so both runs step the same frame numbers.
+TEST_F(DriverTest, ContinuedBattlePlaysTheComputersTurnsAsTheUninterruptedOne)
+{
+    const kit::TempDir dir("cpu_continue");
+    const kit::ScopedEnv save("KEST_SAVE", (dir / "battle.save").c_str());
+    const kit::ScopedEnv format("KEST_SAVE_FORMAT", "");
+    kit::TurnData data;
+    kit::with_ai_classes(data.combat());
+    ASSERT_TRUE(data.bind());
+    ASSERT_EQ(port_battle_prepare_direct(7), 0) << latched_fault();
+    BattleState& s = state();
+    s.rules.game_kind = kGameKindFreeBattle;
+    s.current_player = 1;
+    s.current_owner_code = 32;
+    s.current_first_slot = 0;
+    s.viewing_player = 1;
+    s.players_ptr[1].controller = kit::kHuman;
+    s.players_ptr[2].controller = kit::kComputer;
+    s.players_ptr[3].controller = 0; // the map's other armies' sites stand without players
+    s.players_ptr[4].controller = 0;
+    s.players_ptr[1].funds = 2000;
+    s.players_ptr[2].funds = 9000;
+    std::memset(s.units_ptr, 0, sizeof(s.units));
+    // Player 1's foot unit and tank near player 2's foot unit and tank (army 2's headquarters at (2, 1), its base at
+    // (2, 5)).
+    s.units_ptr[1] = UnitRecord { kit::kFoot, 0, 4, 2, { 0, 0 }, 100, 99, 0, 0, 0, 0 };
+    s.units_ptr[2] = UnitRecord { kit::kTank, 0, 6, 6, { 0, 0 }, 100, 70, 0, 0, 0, 0 };
+    s.units_ptr[65] = UnitRecord { kit::kFoot, 0, 3, 3, { 0, 0 }, 100, 99, 0, 0, 0, 0 };
+    s.units_ptr[66] = UnitRecord { kit::kTank, 0, 5, 4, { 0, 0 }, 60, 70, 0, 0, 0, 0 };
+    func_020c4448();
+    CurrentPlayer_SyncState();
+    Map_CountPlayerProperties();
+    Map_RebuildUnitTiles();
+    start(1);
+    gRngState = 0x2468ACE1u;
+    ASSERT_EQ(port_battle_save_write(), 1) << port_battle_save_message();
+
+    struct Run {
+        std::vector<TracedStep> steps;
+        std::vector<uint8_t> battle;
+        uint32_t rng = 0;
+    };
+    auto play = [this](Run& run) {
+        PortRetailAi_DailyEnable(1);
+        PortRetailAi_SetTrace(
+            [](const AiTraceRecord* record, void* context) {
+                TracedStep step { std::vector<uint32_t>(record->fields, record->fields + kAiTraceFields) };
+                const UnitAction& a = record->action;
+                step.fields.insert(step.fields.end(),
+                    { a.kind, a.unit, a.destination_x, a.destination_y, a.argument1, a.argument2, a.rng_state });
+                static_cast<std::vector<TracedStep>*>(context)->push_back(step);
+            },
+            &run.steps);
+        for (uint32_t n = 0; n < 20000 && state().day < 4; ++n) {
+            rules_test::set_frame(7000 + n);
+            if (state().current_player == 1 && PortRetailAi_DailyPending() == 0) {
+                ASSERT_EQ(port_turn_end(), 1) << "frame " << n;
+                continue;
+            }
+            frame();
+            ASSERT_EQ(latched_fault(), "") << "frame " << n;
+        }
+        PortRetailAi_SetTrace(nullptr, nullptr);
+        EXPECT_EQ(state().day, 4);
+        run.battle.assign(kBattleSaveSize, 0);
+        battle_save_fill(run.battle.data());
+        run.rng = gRngState;
+    };
+    Run uninterrupted;
+    play(uninterrupted);
+    ASSERT_FALSE(HasFatalFailure());
+    // The computer moved, captured and bought: a capture among its decisions, and army 2's slots 3 and 4 filled.
+    const auto captures = std::count_if(uninterrupted.steps.begin(), uninterrupted.steps.end(),
+        [](const TracedStep& t) { return t.fields[1] == kAiTraceAccepted && t.fields[kAiTraceFields] == kAiActionCapture; });
+    EXPECT_GT(captures, 0);
+    EXPECT_NE(state().units_ptr[67].type, 0);
+    EXPECT_NE(state().units_ptr[68].type, 0);
+
+    // A new run of the program: every module reset (the loaded data kept), the hooks bound again.
+    port_reset_modules_keeping_data();
+    runtime_ = std::make_unique<TaskRuntime>();
+    port_task_init(runtime_.get());
+    port_event_prepare();
+    rules_test::bind_hooks();
+    bind_computer_hooks();
+    ai_test::bind_views();
+    port_battle_save_select(kBattleSaveVersus);
+    ASSERT_EQ(port_battle_save_load(), 1) << port_battle_save_message();
+    Run continued;
+    play(continued);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(continued.steps.size(), uninterrupted.steps.size());
+    for (size_t i = 0; i < continued.steps.size(); ++i)
+        ASSERT_EQ(continued.steps[i].fields, uninterrupted.steps[i].fields) << "step " << i;
+    EXPECT_EQ(continued.rng, uninterrupted.rng);
+    EXPECT_EQ(continued.battle, uninterrupted.battle);
 }
 
 } // namespace

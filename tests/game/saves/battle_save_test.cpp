@@ -13,6 +13,7 @@
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
 #include "game/saves/battle_save.h"
+#include "game/saves/campaign_progress.h"
 #include "game/saves/global_progress.h"
 #include "game/saves/progress_image.h"
 #include "game/saves/retail_battle.h"
@@ -25,6 +26,8 @@
 #include "game/shell/data/native_map_catalog.h"
 #include "platform/fs.h"
 #include "tests/game/rules/rules_fixture.h"
+#include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/retail_battle_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <cstdio>
@@ -834,6 +837,278 @@ TEST_F(BattleSaveTest, NativeModeFallsBackToTheImportFile)
     port_battle_save_select(kBattleSaveVersus);
     EXPECT_EQ(port_battle_save_load(), 1) << port_battle_save_message();
     EXPECT_EQ(state().players_ptr[1].funds, 4321u);
+}
+
+// Retail mode: each kind's suspend is stored as its record with its suspended byte in the play records (Versus record
+// 6 and byte 12, War Room record 5 and byte 11, campaign profile 1 record 2 and byte 8), and no other record.
+TEST_F(BattleSaveTest, RetailSuspendOfEachKindStoresItsRecordAndSuspendedByte)
+{
+    save_format("retail");
+    struct Case {
+        const char* name;
+        uint32_t map;
+        uint8_t game_kind;
+        uint32_t record;
+        uint32_t suspended_byte;
+    };
+    const Case cases[] = {
+        { "Versus", 1, kGameKindFreeBattle, 6, 12 },
+        { "War Room", 5, kGameKindWarRoom, 5, 11 },
+        { "campaign", 224, kGameKindCampaign, 2, 8 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(path("retail.sav").c_str());
+        fresh_process();
+        prepare(c.map, c.game_kind);
+        ASSERT_EQ(port_battle_save_write(), 1) << port_battle_save_message();
+        RetailImagePtr image = open_retail_image();
+        ASSERT_TRUE(image);
+        for (uint32_t record = 1; record <= 6; ++record)
+            EXPECT_EQ(image_has_battle(image.get(), record), record == c.record) << "record " << record;
+        for (uint32_t at = 8; at <= 12; ++at)
+            EXPECT_EQ(image[kRetailImagePlayRecords + at], at == c.suspended_byte ? 1 : 0) << "play-record byte " << at;
+        EXPECT_EQ(gPlayRecords[c.suspended_byte], 1);
+    }
+}
+
+// Retail mode: a campaign suspend of profile 2 stores record 3 and rebuilds the profile from the game's open profile
+// record (profile index, started, suspended, the battle's day and map, the best points kept only for the same map,
+// the high game flags), its summary in the play records, the campaign state's last and current mission (map 230:
+// mission 6), the suspended byte and the active profile; the game's play records become the image's.
+TEST_F(BattleSaveTest, RetailCampaignSuspendRebuildsItsProfile)
+{
+    save_format("retail");
+    struct Case {
+        const char* name;
+        uint16_t open_map; // the open profile's suspended map before the suspend
+        uint16_t best; // stored for the suspended battle afterwards
+    };
+    const Case cases[] = {
+        { "same map keeps the best points", 230, 777 },
+        { "another map clears them", 224, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(path("retail.sav").c_str());
+        fresh_process();
+        port_campaign_set_active_profile(1);
+        prepare(230, kGameKindCampaign);
+        uint8_t* open = port_campaign_profile();
+        open[0] = 0;
+        open[kProfileStarted] = 0;
+        open[kProfileSuspended] = 0;
+        open[kProfileSuspendedMap] = static_cast<uint8_t>(c.open_map);
+        open[kProfileSuspendedMap + 1] = static_cast<uint8_t>(c.open_map >> 8);
+        open[kProfileSuspendedBest] = static_cast<uint8_t>(777 & 0xFF);
+        open[kProfileSuspendedBest + 1] = static_cast<uint8_t>(777 >> 8);
+        open[200] = 0x5A; // a byte the rebuild copies as it is
+        for (uint32_t i = 0; i < kGameFlagsHighSize; ++i)
+            gGameFlagsHigh[i] = static_cast<uint8_t>(0x11 * (i + 1));
+        ASSERT_EQ(port_battle_save_write(), 1) << port_battle_save_message();
+        EXPECT_STREQ(port_battle_save_message(), "Battle saved to retail file.");
+        RetailImagePtr image = open_retail_image();
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(image_has_battle(image.get(), 3));
+        EXPECT_FALSE(image_has_battle(image.get(), 2));
+        const uint8_t* stored = image_profile(image.get(), 1);
+        EXPECT_EQ(stored[0], 1);
+        EXPECT_EQ(stored[kProfileStarted], 1);
+        EXPECT_EQ(stored[kProfileSuspended], 1);
+        EXPECT_EQ(stored[kProfileSuspendedDay] | stored[kProfileSuspendedDay + 1] << 8, 3);
+        EXPECT_EQ(stored[kProfileSuspendedMap] | stored[kProfileSuspendedMap + 1] << 8, 230);
+        EXPECT_EQ(stored[kProfileSuspendedBest] | stored[kProfileSuspendedBest + 1] << 8, c.best);
+        EXPECT_EQ(stored[200], 0x5A);
+        EXPECT_EQ(Bytes(stored + kCampaignProfileFlags, stored + kCampaignProfileFlags + kGameFlagsHighSize),
+            (Bytes { 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88 }));
+        const uint8_t* play = image.get() + kRetailImagePlayRecords;
+        EXPECT_EQ(Bytes(play + kPlayRecordsSummaries + 16, play + kPlayRecordsSummaries + 32), Bytes(stored, stored + 16));
+        EXPECT_EQ(play[9], 1) << "profile 2's suspended byte";
+        EXPECT_EQ(play[kPlayRecordsActiveProfile], 1);
+        EXPECT_EQ(image_campaign_state(image.get(), 1)[0], 6);
+        EXPECT_EQ(image_campaign_state(image.get(), 1)[1], 6);
+        EXPECT_EQ(gPlayRecords[9], 1) << "the game's play records are the image's";
+        EXPECT_EQ(port_battle_save_map_for_profile(kBattleSaveCampaign, 1), 230);
+        EXPECT_EQ(port_battle_save_map_for_profile(kBattleSaveCampaign, 0), 0);
+    }
+}
+
+// --- The kit's save images of battle records ---------------------------------------------------------------------
+
+// The Continue kind that reads a handheld record.
+uint32_t kind_of_record(uint32_t record)
+{
+    switch (record) {
+    case 1: return kBattleSaveSurvival;
+    case 2: return kBattleSaveCampaign;
+    case 5: return kBattleSaveWarRoom;
+    default: return kBattleSaveVersus;
+    }
+}
+
+struct RecordCase {
+    const char* name;
+    kit::RecordBattle battle;
+    uint32_t kind;
+    uint32_t map;
+};
+
+// Retail mode: a record of each kind in a user's save is offered by its map query and continues; the battle holds
+// the record's blocks (the kit's record: day 4, player 1 current with the cursor at (3, 2), funds 4100 and 3200, a
+// transport in slot 1 with 90 HP carrying slot 2 (70 HP), army 2's unit of type 4 with 45 HP, tile HP 40 in cell
+// 5, the tile at (1, 0) changed to code 1, a map object of 50 HP, rain chance 10, random state 0x5EED1234, game
+// flags 0x00008001, player 1's first skill byte 12).
+TEST_F(BattleSaveTest, KitRecordOfEachKindContinues)
+{
+    save_format("retail");
+    const RecordCase cases[] = {
+        { "Versus", kit::RecordBattle::Versus, kBattleSaveVersus, 1 },
+        { "two fronts", kit::RecordBattle::TwoFront, kBattleSaveVersus, 1 },
+        { "campaign", kit::RecordBattle::Campaign, kBattleSaveCampaign, 224 },
+        { "map 242", kit::RecordBattle::Satellite, kBattleSaveCampaign, 242 },
+        { "War Room", kit::RecordBattle::WarRoom, kBattleSaveWarRoom, 5 },
+        { "Survival", kit::RecordBattle::Survival, kBattleSaveSurvival, 188 },
+    };
+    for (const RecordCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes record = kit::battle_record(c.battle);
+        ASSERT_TRUE(kit::write_file(path("retail.sav"), kit::battle_save_image(kit::battle_record_slot(c.battle), record)));
+        const Bytes image = read_file(path("retail.sav"));
+        fresh_process();
+        EXPECT_EQ(port_battle_save_map_for(c.kind), static_cast<int>(c.map));
+        port_battle_save_select(c.kind);
+        ASSERT_EQ(port_battle_save_load(), 1) << port_battle_save_message();
+        EXPECT_STREQ(port_battle_save_message(), "Battle continued.");
+        const bool two_fronts = c.battle == kit::RecordBattle::TwoFront;
+        EXPECT_EQ(current_front(), two_fronts ? 1u : 0u);
+        const BattleState& s = state();
+        EXPECT_EQ(s.map_header_ptr->map_id, two_fronts ? 2 : c.map);
+        EXPECT_EQ(s.rules.game_kind, record[kit::kBattlefieldAt[0] + kit::battle_record_at::kRules]);
+        EXPECT_EQ(s.day, 4);
+        EXPECT_EQ(s.current_player, 1);
+        EXPECT_EQ(s.cursor_pixel_x, 48);
+        EXPECT_EQ(s.cursor_pixel_y, 32);
+        EXPECT_EQ(s.players_ptr[1].funds, 4100u);
+        EXPECT_EQ(s.players_ptr[2].funds, 3200u);
+        EXPECT_EQ(s.units_ptr[1].type, 10);
+        EXPECT_EQ(s.units_ptr[1].cargo[0], 2);
+        EXPECT_EQ(s.units_ptr[1].status & 0x7F, 90);
+        EXPECT_EQ(s.units_ptr[2].status & 0x7F, 70);
+        EXPECT_EQ(s.units_ptr[65].type, 4);
+        EXPECT_EQ(s.units_ptr[65].status & 0x7F, 45);
+        EXPECT_EQ(s.map_grid_ptr->all_units[s.map_grid_ptr->row_starts[5] + 6], 65) << "unit tiles rebuilt";
+        EXPECT_EQ(s.tile_hp[5], 40);
+        EXPECT_EQ(s.tile_hp[4] + s.tile_hp[6], 0);
+        EXPECT_EQ(s.map_grid_ptr->tile_codes[1], 1);
+        EXPECT_EQ(s.map_objects[0].hp, 50);
+        EXPECT_EQ(port_current_weather()->rain_chance, 10);
+        EXPECT_EQ(gRngState, 0x5EED1234u);
+        EXPECT_EQ(gGameFlagsLow[0], 0x01);
+        EXPECT_EQ(gGameFlagsLow[1], 0x80);
+        EXPECT_EQ(data_022a72c8[1][0], 12);
+        const bool campaign = c.kind == kBattleSaveCampaign;
+        EXPECT_EQ(port_battle_campaign_retail_checkpoint(), campaign ? 1u : 0u);
+        if (c.battle == kit::RecordBattle::Satellite) {
+            EXPECT_EQ(port_campaign_satellite_missiles_left(), 3);
+            EXPECT_EQ(port_campaign_satellite_charge_frames(), 1200u);
+        }
+        EXPECT_EQ(read_file(path("retail.sav")), image) << "a continue only reads the save";
+    }
+}
+
+// Every damage of the kit's records in a user's save. Retail mode's Continue reads the record of its kind: the map
+// query, which checks without restoring, offers nothing (the property data is only rebuilt by a restore), and the
+// Continue is refused with the check's text. The same record imported outside retail mode (the "--record" import)
+// is refused with the same text, a two-front record before any check. The live battle is untouched unless the
+// property rebuild failed part way (the launch then fails).
+TEST_F(BattleSaveTest, KitDamagedRecordsAreRefusedWithTheirTexts)
+{
+    const char* const property = "Invalid retail property data.";
+    prepare(3, kGameKindFreeBattle);
+    Bytes live = snapshot();
+    for (const kit::RecordDamageCase& c : kit::battle_record_damages()) {
+        SCOPED_TRACE(c.damage.name);
+        const uint32_t slot = kit::battle_record_damage_slot(c.damage);
+        const Bytes damaged = kit::damaged_battle_record(c.damage.name);
+        ASSERT_TRUE(kit::write_file(path("retail.sav"), kit::battle_save_image(slot, damaged)));
+        const uint32_t kind = kind_of_record(slot);
+        const uint8_t game_kind = damaged[kit::kBattlefieldAt[0] + kit::battle_record_at::kRules];
+        const bool two_fronts = damaged[kit::kBattlefieldAt[0] + kit::battle_record_at::kLinkedMap] != 0;
+        const bool partly_restored = std::string(c.message) == property;
+        save_format("retail");
+        if (game_kind == battle_save_expected_game_kind(kind)) {
+            EXPECT_EQ(port_battle_save_map_for(kind), partly_restored ? 7 : 0);
+            port_battle_save_select(kind);
+            EXPECT_EQ(port_battle_save_load(), 0);
+            EXPECT_STREQ(port_battle_save_message(), c.message);
+        } else {
+            EXPECT_EQ(c.damage.name, std::string("game-kind-4")) << "only a kind no Continue asks for is import-only";
+        }
+        Bytes record(kRetailBattleRecordSize, 0);
+        int hard = 1;
+        ASSERT_EQ(port_retail_battle_read_profile(record.data(), kind, 0, &hard), 1);
+        EXPECT_EQ(record, damaged);
+        save_format("");
+        EXPECT_EQ(port_battle_save_import_retail(record.data()), 0);
+        EXPECT_STREQ(port_battle_save_message(), two_fronts ? "Two-front battles require retail save format." : c.message);
+        EXPECT_FALSE(platform::file_exists(path())) << "no suspend file written";
+        if (partly_restored) {
+            fresh_process();
+            prepare(3, kGameKindFreeBattle);
+            live = snapshot();
+            continue;
+        }
+        EXPECT_EQ(first_difference(snapshot(), live), kBattleSaveSize);
+    }
+}
+
+// A save without the record, with an empty (all zero) record, with a record of another kind in the Versus slot,
+// and with two copies of different generations: the newer copy wins while the slot table gives the older one's
+// slot away; a table that still names the older copy for the record makes the record absent. An empty record is a
+// campaign battle (game kind 0) on map 0: the Versus Continue passes it over without a text, the campaign Continue
+// refuses it.
+TEST_F(BattleSaveTest, KitImagesOfAbsentEmptyForeignAndOlderRecords)
+{
+    save_format("retail");
+    Bytes older = kit::battle_record(kit::RecordBattle::Versus);
+    older[kit::kBattlefieldAt[0] + kit::battle_record_at::kDay] = 3;
+    const Bytes empty(kRetailBattleRecordSize, 0);
+    struct Case {
+        const char* name;
+        Bytes image;
+        uint32_t kind;
+        int map;
+        const char* message; // after a refused Continue, or nullptr when the record continues
+    };
+    const Case cases[] = {
+        { "no record", kit::battle_save_image(6, {}), kBattleSaveVersus, 0, "" },
+        { "empty record 6", kit::battle_save_image(6, empty), kBattleSaveVersus, 0, "" },
+        { "empty record 2", kit::battle_save_image(2, empty), kBattleSaveCampaign, 0,
+            "Unsupported or invalid retail battlefield." },
+        { "War Room record as record 6", kit::battle_save_image(6, kit::battle_record(kit::RecordBattle::WarRoom)),
+            kBattleSaveVersus, 0, "" },
+        { "newer generation",
+            kit::battle_save_image_generations(6, kit::battle_record(kit::RecordBattle::Versus), older, false),
+            kBattleSaveVersus, 1, nullptr },
+        { "older generation still in the table",
+            kit::battle_save_image_generations(6, kit::battle_record(kit::RecordBattle::Versus), older, true),
+            kBattleSaveVersus, 0, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(kit::write_file(path("retail.sav"), c.image));
+        fresh_process();
+        battle_save_set_message("");
+        EXPECT_EQ(port_battle_save_map_for(c.kind), c.map);
+        port_battle_save_select(c.kind);
+        if (c.message == nullptr) {
+            ASSERT_EQ(port_battle_save_load(), 1) << port_battle_save_message();
+            EXPECT_EQ(state().day, 4) << "the newer copy";
+            continue;
+        }
+        EXPECT_EQ(port_battle_save_load(), 0);
+        EXPECT_STREQ(port_battle_save_message(), c.message);
+    }
 }
 
 } // namespace

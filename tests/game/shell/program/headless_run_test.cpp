@@ -51,6 +51,7 @@
 #include "tools/fixture_kit/intro_data_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/prepared_folder.h"
+#include "tools/fixture_kit/retail_battle_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <algorithm>
@@ -1038,6 +1039,83 @@ TEST_F(HeadlessRun, AVersusBattleIsSuspendedAndContinuedInANewRunByKeys)
     const auto from = suspendGame.suspended.begin() + battle_save::kRng;
     const auto to = suspendGame.suspended.begin() + battle_save::kCheckpoint;
     EXPECT_TRUE(std::equal(from, to, suspendGame.continued.begin() + battle_save::kRng));
+}
+
+// A Versus battle of a user's handheld save (the kit's image, default save mode) imported by "--import-save PATH
+// --record 6": the run prints the install's text and "Battle imported. Launch normally and choose Continue.", exits
+// with 0 and leaves the user's file as it was. A second run goes from the title to the Versus page, whose Continue
+// is offered, and launches it: the continued battle is the record's (the kit's Versus record on map 1: day 4, player
+// 1 current, funds 4100 and 3200, a transport in slot 1 carrying slot 2, army 2's unit in slot 65 with 45 HP, tile HP
+// 40 in cell 5, random state 0x5EED1234).
+TEST_F(HeadlessRun, AnImportedBattleRecordIsContinuedByKeys)
+{
+    KEST_REQUIRE_SDL();
+    leave_out_boot_sequence();
+    const FixtureToolFolder folder;
+    ASSERT_TRUE(folder.written);
+    const kit::TempDir saves { "import_run" };
+    const std::string file = saves / "versus.save";
+    const std::string user = saves / "user.sav";
+    kit::ScopedEnv save_file { "KEST_SAVE", file.c_str() };
+    kit::ScopedEnv retail_file { "KEST_RETAIL_SAVE", (saves / "retail.sav").c_str() };
+    const kit::Bytes image = kit::battle_save_image(6, kit::battle_record(kit::RecordBattle::Versus));
+    ASSERT_TRUE(kit::write_file(user, image));
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int status = shelltest::run_program({ "--import-save", user, "--record", "6" });
+    std::fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(out,
+        "Retail progress imported. Profile 1 has 0 Normal Campaign mission clears. Original save was not modified.\n"
+        "Battle imported. Launch normally and choose Continue.\n");
+    EXPECT_EQ(kit::read_file(user), image);
+    EXPECT_EQ(kit::read_file(saves / "retail.sav"), image) << "the default mode installs a copy";
+    ASSERT_TRUE(platform::file_exists(file));
+
+    shelltest::reset_program();
+    sdltest::reset_layer();
+    port_sdl_set_clock(&shelltest::kInstantClock);
+    ending = Ending {};
+    suspendGame = SuspendGame {};
+    ProgramServices services = program_services();
+    services.port.port_sdl_poll = [](uint16_t* keys) {
+        ++ending.polls;
+        int result = ::port_sdl_poll(keys);
+        *keys = 0;
+        if (main_loop_front_end() == 0) {
+            if (suspendGame.continued.empty() && port_current_battle() != nullptr) {
+                suspendGame.continued.assign(kBattleSaveSize, 0);
+                battle_save_fill(suspendGame.continued.data());
+            }
+            return 0; // the window closes at the continued battle's first frame
+        }
+        if (ending.polls % 6 == 0)
+            *keys = suspend_game_continue_key();
+        return ending.polls > 1000 ? 0 : result;
+    };
+    program_services_install(&services);
+    testing::internal::CaptureStderr();
+    status = shelltest::run_program({ "--log" });
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_TRUE(suspendGame.continue_offered);
+    const std::vector<uint8_t>& c = suspendGame.continued;
+    ASSERT_EQ(c.size(), kBattleSaveSize) << "the continued battle never ran";
+    auto u16 = [&c](uint32_t at) { return static_cast<uint32_t>(c[at] | c[at + 1] << 8); };
+    auto u32 = [&](uint32_t at) { return u16(at) | u16(at + 2) << 16; };
+    EXPECT_EQ(u16(battle_save::kMapId), 1u);
+    EXPECT_EQ(u16(battle_save::kDay), 4u);
+    EXPECT_EQ(u16(battle_save::kCurrentPlayer), 1u);
+    EXPECT_EQ(u32(battle_save::kRng), 0x5EED1234u);
+    EXPECT_EQ(u32(battle_save::kPlayers + 1 * 152), 4100u);
+    EXPECT_EQ(u32(battle_save::kPlayers + 2 * 152), 3200u);
+    EXPECT_EQ(c[battle_save::kUnits + 1 * 14], 10) << "the transport";
+    EXPECT_EQ(c[battle_save::kUnits + 1 * 14 + 4], 2) << "carrying slot 2";
+    EXPECT_EQ(u16(battle_save::kUnits + 65 * 14 + 6) & 0x7F, 45u);
+    EXPECT_EQ(c[battle_save::kTileHp + 5], 40);
 }
 
 // A player's War Room battle through the main loop on the fixture tool's prepared folder: the title, Start, the War

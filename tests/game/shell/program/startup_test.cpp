@@ -27,6 +27,7 @@
 #include "tools/fixture_kit/play_records.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/prepared_folder.h"
+#include "tools/fixture_kit/retail_battle_writer.h"
 #include "tools/fixture_kit/save_writer.h"
 #include "tools/fixture_kit/startup_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -703,6 +704,48 @@ TEST_P(BattleRecordImport, InstallsTheProgressThenChecksTheRecord)
 
 INSTANTIATE_TEST_SUITE_P(
     Start, BattleRecordImport, ::testing::ValuesIn(kBattleRecords), shelltest::CaseName<BattleRecordCase>);
+
+// "--import-save PATH --record N" on the kit's battle-record images (default save mode, profile 1): an absent
+// record, a record whose older copy the slot table still names, an empty record, a record of an unknown game kind and
+// a two-front record are refused with their texts and exit 1, and no suspend file is written. The progress is
+// installed first in every case and the user's file is only read. (The import that succeeds, which prepares the
+// battle's map from the battle art, runs on the fixture tool's complete folder: headless_run_test.cpp.)
+struct KitRecordCase {
+    const char* name;
+    const char* form; // kest_fixture retail-battle's form
+    const char* err; // after the install's line
+};
+
+const KitRecordCase kKitRecords[] = {
+    { "NoRecord", "none", "Progress imported; battle record 6 is missing or incomplete.\n" },
+    { "StaleGeneration", "stale-generation", "Progress imported; battle record 6 is missing or incomplete.\n" },
+    { "EmptyRecord", "empty", "Progress imported; battle import failed: Unsupported or invalid retail battlefield.\n" },
+    { "GameKind4", "game-kind-4",
+        "Progress imported; battle import failed: Unsupported or invalid retail battlefield.\n" },
+    { "TwoFronts", "two-front",
+        "Progress imported; battle import failed: Two-front battles require retail save format.\n" },
+};
+
+class KitRecordImport : public DataRun, public ::testing::WithParamInterface<KitRecordCase> { };
+
+TEST_P(KitRecordImport, RefusesTheRecordWithItsText)
+{
+    const KitRecordCase& c = GetParam();
+    std::string user = "user.sav";
+    char* argv[] = { user.data(), const_cast<char*>(c.form) };
+    ASSERT_EQ(kit::run_retail_battle_command(2, argv), 0);
+    const kit::Bytes before = kit::read_file(user);
+    Output output = run({ "--import-save", user, "--record", "6" });
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.out,
+        "Retail progress imported. Profile 1 has 0 Normal Campaign mission clears. Original save was not modified.\n");
+    EXPECT_EQ(output.err, c.err);
+    EXPECT_EQ(kit::read_file(user), before);
+    EXPECT_EQ(kit::read_file("kest-retail.sav"), before);
+    EXPECT_FALSE(platform::file_exists("kest-versus.save"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, KitRecordImport, ::testing::ValuesIn(kKitRecords), shelltest::CaseName<KitRecordCase>);
 
 // A failed install by the command line leaves the previous save as it was, in each mode, with the mode's text.
 struct FailedInstallCase {
