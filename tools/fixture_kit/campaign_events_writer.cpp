@@ -1,6 +1,7 @@
 #include "tools/fixture_kit/campaign_events_writer.h"
 
 #include "game/shell/runtime/pinned_values.h"
+#include "tools/fixture_kit/campaign_screen_art.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/fuzz_seeds.h"
 #include "tools/fixture_kit/prepared_folder.h"
@@ -27,6 +28,47 @@ uint32_t record_size(uint32_t kind)
     return kind == 0 ? CampaignEvents::kMapRecordSize
         : kind == 1  ? CampaignEvents::kTriggerSize
                      : CampaignEvents::kCommandSize;
+}
+
+// Trigger types and opcodes of the playable missions' lists and scripts.
+constexpr uint8_t kTriggerValueAnyFront = 14;
+constexpr uint8_t kTriggerStartAnyFront = 25;
+constexpr uint8_t kOpcodeEnd = 0x04;
+constexpr uint8_t kOpcodeText = 0x19;
+constexpr uint8_t kOpcodeWinForTeam = 0x41;
+constexpr uint8_t kOpcodeSetFlag = 0x4F;
+
+// The first command group of map record `record`'s own groups, from `skip` on, that no standard list starts and no
+// standard script jumps to: the lists start groups 2, 5, 8, ... (3t + 2 modulo the group count), the flag jumps go
+// to the group after their own, so a group one past a multiple of three is neither.
+uint32_t free_command_group(uint32_t record, uint32_t skip)
+{
+    uint32_t group = record * 8;
+    while (group % 3 != 1)
+        ++group;
+    return group + 3 * skip;
+}
+
+// Lists 0 and 4 of each playable mission over the first records of the map's first two trigger groups, the
+// dialogue and the win over two of its command groups; the map's other lists emptied.
+void put_playable_missions(CampaignEvents& events)
+{
+    for (uint32_t mission = 0; mission < CampaignEvents::kPlayableMissions; ++mission) {
+        const uint32_t map = CampaignEvents::kFirstMissionMap + mission;
+        const uint32_t record = map - CampaignEvents::kFirstScriptedMap;
+        const uint32_t text = CampaignScreenArt::kBriefingText + 3 * mission;
+        const uint32_t dialogue = events.set_script(free_command_group(record, 0),
+            { event_command(kOpcodeText, 0, text), event_command(kOpcodeText, 0, text),
+                event_command(kOpcodeSetFlag, CampaignEvents::kMissionDialogueFlag), event_command(kOpcodeEnd) });
+        const uint32_t win = events.set_script(
+            free_command_group(record, 1), { event_command(kOpcodeWinForTeam, 1), event_command(kOpcodeEnd) });
+        for (uint32_t list = 0; list < 7; ++list)
+            events.map_list(map, list) = 0;
+        events.set_list(map, 0, record * 3, { { kTriggerStartAnyFront, CampaignEvents::kMissionIntroOnce, 0, dialogue } });
+        events.set_list(map, 4, record * 3 + 1,
+            { { kTriggerValueAnyFront, CampaignEvents::kMissionEndValue, 0, 0 },
+                { kTriggerStartAnyFront, CampaignEvents::kMissionWinOnce, 0, win } });
+    }
 }
 
 } // namespace
@@ -142,6 +184,7 @@ CampaignEvents::CampaignEvents()
         map_lists_[m][3] = trigger_address(m * kTriggerGroupsPerMap + 2);
         map_lists_[m][6] = trigger_address(kTriggerGroups - 1 - m % 15);
     }
+    put_playable_missions(*this);
 }
 
 std::string CampaignEvents::layout_text() const

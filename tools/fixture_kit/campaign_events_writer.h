@@ -70,6 +70,16 @@ public:
     static constexpr uint32_t kFirstIntroGroup = 61;
     static constexpr uint32_t kIntroGroups = 28;
     static constexpr uint32_t intro_rows(uint32_t mission) { return mission < 16 ? 13 : 12; }
+    // The playable missions: maps 224..233 (missions 1..10). Each one's list 0 starts, once, a dialogue of the
+    // mission's first briefing text twice (the text ids of CampaignScreenArt) and sets flag kMissionDialogueFlag;
+    // its list 4 wins the mission for team 1 when player 1 ends a turn (the battle command value kMissionEndValue);
+    // lists 1, 2, 3, 5 and 6 are empty.
+    static constexpr uint32_t kFirstMissionMap = 224;
+    static constexpr uint32_t kPlayableMissions = 10;
+    static constexpr uint8_t kMissionIntroOnce = 20;
+    static constexpr uint8_t kMissionDialogueFlag = 21;
+    static constexpr uint8_t kMissionWinOnce = 22;
+    static constexpr uint8_t kMissionEndValue = 41;
 
     // The standard content.
     CampaignEvents();

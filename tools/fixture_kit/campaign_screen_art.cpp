@@ -16,6 +16,9 @@ namespace {
 constexpr uint32_t kScreenArtMissions = 28;
 constexpr uint32_t kScreenArtFirstMap = 224;
 constexpr uint32_t kScreenArtRowBytes = 20;
+// CO slots per mission in the header table, offers per mission in the picks table.
+constexpr uint32_t kScreenArtSlots = 8;
+constexpr uint32_t kScreenArtOffers = 28;
 // The world files' fixed offsets: the palette file's colours, the two backgrounds' map streams.
 constexpr uint32_t kScreenArtPaletteFileSize = 15500;
 constexpr uint32_t kScreenArtPaletteAt = 15112;
@@ -253,6 +256,17 @@ void put_screen_art_missions(PresentationWriter& presentation)
         put_u32le(terms, at + 8, 0);
         put_u32le(terms, at + 12, 1);
         put_u32le(terms, at + 16, 1);
+    }
+    // The playable missions 1..10: player 1's CO slot is open, offering COs m + 1 and m + 11 (the list ends with 0);
+    // armies 2..4 command COs 21..23, and no army has a partner.
+    Bytes& cos = presentation.record("campaign_header_cos");
+    Bytes& picks = presentation.record("campaign_picks");
+    for (uint32_t m = 0; m < CampaignScreenArt::kPlayableMissions; ++m) {
+        for (uint32_t slot = 0; slot < kScreenArtSlots; ++slot)
+            cos[kScreenArtSlots * m + slot] = slot % 2 != 0 ? 0 : slot == 0 ? CampaignScreenArt::kOpenSlot : 20 + slot / 2;
+        put_u32le(picks, 4 * kScreenArtOffers * m, m + 1);
+        put_u32le(picks, 4 * kScreenArtOffers * m + 4, m + 11);
+        put_u32le(picks, 4 * kScreenArtOffers * m + 8, 0);
     }
 }
 

@@ -26,6 +26,10 @@ struct CampaignScreenArt {
     static constexpr uint32_t kBriefingText = 0x21000040;
     static constexpr uint32_t kTermsText = 0x210000C0;
     static constexpr uint32_t kPrologueText = 0x21000000;
+    // The playable missions 0..9 (maps 224..233) open player 1's CO slot (the header byte of an open slot) and
+    // offer COs m + 1 and m + 11 for it; armies 2..4 command COs 21..23 without partners.
+    static constexpr uint32_t kPlayableMissions = 10;
+    static constexpr uint8_t kOpenSlot = 28;
     // Briefing rows per mission: mission 1 has three (its second row pauses), the others two.
     static uint32_t briefing_rows(uint32_t mission);
     // The marker of mission m in world pixels.

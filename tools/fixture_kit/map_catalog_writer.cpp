@@ -236,6 +236,14 @@ MapCatalog::MapCatalog(const CampaignEvents& events)
     const uint32_t sites = add_map(versus_site_map());
     for (uint32_t id : kVersusSiteMapIds)
         set_u32(id, map_row::kMapData, sites);
+    // The playable missions and the second fronts they are linked to are fought on plain land of the campaign map's
+    // size in the normal campaign (the standard campaign map holds more object cells than a mission may have); their
+    // hard streams stay the standard ones.
+    const uint32_t missions = add_map(plain_catalog_map(kCampaign.width, kCampaign.height));
+    for (uint32_t id = kPlayableMissionFirst; id < kPlayableMissionFirst + kPlayableMissionCount; ++id)
+        for (uint32_t map : { id, u16(id, map_row::kLinkedMap) })
+            if (map != 0)
+                set_u32(map, map_row::kMapData, missions);
 }
 
 uint32_t MapCatalog::add_map(const Bytes& decoded)

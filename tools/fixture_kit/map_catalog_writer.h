@@ -2,7 +2,8 @@
 // shared by the 256 catalog rows, predeployed unit lists in the list area, the two small tables and the tile-code
 // attribute table. The standard catalog has 187 Versus rows (ids 1..187, categories 2..8), Survival rows
 // (188..209 and 221..223), War Room rows (210..220) and campaign rows (224..256; 232 and 252 are a linked pair;
-// 224..229 have hard streams, 230 has none), with the campaign references of a kit::CampaignEvents.
+// 224..229 have hard streams, 230 has none; the normal streams of 224..233 and 252 are plain land for the playable
+// missions), with the campaign references of a kit::CampaignEvents.
 //     kit::MapCatalog catalog;
 //     catalog.set_u32(5, kit::map_row::kPointerSlots, 1);   // damage one field of row 5
 //     catalog.write(folder);                                   // writes it and pins its digest
@@ -104,6 +105,10 @@ public:
     static constexpr StandardMap kCampaign { 30, 20, 6 }; // 224..256 but the largest ones
     static constexpr StandardMap kCampaignHard { 28, 21, 7 }; // hard streams of 224..229
     static constexpr StandardMap kCampaignLarge { 40, 32, 8 }; // 240 and 250: 1,280 cells
+    // The playable missions 1..10 (maps 224..233, the missions whose events CampaignEvents scripts) and the second
+    // front of mission 9 (map 252): plain land of the campaign map's size as their normal stream.
+    static constexpr uint32_t kPlayableMissionFirst = CampaignEvents::kFirstMissionMap;
+    static constexpr uint32_t kPlayableMissionCount = CampaignEvents::kPlayableMissions;
 
     // The standard catalog, with the campaign references of `events`.
     explicit MapCatalog(const CampaignEvents& events = CampaignEvents());

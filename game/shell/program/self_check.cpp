@@ -27,6 +27,7 @@
 #include "game/shell/program/program_local.h"
 #include "game/shell/program/program_services.h"
 #include "game/shell/program/screen_compose.h"
+#include "game/shell/program/self_check_campaign.h"
 #include "game/shell/program/self_check_extras.h"
 #include "game/shell/runtime/screen_context.h"
 #include "platform/fs.h"
@@ -100,7 +101,7 @@ struct Expected {
 };
 
 // How a run prepares its battle.
-enum class Setup { Smoke, Deployment, TwoFront, Boot, Menu, QvLaunch, Design };
+enum class Setup { Smoke, Deployment, TwoFront, Boot, Menu, QvLaunch, Design, Campaign };
 // What a menu run adds: the audio run's sound requests and checks, the display run's pointer mapping check.
 enum class MenuExtra { None, Audio, Display };
 
@@ -141,6 +142,8 @@ struct SelfCheckRun {
     MenuExtra extra = MenuExtra::None;
     // The Design Room runs: the draft is invalid (one army without units) and must be refused.
     bool invalid_draft = false;
+    // The campaign runs: the mission they play (1-based).
+    uint32_t mission = 0;
 };
 
 namespace {
@@ -276,6 +279,12 @@ struct RunProgress {
 };
 RunProgress progress;
 
+// A campaign run of a mission.
+SelfCheckRun campaign_run(const char* option, uint32_t mission)
+{
+    return { option, "", Setup::Campaign, {}, {}, {}, 0, false, {}, nullptr, 0, MenuExtra::None, false, mission };
+}
+
 // The battle runs.
 const std::vector<SelfCheckRun>& runs()
 {
@@ -334,6 +343,18 @@ const std::vector<SelfCheckRun>& runs()
         // invalid run draws only army 1's and must be refused while the room stays open).
         { "--design-smoke", "", Setup::Design, {}, {}, {}, 0, false, {}, nullptr, 2, MenuExtra::None, false },
         { "--design-invalid-smoke", "", Setup::Design, {}, {}, {}, 0, false, {}, nullptr, 2, MenuExtra::None, true },
+        // The campaign runs: from the title through the campaign screen to mission N's battle, its dialogue skipped,
+        // the turn ended (which wins the mission), the result confirmed and the world map back
+        // (self_check_campaign.h).
+        campaign_run("--campaign-smoke", 1),
+        campaign_run("--campaign-smoke-2", 2),
+        campaign_run("--campaign-smoke-4", 4),
+        campaign_run("--campaign-smoke-5", 5),
+        campaign_run("--campaign-smoke-6", 6),
+        campaign_run("--campaign-smoke-7", 7),
+        campaign_run("--campaign-smoke-8", 8),
+        campaign_run("--campaign-smoke-9", 9),
+        campaign_run("--campaign-smoke-10", 10),
     };
     return table;
 }
@@ -1162,6 +1183,8 @@ int run_poll(uint16_t* keys)
         return menu_poll(run, keys);
     if (run.setup == Setup::Design)
         return design_poll(run, keys);
+    if (run.setup == Setup::Campaign)
+        return self_check_campaign_poll(keys, &progress.reason);
     if (run.setup == Setup::TwoFront) {
         observe_fronts();
     } else if (BattleState* state = battle(); state != nullptr) {
@@ -1189,6 +1212,10 @@ int run_present(const uint32_t* lower)
     }
     if (run.setup == Setup::Design) {
         design_present();
+        return result;
+    }
+    if (run.setup == Setup::Campaign) {
+        self_check_campaign_present();
         return result;
     }
     if (run.every != 0 && progress.frame % run.every == 0) {
@@ -1336,6 +1363,8 @@ void self_check_begin(const SelfCheckRun* run)
     services.port.port_sdl_present = run_present;
     if (run->setup == Setup::Boot)
         services.port.port_sdl_music = boot_music;
+    if (run->setup == Setup::Campaign)
+        self_check_campaign_begin(run->mission);
     program_services_install(&services);
 }
 
@@ -1348,21 +1377,23 @@ int self_check_front_run()
 {
     return progress.current != nullptr
             && (progress.current->setup == Setup::Boot || progress.current->setup == Setup::Menu
-                || progress.current->setup == Setup::QvLaunch || progress.current->setup == Setup::Design)
+                || progress.current->setup == Setup::QvLaunch || progress.current->setup == Setup::Design
+                || progress.current->setup == Setup::Campaign)
         ? 1
         : 0;
 }
 
 int self_check_banner_on()
 {
-    return progress.current == nullptr ? 1 : 0;
+    // The campaign runs keep the day banner and the daily services.
+    return progress.current == nullptr || progress.current->setup == Setup::Campaign ? 1 : 0;
 }
 
 int self_check_intro_on()
 {
     return progress.current == nullptr
             || (progress.current->setup != Setup::Menu && progress.current->setup != Setup::QvLaunch
-                && progress.current->setup != Setup::Design)
+                && progress.current->setup != Setup::Design && progress.current->setup != Setup::Campaign)
         ? 1
         : 0;
 }
@@ -1480,6 +1511,10 @@ bool self_check_finish(bool loop_failed)
         passed = qv_finish();
     } else if (run.setup == Setup::Design) {
         passed = design_finish(run);
+    } else if (run.setup == Setup::Campaign) {
+        passed = self_check_campaign_finish();
+        if (!passed)
+            print_failure("smoke state assertion");
     } else if (!state_matches(run)) {
         print_failure("smoke state assertion");
     } else if (run.cutscene_dump != nullptr && !progress.cutscene_dumped) {

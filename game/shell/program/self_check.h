@@ -25,7 +25,7 @@ extern UnitRecord* test_unit;
 // A run, known by its option.
 struct SelfCheckRun;
 
-// The run of a self-check option; nullptr for a run that is not built (or an unknown option).
+// The run of a self-check option; nullptr for an unknown option.
 const SelfCheckRun* self_check_find(const std::string& option);
 // Sets the run's flags before the battle is prepared and puts the run's poll and presentation in force.
 void self_check_begin(const SelfCheckRun* run);

@@ -761,8 +761,7 @@ int kest_battle_live_main(int argc, char** argv)
     if (line.extra.size() == 1 && is_self_check_option(line.extra[0])) {
         const SelfCheckRun* run = self_check_find(line.extra[0]);
         if (run == nullptr) {
-            // The runs of the subsystems not built yet (INTERIM.md).
-            std::fprintf(stderr, "%s: this self-check run is not built yet.\n", line.extra[0].c_str());
+            std::fputs(kSelfCheckUsageText, stderr);
             return 1;
         }
         self_check_begin(run);

@@ -419,7 +419,7 @@ INSTANTIATE_TEST_SUITE_P(Missions, HardCampaignTest,
     ::testing::Values(HardCase { "HardMapAndList", 224, kit::MapCatalog::kCampaignHard, true },
         HardCase { "ThreePlayers", 226, kit::MapCatalog::kCampaignHard, true },
         HardCase { "NoHardList", 227, kit::MapCatalog::kCampaignHard, false },
-        HardCase { "NoHardMap", 231, kit::MapCatalog::kCampaign, false }),
+        HardCase { "NoHardMap", 234, kit::MapCatalog::kCampaign, false }),
     CaseName());
 
 TEST_F(MapLoadTest, HardCampaignOnlyForCampaignMaps)

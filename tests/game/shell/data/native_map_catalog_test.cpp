@@ -235,8 +235,8 @@ TEST_F(MapCatalogTest, RecapTilesCopyTheChosenStreamOfCampaignMapsOnly)
     };
     const Want wants[] = {
         { 224, 1, kit::MapCatalog::kCampaignHard },
-        { 224, 0, kit::MapCatalog::kCampaign },
-        { 230, 1, kit::MapCatalog::kCampaign }, // no hard stream: the normal one
+        { 234, 0, kit::MapCatalog::kCampaign },
+        { 234, 1, kit::MapCatalog::kCampaign }, // no hard stream: the normal one
         { 250, 0, kit::MapCatalog::kCampaignLarge },
     };
     for (const Want& want : wants) {

@@ -4,6 +4,7 @@
 #include "game/battle_view/projection.h"
 #include "game/campaign/campaign_picker.h"
 #include "game/campaign/campaign_screen.h"
+#include "game/campaign/event_commands.h"
 #include "game/campaign/game_flags.h"
 #include "game/campaign/mission_controller.h"
 #include "game/combat/combat_screen.h"
@@ -29,6 +30,7 @@
 #include "game/rules/turn.h"
 #include "game/rules/victory.h"
 #include "game/saves/battle_save.h"
+#include "game/saves/campaign_progress.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/handheld_keys.h"
 #include "game/shell/base/shared_ids.h"
@@ -1627,18 +1629,28 @@ TEST_F(HeadlessRun, ADesignRoomDraftDrawnNamedSavedReopenedAndTestPlayedByKeysAn
     EXPECT_LT(ending.polls, 4000u);
 }
 
-// A player's way into a campaign mission through the main loop on the fixture tool's folder: the title, Start, the
+// A player's first campaign mission through the main loop on the fixture tool's folder: the title, Start, the
 // Campaign button, New (no profile in use: straight to the campaign screen), the three prologue pages turned with
-// A, the world map on mission 1 (map 224), A for its briefing rows and terms, the CO picker (the mission's first
-// slot made open when the map first shows), Start to accept the pick, the launch presentation cut short with A and
-// its wipe, and the campaign launch, whose battle preparation is asked for map 224.
+// A, the world map on mission 1 (map 224), A for its briefing rows and terms, the CO picker (the kit's mission opens
+// player 1's slot), Start to accept its first offer, the launch presentation cut short with A and its wipe, and the
+// campaign launch of map 224. In the battle the mission's opening dialogue is skipped with Start, the turn is ended
+// from the field menu (Start, Up to its last row, A), which the mission's end-of-turn list answers with the win; the
+// result screen is confirmed with A, the result is saved in the profile, and the campaign screen is back on the
+// world map with mission 2 unlocked and selected.
 struct CampaignGame {
     std::vector<int32_t> screens; // the front end's screens in the order first seen
     std::vector<uint32_t> phases; // the campaign screen's phases in the order first seen
     uint32_t launched_map = 0; // the map whose campaign battle was prepared
     uint32_t picked_co = 0; // player 1's CO as the picker left it
-    uint32_t world_frames = 0;
-    bool slot_opened = false;
+    uint32_t battle_co = 0; // and as the battle has it
+    uint32_t battle_frames = 0;
+    uint32_t dialogue_frames = 0; // battle frames with the dialogue open
+    uint32_t end_from = 0; // the battle frame of the field menu's first press (0: not yet)
+    bool undecided_at_end = false; // the match was open when the turn was ended
+    int32_t winner = 0; // the match's winner once decided
+    uint32_t back_frames = 0; // front-end frames after the battle
+    // At the last of them: the profile's cleared missions, the furthest open mission, the selected one, the phase.
+    uint32_t cleared = 0, unlocked = 0, selected = 0, phase = 0;
 };
 CampaignGame campaignGame;
 
@@ -1662,7 +1674,31 @@ uint16_t campaign_game_key()
     }
 }
 
-TEST_F(HeadlessRun, ACampaignMissionFromTheMainMenuToItsLaunchByKeys)
+// The battle's key: Start 10 frames into the dialogue, then (30 frames after it closed) the field menu's end of the
+// turn; A on every other frame once the match is decided.
+uint16_t campaign_battle_key()
+{
+    CampaignGame& run = campaignGame;
+    const uint32_t frame = ++run.battle_frames;
+    if (port_match_finished() != 0) {
+        run.winner = port_match_winner();
+        return frame % 2 == 0 ? kKeyA : 0;
+    }
+    if (port_event_control().dialogue != 0)
+        return ++run.dialogue_frames == 10 ? kKeyStart : 0;
+    if (run.dialogue_frames == 0 || port_campaign_busy() != 0)
+        return 0;
+    if (run.end_from == 0)
+        run.end_from = frame + 30;
+    if (frame == run.end_from + 20)
+        run.undecided_at_end = true;
+    return frame == run.end_from ? kKeyStart
+        : frame == run.end_from + 12 ? kKeyUp
+        : frame == run.end_from + 20 ? kKeyA
+                                      : 0;
+}
+
+TEST_F(HeadlessRun, TheFirstCampaignMissionFromTheMainMenuToItsWinAndBackToTheWorldMapByKeys)
 {
     KEST_REQUIRE_SDL();
     leave_out_boot_sequence();
@@ -1675,8 +1711,12 @@ TEST_F(HeadlessRun, ACampaignMissionFromTheMainMenuToItsLaunchByKeys)
         ++ending.polls;
         int result = ::port_sdl_poll(keys);
         *keys = 0;
-        if (main_loop_front_end() == 0)
-            return 0; // the battle's first frame: the window closes
+        if (main_loop_front_end() == 0) {
+            if (campaignGame.battle_frames == 0 && port_current_battle() != nullptr)
+                campaignGame.battle_co = port_current_battle()->players_ptr[1].co_slot[0] & 0xFF;
+            *keys = campaign_battle_key();
+            return ending.polls > 6000 ? 0 : result;
+        }
         const int32_t screen = port_front_screen();
         if (campaignGame.screens.empty() || campaignGame.screens.back() != screen)
             campaignGame.screens.push_back(screen);
@@ -1684,25 +1724,20 @@ TEST_F(HeadlessRun, ACampaignMissionFromTheMainMenuToItsLaunchByKeys)
             const uint32_t phase = port_front_campaign_phase();
             if (campaignGame.phases.empty() || campaignGame.phases.back() != phase)
                 campaignGame.phases.push_back(phase);
-            if (phase == kCampaignPhaseWorld && !campaignGame.slot_opened) {
-                // Mission 1's first slot open, offering COs 7, 8 and 9; its partner none.
-                std::memset(campaign_header_cos, 0, 8);
-                campaign_header_cos[0] = 28;
-                const uint32_t offers[4] = { 7, 8, 9, 0 };
-                std::memcpy(campaign_picks, offers, sizeof(offers));
-                campaignGame.slot_opened = true;
-            }
-            if (phase == kCampaignPhaseWorld)
-                ++campaignGame.world_frames;
             if (phase == kCampaignPhaseLaunch)
                 campaignGame.picked_co = port_front_campaign_slot_co(1, 0);
         }
+        if (campaignGame.battle_frames != 0 && ++campaignGame.back_frames == 20) { // back from the battle
+            campaignGame.cleared = port_campaign_progress().flags & 0xFFFFFFFu;
+            campaignGame.unlocked = campaign_screen().unlocked;
+            campaignGame.selected = port_front_campaign_mission();
+            campaignGame.phase = port_front_campaign_phase();
+            return 0;
+        }
         if (ending.polls % 6 == 0)
             *keys = campaign_game_key();
-        return ending.polls > 3000 ? 0 : result;
+        return ending.polls > 6000 ? 0 : result;
     };
-    // The battle's preparation is asked for the launched map. The kit's map 224 is no playable mission (its objects
-    // overflow the campaign's table), so the start ends there with the preparation's fault.
     services.campaign.port_campaign_prepare = [](uint32_t map_id) {
         campaignGame.launched_map = map_id;
         return program_game_services().campaign.port_campaign_prepare(map_id);
@@ -1713,12 +1748,22 @@ TEST_F(HeadlessRun, ACampaignMissionFromTheMainMenuToItsLaunchByKeys)
     const std::string err = testing::internal::GetCapturedStderr();
     const std::vector<int32_t> path = { FRONT_TITLE, FRONT_MAIN_MENU, FRONT_CAMPAIGN };
     EXPECT_EQ(campaignGame.screens, path) << err;
+    // The prologue pages, the world map, briefing, terms, picker and launch, and after the battle the world map.
     const std::vector<uint32_t> phases = { 0, 1, 2, kCampaignPhaseWorld, kCampaignPhaseBriefing, kCampaignPhaseTerms,
-        kCampaignPhasePicker, kCampaignPhaseLaunch };
+        kCampaignPhasePicker, kCampaignPhaseLaunch, kCampaignPhaseWorld };
     EXPECT_EQ(campaignGame.phases, phases);
-    EXPECT_EQ(campaignGame.picked_co, 7u) << "the first offer";
+    EXPECT_EQ(campaignGame.picked_co, 1u) << "the first offer of the kit's mission 1";
+    EXPECT_EQ(campaignGame.battle_co, 1u) << "the battle has the picked CO";
     EXPECT_EQ(campaignGame.launched_map, 224u) << err;
-    EXPECT_LT(ending.polls, 3000u);
+    EXPECT_EQ(campaignGame.dialogue_frames, 10u) << "Start closed the dialogue at once";
+    EXPECT_TRUE(campaignGame.undecided_at_end) << "the turn's end, not the start, won the mission";
+    EXPECT_EQ(campaignGame.winner, 1);
+    EXPECT_EQ(campaignGame.back_frames, 20u) << "back on the front end after the battle";
+    EXPECT_EQ(campaignGame.cleared, 1u) << "mission 1 recorded cleared, no other";
+    EXPECT_EQ(campaignGame.unlocked, 1u) << "mission 2 is open";
+    EXPECT_EQ(campaignGame.selected, 1u) << "and selected";
+    EXPECT_EQ(campaignGame.phase, kCampaignPhaseWorld);
+    EXPECT_LT(ending.polls, 6000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Run, HeadlessMenuPath, ::testing::ValuesIn(kMenuPaths), shelltest::CaseName<MenuPathCase>);

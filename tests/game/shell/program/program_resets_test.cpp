@@ -27,6 +27,7 @@ TEST(ProgramResets, EveryModuleOnceInRunOrder)
     const std::vector<std::string> expected {
         // Program
         "port_main_loop_reset",
+        "port_self_check_campaign_reset",
         "port_self_check_reset",
         // Subsystems
         "Ai_ClearTransportsSentToUnit",

@@ -2,6 +2,8 @@
 // folder `kest_fixture prepared-folder` writes. Its linked maps are campaign maps, whose preparation needs the
 // campaign event layout: a value that a build gets only from a verified preparation of real data, so the test pins
 // the folder's own pin file first (the runs on Versus maps go as processes through self_check_test.sh).
+#include "game/campaign/campaign_picker.h"
+#include "game/front/front_state.h"
 #include "game/shell/port/sdl_pacer.h"
 #include "game/shell/program/startup.h"
 #include "game/shell/runtime/pinned_values.h"
@@ -19,29 +21,65 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace self_check_run_test {
 namespace {
 
-// The run on the standard folder and on the one with other battle data (`--other-battle-data`).
-class SelfCheckRun : public ::testing::TestWithParam<bool> {
+// Writes the prepared folder (with other battle data when `other`) and pins its pin file's values.
+void prepare_pinned_folder(std::string root, bool other)
+{
+    std::string option = "--other-battle-data";
+    char* argv[] = { option.data(), root.data() };
+    ASSERT_EQ(other ? kit::run_prepared_folder_command(2, argv) : kit::run_prepared_folder_command(1, argv + 1), 0);
+    std::istringstream pins(kit::read_text(std::filesystem::path(root) / "pinned-values.txt"));
+    std::string name;
+    std::string value;
+    while (pins >> name >> value)
+        ASSERT_TRUE(port_pin_set(name.c_str(), value)) << name;
+}
+
+// The standard output, standard error, debug log and status of one run of the program.
+struct RunOutput {
+    int status;
+    std::string out, err, log;
+};
+
+RunOutput run_captured(const std::vector<std::string>& args)
+{
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    RunOutput output;
+    output.status = shelltest::run_program(args);
+    output.out = testing::internal::GetCapturedStdout();
+    output.err = testing::internal::GetCapturedStderr();
+    for (const std::string& line : shelltest::log_lines())
+        output.log += line + "\n";
+    return output;
+}
+
+// Keeps a failed run's frame dumps below the test's own folder.
+void keep_dumps(const std::filesystem::path& start, const std::string& name)
+{
+    const std::filesystem::path kept = start / "self-check-dumps" / name;
+    std::error_code error;
+    std::filesystem::remove_all(kept, error);
+    std::filesystem::create_directories(kept, error);
+    std::filesystem::copy("build/native", kept, error);
+    ADD_FAILURE() << "Frame dumps kept in " << kept.string();
+}
+
+// A run in a prepared folder whose pins are set.
+class PinnedRun : public ::testing::Test {
 protected:
-    void SetUp() override
+    void prepare(bool other)
     {
         shelltest::reset_program();
         sdltest::reset_layer();
         port_sdl_set_clock(&shelltest::kInstantClock);
-        std::string root = dir_.path();
-        std::string other = "--other-battle-data";
-        char* argv[] = { other.data(), root.data() };
-        ASSERT_EQ(
-            GetParam() ? kit::run_prepared_folder_command(2, argv) : kit::run_prepared_folder_command(1, argv + 1), 0);
-        std::istringstream pins(kit::read_text(dir_ / "pinned-values.txt"));
-        std::string name;
-        std::string value;
-        while (pins >> name >> value)
-            ASSERT_TRUE(port_pin_set(name.c_str(), value)) << name;
+        prepare_pinned_folder(dir_.path(), other);
     }
+    void SetUp() override { prepare(false); }
     void TearDown() override
     {
         port_pin_reset();
@@ -62,27 +100,20 @@ protected:
     kit::ScopedEnv audio_ { "SDL_AUDIODRIVER", "dummy" };
 };
 
+// The run on the standard folder and on the one with other battle data (`--other-battle-data`).
+class SelfCheckRun : public PinnedRun, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override { prepare(GetParam()); }
+};
+
 TEST_P(SelfCheckRun, TwoFrontRunPassesWithItsLine)
 {
     KEST_REQUIRE_SDL();
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    int status = shelltest::run_program({ "--two-front-smoke", "--log" });
-    std::string out = testing::internal::GetCapturedStdout();
-    std::string err = testing::internal::GetCapturedStderr();
-    std::string log;
-    for (const std::string& line : shelltest::log_lines())
-        log += line + "\n";
-    EXPECT_EQ(status, 0) << err << "--- kest-debug.log\n" << log;
-    if (status != 0) {
-        const std::filesystem::path kept = start_ / "self-check-dumps" / "two-front-smoke";
-        std::error_code error;
-        std::filesystem::remove_all(kept, error);
-        std::filesystem::create_directories(kept, error);
-        std::filesystem::copy("build/native", kept, error);
-        ADD_FAILURE() << "Frame dumps kept in " << kept.string();
-    }
-    EXPECT_EQ(out,
+    const RunOutput run = run_captured({ "--two-front-smoke", "--log" });
+    EXPECT_EQ(run.status, 0) << run.err << "--- kest-debug.log\n" << run.log;
+    if (run.status != 0)
+        keep_dumps(start_, "two-front-smoke");
+    EXPECT_EQ(run.out,
         "PASS: SDL two-front linked turns, active bottom/other top map handoff, secondary merge and main result\n");
     // Both screens of run frames 1 and 3: a P6 header and 256 x 384 RGB pixels.
     const std::string header = "P6\n256 384\n255\n";
@@ -95,6 +126,73 @@ TEST_P(SelfCheckRun, TwoFrontRunPassesWithItsLine)
 
 INSTANTIATE_TEST_SUITE_P(Folders, SelfCheckRun, ::testing::Bool(),
     [](const auto& folder) { return std::string(folder.param ? "OtherData" : "Standard"); });
+
+// The campaign runs on the standard folder (its missions 1..10 are playable; their maps need the campaign event
+// layout, pinned as above): each plays its mission from the title to the win and back to the world map, prints its
+// line and dumps both screens (one in single-screen mode) at its end.
+struct CampaignCase {
+    const char* name;
+    std::vector<std::string> args;
+    uint32_t mission;
+    bool dual;
+};
+
+class CampaignRun : public PinnedRun, public ::testing::WithParamInterface<CampaignCase> { };
+
+const CampaignCase kCampaignCases[] = {
+    { "Mission1", { "--campaign-smoke" }, 1, true },
+    { "Mission2", { "--campaign-smoke-2" }, 2, true },
+    { "Mission4", { "--campaign-smoke-4" }, 4, true },
+    { "Mission5", { "--campaign-smoke-5" }, 5, true },
+    { "Mission6", { "--campaign-smoke-6" }, 6, true },
+    { "Mission7SingleScreen", { "-s", "--campaign-smoke-7" }, 7, false },
+    { "Mission8", { "--campaign-smoke-8" }, 8, true },
+    { "Mission9TwoFronts", { "--campaign-smoke-9" }, 9, true },
+    { "Mission10", { "--campaign-smoke-10" }, 10, true },
+};
+
+TEST_P(CampaignRun, PlaysItsMissionToTheWinAndBackToTheWorldMap)
+{
+    KEST_REQUIRE_SDL();
+    const CampaignCase& c = GetParam();
+    std::vector<std::string> args = c.args;
+    args.push_back("--log");
+    const RunOutput run = run_captured(args);
+    EXPECT_EQ(run.status, 0) << run.err << "--- kest-debug.log\n" << run.log;
+    if (run.status != 0)
+        keep_dumps(start_, std::string("campaign-") + c.name);
+    EXPECT_EQ(run.out,
+        std::string("PASS: SDL ") + (c.dual ? "dual" : "single") + "-screen campaign mission " + std::to_string(c.mission)
+            + ", original briefing, CO setup, deployment and tutorial completion\n");
+    const std::string dump = std::string(c.dual ? "build/native/campaign-live-" : "build/native/campaign-live-single-")
+        + std::to_string(c.mission) + ".ppm";
+    const uint32_t height = c.dual ? 384 : 192;
+    const std::string header = "P6\n256 " + std::to_string(height) + "\n255\n";
+    kit::Bytes bytes = kit::read_file(dump);
+    ASSERT_EQ(bytes.size(), header.size() + 256u * height * 3u) << dump;
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(header.size())), header);
+}
+
+INSTANTIATE_TEST_SUITE_P(Missions, CampaignRun, ::testing::ValuesIn(kCampaignCases), kest_test::CaseName());
+
+// Mission 4 linked to a map id past the catalog cannot be played: the world map's key cycle passes over it, the run
+// never leaves the world map and ends with the front end's guard line, naming the campaign screen and its phase.
+using CampaignRunGuard = PinnedRun;
+
+TEST_F(CampaignRunGuard, ARunThatCannotReachItsMissionEndsAtTheFrontGuard)
+{
+    KEST_REQUIRE_SDL();
+    kit::MapCatalog catalog;
+    catalog.set_u16(227, kit::map_row::kLinkedMap, 999);
+    ASSERT_TRUE(catalog.write(kit::PreparedFolder(dir_.path())));
+    const RunOutput run = run_captured({ "--campaign-smoke-4" });
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out.find("PASS"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("campaign front smoke exceeded guard: screen " + std::to_string(FRONT_CAMPAIGN) + " phase "
+                  + std::to_string(kCampaignPhaseWorld) + "\n"),
+        std::string::npos)
+        << run.err;
+}
 
 // The audio run on a folder whose sound driver pack is missing: the menu part plays through, silent, and the run
 // ends with its guard line and status 1 instead of a success line.
