@@ -14,6 +14,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/sprite_sizes.h"
 #include "game/shell/data/bg_affine.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_commanders.h"
@@ -113,6 +114,10 @@ constexpr uint32_t kEntryFrameTileBase = 64;
 constexpr int32_t kEntryFrameX = 112;
 constexpr int32_t kEntryFrameY = 80;
 constexpr uint32_t kEntryZoomLast = 156;
+// The launch presentation's cell lists: six bytes a cell, shape 3 not drawn, 32-byte 4-bit tiles.
+constexpr uint32_t kEntryCellBytes = 6;
+constexpr uint32_t kEntryHiddenShape = 3;
+constexpr uint64_t kEntryTileBytes = 32;
 // Easing kinds.
 constexpr int32_t kWorldEaseLinear = 0;
 constexpr int32_t kWorldEaseIn = 1;
@@ -587,19 +592,73 @@ int entry_walls(uint32_t* pixels, int upper, uint32_t age)
     return 0;
 }
 
+// Draws a cell list of the launch presentation: handheld object attributes (y as signed 8 bits and the shape; x as
+// signed 9 bits, the flips and the size; the tile number added to `tile_base`), 4-bit tiles laid out one-dimensionally
+// with width / 8 tiles a row, colour 0 transparent. The rows are scaled by scale / 256 about the cell's middle row
+// (a destination row samples source row (j - h / 2) x 256 / scale + h / 2, rows outside the cell skipped); columns
+// are not scaled. 0, or -1 after the task fault "campaign title sprite outside OBJ" when a cell would read past the
+// tiles (that cell and the ones after it are not drawn).
+int entry_cells(uint32_t* pixels, const uint8_t* tiles, uint64_t tile_bytes, const uint8_t* palette,
+    const uint8_t* cells, uint64_t cell_bytes, uint32_t tile_base, int32_t x, int32_t y, int32_t scale)
+{
+    if (scale <= 0 || cell_bytes < 2)
+        return 0;
+    const uint32_t count = static_cast<uint32_t>(cells[0] | cells[1] << 8);
+    for (uint32_t k = 0; k < count && 2 + kEntryCellBytes * (k + 1) <= cell_bytes; ++k) {
+        const uint8_t* entry = cells + 2 + kEntryCellBytes * k;
+        const auto first = static_cast<uint32_t>(entry[0] | entry[1] << 8);
+        const auto second = static_cast<uint32_t>(entry[2] | entry[3] << 8);
+        const auto third = static_cast<uint32_t>(entry[4] | entry[5] << 8);
+        const uint32_t shape = first >> 14;
+        if (shape == kEntryHiddenShape)
+            continue;
+        const int32_t width = kSpriteSizes[shape][second >> 14][0];
+        const int32_t height = kSpriteSizes[shape][second >> 14][1];
+        const uint64_t first_tile = static_cast<uint64_t>(third & 0x3FFu) + tile_base;
+        if ((first_tile + static_cast<uint64_t>(width / 8 * (height / 8))) * kEntryTileBytes > tile_bytes) {
+            port_task_fault("campaign title sprite outside OBJ");
+            return -1;
+        }
+        const int32_t top = y + static_cast<int8_t>(first & 0xFFu);
+        const int32_t left = x
+            + ((second & 0x1FFu) >= 256 ? static_cast<int32_t>(second & 0x1FFu) - 512
+                                        : static_cast<int32_t>(second & 0x1FFu));
+        const bool flip_x = (second & 0x1000u) != 0;
+        const bool flip_y = (second & 0x2000u) != 0;
+        for (int32_t j = 0; j < height; ++j) {
+            int32_t source_row = (j - height / 2) * 256 / scale + height / 2;
+            if (source_row < 0 || source_row >= height || top + j < 0 || top + j >= kWorldScreenH)
+                continue;
+            if (flip_y)
+                source_row = height - 1 - source_row;
+            for (int32_t column = 0; column < width; ++column) {
+                if (left + column < 0 || left + column >= kWorldScreenW)
+                    continue;
+                const int32_t source_column = flip_x ? width - 1 - column : column;
+                const uint64_t tile
+                    = first_tile + static_cast<uint64_t>(source_row / 8 * (width / 8) + source_column / 8);
+                const uint8_t byte
+                    = tiles[tile * kEntryTileBytes + static_cast<uint64_t>(source_row % 8 * 4 + source_column % 8 / 2)];
+                const uint32_t index = (source_column & 1) != 0 ? byte >> 4 : byte & 15u;
+                if (index != 0)
+                    pixels[(top + j) * kWorldScreenW + left + column] = world_colour(palette, index);
+            }
+        }
+    }
+    return 0;
+}
+
 void entry_letters(uint32_t* pixels, uint32_t age)
 {
     for (uint32_t k = 0; k < kEntryLetters; ++k) {
         const auto start = static_cast<int32_t>(32 + 4 * k);
         if (static_cast<int32_t>(age) < start)
             return;
-        if ((32 * k + 64) * 32 > sizeof(entry_sub_obj)) {
-            port_task_fault("campaign title sprite outside OBJ");
-            return;
-        }
         const int32_t scale = Math_Ease(kWorldEaseLinear, 2, 256, std::min(static_cast<int32_t>(age) - start, 20), 20);
-        world_cells(pixels, entry_sub_obj, sizeof(entry_sub_obj), entry_obj_palette, entry_letter_cells,
-            sizeof(entry_letter_cells), 32 * k, kEntryLetterX[k], 64, scale);
+        if (entry_cells(pixels, entry_sub_obj, sizeof(entry_sub_obj), entry_obj_palette, entry_letter_cells,
+                sizeof(entry_letter_cells), 32 * k, kEntryLetterX[k], 64, scale)
+            != 0)
+            return;
     }
 }
 
@@ -659,12 +718,12 @@ void entry_label(uint32_t* pixels, uint32_t age, uint32_t mission)
     if (age < 120)
         return;
     const int32_t scale = Math_Ease(kWorldEaseLinear, 2, 256, std::min(static_cast<int32_t>(age) - 120, 16), 16);
-    world_cells(pixels, entry_obj, sizeof(entry_obj), entry_obj_palette, entry_label_cells, sizeof(entry_label_cells),
+    entry_cells(pixels, entry_obj, sizeof(entry_obj), entry_obj_palette, entry_label_cells, sizeof(entry_label_cells),
         0, 80, 76, scale);
     const uint32_t number = campaign_display_number(mission);
     const uint32_t digits[2] = { number / 10 % 10, number % 10 };
     for (uint32_t i = 0; i < 2; ++i)
-        world_cells(pixels, entry_obj, sizeof(entry_obj), entry_obj_palette, entry_digit_cells,
+        entry_cells(pixels, entry_obj, sizeof(entry_obj), entry_obj_palette, entry_digit_cells,
             sizeof(entry_digit_cells), 2 * digits[i], 152 + 16 * static_cast<int32_t>(i), 76, scale);
     entry_name(pixels, mission, scale);
 }
@@ -754,10 +813,10 @@ int entry_flash(uint32_t* pixels, uint32_t age)
     for (uint32_t i = 0; i < kWorldScreenPixels; ++i)
         if (band[i] != 0)
             pixels[i] = entry_add(pixels[i], band[i], static_cast<uint32_t>(std::clamp(weight, 0, 16)));
-    world_cells(pixels, entry_obj, sizeof(entry_obj), entry_obj_palette, entry_square_cells, sizeof(entry_square_cells),
+    entry_cells(pixels, entry_obj, sizeof(entry_obj), entry_obj_palette, entry_square_cells, sizeof(entry_square_cells),
         kEntryFrameTileBase, kEntryFrameX + offset, kEntryFrameY, 256);
     if (g >= kEntryFlashPeak && age <= kEntryZoomLast)
-        world_cells(pixels, entry_obj, sizeof(entry_obj), entry_obj_palette, entry_zoom_cells, sizeof(entry_zoom_cells),
+        entry_cells(pixels, entry_obj, sizeof(entry_obj), entry_obj_palette, entry_zoom_cells, sizeof(entry_zoom_cells),
             kEntryFrameTileBase, kEntryFrameX + offset, kEntryFrameY,
             Math_Ease(kWorldEaseOut, 2, 512, g - kEntryFlashPeak, 32));
     return 0;

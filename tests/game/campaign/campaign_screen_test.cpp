@@ -811,6 +811,32 @@ TEST_F(ScreenDrawTest, TheLaunchFlashBandCarriesItsFrameAcross)
     EXPECT_EQ(kit::golden_check("campaign", "launch_flash_lower", lower_.data(), 256, 192), "");
 }
 
+// The eight title letters (32 x 32, tile base 32 k, the last reading tiles 224..239 of the 256) all show at full size
+// by age 80 without a fault; a letter whose tiles would end past the objects raises "campaign title sprite outside OBJ"
+// and ends the letters of that frame.
+TEST_F(ScreenDrawTest, TheTitleLettersShowAndOneOutsideTheObjectsFaults)
+{
+    launch_at(80);
+    EXPECT_EQ(fault(), "");
+    const auto letter_pixels = [&](int32_t left) {
+        uint32_t count = 0;
+        for (int32_t row = 64; row < 96; ++row)
+            for (int32_t column = left; column < std::min(left + 32, 256); ++column)
+                count += upper_[row * 256 + column] == 0xFF101010u ? 1 : 0; // the letters' border colour 1
+        return count;
+    };
+    EXPECT_GT(letter_pixels(223), 0u) << "the eighth letter";
+    // The cell's tile 17: letter 7 would read tiles 241..256 of the 256; letter 6 reads 209..224, of which tile 224
+    // (letter 7's first, with its border) lands in the bottom-right corner of letter 6's box.
+    const uint8_t saved = entry_letter_cells[6];
+    entry_letter_cells[6] = 17;
+    launch_at(80);
+    entry_letter_cells[6] = saved;
+    EXPECT_EQ(fault(), "campaign title sprite outside OBJ");
+    EXPECT_EQ(letter_pixels(191), 15u) << "letter 6 still shows: tile 224's top row and left column";
+    EXPECT_EQ(letter_pixels(223), 0u);
+}
+
 // The ring's palette has 16 colours: a ring pixel of a higher colour is left out, so such a ring draws nothing.
 TEST_F(ScreenDrawTest, RingColoursPastItsPaletteAreLeftOut)
 {
