@@ -122,6 +122,13 @@ constexpr uint64_t kEntryTileBytes = 32;
 constexpr int32_t kWorldEaseLinear = 0;
 constexpr int32_t kWorldEaseIn = 1;
 constexpr int32_t kWorldEaseOut = 4;
+// The launch's label and number at y 76.
+constexpr int32_t kEntryNumberY = 76;
+constexpr uint32_t kEntryDigitFirst = 24;
+constexpr uint32_t kEntryDigitStep = 4;
+constexpr int32_t kEntryLabelAlone = 75;
+constexpr int32_t kEntryDigitAlone = 181;
+constexpr int32_t kEntryLabelBeforeTens = 106;
 constexpr uint32_t kEntryGlyphs = 65;
 constexpr uint32_t kEntryGlyphRecord = 520;
 constexpr uint32_t kEntryNameChars = 64;
@@ -718,13 +725,27 @@ void entry_label(uint32_t* pixels, uint32_t age, uint32_t mission)
     if (age < 120)
         return;
     const int32_t scale = Math_Ease(kWorldEaseLinear, 2, 256, std::min(static_cast<int32_t>(age) - 120, 16), 16);
-    entry_cells(pixels, entry_obj, sizeof(entry_obj), entry_obj_palette, entry_label_cells, sizeof(entry_label_cells),
-        0, 80, 76, scale);
-    const uint32_t number = campaign_display_number(mission);
-    const uint32_t digits[2] = { number / 10 % 10, number % 10 };
-    for (uint32_t i = 0; i < 2; ++i)
+    // The label and the number placed by the digits' widths, as the recap places its ordinal: one digit at x 181
+    // with the label at 75; two with the tens at I and the units at H, (I, H) = (178, 185) after a narrow 1,
+    // (174, 189) after a wide 4, else (175, 188), the label at I - 106. Digit d is cell 4 d + 24 of the objects.
+    const uint32_t number = campaign_display_number(mission) % 100;
+    const auto digit = [&](uint32_t d, int32_t x) {
         entry_cells(pixels, entry_obj, sizeof(entry_obj), entry_obj_palette, entry_digit_cells,
-            sizeof(entry_digit_cells), 2 * digits[i], 152 + 16 * static_cast<int32_t>(i), 76, scale);
+            sizeof(entry_digit_cells), kEntryDigitFirst + kEntryDigitStep * d, x, kEntryNumberY, scale);
+    };
+    int32_t label_x = kEntryLabelAlone;
+    if (number < 10) {
+        digit(number, kEntryDigitAlone);
+    } else {
+        const uint32_t tens = number / 10;
+        const int32_t tens_x = tens == 1 ? 178 : tens == 4 ? 174 : 175;
+        const int32_t units_x = tens == 1 ? 185 : tens == 4 ? 189 : 188;
+        label_x = tens_x - kEntryLabelBeforeTens;
+        digit(tens, tens_x);
+        digit(number % 10, units_x);
+    }
+    entry_cells(pixels, entry_obj, sizeof(entry_obj), entry_obj_palette, entry_label_cells, sizeof(entry_label_cells),
+        0, label_x, kEntryNumberY, scale);
     entry_name(pixels, mission, scale);
 }
 

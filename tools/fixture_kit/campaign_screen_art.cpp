@@ -183,14 +183,15 @@ void put_screen_art_layers(PresentationWriter& presentation)
         presentation.record(name + "_palette")
             = screen_art_palette({ pack_bgr555(2, 4, 10), 0, pack_bgr555(6, 10, 20), pack_bgr555(30, 24, 8) }, 512);
     }
-    // The title letters (32 x 32 blocks from tile 32k of the sub-screen objects), label and digits.
+    // The title letters (32 x 32 blocks from tile 32k of the sub-screen objects), the digits (8 x 16 blocks from tile
+    // 24 + 4d) and the label (64 x 32 from tile 64).
     Bytes sub(8192, 0);
     for (uint32_t letter = 0; letter < 8; ++letter)
         screen_art_block(sub, 32 * letter, 4, 4, static_cast<uint8_t>(2 + letter));
     presentation.record("entry_sub_obj") = sub;
     Bytes obj(4608, 0);
     for (uint32_t d = 0; d < 10; ++d)
-        screen_art_block(obj, 2 * d, 1, 2, static_cast<uint8_t>(2 + d % 8));
+        screen_art_block(obj, 24 + 4 * d, 1, 2, static_cast<uint8_t>(2 + d % 8));
     screen_art_block(obj, 64, 8, 4, 10);
     screen_art_block(obj, 96, 4, 4, 6);
     screen_art_block(obj, 112, 4, 4, 8);

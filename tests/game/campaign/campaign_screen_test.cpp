@@ -837,6 +837,47 @@ TEST_F(ScreenDrawTest, TheTitleLettersShowAndOneOutsideTheObjectsFaults)
     EXPECT_EQ(letter_pixels(223), 0u);
 }
 
+// The launch's label and number at full size (age 136), placed by the digits' widths: one digit at x 181 with the
+// label at 75; two with the tens at 178 and the units at 185 after a 1, else 175 and 188, the label 106 left of the
+// tens. The kit's digit d is an 8 x 16 block from tile 24 + 4 d, its border colour 1 and its body colour 2 + d.
+TEST_F(ScreenDrawTest, TheLaunchNumberIsPlacedByItsDigits)
+{
+    struct Case {
+        uint32_t mission; // shown as mission + 1
+        int32_t label_x;
+        int32_t tens_x; // -1: one digit
+        int32_t units_x;
+    };
+    const Case cases[] = { { 2, 75, -1, 181 }, { 11, 72, 178, 185 }, { 20, 69, 175, 188 } };
+    const auto body = [](uint32_t d) {
+        const uint32_t c = entry_obj_palette[2 * (2 + d)] | entry_obj_palette[2 * (2 + d) + 1] << 8;
+        return 0xFF000000u | ((c & 31u) * 255 / 31) << 16 | ((c >> 5 & 31u) * 255 / 31) << 8
+            | ((c >> 10 & 31u) * 255 / 31);
+    };
+    // The first column on row 84 showing `pixel`.
+    const auto first_column = [&](uint32_t pixel) {
+        for (int32_t x = 0; x < 256; ++x)
+            if (lower_[84 * 256 + x] == pixel)
+                return x;
+        return -1;
+    };
+    for (const Case& c : cases) {
+        enter(c.mission, c.mission);
+        press(kKeyA);
+        for (int i = 0; i < 10 && port_front_campaign_phase() != kCampaignPhaseLaunch; ++i)
+            press(kKeyA);
+        ASSERT_EQ(port_front_campaign_phase(), kCampaignPhaseLaunch);
+        for (int i = 0; i < 136; ++i)
+            ASSERT_EQ(campaign_draw(lower_.data(), 0), 0);
+        const uint32_t number = c.mission + 1;
+        EXPECT_EQ(first_column(0xFF101010u), c.label_x) << number << ": the label's left border";
+        if (c.tens_x >= 0) {
+            EXPECT_EQ(first_column(body(number / 10)), c.tens_x + 1) << number;
+        }
+        EXPECT_EQ(first_column(body(number % 10)), c.units_x + 1) << number;
+    }
+}
+
 // The ring's palette has 16 colours: a ring pixel of a higher colour is left out, so such a ring draws nothing.
 TEST_F(ScreenDrawTest, RingColoursPastItsPaletteAreLeftOut)
 {
