@@ -324,6 +324,13 @@ int ending_map_age_reset()
     return static_cast<int>(endingState.map_age_reset);
 }
 
+uint32_t ending_text_id()
+{
+    if (endingState.phase != kEndingPhaseScene || endingState.scene_out != 0 || endingState.scene > kEndingLastScene)
+        return 0;
+    return kEndingSceneTable[endingState.scene].first_text + endingState.line;
+}
+
 int ending_load_layer(uint32_t layer, const char* tiles_file, const char* map_file, const char* palette_file,
     uint32_t tile_bytes, uint32_t palette_bytes)
 {

@@ -126,6 +126,9 @@ int32_t ending_music();
 // The campaign phase the ending has set, and whether its return to the world map restarts the map's age.
 uint32_t ending_phase();
 int ending_map_age_reset();
+// The ui text id of the epilogue line on show: the current line of the current scene in phase 11 while the scene is
+// not fading out, else 0.
+uint32_t ending_text_id();
 
 // Clears layer `layer` and fills it: tiles LZ77 to exactly `tile_bytes`, map LZ77 to exactly 2048 bytes, palette
 // raw of exactly `palette_bytes`. 0, or -1 after "Asset read failed: %s" or "Asset data invalid: %s".

@@ -478,9 +478,22 @@ void port_front_campaign_effects(CampaignFxSnapshot* snapshot)
         snapshot->drift_state[i] = fx.drift_state[i];
         snapshot->drift_wait[i] = fx.drift_wait[i];
     }
-    for (uint32_t slot = 0; slot < kFxSlots; ++slot)
-        if (fx.sprites[slot].file != nullptr)
-            snapshot->active_slots |= 1u << slot;
+    for (uint32_t slot = 0; slot < kFxSlots; ++slot) {
+        if (fx.sprites[slot].file == nullptr)
+            continue;
+        snapshot->active_slots |= 1u << slot;
+        if (slot >= kFxFirstOther)
+            ++snapshot->other_sprites;
+        for (uint32_t i = 0; i < kFxDrifters; ++i)
+            if (fx.drift_slot[i] == slot)
+                snapshot->drift_command[i] = fx.sprites[slot].command;
+    }
     snapshot->queued = fx.queued;
     snapshot->rng = fx.rng;
+    const CampaignScreen& screen = campaign_screen();
+    snapshot->bursts = screen.bursts;
+    snapshot->arrivals = screen.arrivals;
+    snapshot->return_stage = screen.return_stage;
+    snapshot->return_age = screen.return_age;
+    snapshot->done_mask = screen.done_mask;
 }

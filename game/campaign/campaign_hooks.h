@@ -100,6 +100,8 @@ struct TaskRecord;
     X(front, void, front_back_button, (uint32_t * buffer))                                                             \
     X(front, void, selector_corners, (uint32_t * buffer, int32_t left, int32_t right, int32_t top, int32_t bottom))    \
     X(front, void, selector_icon, (uint32_t * buffer, int32_t x, int32_t y, uint32_t icon))                            \
+    X(front, void, selector_icon_coloured,                                                                             \
+        (uint32_t * buffer, int32_t x, int32_t y, uint32_t icon, const uint8_t* palette))                              \
     X(battle_view, int, port_menu_co_preview_draw,                                                                     \
         (uint32_t * pixels, int upper, uint32_t co, uint32_t page, uint32_t slot, uint32_t players,                    \
             const uint8_t* coPairs, const uint8_t* armies))                                                            \

@@ -508,10 +508,11 @@ int ending_rank_draw(uint32_t* screen, int upper)
             const char* label = Text_Get(kRankScoreText);
             campaign_hooks().port_ui_text(screen, 8 - x, 112, label != nullptr ? label : "", kRankTextColour);
             for (uint32_t r = 0; r < kRankAwardRows; ++r) {
+                const int32_t y = 128 + 16 * static_cast<int32_t>(r);
+                campaign_rank_icon(screen, r, 8 - x, y, e.rank_blink, f / 4);
                 const uint32_t co = e.rank_cos[r];
                 if (co == 0)
                     continue;
-                const int32_t y = 128 + 16 * static_cast<int32_t>(r);
                 campaign_small_face(screen, co, 56 - x, y + 16);
                 const char* name = Text_Get(gCoTable[co].name_text);
                 campaign_hooks().clipped_name(

@@ -75,6 +75,16 @@ constexpr int32_t kScreenMusicFull = 127;
 constexpr int32_t kScreenMusicLow = 80;
 constexpr int32_t kScreenFadeFrames = 40;
 constexpr uint32_t kScreenFxSeed = 0x1A2B3C;
+// The screen's songs: the prologue, the map (and the notice), the terms, the CO picker and skill editor, the launch
+// (another from mission 9 on); a briefing plays the song of its row on show.
+constexpr int32_t kScreenSongPrologue = 51;
+constexpr int32_t kScreenSongMap = 6;
+constexpr int32_t kScreenSongTerms = 25;
+constexpr int32_t kScreenSongPicker = 33;
+constexpr int32_t kScreenSongLaunch = 43;
+constexpr int32_t kScreenSongLaunchLater = 49;
+constexpr uint32_t kScreenLaunchLaterFrom = 9;
+constexpr uint32_t kScreenRowSong = 8;
 
 // Leave results of campaign_keys.
 constexpr int32_t kScreenStay = 0;
@@ -907,7 +917,32 @@ uint32_t port_front_campaign_text_id()
         return kScreenPrologueText + phase;
     if (phase == kCampaignPhaseBriefing || phase == kCampaignPhaseTerms)
         return port_campaign_text().event_line.text_id;
+    if (phase == kEndingPhaseScene)
+        return ending_text_id();
     return 0;
+}
+
+int32_t campaign_music()
+{
+    const uint32_t phase = screen_picker().phase;
+    if (phase >= kEndingPhaseScene)
+        return ending_music();
+    if (phase <= kCampaignPhasePrologueLast)
+        return kScreenSongPrologue;
+    switch (phase) {
+    case kCampaignPhaseBriefing: {
+        const uint32_t row = screen_front_field(screen_picker().mission, 2) + campaignScreen.line;
+        return row < kScreenBriefingRows
+            ? static_cast<int32_t>(screen_read32(campaign_briefing, row * kScreenRowRecord + kScreenRowSong))
+            : kScreenSongMap;
+    }
+    case kCampaignPhaseTerms: return kScreenSongTerms;
+    case kCampaignPhasePicker:
+    case kCampaignPhaseSkills: return kScreenSongPicker;
+    case kCampaignPhaseLaunch:
+        return screen_picker().mission < kScreenLaunchLaterFrom ? kScreenSongLaunch : kScreenSongLaunchLater;
+    default: return kScreenSongMap; // the world map and the notice
+    }
 }
 
 uint32_t port_front_campaign_text_visible()

@@ -91,6 +91,8 @@ void port_front_campaign_return(int won);
 int port_front_campaign_preview(uint32_t mission);
 void port_front_campaign_view(int32_t* x, int32_t* y);
 uint32_t port_front_campaign_text_id();
+// The song the front end plays on the campaign screen in the current phase (-1: none; the ending's in 11..19).
+int32_t campaign_music();
 uint32_t port_front_campaign_text_visible();
 uint32_t port_front_campaign_entry_age();
 uint32_t port_front_campaign_wipe();

@@ -5,11 +5,16 @@
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_presentation.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr uint32_t kSpriteFaceBytes = 384;
 constexpr uint32_t kSpriteFaces = 33;
 constexpr uint32_t kSpritePaletteBytes = 32;
+// The rank icons are icons 188.. of the icon bank; colour 12 of their palette blinks.
+constexpr uint32_t kSpriteRankFirstIcon = 188;
+constexpr uint32_t kSpriteRankBlinkColour = 12;
 
 uint32_t sprite_colour(const uint8_t* colours, uint32_t n)
 {
@@ -72,4 +77,14 @@ void campaign_small_face(uint32_t* screen, uint32_t co, int32_t x, int32_t y)
     campaign_hooks().campaign_cells(screen, campaign_small_faces + kSpriteFaceBytes * co, kSpriteFaceBytes,
         campaign_face_palettes + kSpritePaletteBytes * co, campaign_small_cells, sizeof(campaign_small_cells), 0, x, y,
         256, 0);
+}
+
+void campaign_rank_icon(uint32_t* screen, uint32_t row, int32_t x, int32_t y, const uint8_t* blink, uint32_t step)
+{
+    uint8_t colours[kSpritePaletteBytes];
+    std::memcpy(colours, campaign_rank_palette, sizeof(colours));
+    const uint32_t blink_at = 2 * (step % 16);
+    colours[2 * kSpriteRankBlinkColour] = blink[blink_at];
+    colours[2 * kSpriteRankBlinkColour + 1] = blink[blink_at + 1];
+    campaign_hooks().selector_icon_coloured(screen, x, y, kSpriteRankFirstIcon + row, colours);
 }

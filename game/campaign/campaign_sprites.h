@@ -13,3 +13,6 @@ void campaign_sprite_scaled(uint32_t* screen, int32_t cx, int32_t cy, uint32_t w
     const uint8_t* tiles, const uint8_t* colours);
 // The small face of CO 1..32 through the presentation's cell list, anchored at (x, y).
 void campaign_small_face(uint32_t* screen, uint32_t co, int32_t x, int32_t y);
+// Rank icon `row` (icon 188 + row of the front end's icon bank) at (x, y) in the 16 colours of campaign_rank_palette,
+// its colour 12 replaced by colour `step` mod 16 of `blink` (16 BGR555 colours).
+void campaign_rank_icon(uint32_t* screen, uint32_t row, int32_t x, int32_t y, const uint8_t* blink, uint32_t step);

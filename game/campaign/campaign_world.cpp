@@ -6,6 +6,7 @@
 #include "game/campaign/campaign_hooks.h"
 #include "game/campaign/campaign_picker.h"
 #include "game/campaign/campaign_screen.h"
+#include "game/campaign/campaign_sprites.h"
 #include "game/campaign/campaign_text.h"
 #include "game/campaign/skill_editor.h"
 #include "game/campaign/skill_sets.h"
@@ -13,6 +14,8 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/sprite_sizes.h"
+#include "game/shell/data/bg_affine.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_presentation.h"
@@ -76,6 +79,13 @@ constexpr uint32_t kFaceBytes = 384;
 constexpr uint32_t kFacePaletteBytes = 32;
 constexpr uint32_t kFaceCount = 33;
 constexpr uint32_t kLastCo = 27;
+constexpr uint32_t kPanelRankIcons = 3;
+constexpr int32_t kPanelRankIconX = 24;
+constexpr int32_t kPanelRankIconY = 80;
+constexpr int32_t kPanelRowStep = 24;
+// The widths the panel's CO names and the mission's name are clipped to.
+constexpr uint32_t kPanelCoNameWidth = 100;
+constexpr uint32_t kPanelMissionNameWidth = 144;
 // The notice and the skill window.
 constexpr const char* kNoticeTwoMaps = "Two battlefields required.";
 constexpr const char* kNoticeSupport = "Battle support unfinished.";
@@ -85,6 +95,40 @@ constexpr uint32_t kIconBack = 0;
 // The launch presentation.
 constexpr uint32_t kEntryLetters = 8;
 constexpr int32_t kEntryLetterX[kEntryLetters] = { 8, 40, 72, 96, 120, 159, 191, 223 };
+// The ring: an 8-bit affine picture of 64 x 64 tiles (512 x 512 pixels) whose centre sits on the seam of the two
+// screens; it grows from 3/4 size and turns back upright from half a turn by age 120 and fades from age 32.
+constexpr uint32_t kEntryRingLast = 120;
+constexpr int32_t kEntryRingFadeFrom = 32;
+constexpr int32_t kEntryRingSize = 512;
+constexpr uint32_t kEntryRingTiles = 64; // tiles a row of the map
+constexpr uint32_t kEntryRingTileBytes = 64;
+constexpr uint32_t kEntryRingColours = sizeof(entry_ring_palette) / 2;
+// The flash band on the lower screen (ages 117..180), its frame cells from tile 64 of the objects at (112 + offset,
+// 80), and the zooming cell over them (ages 124..156).
+constexpr uint32_t kEntryFlashFirst = 117;
+constexpr uint32_t kEntryFlashLast = 180;
+constexpr int32_t kEntryFlashStart = 116;
+constexpr int32_t kEntryFlashPeak = 124;
+constexpr int32_t kEntryFlashX = 184;
+constexpr uint32_t kEntryFrameTileBase = 64;
+constexpr int32_t kEntryFrameX = 112;
+constexpr int32_t kEntryFrameY = 80;
+constexpr uint32_t kEntryZoomLast = 156;
+// The launch presentation's cell lists: six bytes a cell, shape 3 not drawn, 32-byte 4-bit tiles.
+constexpr uint32_t kEntryCellBytes = 6;
+constexpr uint32_t kEntryHiddenShape = 3;
+constexpr uint64_t kEntryTileBytes = 32;
+// Easing kinds.
+constexpr int32_t kWorldEaseLinear = 0;
+constexpr int32_t kWorldEaseIn = 1;
+constexpr int32_t kWorldEaseOut = 4;
+// The launch's label and number at y 76.
+constexpr int32_t kEntryNumberY = 76;
+constexpr uint32_t kEntryDigitFirst = 24;
+constexpr uint32_t kEntryDigitStep = 4;
+constexpr int32_t kEntryLabelAlone = 75;
+constexpr int32_t kEntryDigitAlone = 181;
+constexpr int32_t kEntryLabelBeforeTens = 106;
 constexpr uint32_t kEntryGlyphs = 65;
 constexpr uint32_t kEntryGlyphRecord = 520;
 constexpr uint32_t kEntryNameChars = 64;
@@ -276,7 +320,7 @@ void world_pop_up(uint32_t* pixels, const CampaignScreen& state, uint32_t missio
     const auto a = static_cast<int32_t>(state.map_age);
     if (a <= 95) {
         const int32_t t = a <= 17 ? std::max(a - 1, 0) : a <= 78 ? 16 : 95 - a;
-        const int32_t s = Math_Ease(0, 2, 256, t, 16);
+        const int32_t s = Math_Ease(kWorldEaseLinear, 2, 256, t, 16);
         const int32_t d = (256 - s) / 16;
         if (y <= 31)
             marker_cells(pixels, campaign_callout_cells, sizeof(campaign_callout_cells), kCalloutBelow, 1, x - 16,
@@ -289,7 +333,7 @@ void world_pop_up(uint32_t* pixels, const CampaignScreen& state, uint32_t missio
     const int32_t c = mx - campaign_centre_x(mx);
     int32_t slide = 0;
     if (a <= 111)
-        slide = Math_Ease(4, 256, 0, a - 95, 16) * (c < 121 ? 1 : -1);
+        slide = Math_Ease(kWorldEaseOut, 256, 0, a - 95, 16) * (c < 121 ? 1 : -1);
     const uint32_t number = campaign_display_number(mission);
     if (c > 120) {
         marker_cells(
@@ -312,7 +356,7 @@ void world_old_tag(uint32_t* pixels, const CampaignScreen& state)
     const int32_t y = my - state.y;
     const auto g = static_cast<int32_t>(state.return_age);
     const int32_t u = g <= 18 ? std::min(g - 2, 16) : g <= 139 ? 16 : std::min(156 - g, 16);
-    const int32_t scale = Math_Ease(0, 2, 256, std::max(u, 0), 16);
+    const int32_t scale = Math_Ease(kWorldEaseLinear, 2, 256, std::max(u, 0), 16);
     if (y <= 31)
         marker_cells(pixels, campaign_tag_cells, sizeof(campaign_tag_cells), kOldTagBelow, 0, x - 32,
             y + 16 - (256 - scale) / 16, scale);
@@ -438,6 +482,10 @@ int world_panel(uint32_t* pixels)
         if (panel[i] != 0)
             pixels[i] = panel[i];
     world_text(pixels, 104, 56, world_ui_text(kPanelTitle), kWorldText);
+    // The three rank icons, their blink colour stepping every 4 frames of the marker's age.
+    for (uint32_t row = 0; row < kPanelRankIcons; ++row)
+        campaign_rank_icon(pixels, row, kPanelRankIconX, kPanelRankIconY + kPanelRowStep * static_cast<int32_t>(row),
+            campaign_rank_blink, campaign_screen().map_age / 4);
     // The three COs with the most cleared missions, in the order of the field art's CO list; a later CO takes a
     // place only with a strictly larger count. An id outside 1..27 in the list is passed over.
     uint32_t places[3] = {};
@@ -464,7 +512,8 @@ int world_panel(uint32_t* pixels)
             continue;
         const int32_t y = 80 + 24 * static_cast<int32_t>(k);
         world_face(pixels, places[k], 64, y);
-        world_text(pixels, 88, y, world_ui_text(gCoTable[places[k]].name_text), kWorldText);
+        campaign_hooks().clipped_name(
+            pixels, 88, y, kPanelCoNameWidth, world_ui_text(gCoTable[places[k]].name_text), kWorldText);
         char number[12];
         std::snprintf(number, sizeof(number), "%u", counts[k]);
         world_text(pixels, 196, y, number, kWorldText);
@@ -474,7 +523,8 @@ int world_panel(uint32_t* pixels)
     std::snprintf(line, sizeof(line), "%02u", campaign_display_number(mission));
     world_text(pixels, 16, 168, line, kWorldText);
     if (mission < 28) {
-        world_text(pixels, 32, 168, world_ui_text(world_read32(campaign_front_missions, mission * 20)), kWorldText);
+        campaign_hooks().clipped_name(pixels, 32, 168, kPanelMissionNameWidth,
+            world_ui_text(world_read32(campaign_front_missions, mission * 20)), kWorldText);
         world_face(pixels, world_read32(campaign_front_missions, mission * 20 + 4), 208, 168);
     }
     return 0;
@@ -549,19 +599,73 @@ int entry_walls(uint32_t* pixels, int upper, uint32_t age)
     return 0;
 }
 
+// Draws a cell list of the launch presentation: handheld object attributes (y as signed 8 bits and the shape; x as
+// signed 9 bits, the flips and the size; the tile number added to `tile_base`), 4-bit tiles laid out one-dimensionally
+// with width / 8 tiles a row, colour 0 transparent. The rows are scaled by scale / 256 about the cell's middle row
+// (a destination row samples source row (j - h / 2) x 256 / scale + h / 2, rows outside the cell skipped); columns
+// are not scaled. 0, or -1 after the task fault "campaign title sprite outside OBJ" when a cell would read past the
+// tiles (that cell and the ones after it are not drawn).
+int entry_cells(uint32_t* pixels, const uint8_t* tiles, uint64_t tile_bytes, const uint8_t* palette,
+    const uint8_t* cells, uint64_t cell_bytes, uint32_t tile_base, int32_t x, int32_t y, int32_t scale)
+{
+    if (scale <= 0 || cell_bytes < 2)
+        return 0;
+    const uint32_t count = static_cast<uint32_t>(cells[0] | cells[1] << 8);
+    for (uint32_t k = 0; k < count && 2 + kEntryCellBytes * (k + 1) <= cell_bytes; ++k) {
+        const uint8_t* entry = cells + 2 + kEntryCellBytes * k;
+        const auto first = static_cast<uint32_t>(entry[0] | entry[1] << 8);
+        const auto second = static_cast<uint32_t>(entry[2] | entry[3] << 8);
+        const auto third = static_cast<uint32_t>(entry[4] | entry[5] << 8);
+        const uint32_t shape = first >> 14;
+        if (shape == kEntryHiddenShape)
+            continue;
+        const int32_t width = kSpriteSizes[shape][second >> 14][0];
+        const int32_t height = kSpriteSizes[shape][second >> 14][1];
+        const uint64_t first_tile = static_cast<uint64_t>(third & 0x3FFu) + tile_base;
+        if ((first_tile + static_cast<uint64_t>(width / 8 * (height / 8))) * kEntryTileBytes > tile_bytes) {
+            port_task_fault("campaign title sprite outside OBJ");
+            return -1;
+        }
+        const int32_t top = y + static_cast<int8_t>(first & 0xFFu);
+        const int32_t left = x
+            + ((second & 0x1FFu) >= 256 ? static_cast<int32_t>(second & 0x1FFu) - 512
+                                        : static_cast<int32_t>(second & 0x1FFu));
+        const bool flip_x = (second & 0x1000u) != 0;
+        const bool flip_y = (second & 0x2000u) != 0;
+        for (int32_t j = 0; j < height; ++j) {
+            int32_t source_row = (j - height / 2) * 256 / scale + height / 2;
+            if (source_row < 0 || source_row >= height || top + j < 0 || top + j >= kWorldScreenH)
+                continue;
+            if (flip_y)
+                source_row = height - 1 - source_row;
+            for (int32_t column = 0; column < width; ++column) {
+                if (left + column < 0 || left + column >= kWorldScreenW)
+                    continue;
+                const int32_t source_column = flip_x ? width - 1 - column : column;
+                const uint64_t tile
+                    = first_tile + static_cast<uint64_t>(source_row / 8 * (width / 8) + source_column / 8);
+                const uint8_t byte
+                    = tiles[tile * kEntryTileBytes + static_cast<uint64_t>(source_row % 8 * 4 + source_column % 8 / 2)];
+                const uint32_t index = (source_column & 1) != 0 ? byte >> 4 : byte & 15u;
+                if (index != 0)
+                    pixels[(top + j) * kWorldScreenW + left + column] = world_colour(palette, index);
+            }
+        }
+    }
+    return 0;
+}
+
 void entry_letters(uint32_t* pixels, uint32_t age)
 {
     for (uint32_t k = 0; k < kEntryLetters; ++k) {
         const auto start = static_cast<int32_t>(32 + 4 * k);
         if (static_cast<int32_t>(age) < start)
             return;
-        if ((32 * k + 64) * 32 > sizeof(entry_sub_obj)) {
-            port_task_fault("campaign title sprite outside OBJ");
+        const int32_t scale = Math_Ease(kWorldEaseLinear, 2, 256, std::min(static_cast<int32_t>(age) - start, 20), 20);
+        if (entry_cells(pixels, entry_sub_obj, sizeof(entry_sub_obj), entry_obj_palette, entry_letter_cells,
+                sizeof(entry_letter_cells), 32 * k, kEntryLetterX[k], 64, scale)
+            != 0)
             return;
-        }
-        const int32_t scale = Math_Ease(0, 2, 256, std::min(static_cast<int32_t>(age) - start, 20), 20);
-        world_cells(pixels, entry_sub_obj, sizeof(entry_sub_obj), entry_obj_palette, entry_letter_cells,
-            sizeof(entry_letter_cells), 32 * k, kEntryLetterX[k], 64, scale);
     }
 }
 
@@ -620,14 +724,28 @@ void entry_label(uint32_t* pixels, uint32_t age, uint32_t mission)
 {
     if (age < 120)
         return;
-    const int32_t scale = Math_Ease(0, 2, 256, std::min(static_cast<int32_t>(age) - 120, 16), 16);
-    world_cells(pixels, entry_obj, sizeof(entry_obj), entry_obj_palette, entry_label_cells, sizeof(entry_label_cells),
-        0, 80, 76, scale);
-    const uint32_t number = campaign_display_number(mission);
-    const uint32_t digits[2] = { number / 10 % 10, number % 10 };
-    for (uint32_t i = 0; i < 2; ++i)
-        world_cells(pixels, entry_obj, sizeof(entry_obj), entry_obj_palette, entry_digit_cells,
-            sizeof(entry_digit_cells), 2 * digits[i], 152 + 16 * static_cast<int32_t>(i), 76, scale);
+    const int32_t scale = Math_Ease(kWorldEaseLinear, 2, 256, std::min(static_cast<int32_t>(age) - 120, 16), 16);
+    // The label and the number placed by the digits' widths, as the recap places its ordinal: one digit at x 181
+    // with the label at 75; two with the tens at I and the units at H, (I, H) = (178, 185) after a narrow 1,
+    // (174, 189) after a wide 4, else (175, 188), the label at I - 106. Digit d is cell 4 d + 24 of the objects.
+    const uint32_t number = campaign_display_number(mission) % 100;
+    const auto digit = [&](uint32_t d, int32_t x) {
+        entry_cells(pixels, entry_obj, sizeof(entry_obj), entry_obj_palette, entry_digit_cells,
+            sizeof(entry_digit_cells), kEntryDigitFirst + kEntryDigitStep * d, x, kEntryNumberY, scale);
+    };
+    int32_t label_x = kEntryLabelAlone;
+    if (number < 10) {
+        digit(number, kEntryDigitAlone);
+    } else {
+        const uint32_t tens = number / 10;
+        const int32_t tens_x = tens == 1 ? 178 : tens == 4 ? 174 : 175;
+        const int32_t units_x = tens == 1 ? 185 : tens == 4 ? 189 : 188;
+        label_x = tens_x - kEntryLabelBeforeTens;
+        digit(tens, tens_x);
+        digit(number % 10, units_x);
+    }
+    entry_cells(pixels, entry_obj, sizeof(entry_obj), entry_obj_palette, entry_label_cells, sizeof(entry_label_cells),
+        0, label_x, kEntryNumberY, scale);
     entry_name(pixels, mission, scale);
 }
 
@@ -638,15 +756,91 @@ void entry_wipe(uint32_t* pixels, uint32_t wipe)
         return;
     }
     const auto v = static_cast<int32_t>(wipe);
-    int32_t w = Math_Ease(4, 0, 256, v, 352);
+    int32_t w = Math_Ease(kWorldEaseOut, 0, 256, v, 352);
     if (w >= 256)
         w = 255;
-    const int32_t h = std::clamp(Math_Ease(4, 0, 192, v, 352), 0, kWorldScreenH);
+    const int32_t h = std::clamp(Math_Ease(kWorldEaseOut, 0, 192, v, 352), 0, kWorldScreenH);
     w = std::clamp(w, 0, kWorldScreenW);
     for (int32_t row = 0; row < h; ++row)
         std::fill(pixels + row * kWorldScreenW, pixels + row * kWorldScreenW + w, kWorldBlack);
     for (int32_t row = kWorldScreenH - h; row < kWorldScreenH; ++row)
         std::fill(pixels + row * kWorldScreenW + (kWorldScreenW - w), pixels + (row + 1) * kWorldScreenW, kWorldBlack);
+}
+
+// Adds `weight` / 16 of each channel of `colour` to a pixel, each channel capped at 255.
+uint32_t entry_add(uint32_t pixel, uint32_t colour, uint32_t weight)
+{
+    uint32_t out = 0xFF000000u;
+    for (uint32_t shift = 0; shift < 24; shift += 8) {
+        const uint32_t sum = (pixel >> shift & 0xFFu) + weight * (colour >> shift & 0xFFu) / 16;
+        out |= std::min(sum, 255u) << shift;
+    }
+    return out;
+}
+
+// The ring over both screens (ages 0..120): point (256, 256) of the picture at (128, 192) of the upper screen and
+// (128, 0) of the lower one, so that one ring straddles the two. Outside its 512 x 512 pixels the picture is empty.
+void entry_ring(uint32_t* pixels, int upper, uint32_t age)
+{
+    if (age > kEntryRingLast)
+        return;
+    const auto g = static_cast<int32_t>(age);
+    const int32_t last = static_cast<int32_t>(kEntryRingLast);
+    const int32_t weight = g < kEntryRingFadeFrom
+        ? 16
+        : Math_Ease(kWorldEaseOut, 16, 0, g - kEntryRingFadeFrom, last - kEntryRingFadeFrom);
+    if (weight <= 0)
+        return;
+    const auto size = static_cast<int16_t>(Math_Ease(kWorldEaseOut, 192, 256, g, last));
+    const auto turn = static_cast<uint8_t>(Math_Ease(kWorldEaseOut, 384, 256, g, last) & 255);
+    const BgAffineParams params { 256, 256, 128, static_cast<int16_t>(upper != 0 ? kWorldScreenH : 0), size, size,
+        turn };
+    BgAffineMatrix matrix {};
+    BgAffine_FromParams(&params, &matrix);
+    for (int32_t y = 0; y < kWorldScreenH; ++y)
+        for (int32_t x = 0; x < kWorldScreenW; ++x) {
+            const int64_t sx = matrix.dx + int64_t { matrix.pa } * x + int64_t { matrix.pb } * y;
+            const int64_t sy = matrix.dy + int64_t { matrix.pc } * x + int64_t { matrix.pd } * y;
+            if (sx < 0 || sy < 0 || (sx >> 8) >= kEntryRingSize || (sy >> 8) >= kEntryRingSize)
+                continue;
+            const auto px = static_cast<uint32_t>(sx >> 8);
+            const auto py = static_cast<uint32_t>(sy >> 8);
+            const uint32_t tile = entry_ring_map[px / 8 + kEntryRingTiles * (py / 8)];
+            const uint32_t index = entry_ring_tiles[tile * kEntryRingTileBytes + (px & 7) + 8 * (py & 7)];
+            // Fixed: the ring's palette holds 16 colours; a pixel of a higher colour is left out rather than read
+            // past the palette.
+            if (index == 0 || index >= kEntryRingColours)
+                continue;
+            uint32_t& pixel = pixels[y * kWorldScreenW + x];
+            pixel = entry_add(pixel, world_colour(entry_ring_palette, index), static_cast<uint32_t>(weight));
+        }
+}
+
+// The lower screen's flash band (ages 117..180): it slides from x 184 to -184 and is added with a weight that rises
+// over 8 frames and falls over 56; its frame cells follow it, and the zooming cell grows over them (ages 124..156).
+int entry_flash(uint32_t* pixels, uint32_t age)
+{
+    if (age < kEntryFlashFirst || age > kEntryFlashLast)
+        return 0;
+    const auto g = static_cast<int32_t>(age);
+    const int32_t offset = Math_Ease(kWorldEaseOut, kEntryFlashX, -kEntryFlashX, g - kEntryFlashStart, 64);
+    const int32_t weight = g < kEntryFlashPeak ? Math_Ease(kWorldEaseIn, 1, 16, g - kEntryFlashStart, 8)
+                                               : Math_Ease(kWorldEaseOut, 16, 1, g - kEntryFlashPeak, 56);
+    std::vector<uint32_t> band(kWorldScreenPixels);
+    if (port_text_bg(entry_flash_tiles, sizeof(entry_flash_tiles), entry_flash_map, sizeof(entry_flash_map),
+            entry_flash_palette, sizeof(entry_flash_palette), 4, 64, 32, (-offset) & 511, 0, band.data())
+        != 0)
+        return -1;
+    for (uint32_t i = 0; i < kWorldScreenPixels; ++i)
+        if (band[i] != 0)
+            pixels[i] = entry_add(pixels[i], band[i], static_cast<uint32_t>(std::clamp(weight, 0, 16)));
+    entry_cells(pixels, entry_obj, sizeof(entry_obj), entry_obj_palette, entry_square_cells, sizeof(entry_square_cells),
+        kEntryFrameTileBase, kEntryFrameX + offset, kEntryFrameY, 256);
+    if (g >= kEntryFlashPeak && age <= kEntryZoomLast)
+        entry_cells(pixels, entry_obj, sizeof(entry_obj), entry_obj_palette, entry_zoom_cells, sizeof(entry_zoom_cells),
+            kEntryFrameTileBase, kEntryFrameX + offset, kEntryFrameY,
+            Math_Ease(kWorldEaseOut, 2, 512, g - kEntryFlashPeak, 32));
+    return 0;
 }
 
 int entry_draw(uint32_t* pixels, int upper)
@@ -655,10 +849,14 @@ int entry_draw(uint32_t* pixels, int upper)
     const uint32_t age = state.entry_age;
     if (entry_walls(pixels, upper, age) != 0)
         return -1;
-    if (upper != 0)
+    entry_ring(pixels, upper, age);
+    if (upper != 0) {
         entry_letters(pixels, age);
-    else
+    } else {
+        if (entry_flash(pixels, age) != 0)
+            return -1;
         entry_label(pixels, age, campaign_picker().mission);
+    }
     if (state.entry_wiping != 0)
         entry_wipe(pixels, state.wipe);
     return 0;

@@ -28,14 +28,23 @@ int campaign_world_fx_busy();
 // Draws the queued sprites of the pass below (above = 0) or above the clouds.
 void campaign_world_fx_draw(uint32_t* pixels, int above);
 
-// What the effects show, for tests: the drifting sprites' positions and states, the active slots, the queue count.
+// What the effects show (offered to the rest of the program and to tests): the drifting sprites' positions, states,
+// waits and next commands, the active slots, the queue count, and the crossing's bursts, arrivals, stage and age with
+// the cleared missions.
 struct CampaignFxSnapshot {
     int32_t drift_x[2];
     int32_t drift_y[2];
     uint32_t drift_state[2];
     uint32_t drift_wait[2];
+    uint32_t drift_command[2]; // offset of the next command in the sprite's file (0: the slot is free)
     uint32_t active_slots; // bit s: slot s plays
+    uint32_t other_sprites; // how many of slots 2..7 play
     uint32_t queued;
     uint32_t rng;
+    uint32_t bursts;
+    uint32_t arrivals;
+    uint32_t return_stage;
+    uint32_t return_age;
+    uint32_t done_mask;
 };
 void port_front_campaign_effects(CampaignFxSnapshot* snapshot);

@@ -72,7 +72,7 @@ struct SurvivalSummary;
     X(campaign, int32_t, campaign_pointer, (int32_t x, int32_t y))                                                     \
     X(campaign, int, campaign_draw, (uint32_t * pixels, int upper))                                                    \
     X(campaign, uint32_t, port_front_campaign_phase, ())                                                               \
-    X(campaign, int32_t, ending_music, ())                                                                             \
+    X(campaign, int32_t, campaign_music, ())                                                                           \
     X(design, int, design_draw, (uint32_t * pixels, int upper))                                                        \
     X(combat, int, cm_open, (uint32_t entry))                                                                          \
     X(combat, void, cm_keys, ())                                                                                       \

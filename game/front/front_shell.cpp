@@ -66,8 +66,6 @@ constexpr int32_t kMusicDesign = 52;
 constexpr int32_t kMusicShop = 12;
 constexpr int32_t kMusicMenu = 7;
 constexpr int32_t kMusicNone = -1;
-// The campaign screen's phases from this one on are its ending, which chooses its own songs.
-constexpr uint32_t kShellEndingFirstPhase = 11;
 // The opening animation's unit scale.
 constexpr int32_t kShellUnitScale = 4096;
 // The touch controls' boxes.
@@ -645,10 +643,7 @@ int32_t port_front_music()
                 return kMusicEntry;
         }
         return kMusicTitle;
-    case FRONT_CAMPAIGN:
-        if (front_hooks().port_front_campaign_phase() >= kShellEndingFirstPhase)
-            return front_hooks().ending_music();
-        return kMusicMenu;
+    case FRONT_CAMPAIGN: return front_hooks().campaign_music();
     case FRONT_DESIGN: return kMusicDesign;
     case FRONT_SHOP: return kMusicShop;
     case FRONT_SOUND_ROOM: return sound_room_music();

@@ -194,16 +194,20 @@ bool selector_icon_offset(uint32_t icon, uint64_t* offset)
 
 void selector_icon(uint32_t* buffer, int32_t x, int32_t y, uint32_t icon)
 {
+    selector_icon_coloured(buffer, x, y, icon, reinterpret_cast<const uint8_t*>(art_data_02139288_u32));
+}
+
+void selector_icon_coloured(uint32_t* buffer, int32_t x, int32_t y, uint32_t icon, const uint8_t* palette)
+{
     uint64_t offset = 0;
-    if (buffer == nullptr || !selector_icon_offset(icon, &offset))
+    if (buffer == nullptr || palette == nullptr || !selector_icon_offset(icon, &offset))
         return;
     const uint32_t width = art_gIconSize_u8_2[icon][0];
     const uint32_t height = art_gIconSize_u8_2[icon][1];
     if (width == 0 || height == 0
         || offset + static_cast<uint64_t>(width) * height * kSkinTileBytes > sizeof(map_icon_bank))
         return;
-    sprite(buffer, x, y, width * kSkinCell, height * kSkinCell, map_icon_bank + offset,
-        reinterpret_cast<const uint8_t*>(art_data_02139288_u32));
+    sprite(buffer, x, y, width * kSkinCell, height * kSkinCell, map_icon_bank + offset, palette);
 }
 
 void selector_corners(uint32_t* buffer, int32_t left, int32_t right, int32_t top, int32_t bottom)

@@ -33,6 +33,8 @@ void selector_map_name(uint32_t* buffer, int32_t x, int32_t y, uint32_t limit, c
 // Icon `icon` (102..275) of the icon bank at (x, y) in the icon palette; nothing for other numbers, an icon without
 // a size or one that would end past the bank.
 void selector_icon(uint32_t* buffer, int32_t x, int32_t y, uint32_t icon);
+// The same icon in another 16-colour BGR555 palette (32 bytes).
+void selector_icon_coloured(uint32_t* buffer, int32_t x, int32_t y, uint32_t icon, const uint8_t* palette);
 // The byte offset of icon 102..275 in the icon bank (the sizes of the icons before it added up); false for other
 // numbers.
 bool selector_icon_offset(uint32_t icon, uint64_t* offset);

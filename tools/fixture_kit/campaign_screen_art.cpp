@@ -87,6 +87,16 @@ void put_screen_art_markers(PresentationWriter& presentation)
     presentation.record("campaign_tag_cells") = screen_art_cell(1, 3, 0, 0, 0, 16);
     presentation.record("campaign_digit_cells") = screen_art_cell(2, 0, 0, 0, 0, 8);
     presentation.record("campaign_small_cells") = screen_art_cell(0, 1, 0, 0, 0, 16);
+    // The rank icons' palette (colour 12, the blinking one, stays dark until the blink colour replaces it) and the
+    // blink: a ramp from dark green to white.
+    presentation.record("campaign_rank_palette")
+        = screen_art_palette({ 0, pack_bgr555(2, 2, 2), pack_bgr555(24, 20, 4), pack_bgr555(31, 28, 10), 0, 0, 0, 0, 0,
+                                 0, 0, 0, pack_bgr555(4, 4, 4) },
+            32);
+    Bytes blink(32, 0);
+    for (uint32_t i = 0; i < 16; ++i)
+        put_u16(blink.data() + 2 * i, pack_bgr555(2 * i, 16 + i, 2 * i));
+    presentation.record("campaign_rank_blink") = blink;
 }
 
 // A 64 x 32 map of tile `tile` where `inside(column, row)` holds, 0 elsewhere.
@@ -98,6 +108,49 @@ template <typename Inside> Bytes screen_art_map(uint32_t columns, uint32_t rows,
             if (inside(column, row))
                 put_u16le(map, 2 * (row * columns + column), tile);
     return map;
+}
+
+// The launch's ring and flash band. The ring (8-bit tiles, a 64 x 64 map of tile bytes) is a band of tile 1 between
+// 20 and 25 tiles from the picture's centre (256, 256), tile 2 marking its top so that its turn shows, tile 3 a
+// checker of colours 1 and 3 on its left and right. The flash band (4-bit) fills rows 10..13 of the map's left 256
+// columns: tile 1 outside, tile 2 on the two middle rows. The band's frame (tiles 96..111 of the objects, 32 x 32)
+// and the zooming square (tiles 112..127) are framed blocks; both cell lists name tile 32 and 48 over the base 64.
+void put_screen_art_launch_flashes(PresentationWriter& presentation)
+{
+    Bytes ring_tiles(16384, 0);
+    std::fill_n(ring_tiles.begin() + 64, 64, uint8_t { 1 });
+    std::fill_n(ring_tiles.begin() + 128, 64, uint8_t { 2 });
+    for (uint32_t i = 0; i < 64; ++i)
+        ring_tiles[192 + i] = static_cast<uint8_t>((i % 8 + i / 8) % 2 == 0 ? 1 : 3);
+    Bytes ring_map(4096, 0);
+    for (int32_t row = 0; row < 64; ++row)
+        for (int32_t column = 0; column < 64; ++column) {
+            const int32_t dx = 2 * column + 1 - 64; // half tiles from the centre
+            const int32_t dy = 2 * row + 1 - 64;
+            const int32_t d2 = dx * dx + dy * dy;
+            if (d2 < 40 * 40 || d2 > 50 * 50)
+                continue;
+            const bool top = dy < 0 && dx >= -4 && dx <= 4;
+            const bool side = dx * dx > 16 * dy * dy;
+            ring_map[static_cast<size_t>(row * 64 + column)] = static_cast<uint8_t>(top ? 2 : side ? 3 : 1);
+        }
+    presentation.record("entry_ring_tiles") = ring_tiles;
+    presentation.record("entry_ring_map") = ring_map;
+    presentation.record("entry_ring_palette")
+        = screen_art_palette({ 0, pack_bgr555(31, 24, 4), pack_bgr555(31, 6, 6), pack_bgr555(28, 14, 2) }, 32);
+    Bytes flash_tiles(16384, 0);
+    std::memset(flash_tiles.data() + kTileBytes, 0x11, kTileBytes);
+    std::memset(flash_tiles.data() + 2 * kTileBytes, 0x22, kTileBytes);
+    Bytes flash_map(4096, 0);
+    for (uint32_t row = 10; row <= 13; ++row)
+        for (uint32_t column = 0; column < 32; ++column)
+            put_u16le(flash_map, 2 * (row * 32 + column), row == 11 || row == 12 ? 2 : 1);
+    presentation.record("entry_flash_tiles") = flash_tiles;
+    presentation.record("entry_flash_map") = flash_map;
+    presentation.record("entry_flash_palette")
+        = screen_art_palette({ 0, pack_bgr555(24, 24, 31), pack_bgr555(31, 31, 31) }, 512);
+    presentation.record("entry_square_cells") = screen_art_cell(0, 2, 0, 0, 32, 8);
+    presentation.record("entry_zoom_cells") = screen_art_cell(0, 2, 0, 0, 48, 8);
 }
 
 void put_screen_art_layers(PresentationWriter& presentation)
@@ -133,15 +186,18 @@ void put_screen_art_layers(PresentationWriter& presentation)
         presentation.record(name + "_palette")
             = screen_art_palette({ pack_bgr555(2, 4, 10), 0, pack_bgr555(6, 10, 20), pack_bgr555(30, 24, 8) }, 512);
     }
-    // The title letters (32 x 32 blocks from tile 32k of the sub-screen objects), label and digits.
+    // The title letters (32 x 32 blocks from tile 32k of the sub-screen objects), the digits (8 x 16 blocks from tile
+    // 24 + 4d) and the label (64 x 32 from tile 64).
     Bytes sub(8192, 0);
     for (uint32_t letter = 0; letter < 8; ++letter)
         screen_art_block(sub, 32 * letter, 4, 4, static_cast<uint8_t>(2 + letter));
     presentation.record("entry_sub_obj") = sub;
     Bytes obj(4608, 0);
     for (uint32_t d = 0; d < 10; ++d)
-        screen_art_block(obj, 2 * d, 1, 2, static_cast<uint8_t>(2 + d % 8));
+        screen_art_block(obj, 24 + 4 * d, 1, 2, static_cast<uint8_t>(2 + d % 8));
     screen_art_block(obj, 64, 8, 4, 10);
+    screen_art_block(obj, 96, 4, 4, 6);
+    screen_art_block(obj, 112, 4, 4, 8);
     presentation.record("entry_obj") = obj;
     presentation.record("entry_letter_cells") = screen_art_cell(0, 2, 0, 0, 0, 8);
     presentation.record("entry_label_cells") = screen_art_cell(1, 3, 0, 0, 64, 20);
@@ -152,6 +208,7 @@ void put_screen_art_layers(PresentationWriter& presentation)
             pack_bgr555(20, 20, 20), pack_bgr555(31, 31, 31) },
         32);
     presentation.record("entry_font_palette") = screen_art_palette({ 0, pack_bgr555(31, 31, 31) }, 32);
+    put_screen_art_launch_flashes(presentation);
     // The name glyphs: 'A'..'Z', 'a'..'z', '0'..'9' and the space, each a bar as tall as its width allows; the end
     // record (character 0) last.
     Bytes glyphs(33800, 0);
@@ -247,7 +304,7 @@ void put_screen_art_missions(PresentationWriter& presentation)
             const uint32_t r = (3 * m + row) * kScreenArtRowBytes;
             put_u32le(briefing, r, 1 + (m + row) % 5);
             put_u32le(briefing, r + 4, CampaignScreenArt::kBriefingText + 3 * m + row);
-            put_u32le(briefing, r + 8, 0);
+            put_u32le(briefing, r + 8, CampaignScreenArt::briefing_song(m, row));
             put_u32le(briefing, r + 12, 1);
             put_u32le(briefing, r + 16, 1);
         }
@@ -335,6 +392,11 @@ Bytes screen_art_picture_palette()
 uint32_t CampaignScreenArt::briefing_rows(uint32_t mission)
 {
     return mission == 1 ? 3 : 2;
+}
+
+int32_t CampaignScreenArt::briefing_song(uint32_t mission, uint32_t row)
+{
+    return static_cast<int32_t>(20 + 3 * (mission % 4) + row);
 }
 
 int32_t CampaignScreenArt::marker_x(uint32_t mission)

@@ -5,7 +5,8 @@
 //
 // The pictures are made to be told apart in a golden: the world is sea with a green continent on the left half and
 // a brown one on the right; markers are coloured squares (a flag colour per frame), the tag a wide bar and the digits
-// d + 1 stripes; the clouds are a pale band across the top; the panel a framed box.
+// d + 1 stripes; the clouds are a pale band across the top; the panel a framed box. The launch's ring is a band with
+// a red mark at its top, its flash band a pale bar; the rank icons' palette blinks in greens.
 #pragma once
 
 #include "tools/fixture_kit/bytes.h"
@@ -32,6 +33,8 @@ struct CampaignScreenArt {
     static constexpr uint8_t kOpenSlot = 28;
     // Briefing rows per mission: mission 1 has three (its second row pauses), the others two.
     static uint32_t briefing_rows(uint32_t mission);
+    // The song of mission m's briefing row r.
+    static int32_t briefing_song(uint32_t mission, uint32_t row);
     // The marker of mission m in world pixels.
     static int32_t marker_x(uint32_t mission);
     static int32_t marker_y(uint32_t mission);

@@ -439,6 +439,7 @@ void bind_front(Binder& b)
     KEST_BIND_REAL(b, selector_corners);
     KEST_BIND_REAL(b, front_back_button);
     KEST_BIND_REAL(b, selector_icon);
+    KEST_BIND_REAL(b, selector_icon_coloured);
     KEST_BIND_REAL(b, wall_layer_at);
     KEST_BIND_REAL(b, port_front_frame_step);
     KEST_BIND_REAL(b, extra_co_portrait_at_flip);
@@ -628,7 +629,7 @@ void bind_campaign(Binder& b)
     KEST_BIND_REAL(b, campaign_pointer);
     KEST_BIND_REAL(b, campaign_draw);
     KEST_BIND_REAL(b, port_front_campaign_phase);
-    KEST_BIND_REAL(b, ending_music);
+    KEST_BIND_REAL(b, campaign_music);
     KEST_BIND_REAL(b, port_front_campaign_slot_co);
     KEST_BIND_REAL(b, port_front_campaign_hard);
     KEST_BIND_REAL(b, port_front_campaign_loaded);

@@ -49,8 +49,22 @@ struct EndingWorld {
     std::vector<uint32_t> sounds;
     std::vector<int32_t> fades; // gains of the music fades
     int map_closes = 0;
+    std::vector<std::vector<int32_t>> icons; // {icon, x, y, colour 12 of its palette} per rank icon drawn
 };
 EndingWorld world;
+
+// The icon bank's stand-in: records the rank icon and draws it as a 16 x 16 block of its palette's colour 12.
+void ending_test_icon(uint32_t* buffer, int32_t x, int32_t y, uint32_t icon, const uint8_t* palette)
+{
+    const uint32_t c = palette[24] | palette[25] << 8;
+    world.icons.push_back({ static_cast<int32_t>(icon), x, y, static_cast<int32_t>(c) });
+    const uint32_t pixel
+        = 0xFF000000u | ((c & 31u) * 255 / 31) << 16 | ((c >> 5 & 31u) * 255 / 31) << 8 | ((c >> 10 & 31u) * 255 / 31);
+    for (int32_t row = y; row < y + 16; ++row)
+        for (int32_t column = x; column < x + 16; ++column)
+            if (row >= 0 && column >= 0 && row < 192 && column < 256)
+                buffer[row * 256 + column] = pixel;
+}
 
 int ending_test_read(const char* path, uint8_t** data, uint64_t* size)
 {
@@ -173,6 +187,7 @@ protected:
         hooks.Ov005_CharToGlyphIndex = ending_test_glyph;
         hooks.clipped_name = ending_test_name;
         hooks.campaign_cells = ending_test_face;
+        hooks.selector_icon_coloured = ending_test_icon;
         campaign_install_hooks(&hooks);
         std::memset(data_02290118, 0, sizeof(data_02290118));
         std::memset(gPlayRecords, 0, sizeof(gPlayRecords));
@@ -570,6 +585,41 @@ TEST_F(EndingTest, AwardsSaveWaitsForTheSealAndRetriesAfterAFailure)
     EXPECT_EQ(ending_keys(kKeyStart), kEndingLeave) << "the third save succeeds";
     const std::vector<uint32_t> sent = { 9, 0, 0, 62 };
     EXPECT_EQ(world.awards, (std::vector<std::vector<uint32_t>> { sent, sent, sent })) << "every retry saves the same";
+}
+
+// The award rows' rank icons (188 + row at (8 - x, 128 + 16 row)) show on every row, with or without a CO, from frame
+// 128 as the rows slide in: x = Math_Ease(quadratic out, 192, 0, f - 128, 32) is 192 at f 128, 48 at f 144
+// (192 - 192 (1 - (16/32)^2)) and 0 from f 160; colour 12 takes blink colour (f / 4) mod 16: 0, 4, then 10 at f 171.
+TEST_F(EndingTest, TheAwardRowsShowTheirRankIconsAsTheySlideIn)
+{
+    set_entries({ entry(0, 10, 250) });
+    art_data_021687c4_u8[0] = 9;
+    art_data_021687c4_u8[1] = 0;
+    data_02290118[kCampaignProfileCounters + 9] = 3;
+    ending_rank_setup();
+    ASSERT_EQ(ending_phase(), kEndingPhaseRank);
+    ASSERT_EQ(campaign_ending().rank_cos[1], 0u) << "one CO: rows 1 and 2 are empty";
+    struct Case {
+        uint32_t frame;
+        int32_t x;
+        uint32_t blink;
+    };
+    const Case cases[] = { { 128, -184, 0 }, { 144, -40, 4 }, { 171, 8, 10 } };
+    const uint8_t* blink = campaign_ending().rank_blink;
+    for (const Case& c : cases) {
+        world.icons.clear();
+        ending_state().frame = c.frame;
+        ASSERT_EQ(ending_rank_draw(screen_.data(), 1), 0);
+        const int32_t colour = blink[2 * c.blink] | blink[2 * c.blink + 1] << 8;
+        EXPECT_EQ(world.icons,
+            (std::vector<std::vector<int32_t>> {
+                { 188, c.x, 128, colour }, { 189, c.x, 144, colour }, { 190, c.x, 160, colour } }))
+            << "frame " << c.frame;
+    }
+    world.icons.clear();
+    ending_state().frame = 127;
+    ASSERT_EQ(ending_rank_draw(screen_.data(), 1), 0);
+    EXPECT_TRUE(world.icons.empty()) << "nothing before the rows slide in";
 }
 
 // --- The whole ending

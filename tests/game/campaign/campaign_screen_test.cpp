@@ -14,8 +14,11 @@
 #include "game/saves/progress_image.h"
 #include "game/saves/save_records.h"
 #include "game/shell/base/handheld_keys.h"
+#include "game/shell/data/native_battle_art.h"
+#include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_presentation.h"
+#include "game/shell/data/native_ui.h"
 #include "tests/game/rules/rules_fixture.h"
 #include "tools/fixture_kit/campaign_screen_art.h"
 #include "tools/fixture_kit/golden.h"
@@ -26,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace campaign_screen_test {
@@ -251,6 +255,17 @@ TEST_F(ScreenTest, WinningTheLastMissionPlaysTheEndingThenTheMapOrTheMenu)
     EXPECT_EQ(port_front_campaign_phase(), kEndingPhaseClear);
     campaign_draw(pixels.data(), 0);
     EXPECT_EQ(port_front_campaign_phase(), kEndingPhaseScene);
+    // The text on show is the scene's line: its first, then (A turning the line) its second, and none while the
+    // scene fades out after its last line (scene 0 has 20).
+    EXPECT_EQ(port_front_campaign_text_id(), 0x26000089u);
+    for (int i = 0; i < 4 && port_front_campaign_text_id() == 0x26000089u; ++i)
+        press(kKeyA);
+    EXPECT_EQ(port_front_campaign_text_id(), 0x2600008Au);
+    for (int i = 0; i < 100 && campaign_ending().scene_out == 0; ++i)
+        press(kKeyA);
+    EXPECT_EQ(campaign_ending().line, 19u);
+    EXPECT_EQ(campaign_ending().scene_out, 1u);
+    EXPECT_EQ(port_front_campaign_text_id(), 0u);
 
     // The end card's last frame (428 frames, 0..427) outside the retail saves goes back to the world map.
     ending_start_phase(kEndingPhaseCard);
@@ -399,6 +414,43 @@ TEST_F(ScreenTest, FromTheMapThroughTheBriefingAndTermsToTheLaunch)
     EXPECT_EQ(port_front_campaign_phase(), kCampaignPhaseWorld);
 }
 
+// The screen's songs by phase: the prologue 51, the map and the notice 6, the terms 25, the CO picker and the skill
+// editor 33, the launch 43 up to mission 8 and 49 from mission 9 on; a briefing plays the song of its row on show
+// (the kit's row r of mission m: 20 + 3 (m mod 4) + r).
+TEST_F(ScreenTest, EachPhasePlaysItsSong)
+{
+    struct Case {
+        uint32_t phase;
+        uint32_t mission;
+        int32_t song;
+    };
+    const Case cases[] = {
+        { 0, 3, 51 },
+        { 2, 3, 51 },
+        { kCampaignPhaseWorld, 3, 6 },
+        { kCampaignPhaseNotice, 3, 6 },
+        { kCampaignPhaseTerms, 3, 25 },
+        { kCampaignPhasePicker, 3, 33 },
+        { kCampaignPhaseSkills, 3, 33 },
+        { kCampaignPhaseLaunch, 8, 43 },
+        { kCampaignPhaseLaunch, 9, 49 },
+        { kCampaignPhaseLaunch, 26, 49 },
+    };
+    enter(3, 3);
+    for (const Case& c : cases) {
+        campaign_picker_edit().phase = c.phase;
+        campaign_picker_edit().mission = c.mission;
+        EXPECT_EQ(campaign_music(), c.song) << "phase " << c.phase << ", mission " << c.mission;
+    }
+    enter(2, 1);
+    press(kKeyA);
+    ASSERT_EQ(port_front_campaign_phase(), kCampaignPhaseBriefing);
+    EXPECT_EQ(campaign_music(), 23); // mission 1, row 0: 20 + 3 + 0
+    press(kKeyStart); // on to row 1
+    ASSERT_EQ(campaign_screen().line, 1u);
+    EXPECT_EQ(campaign_music(), 24);
+}
+
 TEST_F(ScreenTest, TheLaunchRunsItsLengthThenWipesAndRequestsTheBattle)
 {
     struct Case {
@@ -435,14 +487,24 @@ TEST_F(ScreenTest, TheCrossingRunsItsStagesThenShowsTheNewMarker)
     std::vector<uint32_t> stage_starts;
     uint32_t last = 1;
     uint32_t frame = 0;
+    CampaignFxSnapshot at_stage4 {};
     for (; frame < 2000 && campaign_screen().return_stage != 0; ++frame) {
         campaign_frame();
         if (campaign_screen().return_stage != last) {
             last = campaign_screen().return_stage;
             stage_starts.push_back(frame + 1);
+            if (last == 4)
+                port_front_campaign_effects(&at_stage4);
         }
     }
     ASSERT_EQ(stage_starts.size(), 8u);
+    // Stage 4 begins with the right burst: one sprite beyond the drifting two, one burst, no arrival yet.
+    EXPECT_EQ(at_stage4.return_stage, 4u);
+    EXPECT_EQ(at_stage4.return_age, 0u);
+    EXPECT_EQ(at_stage4.other_sprites, 1u);
+    EXPECT_EQ(at_stage4.bursts, 1u);
+    EXPECT_EQ(at_stage4.arrivals, 0u);
+    EXPECT_EQ(at_stage4.done_mask & 0x8u, 0x8u) << "mission 3 cleared";
     EXPECT_EQ(stage_starts[0], 58u);
     EXPECT_EQ(stage_starts[1], 58u + 157);
     EXPECT_EQ(stage_starts[2], 58u + 157 + 16);
@@ -500,6 +562,10 @@ TEST_F(ScreenTest, TheDriftingSpritesWaitTheSameAfterEveryReset)
     EXPECT_EQ(a.drift_wait[0], first % 61);
     EXPECT_EQ(a.drift_wait[1], second % 61);
     EXPECT_EQ(a.active_slots, 0x3u) << "the two drifting sprites take slots 0 and 1";
+    // Their animations (0 and 1, command lists at 12 and 24 of the kit's file) have taken their first command.
+    EXPECT_EQ(a.drift_command[0], 16u);
+    EXPECT_EQ(a.drift_command[1], 28u);
+    EXPECT_EQ(a.other_sprites, 0u);
     // After the waits both spawn: A at the view's left edge, B below the view.
     for (int i = 0; i < 80; ++i)
         campaign_world_fx_frame(0, 0);
@@ -513,6 +579,10 @@ TEST_F(ScreenTest, TheDriftingSpritesWaitTheSameAfterEveryReset)
         EXPECT_EQ(campaign_world_fx_burst(3, 0, 0, 0), 1u);
     EXPECT_EQ(campaign_world_fx_burst(3, 0, 0, 0), 0u);
     EXPECT_EQ(campaign_world_fx_busy(), 1);
+    CampaignFxSnapshot full {};
+    port_front_campaign_effects(&full);
+    EXPECT_EQ(full.active_slots, 0xFFu);
+    EXPECT_EQ(full.other_sprites, 6u);
     // The bursts' animation (8 + 8 frames at full speed, then the end) frees the slots.
     for (int i = 0; i < 20; ++i)
         campaign_world_fx_frame(0, 0);
@@ -546,7 +616,49 @@ protected:
         hooks.port_front_control_icon = [](uint32_t* buffer, uint32_t which, int32_t x, int32_t y) {
             box<0xFF20A020u>(buffer, x, y, 4, which != 0 ? 4 : 2);
         };
+        hooks.selector_icon_coloured = rank_icon;
+        hooks.clipped_name = clipped_name;
         campaign_install_hooks(&hooks);
+        icon_calls.clear();
+        clipped_calls.clear();
+    }
+    // The front end's clipped name: the text drawn and cut at `width` pixels from x.
+    static inline std::vector<std::string> clipped_calls; // "x,y,width,text" per call
+    static void clipped_name(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, const char* text, uint32_t colour)
+    {
+        clipped_calls.push_back(std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(width) + "," + text);
+        std::vector<uint32_t> scratch(buffer, buffer + 256 * 192);
+        port_ui_text(scratch.data(), x, y, text, colour);
+        for (int32_t row = 0; row < 192; ++row)
+            for (int32_t column = std::max(x, 0); column < std::min(x + static_cast<int32_t>(width), 256); ++column)
+                buffer[row * 256 + column] = scratch[static_cast<size_t>(row * 256 + column)];
+    }
+    // The icon bank's stand-in: records the icon, place and palette, and draws a 16 x 16 block of its colour 12 with
+    // a border of colour 2.
+    struct IconCall {
+        uint32_t icon;
+        int32_t x;
+        int32_t y;
+        std::array<uint8_t, 32> palette;
+    };
+    static inline std::vector<IconCall> icon_calls;
+    static void rank_icon(uint32_t* buffer, int32_t x, int32_t y, uint32_t icon, const uint8_t* palette)
+    {
+        IconCall call { icon, x, y, {} };
+        std::memcpy(call.palette.data(), palette, 32);
+        icon_calls.push_back(call);
+        for (int32_t row = 0; row < 16; ++row)
+            for (int32_t column = 0; column < 16; ++column) {
+                const bool edge = row == 0 || column == 0 || row == 15 || column == 15;
+                if (x + column >= 0 && x + column < 256 && y + row >= 0 && y + row < 192)
+                    buffer[(y + row) * 256 + x + column] = widened(palette, edge ? 2 : 12);
+            }
+    }
+    static uint32_t widened(const uint8_t* palette, uint32_t index)
+    {
+        const uint32_t c = palette[2 * index] | palette[2 * index + 1] << 8;
+        return 0xFF000000u | ((c & 31u) * 255 / 31) << 16 | ((c >> 5 & 31u) * 255 / 31) << 8
+            | ((c >> 10 & 31u) * 255 / 31);
     }
     template <uint32_t kColour> static void box(uint32_t* buffer, int32_t x, int32_t y, uint32_t w, uint32_t h)
     {
@@ -554,6 +666,15 @@ protected:
             for (int32_t column = x; column < x + 8 * static_cast<int32_t>(w) && column < 256; ++column)
                 if (row >= 0 && column >= 0)
                     buffer[row * 256 + column] = kColour;
+    }
+    // The launch presentation drawn up to age `age` (one lower-screen frame each), then its upper screen.
+    void launch_at(uint32_t age)
+    {
+        to_launch();
+        for (uint32_t i = 0; i < age; ++i)
+            ASSERT_EQ(campaign_draw(lower_.data(), 0), 0);
+        ASSERT_EQ(campaign_draw(upper_.data(), 1), 0);
+        ASSERT_EQ(campaign_screen().entry_age, age);
     }
     std::vector<uint32_t> lower_ = std::vector<uint32_t>(256 * 192, 0);
     std::vector<uint32_t> upper_ = std::vector<uint32_t>(256 * 192, 0);
@@ -608,6 +729,170 @@ TEST_F(ScreenDrawTest, TheWipeClosesFromTwoCorners)
     for (int i = 0; i < 8; ++i)
         campaign_draw(lower_.data(), 0);
     EXPECT_TRUE(std::all_of(lower_.begin(), lower_.end(), [](uint32_t p) { return p == 0xFF000000u; }));
+}
+
+// The panel's three rank icons (188..190 at x 24, y 80, 104, 128) in the rank palette, colour 12 taking blink colour
+// (marker age / 4) mod 16: entered at age 128 (colour 0), then 3 frames later (131: 0), 4 (132: 1), 60 (188: 15) and
+// 64 (192: 0).
+TEST_F(ScreenDrawTest, ThePanelsRankIconsBlinkWithTheMarkersAge)
+{
+    struct Case {
+        uint32_t frames;
+        uint32_t blink;
+    };
+    const Case cases[] = { { 0, 0 }, { 3, 0 }, { 4, 1 }, { 60, 15 }, { 64, 0 } };
+    for (const Case& c : cases) {
+        enter(4, 4);
+        ASSERT_EQ(campaign_screen().map_age, kCampaignMarkerSettled);
+        frames(c.frames);
+        icon_calls.clear();
+        ASSERT_EQ(campaign_draw(upper_.data(), 1), 0);
+        ASSERT_EQ(icon_calls.size(), 3u) << c.frames;
+        for (uint32_t row = 0; row < 3; ++row) {
+            const IconCall& call = icon_calls[row];
+            EXPECT_EQ(call.icon, 188 + row);
+            EXPECT_EQ(call.x, 24);
+            EXPECT_EQ(call.y, static_cast<int32_t>(80 + 24 * row));
+            std::array<uint8_t, 32> want {};
+            std::memcpy(want.data(), campaign_rank_palette, 32);
+            want[24] = campaign_rank_blink[2 * c.blink];
+            want[25] = campaign_rank_blink[2 * c.blink + 1];
+            EXPECT_EQ(call.palette, want) << "after " << c.frames << " frames";
+        }
+    }
+}
+
+// The panel's names are clipped: a listed CO's to 100 pixels at (88, 80 + 24 k), the mission's to 144 at (32, 168).
+TEST_F(ScreenDrawTest, ThePanelClipsItsNames)
+{
+    const uint8_t saved_order = art_data_021687c4_u8[0];
+    const uint8_t saved_count = data_02290118[kCampaignProfileCounters + 7];
+    art_data_021687c4_u8[0] = 7;
+    data_02290118[kCampaignProfileCounters + 7] = 2;
+    enter(4, 4);
+    ASSERT_EQ(campaign_draw(upper_.data(), 1), 0);
+    art_data_021687c4_u8[0] = saved_order;
+    data_02290118[kCampaignProfileCounters + 7] = saved_count;
+    const char* co_name = Text_Get(gCoTable[7].name_text);
+    EXPECT_EQ(clipped_calls,
+        (std::vector<std::string> {
+            "88,80,100," + std::string(co_name != nullptr ? co_name : ""), "32,168,144,Mission 5" }));
+}
+
+// The launch presentation's first frame: the ring, half a turn back, straddles the two screens about (128, 192) of
+// the upper one and (128, 0) of the lower one, so its red mark (at the picture's top) shows on the lower screen. Its
+// weight falls from age 32 (about 7/16 at age 60) to 0 at age 120; from age 121 it is not drawn at all.
+TEST_F(ScreenDrawTest, TheLaunchRingStraddlesBothScreensAndFadesByAge120)
+{
+    launch_at(1);
+    EXPECT_EQ(kit::golden_check("campaign", "launch_ring_lower", lower_.data(), 256, 192), "");
+    EXPECT_EQ(kit::golden_check("campaign", "launch_ring_upper", upper_.data(), 256, 192), "");
+    const auto ring_red = [](uint32_t p) { return (p >> 16 & 0xFFu) == 0xFFu && (p >> 8 & 0xFFu) < 0x80u; };
+    EXPECT_GT(std::count_if(lower_.begin(), lower_.end(), ring_red), 0);
+    EXPECT_EQ(std::count_if(upper_.begin(), upper_.end(), ring_red), 0);
+    std::vector<uint8_t> saved_map(entry_ring_map, entry_ring_map + sizeof(entry_ring_map));
+    for (const uint32_t age : { 1u, 60u, 121u }) {
+        std::memcpy(entry_ring_map, saved_map.data(), saved_map.size());
+        launch_at(age);
+        const std::vector<uint32_t> with_ring[2] = { lower_, upper_ };
+        std::memset(entry_ring_map, 0, sizeof(entry_ring_map));
+        launch_at(age);
+        const bool drawn = with_ring[0] != lower_ || with_ring[1] != upper_;
+        EXPECT_EQ(drawn, age <= 60) << "age " << age;
+    }
+    std::memcpy(entry_ring_map, saved_map.data(), saved_map.size());
+}
+
+// The lower screen at age 130: the flash band passing to the left with its frame, the zooming square over it, and
+// the mission's label, number and name growing in.
+TEST_F(ScreenDrawTest, TheLaunchFlashBandCarriesItsFrameAcross)
+{
+    launch_at(130);
+    EXPECT_EQ(kit::golden_check("campaign", "launch_flash_lower", lower_.data(), 256, 192), "");
+}
+
+// The eight title letters (32 x 32, tile base 32 k, the last reading tiles 224..239 of the 256) all show at full size
+// by age 80 without a fault; a letter whose tiles would end past the objects raises "campaign title sprite outside OBJ"
+// and ends the letters of that frame.
+TEST_F(ScreenDrawTest, TheTitleLettersShowAndOneOutsideTheObjectsFaults)
+{
+    launch_at(80);
+    EXPECT_EQ(fault(), "");
+    const auto letter_pixels = [&](int32_t left) {
+        uint32_t count = 0;
+        for (int32_t row = 64; row < 96; ++row)
+            for (int32_t column = left; column < std::min(left + 32, 256); ++column)
+                count += upper_[row * 256 + column] == 0xFF101010u ? 1 : 0; // the letters' border colour 1
+        return count;
+    };
+    EXPECT_GT(letter_pixels(223), 0u) << "the eighth letter";
+    // The cell's tile 17: letter 7 would read tiles 241..256 of the 256; letter 6 reads 209..224, of which tile 224
+    // (letter 7's first, with its border) lands in the bottom-right corner of letter 6's box.
+    const uint8_t saved = entry_letter_cells[6];
+    entry_letter_cells[6] = 17;
+    launch_at(80);
+    entry_letter_cells[6] = saved;
+    EXPECT_EQ(fault(), "campaign title sprite outside OBJ");
+    EXPECT_EQ(letter_pixels(191), 15u) << "letter 6 still shows: tile 224's top row and left column";
+    EXPECT_EQ(letter_pixels(223), 0u);
+}
+
+// The launch's label and number at full size (age 136), placed by the digits' widths: one digit at x 181 with the
+// label at 75; two with the tens at 178 and the units at 185 after a 1, else 175 and 188, the label 106 left of the
+// tens. The kit's digit d is an 8 x 16 block from tile 24 + 4 d, its border colour 1 and its body colour 2 + d.
+TEST_F(ScreenDrawTest, TheLaunchNumberIsPlacedByItsDigits)
+{
+    struct Case {
+        uint32_t mission; // shown as mission + 1
+        int32_t label_x;
+        int32_t tens_x; // -1: one digit
+        int32_t units_x;
+    };
+    const Case cases[] = { { 2, 75, -1, 181 }, { 11, 72, 178, 185 }, { 20, 69, 175, 188 } };
+    const auto body = [](uint32_t d) {
+        const uint32_t c = entry_obj_palette[2 * (2 + d)] | entry_obj_palette[2 * (2 + d) + 1] << 8;
+        return 0xFF000000u | ((c & 31u) * 255 / 31) << 16 | ((c >> 5 & 31u) * 255 / 31) << 8
+            | ((c >> 10 & 31u) * 255 / 31);
+    };
+    // The first column on row 84 showing `pixel`.
+    const auto first_column = [&](uint32_t pixel) {
+        for (int32_t x = 0; x < 256; ++x)
+            if (lower_[84 * 256 + x] == pixel)
+                return x;
+        return -1;
+    };
+    for (const Case& c : cases) {
+        enter(c.mission, c.mission);
+        press(kKeyA);
+        for (int i = 0; i < 10 && port_front_campaign_phase() != kCampaignPhaseLaunch; ++i)
+            press(kKeyA);
+        ASSERT_EQ(port_front_campaign_phase(), kCampaignPhaseLaunch);
+        for (int i = 0; i < 136; ++i)
+            ASSERT_EQ(campaign_draw(lower_.data(), 0), 0);
+        const uint32_t number = c.mission + 1;
+        EXPECT_EQ(first_column(0xFF101010u), c.label_x) << number << ": the label's left border";
+        if (c.tens_x >= 0) {
+            EXPECT_EQ(first_column(body(number / 10)), c.tens_x + 1) << number;
+        }
+        EXPECT_EQ(first_column(body(number % 10)), c.units_x + 1) << number;
+    }
+}
+
+// The ring's palette has 16 colours: a ring pixel of a higher colour is left out, so such a ring draws nothing.
+TEST_F(ScreenDrawTest, RingColoursPastItsPaletteAreLeftOut)
+{
+    std::vector<uint8_t> saved_tiles(entry_ring_tiles, entry_ring_tiles + sizeof(entry_ring_tiles));
+    std::vector<uint8_t> saved_map(entry_ring_map, entry_ring_map + sizeof(entry_ring_map));
+    std::memset(entry_ring_map, 0, sizeof(entry_ring_map));
+    launch_at(1);
+    const std::vector<uint32_t> without_ring[2] = { lower_, upper_ };
+    std::memcpy(entry_ring_map, saved_map.data(), saved_map.size());
+    for (uint32_t i = 64; i < 4 * 64; ++i)
+        entry_ring_tiles[i] = static_cast<uint8_t>(16 + i % 240);
+    launch_at(1);
+    std::memcpy(entry_ring_tiles, saved_tiles.data(), saved_tiles.size());
+    EXPECT_TRUE(lower_ == without_ring[0]);
+    EXPECT_TRUE(upper_ == without_ring[1]);
 }
 
 } // namespace

@@ -517,20 +517,22 @@ TEST_F(CampaignSlotsTest, ContinuingAFinishedCampaignEntersTheScreenBeforeAnySus
     campaign_suspends[1] = 0;
 }
 
-// The campaign screen's music: the ending's own songs in its phases (11 and above), the menu's song before them.
-TEST_F(CampaignSlotsTest, TheEndingPhasesPlayTheEndingsMusic)
+// The campaign screen plays the song the campaign answers for its phase, also while the boot sequence would choose.
+TEST_F(CampaignSlotsTest, TheCampaignScreenPlaysTheCampaignsSong)
 {
-    static uint32_t phase = 0;
+    static int32_t song = 0;
     FrontHooks& hooks = front_hooks();
-    hooks.port_front_campaign_phase = [] { return phase; };
-    hooks.ending_music = [] { return int32_t { 0x70000000 }; };
+    hooks.campaign_music = [] { return song; };
     open_front();
+    hooks.port_boot_sequence_active = [] { return 1; };
+    hooks.port_boot_sequence_music = [] { return int32_t { 41 }; };
     front_state.screen = FRONT_CAMPAIGN;
-    const std::pair<uint32_t, int32_t> cases[] = { { 4, 7 }, { 10, 7 }, { 11, 0x70000000 }, { 19, 0x70000000 } };
-    for (const auto& [shown, song] : cases) {
-        phase = shown;
-        EXPECT_EQ(port_front_music(), song) << shown;
+    for (const int32_t answer : { 6, 49, 0x70000000, -1 }) {
+        song = answer;
+        EXPECT_EQ(port_front_music(), answer);
     }
+    front_state.screen = FRONT_MAIN_MENU;
+    EXPECT_EQ(port_front_music(), 41) << "elsewhere the boot sequence's own";
 }
 
 } // namespace

@@ -116,6 +116,28 @@ TEST_F(SelectorTextTest, IconsOutsideTheBankOrWithoutASizeDrawNothing)
     EXPECT_EQ(b.right, 7);
 }
 
+// An icon in a palette of the caller's: the same pixels in that palette's colours (digit 3, icon 153, is tile 4:
+// colour 5 everywhere); an icon without a size still draws nothing.
+TEST_F(SelectorTextTest, AnIconInAnotherPaletteTakesThatPalettesColours)
+{
+    small_bank();
+    uint8_t palette[32] = {};
+    for (uint32_t i = 1; i < 16; ++i)
+        palette[2 * i] = static_cast<uint8_t>(2 * i); // red 2i
+    selector_icon_coloured(pixels_.data(), 40, 50, 153, palette);
+    const Box b = box_of(pixels_);
+    EXPECT_EQ(b.left, 40);
+    EXPECT_EQ(b.right, 47);
+    EXPECT_EQ(b.top, 50);
+    EXPECT_EQ(b.bottom, 57);
+    EXPECT_EQ(b.count, 64u);
+    EXPECT_EQ(pixels_[53 * 256 + 44], colour(palette, 5));
+    EXPECT_NE(colour(palette, 5), colour(reinterpret_cast<const uint8_t*>(art_data_02139288_u32), 5));
+    pixels_.assign(256 * 192, 0);
+    selector_icon_coloured(pixels_.data(), 0, 0, 103, palette);
+    EXPECT_EQ(box_of(pixels_).count, 0u);
+}
+
 TEST_F(SelectorTextTest, MapNamesStopAtTheWidthLimitCuttingTheLastGlyph)
 {
     selector_map_name(pixels_.data(), 10, 10, 0, "MAP");
