@@ -500,16 +500,15 @@ void screen_crossing_frame()
             next(4);
             hooks.Sound_PlaySe(kScreenBurstSound);
             campaignScreen.bursts
-                += campaign_world_fx_burst(campaignScreen.cross_from, 0, campaignScreen.x, campaignScreen.y);
+                += CampaignFx_BurstRight(campaignScreen.cross_from, campaignScreen.x, campaignScreen.y);
         }
         break;
     case 4:
         if (age == 24)
             campaignScreen.bursts
-                += campaign_world_fx_burst(campaignScreen.cross_from, 1, campaignScreen.x, campaignScreen.y);
+                += CampaignFx_BurstLeft(campaignScreen.cross_from, campaignScreen.x, campaignScreen.y);
         if (age == 48)
-            campaignScreen.bursts
-                += campaign_world_fx_burst(campaignScreen.cross_from, 2, campaignScreen.x, campaignScreen.y);
+            campaignScreen.bursts += CampaignFx_BurstUp(campaignScreen.cross_from, campaignScreen.x, campaignScreen.y);
         if (age > 47 && campaign_world_fx_busy() == 0) {
             next(5);
             hooks.port_audio_music_fade(-1, kScreenMusicFull, kScreenFadeFrames);
