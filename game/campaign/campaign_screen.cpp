@@ -147,7 +147,7 @@ void screen_centre_on_mission()
     int32_t x = 0;
     int32_t y = 0;
     campaign_marker(screen_picker().mission, &x, &y);
-    campaignScreen.x = campaign_centre_x(x);
+    campaignScreen.x = CampaignMap_CenterScrollX(x);
     campaignScreen.y = campaign_centre_y(y);
 }
 
@@ -552,8 +552,8 @@ void screen_world_frame()
         ++campaignScreen.scroll_frame;
         const auto frame = static_cast<int32_t>(campaignScreen.scroll_frame);
         const auto frames = static_cast<int32_t>(kCampaignScrollFrames);
-        campaignScreen.x = campaign_ease_in_out(campaignScreen.from_x, campaignScreen.to_x, frame, frames);
-        campaignScreen.y = campaign_ease_in_out(campaignScreen.from_y, campaignScreen.to_y, frame, frames);
+        campaignScreen.x = Math_EaseInOut(campaignScreen.from_x, campaignScreen.to_x, frame, frames);
+        campaignScreen.y = Math_EaseInOut(campaignScreen.from_y, campaignScreen.to_y, frame, frames);
     } else if (!screen_crossing()) {
         ++campaignScreen.map_age;
         if (campaignScreen.map_age == kScreenPopUpAge)
@@ -581,7 +581,7 @@ const CampaignScreen& campaign_screen()
     return campaignScreen;
 }
 
-int32_t campaign_centre_x(int32_t x)
+int32_t CampaignMap_CenterScrollX(int32_t x)
 {
     return std::clamp(x - kScreenCentreX, 0, kScreenMaxX);
 }
@@ -591,7 +591,7 @@ int32_t campaign_centre_y(int32_t y)
     return std::clamp(y - kScreenCentreY, 0, kScreenMaxY);
 }
 
-int32_t campaign_ease_in_out(int32_t from, int32_t to, int32_t t, int32_t d)
+int32_t Math_EaseInOut(int32_t from, int32_t to, int32_t t, int32_t d)
 {
     const int32_t half = d >> 1;
     const int32_t mid = from + ((to - from) >> 1);
@@ -625,7 +625,7 @@ void campaign_scroll_to_mission()
     campaign_marker(screen_picker().mission, &x, &y);
     campaignScreen.from_x = campaignScreen.x;
     campaignScreen.from_y = campaignScreen.y;
-    campaignScreen.to_x = campaign_centre_x(x);
+    campaignScreen.to_x = CampaignMap_CenterScrollX(x);
     campaignScreen.to_y = campaign_centre_y(y);
     campaignScreen.scroll_frame = 0;
     campaignScreen.map_age = 0;
@@ -847,7 +847,7 @@ void port_front_campaign_return(int won)
             int32_t mx = 0;
             int32_t my = 0;
             campaign_marker(finished, &mx, &my);
-            campaignScreen.x = campaign_centre_x(mx);
+            campaignScreen.x = CampaignMap_CenterScrollX(mx);
             campaignScreen.y = campaign_centre_y(my);
             campaignScreen.scroll_frame = kCampaignScrollFrames;
             campaignScreen.map_age = 0;
