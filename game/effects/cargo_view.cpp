@@ -6,6 +6,7 @@
 #include "game/rules/play_records.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/transport.h"
+#include "game/rules/vision.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
@@ -120,7 +121,8 @@ void PortCargo_Destroy(UnitShowSlot& s)
     s.live = nullptr;
 }
 
-int PortCargo_Busy()
+// Whether the camera still scrolls.
+int PortCargo_ScrollPending()
 {
     return effects_hooks().port_camera_busy();
 }
@@ -198,7 +200,7 @@ void PortCargo_Delay(UnitShowSlot& s)
 
 void PortCargo_UnitShowTask_StateScript(UnitShowSlot& s)
 {
-    if (PortCargo_Busy() == 0)
+    if (PortCargo_ScrollPending() == 0)
         s.state = kCargoMoving;
 }
 
@@ -220,9 +222,18 @@ constexpr CargoStateFn PortCargo_States[] = {
     PortCargo_Done, // blocked
 };
 
+// Whether a unit shown at a cell may be seen: always without a unit record, else by the hidden-unit rule.
+bool PortCargo_UnitVisible(const UnitRecord* unit, int32_t x, int32_t y)
+{
+    return unit == nullptr || Unit_IsVisibleToActivePlayers(unit, x, y) != 0;
+}
+
 // Whether the slot's cell can be seen by the viewing side.
 bool PortCargo_UnitShowTask_CheckVisible(const UnitShowSlot& s)
 {
+    // The slots carry no unit record: their visibility rests on the viewer's visibility layer alone.
+    if (!PortCargo_UnitVisible(nullptr, cell_of(s.x), cell_of(s.y)))
+        return false;
     BattleState& state = rules::battle();
     if ((state.players_ptr[state.current_player % (kPlayerCount + 1)].vision_mask & 2u) != 0)
         return true;
