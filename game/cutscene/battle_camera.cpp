@@ -325,7 +325,7 @@ void Battle_UpdateSway()
         ++camera.swayCounter;
 }
 
-// The camera's placement: back and up from the scene, turned down a quarter of a half turn.
+// The camera's placement: moved back and up from the scene, then turned by its fixed angle.
 void Battle_SetupCamera()
 {
     int32_t sine = 0;

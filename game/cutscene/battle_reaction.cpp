@@ -69,7 +69,7 @@ constexpr uint32_t kReactionQueueSize = 8;
 constexpr uint32_t kReactionListMax = 32;
 constexpr uint32_t kReactionPanelList = 0x023696ACu;
 // The list of the quotes and their backing sprites: one 64 x 32 sprite (wide shape, size 3) at (0, 0).
-constexpr uint16_t port_battle_reaction_pair[4] = { 1, 0x4000, 0xC000, 0 };
+constexpr uint16_t port_battle_reaction_pair[4] = { 1, 0x4000, 0xC000, 0 }; // NOLINT(readability-identifier-naming)
 // Quote offsets in the reaction file.
 constexpr uint16_t kQuoteA = 3624;
 constexpr uint16_t kQuoteB = 3828;

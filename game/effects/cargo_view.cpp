@@ -213,6 +213,7 @@ void PortCargo_Done(UnitShowSlot& s)
 }
 
 using CargoStateFn = void (*)(UnitShowSlot&);
+// NOLINTNEXTLINE(readability-identifier-naming)
 constexpr CargoStateFn PortCargo_States[] = {
     PortCargo_Idle, // idle
     PortCargo_Idle, // stopped

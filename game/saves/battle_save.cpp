@@ -44,7 +44,6 @@ constexpr int32_t kBattleSaveMaxSite = 91;
 constexpr uint32_t kBattleSaveMaxHp = 100;
 constexpr uint32_t kBattleSaveCarriedFlag = 0x08;
 constexpr uint32_t kBattleSaveBadUnitFlags = 0x06;
-constexpr uint32_t kBattleSaveSkillBytes = 32;
 constexpr uint32_t kBattleSaveWarCategory = 7;
 constexpr uint32_t kBattleSaveWarSecondCategory = 8;
 // Rule bytes of the record that a check or the continue reads (record offsets).
