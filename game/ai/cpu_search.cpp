@@ -175,6 +175,80 @@ template <class Step> int run_generations(int32_t x, int32_t y, uint8_t start_co
     }
 }
 
+// The step kinds: each tries one candidate cell from a source step and appends it to the next generation; 1 ends
+// the search (its tile test answered 1).
+
+// The step of the search over several turns: a step past the turn's points forfeits what is left of them.
+int MoveSearch_TryStepOverTurns(MapGrid& grid, int32_t per_turn, const SearchEntry& source, uint8_t direction,
+    uint32_t nx, uint32_t ny, Frontier& out)
+{
+    const uint32_t c = kind_cost(terrain_kind_at(nx, ny));
+    const int32_t total = static_cast<int32_t>(source.cost + c);
+    if (total > search.movement_points)
+        return 0;
+    const int32_t turn = grid.ai_maps[0][grid.row_starts[source.y] + source.x];
+    const int32_t boundary = per_turn * turn;
+    int32_t cost = total;
+    int32_t new_turn = turn;
+    if (total > boundary) {
+        // The points left over in this turn are forfeited.
+        cost = boundary + static_cast<int32_t>(c);
+        new_turn = turn + 1;
+    }
+    uint8_t& mark = grid.range_marks[grid.row_starts[ny] + nx];
+    const int32_t held = static_cast<int8_t>(mark);
+    if (held >= 0 && held <= cost)
+        return 0;
+    if (out.full())
+        return 0;
+    mark = static_cast<uint8_t>(cost);
+    grid.ai_maps[0][grid.row_starts[ny] + nx] = static_cast<uint8_t>(new_turn);
+    out.append(static_cast<uint8_t>(nx), static_cast<uint8_t>(ny), direction, static_cast<uint8_t>(cost));
+    return 0;
+}
+
+// The plain step: the tile test sees the candidate before its cost is held against the budget.
+int MoveSearch_TryStep(MoveSearchPredicate test, uint32_t type, const SearchEntry& source, uint8_t direction,
+    uint32_t nx, uint32_t ny, Frontier& out)
+{
+    // Quirk: the cost is held against the budget only when the step is expanded, so cells one step beyond the
+    // reachable area are tested too.
+    if (source.cost > search.movement_points)
+        return 0;
+    if (test != nullptr && test(static_cast<int32_t>(nx), static_cast<int32_t>(ny), type) == 1)
+        return 1;
+    uint32_t cost = std::min<uint32_t>(255, source.cost + kind_cost(terrain_kind_at(nx, ny)));
+    out.append(static_cast<uint8_t>(nx), static_cast<uint8_t>(ny), direction, static_cast<uint8_t>(cost));
+    return 0;
+}
+
+// The step within the budget: a candidate beyond it is dropped before the tile test.
+int MoveSearch_TryStepInCost(MoveSearchPredicate test, uint32_t type, const SearchEntry& source, uint8_t direction,
+    uint32_t nx, uint32_t ny, Frontier& out)
+{
+    const int32_t cost = static_cast<int32_t>(source.cost + kind_cost(terrain_kind_at(nx, ny)));
+    if (cost > search.movement_points)
+        return 0;
+    if (test != nullptr && test(static_cast<int32_t>(nx), static_cast<int32_t>(ny), type) == 1)
+        return 1;
+    out.append(static_cast<uint8_t>(nx), static_cast<uint8_t>(ny), direction, static_cast<uint8_t>(cost));
+    return 0;
+}
+
+// The Mech's step: one per cell, only onto terrain a Mech can enter.
+int MoveSearch_TryMechStep(MoveSearchPredicate test, uint32_t type, const SearchEntry& source, uint8_t direction,
+    uint32_t nx, uint32_t ny, Frontier& out)
+{
+    if (UnitType_CanEnterTerrain(kTypeHeavyFoot, terrain_kind_at(nx, ny)) == 0)
+        return 0;
+    if (source.cost >= search.movement_points)
+        return 0;
+    if (test != nullptr && test(static_cast<int32_t>(nx), static_cast<int32_t>(ny), type) == 1)
+        return 1;
+    out.append(static_cast<uint8_t>(nx), static_cast<uint8_t>(ny), direction, static_cast<uint8_t>(source.cost + 1));
+    return 0;
+}
+
 // Shared preparation of the find searches.
 void prepare_find(uint32_t type, int32_t budget, bool load_costs)
 {
@@ -229,29 +303,7 @@ void RangeMap_FillMovesOverTurns(int32_t x, int32_t y, uint32_t type, int32_t bu
     grid.ai_maps[0][start] = 0;
     run_generations(
         x, y, 0, [&](const SearchEntry& source, uint8_t direction, uint32_t nx, uint32_t ny, Frontier& out) {
-            const uint32_t c = kind_cost(terrain_kind_at(nx, ny));
-            const int32_t total = static_cast<int32_t>(source.cost + c);
-            if (total > search.movement_points)
-                return 0;
-            const int32_t turn = grid.ai_maps[0][grid.row_starts[source.y] + source.x];
-            const int32_t boundary = per_turn * turn;
-            int32_t cost = total;
-            int32_t new_turn = turn;
-            if (total > boundary) {
-                // The points left over in this turn are forfeited.
-                cost = boundary + static_cast<int32_t>(c);
-                new_turn = turn + 1;
-            }
-            uint8_t& mark = grid.range_marks[grid.row_starts[ny] + nx];
-            const int32_t held = static_cast<int8_t>(mark);
-            if (held >= 0 && held <= cost)
-                return 0;
-            if (out.full())
-                return 0;
-            mark = static_cast<uint8_t>(cost);
-            grid.ai_maps[0][grid.row_starts[ny] + nx] = static_cast<uint8_t>(new_turn);
-            out.append(static_cast<uint8_t>(nx), static_cast<uint8_t>(ny), direction, static_cast<uint8_t>(cost));
-            return 0;
+            return MoveSearch_TryStepOverTurns(grid, per_turn, source, direction, nx, ny, out);
         });
 }
 
@@ -264,15 +316,7 @@ int MoveSearch_FindTile(int32_t x, int32_t y, uint32_t type, int32_t budget)
     const MoveSearchPredicate test = data_0229e174;
     return run_generations(
         x, y, 0, [&](const SearchEntry& source, uint8_t direction, uint32_t nx, uint32_t ny, Frontier& out) {
-            // Quirk: the cost is held against the budget only when the step is expanded, so cells one step beyond the
-            // reachable area are tested too.
-            if (source.cost > search.movement_points)
-                return 0;
-            if (test != nullptr && test(static_cast<int32_t>(nx), static_cast<int32_t>(ny), type) == 1)
-                return 1;
-            uint32_t cost = std::min<uint32_t>(255, source.cost + kind_cost(terrain_kind_at(nx, ny)));
-            out.append(static_cast<uint8_t>(nx), static_cast<uint8_t>(ny), direction, static_cast<uint8_t>(cost));
-            return 0;
+            return MoveSearch_TryStep(test, type, source, direction, nx, ny, out);
         });
 }
 
@@ -285,13 +329,7 @@ int func_020a5cc8(int32_t x, int32_t y, uint32_t type, int32_t budget)
     const MoveSearchPredicate test = data_0229e174;
     return run_generations(
         x, y, 0, [&](const SearchEntry& source, uint8_t direction, uint32_t nx, uint32_t ny, Frontier& out) {
-            const int32_t cost = static_cast<int32_t>(source.cost + kind_cost(terrain_kind_at(nx, ny)));
-            if (cost > search.movement_points)
-                return 0;
-            if (test != nullptr && test(static_cast<int32_t>(nx), static_cast<int32_t>(ny), type) == 1)
-                return 1;
-            out.append(static_cast<uint8_t>(nx), static_cast<uint8_t>(ny), direction, static_cast<uint8_t>(cost));
-            return 0;
+            return MoveSearch_TryStepInCost(test, type, source, direction, nx, ny, out);
         });
 }
 
@@ -304,15 +342,7 @@ int MoveSearch_FindTileByMechSteps(int32_t x, int32_t y, uint32_t type, int32_t 
     const MoveSearchPredicate test = data_0229e174;
     return run_generations(
         x, y, 0, [&](const SearchEntry& source, uint8_t direction, uint32_t nx, uint32_t ny, Frontier& out) {
-            if (UnitType_CanEnterTerrain(kTypeHeavyFoot, terrain_kind_at(nx, ny)) == 0)
-                return 0;
-            if (source.cost >= search.movement_points)
-                return 0;
-            if (test != nullptr && test(static_cast<int32_t>(nx), static_cast<int32_t>(ny), type) == 1)
-                return 1;
-            out.append(
-                static_cast<uint8_t>(nx), static_cast<uint8_t>(ny), direction, static_cast<uint8_t>(source.cost + 1));
-            return 0;
+            return MoveSearch_TryMechStep(test, type, source, direction, nx, ny, out);
         });
 }
 

@@ -142,6 +142,16 @@ void AiTurn_SetState(uint8_t value)
     gAiTurnState[kAiState] = value;
 }
 
+void AiTurn_ClearCaptureMarks()
+{
+    BattleState& s = battle();
+    for (uint32_t i = 0; i < kSiteListSize; ++i) {
+        s.sites_ptr[i].claims = 0;
+        s.sites_ptr[i].ai[0] = 0;
+        s.sites_ptr[i].ai[1] = 0;
+    }
+}
+
 void AiTurn_Start()
 {
     BattleState& s = battle();
@@ -151,11 +161,7 @@ void AiTurn_Start()
     Rng_SetState(Rng_Next() + rules_hooks().MainLoop_GetFrameCount());
     AiProfile_BuildForPlayer(s.current_player);
     AiTurn_FindUnitDomains();
-    for (uint32_t i = 0; i < kSiteListSize; ++i) {
-        s.sites_ptr[i].claims = 0;
-        s.sites_ptr[i].ai[0] = 0;
-        s.sites_ptr[i].ai[1] = 0;
-    }
+    AiTurn_ClearCaptureMarks();
     AiTurn_MarkReachableTiles();
     AiTurn_ClearUnitMarks();
     Ai_ClearTransportsSentToUnit();

@@ -106,6 +106,8 @@ void AiTurn_UpdateResumable();
 uint8_t AiTurn_GetState();
 void AiTurn_SetState(uint8_t state);
 
+// Clears the claim count and the two bytes after it in every entry of the site list (a step of the turn setup).
+void AiTurn_ClearCaptureMarks();
 // The state handlers.
 void AiTurn_Start();
 void AiTurn_RunPhase();

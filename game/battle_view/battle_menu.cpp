@@ -232,7 +232,7 @@ void build_field()
 {
     const bool pending = setup_pending();
     const bool tagUsed = current_player().power_used == 1;
-    if (pending && (front().rules.game_kind != kGameKindSurvival || hooks().port_survival_map_index() == 0))
+    if (pending && (front().rules.game_kind != GAME_SURVIVAL || hooks().port_survival_map_index() == 0))
         add_row(kFieldDeploy, kTextDeploy, nullptr);
     add_row(kFieldCo, kTextCo, nullptr);
     add_row(kFieldIntel, kTextIntel, nullptr);
@@ -344,7 +344,7 @@ int32_t save_overwrite_now()
 {
     BattleState& battle = front();
     int result = 0;
-    if (battle.rules.game_kind == kGameKindSurvival)
+    if (battle.rules.game_kind == GAME_SURVIVAL)
         result = hooks().port_survival_can_resume();
     else if (battle.rules.game_kind == kGameKindWarRoom)
         result = hooks().port_battle_save_map_for(kSaveKindWarRoom);
@@ -1055,7 +1055,7 @@ uint32_t battle_menu_help_id()
         case kOptionDelete: return kHelpDelete;
         case kOptionYield:
             return battle.rules.game_kind == kGameKindCampaign ? kHelpYieldCampaign
-                : battle.rules.game_kind == kGameKindSurvival  ? kHelpYieldSurvival
+                : battle.rules.game_kind == GAME_SURVIVAL      ? kHelpYieldSurvival
                                                                : kHelpYield;
         case kOptionMusic: return battle.rules.battle_music != 0 ? kHelpMusicOn : kHelpMusicOff;
         case kOptionAnimation: return kHelpAnimation[battle.rules.battle_animations % kAnimationSettings];
@@ -1078,7 +1078,7 @@ const char* battle_menu_question()
     case MENU_CHANGE_CO: return kQuestionChangeCo;
     case MENU_END_TURN: return kQuestionEndTurn;
     case MENU_LEAVE: return text(kQuestionLeave);
-    case MENU_YIELD: return text(battle.rules.game_kind == kGameKindSurvival ? kQuestionYieldSurvival : kQuestionYield);
+    case MENU_YIELD: return text(battle.rules.game_kind == GAME_SURVIVAL ? kQuestionYieldSurvival : kQuestionYield);
     case MENU_SAVE_DONE: {
         if (menu_state.war_save_delay > 0)
             return text(kQuestionWarSaved);

@@ -464,7 +464,7 @@ void survival_budget_draw(uint32_t* pixels)
 {
     const BattleState* state = battle_or_null();
     const BattleViewHooks& hooks = battle_view_hooks();
-    if (pixels == nullptr || state == nullptr || state->rules.game_kind != kGameKindSurvival
+    if (pixels == nullptr || state == nullptr || state->rules.game_kind != GAME_SURVIVAL
         || hooks.port_survival_active() == 0)
         return;
     const uint32_t mode = hooks.port_survival_course_mode() % 3;

@@ -695,7 +695,7 @@ void ground_pass(uint32_t* pixels)
 void tall_pass(uint32_t* pixels)
 {
     const MapHeader& header = *current_frame.header;
-    const bool survival = current_frame.state->rules.game_kind == kGameKindSurvival;
+    const bool survival = current_frame.state->rules.game_kind == GAME_SURVIVAL;
     for (int32_t cy = 0; cy < header.height; ++cy)
         for (int32_t cx = 0; cx < header.width; ++cx) {
             const uint32_t cell = current_frame.grid->row_starts[cy] + static_cast<uint32_t>(cx);

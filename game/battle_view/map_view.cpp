@@ -144,7 +144,7 @@ bool load_survival_object_graphics(uint32_t which, uint32_t land)
 // Survival battle, or a map whose object graphic is neither).
 int survival_object_sprite(const BattleState& state)
 {
-    if (state.rules.game_kind != kGameKindSurvival || port_battle_map_supported(state.map_header_ptr->map_id) == 0)
+    if (state.rules.game_kind != GAME_SURVIVAL || port_battle_map_supported(state.map_header_ptr->map_id) == 0)
         return -1;
     const char* name = port_map_object_graphic(state.map_header_ptr->map_id);
     for (int which = 0; which < 2; ++which)

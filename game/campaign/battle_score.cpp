@@ -153,7 +153,7 @@ void BattleScore_Compute()
     score.total = static_cast<uint16_t>(BattleScore_Total());
     score.rank = static_cast<uint8_t>(Score_ToRank_020e5428(score.total));
     const uint8_t kind = state.rules.game_kind;
-    if (kind == kGameKindSurvival) {
+    if (kind == GAME_SURVIVAL) {
         score.speed = static_cast<uint8_t>(score.speed / 2);
         score.power = static_cast<uint8_t>(score.power / 2);
         score.technique = static_cast<uint8_t>(score.technique / 2);
@@ -222,7 +222,7 @@ void WinLoseSides_Fill()
 void BattleResults_AwardExperience()
 {
     const BattleState& state = rules::battle();
-    if (state.rules.game_kind == kGameKindSurvival)
+    if (state.rules.game_kind == GAME_SURVIVAL)
         return;
     for (uint32_t p = 1; p <= kPlayerCount; ++p) {
         if (!score_human(state, p))

@@ -136,7 +136,7 @@ void fx_show_cell(FxSprite& sprite, uint32_t value)
 }
 
 // One step of the sprite's animation: 1 while it plays, 0 when it stopped or ended.
-int fx_advance(FxSprite& sprite)
+int CampaignFx_Advance(FxSprite& sprite)
 {
     if (sprite.file == nullptr)
         return 0;
@@ -180,16 +180,31 @@ int fx_advance(FxSprite& sprite)
     return 0;
 }
 
-void fx_set_animation(FxSprite& sprite, uint32_t n)
+// Starts the sprite's current animation again and loads its first cell.
+void CampaignFx_Restart(FxSprite& sprite)
 {
-    const uint32_t table = fx_u16(sprite.file, sprite.file_size, 2) & ~1u;
-    const uint32_t list = fx_u16(sprite.file, sprite.file_size, table + 2 * n);
-    sprite.anim_start = table + (list & ~1u);
     sprite.command = sprite.anim_start;
     sprite.frames_left = 0;
     sprite.fraction = 0;
     sprite.flags &= ~1u;
-    fx_advance(sprite);
+    CampaignFx_Advance(sprite);
+}
+
+// Starts animation n of the sprite's file and loads its first cell.
+void CampaignFx_SetAnimation(FxSprite& sprite, uint32_t n)
+{
+    const uint32_t table = fx_u16(sprite.file, sprite.file_size, 2) & ~1u;
+    const uint32_t list = fx_u16(sprite.file, sprite.file_size, table + 2 * n);
+    sprite.anim_start = table + (list & ~1u);
+    CampaignFx_Restart(sprite);
+}
+
+// Binds the sprite to a file and its cell table.
+void CampaignFx_SetFile(FxSprite& sprite, FxFile file)
+{
+    sprite.file = file.bytes;
+    sprite.file_size = file.size;
+    sprite.cells = fx_u16(file.bytes, file.size, 0) & ~1u;
 }
 
 // A sprite in the first free slot; kFxSlots when none is free.
@@ -200,16 +215,14 @@ uint32_t fx_spawn(FxFile file, uint32_t animation, uint32_t layer, uint32_t attr
         if (sprite.file != nullptr)
             continue;
         sprite = FxSprite {};
-        sprite.file = file.bytes;
-        sprite.file_size = file.size;
-        sprite.cells = fx_u16(file.bytes, file.size, 0) & ~1u;
+        CampaignFx_SetFile(sprite, file);
         sprite.speed = kFxFullSpeed;
         sprite.layer = layer;
         sprite.flags = 2;
         sprite.attr = attr;
         sprite.x = x;
         sprite.y = y;
-        fx_set_animation(sprite, animation);
+        CampaignFx_SetAnimation(sprite, animation);
         return slot;
     }
     port_task_fault("campaign sprite slots exhausted");
@@ -226,7 +239,8 @@ void fx_queue(uint32_t slot, int32_t x, int32_t y)
     fx.queue[fx.queued++] = FxDraw { slot, sprite.attr, x, y, sprite.layer };
 }
 
-void fx_init_drifters()
+// Spawns the two drifting sprites, both waiting.
+void CampaignFx_InitCrossing()
 {
     for (uint32_t i = 0; i < kFxDrifters; ++i) {
         fx.drift_slot[i] = fx_spawn(fx_cross(), i, kFxDriftLayer, kFxDriftAttr, 0, 0);
@@ -235,7 +249,8 @@ void fx_init_drifters()
     }
 }
 
-void fx_drifters_frame()
+// One frame of the drifting sprites: the visible ones queued and advanced, then moved and their states stepped.
+void CampaignFx_UpdateCrossing()
 {
     for (uint32_t i = 0; i < kFxDrifters; ++i) {
         const uint32_t slot = fx.drift_slot[i];
@@ -244,7 +259,7 @@ void fx_drifters_frame()
         const int32_t x = (fx.drift_x[i] - fx.view_x) & (kCampaignWorldWidth - 1);
         const int32_t y = (fx.drift_y[i] - fx.view_y) & (kCampaignWorldHeight - 1);
         fx_queue(slot, x, y);
-        fx_advance(fx.sprites[slot]);
+        CampaignFx_Advance(fx.sprites[slot]);
     }
     // A drifts 2 right and 1 up per 4 frames, B 1 right and 2 up.
     const bool a = fx.drift_state[0] == kFxMoving;
@@ -386,6 +401,26 @@ void fx_draw_entry(uint32_t* pixels, const FxDraw& entry)
     }
 }
 
+// The bursts: right, left and up of a mission's marker.
+constexpr uint32_t kFxBurstRight = 0;
+constexpr uint32_t kFxBurstLeft = 1;
+constexpr uint32_t kFxBurstUp = 2;
+
+// A burst at the mission's marker, seen from the view; 1 when a sprite started.
+uint32_t fx_burst(uint32_t mission, uint32_t kind, int32_t view_x, int32_t view_y)
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    campaign_marker(mission, &x, &y);
+    x -= view_x;
+    y -= view_y;
+    constexpr int32_t kDx[3] = { 20, -4, 8 };
+    constexpr int32_t kDy[3] = { 0, 0, -8 };
+    const uint32_t slot
+        = fx_spawn(fx_clear(), kind == kFxBurstUp ? 0 : 1, kFxBurstLayer, kFxBurstAttr, x + kDx[kind], y + kDy[kind]);
+    return slot < kFxSlots ? 1 : 0;
+}
+
 void port_campaign_fx_reset()
 {
     fx = FxState {};
@@ -402,7 +437,7 @@ void campaign_world_fx_reset(int32_t view_x, int32_t view_y, uint32_t seed)
     fx.view_x = view_x;
     fx.view_y = view_y;
     fx.rng = seed;
-    fx_init_drifters();
+    CampaignFx_InitCrossing();
 }
 
 void campaign_world_fx_clear_queue()
@@ -415,28 +450,29 @@ void campaign_world_fx_frame(int32_t view_x, int32_t view_y)
     fx.queued = 0;
     fx.view_x = view_x;
     fx.view_y = view_y;
-    fx_drifters_frame();
+    CampaignFx_UpdateCrossing();
     for (uint32_t slot = kFxFirstOther; slot < kFxSlots; ++slot) {
         FxSprite& sprite = fx.sprites[slot];
         if (sprite.file == nullptr)
             continue;
         fx_queue(slot, sprite.x, sprite.y);
-        fx_advance(sprite);
+        CampaignFx_Advance(sprite);
     }
 }
 
-uint32_t campaign_world_fx_burst(uint32_t mission, uint32_t kind, int32_t view_x, int32_t view_y)
+uint32_t CampaignFx_BurstRight(uint32_t mission, int32_t view_x, int32_t view_y)
 {
-    int32_t x = 0;
-    int32_t y = 0;
-    campaign_marker(mission, &x, &y);
-    x -= view_x;
-    y -= view_y;
-    constexpr int32_t kDx[3] = { 20, -4, 8 };
-    constexpr int32_t kDy[3] = { 0, 0, -8 };
-    const uint32_t k = kind < 3 ? kind : 2;
-    const uint32_t slot = fx_spawn(fx_clear(), k == 2 ? 0 : 1, kFxBurstLayer, kFxBurstAttr, x + kDx[k], y + kDy[k]);
-    return slot < kFxSlots ? 1 : 0;
+    return fx_burst(mission, kFxBurstRight, view_x, view_y);
+}
+
+uint32_t CampaignFx_BurstLeft(uint32_t mission, int32_t view_x, int32_t view_y)
+{
+    return fx_burst(mission, kFxBurstLeft, view_x, view_y);
+}
+
+uint32_t CampaignFx_BurstUp(uint32_t mission, int32_t view_x, int32_t view_y)
+{
+    return fx_burst(mission, kFxBurstUp, view_x, view_y);
 }
 
 uint32_t campaign_world_fx_arrival(uint32_t mission, int32_t view_x, int32_t view_y)

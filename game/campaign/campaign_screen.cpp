@@ -157,7 +157,7 @@ void screen_centre_on_mission()
     int32_t x = 0;
     int32_t y = 0;
     campaign_marker(screen_picker().mission, &x, &y);
-    campaignScreen.x = campaign_centre_x(x);
+    campaignScreen.x = CampaignMap_CenterScrollX(x);
     campaignScreen.y = campaign_centre_y(y);
 }
 
@@ -510,16 +510,15 @@ void screen_crossing_frame()
             next(4);
             hooks.Sound_PlaySe(kScreenBurstSound);
             campaignScreen.bursts
-                += campaign_world_fx_burst(campaignScreen.cross_from, 0, campaignScreen.x, campaignScreen.y);
+                += CampaignFx_BurstRight(campaignScreen.cross_from, campaignScreen.x, campaignScreen.y);
         }
         break;
     case 4:
         if (age == 24)
             campaignScreen.bursts
-                += campaign_world_fx_burst(campaignScreen.cross_from, 1, campaignScreen.x, campaignScreen.y);
+                += CampaignFx_BurstLeft(campaignScreen.cross_from, campaignScreen.x, campaignScreen.y);
         if (age == 48)
-            campaignScreen.bursts
-                += campaign_world_fx_burst(campaignScreen.cross_from, 2, campaignScreen.x, campaignScreen.y);
+            campaignScreen.bursts += CampaignFx_BurstUp(campaignScreen.cross_from, campaignScreen.x, campaignScreen.y);
         if (age > 47 && campaign_world_fx_busy() == 0) {
             next(5);
             hooks.port_audio_music_fade(-1, kScreenMusicFull, kScreenFadeFrames);
@@ -563,8 +562,8 @@ void screen_world_frame()
         ++campaignScreen.scroll_frame;
         const auto frame = static_cast<int32_t>(campaignScreen.scroll_frame);
         const auto frames = static_cast<int32_t>(kCampaignScrollFrames);
-        campaignScreen.x = campaign_ease_in_out(campaignScreen.from_x, campaignScreen.to_x, frame, frames);
-        campaignScreen.y = campaign_ease_in_out(campaignScreen.from_y, campaignScreen.to_y, frame, frames);
+        campaignScreen.x = Math_EaseInOut(campaignScreen.from_x, campaignScreen.to_x, frame, frames);
+        campaignScreen.y = Math_EaseInOut(campaignScreen.from_y, campaignScreen.to_y, frame, frames);
     } else if (!screen_crossing()) {
         ++campaignScreen.map_age;
         if (campaignScreen.map_age == kScreenPopUpAge)
@@ -592,7 +591,7 @@ const CampaignScreen& campaign_screen()
     return campaignScreen;
 }
 
-int32_t campaign_centre_x(int32_t x)
+int32_t CampaignMap_CenterScrollX(int32_t x)
 {
     return std::clamp(x - kScreenCentreX, 0, kScreenMaxX);
 }
@@ -602,7 +601,7 @@ int32_t campaign_centre_y(int32_t y)
     return std::clamp(y - kScreenCentreY, 0, kScreenMaxY);
 }
 
-int32_t campaign_ease_in_out(int32_t from, int32_t to, int32_t t, int32_t d)
+int32_t Math_EaseInOut(int32_t from, int32_t to, int32_t t, int32_t d)
 {
     const int32_t half = d >> 1;
     const int32_t mid = from + ((to - from) >> 1);
@@ -636,7 +635,7 @@ void campaign_scroll_to_mission()
     campaign_marker(screen_picker().mission, &x, &y);
     campaignScreen.from_x = campaignScreen.x;
     campaignScreen.from_y = campaignScreen.y;
-    campaignScreen.to_x = campaign_centre_x(x);
+    campaignScreen.to_x = CampaignMap_CenterScrollX(x);
     campaignScreen.to_y = campaign_centre_y(y);
     campaignScreen.scroll_frame = 0;
     campaignScreen.map_age = 0;
@@ -858,7 +857,7 @@ void port_front_campaign_return(int won)
             int32_t mx = 0;
             int32_t my = 0;
             campaign_marker(finished, &mx, &my);
-            campaignScreen.x = campaign_centre_x(mx);
+            campaignScreen.x = CampaignMap_CenterScrollX(mx);
             campaignScreen.y = campaign_centre_y(my);
             campaignScreen.scroll_frame = kCampaignScrollFrames;
             campaignScreen.map_age = 0;

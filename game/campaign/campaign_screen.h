@@ -74,10 +74,10 @@ void campaign_cycle_mission(int direction);
 // Starts the eased scroll from the view to the selected mission's marker.
 void campaign_scroll_to_mission();
 // The view origin that centres a marker at x (or y).
-int32_t campaign_centre_x(int32_t x);
+int32_t CampaignMap_CenterScrollX(int32_t x);
 int32_t campaign_centre_y(int32_t y);
 // The ease-in-out of `from` to `to` at step t of d.
-int32_t campaign_ease_in_out(int32_t from, int32_t to, int32_t t, int32_t d);
+int32_t Math_EaseInOut(int32_t from, int32_t to, int32_t t, int32_t d);
 // The marker of mission 0..28 in world pixels.
 void campaign_marker(uint32_t mission, int32_t* x, int32_t* y);
 // The mission's number as the player sees it (labs are counted in after their parent).

@@ -330,7 +330,7 @@ void world_pop_up(uint32_t* pixels, const CampaignScreen& state, uint32_t missio
                 y - 32 + d, s);
         return;
     }
-    const int32_t c = mx - campaign_centre_x(mx);
+    const int32_t c = mx - CampaignMap_CenterScrollX(mx);
     int32_t slide = 0;
     if (a <= 111)
         slide = Math_Ease(kWorldEaseOut, 256, 0, a - 95, 16) * (c < 121 ? 1 : -1);

@@ -17,12 +17,14 @@ const uint32_t* campaign_world_image();
 int campaign_world_prologue_load(uint32_t phase);
 
 // The map effects: back to the start with the view and random seed; the draw queue emptied; one frame of every
-// sprite at the view; a burst (kind 0 right, 1 left, 2 up) at a mission's marker and the arrival at another (1 when a
-// sprite started); 1 while a burst or arrival still plays.
+// sprite at the view; a burst right, left or up of a mission's marker and the arrival at another (1 when a sprite
+// started); 1 while a burst or arrival still plays.
 void campaign_world_fx_reset(int32_t view_x, int32_t view_y, uint32_t seed);
 void campaign_world_fx_clear_queue();
 void campaign_world_fx_frame(int32_t view_x, int32_t view_y);
-uint32_t campaign_world_fx_burst(uint32_t mission, uint32_t kind, int32_t view_x, int32_t view_y);
+uint32_t CampaignFx_BurstRight(uint32_t mission, int32_t view_x, int32_t view_y);
+uint32_t CampaignFx_BurstLeft(uint32_t mission, int32_t view_x, int32_t view_y);
+uint32_t CampaignFx_BurstUp(uint32_t mission, int32_t view_x, int32_t view_y);
 uint32_t campaign_world_fx_arrival(uint32_t mission, int32_t view_x, int32_t view_y);
 int campaign_world_fx_busy();
 // Draws the queued sprites of the pass below (above = 0) or above the clouds.

@@ -132,14 +132,6 @@ int event_go(int16_t slot, const EventCommand* target)
     return 1;
 }
 
-// Calls a bound action; 1 while the slot is still in use.
-int event_call(int16_t slot, const EventCommand& cmd)
-{
-    if (cmd.callback != nullptr && cmd.callback->function != nullptr)
-        cmd.callback->function();
-    return event_slot(slot).start != nullptr ? 1 : 0;
-}
-
 void event_music_gain_full()
 {
     campaign_hooks().port_audio_music_fade(kGainFull, kGainFull, 0);
@@ -170,87 +162,11 @@ bool event_text_skippable(uint32_t id)
     return !after_control;
 }
 
-int event_text(int16_t slot, const EventCommand& cmd)
-{
-    const auto id = static_cast<uint32_t>(cmd.value_c);
-    if (!event_text_skippable(id)) {
-        gEventSkipState = kSkipLocked;
-    } else {
-        if (event_skipping())
-            return 1;
-        gEventSkipState = kSkipNone;
-    }
-    eventControl.text_id = id;
-    port_front_event_context(eventControl.window_screen, eventControl.window_army);
-    port_front_event_text(static_cast<uint32_t>(eventControl.picture), id);
-    eventControl.window = 1;
-    eventControl.dialogue = 1;
-    eventControl.armed = 0;
-    event_slot(slot).waiting_for_window = 1;
-    return 0;
-}
-
 // Marks the mission's end unless a completion callback takes it.
 void event_debrief()
 {
     if (eventControl.linked_mission == 0)
         eventControl.debrief = 1;
-}
-
-int event_defeat_on_front1(const EventCommand& cmd)
-{
-    if (port_two_front_active() == 0)
-        return 1;
-    const uint32_t player = event_player(cmd.value_a);
-    if (port_current_battle() == &data_02189cd8) {
-        LinkPlayers_DefeatTeam(player, kScriptDefeatReason);
-        port_match_check();
-        return 1;
-    }
-    ScreenContext* context = current_context();
-    GraphicsContext* graphicsContext = data_027c0280;
-    Screen_SetCurrentBoth(data_027c0288[1]);
-    LinkPlayers_DefeatTeam(player, kScriptDefeatReason);
-    port_match_check();
-    Screen_SetCurrent(context);
-    data_027c0280 = graphicsContext;
-    return 1;
-}
-
-int event_scene_mode(const EventCommand& cmd)
-{
-    if (cmd.value_a == kSceneTimer) {
-        eventControl.timer_scene = 1;
-        return 1;
-    }
-    if (cmd.value_a == kSceneSatellite && rules::battle().map_header_ptr->map_id == kCommandSatelliteMap) {
-        port_satellite_view_show();
-        eventControl.timer_scene = 1;
-        return 1;
-    }
-    port_task_fault("campaign scene mode not implemented");
-    return 0;
-}
-
-int event_add_marker(const EventCommand& cmd)
-{
-    if (eventControl.helper_count >= static_cast<int32_t>(kEventHelperCount)) {
-        port_task_fault("campaign helper capacity exceeded");
-        return 0;
-    }
-    eventControl.helpers[eventControl.helper_count++]
-        = EventControl::Helper { cmd.value_a, cmd.value_b, static_cast<int32_t>(cmd.value_c) };
-    return 1;
-}
-
-int event_front1_victory(const EventCommand& cmd)
-{
-    if (port_two_front_active() == 0) {
-        port_task_fault("campaign map flags require a linked battlefield");
-        return 0;
-    }
-    data_02189cd8.map_header_ptr->victory_rules = static_cast<uint8_t>(cmd.value_a);
-    return 1;
 }
 
 // The opcodes whose effect passes while the player skips.
@@ -264,106 +180,6 @@ bool event_passes_while_skipping(uint8_t opcode)
     case kOpCallUnlessSkipping:
     case kOpWaitUnlessSkipping: return true;
     default: return false;
-    }
-}
-
-// The commands that change only the controller state or the battle's rules.
-int event_simple(int16_t slot, const EventCommand& cmd)
-{
-    BattleState& state = rules::battle();
-    switch (cmd.opcode) {
-    case kOpReleaseInput: gEventScriptOwnsInput = 0; return 1;
-    case kOpSetVictoryRules: state.map_header_ptr->victory_rules = static_cast<uint8_t>(cmd.value_a); return 1;
-    case kOpNop: return 1;
-    case kOpClearMarkers: eventControl.helper_count = 0; return 1;
-    case kOpSetRuleFlag: state.rules.unk_2C = 1; return 1;
-    case kOpClearRuleFlag: state.rules.unk_2C = 0; return 1;
-    case kOpWindowArmyOf: {
-        const uint32_t player = event_player(cmd.value_a);
-        eventControl.window_army
-            = player == 0 || player > kPlayerCount ? kNoPlayerArmy : state.players_ptr[player].army;
-        return 1;
-    }
-    case kOpWindowArmy: eventControl.window_army = cmd.value_a; return 1;
-    case kOpWindowArmyOfCurrent: eventControl.window_army = state.players_ptr[state.current_player].army; return 1;
-    case kOpSetPicture: eventControl.picture = cmd.value_a; return event_skipping() ? 1 : 0;
-    case kOpStopOthers:
-        for (uint32_t other = 0; other < kEventScriptSlotCount; ++other)
-            if (other != static_cast<uint32_t>(slot))
-                event_free(static_cast<int16_t>(other));
-        return 0;
-    case kOpSetFlag: GameFlag_Set(static_cast<uint16_t>(cmd.value_a), 1); return 1;
-    case kOpClearFlag: GameFlag_Set(static_cast<uint16_t>(cmd.value_a), 0); return 1;
-    default: return -1;
-    }
-}
-
-// The commands of the window, the camera, waits and music.
-int event_flow(int16_t slot, const EventCommand& cmd)
-{
-    EventScriptSlot& running = event_slot(slot);
-    switch (cmd.opcode) {
-    case kOpWait:
-    case kOpWaitUnlessSkipping: running.wait = static_cast<int16_t>(cmd.value_c); return 0;
-    case kOpEnd: event_free(slot); return 0;
-    case kOpPressKeys:
-        gEventScriptKeys = static_cast<uint16_t>(cmd.value_a);
-        running.wait = static_cast<int16_t>(cmd.value_c);
-        return 0;
-    case kOpSetCursor:
-        rules::battle().cursor_x = cmd.value_a;
-        rules::battle().cursor_y = cmd.value_b;
-        campaign_hooks().port_map_camera_follow(0);
-        return 0;
-    case kOpOpenWindow:
-        eventControl.window_screen = static_cast<int32_t>(cmd.value_c);
-        eventControl.picture = cmd.value_a;
-        if (!event_skipping())
-            eventControl.window = 1;
-        return 0;
-    case kOpCloseWindow:
-        eventControl.dialogue = 0;
-        eventControl.window = 0;
-        port_front_event_close();
-        if (!event_skipping())
-            running.wait = kCloseWindowWait;
-        return 0;
-    case kOpText: return event_text(slot, cmd);
-    case kOpPlaySound: campaign_hooks().port_unit_audio_effect(static_cast<uint32_t>(cmd.value_c)); return 1;
-    case kOpPlaySong:
-        eventControl.song = static_cast<int32_t>(cmd.value_c);
-        eventControl.muted_song = 0;
-        eventControl.fade_left = 0;
-        event_music_gain_full();
-        return 1;
-    case kOpDefaultSong:
-        eventControl.song = -1;
-        eventControl.muted_song = 0;
-        eventControl.fade_left = 0;
-        event_music_gain_full();
-        return 0;
-    case kOpFadeOutSong:
-        eventControl.fade_left = kFadeFrames;
-        campaign_hooks().port_audio_music_fade(kGainFull, 0, kFadeFrames);
-        return 0;
-    case kOpYield: return 0;
-    case kOpFadeOutSongFor:
-        eventControl.fade_left = cmd.value_a * kFadeUnitFrames;
-        campaign_hooks().port_audio_music_fade(kGainFull, 0, eventControl.fade_left);
-        if (eventControl.fade_left <= 0) {
-            eventControl.fade_left = 0;
-            eventControl.muted_song = 1;
-        }
-        return 0;
-    case kOpScrollTo: campaign_hooks().port_camera_scroll_tile(cmd.value_a, cmd.value_b, 1); return 0;
-    case kOpWaitEffects:
-    case kOpWaitEffectsAlso:
-        if (port_campaign_finale_effect_busy() != 0) {
-            --running.current;
-            return 0;
-        }
-        return 1;
-    default: return -1;
     }
 }
 
@@ -399,41 +215,373 @@ int command(int16_t slot)
     if (event_skipping() && event_passes_while_skipping(cmd.opcode))
         return 1;
     switch (cmd.opcode) {
-    case kOpCall:
-    case kOpCallUnlessSkipping: return event_call(slot, cmd);
+    case kOpCall: return EventCmd_Call(slot);
+    case kOpWait: return EventCmd_Wait(slot);
+    case kOpEnd: return EventCmd_End(slot);
+    case kOpPressKeys: return EventCmd_PressKeys(slot);
+    case kOpReleaseInput: return EventCmd_ReleaseInput(slot);
+    case kOpSetCursor: return EventCmd_SetCursor(slot);
+    case kOpOpenWindow: return EventCmd_OpenWindow(slot);
+    case kOpCloseWindow: return EventCmd_CloseWindow(slot);
+    case kOpText: return EventCmd_Text(slot);
     case kOpJump: return EventCmd_Jump(slot);
-    case kOpJumpIf:
-        if (cmd.condition != nullptr && cmd.condition->function != nullptr && cmd.condition->function() != 0)
-            return event_go(slot, cmd.target);
-        return 1;
-    case kOpSetFront1VictoryRules: return event_front1_victory(cmd);
-    case kOpAddMarker: return event_add_marker(cmd);
-    case kOpJumpIfFlag:
-        if (GameFlag_IsSet(static_cast<uint16_t>(cmd.value_a)) != 0)
-            return event_go(slot, cmd.target);
-        return 1;
-    case kOpWinForTeam:
-        event_debrief();
-        LinkPlayers_DefeatOtherTeams(event_player(cmd.value_a), kScriptDefeatReason);
-        return 1;
-    case kOpDefeatTeam:
-        event_debrief();
-        LinkPlayers_DefeatTeam(event_player(cmd.value_a), kScriptDefeatReason);
-        return 1;
-    case kOpDefeatTeamOnFront1: return event_defeat_on_front1(cmd);
+    case kOpJumpIf: return EventCmd_JumpIf(slot);
+    case kOpSetVictoryRules: return EventCmd_SetVictoryRules(slot);
+    case kOpSetFront1VictoryRules: return EventCmd_SetFront1VictoryRules(slot);
+    case kOpNop: return EventCmd_Nop(slot);
+    case kOpAddMarker: return EventCmd_AddMarker(slot);
+    case kOpClearMarkers: return EventCmd_ClearMarkers(slot);
+    case kOpSetRuleFlag: return EventCmd_SetRuleFlag(slot);
+    case kOpClearRuleFlag: return EventCmd_ClearRuleFlag(slot);
+    case kOpWindowArmyOf: return EventCmd_WindowArmyOf(slot);
+    case kOpWindowArmy: return EventCmd_WindowArmy(slot);
+    case kOpWindowArmyOfCurrent: return EventCmd_WindowArmyOfCurrent(slot);
+    case kOpSetPicture: return EventCmd_SetPicture(slot);
+    case kOpStopOthers: return EventCmd_StopOthers(slot);
+    case kOpJumpIfFlag: return EventCmd_JumpIfFlag(slot);
+    case kOpWinForTeam: return EventCmd_WinForTeam(slot);
+    case kOpDefeatTeam: return EventCmd_DefeatTeam(slot);
+    case kOpDefeatTeamOnFront1: return EventCmd_DefeatTeamOnFront1(slot);
+    case kOpPlaySound: return EventCmd_PlaySound(slot);
+    case kOpPlaySong: return EventCmd_PlaySong(slot);
+    case kOpDefaultSong: return EventCmd_DefaultSong(slot);
+    case kOpFadeOutSong: return EventCmd_FadeOutSong(slot);
+    case kOpYield: return EventCmd_Yield(slot);
+    case kOpFadeOutSongFor: return EventCmd_FadeOutSongFor(slot);
     case kOpSkipUnlessCo: --event_slot(slot).current; return EventScript_SkipUnlessCo(slot);
     case kOpJumpIfCos: --event_slot(slot).current; return EventScript_JumpIfCos(slot);
-    case kOpSceneMode: return event_scene_mode(cmd);
+    case kOpSetFlag: return EventCmd_SetFlag(slot);
+    case kOpClearFlag: return EventCmd_ClearFlag(slot);
+    case kOpScrollTo: return EventCmd_ScrollTo(slot);
+    case kOpCallUnlessSkipping: return EventCmd_CallUnlessSkipping(slot);
+    case kOpWaitUnlessSkipping: return EventCmd_WaitUnlessSkipping(slot);
+    case kOpWaitEffects:
+    case kOpWaitEffectsAlso: return EventCmd_WaitEffects(slot);
+    case kOpSceneMode: return EventCmd_SceneMode(slot);
     case kOpSetTimeLimit: --event_slot(slot).current; return EventScript_SetTimeLimit(slot);
     case kOpClearTimeLimit: --event_slot(slot).current; return EventScript_ClearTimeLimit(slot);
-    default: break;
+    default: return EventCmd_Refuse(slot);
     }
-    int result = event_simple(slot, cmd);
-    if (result < 0)
-        result = event_flow(slot, cmd);
-    if (result < 0)
-        return EventCmd_Refuse(slot);
-    return result;
+}
+
+int EventCmd_Call(int16_t slot)
+{
+    const EventCommand& cmd = event_this(slot);
+    if (cmd.callback != nullptr && cmd.callback->function != nullptr)
+        cmd.callback->function();
+    return event_slot(slot).start != nullptr ? 1 : 0;
+}
+
+int EventCmd_Wait(int16_t slot)
+{
+    event_slot(slot).wait = static_cast<int16_t>(event_this(slot).value_c);
+    return 0;
+}
+
+int EventCmd_End(int16_t slot)
+{
+    event_free(slot);
+    return 0;
+}
+
+int EventCmd_PressKeys(int16_t slot)
+{
+    const EventCommand& cmd = event_this(slot);
+    gEventScriptKeys = static_cast<uint16_t>(cmd.value_a);
+    event_slot(slot).wait = static_cast<int16_t>(cmd.value_c);
+    return 0;
+}
+
+int EventCmd_ReleaseInput(int16_t /*slot*/)
+{
+    gEventScriptOwnsInput = 0;
+    return 1;
+}
+
+int EventCmd_SetCursor(int16_t slot)
+{
+    const EventCommand& cmd = event_this(slot);
+    rules::battle().cursor_x = cmd.value_a;
+    rules::battle().cursor_y = cmd.value_b;
+    campaign_hooks().port_map_camera_follow(0);
+    return 0;
+}
+
+int EventCmd_OpenWindow(int16_t slot)
+{
+    const EventCommand& cmd = event_this(slot);
+    eventControl.window_screen = static_cast<int32_t>(cmd.value_c);
+    eventControl.picture = cmd.value_a;
+    if (!event_skipping())
+        eventControl.window = 1;
+    return 0;
+}
+
+int EventCmd_CloseWindow(int16_t slot)
+{
+    eventControl.dialogue = 0;
+    eventControl.window = 0;
+    port_front_event_close();
+    if (!event_skipping())
+        event_slot(slot).wait = kCloseWindowWait;
+    return 0;
+}
+
+int EventCmd_Text(int16_t slot)
+{
+    const auto id = static_cast<uint32_t>(event_this(slot).value_c);
+    if (!event_text_skippable(id)) {
+        gEventSkipState = kSkipLocked;
+    } else {
+        if (event_skipping())
+            return 1;
+        gEventSkipState = kSkipNone;
+    }
+    eventControl.text_id = id;
+    port_front_event_context(eventControl.window_screen, eventControl.window_army);
+    port_front_event_text(static_cast<uint32_t>(eventControl.picture), id);
+    eventControl.window = 1;
+    eventControl.dialogue = 1;
+    eventControl.armed = 0;
+    event_slot(slot).waiting_for_window = 1;
+    return 0;
+}
+
+int EventCmd_JumpIf(int16_t slot)
+{
+    const EventCommand& cmd = event_this(slot);
+    if (cmd.condition != nullptr && cmd.condition->function != nullptr && cmd.condition->function() != 0)
+        return event_go(slot, cmd.target);
+    return 1;
+}
+
+int EventCmd_SetVictoryRules(int16_t slot)
+{
+    rules::battle().map_header_ptr->victory_rules = static_cast<uint8_t>(event_this(slot).value_a);
+    return 1;
+}
+
+int EventCmd_SetFront1VictoryRules(int16_t slot)
+{
+    if (port_two_front_active() == 0) {
+        port_task_fault("campaign map flags require a linked battlefield");
+        return 0;
+    }
+    data_02189cd8.map_header_ptr->victory_rules = static_cast<uint8_t>(event_this(slot).value_a);
+    return 1;
+}
+
+int EventCmd_Nop(int16_t /*slot*/)
+{
+    return 1;
+}
+
+int EventCmd_AddMarker(int16_t slot)
+{
+    if (eventControl.helper_count >= static_cast<int32_t>(kEventHelperCount)) {
+        port_task_fault("campaign helper capacity exceeded");
+        return 0;
+    }
+    const EventCommand& cmd = event_this(slot);
+    eventControl.helpers[eventControl.helper_count++]
+        = EventControl::Helper { cmd.value_a, cmd.value_b, static_cast<int32_t>(cmd.value_c) };
+    return 1;
+}
+
+int EventCmd_ClearMarkers(int16_t /*slot*/)
+{
+    eventControl.helper_count = 0;
+    return 1;
+}
+
+int EventCmd_SetRuleFlag(int16_t /*slot*/)
+{
+    rules::battle().rules.unk_2C = 1;
+    return 1;
+}
+
+int EventCmd_ClearRuleFlag(int16_t /*slot*/)
+{
+    rules::battle().rules.unk_2C = 0;
+    return 1;
+}
+
+int EventCmd_WindowArmyOf(int16_t slot)
+{
+    const BattleState& state = rules::battle();
+    const uint32_t player = event_player(event_this(slot).value_a);
+    eventControl.window_army = player == 0 || player > kPlayerCount ? kNoPlayerArmy : state.players_ptr[player].army;
+    return 1;
+}
+
+int EventCmd_WindowArmy(int16_t slot)
+{
+    eventControl.window_army = event_this(slot).value_a;
+    return 1;
+}
+
+int EventCmd_WindowArmyOfCurrent(int16_t /*slot*/)
+{
+    const BattleState& state = rules::battle();
+    eventControl.window_army = state.players_ptr[state.current_player].army;
+    return 1;
+}
+
+int EventCmd_SetPicture(int16_t slot)
+{
+    eventControl.picture = event_this(slot).value_a;
+    return event_skipping() ? 1 : 0;
+}
+
+int EventCmd_StopOthers(int16_t slot)
+{
+    for (uint32_t other = 0; other < kEventScriptSlotCount; ++other)
+        if (other != static_cast<uint32_t>(slot))
+            event_free(static_cast<int16_t>(other));
+    return 0;
+}
+
+int EventCmd_JumpIfFlag(int16_t slot)
+{
+    const EventCommand& cmd = event_this(slot);
+    if (GameFlag_IsSet(static_cast<uint16_t>(cmd.value_a)) != 0)
+        return event_go(slot, cmd.target);
+    return 1;
+}
+
+int EventCmd_WinForTeam(int16_t slot)
+{
+    event_debrief();
+    LinkPlayers_DefeatOtherTeams(event_player(event_this(slot).value_a), kScriptDefeatReason);
+    return 1;
+}
+
+int EventCmd_DefeatTeam(int16_t slot)
+{
+    event_debrief();
+    LinkPlayers_DefeatTeam(event_player(event_this(slot).value_a), kScriptDefeatReason);
+    return 1;
+}
+
+int EventCmd_DefeatTeamOnFront1(int16_t slot)
+{
+    if (port_two_front_active() == 0)
+        return 1;
+    const uint32_t player = event_player(event_this(slot).value_a);
+    if (port_current_battle() == &data_02189cd8) {
+        LinkPlayers_DefeatTeam(player, kScriptDefeatReason);
+        port_match_check();
+        return 1;
+    }
+    ScreenContext* context = current_context();
+    GraphicsContext* graphicsContext = data_027c0280;
+    Screen_SetCurrentBoth(data_027c0288[1]);
+    LinkPlayers_DefeatTeam(player, kScriptDefeatReason);
+    port_match_check();
+    Screen_SetCurrent(context);
+    data_027c0280 = graphicsContext;
+    return 1;
+}
+
+int EventCmd_PlaySound(int16_t slot)
+{
+    campaign_hooks().port_unit_audio_effect(static_cast<uint32_t>(event_this(slot).value_c));
+    return 1;
+}
+
+int EventCmd_PlaySong(int16_t slot)
+{
+    eventControl.song = static_cast<int32_t>(event_this(slot).value_c);
+    eventControl.muted_song = 0;
+    eventControl.fade_left = 0;
+    event_music_gain_full();
+    return 1;
+}
+
+int EventCmd_DefaultSong(int16_t /*slot*/)
+{
+    eventControl.song = -1;
+    eventControl.muted_song = 0;
+    eventControl.fade_left = 0;
+    event_music_gain_full();
+    return 0;
+}
+
+int EventCmd_FadeOutSong(int16_t /*slot*/)
+{
+    eventControl.fade_left = kFadeFrames;
+    campaign_hooks().port_audio_music_fade(kGainFull, 0, kFadeFrames);
+    return 0;
+}
+
+int EventCmd_Yield(int16_t /*slot*/)
+{
+    return 0;
+}
+
+int EventCmd_FadeOutSongFor(int16_t slot)
+{
+    eventControl.fade_left = event_this(slot).value_a * kFadeUnitFrames;
+    campaign_hooks().port_audio_music_fade(kGainFull, 0, eventControl.fade_left);
+    if (eventControl.fade_left <= 0) {
+        eventControl.fade_left = 0;
+        eventControl.muted_song = 1;
+    }
+    return 0;
+}
+
+int EventCmd_SetFlag(int16_t slot)
+{
+    GameFlag_Set(static_cast<uint16_t>(event_this(slot).value_a), 1);
+    return 1;
+}
+
+int EventCmd_ClearFlag(int16_t slot)
+{
+    GameFlag_Set(static_cast<uint16_t>(event_this(slot).value_a), 0);
+    return 1;
+}
+
+int EventCmd_ScrollTo(int16_t slot)
+{
+    const EventCommand& cmd = event_this(slot);
+    campaign_hooks().port_camera_scroll_tile(cmd.value_a, cmd.value_b, 1);
+    return 0;
+}
+
+int EventCmd_CallUnlessSkipping(int16_t slot)
+{
+    return EventCmd_Call(slot);
+}
+
+int EventCmd_WaitUnlessSkipping(int16_t slot)
+{
+    return EventCmd_Wait(slot);
+}
+
+int EventCmd_WaitEffects(int16_t slot)
+{
+    if (port_campaign_finale_effect_busy() != 0) {
+        --event_slot(slot).current;
+        return 0;
+    }
+    return 1;
+}
+
+int EventCmd_SceneMode(int16_t slot)
+{
+    const int16_t mode = event_this(slot).value_a;
+    if (mode == kSceneTimer) {
+        eventControl.timer_scene = 1;
+        return 1;
+    }
+    if (mode == kSceneSatellite && rules::battle().map_header_ptr->map_id == kCommandSatelliteMap) {
+        port_satellite_view_show();
+        eventControl.timer_scene = 1;
+        return 1;
+    }
+    port_task_fault("campaign scene mode not implemented");
+    return 0;
 }
 
 int EventCmd_Refuse(int16_t slot)

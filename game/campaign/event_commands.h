@@ -45,6 +45,47 @@ void port_event_control_reset();
 int command(int16_t slot);
 // Continues the slot at the command's target (a null target ends the script); 1.
 int EventCmd_Jump(int16_t slot);
+// The handlers of the carried-out opcodes, entered with the slot already past its command; each answers as
+// `command` does. The opcode's operands are named in the comments (A, B: the command's values a and b; C: value c).
+int EventCmd_Call(int16_t slot); // 0x00: calls the bound action; 1 while the slot is still in use
+int EventCmd_Wait(int16_t slot); // 0x01: the slot waits C frames
+int EventCmd_End(int16_t slot); // 0x04: frees the slot
+int EventCmd_PressKeys(int16_t slot); // 0x11: the script presses keys A for C frames
+int EventCmd_ReleaseInput(int16_t slot); // 0x12: the script gives the input back
+int EventCmd_SetCursor(int16_t slot); // 0x14: the map cursor to (A, B), the camera following it
+int EventCmd_OpenWindow(int16_t slot); // 0x17: the event window at position C with picture A
+int EventCmd_CloseWindow(int16_t slot); // 0x18: closes the event window
+int EventCmd_Text(int16_t slot); // 0x19: shows text C in the event window
+int EventCmd_JumpIf(int16_t slot); // 0x1E: continues at the target when the bound condition holds
+int EventCmd_SetVictoryRules(int16_t slot); // 0x20: the current front's victory-condition bits = A
+int EventCmd_SetFront1VictoryRules(int16_t slot); // 0x21: front 1's victory-condition bits = A
+int EventCmd_Nop(int16_t slot); // 0x23: nothing
+int EventCmd_AddMarker(int16_t slot); // 0x29: a marker of kind C at (A, B)
+int EventCmd_ClearMarkers(int16_t slot); // 0x2A: removes the markers
+int EventCmd_SetRuleFlag(int16_t slot); // 0x2D: sets the battle rule byte the defaults set to 1
+int EventCmd_ClearRuleFlag(int16_t slot); // 0x2E: clears that byte
+int EventCmd_WindowArmyOf(int16_t slot); // 0x31: the window's army = player A's
+int EventCmd_WindowArmy(int16_t slot); // 0x32: the window's army = A
+int EventCmd_WindowArmyOfCurrent(int16_t slot); // 0x33: the window's army = the current player's
+int EventCmd_SetPicture(int16_t slot); // 0x39: the speaker picture = A
+int EventCmd_StopOthers(int16_t slot); // 0x3B: frees every other slot
+int EventCmd_JumpIfFlag(int16_t slot); // 0x3F: continues at the target when game flag A is set
+int EventCmd_WinForTeam(int16_t slot); // 0x41: defeats every team but player A's
+int EventCmd_DefeatTeam(int16_t slot); // 0x43: defeats player A's team
+int EventCmd_DefeatTeamOnFront1(int16_t slot); // 0x44: defeats player A's team on front 1
+int EventCmd_PlaySound(int16_t slot); // 0x46: plays sound C
+int EventCmd_PlaySong(int16_t slot); // 0x47: the music override = song C
+int EventCmd_DefaultSong(int16_t slot); // 0x48: no music override
+int EventCmd_FadeOutSong(int16_t slot); // 0x49: fades the music out over 32 frames
+int EventCmd_Yield(int16_t slot); // 0x4A: ends the slot's turn
+int EventCmd_FadeOutSongFor(int16_t slot); // 0x4B: fades the music out over A x 16 frames
+int EventCmd_SetFlag(int16_t slot); // 0x4F: sets game flag A
+int EventCmd_ClearFlag(int16_t slot); // 0x50: clears game flag A
+int EventCmd_ScrollTo(int16_t slot); // 0x51: scrolls the camera to cell (A, B)
+int EventCmd_CallUnlessSkipping(int16_t slot); // 0x52: as 0x00
+int EventCmd_WaitUnlessSkipping(int16_t slot); // 0x53: as 0x01
+int EventCmd_WaitEffects(int16_t slot); // 0x55, 0x57: repeats while a finale effect runs
+int EventCmd_SceneMode(int16_t slot); // 0x59: scene mode A (the timer box, the satellite view)
 // 0x4D: continues with the next command when the player's CO (or partner) is the given one, else skips value C
 // commands; 1.
 int EventScript_SkipUnlessCo(int16_t slot);

@@ -859,7 +859,7 @@ uint32_t port_campaign_text_id()
 
 int port_survival_events_begin(int show_intro)
 {
-    if (mission_in_battle_of_kind(kGameKindSurvival) == 0 || port_native_campaign_load() == 0)
+    if (mission_in_battle_of_kind(GAME_SURVIVAL) == 0 || port_native_campaign_load() == 0)
         return 0;
     const MapEventRecord* record = mission_record();
     if (record == nullptr || record->lists[kMissionListTurnFirst] == nullptr)

@@ -321,7 +321,7 @@ void cm_draw_shop(uint32_t* buffer)
         const uint32_t colour = can ? kCmWhite : kCmGrey;
         cm_blit(buffer, 7, y, 16, 16, cm_menu_art.art + kCmMenuShopIcons + c * kCmTile16, icons, false, !can);
         cm_text(buffer, 24, y, cm_text_or(kCmUnitNameTexts[c], "Unit"), colour);
-        std::snprintf(number, sizeof(number), "%u", kCombatShopPrices[c]);
+        std::snprintf(number, sizeof(number), "%u", port_cm_prices[c]);
         cm_text_right(buffer, 112, y, number, colour);
     }
     cm_blit(buffer, 112, 24 + 16 * static_cast<int32_t>(cm_shop_kind % kCombatShopColumns), 16, 16,

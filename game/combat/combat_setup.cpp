@@ -114,7 +114,7 @@ int port_cm_move(CombatSetup* setup, uint32_t unlocks, uint32_t direction)
 int port_cm_can_buy(const CombatSetup* setup, uint32_t column)
 {
     return setup != nullptr && column < kCombatShopColumns && setup->count < kCombatMaxUnits
-            && setup->budget >= kCombatShopPrices[column]
+            && setup->budget >= port_cm_prices[column]
         ? 1
         : 0;
 }
@@ -123,9 +123,9 @@ int port_cm_buy(CombatSetup* setup, uint32_t column)
 {
     if (port_cm_can_buy(setup, column) == 0)
         return 0;
-    setup->kinds[setup->count] = kCombatShopKinds[column];
+    setup->kinds[setup->count] = port_cm_unit_tiles[column];
     setup->count = static_cast<uint8_t>(setup->count + 1);
-    setup->budget -= kCombatShopPrices[column];
+    setup->budget -= port_cm_prices[column];
     return 1;
 }
 
@@ -135,10 +135,10 @@ int port_cm_refund(CombatSetup* setup)
         return 0;
     const uint8_t kind = setup->kinds[setup->count - 1];
     for (uint32_t column = 0; column < kCombatShopColumns; ++column)
-        if (kCombatShopKinds[column] == kind) {
+        if (port_cm_unit_tiles[column] == kind) {
             setup->kinds[setup->count - 1] = 0;
             setup->count = static_cast<uint8_t>(setup->count - 1);
-            setup->budget += kCombatShopPrices[column];
+            setup->budget += port_cm_prices[column];
             return 1;
         }
     return 0;

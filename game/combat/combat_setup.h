@@ -34,8 +34,10 @@ struct CombatMap {
 // The gCoTable index of each Combat CO.
 inline constexpr uint8_t kCombatCoTable[kCombatCos] = { 2, 3, 5, 26, 13, 27, 15 };
 // The shop's kinds and prices by column.
-inline constexpr uint8_t kCombatShopKinds[kCombatShopColumns] = { 1, 3, 4, 5 };
-inline constexpr uint32_t kCombatShopPrices[kCombatShopColumns] = { 1000, 3000, 5000, 6000 };
+// NOLINTNEXTLINE(readability-identifier-naming)
+inline constexpr uint8_t port_cm_unit_tiles[kCombatShopColumns] = { 1, 3, 4, 5 };
+// NOLINTNEXTLINE(readability-identifier-naming)
+inline constexpr uint32_t port_cm_prices[kCombatShopColumns] = { 1000, 3000, 5000, 6000 };
 
 // The price of a unit kind: 1000 for 1 and 2, 3000, 5000, 6000 for 3, 4, 5; 0 for any other kind.
 uint32_t port_cm_price(uint32_t kind);

@@ -65,7 +65,8 @@ void actor_validate(const BattleActor& actor)
         cutscene_range_report(actor.frameTable, 4);
 }
 
-void actor_record_draw(BattleActor& actor, int32_t x, int32_t y, int32_t z)
+// Records a draw of the shown frame at a position (at most two per tick; further ones are only counted).
+void PortBattleActor_Draw(BattleActor& actor, int32_t x, int32_t y, int32_t z)
 {
     if (actor.drawCount < 2) {
         BattleActorDraw& draw = actor.draws[actor.drawCount];
@@ -99,20 +100,61 @@ void actor_raise(BattleActor& actor, uint32_t code)
     actor_cue(actor.side, code);
 }
 
+// The cue operations of the script events.
+void PortBattleActor_Shake(BattleActor& actor)
+{
+    actor_raise(actor, kCueShake);
+}
+
+void PortBattleActor_StartSound(BattleActor& actor)
+{
+    actor_raise(actor, kCueFire);
+}
+
+void PortBattleActor_ReactSound(BattleActor& actor)
+{
+    actor_raise(actor, kCueReact);
+}
+
+void PortBattleActor_FixedSound(BattleActor& actor)
+{
+    actor_raise(actor, kCueFixed);
+}
+
+void PortBattleActor_DefaultSound(BattleActor& actor)
+{
+    actor_raise(actor, kCueDefault);
+}
+
+void PortBattleActor_DeathSound(BattleActor& actor)
+{
+    actor_raise(actor, kCueDeath);
+}
+
 void actor_event(BattleActor& actor, uint32_t code)
 {
     const uint32_t side = actor.side & 1u;
-    if (code == kCueShake || (code >= kCueFire && code <= kCueDeath)) {
-        actor_raise(actor, code);
+    if (code == kCueShake) {
+        PortBattleActor_Shake(actor);
+    } else if (code == kCueFire) {
+        PortBattleActor_StartSound(actor);
+    } else if (code == kCueReact) {
+        PortBattleActor_ReactSound(actor);
+    } else if (code == kCueFixed) {
+        PortBattleActor_FixedSound(actor);
+    } else if (code == kCueDefault) {
+        PortBattleActor_DefaultSound(actor);
+    } else if (code == kCueDeath) {
+        PortBattleActor_DeathSound(actor);
     } else if (code >= kEventFireGroups && code < kEventFireGroups + 5) {
         if (actor_slot_groups(side) == kEventFireGroups + 5 - code)
-            actor_raise(actor, kCueFire);
+            PortBattleActor_StartSound(actor);
     } else if (code >= kEventReactGroups && code < kEventReactGroups + 5) {
         if (actor_slot_groups(side ^ 1) == kEventReactGroups + 5 - code)
-            actor_raise(actor, kCueReact);
+            PortBattleActor_ReactSound(actor);
     } else if (code == kEventDeathUnlessSpecial) {
         if (actor_unit_kind(side) != kTypeSpecial)
-            actor_raise(actor, kCueDeath);
+            PortBattleActor_DeathSound(actor);
     } else {
         actor.signal = static_cast<uint8_t>(code);
     }
@@ -193,34 +235,47 @@ uint32_t actor_frame(uint32_t address)
     return 0;
 }
 
-void port_battle_actor_tick(BattleActor* actor)
+namespace {
+
+// The next script word; past the tick's read limit the loop fault, read as an end word.
+uint32_t PortBattleActor_Word(BattleActor& actor)
 {
-    actor->wordReads = 0;
-    actor->drawCount = 0;
-    actor->lastDrawn = 0;
-    if (actor->frameTable == 0 || actor->ended != 0)
-        return;
-    BattleActor* const previous = actor_current;
-    actor_current = actor;
+    if (++actor.wordReads > kActorWordsPerTick) {
+        cutscene_report("battle sprite command loop or missing reader");
+        return 0xFF00;
+    }
+    return actor_read16(actor.scriptPos);
+}
+
+// The frame of a frame index, through the frame table (0 when invalid).
+uint32_t PortBattleActor_Frame(const BattleActor& actor, uint32_t index)
+{
+    return actor_frame(actor_read32(actor.frameTable + 4 * index));
+}
+
+void PortBattleActor_End(BattleActor& actor)
+{
+    actor.visible = 0;
+    actor.ended = 1;
+}
+
+// The tick of a current actor: the shown frame recorded, then script words read until one ends the tick.
+void BattleSpriteTask_Update(BattleActor* actor)
+{
     if (actor->frame != 0) {
-        actor_record_draw(*actor, actor->x, actor->y, actor->z);
+        PortBattleActor_Draw(*actor, actor->x, actor->y, actor->z);
         if (actor->twin != 0)
-            actor_record_draw(*actor, actor->x2, actor->y2, actor->z2);
+            PortBattleActor_Draw(*actor, actor->x2, actor->y2, actor->z2);
     }
     for (;;) {
-        uint32_t word = 0xFF00;
-        if (++actor->wordReads > kActorWordsPerTick)
-            cutscene_report("battle sprite command loop or missing reader");
-        else
-            word = actor_read16(actor->scriptPos);
+        const uint32_t word = PortBattleActor_Word(*actor);
         const uint32_t high = word >> 8;
         if (high == kWordPause) {
             actor->paused = 1;
             break;
         }
         if (high == kWordEnd) {
-            actor->visible = 0;
-            actor->ended = 1;
+            PortBattleActor_End(*actor);
             break;
         }
         if (high == kWordRestart) {
@@ -233,7 +288,7 @@ void port_battle_actor_tick(BattleActor* actor)
             actor->scriptPos += 2;
             continue;
         }
-        actor->frame = actor_frame(actor_read32(actor->frameTable + 4 * high));
+        actor->frame = PortBattleActor_Frame(*actor, high);
         if (actor->hold >= (word & 0xFF)) {
             actor->scriptPos += 2;
             actor->hold = 1;
@@ -242,6 +297,20 @@ void port_battle_actor_tick(BattleActor* actor)
         }
         break;
     }
+}
+
+} // namespace
+
+void port_battle_actor_tick(BattleActor* actor)
+{
+    actor->wordReads = 0;
+    actor->drawCount = 0;
+    actor->lastDrawn = 0;
+    if (actor->frameTable == 0 || actor->ended != 0)
+        return;
+    BattleActor* const previous = actor_current;
+    actor_current = actor;
+    BattleSpriteTask_Update(actor);
     actor_current = previous;
 }
 

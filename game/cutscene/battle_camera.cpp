@@ -33,16 +33,19 @@ constexpr uint32_t kFrameParts = 64;
 // Half of the screen.
 constexpr int32_t kHalfWidth = 128;
 
+// A side's fighter flag and placement block, stored by the side's begin.
+struct CameraSideData {
+    uint32_t fighter;
+    const int16_t* block;
+};
+
 struct CameraModule {
     CameraMatrix matrix;
     CameraMatrix stack[kStackDepth];
     uint32_t depth;
     CameraMatrix projection;
     uint32_t side;
-    struct {
-        uint32_t fighter;
-        const int16_t* block;
-    } sides[2];
+    CameraSideData sides[2];
     BattleQuadSink sink;
     BattleQuadTarget* sinkContext;
     BattleGroundSink groundSink;
@@ -56,6 +59,11 @@ struct CameraModule {
 };
 
 CameraModule camera {};
+
+const CameraSideData& PortBattleCamera_Data(uint32_t side)
+{
+    return camera.sides[side & 1];
+}
 
 int16_t camera_table_s16(const uint8_t* table, uint32_t index)
 {
@@ -133,8 +141,11 @@ const int32_t (*PortBattleCamera_Matrix())[4]
     return camera.matrix;
 }
 
-void PortBattleCamera_Projection(
-    int32_t top, int32_t bottom, int32_t left, int32_t right, int32_t nearPlane, int32_t farPlane, int32_t scaleW)
+namespace {
+
+// The frustum matrix with a W scale, through the divider's 32.32 quotients.
+void Projection_BuildPerspectiveW(int32_t top, int32_t bottom, int32_t left, int32_t right, int32_t nearPlane,
+    int32_t farPlane, int32_t scaleW, CameraMatrix& projection)
 {
     int64_t a = camera_inverse(right - left);
     int64_t b = camera_inverse(top - bottom);
@@ -144,14 +155,22 @@ void PortBattleCamera_Projection(
         b = (b * scaleW) >> 12;
         c = (c * scaleW) >> 12;
     }
-    std::memset(camera.projection, 0, sizeof camera.projection);
-    camera.projection[0][0] = camera_round32(a, int64_t { 2 } * nearPlane);
-    camera.projection[1][1] = camera_round32(b, int64_t { 2 } * nearPlane);
-    camera.projection[2][0] = camera_round32(a, int64_t { right } + left);
-    camera.projection[2][1] = camera_round32(b, int64_t { top } + bottom);
-    camera.projection[2][2] = camera_round32(c, int64_t { farPlane } + nearPlane);
-    camera.projection[2][3] = -scaleW;
-    camera.projection[3][2] = camera_round32(c, (int64_t { farPlane } * 2 * nearPlane + 2048) / 4096);
+    std::memset(projection, 0, sizeof(CameraMatrix));
+    projection[0][0] = camera_round32(a, int64_t { 2 } * nearPlane);
+    projection[1][1] = camera_round32(b, int64_t { 2 } * nearPlane);
+    projection[2][0] = camera_round32(a, int64_t { right } + left);
+    projection[2][1] = camera_round32(b, int64_t { top } + bottom);
+    projection[2][2] = camera_round32(c, int64_t { farPlane } + nearPlane);
+    projection[2][3] = -scaleW;
+    projection[3][2] = camera_round32(c, (int64_t { farPlane } * 2 * nearPlane + 2048) / 4096);
+}
+
+} // namespace
+
+void PortBattleCamera_Projection(
+    int32_t top, int32_t bottom, int32_t left, int32_t right, int32_t nearPlane, int32_t farPlane, int32_t scaleW)
+{
+    Projection_BuildPerspectiveW(top, bottom, left, right, nearPlane, farPlane, scaleW, camera.projection);
 }
 
 const int32_t (*PortBattleCamera_ProjectionMatrix())[4]
@@ -220,7 +239,10 @@ void PortBattleCamera_GroundXZ(int32_t x, int32_t y, int32_t z, int32_t width, i
     camera.groundSink(camera.groundContext, corners, width == 64 ? kQuadRail : kQuadGround, uStart, vStart, uEnd, vEnd);
 }
 
-int port_battle_camera_cells(const BattleSpriteDraw& draw)
+namespace {
+
+// Draws the parts of one sprite frame of a draw record through the side's camera, turned to face it.
+int Battle_DrawSpriteCells(const BattleSpriteDraw& draw)
 {
     const uint32_t count = rd16(draw.frame);
     if (count > kFrameParts) {
@@ -240,8 +262,8 @@ int port_battle_camera_cells(const BattleSpriteDraw& draw)
     int32_t bx = side != 0 ? draw.x : -draw.x;
     int32_t by = Battle_IsSideAir(side) != 0 ? draw.y - 64 : draw.y;
     int32_t bz = draw.z;
-    const int16_t* block = camera.sides[side].block;
-    if (camera.sides[side].fighter == 1 && block != nullptr) {
+    const int16_t* block = PortBattleCamera_Data(side).block;
+    if (PortBattleCamera_Data(side).fighter == 1 && block != nullptr) {
         bx += side != 0 ? block[kBlockFighterOffsetX] : -block[kBlockFighterOffsetX];
         bz += block[kBlockFighterOffsetZ];
         by = block[kBlockFighterOffsetY] + (by - block[kBlockFighterBase] / 4);
@@ -276,36 +298,72 @@ int port_battle_camera_cells(const BattleSpriteDraw& draw)
     return 0;
 }
 
-void port_battle_camera_reset()
+// The sway's start: each side picks one of four sway-table entries from the main loop's frame count.
+void Battle_InitSway()
 {
     const uint32_t frame = cutscene_main_frame_count();
-    std::memset(camera.states, 0, sizeof camera.states);
-    port_battle_camera_global = BattleCameraGlobal {};
-    std::memset(camera.shakeStep, 0, sizeof camera.shakeStep);
-    std::memset(camera.shakeY, 0, sizeof camera.shakeY);
-    camera.swayDone = 0;
     camera.swayCounter = 0;
     camera.swayPick[0] = frame & 3;
     camera.swayPick[1] = (frame / 4) & 3;
 }
 
+// One frame of the sway: the picked entries eased out to 0 over 50 frames, then the sway ends.
+void Battle_UpdateSway()
+{
+    const int32_t left = kSwayFrames - camera.swayCounter;
+    for (uint32_t side = 0; side < 2; ++side)
+        for (uint32_t axis = 0; axis < 3; ++axis) {
+            const int32_t value = camera_table_s16(data_ov002_023604dc, 3 * camera.swayPick[side] + axis);
+            port_battle_camera_global.sway[side][axis]
+                = static_cast<int16_t>(value * left * left / (kSwayFrames * kSwayFrames));
+        }
+    port_battle_camera_global.backdropOffset[0] = static_cast<int16_t>(port_battle_camera_global.sway[0][0] / 16);
+    port_battle_camera_global.backdropOffset[1] = port_battle_camera_global.backdropOffset[0];
+    if (camera.swayCounter >= kSwayFrames)
+        PortBattleCamera_SwayDone();
+    else
+        ++camera.swayCounter;
+}
+
+// The camera's placement: moved back and up from the scene, then turned by its fixed angle.
+void Battle_SetupCamera()
+{
+    int32_t sine = 0;
+    int32_t cosine = 0;
+    PortBattleCamera_Translate(0, 0, 3840);
+    PortBattleCamera_Translate(0, -48, 0);
+    battle_sin_cos(kCameraTurnEntry, &sine, &cosine);
+    PortBattleCamera_RotX(sine, cosine);
+}
+
+// The side's frustum: its half of the screen, lower for an air side.
+void Battle_SetSideProjection(uint32_t side)
+{
+    const bool air = Battle_IsSideAir(side) != 0;
+    PortBattleCamera_Projection(air ? 0 : 3, air ? -6 : -3, side != 0 ? 2 : -10, side != 0 ? 10 : -2, 8, 4096, kFxOne);
+}
+
+} // namespace
+
+int port_battle_camera_cells(const BattleSpriteDraw& draw)
+{
+    return Battle_DrawSpriteCells(draw);
+}
+
+void port_battle_camera_reset()
+{
+    std::memset(camera.states, 0, sizeof camera.states);
+    port_battle_camera_global = BattleCameraGlobal {};
+    std::memset(camera.shakeStep, 0, sizeof camera.shakeStep);
+    std::memset(camera.shakeY, 0, sizeof camera.shakeY);
+    camera.swayDone = 0;
+    Battle_InitSway();
+}
+
 void port_battle_camera_tick()
 {
-    if (camera.swayDone == 0) {
-        const int32_t left = kSwayFrames - camera.swayCounter;
-        for (uint32_t side = 0; side < 2; ++side)
-            for (uint32_t axis = 0; axis < 3; ++axis) {
-                const int32_t value = camera_table_s16(data_ov002_023604dc, 3 * camera.swayPick[side] + axis);
-                port_battle_camera_global.sway[side][axis]
-                    = static_cast<int16_t>(value * left * left / (kSwayFrames * kSwayFrames));
-            }
-        port_battle_camera_global.backdropOffset[0] = static_cast<int16_t>(port_battle_camera_global.sway[0][0] / 16);
-        port_battle_camera_global.backdropOffset[1] = port_battle_camera_global.backdropOffset[0];
-        if (camera.swayCounter >= kSwayFrames)
-            PortBattleCamera_SwayDone();
-        else
-            ++camera.swayCounter;
-    }
+    if (camera.swayDone == 0)
+        Battle_UpdateSway();
     for (uint32_t side = 0; side < 2; ++side) {
         camera.shakeY[side] = 0;
         BattleCameraState& state = camera.states[side];
@@ -331,14 +389,11 @@ void port_battle_camera_begin(
     camera.sides[side].fighter = fighter;
     camera.sides[side].block = block;
     camera.side = side;
+    Battle_SetupCamera();
+    Battle_SetSideProjection(side);
+    const bool air = Battle_IsSideAir(side) != 0;
     int32_t sine = 0;
     int32_t cosine = 0;
-    PortBattleCamera_Translate(0, 0, 3840);
-    PortBattleCamera_Translate(0, -48, 0);
-    battle_sin_cos(kCameraTurnEntry, &sine, &cosine);
-    PortBattleCamera_RotX(sine, cosine);
-    const bool air = Battle_IsSideAir(side) != 0;
-    PortBattleCamera_Projection(air ? 0 : 3, air ? -6 : -3, side != 0 ? 2 : -10, side != 0 ? 10 : -2, 8, 4096, kFxOne);
     const BattleCameraState& state = camera.states[side];
     battle_sin_cos(static_cast<uint32_t>(state.tilt / 16 + kCameraTilt / 16) & (kSineEntries - 1), &sine, &cosine);
     const int32_t f = side != 0 ? state.swayX + 64 : -camera.states[0].swayX - 64;

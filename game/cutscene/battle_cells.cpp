@@ -106,7 +106,7 @@ void cells_copy_positions(BattleCellTask* cell, uint32_t actors)
     }
 }
 
-void cells_bob(BattleCellTask* cell)
+void BattleCellTask_Bob(BattleCellTask* cell)
 {
     if (Battle_IsSideAir(cell->side) == 0 || cell->fallActive != 0)
         return;
@@ -127,7 +127,7 @@ void cells_bob(BattleCellTask* cell)
         ++cell->bobCounter;
 }
 
-void cells_move(BattleCellTask* cell)
+void BattleCellTask_Move(BattleCellTask* cell)
 {
     if (cell->moving == 0)
         return;
@@ -141,7 +141,7 @@ void cells_move(BattleCellTask* cell)
         cells_copy_positions(cell, kCutsceneCellActors);
 }
 
-void cells_shadow(BattleCellTask* cell)
+void BattleCellTask_UpdateShadow(BattleCellTask* cell)
 {
     if (cell->shadowActive == 0 || cell->shadow == nullptr)
         return;
@@ -155,7 +155,7 @@ void cells_shadow(BattleCellTask* cell)
     cell->shadowActive = 0;
 }
 
-void cells_flash(BattleCellTask* cell)
+void BattleCellTask_Flash(BattleCellTask* cell)
 {
     if (cell->flashActive == 0)
         return;
@@ -176,7 +176,7 @@ void cells_flash(BattleCellTask* cell)
     }
 }
 
-void cells_hop(BattleCellTask* cell)
+void BattleFighter_StepFootHop(BattleCellTask* cell)
 {
     if (cell->fallActive == 0 || !cells_hops(cells_kind(cell->side)))
         return;
@@ -201,26 +201,127 @@ void cells_slide(BattleCellTask* cell)
         cell->fallActive = 0;
 }
 
-void cells_run_step(BattleCellTask* cell, uint32_t step)
+// The fall slide of a cell side drawn in the air.
+void BattleFighter_StepSlideMode0(BattleCellTask* cell)
+{
+    if (cell->fallActive != 0 && !cells_fighter_side(cell->side) && Battle_IsSideDrawnInAir(cell->side) != 0)
+        cells_slide(cell);
+}
+
+// The fall slide of a fighter side of the air or the sea.
+void BattleFighter_StepSlideAirSeaMode1(BattleCellTask* cell)
+{
+    if (cell->fallActive != 0 && cells_fighter_side(cell->side)
+        && (Battle_IsSideAir(cell->side) != 0 || Battle_IsSideSea(cell->side) != 0))
+        cells_slide(cell);
+}
+
+// The fall of a destroyed group: reported, then the fall animation armed for the unit kinds that have one.
+void BattleCellTask_RemakeSpritesWithEffect(BattleCellTask* cell)
+{
+    cells_report(cell, kCellFall);
+    if (cells_falls(cells_kind(cell->side))) {
+        cell->fallActive = 1;
+        cell->fallStep = 0;
+    }
+}
+
+// The step codes: stand, advance, halt and fire are reported; struck starts the flash first; fall arms the fall.
+void PortBattleCell_MakeSprites(BattleCellTask* cell)
+{
+    cells_report(cell, kCellStand);
+}
+
+void PortBattleCell_StartMove(BattleCellTask* cell)
+{
+    cells_report(cell, kCellAdvance);
+}
+
+void PortBattleCell_RemakeSprites(BattleCellTask* cell)
+{
+    cells_report(cell, kCellHalt);
+}
+
+void PortBattleCell_MakeMatchupSprites(BattleCellTask* cell)
+{
+    cells_report(cell, kCellFire);
+}
+
+void PortBattleCell_StartFlash(BattleCellTask* cell)
+{
+    BattleCellTask_StartFlash(cell);
+    cells_report(cell, kCellStruck);
+}
+
+void PortBattleCell_RemakeSpritesWithEffect(BattleCellTask* cell)
+{
+    BattleCellTask_RemakeSpritesWithEffect(cell);
+}
+
+// Runs one step code; codes above the fall are ignored.
+void BattleCellTask_RunStep(BattleCellTask* cell, uint32_t step)
 {
     switch (step) {
-    case kCellStand:
-    case kCellAdvance:
-    case kCellHalt:
-    case kCellFire: cells_report(cell, step); break;
-    case kCellStruck:
-        BattleCellTask_StartFlash(cell);
-        cells_report(cell, step);
-        break;
-    case kCellFall:
-        cells_report(cell, step);
-        if (cells_falls(cells_kind(cell->side))) {
-            cell->fallActive = 1;
-            cell->fallStep = 0;
-        }
-        break;
+    case kCellStand: PortBattleCell_MakeSprites(cell); break;
+    case kCellAdvance: PortBattleCell_StartMove(cell); break;
+    case kCellHalt: PortBattleCell_RemakeSprites(cell); break;
+    case kCellFire: PortBattleCell_MakeMatchupSprites(cell); break;
+    case kCellStruck: PortBattleCell_StartFlash(cell); break;
+    case kCellFall: PortBattleCell_RemakeSpritesWithEffect(cell); break;
     default: break;
     }
+}
+
+// The per-frame events, each after its work (the figures' work only on a cell with actors).
+void PortBattleCell_Bob(BattleCellTask* cell)
+{
+    if (cell->actors != nullptr)
+        BattleCellTask_Bob(cell);
+    cells_report(cell, kCellBob);
+}
+
+void PortBattleCell_Move(BattleCellTask* cell)
+{
+    BattleCellTask_Move(cell);
+    cells_report(cell, kCellMove);
+}
+
+void PortBattleCell_UpdateShadow(BattleCellTask* cell)
+{
+    BattleCellTask_UpdateShadow(cell);
+    cells_report(cell, kCellShadow);
+}
+
+void PortBattleCell_Flash(BattleCellTask* cell)
+{
+    BattleCellTask_Flash(cell);
+    cells_report(cell, kCellFlash);
+}
+
+void PortBattleCell_StepFootHop(BattleCellTask* cell)
+{
+    if (cell->actors != nullptr)
+        BattleFighter_StepFootHop(cell);
+    cells_report(cell, kCellHop);
+}
+
+void PortBattleCell_StepSlideMode0(BattleCellTask* cell)
+{
+    if (cell->actors != nullptr)
+        BattleFighter_StepSlideMode0(cell);
+    cells_report(cell, kCellSlide);
+}
+
+void PortBattleCell_StepSlideAirSeaMode1(BattleCellTask* cell)
+{
+    if (cell->actors != nullptr)
+        BattleFighter_StepSlideAirSeaMode1(cell);
+    cells_report(cell, kCellFighterSlide);
+}
+
+void PortBattleCell_RestartSprite(BattleCellTask* cell)
+{
+    cells_report(cell, kCellRestart);
 }
 
 } // namespace
@@ -252,36 +353,32 @@ int port_battle_cell_push(BattleCellTask* cell, uint32_t step)
     return 0;
 }
 
-void port_battle_cell_tick(BattleCellTask* cell)
+namespace {
+
+// One update: every waiting step in ring order, then the per-frame events with their work.
+void BattleCellTask_Update(BattleCellTask* cell)
 {
     while (cell->stepHead != cell->stepTail) {
         const uint32_t step = cell->steps[cell->stepHead];
         cell->stepHead = static_cast<uint8_t>((cell->stepHead + 1) % kCellRingSize);
-        cells_run_step(cell, step);
+        BattleCellTask_RunStep(cell, step);
     }
-    const bool figures = cell->actors != nullptr;
-    if (figures)
-        cells_bob(cell);
-    cells_report(cell, kCellBob);
-    cells_move(cell);
-    cells_report(cell, kCellMove);
-    cells_shadow(cell);
-    cells_report(cell, kCellShadow);
-    cells_flash(cell);
-    cells_report(cell, kCellFlash);
-    if (figures)
-        cells_hop(cell);
-    cells_report(cell, kCellHop);
-    const bool fighter = cells_fighter_side(cell->side);
-    if (figures && cell->fallActive != 0 && !fighter && Battle_IsSideDrawnInAir(cell->side) != 0)
-        cells_slide(cell);
-    cells_report(cell, kCellSlide);
-    if (figures && cell->fallActive != 0 && fighter
-        && (Battle_IsSideAir(cell->side) != 0 || Battle_IsSideSea(cell->side) != 0))
-        cells_slide(cell);
-    cells_report(cell, kCellFighterSlide);
-    cells_report(cell, kCellRestart);
+    PortBattleCell_Bob(cell);
+    PortBattleCell_Move(cell);
+    PortBattleCell_UpdateShadow(cell);
+    PortBattleCell_Flash(cell);
+    PortBattleCell_StepFootHop(cell);
+    PortBattleCell_StepSlideMode0(cell);
+    PortBattleCell_StepSlideAirSeaMode1(cell);
+    PortBattleCell_RestartSprite(cell);
     ++cell->frames;
+}
+
+} // namespace
+
+void port_battle_cell_tick(BattleCellTask* cell)
+{
+    BattleCellTask_Update(cell);
 }
 
 int32_t BattleCellTask_GetCellOffsetX(const BattleCellTask* cell, int32_t slot)

@@ -183,7 +183,7 @@ void effects_event_struck(CutsceneSide& s, BattleCellTask& cell, uint32_t side)
     effects_take_twin(impact, cell);
 }
 
-void effects_event_fall(CutsceneSide& s, BattleCellTask& cell, uint32_t side)
+void PortBattleCell_DeathSprites(CutsceneSide& s, BattleCellTask& cell, uint32_t side)
 {
     s.destroyedMask |= 1u << cell.index;
     if (s.scriptEventFlags[2] == 0) {
@@ -204,26 +204,15 @@ void effects_event_fall(CutsceneSide& s, BattleCellTask& cell, uint32_t side)
     effects_take_twin(smoke, cell);
 }
 
-// Starts a projectile at the struck side from a shooter slot; false when no actor could start.
-void effects_start_projectile(uint32_t side, uint32_t shooter, uint32_t hitIndex, uint32_t entry)
+// Starts a projectile at a struck cell from a shooter slot, a placement pair added to its offset and target.
+void effects_start_projectile(
+    uint32_t side, uint32_t cellIndex, uint32_t shooter, bool lethal, uint32_t hitIndex, int32_t pairX, int32_t pairY)
 {
     CutsceneSide& s = effects_side(side);
     BattleEffects& e = port_battle_effects;
     const int16_t* w = e.weapon[side ^ 1];
     Projectile& p = e.projectiles[side][shooter];
-    const bool fighter = s.fighter != 0;
-    const uint32_t cellIndex = fighter ? 0 : entry & kEventSlotMask;
     BattleCellTask& cell = s.cells[cellIndex < kCutsceneCells ? cellIndex : 0];
-    const bool lethal = !fighter && (entry & kEventLethal) != 0;
-    int32_t pairX = 0;
-    int32_t pairY = 0;
-    if (fighter) {
-        pairX = s.cameraBlock[kBlockFighterImpactPairs + 2 * shooter];
-        pairY = s.cameraBlock[kBlockFighterImpactPairs + 2 * shooter + 1];
-    } else if (!lethal) {
-        pairX = s.cameraBlock[kBlockImpactPairs + 2 * shooter];
-        pairY = s.cameraBlock[kBlockImpactPairs + 2 * shooter + 1];
-    }
     p = Projectile {};
     p.startX = static_cast<int16_t>(cell.x);
     p.startY = static_cast<int16_t>(cell.y);
@@ -233,7 +222,7 @@ void effects_start_projectile(uint32_t side, uint32_t shooter, uint32_t hitIndex
     p.targetY = static_cast<int16_t>(cell.lift + cell.y + pairY);
     p.vx = w[kProjectileVx];
     p.vy = w[kProjectileVy];
-    p.cell = static_cast<uint8_t>(fighter ? 0 : cellIndex);
+    p.cell = static_cast<uint8_t>(cellIndex);
     p.lethal = static_cast<uint8_t>(lethal ? 1 : 0);
     p.hitIndex = static_cast<uint8_t>(hitIndex);
     BattleActor* actor = &e.projectileActors[side][shooter];
@@ -242,6 +231,23 @@ void effects_start_projectile(uint32_t side, uint32_t shooter, uint32_t hitIndex
         return;
     effects_place(actor, p.startX, p.startY, cell.z, p.offX, p.offY, -1, cell.scale, 0, side);
     p.actor = actor;
+}
+
+// A projectile at a struck cell of a cell side; unless lethal, the shooter's impact pair is added.
+void Battle_StartCellSpriteOnSlot(uint32_t side, uint32_t slot, uint32_t shooter, bool lethal, uint32_t hitIndex)
+{
+    const int16_t* block = effects_side(side).cameraBlock;
+    const int32_t pairX = lethal ? 0 : block[kBlockImpactPairs + 2 * shooter];
+    const int32_t pairY = lethal ? 0 : block[kBlockImpactPairs + 2 * shooter + 1];
+    effects_start_projectile(side, slot, shooter, lethal, hitIndex, pairX, pairY);
+}
+
+// A projectile at cell 0 of a struck fighter side, the fighter's impact pair of the shooter added.
+void Battle_StartCellSprite(uint32_t side, uint32_t shooter, uint32_t hitIndex)
+{
+    const int16_t* block = effects_side(side).cameraBlock;
+    effects_start_projectile(side, 0, shooter, false, hitIndex, block[kBlockFighterImpactPairs + 2 * shooter],
+        block[kBlockFighterImpactPairs + 2 * shooter + 1]);
 }
 
 // One axis of a projectile's arrival: the direction of the acceleration, or of the velocity without one.
@@ -255,7 +261,14 @@ bool effects_axis_arrived(int32_t position, int32_t target, int32_t acceleration
     return true;
 }
 
-void effects_update_shots()
+// A shot effect's place beyond the left edge or outside the vertical bounds.
+bool Battle_IsMotionOutOfBounds(int32_t x, int32_t y)
+{
+    return x < kShotLeftBound || y < kShotTopBound || y > kShotBottomBound;
+}
+
+// One frame of the shot effects: the delay counted down, then the flight; an effect out of bounds ends.
+void Battle_UpdateFx()
 {
     BattleEffects& e = port_battle_effects;
     for (uint32_t side = 0; side < 2; ++side)
@@ -273,15 +286,22 @@ void effects_update_shots()
             shot.offY = static_cast<int16_t>(shot.offY + (shot.vy >> 8));
             shot.actor->offsetX = shot.offX;
             shot.actor->offsetY = shot.offY;
-            const int32_t y = shot.y + shot.offY;
-            if (shot.x + shot.offX < kShotLeftBound || y < kShotTopBound || y > kShotBottomBound) {
+            if (Battle_IsMotionOutOfBounds(shot.x + shot.offX, shot.y + shot.offY)) {
                 PortBattleEffect_Destroy(shot.actor);
                 shot.actor = nullptr;
             }
         }
 }
 
-void effects_move_projectiles()
+// Whether a projectile has reached its target on both axes.
+bool BattleCellSprite_Arrived(const Projectile& p, const int16_t* w)
+{
+    return effects_axis_arrived(p.startX + p.offX, p.targetX, w[kProjectileAx], p.vx)
+        && effects_axis_arrived(p.startY + p.offY, p.targetY, w[kProjectileAy], p.vy);
+}
+
+// One frame of the projectiles: the flight, and on arrival the impact, the struck step and the hit applied.
+void BattleCellSprites_Move()
 {
     BattleEffects& e = port_battle_effects;
     for (uint32_t side = 0; side < 2; ++side)
@@ -296,8 +316,7 @@ void effects_move_projectiles()
             p.offY = static_cast<int16_t>(p.offY + (p.vy >> 8));
             p.actor->offsetX = p.offX;
             p.actor->offsetY = p.offY;
-            if (!effects_axis_arrived(p.startX + p.offX, p.targetX, w[kProjectileAx], p.vx)
-                || !effects_axis_arrived(p.startY + p.offY, p.targetY, w[kProjectileAy], p.vy))
+            if (!BattleCellSprite_Arrived(p, w))
                 continue;
             PortBattleEffect_Destroy(p.actor);
             p.actor = nullptr;
@@ -315,8 +334,8 @@ void effects_move_projectiles()
         }
 }
 
-// A weapon sprite of the side's script set started at cell 0 plus a shot pair (mode-dependent), through the spawn.
-void effects_fighter_sprite(uint32_t side, uint32_t slot, uint32_t pair, int32_t scale)
+// A weapon sprite of the side's script set started through the spawn at cell 0 plus a shot pair, scaled.
+void PortBattleEffect_Auto(uint32_t side, uint32_t slot, uint32_t pair, int32_t scale)
 {
     CutsceneSide& s = effects_side(side);
     if (s.scriptSet.script == 0)
@@ -330,32 +349,12 @@ void effects_fighter_sprite(uint32_t side, uint32_t slot, uint32_t pair, int32_t
         side);
 }
 
-// A fighter's set-up: its firing sprite on cell 0.
-void fighter_setup(BattleFighter& f)
+// The fighter's new firing sprite placed on cell 0 (nothing when it has no script).
+void fighter_take_sprite(BattleFighter& f, BattleActor* actor)
 {
-    CutsceneSide& s = effects_side(f.side);
-    BattleCellTask& cell = s.cells[0];
-    f.count = 0;
-    f.sprite = nullptr;
-    BattleActor* actor = nullptr;
-    const bool second = s.spriteSets[1].script != 0;
-    if (f.mode == 0) {
-        if (second) {
-            PortBattleEffect_Destroy(&s.cellActors[0][1]);
-            actor = &s.cellActors[0][1];
-            actor_set(actor, s.spriteSets[1].script, Battle_GetMatchupNibble1(f.side));
-        } else {
-            actor = &s.cellActors[0][0];
-            actor_set(actor, s.spriteSets[0].script, Battle_GetMatchupNibble0(f.side));
-        }
-    } else if (second) {
-        const uint32_t shots = f.shots != nullptr ? f.shots->count : 0;
-        const uint32_t anim = Battle_GetMatchupNibble1(f.side) + (f.mode == 1 && shots > 0 ? shots - 1 : 0);
-        actor = &s.cellActors[0][1];
-        actor_set(actor, s.spriteSets[1].script, anim);
-    }
     if (actor == nullptr || actor->script == 0)
         return;
+    const BattleCellTask& cell = effects_side(f.side).cells[0];
     actor->x = cell.x;
     actor->y = cell.y;
     actor->z = cell.z;
@@ -366,25 +365,115 @@ void fighter_setup(BattleFighter& f)
     f.sprite = actor;
 }
 
-void fighter_step(BattleFighter& f)
+// Mode 0 set-up: the second sprite set's firing animation replaces cell 0's second actor, or without that set the
+// first set's replaces the first actor.
+void BattleCellSpriteTask_Init(BattleFighter& f)
 {
     CutsceneSide& s = effects_side(f.side);
+    f.count = 0;
+    f.sprite = nullptr;
+    BattleActor* actor = nullptr;
+    if (s.spriteSets[1].script != 0) {
+        PortBattleEffect_Destroy(&s.cellActors[0][1]);
+        actor = &s.cellActors[0][1];
+        actor_set(actor, s.spriteSets[1].script, Battle_GetMatchupNibble1(f.side));
+    } else {
+        actor = &s.cellActors[0][0];
+        actor_set(actor, s.spriteSets[0].script, Battle_GetMatchupNibble0(f.side));
+    }
+    fighter_take_sprite(f, actor);
+}
+
+// Mode 1 and 2 set-up: the second sprite set's firing animation (mode 1: moved on by the shots less one) on cell 0's
+// second actor; nothing without that set.
+void fighter_setup_second(BattleFighter& f, uint32_t extra)
+{
+    CutsceneSide& s = effects_side(f.side);
+    f.count = 0;
+    f.sprite = nullptr;
+    if (s.spriteSets[1].script == 0)
+        return;
+    BattleActor* actor = &s.cellActors[0][1];
+    actor_set(actor, s.spriteSets[1].script, Battle_GetMatchupNibble1(f.side) + extra);
+    fighter_take_sprite(f, actor);
+}
+
+void BattleFighterTask_Setup(BattleFighter& f)
+{
+    const uint32_t shots = f.shots != nullptr ? f.shots->count : 0;
+    fighter_setup_second(f, shots > 0 ? shots - 1 : 0);
+}
+
+void BattleFighterTask_RespawnSprite(BattleFighter& f)
+{
+    fighter_setup_second(f, 0);
+}
+
+// The shot effect of a fighter's shot, for shots 0..4 of a side with a weapon script set.
+void PortBattleFighter_Effect(uint32_t side, uint32_t count)
+{
+    if (effects_side(side).weaponSet.script != 0 && count < kCutsceneCells)
+        port_battle_effects_start(side, count);
+}
+
+// The fighter has nothing left to do.
+void PortBattleFighter_Resume(BattleFighter& f)
+{
+    f.running = 0;
+}
+
+// A shot spawned when the fighter's sprite signals fire: while shots remain (or always), at a shot pair.
+void fighter_spawn_on_signal(BattleFighter& f, bool always, uint32_t pair)
+{
     BattleActor& sprite = *f.sprite;
     const uint32_t shots = f.shots != nullptr ? f.shots->count : 0;
-    if (sprite.signal == kSignalFire) {
-        sprite.signal = kSignalNone;
-        if (f.mode == 2 || f.count < shots) {
-            effects_fighter_sprite(f.side, f.count, f.mode == 2 ? kFighterRespawnPair : f.count % 6, f.scale);
-            if (s.weaponSet.script != 0 && f.count < kCutsceneCells)
-                port_battle_effects_start(f.side, f.count);
-            ++f.count;
-        }
+    if (sprite.signal != kSignalFire)
+        return;
+    sprite.signal = kSignalNone;
+    if (always || f.count < shots) {
+        PortBattleEffect_Auto(f.side, f.count, pair, f.scale);
+        PortBattleFighter_Effect(f.side, f.count);
+        ++f.count;
     }
-    if (sprite.paused != 0) {
-        if (f.mode == 0)
-            port_battle_cell_push(&s.cells[0], kCellStand);
-        f.running = 0;
+}
+
+// Mode 0 step: the shots, and once the sprite pauses cell 0 back to its standing sprites.
+void BattleFighterTask_SpawnStepOrFinish(BattleFighter& f)
+{
+    fighter_spawn_on_signal(f, false, f.count % 6);
+    if (f.sprite->paused != 0) {
+        port_battle_cell_push(&effects_side(f.side).cells[0], kCellStand);
+        PortBattleFighter_Resume(f);
     }
+}
+
+// Mode 1 step: the shots until the sprite pauses.
+void BattleFighterTask_SpawnStep(BattleFighter& f)
+{
+    fighter_spawn_on_signal(f, false, f.count % 6);
+    if (f.sprite->paused != 0)
+        PortBattleFighter_Resume(f);
+}
+
+// Mode 2 step: a shot at every fire signal, all at the sixth shot pair, until the sprite pauses.
+void Battle_UpdateCueSpawner(BattleFighter& f)
+{
+    fighter_spawn_on_signal(f, true, kFighterRespawnPair);
+    if (f.sprite->paused != 0)
+        PortBattleFighter_Resume(f);
+}
+
+// The effect-context pose of a fighter side's shot at a slot.
+void Battle_PutFighterSprite(uint32_t side, uint32_t slot)
+{
+    CutsceneSide& s = effects_side(side);
+    if (s.scriptSet.script == 0)
+        return;
+    BattleEffects& e = port_battle_effects;
+    e.contextKind = kContextPose;
+    e.contextSide = side;
+    e.contextSlot = slot;
+    PortBattleEffect_Auto(side, slot, slot < 6 ? slot : 0, s.cells[0].scale);
 }
 
 } // namespace
@@ -441,7 +530,7 @@ void cell_event(void* user, BattleCellTask* cell, uint32_t event)
         break;
     case kCellFire: effects_event_fire(s, *cell, side); break;
     case kCellStruck: effects_event_struck(s, *cell, side); break;
-    case kCellFall: effects_event_fall(s, *cell, side); break;
+    case kCellFall: PortBattleCell_DeathSprites(s, *cell, side); break;
     case kCellRestart: {
         BattleActor& first = cell->actors[0];
         if (first.signal == kSignalStand) {
@@ -474,25 +563,16 @@ void port_battle_effects_reset()
     port_battle_effects = BattleEffects {};
 }
 
-void port_battle_effects_start(uint32_t side, uint32_t slot)
+namespace {
+
+// A shot effect at a shooter cell, its offset from the weapon parameters plus a pair; the twin taken when asked.
+void effects_start_shot(
+    uint32_t side, uint32_t slot, const BattleCellTask& cell, int32_t pairX, int32_t pairY, bool twin)
 {
-    side &= 1;
     BattleEffects& e = port_battle_effects;
-    if (e.weaponScript[side] == 0 || slot >= kCutsceneCells)
-        return;
-    e.contextKind = kContextShot;
-    e.contextSide = side;
-    e.contextSlot = slot;
-    CutsceneSide& s = effects_side(side);
-    const bool fighter = s.fighter != 0;
-    const BattleCellTask& cell = s.cells[fighter ? 0 : slot];
     const int16_t* w = e.weapon[side];
-    int32_t baseX = w[kShotOffX];
-    int32_t baseY = w[kShotOffY];
-    if (fighter) {
-        baseX += s.cameraBlock[kBlockFighterShotPairs + 2 * slot];
-        baseY += s.cameraBlock[kBlockFighterShotPairs + 2 * slot + 1];
-    }
+    const int32_t baseX = w[kShotOffX] + pairX;
+    const int32_t baseY = w[kShotOffY] + pairY;
     ShotEffect& shot = e.shotEffects[side][slot];
     shot.x = static_cast<int16_t>(cell.x);
     shot.y = static_cast<int16_t>(cell.y);
@@ -504,9 +584,41 @@ void port_battle_effects_start(uint32_t side, uint32_t slot)
     BattleActor* actor = &e.shotActors[side][slot];
     actor_set(actor, e.weaponScript[side], kAnimShot);
     effects_place(actor, shot.x, shot.y, cell.z, shot.offX, shot.offY, -1, cell.scale, 0, side);
-    if (!fighter && cell.twinEntry == 3)
+    if (twin)
         effects_take_twin(actor, cell);
     shot.actor = actor->script != 0 ? actor : nullptr;
+}
+
+// The shot effect of a cell side at the shooter cell; a cell showing its third formation entry shoots twice.
+void Battle_StartCellEffect(uint32_t side, uint32_t slot)
+{
+    const BattleCellTask& cell = effects_side(side).cells[slot];
+    effects_start_shot(side, slot, cell, 0, 0, cell.twinEntry == 3);
+}
+
+// The shot effect of a fighter side at cell 0, moved by the shot pair of the slot.
+void Battle_StartCellEffectAtPoint(uint32_t side, uint32_t slot)
+{
+    const CutsceneSide& s = effects_side(side);
+    effects_start_shot(side, slot, s.cells[0], s.cameraBlock[kBlockFighterShotPairs + 2 * slot],
+        s.cameraBlock[kBlockFighterShotPairs + 2 * slot + 1], false);
+}
+
+} // namespace
+
+void port_battle_effects_start(uint32_t side, uint32_t slot)
+{
+    side &= 1;
+    BattleEffects& e = port_battle_effects;
+    if (e.weaponScript[side] == 0 || slot >= kCutsceneCells)
+        return;
+    e.contextKind = kContextShot;
+    e.contextSide = side;
+    e.contextSlot = slot;
+    if (effects_side(side).fighter != 0)
+        Battle_StartCellEffectAtPoint(side, slot);
+    else
+        Battle_StartCellEffect(side, slot);
     ++e.shotsStarted[side];
 }
 
@@ -526,7 +638,10 @@ int port_battle_effects_defer(uint32_t side, uint32_t index)
     e.contextKind = kContextHit;
     e.contextSide = side;
     e.contextSlot = shooter;
-    effects_start_projectile(side, shooter, index, entry);
+    if (effects_side(side).fighter != 0)
+        Battle_StartCellSprite(side, shooter, index);
+    else
+        Battle_StartCellSpriteOnSlot(side, entry & kEventSlotMask, shooter, (entry & kEventLethal) != 0, index);
     return 1;
 }
 
@@ -538,8 +653,8 @@ void port_battle_effects_tick()
     for (uint32_t side = 0; side < 2; ++side)
         for (uint32_t slot = 0; slot < kCutsceneCells; ++slot)
             inUse[side][slot] = e.projectiles[side][slot].actor != nullptr;
-    effects_update_shots();
-    effects_move_projectiles();
+    Battle_UpdateFx();
+    BattleCellSprites_Move();
     for (uint32_t side = 0; side < 2; ++side)
         for (uint32_t slot = 0; slot < kCutsceneCells; ++slot)
             if (inUse[side][slot] && e.projectiles[side][slot].actor == nullptr) {
@@ -627,12 +742,20 @@ void port_battle_fighter_tick()
         e.contextSlot = f.count < 4 ? f.count : 4;
         if (f.setupPending != 0) {
             f.setupPending = 0;
-            fighter_setup(f);
+            switch (f.mode) {
+            case 0: BattleCellSpriteTask_Init(f); break;
+            case 1: BattleFighterTask_Setup(f); break;
+            default: BattleFighterTask_RespawnSprite(f); break;
+            }
         }
-        if (f.sprite != nullptr)
-            fighter_step(f);
-        else
+        if (f.sprite == nullptr)
             f.running = 0;
+        else if (f.mode == 0)
+            BattleFighterTask_SpawnStepOrFinish(f);
+        else if (f.mode == 1)
+            BattleFighterTask_SpawnStep(f);
+        else
+            Battle_UpdateCueSpawner(f);
     }
 }
 
@@ -653,14 +776,7 @@ void port_battle_fighter_pose(uint32_t side, uint32_t slot)
 {
     if (side > 1)
         return;
-    CutsceneSide& s = effects_side(side);
-    if (s.scriptSet.script == 0)
-        return;
-    BattleEffects& e = port_battle_effects;
-    e.contextKind = kContextPose;
-    e.contextSide = side;
-    e.contextSlot = slot;
-    effects_fighter_sprite(side, slot, slot < 6 ? slot : 0, s.cells[0].scale);
+    Battle_PutFighterSprite(side, slot);
 }
 
 uint32_t Battle_GetMatchupNibble0(uint32_t side)

@@ -5,6 +5,7 @@
 #include "game/rules/battle_state.h"
 #include "game/rules/co_select.h"
 #include "game/rules/combat.h"
+#include "game/rules/map_load.h"
 #include "game/rules/map_objects.h"
 #include "game/rules/rules_cells.h"
 #include "game/shell/base/hw_math.h"
@@ -68,7 +69,7 @@ constexpr uint32_t kReactionQueueSize = 8;
 constexpr uint32_t kReactionListMax = 32;
 constexpr uint32_t kReactionPanelList = 0x023696ACu;
 // The list of the quotes and their backing sprites: one 64 x 32 sprite (wide shape, size 3) at (0, 0).
-constexpr uint16_t kReactionPair[4] = { 1, 0x4000, 0xC000, 0 };
+constexpr uint16_t port_battle_reaction_pair[4] = { 1, 0x4000, 0xC000, 0 }; // NOLINT(readability-identifier-naming)
 // Quote offsets in the reaction file.
 constexpr uint16_t kQuoteA = 3624;
 constexpr uint16_t kQuoteB = 3828;
@@ -319,7 +320,7 @@ uint32_t Battle_GetSideUnitType(uint32_t side)
 uint32_t Battle_IsArmyNotHuman(uint32_t army)
 {
     const BattleState& state = rules::battle();
-    const uint32_t players = state.map_header_ptr != nullptr ? state.map_header_ptr->player_count : 0;
+    const uint32_t players = Map_GetLoadedPlayerCount();
     uint32_t found = 0;
     for (uint32_t p = 1; p <= players && p <= kPlayerCount; ++p) {
         if (state.players_ptr[p].army == army) {
@@ -425,8 +426,8 @@ void BattleZoomTask_Update(ReactionZoomTask* task)
             continue;
         const int32_t x = side == 0 ? kQuoteLeftX - d : kQuoteRightX + d;
         const int32_t y = Battle_IsSideAir(side) != 0 ? kQuoteAirY + e : kQuoteGroundY - e;
-        PortBattleReaction_Queue(1, x, y | 0x100, kReactionPair, kQuoteTiles[side]);
-        PortBattleReaction_Queue(2, x, y | 0x100, kReactionPair, kBackingTiles[side]);
+        PortBattleReaction_Queue(1, x, y | 0x100, port_battle_reaction_pair, kQuoteTiles[side]);
+        PortBattleReaction_Queue(2, x, y | 0x100, port_battle_reaction_pair, kBackingTiles[side]);
     }
     ++task->frameCount;
 }

@@ -343,6 +343,23 @@ void gen_mark_column(int32_t x, int32_t from, int32_t to)
         gen_mark(x, y) = kMarkNew;
 }
 
+// Marks the path from P to Q: orientation 1 runs down both columns to a drawn row and along it, orientation 0 along
+// both rows to a drawn column and down it.
+void Ov006_MarkLinkPath(GenCell p, GenCell q, int32_t orientation)
+{
+    if (orientation == 1) {
+        const int32_t m = Rng_Range(p.y < q.y ? p.y : q.y, p.y < q.y ? q.y : p.y);
+        gen_mark_column(p.x, p.y, m);
+        gen_mark_column(q.x, q.y, m);
+        gen_mark_row(m, p.x, q.x);
+    } else {
+        const int32_t m = Rng_Range(p.x < q.x ? p.x : q.x, p.x < q.x ? q.x : p.x);
+        gen_mark_row(p.y, p.x, m);
+        gen_mark_row(q.y, q.x, m);
+        gen_mark_column(m, p.y, q.y);
+    }
+}
+
 // Links A and B with radius f: two tiles and an orientation are picked, then an L- or Z-shaped path is marked.
 void gen_link(const GenMap& map, GenCell a, GenCell b, int32_t f)
 {
@@ -381,17 +398,7 @@ void gen_link(const GenMap& map, GenCell a, GenCell b, int32_t f)
     const GenCell q = gen_link_tile(map, b, f, qx, qy);
     if (!p.set() || !q.set())
         return;
-    if (orientation == 1) {
-        const int32_t m = Rng_Range(p.y < q.y ? p.y : q.y, p.y < q.y ? q.y : p.y);
-        gen_mark_column(p.x, p.y, m);
-        gen_mark_column(q.x, q.y, m);
-        gen_mark_row(m, p.x, q.x);
-    } else {
-        const int32_t m = Rng_Range(p.x < q.x ? p.x : q.x, p.x < q.x ? q.x : p.x);
-        gen_mark_row(p.y, p.x, m);
-        gen_mark_row(q.y, q.x, m);
-        gen_mark_column(m, p.y, q.y);
-    }
+    Ov006_MarkLinkPath(p, q, orientation);
 }
 
 // Ov006_AddRoads.

@@ -6,6 +6,7 @@
 #include "game/rules/play_records.h"
 #include "game/rules/rules_cells.h"
 #include "game/rules/transport.h"
+#include "game/rules/vision.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
@@ -13,6 +14,7 @@
 #include "game/shell/runtime/screen_context.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -45,7 +47,7 @@ int32_t cell_of(int32_t pixel)
 }
 
 // The unit's move sound: a footstep by the terrain for foot units, else its step sound as a sub sound.
-void play_step_sound(const UnitShowSlot& s)
+void PortCargo_UnitShowTask_PlayStepSound(const UnitShowSlot& s)
 {
     const PortCargoEntry& entry = PortCargo_Entries[s.type % kUnitTypeCount];
     if (entry.step_sound == 0)
@@ -55,7 +57,7 @@ void play_step_sound(const UnitShowSlot& s)
         uint32_t index = 0;
         if (!rules::cell_index(state, cell_of(s.x), cell_of(s.y), &index))
             return;
-        const uint32_t id = PortCargo_FootstepSound(
+        const uint32_t id = PortCargo_UnitShowTask_GetTerrainSound(
             rules::attribute_kind(state.map_grid_ptr->terrain[index]), state.map_header_ptr->land & 0x7Fu);
         if (id != 0)
             effects_hooks().port_unit_audio_effect(id);
@@ -64,20 +66,28 @@ void play_step_sound(const UnitShowSlot& s)
     effects_hooks().port_audio_sub(entry.step_sound);
 }
 
-void play_entry_sound(const UnitShowSlot& s)
+// Fades the move sound out.
+void PortCargo_StopSound()
+{
+    effects_hooks().port_audio_sub_stop(kSoundFadeFrames);
+}
+
+// The arrival sound, by the type's second sound.
+void PortCargo_ShowEntry_PlaySound(const UnitShowSlot& s)
 {
     const uint16_t second = PortCargo_Entries[s.type % kUnitTypeCount].second_sound;
     if (second == 0)
         return;
     if (second == kCargoSoundFade)
-        effects_hooks().port_audio_sub_stop(kSoundFadeFrames);
+        PortCargo_StopSound();
     else if (second == kCargoSoundRestart)
-        play_step_sound(s);
+        PortCargo_UnitShowTask_PlayStepSound(s);
     else
         effects_hooks().port_unit_audio_effect(second);
 }
 
-void set_direction(UnitShowSlot& s, int32_t direction)
+// A new facing, its animation counted from the start; the same facing changes nothing.
+void PortCargo_SetAnimation(UnitShowSlot& s, int32_t direction)
 {
     if (s.direction == direction)
         return;
@@ -85,33 +95,60 @@ void set_direction(UnitShowSlot& s, int32_t direction)
     s.direction = static_cast<int8_t>(direction);
 }
 
+// The stop command: the arrival sound, the presentation word cleared, the slot stopped.
+void PortCargo_Stop(UnitShowSlot& s)
+{
+    PortCargo_ShowEntry_PlaySound(s);
+    rules::battle().cargo_presentation = 0;
+    s.state = kCargoStopped;
+}
+
+// The held popup over the slot's cell.
+void PortCargo_Held(const UnitShowSlot& s)
+{
+    if (effects_hooks().PortRetailAi_HeldStart(cell_of(s.x), cell_of(s.y)) == 0)
+        port_task_fault("cargo blocked popup unavailable");
+}
+
+int PortCargo_HeldPending()
+{
+    return effects_hooks().PortRetailAi_HeldPending();
+}
+
+// Frees the slot.
+void PortCargo_Destroy(UnitShowSlot& s)
+{
+    s.live = nullptr;
+}
+
+// Whether the camera still scrolls.
+int PortCargo_ScrollPending()
+{
+    return effects_hooks().port_camera_busy();
+}
+
 // Runs path commands until one takes effect.
-void run_script(UnitShowSlot& s)
+void PortCargo_UnitShowTask_RunScript(UnitShowSlot& s)
 {
     BattleState& state = rules::battle();
     while (s.live != nullptr && s.cursor < kCargoPathLength) {
         const uint8_t command = s.path[s.cursor++];
         if (command <= 3) {
             if (PortCargo_Entries[s.type % kUnitTypeCount].second_sound == kCargoSoundRestart)
-                play_step_sound(s);
+                PortCargo_UnitShowTask_PlayStepSound(s);
             if (s.direction != command) {
-                s.frame = 0;
-                s.direction = static_cast<int8_t>(command);
+                PortCargo_SetAnimation(s, command);
                 s.state = kCargoMoving;
             }
             // Quirk: a step in the direction already faced keeps the state it had.
             return;
         }
         if (command >= kCargoFaceFirst && command <= kCargoFaceFirst + 3) {
-            set_direction(s, command - kCargoFaceFirst);
+            PortCargo_SetAnimation(s, command - kCargoFaceFirst);
             continue;
         }
         switch (command) {
-        case kCargoStop:
-            play_entry_sound(s);
-            state.cargo_presentation = 0;
-            s.state = kCargoStopped;
-            return;
+        case kCargoStop: PortCargo_Stop(s); return;
         case kCargoWait:
             // Fixed: a wait as the last byte has no count; it waits 0 frames instead of reading past the path.
             s.progress
@@ -119,16 +156,15 @@ void run_script(UnitShowSlot& s)
             s.state = kCargoWaiting;
             return;
         case kCargoHeld:
-            play_entry_sound(s);
-            if (effects_hooks().PortRetailAi_HeldStart(cell_of(s.x), cell_of(s.y)) == 0)
-                port_task_fault("cargo blocked popup unavailable");
+            PortCargo_ShowEntry_PlaySound(s);
+            PortCargo_Held(s);
             if (state.players_ptr[state.current_player % (kPlayerCount + 1)].controller == kControllerHuman)
                 PlayRecords_Increment(kPlayBlockedUnloads, 999999);
             s.state = kCargoBlocked;
             return;
         case kCargoEnd:
-            play_entry_sound(s);
-            s.live = nullptr;
+            PortCargo_ShowEntry_PlaySound(s);
+            PortCargo_Destroy(s);
             state.cargo_presentation = 0;
             return;
         default: break;
@@ -136,45 +172,69 @@ void run_script(UnitShowSlot& s)
     }
 }
 
-// The state functions of one frame.
-void step_state(UnitShowSlot& s)
+// The state functions of one frame, by state: idle and stopped do nothing; moving walks on by the speed and ends
+// each step exactly on the next cell; waiting counts down; waiting for the camera moves once it is still; blocked
+// waits (with nothing left to count) once the held popup has ended.
+void PortCargo_Idle(UnitShowSlot& /*s*/) { }
+
+void PortCargo_UnitShowTask_StateMove(UnitShowSlot& s)
 {
-    switch (s.state) {
-    case kCargoMoving: {
-        const int16_t dx = PortCargo_Directions[s.direction & 3][0];
-        const int16_t dy = PortCargo_Directions[s.direction & 3][1];
-        s.progress = static_cast<uint16_t>(s.progress + s.speed);
-        s.x = static_cast<int16_t>(s.x + s.speed * dx);
-        s.y = static_cast<int16_t>(s.y + s.speed * dy);
-        if (s.progress > 15) {
-            const int32_t over = s.progress - 16;
-            s.x = static_cast<int16_t>(s.x - over * dx);
-            s.y = static_cast<int16_t>(s.y - over * dy);
-            s.progress = 0;
-        }
-        break;
-    }
-    case kCargoWaiting:
-        if (s.progress > 0)
-            --s.progress;
-        break;
-    case kCargoCamera:
-        if (effects_hooks().port_camera_busy() == 0)
-            s.state = kCargoMoving;
-        break;
-    case kCargoBlocked:
-        if (effects_hooks().PortRetailAi_HeldPending() == 0) {
-            s.state = kCargoWaiting;
-            s.progress = 0;
-        }
-        break;
-    default: break;
+    const int16_t dx = PortCargo_Directions[s.direction & 3][0];
+    const int16_t dy = PortCargo_Directions[s.direction & 3][1];
+    s.progress = static_cast<uint16_t>(s.progress + s.speed);
+    s.x = static_cast<int16_t>(s.x + s.speed * dx);
+    s.y = static_cast<int16_t>(s.y + s.speed * dy);
+    if (s.progress > 15) {
+        const int32_t over = s.progress - 16;
+        s.x = static_cast<int16_t>(s.x - over * dx);
+        s.y = static_cast<int16_t>(s.y - over * dy);
+        s.progress = 0;
     }
 }
 
-// Whether the slot's cell can be seen by the viewing side.
-bool visible(const UnitShowSlot& s)
+void PortCargo_Delay(UnitShowSlot& s)
 {
+    if (s.progress > 0)
+        --s.progress;
+}
+
+void PortCargo_UnitShowTask_StateScript(UnitShowSlot& s)
+{
+    if (PortCargo_ScrollPending() == 0)
+        s.state = kCargoMoving;
+}
+
+void PortCargo_Done(UnitShowSlot& s)
+{
+    if (PortCargo_HeldPending() == 0) {
+        s.state = kCargoWaiting;
+        s.progress = 0;
+    }
+}
+
+using CargoStateFn = void (*)(UnitShowSlot&);
+// NOLINTNEXTLINE(readability-identifier-naming)
+constexpr CargoStateFn PortCargo_States[] = {
+    PortCargo_Idle, // idle
+    PortCargo_Idle, // stopped
+    PortCargo_UnitShowTask_StateMove, // moving
+    PortCargo_Delay, // waiting
+    PortCargo_UnitShowTask_StateScript, // waiting for the camera
+    PortCargo_Done, // blocked
+};
+
+// Whether a unit shown at a cell may be seen: always without a unit record, else by the hidden-unit rule.
+bool PortCargo_UnitVisible(const UnitRecord* unit, int32_t x, int32_t y)
+{
+    return unit == nullptr || Unit_IsVisibleToActivePlayers(unit, x, y) != 0;
+}
+
+// Whether the slot's cell can be seen by the viewing side.
+bool PortCargo_UnitShowTask_CheckVisible(const UnitShowSlot& s)
+{
+    // The slots carry no unit record: their visibility rests on the viewer's visibility layer alone.
+    if (!PortCargo_UnitVisible(nullptr, cell_of(s.x), cell_of(s.y)))
+        return false;
     BattleState& state = rules::battle();
     if ((state.players_ptr[state.current_player % (kPlayerCount + 1)].vision_mask & 2u) != 0)
         return true;
@@ -195,7 +255,7 @@ bool outside_flat_view(const UnitShowSlot& s)
     return x < 0 || x > kFlatViewWidth || y < 0 || y > kFlatViewHeight;
 }
 
-void place(UnitShowSlot& s)
+void PortCargo_Place(UnitShowSlot& s)
 {
     ++s.frame;
     if (s.not_shown != 0)
@@ -204,20 +264,40 @@ void place(UnitShowSlot& s)
         s.drawn = 1;
 }
 
-void update(UnitShowSlot& s)
+// One frame of a live slot: path commands when a step or wait is done, the state's work, then the view and the
+// placement.
+void PortCargo_UnitShowTask_Update(UnitShowSlot& s)
 {
     if ((s.state == kCargoMoving || s.state == kCargoWaiting) && s.progress == 0) {
-        run_script(s);
+        PortCargo_UnitShowTask_RunScript(s);
         if (s.live == nullptr)
             return;
     }
-    step_state(s);
+    if (s.state < std::size(PortCargo_States))
+        PortCargo_States[s.state](s);
     if (outside_flat_view(s))
         return;
     if (s.state == kCargoMoving)
         effects_hooks().MapView_ScrollToPixel(s.x, s.y);
-    if (visible(s))
-        place(s);
+    if (PortCargo_UnitShowTask_CheckVisible(s))
+        PortCargo_Place(s);
+}
+
+// Scrolls the camera to the slot's cell.
+void PortCargo_Scroll(const UnitShowSlot& s)
+{
+    effects_hooks().port_camera_scroll_tile(cell_of(s.x), cell_of(s.y), 0);
+}
+
+// Gives the slot its path and sets it off: it waits for the camera's scroll to its cell, with its move sound.
+void PortCargo_UnitShowTask_SetPath(UnitShowSlot& s, const uint8_t (&path)[kCargoPathLength])
+{
+    std::memcpy(s.path, path, sizeof(s.path));
+    s.cursor = 0;
+    s.state = kCargoCamera;
+    PortCargo_Scroll(s);
+    rules::battle().cargo_presentation = 1;
+    PortCargo_UnitShowTask_PlayStepSound(s);
 }
 
 } // namespace
@@ -230,7 +310,7 @@ void port_cargo_view_reset()
 
 KEST_MODULE_RESET(Subsystem, port_cargo_view_reset)
 
-uint32_t PortCargo_FootstepSound(uint32_t terrain_kind, uint32_t environment)
+uint32_t PortCargo_UnitShowTask_GetTerrainSound(uint32_t terrain_kind, uint32_t environment)
 {
     switch (terrain_kind) {
     case 1: return environment == 1 ? 90 : environment == 2 ? 95 : environment == 3 ? 94 : 89;
@@ -305,16 +385,13 @@ int PortCargo_StartDirections(uint32_t first, uint32_t second)
         s.speed = static_cast<uint16_t>(effects_hooks().port_unit_show_step(s.type, state.rules.battle_animations));
         s.state = kCargoStopped;
         s.not_shown = 1;
-        if (!outside_flat_view(s) && visible(s))
-            place(s);
-        s.path[0] = d == kDirectionBlocked ? kCargoHeld : static_cast<uint8_t>(port_direct_data_021658c8[d - 1]);
+        if (!outside_flat_view(s) && PortCargo_UnitShowTask_CheckVisible(s))
+            PortCargo_Place(s);
+        uint8_t path[kCargoPathLength];
+        path[0] = d == kDirectionBlocked ? kCargoHeld : static_cast<uint8_t>(port_direct_data_021658c8[d - 1]);
         for (uint32_t n = 1; n < kCargoPathLength; ++n)
-            s.path[n] = kCargoStop;
-        s.cursor = 0;
-        s.state = kCargoCamera;
-        effects_hooks().port_camera_scroll_tile(cell_of(s.x), cell_of(s.y), 0);
-        state.cargo_presentation = 1;
-        play_step_sound(s);
+            path[n] = kCargoStop;
+        PortCargo_UnitShowTask_SetPath(s, path);
         if (d <= 4) {
             data_022a6dd4 = static_cast<int32_t>(d - 1);
             const uint8_t type = s.type;
@@ -333,7 +410,7 @@ void PortRetailAi_CargoTick()
         UnitShowSlot& s = cargo[i];
         s.drawn = 0;
         if (s.live != nullptr)
-            update(s);
+            PortCargo_UnitShowTask_Update(s);
     }
 }
 
@@ -341,7 +418,7 @@ int PortRetailAi_CargoPending()
 {
     if (cargo_active == 0)
         return 0;
-    if (effects_hooks().PortRetailAi_HeldPending() != 0)
+    if (PortCargo_HeldPending() != 0)
         return 1;
     for (const UnitShowSlot& s : cargo)
         if (s.live != nullptr && s.state != kCargoStopped)

@@ -70,7 +70,7 @@ const UnitShowSlot& PortCargo_Slot(uint32_t slot);
 int PortCargo_Active();
 
 // The footstep of a foot unit on a terrain kind and the map's environment value; 0 for none.
-uint32_t PortCargo_FootstepSound(uint32_t terrain_kind, uint32_t environment);
+uint32_t PortCargo_UnitShowTask_GetTerrainSound(uint32_t terrain_kind, uint32_t environment);
 
 // Clears both slots without touching the battle (each test, each new battle).
 void port_cargo_view_reset();

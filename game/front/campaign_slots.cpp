@@ -115,7 +115,7 @@ int32_t slot_back()
 {
     front_state.screen = FRONT_MAIN_MENU;
     MainMenu_StartPageFlip(kSlotCampaignPage, kSlotFlipBack);
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 void difficulty_choose(uint32_t hard)
@@ -146,12 +146,12 @@ void campaign_slots_open(uint32_t continuing, uint32_t hard)
 int32_t campaign_slot_confirm()
 {
     if (!slot_selectable(campaign_slots.slot))
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     FrontHooks& hooks = front_hooks();
     const uint32_t slot = campaign_slots.slot;
     if (slot != hooks.port_campaign_active_profile() || hooks.port_retail_save_enabled() != 0) {
         if (hooks.port_play_counters_save() == 0)
-            return kFrontLaunchNone;
+            return LAUNCH_NONE;
         hooks.port_retail_progress_load(slot);
         hooks.port_play_counters_load();
         hooks.port_campaign_progress_open(slot);
@@ -160,10 +160,10 @@ int32_t campaign_slot_confirm()
     if (campaign_slots.continuing != 0 && campaign_suspends[slot] != 0
         && hooks.port_retail_campaign_profile_ending(slot) == 0) {
         hooks.port_battle_save_select(kSlotCampaignSuspend);
-        return kFrontLaunchContinue;
+        return LAUNCH_RESUME;
     }
     hooks.campaign_profile_enter(campaign_slots.continuing, campaign_slots.new_hard);
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 void port_front_control_icon(uint32_t* pixels, uint32_t which, int32_t x, int32_t y)
@@ -189,7 +189,7 @@ void campaign_slots_enter()
 int32_t campaign_slots_keys()
 {
     if (front_menu_flip_running() != 0 || gKeypad == nullptr)
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     if ((gKeypad->pressed & kKeyB) != 0)
         return slot_back();
     const uint16_t repeated = gKeypad->repeat;
@@ -199,21 +199,21 @@ int32_t campaign_slots_keys()
     }
     if ((gKeypad->pressed & kKeyA) != 0)
         return campaign_slot_confirm();
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 int32_t campaign_slots_click(int32_t x, int32_t y)
 {
     if (front_menu_flip_running() != 0)
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     if (front_back_control_hit(x, y) != 0)
         return slot_back();
     const int32_t top = slot_top();
     if (x < kSlotTapLeft || x > kSlotTapRight || y < top || y > top + kSlotTapRows)
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     const uint32_t row = static_cast<uint32_t>((y - top) / kSlotRowPitch);
     if (!slot_selectable(row))
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     campaign_slots.slot = row;
     return campaign_slot_confirm();
 }
@@ -272,28 +272,28 @@ int campaign_slots_draw_top(uint32_t* pixels)
 int32_t campaign_difficulty_keys()
 {
     if (gKeypad == nullptr)
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     const uint16_t pressed = gKeypad->pressed;
     if ((pressed & kKeyB) != 0) {
         front_state.screen = FRONT_MAIN_MENU;
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if ((pressed & (kKeyUp | kKeyDown)) != 0)
         campaign_slots.difficulty ^= 1u;
     if ((pressed & kKeyA) != 0)
         difficulty_choose(campaign_slots.difficulty);
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 int32_t campaign_difficulty_click(int32_t x, int32_t y)
 {
     if (front_back_control_hit(x, y) != 0) {
         front_state.screen = FRONT_MAIN_MENU;
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if (x >= kSlotTapLeft && x <= kSlotTapRight && y >= kDifficultyTapTop && y <= kDifficultyTapBottom)
         difficulty_choose(y > kDifficultyHardBelow ? 1 : 0);
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 int campaign_difficulty_draw(uint32_t* pixels)

@@ -352,14 +352,14 @@ int32_t dc_keys()
 {
     if (gKeypad != nullptr && front_hooks().dc_key(gKeypad->pressed, gKeypad->repeat) != 0)
         port_front_leave_design();
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 int32_t dc_click(int32_t x, int32_t y)
 {
     if (front_hooks().dc_tap(x, y) != 0)
         port_front_leave_design();
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 int dc_draw(uint32_t* pixels, int upper)

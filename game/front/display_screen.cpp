@@ -219,30 +219,30 @@ int display_open()
 int32_t display_keys()
 {
     if (gKeypad == nullptr)
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     if (display_preview != 0)
         display_preview_keys(gKeypad->pressed, gKeypad->repeat);
     else
         display_list_keys(gKeypad->pressed, gKeypad->repeat);
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 int32_t display_click(int32_t x, int32_t y)
 {
     if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight)
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     if (x >= kDisplayButtonX && y >= kDisplayBackTop) {
         if (display_preview != 0)
             display_preview = 0;
         else
             front_state.screen = FRONT_MAIN_MENU;
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if (display_preview != 0)
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     if (x >= kDisplayButtonX && y >= kDisplayPreviewTop) {
         display_preview = 1;
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     for (uint32_t i = 0; i <= kDisplayLast; ++i) {
         if (x >= display_x(i) && x < display_x(i) + kDisplayBoxWidth && y >= display_y(i)
@@ -251,7 +251,7 @@ int32_t display_click(int32_t x, int32_t y)
             break;
         }
     }
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 int display_draw(uint32_t* pixels, int upper)

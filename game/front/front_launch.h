@@ -7,14 +7,14 @@
 // The FrontLaunch codes a front end's input answers: 0 none, 1 Versus, 2 continue a suspended battle, 3 campaign
 // mission, 4 two-map Versus, 5 Design Room test battle, 6 War Room, 7 Survival.
 enum FrontLaunch : int32_t {
-    kFrontLaunchNone = 0,
-    kFrontLaunchVersus = 1,
-    kFrontLaunchContinue = 2,
-    kFrontLaunchCampaign = 3,
-    kFrontLaunchTwoMapVersus = 4,
-    kFrontLaunchDesignRoom = 5,
-    kFrontLaunchWarRoom = 6,
-    kFrontLaunchSurvival = 7,
+    LAUNCH_NONE = 0,
+    LAUNCH_VERSUS = 1,
+    LAUNCH_RESUME = 2,
+    LAUNCH_CAMPAIGN = 3,
+    LAUNCH_TWO_MAP_VERSUS = 4,
+    LAUNCH_DESIGN_TEST = 5,
+    LAUNCH_WAR_ROOM = 6,
+    LAUNCH_SURVIVAL = 7,
 };
 
 // The Sound Room's screen number.

@@ -308,12 +308,12 @@ int shell_draw_menu_screens(uint32_t* pixels)
 int32_t shell_campaign_answer(int32_t answer)
 {
     if (answer == 2)
-        return kFrontLaunchCampaign;
+        return LAUNCH_CAMPAIGN;
     if (answer == 0)
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     front_state.screen = FRONT_MAIN_MENU;
     build_page(answer == 4 ? 0 : 1);
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 // Keys of screens 7..19, each routed to its screen.
@@ -323,10 +323,10 @@ int32_t shell_input_screen()
     switch (front_state.screen) {
     case FRONT_CAMPAIGN:
         return gKeypad != nullptr ? shell_campaign_answer(hooks.campaign_keys(gKeypad->pressed, gKeypad->repeat))
-                                  : kFrontLaunchNone;
+                                  : LAUNCH_NONE;
     case FRONT_DESIGN:
         return gKeypad != nullptr ? hooks.design_room_keys(gKeypad->held, gKeypad->pressed, gKeypad->repeat)
-                                  : kFrontLaunchNone;
+                                  : LAUNCH_NONE;
     case FRONT_DISPLAY: return display_keys();
     case FRONT_CAMPAIGN_SLOTS: return campaign_slots_keys();
     case FRONT_CAMPAIGN_DIFFICULTY: return campaign_difficulty_keys();
@@ -336,9 +336,9 @@ int32_t shell_input_screen()
     case FRONT_SOUND_ROOM: return sound_room_keys();
     case FRONT_CO_COLOURS: return dc_keys();
     case FRONT_SURVIVAL: return survival_keys();
-    case FRONT_COMBAT: hooks.cm_keys(); return kFrontLaunchNone;
+    case FRONT_COMBAT: hooks.cm_keys(); return LAUNCH_NONE;
     case FRONT_GALLERY: return gallery_keys();
-    default: return kFrontLaunchNone;
+    default: return LAUNCH_NONE;
     }
 }
 
@@ -358,9 +358,9 @@ int32_t shell_click_screen(int32_t x, int32_t y)
     case FRONT_SOUND_ROOM: return sound_room_click(x, y);
     case FRONT_CO_COLOURS: return dc_click(x, y);
     case FRONT_SURVIVAL: return survival_click(x, y);
-    case FRONT_COMBAT: hooks.cm_click(x, y); return kFrontLaunchNone;
+    case FRONT_COMBAT: hooks.cm_click(x, y); return LAUNCH_NONE;
     case FRONT_GALLERY: return gallery_click(x, y);
-    default: return kFrontLaunchNone;
+    default: return LAUNCH_NONE;
     }
 }
 
@@ -393,27 +393,27 @@ int32_t shell_input_menu_screens()
     FrontHooks& hooks = front_hooks();
     if (hooks.port_boot_sequence_active() != 0) {
         hooks.port_boot_sequence_input(static_cast<uint16_t>(gKeypad->pressed & (kKeyA | kKeyStart)), 0);
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     switch (front_state.screen) {
     case FRONT_TITLE:
         if (port_front_title_entry_active() != 0) {
             front_state.block_confirm = 1;
-            return kFrontLaunchNone;
+            return LAUNCH_NONE;
         }
         if ((gKeypad->pressed & kKeyA) != 0)
             front_leave_title();
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     case FRONT_NOTICE: return front_notice_keys();
     case FRONT_MAIN_MENU:
     case FRONT_VERSUS_TYPE:
         if (front_state.opening != 0 || front_menu_flip_running() != 0)
-            return kFrontLaunchNone;
+            return LAUNCH_NONE;
         return front_menu_keys();
     case FRONT_MAP_LIST: return versus_list_keys();
     case FRONT_SETUP_COS:
     case FRONT_SETUP_RULES: return setup_keys();
-    default: return kFrontLaunchNone;
+    default: return LAUNCH_NONE;
     }
 }
 
@@ -488,7 +488,7 @@ void port_front_close()
     front_state.band_step = 0;
     front_state.band_timer = 0;
     front_state.band_scroll = 0;
-    front_state.launch_pending = kFrontLaunchNone;
+    front_state.launch_pending = LAUNCH_NONE;
     front_state.loaded = 0;
     front_state.screen = FRONT_TITLE;
     front_state.frame = 0;
@@ -554,7 +554,7 @@ int32_t port_front_pointer(PointerEvent event)
         if (event.type == kPointerPress)
             return front_hooks().design_room_tap(event.x, event.y);
         front_hooks().design_room_stroke(static_cast<uint32_t>(event.type), event.x, event.y);
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if (front_state.screen == FRONT_GALLERY)
         return gallery_pointer(event);
@@ -563,7 +563,7 @@ int32_t port_front_pointer(PointerEvent event)
         return versus_list_pointer(event.type, event.x, event.y);
     if (event.type == kPointerPress)
         return port_front_click(event.x, event.y);
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 int32_t port_front_click(int32_t x, int32_t y)
@@ -574,22 +574,22 @@ int32_t port_front_click(int32_t x, int32_t y)
         return shell_click_screen(x, y);
     if (front_hooks().port_boot_sequence_active() != 0) {
         front_hooks().port_boot_sequence_input(0, 1);
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if (front_state.screen == FRONT_TITLE && port_front_title_entry_active() != 0)
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     if (front_state.loaded == 0 || front_state.opening != 0 || x < 0 || x >= kScreenWidth || y < 0
         || y >= kScreenHeight)
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     switch (front_state.screen) {
-    case FRONT_TITLE: front_leave_title(); return kFrontLaunchNone;
+    case FRONT_TITLE: front_leave_title(); return LAUNCH_NONE;
     case FRONT_NOTICE: return front_notice_click(x, y);
     case FRONT_MAIN_MENU:
     case FRONT_VERSUS_TYPE: return front_menu_click(x, y);
     case FRONT_MAP_LIST: return versus_list_click(x, y);
     case FRONT_SETUP_COS:
     case FRONT_SETUP_RULES: return setup_click(x, y);
-    default: return kFrontLaunchNone;
+    default: return LAUNCH_NONE;
     }
 }
 

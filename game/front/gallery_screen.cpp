@@ -327,7 +327,7 @@ int gallery_open()
 int32_t gallery_keys()
 {
     if (gKeypad == nullptr || gallery_fade > 0)
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     const uint16_t pressed = gKeypad->pressed;
     const uint16_t held = gKeypad->held;
     if ((pressed & kKeyB) != 0) {
@@ -346,14 +346,14 @@ int32_t gallery_keys()
     } else if ((pressed & kKeyRight) != 0) {
         gallery_request((gallery_page + 1) % kGalleryPages);
     }
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 int32_t gallery_pointer(PointerEvent event)
 {
     if (event.type == kPointerRelease || event.type == kPointerCancel) {
         gallery_touch_pan = 0;
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if (gallery_info != 0 && event.y >= kGalleryArrowTop && event.y <= kGalleryPanArrowBottom) {
         if (event.x >= 240)
@@ -362,21 +362,21 @@ int32_t gallery_pointer(PointerEvent event)
             gallery_touch_pan = -1;
         else
             gallery_touch_pan = 0;
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     gallery_touch_pan = 0;
     if (event.type == kPointerPress)
         gallery_click(event.x, event.y);
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 int32_t gallery_click(int32_t x, int32_t y)
 {
     if (gallery_fade > 0)
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     if (x >= kGalleryButtonX && y >= kGalleryBackTop) {
         gallery_back();
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if (gallery_info != 0) {
         if (y >= kGalleryArrowTop && y <= kGalleryPanArrowBottom) {
@@ -385,11 +385,11 @@ int32_t gallery_click(int32_t x, int32_t y)
             else if (x >= 240)
                 gallery_pan_right();
         }
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if (x >= kGalleryButtonX && y >= kGalleryPanTop) {
         gallery_enter_pan();
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if (y >= kGalleryArrowTop && y <= kGalleryArrowBottom) {
         if (x >= 4 && x <= 35)
@@ -397,7 +397,7 @@ int32_t gallery_click(int32_t x, int32_t y)
         else if (x >= kGalleryButtonX)
             gallery_request((gallery_page + 1) % kGalleryPages);
     }
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 int gallery_draw(uint32_t* pixels, int upper)

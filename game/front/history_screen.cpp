@@ -474,12 +474,12 @@ int history_open()
 int32_t history_keys()
 {
     if (gKeypad == nullptr)
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     const uint16_t pressed = gKeypad->pressed;
     const uint16_t repeated = gKeypad->repeat;
     if ((pressed & kKeyB) != 0) {
         history_leave();
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if ((repeated & kKeyUp) != 0 && history_row > 0)
         --history_row;
@@ -500,17 +500,17 @@ int32_t history_keys()
         history_page(-1);
     else if ((pressed & kKeyX) != 0)
         history_page(1);
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 int32_t history_click(int32_t x, int32_t y)
 {
     if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight)
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     if (y < 32) {
         history_tab = static_cast<uint32_t>(x / 64);
         history_clamp();
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if (x >= kHistoryButtonX) {
         if (y >= 96 && y < 128)
@@ -519,16 +519,16 @@ int32_t history_click(int32_t x, int32_t y)
             history_page(1);
         else if (y >= 160)
             history_leave();
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if (y < kHistoryListTop || y > 183)
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     const uint32_t row = static_cast<uint32_t>((y - kHistoryListTop) / kHistoryRowHeight);
     if (row >= history_page_entries())
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     history_row = row;
     history_col = x < kHistoryMedalLeft ? 0 : static_cast<uint32_t>((x - kHistoryMedalLeft) / 16 + 1);
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 int history_draw(uint32_t* pixels, int upper)

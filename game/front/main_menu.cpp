@@ -263,7 +263,7 @@ void menu_apply_save_rules(uint32_t number)
 void menu_open_notice(const char* title)
 {
     notice_title = title;
-    notice_page = main_menu_current_page();
+    notice_page = port_front_page();
     front_state.screen = FRONT_NOTICE;
 }
 
@@ -279,11 +279,11 @@ void menu_continue_battle(uint32_t kind)
 {
     FrontHooks& hooks = front_hooks();
     if (hooks.port_battle_save_map_for(kind) == 0) {
-        build_page(main_menu_current_page());
+        build_page(port_front_page());
         return;
     }
     hooks.port_battle_save_select(kind);
-    front_state.launch_pending = kFrontLaunchContinue;
+    front_state.launch_pending = LAUNCH_RESUME;
 }
 
 void menu_rebuild_survival()
@@ -310,7 +310,7 @@ void menu_resume_survival()
     survival_screen.row = mode / 3 != 0 ? 1 : 0;
     if (resumed == 2) {
         hooks.port_battle_save_select(kSaveSurvival);
-        front_state.launch_pending = kFrontLaunchContinue;
+        front_state.launch_pending = LAUNCH_RESUME;
     } else {
         // Between maps: the screen opens on its continue prompt.
         survival_screen.notice = 2;
@@ -438,7 +438,7 @@ void menu_draw_help(uint32_t* pixels)
 
 } // namespace
 
-uint32_t main_menu_current_page()
+uint32_t port_front_page()
 {
     return menu_state()[kMainMenuPages] & 15u;
 }
@@ -556,7 +556,7 @@ void build_page(uint32_t number)
 void bind_buttons()
 {
     FrontHooks& hooks = front_hooks();
-    const uint32_t current = main_menu_current_page();
+    const uint32_t current = port_front_page();
     uint32_t cursor = current < kFrontMenuPages ? front_state.cursors[current] : 0;
     hooks.MenuButton_ClearAll();
     const uint32_t count = menu_count();
@@ -590,7 +590,7 @@ int MainMenu_IsFirstSidePage(uint32_t number)
 void MainMenu_StartPageFlip(uint32_t target, uint32_t direction)
 {
     uint8_t* state = menu_state();
-    const uint32_t current = main_menu_current_page();
+    const uint32_t current = port_front_page();
     if (current < kFrontMenuPages)
         front_state.cursors[current] = Menu_GetSelectedId();
     state[kMainMenuFlipCounter] = static_cast<uint8_t>(kFlipStart + (direction & 7u));
@@ -616,7 +616,7 @@ void MainMenu_HandleKeys(MenuButton* selected)
     const uint16_t repeated = gKeypad->repeat;
     const uint16_t pressed = gKeypad->pressed;
     const uint32_t count = menu_count();
-    const uint32_t current = main_menu_current_page();
+    const uint32_t current = port_front_page();
     uint32_t n = Menu_GetSelectedId();
     if (count != 0 && (repeated & kKeyUp) != 0) {
         uint32_t tries = 0;
@@ -660,7 +660,7 @@ void MainMenu_ShowHelpText()
     if (selected >= 7)
         return;
     const uint32_t id = page.buttons[selected].id;
-    const uint32_t current = main_menu_current_page();
+    const uint32_t current = port_front_page();
     uint32_t n = kHelpNone;
     if (id == kMenuNew || id == kMenuContinue) {
         if (current >= kPageCampaign && current <= kPageCombat)
@@ -670,11 +670,21 @@ void MainMenu_ShowHelpText()
     } else if (id < sizeof(kHelpById)) {
         n = kHelpById[id];
     } else if (id >= kMenuProfileFirst && id < kMenuProfileFirst + kCampaignProfiles) {
-        port_task_fault("record help page unavailable");
+        MainMenu_ShowRecordHelp(id - kMenuProfileFirst);
         return;
     }
     if (n != kHelpNone)
         HelpText_Show(kHelpTextBase + n, kHelpWidth);
+}
+
+void MainMenu_ShowRecordHelp(uint32_t /*profile*/)
+{
+    port_task_fault("record help page unavailable");
+}
+
+void MainMenu_DrawRankIcon()
+{
+    port_task_fault("campaign rank page unavailable");
 }
 
 void HelpText_Show(uint32_t text_id, uint32_t /*width*/)
@@ -686,7 +696,7 @@ void main_menu_confirm(MenuButton* button)
 {
     if (button == nullptr)
         return;
-    const uint32_t current = main_menu_current_page();
+    const uint32_t current = port_front_page();
     const uint32_t number = button->id;
     if (current < kFrontMenuPages)
         front_state.cursors[current] = static_cast<uint8_t>(number);
@@ -767,7 +777,7 @@ void main_menu_confirm(MenuButton* button)
 
 void main_menu_cancel(MenuButton* button)
 {
-    const uint32_t current = main_menu_current_page();
+    const uint32_t current = port_front_page();
     if (button != nullptr && current < kFrontMenuPages)
         front_state.cursors[current] = button->id;
     switch (current) {
@@ -803,66 +813,66 @@ int32_t front_menu_keys()
         MainMenu_HandleKeys(cursor->selected_button);
         const uint8_t after = Menu_GetSelectedId();
         if (after != before) {
-            const uint32_t current = main_menu_current_page();
+            const uint32_t current = port_front_page();
             if (current < kFrontMenuPages)
                 front_state.cursors[current] = after;
             MainMenu_ShowHelpText();
         }
     }
     const int32_t launch = front_state.launch_pending;
-    front_state.launch_pending = kFrontLaunchNone;
+    front_state.launch_pending = LAUNCH_NONE;
     return launch;
 }
 
 int32_t front_menu_click(int32_t x, int32_t y)
 {
     if (front_menu_flip_running() != 0)
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     FrontHooks& hooks = front_hooks();
     if (x > kControlColumn && y > kBackControlRow) {
         hooks.Menu_CancelSelected();
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if (x > kControlColumn && y >= kSideControlRow) {
-        const uint32_t current = main_menu_current_page();
+        const uint32_t current = port_front_page();
         const bool second_side = current >= kPageOtherModes && current <= kPageDesignRoom;
         MainMenu_StartPageFlip(second_side ? kPageSelectMode : kPageOtherModes, kFlipRight);
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     const int32_t count = static_cast<int32_t>(menu_count());
     if (x < kTapLeft || x > kTapRight)
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     for (int32_t k = 0; k < count; ++k) {
         const int32_t top = kButtonTop - kButtonHalfPitch * count + kButtonPitch * k;
         if (y < top || y > top + kButtonLastRow)
             continue;
         if (menu_disabled(static_cast<uint32_t>(k)))
-            return kFrontLaunchNone;
+            return LAUNCH_NONE;
         MenuButton* bound = hooks.port_menu_button(static_cast<uint32_t>(k));
         if (bound == nullptr || bound->confirm == nullptr)
-            return kFrontLaunchNone;
+            return LAUNCH_NONE;
         MenuButton* button = hooks.MenuButton_Select(static_cast<uint8_t>(k));
         MainMenu_ShowHelpText();
         main_menu_confirm(button != nullptr ? button : bound);
         const int32_t launch = front_state.launch_pending;
-        front_state.launch_pending = kFrontLaunchNone;
+        front_state.launch_pending = LAUNCH_NONE;
         return launch;
     }
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 int32_t front_notice_keys()
 {
     if (gKeypad != nullptr && (gKeypad->pressed & (kKeyA | kKeyB)) != 0)
         menu_close_notice();
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 int32_t front_notice_click(int32_t /*x*/, int32_t y)
 {
     if (y >= kNoticeTapTop && y <= kNoticeTapBottom)
         menu_close_notice();
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 int MainMenu_DrawPage(uint32_t* pixels)

@@ -66,7 +66,7 @@ extern int32_t campaign_suspends[3];
 extern uint32_t campaign_occupied;
 
 // The menu state's fields.
-uint32_t main_menu_current_page();
+uint32_t port_front_page();
 uint32_t main_menu_flip_counter();
 uint32_t main_menu_button_count();
 
@@ -107,6 +107,10 @@ uint8_t Menu_GetSelectedId();
 // Chooses the help text of the selected button.
 void MainMenu_ShowHelpText();
 void HelpText_Show(uint32_t text_id, uint32_t width);
+// The help of a campaign profile button and the rank icon beside the difficulty buttons: features this menu has no
+// page for; each raises its runtime fault (nothing reaches the rank icon).
+void MainMenu_ShowRecordHelp(uint32_t profile);
+void MainMenu_DrawRankIcon();
 
 // The menu's confirm and cancel callbacks.
 void main_menu_confirm(struct MenuButton* button);

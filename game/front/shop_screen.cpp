@@ -184,17 +184,17 @@ int32_t shop_question_keys(uint16_t pressed, uint16_t repeated)
         else
             shop_buy();
     }
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 int32_t shop_browse_keys(uint16_t pressed, uint16_t repeated)
 {
     if ((pressed & kKeyB) != 0) {
         shop_leave();
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if (shop_count == 0)
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     if ((pressed & (kKeyL | kKeyY)) != 0 || (repeated & kKeyLeft) != 0)
         shop_change_page(-1);
     else if ((pressed & (kKeyR | kKeyX)) != 0 || (repeated & kKeyRight) != 0)
@@ -206,7 +206,7 @@ int32_t shop_browse_keys(uint16_t pressed, uint16_t repeated)
         shop_row = shop_row + 1 >= entries ? 0 : shop_row + 1;
     if ((pressed & kKeyA) != 0)
         shop_ask();
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 // A white panel with a red top and a blue bottom edge, three rows each.
@@ -404,7 +404,7 @@ int shop_open()
 int32_t shop_keys()
 {
     if (gKeypad == nullptr)
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     const uint16_t pressed = gKeypad->pressed;
     const uint16_t repeated = gKeypad->repeat;
     switch (shop_prompt) {
@@ -415,7 +415,7 @@ int32_t shop_keys()
             shop_leave();
         else if ((pressed & (kKeyA | kKeyB)) != 0)
             shop_prompt = 0;
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     default: return shop_browse_keys(pressed, repeated);
     }
 }
@@ -432,11 +432,11 @@ int32_t shop_click(int32_t x, int32_t y)
                 shop_prompt = 0;
             }
         }
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if (shop_prompt != 0) {
         shop_prompt = 0;
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if (x >= kShopButtonX && x < kScreenWidth) {
         if (y >= kShopPrevTop && y < kShopNextTop)
@@ -445,18 +445,18 @@ int32_t shop_click(int32_t x, int32_t y)
             shop_change_page(1);
         else if (y >= kShopBackTop && y < kScreenHeight)
             shop_leave();
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if (x < kShopPanelLeft || x > kShopListRight || y < kShopListTop || y > kShopListBottom)
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     const uint32_t entry = static_cast<uint32_t>((y - kShopListTop) / kShopRowHeight);
     if (entry >= shop_page_entries())
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     if (entry != shop_row)
         shop_row = entry;
     else
         shop_ask();
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 int shop_draw(uint32_t* pixels, int upper)

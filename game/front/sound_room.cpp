@@ -385,7 +385,7 @@ int sound_room_open()
 int32_t sound_room_keys()
 {
     if (gKeypad == nullptr || sound_exit != 0)
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     const uint16_t pressed = gKeypad->pressed;
     const uint16_t repeated = gKeypad->repeat;
     if ((pressed & kKeyB) != 0) {
@@ -404,40 +404,40 @@ int32_t sound_room_keys()
     } else if ((repeated & kKeyUp) != 0) {
         sound_move_row(-1);
     }
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 int32_t sound_room_click(int32_t x, int32_t y)
 {
     if (sound_exit != 0)
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     if (x >= 224 && x <= 255 && y >= 160 && y <= 191) {
         sound_leave();
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if (y >= 8 && y <= 39) {
         if (x >= 88 && x <= 119 && sound_change == 0)
             sound_play();
         else if (x >= 136 && x <= 167)
             sound_stop();
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if (y >= 88 && y <= 119) {
         if (x >= 4 && x <= 35) {
             sound_page(0);
-            return kFrontLaunchNone;
+            return LAUNCH_NONE;
         }
         if (x >= 222 && x <= 255) {
             sound_page(1);
-            return kFrontLaunchNone;
+            return LAUNCH_NONE;
         }
     }
     if (x < kSoundListX || x > kSoundListRight || y < kSoundListY || y > kSoundListBottom)
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     const uint32_t row = static_cast<uint32_t>((y - kSoundListY) / kSoundRowHeight);
     const uint32_t shown = sound_page_of(sound_selected);
     if (row >= sound_page_tracks(shown))
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     const uint32_t track = shown * kSoundRows + row;
     if (track != sound_selected)
         front_hooks().Sound_PlaySe(kSoundMoveSound);
@@ -445,7 +445,7 @@ int32_t sound_room_click(int32_t x, int32_t y)
     sound_page_row = row;
     if (sound_change == 0 && sound_exit == 0)
         sound_play();
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 int sound_room_draw(uint32_t* pixels, int upper)

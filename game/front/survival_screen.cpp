@@ -625,16 +625,16 @@ int32_t survival_confirm()
     if (survival_screen.notice == kSurvivalNoticeContinue) {
         front_hooks().Sound_PlaySe(kSurvivalSoundConfirm);
         survival_screen.notice = 0;
-        return kFrontLaunchSurvival;
+        return LAUNCH_SURVIVAL;
     }
     survival_screen.notice = 0;
-    return front_hooks().port_survival_start(survival_course_selected()) == 1 ? kFrontLaunchSurvival : kFrontLaunchNone;
+    return front_hooks().port_survival_start(survival_course_selected()) == 1 ? LAUNCH_SURVIVAL : LAUNCH_NONE;
 }
 
 int32_t survival_keys()
 {
     if (gKeypad == nullptr)
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     const uint16_t pressed = gKeypad->pressed;
     const uint16_t repeated = gKeypad->repeat;
     SurvivalScreen& s = survival_screen;
@@ -642,15 +642,15 @@ int32_t survival_keys()
     case kSurvivalNoticeSummary:
         if ((pressed & (kKeyA | kKeyB)) != 0)
             survival_back_to_list();
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     case kSurvivalNoticeContinue:
-        return (pressed & (kKeyA | kKeyB | kKeyStart)) != 0 ? survival_confirm() : kFrontLaunchNone;
+        return (pressed & (kKeyA | kKeyB | kKeyStart)) != 0 ? survival_confirm() : LAUNCH_NONE;
     case kSurvivalNoticeStart:
         if ((pressed & kKeyA) != 0)
             return survival_confirm();
         if ((pressed & kKeyB) != 0)
             s.notice = 0;
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     default: break;
     }
     if (s.records != 0) {
@@ -660,11 +660,11 @@ int32_t survival_keys()
             ++s.cursor;
         else if ((repeated & kKeyLeft) != 0 && s.cursor > 0)
             --s.cursor;
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if ((pressed & kKeyB) != 0) {
         survival_leave_to_menu();
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if ((repeated & (kKeyUp | kKeyDown)) != 0 && survival_hard_unlocked(s.base))
         s.row ^= 1;
@@ -672,7 +672,7 @@ int32_t survival_keys()
         survival_select_records();
     if ((pressed & kKeyA) != 0)
         s.notice = kSurvivalNoticeStart;
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 int32_t survival_click(int32_t x, int32_t y)
@@ -683,28 +683,28 @@ int32_t survival_click(int32_t x, int32_t y)
     case kSurvivalNoticeSummary:
         if (corner)
             survival_back_to_list();
-        return kFrontLaunchNone;
-    case kSurvivalNoticeContinue: return corner ? survival_confirm() : kFrontLaunchNone;
+        return LAUNCH_NONE;
+    case kSurvivalNoticeContinue: return corner ? survival_confirm() : LAUNCH_NONE;
     case kSurvivalNoticeStart:
         if (y >= 120 && y <= 151 && x >= 40 && x <= 127)
             return survival_confirm();
         if (y >= 120 && y <= 151 && x >= 128 && x <= 215)
             s.notice = 0;
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     default: break;
     }
     if (s.records != 0) {
         if (corner)
             s.records = 0;
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if (corner) {
         survival_leave_to_menu();
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if (x > 223 && y >= 128 && y <= 159) {
         survival_select_records();
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     const int32_t bottom = survival_hard_unlocked(s.base) ? 159 : 95;
     if (x <= 223 && y >= 32 && y <= bottom) {
@@ -714,7 +714,7 @@ int32_t survival_click(int32_t x, int32_t y)
         else
             s.row = row;
     }
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 int survival_wall_at(uint32_t* pixels, int upper, uint32_t age)

@@ -93,9 +93,9 @@ void versus_list_back()
 int32_t versus_tap_entry(int32_t index)
 {
     if (static_cast<uint32_t>(index) == versus_choice)
-        return versus_pick() != 0 ? kFrontLaunchVersus : kFrontLaunchNone;
+        return versus_pick() != 0 ? LAUNCH_VERSUS : LAUNCH_NONE;
     versus_choice = static_cast<uint32_t>(index);
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 bool versus_on_track(int32_t x, int32_t y)
@@ -329,19 +329,19 @@ int32_t versus_list_keys()
     const uint16_t repeated = gKeypad->repeat;
     if ((newly & kKeyB) != 0) {
         versus_list_back();
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if ((newly & kKeyL) != 0) {
         versus_cycle(0);
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if ((newly & kKeyR) != 0) {
         versus_cycle(1);
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     const VersusTab tab = versus_tab();
     if (tab.count == 0)
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     const uint32_t n = tab.count;
     uint32_t pos = versus_choice - tab.first;
     if (front_state.dual_layout != 0) {
@@ -380,8 +380,8 @@ int32_t versus_list_keys()
     if (front_state.dual_layout == 0)
         single_map_visible_start();
     if ((newly & kKeyA) != 0)
-        return versus_pick() != 0 ? kFrontLaunchVersus : kFrontLaunchNone;
-    return kFrontLaunchNone;
+        return versus_pick() != 0 ? LAUNCH_VERSUS : LAUNCH_NONE;
+    return LAUNCH_NONE;
 }
 
 int32_t versus_list_pointer(int32_t type, int32_t x, int32_t y)
@@ -392,14 +392,14 @@ int32_t versus_list_pointer(int32_t type, int32_t x, int32_t y)
         if (front_state.dual_layout == 0 && versus_on_track(x, y)) {
             scroll_drag = 1;
             single_map_scroll_begin(y);
-            return kFrontLaunchNone;
+            return LAUNCH_NONE;
         }
         const int32_t index = versus_pointer_index(x, y);
         if (index >= 0) {
             list_press = index;
             confirm_on_release = static_cast<uint32_t>(index) == versus_choice ? 1 : 0;
             versus_choice = static_cast<uint32_t>(index);
-            return kFrontLaunchNone;
+            return LAUNCH_NONE;
         }
         return port_front_click(x, y);
     }
@@ -408,13 +408,13 @@ int32_t versus_list_pointer(int32_t type, int32_t x, int32_t y)
             single_map_scroll_to(y);
         if (type == kPointerRelease || type == kPointerCancel)
             scroll_drag = 0;
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if (list_press < 0)
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     if (type == kPointerCancel) {
         list_press = -1;
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     const int32_t index = versus_pointer_index(x, y);
     if (index != list_press)
@@ -424,9 +424,9 @@ int32_t versus_list_pointer(int32_t type, int32_t x, int32_t y)
     if (type == kPointerRelease) {
         list_press = -1;
         if (confirm_on_release != 0 && index >= 0)
-            return versus_pick() != 0 ? kFrontLaunchVersus : kFrontLaunchNone;
+            return versus_pick() != 0 ? LAUNCH_VERSUS : LAUNCH_NONE;
     }
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 int32_t versus_list_click(int32_t x, int32_t y)
@@ -434,44 +434,44 @@ int32_t versus_list_click(int32_t x, int32_t y)
     if (front_state.dual_layout != 0) {
         if (y <= 31 && x >= 32 && x <= 63) {
             versus_cycle(0);
-            return kFrontLaunchNone;
+            return LAUNCH_NONE;
         }
         if (y <= 31 && x >= 192 && x <= 223) {
             versus_cycle(1);
-            return kFrontLaunchNone;
+            return LAUNCH_NONE;
         }
         if (x >= 224 && y >= 96 && y <= 127) {
             versus_page(0);
-            return kFrontLaunchNone;
+            return LAUNCH_NONE;
         }
         if (x >= 224 && y >= 128 && y <= 159) {
             versus_page(1);
-            return kFrontLaunchNone;
+            return LAUNCH_NONE;
         }
         if (x >= 224 && y >= 160) {
             versus_list_back();
-            return kFrontLaunchNone;
+            return LAUNCH_NONE;
         }
     } else {
         if (y >= 40 && y <= 71 && x <= 19) {
             versus_cycle(0);
-            return kFrontLaunchNone;
+            return LAUNCH_NONE;
         }
         if (y >= 40 && y <= 71 && x >= 84 && x <= 103) {
             versus_cycle(1);
-            return kFrontLaunchNone;
+            return LAUNCH_NONE;
         }
         if (x >= 224 && y >= 160) {
             versus_list_back();
-            return kFrontLaunchNone;
+            return LAUNCH_NONE;
         }
         if (versus_on_track(x, y)) {
             single_map_scroll_begin(y);
-            return kFrontLaunchNone;
+            return LAUNCH_NONE;
         }
     }
     const int32_t index = versus_pointer_index(x, y);
-    return index >= 0 ? versus_tap_entry(index) : kFrontLaunchNone;
+    return index >= 0 ? versus_tap_entry(index) : LAUNCH_NONE;
 }
 
 uint32_t port_front_map_id()

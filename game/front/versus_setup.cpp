@@ -187,7 +187,7 @@ void setup_change_team()
 
 int32_t setup_launch()
 {
-    return versus_qv != 0 ? kFrontLaunchTwoMapVersus : kFrontLaunchVersus;
+    return versus_qv != 0 ? LAUNCH_TWO_MAP_VERSUS : LAUNCH_VERSUS;
 }
 
 void setup_to_page(uint32_t screen)
@@ -220,24 +220,24 @@ int32_t setup_cos_click(int32_t x, int32_t y)
 {
     if (x >= 224 && y >= 160) {
         setup_to_page(FRONT_MAP_LIST);
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if (x >= 224 && y >= 128 && y <= 159) {
         setup_to_page(FRONT_SETUP_RULES);
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if (setup_flag_skills()) {
         if (x >= 224 && y >= 96 && y <= 127) {
             setup_open_skills();
-            return kFrontLaunchNone;
+            return LAUNCH_NONE;
         }
         if (y >= 152 && y <= 183 && x >= 56 && x <= 87) {
             setup_step_set(-1);
-            return kFrontLaunchNone;
+            return LAUNCH_NONE;
         }
         if (y >= 152 && y <= 183 && x >= 152 && x <= 183) {
             setup_step_set(1);
-            return kFrontLaunchNone;
+            return LAUNCH_NONE;
         }
     }
     const uint32_t players = setup_players();
@@ -249,7 +249,7 @@ int32_t setup_cos_click(int32_t x, int32_t y)
             setup_row = 3 * i + 2;
             if (y < 24 || y > 39)
                 setup_change(1);
-            return kFrontLaunchNone;
+            return LAUNCH_NONE;
         }
         if (y >= 64 && y <= 143) {
             setup_row = 3 * i + (x <= x0 + 23 ? 0 : 1);
@@ -257,17 +257,17 @@ int32_t setup_cos_click(int32_t x, int32_t y)
                 setup_change(-1);
             else if (y >= 128)
                 setup_change(1);
-            return kFrontLaunchNone;
+            return LAUNCH_NONE;
         }
     }
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 int32_t setup_rules_click(int32_t x, int32_t y)
 {
     if (x >= 224 && y >= 160) {
         setup_to_page(FRONT_SETUP_COS);
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if (x >= 224 && y >= 128 && y <= 159)
         return setup_launch();
@@ -279,20 +279,20 @@ int32_t setup_rules_click(int32_t x, int32_t y)
         if (arrow_column && y >= ry - 16 && y <= ry - 1) {
             setup_row = row;
             setup_change(1);
-            return kFrontLaunchNone;
+            return LAUNCH_NONE;
         }
         if (arrow_column && y >= ry + 32 && y <= ry + 47) {
             setup_row = row;
             setup_change(-1);
-            return kFrontLaunchNone;
+            return LAUNCH_NONE;
         }
         if (x >= rx && x <= rx + 31 && y >= ry && y <= ry + 31) {
             setup_row = row;
             setup_change(x > rx + 15 ? 1 : -1);
-            return kFrontLaunchNone;
+            return LAUNCH_NONE;
         }
     }
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 } // namespace
@@ -525,12 +525,12 @@ int32_t setup_keys()
         // The skill editor over the page takes every key until it closes.
         if (front_hooks().force_rank_input(newly, repeated) != 0)
             setup_skill_picker = 0;
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if (front_state.screen == FRONT_SETUP_COS) {
         if ((newly & kKeyB) != 0) {
             setup_to_page(FRONT_MAP_LIST);
-            return kFrontLaunchNone;
+            return LAUNCH_NONE;
         }
         if ((repeated & kKeyLeft) != 0)
             setup_move_cursor(-1);
@@ -547,18 +547,18 @@ int32_t setup_keys()
                 setup_step_set(1);
             if ((newly & (kKeyX | kKeySelect)) != 0) {
                 setup_open_skills();
-                return kFrontLaunchNone;
+                return LAUNCH_NONE;
             }
         }
         if ((newly & kKeyY) != 0)
             setup_change_team();
         if ((newly & (kKeyA | kKeyStart)) != 0)
             setup_to_page(FRONT_SETUP_RULES);
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if ((newly & kKeyB) != 0) {
         setup_to_page(FRONT_SETUP_COS);
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     if ((repeated & kKeyDown) != 0)
         setup_row = (setup_row + 1) % (kSetupRules + 1);
@@ -575,7 +575,7 @@ int32_t setup_keys()
             return setup_launch();
         setup_change(1);
     }
-    return kFrontLaunchNone;
+    return LAUNCH_NONE;
 }
 
 int32_t setup_click(int32_t x, int32_t y)
@@ -583,7 +583,7 @@ int32_t setup_click(int32_t x, int32_t y)
     if (setup_skill_picker != 0) {
         if (front_hooks().force_rank_pointer(x, y) != 0)
             setup_skill_picker = 0;
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     }
     return front_state.screen == FRONT_SETUP_COS ? setup_cos_click(x, y) : setup_rules_click(x, y);
 }

@@ -204,7 +204,7 @@ void war_step_row(int direction)
 int32_t war_take_launch()
 {
     const int32_t launch = front_state.launch_pending;
-    front_state.launch_pending = kFrontLaunchNone;
+    front_state.launch_pending = LAUNCH_NONE;
     return launch;
 }
 
@@ -361,7 +361,7 @@ bool war_picker_skills_on()
 bool war_picker_survival()
 {
     const BattleState* state = war_battle();
-    return state != nullptr && state->rules.game_kind == kGameKindSurvival;
+    return state != nullptr && state->rules.game_kind == GAME_SURVIVAL;
 }
 
 void war_picker_close()
@@ -451,13 +451,13 @@ void war_confirm()
         war_notice = 1;
         return;
     }
-    front_state.launch_pending = kFrontLaunchWarRoom;
+    front_state.launch_pending = LAUNCH_WAR_ROOM;
 }
 
 int32_t war_keys()
 {
     if (gKeypad == nullptr)
-        return kFrontLaunchNone;
+        return LAUNCH_NONE;
     const uint16_t fresh = gKeypad->pressed;
     const uint16_t repeat = gKeypad->repeat;
     if (war_notice != 0) {

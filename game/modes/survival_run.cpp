@@ -103,7 +103,7 @@ void survival_take_snapshot()
 BattleState* survival_battle()
 {
     BattleState* state = port_current_battle();
-    return state != nullptr && state->rules.game_kind == kGameKindSurvival ? state : nullptr;
+    return state != nullptr && state->rules.game_kind == GAME_SURVIVAL ? state : nullptr;
 }
 
 PlayerRecord& survival_player1(BattleState& state)
@@ -593,7 +593,7 @@ int port_survival_prepare()
     BattleState& state = *live;
     std::memset(state.players, 0, sizeof(state.players));
     std::memset(state.units, 0, sizeof(state.units));
-    state.rules.game_kind = kGameKindSurvival;
+    state.rules.game_kind = GAME_SURVIVAL;
     state.rules.war_room_option = 0;
     SetupMapRules();
     Map_LoadHeaderSetup(id);

@@ -60,7 +60,7 @@ bool war_is_kind(const BattleState* state, uint8_t kind)
 bool war_setup_kind(const BattleState* state)
 {
     return war_is_kind(state, kGameKindWarRoom)
-        || (war_is_kind(state, kGameKindSurvival) && war_room_hooks().port_survival_active() != 0);
+        || (war_is_kind(state, GAME_SURVIVAL) && war_room_hooks().port_survival_active() != 0);
 }
 
 uint32_t war_co_of(const PlayerRecord& record, uint32_t slot)
@@ -252,7 +252,7 @@ int port_war_choose_cos(uint32_t co, uint32_t partner)
             return 0;
     }
     const bool two_front = state->rules.two_front != 0;
-    if (state->rules.game_kind == kGameKindSurvival && !two_front)
+    if (state->rules.game_kind == GAME_SURVIVAL && !two_front)
         return war_set_cos(1, co, partner);
     if (!two_front) {
         if (state->rules.war_room_option <= 1 && partner != 0)
@@ -309,7 +309,7 @@ int port_war_deploy()
         if (two_front ? port_war_setup_partner() == 0 : war_co_of(player, 1) == 0)
             return 0;
     }
-    if (state.rules.game_kind == kGameKindSurvival) {
+    if (state.rules.game_kind == GAME_SURVIVAL) {
         // The run keeps the chosen pair; a funds course hands its budget to player 1.
         data_022a7b80[kSurvivalRunCo] = static_cast<uint8_t>(war_co_of(player, 0));
         data_022a7b80[kSurvivalRunPartner] = static_cast<uint8_t>(war_co_of(player, 1));

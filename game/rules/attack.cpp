@@ -477,7 +477,7 @@ void Player_AddFunds(uint32_t player, int32_t amount)
     if (!is_player(player) || amount <= 0)
         return;
     const uint8_t rule = data_022a7b80[kSurvivalRuleByte];
-    if (is_human(player) && state.rules.game_kind == kGameKindSurvival
+    if (is_human(player) && state.rules.game_kind == GAME_SURVIVAL
         && (rule == kSurvivalNoIncomeA || rule == kSurvivalNoIncomeB))
         return;
     PlayerRecord& record = state.players_ptr[player];

@@ -44,7 +44,7 @@ enum GameKind : uint8_t {
     kGameKindCampaign = 0,
     kGameKindWarRoom = 1,
     kGameKindFreeBattle = 2, // Versus, two-map Versus, Design Room test battles; the default
-    kGameKindSurvival = 3,
+    GAME_SURVIVAL = 3,
     kGameKindOther = 4, // set by no preparation; some rules still test it (only a restored battle has it)
     kGameKindNoBattle = 5, // both fronts, set by the main menu's preparation
 };

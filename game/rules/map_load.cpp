@@ -344,6 +344,12 @@ int port_battle_is_design()
     return design_battle;
 }
 
+uint8_t Map_GetLoadedPlayerCount()
+{
+    const BattleState& state = rules::battle();
+    return state.map_header_ptr != nullptr ? state.map_header_ptr->player_count : 0;
+}
+
 int port_battle_prepare_direct(uint32_t id)
 {
     rules_hooks().port_campaign_reset();
@@ -476,7 +482,7 @@ void SetupMapRules()
             rules.skills_for_humans = rules.skills_for_computer = 1;
         break;
     }
-    case kGameKindSurvival:
+    case GAME_SURVIVAL:
         rules.controller[1] = kControllerHuman;
         for (uint32_t player = 2; player <= kPlayerCount; ++player)
             rules.controller[player] = kControllerComputer;
@@ -510,7 +516,7 @@ void Map_LoadHeaderSetup(uint32_t id)
     state.map_header_ptr->front_finished = 0;
     const MapCatalogRow* row = MapHeader_Get(id);
     uint8_t kind = state.rules.game_kind;
-    if (row == nullptr || (kind != kGameKindCampaign && kind != kGameKindWarRoom && kind != kGameKindSurvival))
+    if (row == nullptr || (kind != kGameKindCampaign && kind != kGameKindWarRoom && kind != GAME_SURVIVAL))
         return;
     for (uint32_t player = 1; player <= kPlayerCount; ++player) {
         state.rules.team[player] = row->team[player - 1];

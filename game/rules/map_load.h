@@ -51,6 +51,8 @@ int port_battle_apply_design_terrain(
     const uint8_t* design_map, const uint8_t* terrains, uint32_t count, uint32_t width, uint32_t height);
 // 1 when the current battle's map came from the Design Room.
 int port_battle_is_design();
+// The number of players of the current battle's map (0 without a map header).
+uint8_t Map_GetLoadedPlayerCount();
 
 // The preparation of a direct battle on a catalog map (the "--battle" run and the plain Versus launch, before
 // their turn start): the campaign controller reset, port_battle_prepare(id), player 2 made current,

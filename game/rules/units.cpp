@@ -468,7 +468,7 @@ void Map_CountPlayerProperties()
     }
     Map_ApplySlotFlags();
     uint8_t rule = data_022a7b80[kSurvivalRuleByte];
-    if (state.rules.game_kind == kGameKindSurvival && (rule == 1 || rule == 4))
+    if (state.rules.game_kind == GAME_SURVIVAL && (rule == 1 || rule == 4))
         for (uint32_t player = 1; player <= kPlayerCount; ++player)
             if (state.players_ptr[player].controller == kControllerHuman)
                 state.players_ptr[player].income = 0;

@@ -424,7 +424,7 @@ void port_match_check()
         || rules_hooks().port_cutscene_active() != 0)
         return;
     BattleState& state = battle();
-    if (state.rules.game_kind == kGameKindSurvival && rules_hooks().port_survival_budget_spent() != 0)
+    if (state.rules.game_kind == GAME_SURVIVAL && rules_hooks().port_survival_budget_spent() != 0)
         state.players_ptr[1].yield_flag = 1;
     recount_property_totals();
     uint32_t count = player_count();
@@ -617,7 +617,7 @@ void LinkPlayer_MarkDefeated(uint32_t player, uint32_t reason)
     PlayerRecord& record = state.players_ptr[player];
     record.defeat_day = state.day;
     record.defeat_reason = static_cast<uint8_t>(reason);
-    if (state.rules.game_kind != kGameKindSurvival && is_human(player))
+    if (state.rules.game_kind != GAME_SURVIVAL && is_human(player))
         PlayRecords_IncrementPinned(kPinPlayDefeats, kCounterMax);
     if (player != state.current_player && is_human(state.current_player)) {
         if ((reason & kRoutedBits) != 0)

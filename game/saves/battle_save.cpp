@@ -44,7 +44,6 @@ constexpr int32_t kBattleSaveMaxSite = 91;
 constexpr uint32_t kBattleSaveMaxHp = 100;
 constexpr uint32_t kBattleSaveCarriedFlag = 0x08;
 constexpr uint32_t kBattleSaveBadUnitFlags = 0x06;
-constexpr uint32_t kBattleSaveSkillBytes = 32;
 constexpr uint32_t kBattleSaveWarCategory = 7;
 constexpr uint32_t kBattleSaveWarSecondCategory = 8;
 // Rule bytes of the record that a check or the continue reads (record offsets).
@@ -254,7 +253,7 @@ uint32_t battle_save_expected_game_kind(uint32_t kind)
     switch (kind) {
     case kBattleSaveCampaign: return kGameKindCampaign;
     case kBattleSaveWarRoom: return kGameKindWarRoom;
-    case kBattleSaveSurvival: return kGameKindSurvival;
+    case kBattleSaveSurvival: return GAME_SURVIVAL;
     default: return kGameKindFreeBattle;
     }
 }
@@ -299,7 +298,7 @@ bool battle_save_rules_valid(const uint8_t* record, const BattleSaveCheck& check
         || record[bs::kMissiles] > kBattleSaveMaxMissiles || width == 0 || height == 0 || height > kMapMaxSide
         || width * height > kMapMaxCells || current == 0 || current > record[bs::kHeaderPlayers])
         return false;
-    if (day == 0 && !((game_kind == kGameKindWarRoom || game_kind == kGameKindSurvival) && setup == 1))
+    if (day == 0 && !((game_kind == kGameKindWarRoom || game_kind == GAME_SURVIVAL) && setup == 1))
         return false;
     if (byte_cursor::load_u16le(record + bs::kCursorX) >= width
         || byte_cursor::load_u16le(record + bs::kCursorY) >= height)
@@ -323,7 +322,7 @@ bool battle_save_rules_valid(const uint8_t* record, const BattleSaveCheck& check
             || setup > 1 || (setup == 1 && day != 0))
             return false;
     }
-    if (game_kind > kGameKindSurvival || (!check.retail && game_kind == kGameKindSurvival))
+    if (game_kind > GAME_SURVIVAL || (!check.retail && game_kind == GAME_SURVIVAL))
         return false;
     if (record[kBattleSaveCutscenes] > 4 || record[kBattleSaveMusic] > 1)
         return false;
@@ -458,7 +457,7 @@ int port_battle_save_write()
         return 0;
     }
     const bool two_front = state->rules.two_front != 0;
-    if (state->rules.game_kind == kGameKindSurvival || port_save_mode() == SaveMode::Retail)
+    if (state->rules.game_kind == GAME_SURVIVAL || port_save_mode() == SaveMode::Retail)
         return retail_battle_suspend();
     if (two_front) {
         battle_save_message = kBattleSaveTwoFront;

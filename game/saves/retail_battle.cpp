@@ -326,11 +326,21 @@ uint32_t BattleSave_StoreMap(uint8_t* bf)
     return static_cast<uint32_t>(header.width) * header.height;
 }
 
+namespace {
+
+// A plain byte copy.
+void Mem_CopyUnits(void* destination, const void* source, size_t size)
+{
+    std::memcpy(destination, source, size);
+}
+
+} // namespace
+
 void MapObject_Restore(const uint8_t* entry, uint32_t index)
 {
     BattleState& state = *port_current_battle();
     if (index < kMapObjectSlots)
-        std::memcpy(&state.map_objects[index], entry, sizeof(MapObject));
+        Mem_CopyUnits(&state.map_objects[index], entry, sizeof(MapObject));
 }
 
 void BattleSave_LoadMap(const uint8_t* bf)
@@ -436,7 +446,7 @@ int restore_retail_battle(const uint8_t* record, int check_only, int hard)
         ok = hooks.port_campaign_map(map) != 0 && port_battle_campaign_second_map(map) == linked;
     } else if (bf0[rb::kTwoFront] == (linked != 0 ? 1 : 0) && hooks.port_campaign_map(map) == 0) {
         switch (game_kind) {
-        case kGameKindSurvival: ok = linked == 0 && supported && category == kRetailSurvivalCategory; break;
+        case GAME_SURVIVAL: ok = linked == 0 && supported && category == kRetailSurvivalCategory; break;
         case kGameKindWarRoom:
             ok = supported && category == kRetailWarCategory && hooks.port_war_second_map(map) == linked;
             break;
@@ -624,7 +634,7 @@ int retail_battle_suspend()
 {
     BattleState* state = port_current_battle();
     const uint32_t game_kind = state->rules.game_kind;
-    if (game_kind > kGameKindSurvival) {
+    if (game_kind > GAME_SURVIVAL) {
         battle_save_set_message(kRetailBattleNeedsNative);
         return 0;
     }
@@ -673,7 +683,7 @@ int retail_battle_suspend()
         words[kRetailSceneChargeLimit] = kRetailMaxCharge;
         words[kRetailSceneCharge] = hooks.port_campaign_satellite_charge_frames();
     }
-    if (game_kind == kGameKindSurvival && fronts == 1) {
+    if (game_kind == GAME_SURVIVAL && fronts == 1) {
         words[0] = 0;
         words[1] = 1;
         words[2] = 5;
@@ -693,10 +703,10 @@ int retail_battle_suspend()
         battle_save_set_message(kRetailBattleIncompatible);
         return 0;
     }
-    const uint32_t kind = game_kind == kGameKindSurvival ? kBattleSaveSurvival
-        : game_kind == kGameKindWarRoom                  ? kBattleSaveWarRoom
-        : game_kind == kGameKindCampaign                 ? kBattleSaveCampaign
-                                                         : kBattleSaveVersus;
+    const uint32_t kind = game_kind == GAME_SURVIVAL ? kBattleSaveSurvival
+        : game_kind == kGameKindWarRoom              ? kBattleSaveWarRoom
+        : game_kind == kGameKindCampaign             ? kBattleSaveCampaign
+                                                     : kBattleSaveVersus;
     const int stored = kind == kBattleSaveSurvival ? saves_hooks().port_survival_save_battle(record)
                                                    : port_retail_battle_write(record, kind);
     battle_save_set_message(stored != 0 ? kRetailBattleSaved : kRetailBattleIncompatible);

@@ -602,12 +602,12 @@ Frame battle_frame(uint16_t keys)
 LaunchKind kind_of_launch(int32_t code)
 {
     switch (code) {
-    case kFrontLaunchContinue: return LaunchKind::Continue;
-    case kFrontLaunchCampaign: return LaunchKind::Campaign;
-    case kFrontLaunchTwoMapVersus: return LaunchKind::TwoMapVersus;
-    case kFrontLaunchDesignRoom: return LaunchKind::DesignRoom;
-    case kFrontLaunchWarRoom: return LaunchKind::WarRoom;
-    case kFrontLaunchSurvival: return LaunchKind::Survival;
+    case LAUNCH_RESUME: return LaunchKind::Continue;
+    case LAUNCH_CAMPAIGN: return LaunchKind::Campaign;
+    case LAUNCH_TWO_MAP_VERSUS: return LaunchKind::TwoMapVersus;
+    case LAUNCH_DESIGN_TEST: return LaunchKind::DesignRoom;
+    case LAUNCH_WAR_ROOM: return LaunchKind::WarRoom;
+    case LAUNCH_SURVIVAL: return LaunchKind::Survival;
     default: return LaunchKind::Versus;
     }
 }
@@ -618,7 +618,7 @@ Frame launch(int32_t code, uint16_t keys)
     const ProgramServices& s = svc();
     s.port.port_sdl_effect((keys & kKeyB) != 0 ? kEffectBack : kEffectAccept);
     launch_kind = kind_of_launch(code);
-    selected_map = code == kFrontLaunchContinue ? s.saves.port_battle_save_map() : s.front.port_front_map_id();
+    selected_map = code == LAUNCH_RESUME ? s.saves.port_battle_save_map() : s.front.port_front_map_id();
     two_front_views = 0;
     if (loop.battle_launched != 0) {
         s.ai.PortRetailAi_ResetPlayback();
@@ -649,7 +649,7 @@ Frame launch(int32_t code, uint16_t keys)
     if (launch_kind == LaunchKind::DesignRoom)
         port_diagnostic("Design Room: test battle initialized");
     switch (code) {
-    case kFrontLaunchVersus:
+    case LAUNCH_VERSUS:
         if (s.rules.port_co_select(1, kVersusCoPlayer1) == 0 || s.rules.port_co_select(2, kVersusCoPlayer2) == 0) {
             if (main_runtime.latch.flag == 0) // a fault is printed by the shut-down
                 port_report_line(1, "Versus: the COs %u and %u could not be given to players 1 and 2",
@@ -661,18 +661,18 @@ Frame launch(int32_t code, uint16_t keys)
             return Frame::Failure;
         s.rules.port_match_start();
         break;
-    case kFrontLaunchDesignRoom: s.rules.port_match_start(); break;
-    case kFrontLaunchCampaign:
+    case LAUNCH_DESIGN_TEST: s.rules.port_match_start(); break;
+    case LAUNCH_CAMPAIGN:
         if (s.campaign.port_campaign_setup_active() == 0 && s.campaign.port_campaign_begin() == 0)
             return Frame::Failure;
         break;
-    case kFrontLaunchContinue: {
+    case LAUNCH_RESUME: {
         // A continued battle never starts victory tracking here.
         BattleState* state = battle();
         uint8_t kind = state != nullptr ? state->rules.game_kind : static_cast<uint8_t>(kGameKindFreeBattle);
         if (kind == kGameKindWarRoom) {
             launch_kind = LaunchKind::WarRoom;
-        } else if (kind == kGameKindSurvival) {
+        } else if (kind == GAME_SURVIVAL) {
             launch_kind = LaunchKind::Survival;
             if (s.campaign.port_survival_events_begin(0) == 0)
                 return Frame::Failure;
@@ -692,13 +692,12 @@ Frame launch(int32_t code, uint16_t keys)
 // Launch codes whose launch waits for the closing wipe.
 bool deferred_launch(int32_t code)
 {
-    return code == kFrontLaunchVersus || code == kFrontLaunchTwoMapVersus || code == kFrontLaunchWarRoom
-        || code == kFrontLaunchSurvival;
+    return code == LAUNCH_VERSUS || code == LAUNCH_TWO_MAP_VERSUS || code == LAUNCH_WAR_ROOM || code == LAUNCH_SURVIVAL;
 }
 
 bool known_launch(int32_t code)
 {
-    return code >= kFrontLaunchVersus && code <= kFrontLaunchSurvival;
+    return code >= LAUNCH_VERSUS && code <= LAUNCH_SURVIVAL;
 }
 
 Frame front_end_frame(uint16_t keys)
@@ -707,7 +706,7 @@ Frame front_end_frame(uint16_t keys)
     const int32_t screen = s.front.port_front_screen();
     const int32_t selection = s.front.port_front_selection();
     const uint32_t map_id = s.front.port_front_map_id();
-    int32_t code = kFrontLaunchNone;
+    int32_t code = LAUNCH_NONE;
     if (pending_versus_launch != 0) {
         if (battle_wipe_close < kWipeLength) {
             battle_wipe_close = std::min(battle_wipe_close + kWipeStep, kWipeLength);
@@ -723,11 +722,11 @@ Frame front_end_frame(uint16_t keys)
     } else {
         code = s.front.port_front_input(keys);
         PointerEvent event;
-        while (code == kFrontLaunchNone && s.port.port_sdl_take_pointer(&event) != 0)
+        while (code == LAUNCH_NONE && s.port.port_sdl_take_pointer(&event) != 0)
             code = s.front.port_front_pointer(event);
         // Fixed: a code that names no launch is ignored rather than launching a battle of no kind.
         if (!known_launch(code))
-            code = kFrontLaunchNone;
+            code = LAUNCH_NONE;
         if (deferred_launch(code)) {
             pending_versus_launch = code;
             s.port.port_sdl_effect(kEffectAccept);
@@ -735,7 +734,7 @@ Frame front_end_frame(uint16_t keys)
             return Frame::Next;
         }
     }
-    if (code != kFrontLaunchNone)
+    if (code != LAUNCH_NONE)
         return launch(code, keys);
     const int32_t now = s.front.port_front_screen();
     if (now == screen) {

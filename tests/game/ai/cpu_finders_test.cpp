@@ -91,7 +91,7 @@ TEST_F(FindersTest, BreakableTerrainByGameKindAndMapType)
     };
     const Case cases[] = {
         { kGameKindFreeBattle, 1, 1 }, { kGameKindCampaign, 0, 1 }, { kGameKindCampaign, 1, 0 },
-        { kGameKindSurvival, 3, 0 }, { kGameKindWarRoom, 2, 1 }, // only bit 0 counts
+        { GAME_SURVIVAL, 3, 0 }, { kGameKindWarRoom, 2, 1 }, // only bit 0 counts
     };
     for (const Case& c : cases) {
         state().rules.game_kind = c.game_kind;

@@ -60,7 +60,7 @@ const RowCase kRowCases[] = {
         { "6:c0000057", "0:c000003a", "1:c0000033", "2:c0000036", "3:c0000035", "7:c0000056" } },
     { "field_survival_later_map_setup", MENU_FIELD,
         [](BattleState& b, Script& s) {
-            b.rules.game_kind = kGameKindSurvival;
+            b.rules.game_kind = GAME_SURVIVAL;
             s.war_setup = 1;
             s.survival_index = 2;
         },

@@ -690,7 +690,7 @@ class SurvivalBudgetTest : public PanelFixture<::testing::TestWithParam<BudgetCa
 TEST_P(SurvivalBudgetTest, BoxAndText)
 {
     const BudgetCase& c = GetParam();
-    state().rules.game_kind = kGameKindSurvival;
+    state().rules.game_kind = GAME_SURVIVAL;
     rec.survival_active = 1;
     rec.course_mode = c.mode;
     rec.remaining = c.remaining;
@@ -716,7 +716,7 @@ TEST_F(BattlePanelTest, SurvivalBudgetOnlyInAnActiveSurvivalBattle)
     rec.survival_active = 1;
     survival_budget_draw(pixels.data());
     EXPECT_TRUE(pixels == screen()) << "a free battle";
-    state().rules.game_kind = kGameKindSurvival;
+    state().rules.game_kind = GAME_SURVIVAL;
     rec.survival_active = 0;
     survival_budget_draw(pixels.data());
     EXPECT_TRUE(pixels == screen()) << "no run active";

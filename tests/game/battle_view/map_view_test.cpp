@@ -98,9 +98,9 @@ TEST_F(MapViewTest, SurvivalObjectsTakeTheSpriteTheirMapNames)
         EXPECT_EQ(port_map_view_draw(0, 0, pixels.data()), 0) << fault();
         return pixels;
     };
-    const std::vector<uint32_t> none = frame(kGameKindSurvival, 192, 0x100);
-    const std::vector<uint32_t> first = frame(kGameKindSurvival, 192, 0x200); // "0a5"
-    const std::vector<uint32_t> second = frame(kGameKindSurvival, 188, 0x200); // "0a6"
+    const std::vector<uint32_t> none = frame(GAME_SURVIVAL, 192, 0x100);
+    const std::vector<uint32_t> first = frame(GAME_SURVIVAL, 192, 0x200); // "0a5"
+    const std::vector<uint32_t> second = frame(GAME_SURVIVAL, 188, 0x200); // "0a6"
     EXPECT_NE(first, none);
     EXPECT_NE(second, none);
     EXPECT_NE(first, second);
@@ -108,7 +108,7 @@ TEST_F(MapViewTest, SurvivalObjectsTakeTheSpriteTheirMapNames)
     EXPECT_NE(at(first, 40, 30), at(none, 40, 30));
     EXPECT_EQ(at(first, 100, 100), at(none, 100, 100));
     EXPECT_EQ(frame(kGameKindFreeBattle, 192, 0x200), none); // not a Survival battle
-    EXPECT_EQ(frame(kGameKindSurvival, 10, 0x200), none); // a map without an object graphic
+    EXPECT_EQ(frame(GAME_SURVIVAL, 10, 0x200), none); // a map without an object graphic
 }
 
 // A first cell beyond the map is refused; the other front's scroll outside its map draws it from cell 0.

@@ -182,7 +182,7 @@ const KindCase kKindCases[] = {
     { "WarRoomOption3", kGameKindWarRoom, 3, 1, false, { { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 } } },
     { "WarRoomOption4TakesTheChain", kGameKindWarRoom, 4, 1, false, { { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 } } },
     { "WarRoomOption255TakesTheChain", kGameKindWarRoom, 255, 1, false, { { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 } } },
-    { "SurvivalHasNoBonus", kGameKindSurvival, 0, 1, false, { { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 } } },
+    { "SurvivalHasNoBonus", GAME_SURVIVAL, 0, 1, false, { { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 } } },
     { "FreeBattleTakesTheChain", kGameKindFreeBattle, 0, 1, false, { { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 } } },
     { "KindFourTakesTheChain", kGameKindOther, 0, 1, false, { { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 } } },
     { "NoBattleHasNoBonus", kGameKindNoBattle, 0, 1, false, { { 0, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 } } },

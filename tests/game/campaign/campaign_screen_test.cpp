@@ -576,8 +576,8 @@ TEST_F(ScreenTest, TheDriftingSpritesWaitTheSameAfterEveryReset)
     // Six bursts fill slots 2..7; a seventh finds no slot.
     campaign_world_fx_reset(0, 0, 0x1A2B3C);
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(campaign_world_fx_burst(3, 0, 0, 0), 1u);
-    EXPECT_EQ(campaign_world_fx_burst(3, 0, 0, 0), 0u);
+        EXPECT_EQ(CampaignFx_BurstRight(3, 0, 0), 1u);
+    EXPECT_EQ(CampaignFx_BurstRight(3, 0, 0), 0u);
     EXPECT_EQ(campaign_world_fx_busy(), 1);
     CampaignFxSnapshot full {};
     port_front_campaign_effects(&full);

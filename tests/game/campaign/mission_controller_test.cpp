@@ -460,7 +460,7 @@ TEST_F(MissionTest, TheSurvivalIntroductionShowsTheWallUntilItsScriptEnds)
     wall_answer = 0;
     banner_starts = 0;
     ASSERT_EQ(port_campaign_prepare(kMission), 0) << fault();
-    state().rules.game_kind = kGameKindSurvival;
+    state().rules.game_kind = GAME_SURVIVAL;
     ASSERT_EQ(port_survival_events_begin(1), 1);
     std::vector<uint32_t> upper(256 * 192, 0);
     EXPECT_EQ(port_campaign_draw_upper(upper.data()), 0);

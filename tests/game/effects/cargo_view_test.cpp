@@ -308,7 +308,7 @@ class FootstepTest : public ::testing::TestWithParam<FootstepCase> { };
 TEST_P(FootstepTest, FootUnitsStepByTheTerrain)
 {
     const FootstepCase& c = GetParam();
-    EXPECT_EQ(PortCargo_FootstepSound(c.kind, c.environment), c.sound);
+    EXPECT_EQ(PortCargo_UnitShowTask_GetTerrainSound(c.kind, c.environment), c.sound);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terrain, FootstepTest, ::testing::ValuesIn(kFootstepCases), rules_test::CaseName());

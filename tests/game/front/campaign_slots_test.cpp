@@ -91,7 +91,7 @@ protected:
             frame();
         press(kKeyA); // Campaign
         settle();
-        ASSERT_EQ(main_menu_current_page(), 1u);
+        ASSERT_EQ(port_front_page(), 1u);
         ASSERT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_MAIN_MENU));
     }
     int32_t press(uint16_t keys)
@@ -156,7 +156,7 @@ TEST_P(SlotOpenTest, TheSlotPageOffersTheSlotsOfItsKindFromTheActiveProfileOn)
     EXPECT_EQ(front_menu_flip_running(), 1);
     settle();
     EXPECT_EQ(screen(), static_cast<uint32_t>(FRONT_CAMPAIGN_SLOTS));
-    EXPECT_EQ(main_menu_current_page(), 10u);
+    EXPECT_EQ(port_front_page(), 10u);
     EXPECT_EQ(campaign_slots.slot_mask, c.mask);
     EXPECT_EQ(campaign_slots.slot, c.first);
     EXPECT_EQ(disabled_mask(), ~c.mask & 7u);
@@ -214,7 +214,7 @@ TEST_F(CampaignSlotsTest, KeysWaitForTheFlipAndBFlipsBackToTheCampaignPage)
     press(kKeyB);
     EXPECT_EQ(screen(), static_cast<uint32_t>(FRONT_MAIN_MENU));
     settle();
-    EXPECT_EQ(main_menu_current_page(), 1u);
+    EXPECT_EQ(port_front_page(), 1u);
     EXPECT_EQ(port_front_selection(), 0); // New, as it was left
 }
 
@@ -224,7 +224,7 @@ TEST_F(CampaignSlotsTest, AConfirmsTheSlotThroughTheCampaignAndStaysWhileItIsNot
     open_campaign_page();
     press(kKeyA);
     settle();
-    EXPECT_EQ(press(kKeyA), kFrontLaunchNone);
+    EXPECT_EQ(press(kKeyA), LAUNCH_NONE);
     EXPECT_EQ(screen(), static_cast<uint32_t>(FRONT_CAMPAIGN_SLOTS));
     EXPECT_EQ(latch_.flag, 0u);
 }
@@ -260,7 +260,7 @@ TEST_F(CampaignSlotsTest, TapsPickASelectableRowOrGoBack)
     tap(224, 160); // the back control
     EXPECT_EQ(screen(), static_cast<uint32_t>(FRONT_MAIN_MENU));
     settle();
-    EXPECT_EQ(main_menu_current_page(), 1u);
+    EXPECT_EQ(port_front_page(), 1u);
 }
 
 // --- The difficulty window ----------------------------------------------------------------------------------------
@@ -281,7 +281,7 @@ TEST_F(CampaignSlotsTest, NewOpensTheDifficultyWindowOnlyWithTheHardCampaignInTh
     EXPECT_EQ(campaign_slots.difficulty, 0u);
     press(kKeyB);
     EXPECT_EQ(screen(), static_cast<uint32_t>(FRONT_MAIN_MENU));
-    EXPECT_EQ(main_menu_current_page(), 1u);
+    EXPECT_EQ(port_front_page(), 1u);
 }
 
 struct DifficultyTapCase {
@@ -408,11 +408,11 @@ struct RouteCase {
 
 const RouteCase kRoutes[] = {
     // The screen's failure is the frame's failure.
-    { "Campaign", FRONT_CAMPAIGN, kFrontLaunchNone, -1,
+    { "Campaign", FRONT_CAMPAIGN, LAUNCH_NONE, -1,
         { "campaign:keys", "campaign:click", "campaign:draw", "campaign:top" } },
-    { "DesignRoom", FRONT_DESIGN, kFrontLaunchNone, 0, { "design:draw", "design:top" } },
+    { "DesignRoom", FRONT_DESIGN, LAUNCH_NONE, 0, { "design:draw", "design:top" } },
     // A Combat battle runs inside the front end: no launch.
-    { "Combat", FRONT_COMBAT, kFrontLaunchNone, 0, { "combat:keys", "combat:click", "combat:draw", "combat:top" } },
+    { "Combat", FRONT_COMBAT, LAUNCH_NONE, 0, { "combat:keys", "combat:click", "combat:draw", "combat:top" } },
 };
 
 class RouteTest : public CampaignSlotsTest, public ::testing::WithParamInterface<RouteCase> { };
@@ -451,10 +451,10 @@ struct CampaignAnswerCase {
 };
 
 const CampaignAnswerCase kCampaignAnswers[] = {
-    { "Stay", 0, kFrontLaunchNone, FRONT_CAMPAIGN, 0 },
-    { "Launch", 2, kFrontLaunchCampaign, FRONT_CAMPAIGN, 0 },
-    { "LeaveToTheCampaignPage", 1, kFrontLaunchNone, FRONT_MAIN_MENU, 1 },
-    { "LeaveToTheTopPage", 4, kFrontLaunchNone, FRONT_MAIN_MENU, 0 },
+    { "Stay", 0, LAUNCH_NONE, FRONT_CAMPAIGN, 0 },
+    { "Launch", 2, LAUNCH_CAMPAIGN, FRONT_CAMPAIGN, 0 },
+    { "LeaveToTheCampaignPage", 1, LAUNCH_NONE, FRONT_MAIN_MENU, 1 },
+    { "LeaveToTheTopPage", 4, LAUNCH_NONE, FRONT_MAIN_MENU, 0 },
 };
 
 class CampaignAnswerTest : public CampaignSlotsTest, public ::testing::WithParamInterface<CampaignAnswerCase> { };
@@ -473,7 +473,7 @@ TEST_P(CampaignAnswerTest, TheCampaignsAnswerLaunchesStaysOrLeavesForTheMenu)
         EXPECT_EQ(by_tap != 0 ? port_front_click(10, 10) : port_front_input(kKeyB), c.launch);
         EXPECT_EQ(front_state.screen, c.screen);
         if (c.screen == FRONT_MAIN_MENU) {
-            EXPECT_EQ(main_menu_current_page(), c.page);
+            EXPECT_EQ(port_front_page(), c.page);
         }
     }
 }
@@ -491,9 +491,9 @@ TEST_F(CampaignSlotsTest, ContinuingAFinishedCampaignEntersTheScreenBeforeAnySus
         int entered;
     };
     const Case cases[] = {
-        { 0, 230, kFrontLaunchContinue, 0 },
-        { 1, 230, kFrontLaunchNone, 1 },
-        { 1, 0, kFrontLaunchNone, 1 },
+        { 0, 230, LAUNCH_RESUME, 0 },
+        { 1, 230, LAUNCH_NONE, 1 },
+        { 1, 0, LAUNCH_NONE, 1 },
     };
     static int entered = 0;
     FrontHooks& hooks = front_hooks();

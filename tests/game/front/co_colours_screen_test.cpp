@@ -181,7 +181,7 @@ TEST_F(CoColoursScreen, TheDesignRoomPageOpensTheRoomOrLogsItsMissingArt)
     EXPECT_EQ(port_front_music(), 7) << "the menu's music plays on";
     press(kKeyB); // no change: leaves at once
     EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_MAIN_MENU));
-    EXPECT_EQ(main_menu_current_page(), 8u);
+    EXPECT_EQ(port_front_page(), 8u);
 }
 
 // Keys, one press a step: the cell, palette mode, chosen button, prompt, its cursor and the save error after each.
@@ -231,7 +231,7 @@ TEST_F(CoColoursScreen, KeysChooseAColourAndTheSavePromptSurvivesAFailedSave)
     EXPECT_EQ(doubles.saves.size(), 1u);
     EXPECT_EQ(setting(21), 0x08) << "the choice stays in memory";
     EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_MAIN_MENU));
-    EXPECT_EQ(main_menu_current_page(), 8u);
+    EXPECT_EQ(port_front_page(), 8u);
 }
 
 TEST_F(CoColoursScreen, TapsChooseACoAColourAndThePictureAndSave)

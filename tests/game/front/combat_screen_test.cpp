@@ -196,7 +196,7 @@ TEST_F(CombatScreen, KeysChooseTheCoBuyAndRefundUnitsAndGoBack)
     }
     frame(kKeyB);
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
-    EXPECT_EQ(main_menu_current_page(), kCmMenuCombatPage);
+    EXPECT_EQ(port_front_page(), kCmMenuCombatPage);
 }
 
 // Taps: a CO cell selects it and a second tap on it opens the shop; a locked CO's cell does nothing; a shop row buys
@@ -268,12 +268,12 @@ TEST_F(CombatScreen, DifficultyEntriesAndTheManual)
     EXPECT_EQ(cm_return_page, kCmMenuDifficultyPage);
     frame(kKeyB);
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
-    EXPECT_EQ(main_menu_current_page(), kCmMenuDifficultyPage);
+    EXPECT_EQ(port_front_page(), kCmMenuDifficultyPage);
     ASSERT_EQ(open(kCmEntryManual), 1);
     EXPECT_EQ(cm_page, kCmPageManual);
     frame(kKeyStart);
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
-    EXPECT_EQ(main_menu_current_page(), kCmMenuCombatPage);
+    EXPECT_EQ(port_front_page(), kCmMenuCombatPage);
 }
 
 // Continue: without a checkpoint, or with one that does not decode, the menu stays and the log says why; a run

@@ -183,7 +183,7 @@ TEST_P(FrontEntry, TheTitleRefusesInputOutsideItsWindow)
     front_state.title_entry_age = c.age;
     front_state.frame = 30;
     const int32_t launch = c.tap != 0 ? port_front_click(128, 96) : port_front_input(c.keys);
-    EXPECT_EQ(launch, kFrontLaunchNone);
+    EXPECT_EQ(launch, LAUNCH_NONE);
     EXPECT_EQ(front_state.screen, c.screen);
     EXPECT_EQ(front_state.block_confirm, c.block);
     if (c.screen == FRONT_MAIN_MENU) {
@@ -198,12 +198,12 @@ TEST_F(FrontShellTest, TheKeyLatchHoldsUntilABAndStartAreAllReleased)
 {
     open_front();
     front_state.block_confirm = 1;
-    EXPECT_EQ(port_front_input(kKeyStart), kFrontLaunchNone);
+    EXPECT_EQ(port_front_input(kKeyStart), LAUNCH_NONE);
     EXPECT_EQ(front_state.screen, FRONT_TITLE);
     EXPECT_EQ(front_state.block_confirm, 1u);
-    EXPECT_EQ(port_front_input(kKeyB | kKeyUp), kFrontLaunchNone);
+    EXPECT_EQ(port_front_input(kKeyB | kKeyUp), LAUNCH_NONE);
     EXPECT_EQ(front_state.block_confirm, 1u);
-    EXPECT_EQ(port_front_input(0), kFrontLaunchNone);
+    EXPECT_EQ(port_front_input(0), LAUNCH_NONE);
     EXPECT_EQ(front_state.block_confirm, 0u);
     port_front_input(kKeyStart); // newly pressed now: acts as A
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
@@ -212,25 +212,25 @@ TEST_F(FrontShellTest, TheKeyLatchHoldsUntilABAndStartAreAllReleased)
 TEST_F(FrontShellTest, TapsOutsideTheScreenOrDuringTheOpeningDoNothing)
 {
     open_front();
-    EXPECT_EQ(port_front_click(256, 10), kFrontLaunchNone);
-    EXPECT_EQ(port_front_click(10, -1), kFrontLaunchNone);
+    EXPECT_EQ(port_front_click(256, 10), LAUNCH_NONE);
+    EXPECT_EQ(port_front_click(10, -1), LAUNCH_NONE);
     EXPECT_EQ(front_state.screen, FRONT_TITLE);
     // Drags and releases never leave the title; a press does.
-    EXPECT_EQ(port_front_pointer(PointerEvent { kPointerDrag, 100, 100 }), kFrontLaunchNone);
-    EXPECT_EQ(port_front_pointer(PointerEvent { kPointerRelease, 100, 100 }), kFrontLaunchNone);
+    EXPECT_EQ(port_front_pointer(PointerEvent { kPointerDrag, 100, 100 }), LAUNCH_NONE);
+    EXPECT_EQ(port_front_pointer(PointerEvent { kPointerRelease, 100, 100 }), LAUNCH_NONE);
     EXPECT_EQ(front_state.screen, FRONT_TITLE);
-    EXPECT_EQ(port_front_pointer(PointerEvent { kPointerPress, 255, 191 }), kFrontLaunchNone);
+    EXPECT_EQ(port_front_pointer(PointerEvent { kPointerPress, 255, 191 }), LAUNCH_NONE);
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
     EXPECT_EQ(front_state.opening, 1u);
     // While the opening runs the menu takes no keys or taps.
-    front_state.launch_pending = kFrontLaunchVersus;
-    EXPECT_EQ(port_front_input(kKeyA), kFrontLaunchNone);
-    EXPECT_EQ(port_front_click(100, 100), kFrontLaunchNone);
-    EXPECT_EQ(front_state.launch_pending, kFrontLaunchVersus);
+    front_state.launch_pending = LAUNCH_VERSUS;
+    EXPECT_EQ(port_front_input(kKeyA), LAUNCH_NONE);
+    EXPECT_EQ(port_front_click(100, 100), LAUNCH_NONE);
+    EXPECT_EQ(front_state.launch_pending, LAUNCH_VERSUS);
     // Once it is over, the menu hands a pending launch back once.
     front_state.opening = 0;
-    EXPECT_EQ(port_front_input(0), kFrontLaunchVersus);
-    EXPECT_EQ(port_front_input(0), kFrontLaunchNone);
+    EXPECT_EQ(port_front_input(0), LAUNCH_VERSUS);
+    EXPECT_EQ(port_front_input(0), LAUNCH_NONE);
 }
 
 // The shared hit boxes of the lower screen's touch controls.

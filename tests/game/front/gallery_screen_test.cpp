@@ -292,7 +292,7 @@ TEST_F(GalleryScreen, PanModeSlidesWallpapersOnlyAndStopsAt64)
     frame();
     frame(kKeyB);
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
-    EXPECT_EQ(main_menu_current_page(), 6u);
+    EXPECT_EQ(port_front_page(), 6u);
     EXPECT_THAT(effects, ElementsAre(kConfirm, kCancel, kCancel));
 
     // An illustration (page 29) and a rank wallpaper do not pan right.

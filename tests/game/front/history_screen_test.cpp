@@ -122,7 +122,7 @@ TEST_F(HistoryScreen, KeysWalkTabsPagesRowsAndColumns)
     EXPECT_EQ(history_row, 5u);
     press(kKeyB);
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
-    EXPECT_EQ(main_menu_current_page(), 6u);
+    EXPECT_EQ(port_front_page(), 6u);
 }
 
 TEST_F(HistoryScreen, TapsPickTabsCellsAndPages)

@@ -159,7 +159,7 @@ TEST_P(PageTreeTest, EachPageHasItsHeadingColourButtonsAndDisabledButtons)
     const PageCase& c = GetParam();
     open_front();
     build_page(c.number);
-    EXPECT_EQ(main_menu_current_page(), c.number);
+    EXPECT_EQ(port_front_page(), c.number);
     EXPECT_EQ(page.heading, c.heading);
     EXPECT_EQ(page.shape & 31u, c.colour);
     ASSERT_EQ(main_menu_button_count(), c.buttons.size());
@@ -186,7 +186,7 @@ TEST_F(MainMenuTest, PagesThatDoNotExistFaultAndChangeNothing)
         build_page(number);
         EXPECT_EQ(latch_.flag, 1u) << number;
         EXPECT_STREQ(latch_.text, "unsupported native main-menu page");
-        EXPECT_EQ(main_menu_current_page(), 3u);
+        EXPECT_EQ(port_front_page(), 3u);
         EXPECT_EQ(page.heading, 3u);
     }
 }
@@ -246,17 +246,17 @@ TEST_F(MainMenuTest, AFlipsForwardInSixteenFramesAndBFlipsBackToTheSameButton)
     EXPECT_EQ(front_state.cursors[0], 3u);
     frame(kKeyA);
     EXPECT_EQ(front_menu_flip_running(), 1);
-    EXPECT_EQ(main_menu_current_page(), 0u); // the page changes at the flip's middle
+    EXPECT_EQ(port_front_page(), 0u); // the page changes at the flip's middle
     // The frame of the press drew the first of the 16 flip frames.
     EXPECT_EQ(finish_flip(), 15u);
-    EXPECT_EQ(main_menu_current_page(), 4u);
+    EXPECT_EQ(port_front_page(), 4u);
     EXPECT_EQ(selected(), 0u);
     // Keys during a flip do nothing: a flip back ignores a Down pressed while it runs.
     frame(kKeyB);
     EXPECT_EQ(front_menu_flip_running(), 1);
     frame(kKeyDown);
     EXPECT_EQ(finish_flip(), 14u);
-    EXPECT_EQ(main_menu_current_page(), 0u);
+    EXPECT_EQ(port_front_page(), 0u);
     EXPECT_EQ(selected(), 3u);
     // B on the top page goes to the title at once.
     frame(kKeyB);
@@ -268,7 +268,7 @@ TEST_F(MainMenuTest, UpAndDownWrapAndSkipDisabledButtons)
     open_menu();
     press(kKeyRight); // sideways to Other Modes
     finish_flip();
-    ASSERT_EQ(main_menu_current_page(), 6u);
+    ASSERT_EQ(port_front_page(), 6u);
     EXPECT_EQ(selected(), 0u);
     press(kKeyUp); // wraps from the first to the last button
     EXPECT_EQ(selected(), 5u);
@@ -285,28 +285,28 @@ TEST_F(MainMenuTest, SidewaysKeysSwitchBetweenTheTwoSidesOfTheTree)
     open_menu();
     press(kKeyRight);
     finish_flip();
-    ASSERT_EQ(main_menu_current_page(), 6u);
+    ASSERT_EQ(port_front_page(), 6u);
     press(kKeyDown);
     press(kKeyDown);
     press(kKeyA); // Wireless
     finish_flip();
-    ASSERT_EQ(main_menu_current_page(), 7u);
+    ASSERT_EQ(port_front_page(), 7u);
     press(kKeyLeft); // page 7 switches to page 0, not back to 6
     finish_flip();
-    EXPECT_EQ(main_menu_current_page(), 0u);
+    EXPECT_EQ(port_front_page(), 0u);
     press(kKeyUp);
     press(kKeyUp); // Survival
     press(kKeyA);
     finish_flip();
     press(kKeyA); // New: the courses
     finish_flip();
-    ASSERT_EQ(main_menu_current_page(), 9u);
+    ASSERT_EQ(port_front_page(), 9u);
     press(kKeyR); // page 9 switches to page 6
     finish_flip();
-    EXPECT_EQ(main_menu_current_page(), 6u);
+    EXPECT_EQ(port_front_page(), 6u);
     press(kKeyL);
     finish_flip();
-    EXPECT_EQ(main_menu_current_page(), 0u);
+    EXPECT_EQ(port_front_page(), 0u);
 }
 
 // --- Confirm and cancel -------------------------------------------------------------------------------------------
@@ -318,16 +318,16 @@ TEST_F(MainMenuTest, TheVersusBattleTypePageOpensAndClosesWithoutAFlip)
     press(kKeyDown);
     press(kKeyA);
     finish_flip();
-    ASSERT_EQ(main_menu_current_page(), 3u);
+    ASSERT_EQ(port_front_page(), 3u);
     frame(kKeyA); // New
     EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_VERSUS_TYPE));
-    EXPECT_EQ(main_menu_current_page(), 13u);
+    EXPECT_EQ(port_front_page(), 13u);
     EXPECT_EQ(front_menu_flip_running(), 0);
     frame();
     saves.by_kind[0] = 4; // a Versus battle was suspended meanwhile
     frame(kKeyB);
     EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_MAIN_MENU));
-    EXPECT_EQ(main_menu_current_page(), 3u);
+    EXPECT_EQ(port_front_page(), 3u);
     EXPECT_EQ(front_menu_flip_running(), 0);
     EXPECT_EQ(disabled_mask(), 0u); // Continue evaluated again
 }
@@ -341,7 +341,7 @@ TEST_F(MainMenuTest, AWirelessButtonShowsTheNoticeAndBReturnsToItsPage)
     press(kKeyDown);
     press(kKeyA);
     finish_flip();
-    ASSERT_EQ(main_menu_current_page(), 7u);
+    ASSERT_EQ(port_front_page(), 7u);
     press(kKeyDown);
     press(kKeyDown);
     press(kKeyDown);
@@ -355,7 +355,7 @@ TEST_F(MainMenuTest, AWirelessButtonShowsTheNoticeAndBReturnsToItsPage)
     frame();
     frame(kKeyB);
     EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_MAIN_MENU));
-    EXPECT_EQ(main_menu_current_page(), 7u);
+    EXPECT_EQ(port_front_page(), 7u);
     EXPECT_EQ(selected(), 3u);
     // A tap on the notice's rows 104..142 closes it too; above them it does not.
     frame();
@@ -377,13 +377,13 @@ TEST_F(MainMenuTest, ContinueResumesASuspendedBattleOrDisablesItselfWhenTheSaveH
     finish_flip();
     ASSERT_EQ(disabled_mask(), 0u);
     press(kKeyDown);
-    EXPECT_EQ(frame(kKeyA), kFrontLaunchContinue);
+    EXPECT_EQ(frame(kKeyA), LAUNCH_RESUME);
     EXPECT_EQ(selected_kinds, std::vector<uint32_t>({ 0 }));
-    EXPECT_EQ(front_state.launch_pending, kFrontLaunchNone);
+    EXPECT_EQ(front_state.launch_pending, LAUNCH_NONE);
     frame();
     // The save disappears while the page shows: Continue rebuilds the page, disabled, and launches nothing.
     saves.by_kind[0] = 0;
-    EXPECT_EQ(frame(kKeyA), kFrontLaunchNone);
+    EXPECT_EQ(frame(kKeyA), LAUNCH_NONE);
     EXPECT_EQ(disabled_mask(), 0b10u);
     EXPECT_EQ(selected(), 0u);
     EXPECT_EQ(selected_kinds.size(), 1u);
@@ -406,12 +406,12 @@ TEST_F(MainMenuTest, TheCombatEntriesOpenTheCombatScreenWhenItOpens)
     press(kKeyUp); // Combat
     press(kKeyA);
     finish_flip();
-    ASSERT_EQ(main_menu_current_page(), 5u);
+    ASSERT_EQ(port_front_page(), 5u);
     // New with flag 41 clear opens Combat at difficulty 0 (no difficulty page).
-    EXPECT_EQ(press(kKeyA), kFrontLaunchNone);
+    EXPECT_EQ(press(kKeyA), LAUNCH_NONE);
     EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_MAIN_MENU));
     EXPECT_EQ(front_menu_flip_running(), 0);
-    EXPECT_EQ(main_menu_current_page(), 5u);
+    EXPECT_EQ(port_front_page(), 5u);
     EXPECT_EQ(latch_.flag, 0u);
     press(kKeyDown); // over the disabled Continue to the manual
     combat_opens = 1;
@@ -448,7 +448,7 @@ TEST_F(MainMenuTest, TheMapEditorOpensTheDesignRoomAndItsWayOutReturnsToThePage)
     press(kKeyUp); // wraps to the Design Room button
     press(kKeyA);
     finish_flip();
-    ASSERT_EQ(main_menu_current_page(), 8u);
+    ASSERT_EQ(port_front_page(), 8u);
     press(kKeyDown); // the map editor
     press(kKeyA);
     EXPECT_EQ(design_calls.opens, 1u);
@@ -464,7 +464,7 @@ TEST_F(MainMenuTest, TheMapEditorOpensTheDesignRoomAndItsWayOutReturnsToThePage)
     EXPECT_EQ(design_calls.strokes, (std::vector<uint32_t> { kPointerPress, kPointerDrag, kPointerRelease }));
     port_front_leave_design();
     EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_MAIN_MENU));
-    EXPECT_EQ(main_menu_current_page(), 8u);
+    EXPECT_EQ(port_front_page(), 8u);
     port_front_show_design();
     EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_DESIGN));
 }
@@ -484,21 +484,21 @@ TEST_F(MainMenuTest, TapsConfirmEnabledButtonsAndUseTheTwoIcons)
     EXPECT_EQ(selected(), 3u);
     tap(240, 176); // the back icon does nothing while the flip runs
     finish_flip();
-    EXPECT_EQ(main_menu_current_page(), 4u);
+    EXPECT_EQ(port_front_page(), 4u);
     // Page 4's Continue (rows 100..123 of 2 buttons) is disabled: a tap on it does nothing.
     tap(128, 110);
     EXPECT_EQ(front_menu_flip_running(), 0);
     EXPECT_EQ(selected(), 0u);
     tap(240, 176); // back
     finish_flip();
-    EXPECT_EQ(main_menu_current_page(), 0u);
+    EXPECT_EQ(port_front_page(), 0u);
     EXPECT_EQ(selected(), 3u);
     tap(240, 140); // the side switch
     finish_flip();
-    EXPECT_EQ(main_menu_current_page(), 6u);
+    EXPECT_EQ(port_front_page(), 6u);
     tap(240, 140);
     finish_flip();
-    EXPECT_EQ(main_menu_current_page(), 0u);
+    EXPECT_EQ(port_front_page(), 0u);
 }
 
 // --- The quad renderer ----------------------------------------------------------------------------------------------

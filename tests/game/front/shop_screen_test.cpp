@@ -264,7 +264,7 @@ TEST_F(ShopScreen, KeysMoveWrapTurnAndLeave)
     EXPECT_EQ(saves.calls, 0u);
     press(kKeyB);
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
-    EXPECT_EQ(main_menu_current_page(), 6u);
+    EXPECT_EQ(port_front_page(), 6u);
 }
 
 TEST_F(ShopScreen, TapsPickAskAnswerTurnAndLeave)

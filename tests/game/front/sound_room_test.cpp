@@ -133,7 +133,7 @@ TEST_F(SoundRoom, LeavingFadesTheMusicOutFirstAndAlwaysLeavesInSilence)
     EXPECT_EQ(front_state.screen, FRONT_SOUND_ROOM);
     run(1);
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
-    EXPECT_EQ(main_menu_current_page(), 6u);
+    EXPECT_EQ(port_front_page(), 6u);
     EXPECT_EQ(sound_requested, -1);
     EXPECT_THAT(effects, ElementsAre(kConfirm, kCancel));
 

@@ -124,7 +124,7 @@ TEST_F(SurvivalScreenTest, KeysMoveBetweenTheCoursesRecordsAndPrompts)
     };
     for (size_t i = 0; i < sizeof(kSteps) / sizeof(kSteps[0]); ++i) {
         const SurvivalKeyStep& step = kSteps[i];
-        EXPECT_EQ(frame(step.key), kFrontLaunchNone) << "step " << i;
+        EXPECT_EQ(frame(step.key), LAUNCH_NONE) << "step " << i;
         frame();
         EXPECT_EQ(survival_screen.row, step.row) << "step " << i;
         EXPECT_EQ(survival_screen.notice, step.notice) << "step " << i;
@@ -134,7 +134,7 @@ TEST_F(SurvivalScreenTest, KeysMoveBetweenTheCoursesRecordsAndPrompts)
     // A in the start prompt starts course 1 and launches it.
     frame(kKeyA);
     frame();
-    EXPECT_EQ(frame(kKeyA), kFrontLaunchSurvival);
+    EXPECT_EQ(frame(kKeyA), LAUNCH_SURVIVAL);
     EXPECT_EQ(stub.starts, std::vector<uint32_t> { 1 });
     EXPECT_EQ(survival_screen.notice, 0u);
     // A refused start launches nothing and closes the prompt.
@@ -142,13 +142,13 @@ TEST_F(SurvivalScreenTest, KeysMoveBetweenTheCoursesRecordsAndPrompts)
     frame();
     frame(kKeyA);
     frame();
-    EXPECT_EQ(frame(kKeyA), kFrontLaunchNone);
+    EXPECT_EQ(frame(kKeyA), LAUNCH_NONE);
     EXPECT_EQ(survival_screen.notice, 0u);
     // B leaves for the menu page of the Survival kinds.
     frame();
     frame(kKeyB);
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
-    EXPECT_EQ(main_menu_current_page(), 9u);
+    EXPECT_EQ(port_front_page(), 9u);
 }
 
 TEST_F(SurvivalScreenTest, WithoutItsFlagTheHardRowCannotBeChosen)
@@ -197,7 +197,7 @@ TEST_F(SurvivalScreenTest, TapsChooseARowOpenThePromptsAndTheRecords)
         EXPECT_EQ(survival_screen.records, kTaps[i].records) << "tap " << i;
     }
     tap(100, 40); // the start prompt again, then "A: Start"
-    EXPECT_EQ(port_front_pointer(PointerEvent { kPointerPress, 60, 130 }), kFrontLaunchSurvival);
+    EXPECT_EQ(port_front_pointer(PointerEvent { kPointerPress, 60, 130 }), LAUNCH_SURVIVAL);
     EXPECT_EQ(stub.starts, std::vector<uint32_t> { 0 });
 }
 
@@ -210,9 +210,9 @@ TEST_F(SurvivalScreenTest, TheContinuePromptTakesBAndTheSummaryGoesBackToTheList
     ASSERT_EQ(survival_open(1), 0);
     port_front_survival_next();
     EXPECT_EQ(survival_screen.notice, 2u);
-    EXPECT_EQ(frame(kKeyB), kFrontLaunchNone); // held since the battle: ignored until released
+    EXPECT_EQ(frame(kKeyB), LAUNCH_NONE); // held since the battle: ignored until released
     frame();
-    EXPECT_EQ(frame(kKeyB), kFrontLaunchSurvival);
+    EXPECT_EQ(frame(kKeyB), LAUNCH_SURVIVAL);
     EXPECT_EQ(front_test::effects, std::vector<uint32_t> { 0x10006 });
     EXPECT_TRUE(stub.starts.empty());
 
@@ -228,7 +228,7 @@ TEST_F(SurvivalScreenTest, TheContinuePromptTakesBAndTheSummaryGoesBackToTheList
 
     port_front_survival_exit();
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
-    EXPECT_EQ(main_menu_current_page(), 0u);
+    EXPECT_EQ(port_front_page(), 0u);
 }
 
 TEST_F(SurvivalScreenTest, ContinueOfARunBetweenMapsOpensOnTheContinuePrompt)
@@ -251,7 +251,7 @@ TEST_F(SurvivalScreenTest, ContinueOfARunBetweenMapsOpensOnTheContinuePrompt)
     EXPECT_EQ(survival_screen.row, 1u);
     // Its confirm launches the next map.
     frame();
-    EXPECT_EQ(frame(kKeyA), kFrontLaunchSurvival);
+    EXPECT_EQ(frame(kKeyA), LAUNCH_SURVIVAL);
 }
 
 TEST_F(SurvivalScreenTest, GoldensOfEveryState)

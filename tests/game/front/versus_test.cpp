@@ -196,8 +196,8 @@ TEST_F(VersusTest, TheScrollBarThumbAndItsDrag)
     versus_choice = 2;
     // A press on the thumb (rows 84..101) grabs it 10 pixels down; dragging it to the bottom shows the last five
     // entries (first 21) and the chosen row keeps its place: 21 + 2.
-    EXPECT_EQ(port_front_pointer(PointerEvent { kPointerPress, 95, 94 }), kFrontLaunchNone);
-    EXPECT_EQ(port_front_pointer(PointerEvent { kPointerDrag, 95, 190 }), kFrontLaunchNone);
+    EXPECT_EQ(port_front_pointer(PointerEvent { kPointerPress, 95, 94 }), LAUNCH_NONE);
+    EXPECT_EQ(port_front_pointer(PointerEvent { kPointerDrag, 95, 190 }), LAUNCH_NONE);
     EXPECT_EQ(single_map_first, 21u);
     EXPECT_EQ(versus_choice, 23u);
     single_map_thumb(&top, &height);
@@ -261,8 +261,8 @@ TEST_F(VersusTest, ATapChoosesAndASecondTapPicks)
     make_list({ 20 });
     EXPECT_EQ(versus_pointer_index(72 + 5, 40 + 3 * 16 + 2), 12);
     EXPECT_EQ(versus_pointer_index(216, 50), -1);
-    EXPECT_EQ(port_front_click(224 + 4, 130), kFrontLaunchNone); // next page: one page only
-    EXPECT_EQ(port_front_click(240, 170), kFrontLaunchNone); // back
+    EXPECT_EQ(port_front_click(224 + 4, 130), LAUNCH_NONE); // next page: one page only
+    EXPECT_EQ(port_front_click(240, 170), LAUNCH_NONE); // back
     EXPECT_EQ(front_state.screen, static_cast<uint32_t>(FRONT_VERSUS_TYPE));
 }
 
@@ -275,7 +275,7 @@ TEST_F(VersusTest, TheTwoMapPickResetsTheListAndBackUndoesIt)
     const uint32_t first_choice = versus_choice;
     const uint32_t first_map = versus_maps[first_choice].map_id;
     const uint32_t tab = versus_playlist;
-    EXPECT_EQ(press(kKeyA), kFrontLaunchNone);
+    EXPECT_EQ(press(kKeyA), LAUNCH_NONE);
     EXPECT_EQ(qv_first_map, first_map);
     EXPECT_EQ(versus_choice, 0u);
     EXPECT_EQ(versus_playlist, 0u);
@@ -454,11 +454,11 @@ TEST_F(VersusTest, RulesChangeWithinTheirLimits)
     // A on a rule row changes it; Up from row 0 reaches the start row, where A launches.
     setup_row = 0;
     setup_rules.fog = 0;
-    EXPECT_EQ(press(kKeyA), kFrontLaunchNone);
+    EXPECT_EQ(press(kKeyA), LAUNCH_NONE);
     EXPECT_EQ(setup_rules.fog, 1u);
     press(kKeyUp);
     EXPECT_EQ(setup_row, 9u);
-    EXPECT_EQ(press(kKeyA), kFrontLaunchVersus);
+    EXPECT_EQ(press(kKeyA), LAUNCH_VERSUS);
 }
 
 TEST_F(VersusTest, TapsOnThePagesAndTheLaunchCodes)
@@ -489,8 +489,8 @@ TEST_F(VersusTest, TapsOnThePagesAndTheLaunchCodes)
     port_front_click(x + 20, y + 10);
     EXPECT_EQ(setup_row, 6u);
     EXPECT_NE(setup_rules.powers, powers);
-    EXPECT_EQ(port_front_click(240, 140), kFrontLaunchTwoMapVersus);
-    EXPECT_EQ(press(kKeyStart), kFrontLaunchTwoMapVersus);
+    EXPECT_EQ(port_front_click(240, 140), LAUNCH_TWO_MAP_VERSUS);
+    EXPECT_EQ(press(kKeyStart), LAUNCH_TWO_MAP_VERSUS);
 }
 
 TEST_F(VersusTest, TheSkillSetsAreReadAndCommittedInThePlayRecords)

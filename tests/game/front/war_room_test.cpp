@@ -135,7 +135,7 @@ TEST_P(WarRoomKeyTest, KeysMoveInsideThePageAndAcrossPagesListsAndTables)
     ten_maps(c.position);
     war_list = c.list;
     war_table = c.table;
-    EXPECT_EQ(press(c.keys), kFrontLaunchNone);
+    EXPECT_EQ(press(c.keys), LAUNCH_NONE);
     EXPECT_EQ(war_positions[0], c.want_position);
     EXPECT_EQ(war_list, c.want_list);
     EXPECT_EQ(war_table, c.want_table);
@@ -163,12 +163,12 @@ INSTANTIATE_TEST_SUITE_P(Keys, WarRoomKeyTest,
 TEST_F(WarRoomTest, AOnAnOpenMapLaunchesOnALockedOneNothingAndBLeavesForTheMenuPage)
 {
     ASSERT_EQ(war_open(), 0);
-    EXPECT_EQ(press(kKeyA), kFrontLaunchWarRoom);
+    EXPECT_EQ(press(kKeyA), LAUNCH_WAR_ROOM);
     war_list = 2; // map 173: locked on a fresh profile
-    EXPECT_EQ(press(kKeyA), kFrontLaunchNone);
-    EXPECT_EQ(press(kKeyB), kFrontLaunchNone);
+    EXPECT_EQ(press(kKeyA), LAUNCH_NONE);
+    EXPECT_EQ(press(kKeyB), LAUNCH_NONE);
     EXPECT_EQ(front_state.screen, FRONT_MAIN_MENU);
-    EXPECT_EQ(main_menu_current_page(), 2u) << "the War Room page";
+    EXPECT_EQ(port_front_page(), 2u) << "the War Room page";
 }
 
 TEST_F(WarRoomTest, AnUnplayableLinkedPairShowsTheNoticeUntilAOrB)
@@ -186,13 +186,13 @@ TEST_F(WarRoomTest, AnUnplayableLinkedPairShowsTheNoticeUntilAOrB)
     second.category = 8;
     first.player_count = second.player_count = 2;
     ASSERT_EQ(port_war_second_map(kLinkedMap), kSecondMap);
-    EXPECT_EQ(press(kKeyA), kFrontLaunchWarRoom) << "a valid pair launches";
+    EXPECT_EQ(press(kKeyA), LAUNCH_WAR_ROOM) << "a valid pair launches";
     second.category = 2;
-    EXPECT_EQ(press(kKeyA), kFrontLaunchNone);
+    EXPECT_EQ(press(kKeyA), LAUNCH_NONE);
     EXPECT_EQ(war_notice, 1u);
-    EXPECT_EQ(press(kKeyDown | kKeyR), kFrontLaunchNone);
+    EXPECT_EQ(press(kKeyDown | kKeyR), LAUNCH_NONE);
     EXPECT_EQ(war_list, 3u) << "nothing else while the notice is shown";
-    EXPECT_EQ(press(kKeyB), kFrontLaunchNone);
+    EXPECT_EQ(press(kKeyB), LAUNCH_NONE);
     EXPECT_EQ(war_notice, 0u);
     EXPECT_EQ(front_state.screen, FRONT_WAR_ROOM) << "B only closed the notice";
     first = saved_first;
@@ -225,15 +225,15 @@ TEST_P(WarRoomTapTest, TapsPickListsTablesPagesAndRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Taps, WarRoomTapTest,
-    ::testing::Values(TapCase { "Back", 240, 170, 1, 0, 0, FRONT_MAIN_MENU, kFrontLaunchNone },
-        TapCase { "PreviousPage", 240, 100, 8, 0, 0, FRONT_WAR_ROOM, kFrontLaunchNone },
-        TapCase { "NextPage", 240, 140, 8, 0, 0, FRONT_WAR_ROOM, kFrontLaunchNone },
-        TapCase { "PreviousList", 40, 10, 1, 3, 0, FRONT_WAR_ROOM, kFrontLaunchNone },
-        TapCase { "NextTable", 200, 40, 1, 0, 1, FRONT_WAR_ROOM, kFrontLaunchNone },
+    ::testing::Values(TapCase { "Back", 240, 170, 1, 0, 0, FRONT_MAIN_MENU, LAUNCH_NONE },
+        TapCase { "PreviousPage", 240, 100, 8, 0, 0, FRONT_WAR_ROOM, LAUNCH_NONE },
+        TapCase { "NextPage", 240, 140, 8, 0, 0, FRONT_WAR_ROOM, LAUNCH_NONE },
+        TapCase { "PreviousList", 40, 10, 1, 3, 0, FRONT_WAR_ROOM, LAUNCH_NONE },
+        TapCase { "NextTable", 200, 40, 1, 0, 1, FRONT_WAR_ROOM, LAUNCH_NONE },
         // Row (y - 70) / 16: y 102 is row 2; the selected row 1 (y 86..101) launches its open map.
-        TapCase { "AnotherRowSelects", 150, 102, 2, 0, 0, FRONT_WAR_ROOM, kFrontLaunchNone },
-        TapCase { "TheSelectedRowLaunches", 150, 86, 1, 0, 0, FRONT_WAR_ROOM, kFrontLaunchWarRoom },
-        TapCase { "PastTheScreen", 256, 50, 1, 0, 0, FRONT_WAR_ROOM, kFrontLaunchNone }),
+        TapCase { "AnotherRowSelects", 150, 102, 2, 0, 0, FRONT_WAR_ROOM, LAUNCH_NONE },
+        TapCase { "TheSelectedRowLaunches", 150, 86, 1, 0, 0, FRONT_WAR_ROOM, LAUNCH_WAR_ROOM },
+        TapCase { "PastTheScreen", 256, 50, 1, 0, 0, FRONT_WAR_ROOM, LAUNCH_NONE }),
     CaseName {});
 
 TEST_F(WarRoomTest, AfterABattleTheScreenComesBackAsItWas)
@@ -312,7 +312,7 @@ protected:
         state.rules.game_kind = kind;
         state.rules.war_room_option = table;
         state.rules.co_select_phase = 1;
-        if (kind == kGameKindSurvival) {
+        if (kind == GAME_SURVIVAL) {
             WarRoomHooks hooks = war_room_neutral_hooks();
             hooks.port_survival_active = survival_on;
             war_room_install_hooks(&hooks);
@@ -379,7 +379,7 @@ TEST_F(WarPickerTest, APartnerTableAsksForASecondCoAndBGoesBackAStage)
 
 TEST_F(WarPickerTest, InSurvivalBOnThePartnerStageTakesTheCoAlone)
 {
-    setup_phase(kGameKindSurvival, 0);
+    setup_phase(GAME_SURVIVAL, 0);
     ASSERT_EQ(port_front_war_picker_open(), 1);
     EXPECT_EQ(input(kKeyA), 0);
     EXPECT_EQ(war_pick_row, 1u);

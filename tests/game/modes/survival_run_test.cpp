@@ -127,7 +127,7 @@ TEST_F(SurvivalRunTest, AThreeMapFundsRunIsRecordedMapByMapAndSurvivesARestart)
 
     // Map 1 (194): CO 20 as the run starts; the enemy army gets the catalog row's pair (194 + 6) % 28 = 4, 5.
     ASSERT_EQ(port_survival_prepare(), 0) << fault();
-    EXPECT_EQ(state().rules.game_kind, kGameKindSurvival);
+    EXPECT_EQ(state().rules.game_kind, GAME_SURVIVAL);
     EXPECT_EQ(state().rules.co_select_phase, 1);
     EXPECT_EQ(state().day, 0);
     EXPECT_EQ(state().players_ptr[1].co_slot[0] & 0x7Fu, 20u);

@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Blocks, SaveBlockTest,
 TEST(BattleStateBlocks, RuleBlockFieldsSitAtTheirPositions)
 {
     kit::ByteWriter w;
-    w.u8(kGameKindSurvival).u8(2).u8(0xA2).u8(1); // 0-3
+    w.u8(GAME_SURVIVAL).u8(2).u8(0xA2).u8(1); // 0-3
     w.u8(1).u8(0).u8(1).u8(0).fill(4, 0xA8); // 4-11
     for (uint32_t i = 0; i < 5; ++i) // 12-31
         w.u32(0x01010101u * (i + 1));
@@ -74,7 +74,7 @@ TEST(BattleStateBlocks, RuleBlockFieldsSitAtTheirPositions)
 
     BattleRules rules {};
     BattleRules_LoadBlock(rules, std::span<const uint8_t, kRuleBlockSize>(block.data(), kRuleBlockSize));
-    EXPECT_EQ(rules.game_kind, kGameKindSurvival);
+    EXPECT_EQ(rules.game_kind, GAME_SURVIVAL);
     EXPECT_EQ(rules.war_room_option, 2);
     EXPECT_EQ(rules.restored_status, 1);
     EXPECT_EQ(rules.power_meters_on, 1);

@@ -583,8 +583,8 @@ TEST_P(SetupRulesTest, TheCatalogsRulesForTheKind)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SetupRulesTest,
     ::testing::Values(KindCase { "CampaignThreePlayers", 226, kGameKindCampaign, 0, { 1, 1, 2, 1 }, 1 },
-        KindCase { "SurvivalFoggy", 189, kGameKindSurvival, 0, { 1, 2, 2, 2 }, 1 },
-        KindCase { "SurvivalClear", 190, kGameKindSurvival, 0, { 1, 2, 2, 2 }, 1 },
+        KindCase { "SurvivalFoggy", 189, GAME_SURVIVAL, 0, { 1, 2, 2, 2 }, 1 },
+        KindCase { "SurvivalClear", 190, GAME_SURVIVAL, 0, { 1, 2, 2, 2 }, 1 },
         KindCase { "WarRoomOption0", 210, kGameKindWarRoom, 0, { 1, 2, 2, 2 }, 0 },
         KindCase { "WarRoomOption1", 210, kGameKindWarRoom, 1, { 1, 2, 2, 2 }, 1 },
         KindCase { "WarRoomOption2", 210, kGameKindWarRoom, 2, { 1, 2, 2, 2 }, 0 },

@@ -194,7 +194,7 @@ TEST_F(UnitsTest, PropertiesAndIncome)
     EXPECT_EQ(Player_HasHq(1), 0);
 
     // In a Survival battle whose run takes the humans' income away, properties still count.
-    state().rules.game_kind = kGameKindSurvival;
+    state().rules.game_kind = GAME_SURVIVAL;
     data_022a7b80[7] = 4;
     Map_CountPlayerProperties();
     EXPECT_EQ(state().players_ptr[4].income, 0);

@@ -624,7 +624,7 @@ const DefeatCountCase kDefeatCountCases[] = {
     { "ReasonSixteenCountsAsRouted", kGameKindFreeBattle, kit::kComputer, kit::kHuman, 16, 0, 1, 0 },
     { "ReasonThreeCountsBoth", kGameKindFreeBattle, kit::kComputer, kit::kHuman, 3, 0, 1, 1 },
     { "ComputerTurnCountsNoEnemy", kGameKindFreeBattle, kit::kHuman, kit::kComputer, 1, 1, 0, 0 },
-    { "SurvivalDefeatIsNotCounted", kGameKindSurvival, kit::kHuman, kit::kHuman, 8, 0, 0, 0 },
+    { "SurvivalDefeatIsNotCounted", GAME_SURVIVAL, kit::kHuman, kit::kHuman, 8, 0, 0, 0 },
     { "PropertyGoalCountsNoEnemy", kGameKindFreeBattle, kit::kComputer, kit::kHuman, 32, 0, 0, 0 },
 };
 

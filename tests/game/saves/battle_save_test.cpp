@@ -785,12 +785,12 @@ TEST_F(BattleSaveTest, RetailTwoFrontRoundTrip)
 // outside retail mode) and continues from it in a new run.
 TEST_F(BattleSaveTest, SurvivalSuspendsAsTheHandheldRecordAndContinues)
 {
-    prepare(188, kGameKindSurvival);
+    prepare(188, GAME_SURVIVAL);
     ASSERT_EQ(port_battle_save_write(), 1) << port_battle_save_message();
     ASSERT_EQ(survival_record().size(), kRetailBattleRecordSize);
     EXPECT_EQ(u32_at(survival_record(), retail_battle::kScene), 0u);
     EXPECT_EQ(u32_at(survival_record(), retail_battle::kScene + 4), 1u);
-    EXPECT_EQ(survival_record()[kRetailBattlefieldOffset[0] + retail_battle::kRules], kGameKindSurvival);
+    EXPECT_EQ(survival_record()[kRetailBattlefieldOffset[0] + retail_battle::kRules], GAME_SURVIVAL);
     const Bytes before = snapshot();
 
     fresh_process();

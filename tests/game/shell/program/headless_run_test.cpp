@@ -201,7 +201,7 @@ protected:
             if (ending.polls == ending.shot_poll)
                 ending.lower.assign(lower, lower + kScreenPixelCount);
             ending.screens.push_back(port_front_screen());
-            ending.pages.push_back(main_menu_current_page());
+            ending.pages.push_back(port_front_page());
             ending.selections.push_back(port_front_selection());
             ending.combat.push_back(cm_page | static_cast<uint32_t>(cm_arena.state) << 4 | cm_stage << 8);
             ending.booting.push_back(port_front_intro_active());
@@ -810,7 +810,7 @@ uint16_t versus_game_front_key()
     switch (port_front_screen()) {
     case FRONT_TITLE: return kKeyStart;
     case FRONT_MAIN_MENU:
-        if (main_menu_current_page() == 0 && port_front_selection() != 2)
+        if (port_front_page() == 0 && port_front_selection() != 2)
             return kKeyDown;
         return kKeyA; // Versus on the top page, then New on its page
     case FRONT_VERSUS_TYPE: return kKeyA; // one map
@@ -967,7 +967,7 @@ uint16_t suspend_game_continue_key()
     switch (port_front_screen()) {
     case FRONT_TITLE: return kKeyStart;
     case FRONT_MAIN_MENU:
-        if (main_menu_current_page() == 0)
+        if (port_front_page() == 0)
             return port_front_selection() != 2 ? kKeyDown : kKeyA;
         suspendGame.continue_offered = true;
         return port_front_selection() != 1 ? kKeyDown : kKeyA; // Continue on the Versus page
@@ -1148,7 +1148,7 @@ uint16_t war_game_front_key()
     case FRONT_MAIN_MENU:
         if (warGame.battle_frames != 0)
             return 0; // back on the War Room page after the battle
-        if (main_menu_current_page() == 0 && port_front_selection() != 1)
+        if (port_front_page() == 0 && port_front_selection() != 1)
             return kKeyDown;
         return kKeyA; // War Room on the top page, then New on its page
     case FRONT_WAR_ROOM: return warGame.battle_frames == 0 ? kKeyA : kKeyB;
@@ -1255,7 +1255,7 @@ TEST_F(HeadlessRun, AWarRoomBattleFromTheMenuToItsResultAndBackByKeys)
     EXPECT_GT(warGame.back_frames, 0u) << "back on the War Room screen";
     EXPECT_EQ(port_front_war_map(), 145u);
     EXPECT_EQ(warGame.menu_frames, 10u);
-    EXPECT_EQ(main_menu_current_page(), 2u) << "B leaves for the War Room page";
+    EXPECT_EQ(port_front_page(), 2u) << "B leaves for the War Room page";
     // A loss enters no result, but the play records were committed.
     EXPECT_EQ(port_war_entry(0, 145, 0), 0u);
     EXPECT_TRUE(platform::file_exists("kest-imported.save"));
@@ -1505,7 +1505,7 @@ uint16_t design_game_front_key()
     switch (port_front_screen()) {
     case FRONT_TITLE: return kKeyStart;
     case FRONT_MAIN_MENU:
-        switch (main_menu_current_page()) {
+        switch (port_front_page()) {
         case 0: return kKeyRight; // Other Modes
         case 6: return port_front_selection() != 5 ? kKeyDown : kKeyA; // the Design Room page
         case 8: return port_front_selection() != 1 ? kKeyDown : kKeyA; // the map editor
@@ -1659,7 +1659,7 @@ uint16_t campaign_game_key()
     switch (port_front_screen()) {
     case FRONT_TITLE: return kKeyStart;
     case FRONT_MAIN_MENU:
-        if (main_menu_current_page() == 0 && port_front_selection() != 0)
+        if (port_front_page() == 0 && port_front_selection() != 0)
             return kKeyUp;
         return kKeyA; // Campaign on the top page, New on its page
     case FRONT_CAMPAIGN: {
@@ -1834,7 +1834,7 @@ uint16_t survival_game_front_key()
     case FRONT_MAIN_MENU:
         if (survival_game.battle_frames != 0)
             return 0; // back from the run
-        if (main_menu_current_page() == 0 && port_front_selection() != 3)
+        if (port_front_page() == 0 && port_front_selection() != 3)
             return kKeyDown;
         return kKeyA; // Survival on the top page, New on its page, then the funds courses
     case FRONT_SURVIVAL:
@@ -1920,7 +1920,7 @@ TEST_F(HeadlessRun, ASurvivalRunIsStartedPlayedToItsEndAndSummedUpByKeys)
         (std::vector<int32_t> { FRONT_TITLE, FRONT_MAIN_MENU, FRONT_SURVIVAL, FRONT_MAIN_MENU }));
     // Course 1 of the kit starts with map 194, prepared as a Survival battle in its CO-select phase.
     EXPECT_EQ(survival_game.map_id, 194u);
-    EXPECT_EQ(survival_game.game_kind, kGameKindSurvival);
+    EXPECT_EQ(survival_game.game_kind, GAME_SURVIVAL);
     EXPECT_EQ(survival_game.co_select_phase, 1);
     EXPECT_TRUE(survival_game.picker_seen);
     EXPECT_NE(survival_game.deployed_at, 0u);
