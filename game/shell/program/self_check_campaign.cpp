@@ -81,7 +81,7 @@ uint16_t campaign_run_front_key()
     case FRONT_TITLE: return kKeyStart;
     case FRONT_MAIN_MENU:
         // Campaign is the first row of the top page; New the first of the campaign page.
-        return main_menu_current_page() == 0 && s.front.port_front_selection() != 0 ? kKeyUp : kKeyA;
+        return port_front_page() == 0 && s.front.port_front_selection() != 0 ? kKeyUp : kKeyA;
     case FRONT_CAMPAIGN:
         switch (port_front_campaign_phase()) {
         case 0:
