@@ -64,7 +64,8 @@ void put_playable_missions(CampaignEvents& events)
             free_command_group(record, 1), { event_command(kOpcodeWinForTeam, 1), event_command(kOpcodeEnd) });
         for (uint32_t list = 0; list < 7; ++list)
             events.map_list(map, list) = 0;
-        events.set_list(map, 0, record * 3, { { kTriggerStartAnyFront, CampaignEvents::kMissionIntroOnce, 0, dialogue } });
+        events.set_list(
+            map, 0, record * 3, { { kTriggerStartAnyFront, CampaignEvents::kMissionIntroOnce, 0, dialogue } });
         events.set_list(map, 4, record * 3 + 1,
             { { kTriggerValueAnyFront, CampaignEvents::kMissionEndValue, 0, 0 },
                 { kTriggerStartAnyFront, CampaignEvents::kMissionWinOnce, 0, win } });

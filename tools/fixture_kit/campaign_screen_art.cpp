@@ -320,7 +320,9 @@ void put_screen_art_missions(PresentationWriter& presentation)
     Bytes& picks = presentation.record("campaign_picks");
     for (uint32_t m = 0; m < CampaignScreenArt::kPlayableMissions; ++m) {
         for (uint32_t slot = 0; slot < kScreenArtSlots; ++slot)
-            cos[kScreenArtSlots * m + slot] = slot % 2 != 0 ? 0 : slot == 0 ? CampaignScreenArt::kOpenSlot : 20 + slot / 2;
+            cos[kScreenArtSlots * m + slot] = slot % 2 != 0 ? 0
+                : slot == 0                                 ? CampaignScreenArt::kOpenSlot
+                                                            : 20 + slot / 2;
         put_u32le(picks, 4 * kScreenArtOffers * m, m + 1);
         put_u32le(picks, 4 * kScreenArtOffers * m + 4, m + 11);
         put_u32le(picks, 4 * kScreenArtOffers * m + 8, 0);

@@ -262,8 +262,7 @@ std::vector<RecordDamageCase> make_damages()
         { { "current-player-computer", B::Versus, 0,
               [](Bytes& r) { put16(r, kBattlefieldAt[0] + at::kCurrentPlayer, 2); } },
             kUnsupported },
-        { { "player-army-6", B::Versus, 0,
-              [](Bytes& r) { r[kBattlefieldAt[0] + at::kPlayers + kPlayerArmy] = 6; } },
+        { { "player-army-6", B::Versus, 0, [](Bytes& r) { r[kBattlefieldAt[0] + at::kPlayers + kPlayerArmy] = 6; } },
             kUnsupported },
         { { "co-28", B::Versus, 0, [](Bytes& r) { r[kBattlefieldAt[0] + at::kPlayers + kPlayerCo] = 28; } },
             kUnsupported },
@@ -312,8 +311,7 @@ std::vector<RecordDamageCase> make_damages()
             kUnsupported },
         { { "second-map-not-the-link", B::TwoFront, 0, [](Bytes& r) { put16(r, kBattlefieldAt[1] + at::kMapId, 3); } },
             kSecond },
-        { { "second-game-kind", B::TwoFront, 0,
-              [](Bytes& r) { r[kBattlefieldAt[1] + at::kRules] = kWarRoomBattle; } },
+        { { "second-game-kind", B::TwoFront, 0, [](Bytes& r) { r[kBattlefieldAt[1] + at::kRules] = kWarRoomBattle; } },
             kSecond },
         { { "second-two-front-byte-2", B::TwoFront, 0, [](Bytes& r) { r[kBattlefieldAt[1] + at::kTwoFront] = 2; } },
             kSecond },
@@ -477,8 +475,8 @@ int run_retail_battle_command(int argc, char** argv)
     else if (form == "newer-generation" || form == "stale-generation") {
         Bytes older = battle_record(RecordBattle::Versus);
         put16(older, kBattlefieldAt[0] + at::kDay, 3);
-        image = battle_save_image_generations(
-            6, battle_record(RecordBattle::Versus), older, form == "stale-generation");
+        image
+            = battle_save_image_generations(6, battle_record(RecordBattle::Versus), older, form == "stale-generation");
     } else if (image.empty()) {
         for (const RecordDamageCase& c : battle_record_damages())
             if (form == c.damage.name)

@@ -6,8 +6,8 @@
 #include "game/ai/cpu_link.h"
 #include "game/ai/cpu_playback.h"
 #include "game/ai/cpu_service.h"
-#include "game/rules/turn.h"
 #include "game/rules/map_load.h"
+#include "game/rules/turn.h"
 #include "game/rules/two_front.h"
 #include "game/saves/battle_save.h"
 #include "playback_fixture.h"
@@ -17,9 +17,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -308,8 +307,8 @@ struct TracedStep {
 // A battle against the computer on catalog map 7 (plain land with each army's headquarters, base and city),
 // suspended on the human's turn as the battle menu suspends it, and continued after a reset of every module: the
 // computer's turns of the next three days (it moves, captures and buys) take the same steps (every trace record:
-// state, decision, random state) and leave the same battle and random state as the uninterrupted run. The computer mixes the frame count into the
-// random state when its turn starts, so both runs step the same frame numbers.
+// state, decision, random state) and leave the same battle and random state as the uninterrupted run. The computer
+// mixes the frame count into the random state when its turn starts, so both runs step the same frame numbers.
 TEST_F(DriverTest, ContinuedBattlePlaysTheComputersTurnsAsTheUninterruptedOne)
 {
     const kit::TempDir dir("cpu_continue");
@@ -381,8 +380,10 @@ TEST_F(DriverTest, ContinuedBattlePlaysTheComputersTurnsAsTheUninterruptedOne)
     play(uninterrupted);
     ASSERT_FALSE(HasFatalFailure());
     // The computer moved, captured and bought: a capture among its decisions, and army 2's slots 3 and 4 filled.
-    const auto captures = std::count_if(uninterrupted.steps.begin(), uninterrupted.steps.end(),
-        [](const TracedStep& t) { return t.fields[1] == kAiTraceAccepted && t.fields[kAiTraceFields] == kAiActionCapture; });
+    const auto captures
+        = std::count_if(uninterrupted.steps.begin(), uninterrupted.steps.end(), [](const TracedStep& t) {
+              return t.fields[1] == kAiTraceAccepted && t.fields[kAiTraceFields] == kAiActionCapture;
+          });
     EXPECT_GT(captures, 0);
     EXPECT_NE(state().units_ptr[67].type, 0);
     EXPECT_NE(state().units_ptr[68].type, 0);

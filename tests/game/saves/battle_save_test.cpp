@@ -922,7 +922,8 @@ TEST_F(BattleSaveTest, RetailCampaignSuspendRebuildsItsProfile)
         EXPECT_EQ(Bytes(stored + kCampaignProfileFlags, stored + kCampaignProfileFlags + kGameFlagsHighSize),
             (Bytes { 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88 }));
         const uint8_t* play = image.get() + kRetailImagePlayRecords;
-        EXPECT_EQ(Bytes(play + kPlayRecordsSummaries + 16, play + kPlayRecordsSummaries + 32), Bytes(stored, stored + 16));
+        EXPECT_EQ(
+            Bytes(play + kPlayRecordsSummaries + 16, play + kPlayRecordsSummaries + 32), Bytes(stored, stored + 16));
         EXPECT_EQ(play[9], 1) << "profile 2's suspended byte";
         EXPECT_EQ(play[kPlayRecordsActiveProfile], 1);
         EXPECT_EQ(image_campaign_state(image.get(), 1)[0], 6);
@@ -972,7 +973,8 @@ TEST_F(BattleSaveTest, KitRecordOfEachKindContinues)
     for (const RecordCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes record = kit::battle_record(c.battle);
-        ASSERT_TRUE(kit::write_file(path("retail.sav"), kit::battle_save_image(kit::battle_record_slot(c.battle), record)));
+        ASSERT_TRUE(
+            kit::write_file(path("retail.sav"), kit::battle_save_image(kit::battle_record_slot(c.battle), record)));
         const Bytes image = read_file(path("retail.sav"));
         fresh_process();
         EXPECT_EQ(port_battle_save_map_for(c.kind), static_cast<int>(c.map));
@@ -1050,7 +1052,8 @@ TEST_F(BattleSaveTest, KitDamagedRecordsAreRefusedWithTheirTexts)
         EXPECT_EQ(record, damaged);
         save_format("");
         EXPECT_EQ(port_battle_save_import_retail(record.data()), 0);
-        EXPECT_STREQ(port_battle_save_message(), two_fronts ? "Two-front battles require retail save format." : c.message);
+        EXPECT_STREQ(
+            port_battle_save_message(), two_fronts ? "Two-front battles require retail save format." : c.message);
         EXPECT_FALSE(platform::file_exists(path())) << "no suspend file written";
         if (partly_restored) {
             fresh_process();

@@ -1692,10 +1692,10 @@ uint16_t campaign_battle_key()
         run.end_from = frame + 30;
     if (frame == run.end_from + 20)
         run.undecided_at_end = true;
-    return frame == run.end_from ? kKeyStart
+    return frame == run.end_from     ? kKeyStart
         : frame == run.end_from + 12 ? kKeyUp
         : frame == run.end_from + 20 ? kKeyA
-                                      : 0;
+                                     : 0;
 }
 
 TEST_F(HeadlessRun, TheFirstCampaignMissionFromTheMainMenuToItsWinAndBackToTheWorldMapByKeys)

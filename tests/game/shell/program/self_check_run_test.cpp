@@ -162,8 +162,8 @@ TEST_P(CampaignRun, PlaysItsMissionToTheWinAndBackToTheWorldMap)
     if (run.status != 0)
         keep_dumps(start_, std::string("campaign-") + c.name);
     EXPECT_EQ(run.out,
-        std::string("PASS: SDL ") + (c.dual ? "dual" : "single") + "-screen campaign mission " + std::to_string(c.mission)
-            + ", original briefing, CO setup, deployment and tutorial completion\n");
+        std::string("PASS: SDL ") + (c.dual ? "dual" : "single") + "-screen campaign mission "
+            + std::to_string(c.mission) + ", original briefing, CO setup, deployment and tutorial completion\n");
     const std::string dump = std::string(c.dual ? "build/native/campaign-live-" : "build/native/campaign-live-single-")
         + std::to_string(c.mission) + ".ppm";
     const uint32_t height = c.dual ? 384 : 192;
