@@ -5,6 +5,7 @@
 #include "game/effects/effects_hooks.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/map_objects.h"
+#include "game/rules/rules_cells.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/runtime/rom_files.h"
 #include "platform/fs.h"
@@ -46,6 +47,7 @@ int heal_update(TaskRecord* task);
 int heal_cleanup(TaskRecord* task);
 
 // The presentation's script: the destroy callback frees the sprite, the per-frame callback runs the rest.
+// NOLINTNEXTLINE(readability-identifier-naming)
 const TaskCommand healing_script[] = {
     { kTaskOpSetDestroy, 0, heal_cleanup },
     { kTaskOpSetUpdate, 0, heal_update },

@@ -1106,7 +1106,7 @@ TEST_F(HeadlessRun, AnImportedBattleRecordIsContinuedByKeys)
     EXPECT_TRUE(suspendGame.continue_offered);
     const std::vector<uint8_t>& c = suspendGame.continued;
     ASSERT_EQ(c.size(), kBattleSaveSize) << "the continued battle never ran";
-    auto u16 = [&c](uint32_t at) { return static_cast<uint32_t>(c[at] | c[at + 1] << 8); };
+    auto u16 = [&](uint32_t at) { return static_cast<uint32_t>(c[at] | c[at + 1] << 8); };
     auto u32 = [&](uint32_t at) { return u16(at) | u16(at + 2) << 16; };
     EXPECT_EQ(u16(battle_save::kMapId), 1u);
     EXPECT_EQ(u16(battle_save::kDay), 4u);
