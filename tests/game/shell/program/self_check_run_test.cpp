@@ -32,7 +32,7 @@ void prepare_pinned_folder(std::string root, bool other)
     std::string option = "--other-battle-data";
     char* argv[] = { option.data(), root.data() };
     ASSERT_EQ(other ? kit::run_prepared_folder_command(2, argv) : kit::run_prepared_folder_command(1, argv + 1), 0);
-    std::istringstream pins(kit::read_text(std::filesystem::path(root) / "pinned-values.txt"));
+    std::istringstream pins(kit::read_text(root + "/pinned-values.txt"));
     std::string name;
     std::string value;
     while (pins >> name >> value)
