@@ -11,6 +11,7 @@
 #      each benchmark runs once briefly (a check that it runs;
 #      scripts/bench.sh gives speed figures), then the libFuzzer targets, which share
 #      a fixed budget of time.
+# Each build after the first runs beside the tests of the stage before it, at the lowest priority (below).
 # The last lines printed are ctest's summary of the fuzz run; each earlier stage stops the run when a test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,24 +41,53 @@ cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DE
     -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" \
     -DKEST_SANITIZE=ON -DKEST_TEST_EACH_CASE=OFF -DKEST_TEST_DEBUG_INFO=OFF -DKEST_BENCH=OFF "${launcher[@]}"
 cmake --build build/linux -j "$jobs"
-# clang-tidy over the C++ files this submission changed (scripts/tidy.sh; KEST_TIDY_GATE=0 leaves it out) runs beside
-# the tests, on the cores they leave idle; its report follows theirs.
+# Work beside the tests: while a stage's tests run, the next build runs at the lowest priority (nice 19), so that it
+# takes only the processor time the tests leave idle (the game's self-check runs wait for the 60 Hz frame clock, the
+# Wine tests for the Wine server) and none that the tests want; once they are over it has the processor to itself.
+# Its output goes to a log that is shown when the run waits for it.
+kill_tree() {
+    local child
+    for child in $(pgrep -P "$1" 2>/dev/null); do kill_tree "$child"; done
+    kill "$1" 2>/dev/null || true
+}
+finish_beside() { # finish_beside PID LOG: waits for the work, shows its log and stops the run when it failed
+    local status=0
+    wait "$1" || status=$?
+    cat "$2"
+    [ "$status" = 0 ] || exit "$status"
+}
+mkdir -p build
+
+# The Windows build (its configure step builds SDL2.dll and minizip from their Debian sources the first time and then
+# finds them in the cache). -O1 rather than CMake's -O3 for Release (-O2 takes a fifth to a third longer on the
+# largest units, -O3 longer still): no figure of this build is a speed figure, and a maintainer's release build keeps
+# CMake's Release flags.
+windows_build() {
+    cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
+        -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${launcher[@]}" \
+        -DKEST_SDL2_CACHE="${KEST_SDL2_CACHE:-$HOME/.cache/kest}"
+    cmake --build build/win64 -j "$jobs"
+}
+# The clang build: every library, program, benchmark and fuzz target is compiled once, the code the fuzzers reach
+# instrumented for them.
+clang_build() {
+    cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1" -DKEST_FUZZ=ON -DKEST_BENCH=ON \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DKEST_FUZZ_BUDGET_SECONDS="${KEST_FUZZ_BUDGET_SECONDS:-120}" "${launcher[@]}"
+    cmake --build build/clang -j "$jobs"
+}
+
+# clang-tidy over the C++ files this submission changed (scripts/tidy.sh; KEST_TIDY_GATE=0 leaves it out) and the
+# Windows build run beside the native tests; tidy's report follows theirs.
 tidy_status=0
 if [ "${KEST_TIDY_GATE:-1}" != 0 ]; then
     KEST_TIDY_BUILD=build/linux KEST_TIDY_JOBS="$jobs" bash scripts/tidy.sh >build/linux/tidy.log 2>&1 &
     tidy_pid=$!
 fi
-# The Windows build's configure step (which builds SDL2.dll and minizip from their Debian sources the first time, about
-# two minutes on two cores, and then finds them in the cache) also runs beside the tests, at the lowest priority, so
-# that it takes only the processor time they leave idle while the game's self-check runs wait for the frame clock.
-# -O1 rather than CMake's -O3 for Release (-O2 takes a fifth to a third longer on the largest units, -O3 longer still):
-# no figure of this build is a speed figure, and a maintainer's release build keeps CMake's Release flags.
-mkdir -p build
-nice -n 19 cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
-    -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${launcher[@]}" \
-    -DKEST_SDL2_CACHE="${KEST_SDL2_CACHE:-$HOME/.cache/kest}" >build/win64-configure.log 2>&1 &
-configure_pid=$!
-stop_beside() { kill "$configure_pid" 2>/dev/null || true; [ -z "${tidy_pid:-}" ] || kill "$tidy_pid" 2>/dev/null || true; }
+(renice -n 19 -p "$BASHPID" >/dev/null && windows_build) >build/win64-build.log 2>&1 &
+windows_pid=$!
+stop_beside() { kill_tree "$windows_pid"; [ -z "${tidy_pid:-}" ] || kill_tree "$tidy_pid"; }
 ctest --test-dir build/linux --output-on-failure -j "$test_jobs" || { stop_beside; exit 1; }
 if [ -n "${tidy_pid:-}" ]; then
     stage "clang-tidy on the changed files (run beside the tests)"
@@ -66,13 +96,9 @@ if [ -n "${tidy_pid:-}" ]; then
     [ "$tidy_status" = 0 ] || { stop_beside; exit "$tidy_status"; }
 fi
 
-stage "Windows x86-64 build (mingw-w64) and its tests under Wine"
+stage "Windows x86-64 build (mingw-w64, begun beside the native tests) and its tests under Wine"
 export WINEPREFIX=$root/build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-configure_status=0
-wait "$configure_pid" || configure_status=$?
-cat build/win64-configure.log
-[ "$configure_status" = 0 ] || exit "$configure_status"
-cmake --build build/win64 -j "$jobs"
+finish_beside "$windows_pid" build/win64-build.log
 # A prefix whose first start was cut short cannot load its own system libraries; make it anew once then.
 for attempt in 1 2; do
     wineboot -i </dev/null >/dev/null 2>&1 || true
@@ -85,20 +111,17 @@ for attempt in 1 2; do
     rm -rf "$WINEPREFIX"
 done
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+(renice -n 19 -p "$BASHPID" >/dev/null && clang_build) >build/clang-build.log 2>&1 &
+clang_pid=$!
 # A test program whose first start under a fresh Wine prefix fails is run once more.
-ctest --test-dir build/win64 --output-on-failure -j "$test_jobs" --repeat until-pass:2
+ctest --test-dir build/win64 --output-on-failure -j "$test_jobs" --repeat until-pass:2 || { kill_tree "$clang_pid"; exit 1; }
 cmake --build build/win64 --target windows_release
 echo "Windows release folder: $(cd build/win64/release && find . -type f | sort | tr '\n' ' ')"
 
-stage "Clang build (sanitizers and fuzzing coverage): each benchmark once as a check, then the bounded fuzz runs"
-# One clang build serves both: every library, program, benchmark and fuzz target is compiled once, the code the
-# fuzzers reach instrumented for them. The benchmarks' figures from this build are not speed figures (scripts/bench.sh measures those in an
-# uninstrumented Release build); here each benchmark only has to run to its end.
-cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1" -DKEST_FUZZ=ON -DKEST_BENCH=ON \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DKEST_FUZZ_BUDGET_SECONDS="${KEST_FUZZ_BUDGET_SECONDS:-120}" "${launcher[@]}"
-cmake --build build/clang -j "$jobs"
+stage "Clang build (sanitizers and fuzzing coverage, begun beside the Wine tests): each benchmark once as a check, then the bounded fuzz runs"
+# The benchmarks' figures from this build are not speed figures (scripts/bench.sh measures those in an uninstrumented
+# Release build); here each benchmark only has to run to its end.
+finish_beside "$clang_pid" build/clang-build.log
 : >build/clang/bench-check.txt
 # The allocation-counting benchmarks replace the global operator new with one over malloc, which the sanitizer's own
 # operators would otherwise report as a mismatch on the library's side.
