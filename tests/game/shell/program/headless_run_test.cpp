@@ -975,6 +975,38 @@ uint16_t suspend_game_continue_key()
     }
 }
 
+// A second run of the program, from the title by keys to the Versus page's Continue: the continued battle's state at
+// its first frame is kept in suspendGame.continued, and the window closes then.
+void continue_in_a_new_run()
+{
+    shelltest::reset_program();
+    sdltest::reset_layer();
+    port_sdl_set_clock(&shelltest::kInstantClock);
+    ending = Ending {};
+    ProgramServices services = program_services();
+    services.port.port_sdl_poll = [](uint16_t* keys) {
+        ++ending.polls;
+        int result = ::port_sdl_poll(keys);
+        *keys = 0;
+        if (main_loop_front_end() == 0) {
+            if (suspendGame.continued.empty() && port_current_battle() != nullptr) {
+                suspendGame.continued.assign(kBattleSaveSize, 0);
+                battle_save_fill(suspendGame.continued.data());
+            }
+            return 0; // the window closes at the continued battle's first frame
+        }
+        if (ending.polls % 6 == 0)
+            *keys = suspend_game_continue_key();
+        return ending.polls > 1000 ? 0 : result;
+    };
+    program_services_install(&services);
+    testing::internal::CaptureStderr();
+    const int status = shelltest::run_program({ "--log" });
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_TRUE(suspendGame.continue_offered);
+}
+
 TEST_F(HeadlessRun, AVersusBattleIsSuspendedAndContinuedInANewRunByKeys)
 {
     KEST_REQUIRE_SDL();
@@ -1009,32 +1041,7 @@ TEST_F(HeadlessRun, AVersusBattleIsSuspendedAndContinuedInANewRunByKeys)
     EXPECT_STREQ(port_battle_save_message(), "Battle saved. Choose Continue to resume.");
     ASSERT_TRUE(platform::file_exists(file));
 
-    shelltest::reset_program();
-    sdltest::reset_layer();
-    port_sdl_set_clock(&shelltest::kInstantClock);
-    ending = Ending {};
-    services = program_services();
-    services.port.port_sdl_poll = [](uint16_t* keys) {
-        ++ending.polls;
-        int result = ::port_sdl_poll(keys);
-        *keys = 0;
-        if (main_loop_front_end() == 0) {
-            if (suspendGame.continued.empty() && port_current_battle() != nullptr) {
-                suspendGame.continued.assign(kBattleSaveSize, 0);
-                battle_save_fill(suspendGame.continued.data());
-            }
-            return 0; // the window closes at the continued battle's first frame
-        }
-        if (ending.polls % 6 == 0)
-            *keys = suspend_game_continue_key();
-        return ending.polls > 1000 ? 0 : result;
-    };
-    program_services_install(&services);
-    testing::internal::CaptureStderr();
-    status = shelltest::run_program({ "--log" });
-    err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(status, 0) << err;
-    EXPECT_TRUE(suspendGame.continue_offered);
+    continue_in_a_new_run();
     ASSERT_EQ(suspendGame.continued.size(), kBattleSaveSize) << "the continued battle never ran";
     // Every block the file carries: the random state, map, day, player, cursor, rules, header, weather, players,
     // skill sets, flags, units, objects and every per-cell layer.
@@ -1077,33 +1084,8 @@ TEST_F(HeadlessRun, AnImportedBattleRecordIsContinuedByKeys)
     EXPECT_EQ(kit::read_file(saves / "retail.sav"), image) << "the default mode installs a copy";
     ASSERT_TRUE(platform::file_exists(file));
 
-    shelltest::reset_program();
-    sdltest::reset_layer();
-    port_sdl_set_clock(&shelltest::kInstantClock);
-    ending = Ending {};
     suspendGame = SuspendGame {};
-    ProgramServices services = program_services();
-    services.port.port_sdl_poll = [](uint16_t* keys) {
-        ++ending.polls;
-        int result = ::port_sdl_poll(keys);
-        *keys = 0;
-        if (main_loop_front_end() == 0) {
-            if (suspendGame.continued.empty() && port_current_battle() != nullptr) {
-                suspendGame.continued.assign(kBattleSaveSize, 0);
-                battle_save_fill(suspendGame.continued.data());
-            }
-            return 0; // the window closes at the continued battle's first frame
-        }
-        if (ending.polls % 6 == 0)
-            *keys = suspend_game_continue_key();
-        return ending.polls > 1000 ? 0 : result;
-    };
-    program_services_install(&services);
-    testing::internal::CaptureStderr();
-    status = shelltest::run_program({ "--log" });
-    err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(status, 0) << err;
-    EXPECT_TRUE(suspendGame.continue_offered);
+    continue_in_a_new_run();
     const std::vector<uint8_t>& c = suspendGame.continued;
     ASSERT_EQ(c.size(), kBattleSaveSize) << "the continued battle never ran";
     auto u16 = [&](uint32_t at) { return static_cast<uint32_t>(c[at] | c[at + 1] << 8); };
