@@ -312,6 +312,26 @@ int32_t dc_slide_offset()
     return kCoSlideStep * static_cast<int32_t>(kCoSlideFrames) - kCoSlideStep * s;
 }
 
+uint32_t port_front_design_co_id()
+{
+    return dc_cell_co(design_co.dc_cell);
+}
+
+uint32_t port_front_design_co_variant()
+{
+    return design_co.dc_variant;
+}
+
+int port_front_design_co_palette()
+{
+    return design_co.dc_palette_mode != 0 ? 1 : 0;
+}
+
+int port_front_design_co_save_prompt()
+{
+    return design_co.dc_prompt != 0 ? 1 : 0;
+}
+
 void design_co_reset()
 {
     design_co = DesignCoState {};

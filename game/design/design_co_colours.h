@@ -65,5 +65,12 @@ const DesignCoState* dc_room_state();
 void dc_slide_step();
 int32_t dc_slide_offset();
 
+// What the room shows, for tools: the selected cell's CO (0 when none), the chosen button (0..7 a colour variant,
+// kCoPictureButton the alternate picture), and whether a variant is being chosen and the save prompt is open (1 or 0).
+uint32_t port_front_design_co_id();
+uint32_t port_front_design_co_variant();
+int port_front_design_co_palette();
+int port_front_design_co_save_prompt();
+
 // Clears the room (start of each test).
 void design_co_reset();

@@ -1,9 +1,9 @@
-// The services of other subsystems that the Design Room calls: the front end's frame counter, game flags, the way
-// back to the main menu and its dialogue window, portraits and map wallpaper, the sound, the editor view, its
-// screen-to-cell mapping, its drawing, the text, popup frame, cursor, back button and icon drawing and the text widths
-// of the battle view, the retail save mode, the Design Room maps of the handheld save image and the saving of the CO
-// colours, and the COs' skill ranks. The game program binds them at start-up; unbound slots are neutral (they do
-// nothing and answer zero).
+// The services of other subsystems that the Design Room calls: the front end's frame counter and its current screen,
+// game flags, the way back to the main menu and its dialogue window, portraits and map wallpaper, the sound, the editor
+// view, its screen-to-cell mapping, its drawing, the text, popup frame, cursor, back button and icon drawing and the
+// text widths of the battle view, the retail save mode, the Design Room maps of the handheld save image and the saving
+// of the CO colours, and the COs' skill ranks. The game program binds them at start-up; unbound slots are neutral (they
+// do nothing and answer zero).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 // X(owner folder, return type, slot, parameters): the slot is named after the service it is bound to.
 #define KEST_DESIGN_HOOKS(X)                                                                                           \
     X(front, uint32_t, port_front_frame, ())                                                                           \
+    X(front, int32_t, port_front_screen, ())                                                                           \
     X(campaign, int, GameFlag_IsSet, (uint32_t id))                                                                    \
     X(sound, void, port_unit_audio_effect, (uint32_t id))                                                              \
     X(battle_view, void, port_map_editor_reset_view, ())                                                               \

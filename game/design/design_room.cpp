@@ -27,6 +27,8 @@ constexpr int32_t kRoomScreenHeight = 192;
 // The HQ brush, and the brush that stands for it while the owner is neutral.
 constexpr uint32_t kRoomHqBrush = 12;
 constexpr uint32_t kRoomNeutralHqBrush = 13;
+// The front end's screen number of the room.
+constexpr int32_t kRoomFrontScreen = 8;
 
 uint32_t room_now()
 {
@@ -481,6 +483,37 @@ void port_front_return_to_design()
 void port_front_design_launch_failed()
 {
     room_come_back(kDesignLaunchFailed);
+}
+
+int port_front_design_intro_active()
+{
+    return design_hooks().port_front_screen() == kRoomFrontScreen && room_intro_running() ? 1 : 0;
+}
+
+int port_front_design_transition_active()
+{
+    if (design_hooks().port_front_screen() != kRoomFrontScreen)
+        return 0;
+    if (design_screen.design_transition != 0)
+        return 1;
+    const uint32_t now = room_now();
+    if (room_intro_running()
+        && (now < design_guide.design_open_frame + kGuideStartDelay || design_guide.design_guide_exit != 0))
+        return 1;
+    const uint32_t panel = design_room.design_panel;
+    if (panel == kDesignPanelConfirm && design_confirm_ready() == 0)
+        return 1;
+    return panel == kDesignPanelName && now < design_guide.design_name_frame + kNameOpenFrames ? 1 : 0;
+}
+
+uint32_t port_front_design_panel()
+{
+    return design_room.design_panel;
+}
+
+uint32_t port_front_design_selection()
+{
+    return design_guide.design_panel_selection;
 }
 
 void design_screen_reset()

@@ -46,5 +46,14 @@ void design_room_stroke(uint32_t kind, int32_t x, int32_t y);
 void port_front_return_to_design();
 void port_front_design_launch_failed();
 
+// What the room shows, for the self-check runs and tools. The first two answer 0 unless the front end shows the room:
+// non-zero while the guide's introduction runs; non-zero while the room takes no keys for a transition (a panel or
+// army transition, the introduction's first frames or its exit, a confirm dialog not yet ready, the name entry's
+// opening frames). The open panel (kDesignPanel*, 0 none) and its selected row.
+int port_front_design_intro_active();
+int port_front_design_transition_active();
+uint32_t port_front_design_panel();
+uint32_t port_front_design_selection();
+
 // Clears the screen state (start of each test).
 void design_screen_reset();

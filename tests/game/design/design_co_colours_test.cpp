@@ -214,5 +214,42 @@ TEST_F(DesignCoColoursTest, ThePictureSlidesOutChangesAndSlidesBack)
     }
 }
 
+// The queries along one visit: CO 21's variant 5 chosen, moved to 6, the picture button, then the save prompt.
+TEST_F(DesignCoColoursTest, TheQueriesFollowTheCursorThePaletteAndThePrompt)
+{
+    struct Step {
+        const char* what;
+        uint32_t pressed, repeated;
+        uint32_t co, variant;
+        int palette, prompt;
+    };
+    buy_all();
+    doubles().skill_rank = 10;
+    setting(21) = 5 << 3;
+    EXPECT_EQ(port_front_design_co_id(), 0u) << "no cell before the room opens";
+    dc_open();
+    const Step steps[] = {
+        { "opened on cell 0", 0, 0, 20, 0, 0, 0 },
+        { "right to cell 1", 0, kKeyRight, 21, 0, 0, 0 },
+        { "A opens the palette on the CO's variant", kKeyA, 0, 21, 5, 1, 0 },
+        { "right to variant 6", 0, kKeyRight, 21, 6, 1, 0 },
+        { "down to the picture button", 0, kKeyDown, 21, kCoPictureButton, 1, 0 },
+        { "A toggles the picture", kKeyA, 0, 21, kCoPictureButton, 1, 0 },
+        { "B back to the grid", kKeyB, 0, 21, kCoPictureButton, 0, 0 },
+        { "B opens the save prompt", kKeyB, 0, 21, kCoPictureButton, 0, 1 },
+        { "A on no leaves", kKeyA, 0, 21, kCoPictureButton, 0, 0 },
+    };
+    for (const Step& s : steps) {
+        key(s.pressed, s.repeated);
+        EXPECT_EQ(port_front_design_co_id(), s.co) << s.what;
+        EXPECT_EQ(port_front_design_co_variant(), s.variant) << s.what;
+        EXPECT_EQ(port_front_design_co_palette(), s.palette) << s.what;
+        EXPECT_EQ(port_front_design_co_save_prompt(), s.prompt) << s.what;
+    }
+    buy({});
+    dc_open();
+    EXPECT_EQ(port_front_design_co_id(), 0u) << "no CO bought: no cell";
+}
+
 } // namespace
 } // namespace design_co_colours_test

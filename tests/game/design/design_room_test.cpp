@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -34,6 +35,7 @@ struct RoomCalls {
     uint32_t closes = 0;
     uint32_t suspends = 0;
     int retail_mode = 0;
+    int32_t screen = 8; // the front end's screen: the room's
 };
 RoomCalls& calls()
 {
@@ -63,6 +65,7 @@ protected:
         hooks_.port_map_editor_suspend = [] { ++calls().suspends; };
         hooks_.port_retail_save_enabled = [] { return calls().retail_mode; };
         hooks_.port_camera_screen_tile = room_cell;
+        hooks_.port_front_screen = [] { return calls().screen; };
         design_install_hooks(&hooks_);
         // A plain own map with the introduction over and the toolbar long shown.
         design_room.design_retail = kDesignKindOwn;
@@ -490,6 +493,76 @@ TEST_F(DesignPanelTest, TheRoomComesBackFromATestBattleWithItsStatus)
     EXPECT_STREQ(design_room.design_status, "Could not start the test battle");
     EXPECT_EQ(design_screen.design_return_release, 1u);
     EXPECT_EQ(calls().shows, 3u);
+}
+
+// --- Queries --------------------------------------------------------------------------------------------------------
+
+class DesignQueryTest : public DesignPanelTest {
+protected:
+    // Runs `count` frames as the drawing does: the transitions step and the introduction may end.
+    void frames(uint32_t count)
+    {
+        for (uint32_t i = 0; i < count; ++i) {
+            ++doubles().frame;
+            design_transition_step();
+            design_guide_step();
+        }
+    }
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int intro, transition;
+        uint32_t panel, selection;
+    };
+    void play(const std::vector<Step>& steps)
+    {
+        for (const Step& s : steps) {
+            s.act();
+            EXPECT_EQ(port_front_design_intro_active(), s.intro) << s.what;
+            EXPECT_EQ(port_front_design_transition_active(), s.transition) << s.what;
+            EXPECT_EQ(port_front_design_panel(), s.panel) << s.what;
+            EXPECT_EQ(port_front_design_selection(), s.selection) << s.what;
+        }
+    }
+};
+
+// Opened at frame 100: keys count from frame 142, B there begins the 14-frame exit, then the menu button slides the
+// toolbar out for 12 frames and the leave dialog takes no answer before A skips its typing at its 12th frame.
+TEST_F(DesignQueryTest, TheQueriesFollowTheIntroductionTheMenuAndTheLeaveDialog)
+{
+    play({
+        { "the room opens", [] { design_room_open(); }, 1, 1, 0, 0 },
+        { "another screen shows", [] { calls().screen = 1; }, 0, 0, 0, 0 },
+        { "the room shows again", [] { calls().screen = 8; }, 1, 1, 0, 0 },
+        { "frame 141", [this] { frames(41); }, 1, 1, 0, 0 },
+        { "frame 142 takes keys", [this] { frames(1); }, 1, 0, 0, 0 },
+        { "B begins the exit", [this] { press(kKeyB); }, 1, 1, 0, 0 },
+        { "the exit's 13th frame", [this] { frames(13); }, 1, 1, 0, 0 },
+        { "the exit ends", [this] { frames(1); }, 0, 0, 0, 0 },
+        { "the menu button", [] { design_room_tap(8, 8); }, 0, 1, 0, 0 },
+        { "the slide's 11th frame", [this] { frames(11); }, 0, 1, 0, 0 },
+        { "the menu opens", [this] { frames(1); }, 0, 0, kDesignPanelMenu, 0 },
+        { "Up wraps to leave", [this] { press(kKeyUp); }, 0, 0, kDesignPanelMenu, 3 },
+        { "the leave dialog on no", [this] { press(kKeyA); }, 0, 1, kDesignPanelConfirm, 1 },
+        { "A at its 12th frame",
+            [this] {
+                frames(12);
+                press(kKeyA);
+            },
+            0, 0, kDesignPanelConfirm, 1 },
+        { "Left chooses yes", [this] { press(kKeyLeft); }, 0, 0, kDesignPanelConfirm, 0 },
+    });
+}
+
+TEST_F(DesignQueryTest, TheNameEntryTakesNoKeysInItsFirst32Frames)
+{
+    attach({ "..", ".." }, kDesignKindNew, 0, 0);
+    play({
+        { "the file panel on rename", [this] { open(kDesignPanelFile, 2); }, 0, 0, kDesignPanelFile, 2 },
+        { "the entry opens", [this] { press(kKeyA); }, 0, 1, kDesignPanelName, 0 },
+        { "its 31st frame", [this] { frames(31); }, 0, 1, kDesignPanelName, 0 },
+        { "its 32nd frame", [this] { frames(1); }, 0, 0, kDesignPanelName, 0 },
+    });
 }
 
 } // namespace
