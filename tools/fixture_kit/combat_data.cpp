@@ -74,10 +74,27 @@ bool bind_files(const RulesDataFiles& files)
     return port_native_bind_unit_terrain() == 1;
 }
 
+// The battle builder's files: built once a process (they depend on nothing but the kit's constants) and copied or
+// read from here.
+const RulesDataFiles& default_rules_files()
+{
+    static const RulesDataFiles files;
+    return files;
+}
+
 } // namespace
 
 CombatData::CombatData()
-    : next_record_block_(kRecordBlockFirst)
+    : CombatData([] {
+        static const CombatData built { Build {} };
+        return built;
+    }())
+{
+}
+
+CombatData::CombatData(Build)
+    : files_(default_rules_files())
+    , next_record_block_(kRecordBlockFirst)
     , next_table_block_(kTableBlockFirst)
 {
     for (auto& row : table_blocks_)
@@ -237,7 +254,7 @@ bool CombatData::bind() const
 
 bool CombatData::bind_default()
 {
-    return bind_files(RulesDataFiles());
+    return bind_files(default_rules_files());
 }
 
 } // namespace kit

@@ -77,6 +77,11 @@ public:
     static bool bind_default();
 
 private:
+    // Builds the default state; CombatData() copies one built once a process (the state depends on nothing but the
+    // kit's constants).
+    struct Build { };
+    explicit CombatData(Build);
+
     RulesDataFiles files_;
     uint32_t next_record_block_;
     uint32_t next_table_block_;

@@ -239,6 +239,13 @@ size_t record_index(const std::string& name)
     std::abort();
 }
 
+// The index of unit_terrain_bytes, which every unit and terrain setter writes: looked up once a process.
+size_t unit_terrain_index()
+{
+    static const size_t index = record_index("unit_terrain_bytes");
+    return index;
+}
+
 } // namespace
 
 const std::vector<PresentationRecordLayout>& presentation_layout()
@@ -421,13 +428,13 @@ const Bytes& PresentationWriter::record(const std::string& name) const
 
 PresentationWriter& PresentationWriter::area_u32(uint32_t offset, uint32_t value)
 {
-    put_u32le(record("unit_terrain_bytes"), offset, value);
+    put_u32le(records_[unit_terrain_index()], offset, value);
     return *this;
 }
 
 PresentationWriter& PresentationWriter::unit_u8(uint32_t type, uint32_t offset, uint8_t value)
 {
-    record("unit_terrain_bytes").at(kKitUnitRecords + type * kUnitRecordSize + offset) = value;
+    records_[unit_terrain_index()].at(kKitUnitRecords + type * kUnitRecordSize + offset) = value;
     return *this;
 }
 

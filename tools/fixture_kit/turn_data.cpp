@@ -34,10 +34,18 @@ void write_field(const char* name, const uint8_t* bytes, size_t size)
     throw std::invalid_argument(std::string("TurnData: no field table ") + name);
 }
 
+// The battle builder's field_v3.bin payload, built once a process: it depends on nothing but the kit's constants,
+// and every test's TearDown binds its tables again.
+const Bytes& default_field_payload()
+{
+    static const Bytes payload = RulesDataFiles().field_payload();
+    return payload;
+}
+
 // The battle builder's bytes of a field table.
 Bytes default_field(const char* name)
 {
-    Bytes payload = RulesDataFiles().field_payload();
+    const Bytes& payload = default_field_payload();
     uint32_t index = FieldBuilder::record_index(name);
     auto begin = payload.begin() + FieldBuilder::record_offset(index);
     return Bytes(begin, begin + FieldBuilder::record_size(index));
@@ -71,6 +79,14 @@ const char* const kTables[]
 } // namespace
 
 TurnData::TurnData()
+    : TurnData([] {
+        static const TurnData built { Build {} };
+        return built;
+    }())
+{
+}
+
+TurnData::TurnData(Build)
 {
     std::memset(fuel_free_, 0, sizeof(fuel_free_));
     std::memset(suppliable_, 0, sizeof(suppliable_));

@@ -62,6 +62,11 @@ public:
     static bool bind_default();
 
 private:
+    // Builds the default state; TurnData() copies one built once a process (the state depends on nothing but the
+    // kit's constants).
+    struct Build { };
+    explicit TurnData(Build);
+
     uint32_t list_offset(uint8_t type, uint32_t pointer_offset);
 
     CombatData combat_;
