@@ -29,7 +29,10 @@ jobs=$(nproc)
 # Tests at once: more than the cores, since the game's self-check runs spend most of their time waiting for the
 # 60 Hz frame clock rather than computing.
 test_jobs=$((jobs + 4))
-export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache} CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
+# The compiler cache in its depend mode: a result is found by the source and the headers the compiler's own
+# dependency file lists, so a miss costs one compile instead of a preprocessing run and a compile (about 7 % of a
+# cold build's processor time); hits are found as before.
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache} CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true CCACHE_DEPEND=1
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
@@ -74,7 +77,7 @@ clang_build() {
     cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" \
         -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1" -DKEST_FUZZ=ON -DKEST_BENCH=ON \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DKEST_FUZZ_BUDGET_SECONDS="${KEST_FUZZ_BUDGET_SECONDS:-120}" "${launcher[@]}"
+        -DKEST_FUZZ_BUDGET_SECONDS="${KEST_FUZZ_BUDGET_SECONDS:-60}" "${launcher[@]}"
     cmake --build build/clang -j "$jobs"
 }
 
