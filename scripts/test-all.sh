@@ -35,13 +35,18 @@ test_jobs=$((jobs + 4))
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache} CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true CCACHE_DEPEND=1
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# GCC's builds (native and Windows) let the compiler's memory grow to 2 GB before it first collects its garbage, and
+# collect seldom after: by default GCC collects from a small heap on, and on this code that takes 10 % of the native
+# build's processor time and 20 % of the Windows build's. A compile then peaks about a quarter higher (the largest
+# units near 1.6 GB).
+gcc_memory="--param=ggc-min-expand=400 --param=ggc-min-heapsize=2097152"
 
 stage "Native build (Debug, sanitizers) and every test"
 # Line tables (-g1) are all that the sanitizers' reports need, and take a fraction of full debug information's time.
 # The libraries are compiled at -O1, as the sanitizers advise: with AddressSanitizer that compiles faster than -O0
 # (less code to instrument) and runs the tests faster; the tests' own sources stay at -O0 (add_kest_test).
 cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
-    -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" \
+    -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DCMAKE_CXX_FLAGS="$gcc_memory" \
     -DKEST_SANITIZE=ON -DKEST_TEST_EACH_CASE=OFF -DKEST_TEST_DEBUG_INFO=OFF -DKEST_BENCH=OFF "${launcher[@]}"
 cmake --build build/linux -j "$jobs"
 # Work beside the tests: while a stage's tests run, the next build runs at the lowest priority (nice 19), so that it
@@ -67,7 +72,8 @@ mkdir -p build
 # CMake's Release flags.
 windows_build() {
     cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
-        -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${launcher[@]}" \
+        -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_CXX_FLAGS="$gcc_memory" \
+        -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${launcher[@]}" \
         -DKEST_SDL2_CACHE="${KEST_SDL2_CACHE:-$HOME/.cache/kest}"
     cmake --build build/win64 -j "$jobs"
 }

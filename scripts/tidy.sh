@@ -2,9 +2,11 @@
 # clang-tidy (with the project's .clang-tidy) over the C++ files a submission changed; fails on any warning.
 #   scripts/tidy.sh                 the .cpp files changed since the base (below), and the changed headers
 #   scripts/tidy.sh FILE.cpp...     these files
-# The base: KEST_TIDY_BASE when set (a commit), else the newest commit on HEAD's first-parent line made more than
-# 4 hours (KEST_TIDY_HOURS) before HEAD (a session's commits are made within three hours), else none (every file).
-# Only git decides it, so a fresh clone with the whole history finds the same files. Changes not yet
+# The base: KEST_TIDY_BASE when set (a commit), else the commit .ci/tidy-base names when HEAD descends from it (the
+# commit the last landed submission ended on, which its own CI run checked; a submission sets it when it begins),
+# else the newest commit on HEAD's first-parent line made more than 4 hours (KEST_TIDY_HOURS) before HEAD (a
+# session's commits are made within three hours), else none (every file). A base left behind only makes the window
+# wider. Only the repository decides it, so a fresh clone with the whole history finds the same files. Changes not yet
 # committed and new files git does not ignore count as changed too. A changed header is checked through its own .cpp
 # or, for a header without one, through the first file that includes it; its warnings are reported, those of the
 # headers nobody changed are not. It reads build/linux/compile_commands.json (KEST_TIDY_BUILD for another build
@@ -24,12 +26,15 @@ fi
 
 # The build's database with an entry for each source of a unity batch (the libraries' and test programs' sources are
 # compiled as batches, so the build lists the batches, not the files): each takes its batch's command. batches.tsv
-# names the batch of each such source.
+# names the batch of each such source. GCC's tuning parameters (--param) are left out of every command: clang reports
+# them unused.
 output=$(mktemp -d)
 trap 'rm -rf "$output"' EXIT
 python3 - "$database" "$output/compile_commands.json" "$output/batches.tsv" <<'PY'
 import json, re, sys
 entries = json.load(open(sys.argv[1]))
+for entry in entries:
+    entry["command"] = re.sub(r" --param=\S+", "", entry["command"])
 extra = []
 with open(sys.argv[3], "w") as batches:
     for entry in entries:
@@ -55,8 +60,11 @@ if [ $# -gt 0 ]; then
     sources=("$@")
     echo "tidy: ${#sources[@]} files named on the command line"
 else
+    recorded=$(sed -n '/^[0-9a-f]\{7,40\}$/{p;q}' .ci/tidy-base 2>/dev/null || true)
     if [ -n "${KEST_TIDY_BASE:-}" ]; then
         base=$(git rev-parse --verify "$KEST_TIDY_BASE^{commit}")
+    elif [ -n "$recorded" ] && git merge-base --is-ancestor "$recorded" HEAD 2>/dev/null; then
+        base=$(git rev-parse --verify "$recorded^{commit}")
     else
         head_time=$(git log -1 --format=%ct HEAD)
         base=$(git rev-list --first-parent -1 --before="$((head_time - ${KEST_TIDY_HOURS:-4} * 3600))" HEAD)
