@@ -3,7 +3,7 @@
 
 Scans the C++ sources (game/, tools/, tests/, bench/, fuzz/) and fails (exit 1) on
 
-  - a constant of its own for a unit type      (kTypeTank, kFootType, kCarrierTypeA ... = 0..27)
+  - a constant of its own for a unit type      (kTypeTank, kUnitTypeTank, kFootType, kCarrierTypeA ... = 0..27)
   - a constant of its own for a terrain kind   (kKindShoal, kTerrainHq, kPipeKind ... = 0..31)
   - a constant of its own for a controller     (kControllerHuman, kHuman, kComputer ... = 0..2)
   - a constant of its own for an army          (kArmyInvader, kInvaderArmy, kLastArmy ... = 0..5)
@@ -88,7 +88,7 @@ def header_name(ids, prefixes, value, name):
 
 def category(name, ws):
     """What kind of shared id a constant's name says it is, or None."""
-    if re.fullmatch(r"kType[A-Z0-9]\w*|k\w*Type(?:[A-Z]|[0-9]+)?", name) and not re.search(
+    if re.fullmatch(r"k(?:Unit)?Type[A-Z0-9]\w*|k\w*Type(?:[A-Z]|[0-9]+)?", name) and not re.search(
             r"(Count|Counts|Mask|Slots|Shift|Bits|Offset|At|Bytes|Size|Types|Rows|Entries)$", name) and not any(
             w in OTHER_TYPE_WORDS for w in ws):
         return "unit type"
@@ -159,6 +159,8 @@ def check_tables(path, text, problems):
 SELF_TEST = [
     ("game/a.cpp", "constexpr uint32_t kTypeTank = 3;", "use kTypeAssaultTank"),
     ("game/a.cpp", "constexpr uint8_t kDivingSubType = 24; // dives", "use kTypeSub"),
+    ("game/a.cpp", "constexpr int kUnitTypeTank = 5;", "use kTypeTank"),
+    ("game/a.cpp", "constexpr uint32_t kUnitTypeSlots = 28;", None),
     ("game/a.cpp", "static constexpr uint32_t kPipeKind = 15;", "use kKindPipe"),
     ("game/a.cpp", "constexpr uint8_t kHumanController = 1;", "use kControllerHuman"),
     ("game/a.cpp", "constexpr uint8_t kInvaderArmy = 5;", "use kArmyInvader"),
