@@ -1,6 +1,7 @@
 #include "tools/fixture_kit/retail_battle_writer.h"
 
 #include "game/shell/base/shared_ids.h"
+#include "tools/fixture_kit/byte_patch.h"
 #include "tools/fixture_kit/fuzz_seeds.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
 #include "tools/fixture_kit/save_writer.h"
@@ -56,18 +57,6 @@ constexpr uint32_t kSceneCharge = 15;
 // The Versus slot's generation images keep the older copy in this slot.
 constexpr uint32_t kOlderCopySlot = 12;
 
-void put16(Bytes& b, uint32_t where, uint32_t value)
-{
-    b[where] = static_cast<uint8_t>(value);
-    b[where + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-void put32(Bytes& b, uint32_t where, uint32_t value)
-{
-    for (uint32_t i = 0; i < 4; ++i)
-        b[where + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 struct FrontMap {
     uint32_t id, width, height, players, seed; // seed 0: the site map
 };
@@ -106,10 +95,10 @@ std::vector<std::pair<uint32_t, uint32_t>> changed_cells(const FrontMap& map)
 void write_front(Bytes& record, uint32_t front, const FrontMap& map, uint8_t game_kind, uint32_t linked)
 {
     const uint32_t bf = kBattlefieldAt[front];
-    put16(record, bf + at::kCurrentPlayer, 1);
-    put16(record, bf + at::kDay, 4);
-    put16(record, bf + at::kCursorX, 3);
-    put16(record, bf + at::kCursorY, 2);
+    put_u16le(record, bf + at::kCurrentPlayer, 1);
+    put_u16le(record, bf + at::kDay, 4);
+    put_u16le(record, bf + at::kCursorX, 3);
+    put_u16le(record, bf + at::kCursorY, 2);
     record[bf + at::kRules] = game_kind;
     record[bf + at::kRules + kRuleAnimations] = 1;
     record[bf + at::kRules + kRuleMusic] = 1;
@@ -117,12 +106,12 @@ void write_front(Bytes& record, uint32_t front, const FrontMap& map, uint8_t gam
     record[bf + at::kRules + kRuleArmy + 2] = 2;
     record[bf + at::kRules + kRuleController + 1] = 1;
     record[bf + at::kRules + kRuleController + 2] = 2;
-    put16(record, bf + at::kLinkedMap, linked);
+    put_u16le(record, bf + at::kLinkedMap, linked);
     record[bf + at::kTwoFront] = linked != 0 ? 1 : 0;
-    put16(record, bf + at::kWidth, map.width);
-    put16(record, bf + at::kHeight, map.height);
+    put_u16le(record, bf + at::kWidth, map.width);
+    put_u16le(record, bf + at::kHeight, map.height);
     record[bf + at::kPlayerCount] = static_cast<uint8_t>(map.players);
-    put16(record, bf + at::kMapId, map.id);
+    put_u16le(record, bf + at::kMapId, map.id);
     // Players 1 (human) and 2 (computer) with their COs 1 and 2; players 3 and 4 are absent. Every player has an
     // army and a colour, as a launched battle gives them.
     const uint32_t funds[2] = { 4100, 3200 };
@@ -132,7 +121,7 @@ void write_front(Bytes& record, uint32_t front, const FrontMap& map, uint8_t gam
         record[entry + kPlayerColour] = static_cast<uint8_t>(p + 1);
         if (p >= 2)
             continue;
-        put32(record, entry + kPlayerFunds, funds[p]);
+        put_u32le(record, entry + kPlayerFunds, funds[p]);
         record[entry + kPlayerController] = static_cast<uint8_t>(p + 1);
         record[entry + kPlayerCo] = static_cast<uint8_t>(p + 1);
     }
@@ -143,7 +132,7 @@ void write_front(Bytes& record, uint32_t front, const FrontMap& map, uint8_t gam
         record[where] = type;
         record[where + kUnitX] = x;
         record[where + kUnitY] = y;
-        put16(record, where + kUnitStatus, hp);
+        put_u16le(record, where + kUnitStatus, hp);
     };
     unit(army1 + 1 * kRecordUnitSize, 10, 1, 1, 90);
     record[army1 + 1 * kRecordUnitSize + kUnitCargo] = 2;
@@ -155,13 +144,13 @@ void write_front(Bytes& record, uint32_t front, const FrontMap& map, uint8_t gam
     for (uint32_t e = 0; e < cells.size(); ++e) {
         record[bf + at::kChangedTiles + 4 * e] = static_cast<uint8_t>(cells[e].first);
         record[bf + at::kChangedTiles + 4 * e + 1] = static_cast<uint8_t>(cells[e].second);
-        put16(record, bf + at::kChangedTiles + 4 * e + 2, kPlainCode);
+        put_u16le(record, bf + at::kChangedTiles + 4 * e + 2, kPlainCode);
     }
-    put16(record, bf + at::kChangedTiles + 4 * static_cast<uint32_t>(cells.size()) + 2, 0xFFFF);
+    put_u16le(record, bf + at::kChangedTiles + 4 * static_cast<uint32_t>(cells.size()) + 2, 0xFFFF);
     // A 1 x 1 map object of kind 2 at (4, 4) with 50 HP.
     record[bf + at::kMapObjects] = 4;
     record[bf + at::kMapObjects + 1] = 4;
-    put16(record, bf + at::kMapObjects + 2, 1 | 1 << 3 | 2 << 6);
+    put_u16le(record, bf + at::kMapObjects + 2, 1 | 1 << 3 | 2 << 6);
     record[bf + at::kMapObjects + 4] = 50;
     // Tile HP: five undamaged cells, cell 5 with 40, the rest undamaged in runs of at most 127.
     uint32_t code = bf + at::kTileHp;
@@ -192,7 +181,7 @@ constexpr FrontMap kMap7 { 7, 12, 10, 2, 0 };
 
 void put_scene(Bytes& record, uint32_t word, uint32_t value)
 {
-    put32(record, at::kScene + 4 * word, value);
+    put_u32le(record, at::kScene + 4 * word, value);
 }
 
 // Damages, each against one check.
@@ -202,10 +191,10 @@ void fill_changed_tiles(Bytes& record, uint32_t count, uint32_t code)
     for (uint32_t e = 0; e < count; ++e) {
         record[bf + at::kChangedTiles + 4 * e] = static_cast<uint8_t>(e % 10);
         record[bf + at::kChangedTiles + 4 * e + 1] = static_cast<uint8_t>(e / 10 % 8);
-        put16(record, bf + at::kChangedTiles + 4 * e + 2, code);
+        put_u16le(record, bf + at::kChangedTiles + 4 * e + 2, code);
     }
     if (count < kRecordChangedTiles + 1)
-        put16(record, bf + at::kChangedTiles + 4 * count + 2, 0xFFFF);
+        put_u16le(record, bf + at::kChangedTiles + 4 * count + 2, 0xFFFF);
 }
 
 void set_object(Bytes& record, uint32_t index, uint32_t x, uint32_t y, uint32_t shape)
@@ -213,7 +202,7 @@ void set_object(Bytes& record, uint32_t index, uint32_t x, uint32_t y, uint32_t 
     const uint32_t where = kBattlefieldAt[0] + at::kMapObjects + 8 * index;
     record[where] = static_cast<uint8_t>(x);
     record[where + 1] = static_cast<uint8_t>(y);
-    put16(record, where + 2, shape);
+    put_u16le(record, where + 2, shape);
     record[where + 4] = 10;
 }
 
@@ -242,7 +231,8 @@ std::vector<RecordDamageCase> make_damages()
         { { "versus-kind-on-campaign-map", B::Campaign, 6,
               [](Bytes& r) { r[kBattlefieldAt[0] + at::kRules] = kVersusBattle; } },
             kUnsupported },
-        { { "campaign-map-linked", B::Campaign, 0, [](Bytes& r) { put16(r, kBattlefieldAt[0] + at::kLinkedMap, 2); } },
+        { { "campaign-map-linked", B::Campaign, 0,
+              [](Bytes& r) { put_u16le(r, kBattlefieldAt[0] + at::kLinkedMap, 2); } },
             kUnsupported },
         { { "survival-kind-off-category-9", B::Versus, 1,
               [](Bytes& r) { r[kBattlefieldAt[0] + at::kRules] = kSurvivalBattle; } },
@@ -253,14 +243,15 @@ std::vector<RecordDamageCase> make_damages()
         { { "game-kind-4", B::Versus, 0, [](Bytes& r) { r[kBattlefieldAt[0] + at::kRules] = 4; } }, kUnsupported },
         { { "two-front-byte-without-link", B::Versus, 0, [](Bytes& r) { r[kBattlefieldAt[0] + at::kTwoFront] = 1; } },
             kUnsupported },
-        { { "map-width", B::Versus, 0, [](Bytes& r) { put16(r, kBattlefieldAt[0] + at::kWidth, 11); } }, kUnsupported },
+        { { "map-width", B::Versus, 0, [](Bytes& r) { put_u16le(r, kBattlefieldAt[0] + at::kWidth, 11); } },
+            kUnsupported },
         { { "player-count", B::Versus, 0, [](Bytes& r) { r[kBattlefieldAt[0] + at::kPlayerCount] = 3; } },
             kUnsupported },
-        { { "day-0", B::Versus, 0, [](Bytes& r) { put16(r, kBattlefieldAt[0] + at::kDay, 0); } }, kUnsupported },
-        { { "cursor-outside", B::Versus, 0, [](Bytes& r) { put16(r, kBattlefieldAt[0] + at::kCursorX, 10); } },
+        { { "day-0", B::Versus, 0, [](Bytes& r) { put_u16le(r, kBattlefieldAt[0] + at::kDay, 0); } }, kUnsupported },
+        { { "cursor-outside", B::Versus, 0, [](Bytes& r) { put_u16le(r, kBattlefieldAt[0] + at::kCursorX, 10); } },
             kUnsupported },
         { { "current-player-computer", B::Versus, 0,
-              [](Bytes& r) { put16(r, kBattlefieldAt[0] + at::kCurrentPlayer, 2); } },
+              [](Bytes& r) { put_u16le(r, kBattlefieldAt[0] + at::kCurrentPlayer, 2); } },
             kUnsupported },
         { { "player-army-6", B::Versus, 0, [](Bytes& r) { r[kBattlefieldAt[0] + at::kPlayers + kPlayerArmy] = 6; } },
             kUnsupported },
@@ -271,14 +262,14 @@ std::vector<RecordDamageCase> make_damages()
                   const uint32_t unit = kBattlefieldAt[0] + at::kUnits;
                   r[unit] = 1;
                   r[unit + kUnitX] = 2;
-                  put16(r, unit + kUnitStatus, 10);
+                  put_u16le(r, unit + kUnitStatus, 10);
               } },
             kUnsupported },
         { { "unit-outside", B::Versus, 0,
               [](Bytes& r) { r[kBattlefieldAt[0] + at::kUnits + kRecordUnitSize + kUnitY] = 8; } },
             kUnsupported },
         { { "unit-hp-0", B::Versus, 0,
-              [](Bytes& r) { put16(r, kBattlefieldAt[0] + at::kUnits + kRecordUnitSize + kUnitStatus, 0); } },
+              [](Bytes& r) { put_u16le(r, kBattlefieldAt[0] + at::kUnits + kRecordUnitSize + kUnitStatus, 0); } },
             kUnsupported },
         { { "unit-carrying-itself", B::Versus, 0,
               [](Bytes& r) { r[kBattlefieldAt[0] + at::kUnits + kRecordUnitSize + kUnitCargo] = 1; } },
@@ -288,7 +279,7 @@ std::vector<RecordDamageCase> make_damages()
         { { "changed-tile-outside", B::Versus, 0, [](Bytes& r) { r[kBattlefieldAt[0] + at::kChangedTiles] = 10; } },
             kUnsupported },
         { { "changed-tile-code-1024", B::Versus, 0,
-              [](Bytes& r) { put16(r, kBattlefieldAt[0] + at::kChangedTiles + 2, 1024); } },
+              [](Bytes& r) { put_u16le(r, kBattlefieldAt[0] + at::kChangedTiles + 2, 1024); } },
             kUnsupported },
         { { "changed-tiles-unended", B::Versus, 0, [](Bytes& r) { fill_changed_tiles(r, 92, 1); } }, kUnsupported },
         { { "tile-hp-zero-code", B::Versus, 0, [](Bytes& r) { r[kBattlefieldAt[0] + at::kTileHp] = 0; } },
@@ -309,13 +300,14 @@ std::vector<RecordDamageCase> make_damages()
                       set_object(r, o, o % 10, o / 10, 1 | 1 << 3 | 2 << 6);
               } },
             kUnsupported },
-        { { "second-map-not-the-link", B::TwoFront, 0, [](Bytes& r) { put16(r, kBattlefieldAt[1] + at::kMapId, 3); } },
+        { { "second-map-not-the-link", B::TwoFront, 0,
+              [](Bytes& r) { put_u16le(r, kBattlefieldAt[1] + at::kMapId, 3); } },
             kSecond },
         { { "second-game-kind", B::TwoFront, 0, [](Bytes& r) { r[kBattlefieldAt[1] + at::kRules] = kWarRoomBattle; } },
             kSecond },
         { { "second-two-front-byte-2", B::TwoFront, 0, [](Bytes& r) { r[kBattlefieldAt[1] + at::kTwoFront] = 2; } },
             kSecond },
-        { { "second-front-day-0", B::TwoFront, 0, [](Bytes& r) { put16(r, kBattlefieldAt[1] + at::kDay, 0); } },
+        { { "second-front-day-0", B::TwoFront, 0, [](Bytes& r) { put_u16le(r, kBattlefieldAt[1] + at::kDay, 0); } },
             kSecond },
         { { "satellite-10-missiles", B::Satellite, 0, [](Bytes& r) { put_scene(r, kSceneMissiles, 10); } },
             kSatellite },
@@ -325,9 +317,9 @@ std::vector<RecordDamageCase> make_damages()
         { { "more-than-91-properties", B::Versus, 0,
               [](Bytes& r) {
                   const uint32_t front = kBattlefieldAt[0];
-                  put16(r, front + at::kWidth, kMap7.width);
-                  put16(r, front + at::kHeight, kMap7.height);
-                  put16(r, front + at::kMapId, kMap7.id);
+                  put_u16le(r, front + at::kWidth, kMap7.width);
+                  put_u16le(r, front + at::kHeight, kMap7.height);
+                  put_u16le(r, front + at::kMapId, kMap7.id);
                   uint32_t e = 0;
                   for (uint32_t y = 0; y < kMap7.height && e < kRecordChangedTiles; ++y)
                       for (uint32_t x = 0; x < kMap7.width && e < kRecordChangedTiles; ++x) {
@@ -335,10 +327,10 @@ std::vector<RecordDamageCase> make_damages()
                               continue;
                           r[front + at::kChangedTiles + 4 * e] = static_cast<uint8_t>(x);
                           r[front + at::kChangedTiles + 4 * e + 1] = static_cast<uint8_t>(y);
-                          put16(r, front + at::kChangedTiles + 4 * e + 2, 6);
+                          put_u16le(r, front + at::kChangedTiles + 4 * e + 2, 6);
                           ++e;
                       }
-                  put16(r, front + at::kChangedTiles + 4 * e + 2, 0xFFFF);
+                  put_u16le(r, front + at::kChangedTiles + 4 * e + 2, 0xFFFF);
               } },
             kProperty },
     };
@@ -360,8 +352,8 @@ uint32_t battle_record_slot(RecordBattle battle)
 Bytes battle_record(RecordBattle battle)
 {
     Bytes record(kSaveBattleRecordSize, 0);
-    put32(record, at::kRng, 0x5EED1234u);
-    put32(record, at::kGameFlags, 0x00008001u);
+    put_u32le(record, at::kRng, 0x5EED1234u);
+    put_u32le(record, at::kGameFlags, 0x00008001u);
     record[at::kSkillSets] = 12;
     switch (battle) {
     case RecordBattle::Versus: write_front(record, 0, kMap1, kVersusBattle, 0); break;
@@ -420,7 +412,7 @@ Bytes battle_save_image(uint32_t slot, const Bytes& record)
     if (!record.empty()) {
         std::memcpy(decoded.data() + save_decoded_at(slot), record.data(), kSaveBattleRecordSize);
         const uint32_t mask = save_decoded_mask_at(slot);
-        put32(decoded, mask, 1u << save_decoded_mask_bit(slot));
+        put_u32le(decoded, mask, 1u << save_decoded_mask_bit(slot));
     }
     return SaveImage::from_decoded(decoded).raw();
 }
@@ -474,7 +466,7 @@ int run_retail_battle_command(int argc, char** argv)
         image = battle_save_image(6, {});
     else if (form == "newer-generation" || form == "stale-generation") {
         Bytes older = battle_record(RecordBattle::Versus);
-        put16(older, kBattlefieldAt[0] + at::kDay, 3);
+        put_u16le(older, kBattlefieldAt[0] + at::kDay, 3);
         image
             = battle_save_image_generations(6, battle_record(RecordBattle::Versus), older, form == "stale-generation");
     } else if (image.empty()) {
