@@ -232,7 +232,7 @@ void update_remove_manifest(const UpdatePaths& paths)
         throw UpdateError("Cannot remove " + manifest);
 }
 
-using UpdateJournal = std::map<std::string, std::optional<std::string>>;
+} // namespace
 
 UpdateJournal update_journal_parse(const std::string& text, const UpdateManifest& manifest)
 {
@@ -252,6 +252,8 @@ UpdateJournal update_journal_parse(const std::string& text, const UpdateManifest
         throw UpdateError("Invalid recovery journal");
     return journal;
 }
+
+namespace {
 
 void update_rollback(const UpdatePaths& paths, const UpdateJournal& previous)
 {

@@ -94,6 +94,12 @@ std::string update_manifest_text(const UpdateManifest& manifest);
 // Reads a manifest; throws "Invalid staged update" unless it holds the required files and allow-listed paths only.
 UpdateManifest update_manifest_parse(const std::string& text);
 
+// The recovery journal of an install (R/.kest-update/journal.json): each file of the manifest -> the SHA-256 of the
+// file it replaces, or nothing when the file is new. Reads one; throws "Invalid recovery journal" unless it names
+// exactly the manifest's files with a digest or null each.
+using UpdateJournal = std::map<std::string, std::optional<std::string>>;
+UpdateJournal update_journal_parse(const std::string& text, const UpdateManifest& manifest);
+
 // The folders and files of the installation root R that the updater uses.
 struct UpdatePaths {
     std::string root;

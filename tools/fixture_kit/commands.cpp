@@ -3,6 +3,7 @@
 #include "tools/fixture_kit/battle_art_writer.h"
 #include "tools/fixture_kit/campaign_events_writer.h"
 #include "tools/fixture_kit/combat_arena_writer.h"
+#include "tools/fixture_kit/combat_screen_art.h"
 #include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/input_texts.h"
@@ -19,6 +20,7 @@
 #include "tools/fixture_kit/sound_pack_writer.h"
 #include "tools/fixture_kit/sound_seq_writer.h"
 #include "tools/fixture_kit/tiles.h"
+#include "tools/fixture_kit/update_seeds.h"
 #include "tools/fixture_kit/weather_writer.h"
 
 namespace kit {
@@ -92,6 +94,14 @@ const std::vector<Command>& commands()
             run_fuzz_seed_design_maps_command },
         { "fuzz-seed-campaign-events", "DIR: writes valid and damaged campaign event payloads as fuzz seeds",
             run_fuzz_seed_campaign_events_command },
+        { "fuzz-seed-combat-files", "DIR: writes Combat checkpoints and stage maps as fuzz seeds",
+            run_fuzz_seed_combat_files_command },
+        { "fuzz-seed-battle-art", "DIR: writes patches of the battle art and effect files as fuzz seeds",
+            run_fuzz_seed_battle_art_command },
+        { "fuzz-seed-update-json", "DIR: writes release metadata, staged manifests and recovery journals as fuzz seeds",
+            run_fuzz_seed_update_json_command },
+        { "fuzz-seed-update-package", "DIR: writes update packages (ZIP) as fuzz seeds",
+            run_fuzz_seed_update_package_command },
     };
     return table;
 }
