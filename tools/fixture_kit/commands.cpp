@@ -1,6 +1,7 @@
 #include "tools/fixture_kit/commands.h"
 
 #include "tools/fixture_kit/battle_art_writer.h"
+#include "tools/fixture_kit/battle_save_seeds.h"
 #include "tools/fixture_kit/campaign_events_writer.h"
 #include "tools/fixture_kit/combat_arena_writer.h"
 #include "tools/fixture_kit/combat_screen_art.h"
@@ -94,6 +95,8 @@ const std::vector<Command>& commands()
             run_fuzz_seed_design_maps_command },
         { "fuzz-seed-campaign-events", "DIR: writes valid and damaged campaign event payloads as fuzz seeds",
             run_fuzz_seed_campaign_events_command },
+        { "fuzz-seed-battle-save", "DIR: writes native battle suspend files of every kind as fuzz seeds",
+            run_fuzz_seed_battle_save_command },
         { "fuzz-seed-combat-files", "DIR: writes Combat checkpoints and stage maps as fuzz seeds",
             run_fuzz_seed_combat_files_command },
         { "fuzz-seed-battle-art", "DIR: writes patches of the battle art and effect files as fuzz seeds",
