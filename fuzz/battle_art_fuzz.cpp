@@ -135,6 +135,18 @@ void check_effect_file(const EffectFile& file)
     }
 }
 
+// The loads of the four script-carrying effect files, in the order of kTilefx..kBlastfx.
+struct EffectLoad {
+    int (*load)();
+    const EffectFile* file;
+};
+const EffectLoad kEffectLoads[4] = {
+    { port_native_tilefx_load, &kTilefxFile },
+    { port_native_capture_load, &kCaptureFile },
+    { port_native_objectfx_load, &kObjectfxFile },
+    { port_native_blastfx_load, &kBlastfxFile },
+};
+
 void load_art(uint32_t which, const kit::Bytes& payload)
 {
     ArtFolder& art = art_folder();
@@ -165,21 +177,14 @@ void load_art(uint32_t which, const kit::Bytes& payload)
             check_corner_art();
         break;
     case kTilefx:
-        if (port_native_tilefx_load() == 1)
-            check_effect_file(kTilefxFile);
-        break;
     case kCapture:
-        if (port_native_capture_load() == 1)
-            check_effect_file(kCaptureFile);
-        break;
     case kObjectfx:
-        if (port_native_objectfx_load() == 1)
-            check_effect_file(kObjectfxFile);
+    case kBlastfx: {
+        const EffectLoad& effect = kEffectLoads[which - kTilefx];
+        if (effect.load() == 1)
+            check_effect_file(*effect.file);
         break;
-    case kBlastfx:
-        if (port_native_blastfx_load() == 1)
-            check_effect_file(kBlastfxFile);
-        break;
+    }
     case kCargo:
         if (port_native_cargo_load() == 1)
             for (uint32_t i = 0; i < kCargoDirections; ++i) {
