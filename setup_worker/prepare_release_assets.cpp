@@ -150,9 +150,9 @@ void prepare(const std::string& rom, const std::string& install, const WorkerDat
     const native_rom::ProgramWords arm9 = native_rom::program_words(image, native_rom::kArm9Words);
     if (arm9.load_address != kArm9Base)
         throw SetupError("Unexpected ARM9 base");
-    const SoundInputs sound { native_rom::image_region(image, arm7.rom_offset, arm7.size),
-        native_rom::image_region(
-            image, static_cast<uint64_t>(arm9.rom_offset) + (kVolumeTableAddress - kArm9Base), kVolumeTableSize) };
+    const SoundInputs sound { native_rom::image_region(image, arm7.rom_offset, arm7.size, "the ARM7 program"),
+        native_rom::image_region(image, static_cast<uint64_t>(arm9.rom_offset) + (kVolumeTableAddress - kArm9Base),
+            kVolumeTableSize, "the volume table") };
     writers.sound_pack(context, sound);
 
     emit_progress(92, "Finalising installation");
@@ -185,6 +185,7 @@ int worker_main(int argc, char** argv, const WorkerData& data, const PrepareWrit
     if (log == nullptr)
         return 1;
     int status = 0;
+    std::string failure;
     {
         const platform::StdStreamsRedirect redirect(log);
         if (!redirect.active()) {
@@ -193,12 +194,17 @@ int worker_main(int argc, char** argv, const WorkerData& data, const PrepareWrit
             try {
                 prepare(rom, install, data, writers);
             } catch (const std::exception& error) {
-                say(std::string("Setup failed: ") + error.what());
+                failure = std::string("Setup failed: ") + error.what();
+                say(failure);
                 status = 1;
             }
         }
     }
     std::fclose(log);
+    // Fixed: a run from a terminal said nothing there when it failed (the reason went only into the log); the
+    // failure line goes to the caller's standard error too, once the streams are back.
+    if (!failure.empty())
+        std::fprintf(stderr, "%s\n", failure.c_str());
     return status;
 }
 

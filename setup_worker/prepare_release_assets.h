@@ -60,8 +60,8 @@ void prepare(const std::string& rom, const std::string& install, const WorkerDat
 // The entry: "--update-check" and "--update-apply" go to the updater; "-h" or "--help" prints the usage (status
 // 0); otherwise exactly the ROM path and the install folder (else the usage on standard error, status 2). Opens
 // kest-setup.log in the install folder (status 1 without any message when it cannot), sends standard output and
-// standard error into it, runs `prepare` and ends with status 0, or prints "Setup failed: " and the message and
-// ends with status 1.
+// standard error into it, runs `prepare` and ends with status 0, or prints "Setup failed: " and the message into
+// the log and, once the streams are back, on standard error, and ends with status 1.
 int worker_main(int argc, char** argv, const WorkerData& data, const PrepareWriters& writers);
 
 } // namespace setup

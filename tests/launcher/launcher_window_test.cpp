@@ -8,8 +8,8 @@
 #include "platform/fs.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/golden.h"
-#include "tools/fixture_kit/rom_image_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
+#include "tools/fixture_kit/worker_kit_folder.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

@@ -22,6 +22,7 @@
 #include "tools/fixture_kit/sound_hw_writer.h"
 #include "tools/fixture_kit/startup_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
+#include "tools/fixture_kit/worker_kit_folder.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -110,9 +111,9 @@ protected:
     void SetUp() override
     {
         image_ = kit::read_file(rom_);
-        // The worker's own lists, and the kit's files in place of those that only the supported image gives.
-        data_ = setup::WorkerData::from_folder(KEST_DEFAULT_WORKER_DATA);
-        data_.add_folder(*kit_ / "worker-data");
+        // The kit's worker data folder alone: the worker's own lists, and the kit's files in place of those that
+        // only the supported image gives.
+        data_ = setup::WorkerData::from_folder(*kit_ / "worker-data");
         // The pins of the doubles' files; the pack's are its size and SHA-256.
         const Bytes pack = expected_pack();
         port_pin_set("kest.bin.size", std::to_string(pack.size()));
@@ -147,6 +148,16 @@ protected:
             argv.push_back(arg.data());
         return setup::worker_main(static_cast<int>(argv.size()), argv.data(), data_, writers);
     }
+    // Runs the worker as run() does, keeping what it printed on standard output and standard error in out_ and err_.
+    int run_captured()
+    {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int status = run();
+        err_ = testing::internal::GetCapturedStderr();
+        out_ = testing::internal::GetCapturedStdout();
+        return status;
+    }
     std::string log() const
     {
         const Bytes bytes = kit::read_file(install_ + "/kest-setup.log");
@@ -162,13 +173,18 @@ protected:
     std::string data_folder_ = dir_ / "kest-data-v15";
     Bytes image_;
     setup::WorkerData data_;
+    std::string out_;
+    std::string err_;
 };
 
 kit::TempDir* WorkerTest::kit_ = nullptr;
 
 TEST_F(WorkerTest, PreparesTheDataFolderAndMovesItIntoPlace)
 {
-    ASSERT_EQ(run(), 0) << log();
+    ASSERT_EQ(run_captured(), 0) << log();
+    // Everything went into the log.
+    EXPECT_EQ(out_, "");
+    EXPECT_EQ(err_, "");
     EXPECT_EQ(log(),
         "@@KEST_PROGRESS@@ 5 Verifying ROM\r\n"
         "Verifying the ROM and extracting game files.\n"
@@ -203,19 +219,23 @@ TEST_F(WorkerTest, AnotherRomImageFailsAtVerifyingAndLeavesNoFolder)
     image_[0x1000] ^= 0x20;
     rom_ = dir_ / "rom.nds";
     ASSERT_TRUE(kit::write_file(rom_, image_));
-    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run_captured(), 1);
     EXPECT_EQ(log(),
         "@@KEST_PROGRESS@@ 5 Verifying ROM\r\n"
         "Verifying the ROM and extracting game files.\n"
         "Setup failed: Input does not match the repository KEVO SHA-1\n");
+    // The failure on standard error too, for a run from a terminal; the progress stays in the log.
+    EXPECT_EQ(err_, "Setup failed: Input does not match the repository KEVO SHA-1\n");
+    EXPECT_EQ(out_, "");
     EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-setup.log", "rom.nds" }));
 }
 
 TEST_F(WorkerTest, AMissingRomImageFailsWithTheSystemsText)
 {
     rom_ = dir_ / "absent.nds";
-    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run_captured(), 1);
     EXPECT_NE(log().find("Setup failed: Cannot open " + rom_ + ": "), std::string::npos) << log();
+    EXPECT_EQ(err_, log().substr(log().find("Setup failed: ")));
     EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-setup.log" }));
 }
 
@@ -228,7 +248,7 @@ Bytes kit_fixed(const char* magic, const Bytes& payload)
 TEST_F(WorkerTest, TheWorkersWritersPrepareTheKitsImageWhole)
 {
     port_pin_reset();
-    ASSERT_EQ(kest_test::pin_kit_rom_values(*kit_ / "pinned-values.txt", image_), "");
+    ASSERT_EQ(kest_test::pin_kit_rom_values(*kit_ / "pinned-values.txt"), "");
     ASSERT_EQ(run(setup::prepare_writers()), 0) << log();
     const std::string text = log();
     // 46 files: the kit's tree (top.bin, bmap/empty, bmap/003), the picture, icon and sound files of the art.
@@ -305,8 +325,9 @@ TEST_P(IncompleteFolderTest, IsRefusedAndLeftAsItIs)
     ASSERT_EQ(run(), 0) << log();
     GetParam().damage(data_folder_);
     const std::vector<std::string> before = platform::list_dir(data_folder_ + "/build/native");
-    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run_captured(), 1);
     EXPECT_EQ(log(), kRefused);
+    EXPECT_EQ(err_, kRefused);
     EXPECT_EQ(platform::list_dir(data_folder_ + "/build/native"), before);
     EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-data-v15", "kest-setup.log" }));
 }
@@ -316,8 +337,9 @@ INSTANTIATE_TEST_SUITE_P(Worker, IncompleteFolderTest, ::testing::ValuesIn(kInco
 TEST_F(WorkerTest, APlainFileNamedLikeTheDataFolderIsRefused)
 {
     ASSERT_TRUE(kit::write_file(data_folder_, kit::pattern_bytes(3, 46)));
-    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run_captured(), 1);
     EXPECT_EQ(log(), kRefused);
+    EXPECT_EQ(err_, kRefused);
     EXPECT_EQ(kit::read_file(data_folder_), kit::pattern_bytes(3, 46));
 }
 
@@ -325,7 +347,8 @@ TEST_F(WorkerTest, AnUnpinnedValueNeverPasses)
 {
     ASSERT_EQ(run(), 0) << log();
     port_pin_clear("kest.bin.sha256");
-    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run_captured(), 1);
+    EXPECT_EQ(err_, log());
     EXPECT_EQ(log(),
         "Setup failed: The built-in value kest.bin.sha256 is not pinned in this build (KEST_PINNED_VALUES), so no data "
         "folder can be checked\n");
@@ -335,8 +358,11 @@ TEST_F(WorkerTest, MissingDataFilesAreEachNamed)
 {
     data_ = setup::WorkerData();
     data_.add("config/KEVO/data_inc.txt", "# only this one\n");
-    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run_captured(), 1);
     const std::string text = log();
+    // The whole message on standard error as well.
+    EXPECT_EQ(err_, text);
+    EXPECT_EQ(text.rfind("Setup failed: This setup worker was built without data files it needs:\n", 0), 0u) << text;
     EXPECT_NE(text.find("\n  config/KEVO/rom.sha1 (the SHA-1 of the supported ROM image)\n"), std::string::npos)
         << text;
     EXPECT_NE(text.find("\n  ports/runtime/tilefx_data_layout.txt (the tile effect tables)\n"), std::string::npos)

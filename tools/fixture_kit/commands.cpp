@@ -23,6 +23,7 @@
 #include "tools/fixture_kit/tiles.h"
 #include "tools/fixture_kit/update_seeds.h"
 #include "tools/fixture_kit/weather_writer.h"
+#include "tools/fixture_kit/worker_kit_folder.h"
 
 namespace kit {
 
@@ -34,8 +35,8 @@ const std::vector<Command>& commands()
         { "lz77", "IN OUT: compresses a file into one LZ77 stream (type 0x10)", run_lz77_command },
         { "fuzz-seed-lz77", "DIR: writes valid and damaged LZ77 streams as fuzz seeds", run_fuzz_seed_lz77_command },
         { "rom",
-            "DIR: writes a synthetic ROM image DIR/rom.nds, the matching worker data folder DIR/worker-data for "
-            "the setup worker and the values to pin in DIR/pinned-values.txt",
+            "DIR: writes a synthetic ROM image DIR/rom.nds, a complete worker data folder DIR/worker-data for the "
+            "setup worker (-DKEST_WORKER_DATA) and every value to pin in DIR/pinned-values.txt (-DKEST_PINNED_VALUES)",
             run_rom_command },
         { "fuzz-seed-rom", "DIR: writes valid and damaged ROM images as fuzz seeds", run_fuzz_seed_rom_command },
         { "fuzz-seed-maps",
