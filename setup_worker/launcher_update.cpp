@@ -518,13 +518,8 @@ bool update_part_safe(const std::string& part)
     if (!std::all_of(
             part.begin(), part.end(), [&](char c) { return update_alnum(c) || allowed.find(c) != std::string::npos; }))
         return false;
-    std::string stem = part.substr(0, part.find('.'));
-    for (char& c : stem)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
-        return false;
-    return !((stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) && stem.size() == 4 && stem[3] >= '1'
-        && stem[3] <= '9');
+    // Fixed: COM0, LPT0 and "CON .txt" passed; the platform's one check of device names knows them.
+    return !platform::reserved_device_name(part);
 }
 
 bool update_path_allowed(const std::string& path)
