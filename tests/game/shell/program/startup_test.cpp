@@ -820,7 +820,10 @@ TEST_P(FailedInstall, LeavesThePreviousSaveWhole)
     port_save_file_fault(SaveFileStep::None, 0);
     EXPECT_EQ(output.status, 1);
     EXPECT_EQ(output.out, "");
-    EXPECT_EQ(output.err, c.err);
+    // The file's own line says which file and why; the mode's text follows.
+    EXPECT_EQ(output.err,
+        "Could not save " + std::string(c.target) + ": cannot rename the .tmp file onto it (Input/output error).\n"
+            + c.err);
     EXPECT_EQ(kit::read_file(c.target), previous);
     EXPECT_FALSE(platform::file_exists(std::string(c.target) + ".tmp"));
     EXPECT_FALSE(platform::file_exists(std::string(c.target) + ".bak"));
