@@ -1,3 +1,5 @@
+#include "launcher/platform/launcher_window.h"
+
 #include "game/shell/port/sdl_controller.h"
 #include "launcher/launcher_controls.h"
 #include "launcher/launcher_editors.h"
@@ -6,17 +8,17 @@
 #include "launcher/launcher_paint.h"
 #include "launcher/launcher_settings.h"
 #include "launcher/launcher_update_schedule.h"
-#include "launcher/platform/launcher_window.h"
 #include "launcher/setup_log.h"
 
+#include <windows.h>
+
 #include <commdlg.h>
-#include <cstdio>
 #include <ctime>
+#include <cstdio>
+#include <shellapi.h>
 #include <cwchar>
 #include <optional>
-#include <shellapi.h>
 #include <wincodec.h>
-#include <windows.h>
 
 namespace {
 
@@ -609,8 +611,8 @@ bool update_startup(const std::string& own_path)
     // again; a journal alone is an interrupted update too, and the apply mode clears it and starts the launcher.
     app.update_pending = has_file(paths.manifest) || has_file(paths.journal);
     bool linked = false;
-    for (const std::string* path :
-        { &paths.update_dir, &paths.update_worker, &paths.update_ini, &paths.manifest, &paths.journal, &paths.lock })
+    for (const std::string* path : { &paths.update_dir, &paths.update_worker, &paths.update_ini, &paths.manifest,
+             &paths.journal, &paths.lock })
         linked = linked || is_reparse_point(*path);
     if (!linked)
         app.install_lock = CreateFileW(wide(paths.lock).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
@@ -627,8 +629,8 @@ bool update_startup(const std::string& own_path)
     // Checks need the pinned repository; an interrupted update is recovered without it.
     app.update_enabled = launcher_update_repository().has_value();
     app.update_status = app.update_pending ? kUpdateStatusRecovery
-        : app.update_enabled               ? kUpdateStatusIdle
-                                           : launcher_update_off_text(true);
+        : app.update_enabled             ? kUpdateStatusIdle
+                                         : launcher_update_off_text(true);
     if (!app.update_pending)
         remove_update_worker();
     return true;
@@ -682,8 +684,8 @@ void start_update_apply()
 {
     HANDLE process = nullptr;
     if (stage_update_worker())
-        process
-            = start_update_worker(launcher_update_apply_command(app.update_paths.update_worker, GetCurrentProcessId()));
+        process = start_update_worker(
+            launcher_update_apply_command(app.update_paths.update_worker, GetCurrentProcessId()));
     if (process != nullptr) {
         CloseHandle(process);
         DestroyWindow(app.window);
@@ -699,8 +701,7 @@ void check_updates(bool manual)
     UpdateRequestState request {};
     request.manual = manual;
     request.busy = app.running_update != nullptr || app.running_setup != nullptr || handle_running(app.running_game);
-    if (!request.busy && !app.update_pending && !app.update_paths.manifest.empty()
-        && has_file(app.update_paths.manifest)) {
+    if (!request.busy && !app.update_pending && !app.update_paths.manifest.empty() && has_file(app.update_paths.manifest)) {
         app.update_pending = true;
         setup_controls();
     }
