@@ -116,7 +116,6 @@ bool save_write_new(const std::string& path, const SaveFileFill& fill, bool* cre
 const char* save_failure_text(SaveReplaceFailure failure)
 {
     switch (failure) {
-    case SaveReplaceFailure::Name: return "the name is too long";
     case SaveReplaceFailure::Create: return "cannot create the .tmp file";
     case SaveReplaceFailure::Write: return "cannot write the .tmp file";
     case SaveReplaceFailure::Backup: return "cannot move the old file to .bak";
@@ -134,7 +133,6 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
     int error = 0;
     if (path == nullptr || path[0] == '\0' || std::strlen(path) + 4 >= kSaveNameLimit) {
         failure = SaveReplaceFailure::Name;
-        error = ENAMETOOLONG;
     } else {
         const std::string target = path;
         const std::string temporary = target + ".tmp";
@@ -178,7 +176,9 @@ SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool
     }
     // Fixed: a save that could not be written (a full disk, an I/O error) said nothing; the reason now goes to
     // standard error and the diagnostic log, once per failed save. A writer stopped as by a kill says nothing.
-    if (failure != SaveReplaceFailure::None && !save_stopped)
+    if (failure == SaveReplaceFailure::Name) // the reason first: a line is cut after 255 characters
+        port_report_line(1, "Could not save a file whose name is empty or too long: %s", path != nullptr ? path : "");
+    else if (failure != SaveReplaceFailure::None && !save_stopped)
         port_report_line(1, "Could not save %s: %s (%s).", path != nullptr ? path : "", save_failure_text(failure),
             std::strerror(error != 0 ? error : EIO));
     return failure;

@@ -56,9 +56,10 @@ int replace_save_file(const char* path, const SaveFileFill& fill, bool* created 
 // write_campaign_file with `created` as above.
 int write_save_file(const char* path, const uint8_t* data, size_t length, bool* created);
 
-// The battle suspend's replacement: the ".tmp" file is written, flushed and closed; an existing file is moved to
-// ".bak" (an old ".bak" removed first); the ".tmp" file is renamed onto the name; the ".bak" is removed. When the
-// last rename fails the ".bak" is moved back. No ".tmp" file survives a failure. `failure` says which step failed.
+// The battle suspend's replacement, by the same routine in another order: the ".tmp" file is written, flushed and
+// closed; an existing file is moved to ".bak" (an old ".bak" removed first); the ".tmp" file is renamed onto the
+// name; any ".bak" is removed. When the last rename fails the ".bak" is moved back. No ".tmp" file survives a
+// failure, which is reported as above. `failure` says which step failed.
 enum class SaveReplaceFailure : uint8_t { None, Name, Create, Write, Backup, Finish };
 int replace_save_file_backup_first(const char* path, const uint8_t* data, size_t length, SaveReplaceFailure* failure);
 

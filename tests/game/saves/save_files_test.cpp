@@ -229,7 +229,11 @@ TEST(SaveReplaceLimitTest, APathWhoseTemporaryNameWouldNeed1100CharactersFailsBe
     path += std::string(1096 - path.size(), 'a');
     ASSERT_EQ(path.size(), 1096u);
     const uint8_t byte = 1;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(write_campaign_file(path.c_str(), &byte, 1), 0);
+    // The reason comes first; the line is cut after 255 characters.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        ("Could not save a file whose name is empty or too long: " + path).substr(0, 255) + "\n");
     EXPECT_TRUE(platform::list_dir(dir.path()).empty());
 }
 
