@@ -13,6 +13,7 @@
 #include "tests/case_name.h"
 #include "tests/game/saves/save_crash.h"
 #include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/save_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <bit>
@@ -97,6 +98,22 @@ uint32_t imported_read()
         : 0;
 }
 
+// The default mode's imported retail copy: the user's save copied byte for byte to kest-retail.sav (the wallpaper of
+// its play records stands for the value), read back at the next start by the game's loader of the copy.
+int retail_copy_save(uint32_t value)
+{
+    kit::Bytes decoded = kit::save_empty_decoded();
+    decoded[kit::kSaveImagePlayRecords + kPlayRecordsWallpaper] = static_cast<uint8_t>(value);
+    if (!kit::write_file("user.sav", kit::SaveImage::from_decoded(decoded).raw()))
+        return 0;
+    return port_retail_save_install("user.sav", 0);
+}
+
+uint32_t retail_copy_read()
+{
+    return port_retail_progress_load(0) != 0 ? gPlayRecords[kPlayRecordsWallpaper] : 0;
+}
+
 struct KindCase {
     const char* name;
     const char* format; // KEST_SAVE_FORMAT
@@ -114,6 +131,7 @@ const KindCase kKinds[] = {
     { "CampaignSkillSets", "", "kest-campaign.save.1.skills", campaign_skills_save, campaign_skills_read },
     { "RetailImage", "retail", "kest-retail.sav", port_front_wallpaper_store, retail_wallpaper_read },
     { "ImportedProgress", "native", "kest-imported.save", imported_save, imported_read },
+    { "ImportedRetailCopy", "", "kest-retail.sav", retail_copy_save, retail_copy_read },
 };
 
 class SaveCrashTest : public ::testing::TestWithParam<KindCase> {
