@@ -13,6 +13,7 @@
 #include "tests/case_name.h"
 #include "tests/game/saves/save_crash.h"
 #include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/play_records.h"
 #include "tools/fixture_kit/save_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
 
