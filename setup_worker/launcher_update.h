@@ -108,8 +108,9 @@ struct UpdatePaths {
 };
 UpdatePaths update_paths(const std::string& root);
 
-// Called before each file operation of the install ("backup", "copy", "replace", "remove", "restore") with the
-// package path; tests make it throw to break the install at that point.
+// Called before each file operation of the install ("backup", "copy", "replace", "remove", "restore", "clear")
+// with the package path or work entry, and after the manifest's removal ("removed"); tests make it throw to break
+// the install at that point.
 using UpdateStepHook = std::function<void(const char* step, const std::string& path)>;
 void update_set_step_hook(UpdateStepHook hook);
 
@@ -121,6 +122,10 @@ public:
     using UpdateError::UpdateError;
 };
 bool update_install(const std::string& root);
+// True when an apply ended its install or rollback and was stopped before its work files were gone: the journal
+// is there without the manifest. update_install then removes them and answers true, so that the launcher is started
+// again.
+bool update_apply_ended(const UpdatePaths& paths);
 
 // The release feed's accepted hosts: the keys "update.hosts" (four host names separated by blanks: the API host, the
 // web host and the two asset-download hosts) and "update.repository" of the settings table of pinned values. Only a

@@ -47,6 +47,7 @@ constexpr uint32_t kRetailFooterBodyMin = kRetailSaveSize - kRetailSlotSize;
 
 // The reader's messages.
 constexpr const char* kRetailOpenFailed = "Could not open retail save.";
+constexpr const char* kRetailNotAFile = "Retail save is not a regular file.";
 constexpr const char* kRetailNoMemory = "Not enough memory for retail save.";
 constexpr const char* kRetailTruncated = "Retail save is truncated or has an unsupported backup format.";
 constexpr const char* kRetailNoProgress = "No complete retail version-29 progress record found.";
@@ -351,6 +352,13 @@ int port_retail_save_decode(const uint8_t* file, size_t length, uint8_t* image, 
 
 int port_retail_save_read(const char* path, uint8_t* image, char* message, uint32_t capacity)
 {
+    // Fixed: a FIFO blocked the reader for good and a folder was called a truncated save; anything but a regular
+    // file is refused by name before it is opened.
+    if (path != nullptr && platform::other_than_file_exists(path)) {
+        std::memset(image, 0, kRetailProgressImageSize);
+        retail_set_message(message, capacity, kRetailNotAFile);
+        return 0;
+    }
     std::FILE* file = path != nullptr ? platform::open_file(path, "rb") : nullptr;
     if (file == nullptr) {
         std::memset(image, 0, kRetailProgressImageSize);

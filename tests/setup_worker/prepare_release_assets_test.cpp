@@ -3,8 +3,10 @@
 #include "game/shell/runtime/pinned_values.h"
 #include "platform/digest.h"
 #include "platform/fs.h"
+#include "platform/process.h"
 #include "setup_worker/prepare_release_assets.h"
 #include "setup_worker/prepare_writers.h"
+#include "setup_worker/setup_error.h"
 #include "setup_worker/worker_data.h"
 #include "tests/case_name.h"
 #include "tests/setup_worker/kit_rom_pins.h"
@@ -26,6 +28,9 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -90,6 +95,47 @@ void double_sound(const setup::PrepareContext& context, const setup::SoundInputs
 
 const setup::PrepareWriters kDoubles { double_text_and_maps, double_graphics, double_battle_graphics, double_credits,
     double_sound };
+
+// The run step before which the killing doubles stop the run as a kill would (1..5 before each writer, 6 after the
+// last; 0 never): the staging folder is moved to the name of an earlier run's, its lock beside it unheld as a dead
+// process leaves it, and the run ends at once.
+int kill_step = 0;
+constexpr const char* kKilledStaging = ".kest-setup-0badf00d";
+
+void kill_here(const setup::PrepareContext& context, int step)
+{
+    if (step != kill_step)
+        return;
+    const std::string staging = platform::parent_dir(context.stage);
+    const std::string install = platform::parent_dir(staging);
+    ASSERT_TRUE(platform::rename_new(staging, install + "/" + kKilledStaging));
+    ASSERT_TRUE(kit::write_file(install + "/" + kKilledStaging + ".lock", Bytes {}));
+    throw setup::SetupError("killed");
+}
+
+const setup::PrepareWriters kKilling {
+    [](const setup::PrepareContext& context) {
+        kill_here(context, 1);
+        double_text_and_maps(context);
+    },
+    [](const setup::PrepareContext& context) {
+        kill_here(context, 2);
+        double_graphics(context);
+    },
+    [](const setup::PrepareContext& context) {
+        kill_here(context, 3);
+        double_battle_graphics(context);
+    },
+    [](const setup::PrepareContext& context) {
+        kill_here(context, 4);
+        double_credits(context);
+    },
+    [](const setup::PrepareContext& context, const setup::SoundInputs& inputs) {
+        kill_here(context, 5);
+        double_sound(context, inputs);
+        kill_here(context, 6);
+    },
+};
 
 class WorkerTest : public ::testing::Test {
 protected:
@@ -205,6 +251,70 @@ TEST_F(WorkerTest, PreparesTheDataFolderAndMovesItIntoPlace)
     EXPECT_TRUE(platform::file_exists(data_folder_ + "/extract/files/bmap/empty"));
     EXPECT_EQ(kit::read_file(data_folder_ + "/build/native-audio-driver/kest.bin"), expected_pack());
     EXPECT_EQ(setup::data_folder_problem(data_folder_), "");
+}
+
+// A run killed at any step leaves its staging folder; the next run removes it and prepares the data folder.
+TEST_F(WorkerTest, TheNextRunRemovesAKilledRunsStagingFolder)
+{
+    for (int step = 1; step <= 6; ++step) {
+        SCOPED_TRACE("killed at step " + std::to_string(step));
+        kill_step = step;
+        EXPECT_EQ(run(kKilling), 1);
+        kill_step = 0;
+        EXPECT_EQ(install_names(),
+            (std::vector<std::string> { kKilledStaging, std::string(kKilledStaging) + ".lock", "kest-setup.log" }));
+        ASSERT_EQ(run(), 0) << log();
+        EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-data-v15", "kest-setup.log" }));
+        ASSERT_TRUE(platform::remove_tree(data_folder_));
+    }
+}
+
+// Only the run's own names are cleaned, only real folders and files, and never one whose lock a live run holds.
+TEST_F(WorkerTest, OnlyStaleStagingFoldersOfTheRunsOwnNamesAreRemoved)
+{
+    const auto put = [&](const std::string& name) { ASSERT_TRUE(kit::write_file(install_ + "/" + name, Bytes { 7 })); };
+    put(".kest-setup-1234abcd/data/ui_data.bin"); // a live run's, its lock held below
+    platform::ExclusiveFile live;
+    ASSERT_TRUE(live.open(install_ + "/.kest-setup-1234abcd.lock"));
+    put(".kest-setup-keep/file"); // not eight digits
+    put(".kest-setup-ABCDEF12/file"); // upper case
+    put("kest-setup-12345678/file"); // no dot
+    put(".kest-setup-87654321"); // a file of a folder's name
+    put(".kest-setup-2468ace0/data/ui_data.bin"); // an earlier run's, its lock gone
+    put(".kest-setup-99999999.lock"); // an earlier run's lock without its folder
+    std::vector<std::string> kept = { ".kest-setup-1234abcd", ".kest-setup-1234abcd.lock", ".kest-setup-87654321",
+        ".kest-setup-ABCDEF12", ".kest-setup-keep", "kest-data-v15", "kest-setup-12345678", "kest-setup.log" };
+#ifndef _WIN32
+    // A link of a run's name to a folder elsewhere: neither it nor what it points to is touched.
+    kit::TempDir outside("worker-outside");
+    ASSERT_TRUE(kit::write_file(outside / "keep.bin", Bytes { 1 }));
+    ASSERT_EQ(::symlink(outside.path().c_str(), (install_ + "/.kest-setup-0000aaaa").c_str()), 0);
+    kept.insert(kept.begin(), ".kest-setup-0000aaaa");
+#endif
+    ASSERT_EQ(run(), 0) << log();
+    EXPECT_EQ(install_names(), kept);
+    EXPECT_TRUE(platform::file_exists(install_ + "/.kest-setup-1234abcd/data/ui_data.bin"));
+#ifndef _WIN32
+    EXPECT_EQ(kit::read_file(outside / "keep.bin"), Bytes { 1 });
+#endif
+}
+
+// A link at kest-setup.log is refused: the file it points to is never written.
+TEST_F(WorkerTest, ALinkAtTheLogIsRefused)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "making links needs a privilege on Windows";
+#else
+    kit::TempDir outside("worker-outside");
+    ASSERT_TRUE(kit::write_file(outside / "victim.txt", Bytes { 'v' }));
+    ASSERT_EQ(::symlink((outside / "victim.txt").c_str(), (install_ + "/kest-setup.log").c_str()), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "Refusing symbolic link or reparse point: " + install_ + "/kest-setup.log\n");
+    EXPECT_EQ(kit::read_file(outside / "victim.txt"), Bytes { 'v' });
+    EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-setup.log" }));
+#endif
 }
 
 TEST_F(WorkerTest, ASecondRunReportsTheFolderAndChangesNothing)

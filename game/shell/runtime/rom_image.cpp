@@ -1,5 +1,7 @@
 #include "game/shell/runtime/rom_image.h"
 
+#include "platform/fs.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -17,10 +19,6 @@ constexpr const char* kBadDirectory = "Invalid or cyclic directory";
 constexpr const char* kUnsafeName = "Unsafe filename";
 constexpr const char* kNameNotAscii = "ROM file name is not ASCII";
 constexpr const char* kNameTableCut = "ROM file name table ends inside an entry";
-
-// Names that Windows gives to devices in every folder, with or without an extension.
-constexpr const char* kRomDeviceNames[] = { "CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "COM5", "COM6",
-    "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9" };
 
 uint32_t rom_le32(ByteView bytes, uint64_t at)
 {
@@ -80,15 +78,6 @@ std::string rom_upper(const std::string& text)
     return upper;
 }
 
-bool rom_device_name(const std::string& name)
-{
-    const std::string stem = rom_upper(name.substr(0, name.find('.')));
-    for (const char* device : kRomDeviceNames)
-        if (stem == device)
-            return true;
-    return false;
-}
-
 // Whether a ROM name may become a file or folder name below the extraction folder on every supported system.
 bool rom_name_safe(const std::string& name)
 {
@@ -97,7 +86,8 @@ bool rom_name_safe(const std::string& name)
     for (char c : name)
         if (static_cast<unsigned char>(c) < 0x20 || std::strchr("/\\:<>\"|?*", c) != nullptr)
             return false;
-    return !rom_device_name(name);
+    // Fixed: COM0, LPT0, CONIN$, CONOUT$ and "CON .txt" passed; the platform's one check of device names knows them.
+    return !platform::reserved_device_name(name);
 }
 
 bool rom_name_char(uint8_t c)
