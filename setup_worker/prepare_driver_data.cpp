@@ -143,6 +143,10 @@ private:
     std::map<uint32_t, uint32_t> banks_;
 };
 
+// The finished pack's exact size: built in, since the pack's layout fixes it; a pinned "kest.bin.size" overrides it
+// (the fixture kit's smaller pack).
+constexpr uint64_t kSoundPackSize = 18930504;
+
 } // namespace
 
 std::string required_pin(const char* key)
@@ -288,7 +292,7 @@ void prepare_bytes(native_rom::ByteView archive, native_rom::ByteView arm7, nati
 
 bool valid_pack(const std::string& path)
 {
-    const std::string size = required_pin("kest.bin.size");
+    const std::string size = port_pin_text("kest.bin.size").value_or(std::to_string(kSoundPackSize));
     const std::string sha256 = required_pin("kest.bin.sha256");
     if (!platform::file_exists(path))
         return false;

@@ -457,6 +457,12 @@ int port_front_init()
         return -1;
     }
     std::memset(front_state.cursors, 0, sizeof(front_state.cursors));
+    if (front_state.texts_checked == 0) {
+        // Texts that a partial or damaged ui_data.bin would leave blank are named, once a run.
+        main_menu_check_texts();
+        shop_check_texts();
+        front_state.texts_checked = 1;
+    }
     MainMenu_Init();
     front_menu_stop_flip();
     MainMenu_BuildPage0();

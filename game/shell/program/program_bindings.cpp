@@ -579,6 +579,7 @@ void bind_saves(Binder& b)
     KEST_BIND_REAL(b, port_battle_save_clear_war);
     KEST_BIND_REAL(b, port_battle_campaign_checkpoint_reset);
     KEST_BIND_REAL(b, port_battle_campaign_checkpoint);
+    KEST_BIND_REAL(b, port_battle_campaign_retail_checkpoint);
     KEST_BIND_REAL(b, port_campaign_profile);
     KEST_BIND_REAL(b, port_campaign_profile_state);
     KEST_BIND_REAL(b, port_campaign_active_profile);
