@@ -25,8 +25,11 @@
 #include "game/shell/data/native_ui.h"
 #include "game/shell/runtime/game_records.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
+#include <vector>
 
 MenuPage page;
 uint32_t help_id;

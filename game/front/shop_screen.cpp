@@ -234,6 +234,8 @@ void shop_question(char* out, size_t size, uint32_t price)
 // The text, its carriage return starting a second line 16 rows below.
 void shop_say(uint32_t* pixels, const char* text)
 {
+    // Fixed: the carriage return of the bare shelves' message starts a second line; drawn as one line from x 56, the
+    // message would run past the screen's right edge.
     char first[96];
     std::snprintf(first, sizeof(first), "%s", text);
     char* split = std::strchr(first, '\r');
@@ -499,8 +501,9 @@ uint32_t shop_check_texts()
     char question[48];
     shop_question(question, sizeof(question), 1234567890u); // every digit
     uint32_t lines = 0;
-    for (const char* text :
-        { kShopWelcome, kShopBare, kShopPoor, kShopThanks, kShopSaveFailed, question, kShopAnswerYes, kShopAnswerNo }) {
+    const char* const texts[]
+        = { kShopWelcome, kShopBare, kShopPoor, kShopThanks, kShopSaveFailed, question, kShopAnswerYes, kShopAnswerNo };
+    for (const char* text : texts) {
         if (const uint8_t missing = port_font_missing_glyph(text); missing != 0) {
             port_report_line(
                 1, "Shop: \"%s\" has character 0x%02x, which the font of ui_data.bin cannot show", text, missing);

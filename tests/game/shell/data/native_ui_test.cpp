@@ -88,9 +88,9 @@ class FontGlyphTest : public UiDataTest, public ::testing::WithParamInterface<Gl
 TEST_P(FontGlyphTest, NamesTheFirstCharacterTheFontCannotShow)
 {
     kit::UiDataBuilder builder;
-    builder.glyph_width('A', 3).glyph_picture('A', { ".a.", "aaa", "1a1" });
+    builder.glyph_width('A', 3).glyph_picture('A', { ".A.", "AAA", "1A1" });
     builder.glyph_width('B', 3).glyph_picture('B', { ".1.", "111", "1.1" });
-    builder.glyph_width('C', 0).glyph_picture('C', { "aaa" });
+    builder.glyph_width('C', 0).glyph_picture('C', { "AAA" });
     builder.glyph_width(' ', 0).glyph_width('\r', 0);
     ASSERT_TRUE(builder.write(folder));
     ASSERT_EQ(load_capturing(), 1);
