@@ -3,6 +3,7 @@
 #include "game/shell/runtime/pinned_values.h"
 #include "platform/digest.h"
 #include "platform/fs.h"
+#include "setup_worker/extract_rom.h"
 #include "setup_worker/prepared_files.h"
 #include "setup_worker/setup_error.h"
 #include "setup_worker/sound_archive.h"

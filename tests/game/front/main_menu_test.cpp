@@ -196,11 +196,11 @@ TEST_F(MainMenuTest, TextsThatCannotShowAreNamedOnce)
             help = &native_ui::entries[bank.first_index];
     ASSERT_NE(help, nullptr);
     const char* kept[2] = { help[5], help[7] };
-    const uint8_t widths[2] = { Ov000_gGlyphWidths[0x7F], Ov000_gGlyphWidths['W'] };
+    const uint8_t widths[2] = { Ov000_gGlyphWidths[0x7F], Ov000_gGlyphWidths[static_cast<uint8_t>('W')] };
     help[5] = nullptr;
     help[7] = "Help \x7F";
     Ov000_gGlyphWidths[0x7F] = 0;
-    Ov000_gGlyphWidths['W'] = 0;
+    Ov000_gGlyphWidths[static_cast<uint8_t>('W')] = 0;
     testing::internal::CaptureStderr();
     const uint32_t menu_lines = main_menu_check_texts();
     const uint32_t shop_lines = shop_check_texts();
@@ -208,7 +208,7 @@ TEST_F(MainMenuTest, TextsThatCannotShowAreNamedOnce)
     help[5] = kept[0];
     help[7] = kept[1];
     Ov000_gGlyphWidths[0x7F] = widths[0];
-    Ov000_gGlyphWidths['W'] = widths[1];
+    Ov000_gGlyphWidths[static_cast<uint8_t>('W')] = widths[1];
     EXPECT_EQ(menu_lines, 2u);
     EXPECT_EQ(shop_lines, 1u);
     EXPECT_EQ(err,
