@@ -54,11 +54,11 @@ constexpr int32_t kBonus4Cap = 999;
 constexpr int32_t kSpecialMapBonus = 30;
 constexpr uint32_t kSpecialMapA = 242;
 constexpr uint32_t kSpecialMapB = 247;
-// The rank counters: play counters 5..8 count campaign battles finished with rank 5, 4, 3 and 2; and the per-CO
-// counters' cap.
+// The rank counters: play counters 5..8 count campaign battles finished with rank 5, 4, 3 and 2.
 constexpr uint32_t kRankCounterFirst = 5;
 constexpr int32_t kRankBest = 5;
 constexpr int32_t kRankWorst = 2;
+// The per-CO counters' cap.
 constexpr uint8_t kCoCounterCap = 255;
 // The drawing of the gains.
 constexpr int32_t kGainX = 16;
