@@ -457,12 +457,6 @@ int port_front_init()
         return -1;
     }
     std::memset(front_state.cursors, 0, sizeof(front_state.cursors));
-    if (front_state.texts_checked == 0) {
-        // Texts that a partial or damaged ui_data.bin would leave blank are named, once a run.
-        main_menu_check_texts();
-        shop_check_texts();
-        front_state.texts_checked = 1;
-    }
     MainMenu_Init();
     front_menu_stop_flip();
     MainMenu_BuildPage0();
@@ -475,6 +469,11 @@ int port_front_init()
     if (front_state.intro_enabled != 0 && front_hooks().port_boot_sequence_begin() != 0)
         shell_boot_failed();
     return 0;
+}
+
+uint32_t port_front_check_texts()
+{
+    return main_menu_check_texts() + shop_check_texts();
 }
 
 void port_front_close()

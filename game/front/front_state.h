@@ -42,7 +42,6 @@ struct FrontShellState {
     uint32_t screen; // the current FrontScreen
     uint32_t frame; // drawn front-end frames; screens time their animations against it
     uint32_t loaded; // 1 after port_front_init succeeded, 0 after port_front_close
-    uint32_t texts_checked; // 1 once the menu's help texts and the shop's lines were checked against the ui data
     int32_t launch_pending; // a FrontLaunch code left by a menu callback
     uint32_t block_confirm; // keys ignored until A, B and Start are all released
     uint32_t draw_failed; // a drawing step failed during this frame

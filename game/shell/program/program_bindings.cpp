@@ -412,6 +412,7 @@ void bind_front(Binder& b)
     KEST_BIND_REAL(b, port_front_intro_enable);
     KEST_BIND_REAL(b, port_front_frame);
     KEST_BIND_REAL(b, port_front_init);
+    KEST_BIND_REAL(b, port_front_check_texts);
     KEST_BIND_REAL(b, port_front_close);
     KEST_BIND_REAL(b, port_front_screen);
     KEST_BIND_REAL(b, port_front_selection);

@@ -179,9 +179,9 @@ TEST_P(PageTreeTest, EachPageHasItsHeadingColourButtonsAndDisabledButtons)
 
 INSTANTIATE_TEST_SUITE_P(MainMenu, PageTreeTest, ::testing::ValuesIn(kPages), kest_test::CaseName());
 
-// At the front end's start the help texts of the menu and the shopkeeper's lines are checked against the ui data:
-// on the kit's data nothing is named; a help text taken out of the data, one holding a character without a glyph and
-// a shop line whose capital W has no glyph are each named once, and the front end still opens.
+// The help texts of the menu and the shopkeeper's lines checked against the ui data (--check-data): on the kit's
+// data nothing is named; a help text taken out of the data, one holding a character without a glyph and a shop line
+// whose capital W has no glyph are each named once.
 TEST_F(MainMenuTest, TextsThatCannotShowAreNamedOnce)
 {
     testing::internal::CaptureStderr();
