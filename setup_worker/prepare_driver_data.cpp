@@ -3,6 +3,7 @@
 #include "game/shell/runtime/pinned_values.h"
 #include "platform/digest.h"
 #include "platform/fs.h"
+#include "setup_worker/extract_rom.h"
 #include "setup_worker/prepared_files.h"
 #include "setup_worker/setup_error.h"
 #include "setup_worker/sound_archive.h"
@@ -142,6 +143,10 @@ private:
     std::map<uint32_t, uint32_t> files_;
     std::map<uint32_t, uint32_t> banks_;
 };
+
+// The finished pack's exact size: built in, since the pack's layout fixes it; a pinned "kest.bin.size" overrides it
+// (the fixture kit's smaller pack).
+constexpr uint64_t kSoundPackSize = 18930504;
 
 } // namespace
 
@@ -288,7 +293,7 @@ void prepare_bytes(native_rom::ByteView archive, native_rom::ByteView arm7, nati
 
 bool valid_pack(const std::string& path)
 {
-    const std::string size = required_pin("kest.bin.size");
+    const std::string size = port_pin_text("kest.bin.size").value_or(std::to_string(kSoundPackSize));
     const std::string sha256 = required_pin("kest.bin.sha256");
     if (!platform::file_exists(path))
         return false;

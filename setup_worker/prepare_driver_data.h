@@ -2,8 +2,8 @@
 // ARM9 volume table, one record per playable sequence, archived sequence and the stream, and a data image in which
 // every sound file of the archive sits at a handheld address from 0x02000000 on. The three inputs and the finished
 // pack are checked against built-in SHA-256 digests (the pinned values "sound_archive.sha256", "arm7.sha256",
-// "volume_table.sha256", "kest.bin.size" and "kest.bin.sha256"); a value that is not pinned fails the run with a
-// message naming it, since no input can match it.
+// "volume_table.sha256" and "kest.bin.sha256"; a digest that is not pinned fails the run with a message naming it,
+// since no input can match it) and the pack against its size, 18,930,504 bytes unless "kest.bin.size" is pinned.
 #pragma once
 
 #include "game/shell/runtime/rom_image.h"

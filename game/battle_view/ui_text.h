@@ -6,14 +6,14 @@
 // text measures 0.
 #pragma once
 
+#include "game/shell/data/native_ui.h"
+
 #include <cstdint>
 
 // The two-cell glyph buffer of Font_DrawGlyph: two cells side by side, each 8 pixels wide and 16 rows of 4 bytes.
 inline constexpr uint32_t kGlyphCellBytes = 64;
 inline constexpr uint32_t kGlyphCellsBytes = 2 * kGlyphCellBytes;
 inline constexpr uint32_t kGlyphRows = 16;
-// The body pixel value of a glyph; a colour variant v moves it to 10 + v.
-inline constexpr uint8_t kGlyphBody = 10;
 // The most characters port_ui_text draws of one text.
 inline constexpr uint32_t kUiTextMaxChars = 80;
 // The colour of every non-body glyph pixel in port_ui_text.

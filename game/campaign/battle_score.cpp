@@ -14,6 +14,7 @@
 #include "game/rules/units.h"
 #include "game/rules/victory.h"
 #include "game/saves/save_records.h"
+#include "game/shell/base/byte_cursor.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
@@ -53,10 +54,11 @@ constexpr int32_t kBonus4Cap = 999;
 constexpr int32_t kSpecialMapBonus = 30;
 constexpr uint32_t kSpecialMapA = 242;
 constexpr uint32_t kSpecialMapB = 247;
-// The rank counters of the play records (ranks 5, 4, 3, 2 in this order), their cap, and the per-CO counters' cap.
-constexpr char kPinRankCounters[] = "play_records.rank_counters";
-constexpr uint32_t kRankCounterCount = 4;
-constexpr uint32_t kRankCounterCap = 999999;
+// The rank counters: play counters 5..8 count campaign battles finished with rank 5, 4, 3 and 2.
+constexpr uint32_t kRankCounterFirst = 5;
+constexpr int32_t kRankBest = 5;
+constexpr int32_t kRankWorst = 2;
+// The per-CO counters' cap.
 constexpr uint8_t kCoCounterCap = 255;
 // The drawing of the gains.
 constexpr int32_t kGainX = 16;
@@ -195,8 +197,14 @@ int32_t ProfileHeaders_UpdateBest(uint32_t profile, int32_t points)
 {
     (void)profile;
     CampaignHooks& hooks = campaign_hooks();
-    const auto best
+    int32_t best
         = static_cast<int32_t>(hooks.port_campaign_progress_checkpoint_best(hooks.port_battle_campaign_checkpoint()));
+    // A battle continued from a retail record of this profile's suspended battle: the best points the record's
+    // profile already holds for that map count too.
+    const uint8_t* record = data_02290118;
+    if (hooks.port_battle_campaign_retail_checkpoint() != 0 && record[kProfileSuspended] != 0
+        && byte_cursor::load_u16le(record + kProfileSuspendedMap) == rules::battle().map_header_ptr->map_id)
+        best = std::max<int32_t>(best, byte_cursor::load_u16le(record + kProfileSuspendedBest));
     return std::min(best, points);
 }
 
@@ -274,11 +282,10 @@ int port_campaign_experience_commit(int cleared)
     std::memcpy(counters, data_02290118 + kCampaignProfileCounters, sizeof(counters));
     const uint32_t points[3]
         = { PlayRecords_Read(kPlayPointsA), PlayRecords_Read(kPlayPointsB), PlayRecords_Read(kPlayPointsTotal) };
-    const int32_t rank_block = PlayRecords_PinnedOffset(kPinRankCounters, kRankCounterCount);
     const int32_t rank = data_022a7a9c.rank;
-    const uint32_t rank_at
-        = rank_block >= 0 && rank >= 2 && rank <= 5 ? static_cast<uint32_t>(rank_block) + 4u * (5u - rank) : 0u;
-    const uint32_t rank_count = rank_block >= 0 ? PlayRecords_Read(rank_at) : 0;
+    const bool ranked = rank >= kRankWorst && rank <= kRankBest;
+    const uint32_t rank_at = kPlayRecordsCounters + 4u * (kRankCounterFirst + static_cast<uint32_t>(kRankBest - rank));
+    const uint32_t rank_count = ranked ? PlayRecords_Read(rank_at) : 0;
 
     if (cleared != 0) {
         for (uint32_t p = 1; p <= kPlayerCount; ++p) {
@@ -292,8 +299,8 @@ int port_campaign_experience_commit(int cleared)
             }
         }
     }
-    if (rank_block >= 0)
-        PlayRecords_Increment(rank_at, kRankCounterCap);
+    if (ranked)
+        PlayRecords_Increment(rank_at, kPlayCounterMax);
     const int32_t best = data_022a7a9c.best_recorded;
     if (cleared != 0 && scoreExperience.points_won > best)
         PlayRecords_AddCoins(static_cast<uint32_t>(scoreExperience.points_won - best));
@@ -307,7 +314,7 @@ int port_campaign_experience_commit(int cleared)
         PlayRecords_Write(kPlayPointsA, points[0]);
         PlayRecords_Write(kPlayPointsB, points[1]);
         PlayRecords_Write(kPlayPointsTotal, points[2]);
-        if (rank_block >= 0)
+        if (ranked)
             PlayRecords_Write(rank_at, rank_count);
         scoreExperience.save_failed = 1;
         return 0;

@@ -86,6 +86,7 @@ struct TaskRecord;
     X(effects, int, PortBlast_ScriptedMissilePending, ())                                                              \
     X(saves, void, port_battle_campaign_checkpoint_reset, ())                                                          \
     X(saves, uint32_t, port_battle_campaign_checkpoint, ())                                                            \
+    X(saves, uint32_t, port_battle_campaign_retail_checkpoint, ())                                                     \
     X(saves, uint32_t, port_campaign_progress_checkpoint_best, (uint32_t stamp))                                       \
     X(saves, int, port_campaign_progress_finish,                                                                       \
         (uint32_t mission, int cleared, uint32_t stamp, uint32_t best, const uint32_t* experience,                     \

@@ -151,12 +151,6 @@ int mission_run_list(uint32_t list, UnitRecord* unit, uint32_t value)
     return EventTriggers_Run(record->lists[list], unit, value, 1);
 }
 
-// A CO and a partner for an army; a pair without a partner is a single CO.
-int mission_set_cos(uint32_t army, uint32_t co, uint32_t partner)
-{
-    return partner == 0 ? port_co_select(army, co) : port_co_set_pair(army, co, partner);
-}
-
 void mission_music_off()
 {
     EventControl& control = port_event_control();
@@ -320,7 +314,7 @@ int mission_prepare_single(uint32_t map)
     for (uint32_t army = 1; army <= players && army <= kPlayerCount; ++army) {
         const uint32_t co = campaign_hooks().port_front_campaign_slot_co(army, 0);
         const uint32_t partner = campaign_hooks().port_front_campaign_slot_co(army, 1);
-        if (mission_set_cos(army, co, partner) == 0) {
+        if (port_co_assign(army, co, partner) == 0) {
             port_diagnostic("Campaign map %u rejected player %u CO pair %u/%u", map, army, co, partner);
             port_task_fault("campaign CO pair initialization");
             return -1;
@@ -376,7 +370,7 @@ int mission_prepare_two_front(uint32_t map, uint32_t linked)
             record.team = state.rules.team[army];
             record.army = state.rules.army[army];
             record.computer_mode = kMissionComputerStyle;
-            if (mission_set_cos(army, co, 0) == 0)
+            if (port_co_select(army, co) == 0)
                 return -1; // the guard addresses the previous front (front 0) again
         }
         port_campaign_objects_setup();
@@ -402,7 +396,7 @@ int mission_apply_front(uint32_t front, bool two_front)
     for (uint32_t army = 1; army + 1 <= players && army <= kPlayerCount; ++army) {
         const uint32_t co = campaign_hooks().port_front_campaign_slot_co(army, two_front ? front : 0);
         const uint32_t partner = two_front ? 0 : campaign_hooks().port_front_campaign_slot_co(army, 1);
-        if (mission_set_cos(army, co, partner) == 0)
+        if (port_co_assign(army, co, partner) == 0)
             return 0;
         port_campaign_skill_apply(army, 0);
         if (partner != 0)

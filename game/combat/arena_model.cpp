@@ -476,6 +476,8 @@ void arena_enemy(CombatArena& a, int index)
         }
         arena_fire(a, e, dx, dy);
         ++e.burst;
+        // Fixed: a burst length 0 pauses after every shot (waiting for the u8 count to wrap round to 0 would take
+        // 256 shots), and a pause byte 0 holds the pause at 0 (one less would wrap round to a 255-frame pause).
         if (e.burst >= row[kArenaBurst]) {
             e.burst = 0;
             e.fire_wait = static_cast<uint8_t>(row[kArenaPause] > 0 ? row[kArenaPause] - 1 : 0);
@@ -863,7 +865,7 @@ void cm_arena_step(CombatArena* arena, uint32_t input)
     for (CombatArenaItem& item : a.items) {
         if (item.timer == 0)
             continue;
-        if (p.hp > 0 && std::abs(p.x - item.x) < kArenaSize && std::abs(p.y - item.y) < kArenaSize)
+        if (p.hp > 0 && std::abs(p.x - item.x) <= kArenaSize && std::abs(p.y - item.y) <= kArenaSize)
             arena_take_item(a, item);
         else
             --item.timer;

@@ -18,9 +18,8 @@
 
 namespace {
 
-// The fault state of the current cutscene: the sticky flag and the first text reported.
+// The sticky fault flag of the current cutscene.
 uint32_t data_failed = 0;
-char data_fault_text[128] = {};
 // The name handed out by name_at: at most three characters and a NUL.
 char data_name[4] = {};
 // Bytes of a name window.
@@ -39,7 +38,7 @@ void range_report(uint32_t address, size_t size)
     if (data_failed != 0)
         return;
     const BattleScene& scene = *Ov002_gBattleScene;
-    std::fprintf(stderr, "Battle bad resource %08x size %zu types %u/%u\n", address, size,
+    port_report_line(1, "Battle bad resource %08x size %zu types %u/%u", address, size,
         static_cast<unsigned>(scene.sceneSides[0].unitKind), static_cast<unsigned>(scene.sceneSides[1].unitKind));
     cutscene_report("battle resource reference out of range");
     data_failed = 1;
@@ -116,10 +115,9 @@ void port_cutscene_set_failed()
 
 void cutscene_report(const char* text)
 {
-    if (data_fault_text[0] == 0)
-        std::snprintf(data_fault_text, sizeof data_fault_text, "%s", text);
-    std::fprintf(stderr, "Battle cutscene: %s\n", text);
-    port_diagnostic("Battle cutscene: %s", text);
+    // Fixed: a cutscene fault does not halt the game (the battle goes on without the cutscene, see the driver), but
+    // it is latched as a fault the game survived, so that the self-check runs and the tests see damaged data.
+    port_task_fault_survived("%s", text);
 }
 
 void port_cutscene_clear_failed()
@@ -129,13 +127,8 @@ void port_cutscene_clear_failed()
 
 const char* port_cutscene_fault_text()
 {
-    return data_fault_text;
-}
-
-void port_cutscene_clear_fault()
-{
-    data_failed = 0;
-    data_fault_text[0] = 0;
+    const FaultLatch* latch = port_fault_current();
+    return latch != nullptr && latch->survived != 0 ? latch->survived_text : "";
 }
 
 uint32_t rd8(uint32_t address)
@@ -198,8 +191,8 @@ int load_folder(
         }
     }
     if (!ok) {
-        std::fprintf(stderr, "Battle asset load failed: %s (capacity %zu, compressed %d)\n",
-            name != nullptr ? name : "", capacity, compressed);
+        port_report_line(1, "Battle asset load failed: %s (capacity %zu, compressed %d)", name != nullptr ? name : "",
+            capacity, compressed);
         data_failed = 1;
         cutscene_report("battle asset missing or invalid");
         return -1;
@@ -337,7 +330,7 @@ uint32_t cutscene_shot_profile(uint32_t side, uint32_t record)
 
 void port_cutscene_data_reset()
 {
-    port_cutscene_clear_fault();
+    port_cutscene_clear_failed();
     data_name[0] = 0;
 }
 

@@ -2,10 +2,10 @@
 // 0x023600E4..0x0236BBBF) read through range-checked readers, and the asset files of the extracted ROM tree's
 // "battle" folder loaded into sets (BattleResource).
 //
-// Bad data never faults the program: an out-of-range read gives zeros, a missing or damaged asset fails its load;
-// either sets the cutscene's sticky `failed` flag and reports its text once, and the battle goes on without the
-// cutscene (the driver refuses to start it or ends it). A report prints the text on standard error and in the
-// diagnostic log; it does not latch the runtime fault.
+// Bad data never halts the program: an out-of-range read gives zeros, a missing or damaged asset fails its load;
+// either sets the cutscene's sticky `failed` flag and reports its text, and the battle goes on without the cutscene
+// (the driver refuses to start it or ends it). A report goes through the fault latch as a fault the game survives
+// (port_task_fault_survived: kept, logged and printed), so that the self-check runs and the tests fail on it.
 #pragma once
 
 #include <cstddef>
@@ -85,16 +85,14 @@ void resource_free(BattleResource* set);
 // The cutscene's sticky fault flag, set by every reader and loader that meets bad data.
 uint32_t port_cutscene_failed();
 void port_cutscene_set_failed();
-// The range report of an access outside the image (once per cutscene, while `failed` is clear: "Battle bad resource
-// ..." on standard error and the text "battle resource reference out of range"); sets `failed`.
+// The range report of an access outside the image (once per cutscene, while `failed` is clear: a "Battle bad
+// resource ..." line and the text "battle resource reference out of range"); sets `failed`.
 void cutscene_range_report(uint32_t address, size_t size);
-// Reports a fault text of the cutscene (see the top of this header). The first text since the last clear is kept.
+// Reports a fault text of the cutscene (see the top of this header).
 void cutscene_report(const char* text);
-// The first text reported since the last clear, or "" (tests and diagnostics).
+// The survived fault kept by the current runtime's latch (the first cutscene fault since the runtime started), or "".
 const char* port_cutscene_fault_text();
-// Clears `failed` and the kept text (start of each cutscene).
-void port_cutscene_clear_fault();
-// Clears `failed` only (a reset of the cutscene keeps the text for diagnostics).
+// Clears `failed` (start and reset of each cutscene); the latch keeps its text.
 void port_cutscene_clear_failed();
 
 // The ground and backdrop file-name offsets of a side.

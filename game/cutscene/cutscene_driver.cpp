@@ -626,7 +626,8 @@ int draw_scene(uint32_t* pixels)
     }
     cutscene.clockFrame = t + 1;
     if (!ok || port_cutscene_failed() != 0) {
-        // Fixed: a fault met during the scene ends the cutscene; the battle goes on.
+        // Fixed: a fault met during the scene ends the cutscene and the battle goes on, instead of ending the program;
+        // the fault has been latched as one the game survives (cutscene_report).
         cutscene_hooks().port_unit_audio_stop();
         go_idle();
         return 1;
@@ -641,7 +642,6 @@ bool begin_cutscene(
     UnitRecord* attacker, UnitRecord* defender, Combatant* attackerCombatant, Combatant* defenderCombatant)
 {
     port_cutscene_reset();
-    port_cutscene_clear_fault();
     port_battle_cell_epoch(rules_hooks().MainLoop_GetFrameCount());
     const bool attackerRight = BattleScene_IsUnitOnRight(attacker, defender) == 1;
     UnitRecord* left = attackerRight ? defender : attacker;
@@ -730,8 +730,9 @@ int32_t port_cutscene_begin(
         return -1;
     }
     if (!begin_cutscene(attacker, defender, attackerCombatant, defenderCombatant)) {
-        // Fixed: damaged cutscene data starts nothing and the attack goes on without its cutscene (the fault text
-        // has been reported); refusing the attack would lose the move already committed.
+        // Fixed: damaged cutscene data starts nothing and the attack goes on without its cutscene; refusing the
+        // attack would lose the move already committed. The fault has been latched as one the game survives
+        // (cutscene_report), so the self-check runs still fail on it.
         port_cutscene_reset();
         return 0;
     }

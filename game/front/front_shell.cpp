@@ -471,6 +471,11 @@ int port_front_init()
     return 0;
 }
 
+uint32_t port_front_check_texts()
+{
+    return main_menu_check_texts() + shop_check_texts();
+}
+
 void port_front_close()
 {
     front_hooks().port_map_editor_close();

@@ -14,6 +14,9 @@
 // Loads the shared prepared data and the front end's art and opens the title; 0, or -1 (the fault "title/menu
 // asset missing or invalid" is latched for a bad asset).
 int port_front_init();
+// Checks the texts of the front end that a partial or damaged ui_data.bin would leave blank (the main menu's help
+// lines, the shopkeeper's lines) and names each one on standard error and in the log; the number of lines.
+uint32_t port_front_check_texts();
 // Resets the state machine to an unloaded title (the art stays loaded).
 void port_front_close();
 // Back on the main menu's top page after a battle; a key still held does nothing.

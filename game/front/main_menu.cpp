@@ -25,8 +25,11 @@
 #include "game/shell/data/native_ui.h"
 #include "game/shell/runtime/game_records.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
+#include <vector>
 
 MenuPage page;
 uint32_t help_id;
@@ -978,6 +981,34 @@ void main_menu_set_disabled(uint32_t button, bool disabled)
 int32_t port_front_selection()
 {
     return Menu_GetSelectedId();
+}
+
+uint32_t main_menu_check_texts()
+{
+    std::vector<uint8_t> numbers(std::begin(kHelpById), std::end(kHelpById));
+    for (const uint8_t* table : { kHelpNew, kHelpContinue })
+        numbers.insert(numbers.end(), table, table + std::size(kHelpNew));
+    numbers.insert(numbers.end(), std::begin(kHelpDifficulty), std::end(kHelpDifficulty));
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    uint32_t lines = 0;
+    for (const uint8_t n : numbers) {
+        if (n == kHelpNone)
+            continue;
+        const uint32_t id = kHelpTextBase + n;
+        const char* text = Text_Get(id);
+        if (text == nullptr || text[0] == '\0') {
+            port_report_line(
+                1, "Main menu: help text 0x%08x is missing from ui_data.bin; its help line stays empty", id);
+            ++lines;
+        } else if (const uint8_t missing = port_font_missing_glyph(text); missing != 0) {
+            port_report_line(1,
+                "Main menu: help text 0x%08x has character 0x%02x, which the font of ui_data.bin cannot show", id,
+                missing);
+            ++lines;
+        }
+    }
+    return lines;
 }
 
 void port_main_menu_reset()

@@ -143,5 +143,10 @@ int main_menu_upper_frame(uint32_t* pixels);
 // The selected button of the menu cursor (the main loop's cursor sound).
 int32_t port_front_selection();
 
+// Checks the help texts that the menu can show against the prepared ui data: each one missing (or empty), or
+// holding a character the game font cannot show, gets one line naming it in the log and on standard error
+// ("Main menu: help text 0x80000005 ..."); the menu still runs, with that help line empty. The number of lines.
+uint32_t main_menu_check_texts();
+
 // Clears the menu (start of each test).
 void port_main_menu_reset();

@@ -43,6 +43,9 @@ constexpr const char* kShopBare = "I'm outta everything.\rMy shelves are bare.";
 constexpr const char* kShopPoor = "You don't have enough points.";
 constexpr const char* kShopThanks = "Thanks for your business!";
 constexpr const char* kShopSaveFailed = "Could not save your purchase.";
+// The purchase question's two answers, the highlighted one marked.
+constexpr const char* kShopAnswerYes = ">Yes    No";
+constexpr const char* kShopAnswerNo = " Yes   >No";
 
 // Game flags of the category gates, and the byte and bit of gate 17.
 constexpr uint32_t kShopFlagCos = 33;
@@ -222,9 +225,17 @@ int32_t shop_digits(const char* text)
     return static_cast<int32_t>(std::strlen(text));
 }
 
+// The purchase question for a price.
+void shop_question(char* out, size_t size, uint32_t price)
+{
+    std::snprintf(out, size, "Buy for %u points?", price);
+}
+
 // The text, its carriage return starting a second line 16 rows below.
 void shop_say(uint32_t* pixels, const char* text)
 {
+    // Fixed: the carriage return of the bare shelves' message starts a second line; drawn as one line from x 56, the
+    // message would run past the screen's right edge.
     char first[96];
     std::snprintf(first, sizeof(first), "%s", text);
     char* split = std::strchr(first, '\r');
@@ -264,10 +275,10 @@ void shop_draw_prompt(uint32_t* pixels)
     port_front_draw_dialogue_portrait(pixels, kShopKeeper, kShopDialogueY, 0);
     if (shop_prompt == 2) {
         char question[48];
-        std::snprintf(question, sizeof(question), "Buy for %u points?", port_front_shop_price());
+        shop_question(question, sizeof(question), port_front_shop_price());
         shop_say(pixels, question);
         front_hooks().port_ui_text(
-            pixels, kShopAnswerX, kShopAnswerY, shop_no == 0 ? ">Yes    No" : " Yes   >No", kShopInk);
+            pixels, kShopAnswerX, kShopAnswerY, shop_no == 0 ? kShopAnswerYes : kShopAnswerNo, kShopInk);
     } else {
         shop_say(pixels, shop_message);
     }
@@ -483,6 +494,23 @@ uint32_t port_front_shop_price()
 {
     const ShopCatalogRow* row = shop_selected();
     return row != nullptr ? row->price : 0;
+}
+
+uint32_t shop_check_texts()
+{
+    char question[48];
+    shop_question(question, sizeof(question), 1234567890u); // every digit
+    uint32_t lines = 0;
+    const char* const texts[]
+        = { kShopWelcome, kShopBare, kShopPoor, kShopThanks, kShopSaveFailed, question, kShopAnswerYes, kShopAnswerNo };
+    for (const char* text : texts) {
+        if (const uint8_t missing = port_font_missing_glyph(text); missing != 0) {
+            port_report_line(
+                1, "Shop: \"%s\" has character 0x%02x, which the font of ui_data.bin cannot show", text, missing);
+            ++lines;
+        }
+    }
+    return lines;
 }
 
 void port_front_shop_reset()

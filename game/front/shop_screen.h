@@ -44,3 +44,6 @@ uint32_t port_front_shop_price();
 
 // Clears the screen's state and art (start of each test).
 void port_front_shop_reset();
+// Checks the shopkeeper's fixed lines against the game font of the prepared ui data: each line holding a character
+// the font cannot show gets one line naming it in the log and on standard error ("Shop: ..."). The number of lines.
+uint32_t shop_check_texts();

@@ -463,11 +463,7 @@ int setup_apply_current(int second_front)
         const uint32_t p = j - 1;
         const uint32_t co = versus_qv == 0 || second_front == 0 ? setup_co[p] : setup_partner[p];
         const uint32_t partner = versus_qv == 0 ? setup_partner[p] : 0;
-        // The rules take a pair only with a partner: a CO alone goes in as a single CO.
-        if (partner != 0)
-            port_co_set_pair(j, co, partner);
-        else
-            port_co_select(j, co);
+        port_co_assign(j, co, partner);
         const uint8_t controller
             = setup_cpu[p] != 0 || (versus_qv != 0 && second_front != 0) ? kControllerComputer : kControllerHuman;
         state->players_ptr[j].controller = controller;

@@ -136,12 +136,6 @@ void survival_write32(uint32_t at, uint32_t value)
     byte_cursor::store_u32le(gPlayRecords + at, value);
 }
 
-// A CO pair for a player: without a partner the player has a single CO.
-int survival_set_cos(uint32_t player, uint32_t co, uint32_t partner)
-{
-    return partner == 0 ? port_co_select(player, co) : port_co_set_pair(player, co, partner);
-}
-
 // The map record of a won map (time, funds or turns by the course's budget kind).
 void survival_update_map_record(BattleState& state, uint32_t course, uint32_t co, uint32_t partner)
 {
@@ -610,14 +604,14 @@ int port_survival_prepare()
         }
         PlayerRecord& record = state.players_ptr[p];
         if (p == 1) {
-            if (survival_set_cos(1, run[kSurvivalRunCo], run[kSurvivalRunPartner]) == 0)
+            if (port_co_assign(1, run[kSurvivalRunCo], run[kSurvivalRunPartner]) == 0)
                 return -1;
             const uint32_t charges[2] = { byte_cursor::load_u16le(run + kSurvivalRunCoCharge),
                 byte_cursor::load_u16le(run + kSurvivalRunPartnerCharge) };
             for (uint32_t slot = 0; slot < 2; ++slot)
                 record.co_slot[slot] = (record.co_slot[slot] & kSurvivalSlotKeep)
                     | (charges[slot] & kSurvivalChargeMask) << kCoSlotMeterShift;
-        } else if (survival_set_cos(p, row.cos[p][0], row.cos[p][1]) == 0) {
+        } else if (port_co_assign(p, row.cos[p][0], row.cos[p][1]) == 0) {
             return -1;
         }
         record.computer_mode = kSurvivalComputerMode;

@@ -76,12 +76,6 @@ bool war_unlocked(uint32_t co)
         != 0;
 }
 
-// Gives a player a CO (0 none) and a tag partner (0 none); 1, or 0 when refused.
-int war_set_cos(uint32_t player, uint32_t co, uint32_t partner)
-{
-    return partner == 0 ? port_co_select(player, co) : port_co_set_pair(player, co, partner);
-}
-
 bool war_two_player_row(const MapCatalogRow* row)
 {
     return row != nullptr && (row->player_count & 0xFFu) == 2;
@@ -133,7 +127,7 @@ bool war_prepare_front(uint32_t front, uint32_t first, uint32_t second, uint32_t
         } else {
             co = row->cos[army][front];
         }
-        if (war_set_cos(army, co, partner) == 0)
+        if (port_co_assign(army, co, partner) == 0)
             return false;
     }
     state.players_ptr[1].computer_mode = gPlayRecords[kWarPlayRecordAi];
@@ -253,21 +247,21 @@ int port_war_choose_cos(uint32_t co, uint32_t partner)
     }
     const bool two_front = state->rules.two_front != 0;
     if (state->rules.game_kind == GAME_SURVIVAL && !two_front)
-        return war_set_cos(1, co, partner);
+        return port_co_assign(1, co, partner);
     if (!two_front) {
         if (state->rules.war_room_option <= 1 && partner != 0)
             return 0;
-        return war_set_cos(1, co, partner);
+        return port_co_assign(1, co, partner);
     }
     int first = 0;
     int second = 0;
     {
         WarFrontScope scope(0);
-        first = war_set_cos(1, co, 0);
+        first = port_co_select(1, co);
     }
     {
         WarFrontScope scope(1);
-        second = war_set_cos(1, partner, 0);
+        second = port_co_select(1, partner);
     }
     return first != 0 && second != 0 ? 1 : 0;
 }

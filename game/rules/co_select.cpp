@@ -176,6 +176,14 @@ int port_co_set_pair(uint32_t player, uint32_t co, uint32_t partner)
     return PortTask_IsHalted() != 0 ? 0 : 1;
 }
 
+int port_co_assign(uint32_t player, uint32_t co, uint32_t partner)
+{
+    // Fixed: the mode drivers, the Versus setup and the campaign pass partner 0 for "no partner", which
+    // port_co_set_pair refuses (a partner byte with id 0) and would leave the player without its CO: partner 0 gives
+    // the CO alone through port_co_select. A partner byte 128 (bit 7 on id 0) still goes to the pair and is refused.
+    return partner == 0 ? port_co_select(player, co) : port_co_set_pair(player, co, partner);
+}
+
 void port_co_refresh()
 {
     MovementCost();

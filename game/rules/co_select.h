@@ -24,6 +24,9 @@ int port_co_select(uint32_t player, uint32_t co);
 // The same for a CO and a tag partner. Also refused: a partner above 255 or with an id above 27 or 0, a partner
 // equal to the CO, a partner without a CO.
 int port_co_set_pair(uint32_t player, uint32_t co, uint32_t partner);
+// A CO and a partner as the mode drivers, the Versus setup and the campaign keep them, partner 0 meaning none:
+// port_co_select for partner 0, else port_co_set_pair; its answer.
+int port_co_assign(uint32_t player, uint32_t co, uint32_t partner);
 // MovementCost: skills, move-cost selectors, terrain star changes and property counts rebuilt (after turn changes
 // and CO changes).
 void port_co_refresh();

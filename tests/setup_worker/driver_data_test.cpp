@@ -220,6 +220,9 @@ const CheckCase kChecks[] = {
         "Generated sound pack does not match verified KEVO layout" },
     { "pack_size", [](Inputs&) { port_pin_set("kest.bin.size", "18930504"); },
         "Generated sound pack does not match verified KEVO layout" },
+    // Without a pin the built-in size (18,930,504 bytes) is checked, which the kit's small pack does not have.
+    { "unpinned_size_is_built_in", [](Inputs&) { port_pin_clear("kest.bin.size"); },
+        "Generated sound pack does not match verified KEVO layout" },
 };
 
 class DriverDataCheckTest : public DriverDataTest, public ::testing::WithParamInterface<CheckCase> { };

@@ -27,6 +27,21 @@ void close_log_at_exit()
     port_diagnostic_close();
 }
 
+// Formats a fault text into `storage` (kFaultTextCapacity bytes); a text that does not fit ends in "...".
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 0)))
+#endif
+void format_fault(char* storage, const char* format, va_list args)
+{
+    int wanted = std::vsnprintf(storage, kFaultTextCapacity, format, args);
+    if (wanted < 0) {
+        storage[0] = '\0'; // an encoding error: nothing sensible to keep
+    } else if (static_cast<size_t>(wanted) >= kFaultTextCapacity) {
+        // Cut: the last three characters kept become "..." to show that the text goes on.
+        std::memcpy(storage + kFaultTextCapacity - 4, "...", 4);
+    }
+}
+
 // Latches and logs the formatted text when the current runtime has no fault yet. A null format latches no text.
 #if defined(__GNUC__)
 __attribute__((format(printf, 1, 0)))
@@ -37,15 +52,8 @@ void latch_formatted(const char* format, va_list args)
         return;
     current_latch->text = nullptr;
     if (format != nullptr) {
-        char* storage = current_latch->storage;
-        int wanted = std::vsnprintf(storage, kFaultTextCapacity, format, args);
-        if (wanted < 0) {
-            storage[0] = '\0'; // an encoding error: nothing sensible to keep
-        } else if (static_cast<size_t>(wanted) >= kFaultTextCapacity) {
-            // Cut: the last three characters kept become "..." to show that the text goes on.
-            std::memcpy(storage + kFaultTextCapacity - 4, "...", 4);
-        }
-        current_latch->text = storage;
+        format_fault(current_latch->storage, format, args);
+        current_latch->text = current_latch->storage;
     }
     current_latch->flag = 1;
     current_latch->shown = 0;
@@ -91,6 +99,22 @@ int port_task_fault_opcode(int16_t opcode, const char* format, ...)
     latch_formatted(format, args);
     va_end(args);
     return leave_step();
+}
+
+int port_task_fault_survived(const char* format, ...)
+{
+    if (current_latch != nullptr && current_latch->survived != 0)
+        return 0;
+    char own[kFaultTextCapacity];
+    char* text = current_latch != nullptr ? current_latch->survived_text : own;
+    va_list args;
+    va_start(args, format);
+    format_fault(text, format, args);
+    va_end(args);
+    if (current_latch != nullptr)
+        current_latch->survived = 1;
+    port_report_line(1, "Runtime fault: %s (the game goes on)", text);
+    return 0;
 }
 
 void port_fault_print(FaultLatch* latch)

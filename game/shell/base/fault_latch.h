@@ -22,6 +22,8 @@ struct FaultLatch {
     const char* text; // the latched message: `storage` of this latch once a fault is latched, else null
     char storage[kFaultTextCapacity] = {}; // the formatted text (a copied latch's text still points at the original's)
     uint32_t shown = 0; // 1 once the latched text has been printed on standard error
+    uint32_t survived = 0; // 1 once a fault that the game went on after is kept (port_task_fault_survived)
+    char survived_text[kFaultTextCapacity] = {}; // its formatted text
 };
 
 // Makes `latch` the one that faults address (the current runtime's); nullptr means no runtime is current.
@@ -40,6 +42,16 @@ int port_task_fault(const char* format, ...)
 int port_task_fault_opcode(int16_t opcode, const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+
+// Reports a fault that its caller survives, the game going on without what failed (a battle cutscene that cannot
+// play: the battle goes on). The first such text of the current runtime is kept in its latch (`survived`), logged
+// and printed on standard error as "Runtime fault: <text> (the game goes on)"; later ones change nothing. The runtime
+// is not halted and no guarded step is left; the self-check runs fail on a kept text. Answers 0.
+int port_task_fault_survived(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
 #endif
     ;
 

@@ -141,6 +141,28 @@ const char* Text_Get(uint32_t id)
     return nullptr;
 }
 
+uint8_t port_font_missing_glyph(const char* text)
+{
+    for (const char* at = text; at != nullptr && *at != '\0'; ++at) {
+        const auto character = static_cast<uint8_t>(*at);
+        if (character <= ' ')
+            continue;
+        const uint8_t width = Ov000_gGlyphWidths[character];
+        const uint8_t* glyph = Ov000_gGlyphPixels[character];
+        if (width == 0 || glyph == nullptr)
+            return character;
+        bool body = false;
+        for (uint32_t row = 0; row < kGlyphBytes / 4 && !body; ++row)
+            for (uint32_t column = 0; column < width && !body; ++column) {
+                const uint8_t byte = glyph[row * 4 + column / 2];
+                body = ((column % 2 == 0 ? byte : byte >> 4) & 0x0F) == kGlyphBody;
+            }
+        if (!body)
+            return character;
+    }
+    return 0;
+}
+
 void port_native_ui_reset()
 {
     delete[] native_ui::strings;

@@ -22,6 +22,9 @@ inline constexpr uint32_t kUiNoString = 0xFFFFFFFFu;
 inline constexpr uint32_t kGlyphCount = 256;
 inline constexpr uint32_t kGlyphBytes = 64; // 16 rows of 4 bytes, 8 pixels of 4 bits per row, low nibble first
 inline constexpr uint32_t kGlyphMaxWidth = 8;
+// The pixel value of a glyph's body (other non-zero values are its outline and shading): the text renderers draw it
+// in the text's colour.
+inline constexpr uint8_t kGlyphBody = 10;
 // The index of a text inside its bank: the low 24 bits of the text id.
 inline constexpr uint32_t kTextIndexMask = 0xFFFFFFu;
 
@@ -45,6 +48,9 @@ int port_native_ui_load();
 // The text of a 32-bit text id, or null ("no text"). Loads the data first when needed (null when that fails).
 // The bank is the first whose first id is not above the id; the index inside it is the id's low 24 bits.
 const char* Text_Get(uint32_t id);
+// The first character of `text` that the loaded font cannot show in a text colour (a glyph of width 0, or one
+// without a body pixel; blanks and control characters need neither), or 0 when every character can be shown.
+uint8_t port_font_missing_glyph(const char* text);
 
 // Forgets the loaded data and clears every table (start of each test).
 void port_native_ui_reset();

@@ -412,6 +412,7 @@ void bind_front(Binder& b)
     KEST_BIND_REAL(b, port_front_intro_enable);
     KEST_BIND_REAL(b, port_front_frame);
     KEST_BIND_REAL(b, port_front_init);
+    KEST_BIND_REAL(b, port_front_check_texts);
     KEST_BIND_REAL(b, port_front_close);
     KEST_BIND_REAL(b, port_front_screen);
     KEST_BIND_REAL(b, port_front_selection);
@@ -579,6 +580,7 @@ void bind_saves(Binder& b)
     KEST_BIND_REAL(b, port_battle_save_clear_war);
     KEST_BIND_REAL(b, port_battle_campaign_checkpoint_reset);
     KEST_BIND_REAL(b, port_battle_campaign_checkpoint);
+    KEST_BIND_REAL(b, port_battle_campaign_retail_checkpoint);
     KEST_BIND_REAL(b, port_campaign_profile);
     KEST_BIND_REAL(b, port_campaign_profile_state);
     KEST_BIND_REAL(b, port_campaign_active_profile);

@@ -121,6 +121,8 @@ struct FrontServices {
     void (*port_front_intro_enable)(int enabled);
     // Loads the front end and shows screen 0 (0, or -1); resets it at shut-down.
     int (*port_front_init)();
+    // Names the front end's texts that the prepared ui data leaves blank (--check-data); the number of lines.
+    uint32_t (*port_front_check_texts)();
     void (*port_front_close)();
     // The current screen, the main-menu cursor and the map id for a launch.
     int32_t (*port_front_screen)();

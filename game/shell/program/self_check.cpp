@@ -1503,6 +1503,9 @@ bool self_check_finish(bool loop_failed)
         print_failure(fault ? main_runtime.latch.text : "smoke state assertion");
         if (fault) // printed once, here
             main_runtime.latch.shown = 1;
+    } else if (main_runtime.latch.survived != 0) {
+        // A fault the game went on after (damaged battle cutscene data): the run played on, and fails on it.
+        print_failure(main_runtime.latch.survived_text);
     } else if (run.setup == Setup::Boot) {
         passed = boot_finish();
     } else if (run.setup == Setup::Menu) {

@@ -276,6 +276,8 @@ int check_data()
     if (port_native_ui_load() == 0 || port_native_startup_load() == 0 || port_native_presentation_load() == 0
         || port_native_campaign_load() == 0 || svc().port.port_sdl_check_sound_pack() == 0)
         return 1;
+    // Texts that the data leaves blank are named; the data itself is valid, so the check still succeeds.
+    svc().front.port_front_check_texts();
     std::printf("Native UI, startup, presentation, event and sound data loaded successfully.\n");
     return 0;
 }

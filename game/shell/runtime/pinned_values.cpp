@@ -37,8 +37,6 @@ const std::vector<PinnedEntry> kEntries = {
     { "play_records.hqs_taken",
         "byte offset in the play records of the u32 count of headquarters taken on a human turn" },
     { "play_records.tag_swaps", "byte offset in the play records of the u32 count of tag swaps made by human players" },
-    { "play_records.rank_counters",
-        "byte offset in the play records of the four u32 counts of campaign results by rank (ranks 5, 4, 3 and 2)" },
     { "play_records.units_deleted",
         "byte offset in the play records of the u32 count of units deleted by human players" },
     { "map_objects.tile_patterns",
@@ -47,7 +45,9 @@ const std::vector<PinnedEntry> kEntries = {
     { "kest.bin",
         "FNV-1a-64 of the sound driver pack build/native-audio-driver/kest.bin after its 16-byte header (segment, "
         "volume table, records and data image)" },
-    { "kest.bin.size", "exact size in bytes (decimal) of the sound driver pack build/native-audio-driver/kest.bin" },
+    { "kest.bin.size",
+        "exact size in bytes (decimal) of the sound driver pack build/native-audio-driver/kest.bin (built in: "
+        "18930504; a pinned value overrides it)" },
     { "kest.bin.sha256",
         "SHA-256 of the whole sound driver pack build/native-audio-driver/kest.bin (64 lower-case hexadecimal "
         "digits)" },

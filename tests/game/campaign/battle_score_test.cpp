@@ -22,6 +22,7 @@
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/runtime/game_records.h"
+#include "game/shell/runtime/pinned_values.h"
 #include "tests/game/rules/rules_fixture.h"
 #include "tools/fixture_kit/battle_builder.h"
 #include "tools/fixture_kit/golden.h"
@@ -165,6 +166,131 @@ TEST_F(ScoreTest, AwardStopsAtTheCapAndSkipsComputerArmies)
     EXPECT_EQ(Co_GetRank(co), 100);
     EXPECT_EQ(Co_GetExperience(other), 1000u);
 }
+
+// ---- The best points already recorded and the rank counters ------------------------------------------------------
+
+// What the saves answer: the continued battle's retail checkpoint flag, the campaign progress's best points for its
+// checkpoint stamp, and whether the result's save succeeds.
+uint32_t retailFlag = 0;
+uint32_t checkpointBest = 0;
+int finishOk = 1;
+
+class ResultTest : public ScoreTest {
+protected:
+    void SetUp() override
+    {
+        ScoreTest::SetUp();
+        retailFlag = 0;
+        checkpointBest = 0;
+        finishOk = 1;
+        CampaignHooks hooks = campaign_neutral_hooks();
+        hooks.port_battle_campaign_retail_checkpoint = [] { return retailFlag; };
+        hooks.port_campaign_progress_checkpoint_best = [](uint32_t) { return checkpointBest; };
+        hooks.port_campaign_progress_finish
+            = [](uint32_t, int, uint32_t, uint32_t, const uint32_t*, uint32_t, uint32_t, uint32_t) { return finishOk; };
+        campaign_install_hooks(&hooks);
+    }
+    void TearDown() override
+    {
+        campaign_install_hooks(nullptr);
+        ScoreTest::TearDown();
+    }
+    // The active profile record's suspended battle: byte 5, the u16 map id at 12 and the u16 best points at 14.
+    static void suspended(uint8_t flag, uint16_t map, uint16_t best)
+    {
+        data_02290118[5] = flag;
+        data_02290118[12] = static_cast<uint8_t>(map);
+        data_02290118[13] = static_cast<uint8_t>(map >> 8);
+        data_02290118[14] = static_cast<uint8_t>(best);
+        data_02290118[15] = static_cast<uint8_t>(best >> 8);
+    }
+};
+
+struct BestCase {
+    const char* name;
+    uint32_t retail; // the continued battle's retail checkpoint flag
+    uint8_t suspended; // profile byte 5
+    uint16_t map; // profile u16 at 12 (the battle is on kMission, 225)
+    uint32_t checkpoint; // the campaign progress's best for the checkpoint stamp
+    int32_t want; // best already recorded for 500 points won
+};
+
+class BestTest : public ResultTest, public ::testing::WithParamInterface<BestCase> { };
+
+TEST_P(BestTest, RetailRecordOfTheSuspendedBattleCounts)
+{
+    const BestCase& c = GetParam();
+    retailFlag = c.retail;
+    checkpointBest = c.checkpoint;
+    suspended(c.suspended, c.map, 300); // the profile's best for its suspended battle
+    EXPECT_EQ(ProfileHeaders_UpdateBest(0, 500), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Score, BestTest,
+    ::testing::Values(
+        // Every condition holds: max(100, 300) = 300.
+        BestCase { "RetailRecordOfThisMap", 1, 1, kMission, 100, 300 },
+        // The checkpoint's own best is larger: max(400, 300) = 400.
+        BestCase { "CheckpointBestIsLarger", 1, 1, kMission, 400, 400 },
+        // One condition fails each time: the checkpoint's best alone.
+        BestCase { "NotFromARetailRecord", 0, 1, kMission, 100, 100 },
+        BestCase { "NoSuspendedBattle", 1, 0, kMission, 100, 100 },
+        BestCase { "SuspendedOnAnotherMap", 1, 1, kMission + 1, 100, 100 },
+        // Never more than the points won: min(max(100, 300), 500) is 300, min(900, 500) is 500.
+        BestCase { "AtMostThePointsWon", 1, 1, kMission, 900, 500 }),
+    CaseName {});
+
+TEST_F(ResultTest, CampaignScoreTakesTheRetailRecordsBest)
+{
+    state().rules.game_kind = kGameKindCampaign;
+    data_02290118[kCampaignProfileHardByte] = 0;
+    retailFlag = 1;
+    suspended(1, kMission, 1);
+    BattleScore_Compute();
+    ASSERT_GT(data_022a7a9c.points_won, 1);
+    EXPECT_EQ(data_022a7a9c.best_recorded, 1);
+}
+
+struct RankCase {
+    const char* name;
+    uint8_t rank;
+    int cleared;
+    int saved;
+    std::array<uint32_t, 4> want; // play counters 5..8 (bytes 912, 916, 920, 924) after the commit
+};
+
+class RankCounterTest : public ResultTest, public ::testing::WithParamInterface<RankCase> { };
+
+// Counters 5..8 of the play counters (counter n at byte 892 + 4 n) count campaign battles finished with rank 5, 4, 3
+// and 2; their place is the play records' own layout, with nothing pinned.
+TEST_P(RankCounterTest, CountsTheResultsRankInThePlayCounters)
+{
+    const RankCase& c = GetParam();
+    EXPECT_FALSE(port_pin_set("play_records.rank_counters", "912")) << "the settings table has no such key";
+    state().rules.game_kind = kGameKindCampaign;
+    const std::array<size_t, 4> at { 912, 916, 920, 924 };
+    for (size_t i = 0; i < at.size(); ++i)
+        kit::poke_u32le(gPlayRecords, at[i], i == 2 ? 999999u : 10u * static_cast<uint32_t>(i + 1));
+    finishOk = c.saved;
+    port_campaign_experience_prepare();
+    ASSERT_EQ(port_campaign_experience_prepared(), 1);
+    data_022a7a9c.rank = c.rank;
+    EXPECT_EQ(port_campaign_experience_commit(c.cleared), c.saved);
+    std::array<uint32_t, 4> got {};
+    for (size_t i = 0; i < at.size(); ++i)
+        got[i] = kit::peek_u32le(gPlayRecords, at[i]);
+    EXPECT_EQ(got, c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Score, RankCounterTest,
+    ::testing::Values(
+        // Before: counter 5 = 10, 6 = 20, 7 = 999999 (the cap), 8 = 40.
+        RankCase { "RankFive", 5, 1, 1, { 11, 20, 999999, 40 } },
+        RankCase { "RankFourNotCleared", 4, 0, 1, { 10, 21, 999999, 40 } },
+        RankCase { "RankThreeStaysAtTheCap", 3, 1, 1, { 10, 20, 999999, 40 } },
+        RankCase { "RankTwo", 2, 1, 1, { 10, 20, 999999, 41 } },
+        RankCase { "FailedSaveTakesItBack", 5, 1, 0, { 10, 20, 999999, 40 } }),
+    CaseName {});
 
 // ---- Skill sets -------------------------------------------------------------------------------------------------
 

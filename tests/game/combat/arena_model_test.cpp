@@ -369,6 +369,40 @@ TEST(ArenaModelTest, WanderingAndAimingTakeTheirDrawsFromTheGenerator)
     EXPECT_EQ(b.rng, kD2);
 }
 
+// After each shot the burst counts; at the kind's burst length it starts again and the pause is the kind's pause byte
+// less one. A burst length 0 pauses after every shot and a pause byte 0 gives no pause (neither wraps its u8).
+TEST(ArenaModelTest, ABurstEndsInThePauseOfItsKind)
+{
+    struct Row {
+        const char* name;
+        uint8_t burst_length;
+        uint8_t pause;
+        uint8_t burst; // after the first shot
+        uint8_t fire_wait;
+    };
+    const Row rows[] = {
+        { "burst of one", 1, 40, 0, 39 },
+        { "burst of three goes on", 3, 40, 1, 0 },
+        { "pause byte 0", 1, 0, 0, 0 },
+        { "burst length 0", 0, 40, 0, 39 },
+        { "both 0", 0, 0, 0, 0 },
+    };
+    for (const Row& row : rows) {
+        // The enemy of the aiming case above: awake at (4, 4) on stage 2, its starting pause cut to 0.
+        Field f;
+        make_field(&f, 2, { { 1, 4, 4, 11, 0, 0 } });
+        CombatArena& a = f.arena;
+        ASSERT_EQ(cm_arena_place(&a), 1);
+        a.actors[1].fire_wait = 0;
+        a.rules.kinds[1][kArenaBurst] = row.burst_length;
+        a.rules.kinds[1][kArenaPause] = row.pause;
+        cm_arena_step(&a, 0);
+        ASSERT_EQ(a.shots[0].side, 2) << row.name;
+        EXPECT_EQ(a.actors[1].burst, row.burst) << row.name;
+        EXPECT_EQ(a.actors[1].fire_wait, row.fire_wait) << row.name;
+    }
+}
+
 // A kill after three others drops an item of kind draw % 6 at the victim (kind 0 drops nothing); with four items
 // lying nothing is drawn and the kills go on counting.
 TEST(ArenaModelTest, KillsDropItemsByTheGenerator)
@@ -465,7 +499,7 @@ TEST(ArenaModelTest, EachItemKindTakesItsEffect)
         EXPECT_EQ(a.actors[2].hp, row.far_enemy_hp) << row.name;
         EXPECT_EQ(a.sides[1].slow_time, row.slow_time) << row.name;
     }
-    // An item out of reach (97 away) counts down and goes.
+    // An item out of reach (97 away) counts down and goes; one within 96 on both axes is taken.
     Field f;
     make_field(&f, 0, { { 1, 10, 1, 1, 0, 0 } });
     CombatArena& a = f.arena;
@@ -476,6 +510,12 @@ TEST(ArenaModelTest, EachItemKindTakesItsEffect)
     cm_arena_step(&a, 0);
     EXPECT_EQ(a.items[0].timer, 0);
     EXPECT_EQ(a.items_taken, 0u);
+    // One exactly 96 away on both axes is within reach and taken.
+    a.items[1] = CombatArenaItem { 192 + 96, 576 - 96, 2, 2 };
+    cm_arena_step(&a, 0);
+    EXPECT_EQ(a.items[1].timer, 0);
+    EXPECT_EQ(a.items_taken, 1u);
+    EXPECT_EQ(a.actors[0].guard, 360);
 }
 
 // A pending blast strikes when its timer runs out: units of the other side within (dx/8)^2 + (dy/8)^2 <= 575, not

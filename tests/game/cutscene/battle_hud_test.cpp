@@ -1,5 +1,6 @@
 #include "game/cutscene/battle_hud.h"
 #include "game/cutscene/cutscene_data.h"
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 
 #include <cstdint>
@@ -166,11 +167,17 @@ TEST_F(BattleHudTest, TheHudIsDrawnOverTheSceneWithTheDivider)
         EXPECT_EQ(pixels[y * 256 + 128], 0xFF101018u);
     }
     // A map entry whose colour lies outside the palette cannot occur (16 palettes); a null tile set fails.
+    // The fault goes to the current runtime's latch as one the game survives.
     input_.tiles = nullptr;
+    FaultLatch latch {};
+    port_fault_set_current(&latch);
     testing::internal::CaptureStderr();
     EXPECT_EQ(battle_hud_draw(input_, pixels.data()), -1);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::string(port_cutscene_fault_text()), "battle HUD render failed");
+    port_fault_set_current(nullptr);
+    EXPECT_EQ(latch.survived, 1u);
+    EXPECT_EQ(latch.flag, 0u);
     EXPECT_EQ(port_cutscene_failed(), 1u);
 }
 

@@ -250,7 +250,7 @@ TEST_F(BattleReactionTest, QueuePaletteAndAffineRefuseWhatIsOutOfRange)
     };
     for (const Case& c : cases) {
         reaction_reset();
-        port_cutscene_clear_fault();
+        cutscene_test::clear_fault();
         testing::internal::CaptureStderr();
         c.act();
         testing::internal::GetCapturedStderr();

@@ -81,7 +81,8 @@ TEST_F(BattleStageTest, ScriptsPauseEndAndLoopSafely)
         { "Pause", { 0x0001, 0xFE00 }, 1, 0, "" },
         { "End", { 0x0001, 0xFF00 }, 0, 1, "" },
         // A restart without a frame word: 256 reads, then the word reads as an end.
-        { "Loop", { 0xFD00 }, 0, 1, "Battle cutscene: battle sprite command loop or missing reader\n" },
+        { "Loop", { 0xFD00 }, 0, 1,
+            "Runtime fault: battle sprite command loop or missing reader (the game goes on)\n" },
     };
     for (const Case& c : cases) {
         script(c.words);
@@ -106,7 +107,8 @@ TEST_F(BattleStageTest, BadScriptAddressesReportOnceAndFail)
     testing::internal::CaptureStderr();
     actor_set(&actor, kTestScript, 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-        "Battle bad resource 0236bbbd size 4 types 5/5\nBattle cutscene: battle resource reference out of range\n");
+        "Battle bad resource 0236bbbd size 4 types 5/5\nRuntime fault: battle resource reference out of range (the "
+        "game goes on)\n");
     EXPECT_EQ(port_cutscene_failed(), 1u);
     // Frames: inside the image, and the blank frames past its end; anything else maps to 0.
     EXPECT_EQ(actor_frame(0x0236BBBEu), 0x0236BBBEu);
@@ -151,7 +153,8 @@ TEST_F(BattleStageTest, CueScanWithoutTerminatorFails)
     script(words);
     testing::internal::CaptureStderr();
     EXPECT_EQ(script_events(kTestScript, 0, 0), 2u);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Battle cutscene: battle sound cue script lacks terminator\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "Runtime fault: battle sound cue script lacks terminator (the game goes on)\n");
     EXPECT_EQ(port_cutscene_failed(), 1u);
 }
 
@@ -162,7 +165,8 @@ TEST_F(BattleStageTest, ImpactPoolHoldsSixteenActors)
         ASSERT_NE(effect_impact(0, 0, CutsceneImageBuilder::kScript), nullptr) << i;
     testing::internal::CaptureStderr();
     EXPECT_EQ(effect_impact(0, 0, CutsceneImageBuilder::kScript), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Battle cutscene: battle impact task pool exhausted\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "Runtime fault: battle impact task pool exhausted (the game goes on)\n");
     EXPECT_EQ(s.impactActorCount, 16u);
     EXPECT_EQ(effect_impact(1, 0, 0), nullptr) << "script 0 takes no actor";
 }
@@ -224,7 +228,7 @@ TEST_F(BattleStageTest, SpritePartsOutsideTheTextureStopTheCutscene)
             .u16(kTestFrame0 + 4, 0x1000)
             .u16(kTestFrame0 + 6, c.word3);
         ASSERT_TRUE(load_image(image_));
-        port_cutscene_clear_fault();
+        cutscene_test::clear_fault();
         std::vector<uint8_t> data(4096, 0x11);
         BattleResource set { data.data(), data.size(), 0, 0, 0, 0, 0, 0 };
         const uint16_t palette[32] = {};
@@ -235,7 +239,8 @@ TEST_F(BattleStageTest, SpritePartsOutsideTheTextureStopTheCutscene)
         actor.draws[0] = BattleActorDraw { kTestFrame0, 40, 0, 0, 0, 0, 0, 256, 256, 0, 1 };
         testing::internal::CaptureStderr();
         draw_actor(1, &set, &actor, 0, palette, pixels.data());
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Battle cutscene: battle projected texture out of range\n")
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Runtime fault: battle projected texture out of range (the game goes on)\n")
             << c.name;
         EXPECT_EQ(port_cutscene_failed(), 1u) << c.name;
     }

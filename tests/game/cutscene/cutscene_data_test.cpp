@@ -34,11 +34,11 @@ TEST_F(CutsceneDataTest, ReadsOutsideTheImageGiveZerosAndReportTheFirstByteOnce)
     EXPECT_EQ(rd32(0x023600E0), 0u); // no second report
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
         "Battle bad resource 0236bbc0 size 1 types 5/16\n"
-        "Battle cutscene: battle resource reference out of range\n");
+        "Runtime fault: battle resource reference out of range (the game goes on)\n");
     EXPECT_EQ(port_cutscene_failed(), 1u);
     EXPECT_STREQ(port_cutscene_fault_text(), "battle resource reference out of range");
 
-    port_cutscene_clear_fault();
+    cutscene_test::clear_fault();
     testing::internal::CaptureStderr();
     EXPECT_EQ(rd32(0x023600E0), 0u); // all four bytes below the image
     EXPECT_EQ(testing::internal::GetCapturedStderr().substr(0, 41), "Battle bad resource 023600e0 size 1 types");
@@ -59,12 +59,13 @@ TEST_F(CutsceneDataTest, NamesMustLieInTheImageAndEndInANul)
     const Case cases[] = {
         { "window leaves the image", 0x0236BBBD, false,
             "Battle bad resource 0236bbbd size 4 types 0/0\n"
-            "Battle cutscene: battle resource reference out of range\n" },
-        { "four characters", CutsceneImageBuilder::kBase + 0x3B8, false, "Battle cutscene: invalid battle filename\n" },
-        { "four characters in the table", 0x3B8, true, "Battle cutscene: invalid battle filename\n" },
+            "Runtime fault: battle resource reference out of range (the game goes on)\n" },
+        { "four characters", CutsceneImageBuilder::kBase + 0x3B8, false,
+            "Runtime fault: invalid battle filename (the game goes on)\n" },
+        { "four characters in the table", 0x3B8, true, "Runtime fault: invalid battle filename (the game goes on)\n" },
     };
     for (const Case& c : cases) {
-        port_cutscene_clear_fault();
+        cutscene_test::clear_fault();
         testing::internal::CaptureStderr();
         const char* name = c.table ? cutscene_table_name(c.address) : name_at(c.address);
         EXPECT_STREQ(name, "") << c.what;
@@ -98,7 +99,7 @@ TEST_F(CutsceneDataTest, LoadFolderChecksNameSizeAndCapacity)
     };
     std::vector<uint8_t> buffer(2000000);
     for (const Case& c : cases) {
-        port_cutscene_clear_fault();
+        cutscene_test::clear_fault();
         size_t size = 0;
         testing::internal::CaptureStderr();
         const int result = load_folder("battle", c.name, buffer.data(), c.capacity, &size, c.compressed);
@@ -112,7 +113,7 @@ TEST_F(CutsceneDataTest, LoadFolderChecksNameSizeAndCapacity)
             EXPECT_EQ(err,
                 "Battle asset load failed: " + std::string(c.name) + " (capacity " + std::to_string(c.capacity)
                     + ", compressed " + std::to_string(c.compressed) + ")\n"
-                    + "Battle cutscene: battle asset missing or invalid\n")
+                    + "Runtime fault: battle asset missing or invalid (the game goes on)\n")
                 << c.name;
             EXPECT_EQ(port_cutscene_failed(), 1u) << c.name;
         }

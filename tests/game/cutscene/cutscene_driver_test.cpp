@@ -153,7 +153,7 @@ TEST_F(CutsceneDriverTest, SettingsDecideWhetherACutscenePlays)
     EXPECT_EQ(port_cutscene_active(), 1);
     // A second begin is refused and leaves the running cutscene alone.
     EXPECT_EQ(begin(), -1);
-    EXPECT_EQ(err_, "Battle cutscene: battle cutscene already active\n");
+    EXPECT_EQ(err_, "Runtime fault: battle cutscene already active (the game goes on)\n");
     EXPECT_EQ(port_cutscene_active(), 1);
 }
 
@@ -190,8 +190,8 @@ const DamageCase kDamageCases[] = {
 
 class DamageTest : public cutscene_test::Fixture<::testing::TestWithParam<DamageCase>> { };
 
-// Damaged data: the fault's text, no cutscene, and begin answers 0 so that the attack goes on; the next fight with
-// good data plays.
+// Damaged data: the fault's text kept by the fault latch as one the game survives (the runtime is not halted), no
+// cutscene, and begin answers 0 so that the attack goes on.
 TEST_P(DamageTest, RefusesTheCutsceneWithTheFaultText)
 {
     const DamageCase& c = GetParam();
@@ -206,8 +206,10 @@ TEST_P(DamageTest, RefusesTheCutsceneWithTheFaultText)
     testing::internal::CaptureStderr();
     EXPECT_EQ(port_cutscene_begin(attacker, defender, &a, &d), 0);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find(std::string("Battle cutscene: ") + c.text + "\n"), std::string::npos) << err;
+    EXPECT_NE(err.find(std::string("Runtime fault: ") + c.text + " (the game goes on)\n"), std::string::npos) << err;
     EXPECT_STREQ(port_cutscene_fault_text(), c.text);
+    EXPECT_EQ(runtime_->latch.survived, 1u) << "kept by the fault latch";
+    EXPECT_EQ(runtime_->latch.flag, 0u) << "the game is not halted";
     EXPECT_EQ(port_cutscene_active(), 0);
     EXPECT_EQ(port_cutscene_side(0)->spriteSets[0].data, nullptr); // buffers released
 }
@@ -218,7 +220,7 @@ TEST_F(CutsceneDriverTest, ArmyStyleOutsideOneToFiveIsRefused)
 {
     state().players_ptr[2].colour_slot = 6;
     EXPECT_EQ(begin(), 0);
-    EXPECT_EQ(err_, "Battle cutscene: invalid battle army style\n");
+    EXPECT_EQ(err_, "Runtime fault: invalid battle army style (the game goes on)\n");
     EXPECT_EQ(port_cutscene_active(), 0);
 }
 
@@ -345,7 +347,8 @@ TEST_F(CutsceneDriverTest, MapRenderFailureEndsTheZoom)
     cutscene_test::map_draw_result() = -1;
     testing::internal::CaptureStderr();
     EXPECT_EQ(port_cutscene_draw(pixels_.data()), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Battle cutscene: battle map transition render failed\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "Runtime fault: battle map transition render failed (the game goes on)\n");
     EXPECT_EQ(port_cutscene_active(), 0);
     EXPECT_EQ(calls().back(), "cancel");
 }

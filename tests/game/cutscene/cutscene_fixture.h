@@ -11,6 +11,7 @@
 #include "game/rules/battle_fronts.h"
 #include "game/rules/battle_state.h"
 #include "game/rules/rules_hooks.h"
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation_tables.h"
@@ -33,6 +34,15 @@
 namespace cutscene_test {
 
 using CaseName = kest_test::CaseName;
+
+// Forgets the cutscene's fault between the cases of one test: the sticky flag, and the survived fault that the
+// current runtime's latch keeps (it keeps only the first of a run).
+inline void clear_fault()
+{
+    port_cutscene_clear_failed();
+    if (FaultLatch* latch = port_fault_current())
+        latch->survived = 0;
+}
 
 // The main loop's frame count the tests set.
 inline uint32_t& frame_count()

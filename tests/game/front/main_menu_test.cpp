@@ -8,7 +8,9 @@
 #include "game/front/front_state.h"
 #include "game/front/main_menu.h"
 #include "game/front/menu_quad.h"
+#include "game/front/shop_screen.h"
 #include "game/shell/base/handheld_keys.h"
+#include "game/shell/data/native_ui.h"
 #include "game/shell/runtime/game_records.h"
 #include "tests/case_name.h"
 #include "tests/game/front/front_test_support.h"
@@ -176,6 +178,44 @@ TEST_P(PageTreeTest, EachPageHasItsHeadingColourButtonsAndDisabledButtons)
 }
 
 INSTANTIATE_TEST_SUITE_P(MainMenu, PageTreeTest, ::testing::ValuesIn(kPages), kest_test::CaseName());
+
+// The help texts of the menu and the shopkeeper's lines checked against the ui data (--check-data): on the kit's
+// data nothing is named; a help text taken out of the data, one holding a character without a glyph and a shop line
+// whose capital W has no glyph are each named once.
+TEST_F(MainMenuTest, TextsThatCannotShowAreNamedOnce)
+{
+    testing::internal::CaptureStderr();
+    open_front();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(main_menu_check_texts(), 0u);
+    EXPECT_EQ(shop_check_texts(), 0u);
+
+    const char** help = nullptr; // the string table entry of help text 0x80000000
+    for (const UiTextBank& bank : native_ui::banks)
+        if (bank.first_id == 0x80000000u)
+            help = &native_ui::entries[bank.first_index];
+    ASSERT_NE(help, nullptr);
+    const char* kept[2] = { help[5], help[7] };
+    const uint8_t widths[2] = { Ov000_gGlyphWidths[0x7F], Ov000_gGlyphWidths[static_cast<uint8_t>('W')] };
+    help[5] = nullptr;
+    help[7] = "Help \x7F";
+    Ov000_gGlyphWidths[0x7F] = 0;
+    Ov000_gGlyphWidths[static_cast<uint8_t>('W')] = 0;
+    testing::internal::CaptureStderr();
+    const uint32_t menu_lines = main_menu_check_texts();
+    const uint32_t shop_lines = shop_check_texts();
+    const std::string err = testing::internal::GetCapturedStderr();
+    help[5] = kept[0];
+    help[7] = kept[1];
+    Ov000_gGlyphWidths[0x7F] = widths[0];
+    Ov000_gGlyphWidths[static_cast<uint8_t>('W')] = widths[1];
+    EXPECT_EQ(menu_lines, 2u);
+    EXPECT_EQ(shop_lines, 1u);
+    EXPECT_EQ(err,
+        "Main menu: help text 0x80000005 is missing from ui_data.bin; its help line stays empty\n"
+        "Main menu: help text 0x80000007 has character 0x7f, which the font of ui_data.bin cannot show\n"
+        "Shop: \"Welcome to Varovu Duvu!\" has character 0x57, which the font of ui_data.bin cannot show\n");
+}
 
 TEST_F(MainMenuTest, PagesThatDoNotExistFaultAndChangeNothing)
 {

@@ -131,6 +131,40 @@ TEST_P(CoPairTest, PairsNeedTwoDifferentCos)
 
 INSTANTIATE_TEST_SUITE_P(CoSelect, CoPairTest, ::testing::ValuesIn(kPairCases), CaseName());
 
+struct AssignCase {
+    const char* name;
+    uint32_t co;
+    uint32_t partner;
+    int want;
+    uint32_t slot2; // CO slot 2 after a taken choice
+};
+
+// The callers' form, partner 0 meaning none: the CO alone, a pair, and a partner byte 128 refused like the pair's.
+const AssignCase kAssignCases[] = {
+    { "NoPartnerIsASingleCo", 7, 0, 1, 0 },
+    { "Pair", 7, 5, 1, 5 },
+    { "PartnerFlagAloneIsRefused", 7, 0x80, 0, 0 },
+    { "PartnerIsTheCoIsRefused", 7, 7, 0, 0 },
+};
+
+class CoAssignTest : public CoFixture<::testing::TestWithParam<AssignCase>> { };
+
+TEST_P(CoAssignTest, PartnerZeroGivesTheCoAlone)
+{
+    const AssignCase& c = GetParam();
+    build(two_players().co(1, 9, 2).partner(1, 3));
+    const BattleState before = state();
+    EXPECT_EQ(port_co_assign(1, c.co, c.partner), c.want);
+    if (c.want == 1) {
+        EXPECT_EQ(player(1).co_slot[0], c.co);
+        EXPECT_EQ(player(1).co_slot[1], c.slot2);
+    } else {
+        EXPECT_EQ(std::memcmp(&before, &state(), sizeof(BattleState)), 0) << "a refused choice changed the state";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CoSelect, CoAssignTest, ::testing::ValuesIn(kAssignCases), CaseName());
+
 // Setting COs starts both slots afresh: meters, uses, power state and notices 0, no equipped skills, no bonuses, no
 // tag state; the colour slot follows the CO's colour byte (the player number without a CO).
 TEST_F(CoSelectTest, SettingCosStartsThePlayerAfresh)

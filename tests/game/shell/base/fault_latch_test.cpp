@@ -58,6 +58,37 @@ TEST_F(FaultLatchTest, OutsideGuardOnlyTheFirstFaultIsLatchedAndLogged)
     EXPECT_EQ(bytes, "Runtime fault: first (opcode 7)\n");
 }
 
+void step_that_survives(void*)
+{
+    reached = 1;
+    port_task_fault_survived("cell %d: %s", 3, "bad picture");
+    reached = 2; // runs: a survived fault does not leave the step
+}
+
+// A survived fault keeps its first text beside the latch, logs and prints it once, and neither halts the runtime nor
+// leaves a guarded step; a later real fault is latched as usual.
+TEST_F(FaultLatchTest, ASurvivedFaultIsKeptOnceAndHaltsNothing)
+{
+    kit::TempDir dir;
+    std::string log = dir / "kest-debug.log";
+    ASSERT_EQ(port_diagnostic_open(log.c_str()), 0);
+    reached = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(port_fault_guarded(&latch_, step_that_survives, nullptr), 0);
+    EXPECT_EQ(port_task_fault_survived("second"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime fault: cell 3: bad picture (the game goes on)\n");
+    EXPECT_EQ(reached, 2);
+    EXPECT_EQ(latch_.flag, 0u);
+    EXPECT_EQ(latch_.survived, 1u);
+    EXPECT_STREQ(latch_.survived_text, "cell 3: bad picture");
+    EXPECT_EQ(port_task_fault("real"), 0);
+    EXPECT_EQ(latch_.flag, 1u);
+    EXPECT_STREQ(latch_.text, "real");
+    port_diagnostic_close();
+    EXPECT_EQ(
+        kit::read_text(log), "Runtime fault: cell 3: bad picture (the game goes on)\nRuntime fault: real (opcode 0)\n");
+}
+
 TEST_F(FaultLatchTest, GuardAnswersMinusOneWhenAlreadyLatched)
 {
     latch_.flag = 1;

@@ -68,6 +68,37 @@ TEST_F(UiDataTest, LoadsTextsAndGlyphs)
     }
 }
 
+struct GlyphCase {
+    const char* name;
+    const char* text;
+    uint8_t missing; // the character named, 0 for none
+};
+
+// Glyphs of the case font: 'A' has body pixels (value 10), 'B' only outline pixels, 'C' has width 0; the blank and
+// control characters are never asked for.
+const GlyphCase kGlyphCases[] = {
+    { "AllShown", "AA A\rA", 0 },
+    { "OnlyOutline", "AAB", 'B' },
+    { "NoWidth", "ACB", 'C' },
+    { "Empty", "", 0 },
+};
+
+class FontGlyphTest : public UiDataTest, public ::testing::WithParamInterface<GlyphCase> { };
+
+TEST_P(FontGlyphTest, NamesTheFirstCharacterTheFontCannotShow)
+{
+    kit::UiDataBuilder builder;
+    builder.glyph_width('A', 3).glyph_picture('A', { ".A.", "AAA", "1A1" });
+    builder.glyph_width('B', 3).glyph_picture('B', { ".1.", "111", "1.1" });
+    builder.glyph_width('C', 0).glyph_picture('C', { "AAA" });
+    builder.glyph_width(' ', 0).glyph_width('\r', 0);
+    ASSERT_TRUE(builder.write(folder));
+    ASSERT_EQ(load_capturing(), 1);
+    EXPECT_EQ(port_font_missing_glyph(GetParam().text), GetParam().missing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Glyphs, FontGlyphTest, ::testing::ValuesIn(kGlyphCases), CaseName<GlyphCase>);
+
 TEST_F(UiDataTest, LoadsOnceAndTextGetLoadsOnFirstUse)
 {
     kit::UiDataBuilder builder;

@@ -11,6 +11,7 @@
 #include "tests/case_name.h"
 #include "tests/game/shell/port/sdl_test_support.h"
 #include "tools/fixture_kit/bytes.h"
+#include "tools/fixture_kit/cutscene_scene_writer.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/prepared_folder.h"
@@ -194,10 +195,14 @@ TEST_F(CampaignRunGuard, ARunThatCannotReachItsMissionEndsAtTheFrontGuard)
         << run.err;
 }
 
-// The audio run on a folder whose sound driver pack is missing: the menu part plays through, silent, and the run
-// ends with its guard line and status 1 instead of a success line.
-class AudioRunGuard : public ::testing::Test {
+// A run in the folder that `kest_fixture prepared-folder` writes, with the sound driver pack named by `pack` (the
+// folder's own when null).
+class KitFolderRun : public ::testing::Test {
 protected:
+    explicit KitFolderRun(const char* pack = nullptr)
+        : pack_("KEST_AUDIO_DRIVER_PACK", pack)
+    {
+    }
     void SetUp() override
     {
         shelltest::reset_program();
@@ -213,14 +218,24 @@ protected:
         sdltest::reset_layer();
     }
 
-    kit::TempDir dir_ { "audio-run-guard" };
+    kit::TempDir dir_ { "kit-folder-run" };
     kit::ScopedCwd cwd_ { dir_.path() };
     kit::ScopedEnv data_ { "KEST_DATA", nullptr };
     kit::ScopedEnv files_ { "KEST_FILES", nullptr };
-    kit::ScopedEnv pack_ { "KEST_AUDIO_DRIVER_PACK", "missing/kest.bin" };
+    kit::ScopedEnv pack_;
     kit::ScopedEnv workdir_ { "KEST_LAUNCHER_WORKDIR", nullptr };
     kit::ScopedEnv video_ { "SDL_VIDEODRIVER", "dummy" };
     kit::ScopedEnv audio_ { "SDL_AUDIODRIVER", "dummy" };
+};
+
+// The audio run on a folder whose sound driver pack is missing: the menu part plays through, silent, and the run
+// ends with its guard line and status 1 instead of a success line.
+class AudioRunGuard : public KitFolderRun {
+protected:
+    AudioRunGuard()
+        : KitFolderRun("missing/kest.bin")
+    {
+    }
 };
 
 TEST_F(AudioRunGuard, WithoutTheSoundPackTheRunFailsWithItsGuardLine)
@@ -234,6 +249,42 @@ TEST_F(AudioRunGuard, WithoutTheSoundPackTheRunFailsWithItsGuardLine)
     EXPECT_EQ(status, 1);
     EXPECT_EQ(out, "");
     EXPECT_NE(err.find("SDAT audio driver unavailable\n"), std::string::npos) << err;
+}
+
+// The battle run with the battle cutscene on, on a folder whose cutscene HUD file (battle/res_battle) is cut short
+// below its smallest size: each attack's cutscene is refused with the reader's text and the attack goes on without
+// it. The battle plays to the end of the run's script, and the run fails with the reader's text instead of its
+// success line.
+using CutsceneRunGuard = KitFolderRun;
+
+TEST_F(CutsceneRunGuard, ADamagedCutsceneFileFailsTheRunWhileTheBattleGoesOn)
+{
+    KEST_REQUIRE_SDL();
+    kit::PreparedFolder folder(dir_.path());
+    // The intact folder: the run passes after N frames.
+    const RunOutput intact = run_captured({ "--battle-smoke" });
+    ASSERT_EQ(intact.status, 0) << intact.err;
+    const std::string pass = "PASS: native SDL2 move/combat/casualty/turn/sprite/menu-input integration, ";
+    const size_t at = intact.out.find(pass);
+    ASSERT_NE(at, std::string::npos) << intact.out;
+    const unsigned long frames = std::stoul(intact.out.substr(at + pass.size()));
+    shelltest::reset_program();
+    sdltest::reset_layer();
+    port_sdl_set_clock(&shelltest::kInstantClock);
+
+    ASSERT_TRUE(kit::write_file(folder.files_dir() + "/battle/res_battle", kit::cutscene_hud_file(3151)));
+    const RunOutput damaged = run_captured({ "--log", "--battle-smoke" });
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_EQ(damaged.out.find("PASS"), std::string::npos) << damaged.out;
+    const std::string fault = "Runtime fault: battle HUD assets invalid (the game goes on)\n";
+    EXPECT_NE(damaged.err.find(fault), std::string::npos) << damaged.err;
+    EXPECT_NE(damaged.log.find(fault), std::string::npos) << damaged.log;
+    // The battle went on to the script's end (the frame after its last, N + 1): day 2 after both players ended day
+    // 1, the test unit's fuel spent by its moves (92) and the target destroyed by the attacks (HP 0).
+    EXPECT_NE(damaged.err.find("SDL smoke failed at frame " + std::to_string(frames + 1)
+                  + ", phase 0, battle frame 0: battle HUD assets invalid (day 2, fuel 92, target HP 0)\n"),
+        std::string::npos)
+        << damaged.err;
 }
 
 // The menu runs on a folder whose Versus maps all have three players: the four-player run finds no map of its count
