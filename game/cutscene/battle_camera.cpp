@@ -6,6 +6,7 @@
 #include "game/cutscene/cutscene_driver.h"
 #include "game/cutscene/cutscene_hooks.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/processor_forms.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 
@@ -547,6 +548,99 @@ bool camera_fan_limit(double rowValue, double slope, double* low, double* high)
     return true;
 }
 
+// What the pixels of one row of a quad work from: the fan's triangles, each one's planes on the row (a, b, 1/w,
+// u/w, v/w at x = 0) and the row's columns first .. last.
+struct CameraRowInputs {
+    const CameraFanTriangle* fan;
+    const double (*rows)[5];
+    int32_t triangles;
+    int32_t first;
+    int32_t last;
+};
+
+// Per pixel column of the row being drawn: whether a triangle takes the pixel and then its 1/w, u/w and v/w; after
+// that, whether the pixel lies on the image, its depth and its image coordinates s and t.
+// Room for the last block of a row.
+constexpr int32_t kCameraRowCapacity = kScreenWidth + kFormBlock;
+struct CameraQuadRow {
+    int64_t taken[kCameraRowCapacity];
+    double inverseW[kCameraRowCapacity];
+    double uOverW[kCameraRowCapacity];
+    double vOverW[kCameraRowCapacity];
+    int64_t onImage[kCameraRowCapacity];
+    double depth[kCameraRowCapacity];
+    double s[kCameraRowCapacity];
+    double t[kCameraRowCapacity];
+};
+// The row being drawn.
+CameraQuadRow camera_row;
+
+// The arithmetic of every pixel of a row, without branches (the compiler runs it a few pixels at a time): a pixel
+// belongs to the first triangle whose three weights at its centre are not negative; its depth is 1 over the
+// interpolated 1/w, and its image coordinates come from u/w and v/w (the clipper's corner coordinates run (1, 1),
+// (1, 0), (0, 0), (0, 1) in corner order).
+[[gnu::always_inline]] inline void camera_row_arithmetic(const CameraRowInputs& in, CameraQuadRow& r)
+{
+    // Read once: the stores to the row could otherwise alias them.
+    const int32_t first = in.first;
+    const int32_t last = in.last;
+    const int32_t triangles = in.triangles;
+    const int32_t end = form_blocks_end(first, last + 1);
+    for (int32_t px = first; px < end; ++px)
+        r.taken[px] = 0;
+    for (int32_t k = 0; k < triangles; ++k) {
+        const CameraFanTriangle f = in.fan[k];
+        const double* rowPlanes = in.rows[k];
+        const double row[5] = { rowPlanes[0], rowPlanes[1], rowPlanes[2], rowPlanes[3], rowPlanes[4] };
+        KEST_INDEPENDENT_ITERATIONS
+        for (int32_t px = first; px < end; ++px) {
+            const double cx = px + 0.5;
+            const double wa = row[0] + f.a.px * cx;
+            const double wb = row[1] + f.b.px * cx;
+            const bool inside = wa >= 0.0 && wb >= 0.0 && 1.0 - wa - wb >= 0.0;
+            const bool take = inside && r.taken[px] == 0;
+            r.inverseW[px] = take ? row[2] + f.inverseW.px * cx : r.inverseW[px];
+            r.uOverW[px] = take ? row[3] + f.uOverW.px * cx : r.uOverW[px];
+            r.vOverW[px] = take ? row[4] + f.vOverW.px * cx : r.vOverW[px];
+            r.taken[px] = r.taken[px] | (inside ? 1 : 0);
+        }
+    }
+    KEST_INDEPENDENT_ITERATIONS
+    for (int32_t px = first; px < end; ++px) {
+        const double inverseW = r.inverseW[px];
+        const double pixelDepth = 1.0 / inverseW;
+        const double s = 1.0 - r.vOverW[px] * pixelDepth;
+        const double t = 1.0 - r.uOverW[px] * pixelDepth;
+        r.depth[px] = pixelDepth;
+        r.s[px] = s;
+        r.t[px] = t;
+        r.onImage[px] = (r.taken[px] != 0 && inverseW > 0.0 && s >= 0.0 && s < 1.0 && t >= 0.0 && t < 1.0 ? 1 : 0);
+    }
+}
+
+void camera_row_plain(const CameraRowInputs& in, CameraQuadRow& r)
+{
+    camera_row_arithmetic(in, r);
+}
+
+#ifdef KEST_FORM_AVX2
+KEST_FORM_AVX2_TARGET void camera_row_avx2(const CameraRowInputs& in, CameraQuadRow& r)
+{
+    camera_row_arithmetic(in, r);
+}
+#else
+constexpr auto camera_row_avx2 = camera_row_plain;
+#endif
+
+#ifdef KEST_FORM_AVX512
+KEST_FORM_AVX512_TARGET void camera_row_avx512(const CameraRowInputs& in, CameraQuadRow& r)
+{
+    camera_row_arithmetic(in, r);
+}
+#else
+constexpr auto camera_row_avx512 = camera_row_avx2;
+#endif
+
 } // namespace
 
 void battle_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint32_t widthCode, uint32_t heightCode,
@@ -651,6 +745,7 @@ void battle_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint
     const double vStart = target->vStart;
     const double uSpan = target->uEnd - target->uStart;
     const double vSpan = target->vEnd - target->vStart;
+    static const auto row_arithmetic = form_for_processor(camera_row_plain, camera_row_avx2, camera_row_avx512);
     uint32_t drawnPixels = 0;
     for (int32_t py = y0; py <= y1; ++py) {
         const double cy = py + 0.5;
@@ -677,30 +772,16 @@ void battle_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint
         }
         spanStart = std::max(spanStart, x0);
         spanEnd = std::min(spanEnd, x1);
+        if (spanStart > spanEnd)
+            continue;
+        row_arithmetic(CameraRowInputs { fan, rows, triangles, spanStart, spanEnd }, camera_row);
+        const CameraQuadRow& r = camera_row;
         for (int32_t px = spanStart; px <= spanEnd; ++px) {
-            const double cx = px + 0.5;
-            int32_t hit = -1;
-            for (int32_t k = 0; k < triangles; ++k) {
-                const double wa = rows[k][0] + fan[k].a.px * cx;
-                const double wb = rows[k][1] + fan[k].b.px * cx;
-                if (wa >= 0.0 && wb >= 0.0 && 1.0 - wa - wb >= 0.0) {
-                    hit = k;
-                    break;
-                }
-            }
-            if (hit < 0)
+            if (r.onImage[px] == 0)
                 continue;
-            const CameraFanTriangle& f = fan[hit];
-            const double* r = rows[hit];
-            const double inverseW = r[2] + f.inverseW.px * cx;
-            if (!(inverseW > 0.0))
-                continue;
-            const double pixelDepth = 1.0 / inverseW;
-            // The clipper's corner coordinates: (1, 1), (1, 0), (0, 0), (0, 1) in corner order.
-            const double s = 1.0 - (r[4] + f.vOverW.px * cx) * pixelDepth;
-            const double t = 1.0 - (r[3] + f.uOverW.px * cx) * pixelDepth;
-            if (!(s >= 0.0 && s < 1.0 && t >= 0.0 && t < 1.0))
-                continue;
+            const double s = r.s[px];
+            const double t = r.t[px];
+            const double pixelDepth = r.depth[px];
             uint32_t index = 0;
             if (groundImage == nullptr) {
                 // s and t lie in [0, 1): truncation is the floor.
