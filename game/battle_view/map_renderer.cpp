@@ -738,50 +738,67 @@ void ground_points(const GroundKey& key)
     }
 }
 
-// The depth of each pixel's ground point.
-void ground_depth(const GroundKey& key, size_t count)
+// What a frame adds to the kept ground: the depth row of the camera's matrix and the drift of the cloud layer.
+struct GroundFrameInputs {
+    double depth_x; // the depth of a ground point: depth_x X - depth_y Y + depth_w
+    double depth_y;
+    double depth_w;
+    double shift_x; // the texel shift of the drifting cloud layer
+    double shift_y;
+};
+
+// The per-pixel arithmetic of one row of the kept ground, without branches (the compiler runs it a few pixels at a
+// time): the depth of each pixel's ground point, and the index in cloud_drawn of the cloud texel over it.
+[[gnu::always_inline]] inline void ground_frame_arithmetic(
+    const GroundFrameInputs& in, size_t first, int32_t width, int32_t* __restrict cloud)
 {
 #if defined(__clang__)
+    // Every product and sum rounded on its own, in every form.
 #pragma clang fp contract(off)
 #endif
-    const double depth_x = key.depth_x;
-    const double depth_y = key.depth_y;
-    const double depth_w = key.depth_w;
-    for (size_t at = 0; at < count; ++at)
-        camera_depth[at] = depth_x * ground_x[at] - depth_y * ground_y[at] + depth_w;
+    const GroundFrameInputs c = in;
+    for (int32_t x = 0; x < width; ++x) {
+        const size_t at = first + static_cast<size_t>(x);
+        camera_depth[at] = c.depth_x * ground_x[at] - c.depth_y * ground_y[at] + c.depth_w;
+        // floor(value) mod 64 through the lift (a multiple of 64), as cloud_at().
+        const int32_t column = static_cast<int32_t>(cloud_half_x[at] + c.shift_x + kFloorLift) & 63;
+        const int32_t line = static_cast<int32_t>(cloud_half_y[at] + c.shift_y + kFloorLift) & 63;
+        cloud[x] = (ground_texel[at] & kGroundCloud) != 0 ? line * 64 + column : kCloudNone;
+    }
 }
 
-// The cloud texel over each pixel: through its ground point (the eye above the plane), through the plane's own
-// inverse (the eye at or below it), or none.
-void ground_clouds(const GroundKey& key, size_t count)
+void ground_frame_plain(const GroundFrameInputs& in, size_t first, int32_t width, int32_t* cloud)
 {
-    const CloudLayer clouds = cloud_layer;
-    if (clouds.enabled && !clouds.via_ground) {
-        const double step_a = 1.0 / (kHalfScreenWidth * current_frame.scale);
-        const double half_height = kHalfScreenHeight * current_frame.scale;
-        size_t at = 0;
-        for (int32_t y = 0; y < key.height; ++y) {
-            const double b = 1.0 - y / half_height;
-            for (int32_t x = 0; x < key.width; ++x, ++at)
-                cloud_texel[at] = cloud_by_plane(clouds, x * step_a - 1.0, b);
-        }
-        return;
-    }
-    if (key.clouds_by_ground == 0) {
-        std::memset(cloud_texel, 0, count);
-        return;
-    }
-    for (size_t at = 0; at < count; ++at) {
-        // floor(value) mod 64 through the lift (a multiple of 64), as cloud_at().
-        const int32_t column = static_cast<int32_t>(cloud_half_x[at] + clouds.shift_x + kFloorLift) & 63;
-        const int32_t line = static_cast<int32_t>(cloud_half_y[at] + clouds.shift_y + kFloorLift) & 63;
-        cloud_texel[at] = cloud_drawn[(ground_texel[at] & kGroundCloud) != 0 ? line * 64 + column : kCloudNone];
-    }
+    ground_frame_arithmetic(in, first, width, cloud);
 }
+
+#ifdef KEST_FORM_AVX2
+KEST_FORM_AVX2_TARGET void ground_frame_avx2(const GroundFrameInputs& in, size_t first, int32_t width, int32_t* cloud)
+{
+    ground_frame_arithmetic(in, first, width, cloud);
+}
+#else
+constexpr auto ground_frame_avx2 = ground_frame_plain;
+#endif
+
+#ifdef KEST_FORM_AVX512
+KEST_FORM_AVX512_TARGET void ground_frame_avx512(
+    const GroundFrameInputs& in, size_t first, int32_t width, int32_t* cloud)
+{
+    ground_frame_arithmetic(in, first, width, cloud);
+}
+#else
+constexpr auto ground_frame_avx512 = ground_frame_avx2;
+#endif
+
+// The index in cloud_drawn of the cloud texel over each pixel of the row being drawn.
+int32_t ground_row_cloud[kCameraMaxWidth];
 
 void ground_pass(uint32_t* pixels)
 {
-    const CloudLayer& clouds = cloud_layer;
+    static const auto frame_arithmetic = form_for_processor(ground_frame_plain, ground_frame_avx2, ground_frame_avx512);
+    // Read once: the loop's byte stores (cloud_texel) could otherwise alias any global.
+    const CloudLayer clouds = cloud_layer;
     const int32_t(&m)[4][4] = data_022a7d5c.view_projection;
     GroundKey key {};
     key.valid = port_camera_ground_inverse(key.inverse) ? 1 : 0;
@@ -801,14 +818,23 @@ void ground_pass(uint32_t* pixels)
         ground_key = key;
         ground_cached = true;
     }
-    const size_t count = static_cast<size_t>(key.width) * static_cast<size_t>(key.height);
-    ground_depth(key, count);
-    ground_clouds(key, count);
-    for (size_t at = 0; at < count; ++at) {
-        const uint32_t texel = ground_texel[at];
-        const CellLook& look = cell_look[(texel >> 8) & kGroundLookMask];
-        pixels[at] = look.colours[nibble(
-            look.texture, 8, (texel & 15u) ^ look.flip_column, ((texel >> 4) & 15u) ^ look.flip_row)];
+    const GroundFrameInputs frame { key.depth_x, key.depth_y, key.depth_w, clouds.shift_x, clouds.shift_y };
+    // With the eye at or below the cloud plane, the cloud texels come through the plane's own inverse.
+    const bool clouds_by_plane = clouds.enabled && !clouds.via_ground;
+    const double step_a = 1.0 / (kHalfScreenWidth * current_frame.scale);
+    const double half_height = kHalfScreenHeight * current_frame.scale;
+    size_t at = 0;
+    for (int32_t y = 0; y < key.height; ++y) {
+        frame_arithmetic(frame, at, key.width, ground_row_cloud);
+        const double b = 1.0 - y / half_height;
+        for (int32_t x = 0; x < key.width; ++x, ++at) {
+            cloud_texel[at]
+                = clouds_by_plane ? cloud_by_plane(clouds, x * step_a - 1.0, b) : cloud_drawn[ground_row_cloud[x]];
+            const uint32_t texel = ground_texel[at];
+            const CellLook& look = cell_look[(texel >> 8) & kGroundLookMask];
+            pixels[at] = look.colours[nibble(
+                look.texture, 8, (texel & 15u) ^ look.flip_column, ((texel >> 4) & 15u) ^ look.flip_row)];
+        }
     }
 }
 
