@@ -310,34 +310,11 @@ QuadRow quad_row;
     }
 }
 
-void quad_row_plain(const QuadRowInputs& in, QuadRow& r)
-{
-    quad_row_arithmetic(in, r);
-}
-
-#ifdef KEST_FORM_AVX2
-KEST_FORM_AVX2_TARGET void quad_row_avx2(const QuadRowInputs& in, QuadRow& r)
-{
-    quad_row_arithmetic(in, r);
-}
-#else
-constexpr auto quad_row_avx2 = quad_row_plain;
-#endif
-
-#ifdef KEST_FORM_AVX512
-KEST_FORM_AVX512_TARGET void quad_row_avx512(const QuadRowInputs& in, QuadRow& r)
-{
-    quad_row_arithmetic(in, r);
-}
-#else
-constexpr auto quad_row_avx512 = quad_row_avx2;
-#endif
-
 // The pixels of a quad's box that lie inside it, with their texture coordinates and depth (sample_depth), row by
 // row: quad_uv's arithmetic, with the triangles' areas worked out once per quad.
 template <class Sample> void for_quad(const ProjectedPoint corners[4], Sample sample)
 {
-    static const auto row_arithmetic = form_for_processor(quad_row_plain, quad_row_avx2, quad_row_avx512);
+    static const auto row_arithmetic = form_for_processor<quad_row_arithmetic, const QuadRowInputs&, QuadRow&>();
     ClippedQuad quad;
     int32_t y0 = 0;
     int32_t y1 = 0;
@@ -692,36 +669,11 @@ struct GroundRowInputs {
     }
 }
 
-void ground_row_plain(
-    const GroundRowInputs& in, int32_t* out_x, int32_t* out_y, uint32_t* texel, double* cloud_x, double* cloud_y)
-{
-    ground_row_arithmetic(in, out_x, out_y, texel, cloud_x, cloud_y);
-}
-
-#ifdef KEST_FORM_AVX2
-KEST_FORM_AVX2_TARGET void ground_row_avx2(
-    const GroundRowInputs& in, int32_t* out_x, int32_t* out_y, uint32_t* texel, double* cloud_x, double* cloud_y)
-{
-    ground_row_arithmetic(in, out_x, out_y, texel, cloud_x, cloud_y);
-}
-#else
-constexpr auto ground_row_avx2 = ground_row_plain;
-#endif
-
-#ifdef KEST_FORM_AVX512
-KEST_FORM_AVX512_TARGET void ground_row_avx512(
-    const GroundRowInputs& in, int32_t* out_x, int32_t* out_y, uint32_t* texel, double* cloud_x, double* cloud_y)
-{
-    ground_row_arithmetic(in, out_x, out_y, texel, cloud_x, cloud_y);
-}
-#else
-constexpr auto ground_row_avx512 = ground_row_avx2;
-#endif
-
 // Works out the ground under every output pixel for a key.
 void ground_points(const GroundKey& key)
 {
-    static const auto row_arithmetic = form_for_processor(ground_row_plain, ground_row_avx2, ground_row_avx512);
+    static const auto row_arithmetic = form_for_processor<ground_row_arithmetic, const GroundRowInputs&, int32_t*,
+        int32_t*, uint32_t*, double*, double*>();
     // The ground point of each pixel from the ground inverse: along a row, X k, Y k and k grow linearly.
     const double half_height = kHalfScreenHeight * current_frame.scale;
     const double(&inverse)[3][3] = key.inverse;
@@ -767,36 +719,13 @@ struct GroundFrameInputs {
     }
 }
 
-void ground_frame_plain(const GroundFrameInputs& in, size_t first, int32_t width, int32_t* cloud)
-{
-    ground_frame_arithmetic(in, first, width, cloud);
-}
-
-#ifdef KEST_FORM_AVX2
-KEST_FORM_AVX2_TARGET void ground_frame_avx2(const GroundFrameInputs& in, size_t first, int32_t width, int32_t* cloud)
-{
-    ground_frame_arithmetic(in, first, width, cloud);
-}
-#else
-constexpr auto ground_frame_avx2 = ground_frame_plain;
-#endif
-
-#ifdef KEST_FORM_AVX512
-KEST_FORM_AVX512_TARGET void ground_frame_avx512(
-    const GroundFrameInputs& in, size_t first, int32_t width, int32_t* cloud)
-{
-    ground_frame_arithmetic(in, first, width, cloud);
-}
-#else
-constexpr auto ground_frame_avx512 = ground_frame_avx2;
-#endif
-
 // The index in cloud_drawn of the cloud texel over each pixel of the row being drawn.
 int32_t ground_row_cloud[kCameraMaxWidth];
 
 void ground_pass(uint32_t* pixels)
 {
-    static const auto frame_arithmetic = form_for_processor(ground_frame_plain, ground_frame_avx2, ground_frame_avx512);
+    static const auto frame_arithmetic
+        = form_for_processor<ground_frame_arithmetic, const GroundFrameInputs&, size_t, int32_t, int32_t*>();
     // Read once: the loop's byte stores (cloud_texel) could otherwise alias any global.
     const CloudLayer clouds = cloud_layer;
     const int32_t(&m)[4][4] = data_022a7d5c.view_projection;
@@ -938,6 +867,9 @@ void overlay_pass(uint32_t* pixels)
     const int32_t width = current_frame.width;
     const int32_t height = current_frame.height;
     const bool fogged = current_frame.fogged;
+    // Without range tints, fog or clouds (the Design Room's scenes) the pass changes nothing.
+    if (!feedback && !fogged && !cloud_layer.enabled)
+        return;
     const uint8_t* const seen = current_frame.grid->vision[1];
     const uint16_t* const row_starts = current_frame.grid->row_starts;
     size_t at = 0;

@@ -618,29 +618,6 @@ CameraQuadRow camera_row;
     }
 }
 
-void camera_row_plain(const CameraRowInputs& in, CameraQuadRow& r)
-{
-    camera_row_arithmetic(in, r);
-}
-
-#ifdef KEST_FORM_AVX2
-KEST_FORM_AVX2_TARGET void camera_row_avx2(const CameraRowInputs& in, CameraQuadRow& r)
-{
-    camera_row_arithmetic(in, r);
-}
-#else
-constexpr auto camera_row_avx2 = camera_row_plain;
-#endif
-
-#ifdef KEST_FORM_AVX512
-KEST_FORM_AVX512_TARGET void camera_row_avx512(const CameraRowInputs& in, CameraQuadRow& r)
-{
-    camera_row_arithmetic(in, r);
-}
-#else
-constexpr auto camera_row_avx512 = camera_row_avx2;
-#endif
-
 } // namespace
 
 void battle_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint32_t widthCode, uint32_t heightCode,
@@ -745,7 +722,8 @@ void battle_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint
     const double vStart = target->vStart;
     const double uSpan = target->uEnd - target->uStart;
     const double vSpan = target->vEnd - target->vStart;
-    static const auto row_arithmetic = form_for_processor(camera_row_plain, camera_row_avx2, camera_row_avx512);
+    static const auto row_arithmetic
+        = form_for_processor<camera_row_arithmetic, const CameraRowInputs&, CameraQuadRow&>();
     uint32_t drawnPixels = 0;
     for (int32_t py = y0; py <= y1; ++py) {
         const double cy = py + 0.5;

@@ -1,5 +1,5 @@
 // Arithmetic with other forms for processors with AVX2 and with AVX-512, chosen when it first runs. A form is one
-// always-inline body compiled three times: plainly, for AVX2 and for AVX-512 (the attributes below); each gives the
+// always-inline body compiled three times: plainly, for AVX2 and for AVX-512 (form_for_processor below); each gives the
 // same bits, as long as the body keeps its products and sums apart (AVX2 brings no fused multiply-add; in the
 // AVX-512 form the body switches contraction off with `#pragma clang fp contract(off)` unless its whole library is
 // built with -ffp-contract=off). The AVX-512 form is only built by clang, and neither is built for Windows: GCC there
@@ -37,21 +37,39 @@ constexpr int32_t form_blocks_end(int32_t first, int32_t end)
     return first + (end - first + kFormBlock - 1) / kFormBlock * kFormBlock;
 }
 
-// The form for this processor, given the plain form and the AVX2 and AVX-512 ones (where one is not built, pass the
-// next simpler form in its place).
-template <class Arithmetic>
-Arithmetic* form_for_processor(
-    Arithmetic* plain, [[maybe_unused]] Arithmetic* avx2, [[maybe_unused]] Arithmetic* avx512)
+// The forms of an always-inline body taking Args: each calls the body, which the compiler inlines and compiles for
+// the form's processor.
+template <auto Body, class... Args> void form_plain(Args... args)
+{
+    Body(args...);
+}
+
+#if defined(KEST_FORM_AVX2)
+template <auto Body, class... Args> KEST_FORM_AVX2_TARGET void form_avx2(Args... args)
+{
+    Body(args...);
+}
+#endif
+
+#if defined(KEST_FORM_AVX512)
+template <auto Body, class... Args> KEST_FORM_AVX512_TARGET void form_avx512(Args... args)
+{
+    Body(args...);
+}
+#endif
+
+// The form of the body for this processor, chosen on the first call.
+template <auto Body, class... Args> auto form_for_processor() -> void (*)(Args...)
 {
 #if defined(KEST_FORM_AVX512)
     static const bool has_avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")
         && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw");
     static const bool has_avx2 = __builtin_cpu_supports("avx2");
-    return has_avx512 ? avx512 : has_avx2 ? avx2 : plain;
+    return has_avx512 ? form_avx512<Body, Args...> : has_avx2 ? form_avx2<Body, Args...> : form_plain<Body, Args...>;
 #elif defined(KEST_FORM_AVX2)
     static const bool has_avx2 = __builtin_cpu_supports("avx2");
-    return has_avx2 ? avx2 : plain;
+    return has_avx2 ? form_avx2<Body, Args...> : form_plain<Body, Args...>;
 #else
-    return plain;
+    return form_plain<Body, Args...>;
 #endif
 }
