@@ -556,12 +556,17 @@ struct CameraRowInputs {
     int32_t triangles;
     int32_t first;
     int32_t last;
+    // A pixel's texel column is u_base + u_span s, truncated, and its row v_base + v_span t.
+    double uBase;
+    double uSpan;
+    double vBase;
+    double vSpan;
 };
 
-// Per pixel column of the row being drawn: whether a triangle takes the pixel and then its 1/w, u/w and v/w; after
-// that, whether the pixel lies on the image, its depth and its image coordinates s and t.
 // Room for the last block of a row.
 constexpr int32_t kCameraRowCapacity = kScreenWidth + kFormBlock;
+// Per pixel column of the row being drawn: whether a triangle takes the pixel and then its 1/w, u/w and v/w; after
+// that, whether the pixel lies on the image, its depth and its texel column and row.
 struct CameraQuadRow {
     int64_t taken[kCameraRowCapacity];
     double inverseW[kCameraRowCapacity];
@@ -569,8 +574,8 @@ struct CameraQuadRow {
     double vOverW[kCameraRowCapacity];
     int64_t onImage[kCameraRowCapacity];
     double depth[kCameraRowCapacity];
-    double s[kCameraRowCapacity];
-    double t[kCameraRowCapacity];
+    int32_t u[kCameraRowCapacity];
+    int32_t v[kCameraRowCapacity];
 };
 // The row being drawn.
 CameraQuadRow camera_row;
@@ -585,6 +590,10 @@ CameraQuadRow camera_row;
     const int32_t first = in.first;
     const int32_t last = in.last;
     const int32_t triangles = in.triangles;
+    const double uBase = in.uBase;
+    const double uSpan = in.uSpan;
+    const double vBase = in.vBase;
+    const double vSpan = in.vSpan;
     const int32_t end = form_blocks_end(first, last + 1);
     for (int32_t px = first; px < end; ++px)
         r.taken[px] = 0;
@@ -611,10 +620,12 @@ CameraQuadRow camera_row;
         const double pixelDepth = 1.0 / inverseW;
         const double s = 1.0 - r.vOverW[px] * pixelDepth;
         const double t = 1.0 - r.uOverW[px] * pixelDepth;
+        const bool onImage = r.taken[px] != 0 && inverseW > 0.0 && s >= 0.0 && s < 1.0 && t >= 0.0 && t < 1.0;
         r.depth[px] = pixelDepth;
-        r.s[px] = s;
-        r.t[px] = t;
-        r.onImage[px] = (r.taken[px] != 0 && inverseW > 0.0 && s >= 0.0 && s < 1.0 && t >= 0.0 && t < 1.0 ? 1 : 0);
+        r.onImage[px] = onImage ? 1 : 0;
+        // Off the image s and t may be anything: nothing is truncated there.
+        r.u[px] = static_cast<int32_t>(onImage ? uBase + uSpan * s : 0.0);
+        r.v[px] = static_cast<int32_t>(onImage ? vBase + vSpan * t : 0.0);
     }
 }
 
@@ -718,10 +729,13 @@ void battle_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint
         return;
     }
     const uint32_t groundIndexBase = mode == kQuadGround ? 16 : 0;
-    const double uStart = target->uStart;
-    const double vStart = target->vStart;
-    const double uSpan = target->uEnd - target->uStart;
-    const double vSpan = target->vEnd - target->vStart;
+    // A sprite's texel is (width s, height t); the ground's is (u start + u span s, v start + v span t). For the
+    // sprite, 0 + width s is width s itself (s is not negative).
+    const bool sprite = groundImage == nullptr;
+    const double uBase = sprite ? 0.0 : target->uStart;
+    const double vBase = sprite ? 0.0 : target->vStart;
+    const double uSpan = sprite ? width : target->uEnd - target->uStart;
+    const double vSpan = sprite ? height : target->vEnd - target->vStart;
     static const auto row_arithmetic
         = form_for_processor<camera_row_arithmetic, const CameraRowInputs&, CameraQuadRow&>();
     uint32_t drawnPixels = 0;
@@ -752,19 +766,18 @@ void battle_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint
         spanEnd = std::min(spanEnd, x1);
         if (spanStart > spanEnd)
             continue;
-        row_arithmetic(CameraRowInputs { fan, rows, triangles, spanStart, spanEnd }, camera_row);
+        row_arithmetic(
+            CameraRowInputs { fan, rows, triangles, spanStart, spanEnd, uBase, uSpan, vBase, vSpan }, camera_row);
         const CameraQuadRow& r = camera_row;
         for (int32_t px = spanStart; px <= spanEnd; ++px) {
             if (r.onImage[px] == 0)
                 continue;
-            const double s = r.s[px];
-            const double t = r.t[px];
             const double pixelDepth = r.depth[px];
             uint32_t index = 0;
             if (groundImage == nullptr) {
                 // s and t lie in [0, 1): truncation is the floor.
-                int32_t tx = static_cast<int32_t>(width * s);
-                int32_t ty = static_cast<int32_t>(height * t);
+                int32_t tx = r.u[px];
+                int32_t ty = r.v[px];
                 if (flipX != 0)
                     tx = width - 1 - tx;
                 if (flipY != 0)
@@ -773,9 +786,8 @@ void battle_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint
                 if (index != 0)
                     index += 16 * paletteHalf;
             } else {
-                const auto u = static_cast<int32_t>(uStart + uSpan * s);
-                const auto v = static_cast<int32_t>(vStart + vSpan * t);
-                index = camera_texel(groundImage, (v & groundHeightMask) * groundWidth + (u & groundWidthMask));
+                index = camera_texel(
+                    groundImage, (r.v[px] & groundHeightMask) * groundWidth + (r.u[px] & groundWidthMask));
                 if (index != 0)
                     index += groundIndexBase;
             }
