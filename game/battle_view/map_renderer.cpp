@@ -16,6 +16,7 @@
 #include "game/rules/vision.h"
 #include "game/rules/weather.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/processor_forms.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_map_catalog.h"
@@ -35,17 +36,6 @@ bool recap_camera = false;
 int32_t recap_camera_x = 0;
 int32_t recap_camera_y = 0;
 int32_t recap_camera_z = 0;
-
-// The ground pass has other forms of its per-pixel arithmetic for processors with AVX2 and with AVX-512, chosen when
-// it runs; they give the same bits (AVX2 brings no fused multiply-add, and the AVX-512 form is only built by clang,
-// whose contraction into fused multiply-adds is switched off there). Not in Windows builds: GCC there does not align
-// the stack for 32-byte values.
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
-#define KEST_GROUND_AVX2 1
-#if defined(__clang__)
-#define KEST_GROUND_AVX512 1
-#endif
-#endif
 
 namespace {
 
@@ -215,94 +205,157 @@ void depth_write(uint32_t* pixels, int32_t px, int32_t py, uint32_t colour)
     }
 }
 
-// One triangle of a clipped quad's fan around its first vertex, with a non-zero area.
+// One triangle of a clipped quad's fan around its first vertex, with a non-zero area: its corners' screen position,
+// w and texture coordinates.
 struct FanTriangle {
-    const ClippedVertex* corners[3];
+    double x[3];
+    double y[3];
+    double w[3];
+    double u[3];
+    double v[3];
     double area;
 };
 
-// The x of each pixel column of the quad being sampled, in lower-screen pixels (pixel / S).
-double quad_x[kCameraMaxWidth];
+// What one row of a quad works from: the row's y and the pixels x0 .. x1 - 1 of its box (lower-screen pixels).
+struct QuadRowInputs {
+    const FanTriangle* fan;
+    int32_t triangles;
+    int32_t x0;
+    int32_t x1;
+    double y;
+};
 
-// A weight's numerator that makes the weight (numerator / area) negative, told without the division: the signs
-// differ, and the numerator is far from small enough for the quotient to round to zero. Anything else (zeros, NaN,
-// infinities, tiny numerators) is left to the division.
-inline bool surely_negative(double numerator, double area)
-{
-    return (numerator < 0.0) != (area < 0.0) && std::fabs(numerator) > std::fabs(area) * 0x1p-900;
-}
+// Per pixel column of the row being sampled: whether a triangle takes the pixel and then its weights and the w and
+// texture coordinates of its corners 1 and 2 (corner 0 is the quad's first vertex, the same in every triangle);
+// after that, whether the pixel is drawn, its depth and texture coordinates.
+// Room for the last block of a row.
+constexpr int32_t kQuadRowCapacity = kCameraMaxWidth + kFormBlock;
+struct QuadRow {
+    double x[kQuadRowCapacity]; // the column's x in lower-screen pixels (pixel / S), set once per quad
+    int64_t taken[kQuadRowCapacity];
+    double weight[3][kQuadRowCapacity];
+    double w[3][kQuadRowCapacity];
+    double u[3][kQuadRowCapacity];
+    double v[3][kQuadRowCapacity];
+    int64_t drawn[kQuadRowCapacity];
+    double depth[kQuadRowCapacity];
+    double texture_u[kQuadRowCapacity];
+    double texture_v[kQuadRowCapacity];
+};
+// The row being sampled.
+QuadRow quad_row;
 
-// The pixels of a quad's box that lie inside it, with their texture coordinates and depth (sample_depth): quad_uv's
-// arithmetic, with the triangles' areas worked out once per quad and a triangle left out by the sign of a weight
-// before the divisions where the sign is sure.
-template <class Sample> void for_quad(const ProjectedPoint corners[4], Sample sample)
+// quad_uv's arithmetic for the pixels of one row, without branches (the compiler runs it a few pixels at a time): a
+// pixel belongs to the first triangle of the fan whose three weights (each the area of the triangle the pixel makes
+// with the opposite edge, over the whole) are not negative; there its depth is the interpolated w and its texture
+// coordinates are interpolated in perspective; it is drawn when they lie in 0 .. 1.
+[[gnu::always_inline]] inline void quad_row_arithmetic(const QuadRowInputs& in, QuadRow& r)
 {
-    ClippedQuad quad;
-    int32_t x0 = 0;
-    int32_t y0 = 0;
-    int32_t x1 = 0;
-    int32_t y1 = 0;
-    if (quad_bounds(corners, &quad, &x0, &y0, &x1, &y1) == 0)
-        return;
-    FanTriangle fan[kClippedQuadCapacity];
-    int32_t triangles = 0;
-    const ClippedVertex& first = quad.vertices[0];
-    for (int32_t index = 2; index < quad.count; ++index) {
-        FanTriangle& triangle = fan[triangles];
-        triangle.corners[0] = &first;
-        triangle.corners[1] = &quad.vertices[index - 1];
-        triangle.corners[2] = &quad.vertices[index];
-        triangle.area
-            = (triangle.corners[1]->screen_x - first.screen_x) * (triangle.corners[2]->screen_y - first.screen_y)
-            - (triangle.corners[2]->screen_x - first.screen_x) * (triangle.corners[1]->screen_y - first.screen_y);
-        if (triangle.area != 0.0)
-            ++triangles;
-    }
-    const double scale = camera_scale;
-    for (int32_t px = x0; px < x1; ++px)
-        quad_x[px] = px / scale;
-    for (int32_t py = y0; py < y1; ++py) {
-        const double y = py / scale;
-        for (int32_t px = x0; px < x1; ++px) {
-            const double x = quad_x[px];
-            for (int32_t t = 0; t < triangles; ++t) {
-                const FanTriangle& triangle = fan[t];
-                // Each weight is the area of the triangle the point makes with the opposite edge, over the whole.
-                double numerators[3];
-                bool outside = false;
-                for (int k = 0; k < 3; ++k) {
-                    const ClippedVertex& a = *triangle.corners[(k + 1) % 3];
-                    const ClippedVertex& b = *triangle.corners[(k + 2) % 3];
-                    numerators[k] = (a.screen_x - x) * (b.screen_y - y) - (b.screen_x - x) * (a.screen_y - y);
-                    outside = outside || surely_negative(numerators[k], triangle.area);
-                }
-                if (outside)
-                    continue;
-                double weights[3];
-                for (int k = 0; k < 3; ++k)
-                    weights[k] = numerators[k] / triangle.area;
-                if (weights[0] < 0.0 || weights[1] < 0.0 || weights[2] < 0.0)
-                    continue;
-                double inverse_depth = 0.0;
-                double u_sum = 0.0;
-                double v_sum = 0.0;
-                for (int k = 0; k < 3; ++k) {
-                    const double weight = weights[k] / triangle.corners[k]->w;
-                    inverse_depth += weight;
-                    u_sum += weight * triangle.corners[k]->u;
-                    v_sum += weight * triangle.corners[k]->v;
-                }
-                sample_depth = 1.0 / inverse_depth;
-                const double u = u_sum / inverse_depth;
-                const double v = v_sum / inverse_depth;
-                if (u >= 0.0 && u < 1.0 && v >= 0.0 && v < 1.0)
-                    sample(px, py, u, v);
-                break;
+#if defined(__clang__)
+    // Every product, quotient and sum rounded on its own, in every form.
+#pragma clang fp contract(off)
+#endif
+    // Read once: the stores to the row could otherwise alias them.
+    const double y = in.y;
+    const int32_t x0 = in.x0;
+    const int32_t x1 = in.x1;
+    const int32_t triangles = in.triangles;
+    const int32_t end = form_blocks_end(x0, x1);
+    for (int32_t px = x0; px < end; ++px)
+        r.taken[px] = 0;
+    for (int32_t t = 0; t < triangles; ++t) {
+        const FanTriangle tri = in.fan[t];
+        // The row terms of the weights' numerators.
+        const double row_y[3] = { tri.y[0] - y, tri.y[1] - y, tri.y[2] - y };
+        KEST_INDEPENDENT_ITERATIONS
+        for (int32_t px = x0; px < end; ++px) {
+            const double x = r.x[px];
+            double weights[3];
+            for (int k = 0; k < 3; ++k) {
+                const int a = (k + 1) % 3;
+                const int b = (k + 2) % 3;
+                weights[k] = ((tri.x[a] - x) * row_y[b] - (tri.x[b] - x) * row_y[a]) / tri.area;
             }
+            const bool inside = !(weights[0] < 0.0) && !(weights[1] < 0.0) && !(weights[2] < 0.0);
+            const bool take = inside && r.taken[px] == 0;
+            for (int k = 0; k < 3; ++k)
+                r.weight[k][px] = take ? weights[k] : r.weight[k][px];
+            for (int k = 1; k < 3; ++k) {
+                r.w[k][px] = take ? tri.w[k] : r.w[k][px];
+                r.u[k][px] = take ? tri.u[k] : r.u[k][px];
+                r.v[k][px] = take ? tri.v[k] : r.v[k][px];
+            }
+            r.taken[px] = r.taken[px] | (inside ? 1 : 0);
         }
     }
+    const FanTriangle shared = in.fan[0];
+    KEST_INDEPENDENT_ITERATIONS
+    for (int32_t px = x0; px < end; ++px) {
+        double inverse_depth = 0.0;
+        double u_sum = 0.0;
+        double v_sum = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const double w = k == 0 ? shared.w[0] : r.w[k][px];
+            const double weight = r.weight[k][px] / w;
+            inverse_depth += weight;
+            u_sum += weight * (k == 0 ? shared.u[0] : r.u[k][px]);
+            v_sum += weight * (k == 0 ? shared.v[0] : r.v[k][px]);
+        }
+        const double u = u_sum / inverse_depth;
+        const double v = v_sum / inverse_depth;
+        r.depth[px] = 1.0 / inverse_depth;
+        r.texture_u[px] = u;
+        r.texture_v[px] = v;
+        r.drawn[px] = (r.taken[px] != 0 && u >= 0.0 && u < 1.0 && v >= 0.0 && v < 1.0 ? 1 : 0);
+    }
 }
 
+// The pixels of a quad's box that lie inside it, with their texture coordinates and depth (sample_depth), row by
+// row: quad_uv's arithmetic, with the triangles' areas worked out once per quad.
+template <class Sample> void for_quad(const ProjectedPoint corners[4], Sample sample)
+{
+    static const auto row_arithmetic = form_for_processor<quad_row_arithmetic, const QuadRowInputs&, QuadRow&>();
+    ClippedQuad quad;
+    int32_t y0 = 0;
+    int32_t y1 = 0;
+    QuadRowInputs in {};
+    if (quad_bounds(corners, &quad, &in.x0, &y0, &in.x1, &y1) == 0)
+        return;
+    FanTriangle fan[kClippedQuadCapacity];
+    const ClippedVertex& first = quad.vertices[0];
+    for (int32_t index = 2; index < quad.count; ++index) {
+        const ClippedVertex* triangle[3] = { &first, &quad.vertices[index - 1], &quad.vertices[index] };
+        const double area = (triangle[1]->screen_x - first.screen_x) * (triangle[2]->screen_y - first.screen_y)
+            - (triangle[2]->screen_x - first.screen_x) * (triangle[1]->screen_y - first.screen_y);
+        if (area == 0.0)
+            continue;
+        FanTriangle& f = fan[in.triangles++];
+        for (int k = 0; k < 3; ++k) {
+            f.x[k] = triangle[k]->screen_x;
+            f.y[k] = triangle[k]->screen_y;
+            f.w[k] = triangle[k]->w;
+            f.u[k] = triangle[k]->u;
+            f.v[k] = triangle[k]->v;
+        }
+        f.area = area;
+    }
+    if (in.triangles == 0)
+        return;
+    in.fan = fan;
+    const double scale = camera_scale;
+    for (int32_t px = in.x0; px < form_blocks_end(in.x0, in.x1); ++px)
+        quad_row.x[px] = px / scale;
+    const QuadRow& r = quad_row;
+    for (int32_t py = y0; py < y1; ++py) {
+        in.y = py / scale;
+        row_arithmetic(in, quad_row);
+        for (int32_t px = in.x0; px < in.x1; ++px)
+            if (r.drawn[px] != 0) {
+                sample_depth = r.depth[px];
+                sample(px, py, r.texture_u[px], r.texture_v[px]);
+            }
+    }
+}
 // A flat image lying at height z over map pixels left .. right, top .. bottom, no depth test.
 void flat_image(uint32_t* pixels, double left, double top, double right, double bottom, double z, uint32_t width,
     uint32_t height, uint32_t stride, uint32_t flags, const uint8_t* image, const uint32_t* colours)
@@ -513,15 +566,6 @@ uint8_t cloud_by_plane(const CloudLayer& c, double a, double b)
         (a * c.inverse[0][1] + b * c.inverse[1][1] + c.inverse[2][1]) * reciprocal - c.eye_y);
 }
 
-// One output row of the ground pass (capacity for S = 3): each pixel's texel column and row in its cell's texture
-// and the index of the cloud texel over it in cloud_drawn.
-struct GroundRow {
-    int32_t tx[kCameraMaxWidth];
-    int32_t ty[kCameraMaxWidth];
-    int32_t cloud[kCameraMaxWidth];
-};
-// The row being drawn.
-GroundRow ground_row;
 // A ground coordinate is limited to +-1000000 map pixels before it is floored.
 constexpr double kGroundLimit = 1000000.0;
 
@@ -540,154 +584,185 @@ inline int32_t floor_of_limited(double value)
     return truncated - (static_cast<double>(truncated) > value ? 1 : 0);
 }
 
-// What one row of the ground pass works from.
-struct GroundRowInputs {
-    int32_t width;
-    bool valid; // the ground inverse exists
-    double row_x; // X k, Y k and k of the row's first pixel
-    double row_y;
-    double row_k;
-    double step_x; // their steps per unit of a (the first row of the ground inverse)
-    double step_y;
-    double step_k;
-    double step_a; // a per pixel
+// What the ground under the pixels depends on: the camera (its ground inverse, the depth row of its matrix and, for
+// the clouds seen through the ground, the point under the eye and the plane's scale), the frame's size and the map's.
+// Laid out without padding: keys are compared byte for byte (so that -0.0 and 0.0 differ).
+struct GroundKey {
+    double inverse[3][3];
     double depth_x; // the depth of a ground point: depth_x X - depth_y Y + depth_w
     double depth_y;
     double depth_w;
-    bool clouds_by_ground; // the cloud texels come through the ground points
     double eye_x;
     double eye_y;
     double cloud_scale;
-    double shift_x;
-    double shift_y;
+    int32_t valid; // the ground inverse exists
+    int32_t clouds_by_ground; // the cloud texels come through the ground points
+    int32_t width; // output pixels
+    int32_t height;
+    int32_t map_right; // map pixels
+    int32_t map_bottom;
+};
+static_assert(sizeof(GroundKey) == 15 * sizeof(double) + 6 * sizeof(int32_t));
+
+// The ground of the last frame is kept while its key stays the same (the camera rarely moves).
+GroundKey ground_key;
+bool ground_cached = false;
+// Per output pixel of that ground: the cell look, texel row and column (look << 8 | row << 4 | column), and
+// kGroundCloud when the cloud layer lies over the pixel.
+uint32_t ground_texel[kMaxPixels];
+constexpr uint32_t kGroundCloud = 0x80000000u;
+constexpr uint32_t kGroundLookMask = 0xFFFFu;
+// Per output pixel where a cloud lies over it: the cloud point's offset from the point under the eye, halved (texels
+// of the cloud image), before the drift of the layer is added.
+double cloud_half_x[kMaxPixels];
+double cloud_half_y[kMaxPixels];
+
+// What one row of the ground works from.
+struct GroundRowInputs {
+    GroundKey key;
+    double row_x; // X k, Y k and k of the row's first pixel
+    double row_y;
+    double row_k;
+    double step_a; // a per pixel
 };
 
 // The arithmetic of every pixel of a ground row, without branches (the compiler runs it a few pixels at a time): the
-// floored ground point, its depth, texel column and row, and the cloud texel index over it.
+// floored ground point, its cell look and texel, and the cloud point over it.
 [[gnu::always_inline]] inline void ground_row_arithmetic(const GroundRowInputs& in, int32_t* __restrict out_x,
-    int32_t* __restrict out_y, double* __restrict depth, int32_t* __restrict texel_x, int32_t* __restrict texel_y,
-    int32_t* __restrict cloud)
+    int32_t* __restrict out_y, uint32_t* __restrict texel, double* __restrict cloud_x, double* __restrict cloud_y)
 {
 #if defined(__clang__)
     // Every product and sum rounded on its own, in every form.
 #pragma clang fp contract(off)
 #endif
     const GroundRowInputs c = in;
-    for (int32_t x = 0; x < c.width; ++x) {
+    const double(&inverse)[3][3] = c.key.inverse;
+    for (int32_t x = 0; x < c.key.width; ++x) {
         const double a = x * c.step_a;
-        const double k = c.row_k + a * c.step_k;
+        const double k = c.row_k + a * inverse[0][2];
         const double reciprocal = 1.0 / k;
-        const bool hit = c.valid && k != 0.0;
-        const double gx = hit ? (c.row_x + a * c.step_x) * reciprocal : kBehindEye;
-        const double gy = hit ? (c.row_y + a * c.step_y) * reciprocal : kBehindEye;
+        const bool hit = c.key.valid != 0 && k != 0.0;
+        const double gx = hit ? (c.row_x + a * inverse[0][0]) * reciprocal : kBehindEye;
+        const double gy = hit ? (c.row_y + a * inverse[0][1]) * reciprocal : kBehindEye;
         const double lx = ground_limited(gx);
         const double ly = ground_limited(gy);
         const int32_t fx = floor_of_limited(lx);
         const int32_t fy = floor_of_limited(ly);
         out_x[x] = fx;
         out_y[x] = fy;
-        depth[x] = c.depth_x * fx - c.depth_y * fy + c.depth_w;
-        texel_x[x] = static_cast<int32_t>(((fx & 15) + (lx - fx)) * kTexelsPerPixel);
-        texel_y[x] = static_cast<int32_t>(((fy & 15) + (ly - fy)) * kTexelsPerPixel);
-        // The cloud texel through the ground point (the eye above the plane); cloud_at() without branches.
-        const double dx = (gx - c.eye_x) * c.cloud_scale;
-        const double dy = (gy - c.eye_y) * c.cloud_scale;
-        const bool over = c.clouds_by_ground && c.valid && k > 0.0 && dx >= -128.0 && dx <= 128.125 && dy >= -128.0
-            && dy <= 128.125;
-        const int32_t column = static_cast<int32_t>((over ? dx : 0.0) / 2.0 + c.shift_x + kFloorLift) & 63;
-        const int32_t line = static_cast<int32_t>((over ? dy : 0.0) / 2.0 + c.shift_y + kFloorLift) & 63;
-        cloud[x] = over ? line * 64 + column : kCloudNone;
+        // Off the map, the border's texel is the ground point's pixel within its cell.
+        const bool on_map = fx >= 0 && fy >= 0 && fx < c.key.map_right && fy < c.key.map_bottom;
+        const uint32_t look
+            = on_map ? static_cast<uint32_t>(fy >> 4) * kLookStride + static_cast<uint32_t>(fx >> 4) : kBorderLook;
+        const auto column
+            = static_cast<uint32_t>(on_map ? static_cast<int32_t>(((fx & 15) + (lx - fx)) * kTexelsPerPixel) : fx & 15);
+        const auto row
+            = static_cast<uint32_t>(on_map ? static_cast<int32_t>(((fy & 15) + (ly - fy)) * kTexelsPerPixel) : fy & 15);
+        // The cloud point through the ground point (the eye above the plane); cloud_at() without branches.
+        const double dx = (gx - c.key.eye_x) * c.key.cloud_scale;
+        const double dy = (gy - c.key.eye_y) * c.key.cloud_scale;
+        const bool over = c.key.clouds_by_ground != 0 && c.key.valid != 0 && k > 0.0 && dx >= -128.0 && dx <= 128.125
+            && dy >= -128.0 && dy <= 128.125;
+        cloud_x[x] = (over ? dx : 0.0) / 2.0;
+        cloud_y[x] = (over ? dy : 0.0) / 2.0;
+        texel[x] = look << 8 | row << 4 | column | (over ? kGroundCloud : 0u);
     }
 }
 
-void ground_row_plain(const GroundRowInputs& in, int32_t* out_x, int32_t* out_y, double* depth, int32_t* texel_x,
-    int32_t* texel_y, int32_t* cloud)
+// Works out the ground under every output pixel for a key.
+void ground_points(const GroundKey& key)
 {
-    ground_row_arithmetic(in, out_x, out_y, depth, texel_x, texel_y, cloud);
-}
-
-#ifdef KEST_GROUND_AVX2
-[[gnu::target("avx2")]] void ground_row_avx2(const GroundRowInputs& in, int32_t* out_x, int32_t* out_y, double* depth,
-    int32_t* texel_x, int32_t* texel_y, int32_t* cloud)
-{
-    ground_row_arithmetic(in, out_x, out_y, depth, texel_x, texel_y, cloud);
-}
-#endif
-
-#ifdef KEST_GROUND_AVX512
-[[gnu::target("avx512f,avx512dq,avx512vl,avx512bw"), clang::min_vector_width(512)]] void ground_row_avx512(
-    const GroundRowInputs& in, int32_t* out_x, int32_t* out_y, double* depth, int32_t* texel_x, int32_t* texel_y,
-    int32_t* cloud)
-{
-    ground_row_arithmetic(in, out_x, out_y, depth, texel_x, texel_y, cloud);
-}
-#endif
-
-void ground_pass(uint32_t* pixels)
-{
-#if defined(KEST_GROUND_AVX512)
-    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")
-        && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw");
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    const auto row_arithmetic = avx512 ? ground_row_avx512 : avx2 ? ground_row_avx2 : ground_row_plain;
-#elif defined(KEST_GROUND_AVX2)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    const auto row_arithmetic = avx2 ? ground_row_avx2 : ground_row_plain;
-#else
-    const auto row_arithmetic = ground_row_plain;
-#endif
-    // Everything the loop reads is copied to locals first: its byte stores (cloud_texel) could otherwise alias any
-    // global, and each would make the compiler read them again.
-    const CloudLayer clouds = cloud_layer;
-    const int32_t(&m)[4][4] = data_022a7d5c.view_projection;
-    const int32_t map_right = 16 * current_frame.header->width;
-    const int32_t map_bottom = 16 * current_frame.header->height;
-    const int32_t width = current_frame.width;
-    const int32_t height = current_frame.height;
+    static const auto row_arithmetic = form_for_processor<ground_row_arithmetic, const GroundRowInputs&, int32_t*,
+        int32_t*, uint32_t*, double*, double*>();
     // The ground point of each pixel from the ground inverse: along a row, X k, Y k and k grow linearly.
-    double inverse[3][3] = {};
-    const bool valid = port_camera_ground_inverse(inverse);
     const double half_height = kHalfScreenHeight * current_frame.scale;
-    const bool clouds_by_plane = clouds.enabled && !clouds.via_ground;
+    const double(&inverse)[3][3] = key.inverse;
     GroundRowInputs in {};
-    in.width = width;
-    in.valid = valid;
-    in.step_x = inverse[0][0];
-    in.step_y = inverse[0][1];
-    in.step_k = inverse[0][2];
+    in.key = key;
     in.step_a = 1.0 / (kHalfScreenWidth * current_frame.scale);
-    in.depth_x = m[0][3] / 128.0;
-    in.depth_y = m[1][3] / 128.0;
-    in.depth_w = m[3][3];
-    in.clouds_by_ground = clouds.enabled && clouds.via_ground;
-    in.eye_x = clouds.eye_x;
-    in.eye_y = clouds.eye_y;
-    in.cloud_scale = clouds.scale;
-    in.shift_x = clouds.shift_x;
-    in.shift_y = clouds.shift_y;
-    GroundRow& r = ground_row;
-    size_t at = 0;
-    for (int32_t y = 0; y < height; ++y) {
+    for (int32_t y = 0; y < key.height; ++y) {
         const double b = 1.0 - y / half_height;
         in.row_x = -inverse[0][0] + b * inverse[1][0] + inverse[2][0];
         in.row_y = -inverse[0][1] + b * inverse[1][1] + inverse[2][1];
         in.row_k = -inverse[0][2] + b * inverse[1][2] + inverse[2][2];
-        row_arithmetic(in, ground_x + at, ground_y + at, camera_depth + at, r.tx, r.ty, r.cloud);
-        for (int32_t x = 0; x < width; ++x, ++at) {
+        const size_t at = static_cast<size_t>(y) * static_cast<size_t>(key.width);
+        row_arithmetic(in, ground_x + at, ground_y + at, ground_texel + at, cloud_half_x + at, cloud_half_y + at);
+    }
+}
+
+// What a frame adds to the kept ground: the depth row of the camera's matrix and the drift of the cloud layer.
+struct GroundFrameInputs {
+    double depth_x; // the depth of a ground point: depth_x X - depth_y Y + depth_w
+    double depth_y;
+    double depth_w;
+    double shift_x; // the texel shift of the drifting cloud layer
+    double shift_y;
+};
+
+// The per-pixel arithmetic of one row of the kept ground, without branches (the compiler runs it a few pixels at a
+// time): the depth of each pixel's ground point, and the index in cloud_drawn of the cloud texel over it.
+[[gnu::always_inline]] inline void ground_frame_arithmetic(
+    const GroundFrameInputs& in, size_t first, int32_t width, int32_t* __restrict cloud)
+{
+#if defined(__clang__)
+    // Every product and sum rounded on its own, in every form.
+#pragma clang fp contract(off)
+#endif
+    const GroundFrameInputs c = in;
+    for (int32_t x = 0; x < width; ++x) {
+        const size_t at = first + static_cast<size_t>(x);
+        camera_depth[at] = c.depth_x * ground_x[at] - c.depth_y * ground_y[at] + c.depth_w;
+        // floor(value) mod 64 through the lift (a multiple of 64), as cloud_at().
+        const int32_t column = static_cast<int32_t>(cloud_half_x[at] + c.shift_x + kFloorLift) & 63;
+        const int32_t line = static_cast<int32_t>(cloud_half_y[at] + c.shift_y + kFloorLift) & 63;
+        cloud[x] = (ground_texel[at] & kGroundCloud) != 0 ? line * 64 + column : kCloudNone;
+    }
+}
+
+// The index in cloud_drawn of the cloud texel over each pixel of the row being drawn.
+int32_t ground_row_cloud[kCameraMaxWidth];
+
+void ground_pass(uint32_t* pixels)
+{
+    static const auto frame_arithmetic
+        = form_for_processor<ground_frame_arithmetic, const GroundFrameInputs&, size_t, int32_t, int32_t*>();
+    // Read once: the loop's byte stores (cloud_texel) could otherwise alias any global.
+    const CloudLayer clouds = cloud_layer;
+    const int32_t(&m)[4][4] = data_022a7d5c.view_projection;
+    GroundKey key {};
+    key.valid = port_camera_ground_inverse(key.inverse) ? 1 : 0;
+    key.depth_x = m[0][3] / 128.0;
+    key.depth_y = m[1][3] / 128.0;
+    key.depth_w = m[3][3];
+    key.clouds_by_ground = clouds.enabled && clouds.via_ground ? 1 : 0;
+    key.eye_x = clouds.eye_x;
+    key.eye_y = clouds.eye_y;
+    key.cloud_scale = clouds.scale;
+    key.width = current_frame.width;
+    key.height = current_frame.height;
+    key.map_right = 16 * current_frame.header->width;
+    key.map_bottom = 16 * current_frame.header->height;
+    if (!ground_cached || std::memcmp(&key, &ground_key, sizeof(key)) != 0) {
+        ground_points(key);
+        ground_key = key;
+        ground_cached = true;
+    }
+    const GroundFrameInputs frame { key.depth_x, key.depth_y, key.depth_w, clouds.shift_x, clouds.shift_y };
+    // With the eye at or below the cloud plane, the cloud texels come through the plane's own inverse.
+    const bool clouds_by_plane = clouds.enabled && !clouds.via_ground;
+    const double step_a = 1.0 / (kHalfScreenWidth * current_frame.scale);
+    const double half_height = kHalfScreenHeight * current_frame.scale;
+    size_t at = 0;
+    for (int32_t y = 0; y < key.height; ++y) {
+        frame_arithmetic(frame, at, key.width, ground_row_cloud);
+        const double b = 1.0 - y / half_height;
+        for (int32_t x = 0; x < key.width; ++x, ++at) {
             cloud_texel[at]
-                = clouds_by_plane ? cloud_by_plane(clouds, x * in.step_a - 1.0, b) : cloud_drawn[r.cloud[x]];
-            const int32_t fx = ground_x[at];
-            const int32_t fy = ground_y[at];
-            if (fx < 0 || fy < 0 || fx >= map_right || fy >= map_bottom) {
-                const CellLook& look = cell_look[kBorderLook];
-                pixels[at] = look.colours[nibble(
-                    look.texture, 8, static_cast<uint32_t>(fx & 15), static_cast<uint32_t>(fy & 15))];
-                continue;
-            }
-            const CellLook& look
-                = cell_look[static_cast<uint32_t>(fy >> 4) * kLookStride + static_cast<uint32_t>(fx >> 4)];
-            pixels[at] = look.colours[nibble(look.texture, 8, static_cast<uint32_t>(r.tx[x]) ^ look.flip_column,
-                static_cast<uint32_t>(r.ty[x]) ^ look.flip_row)];
+                = clouds_by_plane ? cloud_by_plane(clouds, x * step_a - 1.0, b) : cloud_drawn[ground_row_cloud[x]];
+            const uint32_t texel = ground_texel[at];
+            const CellLook& look = cell_look[(texel >> 8) & kGroundLookMask];
+            pixels[at] = look.colours[nibble(
+                look.texture, 8, (texel & 15u) ^ look.flip_column, ((texel >> 4) & 15u) ^ look.flip_row)];
         }
     }
 }
@@ -792,6 +867,9 @@ void overlay_pass(uint32_t* pixels)
     const int32_t width = current_frame.width;
     const int32_t height = current_frame.height;
     const bool fogged = current_frame.fogged;
+    // Without range tints, fog or clouds (the Design Room's scenes) the pass changes nothing.
+    if (!feedback && !fogged && !cloud_layer.enabled)
+        return;
     const uint8_t* const seen = current_frame.grid->vision[1];
     const uint16_t* const row_starts = current_frame.grid->row_starts;
     size_t at = 0;
@@ -1157,6 +1235,7 @@ void port_map_renderer_reset()
     recap_camera_y = 0;
     recap_camera_z = 0;
     current_frame = {};
+    ground_cached = false;
 }
 
 KEST_MODULE_RESET(Subsystem, port_map_renderer_reset)

@@ -6,6 +6,7 @@
 #include "game/cutscene/cutscene_driver.h"
 #include "game/cutscene/cutscene_hooks.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/processor_forms.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 
@@ -547,6 +548,87 @@ bool camera_fan_limit(double rowValue, double slope, double* low, double* high)
     return true;
 }
 
+// What the pixels of one row of a quad work from: the fan's triangles, each one's planes on the row (a, b, 1/w,
+// u/w, v/w at x = 0) and the row's columns first .. last.
+struct CameraRowInputs {
+    const CameraFanTriangle* fan;
+    const double (*rows)[5];
+    int32_t triangles;
+    int32_t first;
+    int32_t last;
+    // A pixel's texel column is u_base + u_span s, truncated, and its row v_base + v_span t.
+    double uBase;
+    double uSpan;
+    double vBase;
+    double vSpan;
+};
+
+// Room for the last block of a row.
+constexpr int32_t kCameraRowCapacity = kScreenWidth + kFormBlock;
+// Per pixel column of the row being drawn: whether a triangle takes the pixel and then its 1/w, u/w and v/w; after
+// that, whether the pixel lies on the image, its depth and its texel column and row.
+struct CameraQuadRow {
+    int64_t taken[kCameraRowCapacity];
+    double inverseW[kCameraRowCapacity];
+    double uOverW[kCameraRowCapacity];
+    double vOverW[kCameraRowCapacity];
+    int64_t onImage[kCameraRowCapacity];
+    double depth[kCameraRowCapacity];
+    int32_t u[kCameraRowCapacity];
+    int32_t v[kCameraRowCapacity];
+};
+// The row being drawn.
+CameraQuadRow camera_row;
+
+// The arithmetic of every pixel of a row, without branches (the compiler runs it a few pixels at a time): a pixel
+// belongs to the first triangle whose three weights at its centre are not negative; its depth is 1 over the
+// interpolated 1/w, and its image coordinates come from u/w and v/w (the clipper's corner coordinates run (1, 1),
+// (1, 0), (0, 0), (0, 1) in corner order).
+[[gnu::always_inline]] inline void camera_row_arithmetic(const CameraRowInputs& in, CameraQuadRow& r)
+{
+    // Read once: the stores to the row could otherwise alias them.
+    const int32_t first = in.first;
+    const int32_t last = in.last;
+    const int32_t triangles = in.triangles;
+    const double uBase = in.uBase;
+    const double uSpan = in.uSpan;
+    const double vBase = in.vBase;
+    const double vSpan = in.vSpan;
+    const int32_t end = form_blocks_end(first, last + 1);
+    for (int32_t px = first; px < end; ++px)
+        r.taken[px] = 0;
+    for (int32_t k = 0; k < triangles; ++k) {
+        const CameraFanTriangle f = in.fan[k];
+        const double* rowPlanes = in.rows[k];
+        const double row[5] = { rowPlanes[0], rowPlanes[1], rowPlanes[2], rowPlanes[3], rowPlanes[4] };
+        KEST_INDEPENDENT_ITERATIONS
+        for (int32_t px = first; px < end; ++px) {
+            const double cx = px + 0.5;
+            const double wa = row[0] + f.a.px * cx;
+            const double wb = row[1] + f.b.px * cx;
+            const bool inside = wa >= 0.0 && wb >= 0.0 && 1.0 - wa - wb >= 0.0;
+            const bool take = inside && r.taken[px] == 0;
+            r.inverseW[px] = take ? row[2] + f.inverseW.px * cx : r.inverseW[px];
+            r.uOverW[px] = take ? row[3] + f.uOverW.px * cx : r.uOverW[px];
+            r.vOverW[px] = take ? row[4] + f.vOverW.px * cx : r.vOverW[px];
+            r.taken[px] = r.taken[px] | (inside ? 1 : 0);
+        }
+    }
+    KEST_INDEPENDENT_ITERATIONS
+    for (int32_t px = first; px < end; ++px) {
+        const double inverseW = r.inverseW[px];
+        const double pixelDepth = 1.0 / inverseW;
+        const double s = 1.0 - r.vOverW[px] * pixelDepth;
+        const double t = 1.0 - r.uOverW[px] * pixelDepth;
+        const bool onImage = r.taken[px] != 0 && inverseW > 0.0 && s >= 0.0 && s < 1.0 && t >= 0.0 && t < 1.0;
+        r.depth[px] = pixelDepth;
+        r.onImage[px] = onImage ? 1 : 0;
+        // Off the image s and t may be anything: nothing is truncated there.
+        r.u[px] = static_cast<int32_t>(onImage ? uBase + uSpan * s : 0.0);
+        r.v[px] = static_cast<int32_t>(onImage ? vBase + vSpan * t : 0.0);
+    }
+}
+
 } // namespace
 
 void battle_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint32_t widthCode, uint32_t heightCode,
@@ -647,10 +729,15 @@ void battle_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint
         return;
     }
     const uint32_t groundIndexBase = mode == kQuadGround ? 16 : 0;
-    const double uStart = target->uStart;
-    const double vStart = target->vStart;
-    const double uSpan = target->uEnd - target->uStart;
-    const double vSpan = target->vEnd - target->vStart;
+    // A sprite's texel is (width s, height t); the ground's is (u start + u span s, v start + v span t). For the
+    // sprite, 0 + width s is width s itself (s is not negative).
+    const bool sprite = groundImage == nullptr;
+    const double uBase = sprite ? 0.0 : target->uStart;
+    const double vBase = sprite ? 0.0 : target->vStart;
+    const double uSpan = sprite ? width : target->uEnd - target->uStart;
+    const double vSpan = sprite ? height : target->vEnd - target->vStart;
+    static const auto row_arithmetic
+        = form_for_processor<camera_row_arithmetic, const CameraRowInputs&, CameraQuadRow&>();
     uint32_t drawnPixels = 0;
     for (int32_t py = y0; py <= y1; ++py) {
         const double cy = py + 0.5;
@@ -677,35 +764,20 @@ void battle_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint
         }
         spanStart = std::max(spanStart, x0);
         spanEnd = std::min(spanEnd, x1);
+        if (spanStart > spanEnd)
+            continue;
+        row_arithmetic(
+            CameraRowInputs { fan, rows, triangles, spanStart, spanEnd, uBase, uSpan, vBase, vSpan }, camera_row);
+        const CameraQuadRow& r = camera_row;
         for (int32_t px = spanStart; px <= spanEnd; ++px) {
-            const double cx = px + 0.5;
-            int32_t hit = -1;
-            for (int32_t k = 0; k < triangles; ++k) {
-                const double wa = rows[k][0] + fan[k].a.px * cx;
-                const double wb = rows[k][1] + fan[k].b.px * cx;
-                if (wa >= 0.0 && wb >= 0.0 && 1.0 - wa - wb >= 0.0) {
-                    hit = k;
-                    break;
-                }
-            }
-            if (hit < 0)
+            if (r.onImage[px] == 0)
                 continue;
-            const CameraFanTriangle& f = fan[hit];
-            const double* r = rows[hit];
-            const double inverseW = r[2] + f.inverseW.px * cx;
-            if (!(inverseW > 0.0))
-                continue;
-            const double pixelDepth = 1.0 / inverseW;
-            // The clipper's corner coordinates: (1, 1), (1, 0), (0, 0), (0, 1) in corner order.
-            const double s = 1.0 - (r[4] + f.vOverW.px * cx) * pixelDepth;
-            const double t = 1.0 - (r[3] + f.uOverW.px * cx) * pixelDepth;
-            if (!(s >= 0.0 && s < 1.0 && t >= 0.0 && t < 1.0))
-                continue;
+            const double pixelDepth = r.depth[px];
             uint32_t index = 0;
             if (groundImage == nullptr) {
                 // s and t lie in [0, 1): truncation is the floor.
-                int32_t tx = static_cast<int32_t>(width * s);
-                int32_t ty = static_cast<int32_t>(height * t);
+                int32_t tx = r.u[px];
+                int32_t ty = r.v[px];
                 if (flipX != 0)
                     tx = width - 1 - tx;
                 if (flipY != 0)
@@ -714,9 +786,8 @@ void battle_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint
                 if (index != 0)
                     index += 16 * paletteHalf;
             } else {
-                const auto u = static_cast<int32_t>(uStart + uSpan * s);
-                const auto v = static_cast<int32_t>(vStart + vSpan * t);
-                index = camera_texel(groundImage, (v & groundHeightMask) * groundWidth + (u & groundWidthMask));
+                index = camera_texel(
+                    groundImage, (r.v[px] & groundHeightMask) * groundWidth + (r.u[px] & groundWidthMask));
                 if (index != 0)
                     index += groundIndexBase;
             }
