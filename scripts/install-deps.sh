@@ -1,18 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Korvath need, and fetches Debian's SDL2 and
-# minizip source packages into build/sdl2-source and build/minizip-source (the Windows build makes SDL2.dll and the
-# setup worker's ZIP reader from them; see cmake/KestWindowsRuntime.cmake).
+# Installs the Debian packages that building and running Korvath need.
+#   bash scripts/install-deps.sh --play   what building the game and its tools in Release and running the game need
+#                                         (scripts/play.sh, scripts/play-fixture.sh);
+#   bash scripts/install-deps.sh          that and everything the tests need (scripts/test-all.sh): the clang and
+#                                         mingw-w64 compilers, Wine, Xvfb, the test and benchmark libraries, and
+#                                         Debian's SDL2 and minizip source packages, fetched into build/sdl2-source and
+#                                         build/minizip-source (the Windows build makes SDL2.dll and the setup worker's
+#                                         ZIP reader from them; see cmake/KestWindowsRuntime.cmake).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-packages=(
-    cmake ninja-build g++ ccache pkg-config python3 dpkg-dev libssl-dev nlohmann-json3-dev openssl
-    libcurl4-openssl-dev libminizip-dev zlib1g-dev libz-mingw-w64-dev
+play_packages=(
+    cmake ninja-build g++ ccache pkg-config libssl-dev nlohmann-json3-dev libcurl4-openssl-dev libminizip-dev
+    zlib1g-dev libsdl2-2.0-0 libsdl2-dev
+)
+test_packages=(
+    python3 dpkg-dev openssl libz-mingw-w64-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev clang-format clang-tidy
-    libsdl2-2.0-0 libsdl2-dev xvfb xauth xdotool x11-utils
+    xvfb xauth xdotool x11-utils
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
     wine64 wine
 )
+case "${1:-}" in
+    --play) play_only=1 packages=("${play_packages[@]}") ;;
+    "") play_only=0 packages=("${play_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "usage: bash scripts/install-deps.sh [--play]" >&2; exit 2 ;;
+esac
 sudo_cmd=""
 [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
 updated=0
@@ -22,9 +35,9 @@ apt_get() {
     DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get -o DPkg::Lock::Timeout=$lock_wait "$@"
 }
 
-# A source entry beside each binary one, so that apt-get source finds SDL2's source package.
+# A source entry beside each binary one, so that apt-get source finds SDL2's source package (the test set only).
 source_list=/etc/apt/sources.list.d/kest-debian-src.sources
-if ! grep -rqs "^Types:.*deb-src\|^deb-src " /etc/apt/sources.list /etc/apt/sources.list.d/; then
+if [ "$play_only" = 0 ] && ! grep -rqs "^Types:.*deb-src\|^deb-src " /etc/apt/sources.list /etc/apt/sources.list.d/; then
     if [ -f /etc/apt/sources.list.d/debian.sources ]; then
         sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $sudo_cmd tee "$source_list" >/dev/null
     else
@@ -56,5 +69,7 @@ fetch_source() {
         (cd "$folder" && apt-get source --download-only "$package")
     fi
 }
-fetch_source libsdl2 build/sdl2-source 'libsdl2_*.dsc'
-fetch_source minizip build/minizip-source 'minizip_*.dsc'
+if [ "$play_only" = 0 ]; then
+    fetch_source libsdl2 build/sdl2-source 'libsdl2_*.dsc'
+    fetch_source minizip build/minizip-source 'minizip_*.dsc'
+fi

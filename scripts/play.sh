@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the game in Release and runs it. Arguments are passed to the game
-# (for example -qv for two screens). The prepared data folder kest-data-v15 is looked for in the working
-# folder and the folders above it, or named by KEST_DATA / KEST_FILES.
+# Installs what building and running the game needs, builds the game and the tools in Release into build/release
+# (the game is build/release/game/kest_battle_live) and runs it. Arguments are passed to the game (for example -qv for
+# two screens). The prepared data folder kest-data-v15 is looked for in the working folder and the folders above it,
+# or named by KEST_DATA / KEST_FILES. Nothing is pinned in this build (scripts/play-fixture.sh builds its own, pinned
+# with the fixture folder's values, in build/fixture-release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKEST_BENCH=OFF -DBUILD_TESTING=OFF \
-    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+bash scripts/install-deps.sh --play
+source scripts/release-build.sh
+# An empty pin file clears pins an older checkout's play-fixture.sh left in this folder.
+release_configure build/release -DKEST_PINNED_VALUES=
 cmake --build build/release -j "$(nproc)"
 exec build/release/game/kest_battle_live "$@"

@@ -2,16 +2,20 @@
 # Installs what is needed, builds everything and runs every test, the fastest signal first:
 #   0. the format gate (scripts/format.sh --check; KEST_FORMAT_GATE=0 leaves it out);
 #   1. the native Linux build (Debug, AddressSanitizer + UndefinedBehaviorSanitizer) with every test;
-#   2. the Windows x86-64 cross-build (with SDL2.dll, built once per SDL version and kept beside the compiler cache in
-#      ~/.cache/kest, KEST_SDL2_CACHE) with its tests under Wine, the game's
-#      window under Xvfb among them, and its release folder (the suites of pure logic, marked NATIVE_ONLY, run in
-#      stage 1 only);
+#   2. the Windows x86-64 cross-build in Release, with CMake's Release optimisation as a player's release folder gets it
+#      (with SDL2.dll, built once per SDL version and kept beside the compiler cache in ~/.cache/kest, KEST_SDL2_CACHE),
+#      with its tests under Wine, the game's window under Xvfb among them, and its release folder (the suites of pure
+#      logic, marked NATIVE_ONLY, run in stage 1 only);
 #   3. one clang build (its warnings are errors over every library and program), the fuzz targets and the libraries
 #      they reach with AddressSanitizer, UndefinedBehaviorSanitizer and the fuzzers' coverage (fuzz/CMakeLists.txt):
 #      each benchmark runs once briefly (a check that it runs;
 #      scripts/bench.sh gives speed figures), then the libFuzzer targets, which share
-#      a fixed budget of time.
-# Each build after the first runs beside the tests of the stage before it, at the lowest priority (below).
+#      a fixed budget of time;
+#   and the build that the README's commands make (scripts/play.sh: GCC, Release, every program and tool), so that a
+#   warning only optimisation shows fails CI as it would stop a player's build with warnings as errors.
+# Every build here treats warnings as errors (KEST_WERROR, off in a player's build).
+# Each build after the first runs beside the tests of the stage before it, at the lowest priority (below), and shows
+# its progress while the run waits for it.
 # The last lines printed are ctest's summary of the fuzz run; each earlier stage stops the run when a test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +23,7 @@ root=$PWD
 # Each stage's heading says how long the run has taken so far (the stages' times, for keeping CI within its budget).
 stage() { echo "== [$((SECONDS / 60))m$((SECONDS % 60))s] $*"; }
 bash scripts/install-deps.sh
+source scripts/release-build.sh
 
 if [ "${KEST_FORMAT_GATE:-1}" != 0 ]; then
     stage "Format (clang-format --dry-run --Werror)"
@@ -34,7 +39,7 @@ test_jobs=$((jobs + 4))
 # cold build's processor time); hits are found as before.
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache} CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true CCACHE_DEPEND=1
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DKEST_WERROR=ON)
 # GCC's builds (native and Windows) let the compiler's memory grow to 2 GB before it first collects its garbage, and
 # collect seldom after: by default GCC collects from a small heap on, and on this code that takes 10 % of the native
 # build's processor time and 20 % of the Windows build's. A compile then peaks about a quarter higher (the largest
@@ -58,8 +63,39 @@ kill_tree() {
     for child in $(pgrep -P "$1" 2>/dev/null); do kill_tree "$child"; done
     kill "$1" 2>/dev/null || true
 }
-finish_beside() { # finish_beside PID LOG: waits for the work, shows its log and stops the run when it failed
-    local status=0
+# On any exit, work still running beside (after a failure) is stopped, and so is a Wine server of the Windows tests.
+wine_started=0
+on_exit() {
+    local pid
+    for pid in $(jobs -p); do kill_tree "$pid"; done
+    [ "$wine_started" = 0 ] || wineserver -k >/dev/null 2>&1 || true
+}
+trap on_exit EXIT
+# The progress of a build whose output goes to LOG: ninja's last "[done/total]" there, or that it is being configured.
+build_progress() {
+    local step
+    step=$(tail -c 65536 "$1" 2>/dev/null | grep -ao '^\[[0-9]*/[0-9]*\]' | tail -n 1 | tr -d '[]')
+    if [ -z "$step" ]; then
+        echo "configuring"
+    else
+        echo "$step steps ($((100 * ${step%/*} / ${step#*/})) %)"
+    fi
+}
+# finish_beside PID LOG NAME: waits for the work, with a line of its progress each half minute in which it moved on,
+# then shows its log and stops the run when it failed.
+finish_beside() {
+    local status=0 shown="" now tick
+    while kill -0 "$1" 2>/dev/null; do
+        now=$(build_progress "$2")
+        if [ "$now" != "$shown" ]; then
+            echo "   [$((SECONDS / 60))m$((SECONDS % 60))s] $3: $now"
+            shown=$now
+        fi
+        for tick in $(seq 30); do
+            kill -0 "$1" 2>/dev/null || break
+            sleep 1
+        done
+    done
     wait "$1" || status=$?
     cat "$2"
     [ "$status" = 0 ] || exit "$status"
@@ -67,15 +103,24 @@ finish_beside() { # finish_beside PID LOG: waits for the work, shows its log and
 mkdir -p build
 
 # The Windows build (its configure step builds SDL2.dll and minizip from their Debian sources the first time and then
-# finds them in the cache). -O1 rather than CMake's -O3 for Release (-O2 takes a fifth to a third longer on the
-# largest units, -O3 longer still): no figure of this build is a speed figure, and a maintainer's release build keeps
-# CMake's Release flags.
+# finds them in the cache), with CMake's Release flags as the README's release folder is built: its tests under Wine
+# run from the same build, since a second build at a lighter optimisation for them would cost more than it saves.
+# CMake's -O3 takes about 1.6 times -O1's processor time on the largest library units (some 200 processor-seconds
+# more on a cold build; the tests' own sources stay at -O0).
+# (-U drops the -O1 Release flags that an older run of this script left in the folder's cache.)
 windows_build() {
-    cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
-        -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_CXX_FLAGS="$gcc_memory" \
+    cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=Release -UCMAKE_CXX_FLAGS_RELEASE -UCMAKE_C_FLAGS_RELEASE \
+        -DCMAKE_CXX_FLAGS="$gcc_memory" \
         -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${launcher[@]}" \
         -DKEST_SDL2_CACHE="${KEST_SDL2_CACHE:-$HOME/.cache/kest}"
     cmake --build build/win64 -j "$jobs"
+}
+# The native build a player makes with scripts/play.sh (GCC, CMake's Release flags, every program and tool, no tests),
+# here with warnings as errors: GCC's optimisers show warnings (array bounds, object sizes) that the -O1 builds above
+# do not. About 400 processor-seconds on a cold cache, at the lowest priority beside the Wine tests.
+release_build() {
+    release_configure build/gcc-release -DCMAKE_CXX_FLAGS="$gcc_memory" -DKEST_WERROR=ON
+    cmake --build build/gcc-release -j "$jobs"
 }
 # The clang build: every library, program, benchmark and fuzz target is compiled once, the code the fuzzers reach
 # instrumented for them.
@@ -96,18 +141,17 @@ if [ "${KEST_TIDY_GATE:-1}" != 0 ]; then
 fi
 (renice -n 19 -p "$BASHPID" >/dev/null && windows_build) >build/win64-build.log 2>&1 &
 windows_pid=$!
-stop_beside() { kill_tree "$windows_pid"; [ -z "${tidy_pid:-}" ] || kill_tree "$tidy_pid"; }
-ctest --test-dir build/linux --output-on-failure -j "$test_jobs" || { stop_beside; exit 1; }
+ctest --test-dir build/linux --output-on-failure -j "$test_jobs"
 if [ -n "${tidy_pid:-}" ]; then
     stage "clang-tidy on the changed files (run beside the tests)"
     wait "$tidy_pid" || tidy_status=$?
     cat build/linux/tidy.log
-    [ "$tidy_status" = 0 ] || { stop_beside; exit "$tidy_status"; }
+    [ "$tidy_status" = 0 ] || exit "$tidy_status"
 fi
 
 stage "Windows x86-64 build (mingw-w64, begun beside the native tests) and its tests under Wine"
 export WINEPREFIX=$root/build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-finish_beside "$windows_pid" build/win64-build.log
+finish_beside "$windows_pid" build/win64-build.log "Windows build"
 # A prefix whose first start was cut short cannot load its own system libraries; make it anew once then.
 for attempt in 1 2; do
     wineboot -i </dev/null >/dev/null 2>&1 || true
@@ -119,24 +163,36 @@ for attempt in 1 2; do
     wineserver -k >/dev/null 2>&1 || true
     rm -rf "$WINEPREFIX"
 done
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+wine_started=1
 (renice -n 19 -p "$BASHPID" >/dev/null && clang_build) >build/clang-build.log 2>&1 &
 clang_pid=$!
+(renice -n 19 -p "$BASHPID" >/dev/null && release_build) >build/gcc-release-build.log 2>&1 &
+release_pid=$!
 # A test program whose first start under a fresh Wine prefix fails is run once more.
-ctest --test-dir build/win64 --output-on-failure -j "$test_jobs" --repeat until-pass:2 || { kill_tree "$clang_pid"; exit 1; }
+ctest --test-dir build/win64 --output-on-failure -j "$test_jobs" --repeat until-pass:2
 cmake --build build/win64 --target windows_release
 echo "Windows release folder: $(cd build/win64/release && find . -type f | sort | tr '\n' ' ')"
+
+stage "GCC Release build of every program and tool, as scripts/play.sh makes it (begun beside the Wine tests)"
+finish_beside "$release_pid" build/gcc-release-build.log "GCC Release build"
 
 stage "Clang build (sanitizers and fuzzing coverage, begun beside the Wine tests): each benchmark once as a check, then the bounded fuzz runs"
 # The benchmarks' figures from this build are not speed figures (scripts/bench.sh measures those in an uninstrumented
 # Release build); here each benchmark only has to run to its end.
-finish_beside "$clang_pid" build/clang-build.log
+finish_beside "$clang_pid" build/clang-build.log "Clang build"
 : >build/clang/bench-check.txt
 # The allocation-counting benchmarks replace the global operator new with one over malloc, which the sanitizer's own
-# operators would otherwise report as a mismatch on the library's side.
+# operators would otherwise report as a mismatch on the library's side. A benchmark's output, its context on standard
+# error among it (Google Benchmark's lines on the machine, and Debian's library saying it was built as DEBUG), goes to
+# the check file and is shown only when the benchmark fails.
 for bench in build/clang/bench/*_bench; do
-    ASAN_OPTIONS=alloc_dealloc_mismatch=0 "$bench" --benchmark_min_time="${KEST_BENCH_MIN_TIME:-0.01}" \
-        >>build/clang/bench-check.txt
+    if ! ASAN_OPTIONS=alloc_dealloc_mismatch=0 "$bench" --benchmark_min_time="${KEST_BENCH_MIN_TIME:-0.01}" \
+        >build/clang/bench-last.txt 2>&1; then
+        cat build/clang/bench-last.txt
+        echo "Benchmark $bench failed"
+        exit 1
+    fi
+    cat build/clang/bench-last.txt >>build/clang/bench-check.txt
 done
 echo "Benchmarks: $(grep -c '^BM_' build/clang/bench-check.txt) ran to their end (build/clang/bench-check.txt)"
 ctest --test-dir build/clang --output-on-failure -j "$jobs"

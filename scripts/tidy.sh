@@ -30,8 +30,8 @@ fi
 # them unused.
 output=$(mktemp -d)
 trap 'rm -rf "$output"' EXIT
-python3 - "$database" "$output/compile_commands.json" "$output/batches.tsv" <<'PY'
-import json, re, sys
+python3 - "$database" "$output/compile_commands.json" "$output/batches.tsv" "$root" <<'PY'
+import json, os, re, sys
 entries = json.load(open(sys.argv[1]))
 for entry in entries:
     entry["command"] = re.sub(r" --param=\S+", "", entry["command"])
@@ -39,7 +39,9 @@ extra = []
 with open(sys.argv[3], "w") as batches:
     for entry in entries:
         if re.search(r"/Unity/unity_[^/]*\.(cxx|c)$", entry["file"]):
+            # A batch names its sources relative to the repository (cmake/KestTargets.cmake, kest_unity_build).
             for source in re.findall(r'^#include "([^"]+)"', open(entry["file"]).read(), re.M):
+                source = os.path.join(sys.argv[4], source)
                 extra.append(dict(entry, file=source, command=entry["command"].replace(entry["file"], source)))
                 batches.write(f"{source}\t{entry['file']}\n")
 json.dump(entries + extra, open(sys.argv[2], "w"), indent=1)

@@ -98,6 +98,9 @@ TEST_F(PinFileTest, PrintedFileRoundTripsThroughTheSettingsTable)
     EXPECT_EQ(run_pins(dir, folder.native_dir()).out, run.out);
     EXPECT_NE(run.err.find("commander_rules.bin stays unpinned"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("survival.bin"), std::string::npos) << run.err;
+    // Only the missing files are named: the keys that are no file's digest pass without a line.
+    EXPECT_EQ(run.err.find("campaign_events.layout"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("not printed"), std::string::npos) << run.err;
 
     std::map<std::string, std::string> lines = pin_lines(run.out);
     ASSERT_EQ(lines.size(), 3u);

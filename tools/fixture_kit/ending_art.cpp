@@ -6,6 +6,7 @@
 #include "tools/fixture_kit/lz77_writer.h"
 #include "tools/fixture_kit/rom_tree.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <stdexcept>
@@ -225,8 +226,10 @@ void ending_totalrank(RomTree& tree)
     EndingSprite right(16, 32);
     left.text(2, 8, "RA", 2, 15);
     right.text(0, 8, "N", 2, 15);
-    Bytes pieces = left.tiles;
-    pieces.insert(pieces.end(), right.tiles.begin(), right.tiles.end());
+    // One buffer sized for both pieces: appending the right piece to a copy of the left one makes GCC 12 at -O2 and
+    // above report a false out-of-bounds copy (-Warray-bounds).
+    Bytes pieces(left.tiles.size() + right.tiles.size());
+    std::copy(right.tiles.begin(), right.tiles.end(), std::copy(left.tiles.begin(), left.tiles.end(), pieces.begin()));
     EndingPacked rank;
     rank.at(0, lz77_compress(ending_tiles(4 * kTileBytes)))
         .at(472, lz77_compress(ending_rank_map(2, 3, 0)))

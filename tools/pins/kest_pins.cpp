@@ -14,7 +14,9 @@ int main(int argc, char** argv)
         std::fprintf(argc == 2 ? stdout : stderr,
             "usage: kest_pins FOLDER\n\nFOLDER is a verified prepared data folder (kest-data-v15) or its "
             "build/native.\nPrints one line \"NAME VALUE\" per fixed-payload file found there and for the sound "
-            "driver pack\n(build/native-audio-driver/kest.bin beside build/native).\n");
+            "driver pack\n(build/native-audio-driver/kest.bin beside build/native), and names on standard error the "
+            "files it does not find.\nThe other keys of the settings table (layouts, play-counter positions, the ROM's "
+            "digests, the update feed)\nare no prepared file's digest; add them to the pin file by hand.\n");
         return argc == 2 ? 0 : 2;
     }
     if (!platform::dir_exists(argv[1])) {

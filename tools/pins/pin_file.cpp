@@ -75,10 +75,10 @@ int pin_file_write(const std::string& folder, std::FILE* out, std::FILE* err)
     std::fprintf(out, "# Pinned values of the prepared files in %s (kest_pins)\n", native.c_str());
     int lines = 0;
     for (const PinnedEntry& entry : port_pin_entries()) {
-        if (!is_file_key(entry.name)) {
-            std::fprintf(err, "kest_pins: %s is not the digest of a prepared file; not printed\n", entry.name);
+        // The other keys (layouts, play-counter positions, the ROM's digests, the update feed) are no prepared file's
+        // digest: a maintainer adds them by hand, as the usage says, so they pass without a line each.
+        if (!is_file_key(entry.name))
             continue;
-        }
         const PinSpecialFile* special = pin_special_file(entry.name);
         std::string path = special != nullptr ? pin_data_dir(folder) + special->subdir + "/" + entry.name
                                               : native + "/" + entry.name;
