@@ -31,6 +31,9 @@ uint32_t ca_loaded;
 
 namespace {
 
+// 1 once a menu entry's failure to load the screen's files has been named on standard error.
+uint32_t cm_menu_failure_shown = 0;
+
 // The progress flag of Combat CO 3; COs 4..6 follow.
 constexpr uint32_t kCmUnlockFlag = 50;
 constexpr uint32_t kCmUnlockableCos = 4;
@@ -175,6 +178,7 @@ void cm_screen_reset()
     cm_menu_loaded = 0;
     cm_manual_loaded = 0;
     ca_loaded = 0;
+    cm_menu_failure_shown = 0;
 }
 
 } // namespace
@@ -202,7 +206,11 @@ int cm_open(uint32_t entry)
 {
     if (entry == kCmEntryNew || (entry >= kCmEntryEasy && entry <= kCmEntryHard)) {
         if (cm_load_menu() != 0) {
-            port_diagnostic("Combat resources unavailable");
+            // Fixed: New (or a difficulty) with the screen's files missing kept the menu and said why in the log
+            // only; the first such failure names the file (the loader's last line) on standard error too.
+            port_report_line(
+                cm_menu_failure_shown == 0 ? 1 : 0, "Combat resources unavailable: %s", port_diagnostic_last());
+            cm_menu_failure_shown = 1;
             return 0;
         }
         const bool chosen = entry != kCmEntryNew;

@@ -213,6 +213,7 @@ bool shell_load_art()
 void shell_boot_failed()
 {
     port_report_line(1, "Boot sequence skipped: %s", front_hooks().port_boot_sequence_error());
+    ++front_state.boot_failures;
     front_hooks().port_boot_sequence_close();
 }
 

@@ -50,6 +50,7 @@ struct FrontShellState {
     uint32_t title_entry_age; // its age in boot steps, 0..752
     uint32_t title_entry_skipped; // the player skipped the boot sequence
     uint32_t boot_presented; // the lower screen of this frame is a boot-sequence frame
+    uint32_t boot_failures; // boot sequences that could not start or stopped on the way (reported and closed)
     uint32_t intro_steps; // boot steps the next drawn frame runs
     uint32_t intro_enabled; // port_front_init starts the boot sequence
     uint32_t dual_layout; // both screens shown at once

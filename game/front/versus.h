@@ -11,8 +11,9 @@
 
 // --- The map list ----------------------------------------------------------------------------------------------
 
-// Entries on a page of the two-screen grid, rows of the one-screen list, tabs.
+// Entries on a page of the two-screen grid (three columns of nine rows), rows of the one-screen list, tabs.
 inline constexpr uint32_t kVersusGridPage = 27;
+inline constexpr uint32_t kVersusGridRows = 9;
 inline constexpr uint32_t kVersusListRows = 5;
 inline constexpr uint32_t kVersusTabs = 6;
 // The one-screen list's scroll-bar track: x 92..98, y 84..178.

@@ -52,7 +52,6 @@ constexpr int32_t kVersusGridTop = 40;
 constexpr int32_t kVersusGridBottom = 183;
 constexpr int32_t kVersusGridColumn = 72;
 constexpr int32_t kVersusGridRow = 16;
-constexpr uint32_t kVersusGridRows = 9;
 // The smallest thumb, and the thumb-height numerator (5 rows x 95 pixels).
 constexpr int32_t kVersusThumbMin = 5;
 constexpr int32_t kVersusThumbArea = 475;

@@ -2,10 +2,13 @@
 # One developers' self-check run of the game program on a synthetic data folder written by the fixture tool, with
 # SDL's dummy video and audio drivers: the run must print its success line and end with status 0. A failing run's
 # frame dumps are kept in ARTEFACTS (named in the log).
-# FOLDER_OPTION (for example --other-battle-data) is passed to the fixture tool's prepared-folder command.
+# FOLDER_OPTION (for example --other-battle-data, or several options separated by spaces) is passed to the fixture
+# tool's prepared-folder command. With OUTCOME "fail" the run must fail instead: end with status 1 and print the
+# lines of LINE_START on standard error.
 # OPTION may hold more than one word (a screen option before the run: "-s --boot-smoke"). LINE_START may name several
 # lines, separated by "||": each must begin a line of the output.
-# Usage: self_check_test.sh OPTION LINE_START WORK_FOLDER ARTEFACTS GAME FIXTURE_TOOL [EMULATOR [FOLDER_OPTION]]
+# Usage: self_check_test.sh OPTION LINE_START WORK_FOLDER ARTEFACTS GAME FIXTURE_TOOL [EMULATOR [FOLDER_OPTION
+#        [OUTCOME]]]
 set -euo pipefail
 option=$1
 expected=$2
@@ -15,17 +18,15 @@ game=$(realpath "$5")
 fixture=$(realpath "$6")
 emulator=${7:-}
 folder_option=${8:-}
+outcome=${9:-pass}
 run() {
     if [ -n "$emulator" ]; then "$emulator" "$@"; else "$@"; fi
 }
 
 rm -rf "$work"
 mkdir -p "$work"
-if [ -n "$folder_option" ]; then
-    run "$fixture" prepared-folder "$folder_option" "$work" >/dev/null
-else
-    run "$fixture" prepared-folder "$work" >/dev/null
-fi
+# shellcheck disable=SC2086
+run "$fixture" prepared-folder $folder_option "$work" >/dev/null
 cd "$work"
 unset KEST_DATA KEST_FILES KEST_AUDIO_DRIVER_PACK
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
@@ -33,10 +34,17 @@ status=0
 # shellcheck disable=SC2086
 run "$game" $option --log >stdout.txt 2>stderr.txt || status=$?
 tr -d "\r" <stdout.txt >stdout-lf.txt
-if [ "$status" -ne 0 ] || ! awk -v starts="$expected" '
+tr -d "\r" <stderr.txt >stderr-lf.txt
+lines=stdout-lf.txt
+want_status=0
+if [ "$outcome" = fail ]; then
+    lines=stderr-lf.txt
+    want_status=1
+fi
+if [ "$status" -ne "$want_status" ] || ! awk -v starts="$expected" '
     BEGIN { count = split(starts, want, "[|][|]") }
     { for (i = 1; i <= count; ++i) if (index($0, want[i]) == 1) found[i] = 1 }
-    END { for (i = 1; i <= count; ++i) if (!(i in found)) exit 1 }' stdout-lf.txt; then
+    END { for (i = 1; i <= count; ++i) if (!(i in found)) exit 1 }' "$lines"; then
     echo "FAILED: $option ended with status $status"
     echo "--- standard output"; cat stdout.txt
     echo "--- standard error"; cat stderr.txt
@@ -47,4 +55,4 @@ if [ "$status" -ne 0 ] || ! awk -v starts="$expected" '
     echo "Frame dumps kept in $artefacts"
     exit 1
 fi
-cat stdout-lf.txt
+cat "$lines"

@@ -385,7 +385,12 @@ void write_boot_art(RomTree& tree)
     for (uint32_t i = 0; i < 8; ++i)
         tree.add_raw(std::string("pelmar/res_wall_") + walls[i], boot_intro_wallpaper(i));
     for (const uint32_t co : kBootIntroCos)
-        tree.add_lz77("syogun/" + boot_portrait_name(co), boot_portrait(co));
+        tree.add_lz77(boot_portrait_path(co), boot_portrait(co));
+}
+
+std::string boot_portrait_path(uint32_t co)
+{
+    return "syogun/" + boot_portrait_name(co);
 }
 
 void put_intro_co_names(Bytes& co_info_body_files)

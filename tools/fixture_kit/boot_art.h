@@ -15,6 +15,7 @@
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/rom_tree.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,8 @@ std::vector<std::pair<std::string, Bytes>> boot_art_files();
 Bytes boot_art_contents(const std::string& name);
 // Writes the boot art into the tree.
 void write_boot_art(RomTree& tree);
+// The path below the tree's root of the picture of commander `co` that the opening scenes show ("syogun/kitintro<co>").
+std::string boot_portrait_path(uint32_t co);
 // Names the opening scenes' commander pictures in a copy of the presentation record `co_info_body_files` (28 rows
 // of two 48-byte names; each commander's first name).
 void put_intro_co_names(Bytes& co_info_body_files);

@@ -54,9 +54,10 @@ const std::vector<Command>& commands()
         { "fuzz-seed-factory", "DIR: writes valid and damaged factory.bin payloads as fuzz seeds",
             run_fuzz_seed_factory_command },
         { "prepared-folder",
-            "[--other-battle-data] DIR: writes a complete synthetic kest-data-v15 folder below DIR and the digests "
-            "to pin in DIR/pinned-values.txt (--other-battle-data: map 1 with other home cells, chart value and fuel "
-            "rules)",
+            "[--other-battle-data] [--other-front-data] DIR: writes a complete synthetic kest-data-v15 folder below "
+            "DIR and the digests to pin in DIR/pinned-values.txt (--other-battle-data: map 1 with other home cells, "
+            "chart value and fuel rules; --other-front-data: the Versus maps of 3 and 4 players in other tabs and "
+            "columns, and a boot sequence one of whose scenes fails)",
             run_prepared_folder_command },
         { "fuzz-seed-unit-terrain", "DIR: writes unit and terrain areas of presentation.bin as fuzz seeds",
             run_fuzz_seed_unit_terrain_command },

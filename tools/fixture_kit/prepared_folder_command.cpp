@@ -15,6 +15,7 @@
 #include "tools/fixture_kit/folder_rom_art.h"
 #include "tools/fixture_kit/intro_data_writer.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
+#include "tools/fixture_kit/other_front_data.h"
 #include "tools/fixture_kit/power_art_file.h"
 #include "tools/fixture_kit/prepared_data.h"
 #include "tools/fixture_kit/prepared_folder.h"
@@ -51,13 +52,17 @@ constexpr uint32_t kFolderFirstUnitSound = 100;
 int run_prepared_folder_command(int argc, char** argv)
 {
     SmokeBattleForm form = SmokeBattleForm::Standard;
-    if (argc == 2 && std::strcmp(argv[0], "--other-battle-data") == 0) {
-        form = SmokeBattleForm::Other;
-        ++argv;
-        --argc;
+    bool other_front = false;
+    for (; argc > 1; ++argv, --argc) {
+        if (std::strcmp(argv[0], "--other-battle-data") == 0)
+            form = SmokeBattleForm::Other;
+        else if (std::strcmp(argv[0], "--other-front-data") == 0)
+            other_front = true;
+        else
+            break;
     }
     if (argc != 1) {
-        std::fprintf(stderr, "usage: kest_fixture prepared-folder [--other-battle-data] DIR\n");
+        std::fprintf(stderr, "usage: kest_fixture prepared-folder [--other-battle-data] [--other-front-data] DIR\n");
         return 2;
     }
     PreparedFolder folder(argv[0]);
@@ -77,6 +82,8 @@ int run_prepared_folder_command(int argc, char** argv)
     if (other)
         other->max_fuel(kFoot, kOtherSmokeFootFuel).burn(kFoot, kOtherSmokeFootBurn);
     RulesDataFiles& files = combat.files();
+    if (other_front)
+        put_other_front_catalog(files.catalog);
     // The battle's corner info panel and power HUD draw every frame, so the folder gets the kit's working art of both.
     put_power_art(files.presentation);
     // Only the commanders of the opening scenes have a body picture (the boot art's): the CO screens leave the
@@ -115,6 +122,8 @@ int run_prepared_folder_command(int argc, char** argv)
         write_combat_art(tree);
         // The campaign ending's pictures.
         write_ending_art(tree);
+        if (other_front)
+            put_other_front_boot(tree);
     }
     if (!written) {
         std::fprintf(stderr, "kest_fixture: could not write the prepared data below %s\n", argv[0]);

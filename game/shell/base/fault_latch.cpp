@@ -21,6 +21,8 @@ int fault_guard = 0;
 std::FILE* diagnostic_log = nullptr;
 // Whether the close-at-exit function has been registered.
 bool close_registered = false;
+// The last line given to the log (cut to the report line's length), kept while the log is closed too.
+char last_line[kReportLineCapacity] = "";
 
 void close_log_at_exit()
 {
@@ -175,25 +177,40 @@ void port_fault_latch_reset()
 {
     current_latch = nullptr;
     fault_guard = 0;
+    last_line[0] = '\0';
     port_diagnostic_close();
 }
 KEST_MODULE_RESET(Base, port_fault_latch_reset)
 
 void port_diagnostic(const char* format, ...)
 {
-    if (diagnostic_log == nullptr)
-        return;
     va_list args;
     va_start(args, format);
-    std::vfprintf(diagnostic_log, format, args);
+    va_list copy;
+    va_copy(copy, args);
+    std::vsnprintf(last_line, sizeof(last_line), format, copy);
+    va_end(copy);
+    if (diagnostic_log != nullptr) {
+        std::vfprintf(diagnostic_log, format, args);
+        std::fputc('\n', diagnostic_log);
+        std::fflush(diagnostic_log);
+    }
     va_end(args);
-    std::fputc('\n', diagnostic_log);
-    std::fflush(diagnostic_log);
+}
+
+const char* port_diagnostic_last()
+{
+    return last_line;
+}
+
+void port_diagnostic_forget()
+{
+    last_line[0] = '\0';
 }
 
 void port_report_line(int console, const char* format, ...)
 {
-    char line[256];
+    char line[kReportLineCapacity];
     va_list args;
     va_start(args, format);
     std::vsnprintf(line, sizeof(line), format, args);

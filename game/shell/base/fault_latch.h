@@ -14,6 +14,8 @@
 
 // Room for the latched text, its terminating zero included.
 constexpr size_t kFaultTextCapacity = 256;
+// Room for a report line (and the kept last diagnostic line), its terminating zero included.
+constexpr size_t kReportLineCapacity = 256;
 
 // The latch fields of one task runtime (flag, last examined opcode, latched text), kept in the runtime record.
 struct FaultLatch {
@@ -77,6 +79,11 @@ void port_diagnostic(const char* format, ...)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
+// The last line given to port_diagnostic or port_report_line (its first 255 characters), also while the log is
+// closed; empty before the first line and after port_diagnostic_forget. A one-shot names with it the reason of a
+// failure that a lower layer has only logged.
+const char* port_diagnostic_last();
+void port_diagnostic_forget();
 // Writes one formatted line (at most 255 characters) to the log and, when `console` is non-zero, to standard error:
 // the reason of a failure that the user must see.
 void port_report_line(int console, const char* format, ...)

@@ -13,6 +13,8 @@
 namespace {
 
 constexpr const char* kDefaultPack = "build/native-audio-driver/kest.bin";
+// SDL's audio driver that plays nothing (tests, benchmarks, headless runs).
+constexpr const char* kSilentAudioDriver = "dummy";
 // Bytes of one stereo frame.
 constexpr int kFrameBytes = 4;
 // Bytes the channel buffer holds.
@@ -77,8 +79,13 @@ void sdl_audio_open()
 {
     std::string path = pack_path();
     if (driver->runtime_open(path.c_str()) == 0) {
-        std::fprintf(stderr, "SDAT sound pack unavailable or damaged: %s. Prepare ROM assets again. Audio disabled.\n",
-            path.c_str());
+        // Fixed: the line came in every test and benchmark that opens the window without a pack on SDL's dummy
+        // audio driver, where nothing would be heard anyway; a user's run (any other driver) still gets it, and
+        // --check-data names the pack on every driver.
+        if (platform::env_get("SDL_AUDIODRIVER").value_or("") != kSilentAudioDriver)
+            std::fprintf(stderr,
+                "SDAT sound pack unavailable or damaged: %s. Prepare ROM assets again. Audio disabled.\n",
+                path.c_str());
         return;
     }
     use_driver = 1;

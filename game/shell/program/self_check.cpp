@@ -5,6 +5,7 @@
 #include "game/design/design_battle.h"
 #include "game/design/design_model.h"
 #include "game/front/front_state.h"
+#include "game/front/versus.h"
 #include "game/rules/battle_fronts.h"
 #include "game/rules/co_modifiers.h"
 #include "game/rules/combat.h"
@@ -36,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace self_check {
@@ -203,6 +205,7 @@ struct SmokeUnitWatch {
 struct BootWatch {
     bool booted = false; // the sequence was seen running
     bool ended = false; // and then ended
+    uint32_t last_scene = 0; // the scene of the last frame that saw the sequence running
     bool intro_music = false; // the boot sequence's song was asked for
     bool misrouted = false; // single-screen: a boot frame was not shown on the one display
     uint32_t entry_frame = 0; // frames of the title entry since the end
@@ -212,6 +215,7 @@ struct BootWatch {
 // battle as launched, the windows seen open and the return to the main menu.
 struct MenuWatch {
     uint32_t front_frames = 0; // front-end frames presented before the battle
+    uint32_t list_frames = 0; // of them on the map list
     uint32_t battle_frames = 0; // battle frames since the launch
     uint32_t return_frames = 0; // front-end frames since the return
     bool top_page_done = false; // Versus was confirmed on the menu's top page
@@ -225,6 +229,7 @@ struct MenuWatch {
     bool returned = false; // back on the main menu after leaving the battle
     bool sounds_requested = false; // the audio run's requests were made
     uint32_t qv_picks = 0; // the two-map run's picks on the map list
+    uint32_t qv_maps[2] = { 0, 0 }; // the two maps the two-map run picks (0: not chosen yet)
     bool qv_pair = false; // the two-map battle holds the picked maps on its two fronts
     // The two-map run in single-screen mode.
     uint16_t qv_key = 0; // the cursor key it presses (right, or left at the map's right edge)
@@ -252,6 +257,7 @@ struct RunProgress {
     ProgramServices before; // the services in force before the run
     uint32_t frame = 0; // the run's frame (polls so far)
     const char* reason = nullptr; // set when the run ended itself by its guard or a reason of its own (printed)
+    std::string reason_text; // the storage of a reason made up from the data at hand
     uint16_t route_key = 0; // the route run's chosen direction key (0 until chosen)
     std::vector<FrontStep> course; // the two-front run's course so far
     std::vector<HpStep> fight; // the other runs' HP steps so far
@@ -267,6 +273,7 @@ struct RunProgress {
         current = run;
         frame = 0;
         reason = nullptr;
+        reason_text.clear();
         route_key = 0;
         course.clear();
         fight.clear();
@@ -661,8 +668,13 @@ int boot_poll()
     BootWatch& boot = progress.boot;
     if (s.front.port_front_intro_active() != 0) {
         boot.booted = true;
+        boot.last_scene = s.intro.port_boot_sequence_scene();
         return 1;
     }
+    // Fixed: a boot sequence that could not start, or stopped at a scene, is reported ("Boot sequence skipped: ...")
+    // and closed, and the title comes up without it; the run used to follow that title and pass.
+    if (front_state.boot_failures != 0)
+        return 0;
     if (!boot.booted)
         return 1;
     boot.ended = true;
@@ -703,6 +715,11 @@ void print_failure(const char* reason);
 // return to the main menu.
 constexpr uint32_t kMenuStep = 6;
 constexpr uint32_t kMenuFrontGuard = 220;
+// The map list's frames count apart, within kMenuListGuard: a map takes at most 5 tab keys, 37 Right and 4 Down on
+// the one-screen list of the whole catalogue (on the grid fewer: 5 tab keys, 6 pages, 2 columns, 8 rows) and A; the
+// two-map run picks two.
+constexpr uint32_t kMenuListGuard
+    = 2 * kMenuStep * (kVersusTabs - 1 + kVersusCatalogSize / kVersusListRows + kVersusListRows - 1 + 1);
 constexpr uint32_t kMenuReturnFrames = 10;
 // The audio run waits after its requests until an effect has been heard, at most this many frames.
 constexpr uint32_t kAudioWaitFrames = 120;
@@ -735,8 +752,60 @@ enum MenuCue : uint32_t {
 // A battle run that passes this frame without returning has failed.
 constexpr uint32_t kMenuBattleGuard = 400;
 
+// The list index of map `id` on the map list, or -1.
+int32_t map_list_index(uint32_t id)
+{
+    for (uint32_t index = 0; index < versus_visible_count; ++index)
+        if (versus_maps[index].map_id == id)
+            return static_cast<int32_t>(index);
+    return -1;
+}
+
+// The key that takes the map list's choice towards list index `want`, the way the list lays out its entries: R to
+// the next tab that holds entries until the wanted tab shows; then on the two-screen grid (pages of three columns of
+// nine rows, Down wrapping inside a column) X to the wanted page, Right to its column and Down to its row, and on the
+// one-screen list (Down through the whole tab) Right, five entries on, while the entry lies five or more ahead, then
+// Down. A once the wanted entry is chosen.
+uint16_t map_list_key(uint32_t want)
+{
+    if (versus_playlist != versus_maps[want].group - kMapCategoryVersusFirst)
+        return kKeyR;
+    const VersusTab tab = versus_tab();
+    const uint32_t at = versus_choice - tab.first;
+    const uint32_t target = want - tab.first;
+    if (at == target)
+        return A;
+    if (front_state.dual_layout != 0) {
+        if (at / kVersusGridPage != target / kVersusGridPage)
+            return kKeyX;
+        return at % kVersusGridPage / kVersusGridRows != target % kVersusGridPage / kVersusGridRows ? R : D;
+    }
+    return (target + tab.count - at) % tab.count >= kVersusListRows ? R : D;
+}
+
+// Ends the menu run on the map list: the catalogue at hand offers nothing it can pick.
+uint16_t menu_no_map(const char* what)
+{
+    progress.reason_text
+        = std::string("menu smoke found ") + what + " on the map list\nmenu smoke did not reach battle\n";
+    progress.reason = progress.reason_text.c_str();
+    return 0;
+}
+
+// The menu run's map: the first entry of the list (in the list's order: by tab, then by row) with the run's player
+// count.
+uint16_t menu_map_key(const SelfCheckRun& run)
+{
+    for (uint32_t index = 0; index < versus_visible_count; ++index)
+        if (versus_maps[index].player_count == run.players)
+            return map_list_key(index);
+    char what[32];
+    std::snprintf(what, sizeof(what), "no %u-player map", static_cast<unsigned>(run.players));
+    return menu_no_map(what);
+}
+
 // The front-end key of a menu run's step, by screen: through the title, the menu's top page to Versus, its New, the
-// normal battle, the map list down to a map of the run's player count, and both setup pages to the launch.
+// normal battle, the map list to the first map of the run's player count, and both setup pages to the launch.
 uint16_t menu_front_key(const SelfCheckRun& run)
 {
     const ProgramServices& s = program_services();
@@ -751,7 +820,7 @@ uint16_t menu_front_key(const SelfCheckRun& run)
         }
         return A;
     case FRONT_VERSUS_TYPE: return A;
-    case FRONT_MAP_LIST: return port_battle_map_players(s.front.port_front_map_id()) == run.players ? A : D;
+    case FRONT_MAP_LIST: return menu_map_key(run);
     case FRONT_SETUP_COS: return A;
     case FRONT_SETUP_RULES: return S;
     default: return 0;
@@ -832,7 +901,7 @@ uint16_t menu_battle_key(uint32_t frame)
     }
 }
 
-// The two-map run's maps, and the battle frames it runs after the launch.
+// The two-map run's maps where the two-map list holds both, and the battle frames it runs after the launch.
 constexpr uint32_t kQvMaps[2] = { 1, 10 };
 constexpr uint32_t kQvBattleFrames = 12;
 constexpr uint32_t kQvTwoMapRow = 1;
@@ -850,15 +919,24 @@ constexpr uint32_t kQvPressChecked = 50;
 constexpr uint32_t kQvEndTurnFrom = 51; // the field menu's end of turn from this frame
 constexpr uint32_t kQvSingleGuard = 4000;
 
-// The Versus list's category of a catalogue map (8 counts as 7).
-uint32_t qv_category(uint32_t id)
+// The two-map run's maps from the two-map list at hand: maps 1 and 10 where it holds both, else its first and its
+// last entry (the same map twice on a list of one).
+void qv_choose_maps()
 {
-    const uint32_t category = id < kMapHeaderRowCount ? Ov000_gMapHeaders[id].category : 0;
-    return category > kMapCategoryVersusLast - 1 ? kMapCategoryVersusLast - 1 : category;
+    MenuWatch& menu = progress.menu;
+    if (menu.qv_maps[0] != 0 || versus_visible_count == 0)
+        return;
+    if (map_list_index(kQvMaps[0]) >= 0 && map_list_index(kQvMaps[1]) >= 0) {
+        menu.qv_maps[0] = kQvMaps[0];
+        menu.qv_maps[1] = kQvMaps[1];
+        return;
+    }
+    menu.qv_maps[0] = versus_maps[0].map_id;
+    menu.qv_maps[1] = versus_maps[versus_visible_count - 1].map_id;
 }
 
-// The two-map run's front-end key: the two-map battle type, then on the map list the tab and entry of map 1 and of
-// map 10 in turn.
+// The two-map run's front-end key: the two-map battle type, then on the map list the first and the second map in
+// turn.
 uint16_t qv_front_key(const SelfCheckRun& run)
 {
     const ProgramServices& s = program_services();
@@ -868,15 +946,14 @@ uint16_t qv_front_key(const SelfCheckRun& run)
         return static_cast<uint32_t>(s.front.port_front_selection()) == kQvTwoMapRow ? A : D;
     if (screen != FRONT_MAP_LIST)
         return menu_front_key(run);
-    const uint32_t target = kQvMaps[std::min<uint32_t>(menu.qv_picks, 1)];
-    const uint32_t chosen = s.front.port_front_map_id();
-    if (chosen == target) {
+    qv_choose_maps();
+    const int32_t want = map_list_index(menu.qv_maps[std::min<uint32_t>(menu.qv_picks, 1)]);
+    if (want < 0)
+        return menu_no_map("no map");
+    const uint16_t key = map_list_key(static_cast<uint32_t>(want));
+    if (key == A)
         ++menu.qv_picks;
-        return A;
-    }
-    const uint32_t have = qv_category(chosen);
-    const uint32_t want = qv_category(target);
-    return have < want ? static_cast<uint16_t>(kKeyR) : have > want ? static_cast<uint16_t>(kKeyL) : D;
+    return key;
 }
 
 // The single-screen half's keys and checks of this battle frame; 0 ends the run.
@@ -942,23 +1019,30 @@ int menu_poll(const SelfCheckRun& run, uint16_t* keys)
                 ? 1
                 : 0;
         }
-        if (menu.front_frames > kMenuFrontGuard) {
+        if (menu.front_frames - menu.list_frames > kMenuFrontGuard || menu.list_frames > kMenuListGuard) {
+            port_diagnostic("Menu run: front-end frames %u (%u on the map list), screen %d, tab %u, choice %u",
+                static_cast<unsigned>(menu.front_frames), static_cast<unsigned>(menu.list_frames),
+                static_cast<int>(s.front.port_front_screen()), static_cast<unsigned>(versus_playlist),
+                static_cast<unsigned>(versus_choice));
             progress.reason = "menu smoke did not reach battle\n";
             return 0;
         }
         if (menu.front_frames % kMenuStep == kMenuStep - 1)
             *keys = run.setup == Setup::QvLaunch ? qv_front_key(run) : menu_front_key(run);
         menu.map_id = s.front.port_front_map_id();
-        return 1;
+        return progress.reason != nullptr ? 0 : 1;
     }
     if (!menu.launched) {
         menu.launched = true;
         const BattleState* state = battle();
         menu.launch_ok = state != nullptr && menu_launch_matches(run, *state);
+        port_diagnostic("Menu run: battle launched on map %u after %u front-end frames (%u on the map list)",
+            static_cast<unsigned>(menu.map_id), static_cast<unsigned>(menu.front_frames),
+            static_cast<unsigned>(menu.list_frames));
         const ScreenContext* context = data_027c0288[0];
         menu.qv_pair = context != nullptr && context->battle[0] != nullptr && context->battle[1] != nullptr
-            && context->battle[0]->map_header_ptr->map_id == kQvMaps[0]
-            && context->battle[1]->map_header_ptr->map_id == kQvMaps[1];
+            && context->battle[0]->map_header_ptr->map_id == menu.qv_maps[0]
+            && context->battle[1]->map_header_ptr->map_id == menu.qv_maps[1];
     }
     ++menu.battle_frames;
     if (run.setup == Setup::QvLaunch)
@@ -998,6 +1082,8 @@ void menu_present()
 {
     MenuWatch& menu = progress.menu;
     char path[64];
+    if (!menu.launched && program_services().front.port_front_screen() == FRONT_MAP_LIST)
+        ++menu.list_frames;
     if (!menu.launched && progress.current->setup == Setup::QvLaunch) {
         if (program_state::battle_wipe_close == kQvWipeDump)
             dump("build/native/versus-corner-wipe.ppm");
@@ -1041,8 +1127,8 @@ bool qv_finish()
         std::fputs("QV launch smoke did not start the selected map pair\n", stderr);
         return false;
     }
-    std::printf("PASS: QV Battle launched from Versus with maps %u and %u\n", static_cast<unsigned>(kQvMaps[0]),
-        static_cast<unsigned>(kQvMaps[1]));
+    std::printf("PASS: QV Battle launched from Versus with maps %u and %u\n", static_cast<unsigned>(menu.qv_maps[0]),
+        static_cast<unsigned>(menu.qv_maps[1]));
     if (program_services().port.port_sdl_dual() != 0)
         return true;
     if (!menu.qv_read_only || !menu.qv_held || !menu.qv_released || !menu.qv_handoff || !menu.qv_handoff_dumped) {
@@ -1295,8 +1381,8 @@ void print_failure(const char* reason)
     const BattleState* state = battle();
     std::fprintf(stderr,
         "SDL smoke failed at frame %u, phase %u, battle frame %u: %s (day %u, fuel %u, target HP %u)\n",
-        static_cast<unsigned>(progress.frame), 0u, 0u, reason,
-        state != nullptr ? static_cast<unsigned>(state->day) : 0u,
+        static_cast<unsigned>(progress.frame), static_cast<unsigned>(port_cutscene_phase()),
+        static_cast<unsigned>(port_cutscene_frame()), reason, state != nullptr ? static_cast<unsigned>(state->day) : 0u,
         test_unit != nullptr ? static_cast<unsigned>(test_unit->fuel & kFuelMask) : 0u,
         static_cast<unsigned>(hp_of(target_unit())));
     if (progress.current != nullptr && progress.current->setup == Setup::TwoFront && data_027c0288[0] != nullptr
@@ -1475,11 +1561,12 @@ bool boot_finish()
         std::fputs("Single-screen intro routed to the wrong display\n", stderr);
         return false;
     }
-    if (!boot.booted || !boot.ended || boot.entry_frame <= kBootEntryLastFrame || !boot.intro_music) {
-        std::fprintf(stderr,
-            "SDL smoke failed at frame %u, phase %u, battle frame %u: %s (day %u, fuel %u, target HP %u)\n",
-            static_cast<unsigned>(progress.frame), 0u, 0u, "smoke state assertion", 0u, 0u, 0u);
-        port_diagnostic("Boot run: booted %d, ended %d, title-entry frames %u, song asked %d", boot.booted ? 1 : 0,
+    const uint32_t failures = front_state.boot_failures;
+    if (failures != 0 || !boot.booted || !boot.ended || boot.entry_frame <= kBootEntryLastFrame || !boot.intro_music) {
+        print_failure(failures != 0 ? "the boot sequence was skipped" : "smoke state assertion");
+        port_diagnostic("Boot run: booted %d (last scene %u), skipped %u times, ended %d, title-entry frames %u, song "
+                        "asked %d",
+            boot.booted ? 1 : 0, static_cast<unsigned>(boot.last_scene), static_cast<unsigned>(failures),
             boot.ended ? 1 : 0, static_cast<unsigned>(boot.entry_frame), boot.intro_music ? 1 : 0);
         return false;
     }

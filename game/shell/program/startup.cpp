@@ -26,8 +26,16 @@
 #include <new>
 #include <optional>
 
-const char* const kUsageText
-    = "Usage: kest_battle_live [-qv | -s] [--log] [--unlock-campaign] [--battle]\n"
+namespace {
+
+// The usage text before and after the list of self-check runs, and the width the list is wrapped at.
+// Fixed: "--help" named none of the self-check runs and an unknown option printed a second usage line that named
+// only some of them; both print this one text now. The launcher whose Options page remaps the keys exists on
+// Windows only; elsewhere KEST_INPUT_BINDINGS carries the bindings (the text the launcher writes).
+constexpr const char* kUsageHead
+    = "Usage: kest_battle_live [-qv | -s] [--log] [--unlock-campaign] [--profile N] [--campaign-preview N]\n"
+      "                        [--battle | --intro-preview | SELF-CHECK]\n"
+      "       kest_battle_live [--log] (--check-data | --check-retail-save PATH | --import-save PATH ... | --help)\n"
       "--check-data  Validate local startup data without opening a window.\n"
       "--log  Write diagnostics to kest-debug.log in the working directory.\n"
       "-qv  Dual screen (default), two 256x192 displays\n"
@@ -36,17 +44,15 @@ const char* const kUsageText
       "--import-save PATH [--profile 1..3] [--record 1..6] imports a retail save and exits.\n"
       "--profile N selects an imported profile at startup.\n"
       "--unlock-campaign makes all playable missions selectable with Q/E.\n"
-      "--campaign-preview N opens a staged campaign mission for development.\n"
+      "--campaign-preview N opens a staged campaign mission (1-28) for development.\n"
+      "--battle starts a battle on map 1 at once.\n"
       "--intro-preview plays the original ten-scene intro.\n"
-      "M toggles mute. Default controls: Z/Space confirm, X back, arrows select, Enter Start. Remap in launcher "
-      "Options.\n";
-
-const char* const kSelfCheckUsageText
-    = "Usage: kest_battle_live [-qv | -s] [--smoke | --smoke-hq | --animation-smoke | --battle-smoke | --smoke-co | "
-      "--route-smoke | --menu-smoke | --audio-smoke | --display-smoke | --design-smoke | --design-invalid-smoke | "
-      "--battle]\n";
-
-namespace {
+      "SELF-CHECK, the developers' runs (each prints its PASS line and exits 0, or exits 1):\n";
+constexpr const char* kUsageTail
+    = "M toggles mute. Default controls: Z/Space confirm, X back, arrows select, Enter Start.\n"
+      "Remap them in the launcher's Options (Windows) or with KEST_INPUT_BINDINGS.\n";
+constexpr size_t kUsageWidth = 120;
+constexpr const char* kUsageIndent = "  ";
 
 using program_state::initialization_failed;
 using program_state::launch_kind;
@@ -220,8 +226,13 @@ int parse_command_line(int argc, char** argv, CommandLine* line)
             line->unlock_campaign = 1;
         } else if (std::strcmp(arg, "--campaign-preview") == 0 && next != nullptr) {
             uint32_t mission = 0;
-            if (!parse_number(next, kPreviewMissions, &mission) || mission == 0
-                || svc().campaign.port_campaign_map(mission + kPreviewMapBase) == 0) {
+            // Fixed: a number outside 1..28 got the text of a mission that is not staged, which names no range.
+            if (!parse_number(next, kPreviewMissions, &mission) || mission == 0) {
+                std::fprintf(stderr, "Campaign preview must be a mission number from 1 to %u.\n",
+                    static_cast<unsigned>(kPreviewMissions));
+                return 2;
+            }
+            if (svc().campaign.port_campaign_map(mission + kPreviewMapBase) == 0) {
                 std::fprintf(stderr, "Campaign preview must be a staged story mission or lab mission 26-28.\n");
                 return 2;
             }
@@ -326,6 +337,23 @@ uint32_t read_u32le(const uint8_t* bytes)
         | static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
+// The reason of a failed battle import: the battle save's text; where the record passed its checks and its battle
+// could not be prepared, that text is empty, and the latched fault (printed here) or the last logged line says why.
+// Fixed: a campaign or Survival record on a build whose campaign event layout is not pinned ended the failure line
+// with an empty reason.
+const char* battle_import_failure()
+{
+    const char* message = svc().saves.port_battle_save_message();
+    if (message != nullptr && *message != '\0')
+        return message;
+    if (main_runtime.latch.flag != 0 && main_runtime.latch.text != nullptr) {
+        main_runtime.latch.shown = 1;
+        return main_runtime.latch.text;
+    }
+    const char* logged = port_diagnostic_last();
+    return *logged != '\0' ? logged : "the battle could not be prepared";
+}
+
 int import_retail_save(const CommandLine& line)
 {
     if (line.record == 0) {
@@ -364,12 +392,13 @@ int import_retail_save(const CommandLine& line)
     }
     retail_battle = entry;
     retail_battle_ok = 0;
+    port_diagnostic_forget();
     port_task_start(&main_runtime, main_loop_import_retail_battle_step);
     if (retail_battle_ok != 0 && main_runtime.latch.flag == 0) {
         std::printf("Battle imported. Launch normally and choose Continue.\n");
         return 0;
     }
-    std::fprintf(stderr, "Progress imported; battle import failed: %s\n", svc().saves.port_battle_save_message());
+    std::fprintf(stderr, "Progress imported; battle import failed: %s\n", battle_import_failure());
     return 1;
 }
 
@@ -518,8 +547,14 @@ int normal_start(const CommandLine& line)
     } else {
         if (s.front.port_front_init() != 0)
             return shut_down(true);
-        if (line.preview != 0 && s.campaign.port_front_campaign_preview(line.preview) == 0)
+        port_diagnostic_forget();
+        if (line.preview != 0 && s.campaign.port_front_campaign_preview(line.preview) == 0) {
+            // Fixed: the preview that could not open ended with status 1 and its reason in the log only.
+            const char* reason = port_diagnostic_last();
+            std::fprintf(stderr, "Campaign preview %u could not be opened: %s\n", static_cast<unsigned>(line.preview),
+                *reason != '\0' ? reason : "the campaign screen could not be prepared");
             return shut_down(true);
+        }
     }
     if (s.port.port_sdl_open("Korvath") != 0) {
         std::fprintf(stderr, "%s\n", s.port.port_sdl_error());
@@ -680,6 +715,26 @@ void port_apply_data_defaults()
         platform::env_set("KEST_AUDIO_DRIVER_PACK", "test-assets/payload/build/native-audio-driver/kest.bin");
 }
 
+const std::string& port_usage_text()
+{
+    static const std::string text = [] {
+        const size_t indent = std::strlen(kUsageIndent);
+        std::string usage = kUsageHead;
+        std::string line = kUsageIndent;
+        for (const char* option : port_self_check_options()) {
+            if (line.size() > indent && line.size() + 1 + std::strlen(option) > kUsageWidth) {
+                usage += line + "\n";
+                line = kUsageIndent;
+            }
+            if (line.size() > indent)
+                line += ' ';
+            line += option;
+        }
+        return usage + line + "\n" + kUsageTail;
+    }();
+    return text;
+}
+
 const std::vector<const char*>& port_self_check_options()
 {
     static const std::vector<const char*> options = {
@@ -727,7 +782,7 @@ int kest_battle_live_main(int argc, char** argv)
     port_diagnostic("KEST native startup (%s screen)", line.two_screens != 0 ? "dual" : "single");
 
     if (single_extra(line, "--help") || single_extra(line, "-h")) {
-        std::fputs(kUsageText, stdout);
+        std::fputs(port_usage_text().c_str(), stdout);
         return 0;
     }
     if (single_extra(line, "--check-data"))
@@ -753,7 +808,7 @@ int kest_battle_live_main(int argc, char** argv)
             && (line.extra[0] == "--intro-preview" || line.extra[0] == "--battle"
                 || is_self_check_option(line.extra[0])));
     if (!known_extra) {
-        std::fputs(kSelfCheckUsageText, stderr);
+        std::fputs(port_usage_text().c_str(), stderr);
         return 1;
     }
     if (single_extra(line, "--intro-preview"))
@@ -763,7 +818,7 @@ int kest_battle_live_main(int argc, char** argv)
     if (line.extra.size() == 1 && is_self_check_option(line.extra[0])) {
         const SelfCheckRun* run = self_check_find(line.extra[0]);
         if (run == nullptr) {
-            std::fputs(kSelfCheckUsageText, stderr);
+            std::fputs(port_usage_text().c_str(), stderr);
             return 1;
         }
         self_check_begin(run);

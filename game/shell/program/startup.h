@@ -41,8 +41,8 @@ void port_find_working_folder(const std::string& executable);
 // the current folder, and KEST_FILES and KEST_AUDIO_DRIVER_PACK to the test-assets payload, each only when unset.
 void port_apply_data_defaults();
 
-// The usage text of "--help" and the self-check usage, each ending in a newline.
-extern const char* const kUsageText;
-extern const char* const kSelfCheckUsageText;
+// The one usage text: "--help" prints it on standard output, a command line with an unknown or surplus argument on
+// standard error. It names every option and every self-check run, and ends in a newline.
+const std::string& port_usage_text();
 // The self-check options of the developers' runs, recognised as the single extra argument.
 const std::vector<const char*>& port_self_check_options();

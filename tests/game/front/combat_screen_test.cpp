@@ -304,6 +304,54 @@ TEST_F(CombatScreen, ContinueResumesTheCheckpointOrStaysOnTheMenu)
     EXPECT_EQ(cm_arena.selected, 1); // round past the lost entry 0
 }
 
+// The file that reads of the Combat screen find missing (nullptr: none).
+const char* missing_file = nullptr;
+
+int read_all_but_missing(const char* path, uint8_t** data, uint64_t* size)
+{
+    if (missing_file != nullptr && std::strcmp(path, missing_file) == 0)
+        return -1;
+    return read_file(path, data, size);
+}
+
+// New and the difficulty entries with one of the screen's files missing keep the menu. The first failure names the
+// file on standard error as well as in the log; later ones go to the log only.
+class CombatMenuFiles : public CombatScreen, public ::testing::WithParamInterface<const char*> {
+protected:
+    void TearDown() override
+    {
+        missing_file = nullptr;
+        CombatScreen::TearDown();
+    }
+};
+
+TEST_P(CombatMenuFiles, NewWithAFileMissingNamesItOnceOnStandardError)
+{
+    missing_file = GetParam();
+    CombatHooks hooks = combat_hooks();
+    hooks.read_file = read_all_but_missing;
+    combat_install_hooks(&hooks);
+    const std::string line = std::string("Combat resources unavailable: Asset read failed: ") + GetParam() + "\n";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(open(kCmEntryNew), 0);
+    EXPECT_EQ(open(kCmEntryEasy), 0);
+    EXPECT_EQ(open(kCmEntryNew), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
+    EXPECT_NE(front_state.screen, FRONT_COMBAT);
+    const std::string logged = log();
+    size_t count = 0;
+    for (size_t at = logged.find(line); at != std::string::npos; at = logged.find(line, at + 1))
+        ++count;
+    EXPECT_EQ(count, 3u) << logged;
+    // With the file back, New opens the screen.
+    missing_file = nullptr;
+    EXPECT_EQ(open(kCmEntryNew), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Combat, CombatMenuFiles,
+    ::testing::Values("combat_st/res_cmmenu", "combat_st/res_cmmenu_lang_E", "icon/res_icon0_cg_E", "icon/res_icon_cl"),
+    [](const auto& file) { return "File" + std::to_string(file.index); });
+
 // A stage start that cannot load its map or its rules sets the map error, stays in the shop and shows the band; the
 // next B clears it.
 TEST_F(CombatScreen, AStageThatCannotStartShowsTheMapError)

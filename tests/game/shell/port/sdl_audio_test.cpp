@@ -237,23 +237,43 @@ TEST_F(AudioTest, GameDriverReportsItselfMissing)
         "SDAT sound pack unavailable or damaged: " + pack_ + ". Prepare ROM assets again.\n");
 }
 
-TEST_F(AudioTest, WithoutAPackTheGameStartsSilent)
+// Without a pack the game starts silent. The user is told, unless SDL's dummy audio driver (tests, benchmarks,
+// headless runs) would play nothing anyway: no pack is what such a run expects. (The window never opens an audio
+// device without a pack, so the driver named here is never started.)
+struct SilentStartCase {
+    const char* name;
+    const char* audio_driver;
+    bool told;
+};
+
+const SilentStartCase kSilentStarts[] = {
+    { "SoundCardDriver", "disk", true },
+    { "DefaultDriver", nullptr, true },
+    { "DummyDriver", "dummy", false },
+};
+
+class SilentStart : public AudioTest, public ::testing::WithParamInterface<SilentStartCase> { };
+
+TEST_P(SilentStart, WithoutAPackTheGameStartsSilent)
 {
     KEST_REQUIRE_SDL();
+    kit::ScopedEnv audio("SDL_AUDIODRIVER", GetParam().audio_driver);
     port_sdl_set_sound_services(nullptr); // the bound driver, neutral here like the game's stand-in: no pack opens
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(port_sdl_open("Korvath test"), 0) << port_sdl_error();
     std::string printed = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(printed.find(
-                  "SDAT sound pack unavailable or damaged: " + pack_ + ". Prepare ROM assets again. Audio disabled.\n"),
-        std::string::npos)
-        << printed;
+    const std::string line
+        = "SDAT sound pack unavailable or damaged: " + pack_ + ". Prepare ROM assets again. Audio disabled.\n";
+    EXPECT_EQ(printed.find(line) != std::string::npos, GetParam().told) << printed;
+    EXPECT_EQ(printed.find("SDAT"), GetParam().told ? printed.find(line) : std::string::npos) << printed;
     EXPECT_EQ(port_sdl_using_driver(), 0);
     EXPECT_EQ(installed_sink, nullptr);
     EXPECT_EQ(port_sdl_toggle_mute(), 0); // no device: M changes nothing
     port_sdl_effect(0x1000a);
     EXPECT_EQ(port_sdl_audio_output(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Audio, SilentStart, ::testing::ValuesIn(kSilentStarts), sdltest::CaseName<SilentStartCase>);
 
 TEST_F(AudioTest, WithAPackButNoDeviceRequestsAreDropped)
 {

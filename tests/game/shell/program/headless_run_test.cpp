@@ -271,8 +271,8 @@ TEST_P(HeadlessEnding, LoopsUntilTheEndingAndShutsDownInOrder)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ending.polls, 31u);
     EXPECT_EQ(ending.presents, 30u);
-    EXPECT_EQ(
-        err, "SDAT sound pack unavailable or damaged: " + run_.pack + ". Prepare ROM assets again. Audio disabled.\n");
+    // Nothing on standard error: no sound pack is what a run on SDL's dummy audio driver expects.
+    EXPECT_EQ(err, "");
     EXPECT_THAT(shelltest::log_lines(),
         ElementsAre(std::string("KEST native startup (") + c.screens + " screen)", "Shutdown started (status 0)",
             "Shutdown complete"));

@@ -9,6 +9,7 @@
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
 #include "tools/fixture_kit/prepared_data.h"
+#include "tools/fixture_kit/retail_battle_writer.h"
 #include "tools/fixture_kit/save_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
 
@@ -89,8 +90,8 @@ struct ProcessCase {
 
 const ProcessCase kProcesses[] = {
     { "BothScreenModes", { "-qv", "-s" }, 2, "", false, "Choose either -qv or -s, not both\n" },
-    { "Usage", { "-s", "-s", "--help" }, 0, kUsageText, false, "" },
-    { "UnknownArgument", { "--bogus" }, 1, "", false, kSelfCheckUsageText },
+    { "Usage", { "-s", "-s", "--help" }, 0, port_usage_text().c_str(), false, "" },
+    { "UnknownArgument", { "--bogus" }, 1, "", false, port_usage_text().c_str() },
     { "BadRecord", { "--record", "9" }, 2, "", false, "Invalid retail profile or record number\n" },
     { "RecordWithoutImport", { "--record", "4" }, 2, "", false, "--record requires --import-save\n" },
     { "NoData", {}, 1, "", true,
@@ -206,7 +207,7 @@ TEST_F(ProgramProcess, LogOptionWritesTheStartLineInTheWorkingFolder)
 {
     ProcessResult result = run_process({ "--log", "--help" }, run_.dir);
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, kUsageText);
+    EXPECT_EQ(result.out, port_usage_text());
     EXPECT_EQ(kit::read_text("kest-debug.log"), "KEST native startup (dual screen)\n");
 }
 
@@ -245,11 +246,76 @@ TEST_F(ProgramProcess, IntroPreviewReportsWhyItCannotPlay)
         FAIL() << "libSDL2-2.0.so.0 cannot be loaded";
 #endif
     }
-    EXPECT_EQ(result.err,
-        "SDAT sound pack unavailable or damaged: " + run_.pack
-            + ". Prepare ROM assets again. Audio disabled.\n"
-              "Intro preview failed at scene 0 frame 0: Missing startup logo assets\n");
+    // On SDL's dummy audio driver a missing sound pack is expected and not reported.
+    EXPECT_EQ(result.err, "Intro preview failed at scene 0 frame 0: Missing startup logo assets\n");
 }
+
+// One-shot runs as a user starts them, in the folder `kest_fixture prepared-folder` writes (no values pinned, as on a
+// build from this repository alone): what they print when they cannot do their work.
+class KitFolderProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string root = dir_.path();
+        char* argv[] = { root.data() };
+        ASSERT_EQ(kit::run_prepared_folder_command(1, argv), 0);
+    }
+    kit::TempDir dir_ { "kit-folder-process" };
+    kit::ScopedCwd cwd_ { dir_.path() };
+    kit::ScopedEnv data_ { "KEST_DATA", nullptr };
+    kit::ScopedEnv files_ { "KEST_FILES", nullptr };
+    kit::ScopedEnv pack_ { "KEST_AUDIO_DRIVER_PACK", nullptr };
+    kit::ScopedEnv workdir_ { "KEST_LAUNCHER_WORKDIR", nullptr };
+    kit::ScopedEnv format_ { "KEST_SAVE_FORMAT", nullptr };
+    kit::ScopedEnv pins_ { "KEST_PINNED_VALUES", nullptr };
+    kit::ScopedEnv video_ { "SDL_VIDEODRIVER", "dummy" };
+    kit::ScopedEnv audio_ { "SDL_AUDIODRIVER", "dummy" };
+};
+
+// A campaign preview whose campaign screen cannot be prepared ends with status 1 and names the file on standard
+// error (it used to say nothing there; the reason was in the log only).
+TEST_F(KitFolderProcess, CampaignPreviewThatCannotOpenSaysWhy)
+{
+    ASSERT_TRUE(platform::remove_file(dir_ / "kest-data-v15/extract/files/pelmar/res_gmap_map1"));
+    ProcessResult result = run_process({ "--campaign-preview", "1" }, dir_);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Campaign preview 1 could not be opened: Asset read failed: pelmar/res_gmap_map1\n");
+}
+
+// A campaign or Survival battle record passes its checks, but its battle cannot be prepared while the campaign event
+// layout is not pinned: the failure line gives the reason (the fault the preparation latched) instead of ending
+// empty.
+struct UnpinnedImportCase {
+    const char* name;
+    const char* form; // kest_fixture retail-battle's form
+    const char* record; // the record the form fills
+};
+
+const UnpinnedImportCase kUnpinnedImports[] = {
+    { "Campaign", "campaign", "2" },
+    { "Survival", "survival", "1" },
+};
+
+class UnpinnedImport : public KitFolderProcess, public ::testing::WithParamInterface<UnpinnedImportCase> { };
+
+TEST_P(UnpinnedImport, NamesWhyTheBattleCouldNotBePrepared)
+{
+    const UnpinnedImportCase& c = GetParam();
+    std::string user = "user.sav";
+    char* argv[] = { user.data(), const_cast<char*>(c.form) };
+    ASSERT_EQ(kit::run_retail_battle_command(2, argv), 0);
+    ProcessResult result = run_process({ "--import-save", user, "--record", c.record }, dir_);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out,
+        "Retail progress imported. Profile 1 has 0 Normal Campaign mission clears. Original save was not modified.\n");
+    EXPECT_EQ(result.err,
+        "Campaign events: layout table not pinned; no campaign event address can be bound\n"
+        "Progress imported; battle import failed: original campaign event data is missing or invalid\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Process, UnpinnedImport, ::testing::ValuesIn(kUnpinnedImports), shelltest::CaseName<UnpinnedImportCase>);
 
 } // namespace
 } // namespace program_test

@@ -424,20 +424,22 @@ struct LineCase {
     const char* err;
 };
 
-const char* const kPreviewError = "Campaign preview must be a staged story mission or lab mission 26-28.\n";
+const char* const kPreviewError = "Campaign preview must be a mission number from 1 to 28.\n";
+// The one usage text, on standard output for "--help" and on standard error for a bad extra argument.
+const char* const kUsage = port_usage_text().c_str();
 const char* const kValueError = "Invalid retail profile or record number\n";
 
 const LineCase kLines[] = {
     { "BothScreenModes", { "-qv", "-s" }, 2, "", nullptr, "Choose either -qv or -s, not both\n" },
     { "BothScreenModesReversed", { "-s", "-s", "-qv" }, 2, "", nullptr, "Choose either -qv or -s, not both\n" },
-    { "SingleScreenTwice", { "-s", "-s", "--help" }, 0, kUsageText, nullptr, "" },
-    { "TwoScreensTwice", { "-qv", "--help", "-qv" }, 0, kUsageText, nullptr, "" },
-    { "Help", { "--help" }, 0, kUsageText, nullptr, "" },
-    { "ShortHelp", { "-h" }, 0, kUsageText, nullptr, "" },
-    { "HelpWithAnotherArgument", { "--help", "--bogus" }, 1, "", nullptr, kSelfCheckUsageText },
-    { "UnknownArgument", { "--bogus" }, 1, "", nullptr, kSelfCheckUsageText },
-    { "TwoExtraArguments", { "--battle", "--intro-preview" }, 1, "", nullptr, kSelfCheckUsageText },
-    { "CampaignPreviewAsLastArgument", { "--campaign-preview" }, 1, "", nullptr, kSelfCheckUsageText },
+    { "SingleScreenTwice", { "-s", "-s", "--help" }, 0, kUsage, nullptr, "" },
+    { "TwoScreensTwice", { "-qv", "--help", "-qv" }, 0, kUsage, nullptr, "" },
+    { "Help", { "--help" }, 0, kUsage, nullptr, "" },
+    { "ShortHelp", { "-h" }, 0, kUsage, nullptr, "" },
+    { "HelpWithAnotherArgument", { "--help", "--bogus" }, 1, "", nullptr, kUsage },
+    { "UnknownArgument", { "--bogus" }, 1, "", nullptr, kUsage },
+    { "TwoExtraArguments", { "--battle", "--intro-preview" }, 1, "", nullptr, kUsage },
+    { "CampaignPreviewAsLastArgument", { "--campaign-preview" }, 1, "", nullptr, kUsage },
     { "CampaignPreviewZero", { "--campaign-preview", "0" }, 2, "", nullptr, kPreviewError },
     { "CampaignPreviewTooLarge", { "--campaign-preview", "29" }, 2, "", nullptr, kPreviewError },
     { "CampaignPreviewNotANumber", { "--campaign-preview", "3x" }, 2, "", nullptr, kPreviewError },
@@ -455,11 +457,11 @@ const LineCase kLines[] = {
     { "RecordSeven", { "--record", "7" }, 2, "", nullptr, kValueError },
     { "RecordNegative", { "--record", "-1" }, 2, "", nullptr, kValueError },
     { "RecordEmpty", { "--record", "" }, 2, "", nullptr, kValueError },
-    { "ProfileAsLastArgument", { "--profile" }, 1, "", nullptr, kSelfCheckUsageText },
+    { "ProfileAsLastArgument", { "--profile" }, 1, "", nullptr, kUsage },
     { "RecordWithCheck", { "--record", "2", "--check-retail-save", "a" }, 2, "", nullptr,
         "--record requires --import-save.\n" },
     { "RecordWithoutImport", { "--record", "2" }, 2, "", nullptr, "--record requires --import-save\n" },
-    { "RecordZeroMeansNoRecord", { "--record", "0", "--bogus" }, 1, "", nullptr, kSelfCheckUsageText },
+    { "RecordZeroMeansNoRecord", { "--record", "0", "--bogus" }, 1, "", nullptr, kUsage },
     { "RecordZeroWithCheck", { "--record", "0", "--check-retail-save", "a" }, 1, "", nullptr,
         "Could not open retail save.\n" },
     { "ImportSave", { "--import-save", "a", "--profile", "3" }, 1, "", nullptr, "Could not open retail save.\n" },
@@ -529,11 +531,41 @@ TEST_P(NotAFile, IsRefusedWithoutOpeningIt)
 
 INSTANTIATE_TEST_SUITE_P(Start, NotAFile, ::testing::ValuesIn(kNotAFiles), shelltest::CaseName<NotAFileCase>);
 
+// The one usage text names each self-check run the command line accepts once, as a word of its list, keeps its lines
+// within 120 columns, gives the preview's range and tells where keys are remapped on every system.
+TEST(UsageText, NamesEveryRunOnceAndWhereKeysAreRemapped)
+{
+    const std::string& usage = port_usage_text();
+    std::string words = usage;
+    for (char& c : words)
+        if (c == '\n')
+            c = ' ';
+    for (const char* option : port_self_check_options()) {
+        const std::string word = std::string(" ") + option + " ";
+        const size_t at = words.find(word);
+        EXPECT_NE(at, std::string::npos) << option;
+        EXPECT_EQ(words.find(word, at + 1), std::string::npos) << option;
+    }
+    size_t start = 0;
+    for (size_t end = usage.find('\n'); end != std::string::npos; end = usage.find('\n', start)) {
+        EXPECT_LE(end - start, 120u) << usage.substr(start, end - start);
+        start = end + 1;
+    }
+    EXPECT_EQ(start, usage.size()); // ends in a newline
+    EXPECT_NE(usage.find("\n--campaign-preview N opens a staged campaign mission (1-28) for development.\n"),
+        std::string::npos);
+    EXPECT_NE(usage.find("\n--battle starts a battle on map 1 at once.\n"), std::string::npos);
+    const std::string remap = "M toggles mute. Default controls: Z/Space confirm, X back, arrows select, Enter Start.\n"
+                              "Remap them in the launcher's Options (Windows) or with KEST_INPUT_BINDINGS.\n";
+    ASSERT_GE(usage.size(), remap.size());
+    EXPECT_EQ(usage.substr(usage.size() - remap.size()), remap);
+}
+
 TEST_F(ProgramRun, HelpWithLogPrintsTheUsageAndLogsTheStart)
 {
     Output output = run({ "--help", "--log" });
     EXPECT_EQ(output.status, 0);
-    EXPECT_EQ(output.out, kUsageText);
+    EXPECT_EQ(output.out, kUsage);
     EXPECT_EQ(output.err, "");
     port_diagnostic_close();
     EXPECT_EQ(kit::read_text("kest-debug.log"), "KEST native startup (dual screen)\n");
