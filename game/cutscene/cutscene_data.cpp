@@ -38,8 +38,9 @@ void range_report(uint32_t address, size_t size)
     if (data_failed != 0)
         return;
     const BattleScene& scene = *Ov002_gBattleScene;
-    port_report_line(1, "Battle bad resource %08x size %zu types %u/%u", address, size,
-        static_cast<unsigned>(scene.sceneSides[0].unitKind), static_cast<unsigned>(scene.sceneSides[1].unitKind));
+    port_report_line(1, "Battle bad resource %08x size %llu types %u/%u", address,
+        static_cast<unsigned long long>(size), static_cast<unsigned>(scene.sceneSides[0].unitKind),
+        static_cast<unsigned>(scene.sceneSides[1].unitKind));
     cutscene_report("battle resource reference out of range");
     data_failed = 1;
 }
@@ -191,8 +192,8 @@ int load_folder(
         }
     }
     if (!ok) {
-        port_report_line(1, "Battle asset load failed: %s (capacity %zu, compressed %d)", name != nullptr ? name : "",
-            capacity, compressed);
+        port_report_line(1, "Battle asset load failed: %s (capacity %llu, compressed %d)", name != nullptr ? name : "",
+            static_cast<unsigned long long>(capacity), compressed);
         data_failed = 1;
         cutscene_report("battle asset missing or invalid");
         return -1;
