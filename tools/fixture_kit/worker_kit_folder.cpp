@@ -5,19 +5,24 @@
 #include "setup_worker/worker_data.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/campaign_events_writer.h"
+#include "tools/fixture_kit/combat_data.h"
 #include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/folder_rom_art.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
 #include "tools/fixture_kit/presentation_writer.h"
+#include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/sound_archive_writer.h"
 #include "tools/fixture_kit/sound_hw_writer.h"
 #include "tools/fixture_kit/startup_writer.h"
 #include "tools/fixture_kit/worker_rom.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <string>
 
 namespace kit {
@@ -47,6 +52,32 @@ std::string worker_sound_pins()
         + "\nkest.bin.sha256 " + platform::sha256_hex(pack.data(), pack.size()) + "\n";
 }
 
+// Files that the worker's writers and the game both read, where the kit's image and its prepared folder differ: the
+// image keeps its own of these, as the worker reads them in layouts it checks (bmap/003 the catalogue's tile
+// attributes, which map_catalog.bin's pin covers; the three pictures LZ77 streams at their documented offsets, which
+// the prepared folder's versions do not hold). Of the other files both have, the prepared folder's take the place
+// of the image's.
+constexpr const char* kImageOwnFiles[]
+    = { "bmap/003", "pelmar/res_skilledit", "pelmar/res_result_obj", "pelmar/res_gmap" };
+
+// The kit's ROM image with the ROM tree and the field art of the kit's prepared folder ("kest_fixture
+// prepared-folder", whose writers give them), so that the folder the worker prepares from it starts the game to its
+// title as the prepared folder does.
+Bytes kit_rom_image()
+{
+    WorkerRom rom;
+    CombatData prepared;
+    RomTree tree = RomTree::in_memory();
+    prepared.files().write_rom(tree);
+    write_prepared_folder_art(tree);
+    for (const auto& [path, bytes] : tree.files())
+        if (std::find(std::begin(kImageOwnFiles), std::end(kImageOwnFiles), path) == std::end(kImageOwnFiles)
+            || rom.find_file(path) == nullptr)
+            rom.file(path, bytes);
+    rom.field_art(prepared.files().field_payload());
+    return rom.build();
+}
+
 } // namespace
 
 int run_rom_command(int argc, char** argv)
@@ -57,7 +88,7 @@ int run_rom_command(int argc, char** argv)
     }
     const std::string dir = argv[0];
     const WorkerRom rom;
-    const Bytes image = rom.build();
+    const Bytes image = kit_rom_image();
     const std::string digest = platform::sha1_hex(image.data(), image.size());
     const std::string data = dir + "/worker-data/";
     const CampaignEvents events;

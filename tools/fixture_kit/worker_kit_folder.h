@@ -1,12 +1,14 @@
 // The fixture kit's ROM folder for the setup worker ("kest_fixture rom DIR"): the kit's ROM image, a complete worker
 // data folder for it and every value a build must pin to prepare it. Its own library (fixture_kit_worker), since the
-// sound pack's values come from the worker's own pack builder.
+// sound pack's values come from the worker's own pack builder, over the rules kit, whose writers give the prepared
+// folder's ROM tree.
 #pragma once
 
 namespace kit {
 
 // kest_fixture "rom DIR": writes
-//   - DIR/rom.nds (sample_rom_image);
+//   - DIR/rom.nds: kit::WorkerRom with the ROM tree and the field art of the kit's prepared folder ("kest_fixture
+//     prepared-folder"), so that the folder the worker prepares from it starts the game to its title;
 //   - DIR/worker-data, a complete worker data folder for -DKEST_WORKER_DATA: the repository's own lists
 //     (setup_worker/data, embedded in the kit when it is built) and, in place of or beside them, the kit's files for
 //     this image (config/KEVO/rom.sha1 with the image's SHA-1, the symbol list of overlay 0, the data list, the lists

@@ -393,6 +393,14 @@ WorkerRom& WorkerRom::file(const std::string& path, const Bytes& bytes)
     return *this;
 }
 
+const Bytes* WorkerRom::find_file(const std::string& path) const
+{
+    for (const auto& [name, data] : files_)
+        if (name == path)
+            return &data;
+    return nullptr;
+}
+
 Bytes& WorkerRom::memory_bytes(uint32_t address, uint32_t& load)
 {
     const std::pair<uint32_t, Bytes*> blocks[] = { { kRomArm9Base, &arm9_main_ }, { 0x01FF8000, &autoload_low_ },

@@ -89,6 +89,10 @@ public:
     WorkerRom& poke32(uint32_t overlay, uint32_t address, uint32_t value);
     // Replaces a file of the ROM's file system.
     WorkerRom& file(const std::string& path, const Bytes& bytes);
+    // The file of the ROM's file system at `path`, or nullptr.
+    const Bytes* find_file(const std::string& path) const;
+    // Replaces the field art (one field_v3.bin payload of FieldBuilder::kPayloadSize bytes) at kFieldArt.
+    WorkerRom& field_art(const Bytes& payload);
 
     Bytes build() const;
 
