@@ -11,7 +11,7 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 # --from-rom: the fixture tool writes the kit's ROM image, its worker data folder and its values to pin
 # (build/fixture-rom, or KEST_FIXTURE_ROM); a setup worker and a game built with them in their own build folder
 # (build/from-rom) prepare kest-data-v15 from the image in build/fixture-rom/install, and the game starts there, to
-# its title (without the boot sequence, whose data the image does not carry yet).
+# its title (without the boot sequence: the image names no body picture for the opening scenes' commanders yet).
 from_rom() {
     local kit build=build/from-rom
     kit=$(realpath -m "${KEST_FIXTURE_ROM:-build/fixture-rom}")

@@ -17,6 +17,7 @@
 #include "tools/fixture_kit/corner_panel_art.h"
 #include "tools/fixture_kit/cpu_writer.h"
 #include "tools/fixture_kit/effect_writer.h"
+#include "tools/fixture_kit/intro_data_writer.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
 #include "tools/fixture_kit/presentation_writer.h"
 #include "tools/fixture_kit/rom_image_writer.h"
@@ -276,6 +277,8 @@ TEST_F(WorkerTest, TheWorkersWritersPrepareTheKitsImageWhole)
         { "cargo.bin", kit::container("KEG1", kit::CargoWriter().payload()) },
         // The field art of the kit's prepared folder.
         { "field_v3.bin", kit::container("KEM3", kit::CombatData().files().field_payload()) },
+        // The intro data of the kit's prepared folder.
+        { "intro_data_v2.bin", kit::intro_runtime_data().bytes() },
     };
     for (const Same& file : same)
         EXPECT_EQ(kit::read_file(native + file.file), file.bytes) << file.file;

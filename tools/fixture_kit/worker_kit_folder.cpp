@@ -9,6 +9,7 @@
 #include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/folder_rom_art.h"
+#include "tools/fixture_kit/intro_data_writer.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
 #include "tools/fixture_kit/presentation_writer.h"
 #include "tools/fixture_kit/rom_tree.h"
@@ -60,9 +61,16 @@ std::string worker_sound_pins()
 constexpr const char* kImageOwnFiles[]
     = { "bmap/003", "pelmar/res_skilledit", "pelmar/res_result_obj", "pelmar/res_gmap" };
 
+// Whether an item of the kit's intro data lies in overlay 4 (the others are cells of the main program's memory).
+bool in_overlay4(uint32_t key)
+{
+    return key >= WorkerRom::kOverlay4Load && key - WorkerRom::kOverlay4Load < WorkerRom::kOverlay4Size;
+}
+
 // The kit's ROM image with the ROM tree and the field art of the kit's prepared folder ("kest_fixture
 // prepared-folder", whose writers give them), so that the folder the worker prepares from it starts the game to its
-// title as the prepared folder does.
+// title as the prepared folder does, and the items of the kit's intro data at their addresses, so that the worker
+// writes the prepared folder's intro_data_v2.bin.
 Bytes kit_rom_image()
 {
     WorkerRom rom;
@@ -75,7 +83,34 @@ Bytes kit_rom_image()
             || rom.find_file(path) == nullptr)
             rom.file(path, bytes);
     rom.field_art(prepared.files().field_payload());
+    const IntroDataBuilder intro = intro_runtime_data();
+    for (const auto& [key, payload] : intro.records())
+        if (in_overlay4(key))
+            rom.poke(4, key, payload);
+        else
+            rom.poke_memory(key, payload);
     return rom.build();
+}
+
+// The data list with the overlay-4 items of the kit's intro data in place of the image's own.
+std::string kit_data_list()
+{
+    std::string text;
+    const std::string list = WorkerRom::data_list_text();
+    for (size_t at = 0; at < list.size();) {
+        const size_t end = std::min(list.find('\n', at), list.size() - 1) + 1;
+        if (list.compare(at, 6, "ov004 ") != 0)
+            text += list.substr(at, end - at);
+        at = end;
+    }
+    const IntroDataBuilder intro = intro_runtime_data();
+    for (const auto& [key, payload] : intro.records())
+        if (in_overlay4(key)) {
+            char line[96];
+            std::snprintf(line, sizeof line, "ov004 data_ov004_%08x 0x%08x 0x%zx u8\n", key, key, payload.size());
+            text += line;
+        }
+    return text;
 }
 
 } // namespace
@@ -114,7 +149,7 @@ int run_rom_command(int argc, char** argv)
         && worker_text_file(data + "ports/runtime/startup_layout.inc", WorkerRom::startup_list_text())
         && worker_text_file(data + "ports/runtime/cpu_data_layout.inc", WorkerRom::cpu_list_text())
         && worker_text_file(data + "ports/runtime/co_data_layout.inc", WorkerRom::co_data_list_text())
-        && worker_text_file(data + "config/KEVO/data_inc.txt", WorkerRom::data_list_text())
+        && worker_text_file(data + "config/KEVO/data_inc.txt", kit_data_list())
         && worker_text_file(data + "ports/runtime/field_art_layout.inc", WorkerRom::field_list_text())
         && worker_text_file(dir + "/pinned-values.txt", pins);
     for (const char* kind : { "objectfx", "blastfx", "tilefx", "capture" })

@@ -153,7 +153,7 @@ WorkerRom::WorkerRom(Fresh)
     : overlay0_(pattern_bytes(kOverlay0Size, 210))
     , overlay2_(pattern_bytes(kOverlay2Size, 212))
     , overlay3_(pattern_bytes(0x2000, 213))
-    , overlay4_(pattern_bytes(0x2000, 214))
+    , overlay4_(pattern_bytes(kOverlay4Size, 214))
     , overlay5_(pattern_bytes(kOverlay5Size, 215))
     , arm9_main_(pattern_bytes(kRomArm9MainSize, 70))
     // The low block reaches past 0x01FFBC44, the end of the unit textures' table.
@@ -390,6 +390,13 @@ WorkerRom& WorkerRom::file(const std::string& path, const Bytes& bytes)
             return *this;
         }
     files_.emplace_back(path, bytes);
+    return *this;
+}
+
+WorkerRom& WorkerRom::poke_memory(uint32_t address, const Bytes& bytes)
+{
+    modified_ = true;
+    put_memory(address, bytes);
     return *this;
 }
 
