@@ -62,6 +62,16 @@ protected:
     }
 
     std::string worker_log() const { return kit::read_text(install_ + "/kest-setup.log"); }
+    // The worker's whole run on the kit's image into the install folder, the kit's values pinned.
+    void prepare()
+    {
+        std::string rom = kit_ + "/rom.nds";
+        ASSERT_EQ(kest_test::pin_kit_rom_values(kit_ + "/pinned-values.txt"), "");
+        const setup::WorkerData data = setup::WorkerData::from_folder(kit_ + "/worker-data");
+        std::string name = "prepare_release_assets";
+        char* args[] = { name.data(), rom.data(), install_.data() };
+        ASSERT_EQ(setup::worker_main(3, args, data, setup::prepare_writers()), 0) << worker_log();
+    }
 
     kit::TempDir dir_ { "worker-chain" };
     std::string kit_ = dir_ / "kit";
@@ -86,12 +96,7 @@ TEST_F(WorkerChain, TheKitsWorkerDataFolderIsCompleteAndHoldsTheRepositorysLists
 
 TEST_F(WorkerChain, TheGameAcceptsTheFolderTheWorkerPreparedFromTheKitsImage)
 {
-    std::string rom = kit_ + "/rom.nds";
-    ASSERT_EQ(kest_test::pin_kit_rom_values(kit_ + "/pinned-values.txt"), "");
-    const setup::WorkerData data = setup::WorkerData::from_folder(kit_ + "/worker-data");
-    std::string name = "prepare_release_assets";
-    char* args[] = { name.data(), rom.data(), install_.data() };
-    ASSERT_EQ(setup::worker_main(3, args, data, setup::prepare_writers()), 0) << worker_log();
+    ASSERT_NO_FATAL_FAILURE(prepare());
 
     // The game started in the install folder, as the launcher starts it.
     const kit::ScopedCwd cwd(install_);
@@ -107,12 +112,7 @@ TEST_F(WorkerChain, TheGameAcceptsTheFolderTheWorkerPreparedFromTheKitsImage)
 TEST_F(WorkerChain, TheGameStartsToItsTitleOnTheFolderTheWorkerPrepared)
 {
     KEST_REQUIRE_SDL();
-    std::string rom = kit_ + "/rom.nds";
-    ASSERT_EQ(kest_test::pin_kit_rom_values(kit_ + "/pinned-values.txt"), "");
-    const setup::WorkerData data = setup::WorkerData::from_folder(kit_ + "/worker-data");
-    std::string name = "prepare_release_assets";
-    char* args[] = { name.data(), rom.data(), install_.data() };
-    ASSERT_EQ(setup::worker_main(3, args, data, setup::prepare_writers()), 0) << worker_log();
+    ASSERT_NO_FATAL_FAILURE(prepare());
 
     start = StartWatch {};
     port_sdl_set_clock(&shelltest::kInstantClock);
