@@ -12,7 +12,8 @@ bash scripts/install-deps.sh --play
 source scripts/release-build.sh
 # --from-rom: the fixture tool writes the kit's ROM image, its worker data folder and its values to pin
 # (build/fixture-rom, or KEST_FIXTURE_ROM); a setup worker and a game built with them in their own build folder
-# (build/from-rom) prepare kest-data-v15 from the image in build/fixture-rom/install, and the game starts there.
+# (build/from-rom) prepare kest-data-v15 from the image in build/fixture-rom/install, and the game starts there, to
+# its title (without the boot sequence: the image names no body picture for the opening scenes' commanders yet).
 from_rom() {
     local kit build=build/from-rom
     kit=$(realpath -m "${KEST_FIXTURE_ROM:-build/fixture-rom}")

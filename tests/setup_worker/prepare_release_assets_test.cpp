@@ -13,11 +13,13 @@
 #include "tools/fixture_kit/battle_art_writer.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/campaign_events_writer.h"
+#include "tools/fixture_kit/combat_data.h"
 #include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/corner_panel_art.h"
 #include "tools/fixture_kit/cpu_writer.h"
 #include "tools/fixture_kit/effect_writer.h"
+#include "tools/fixture_kit/intro_data_writer.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
 #include "tools/fixture_kit/presentation_writer.h"
 #include "tools/fixture_kit/rom_image_writer.h"
@@ -234,7 +236,7 @@ TEST_F(WorkerTest, PreparesTheDataFolderAndMovesItIntoPlace)
     EXPECT_EQ(log(),
         "@@KEST_PROGRESS@@ 5 Verifying ROM\r\n"
         "Verifying the ROM and extracting game files.\n"
-        "KEVO verified: 46 game files extracted\n"
+        "KEVO verified: 1270 game files extracted\n"
         "@@KEST_PROGRESS@@ 25 Preparing original text and maps\r\n"
         "Preparing original font, text, and campaign events.\n"
         "@@KEST_PROGRESS@@ 32 Preparing graphics and presentation\r\n"
@@ -361,8 +363,9 @@ TEST_F(WorkerTest, TheWorkersWritersPrepareTheKitsImageWhole)
     ASSERT_EQ(kest_test::pin_kit_rom_values(*kit_ / "pinned-values.txt"), "");
     ASSERT_EQ(run(setup::prepare_writers()), 0) << log();
     const std::string text = log();
-    // 46 files: the kit's tree (top.bin, bmap/empty, bmap/003), the picture, icon and sound files of the art.
-    EXPECT_NE(text.find("KEVO verified: 46 game files extracted\n"), std::string::npos) << text;
+    // 1,270 files: the kit's tree (top.bin, bmap/empty, bmap/003), the picture, icon and sound files of the art (46),
+    // and the 1,224 other files of the kit's prepared folder's ROM tree.
+    EXPECT_NE(text.find("KEVO verified: 1270 game files extracted\n"), std::string::npos) << text;
     // The sound pack's summary: the kit's archive gives 299 sequences, 63 archived sequences and the stream.
     EXPECT_NE(text.find("\n363 entries (including staff stream), 2 banks, "), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.size() - 17), "Setup completed.\n");
@@ -382,7 +385,10 @@ TEST_F(WorkerTest, TheWorkersWritersPrepareTheKitsImageWhole)
         { "survival.bin", kit_fixed("KEV1", kit::SurvivalWriter().payload()) },
         { "cpu.bin", kit::container("KEI1", kit::CpuWriter().payload()) },
         { "cargo.bin", kit::container("KEG1", kit::CargoWriter().payload()) },
-        { "field_v3.bin", kit::container("KEM3", kit::FieldBuilder().payload()) },
+        // The field art of the kit's prepared folder.
+        { "field_v3.bin", kit::container("KEM3", kit::CombatData().files().field_payload()) },
+        // The intro data of the kit's prepared folder.
+        { "intro_data_v2.bin", kit::intro_runtime_data().bytes() },
     };
     for (const Same& file : same)
         EXPECT_EQ(kit::read_file(native + file.file), file.bytes) << file.file;

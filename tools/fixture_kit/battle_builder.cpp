@@ -357,6 +357,16 @@ bool RulesDataFiles::write(PreparedFolder& folder) const
     if (!write_prepared_data(folder))
         return false;
     RomTree tree(folder.files_dir());
+    write_rom(tree);
+    PresentationWriter with_map_art = presentation;
+    map_art.put_presentation(with_map_art);
+    return ui.write(folder) && with_map_art.write(folder) && commanders.write(folder) && cpu.write(folder)
+        && folder.write_container("field_v3.bin", "KEM3", field_payload()) && events.write(folder)
+        && catalog.write(folder);
+}
+
+void RulesDataFiles::write_rom(RomTree& tree) const
+{
     tree.add_lz77(std::string(kTileFolder + 1) + "/" + kTileFileDefault, tile_table(catalog_tile_attribute))
         .add_lz77(std::string(kTileFolder + 1) + "/" + kTileFileMap248, tile_table(second_tile_attribute));
     weather.write_rom(tree);
@@ -371,11 +381,6 @@ bool RulesDataFiles::write(PreparedFolder& folder) const
     SatelliteSceneArt().write_rom(tree);
     write_skill_editor_rom(tree);
     write_co_picker_rom(tree);
-    PresentationWriter with_map_art = presentation;
-    map_art.put_presentation(with_map_art);
-    return ui.write(folder) && with_map_art.write(folder) && commanders.write(folder) && cpu.write(folder)
-        && folder.write_container("field_v3.bin", "KEM3", field_payload()) && events.write(folder)
-        && catalog.write(folder);
 }
 
 // --- BattleData ------------------------------------------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include "tools/fixture_kit/native_ui_writer.h"
 #include "tools/fixture_kit/prepared_folder.h"
 #include "tools/fixture_kit/presentation_writer.h"
+#include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/weather_writer.h"
 
 #include <cstdint>
@@ -170,6 +171,9 @@ struct RulesDataFiles {
     // campaign events, the two tile-code tables, the weather overlay files and the map effects' dive and volcano art
     // of the ROM tree) and pins the digests; false on failure.
     bool write(PreparedFolder& folder) const;
+    // The ROM tree's files of write(): the two tile-code tables and the art of the weather overlay, the battle
+    // menus, the map views, the Design Room and the map effects.
+    void write_rom(RomTree& tree) const;
 };
 
 // Camera preset 0 and the stored vectors written into field_v3.bin.

@@ -2,9 +2,13 @@
 
 #include "tools/fixture_kit/battle_art_writer.h"
 #include "tools/fixture_kit/boot_art.h"
+#include "tools/fixture_kit/combat_screen_art.h"
+#include "tools/fixture_kit/cutscene_scene_writer.h"
 #include "tools/fixture_kit/design_room_art.h"
+#include "tools/fixture_kit/ending_art.h"
 #include "tools/fixture_kit/front_art.h"
 #include "tools/fixture_kit/move_anim_writer.h"
+#include "tools/fixture_kit/tile_effect_art.h"
 #include "tools/fixture_kit/unit_card_art.h"
 
 #include <string>
@@ -47,6 +51,19 @@ void write_folder_rom_art(RomTree& tree)
             tree.add_raw("battle/pal" + name, factory_picture_palette());
         }
     }
+}
+
+void write_prepared_folder_art(RomTree& tree)
+{
+    write_folder_rom_art(tree);
+    // The battle cutscene's asset files, for the names of the default cutscene image.
+    write_cutscene_assets(tree, CutsceneImageBuilder());
+    // A destroyed unit's explosion loads its pictures when it starts.
+    write_tile_effect_art(tree);
+    // The Combat screen's art, stage maps and terrain table.
+    write_combat_art(tree);
+    // The campaign ending's pictures.
+    write_ending_art(tree);
 }
 
 } // namespace kit

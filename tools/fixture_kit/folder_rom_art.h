@@ -14,4 +14,9 @@ namespace kit {
 // Writes these sets into the tree.
 void write_folder_rom_art(RomTree& tree);
 
+// The art of the ROM tree of the kit's prepared folder ("kest_fixture prepared-folder") beside the rules data's own
+// files (kit::RulesDataFiles::write_rom): these sets, the battle cutscene's assets, the explosion pictures, the
+// Combat screen's art and the campaign ending's pictures.
+void write_prepared_folder_art(RomTree& tree);
+
 } // namespace kit

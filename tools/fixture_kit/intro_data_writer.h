@@ -27,6 +27,8 @@ public:
     IntroDataBuilder& count(uint32_t count);
     // Replaces the magic.
     IntroDataBuilder& magic(const char (&magic)[5]);
+    // The records in the order appended.
+    const std::vector<std::pair<uint32_t, Bytes>>& records() const { return records_; }
     // The file.
     Bytes bytes() const;
 

@@ -6,7 +6,6 @@
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/combat_arena_writer.h"
 #include "tools/fixture_kit/combat_data.h"
-#include "tools/fixture_kit/combat_screen_art.h"
 #include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/corner_panel_art.h"
@@ -23,7 +22,6 @@
 #include "tools/fixture_kit/smoke_battle.h"
 #include "tools/fixture_kit/sound_pack_writer.h"
 #include "tools/fixture_kit/startup_writer.h"
-#include "tools/fixture_kit/tile_effect_art.h"
 #include "tools/fixture_kit/turn_data.h"
 
 #include <algorithm>
@@ -113,15 +111,7 @@ int run_prepared_folder_command(int argc, char** argv)
         && folder.write_native("campaign_credits.bin", credits_file(ending_credit_pages()));
     if (written) {
         RomTree tree(folder.files_dir());
-        write_folder_rom_art(tree);
-        // The battle cutscene's asset files, for the names of the default cutscene image.
-        write_cutscene_assets(tree, CutsceneImageBuilder());
-        // A destroyed unit's explosion loads its pictures when it starts.
-        write_tile_effect_art(tree);
-        // The Combat screen's art, stage maps and terrain table.
-        write_combat_art(tree);
-        // The campaign ending's pictures.
-        write_ending_art(tree);
+        write_prepared_folder_art(tree);
         if (other_front)
             put_other_front_boot(tree);
     }

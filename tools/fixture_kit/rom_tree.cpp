@@ -15,6 +15,13 @@ RomTree::RomTree(std::string root)
         throw std::runtime_error("RomTree: cannot create " + root_);
 }
 
+RomTree RomTree::in_memory()
+{
+    RomTree tree;
+    tree.in_memory_ = true;
+    return tree;
+}
+
 std::string RomTree::path(const std::string& relative) const
 {
     return root_ + "/" + relative;
@@ -27,6 +34,15 @@ RomTree& RomTree::add_lz77(const std::string& relative, const Bytes& raw)
 
 RomTree& RomTree::add_raw(const std::string& relative, const Bytes& bytes)
 {
+    if (in_memory_) {
+        for (auto& [name, data] : files_)
+            if (name == relative) {
+                data = bytes;
+                return *this;
+            }
+        files_.emplace_back(relative, bytes);
+        return *this;
+    }
     if (!write_file(path(relative), bytes))
         throw std::runtime_error("RomTree: cannot write " + path(relative));
     return *this;

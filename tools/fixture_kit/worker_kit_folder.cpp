@@ -5,19 +5,25 @@
 #include "setup_worker/worker_data.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/campaign_events_writer.h"
+#include "tools/fixture_kit/combat_data.h"
 #include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/container_writer.h"
+#include "tools/fixture_kit/folder_rom_art.h"
+#include "tools/fixture_kit/intro_data_writer.h"
 #include "tools/fixture_kit/map_catalog_writer.h"
 #include "tools/fixture_kit/presentation_writer.h"
+#include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/sound_archive_writer.h"
 #include "tools/fixture_kit/sound_hw_writer.h"
 #include "tools/fixture_kit/startup_writer.h"
 #include "tools/fixture_kit/worker_rom.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 #include <string>
 
 namespace kit {
@@ -47,6 +53,66 @@ std::string worker_sound_pins()
         + "\nkest.bin.sha256 " + platform::sha256_hex(pack.data(), pack.size()) + "\n";
 }
 
+// Files that the worker's writers and the game both read, where the kit's image and its prepared folder differ: the
+// image keeps its own of these, as the worker reads them in layouts it checks (bmap/003 the catalogue's tile
+// attributes, which map_catalog.bin's pin covers; the three pictures LZ77 streams at their documented offsets, which
+// the prepared folder's versions do not hold). Of the other files both have, the prepared folder's take the place
+// of the image's.
+constexpr const char* kImageOwnFiles[]
+    = { "bmap/003", "pelmar/res_skilledit", "pelmar/res_result_obj", "pelmar/res_gmap" };
+
+// Whether an item of the kit's intro data lies in overlay 4 (the others are cells of the main program's memory).
+bool in_overlay4(uint32_t key)
+{
+    return key >= WorkerRom::kOverlay4Load && key - WorkerRom::kOverlay4Load < WorkerRom::kOverlay4Size;
+}
+
+// The kit's ROM image with the ROM tree and the field art of the kit's prepared folder ("kest_fixture
+// prepared-folder", whose writers give them), so that the folder the worker prepares from it starts the game to its
+// title as the prepared folder does, and the items of the kit's intro data at their addresses, so that the worker
+// writes the prepared folder's intro_data_v2.bin.
+Bytes kit_rom_image()
+{
+    WorkerRom rom;
+    CombatData prepared;
+    RomTree tree = RomTree::in_memory();
+    prepared.files().write_rom(tree);
+    write_prepared_folder_art(tree);
+    for (const auto& [path, bytes] : tree.files())
+        if (std::find(std::begin(kImageOwnFiles), std::end(kImageOwnFiles), path) == std::end(kImageOwnFiles)
+            || rom.find_file(path) == nullptr)
+            rom.file(path, bytes);
+    rom.field_art(prepared.files().field_payload());
+    const IntroDataBuilder intro = intro_runtime_data();
+    for (const auto& [key, payload] : intro.records())
+        if (in_overlay4(key))
+            rom.poke(4, key, payload);
+        else
+            rom.poke_memory(key, payload);
+    return rom.build();
+}
+
+// The data list with the overlay-4 items of the kit's intro data in place of the image's own.
+std::string kit_data_list()
+{
+    std::string text;
+    const std::string list = WorkerRom::data_list_text();
+    for (size_t at = 0; at < list.size();) {
+        const size_t end = std::min(list.find('\n', at), list.size() - 1) + 1;
+        if (list.compare(at, 6, "ov004 ") != 0)
+            text += list.substr(at, end - at);
+        at = end;
+    }
+    const IntroDataBuilder intro = intro_runtime_data();
+    for (const auto& [key, payload] : intro.records())
+        if (in_overlay4(key)) {
+            char line[96];
+            std::snprintf(line, sizeof line, "ov004 data_ov004_%08x 0x%08x 0x%zx u8\n", key, key, payload.size());
+            text += line;
+        }
+    return text;
+}
+
 } // namespace
 
 int run_rom_command(int argc, char** argv)
@@ -57,7 +123,7 @@ int run_rom_command(int argc, char** argv)
     }
     const std::string dir = argv[0];
     const WorkerRom rom;
-    const Bytes image = rom.build();
+    const Bytes image = kit_rom_image();
     const std::string digest = platform::sha1_hex(image.data(), image.size());
     const std::string data = dir + "/worker-data/";
     const CampaignEvents events;
@@ -83,7 +149,7 @@ int run_rom_command(int argc, char** argv)
         && worker_text_file(data + "ports/runtime/startup_layout.inc", WorkerRom::startup_list_text())
         && worker_text_file(data + "ports/runtime/cpu_data_layout.inc", WorkerRom::cpu_list_text())
         && worker_text_file(data + "ports/runtime/co_data_layout.inc", WorkerRom::co_data_list_text())
-        && worker_text_file(data + "config/KEVO/data_inc.txt", WorkerRom::data_list_text())
+        && worker_text_file(data + "config/KEVO/data_inc.txt", kit_data_list())
         && worker_text_file(data + "ports/runtime/field_art_layout.inc", WorkerRom::field_list_text())
         && worker_text_file(dir + "/pinned-values.txt", pins);
     for (const char* kind : { "objectfx", "blastfx", "tilefx", "capture" })

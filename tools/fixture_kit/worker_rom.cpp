@@ -153,7 +153,7 @@ WorkerRom::WorkerRom(Fresh)
     : overlay0_(pattern_bytes(kOverlay0Size, 210))
     , overlay2_(pattern_bytes(kOverlay2Size, 212))
     , overlay3_(pattern_bytes(0x2000, 213))
-    , overlay4_(pattern_bytes(0x2000, 214))
+    , overlay4_(pattern_bytes(kOverlay4Size, 214))
     , overlay5_(pattern_bytes(kOverlay5Size, 215))
     , arm9_main_(pattern_bytes(kRomArm9MainSize, 70))
     // The low block reaches past 0x01FFBC44, the end of the unit textures' table.
@@ -391,6 +391,21 @@ WorkerRom& WorkerRom::file(const std::string& path, const Bytes& bytes)
         }
     files_.emplace_back(path, bytes);
     return *this;
+}
+
+WorkerRom& WorkerRom::poke_memory(uint32_t address, const Bytes& bytes)
+{
+    modified_ = true;
+    put_memory(address, bytes);
+    return *this;
+}
+
+const Bytes* WorkerRom::find_file(const std::string& path) const
+{
+    for (const auto& [name, data] : files_)
+        if (name == path)
+            return &data;
+    return nullptr;
 }
 
 Bytes& WorkerRom::memory_bytes(uint32_t address, uint32_t& load)

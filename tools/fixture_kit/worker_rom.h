@@ -89,6 +89,12 @@ public:
     WorkerRom& poke32(uint32_t overlay, uint32_t address, uint32_t value);
     // Replaces a file of the ROM's file system.
     WorkerRom& file(const std::string& path, const Bytes& bytes);
+    // The file of the ROM's file system at `path`, or nullptr.
+    const Bytes* find_file(const std::string& path) const;
+    // Overwrites bytes of the handheld's memory (the ARM9 main block, its two autoload blocks or overlay 0).
+    WorkerRom& poke_memory(uint32_t address, const Bytes& bytes);
+    // Replaces the field art (one field_v3.bin payload of FieldBuilder::kPayloadSize bytes) at kFieldArt.
+    WorkerRom& field_art(const Bytes& payload);
 
     Bytes build() const;
 
@@ -111,6 +117,7 @@ public:
     static constexpr uint32_t kCombatPresets = 0x02364E50;
     static constexpr uint32_t kCombatSpawnLists = 0x02364F00;
     static constexpr uint32_t kOverlay4Load = 0x022BD000;
+    static constexpr uint32_t kOverlay4Size = 0x2000;
     // Where the kit places the effect tables of the four files, one after another.
     static constexpr uint32_t kEffectTables = 0x02100000;
 

@@ -306,6 +306,15 @@ std::string WorkerRom::field_list_text()
     return std::string("// The kit's field art, one array (kest_fixture)\n") + line;
 }
 
+WorkerRom& WorkerRom::field_art(const Bytes& payload)
+{
+    if (payload.size() != FieldBuilder::kPayloadSize)
+        throw std::logic_error("WorkerRom: the field art is not one field_v3.bin payload");
+    modified_ = true;
+    put_memory(kFieldArt, payload);
+    return *this;
+}
+
 void WorkerRom::place_art()
 {
     const ArtSources& art = art_sources();
@@ -335,9 +344,7 @@ void WorkerRom::place_art()
             art.corner.begin() + static_cast<std::ptrdiff_t>(damageAt + 4 + damageLength))));
 
     // The field art and the land names before the catalogue's CO pick table.
-    if (art.field.size() != FieldBuilder::kPayloadSize)
-        throw std::logic_error("WorkerRom: the kit's field art is not one field_v3.bin payload");
-    put_memory(kFieldArt, art.field);
+    field_art(art.field);
     for (const ArtLandName& land : kArtLandNames)
         put_memory(land.address, { static_cast<uint8_t>(land.name[0]), static_cast<uint8_t>(land.name[1]), 0, 0 });
 
