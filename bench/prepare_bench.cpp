@@ -7,8 +7,8 @@
 #include "setup_worker/worker_data.h"
 #include "tests/setup_worker/kit_rom_pins.h"
 #include "tools/fixture_kit/bytes.h"
-#include "tools/fixture_kit/rom_image_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
+#include "tools/fixture_kit/worker_kit_folder.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
@@ -26,7 +26,7 @@ void BM_PrepareKitImage(benchmark::State& state)
         return;
     }
     const kit::Bytes image = kit::read_file(dir / "rom.nds");
-    const std::string problem = kest_test::pin_kit_rom_values(dir / "pinned-values.txt", image);
+    const std::string problem = kest_test::pin_kit_rom_values(dir / "pinned-values.txt");
     if (!problem.empty()) {
         state.SkipWithError(problem.c_str());
         return;

@@ -2,6 +2,10 @@
 // rest is a header and a record table placed between the kit pack's segment and volume table and its data image
 // (so that the record checks run on a real image). An accepted pack has 363 records in ascending id order, and
 // every sequence record's first command and bank lie inside the image.
+//
+// The kit's pack without its stream is the template (kit::SoundPack::drop_stream): the stream alone is 2.4 MB, and
+// copying, hashing and loading it made each input take a twentieth of a second. The pack is put together in one
+// buffer that every input reuses.
 #include "fuzz/fuzz_require.h"
 #include "game/sound/driver_pack.h"
 #include "tools/fixture_kit/sound_pack_writer.h"
@@ -21,6 +25,7 @@ const Template& kit_template()
 {
     static const Template parts = [] {
         kit::SoundPack pack;
+        pack.drop_stream();
         Template t;
         t.segment_and_volume = pack.segment;
         t.segment_and_volume.insert(t.segment_and_volume.end(), pack.volume_table.begin(), pack.volume_table.end());
@@ -43,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (size < 17)
             return 0;
         const Template& parts = kit_template();
-        kit::Bytes pack(data + 1, data + 17);
+        static kit::Bytes pack;
+        pack.assign(data + 1, data + 17);
         pack.insert(pack.end(), parts.segment_and_volume.begin(), parts.segment_and_volume.end());
         pack.insert(pack.end(), data + 17, data + size);
         pack.insert(pack.end(), parts.image.begin(), parts.image.end());

@@ -68,6 +68,7 @@ LauncherUpdatePaths launcher_update_paths(
     paths.update_worker = launcher_join(paths.update_dir, "worker.exe");
     paths.update_ini = launcher_join(module_folder, ".kest-update.ini");
     paths.manifest = launcher_join(paths.update_dir, "pending.json");
+    paths.journal = launcher_join(paths.update_dir, "journal.json");
     paths.lock = launcher_join(module_folder, ".kest-launcher.lock");
     return paths;
 }

@@ -13,6 +13,7 @@ struct LauncherUpdatePaths {
     std::string update_worker; // <update_dir>\worker.exe
     std::string update_ini; // <folder>\.kest-update.ini
     std::string manifest; // <update_dir>\pending.json
+    std::string journal; // <update_dir>\journal.json: without the manifest, an apply ended and left its work files
     std::string lock; // <folder>\.kest-launcher.lock
 };
 LauncherUpdatePaths launcher_update_paths(

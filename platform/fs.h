@@ -11,6 +11,9 @@ namespace platform {
 bool file_exists(const std::string& path);
 // True when path names an existing directory.
 bool dir_exists(const std::string& path);
+// True when something other than a regular file is there, links followed: a folder, a FIFO, a device; false when
+// nothing is there or a link leads nowhere.
+bool other_than_file_exists(const std::string& path);
 // True when anything exists under the name (a file, a folder or anything else).
 bool path_exists(const std::string& path);
 // True when path names a symbolic link or (Windows) any other reparse point; false when nothing is there.
@@ -35,8 +38,12 @@ bool rename_file(const std::string& from, const std::string& to);
 // Renames a file or folder onto a name that nothing has; false when something of that name exists or the rename
 // fails (errno says why).
 bool rename_new(const std::string& from, const std::string& to);
-// Removes a directory tree; true when nothing is left.
+// Removes a directory tree; true when nothing is left. A link in it (or at `path`) is removed, never followed.
 bool remove_tree(const std::string& path);
+// True when Windows takes the file name `name` (one part of a path) for a device in every folder: CON, PRN, AUX,
+// NUL, CONIN$, CONOUT$, COM and LPT with a digit 0..9 or a superscript 1..3, in any case, alone or before a period,
+// blanks before the period included ("CON .txt"). Checked on every system, so that nothing made here fails there.
+bool reserved_device_name(const std::string& name);
 // Names (not paths) of the entries of a directory, sorted; empty on failure.
 std::vector<std::string> list_dir(const std::string& path);
 // fopen with a UTF-8 path.

@@ -19,6 +19,21 @@ bool remove_empty_dir(const std::string& path)
 {
     return ::rmdir(path.c_str()) == 0;
 }
+
+// Flushes a folder's entries to the disk, so that a rename in it survives a power loss; best effort (some file
+// systems cannot sync a folder), and errno is kept for the caller.
+void flush_dir_of(const std::string& path)
+{
+    const int saved = errno;
+    const size_t cut = path.find_last_of(kSeparators);
+    const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    errno = saved;
+}
 } // namespace
 
 bool file_exists(const std::string& path)
@@ -31,6 +46,12 @@ bool dir_exists(const std::string& path)
 {
     struct stat info { };
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool other_than_file_exists(const std::string& path)
+{
+    struct stat info { };
+    return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
 bool path_exists(const std::string& path)
@@ -88,13 +109,20 @@ bool remove_file(const std::string& path)
 
 bool rename_file(const std::string& from, const std::string& to)
 {
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    if (std::rename(from.c_str(), to.c_str()) != 0)
+        return false;
+    // Fixed: a rename is durable only once its folder is flushed; without it a power loss could bring back the old
+    // file or lose both.
+    flush_dir_of(to);
+    return true;
 }
 
 bool rename_new(const std::string& from, const std::string& to)
 {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        flush_dir_of(to);
         return true;
+    }
     if (errno != EINVAL && errno != ENOSYS)
         return false;
     // A file system without the no-replace rename: check first (a rename of a folder onto an empty one would
@@ -103,7 +131,10 @@ bool rename_new(const std::string& from, const std::string& to)
         errno = EEXIST;
         return false;
     }
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    if (std::rename(from.c_str(), to.c_str()) != 0)
+        return false;
+    flush_dir_of(to);
+    return true;
 }
 
 std::vector<std::string> list_dir(const std::string& path)

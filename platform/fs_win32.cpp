@@ -60,6 +60,13 @@ bool file_exists(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool other_than_file_exists(const std::string& path)
+{
+    DWORD attributes = GetFileAttributesW(widen(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES
+        && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0;
+}
+
 bool dir_exists(const std::string& path)
 {
     DWORD attributes = GetFileAttributesW(widen(path).c_str());
@@ -127,7 +134,10 @@ bool remove_file(const std::string& path)
 
 bool rename_file(const std::string& from, const std::string& to)
 {
-    return MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    if (MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0)
+        return true;
+    fs_win32_set_errno();
+    return false;
 }
 
 bool rename_new(const std::string& from, const std::string& to)

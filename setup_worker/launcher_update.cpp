@@ -209,13 +209,15 @@ void update_replace(const UpdatePaths& paths, const std::string& from, const std
         throw UpdateError("Cannot replace " + target);
 }
 
-// Removes what an install leaves in the work folder, ignoring failures.
+// Removes what an install leaves in the work folder, ignoring failures. The journal goes last: while it is there
+// without a manifest, the next apply knows that an install or a rollback ended and that its work files remain.
 void update_clear_work(const UpdatePaths& paths)
 {
-    for (const char* name : { "payload", "backup", "journal.json", "release.zip", "replacement.tmp" }) {
+    for (const char* name : { "payload", "backup", "release.zip", "replacement.tmp", "journal.json" }) {
         const std::string path = paths.join(paths.work, name);
         if (platform::path_is_link(path))
             continue;
+        update_step("clear", name);
         if (platform::dir_exists(path))
             platform::remove_tree(path);
         else
@@ -230,9 +232,10 @@ void update_remove_manifest(const UpdatePaths& paths)
     update_step("remove", "pending.json");
     if (!platform::remove_file(manifest) && platform::path_exists(manifest))
         throw UpdateError("Cannot remove " + manifest);
+    update_step("removed", "pending.json");
 }
 
-using UpdateJournal = std::map<std::string, std::optional<std::string>>;
+} // namespace
 
 UpdateJournal update_journal_parse(const std::string& text, const UpdateManifest& manifest)
 {
@@ -252,6 +255,8 @@ UpdateJournal update_journal_parse(const std::string& text, const UpdateManifest
         throw UpdateError("Invalid recovery journal");
     return journal;
 }
+
+namespace {
 
 void update_rollback(const UpdatePaths& paths, const UpdateJournal& previous)
 {
@@ -454,8 +459,11 @@ int update_apply(const UpdatePaths& paths, uint32_t launcher, const UpdateLog& l
     }
     bool changed = false;
     try {
+        const bool ended = update_apply_ended(paths);
         changed = update_install(paths.root);
-        log(changed ? "Update installed." : "No pending update.");
+        log(ended         ? "Work files of an interrupted update removed."
+                : changed ? "Update installed."
+                          : "No pending update.");
     } catch (const UpdateRolledBack& error) {
         log(std::string("Update install failed: ") + error.what());
         update_around().message(kUpdateCaption, "Update failed; previous files restored. See kest-update.log.");
@@ -518,13 +526,8 @@ bool update_part_safe(const std::string& part)
     if (!std::all_of(
             part.begin(), part.end(), [&](char c) { return update_alnum(c) || allowed.find(c) != std::string::npos; }))
         return false;
-    std::string stem = part.substr(0, part.find('.'));
-    for (char& c : stem)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
-        return false;
-    return !((stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) && stem.size() == 4 && stem[3] >= '1'
-        && stem[3] <= '9');
+    // Fixed: COM0, LPT0 and "CON .txt" passed; the platform's one check of device names knows them.
+    return !platform::reserved_device_name(part);
 }
 
 bool update_path_allowed(const std::string& path)
@@ -704,6 +707,13 @@ UpdatePaths update_paths(const std::string& root)
     return paths;
 }
 
+bool update_apply_ended(const UpdatePaths& paths)
+{
+    const std::string journal = paths.join(paths.work, "journal.json");
+    return !platform::path_exists(paths.join(paths.work, "pending.json")) && !platform::path_is_link(paths.work)
+        && !platform::path_is_link(journal) && platform::file_exists(journal);
+}
+
 void update_set_step_hook(UpdateStepHook hook)
 {
     update_step_hook = std::move(hook);
@@ -715,10 +725,17 @@ bool update_install(const std::string& root)
     update_no_link(paths.work);
     const std::string manifest_path = paths.join(paths.work, "pending.json");
     update_no_link(manifest_path);
-    if (!platform::file_exists(manifest_path))
-        return false;
-    const UpdateManifest manifest = update_manifest_parse(update_read_small(manifest_path));
     const std::string journal_path = paths.join(paths.work, "journal.json");
+    if (!platform::file_exists(manifest_path)) {
+        // Fixed: an apply killed after it removed the manifest left its journal, backups and payload, and the next
+        // apply said "No pending update." and did not start the launcher again. The install or the rollback had
+        // ended (the manifest goes only then), so what remains is removed and the launcher started.
+        if (!update_apply_ended(paths))
+            return false;
+        update_clear_work(paths);
+        return true;
+    }
+    const UpdateManifest manifest = update_manifest_parse(update_read_small(manifest_path));
     const std::string backup = paths.join(paths.work, "backup");
     update_no_link(journal_path);
     update_no_link(backup);

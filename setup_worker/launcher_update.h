@@ -94,6 +94,12 @@ std::string update_manifest_text(const UpdateManifest& manifest);
 // Reads a manifest; throws "Invalid staged update" unless it holds the required files and allow-listed paths only.
 UpdateManifest update_manifest_parse(const std::string& text);
 
+// The recovery journal of an install (R/.kest-update/journal.json): each file of the manifest -> the SHA-256 of the
+// file it replaces, or nothing when the file is new. Reads one; throws "Invalid recovery journal" unless it names
+// exactly the manifest's files with a digest or null each.
+using UpdateJournal = std::map<std::string, std::optional<std::string>>;
+UpdateJournal update_journal_parse(const std::string& text, const UpdateManifest& manifest);
+
 // The folders and files of the installation root R that the updater uses.
 struct UpdatePaths {
     std::string root;
@@ -102,8 +108,9 @@ struct UpdatePaths {
 };
 UpdatePaths update_paths(const std::string& root);
 
-// Called before each file operation of the install ("backup", "copy", "replace", "remove", "restore") with the
-// package path; tests make it throw to break the install at that point.
+// Called before each file operation of the install ("backup", "copy", "replace", "remove", "restore", "clear")
+// with the package path or work entry, and after the manifest's removal ("removed"); tests make it throw to break
+// the install at that point.
 using UpdateStepHook = std::function<void(const char* step, const std::string& path)>;
 void update_set_step_hook(UpdateStepHook hook);
 
@@ -115,6 +122,10 @@ public:
     using UpdateError::UpdateError;
 };
 bool update_install(const std::string& root);
+// True when an apply ended its install or rollback and was stopped before its work files were gone: the journal
+// is there without the manifest. update_install then removes them and answers true, so that the launcher is started
+// again.
+bool update_apply_ended(const UpdatePaths& paths);
 
 // The release feed's accepted hosts: the keys "update.hosts" (four host names separated by blanks: the API host, the
 // web host and the two asset-download hosts) and "update.repository" of the settings table of pinned values. Only a

@@ -2,6 +2,7 @@
 
 #include "game/shell/runtime/native_data.h"
 #include "platform/fs.h"
+#include "platform/process.h"
 #include "platform/std_streams.h"
 #include "setup_worker/extract_rom.h"
 #include "setup_worker/launcher_update.h"
@@ -42,8 +43,49 @@ std::string prepare_system_error(const std::string& what, const std::string& pat
     return what + " " + path + ": " + std::strerror(errno);
 }
 
+// True for a name that a run gives its staging folder (".kest-setup-" and eight lower-case hexadecimal digits), or
+// with `lock` the name of that folder's lock (the same followed by ".lock").
+bool staging_name(const std::string& name, bool lock)
+{
+    const size_t prefix = std::strlen(kStagingPrefix);
+    const size_t length = prefix + kStagingSuffixDigits + (lock ? std::strlen(kStagingLockSuffix) : 0);
+    if (name.size() != length || name.compare(0, prefix, kStagingPrefix) != 0
+        || (lock && name.compare(prefix + kStagingSuffixDigits, std::string::npos, kStagingLockSuffix) != 0))
+        return false;
+    for (size_t at = prefix; at < prefix + kStagingSuffixDigits; ++at)
+        if (std::strchr("0123456789abcdef", name[at]) == nullptr || name[at] == '\0')
+            return false;
+    return true;
+}
+
+// Fixed: a run killed before its end left its staging folder (tens of megabytes) for good. A run holds the lock
+// beside its staging folder (".lock" appended) from before the folder exists until after it is gone; at the start
+// of a run every staging folder of the install folder whose lock nobody holds is an earlier run's leftover and is
+// removed, with its lock. Only real folders and files of the run's own names are touched, never a link.
+void remove_stale_staging(const std::string& install)
+{
+    for (const std::string& name : platform::list_dir(install)) {
+        const bool folder = staging_name(name, false);
+        if (!folder && !staging_name(name, true))
+            continue;
+        const std::string path = install + "/" + name;
+        const std::string lock_path = folder ? path + kStagingLockSuffix : path;
+        if (platform::path_is_link(path) || platform::path_is_link(lock_path)
+            || (folder ? !platform::dir_exists(path) : !platform::file_exists(path)))
+            continue;
+        platform::ExclusiveFile lock;
+        if (!lock.open(lock_path))
+            continue; // a live run's
+        if (folder)
+            platform::remove_tree(path);
+        lock.close();
+        if (!platform::path_exists(lock_path.substr(0, lock_path.size() - std::strlen(kStagingLockSuffix))))
+            platform::remove_file(lock_path);
+    }
+}
+
 // The staging folder of one run: created with a fresh random name in the install folder, removed with everything
-// in it when the run ends.
+// in it when the run ends. Its lock is held from before the folder is made until after it is removed.
 class StagingFolder {
 public:
     explicit StagingFolder(const std::string& install)
@@ -54,19 +96,29 @@ public:
             char suffix[16];
             std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
             const std::string candidate = install + "/" + kStagingPrefix + suffix;
+            if (platform::path_is_link(candidate + kStagingLockSuffix) || !lock_.open(candidate + kStagingLockSuffix))
+                continue;
             if (platform::make_new_dir(candidate))
                 path_ = candidate;
+            else
+                lock_.close();
         }
         if (path_.empty())
             throw SetupError(prepare_system_error("Cannot create a staging folder in", install));
     }
-    ~StagingFolder() { platform::remove_tree(path_); }
+    ~StagingFolder()
+    {
+        platform::remove_tree(path_);
+        lock_.close();
+        platform::remove_file(path_ + kStagingLockSuffix);
+    }
     StagingFolder(const StagingFolder&) = delete;
     StagingFolder& operator=(const StagingFolder&) = delete;
 
     const std::string& path() const { return path_; }
 
 private:
+    platform::ExclusiveFile lock_;
     std::string path_;
 };
 
@@ -122,6 +174,7 @@ void prepare(const std::string& rom, const std::string& install, const WorkerDat
     }
     data.require_all();
 
+    remove_stale_staging(install);
     const StagingFolder staging(install);
     const std::string stage = staging.path() + "/data";
     if (!platform::make_dir(stage))
@@ -150,9 +203,9 @@ void prepare(const std::string& rom, const std::string& install, const WorkerDat
     const native_rom::ProgramWords arm9 = native_rom::program_words(image, native_rom::kArm9Words);
     if (arm9.load_address != kArm9Base)
         throw SetupError("Unexpected ARM9 base");
-    const SoundInputs sound { native_rom::image_region(image, arm7.rom_offset, arm7.size),
-        native_rom::image_region(
-            image, static_cast<uint64_t>(arm9.rom_offset) + (kVolumeTableAddress - kArm9Base), kVolumeTableSize) };
+    const SoundInputs sound { native_rom::image_region(image, arm7.rom_offset, arm7.size, "the ARM7 program"),
+        native_rom::image_region(image, static_cast<uint64_t>(arm9.rom_offset) + (kVolumeTableAddress - kArm9Base),
+            kVolumeTableSize, "the volume table") };
     writers.sound_pack(context, sound);
 
     emit_progress(92, "Finalising installation");
@@ -181,10 +234,17 @@ int worker_main(int argc, char** argv, const WorkerData& data, const PrepareWrit
     }
     const std::string rom = argv[1];
     const std::string install = argv[2];
+    // Fixed: a link at kest-setup.log was followed and the file it points to overwritten; refused as the updater
+    // refuses one at its log.
+    if (platform::path_is_link(install + "/" + kLogName)) {
+        std::fprintf(stderr, "Refusing symbolic link or reparse point: %s\n", (install + "/" + kLogName).c_str());
+        return 1;
+    }
     std::FILE* log = platform::open_file(install + "/" + kLogName, "wb");
     if (log == nullptr)
         return 1;
     int status = 0;
+    std::string failure;
     {
         const platform::StdStreamsRedirect redirect(log);
         if (!redirect.active()) {
@@ -193,12 +253,17 @@ int worker_main(int argc, char** argv, const WorkerData& data, const PrepareWrit
             try {
                 prepare(rom, install, data, writers);
             } catch (const std::exception& error) {
-                say(std::string("Setup failed: ") + error.what());
+                failure = std::string("Setup failed: ") + error.what();
+                say(failure);
                 status = 1;
             }
         }
     }
     std::fclose(log);
+    // Fixed: a run from a terminal said nothing there when it failed (the reason went only into the log); the
+    // failure line goes to the caller's standard error too, once the streams are back.
+    if (!failure.empty())
+        std::fprintf(stderr, "%s\n", failure.c_str());
     return status;
 }
 

@@ -2,6 +2,8 @@
 // reads. The run verifies and extracts the image, has the writers of the prepared files fill a staging folder
 // (".kest-setup-" and a random suffix, in the install folder), writes the `ready` marker and moves the folder into
 // place in one rename. Progress lines go into kest-setup.log, which the launcher reads while the worker writes it.
+// A run holds a lock beside its staging folder, and removes at its start the staging folders of earlier runs whose
+// lock nobody holds (runs that were killed).
 #pragma once
 
 #include "game/shell/runtime/rom_image.h"
@@ -17,6 +19,9 @@ namespace setup {
 inline constexpr const char* kDataFolderName = "kest-data-v15";
 inline constexpr const char* kLogName = "kest-setup.log";
 inline constexpr const char* kStagingPrefix = ".kest-setup-";
+// The staging folder's suffix (hexadecimal digits), and what its lock's name adds to the folder's.
+inline constexpr size_t kStagingSuffixDigits = 8;
+inline constexpr const char* kStagingLockSuffix = ".lock";
 
 // What a writer of prepared files works from: the verified image, the worker's data files and the staged data
 // folder (its files go below stage/build/native).
@@ -59,8 +64,9 @@ void prepare(const std::string& rom, const std::string& install, const WorkerDat
 
 // The entry: "--update-check" and "--update-apply" go to the updater; "-h" or "--help" prints the usage (status
 // 0); otherwise exactly the ROM path and the install folder (else the usage on standard error, status 2). Opens
-// kest-setup.log in the install folder (status 1 without any message when it cannot), sends standard output and
-// standard error into it, runs `prepare` and ends with status 0, or prints "Setup failed: " and the message and
+// kest-setup.log in the install folder (status 1 without any message when it cannot; a link there is refused on
+// standard error, status 1), sends standard output and standard error into it, runs `prepare` and ends with status
+// 0, or prints "Setup failed: " and the message into the log and, once the streams are back, on standard error, and
 // ends with status 1.
 int worker_main(int argc, char** argv, const WorkerData& data, const PrepareWriters& writers);
 

@@ -257,6 +257,25 @@ int cm_open(uint32_t entry)
     return 0;
 }
 
+int cm_stage_map_decode(const uint8_t* file, uint64_t size, CombatMap* map)
+{
+    static uint8_t decoded[kCmMapFileBytes];
+    uint64_t written = 0;
+    uint64_t used = 0;
+    std::memset(decoded, 0, sizeof(decoded));
+    if (port_lz77(file, size, decoded, sizeof(decoded), &written, &used) != 0)
+        return 0;
+    CombatMap unpacked;
+    if (port_cm_map_decode(&unpacked, decoded, written) == 0)
+        return 0;
+    const uint32_t cells = static_cast<uint32_t>(unpacked.size & 0xFF) * (unpacked.size >> 8);
+    for (uint32_t i = 0; i < cells; ++i)
+        if (unpacked.cells[i] >= kCmCellIdLimit)
+            return 0;
+    *map = unpacked;
+    return 1;
+}
+
 int cm_load_map(uint32_t stage)
 {
     if (stage >= kCmStageFiles)
@@ -269,17 +288,9 @@ int cm_load_map(uint32_t stage)
         port_diagnostic("Asset read failed: %s", path);
         return -1;
     }
-    static uint8_t decoded[kCmMapFileBytes];
     static CombatMap map;
-    uint64_t written = 0;
-    uint64_t used = 0;
-    std::memset(decoded, 0, sizeof(decoded));
-    const bool unpacked = port_lz77(data, size, decoded, sizeof(decoded), &written, &used) == 0;
+    bool good = cm_stage_map_decode(data, size, &map) != 0;
     std::free(data);
-    bool good = unpacked && port_cm_map_decode(&map, decoded, written) != 0;
-    const uint32_t cells = good ? static_cast<uint32_t>(map.size & 0xFF) * (map.size >> 8) : 0;
-    for (uint32_t i = 0; i < cells; ++i)
-        good = good && map.cells[i] < kCmCellIdLimit;
     if (!good) {
         port_diagnostic("Asset data invalid: %s", path);
         return -1;

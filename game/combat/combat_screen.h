@@ -51,6 +51,9 @@ int cm_open(uint32_t entry);
 void cm_finish();
 // The rules of cm_stage, the arena art and the arena; 0 or -1.
 int ca_begin();
+// A stage map file ("combat/%03x": LZ77 into at most 2,578 bytes) decoded into `map`, every cell id below 1,024; 1,
+// or 0 with `map` unchanged.
+int cm_stage_map_decode(const uint8_t* file, uint64_t size, CombatMap* map);
 // The map and terrain table of `stage`; 0 or -1.
 int cm_load_map(uint32_t stage);
 // The menu art, once; 0 or -1.

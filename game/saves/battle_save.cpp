@@ -130,12 +130,16 @@ bool bsave_units_valid(const uint8_t* record, uint32_t width, uint32_t height)
     return true;
 }
 
-// Reads a suspend file into a zeroed record; the message says why it failed.
+// Reads a suspend file (or its ".bak" file when the name is missing) into a zeroed record; the message says why it
+// failed.
 bool bsave_read(const std::string& path, uint8_t* record)
 {
+    // Fixed: only the name itself was read, so a kill between the suspend's two renames (the old suspend under
+    // ".bak", the new one still ".tmp") lost the suspended battle.
+    const std::string name = save_read_name(path);
     std::vector<uint8_t> bytes;
-    if (!platform::file_exists(path) || !read_save_file_only(path, kBattleSaveSize, &bytes)) {
-        battle_save_message = platform::file_exists(path) ? kBattleSaveInvalid : kBattleSaveNotFound;
+    if (!platform::file_exists(name) || !read_save_file_only(name, kBattleSaveSize, &bytes)) {
+        battle_save_message = platform::file_exists(name) ? kBattleSaveInvalid : kBattleSaveNotFound;
         return false;
     }
     if (!battle_save_parse(bytes.data(), bytes.size(), record)) {
@@ -155,7 +159,7 @@ int bsave_map_for(uint32_t kind, uint32_t profile)
     const std::string path = battle_save_path(kind, profile);
     if (path.empty())
         return 0;
-    if (port_save_mode() == SaveMode::Native && !platform::file_exists(path))
+    if (port_save_mode() == SaveMode::Native && !save_file_present(path))
         return static_cast<int>(read_retail_battle(kind, profile, 1));
     auto record = std::make_unique<uint8_t[]>(kBattleSaveSize);
     if (!bsave_read(path, record.get()))
@@ -492,7 +496,7 @@ int port_battle_save_load()
     const uint32_t profile = port_campaign_active_profile();
     const std::string path = battle_save_path(kind, profile);
     if (kind == kBattleSaveSurvival || port_save_mode() == SaveMode::Retail
-        || (port_save_mode() == SaveMode::Native && !platform::file_exists(path)))
+        || (port_save_mode() == SaveMode::Native && !save_file_present(path)))
         return read_retail_battle(kind, profile, 0) != 0 ? 1 : 0;
     std::unique_ptr<uint8_t[]> record(new (std::nothrow) uint8_t[kBattleSaveSize]);
     if (record == nullptr) {
@@ -541,9 +545,12 @@ int port_battle_save_clear_war()
     if (port_save_mode() == SaveMode::Retail)
         return 1;
     const std::string path = battle_save_path(kBattleSaveWarRoom, 0);
-    if (!platform::file_exists(path))
-        return 1;
-    return platform::remove_file(path) ? 1 : 0;
+    // The ".bak" file goes too: a reader would take it for the suspend once the name is gone.
+    bool removed = true;
+    for (const std::string& name : { path, path + ".bak" })
+        if (platform::file_exists(name))
+            removed = platform::remove_file(name) && removed;
+    return removed ? 1 : 0;
 }
 
 uint32_t port_battle_campaign_checkpoint()

@@ -244,7 +244,7 @@ int progress_image_profile_state(uint32_t profile)
         return 0;
     const bool read = mode == SaveMode::Retail
         ? port_retail_save_read(
-              port_save_path(kSaveRetailVariable, kSaveRetailDefault).c_str(), image.get(), nullptr, 0)
+              save_read_name(port_save_path(kSaveRetailVariable, kSaveRetailDefault)).c_str(), image.get(), nullptr, 0)
             != 0
         : read_native_seed(image.get()) != 0;
     if (!read)
@@ -641,7 +641,7 @@ int port_retail_campaign_profile_ending(uint32_t profile)
     if (profile > 2 || port_save_mode() != SaveMode::Retail)
         return 0;
     RetailImagePtr image(new (std::nothrow) uint8_t[kRetailProgressImageSize]);
-    const std::string path = port_save_path(kSaveRetailVariable, kSaveRetailDefault);
+    const std::string path = save_read_name(port_save_path(kSaveRetailVariable, kSaveRetailDefault));
     if (!image || port_retail_save_read(path.c_str(), image.get(), nullptr, 0) == 0)
         return 0;
     const uint8_t* summary

@@ -240,7 +240,7 @@ int write_native_import(const uint8_t* image)
 RetailImagePtr open_global_progress(bool* existed)
 {
     const std::string path = import_native_path();
-    const bool present = platform::file_exists(path) || platform::file_exists(path + ".bak");
+    const bool present = save_file_present(path);
     if (existed != nullptr)
         *existed = present;
     RetailImagePtr image = import_new_image();
@@ -324,8 +324,8 @@ int port_retail_progress_load(uint32_t profile)
         return 0;
     const SaveMode mode = port_save_mode();
     const bool read = mode == SaveMode::Native ? read_native_seed(image.get()) != 0
-                                               : port_retail_save_read(import_retail_path().c_str(), image.get(),
-                                                     port_retail_save_message_buffer(), kRetailMessageSize)
+                                               : port_retail_save_read(save_read_name(import_retail_path()).c_str(),
+                                                     image.get(), port_retail_save_message_buffer(), kRetailMessageSize)
             != 0;
     int result = 0;
     if (read) {

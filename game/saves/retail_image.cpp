@@ -7,9 +7,9 @@
 #include "platform/fs.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <vector>
 
@@ -30,8 +30,8 @@ constexpr uint32_t kRetailSlotPartLength = 100;
 constexpr uint8_t kRetailMarkerFirst = 0x55;
 constexpr uint8_t kRetailMarkerSecond = 0xAA;
 constexpr uint8_t kRetailFree = 0xFF;
-// The save memory's slots: 21 of them, then 4,096 bytes that hold nothing.
-constexpr uint32_t kRetailSlotsBytes = kRetailSlotCount * kRetailSlotSize;
+// The save memory's 21 slots (then 4,096 bytes that hold nothing), each read where it lies in the file's bytes.
+using RetailSlots = std::array<const uint8_t*, kRetailSlotCount>;
 
 // The emulator footer: a text, the u32 size of the save memory, 20 bytes of the emulator's, a closing text.
 constexpr char kRetailFooterText[]
@@ -47,6 +47,7 @@ constexpr uint32_t kRetailFooterBodyMin = kRetailSaveSize - kRetailSlotSize;
 
 // The reader's messages.
 constexpr const char* kRetailOpenFailed = "Could not open retail save.";
+constexpr const char* kRetailNotAFile = "Retail save is not a regular file.";
 constexpr const char* kRetailNoMemory = "Not enough memory for retail save.";
 constexpr const char* kRetailTruncated = "Retail save is truncated or has an unsupported backup format.";
 constexpr const char* kRetailNoProgress = "No complete retail version-29 progress record found.";
@@ -66,6 +67,10 @@ constexpr uint32_t kDesignMaxCells = 600;
 constexpr uint32_t kDesignMaxCode = 1023;
 constexpr uint32_t kDesignMaxUnits = 50;
 constexpr uint32_t kDesignMaxArmy = 5;
+
+// The longest record: a battle record.
+constexpr uint32_t kRetailRecordMax = kRetailBattleRecordSize;
+static_assert(kRetailRecordMax >= kRetailProgressRecordSize && kRetailRecordMax >= kRetailDesignRecordSize);
 
 // Where a record lies in the decoded image, its length and the mask bit that says it is present.
 struct RetailRecordPlace {
@@ -126,13 +131,14 @@ private:
 
 // Assembles the newest complete copy of a record from the slots into `destination` (`length` bytes). With the
 // stale-slot rule, a slot that the bookkeeping gives the record but that is not part of that copy fails it.
-bool retail_assemble(const uint8_t* slots, uint32_t record, uint8_t* destination, uint32_t length, bool stale)
+bool retail_assemble(const RetailSlots& slots, uint32_t record, uint8_t* destination, uint32_t length, bool stale)
 {
     const int first = Save_FindNewestRecord(record);
     if (first < 0)
         return false;
     const uint32_t parts = (data_02297f3c[kRetailRecordPartsAt + first] & 0x0Fu) + 1;
-    std::vector<bool> written(length, false);
+    // On the stack: the reader runs once per record, and a heap block each time cost more than the check.
+    std::array<bool, kRetailRecordMax> written {};
     uint32_t copied = 0;
     uint32_t total = 0;
     for (uint32_t slot = 0; slot < kRetailSlotCount; ++slot) {
@@ -144,7 +150,7 @@ bool retail_assemble(const uint8_t* slots, uint32_t record, uint8_t* destination
             continue;
         if (!holds || (data_02297f3c[kRetailRecordPartsAt + slot] & 0x0Fu) + 1 != parts)
             return false;
-        const uint8_t* bytes = slots + static_cast<size_t>(slot) * kRetailSlotSize;
+        const uint8_t* bytes = slots[slot];
         const uint32_t offset = byte_cursor::load_u16le(bytes + kRetailSlotPartOffset);
         const uint32_t partLength = byte_cursor::load_u16le(bytes + kRetailSlotPartLength);
         if (offset > length || partLength < 1 || partLength > kRetailSlotPayloadMax || partLength > length - offset)
@@ -162,10 +168,10 @@ bool retail_assemble(const uint8_t* slots, uint32_t record, uint8_t* destination
 }
 
 // Steps 3 to 7 of the reader on the 21 slots: 0 on success, else the message.
-const char* retail_decode_slots(const uint8_t* slots, uint8_t* image)
+const char* retail_decode_slots(const RetailSlots& slots, uint8_t* image)
 {
     for (uint32_t slot = 0; slot < kRetailSlotCount; ++slot) {
-        const uint8_t* bytes = slots + static_cast<size_t>(slot) * kRetailSlotSize;
+        const uint8_t* bytes = slots[slot];
         const bool valid = port_retail_slot_valid(bytes);
         data_02297f3c[slot] = valid ? bytes[kRetailSlotRecord] : kRetailFree;
         data_02297f3c[kRetailRecordPartsAt + slot] = valid ? bytes[kRetailSlotPart] : 0;
@@ -183,16 +189,17 @@ const char* retail_decode_slots(const uint8_t* slots, uint8_t* image)
         return kRetailBadParts;
 
     // The slot table of the progress record's first part says which slot holds which record.
-    const uint8_t* table = slots + static_cast<size_t>(partZero) * kRetailSlotSize + kRetailSlotTable;
+    const uint8_t* table = slots[partZero] + kRetailSlotTable;
     for (uint32_t slot = 0; slot < kRetailSlotCount; ++slot)
         if (table[slot] != kRetailFree && table[slot] != data_02297f3c[slot])
             return kRetailBadTable;
     for (uint32_t slot = 0; slot < kRetailSlotCount; ++slot)
         data_02297f3c[slot] = table[slot];
 
+    // One buffer for every record: an assembled copy fills all of its length.
+    std::array<uint8_t, kRetailRecordMax> bytes;
     for (uint32_t record = 1; record < kRetailRecordCount; ++record) {
         const RetailRecordPlace place = retail_record_place(record);
-        std::vector<uint8_t> bytes(place.length, 0);
         if (!retail_assemble(slots, record, bytes.data(), place.length, true))
             continue;
         if (record >= 7 && record <= 9 && port_retail_design_record_valid(bytes.data()) == 0)
@@ -205,10 +212,12 @@ const char* retail_decode_slots(const uint8_t* slots, uint8_t* image)
     return nullptr;
 }
 
-// The 21 slots of a file's bytes: from offset 0 for a raw image; after a footer, slot 0 blank and slots 1..20
-// ending 4,096 bytes before the end of the body. False when the file is neither.
-bool retail_extract_slots(const uint8_t* file, size_t length, uint8_t* slots)
+// The 21 slots of a file's bytes, where they lie in it: from offset 0 for a raw image; after a footer, slot 0 blank
+// and slots 1..20 ending 4,096 bytes before the end of the body. False when the file is neither.
+bool retail_extract_slots(const uint8_t* file, size_t length, RetailSlots& slots)
 {
+    // Slot 0 of a footer file: free space.
+    static const std::vector<uint8_t> blank(kRetailSlotSize, kRetailFree);
     if (length >= kRetailFooterSize && length - kRetailFooterSize < kRetailSaveSize) {
         const size_t body = length - kRetailFooterSize;
         const uint8_t* footer = file + body;
@@ -218,15 +227,16 @@ bool retail_extract_slots(const uint8_t* file, size_t length, uint8_t* slots)
         if (hasFooter) {
             if (body <= kRetailFooterBodyMin)
                 return false;
-            std::memset(slots, kRetailFree, kRetailSlotSize);
-            std::memcpy(
-                slots + kRetailSlotSize, file + (body - kRetailFooterBodyMin), kRetailSlotsBytes - kRetailSlotSize);
+            slots[0] = blank.data();
+            for (uint32_t slot = 1; slot < kRetailSlotCount; ++slot)
+                slots[slot] = file + (body - kRetailFooterBodyMin) + static_cast<size_t>(slot - 1) * kRetailSlotSize;
             return true;
         }
     }
     if (length < kRetailSaveSize)
         return false;
-    std::memcpy(slots, file, kRetailSlotsBytes);
+    for (uint32_t slot = 0; slot < kRetailSlotCount; ++slot)
+        slots[slot] = file + static_cast<size_t>(slot) * kRetailSlotSize;
     return true;
 }
 
@@ -326,17 +336,13 @@ int port_retail_design_record_valid(const uint8_t* record)
 int port_retail_save_decode(const uint8_t* file, size_t length, uint8_t* image, char* message, uint32_t capacity)
 {
     std::memset(image, 0, kRetailProgressImageSize);
-    std::unique_ptr<uint8_t[]> slots(new (std::nothrow) uint8_t[kRetailSlotsBytes]);
-    if (!slots) {
-        retail_set_message(message, capacity, kRetailNoMemory);
-        return 0;
-    }
-    if (!retail_extract_slots(file, length, slots.get())) {
+    RetailSlots slots {};
+    if (!retail_extract_slots(file, length, slots)) {
         retail_set_message(message, capacity, kRetailTruncated);
         return 0;
     }
     RetailBookkeepingScope borrowed;
-    if (const char* failure = retail_decode_slots(slots.get(), image); failure != nullptr) {
+    if (const char* failure = retail_decode_slots(slots, image); failure != nullptr) {
         retail_set_message(message, capacity, failure);
         return 0;
     }
@@ -346,6 +352,13 @@ int port_retail_save_decode(const uint8_t* file, size_t length, uint8_t* image, 
 
 int port_retail_save_read(const char* path, uint8_t* image, char* message, uint32_t capacity)
 {
+    // Fixed: a FIFO blocked the reader for good and a folder was called a truncated save; anything but a regular
+    // file is refused by name before it is opened.
+    if (path != nullptr && platform::other_than_file_exists(path)) {
+        std::memset(image, 0, kRetailProgressImageSize);
+        retail_set_message(message, capacity, kRetailNotAFile);
+        return 0;
+    }
     std::FILE* file = path != nullptr ? platform::open_file(path, "rb") : nullptr;
     if (file == nullptr) {
         std::memset(image, 0, kRetailProgressImageSize);

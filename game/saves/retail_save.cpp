@@ -54,13 +54,18 @@ RetailImagePtr open_retail_image(bool* existed)
     if (!image)
         return nullptr;
     const std::string path = port_save_path(kSaveRetailVariable, kSaveRetailDefault);
-    if (!platform::file_exists(path)) {
+    // Fixed: only the name itself was looked for. After a kill that left just the ".bak" file (and a complete
+    // ".tmp"), a fresh image was written and its rename removed the ".bak": every campaign clear was lost. The
+    // ".bak" file is read when the name is missing, as by every save reader.
+    if (!save_file_present(path)) {
         retail_image_fresh(image.get());
         return image;
     }
     if (existed != nullptr)
         *existed = true;
-    if (port_retail_save_read(path.c_str(), image.get(), port_retail_save_message_buffer(), kRetailMessageSize) == 0)
+    if (port_retail_save_read(
+            save_read_name(path).c_str(), image.get(), port_retail_save_message_buffer(), kRetailMessageSize)
+        == 0)
         return nullptr;
     return image;
 }

@@ -1,10 +1,12 @@
 #include "game/saves/save_files.h"
 
 #include "game/saves/retail_image.h"
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "platform/env.h"
 #include "platform/fs.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -24,16 +26,24 @@ SaveFault save_faults[kSaveFaultSlots];
 uint32_t save_fault_calls[kSaveFileSteps];
 // Renames onto an existing file fail (a test's file system whose rename does not replace).
 bool save_renames_keep_target = false;
+// The change on disk after which a test stops the writer as a kill would (0: never), the changes made so far, and
+// whether the stop was reached.
+uint32_t save_stop_after = 0;
+uint32_t save_changes = 0;
+bool save_stopped = false;
 // The retail save text.
 char save_retail_message[kRetailMessageSize] = "";
 
-// True when this call of `step` is the one that a test made fail.
+// True when this call of `step` is the one that a test made fail (errno then says why: a full disk for a write,
+// an I/O error otherwise).
 bool save_step_fails(SaveFileStep step)
 {
     const uint32_t call = ++save_fault_calls[static_cast<uint32_t>(step)];
     for (const SaveFault& fault : save_faults)
-        if (fault.step == step && fault.occurrence == call)
+        if (fault.step == step && fault.occurrence == call) {
+            errno = step == SaveFileStep::Write ? ENOSPC : EIO;
             return true;
+        }
     return false;
 }
 
@@ -45,37 +55,133 @@ void save_faults_clear()
         calls = 0;
 }
 
+// Counts one change on disk; the stop a test asked for is reached with it.
+void save_changed()
+{
+    if (++save_changes == save_stop_after)
+        save_stopped = true;
+}
+
 bool save_rename(const std::string& from, const std::string& to)
 {
-    if (save_step_fails(SaveFileStep::Rename))
+    if (save_stopped || save_step_fails(SaveFileStep::Rename))
         return false;
-    if (save_renames_keep_target && platform::file_exists(to))
+    if (save_renames_keep_target && platform::file_exists(to)) {
+        errno = EEXIST;
         return false;
-    return platform::rename_file(from, to);
+    }
+    if (!platform::rename_file(from, to))
+        return false;
+    save_changed();
+    return true;
 }
 
 bool save_remove(const std::string& path)
 {
-    if (save_step_fails(SaveFileStep::Remove))
+    if (save_stopped || save_step_fails(SaveFileStep::Remove))
         return false;
-    return platform::remove_file(path);
+    if (!platform::remove_file(path))
+        return false;
+    save_changed();
+    return true;
 }
 
-// Writes a new file through `fill`, flushed to the disk and closed; on any failure the file is removed. `created`
-// tells whether the file could be created.
-bool save_write_new(const std::string& path, const SaveFileFill& fill, bool* created)
+// Writes a new file through `fill`, flushed to the disk and closed; on any failure the file is removed and
+// `error` holds errno of the step that failed. `created` tells whether the file could be created.
+bool save_write_new(const std::string& path, const SaveFileFill& fill, bool* created, int* error)
 {
-    std::FILE* file = save_step_fails(SaveFileStep::Create) ? nullptr : platform::open_file(path, "wb");
+    errno = 0;
+    std::FILE* file = save_stopped || save_step_fails(SaveFileStep::Create) ? nullptr : platform::open_file(path, "wb");
     *created = file != nullptr;
+    *error = errno;
     if (file == nullptr)
         return false;
     bool ok = !save_step_fails(SaveFileStep::Write) && fill(file);
     ok = ok && !save_step_fails(SaveFileStep::Flush) && platform::flush_file_to_disk(file);
+    *error = errno;
     const bool closed = std::fclose(file) == 0;
-    ok = ok && !save_step_fails(SaveFileStep::Close) && closed;
-    if (!ok)
+    if (ok && (save_step_fails(SaveFileStep::Close) || !closed)) {
+        ok = false;
+        *error = errno;
+    }
+    if (!ok) {
         save_remove(path);
-    return ok;
+        return false;
+    }
+    save_changed();
+    return true;
+}
+
+// What a failed replacement tells the user, after the file's name.
+const char* save_failure_text(SaveReplaceFailure failure)
+{
+    switch (failure) {
+    case SaveReplaceFailure::Create: return "cannot create the .tmp file";
+    case SaveReplaceFailure::Write: return "cannot write the .tmp file";
+    case SaveReplaceFailure::Backup: return "cannot move the old file to .bak";
+    default: return "cannot rename the .tmp file onto it";
+    }
+}
+
+// The one replacement of a save file (see the header). `backup_first`: an existing file is moved to ".bak" before
+// the ".tmp" file is renamed (the suspend's order); otherwise the ".tmp" file is renamed straight onto the name and
+// only when that fails is the old file moved aside. A failure is reported once, naming the file and the reason.
+SaveReplaceFailure save_replace(const char* path, const SaveFileFill& fill, bool backup_first, bool* created)
+{
+    *created = false;
+    SaveReplaceFailure failure = SaveReplaceFailure::None;
+    int error = 0;
+    if (path == nullptr || path[0] == '\0' || std::strlen(path) + 4 >= kSaveNameLimit) {
+        failure = SaveReplaceFailure::Name;
+    } else {
+        const std::string target = path;
+        const std::string temporary = target + ".tmp";
+        const std::string backup = target + ".bak";
+        if (!save_write_new(temporary, fill, created, &error)) {
+            failure = *created ? SaveReplaceFailure::Write : SaveReplaceFailure::Create;
+        } else if (!backup_first && save_rename(temporary, target)) {
+            failure = SaveReplaceFailure::None;
+        } else {
+            error = errno;
+            bool moved = false;
+            if (!backup_first && !platform::file_exists(target)) {
+                // The rename onto a name that nothing has failed: there is no old file to move aside.
+                failure = SaveReplaceFailure::Finish;
+            } else if (platform::file_exists(target)) {
+                // Fixed: a ".bak" beside a file of the name is stale (only complete files ever get the name); it is
+                // removed first, so that where a rename cannot replace its target (Windows while another program
+                // holds the file) the old file can still be moved aside. A leftover ".bak" blocked every later
+                // save there.
+                if (platform::path_exists(backup))
+                    save_remove(backup);
+                moved = save_rename(target, backup);
+                if (!moved) {
+                    error = errno;
+                    failure = SaveReplaceFailure::Backup;
+                }
+            }
+            if (failure == SaveReplaceFailure::None && !save_rename(temporary, target)) {
+                error = errno;
+                failure = SaveReplaceFailure::Finish;
+                if (moved)
+                    save_rename(backup, target);
+            }
+            if (failure != SaveReplaceFailure::None)
+                save_remove(temporary);
+        }
+        // Fixed: any ".bak" goes once the new file is in place, also one that a kill between the two renames of an
+        // earlier save left beside a missing name (it stayed for good, and a later reader could take it).
+        if (failure == SaveReplaceFailure::None && platform::path_exists(backup))
+            save_remove(backup);
+    }
+    // Fixed: a save that could not be written (a full disk, an I/O error) said nothing; the reason now goes to
+    // standard error and the diagnostic log, once per failed save. A writer stopped as by a kill says nothing.
+    if (failure == SaveReplaceFailure::Name) // the reason first: a line is cut after 255 characters
+        port_report_line(1, "Could not save a file whose name is empty or too long: %s", path != nullptr ? path : "");
+    else if (failure != SaveReplaceFailure::None && !save_stopped)
+        port_report_line(1, "Could not save %s: %s (%s).", path != nullptr ? path : "", save_failure_text(failure),
+            std::strerror(error != 0 ? error : EIO));
+    return failure;
 }
 
 } // namespace
@@ -119,80 +225,27 @@ int write_save_file(const char* path, const uint8_t* data, size_t length, bool* 
 
 int replace_save_file(const char* path, const SaveFileFill& fill, bool* created)
 {
-    if (created != nullptr)
-        *created = false;
-    if (path == nullptr || std::strlen(path) + 4 >= kSaveNameLimit)
-        return 0;
-    const std::string target = path;
-    const std::string temporary = target + ".tmp";
-    const std::string backup = target + ".bak";
     bool made = false;
-    const bool written = save_write_new(temporary, fill, &made);
+    const SaveReplaceFailure failure = save_replace(path, fill, false, &made);
     if (created != nullptr)
         *created = made;
-    if (!written)
-        return 0;
-    if (save_rename(temporary, target)) {
-        if (platform::file_exists(backup))
-            save_remove(backup);
-        return 1;
-    }
-    if (!save_rename(target, backup)) {
-        save_remove(temporary);
-        return 0;
-    }
-    if (save_rename(temporary, target)) {
-        save_remove(backup);
-        return 1;
-    }
-    save_rename(backup, target);
-    save_remove(temporary);
-    return 0;
+    return failure == SaveReplaceFailure::None ? 1 : 0;
 }
 
 int replace_save_file_backup_first(const char* path, const uint8_t* data, size_t length, SaveReplaceFailure* failure)
 {
-    *failure = SaveReplaceFailure::None;
-    if (path == nullptr || path[0] == '\0' || std::strlen(path) + 4 >= kSaveNameLimit) {
-        *failure = SaveReplaceFailure::Name;
-        return 0;
-    }
-    const std::string target = path;
-    const std::string temporary = target + ".tmp";
-    const std::string backup = target + ".bak";
     bool made = false;
-    const bool written = save_write_new(
-        temporary, [data, length](std::FILE* file) { return std::fwrite(data, 1, length, file) == length; }, &made);
-    if (!written) {
-        *failure = made ? SaveReplaceFailure::Write : SaveReplaceFailure::Create;
-        return 0;
-    }
-    bool moved = false;
-    if (platform::file_exists(target)) {
-        if (platform::file_exists(backup))
-            save_remove(backup);
-        if (!save_rename(target, backup)) {
-            save_remove(temporary);
-            *failure = SaveReplaceFailure::Backup;
-            return 0;
-        }
-        moved = true;
-    }
-    if (!save_rename(temporary, target)) {
-        if (moved)
-            save_rename(backup, target);
-        save_remove(temporary);
-        *failure = SaveReplaceFailure::Finish;
-        return 0;
-    }
-    if (moved)
-        save_remove(backup);
-    return 1;
+    *failure = save_replace(
+        path, [data, length](std::FILE* file) { return std::fwrite(data, 1, length, file) == length; }, true, &made);
+    return *failure == SaveReplaceFailure::None ? 1 : 0;
 }
 
 bool read_save_file_only(const std::string& path, size_t limit, std::vector<uint8_t>* bytes)
 {
     bytes->clear();
+    // Fixed: a FIFO or a device under a save's name blocked the reader for good; only a regular file is read.
+    if (!platform::file_exists(path))
+        return false;
     std::FILE* file = platform::open_file(path, "rb");
     if (file == nullptr)
         return false;
@@ -207,6 +260,16 @@ bool read_save_file_only(const std::string& path, size_t limit, std::vector<uint
 bool read_save_file(const std::string& path, size_t limit, std::vector<uint8_t>* bytes)
 {
     return read_save_file_only(path, limit, bytes) || read_save_file_only(path + ".bak", limit, bytes);
+}
+
+std::string save_read_name(const std::string& path)
+{
+    return !platform::path_exists(path) && platform::file_exists(path + ".bak") ? path + ".bak" : path;
+}
+
+bool save_file_present(const std::string& path)
+{
+    return platform::file_exists(path) || platform::file_exists(path + ".bak");
 }
 
 void port_save_file_fault(SaveFileStep step, uint32_t occurrence)
@@ -227,6 +290,18 @@ void port_save_file_renames_keep_target(bool keep)
     save_renames_keep_target = keep;
 }
 
+void port_save_file_stop_after(uint32_t change)
+{
+    save_stop_after = change;
+    save_changes = 0;
+    save_stopped = false;
+}
+
+bool port_save_file_stopped()
+{
+    return save_stopped;
+}
+
 char* port_retail_save_message_buffer()
 {
     return save_retail_message;
@@ -241,6 +316,7 @@ void port_save_files_reset()
 {
     save_faults_clear();
     save_renames_keep_target = false;
+    port_save_file_stop_after(0);
     save_retail_message[0] = '\0';
 }
 KEST_MODULE_RESET(Subsystem, port_save_files_reset)

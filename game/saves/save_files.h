@@ -3,10 +3,12 @@
 //
 // Replacing a file (write_campaign_file): the new bytes go to the name followed by ".tmp", are flushed to the disk
 // and closed, then the ".tmp" file is renamed onto the name. Only when that rename fails (a file system whose rename
-// does not replace) is the old file moved to ".bak" and the rename tried again; when that fails too the old file is
-// moved back. After any failure the old file is under its name (or, if even the move back failed, under ".bak"),
-// and no ".tmp" file is left. Every reader of these files (read_save_file) falls back to the ".bak" file when the
-// name cannot be read, so there is no moment in which neither the old nor the new content can be found.
+// does not replace) is the old file moved to ".bak" (an old ".bak" removed first) and the rename tried again; when
+// that fails too the old file is moved back. Once the new file is in place any ".bak" is removed. After any failure
+// the old file is under its name (or, if even the move back failed, under ".bak"), no ".tmp" file is left, and one
+// line naming the file and the reason goes to standard error and the diagnostic log. Every reader of these files
+// falls back to the ".bak" file when the name is missing, so there is no moment, a kill included, in which neither
+// the old nor the new content can be found.
 #pragma once
 
 #include <cstddef>
@@ -54,9 +56,10 @@ int replace_save_file(const char* path, const SaveFileFill& fill, bool* created 
 // write_campaign_file with `created` as above.
 int write_save_file(const char* path, const uint8_t* data, size_t length, bool* created);
 
-// The battle suspend's replacement: the ".tmp" file is written, flushed and closed; an existing file is moved to
-// ".bak" (an old ".bak" removed first); the ".tmp" file is renamed onto the name; the ".bak" is removed. When the
-// last rename fails the ".bak" is moved back. No ".tmp" file survives a failure. `failure` says which step failed.
+// The battle suspend's replacement, by the same routine in another order: the ".tmp" file is written, flushed and
+// closed; an existing file is moved to ".bak" (an old ".bak" removed first); the ".tmp" file is renamed onto the
+// name; any ".bak" is removed. When the last rename fails the ".bak" is moved back. No ".tmp" file survives a
+// failure, which is reported as above. `failure` says which step failed.
 enum class SaveReplaceFailure : uint8_t { None, Name, Create, Write, Backup, Finish };
 int replace_save_file_backup_first(const char* path, const uint8_t* data, size_t length, SaveReplaceFailure* failure);
 
@@ -66,6 +69,11 @@ int replace_save_file_backup_first(const char* path, const uint8_t* data, size_t
 bool read_save_file(const std::string& path, size_t limit, std::vector<uint8_t>* bytes);
 // The same without the fallback.
 bool read_save_file_only(const std::string& path, size_t limit, std::vector<uint8_t>* bytes);
+// The name a reader of a save file opens: `path` when anything has that name, else its ".bak" file when that is a
+// file, else `path`.
+std::string save_read_name(const std::string& path);
+// True when a save file or its ".bak" file exists.
+bool save_file_present(const std::string& path);
 
 // The steps of a replacement at which a test can make the file system fail.
 enum class SaveFileStep : uint8_t { None, Create, Write, Flush, Close, Rename, Remove };
@@ -74,10 +82,16 @@ enum class SaveFileStep : uint8_t { None, Create, Write, Flush, Close, Rename, R
 void port_save_file_fault(SaveFileStep step, uint32_t occurrence);
 // Makes a rename onto an existing file fail, as on a file system whose rename does not replace.
 void port_save_file_renames_keep_target(bool keep);
+// Stops every replacement, as a kill would, right after its `change`-th change on disk counted from this call (the
+// ".tmp" file written and closed, then each rename and each removal): nothing after it touches the disk and the
+// write fails without a report. 0 lifts the stop.
+void port_save_file_stop_after(uint32_t change);
+// True once the stop was reached.
+bool port_save_file_stopped();
 
 // The retail save text: written by the reader of the retail save, the profile loader and the save installer.
 char* port_retail_save_message_buffer();
 const char* port_retail_save_message();
 
-// Forgets the injected faults and the retail save text (start of each test).
+// Forgets the injected faults, the stop and the retail save text (start of each test).
 void port_save_files_reset();

@@ -607,10 +607,12 @@ bool update_startup(const std::string& own_path)
         return true;
     }
     const LauncherUpdatePaths& paths = app.update_paths;
-    app.update_pending = has_file(paths.manifest);
+    // Fixed: an updater killed after it removed the manifest left its journal and work files, and no start ran it
+    // again; a journal alone is an interrupted update too, and the apply mode clears it and starts the launcher.
+    app.update_pending = has_file(paths.manifest) || has_file(paths.journal);
     bool linked = false;
     for (const std::string* path : { &paths.update_dir, &paths.update_worker, &paths.update_ini, &paths.manifest,
-             &paths.lock })
+             &paths.journal, &paths.lock })
         linked = linked || is_reparse_point(*path);
     if (!linked)
         app.install_lock = CreateFileW(wide(paths.lock).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,

@@ -25,7 +25,7 @@ bool add_kit_files(const std::string& rom, setup::WorkerData* data)
 {
     const std::string kit = platform::parent_dir(rom);
     data->add_folder(kit + "/worker-data");
-    const std::string problem = kest_test::pin_kit_rom_values(kit + "/pinned-values.txt", kit::read_file(rom));
+    const std::string problem = kest_test::pin_kit_rom_values(kit + "/pinned-values.txt");
     if (problem.empty())
         return true;
     std::fprintf(stderr, "kit worker: %s\n", problem.c_str());

@@ -16,6 +16,7 @@ TEST(LauncherUpdateSchedule, OnlyAReleaseLauncherOfItsOwnNameUpdates)
     EXPECT_EQ(paths.update_worker, "D:\\Games\\Korvath\\.kest-update\\worker.exe");
     EXPECT_EQ(paths.update_ini, "D:\\Games\\Korvath\\.kest-update.ini");
     EXPECT_EQ(paths.manifest, "D:\\Games\\Korvath\\.kest-update\\pending.json");
+    EXPECT_EQ(paths.journal, "D:\\Games\\Korvath\\.kest-update\\journal.json");
     EXPECT_EQ(paths.lock, "D:\\Games\\Korvath\\.kest-launcher.lock");
     EXPECT_TRUE(launcher_update_paths("D:\\Games", "launcher.exe", true).lock.empty());
     EXPECT_TRUE(launcher_update_paths("D:\\Games", "kest_launcher.exe", false).lock.empty());

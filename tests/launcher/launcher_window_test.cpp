@@ -8,8 +8,8 @@
 #include "platform/fs.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/golden.h"
-#include "tools/fixture_kit/rom_image_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
+#include "tools/fixture_kit/worker_kit_folder.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -763,13 +763,17 @@ TEST_F(LauncherUpdates, AStagedUpdateIsAppliedAtOnceAndTheLauncherExits)
     EXPECT_TRUE(shown_messages.empty());
 }
 
-TEST_F(LauncherUpdates, AnInterruptedUpdateIsRecoveredAtTheNextStart)
+// What an interrupted update leaves: the manifest (killed while installing), or the journal alone (killed after the
+// manifest was removed, before the work files were).
+class InterruptedUpdate : public LauncherUpdates, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(InterruptedUpdate, IsRecoveredAtTheNextStart)
 {
     // Recovery needs no pinned repository: the updater installs what is staged.
     port_pin_clear("update.repository");
     ASSERT_TRUE(platform::make_dirs(at(".kest-update")));
-    const std::string manifest = "{}";
-    kit::write_file(at(".kest-update/pending.json"), kit::Bytes(manifest.begin(), manifest.end()));
+    const std::string left = "{}";
+    kit::write_file(at(std::string(".kest-update/") + GetParam()), kit::Bytes(left.begin(), left.end()));
     open();
     EXPECT_EQ(launcher_update_status(), "Interrupted update \xE2\x80\x94 recovery required");
     wchar_t caption[64] = {};
@@ -781,6 +785,9 @@ TEST_F(LauncherUpdates, AnInterruptedUpdateIsRecoveredAtTheNextStart)
     EXPECT_EQ(read_all(at("update-record.txt")), apply_line());
     EXPECT_TRUE(shown_messages.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(LauncherUpdates, InterruptedUpdate, ::testing::Values("pending.json", "journal.json"),
+    [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param).substr(0, 7); });
 
 TEST_F(LauncherUpdates, TheLockKeepsASecondLauncherOut)
 {

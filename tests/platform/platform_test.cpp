@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #include <gtest/gtest.h>
@@ -72,6 +73,80 @@ TEST(PlatformFs, LinksAreTold)
     ASSERT_EQ(::symlink(file.c_str(), (dir / "link").c_str()), 0);
     EXPECT_TRUE(platform::path_is_link(dir / "link"));
 #endif
+}
+
+// A link inside a tree (or the tree itself a link) is removed, and what it points to stays.
+TEST(PlatformFs, RemoveTreeNeverFollowsALink)
+{
+    kit::TempDir dir("platform-tree");
+    ASSERT_TRUE(kit::write_file(dir / "outside/keep.bin", kit::Bytes { 1 }));
+    ASSERT_TRUE(kit::write_file(dir / "tree/own.bin", kit::Bytes { 2 }));
+#ifdef _WIN32
+    GTEST_SKIP() << "making links needs a privilege on Windows";
+#else
+    ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "tree/link").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "top-link").c_str()), 0);
+    EXPECT_TRUE(platform::remove_tree(dir / "tree"));
+    EXPECT_FALSE(platform::path_exists(dir / "tree"));
+    EXPECT_TRUE(platform::remove_tree(dir / "top-link"));
+    EXPECT_FALSE(platform::path_exists(dir / "top-link"));
+    EXPECT_EQ(kit::read_file(dir / "outside/keep.bin"), kit::Bytes { 1 });
+#endif
+}
+
+TEST(PlatformFs, OtherThanAFileIsTold)
+{
+    kit::TempDir dir("platform-kind");
+    ASSERT_TRUE(kit::write_file(dir / "file", kit::Bytes { 1 }));
+    EXPECT_FALSE(platform::other_than_file_exists(dir / "file"));
+    EXPECT_FALSE(platform::other_than_file_exists(dir / "missing"));
+    EXPECT_TRUE(platform::other_than_file_exists(dir.path()));
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    EXPECT_TRUE(platform::other_than_file_exists(dir / "fifo"));
+    ASSERT_EQ(::symlink((dir / "fifo").c_str(), (dir / "to-fifo").c_str()), 0);
+    EXPECT_TRUE(platform::other_than_file_exists(dir / "to-fifo"));
+    ASSERT_EQ(::symlink((dir / "missing").c_str(), (dir / "dangling").c_str()), 0);
+    EXPECT_FALSE(platform::other_than_file_exists(dir / "dangling"));
+#endif
+}
+
+// The names Windows takes for devices in every folder, refused on every system by the ROM extraction and the
+// updater alike.
+TEST(PlatformFs, ReservedDeviceNames)
+{
+    const struct {
+        const char* name;
+        bool reserved;
+    } kNames[] = {
+        { "CON", true },
+        { "con", true },
+        { "Nul.txt", true },
+        { "AUX.tar.gz", true },
+        { "PRN", true },
+        { "COM0", true },
+        { "com9.log", true },
+        { "LPT0", true },
+        { "lpt5.bin", true },
+        { "COM\xC2\xB9", true }, // COM and superscript one
+        { "LPT\xC2\xB3.txt", true },
+        { "CONIN$", true },
+        { "conout$.txt", true },
+        { "CON .txt", true },
+        { "NUL  ", true },
+        { "COM10", false },
+        { "LPT", false },
+        { "COMA", false },
+        { "CONSOLE", false },
+        { "CON_.txt", false },
+        { "xCON", false },
+        { "CONIN", false },
+        { "a.CON", false },
+        { ".CON", false },
+        { "", false },
+    };
+    for (const auto& c : kNames)
+        EXPECT_EQ(platform::reserved_device_name(c.name), c.reserved) << c.name;
 }
 
 // SHA-256 of "abc": ba7816bf... (the standard's first example).

@@ -8,10 +8,13 @@
 #include "tools/fixture_kit/rom_image_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 
 namespace extract_rom_test {
 namespace {
@@ -19,8 +22,9 @@ namespace {
 using kit::Bytes;
 
 constexpr const char* kCyclic = "Invalid or cyclic directory";
-constexpr const char* kUnsafe = "Unsafe filename";
-constexpr const char* kOutside = "ROM region outside file";
+// A root folder's first entry lies right after the main table's one entry (8 bytes), at name table offset 0x8; with
+// a second folder, at 0x10.
+constexpr const char* kUnsafeRootEntry = " in the root folder (name table offset 0x8)";
 
 // A small ARM9 program keeps the images short.
 kit::RomImage small_rom()
@@ -158,56 +162,101 @@ const DamageCase kDamageCases[] = {
             return with_table({ { 0, { kit::fnt_dir("x", 0xF005) } } }, 0);
         },
         kCyclic },
-    { "DotDot", [] { return with_names({ ".." }); }, kUnsafe },
-    { "Dot", [] { return with_names({ "." }); }, kUnsafe },
-    { "Slash", [] { return with_names({ "a/b" }); }, kUnsafe },
-    { "Backslash", [] { return with_names({ "a\\b" }); }, kUnsafe },
-    { "Colon", [] { return with_names({ "c:x" }); }, kUnsafe },
-    { "DeviceName", [] { return with_names({ "CON" }); }, kUnsafe },
-    { "DeviceNameWithExtension", [] { return with_names({ "nul.txt" }); }, kUnsafe },
-    { "NumberedDevice", [] { return with_names({ "com1" }); }, kUnsafe },
-    { "TrailingDot", [] { return with_names({ "name." }); }, kUnsafe },
-    { "TrailingBlank", [] { return with_names({ "name " }); }, kUnsafe },
-    { "Wildcard", [] { return with_names({ "a*b" }); }, kUnsafe },
-    { "ControlCharacter", [] { return with_names({ "a\tb" }); }, kUnsafe },
+    { "DotDot", [] { return with_names({ ".." }); }, "Unsafe filename \"..\"{root}" },
+    { "Dot", [] { return with_names({ "." }); }, "Unsafe filename \".\"{root}" },
+    { "Slash", [] { return with_names({ "a/b" }); }, "Unsafe filename \"a/b\"{root}" },
+    { "Backslash", [] { return with_names({ "a\\b" }); }, "Unsafe filename \"a\\b\"{root}" },
+    { "Colon", [] { return with_names({ "c:x" }); }, "Unsafe filename \"c:x\"{root}" },
+    { "DeviceName", [] { return with_names({ "CON" }); }, "Unsafe filename \"CON\"{root}" },
+    { "DeviceNameWithExtension", [] { return with_names({ "nul.txt" }); }, "Unsafe filename \"nul.txt\"{root}" },
+    { "NumberedDevice", [] { return with_names({ "com1" }); }, "Unsafe filename \"com1\"{root}" },
+    { "DeviceZero", [] { return with_names({ "LPT0.bin" }); }, "Unsafe filename \"LPT0.bin\"{root}" },
+    { "ConsoleInput", [] { return with_names({ "CONIN$" }); }, "Unsafe filename \"CONIN$\"{root}" },
+    { "DeviceBeforeBlanks", [] { return with_names({ "CON .txt" }); }, "Unsafe filename \"CON .txt\"{root}" },
+    { "TrailingDot", [] { return with_names({ "name." }); }, "Unsafe filename \"name.\"{root}" },
+    { "TrailingBlank", [] { return with_names({ "name " }); }, "Unsafe filename \"name \"{root}" },
+    { "Wildcard", [] { return with_names({ "a*b" }); }, "Unsafe filename \"a*b\"{root}" },
+    // A control character is shown by its code.
+    { "ControlCharacter", [] { return with_names({ "a\tb" }); }, "Unsafe filename \"a\\x09b\"{root}" },
+    // Root: "sub" (1 + 3 name bytes + 2 id bytes, then the end byte) from 0x10; sub's entries from 0x17.
+    { "DotDotInAFolder",
+        [] {
+            return small_rom().file_at({ "sub", ".." }, kit::pattern_bytes(4, 7));
+        },
+        "Unsafe filename \"..\" in folder \"sub\" (name table offset 0x17)" },
     { "EmptyFolderName",
         [] {
             return with_table({ { 0, { kit::fnt_dir("", 0xF001) } }, { 0, {} } }, 0);
         },
-        kUnsafe },
+        "Unsafe filename \"\" in the root folder (name table offset 0x10)" },
+    // "Read.me" takes 1 + 7 bytes from 0x8.
     { "NamesDifferingInCase",
         [] {
             return with_names({ "Read.me", "READ.ME" });
         },
-        kUnsafe },
+        "Unsafe filename \"READ.ME\" in the root folder (name table offset 0x10): another name there differs only in "
+        "case" },
+    // The file "data" takes 1 + 4 bytes from 0x10.
     { "FileAndFolderDifferingInCase",
         [] {
             return with_table({ { 0, { kit::fnt_file("data"), kit::fnt_dir("DATA", 0xF001) } }, { 1, {} } }, 1);
         },
-        kUnsafe },
+        "Unsafe filename \"DATA\" in the root folder (name table offset 0x15): another name there differs only in "
+        "case" },
     { "NotAscii", [] { return with_names({ "caf\xC3\xA9" }); }, "ROM file name is not ASCII" },
     { "FileIdOutsideTheFat",
         [] {
             return with_table({ { 3, { kit::fnt_file("f") } } }, 1);
         },
         "File ID outside FAT" },
+    // 0x7FFFFFFF - 0x5000 = 2147463167 bytes.
     { "FilePastTheImageEnd",
-        [] { return small_rom().file("f", kit::pattern_bytes(4, 8)).fat_entry(0, 0x5000, 0x7FFFFFFF); }, kOutside },
+        [] { return small_rom().file("f", kit::pattern_bytes(4, 8)).fat_entry(0, 0x5000, 0x7FFFFFFF); },
+        "ROM region outside file: file \"f\" (id 0) at offset 0x5000, 2147463167 bytes long; the ROM file has "
+        "{image size} bytes" },
     { "FileEndBeforeStart", [] { return small_rom().file("f", kit::pattern_bytes(4, 9)).fat_entry(0, 0x5000, 0x4000); },
-        kOutside },
+        "ROM region outside file: file \"f\" (id 0) ends at 0x4000 before its start 0x5000" },
 };
 
 class ExtractDamageTest : public ExtractTest, public ::testing::WithParamInterface<DamageCase> { };
 
+// The expected text with "{root}" standing for kUnsafeRootEntry and "{image size}" for the image's size in bytes.
+std::string expected_text(std::string want, size_t image_size)
+{
+    for (const auto& [mark, text] : { std::pair<std::string, std::string> { "{root}", kUnsafeRootEntry },
+             std::pair<std::string, std::string> { "{image size}", std::to_string(image_size) } })
+        if (const size_t at = want.find(mark); at != std::string::npos)
+            want.replace(at, mark.size(), text);
+    return want;
+}
+
 TEST_P(ExtractDamageTest, FailsAndWritesNothing)
 {
-    EXPECT_EQ(run(GetParam().make().build()), GetParam().want);
+    const Bytes image = GetParam().make().build();
+    EXPECT_EQ(run(image), expected_text(GetParam().want, image.size()));
     // The file system is read whole before the first file is written.
     EXPECT_FALSE(platform::path_exists(stage_ + "/extract"));
     EXPECT_EQ(platform::list_dir(dir_.path()), (std::vector<std::string> { "rom.nds" }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Extract, ExtractDamageTest, ::testing::ValuesIn(kDamageCases), kest_test::CaseName());
+
+TEST_F(ExtractTest, ATableOutsideTheImageIsNamedWithItsPlace)
+{
+    Bytes image = small_rom().file("f", kit::pattern_bytes(4, 10)).build();
+    // The name table's size (header word 0x44) made to run far past the image's end.
+    kit::ByteWriter size;
+    size.u32(0x7FFFFFFF);
+    const Bytes word = size.take();
+    std::copy(word.begin(), word.end(), image.begin() + 0x44);
+    const uint32_t offset
+        = image[0x40] | image[0x41] << 8 | image[0x42] << 16 | static_cast<uint32_t>(image[0x43]) << 24;
+    char where[32];
+    std::snprintf(where, sizeof where, "0x%x", offset);
+    EXPECT_EQ(run(image, data_for(image)),
+        std::string("ROM region outside file: the file name table at offset ") + where
+            + ", 2147483647 bytes long; the ROM file has " + std::to_string(image.size()) + " bytes");
+}
 
 TEST_F(ExtractTest, ANameTableThatEndsInsideAnEntryFails)
 {

@@ -356,6 +356,35 @@ TEST_F(UpdateFeedTest, ANewerStableReleaseIsStagedThenInstalled)
     EXPECT_TRUE(messages_.empty());
 }
 
+// An apply killed just after it removed pending.json: the next apply removes the work files it left and starts the
+// launcher again.
+TEST_F(UpdateFeedTest, AnApplyKilledAfterRemovingTheManifestIsFinishedByTheNext)
+{
+    struct Killed { };
+    ASSERT_EQ(check(), 10) << log();
+    setup::update_set_step_hook([](const char* step, const std::string&) {
+        if (std::string(step) == "removed")
+            throw Killed {};
+    });
+    EXPECT_THROW(apply(), Killed);
+    setup::update_set_step_hook(nullptr);
+    EXPECT_TRUE(started_.empty());
+    EXPECT_EQ(
+        platform::list_dir(root_ / ".kest-update"), (std::vector<std::string> { "backup", "journal.json", "payload" }));
+
+    EXPECT_EQ(apply(), 0) << log();
+    EXPECT_TRUE(platform::list_dir(root_ / ".kest-update").empty());
+    EXPECT_EQ(started_, (std::vector<std::string> { (root_ / "kest_launcher.exe") + " in " + root_.path() }));
+    EXPECT_EQ(log(),
+        "Checking kest-port/korvath from v2.74.0.\nVerified update staged.\n"
+        "Work files of an interrupted update removed.\n");
+    for (const auto& member : good_members()) {
+        if (!member.data.empty()) {
+            EXPECT_EQ(text(root_ / member.name), member.data) << member.name;
+        }
+    }
+}
+
 TEST_F(UpdateFeedTest, RefusedReleasesAndPackagesInstallNothing)
 {
     const std::string kUnsafe = "Unsafe or unexpected ZIP member: ";

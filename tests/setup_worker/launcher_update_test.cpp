@@ -78,6 +78,9 @@ TEST(LauncherUpdate, RepositoriesAndPackagePaths)
         { "third-party-notices/CON.txt", false },
         { "third-party-notices/com1.md", false },
         { "third-party-notices/COM10.md", true },
+        { "third-party-notices/COM0.md", false },
+        { "third-party-notices/lpt0", false },
+        { "third-party-notices/CON .txt", false },
         { "third-party-notices//a.txt", false },
         { "docs/a.txt", false },
         { "a b.dll", false },
@@ -327,7 +330,10 @@ TEST_F(UpdateInstall, AFailureAtAnyStepRollsBack)
         int steps = 0;
         std::string broken;
         setup::update_set_step_hook([&](const char* step, const std::string& path) {
-            if (++steps == breaking && std::string(step) != "remove" && std::string(step) != "restore") {
+            // The manifest's removal and the clearing of the work entries ignore failures; a kill there is the
+            // next test's.
+            const std::string name = step;
+            if (++steps == breaking && name != "remove" && name != "removed" && name != "restore" && name != "clear") {
                 broken = std::string(step) + " " + path;
                 throw UpdateError("injected at " + broken);
             }
@@ -375,6 +381,66 @@ TEST_F(UpdateInstall, AnInterruptedInstallIsCompletedNextTime)
         expect_installation(new_, "cut at step " + std::to_string(breaking));
         if (finished)
             break;
+    }
+}
+
+// The steps around the manifest: an apply cut off just after it removed pending.json, or while it cleared its work
+// entries, is finished by the next (which removes what is left and answers true, so that the launcher starts again).
+TEST_F(UpdateInstall, AnApplyCutOffAroundTheManifestIsFinishedNextTime)
+{
+    struct Interrupted { };
+    std::vector<std::string> cuts;
+    for (const char* wanted : { "remove pending.json", "removed pending.json", "clear payload", "clear backup",
+             "clear release.zip", "clear replacement.tmp", "clear journal.json" }) {
+        SetUp();
+        setup::update_set_step_hook([&](const char* step, const std::string& path) {
+            if (std::string(step) + " " + path == wanted)
+                throw Interrupted {};
+        });
+        EXPECT_THROW(setup::update_install(dir_.path()), Interrupted) << wanted;
+        setup::update_set_step_hook(nullptr);
+        const bool manifest = platform::file_exists(dir_.path() + "/.kest-update/pending.json");
+        EXPECT_EQ(setup::update_apply_ended(setup::update_paths(dir_.path())), !manifest) << wanted;
+        EXPECT_TRUE(setup::update_install(dir_.path())) << wanted;
+        expect_installation(new_, std::string("cut at ") + wanted);
+        EXPECT_FALSE(setup::update_install(dir_.path())) << wanted << ": nothing pending afterwards";
+    }
+}
+
+// A rollback cut off at any step after the failure that started it: the next apply either finishes the install
+// (the manifest was still there) or, the rollback having ended, removes what is left; the work folder is empty.
+TEST_F(UpdateInstall, AnInterruptedRollbackIsFinishedNextTime)
+{
+    struct Interrupted { };
+    for (int cut = 1;; ++cut) {
+        SetUp();
+        int after_failure = 0;
+        bool failed = false;
+        // The launcher goes last, so every other changed file is restored after this failure.
+        setup::update_set_step_hook([&](const char* step, const std::string& path) {
+            if (!failed && std::string(step) == "replace" && path == "kest_launcher.exe") {
+                failed = true;
+                throw UpdateError("injected");
+            }
+            if (failed && ++after_failure == cut)
+                throw Interrupted {};
+        });
+        bool interrupted = false;
+        try {
+            setup::update_install(dir_.path());
+        } catch (const Interrupted&) {
+            interrupted = true;
+        } catch (const UpdateError&) {
+        }
+        setup::update_set_step_hook(nullptr);
+        if (!interrupted) {
+            expect_installation(old_, "rolled back whole");
+            EXPECT_GT(cut, 10);
+            break;
+        }
+        const bool manifest = platform::file_exists(dir_.path() + "/.kest-update/pending.json");
+        EXPECT_TRUE(setup::update_install(dir_.path())) << "cut " << cut;
+        expect_installation(manifest ? new_ : old_, "rollback cut at step " + std::to_string(cut));
     }
 }
 

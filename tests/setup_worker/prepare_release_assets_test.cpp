@@ -3,8 +3,10 @@
 #include "game/shell/runtime/pinned_values.h"
 #include "platform/digest.h"
 #include "platform/fs.h"
+#include "platform/process.h"
 #include "setup_worker/prepare_release_assets.h"
 #include "setup_worker/prepare_writers.h"
+#include "setup_worker/setup_error.h"
 #include "setup_worker/worker_data.h"
 #include "tests/case_name.h"
 #include "tests/setup_worker/kit_rom_pins.h"
@@ -22,9 +24,13 @@
 #include "tools/fixture_kit/sound_hw_writer.h"
 #include "tools/fixture_kit/startup_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
+#include "tools/fixture_kit/worker_kit_folder.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -90,6 +96,47 @@ void double_sound(const setup::PrepareContext& context, const setup::SoundInputs
 const setup::PrepareWriters kDoubles { double_text_and_maps, double_graphics, double_battle_graphics, double_credits,
     double_sound };
 
+// The run step before which the killing doubles stop the run as a kill would (1..5 before each writer, 6 after the
+// last; 0 never): the staging folder is moved to the name of an earlier run's, its lock beside it unheld as a dead
+// process leaves it, and the run ends at once.
+int kill_step = 0;
+constexpr const char* kKilledStaging = ".kest-setup-0badf00d";
+
+void kill_here(const setup::PrepareContext& context, int step)
+{
+    if (step != kill_step)
+        return;
+    const std::string staging = platform::parent_dir(context.stage);
+    const std::string install = platform::parent_dir(staging);
+    ASSERT_TRUE(platform::rename_new(staging, install + "/" + kKilledStaging));
+    ASSERT_TRUE(kit::write_file(install + "/" + kKilledStaging + ".lock", Bytes {}));
+    throw setup::SetupError("killed");
+}
+
+const setup::PrepareWriters kKilling {
+    [](const setup::PrepareContext& context) {
+        kill_here(context, 1);
+        double_text_and_maps(context);
+    },
+    [](const setup::PrepareContext& context) {
+        kill_here(context, 2);
+        double_graphics(context);
+    },
+    [](const setup::PrepareContext& context) {
+        kill_here(context, 3);
+        double_battle_graphics(context);
+    },
+    [](const setup::PrepareContext& context) {
+        kill_here(context, 4);
+        double_credits(context);
+    },
+    [](const setup::PrepareContext& context, const setup::SoundInputs& inputs) {
+        kill_here(context, 5);
+        double_sound(context, inputs);
+        kill_here(context, 6);
+    },
+};
+
 class WorkerTest : public ::testing::Test {
 protected:
     // The kit's image with its worker data and pins ("kest_fixture rom"), written once for the suite; each test has
@@ -110,9 +157,9 @@ protected:
     void SetUp() override
     {
         image_ = kit::read_file(rom_);
-        // The worker's own lists, and the kit's files in place of those that only the supported image gives.
-        data_ = setup::WorkerData::from_folder(KEST_DEFAULT_WORKER_DATA);
-        data_.add_folder(*kit_ / "worker-data");
+        // The kit's worker data folder alone: the worker's own lists, and the kit's files in place of those that
+        // only the supported image gives.
+        data_ = setup::WorkerData::from_folder(*kit_ / "worker-data");
         // The pins of the doubles' files; the pack's are its size and SHA-256.
         const Bytes pack = expected_pack();
         port_pin_set("kest.bin.size", std::to_string(pack.size()));
@@ -147,6 +194,16 @@ protected:
             argv.push_back(arg.data());
         return setup::worker_main(static_cast<int>(argv.size()), argv.data(), data_, writers);
     }
+    // Runs the worker as run() does, keeping what it printed on standard output and standard error in out_ and err_.
+    int run_captured()
+    {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int status = run();
+        err_ = testing::internal::GetCapturedStderr();
+        out_ = testing::internal::GetCapturedStdout();
+        return status;
+    }
     std::string log() const
     {
         const Bytes bytes = kit::read_file(install_ + "/kest-setup.log");
@@ -162,13 +219,18 @@ protected:
     std::string data_folder_ = dir_ / "kest-data-v15";
     Bytes image_;
     setup::WorkerData data_;
+    std::string out_;
+    std::string err_;
 };
 
 kit::TempDir* WorkerTest::kit_ = nullptr;
 
 TEST_F(WorkerTest, PreparesTheDataFolderAndMovesItIntoPlace)
 {
-    ASSERT_EQ(run(), 0) << log();
+    ASSERT_EQ(run_captured(), 0) << log();
+    // Everything went into the log.
+    EXPECT_EQ(out_, "");
+    EXPECT_EQ(err_, "");
     EXPECT_EQ(log(),
         "@@KEST_PROGRESS@@ 5 Verifying ROM\r\n"
         "Verifying the ROM and extracting game files.\n"
@@ -191,6 +253,70 @@ TEST_F(WorkerTest, PreparesTheDataFolderAndMovesItIntoPlace)
     EXPECT_EQ(setup::data_folder_problem(data_folder_), "");
 }
 
+// A run killed at any step leaves its staging folder; the next run removes it and prepares the data folder.
+TEST_F(WorkerTest, TheNextRunRemovesAKilledRunsStagingFolder)
+{
+    for (int step = 1; step <= 6; ++step) {
+        SCOPED_TRACE("killed at step " + std::to_string(step));
+        kill_step = step;
+        EXPECT_EQ(run(kKilling), 1);
+        kill_step = 0;
+        EXPECT_EQ(install_names(),
+            (std::vector<std::string> { kKilledStaging, std::string(kKilledStaging) + ".lock", "kest-setup.log" }));
+        ASSERT_EQ(run(), 0) << log();
+        EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-data-v15", "kest-setup.log" }));
+        ASSERT_TRUE(platform::remove_tree(data_folder_));
+    }
+}
+
+// Only the run's own names are cleaned, only real folders and files, and never one whose lock a live run holds.
+TEST_F(WorkerTest, OnlyStaleStagingFoldersOfTheRunsOwnNamesAreRemoved)
+{
+    const auto put = [&](const std::string& name) { ASSERT_TRUE(kit::write_file(install_ + "/" + name, Bytes { 7 })); };
+    put(".kest-setup-1234abcd/data/ui_data.bin"); // a live run's, its lock held below
+    platform::ExclusiveFile live;
+    ASSERT_TRUE(live.open(install_ + "/.kest-setup-1234abcd.lock"));
+    put(".kest-setup-keep/file"); // not eight digits
+    put(".kest-setup-ABCDEF12/file"); // upper case
+    put("kest-setup-12345678/file"); // no dot
+    put(".kest-setup-87654321"); // a file of a folder's name
+    put(".kest-setup-2468ace0/data/ui_data.bin"); // an earlier run's, its lock gone
+    put(".kest-setup-99999999.lock"); // an earlier run's lock without its folder
+    std::vector<std::string> kept = { ".kest-setup-1234abcd", ".kest-setup-1234abcd.lock", ".kest-setup-87654321",
+        ".kest-setup-ABCDEF12", ".kest-setup-keep", "kest-data-v15", "kest-setup-12345678", "kest-setup.log" };
+#ifndef _WIN32
+    // A link of a run's name to a folder elsewhere: neither it nor what it points to is touched.
+    kit::TempDir outside("worker-outside");
+    ASSERT_TRUE(kit::write_file(outside / "keep.bin", Bytes { 1 }));
+    ASSERT_EQ(::symlink(outside.path().c_str(), (install_ + "/.kest-setup-0000aaaa").c_str()), 0);
+    kept.insert(kept.begin(), ".kest-setup-0000aaaa");
+#endif
+    ASSERT_EQ(run(), 0) << log();
+    EXPECT_EQ(install_names(), kept);
+    EXPECT_TRUE(platform::file_exists(install_ + "/.kest-setup-1234abcd/data/ui_data.bin"));
+#ifndef _WIN32
+    EXPECT_EQ(kit::read_file(outside / "keep.bin"), Bytes { 1 });
+#endif
+}
+
+// A link at kest-setup.log is refused: the file it points to is never written.
+TEST_F(WorkerTest, ALinkAtTheLogIsRefused)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "making links needs a privilege on Windows";
+#else
+    kit::TempDir outside("worker-outside");
+    ASSERT_TRUE(kit::write_file(outside / "victim.txt", Bytes { 'v' }));
+    ASSERT_EQ(::symlink((outside / "victim.txt").c_str(), (install_ + "/kest-setup.log").c_str()), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "Refusing symbolic link or reparse point: " + install_ + "/kest-setup.log\n");
+    EXPECT_EQ(kit::read_file(outside / "victim.txt"), Bytes { 'v' });
+    EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-setup.log" }));
+#endif
+}
+
 TEST_F(WorkerTest, ASecondRunReportsTheFolderAndChangesNothing)
 {
     ASSERT_EQ(run(), 0) << log();
@@ -203,19 +329,23 @@ TEST_F(WorkerTest, AnotherRomImageFailsAtVerifyingAndLeavesNoFolder)
     image_[0x1000] ^= 0x20;
     rom_ = dir_ / "rom.nds";
     ASSERT_TRUE(kit::write_file(rom_, image_));
-    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run_captured(), 1);
     EXPECT_EQ(log(),
         "@@KEST_PROGRESS@@ 5 Verifying ROM\r\n"
         "Verifying the ROM and extracting game files.\n"
         "Setup failed: Input does not match the repository KEVO SHA-1\n");
+    // The failure on standard error too, for a run from a terminal; the progress stays in the log.
+    EXPECT_EQ(err_, "Setup failed: Input does not match the repository KEVO SHA-1\n");
+    EXPECT_EQ(out_, "");
     EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-setup.log", "rom.nds" }));
 }
 
 TEST_F(WorkerTest, AMissingRomImageFailsWithTheSystemsText)
 {
     rom_ = dir_ / "absent.nds";
-    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run_captured(), 1);
     EXPECT_NE(log().find("Setup failed: Cannot open " + rom_ + ": "), std::string::npos) << log();
+    EXPECT_EQ(err_, log().substr(log().find("Setup failed: ")));
     EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-setup.log" }));
 }
 
@@ -228,7 +358,7 @@ Bytes kit_fixed(const char* magic, const Bytes& payload)
 TEST_F(WorkerTest, TheWorkersWritersPrepareTheKitsImageWhole)
 {
     port_pin_reset();
-    ASSERT_EQ(kest_test::pin_kit_rom_values(*kit_ / "pinned-values.txt", image_), "");
+    ASSERT_EQ(kest_test::pin_kit_rom_values(*kit_ / "pinned-values.txt"), "");
     ASSERT_EQ(run(setup::prepare_writers()), 0) << log();
     const std::string text = log();
     // 46 files: the kit's tree (top.bin, bmap/empty, bmap/003), the picture, icon and sound files of the art.
@@ -305,8 +435,9 @@ TEST_P(IncompleteFolderTest, IsRefusedAndLeftAsItIs)
     ASSERT_EQ(run(), 0) << log();
     GetParam().damage(data_folder_);
     const std::vector<std::string> before = platform::list_dir(data_folder_ + "/build/native");
-    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run_captured(), 1);
     EXPECT_EQ(log(), kRefused);
+    EXPECT_EQ(err_, kRefused);
     EXPECT_EQ(platform::list_dir(data_folder_ + "/build/native"), before);
     EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-data-v15", "kest-setup.log" }));
 }
@@ -316,8 +447,9 @@ INSTANTIATE_TEST_SUITE_P(Worker, IncompleteFolderTest, ::testing::ValuesIn(kInco
 TEST_F(WorkerTest, APlainFileNamedLikeTheDataFolderIsRefused)
 {
     ASSERT_TRUE(kit::write_file(data_folder_, kit::pattern_bytes(3, 46)));
-    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run_captured(), 1);
     EXPECT_EQ(log(), kRefused);
+    EXPECT_EQ(err_, kRefused);
     EXPECT_EQ(kit::read_file(data_folder_), kit::pattern_bytes(3, 46));
 }
 
@@ -325,7 +457,8 @@ TEST_F(WorkerTest, AnUnpinnedValueNeverPasses)
 {
     ASSERT_EQ(run(), 0) << log();
     port_pin_clear("kest.bin.sha256");
-    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run_captured(), 1);
+    EXPECT_EQ(err_, log());
     EXPECT_EQ(log(),
         "Setup failed: The built-in value kest.bin.sha256 is not pinned in this build (KEST_PINNED_VALUES), so no data "
         "folder can be checked\n");
@@ -335,8 +468,11 @@ TEST_F(WorkerTest, MissingDataFilesAreEachNamed)
 {
     data_ = setup::WorkerData();
     data_.add("config/KEVO/data_inc.txt", "# only this one\n");
-    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(run_captured(), 1);
     const std::string text = log();
+    // The whole message on standard error as well.
+    EXPECT_EQ(err_, text);
+    EXPECT_EQ(text.rfind("Setup failed: This setup worker was built without data files it needs:\n", 0), 0u) << text;
     EXPECT_NE(text.find("\n  config/KEVO/rom.sha1 (the SHA-1 of the supported ROM image)\n"), std::string::npos)
         << text;
     EXPECT_NE(text.find("\n  ports/runtime/tilefx_data_layout.txt (the tile effect tables)\n"), std::string::npos)

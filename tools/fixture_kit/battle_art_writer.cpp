@@ -2,6 +2,7 @@
 
 #include "tools/fixture_kit/byte_patch.h"
 #include "tools/fixture_kit/cutscene_scene_writer.h"
+#include "tools/fixture_kit/effect_writer.h"
 #include "tools/fixture_kit/fuzz_seeds.h"
 
 #include <algorithm>
@@ -528,6 +529,55 @@ int run_fuzz_seed_factory_command(int argc, char** argv)
             { "factory-short-tail", FactoryBuilder().tail({ 1, 0, 1, 0 }).payload() },
             { "factory-sections-only", FactoryBuilder().clear_icons().payload() },
         });
+}
+
+namespace {
+
+// A seed of the battle art fuzz target: the file's number, the u16 payload offset, the bytes laid over the kit's
+// payload from there (`count` bytes of `payload` from `offset`, to its end when 0).
+FuzzSeed battle_art_seed(const char* name, uint8_t file, const Bytes& payload, uint32_t offset, uint32_t count = 0)
+{
+    const uint32_t end = count == 0 ? static_cast<uint32_t>(payload.size()) : offset + count;
+    Bytes seed = { file, static_cast<uint8_t>(offset), static_cast<uint8_t>(offset >> 8) };
+    seed.insert(seed.end(), payload.begin() + offset, payload.begin() + end);
+    return { name, seed };
+}
+
+} // namespace
+
+int run_fuzz_seed_battle_art_command(int argc, char** argv)
+{
+    const Bytes cutscene = CutsceneBuilder().payload();
+    const Bytes corner = CornerBuilder().payload();
+    const Bytes field = FieldBuilder().payload();
+    const uint32_t urban = FieldBuilder::record_offset(FieldBuilder::record_index("Ov000_gUrbanTerrain"));
+    // The corner sizes and the tables between them, and the plate and palette indices.
+    const uint32_t sizes = CornerBuilder::kLanguageSizeOffset;
+    const uint32_t sizes_count = CornerBuilder::kDamageSizeOffset + 4 - sizes;
+    const uint32_t indices = CornerBuilder::kTerrainIndicesOffset;
+    const uint32_t indices_count = CornerBuilder::kUnitIndicesOffset + 56 - indices;
+    std::vector<FuzzSeed> seeds = {
+        battle_art_seed("land", 0, LandBuilder().payload(), 0),
+        battle_art_seed("land-bad-name", 0, LandBuilder().name(5, "/bmop/ab").payload(), 0),
+        battle_art_seed("cutscene-cues", 1, cutscene, CutsceneBuilder::kCuesOffset),
+        battle_art_seed(
+            "cutscene-no-cue", 1, CutsceneBuilder().cues(Bytes(12, 0)).payload(), CutsceneBuilder::kCuesOffset),
+        battle_art_seed("corner-sizes", 2, corner, sizes, sizes_count),
+        battle_art_seed("corner-indices", 2, corner, indices, indices_count),
+        battle_art_seed("corner-no-language", 2, CornerBuilder().language_size(0).payload(), sizes, 4),
+        battle_art_seed("field-urban", 3, field, urban, 32),
+        battle_art_seed("field-cameras", 3, field, FieldBuilder::record_offset(FieldBuilder::kCameraPresetsRecord),
+            FieldBuilder::record_size(FieldBuilder::kCameraPresetsRecord)),
+    };
+    for (uint8_t file = 0; file < 4; ++file) {
+        const EffectFileWriter writer(kEffectFileNames[file]);
+        seeds.push_back(battle_art_seed(kEffectFileNames[file], static_cast<uint8_t>(4 + file), writer.payload(), 0));
+    }
+    CargoWriter cargo;
+    seeds.push_back(battle_art_seed("cargo", 8, cargo.payload(), 0));
+    cargo.directions[2][0] = -32768;
+    seeds.push_back(battle_art_seed("cargo-far", 8, cargo.payload(), 0));
+    return write_fuzz_seeds("fuzz-seed-battle-art", argc, argv, seeds);
 }
 
 } // namespace kit

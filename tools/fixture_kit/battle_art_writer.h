@@ -188,5 +188,10 @@ bool write_battle_art(const PreparedFolder& folder);
 
 // kest_fixture fuzz-seed-factory DIR: valid and damaged factory.bin payloads (without the container) as fuzz seeds.
 int run_fuzz_seed_factory_command(int argc, char** argv);
+// kest_fixture fuzz-seed-battle-art DIR: seeds of the battle art fuzz target, each a file byte (0 land, 1 cutscene,
+// 2 corner, 3 field_v3, 4..7 tilefx, capture, objectfx, blastfx, 8 cargo), a u16 payload offset and the bytes laid
+// over the kit's payload there: whole land, effect and cargo payloads, the cutscene's cues, the corner's sizes and
+// indices, the field's urban flags and camera presets, and a bad land name, an empty cue, a zero language size.
+int run_fuzz_seed_battle_art_command(int argc, char** argv);
 
 } // namespace kit

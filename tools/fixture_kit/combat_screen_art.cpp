@@ -2,6 +2,7 @@
 
 #include "game/combat/combat_art.h"
 #include "tools/fixture_kit/art_bits.h"
+#include "tools/fixture_kit/fuzz_seeds.h"
 #include "tools/fixture_kit/lz77_writer.h"
 
 #include <algorithm>
@@ -329,6 +330,56 @@ void write_combat_art(RomTree& tree)
         tree.add_lz77(name, combat_stage_map());
     }
     tree.add_lz77("combat/res_combat_pnl", combat_terrain_table());
+}
+
+namespace {
+
+// The stored checkpoint's fields (the kit's own copy): a roster byte per unit (0x40 | kind, 0x80 when lost, 0x40
+// past the count), then the count, the CO + 1, the next stage and the difficulty.
+constexpr uint8_t kCheckpointPresent = 0x40;
+constexpr uint8_t kCheckpointLost = 0x80;
+constexpr uint32_t kCheckpointRoster = 20;
+
+Bytes combat_checkpoint(const Bytes& kinds, uint32_t lost, uint8_t co, uint8_t stage, uint8_t difficulty)
+{
+    Bytes checkpoint(kCheckpointRoster, kCheckpointPresent);
+    for (size_t i = 0; i < kinds.size(); ++i)
+        checkpoint[i]
+            = static_cast<uint8_t>(kCheckpointPresent | kinds[i] | ((lost >> i & 1u) != 0 ? kCheckpointLost : 0));
+    checkpoint.push_back(static_cast<uint8_t>(kinds.size()));
+    checkpoint.push_back(static_cast<uint8_t>(co + 1));
+    checkpoint.push_back(stage);
+    checkpoint.push_back(difficulty);
+    return checkpoint;
+}
+
+// A seed of the combat files fuzz target: the form byte, then the input.
+Bytes combat_seed(uint8_t form, const Bytes& input)
+{
+    Bytes seed(input.size() + 1, form);
+    std::copy(input.begin(), input.end(), seed.begin() + 1);
+    return seed;
+}
+
+} // namespace
+
+int run_fuzz_seed_combat_files_command(int argc, char** argv)
+{
+    // A small map: the two HQs side by side on a row of plain land.
+    Bytes small = { 4, 1 };
+    for (uint16_t cell : { uint16_t { 1 }, kCombatKitPlayerHq, kCombatKitEnemyHq, uint16_t { 1 } }) {
+        small.push_back(static_cast<uint8_t>(cell));
+        small.push_back(static_cast<uint8_t>(cell >> 8));
+    }
+    return write_fuzz_seeds("fuzz-seed-combat-files", argc, argv,
+        {
+            { "checkpoint", combat_seed(0, combat_checkpoint({ 1, 3, 5 }, 0b010, 1, 2, 1)) },
+            { "checkpoint-twenty", combat_seed(0, combat_checkpoint(Bytes(20, 1), 0xFFFFE, 6, 5, 2)) },
+            { "checkpoint-all-lost", combat_seed(0, combat_checkpoint({ 2, 4 }, 0b11, 0, 1, 0)) },
+            { "map-file", combat_seed(1, lz77_compress(combat_stage_map())) },
+            { "map", combat_seed(2, combat_stage_map()) },
+            { "map-small", combat_seed(2, small) },
+        });
 }
 
 } // namespace kit

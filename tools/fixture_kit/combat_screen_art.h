@@ -34,4 +34,9 @@ Bytes combat_terrain_table();
 // Writes every Combat file into the tree.
 void write_combat_art(RomTree& tree);
 
+// kest_fixture fuzz-seed-combat-files DIR: seeds of the combat files fuzz target, a form byte (0 a stored
+// checkpoint, 1 a stage map file, 2 a decoded stage map) and the input: checkpoints of a few units, of twenty units
+// and with every unit lost; the kit's stage map as a file and decoded; a map of four cells.
+int run_fuzz_seed_combat_files_command(int argc, char** argv);
+
 } // namespace kit

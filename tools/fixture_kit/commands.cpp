@@ -1,8 +1,10 @@
 #include "tools/fixture_kit/commands.h"
 
 #include "tools/fixture_kit/battle_art_writer.h"
+#include "tools/fixture_kit/battle_save_seeds.h"
 #include "tools/fixture_kit/campaign_events_writer.h"
 #include "tools/fixture_kit/combat_arena_writer.h"
+#include "tools/fixture_kit/combat_screen_art.h"
 #include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/input_texts.h"
@@ -19,7 +21,9 @@
 #include "tools/fixture_kit/sound_pack_writer.h"
 #include "tools/fixture_kit/sound_seq_writer.h"
 #include "tools/fixture_kit/tiles.h"
+#include "tools/fixture_kit/update_seeds.h"
 #include "tools/fixture_kit/weather_writer.h"
+#include "tools/fixture_kit/worker_kit_folder.h"
 
 namespace kit {
 
@@ -31,8 +35,8 @@ const std::vector<Command>& commands()
         { "lz77", "IN OUT: compresses a file into one LZ77 stream (type 0x10)", run_lz77_command },
         { "fuzz-seed-lz77", "DIR: writes valid and damaged LZ77 streams as fuzz seeds", run_fuzz_seed_lz77_command },
         { "rom",
-            "DIR: writes a synthetic ROM image DIR/rom.nds, the matching worker data folder DIR/worker-data for "
-            "the setup worker and the values to pin in DIR/pinned-values.txt",
+            "DIR: writes a synthetic ROM image DIR/rom.nds, a complete worker data folder DIR/worker-data for the "
+            "setup worker (-DKEST_WORKER_DATA) and every value to pin in DIR/pinned-values.txt (-DKEST_PINNED_VALUES)",
             run_rom_command },
         { "fuzz-seed-rom", "DIR: writes valid and damaged ROM images as fuzz seeds", run_fuzz_seed_rom_command },
         { "fuzz-seed-maps",
@@ -92,6 +96,16 @@ const std::vector<Command>& commands()
             run_fuzz_seed_design_maps_command },
         { "fuzz-seed-campaign-events", "DIR: writes valid and damaged campaign event payloads as fuzz seeds",
             run_fuzz_seed_campaign_events_command },
+        { "fuzz-seed-battle-save", "DIR: writes native battle suspend files of every kind as fuzz seeds",
+            run_fuzz_seed_battle_save_command },
+        { "fuzz-seed-combat-files", "DIR: writes Combat checkpoints and stage maps as fuzz seeds",
+            run_fuzz_seed_combat_files_command },
+        { "fuzz-seed-battle-art", "DIR: writes patches of the battle art and effect files as fuzz seeds",
+            run_fuzz_seed_battle_art_command },
+        { "fuzz-seed-update-json", "DIR: writes release metadata, staged manifests and recovery journals as fuzz seeds",
+            run_fuzz_seed_update_json_command },
+        { "fuzz-seed-update-package", "DIR: writes update packages (ZIP) as fuzz seeds",
+            run_fuzz_seed_update_package_command },
     };
     return table;
 }

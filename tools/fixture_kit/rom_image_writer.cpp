@@ -1,20 +1,11 @@
 #include "tools/fixture_kit/rom_image_writer.h"
 
 #include "game/shell/runtime/rom_image.h"
-#include "platform/digest.h"
-#include "platform/fs.h"
-#include "tools/fixture_kit/campaign_events_writer.h"
-#include "tools/fixture_kit/commanders_writer.h"
 #include "tools/fixture_kit/container_writer.h"
 #include "tools/fixture_kit/fuzz_seeds.h"
-#include "tools/fixture_kit/map_catalog_writer.h"
 #include "tools/fixture_kit/presentation_writer.h"
-#include "tools/fixture_kit/sound_archive_writer.h"
-#include "tools/fixture_kit/sound_hw_writer.h"
-#include "tools/fixture_kit/startup_writer.h"
 #include "tools/fixture_kit/worker_rom.h"
 
-#include <cstdio>
 #include <stdexcept>
 
 namespace kit {
@@ -256,51 +247,6 @@ Bytes RomImage::build() const
 Bytes sample_rom_image()
 {
     return WorkerRom().build();
-}
-
-int run_rom_command(int argc, char** argv)
-{
-    if (argc != 1) {
-        std::fprintf(stderr, "usage: kest_fixture rom DIR\n");
-        return 2;
-    }
-    const std::string dir = argv[0];
-    const WorkerRom rom;
-    const Bytes image = rom.build();
-    const std::string digest = platform::sha1_hex(image.data(), image.size());
-    const std::string data = dir + "/worker-data/";
-    auto text_file = [](const std::string& path, const std::string& text) {
-        return write_file(path, Bytes(text.begin(), text.end()));
-    };
-    const CampaignEvents events;
-    const Bytes campaign = events.payload();
-    std::string pins = "campaign_events.bin " + digest_text(fnv1a64(campaign)) + "\ncampaign_events.layout "
-        + events.layout_text() + "\nmap_catalog.bin " + digest_text(fnv1a64(MapCatalog(events).payload()))
-        + "\nstartup.bin " + digest_text(fnv1a64(StartupScripts().payload())) + "\nsurvival.bin "
-        + digest_text(fnv1a64(SurvivalWriter().payload())) + "\ncommander_rules.bin "
-        + digest_text(fnv1a64(CommandersBuilder().payload())) + "\n";
-    const Bytes archive = SoundArchiveWriter::sample().bytes();
-    const Bytes arm7 = arm7_program();
-    const Bytes volumes = volume_table();
-    pins += "sound_archive.sha256 " + platform::sha256_hex(archive.data(), archive.size()) + "\narm7.sha256 "
-        + platform::sha256_hex(arm7.data(), arm7.size()) + "\nvolume_table.sha256 "
-        + platform::sha256_hex(volumes.data(), volumes.size()) + "\n";
-    bool ok = !digest.empty() && write_file(dir + "/rom.nds", image) && text_file(data + "config/KEVO/rom.sha1", digest)
-        && text_file(data + "config/KEVO/arm9/overlays/ov000/symbols.txt", rom.symbols_text())
-        && text_file(data + "ports/runtime/campaign_event_symbols.inc", WorkerRom::event_list_text())
-        && text_file(data + "ports/runtime/startup_layout.inc", WorkerRom::startup_list_text())
-        && text_file(data + "ports/runtime/cpu_data_layout.inc", WorkerRom::cpu_list_text())
-        && text_file(data + "ports/runtime/co_data_layout.inc", WorkerRom::co_data_list_text())
-        && text_file(data + "config/KEVO/data_inc.txt", WorkerRom::data_list_text())
-        && text_file(data + "ports/runtime/field_art_layout.inc", WorkerRom::field_list_text())
-        && text_file(dir + "/pinned-values.txt", pins);
-    for (const char* kind : { "objectfx", "blastfx", "tilefx", "capture" })
-        ok = ok && text_file(data + "ports/runtime/" + kind + "_data_layout.txt", WorkerRom::effect_list_text(kind));
-    if (!ok) {
-        std::fprintf(stderr, "rom: cannot write below %s\n", dir.c_str());
-        return 1;
-    }
-    return 0;
 }
 
 int run_fuzz_seed_rom_command(int argc, char** argv)

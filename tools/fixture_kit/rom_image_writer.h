@@ -133,14 +133,6 @@ private:
 // what the worker's writers read (kit::WorkerRom).
 Bytes sample_rom_image();
 
-// kest_fixture "rom DIR": writes DIR/rom.nds (sample_rom_image), a matching worker data folder DIR/worker-data
-// (config/KEVO/rom.sha1 with the image's SHA-1, the symbol list of overlay 0, the data list, the lists of the
-// campaign's record groups, the start-up scripts, the effect tables, the CPU tables, the CO data blocks and the
-// field art; the presentation and CO graphics lists are the worker's own, setup_worker/data) and
-// DIR/pinned-values.txt with the values that the worker's files from this image need (the digests of
-// campaign_events.bin, map_catalog.bin, startup.bin, survival.bin and commander_rules.bin, the layout of the record
-// groups, and the SHA-256 digests of the sound archive, the ARM7 program and the volume table).
-int run_rom_command(int argc, char** argv);
 // kest_fixture "fuzz-seed-rom DIR": writes valid and damaged images as fuzz seeds.
 int run_fuzz_seed_rom_command(int argc, char** argv);
 

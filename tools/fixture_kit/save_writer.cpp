@@ -86,18 +86,24 @@ uint32_t save_decoded_mask_bit(uint32_t record)
     return record <= 6 ? record : record <= 9 ? record - 7 : record - 10;
 }
 
-Bytes save_slot_bytes(const SaveSlot& slot)
+namespace {
+
+// Writes the 12,288 bytes of a slot with its checksum at `bytes`.
+void put_slot(uint8_t* bytes, const SaveSlot& slot)
 {
-    Bytes bytes(kSaveSlotSize, 0);
-    std::memcpy(bytes.data(), "tpxr", 4);
+    std::memset(bytes, 0, kSaveSlotSize);
+    std::memcpy(bytes, "tpxr", 4);
     bytes[4] = slot.marker;
     bytes[5] = slot.version;
-    put_u32(bytes, 8, slot.generation);
+    for (uint32_t i = 0; i < 4; ++i)
+        bytes[8 + i] = static_cast<uint8_t>(slot.generation >> (8 * i));
     bytes[12] = static_cast<uint8_t>(slot.part << 4 | ((slot.parts - 1) & 0x0Fu));
     bytes[13] = static_cast<uint8_t>(slot.record);
-    put_u16(bytes, 14, slot.offset);
-    put_u16(bytes, 100, static_cast<uint32_t>(slot.payload.size()));
-    std::memcpy(bytes.data() + kSlotPayloadAt, slot.payload.data(), slot.payload.size());
+    bytes[14] = static_cast<uint8_t>(slot.offset);
+    bytes[15] = static_cast<uint8_t>(slot.offset >> 8);
+    bytes[100] = static_cast<uint8_t>(slot.payload.size());
+    bytes[101] = static_cast<uint8_t>(slot.payload.size() >> 8);
+    std::memcpy(bytes + kSlotPayloadAt, slot.payload.data(), slot.payload.size());
     for (uint32_t i = 0; i < kSaveSlotCount; ++i)
         bytes[kSlotTableAt + i] = slot.table.empty() ? 0xFF : slot.table[i];
     bytes[kSaveSlotSize - 1] = slot.marker == 0x55 ? 0xAA : 0x55;
@@ -105,10 +111,18 @@ Bytes save_slot_bytes(const SaveSlot& slot)
     bytes[kSlotChecksumAt] = 0;
     bytes[kSlotChecksumAt + 1] = 0xFF;
     uint32_t sum = 0;
-    for (uint8_t byte : bytes)
-        sum += byte;
+    for (uint32_t at = 0; at < kSaveSlotSize; ++at)
+        sum += bytes[at];
     bytes[kSlotChecksumAt] = static_cast<uint8_t>(sum + (slot.bad_checksum ? 1 : 0));
     bytes[kSlotChecksumAt + 1] = static_cast<uint8_t>(~sum);
+}
+
+} // namespace
+
+Bytes save_slot_bytes(const SaveSlot& slot)
+{
+    Bytes bytes(kSaveSlotSize);
+    put_slot(bytes.data(), slot);
     return bytes;
 }
 
@@ -119,8 +133,7 @@ SaveImage::SaveImage()
 
 SaveImage& SaveImage::slot(uint32_t index, const SaveSlot& slot)
 {
-    const Bytes bytes = save_slot_bytes(slot);
-    std::memcpy(bytes_.data() + static_cast<size_t>(index) * kSaveSlotSize, bytes.data(), bytes.size());
+    put_slot(bytes_.data() + static_cast<size_t>(index) * kSaveSlotSize, slot);
     return *this;
 }
 
@@ -145,12 +158,113 @@ SaveImage SaveImage::from_decoded(const Bytes& decoded)
     return image;
 }
 
+namespace {
+
+// The emulator footer.
+Bytes save_footer()
+{
+    return ByteWriter().text(kFooterText).u32(kSaveImageSize).fill(20, 0x20).text(kFooterEnd).take();
+}
+
+} // namespace
+
 Bytes SaveImage::with_footer(uint32_t cut) const
 {
+    Bytes file(bytes_.begin() + cut, bytes_.end());
+    const Bytes footer = save_footer();
+    file.insert(file.end(), footer.begin(), footer.end());
+    return file;
+}
+
+namespace {
+
+// Fields of a compact slot entry.
+constexpr size_t kFuzzSlotHeader = 11;
+constexpr uint8_t kFuzzBadChecksum = 1;
+constexpr uint8_t kFuzzOldVersion = 2;
+constexpr uint8_t kFuzzSecondMarker = 4;
+constexpr uint8_t kFuzzTable = 8;
+// Bytes of the save memory the footer form of a fuzz input leaves out.
+constexpr uint32_t kFuzzFooterCut = 4096;
+
+} // namespace
+
+Bytes save_fuzz_input(uint8_t form, const std::vector<SaveFuzzSlot>& slots)
+{
     ByteWriter out;
-    out.bytes(Bytes(bytes_.begin() + cut, bytes_.end()));
-    out.text(kFooterText).u32(kSaveImageSize).fill(20, 0x20).text(kFooterEnd);
+    out.u8(form);
+    for (const SaveFuzzSlot& entry : slots) {
+        const SaveSlot& slot = entry.slot;
+        const bool table = !slot.table.empty();
+        out.u8(static_cast<uint8_t>(entry.index))
+            .u8(static_cast<uint8_t>((slot.bad_checksum ? kFuzzBadChecksum : 0)
+                | (slot.version != 29 ? kFuzzOldVersion : 0) | (slot.marker != 0x55 ? kFuzzSecondMarker : 0)
+                | (table ? kFuzzTable : 0)))
+            .u8(static_cast<uint8_t>(slot.generation))
+            .u8(static_cast<uint8_t>(slot.part << 4 | ((slot.parts - 1) & 0x0Fu)))
+            .u8(static_cast<uint8_t>(slot.record))
+            .u16(static_cast<uint16_t>(slot.offset))
+            .u16(static_cast<uint16_t>(slot.payload.size()))
+            .u16(static_cast<uint16_t>(entry.given))
+            .bytes(Bytes(slot.payload.begin(), slot.payload.begin() + entry.given));
+        if (table)
+            out.bytes(Bytes(slot.table.begin(), slot.table.end()));
+    }
     return out.take();
+}
+
+void save_fuzz_file(const uint8_t* input, size_t size, Bytes& file)
+{
+    if (size == 0 || (input[0] != kSaveFuzzRaw && input[0] != kSaveFuzzFooter)) {
+        file.assign(input + (size == 0 ? 0 : 1), input + size);
+        return;
+    }
+    std::vector<SaveFuzzSlot> entries;
+    size_t at = 1;
+    while (size - at >= kFuzzSlotHeader) {
+        const uint8_t* header = input + at;
+        SaveFuzzSlot entry;
+        entry.index = header[0] % kSaveSlotCount;
+        const uint8_t flags = header[1];
+        SaveSlot& slot = entry.slot;
+        slot.bad_checksum = (flags & kFuzzBadChecksum) != 0;
+        slot.version = (flags & kFuzzOldVersion) != 0 ? 28 : 29;
+        slot.marker = (flags & kFuzzSecondMarker) != 0 ? 0xAA : 0x55;
+        slot.generation = header[2];
+        slot.part = header[3] >> 4;
+        slot.parts = (header[3] & 0x0Fu) + 1;
+        slot.record = header[4];
+        slot.offset = static_cast<uint32_t>(header[5] | header[6] << 8);
+        const uint32_t length
+            = std::clamp<uint32_t>(static_cast<uint32_t>(header[7] | header[8] << 8), 1, kSaveSlotPayloadMax);
+        const size_t given = std::min<size_t>(
+            { static_cast<size_t>(header[9] | header[10] << 8), length, size - at - kFuzzSlotHeader });
+        at += kFuzzSlotHeader;
+        slot.payload.assign(length, 0);
+        std::copy(input + at, input + at + given, slot.payload.begin());
+        at += given;
+        if ((flags & kFuzzTable) != 0 && size - at >= kSaveSlotCount) {
+            slot.table.assign(input + at, input + at + kSaveSlotCount);
+            at += kSaveSlotCount;
+        }
+        entry.given = static_cast<uint32_t>(given);
+        entries.push_back(std::move(entry));
+    }
+    std::vector<uint8_t> table(kSaveSlotCount, 0xFF);
+    for (const SaveFuzzSlot& entry : entries)
+        table[entry.index] = static_cast<uint8_t>(entry.slot.record);
+    // Built in place (the buffer's storage is kept from call to call).
+    file.assign(kSaveImageSize, 0xFF);
+    for (SaveFuzzSlot& entry : entries) {
+        if (entry.slot.table.empty())
+            entry.slot.table = table;
+        put_slot(file.data() + static_cast<size_t>(entry.index) * kSaveSlotSize, entry.slot);
+    }
+    if (input[0] == kSaveFuzzFooter) {
+        file.erase(file.begin(), file.begin() + kFuzzFooterCut);
+        const Bytes footer = save_footer();
+        file.insert(file.end(), footer.begin(), footer.end());
+    }
 }
 
 Bytes save_pattern(uint32_t length, uint32_t seed)
@@ -304,29 +418,54 @@ int run_retail_save_command(int argc, char** argv)
 
 int run_fuzz_seed_retail_save_command(int argc, char** argv)
 {
-    const Bytes decoded = save_decoded({ 1, 2, 7, 10 });
-    const SaveImage whole = SaveImage::from_decoded(decoded);
-    // Record 0 in two parts of generation 2, beside a complete copy of generation 1.
-    SaveImage split = SaveImage::from_decoded(decoded);
+    // Small inputs of the compact forms: each record's payload carries its first bytes (a pattern), the rest zero.
+    const auto entry = [](uint32_t index, uint32_t record, uint32_t given) {
+        SaveFuzzSlot made;
+        made.index = index;
+        made.slot.record = record;
+        made.slot.payload = save_pattern(save_record_length(record), record);
+        made.given = given;
+        return made;
+    };
+    const SaveFuzzSlot progress = entry(0, 0, 16);
+    SaveFuzzSlot design = entry(7, 7, 0);
+    const Bytes map = save_design_record();
+    design.slot.payload = map;
+    design.given = 1240; // the map's size, cells, players, armies and first units
+    // Record 0 in two parts of generation 2 beside a whole copy of generation 1.
+    std::vector<SaveFuzzSlot> split = { progress, entry(1, 1, 8) };
     for (uint32_t part = 0; part < 2; ++part) {
-        SaveSlot slot;
-        slot.part = part;
-        slot.parts = 2;
-        slot.generation = 2;
-        slot.offset = part * 3000;
-        slot.payload.assign(decoded.begin() + slot.offset, decoded.begin() + (part == 0 ? 3000 : kSaveProgressSize));
-        slot.table = save_table({ 0, 1, 2, 0xFF, 0xFF, 0xFF, 0xFF, 7, 0xFF, 0xFF, 10, 0xFF, 0, 0 });
-        split.slot(12 + part, slot);
+        SaveFuzzSlot half = entry(12 + part, 0, 8);
+        half.slot.part = part;
+        half.slot.parts = 2;
+        half.slot.generation = 2;
+        half.slot.offset = part * 3000;
+        half.slot.payload.resize(part == 0 ? 3000 : kSaveProgressSize - 3000);
+        split.push_back(half);
     }
-    Bytes truncated = whole.raw();
-    truncated.resize(kSaveImageSize - 1);
-    SaveSlot progress;
-    progress.payload.assign(decoded.begin(), decoded.begin() + kSaveProgressSize);
-    progress.table = save_table({ 0xFF, 0 });
-    const Bytes footer = SaveImage().slot(1, progress).with_footer(8192);
+    SaveFuzzSlot footer_progress = entry(1, 0, 16);
+    SaveFuzzSlot damaged = progress;
+    damaged.slot.bad_checksum = true;
+    SaveFuzzSlot foreign_table = entry(2, 1, 8);
+    foreign_table.slot.table = save_table({ 0xFF, 0xFF, 3 });
+    // The whole file form: a file short of the save memory.
+    Bytes truncated = SaveImage::from_decoded(save_decoded({ 1, 7, 10 })).raw();
+    truncated.resize(1024);
+    const auto file = [](const Bytes& bytes) {
+        Bytes seed(bytes.size() + 1, kSaveFuzzFile);
+        std::copy(bytes.begin(), bytes.end(), seed.begin() + 1);
+        return seed;
+    };
     return write_fuzz_seeds("fuzz-seed-retail-save", argc, argv,
-        { { "whole.sav", whole.raw() }, { "split.sav", split.raw() }, { "truncated.sav", truncated },
-            { "footer.sav", footer } });
+        {
+            { "progress", save_fuzz_input(kSaveFuzzRaw, { progress }) },
+            { "records", save_fuzz_input(kSaveFuzzRaw, { progress, entry(1, 1, 8), design, entry(10, 10, 8) }) },
+            { "split", save_fuzz_input(kSaveFuzzRaw, split) },
+            { "footer", save_fuzz_input(kSaveFuzzFooter, { footer_progress, entry(2, 2, 8) }) },
+            { "bad-checksum", save_fuzz_input(kSaveFuzzRaw, { damaged }) },
+            { "foreign-table", save_fuzz_input(kSaveFuzzRaw, { progress, foreign_table }) },
+            { "truncated", file(truncated) },
+        });
 }
 
 int run_fuzz_seed_campaign_progress_command(int argc, char** argv)
@@ -355,12 +494,29 @@ int run_fuzz_seed_save_files_command(int argc, char** argv)
 {
     std::vector<uint32_t> counters(104);
     for (uint32_t i = 0; i < counters.size(); ++i)
-        counters[i] = i * 3;
+        counters[i] = i % 2 == 0 ? i * 3 : 0x01000000u + i;
     std::vector<uint32_t> sets(112, 0xFFFFFFFFu);
     sets[5 * 4 + 1] = 0x00000201u;
+    sets[27 * 4 + 3] = 0x00030102u;
+    Bytes no_marker = versus_skills_file(sets);
+    no_marker[0] ^= 0xFF;
+    // A seed is the form byte of the save files fuzz target (the file: 0 counters, 1 wallpaper, 2 Versus skill sets;
+    // 4 added: written as the backup alone) and the file's bytes.
+    const auto seed = [](uint8_t form, const Bytes& file) {
+        Bytes bytes(file.size() + 1, form);
+        std::copy(file.begin(), file.end(), bytes.begin() + 1);
+        return bytes;
+    };
     return write_fuzz_seeds("fuzz-seed-save-files", argc, argv,
-        { { "counters.bin", play_counters_file(counters) }, { "wallpaper.bin", Bytes { 3 } },
-            { "versus.bin", versus_skills_file(sets) } });
+        {
+            { "counters.bin", seed(0, play_counters_file(counters)) },
+            { "counters-backup.bin", seed(4, play_counters_file(counters)) },
+            { "wallpaper.bin", seed(1, Bytes { 3 }) },
+            { "wallpaper-backup.bin", seed(5, Bytes { 9 }) },
+            { "versus.bin", seed(2, versus_skills_file(sets)) },
+            { "versus-backup.bin", seed(6, versus_skills_file(sets)) },
+            { "versus-no-marker.bin", seed(2, no_marker) },
+        });
 }
 
 int run_fuzz_seed_native_import_command(int argc, char** argv)

@@ -63,6 +63,25 @@ private:
     Bytes bytes_;
 };
 
+// The retail save fuzz target's input: a form byte, then for form 0 (or any other value) the save file itself; for form
+// 1 slot entries placed in a raw save memory and for form 2 the same memory in the emulator footer form (its first
+// 4,096 bytes cut). A slot entry: the slot index (modulo 21), flags (bit 0 a wrong checksum, bit 1 version 28, bit 2
+// the marker 0xAA first, bit 3 a slot table follows the payload), the generation, the part byte (part << 4 | parts -
+// 1), the record, the u16 offset, the u16 payload length (1..12,164, else cut to it), the u16 count of payload bytes
+// given and those bytes (the rest of the payload zero), then the 21-byte slot table when flagged (else a table that
+// gives every placed slot its record). A short entry at the end is ignored.
+struct SaveFuzzSlot {
+    uint32_t index = 0;
+    SaveSlot slot;
+    uint32_t given = 0; // payload bytes carried; the rest of the payload reads zero
+};
+inline constexpr uint8_t kSaveFuzzFile = 0;
+inline constexpr uint8_t kSaveFuzzRaw = 1;
+inline constexpr uint8_t kSaveFuzzFooter = 2;
+Bytes save_fuzz_input(uint8_t form, const std::vector<SaveFuzzSlot>& slots);
+// The save file an input of the target stands for, built in `file` (its storage reused).
+void save_fuzz_file(const uint8_t* input, size_t size, Bytes& file);
+
 // A pattern payload for a record: byte i = (seed + i * 7) & 0xFF.
 Bytes save_pattern(uint32_t length, uint32_t seed);
 // A decoded image with record 0 and the given battle, design and further records filled with patterns; design
@@ -105,8 +124,9 @@ Bytes versus_skills_file(const std::vector<uint32_t>& sets);
 // The play counters file: 104 u32.
 Bytes play_counters_file(const std::vector<uint32_t>& counters);
 
-// kest_fixture "retail-save": writes a raw or footer-form save image; "fuzz-seed-retail-save",
-// "fuzz-seed-campaign-progress", "fuzz-seed-save-files".
+// kest_fixture "retail-save": writes a raw or footer-form save image; "fuzz-seed-retail-save" (compact inputs,
+// save_fuzz_input), "fuzz-seed-campaign-progress", "fuzz-seed-save-files" (a form byte naming the file and whether
+// it is the backup, then its bytes).
 int run_retail_save_command(int argc, char** argv);
 int run_fuzz_seed_retail_save_command(int argc, char** argv);
 int run_fuzz_seed_campaign_progress_command(int argc, char** argv);

@@ -252,6 +252,19 @@ uint32_t SoundPack::place(const Bytes& file)
     return address;
 }
 
+SoundPack& SoundPack::drop_stream()
+{
+    const int stream = find(kStreamId);
+    if (stream < 0)
+        return *this;
+    image.resize(stream_ - kImageBase);
+    SoundPackRecord& record = records[static_cast<size_t>(stream)];
+    record = records[0];
+    record.id = 0x60000000;
+    stream_ = 0;
+    return *this;
+}
+
 Bytes SoundPack::record_bytes() const
 {
     ByteWriter w;
@@ -288,6 +301,7 @@ uint64_t SoundPack::digest() const
 int run_fuzz_seed_sound_pack_command(int argc, char** argv)
 {
     SoundPack pack;
+    pack.drop_stream();
     Bytes whole = pack.bytes();
     // A seed is a mode byte followed by its input (sized once: growing a one-byte vector trips a false
     // out-of-bounds warning of the cross-compiler).
@@ -305,9 +319,19 @@ int run_fuzz_seed_sound_pack_command(int argc, char** argv)
         return seed;
     };
     SoundPack duplicate;
+    duplicate.drop_stream();
     duplicate.records[5].id = duplicate.records[4].id;
     SoundPack bad_bank;
+    bad_bank.drop_stream();
     bad_bank.records[0].bank = SoundPack::kImageBase + static_cast<uint32_t>(bad_bank.image.size()) - 59;
+    // A stream record over the first bytes of the image, which are not a stream of the accepted layout.
+    SoundPack short_stream;
+    short_stream.drop_stream();
+    SoundPackRecord& stream = short_stream.records.back();
+    stream.id = SoundPack::kStreamId;
+    stream.address = SoundPack::kImageBase + 64;
+    stream.offset = 256;
+    stream.bank = 0;
     return write_fuzz_seeds("fuzz-seed-sound-pack", argc, argv,
         {
             { "header-only", raw(Bytes(whole.begin(), whole.begin() + 16)) },
@@ -315,6 +339,7 @@ int run_fuzz_seed_sound_pack_command(int argc, char** argv)
             { "records", spliced(pack) },
             { "duplicate-id", spliced(duplicate) },
             { "bank-near-end", spliced(bad_bank) },
+            { "short-stream", spliced(short_stream) },
         });
 }
 

@@ -74,6 +74,10 @@ public:
     int find(uint32_t id) const;
     // Appends a file to the image at the next 4-byte boundary, followed by 16 zero bytes; answers its address.
     uint32_t place(const Bytes& file);
+    // Takes the stream (2.4 MB, the last file of the image) out: the image ends before it and its record becomes a
+    // copy of sequence 0's under the id 0x60000000, so that the pack keeps its 363 records in ascending order. A pack
+    // of about 0.1 MB that loads as the whole one does (nothing requires the stream), for fuzzing.
+    SoundPack& drop_stream();
 
     // The header and the parts.
     Bytes bytes() const;
@@ -93,7 +97,8 @@ Bytes stream_file();
 
 // kest_fixture fuzz-seed-sound-pack DIR: seeds of the sound pack fuzz target. A seed's first byte picks the form:
 // 0, the rest is a whole pack (damaged headers and short packs); 1, the rest is a header and the records that the
-// fuzz target places between the kit pack's segment and volume table and its data image.
+// fuzz target places between the kit pack's segment and volume table and its data image (of the pack without its
+// stream, SoundPack::drop_stream).
 int run_fuzz_seed_sound_pack_command(int argc, char** argv);
 
 } // namespace kit

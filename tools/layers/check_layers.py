@@ -56,7 +56,7 @@ DATA_LAYER = 4
 LAYER_NAMES = {1: "platform", 2: "base", 3: "runtime", 4: "data", 5: "rules", 6: "subsystems", 7: "program"}
 
 # Libraries that are not part of the game's layers: the fixture kit, test and benchmark support, third-party code.
-EXCLUDED = re.compile(r"^(fixture_kit|fixture_kit_rules|fixture_kit_zip|kest_sdl_standin|gtest|gtest_main|gmock|gmock_main|benchmark.*|.*_test_.*)$")
+EXCLUDED = re.compile(r"^(fixture_kit|fixture_kit_rules|fixture_kit_worker|fixture_kit_zip|kest_sdl_standin|gtest|gtest_main|gmock|gmock_main|benchmark.*|.*_test_.*)$")
 
 # nm symbol types that define a symbol (text, data, bss, read-only, weak, unique, common).
 DEFINING = set("TDBRVWuGSCi")

@@ -1,5 +1,7 @@
 #include "game/shell/runtime/rom_image.h"
 
+#include "platform/fs.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -18,10 +20,6 @@ constexpr const char* kUnsafeName = "Unsafe filename";
 constexpr const char* kNameNotAscii = "ROM file name is not ASCII";
 constexpr const char* kNameTableCut = "ROM file name table ends inside an entry";
 
-// Names that Windows gives to devices in every folder, with or without an extension.
-constexpr const char* kRomDeviceNames[] = { "CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "COM5", "COM6",
-    "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9" };
-
 uint32_t rom_le32(ByteView bytes, uint64_t at)
 {
     return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8
@@ -35,6 +33,42 @@ std::string rom_address_text(uint32_t address)
     return text;
 }
 
+// The text of a region that does not lie wholly in the image: what it is (when known), where, how long, and the
+// image's size.
+std::string rom_outside_text(const std::string& what, uint64_t start, uint64_t size, size_t imageSize)
+{
+    char where[128];
+    std::snprintf(where, sizeof where, "offset 0x%llx, %llu bytes long; the ROM file has %llu bytes",
+        static_cast<unsigned long long>(start), static_cast<unsigned long long>(size),
+        static_cast<unsigned long long>(imageSize));
+    return std::string(kOutsideFile) + ": " + (what.empty() ? "" : what + " at ") + where;
+}
+
+ByteView rom_region(ByteView image, uint64_t start, uint64_t size, const std::string& what)
+{
+    // Fixed: the message names the region, its offset and size and the file's size, not only that it is outside.
+    if (start > image.size() || size > image.size() - start)
+        throw RomError(rom_outside_text(what, start, size, image.size()));
+    return image.subspan(static_cast<size_t>(start), static_cast<size_t>(size));
+}
+
+// A ROM name as a message shows it: quoted, a control character or a byte past ASCII as \xNN.
+std::string rom_quoted_name(const std::string& name)
+{
+    std::string quoted = "\"";
+    for (char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            quoted += escaped;
+        } else {
+            quoted.push_back(c);
+        }
+    }
+    return quoted + "\"";
+}
+
 std::string rom_upper(const std::string& text)
 {
     std::string upper = text;
@@ -42,15 +76,6 @@ std::string rom_upper(const std::string& text)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
     return upper;
-}
-
-bool rom_device_name(const std::string& name)
-{
-    const std::string stem = rom_upper(name.substr(0, name.find('.')));
-    for (const char* device : kRomDeviceNames)
-        if (stem == device)
-            return true;
-    return false;
 }
 
 // Whether a ROM name may become a file or folder name below the extraction folder on every supported system.
@@ -61,7 +86,8 @@ bool rom_name_safe(const std::string& name)
     for (char c : name)
         if (static_cast<unsigned char>(c) < 0x20 || std::strchr("/\\:<>\"|?*", c) != nullptr)
             return false;
-    return !rom_device_name(name);
+    // Fixed: COM0, LPT0, CONIN$, CONOUT$ and "CON .txt" passed; the platform's one check of device names knows them.
+    return !platform::reserved_device_name(name);
 }
 
 bool rom_name_char(uint8_t c)
@@ -86,11 +112,9 @@ uint32_t image_u32(ByteView image, uint64_t offset)
     return rom_le32(image_region(image, offset, 4), 0);
 }
 
-ByteView image_region(ByteView image, uint64_t start, uint64_t size)
+ByteView image_region(ByteView image, uint64_t start, uint64_t size, const char* what)
 {
-    if (start > image.size() || size > image.size() - start)
-        throw RomError(kOutsideFile);
-    return image.subspan(static_cast<size_t>(start), static_cast<size_t>(size));
+    return rom_region(image, start, size, what == nullptr ? "" : what);
 }
 
 ProgramWords program_words(ByteView image, uint32_t header_offset)
@@ -102,7 +126,7 @@ ProgramWords program_words(ByteView image, uint32_t header_offset)
 RegionList arm9_regions(ByteView image)
 {
     const ProgramWords words = program_words(image, kArm9Words);
-    const ByteView program = image_region(image, words.rom_offset, words.size);
+    const ByteView program = image_region(image, words.rom_offset, words.size, "the ARM9 program");
     if (program.size() < kModuleParamsOffset + kModuleParamsSize)
         throw RomError(kBadArm9Layout);
     const uint64_t base = words.load_address;
@@ -142,8 +166,8 @@ ByteView read_region(const RegionList& regions, uint32_t address, uint32_t lengt
 
 Overlay read_overlay(ByteView image, uint32_t id)
 {
-    const ByteView table
-        = image_region(image, image_u32(image, kOverlayTableWords), image_u32(image, kOverlayTableWords + 4));
+    const ByteView table = image_region(
+        image, image_u32(image, kOverlayTableWords), image_u32(image, kOverlayTableWords + 4), "the overlay table");
     const uint64_t fatOffset = image_u32(image, kFileTableWords + 8);
     const uint64_t fatSize = image_u32(image, kFileTableWords + 12);
     for (uint64_t at = 0; at + kOverlayEntrySize <= table.size(); at += kOverlayEntrySize) {
@@ -157,12 +181,13 @@ Overlay read_overlay(ByteView image, uint32_t id)
         // Fixed: the file id is checked against the allocation table before its entry is read.
         if (fileId * kFatEntrySize + kFatEntrySize > fatSize)
             throw RomError(kFileOutsideFat);
-        const ByteView fat = image_region(image, fatOffset + fileId * kFatEntrySize, kFatEntrySize);
+        const ByteView fat
+            = image_region(image, fatOffset + fileId * kFatEntrySize, kFatEntrySize, "the file allocation table");
         const uint32_t start = rom_le32(fat, 0);
         const uint32_t end = rom_le32(fat, 4);
         if (flags != 0 || end < start || end - start != size)
             throw RomError(kBadOverlay);
-        return Overlay { load, bss, image_region(image, start, size) };
+        return Overlay { load, bss, rom_region(image, start, size, "overlay " + std::to_string(id)) };
     }
     throw RomError("Missing KEVO overlay " + std::to_string(id));
 }
@@ -192,9 +217,10 @@ std::vector<uint8_t> fixed_name(const RegionList& regions, uint32_t address, uin
 
 std::vector<RomFile> file_table(ByteView image)
 {
-    const ByteView fnt = image_region(image, image_u32(image, kFileTableWords), image_u32(image, kFileTableWords + 4));
-    const ByteView fat
-        = image_region(image, image_u32(image, kFileTableWords + 8), image_u32(image, kFileTableWords + 12));
+    const ByteView fnt = image_region(
+        image, image_u32(image, kFileTableWords), image_u32(image, kFileTableWords + 4), "the file name table");
+    const ByteView fat = image_region(image, image_u32(image, kFileTableWords + 8),
+        image_u32(image, kFileTableWords + 12), "the file allocation table");
     std::vector<bool> visited;
     std::vector<RomFile> files;
     std::vector<RomDirWalk> stack;
@@ -226,6 +252,7 @@ std::vector<RomFile> file_table(ByteView image)
     enter(kRootDirectoryId, "");
     while (!stack.empty()) {
         RomDirWalk& dir = stack.back();
+        const uint64_t entryOffset = dir.position;
         const uint8_t lengthByte = next_byte(dir);
         if (lengthByte == 0) {
             stack.pop_back();
@@ -238,9 +265,14 @@ std::vector<RomFile> file_table(ByteView image)
                 throw RomError(kNameNotAscii);
             name.push_back(static_cast<char>(c));
         }
-        // Fixed: besides the names that leave the folder, names that Windows cannot hold apart are refused.
-        if (!rom_name_safe(name) || !dir.names.insert(rom_upper(name)).second)
-            throw RomError(kUnsafeName);
+        // Fixed: besides the names that leave the folder, names that Windows cannot hold apart are refused; the
+        // message names the entry, its folder and its place in the name table.
+        const bool safe = rom_name_safe(name);
+        if (!safe || !dir.names.insert(rom_upper(name)).second)
+            throw RomError(std::string(kUnsafeName) + " " + rom_quoted_name(name) + " in "
+                + (dir.path.empty() ? std::string("the root folder") : "folder " + rom_quoted_name(dir.path))
+                + " (name table offset " + rom_address_text(static_cast<uint32_t>(entryOffset)) + ")"
+                + (safe ? ": another name there differs only in case" : ""));
         std::string path = dir.path.empty() ? name : dir.path + "/" + name;
         if ((lengthByte & kFntSubdirectoryBit) != 0) {
             const uint8_t low = next_byte(dir);
@@ -252,9 +284,12 @@ std::vector<RomFile> file_table(ByteView image)
             throw RomError(kFileOutsideFat);
         const uint32_t start = rom_le32(fat, dir.file_id * kFatEntrySize);
         const uint32_t end = rom_le32(fat, dir.file_id * kFatEntrySize + 4);
+        const std::string what = "file " + rom_quoted_name(path) + " (id " + std::to_string(dir.file_id) + ")";
         if (end < start)
-            throw RomError(kOutsideFile);
-        files.push_back(RomFile { std::move(path), image_region(image, start, end - start) });
+            throw RomError(std::string(kOutsideFile) + ": " + what + " ends at " + rom_address_text(end)
+                + " before its start " + rom_address_text(start));
+        const ByteView bytes = rom_region(image, start, end - start, what);
+        files.push_back(RomFile { std::move(path), bytes });
         ++dir.file_id;
     }
     return files;

@@ -50,9 +50,10 @@ struct ProgramWords {
 
 // A u32 of the image at `offset`; RomError "ROM region outside file" past the end.
 uint32_t image_u32(ByteView image, uint64_t offset);
-// The image bytes from `start`, `size` long; RomError "ROM region outside file" when they do not lie wholly in
-// the image.
-ByteView image_region(ByteView image, uint64_t start, uint64_t size);
+// The image bytes from `start`, `size` long; RomError "ROM region outside file: " and `what` (e.g. "the file name
+// table", when given), the offset, the size and the image's size, when they do not lie wholly in the image:
+//     ROM region outside file: the file name table at offset 0x9000, 64 bytes long; the ROM file has 33792 bytes
+ByteView image_region(ByteView image, uint64_t start, uint64_t size, const char* what = nullptr);
 // The header words of the program at `header_offset` (kArm9Words or kArm7Words).
 ProgramWords program_words(ByteView image, uint32_t header_offset);
 
@@ -103,9 +104,11 @@ struct RomFile {
 // reached a second time; "Unsafe filename" for a name that could leave the extraction folder or collide on a
 // Windows file system ("." or "..", '/', '\\', ':', a control character or one of <>"|?*, an empty name, a trailing
 // dot or blank, a Windows device name such as CON or COM1 with or without an extension, or a name that differs from
-// another of its folder only in case); "File ID outside FAT" for a file id past the allocation table; "ROM region
-// outside file" for a table or file outside the image; "ROM file name is not ASCII" and "ROM file name table ends
-// inside an entry" for damaged name entries.
+// another of its folder only in case), followed by the name, its folder and the entry's name table offset
+// ('Unsafe filename ".." in folder "data" (name table offset 0x2c)'); "File ID outside FAT" for a file id past the
+// allocation table; "ROM region outside file" for a table or file outside the image, followed by the table or the
+// file's path and id, its offset, its size and the image's size (see image_region), or the file's end before its
+// start; "ROM file name is not ASCII" and "ROM file name table ends inside an entry" for damaged name entries.
 std::vector<RomFile> file_table(ByteView image);
 
 } // namespace native_rom

@@ -26,6 +26,7 @@
 #include "game/shell/data/native_map_catalog.h"
 #include "platform/fs.h"
 #include "tests/game/rules/rules_fixture.h"
+#include "tests/game/saves/save_crash.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/retail_battle_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
@@ -510,6 +511,44 @@ TEST_F(BattleSaveTest, FailedWriteKeepsThePreviousFile)
         EXPECT_FALSE(platform::file_exists(path() + ".tmp"));
     }
     port_save_file_fault(SaveFileStep::None, 0);
+}
+
+// The suspend stopped at every step of its replacement: Continue finds the last completed suspend (the old one from
+// ".bak" after a kill between the two renames), and the next suspend goes through and leaves no ".bak".
+TEST_F(BattleSaveTest, AKilledSuspendLosesNothing)
+{
+    save_crash::SaveKind kind;
+    kind.file = path();
+    kind.save = [this](uint32_t value) {
+        state().players_ptr[1].funds = 1000 * value;
+        return port_battle_save_write();
+    };
+    kind.restart_and_read = [this]() -> uint32_t {
+        fresh_process();
+        port_battle_save_select(kBattleSaveVersus);
+        if (port_battle_save_load() == 0)
+            return 0;
+        return state().players_ptr[1].funds / 1000;
+    };
+    kind.clear = [this] {
+        for (const char* suffix : { "", ".tmp", ".bak" })
+            platform::remove_file(path() + suffix);
+        fresh_process();
+        prepare(1, kGameKindFreeBattle);
+    };
+    save_crash::expect_every_stop_keeps_the_last_save(kind);
+}
+
+// A War Room battle that ends removes its suspend and the suspend's ".bak" file, which a reader would otherwise take.
+TEST_F(BattleSaveTest, ClearWarRemovesTheBackupToo)
+{
+    prepare(5, kGameKindWarRoom);
+    ASSERT_EQ(port_battle_save_write(), 1) << port_battle_save_message();
+    ASSERT_TRUE(platform::rename_file(path("battle.save.war"), path("battle.save.war.bak")));
+    EXPECT_EQ(port_battle_save_map_for(kBattleSaveWarRoom), 5) << "read from the .bak file";
+    EXPECT_EQ(port_battle_save_clear_war(), 1);
+    EXPECT_FALSE(platform::path_exists(path("battle.save.war.bak")));
+    EXPECT_EQ(port_battle_save_map_for(kBattleSaveWarRoom), 0);
 }
 
 // The War Room's file is removed when its battle ends; retail mode has none to remove.

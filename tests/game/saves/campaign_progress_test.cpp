@@ -233,7 +233,10 @@ TEST_F(CampaignProgressTest, AFailedWriteLeavesProgressFlagsAndCountersAsTheyWer
     port_save_file_fault(SaveFileStep::Create, 1);
     testing::internal::CaptureStderr();
     port_campaign_progress_clear(5);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not save campaign checkpoint to " + file(1) + ".\n");
+    // The file's own line names the reason; the system's line follows.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "Could not save " + file(1) + ": cannot create the .tmp file (Input/output error).\n"
+            + "Could not save campaign checkpoint to " + file(1) + ".\n");
     EXPECT_EQ(port_campaign_progress().flags, 0u);
     port_save_file_fault(SaveFileStep::None, 0);
     port_save_file_fault(SaveFileStep::Write, 1);

@@ -1,11 +1,13 @@
 // Save modes, save paths and the atomic replacement of a save file, with the file system failing at every step.
 #include "game/saves/save_files.h"
+#include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "platform/fs.h"
 #include "tests/case_name.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/temp_dir.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -67,27 +69,37 @@ struct FaultCase {
     const char* content; // under the name afterwards ("" = no file)
     const char* backup; // under ".bak" afterwards ("" = no file)
     bool temporary; // a ".tmp" file is left
+    const char* report; // the reason of the one line on standard error after "Could not save PATH: " ("": none)
 };
 
 const FaultCase kFaults[] = {
-    { "Replaces", true, false, SaveFileStep::None, {}, 1, "new!", "", false },
-    { "Creates", false, false, SaveFileStep::None, {}, 1, "new!", "", false },
-    { "ReplacesWhereRenameKeepsTheTarget", true, true, SaveFileStep::None, {}, 1, "new!", "", false },
-    { "CreateFails", true, false, SaveFileStep::Create, { 1 }, 0, "old", "", false },
-    { "WriteFails", true, false, SaveFileStep::Write, { 1 }, 0, "old", "", false },
-    { "FlushFails", true, false, SaveFileStep::Flush, { 1 }, 0, "old", "", false },
-    { "CloseFails", true, false, SaveFileStep::Close, { 1 }, 0, "old", "", false },
+    { "Replaces", true, false, SaveFileStep::None, {}, 1, "new!", "", false, "" },
+    { "Creates", false, false, SaveFileStep::None, {}, 1, "new!", "", false, "" },
+    { "ReplacesWhereRenameKeepsTheTarget", true, true, SaveFileStep::None, {}, 1, "new!", "", false, "" },
+    { "CreateFails", true, false, SaveFileStep::Create, { 1 }, 0, "old", "", false,
+        "cannot create the .tmp file (Input/output error)" },
+    { "WriteFails", true, false, SaveFileStep::Write, { 1 }, 0, "old", "", false,
+        "cannot write the .tmp file (No space left on device)" },
+    { "FlushFails", true, false, SaveFileStep::Flush, { 1 }, 0, "old", "", false,
+        "cannot write the .tmp file (Input/output error)" },
+    { "CloseFails", true, false, SaveFileStep::Close, { 1 }, 0, "old", "", false,
+        "cannot write the .tmp file (Input/output error)" },
     // The first rename fails: the old file goes to ".bak" and the second try succeeds.
-    { "FirstRenameFails", true, false, SaveFileStep::Rename, { 1 }, 1, "new!", "", false },
-    { "FirstRenameFailsWithoutOldFile", false, false, SaveFileStep::Rename, { 1 }, 0, "", "", false },
-    { "MoveToBackupFails", true, true, SaveFileStep::Rename, { 2 }, 0, "old", "", false },
-    { "SecondRenameFails", true, true, SaveFileStep::Rename, { 3 }, 0, "old", "", false },
+    { "FirstRenameFails", true, false, SaveFileStep::Rename, { 1 }, 1, "new!", "", false, "" },
+    { "FirstRenameFailsWithoutOldFile", false, false, SaveFileStep::Rename, { 1 }, 0, "", "", false,
+        "cannot rename the .tmp file onto it (Input/output error)" },
+    { "MoveToBackupFails", true, true, SaveFileStep::Rename, { 2 }, 0, "old", "", false,
+        "cannot move the old file to .bak (Input/output error)" },
+    { "SecondRenameFails", true, true, SaveFileStep::Rename, { 3 }, 0, "old", "", false,
+        "cannot rename the .tmp file onto it (Input/output error)" },
     // Even the move back fails: the old content stays under ".bak", where the readers find it.
-    { "MoveBackFails", true, true, SaveFileStep::Rename, { 3, 4 }, 0, "", "old", false },
+    { "MoveBackFails", true, true, SaveFileStep::Rename, { 3, 4 }, 0, "", "old", false,
+        "cannot rename the .tmp file onto it (Input/output error)" },
     // Removing the ".tmp" file after a failed write fails: the old file is untouched.
-    { "RemovingTheTemporaryFileFails", true, false, SaveFileStep::Remove, { 1 }, 0, "old", "", true },
+    { "RemovingTheTemporaryFileFails", true, false, SaveFileStep::Remove, { 1 }, 0, "old", "", true,
+        "cannot write the .tmp file (No space left on device)" },
     // Removing the ".bak" file after the second rename fails: the new file is in place.
-    { "RemovingTheBackupFails", true, true, SaveFileStep::Remove, { 1 }, 1, "new!", "old", false },
+    { "RemovingTheBackupFails", true, true, SaveFileStep::Remove, { 1 }, 1, "new!", "old", false, "" },
 };
 
 class SaveReplaceTest : public ::testing::TestWithParam<FaultCase> {
@@ -116,7 +128,10 @@ TEST_P(SaveReplaceTest, LeavesTheOldOrTheNewFileReadable)
         port_save_file_fault(c.step, occurrence);
     port_save_file_renames_keep_target(c.keep_target);
     const std::string data = "new!";
+    testing::internal::CaptureStderr();
     EXPECT_EQ(write_campaign_file(path.c_str(), reinterpret_cast<const uint8_t*>(data.data()), data.size()), c.result);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        *c.report == '\0' ? std::string() : "Could not save " + path + ": " + c.report + ".\n");
     port_save_file_renames_keep_target(false);
     EXPECT_EQ(platform::file_exists(path) ? text(path) : "", c.content);
     EXPECT_EQ(platform::file_exists(path + ".bak") ? text(path + ".bak") : "", c.backup);
@@ -131,6 +146,81 @@ TEST_P(SaveReplaceTest, LeavesTheOldOrTheNewFileReadable)
 
 INSTANTIATE_TEST_SUITE_P(Faults, SaveReplaceTest, ::testing::ValuesIn(kFaults), CaseName());
 
+// Two leftovers of a kill where a rename cannot replace its target: the new file under the name beside the old one
+// under ".bak" (killed before the ".bak" was removed), and the old one under ".bak" alone beside the complete new
+// ".tmp" (killed between the two renames). The reader takes the name, else the ".bak"; the next save goes through
+// and leaves neither.
+TEST(SaveLeftoverTest, AStaleBackupNeitherHidesTheSaveNorBlocksTheNext)
+{
+    port_reset_modules();
+    kit::TempDir dir("saves");
+    const std::string path = dir / "f.save";
+    struct Leftover {
+        const char* name;
+        const char* file; // nullptr: none
+        const char* backup;
+        const char* found;
+    };
+    const Leftover kLeftovers[] = {
+        { "new file and old backup", "two", "one", "two" },
+        { "old backup and the next .tmp", nullptr, "one", "one" },
+    };
+    for (const Leftover& leftover : kLeftovers) {
+        SCOPED_TRACE(leftover.name);
+        platform::remove_file(path);
+        if (leftover.file != nullptr)
+            ASSERT_TRUE(kit::write_file(path, kit::Bytes(leftover.file, leftover.file + std::strlen(leftover.file))));
+        else
+            ASSERT_TRUE(kit::write_file(path + ".tmp", kit::Bytes { 't', 'w', 'o' }));
+        ASSERT_TRUE(kit::write_file(path + ".bak", kit::Bytes(leftover.backup, leftover.backup + 3)));
+        std::vector<uint8_t> read;
+        ASSERT_TRUE(read_save_file(path, 16, &read));
+        EXPECT_EQ(std::string(read.begin(), read.end()), leftover.found);
+        EXPECT_EQ(save_read_name(path), leftover.file != nullptr ? path : path + ".bak");
+
+        port_save_file_renames_keep_target(true);
+        const uint8_t three[] = { 't', 'h', 'r' };
+        EXPECT_EQ(write_campaign_file(path.c_str(), three, sizeof(three)), 1);
+        port_save_file_renames_keep_target(false);
+        EXPECT_EQ(kit::read_file(path), kit::Bytes(three, three + 3));
+        EXPECT_FALSE(platform::path_exists(path + ".bak"));
+        EXPECT_FALSE(platform::path_exists(path + ".tmp"));
+    }
+    port_reset_modules();
+}
+
+// A save that cannot be written names its file and the reason once, on standard error and in the diagnostic log.
+TEST(SaveReportTest, AFailedSaveIsReportedOnceOnTheConsoleAndInTheLog)
+{
+    port_reset_modules();
+    kit::TempDir dir("saves");
+    const std::string log = dir / "kest-debug.log";
+    ASSERT_EQ(port_diagnostic_open(log.c_str()), 0);
+    const std::string path = dir / "missing/f.save";
+    const uint8_t byte = 1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(write_campaign_file(path.c_str(), &byte, 1), 0);
+    const std::string line = "Could not save " + path + ": cannot create the .tmp file (No such file or directory).";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line + "\n");
+    port_diagnostic_close();
+    const kit::Bytes logged = kit::read_file(log);
+    EXPECT_EQ(std::string(logged.begin(), logged.end()), line + "\n");
+    port_reset_modules();
+}
+
+// Anything but a regular file under a save's name (a folder here; a FIFO would block the reader for good) is not
+// opened: the ".bak" file is read instead.
+TEST(SaveReadTest, OnlyARegularFileIsRead)
+{
+    kit::TempDir dir("saves");
+    ASSERT_TRUE(platform::make_dir(dir / "f.save"));
+    ASSERT_TRUE(kit::write_file(dir / "f.save.bak", kit::Bytes { 5 }));
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(read_save_file_only(dir / "f.save", 4, &bytes));
+    ASSERT_TRUE(read_save_file(dir / "f.save", 4, &bytes));
+    EXPECT_EQ(bytes, std::vector<uint8_t> { 5 });
+}
+
 TEST(SaveReplaceLimitTest, APathWhoseTemporaryNameWouldNeed1100CharactersFailsBeforeCreatingAnything)
 {
     kit::TempDir dir("saves");
@@ -139,7 +229,11 @@ TEST(SaveReplaceLimitTest, APathWhoseTemporaryNameWouldNeed1100CharactersFailsBe
     path += std::string(1096 - path.size(), 'a');
     ASSERT_EQ(path.size(), 1096u);
     const uint8_t byte = 1;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(write_campaign_file(path.c_str(), &byte, 1), 0);
+    // The reason comes first; the line is cut after 255 characters.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        ("Could not save a file whose name is empty or too long: " + path).substr(0, 255) + "\n");
     EXPECT_TRUE(platform::list_dir(dir.path()).empty());
 }
 

@@ -38,6 +38,9 @@
 #include <cstring>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <memory>
 #include <sstream>
 #include <string>
@@ -489,6 +492,43 @@ TEST_P(CommandLine, PrintsExactlyItsTextAndExitsWithItsStatus)
 
 INSTANTIATE_TEST_SUITE_P(Start, CommandLine, ::testing::ValuesIn(kLines), shelltest::CaseName<LineCase>);
 
+// A retail save path that is not a regular file is refused by name before it is opened: a folder was called a
+// truncated save, and a FIFO blocked both runs for good.
+struct NotAFileCase {
+    const char* name;
+    const char* option;
+    bool fifo; // else a folder
+};
+
+const NotAFileCase kNotAFiles[] = {
+    { "CheckAFolder", "--check-retail-save", false },
+    { "ImportAFolder", "--import-save", false },
+    { "CheckAFifo", "--check-retail-save", true },
+    { "ImportAFifo", "--import-save", true },
+};
+
+class NotAFile : public ProgramRun, public ::testing::WithParamInterface<NotAFileCase> { };
+
+TEST_P(NotAFile, IsRefusedWithoutOpeningIt)
+{
+    const NotAFileCase& c = GetParam();
+    if (c.fifo) {
+#ifdef _WIN32
+        GTEST_SKIP() << "Windows has no FIFOs";
+#else
+        ASSERT_EQ(::mkfifo("user.sav", 0600), 0);
+#endif
+    } else {
+        ASSERT_TRUE(platform::make_dir("user.sav"));
+    }
+    Output output = run({ c.option, "user.sav" });
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, "Retail save is not a regular file.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, NotAFile, ::testing::ValuesIn(kNotAFiles), shelltest::CaseName<NotAFileCase>);
+
 TEST_F(ProgramRun, HelpWithLogPrintsTheUsageAndLogsTheStart)
 {
     Output output = run({ "--help", "--log" });
@@ -780,7 +820,10 @@ TEST_P(FailedInstall, LeavesThePreviousSaveWhole)
     port_save_file_fault(SaveFileStep::None, 0);
     EXPECT_EQ(output.status, 1);
     EXPECT_EQ(output.out, "");
-    EXPECT_EQ(output.err, c.err);
+    // The file's own line says which file and why; the mode's text follows.
+    EXPECT_EQ(output.err,
+        "Could not save " + std::string(c.target) + ": cannot rename the .tmp file onto it (Input/output error).\n"
+            + c.err);
     EXPECT_EQ(kit::read_file(c.target), previous);
     EXPECT_FALSE(platform::file_exists(std::string(c.target) + ".tmp"));
     EXPECT_FALSE(platform::file_exists(std::string(c.target) + ".bak"));

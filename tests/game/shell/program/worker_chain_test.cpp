@@ -2,8 +2,10 @@
 // game under Wine): the fixture kit's ROM image ("kest_fixture rom"), the worker's whole run on it with its real
 // writers, then the game's data check on the folder the worker prepared.
 // The values that only real data could give (the ROM's SHA-1, the symbol, data and field art lists, the digests and
-// the campaign event layout) are the kit's, supplied by the test: the worker's data files from the kit's folder, the
-// pins through the settings table.
+// the campaign event layout) are the kit's, from the kit's folder alone, as a build configured with
+// -DKEST_WORKER_DATA=DIR/worker-data -DKEST_PINNED_VALUES=DIR/pinned-values.txt has them: the worker's data files
+// from DIR/worker-data (no list of the repository's own added), every pin (the sound pack's size and SHA-256
+// included) from DIR/pinned-values.txt through the settings table.
 #include "game/shell/runtime/pinned_values.h"
 #include "platform/fs.h"
 #include "setup_worker/prepare_release_assets.h"
@@ -13,8 +15,8 @@
 #include "tests/game/shell/port/sdl_test_support.h"
 #include "tests/setup_worker/kit_rom_pins.h"
 #include "tools/fixture_kit/bytes.h"
-#include "tools/fixture_kit/rom_image_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
+#include "tools/fixture_kit/worker_kit_folder.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -52,12 +54,23 @@ protected:
     kit::ScopedEnv workdir_ { "KEST_LAUNCHER_WORKDIR", nullptr };
 };
 
+TEST_F(WorkerChain, TheKitsWorkerDataFolderIsCompleteAndHoldsTheRepositorysLists)
+{
+    const setup::WorkerData data = setup::WorkerData::from_folder(kit_ + "/worker-data");
+    EXPECT_NO_THROW(data.require_all());
+    // The lists only the repository has, as it has them.
+    const setup::WorkerData repository = setup::WorkerData::from_folder(KEST_DEFAULT_WORKER_DATA);
+    for (const char* list : { "ports/runtime/presentation_layout.inc", "ports/runtime/co_graphics_layout.txt" }) {
+        ASSERT_NE(repository.find(list), nullptr) << list;
+        EXPECT_EQ(data.text(list), repository.text(list)) << list;
+    }
+}
+
 TEST_F(WorkerChain, TheGameAcceptsTheFolderTheWorkerPreparedFromTheKitsImage)
 {
     std::string rom = kit_ + "/rom.nds";
-    ASSERT_EQ(kest_test::pin_kit_rom_values(kit_ + "/pinned-values.txt", kit::read_file(rom)), "");
-    setup::WorkerData data = setup::WorkerData::from_folder(KEST_DEFAULT_WORKER_DATA);
-    data.add_folder(kit_ + "/worker-data");
+    ASSERT_EQ(kest_test::pin_kit_rom_values(kit_ + "/pinned-values.txt"), "");
+    const setup::WorkerData data = setup::WorkerData::from_folder(kit_ + "/worker-data");
     std::string name = "prepare_release_assets";
     char* args[] = { name.data(), rom.data(), install_.data() };
     ASSERT_EQ(setup::worker_main(3, args, data, setup::prepare_writers()), 0) << worker_log();
