@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Speed figures: builds the benchmarks with clang in an uninstrumented Release build (build/bench) and runs each of
 # them; the figures go to standard output and to build/bench/results.txt. Arguments are passed to every benchmark
-# (for example --benchmark_filter=BM_ComputerTurn or --benchmark_repetitions=5). CI only checks that each benchmark
+# (for example --benchmark_filter=BM_ComputerTurn or --benchmark_repetitions=5); the memory figures of
+# bench/peak_memory.sh follow. CI only checks that each benchmark
 # runs (scripts/test-all.sh); figures are taken here, on a quiet machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,3 +17,6 @@ cmake --build build/bench -j "$(nproc)" --target benchmarks
 for bench in build/bench/bench/*_bench; do
     "$bench" "$@" | tee -a build/bench/results.txt
 done
+cmake --build build/bench -j "$(nproc)" --target kest_battle_live kest_fixture
+bash bench/peak_memory.sh build/bench/game/kest_battle_live build/bench/tools/fixture_kit/kest_fixture \
+    | tee -a build/bench/results.txt

@@ -247,14 +247,10 @@ GxTexture gx_texture_setup()
 }
 
 // A texture coordinate taken down to a texel index and clamped to 0..last (NaN gives 0). The floor of a value in
-// 0..last is its truncation, so no rounding call is needed.
+// 0..last is its truncation, so no rounding call is needed. Written as a clamp of the double, which takes no branch.
 int32_t gx_texel_index(double value, int32_t last)
 {
-    if (!(value >= 0))
-        return 0;
-    if (value >= last)
-        return last;
-    return static_cast<int32_t>(value);
+    return static_cast<int32_t>(std::min(std::max(0.0, value), static_cast<double>(last)));
 }
 
 // A value interpolated over a triangle: its value at the first vertex and its steps per pixel in x and y.

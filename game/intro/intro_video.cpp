@@ -122,26 +122,31 @@ void video_wallpaper_layer(const IntroGfx& g, const IntroLayer& layer, uint32_t 
     const uint32_t blocks_wide = (width_mask + 1) / 256;
     for (uint32_t y = 0; y < static_cast<uint32_t>(kScreenHeight); ++y) {
         const uint32_t my = (y + g.scroll_y[n]) & height_mask;
-        for (uint32_t x = 0; x < static_cast<uint32_t>(kScreenWidth); ++x) {
+        // The map entry is looked up once for each run of columns within one tile.
+        for (uint32_t x = 0; x < static_cast<uint32_t>(kScreenWidth);) {
             const uint32_t mx = (x + g.scroll_x[n]) & width_mask;
             const uint32_t block = mx / 256 + (my / 256) * blocks_wide;
             const uint32_t at = block * 2048 + (((my % 256) / 8) * 32 + (mx % 256) / 8) * 2;
             const uint32_t entry = layer.map[at] | static_cast<uint32_t>(layer.map[at + 1]) << 8;
-            const uint32_t tx = (entry & 0x400u) != 0 ? 7 - (mx & 7) : mx & 7;
             const uint32_t ty = (entry & 0x800u) != 0 ? 7 - (my & 7) : my & 7;
-            const uint32_t address = base + (entry & 0x3FFu) * kVideoAffineTile + ty * 8 + tx;
-            if (address > kVideoBgLast) {
-                intro_latch("Intro wallpaper tile range");
-                return;
-            }
+            const uint32_t row = base + (entry & 0x3FFu) * kVideoAffineTile + ty * 8;
             const uint32_t slot = entry >> 12;
-            if (slot >= kIntroExtPaletteSlots) {
-                intro_latch("Intro wallpaper palette range");
-                return;
+            const uint32_t run_end = std::min(x + 8 - (mx & 7), static_cast<uint32_t>(kScreenWidth));
+            for (uint32_t column = mx & 7; x < run_end; ++x, ++column) {
+                const uint32_t tx = (entry & 0x400u) != 0 ? 7 - column : column;
+                const uint32_t address = row + tx;
+                if (address > kVideoBgLast) {
+                    intro_latch("Intro wallpaper tile range");
+                    return;
+                }
+                if (slot >= kIntroExtPaletteSlots) {
+                    intro_latch("Intro wallpaper palette range");
+                    return;
+                }
+                const uint8_t index = characters[address];
+                if (index != 0)
+                    out[y * kScreenWidth + x] = video_ext_colours[slot][index];
             }
-            const uint8_t index = characters[address];
-            if (index != 0)
-                out[y * kScreenWidth + x] = video_ext_colours[slot][index];
         }
     }
 }
@@ -198,12 +203,12 @@ void video_put_layer(const IntroGfx& g, uint32_t t)
     const uint32_t* in = video_shown[t];
     const bool blend = (g.blend_control & kIntroBlendModeMask) == kIntroBlendAlpha && g.first_target[n] != 0;
     if (!blend) {
-        // Written as selects rather than branches, so that the compiler can take many pixels at a time.
-        for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
-            const uint32_t top = in[i];
-            intro_cached[i] = top != 0 ? top : intro_cached[i];
-            video_ids[i] = top != 0 ? n : video_ids[i];
-        }
+        // Written as selects rather than branches, and one array at a time, so that the compiler can take many
+        // pixels at a time.
+        for (uint32_t i = 0; i < kScreenPixelCount; ++i)
+            video_ids[i] = in[i] != 0 ? n : video_ids[i];
+        for (uint32_t i = 0; i < kScreenPixelCount; ++i)
+            intro_cached[i] = in[i] != 0 ? in[i] : intro_cached[i];
         return;
     }
     // Which ids below are second targets: the four backgrounds, the backdrop.

@@ -71,19 +71,6 @@ int32_t kept_samples[kSoundHwChannels][kKeptFrames];
 uint32_t requests = 0;
 uint32_t missing = 0;
 
-// Adds the stream's next frame to an output frame, when the stream plays.
-void add_stream(int16_t* out)
-{
-    if (!kest_stream_active())
-        return;
-    int16_t stream[2];
-    kest_stream_sample(stream);
-    for (int side = 0; side < 2; side++) {
-        int32_t sum = out[side] + stream[side];
-        out[side] = static_cast<int16_t>(sum < -32768 ? -32768 : (sum > 32767 ? 32767 : sum));
-    }
-}
-
 // How many of the next output frames, up to `limit` and kKeptFrames, advance the engine's clock without an alarm
 // falling due: then a frame only steps the hardware model by 1024 cycles. None while the engine's clock runs ahead of
 // the model's.
@@ -467,14 +454,13 @@ void kest_driver_mix(int16_t* stereo, uint32_t frames)
             kest_driver_run_frames(static_cast<uint32_t>(kCyclesPerFrame), quiet, &kept_samples[0][0], kKeptFrames);
             tamsel_snd7_native.advance(kest_driver_cycle());
             tamsel_sound_mix_frames(kest_driver_hardware(), &kept_samples[0][0], kKeptFrames, quiet, out);
-            for (uint32_t i = 0; i < quiet; i++)
-                add_stream(out + 2 * i);
+            kest_stream_add(out, quiet);
             frame += quiet;
             continue;
         }
         tamsel_snd7_native.advance(kest_driver_cycle() + kCyclesPerFrame);
         tamsel_sound_mix_qv(kest_driver_hardware(), nullptr, 1.0f, out);
-        add_stream(out);
+        kest_stream_add(out, 1);
         frame++;
     }
 }

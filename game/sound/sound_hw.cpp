@@ -3,6 +3,8 @@
 #include "game/shell/base/module_resets.h"
 #include "game/sound/sound_shared.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -507,6 +509,149 @@ void step_channels(SoundHwModel* hw, uint32_t ticks, std::integer_sequence<uint3
     ((hw->channel[Numbers].active ? step_active(hw, hw->channel[Numbers], Numbers, ticks) : void()), ...);
 }
 
+// The PCM8 or PCM16 sample `index` places after `data`.
+template <uint32_t Format> int32_t pcm_at(const uint8_t* data, uint32_t index)
+{
+    if constexpr (Format == kSoundFormatPcm8)
+        return static_cast<int8_t>(data[index]) * 256;
+    else
+        return static_cast<int16_t>(le16(data + 2 * index));
+}
+
+// Largest tick count (exclusive) that a block of steps may reach: the quotients below are exact up to it.
+constexpr uint32_t kBlockTickLimit = 1u << 24;
+
+// x / divisor for x below kBlockTickLimit and a divisor of 1..0x10000, as a multiplication by the reciprocal rounded
+// up to 40 fraction bits. Exact: with factor = (2^40 + e) / divisor, e < divisor, the product's excess over
+// x / divisor stays below (divisor - 1) / divisor + x / 2^40, which is below 1 for x <= 2^40 / divisor.
+struct Reciprocal {
+    uint64_t factor;
+    explicit Reciprocal(uint32_t divisor)
+        : factor(((uint64_t { 1 } << 40) + divisor - 1) / divisor)
+    {
+    }
+    uint32_t divide(uint32_t x) const { return static_cast<uint32_t>((x * factor) >> 40); }
+};
+
+// Where a block of steps reads a channel's data: `data` holds the sample of position `low`, and a position that
+// reaches `wrap_at` goes back by `loop_samples` (a looping sound's jump to its loop start; never for a one-shot).
+struct BlockData {
+    const uint8_t* data;
+    int32_t low;
+    int32_t wrap_at;
+    int32_t loop_samples;
+
+    // The position `taken` samples after `position`.
+    int32_t after(int32_t position, uint32_t taken) const
+    {
+        const int32_t next = position + static_cast<int32_t>(taken);
+        return next >= wrap_at ? next - loop_samples : next;
+    }
+    template <uint32_t Format> int32_t sample(int32_t position) const
+    {
+        return pcm_at<Format>(data, static_cast<uint32_t>(position - low));
+    }
+};
+
+// Takes `frames` steps of `ticks` ticks of a PCM8 or PCM16 channel that produce at most one sample each, none of
+// them a one-shot sound's last or the second jump of a loop: what step_active does over a block, reading sample
+// memory directly. The counter runs from TMR up by `ticks` a step and back by `period` a sample, so after k steps it
+// has produced (timer - TMR + k * ticks) / period samples: each step is worked out on its own, with no chain of
+// steps for the processor to wait on.
+template <uint32_t Format>
+void step_pcm_block(
+    SoundHwChannel& channel, const BlockData& block, uint32_t ticks, uint32_t period, uint32_t frames, int32_t* outputs)
+{
+    const Reciprocal perSample(period);
+    const uint32_t start = channel.timer - (kTimerWrap - period); // counted from TMR, below `period`
+    const int32_t position = channel.position;
+    const auto takenAfter = [&](uint32_t frame) { return perSample.divide(start + (frame + 1) * ticks); };
+    // Kept in locals: the stores to `outputs` could otherwise change them as far as the compiler knows.
+    const uint8_t* const data = block.data;
+    const auto atPosition = static_cast<uint32_t>(position - block.low); // the current sample's index in `data`
+    const auto loopSamples = static_cast<uint32_t>(block.loop_samples);
+    const auto beforeJump = static_cast<uint32_t>(block.wrap_at - position); // samples taken that reach the jump
+    const int32_t before = channel.output;
+    uint32_t frame = 0;
+    // The steps before the first sample keep the current one.
+    for (; frame < frames && takenAfter(frame) == 0; frame++)
+        outputs[frame] = before;
+    // Then the steps before the loop's jump, and those after it.
+    for (; frame < frames; frame++) {
+        const uint32_t taken = takenAfter(frame);
+        if (taken >= beforeJump)
+            break;
+        outputs[frame] = pcm_at<Format>(data, atPosition + taken);
+    }
+    for (; frame < frames; frame++)
+        outputs[frame] = pcm_at<Format>(data, atPosition + takenAfter(frame) - loopSamples);
+    const uint32_t total = start + frames * ticks;
+    const uint32_t taken = perSample.divide(total);
+    SampleWindow window(channel);
+    for (uint32_t i = taken > kKeptSamples ? taken - kKeptSamples : 0; i < taken; i++)
+        window.push(block.sample<Format>(block.after(position, i + 1)));
+    window.store(channel);
+    channel.timer = total - taken * period + (kTimerWrap - period);
+    channel.position = block.after(position, taken);
+}
+
+// Steps an active PCM8 or PCM16 channel by up to `frames` steps of `ticks` ticks in one block (step_pcm_block), as
+// long as each step produces at most one sample, a one-shot sound stays before its last sample and a looping one
+// jumps back at most once; the number of steps taken, 0 where the next step is not of that kind. Sample memory is
+// checked once for the whole block.
+uint32_t step_sampled_block(
+    const SoundHwModel* hw, SoundHwChannel& channel, uint32_t number, uint32_t ticks, uint32_t frames, int32_t* outputs)
+{
+    const uint32_t cnt = channel_cnt(channel);
+    const uint32_t format = (cnt >> 29) & 3;
+    const uint32_t period = kTimerWrap - channel_tmr(channel);
+    const uint32_t words = channel.loop_start + channel.length;
+    // A counter below TMR (TMR written while playing) is left to the single steps.
+    if (format > kSoundFormatPcm16 || words <= kShortestWords || ticks == 0 || ticks > period || channel.timer > 0xFFFF
+        || channel.timer < kTimerWrap - period || channel.position < 0)
+        return 0;
+    const int32_t end = static_cast<int32_t>(words << kSamplesPerWordShift[format]);
+    const int32_t loopStart = static_cast<int32_t>(channel.loop_start << kSamplesPerWordShift[format]);
+    const bool loops = ((cnt >> 27) & 3) == kSoundRepeatLoop;
+    BlockData block { nullptr, channel.position, INT32_MAX, 0 };
+    int32_t high = 0; // the last position the block may read
+    uint32_t room = 0; // the samples the block may produce
+    if (loops) {
+        if (channel.length == 0 || channel.position >= end)
+            return 0;
+        block = { nullptr, std::min(channel.position, loopStart), end, end - loopStart };
+        high = end - 1;
+        room = static_cast<uint32_t>((end - 1 - channel.position) + (end - loopStart));
+    } else {
+        // The last position a one-shot sound reads here: the one before its last sample.
+        high = end - 2;
+        if (channel.position >= high)
+            return 0;
+        room = static_cast<uint32_t>(high - channel.position);
+    }
+    // Sample n (from 1) falls due on the first step k (from 1) with timer + k * ticks >= 0x10000 + (n - 1) * period,
+    // so the sample after the `room` that fit comes on the step after `fitting`.
+    const uint64_t fitting = (kTimerWrap + static_cast<uint64_t>(room) * period - channel.timer - 1) / ticks;
+    const uint32_t start = channel.timer - (kTimerWrap - period);
+    const uint32_t steps
+        = static_cast<uint32_t>(std::min<uint64_t>({ frames, fitting, (kBlockTickLimit - 1 - start) / ticks }));
+    if (!loops)
+        high = channel.position + static_cast<int32_t>(std::min(room, steps));
+    const uint32_t sampleBytes = format == kSoundFormatPcm8 ? 1 : 2;
+    const uint32_t firstAddress = channel.start_address + static_cast<uint32_t>(block.low) * sampleBytes;
+    const uint32_t lastAddress = channel.start_address + static_cast<uint32_t>(high + 1) * sampleBytes - 1;
+    const uint8_t* first = read_memory(hw, firstAddress, number);
+    const uint8_t* last = read_memory(hw, lastAddress, number);
+    if (first == nullptr || last == nullptr || lastAddress < firstAddress || last - first != lastAddress - firstAddress)
+        return 0;
+    block.data = first;
+    if (format == kSoundFormatPcm8)
+        step_pcm_block<kSoundFormatPcm8>(channel, block, ticks, period, steps, outputs);
+    else
+        step_pcm_block<kSoundFormatPcm16>(channel, block, ticks, period, steps, outputs);
+    return steps;
+}
+
 // Takes `frames` steps of channel `Number`, each of `cycles` cycles, starting from the model's carry, and keeps its
 // sample after each step.
 template <uint32_t Number>
@@ -515,12 +660,27 @@ void step_channel_frames(SoundHwModel* hw, uint32_t cycles, uint32_t frames, int
     // Stepped in a copy that the compiler can keep in registers, written back at the end.
     SoundHwChannel channel = hw->channel[Number];
     uint32_t carry = hw->carry;
-    for (uint32_t frame = 0; frame < frames; frame++) {
+    // With an even number of cycles the carry stays as it is, and every step takes the same ticks.
+    const bool evenSteps = cycles % 2 == 0;
+    for (uint32_t frame = 0; frame < frames;) {
+        if (!channel.active) {
+            // Nothing starts a channel during the steps.
+            std::fill(outputs + frame, outputs + frames, channel.output);
+            break;
+        }
+        if (evenSteps) {
+            const uint32_t ticks = static_cast<uint32_t>((static_cast<uint64_t>(cycles) + carry) / 2);
+            const uint32_t taken = step_sampled_block(hw, channel, Number, ticks, frames - frame, outputs + frame);
+            if (taken > 0) {
+                frame += taken;
+                continue;
+            }
+        }
         const uint64_t total = static_cast<uint64_t>(cycles) + carry;
         carry = static_cast<uint32_t>(total & 1);
-        if (channel.active)
-            step_active(hw, channel, Number, static_cast<uint32_t>(total / 2));
+        step_active(hw, channel, Number, static_cast<uint32_t>(total / 2));
         outputs[frame] = channel.output;
+        frame++;
     }
     hw->channel[Number] = channel;
 }

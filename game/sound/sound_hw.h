@@ -12,6 +12,8 @@
 #include <vector>
 
 // Gives the native pointer of the handheld address `address` read for `channel`, or nullptr outside memory.
+// Memory is one range: where two addresses both read, every address between reads at the matching native place
+// (a block of steps checks only the first and the last byte it reads).
 using SoundMemoryReader = const uint8_t* (*)(uint32_t address, int32_t channel);
 
 // Hardware channels that are mixed.

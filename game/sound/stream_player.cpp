@@ -69,6 +69,23 @@ void decode_block(uint32_t number)
     block = number;
 }
 
+// The playing stream's next output frame at output scale `scale` (volume x gain), and the step to the frame after.
+void next_frame(int32_t scale, int16_t out[kStreamChannels])
+{
+    for (uint32_t channel = 0; channel < kStreamChannels; ++channel)
+        out[channel] = static_cast<int16_t>(samples[channel][position] * scale / kGainScale);
+    if (phase + kStreamRate >= kStreamOutputRate) {
+        phase = phase + kStreamRate - kStreamOutputRate;
+        ++position;
+    } else {
+        phase += kStreamRate;
+    }
+    if (position >= block_samples(block)) {
+        position = 0;
+        decode_block((block + 1) % kStreamBlocks);
+    }
+}
+
 void port_stream_player_reset()
 {
     stream_file = nullptr;
@@ -137,18 +154,22 @@ void kest_stream_sample(int16_t out[2])
         out[1] = 0;
         return;
     }
-    int32_t scale = static_cast<int32_t>(stream_volume * stream_gain);
-    for (uint32_t channel = 0; channel < kStreamChannels; ++channel)
-        out[channel] = static_cast<int16_t>(samples[channel][position] * scale / kGainScale);
-    if (phase + kStreamRate >= kStreamOutputRate) {
-        phase = phase + kStreamRate - kStreamOutputRate;
-        ++position;
-    } else {
-        phase += kStreamRate;
-    }
-    if (position >= block_samples(block)) {
-        position = 0;
-        decode_block((block + 1) % kStreamBlocks);
+    next_frame(static_cast<int32_t>(stream_volume * stream_gain), out);
+}
+
+void kest_stream_add(int16_t* stereo, uint32_t frames)
+{
+    if (stream_file == nullptr)
+        return;
+    const auto scale = static_cast<int32_t>(stream_volume * stream_gain);
+    for (uint32_t frame = 0; frame < frames; ++frame) {
+        int16_t stream[kStreamChannels];
+        next_frame(scale, stream);
+        for (uint32_t side = 0; side < kStreamChannels; ++side) {
+            const int32_t sum = stereo[side] + stream[side];
+            stereo[side] = static_cast<int16_t>(sum < -32768 ? -32768 : (sum > 32767 ? 32767 : sum));
+        }
+        stereo += kStreamChannels;
     }
 }
 

@@ -30,6 +30,9 @@ void kest_stream_gain(uint32_t gain);
 int kest_stream_active();
 // The next output frame's two samples (left, right); (0, 0) when stopped.
 void kest_stream_sample(int16_t out[2]);
+// Adds the next `frames` output frames of the stream to the interleaved stereo frames at `stereo`, each sum held to
+// the 16-bit range; nothing when stopped.
+void kest_stream_add(int16_t* stereo, uint32_t frames);
 // The current block and the sample index in it (tests and the Sound Room's position).
 uint32_t kest_stream_block();
 uint32_t kest_stream_position();

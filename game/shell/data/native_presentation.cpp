@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 uint8_t data_ov000_02350340[32];
 uint8_t data_ov000_02350360[32];
@@ -77,8 +78,6 @@ constexpr TerrainPicture kTerrainPictures[] = {
     { 61572, 1580 },
 };
 
-// presentation.bin's payload as read, before it is copied into the tables.
-uint8_t staging[kPresentationPayloadSize];
 // Why the last unit and terrain binding failed (the record, field and address), "" when it did not.
 char binding_problem[160] = {};
 
@@ -239,13 +238,12 @@ bool load_survival()
     return true;
 }
 
-// Reads presentation.bin into the staging buffer; false after its message (or the opener's).
-bool read_presentation()
+// Reads presentation.bin into `staging` (kPresentationPayloadSize bytes); false after its message (or the opener's).
+bool read_presentation(uint8_t* staging)
 {
-    std::memset(staging, 0, sizeof(staging));
     FixedPayloadReport report {};
     FixedPayloadStatus status = port_native_fixed_read(
-        "presentation.bin", kPresentationMagic, staging, sizeof(staging), "presentation.bin", &report);
+        "presentation.bin", kPresentationMagic, staging, kPresentationPayloadSize, "presentation.bin", &report);
     if (status == FixedPayloadStatus::Ok)
         return true;
     if (status == FixedPayloadStatus::Missing)
@@ -263,9 +261,9 @@ bool read_presentation()
 constexpr uint32_t kSpriteListCountBytes = 2;
 constexpr uint32_t kSpriteListSpriteBytes = 6;
 
-// Checks the counts of the upper-screen sprite lists in the staging buffer against their records' sizes; false
-// after the message of the first list that counts more sprites than it holds.
-bool upper_hud_lists_fit()
+// Checks the counts of the upper-screen sprite lists in the payload against their records' sizes; false after the
+// message of the first list that counts more sprites than it holds.
+bool upper_hud_lists_fit(const uint8_t* staging)
 {
     uint32_t offset = 0;
     const PresentationRecord* records = port_presentation_records();
@@ -287,7 +285,7 @@ bool upper_hud_lists_fit()
     return true;
 }
 
-void copy_presentation()
+void copy_presentation(const uint8_t* staging)
 {
     uint32_t offset = 0;
     const PresentationRecord* records = port_presentation_records();
@@ -342,9 +340,13 @@ int port_native_bind_unit_terrain()
 
 int port_native_presentation_data_load()
 {
-    if (!read_presentation() || !upper_hud_lists_fit())
-        return 0;
-    copy_presentation();
+    {
+        // The payload as read, before it is copied into the tables: held only while it loads.
+        std::vector<uint8_t> staging(kPresentationPayloadSize);
+        if (!read_presentation(staging.data()) || !upper_hud_lists_fit(staging.data()))
+            return 0;
+        copy_presentation(staging.data());
+    }
     if (!port_native_bind_unit_terrain()) {
         fail("unit and terrain pointer binding");
         if (binding_problem[0] != '\0')

@@ -3,6 +3,7 @@
 #include "tests/case_name.h"
 #include "tools/fixture_kit/sound_hw_writer.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -440,6 +441,111 @@ TEST_F(SoundHwTest, StepFramesKeepsEveryChannelsSampleAfterEachStep)
     EXPECT_EQ(hw.channel[2].timer, timer + 1);
     EXPECT_EQ(hw.carry, 1u);
 }
+
+// A small deterministic generator for the randomised states below (splitmix64).
+class TestRandom {
+public:
+    explicit TestRandom(uint64_t seed)
+        : state_(seed)
+    {
+    }
+    // A value in 0..bound-1.
+    uint32_t below(uint32_t bound)
+    {
+        state_ += 0x9E3779B97F4A7C15ull;
+        uint64_t z = state_;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return static_cast<uint32_t>((z ^ (z >> 31)) % bound);
+    }
+
+private:
+    uint64_t state_;
+};
+
+struct StepFramesCase {
+    const char* name;
+    uint64_t seed;
+    uint32_t cycles; // a step's cycles; odd cycles move the carry from step to step
+};
+
+class SoundHwStepFramesTest : public SoundHwTest, public testing::WithParamInterface<StepFramesCase> { };
+
+// Blocks of steps (tamsel_sound_hw_step_frames, which takes a PCM channel's steps inside its data as one block) give
+// every sample and every channel's whole state as the same steps taken one at a time, over randomised channels:
+// each format, looping and one-shot, sounds cut by the end of memory, sample periods shorter and longer than a step,
+// timers rewritten while playing, and each channel caught at a random point of its sound.
+TEST_P(SoundHwStepFramesTest, BlocksMatchSingleSteps)
+{
+    const StepFramesCase& test = GetParam();
+    TestRandom random(test.seed);
+    std::vector<uint32_t> sounds;
+    for (int i = 0; i < 6; i++) {
+        const uint32_t count = 16 + 4 * random.below(40);
+        sounds.push_back(memory.pcm8(kit::pcm8_ramp(count, static_cast<int>(random.below(256)) - 128, 37)));
+        std::vector<int16_t> wide(count);
+        for (int16_t& sample : wide)
+            sample = static_cast<int16_t>(random.below(65536) - 32768);
+        sounds.push_back(memory.pcm16(wide));
+        std::vector<uint8_t> nibbles(2 * count);
+        for (uint8_t& nibble : nibbles)
+            nibble = static_cast<uint8_t>(random.below(16));
+        sounds.push_back(
+            memory.adpcm(static_cast<int16_t>(random.below(2000)), static_cast<uint8_t>(random.below(89)), nibbles));
+    }
+    memory.end_reads_at(memory.end() - 40); // the last sound is cut
+    constexpr uint32_t kFrames = 300;
+    constexpr uint32_t kStride = kFrames;
+    for (int round = 0; round < 8; round++) {
+        tamsel_sound_hw_reset(&hw, read_current);
+        tamsel_sound_hw_write(&hw, kSoundRegSoundCnt, 2, kSoundCntMasterEnable | 127);
+        for (uint32_t channel = 0; channel < kSoundHwChannels; channel++) {
+            const uint32_t format = random.below(4);
+            const uint32_t repeat = 1 + random.below(2);
+            // Periods of 64 .. 4159 ticks: shorter and longer than a step's 512.
+            const uint32_t timer = 0x10000 - 64 - random.below(4096);
+            tamsel_sound_hw_write(&hw, reg(channel, kSoundRegSad), 4, sounds[random.below(sounds.size())]);
+            tamsel_sound_hw_write(&hw, reg(channel, kSoundRegTmr), 2, timer);
+            tamsel_sound_hw_write(&hw, reg(channel, kSoundRegPnt), 2, random.below(8));
+            tamsel_sound_hw_write(&hw, reg(channel, kSoundRegLen), 4, 1 + random.below(40));
+            if (random.below(5) != 0)
+                tamsel_sound_hw_write(&hw, reg(channel, kSoundRegCnt), 4,
+                    kSoundCntStart | format << 29 | repeat << 27 | random.below(8) << 24 | 100);
+        }
+        // Each channel somewhere into its sound, some with their timer rewritten.
+        tamsel_sound_hw_step(&hw, 2 * random.below(200000));
+        for (uint32_t channel = 0; channel < kSoundHwChannels; channel++)
+            if (random.below(4) == 0)
+                tamsel_sound_hw_write(&hw, reg(channel, kSoundRegTmr), 2, 0x10000 - 64 - random.below(4096));
+
+        SoundHwModel single = hw;
+        std::vector<int32_t> want(kSoundHwChannels * kStride);
+        for (uint32_t frame = 0; frame < kFrames; frame++) {
+            tamsel_sound_hw_step(&single, test.cycles);
+            for (uint32_t channel = 0; channel < kSoundHwChannels; channel++)
+                want[channel * kStride + frame] = single.channel[channel].output;
+        }
+        std::vector<int32_t> got(kSoundHwChannels * kStride);
+        tamsel_sound_hw_step_frames(&hw, test.cycles, kFrames, got.data(), kStride);
+
+        for (uint32_t channel = 0; channel < kSoundHwChannels; channel++) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", channel " + std::to_string(channel));
+            const SoundHwChannel& a = hw.channel[channel];
+            const SoundHwChannel& b = single.channel[channel];
+            EXPECT_EQ(std::vector<int32_t>(got.begin() + channel * kStride, got.begin() + (channel + 1) * kStride),
+                std::vector<int32_t>(want.begin() + channel * kStride, want.begin() + (channel + 1) * kStride));
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0)
+                << "position " << a.position << " / " << b.position << ", timer " << a.timer << " / " << b.timer;
+        }
+        EXPECT_EQ(hw.carry, single.carry);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SoundHwStepFramesTest,
+    testing::Values(StepFramesCase { "DriverFrames", 0x5EED0001, 1024 },
+        StepFramesCase { "OddCycles", 0x5EED0002, 1023 }, StepFramesCase { "LongSteps", 0x5EED0003, 4000 },
+        StepFramesCase { "ShortSteps", 0x5EED0004, 6 }),
+    kest_test::CaseName());
 
 } // namespace
 } // namespace sound_hw_test

@@ -4,7 +4,9 @@
 #include "tests/case_name.h"
 #include "tools/fixture_kit/sound_pack_writer.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace stream_player_test {
 namespace {
@@ -133,6 +135,39 @@ TEST_F(StreamPlayerTest, TheLastBlockPlays380SamplesThenBlock0Follows)
     // 380 input samples held for 32728 / 22767 frames each: 546 or 547 frames, by the phase on entry.
     EXPECT_GE(frames_in_last, 546u);
     EXPECT_LE(frames_in_last, 547u);
+}
+
+TEST_F(StreamPlayerTest, AddedFramesAreTheSampledFramesHeldTo16Bits)
+{
+    set_block_sample(0, -1000);
+    set_block_sample(1, 30000);
+    int16_t stereo[4] = { 5, -7, 5, -7 };
+    kest_stream_add(stereo, 2); // stopped: left alone
+    EXPECT_EQ(stereo[0], 5);
+    EXPECT_EQ(stereo[1], -7);
+    // The same frames by one call and frame by frame, across the first block's end (1016 samples, 1461 frames).
+    constexpr uint32_t kFrames = 1500;
+    std::vector<int16_t> added(2 * kFrames);
+    for (uint32_t i = 0; i < added.size(); ++i)
+        added[i] = static_cast<int16_t>(i % 2 == 0 ? 10 : -32000);
+    std::vector<int16_t> expected = added;
+    ASSERT_EQ(start(127), 1);
+    for (uint32_t frame = 0; frame < kFrames; ++frame) {
+        int16_t out[2];
+        kest_stream_sample(out);
+        for (uint32_t side = 0; side < 2; ++side) {
+            const int32_t sum = expected[2 * frame + side] + out[side];
+            expected[2 * frame + side] = static_cast<int16_t>(std::clamp(sum, -32768, 32767));
+        }
+    }
+    ASSERT_EQ(start(127), 1);
+    kest_stream_add(added.data(), kFrames);
+    EXPECT_EQ(added, expected);
+    EXPECT_EQ(added[0], -990);
+    EXPECT_EQ(added[2 * (kFrames - 1)], 30010);
+    EXPECT_EQ(added[2 * (kFrames - 1) + 1], -2000);
+    EXPECT_EQ(added[1], -32768); // -32000 - 1000, held
+    EXPECT_EQ(kest_stream_block(), 1u);
 }
 
 } // namespace
