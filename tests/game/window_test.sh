@@ -6,7 +6,10 @@
 # (EMULATOR runs the two programs, e.g. wine for the Windows build.)
 set -euo pipefail
 if [ -z "${KEST_WINDOW_TEST_X:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" env KEST_WINDOW_TEST_X=1 bash "$0" "$@"
+    # xvfb-run -a takes the first display number without a lock file, and two runs that start together (two checkouts
+    # tested at once on one machine) can both take it: the loser's game then opens its window on the other run's
+    # server. A starting number taken from the process id keeps concurrent runs apart.
+    exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1280x1024x24" env KEST_WINDOW_TEST_X=1 bash "$0" "$@"
 fi
 mode=$1
 work=$(realpath -m "$2")

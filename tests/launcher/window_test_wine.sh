@@ -13,4 +13,5 @@ program=$4
 "$wine" reg add "HKCU\\Software\\Wine\\AppDefaults\\$(basename "$program")\\X11 Driver" /v Managed /d N /f \
     >/dev/null 2>&1 || echo "window_test_wine.sh: could not set Managed = N; each case waits for a window manager" >&2
 "$wineserver" -w
-exec "$xvfb_run" -a "$wine" "$program"
+# A starting display number taken from the process id keeps runs that start together apart (see tests/game/window_test.sh).
+exec "$xvfb_run" -a -n $((100 + $$ % 800)) "$wine" "$program"
