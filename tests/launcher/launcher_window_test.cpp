@@ -787,7 +787,7 @@ TEST_P(InterruptedUpdate, IsRecoveredAtTheNextStart)
 }
 
 INSTANTIATE_TEST_SUITE_P(LauncherUpdates, InterruptedUpdate, ::testing::Values("pending.json", "journal.json"),
-    [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param).substr(0, 7); });
+    [](const ::testing::TestParamInfo<const char*>& file) { return std::string(file.param).substr(0, 7); });
 
 TEST_F(LauncherUpdates, TheLockKeepsASecondLauncherOut)
 {
