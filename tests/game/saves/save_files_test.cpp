@@ -203,8 +203,7 @@ TEST(SaveReportTest, AFailedSaveIsReportedOnceOnTheConsoleAndInTheLog)
     const std::string line = "Could not save " + path + ": cannot create the .tmp file (No such file or directory).";
     EXPECT_EQ(testing::internal::GetCapturedStderr(), line + "\n");
     port_diagnostic_close();
-    const kit::Bytes logged = kit::read_file(log);
-    EXPECT_EQ(std::string(logged.begin(), logged.end()), line + "\n");
+    EXPECT_EQ(kit::read_text(log), line + "\n");
     port_reset_modules();
 }
 
