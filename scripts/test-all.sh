@@ -20,8 +20,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-# Each stage's heading says how long the run has taken so far (the stages' times, for keeping CI within its budget).
-stage() { echo "== [$((SECONDS / 60))m$((SECONDS % 60))s] $*"; }
+# Each stage's heading says how long the run has taken so far and the processor time its finished commands have used
+# (user and system; work still running beside counts once it ends), for keeping CI within its budget.
+stage() {
+    local used
+    used=$(times | tail -n 1)
+    echo "== [$((SECONDS / 60))m$((SECONDS % 60))s, processor ${used/ /+}] $*"
+}
 bash scripts/install-deps.sh
 source scripts/release-build.sh
 
