@@ -22,10 +22,13 @@ cd "$(dirname "$0")/.."
 root=$PWD
 # Each stage's heading says how long the run has taken so far and the processor time its finished commands have used
 # (user and system; work still running beside counts once it ends), for keeping CI within its budget.
+clock_ticks=$(getconf CLK_TCK)
 stage() {
-    local used
-    used=$(times | tail -n 1)
-    echo "== [$((SECONDS / 60))m$((SECONDS % 60))s, processor ${used/ /+}] $*"
+    local fields used
+    # The shell's own /proc entry: fields 16 and 17 are its waited-for children's user and system clock ticks.
+    read -ra fields </proc/$$/stat
+    used=$(((fields[15] + fields[16]) / clock_ticks))
+    echo "== [$((SECONDS / 60))m$((SECONDS % 60))s, processor $((used / 60))m$((used % 60))s] $*"
 }
 bash scripts/install-deps.sh
 source scripts/release-build.sh
