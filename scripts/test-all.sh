@@ -192,15 +192,24 @@ finish_beside "$clang_pid" build/clang-build.log "Clang build"
 # The allocation-counting benchmarks replace the global operator new with one over malloc, which the sanitizer's own
 # operators would otherwise report as a mismatch on the library's side. A benchmark's output, its context on standard
 # error among it (Google Benchmark's lines on the machine, and Debian's library saying it was built as DEBUG), goes to
-# the check file and is shown only when the benchmark fails.
+# the check file and is shown only when the benchmark fails. They run as many at a time as there are cores (their
+# figures are not used here); once all have run, a failed one is shown and stops the run.
+rm -rf build/clang/bench-out
+mkdir -p build/clang/bench-out
 for bench in build/clang/bench/*_bench; do
-    if ! ASAN_OPTIONS=alloc_dealloc_mismatch=0 "$bench" --benchmark_min_time="${KEST_BENCH_MIN_TIME:-0.01}" \
-        >build/clang/bench-last.txt 2>&1; then
-        cat build/clang/bench-last.txt
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+    (ASAN_OPTIONS=alloc_dealloc_mismatch=0 "$bench" --benchmark_min_time="${KEST_BENCH_MIN_TIME:-0.01}" \
+        >"build/clang/bench-out/${bench##*/}.txt" 2>&1 || echo "$bench" >"build/clang/bench-out/${bench##*/}.failed") &
+done
+wait
+for bench in build/clang/bench/*_bench; do
+    out=build/clang/bench-out/${bench##*/}
+    if [ -e "$out.failed" ]; then
+        cat "$out.txt"
         echo "Benchmark $bench failed"
         exit 1
     fi
-    cat build/clang/bench-last.txt >>build/clang/bench-check.txt
+    cat "$out.txt" >>build/clang/bench-check.txt
 done
 echo "Benchmarks: $(grep -c '^BM_' build/clang/bench-check.txt) ran to their end (build/clang/bench-check.txt)"
 ctest --test-dir build/clang --output-on-failure -j "$jobs"
