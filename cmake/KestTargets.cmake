@@ -129,12 +129,15 @@ endfunction()
 # launcher's window): ctest starts the tests of highest COST first when it has no timings of its own yet, as in a fresh
 # clone, so that the long ones do not begin last and leave the other core idle at the end. Only the order changes.
 set(KEST_TEST_COSTS
-    launcher_window_tests=85 shell_main_tests_shard1=85 shell_main_tests_shard0=75 game_cutscene_tests=46
-    game_self_check_boot-smoke-dual=46 game_self_check_boot-smoke-single=46 game_self_check_intro-preview-smoke=43
-    shell_main_tests_shard2=40 game_front_tests=32 game_intro_tests=29 game_self_check_battle-smoke=28
-    game_self_check_battle-smoke-other-data=28 game_ai_tests_shard2=28 game_ai_tests_shard3=27
+    launcher_window_tests=85 game_cutscene_tests=46 game_front_tests=32 game_intro_tests=29
+    shell_main_tests_shard0=30 shell_main_tests_shard1=30 shell_main_tests_shard2=30 shell_main_tests_shard3=30
+    shell_main_tests_shard4=30 shell_main_tests_shard5=30 shell_main_tests_shard6=30 shell_main_tests_shard7=30
+    shell_main_tests_shard8=30 shell_main_tests_shard9=30 game_ai_tests_shard2=28 game_ai_tests_shard3=27
     game_battle_view_tests_shard1=27 game_ai_tests_shard0=26 game_ai_tests_shard1=26 game_effects_tests_shard1=25
-    game_battle_view_tests_shard0=21 setup_worker_tests=18 game_rules_tests_shard2=17)
+    game_battle_view_tests_shard0=21 setup_worker_tests_shard0=20 setup_worker_tests_shard1=20
+    setup_worker_tests_shard2=20 setup_worker_tests_shard3=20 setup_worker_tests_shard4=20 setup_worker_tests_shard5=20
+    game_rules_tests_shard2=17 game_self_check_boot-smoke-dual=15 game_self_check_boot-smoke-single=15
+    game_self_check_intro-preview-smoke=15 game_self_check_battle-smoke=12 game_self_check_battle-smoke-other-data=12)
 
 # Gives the tests of this folder that KEST_TEST_COSTS names their COST.
 function(kest_apply_test_costs)

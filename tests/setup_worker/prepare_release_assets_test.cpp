@@ -255,21 +255,30 @@ TEST_F(WorkerTest, PreparesTheDataFolderAndMovesItIntoPlace)
     EXPECT_EQ(setup::data_folder_problem(data_folder_), "");
 }
 
-// A run killed at any step leaves its staging folder; the next run removes it and prepares the data folder.
-TEST_F(WorkerTest, TheNextRunRemovesAKilledRunsStagingFolder)
+// A run killed at any step leaves its staging folder; the next run removes it and prepares the data folder. One case
+// per step, so that the test's shards share the runs out; after the first, the install folder holds the log of an
+// earlier run (the worker writes its log anew), as a run killed after an earlier one finds it.
+class KilledRunTest : public WorkerTest, public ::testing::WithParamInterface<int> { };
+
+TEST_P(KilledRunTest, TheNextRunRemovesAKilledRunsStagingFolder)
 {
-    for (int step = 1; step <= 6; ++step) {
-        SCOPED_TRACE("killed at step " + std::to_string(step));
-        kill_step = step;
-        EXPECT_EQ(run(kKilling), 1);
-        kill_step = 0;
-        EXPECT_EQ(install_names(),
-            (std::vector<std::string> { kKilledStaging, std::string(kKilledStaging) + ".lock", "kest-setup.log" }));
-        ASSERT_EQ(run(), 0) << log();
-        EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-data-v15", "kest-setup.log" }));
-        ASSERT_TRUE(platform::remove_tree(data_folder_));
+    const int step = GetParam();
+    if (step > 1) {
+        const std::string earlier = "Setup completed.\n";
+        ASSERT_TRUE(kit::write_file(install_ + "/kest-setup.log", Bytes(earlier.begin(), earlier.end())));
     }
+    kill_step = step;
+    EXPECT_EQ(run(kKilling), 1);
+    kill_step = 0;
+    EXPECT_EQ(install_names(),
+        (std::vector<std::string> { kKilledStaging, std::string(kKilledStaging) + ".lock", "kest-setup.log" }));
+    ASSERT_EQ(run(), 0) << log();
+    EXPECT_EQ(install_names(), (std::vector<std::string> { "kest-data-v15", "kest-setup.log" }));
+    ASSERT_TRUE(platform::remove_tree(data_folder_));
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, KilledRunTest, ::testing::Range(1, 7),
+    [](const ::testing::TestParamInfo<int>& step) { return "KilledAtStep" + std::to_string(step.param); });
 
 // Only the run's own names are cleaned, only real folders and files, and never one whose lock a live run holds.
 TEST_F(WorkerTest, OnlyStaleStagingFoldersOfTheRunsOwnNamesAreRemoved)

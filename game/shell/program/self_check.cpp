@@ -69,6 +69,22 @@ constexpr uint32_t kCutsceneDumpFrame = 120;
 constexpr uint32_t kBattleFrameGuard = 6000;
 // The folder of the frame dumps, below the working folder.
 constexpr const char* kDumpFolder = "build/native";
+// The runs' frame clock: it moves on only by the pacer's waits, so a run is paced at exactly 60 frames per second of
+// its own time without sleeping (a run checks frames, not the wall clock).
+uint64_t run_clock_now = 0;
+uint64_t run_clock_counter()
+{
+    return run_clock_now;
+}
+uint64_t run_clock_frequency()
+{
+    return 1000; // milliseconds: each wait of the pacer is whole milliseconds, so the clock meets every deadline
+}
+void run_clock_delay(uint32_t ms)
+{
+    run_clock_now += ms;
+}
+constexpr PacerClock kRunClock = { run_clock_counter, run_clock_frequency, run_clock_delay };
 // The HP bits of a unit's status word.
 constexpr uint32_t kHpMask = 0x7F;
 constexpr uint32_t kFuelMask = 0x7F;
@@ -1436,9 +1452,18 @@ const SelfCheckRun* self_check_find(const std::string& option)
     return nullptr;
 }
 
+void self_check_use_run_clock()
+{
+    run_clock_now = 0;
+    port_sdl_set_clock(&kRunClock);
+}
+
 void self_check_begin(const SelfCheckRun* run)
 {
     progress.restart(run);
+    // The audio run keeps SDL's clock: it waits for the audio callback, which SDL calls in real time.
+    if (run->extra != MenuExtra::Audio)
+        self_check_use_run_clock();
     smoke_mode = run->setup == Setup::Smoke ? 1 : 0;
     deployment_mode = run->setup == Setup::Deployment ? 1 : 0;
     two_front_smoke = run->setup == Setup::TwoFront ? 1 : 0;

@@ -27,7 +27,11 @@ struct SelfCheckRun;
 
 // The run of a self-check option; nullptr for an unknown option.
 const SelfCheckRun* self_check_find(const std::string& option);
-// Sets the run's flags before the battle is prepared and puts the run's poll and presentation in force.
+// Paces the window on the runs' frame clock, which never sleeps (before the window opens): 60 frames make one second
+// of the run's own time.
+void self_check_use_run_clock();
+// Sets the run's flags before the battle is prepared and puts the run's poll and presentation in force (and the runs'
+// frame clock, but in the audio run).
 void self_check_begin(const SelfCheckRun* run);
 // The run in progress (nullptr in a normal run).
 const SelfCheckRun* self_check_current();

@@ -420,6 +420,8 @@ int intro_preview_failure(uint32_t frames)
 int intro_preview(bool smoke)
 {
     const ProgramServices& s = svc();
+    if (smoke)
+        self_check_use_run_clock();
     if (s.port.port_sdl_open("Korvath | Original intro preview") != 0)
         return 1;
     uint32_t frames = 0;
