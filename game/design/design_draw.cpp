@@ -345,15 +345,20 @@ struct DrawKeptKey {
     bool operator==(const DrawKeptKey&) const = default;
 };
 
+// A run of written pixels of a kept drawing: where it starts on the screen, its length and its first pixel in
+// DrawKept::pixels.
+struct DrawKeptRun {
+    uint32_t at;
+    uint32_t length;
+    uint32_t first;
+};
+
 struct DrawKept {
     bool used;
     DrawKeptKey key;
     bool keepable;
-    // The box around the written pixels, and its pixels (0 where none was written).
-    int32_t left;
-    int32_t top;
-    int32_t width;
-    int32_t height;
+    // The written pixels, run by run along the rows.
+    std::vector<DrawKeptRun> runs;
     std::vector<uint32_t> pixels;
 };
 
@@ -383,33 +388,24 @@ template <typename Draw> void draw_take(DrawKept& kept, const Draw& draw)
     std::fill(draw_kept_clear.begin(), draw_kept_clear.end(), 0u);
     std::fill(draw_kept_set.begin(), draw_kept_set.end(), kUnwritten);
     kept.keepable = draw(draw_kept_clear.data()) && draw(draw_kept_set.data());
-    int32_t left = kDrawWidth;
-    int32_t right = 0;
-    int32_t top = kDrawHeight;
-    int32_t bottom = 0;
-    for (int32_t y = 0; y < kDrawHeight && kept.keepable; ++y)
-        for (int32_t x = 0; x < kDrawWidth; ++x) {
-            const uint32_t clear = draw_kept_clear[static_cast<uint32_t>(y * kDrawWidth + x)];
-            const uint32_t set = draw_kept_set[static_cast<uint32_t>(y * kDrawWidth + x)];
-            if (clear == 0 && set == kUnwritten)
-                continue;
-            if (clear != set || clear == 0) {
-                kept.keepable = false;
-                break;
-            }
-            left = std::min(left, x);
-            right = std::max(right, x + 1);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y + 1);
+    kept.runs.clear();
+    kept.pixels.clear();
+    for (uint32_t i = 0; i < kDrawPixels && kept.keepable; ++i) {
+        const uint32_t clear = draw_kept_clear[i];
+        const uint32_t set = draw_kept_set[i];
+        if (clear == 0 && set == kUnwritten)
+            continue;
+        if (clear != set || clear == 0) {
+            kept.keepable = false;
+            break;
         }
-    kept.left = left;
-    kept.top = top;
-    kept.width = std::max(right - left, 0);
-    kept.height = std::max(bottom - top, 0);
-    kept.pixels.resize(static_cast<size_t>(kept.width) * static_cast<size_t>(kept.height));
-    for (int32_t y = 0; y < kept.height && kept.keepable; ++y)
-        std::copy_n(
-            draw_kept_clear.begin() + (top + y) * kDrawWidth + left, kept.width, kept.pixels.begin() + y * kept.width);
+        DrawKeptRun* last = kept.runs.empty() ? nullptr : &kept.runs.back();
+        if (last != nullptr && last->at + last->length == i && i % kDrawWidth != 0)
+            ++last->length;
+        else
+            kept.runs.push_back(DrawKeptRun { i, 1, static_cast<uint32_t>(kept.pixels.size()) });
+        kept.pixels.push_back(clear);
+    }
 }
 
 // Draws `draw` (the drawing named by `key`) on the screen from its kept pixels, taking them first when not yet kept.
@@ -435,12 +431,8 @@ template <typename Draw> void draw_keeping(uint32_t* pixels, const DrawKeptKey& 
         draw(pixels);
         return;
     }
-    for (int32_t y = 0; y < kept->height; ++y) {
-        const uint32_t* from = kept->pixels.data() + y * kept->width;
-        uint32_t* to = pixels + (kept->top + y) * kDrawWidth + kept->left;
-        for (int32_t x = 0; x < kept->width; ++x)
-            to[x] = from[x] != 0 ? from[x] : to[x];
-    }
+    for (const DrawKeptRun& run : kept->runs)
+        std::copy_n(kept->pixels.data() + run.first, run.length, pixels + run.at);
 }
 
 // The popup window's cells, drawn one by one.
@@ -703,12 +695,23 @@ void draw_miniature(uint32_t* pixels, const uint8_t* record, int32_t cx, int32_t
 
 // --- Upper screen ---------------------------------------------------------------------------------------------------
 
-// The wallpaper's scroll of the last one drawn, and its pixels (it moves every second frame).
-int32_t draw_wall_scroll = -1;
-std::vector<uint32_t> draw_wall_pixels(kDrawPixels);
+// The wallpaper wraps around its map's 256 rows, so the whole map is drawn once (as two screens, scrolled by 0 and by
+// 64 rows) and each frame copies the rows its scroll shows: 1 once drawn, -1 when a screen of it failed (then each
+// frame draws its own screen as before), 0 before the first try.
+constexpr int32_t kWallRows = 256;
+int32_t draw_wall_state = 0;
+std::vector<uint32_t> draw_wall_whole(static_cast<size_t>(kDrawWidth) * kWallRows);
 
-// The wallpaper's layer on its backdrop (palette colour 0).
-void draw_wall_compose()
+// The wallpaper's screen at `scroll` on the layer; false when it could not be drawn.
+bool draw_wall_layer(int32_t scroll)
+{
+    return port_text_bg(draw_art.wall_tiles, kDesignWallTileBytes, draw_art.wall_map, kDesignWallMapBytes,
+               draw_art.wall_palette, kDesignWallPaletteBytes, 4, 32, 32, 0, scroll, draw_layer.data())
+        == 0;
+}
+
+// Rows [first, first + count) of the layer on the wallpaper's backdrop (palette colour 0) into `out`.
+void draw_wall_compose(uint32_t* out, int32_t first, int32_t count)
 {
     const uint32_t c = draw_art.wall_palette[0] | static_cast<uint32_t>(draw_art.wall_palette[1]) << 8;
     const uint32_t r = c & 31u;
@@ -716,8 +719,9 @@ void draw_wall_compose()
     const uint32_t b = (c >> 10) & 31u;
     const uint32_t backdrop
         = 0xFF000000u | ((r << 3) | (r >> 2)) << 16 | ((g << 3) | (g >> 2)) << 8 | ((b << 3) | (b >> 2));
-    for (uint32_t i = 0; i < kDrawPixels; ++i)
-        draw_wall_pixels[i] = draw_layer[i] != 0 ? draw_layer[i] : backdrop;
+    const uint32_t* layer = draw_layer.data() + first * kDrawWidth;
+    for (int32_t i = 0; i < count * kDrawWidth; ++i)
+        out[i] = layer[i] != 0 ? layer[i] : backdrop;
 }
 
 int draw_upper_wallpaper(uint32_t* pixels)
@@ -727,21 +731,31 @@ int draw_upper_wallpaper(uint32_t* pixels)
         port_diagnostic("Design Room: failed to draw upper background");
         return -1;
     }
+    if (draw_wall_state == 0) {
+        constexpr int32_t kLower = kWallRows - kDrawHeight;
+        bool drawn = draw_wall_layer(0);
+        if (drawn)
+            draw_wall_compose(draw_wall_whole.data(), 0, kDrawHeight);
+        drawn = drawn && draw_wall_layer(kLower);
+        if (drawn)
+            draw_wall_compose(draw_wall_whole.data() + kDrawHeight * kDrawWidth, kDrawHeight - kLower, kLower);
+        draw_wall_state = drawn ? 1 : -1;
+    }
     const uint32_t age = draw_now() - design_guide.design_open_frame;
     const auto scroll = static_cast<int32_t>((age / 2) % 256);
-    if (scroll != draw_wall_scroll) {
-        draw_wall_scroll = -1;
-        if (port_text_bg(draw_art.wall_tiles, kDesignWallTileBytes, draw_art.wall_map, kDesignWallMapBytes,
-                draw_art.wall_palette, kDesignWallPaletteBytes, 4, 32, 32, 0, scroll, draw_layer.data())
-            != 0) {
-            std::fill_n(pixels, kDrawPixels, kDesignUpperFill);
-            port_diagnostic("Design Room: failed to draw upper background");
-            return -1;
-        }
-        draw_wall_compose();
-        draw_wall_scroll = scroll;
+    if (draw_wall_state > 0) {
+        // The rows down to the map's last one, then those from its first.
+        const int32_t top = std::min(kWallRows - scroll, kDrawHeight);
+        std::copy_n(draw_wall_whole.begin() + static_cast<ptrdiff_t>(scroll) * kDrawWidth, top * kDrawWidth, pixels);
+        std::copy_n(draw_wall_whole.begin(), (kDrawHeight - top) * kDrawWidth, pixels + top * kDrawWidth);
+        return 0;
     }
-    std::copy(draw_wall_pixels.begin(), draw_wall_pixels.end(), pixels);
+    if (!draw_wall_layer(scroll)) {
+        std::fill_n(pixels, kDrawPixels, kDesignUpperFill);
+        port_diagnostic("Design Room: failed to draw upper background");
+        return -1;
+    }
+    draw_wall_compose(pixels, 0, kDrawHeight);
     return 0;
 }
 
@@ -1497,7 +1511,7 @@ int design_draw(uint32_t* pixels, int upper)
 void design_draw_reset()
 {
     std::memset(&draw_art, 0, sizeof(draw_art));
-    draw_wall_scroll = -1;
+    draw_wall_state = 0;
     draw_forget_kept();
     draw_slide_ready = false;
     draw_slide_frame = 0xFFFFFFFFu;

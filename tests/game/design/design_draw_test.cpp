@@ -11,7 +11,11 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_ui.h"
+#include "game/shell/runtime/lz77.h"
+#include "game/shell/runtime/rom_files.h"
+#include "game/shell/runtime/tiled_bg.h"
 #include "tests/game/design/design_fixture.h"
+#include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/design_art.h"
 #include "tools/fixture_kit/design_room_art.h"
 #include "tools/fixture_kit/front_art.h"
@@ -251,6 +255,56 @@ TEST_F(DesignDrawTest, TheEditorOfTheOwnMapMatchesItsGoldens)
     draw(30); // the toolbar has slid in
     expect_golden(lower_, "editor_own_lower");
     expect_golden(upper_, "editor_own_upper");
+}
+
+// A ROM file of the room's art decoded from LZ77 to `size` bytes (empty when it does not decode to exactly that).
+kit::Bytes unpacked(const char* path, uint32_t size)
+{
+    const kit::Bytes packed = kit::read_file(port_files_root() + "/" + path);
+    kit::Bytes decoded(size);
+    uint64_t written = 0;
+    uint64_t consumed = 0;
+    if (port_lz77(packed.data(), packed.size(), decoded.data(), size, &written, &consumed) != 0 || written != size)
+        return {};
+    return decoded;
+}
+
+// The upper wallpaper scrolls a row every second frame around its map's 256 rows: at each scroll the columns left of
+// the overview's window show the wallpaper's layer at that scroll on its backdrop (palette colour 0), across the wrap
+// from the map's last row to its first too.
+TEST_F(DesignDrawTest, TheUpperWallpaperWrapsAroundItsMapAsItScrolls)
+{
+    own_map();
+    const kit::Bytes tiles = unpacked("mapedit/006", kDesignWallTileBytes);
+    const kit::Bytes map = unpacked("mapedit/007", kDesignWallMapBytes);
+    const kit::Bytes palette = kit::read_file(port_files_root() + "/mapedit/008");
+    ASSERT_FALSE(tiles.empty());
+    ASSERT_FALSE(map.empty());
+    ASSERT_EQ(palette.size(), kDesignWallPaletteBytes);
+    const uint32_t c = palette[0] | static_cast<uint32_t>(palette[1]) << 8;
+    const auto widen = [](uint32_t v) { return (v << 3) | (v >> 2); };
+    const uint32_t backdrop = 0xFF000000u | widen(c & 31u) << 16 | widen((c >> 5) & 31u) << 8 | widen((c >> 10) & 31u);
+    std::vector<uint32_t> layer(256 * 192);
+    for (const int32_t scroll : { 0, 1, 63, 64, 65, 128, 190, 191, 192, 255 }) {
+        SCOPED_TRACE(scroll);
+        doubles().frame
+            = static_cast<uint32_t>(2 * scroll); // draw() draws the next frame, 2 x scroll + 1 after the opening
+        draw();
+        ASSERT_EQ(port_text_bg(tiles.data(), tiles.size(), map.data(), map.size(), palette.data(), palette.size(), 4,
+                      32, 32, 0, scroll, layer.data()),
+            0);
+        uint32_t differing = 0;
+        uint32_t backdrops = 0;
+        for (uint32_t y = 0; y < 192; ++y)
+            for (const uint32_t x : { 0u, 1u, 4u, 7u }) {
+                const uint32_t want = layer[y * 256 + x] != 0 ? layer[y * 256 + x] : backdrop;
+                differing += upper_[y * 256 + x] != want ? 1 : 0;
+                backdrops += want == backdrop ? 1 : 0;
+            }
+        EXPECT_EQ(differing, 0u);
+        EXPECT_GT(backdrops, 0u) << "the wallpaper's transparent rows";
+        EXPECT_LT(backdrops, 4u * 192u) << "the wallpaper's stripes";
+    }
 }
 
 TEST_F(DesignDrawTest, TheStatusLineHidesUnsavedChanges)
