@@ -334,8 +334,8 @@ void draw_picture(uint32_t* pixels, const uint8_t* tiles, int32_t x, int32_t y)
 // for the run): a popup window's frame, the dialogue box. Each frame draws several (the upper screen's overview window
 // alone is 720 cells), so the pixels one writes are kept and copied on later frames instead of being decoded again.
 // They are taken by drawing it twice, on a screen all 0 and on one all 0xFFFFFFFF: a pixel equal on both was written
-// with that colour, one left at each background was not written. A drawing that writes 0, blends with what lies below
-// or fails is not kept (it is drawn each frame as before).
+// with that colour, one left at each background was not written. A drawing that blends with what lies below or fails
+// is not kept (it is drawn each frame as before).
 struct DrawKeptKey {
     uint32_t kind;
     int32_t x;
@@ -395,7 +395,7 @@ template <typename Draw> void draw_take(DrawKept& kept, const Draw& draw)
         const uint32_t set = draw_kept_set[i];
         if (clear == 0 && set == kUnwritten)
             continue;
-        if (clear != set || clear == 0) {
+        if (clear != set) {
             kept.keepable = false;
             break;
         }
