@@ -9,6 +9,7 @@
 #include "game/rules/battle_state.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/processor_forms.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_map_catalog.h"
 #include "game/shell/runtime/screen_context.h"
@@ -154,10 +155,11 @@ void update_editor_view(int32_t width, int32_t height, int32_t cursor_x, int32_t
     editor_cursor_y = glide_axis(editor_cursor_y, scene_target_y);
 }
 
-// The handheld's 3-D output depth: each channel keeps its top 5 bits c and becomes 2c + 1 (0 for c = 0) in 6 bits.
-void reduce_depth(uint32_t* pixels)
+// reduce_depth's arithmetic over `count` pixels, compiled for each processor's vectors.
+[[gnu::always_inline]] inline void reduce_depth_arithmetic(uint32_t* pixels, uint32_t count)
 {
-    for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
+    KEST_INDEPENDENT_ITERATIONS
+    for (uint32_t i = 0; i < count; ++i) {
         uint32_t out = 0xFF000000u;
         for (uint32_t shift = 0; shift <= 16; shift += 8) {
             const uint32_t c = ((pixels[i] >> shift) & 0xFFu) >> 3;
@@ -166,6 +168,13 @@ void reduce_depth(uint32_t* pixels)
         }
         pixels[i] = out;
     }
+}
+
+// The handheld's 3-D output depth: each channel keeps its top 5 bits c and becomes 2c + 1 (0 for c = 0) in 6 bits.
+void reduce_depth(uint32_t* pixels)
+{
+    static const auto arithmetic = form_for_processor<reduce_depth_arithmetic, uint32_t*, uint32_t>();
+    arithmetic(pixels, kScreenPixelCount);
 }
 
 // Builds the private scene from the caller's cells and draws it.

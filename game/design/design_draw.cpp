@@ -278,6 +278,13 @@ uint32_t draw_colour(const uint8_t* palette, uint32_t index)
     return 0xFF000000u | r << 16 | g << 8 | b;
 }
 
+// The 16 colours of a palette row, widened once for a whole picture.
+void draw_colours(const uint8_t* palette, uint32_t colours[16])
+{
+    for (uint32_t index = 0; index < 16; ++index)
+        colours[index] = draw_colour(palette, index);
+}
+
 void draw_put(uint32_t* pixels, int32_t x, int32_t y, uint32_t colour)
 {
     if (x >= 0 && x < kDrawWidth && y >= 0 && y < kDrawHeight)
@@ -286,9 +293,11 @@ void draw_put(uint32_t* pixels, int32_t x, int32_t y, uint32_t colour)
 
 void draw_fill(uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour)
 {
-    for (int32_t row = y; row < y + height; ++row)
-        for (int32_t column = x; column < x + width; ++column)
-            draw_put(pixels, column, row, colour);
+    const int32_t left = std::max(x, 0);
+    const int32_t right = std::min(x + width, kDrawWidth);
+    for (int32_t row = std::max(y, 0); row < y + height && row < kDrawHeight; ++row)
+        if (left < right)
+            std::fill(pixels + row * kDrawWidth + left, pixels + row * kDrawWidth + right, colour);
 }
 
 // Darkens every pixel to `numerator` / 16 of its brightness.
@@ -307,22 +316,129 @@ void draw_darken(uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t 
 // A 32 x 32 picture of 4-bit tiles (16 tiles, row by row) with palette 0 of the object palette.
 void draw_picture(uint32_t* pixels, const uint8_t* tiles, int32_t x, int32_t y)
 {
+    uint32_t colours[16];
+    draw_colours(draw_art.palette, colours);
     for (int32_t row = 0; row < 32; ++row)
         for (int32_t column = 0; column < 32; ++column) {
             const int32_t tile = (row / 8) * 4 + column / 8;
             const uint8_t byte = tiles[tile * 32 + (row % 8) * 4 + (column % 8) / 2];
             const uint8_t value = (column & 1) != 0 ? byte >> 4 : byte & 15u;
             if (value != 0)
-                draw_put(pixels, x + column, y + row, draw_colour(draw_art.palette, value));
+                draw_put(pixels, x + column, y + row, colours[value]);
         }
 }
 
-// A framed window of w x h 8-pixel cells at (x, y) from the popup frame cells.
-void draw_window(uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height)
+// --- Kept drawings --------------------------------------------------------------------------------------------------
+
+// A drawing of the battle view's or the front end's that depends on nothing but its place and their art (read once
+// for the run): a popup window's frame, the dialogue box. Each frame draws several (the upper screen's overview window
+// alone is 720 cells), so the pixels one writes are kept and copied on later frames instead of being decoded again.
+// They are taken by drawing it twice, on a screen all 0 and on one all 0xFFFFFFFF: a pixel equal on both was written
+// with that colour, one left at each background was not written. A drawing that blends with what lies below or fails
+// is not kept (it is drawn each frame as before).
+struct DrawKeptKey {
+    uint32_t kind;
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+    bool operator==(const DrawKeptKey&) const = default;
+};
+
+// A run of written pixels of a kept drawing: where it starts on the screen, its length and its first pixel in
+// DrawKept::pixels.
+struct DrawKeptRun {
+    uint32_t at;
+    uint32_t length;
+    uint32_t first;
+};
+
+struct DrawKept {
+    bool used;
+    DrawKeptKey key;
+    bool keepable;
+    // The written pixels, run by run along the rows.
+    std::vector<DrawKeptRun> runs;
+    std::vector<uint32_t> pixels;
+};
+
+constexpr uint32_t kKeptWindow = 0;
+constexpr uint32_t kKeptDialogue = 1;
+constexpr uint32_t kKeptSlots = 8;
+constexpr uint32_t kUnwritten = 0xFFFFFFFFu;
+
+// The kept drawings (replaced in turn once all are used), the next to replace, and the hooks they were drawn with.
+DrawKept draw_kept[kKeptSlots];
+uint32_t draw_kept_next = 0;
+DesignHooks draw_kept_hooks {};
+// The two screens a drawing is taken on.
+std::vector<uint32_t> draw_kept_clear(kDrawPixels);
+std::vector<uint32_t> draw_kept_set(kDrawPixels);
+
+void draw_forget_kept()
+{
+    for (DrawKept& kept : draw_kept)
+        kept.used = false;
+    draw_kept_next = 0;
+}
+
+// Takes a drawing (`draw` on a screen, false when it failed) into `kept`.
+template <typename Draw> void draw_take(DrawKept& kept, const Draw& draw)
+{
+    std::fill(draw_kept_clear.begin(), draw_kept_clear.end(), 0u);
+    std::fill(draw_kept_set.begin(), draw_kept_set.end(), kUnwritten);
+    kept.keepable = draw(draw_kept_clear.data()) && draw(draw_kept_set.data());
+    kept.runs.clear();
+    kept.pixels.clear();
+    for (uint32_t i = 0; i < kDrawPixels && kept.keepable; ++i) {
+        const uint32_t clear = draw_kept_clear[i];
+        const uint32_t set = draw_kept_set[i];
+        if (clear == 0 && set == kUnwritten)
+            continue;
+        if (clear != set) {
+            kept.keepable = false;
+            break;
+        }
+        DrawKeptRun* last = kept.runs.empty() ? nullptr : &kept.runs.back();
+        if (last != nullptr && last->at + last->length == i && i % kDrawWidth != 0)
+            ++last->length;
+        else
+            kept.runs.push_back(DrawKeptRun { i, 1, static_cast<uint32_t>(kept.pixels.size()) });
+        kept.pixels.push_back(clear);
+    }
+}
+
+// Draws `draw` (the drawing named by `key`) on the screen from its kept pixels, taking them first when not yet kept.
+template <typename Draw> void draw_keeping(uint32_t* pixels, const DrawKeptKey& key, const Draw& draw)
+{
+    const DesignHooks& hooks = design_hooks();
+    if (hooks.popup_frame_cell != draw_kept_hooks.popup_frame_cell
+        || hooks.port_front_draw_dialogue_frame != draw_kept_hooks.port_front_draw_dialogue_frame
+        || hooks.port_front_draw_dialogue_portrait != draw_kept_hooks.port_front_draw_dialogue_portrait) {
+        draw_forget_kept();
+        draw_kept_hooks = hooks;
+    }
+    DrawKept* kept = std::find_if(
+        std::begin(draw_kept), std::end(draw_kept), [&](const DrawKept& k) { return k.used && k.key == key; });
+    if (kept == std::end(draw_kept)) {
+        kept = &draw_kept[draw_kept_next];
+        draw_kept_next = (draw_kept_next + 1) % kKeptSlots;
+        kept->used = true;
+        kept->key = key;
+        draw_take(*kept, draw);
+    }
+    if (!kept->keepable) {
+        draw(pixels);
+        return;
+    }
+    for (const DrawKeptRun& run : kept->runs)
+        std::copy_n(kept->pixels.data() + run.first, run.length, pixels + run.at);
+}
+
+// The popup window's cells, drawn one by one.
+void draw_window_cells(uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height)
 {
     DesignHooks& hooks = design_hooks();
-    if (hooks.popup_load() == 0)
-        return;
     for (int32_t row = 0; row < height; ++row)
         for (int32_t column = 0; column < width; ++column) {
             const bool top = row == 0;
@@ -340,6 +456,17 @@ void draw_window(uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t 
                 cell = kCellRight;
             hooks.popup_frame_cell(pixels, cell, x + 8 * column, y + 8 * row);
         }
+}
+
+// A framed window of w x h 8-pixel cells at (x, y) from the popup frame cells.
+void draw_window(uint32_t* pixels, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (design_hooks().popup_load() == 0)
+        return;
+    draw_keeping(pixels, DrawKeptKey { kKeptWindow, x, y, width, height }, [&](uint32_t* screen) {
+        draw_window_cells(screen, x, y, width, height);
+        return true;
+    });
 }
 
 void draw_string(uint32_t* pixels, int32_t x, int32_t y, const char* text, uint32_t colour)
@@ -413,12 +540,21 @@ void draw_number(uint32_t* pixels, int32_t right, int32_t y, uint32_t value, uin
     draw_string(pixels, right - width, y, text.c_str(), colour);
 }
 
-// The dialogue frame at row 144 (sliding by `offset` pixels), with the guide's face when asked.
+// The dialogue frame at row 144 (sliding by `offset` pixels), with the guide's face when asked; kept once it has come
+// to rest.
 void draw_dialogue_box(uint32_t* pixels, int32_t offset, bool face)
 {
-    design_hooks().port_front_draw_dialogue_frame(pixels, kDialogueY + offset);
-    if (face)
-        design_hooks().port_front_draw_dialogue_portrait(pixels, kGuideFace, kDialogueY + offset, 0);
+    const auto draw = [&](uint32_t* screen) {
+        const bool framed = design_hooks().port_front_draw_dialogue_frame(screen, kDialogueY + offset) == 0;
+        const bool faced = !face
+            || design_hooks().port_front_draw_dialogue_portrait(screen, kGuideFace, kDialogueY + offset, 0) == 0;
+        return framed && faced;
+    };
+    if (offset != 0) {
+        draw(pixels);
+        return;
+    }
+    draw_keeping(pixels, DrawKeptKey { kKeptDialogue, 0, kDialogueY, face ? 1 : 0, 0 }, draw);
 }
 
 int32_t draw_box_offset(uint32_t start, uint32_t now)
@@ -559,30 +695,67 @@ void draw_miniature(uint32_t* pixels, const uint8_t* record, int32_t cx, int32_t
 
 // --- Upper screen ---------------------------------------------------------------------------------------------------
 
-int draw_upper_wallpaper(uint32_t* pixels)
+// The wallpaper wraps around its map's 256 rows, so the whole map is drawn once (as two screens, scrolled by 0 and by
+// 64 rows) and each frame copies the rows its scroll shows: 1 once drawn, -1 when a screen of it failed (then each
+// frame draws its own screen as before), 0 before the first try.
+constexpr int32_t kWallRows = 256;
+int32_t draw_wall_state = 0;
+std::vector<uint32_t> draw_wall_whole(static_cast<size_t>(kDrawWidth) * kWallRows);
+
+// The wallpaper's screen at `scroll` on the layer; false when it could not be drawn.
+bool draw_wall_layer(int32_t scroll)
 {
-    for (uint32_t i = 0; i < kDrawPixels; ++i)
-        pixels[i] = kDesignUpperFill;
-    if (!draw_wall_art()) {
-        port_diagnostic("Design Room: failed to draw upper background");
-        return -1;
-    }
-    const uint32_t age = draw_now() - design_guide.design_open_frame;
-    const auto scroll = static_cast<int32_t>((age / 2) % 256);
-    if (port_text_bg(draw_art.wall_tiles, kDesignWallTileBytes, draw_art.wall_map, kDesignWallMapBytes,
-            draw_art.wall_palette, kDesignWallPaletteBytes, 4, 32, 32, 0, scroll, draw_layer.data())
-        != 0) {
-        port_diagnostic("Design Room: failed to draw upper background");
-        return -1;
-    }
+    return port_text_bg(draw_art.wall_tiles, kDesignWallTileBytes, draw_art.wall_map, kDesignWallMapBytes,
+               draw_art.wall_palette, kDesignWallPaletteBytes, 4, 32, 32, 0, scroll, draw_layer.data())
+        == 0;
+}
+
+// Rows [first, first + count) of the layer on the wallpaper's backdrop (palette colour 0) into `out`.
+void draw_wall_compose(uint32_t* out, int32_t first, int32_t count)
+{
     const uint32_t c = draw_art.wall_palette[0] | static_cast<uint32_t>(draw_art.wall_palette[1]) << 8;
     const uint32_t r = c & 31u;
     const uint32_t g = (c >> 5) & 31u;
     const uint32_t b = (c >> 10) & 31u;
     const uint32_t backdrop
         = 0xFF000000u | ((r << 3) | (r >> 2)) << 16 | ((g << 3) | (g >> 2)) << 8 | ((b << 3) | (b >> 2));
-    for (uint32_t i = 0; i < kDrawPixels; ++i)
-        pixels[i] = draw_layer[i] != 0 ? draw_layer[i] : backdrop;
+    const uint32_t* layer = draw_layer.data() + first * kDrawWidth;
+    for (int32_t i = 0; i < count * kDrawWidth; ++i)
+        out[i] = layer[i] != 0 ? layer[i] : backdrop;
+}
+
+int draw_upper_wallpaper(uint32_t* pixels)
+{
+    if (!draw_wall_art()) {
+        std::fill_n(pixels, kDrawPixels, kDesignUpperFill);
+        port_diagnostic("Design Room: failed to draw upper background");
+        return -1;
+    }
+    if (draw_wall_state == 0) {
+        constexpr int32_t kLower = kWallRows - kDrawHeight;
+        bool drawn = draw_wall_layer(0);
+        if (drawn)
+            draw_wall_compose(draw_wall_whole.data(), 0, kDrawHeight);
+        drawn = drawn && draw_wall_layer(kLower);
+        if (drawn)
+            draw_wall_compose(draw_wall_whole.data() + kDrawHeight * kDrawWidth, kDrawHeight - kLower, kLower);
+        draw_wall_state = drawn ? 1 : -1;
+    }
+    const uint32_t age = draw_now() - design_guide.design_open_frame;
+    const auto scroll = static_cast<int32_t>((age / 2) % 256);
+    if (draw_wall_state > 0) {
+        // The rows down to the map's last one, then those from its first.
+        const int32_t top = std::min(kWallRows - scroll, kDrawHeight);
+        std::copy_n(draw_wall_whole.begin() + static_cast<ptrdiff_t>(scroll) * kDrawWidth, top * kDrawWidth, pixels);
+        std::copy_n(draw_wall_whole.begin(), (kDrawHeight - top) * kDrawWidth, pixels + top * kDrawWidth);
+        return 0;
+    }
+    if (!draw_wall_layer(scroll)) {
+        std::fill_n(pixels, kDrawPixels, kDesignUpperFill);
+        port_diagnostic("Design Room: failed to draw upper background");
+        return -1;
+    }
+    draw_wall_compose(pixels, 0, kDrawHeight);
     return 0;
 }
 
@@ -1282,6 +1455,8 @@ void design_cell(uint32_t* pixels, const uint8_t* cells, uint32_t cells_size, ui
     if (offset + 2 > cells_size)
         return;
     const uint32_t count = cells[offset] | static_cast<uint32_t>(cells[offset + 1]) << 8;
+    uint32_t colours[16];
+    draw_colours(palette, colours);
     for (uint32_t i = count; i-- > 0;) {
         const uint32_t at = offset + 2 + 6 * i;
         if (at + 6 > cells_size)
@@ -1310,7 +1485,7 @@ void design_cell(uint32_t* pixels, const uint8_t* cells, uint32_t cells_size, ui
                 const uint8_t value = (column & 1u) != 0 ? byte >> 4 : byte & 15u;
                 if (value != 0)
                     draw_put(pixels, x + ox + static_cast<int32_t>(column), y + oy + static_cast<int32_t>(row),
-                        draw_colour(palette, value));
+                        colours[value]);
             }
     }
 }
@@ -1336,6 +1511,8 @@ int design_draw(uint32_t* pixels, int upper)
 void design_draw_reset()
 {
     std::memset(&draw_art, 0, sizeof(draw_art));
+    draw_wall_state = 0;
+    draw_forget_kept();
     draw_slide_ready = false;
     draw_slide_frame = 0xFFFFFFFFu;
 }

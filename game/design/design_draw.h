@@ -21,7 +21,9 @@
 // The canvas is the battle view's editor map (port_map_editor_draw); texts, popup frames, cursors, the back button
 // and icons are the battle view's, the dialogue window and the guide's face (dialogue face 21) the front end's. The
 // miniature maps colour each cell by its terrain kind (owned cells in their army's colour, units as army-coloured
-// marks).
+// marks). A popup window and the dialogue box at rest depend only on their place and that art: each is drawn once and
+// the pixels it wrote are copied on later frames (until the hooks change or the module resets); the upper wallpaper's
+// whole map is drawn once too.
 #pragma once
 
 #include <cstdint>

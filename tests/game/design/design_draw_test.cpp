@@ -11,7 +11,11 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_ui.h"
+#include "game/shell/runtime/lz77.h"
+#include "game/shell/runtime/rom_files.h"
+#include "game/shell/runtime/tiled_bg.h"
 #include "tests/game/design/design_fixture.h"
+#include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/design_art.h"
 #include "tools/fixture_kit/design_room_art.h"
 #include "tools/fixture_kit/front_art.h"
@@ -251,6 +255,125 @@ TEST_F(DesignDrawTest, TheEditorOfTheOwnMapMatchesItsGoldens)
     draw(30); // the toolbar has slid in
     expect_golden(lower_, "editor_own_lower");
     expect_golden(upper_, "editor_own_upper");
+}
+
+// A ROM file of the room's art decoded from LZ77 to `size` bytes (empty when it does not decode to exactly that).
+kit::Bytes unpacked(const char* path, uint32_t size)
+{
+    const kit::Bytes packed = kit::read_file(port_files_root() + "/" + path);
+    kit::Bytes decoded(size);
+    uint64_t written = 0;
+    uint64_t consumed = 0;
+    if (port_lz77(packed.data(), packed.size(), decoded.data(), size, &written, &consumed) != 0 || written != size)
+        return {};
+    return decoded;
+}
+
+// The upper wallpaper at `scroll` as its layer draws it from the room's art files, on its backdrop (palette colour 0);
+// empty when the art does not read.
+std::vector<uint32_t> wallpaper_at(int32_t scroll)
+{
+    const kit::Bytes tiles = unpacked("mapedit/006", kDesignWallTileBytes);
+    const kit::Bytes map = unpacked("mapedit/007", kDesignWallMapBytes);
+    const kit::Bytes palette = kit::read_file(port_files_root() + "/mapedit/008");
+    std::vector<uint32_t> layer(256 * 192);
+    if (tiles.empty() || map.empty() || palette.size() != kDesignWallPaletteBytes
+        || port_text_bg(tiles.data(), tiles.size(), map.data(), map.size(), palette.data(), palette.size(), 4, 32, 32,
+               0, scroll, layer.data())
+            != 0)
+        return {};
+    const uint32_t c = palette[0] | static_cast<uint32_t>(palette[1]) << 8;
+    const auto widen = [](uint32_t v) { return (v << 3) | (v >> 2); };
+    const uint32_t backdrop = 0xFF000000u | widen(c & 31u) << 16 | widen((c >> 5) & 31u) << 8 | widen((c >> 10) & 31u);
+    for (uint32_t& pixel : layer)
+        pixel = pixel != 0 ? pixel : backdrop;
+    return layer;
+}
+
+// The upper wallpaper scrolls a row every second frame around its map's 256 rows: at each scroll the columns left of
+// the overview's window show the wallpaper at that scroll, across the wrap from the map's last row to its first too.
+TEST_F(DesignDrawTest, TheUpperWallpaperWrapsAroundItsMapAsItScrolls)
+{
+    own_map();
+    for (const int32_t scroll : { 0, 1, 63, 64, 65, 128, 190, 191, 192, 255 }) {
+        SCOPED_TRACE(scroll);
+        doubles().frame = static_cast<uint32_t>(2 * scroll); // draw() draws frame 2 x scroll + 1 after the opening
+        draw();
+        const std::vector<uint32_t> want = wallpaper_at(scroll);
+        ASSERT_FALSE(want.empty());
+        const uint32_t backdrop = wallpaper_at(0)[0];
+        uint32_t differing = 0;
+        uint32_t backdrops = 0;
+        for (uint32_t y = 0; y < 192; ++y)
+            for (const uint32_t x : { 0u, 1u, 4u, 7u }) {
+                differing += upper_[y * 256 + x] != want[y * 256 + x] ? 1 : 0;
+                backdrops += want[y * 256 + x] == backdrop ? 1 : 0;
+            }
+        EXPECT_EQ(differing, 0u);
+        EXPECT_GT(backdrops, 0u) << "the wallpaper's transparent rows";
+        EXPECT_LT(backdrops, 4u * 192u) << "the wallpaper's stripes";
+    }
+}
+
+// Popup frame cells of the kept-window test, each over its whole 8 x 8 cell: colours of their own, a change of the
+// colour below (which cannot be kept) and colour 0 on every second pixel.
+void frame_cell_pixels(
+    uint32_t* pixels, int32_t x, int32_t y, uint32_t (*colour)(uint32_t below, int32_t px, int32_t py))
+{
+    for (int32_t py = y; py < y + 8; ++py)
+        for (int32_t px = x; px < x + 8; ++px)
+            if (px >= 0 && px < 256 && py >= 0 && py < 192)
+                pixels[py * 256 + px] = colour(pixels[py * 256 + px], px, py);
+}
+void frame_cell_own(uint32_t* pixels, uint32_t, int32_t x, int32_t y)
+{
+    frame_cell_pixels(pixels, x, y,
+        [](uint32_t, int32_t px, int32_t py) { return 0xFF000000u | static_cast<uint32_t>(px * 7 + py * 13) << 8; });
+}
+void frame_cell_inverting(uint32_t* pixels, uint32_t, int32_t x, int32_t y)
+{
+    frame_cell_pixels(pixels, x, y, [](uint32_t below, int32_t, int32_t) { return below ^ 0x00FFFFFFu; });
+}
+void frame_cell_clearing(uint32_t* pixels, uint32_t, int32_t x, int32_t y)
+{
+    frame_cell_pixels(
+        pixels, x, y, [](uint32_t, int32_t px, int32_t py) { return (px + py) % 2 == 0 ? 0u : 0xFF204060u; });
+}
+
+// A popup window is drawn once and the pixels it writes (colour 0 too) are copied on later frames, unless its cells
+// change the colour below them: then it is drawn again on each frame. Over two frames with the wallpaper scrolled
+// between them, the overview window's bottom-left corner (which nothing else covers) shows what its cells make of the
+// wallpaper.
+TEST_F(DesignDrawTest, AWindowIsKeptUnlessItsCellsChangeTheColourBelow)
+{
+    struct Case {
+        const char* name;
+        void (*cell)(uint32_t*, uint32_t, int32_t, int32_t);
+    };
+    static constexpr Case kCases[] = {
+        { "own colours", frame_cell_own },
+        { "inverting", frame_cell_inverting },
+        { "clearing", frame_cell_clearing },
+    };
+    own_map();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        hooks_.popup_frame_cell = c.cell;
+        design_install_hooks(&hooks_);
+        for (const int32_t scroll : { 40, 41, 90 }) {
+            SCOPED_TRACE(scroll);
+            doubles().frame = static_cast<uint32_t>(2 * scroll);
+            draw();
+            std::vector<uint32_t> want = wallpaper_at(scroll);
+            ASSERT_FALSE(want.empty());
+            c.cell(want.data(), 7, 8, 184);
+            uint32_t differing = 0;
+            for (int32_t y = 184; y < 192; ++y)
+                for (int32_t x = 8; x < 12; ++x)
+                    differing += upper_[y * 256 + x] != want[y * 256 + x] ? 1 : 0;
+            EXPECT_EQ(differing, 0u);
+        }
+    }
 }
 
 TEST_F(DesignDrawTest, TheStatusLineHidesUnsavedChanges)
