@@ -39,9 +39,11 @@ if [ "${KEST_FORMAT_GATE:-1}" != 0 ]; then
 fi
 
 jobs=$(nproc)
-# Tests at once: more than the cores, since the game's self-check runs spend most of their time waiting for the
-# 60 Hz frame clock rather than computing.
-test_jobs=$((jobs + 4))
+# Tests at once: the native tests compute nearly all the time (the self-check runs pace on a clock of their own and
+# never sleep), so one or two over the cores cover those waiting for the disk; under Wine more, since each test
+# program waits on the Wine server as it starts.
+test_jobs=$((jobs + 2))
+wine_test_jobs=$((jobs + 4))
 # The compiler cache in its depend mode: a result is found by the source and the headers the compiler's own
 # dependency file lists, so a miss costs one compile instead of a preprocessing run and a compile (about 7 % of a
 # cold build's processor time); hits are found as before.
@@ -177,7 +179,7 @@ clang_pid=$!
 (renice -n 19 -p "$BASHPID" >/dev/null && release_build) >build/gcc-release-build.log 2>&1 &
 release_pid=$!
 # A test program whose first start under a fresh Wine prefix fails is run once more.
-ctest --test-dir build/win64 --output-on-failure -j "$test_jobs" --repeat until-pass:2
+ctest --test-dir build/win64 --output-on-failure -j "$wine_test_jobs" --repeat until-pass:2
 cmake --build build/win64 --target windows_release
 echo "Windows release folder: $(cd build/win64/release && find . -type f | sort | tr '\n' ' ')"
 
