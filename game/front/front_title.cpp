@@ -100,6 +100,19 @@ constexpr uint32_t kTitleLayerCount = 4;
 uint32_t title_strips[kTitleLayerCount][kScreenHeight * kTitleStripWidth];
 uint32_t title_strip_wrap[kTitleLayerCount];
 
+// The mixed layers of each title screen, held with the strip columns and backdrop they were mixed from (the strips
+// themselves change only through title_forget_layers): the front layer moves every 6 frames, the back every 12, so
+// most frames copy the mix instead of working it out again.
+struct HeldTitleMix {
+    bool held;
+    uint32_t back_column;
+    uint32_t front_column;
+    uint32_t backdrop;
+    uint32_t pixels[kScreenPixelCount];
+};
+// Of the lower screen [0] and the upper [1].
+HeldTitleMix held_title_mixes[2];
+
 // The strip of a title layer for `wrap` (256..320), made on first use; nullptr for another layer or wrap, or when
 // the layer cannot be rendered.
 const uint32_t* title_layer_strip(const TiledBackground& layer, uint32_t wrap)
@@ -113,6 +126,9 @@ const uint32_t* title_layer_strip(const TiledBackground& layer, uint32_t wrap)
     if (title_strip_wrap[index] == wrap)
         return strip;
     title_strip_wrap[index] = 0;
+    // A mix held from the strip before goes with it.
+    for (HeldTitleMix& held : held_title_mixes)
+        held.held = false;
     // The window at scroll 0 gives columns 0..255; the one at wrap - 256 the rest up to wrap - 1.
     const uint32_t tail = wrap - static_cast<uint32_t>(kScreenWidth);
     for (const uint32_t left : { 0u, tail }) {
@@ -359,14 +375,26 @@ int title_draw(uint32_t* buffer, int upper)
     // title_bg_draw does (which fails the same way) and the two screens are mixed.
     mix.back = title_layer_strip(back, kTitleBackWrap);
     mix.front = mix.back != nullptr ? title_layer_strip(front, kTitleFrontWrap) : nullptr;
-    if (mix.back == nullptr || mix.front == nullptr) {
+    if (mix.back != nullptr && mix.front != nullptr) {
+        HeldTitleMix& held = held_title_mixes[upper != 0 ? 1 : 0];
+        if (!held.held || held.back_column != mix.back_scroll || held.front_column != mix.front_scroll
+            || held.backdrop != mix.backdrop) {
+            mix.out = held.pixels;
+            mix_screen(mix);
+            held.held = true;
+            held.back_column = mix.back_scroll;
+            held.front_column = mix.front_scroll;
+            held.backdrop = mix.backdrop;
+        }
+        std::memcpy(buffer, held.pixels, sizeof(held.pixels));
+    } else {
         if (title_bg_draw(back, back_scroll, kTitleBackWrap, buffer) != 0
             || title_bg_draw(front, front_scroll, kTitleFrontWrap, scratch) != 0)
             return -1;
         mix = { buffer, scratch, kScreenWidth, kScreenWidth, kScreenWidth, kScreenWidth, 0, 0, mix.backdrop,
             mix.back_weight, mix.front_weight, buffer };
+        mix_screen(mix);
     }
-    mix_screen(mix);
     if (upper != 0) {
         title_entry_logo_at(buffer, kLogoRowUpper);
         if (!title_entry_hides())
@@ -513,6 +541,8 @@ int title_opening_draw(uint32_t* buffer)
 void title_forget_layers()
 {
     std::memset(title_strip_wrap, 0, sizeof(title_strip_wrap));
+    for (HeldTitleMix& held : held_title_mixes)
+        held.held = false;
 }
 
 KEST_MODULE_RESET(Subsystem, title_forget_layers)
