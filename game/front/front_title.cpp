@@ -257,7 +257,7 @@ struct SilhouetteRow {
     for (int32_t x = in.first; x < end; ++x) {
         const int32_t column = columns[x];
         // Outside the logo the row's first byte is read and ignored.
-        const bool lit = column >= 0 && logo_row[column >= 0 ? column : 0] != 0;
+        const bool lit = (logo_row[column >= 0 ? column : 0] != 0) & (column >= 0);
         const uint32_t pixel = pixels[x];
         const uint32_t white = kTitleOpaque | title_lit(title_channel(pixel, 16), strength) << 16
             | title_lit(title_channel(pixel, 8), strength) << 8 | title_lit(title_channel(pixel, 0), strength);
