@@ -5,6 +5,7 @@
 #include "game/front/front_state.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/processor_forms.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_ui.h"
 #include "game/shell/runtime/lz77.h"
@@ -12,10 +13,15 @@
 #include "game/shell/runtime/tiled_bg.h"
 #include "platform/fs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#if defined(KEST_FORM_AVX2)
+#include <immintrin.h>
+#endif
 
 TiledBackground wall_layers[3];
 TiledBackground title_layers[4];
@@ -167,14 +173,6 @@ int asset_medals()
     return 0;
 }
 
-// 4-bit value of pixel (c, r) of tiled art w pixels wide.
-uint32_t asset_texel(const uint8_t* tiles, uint32_t width, uint32_t c, uint32_t r)
-{
-    const uint32_t tile = (r / 8) * (width / 8) + c / 8;
-    const uint8_t byte = tiles[tile * 32 + (r % 8) * 4 + (c % 8) / 2];
-    return (c % 2 == 0 ? byte : byte >> 4) & 15u;
-}
-
 // One 8-bit channel of a 0xAARRGGBB pixel.
 uint32_t asset_channel(uint32_t pixel, uint32_t shift)
 {
@@ -273,24 +271,130 @@ int load_lz77(const char* path, uint8_t* destination, uint64_t size)
     return 0;
 }
 
+namespace {
+
+#if defined(KEST_FORM_AVX2)
+// Draws blocks of 16 texels from 8 bytes each through the palette's byte planes: each nibble picks its pixel's bytes
+// from the planes (a byte shuffle), and a texel 0 keeps the pixel under it.
+KEST_FORM_AVX2_TARGET void texel_blocks_avx2(
+    const uint8_t* bytes, const TexelPalette& colours, uint32_t blocks, uint32_t* out)
+{
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i plane[4];
+    for (uint32_t k = 0; k < 4; ++k)
+        plane[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours.plane[k]));
+    for (uint32_t block = 0; block < blocks; ++block, bytes += 8, out += 16) {
+        const __m128i packed = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
+        const __m128i low = _mm_and_si128(packed, nibble);
+        const __m128i high = _mm_and_si128(_mm_srli_epi16(packed, 4), nibble);
+        const __m128i index = _mm_unpacklo_epi8(low, high); // the 16 texels in order
+        const __m128i keep = _mm_cmpeq_epi8(index, zero);
+        const __m128i b = _mm_shuffle_epi8(plane[0], index);
+        const __m128i g = _mm_shuffle_epi8(plane[1], index);
+        const __m128i r = _mm_shuffle_epi8(plane[2], index);
+        const __m128i a = _mm_shuffle_epi8(plane[3], index);
+        const __m128i halves[2][3]
+            = { { _mm_unpacklo_epi8(b, g), _mm_unpacklo_epi8(r, a), _mm_unpacklo_epi8(keep, keep) },
+                  { _mm_unpackhi_epi8(b, g), _mm_unpackhi_epi8(r, a), _mm_unpackhi_epi8(keep, keep) } };
+        for (uint32_t half = 0; half < 2; ++half) {
+            const __m128i pixels[2] = { _mm_unpacklo_epi16(halves[half][0], halves[half][1]),
+                _mm_unpackhi_epi16(halves[half][0], halves[half][1]) };
+            const __m128i kept[2] = { _mm_unpacklo_epi16(halves[half][2], halves[half][2]),
+                _mm_unpackhi_epi16(halves[half][2], halves[half][2]) };
+            for (uint32_t quarter = 0; quarter < 2; ++quarter) {
+                __m128i* to = reinterpret_cast<__m128i*>(out + 8 * half + 4 * quarter);
+                const __m128i old = _mm_loadu_si128(to);
+                _mm_storeu_si128(to,
+                    _mm_or_si128(_mm_and_si128(kept[quarter], old), _mm_andnot_si128(kept[quarter], pixels[quarter])));
+            }
+        }
+    }
+}
+
+bool texel_blocks_available()
+{
+    static const bool has_avx2 = __builtin_cpu_supports("avx2");
+    return has_avx2;
+}
+#endif
+
+} // namespace
+
+void texel_palette(const uint8_t* palette, TexelPalette& colours)
+{
+    colours.colour[0] = 0;
+    for (uint32_t n = 1; n < 16; ++n)
+        colours.colour[n] = colour(palette, n);
+    for (uint32_t k = 0; k < 4; ++k)
+        for (uint32_t n = 0; n < 16; ++n)
+            colours.plane[k][n] = static_cast<uint8_t>(colours.colour[n] >> (8 * k));
+}
+
+void texel_row_plain(const uint8_t* bytes, uint32_t width, bool mirrored, const TexelPalette& colours, uint32_t first,
+    uint32_t count, uint32_t* out)
+{
+    // Each pixel is written, with its own value where the texel is 0, so that no branch waits on the art (a
+    // compiler's vector form gathers the texels byte by byte and runs slower).
+#if defined(__clang__)
+#pragma clang loop vectorize(disable)
+#endif
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t texel = mirrored ? width - 1 - (first + i) : first + i;
+        const uint32_t value = (bytes[texel / 2] >> (texel % 2 * 4)) & 15u;
+        const uint32_t keep = value != 0 ? 0u : ~0u;
+        out[i] = (out[i] & keep) | (colours.colour[value] & ~keep);
+    }
+}
+
+void texel_row(const uint8_t* bytes, uint32_t width, bool mirrored, const TexelPalette& colours, uint32_t first,
+    uint32_t count, uint32_t* out)
+{
+#if defined(KEST_FORM_AVX2)
+    // Forward, from an even texel: whole blocks of 16, the rest pixel by pixel.
+    if (!mirrored && texel_blocks_available()) {
+        uint32_t done = 0;
+        if (first % 2 != 0 && count != 0) {
+            texel_row_plain(bytes, width, false, colours, first, 1, out);
+            done = 1;
+        }
+        const uint32_t blocks = (count - done) / 16;
+        texel_blocks_avx2(bytes + (first + done) / 2, colours, blocks, out + done);
+        done += 16 * blocks;
+        texel_row_plain(bytes, width, false, colours, first + done, count - done, out + done);
+        return;
+    }
+#endif
+    texel_row_plain(bytes, width, mirrored, colours, first, count, out);
+}
+
 void sprite(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, uint32_t height, const uint8_t* tiles,
     const uint8_t* palette)
 {
+    // The largest width drawn a row at a time; wider art goes in slices of it.
+    constexpr uint32_t kSliceTexels = 256;
     // The 15 opaque colours, widened once for the whole rectangle.
-    uint32_t colours[16] = {};
-    for (uint32_t n = 1; n < 16; ++n)
-        colours[n] = colour(palette, n);
-    for (uint32_t r = 0; r < height; ++r) {
-        const int64_t row = static_cast<int64_t>(y) + r;
-        if (row < 0 || row >= kScreenHeight)
-            continue;
-        for (uint32_t c = 0; c < width; ++c) {
-            const int64_t column = static_cast<int64_t>(x) + c;
-            if (column < 0 || column >= kScreenWidth)
-                continue;
-            const uint32_t value = asset_texel(tiles, width, c, r);
-            if (value != 0)
-                buffer[row * kScreenWidth + column] = colours[value];
+    TexelPalette colours;
+    texel_palette(palette, colours);
+    // The columns inside the screen, and the first and end rows.
+    const int64_t first_column = std::clamp<int64_t>(-static_cast<int64_t>(x), 0, width);
+    const int64_t end_column = std::clamp<int64_t>(kScreenWidth - static_cast<int64_t>(x), 0, width);
+    const int64_t first_row = std::clamp<int64_t>(-static_cast<int64_t>(y), 0, height);
+    const int64_t end_row = std::clamp<int64_t>(kScreenHeight - static_cast<int64_t>(y), 0, height);
+    const uint32_t tiles_across = width / 8;
+    for (int64_t r = first_row; r < end_row; ++r) {
+        // Pixel row r runs through the row of tiles holding it, 4 bytes of each tile: laid end to end first.
+        const uint8_t* tile_row = tiles + (static_cast<uint32_t>(r) / 8) * tiles_across * kTileBytes + (r % 8) * 4;
+        uint32_t* out = buffer + (y + r) * kScreenWidth;
+        for (int64_t slice = first_column - first_column % kSliceTexels; slice < end_column; slice += kSliceTexels) {
+            // Only the tiles of the columns drawn are read.
+            uint8_t bytes[kSliceTexels / 2];
+            const int64_t first = std::max(first_column, slice);
+            const int64_t end = std::min(end_column, slice + kSliceTexels);
+            for (int64_t tile = first / 8; tile < (end + 7) / 8; ++tile)
+                std::memcpy(bytes + (tile - slice / 8) * 4, tile_row + tile * kTileBytes, 4);
+            texel_row(bytes, kSliceTexels, false, colours, static_cast<uint32_t>(first - slice),
+                static_cast<uint32_t>(end - first), out + x + first);
         }
     }
 }
@@ -367,30 +471,48 @@ int wallpaper(uint32_t* buffer, int upper)
     return wallpaper_at(buffer, upper, t + wallpaper_phase_offset);
 }
 
-int wallpaper_at(uint32_t* buffer, int upper, uint32_t t)
+namespace {
+
+// A wallpaper picture held for the next frames of its screen, with copies of the layers and the scrolls it was drawn
+// from: the wallpaper drifts a pixel every 8 frames and blends in steps of 4, so most frames draw it again as it was.
+// A frame whose inputs compare equal copies it instead.
+struct HeldWallpaper {
+    bool held; // a picture is held
+    uint32_t weight;
+    int32_t base_scroll; // of `base`, compared while weight < 16
+    int32_t chosen_scroll; // of `chosen`, compared while weight > 0
+    TiledBackground base;
+    TiledBackground chosen;
+    uint32_t pixels[kScreenPixelCount];
+};
+// Of the lower screen [0] and the upper [1].
+HeldWallpaper held_wallpapers[2];
+
+// Whether a layer is held whole in a TiledBackground (its counts do not reach past its buffers), so that a copy of it
+// holds everything port_text_bg reads.
+bool wall_layer_holdable(const TiledBackground& layer)
 {
-    const uint32_t stage = (t / kAssetStageFrames) % kAssetStages;
-    uint32_t weight = 0;
-    if (stage == kAssetFadeIn)
-        weight = (t / 4) % kAssetBlendSteps;
-    else if (stage >= kAssetFullFirst && stage <= kAssetFullLast)
-        weight = kAssetBlendSteps;
-    else if (stage == kAssetFadeOut)
-        weight = kAssetBlendSteps - (t / 4) % kAssetBlendSteps;
-    const uint32_t drift = (t / 8) % kAssetDriftSpan;
-    const TiledBackground& base = wall_layers[upper != 0 ? 0 : 1];
-    const TiledBackground& chosen = wall_layers[2];
-    const int32_t base_scroll = static_cast<int32_t>((t / 8 + kAssetDriftStart) % kAssetDriftSpan);
-    const int32_t chosen_scroll = static_cast<int32_t>(kAssetDriftSpan - drift);
+    return layer.tile_bytes <= sizeof(layer.tiles) && layer.palette_bytes <= sizeof(layer.palette);
+}
+
+// Whether two holdable layers draw alike: the same shape and counts, and the same bytes in use.
+bool wall_layer_same(const TiledBackground& a, const TiledBackground& b)
+{
+    return a.tile_bytes == b.tile_bytes && a.palette_bytes == b.palette_bytes && a.map_width == b.map_width
+        && a.bits_per_pixel == b.bits_per_pixel && a.map_height == b.map_height
+        && std::memcmp(a.map, b.map, sizeof(a.map)) == 0 && std::memcmp(a.palette, b.palette, a.palette_bytes) == 0
+        && std::memcmp(a.tiles, b.tiles, a.tile_bytes) == 0;
+}
+
+// The wallpaper's picture at a blend weight of the chosen layer over the base layer and their scrolls; 0 or -1.
+int wallpaper_render(uint32_t* buffer, const TiledBackground& base, const TiledBackground& chosen, uint32_t weight,
+    int32_t base_scroll, int32_t chosen_scroll)
+{
     const uint32_t base_backdrop = colour(base.palette, 0);
     const uint32_t chosen_backdrop = colour(chosen.palette, 0);
-    // At the weights 0 and 16 (six of the eight stages) the mix is one of the two layers as it is: only that one is
-    // rendered (both are still checked, so that a layer that cannot be drawn fails every frame alike).
     if (weight == 0 || weight == kAssetBlendSteps) {
         const TiledBackground& shown = weight == 0 ? base : chosen;
-        const TiledBackground& hidden = weight == 0 ? chosen : base;
-        if (!tiled_background_drawable(hidden)
-            || tiled_background_draw(shown, weight == 0 ? base_scroll : chosen_scroll, 0, buffer) != 0)
+        if (tiled_background_draw(shown, weight == 0 ? base_scroll : chosen_scroll, 0, buffer) != 0)
             return -1;
         const uint32_t backdrop = weight == 0 ? base_backdrop : chosen_backdrop;
         for (uint32_t i = 0; i < kScreenPixelCount; ++i)
@@ -409,6 +531,54 @@ int wallpaper_at(uint32_t* buffer, int upper, uint32_t t)
                          / kAssetBlendSteps)
                 << shift;
         buffer[i] = mixed;
+    }
+    return 0;
+}
+
+} // namespace
+
+int wallpaper_at(uint32_t* buffer, int upper, uint32_t t)
+{
+    const uint32_t stage = (t / kAssetStageFrames) % kAssetStages;
+    uint32_t weight = 0;
+    if (stage == kAssetFadeIn)
+        weight = (t / 4) % kAssetBlendSteps;
+    else if (stage >= kAssetFullFirst && stage <= kAssetFullLast)
+        weight = kAssetBlendSteps;
+    else if (stage == kAssetFadeOut)
+        weight = kAssetBlendSteps - (t / 4) % kAssetBlendSteps;
+    const uint32_t drift = (t / 8) % kAssetDriftSpan;
+    const TiledBackground& base = wall_layers[upper != 0 ? 0 : 1];
+    const TiledBackground& chosen = wall_layers[2];
+    const int32_t base_scroll = static_cast<int32_t>((t / 8 + kAssetDriftStart) % kAssetDriftSpan);
+    const int32_t chosen_scroll = static_cast<int32_t>(kAssetDriftSpan - drift);
+    // At the weights 0 and 16 (six of the eight stages) the mix is one of the two layers as it is: only that one is
+    // rendered (both are still checked, so that a layer that cannot be drawn fails every frame alike).
+    if ((weight == 0 && !tiled_background_drawable(chosen))
+        || (weight == kAssetBlendSteps && !tiled_background_drawable(base)))
+        return -1;
+    const bool uses_base = weight < kAssetBlendSteps;
+    const bool uses_chosen = weight > 0;
+    HeldWallpaper& held = held_wallpapers[upper != 0 ? 1 : 0];
+    if (held.held && held.weight == weight
+        && (!uses_base || (held.base_scroll == base_scroll && wall_layer_same(held.base, base)))
+        && (!uses_chosen || (held.chosen_scroll == chosen_scroll && wall_layer_same(held.chosen, chosen)))) {
+        std::memcpy(buffer, held.pixels, sizeof(held.pixels));
+        return 0;
+    }
+    held.held = false;
+    if (wallpaper_render(buffer, base, chosen, weight, base_scroll, chosen_scroll) != 0)
+        return -1;
+    if ((!uses_base || wall_layer_holdable(base)) && (!uses_chosen || wall_layer_holdable(chosen))) {
+        held.held = true;
+        held.weight = weight;
+        held.base_scroll = base_scroll;
+        held.chosen_scroll = chosen_scroll;
+        if (uses_base)
+            held.base = base;
+        if (uses_chosen)
+            held.chosen = chosen;
+        std::memcpy(held.pixels, buffer, sizeof(held.pixels));
     }
     return 0;
 }
@@ -495,6 +665,8 @@ void clipped_name(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, const 
 
 void port_front_assets_reset()
 {
+    for (HeldWallpaper& held : held_wallpapers)
+        held.held = false;
     std::memset(wall_layers, 0, sizeof(wall_layers));
     std::memset(title_layers, 0, sizeof(title_layers));
     wallpaper_selection = 0;

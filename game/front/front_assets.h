@@ -94,6 +94,24 @@ int load_lz77(const char* path, uint8_t* destination, uint64_t size);
 void sprite(uint32_t* buffer, int32_t x, int32_t y, uint32_t width, uint32_t height, const uint8_t* tiles,
     const uint8_t* palette);
 
+// A 16-colour palette ready for 4-bit art: its pixels by the colour rule (colour[0], transparent, is 0) and the
+// same pixels' bytes one plane per byte (plane[k][n] is byte k, from the low one, of colour[n]).
+struct TexelPalette {
+    uint32_t colour[16];
+    uint8_t plane[4][16];
+};
+// The TexelPalette of 16 BGR555 entries (entry 0 is not read).
+void texel_palette(const uint8_t* palette, TexelPalette& colours);
+// Draws `count` texels of a row of 4-bit art `width` texels long (even) from texel `first` (texel i is nibble i mod 2
+// of byte i / 2, the low one for even i; `mirrored` reads texel width - 1 - i in place of texel i) through `colours`
+// into out[0 .. count - 1], leaving the pixel of a texel 0 as it was. Runs of texels go 16 at a time on processors
+// with AVX2.
+void texel_row(const uint8_t* bytes, uint32_t width, bool mirrored, const TexelPalette& colours, uint32_t first,
+    uint32_t count, uint32_t* out);
+// texel_row a pixel at a time (the measure of the faster form).
+void texel_row_plain(const uint8_t* bytes, uint32_t width, bool mirrored, const TexelPalette& colours, uint32_t first,
+    uint32_t count, uint32_t* out);
+
 // Renders a TiledBackground's 256 x 192 window at (scroll_x, scroll_y) into every pixel of `buffer` through
 // port_text_bg (0 where transparent); 0, or -1 when port_text_bg refuses it.
 int tiled_background_draw(const TiledBackground& background, int32_t scroll_x, int32_t scroll_y, uint32_t* buffer);

@@ -7,8 +7,10 @@
 #include "game/front/menu_quad.h"
 #include "game/shell/base/hw_math.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/processor_forms.h"
 #include "game/shell/runtime/tiled_bg.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -98,6 +100,19 @@ constexpr uint32_t kTitleLayerCount = 4;
 uint32_t title_strips[kTitleLayerCount][kScreenHeight * kTitleStripWidth];
 uint32_t title_strip_wrap[kTitleLayerCount];
 
+// The mixed layers of each title screen, held with the strip columns and backdrop they were mixed from (the strips
+// themselves change only through title_forget_layers): the front layer moves every 6 frames, the back every 12, so
+// most frames copy the mix instead of working it out again.
+struct HeldTitleMix {
+    bool held;
+    uint32_t back_column;
+    uint32_t front_column;
+    uint32_t backdrop;
+    uint32_t pixels[kScreenPixelCount];
+};
+// Of the lower screen [0] and the upper [1].
+HeldTitleMix held_title_mixes[2];
+
 // The strip of a title layer for `wrap` (256..320), made on first use; nullptr for another layer or wrap, or when
 // the layer cannot be rendered.
 const uint32_t* title_layer_strip(const TiledBackground& layer, uint32_t wrap)
@@ -111,6 +126,9 @@ const uint32_t* title_layer_strip(const TiledBackground& layer, uint32_t wrap)
     if (title_strip_wrap[index] == wrap)
         return strip;
     title_strip_wrap[index] = 0;
+    // A mix held from the strip before goes with it.
+    for (HeldTitleMix& held : held_title_mixes)
+        held.held = false;
     // The window at scroll 0 gives columns 0..255; the one at wrap - 256 the rest up to wrap - 1.
     const uint32_t tail = wrap - static_cast<uint32_t>(kScreenWidth);
     for (const uint32_t left : { 0u, tail }) {
@@ -148,33 +166,130 @@ bool title_entry_hides()
         && front_state.title_entry_age <= kEntryShown;
 }
 
+// One screen's two layers and how they mix: each layer's picture (`stride` pixels a row, repeating every `wrap`
+// columns, screen column c showing its column (scroll + c) mod wrap), the backdrop under the back layer and the
+// weights.
+struct TitleMixInputs {
+    const uint32_t* back;
+    const uint32_t* front;
+    uint32_t back_stride;
+    uint32_t front_stride;
+    uint32_t back_wrap;
+    uint32_t front_wrap;
+    uint32_t back_scroll;
+    uint32_t front_scroll;
+    uint32_t backdrop;
+    uint32_t back_weight;
+    uint32_t front_weight;
+    uint32_t* out;
+};
+
+// The mixed screen: the backdrop where the back layer is transparent, the front layer mixed over that where it is
+// not. A row goes in runs of columns within which neither layer wraps. `out` may be the back picture itself (each
+// pixel reads only its own column).
+[[gnu::always_inline]] inline void title_mix_screen(const TitleMixInputs& in)
+{
+    for (uint32_t row = 0; row < static_cast<uint32_t>(kScreenHeight); ++row) {
+        const uint32_t* back_row = in.back + row * in.back_stride;
+        const uint32_t* front_row = in.front + row * in.front_stride;
+        uint32_t* out = in.out + row * kScreenWidth;
+        uint32_t back_column = in.back_scroll;
+        uint32_t front_column = in.front_scroll;
+        for (uint32_t column = 0; column < static_cast<uint32_t>(kScreenWidth);) {
+            const uint32_t run
+                = std::min({ kScreenWidth - column, in.back_wrap - back_column, in.front_wrap - front_column });
+            const uint32_t* back = back_row + back_column;
+            const uint32_t* front = front_row + front_column;
+            uint32_t* to = out + column;
+            KEST_INDEPENDENT_ITERATIONS
+            for (uint32_t i = 0; i < run; ++i) {
+                const uint32_t under = back[i] != 0 ? back[i] : in.backdrop;
+                const uint32_t over = front[i];
+                to[i] = over != 0 ? title_mix(under, over, in.back_weight, in.front_weight) : under;
+            }
+            column += run;
+            back_column = back_column + run == in.back_wrap ? 0 : back_column + run;
+            front_column = front_column + run == in.front_wrap ? 0 : front_column + run;
+        }
+    }
+}
+
+// A channel c of a silhouetted pixel: c + (255 - c) x w / 31, the quotient taken as n x 33,826 / 2^20, which is
+// n / 31 rounded down for every n up to 255 x 31 (checked below), so that it runs in 32-bit lanes.
+constexpr uint32_t kLitReciprocal = 33826;
+constexpr uint32_t kLitShift = 20;
+
+constexpr uint32_t title_lit(uint32_t c, uint32_t strength)
+{
+    return c + (((kTitleChannel - c) * strength * kLitReciprocal) >> kLitShift);
+}
+
+constexpr bool title_lit_exact()
+{
+    for (uint32_t c = 0; c <= kTitleChannel; ++c)
+        for (uint32_t w = 0; w <= static_cast<uint32_t>(kFullStrength); ++w)
+            if (title_lit(c, w) != c + (kTitleChannel - c) * w / kFullStrength)
+                return false;
+    return true;
+}
+static_assert(title_lit_exact());
+
+// One screen row of a silhouette pass: the pixels first .. end - 1 whose logo column (column[x], -1 outside the
+// logo) holds a non-zero logo pixel move toward white.
+struct SilhouetteRow {
+    const uint8_t* logo_row;
+    const int32_t* column;
+    uint32_t* pixels;
+    int32_t first;
+    int32_t end;
+    uint32_t strength;
+};
+
+[[gnu::always_inline]] inline void title_silhouette_row(const SilhouetteRow& in)
+{
+    // Read once: the stores to the pixels could otherwise change them.
+    const uint8_t* logo_row = in.logo_row;
+    const int32_t* columns = in.column;
+    uint32_t* pixels = in.pixels;
+    const int32_t end = in.end;
+    const uint32_t strength = in.strength;
+    KEST_INDEPENDENT_ITERATIONS
+    for (int32_t x = in.first; x < end; ++x) {
+        const int32_t column = columns[x];
+        // Outside the logo the row's first byte is read and ignored.
+        const bool lit = (logo_row[column >= 0 ? column : 0] != 0) & (column >= 0);
+        const uint32_t pixel = pixels[x];
+        const uint32_t white = kTitleOpaque | title_lit(title_channel(pixel, 16), strength) << 16
+            | title_lit(title_channel(pixel, 8), strength) << 8 | title_lit(title_channel(pixel, 0), strength);
+        pixels[x] = lit ? white : pixel;
+    }
+}
+
 // One silhouette pass: screen pixels over a non-zero logo pixel under zoom z move toward white by w / 31. The logo
 // column of a screen column and the logo row of a screen row do not depend on each other: each is worked out once.
 void title_silhouette(uint32_t* buffer, int32_t y0, int64_t zoom, uint32_t strength)
 {
-    // A channel's result depends on its own value alone: the 256 results first.
-    uint32_t lit[256];
-    for (uint32_t c = 0; c < 256; ++c)
-        lit[c] = c + (255 - c) * strength / kFullStrength;
+    static const auto row_pass = form_for_processor<title_silhouette_row, const SilhouetteRow&>();
     int32_t logo_column[kScreenWidth];
+    int32_t first = kScreenWidth;
+    int32_t end = 0;
     for (int32_t x = 0; x < kScreenWidth; ++x) {
         const int64_t u
             = (static_cast<int64_t>(x) - kLogoCentreX) * kLogoZoomScale * zoom / kLogoZoomDivisor + kLogoCentreX;
         logo_column[x] = u < 0 || u >= kLogoWidth ? -1 : static_cast<int32_t>(u);
+        if (logo_column[x] >= 0) {
+            first = std::min(first, x);
+            end = x + 1;
+        }
     }
+    if (first >= end)
+        return;
     for (int32_t y = 0; y < kScreenHeight; ++y) {
         const int64_t v
             = (static_cast<int64_t>(y) - kLogoCentreY - y0) * kLogoZoomScale * zoom / kLogoZoomDivisor + kLogoCentreY;
         if (v < 0 || v >= kLogoHeight)
             continue;
-        const uint8_t* logo_row = logo + v * kLogoWidth;
-        for (int32_t x = 0; x < kScreenWidth; ++x) {
-            if (logo_column[x] < 0 || logo_row[logo_column[x]] == 0)
-                continue;
-            uint32_t& pixel = buffer[y * kScreenWidth + x];
-            pixel = kTitleOpaque | lit[title_channel(pixel, 16)] << 16 | lit[title_channel(pixel, 8)] << 8
-                | lit[title_channel(pixel, 0)];
-        }
+        row_pass({ logo + v * kLogoWidth, logo_column, buffer + y * kScreenWidth, first, end, strength });
     }
 }
 
@@ -248,19 +363,37 @@ int title_bg_draw(const TiledBackground& layer, uint32_t s, uint32_t wrap, uint3
 
 int title_draw(uint32_t* buffer, int upper)
 {
+    static const auto mix_screen = form_for_processor<title_mix_screen, const TitleMixInputs&>();
     const TiledBackground& back = title_layers[upper != 0 ? 0 : 2];
     const TiledBackground& front = title_layers[upper != 0 ? 1 : 3];
-    if (title_bg_draw(back, front_state.frame / kTitleBackDivider, kTitleBackWrap, buffer) != 0
-        || title_bg_draw(front, front_state.frame / kTitleFrontDivider, kTitleFrontWrap, scratch) != 0)
-        return -1;
-    const uint32_t backdrop = colour(back.palette, 0);
-    const uint32_t back_weight = upper != 0 ? kTitleUpperBack : kTitleLowerBack;
-    const uint32_t front_weight = upper != 0 ? kTitleUpperFront : kTitleLowerFront;
-    for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
-        if (buffer[i] == 0)
-            buffer[i] = backdrop;
-        if (scratch[i] != 0)
-            buffer[i] = title_mix(buffer[i], scratch[i], back_weight, front_weight);
+    const uint32_t back_scroll = front_state.frame / kTitleBackDivider;
+    const uint32_t front_scroll = front_state.frame / kTitleFrontDivider;
+    TitleMixInputs mix { nullptr, nullptr, kTitleStripWidth, kTitleStripWidth, kTitleBackWrap, kTitleFrontWrap,
+        back_scroll % kTitleBackWrap, front_scroll % kTitleFrontWrap, colour(back.palette, 0),
+        upper != 0 ? kTitleUpperBack : kTitleLowerBack, upper != 0 ? kTitleUpperFront : kTitleLowerFront, buffer };
+    // Both layers' strips at hand: mixed straight from them. Otherwise each layer is drawn on its own as
+    // title_bg_draw does (which fails the same way) and the two screens are mixed.
+    mix.back = title_layer_strip(back, kTitleBackWrap);
+    mix.front = mix.back != nullptr ? title_layer_strip(front, kTitleFrontWrap) : nullptr;
+    if (mix.back != nullptr && mix.front != nullptr) {
+        HeldTitleMix& held = held_title_mixes[upper != 0 ? 1 : 0];
+        if (!held.held || held.back_column != mix.back_scroll || held.front_column != mix.front_scroll
+            || held.backdrop != mix.backdrop) {
+            mix.out = held.pixels;
+            mix_screen(mix);
+            held.held = true;
+            held.back_column = mix.back_scroll;
+            held.front_column = mix.front_scroll;
+            held.backdrop = mix.backdrop;
+        }
+        std::memcpy(buffer, held.pixels, sizeof(held.pixels));
+    } else {
+        if (title_bg_draw(back, back_scroll, kTitleBackWrap, buffer) != 0
+            || title_bg_draw(front, front_scroll, kTitleFrontWrap, scratch) != 0)
+            return -1;
+        mix = { buffer, scratch, kScreenWidth, kScreenWidth, kScreenWidth, kScreenWidth, 0, 0, mix.backdrop,
+            mix.back_weight, mix.front_weight, buffer };
+        mix_screen(mix);
     }
     if (upper != 0) {
         title_entry_logo_at(buffer, kLogoRowUpper);
@@ -408,6 +541,8 @@ int title_opening_draw(uint32_t* buffer)
 void title_forget_layers()
 {
     std::memset(title_strip_wrap, 0, sizeof(title_strip_wrap));
+    for (HeldTitleMix& held : held_title_mixes)
+        held.held = false;
 }
 
 KEST_MODULE_RESET(Subsystem, title_forget_layers)

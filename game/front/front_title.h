@@ -8,7 +8,8 @@
 
 #include <cstdint>
 
-// The two-screen title on one screen (`upper` 1 the upper, 0 the lower); 0, or -1 when a layer cannot be drawn.
+// The two-screen title on one screen (`upper` 1 the upper, 0 the lower); 0, or -1 when a layer cannot be drawn. The
+// mix of a screen's two layers is held from frame to frame while their columns and the backdrop stay the same.
 int title_draw(uint32_t* buffer, int upper);
 // The lower screen of the one-screen window's title; 0 or -1.
 int title_draw_single(uint32_t* buffer);

@@ -373,14 +373,19 @@ void menu_draw_band(uint32_t* pixels, uint16_t highlight)
         const int32_t row = top + dy;
         if (row < 0 || row >= kScreenHeight)
             continue;
-        for (int32_t x = 0; x < kScreenWidth; ++x) {
-            const int32_t column = ((x - kBandOrigin - static_cast<int32_t>(front_state.band_scroll)) % 32 + 32) % 32;
-            const uint32_t tile = static_cast<uint32_t>(dy / 8) * 4 + static_cast<uint32_t>(column / 8);
+        // The picture's 32 columns of this row, then the screen's columns through them from the one at column 0.
+        bool opaque[kBandSize];
+        for (uint32_t column = 0; column < kBandSize; ++column) {
+            const uint32_t tile = static_cast<uint32_t>(dy / 8) * 4 + column / 8;
             const uint8_t byte = picture[tile * kTileBytes + static_cast<uint32_t>(dy % 8) * 4 + column % 8 / 2];
-            const uint32_t texel = column % 2 == 0 ? byte & 15u : byte >> 4;
-            if (texel != 0)
-                pixels[row * kScreenWidth + x] = painted;
+            opaque[column] = (column % 2 == 0 ? byte & 15u : byte >> 4) != 0;
         }
+        uint32_t column
+            = static_cast<uint32_t>(((-kBandOrigin - static_cast<int32_t>(front_state.band_scroll)) % 32 + 32) % 32);
+        uint32_t* out = pixels + row * kScreenWidth;
+        for (int32_t x = 0; x < kScreenWidth; ++x, column = (column + 1) % kBandSize)
+            if (opaque[column])
+                out[x] = painted;
     }
 }
 

@@ -1,18 +1,19 @@
 #include "game/front/menu_quad.h"
 
+#include "game/front/front_assets.h"
 #include "game/front/front_state.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/runtime/game_records.h"
 
+#include <algorithm>
+
 namespace {
 
 // The centre that quad coordinates are relative to.
 constexpr int32_t kCentreColumn = 128;
 constexpr int32_t kCentreRow = 96;
-// Colours of a palette.
-constexpr uint32_t kPaletteColours = 16;
 // The unit of the vertical scale, and the row and column a flip squeezes toward.
 constexpr int64_t kQuadUnitScale = 4096;
 constexpr int64_t kQuadFlipRow = 90;
@@ -31,15 +32,6 @@ const uint8_t* target_palettes = nullptr;
 uint64_t target_palettes_size = 0;
 // Set when a quad is refused during the pass.
 int quad_failed = 0;
-
-// A BGR555 colour as 0xAARRGGBB, each 5-bit channel c widened to c x 255 / 31, alpha 255.
-uint32_t widen(uint16_t colour)
-{
-    const uint32_t red = (colour & 31u) * 255u / 31u;
-    const uint32_t green = ((colour >> 5) & 31u) * 255u / 31u;
-    const uint32_t blue = ((colour >> 10) & 31u) * 255u / 31u;
-    return 0xFF000000u | (red << 16) | (green << 8) | blue;
-}
 
 int refuse()
 {
@@ -82,11 +74,8 @@ int Gx_DrawTexturedQuadFormat(int32_t x, int32_t y, int32_t /*z*/, uint32_t widt
         || static_cast<uint64_t>(palette_offset) + kMenuPaletteBytes > target_palettes_size)
         return refuse();
 
-    uint32_t colours[kPaletteColours];
-    for (uint32_t index = 0; index < kPaletteColours; ++index) {
-        const uint8_t* entry = target_palettes + palette_offset + index * 2;
-        colours[index] = widen(static_cast<uint16_t>(entry[0] | (entry[1] << 8)));
-    }
+    TexelPalette colours;
+    texel_palette(target_palettes + palette_offset, colours);
     // The flip's squeeze factor (eighths) and whether it moves rows (directions 0, 1) or columns (2, 3).
     const uint32_t counter = data_021599d0[kMainMenuFlipCounter];
     int64_t squeeze = kQuadFlipMiddle;
@@ -101,6 +90,10 @@ int Gx_DrawTexturedQuadFormat(int32_t x, int32_t y, int32_t /*z*/, uint32_t widt
     const int64_t scale = front_state.intro_scale;
     const int64_t translate = front_state.intro_translate;
     const uint8_t* texels = target_labels + texture_offset;
+    // Without a sideways flip the quad's columns land one to one from column x + 128: those inside the screen.
+    const int64_t left = static_cast<int64_t>(x) + kCentreColumn;
+    const int64_t first_column = std::clamp<int64_t>(-left, 0, width);
+    const int64_t end_column = std::clamp<int64_t>(kScreenWidth - left, 0, width);
     for (uint32_t row = 0; row < height; ++row) {
         int64_t screen_row = translate
             + (static_cast<int64_t>(y) * scale + static_cast<int64_t>(row) * scale) / kQuadUnitScale + kCentreRow;
@@ -108,18 +101,24 @@ int Gx_DrawTexturedQuadFormat(int32_t x, int32_t y, int32_t /*z*/, uint32_t widt
             screen_row = (screen_row - kQuadFlipRow) * squeeze / kQuadFlipMiddle + kQuadFlipRow;
         if (screen_row < 0 || screen_row >= kScreenHeight)
             continue;
-        const uint32_t source_row = mirror_y != 0 ? height - 1 - row : row;
+        // Rows hold whole bytes (a quad is at least 8 texels wide): the even texel in the low nibble.
+        const uint8_t* source = texels + (mirror_y != 0 ? height - 1 - row : row) * width / 2;
+        uint32_t* out = target_pixels + screen_row * kScreenWidth;
+        if (squeeze_rows) {
+            if (first_column < end_column)
+                texel_row(source, width, mirror_x != 0, colours, static_cast<uint32_t>(first_column),
+                    static_cast<uint32_t>(end_column - first_column), out + left + first_column);
+            continue;
+        }
         for (uint32_t column = 0; column < width; ++column) {
-            int64_t screen_column = static_cast<int64_t>(x) + column + kCentreColumn;
-            if (!squeeze_rows)
-                screen_column = (screen_column - kQuadFlipColumn) * squeeze / kQuadFlipMiddle + kQuadFlipColumn;
+            const int64_t screen_column
+                = (left + column - kQuadFlipColumn) * squeeze / kQuadFlipMiddle + kQuadFlipColumn;
             if (screen_column < 0 || screen_column >= kScreenWidth)
                 continue;
             const uint32_t source_column = mirror_x != 0 ? width - 1 - column : column;
-            const uint32_t texel = source_row * width + source_column;
-            const uint32_t index = (texels[texel / 2] >> (texel % 2 == 0 ? 0 : 4)) & 15u;
+            const uint32_t index = (source[source_column / 2] >> (source_column % 2 * 4)) & 15u;
             if (index != 0)
-                target_pixels[screen_row * kScreenWidth + screen_column] = colours[index];
+                out[screen_column] = colours.colour[index];
         }
     }
     return 0;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,60 @@ TEST_F(FrontAssetsTest, SpriteClipsAtEveryEdge)
     EXPECT_EQ(screen[189 * 256 + 0], 0u);
     sprite(screen.data(), 252, 0, 8, 16, tiles.data(), palette.data());
     EXPECT_EQ(screen[255], 0xFF200000u); // colour 4 at column 255; columns 4..7 of the art are clipped
+}
+
+// A row of 4-bit art: texel 2k is the low nibble of byte k. Bytes 0x21, 0x03 hold texels 1, 2, 3, 0 through a palette
+// of pure red (1), green (2) and blue (3); forward the last pixel keeps what was under it, mirrored (texels 0, 3, 2)
+// the first.
+TEST_F(FrontAssetsTest, TexelRowReadsNibblesLowFirst)
+{
+    std::vector<uint16_t> entries(16, 0);
+    entries[1] = kit::bgr555(31, 0, 0);
+    entries[2] = kit::bgr555(0, 31, 0);
+    entries[3] = kit::bgr555(0, 0, 31);
+    const kit::Bytes palette = kit::palette(entries);
+    TexelPalette colours;
+    texel_palette(palette.data(), colours);
+    const uint8_t bytes[2] = { 0x21, 0x03 };
+    uint32_t forward[4] = { 7, 7, 7, 7 };
+    texel_row(bytes, 4, false, colours, 0, 4, forward);
+    EXPECT_EQ(std::vector<uint32_t>(forward, forward + 4),
+        (std::vector<uint32_t> { 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 7 }));
+    uint32_t mirrored[3] = { 7, 7, 7 };
+    texel_row(bytes, 4, true, colours, 0, 3, mirrored);
+    EXPECT_EQ(std::vector<uint32_t>(mirrored, mirrored + 3), (std::vector<uint32_t> { 7, 0xFF0000FFu, 0xFF00FF00u }));
+}
+
+// texel_row's blocks of 16 give the plain form's pixels on random art, palettes, spans and pixels under them, and
+// touch no pixel outside the span.
+TEST_F(FrontAssetsTest, TexelRowMatchesItsPlainForm)
+{
+    std::mt19937 random(20261216);
+    const auto byte = [&random] { return static_cast<uint8_t>(random() & 0xFF); };
+    for (uint32_t round = 0; round < 2000; ++round) {
+        const uint32_t width = 8 * (1 + random() % 32);
+        kit::Bytes bytes(width / 2);
+        for (uint8_t& b : bytes)
+            b = random() % 4 == 0 ? 0 : byte(); // some whole bytes transparent
+        kit::Bytes palette(32);
+        for (uint8_t& b : palette)
+            b = byte();
+        TexelPalette colours;
+        texel_palette(palette.data(), colours);
+        const uint32_t first = random() % width;
+        const uint32_t count = random() % (width - first + 1);
+        const bool mirrored = random() % 3 == 0;
+        std::vector<uint32_t> under(width + 2);
+        for (uint32_t& pixel : under)
+            pixel = random();
+        std::vector<uint32_t> fast = under;
+        std::vector<uint32_t> plain = under;
+        texel_row(bytes.data(), width, mirrored, colours, first, count, fast.data() + 1);
+        texel_row_plain(bytes.data(), width, mirrored, colours, first, count, plain.data() + 1);
+        ASSERT_EQ(fast, plain) << "width " << width << " first " << first << " count " << count;
+        EXPECT_EQ(fast.front(), under.front());
+        EXPECT_EQ(fast[count + 1], under[count + 1]);
+    }
 }
 
 TEST_F(FrontAssetsTest, SelectorWindowDrawsItsNineSlice)
@@ -183,6 +238,44 @@ TEST_F(FrontAssetsTest, TheWallpaperCrossFadesOnItsClock)
     front_state.wallpaper_origin = 10;
     ASSERT_EQ(wallpaper(drawn.data(), 0), 0);
     EXPECT_EQ(drawn, alone(wall_layers[1], 32));
+}
+
+// A wallpaper picture is held for the frames whose layers and scrolls are the same; a change to a layer's palette,
+// tiles or shape shows on the next frame, and a hidden layer that cannot be drawn still fails it.
+TEST_F(FrontAssetsTest, AHeldWallpaperFollowsItsLayers)
+{
+    open_front();
+    const auto chosen_alone = [](int32_t scroll) {
+        std::vector<uint32_t> pixels(256 * 192);
+        EXPECT_EQ(tiled_background_draw(wall_layers[2], scroll, 0, pixels.data()), 0);
+        for (uint32_t& pixel : pixels)
+            pixel = 0xFF000000u | (pixel != 0 ? pixel : colour(wall_layers[2].palette, 0));
+        return pixels;
+    };
+    // Frame 300: t 299, stage 4 (the wallpaper alone), chosen scroll 64 - 37 = 27 on both screens.
+    front_state.frame = 300;
+    front_state.wallpaper_origin = 0;
+    std::vector<uint32_t> drawn(256 * 192);
+    ASSERT_EQ(wallpaper(drawn.data(), 0), 0);
+    const std::vector<uint32_t> before = chosen_alone(27);
+    EXPECT_EQ(drawn, before);
+    ASSERT_EQ(wallpaper(drawn.data(), 1), 0);
+    EXPECT_EQ(drawn, before);
+    // Every colour index of the wallpaper's tiles made colour 1, whose entry then changes.
+    std::memset(wall_layers[2].tiles, 1, wall_layers[2].tile_bytes);
+    ASSERT_EQ(wallpaper(drawn.data(), 0), 0);
+    const std::vector<uint32_t> retiled = chosen_alone(27);
+    EXPECT_NE(retiled, before);
+    EXPECT_EQ(drawn, retiled);
+    wall_layers[2].palette[2] ^= 0x1F;
+    ASSERT_EQ(wallpaper(drawn.data(), 0), 0);
+    EXPECT_NE(chosen_alone(27), retiled);
+    EXPECT_EQ(drawn, chosen_alone(27));
+    // The base layer is hidden at this weight, but one that cannot be drawn fails the frame.
+    wall_layers[1].bits_per_pixel = 5;
+    std::fill(drawn.begin(), drawn.end(), 9u);
+    EXPECT_EQ(wallpaper(drawn.data(), 0), -1);
+    EXPECT_EQ(drawn, std::vector<uint32_t>(256 * 192, 9u));
 }
 
 } // namespace

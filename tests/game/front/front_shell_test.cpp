@@ -4,6 +4,7 @@
 #include "game/front/front_launch.h"
 #include "game/front/front_shell.h"
 #include "game/front/front_state.h"
+#include "game/front/front_title.h"
 #include "game/shell/base/handheld_keys.h"
 #include "tests/case_name.h"
 #include "tests/game/front/front_test_support.h"
@@ -474,6 +475,26 @@ TEST_P(FrontGolden, TheTitleLooksAsDrawn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Title, FrontGolden, ::testing::ValuesIn(kGoldens), kest_test::CaseName());
+
+// Each screen's mix of its two title layers is held while their columns stay the same: a frame back at the same
+// columns looks as it did, one whose front layer has moved does not, and a layer changed and then made again (after
+// title_forget_layers) shows on the next frame.
+TEST_F(FrontShellTest, TheTitleMixFollowsItsLayers)
+{
+    open_front(1);
+    const auto lower_at = [this](uint32_t frame) {
+        front_state.frame = frame - 1;
+        EXPECT_EQ(port_front_draw(lower_.data()), 0);
+        return lower_;
+    };
+    const std::vector<uint32_t> first = lower_at(600); // back column 50, front column 100
+    EXPECT_NE(lower_at(606), first); // front column 101
+    EXPECT_EQ(lower_at(600), first);
+    title_layers[3].palette[22] ^= 0x1F; // colour 11 of the lower front layer (its clouds use 11..14)
+    EXPECT_EQ(lower_at(600), first); // its strip is the one made before
+    title_forget_layers();
+    EXPECT_NE(lower_at(600), first);
+}
 
 } // namespace
 } // namespace front_shell_test
