@@ -728,7 +728,6 @@ void battle_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint
     } else if (mode != kQuadSprite) {
         return;
     }
-    const uint32_t groundIndexBase = mode == kQuadGround ? 16 : 0;
     // A sprite's texel is (width s, height t); the ground's is (u start + u span s, v start + v span t). For the
     // sprite, 0 + width s is width s itself (s is not negative).
     const bool sprite = groundImage == nullptr;
@@ -736,6 +735,17 @@ void battle_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint
     const double vBase = sprite ? 0.0 : target->vStart;
     const double uSpan = sprite ? width : target->uEnd - target->uStart;
     const double vSpan = sprite ? height : target->vEnd - target->vStart;
+    // The texel of column u, row v is image[(v & v mask) ^ v flip) * row width + ((u & u mask) ^ u flip)]: the
+    // ground's coordinates wrap; a sprite's lie in 0 .. size - 1, where size - 1 - c is c ^ (size - 1). Its colour
+    // is looked up from `texelColours` (index 0 is transparent): a sprite's upper half of the palette starts 16
+    // colours on, as does the ground's.
+    const uint8_t* image = sprite ? texels : groundImage;
+    const int32_t rowWidth = sprite ? width : groundWidth;
+    const int32_t uMask = sprite ? width - 1 : groundWidthMask;
+    const int32_t vMask = sprite ? height - 1 : groundHeightMask;
+    const int32_t uFlip = sprite && flipX != 0 ? width - 1 : 0;
+    const int32_t vFlip = sprite && flipY != 0 ? height - 1 : 0;
+    const uint32_t* texelColours = colours + (sprite ? 16 * paletteHalf : mode == kQuadGround ? 16 : 0);
     static const auto row_arithmetic
         = form_for_processor<camera_row_arithmetic, const CameraRowInputs&, CameraQuadRow&>();
     uint32_t drawnPixels = 0;
@@ -769,34 +779,17 @@ void battle_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint
         row_arithmetic(
             CameraRowInputs { fan, rows, triangles, spanStart, spanEnd, uBase, uSpan, vBase, vSpan }, camera_row);
         const CameraQuadRow& r = camera_row;
+        double* depthRow = depth + py * kScreenWidth;
+        uint32_t* pixelRow = target->pixels + py * kScreenWidth;
         for (int32_t px = spanStart; px <= spanEnd; ++px) {
-            if (r.onImage[px] == 0)
-                continue;
-            const double pixelDepth = r.depth[px];
-            uint32_t index = 0;
-            if (groundImage == nullptr) {
-                // s and t lie in [0, 1): truncation is the floor.
-                int32_t tx = r.u[px];
-                int32_t ty = r.v[px];
-                if (flipX != 0)
-                    tx = width - 1 - tx;
-                if (flipY != 0)
-                    ty = height - 1 - ty;
-                index = camera_texel(texels, ty * width + tx);
-                if (index != 0)
-                    index += 16 * paletteHalf;
-            } else {
-                index = camera_texel(
-                    groundImage, (r.v[px] & groundHeightMask) * groundWidth + (r.u[px] & groundWidthMask));
-                if (index != 0)
-                    index += groundIndexBase;
-            }
+            // Off the image the texel column and row are 0: a texel of the image is read and not drawn.
+            const int32_t at = ((r.v[px] & vMask) ^ vFlip) * rowWidth + ((r.u[px] & uMask) ^ uFlip);
+            const uint32_t index = camera_texel(image, at);
             // Written without branches: transparent texels and depth losers come in no predictable order.
-            double& stored = depth[py * kScreenWidth + px];
-            uint32_t& pixel = target->pixels[py * kScreenWidth + px];
-            const bool drawn = index != 0 && stored > pixelDepth;
-            stored = drawn ? pixelDepth : stored;
-            pixel = drawn ? colours[index] : pixel;
+            const double pixelDepth = r.depth[px];
+            const bool drawn = r.onImage[px] != 0 && index != 0 && depthRow[px] > pixelDepth;
+            depthRow[px] = drawn ? pixelDepth : depthRow[px];
+            pixelRow[px] = drawn ? texelColours[index] : pixelRow[px];
             drawnPixels += drawn ? 1 : 0;
         }
     }
