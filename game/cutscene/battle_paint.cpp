@@ -49,9 +49,15 @@ void battle_paint_backdrop(uint32_t side, uint32_t* pixels)
     const int32_t offset = port_battle_camera_global.backdropOffset[side & 1];
     const int32_t shake = port_battle_camera_bg_y(side);
     const int32_t left = static_cast<int32_t>(side) * kPaintHalf;
-    uint32_t colours[kPaintBackdropPalettes * 16];
-    for (uint32_t i = 0; i < kPaintBackdropPalettes * 16; ++i)
-        colours[i] = cutscene_colour(s.backdropPalettes[i]);
+    // The two colours of each byte of texel pairs (the low nibble's in the low half), per palette.
+    uint64_t pairColours[kPaintBackdropPalettes][256];
+    for (uint32_t palette = 0; palette < kPaintBackdropPalettes; ++palette) {
+        uint32_t colours[16];
+        for (uint32_t i = 0; i < 16; ++i)
+            colours[i] = cutscene_colour(s.backdropPalettes[16 * palette + i]);
+        for (uint32_t pair = 0; pair < 256; ++pair)
+            pairColours[palette][pair] = colours[pair & 0xFu] | uint64_t { colours[pair >> 4] } << 32;
+    }
     // Both halves show the backdrop columns u = first .. first + 127: side 0 from the left, side 1 mirrored (its
     // pixel x shows u = first + 255 - x). A row is worked out a tile at a time in the order of u, from the tile
     // under u = first on (at position `lead` within it), and copied.
@@ -79,13 +85,14 @@ void battle_paint_backdrop(uint32_t side, uint32_t* pixels)
             }
             const uint32_t texelRow = (entry & kPaintFlipY) != 0 ? 7 - (v & 7) : v & 7;
             const uint8_t* pairs = &s.backdropTiles[32 * (entry & kPaintTileMask) + 4 * texelRow];
-            const uint32_t* tileColours = &colours[16 * palette];
+            const uint64_t* tileColours = pairColours[palette];
+            // A mirrored tile shows its pairs in the opposite order, each pair's two texels swapped.
             const bool mirrored = (entry & kPaintFlipX) != 0;
             uint32_t* out = &row[t * kPaintTileSize];
-            for (int32_t column = 0; column < kPaintTileSize; ++column) {
-                const auto texel = static_cast<uint32_t>(mirrored ? 7 - column : column);
-                const uint8_t pair = pairs[texel / 2];
-                out[column] = tileColours[(texel & 1) == 0 ? pair & 0xFu : pair >> 4];
+            for (int32_t k = 0; k < kPaintTileSize / 2; ++k) {
+                const uint64_t both = tileColours[pairs[mirrored ? 3 - k : k]];
+                out[2 * k] = static_cast<uint32_t>(mirrored ? both >> 32 : both);
+                out[2 * k + 1] = static_cast<uint32_t>(mirrored ? both : both >> 32);
             }
         }
         uint32_t* line = &pixels[y * kScreenWidth + left];
