@@ -206,6 +206,18 @@ bool video_layer(const IntroGfx& g, uint32_t t)
     return true;
 }
 
+// Puts a layer without blending (see video_put_layer); written as selects rather than branches, and one array at a
+// time, so that the compiler can take many pixels at a time.
+[[gnu::always_inline]] inline void video_put_opaque_layer(const uint32_t* in, uint8_t n)
+{
+    KEST_INDEPENDENT_ITERATIONS
+    for (uint32_t i = 0; i < kScreenPixelCount; ++i)
+        video_ids[i] = in[i] != 0 ? n : video_ids[i];
+    KEST_INDEPENDENT_ITERATIONS
+    for (uint32_t i = 0; i < kScreenPixelCount; ++i)
+        intro_cached[i] = in[i] != 0 ? in[i] : intro_cached[i];
+}
+
 // Puts a blended layer (see video_put_layer); written as selects rather than branches and table look-ups, so that the
 // compiler can take many pixels at a time. Each 8-bit channel is min(31, (EVA * top + EVB * below) >> 4) of the two
 // 5-bit channels, widened (a widened channel gives back its 5-bit value by a shift of 3).
@@ -235,12 +247,8 @@ void video_put_layer(const IntroGfx& g, uint32_t t)
     const uint32_t* in = video_shown[t];
     const bool blend = (g.blend_control & kIntroBlendModeMask) == kIntroBlendAlpha && g.first_target[n] != 0;
     if (!blend) {
-        // Written as selects rather than branches, and one array at a time, so that the compiler can take many
-        // pixels at a time.
-        for (uint32_t i = 0; i < kScreenPixelCount; ++i)
-            video_ids[i] = in[i] != 0 ? n : video_ids[i];
-        for (uint32_t i = 0; i < kScreenPixelCount; ++i)
-            intro_cached[i] = in[i] != 0 ? in[i] : intro_cached[i];
+        static const auto put_layer = form_for_processor<video_put_opaque_layer, const uint32_t*, uint8_t>();
+        put_layer(in, n);
         return;
     }
     // Which ids below are second targets, a bit each: the four backgrounds, the backdrop.
