@@ -553,6 +553,8 @@ bool camera_fan_limit(double rowValue, double slope, double* low, double* high)
 struct CameraRowInputs {
     const CameraFanTriangle* fan;
     const double (*rows)[5];
+    // Each triangle's columns that its per-pixel test can take (with slack; empty when none can).
+    const int32_t (*columns)[2];
     int32_t triangles;
     int32_t first;
     int32_t last;
@@ -601,8 +603,10 @@ CameraQuadRow camera_row;
         const CameraFanTriangle f = in.fan[k];
         const double* rowPlanes = in.rows[k];
         const double row[5] = { rowPlanes[0], rowPlanes[1], rowPlanes[2], rowPlanes[3], rowPlanes[4] };
+        const int32_t from = std::max(first, in.columns[k][0]);
+        const int32_t to = std::min(end, form_blocks_end(from, in.columns[k][1] + 1));
         KEST_INDEPENDENT_ITERATIONS
-        for (int32_t px = first; px < end; ++px) {
+        for (int32_t px = from; px < to; ++px) {
             const double cx = px + 0.5;
             const double wa = row[0] + f.a.px * cx;
             const double wb = row[1] + f.b.px * cx;
@@ -728,7 +732,6 @@ void battle_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint
     } else if (mode != kQuadSprite) {
         return;
     }
-    const uint32_t groundIndexBase = mode == kQuadGround ? 16 : 0;
     // A sprite's texel is (width s, height t); the ground's is (u start + u span s, v start + v span t). For the
     // sprite, 0 + width s is width s itself (s is not negative).
     const bool sprite = groundImage == nullptr;
@@ -736,6 +739,17 @@ void battle_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint
     const double vBase = sprite ? 0.0 : target->vStart;
     const double uSpan = sprite ? width : target->uEnd - target->uStart;
     const double vSpan = sprite ? height : target->vEnd - target->vStart;
+    // The texel of column u, row v is image[(v & v mask) ^ v flip) * row width + ((u & u mask) ^ u flip)]: the
+    // ground's coordinates wrap; a sprite's lie in 0 .. size - 1, where size - 1 - c is c ^ (size - 1). Its colour
+    // is looked up from `texelColours` (index 0 is transparent): a sprite's upper half of the palette starts 16
+    // colours on, as does the ground's.
+    const uint8_t* image = sprite ? texels : groundImage;
+    const int32_t rowWidth = sprite ? width : groundWidth;
+    const int32_t uMask = sprite ? width - 1 : groundWidthMask;
+    const int32_t vMask = sprite ? height - 1 : groundHeightMask;
+    const int32_t uFlip = sprite && flipX != 0 ? width - 1 : 0;
+    const int32_t vFlip = sprite && flipY != 0 ? height - 1 : 0;
+    const uint32_t* texelColours = colours + (sprite ? 16 * paletteHalf : mode == kQuadGround ? 16 : 0);
     static const auto row_arithmetic
         = form_for_processor<camera_row_arithmetic, const CameraRowInputs&, CameraQuadRow&>();
     uint32_t drawnPixels = 0;
@@ -743,8 +757,9 @@ void battle_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint
         const double cy = py + 0.5;
         int32_t spanStart = x1 + 1;
         int32_t spanEnd = x0 - 1;
-        // Each triangle's planes on this row: a, b, 1/w, u/w, v/w.
+        // Each triangle's planes on this row: a, b, 1/w, u/w, v/w; and its columns.
         double rows[kClippedQuadCapacity][5];
+        int32_t columns[kClippedQuadCapacity][2];
         for (int32_t k = 0; k < triangles; ++k) {
             const CameraFanTriangle& f = fan[k];
             double* r = rows[k];
@@ -755,48 +770,42 @@ void battle_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint
             r[4] = f.vOverW.row(cy);
             double low = -1e9;
             double high = 1e9;
-            if (!camera_fan_limit(r[0], f.a.px, &low, &high) || !camera_fan_limit(r[1], f.b.px, &low, &high)
-                || !camera_fan_limit(1.0 - r[0] - r[1], -f.a.px - f.b.px, &low, &high) || low > high)
+            // A weight of a and b that does not change along the row is the same at every pixel: below 0, the
+            // triangle takes none. The third weight is worked out from a and b at each pixel, so its rounding may
+            // vary along the row: where it or the crossing leaves no columns, every column of the row is tested.
+            columns[k][0] = x0;
+            columns[k][1] = x1;
+            if (!camera_fan_limit(r[0], f.a.px, &low, &high) || !camera_fan_limit(r[1], f.b.px, &low, &high)) {
+                columns[k][1] = x0 - 1;
+                continue;
+            }
+            if (!camera_fan_limit(1.0 - r[0] - r[1], -f.a.px - f.b.px, &low, &high) || low > high)
                 continue;
             // One column of slack on each side: the per-pixel test below decides.
-            spanStart = std::min(spanStart, static_cast<int32_t>(std::max(-1e6, std::floor(low - 0.5))) - 1);
-            spanEnd = std::max(spanEnd, static_cast<int32_t>(std::min(1e6, std::ceil(high - 0.5))) + 1);
+            columns[k][0] = static_cast<int32_t>(std::max(-1e6, std::floor(low - 0.5))) - 1;
+            columns[k][1] = static_cast<int32_t>(std::min(1e6, std::ceil(high - 0.5))) + 1;
+            spanStart = std::min(spanStart, columns[k][0]);
+            spanEnd = std::max(spanEnd, columns[k][1]);
         }
         spanStart = std::max(spanStart, x0);
         spanEnd = std::min(spanEnd, x1);
         if (spanStart > spanEnd)
             continue;
         row_arithmetic(
-            CameraRowInputs { fan, rows, triangles, spanStart, spanEnd, uBase, uSpan, vBase, vSpan }, camera_row);
+            CameraRowInputs { fan, rows, columns, triangles, spanStart, spanEnd, uBase, uSpan, vBase, vSpan },
+            camera_row);
         const CameraQuadRow& r = camera_row;
+        double* depthRow = depth + py * kScreenWidth;
+        uint32_t* pixelRow = target->pixels + py * kScreenWidth;
         for (int32_t px = spanStart; px <= spanEnd; ++px) {
-            if (r.onImage[px] == 0)
-                continue;
-            const double pixelDepth = r.depth[px];
-            uint32_t index = 0;
-            if (groundImage == nullptr) {
-                // s and t lie in [0, 1): truncation is the floor.
-                int32_t tx = r.u[px];
-                int32_t ty = r.v[px];
-                if (flipX != 0)
-                    tx = width - 1 - tx;
-                if (flipY != 0)
-                    ty = height - 1 - ty;
-                index = camera_texel(texels, ty * width + tx);
-                if (index != 0)
-                    index += 16 * paletteHalf;
-            } else {
-                index = camera_texel(
-                    groundImage, (r.v[px] & groundHeightMask) * groundWidth + (r.u[px] & groundWidthMask));
-                if (index != 0)
-                    index += groundIndexBase;
-            }
+            // Off the image the texel column and row are 0: a texel of the image is read and not drawn.
+            const int32_t at = ((r.v[px] & vMask) ^ vFlip) * rowWidth + ((r.u[px] & uMask) ^ uFlip);
+            const uint32_t index = camera_texel(image, at);
             // Written without branches: transparent texels and depth losers come in no predictable order.
-            double& stored = depth[py * kScreenWidth + px];
-            uint32_t& pixel = target->pixels[py * kScreenWidth + px];
-            const bool drawn = index != 0 && stored > pixelDepth;
-            stored = drawn ? pixelDepth : stored;
-            pixel = drawn ? colours[index] : pixel;
+            const double pixelDepth = r.depth[px];
+            const bool drawn = r.onImage[px] != 0 && index != 0 && depthRow[px] > pixelDepth;
+            depthRow[px] = drawn ? pixelDepth : depthRow[px];
+            pixelRow[px] = drawn ? texelColours[index] : pixelRow[px];
             drawnPixels += drawn ? 1 : 0;
         }
     }

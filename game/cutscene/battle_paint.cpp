@@ -8,6 +8,8 @@
 #include "game/cutscene/cutscene_driver.h"
 #include "game/shell/base/shared_ids.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int32_t kPaintHalf = 128;
@@ -16,6 +18,9 @@ constexpr uint32_t kPaintTileMask = 0x3FF;
 constexpr uint32_t kPaintFlipX = 0x400;
 constexpr uint32_t kPaintFlipY = 0x800;
 constexpr uint32_t kPaintBackdropPalettes = 4;
+// A backdrop tile's width; the tiles a row of half the screen can touch.
+constexpr int32_t kPaintTileSize = 8;
+constexpr int32_t kPaintRowTiles = kPaintHalf / kPaintTileSize + 1;
 // The palette selector of a flashing cell of side 0 (side 1 adds 2).
 constexpr uint32_t kPaintFlashSelector = 4;
 // Frames of the opening curtain.
@@ -44,36 +49,63 @@ void battle_paint_backdrop(uint32_t side, uint32_t* pixels)
     const int32_t offset = port_battle_camera_global.backdropOffset[side & 1];
     const int32_t shake = port_battle_camera_bg_y(side);
     const int32_t left = static_cast<int32_t>(side) * kPaintHalf;
-    uint32_t colours[kPaintBackdropPalettes * 16];
-    for (uint32_t i = 0; i < kPaintBackdropPalettes * 16; ++i)
-        colours[i] = cutscene_colour(s.backdropPalettes[i]);
+    // The two colours of each byte of texel pairs (the low nibble's in the low half), per palette.
+    uint64_t pairColours[kPaintBackdropPalettes][256];
+    for (uint32_t palette = 0; palette < kPaintBackdropPalettes; ++palette) {
+        uint32_t colours[16];
+        for (uint32_t i = 0; i < 16; ++i)
+            colours[i] = cutscene_colour(s.backdropPalettes[16 * palette + i]);
+        for (uint32_t pair = 0; pair < 256; ++pair)
+            pairColours[palette][pair] = colours[pair & 0xFu] | uint64_t { colours[pair >> 4] } << 32;
+    }
+    // Both halves show the backdrop columns u = first .. first + 127: side 0 from the left, side 1 mirrored (its
+    // pixel x shows u = first + 255 - x). A row is worked out a tile at a time in the order of u, from the tile
+    // under u = first on (at position `lead` within it), and copied.
+    const int32_t first = scroll + offset;
+    const int32_t firstTile = first >> 3;
+    const int32_t lead = first & 7;
+    const int32_t tiles = (lead + kPaintHalf - 1) / kPaintTileSize + 1;
+    uint32_t row[kPaintRowTiles * kPaintTileSize];
     for (int32_t y = 0; y < kScreenHeight; ++y) {
         const int32_t v = shake + y;
         const uint16_t* mapRow = &s.backdropMap[((v >> 3) & 31) * 32];
-        // The tile under the last pixel: its map column, row of texel pairs, colours and mirroring.
-        int32_t tileColumn = -1;
-        const uint8_t* texelRow = nullptr;
-        const uint32_t* tileColours = nullptr;
-        bool mirrored = false;
-        for (int32_t x = left; x < left + kPaintHalf; ++x) {
-            const int32_t u = side == 0 ? scroll + x + offset : offset + 127 - (x - kPaintHalf) + scroll;
-            if (((u >> 3) & 31) != tileColumn) {
-                tileColumn = (u >> 3) & 31;
-                const uint32_t entry = mapRow[tileColumn];
-                const uint32_t palette = entry >> 12;
-                if (palette >= kPaintBackdropPalettes) {
-                    port_cutscene_set_failed();
-                    cutscene_report("battle background palette out of range");
-                    return;
-                }
-                const uint32_t row = (entry & kPaintFlipY) != 0 ? 7 - (v & 7) : v & 7;
-                texelRow = &s.backdropTiles[32 * (entry & kPaintTileMask) + 4 * row];
-                tileColours = &colours[16 * palette];
-                mirrored = (entry & kPaintFlipX) != 0;
+        // The positions of the row in the order of u that are painted: all of them, unless a tile has a palette
+        // out of range; then those the scan (u rising on side 0, falling on side 1) reaches before that tile.
+        int32_t low = lead;
+        int32_t high = lead + kPaintHalf;
+        for (int32_t t = 0; t < tiles; ++t) {
+            const uint32_t entry = mapRow[(firstTile + t) & 31];
+            const uint32_t palette = entry >> 12;
+            if (palette >= kPaintBackdropPalettes) {
+                if (side == 0)
+                    high = std::min(high, t * kPaintTileSize);
+                else
+                    low = std::max(low, (t + 1) * kPaintTileSize);
+                continue;
             }
-            const uint32_t column = mirrored ? 7 - (u & 7) : u & 7;
-            const uint8_t pair = texelRow[column / 2];
-            pixels[y * kScreenWidth + x] = tileColours[(column & 1) == 0 ? pair & 0xFu : pair >> 4];
+            const uint32_t texelRow = (entry & kPaintFlipY) != 0 ? 7 - (v & 7) : v & 7;
+            const uint8_t* pairs = &s.backdropTiles[32 * (entry & kPaintTileMask) + 4 * texelRow];
+            const uint64_t* tileColours = pairColours[palette];
+            // A mirrored tile shows its pairs in the opposite order, each pair's two texels swapped.
+            const bool mirrored = (entry & kPaintFlipX) != 0;
+            uint32_t* out = &row[t * kPaintTileSize];
+            for (int32_t k = 0; k < kPaintTileSize / 2; ++k) {
+                const uint64_t both = tileColours[pairs[mirrored ? 3 - k : k]];
+                out[2 * k] = static_cast<uint32_t>(mirrored ? both >> 32 : both);
+                out[2 * k + 1] = static_cast<uint32_t>(mirrored ? both : both >> 32);
+            }
+        }
+        uint32_t* line = &pixels[y * kScreenWidth + left];
+        if (low < high) {
+            if (side == 0)
+                std::copy(row + low, row + high, line + (low - lead));
+            else
+                std::reverse_copy(row + low, row + high, line + (lead + kPaintHalf - high));
+        }
+        if (low != lead || high != lead + kPaintHalf) {
+            port_cutscene_set_failed();
+            cutscene_report("battle background palette out of range");
+            return;
         }
     }
 }

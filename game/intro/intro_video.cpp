@@ -3,6 +3,7 @@
 #include "game/intro/intro_errors.h"
 #include "game/intro/intro_geometry.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/processor_forms.h"
 #include "game/shell/runtime/tiled_bg.h"
 
 #include <algorithm>
@@ -48,7 +49,7 @@ uint32_t video_layers[kIntroLayers][kScreenPixelCount];
 const uint32_t* video_shown[kIntroLayers];
 uint8_t video_ids[kScreenPixelCount];
 // The frame's palettes widened once: the 256 background colours and 256 sprite colours of the upper screen, and the
-// eight extended palettes.
+// eight extended palettes (their colour 0, transparent, as 0).
 uint32_t video_bg_colours[256];
 uint32_t video_obj_colours[256];
 uint32_t video_ext_colours[kIntroExtPaletteSlots][256];
@@ -132,6 +133,15 @@ void video_wallpaper_layer(const IntroGfx& g, const IntroLayer& layer, uint32_t 
             const uint32_t row = base + (entry & 0x3FFu) * kVideoAffineTile + ty * 8;
             const uint32_t slot = entry >> 12;
             const uint32_t run_end = std::min(x + 8 - (mx & 7), static_cast<uint32_t>(kScreenWidth));
+            if (row + 7 <= kVideoBgLast && slot < kIntroExtPaletteSlots) {
+                // Every address of the tile's row in range: no pixel of the run can latch.
+                // A transparent pixel is written as the 0 the layer was cleared to.
+                const uint32_t* colours = video_ext_colours[slot];
+                const bool mirrored = (entry & 0x400u) != 0;
+                for (uint32_t column = mx & 7; x < run_end; ++x, ++column)
+                    out[y * kScreenWidth + x] = colours[characters[row + (mirrored ? 7 - column : column)]];
+                continue;
+            }
             for (uint32_t column = mx & 7; x < run_end; ++x, ++column) {
                 const uint32_t tx = (entry & 0x400u) != 0 ? 7 - column : column;
                 const uint32_t address = row + tx;
@@ -196,6 +206,40 @@ bool video_layer(const IntroGfx& g, uint32_t t)
     return true;
 }
 
+// Puts a layer without blending (see video_put_layer); written as selects rather than branches, and one array at a
+// time, so that the compiler can take many pixels at a time.
+[[gnu::always_inline]] inline void video_put_opaque_layer(const uint32_t* in, uint8_t n)
+{
+    KEST_INDEPENDENT_ITERATIONS
+    for (uint32_t i = 0; i < kScreenPixelCount; ++i)
+        video_ids[i] = in[i] != 0 ? n : video_ids[i];
+    KEST_INDEPENDENT_ITERATIONS
+    for (uint32_t i = 0; i < kScreenPixelCount; ++i)
+        intro_cached[i] = in[i] != 0 ? in[i] : intro_cached[i];
+}
+
+// Puts a blended layer (see video_put_layer); written as selects rather than branches and table look-ups, so that the
+// compiler can take many pixels at a time. Each 8-bit channel is min(31, (EVA * top + EVB * below) >> 4) of the two
+// 5-bit channels, widened (a widened channel gives back its 5-bit value by a shift of 3).
+[[gnu::always_inline]] inline void video_blend_layer(
+    const uint32_t* in, uint8_t n, uint32_t second, uint32_t eva, uint32_t evb)
+{
+    KEST_INDEPENDENT_ITERATIONS
+    for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
+        const uint32_t top = in[i];
+        const uint32_t below = intro_cached[i];
+        uint32_t mixed = 0xFF000000u;
+        for (uint32_t shift = 0; shift < 24; shift += 8) {
+            const uint32_t c = std::min(
+                (eva * ((top >> (shift + 3)) & 31u) + evb * ((below >> (shift + 3)) & 31u)) >> 4, kVideoChannelMax);
+            mixed |= ((c << 3) | (c >> 2)) << shift;
+        }
+        const bool mix = ((second >> video_ids[i]) & 1u) != 0;
+        intro_cached[i] = top == 0 ? below : mix ? mixed : top;
+        video_ids[i] = top == 0 ? video_ids[i] : n;
+    }
+}
+
 // Writes a layer's pixels of this priority pass, alpha-blended where the record asks for it.
 void video_put_layer(const IntroGfx& g, uint32_t t)
 {
@@ -203,42 +247,17 @@ void video_put_layer(const IntroGfx& g, uint32_t t)
     const uint32_t* in = video_shown[t];
     const bool blend = (g.blend_control & kIntroBlendModeMask) == kIntroBlendAlpha && g.first_target[n] != 0;
     if (!blend) {
-        // Written as selects rather than branches, and one array at a time, so that the compiler can take many
-        // pixels at a time.
-        for (uint32_t i = 0; i < kScreenPixelCount; ++i)
-            video_ids[i] = in[i] != 0 ? n : video_ids[i];
-        for (uint32_t i = 0; i < kScreenPixelCount; ++i)
-            intro_cached[i] = in[i] != 0 ? in[i] : intro_cached[i];
+        static const auto put_layer = form_for_processor<video_put_opaque_layer, const uint32_t*, uint8_t>();
+        put_layer(in, n);
         return;
     }
-    // Which ids below are second targets: the four backgrounds, the backdrop.
-    bool second[kVideoBackdropId + 1];
+    // Which ids below are second targets, a bit each: the four backgrounds, the backdrop.
+    uint32_t second = (g.backdrop_flags & kIntroBackdropSecond) != 0 ? 1u << kVideoBackdropId : 0u;
     for (uint32_t id = 0; id < kIntroLayers; ++id)
-        second[id] = g.second_target[id] != 0;
-    second[kVideoBackdropId] = (g.backdrop_flags & kIntroBackdropSecond) != 0;
-    // The blended 8-bit channel of every pair of 5-bit channels (top, below): min(31, (EVA * top + EVB * below) >> 4),
-    // widened. A widened channel gives back its 5-bit value by a shift of 3.
-    uint8_t blended[32][32];
-    for (uint32_t top = 0; top < 32; ++top)
-        for (uint32_t below = 0; below < 32; ++below) {
-            const uint32_t c = std::min((g.eva * top + g.evb * below) >> 4, kVideoChannelMax);
-            blended[top][below] = static_cast<uint8_t>((c << 3) | (c >> 2));
-        }
-    for (uint32_t i = 0; i < kScreenPixelCount; ++i) {
-        const uint32_t top = in[i];
-        if (top == 0)
-            continue;
-        uint32_t pixel = top;
-        if (second[video_ids[i]]) {
-            const uint32_t below = intro_cached[i];
-            pixel = 0xFF000000u;
-            for (uint32_t shift = 0; shift < 24; shift += 8)
-                pixel |= static_cast<uint32_t>(blended[(top >> (shift + 3)) & 31u][(below >> (shift + 3)) & 31u])
-                    << shift;
-        }
-        intro_cached[i] = pixel;
-        video_ids[i] = n;
-    }
+        second |= g.second_target[id] != 0 ? 1u << id : 0u;
+    static const auto blend_layer
+        = form_for_processor<video_blend_layer, const uint32_t*, uint8_t, uint32_t, uint32_t, uint32_t>();
+    blend_layer(in, n, second, g.eva, g.evb);
 }
 
 // Cell sizes (width, height) by shape (square, wide, tall) and size.
@@ -323,7 +342,7 @@ void video_make_colours(const IntroGfx& g)
         std::memcpy(video_ext_seen, intro_extpal, sizeof(video_ext_seen));
         for (uint32_t slot = 0; slot < kIntroExtPaletteSlots; ++slot)
             for (uint32_t i = 0; i < 256; ++i)
-                video_ext_colours[slot][i] = video_colour(intro_extpal + slot * kIntroExtPaletteBytes, i);
+                video_ext_colours[slot][i] = i == 0 ? 0u : video_colour(intro_extpal + slot * kIntroExtPaletteBytes, i);
     }
     video_colours_made = true;
 }

@@ -2,6 +2,7 @@
 #include "game/cutscene/battle_actor.h"
 #include "game/cutscene/battle_camera.h"
 #include "game/cutscene/battle_effects.h"
+#include "game/cutscene/battle_paint.h"
 #include "game/cutscene/battle_reaction.h"
 #include "game/cutscene/battle_scene.h"
 #include "game/cutscene/cutscene_driver.h"
@@ -275,6 +276,67 @@ TEST_F(BattleStageTest, TransparentTexelsWriteNeitherPixelNorDepth)
             if (pixels[i] != 0) {
                 ASSERT_EQ(pixels[i], 0xFFFFFFFFu) << "colour 0x7FFF widened";
             }
+    }
+}
+
+TEST_F(BattleStageTest, BackdropRowsStopAtATilePaletteOutOfRange)
+{
+    // Tile 1's rows hold texels 1 .. 8 from the left; every map entry shows it with palette 0, map column 2 mirrored
+    // (texels 8 .. 1), and one column of map row 0 may name palette 5. Colour i of palette 0 is 0x000i. Side 0 shows
+    // backdrop columns u = offset + x from the left, side 1 u = offset + 255 - x; each scans its row from the left
+    // and stops the cutscene at the first pixel of a bad tile, the pixels before it painted, the rows after not.
+    struct Case {
+        const char* name;
+        uint32_t side;
+        int16_t offset;
+        int32_t badColumn; // -1: none
+        int32_t painted; // pixels of row 0 painted, from the half's left edge on
+        uint32_t firstTexel, lastTexel; // the texels of the first and the last of them
+    };
+    const Case cases[] = {
+        { "LeftWhole", 0, 0, -1, 128, 1, 8 }, // x 127: u 127, tile 15, texel 8
+        { "LeftBadColumn3", 0, 0, 3, 24, 1, 1 }, // u 0 .. 23; x 23 is the mirrored tile's last texel
+        { "RightWhole", 1, 0, -1, 128, 8, 1 }, // x 128: u 127; x 255: u 0
+        { "RightBadColumn1", 1, 0, 1, 112, 8, 8 }, // u 127 down to 16, the mirrored tile's first texel
+        { "LeftOffset3", 0, 3, -1, 128, 4, 3 }, // u 3 .. 130: tile 16's third texel last
+        { "LeftOffset3BadColumn16", 0, 3, 16, 125, 4, 8 }, // u 3 .. 127
+        { "RightOffset3BadColumn16", 1, 3, 16, 0, 0, 0 }, // u 130 first: its tile is the bad one
+    };
+    constexpr uint32_t kUnpainted = 0xDEADBEEF;
+    for (const Case& c : cases) {
+        port_battle_camera_reset();
+        port_battle_camera_global.backdropOffset[c.side] = c.offset;
+        cutscene_test::clear_fault();
+        CutsceneSide& s = *cutscene_side_record(c.side);
+        for (uint32_t row = 0; row < 8; ++row) {
+            const uint8_t pairs[4] = { 0x21, 0x43, 0x65, 0x87 };
+            std::copy(pairs, pairs + 4, &s.backdropTiles[32 + 4 * row]);
+        }
+        for (uint16_t i = 0; i < 64; ++i)
+            s.backdropPalettes[i] = i;
+        for (uint32_t i = 0; i < 32 * 32; ++i)
+            s.backdropMap[i] = (i & 31) == 2 ? 0x0401 : 0x0001;
+        if (c.badColumn >= 0)
+            s.backdropMap[c.badColumn] = 0x5001;
+        std::vector<uint32_t> pixels(256 * 192, kUnpainted);
+        testing::internal::CaptureStderr();
+        battle_paint_backdrop(c.side, pixels.data());
+        const std::string report = testing::internal::GetCapturedStderr();
+        const bool bad = c.badColumn >= 0;
+        EXPECT_EQ(report, bad ? "Runtime fault: battle background palette out of range (the game goes on)\n" : "")
+            << c.name;
+        EXPECT_EQ(port_cutscene_failed(), bad ? 1u : 0u) << c.name;
+        const uint32_t left = 128 * c.side;
+        int32_t painted = 0;
+        for (uint32_t x = left; x < left + 128; ++x)
+            painted += pixels[x] != kUnpainted ? 1 : 0;
+        EXPECT_EQ(painted, c.painted) << c.name;
+        if (c.painted > 0) {
+            EXPECT_EQ(pixels[left], cutscene_colour(static_cast<uint16_t>(c.firstTexel))) << c.name;
+            EXPECT_EQ(pixels[left + c.painted - 1], cutscene_colour(static_cast<uint16_t>(c.lastTexel))) << c.name;
+        }
+        // Row 191 (map row 23, no bad entry) is painted only when the scan got there.
+        EXPECT_EQ(pixels[191 * 256 + left + 127] != kUnpainted, !bad) << c.name;
     }
 }
 
