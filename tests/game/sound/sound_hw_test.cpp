@@ -1,6 +1,7 @@
 #include "game/shell/base/module_resets.h"
 #include "game/sound/sound_hw.h"
 #include "tests/case_name.h"
+#include "tests/game/sound/test_random.h"
 #include "tools/fixture_kit/sound_hw_writer.h"
 
 #include <cstring>
@@ -441,27 +442,6 @@ TEST_F(SoundHwTest, StepFramesKeepsEveryChannelsSampleAfterEachStep)
     EXPECT_EQ(hw.channel[2].timer, timer + 1);
     EXPECT_EQ(hw.carry, 1u);
 }
-
-// A small deterministic generator for the randomised states below (splitmix64).
-class TestRandom {
-public:
-    explicit TestRandom(uint64_t seed)
-        : state_(seed)
-    {
-    }
-    // A value in 0..bound-1.
-    uint32_t below(uint32_t bound)
-    {
-        state_ += 0x9E3779B97F4A7C15ull;
-        uint64_t z = state_;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return static_cast<uint32_t>((z ^ (z >> 31)) % bound);
-    }
-
-private:
-    uint64_t state_;
-};
 
 struct StepFramesCase {
     const char* name;
