@@ -1,8 +1,12 @@
 #include "game/sound/sound_hw.h"
 
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/processor_forms.h"
 #include "game/sound/sound_shared.h"
 
+#if defined(KEST_FORM_AVX2)
+#include <immintrin.h>
+#endif
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -547,49 +551,83 @@ struct BlockData {
         const int32_t next = position + static_cast<int32_t>(taken);
         return next >= wrap_at ? next - loop_samples : next;
     }
-    template <uint32_t Format> int32_t sample(int32_t position) const
-    {
-        return pcm_at<Format>(data, static_cast<uint32_t>(position - low));
-    }
 };
 
-// Takes `frames` steps of `ticks` ticks of a PCM8 or PCM16 channel that produce at most one sample each, none of
-// them a one-shot sound's last or the second jump of a loop: what step_active does over a block, reading sample
-// memory directly. The counter runs from TMR up by `ticks` a step and back by `period` a sample, so after k steps it
-// has produced (timer - TMR + k * ticks) / period samples: each step is worked out on its own, with no chain of
-// steps for the processor to wait on.
+// Steps of one PCM block at most: its samples are read into a buffer on the stack first.
+constexpr uint32_t kPcmBlockSteps = 256;
+// Entries of that buffer past the samples that the eight-step form may load (and never uses).
+constexpr uint32_t kPcmBlockSlack = 8;
+
+// Gives each of `frames` steps the sample it ends on: after k steps the counter has produced
+// (start + k x ticks) / period samples, samples[0] being the current one. Each step is worked out on its own, with no
+// chain of steps for the processor to wait on.
+void pcm_block_outputs(
+    const int32_t* samples, uint32_t start, uint32_t ticks, uint32_t period, uint32_t frames, int32_t* outputs)
+{
+    const Reciprocal perSample(period);
+    for (uint32_t frame = 0; frame < frames; frame++)
+        outputs[frame] = samples[perSample.divide(start + (frame + 1) * ticks)];
+}
+
+#if defined(KEST_FORM_AVX2)
+// The same eight steps at a time. The eight take their samples from eight entries at most, from the first step's on:
+// one load and one permutation give them. The quotients are exact in single precision: dividend and divisor are
+// integers below 2^24, and a quotient n + r / period (0 < r < period) rounds to less than n + r / period + 1 / period.
+KEST_FORM_AVX2_TARGET void pcm_block_outputs_avx2(
+    const int32_t* samples, uint32_t start, uint32_t ticks, uint32_t period, uint32_t frames, int32_t* outputs)
+{
+    const __m256 divisor = _mm256_set1_ps(static_cast<float>(period));
+    const __m256i eightSteps = _mm256_set1_epi32(static_cast<int32_t>(8 * ticks));
+    __m256i counter = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(start)),
+        _mm256_mullo_epi32(_mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8), _mm256_set1_epi32(static_cast<int32_t>(ticks))));
+    uint32_t frame = 0;
+    for (; frame + 8 <= frames; frame += 8) {
+        const __m256i taken = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(counter), divisor));
+        const int32_t first = _mm256_cvtsi256_si32(taken);
+        const __m256i near = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + first));
+        const __m256i picked = _mm256_permutevar8x32_epi32(near, _mm256_sub_epi32(taken, _mm256_set1_epi32(first)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(outputs + frame), picked);
+        counter = _mm256_add_epi32(counter, eightSteps);
+    }
+    pcm_block_outputs(samples, start + frame * ticks, ticks, period, frames - frame, outputs + frame);
+}
+#endif
+
+// Takes `frames` steps (up to kPcmBlockSteps) of `ticks` ticks of a PCM8 or PCM16 channel that produce at most one
+// sample each, none of them a one-shot sound's last or the second jump of a loop: what step_active does over a
+// block, reading sample memory directly.
 template <uint32_t Format>
 void step_pcm_block(
     SoundHwChannel& channel, const BlockData& block, uint32_t ticks, uint32_t period, uint32_t frames, int32_t* outputs)
 {
-    const Reciprocal perSample(period);
+#if defined(KEST_FORM_AVX2)
+    static const auto outputsOf = __builtin_cpu_supports("avx2") ? pcm_block_outputs_avx2 : pcm_block_outputs;
+#else
+    constexpr auto outputsOf = pcm_block_outputs;
+#endif
     const uint32_t start = channel.timer - (kTimerWrap - period); // counted from TMR, below `period`
-    const int32_t position = channel.position;
-    const auto takenAfter = [&](uint32_t frame) { return perSample.divide(start + (frame + 1) * ticks); };
-    // Kept in locals: the stores to `outputs` could otherwise change them as far as the compiler knows.
-    const uint8_t* const data = block.data;
-    const auto atPosition = static_cast<uint32_t>(position - block.low); // the current sample's index in `data`
-    const auto loopSamples = static_cast<uint32_t>(block.loop_samples);
-    const auto beforeJump = static_cast<uint32_t>(block.wrap_at - position); // samples taken that reach the jump
-    const int32_t before = channel.output;
-    uint32_t frame = 0;
-    // The steps before the first sample keep the current one.
-    for (; frame < frames && takenAfter(frame) == 0; frame++)
-        outputs[frame] = before;
-    // Then the steps before the loop's jump, and those after it.
-    for (; frame < frames; frame++) {
-        const uint32_t taken = takenAfter(frame);
-        if (taken >= beforeJump)
-            break;
-        outputs[frame] = pcm_at<Format>(data, atPosition + taken);
-    }
-    for (; frame < frames; frame++)
-        outputs[frame] = pcm_at<Format>(data, atPosition + takenAfter(frame) - loopSamples);
     const uint32_t total = start + frames * ticks;
-    const uint32_t taken = perSample.divide(total);
+    const uint32_t taken = Reciprocal(period).divide(total); // at most `frames`: a step takes one sample at most
+    const int32_t position = channel.position;
+    // samples[k]: the sample k places on, the current one first.
+    int32_t samples[kPcmBlockSteps + 1 + kPcmBlockSlack];
+    samples[0] = channel.output;
+    for (uint32_t k = taken + 1; k <= taken + kPcmBlockSlack; k++)
+        samples[k] = 0;
+    // Kept in locals: the stores to `samples` could otherwise change them as far as the compiler knows.
+    const uint8_t* const data = block.data;
+    const auto at = static_cast<uint32_t>(position - block.low); // the current sample's index in `data`
+    // Samples 1 .. direct - 1 lie before the loop's jump, the others one loop back.
+    const uint32_t direct = std::min(taken + 1, static_cast<uint32_t>(block.wrap_at - position));
+    const uint32_t back = at - static_cast<uint32_t>(block.loop_samples);
+    for (uint32_t k = 1; k < direct; k++)
+        samples[k] = pcm_at<Format>(data, at + k);
+    for (uint32_t k = direct; k <= taken; k++)
+        samples[k] = pcm_at<Format>(data, back + k);
+    outputsOf(samples, start, ticks, period, frames, outputs);
     SampleWindow window(channel);
-    for (uint32_t i = taken > kKeptSamples ? taken - kKeptSamples : 0; i < taken; i++)
-        window.push(block.sample<Format>(block.after(position, i + 1)));
+    for (uint32_t k = taken >= kKeptSamples ? taken - kKeptSamples + 1 : 1; k <= taken; k++)
+        window.push(samples[k]);
     window.store(channel);
     channel.timer = total - taken * period + (kTimerWrap - period);
     channel.position = block.after(position, taken);
@@ -633,8 +671,8 @@ uint32_t step_sampled_block(
     // so the sample after the `room` that fit comes on the step after `fitting`.
     const uint64_t fitting = (kTimerWrap + static_cast<uint64_t>(room) * period - channel.timer - 1) / ticks;
     const uint32_t start = channel.timer - (kTimerWrap - period);
-    const uint32_t steps
-        = static_cast<uint32_t>(std::min<uint64_t>({ frames, fitting, (kBlockTickLimit - 1 - start) / ticks }));
+    const uint32_t steps = static_cast<uint32_t>(
+        std::min<uint64_t>({ frames, kPcmBlockSteps, fitting, (kBlockTickLimit - 1 - start) / ticks }));
     if (!loops)
         high = channel.position + static_cast<int32_t>(std::min(room, steps));
     const uint32_t sampleBytes = format == kSoundFormatPcm8 ? 1 : 2;
