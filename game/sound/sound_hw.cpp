@@ -117,25 +117,81 @@ void write_byte(SoundHwModel* hw, uint32_t offset, uint8_t value)
     *word = (*word & ~(0xFFu << shift)) | (static_cast<uint32_t>(value) << shift);
 }
 
-int32_t clamp_index(int32_t index)
+constexpr int32_t clamp_index(int32_t index)
 {
     return index < 0 ? 0 : (index > kAdpcmMaxIndex ? kAdpcmMaxIndex : index);
 }
 
-// Decodes one IMA-ADPCM nibble into the decoder state. Written without branches on the nibble's bits, which vary
-// from sample to sample.
+// What an IMA-ADPCM nibble does at each step index, worked out once from the step sizes: the signed difference it adds
+// to the sample, the step index after it, and the step index after a byte (two nibbles, low first), by the low three
+// bits of each nibble.
+struct AdpcmTables {
+    int32_t difference[kAdpcmMaxIndex + 1][16];
+    uint8_t next[kAdpcmMaxIndex + 1][8];
+    uint8_t next_after_byte[kAdpcmMaxIndex + 1][64];
+};
+
+constexpr AdpcmTables adpcm_tables()
+{
+    AdpcmTables tables {};
+    for (int32_t index = 0; index <= kAdpcmMaxIndex; index++) {
+        const int32_t step = kAdpcmSteps[index];
+        for (uint32_t nibble = 0; nibble < 16; nibble++) {
+            const int32_t difference = (step >> 3) + ((nibble & 1) != 0 ? step >> 2 : 0)
+                + ((nibble & 2) != 0 ? step >> 1 : 0) + ((nibble & 4) != 0 ? step : 0);
+            tables.difference[index][nibble] = (nibble & 8) != 0 ? -difference : difference;
+        }
+        for (uint32_t bits = 0; bits < 8; bits++)
+            tables.next[index][bits] = static_cast<uint8_t>(clamp_index(index + kAdpcmIndexChange[bits]));
+    }
+    for (int32_t index = 0; index <= kAdpcmMaxIndex; index++)
+        for (uint32_t bits = 0; bits < 64; bits++)
+            tables.next_after_byte[index][bits] = tables.next[tables.next[index][bits & 7]][bits >> 3];
+    return tables;
+}
+
+constexpr AdpcmTables kAdpcmTables = adpcm_tables();
+
+// The sample after a nibble's signed difference: a lowering nibble (bit 3) stops at -32767, a raising one at 32767
+// (a raising nibble of difference 0 keeps a header's -32768).
+int32_t adpcm_sample(int32_t sample, int32_t difference, uint32_t nibble)
+{
+    const int32_t low = kSampleLow - 1 + static_cast<int32_t>((nibble >> 3) & 1);
+    const int32_t moved = std::max(sample + difference, low);
+    return moved > kSampleHigh ? kSampleHigh : moved;
+}
+
+// Decodes one IMA-ADPCM nibble into the decoder state.
 void adpcm_decode(int32_t& sample, int32_t& index, uint32_t nibble)
 {
-    int32_t step = kAdpcmSteps[index];
-    int32_t difference = (step >> 3) + ((step >> 2) & -static_cast<int32_t>(nibble & 1))
-        + ((step >> 1) & -static_cast<int32_t>((nibble >> 1) & 1)) + (step & -static_cast<int32_t>((nibble >> 2) & 1));
-    int32_t lowered = sample - difference;
-    int32_t raised = sample + difference;
-    lowered = lowered < kSampleLow ? kSampleLow : lowered;
-    raised = raised > kSampleHigh ? kSampleHigh : raised;
-    sample = (nibble & 8) != 0 ? lowered : raised;
-    index = clamp_index(index + kAdpcmIndexChange[nibble & 7]);
+    sample = adpcm_sample(sample, kAdpcmTables.difference[index][nibble], nibble);
+    index = kAdpcmTables.next[index][nibble & 7];
 }
+
+// An IMA-ADPCM decoder of a whole sound, started from its header word (the index over 88 taken as 88).
+struct AdpcmDecoder {
+    int32_t sample;
+    int32_t index;
+
+    explicit AdpcmDecoder(const uint8_t* header)
+        : sample(static_cast<int16_t>(le32(header) & 0xFFFF))
+        , index(std::min(static_cast<int32_t>((le32(header) >> 16) & 0x7F), kAdpcmMaxIndex))
+    {
+    }
+    // The two samples of a byte, low nibble first. The step index moves by the whole byte at once: the decoder's
+    // chain from byte to byte waits on one table read.
+    void byte(uint8_t nibbles, int16_t* out)
+    {
+        const uint32_t low = nibbles & 0xFu;
+        const uint32_t high = static_cast<uint32_t>(nibbles) >> 4;
+        const int32_t between = kAdpcmTables.next[index][low & 7];
+        const int32_t first = adpcm_sample(sample, kAdpcmTables.difference[index][low], low);
+        sample = adpcm_sample(first, kAdpcmTables.difference[between][high], high);
+        index = kAdpcmTables.next_after_byte[index][(low & 7) | (high & 7) << 3];
+        out[0] = static_cast<int16_t>(first);
+        out[1] = static_cast<int16_t>(sample);
+    }
+};
 
 const uint8_t* read_memory(const SoundHwModel* hw, uint32_t address, uint32_t number)
 {
@@ -555,25 +611,21 @@ struct BlockData {
 
 // Steps of one PCM block at most: its samples are read into a buffer on the stack first.
 constexpr uint32_t kPcmBlockSteps = 256;
-// Entries of that buffer past the samples that the eight-step form may load (and never uses).
-constexpr uint32_t kPcmBlockSlack = 8;
 
-// Gives each of `frames` steps the sample it ends on: after k steps the counter has produced
-// (start + k x ticks) / period samples, samples[0] being the current one. Each step is worked out on its own, with no
-// chain of steps for the processor to wait on.
-void pcm_block_outputs(
+// Each step worked out on its own, with no chain of steps for the processor to wait on.
+void hold_samples_plain(
     const int32_t* samples, uint32_t start, uint32_t ticks, uint32_t period, uint32_t frames, int32_t* outputs)
 {
-    const Reciprocal perSample(period);
+    const Reciprocal perStep(period);
     for (uint32_t frame = 0; frame < frames; frame++)
-        outputs[frame] = samples[perSample.divide(start + (frame + 1) * ticks)];
+        outputs[frame] = samples[perStep.divide(start + (frame + 1) * ticks)];
 }
 
 #if defined(KEST_FORM_AVX2)
 // The same eight steps at a time. The eight take their samples from eight entries at most, from the first step's on:
 // one load and one permutation give them. The quotients are exact in single precision: dividend and divisor are
 // integers below 2^24, and a quotient n + r / period (0 < r < period) rounds to less than n + r / period + 1 / period.
-KEST_FORM_AVX2_TARGET void pcm_block_outputs_avx2(
+KEST_FORM_AVX2_TARGET void hold_samples_avx2(
     const int32_t* samples, uint32_t start, uint32_t ticks, uint32_t period, uint32_t frames, int32_t* outputs)
 {
     const __m256 divisor = _mm256_set1_ps(static_cast<float>(period));
@@ -589,7 +641,7 @@ KEST_FORM_AVX2_TARGET void pcm_block_outputs_avx2(
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(outputs + frame), picked);
         counter = _mm256_add_epi32(counter, eightSteps);
     }
-    pcm_block_outputs(samples, start + frame * ticks, ticks, period, frames - frame, outputs + frame);
+    hold_samples_plain(samples, start + frame * ticks, ticks, period, frames - frame, outputs + frame);
 }
 #endif
 
@@ -600,19 +652,14 @@ template <uint32_t Format>
 void step_pcm_block(
     SoundHwChannel& channel, const BlockData& block, uint32_t ticks, uint32_t period, uint32_t frames, int32_t* outputs)
 {
-#if defined(KEST_FORM_AVX2)
-    static const auto outputsOf = __builtin_cpu_supports("avx2") ? pcm_block_outputs_avx2 : pcm_block_outputs;
-#else
-    constexpr auto outputsOf = pcm_block_outputs;
-#endif
     const uint32_t start = channel.timer - (kTimerWrap - period); // counted from TMR, below `period`
     const uint32_t total = start + frames * ticks;
     const uint32_t taken = Reciprocal(period).divide(total); // at most `frames`: a step takes one sample at most
     const int32_t position = channel.position;
     // samples[k]: the sample k places on, the current one first.
-    int32_t samples[kPcmBlockSteps + 1 + kPcmBlockSlack];
+    int32_t samples[kPcmBlockSteps + 1 + kHoldSlack];
     samples[0] = channel.output;
-    for (uint32_t k = taken + 1; k <= taken + kPcmBlockSlack; k++)
+    for (uint32_t k = taken + 1; k <= taken + kHoldSlack; k++)
         samples[k] = 0;
     // Kept in locals: the stores to `samples` could otherwise change them as far as the compiler knows.
     const uint8_t* const data = block.data;
@@ -624,7 +671,7 @@ void step_pcm_block(
         samples[k] = pcm_at<Format>(data, at + k);
     for (uint32_t k = direct; k <= taken; k++)
         samples[k] = pcm_at<Format>(data, back + k);
-    outputsOf(samples, start, ticks, period, frames, outputs);
+    sound_hold_samples(samples, start, ticks, period, frames, outputs);
     SampleWindow window(channel);
     for (uint32_t k = taken >= kKeptSamples ? taken - kKeptSamples + 1 : 1; k <= taken; k++)
         window.push(samples[k]);
@@ -760,6 +807,17 @@ void clear_channel(SoundHwChannel& channel)
 
 } // namespace
 
+void sound_hold_samples(
+    const int32_t* samples, uint32_t start, uint32_t ticks, uint32_t period, uint32_t frames, int32_t* outputs)
+{
+#if defined(KEST_FORM_AVX2)
+    static const auto hold = __builtin_cpu_supports("avx2") ? hold_samples_avx2 : hold_samples_plain;
+#else
+    constexpr auto hold = hold_samples_plain;
+#endif
+    hold(samples, start, ticks, period, frames, outputs);
+}
+
 void tamsel_sound_warn(const char* message, int32_t channel)
 {
     for (int i = 0; i < warningCount; i++) {
@@ -877,19 +935,10 @@ uint32_t tamsel_sound_decode(const uint8_t* source, uint32_t words, uint32_t for
     }
     if (format != kSoundFormatAdpcm || words == 0)
         return 0;
-    uint32_t header = le32(source);
-    int32_t sample = static_cast<int16_t>(header & 0xFFFF);
-    int32_t index = static_cast<int32_t>((header >> 16) & 0x7F);
-    if (index > kAdpcmMaxIndex)
-        index = kAdpcmMaxIndex;
-    uint32_t count = 0;
-    for (uint32_t i = 4; i < words * 4; i++) {
-        adpcm_decode(sample, index, source[i] & 0xF);
-        out[count++] = static_cast<int16_t>(sample);
-        adpcm_decode(sample, index, source[i] >> 4);
-        out[count++] = static_cast<int16_t>(sample);
-    }
-    return count;
+    AdpcmDecoder decoder(source);
+    for (uint32_t i = 4; i < words * 4; i++)
+        decoder.byte(source[i], out + 2 * (i - 4));
+    return 8 * (words - 1);
 }
 
 float tamsel_sound_hw_between(const SoundHwModel* hw, uint32_t channel)
