@@ -622,26 +622,36 @@ void hold_samples_plain(
 }
 
 #if defined(KEST_FORM_AVX2)
-// The same eight steps at a time. The eight take their samples from eight entries at most, from the first step's on:
-// one load and one permutation give them. The quotients are exact in single precision: dividend and divisor are
-// integers below 2^24, and a quotient n + r / period (0 < r < period) rounds to less than n + r / period + 1 / period.
+// The samples of eight steps whose counters, from `start`, are `counter`. The eight take their samples from eight
+// entries at most, from the first step's on: one load and one permutation give them. The quotients are exact in
+// single precision: dividend and divisor are integers below 2^24, and a quotient n + r / period (0 < r < period)
+// rounds to less than n + r / period + 1 / period.
+KEST_FORM_AVX2_TARGET __m256i held_eight(const int32_t* samples, __m256i counter, __m256 divisor)
+{
+    const __m256i taken = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(counter), divisor));
+    const int32_t first = _mm256_cvtsi256_si32(taken);
+    const __m256i near = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + first));
+    return _mm256_permutevar8x32_epi32(near, _mm256_sub_epi32(taken, _mm256_set1_epi32(first)));
+}
+
+// The same eight steps at a time; the last steps as eight, of which only the first are stored.
 KEST_FORM_AVX2_TARGET void hold_samples_avx2(
     const int32_t* samples, uint32_t start, uint32_t ticks, uint32_t period, uint32_t frames, int32_t* outputs)
 {
     const __m256 divisor = _mm256_set1_ps(static_cast<float>(period));
     const __m256i eightSteps = _mm256_set1_epi32(static_cast<int32_t>(8 * ticks));
-    __m256i counter = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(start)),
-        _mm256_mullo_epi32(_mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8), _mm256_set1_epi32(static_cast<int32_t>(ticks))));
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i counter = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(start + ticks)),
+        _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int32_t>(ticks))));
     uint32_t frame = 0;
     for (; frame + 8 <= frames; frame += 8) {
-        const __m256i taken = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(counter), divisor));
-        const int32_t first = _mm256_cvtsi256_si32(taken);
-        const __m256i near = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + first));
-        const __m256i picked = _mm256_permutevar8x32_epi32(near, _mm256_sub_epi32(taken, _mm256_set1_epi32(first)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(outputs + frame), picked);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(outputs + frame), held_eight(samples, counter, divisor));
         counter = _mm256_add_epi32(counter, eightSteps);
     }
-    hold_samples_plain(samples, start + frame * ticks, ticks, period, frames - frame, outputs + frame);
+    if (frame < frames) {
+        const __m256i stored = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int32_t>(frames - frame)), lanes);
+        _mm256_maskstore_epi32(outputs + frame, stored, held_eight(samples, counter, divisor));
+    }
 }
 #endif
 
@@ -716,10 +726,14 @@ uint32_t step_sampled_block(
     }
     // Sample n (from 1) falls due on the first step k (from 1) with timer + k * ticks >= 0x10000 + (n - 1) * period,
     // so the sample after the `room` that fit comes on the step after `fitting`.
-    const uint64_t fitting = (kTimerWrap + static_cast<uint64_t>(room) * period - channel.timer - 1) / ticks;
+    // Divided only where fewer steps than `frames` fit.
+    const uint64_t fittingTicks = kTimerWrap + static_cast<uint64_t>(room) * period - channel.timer - 1;
     const uint32_t start = channel.timer - (kTimerWrap - period);
-    const uint32_t steps = static_cast<uint32_t>(
-        std::min<uint64_t>({ frames, kPcmBlockSteps, fitting, (kBlockTickLimit - 1 - start) / ticks }));
+    uint32_t steps = std::min(frames, kPcmBlockSteps);
+    for (const uint64_t limit : { fittingTicks, static_cast<uint64_t>(kBlockTickLimit - 1 - start) }) {
+        if (static_cast<uint64_t>(steps) * ticks > limit)
+            steps = static_cast<uint32_t>(limit / ticks);
+    }
     if (!loops)
         high = channel.position + static_cast<int32_t>(std::min(room, steps));
     const uint32_t sampleBytes = format == kSoundFormatPcm8 ? 1 : 2;
