@@ -622,35 +622,39 @@ void hold_samples_plain(
 }
 
 #if defined(KEST_FORM_AVX2)
-// The samples of eight steps whose counters, from `start`, are `counter`. The eight take their samples from eight
-// entries at most, from the first step's on: one load and one permutation give them. The quotients are exact in
-// single precision: dividend and divisor are integers below 2^24, and a quotient n + r / period (0 < r < period)
-// rounds to less than n + r / period + 1 / period.
-KEST_FORM_AVX2_TARGET __m256i held_eight(const int32_t* samples, __m256i counter, __m256 divisor)
-{
-    const __m256i taken = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(counter), divisor));
-    const int32_t first = _mm256_cvtsi256_si32(taken);
-    const __m256i near = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + first));
-    return _mm256_permutevar8x32_epi32(near, _mm256_sub_epi32(taken, _mm256_set1_epi32(first)));
-}
-
-// The same eight steps at a time; the last steps as eight, of which only the first are stored.
+// The same eight steps at a time. The eight take their samples from eight entries at most, from the first step's on:
+// one load and one permutation give them. Each lane keeps its step's sample number and the counter's remainder, which
+// eight steps move on by (8 x ticks) / period and (8 x ticks) % period, carrying one where the remainder reaches the
+// period: exact, with no division per step.
 KEST_FORM_AVX2_TARGET void hold_samples_avx2(
     const int32_t* samples, uint32_t start, uint32_t ticks, uint32_t period, uint32_t frames, int32_t* outputs)
 {
-    const __m256 divisor = _mm256_set1_ps(static_cast<float>(period));
-    const __m256i eightSteps = _mm256_set1_epi32(static_cast<int32_t>(8 * ticks));
+    // The first eight steps' counters and their quotients, exact in single precision: dividend and divisor are
+    // integers below 2^24, and a quotient n + r / period (0 < r < period) rounds to less than n + (r + 1) / period.
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i counter = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(start + ticks)),
+    const __m256i periodLanes = _mm256_set1_epi32(static_cast<int32_t>(period));
+    const __m256i counter = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(start + ticks)),
         _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int32_t>(ticks))));
-    uint32_t frame = 0;
-    for (; frame + 8 <= frames; frame += 8) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(outputs + frame), held_eight(samples, counter, divisor));
-        counter = _mm256_add_epi32(counter, eightSteps);
-    }
-    if (frame < frames) {
-        const __m256i stored = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int32_t>(frames - frame)), lanes);
-        _mm256_maskstore_epi32(outputs + frame, stored, held_eight(samples, counter, divisor));
+    __m256i takenLanes
+        = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(counter), _mm256_set1_ps(static_cast<float>(period))));
+    __m256i remainderLanes = _mm256_sub_epi32(counter, _mm256_mullo_epi32(takenLanes, periodLanes));
+    const __m256i eightTaken = _mm256_set1_epi32(static_cast<int32_t>(8 * ticks / period));
+    const __m256i eightRemainder = _mm256_set1_epi32(static_cast<int32_t>(8 * ticks % period));
+    const __m256i belowPeriod = _mm256_set1_epi32(static_cast<int32_t>(period - 1));
+    for (uint32_t frame = 0; frame < frames; frame += 8) {
+        const int32_t first = _mm256_cvtsi256_si32(takenLanes);
+        const __m256i near = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + first));
+        const __m256i picked
+            = _mm256_permutevar8x32_epi32(near, _mm256_sub_epi32(takenLanes, _mm256_set1_epi32(first)));
+        if (frame + 8 <= frames)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(outputs + frame), picked);
+        else // the last steps as eight, of which only the first are stored
+            _mm256_maskstore_epi32(outputs + frame,
+                _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int32_t>(frames - frame)), lanes), picked);
+        remainderLanes = _mm256_add_epi32(remainderLanes, eightRemainder);
+        const __m256i carry = _mm256_cmpgt_epi32(remainderLanes, belowPeriod); // all ones where it carries
+        takenLanes = _mm256_sub_epi32(_mm256_add_epi32(takenLanes, eightTaken), carry);
+        remainderLanes = _mm256_sub_epi32(remainderLanes, _mm256_and_si256(carry, periodLanes));
     }
 }
 #endif
