@@ -5,11 +5,10 @@
 
 #include <cstdint>
 
-// The mixer has a second form for processors with AVX2, chosen when it runs. Not in Windows builds: GCC there does
-// not align the stack for 32-byte values.
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+// The one-frame mixer has a second form for processors with AVX2, chosen when it runs; the mixer of kept frames has
+// the processor forms of its 32-bit body.
+#if defined(KEST_FORM_AVX2)
 #include <immintrin.h>
-#define KEST_MIX_AVX2 1
 #endif
 
 namespace {
@@ -86,16 +85,16 @@ MixSums mix_channels(const SoundHwModel* hw, const float* channel_gains)
     return sums;
 }
 
-#ifdef KEST_MIX_AVX2
+#if defined(KEST_FORM_AVX2)
 // (value >> 10) of four signed 64-bit values, as AVX2 has no arithmetic 64-bit shift.
-[[gnu::target("avx2")]] __m256i shift_right_10(__m256i value)
+KEST_FORM_AVX2_TARGET __m256i shift_right_10(__m256i value)
 {
     const __m256i negative = _mm256_cmpgt_epi64(_mm256_setzero_si256(), value);
     return _mm256_or_si256(_mm256_srli_epi64(value, 10), _mm256_slli_epi64(negative, 54));
 }
 
 // The four 64-bit lanes added up.
-[[gnu::target("avx2")]] int64_t lane_sum(__m256i value)
+KEST_FORM_AVX2_TARGET int64_t lane_sum(__m256i value)
 {
     int64_t lanes[4];
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), value);
@@ -104,7 +103,7 @@ MixSums mix_channels(const SoundHwModel* hw, const float* channel_gains)
 
 // The same sums eight channels at a time, with the same arithmetic as channel_sides in every lane: the divider and
 // the volume on 32-bit lanes (wrapping as there), the pan products on 64-bit lanes (even and odd channels apart).
-[[gnu::target("avx2")]] MixSums mix_channels_avx2(const SoundHwModel* hw)
+KEST_FORM_AVX2_TARGET MixSums mix_channels_avx2(const SoundHwModel* hw)
 {
     const __m256i one = _mm256_set1_epi32(1);
     const __m256i low7 = _mm256_set1_epi32(0x7F);
@@ -306,7 +305,7 @@ uint32_t sound_bias(const SoundHwModel* hw)
 
 void tamsel_sound_mix_qv(const SoundHwModel* hw, const float* channel_gains, float gain, int16_t* out)
 {
-#ifdef KEST_MIX_AVX2
+#if defined(KEST_FORM_AVX2)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     const MixSums sums = channel_gains == nullptr && avx2 ? mix_channels_avx2(hw) : mix_channels(hw, channel_gains);
 #else
