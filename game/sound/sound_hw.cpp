@@ -926,6 +926,11 @@ void tamsel_sound_hw_step_frames(SoundHwModel* hw, uint32_t cycles, uint32_t fra
 {
     step_channels_frames(
         hw, cycles, frames, outputs, stride, std::make_integer_sequence<uint32_t, kSoundHwChannels> {});
+    if (hw->extra.empty()) {
+        // Each step adds its cycles to the carry and keeps the odd one.
+        hw->carry = static_cast<uint32_t>((hw->carry + static_cast<uint64_t>(cycles) * frames) & 1);
+        return;
+    }
     uint32_t carry = hw->carry;
     for (uint32_t frame = 0; frame < frames; frame++) {
         const uint64_t total = static_cast<uint64_t>(cycles) + carry;
