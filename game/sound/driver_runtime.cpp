@@ -38,7 +38,7 @@ constexpr uint32_t kFramesPerSecond = 60;
 // Cycles of one output frame.
 constexpr uint64_t kCyclesPerFrame = 1024;
 // Output frames whose channel samples are kept at a time.
-constexpr uint32_t kKeptFrames = kChunkFrames;
+constexpr uint32_t kKeptFrames = 256;
 // Byte offsets and sizes of the player fields the front writes.
 constexpr uint32_t kPlayerFader = 6;
 constexpr uint32_t kPlayerPriority = 4;
@@ -316,6 +316,10 @@ void kest_driver_runtime_mix(int16_t* stereo, uint32_t frames)
             if (sub_left == 0)
                 kest_driver_stop(kSubSlot);
         }
+        // With no engine loop to restart and no fade running, nothing happens at the next chunks' starts: they are
+        // mixed with this one.
+        if (engine_id < 0 && fade_left == 0 && sub_left == 0)
+            chunk = frames;
         kest_driver_mix(stereo, chunk);
         stereo += 2 * chunk;
         frames -= chunk;

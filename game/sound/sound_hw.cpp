@@ -1,8 +1,12 @@
 #include "game/sound/sound_hw.h"
 
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/processor_forms.h"
 #include "game/sound/sound_shared.h"
 
+#if defined(KEST_FORM_AVX2)
+#include <immintrin.h>
+#endif
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -113,25 +117,81 @@ void write_byte(SoundHwModel* hw, uint32_t offset, uint8_t value)
     *word = (*word & ~(0xFFu << shift)) | (static_cast<uint32_t>(value) << shift);
 }
 
-int32_t clamp_index(int32_t index)
+constexpr int32_t clamp_index(int32_t index)
 {
     return index < 0 ? 0 : (index > kAdpcmMaxIndex ? kAdpcmMaxIndex : index);
 }
 
-// Decodes one IMA-ADPCM nibble into the decoder state. Written without branches on the nibble's bits, which vary
-// from sample to sample.
+// What an IMA-ADPCM nibble does at each step index, worked out once from the step sizes: the signed difference it adds
+// to the sample, the step index after it, and the step index after a byte (two nibbles, low first), by the low three
+// bits of each nibble.
+struct AdpcmTables {
+    int32_t difference[kAdpcmMaxIndex + 1][16];
+    uint8_t next[kAdpcmMaxIndex + 1][8];
+    uint8_t next_after_byte[kAdpcmMaxIndex + 1][64];
+};
+
+constexpr AdpcmTables adpcm_tables()
+{
+    AdpcmTables tables {};
+    for (int32_t index = 0; index <= kAdpcmMaxIndex; index++) {
+        const int32_t step = kAdpcmSteps[index];
+        for (uint32_t nibble = 0; nibble < 16; nibble++) {
+            const int32_t difference = (step >> 3) + ((nibble & 1) != 0 ? step >> 2 : 0)
+                + ((nibble & 2) != 0 ? step >> 1 : 0) + ((nibble & 4) != 0 ? step : 0);
+            tables.difference[index][nibble] = (nibble & 8) != 0 ? -difference : difference;
+        }
+        for (uint32_t bits = 0; bits < 8; bits++)
+            tables.next[index][bits] = static_cast<uint8_t>(clamp_index(index + kAdpcmIndexChange[bits]));
+    }
+    for (int32_t index = 0; index <= kAdpcmMaxIndex; index++)
+        for (uint32_t bits = 0; bits < 64; bits++)
+            tables.next_after_byte[index][bits] = tables.next[tables.next[index][bits & 7]][bits >> 3];
+    return tables;
+}
+
+constexpr AdpcmTables kAdpcmTables = adpcm_tables();
+
+// The sample after a nibble's signed difference: a lowering nibble (bit 3) stops at -32767, a raising one at 32767
+// (a raising nibble of difference 0 keeps a header's -32768).
+int32_t adpcm_sample(int32_t sample, int32_t difference, uint32_t nibble)
+{
+    const int32_t low = kSampleLow - 1 + static_cast<int32_t>((nibble >> 3) & 1);
+    const int32_t moved = std::max(sample + difference, low);
+    return moved > kSampleHigh ? kSampleHigh : moved;
+}
+
+// Decodes one IMA-ADPCM nibble into the decoder state.
 void adpcm_decode(int32_t& sample, int32_t& index, uint32_t nibble)
 {
-    int32_t step = kAdpcmSteps[index];
-    int32_t difference = (step >> 3) + ((step >> 2) & -static_cast<int32_t>(nibble & 1))
-        + ((step >> 1) & -static_cast<int32_t>((nibble >> 1) & 1)) + (step & -static_cast<int32_t>((nibble >> 2) & 1));
-    int32_t lowered = sample - difference;
-    int32_t raised = sample + difference;
-    lowered = lowered < kSampleLow ? kSampleLow : lowered;
-    raised = raised > kSampleHigh ? kSampleHigh : raised;
-    sample = (nibble & 8) != 0 ? lowered : raised;
-    index = clamp_index(index + kAdpcmIndexChange[nibble & 7]);
+    sample = adpcm_sample(sample, kAdpcmTables.difference[index][nibble], nibble);
+    index = kAdpcmTables.next[index][nibble & 7];
 }
+
+// An IMA-ADPCM decoder of a whole sound, started from its header word (the index over 88 taken as 88).
+struct AdpcmDecoder {
+    int32_t sample;
+    int32_t index;
+
+    explicit AdpcmDecoder(const uint8_t* header)
+        : sample(static_cast<int16_t>(le32(header) & 0xFFFF))
+        , index(std::min(static_cast<int32_t>((le32(header) >> 16) & 0x7F), kAdpcmMaxIndex))
+    {
+    }
+    // The two samples of a byte, low nibble first. The step index moves by the whole byte at once: the decoder's
+    // chain from byte to byte waits on one table read.
+    void byte(uint8_t nibbles, int16_t* out)
+    {
+        const uint32_t low = nibbles & 0xFu;
+        const uint32_t high = static_cast<uint32_t>(nibbles) >> 4;
+        const int32_t between = kAdpcmTables.next[index][low & 7];
+        const int32_t first = adpcm_sample(sample, kAdpcmTables.difference[index][low], low);
+        sample = adpcm_sample(first, kAdpcmTables.difference[between][high], high);
+        index = kAdpcmTables.next_after_byte[index][(low & 7) | (high & 7) << 3];
+        out[0] = static_cast<int16_t>(first);
+        out[1] = static_cast<int16_t>(sample);
+    }
+};
 
 const uint8_t* read_memory(const SoundHwModel* hw, uint32_t address, uint32_t number)
 {
@@ -547,49 +607,88 @@ struct BlockData {
         const int32_t next = position + static_cast<int32_t>(taken);
         return next >= wrap_at ? next - loop_samples : next;
     }
-    template <uint32_t Format> int32_t sample(int32_t position) const
-    {
-        return pcm_at<Format>(data, static_cast<uint32_t>(position - low));
-    }
 };
 
-// Takes `frames` steps of `ticks` ticks of a PCM8 or PCM16 channel that produce at most one sample each, none of
-// them a one-shot sound's last or the second jump of a loop: what step_active does over a block, reading sample
-// memory directly. The counter runs from TMR up by `ticks` a step and back by `period` a sample, so after k steps it
-// has produced (timer - TMR + k * ticks) / period samples: each step is worked out on its own, with no chain of
-// steps for the processor to wait on.
+// Steps of one PCM block at most: its samples are read into a buffer on the stack first.
+constexpr uint32_t kPcmBlockSteps = 256;
+
+// Each step worked out on its own, with no chain of steps for the processor to wait on.
+void hold_samples_plain(
+    const int32_t* samples, uint32_t start, uint32_t ticks, uint32_t period, uint32_t frames, int32_t* outputs)
+{
+    const Reciprocal perStep(period);
+    for (uint32_t frame = 0; frame < frames; frame++)
+        outputs[frame] = samples[perStep.divide(start + (frame + 1) * ticks)];
+}
+
+#if defined(KEST_FORM_AVX2)
+// The same eight steps at a time. The eight take their samples from eight entries at most, from the first step's on:
+// one load and one permutation give them. Each lane keeps its step's sample number and the counter's remainder, which
+// eight steps move on by (8 x ticks) / period and (8 x ticks) % period, carrying one where the remainder reaches the
+// period: exact, with no division per step.
+KEST_FORM_AVX2_TARGET void hold_samples_avx2(
+    const int32_t* samples, uint32_t start, uint32_t ticks, uint32_t period, uint32_t frames, int32_t* outputs)
+{
+    // The first eight steps' counters and their quotients, exact in single precision: dividend and divisor are
+    // integers below 2^24, and a quotient n + r / period (0 < r < period) rounds to less than n + (r + 1) / period.
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i periodLanes = _mm256_set1_epi32(static_cast<int32_t>(period));
+    const __m256i counter = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(start + ticks)),
+        _mm256_mullo_epi32(lanes, _mm256_set1_epi32(static_cast<int32_t>(ticks))));
+    __m256i takenLanes
+        = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(counter), _mm256_set1_ps(static_cast<float>(period))));
+    __m256i remainderLanes = _mm256_sub_epi32(counter, _mm256_mullo_epi32(takenLanes, periodLanes));
+    const __m256i eightTaken = _mm256_set1_epi32(static_cast<int32_t>(8 * ticks / period));
+    const __m256i eightRemainder = _mm256_set1_epi32(static_cast<int32_t>(8 * ticks % period));
+    const __m256i belowPeriod = _mm256_set1_epi32(static_cast<int32_t>(period - 1));
+    for (uint32_t frame = 0; frame < frames; frame += 8) {
+        const int32_t first = _mm256_cvtsi256_si32(takenLanes);
+        const __m256i near = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + first));
+        const __m256i picked
+            = _mm256_permutevar8x32_epi32(near, _mm256_sub_epi32(takenLanes, _mm256_set1_epi32(first)));
+        if (frame + 8 <= frames)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(outputs + frame), picked);
+        else // the last steps as eight, of which only the first are stored
+            _mm256_maskstore_epi32(outputs + frame,
+                _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int32_t>(frames - frame)), lanes), picked);
+        remainderLanes = _mm256_add_epi32(remainderLanes, eightRemainder);
+        const __m256i carry = _mm256_cmpgt_epi32(remainderLanes, belowPeriod); // all ones where it carries
+        takenLanes = _mm256_sub_epi32(_mm256_add_epi32(takenLanes, eightTaken), carry);
+        remainderLanes = _mm256_sub_epi32(remainderLanes, _mm256_and_si256(carry, periodLanes));
+    }
+}
+#endif
+
+// Takes `frames` steps (up to kPcmBlockSteps) of `ticks` ticks of a PCM8 or PCM16 channel that produce at most one
+// sample each, none of them a one-shot sound's last or the second jump of a loop: what step_active does over a
+// block, reading sample memory directly.
 template <uint32_t Format>
 void step_pcm_block(
     SoundHwChannel& channel, const BlockData& block, uint32_t ticks, uint32_t period, uint32_t frames, int32_t* outputs)
 {
-    const Reciprocal perSample(period);
     const uint32_t start = channel.timer - (kTimerWrap - period); // counted from TMR, below `period`
-    const int32_t position = channel.position;
-    const auto takenAfter = [&](uint32_t frame) { return perSample.divide(start + (frame + 1) * ticks); };
-    // Kept in locals: the stores to `outputs` could otherwise change them as far as the compiler knows.
-    const uint8_t* const data = block.data;
-    const auto atPosition = static_cast<uint32_t>(position - block.low); // the current sample's index in `data`
-    const auto loopSamples = static_cast<uint32_t>(block.loop_samples);
-    const auto beforeJump = static_cast<uint32_t>(block.wrap_at - position); // samples taken that reach the jump
-    const int32_t before = channel.output;
-    uint32_t frame = 0;
-    // The steps before the first sample keep the current one.
-    for (; frame < frames && takenAfter(frame) == 0; frame++)
-        outputs[frame] = before;
-    // Then the steps before the loop's jump, and those after it.
-    for (; frame < frames; frame++) {
-        const uint32_t taken = takenAfter(frame);
-        if (taken >= beforeJump)
-            break;
-        outputs[frame] = pcm_at<Format>(data, atPosition + taken);
-    }
-    for (; frame < frames; frame++)
-        outputs[frame] = pcm_at<Format>(data, atPosition + takenAfter(frame) - loopSamples);
     const uint32_t total = start + frames * ticks;
-    const uint32_t taken = perSample.divide(total);
+    const uint32_t taken = Reciprocal(period).divide(total); // at most `frames`: a step takes one sample at most
+    const int32_t position = channel.position;
+    // samples[k]: the sample k places on, the current one first.
+    int32_t samples[kPcmBlockSteps + 1 + kHoldSlack];
+    samples[0] = channel.output;
+    for (uint32_t k = taken + 1; k <= taken + kHoldSlack; k++)
+        samples[k] = 0;
+    // Kept in locals: the stores to `samples` could otherwise change them as far as the compiler knows.
+    const uint8_t* const data = block.data;
+    const auto at = static_cast<uint32_t>(position - block.low); // the current sample's index in `data`
+    // Samples 1 .. direct - 1 lie before the loop's jump, the others one loop back.
+    const uint32_t direct = std::min(taken + 1, static_cast<uint32_t>(block.wrap_at - position));
+    const uint32_t back = at - static_cast<uint32_t>(block.loop_samples);
+    for (uint32_t k = 1; k < direct; k++)
+        samples[k] = pcm_at<Format>(data, at + k);
+    for (uint32_t k = direct; k <= taken; k++)
+        samples[k] = pcm_at<Format>(data, back + k);
+    sound_hold_samples(samples, start, ticks, period, frames, outputs);
     SampleWindow window(channel);
-    for (uint32_t i = taken > kKeptSamples ? taken - kKeptSamples : 0; i < taken; i++)
-        window.push(block.sample<Format>(block.after(position, i + 1)));
+    for (uint32_t k = taken >= kKeptSamples ? taken - kKeptSamples + 1 : 1; k <= taken; k++)
+        window.push(samples[k]);
     window.store(channel);
     channel.timer = total - taken * period + (kTimerWrap - period);
     channel.position = block.after(position, taken);
@@ -631,10 +730,14 @@ uint32_t step_sampled_block(
     }
     // Sample n (from 1) falls due on the first step k (from 1) with timer + k * ticks >= 0x10000 + (n - 1) * period,
     // so the sample after the `room` that fit comes on the step after `fitting`.
-    const uint64_t fitting = (kTimerWrap + static_cast<uint64_t>(room) * period - channel.timer - 1) / ticks;
+    // Divided only where fewer steps than `frames` fit.
+    const uint64_t fittingTicks = kTimerWrap + static_cast<uint64_t>(room) * period - channel.timer - 1;
     const uint32_t start = channel.timer - (kTimerWrap - period);
-    const uint32_t steps
-        = static_cast<uint32_t>(std::min<uint64_t>({ frames, fitting, (kBlockTickLimit - 1 - start) / ticks }));
+    uint32_t steps = std::min(frames, kPcmBlockSteps);
+    for (const uint64_t limit : { fittingTicks, static_cast<uint64_t>(kBlockTickLimit - 1 - start) }) {
+        if (static_cast<uint64_t>(steps) * ticks > limit)
+            steps = static_cast<uint32_t>(limit / ticks);
+    }
     if (!loops)
         high = channel.position + static_cast<int32_t>(std::min(room, steps));
     const uint32_t sampleBytes = format == kSoundFormatPcm8 ? 1 : 2;
@@ -721,6 +824,17 @@ void clear_channel(SoundHwChannel& channel)
 }
 
 } // namespace
+
+void sound_hold_samples(
+    const int32_t* samples, uint32_t start, uint32_t ticks, uint32_t period, uint32_t frames, int32_t* outputs)
+{
+#if defined(KEST_FORM_AVX2)
+    static const auto hold = __builtin_cpu_supports("avx2") ? hold_samples_avx2 : hold_samples_plain;
+#else
+    constexpr auto hold = hold_samples_plain;
+#endif
+    hold(samples, start, ticks, period, frames, outputs);
+}
 
 void tamsel_sound_warn(const char* message, int32_t channel)
 {
@@ -812,6 +926,11 @@ void tamsel_sound_hw_step_frames(SoundHwModel* hw, uint32_t cycles, uint32_t fra
 {
     step_channels_frames(
         hw, cycles, frames, outputs, stride, std::make_integer_sequence<uint32_t, kSoundHwChannels> {});
+    if (hw->extra.empty()) {
+        // Each step adds its cycles to the carry and keeps the odd one.
+        hw->carry = static_cast<uint32_t>((hw->carry + static_cast<uint64_t>(cycles) * frames) & 1);
+        return;
+    }
     uint32_t carry = hw->carry;
     for (uint32_t frame = 0; frame < frames; frame++) {
         const uint64_t total = static_cast<uint64_t>(cycles) + carry;
@@ -839,19 +958,10 @@ uint32_t tamsel_sound_decode(const uint8_t* source, uint32_t words, uint32_t for
     }
     if (format != kSoundFormatAdpcm || words == 0)
         return 0;
-    uint32_t header = le32(source);
-    int32_t sample = static_cast<int16_t>(header & 0xFFFF);
-    int32_t index = static_cast<int32_t>((header >> 16) & 0x7F);
-    if (index > kAdpcmMaxIndex)
-        index = kAdpcmMaxIndex;
-    uint32_t count = 0;
-    for (uint32_t i = 4; i < words * 4; i++) {
-        adpcm_decode(sample, index, source[i] & 0xF);
-        out[count++] = static_cast<int16_t>(sample);
-        adpcm_decode(sample, index, source[i] >> 4);
-        out[count++] = static_cast<int16_t>(sample);
-    }
-    return count;
+    AdpcmDecoder decoder(source);
+    for (uint32_t i = 4; i < words * 4; i++)
+        decoder.byte(source[i], out + 2 * (i - 4));
+    return 8 * (words - 1);
 }
 
 float tamsel_sound_hw_between(const SoundHwModel* hw, uint32_t channel)

@@ -1,14 +1,14 @@
 #include "game/sound/sound_mixer.h"
 
+#include "game/shell/base/processor_forms.h"
 #include "game/sound/sound_shared.h"
 
 #include <cstdint>
 
-// The mixer has a second form for processors with AVX2, chosen when it runs. Not in Windows builds: GCC there does
-// not align the stack for 32-byte values.
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+// The one-frame mixer has a second form for processors with AVX2, chosen when it runs; the mixer of kept frames has
+// the processor forms of its 32-bit body.
+#if defined(KEST_FORM_AVX2)
 #include <immintrin.h>
-#define KEST_MIX_AVX2 1
 #endif
 
 namespace {
@@ -85,16 +85,16 @@ MixSums mix_channels(const SoundHwModel* hw, const float* channel_gains)
     return sums;
 }
 
-#ifdef KEST_MIX_AVX2
+#if defined(KEST_FORM_AVX2)
 // (value >> 10) of four signed 64-bit values, as AVX2 has no arithmetic 64-bit shift.
-[[gnu::target("avx2")]] __m256i shift_right_10(__m256i value)
+KEST_FORM_AVX2_TARGET __m256i shift_right_10(__m256i value)
 {
     const __m256i negative = _mm256_cmpgt_epi64(_mm256_setzero_si256(), value);
     return _mm256_or_si256(_mm256_srli_epi64(value, 10), _mm256_slli_epi64(negative, 54));
 }
 
 // The four 64-bit lanes added up.
-[[gnu::target("avx2")]] int64_t lane_sum(__m256i value)
+KEST_FORM_AVX2_TARGET int64_t lane_sum(__m256i value)
 {
     int64_t lanes[4];
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), value);
@@ -103,7 +103,7 @@ MixSums mix_channels(const SoundHwModel* hw, const float* channel_gains)
 
 // The same sums eight channels at a time, with the same arithmetic as channel_sides in every lane: the divider and
 // the volume on 32-bit lanes (wrapping as there), the pan products on 64-bit lanes (even and odd channels apart).
-[[gnu::target("avx2")]] MixSums mix_channels_avx2(const SoundHwModel* hw)
+KEST_FORM_AVX2_TARGET MixSums mix_channels_avx2(const SoundHwModel* hw)
 {
     const __m256i one = _mm256_set1_epi32(1);
     const __m256i low7 = _mm256_set1_epi32(0x7F);
@@ -155,70 +155,93 @@ MixSums mix_channels(const SoundHwModel* hw, const float* channel_gains)
 }
 #endif
 
-// A channel's divider shift, volume and pan factors, which hold still while its CNT does.
-struct ChannelFactors {
-    int shift;
-    uint32_t volume;
-    int32_t leftPan;
-    int32_t rightPan;
+// A channel's part of one output side for a sample s of -32768..32767, as channel_sides makes it: s x 16 >> shift is
+// s x (16 >> shift) for the shifts 0, 1, 2 and 4 (nothing wraps), so the part is (s x K) >> 10 with
+// K = volume x (16 >> shift) x pan below 2^18 + 1. Split as K = high x 1024 + low, it is s x high + ((s x low) >> 10),
+// every product and the sum of 16 channels' parts within 32 bits.
+struct SideFactors {
+    int32_t high;
+    int32_t low;
 };
 
-ChannelFactors channel_factors(uint32_t cnt)
+SideFactors side_factors(uint32_t cnt, int32_t pan)
 {
-    const uint32_t pan = (cnt >> 16) & 0x7F;
-    const int32_t rightPan = pan == kPanRight ? 128 : static_cast<int32_t>(pan);
-    return { kDividerShift[(cnt >> 8) & 3], static_cast<uint32_t>(full_scale(cnt & 0x7F)), 128 - rightPan, rightPan };
+    const auto factor = static_cast<int32_t>(full_scale(cnt & 0x7F)) * (16 >> kDividerShift[(cnt >> 8) & 3]) * pan;
+    return { factor >> 10, factor & 0x3FF };
 }
 
-// Adds one channel's parts of `count` frames to the sums, as channel_sides makes them; keeps them apart too where
-// `keptLeft` and `keptRight` are not nullptr.
-void add_channel(const int32_t* samples, uint32_t count, const ChannelFactors& factors, int64_t* left, int64_t* right,
-    int64_t* keptLeft, int64_t* keptRight)
+// The channels an output side hears with selector `source`: the mixer's (without channels 1 and 3 where SOUNDCNT
+// keeps them out), channel 1, channel 3, or channels 1 and 3; as select_source and finish_frame take them.
+uint32_t heard_channels(uint32_t source, uint32_t soundCnt)
 {
-    for (uint32_t frame = 0; frame < count; frame++) {
-        // 32-bit arithmetic, wrapping as the hardware's would.
-        const int32_t divided = static_cast<int32_t>(static_cast<uint32_t>(samples[frame]) * 16u) >> factors.shift;
-        const int64_t value = static_cast<int32_t>(static_cast<uint32_t>(divided) * factors.volume);
-        const int64_t sideLeft = (value * factors.leftPan) >> 10;
-        const int64_t sideRight = (value * factors.rightPan) >> 10;
-        left[frame] += sideLeft;
-        right[frame] += sideRight;
-        if (keptLeft != nullptr) {
-            keptLeft[frame] = sideLeft;
-            keptRight[frame] = sideRight;
-        }
+    switch (source & 3) {
+    case 0: {
+        uint32_t mask = (1u << kSoundHwChannels) - 1;
+        if (soundCnt & (1u << 12))
+            mask &= ~(1u << 1);
+        if (soundCnt & (1u << 13))
+            mask &= ~(1u << 3);
+        return mask;
+    }
+    case 1: return 1u << 1;
+    case 2: return 1u << 3;
+    default: return (1u << 1) | (1u << 3);
     }
 }
 
-#ifdef KEST_MIX_AVX2
-// The same four frames at a time.
-[[gnu::target("avx2")]] void add_channel_avx2(const int32_t* samples, uint32_t count, const ChannelFactors& factors,
-    int64_t* left, int64_t* right, int64_t* keptLeft, int64_t* keptRight)
+// One block of frames for tamsel_sound_mix_frames: the channels heard on either side, their kept samples and
+// factors, the master volume and the bias.
+struct MixBlock {
+    const int32_t* samples[kSoundHwChannels];
+    SideFactors left[kSoundHwChannels];
+    SideFactors right[kSoundHwChannels];
+    uint32_t channels; // entries used above
+    uint32_t frames; // up to kMixBlockFrames
+    int32_t master;
+    int32_t bias;
+    int16_t* out;
+};
+
+// The output sample of a side's sum, as finish_frame makes it with the master enabled and a gain of 1:
+// (sum x master) >> 21 split as the parts above (the sum stays below 2^28, master x 2^21 below 2^29).
+[[gnu::always_inline]] inline int16_t finish_side(int32_t sum, int32_t master, int32_t bias)
 {
-    const __m128i shift = _mm_cvtsi32_si128(factors.shift);
-    const __m128i volume = _mm_set1_epi32(static_cast<int32_t>(factors.volume));
-    const __m256i leftPan = _mm256_set1_epi64x(factors.leftPan);
-    const __m256i rightPan = _mm256_set1_epi64x(factors.rightPan);
-    uint32_t frame = 0;
-    for (; frame + 4 <= count; frame += 4) {
-        const __m128i sample = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + frame));
-        const __m128i divided = _mm_sra_epi32(_mm_slli_epi32(sample, 4), shift);
-        const __m256i value = _mm256_cvtepi32_epi64(_mm_mullo_epi32(divided, volume));
-        const __m256i sideLeft = shift_right_10(_mm256_mul_epi32(value, leftPan));
-        const __m256i sideRight = shift_right_10(_mm256_mul_epi32(value, rightPan));
-        __m256i* leftAt = reinterpret_cast<__m256i*>(left + frame);
-        __m256i* rightAt = reinterpret_cast<__m256i*>(right + frame);
-        _mm256_storeu_si256(leftAt, _mm256_add_epi64(_mm256_loadu_si256(leftAt), sideLeft));
-        _mm256_storeu_si256(rightAt, _mm256_add_epi64(_mm256_loadu_si256(rightAt), sideRight));
-        if (keptLeft != nullptr) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(keptLeft + frame), sideLeft);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(keptRight + frame), sideRight);
+    const int32_t scaled = (sum >> 21) * master + (((sum & 0x1FFFFF) * master) >> 21);
+    int32_t x = scaled + bias;
+    x = x < 0 ? 0 : (x > kOutputMax ? static_cast<int32_t>(kOutputMax) : x);
+    return static_cast<int16_t>((x - bias) * 64);
+}
+
+// Sums a block's channels in 32-bit lanes, one channel at a time over all the frames, then finishes the frames.
+[[gnu::always_inline]] inline void mix_block(const MixBlock& block)
+{
+    int32_t left[kMixBlockFrames];
+    int32_t right[kMixBlockFrames];
+    const uint32_t frames = block.frames;
+    for (uint32_t frame = 0; frame < frames; frame++) {
+        left[frame] = 0;
+        right[frame] = 0;
+    }
+    for (uint32_t channel = 0; channel < block.channels; channel++) {
+        const int32_t* samples = block.samples[channel];
+        const SideFactors leftFactors = block.left[channel];
+        const SideFactors rightFactors = block.right[channel];
+        KEST_INDEPENDENT_ITERATIONS
+        for (uint32_t frame = 0; frame < frames; frame++) {
+            const int32_t sample = samples[frame];
+            left[frame] += sample * leftFactors.high + ((sample * leftFactors.low) >> 10);
+            right[frame] += sample * rightFactors.high + ((sample * rightFactors.low) >> 10);
         }
     }
-    add_channel(samples + frame, count - frame, factors, left + frame, right + frame,
-        keptLeft != nullptr ? keptLeft + frame : nullptr, keptRight != nullptr ? keptRight + frame : nullptr);
+    const int32_t master = block.master;
+    const int32_t bias = block.bias;
+    int16_t* out = block.out;
+    KEST_INDEPENDENT_ITERATIONS
+    for (uint32_t frame = 0; frame < frames; frame++) {
+        out[2 * frame] = finish_side(left[frame], master, bias);
+        out[2 * frame + 1] = finish_side(right[frame], master, bias);
+    }
 }
-#endif
 
 int64_t select_source(uint32_t source, int64_t mixed, int64_t channel1, int64_t channel3)
 {
@@ -282,7 +305,7 @@ uint32_t sound_bias(const SoundHwModel* hw)
 
 void tamsel_sound_mix_qv(const SoundHwModel* hw, const float* channel_gains, float gain, int16_t* out)
 {
-#ifdef KEST_MIX_AVX2
+#if defined(KEST_FORM_AVX2)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     const MixSums sums = channel_gains == nullptr && avx2 ? mix_channels_avx2(hw) : mix_channels(hw, channel_gains);
 #else
@@ -294,38 +317,39 @@ void tamsel_sound_mix_qv(const SoundHwModel* hw, const float* channel_gains, flo
 void tamsel_sound_mix_frames(
     const SoundHwModel* hw, const int32_t* outputs, uint32_t stride, uint32_t frames, int16_t* out)
 {
-    // The sums of a block of frames; the parts of channels 1 and 3 apart.
-    int64_t left[kMixBlockFrames];
-    int64_t right[kMixBlockFrames];
-    int64_t channel1[2][kMixBlockFrames];
-    int64_t channel3[2][kMixBlockFrames];
-#ifdef KEST_MIX_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-#endif
+    static const auto mix = form_for_processor<mix_block, const MixBlock&>();
     const uint32_t soundCnt = sound_cnt(hw);
-    const uint32_t bias = sound_bias(hw);
-    for (uint32_t first = 0; first < frames; first += kMixBlockFrames) {
-        const uint32_t count = frames - first < kMixBlockFrames ? frames - first : kMixBlockFrames;
-        for (uint32_t frame = 0; frame < count; frame++) {
-            left[frame] = 0;
-            right[frame] = 0;
-        }
-        for (int number = 0; number < kSoundHwChannels; number++) {
-            const int32_t* samples = outputs + static_cast<size_t>(number) * stride + first;
-            const ChannelFactors factors = channel_factors(channel_cnt(hw->channel[number]));
-            int64_t* keptLeft = number == 1 ? channel1[0] : (number == 3 ? channel3[0] : nullptr);
-            int64_t* keptRight = number == 1 ? channel1[1] : (number == 3 ? channel3[1] : nullptr);
-#ifdef KEST_MIX_AVX2
-            if (avx2) {
-                add_channel_avx2(samples, count, factors, left, right, keptLeft, keptRight);
-                continue;
-            }
-#endif
-            add_channel(samples, count, factors, left, right, keptLeft, keptRight);
-        }
-        for (uint32_t frame = 0; frame < count; frame++)
-            finish_frame({ left[frame], right[frame], { channel1[0][frame], channel1[1][frame] },
-                             { channel3[0][frame], channel3[1][frame] } },
-                soundCnt, bias, 1.0f, out + 2 * static_cast<size_t>(first + frame));
+    if (!(soundCnt & kSoundCntMasterEnable)) {
+        for (uint32_t i = 0; i < 2 * frames; i++)
+            out[i] = 0;
+        return;
+    }
+    const uint32_t heardLeft = heard_channels(soundCnt >> 8, soundCnt);
+    const uint32_t heardRight = heard_channels(soundCnt >> 10, soundCnt);
+    MixBlock block {};
+    for (uint32_t number = 0; number < kSoundHwChannels; number++) {
+        const uint32_t cnt = channel_cnt(hw->channel[number]);
+        const uint32_t pan = (cnt >> 16) & 0x7F;
+        // Pan 127 sends the whole channel right.
+        const int32_t rightPan = pan == kPanRight ? 128 : static_cast<int32_t>(pan);
+        const SideFactors left = side_factors(cnt, (heardLeft >> number & 1) != 0 ? 128 - rightPan : 0);
+        const SideFactors right = side_factors(cnt, (heardRight >> number & 1) != 0 ? rightPan : 0);
+        // A channel of factors 0 adds nothing.
+        if ((left.high | left.low | right.high | right.low) == 0)
+            continue;
+        block.samples[block.channels] = outputs + static_cast<size_t>(number) * stride;
+        block.left[block.channels] = left;
+        block.right[block.channels] = right;
+        block.channels++;
+    }
+    block.master = static_cast<int32_t>(full_scale(soundCnt & 0x7F));
+    block.bias = static_cast<int32_t>(sound_bias(hw));
+    MixBlock first = block;
+    for (uint32_t done = 0; done < frames; done += kMixBlockFrames) {
+        block.frames = frames - done < kMixBlockFrames ? frames - done : kMixBlockFrames;
+        block.out = out + 2 * static_cast<size_t>(done);
+        for (uint32_t channel = 0; channel < block.channels; channel++)
+            block.samples[channel] = first.samples[channel] + done;
+        mix(block);
     }
 }

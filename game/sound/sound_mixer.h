@@ -13,7 +13,7 @@
 void tamsel_sound_mix_qv(const SoundHwModel* hw, const float* channel_gains, float gain, int16_t* out);
 
 // Mixes `frames` frames into out[2 * frame] and out[2 * frame + 1] from kept channel samples
-// (outputs[channel * stride + frame], as tamsel_sound_hw_step_frames keeps them) and the registers as they stand: what
-// tamsel_sound_mix_qv(hw, nullptr, 1.0f, ...) gives for each frame while the registers hold still.
+// (outputs[channel * stride + frame], as tamsel_sound_hw_step_frames keeps them: -32768..32767) and the registers as
+// they stand: what tamsel_sound_mix_qv(hw, nullptr, 1.0f, ...) gives for each frame while the registers hold still.
 void tamsel_sound_mix_frames(
     const SoundHwModel* hw, const int32_t* outputs, uint32_t stride, uint32_t frames, int16_t* out);

@@ -30,3 +30,13 @@ inline int32_t decibel_square(uint32_t level)
     const uint8_t* entry = snd7_segment + kSnd7SegmentDecibelSquare + 2 * (level & 0x7F);
     return static_cast<int16_t>(static_cast<uint16_t>(entry[0] | (entry[1] << 8)));
 }
+
+// Entries that sound_hold_samples may read past the last sample a step takes (never using them).
+inline constexpr uint32_t kHoldSlack = 8;
+
+// The sample each of `frames` steps ends on when every step adds `ticks` to a counter that stood at `start` and a
+// sample is taken each `period` ticks: outputs[f] = samples[(start + (f + 1) x ticks) / period]. For ticks at most
+// `period` (a step takes one sample at most), start + frames x ticks below 2^24 and `samples` readable kHoldSlack
+// entries past the last one taken.
+void sound_hold_samples(
+    const int32_t* samples, uint32_t start, uint32_t ticks, uint32_t period, uint32_t frames, int32_t* outputs);

@@ -6,6 +6,7 @@
 #include "game/sound/sound_hw.h"
 #include "game/sound/sound_shared.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -29,6 +30,8 @@ constexpr uint32_t kLastBlockSamplesOffset = 60;
 constexpr uint32_t kDecodeAdpcm = 2;
 // Full gain; the output scale is volume x gain / (127 x 127).
 constexpr int32_t kGainScale = 16129;
+// Output frames kest_stream_add works out at a time.
+constexpr uint32_t kStreamRunFrames = 512;
 
 // The STRM file in the data image, null while stopped.
 const uint8_t* stream_file = nullptr;
@@ -56,15 +59,18 @@ uint32_t block_samples(uint32_t number)
 void decode_block(uint32_t number)
 {
     uint32_t bytes = number == kStreamBlocks - 1 ? kStreamLastBlockBytes : kStreamBlockBytes;
+    // The last block's 194 bytes a channel are read as 49 words: the bytes past them read 0.
+    uint8_t buffer[kStreamChannels][kStreamBlockBytes];
     for (uint32_t channel = 0; channel < kStreamChannels; ++channel) {
-        uint8_t buffer[kStreamBlockBytes] = {};
-        std::memcpy(buffer,
+        std::memcpy(buffer[channel],
             stream_file + kStreamDataOffset + kStreamChannels * kStreamBlockBytes * number + channel * bytes, bytes);
-        // 128 words give 1016 samples; the last block's 49 words give 384, of which 380 are played.
-        uint32_t words = (bytes + 3) / 4;
-        int16_t decoded[kStreamBlockBytes * 2] = {};
-        tamsel_sound_decode(buffer, words, kDecodeAdpcm, decoded);
-        std::memcpy(samples[channel], decoded, sizeof(samples[channel]));
+        std::memset(buffer[channel] + bytes, 0, kStreamBlockBytes - bytes);
+    }
+    // 128 words give 1016 samples; the last block's 49 words give 384, of which 380 are played.
+    uint32_t words = (bytes + 3) / 4;
+    for (uint32_t channel = 0; channel < kStreamChannels; ++channel) {
+        const uint32_t decoded = tamsel_sound_decode(buffer[channel], words, kDecodeAdpcm, samples[channel]);
+        std::memset(samples[channel] + decoded, 0, sizeof(samples[channel]) - decoded * sizeof(int16_t));
     }
     block = number;
 }
@@ -162,14 +168,43 @@ void kest_stream_add(int16_t* stereo, uint32_t frames)
     if (stream_file == nullptr)
         return;
     const auto scale = static_cast<int32_t>(stream_volume * stream_gain);
-    for (uint32_t frame = 0; frame < frames; ++frame) {
-        int16_t stream[kStreamChannels];
-        next_frame(scale, stream);
-        for (uint32_t side = 0; side < kStreamChannels; ++side) {
-            const int32_t sum = stereo[side] + stream[side];
-            stereo[side] = static_cast<int16_t>(sum < -32768 ? -32768 : (sum > 32767 ? 32767 : sum));
+    // The samples a run of frames holds, from held[1] on (held[0] is not taken), and each frame's two samples.
+    int32_t held[kStreamChannels][kStreamRunFrames + 2 + kHoldSlack];
+    int32_t sides[kStreamChannels][kStreamRunFrames];
+    while (frames > 0) {
+        // The run: frames up to the one that moves the position onto the block's end (the ones with
+        // phase + f x 22767 < (samples ahead) x 32728), each holding sample position + (phase + f x 22767) / 32728.
+        const uint32_t ahead = block_samples(block) - position;
+        const uint32_t toEnd = (ahead * kStreamOutputRate - phase + kStreamRate - 1) / kStreamRate;
+        const uint32_t run = std::min({ frames, toEnd, kStreamRunFrames });
+        const uint32_t last = (phase + (run - 1) * kStreamRate) / kStreamOutputRate; // the run's last sample - position
+        for (uint32_t channel = 0; channel < kStreamChannels; ++channel) {
+            int32_t* channelHeld = held[channel];
+            const int16_t* blockSamples = samples[channel] + position;
+            channelHeld[0] = 0;
+            for (uint32_t i = 0; i <= last; ++i)
+                channelHeld[i + 1] = blockSamples[i] * scale / kGainScale;
+            for (uint32_t i = last + 2; i < last + 2 + kHoldSlack; ++i)
+                channelHeld[i] = 0;
+            // Counted from one period earlier, so that frame f's sample is held[1 + (phase + f x 22767) / 32728].
+            sound_hold_samples(channelHeld, phase + kStreamOutputRate - kStreamRate, kStreamRate, kStreamOutputRate,
+                run, sides[channel]);
         }
-        stereo += kStreamChannels;
+        for (uint32_t frame = 0; frame < run; ++frame) {
+            for (uint32_t side = 0; side < kStreamChannels; ++side) {
+                const int32_t sum = stereo[side] + sides[side][frame];
+                stereo[side] = static_cast<int16_t>(sum < -32768 ? -32768 : (sum > 32767 ? 32767 : sum));
+            }
+            stereo += kStreamChannels;
+        }
+        const uint32_t moved = phase + run * kStreamRate;
+        position += moved / kStreamOutputRate;
+        phase = moved % kStreamOutputRate;
+        if (position >= block_samples(block)) {
+            position = 0;
+            decode_block((block + 1) % kStreamBlocks);
+        }
+        frames -= run;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "game/shell/base/module_resets.h"
 #include "game/sound/sound_hw.h"
 #include "tests/case_name.h"
+#include "tests/game/sound/test_random.h"
 #include "tools/fixture_kit/sound_hw_writer.h"
 
 #include <cstring>
@@ -258,6 +259,32 @@ TEST_F(SoundHwTest, DecoderGivesTheSameAdpcmValuesAndThePcmSamples)
     EXPECT_EQ(tamsel_sound_decode(memory.data(pcm16), 0, kSoundFormatAdpcm, out), 0u);
 }
 
+// The decoder (tamsel_sound_decode, a byte at a time) gives the samples a channel plays (a nibble at a time), over
+// random sounds: headers of any sample and step index, and nibbles that often repeat the largest rise or fall, so that
+// the samples reach both limits.
+TEST_F(SoundHwTest, TheDecoderGivesTheSamplesAChannelPlays)
+{
+    TestRandom random(0x5EED0301);
+    for (int round = 0; round < 24; round++) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        tamsel_sound_hw_reset(&hw, read_current);
+        const uint32_t words = 2 + random.below(40);
+        const uint8_t largest = random.below(2) == 0 ? 7 : 0xF;
+        std::vector<uint8_t> nibbles(8 * (words - 1));
+        for (uint8_t& nibble : nibbles)
+            nibble = static_cast<uint8_t>(random.below(2) == 0 ? largest : random.below(16));
+        const auto initial = static_cast<int16_t>(random.below(4) == 0 ? -32768 : random.below(65536) - 32768);
+        const uint32_t address = memory.adpcm(initial, static_cast<uint8_t>(random.below(89)), nibbles);
+        std::vector<int16_t> decoded(nibbles.size());
+        ASSERT_EQ(tamsel_sound_decode(memory.data(address), words, kSoundFormatAdpcm, decoded.data()), nibbles.size());
+
+        play(6, address, 1, words - 1, kLoop | kAdpcm | 127);
+        tamsel_sound_hw_step(&hw, 2 * kCyclesPerSample);
+        EXPECT_EQ(samples(6, 8), std::vector<int32_t>(8, 0)); // the header word
+        EXPECT_EQ(samples(6, static_cast<int>(nibbles.size())), std::vector<int32_t>(decoded.begin(), decoded.end()));
+    }
+}
+
 TEST_F(SoundHwTest, AdpcmIndexOver88IsTakenAs88AndWarnsOnce)
 {
     uint32_t address = memory.adpcm(0, 100, { 0, 0, 0, 0, 0, 0, 0, 0 });
@@ -441,27 +468,6 @@ TEST_F(SoundHwTest, StepFramesKeepsEveryChannelsSampleAfterEachStep)
     EXPECT_EQ(hw.channel[2].timer, timer + 1);
     EXPECT_EQ(hw.carry, 1u);
 }
-
-// A small deterministic generator for the randomised states below (splitmix64).
-class TestRandom {
-public:
-    explicit TestRandom(uint64_t seed)
-        : state_(seed)
-    {
-    }
-    // A value in 0..bound-1.
-    uint32_t below(uint32_t bound)
-    {
-        state_ += 0x9E3779B97F4A7C15ull;
-        uint64_t z = state_;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return static_cast<uint32_t>((z ^ (z >> 31)) % bound);
-    }
-
-private:
-    uint64_t state_;
-};
 
 struct StepFramesCase {
     const char* name;

@@ -1,6 +1,7 @@
 #include "game/sound/sound_hw.h"
 #include "game/sound/sound_mixer.h"
 #include "tests/case_name.h"
+#include "tests/game/sound/test_random.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -137,6 +138,59 @@ TEST(SoundMixerGainTest, ChannelAndOutputGainsScaleTowardZero)
     tamsel_sound_mix_qv(&hw, nullptr, -0.3f, out); // 16320 x -0.3 = -4896
     EXPECT_EQ(out[0], -4896);
     EXPECT_EQ(out[1], -4896);
+}
+
+// A sample anywhere in -32768..32767, its two extremes one time in four.
+int32_t random_sample(TestRandom& random)
+{
+    switch (random.below(8)) {
+    case 0: return -32768;
+    case 1: return 32767;
+    default: return static_cast<int32_t>(random.below(65536)) - 32768;
+    }
+}
+
+// Blocks of kept samples (tamsel_sound_mix_frames, which sums the channels in 32-bit lanes) give every frame that the
+// one-frame mixer gives from each channel's own sample, over randomised registers: the volume (127 often), divider
+// and pan (127 often) of all 16 channels, the master volume and enable, both output selectors, channels 1 and 3 kept
+// out of the mixer or not, and the bias.
+TEST(SoundMixerFramesTest, BlocksMatchTheOneFrameMixer)
+{
+    TestRandom random(0x5EED0101);
+    constexpr uint32_t kFrames = 300; // two whole blocks of 128 frames and a part
+    constexpr uint32_t kStride = 301;
+    // Gains of exactly 1.0 take the one-frame mixer's channel-by-channel form, which changes no sample.
+    float unity[kSoundHwChannels];
+    for (float& gain : unity)
+        gain = 1.0f;
+    SoundHwModel hw {};
+    for (int round = 0; round < 64; round++) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        tamsel_sound_hw_reset(&hw, nullptr);
+        for (uint32_t channel = 0; channel < kSoundHwChannels; channel++) {
+            const uint32_t volume = random.below(4) == 0 ? 127 : random.below(128);
+            const uint32_t pan = random.below(4) == 0 ? 127 : random.below(128);
+            tamsel_sound_hw_write(
+                &hw, channel * kSoundRegBlock + kSoundRegCnt, 4, volume | random.below(4) << 8 | pan << 16);
+        }
+        const uint32_t master = random.below(4) == 0 ? 127 : random.below(128);
+        const uint32_t enable = random.below(8) == 0 ? 0 : kSoundCntMasterEnable;
+        tamsel_sound_hw_write(&hw, kSoundRegSoundCnt, 2, enable | random.below(64) << 8 | master);
+        tamsel_sound_hw_write(&hw, kSoundRegSoundBias, 2, random.below(0x400));
+        std::vector<int32_t> outputs(kSoundHwChannels * kStride);
+        for (int32_t& sample : outputs)
+            sample = random_sample(random);
+
+        std::vector<int16_t> got(2 * kFrames);
+        tamsel_sound_mix_frames(&hw, outputs.data(), kStride, kFrames, got.data());
+        std::vector<int16_t> want(2 * kFrames);
+        for (uint32_t frame = 0; frame < kFrames; frame++) {
+            for (uint32_t channel = 0; channel < kSoundHwChannels; channel++)
+                hw.channel[channel].output = outputs[channel * kStride + frame];
+            tamsel_sound_mix_qv(&hw, unity, 1.0f, &want[2 * frame]);
+        }
+        ASSERT_EQ(got, want);
+    }
 }
 
 } // namespace

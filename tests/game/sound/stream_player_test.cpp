@@ -2,10 +2,12 @@
 #include "game/shell/base/module_resets.h"
 #include "game/sound/stream_player.h"
 #include "tests/case_name.h"
+#include "tests/game/sound/test_random.h"
 #include "tools/fixture_kit/sound_pack_writer.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace stream_player_test {
@@ -168,6 +170,57 @@ TEST_F(StreamPlayerTest, AddedFramesAreTheSampledFramesHeldTo16Bits)
     EXPECT_EQ(added[2 * (kFrames - 1) + 1], -2000);
     EXPECT_EQ(added[1], -32768); // -32000 - 1000, held
     EXPECT_EQ(kest_stream_block(), 1u);
+}
+
+// Frames added a run at a time (kest_stream_add) are the frames taken one at a time (kest_stream_sample) held to 16
+// bits, over a stream of random nibbles and block headers played through its last block into its first again, in
+// calls of random lengths onto random frames, with the gain changed between calls; block and position agree after
+// every call.
+TEST_F(StreamPlayerTest, AddedRunsMatchFramesTakenOneAtATime)
+{
+    TestRandom random(0x5EED0201);
+    for (size_t i = 104; i < stream_.size(); ++i)
+        stream_[i] = static_cast<uint8_t>(random.below(256));
+    // 3469258 frames play the stream's 2413380 samples once.
+    constexpr uint32_t kFrames = 3480000;
+    std::vector<uint32_t> lengths;
+    std::vector<uint32_t> gains;
+    for (uint32_t total = 0; total < kFrames;) {
+        lengths.push_back(std::min(kFrames - total, 1 + random.below(random.below(4) == 0 ? 8 : 3000)));
+        gains.push_back(random.below(4) == 0 ? 127 : random.below(128));
+        total += lengths.back();
+    }
+    std::vector<int16_t> frames(2 * static_cast<size_t>(kFrames));
+    for (int16_t& sample : frames)
+        sample = static_cast<int16_t>(random.below(65536) - 32768);
+
+    ASSERT_EQ(start(100), 1);
+    std::vector<int16_t> want = frames;
+    std::vector<uint32_t> wantPlace;
+    size_t at = 0;
+    for (size_t call = 0; call < lengths.size(); ++call) {
+        kest_stream_gain(gains[call]);
+        for (uint32_t frame = 0; frame < lengths[call]; ++frame, at += 2) {
+            int16_t out[2];
+            kest_stream_sample(out);
+            for (size_t side = 0; side < 2; ++side)
+                want[at + side] = static_cast<int16_t>(std::clamp(want[at + side] + out[side], -32768, 32767));
+        }
+        wantPlace.push_back(kest_stream_block() * kStreamBlockSamples + kest_stream_position());
+    }
+    ASSERT_EQ(start(100), 1);
+    std::vector<int16_t> got = frames;
+    at = 0;
+    for (size_t call = 0; call < lengths.size(); ++call) {
+        kest_stream_gain(gains[call]);
+        kest_stream_add(&got[at], lengths[call]);
+        at += 2 * static_cast<size_t>(lengths[call]);
+        ASSERT_EQ(kest_stream_block() * kStreamBlockSamples + kest_stream_position(), wantPlace[call])
+            << "call " << call;
+    }
+    EXPECT_LT(wantPlace.back(), 20000u); // the stream began again
+    for (size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ(got[i], want[i]) << "frame " << i / 2 << (i % 2 == 0 ? " left" : " right");
 }
 
 } // namespace
