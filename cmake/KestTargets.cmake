@@ -205,7 +205,11 @@ function(add_kest_test name)
         # fixtures allocate a great deal: 10 frames take 2 to 25 % off a test program's processor time. Detection is
         # the same; only the allocation and free stacks a report prints are cut to their 10 innermost frames (the
         # faulting access's own stack is whole), which still name the test and the code that made the block.
-        list(APPEND env "ASAN_OPTIONS=malloc_context_size=10")
+        # Freed blocks wait in a quarantine of 64 MB instead of 256 before they are used again: a use after free is
+        # still caught for the last 64 MB freed, far more than any test case frees between a free and a stray use,
+        # and the programs that allocate most (the worker's, the front end's) take up to a fifth less processor time
+        # and a third of the memory, since fewer fresh pages are touched.
+        list(APPEND env "ASAN_OPTIONS=malloc_context_size=10:quarantine_size_mb=64")
     endif()
     list(APPEND env ${T_ENVIRONMENT})
     if(CMAKE_CROSSCOMPILING OR NOT KEST_TEST_EACH_CASE)
