@@ -139,23 +139,21 @@ Frame current_frame;
 // Per map cell of the frame: shown code, ground model.
 uint16_t cell_code[kMapMaxCells];
 uint16_t cell_model[kMapMaxCells];
-// How the ground pass looks up a texel of one map cell (or of the border around the map): the texture of 16 x 16
-// texels at 4 bits (8 bytes a row), its 16 colours, and the mirroring (15 or 0 to exclusive-or a column and a row
-// with).
-struct CellLook {
-    const uint8_t* texture;
-    const uint32_t* colours;
-    uint32_t flip_column;
-    uint32_t flip_row;
-};
 // The cells of a map side: the looks are indexed cell y x kLookStride + cell x.
 constexpr uint32_t kLookStride = kMapMaxSide;
 // The look of the border, after those of the cells.
 constexpr uint32_t kBorderLook = kMapMaxSide * kMapMaxSide;
-// Per cell of the frame (and the border): its look.
-CellLook cell_look[kBorderLook + 1];
-// The 6-bit value of every 8-bit channel value, for the cloud blend.
-uint8_t channel6_of[256];
+// Per look of the frame (the cells' and the border's): where its texels start in ground_texels (texture number x
+// 256), the texel row and column mirroring (row << 4 | column, to exclusive-or with), and its palette row in
+// frame_colours; one word each, (palette row << 24 | mirroring << 16 | start).
+uint32_t look_word[kBorderLook + 1];
+// The ground textures one texel a word: the 41 flat tiles, then the 99 animated ones; and the bytes they were
+// worked out from (to find the ones that changed).
+constexpr uint32_t kFlatTextures = kCameraFlatSize / 128;
+constexpr uint32_t kAnimatedTextures = kLastAnimatedModel - kFirstAnimatedModel + 1;
+constexpr uint32_t kGroundTextures = kFlatTextures + kAnimatedTextures;
+uint32_t ground_texels[kGroundTextures * 256];
+uint8_t ground_texel_source[kGroundTextures * 128];
 
 // A BGR555 colour as an opaque pixel, each 5-bit channel widened by repeating its top bits.
 uint32_t widen_shifted(uint16_t colour)
@@ -450,23 +448,21 @@ bool setup_frame(int32_t row, int32_t scale, int32_t own)
             const uint32_t model = hooks.port_map_ground_model(cell_code[cell]);
             cell_model[cell] = static_cast<uint16_t>(model);
             const uint32_t number = model & kModelMask;
-            CellLook& look = cell_look[static_cast<uint32_t>(y) * kLookStride + static_cast<uint32_t>(x)];
-            look.colours = current_frame.frame_colours + 16 * kind_row(current_frame.grid->terrain[cell]);
-            look.texture = camera_flat;
-            if (number <= kLastTallModel)
-                look.colours = current_frame.frame_colours + 16 * kind_row(kKindPlain);
-            else if (number <= kLastFlatModel)
-                look.texture = camera_flat + (number - kFirstFlatModel) * 128;
-            else if (number <= kLastAnimatedModel)
-                look.texture = current_frame.terrain + (number - kFirstAnimatedModel) * 128;
-            look.flip_column = (model & kModelMirrorX) != 0 ? 15u : 0u;
-            look.flip_row = (model & kModelMirrorY) != 0 ? 15u : 0u;
+            // A tall model stands on plain ground: flat tile 0 in the plain's palette row.
+            const uint32_t palette_row
+                = kind_row(number <= kLastTallModel ? kKindPlain : current_frame.grid->terrain[cell]);
+            uint32_t texture = 0;
+            if (number >= kFirstFlatModel && number <= kLastFlatModel)
+                texture = number - kFirstFlatModel;
+            else if (number >= kFirstAnimatedModel && number <= kLastAnimatedModel)
+                texture = kFlatTextures + number - kFirstAnimatedModel;
+            const uint32_t mirror
+                = ((model & kModelMirrorY) != 0 ? 0xF0u : 0u) | ((model & kModelMirrorX) != 0 ? 0x0Fu : 0u);
+            look_word[static_cast<uint32_t>(y) * kLookStride + static_cast<uint32_t>(x)]
+                = palette_row << 24 | mirror << 16 | texture * 256;
         }
-    cell_look[kBorderLook].texture = current_frame.alt_border ? camera_flat : current_frame.terrain;
-    cell_look[kBorderLook].colours
-        = current_frame.frame_colours + 16 * (current_frame.alt_border ? kAltBorderRow : kBorderRow);
-    cell_look[kBorderLook].flip_column = 0;
-    cell_look[kBorderLook].flip_row = 0;
+    const uint32_t border_texture = current_frame.alt_border ? 0 : kFlatTextures;
+    look_word[kBorderLook] = (current_frame.alt_border ? kAltBorderRow : kBorderRow) << 24 | border_texture * 256;
     return true;
 }
 
@@ -487,11 +483,9 @@ struct CloudLayer {
 
 // The cloud layer of this frame.
 CloudLayer cloud_layer;
-// The cloud texel over each output pixel of the frame, 0 where none is drawn.
-uint8_t cloud_texel[kMaxPixels];
 // The cloud image's texels where drawn (0 below the drawing threshold), and a 0 at kCloudNone.
 constexpr int32_t kCloudNone = static_cast<int32_t>(kCloudImageSize);
-uint8_t cloud_drawn[kCloudImageSize + 1];
+uint32_t cloud_drawn[kCloudImageSize + 1];
 
 void setup_clouds()
 {
@@ -535,7 +529,7 @@ void setup_clouds()
     c.shift_y = 64.0 + (oy - t) / 16.0;
     for (uint32_t i = 0; i < kCloudImageSize; ++i) {
         const uint8_t texel = cloud_image[i];
-        cloud_drawn[i] = texel >= kCloudMinValue && (texel & 7u) != 0 ? texel : 0;
+        cloud_drawn[i] = texel >= kCloudMinValue && (texel & 7u) != 0 ? texel : 0u;
     }
 }
 
@@ -690,44 +684,63 @@ void ground_points(const GroundKey& key)
     }
 }
 
-// What a frame adds to the kept ground: the depth row of the camera's matrix and the drift of the cloud layer.
-struct GroundFrameInputs {
-    double depth_x; // the depth of a ground point: depth_x X - depth_y Y + depth_w
+// The depth row of the camera's matrix: the depth of a ground point is depth_x X - depth_y Y + depth_w.
+struct GroundDepth {
+    double depth_x;
     double depth_y;
     double depth_w;
-    double shift_x; // the texel shift of the drifting cloud layer
-    double shift_y;
 };
 
-// The per-pixel arithmetic of one row of the kept ground, without branches (the compiler runs it a few pixels at a
-// time): the depth of each pixel's ground point, and the index in cloud_drawn of the cloud texel over it.
-[[gnu::always_inline]] inline void ground_frame_arithmetic(
-    const GroundFrameInputs& in, size_t first, int32_t width, int32_t* __restrict cloud)
+// The depth of each pixel's ground point over one row of the kept ground, without branches (the compiler runs it a
+// few pixels at a time).
+[[gnu::always_inline]] inline void ground_depth_arithmetic(const GroundDepth& in, size_t first, int32_t width)
 {
 #if defined(__clang__)
     // Every product and sum rounded on its own, in every form.
 #pragma clang fp contract(off)
 #endif
-    const GroundFrameInputs c = in;
+    const GroundDepth c = in;
     for (int32_t x = 0; x < width; ++x) {
         const size_t at = first + static_cast<size_t>(x);
         camera_depth[at] = c.depth_x * ground_x[at] - c.depth_y * ground_y[at] + c.depth_w;
-        // floor(value) mod 64 through the lift (a multiple of 64), as cloud_at().
-        const int32_t column = static_cast<int32_t>(cloud_half_x[at] + c.shift_x + kFloorLift) & 63;
-        const int32_t line = static_cast<int32_t>(cloud_half_y[at] + c.shift_y + kFloorLift) & 63;
-        cloud[x] = (ground_texel[at] & kGroundCloud) != 0 ? line * 64 + column : kCloudNone;
     }
 }
 
-// The index in cloud_drawn of the cloud texel over each pixel of the row being drawn.
-int32_t ground_row_cloud[kCameraMaxWidth];
+// Brings ground_texels up to date with the flat and the animated tiles.
+void update_ground_texels()
+{
+    for (uint32_t texture = 0; texture < kGroundTextures; ++texture) {
+        const uint8_t* source = texture < kFlatTextures ? camera_flat + texture * 128
+                                                        : current_frame.terrain + (texture - kFlatTextures) * 128;
+        uint8_t* kept = ground_texel_source + texture * 128;
+        if (std::memcmp(kept, source, 128) == 0)
+            continue;
+        std::memcpy(kept, source, 128);
+        for (uint32_t i = 0; i < 256; ++i)
+            ground_texels[texture * 256 + i] = (source[i / 2] >> (4 * (i & 1u))) & 15u;
+    }
+}
+
+// The ground colour of each pixel of one row of the kept ground, without branches (the compiler runs it a few
+// pixels at a time): the pixel's texel in its cell look, through the look's mirroring and palette row.
+[[gnu::always_inline]] inline void ground_colour_arithmetic(
+    const uint32_t* __restrict colours, size_t first, int32_t width, uint32_t* __restrict pixels)
+{
+    for (int32_t x = 0; x < width; ++x) {
+        const uint32_t texel = ground_texel[first + static_cast<size_t>(x)];
+        const uint32_t look = look_word[(texel >> 8) & kGroundLookMask];
+        const uint32_t index = ground_texels[(look & 0xFFFFu) + ((texel & 0xFFu) ^ ((look >> 16) & 0xFFu))];
+        pixels[x] = colours[(look >> 24) * 16 + index];
+    }
+}
 
 void ground_pass(uint32_t* pixels)
 {
-    static const auto frame_arithmetic
-        = form_for_processor<ground_frame_arithmetic, const GroundFrameInputs&, size_t, int32_t, int32_t*>();
-    // Read once: the loop's byte stores (cloud_texel) could otherwise alias any global.
-    const CloudLayer clouds = cloud_layer;
+    static const auto depth_arithmetic
+        = form_for_processor<ground_depth_arithmetic, const GroundDepth&, size_t, int32_t>();
+    static const auto colour_arithmetic
+        = form_for_processor<ground_colour_arithmetic, const uint32_t*, size_t, int32_t, uint32_t*>();
+    const CloudLayer& clouds = cloud_layer;
     const int32_t(&m)[4][4] = data_022a7d5c.view_projection;
     GroundKey key {};
     key.valid = port_camera_ground_inverse(key.inverse) ? 1 : 0;
@@ -747,23 +760,12 @@ void ground_pass(uint32_t* pixels)
         ground_key = key;
         ground_cached = true;
     }
-    const GroundFrameInputs frame { key.depth_x, key.depth_y, key.depth_w, clouds.shift_x, clouds.shift_y };
-    // With the eye at or below the cloud plane, the cloud texels come through the plane's own inverse.
-    const bool clouds_by_plane = clouds.enabled && !clouds.via_ground;
-    const double step_a = 1.0 / (kHalfScreenWidth * current_frame.scale);
-    const double half_height = kHalfScreenHeight * current_frame.scale;
+    update_ground_texels();
+    const GroundDepth depth { key.depth_x, key.depth_y, key.depth_w };
     size_t at = 0;
-    for (int32_t y = 0; y < key.height; ++y) {
-        frame_arithmetic(frame, at, key.width, ground_row_cloud);
-        const double b = 1.0 - y / half_height;
-        for (int32_t x = 0; x < key.width; ++x, ++at) {
-            cloud_texel[at]
-                = clouds_by_plane ? cloud_by_plane(clouds, x * step_a - 1.0, b) : cloud_drawn[ground_row_cloud[x]];
-            const uint32_t texel = ground_texel[at];
-            const CellLook& look = cell_look[(texel >> 8) & kGroundLookMask];
-            pixels[at] = look.colours[nibble(
-                look.texture, 8, (texel & 15u) ^ look.flip_column, ((texel >> 4) & 15u) ^ look.flip_row)];
-        }
+    for (int32_t y = 0; y < key.height; ++y, at += static_cast<size_t>(key.width)) {
+        depth_arithmetic(depth, at, key.width);
+        colour_arithmetic(current_frame.frame_colours, at, key.width, pixels + at);
     }
 }
 
@@ -835,31 +837,86 @@ void tall_pass(uint32_t* pixels)
 }
 
 // The 6-bit value of an 8-bit channel: exact for a widened 5-bit value, else rounded.
-uint32_t channel6(uint32_t value)
+[[gnu::always_inline]] inline uint32_t channel6(uint32_t value)
 {
     const uint32_t c = value >> 3;
-    if (((c << 3) | (c >> 2)) == value)
-        return c * 2 + (c != 0 ? 1 : 0);
-    return (value * 63 + 127) / 255;
+    const uint32_t exact = c * 2 + (c != 0 ? 1 : 0);
+    return ((c << 3) | (c >> 2)) == value ? exact : (value * 63 + 127) / 255;
 }
+
+// What the cloud texels of a row of the kept ground work from: the drift of the layer.
+struct CloudRowInputs {
+    double shift_x; // the texel shift of the drifting layer
+    double shift_y;
+};
+
+// The cloud texel over each pixel of one row of the kept ground (the eye above the cloud plane), without branches
+// (the compiler runs it a few pixels at a time).
+[[gnu::always_inline]] inline void cloud_row_arithmetic(
+    const CloudRowInputs& in, size_t first, int32_t width, uint32_t* __restrict texels)
+{
+#if defined(__clang__)
+    // Every sum rounded on its own, in every form.
+#pragma clang fp contract(off)
+#endif
+    const CloudRowInputs c = in;
+    for (int32_t x = 0; x < width; ++x) {
+        const size_t at = first + static_cast<size_t>(x);
+        // floor(value) mod 64 through the lift (a multiple of 64), as cloud_at().
+        const int32_t column = static_cast<int32_t>(cloud_half_x[at] + c.shift_x + kFloorLift) & 63;
+        const int32_t line = static_cast<int32_t>(cloud_half_y[at] + c.shift_y + kFloorLift) & 63;
+        texels[x] = cloud_drawn[(ground_texel[at] & kGroundCloud) != 0 ? line * 64 + column : kCloudNone];
+    }
+}
+
+// Blends the cloud texels of a row over its pixels, without branches (the compiler runs it a few pixels at a time),
+// and adds the pixels it changed to *changed. terms: per texel value the cloud's 6-bit channels times (alpha + 1),
+// red in bits 0..9, green 10..19, blue 20..29.
+[[gnu::always_inline]] inline void cloud_blend_arithmetic(const uint32_t* __restrict texels,
+    const uint32_t* __restrict terms, int32_t width, uint32_t* __restrict pixels, int32_t* __restrict changed)
+{
+    int32_t count = 0;
+    for (int32_t x = 0; x < width; ++x) {
+        const uint32_t texel = texels[x];
+        const uint32_t pixel = pixels[x];
+        const uint32_t keep = 31 - (((texel >> 3) * 9u + 8u) >> 5);
+        const uint32_t term = terms[texel];
+        uint32_t blended = 0xFF000000u;
+        for (uint32_t channel = 0; channel < 3; ++channel) {
+            const uint32_t old6 = channel6((pixel >> (16 - 8 * channel)) & 0xFFu);
+            const uint32_t r6 = (old6 * keep + ((term >> (10 * channel)) & 1023u)) >> 5;
+            blended |= ((r6 << 2) | (r6 >> 4)) << (16 - 8 * channel);
+        }
+        const bool drawn = texel != 0;
+        count += drawn && blended != pixel ? 1 : 0;
+        pixels[x] = drawn ? blended : pixel;
+    }
+    *changed += count;
+}
+
+// The cloud texels of the row being drawn.
+uint32_t cloud_row[kCameraMaxWidth];
 
 void overlay_pass(uint32_t* pixels)
 {
+    static const auto row_arithmetic
+        = form_for_processor<cloud_row_arithmetic, const CloudRowInputs&, size_t, int32_t, uint32_t*>();
+    static const auto blend_arithmetic
+        = form_for_processor<cloud_blend_arithmetic, const uint32_t*, const uint32_t*, int32_t, uint32_t*, int32_t*>();
     const MapHeader& header = *current_frame.header;
     const int32_t map_right = 16 * header.width;
     const int32_t map_bottom = 16 * header.height;
-    // The clouds' 6-bit channels (red, green, blue) of their 8 colours.
-    uint32_t cloud_channels[8][3];
-    for (uint32_t i = 0; i < 8; ++i) {
-        const uint16_t colour = read_u16(cloud_palette, i);
+    // Per cloud texel value: its colour's 6-bit channels (red, green, blue) times alpha + 1.
+    uint32_t cloud_terms[256];
+    for (uint32_t texel = 0; texel < 256; ++texel) {
+        const uint16_t colour = read_u16(cloud_palette, texel & 7u);
+        const uint32_t alpha = ((texel >> 3) * 9u + 8u) >> 5;
+        cloud_terms[texel] = 0;
         for (uint32_t channel = 0; channel < 3; ++channel) {
             const uint32_t c5 = (colour >> (5 * channel)) & 31u;
-            cloud_channels[i][channel] = c5 * 2 + (c5 != 0 ? 1 : 0);
+            cloud_terms[texel] |= (c5 * 2 + (c5 != 0 ? 1 : 0)) * (alpha + 1) << (10 * channel);
         }
     }
-    if (channel6_of[255] == 0)
-        for (uint32_t value = 0; value < 256; ++value)
-            channel6_of[value] = static_cast<uint8_t>(channel6(value));
     cloud_pixels = 0;
     // The range tints and the route arrows, when the frame shows any.
     const bool feedback = !camera_editor_scene && port_feedback_ground_changes();
@@ -867,39 +924,43 @@ void overlay_pass(uint32_t* pixels)
     const int32_t width = current_frame.width;
     const int32_t height = current_frame.height;
     const bool fogged = current_frame.fogged;
-    // Without range tints, fog or clouds (the Design Room's scenes) the pass changes nothing.
-    if (!feedback && !fogged && !cloud_layer.enabled)
-        return;
+    const CloudLayer& clouds = cloud_layer;
+    // With the eye at or below the cloud plane, the cloud texels come through the plane's own inverse.
+    const bool clouds_by_plane = clouds.enabled && !clouds.via_ground;
+    const CloudRowInputs drift { clouds.shift_x, clouds.shift_y };
+    const double step_a = 1.0 / (kHalfScreenWidth * current_frame.scale);
+    const double half_height = kHalfScreenHeight * current_frame.scale;
     const uint8_t* const seen = current_frame.grid->vision[1];
     const uint16_t* const row_starts = current_frame.grid->row_starts;
-    size_t at = 0;
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x, ++at) {
-            const int32_t fx = ground_x[at];
-            const int32_t fy = ground_y[at];
-            uint32_t pixel = pixels[at];
-            if (feedback)
-                pixel = port_feedback_ground(fx, fy, pixel);
-            if (fogged && fx >= 0 && fy >= 0 && fx < map_right && fy < map_bottom
-                && seen[row_starts[fy / 16] + static_cast<uint32_t>(fx / 16)] == 0)
-                pixel = ((pixel >> 1) & 0x7F7F7Fu) | 0xFF000000u;
-            const uint8_t texel = cloud_texel[at];
-            if (texel != 0) {
-                const uint32_t alpha = ((texel >> 3) * 9u + 8u) >> 5;
-                const uint32_t* cloud6 = cloud_channels[texel & 7u];
-                uint32_t blended = 0xFF000000u;
-                for (uint32_t channel = 0; channel < 3; ++channel) {
-                    const uint32_t old6 = channel6_of[(pixel >> (16 - 8 * channel)) & 0xFFu];
-                    const uint32_t r6 = (old6 * (31 - alpha) + cloud6[channel] * (alpha + 1)) >> 5;
-                    blended |= ((r6 << 2) | (r6 >> 4)) << (16 - 8 * channel);
-                }
-                if (blended != pixel)
-                    ++cloud_pixels;
-                pixel = blended;
+    int32_t changed = 0;
+    size_t first = 0;
+    for (int32_t y = 0; y < height; ++y, first += static_cast<size_t>(width)) {
+        uint32_t* const row = pixels + first;
+        if (feedback || fogged)
+            for (int32_t x = 0; x < width; ++x) {
+                const size_t at = first + static_cast<size_t>(x);
+                const int32_t fx = ground_x[at];
+                const int32_t fy = ground_y[at];
+                uint32_t pixel = row[x];
+                if (feedback)
+                    pixel = port_feedback_ground(fx, fy, pixel);
+                if (fogged && fx >= 0 && fy >= 0 && fx < map_right && fy < map_bottom
+                    && seen[row_starts[fy / 16] + static_cast<uint32_t>(fx / 16)] == 0)
+                    pixel = ((pixel >> 1) & 0x7F7F7Fu) | 0xFF000000u;
+                row[x] = pixel;
             }
-            pixels[at] = pixel;
+        if (!clouds.enabled)
+            continue;
+        if (clouds_by_plane) {
+            const double b = 1.0 - y / half_height;
+            for (int32_t x = 0; x < width; ++x)
+                cloud_row[x] = cloud_by_plane(clouds, x * step_a - 1.0, b);
+        } else {
+            row_arithmetic(drift, first, width, cloud_row);
         }
+        blend_arithmetic(cloud_row, cloud_terms, width, row, &changed);
     }
+    cloud_pixels = changed;
 }
 
 // The 16 colours of a unit: its army's row (the greyed row when it has acted), colour 15 glowing while its CO's
