@@ -143,17 +143,15 @@ uint16_t cell_model[kMapMaxCells];
 constexpr uint32_t kLookStride = kMapMaxSide;
 // The look of the border, after those of the cells.
 constexpr uint32_t kBorderLook = kMapMaxSide * kMapMaxSide;
-// Per look of the frame (the cells' and the border's): where its texels start in ground_texels (texture number x
-// 256), the texel row and column mirroring (row << 4 | column, to exclusive-or with), and its palette row in
-// frame_colours; one word each, (palette row << 24 | mirroring << 16 | start).
+// Per look of the frame (the cells' and the border's): where its texels start in ground_texture_words (texture
+// number x 256 texels), the texel row and column mirroring (row << 4 | column, to exclusive-or with), and its palette
+// row in frame_colours; one word each, (palette row << 24 | mirroring << 16 | start).
 uint32_t look_word[kBorderLook + 1];
-// The ground textures one texel a word: the 41 flat tiles, then the 99 animated ones; and the bytes they were
-// worked out from (to find the ones that changed).
+// The ground textures eight texels a word (the first in the low bits): the 41 flat tiles, then the 99 animated ones.
 constexpr uint32_t kFlatTextures = kCameraFlatSize / 128;
 constexpr uint32_t kAnimatedTextures = kLastAnimatedModel - kFirstAnimatedModel + 1;
 constexpr uint32_t kGroundTextures = kFlatTextures + kAnimatedTextures;
-uint32_t ground_texels[kGroundTextures * 256];
-uint8_t ground_texel_source[kGroundTextures * 128];
+uint32_t ground_texture_words[kGroundTextures * 32];
 
 // A BGR555 colour as an opaque pixel, each 5-bit channel widened by repeating its top bits.
 uint32_t widen_shifted(uint16_t colour)
@@ -706,31 +704,29 @@ struct GroundDepth {
     }
 }
 
-// Brings ground_texels up to date with the flat and the animated tiles.
-void update_ground_texels()
+// Copies the flat and the animated tiles into ground_texture_words.
+void update_ground_textures()
 {
     for (uint32_t texture = 0; texture < kGroundTextures; ++texture) {
         const uint8_t* source = texture < kFlatTextures ? camera_flat + texture * 128
                                                         : current_frame.terrain + (texture - kFlatTextures) * 128;
-        uint8_t* kept = ground_texel_source + texture * 128;
-        if (std::memcmp(kept, source, 128) == 0)
-            continue;
-        std::memcpy(kept, source, 128);
-        for (uint32_t i = 0; i < 256; ++i)
-            ground_texels[texture * 256 + i] = (source[i / 2] >> (4 * (i & 1u))) & 15u;
+        uint32_t* words = ground_texture_words + texture * 32;
+        for (uint32_t i = 0; i < 32; ++i)
+            words[i] = source[4 * i] | source[4 * i + 1] << 8 | source[4 * i + 2] << 16
+                | static_cast<uint32_t>(source[4 * i + 3]) << 24;
     }
 }
 
 // The ground colour of each pixel of one row of the kept ground, without branches (the compiler runs it a few
 // pixels at a time): the pixel's texel in its cell look, through the look's mirroring and palette row.
-[[gnu::always_inline]] inline void ground_colour_arithmetic(
-    const uint32_t* __restrict colours, size_t first, int32_t width, uint32_t* __restrict pixels)
+[[gnu::always_inline]] inline void ground_colour_arithmetic(size_t first, int32_t width, uint32_t* __restrict pixels)
 {
     for (int32_t x = 0; x < width; ++x) {
         const uint32_t texel = ground_texel[first + static_cast<size_t>(x)];
         const uint32_t look = look_word[(texel >> 8) & kGroundLookMask];
-        const uint32_t index = ground_texels[(look & 0xFFFFu) + ((texel & 0xFFu) ^ ((look >> 16) & 0xFFu))];
-        pixels[x] = colours[(look >> 24) * 16 + index];
+        const uint32_t at = (look & 0xFFFFu) + ((texel & 0xFFu) ^ ((look >> 16) & 0xFFu));
+        const uint32_t index = (ground_texture_words[at >> 3] >> (4 * (at & 7u))) & 15u;
+        pixels[x] = current_frame.frame_colours[(look >> 24) * 16 + index];
     }
 }
 
@@ -738,8 +734,7 @@ void ground_pass(uint32_t* pixels)
 {
     static const auto depth_arithmetic
         = form_for_processor<ground_depth_arithmetic, const GroundDepth&, size_t, int32_t>();
-    static const auto colour_arithmetic
-        = form_for_processor<ground_colour_arithmetic, const uint32_t*, size_t, int32_t, uint32_t*>();
+    static const auto colour_arithmetic = form_for_processor<ground_colour_arithmetic, size_t, int32_t, uint32_t*>();
     const CloudLayer& clouds = cloud_layer;
     const int32_t(&m)[4][4] = data_022a7d5c.view_projection;
     GroundKey key {};
@@ -760,12 +755,12 @@ void ground_pass(uint32_t* pixels)
         ground_key = key;
         ground_cached = true;
     }
-    update_ground_texels();
+    update_ground_textures();
     const GroundDepth depth { key.depth_x, key.depth_y, key.depth_w };
     size_t at = 0;
     for (int32_t y = 0; y < key.height; ++y, at += static_cast<size_t>(key.width)) {
         depth_arithmetic(depth, at, key.width);
-        colour_arithmetic(current_frame.frame_colours, at, key.width, pixels + at);
+        colour_arithmetic(at, key.width, pixels + at);
     }
 }
 
