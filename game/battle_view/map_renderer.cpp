@@ -210,7 +210,29 @@ struct FanTriangle {
     double u[3];
     double v[3];
     double area;
+    // The sign of the area (+1 or -1) when the signs of the weights' numerators tell whether a pixel lies inside,
+    // else 0 (see fan_triangle_signs).
+    double sign;
 };
+
+// Whether the signs of a triangle's weight numerators give the signs of the weights (numerator / area): true when
+// every corner coordinate is 0 or of a magnitude in 2^-200 .. 2^200 and the area's magnitude lies in
+// 2^-400 .. 2^400. A pixel's x and y (pixel / S, S = 1 or 3) are 0 or in 1/3 .. 776, so a difference of a corner's
+// and a pixel's coordinate is 0 or of a magnitude in 2^-252 .. 2^201 (a multiple of the smaller operand's unit in
+// the last place), a numerator (a difference of two products of those) 0 or in 2^-556 .. 2^403, and its quotient
+// by the area 0 or in 2^-956 .. 2^803: a non-zero numerator never gives a quotient that rounds to zero or
+// overflows, so the quotient is negative exactly when numerator x sign is.
+bool fan_triangle_signs(const FanTriangle& triangle)
+{
+    const auto moderate = [](double value, double low, double high) {
+        const double magnitude = std::fabs(value);
+        return magnitude == 0.0 || (magnitude >= low && magnitude <= high);
+    };
+    for (int k = 0; k < 3; ++k)
+        if (!moderate(triangle.x[k], 0x1p-200, 0x1p200) || !moderate(triangle.y[k], 0x1p-200, 0x1p200))
+            return false;
+    return triangle.area != 0.0 && moderate(triangle.area, 0x1p-400, 0x1p400);
+}
 
 // What one row of a quad works from: the row's y and the pixels x0 .. x1 - 1 of its box (lower-screen pixels).
 struct QuadRowInputs {
@@ -221,15 +243,16 @@ struct QuadRowInputs {
     double y;
 };
 
-// Per pixel column of the row being sampled: whether a triangle takes the pixel and then its weights and the w and
-// texture coordinates of its corners 1 and 2 (corner 0 is the quad's first vertex, the same in every triangle);
-// after that, whether the pixel is drawn, its depth and texture coordinates.
+// Per pixel column of the row being sampled: whether a triangle takes the pixel and then its weights' numerators,
+// its area and the w and texture coordinates of its corners 1 and 2 (corner 0 is the quad's first vertex, the same
+// in every triangle); after that, whether the pixel is drawn, its depth and texture coordinates.
 // Room for the last block of a row.
 constexpr int32_t kQuadRowCapacity = kCameraMaxWidth + kFormBlock;
 struct QuadRow {
     double x[kQuadRowCapacity]; // the column's x in lower-screen pixels (pixel / S), set once per quad
     int64_t taken[kQuadRowCapacity];
-    double weight[3][kQuadRowCapacity];
+    double numerator[3][kQuadRowCapacity];
+    double area[kQuadRowCapacity];
     double w[3][kQuadRowCapacity];
     double u[3][kQuadRowCapacity];
     double v[3][kQuadRowCapacity];
@@ -237,9 +260,50 @@ struct QuadRow {
     double depth[kQuadRowCapacity];
     double texture_u[kQuadRowCapacity];
     double texture_v[kQuadRowCapacity];
+    // The pixels from the first to the last one taken (first = last when none is): drawn, depth and texture
+    // coordinates are worked out for these alone.
+    int32_t first;
+    int32_t last;
 };
 // The row being sampled.
 QuadRow quad_row;
+
+// One triangle's part of quad_row_arithmetic: the pixels x0 .. end - 1 it takes (those inside it that no earlier
+// triangle took), with its weights' numerators. A pixel is inside when none of its weights (numerator / area) is
+// negative; with by_sign that is told from numerator x sign (fan_triangle_signs), without a division.
+template <bool by_sign>
+[[gnu::always_inline]] inline void quad_triangle_arithmetic(
+    const FanTriangle& tri, double y, int32_t x0, int32_t end, QuadRow& r)
+{
+#if defined(__clang__)
+    // Every product, quotient and sum rounded on its own, in every form.
+#pragma clang fp contract(off)
+#endif
+    // The row terms of the weights' numerators.
+    const double row_y[3] = { tri.y[0] - y, tri.y[1] - y, tri.y[2] - y };
+    KEST_INDEPENDENT_ITERATIONS
+    for (int32_t px = x0; px < end; ++px) {
+        const double x = r.x[px];
+        double numerators[3];
+        bool inside = true;
+        for (int k = 0; k < 3; ++k) {
+            const int a = (k + 1) % 3;
+            const int b = (k + 2) % 3;
+            numerators[k] = (tri.x[a] - x) * row_y[b] - (tri.x[b] - x) * row_y[a];
+            inside = inside && !((by_sign ? numerators[k] * tri.sign : numerators[k] / tri.area) < 0.0);
+        }
+        const bool take = inside && r.taken[px] == 0;
+        for (int k = 0; k < 3; ++k)
+            r.numerator[k][px] = take ? numerators[k] : r.numerator[k][px];
+        r.area[px] = take ? tri.area : r.area[px];
+        for (int k = 1; k < 3; ++k) {
+            r.w[k][px] = take ? tri.w[k] : r.w[k][px];
+            r.u[k][px] = take ? tri.u[k] : r.u[k][px];
+            r.v[k][px] = take ? tri.v[k] : r.v[k][px];
+        }
+        r.taken[px] = r.taken[px] | (inside ? 1 : 0);
+    }
+}
 
 // quad_uv's arithmetic for the pixels of one row, without branches (the compiler runs it a few pixels at a time): a
 // pixel belongs to the first triangle of the fan whose three weights (each the area of the triangle the pixel makes
@@ -261,38 +325,30 @@ QuadRow quad_row;
         r.taken[px] = 0;
     for (int32_t t = 0; t < triangles; ++t) {
         const FanTriangle tri = in.fan[t];
-        // The row terms of the weights' numerators.
-        const double row_y[3] = { tri.y[0] - y, tri.y[1] - y, tri.y[2] - y };
-        KEST_INDEPENDENT_ITERATIONS
-        for (int32_t px = x0; px < end; ++px) {
-            const double x = r.x[px];
-            double weights[3];
-            for (int k = 0; k < 3; ++k) {
-                const int a = (k + 1) % 3;
-                const int b = (k + 2) % 3;
-                weights[k] = ((tri.x[a] - x) * row_y[b] - (tri.x[b] - x) * row_y[a]) / tri.area;
-            }
-            const bool inside = !(weights[0] < 0.0) && !(weights[1] < 0.0) && !(weights[2] < 0.0);
-            const bool take = inside && r.taken[px] == 0;
-            for (int k = 0; k < 3; ++k)
-                r.weight[k][px] = take ? weights[k] : r.weight[k][px];
-            for (int k = 1; k < 3; ++k) {
-                r.w[k][px] = take ? tri.w[k] : r.w[k][px];
-                r.u[k][px] = take ? tri.u[k] : r.u[k][px];
-                r.v[k][px] = take ? tri.v[k] : r.v[k][px];
-            }
-            r.taken[px] = r.taken[px] | (inside ? 1 : 0);
-        }
+        if (tri.sign != 0.0)
+            quad_triangle_arithmetic<true>(tri, y, x0, end, r);
+        else
+            quad_triangle_arithmetic<false>(tri, y, x0, end, r);
     }
+    // The taken pixels' span.
+    int32_t first = x1;
+    int32_t last = x0 - 1;
+    for (int32_t px = x0; px < x1; ++px) {
+        first = r.taken[px] != 0 && px < first ? px : first;
+        last = r.taken[px] != 0 ? px : last;
+    }
+    r.first = first;
+    r.last = first <= last ? last + 1 : first;
     const FanTriangle shared = in.fan[0];
+    const int32_t span_end = first <= last ? form_blocks_end(first, last + 1) : first;
     KEST_INDEPENDENT_ITERATIONS
-    for (int32_t px = x0; px < end; ++px) {
+    for (int32_t px = first; px < span_end; ++px) {
         double inverse_depth = 0.0;
         double u_sum = 0.0;
         double v_sum = 0.0;
         for (int k = 0; k < 3; ++k) {
             const double w = k == 0 ? shared.w[0] : r.w[k][px];
-            const double weight = r.weight[k][px] / w;
+            const double weight = r.numerator[k][px] / r.area[px] / w;
             inverse_depth += weight;
             u_sum += weight * (k == 0 ? shared.u[0] : r.u[k][px]);
             v_sum += weight * (k == 0 ? shared.v[0] : r.v[k][px]);
@@ -334,6 +390,7 @@ template <class Sample> void for_quad(const ProjectedPoint corners[4], Sample sa
             f.v[k] = triangle[k]->v;
         }
         f.area = area;
+        f.sign = !fan_triangle_signs(f) ? 0.0 : area > 0.0 ? 1.0 : -1.0;
     }
     if (in.triangles == 0)
         return;
@@ -345,7 +402,7 @@ template <class Sample> void for_quad(const ProjectedPoint corners[4], Sample sa
     for (int32_t py = y0; py < y1; ++py) {
         in.y = py / scale;
         row_arithmetic(in, quad_row);
-        for (int32_t px = in.x0; px < in.x1; ++px)
+        for (int32_t px = r.first; px < r.last; ++px)
             if (r.drawn[px] != 0) {
                 sample_depth = r.depth[px];
                 sample(px, py, r.texture_u[px], r.texture_v[px]);
