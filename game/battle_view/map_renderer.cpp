@@ -243,65 +243,117 @@ struct QuadRowInputs {
     double y;
 };
 
-// Per pixel column of the row being sampled: whether a triangle takes the pixel and then its weights' numerators,
-// its area and the w and texture coordinates of its corners 1 and 2 (corner 0 is the quad's first vertex, the same
-// in every triangle); after that, whether the pixel is drawn, its depth and texture coordinates.
+// Per pixel column of the row being sampled: which triangle takes the pixel (1 + its number in the fan, 0 for
+// none); after that, whether the pixel is drawn, its depth and texture coordinates.
 // Room for the last block of a row.
 constexpr int32_t kQuadRowCapacity = kCameraMaxWidth + kFormBlock;
 struct QuadRow {
     double x[kQuadRowCapacity]; // the column's x in lower-screen pixels (pixel / S), set once per quad
     int64_t taken[kQuadRowCapacity];
-    double numerator[3][kQuadRowCapacity];
-    double area[kQuadRowCapacity];
-    double w[3][kQuadRowCapacity];
-    double u[3][kQuadRowCapacity];
-    double v[3][kQuadRowCapacity];
     int64_t drawn[kQuadRowCapacity];
     double depth[kQuadRowCapacity];
     double texture_u[kQuadRowCapacity];
     double texture_v[kQuadRowCapacity];
-    // The pixels from the first to the last one taken (first = last when none is): drawn, depth and texture
+    // The pixels from the first to the last one taken (first = end when none is): drawn, depth and texture
     // coordinates are worked out for these alone.
     int32_t first;
-    int32_t last;
+    int32_t end;
 };
 // The row being sampled.
 QuadRow quad_row;
 
+// The numerators of a pixel's three weights in a triangle: each the area (times 2) of the triangle the pixel makes
+// with the opposite edge; row_y holds the corners' y less the pixel's.
+[[gnu::always_inline]] inline void weight_numerators(
+    const double corner_x[3], const double row_y[3], double x, double numerators[3])
+{
+#if defined(__clang__)
+    // Every product and sum rounded on its own, in every form.
+#pragma clang fp contract(off)
+#endif
+    for (int k = 0; k < 3; ++k) {
+        const int a = (k + 1) % 3;
+        const int b = (k + 2) % 3;
+        numerators[k] = (corner_x[a] - x) * row_y[b] - (corner_x[b] - x) * row_y[a];
+    }
+}
+
 // One triangle's part of quad_row_arithmetic: the pixels x0 .. end - 1 it takes (those inside it that no earlier
-// triangle took), with its weights' numerators. A pixel is inside when none of its weights (numerator / area) is
-// negative; with by_sign that is told from numerator x sign (fan_triangle_signs), without a division.
+// triangle took). A pixel is inside when none of its weights (numerator / area) is negative; with by_sign that is
+// told from numerator x sign (fan_triangle_signs), without a division.
 template <bool by_sign>
 [[gnu::always_inline]] inline void quad_triangle_arithmetic(
-    const FanTriangle& tri, double y, int32_t x0, int32_t end, QuadRow& r)
+    const FanTriangle& tri, int64_t number, double y, int32_t x0, int32_t end, QuadRow& r)
 {
 #if defined(__clang__)
     // Every product, quotient and sum rounded on its own, in every form.
 #pragma clang fp contract(off)
 #endif
-    // The row terms of the weights' numerators.
     const double row_y[3] = { tri.y[0] - y, tri.y[1] - y, tri.y[2] - y };
     KEST_INDEPENDENT_ITERATIONS
     for (int32_t px = x0; px < end; ++px) {
-        const double x = r.x[px];
         double numerators[3];
+        weight_numerators(tri.x, row_y, r.x[px], numerators);
         bool inside = true;
-        for (int k = 0; k < 3; ++k) {
-            const int a = (k + 1) % 3;
-            const int b = (k + 2) % 3;
-            numerators[k] = (tri.x[a] - x) * row_y[b] - (tri.x[b] - x) * row_y[a];
-            inside = inside && !((by_sign ? numerators[k] * tri.sign : numerators[k] / tri.area) < 0.0);
-        }
-        const bool take = inside && r.taken[px] == 0;
         for (int k = 0; k < 3; ++k)
-            r.numerator[k][px] = take ? numerators[k] : r.numerator[k][px];
-        r.area[px] = take ? tri.area : r.area[px];
-        for (int k = 1; k < 3; ++k) {
-            r.w[k][px] = take ? tri.w[k] : r.w[k][px];
-            r.u[k][px] = take ? tri.u[k] : r.u[k][px];
-            r.v[k][px] = take ? tri.v[k] : r.v[k][px];
+            inside = inside && !((by_sign ? numerators[k] * tri.sign : numerators[k] / tri.area) < 0.0);
+        r.taken[px] = r.taken[px] == 0 && inside ? number : r.taken[px];
+    }
+}
+
+// The most triangles of a clipped quad's fan.
+constexpr int32_t kFanCapacity = kClippedQuadCapacity - 2;
+
+// The depth, texture coordinates and drawing of the pixels first .. end - 1 of a row from the triangles that took
+// them (quad_row_arithmetic); fan_size covers the fan's triangles (the others are never taken).
+template <int32_t fan_size>
+[[gnu::always_inline]] inline void quad_span_arithmetic(
+    const FanTriangle* fan, double y, int32_t first, int32_t end, QuadRow& r)
+{
+#if defined(__clang__)
+    // Every product, quotient and sum rounded on its own, in every form.
+#pragma clang fp contract(off)
+#endif
+    // Read once: the stores to the row could otherwise alias them.
+    FanTriangle triangles[fan_size];
+    std::copy(fan, fan + fan_size, triangles);
+    KEST_INDEPENDENT_ITERATIONS
+    for (int32_t px = first; px < end; ++px) {
+        // The taken triangle's corners (the first one's where none is).
+        const int64_t number = r.taken[px];
+        FanTriangle tri = triangles[0];
+#if defined(__clang__)
+#pragma clang loop unroll(full)
+#endif
+        for (int32_t t = 1; t < fan_size; ++t) {
+            const bool taker = number == t + 1;
+            for (int k = 1; k < 3; ++k) {
+                tri.x[k] = taker ? triangles[t].x[k] : tri.x[k];
+                tri.y[k] = taker ? triangles[t].y[k] : tri.y[k];
+                tri.w[k] = taker ? triangles[t].w[k] : tri.w[k];
+                tri.u[k] = taker ? triangles[t].u[k] : tri.u[k];
+                tri.v[k] = taker ? triangles[t].v[k] : tri.v[k];
+            }
+            tri.area = taker ? triangles[t].area : tri.area;
         }
-        r.taken[px] = r.taken[px] | (inside ? 1 : 0);
+        const double row_y[3] = { tri.y[0] - y, tri.y[1] - y, tri.y[2] - y };
+        double numerators[3];
+        weight_numerators(tri.x, row_y, r.x[px], numerators);
+        double inverse_depth = 0.0;
+        double u_sum = 0.0;
+        double v_sum = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const double weight = numerators[k] / tri.area / tri.w[k];
+            inverse_depth += weight;
+            u_sum += weight * tri.u[k];
+            v_sum += weight * tri.v[k];
+        }
+        const double u = u_sum / inverse_depth;
+        const double v = v_sum / inverse_depth;
+        r.depth[px] = 1.0 / inverse_depth;
+        r.texture_u[px] = u;
+        r.texture_v[px] = v;
+        r.drawn[px] = (number != 0 && u >= 0.0 && u < 1.0 && v >= 0.0 && v < 1.0 ? 1 : 0);
     }
 }
 
@@ -320,15 +372,15 @@ template <bool by_sign>
     const int32_t x0 = in.x0;
     const int32_t x1 = in.x1;
     const int32_t triangles = in.triangles;
+    const FanTriangle* const fan = in.fan;
     const int32_t end = form_blocks_end(x0, x1);
     for (int32_t px = x0; px < end; ++px)
         r.taken[px] = 0;
     for (int32_t t = 0; t < triangles; ++t) {
-        const FanTriangle tri = in.fan[t];
-        if (tri.sign != 0.0)
-            quad_triangle_arithmetic<true>(tri, y, x0, end, r);
+        if (fan[t].sign != 0.0)
+            quad_triangle_arithmetic<true>(fan[t], t + 1, y, x0, end, r);
         else
-            quad_triangle_arithmetic<false>(tri, y, x0, end, r);
+            quad_triangle_arithmetic<false>(fan[t], t + 1, y, x0, end, r);
     }
     // The taken pixels' span.
     int32_t first = x1;
@@ -338,28 +390,13 @@ template <bool by_sign>
         last = r.taken[px] != 0 ? px : last;
     }
     r.first = first;
-    r.last = first <= last ? last + 1 : first;
-    const FanTriangle shared = in.fan[0];
+    r.end = first <= last ? last + 1 : first;
     const int32_t span_end = first <= last ? form_blocks_end(first, last + 1) : first;
-    KEST_INDEPENDENT_ITERATIONS
-    for (int32_t px = first; px < span_end; ++px) {
-        double inverse_depth = 0.0;
-        double u_sum = 0.0;
-        double v_sum = 0.0;
-        for (int k = 0; k < 3; ++k) {
-            const double w = k == 0 ? shared.w[0] : r.w[k][px];
-            const double weight = r.numerator[k][px] / r.area[px] / w;
-            inverse_depth += weight;
-            u_sum += weight * (k == 0 ? shared.u[0] : r.u[k][px]);
-            v_sum += weight * (k == 0 ? shared.v[0] : r.v[k][px]);
-        }
-        const double u = u_sum / inverse_depth;
-        const double v = v_sum / inverse_depth;
-        r.depth[px] = 1.0 / inverse_depth;
-        r.texture_u[px] = u;
-        r.texture_v[px] = v;
-        r.drawn[px] = (r.taken[px] != 0 && u >= 0.0 && u < 1.0 && v >= 0.0 && v < 1.0 ? 1 : 0);
-    }
+    // A fan of a whole quad has two triangles; a clipped one up to kFanCapacity.
+    if (triangles <= 2)
+        quad_span_arithmetic<2>(fan, y, first, span_end, r);
+    else
+        quad_span_arithmetic<kFanCapacity>(fan, y, first, span_end, r);
 }
 
 // The pixels of a quad's box that lie inside it, with their texture coordinates and depth (sample_depth), row by
@@ -373,7 +410,8 @@ template <class Sample> void for_quad(const ProjectedPoint corners[4], Sample sa
     QuadRowInputs in {};
     if (quad_bounds(corners, &quad, &in.x0, &y0, &in.x1, &y1) == 0)
         return;
-    FanTriangle fan[kClippedQuadCapacity];
+    // Unused entries stay zero: quad_span_arithmetic reads kFanCapacity of them.
+    FanTriangle fan[kFanCapacity] = {};
     const ClippedVertex& first = quad.vertices[0];
     for (int32_t index = 2; index < quad.count; ++index) {
         const ClippedVertex* triangle[3] = { &first, &quad.vertices[index - 1], &quad.vertices[index] };
@@ -402,7 +440,7 @@ template <class Sample> void for_quad(const ProjectedPoint corners[4], Sample sa
     for (int32_t py = y0; py < y1; ++py) {
         in.y = py / scale;
         row_arithmetic(in, quad_row);
-        for (int32_t px = r.first; px < r.last; ++px)
+        for (int32_t px = r.first; px < r.end; ++px)
             if (r.drawn[px] != 0) {
                 sample_depth = r.depth[px];
                 sample(px, py, r.texture_u[px], r.texture_v[px]);
