@@ -296,8 +296,8 @@ template <bool by_sign>
         weight_numerators(tri.x, row_y, r.x[px], numerators);
         bool inside = true;
         for (int k = 0; k < 3; ++k)
-            inside = inside && !((by_sign ? numerators[k] * tri.sign : numerators[k] / tri.area) < 0.0);
-        r.taken[px] = r.taken[px] == 0 && inside ? number : r.taken[px];
+            inside &= !((by_sign ? numerators[k] * tri.sign : numerators[k] / tri.area) < 0.0);
+        r.taken[px] = ((r.taken[px] == 0) & inside) ? number : r.taken[px];
     }
 }
 
