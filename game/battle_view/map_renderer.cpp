@@ -694,15 +694,39 @@ static_assert(sizeof(GroundKey) == 15 * sizeof(double) + 6 * sizeof(int32_t));
 // The ground of the last frame is kept while its key stays the same (the camera rarely moves).
 GroundKey ground_key;
 bool ground_cached = false;
-// Per output pixel of that ground: the cell look, texel row and column (look << 8 | row << 4 | column), and
-// kGroundCloud when the cloud layer lies over the pixel.
+// Per output pixel of that ground: the cell look, texel row and column (look << 8 | row << 4 | column),
+// kGroundCloud when the cloud layer lies over the pixel and kGroundCloudNear when its cloud texel is worked out in
+// full (see cloud_sixteenths).
 uint32_t ground_texel[kMaxPixels];
 constexpr uint32_t kGroundCloud = 0x80000000u;
+constexpr uint32_t kGroundCloudNear = 0x40000000u;
 constexpr uint32_t kGroundLookMask = 0xFFFFu;
-// Per output pixel where a cloud lies over it: the cloud point's offset from the point under the eye, halved (texels
-// of the cloud image), before the drift of the layer is added.
-double cloud_half_x[kMaxPixels];
-double cloud_half_y[kMaxPixels];
+// Per output pixel where a cloud lies over it: floor(16 h) of the cloud point's offset h from the point under the
+// eye, halved (texels of the cloud image), before the drift of the layer is added; |h| <= 64.0625.
+int16_t cloud_sixteenths_x[kMaxPixels];
+int16_t cloud_sixteenths_y[kMaxPixels];
+// Per output row: whether a pixel of it has kGroundCloudNear.
+bool cloud_near_row[kCameraMaxHeight];
+
+// The cloud texel column (or row) of a drifted layer is floor(h + shift) mod 64, where shift = 64 + J / 16 for an
+// integer J, worked out as (int)(h + shift + 2^21) & 63 (cloud_at). With F = floor(16 h) and K = 16 shift that is
+// ((F + K) >> 4) & 63 (floor((16 h + K) / 16) = floor((F + K) / 16)), unless the two roundings of the sums carry
+// h + shift up onto an integer: |h + shift| < 2^16, so the sum rounds by at most 2^-37 and the sum with 2^21 by
+// 2^-32, which can only happen when 16 h lies less than 2^-27 below an integer. Such pixels ("near", with a margin:
+// 2^-20) take the full arithmetic.
+struct CloudSixteenths {
+    int16_t floor;
+    bool near;
+};
+[[gnu::always_inline]] inline CloudSixteenths cloud_sixteenths(double half)
+{
+    const double sixteenths = half * 16.0; // exact
+    const auto truncated = static_cast<int32_t>(sixteenths);
+    const int32_t floor = truncated - (static_cast<double>(truncated) > sixteenths ? 1 : 0);
+    // Exact: both lie within 1026 of 0.
+    const double fraction = sixteenths - floor;
+    return { static_cast<int16_t>(floor), fraction > 1.0 - 0x1p-20 };
+}
 
 // What one row of the ground works from.
 struct GroundRowInputs {
@@ -715,65 +739,101 @@ struct GroundRowInputs {
 
 // The arithmetic of every pixel of a ground row, without branches (the compiler runs it a few pixels at a time): the
 // floored ground point, its cell look and texel, and the cloud point over it.
-[[gnu::always_inline]] inline void ground_row_arithmetic(const GroundRowInputs& in, int32_t* __restrict out_x,
-    int32_t* __restrict out_y, uint32_t* __restrict texel, double* __restrict cloud_x, double* __restrict cloud_y)
+// What ground_pixel works out for one pixel.
+struct GroundPixel {
+    int32_t fx; // the floored ground point
+    int32_t fy;
+    uint32_t texel; // as ground_texel, without kGroundCloudNear
+    double half_x; // the cloud point's offset from the point under the eye, halved (0 without the cloud)
+    double half_y;
+};
+
+// The arithmetic of pixel x of a ground row: the floored ground point, its cell look and texel, and the cloud point
+// over it.
+[[gnu::always_inline]] inline GroundPixel ground_pixel(const GroundRowInputs& c, int32_t x)
 {
 #if defined(__clang__)
     // Every product and sum rounded on its own, in every form.
 #pragma clang fp contract(off)
 #endif
-    const GroundRowInputs c = in;
     const double(&inverse)[3][3] = c.key.inverse;
+    const double a = x * c.step_a;
+    const double k = c.row_k + a * inverse[0][2];
+    const double reciprocal = 1.0 / k;
+    const bool hit = c.key.valid != 0 && k != 0.0;
+    const double gx = hit ? (c.row_x + a * inverse[0][0]) * reciprocal : kBehindEye;
+    const double gy = hit ? (c.row_y + a * inverse[0][1]) * reciprocal : kBehindEye;
+    const double lx = ground_limited(gx);
+    const double ly = ground_limited(gy);
+    const int32_t fx = floor_of_limited(lx);
+    const int32_t fy = floor_of_limited(ly);
+    // Off the map, the border's texel is the ground point's pixel within its cell.
+    const bool on_map = fx >= 0 && fy >= 0 && fx < c.key.map_right && fy < c.key.map_bottom;
+    const uint32_t look
+        = on_map ? static_cast<uint32_t>(fy >> 4) * kLookStride + static_cast<uint32_t>(fx >> 4) : kBorderLook;
+    const auto column
+        = static_cast<uint32_t>(on_map ? static_cast<int32_t>(((fx & 15) + (lx - fx)) * kTexelsPerPixel) : fx & 15);
+    const auto row
+        = static_cast<uint32_t>(on_map ? static_cast<int32_t>(((fy & 15) + (ly - fy)) * kTexelsPerPixel) : fy & 15);
+    // The cloud point through the ground point (the eye above the plane); cloud_at() without branches.
+    const double dx = (gx - c.key.eye_x) * c.key.cloud_scale;
+    const double dy = (gy - c.key.eye_y) * c.key.cloud_scale;
+    const bool over = c.key.clouds_by_ground != 0 && c.key.valid != 0 && k > 0.0 && dx >= -128.0 && dx <= 128.125
+        && dy >= -128.0 && dy <= 128.125;
+    return { fx, fy, look << 8 | row << 4 | column | (over ? kGroundCloud : 0u), (over ? dx : 0.0) / 2.0,
+        (over ? dy : 0.0) / 2.0 };
+}
+
+// ground_pixel for every pixel of a row, without branches (the compiler runs it a few pixels at a time); near counts
+// the pixels whose cloud texel is worked out in full.
+[[gnu::always_inline]] inline void ground_row_arithmetic(const GroundRowInputs& in, int32_t* __restrict out_x,
+    int32_t* __restrict out_y, uint32_t* __restrict texel, int16_t* __restrict cloud_x, int16_t* __restrict cloud_y,
+    int32_t* __restrict near)
+{
+    const GroundRowInputs c = in;
+    int32_t count = 0;
     for (int32_t x = 0; x < c.key.width; ++x) {
-        const double a = x * c.step_a;
-        const double k = c.row_k + a * inverse[0][2];
-        const double reciprocal = 1.0 / k;
-        const bool hit = c.key.valid != 0 && k != 0.0;
-        const double gx = hit ? (c.row_x + a * inverse[0][0]) * reciprocal : kBehindEye;
-        const double gy = hit ? (c.row_y + a * inverse[0][1]) * reciprocal : kBehindEye;
-        const double lx = ground_limited(gx);
-        const double ly = ground_limited(gy);
-        const int32_t fx = floor_of_limited(lx);
-        const int32_t fy = floor_of_limited(ly);
-        out_x[x] = fx;
-        out_y[x] = fy;
-        // Off the map, the border's texel is the ground point's pixel within its cell.
-        const bool on_map = fx >= 0 && fy >= 0 && fx < c.key.map_right && fy < c.key.map_bottom;
-        const uint32_t look
-            = on_map ? static_cast<uint32_t>(fy >> 4) * kLookStride + static_cast<uint32_t>(fx >> 4) : kBorderLook;
-        const auto column
-            = static_cast<uint32_t>(on_map ? static_cast<int32_t>(((fx & 15) + (lx - fx)) * kTexelsPerPixel) : fx & 15);
-        const auto row
-            = static_cast<uint32_t>(on_map ? static_cast<int32_t>(((fy & 15) + (ly - fy)) * kTexelsPerPixel) : fy & 15);
-        // The cloud point through the ground point (the eye above the plane); cloud_at() without branches.
-        const double dx = (gx - c.key.eye_x) * c.key.cloud_scale;
-        const double dy = (gy - c.key.eye_y) * c.key.cloud_scale;
-        const bool over = c.key.clouds_by_ground != 0 && c.key.valid != 0 && k > 0.0 && dx >= -128.0 && dx <= 128.125
-            && dy >= -128.0 && dy <= 128.125;
-        cloud_x[x] = (over ? dx : 0.0) / 2.0;
-        cloud_y[x] = (over ? dy : 0.0) / 2.0;
-        texel[x] = look << 8 | row << 4 | column | (over ? kGroundCloud : 0u);
+        const GroundPixel pixel = ground_pixel(c, x);
+        out_x[x] = pixel.fx;
+        out_y[x] = pixel.fy;
+        const CloudSixteenths sixteenths_x = cloud_sixteenths(pixel.half_x);
+        const CloudSixteenths sixteenths_y = cloud_sixteenths(pixel.half_y);
+        cloud_x[x] = sixteenths_x.floor;
+        cloud_y[x] = sixteenths_y.floor;
+        const bool full = (pixel.texel & kGroundCloud) != 0 && (sixteenths_x.near || sixteenths_y.near);
+        texel[x] = pixel.texel | (full ? kGroundCloudNear : 0u);
+        count += full ? 1 : 0;
     }
+    *near = count;
+}
+
+// The inputs of ground row y for a key.
+GroundRowInputs ground_row_inputs(const GroundKey& key, int32_t y)
+{
+    const double half_height = kHalfScreenHeight * current_frame.scale;
+    const double(&inverse)[3][3] = key.inverse;
+    GroundRowInputs in {};
+    in.key = key;
+    in.step_a = 1.0 / (kHalfScreenWidth * current_frame.scale);
+    const double b = 1.0 - y / half_height;
+    in.row_x = -inverse[0][0] + b * inverse[1][0] + inverse[2][0];
+    in.row_y = -inverse[0][1] + b * inverse[1][1] + inverse[2][1];
+    in.row_k = -inverse[0][2] + b * inverse[1][2] + inverse[2][2];
+    return in;
 }
 
 // Works out the ground under every output pixel for a key.
 void ground_points(const GroundKey& key)
 {
     static const auto row_arithmetic = form_for_processor<ground_row_arithmetic, const GroundRowInputs&, int32_t*,
-        int32_t*, uint32_t*, double*, double*>();
+        int32_t*, uint32_t*, int16_t*, int16_t*, int32_t*>();
     // The ground point of each pixel from the ground inverse: along a row, X k, Y k and k grow linearly.
-    const double half_height = kHalfScreenHeight * current_frame.scale;
-    const double(&inverse)[3][3] = key.inverse;
-    GroundRowInputs in {};
-    in.key = key;
-    in.step_a = 1.0 / (kHalfScreenWidth * current_frame.scale);
     for (int32_t y = 0; y < key.height; ++y) {
-        const double b = 1.0 - y / half_height;
-        in.row_x = -inverse[0][0] + b * inverse[1][0] + inverse[2][0];
-        in.row_y = -inverse[0][1] + b * inverse[1][1] + inverse[2][1];
-        in.row_k = -inverse[0][2] + b * inverse[1][2] + inverse[2][2];
         const size_t at = static_cast<size_t>(y) * static_cast<size_t>(key.width);
-        row_arithmetic(in, ground_x + at, ground_y + at, ground_texel + at, cloud_half_x + at, cloud_half_y + at);
+        int32_t near = 0;
+        row_arithmetic(ground_row_inputs(key, y), ground_x + at, ground_y + at, ground_texel + at,
+            cloud_sixteenths_x + at, cloud_sixteenths_y + at, &near);
+        cloud_near_row[y] = near != 0;
     }
 }
 
@@ -934,10 +994,10 @@ void tall_pass(uint32_t* pixels)
     return ((c << 3) | (c >> 2)) == value ? exact : (value * 63 + 127) / 255;
 }
 
-// What the cloud texels of a row of the kept ground work from: the drift of the layer.
+// What the cloud texels of a row of the kept ground work from: the drift of the layer in sixteenths of a texel.
 struct CloudRowInputs {
-    double shift_x; // the texel shift of the drifting layer
-    double shift_y;
+    int32_t shift_x;
+    int32_t shift_y;
 };
 
 // The cloud texel over each pixel of one row of the kept ground (the eye above the cloud plane), without branches
@@ -952,9 +1012,9 @@ struct CloudRowInputs {
     const CloudRowInputs c = in;
     for (int32_t x = 0; x < width; ++x) {
         const size_t at = first + static_cast<size_t>(x);
-        // floor(value) mod 64 through the lift (a multiple of 64), as cloud_at().
-        const int32_t column = static_cast<int32_t>(cloud_half_x[at] + c.shift_x + kFloorLift) & 63;
-        const int32_t line = static_cast<int32_t>(cloud_half_y[at] + c.shift_y + kFloorLift) & 63;
+        // floor(h + shift) mod 64 (cloud_sixteenths).
+        const int32_t column = ((cloud_sixteenths_x[at] + c.shift_x) >> 4) & 63;
+        const int32_t line = ((cloud_sixteenths_y[at] + c.shift_y) >> 4) & 63;
         texels[x] = cloud_drawn[(ground_texel[at] & kGroundCloud) != 0 ? line * 64 + column : kCloudNone];
     }
 }
@@ -987,6 +1047,20 @@ struct CloudRowInputs {
 // The cloud texels of the row being drawn.
 uint32_t cloud_row[kCameraMaxWidth];
 
+// The cloud texels of the pixels of kept ground row y that take the full arithmetic (cloud_sixteenths).
+void cloud_near_pixels(int32_t y, size_t first, uint32_t* texels)
+{
+    const GroundRowInputs in = ground_row_inputs(ground_key, y);
+    for (int32_t x = 0; x < ground_key.width; ++x)
+        if ((ground_texel[first + static_cast<size_t>(x)] & kGroundCloudNear) != 0) {
+            const GroundPixel pixel = ground_pixel(in, x);
+            // floor(value) mod 64 through the lift (a multiple of 64), as cloud_at().
+            const int32_t column = static_cast<int32_t>(pixel.half_x + cloud_layer.shift_x + kFloorLift) & 63;
+            const int32_t line = static_cast<int32_t>(pixel.half_y + cloud_layer.shift_y + kFloorLift) & 63;
+            texels[x] = cloud_drawn[line * 64 + column];
+        }
+}
+
 void overlay_pass(uint32_t* pixels)
 {
     static const auto row_arithmetic
@@ -1017,7 +1091,9 @@ void overlay_pass(uint32_t* pixels)
     const CloudLayer& clouds = cloud_layer;
     // With the eye at or below the cloud plane, the cloud texels come through the plane's own inverse.
     const bool clouds_by_plane = clouds.enabled && !clouds.via_ground;
-    const CloudRowInputs drift { clouds.shift_x, clouds.shift_y };
+    // Exact: the shifts are 64 + J / 16 for an integer |J| <= 1001023.
+    const CloudRowInputs drift { static_cast<int32_t>(clouds.shift_x * 16.0),
+        static_cast<int32_t>(clouds.shift_y * 16.0) };
     const double step_a = 1.0 / (kHalfScreenWidth * current_frame.scale);
     const double half_height = kHalfScreenHeight * current_frame.scale;
     const uint8_t* const seen = current_frame.grid->vision[1];
@@ -1047,6 +1123,8 @@ void overlay_pass(uint32_t* pixels)
                 cloud_row[x] = cloud_by_plane(clouds, x * step_a - 1.0, b);
         } else {
             row_arithmetic(drift, first, width, cloud_row);
+            if (cloud_near_row[y])
+                cloud_near_pixels(y, first, cloud_row);
         }
         blend_arithmetic(cloud_row, cloud_terms, width, row, &changed);
     }
