@@ -720,12 +720,22 @@ struct CloudSixteenths {
 };
 [[gnu::always_inline]] inline CloudSixteenths cloud_sixteenths(double half)
 {
+#if defined(__clang__)
+    // Every product and sum rounded on its own, in every form.
+#pragma clang fp contract(off)
+#endif
     const double sixteenths = half * 16.0; // exact
     const auto truncated = static_cast<int32_t>(sixteenths);
     const int32_t floor = truncated - (static_cast<double>(truncated) > sixteenths ? 1 : 0);
     // Exact: both lie within 1026 of 0.
     const double fraction = sixteenths - floor;
     return { static_cast<int16_t>(floor), fraction > 1.0 - 0x1p-20 };
+}
+
+// floor(h + shift) mod 64 from F = floor(16 h) and K = 16 shift (cloud_sixteenths).
+[[gnu::always_inline]] inline int32_t cloud_column_of_sixteenths(int32_t sixteenths, int32_t shift_sixteenths)
+{
+    return ((sixteenths + shift_sixteenths) >> 4) & 63;
 }
 
 // What one row of the ground works from.
@@ -1012,9 +1022,8 @@ struct CloudRowInputs {
     const CloudRowInputs c = in;
     for (int32_t x = 0; x < width; ++x) {
         const size_t at = first + static_cast<size_t>(x);
-        // floor(h + shift) mod 64 (cloud_sixteenths).
-        const int32_t column = ((cloud_sixteenths_x[at] + c.shift_x) >> 4) & 63;
-        const int32_t line = ((cloud_sixteenths_y[at] + c.shift_y) >> 4) & 63;
+        const int32_t column = cloud_column_of_sixteenths(cloud_sixteenths_x[at], c.shift_x);
+        const int32_t line = cloud_column_of_sixteenths(cloud_sixteenths_y[at], c.shift_y);
         texels[x] = cloud_drawn[(ground_texel[at] & kGroundCloud) != 0 ? line * 64 + column : kCloudNone];
     }
 }
@@ -1054,10 +1063,8 @@ void cloud_near_pixels(int32_t y, size_t first, uint32_t* texels)
     for (int32_t x = 0; x < ground_key.width; ++x)
         if ((ground_texel[first + static_cast<size_t>(x)] & kGroundCloudNear) != 0) {
             const GroundPixel pixel = ground_pixel(in, x);
-            // floor(value) mod 64 through the lift (a multiple of 64), as cloud_at().
-            const int32_t column = static_cast<int32_t>(pixel.half_x + cloud_layer.shift_x + kFloorLift) & 63;
-            const int32_t line = static_cast<int32_t>(pixel.half_y + cloud_layer.shift_y + kFloorLift) & 63;
-            texels[x] = cloud_drawn[line * 64 + column];
+            texels[x] = cloud_drawn[cloud_column_in_full(pixel.half_y, cloud_layer.shift_y) * 64
+                + cloud_column_in_full(pixel.half_x, cloud_layer.shift_x)];
         }
 }
 
@@ -1432,6 +1439,22 @@ int port_map_border_kind()
     const uint16_t id = state->map_header_ptr->map_id;
     const MapCatalogRow* catalog = id <= kLastBorderMapId ? catalog_row(id) : nullptr;
     return catalog != nullptr && catalog->alt_border == 1 ? 1 : 0;
+}
+
+int32_t cloud_column_in_full(double half, double shift)
+{
+    // floor(value) mod 64 through the lift (a multiple of 64), as cloud_at().
+    return static_cast<int32_t>(half + shift + kFloorLift) & 63;
+}
+
+int32_t cloud_column_by_sixteenths(double half, double shift)
+{
+    return cloud_column_of_sixteenths(cloud_sixteenths(half).floor, static_cast<int32_t>(shift * 16.0));
+}
+
+bool cloud_column_near(double half)
+{
+    return cloud_sixteenths(half).near;
 }
 
 int32_t port_map_cloud_pixels()
