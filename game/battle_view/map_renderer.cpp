@@ -869,6 +869,15 @@ struct GroundDepth {
     }
 }
 
+// The ground colours of the kept ground's pixels in the last frame, and what they were worked out from: the looks'
+// words, the ground textures' words and the frame palette. They are worked out again when a look of the map's cells
+// or the border shows other colours (looks_changed).
+uint32_t ground_colour[kMaxPixels];
+bool ground_colour_valid = false;
+uint32_t kept_look_word[kBorderLook + 1];
+uint32_t kept_texture_words[kGroundTextures * 32];
+uint32_t kept_colours[256];
+
 // Copies the flat and the animated tiles into ground_texture_words.
 void update_ground_textures()
 {
@@ -882,16 +891,50 @@ void update_ground_textures()
     }
 }
 
+// Whether a look of the map's cells or the border may show other colours than those kept (true when none are), and
+// keeps what this frame's colours come from.
+bool looks_changed(const GroundKey& key)
+{
+    bool texture_changed[kGroundTextures];
+    for (uint32_t texture = 0; texture < kGroundTextures; ++texture)
+        texture_changed[texture]
+            = std::memcmp(ground_texture_words + texture * 32, kept_texture_words + texture * 32, 32 * sizeof(uint32_t))
+            != 0;
+    bool row_changed[16];
+    for (uint32_t row = 0; row < 16; ++row)
+        row_changed[row]
+            = std::memcmp(current_frame.frame_colours + row * 16, kept_colours + row * 16, 16 * sizeof(uint32_t)) != 0;
+    // Only the looks of the map's cells and the border are read.
+    const auto cells_wide = static_cast<uint32_t>(key.map_right / 16);
+    const auto cells_high = static_cast<uint32_t>(key.map_bottom / 16);
+    bool changed = !ground_colour_valid;
+    const auto mark = [&](uint32_t look) {
+        const uint32_t word = look_word[look];
+        changed = changed || word != kept_look_word[look] || texture_changed[(word & 0xFFFFu) / 256]
+            || row_changed[word >> 24];
+        kept_look_word[look] = word;
+    };
+    for (uint32_t y = 0; y < cells_high; ++y)
+        for (uint32_t x = 0; x < cells_wide; ++x)
+            mark(y * kLookStride + x);
+    mark(kBorderLook);
+    std::memcpy(kept_texture_words, ground_texture_words, sizeof(kept_texture_words));
+    std::memcpy(kept_colours, current_frame.frame_colours, sizeof(kept_colours));
+    ground_colour_valid = true;
+    return changed;
+}
+
 // The ground colour of each pixel of one row of the kept ground, without branches (the compiler runs it a few
 // pixels at a time): the pixel's texel in its cell look, through the look's mirroring and palette row.
-[[gnu::always_inline]] inline void ground_colour_arithmetic(size_t first, int32_t width, uint32_t* __restrict pixels)
+[[gnu::always_inline]] inline void ground_colour_arithmetic(size_t first, int32_t width)
 {
     for (int32_t x = 0; x < width; ++x) {
-        const uint32_t texel = ground_texel[first + static_cast<size_t>(x)];
+        const size_t at = first + static_cast<size_t>(x);
+        const uint32_t texel = ground_texel[at];
         const uint32_t look = look_word[(texel >> 8) & kGroundLookMask];
-        const uint32_t at = (look & 0xFFFFu) + ((texel & 0xFFu) ^ ((look >> 16) & 0xFFu));
-        const uint32_t index = (ground_texture_words[at >> 3] >> (4 * (at & 7u))) & 15u;
-        pixels[x] = current_frame.frame_colours[(look >> 24) * 16 + index];
+        const uint32_t index = (look & 0xFFFFu) + ((texel & 0xFFu) ^ ((look >> 16) & 0xFFu));
+        const uint32_t nibble = (ground_texture_words[index >> 3] >> (4 * (index & 7u))) & 15u;
+        ground_colour[at] = current_frame.frame_colours[(look >> 24) * 16 + nibble];
     }
 }
 
@@ -899,7 +942,7 @@ void ground_pass(uint32_t* pixels)
 {
     static const auto depth_arithmetic
         = form_for_processor<ground_depth_arithmetic, const GroundDepth&, size_t, int32_t>();
-    static const auto colour_arithmetic = form_for_processor<ground_colour_arithmetic, size_t, int32_t, uint32_t*>();
+    static const auto colour_arithmetic = form_for_processor<ground_colour_arithmetic, size_t, int32_t>();
     const CloudLayer& clouds = cloud_layer;
     const int32_t(&m)[4][4] = data_022a7d5c.view_projection;
     GroundKey key {};
@@ -919,14 +962,18 @@ void ground_pass(uint32_t* pixels)
         ground_points(key);
         ground_key = key;
         ground_cached = true;
+        ground_colour_valid = false;
     }
     update_ground_textures();
+    const bool colours_changed = looks_changed(key);
     const GroundDepth depth { key.depth_x, key.depth_y, key.depth_w };
     size_t at = 0;
     for (int32_t y = 0; y < key.height; ++y, at += static_cast<size_t>(key.width)) {
         depth_arithmetic(depth, at, key.width);
-        colour_arithmetic(at, key.width, pixels + at);
+        if (colours_changed)
+            colour_arithmetic(at, key.width);
     }
+    std::memcpy(pixels, ground_colour, static_cast<size_t>(key.width) * static_cast<size_t>(key.height) * 4);
 }
 
 void tall_pass(uint32_t* pixels)
@@ -1488,6 +1535,7 @@ void port_map_renderer_reset()
     recap_camera_z = 0;
     current_frame = {};
     ground_cached = false;
+    ground_colour_valid = false;
 }
 
 KEST_MODULE_RESET(Subsystem, port_map_renderer_reset)
