@@ -1048,8 +1048,19 @@ void tall_pass(uint32_t* pixels)
 {
     const uint32_t c = value >> 3;
     const uint32_t exact = c * 2 + (c != 0 ? 1 : 0);
-    return ((c << 3) | (c >> 2)) == value ? exact : (value * 63 + 127) / 255;
+    // n / 255 as (n x 32897) >> 23: the same for every n up to 255 x 63 + 127, in 32 bits.
+    return ((c << 3) | (c >> 2)) == value ? exact : ((value * 63 + 127) * 32897) >> 23;
 }
+
+// The division by 255 of channel6 holds for every channel value.
+constexpr bool channel6_division_holds()
+{
+    for (uint32_t n = 0; n <= 255 * 63 + 127; ++n)
+        if ((n * 32897) >> 23 != n / 255)
+            return false;
+    return true;
+}
+static_assert(channel6_division_holds());
 
 // What the cloud texels of a row of the kept ground work from: the drift of the layer in sixteenths of a texel.
 struct CloudRowInputs {
@@ -1060,19 +1071,18 @@ struct CloudRowInputs {
 // The cloud texel over each pixel of one row of the kept ground (the eye above the cloud plane), without branches
 // (the compiler runs it a few pixels at a time).
 [[gnu::always_inline]] inline void cloud_row_arithmetic(
-    const CloudRowInputs& in, size_t first, int32_t width, uint32_t* __restrict texels)
+    const CloudRowInputs& in, size_t first, int32_t width, uint32_t* __restrict texels, uint32_t* __restrict any)
 {
-#if defined(__clang__)
-    // Every sum rounded on its own, in every form.
-#pragma clang fp contract(off)
-#endif
     const CloudRowInputs c = in;
+    uint32_t drawn = 0;
     for (int32_t x = 0; x < width; ++x) {
         const size_t at = first + static_cast<size_t>(x);
         const int32_t column = cloud_column_of_sixteenths(cloud_sixteenths_x[at], c.shift_x);
         const int32_t line = cloud_column_of_sixteenths(cloud_sixteenths_y[at], c.shift_y);
         texels[x] = cloud_drawn[(ground_texel[at] & kGroundCloud) != 0 ? line * 64 + column : kCloudNone];
+        drawn |= texels[x];
     }
+    *any = drawn;
 }
 
 // Blends the cloud texels of a row over its pixels, without branches (the compiler runs it a few pixels at a time),
@@ -1118,7 +1128,7 @@ void cloud_near_pixels(int32_t y, size_t first, uint32_t* texels)
 void overlay_pass(uint32_t* pixels)
 {
     static const auto row_arithmetic
-        = form_for_processor<cloud_row_arithmetic, const CloudRowInputs&, size_t, int32_t, uint32_t*>();
+        = form_for_processor<cloud_row_arithmetic, const CloudRowInputs&, size_t, int32_t, uint32_t*, uint32_t*>();
     static const auto blend_arithmetic
         = form_for_processor<cloud_blend_arithmetic, const uint32_t*, const uint32_t*, int32_t, uint32_t*, int32_t*>();
     const MapHeader& header = *current_frame.header;
@@ -1171,16 +1181,23 @@ void overlay_pass(uint32_t* pixels)
             }
         if (!clouds.enabled)
             continue;
+        // Any texel drawn in the row (a row without one is left as it is).
+        uint32_t any = 0;
         if (clouds_by_plane) {
             const double b = 1.0 - y / half_height;
-            for (int32_t x = 0; x < width; ++x)
+            for (int32_t x = 0; x < width; ++x) {
                 cloud_row[x] = cloud_by_plane(clouds, x * step_a - 1.0, b);
+                any |= cloud_row[x];
+            }
         } else {
-            row_arithmetic(drift, first, width, cloud_row);
-            if (cloud_near_row[y])
+            row_arithmetic(drift, first, width, cloud_row, &any);
+            if (cloud_near_row[y]) {
                 cloud_near_pixels(y, first, cloud_row);
+                any = 1;
+            }
         }
-        blend_arithmetic(cloud_row, cloud_terms, width, row, &changed);
+        if (any != 0)
+            blend_arithmetic(cloud_row, cloud_terms, width, row, &changed);
     }
     cloud_pixels = changed;
 }
