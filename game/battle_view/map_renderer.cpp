@@ -705,8 +705,10 @@ constexpr uint32_t kGroundLookMask = 0xFFFFu;
 // eye, halved (texels of the cloud image), before the drift of the layer is added; |h| <= 64.0625.
 int16_t cloud_sixteenths_x[kMaxPixels];
 int16_t cloud_sixteenths_y[kMaxPixels];
-// Per output row: whether a pixel of it has kGroundCloudNear.
-bool cloud_near_row[kCameraMaxHeight];
+// Per output row: kRowClouded when a pixel of it has kGroundCloud, kRowCloudNear when one has kGroundCloudNear.
+uint8_t cloud_row_kind[kCameraMaxHeight];
+constexpr int32_t kRowClouded = 1;
+constexpr int32_t kRowCloudNear = 2;
 
 // The cloud texel column (or row) of a drifted layer is floor(h + shift) mod 64, where shift = 64 + J / 16 for an
 // integer J, worked out as (int)(h + shift + 2^21) & 63 (cloud_at). With F = floor(16 h) and K = 16 shift that is
@@ -794,14 +796,14 @@ struct GroundPixel {
         (over ? dy : 0.0) / 2.0 };
 }
 
-// ground_pixel for every pixel of a row, without branches (the compiler runs it a few pixels at a time); near counts
-// the pixels whose cloud texel is worked out in full.
+// ground_pixel for every pixel of a row, without branches (the compiler runs it a few pixels at a time); kind gets
+// the row's cloud_row_kind.
 [[gnu::always_inline]] inline void ground_row_arithmetic(const GroundRowInputs& in, int32_t* __restrict out_x,
     int32_t* __restrict out_y, uint32_t* __restrict texel, int16_t* __restrict cloud_x, int16_t* __restrict cloud_y,
-    int32_t* __restrict near)
+    int32_t* __restrict kind)
 {
     const GroundRowInputs c = in;
-    int32_t count = 0;
+    int32_t row_kind = 0;
     for (int32_t x = 0; x < c.key.width; ++x) {
         const GroundPixel pixel = ground_pixel(c, x);
         out_x[x] = pixel.fx;
@@ -812,9 +814,9 @@ struct GroundPixel {
         cloud_y[x] = sixteenths_y.floor;
         const bool full = (pixel.texel & kGroundCloud) != 0 && (sixteenths_x.near || sixteenths_y.near);
         texel[x] = pixel.texel | (full ? kGroundCloudNear : 0u);
-        count += full ? 1 : 0;
+        row_kind |= ((pixel.texel & kGroundCloud) != 0 ? kRowClouded : 0) | (full ? kRowCloudNear : 0);
     }
-    *near = count;
+    *kind = row_kind;
 }
 
 // The inputs of ground row y for a key.
@@ -840,10 +842,10 @@ void ground_points(const GroundKey& key)
     // The ground point of each pixel from the ground inverse: along a row, X k, Y k and k grow linearly.
     for (int32_t y = 0; y < key.height; ++y) {
         const size_t at = static_cast<size_t>(y) * static_cast<size_t>(key.width);
-        int32_t near = 0;
+        int32_t kind = 0;
         row_arithmetic(ground_row_inputs(key, y), ground_x + at, ground_y + at, ground_texel + at,
-            cloud_sixteenths_x + at, cloud_sixteenths_y + at, &near);
-        cloud_near_row[y] = near != 0;
+            cloud_sixteenths_x + at, cloud_sixteenths_y + at, &kind);
+        cloud_row_kind[y] = static_cast<uint8_t>(kind);
     }
 }
 
@@ -1190,8 +1192,11 @@ void overlay_pass(uint32_t* pixels)
                 any |= cloud_row[x];
             }
         } else {
+            // A row outside the cloud layer has no cloud texel.
+            if ((cloud_row_kind[y] & kRowClouded) == 0)
+                continue;
             row_arithmetic(drift, first, width, cloud_row, &any);
-            if (cloud_near_row[y]) {
+            if ((cloud_row_kind[y] & kRowCloudNear) != 0) {
                 cloud_near_pixels(y, first, cloud_row);
                 any = 1;
             }
