@@ -6,6 +6,7 @@
 #include "tests/game/battle_view/map_view_test_support.h"
 #include "tools/fixture_kit/map_art_writer.h"
 #include "tools/fixture_kit/rom_tree.h"
+#include "tools/fixture_kit/sample_random.h"
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <algorithm>
@@ -345,30 +346,13 @@ TEST_F(MapRendererTest, EffectCellLiesOnTheGround)
     EXPECT_EQ(again, before);
 }
 
-// A small deterministic generator for the randomised cases below (splitmix64).
-struct Random {
-    uint64_t state;
-    uint64_t next()
-    {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    // A whole number in lo .. hi.
-    int32_t in(int32_t lo, int32_t hi)
-    {
-        return lo + static_cast<int32_t>(next() % static_cast<uint64_t>(hi - lo + 1));
-    }
-};
-
 // The renderer's quads against the plain per-pixel sampling (quad_bounds, quad_uv): random effect images at random
 // places (on the map, partly or wholly off the screen, across the eye's plane while the eye flies down), mirrored
 // or not, at S = 1 and 3, draw exactly the pixels and colours the plain sampling gives.
 TEST_F(MapRendererTest, EffectCellsMatchThePlainSampling)
 {
     ASSERT_EQ(prepare(generated_battle()), 0);
-    Random random { 7 };
+    kit::SampleRandom random { 7 };
     uint16_t palette[16];
     for (uint16_t& colour : palette)
         colour = static_cast<uint16_t>(random.next() & 0x7FFF);
@@ -398,11 +382,11 @@ TEST_F(MapRendererTest, EffectCellsMatchThePlainSampling)
         for (int cell = 0; cell < 12; ++cell) {
             // Every fourth image at S = 1 is large enough to be clipped by the planes beside the screen.
             const bool large = cell % 4 == 0 && scale == 1;
-            const int32_t x = large ? random.in(-600, 200) : random.in(-60, 330);
-            const int32_t y = large ? random.in(-600, 100) : random.in(-60, 240);
-            const int32_t w = 2 * (large ? random.in(200, 500) : random.in(1, 48));
-            const int32_t h = large ? random.in(400, 1000) : random.in(1, 96);
-            const uint32_t flags = static_cast<uint32_t>(random.in(0, 3)) << 12;
+            const int32_t x = large ? random.between(-600, 200) : random.between(-60, 330);
+            const int32_t y = large ? random.between(-600, 100) : random.between(-60, 240);
+            const int32_t w = 2 * (large ? random.between(200, 500) : random.between(1, 48));
+            const int32_t h = large ? random.between(400, 1000) : random.between(1, 96);
+            const uint32_t flags = static_cast<uint32_t>(random.between(0, 3)) << 12;
             std::vector<uint8_t> image(static_cast<size_t>(w / 2 * h));
             for (uint8_t& pair : image)
                 pair = static_cast<uint8_t>(random.next());
@@ -458,10 +442,10 @@ TEST_F(MapRendererTest, EffectCellsMatchThePlainSampling)
 // random drifts.
 TEST(MapRendererCloudTest, ColumnBySixteenthsMatchesTheFullArithmetic)
 {
-    Random random { 11 };
+    kit::SampleRandom random { 11 };
     int32_t near = 0;
     for (int i = 0; i < 200000; ++i) {
-        const int32_t sixteenth = random.in(-1025, 1025);
+        const int32_t sixteenth = random.between(-1025, 1025);
         double half = 0.0;
         switch (i % 4) {
         case 0: half = static_cast<double>(random.next() % 2050001) / 16000.0 - 64.0625; break;
@@ -470,7 +454,7 @@ TEST(MapRendererCloudTest, ColumnBySixteenthsMatchesTheFullArithmetic)
         default: half = sixteenth / 16.0 - static_cast<double>(random.next() % 4096) * 0x1p-30; break;
         }
         half = std::clamp(half, -64.0625, 64.0625);
-        const int32_t j = random.in(-1001023, 1001023);
+        const int32_t j = random.between(-1001023, 1001023);
         const double shift = 64.0 + j / 16.0;
         if (cloud_column_near(half)) {
             ++near;
