@@ -139,23 +139,19 @@ Frame current_frame;
 // Per map cell of the frame: shown code, ground model.
 uint16_t cell_code[kMapMaxCells];
 uint16_t cell_model[kMapMaxCells];
-// How the ground pass looks up a texel of one map cell (or of the border around the map): the texture of 16 x 16
-// texels at 4 bits (8 bytes a row), its 16 colours, and the mirroring (15 or 0 to exclusive-or a column and a row
-// with).
-struct CellLook {
-    const uint8_t* texture;
-    const uint32_t* colours;
-    uint32_t flip_column;
-    uint32_t flip_row;
-};
 // The cells of a map side: the looks are indexed cell y x kLookStride + cell x.
 constexpr uint32_t kLookStride = kMapMaxSide;
 // The look of the border, after those of the cells.
 constexpr uint32_t kBorderLook = kMapMaxSide * kMapMaxSide;
-// Per cell of the frame (and the border): its look.
-CellLook cell_look[kBorderLook + 1];
-// The 6-bit value of every 8-bit channel value, for the cloud blend.
-uint8_t channel6_of[256];
+// Per look of the frame (the cells' and the border's): where its texels start in ground_texture_words (texture
+// number x 256 texels), the texel row and column mirroring (row << 4 | column, to exclusive-or with), and its palette
+// row in frame_colours; one word each, (palette row << 24 | mirroring << 16 | start).
+uint32_t look_word[kBorderLook + 1];
+// The ground textures eight texels a word (the first in the low bits): the 41 flat tiles, then the 99 animated ones.
+constexpr uint32_t kFlatTextures = kCameraFlatSize / 128;
+constexpr uint32_t kAnimatedTextures = kLastAnimatedModel - kFirstAnimatedModel + 1;
+constexpr uint32_t kGroundTextures = kFlatTextures + kAnimatedTextures;
+uint32_t ground_texture_words[kGroundTextures * 32];
 
 // A BGR555 colour as an opaque pixel, each 5-bit channel widened by repeating its top bits.
 uint32_t widen_shifted(uint16_t colour)
@@ -214,7 +210,29 @@ struct FanTriangle {
     double u[3];
     double v[3];
     double area;
+    // The sign of the area (+1 or -1) when the signs of the weights' numerators tell whether a pixel lies inside,
+    // else 0 (see fan_triangle_signs).
+    double sign;
 };
+
+// Whether the signs of a triangle's weight numerators give the signs of the weights (numerator / area): true when
+// every corner coordinate is 0 or of a magnitude in 2^-200 .. 2^200 and the area's magnitude lies in
+// 2^-400 .. 2^400. A pixel's x and y (pixel / S, S = 1 or 3) are 0 or in 1/3 .. 776, so a difference of a corner's
+// and a pixel's coordinate is 0 or of a magnitude in 2^-252 .. 2^201 (a multiple of the smaller operand's unit in
+// the last place), a numerator (a difference of two products of those) 0 or in 2^-556 .. 2^403, and its quotient
+// by the area 0 or in 2^-956 .. 2^803: a non-zero numerator never gives a quotient that rounds to zero or
+// overflows, so the quotient is negative exactly when numerator x sign is.
+bool fan_triangle_signs(const FanTriangle& triangle)
+{
+    const auto moderate = [](double value, double low, double high) {
+        const double magnitude = std::fabs(value);
+        return magnitude == 0.0 || (magnitude >= low && magnitude <= high);
+    };
+    for (int k = 0; k < 3; ++k)
+        if (!moderate(triangle.x[k], 0x1p-200, 0x1p200) || !moderate(triangle.y[k], 0x1p-200, 0x1p200))
+            return false;
+    return triangle.area != 0.0 && moderate(triangle.area, 0x1p-400, 0x1p400);
+}
 
 // What one row of a quad works from: the row's y and the pixels x0 .. x1 - 1 of its box (lower-screen pixels).
 struct QuadRowInputs {
@@ -225,25 +243,119 @@ struct QuadRowInputs {
     double y;
 };
 
-// Per pixel column of the row being sampled: whether a triangle takes the pixel and then its weights and the w and
-// texture coordinates of its corners 1 and 2 (corner 0 is the quad's first vertex, the same in every triangle);
-// after that, whether the pixel is drawn, its depth and texture coordinates.
+// Per pixel column of the row being sampled: which triangle takes the pixel (1 + its number in the fan, 0 for
+// none); after that, whether the pixel is drawn, its depth and texture coordinates.
 // Room for the last block of a row.
 constexpr int32_t kQuadRowCapacity = kCameraMaxWidth + kFormBlock;
 struct QuadRow {
     double x[kQuadRowCapacity]; // the column's x in lower-screen pixels (pixel / S), set once per quad
     int64_t taken[kQuadRowCapacity];
-    double weight[3][kQuadRowCapacity];
-    double w[3][kQuadRowCapacity];
-    double u[3][kQuadRowCapacity];
-    double v[3][kQuadRowCapacity];
     int64_t drawn[kQuadRowCapacity];
     double depth[kQuadRowCapacity];
     double texture_u[kQuadRowCapacity];
     double texture_v[kQuadRowCapacity];
+    // The pixels from the first to the last one taken (first = end when none is): drawn, depth and texture
+    // coordinates are worked out for these alone.
+    int32_t first;
+    int32_t end;
 };
 // The row being sampled.
 QuadRow quad_row;
+
+// The numerators of a pixel's three weights in a triangle: each the area (times 2) of the triangle the pixel makes
+// with the opposite edge; row_y holds the corners' y less the pixel's.
+[[gnu::always_inline]] inline void weight_numerators(
+    const double corner_x[3], const double row_y[3], double x, double numerators[3])
+{
+#if defined(__clang__)
+    // Every product and sum rounded on its own, in every form.
+#pragma clang fp contract(off)
+#endif
+    for (int k = 0; k < 3; ++k) {
+        const int a = (k + 1) % 3;
+        const int b = (k + 2) % 3;
+        numerators[k] = (corner_x[a] - x) * row_y[b] - (corner_x[b] - x) * row_y[a];
+    }
+}
+
+// One triangle's part of quad_row_arithmetic: the pixels x0 .. end - 1 it takes (those inside it that no earlier
+// triangle took). A pixel is inside when none of its weights (numerator / area) is negative; with by_sign that is
+// told from numerator x sign (fan_triangle_signs), without a division.
+template <bool by_sign>
+[[gnu::always_inline]] inline void quad_triangle_arithmetic(
+    const FanTriangle& tri, int64_t number, double y, int32_t x0, int32_t end, QuadRow& r)
+{
+#if defined(__clang__)
+    // Every product, quotient and sum rounded on its own, in every form.
+#pragma clang fp contract(off)
+#endif
+    const double row_y[3] = { tri.y[0] - y, tri.y[1] - y, tri.y[2] - y };
+    KEST_INDEPENDENT_ITERATIONS
+    for (int32_t px = x0; px < end; ++px) {
+        double numerators[3];
+        weight_numerators(tri.x, row_y, r.x[px], numerators);
+        bool inside = true;
+        for (int k = 0; k < 3; ++k)
+            inside &= !((by_sign ? numerators[k] * tri.sign : numerators[k] / tri.area) < 0.0);
+        r.taken[px] = ((r.taken[px] == 0) & inside) ? number : r.taken[px];
+    }
+}
+
+// The most triangles of a clipped quad's fan.
+constexpr int32_t kFanCapacity = kClippedQuadCapacity - 2;
+
+// The depth, texture coordinates and drawing of the pixels first .. end - 1 of a row from the triangles that took
+// them (quad_row_arithmetic); fan_size covers the fan's triangles (the others are never taken).
+template <int32_t fan_size>
+[[gnu::always_inline]] inline void quad_span_arithmetic(
+    const FanTriangle* fan, double y, int32_t first, int32_t end, QuadRow& r)
+{
+#if defined(__clang__)
+    // Every product, quotient and sum rounded on its own, in every form.
+#pragma clang fp contract(off)
+#endif
+    // Read once: the stores to the row could otherwise alias them.
+    FanTriangle triangles[fan_size];
+    std::copy(fan, fan + fan_size, triangles);
+    KEST_INDEPENDENT_ITERATIONS
+    for (int32_t px = first; px < end; ++px) {
+        // The taken triangle's corners (the first one's where none is).
+        const int64_t number = r.taken[px];
+        FanTriangle tri = triangles[0];
+#if defined(__clang__)
+#pragma clang loop unroll(full)
+#endif
+        for (int32_t t = 1; t < fan_size; ++t) {
+            const bool taker = number == t + 1;
+            for (int k = 1; k < 3; ++k) {
+                tri.x[k] = taker ? triangles[t].x[k] : tri.x[k];
+                tri.y[k] = taker ? triangles[t].y[k] : tri.y[k];
+                tri.w[k] = taker ? triangles[t].w[k] : tri.w[k];
+                tri.u[k] = taker ? triangles[t].u[k] : tri.u[k];
+                tri.v[k] = taker ? triangles[t].v[k] : tri.v[k];
+            }
+            tri.area = taker ? triangles[t].area : tri.area;
+        }
+        const double row_y[3] = { tri.y[0] - y, tri.y[1] - y, tri.y[2] - y };
+        double numerators[3];
+        weight_numerators(tri.x, row_y, r.x[px], numerators);
+        double inverse_depth = 0.0;
+        double u_sum = 0.0;
+        double v_sum = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const double weight = numerators[k] / tri.area / tri.w[k];
+            inverse_depth += weight;
+            u_sum += weight * tri.u[k];
+            v_sum += weight * tri.v[k];
+        }
+        const double u = u_sum / inverse_depth;
+        const double v = v_sum / inverse_depth;
+        r.depth[px] = 1.0 / inverse_depth;
+        r.texture_u[px] = u;
+        r.texture_v[px] = v;
+        r.drawn[px] = (number != 0 && u >= 0.0 && u < 1.0 && v >= 0.0 && v < 1.0 ? 1 : 0);
+    }
+}
 
 // quad_uv's arithmetic for the pixels of one row, without branches (the compiler runs it a few pixels at a time): a
 // pixel belongs to the first triangle of the fan whose three weights (each the area of the triangle the pixel makes
@@ -260,54 +372,31 @@ QuadRow quad_row;
     const int32_t x0 = in.x0;
     const int32_t x1 = in.x1;
     const int32_t triangles = in.triangles;
+    const FanTriangle* const fan = in.fan;
     const int32_t end = form_blocks_end(x0, x1);
     for (int32_t px = x0; px < end; ++px)
         r.taken[px] = 0;
     for (int32_t t = 0; t < triangles; ++t) {
-        const FanTriangle tri = in.fan[t];
-        // The row terms of the weights' numerators.
-        const double row_y[3] = { tri.y[0] - y, tri.y[1] - y, tri.y[2] - y };
-        KEST_INDEPENDENT_ITERATIONS
-        for (int32_t px = x0; px < end; ++px) {
-            const double x = r.x[px];
-            double weights[3];
-            for (int k = 0; k < 3; ++k) {
-                const int a = (k + 1) % 3;
-                const int b = (k + 2) % 3;
-                weights[k] = ((tri.x[a] - x) * row_y[b] - (tri.x[b] - x) * row_y[a]) / tri.area;
-            }
-            const bool inside = !(weights[0] < 0.0) && !(weights[1] < 0.0) && !(weights[2] < 0.0);
-            const bool take = inside && r.taken[px] == 0;
-            for (int k = 0; k < 3; ++k)
-                r.weight[k][px] = take ? weights[k] : r.weight[k][px];
-            for (int k = 1; k < 3; ++k) {
-                r.w[k][px] = take ? tri.w[k] : r.w[k][px];
-                r.u[k][px] = take ? tri.u[k] : r.u[k][px];
-                r.v[k][px] = take ? tri.v[k] : r.v[k][px];
-            }
-            r.taken[px] = r.taken[px] | (inside ? 1 : 0);
-        }
+        if (fan[t].sign != 0.0)
+            quad_triangle_arithmetic<true>(fan[t], t + 1, y, x0, end, r);
+        else
+            quad_triangle_arithmetic<false>(fan[t], t + 1, y, x0, end, r);
     }
-    const FanTriangle shared = in.fan[0];
-    KEST_INDEPENDENT_ITERATIONS
-    for (int32_t px = x0; px < end; ++px) {
-        double inverse_depth = 0.0;
-        double u_sum = 0.0;
-        double v_sum = 0.0;
-        for (int k = 0; k < 3; ++k) {
-            const double w = k == 0 ? shared.w[0] : r.w[k][px];
-            const double weight = r.weight[k][px] / w;
-            inverse_depth += weight;
-            u_sum += weight * (k == 0 ? shared.u[0] : r.u[k][px]);
-            v_sum += weight * (k == 0 ? shared.v[0] : r.v[k][px]);
-        }
-        const double u = u_sum / inverse_depth;
-        const double v = v_sum / inverse_depth;
-        r.depth[px] = 1.0 / inverse_depth;
-        r.texture_u[px] = u;
-        r.texture_v[px] = v;
-        r.drawn[px] = (r.taken[px] != 0 && u >= 0.0 && u < 1.0 && v >= 0.0 && v < 1.0 ? 1 : 0);
+    // The taken pixels' span.
+    int32_t first = x1;
+    int32_t last = x0 - 1;
+    for (int32_t px = x0; px < x1; ++px) {
+        first = r.taken[px] != 0 && px < first ? px : first;
+        last = r.taken[px] != 0 ? px : last;
     }
+    r.first = first;
+    r.end = first <= last ? last + 1 : first;
+    const int32_t span_end = first <= last ? form_blocks_end(first, last + 1) : first;
+    // A fan of a whole quad has two triangles; a clipped one up to kFanCapacity.
+    if (triangles <= 2)
+        quad_span_arithmetic<2>(fan, y, first, span_end, r);
+    else
+        quad_span_arithmetic<kFanCapacity>(fan, y, first, span_end, r);
 }
 
 // The pixels of a quad's box that lie inside it, with their texture coordinates and depth (sample_depth), row by
@@ -321,7 +410,8 @@ template <class Sample> void for_quad(const ProjectedPoint corners[4], Sample sa
     QuadRowInputs in {};
     if (quad_bounds(corners, &quad, &in.x0, &y0, &in.x1, &y1) == 0)
         return;
-    FanTriangle fan[kClippedQuadCapacity];
+    // Unused entries stay zero: quad_span_arithmetic reads kFanCapacity of them.
+    FanTriangle fan[kFanCapacity] = {};
     const ClippedVertex& first = quad.vertices[0];
     for (int32_t index = 2; index < quad.count; ++index) {
         const ClippedVertex* triangle[3] = { &first, &quad.vertices[index - 1], &quad.vertices[index] };
@@ -338,6 +428,7 @@ template <class Sample> void for_quad(const ProjectedPoint corners[4], Sample sa
             f.v[k] = triangle[k]->v;
         }
         f.area = area;
+        f.sign = !fan_triangle_signs(f) ? 0.0 : area > 0.0 ? 1.0 : -1.0;
     }
     if (in.triangles == 0)
         return;
@@ -349,7 +440,7 @@ template <class Sample> void for_quad(const ProjectedPoint corners[4], Sample sa
     for (int32_t py = y0; py < y1; ++py) {
         in.y = py / scale;
         row_arithmetic(in, quad_row);
-        for (int32_t px = in.x0; px < in.x1; ++px)
+        for (int32_t px = r.first; px < r.end; ++px)
             if (r.drawn[px] != 0) {
                 sample_depth = r.depth[px];
                 sample(px, py, r.texture_u[px], r.texture_v[px]);
@@ -450,23 +541,21 @@ bool setup_frame(int32_t row, int32_t scale, int32_t own)
             const uint32_t model = hooks.port_map_ground_model(cell_code[cell]);
             cell_model[cell] = static_cast<uint16_t>(model);
             const uint32_t number = model & kModelMask;
-            CellLook& look = cell_look[static_cast<uint32_t>(y) * kLookStride + static_cast<uint32_t>(x)];
-            look.colours = current_frame.frame_colours + 16 * kind_row(current_frame.grid->terrain[cell]);
-            look.texture = camera_flat;
-            if (number <= kLastTallModel)
-                look.colours = current_frame.frame_colours + 16 * kind_row(kKindPlain);
-            else if (number <= kLastFlatModel)
-                look.texture = camera_flat + (number - kFirstFlatModel) * 128;
-            else if (number <= kLastAnimatedModel)
-                look.texture = current_frame.terrain + (number - kFirstAnimatedModel) * 128;
-            look.flip_column = (model & kModelMirrorX) != 0 ? 15u : 0u;
-            look.flip_row = (model & kModelMirrorY) != 0 ? 15u : 0u;
+            // A tall model stands on plain ground: flat tile 0 in the plain's palette row.
+            const uint32_t palette_row
+                = kind_row(number <= kLastTallModel ? kKindPlain : current_frame.grid->terrain[cell]);
+            uint32_t texture = 0;
+            if (number >= kFirstFlatModel && number <= kLastFlatModel)
+                texture = number - kFirstFlatModel;
+            else if (number >= kFirstAnimatedModel && number <= kLastAnimatedModel)
+                texture = kFlatTextures + number - kFirstAnimatedModel;
+            const uint32_t mirror
+                = ((model & kModelMirrorY) != 0 ? 0xF0u : 0u) | ((model & kModelMirrorX) != 0 ? 0x0Fu : 0u);
+            look_word[static_cast<uint32_t>(y) * kLookStride + static_cast<uint32_t>(x)]
+                = palette_row << 24 | mirror << 16 | texture * 256;
         }
-    cell_look[kBorderLook].texture = current_frame.alt_border ? camera_flat : current_frame.terrain;
-    cell_look[kBorderLook].colours
-        = current_frame.frame_colours + 16 * (current_frame.alt_border ? kAltBorderRow : kBorderRow);
-    cell_look[kBorderLook].flip_column = 0;
-    cell_look[kBorderLook].flip_row = 0;
+    const uint32_t border_texture = current_frame.alt_border ? 0 : kFlatTextures;
+    look_word[kBorderLook] = (current_frame.alt_border ? kAltBorderRow : kBorderRow) << 24 | border_texture * 256;
     return true;
 }
 
@@ -487,11 +576,9 @@ struct CloudLayer {
 
 // The cloud layer of this frame.
 CloudLayer cloud_layer;
-// The cloud texel over each output pixel of the frame, 0 where none is drawn.
-uint8_t cloud_texel[kMaxPixels];
 // The cloud image's texels where drawn (0 below the drawing threshold), and a 0 at kCloudNone.
 constexpr int32_t kCloudNone = static_cast<int32_t>(kCloudImageSize);
-uint8_t cloud_drawn[kCloudImageSize + 1];
+uint32_t cloud_drawn[kCloudImageSize + 1];
 
 void setup_clouds()
 {
@@ -535,7 +622,7 @@ void setup_clouds()
     c.shift_y = 64.0 + (oy - t) / 16.0;
     for (uint32_t i = 0; i < kCloudImageSize; ++i) {
         const uint8_t texel = cloud_image[i];
-        cloud_drawn[i] = texel >= kCloudMinValue && (texel & 7u) != 0 ? texel : 0;
+        cloud_drawn[i] = texel >= kCloudMinValue && (texel & 7u) != 0 ? texel : 0u;
     }
 }
 
@@ -607,15 +694,51 @@ static_assert(sizeof(GroundKey) == 15 * sizeof(double) + 6 * sizeof(int32_t));
 // The ground of the last frame is kept while its key stays the same (the camera rarely moves).
 GroundKey ground_key;
 bool ground_cached = false;
-// Per output pixel of that ground: the cell look, texel row and column (look << 8 | row << 4 | column), and
-// kGroundCloud when the cloud layer lies over the pixel.
+// Per output pixel of that ground: the cell look, texel row and column (look << 8 | row << 4 | column),
+// kGroundCloud when the cloud layer lies over the pixel and kGroundCloudNear when its cloud texel is worked out in
+// full (see cloud_sixteenths).
 uint32_t ground_texel[kMaxPixels];
 constexpr uint32_t kGroundCloud = 0x80000000u;
+constexpr uint32_t kGroundCloudNear = 0x40000000u;
 constexpr uint32_t kGroundLookMask = 0xFFFFu;
-// Per output pixel where a cloud lies over it: the cloud point's offset from the point under the eye, halved (texels
-// of the cloud image), before the drift of the layer is added.
-double cloud_half_x[kMaxPixels];
-double cloud_half_y[kMaxPixels];
+// Per output pixel where a cloud lies over it: floor(16 h) of the cloud point's offset h from the point under the
+// eye, halved (texels of the cloud image), before the drift of the layer is added; |h| <= 64.0625.
+int16_t cloud_sixteenths_x[kMaxPixels];
+int16_t cloud_sixteenths_y[kMaxPixels];
+// Per output row: kRowClouded when a pixel of it has kGroundCloud, kRowCloudNear when one has kGroundCloudNear.
+uint8_t cloud_row_kind[kCameraMaxHeight];
+constexpr int32_t kRowClouded = 1;
+constexpr int32_t kRowCloudNear = 2;
+
+// The cloud texel column (or row) of a drifted layer is floor(h + shift) mod 64, where shift = 64 + J / 16 for an
+// integer J, worked out as (int)(h + shift + 2^21) & 63 (cloud_at). With F = floor(16 h) and K = 16 shift that is
+// ((F + K) >> 4) & 63 (floor((16 h + K) / 16) = floor((F + K) / 16)), unless the two roundings of the sums carry
+// h + shift up onto an integer: |h + shift| < 2^16, so the sum rounds by at most 2^-37 and the sum with 2^21 by
+// 2^-32, which can only happen when 16 h lies less than 2^-27 below an integer. Such pixels ("near", with a margin:
+// 2^-20) take the full arithmetic.
+struct CloudSixteenths {
+    int16_t floor;
+    bool near;
+};
+[[gnu::always_inline]] inline CloudSixteenths cloud_sixteenths(double half)
+{
+#if defined(__clang__)
+    // Every product and sum rounded on its own, in every form.
+#pragma clang fp contract(off)
+#endif
+    const double sixteenths = half * 16.0; // exact
+    const auto truncated = static_cast<int32_t>(sixteenths);
+    const int32_t floor = truncated - (static_cast<double>(truncated) > sixteenths ? 1 : 0);
+    // Exact: both lie within 1026 of 0.
+    const double fraction = sixteenths - floor;
+    return { static_cast<int16_t>(floor), fraction > 1.0 - 0x1p-20 };
+}
+
+// floor(h + shift) mod 64 from F = floor(16 h) and K = 16 shift (cloud_sixteenths).
+[[gnu::always_inline]] inline int32_t cloud_column_of_sixteenths(int32_t sixteenths, int32_t shift_sixteenths)
+{
+    return ((sixteenths + shift_sixteenths) >> 4) & 63;
+}
 
 // What one row of the ground works from.
 struct GroundRowInputs {
@@ -628,106 +751,201 @@ struct GroundRowInputs {
 
 // The arithmetic of every pixel of a ground row, without branches (the compiler runs it a few pixels at a time): the
 // floored ground point, its cell look and texel, and the cloud point over it.
-[[gnu::always_inline]] inline void ground_row_arithmetic(const GroundRowInputs& in, int32_t* __restrict out_x,
-    int32_t* __restrict out_y, uint32_t* __restrict texel, double* __restrict cloud_x, double* __restrict cloud_y)
+// What ground_pixel works out for one pixel.
+struct GroundPixel {
+    int32_t fx; // the floored ground point
+    int32_t fy;
+    uint32_t texel; // as ground_texel, without kGroundCloudNear
+    double half_x; // the cloud point's offset from the point under the eye, halved (0 without the cloud)
+    double half_y;
+};
+
+// The arithmetic of pixel x of a ground row: the floored ground point, its cell look and texel, and the cloud point
+// over it.
+[[gnu::always_inline]] inline GroundPixel ground_pixel(const GroundRowInputs& c, int32_t x)
 {
 #if defined(__clang__)
     // Every product and sum rounded on its own, in every form.
 #pragma clang fp contract(off)
 #endif
-    const GroundRowInputs c = in;
     const double(&inverse)[3][3] = c.key.inverse;
+    const double a = x * c.step_a;
+    const double k = c.row_k + a * inverse[0][2];
+    const double reciprocal = 1.0 / k;
+    const bool hit = c.key.valid != 0 && k != 0.0;
+    const double gx = hit ? (c.row_x + a * inverse[0][0]) * reciprocal : kBehindEye;
+    const double gy = hit ? (c.row_y + a * inverse[0][1]) * reciprocal : kBehindEye;
+    const double lx = ground_limited(gx);
+    const double ly = ground_limited(gy);
+    const int32_t fx = floor_of_limited(lx);
+    const int32_t fy = floor_of_limited(ly);
+    // Off the map, the border's texel is the ground point's pixel within its cell.
+    const bool on_map = fx >= 0 && fy >= 0 && fx < c.key.map_right && fy < c.key.map_bottom;
+    const uint32_t look
+        = on_map ? static_cast<uint32_t>(fy >> 4) * kLookStride + static_cast<uint32_t>(fx >> 4) : kBorderLook;
+    const auto column
+        = static_cast<uint32_t>(on_map ? static_cast<int32_t>(((fx & 15) + (lx - fx)) * kTexelsPerPixel) : fx & 15);
+    const auto row
+        = static_cast<uint32_t>(on_map ? static_cast<int32_t>(((fy & 15) + (ly - fy)) * kTexelsPerPixel) : fy & 15);
+    // The cloud point through the ground point (the eye above the plane); cloud_at() without branches.
+    const double dx = (gx - c.key.eye_x) * c.key.cloud_scale;
+    const double dy = (gy - c.key.eye_y) * c.key.cloud_scale;
+    const bool over = c.key.clouds_by_ground != 0 && c.key.valid != 0 && k > 0.0 && dx >= -128.0 && dx <= 128.125
+        && dy >= -128.0 && dy <= 128.125;
+    return { fx, fy, look << 8 | row << 4 | column | (over ? kGroundCloud : 0u), (over ? dx : 0.0) / 2.0,
+        (over ? dy : 0.0) / 2.0 };
+}
+
+// ground_pixel for every pixel of a row, without branches (the compiler runs it a few pixels at a time); kind gets
+// the row's cloud_row_kind.
+[[gnu::always_inline]] inline void ground_row_arithmetic(const GroundRowInputs& in, int32_t* __restrict out_x,
+    int32_t* __restrict out_y, uint32_t* __restrict texel, int16_t* __restrict cloud_x, int16_t* __restrict cloud_y,
+    int32_t* __restrict kind)
+{
+    const GroundRowInputs c = in;
+    int32_t row_kind = 0;
     for (int32_t x = 0; x < c.key.width; ++x) {
-        const double a = x * c.step_a;
-        const double k = c.row_k + a * inverse[0][2];
-        const double reciprocal = 1.0 / k;
-        const bool hit = c.key.valid != 0 && k != 0.0;
-        const double gx = hit ? (c.row_x + a * inverse[0][0]) * reciprocal : kBehindEye;
-        const double gy = hit ? (c.row_y + a * inverse[0][1]) * reciprocal : kBehindEye;
-        const double lx = ground_limited(gx);
-        const double ly = ground_limited(gy);
-        const int32_t fx = floor_of_limited(lx);
-        const int32_t fy = floor_of_limited(ly);
-        out_x[x] = fx;
-        out_y[x] = fy;
-        // Off the map, the border's texel is the ground point's pixel within its cell.
-        const bool on_map = fx >= 0 && fy >= 0 && fx < c.key.map_right && fy < c.key.map_bottom;
-        const uint32_t look
-            = on_map ? static_cast<uint32_t>(fy >> 4) * kLookStride + static_cast<uint32_t>(fx >> 4) : kBorderLook;
-        const auto column
-            = static_cast<uint32_t>(on_map ? static_cast<int32_t>(((fx & 15) + (lx - fx)) * kTexelsPerPixel) : fx & 15);
-        const auto row
-            = static_cast<uint32_t>(on_map ? static_cast<int32_t>(((fy & 15) + (ly - fy)) * kTexelsPerPixel) : fy & 15);
-        // The cloud point through the ground point (the eye above the plane); cloud_at() without branches.
-        const double dx = (gx - c.key.eye_x) * c.key.cloud_scale;
-        const double dy = (gy - c.key.eye_y) * c.key.cloud_scale;
-        const bool over = c.key.clouds_by_ground != 0 && c.key.valid != 0 && k > 0.0 && dx >= -128.0 && dx <= 128.125
-            && dy >= -128.0 && dy <= 128.125;
-        cloud_x[x] = (over ? dx : 0.0) / 2.0;
-        cloud_y[x] = (over ? dy : 0.0) / 2.0;
-        texel[x] = look << 8 | row << 4 | column | (over ? kGroundCloud : 0u);
+        const GroundPixel pixel = ground_pixel(c, x);
+        out_x[x] = pixel.fx;
+        out_y[x] = pixel.fy;
+        const CloudSixteenths sixteenths_x = cloud_sixteenths(pixel.half_x);
+        const CloudSixteenths sixteenths_y = cloud_sixteenths(pixel.half_y);
+        cloud_x[x] = sixteenths_x.floor;
+        cloud_y[x] = sixteenths_y.floor;
+        const bool full = (pixel.texel & kGroundCloud) != 0 && (sixteenths_x.near || sixteenths_y.near);
+        texel[x] = pixel.texel | (full ? kGroundCloudNear : 0u);
+        row_kind |= ((pixel.texel & kGroundCloud) != 0 ? kRowClouded : 0) | (full ? kRowCloudNear : 0);
     }
+    *kind = row_kind;
+}
+
+// The inputs of ground row y for a key.
+GroundRowInputs ground_row_inputs(const GroundKey& key, int32_t y)
+{
+    const double half_height = kHalfScreenHeight * current_frame.scale;
+    const double(&inverse)[3][3] = key.inverse;
+    GroundRowInputs in {};
+    in.key = key;
+    in.step_a = 1.0 / (kHalfScreenWidth * current_frame.scale);
+    const double b = 1.0 - y / half_height;
+    in.row_x = -inverse[0][0] + b * inverse[1][0] + inverse[2][0];
+    in.row_y = -inverse[0][1] + b * inverse[1][1] + inverse[2][1];
+    in.row_k = -inverse[0][2] + b * inverse[1][2] + inverse[2][2];
+    return in;
 }
 
 // Works out the ground under every output pixel for a key.
 void ground_points(const GroundKey& key)
 {
     static const auto row_arithmetic = form_for_processor<ground_row_arithmetic, const GroundRowInputs&, int32_t*,
-        int32_t*, uint32_t*, double*, double*>();
+        int32_t*, uint32_t*, int16_t*, int16_t*, int32_t*>();
     // The ground point of each pixel from the ground inverse: along a row, X k, Y k and k grow linearly.
-    const double half_height = kHalfScreenHeight * current_frame.scale;
-    const double(&inverse)[3][3] = key.inverse;
-    GroundRowInputs in {};
-    in.key = key;
-    in.step_a = 1.0 / (kHalfScreenWidth * current_frame.scale);
     for (int32_t y = 0; y < key.height; ++y) {
-        const double b = 1.0 - y / half_height;
-        in.row_x = -inverse[0][0] + b * inverse[1][0] + inverse[2][0];
-        in.row_y = -inverse[0][1] + b * inverse[1][1] + inverse[2][1];
-        in.row_k = -inverse[0][2] + b * inverse[1][2] + inverse[2][2];
         const size_t at = static_cast<size_t>(y) * static_cast<size_t>(key.width);
-        row_arithmetic(in, ground_x + at, ground_y + at, ground_texel + at, cloud_half_x + at, cloud_half_y + at);
+        int32_t kind = 0;
+        row_arithmetic(ground_row_inputs(key, y), ground_x + at, ground_y + at, ground_texel + at,
+            cloud_sixteenths_x + at, cloud_sixteenths_y + at, &kind);
+        cloud_row_kind[y] = static_cast<uint8_t>(kind);
     }
 }
 
-// What a frame adds to the kept ground: the depth row of the camera's matrix and the drift of the cloud layer.
-struct GroundFrameInputs {
-    double depth_x; // the depth of a ground point: depth_x X - depth_y Y + depth_w
+// The depth row of the camera's matrix: the depth of a ground point is depth_x X - depth_y Y + depth_w.
+struct GroundDepth {
+    double depth_x;
     double depth_y;
     double depth_w;
-    double shift_x; // the texel shift of the drifting cloud layer
-    double shift_y;
 };
 
-// The per-pixel arithmetic of one row of the kept ground, without branches (the compiler runs it a few pixels at a
-// time): the depth of each pixel's ground point, and the index in cloud_drawn of the cloud texel over it.
-[[gnu::always_inline]] inline void ground_frame_arithmetic(
-    const GroundFrameInputs& in, size_t first, int32_t width, int32_t* __restrict cloud)
+// The depth of each pixel's ground point over one row of the kept ground, without branches (the compiler runs it a
+// few pixels at a time).
+[[gnu::always_inline]] inline void ground_depth_arithmetic(const GroundDepth& in, size_t first, int32_t width)
 {
 #if defined(__clang__)
     // Every product and sum rounded on its own, in every form.
 #pragma clang fp contract(off)
 #endif
-    const GroundFrameInputs c = in;
+    const GroundDepth c = in;
     for (int32_t x = 0; x < width; ++x) {
         const size_t at = first + static_cast<size_t>(x);
         camera_depth[at] = c.depth_x * ground_x[at] - c.depth_y * ground_y[at] + c.depth_w;
-        // floor(value) mod 64 through the lift (a multiple of 64), as cloud_at().
-        const int32_t column = static_cast<int32_t>(cloud_half_x[at] + c.shift_x + kFloorLift) & 63;
-        const int32_t line = static_cast<int32_t>(cloud_half_y[at] + c.shift_y + kFloorLift) & 63;
-        cloud[x] = (ground_texel[at] & kGroundCloud) != 0 ? line * 64 + column : kCloudNone;
     }
 }
 
-// The index in cloud_drawn of the cloud texel over each pixel of the row being drawn.
-int32_t ground_row_cloud[kCameraMaxWidth];
+// The ground colours of the kept ground's pixels in the last frame, and what they were worked out from: the looks'
+// words, the ground textures' words and the frame palette. They are worked out again when a look of the map's cells
+// or the border shows other colours (looks_changed).
+uint32_t ground_colour[kMaxPixels];
+bool ground_colour_valid = false;
+uint32_t kept_look_word[kBorderLook + 1];
+uint32_t kept_texture_words[kGroundTextures * 32];
+uint32_t kept_colours[256];
+
+// Copies the flat and the animated tiles into ground_texture_words.
+void update_ground_textures()
+{
+    for (uint32_t texture = 0; texture < kGroundTextures; ++texture) {
+        const uint8_t* source = texture < kFlatTextures ? camera_flat + texture * 128
+                                                        : current_frame.terrain + (texture - kFlatTextures) * 128;
+        uint32_t* words = ground_texture_words + texture * 32;
+        for (uint32_t i = 0; i < 32; ++i)
+            words[i] = source[4 * i] | source[4 * i + 1] << 8 | source[4 * i + 2] << 16
+                | static_cast<uint32_t>(source[4 * i + 3]) << 24;
+    }
+}
+
+// Whether a look of the map's cells or the border may show other colours than those kept (true when none are), and
+// keeps what this frame's colours come from.
+bool looks_changed(const GroundKey& key)
+{
+    bool texture_changed[kGroundTextures];
+    for (uint32_t texture = 0; texture < kGroundTextures; ++texture)
+        texture_changed[texture]
+            = std::memcmp(ground_texture_words + texture * 32, kept_texture_words + texture * 32, 32 * sizeof(uint32_t))
+            != 0;
+    bool row_changed[16];
+    for (uint32_t row = 0; row < 16; ++row)
+        row_changed[row]
+            = std::memcmp(current_frame.frame_colours + row * 16, kept_colours + row * 16, 16 * sizeof(uint32_t)) != 0;
+    // Only the looks of the map's cells and the border are read.
+    const auto cells_wide = static_cast<uint32_t>(key.map_right / 16);
+    const auto cells_high = static_cast<uint32_t>(key.map_bottom / 16);
+    bool changed = !ground_colour_valid;
+    const auto mark = [&](uint32_t look) {
+        const uint32_t word = look_word[look];
+        changed = changed || word != kept_look_word[look] || texture_changed[(word & 0xFFFFu) / 256]
+            || row_changed[word >> 24];
+        kept_look_word[look] = word;
+    };
+    for (uint32_t y = 0; y < cells_high; ++y)
+        for (uint32_t x = 0; x < cells_wide; ++x)
+            mark(y * kLookStride + x);
+    mark(kBorderLook);
+    std::memcpy(kept_texture_words, ground_texture_words, sizeof(kept_texture_words));
+    std::memcpy(kept_colours, current_frame.frame_colours, sizeof(kept_colours));
+    ground_colour_valid = true;
+    return changed;
+}
+
+// The ground colour of each pixel of one row of the kept ground, without branches (the compiler runs it a few
+// pixels at a time): the pixel's texel in its cell look, through the look's mirroring and palette row.
+[[gnu::always_inline]] inline void ground_colour_arithmetic(size_t first, int32_t width)
+{
+    for (int32_t x = 0; x < width; ++x) {
+        const size_t at = first + static_cast<size_t>(x);
+        const uint32_t texel = ground_texel[at];
+        const uint32_t look = look_word[(texel >> 8) & kGroundLookMask];
+        const uint32_t index = (look & 0xFFFFu) + ((texel & 0xFFu) ^ ((look >> 16) & 0xFFu));
+        const uint32_t nibble = (ground_texture_words[index >> 3] >> (4 * (index & 7u))) & 15u;
+        ground_colour[at] = current_frame.frame_colours[(look >> 24) * 16 + nibble];
+    }
+}
 
 void ground_pass(uint32_t* pixels)
 {
-    static const auto frame_arithmetic
-        = form_for_processor<ground_frame_arithmetic, const GroundFrameInputs&, size_t, int32_t, int32_t*>();
-    // Read once: the loop's byte stores (cloud_texel) could otherwise alias any global.
-    const CloudLayer clouds = cloud_layer;
+    static const auto depth_arithmetic
+        = form_for_processor<ground_depth_arithmetic, const GroundDepth&, size_t, int32_t>();
+    static const auto colour_arithmetic = form_for_processor<ground_colour_arithmetic, size_t, int32_t>();
+    const CloudLayer& clouds = cloud_layer;
     const int32_t(&m)[4][4] = data_022a7d5c.view_projection;
     GroundKey key {};
     key.valid = port_camera_ground_inverse(key.inverse) ? 1 : 0;
@@ -746,25 +964,18 @@ void ground_pass(uint32_t* pixels)
         ground_points(key);
         ground_key = key;
         ground_cached = true;
+        ground_colour_valid = false;
     }
-    const GroundFrameInputs frame { key.depth_x, key.depth_y, key.depth_w, clouds.shift_x, clouds.shift_y };
-    // With the eye at or below the cloud plane, the cloud texels come through the plane's own inverse.
-    const bool clouds_by_plane = clouds.enabled && !clouds.via_ground;
-    const double step_a = 1.0 / (kHalfScreenWidth * current_frame.scale);
-    const double half_height = kHalfScreenHeight * current_frame.scale;
+    update_ground_textures();
+    const bool colours_changed = looks_changed(key);
+    const GroundDepth depth { key.depth_x, key.depth_y, key.depth_w };
     size_t at = 0;
-    for (int32_t y = 0; y < key.height; ++y) {
-        frame_arithmetic(frame, at, key.width, ground_row_cloud);
-        const double b = 1.0 - y / half_height;
-        for (int32_t x = 0; x < key.width; ++x, ++at) {
-            cloud_texel[at]
-                = clouds_by_plane ? cloud_by_plane(clouds, x * step_a - 1.0, b) : cloud_drawn[ground_row_cloud[x]];
-            const uint32_t texel = ground_texel[at];
-            const CellLook& look = cell_look[(texel >> 8) & kGroundLookMask];
-            pixels[at] = look.colours[nibble(
-                look.texture, 8, (texel & 15u) ^ look.flip_column, ((texel >> 4) & 15u) ^ look.flip_row)];
-        }
+    for (int32_t y = 0; y < key.height; ++y, at += static_cast<size_t>(key.width)) {
+        depth_arithmetic(depth, at, key.width);
+        if (colours_changed)
+            colour_arithmetic(at, key.width);
     }
+    std::memcpy(pixels, ground_colour, static_cast<size_t>(key.width) * static_cast<size_t>(key.height) * 4);
 }
 
 void tall_pass(uint32_t* pixels)
@@ -835,31 +1046,107 @@ void tall_pass(uint32_t* pixels)
 }
 
 // The 6-bit value of an 8-bit channel: exact for a widened 5-bit value, else rounded.
-uint32_t channel6(uint32_t value)
+[[gnu::always_inline]] inline uint32_t channel6(uint32_t value)
 {
     const uint32_t c = value >> 3;
-    if (((c << 3) | (c >> 2)) == value)
-        return c * 2 + (c != 0 ? 1 : 0);
-    return (value * 63 + 127) / 255;
+    const uint32_t exact = c * 2 + (c != 0 ? 1 : 0);
+    // n / 255 as (n x 32897) >> 23: the same for every n up to 255 x 63 + 127, in 32 bits.
+    return ((c << 3) | (c >> 2)) == value ? exact : ((value * 63 + 127) * 32897) >> 23;
+}
+
+// The division by 255 of channel6 holds for every channel value.
+constexpr bool channel6_division_holds()
+{
+    for (uint32_t n = 0; n <= 255 * 63 + 127; ++n)
+        if ((n * 32897) >> 23 != n / 255)
+            return false;
+    return true;
+}
+static_assert(channel6_division_holds());
+
+// What the cloud texels of a row of the kept ground work from: the drift of the layer in sixteenths of a texel.
+struct CloudRowInputs {
+    int32_t shift_x;
+    int32_t shift_y;
+};
+
+// The cloud texel over each pixel of one row of the kept ground (the eye above the cloud plane), without branches
+// (the compiler runs it a few pixels at a time).
+[[gnu::always_inline]] inline void cloud_row_arithmetic(
+    const CloudRowInputs& in, size_t first, int32_t width, uint32_t* __restrict texels, uint32_t* __restrict any)
+{
+    const CloudRowInputs c = in;
+    uint32_t drawn = 0;
+    for (int32_t x = 0; x < width; ++x) {
+        const size_t at = first + static_cast<size_t>(x);
+        const int32_t column = cloud_column_of_sixteenths(cloud_sixteenths_x[at], c.shift_x);
+        const int32_t line = cloud_column_of_sixteenths(cloud_sixteenths_y[at], c.shift_y);
+        texels[x] = cloud_drawn[(ground_texel[at] & kGroundCloud) != 0 ? line * 64 + column : kCloudNone];
+        drawn |= texels[x];
+    }
+    *any = drawn;
+}
+
+// Blends the cloud texels of a row over its pixels, without branches (the compiler runs it a few pixels at a time),
+// and adds the pixels it changed to *changed. terms: per texel value the cloud's 6-bit channels times (alpha + 1),
+// red in bits 0..9, green 10..19, blue 20..29.
+[[gnu::always_inline]] inline void cloud_blend_arithmetic(const uint32_t* __restrict texels,
+    const uint32_t* __restrict terms, int32_t width, uint32_t* __restrict pixels, int32_t* __restrict changed)
+{
+    int32_t count = 0;
+    for (int32_t x = 0; x < width; ++x) {
+        const uint32_t texel = texels[x];
+        const uint32_t pixel = pixels[x];
+        const uint32_t keep = 31 - (((texel >> 3) * 9u + 8u) >> 5);
+        const uint32_t term = terms[texel];
+        uint32_t blended = 0xFF000000u;
+        for (uint32_t channel = 0; channel < 3; ++channel) {
+            const uint32_t old6 = channel6((pixel >> (16 - 8 * channel)) & 0xFFu);
+            const uint32_t r6 = (old6 * keep + ((term >> (10 * channel)) & 1023u)) >> 5;
+            blended |= ((r6 << 2) | (r6 >> 4)) << (16 - 8 * channel);
+        }
+        const bool drawn = texel != 0;
+        count += drawn && blended != pixel ? 1 : 0;
+        pixels[x] = drawn ? blended : pixel;
+    }
+    *changed += count;
+}
+
+// The cloud texels of the row being drawn.
+uint32_t cloud_row[kCameraMaxWidth];
+
+// The cloud texels of the pixels of kept ground row y that take the full arithmetic (cloud_sixteenths).
+void cloud_near_pixels(int32_t y, size_t first, uint32_t* texels)
+{
+    const GroundRowInputs in = ground_row_inputs(ground_key, y);
+    for (int32_t x = 0; x < ground_key.width; ++x)
+        if ((ground_texel[first + static_cast<size_t>(x)] & kGroundCloudNear) != 0) {
+            const GroundPixel pixel = ground_pixel(in, x);
+            texels[x] = cloud_drawn[cloud_column_in_full(pixel.half_y, cloud_layer.shift_y) * 64
+                + cloud_column_in_full(pixel.half_x, cloud_layer.shift_x)];
+        }
 }
 
 void overlay_pass(uint32_t* pixels)
 {
+    static const auto row_arithmetic
+        = form_for_processor<cloud_row_arithmetic, const CloudRowInputs&, size_t, int32_t, uint32_t*, uint32_t*>();
+    static const auto blend_arithmetic
+        = form_for_processor<cloud_blend_arithmetic, const uint32_t*, const uint32_t*, int32_t, uint32_t*, int32_t*>();
     const MapHeader& header = *current_frame.header;
     const int32_t map_right = 16 * header.width;
     const int32_t map_bottom = 16 * header.height;
-    // The clouds' 6-bit channels (red, green, blue) of their 8 colours.
-    uint32_t cloud_channels[8][3];
-    for (uint32_t i = 0; i < 8; ++i) {
-        const uint16_t colour = read_u16(cloud_palette, i);
+    // Per cloud texel value: its colour's 6-bit channels (red, green, blue) times alpha + 1.
+    uint32_t cloud_terms[256];
+    for (uint32_t texel = 0; texel < 256; ++texel) {
+        const uint16_t colour = read_u16(cloud_palette, texel & 7u);
+        const uint32_t alpha = ((texel >> 3) * 9u + 8u) >> 5;
+        cloud_terms[texel] = 0;
         for (uint32_t channel = 0; channel < 3; ++channel) {
             const uint32_t c5 = (colour >> (5 * channel)) & 31u;
-            cloud_channels[i][channel] = c5 * 2 + (c5 != 0 ? 1 : 0);
+            cloud_terms[texel] |= (c5 * 2 + (c5 != 0 ? 1 : 0)) * (alpha + 1) << (10 * channel);
         }
     }
-    if (channel6_of[255] == 0)
-        for (uint32_t value = 0; value < 256; ++value)
-            channel6_of[value] = static_cast<uint8_t>(channel6(value));
     cloud_pixels = 0;
     // The range tints and the route arrows, when the frame shows any.
     const bool feedback = !camera_editor_scene && port_feedback_ground_changes();
@@ -867,39 +1154,57 @@ void overlay_pass(uint32_t* pixels)
     const int32_t width = current_frame.width;
     const int32_t height = current_frame.height;
     const bool fogged = current_frame.fogged;
-    // Without range tints, fog or clouds (the Design Room's scenes) the pass changes nothing.
-    if (!feedback && !fogged && !cloud_layer.enabled)
-        return;
+    const CloudLayer& clouds = cloud_layer;
+    // With the eye at or below the cloud plane, the cloud texels come through the plane's own inverse.
+    const bool clouds_by_plane = clouds.enabled && !clouds.via_ground;
+    // Exact: the shifts are 64 + J / 16 for an integer |J| <= 1001023.
+    const CloudRowInputs drift { static_cast<int32_t>(clouds.shift_x * 16.0),
+        static_cast<int32_t>(clouds.shift_y * 16.0) };
+    const double step_a = 1.0 / (kHalfScreenWidth * current_frame.scale);
+    const double half_height = kHalfScreenHeight * current_frame.scale;
     const uint8_t* const seen = current_frame.grid->vision[1];
     const uint16_t* const row_starts = current_frame.grid->row_starts;
-    size_t at = 0;
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x, ++at) {
-            const int32_t fx = ground_x[at];
-            const int32_t fy = ground_y[at];
-            uint32_t pixel = pixels[at];
-            if (feedback)
-                pixel = port_feedback_ground(fx, fy, pixel);
-            if (fogged && fx >= 0 && fy >= 0 && fx < map_right && fy < map_bottom
-                && seen[row_starts[fy / 16] + static_cast<uint32_t>(fx / 16)] == 0)
-                pixel = ((pixel >> 1) & 0x7F7F7Fu) | 0xFF000000u;
-            const uint8_t texel = cloud_texel[at];
-            if (texel != 0) {
-                const uint32_t alpha = ((texel >> 3) * 9u + 8u) >> 5;
-                const uint32_t* cloud6 = cloud_channels[texel & 7u];
-                uint32_t blended = 0xFF000000u;
-                for (uint32_t channel = 0; channel < 3; ++channel) {
-                    const uint32_t old6 = channel6_of[(pixel >> (16 - 8 * channel)) & 0xFFu];
-                    const uint32_t r6 = (old6 * (31 - alpha) + cloud6[channel] * (alpha + 1)) >> 5;
-                    blended |= ((r6 << 2) | (r6 >> 4)) << (16 - 8 * channel);
-                }
-                if (blended != pixel)
-                    ++cloud_pixels;
-                pixel = blended;
+    int32_t changed = 0;
+    size_t first = 0;
+    for (int32_t y = 0; y < height; ++y, first += static_cast<size_t>(width)) {
+        uint32_t* const row = pixels + first;
+        if (feedback || fogged)
+            for (int32_t x = 0; x < width; ++x) {
+                const size_t at = first + static_cast<size_t>(x);
+                const int32_t fx = ground_x[at];
+                const int32_t fy = ground_y[at];
+                uint32_t pixel = row[x];
+                if (feedback)
+                    pixel = port_feedback_ground(fx, fy, pixel);
+                if (fogged && fx >= 0 && fy >= 0 && fx < map_right && fy < map_bottom
+                    && seen[row_starts[fy / 16] + static_cast<uint32_t>(fx / 16)] == 0)
+                    pixel = ((pixel >> 1) & 0x7F7F7Fu) | 0xFF000000u;
+                row[x] = pixel;
             }
-            pixels[at] = pixel;
+        if (!clouds.enabled)
+            continue;
+        // Any texel drawn in the row (a row without one is left as it is).
+        uint32_t any = 0;
+        if (clouds_by_plane) {
+            const double b = 1.0 - y / half_height;
+            for (int32_t x = 0; x < width; ++x) {
+                cloud_row[x] = cloud_by_plane(clouds, x * step_a - 1.0, b);
+                any |= cloud_row[x];
+            }
+        } else {
+            // A row outside the cloud layer has no cloud texel.
+            if ((cloud_row_kind[y] & kRowClouded) == 0)
+                continue;
+            row_arithmetic(drift, first, width, cloud_row, &any);
+            if ((cloud_row_kind[y] & kRowCloudNear) != 0) {
+                cloud_near_pixels(y, first, cloud_row);
+                any = 1;
+            }
         }
+        if (any != 0)
+            blend_arithmetic(cloud_row, cloud_terms, width, row, &changed);
     }
+    cloud_pixels = changed;
 }
 
 // The 16 colours of a unit: its army's row (the greyed row when it has acted), colour 15 glowing while its CO's
@@ -1205,6 +1510,22 @@ int port_map_border_kind()
     return catalog != nullptr && catalog->alt_border == 1 ? 1 : 0;
 }
 
+int32_t cloud_column_in_full(double half, double shift)
+{
+    // floor(value) mod 64 through the lift (a multiple of 64), as cloud_at().
+    return static_cast<int32_t>(half + shift + kFloorLift) & 63;
+}
+
+int32_t cloud_column_by_sixteenths(double half, double shift)
+{
+    return cloud_column_of_sixteenths(cloud_sixteenths(half).floor, static_cast<int32_t>(shift * 16.0));
+}
+
+bool cloud_column_near(double half)
+{
+    return cloud_sixteenths(half).near;
+}
+
 int32_t port_map_cloud_pixels()
 {
     return cloud_pixels;
@@ -1236,6 +1557,7 @@ void port_map_renderer_reset()
     recap_camera_z = 0;
     current_frame = {};
     ground_cached = false;
+    ground_colour_valid = false;
 }
 
 KEST_MODULE_RESET(Subsystem, port_map_renderer_reset)

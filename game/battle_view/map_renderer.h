@@ -56,6 +56,13 @@ void port_map_camera_airborne_cell(uint32_t* pixels, int32_t x, int32_t y, int32
     uint32_t flags, const uint8_t* image, const uint16_t* palette, int32_t altitude);
 // 1 when the current map draws the alternative border, else 0.
 int port_map_border_kind();
+// The column (or row) of the cloud image, floor(half + shift) mod 64, at `half` (the cloud point's offset from the
+// point under the eye, halved; |half| <= 64.0625) in a layer drifted by shift = 64 + J / 16 (J whole,
+// |J| <= 1001023): in full, and as most pixels of the kept ground take it, from floor(16 half). The two agree
+// unless cloud_column_near(half), where the renderer takes the full one.
+int32_t cloud_column_in_full(double half, double shift);
+int32_t cloud_column_by_sixteenths(double half, double shift);
+bool cloud_column_near(double half);
 // Pixels the clouds changed in the last frame; camera_scroll_x; camera_scroll.
 int32_t port_map_cloud_pixels();
 int32_t port_map_camera_scroll_x();

@@ -6,9 +6,11 @@
 #include "tests/game/battle_view/map_view_test_support.h"
 #include "tools/fixture_kit/map_art_writer.h"
 #include "tools/fixture_kit/rom_tree.h"
+#include "tools/fixture_kit/sample_random.h"
 #include "tools/fixture_kit/temp_dir.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace map_renderer_test {
@@ -342,6 +344,129 @@ TEST_F(MapRendererTest, EffectCellLiesOnTheGround)
     std::vector<uint32_t> again = before;
     port_map_camera_effect_cell(again.data(), 48, 64, 16, 16, 0, image.data(), palette);
     EXPECT_EQ(again, before);
+}
+
+// The renderer's quads against the plain per-pixel sampling (quad_bounds, quad_uv): random effect images at random
+// places (on the map, partly or wholly off the screen, across the eye's plane while the eye flies down), mirrored
+// or not, at S = 1 and 3, draw exactly the pixels and colours the plain sampling gives.
+TEST_F(MapRendererTest, EffectCellsMatchThePlainSampling)
+{
+    ASSERT_EQ(prepare(generated_battle()), 0);
+    kit::SampleRandom random { 7 };
+    uint16_t palette[16];
+    for (uint16_t& colour : palette)
+        colour = static_cast<uint16_t>(random.next() & 0x7FFF);
+    uint32_t colours[16];
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t r = palette[i] & 31u;
+        const uint32_t g = (palette[i] >> 5) & 31u;
+        const uint32_t b = (palette[i] >> 10) & 31u;
+        colours[i] = 0xFF000000u | ((r << 3) | (r >> 2)) << 16 | ((g << 3) | (g >> 2)) << 8 | ((b << 3) | (b >> 2));
+    }
+    std::vector<uint32_t> frame(768 * 576);
+    int64_t compared = 0;
+    int32_t clipped = 0;
+    for (int view = 0; view < 16; ++view) {
+        // Presets 0..4, then the battle zoom's flight down onto cell (6, 5).
+        if (view < 5) {
+            ASSERT_EQ(port_camera_preset(static_cast<uint32_t>(view)), 0);
+        } else {
+            if (view == 5)
+                port_camera_battle_enter(6, 5);
+            port_camera_battle_step();
+        }
+        const int32_t scale = view % 2 == 0 ? 1 : 3;
+        ASSERT_EQ(
+            scale == 1 ? port_map_camera_draw_current(frame.data()) : port_map_camera_draw_hd(0, frame.data()), 0);
+        const int32_t width = 256 * scale;
+        for (int cell = 0; cell < 12; ++cell) {
+            // Every fourth image at S = 1 is large enough to be clipped by the planes beside the screen.
+            const bool large = cell % 4 == 0 && scale == 1;
+            const int32_t x = large ? random.between(-600, 200) : random.between(-60, 330);
+            const int32_t y = large ? random.between(-600, 100) : random.between(-60, 240);
+            const int32_t w = 2 * (large ? random.between(200, 500) : random.between(1, 48));
+            const int32_t h = large ? random.between(400, 1000) : random.between(1, 96);
+            const uint32_t flags = static_cast<uint32_t>(random.between(0, 3)) << 12;
+            std::vector<uint8_t> image(static_cast<size_t>(w / 2 * h));
+            for (uint8_t& pair : image)
+                pair = static_cast<uint8_t>(random.next());
+            std::vector<uint32_t> drawn(static_cast<size_t>(width) * 192 * scale, 0);
+            port_map_camera_effect_cell(drawn.data(), x, y, w, h, flags, image.data(), palette);
+            // The plain sampling of the same quad: an image on the ground 0.25 up over x .. x + w + 0.125, y .. y + h.
+            ProjectedPoint corners[4];
+            port_camera_project(x + w + 0.125, y + h, 0.25, &corners[0]);
+            port_camera_project(x + w + 0.125, y, 0.25, &corners[1]);
+            port_camera_project(x, y, 0.25, &corners[2]);
+            port_camera_project(x, y + h, 0.25, &corners[3]);
+            std::vector<uint32_t> expected(drawn.size(), 0);
+            ClippedQuad quad;
+            int32_t x0 = 0;
+            int32_t y0 = 0;
+            int32_t x1 = 0;
+            int32_t y1 = 0;
+            if (quad_bounds(corners, &quad, &x0, &y0, &x1, &y1) != 0) {
+                clipped += quad.count > 4 ? 1 : 0;
+                for (int32_t py = y0; py < y1; ++py)
+                    for (int32_t px = x0; px < x1; ++px) {
+                        double u = 0.0;
+                        double v = 0.0;
+                        if (quad_uv(quad, px, py, &u, &v) == 0)
+                            continue;
+                        uint32_t column = static_cast<uint32_t>(u * w);
+                        uint32_t row = static_cast<uint32_t>(v * h);
+                        if ((flags & 0x1000u) != 0)
+                            column = static_cast<uint32_t>(w) - 1 - column;
+                        if ((flags & 0x2000u) != 0)
+                            row = static_cast<uint32_t>(h) - 1 - row;
+                        const uint32_t index
+                            = (image[row * static_cast<uint32_t>(w / 2) + column / 2] >> (4 * (column & 1u))) & 15u;
+                        if (index != 0)
+                            expected[static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px)]
+                                = colours[index];
+                        ++compared;
+                    }
+            }
+            ASSERT_EQ(drawn, expected) << "view " << view << " cell " << cell << " at (" << x << ", " << y << ") size "
+                                       << w << " x " << h << " flags " << flags;
+        }
+    }
+    port_camera_battle_cancel();
+    // The cases reach many pixels, and many quads are clipped at the screen's edges (fans of more than two
+    // triangles).
+    EXPECT_GT(compared, 1000000);
+    EXPECT_GE(clipped, 8);
+}
+
+// The cloud column from floor(16 half) agrees with the full arithmetic wherever the renderer takes it: random
+// offsets, offsets at and just below and above the sixteenths (where the full arithmetic's roundings matter) and
+// random drifts.
+TEST(MapRendererCloudTest, ColumnBySixteenthsMatchesTheFullArithmetic)
+{
+    kit::SampleRandom random { 11 };
+    int32_t near = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const int32_t sixteenth = random.between(-1025, 1025);
+        double half = 0.0;
+        switch (i % 4) {
+        case 0: half = static_cast<double>(random.next() % 2050001) / 16000.0 - 64.0625; break;
+        case 1: half = sixteenth / 16.0; break;
+        case 2: half = std::nextafter(sixteenth / 16.0, -100.0); break;
+        default: half = sixteenth / 16.0 - static_cast<double>(random.next() % 4096) * 0x1p-30; break;
+        }
+        half = std::clamp(half, -64.0625, 64.0625);
+        const int32_t j = random.between(-1001023, 1001023);
+        const double shift = 64.0 + j / 16.0;
+        if (cloud_column_near(half)) {
+            ++near;
+            continue;
+        }
+        ASSERT_EQ(cloud_column_by_sixteenths(half, shift), cloud_column_in_full(half, shift))
+            << "half " << half << " shift " << shift;
+    }
+    // Offsets just below a sixteenth take the full arithmetic.
+    EXPECT_GT(near, 50000);
+    EXPECT_TRUE(cloud_column_near(std::nextafter(1.0 / 16.0, 0.0)));
+    EXPECT_FALSE(cloud_column_near(1.0 / 16.0));
 }
 
 // --- The handheld's own screen-to-cell mapping -------------------------------------------------------------------
