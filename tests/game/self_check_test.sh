@@ -23,10 +23,23 @@ run() {
     if [ -n "$emulator" ]; then "$emulator" "$@"; else "$@"; fi
 }
 
+# The prepared folder is written once for each fixture tool and folder option and copied for every run, which
+# changes its copy (saves, logs, dumps): writing it costs a few processor seconds, under Wine more. The first run to
+# finish writing puts its folder in place; one that loses that race drops its own.
+templates=$(dirname "$work")/self-check-folders
+key=$(cksum <"$fixture" | cut -d " " -f 1)${folder_option:+-${folder_option//[^a-z0-9-]/_}}
+if [ ! -d "$templates/$key" ]; then
+    mkdir -p "$templates"
+    fresh=$(mktemp -d "$templates/.writing.XXXXXX")
+    mkdir "$fresh/folder"
+    # shellcheck disable=SC2086
+    run "$fixture" prepared-folder $folder_option "$fresh/folder" >/dev/null
+    mv -T "$fresh/folder" "$templates/$key" 2>/dev/null || true
+    rm -rf "$fresh"
+fi
 rm -rf "$work"
-mkdir -p "$work"
-# shellcheck disable=SC2086
-run "$fixture" prepared-folder $folder_option "$work" >/dev/null
+mkdir -p "$(dirname "$work")"
+cp -r "$templates/$key" "$work"
 cd "$work"
 unset KEST_DATA KEST_FILES KEST_AUDIO_DRIVER_PACK
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
