@@ -132,7 +132,15 @@ DesignArtFiles draw_art;
 int32_t draw_slide[8];
 uint32_t draw_slide_frame = 0xFFFFFFFFu;
 bool draw_slide_ready = false;
-std::vector<uint32_t> draw_layer(kDrawPixels);
+// A screen-sized layer of the upper wallpaper and the turning cards, allocated on the room's first use of it.
+std::vector<uint32_t> draw_layer;
+
+std::vector<uint32_t>& layer()
+{
+    if (draw_layer.empty())
+        draw_layer.resize(kDrawPixels);
+    return draw_layer;
+}
 
 uint32_t draw_now()
 {
@@ -569,8 +577,9 @@ int draw_upper_wallpaper(uint32_t* pixels)
     }
     const uint32_t age = draw_now() - design_guide.design_open_frame;
     const auto scroll = static_cast<int32_t>((age / 2) % 256);
+    uint32_t* wall = layer().data();
     if (port_text_bg(draw_art.wall_tiles, kDesignWallTileBytes, draw_art.wall_map, kDesignWallMapBytes,
-            draw_art.wall_palette, kDesignWallPaletteBytes, 4, 32, 32, 0, scroll, draw_layer.data())
+            draw_art.wall_palette, kDesignWallPaletteBytes, 4, 32, 32, 0, scroll, wall)
         != 0) {
         port_diagnostic("Design Room: failed to draw upper background");
         return -1;
@@ -582,7 +591,7 @@ int draw_upper_wallpaper(uint32_t* pixels)
     const uint32_t backdrop
         = 0xFF000000u | ((r << 3) | (r >> 2)) << 16 | ((g << 3) | (g >> 2)) << 8 | ((b << 3) | (b >> 2));
     for (uint32_t i = 0; i < kDrawPixels; ++i)
-        pixels[i] = draw_layer[i] != 0 ? draw_layer[i] : backdrop;
+        pixels[i] = wall[i] != 0 ? wall[i] : backdrop;
     return 0;
 }
 
@@ -925,6 +934,7 @@ void draw_squeezed(uint32_t* pixels, const DesignRect& r, int32_t scale)
 {
     if (scale <= 0)
         return;
+    const uint32_t* cards = layer().data();
     const double centre = r.x + r.width / 2.0;
     for (int32_t x = r.x; x < r.x + r.width; ++x) {
         // The source column whose squeezed place is x.
@@ -932,7 +942,7 @@ void draw_squeezed(uint32_t* pixels, const DesignRect& r, int32_t scale)
         if (source < r.x || source >= r.x + r.width || x < 0 || x >= kDrawWidth)
             continue;
         for (int32_t y = r.y < 0 ? 0 : r.y; y < r.y + r.height && y < kDrawHeight; ++y) {
-            const uint32_t colour = draw_layer[static_cast<uint32_t>(y * kDrawWidth + source)];
+            const uint32_t colour = cards[static_cast<uint32_t>(y * kDrawWidth + source)];
             if (colour != 0)
                 pixels[y * kDrawWidth + x] = colour;
         }
@@ -968,8 +978,9 @@ void draw_palette(uint32_t* pixels)
             draw_palette_entry(pixels, entry, r, units);
             continue;
         }
-        std::fill(draw_layer.begin(), draw_layer.end(), 0u);
-        draw_palette_entry(draw_layer.data(), entry, r, units);
+        std::vector<uint32_t>& cards = layer();
+        std::fill(cards.begin(), cards.end(), 0u);
+        draw_palette_entry(cards.data(), entry, r, units);
         draw_squeezed(pixels, r, kCardTurnWidths[age]);
     }
     const uint32_t selection = design_guide.design_panel_selection;
