@@ -132,7 +132,15 @@ DesignArtFiles draw_art;
 int32_t draw_slide[8];
 uint32_t draw_slide_frame = 0xFFFFFFFFu;
 bool draw_slide_ready = false;
-std::vector<uint32_t> draw_layer(kDrawPixels);
+// A screen-sized layer of the upper wallpaper and the turning cards, allocated on the room's first use of it.
+std::vector<uint32_t> draw_layer;
+
+std::vector<uint32_t>& layer()
+{
+    if (draw_layer.empty())
+        draw_layer.resize(kDrawPixels);
+    return draw_layer;
+}
 
 uint32_t draw_now()
 {
@@ -371,9 +379,9 @@ constexpr uint32_t kUnwritten = 0xFFFFFFFFu;
 DrawKept draw_kept[kKeptSlots];
 uint32_t draw_kept_next = 0;
 DesignHooks draw_kept_hooks {};
-// The two screens a drawing is taken on.
-std::vector<uint32_t> draw_kept_clear(kDrawPixels);
-std::vector<uint32_t> draw_kept_set(kDrawPixels);
+// The two screens a drawing is taken on (allocated when the room first takes one, not in every run of the program).
+std::vector<uint32_t> draw_kept_clear;
+std::vector<uint32_t> draw_kept_set;
 
 void draw_forget_kept()
 {
@@ -385,8 +393,8 @@ void draw_forget_kept()
 // Takes a drawing (`draw` on a screen, false when it failed) into `kept`.
 template <typename Draw> void draw_take(DrawKept& kept, const Draw& draw)
 {
-    std::fill(draw_kept_clear.begin(), draw_kept_clear.end(), 0u);
-    std::fill(draw_kept_set.begin(), draw_kept_set.end(), kUnwritten);
+    draw_kept_clear.assign(kDrawPixels, 0u);
+    draw_kept_set.assign(kDrawPixels, kUnwritten);
     kept.keepable = draw(draw_kept_clear.data()) && draw(draw_kept_set.data());
     kept.runs.clear();
     kept.pixels.clear();
@@ -700,13 +708,13 @@ void draw_miniature(uint32_t* pixels, const uint8_t* record, int32_t cx, int32_t
 // frame draws its own screen as before), 0 before the first try.
 constexpr int32_t kWallRows = 256;
 int32_t draw_wall_state = 0;
-std::vector<uint32_t> draw_wall_whole(static_cast<size_t>(kDrawWidth) * kWallRows);
+std::vector<uint32_t> draw_wall_whole; // allocated when the wallpaper is first drawn
 
 // The wallpaper's screen at `scroll` on the layer; false when it could not be drawn.
 bool draw_wall_layer(int32_t scroll)
 {
     return port_text_bg(draw_art.wall_tiles, kDesignWallTileBytes, draw_art.wall_map, kDesignWallMapBytes,
-               draw_art.wall_palette, kDesignWallPaletteBytes, 4, 32, 32, 0, scroll, draw_layer.data())
+               draw_art.wall_palette, kDesignWallPaletteBytes, 4, 32, 32, 0, scroll, layer().data())
         == 0;
 }
 
@@ -719,9 +727,9 @@ void draw_wall_compose(uint32_t* out, int32_t first, int32_t count)
     const uint32_t b = (c >> 10) & 31u;
     const uint32_t backdrop
         = 0xFF000000u | ((r << 3) | (r >> 2)) << 16 | ((g << 3) | (g >> 2)) << 8 | ((b << 3) | (b >> 2));
-    const uint32_t* layer = draw_layer.data() + first * kDrawWidth;
+    const uint32_t* wall = layer().data() + first * kDrawWidth;
     for (int32_t i = 0; i < count * kDrawWidth; ++i)
-        out[i] = layer[i] != 0 ? layer[i] : backdrop;
+        out[i] = wall[i] != 0 ? wall[i] : backdrop;
 }
 
 int draw_upper_wallpaper(uint32_t* pixels)
@@ -733,6 +741,7 @@ int draw_upper_wallpaper(uint32_t* pixels)
     }
     if (draw_wall_state == 0) {
         constexpr int32_t kLower = kWallRows - kDrawHeight;
+        draw_wall_whole.resize(static_cast<size_t>(kDrawWidth) * kWallRows);
         bool drawn = draw_wall_layer(0);
         if (drawn)
             draw_wall_compose(draw_wall_whole.data(), 0, kDrawHeight);
@@ -1098,6 +1107,7 @@ void draw_squeezed(uint32_t* pixels, const DesignRect& r, int32_t scale)
 {
     if (scale <= 0)
         return;
+    const uint32_t* cards = layer().data();
     const double centre = r.x + r.width / 2.0;
     for (int32_t x = r.x; x < r.x + r.width; ++x) {
         // The source column whose squeezed place is x.
@@ -1105,7 +1115,7 @@ void draw_squeezed(uint32_t* pixels, const DesignRect& r, int32_t scale)
         if (source < r.x || source >= r.x + r.width || x < 0 || x >= kDrawWidth)
             continue;
         for (int32_t y = r.y < 0 ? 0 : r.y; y < r.y + r.height && y < kDrawHeight; ++y) {
-            const uint32_t colour = draw_layer[static_cast<uint32_t>(y * kDrawWidth + source)];
+            const uint32_t colour = cards[static_cast<uint32_t>(y * kDrawWidth + source)];
             if (colour != 0)
                 pixels[y * kDrawWidth + x] = colour;
         }
@@ -1141,8 +1151,9 @@ void draw_palette(uint32_t* pixels)
             draw_palette_entry(pixels, entry, r, units);
             continue;
         }
-        std::fill(draw_layer.begin(), draw_layer.end(), 0u);
-        draw_palette_entry(draw_layer.data(), entry, r, units);
+        std::vector<uint32_t>& cards = layer();
+        std::fill(cards.begin(), cards.end(), 0u);
+        draw_palette_entry(cards.data(), entry, r, units);
         draw_squeezed(pixels, r, kCardTurnWidths[age]);
     }
     const uint32_t selection = design_guide.design_panel_selection;

@@ -15,6 +15,10 @@ uint32_t intro_ticks = 0;
 
 namespace {
 
+// A node was taken since the pool was last cleared. The pool (about 180 KiB) is cleared only then, so that a run
+// that never plays the intro (a battle's shut-down clears the pool too) does not write its pages.
+bool nodes_taken = false;
+
 // Script command types.
 enum IntroOpcode : int16_t {
     kIntroOpEnd = 0,
@@ -56,6 +60,7 @@ IntroTask* intro_take(const IntroCommand* script, uint32_t group)
         if (task.active != 0)
             continue;
         std::memset(&task, 0, sizeof(task));
+        nodes_taken = true;
         task.active = 1;
         task.created = intro_ticks;
         task.group = group;
@@ -258,7 +263,9 @@ void port_intro_tasks_main_reset()
 
 void port_intro_tasks_clear()
 {
-    std::memset(intro_nodes, 0, sizeof(intro_nodes));
+    if (nodes_taken)
+        std::memset(intro_nodes, 0, sizeof(intro_nodes));
+    nodes_taken = false;
     std::memset(&intro_main_task, 0, sizeof(intro_main_task));
     intro_main_task.work = intro_work;
     intro_main_done = 0;

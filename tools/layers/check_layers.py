@@ -26,6 +26,7 @@ from collections import defaultdict
 # sit in the data layer unless listed here.
 LAYERS = {
     "platform": 1,
+    "platform_digest": 1,
     "platform_update": 1,
     "kest_base": 2,
     "kest_runtime": 3,

@@ -16,6 +16,9 @@ constexpr const char* kRuntimeUnavailable = "SDL2 runtime is unavailable";
 constexpr const char* kVideoFailed = "SDL2 video initialization or resource creation failed";
 // Bytes of one texture row.
 constexpr int kRowPitch = kScreenWidth * 4;
+// The rows of each screen in the two-screen texture: upper above lower.
+constexpr SDL_Rect kUpperRows = { 0, 0, kScreenWidth, kScreenHeight };
+constexpr SDL_Rect kLowerRows = { 0, kScreenHeight, kScreenWidth, kScreenHeight };
 
 // 1 for two screens, 0 for one.
 int dual_screen = 1;
@@ -29,8 +32,6 @@ int swap_allowed = 1;
 ScreenGeometry geometry = port_layout_geometry(port_layout_defaults(), 1);
 // The layer's copy of the upper screen.
 uint32_t upper_copy[kScreenPixelCount];
-// Upper above lower, uploaded in two-screen mode.
-uint32_t staging[2 * kScreenPixelCount];
 // The loaded SDL2 module and the objects made with it.
 void* library = nullptr;
 SDL_Window* window = nullptr;
@@ -247,26 +248,24 @@ int port_sdl_present(const uint32_t* lower)
 {
     if (texture == nullptr || lower == nullptr)
         return -1;
-    const uint32_t* source = lower;
     if (dual_screen != 0) {
-        std::memcpy(staging, upper_copy, sizeof upper_copy);
-        std::memcpy(staging + kScreenPixelCount, lower, sizeof upper_copy);
-        source = staging;
-    } else if (intro_view != 0 || single_upper != 0) {
-        source = upper_copy;
+        // Each screen goes straight into its rows of the texture.
+        if (sdl_api.UpdateTexture(texture, &kUpperRows, upper_copy, kRowPitch) != 0
+            || sdl_api.UpdateTexture(texture, &kLowerRows, lower, kRowPitch) != 0)
+            return -1;
+    } else {
+        const uint32_t* source = intro_view != 0 || single_upper != 0 ? upper_copy : lower;
+        if (sdl_api.UpdateTexture(texture, nullptr, source, kRowPitch) != 0)
+            return -1;
     }
-    if (sdl_api.UpdateTexture(texture, nullptr, source, kRowPitch) != 0)
-        return -1;
     if (sdl_api.RenderClear(renderer) != 0)
         return -1;
     if (dual_screen != 0) {
-        SDL_Rect upper_rows = { 0, 0, kScreenWidth, kScreenHeight };
-        SDL_Rect lower_rows = { 0, kScreenHeight, kScreenWidth, kScreenHeight };
         SDL_Rect upper_place = sdl_rect(geometry.layout.upper);
         SDL_Rect lower_place = sdl_rect(geometry.layout.lower);
-        if (sdl_api.RenderCopy(renderer, texture, &upper_rows, &upper_place) != 0)
+        if (sdl_api.RenderCopy(renderer, texture, &kUpperRows, &upper_place) != 0)
             return -1;
-        if (sdl_api.RenderCopy(renderer, texture, &lower_rows, &lower_place) != 0)
+        if (sdl_api.RenderCopy(renderer, texture, &kLowerRows, &lower_place) != 0)
             return -1;
     } else {
         SDL_Rect lower_place = sdl_rect(geometry.layout.lower);
