@@ -16,7 +16,7 @@ play_packages=(
 test_packages=(
     python3 dpkg-dev openssl libz-mingw-w64-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    clang libclang-rt-14-dev clang-format clang-tidy
+    clang libclang-rt-14-dev clang-format clang-tidy lld
     xvfb xauth xdotool x11-utils
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
     wine64 wine

@@ -55,6 +55,9 @@ launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccach
 # build's processor time and 20 % of the Windows build's. A compile then peaks about a quarter higher (the largest
 # units near 1.6 GB).
 gcc_memory="--param=ggc-min-expand=400 --param=ggc-min-heapsize=2097152"
+# The native test and clang builds link with LLVM's linker, which links the large sanitized test programs in under half
+# the processor time of the system's (the GCC Release build links as a player's build does).
+fast_link=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld)
 
 stage "Native build (Debug, sanitizers) and every test"
 # Line tables (-g1) are all that the sanitizers' reports need, and take a fraction of full debug information's time.
@@ -62,7 +65,8 @@ stage "Native build (Debug, sanitizers) and every test"
 # (less code to instrument) and runs the tests faster; the tests' own sources stay at -O0 (add_kest_test).
 cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
     -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DCMAKE_CXX_FLAGS="$gcc_memory" \
-    -DKEST_SANITIZE=ON -DKEST_TEST_EACH_CASE=OFF -DKEST_TEST_DEBUG_INFO=OFF -DKEST_BENCH=OFF "${launcher[@]}"
+    -DKEST_SANITIZE=ON -DKEST_TEST_EACH_CASE=OFF -DKEST_TEST_DEBUG_INFO=OFF -DKEST_BENCH=OFF "${launcher[@]}" \
+    "${fast_link[@]}"
 cmake --build build/linux -j "$jobs"
 # Work beside the tests: while a stage's tests run, the next build runs at the lowest priority (nice 19), so that it
 # takes only the processor time the tests leave idle (the game's self-check runs wait for the 60 Hz frame clock, the
@@ -138,7 +142,7 @@ clang_build() {
     cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1" \
         -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1" -DKEST_FUZZ=ON -DKEST_BENCH=ON \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DKEST_FUZZ_BUDGET_SECONDS="${KEST_FUZZ_BUDGET_SECONDS:-60}" "${launcher[@]}"
+        -DKEST_FUZZ_BUDGET_SECONDS="${KEST_FUZZ_BUDGET_SECONDS:-60}" "${launcher[@]}" "${fast_link[@]}"
     cmake --build build/clang -j "$jobs"
 }
 
