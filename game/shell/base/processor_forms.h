@@ -19,7 +19,15 @@
 
 // Before a loop whose iterations read and write no element that another iteration touches (the compiler cannot
 // always prove it through references and fields): lets it run the loop a few elements at a time.
-#if defined(__clang__)
+// Clang asks for the vector form with this hint and warns when it cannot make one, which AddressSanitizer's checks on
+// every access prevent: a sanitized build (the fuzzing build instruments the sound library) goes without the hint.
+#if defined(__clang__) && defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KEST_INDEPENDENT_ITERATIONS
+#endif
+#endif
+#if defined(KEST_INDEPENDENT_ITERATIONS)
+#elif defined(__clang__)
 #define KEST_INDEPENDENT_ITERATIONS _Pragma("clang loop vectorize(assume_safety)")
 #elif defined(__GNUC__)
 #define KEST_INDEPENDENT_ITERATIONS _Pragma("GCC ivdep")
