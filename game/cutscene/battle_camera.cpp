@@ -637,10 +637,11 @@ template <int32_t fan_size>
 }
 
 // The arithmetic of every pixel of a row, without branches (the compiler runs it a few pixels at a time): a pixel
-// belongs to the first triangle whose three weights at its centre are not negative; its depth is 1 over the
-// interpolated 1/w, and its image coordinates come from u/w and v/w (the clipper's corner coordinates run (1, 1),
-// (1, 0), (0, 0), (0, 1) in corner order). Only the taking triangle's number is kept per pixel; the rest is worked
-// out for that triangle over the span of taken pixels.
+// belongs to the first triangle whose three weights at its centre are not negative (the weights' planes are divided
+// by the area once per quad, so the test divides nothing); its depth is 1 over the interpolated 1/w, and its image
+// coordinates come from u/w and v/w (the clipper's corner coordinates run (1, 1), (1, 0), (0, 0), (0, 1) in corner
+// order). Only the taking triangle's number is kept per pixel; the rest is worked out for that triangle over the
+// row's span.
 [[gnu::always_inline]] inline void camera_row_arithmetic(const CameraRowInputs& in, CameraQuadRow& r)
 {
     // Read once: the stores to the row could otherwise alias them.
