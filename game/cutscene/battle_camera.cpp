@@ -548,8 +548,8 @@ bool camera_fan_limit(double rowValue, double slope, double* low, double* high)
     return true;
 }
 
-// What the pixels of one row of a quad work from: the fan's triangles, each one's planes on the row (a, b, 1/w,
-// u/w, v/w at x = 0) and the row's columns first .. last.
+// What one row of a quad works from: the fan's triangles, each one's planes on the row (a, b, 1/w, u/w, v/w at
+// x = 0) and the row's columns first .. last; then how a pixel's image coordinates give its texel.
 struct CameraRowInputs {
     const CameraFanTriangle* fan;
     const double (*rows)[5];
@@ -563,74 +563,116 @@ struct CameraRowInputs {
     double uSpan;
     double vBase;
     double vSpan;
+    // The texel of column u, row v is number ((v & v_mask) ^ v_flip) row_width + ((u & u_mask) ^ u_flip).
+    int32_t uMask;
+    int32_t vMask;
+    int32_t uFlip;
+    int32_t vFlip;
+    int32_t rowWidth;
 };
 
 // Room for the last block of a row.
 constexpr int32_t kCameraRowCapacity = kScreenWidth + kFormBlock;
-// Per pixel column of the row being drawn: whether a triangle takes the pixel and then its 1/w, u/w and v/w; after
-// that, whether the pixel lies on the image, its depth and its texel column and row.
+// The most triangles of a clipped quad's fan.
+constexpr int32_t kCameraFanCapacity = kClippedQuadCapacity - 2;
+// Per pixel column of the row being drawn: which triangle takes the pixel (1 + its number in the fan, 0 for none);
+// after that, whether the pixel lies on the image, its depth and its texel's number.
 struct CameraQuadRow {
     int64_t taken[kCameraRowCapacity];
-    double inverseW[kCameraRowCapacity];
-    double uOverW[kCameraRowCapacity];
-    double vOverW[kCameraRowCapacity];
     int64_t onImage[kCameraRowCapacity];
     double depth[kCameraRowCapacity];
-    int32_t u[kCameraRowCapacity];
-    int32_t v[kCameraRowCapacity];
+    int32_t texel[kCameraRowCapacity];
 };
 // The row being drawn.
 CameraQuadRow camera_row;
 
+// The depth, image test and texel of the pixels first .. end - 1 of a row from the triangles that took them
+// (camera_row_arithmetic); fan_size covers the fan's triangles (the others are never taken).
+template <int32_t fan_size>
+[[gnu::always_inline]] inline void camera_span_arithmetic(
+    const CameraRowInputs& in, int32_t first, int32_t end, CameraQuadRow& r)
+{
+    // Read once: the stores to the row could otherwise alias them. Per triangle: 1/w, u/w and v/w on the row at
+    // x = 0 and their steps (unused entries zero).
+    double planes[fan_size][6] = {};
+    for (int32_t k = 0; k < std::min(fan_size, in.triangles); ++k) {
+        const double* row = in.rows[k];
+        const CameraFanTriangle& f = in.fan[k];
+        const double triangle[6] = { row[2], f.inverseW.px, row[3], f.uOverW.px, row[4], f.vOverW.px };
+        std::copy(triangle, triangle + 6, planes[k]);
+    }
+    const double uBase = in.uBase;
+    const double uSpan = in.uSpan;
+    const double vBase = in.vBase;
+    const double vSpan = in.vSpan;
+    const int32_t uMask = in.uMask;
+    const int32_t vMask = in.vMask;
+    const int32_t uFlip = in.uFlip;
+    const int32_t vFlip = in.vFlip;
+    const int32_t rowWidth = in.rowWidth;
+    KEST_INDEPENDENT_ITERATIONS
+    for (int32_t px = first; px < end; ++px) {
+        // The taking triangle's planes (the first one's where none takes the pixel).
+        const int64_t number = r.taken[px];
+        double p[6] = { planes[0][0], planes[0][1], planes[0][2], planes[0][3], planes[0][4], planes[0][5] };
+#if defined(__clang__)
+#pragma clang loop unroll(full)
+#endif
+        for (int32_t t = 1; t < fan_size; ++t)
+            for (int k = 0; k < 6; ++k)
+                p[k] = number == t + 1 ? planes[t][k] : p[k];
+        const double cx = px + 0.5;
+        const double inverseW = p[0] + p[1] * cx;
+        const double pixelDepth = 1.0 / inverseW;
+        const double s = 1.0 - (p[4] + p[5] * cx) * pixelDepth;
+        const double t = 1.0 - (p[2] + p[3] * cx) * pixelDepth;
+        const bool onImage = number != 0 && inverseW > 0.0 && s >= 0.0 && s < 1.0 && t >= 0.0 && t < 1.0;
+        r.depth[px] = pixelDepth;
+        r.onImage[px] = onImage ? 1 : 0;
+        // Off the image s and t may be anything: nothing is truncated there, and texel column and row 0 are read.
+        const auto u = static_cast<int32_t>(onImage ? uBase + uSpan * s : 0.0);
+        const auto v = static_cast<int32_t>(onImage ? vBase + vSpan * t : 0.0);
+        r.texel[px] = ((v & vMask) ^ vFlip) * rowWidth + ((u & uMask) ^ uFlip);
+    }
+}
+
 // The arithmetic of every pixel of a row, without branches (the compiler runs it a few pixels at a time): a pixel
-// belongs to the first triangle whose three weights at its centre are not negative; its depth is 1 over the
-// interpolated 1/w, and its image coordinates come from u/w and v/w (the clipper's corner coordinates run (1, 1),
-// (1, 0), (0, 0), (0, 1) in corner order).
+// belongs to the first triangle whose three weights at its centre are not negative (the weights' planes are divided
+// by the area once per quad, so the test divides nothing); its depth is 1 over the interpolated 1/w, and its image
+// coordinates come from u/w and v/w (the clipper's corner coordinates run (1, 1), (1, 0), (0, 0), (0, 1) in corner
+// order). Only the taking triangle's number is kept per pixel; the rest is worked out for that triangle over the
+// row's span.
 [[gnu::always_inline]] inline void camera_row_arithmetic(const CameraRowInputs& in, CameraQuadRow& r)
 {
     // Read once: the stores to the row could otherwise alias them.
     const int32_t first = in.first;
     const int32_t last = in.last;
     const int32_t triangles = in.triangles;
-    const double uBase = in.uBase;
-    const double uSpan = in.uSpan;
-    const double vBase = in.vBase;
-    const double vSpan = in.vSpan;
     const int32_t end = form_blocks_end(first, last + 1);
     for (int32_t px = first; px < end; ++px)
         r.taken[px] = 0;
     for (int32_t k = 0; k < triangles; ++k) {
-        const CameraFanTriangle f = in.fan[k];
-        const double* rowPlanes = in.rows[k];
-        const double row[5] = { rowPlanes[0], rowPlanes[1], rowPlanes[2], rowPlanes[3], rowPlanes[4] };
+        const CameraFanPlane a = in.fan[k].a;
+        const CameraFanPlane b = in.fan[k].b;
+        const double rowA = in.rows[k][0];
+        const double rowB = in.rows[k][1];
+        const int64_t number = k + 1;
         const int32_t from = std::max(first, in.columns[k][0]);
         const int32_t to = std::min(end, form_blocks_end(from, in.columns[k][1] + 1));
         KEST_INDEPENDENT_ITERATIONS
         for (int32_t px = from; px < to; ++px) {
             const double cx = px + 0.5;
-            const double wa = row[0] + f.a.px * cx;
-            const double wb = row[1] + f.b.px * cx;
+            const double wa = rowA + a.px * cx;
+            const double wb = rowB + b.px * cx;
             const bool inside = wa >= 0.0 && wb >= 0.0 && 1.0 - wa - wb >= 0.0;
-            const bool take = inside && r.taken[px] == 0;
-            r.inverseW[px] = take ? row[2] + f.inverseW.px * cx : r.inverseW[px];
-            r.uOverW[px] = take ? row[3] + f.uOverW.px * cx : r.uOverW[px];
-            r.vOverW[px] = take ? row[4] + f.vOverW.px * cx : r.vOverW[px];
-            r.taken[px] = r.taken[px] | (inside ? 1 : 0);
+            r.taken[px] = ((r.taken[px] == 0) & inside) ? number : r.taken[px];
         }
     }
-    KEST_INDEPENDENT_ITERATIONS
-    for (int32_t px = first; px < end; ++px) {
-        const double inverseW = r.inverseW[px];
-        const double pixelDepth = 1.0 / inverseW;
-        const double s = 1.0 - r.vOverW[px] * pixelDepth;
-        const double t = 1.0 - r.uOverW[px] * pixelDepth;
-        const bool onImage = r.taken[px] != 0 && inverseW > 0.0 && s >= 0.0 && s < 1.0 && t >= 0.0 && t < 1.0;
-        r.depth[px] = pixelDepth;
-        r.onImage[px] = onImage ? 1 : 0;
-        // Off the image s and t may be anything: nothing is truncated there.
-        r.u[px] = static_cast<int32_t>(onImage ? uBase + uSpan * s : 0.0);
-        r.v[px] = static_cast<int32_t>(onImage ? vBase + vSpan * t : 0.0);
-    }
+    // A fan of a whole quad has two triangles; a clipped one up to kCameraFanCapacity.
+    if (triangles <= 2)
+        camera_span_arithmetic<2>(in, first, end, r);
+    else
+        camera_span_arithmetic<kCameraFanCapacity>(in, first, end, r);
 }
 
 } // namespace
@@ -791,16 +833,15 @@ void battle_quad(BattleQuadTarget* target, const ProjectedPoint corners[4], uint
         spanEnd = std::min(spanEnd, x1);
         if (spanStart > spanEnd)
             continue;
-        row_arithmetic(
-            CameraRowInputs { fan, rows, columns, triangles, spanStart, spanEnd, uBase, uSpan, vBase, vSpan },
+        row_arithmetic(CameraRowInputs { fan, rows, columns, triangles, spanStart, spanEnd, uBase, uSpan, vBase, vSpan,
+                           uMask, vMask, uFlip, vFlip, rowWidth },
             camera_row);
         const CameraQuadRow& r = camera_row;
         double* depthRow = depth + py * kScreenWidth;
         uint32_t* pixelRow = target->pixels + py * kScreenWidth;
         for (int32_t px = spanStart; px <= spanEnd; ++px) {
             // Off the image the texel column and row are 0: a texel of the image is read and not drawn.
-            const int32_t at = ((r.v[px] & vMask) ^ vFlip) * rowWidth + ((r.u[px] & uMask) ^ uFlip);
-            const uint32_t index = camera_texel(image, at);
+            const uint32_t index = camera_texel(image, r.texel[px]);
             // Written without branches: transparent texels and depth losers come in no predictable order.
             const double pixelDepth = r.depth[px];
             const bool drawn = r.onImage[px] != 0 && index != 0 && depthRow[px] > pixelDepth;
