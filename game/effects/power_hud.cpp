@@ -367,6 +367,10 @@ void port_power_draw_army_icon(uint32_t* screen, uint32_t player, uint32_t style
         paletteIndex = army + 5;
     }
     const uint8_t* colours = army_row_palettes + paletteIndex * kPaletteBytes;
+    // The 15 colours converted once for the icon's 256 pixels.
+    uint32_t shades[16] = {};
+    for (uint32_t value = 1; value < 16; ++value)
+        shades[value] = power_colour(byte_cursor::load_u16le(colours + 2 * value));
     for (int32_t row = 0; row < 16; ++row)
         for (int32_t column = 0; column < 16; ++column) {
             const uint32_t index = kEmblemFirstTile + tile + static_cast<uint32_t>(column / 8)
@@ -382,7 +386,7 @@ void port_power_draw_army_icon(uint32_t* screen, uint32_t player, uint32_t style
             const int32_t py = y + row;
             if (value == 0 || px < 0 || py < 0 || px >= kPowerScreenWidth || py >= kPowerScreenHeight)
                 continue;
-            screen[py * kPowerScreenWidth + px] = power_colour(byte_cursor::load_u16le(colours + 2 * value));
+            screen[py * kPowerScreenWidth + px] = shades[value];
         }
 }
 
@@ -390,6 +394,9 @@ void port_power_draw_upper_number(uint32_t* screen, uint32_t value, int32_t x, i
 {
     if (screen == nullptr)
         return;
+    uint32_t shades[16] = {};
+    for (uint32_t index = 1; index < 16; ++index)
+        shades[index] = power_colour(byte_cursor::load_u16le(upper_digit_palette + 2 * index));
     int32_t left = x;
     do {
         const uint8_t* digit = upper_digits + (value % 10) * kUpperDigitBytes;
@@ -401,8 +408,7 @@ void port_power_draw_upper_number(uint32_t* screen, uint32_t value, int32_t x, i
                 const int32_t py = y + row;
                 if (index == 0 || px < 0 || py < 0 || px >= kPowerScreenWidth || py >= kPowerScreenHeight)
                     continue;
-                screen[py * kPowerScreenWidth + px]
-                    = power_colour(byte_cursor::load_u16le(upper_digit_palette + 2 * index));
+                screen[py * kPowerScreenWidth + px] = shades[index];
             }
         value /= 10;
         left -= kUpperDigitWidth;
