@@ -270,13 +270,10 @@ void draw_day_glyph(uint32_t* pixels, uint32_t glyph, int32_t x)
     for (uint32_t index = 0; index < 16; ++index)
         colours[index] = menu_colour(read_u16(art_data_02138c68_u8 + 2 * index));
     const uint8_t* tiles = day_glyph_tiles + glyph * kDayGlyphSize;
-    for (uint32_t row = 0; row < 32; ++row)
-        for (uint32_t column = 0; column < 16; ++column) {
-            const uint32_t tile = (row / 8) * 2 + column / 8;
-            const uint8_t value = tile_pixel(tiles + tile * kTileBytes, column % 8, row % 8);
-            if (value != 0)
-                put_pixel(pixels, x + static_cast<int32_t>(column), static_cast<int32_t>(row), colours[value]);
-        }
+    // Two tiles across, four down.
+    for (uint32_t tile = 0; tile < 8; ++tile)
+        draw_cell_in(pixels, tiles + tile * kTileBytes, colours, x + 8 * static_cast<int32_t>(tile % 2),
+            8 * static_cast<int32_t>(tile / 2), false, false);
 }
 
 // Loads the day glyphs once; true when they are ready.

@@ -17,6 +17,7 @@
 #include "game/rules/two_front.h"
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/module_resets.h"
+#include "game/shell/base/processor_forms.h"
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_battle_art.h"
 #include "game/shell/data/native_presentation.h"
@@ -30,6 +31,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#if defined(KEST_FORM_AVX2)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -131,38 +136,40 @@ bool rom_file_present(const char* path)
     return platform::file_exists(port_files_root() + path);
 }
 
-// A cell of 4-bit pixels in colours looked up beforehand (palette[1..15]; index 0 is transparent), mirrored as asked.
-void draw_cell_in(
-    uint32_t* pixels, const uint8_t* cell, const uint32_t palette[16], int32_t x, int32_t y, bool flipX, bool flipY)
+#if defined(KEST_FORM_AVX2)
+// The whole-cell drawing eight pixels at a time: each row's eight nibbles are shifted into their own lanes, the two
+// halves of the palette picked from by a lane permutation, and an index 0 keeps the pixel under it.
+KEST_FORM_AVX2_TARGET void whole_cell_avx2(
+    uint32_t* pixels, const uint8_t* cell, const uint32_t palette[16], bool flipX, bool flipY)
 {
-    if (x >= 0 && y >= 0 && x <= kScreenWidth - 8 && y <= kScreenHeight - 8) {
-        // Wholly on the screen: written without clipping each pixel, and without a branch on each pixel's
-        // transparency (which varies from pixel to pixel).
-        for (int32_t row = 0; row < 8; ++row) {
-            const uint8_t* source = cell + (flipY ? 7 - row : row) * 4;
-            // The row's eight indices, pixel 0 in the low nibble.
-            const uint32_t indices = static_cast<uint32_t>(source[0]) | static_cast<uint32_t>(source[1]) << 8
-                | static_cast<uint32_t>(source[2]) << 16 | static_cast<uint32_t>(source[3]) << 24;
-            uint32_t* out = pixels + (y + row) * kScreenWidth + x;
-            for (int32_t column = 0; column < 8; ++column) {
-                const int32_t sx = flipX ? 7 - column : column;
-                const uint32_t value = (indices >> (4 * sx)) & 0x0F;
-                out[column] = value != 0 ? palette[value] : out[column];
-            }
-        }
-        return;
-    }
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(palette));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(palette + 8));
+    const __m256i shifts
+        = flipX ? _mm256_setr_epi32(28, 24, 20, 16, 12, 8, 4, 0) : _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28);
+    const __m256i nibble = _mm256_set1_epi32(0x0F);
+    const __m256i zero = _mm256_setzero_si256();
     for (int32_t row = 0; row < 8; ++row) {
-        for (int32_t column = 0; column < 8; ++column) {
-            const int32_t sx = flipX ? 7 - column : column;
-            const int32_t sy = flipY ? 7 - row : row;
-            const uint8_t byte = cell[sy * 4 + sx / 2];
-            const uint8_t value = (sx & 1) != 0 ? byte >> 4 : byte & 0x0F;
-            if (value != 0)
-                put_pixel(pixels, x + column, y + row, palette[value]);
-        }
+        uint32_t indices = 0;
+        std::memcpy(&indices, cell + (flipY ? 7 - row : row) * 4, sizeof(indices));
+        const __m256i value
+            = _mm256_and_si256(_mm256_srlv_epi32(_mm256_set1_epi32(static_cast<int32_t>(indices)), shifts), nibble);
+        // Bit 3 of the index, moved to the top bit, chooses the palette's upper half.
+        const __m256 upper = _mm256_castsi256_ps(_mm256_slli_epi32(value, 28));
+        const __m256 colour = _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(low, value)),
+            _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(high, value)), upper);
+        __m256i* out = reinterpret_cast<__m256i*>(pixels + row * kScreenWidth);
+        const __m256 kept = _mm256_castsi256_ps(_mm256_cmpeq_epi32(value, zero));
+        _mm256_storeu_si256(
+            out, _mm256_castps_si256(_mm256_blendv_ps(colour, _mm256_castsi256_ps(_mm256_loadu_si256(out)), kept)));
     }
 }
+
+bool whole_cell_fast()
+{
+    static const bool has_avx2 = __builtin_cpu_supports("avx2");
+    return has_avx2;
+}
+#endif
 
 // A cell of 4-bit pixels, mirrored as asked.
 void draw_cell(uint32_t* pixels, const uint8_t* cell, CellPalette colours, int32_t x, int32_t y, bool flipX, bool flipY)
@@ -609,6 +616,53 @@ uint32_t popup_colour(uint32_t index)
 uint32_t control_colour(uint32_t index)
 {
     return menu_colour(read_u16(art_data_02138c68_u8, index & 15u));
+}
+
+void draw_whole_cell_plain(uint32_t* pixels, const uint8_t* cell, const uint32_t colours[16], bool flipX, bool flipY)
+{
+    // Written without a branch on each pixel's transparency (which varies from pixel to pixel).
+    for (int32_t row = 0; row < 8; ++row) {
+        const uint8_t* source = cell + (flipY ? 7 - row : row) * 4;
+        // The row's eight indices, pixel 0 in the low nibble.
+        const uint32_t indices = static_cast<uint32_t>(source[0]) | static_cast<uint32_t>(source[1]) << 8
+            | static_cast<uint32_t>(source[2]) << 16 | static_cast<uint32_t>(source[3]) << 24;
+        uint32_t* out = pixels + row * kScreenWidth;
+        for (int32_t column = 0; column < 8; ++column) {
+            const int32_t sx = flipX ? 7 - column : column;
+            const uint32_t value = (indices >> (4 * sx)) & 0x0F;
+            out[column] = value != 0 ? colours[value] : out[column];
+        }
+    }
+}
+
+void draw_whole_cell(uint32_t* pixels, const uint8_t* cell, const uint32_t colours[16], bool flipX, bool flipY)
+{
+#if defined(KEST_FORM_AVX2)
+    if (whole_cell_fast()) {
+        whole_cell_avx2(pixels, cell, colours, flipX, flipY);
+        return;
+    }
+#endif
+    draw_whole_cell_plain(pixels, cell, colours, flipX, flipY);
+}
+
+void draw_cell_in(
+    uint32_t* pixels, const uint8_t* cell, const uint32_t colours[16], int32_t x, int32_t y, bool flipX, bool flipY)
+{
+    if (x >= 0 && y >= 0 && x <= kScreenWidth - 8 && y <= kScreenHeight - 8) {
+        draw_whole_cell(pixels + y * kScreenWidth + x, cell, colours, flipX, flipY);
+        return;
+    }
+    for (int32_t row = 0; row < 8; ++row) {
+        for (int32_t column = 0; column < 8; ++column) {
+            const int32_t sx = flipX ? 7 - column : column;
+            const int32_t sy = flipY ? 7 - row : row;
+            const uint8_t byte = cell[sy * 4 + sx / 2];
+            const uint8_t value = (sx & 1) != 0 ? byte >> 4 : byte & 0x0F;
+            if (value != 0)
+                put_pixel(pixels, x + column, y + row, colours[value]);
+        }
+    }
 }
 
 void popup_sprite_cell(uint32_t* pixels, const uint8_t* cell, CellPalette colours, int32_t x, int32_t y)

@@ -50,6 +50,16 @@ uint32_t control_colour(uint32_t index);
 // A BGR555 colour as a screen pixel (c x 255 / 31 per channel, opaque).
 uint32_t menu_colour(uint16_t bgr555);
 
+// An 8 x 8 cell of 4-bit pixels whose top-left pixel is `pixels` (rows kScreenWidth apart, the whole cell on the
+// screen) in colours[1..15], index 0 keeping the pixel under it, mirrored as asked. The plain form, and the
+// same with the processor's vector form where it has one.
+void draw_whole_cell_plain(uint32_t* pixels, const uint8_t* cell, const uint32_t colours[16], bool flipX, bool flipY);
+void draw_whole_cell(uint32_t* pixels, const uint8_t* cell, const uint32_t colours[16], bool flipX, bool flipY);
+
+// The same cell with its top-left pixel at (x, y), clipped to the screen.
+void draw_cell_in(
+    uint32_t* pixels, const uint8_t* cell, const uint32_t colours[16], int32_t x, int32_t y, bool flipX, bool flipY);
+
 // One 8 x 8 cell of 4-bit pixels at (x, y); `palette` gives the colour of index 1..15.
 using CellPalette = uint32_t (*)(uint32_t index);
 void popup_sprite_cell(uint32_t* pixels, const uint8_t* cell, CellPalette palette, int32_t x, int32_t y);

@@ -367,22 +367,33 @@ void port_power_draw_army_icon(uint32_t* screen, uint32_t player, uint32_t style
         paletteIndex = army + 5;
     }
     const uint8_t* colours = army_row_palettes + paletteIndex * kPaletteBytes;
+    // The 15 colours converted once for the icon's 256 pixels.
+    uint32_t shades[16] = {};
+    for (uint32_t value = 1; value < 16; ++value)
+        shades[value] = power_colour(byte_cursor::load_u16le(colours + 2 * value));
+    // Wholly on the screen: each pixel written, with its own value where the index is 0, without a branch on it.
+    const bool inside = x >= 0 && y >= 0 && x <= kPowerScreenWidth - 16 && y <= kPowerScreenHeight - 16;
     for (int32_t row = 0; row < 16; ++row)
-        for (int32_t column = 0; column < 16; ++column) {
-            const uint32_t index = kEmblemFirstTile + tile + static_cast<uint32_t>(column / 8)
+        for (int32_t half = 0; half < 2; ++half) {
+            const uint32_t index = kEmblemFirstTile + tile + static_cast<uint32_t>(half)
                 + kEmblemRowTiles * static_cast<uint32_t>(row / 8);
             // Fixed: an emblem tile past the army tiles (an army style of the last rows) draws nothing there instead
             // of reading past the table.
             if ((index + 1) * kTileBytes > sizeof(army_row_tiles))
                 continue;
-            const uint8_t byte
-                = army_row_tiles[index * kTileBytes + static_cast<uint32_t>((row % 8) * 4 + (column % 8) / 2)];
-            const uint32_t value = (column & 1) != 0 ? byte >> 4 : byte & 15u;
-            const int32_t px = x + column;
+            const uint8_t* bytes = army_row_tiles + index * kTileBytes + static_cast<uint32_t>((row % 8) * 4);
             const int32_t py = y + row;
-            if (value == 0 || px < 0 || py < 0 || px >= kPowerScreenWidth || py >= kPowerScreenHeight)
-                continue;
-            screen[py * kPowerScreenWidth + px] = power_colour(byte_cursor::load_u16le(colours + 2 * value));
+            for (int32_t column = 8 * half; column < 8 * half + 8; ++column) {
+                const uint8_t byte = bytes[(column % 8) / 2];
+                const uint32_t value = (column & 1) != 0 ? byte >> 4 : byte & 15u;
+                const int32_t px = x + column;
+                if (inside) {
+                    uint32_t& pixel = screen[py * kPowerScreenWidth + px];
+                    pixel = value != 0 ? shades[value] : pixel;
+                } else if (value != 0 && px >= 0 && py >= 0 && px < kPowerScreenWidth && py < kPowerScreenHeight) {
+                    screen[py * kPowerScreenWidth + px] = shades[value];
+                }
+            }
         }
 }
 
@@ -390,6 +401,9 @@ void port_power_draw_upper_number(uint32_t* screen, uint32_t value, int32_t x, i
 {
     if (screen == nullptr)
         return;
+    uint32_t shades[16] = {};
+    for (uint32_t index = 1; index < 16; ++index)
+        shades[index] = power_colour(byte_cursor::load_u16le(upper_digit_palette + 2 * index));
     int32_t left = x;
     do {
         const uint8_t* digit = upper_digits + (value % 10) * kUpperDigitBytes;
@@ -401,8 +415,7 @@ void port_power_draw_upper_number(uint32_t* screen, uint32_t value, int32_t x, i
                 const int32_t py = y + row;
                 if (index == 0 || px < 0 || py < 0 || px >= kPowerScreenWidth || py >= kPowerScreenHeight)
                     continue;
-                screen[py * kPowerScreenWidth + px]
-                    = power_colour(byte_cursor::load_u16le(upper_digit_palette + 2 * index));
+                screen[py * kPowerScreenWidth + px] = shades[index];
             }
         value /= 10;
         left -= kUpperDigitWidth;

@@ -126,7 +126,7 @@ int panels_upper(uint32_t* pixels, const BattleState& state, const VersusRules& 
 
 int port_front_battle_background(uint32_t* pixels, uint32_t clock)
 {
-    if (pixels == nullptr || (map_wall.tile_bytes == 0 && map_skin_load() != 0))
+    if (pixels == nullptr || map_skin_ready() != 0)
         return -1;
     return map_wall_render(pixels, clock / 2);
 }

@@ -22,6 +22,10 @@ uint32_t map_origin = 0;
 
 namespace {
 
+// 1 once a load for the battle screens' background has failed: the prepared folder does not change under a running
+// program, so the files are not opened and decoded again every frame to fail the same way.
+int skin_missing = 0;
+
 // "pelmar/res_mapselect": the bar palette at its start, the list map's stream from byte 32; the least size.
 constexpr const char* kSkinMapSelect = "pelmar/res_mapselect";
 constexpr uint64_t kSkinMapSelectMin = 256;
@@ -84,6 +88,18 @@ int map_skin_load()
     // Written last: the battle menus read a non-zero count as a loaded skin.
     map_wall.tile_bytes = kSkinWallTiles;
     return 0;
+}
+
+int map_skin_ready()
+{
+    if (map_wall.tile_bytes != 0)
+        return 0;
+    if (skin_missing != 0)
+        return -1;
+    if (map_skin_load() == 0)
+        return 0;
+    skin_missing = 1;
+    return -1;
 }
 
 int map_wall_render(uint32_t* buffer, uint32_t scroll)
@@ -305,6 +321,7 @@ void port_front_skin_reset()
     std::memset(map_bar_palette, 0, sizeof(map_bar_palette));
     std::memset(&map_wall, 0, sizeof(map_wall));
     map_origin = 0;
+    skin_missing = 0;
 }
 
 KEST_MODULE_RESET(Subsystem, port_front_skin_reset)

@@ -17,6 +17,9 @@ extern uint32_t map_origin; // the frame at which the map wallpaper's scroll res
 
 // Loads the skin, stopping at the first failure; 0, or -1 when a file is missing, short or undecodable.
 int map_skin_load();
+// The skin, loaded on the first call; 0, or -1 when it cannot be loaded (then without trying again until the skin
+// is reset).
+int map_skin_ready();
 // The map wallpaper over the whole buffer at vertical scroll `scroll` mod 320 (horizontal 0); pixels left
 // transparent take the wallpaper's colour 0. 0, or -1 when the wallpaper cannot be rendered.
 int map_wall_render(uint32_t* buffer, uint32_t scroll);

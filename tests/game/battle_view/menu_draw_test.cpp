@@ -6,6 +6,7 @@
 #include "game/rules/funds.h"
 #include "game/shell/base/fault_latch.h"
 #include "tools/fixture_kit/golden.h"
+#include "tools/fixture_kit/sample_random.h"
 #include "tools/fixture_kit/temp_dir.h"
 #include "unit_icon_fixture.h"
 
@@ -239,6 +240,39 @@ TEST_F(MenuDrawTest, GoldenSituationPageInFog)
     battle_menu_open(MENU_SITUATION);
     draw();
     EXPECT_EQ(golden("situation_fog"), "");
+}
+
+// The whole-cell drawing in the processor's form against the plain form: random cells (many transparent pixels),
+// random colours (colour 0 too, which must never show), both mirrorings, over a random screen, the screen's corners
+// among the places.
+TEST(WholeCellTest, ProcessorFormMatchesThePlainForm)
+{
+    kit::SampleRandom random { 11 };
+    std::vector<uint32_t> fast(256 * 192);
+    for (uint32_t& pixel : fast)
+        pixel = static_cast<uint32_t>(random.next());
+    std::vector<uint32_t> plain = fast;
+    const std::vector<uint32_t> before = fast;
+    const int32_t places[4][2] = { { 0, 0 }, { 248, 0 }, { 0, 184 }, { 248, 184 } };
+    for (int trial = 0; trial < 400; ++trial) {
+        uint8_t cell[32];
+        for (uint8_t& byte : cell) {
+            const uint32_t low = random.one_in(3) ? 0u : random.below(16);
+            const uint32_t high = random.one_in(3) ? 0u : random.below(16);
+            byte = static_cast<uint8_t>(low | high << 4);
+        }
+        uint32_t colours[16];
+        for (uint32_t& colour : colours)
+            colour = static_cast<uint32_t>(random.next());
+        const bool flipX = random.one_in(2);
+        const bool flipY = random.one_in(2);
+        const int32_t x = trial < 4 ? places[trial][0] : random.between(0, 248);
+        const int32_t y = trial < 4 ? places[trial][1] : random.between(0, 184);
+        draw_whole_cell(fast.data() + y * 256 + x, cell, colours, flipX, flipY);
+        draw_whole_cell_plain(plain.data() + y * 256 + x, cell, colours, flipX, flipY);
+        ASSERT_EQ(fast, plain) << "trial " << trial << " at (" << x << ", " << y << ")";
+    }
+    EXPECT_NE(plain, before);
 }
 
 } // namespace

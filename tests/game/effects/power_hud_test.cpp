@@ -187,5 +187,41 @@ TEST_F(PowerHudTest, UpperNumberDrawsAtLeastOneDigitRightAligned)
     EXPECT_GT(drawn_in(180, 180, 256, 192), 0) << "ten digits, clipped at the bottom";
 }
 
+// An army icon wholly on the screen (drawn without clipping) against the same icon cut by each edge of the screen
+// (drawn pixel by pixel): the parts left on the screen match, and nothing else changes.
+TEST_F(PowerHudTest, ArmyIconCutByTheEdgesMatchesTheWholeIcon)
+{
+    build_panel();
+    constexpr uint32_t kGround = 0xFF102030u;
+    constexpr int32_t kWholeX = 100;
+    constexpr int32_t kWholeY = 50;
+    const int32_t cuts[][2] = { { -5, 60 }, { 245, 70 }, { 30, -9 }, { 200, 181 }, { -15, -15 }, { 255, 191 } };
+    for (uint32_t style = 0; style < 3; ++style) {
+        std::fill(screen.begin(), screen.end(), kGround);
+        port_power_draw_army_icon(screen.data(), 1, style, kWholeX, kWholeY);
+        const std::vector<uint32_t> whole = screen;
+        int drawn = 0;
+        for (int32_t row = 0; row < 16; ++row)
+            for (int32_t column = 0; column < 16; ++column)
+                drawn += at(kWholeX + column, kWholeY + row) != kGround ? 1 : 0;
+        EXPECT_GT(drawn, 0) << "style " << style;
+        for (const auto& cut : cuts) {
+            std::fill(screen.begin(), screen.end(), kGround);
+            port_power_draw_army_icon(screen.data(), 1, style, cut[0], cut[1]);
+            for (int32_t y = 0; y < 192; ++y)
+                for (int32_t x = 0; x < 256; ++x) {
+                    const int32_t column = x - cut[0];
+                    const int32_t row = y - cut[1];
+                    const bool on_icon = column >= 0 && column < 16 && row >= 0 && row < 16;
+                    const uint32_t expected = on_icon
+                        ? whole[static_cast<size_t>(kWholeY + row) * 256 + static_cast<size_t>(kWholeX + column)]
+                        : kGround;
+                    ASSERT_EQ(at(x, y), expected) << "style " << style << " at (" << cut[0] << ", " << cut[1]
+                                                  << "), pixel (" << x << ", " << y << ")";
+                }
+        }
+    }
+}
+
 } // namespace
 } // namespace power_hud_test

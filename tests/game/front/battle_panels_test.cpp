@@ -118,6 +118,23 @@ TEST_F(BattlePanelsTest, MissingArtFailsEachServiceAndLoadsNothing)
     EXPECT_EQ(std::count(screen.begin(), screen.end(), 0u), 256 * 192) << "nothing drawn";
 }
 
+// A skin that failed to load is not read again every frame; the skin's reset lets it load again.
+TEST_F(BattlePanelsTest, AMissingSkinIsNotReadAgainUntilTheSkinIsReset)
+{
+    std::vector<uint32_t> screen(256 * 192, 0);
+    {
+        kit::TempDir empty { "battle-panels" };
+        kit::ScopedEnv files { "KEST_FILES", empty.path().c_str() };
+        EXPECT_EQ(port_front_battle_background(screen.data(), 0), -1);
+    }
+    // The files are there again; the failure stands until the reset.
+    EXPECT_EQ(port_front_battle_background(screen.data(), 0), -1);
+    EXPECT_EQ(map_wall.tile_bytes, 0u);
+    port_front_skin_reset();
+    EXPECT_EQ(port_front_battle_background(screen.data(), 0), 0);
+    EXPECT_NE(map_wall.tile_bytes, 0u);
+}
+
 // --- The rules panel ----------------------------------------------------------------------------------------------
 
 // The battle's fields and the rules the panel shows for them.
