@@ -354,10 +354,18 @@ void gx_row(const GxRowSetup& r, int32_t row, const GxSpan& span, int32_t first,
     }
     const auto draw = [&](int32_t column) __attribute__((always_inline))
     {
+        // kRowT: P's x gradient is a zero too, so P is the row's value (any sign of zero it could take is never
+        // drawn: the nearness is never below 0).
+        if constexpr (kRowT) {
+            if (!(p_row > nearness[column]))
+                return;
+        }
         const double rx = column + 0.5 - ax;
-        const double p = p_row + rx * p_dx;
-        if (!(p > nearness[column]))
-            return;
+        const double p = kRowT ? p_row : p_row + rx * p_dx;
+        if constexpr (!kRowT) {
+            if (!(p > nearness[column]))
+                return;
+        }
         const double depth = kLevel ? level_depth : 1.0 / p;
         const auto s = static_cast<uint32_t>(gx_texel_index((s_row + rx * s_dx) * depth, s_last));
         const uint8_t* from = texel_row;
