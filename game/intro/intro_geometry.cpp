@@ -81,6 +81,8 @@ struct GxState {
     int32_t dirty_last = kScreenHeight - 1;
 };
 GxState gx;
+// Set by checks: every triangle is drawn by the plain loop, each pixel of its bounding box tested exactly.
+bool gx_plain_rows = false;
 
 GxMatrix gx_identity()
 {
@@ -304,6 +306,111 @@ void gx_edge_span(const GxScreenVertex& u, const GxScreenVertex& v, double sign,
     }
 }
 
+// What a triangle's rows read when every texel address lies in texture memory and the palette fits, so that no
+// pixel can fail: the triangle, its orientation, its gradients and texture.
+struct GxRowSetup {
+    const GxScreenVertex& a;
+    const GxScreenVertex& b;
+    const GxScreenVertex& c;
+    double sign;
+    GxGradient gp, gs, gt;
+    double level_depth;
+    const GxTexture& tex;
+};
+
+// Draws columns first..last of `row`, with the same arithmetic per pixel as the checked loop of gx_triangle; only
+// the columns outside span.sure_first..sure_last take the exact inside test. kLevel: the triangle's one depth
+// (P the same at every pixel). kRowT: no x gradient of t on a level triangle, so t's texel row is found once per
+// row: rx * 0 is a zero at every column (rx is finite), and a sum with a zero differs at most in the sign of a
+// zero, which the texel index does not see.
+template <bool kLevel, bool kRowT>
+void gx_row(const GxRowSetup& r, int32_t row, const GxSpan& span, int32_t first, int32_t last)
+{
+    // Everything the pixels read is copied to locals: the stores to the canvas and depth buffer could otherwise
+    // alias it and have it read again at every pixel.
+    const double py = row + 0.5;
+    const double ax = r.a.x;
+    const double ry = py - r.a.y;
+    const double p_row = r.gp.origin + ry * r.gp.dy;
+    const double s_row = r.gs.origin + ry * r.gs.dy;
+    const double t_row = r.gt.origin + ry * r.gt.dy;
+    const double p_dx = r.gp.dx;
+    const double s_dx = r.gs.dx;
+    const double t_dx = r.gt.dx;
+    const double level_depth = r.level_depth;
+    const int32_t s_last = r.tex.s_last;
+    const int32_t t_last = r.tex.t_last;
+    const uint32_t row_bytes = r.tex.row_bytes;
+    const uint8_t* const texels = r.tex.texels;
+    uint32_t colours[16];
+    std::copy(std::begin(r.tex.colours), std::end(r.tex.colours), colours);
+    uint32_t* const canvas = intro_canvas + static_cast<uint32_t>(row) * kScreenWidth;
+    double* const nearness = intro_nearness + static_cast<uint32_t>(row) * kScreenWidth;
+    const uint8_t* texel_row = nullptr;
+    if constexpr (kRowT) {
+        const double rx = first + 0.5 - ax;
+        texel_row
+            = texels + static_cast<uint32_t>(gx_texel_index((t_row + rx * t_dx) * level_depth, t_last)) * row_bytes;
+    }
+    const auto draw = [&](int32_t column) __attribute__((always_inline))
+    {
+        // kRowT: P's x gradient is a zero too, so P is the row's value (any sign of zero it could take is never
+        // drawn: the nearness is never below 0).
+        if constexpr (kRowT) {
+            if (!(p_row > nearness[column]))
+                return;
+        }
+        const double rx = column + 0.5 - ax;
+        const double p = kRowT ? p_row : p_row + rx * p_dx;
+        if constexpr (!kRowT) {
+            if (!(p > nearness[column]))
+                return;
+        }
+        const double depth = kLevel ? level_depth : 1.0 / p;
+        const auto s = static_cast<uint32_t>(gx_texel_index((s_row + rx * s_dx) * depth, s_last));
+        const uint8_t* from = texel_row;
+        if constexpr (!kRowT)
+            from = texels + static_cast<uint32_t>(gx_texel_index((t_row + rx * t_dx) * depth, t_last)) * row_bytes;
+        const uint32_t pixel = colours[(from[s / 2] >> ((s & 1u) * 4)) & 0x0Fu];
+        if (pixel == 0)
+            return;
+        canvas[column] = pixel;
+        nearness[column] = p;
+    };
+    // The inside tests of gx_edge with the row's terms taken once: (v.x - u.x) * (py - u.y) - (v.y - u.y) * (px - u.x).
+    const double sign = r.sign;
+    const GxScreenVertex* const ends[3][2] = { { &r.b, &r.c }, { &r.c, &r.a }, { &r.a, &r.b } };
+    double edge_row[3], edge_step[3], edge_x[3];
+    for (uint32_t e = 0; e < 3; ++e) {
+        const GxScreenVertex& u = *ends[e][0];
+        const GxScreenVertex& v = *ends[e][1];
+        edge_row[e] = (v.x - u.x) * (py - u.y);
+        edge_step[e] = v.y - u.y;
+        edge_x[e] = u.x;
+    }
+    const auto draw_tested = [&](int32_t from, int32_t to) __attribute__((always_inline))
+    {
+        for (int32_t column = from; column <= to; ++column) {
+            const double px = column + 0.5;
+            if ((edge_row[0] - edge_step[0] * (px - edge_x[0])) * sign < 0
+                || (edge_row[1] - edge_step[1] * (px - edge_x[1])) * sign < 0
+                || (edge_row[2] - edge_step[2] * (px - edge_x[2])) * sign < 0)
+                continue;
+            draw(column);
+        }
+    };
+    const int32_t sure_first = std::max(span.sure_first, first);
+    const int32_t sure_last = std::min(span.sure_last, last);
+    if (sure_first > sure_last) {
+        draw_tested(first, last);
+        return;
+    }
+    draw_tested(first, sure_first - 1);
+    for (int32_t column = sure_first; column <= sure_last; ++column)
+        draw(column);
+    draw_tested(sure_last + 1, last);
+}
+
 // Draws one triangle; false when the quad must be abandoned. Each pixel inside (every barycentric weight >= 0 at
 // its centre) takes the depth 1 / P, P being the weights' sum of 1 / w, and the texel of the perspective-correct
 // coordinates; the weighted sums are linear over the screen, so they are stepped by their gradients. The depth test
@@ -339,14 +446,32 @@ bool gx_triangle(const GxScreenVertex& a, const GxScreenVertex& b, const GxScree
     const double level_depth = 1.0 / gp.origin;
     gx.dirty_first = std::min(gx.dirty_first, first_row);
     gx.dirty_last = std::max(gx.dirty_last, last_row);
+    // The rows that cannot fail take the fast forms; the plain loop below keeps the checks.
+    const bool unchecked = palette_fits && !tex.checked && !gx_plain_rows;
+    const bool row_t = level && gt.dx == 0.0 && std::isfinite(a.x);
+    const GxRowSetup setup { a, b, c, sign, gp, gs, gt, level_depth, tex };
     for (int32_t row = first_row; row <= last_row; ++row) {
         const double py = row + 0.5;
         GxSpan span { first_column, last_column, first_column, last_column };
-        gx_edge_span(a, b, sign, py, span);
-        gx_edge_span(b, c, sign, py, span);
-        gx_edge_span(c, a, sign, py, span);
+        if (gx_plain_rows) {
+            // Every column of the bounding box takes the exact test.
+            span.sure_last = span.sure_first - 1;
+        } else {
+            gx_edge_span(a, b, sign, py, span);
+            gx_edge_span(b, c, sign, py, span);
+            gx_edge_span(c, a, sign, py, span);
+        }
         const int32_t first = std::max(span.first, first_column);
         const int32_t last = std::min(span.last, last_column);
+        if (unchecked) {
+            if (row_t)
+                gx_row<true, true>(setup, row, span, first, last);
+            else if (level)
+                gx_row<true, false>(setup, row, span, first, last);
+            else
+                gx_row<false, false>(setup, row, span, first, last);
+            continue;
+        }
         const double ry = py - a.y;
         const double p_row = gp.origin + ry * gp.dy;
         const double s_row = gs.origin + ry * gs.dy;
@@ -540,6 +665,11 @@ void port_intro_geometry_matrix(double out[16])
     for (uint32_t row = 0; row < 4; ++row)
         for (uint32_t column = 0; column < 4; ++column)
             out[row * 4 + column] = gx.model[row][column];
+}
+
+void port_intro_geometry_plain_rows(bool plain)
+{
+    gx_plain_rows = plain;
 }
 
 uint32_t port_intro_geometry_stack_count()

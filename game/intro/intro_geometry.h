@@ -63,6 +63,9 @@ void B_func_ov004_022ada10();
 void port_intro_geometry_frame_reset();
 // The current matrix, row by row (for checks).
 void port_intro_geometry_matrix(double out[16]);
+// For checks: true draws every triangle with the plain loop, which tests each pixel of its bounding box exactly;
+// the pixels must be the same as the fast rows'.
+void port_intro_geometry_plain_rows(bool plain);
 // The stack's count.
 uint32_t port_intro_geometry_stack_count();
 // Returns the whole model, texture memory included, to its state at program start.

@@ -4,11 +4,15 @@
 #include "game/intro/intro_geometry.h"
 #include "game/shell/base/module_resets.h"
 #include "tools/fixture_kit/golden.h"
+#include "tools/fixture_kit/sample_random.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace intro_geometry_test {
 namespace {
@@ -248,6 +252,105 @@ TEST_F(IntroGeometryTest, DepthAndTransparency)
     quad(0, 0, 16, 16, 0);
     EXPECT_STREQ(intro_error_text(), "Intro texture address range");
     EXPECT_EQ(drawn(), 0u);
+}
+
+// The rows' fast forms (the scanned span of each row, the columns sure to be inside, the texel row found once on a
+// level quad) against the plain loop, which tests every pixel of each triangle's bounding box exactly: random frames
+// of quads of the scenes' kind (upright rectangles, one depth) and of any shape, turned, scaled, behind the near
+// plane, off the screen, through textures in and beyond texture memory and palettes past their end, with and
+// without culling and transparency, must give the same canvas, depth buffer and error text bit for bit.
+TEST_F(IntroGeometryTest, FastRowsDrawWhatThePlainLoopDraws)
+{
+    struct Command {
+        uint32_t command, parameter;
+    };
+    kit::SampleRandom random { 0x1A7E0 };
+    uint32_t drawn_frames = 0;
+    uint32_t failed_frames = 0;
+    for (uint32_t frame = 0; frame < 160; ++frame) {
+        const bool orthographic = random.one_in(3);
+        std::vector<Command> commands;
+        for (uint32_t quad_index = 0, quads = 1 + random.below(6); quad_index < quads; ++quad_index) {
+            const uint32_t s_code = random.below(8);
+            const uint32_t t_code = random.below(8);
+            const uint32_t offset = random.one_in(8) ? 0xF000 + random.below(0x1000) : random.below(0x3000);
+            commands.push_back({ kGxTexImage, offset | s_code << 20 | t_code << 23 | random.below(2) << 29 });
+            commands.push_back({ kGxTexPalette, random.one_in(10) ? 14 + random.below(3) : random.below(14) });
+            commands.push_back({ kGxColour, random.below(0x8000) });
+            commands.push_back({ kGxPolygonAttributes, random.below(4) << 6 });
+            commands.push_back({ kGxPush, 0 });
+            const bool upright = random.one_in(2);
+            if (!upright && random.one_in(2)) {
+                const double angle = random.below(3600) * 3.14159265358979 / 1800.0;
+                for (uint32_t v : { random.below(200), random.below(200), random.below(200) })
+                    commands.push_back({ kGxTranslate, v - 100 });
+                const auto sine = static_cast<int32_t>(std::lround(std::sin(angle) * 4096));
+                const auto cosine = static_cast<int32_t>(std::lround(std::cos(angle) * 4096));
+                commands.push_back({ 1000u, pack(sine, cosine) }); // a turn, sent below through B_G3_RotY
+            }
+            if (random.one_in(2))
+                for (uint32_t i = 0; i < 3; ++i)
+                    commands.push_back({ kGxScale, 1024 + random.below(4 * 4096) });
+            commands.push_back({ kGxBegin, 0 });
+            const int32_t x = random.between(-300, 300);
+            const int32_t y = random.between(-250, 250);
+            const int32_t w = random.between(1, 300);
+            const int32_t h = random.between(1, 300);
+            const int32_t z = random.between(-250, 500);
+            const int32_t corners[4][2] = { { x, y }, { x, y + h }, { x + w, y + h }, { x + w, y } };
+            for (uint32_t v = 0; v < 4; ++v) {
+                const bool moved = !upright && random.one_in(2);
+                const int32_t vx = moved ? random.between(-400, 400) : corners[v][0];
+                const int32_t vy = moved ? random.between(-400, 400) : corners[v][1];
+                const int32_t vz = upright ? z : z + random.between(-100, 100);
+                const int32_t s = upright ? corners[v][0] - x : random.between(-200, 1200);
+                const int32_t t = upright ? corners[v][1] - y : random.between(-200, 1200);
+                commands.push_back({ kGxTexCoord, pack(s * 16 / (1 + static_cast<int32_t>(random.below(3))), t * 16) });
+                commands.push_back({ kGxVertex, pack(vx, vy) });
+                commands.push_back({ kGxVertex, pack(vz, 0) });
+            }
+            commands.push_back({ kGxEnd, 0 });
+            commands.push_back({ kGxPop, 1 });
+        }
+        const uint64_t texture_seed = random.next();
+        struct Frame {
+            std::vector<uint32_t> canvas;
+            std::vector<double> nearness;
+            std::string error;
+        };
+        const auto draw = [&](bool plain) {
+            port_reset_modules();
+            kit::SampleRandom bytes { texture_seed };
+            for (uint8_t& b : intro_tex)
+                b = bytes.one_in(4) ? 0 : static_cast<uint8_t>(bytes.next());
+            for (uint8_t& b : intro_texpal)
+                b = static_cast<uint8_t>(bytes.next());
+            port_intro_geometry_plain_rows(plain);
+            if (orthographic)
+                B_G3i_OrthoW_(0, 0, 0, 0, 0, 0, 0, nullptr);
+            else
+                B_G3i_PerspectiveW_(0, 0, 0, 0, 0, 0, nullptr);
+            for (const Command& c : commands)
+                if (c.command == 1000u)
+                    B_G3_RotY(static_cast<int16_t>(c.parameter & 0xFFFF), static_cast<int16_t>(c.parameter >> 16));
+                else
+                    B_GxWrite(c.command, c.parameter);
+            port_intro_geometry_plain_rows(false);
+            return Frame { std::vector<uint32_t>(std::begin(intro_canvas), std::end(intro_canvas)),
+                std::vector<double>(std::begin(intro_nearness), std::end(intro_nearness)), intro_error_text() };
+        };
+        const Frame fast = draw(false);
+        const Frame plain = draw(true);
+        ASSERT_EQ(fast.error, plain.error) << "frame " << frame;
+        ASSERT_EQ(fast.canvas, plain.canvas) << "frame " << frame;
+        ASSERT_EQ(std::memcmp(fast.nearness.data(), plain.nearness.data(), fast.nearness.size() * sizeof(double)), 0)
+            << "frame " << frame;
+        drawn_frames += std::count_if(fast.canvas.begin(), fast.canvas.end(), [](uint32_t p) { return p != 0; }) > 0;
+        failed_frames += !fast.error.empty();
+    }
+    // Both kinds of frame occur: drawn ones and ones a texture out of range abandons.
+    EXPECT_GT(drawn_frames, 100u);
+    EXPECT_GT(failed_frames, 5u);
 }
 
 } // namespace
