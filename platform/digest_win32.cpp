@@ -1,9 +1,11 @@
 // The digest layer over the system's own cryptography (BCrypt, Windows).
 #include "platform/digest.h"
 
-// windows.h first: bcrypt.h uses its types.
-#include <bcrypt.h>
+// windows.h first: bcrypt.h uses its types (the order is kept by hand, sorting would swap them).
+// clang-format off
 #include <windows.h>
+#include <bcrypt.h>
+// clang-format on
 
 namespace platform {
 
