@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -110,7 +111,48 @@ int FS_ChangeDir(const char* path)
     return 1;
 }
 
-uint32_t File_UnpackTo(void* destination, const char* path)
+namespace {
+
+// A file decoded by File_UnpackKept: its full path (the data folder's included), the capacity it was decoded into,
+// the run of port_file_clear_regions it was read in, and the bytes the decoding wrote.
+struct KeptFile {
+    std::string full;
+    uint64_t capacity = 0;
+    uint32_t cleared = 0;
+    std::vector<uint8_t> decoded;
+};
+
+// The kept files (replaced in turn once all are used) and the next to replace.
+constexpr uint32_t kKeptFileSlots = 32;
+std::vector<KeptFile> kept_files;
+uint32_t kept_next = 0;
+
+KeptFile* kept_file(const std::string& full, uint64_t capacity)
+{
+    for (KeptFile& kept : kept_files)
+        if (kept.capacity == capacity && kept.full == full)
+            return &kept;
+    return nullptr;
+}
+
+// The kept copy of `full` decoded into `capacity` while the files are still those read since the last clearing,
+// else nullptr.
+const KeptFile* kept_valid(const std::string& full, uint64_t capacity)
+{
+    const KeptFile* kept = kept_file(full, capacity);
+    return kept != nullptr && kept->cleared == clear_count ? kept : nullptr;
+}
+
+// The answer of a decoding that wrote `written` bytes: raised to the next multiple of 16. The decoded size is at
+// most 24 bits wide, so rounding up cannot wrap.
+uint32_t unpacked_size(uint64_t written)
+{
+    return static_cast<uint32_t>((written + 15) & ~uint64_t { 15 });
+}
+
+// File_UnpackTo, keeping what the file decoded to when `keep` is set: a later read of the same full path into the
+// same capacity before the next clearing copies the kept output instead of reading and decoding the file again.
+uint32_t unpack_to(void* destination, const char* path, bool keep)
 {
     const std::string root = port_files_root();
     if (path == nullptr || escapes_tree(path)) {
@@ -128,6 +170,10 @@ uint32_t File_UnpackTo(void* destination, const char* path)
     if (full.size() >= kAssetPathLimit) {
         port_task_fault("asset path too long");
         return 0;
+    }
+    if (const KeptFile* kept = keep ? kept_valid(full, capacity) : nullptr; kept != nullptr) {
+        std::memcpy(destination, kept->decoded.data(), kept->decoded.size());
+        return unpacked_size(kept->decoded.size());
     }
     FileHandle file(platform::open_file(full, "rb"));
     if (file == nullptr) {
@@ -163,9 +209,41 @@ uint32_t File_UnpackTo(void* destination, const char* path)
         port_task_fault("unsupported or invalid compressed asset");
         return 0;
     }
-    // The decoded size is at most 24 bits wide, so rounding up cannot wrap.
-    return static_cast<uint32_t>((written + 15) & ~uint64_t { 15 });
+    if (keep) {
+        KeptFile* kept = kept_file(full, capacity);
+        if (kept == nullptr) {
+            if (kept_files.size() < kKeptFileSlots)
+                kept_files.emplace_back();
+            kept = &kept_files[kept_next];
+            kept_next = (kept_next + 1) % kKeptFileSlots;
+            kept->full = full;
+            kept->capacity = capacity;
+        }
+        kept->cleared = clear_count;
+        const auto* output = static_cast<const uint8_t*>(destination);
+        kept->decoded.assign(output, output + written);
+    }
+    return unpacked_size(written);
 }
+
+} // namespace
+
+uint32_t File_UnpackTo(void* destination, const char* path)
+{
+    return unpack_to(destination, path, false);
+}
+
+uint32_t File_UnpackKept(void* destination, const char* path)
+{
+    return unpack_to(destination, path, true);
+}
+
+void port_file_forget_kept()
+{
+    kept_files.clear();
+    kept_next = 0;
+}
+KEST_MODULE_RESET(Runtime, port_file_forget_kept)
 
 std::string port_files_root()
 {

@@ -40,6 +40,14 @@ int FS_ChangeDir(const char* path);
 // Decodes the ROM file at `path` ("/a/b" from the root, else from the current directory) into a registered
 // destination. Answers the decoded size raised to the next multiple of 16, or 0 after a fault.
 uint32_t File_UnpackTo(void* destination, const char* path);
+// File_UnpackTo for files read again and again (the map view's set-up at each opening of a map): the decoded output
+// is kept, and a later read of the same full path (so from the same data folder) into the same capacity copies it
+// instead of reading and decoding the file again, until port_file_clear_regions runs (each battle's preparation and
+// each reset of the file layer), after which the file is read afresh. Faults as File_UnpackTo; a failed read keeps
+// nothing. At most 32 files are kept (the one kept longest replaced first); port_file_forget_kept (run at every
+// reset of the modules) lets them all go.
+uint32_t File_UnpackKept(void* destination, const char* path);
+void port_file_forget_kept();
 
 // The root of the extracted ROM tree: KEST_FILES, or "extract/files" when it is unset.
 std::string port_files_root();
