@@ -23,6 +23,27 @@ char directory[kAssetDirectorySize] = {};
 // Runs of port_file_clear_regions; moves on at every reset too, never back to 0.
 uint32_t clear_count = 0;
 
+// A file decoded by File_UnpackKept: its full path (the data folder's included), the capacity it was decoded into,
+// and the bytes the decoding wrote.
+struct KeptFile {
+    std::string full;
+    uint64_t capacity = 0;
+    std::vector<uint8_t> decoded;
+};
+
+// The kept files (replaced in turn once all are used) and the next to replace.
+constexpr uint32_t kKeptFileSlots = 32;
+std::vector<KeptFile> kept_files;
+uint32_t kept_next = 0;
+
+KeptFile* kept_file(const std::string& full, uint64_t capacity)
+{
+    for (KeptFile& kept : kept_files)
+        if (kept.capacity == capacity && kept.full == full)
+            return &kept;
+    return nullptr;
+}
+
 // Closes a file when the read leaves, also when a guarded fault unwinds through it.
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -71,6 +92,8 @@ void port_file_clear_regions()
     for (FileDestination& region : regions)
         region = FileDestination {};
     region_count = 0;
+    kept_files.clear();
+    kept_next = 0;
 }
 KEST_MODULE_RESET(Runtime, port_file_clear_regions)
 
@@ -113,36 +136,6 @@ int FS_ChangeDir(const char* path)
 
 namespace {
 
-// A file decoded by File_UnpackKept: its full path (the data folder's included), the capacity it was decoded into,
-// the run of port_file_clear_regions it was read in, and the bytes the decoding wrote.
-struct KeptFile {
-    std::string full;
-    uint64_t capacity = 0;
-    uint32_t cleared = 0;
-    std::vector<uint8_t> decoded;
-};
-
-// The kept files (replaced in turn once all are used) and the next to replace.
-constexpr uint32_t kKeptFileSlots = 32;
-std::vector<KeptFile> kept_files;
-uint32_t kept_next = 0;
-
-KeptFile* kept_file(const std::string& full, uint64_t capacity)
-{
-    for (KeptFile& kept : kept_files)
-        if (kept.capacity == capacity && kept.full == full)
-            return &kept;
-    return nullptr;
-}
-
-// The kept copy of `full` decoded into `capacity` while the files are still those read since the last clearing,
-// else nullptr.
-const KeptFile* kept_valid(const std::string& full, uint64_t capacity)
-{
-    const KeptFile* kept = kept_file(full, capacity);
-    return kept != nullptr && kept->cleared == clear_count ? kept : nullptr;
-}
-
 // The answer of a decoding that wrote `written` bytes: raised to the next multiple of 16. The decoded size is at
 // most 24 bits wide, so rounding up cannot wrap.
 uint32_t unpacked_size(uint64_t written)
@@ -171,7 +164,7 @@ uint32_t unpack_to(void* destination, const char* path, bool keep)
         port_task_fault("asset path too long");
         return 0;
     }
-    if (const KeptFile* kept = keep ? kept_valid(full, capacity) : nullptr; kept != nullptr) {
+    if (const KeptFile* kept = keep ? kept_file(full, capacity) : nullptr; kept != nullptr) {
         std::memcpy(destination, kept->decoded.data(), kept->decoded.size());
         return unpacked_size(kept->decoded.size());
     }
@@ -219,7 +212,6 @@ uint32_t unpack_to(void* destination, const char* path, bool keep)
             kept->full = full;
             kept->capacity = capacity;
         }
-        kept->cleared = clear_count;
         const auto* output = static_cast<const uint8_t*>(destination);
         kept->decoded.assign(output, output + written);
     }
@@ -237,13 +229,6 @@ uint32_t File_UnpackKept(void* destination, const char* path)
 {
     return unpack_to(destination, path, true);
 }
-
-void port_file_forget_kept()
-{
-    kept_files.clear();
-    kept_next = 0;
-}
-KEST_MODULE_RESET(Runtime, port_file_forget_kept)
 
 std::string port_files_root()
 {

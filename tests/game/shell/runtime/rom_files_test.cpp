@@ -7,6 +7,7 @@
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/temp_dir.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -357,6 +358,71 @@ TEST_F(RomFilesTest, ReadBufferIsFreedOnEveryPath)
     port_fault_set_current(&latch_);
     EXPECT_EQ(HeapProbe::allocations, 3u);
     EXPECT_EQ(HeapProbe::releases, 3u);
+}
+
+// ---- kept files
+
+// File_UnpackKept: a file read again is copied from the first reading until the data folder, the capacity or the
+// clearing changes (or the kept files are forgotten); then the file's new bytes are read.
+struct KeptCase {
+    const char* name;
+    bool other_folder; // the second reading is from another data folder holding the new bytes
+    uint64_t capacity; // of the second reading
+    void (*between)(); // run before the second reading, or nullptr
+    bool reads_again; // the second reading gives the new bytes
+};
+
+const KeptCase kKeptCases[] = {
+    { "SameFolderAndCapacityKeepsTheFirstReading", false, 4096, nullptr, false },
+    { "AnotherDataFolderIsRead", true, 4096, nullptr, true },
+    { "AnotherCapacityIsRead", false, 4000, nullptr, true },
+    { "ClearingReadsAgain", false, 4096, port_file_clear_regions, true },
+};
+
+class UnpackKeptTest : public RomFixture<::testing::TestWithParam<KeptCase>> { };
+
+TEST_P(UnpackKeptTest, CopiesTheFirstReadingUntilWhatItDependsOnChanges)
+{
+    const KeptCase& c = GetParam();
+    const Bytes first = sample(100, 1);
+    const Bytes second = sample(200, 2);
+    tree_.add_lz77("bmap/f", first);
+    port_file_register(destination(), 4096);
+    ASSERT_EQ(File_UnpackKept(destination(), "/bmap/f"), 112u) << fault();
+    ASSERT_EQ(decoded(100), first);
+    kit::TempDir other_dir { "rom-files-other" };
+    kit::RomTree other { other_dir.path() };
+    (c.other_folder ? other : tree_).add_lz77("bmap/f", second);
+    kit::ScopedEnv files("KEST_FILES", (c.other_folder ? other_dir : dir_).path().c_str());
+    if (c.between != nullptr)
+        c.between();
+    port_file_register(destination(), c.capacity);
+    std::fill(destination_.begin(), destination_.end(), kUntouched);
+    const Bytes& want = c.reads_again ? second : first;
+    EXPECT_EQ(File_UnpackKept(destination(), "/bmap/f"), c.reads_again ? 208u : 112u) << fault();
+    EXPECT_EQ(fault(), "");
+    EXPECT_EQ(decoded(want.size()), want);
+    for (size_t i = want.size(); i < destination_.size(); ++i)
+        ASSERT_EQ(destination_[i], kUntouched) << "byte " << i;
+    // File_UnpackTo never takes the kept copy.
+    EXPECT_EQ(File_UnpackTo(destination(), "/bmap/f"), 208u);
+    EXPECT_EQ(decoded(200), second);
+}
+
+INSTANTIATE_TEST_SUITE_P(RomFiles, UnpackKeptTest, ::testing::ValuesIn(kKeptCases), shell_files_test::CaseName());
+
+// A reading that faults keeps nothing: once the file is mended it is read.
+TEST_F(RomFilesTest, AFailedKeptReadingKeepsNothing)
+{
+    tree_.add_raw("f.bin", sample(100));
+    port_file_register(destination(), 4096);
+    EXPECT_EQ(File_UnpackKept(destination(), "/f.bin"), 0u);
+    EXPECT_EQ(fault(), kBadStream);
+    latch_ = FaultLatch {};
+    tree_.add_lz77("f.bin", sample(100));
+    EXPECT_EQ(File_UnpackKept(destination(), "/f.bin"), 112u);
+    EXPECT_EQ(fault(), "");
+    EXPECT_EQ(decoded(100), sample(100));
 }
 
 } // namespace
