@@ -24,10 +24,11 @@ char directory[kAssetDirectorySize] = {};
 uint32_t clear_count = 0;
 
 // A file decoded by File_UnpackKept: its full path (the data folder's included), the capacity it was decoded into,
-// and the bytes the decoding wrote.
+// the file's stamp when it was read, and the bytes the decoding wrote.
 struct KeptFile {
     std::string full;
     uint64_t capacity = 0;
+    platform::FileStamp stamp;
     std::vector<uint8_t> decoded;
 };
 
@@ -144,7 +145,8 @@ uint32_t unpacked_size(uint64_t written)
 }
 
 // File_UnpackTo, keeping what the file decoded to when `keep` is set: a later read of the same full path into the
-// same capacity before the next clearing copies the kept output instead of reading and decoding the file again.
+// same capacity before the next clearing, while the file's stamp is the same, copies the kept output instead of
+// reading and decoding the file again.
 uint32_t unpack_to(void* destination, const char* path, bool keep)
 {
     const std::string root = port_files_root();
@@ -164,7 +166,10 @@ uint32_t unpack_to(void* destination, const char* path, bool keep)
         port_task_fault("asset path too long");
         return 0;
     }
-    if (const KeptFile* kept = keep ? kept_file(full, capacity) : nullptr; kept != nullptr) {
+    // The stamp is taken before the file is opened, so that a writing in between shows at the next reading.
+    platform::FileStamp stamp;
+    const bool stamped = keep && platform::file_stamp(full, &stamp);
+    if (const KeptFile* kept = stamped ? kept_file(full, capacity) : nullptr; kept != nullptr && kept->stamp == stamp) {
         std::memcpy(destination, kept->decoded.data(), kept->decoded.size());
         return unpacked_size(kept->decoded.size());
     }
@@ -202,7 +207,7 @@ uint32_t unpack_to(void* destination, const char* path, bool keep)
         port_task_fault("unsupported or invalid compressed asset");
         return 0;
     }
-    if (keep) {
+    if (stamped) {
         KeptFile* kept = kept_file(full, capacity);
         if (kept == nullptr) {
             if (kept_files.size() < kKeptFileSlots)
@@ -212,6 +217,7 @@ uint32_t unpack_to(void* destination, const char* path, bool keep)
             kept->full = full;
             kept->capacity = capacity;
         }
+        kept->stamp = stamp;
         const auto* output = static_cast<const uint8_t*>(destination);
         kept->decoded.assign(output, output + written);
     }

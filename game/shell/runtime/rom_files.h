@@ -41,10 +41,11 @@ int FS_ChangeDir(const char* path);
 // destination. Answers the decoded size raised to the next multiple of 16, or 0 after a fault.
 uint32_t File_UnpackTo(void* destination, const char* path);
 // File_UnpackTo for files read again and again (the map view's set-up at each opening of a map): the decoded output
-// is kept, and a later read of the same full path (so from the same data folder) into the same capacity copies it
-// instead of reading and decoding the file again, until port_file_clear_regions runs (each battle's preparation and
-// each reset of the file layer), which forgets them all. Faults as File_UnpackTo; a failed read keeps nothing. At most
-// 32 files are kept (the one kept longest replaced first).
+// is kept with the file's stamp (platform::file_stamp), and a later read of the same full path (so from the same data
+// folder) into the same capacity while the file shows the same stamp copies it instead of reading and decoding the
+// file again. port_file_clear_regions (each battle's preparation and each reset of the file layer) forgets them all.
+// Faults as File_UnpackTo; a failed read keeps nothing. At most 32 files are kept (the one kept longest replaced
+// first).
 uint32_t File_UnpackKept(void* destination, const char* path);
 
 // The root of the extracted ROM tree: KEST_FILES, or "extract/files" when it is unset.
