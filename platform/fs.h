@@ -1,6 +1,7 @@
 // File system services of the port's OS layer. Paths are UTF-8 everywhere.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,6 +10,19 @@ namespace platform {
 
 // True when path names an existing regular file.
 bool file_exists(const std::string& path);
+// One state of a file as the system describes it without reading it: its length, its last writing (in the system's
+// finest unit) and, where the system has them, the device and file number it lies at. A file written or replaced
+// between two looks shows another stamp, unless its length stayed and the writing fell within the same tick of the
+// file system's clock onto the same file number.
+struct FileStamp {
+    uint64_t size = 0;
+    int64_t written = 0;
+    uint64_t device = 0;
+    uint64_t number = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the regular file at path (links followed); false when there is none.
+bool file_stamp(const std::string& path, FileStamp* stamp);
 // True when path names an existing directory.
 bool dir_exists(const std::string& path);
 // True when something other than a regular file is there, links followed: a folder, a FIFO, a device; false when

@@ -42,6 +42,18 @@ bool file_exists(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool file_stamp(const std::string& path, FileStamp* stamp)
+{
+    struct stat info { };
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    stamp->size = static_cast<uint64_t>(info.st_size);
+    stamp->written = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp->device = static_cast<uint64_t>(info.st_dev);
+    stamp->number = static_cast<uint64_t>(info.st_ino);
+    return true;
+}
+
 bool dir_exists(const std::string& path)
 {
     struct stat info { };

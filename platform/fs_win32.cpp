@@ -60,6 +60,20 @@ bool file_exists(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool file_stamp(const std::string& path, FileStamp* stamp)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data {};
+    if (GetFileAttributesExW(widen(path).c_str(), GetFileExInfoStandard, &data) == 0
+        || (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+        return false;
+    stamp->size = static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    stamp->written = static_cast<int64_t>(
+        static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime);
+    stamp->device = 0;
+    stamp->number = 0;
+    return true;
+}
+
 bool other_than_file_exists(const std::string& path)
 {
     DWORD attributes = GetFileAttributesW(widen(path).c_str());

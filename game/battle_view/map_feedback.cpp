@@ -288,10 +288,10 @@ KEST_MODULE_RESET(Subsystem, port_map_feedback_reset)
 int port_feedback_init()
 {
     port_file_register(cursor_tiles, sizeof cursor_tiles);
-    if (File_UnpackTo(cursor_tiles, "/bmap/027") == 0)
+    if (File_UnpackKept(cursor_tiles, "/bmap/027") == 0)
         return -1;
     port_file_register(arrow_tiles, sizeof arrow_tiles);
-    if (File_UnpackTo(arrow_tiles, "/bmap/029") == 0)
+    if (File_UnpackKept(arrow_tiles, "/bmap/029") == 0)
         return -1;
     if (!read_palette("028", cursor_palette) || !read_palette("02a", arrow_palette))
         return -1;

@@ -1451,12 +1451,12 @@ int port_map_camera_init()
     const MapHeader& header = *state->map_header_ptr;
     const uint32_t land = header.land & 3u;
     port_file_register(camera_flat, kCameraFlatSize);
-    (void)File_UnpackTo(camera_flat, land_flat[land]);
+    (void)File_UnpackKept(camera_flat, land_flat[land]);
     const bool special = current_front() == 0 && header.map_id == kSpecialMapId;
     if (port_map_read_raw(special ? kSpecialPalette : land_pal[land], camera_palette, kCameraPaletteSize) != 0)
         return -1;
     port_file_register(cloud_image, kCloudImageSize);
-    if (File_UnpackTo(cloud_image, kCloudImageFile) != kCloudImageSize)
+    if (File_UnpackKept(cloud_image, kCloudImageFile) != kCloudImageSize)
         return -1;
     if (port_map_read_raw(kCloudPaletteFile, cloud_palette, kCloudPaletteSize) != 0)
         return -1;

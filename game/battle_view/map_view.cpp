@@ -223,7 +223,7 @@ int port_map_view_init()
     const uint32_t land = header.land & 3u;
     uint8_t* store = port_map_view_store(current_front());
     port_file_register(store + kViewTilesOffset, kViewTilesSize);
-    (void)File_UnpackTo(store + kViewTilesOffset, land_tiles[land]);
+    (void)File_UnpackKept(store + kViewTilesOffset, land_tiles[land]);
     uint8_t* bg_palette = port_map_view_palette(current_front());
     std::memset(bg_palette, 0, kViewPaletteSize);
     const bool special = current_front() == 0 && header.map_id == kSpecialMapId;

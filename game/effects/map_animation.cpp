@@ -121,7 +121,7 @@ uint32_t read_u32(const uint8_t* bytes, uint32_t index)
 uint32_t unpack_file(uint8_t* destination, uint32_t size, const char* path)
 {
     port_file_register(destination, size);
-    return File_UnpackTo(destination, path);
+    return File_UnpackKept(destination, path);
 }
 
 // Whether [pointer, pointer + length) lies inside [area, area + size).

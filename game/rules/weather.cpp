@@ -323,11 +323,11 @@ int port_weather_init()
         port_file_register(images[k], kWeatherImageSize);
         // Fixed: an image file shorter than its 1,024 bytes fails like a missing one instead of leaving the rest of
         // the image from the previous battle.
-        if (File_UnpackTo(images[k], kWeatherImageFiles[k]) != kWeatherImageSize)
+        if (File_UnpackKept(images[k], kWeatherImageFiles[k]) != kWeatherImageSize)
             return -1;
     }
     port_file_register(bird_tiles, kWeatherBirdTilesSize);
-    if (File_UnpackTo(bird_tiles, kWeatherBirdFile) != kWeatherBirdTilesSize)
+    if (File_UnpackKept(bird_tiles, kWeatherBirdFile) != kWeatherBirdTilesSize)
         return -1;
     return PortTask_IsHalted() != 0 ? -1 : 0;
 }

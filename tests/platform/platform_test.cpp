@@ -5,7 +5,9 @@
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/temp_dir.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +28,33 @@ TEST(PlatformFs, FileAndDirectoryTestsTellKindsApart)
     EXPECT_FALSE(platform::file_exists(dir / "missing"));
     EXPECT_EQ(platform::list_dir(dir / "a"), std::vector<std::string> { "b" });
     EXPECT_EQ(kit::read_file(dir / "a/b/file.bin"), (kit::Bytes { 1, 2, 3 }));
+}
+
+// A file's stamp gives its length and moves on when it is rewritten with another length or another time of writing;
+// a folder or nothing at all has none.
+TEST(PlatformFs, AFileStampFollowsItsWriting)
+{
+    kit::TempDir dir;
+    ASSERT_TRUE(kit::write_file(dir / "file", { 1, 2, 3 }));
+    platform::FileStamp first;
+    ASSERT_TRUE(platform::file_stamp(dir / "file", &first));
+    EXPECT_EQ(first.size, 3u);
+    platform::FileStamp again;
+    ASSERT_TRUE(platform::file_stamp(dir / "file", &again));
+    EXPECT_EQ(again, first);
+    ASSERT_TRUE(kit::write_file(dir / "file", { 1, 2, 3, 4 }));
+    platform::FileStamp longer;
+    ASSERT_TRUE(platform::file_stamp(dir / "file", &longer));
+    EXPECT_EQ(longer.size, 4u);
+    EXPECT_NE(longer, first);
+    const std::filesystem::path path(dir / "file");
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::seconds(5));
+    platform::FileStamp older;
+    ASSERT_TRUE(platform::file_stamp(dir / "file", &older));
+    EXPECT_NE(older, longer);
+    platform::FileStamp none;
+    EXPECT_FALSE(platform::file_stamp(dir / "missing", &none));
+    EXPECT_FALSE(platform::file_stamp(dir.path(), &none));
 }
 
 TEST(PlatformFs, RenameReplacesAndRemoveTreeEmpties)

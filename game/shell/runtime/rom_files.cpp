@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -21,6 +22,28 @@ uint32_t region_count = 0;
 char directory[kAssetDirectorySize] = {};
 // Runs of port_file_clear_regions; moves on at every reset too, never back to 0.
 uint32_t clear_count = 0;
+
+// A file decoded by File_UnpackKept: its full path (the data folder's included), the capacity it was decoded into,
+// the file's stamp when it was read, and the bytes the decoding wrote.
+struct KeptFile {
+    std::string full;
+    uint64_t capacity = 0;
+    platform::FileStamp stamp;
+    std::vector<uint8_t> decoded;
+};
+
+// The kept files (replaced in turn once all are used) and the next to replace.
+constexpr uint32_t kKeptFileSlots = 32;
+std::vector<KeptFile> kept_files;
+uint32_t kept_next = 0;
+
+KeptFile* kept_file(const std::string& full, uint64_t capacity)
+{
+    for (KeptFile& kept : kept_files)
+        if (kept.capacity == capacity && kept.full == full)
+            return &kept;
+    return nullptr;
+}
 
 // Closes a file when the read leaves, also when a guarded fault unwinds through it.
 struct FileCloser {
@@ -70,6 +93,8 @@ void port_file_clear_regions()
     for (FileDestination& region : regions)
         region = FileDestination {};
     region_count = 0;
+    kept_files.clear();
+    kept_next = 0;
 }
 KEST_MODULE_RESET(Runtime, port_file_clear_regions)
 
@@ -110,7 +135,19 @@ int FS_ChangeDir(const char* path)
     return 1;
 }
 
-uint32_t File_UnpackTo(void* destination, const char* path)
+namespace {
+
+// The answer of a decoding that wrote `written` bytes: raised to the next multiple of 16. The decoded size is at
+// most 24 bits wide, so rounding up cannot wrap.
+uint32_t unpacked_size(uint64_t written)
+{
+    return static_cast<uint32_t>((written + 15) & ~uint64_t { 15 });
+}
+
+// File_UnpackTo, keeping what the file decoded to when `keep` is set: a later read of the same full path into the
+// same capacity before the next clearing, while the file's stamp is the same, copies the kept output instead of
+// reading and decoding the file again.
+uint32_t unpack_to(void* destination, const char* path, bool keep)
 {
     const std::string root = port_files_root();
     if (path == nullptr || escapes_tree(path)) {
@@ -128,6 +165,13 @@ uint32_t File_UnpackTo(void* destination, const char* path)
     if (full.size() >= kAssetPathLimit) {
         port_task_fault("asset path too long");
         return 0;
+    }
+    // The stamp is taken before the file is opened, so that a writing in between shows at the next reading.
+    platform::FileStamp stamp;
+    const bool stamped = keep && platform::file_stamp(full, &stamp);
+    if (const KeptFile* kept = stamped ? kept_file(full, capacity) : nullptr; kept != nullptr && kept->stamp == stamp) {
+        std::memcpy(destination, kept->decoded.data(), kept->decoded.size());
+        return unpacked_size(kept->decoded.size());
     }
     FileHandle file(platform::open_file(full, "rb"));
     if (file == nullptr) {
@@ -163,8 +207,33 @@ uint32_t File_UnpackTo(void* destination, const char* path)
         port_task_fault("unsupported or invalid compressed asset");
         return 0;
     }
-    // The decoded size is at most 24 bits wide, so rounding up cannot wrap.
-    return static_cast<uint32_t>((written + 15) & ~uint64_t { 15 });
+    if (stamped) {
+        KeptFile* kept = kept_file(full, capacity);
+        if (kept == nullptr) {
+            if (kept_files.size() < kKeptFileSlots)
+                kept_files.emplace_back();
+            kept = &kept_files[kept_next];
+            kept_next = (kept_next + 1) % kKeptFileSlots;
+            kept->full = full;
+            kept->capacity = capacity;
+        }
+        kept->stamp = stamp;
+        const auto* output = static_cast<const uint8_t*>(destination);
+        kept->decoded.assign(output, output + written);
+    }
+    return unpacked_size(written);
+}
+
+} // namespace
+
+uint32_t File_UnpackTo(void* destination, const char* path)
+{
+    return unpack_to(destination, path, false);
+}
+
+uint32_t File_UnpackKept(void* destination, const char* path)
+{
+    return unpack_to(destination, path, true);
 }
 
 std::string port_files_root()

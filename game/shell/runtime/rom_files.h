@@ -25,7 +25,7 @@ inline constexpr uint64_t kAssetPathLimit = 1024;
 inline constexpr uint64_t kAssetMinLength = 4;
 inline constexpr uint64_t kAssetMaxLength = 32u * 1024u * 1024u;
 
-// Forgets every destination and empties the current directory (before each battle).
+// Forgets every destination, the files kept by File_UnpackKept and the current directory (before each battle).
 void port_file_clear_regions();
 // How many times port_file_clear_regions has run (each battle's preparation and each reset of the file layer): a
 // reader that remembers a file's absence keeps it for as long as this stays the same.
@@ -40,6 +40,13 @@ int FS_ChangeDir(const char* path);
 // Decodes the ROM file at `path` ("/a/b" from the root, else from the current directory) into a registered
 // destination. Answers the decoded size raised to the next multiple of 16, or 0 after a fault.
 uint32_t File_UnpackTo(void* destination, const char* path);
+// File_UnpackTo for files read again and again (the map view's set-up at each opening of a map): the decoded output
+// is kept with the file's stamp (platform::file_stamp), and a later read of the same full path (so from the same data
+// folder) into the same capacity while the file shows the same stamp copies it instead of reading and decoding the
+// file again. port_file_clear_regions (each battle's preparation and each reset of the file layer) forgets them all.
+// Faults as File_UnpackTo; a failed read keeps nothing. At most 32 files are kept (the one kept longest replaced
+// first).
+uint32_t File_UnpackKept(void* destination, const char* path);
 
 // The root of the extracted ROM tree: KEST_FILES, or "extract/files" when it is unset.
 std::string port_files_root();

@@ -1,3 +1,4 @@
+#include "game/shell/data/native_battle_art.h"
 #include "tests/game/battle_view/map_view_test_support.h"
 #include "tools/fixture_kit/command_art_writer.h"
 #include "tools/fixture_kit/map_art_writer.h"
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace map_view_test {
 namespace {
@@ -227,6 +229,41 @@ TEST_F(MapViewTest, AMissingSpriteFileFailsTheFrameUntilItIsThere)
     EXPECT_EQ(port_map_view_draw(0, 0, pixels.data()), -1);
     tree.add_raw("bmap/0a1", sprites);
     EXPECT_EQ(port_map_view_draw(0, 0, pixels.data()), 0);
+}
+
+// The set-up keeps the land's decoded tiles for the next set-up; from another data folder it takes that folder's tiles,
+// and back in the first folder the first ones again.
+TEST_F(MapViewTest, ASetUpFromAnotherDataFolderTakesItsLandTiles)
+{
+    kit::TempDir first_dir("map-view-first");
+    kit::TempDir second_dir("map-view-second");
+    kit::RomTree first(first_dir.path());
+    kit::RomTree second(second_dir.path());
+    for (kit::RomTree* tree : { &first, &second }) {
+        kit::MapArt().write_rom(*tree);
+        kit::WeatherArt().write_rom(*tree);
+        kit::CommandArt().write_rom(*tree);
+    }
+    kit::BattleBuilder battle({ "....", "...." });
+    battle.player(1, kit::kHuman, 0).player(2, kit::kHuman, 1);
+    this->build(battle);
+    const std::string tiles_file(land_tiles[state().map_header_ptr->land & 3u] + 1);
+    const kit::Bytes other_tiles(512, 0x37);
+    second.add_lz77(tiles_file, other_tiles);
+    const uint8_t* tiles = port_map_view_store(0) + kViewTilesOffset;
+    auto first_tiles = [&] {
+        kit::ScopedEnv files("KEST_FILES", first.root().c_str());
+        EXPECT_EQ(port_map_view_init(), 0) << fault();
+        return kit::Bytes(tiles, tiles + other_tiles.size());
+    };
+    const kit::Bytes kept = first_tiles();
+    ASSERT_NE(kept, other_tiles);
+    {
+        kit::ScopedEnv files("KEST_FILES", second.root().c_str());
+        ASSERT_EQ(port_map_view_init(), 0) << fault();
+        EXPECT_EQ(kit::Bytes(tiles, tiles + other_tiles.size()), other_tiles);
+    }
+    EXPECT_EQ(first_tiles(), kept);
 }
 
 } // namespace

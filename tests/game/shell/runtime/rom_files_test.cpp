@@ -7,6 +7,9 @@
 #include "tools/fixture_kit/rom_tree.h"
 #include "tools/fixture_kit/temp_dir.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -357,6 +360,82 @@ TEST_F(RomFilesTest, ReadBufferIsFreedOnEveryPath)
     port_fault_set_current(&latch_);
     EXPECT_EQ(HeapProbe::allocations, 3u);
     EXPECT_EQ(HeapProbe::releases, 3u);
+}
+
+// ---- kept files
+
+// File_UnpackKept: a file read again is copied from the first reading while its data folder, its stamp and the
+// capacity stay and no clearing came between; otherwise the file's new bytes are read.
+struct KeptCase {
+    const char* name;
+    bool other_folder; // the second reading is from another data folder holding the new bytes
+    bool same_stamp; // the file is rewritten with bytes of the same length and given back its time of writing
+    uint64_t capacity; // of the second reading
+    void (*between)(); // run before the second reading, or nullptr
+    bool reads_again; // the second reading gives the new bytes
+};
+
+const KeptCase kKeptCases[] = {
+    { "AnUnchangedStampKeepsTheFirstReading", false, true, 4096, nullptr, false },
+    { "ARewrittenFileIsRead", false, false, 4096, nullptr, true },
+    { "AnotherDataFolderIsRead", true, true, 4096, nullptr, true },
+    { "AnotherCapacityIsRead", false, true, 4000, nullptr, true },
+    { "ClearingReadsAgain", false, true, 4096, port_file_clear_regions, true },
+};
+
+class UnpackKeptTest : public RomFixture<::testing::TestWithParam<KeptCase>> { };
+
+TEST_P(UnpackKeptTest, CopiesTheFirstReadingWhileWhatItDependsOnStays)
+{
+    const KeptCase& c = GetParam();
+    // Streams of literals only: the same length for the same number of bytes.
+    const Bytes first(100, 0x41);
+    const Bytes second(c.same_stamp ? 100 : 200, 0x42);
+    tree_.add_raw("bmap/f", kit::Lz77Writer(100).literals(first).take());
+    port_file_register(destination(), 4096);
+    ASSERT_EQ(File_UnpackKept(destination(), "/bmap/f"), 112u) << fault();
+    ASSERT_EQ(decoded(100), first);
+    kit::TempDir other_dir { "rom-files-other" };
+    kit::RomTree other { other_dir.path() };
+    kit::RomTree& target = c.other_folder ? other : tree_;
+    const std::filesystem::path file = target.path("bmap/f");
+    const auto written = c.other_folder ? std::filesystem::file_time_type {} : std::filesystem::last_write_time(file);
+    target.add_raw("bmap/f", kit::Lz77Writer(static_cast<uint32_t>(second.size())).literals(second).take());
+    if (c.same_stamp && !c.other_folder)
+        std::filesystem::last_write_time(file, written);
+    kit::ScopedEnv files("KEST_FILES", (c.other_folder ? other_dir : dir_).path().c_str());
+    if (c.between != nullptr)
+        c.between();
+    port_file_register(destination(), c.capacity);
+    std::fill(destination_.begin(), destination_.end(), kUntouched);
+    const Bytes& want = c.reads_again ? second : first;
+    EXPECT_EQ(File_UnpackKept(destination(), "/bmap/f"), (want.size() + 15) / 16 * 16) << fault();
+    EXPECT_EQ(fault(), "");
+    EXPECT_EQ(decoded(want.size()), want);
+    for (size_t i = want.size(); i < destination_.size(); ++i)
+        ASSERT_EQ(destination_[i], kUntouched) << "byte " << i;
+    // File_UnpackTo never takes the kept copy.
+    EXPECT_EQ(File_UnpackTo(destination(), "/bmap/f"), (second.size() + 15) / 16 * 16);
+    EXPECT_EQ(decoded(second.size()), second);
+}
+
+INSTANTIATE_TEST_SUITE_P(RomFiles, UnpackKeptTest, ::testing::ValuesIn(kKeptCases), shell_files_test::CaseName());
+
+// A reading that faults keeps nothing: once the file is mended it is read; a file gone since it was kept is missed.
+TEST_F(RomFilesTest, AFailedKeptReadingKeepsNothing)
+{
+    tree_.add_raw("f.bin", sample(100));
+    port_file_register(destination(), 4096);
+    EXPECT_EQ(File_UnpackKept(destination(), "/f.bin"), 0u);
+    EXPECT_EQ(fault(), kBadStream);
+    latch_ = FaultLatch {};
+    tree_.add_lz77("f.bin", sample(100));
+    EXPECT_EQ(File_UnpackKept(destination(), "/f.bin"), 112u);
+    EXPECT_EQ(fault(), "");
+    EXPECT_EQ(decoded(100), sample(100));
+    std::remove(tree_.path("f.bin").c_str());
+    EXPECT_EQ(File_UnpackKept(destination(), "/f.bin"), 0u);
+    EXPECT_EQ(fault(), kCannotOpen);
 }
 
 } // namespace
