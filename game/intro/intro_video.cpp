@@ -59,6 +59,21 @@ uint8_t video_palette_seen[kIntroPaletteBytes];
 uint8_t video_ext_seen[kIntroExtPaletteSlots * kIntroExtPaletteBytes];
 bool video_colours_made = false;
 
+// A text or wallpaper layer keeps its rows while every input they were drawn from is, byte for byte, what it was
+// last frame: the layer's shape (path, character base, colours, size, scroll), the character bytes its tiles can
+// name, its map and its palette. Forgotten when the layer takes another path, fails, or the module is reset.
+constexpr uint32_t kVideoHeldShapeWords = 6;
+constexpr uint32_t kVideoHeldTileBytes = 1024 * kVideoAffineTile;
+constexpr uint32_t kVideoHeldPaletteBytes = kIntroExtPaletteSlots * kIntroExtPaletteBytes;
+struct VideoHeldLayer {
+    bool held;
+    uint32_t shape[kVideoHeldShapeWords];
+    uint8_t tiles[kVideoHeldTileBytes];
+    uint8_t map[kIntroMapBytes];
+    uint8_t palette[kVideoHeldPaletteBytes];
+};
+VideoHeldLayer video_held[kIntroLayers];
+
 uint32_t video_widen(uint32_t bgr)
 {
     uint32_t pixel = 0xFF000000u;
@@ -161,11 +176,32 @@ void video_wallpaper_layer(const IntroGfx& g, const IntroLayer& layer, uint32_t 
     }
 }
 
+// True when layer t's buffer already holds the rows of these inputs; otherwise the inputs are recorded and, once the
+// caller has drawn them without failing, video_held[t].held is set.
+bool video_same_inputs(uint32_t t, const uint32_t (&shape)[kVideoHeldShapeWords], const uint8_t* tiles,
+    uint32_t tile_bytes, const uint8_t* map, const uint8_t* palette, uint32_t palette_bytes)
+{
+    VideoHeldLayer& held = video_held[t];
+    tile_bytes = std::min(tile_bytes, kVideoHeldTileBytes);
+    if (held.held && std::memcmp(held.shape, shape, sizeof(held.shape)) == 0
+        && std::memcmp(held.tiles, tiles, tile_bytes) == 0 && std::memcmp(held.map, map, kIntroMapBytes) == 0
+        && std::memcmp(held.palette, palette, palette_bytes) == 0)
+        return true;
+    held.held = false;
+    std::memcpy(held.shape, shape, sizeof(held.shape));
+    std::memcpy(held.tiles, tiles, tile_bytes);
+    std::memcpy(held.map, map, kIntroMapBytes);
+    std::memcpy(held.palette, palette, palette_bytes);
+    return false;
+}
+
 // Renders layer t of the upper record into its buffer; false when it is not shown.
 bool video_layer(const IntroGfx& g, uint32_t t)
 {
     uint32_t* out = video_layers[t];
     video_shown[t] = out;
+    const bool was_held = video_held[t].held;
+    video_held[t].held = false;
     const IntroLayer& layer = g.layers[t];
     const uint32_t n = layer.background & 3u;
     if ((g.display_control & (kIntroBgEnable0 << n)) == 0)
@@ -191,18 +227,35 @@ bool video_layer(const IntroGfx& g, uint32_t t)
         return true;
     }
     const bool colours256 = (control & kIntroBg256Colours) != 0;
+    const uint32_t scroll_x = static_cast<uint32_t>(g.scroll_x[n]);
+    const uint32_t scroll_y = static_cast<uint32_t>(g.scroll_y[n]);
     if (colours256 && t == 3) {
+        const uint32_t shape[kVideoHeldShapeWords] = { 1, base, size, scroll_x, scroll_y, 0 };
+        video_held[t].held = was_held;
+        if (video_same_inputs(
+                t, shape, g.characters + base, kIntroBgBytes - base, layer.map, intro_extpal, kVideoHeldPaletteBytes))
+            return true;
         std::fill(out, out + kScreenPixelCount, 0u);
+        const bool latched = intro_error_text()[0] != '\0';
         video_wallpaper_layer(g, layer, n, g.characters, base, size, out);
+        video_held[t].held = !latched && intro_error_text()[0] == '\0';
         return true;
     }
+    const uint32_t bpp = colours256 ? 8 : 4;
+    const uint32_t shape[kVideoHeldShapeWords] = { 2, base, bpp, size, scroll_x, scroll_y };
+    video_held[t].held = was_held;
+    // A map entry names one of the first 1024 tiles.
+    if (video_same_inputs(t, shape, g.characters + base, std::min(kIntroBgBytes - base, 1024 * 8 * bpp), layer.map,
+            g.palette, kVideoBgPaletteBytes))
+        return true;
     if (port_text_bg(g.characters + base, kIntroBgBytes - base, layer.map, kIntroMapBytes, g.palette,
-            kVideoBgPaletteBytes, colours256 ? 8 : 4, (size & 1u) != 0 ? 64 : 32, (size & 2u) != 0 ? 64 : 32,
-            g.scroll_x[n], g.scroll_y[n], out)
+            kVideoBgPaletteBytes, bpp, (size & 1u) != 0 ? 64 : 32, (size & 2u) != 0 ? 64 : 32, g.scroll_x[n],
+            g.scroll_y[n], out)
         != 0) {
         intro_latch("Invalid intro text background");
         return false;
     }
+    video_held[t].held = true;
     return true;
 }
 
@@ -471,6 +524,8 @@ void compose()
 void port_intro_video_clear()
 {
     video_colours_made = false;
+    for (VideoHeldLayer& held : video_held)
+        held.held = false;
     std::memset(intro_gfx, 0, sizeof(intro_gfx));
     std::memset(intro_bg, 0, sizeof(intro_bg));
     std::memset(intro_obj, 0, sizeof(intro_obj));

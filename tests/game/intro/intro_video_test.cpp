@@ -281,5 +281,98 @@ TEST_F(IntroVideoTest, AComposedFrameMatchesItsReference)
     EXPECT_EQ(kit::golden_check("intro", "compose-layers", intro_cached, 256, 192), "");
 }
 
+// A 16-colour text layer (background 2, tile 0 transparent) over a wallpaper (background 1), tiles, entries and
+// colours all different.
+void held_scene()
+{
+    IntroLayer layers[kIntroLayers] {};
+    layers[0] = { 0, 0, 0, 0, nullptr, 0 };
+    layers[1] = { 0, 2, 0, 0, nullptr, 0 };
+    layers[2] = { 0, 3, 0, 0, nullptr, 0 };
+    layers[3] = { kIntroLayerKind256, 1, 0x18000, 0, nullptr, 1 };
+    B_Screen_InitLayers(layers);
+    IntroGfx& g = intro_gfx[0];
+    g.display_control = static_cast<uint16_t>((kIntroBgEnable0 << 2) | (kIntroBgEnable0 << 1));
+    g.scroll_x[2] = 200;
+    for (uint32_t i = 0; i < 4 * 32; ++i)
+        intro_bg[0][32 + i] = static_cast<uint8_t>(i * 7 + 1);
+    for (uint32_t i = 0; i < 4 * 64; ++i)
+        intro_bg[0][0x18000 + i] = static_cast<uint8_t>(i * 5 + 1);
+    for (uint32_t i = 1; i < 32; ++i)
+        put_colour(intro_pal[0], i, static_cast<uint16_t>(i * 0x0421));
+    for (uint32_t i = 1; i < 256; ++i) {
+        put_colour(intro_extpal, i, static_cast<uint16_t>(i * 3));
+        put_colour(intro_extpal + 512, i, static_cast<uint16_t>(i << 7));
+    }
+    for (uint32_t e = 0; e < 1024; ++e)
+        put_entry(g.layers[1].map, e, static_cast<uint16_t>(e % 3 + (e % 2 << 12) + (e % 5 == 0 ? 0x400 : 0)));
+    for (uint32_t e = 0; e < 2048; ++e)
+        put_entry(g.layers[3].map, e, static_cast<uint16_t>(e % 4 + ((e / 7) % 2 << 12) + (e % 3 == 0 ? 0x800 : 0)));
+}
+
+// A layer keeps its rows while its inputs stay the same: after each change the held frame is the frame composed
+// from scratch, and a change that shows makes a different frame.
+TEST_F(IntroVideoTest, AHeldLayerIsDrawnAgainWhenAnyInputChanges)
+{
+    struct Change {
+        const char* name;
+        void (*apply)();
+        bool shows;
+    };
+    const Change changes[] = {
+        { "nothing", [] {}, false },
+        { "text tile byte", [] { intro_bg[0][32 + 37] ^= 0x30; }, true },
+        { "text map entry", [] { put_entry(intro_gfx[0].layers[1].map, 33, 3); }, true },
+        { "text colour", [] { put_colour(intro_pal[0], 17, 0x7C00); }, true },
+        { "text scroll", [] { intro_gfx[0].scroll_y[2] = 3; }, true },
+        { "text colours", [] { intro_gfx[0].bg_control[2] |= kIntroBg256Colours; }, true },
+        { "text size", [] { intro_gfx[0].bg_control[2] |= 1u << kIntroBgSizeShift; }, true },
+        { "text character base", [] { intro_gfx[0].bg_control[2] |= 1u << kIntroBgCharShift; }, true },
+        { "wallpaper tile byte", [] { intro_bg[0][0x18000 + 64 + 9] ^= 0x41; }, true },
+        { "wallpaper map entry", [] { put_entry(intro_gfx[0].layers[3].map, 34, 0x1002); }, true },
+        { "extended colours",
+            [] {
+                for (uint32_t i = 1; i < 256; ++i)
+                    put_colour(intro_extpal + 512, i, 0x001F);
+            },
+            true },
+        { "wallpaper scroll", [] { intro_gfx[0].scroll_x[1] = 9; }, true },
+        { "affine for a frame",
+            [] {
+                B_Screen_SetBgMode(2);
+                compose();
+                B_Screen_SetBgMode(0);
+            },
+            false },
+        { "hidden for a frame",
+            [] {
+                intro_gfx[0].display_control &= static_cast<uint16_t>(~(kIntroBgEnable0 << 2));
+                compose();
+                put_colour(intro_pal[0], 17, 0x7C00);
+                intro_gfx[0].display_control |= static_cast<uint16_t>(kIntroBgEnable0 << 2);
+            },
+            true },
+    };
+    static uint32_t before[kScreenPixelCount];
+    static uint32_t held[kScreenPixelCount];
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        port_reset_modules();
+        held_scene();
+        compose();
+        std::memcpy(before, intro_cached, sizeof(before));
+        change.apply();
+        compose();
+        std::memcpy(held, intro_cached, sizeof(held));
+        port_reset_modules();
+        held_scene();
+        change.apply();
+        compose();
+        EXPECT_STREQ(intro_error_text(), "");
+        EXPECT_EQ(std::memcmp(held, intro_cached, sizeof(held)), 0);
+        EXPECT_EQ(std::memcmp(before, intro_cached, sizeof(before)) != 0, change.shows);
+    }
+}
+
 } // namespace
 } // namespace intro_video_test
