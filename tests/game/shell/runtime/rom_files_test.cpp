@@ -1,6 +1,7 @@
 #include "game/shell/base/fault_latch.h"
 #include "game/shell/base/memory.h"
 #include "game/shell/runtime/rom_files.h"
+#include "platform/fs.h"
 #include "tests/game/shell/shell_files_fixture.h"
 #include "tools/fixture_kit/bytes.h"
 #include "tools/fixture_kit/lz77_writer.h"
@@ -400,15 +401,24 @@ TEST_P(UnpackKeptTest, CopiesTheFirstReadingWhileWhatItDependsOnStays)
     kit::RomTree& target = c.other_folder ? other : tree_;
     const std::filesystem::path file = target.path("bmap/f");
     const auto written = c.other_folder ? std::filesystem::file_time_type {} : std::filesystem::last_write_time(file);
+    platform::FileStamp before;
+    ASSERT_TRUE(c.other_folder || platform::file_stamp(file.string(), &before));
     target.add_raw("bmap/f", kit::Lz77Writer(static_cast<uint32_t>(second.size())).literals(second).take());
-    if (c.same_stamp && !c.other_folder)
+    bool reads_again = c.reads_again;
+    if (c.same_stamp && !c.other_folder) {
         std::filesystem::last_write_time(file, written);
+        // The C++ library gives the time back only as finely as it reads it (whole seconds under mingw-w64), and
+        // the system's stamp is finer: where the stamp did not come back, the file must be read again.
+        platform::FileStamp after;
+        ASSERT_TRUE(platform::file_stamp(file.string(), &after));
+        reads_again = reads_again || !(after == before);
+    }
     kit::ScopedEnv files("KEST_FILES", (c.other_folder ? other_dir : dir_).path().c_str());
     if (c.between != nullptr)
         c.between();
     port_file_register(destination(), c.capacity);
     std::fill(destination_.begin(), destination_.end(), kUntouched);
-    const Bytes& want = c.reads_again ? second : first;
+    const Bytes& want = reads_again ? second : first;
     EXPECT_EQ(File_UnpackKept(destination(), "/bmap/f"), (want.size() + 15) / 16 * 16) << fault();
     EXPECT_EQ(fault(), "");
     EXPECT_EQ(decoded(want.size()), want);
