@@ -32,6 +32,7 @@
 int32_t camera_scroll = 0;
 int32_t camera_scroll_x = 0;
 bool camera_editor_scene = false;
+int32_t camera_quad_rows = kCameraAllRows;
 bool recap_camera = false;
 int32_t recap_camera_x = 0;
 int32_t recap_camera_y = 0;
@@ -437,6 +438,7 @@ template <class Sample> void for_quad(const ProjectedPoint corners[4], Sample sa
     for (int32_t px = in.x0; px < form_blocks_end(in.x0, in.x1); ++px)
         quad_row.x[px] = px / scale;
     const QuadRow& r = quad_row;
+    y1 = std::min(y1, camera_quad_rows);
     for (int32_t py = y0; py < y1; ++py) {
         in.y = py / scale;
         row_arithmetic(in, quad_row);
@@ -1551,6 +1553,7 @@ void port_map_renderer_reset()
     camera_scroll = 0;
     camera_scroll_x = 0;
     camera_editor_scene = false;
+    camera_quad_rows = kCameraAllRows;
     recap_camera = false;
     recap_camera_x = 0;
     recap_camera_y = 0;

@@ -25,6 +25,10 @@ extern int32_t camera_scroll_x;
 // Set while the Design Room's or a recap's map is drawn: range colours, clouds, badges, unit poses and weather are
 // left out.
 extern bool camera_editor_scene;
+// The cells and units are drawn on the rows above this one only (kCameraAllRows: on every row); the ground, its
+// depth and every kept state are worked out for the whole frame all the same.
+inline constexpr int32_t kCameraAllRows = INT32_MAX;
+extern int32_t camera_quad_rows;
 // Set while a recap map is drawn: the camera comes from port_camera_prepare_recap with these offsets.
 extern bool recap_camera;
 extern int32_t recap_camera_x;

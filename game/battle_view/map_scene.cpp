@@ -296,12 +296,15 @@ void restore_real_graphics()
 
 int port_map_editor_draw(const uint16_t* tile_codes, const uint8_t* attributes, const uint8_t* units, int32_t width,
     int32_t height, const uint8_t* armies, int32_t cursor_x, int32_t cursor_y, uint32_t tick, int32_t cursor_kind,
-    uint32_t* pixels)
+    int32_t shown_rows, uint32_t* pixels)
 {
     if (!size_valid(width, height))
         return -1;
-    return private_draw(tile_codes, attributes, units, width, height, armies, kDesignMapId, cursor_x, cursor_y, tick,
-        cursor_kind, pixels, false);
+    camera_quad_rows = shown_rows;
+    const int result = private_draw(tile_codes, attributes, units, width, height, armies, kDesignMapId, cursor_x,
+        cursor_y, tick, cursor_kind, pixels, false);
+    camera_quad_rows = kCameraAllRows;
+    return result;
 }
 
 int port_map_recap_draw(const uint16_t* tile_codes, const uint8_t* attributes, int32_t width, int32_t height,

@@ -14,10 +14,11 @@
 // players 1..4), each 0..5.
 //
 // The Design Room's map: 0, or -1 when w or h is outside 1..40, w x h > 1288, an army byte is above 5 or the draw
-// fails.
+// fails. Only the rows above `shown_rows` are drawn in full (the caller covers the others with opaque pixels); the
+// renderer's kept state is the same as after a whole frame.
 int port_map_editor_draw(const uint16_t* tile_codes, const uint8_t* attributes, const uint8_t* units, int32_t width,
     int32_t height, const uint8_t* armies, int32_t cursor_x, int32_t cursor_y, uint32_t tick, int32_t cursor_kind,
-    uint32_t* pixels);
+    int32_t shown_rows, uint32_t* pixels);
 // A campaign recap of map id 224..268 with the camera moved by (x - 50, y, z) hundredths of a cell; 0, or -1 for a
 // bad id or size or a failed draw.
 int port_map_recap_draw(const uint16_t* tile_codes, const uint8_t* attributes, int32_t width, int32_t height,

@@ -416,19 +416,45 @@ template <typename Draw> void draw_take(DrawKept& kept, const Draw& draw)
     }
 }
 
+// Whether the kept drawings were taken with the hooks bound now.
+bool draw_kept_hooks_current()
+{
+    const DesignHooks& hooks = design_hooks();
+    return hooks.popup_frame_cell == draw_kept_hooks.popup_frame_cell
+        && hooks.port_front_draw_dialogue_frame == draw_kept_hooks.port_front_draw_dialogue_frame
+        && hooks.port_front_draw_dialogue_portrait == draw_kept_hooks.port_front_draw_dialogue_portrait;
+}
+
+// The kept drawing named by `key`; nullptr when none is kept.
+DrawKept* draw_find_kept(const DrawKeptKey& key)
+{
+    DrawKept* kept = std::find_if(
+        std::begin(draw_kept), std::end(draw_kept), [&](const DrawKept& k) { return k.used && k.key == key; });
+    return kept == std::end(draw_kept) ? nullptr : kept;
+}
+
+// Whether the kept drawing named by `key`, as it is drawn now, writes every pixel of the rows from `row` down.
+bool draw_kept_covers(const DrawKeptKey& key, int32_t row)
+{
+    const DrawKept* kept = draw_kept_hooks_current() ? draw_find_kept(key) : nullptr;
+    if (kept == nullptr || !kept->keepable)
+        return false;
+    const auto first = static_cast<uint32_t>(row) * kDrawWidth;
+    uint32_t covered = 0;
+    for (const DrawKeptRun& run : kept->runs)
+        covered += run.at >= first ? run.length : 0;
+    return covered == kDrawPixels - first;
+}
+
 // Draws `draw` (the drawing named by `key`) on the screen from its kept pixels, taking them first when not yet kept.
 template <typename Draw> void draw_keeping(uint32_t* pixels, const DrawKeptKey& key, const Draw& draw)
 {
-    const DesignHooks& hooks = design_hooks();
-    if (hooks.popup_frame_cell != draw_kept_hooks.popup_frame_cell
-        || hooks.port_front_draw_dialogue_frame != draw_kept_hooks.port_front_draw_dialogue_frame
-        || hooks.port_front_draw_dialogue_portrait != draw_kept_hooks.port_front_draw_dialogue_portrait) {
+    if (!draw_kept_hooks_current()) {
         draw_forget_kept();
-        draw_kept_hooks = hooks;
+        draw_kept_hooks = design_hooks();
     }
-    DrawKept* kept = std::find_if(
-        std::begin(draw_kept), std::end(draw_kept), [&](const DrawKept& k) { return k.used && k.key == key; });
-    if (kept == std::end(draw_kept)) {
+    DrawKept* kept = draw_find_kept(key);
+    if (kept == nullptr) {
         kept = &draw_kept[draw_kept_next];
         draw_kept_next = (draw_kept_next + 1) % kKeptSlots;
         kept->used = true;
@@ -548,6 +574,12 @@ void draw_number(uint32_t* pixels, int32_t right, int32_t y, uint32_t value, uin
     draw_string(pixels, right - width, y, text.c_str(), colour);
 }
 
+// The dialogue frame at rest, with or without the guide's face, as it is kept.
+DrawKeptKey draw_dialogue_key(bool face)
+{
+    return DrawKeptKey { kKeptDialogue, 0, kDialogueY, face ? 1 : 0, 0 };
+}
+
 // The dialogue frame at row 144 (sliding by `offset` pixels), with the guide's face when asked; kept once it has come
 // to rest.
 void draw_dialogue_box(uint32_t* pixels, int32_t offset, bool face)
@@ -562,7 +594,7 @@ void draw_dialogue_box(uint32_t* pixels, int32_t offset, bool face)
         draw(pixels);
         return;
     }
-    draw_keeping(pixels, DrawKeptKey { kKeptDialogue, 0, kDialogueY, face ? 1 : 0, 0 }, draw);
+    draw_keeping(pixels, draw_dialogue_key(face), draw);
 }
 
 int32_t draw_box_offset(uint32_t start, uint32_t now)
@@ -899,7 +931,7 @@ int draw_upper(uint32_t* pixels)
 // --- Lower screen ---------------------------------------------------------------------------------------------------
 
 // The canvas: the draft, or the own map built from its brushes and refitted.
-int draw_canvas(uint32_t* pixels)
+int draw_canvas(uint32_t* pixels, int32_t shown_rows)
 {
     static uint16_t codes[kDesignRecordMaxCells];
     static uint8_t terrain[kDesignRecordMaxCells];
@@ -937,7 +969,7 @@ int draw_canvas(uint32_t* pixels)
     const int32_t eraser = design_room.design_pointer_tool == kToolEraseUnit ? 1 : 0;
     if (design_hooks().port_map_editor_draw(codes, terrain, units, static_cast<int32_t>(width),
             static_cast<int32_t>(height), armies, design_room.design_x, design_room.design_y,
-            draw_now() - design_guide.design_open_frame, eraser, pixels)
+            draw_now() - design_guide.design_open_frame, eraser, shown_rows, pixels)
         != 0) {
         port_diagnostic("Design Room: failed to draw lower canvas");
         return -1;
@@ -1326,16 +1358,26 @@ void draw_transition_effects(uint32_t* pixels)
     }
 }
 
+// Whether the guide's box shows at `now`, and its offset from its place at rest.
+bool draw_intro_offset(uint32_t now, int32_t* offset)
+{
+    const uint32_t opened = design_guide.design_open_frame;
+    if (now < opened + kIntroBoxDelay)
+        return false;
+    *offset = draw_box_offset(opened + kIntroBoxDelay, now);
+    const uint32_t exit = design_guide.design_guide_exit;
+    if (exit != 0 && now >= exit + 3)
+        *offset = static_cast<int32_t>(4 * (now - exit - 3));
+    return true;
+}
+
 void draw_intro(uint32_t* pixels)
 {
     const uint32_t now = draw_now();
-    const uint32_t opened = design_guide.design_open_frame;
-    if (now < opened + kIntroBoxDelay)
+    int32_t offset = 0;
+    if (!draw_intro_offset(now, &offset))
         return;
-    int32_t offset = draw_box_offset(opened + kIntroBoxDelay, now);
     const uint32_t exit = design_guide.design_guide_exit;
-    if (exit != 0 && now >= exit + 3)
-        offset = static_cast<int32_t>(4 * (now - exit - 3));
     draw_dialogue_box(pixels, offset, true);
     const uint32_t page = design_guide.design_guide_page % kGuidePages;
     const char* first = design_guide.design_guide_text[page][0];
@@ -1434,9 +1476,14 @@ int draw_lower(uint32_t* pixels)
     }
     for (uint32_t i = 0; i < kDrawPixels; ++i)
         pixels[i] = kBlack;
-    if (draw_canvas(pixels) != 0)
-        return -1;
     const bool intro = design_guide.design_intro != 0;
+    // The canvas rows under the guide's box at rest are covered in full by its kept drawing (drawn last), so the
+    // canvas is drawn above it only.
+    int32_t offset = -1;
+    const bool covered = intro && draw_intro_offset(draw_now(), &offset) && offset == 0
+        && draw_kept_covers(draw_dialogue_key(true), kDialogueY);
+    if (draw_canvas(pixels, covered ? kDialogueY : kDrawHeight) != 0)
+        return -1;
     const uint32_t transition = design_screen.design_transition;
     if (!intro && panel == kDesignPanelNone && (transition == 0 || transition == kTransitionToolbarOut))
         draw_toolbar(pixels);

@@ -31,7 +31,7 @@
     X(battle_view, int, port_map_editor_draw,                                                                          \
         (const uint16_t* tile_codes, const uint8_t* attributes, const uint8_t* units, int32_t width, int32_t height,   \
             const uint8_t* armies, int32_t cursor_x, int32_t cursor_y, uint32_t tick, int32_t cursor_kind,             \
-            uint32_t* pixels))                                                                                         \
+            int32_t shown_rows, uint32_t* pixels))                                                                     \
     X(battle_view, void, port_ui_text, (uint32_t * pixels, int32_t x, int32_t y, const char* text, uint32_t colour))   \
     X(battle_view, int, popup_load, ())                                                                                \
     X(battle_view, void, popup_frame_cell, (uint32_t * pixels, uint32_t number, int32_t x, int32_t y))                 \

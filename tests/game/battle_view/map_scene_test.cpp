@@ -7,6 +7,8 @@
 #include "tools/fixture_kit/temp_dir.h"
 #include "tools/fixture_kit/weather_writer.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace map_scene_test {
@@ -65,11 +67,11 @@ EditorMap sample_map()
 }
 
 int editor_draw(const EditorMap& map, const uint8_t* armies, int32_t cursor_x, int32_t cursor_y, uint32_t tick,
-    std::vector<uint32_t>& pixels)
+    std::vector<uint32_t>& pixels, int32_t shown_rows = 192)
 {
     pixels.assign(256 * 192, 0);
     return port_map_editor_draw(map.codes.data(), map.attributes.data(), map.units.data(), map.width, map.height,
-        armies, cursor_x, cursor_y, tick, 0, pixels.data());
+        armies, cursor_x, cursor_y, tick, 0, shown_rows, pixels.data());
 }
 
 // The Design Room's canvas through camera preset 1: tall cells, units of three armies (player 1 mirrored), no
@@ -90,6 +92,24 @@ TEST_F(MapSceneTest, EditorViewMatchesTheGolden)
     // The real front is back: its state, camera preset and header.
     EXPECT_EQ(port_current_battle()->map_header_ptr->width, 8);
     EXPECT_EQ(gCameraPresetIndex, 0);
+}
+
+// Drawn on fewer rows, the canvas shows the whole frame's pixels above them, and the next whole frame is as before
+// (the kept ground and depth are unchanged by the rows left out).
+TEST_F(MapSceneTest, FewerShownRowsKeepTheRowsAboveThem)
+{
+    ASSERT_EQ(prepare(real_battle()), 0) << fault();
+    std::vector<uint32_t> whole;
+    ASSERT_EQ(editor_draw(sample_map(), kArmies, 3, 3, 1, whole), 0) << fault();
+    for (int32_t shown : { 0, 40, 96, 144, 191 }) {
+        std::vector<uint32_t> part;
+        ASSERT_EQ(editor_draw(sample_map(), kArmies, 3, 3, 1, part, shown), 0) << fault();
+        const auto end = static_cast<std::ptrdiff_t>(256 * shown);
+        EXPECT_TRUE(std::equal(part.begin(), part.begin() + end, whole.begin())) << shown;
+        std::vector<uint32_t> again;
+        ASSERT_EQ(editor_draw(sample_map(), kArmies, 3, 3, 1, again), 0) << fault();
+        EXPECT_EQ(again, whole) << shown;
+    }
 }
 
 // The size limits: 1 x 1 and 40 x 32 (1280 cells) draw; 40 x 33 (1320 cells), 41 x 1 and 0 x 5 are refused.

@@ -61,7 +61,7 @@ CanvasCall& canvas()
 // The canvas double: 8-pixel cells from (0, 32) shaded by terrain kind and owner, units as 4 x 4 marks of their
 // army's shade, the cursor as a white frame.
 int canvas_draw(const uint16_t*, const uint8_t* attributes, const uint8_t* units, int32_t width, int32_t height,
-    const uint8_t* armies, int32_t cursor_x, int32_t cursor_y, uint32_t, int32_t cursor_kind, uint32_t* pixels)
+    const uint8_t* armies, int32_t cursor_x, int32_t cursor_y, uint32_t, int32_t cursor_kind, int32_t, uint32_t* pixels)
 {
     CanvasCall& call = canvas();
     ++call.draws;
