@@ -1287,7 +1287,9 @@ void camera_unit_marks(uint32_t* pixels, const UnitRecord& unit, uint32_t player
 bool camera_moving_pose(uint32_t* pixels, uint32_t type, uint32_t player, uint32_t direction, uint32_t frame_count,
     bool uncapped, double x, double y)
 {
-    std::memset(temporary, 0, sizeof(temporary));
+    // Only the pose window is read back: clearing just its rows leaves the rest of the scratch screen untouched.
+    for (int32_t row = 0; row < kPoseSize; ++row)
+        std::memset(temporary + (kPoseTop + row) * 256 + kPoseLeft, 0, kPoseSize * sizeof(uint32_t));
     const BattleViewHooks& hooks = battle_view_hooks();
     const uint32_t slot = player <= kPlayerCount ? current_frame.state->players_ptr[player].colour_slot : 0;
     const int drawn = uncapped

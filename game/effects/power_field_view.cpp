@@ -77,6 +77,8 @@ struct FieldView {
 };
 // The one field playback.
 FieldView field_view;
+// Whether a draw has run since the last reset: only then can the playback hold anything to clear.
+bool field_view_used = false;
 
 bool read_sprite_u16(const FieldSprite& sprite, uint32_t at, uint32_t* out)
 {
@@ -399,6 +401,7 @@ int power_field_draw(uint32_t* pixels)
     const bool entriesLeft = gPowerField.shown < gPowerField.count;
     if (!entriesLeft && field_view.running == 0)
         return 0;
+    field_view_used = true;
     const PowerFieldEntry* next = entriesLeft ? &gPowerField.entries[gPowerField.shown] : nullptr;
     if (((next != nullptr && next->kind == kFieldChanged) || field_view.running != 0) && field_view.effect_size == 0
         && load_effect_graphics() != 0)
@@ -427,6 +430,9 @@ uint32_t power_field_active_slots()
 
 void port_power_field_view_reset()
 {
-    std::memset(&field_view, 0, sizeof(field_view));
+    // Clearing the playback only after a draw leaves its pages untouched in a run without one.
+    if (field_view_used)
+        std::memset(&field_view, 0, sizeof(field_view));
+    field_view_used = false;
 }
 KEST_MODULE_RESET(Subsystem, port_power_field_view_reset)

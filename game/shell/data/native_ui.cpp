@@ -4,6 +4,7 @@
 #include "game/shell/base/module_resets.h"
 #include "game/shell/runtime/native_data.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -13,6 +14,8 @@ namespace {
 constexpr uint64_t kUiFixedSize = 4 + 3 * 4 + kGlyphCount + kGlyphCount * kGlyphBytes + kUiBankCount * 12;
 // The largest valid ui_data.bin.
 constexpr uint64_t kUiMaxFileSize = kUiFixedSize + uint64_t { kUiMaxStrings } * 4 + kUiMaxStringBlock;
+// How many entries the loaded file set (those past it are null).
+uint32_t entry_count = 0;
 
 } // namespace
 
@@ -97,10 +100,14 @@ int read_ui(std::FILE* file)
     strings = block;
     std::memcpy(banks, parsed->banks, sizeof(banks));
     std::memcpy(glyph_pixels, parsed->glyphs, sizeof(glyph_pixels));
-    for (uint32_t index = 0; index < kUiMaxStrings; ++index) {
-        uint32_t offset = index < parsed->offsets.size() ? parsed->offsets[index] : kUiNoString;
+    // Only the entries the file has and those an earlier file set are written: the rest of the table stays zero
+    // and untouched.
+    const uint32_t count = static_cast<uint32_t>(std::min<size_t>(parsed->offsets.size(), kUiMaxStrings));
+    for (uint32_t index = 0; index < std::max(count, entry_count); ++index) {
+        uint32_t offset = index < count ? parsed->offsets[index] : kUiNoString;
         entries[index] = offset == kUiNoString ? nullptr : strings + offset;
     }
+    entry_count = count;
     std::memcpy(Ov000_gGlyphWidths, parsed->widths, sizeof(Ov000_gGlyphWidths));
     for (uint32_t glyph = 0; glyph < kGlyphCount; ++glyph)
         Ov000_gGlyphPixels[glyph] = glyph_pixels[glyph];
@@ -169,8 +176,8 @@ void port_native_ui_reset()
     native_ui::strings = nullptr;
     std::memset(native_ui::banks, 0, sizeof(native_ui::banks));
     std::memset(native_ui::glyph_pixels, 0, sizeof(native_ui::glyph_pixels));
-    for (const char*& entry : native_ui::entries)
-        entry = nullptr;
+    std::fill_n(native_ui::entries, entry_count, nullptr);
+    entry_count = 0;
     std::memset(Ov000_gGlyphWidths, 0, sizeof(Ov000_gGlyphWidths));
     for (const uint8_t*& pixels : Ov000_gGlyphPixels)
         pixels = nullptr;

@@ -285,8 +285,12 @@ FixedPayloadStatus port_native_fixed_read(
         return FixedPayloadStatus::Missing;
     }
     // The magic, the payload and one byte more, to see that the file ends right after the payload.
+    // Reserved at once (the caller's buffer already has that size): growing in steps would keep an old and a new
+    // copy resident together.
+    const uint64_t wanted = saturating_add(saturating_add(kPreparedDataMagicSize, length), 1);
     std::vector<uint8_t> storage;
-    read_up_to(file, saturating_add(saturating_add(kPreparedDataMagicSize, length), 1), storage);
+    storage.reserve(static_cast<size_t>(wanted));
+    read_up_to(file, wanted, storage);
     uint64_t rest = storage.size() > kPreparedDataMagicSize + length ? count_rest(file) : 0;
     bool streamError = std::ferror(file) != 0;
     std::fclose(file);
