@@ -1,7 +1,7 @@
 #include "game/shell/base/module_resets.h"
 #include "game/sound/sound_hw.h"
 #include "tests/case_name.h"
-#include "tests/game/sound/test_random.h"
+#include "tools/fixture_kit/sample_random.h"
 #include "tools/fixture_kit/sound_hw_writer.h"
 
 #include <cstring>
@@ -264,7 +264,7 @@ TEST_F(SoundHwTest, DecoderGivesTheSameAdpcmValuesAndThePcmSamples)
 // the samples reach both limits.
 TEST_F(SoundHwTest, TheDecoderGivesTheSamplesAChannelPlays)
 {
-    TestRandom random(0x5EED0301);
+    kit::SampleRandom random { 0x5EED0301 };
     for (int round = 0; round < 24; round++) {
         SCOPED_TRACE("round " + std::to_string(round));
         tamsel_sound_hw_reset(&hw, read_current);
@@ -484,7 +484,7 @@ class SoundHwStepFramesTest : public SoundHwTest, public testing::WithParamInter
 TEST_P(SoundHwStepFramesTest, BlocksMatchSingleSteps)
 {
     const StepFramesCase& test = GetParam();
-    TestRandom random(test.seed);
+    kit::SampleRandom random { test.seed };
     std::vector<uint32_t> sounds;
     for (int i = 0; i < 6; i++) {
         const uint32_t count = 16 + 4 * random.below(40);

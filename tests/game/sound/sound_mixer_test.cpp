@@ -1,7 +1,7 @@
 #include "game/sound/sound_hw.h"
 #include "game/sound/sound_mixer.h"
 #include "tests/case_name.h"
-#include "tests/game/sound/test_random.h"
+#include "tools/fixture_kit/sample_random.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -141,7 +141,7 @@ TEST(SoundMixerGainTest, ChannelAndOutputGainsScaleTowardZero)
 }
 
 // A sample anywhere in -32768..32767, its two extremes one time in four.
-int32_t random_sample(TestRandom& random)
+int32_t random_sample(kit::SampleRandom& random)
 {
     switch (random.below(8)) {
     case 0: return -32768;
@@ -156,7 +156,7 @@ int32_t random_sample(TestRandom& random)
 // out of the mixer or not, and the bias.
 TEST(SoundMixerFramesTest, BlocksMatchTheOneFrameMixer)
 {
-    TestRandom random(0x5EED0101);
+    kit::SampleRandom random { 0x5EED0101 };
     constexpr uint32_t kFrames = 300; // two whole blocks of 128 frames and a part
     constexpr uint32_t kStride = 301;
     // Gains of exactly 1.0 take the one-frame mixer's channel-by-channel form, which changes no sample.

@@ -2,7 +2,7 @@
 #include "game/shell/base/module_resets.h"
 #include "game/sound/stream_player.h"
 #include "tests/case_name.h"
-#include "tests/game/sound/test_random.h"
+#include "tools/fixture_kit/sample_random.h"
 #include "tools/fixture_kit/sound_pack_writer.h"
 
 #include <algorithm>
@@ -178,7 +178,7 @@ TEST_F(StreamPlayerTest, AddedFramesAreTheSampledFramesHeldTo16Bits)
 // every call.
 TEST_F(StreamPlayerTest, AddedRunsMatchFramesTakenOneAtATime)
 {
-    TestRandom random(0x5EED0201);
+    kit::SampleRandom random { 0x5EED0201 };
     for (size_t i = 104; i < stream_.size(); ++i)
         stream_[i] = static_cast<uint8_t>(random.below(256));
     // 3469258 frames play the stream's 2413380 samples once.
