@@ -155,10 +155,12 @@ endfunction()
 # gtest. Every test links the base fixture kit; a test that builds battles lists the rules kit (fixture_kit_rules) in
 # LIBS. Where the whole program is one ctest test, SHARDS n makes it n tests instead, each running every n-th case
 # (GoogleTest's own sharding), so that ctest runs them in parallel.
-# NATIVE_ONLY marks a program of pure logic on records in memory (no file, window, process, clock or sound device of
-# the operating system): the Windows build leaves it out. The code it tests still runs under Wine, in the self-check
-# battles and the test programs of the layers that reach the system; compiling these large suites a second time
-# would only show the compiler agreeing with itself.
+# NATIVE_ONLY marks a program of the game's logic (rules, computer player, map view and effects, front end, campaign,
+# Design Room, Combat, intro, cutscene, sound model): code that reaches the operating system only through the
+# platform layer and the data readers. The Windows build leaves it out. What reaches the system is tested under Wine
+# by the programs of its own layers (platform, runtime, data, port, saves, worker, launcher, pins), and the code
+# these suites test still runs there in the program's whole-game runs (shell_main_tests) and the self-check runs;
+# compiling these large suites a second time would only show the compiler agreeing with itself.
 function(add_kest_test name)
     cmake_parse_arguments(T "NATIVE_ONLY" "SHARDS" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
     if(T_NATIVE_ONLY AND CMAKE_CROSSCOMPILING)

@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test, the fastest signal first:
 #   0. the format gate (scripts/format.sh --check; KEST_FORMAT_GATE=0 leaves it out);
-#   1. the native Linux build (Debug, AddressSanitizer + UndefinedBehaviorSanitizer) with every test;
+#   1. the native Linux build that the README's commands make (scripts/play.sh: GCC, CMake's Release optimisation,
+#      every program and tool), here with the test programs and warnings as errors, so that a warning only
+#      optimisation shows fails CI as it would stop a player's build; every test runs on it;
 #   2. the Windows x86-64 cross-build in Release, with CMake's Release optimisation as a player's release folder gets it
 #      (with SDL2.dll, built once per SDL version and kept beside the compiler cache in ~/.cache/kest, KEST_SDL2_CACHE),
-#      with its tests under Wine, the game's window under Xvfb among them, and its release folder (the suites of pure
-#      logic, marked NATIVE_ONLY, run in stage 1 only);
+#      with its tests under Wine, the game's window under Xvfb among them, and its release folder (the suites of the
+#      game's logic, marked NATIVE_ONLY, run in stage 1 only);
 #   3. one clang build (its warnings are errors over every library and program), the fuzz targets and the libraries
 #      they reach with AddressSanitizer, UndefinedBehaviorSanitizer and the fuzzers' coverage (fuzz/CMakeLists.txt):
 #      each benchmark runs once briefly (a check that it runs;
 #      scripts/bench.sh gives speed figures), then the libFuzzer targets, which share
-#      a fixed budget of time;
-#   and the build that the README's commands make (scripts/play.sh: GCC, Release, every program and tool), so that a
-#   warning only optimisation shows fails CI as it would stop a player's build with warnings as errors.
+#      a fixed budget of time.
 # Every build here treats warnings as errors (KEST_WERROR, off in a player's build).
 # Each build after the first runs beside the tests of the stage before it, at the lowest priority (below), and shows
 # its progress while the run waits for it.
@@ -55,18 +55,17 @@ launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccach
 # build's processor time and 20 % of the Windows build's. A compile then peaks about a quarter higher (the largest
 # units near 1.6 GB).
 gcc_memory="--param=ggc-min-expand=400 --param=ggc-min-heapsize=2097152"
-# The native test and clang builds link with LLVM's linker, which links the large sanitized test programs in under half
-# the processor time of the system's (the GCC Release build links as a player's build does).
+# The clang build links with LLVM's linker, which links its sanitized programs in under half the processor time of
+# the system's (the native build links as a player's build does).
 fast_link=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld)
 
-stage "Native build (Debug, sanitizers) and every test"
-# Line tables (-g1) are all that the sanitizers' reports need, and take a fraction of full debug information's time.
-# The libraries are compiled at -O1, as the sanitizers advise: with AddressSanitizer that compiles faster than -O0
-# (less code to instrument) and runs the tests faster; the tests' own sources stay at -O0 (add_kest_test).
-cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
-    -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DCMAKE_CXX_FLAGS="$gcc_memory" \
-    -DKEST_SANITIZE=ON -DKEST_TEST_EACH_CASE=OFF -DKEST_TEST_DEBUG_INFO=OFF -DKEST_BENCH=OFF "${launcher[@]}" \
-    "${fast_link[@]}"
+stage "Native build (GCC Release as scripts/play.sh makes it, with the tests) and every test"
+# The player's build with the test programs added (the tests' own sources are compiled at -O0 without debug
+# information, add_kest_test); the sanitizers run in the fuzz targets of stage 3. A folder an older run of this script
+# configured keeps its cache: the sanitizer and linker settings of that run are set back here.
+release_configure build/linux -DBUILD_TESTING=ON -DCMAKE_CXX_FLAGS="$gcc_memory" -DKEST_WERROR=ON \
+    -DKEST_SANITIZE=OFF -DKEST_TEST_EACH_CASE=OFF -DKEST_TEST_DEBUG_INFO=OFF \
+    -DCMAKE_EXE_LINKER_FLAGS= -DCMAKE_SHARED_LINKER_FLAGS=
 cmake --build build/linux -j "$jobs"
 # Work beside the tests: while a stage's tests run, the next build runs at the lowest priority (nice 19), so that it
 # takes only the processor time the tests leave idle (the game's self-check runs wait for the 60 Hz frame clock, the
@@ -129,13 +128,6 @@ windows_build() {
         -DKEST_SDL2_CACHE="${KEST_SDL2_CACHE:-$HOME/.cache/kest}"
     cmake --build build/win64 -j "$jobs"
 }
-# The native build a player makes with scripts/play.sh (GCC, CMake's Release flags, every program and tool, no tests),
-# here with warnings as errors: GCC's optimisers show warnings (array bounds, object sizes) that the -O1 builds above
-# do not. About 400 processor-seconds on a cold cache, at the lowest priority beside the Wine tests.
-release_build() {
-    release_configure build/gcc-release -DCMAKE_CXX_FLAGS="$gcc_memory" -DKEST_WERROR=ON
-    cmake --build build/gcc-release -j "$jobs"
-}
 # The clang build: every library, program, benchmark and fuzz target is compiled once, the code the fuzzers reach
 # instrumented for them.
 clang_build() {
@@ -180,15 +172,10 @@ done
 wine_started=1
 (renice -n 19 -p "$BASHPID" >/dev/null && clang_build) >build/clang-build.log 2>&1 &
 clang_pid=$!
-(renice -n 19 -p "$BASHPID" >/dev/null && release_build) >build/gcc-release-build.log 2>&1 &
-release_pid=$!
 # A test program whose first start under a fresh Wine prefix fails is run once more.
 ctest --test-dir build/win64 --output-on-failure -j "$wine_test_jobs" --repeat until-pass:2
 cmake --build build/win64 --target windows_release
 echo "Windows release folder: $(cd build/win64/release && find . -type f | sort | tr '\n' ' ')"
-
-stage "GCC Release build of every program and tool, as scripts/play.sh makes it (begun beside the Wine tests)"
-finish_beside "$release_pid" build/gcc-release-build.log "GCC Release build"
 
 stage "Clang build (sanitizers and fuzzing coverage, begun beside the Wine tests): each benchmark once as a check, then the bounded fuzz runs"
 # The benchmarks' figures from this build are not speed figures (scripts/bench.sh measures those in an uninstrumented
