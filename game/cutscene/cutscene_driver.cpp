@@ -802,7 +802,11 @@ void port_cutscene_reset()
     std::memset(cutscene_shared.shakeRequested, 0, sizeof cutscene_shared.shakeRequested);
     std::memset(cutscene_shared.cueCount, 0, sizeof cutscene_shared.cueCount);
     reaction_reset();
-    std::memset(static_cast<void*>(cutscene_sides), 0, sizeof cutscene_sides);
+    // Cleared only when something is in them: reading sides that no cutscene has touched leaves their 120 KiB of pages
+    // out of the resident set, clearing them would not (the shut-down of every run resets the cutscene).
+    const auto* sideBytes = reinterpret_cast<const uint8_t*>(cutscene_sides);
+    if (!std::all_of(sideBytes, sideBytes + sizeof cutscene_sides, [](uint8_t b) { return b == 0; }))
+        std::memset(static_cast<void*>(cutscene_sides), 0, sizeof cutscene_sides);
     port_cutscene_clear_failed();
     cutscene.active = 0;
     cutscene.clockFrame = 0;
