@@ -14,6 +14,7 @@
 #include "game/rules/rules_hooks.h"
 #include "game/shell/base/module_resets.h"
 #include "game/shell/base/shared_ids.h"
+#include "game/shell/runtime/game_records.h"
 
 #include <algorithm>
 #include <cstring>
@@ -49,7 +50,6 @@ struct CutsceneState {
 // The state, the two sides and the map pictures.
 CutsceneState cutscene {};
 CutsceneSide cutscene_sides[2] {};
-uint32_t map_snapshot[kScreenPixelCount] {};
 uint32_t last_scene[kScreenPixelCount] {};
 // The shared assets: rail image and palette, the HUD file (raw), its tiles and its two side palettes.
 uint8_t rail_image[2048] {};
@@ -616,7 +616,7 @@ int draw_scene(uint32_t* pixels)
     if (ok)
         reaction_frame(pixels, t);
     if (cutscene.mapTransitions == 0 && cutscene.mapReady != 0)
-        battle_paint_curtain(pixels, map_snapshot, t);
+        battle_paint_curtain(pixels, battle_map_frame, t);
     if (cutscene.mapTransitions != 0 && cutscene.mapReady != 0) {
         std::memcpy(last_scene, pixels, sizeof last_scene);
         if (cutscene.revealDone == 0) {
@@ -780,7 +780,7 @@ void port_cutscene_input(uint16_t pressedKeys)
 
 void port_cutscene_capture_map(const uint32_t* pixels)
 {
-    std::memcpy(map_snapshot, pixels, sizeof map_snapshot);
+    std::memcpy(battle_map_frame, pixels, sizeof battle_map_frame);
     cutscene.mapReady = 1;
 }
 
@@ -802,7 +802,11 @@ void port_cutscene_reset()
     std::memset(cutscene_shared.shakeRequested, 0, sizeof cutscene_shared.shakeRequested);
     std::memset(cutscene_shared.cueCount, 0, sizeof cutscene_shared.cueCount);
     reaction_reset();
-    std::memset(static_cast<void*>(cutscene_sides), 0, sizeof cutscene_sides);
+    // Cleared only when something is in them: reading sides that no cutscene has touched leaves their 120 KiB of pages
+    // out of the resident set, clearing them would not (the shut-down of every run resets the cutscene).
+    const auto* sideBytes = reinterpret_cast<const uint8_t*>(cutscene_sides);
+    if (!std::all_of(sideBytes, sideBytes + sizeof cutscene_sides, [](uint8_t b) { return b == 0; }))
+        std::memset(static_cast<void*>(cutscene_sides), 0, sizeof cutscene_sides);
     port_cutscene_clear_failed();
     cutscene.active = 0;
     cutscene.clockFrame = 0;
@@ -946,7 +950,6 @@ void port_cutscene_driver_reset()
     port_cutscene_reset();
     cutscene = CutsceneState {};
     cutscene_shared = CutsceneCounters {};
-    std::memset(map_snapshot, 0, sizeof map_snapshot);
     std::memset(last_scene, 0, sizeof last_scene);
     hud_resource_size = 0;
 }

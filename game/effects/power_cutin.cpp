@@ -18,6 +18,7 @@
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_presentation.h"
 #include "game/shell/data/native_ui.h"
+#include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/lz77.h"
 #include "game/shell/runtime/rom_files.h"
 #include "game/shell/runtime/tiled_bg.h"
@@ -297,7 +298,7 @@ void fill(uint32_t* screen, uint32_t colour)
 void snapshot_or_backdrop(uint32_t* screen)
 {
     if (cutin.snapshot_valid != 0)
-        std::memcpy(screen, transition_snapshot, sizeof(uint32_t) * kPowerScreenPixels);
+        std::memcpy(screen, battle_map_frame, sizeof(uint32_t) * kPowerScreenPixels);
     else
         fill(screen, kPresentBackdrop);
 }
@@ -869,7 +870,7 @@ void port_power_present_capture_map(const uint32_t* pixels)
 {
     if (pixels == nullptr)
         return;
-    std::memcpy(transition_snapshot, pixels, sizeof(uint32_t) * kPowerScreenPixels);
+    std::memcpy(battle_map_frame, pixels, sizeof(uint32_t) * kPowerScreenPixels);
     cutin.snapshot_valid = 1;
 }
 

@@ -59,7 +59,7 @@ struct PowerCutin {
     uint32_t kind; // transition_kind: kCutinBand, kCutinSuper or kCutinTag; 0 none
     uint32_t total; // transition_total: length of a super power or tag transition in frames
     uint32_t last_frame; // transition_last_frame: frame number last drawn
-    uint32_t snapshot_valid; // transition_snapshot_valid: transition_snapshot holds a map frame
+    uint32_t snapshot_valid; // transition_snapshot_valid: battle_map_frame holds a map frame
     uint32_t upper_snapshot_valid; // transition_upper_snapshot_valid: transition_upper_snapshot holds an upper screen
     uint32_t upper_ready; // transition_upper_ready: transition_upper waits to be shown
     uint32_t dual; // transition_dual: both screens are shown

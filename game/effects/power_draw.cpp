@@ -11,7 +11,6 @@
 #include <string>
 
 uint32_t transition_layer[kPowerScreenPixels];
-uint32_t transition_snapshot[kPowerScreenPixels];
 uint32_t transition_upper_snapshot[kPowerScreenPixels];
 uint32_t transition_upper[kPowerScreenPixels];
 uint32_t transition_obj_layer[kPowerScreenPixels];
@@ -285,8 +284,8 @@ std::optional<std::vector<uint8_t>> transition_read(const char* path, uint32_t s
 
 void port_power_draw_reset()
 {
-    for (uint32_t* buffer : { transition_layer, transition_snapshot, transition_upper_snapshot, transition_upper,
-             transition_obj_layer, transition_frame_layer })
+    for (uint32_t* buffer :
+        { transition_layer, transition_upper_snapshot, transition_upper, transition_obj_layer, transition_frame_layer })
         std::memset(buffer, 0, sizeof(uint32_t) * kPowerScreenPixels);
     std::memset(transition_bg, 0, sizeof(transition_bg));
 }

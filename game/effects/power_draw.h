@@ -33,10 +33,10 @@ struct TransitionBg {
     uint32_t depth; // bits per pixel, 4 or 8
 };
 
-// The presentation's frame buffers: the overlay layer (0 = transparent), the last finished map frame, the last
-// composed upper screen, the upper-screen presentation frame and the two work layers of the tag transition.
+// The presentation's frame buffers: the overlay layer (0 = transparent), the last composed upper screen, the
+// upper-screen presentation frame and the two work layers of the tag transition. The last finished map frame is the
+// shared battle_map_frame (game_records.h).
 extern uint32_t transition_layer[kPowerScreenPixels];
-extern uint32_t transition_snapshot[kPowerScreenPixels];
 extern uint32_t transition_upper_snapshot[kPowerScreenPixels];
 extern uint32_t transition_upper[kPowerScreenPixels];
 extern uint32_t transition_obj_layer[kPowerScreenPixels];

@@ -12,6 +12,7 @@
 #include "game/shell/base/shared_ids.h"
 #include "game/shell/data/native_commanders.h"
 #include "game/shell/data/native_presentation.h"
+#include "game/shell/runtime/game_records.h"
 #include "game/shell/runtime/lz77.h"
 
 #include <algorithm>
@@ -276,12 +277,12 @@ int opening(uint32_t* screen, int32_t a, bool upper)
         if (power_cutin().upper_snapshot_valid != 0)
             fill_from(screen, transition_upper_snapshot, 1);
         else
-            fill_from(screen, transition_snapshot, power_cutin().snapshot_valid);
+            fill_from(screen, battle_map_frame, power_cutin().snapshot_valid);
         if (a >= 82)
             transition_brightness(screen, Math_Ease(4, 0, 16, a - 81, 32));
         return 1;
     }
-    fill_from(screen, transition_snapshot, power_cutin().snapshot_valid);
+    fill_from(screen, battle_map_frame, power_cutin().snapshot_valid);
     const uint32_t J = static_cast<uint32_t>(Math_Ease(0, 31, 15, std::min(a, 32), 32));
     for (uint32_t index = 0; index < kPowerScreenPixels; ++index) {
         const uint32_t pixel = screen[index];
@@ -483,7 +484,7 @@ int transition_tag(uint32_t* screen, uint32_t frame, uint32_t upper)
         if (onUpper && power_cutin().upper_snapshot_valid != 0)
             fill_from(screen, transition_upper_snapshot, 1);
         else
-            fill_from(screen, transition_snapshot, power_cutin().snapshot_valid);
+            fill_from(screen, battle_map_frame, power_cutin().snapshot_valid);
         transition_brightness(screen, Math_Ease(4, 16, 0, std::min(d - 58, 16), 16));
         return 1;
     }

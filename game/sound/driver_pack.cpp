@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -37,6 +38,14 @@ constexpr uint8_t kRecordMaxPlayer = 2;
 constexpr size_t kImageGuardBytes = 4;
 // The silence of the player volume curve.
 constexpr int16_t kSilenceDb = -723;
+// The stream's first bytes, read at open with the rest of the image: its header, which the open checks.
+constexpr uint32_t kStreamHeadBytes = 4096;
+// The chunk in which the stream's later bytes pass through the open's digest.
+constexpr size_t kDigestChunkBytes = 16384;
+// The FNV-1a basis of the pack's digest.
+constexpr uint64_t kDigestBasis = 0xcbf29ce484222325ull;
+// deferred_from while nothing of the image waits to be read.
+constexpr uint32_t kNothingDeferred = UINT32_MAX;
 
 // The player volume curve: 200 x log10(j / 127) tenths of a decibel rounded half away from zero, entry 0 silence;
 // kept as constants so that every build has the same numbers.
@@ -66,6 +75,14 @@ uint8_t* pack_data = nullptr;
 // 1 while data is an image lent by kest_driver_lend_image (not freed on release).
 int data_lent = 0;
 uint32_t data_bytes = 0;
+// The stream's bytes after its head (2.4 MB, most of the image, which most runs never play) are read from the pack
+// file when something first reads them, not at open: the pack's path, the file offset of the image, and the image
+// range still to read (from kNothingDeferred while none) with its digest as the open read it.
+std::string pack_path;
+long image_file_offset = 0;
+uint32_t deferred_from = kNothingDeferred;
+uint32_t deferred_bytes = 0;
+uint64_t deferred_digest = 0;
 // The player volume curve in tenths of a decibel, built at open.
 int16_t player_volume_db[128];
 // The record volume of the sound last started on each driver player.
@@ -225,9 +242,76 @@ void release()
     segment_bytes = 0;
     record_count = 0;
     data_bytes = 0;
+    pack_path.clear();
+    image_file_offset = 0;
+    deferred_from = kNothingDeferred;
+    deferred_bytes = 0;
+    deferred_digest = 0;
     tamsel_snd7_native_set_qv_base(nullptr);
     tamsel_snd7_native_set_segment(nullptr);
     snd7_set_volume_table(nullptr);
+}
+
+// Marks the stream's bytes after its head for reading on first use, when the stream's record lies inside the image
+// and the stream runs past its head.
+void defer_stream(const uint8_t* raw_records, size_t raw_bytes)
+{
+    image_file_offset = static_cast<long>(kPackHeaderBytes + segment_bytes + kPackVolumeTableBytes + raw_bytes);
+    for (size_t at = 0; at < raw_bytes; at += kPackRecordBytes) {
+        SoundRecord record = parse_record(raw_records + at);
+        if (record.id != kPackStreamId)
+            continue;
+        uint32_t start = record.address - kPackImageBase;
+        if (record.address >= kPackImageBase && start <= data_bytes && data_bytes - start >= record.offset
+            && record.offset > kStreamHeadBytes) {
+            deferred_from = start + kStreamHeadBytes;
+            deferred_bytes = record.offset - kStreamHeadBytes;
+        }
+        return;
+    }
+}
+
+// Reads the data image into pack_data and adds it to the digest; the deferred range passes through a small buffer
+// into the digest and its own, and stays unread in pack_data.
+bool read_image(PackSource& source, uint64_t& digest)
+{
+    uint32_t head = deferred_from == kNothingDeferred ? data_bytes : deferred_from;
+    if (!source.read(pack_data, head))
+        return false;
+    digest = fnv1a(digest, pack_data, head);
+    deferred_digest = kDigestBasis;
+    uint8_t chunk[kDigestChunkBytes];
+    for (uint32_t left = deferred_bytes; left > 0;) {
+        size_t count = left < sizeof(chunk) ? left : sizeof(chunk);
+        if (!source.read(chunk, count))
+            return false;
+        digest = fnv1a(digest, chunk, count);
+        deferred_digest = fnv1a(deferred_digest, chunk, count);
+        left -= static_cast<uint32_t>(count);
+    }
+    uint32_t tail = head + deferred_bytes;
+    if (!source.read(pack_data + tail, data_bytes - tail))
+        return false;
+    digest = fnv1a(digest, pack_data + tail, data_bytes - tail);
+    return true;
+}
+
+// Reads the deferred range from the pack file, once, before the first read that reaches it. A file that no longer
+// holds the bytes the open checked (replaced while the program runs) is a fatal driver error, as a read outside the
+// image is.
+void read_deferred()
+{
+    uint32_t from = deferred_from;
+    uint32_t bytes = deferred_bytes;
+    deferred_from = kNothingDeferred;
+    deferred_bytes = 0;
+    std::FILE* file = std::fopen(pack_path.c_str(), "rb");
+    bool read = file != nullptr && std::fseek(file, image_file_offset + static_cast<long>(from), SEEK_SET) == 0
+        && std::fread(pack_data + from, 1, bytes, file) == bytes;
+    if (file != nullptr)
+        std::fclose(file);
+    if (!read || fnv1a(kDigestBasis, pack_data + from, bytes) != deferred_digest)
+        snd7_stop("KEST driver pack changed since it was opened: %s", pack_path.c_str());
 }
 
 // Steps 1 to 4 and 6 to 12 of the open (the caller closes the file, step 5's first half).
@@ -265,18 +349,24 @@ int load(PackSource& source)
     record_count = header_records;
     data_bytes = header_data;
     size_t raw_bytes = static_cast<size_t>(record_count) * kPackRecordBytes;
-    if (!source.read(pack_segment, segment_bytes) || !source.read(pack_volume_table, kPackVolumeTableBytes)
-        || !source.read(raw_records, raw_bytes) || !source.read(pack_data, data_bytes))
+    // Step 3's digest is taken as the parts are read.
+    uint64_t digest = kDigestBasis;
+    bool complete = source.read(pack_segment, segment_bytes) && source.read(pack_volume_table, kPackVolumeTableBytes)
+        && source.read(raw_records, raw_bytes);
+    if (complete) {
+        digest = fnv1a(digest, pack_segment, segment_bytes);
+        digest = fnv1a(digest, pack_volume_table, kPackVolumeTableBytes);
+        digest = fnv1a(digest, raw_records, raw_bytes);
+        if (source.file != nullptr)
+            defer_stream(raw_records, raw_bytes);
+        complete = read_image(source, digest);
+    }
+    if (!complete)
         return refuse("the pack ends before its %u records and %u data bytes", record_count, data_bytes);
     if (!source.at_end())
         return refuse("bytes follow the data image");
 
     // Step 3: the digest of the supported archive.
-    uint64_t digest = 0xcbf29ce484222325ull;
-    digest = fnv1a(digest, pack_segment, segment_bytes);
-    digest = fnv1a(digest, pack_volume_table, kPackVolumeTableBytes);
-    digest = fnv1a(digest, raw_records, raw_bytes);
-    digest = fnv1a(digest, pack_data, data_bytes);
     if (record_count != kPackRecordCount)
         return refuse("record count %u, not 363", record_count);
     if (port_pin_check_digest(kPackPinKey, digest) == 0)
@@ -352,6 +442,7 @@ int kest_driver_open(const char* path)
     std::FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
     if (file == nullptr)
         return refuse("cannot open %s", path != nullptr ? path : "(no path)");
+    pack_path = path;
     PackSource source { file, nullptr, 0, 0 };
     return open_source(source);
 }
@@ -401,6 +492,8 @@ uint8_t* kest_probe_qv_address(uint32_t address, uint32_t length)
 {
     if (address < kPackImageBase || static_cast<uint64_t>(address - kPackImageBase) + length > data_bytes)
         snd7_stop("KEST driver memory read outside prepared input: %08x + %u", address, length);
+    if (address - kPackImageBase + length > deferred_from)
+        read_deferred();
     return pack_data + (address - kPackImageBase);
 }
 
@@ -418,6 +511,9 @@ const uint8_t* sample_memory(uint32_t address)
 {
     if (address < kPackImageBase || address - kPackImageBase >= data_bytes)
         return nullptr;
+    // Every read of the hardware model asks for its last byte too.
+    if (address - kPackImageBase >= deferred_from)
+        read_deferred();
     return pack_data + (address - kPackImageBase);
 }
 

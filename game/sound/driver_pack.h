@@ -45,7 +45,9 @@ struct SoundRecord {
 };
 
 // Loads and checks the pack at `path` and starts the driver on it; 1, or 0 (nothing printed; the reason is kept
-// for kest_driver_failure). Releases any open pack first.
+// for kest_driver_failure). Releases any open pack first. The stream's body (all but its first 4096 bytes) passes
+// only through the check: it is read from the file again, and checked against what the open read, by the first
+// driver read that reaches it (a fatal driver error when the file no longer holds it).
 int kest_driver_open(const char* path);
 // The same from bytes in memory (the fuzz target and tests).
 int kest_driver_open_bytes(const uint8_t* bytes, size_t size);

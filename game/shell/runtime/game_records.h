@@ -1,9 +1,12 @@
 // Records of the game that several subsystems read and write, kept here, below every layer that uses them (the
-// startup scripts' resets in the data layer, the rules, the saves, the modes, the front end, the campaign and the map
-// effects): the progress flags 0..31, the map-object presentation's busy word, the Survival run record, the
-// map-select record and the main menu state. Each keeps the handheld game's name and byte layout. The saves' records
-// (play records, campaign profile, retail slot bookkeeping, loaded save record) are in game/saves/save_records.h.
+// startup scripts' resets in the data layer, the rules, the saves, the modes, the front end, the campaign, the map
+// effects and the cutscene): the progress flags 0..31, the map-object presentation's busy word, the Survival run
+// record, the map-select record, the main menu state (each with the handheld game's name and byte layout) and the
+// last battle map frame. The saves' records (play records, campaign profile, retail slot bookkeeping, loaded save
+// record) are in game/saves/save_records.h.
 #pragma once
+
+#include "game/shell/base/shared_ids.h"
 
 #include <cstdint>
 
@@ -58,6 +61,10 @@ inline constexpr uint32_t kMainMenuFlipCounter = 16;
 inline constexpr uint32_t kMainMenuFlags = 17;
 extern uint8_t data_0229c720[kMainMenuStateSize];
 extern uint8_t* data_021599d0;
+
+// The last finished map frame of a battle (its lower screen), which the main loop hands to the CO power presentation
+// and to the cutscene each battle frame: both start from it, and both keep it in this one copy.
+extern uint32_t battle_map_frame[kScreenPixelCount];
 
 // The records' reset: all zero (program start and tests).
 void port_game_records_reset();

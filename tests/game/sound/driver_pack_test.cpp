@@ -1,5 +1,6 @@
 // The sound driver pack: the kit's synthetic pack opens; each damaged form is refused with the check that caught
-// it; the address probe and the sample reader stay inside the image.
+// it; the address probe and the sample reader stay inside the image; an opened file's stream body is read when first
+// reached.
 #include "game/shell/base/module_resets.h"
 #include "game/shell/runtime/pinned_values.h"
 #include "game/sound/driver_pack.h"
@@ -10,6 +11,7 @@
 #include "tools/fixture_kit/sound_pack_writer.h"
 #include "tools/fixture_kit/temp_dir.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
@@ -225,7 +227,65 @@ TEST_F(DriverPackTest, OpeningAgainReleasesThePreviousPack)
     EXPECT_EQ(sample_memory(0x02000400), nullptr);
 }
 
+// The kit's pack with a stream body that is not silence, so that a body left unread shows (the open checks only the
+// stream's header).
+SoundPack pack_with_patterned_stream()
+{
+    SoundPack pack;
+    uint32_t stream = pack.stream_address() - SoundPack::kImageBase;
+    for (uint32_t at = 64; at < SoundPack::kStreamBytes; ++at)
+        pack.image[stream + at] = static_cast<uint8_t>(at * 7 + (at >> 12));
+    return pack;
+}
+
+// An opened file's stream body is read from the file by the first read that reaches it, whichever reader that is.
+TEST_F(DriverPackTest, TheStreamBodyIsReadByTheFirstReadThatReachesIt)
+{
+    SoundPack pack = pack_with_patterned_stream();
+    const uint32_t stream = pack.stream_address();
+    const uint32_t stream_end = stream + SoundPack::kStreamBytes;
+    struct Case {
+        const char* name;
+        std::function<void()> first_read;
+    };
+    const Case cases[] = {
+        { "probe_of_the_stream", [&] { kest_probe_qv_address(stream, SoundPack::kStreamBytes); } },
+        { "probe_past_its_head", [&] { kest_probe_qv_address(stream + 4096, 1); } },
+        { "probe_of_the_image_end", [&] { kest_probe_qv_address(image_end(pack) - 4, 4); } },
+        { "sample_read_of_its_last_byte", [&] { sample_memory(stream_end - 1); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(open_file(pack.bytes()), 1) << failure();
+        c.first_read();
+        // The whole image after the driver's shared work area (its first 1024 bytes, set by the open).
+        const uint8_t* image = sample_memory(SoundPack::kImageBase);
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(std::equal(pack.image.begin() + 1024, pack.image.end(), image + 1024));
+    }
+}
+
 using DriverPackDeathTest = DriverPackTest;
+
+TEST_F(DriverPackDeathTest, AStreamBodyChangedInTheFileAfterTheOpenIsAFatalError)
+{
+    SoundPack pack = pack_with_patterned_stream();
+    ASSERT_EQ(open_file(pack.bytes()), 1) << failure();
+    pack.image[pack.stream_address() - SoundPack::kImageBase + 100000] ^= 1;
+    ASSERT_TRUE(kit::write_file(dir_ / "kest.bin", pack.bytes()));
+    // Reads that end before the stream's body (its header was read at open) do not read the file again.
+    const uint32_t body = pack.stream_address() + 4096;
+    EXPECT_EQ(kest_probe_qv_address(pack.stream_address(), 4096)[24], 2); // the header's ADPCM wave type
+    EXPECT_EQ(sample_memory(body - 1), kest_probe_qv_address(body - 1, 1));
+    EXPECT_EXIT(kest_probe_qv_address(pack.stream_address(), SoundPack::kStreamBytes), ::testing::ExitedWithCode(15),
+        "tamsel-native: native sound driver: KEST driver pack changed since it was opened: .*kest.bin");
+    // A file cut short is refused the same way.
+    kit::Bytes bytes = pack.bytes();
+    bytes.resize(bytes.size() - 100);
+    ASSERT_TRUE(kit::write_file(dir_ / "kest.bin", bytes));
+    EXPECT_EXIT(sample_memory(image_end(pack) - 1), ::testing::ExitedWithCode(15),
+        "KEST driver pack changed since it was opened");
+}
 
 TEST_F(DriverPackDeathTest, ProbeStaysInsideTheImage)
 {
