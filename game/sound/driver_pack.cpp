@@ -6,6 +6,7 @@
 #include "game/sound/driver_runtime.h"
 #include "game/sound/snd7_engine.h"
 #include "game/sound/stream_player.h"
+#include "platform/fs.h"
 
 #include <cinttypes>
 #include <cstdarg>
@@ -305,7 +306,7 @@ void read_deferred()
     uint32_t bytes = deferred_bytes;
     deferred_from = kNothingDeferred;
     deferred_bytes = 0;
-    std::FILE* file = std::fopen(pack_path.c_str(), "rb");
+    std::FILE* file = platform::open_file(pack_path, "rb");
     bool read = file != nullptr && std::fseek(file, image_file_offset + static_cast<long>(from), SEEK_SET) == 0
         && std::fread(pack_data + from, 1, bytes, file) == bytes;
     if (file != nullptr)
@@ -439,7 +440,7 @@ KEST_MODULE_RESET(Subsystem, port_driver_pack_reset)
 int kest_driver_open(const char* path)
 {
     release();
-    std::FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
+    std::FILE* file = path != nullptr ? platform::open_file(path, "rb") : nullptr;
     if (file == nullptr)
         return refuse("cannot open %s", path != nullptr ? path : "(no path)");
     pack_path = path;
