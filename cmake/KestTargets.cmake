@@ -131,8 +131,8 @@ endfunction()
 set(KEST_TEST_COSTS
     launcher_window_tests=85 game_cutscene_tests=46 game_front_tests=32 game_intro_tests=29
     shell_main_tests_shard0=30 shell_main_tests_shard1=30 shell_main_tests_shard2=30 shell_main_tests_shard3=30
-    shell_main_tests_shard4=30 shell_main_tests_shard5=30 shell_main_tests_shard6=30 shell_main_tests_shard7=30
-    shell_main_tests_shard8=30 shell_main_tests_shard9=30 game_ai_tests_shard2=28 game_ai_tests_shard3=27
+    shell_loop_tests_shard0=30 shell_loop_tests_shard1=30 shell_loop_tests_shard2=30 shell_loop_tests_shard3=30
+    shell_loop_tests_shard4=30 shell_loop_tests_shard5=30 game_ai_tests_shard2=28 game_ai_tests_shard3=27
     game_battle_view_tests_shard1=27 game_ai_tests_shard0=26 game_ai_tests_shard1=26 game_effects_tests_shard1=25
     game_battle_view_tests_shard0=21 setup_worker_tests_shard0=20 setup_worker_tests_shard1=20
     setup_worker_tests_shard2=20 setup_worker_tests_shard3=20 setup_worker_tests_shard4=20 setup_worker_tests_shard5=20
@@ -159,7 +159,7 @@ endfunction()
 # Design Room, Combat, intro, cutscene, sound model): code that reaches the operating system only through the
 # platform layer and the data readers. The Windows build leaves it out. What reaches the system is tested under Wine
 # by the programs of its own layers (platform, runtime, data, port, saves, worker, launcher, pins), and the code
-# these suites test still runs there in the program's whole-game runs (shell_main_tests) and the self-check runs;
+# these suites test still runs there in the self-check runs of the whole game;
 # compiling these large suites a second time would only show the compiler agreeing with itself.
 function(add_kest_test name)
     cmake_parse_arguments(T "NATIVE_ONLY" "SHARDS" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})

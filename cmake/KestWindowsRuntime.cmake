@@ -1,8 +1,8 @@
 # The SDL2 runtime of the Windows build. No Windows SDL2.dll is packaged in Debian, but SDL2's source package is:
 # scripts/install-deps.sh fetches it into build/sdl2-source, and the first Windows configure builds SDL2.dll from it
 # with SDL's own CMake build and the project's mingw-w64 toolchain, once per SDL version, into
-# build/sdl2-win64-<version>/ (SDL2.dll, SDL's LICENSE.txt and Debian's copyright file). Later configures, of any
-# build folder, reuse it. kest_copy_windows_runtime() puts SDL2.dll beside a program.
+# build/sdl2-win64-<version>-software/ (SDL2.dll, SDL's LICENSE.txt and Debian's copyright file). Later configures,
+# of any build folder, reuse it. kest_copy_windows_runtime() puts SDL2.dll beside a program.
 #
 # Sets KEST_SDL2_DLL (empty when there is none: the Windows programs then report "SDL2 runtime is unavailable" and
 # the SDL tests skip) and KEST_SDL2_LICENSES (the licence texts that go with it).
@@ -10,7 +10,7 @@
 set(KEST_SDL2_SOURCE "${CMAKE_SOURCE_DIR}/build/sdl2-source" CACHE PATH
     "Folder holding Debian's SDL2 source package (libsdl2_*.dsc and its tarballs), fetched by scripts/install-deps.sh")
 set(KEST_SDL2_CACHE "${CMAKE_SOURCE_DIR}/build" CACHE PATH
-    "Folder under which SDL2.dll is built once per SDL version (sdl2-win64-<version>/)")
+    "Folder under which SDL2.dll is built once per SDL version (sdl2-win64-<version>-software/)")
 set(KEST_SDL2_DLL "" CACHE FILEPATH "SDL2.dll to ship with the Windows programs (empty: built from KEST_SDL2_SOURCE)")
 set(KEST_SDL2_LICENSES "")
 
@@ -52,7 +52,12 @@ endfunction()
 function(kest_build_sdl2_dll dsc out)
     set(work "${out}/work")
     set(KEST_DEBIAN_SOURCE_CMAKELISTS "")
-    kest_build_debian_source(SDL2.dll "${dsc}" "${out}" source -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF)
+    # The game draws with SDL's software renderer only (sdl_window.cpp), so SDL's hardware render drivers and the
+    # graphics interfaces they need (Direct3D, OpenGL, OpenGL ES, Vulkan) are left out of the library: a smaller
+    # SDL2.dll, and a sixth less of its build. Its window, input, game controller, audio and dummy drivers are all
+    # there.
+    kest_build_debian_source(SDL2.dll "${dsc}" "${out}" source -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF
+                             -DSDL_RENDER_D3D=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF)
     file(COPY_FILE "${work}/source/LICENSE.txt" "${out}/LICENSE.txt")
     file(COPY_FILE "${work}/source/debian/copyright" "${out}/copyright")
     file(COPY_FILE "${work}/build/SDL2.dll" "${out}/SDL2.dll.part")
@@ -78,7 +83,8 @@ endfunction()
 if(WIN32 AND NOT KEST_SDL2_DLL)
     kest_newest_source_package("${KEST_SDL2_SOURCE}" libsdl2 kest_sdl2_dsc kest_sdl2_version)
     if(kest_sdl2_dsc)
-        set(kest_sdl2_out "${KEST_SDL2_CACHE}/sdl2-win64-${kest_sdl2_version}")
+        # (-software: the build without hardware render drivers, above.)
+        set(kest_sdl2_out "${KEST_SDL2_CACHE}/sdl2-win64-${kest_sdl2_version}-software")
         if(NOT EXISTS "${kest_sdl2_out}/SDL2.dll")
             kest_build_sdl2_dll("${kest_sdl2_dsc}" "${kest_sdl2_out}")
         endif()
