@@ -58,7 +58,7 @@ int cm_open(uint32_t entry);
 // Starts the current stage when the army is ready: the map, the rules and the arena; page 4 on success, else the
 // map error.
 void cm_finish();
-// The rules of cm_stage, the arena art and the arena; 0 or -1.
+// The rules of the current stage, the arena art and the arena; 0 or -1.
 int ca_begin();
 // A stage map file ("combat/%03x": LZ77 into at most 2,578 bytes) decoded into `map`, every cell id below 1,024; 1,
 // or 0 with `map` unchanged.
