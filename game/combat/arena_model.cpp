@@ -116,6 +116,11 @@ constexpr uint32_t kArenaSpawnAwakeBit = 3;
 constexpr uint8_t kArenaAimingDifficulty = 2;
 constexpr uint8_t kArenaFireAimAll = 2;
 constexpr uint8_t kArenaFireAimRapid = 1;
+// A spawn record's progress (CombatArena::spawned).
+constexpr uint8_t kArenaSpawnOnField = 1;
+constexpr uint8_t kArenaSpawnDestroyed = 2;
+// A random facing: up, down, left or right.
+constexpr uint32_t kArenaFacingDraw = 3;
 // The enemy's most actors at once.
 constexpr uint32_t kArenaMostEnemies = kArenaActors - 1;
 
@@ -258,7 +263,7 @@ void arena_fill_enemies(CombatArena& a)
         e.spawn = a.next_spawn;
         e.think = static_cast<uint8_t>(kArenaThinkStagger * slot);
         e.fire_wait = a.rules.kinds[spawn.kind][kArenaPause];
-        a.spawned[a.next_spawn] = 1;
+        a.spawned[a.next_spawn] = kArenaSpawnOnField;
         ++a.next_spawn;
         ++placed;
     }
@@ -394,7 +399,7 @@ void arena_hit(CombatArena& a, CombatArenaActor& t, uint32_t shot_kind, uint32_t
     if (t.side != kArenaSideEnemy)
         return;
     if (t.spawn < kArenaSpawns)
-        a.spawned[t.spawn] = 2;
+        a.spawned[t.spawn] = kArenaSpawnDestroyed;
     ++a.destroyed;
     ++a.kills_since_drop;
     if (a.kills_since_drop <= kArenaKillsPerDrop)
@@ -549,17 +554,17 @@ void arena_enemy(CombatArena& a, int index)
         if (direction != 0)
             e.facing = static_cast<uint8_t>(direction);
     } else if (e.think == 0) {
-        e.facing = static_cast<uint8_t>((arena_draw(a) & 3) + 1);
+        e.facing = static_cast<uint8_t>((arena_draw(a) & kArenaFacingDraw) + kArenaFacingUp);
     }
     if (e.capture <= kArenaCaptureStand) {
         static constexpr int32_t kStepX[5] = { 0, 0, 0, -1, 1 };
         static constexpr int32_t kStepY[5] = { 0, -1, 1, 0, 0 };
         const int32_t x = e.x;
         const int32_t y = e.y;
-        const uint32_t f = e.facing <= 4 ? e.facing : 0;
+        const uint32_t f = e.facing <= kArenaFacingRight ? e.facing : 0;
         arena_move(a, index, kStepX[f], kStepY[f]);
         if (e.x == x && e.y == y) {
-            e.facing = static_cast<uint8_t>((arena_draw(a) & 3) + 1);
+            e.facing = static_cast<uint8_t>((arena_draw(a) & kArenaFacingDraw) + kArenaFacingUp);
             arena_move(a, index, kStepX[e.facing], kStepY[e.facing]);
         }
     }
@@ -862,7 +867,7 @@ int32_t cm_arena_gauge_bob(int32_t a, int32_t b)
 {
     static constexpr int32_t kArenaWave[7] = { 1, 1, 2, 2, 2, 1, 1 };
     const uint32_t i = static_cast<uint32_t>(a - b) & (kArenaBobPeriod - 1);
-    return i < 7 ? kArenaWave[i] : 0;
+    return i < std::size(kArenaWave) ? kArenaWave[i] : 0;
 }
 
 uint32_t cm_arena_path_direction(const CombatArena* arena, uint32_t enemy, uint32_t target)
